@@ -1,0 +1,87 @@
+# Helpers shared by every folder of the source tree.
+
+set(ZV_SRC_ROOT ${PROJECT_SOURCE_DIR}/src)
+
+if(WIN32)
+  set(ZV_WIN32 ON)
+else()
+  set(ZV_WIN32 OFF)
+endif()
+
+# Common compile settings for project code.
+add_library(zv_options INTERFACE)
+target_include_directories(zv_options INTERFACE ${ZV_SRC_ROOT})
+target_compile_options(zv_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+if(ZV_WIN32)
+  target_compile_definitions(zv_options INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+endif()
+
+# 32-bit host programs run through qemu-i386 on hosts without 32-bit support;
+# the leak checker cannot stop the world there, so it is switched off.
+set(ZV_TEST_ENV "" CACHE STRING "Environment of every test executable")
+if(NOT ZV_WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4 AND EXISTS /proc/sys/fs/binfmt_misc/qemu-i386
+   AND ZV_TEST_ENV STREQUAL "")
+  set(ZV_TEST_ENV "ASAN_OPTIONS=detect_leaks=0" CACHE STRING "" FORCE)
+endif()
+
+# zv_library(<name> [WIN32_ONLY] [DEPS <libs>...])
+# One static library per folder: every .cpp directly in the calling folder.
+# Files named *_win.cpp are Windows bindings and join only the win32 build.
+function(zv_library name)
+  cmake_parse_arguments(ARG "WIN32_ONLY" "" "DEPS" ${ARGN})
+  if(ARG_WIN32_ONLY AND NOT ZV_WIN32)
+    return()
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT ZV_WIN32)
+    list(FILTER srcs EXCLUDE REGEX "_win\\.cpp$")
+  endif()
+  if(NOT srcs)
+    # A folder of headers only.
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE zv_options ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_link_libraries(${name} PUBLIC zv_options ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY ZV_LIBRARIES ${name})
+endfunction()
+
+# zv_test(<library> [WIN32_ONLY] [DEPS <libs>...])
+# One test executable per library: every .cpp in the calling tests folder.
+function(zv_test lib)
+  cmake_parse_arguments(ARG "WIN32_ONLY" "" "DEPS" ${ARGN})
+  if(ARG_WIN32_ONLY AND NOT ZV_WIN32)
+    return()
+  endif()
+  if(NOT TARGET ${lib})
+    return()
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT ZV_WIN32)
+    list(FILTER srcs EXCLUDE REGEX "_win\\.cpp$")
+  endif()
+  if(NOT srcs)
+    return()
+  endif()
+  set(exe test_${lib})
+  add_executable(${exe} ${srcs})
+  target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} zv_gtest_main)
+  target_compile_definitions(${exe} PRIVATE ZV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  add_test(NAME ${exe} COMMAND ${exe} --gtest_color=no)
+  set_tests_properties(${exe} PROPERTIES TIMEOUT 900)
+  if(ZV_TEST_ENV)
+    set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${ZV_TEST_ENV}")
+  endif()
+endfunction()
+
+# GoogleTest from Debian's sources, built with this build's own compiler and flags.
+macro(zv_add_googletest)
+  set(ZV_GTEST_SRC /usr/src/googletest CACHE PATH "GoogleTest sources")
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${ZV_GTEST_SRC} ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL)
+  add_library(zv_gtest_main INTERFACE)
+  target_link_libraries(zv_gtest_main INTERFACE gtest gmock gtest_main)
+endmacro()
