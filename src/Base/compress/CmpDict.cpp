@@ -1,0 +1,606 @@
+// LZ77 coder of the compressed stream.
+
+#include "Base/compress/CmpDict.h"
+
+#include <cstring>
+
+#include "Base/compress/CmpHuff.h"
+#include "Base/rtl/Hash.h"
+#include "Base/rtl/Mem.h"
+
+namespace ICmpDict {
+
+// --- Code tables -------------------------------------------------------------
+
+constexpr uint8_t kLenBase[29] = {0,  1,  2,  3,  4,  5,  6,   7,   8,   10,  12,  14,  16,  20, 24,
+                                  28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 255};
+constexpr uint8_t kLenExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                   2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+
+struct Tables {
+    uint8_t lenCode[256];
+    uint32_t classBase[62];
+    uint8_t classExtra[62];
+};
+
+constexpr Tables MakeTables() {
+    Tables t{};
+    for (uint32_t c = 0; c < 29; ++c) {
+        uint32_t end = (c == 28) ? 256 : (c == 27 ? 255 : kLenBase[c + 1]);
+        for (uint32_t v = kLenBase[c]; v < end; ++v)
+            t.lenCode[v] = static_cast<uint8_t>(c);
+    }
+    for (uint32_t k = 0; k < 62; ++k) {
+        t.classBase[k] = k < 4 ? k : (2u + (k & 1)) << ((k >> 1) - 1);
+        t.classExtra[k] = static_cast<uint8_t>(k < 4 ? 0 : (k >> 1) - 1);
+    }
+    return t;
+}
+constexpr Tables kTables = MakeTables();
+
+constexpr uint32_t kWindowSize = 32768;
+constexpr uint32_t kWindowMask = 0x7FFF;
+constexpr uint32_t kWindowEmpty = 0xFFFF7FFFu;
+constexpr uint32_t kDictHeads = 0x40000;
+constexpr uint32_t kDictEmpty = 0xFFFFFFFFu;
+constexpr uint32_t kMaxWindowMatch = 258;
+constexpr uint32_t kMaxDictMatch = 261;
+constexpr uint32_t kWindowMin = 2;  // stored minimum window match length - 1
+constexpr uint32_t kDictMin = 5;    // stored minimum dictionary match length - 1
+constexpr uint32_t kBlockSymbols = 65536;
+constexpr uint32_t kCheckEvery = 4096;
+
+// Match-finder hashes: sums of the key-hash table's words over the bytes.
+inline uint32_t Hash3(const uint8_t* p) {
+    const uint32_t* t = g_hashTableT;
+    return (t[p[0]] + t[p[1]] + t[p[2]]) & 0x7FFF;
+}
+inline uint32_t Hash6(const uint8_t* p) {
+    const uint32_t* t = g_hashTableT;
+    return (t[p[0]] + t[p[1]] + t[p[2]] + t[p[3]] + t[p[4]] + t[p[5]]) & 0x3FFFF;
+}
+
+// Number of equal bytes at a and b, from start up to limit.
+inline uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t start, uint32_t limit) {
+    uint32_t len = start;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    while (len + 8 <= limit) {
+        uint64_t x;
+        uint64_t y;
+        memcpy(&x, a + len, 8);
+        memcpy(&y, b + len, 8);
+        uint64_t diff = x ^ y;
+        if (diff != 0)
+            return len + static_cast<uint32_t>(__builtin_ctzll(diff) >> 3);
+        len += 8;
+    }
+#endif
+    while (len < limit && a[len] == b[len])
+        ++len;
+    return len;
+}
+
+// --- Encoder -----------------------------------------------------------------
+
+enum : uint32_t { kNone = 0, kWindow = 1, kDict = 2 };
+
+struct Match {
+    uint32_t length;  // 0 = none
+    uint32_t kind;
+    uint32_t where;   // window: D; dictionary: position
+};
+
+struct Encoder {
+    CmpIoWriter* w;
+    const uint8_t* src;
+    uint32_t srcLength;
+    const uint8_t* dict;
+    uint32_t dictLength;
+    bool useDict;
+
+    uint32_t* head;
+    uint32_t* chain;
+    uint32_t* dictHead;
+    uint32_t* dictChain;
+
+    uint16_t* syms;
+    uint16_t* dists;
+    int32_t* offsets;
+    uint32_t symCount;
+    uint32_t distCount;
+    uint32_t offsetCount;
+    uint32_t matches;
+    uint32_t prevCheck;
+    uint32_t litCounts[CMP_DICT_LITLEN_SYMBOLS_DICT];
+    uint32_t distCounts[CMP_DICT_DIST_SYMBOLS];
+    uint32_t offsetCounts[CMP_DICT_OFFSET_SYMBOLS];
+    CmpHuffCode litCodes[CMP_DICT_LITLEN_SYMBOLS_DICT];
+    CmpHuffCode distCodes[CMP_DICT_DIST_SYMBOLS];
+    CmpHuffCode offsetCodes[CMP_DICT_OFFSET_SYMBOLS];
+
+    int64_t predicted;  // P
+    int64_t lastPos;
+};
+
+void ClearBlock(Encoder* e) {
+    e->symCount = 0;
+    e->distCount = 0;
+    e->offsetCount = 0;
+    e->matches = 0;
+    e->prevCheck = 0;
+    MemZero(e->litCounts, sizeof(e->litCounts));
+    MemZero(e->distCounts, sizeof(e->distCounts));
+    MemZero(e->offsetCounts, sizeof(e->offsetCounts));
+}
+
+void WriteBlock(Encoder* e) {
+    CmpIoWriter* w = e->w;
+    uint32_t litSymbols = e->useDict ? CMP_DICT_LITLEN_SYMBOLS_DICT : CMP_DICT_LITLEN_SYMBOLS;
+    CmpHuffBuild(e->litCodes, litSymbols, e->litCounts, w);
+    CmpHuffBuild(e->distCodes, CMP_DICT_DIST_SYMBOLS, e->distCounts, w);
+    if (e->useDict)
+        CmpHuffBuild(e->offsetCodes, CMP_DICT_OFFSET_SYMBOLS, e->offsetCounts, w);
+    CmpIoWrite(w, (e->symCount + kCheckEvery - 1) / kCheckEvery - 1, 4);
+    uint32_t di = 0;
+    uint32_t oi = 0;
+    for (uint32_t i = 0; i < e->symCount; ++i) {
+        uint32_t s = e->syms[i];
+        if (s < 256) {
+            CmpHuffPut(e->litCodes, w, s);
+        } else if (s < 512) {
+            uint32_t v = s - 256;
+            uint32_t c = kTables.lenCode[v];
+            CmpHuffPut(e->litCodes, w, 256 + c);
+            CmpIoWrite(w, v - kLenBase[c], kLenExtra[c]);
+            uint32_t d = e->dists[di++];
+            uint32_t dc = CmpDictClass(d);
+            CmpHuffPut(e->distCodes, w, dc);
+            CmpIoWrite(w, d - kTables.classBase[dc], kTables.classExtra[dc]);
+        } else {
+            uint32_t v = s - 512;
+            uint32_t c = kTables.lenCode[v];
+            CmpHuffPut(e->litCodes, w, 285 + c);
+            CmpIoWrite(w, v - kLenBase[c], kLenExtra[c]);
+            int32_t x = e->offsets[oi++];
+            uint32_t os = CmpDictOffsetSymbol(x);
+            uint32_t magnitude = x >= 1 ? static_cast<uint32_t>(x) : 0u - static_cast<uint32_t>(x);
+            CmpHuffPut(e->offsetCodes, w, os);
+            CmpIoWrite(w, magnitude - kTables.classBase[os >> 1], kTables.classExtra[os >> 1]);
+        }
+    }
+    ClearBlock(e);
+}
+
+void AddSymbol(Encoder* e, uint32_t sym, bool isMatch) {
+    e->syms[e->symCount++] = static_cast<uint16_t>(sym);
+    if (isMatch)
+        ++e->matches;
+    if (e->symCount % kCheckEvery != 0)
+        return;
+    if (e->symCount == kBlockSymbols) {
+        WriteBlock(e);
+        return;
+    }
+    if (2 * e->matches - e->prevCheck >= 5120)
+        WriteBlock(e);
+    else
+        e->prevCheck = e->matches;
+}
+
+void EmitLiteral(Encoder* e, uint8_t b) {
+    e->litCounts[b]++;
+    e->predicted += 1;
+    AddSymbol(e, b, false);
+}
+
+void EmitWindow(Encoder* e, uint32_t length, uint32_t d) {
+    uint32_t v = length - (kWindowMin + 1);
+    e->litCounts[256 + kTables.lenCode[v]]++;
+    e->distCounts[CmpDictClass(d)]++;
+    e->dists[e->distCount++] = static_cast<uint16_t>(d);
+    e->predicted += length;
+    AddSymbol(e, 256 + v, true);
+}
+
+void EmitDict(Encoder* e, uint32_t length, uint32_t pos) {
+    uint32_t v = length - (kDictMin + 1);
+    int64_t offset = static_cast<int64_t>(pos) - e->predicted;
+    ASSERT(offset >= -0x7FFFFFFFLL && offset <= 0x7FFFFFFFLL);
+    int32_t x = static_cast<int32_t>(offset);
+    e->litCounts[285 + kTables.lenCode[v]]++;
+    e->offsetCounts[CmpDictOffsetSymbol(x)]++;
+    e->offsets[e->offsetCount++] = x;
+    int64_t apart = static_cast<int64_t>(pos) - e->lastPos;
+    if (apart < 0)
+        apart = -apart;
+    if (apart <= kMaxDictMatch)
+        e->predicted = static_cast<int64_t>(pos) + length;
+    else
+        e->predicted += length;
+    e->lastPos = pos;
+    AddSymbol(e, 512 + v, true);
+}
+
+inline void Insert(Encoder* e, uint32_t p) {
+    if (p + 3 < e->srcLength) {
+        uint32_t h = Hash3(e->src + p);
+        e->chain[p & kWindowMask] = e->head[h];
+        e->head[h] = p;
+    }
+}
+
+Match SearchWindow(const Encoder* e, uint32_t p) {
+    const uint8_t* src = e->src;
+    uint32_t srcLength = e->srcLength;
+    uint32_t best = kWindowMin;
+    uint32_t bestD = 0;
+    if (p + best >= srcLength)
+        return {0, kNone, 0};
+    uint32_t limit = srcLength - p < kMaxWindowMatch ? srcLength - p : kMaxWindowMatch;
+    const uint8_t* here = src + p;
+    uint32_t cand = e->head[Hash3(here)];
+    uint32_t visited = 0;
+    for (;;) {
+        if (p - cand > kWindowSize || p + best >= srcLength)
+            break;
+        const uint8_t* there = src + cand;
+        if (there[best] == here[best] && there[0] == here[0] && there[1] == here[1] &&
+            there[2] == here[2]) {
+            uint32_t len = MatchLength(there, here, 3, limit);
+            if (len > best) {
+                best = len;
+                bestD = p - cand - 1;
+                if (len >= kMaxWindowMatch)
+                    break;
+            }
+        }
+        ++visited;
+        if (visited % 64 == 0 && (best > 9 || visited >= 256))
+            break;
+        cand = e->chain[cand & kWindowMask];
+    }
+    if (best <= kWindowMin)
+        return {0, kNone, 0};
+    return {best, kWindow, bestD};
+}
+
+Match SearchDict(const Encoder* e, uint32_t p) {
+    const uint8_t* src = e->src;
+    uint32_t srcLength = e->srcLength;
+    uint32_t best = kDictMin;
+    uint32_t bestPos = 0;
+    if (p + best >= srcLength || e->dictHead == nullptr)
+        return {0, kNone, 0};
+    uint32_t skipAt = e->dictLength < srcLength ? e->dictLength : srcLength;
+    uint32_t srcLimit = srcLength - p < kMaxDictMatch ? srcLength - p : kMaxDictMatch;
+    const uint8_t* here = src + p;
+    uint32_t cand = e->dictHead[Hash6(here)];
+    uint32_t visited = 0;
+    while (cand != kDictEmpty) {
+        if (p + best >= srcLength)
+            break;
+        if (cand + best < skipAt) {
+            const uint8_t* there = e->dict + cand;
+            if (there[best] == here[best] && memcmp(there, here, 6) == 0) {
+                uint32_t limit = e->dictLength - cand < srcLimit ? e->dictLength - cand : srcLimit;
+                uint32_t len = MatchLength(there, here, 6, limit);
+                if (len > best) {
+                    best = len;
+                    bestPos = cand;
+                    if (len >= kMaxDictMatch)
+                        break;
+                }
+            }
+        }
+        ++visited;
+        if (visited % 64 == 0 && (best > 12 || visited >= 256))
+            break;
+        cand = e->dictChain[cand];
+    }
+    if (best <= kDictMin)
+        return {0, kNone, 0};
+    return {best, kDict, bestPos};
+}
+
+void Encode(CmpIoWriter* w, const uint8_t* src, uint32_t srcLength, const uint8_t* dict,
+            uint32_t dictLength, bool useDict) {
+    CmpIoWrite(w, kWindowMin, 4);
+    if (useDict)
+        CmpIoWrite(w, kDictMin, 4);
+
+    Encoder* e = static_cast<Encoder*>(ALLOCZERO(sizeof(Encoder)));
+    e->w = w;
+    e->src = src;
+    e->srcLength = srcLength;
+    e->dict = dict;
+    e->dictLength = dictLength;
+    e->useDict = useDict;
+    // The block never holds more symbols than there are source bytes.
+    uint32_t symbolRoom = srcLength < kBlockSymbols ? srcLength : kBlockSymbols;
+    e->syms = static_cast<uint16_t*>(ALLOC(symbolRoom * sizeof(uint16_t) + 2));
+    e->dists = static_cast<uint16_t*>(ALLOC(symbolRoom * sizeof(uint16_t) + 2));
+    e->head = static_cast<uint32_t*>(ALLOC(kWindowSize * sizeof(uint32_t)));
+    e->chain = static_cast<uint32_t*>(ALLOC(kWindowSize * sizeof(uint32_t)));
+    for (uint32_t i = 0; i < kWindowSize; ++i)
+        e->head[i] = kWindowEmpty;
+    if (useDict) {
+        e->offsets = static_cast<int32_t*>(ALLOC(symbolRoom * sizeof(int32_t) + 4));
+        // Positions whose 6 bytes and the one after lie in the dictionary; a
+        // shorter dictionary can never give a match of 6 bytes.
+        if (dictLength >= 7) {
+            e->dictHead = static_cast<uint32_t*>(ALLOC(kDictHeads * sizeof(uint32_t)));
+            e->dictChain = static_cast<uint32_t*>(ALLOC(dictLength * sizeof(uint32_t)));
+            for (uint32_t i = 0; i < kDictHeads; ++i)
+                e->dictHead[i] = kDictEmpty;
+            for (uint32_t i = 0; i + 7 <= dictLength; ++i) {
+                uint32_t h = Hash6(dict + i);
+                e->dictChain[i] = e->dictHead[h];
+                e->dictHead[h] = i;
+            }
+        }
+    }
+    ClearBlock(e);
+
+    Match pending = {0, kNone, 0};
+    uint32_t p = 0;
+    while (p < srcLength) {
+        // A full output cannot become a coded form any more; stop early.
+        if (w->dropped)
+            break;
+        Match found = SearchWindow(e, p);
+        if (useDict) {
+            Match inDict = SearchDict(e, p);
+            if (inDict.length > found.length)
+                found = inDict;
+        }
+        if (pending.length != 0 && pending.length >= found.length) {
+            if (pending.kind == kWindow)
+                EmitWindow(e, pending.length, pending.where);
+            else
+                EmitDict(e, pending.length, pending.where);
+            for (uint32_t q = p; q <= p + pending.length - 2; ++q)
+                Insert(e, q);
+            p += pending.length - 1;
+            pending = {0, kNone, 0};
+        } else {
+            if (pending.length != 0)
+                EmitLiteral(e, src[p - 1]);
+            else if (found.length == 0)
+                EmitLiteral(e, src[p]);
+            Insert(e, p);
+            pending = found;
+            ++p;
+        }
+    }
+    if (e->symCount > 0 && !w->dropped)
+        WriteBlock(e);
+
+    MemFree(e->dictChain);
+    MemFree(e->dictHead);
+    MemFree(e->offsets);
+    MemFree(e->chain);
+    MemFree(e->head);
+    MemFree(e->dists);
+    MemFree(e->syms);
+    MemFree(e);
+}
+
+// --- Decoder -----------------------------------------------------------------
+
+struct DecodeTables {
+    CmpHuffDecTable lit;
+    CmpHuffDecTable dist;
+    CmpHuffDecTable offset;
+};
+
+// Copies length bytes from dist bytes back; overlapping copies repeat the
+// recent bytes as a forward byte-by-byte copy would. room is the space left
+// in the output from to on (at least length).
+inline void CopyBack(uint8_t* to, uint32_t dist, uint32_t length, uint32_t room) {
+    const uint8_t* from = to - dist;
+    if (dist >= 8 && length + 8 <= room) {
+        // Whole 8-byte steps; the last may write past the match into output
+        // that later symbols overwrite.
+        uint8_t* stop = to + length;
+        do {
+            memcpy(to, from, 8);
+            to += 8;
+            from += 8;
+        } while (to < stop);
+    } else if (dist == 1) {
+        memset(to, from[0], length);
+    } else if (dist >= length) {
+        memcpy(to, from, length);
+    } else {
+        for (uint32_t i = 0; i < length; ++i)
+            to[i] = from[i];
+    }
+}
+
+template <bool kWithDict>
+uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_t* dict,
+                uint32_t dictLength) {
+    uint32_t windowMin = CmpIoRead(r, 4) + 1;
+    uint32_t dictMin = kWithDict ? CmpIoRead(r, 4) + 1 : 0;
+    uint32_t litSymbols = kWithDict ? CMP_DICT_LITLEN_SYMBOLS_DICT : CMP_DICT_LITLEN_SYMBOLS;
+    int64_t nearBound = static_cast<int64_t>(dictMin) + 255;  // L1 + 256
+
+    DecodeTables* t = static_cast<DecodeTables*>(ALLOC(sizeof(DecodeTables)));
+    CmpHuffDecInit(&t->lit);
+    CmpHuffDecInit(&t->dist);
+    CmpHuffDecInit(&t->offset);
+    const CmpHuffDecTable* lit = &t->lit;
+    const CmpHuffDecTable* dst = &t->dist;
+    const CmpHuffDecTable* off = &t->offset;
+
+    uint32_t ok = 1;
+    uint32_t out = 0;
+    int64_t predicted = 0;
+    int64_t lastPos = 0;
+    while (out < destLength && ok) {
+        CmpHuffRead(&t->lit, r);
+        CmpHuffRead(&t->dist, r);
+        if (kWithDict)
+            CmpHuffRead(&t->offset, r);
+        uint32_t budget = (CmpIoRead(r, 4) + 1) * kCheckEvery;
+
+        // The symbol loop keeps the reader in locals so that output stores
+        // cannot force it back to memory.
+        uint64_t bits = r->bits;
+        uint32_t count = r->count;
+        const uint8_t* cursor = r->cursor;
+        const uint8_t* const end = r->end;
+        auto refill = [&]() {
+            if (count < 32) {
+                uint32_t word = 0;
+                if (cursor != end) {
+                    word = pCmpIoLoadWord(cursor);
+                    cursor += 4;
+                }
+                bits |= static_cast<uint64_t>(word) << (32 - count);
+                count += 32;
+            }
+        };
+        // Takes n bits (0 to 31); at least n bits must be held.
+        auto take = [&](uint32_t n) {
+            uint32_t v = static_cast<uint32_t>((bits >> (63 - n)) >> 1);
+            bits <<= n;
+            count -= n;
+            return v;
+        };
+        auto decode = [&](const CmpHuffDecTable* table) {
+            refill();
+            uint32_t length;
+            uint32_t symbol = CmpHuffLookup(table, static_cast<uint32_t>(bits >> 32), &length);
+            bits <<= length;
+            count -= length;
+            return symbol;
+        };
+
+        while (budget != 0 && out < destLength) {
+            --budget;
+            uint32_t sym = decode(lit);
+            if (sym < 256) {
+                dest[out++] = static_cast<uint8_t>(sym);
+                if (kWithDict)
+                    predicted += 1;
+                continue;
+            }
+            if (sym >= litSymbols) {  // also the damaged-code result
+                ok = 0;
+                break;
+            }
+            bool isWindow = sym < CMP_DICT_LITLEN_SYMBOLS;
+            uint32_t c = isWindow ? sym - 256 : sym - CMP_DICT_LITLEN_SYMBOLS;
+            refill();
+            uint32_t v = kLenBase[c] + take(kLenExtra[c]);
+            uint32_t length = v + (isWindow ? windowMin : dictMin);
+            if (isWindow) {
+                uint32_t dc = decode(dst);
+                if (dc >= 30) {
+                    ok = 0;
+                    break;
+                }
+                refill();
+                uint32_t d = kTables.classBase[dc] + take(kTables.classExtra[dc]);
+                uint32_t room = destLength - out;
+                if (length > room || d >= out) {
+                    ok = 0;
+                    break;
+                }
+                CopyBack(dest + out, d + 1, length, room);
+                out += length;
+                if (kWithDict)
+                    predicted += length;
+            } else {
+                uint32_t os = decode(off);
+                if (os >= CMP_DICT_OFFSET_SYMBOLS) {
+                    ok = 0;
+                    break;
+                }
+                uint32_t cls = os >> 1;
+                refill();
+                int64_t magnitude = static_cast<int64_t>(kTables.classBase[cls]) +
+                                    take(kTables.classExtra[cls]);
+                int64_t pos = predicted + ((os & 1) ? -magnitude : magnitude);
+                if (length > destLength - out || pos < 0 ||
+                    pos + length > static_cast<int64_t>(dictLength)) {
+                    ok = 0;
+                    break;
+                }
+                memcpy(dest + out, dict + pos, length);
+                out += length;
+                int64_t apart = pos - lastPos;
+                if (apart < 0)
+                    apart = -apart;
+                predicted = apart <= nearBound ? pos + length : predicted + length;
+                lastPos = pos;
+            }
+        }
+        refill();
+        r->bits = bits;
+        r->count = count;
+        r->cursor = cursor;
+    }
+    CmpHuffDecFree(&t->lit);
+    CmpHuffDecFree(&t->dist);
+    CmpHuffDecFree(&t->offset);
+    MemFree(t);
+    return ok;
+}
+
+}  // namespace ICmpDict
+
+using namespace ICmpDict;
+
+uint32_t CmpDictLengthCode(uint32_t v) {
+    ASSERT(v < 256);
+    return kTables.lenCode[v];
+}
+uint32_t CmpDictLengthBase(uint32_t code) {
+    ASSERT(code < 29);
+    return kLenBase[code];
+}
+uint32_t CmpDictLengthExtra(uint32_t code) {
+    ASSERT(code < 29);
+    return kLenExtra[code];
+}
+
+uint32_t CmpDictClass(uint32_t m) {
+    if (m < 4)
+        return m;
+    uint32_t h = 31 - static_cast<uint32_t>(__builtin_clz(m));
+    return 2 * h + ((m >> (h - 1)) & 1);
+}
+uint32_t CmpDictClassBase(uint32_t cls) {
+    ASSERT(cls < 62);
+    return kTables.classBase[cls];
+}
+uint32_t CmpDictClassExtra(uint32_t cls) {
+    ASSERT(cls < 62);
+    return kTables.classExtra[cls];
+}
+
+uint32_t CmpDictOffsetSymbol(int32_t x) {
+    if (x >= 1)
+        return 2 * CmpDictClass(static_cast<uint32_t>(x));
+    return 2 * CmpDictClass(0u - static_cast<uint32_t>(x)) + 1;
+}
+
+void CmpDictEncode(CmpIoWriter* writer, const uint8_t* src, uint32_t srcLength) {
+    Encode(writer, src, srcLength, nullptr, 0, false);
+}
+
+void CmpDictEncodeDict(CmpIoWriter* writer, const uint8_t* src, uint32_t srcLength,
+                       const uint8_t* dict, uint32_t dictLength) {
+    Encode(writer, src, srcLength, dict, dictLength, true);
+}
+
+uint32_t CmpDictDecode(uint8_t* dest, uint32_t destLength, CmpIoReader* reader) {
+    return Decode<false>(dest, destLength, reader, nullptr, 0);
+}
+
+uint32_t CmpDictDecodeDict(uint8_t* dest, uint32_t destLength, CmpIoReader* reader,
+                           const uint8_t* dict, uint32_t dictLength) {
+    return Decode<true>(dest, destLength, reader, dict, dictLength);
+}

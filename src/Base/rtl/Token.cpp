@@ -1,0 +1,442 @@
+#include "Base/rtl/Token.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Base/rtl/Array.h"
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Mem.h"
+#include "Base/rtl/Str.h"
+
+namespace ICmd {
+
+const char16_t kArgDelims[] = u" \"\t\r\n\x1A";
+const char16_t kSwitchDelims[] = u" \"\t\r\n\x1A-/=:+";
+const char16_t kEmpty[] = u"";
+
+bool pIsIn(char16_t c, const char16_t* set) {
+    if (c == 0)
+        return false;
+    for (; *set; ++set) {
+        if (*set == c)
+            return true;
+    }
+    return false;
+}
+
+class CCmdParser : public CRefObject {
+public:
+    ~CCmdParser() override {
+        for (CmdOption& o : options)
+            std::free(o.owned);
+    }
+    Array<CmdOption> options;
+    Array<uint32_t> index;      // id -> record number
+    uint32_t requiredCount = 0;
+    Array<uint32_t> positional; // required, then optional, in declaration order
+};
+
+struct ParseState {
+    CCmdParser* parser;
+    CmdExtraArgProc extraProc;
+    CmdErrorProc errorProc;
+    void* param;
+    int32_t pending;
+    uint32_t positionalTaken;
+    uint32_t depth;
+};
+
+const char16_t* pDefaultLine() {
+    return kEmpty;
+}
+
+bool pDefaultReadFile(const char16_t* name, uint8_t** data, uint32_t* bytes) {
+    uint32_t n = StrUtf8SizeBound(name);
+    char* path = static_cast<char*>(MemAlloc(n, 0, "Cmd", 410));
+    StrUtf16ToUtf8(path, name, n);
+    FILE* f = path[0] ? std::fopen(path, "rb") : nullptr;
+    MemFree(path);
+    if (f == nullptr)
+        return false;
+    bool ok = false;
+    uint8_t* block = nullptr;
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0)
+        size = std::ftell(f);
+    if (size >= 0 && static_cast<unsigned long>(size) <= CMD_MAX_RESPONSE_BYTES &&
+        std::fseek(f, 0, SEEK_SET) == 0) {
+        block = static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(size) + 1, 0, "Cmd", 420));
+        ok = std::fread(block, 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
+    }
+    std::fclose(f);
+    if (!ok) {
+        MemFree(block);
+        return false;
+    }
+    *data = block;
+    *bytes = static_cast<uint32_t>(size);
+    return true;
+}
+
+CmdGetLineProc s_getLine = pDefaultLine;
+CmdReadFileProc s_readFile = pDefaultReadFile;
+
+CCmdParser* pGet(HCmdParser handle, int32_t line) {
+    CCmdParser* p = HandleGetAs<CCmdParser>(handle, HANDLE_KEY_CMDPARSER);
+    if (p == nullptr)
+        EdAssertFailed("handle", "Cmd", line);
+    return p;
+}
+
+uint32_t pType(const CmdOption& o) {
+    return o.flags & CMD_TYPE_MASK;
+}
+
+bool pEqualN(const char16_t* a, const char16_t* b, uint32_t n, bool caseSensitive) {
+    if (n == 0)
+        return true;
+    return (caseSensitive ? StrCmpW(a, b, n) : StrCmpIW(a, b, n)) == 0;
+}
+
+void pError(ParseState& st, uint32_t code, const char16_t* arg1, const char16_t* arg2) {
+    static const char16_t* const kFormats[] = {
+        u"Invalid argument: %s", u"Invalid file: %s", u"Argument %s invalid value: %s",
+        u"Too few arguments", u"Too many arguments: %s",
+    };
+    if (code > CMD_ERR_TOO_MANY)
+        EdAssertFailed("code", "Cmd", 180);
+    if (st.errorProc == nullptr)
+        return;
+    if (arg1 == nullptr)
+        arg1 = kEmpty;
+    if (arg2 == nullptr)
+        arg2 = kEmpty;
+    uint32_t n = StrLenW(arg1) + StrLenW(arg2) + 256;
+    auto* message = static_cast<char16_t*>(MemAlloc(n * sizeof(char16_t), 0, "Cmd", 157));
+    StrPrintfW(message, n, kFormats[code], arg1, arg2);
+    st.errorProc(message, code, arg1, arg2, st.param);
+    MemFree(message);
+}
+
+// Stores a value text into an option. A bad value is reported and parsing
+// goes on.
+void pStore(ParseState& st, uint32_t record, const char16_t* text) {
+    CmdOption& o = st.parser->options[record];
+    o.set = 1;
+    bool bad = false;
+    switch (pType(o)) {
+    case CMD_TYPE_FLAG:
+        if (text[0] == u'+' && text[1] == 0)
+            o.value.u = 1;
+        else if (text[0] == u'-' && text[1] == 0)
+            o.value.u = 0;
+        else if (text[0] == 0)
+            o.value.u = (o.flags & CMD_FLAG_DEFAULT_ON) ? 0 : 1;
+        else
+            bad = true;
+        break;
+    case CMD_TYPE_STRING:
+        std::free(o.owned);
+        o.owned = StrDupW(text);
+        o.value.str = o.owned;
+        break;
+    case CMD_TYPE_INT:
+    case CMD_TYPE_UINT:
+    case CMD_TYPE_FLOAT: {
+        const char16_t* end = text;
+        uint32_t u = 0;
+        float f = 0;
+        if (pType(o) == CMD_TYPE_INT)
+            u = static_cast<uint32_t>(StrToIntW(text, &end));
+        else if (pType(o) == CMD_TYPE_UINT)
+            u = StrToUintW(text, &end, 0);
+        else
+            f = static_cast<float>(StrToFloatW(text, &end));
+        if (*end != 0) {
+            bad = true;
+        } else if (pType(o) == CMD_TYPE_FLOAT) {
+            o.value.f = f;
+        } else {
+            o.value.u = u;
+        }
+        break;
+    }
+    default:
+        EdAssertFailed("Unknown option type", "Cmd", 364);
+    }
+    if (bad)
+        pError(st, CMD_ERR_INVALID_VALUE, o.name, text);
+}
+
+// The named option whose name (after the p characters it shares with the
+// option matched just before) starts text, longest first; -1 when none.
+int32_t pMatch(const CCmdParser* parser, const char16_t* text, uint32_t textLen, int32_t prev,
+               uint32_t* consumed) {
+    const Array<CmdOption>& options = parser->options;
+    uint32_t prevLen = prev >= 0 ? options[static_cast<uint32_t>(prev)].nameLength : 0;
+    for (int32_t p = static_cast<int32_t>(prevLen); p >= 0; --p) {
+        uint32_t plen = static_cast<uint32_t>(p);
+        int32_t best = -1;
+        uint32_t bestLen = 0;
+        for (uint32_t i = 0; i < options.Count(); ++i) {
+            const CmdOption& o = options[i];
+            if ((o.flags & CMD_POS_MASK) != CMD_POS_NAMED)
+                continue;
+            bool cs = (o.flags & CMD_CASE_SENSITIVE) != 0;
+            if (plen > 0) {
+                if (o.nameLength <= plen ||
+                    !pEqualN(o.name, options[static_cast<uint32_t>(prev)].name, plen, cs))
+                    continue;
+            }
+            uint32_t remLen = o.nameLength - plen;
+            if (remLen == 0 || remLen > textLen || (best >= 0 && remLen <= bestLen))
+                continue;
+            if (!pEqualN(o.name + plen, text, remLen, cs))
+                continue;
+            best = static_cast<int32_t>(i);
+            bestLen = remLen;
+            if (remLen == textLen)
+                break;
+        }
+        if (best >= 0) {
+            *consumed = bestLen;
+            return best;
+        }
+    }
+    return -1;
+}
+
+// Parses the text of a switch token after its prefix. The token buffer is
+// the caller's and may be cut into.
+bool pParseSwitch(ParseState& st, char16_t* body) {
+    const CCmdParser* parser = st.parser;
+    uint32_t len = StrLenW(body);
+    uint32_t pos = 0;
+    int32_t last = -1;
+    while (pos < len) {
+        uint32_t partEnd = pos;
+        while (partEnd < len && !pIsIn(body[partEnd], kSwitchDelims))
+            ++partEnd;
+        uint32_t cur = pos;
+        int32_t prev = -1;
+        int32_t matched = -1;
+        while (cur < partEnd) {
+            uint32_t consumed = 0;
+            int32_t idx = pMatch(parser, body + cur, partEnd - cur, prev, &consumed);
+            if (idx < 0) {
+                pError(st, CMD_ERR_INVALID_ARGUMENT, body + cur, nullptr);
+                return false;
+            }
+            cur += consumed;
+            matched = prev = last = idx;
+            if (cur == partEnd || pType(parser->options[static_cast<uint32_t>(idx)]) != CMD_TYPE_FLAG)
+                break;
+            // A flag with more text behind it is set as if given bare.
+            pStore(st, static_cast<uint32_t>(idx), kEmpty);
+        }
+        pos = partEnd;
+        char16_t next = pos < len ? body[pos] : 0;
+        if (next == u'=' || next == u':') {
+            if (last < 0) {
+                pError(st, CMD_ERR_INVALID_ARGUMENT, body + pos, nullptr);
+                return false;
+            }
+            st.pending = -1;
+            pStore(st, static_cast<uint32_t>(last), body + pos + 1);
+            return true;
+        }
+        if (matched >= 0) {
+            uint32_t rec = static_cast<uint32_t>(matched);
+            if (pType(parser->options[rec]) != CMD_TYPE_FLAG) {
+                if (cur < partEnd) {
+                    char16_t saved = body[partEnd];
+                    body[partEnd] = 0;
+                    pStore(st, rec, body + cur);
+                    body[partEnd] = saved;
+                } else {
+                    st.pending = matched;
+                }
+            } else if (next == u'+' || next == u'-') {
+                const char16_t suffix[2] = {next, 0};
+                pStore(st, rec, suffix);
+                ++pos;
+                continue;
+            } else {
+                pStore(st, rec, kEmpty);
+            }
+        }
+        if (pos < len)
+            ++pos;  // the delimiter that ended the part
+    }
+    return true;
+}
+
+uint32_t pParseText(ParseState& st, const char16_t* text);
+
+uint32_t pParseResponseFile(ParseState& st, const char16_t* name) {
+    if (st.depth >= CMD_MAX_RESPONSE_DEPTH) {
+        pError(st, CMD_ERR_INVALID_FILE, name, nullptr);
+        return 0;
+    }
+    uint8_t* data = nullptr;
+    uint32_t bytes = 0;
+    if (!s_readFile(name, &data, &bytes)) {
+        pError(st, CMD_ERR_INVALID_FILE, name, nullptr);
+        return 0;
+    }
+    // The text is 16-bit little-endian behind the byte-order mark; anything
+    // else is not a response file.
+    if (bytes < 2 || data[0] != 0xFF || data[1] != 0xFE) {
+        MemFree(data);
+        pError(st, CMD_ERR_INVALID_FILE, name, nullptr);
+        return 0;
+    }
+    uint32_t units = (bytes - 2) / 2;
+    auto* text = static_cast<char16_t*>(MemAlloc((units + 1) * sizeof(char16_t), 0, "Cmd", 425));
+    for (uint32_t i = 0; i < units; ++i)
+        text[i] = static_cast<char16_t>(data[2 + 2 * i] | (data[3 + 2 * i] << 8));
+    text[units] = 0;
+    MemFree(data);
+    ++st.depth;
+    uint32_t result = pParseText(st, text);
+    --st.depth;
+    MemFree(text);
+    return result;
+}
+
+uint32_t pParseText(ParseState& st, const char16_t* text) {
+    uint32_t n = StrLenW(text) + 1;
+    auto* token = static_cast<char16_t*>(MemAlloc(n * sizeof(char16_t), 0, "Cmd", 690));
+    const char16_t* cursor = text;
+    uint32_t result = 1;
+    while (result && StrTokenW(&cursor, token, n, kArgDelims)) {
+        if (st.pending >= 0) {
+            uint32_t rec = static_cast<uint32_t>(st.pending);
+            st.pending = -1;
+            pStore(st, rec, token);
+            continue;
+        }
+        if ((token[0] == u'-' || token[0] == u'/') && pParseSwitch(st, token + 1))
+            continue;
+        if (token[0] == u'@') {
+            result = pParseResponseFile(st, token + 1);
+        } else if (st.positionalTaken < st.parser->positional.Count()) {
+            pStore(st, st.parser->positional[st.positionalTaken++], token);
+        } else if (st.extraProc == nullptr || !st.extraProc(token, st.param)) {
+            pError(st, CMD_ERR_TOO_MANY, token, nullptr);
+            result = 0;
+        }
+    }
+    MemFree(token);
+    return result;
+}
+
+void pClose(HHandle) {}
+
+}  // namespace ICmd
+
+using namespace ICmd;
+
+void CmdSetProcessLineProc(CmdGetLineProc proc) {
+    s_getLine = proc != nullptr ? proc : pDefaultLine;
+}
+
+void CmdSetReadFileProc(CmdReadFileProc proc) {
+    s_readFile = proc != nullptr ? proc : pDefaultReadFile;
+}
+
+HCmdParser CmdParserCreate(const CmdOptionDecl* decls, uint32_t count) {
+    auto* parser = new CCmdParser;
+    uint32_t maxId = 0;
+    parser->options.Reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const CmdOptionDecl& d = decls[i];
+        uint32_t pos = d.flags & CMD_POS_MASK;
+        if (pos != CMD_POS_NAMED && d.name != nullptr)
+            EdAssertFailed("A positional option has no name", "Cmd", 106);
+        if (pos == CMD_POS_NAMED && (d.name == nullptr || d.name[0] == 0))
+            EdAssertFailed("A named option needs a name", "Cmd", 107);
+        if ((d.flags & CMD_TYPE_MASK) > CMD_TYPE_UINT)
+            EdAssertFailed("Unknown option type", "Cmd", 333);
+        CmdOption o{};
+        o.flags = d.flags;
+        o.name = d.name;
+        o.id = d.id;
+        o.nameLength = d.name != nullptr ? StrLenW(d.name) : 0;
+        if ((d.flags & CMD_TYPE_MASK) == CMD_TYPE_STRING)
+            o.value.str = kEmpty;
+        else if ((d.flags & CMD_TYPE_MASK) == CMD_TYPE_FLAG)
+            o.value.u = (d.flags & CMD_FLAG_DEFAULT_ON) ? 1 : 0;
+        parser->options.Append(o);
+        if (d.id > maxId)
+            maxId = d.id;
+        if (pos == CMD_POS_REQUIRED)
+            ++parser->requiredCount;
+    }
+    uint32_t indexSize = maxId + 1 < 2 * count ? maxId + 1 : 2 * count;
+    parser->index.GrowCount(indexSize, true);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (decls[i].id < indexSize)
+            parser->index[decls[i].id] = i;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if ((decls[i].flags & CMD_POS_MASK) == CMD_POS_REQUIRED)
+            parser->positional.Append(i);
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t pos = decls[i].flags & CMD_POS_MASK;
+        if (pos != CMD_POS_NAMED && pos != CMD_POS_REQUIRED)
+            parser->positional.Append(i);
+    }
+    return HandleCreate(parser, "HCmdParser", HANDLE_KEY_CMDPARSER, pClose, nullptr);
+}
+
+uint32_t CmdParserParse(HCmdParser handle, CmdExtraArgProc extraProc, CmdErrorProc errorProc,
+                        const char16_t* text, void* param) {
+    CCmdParser* parser = pGet(handle, 638);
+    ParseState st{parser, extraProc, errorProc, param, -1, 0, 0};
+    if (text == nullptr) {
+        text = s_getLine();
+        if (text == nullptr)
+            text = kEmpty;
+        // Skip the program path, then blanks.
+        uint32_t n = StrLenW(text) + 1;
+        auto* skip = static_cast<char16_t*>(MemAlloc(n * sizeof(char16_t), 0, "Cmd", 645));
+        StrTokenW(&text, skip, n, kArgDelims);
+        MemFree(skip);
+        while (*text == u' ')
+            ++text;
+    }
+    uint32_t result = pParseText(st, text);
+    if (result && st.positionalTaken < parser->requiredCount) {
+        pError(st, CMD_ERR_TOO_FEW, nullptr, nullptr);
+        result = 0;
+    }
+    return result;
+}
+
+const CmdOption* CmdParserFindOption(HCmdParser handle, uint32_t id) {
+    CCmdParser* parser = pGet(handle, 531);
+    if (id < parser->index.Count()) {
+        const CmdOption& o = parser->options[parser->index[id]];
+        if (o.id == id)
+            return &o;
+    }
+    for (const CmdOption& o : parser->options) {
+        if (o.id == id)
+            return &o;
+    }
+    EdAssertFailed("The option id is not declared", "Cmd", 535);
+}
+
+uint32_t CmdParserGetFlag(HCmdParser handle, uint32_t id) {
+    return CmdParserFindOption(handle, id)->value.u;
+}
+
+const char16_t* CmdParserGetString(HCmdParser handle, uint32_t id) {
+    return CmdParserFindOption(handle, id)->value.str;
+}
+
+uint32_t CmdParserGetNumber(HCmdParser handle, uint32_t id) {
+    return CmdParserFindOption(handle, id)->value.u;
+}

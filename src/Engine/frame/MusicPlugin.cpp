@@ -1,0 +1,7 @@
+#include "Engine/frame/MusicPlugin.h"
+
+uint32_t MusicPluginState = MUSIC_PLUGIN_NONE;
+
+uint32_t MusicPluginGetState() {
+    return MusicPluginState;
+}

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Base/rtl/Token.h"
+
+namespace {
+
+enum : uint32_t { ID_DX8 = 1, ID_FPS, ID_EMAIL, ID_SOUND, ID_A, ID_B, ID_SNDASIO, ID_SNDWINMM,
+                  ID_LEVEL, ID_SCALE, ID_POS1, ID_POS2 };
+
+const CmdOptionDecl kOptions[] = {
+    {CMD_TYPE_FLAG, u"dx8", ID_DX8},
+    {CMD_TYPE_UINT, u"fps", ID_FPS},
+    {CMD_TYPE_STRING, u"email", ID_EMAIL},
+    {CMD_TYPE_FLAG | CMD_FLAG_DEFAULT_ON, u"sound", ID_SOUND},
+    {CMD_TYPE_FLAG, u"a", ID_A},
+    {CMD_TYPE_FLAG, u"b", ID_B},
+    {CMD_TYPE_FLAG, u"sndasio", ID_SNDASIO},
+    {CMD_TYPE_FLAG, u"sndwinmm", ID_SNDWINMM},
+    {CMD_TYPE_INT, u"level", ID_LEVEL},
+    {CMD_TYPE_FLOAT, u"scale", ID_SCALE},
+};
+
+struct Errors {
+    std::vector<std::u16string> messages;
+    std::vector<uint32_t> codes;
+};
+
+void pCollect(const char16_t* message, uint32_t code, const char16_t*, const char16_t*, void* param) {
+    auto* e = static_cast<Errors*>(param);
+    e->messages.push_back(message);
+    e->codes.push_back(code);
+}
+
+class CmdFixture : public testing::Test {
+protected:
+    void SetUp() override { Make(kOptions, sizeof(kOptions) / sizeof(kOptions[0])); }
+    void TearDown() override {
+        HandleClose(m_h);
+        CmdSetReadFileProc(nullptr);
+        CmdSetProcessLineProc(nullptr);
+    }
+    void Make(const CmdOptionDecl* decls, uint32_t n) {
+        if (m_h)
+            HandleClose(m_h);
+        m_h = CmdParserCreate(decls, n);
+    }
+    uint32_t Parse(const char16_t* text, CmdExtraArgProc extra = nullptr) {
+        return CmdParserParse(m_h, extra, pCollect, text, &m_errors);
+    }
+    HCmdParser m_h = nullptr;
+    Errors m_errors;
+};
+
+}  // namespace
+
+TEST_F(CmdFixture, ValueFormsGiveTheSameResult) {
+    for (const char16_t* text : {u"-dx8 -fps 60", u"-dx8 /fps:60", u"/dx8 -fps=60", u"-fps60 -dx8",
+                                 u"  -DX8\t-FPS 0x3c  "}) {
+        SetUp();
+        EXPECT_EQ(Parse(text), 1u);
+        EXPECT_EQ(CmdParserGetFlag(m_h, ID_DX8), 1u);
+        EXPECT_EQ(CmdParserGetNumber(m_h, ID_FPS), 60u);
+        EXPECT_EQ(CmdParserFindOption(m_h, ID_FPS)->set, 1u);
+        EXPECT_EQ(CmdParserFindOption(m_h, ID_EMAIL)->set, 0u);
+        EXPECT_TRUE(m_errors.codes.empty());
+    }
+}
+
+TEST_F(CmdFixture, FlagsSuffixesDefaultsAndCombinedSwitches) {
+    EXPECT_EQ(CmdParserGetFlag(m_h, ID_SOUND), 1u);  // default on before parsing
+    EXPECT_EQ(Parse(u"-sound"), 1u);
+    EXPECT_EQ(CmdParserGetFlag(m_h, ID_SOUND), 0u);  // given bare: the opposite of its default
+    EXPECT_EQ(Parse(u"-sound+"), 1u);
+    EXPECT_EQ(CmdParserGetFlag(m_h, ID_SOUND), 1u);
+
+    EXPECT_EQ(Parse(u"-a -a-"), 1u);
+    EXPECT_EQ(CmdParserGetFlag(m_h, ID_A), 0u);
+    EXPECT_EQ(Parse(u"-ab+"), 1u);
+    EXPECT_EQ(CmdParserGetFlag(m_h, ID_A), 1u);
+    EXPECT_EQ(CmdParserGetFlag(m_h, ID_B), 1u);
+    EXPECT_EQ(Parse(u"-a-b-"), 1u);
+    EXPECT_EQ(CmdParserGetFlag(m_h, ID_A), 0u);
+    EXPECT_EQ(CmdParserGetFlag(m_h, ID_B), 0u);
+
+    // A combined switch may leave out the prefix its options share.
+    EXPECT_EQ(Parse(u"-sndasiowinmm"), 1u);
+    EXPECT_EQ(CmdParserGetFlag(m_h, ID_SNDASIO), 1u);
+    EXPECT_EQ(CmdParserGetFlag(m_h, ID_SNDWINMM), 1u);
+    EXPECT_TRUE(m_errors.codes.empty());
+}
+
+TEST_F(CmdFixture, StringsNumbersAndBadValues) {
+    EXPECT_EQ(Parse(u"-email \"a b@c.d\" -level -12 -scale=2.5"), 1u);
+    EXPECT_EQ(std::u16string(CmdParserGetString(m_h, ID_EMAIL)), u"a b@c.d");
+    EXPECT_EQ(static_cast<int32_t>(CmdParserGetNumber(m_h, ID_LEVEL)), -12);
+    EXPECT_FLOAT_EQ(CmdParserFindOption(m_h, ID_SCALE)->value.f, 2.5f);
+    EXPECT_EQ(Parse(u"-email=x -email:y"), 1u);  // a later value replaces the copy
+    EXPECT_EQ(std::u16string(CmdParserGetString(m_h, ID_EMAIL)), u"y");
+
+    // Bad values are reported but parsing goes on.
+    EXPECT_EQ(Parse(u"-fps=6x -level 1z -scale=q -a=yes -dx8"), 1u);
+    EXPECT_EQ(m_errors.messages, (std::vector<std::u16string>{
+                                     u"Argument fps invalid value: 6x",
+                                     u"Argument level invalid value: 1z",
+                                     u"Argument scale invalid value: q",
+                                     u"Argument a invalid value: yes"}));
+    EXPECT_EQ(CmdParserGetFlag(m_h, ID_DX8), 1u);
+}
+
+TEST_F(CmdFixture, ErrorTexts) {
+    EXPECT_EQ(Parse(u"-dx8 -zzz"), 0u);
+    EXPECT_EQ(m_errors.messages,
+              (std::vector<std::u16string>{u"Invalid argument: zzz", u"Too many arguments: -zzz"}));
+    EXPECT_EQ(m_errors.codes, (std::vector<uint32_t>{0, 4}));
+
+    m_errors = {};
+    EXPECT_EQ(Parse(u"-dx8q"), 0u);  // the unmatched rest is named
+    EXPECT_EQ(m_errors.messages.front(), u"Invalid argument: q");
+
+    m_errors = {};
+    EXPECT_EQ(Parse(u"stray"), 0u);
+    EXPECT_EQ(m_errors.messages, (std::vector<std::u16string>{u"Too many arguments: stray"}));
+
+    m_errors = {};
+    EXPECT_EQ(Parse(u"@/nonexistent/zv-args.txt"), 0u);
+    EXPECT_EQ(m_errors.messages,
+              (std::vector<std::u16string>{u"Invalid file: /nonexistent/zv-args.txt"}));
+
+    // Without an error procedure errors are silent and the parse still fails.
+    EXPECT_EQ(CmdParserParse(m_h, nullptr, nullptr, u"-zzz", nullptr), 0u);
+}
+
+TEST_F(CmdFixture, PositionalArguments) {
+    const CmdOptionDecl decls[] = {
+        {CMD_POS_NAMED | CMD_TYPE_FLAG, u"a", ID_A},
+        {1 | CMD_TYPE_INT, nullptr, ID_POS2},      // optional
+        {CMD_POS_REQUIRED | CMD_TYPE_STRING, nullptr, ID_POS1},
+    };
+    Make(decls, 3);
+    EXPECT_EQ(Parse(u"-a"), 0u);
+    EXPECT_EQ(m_errors.messages, (std::vector<std::u16string>{u"Too few arguments"}));
+
+    m_errors = {};
+    // Required positionals fill first; a switch that matches nothing can
+    // still be a positional value after its error.
+    EXPECT_EQ(Parse(u"file.txt -5"), 1u);
+    EXPECT_EQ(std::u16string(CmdParserGetString(m_h, ID_POS1)), u"file.txt");
+    EXPECT_EQ(static_cast<int32_t>(CmdParserGetNumber(m_h, ID_POS2)), -5);
+    EXPECT_EQ(m_errors.messages, (std::vector<std::u16string>{u"Invalid argument: 5"}));
+
+    m_errors = {};
+    auto accept = [](const char16_t* token, void*) -> uint32_t { return token[0] == u'x'; };
+    EXPECT_EQ(Parse(u"f 1 xtra", accept), 1u);
+    EXPECT_EQ(Parse(u"f 1 ytra", accept), 0u);
+    EXPECT_EQ(m_errors.messages, (std::vector<std::u16string>{u"Too many arguments: ytra"}));
+}
+
+TEST_F(CmdFixture, ProcessCommandLineSkipsTheProgramPath) {
+    CmdSetProcessLineProc([]() -> const char16_t* { return u"\"C:\\Program Files\\Zv.exe\"   -fps 30 -dx8"; });
+    EXPECT_EQ(CmdParserParse(m_h, nullptr, pCollect, nullptr, &m_errors), 1u);
+    EXPECT_EQ(CmdParserGetNumber(m_h, ID_FPS), 30u);
+    EXPECT_EQ(CmdParserGetFlag(m_h, ID_DX8), 1u);
+    CmdSetProcessLineProc([]() -> const char16_t* { return u"Zv.exe"; });
+    EXPECT_EQ(CmdParserParse(m_h, nullptr, pCollect, nullptr, &m_errors), 1u);
+    EXPECT_TRUE(m_errors.codes.empty());
+}
+
+namespace {
+
+std::string pWriteFile(const char* name, const std::string& bytes) {
+    std::string path = testing::TempDir() + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+std::string pUtf16File(const std::u16string& text, bool bom = true) {
+    std::string bytes = bom ? std::string("\xFF\xFE") : std::string();
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+}
+
+std::u16string pWide(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
+
+}  // namespace
+
+TEST_F(CmdFixture, ResponseFiles) {
+    std::string good = pWriteFile("zv_rsp_good.txt", pUtf16File(u"-fps 25\r\n-email \"q r\""));
+    EXPECT_EQ(Parse((u"-dx8 @" + pWide(good) + u" -a").c_str()), 1u);
+    EXPECT_EQ(CmdParserGetNumber(m_h, ID_FPS), 25u);
+    EXPECT_EQ(std::u16string(CmdParserGetString(m_h, ID_EMAIL)), u"q r");
+    EXPECT_EQ(CmdParserGetFlag(m_h, ID_A), 1u);
+    EXPECT_TRUE(m_errors.codes.empty());
+
+    // The file is parsed with the same state: an option left pending at its
+    // end takes the next token of the command line.
+    std::string value = pWriteFile("zv_rsp_value.txt", pUtf16File(u"-fps"));
+    EXPECT_EQ(Parse((u"@" + pWide(value) + u" 44").c_str()), 1u);
+    EXPECT_EQ(CmdParserGetNumber(m_h, ID_FPS), 44u);
+
+    // Text without the byte-order mark (8-bit, or an empty file) is not a
+    // response file: an error result, not a crash.
+    for (std::string bytes : {std::string("-fps 25"), std::string(), std::string("\xFF")}) {
+        m_errors = {};
+        std::string bad = pWriteFile("zv_rsp_bad.txt", bytes);
+        EXPECT_EQ(Parse((u"@" + pWide(bad)).c_str()), 0u);
+        EXPECT_EQ(m_errors.messages, (std::vector<std::u16string>{u"Invalid file: " + pWide(bad)}));
+    }
+
+    // A file that names itself stops at the nesting limit.
+    std::string self = testing::TempDir() + "zv_rsp_self.txt";
+    pWriteFile("zv_rsp_self.txt", pUtf16File(u"-a @" + pWide(self)));
+    m_errors = {};
+    EXPECT_EQ(Parse((u"@" + pWide(self)).c_str()), 0u);
+    EXPECT_EQ(m_errors.codes, (std::vector<uint32_t>{CMD_ERR_INVALID_FILE}));
+}
+
+TEST(CmdDeathTest, MisdeclaredTablesAndUndeclaredIdsAreFatal) {
+    const CmdOptionDecl namedPositional[] = {{CMD_POS_REQUIRED, u"x", 1}};
+    EXPECT_EXIT(CmdParserCreate(namedPositional, 1), testing::ExitedWithCode(1), "Cmd");
+    const CmdOptionDecl badType[] = {{5 << 8, u"x", 1}};
+    EXPECT_EXIT(CmdParserCreate(badType, 1), testing::ExitedWithCode(1), "Cmd");
+    const CmdOptionDecl one[] = {{CMD_TYPE_FLAG, u"x", 1}};
+    HCmdParser h = CmdParserCreate(one, 1);
+    EXPECT_EXIT(CmdParserGetFlag(h, 2), testing::ExitedWithCode(1), "Cmd");
+    EXPECT_EXIT(CmdParserParse(nullptr, nullptr, nullptr, u"", nullptr), testing::ExitedWithCode(1), "Cmd");
+    HandleClose(h);
+}

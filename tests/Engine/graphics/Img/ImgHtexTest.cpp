@@ -1,0 +1,436 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Base/rtl/Mem.h"
+#include "Engine/graphics/Img/DnBloat.h"
+#include "Engine/graphics/Img/ImgCalc.h"
+#include "Engine/graphics/Img/ImgDxt.h"
+#include "Engine/graphics/Img/ImgHtex.h"
+#include "Engine/graphics/Img/ImgMem.h"
+
+namespace {
+
+uint32_t pBlockBytes(ImgFormat f) { return f == IMG_FORMAT_DXT1 || f == IMG_FORMAT_DXTA ? 8 : 16; }
+
+uint32_t pLevelBytes(ImgFormat f, uint32_t w, uint32_t h) { return (w + 3) / 4 * ((h + 3) / 4) * pBlockBytes(f); }
+
+struct Image {
+    ImgImage* table = nullptr;
+    Image(ImgFormat f, uint32_t w, uint32_t h, uint32_t levels) {
+        ImgSize s{w, h};
+        table = ImgImageAlloc(f, &s, levels, nullptr);
+    }
+    ~Image() { MemFree(table); }
+};
+
+std::vector<uint8_t> pBytes(const Array<uint8_t>& a) { return std::vector<uint8_t>(a.Data(), a.Data() + a.Count()); }
+
+uint32_t pLe32(const std::vector<uint8_t>& d, size_t at) { return ImgDxtLoad32(&d[at]); }
+
+void pPutTransparent(uint8_t* b) {
+    ImgDxtStore32(b, 0xFFFFFFFEu);
+    ImgDxtStore32(b + 4, 0xFFFFFFFFu);
+}
+
+TEST(ImgHtexTest, TransparentDxt1BlockFile) {
+    Image img(IMG_FORMAT_DXT1, 4, 4, 1);
+    ImgDxtStore32(img.table[0], 0x00200010u);  // c0 < c1
+    ImgDxtStore32(img.table[0] + 4, 0xFFFFFFFFu);
+    ImgSize s{4, 4};
+    Array<uint8_t> out;
+    ASSERT_EQ(ImgHtexWrite(img.table, nullptr, IMG_FORMAT_DXT1, &s, 1, &out), 1u);
+    std::vector<uint8_t> f = pBytes(out);
+    ASSERT_EQ(f.size(), 24u);
+    EXPECT_EQ(std::memcmp(f.data(), "HTEXDXT1", 8), 0);
+    EXPECT_EQ(f[8] | f[9] << 8, 4);
+    EXPECT_EQ(f[10] | f[11] << 8, 4);
+    EXPECT_EQ(pLe32(f, 12), 12u);  // chunk size: header and one stream word
+    EXPECT_EQ(pLe32(f, 16), 1u);   // flags: transparent blocks
+    EXPECT_EQ(pLe32(f, 20), 0xC0000000u);  // length "1", class 1
+    ImgFormat fmt;
+    ImgSize sz;
+    uint32_t levels;
+    ASSERT_EQ(ImgHtexProbe(f.data(), uint32_t(f.size()), &fmt, &sz, &levels), 1u);
+    EXPECT_EQ(fmt, IMG_FORMAT_DXT1);
+    EXPECT_EQ(levels, 1u);
+    Image back(IMG_FORMAT_DXT1, 4, 4, 1);
+    ImgHtexDecode(f.data(), uint32_t(f.size()), fmt, &sz, levels, back.table, nullptr);
+    EXPECT_EQ(ImgDxtLoad32(back.table[0]), 0xFFFFFFFEu);
+    EXPECT_EQ(ImgDxtLoad32(back.table[0] + 4), 0xFFFFFFFFu);
+}
+
+// Run length and class codes: a row of DXT1 blocks, T transparent, S stored.
+TEST(ImgHtexTest, RunCodes) {
+    struct Case {
+        const char* pattern;
+        uint32_t stream;  // the first stream word
+    } cases[] = {
+        {"TTTTTTTTTTTTTTTTTTTS", 0x7C000000u},  // 18 T: 01 1; 1 T: 1 1; 1 S: 1 0
+        {"TTTTTSSSSSSSSSSSSSSS", 0x32100000u},  // 5 T: 00 1100 1; 15 S: 00 0010 0
+        {"TTSTT", 0x3F1F0000u},                 // 2 T: 00 1111 1; 1 S: 1 0; 2 T: 00 1111 1
+    };
+    for (const Case& c : cases) {
+        uint32_t n = uint32_t(std::strlen(c.pattern));
+        Image img(IMG_FORMAT_DXT1, 4 * n, 4, 1);
+        for (uint32_t i = 0; i < n; ++i) {
+            uint8_t* b = img.table[0] + 8 * i;
+            if (c.pattern[i] == 'T') {
+                pPutTransparent(b);
+            } else {
+                ImgDxtStore32(b, 0x1234F000u + i);
+                ImgDxtStore32(b + 4, 0x9C9C9C9Cu ^ i);
+            }
+        }
+        ImgSize s{4 * n, 4};
+        Array<uint8_t> out;
+        ASSERT_EQ(ImgHtexWrite(img.table, nullptr, IMG_FORMAT_DXT1, &s, 1, &out), 1u);
+        std::vector<uint8_t> f = pBytes(out);
+        EXPECT_EQ(pLe32(f, 16), 1u) << c.pattern;
+        EXPECT_EQ(pLe32(f, 20), c.stream) << c.pattern << std::hex << " got " << pLe32(f, 20);
+        uint32_t stored = 0;
+        for (uint32_t i = 0; i < n; ++i) stored += c.pattern[i] == 'S';
+        EXPECT_EQ(pLe32(f, 12), 12u + 8 * stored) << c.pattern;
+        Image back(IMG_FORMAT_DXT1, 4 * n, 4, 1);
+        ImgFormat fmt;
+        ImgSize sz;
+        uint32_t levels;
+        ASSERT_EQ(ImgHtexProbe(f.data(), uint32_t(f.size()), &fmt, &sz, &levels), 1u);
+        ImgHtexDecode(f.data(), uint32_t(f.size()), fmt, &sz, levels, back.table, nullptr);
+        EXPECT_EQ(std::memcmp(back.table[0], img.table[0], 8 * n), 0) << c.pattern;
+    }
+}
+
+TEST(ImgHtexTest, ConstantAlpha8StoresOneValue) {
+    Image img(IMG_FORMAT_DXT5, 16, 16, 1);
+    for (uint32_t i = 0; i < 16; ++i) {
+        uint8_t* b = img.table[0] + 16 * i;
+        ImgDxtStore32(b, 0xFFFF0000u);  // a0 = a1 = 0, every code 7: 255
+        ImgDxtStore32(b + 4, 0xFFFFFFFFu);
+        ImgDxtStore32(b + 8, 0x8000F800u + i);
+        ImgDxtStore32(b + 12, 0x1B1B1B1Bu * (i + 1));
+    }
+    ImgSize s{16, 16};
+    Array<uint8_t> out;
+    ASSERT_EQ(ImgHtexWrite(img.table, nullptr, IMG_FORMAT_DXT5, &s, 1, &out), 1u);
+    std::vector<uint8_t> f = pBytes(out);
+    EXPECT_EQ(pLe32(f, 16), 4u);
+    // Value 255, then one run of 16 of class 2: 00 0001 11.
+    EXPECT_EQ(pLe32(f, 20) >> 24, 255u);
+    EXPECT_EQ((pLe32(f, 20) >> 16) & 0xFF, 0x07u);
+    EXPECT_EQ(pLe32(f, 12), 8u + 4 + 16 * 8);  // one stream word and only the colour words
+    Image back(IMG_FORMAT_DXT5, 16, 16, 1);
+    ImgFormat fmt;
+    ImgSize sz;
+    uint32_t levels;
+    ASSERT_EQ(ImgHtexProbe(f.data(), uint32_t(f.size()), &fmt, &sz, &levels), 1u);
+    ImgHtexDecode(f.data(), uint32_t(f.size()), fmt, &sz, levels, back.table, nullptr);
+    for (uint32_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(ImgDxtLoad32(back.table[0] + 16 * i), 255u * 257);  // canonical constant block
+        EXPECT_EQ(ImgDxtLoad32(back.table[0] + 16 * i + 4), 0u);
+        EXPECT_EQ(std::memcmp(back.table[0] + 16 * i + 8, img.table[0] + 16 * i + 8, 8), 0);
+    }
+}
+
+TEST(ImgHtexTest, SolidRunRebuildsCanonicalBlock) {
+    Image img(IMG_FORMAT_DXT1, 4, 4, 1);
+    ImgDxtStore32(img.table[0], 0x001FF800u);  // c0 red > c1 blue, every index 0: red
+    ImgDxtStore32(img.table[0] + 4, 0);
+    ImgSize s{4, 4};
+    Array<uint8_t> out;
+    ASSERT_EQ(ImgHtexWrite(img.table, nullptr, IMG_FORMAT_DXT1, &s, 1, &out), 1u);
+    std::vector<uint8_t> f = pBytes(out);
+    EXPECT_EQ(pLe32(f, 16), 8u);
+    uint32_t colour = pLe32(f, 20) >> 8;
+    EXPECT_EQ(colour, 0xFF0000u);
+    Image back(IMG_FORMAT_DXT1, 4, 4, 1);
+    ImgFormat fmt;
+    ImgSize sz;
+    uint32_t levels;
+    ASSERT_EQ(ImgHtexProbe(f.data(), uint32_t(f.size()), &fmt, &sz, &levels), 1u);
+    ImgHtexDecode(f.data(), uint32_t(f.size()), fmt, &sz, levels, back.table, nullptr);
+    uint32_t solid[2];
+    ImgDxtEncodeSolidBlock(solid, 0xFF000000u | colour, 1);
+    EXPECT_EQ(ImgDxtLoad32(back.table[0]), solid[0]);
+    EXPECT_EQ(ImgDxtLoad32(back.table[0] + 4), solid[1]);
+}
+
+// Deterministic generator of canonical blocks: the forms the format keeps exactly.
+struct Gen {
+    uint32_t seed;
+    uint32_t Next() { return seed = seed * 1664525u + 1013904223u; }
+};
+
+void pFillLevel(uint8_t* level, ImgFormat f, uint32_t w, uint32_t h, Gen& g) {
+    uint32_t blocks = (w + 3) / 4 * ((h + 3) / 4), bb = pBlockBytes(f);
+    bool hasColour = f != IMG_FORMAT_DXTA, hasFirst = f != IMG_FORMAT_DXT1;
+    for (uint32_t i = 0; i < blocks; ++i) {
+        uint8_t* b = level + bb * i;
+        uint32_t kind = g.Next() >> 29;  // 0..7
+        uint8_t* colour = b + bb - 8;
+        if (hasFirst) {
+            if (kind < 2 && (f == IMG_FORMAT_DXT2 || f == IMG_FORMAT_DXT3)) {
+                uint32_t v = kind == 0 ? 0 : 0x11111111u * (g.Next() >> 28);
+                ImgDxtStore32(b, v);
+                ImgDxtStore32(b + 4, v);
+            } else if (kind < 2 && f != IMG_FORMAT_DXTN) {
+                ImgDxtStore32(b, kind == 0 ? 0 : 257 * (g.Next() >> 24));
+                ImgDxtStore32(b + 4, 0);
+            } else {
+                ImgDxtStore32(b, g.Next() | 0x00010000u);
+                ImgDxtStore32(b + 4, g.Next() | 1);
+            }
+        }
+        if (!hasColour) continue;
+        if (kind == 2 && f == IMG_FORMAT_DXT1) {
+            pPutTransparent(colour);
+        } else if (kind >= 6) {
+            uint32_t solid[2];
+            ImgDxtEncodeSolidBlock(solid, 0xFF000000u | (kind == 6 ? 0x336699u : 0xCC8844u), f == IMG_FORMAT_DXT1);
+            ImgDxtStore32(colour, solid[0]);
+            ImgDxtStore32(colour + 4, solid[1]);
+        } else {
+            ImgDxtStore32(colour, g.Next() | 0x80000000u);
+            ImgDxtStore32(colour + 4, g.Next() | 0x100);
+        }
+    }
+}
+
+TEST(ImgHtexTest, RoundTripEveryFormat) {
+    const ImgSize sizes[] = {{64, 32}, {12, 20}, {1, 1}, {256, 4}};
+    for (ImgFormat f = IMG_FORMAT_DXT1; f <= IMG_FORMAT_DXTN; ++f)
+        for (const ImgSize& s : sizes)
+            for (uint32_t magic : {IMG_HTEX_MAGIC, IMG_HTTX_MAGIC}) {
+                uint32_t levels = ImgCalcMipCount(&s);
+                Image img(f, s.width, s.height, levels);
+                Gen g{f * 977 + s.width};
+                for (uint32_t l = 0; l < levels; ++l)
+                    pFillLevel(img.table[l], f, ImgCalcLevelSide(s.width, l), ImgCalcLevelSide(s.height, l), g);
+                Array<uint8_t> out;
+                ASSERT_EQ(ImgHtexEncode(img.table, f, &s, levels, magic, &out), 1u);
+                std::vector<uint8_t> file = pBytes(out);
+                ImgFormat fmt;
+                ImgSize sz;
+                uint32_t n;
+                ASSERT_EQ(ImgHtexProbe(file.data(), uint32_t(file.size()), &fmt, &sz, &n), 1u);
+                ASSERT_EQ(fmt, f);
+                ASSERT_EQ(n, levels);
+                Image back(f, s.width, s.height, levels);
+                ImgHtexDecode(file.data(), uint32_t(file.size()), fmt, &sz, n, back.table, nullptr);
+                for (uint32_t l = 0; l < levels; ++l)
+                    EXPECT_EQ(std::memcmp(back.table[l], img.table[l],
+                                          pLevelBytes(f, ImgCalcLevelSide(s.width, l), ImgCalcLevelSide(s.height, l))),
+                              0)
+                        << "format " << f << " size " << s.width << "x" << s.height << " level " << l;
+            }
+}
+
+TEST(ImgHtexTest, HttxLeavesOutMirroredBorders) {
+    Image img(IMG_FORMAT_DXT3, 256, 256, 1);
+    Gen g{99};
+    pFillLevel(img.table[0], IMG_FORMAT_DXT3, 256, 256, g);
+    // Give the texture mirrored borders by decoding an HTTX file of it once.
+    ImgSize s{256, 256};
+    Array<uint8_t> out;
+    ASSERT_EQ(ImgHttxWrite(img.table, nullptr, IMG_FORMAT_DXT3, &s, 1, &out), 1u);
+    std::vector<uint8_t> httx = pBytes(out);
+    EXPECT_EQ(std::memcmp(httx.data(), "HTTX", 4), 0);
+    EXPECT_TRUE(pLe32(httx, 16) & IMG_HTEX_MIRROR);
+    ImgFormat fmt;
+    ImgSize sz;
+    uint32_t n;
+    ASSERT_EQ(ImgHtexProbe(httx.data(), uint32_t(httx.size()), &fmt, &sz, &n), 1u);
+    Image mirrored(IMG_FORMAT_DXT3, 256, 256, 1);
+    ImgHtexDecode(httx.data(), uint32_t(httx.size()), fmt, &sz, n, mirrored.table, nullptr);
+    // A border block is its inner neighbour mirrored: column 0 from column 3, left to right.
+    const uint8_t* border = mirrored.table[0] + 16 * (64 * 10 + 0);
+    const uint8_t* inner = mirrored.table[0] + 16 * (64 * 10 + 3);
+    EXPECT_EQ(std::memcmp(border + 8, inner + 8, 4), 0);  // endpoints copied
+    uint32_t bi = ImgDxtLoad32(border + 12), ii = ImgDxtLoad32(inner + 12);
+    for (uint32_t r = 0; r < 4; ++r)
+        for (uint32_t c = 0; c < 4; ++c)
+            EXPECT_EQ((bi >> (2 * (4 * r + c))) & 3, (ii >> (2 * (4 * r + 3 - c))) & 3);
+    // Inner blocks survive unchanged.
+    EXPECT_EQ(std::memcmp(inner, img.table[0] + 16 * (64 * 10 + 3), 16), 0);
+
+    // The same texture as HTEX stores all 4096 blocks and round-trips exactly.
+    Array<uint8_t> out2;
+    ASSERT_EQ(ImgHtexWrite(mirrored.table, nullptr, IMG_FORMAT_DXT3, &s, 1, &out2), 1u);
+    std::vector<uint8_t> htex = pBytes(out2);
+    EXPECT_FALSE(pLe32(htex, 16) & IMG_HTEX_MIRROR);
+    EXPECT_GT(htex.size(), httx.size());
+    Image back(IMG_FORMAT_DXT3, 256, 256, 1);
+    ASSERT_EQ(ImgHtexProbe(htex.data(), uint32_t(htex.size()), &fmt, &sz, &n), 1u);
+    ImgHtexDecode(htex.data(), uint32_t(htex.size()), fmt, &sz, n, back.table, nullptr);
+    EXPECT_EQ(std::memcmp(back.table[0], mirrored.table[0], 4096 * 16), 0);
+    // And the mirrored texture as HTTX decodes to itself.
+    Array<uint8_t> out3;
+    ASSERT_EQ(ImgHttxWrite(mirrored.table, nullptr, IMG_FORMAT_DXT3, &s, 1, &out3), 1u);
+    std::vector<uint8_t> again = pBytes(out3);
+    ASSERT_EQ(ImgHtexProbe(again.data(), uint32_t(again.size()), &fmt, &sz, &n), 1u);
+    ImgHtexDecode(again.data(), uint32_t(again.size()), fmt, &sz, n, back.table, nullptr);
+    EXPECT_EQ(std::memcmp(back.table[0], mirrored.table[0], 4096 * 16), 0);
+}
+
+TEST(ImgHtexTest, EncoderRefusals) {
+    Image img(IMG_FORMAT_ARGB8888, 4, 4, 1);
+    ImgSize s{4, 4};
+    Array<uint8_t> out;
+    EXPECT_EQ(ImgHtexWrite(img.table, nullptr, IMG_FORMAT_ARGB8888, &s, 1, &out), 0u);
+    EXPECT_EQ(ImgHtexWrite(img.table, nullptr, IMG_FORMAT_DXT1, &s, 0, &out), 0u);
+    ImgSize big{65536, 4};
+    EXPECT_EQ(ImgHtexWrite(img.table, nullptr, IMG_FORMAT_DXT1, &big, 1, &out), 0u);
+}
+
+std::vector<uint8_t> pHeader(const char* magic, const char* tag, uint32_t w, uint32_t h) {
+    std::vector<uint8_t> d(magic, magic + 4);
+    d.insert(d.end(), tag, tag + 4);
+    d.push_back(uint8_t(w));
+    d.push_back(uint8_t(w >> 8));
+    d.push_back(uint8_t(h));
+    d.push_back(uint8_t(h >> 8));
+    return d;
+}
+
+void pChunk(std::vector<uint8_t>& d, uint32_t size, uint32_t flags, uint32_t payloadBytes) {
+    uint8_t b[8];
+    ImgDxtStore32(b, size);
+    ImgDxtStore32(b + 4, flags);
+    d.insert(d.end(), b, b + 8);
+    d.insert(d.end(), payloadBytes, 0);
+}
+
+TEST(ImgHtexTest, ProbeRefusesMalformedFiles) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* what, std::vector<uint8_t> d) { cases.push_back({what, std::move(d)}); };
+    {
+        auto d = pHeader("HTEX", "DXT1", 0, 0);
+        pChunk(d, 12, 0, 4);
+        add("0x0 image", d);
+    }
+    {
+        auto d = pHeader("HTEX", "DXT1", 4, 4);
+        pChunk(d, 8, 0, 0);
+        add("20 bytes, chunk of 8", d);
+    }
+    {
+        auto d = pHeader("HTEX", "DXT1", 4, 4);
+        pChunk(d, 0xFFFFFFF8u, 0, 8);
+        add("chunk size wraps", d);
+    }
+    {
+        auto d = pHeader("HTEX", "DXT1", 4, 4);
+        pChunk(d, 16, 32, 8);
+        add("flags 32", d);
+    }
+    {
+        auto d = pHeader("HTEX", "DXT5", 65535, 65535);
+        pChunk(d, 12, 8, 4);
+        add("tiny file declaring 65535x65535", d);
+    }
+    {
+        auto d = pHeader("HTEX", "DXT1", 4, 4);
+        pChunk(d, 16, 0, 5);
+        add("truncated words", d);
+    }
+    {
+        auto d = pHeader("HTEX", "DXT1", 8, 8);
+        pChunk(d, 40, 0, 32);
+        d.insert(d.end(), 4, 0);
+        add("trailing bytes shorter than a chunk header", d);
+    }
+    {
+        auto d = pHeader("HTEX", "DXT9", 4, 4);
+        pChunk(d, 16, 0, 8);
+        add("unknown format tag", d);
+    }
+    {
+        auto d = pHeader("XTEX", "DXT1", 4, 4);
+        pChunk(d, 16, 0, 8);
+        add("bad magic", d);
+    }
+    add("short", pHeader("HTEX", "DXT1", 4, 4));
+    for (const Case& c : cases) {
+        ImgFormat f = 99;
+        ImgSize s{7, 7};
+        uint32_t n = 99;
+        EXPECT_EQ(ImgHtexProbe(c.data.data(), uint32_t(c.data.size()), &f, &s, &n), 0u) << c.what;
+    }
+    // Chunks ending before the full chain: accepted with the chunks present.
+    auto d = pHeader("HTEX", "DXT1", 8, 8);
+    pChunk(d, 40, 0, 32);
+    pChunk(d, 16, 0, 8);
+    ImgFormat f;
+    ImgSize s;
+    uint32_t n;
+    EXPECT_EQ(ImgHtexProbe(d.data(), uint32_t(d.size()), &f, &s, &n), 1u);
+    EXPECT_EQ(n, 2u);
+}
+
+// ---- DnBloat ----
+
+std::vector<uint8_t> pOneLevelFile(ImgFormat f, uint32_t w, uint32_t h) {
+    Image img(f, w, h, 1);
+    Gen g{7};
+    pFillLevel(img.table[0], f, w, h, g);
+    ImgSize s{w, h};
+    Array<uint8_t> out;
+    EXPECT_EQ(ImgHtexWrite(img.table, nullptr, f, &s, 1, &out), 1u);
+    return pBytes(out);
+}
+
+TEST(ImgHtexTest, DnBloatStepsAndResult) {
+    std::vector<uint8_t> file = pOneLevelFile(IMG_FORMAT_DXT1, 256, 256);
+    DnBloatState* state = nullptr;
+    Array<uint8_t> stepped;
+    uint32_t calls = 0, r;
+    do {
+        r = DnBloat(uint32_t(file.size()), file.data(), &stepped, &state);
+        ++calls;
+        if (state) ASSERT_EQ(r, 1u);
+    } while (state && calls < 100);
+    EXPECT_EQ(r, 1u);
+    EXPECT_EQ(calls, 19u);  // decode, widen, 8 scalings, 8 conversions, write
+    ImgFormat f;
+    ImgSize s;
+    uint32_t n;
+    std::vector<uint8_t> out = pBytes(stepped);
+    ASSERT_EQ(ImgHtexProbe(out.data(), uint32_t(out.size()), &f, &s, &n), 1u);
+    EXPECT_EQ(n, 9u);
+    EXPECT_EQ(std::memcmp(out.data(), "HTEXDXT1", 8), 0);
+    // All at once gives the same file, and level 0 survives unchanged.
+    Array<uint8_t> whole;
+    EXPECT_EQ(DnBloat(uint32_t(file.size()), file.data(), &whole, nullptr), 1u);
+    EXPECT_EQ(pBytes(whole), out);
+    Image a(IMG_FORMAT_DXT1, 256, 256, 1), b(IMG_FORMAT_DXT1, 256, 256, 9);
+    ImgHtexDecode(file.data(), uint32_t(file.size()), IMG_FORMAT_DXT1, &s, 1, a.table, nullptr);
+    ImgHtexDecode(out.data(), uint32_t(out.size()), IMG_FORMAT_DXT1, &s, 9, b.table, nullptr);
+    EXPECT_EQ(std::memcmp(a.table[0], b.table[0], 256 * 256 / 2), 0);
+}
+
+TEST(ImgHtexTest, DnBloatFailuresLeaveNoState) {
+    std::vector<uint8_t> bad = pHeader("HTEX", "DXT1", 65535, 65535);
+    pChunk(bad, 12, 8, 4);
+    DnBloatState* state = nullptr;
+    Array<uint8_t> out;
+    EXPECT_EQ(DnBloat(uint32_t(bad.size()), bad.data(), &out, &state), 0u);
+    EXPECT_EQ(state, nullptr);
+    // Two stored levels of a format other than DXTN: refused, not asserted.
+    Image img(IMG_FORMAT_DXT5, 8, 8, 2);
+    Gen g{3};
+    pFillLevel(img.table[0], IMG_FORMAT_DXT5, 8, 8, g);
+    pFillLevel(img.table[1], IMG_FORMAT_DXT5, 4, 4, g);
+    ImgSize s{8, 8};
+    Array<uint8_t> two;
+    ASSERT_EQ(ImgHtexWrite(img.table, nullptr, IMG_FORMAT_DXT5, &s, 2, &two), 1u);
+    EXPECT_EQ(DnBloat(two.Count(), two.Data(), &out, &state), 0u);
+    EXPECT_EQ(state, nullptr);
+    EXPECT_EQ(DnBloat(two.Count(), two.Data(), &out, nullptr), 0u);
+}
+
+}  // namespace
