@@ -5,7 +5,6 @@
 #include "Base/rtl/Mem.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {

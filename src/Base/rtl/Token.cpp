@@ -28,7 +28,7 @@ class CCmdParser : public CRefObject {
 public:
     ~CCmdParser() override {
         for (CmdOption& o : options)
-            std::free(o.owned);
+            MemFree(o.owned);
     }
     Array<CmdOption> options;
     Array<uint32_t> index;      // id -> record number
@@ -136,7 +136,7 @@ void pStore(ParseState& st, uint32_t record, const char16_t* text) {
             bad = true;
         break;
     case CMD_TYPE_STRING:
-        std::free(o.owned);
+        MemFree(o.owned);
         o.owned = StrDupW(text);
         o.value.str = o.owned;
         break;

@@ -1,11 +1,15 @@
 // Process entry of Zv.exe.
 #include <windows.h>
 
-#include <cstdio>
+#include "client/core/EdError.h"
+#include "client/core/MainCli.h"
+#include "client/core/WebPage.h"
+#include "platform/OsWindow.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    OutputDebugStringA("Zv: started\n");
-    std::fputs("Zv: started\n", stdout);
-    std::fflush(stdout);
-    return 0;
+    // From here on every failed check and unhandled exception ends in a crash report.
+    EdErrorInstall();
+    OsWindowSetLanguage(OsGetCodePageIndex(), OsGetUserLanguage());
+    // The command line is read from the process by the option parser.
+    return MainCliRun();
 }

@@ -1,0 +1,74 @@
+// Static set-up of the platform in the Windows build: Winsock 1.1, the
+// platform function table, the exit routine, and the checked file open.
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Str.h"
+#include "platform/ExeAddr.h"
+#include "platform/ExeIo.h"
+#include "platform/ExeThread.h"
+#include "platform/ExeTimer.h"
+#include "platform/OsPath.h"
+#include "platform/W9xWin.h"
+
+namespace {
+
+void pExitRoutine() {
+    const uint32_t timeout = 0xFFFFFFFFu;
+    ExeApiGet().stopThreads(timeout);
+    ExeTimerStop(timeout);
+    ExeAddrStopThread(timeout);
+    ExeWatchdogStop(timeout);
+    WSACleanup();
+}
+
+bool s_installed;
+
+}  // namespace
+
+void ExeIoPlatformInit() {
+    if (s_installed) return;
+    s_installed = true;
+    {
+        WSADATA data;
+        int error = WSAStartup(0x0101, &data);
+        if (error != 0) ExeFatal("WSAStartup %#x", static_cast<uint32_t>(error));
+        if (data.wVersion != 0x0101) ExeFatal("WSA version %#x", data.wVersion);
+        ExeApi api{};
+        W9xFillThreadSlots(&api);
+        W9xFillFileSlots(&api);
+        W9xFillSocketSlots(&api);
+        api.notImplemented = ExeApiNotImplemented;
+        api.nop14 = ExeApiNopOne;
+        api.socketSetNotifyProc = [] { EdAssertFailed("SocketSetNotifyProc", "W9xSocket", 0); };
+        api.nop25 = ExeApiNop;
+        api.nop27 = ExeApiNopZero;
+        api.nop28 = ExeApiNop;
+        api.nop29 = ExeApiNopArg;
+        ExeApiInstall(api);
+        ExeIoSetExitRoutine(pExitRoutine);
+    }
+}
+
+namespace {
+
+struct IStaticInit {
+    IStaticInit() { ExeIoPlatformInit(); }
+};
+IStaticInit s_init;
+
+}  // namespace
+
+ExeFile* ExeFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
+                     uintptr_t userData, uint64_t* size, uint64_t* lastWrite) {
+    EXEIO_CHECK(path != nullptr, "ExeIo", 372);
+    EXEIO_CHECK(proc != nullptr, "ExeIo", 373);
+    EXEIO_CHECK(status != nullptr, "ExeIo", 374);
+    char16_t full[260];
+    EXEIO_CHECK(PathGetFullPath(full, path, 260), "ExeIo", 381);
+    EXEIO_CHECK(StrCmpIW(full, path) == 0, "ExeIo", 382);
+    ExeIoStartThreads();
+    return ExeApiGet().fileOpen(path, proc, status, flags, userData, size, lastWrite);
+}

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Base/rtl/Str.h"
+#include "client/core/Param.h"
+
+namespace {
+
+std::u16string g_line;
+
+const char16_t* pLine() {
+    return g_line.c_str();
+}
+
+}  // namespace
+
+// The store is filled once per process, so one test drives the parse.
+TEST(Param, ParsesTheProcessCommandLineOnce) {
+    std::u16string longName(300, u'k');
+    g_line = u"Zv.exe -dx8 -fps 60 -email \"a b@c.d\" /authsrv:10.1.2.3:6112 -windowedmute "
+             u"-map somewhere -port 77 -portaldll x.dll -character " + longName;
+    CmdSetProcessLineProc(pLine);
+    ParamParse();
+
+    EXPECT_EQ(ParamGetFlag(PARAM_DX8), 1u);
+    EXPECT_EQ(ParamGetFlag(PARAM_WINDOWED), 1u);
+    EXPECT_EQ(ParamGetFlag(PARAM_MUTE), 1u);
+    EXPECT_EQ(ParamGetFlag(PARAM_NOUI), 0u);
+    EXPECT_EQ(ParamGetNumber(PARAM_FPS), 60u);
+    EXPECT_EQ(std::u16string(ParamGetString(PARAM_EMAIL)), u"a b@c.d");
+    EXPECT_EQ(std::u16string(ParamGetString(PARAM_AUTHSRV)), u"10.1.2.3:6112");
+    // A string longer than 259 characters is cut to 259.
+    EXPECT_EQ(std::u16string(ParamGetString(PARAM_CHARACTER)), longName.substr(0, 259));
+    // Indexes that no option names stay empty.
+    EXPECT_EQ(ParamGetString(42)[0], 0);
+    EXPECT_EQ(ParamGetFlag(0), 0u);
+    EXPECT_EQ(ParamGetNumber(49), 0u);
+
+    // A second parse does nothing, whatever the command line now says.
+    g_line = u"Zv.exe -fps 30 -nosound";
+    ParamParse();
+    EXPECT_EQ(ParamGetNumber(PARAM_FPS), 60u);
+    EXPECT_EQ(ParamGetFlag(PARAM_NOSOUND), 0u);
+
+    EXPECT_EQ(ParamSetFlag(PARAM_FQDN, 1), 1u);
+    EXPECT_EQ(ParamGetFlag(PARAM_FQDN), 1u);
+    CmdSetProcessLineProc(nullptr);
+}
+
+TEST(Param, TableBindsEveryNameToASlotOfItsKind) {
+    const ParamOption* table = ParamGetOptionTable();
+    for (uint32_t i = 0; i < PARAM_OPTION_COUNT; ++i) {
+        const ParamOption& row = table[i];
+        if (row.flags == PARAM_KIND_FLAG)
+            EXPECT_LT(row.id, PARAM_FLAG_COUNT) << i;
+        else if (row.flags == PARAM_KIND_STRING)
+            EXPECT_TRUE(row.id >= 35 && row.id <= 46) << i;
+        else
+            EXPECT_TRUE(row.flags == PARAM_KIND_NUMBER && row.id >= 47 && row.id <= 49) << i;
+        for (uint32_t j = 0; j < i; ++j) {
+            EXPECT_NE(row.id, table[j].id) << i;
+            EXPECT_NE(StrCmpW(row.name, table[j].name), 0) << i;
+        }
+    }
+    EXPECT_EQ(StrCmpW(table[8].name, u"fps"), 0);
+    EXPECT_EQ(table[8].id, 48u);
+}
+
+TEST(ParamDeathTest, IndexesOutsideTheirKindAreFatal) {
+    EXPECT_EXIT(ParamGetFlag(35), testing::ExitedWithCode(1), "Param");
+    EXPECT_EXIT(ParamSetFlag(35, 1), testing::ExitedWithCode(1), "Param");
+    EXPECT_EXIT(ParamGetString(34), testing::ExitedWithCode(1), "Param");
+    EXPECT_EXIT(ParamGetString(47), testing::ExitedWithCode(1), "Param");
+    EXPECT_EXIT(ParamGetNumber(46), testing::ExitedWithCode(1), "Param");
+    EXPECT_EXIT(ParamGetNumber(50), testing::ExitedWithCode(1), "Param");
+}

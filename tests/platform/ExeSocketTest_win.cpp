@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+#include <winsock2.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/ExeApi.h"
+
+namespace {
+
+// What the notification procedure saw, shared with the test thread.
+struct Seen {
+    std::mutex m;
+    std::vector<uint32_t> events;
+    std::string data;
+    uint32_t consumeLimit = 0xFFFFFFFFu;  // bytes to consume per notice
+    std::vector<uint32_t> heldSeen;
+    ExeSocket* socket = nullptr;
+    uint32_t connectValue = 0;
+};
+Seen* g_seen;
+
+uint32_t pProc(ExeSocket* socket, uint32_t event, void* data, uintptr_t*) {
+    std::lock_guard<std::mutex> lock(g_seen->m);
+    g_seen->events.push_back(event);
+    if (event == EXE_SOCK_CONNECTED || event == EXE_SOCK_FAILED)
+        g_seen->connectValue = static_cast<ExeSockConnectData*>(data)->connectValue;
+    if (event == EXE_SOCK_CONNECTED) g_seen->socket = socket;
+    if (event == EXE_SOCK_DATA) {
+        auto* rd = static_cast<ExeSockRecvData*>(data);
+        g_seen->heldSeen.push_back(rd->held);
+        uint32_t take = rd->held < g_seen->consumeLimit ? rd->held : g_seen->consumeLimit;
+        g_seen->data.append(reinterpret_cast<char*>(rd->buffer), take);
+        rd->consumed = take;
+    }
+    return 1;
+}
+
+bool pWaitFor(std::function<bool()> done) {
+    for (int i = 0; i < 500; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(g_seen->m);
+            if (done()) return true;
+        }
+        Sleep(10);
+    }
+    return false;
+}
+
+class ExeSocketTest : public testing::Test {
+protected:
+    void SetUp() override {
+        g_seen = &m_seen;
+        m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+        ASSERT_EQ(listen(m_listen, 4), 0);
+        int len = sizeof(a);
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+    }
+    void TearDown() override {
+        if (m_peer != INVALID_SOCKET) closesocket(m_peer);
+        closesocket(m_listen);
+    }
+    SOCKET Accept() {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(m_listen, &set);
+        timeval tv{5, 0};
+        if (select(0, &set, nullptr, nullptr, &tv) != 1) return INVALID_SOCKET;
+        return accept(m_listen, nullptr, nullptr);
+    }
+    std::string PeerRead(size_t n) {
+        std::string got;
+        while (got.size() < n) {
+            fd_set set;
+            FD_ZERO(&set);
+            FD_SET(m_peer, &set);
+            timeval tv{5, 0};
+            if (select(0, &set, nullptr, nullptr, &tv) != 1) break;
+            char buf[256];
+            int r = recv(m_peer, buf, sizeof(buf), 0);
+            if (r <= 0) break;
+            got.append(buf, r);
+        }
+        return got;
+    }
+    Seen m_seen;
+    SOCKET m_listen = INVALID_SOCKET;
+    SOCKET m_peer = INVALID_SOCKET;
+    uint16_t m_port = 0;
+};
+
+TEST_F(ExeSocketTest, ConnectSendReceiveInPiecesAndPeerClose) {
+    ExeAddr addr;
+    ExeAddrSet(&addr, 0x7F000001, m_port);
+    uint32_t id = 0;
+    uint32_t r = ExeSocketConnect(&id, &addr, pProc, 33, "HELLO", 5, 65535, 65535);
+    EXPECT_TRUE(r == 0 || r == WSAEWOULDBLOCK);
+    EXPECT_NE(id, 0u);
+    m_peer = Accept();
+    ASSERT_NE(m_peer, INVALID_SOCKET);
+    ASSERT_TRUE(pWaitFor([] { return g_seen->socket != nullptr; }));
+    EXPECT_EQ(m_seen.connectValue, 33u);
+    EXPECT_EQ(PeerRead(5), "HELLO");  // the initial data went out after the connect
+    EXPECT_EQ(ExeSocketSend(m_seen.socket, "world", 5), 1u);
+    EXPECT_EQ(PeerRead(5), "world");
+    // unconsumed bytes stay and grow with the next arrival
+    {
+        std::lock_guard<std::mutex> lock(m_seen.m);
+        m_seen.consumeLimit = 0;
+    }
+    send(m_peer, "0123456789", 10, 0);
+    ASSERT_TRUE(pWaitFor([] { return !g_seen->heldSeen.empty() && g_seen->heldSeen.back() == 10; }));
+    {
+        std::lock_guard<std::mutex> lock(m_seen.m);
+        m_seen.consumeLimit = 0xFFFFFFFFu;
+    }
+    send(m_peer, "abc", 3, 0);
+    ASSERT_TRUE(pWaitFor([] { return g_seen->data == "0123456789abc"; }));
+    EXPECT_EQ(m_seen.heldSeen.back(), 13u);
+    // the peer closes: one close notice
+    closesocket(m_peer);
+    m_peer = INVALID_SOCKET;
+    ASSERT_TRUE(pWaitFor([] { return !g_seen->events.empty() && g_seen->events.back() == EXE_SOCK_CLOSED; }));
+    EXPECT_EQ(ExeSocketSend(m_seen.socket, "x", 1), 0u);  // closed: nothing queued
+    // a stale notice for the closed socket is ignored
+    ExeSocketShutdown(m_seen.socket, 1);
+    ExeSocketClose(pProc, m_seen.socket);
+    Sleep(100);
+    {
+        std::lock_guard<std::mutex> lock(m_seen.m);
+        EXPECT_EQ(std::count(m_seen.events.begin(), m_seen.events.end(), EXE_SOCK_CLOSED), 1);
+    }
+    ExeSocketDestroy(m_seen.socket);
+}
+
+TEST_F(ExeSocketTest, RefusedConnectReportsFailureWithoutSocket) {
+    closesocket(m_listen);  // nobody listens on the port now
+    m_listen = INVALID_SOCKET;
+    ExeAddr addr;
+    ExeAddrSet(&addr, 0x7F000001, m_port);
+    uint32_t id = 0;
+    ExeSocketConnect(&id, &addr, pProc, 7, nullptr, 0, 0, 0);
+    ASSERT_TRUE(pWaitFor([] { return !g_seen->events.empty(); }));
+    EXPECT_EQ(m_seen.events[0], EXE_SOCK_FAILED);
+    EXPECT_EQ(m_seen.connectValue, 7u);
+    EXPECT_EQ(m_seen.socket, nullptr);
+}
+
+std::atomic<uint32_t> g_lookups;
+void pLookupDone(uint32_t user, const char16_t* host, uint32_t count, const ExeAddr* addrs) {
+    EXPECT_EQ(user, 5u);
+    EXPECT_EQ(std::u16string(host), u"127.0.0.1:6112");
+    if (count > 0) {
+        EXPECT_EQ(ExeAddrGetHost(&addrs[0]), 0x7F000001u);
+        EXPECT_EQ(ExeAddrGetPort(&addrs[0]), 6112u);
+    }
+    g_lookups = count + 1;
+}
+
+TEST(ExeAddrLookupWin, NumericHostWithPort) {
+    uint32_t first = 0, second = 0;
+    ExeAddrLookup(&first, pLookupDone, u"127.0.0.1:6112", 80, 5);
+    for (int i = 0; i < 500 && g_lookups.load() == 0; ++i) Sleep(10);
+    EXPECT_EQ(g_lookups.load(), 2u);
+    EXPECT_EQ(first % 2, 1u);
+    g_lookups = 0;
+    ExeAddrLookup(&second, pLookupDone, u"127.0.0.1:6112", 80, 5);
+    EXPECT_EQ(second, first + 2);
+    for (int i = 0; i < 500 && g_lookups.load() == 0; ++i) Sleep(10);
+}
+
+}  // namespace
