@@ -13,13 +13,15 @@ CBTree::~CBTree() {
     Clear();
 }
 
-// Every record copy is one block of recordSize bytes.
+// Record copies come from the tree's pool (an element also holds the
+// pool's free link while unused).
 void* CBTree::pRecordAlloc() {
-    return MemAlloc(m_recordSize, 0, "BTreeSpare", 0);
+    const uint32_t size = m_recordSize > sizeof(void*) ? m_recordSize : uint32_t(sizeof(void*));
+    return m_records.Alloc(size, "BTreeSpare");
 }
 
 void CBTree::pRecordFree(void* record) {
-    MemFree(record);
+    m_records.Free(record);
 }
 
 CBTreeNode* CBTree::pNewNode() {
@@ -268,6 +270,7 @@ void CBTree::Clear() {
     ASSERTMSG(m_iterators == 0, "BTree changed while iterated");
     pFreeNode(m_root);
     m_root = nullptr;
+    m_records.FreeAll();
 }
 
 void CBTreeIter::pPushLeft(CBTreeNode* node) {

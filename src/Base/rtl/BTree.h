@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Pool.h"
+
 // Negative, 0 or positive as a orders before, with or after b. The tree
 // passes null as extra.
 using BTreeCompareProc = int32_t (*)(const void* a, const void* b, void* extra);
@@ -60,6 +62,7 @@ private:
     BTreeCompareProc m_compare;
     uint32_t m_recordSize;
     uint32_t m_iterators = 0;
+    PoolBase m_records;  // record copies
 };
 
 // Visits a tree's records in ascending order. While attached, the tree must

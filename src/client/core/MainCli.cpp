@@ -1,4 +1,5 @@
 #include "client/core/MainCli.h"
+#include "client/core/PrApi.h"
 
 #include <cstring>
 
@@ -53,16 +54,17 @@ F pPick(F set, F fallback) {
     return set != nullptr ? set : fallback;
 }
 
-// Preferences are not part of this program yet: their stand-ins give the
-// defaults 0 and the empty text.
-uint32_t pPrefFlag(uint32_t) {
-    return 0;
+// The preferences that the configuration takes.
+uint32_t pPrefFlag(uint32_t index) {
+    return PrGetFlag(index);
 }
-uint32_t pPrefNumber(uint32_t) {
-    return 0;
+// Indexes 2, 4 and 5 are the graphics choices; the others numbers.
+uint32_t pPrefNumber(uint32_t index) {
+    if (index == 2 || index == 4 || index == 5) return static_cast<uint32_t>(PrGetEnum(index));
+    return PrGetNumber(index);
 }
-const char16_t* pPrefString(uint32_t) {
-    return u"";
+const char16_t* pPrefString(uint32_t index) {
+    return PrGetString(index);
 }
 
 // The option's text when it is not empty, else the preference's.
@@ -207,7 +209,8 @@ void MainCliStartup() {
         pQuitAndEnd("download front end");
         return;
     }
-    MainCliStandIn("PrLoad", 0);
+    pStep("PrLoad");
+    PrLoad();
     ClientConfig config;
     pStep("MainCliGetConfig");
     MainCliGetConfig(&config);

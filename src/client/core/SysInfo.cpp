@@ -125,3 +125,17 @@ uint16_t OsDirectXLevelFromVersions(const uint32_t d3d9[2], const uint32_t d3d8[
     if (OsVersionAtLeast(ddraw, 4, 8, 0, 400) || OsVersionAtLeast(ddraw, 5, 1, 2258, 400)) return 0x8020;
     return 0;
 }
+
+bool OsPathMentionsDvd(const char* path, uint32_t max) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    for (uint32_t i = 0; i + 2 < max && path[i] && path[i + 1] && path[i + 2]; ++i) {
+        if (lower(path[i]) == 'd' && lower(path[i + 1]) == 'v' && lower(path[i + 2]) == 'd') return true;
+    }
+    return false;
+}
+
+uint32_t OsDvdFoldMediaType(uint32_t found, uint32_t deviceType) {
+    if (deviceType == 0x33) return 1;
+    if (deviceType == 2) return 0;
+    return found;
+}

@@ -88,3 +88,24 @@ void OsCpuGetVendor(char vendor[12], uint32_t* signature);
 void OsCpuIdentify(uint16_t* features, char vendor[12], uint16_t* signature);
 // Measures the clock for 100 ms at the thread's own priority.
 uint16_t OsCpuMeasureMhz();
+
+// Whether a device path (at most max bytes, terminated earlier or not)
+// contains "dvd" in any case.
+bool OsPathMentionsDvd(const char* path, uint32_t max);
+// The DVD answer after a drive reported its media device type: 0x33 (DVD)
+// gives 1, 2 (CD-ROM) gives 0, any other keeps found.
+uint32_t OsDvdFoldMediaType(uint32_t found, uint32_t deviceType);
+
+// The probes below leave zero results outside the Windows builds.
+// The fixed file version {major << 16 | minor, build << 16 | revision} of a
+// library or file, or two zero words.
+void OsGetFileVersion(const char* file, uint32_t version[2]);
+uint16_t OsGetDirectXLevel();
+// Total local video memory in bytes, or 0.
+uint32_t OsGetVideoMemory();
+// The ids of display adapter 0; the outputs stay as they were on failure.
+void OsGetAdapterIds(uint32_t* vendorId, uint32_t* deviceId, uint32_t* driverVersion);
+// 1 when any CD-ROM drive could be inspected; *found 1 for a DVD drive.
+uint32_t OsHasDvdDrive(uint32_t* found);
+// Free bytes available on the volume of path, 0 when nothing can be learnt.
+uint64_t OsGetFreeDiskSpace(const char16_t* path);

@@ -8,6 +8,7 @@
 #include "Base/compress/CmpDict.h"
 #include "Base/rtl/Log.h"
 #include "CmpTestUtil.h"
+#include "FuzzSeed.h"
 
 using namespace cmptest;
 
@@ -62,6 +63,21 @@ uint32_t DecodeDirect(Bytes* dest, const Bytes& stream, const Bytes* dict = null
         return CmpDictDecode(dest->data(), n, &r);
     return CmpDictDecodeDict(dest->data(), n, &r, dict ? dict->data() : nullptr,
                              dict ? static_cast<uint32_t>(dict->size()) : 0);
+}
+
+// Hands a coded stream to the decompression fuzzer: two leading bytes give
+// the dictionary flag and the plain length as the stream length + 4k + 1, so
+// the stream is padded (trailing bytes are ignored) to make that fit.
+void pDecompressSeed(const char* name, const Bytes& stream, size_t plainSize, bool useDict) {
+    Bytes padded = stream;
+    while (padded.size() < plainSize && (plainSize - padded.size()) % 4 != 1)
+        padded.push_back(0);
+    if (padded.size() >= plainSize || (plainSize - padded.size() - 1) / 4 >= (1u << 15))
+        return;
+    uint32_t k = static_cast<uint32_t>((plainSize - padded.size() - 1) / 4);
+    Bytes seed = {static_cast<uint8_t>((k >> 8) << 1 | (useDict ? 1 : 0)), static_cast<uint8_t>(k)};
+    seed.insert(seed.end(), padded.begin(), padded.end());
+    FuzzSeedWrite("CmpDecompressFuzz", name, seed.data(), seed.size());
 }
 
 }  // namespace
@@ -156,6 +172,8 @@ TEST(CmpApi, RoundTripsOverDataShapesAndSizes) {
             Bytes back(size, 0xCC);
             ASSERT_EQ(Decompress(&back, stream), 1u) << shape.name << " " << size;
             ASSERT_EQ(back, src) << shape.name << " " << size;
+            if (size == 4097 && shape.make != RandomBytes)
+                pDecompressSeed(shape.name, stream, src.size(), false);
         }
     }
     // All zeros: one long stream of window matches with D = 0.
@@ -195,6 +213,16 @@ TEST(CmpApi, RoundTripsWithAPresetDictionary) {
     EXPECT_LT(Compress(edited, &noise).size(), edited.size() / 4);
     // Same bytes as the dictionary: mostly 261-byte copies at offset 0.
     EXPECT_LT(Compress(game, &game).size(), game.size() / 50);
+
+    // The decompression fuzzer's own dictionary, and an edited copy coded with it.
+    Bytes fuzzDict(4096);
+    uint32_t x = 12345;
+    for (uint8_t& b : fuzzDict) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>((x >> 16) % 24 + 'a');
+    }
+    Bytes fuzzSrc = Mutate(fuzzDict, 5);
+    pDecompressSeed("dict", Compress(fuzzSrc, &fuzzDict), fuzzSrc.size(), true);
 }
 
 // Hand-made streams: the decoder's rules for matches.

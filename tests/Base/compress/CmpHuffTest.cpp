@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "CmpTestUtil.h"
+#include "FuzzSeed.h"
 
 using namespace cmptest;
 
@@ -173,6 +175,10 @@ TEST_F(DecFixture, RoundTripsIncludingCodesLongerThanTheRootAndThe31BitLimit) {
             sw.Code(codes, s);
         }
         Bytes stream = sw.Finish();
+        if (shape.symbols == 40 || shape.symbols == 285) {
+            std::string name = "symbols" + std::to_string(shape.symbols);
+            FuzzSeedWrite("CmpHuffTableFuzz", name.c_str(), stream.data(), stream.size());
+        }
         CmpIoReader r;
         CmpIoReaderInit(&r, stream.data(), static_cast<uint32_t>(stream.size()));
         ASSERT_EQ(CmpHuffRead(&table, &r), 1u);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Base/rtl/Log.h"
+#include "FuzzSeed.h"
 
 namespace {
 
@@ -61,10 +62,22 @@ protected:
     HProfile m_p = nullptr;
 };
 
+// Hands body to the profile fuzzer: a first byte asking for the byte-order
+// mark, then the text as 16-bit little-endian units.
+void pProfileSeed(const char* name, const U16& body) {
+    std::vector<uint8_t> seed = {1};
+    for (char16_t c : body) {
+        seed.push_back(uint8_t(c));
+        seed.push_back(uint8_t(c >> 8));
+    }
+    FuzzSeedWrite("ProfileFuzz", name, seed.data(), seed.size());
+}
+
 }  // namespace
 
 TEST_F(ProfileTest, ExampleTextAndItsSavedForm) {
     Parse(u"a=1\r\n[S]\r\nb = x , y");
+    pProfileSeed("example", u"a=1\r\n[S]\r\nb = x , y");
     EXPECT_EQ(Get(u"", u"a"), u"1");
     EXPECT_EQ(Get(u"S", u"b", 0), u"x");
     EXPECT_EQ(Get(u"S", u"b", 1), u"y");
@@ -105,6 +118,7 @@ TEST_F(ProfileTest, ValueSyntax) {
 
 TEST_F(ProfileTest, SectionsAndKeysInFirstSeenOrder) {
     Parse(u"[B]\r\nz\r\n[A]x=1\r\n[b]\r\ny=2\r\nZ=3\r\n[]\r\n[C");
+    pProfileSeed("sections", u"[B]\r\nz\r\n[A]x=1\r\n[b]\r\ny=2\r\nZ=3\r\n[]\r\n[C");
     EXPECT_EQ(Sections(), (std::vector<U16>{u"B", u"A", u""}));  // "[C" has no ']'
     EXPECT_EQ(Keys(u"b"), (std::vector<U16>{u"z", u"y"}));
     EXPECT_EQ(Keys(u"A"), (std::vector<U16>{u"x"}));

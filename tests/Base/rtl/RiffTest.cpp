@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Base/rtl/Log.h"
+#include "FuzzSeed.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ TEST(RiffTest, WrittenRiffReadsBackByteForByte) {
     pPutChunk(expect, 0xFFFFFFFFu, Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     pPutChunk(expect, 7, pStr("x"));
     ASSERT_EQ(bytes, expect);
+    FuzzSeedWrite("RiffFuzz", "three-chunks", bytes.data(), bytes.size());
 
     for (uint32_t flags : {0u, 1u, 3u}) {
         SCOPED_TRACE(flags);

@@ -3,6 +3,7 @@
 #include "Base/rtl/CptApi.h"
 #include "Engine/frame/MusicPlugin.h"
 #include "Engine/frame/TextDecode.h"
+#include "FuzzSeed.h"
 #include "TextTestUtil.h"
 
 namespace {
@@ -35,6 +36,15 @@ protected:
         return s;
     }
 };
+
+// Hands a text file to the decode fuzzer, which reads its input as one file
+// of 16 strings: strings are added up to that count.
+void pTextSeed(const char* name, std::vector<std::u16string> strings) {
+    for (uint32_t i = uint32_t(strings.size()); i < 16; ++i)
+        strings.push_back(u"t" + std::u16string(1, char16_t(u'a' + i)));
+    std::vector<uint8_t> file = FileOf(strings);
+    FuzzSeedWrite("TextDecodeFuzz", name, file.data(), file.size());
+}
 
 std::u16string Decode(const std::vector<uint8_t>& record, TextKey key = 0) {
     return TextDecodeRecord(record.data(), static_cast<uint32_t>(record.size()), key);
@@ -88,6 +98,7 @@ TEST_F(TextDecodeTest, DecodesFromFilesWithParameters) {
     EXPECT_TRUE(Results().empty()) << "file not there yet";
     EXPECT_EQ(FakeFiles::Requests(), (std::vector<uint32_t>{1000}));
     FakeFiles::Files()[u"#0"] = FileOf(f0);
+    pTextSeed("parameters", f0);
     TextPump(32);
     ASSERT_EQ(Results().size(), 1u);
     EXPECT_EQ(Results()[0].first, 7u);
@@ -107,6 +118,9 @@ TEST_F(TextDecodeTest, NestedTextsAndRepeatedIds) {
     f1[1] = u"sword";  // id 9
     FakeFiles::Files()[u"#0"] = FileOf(f0);
     FakeFiles::Files()[u"#1"] = FileOf(f1);
+    std::vector<std::u16string> both = f0;
+    both.insert(both.end(), f1.begin(), f1.end());
+    pTextSeed("nested", both);
     EncodedText inner = TextEncodeId(9);
     TextRequestDecode(TextAppendId(TextEncodeFmt(5, TEXT_PARAM_TEXT1, inner, 0), 9), OnText, 1);
     TextPump(0);

@@ -2,6 +2,7 @@
 
 #include "Base/rtl/BigNum.h"
 #include "Base/rtl/Log.h"
+#include "FuzzSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +278,16 @@ Bytes ServerStream(CTsMsgServer& server) {
 TEST_F(MsgConnTest, AnyChunkingGivesTheSameMessages) {
     Connect();
     const Bytes stream = ServerStream(*server);
+    // For the receive fuzzer: a mode byte (fuzzer's own key reply, 16-byte
+    // chunks) and the messages deciphered, as it enciphers them itself.
+    if (stream.size() > 22) {
+        Bytes seed = {32};
+        seed.resize(1 + stream.size() - 22);
+        MsgRc4 cipher;
+        MsgRc4Init(&cipher, kTestRc4Key, 20);
+        MsgRc4Crypt(&cipher, uint32_t(stream.size() - 22), stream.data() + 22, seed.data() + 1);
+        FuzzSeedWrite("MsgConnReceiveFuzz", "messages", seed.data(), seed.size());
+    }
     ASSERT_EQ(MsgConnReceive(conn, stream.data(), uint32_t(stream.size()), nullptr), 1u);
     const auto whole = TestReceived();
     ASSERT_EQ(whole.size(), 4u);

@@ -113,4 +113,18 @@ TEST(OsSystemInfoTest, DirectXLevels) {
         EXPECT_EQ(OsDirectXLevelFromVersions(c.d3d9.data(), c.d3d8.data(), c.ddraw.data()), c.code);
 }
 
+TEST(OsSystemInfoTest, DvdDriveAnswers) {
+    EXPECT_TRUE(OsPathMentionsDvd("\\\\?\\ide#cdromHL-DT-ST_DVDRAM#5&1", 64));
+    EXPECT_TRUE(OsPathMentionsDvd("x-dVd", 64));
+    EXPECT_FALSE(OsPathMentionsDvd("\\\\?\\ide#cdrom_drive#dv", 64));
+    EXPECT_FALSE(OsPathMentionsDvd("abcdvd", 5));  // only the bytes given are read
+    EXPECT_FALSE(OsPathMentionsDvd("", 1));
+    // A "dvd" path whose drive answers CD-ROM is no DVD drive; other device
+    // types keep what the path said.
+    const struct {
+        uint32_t found, type, result;
+    } cases[] = {{0, 0x33, 1}, {1, 2, 0}, {1, 0x20, 1}, {0, 0x20, 0}, {0, 2, 0}};
+    for (auto& c : cases) EXPECT_EQ(OsDvdFoldMediaType(c.found, c.type), c.result) << c.found << " " << c.type;
+}
+
 }  // namespace

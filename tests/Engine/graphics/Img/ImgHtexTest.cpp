@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Base/rtl/Mem.h"
@@ -9,6 +10,7 @@
 #include "Engine/graphics/Img/ImgDxt.h"
 #include "Engine/graphics/Img/ImgHtex.h"
 #include "Engine/graphics/Img/ImgMem.h"
+#include "FuzzSeed.h"
 
 namespace {
 
@@ -210,6 +212,11 @@ TEST(ImgHtexTest, RoundTripEveryFormat) {
                 Array<uint8_t> out;
                 ASSERT_EQ(ImgHtexEncode(img.table, f, &s, levels, magic, &out), 1u);
                 std::vector<uint8_t> file = pBytes(out);
+                if (s.width == 12) {
+                    std::string name = std::string(magic == IMG_HTEX_MAGIC ? "htex" : "httx") + "-format" +
+                                       std::to_string(f) + "-12x20";
+                    FuzzSeedWrite("HtexFuzz", name.c_str(), file.data(), file.size());
+                }
                 ImgFormat fmt;
                 ImgSize sz;
                 uint32_t n;
@@ -386,6 +393,7 @@ std::vector<uint8_t> pOneLevelFile(ImgFormat f, uint32_t w, uint32_t h) {
 
 TEST(ImgHtexTest, DnBloatStepsAndResult) {
     std::vector<uint8_t> file = pOneLevelFile(IMG_FORMAT_DXT1, 256, 256);
+    FuzzSeedWrite("DnBloatFuzz", "dxt1-256x256", file.data(), file.size());
     DnBloatState* state = nullptr;
     Array<uint8_t> stepped;
     uint32_t calls = 0, r;

@@ -1,0 +1,55 @@
+#pragma once
+// Archive files and their streams over the platform's asynchronous file I/O:
+// one shared object per open path, reads into reference-counted buffers
+// whose CRC is checked when they land, decompression on first access and
+// compression on write. Everything runs under one lock.
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "client/net/ExeArchive.h"
+
+class CArchiveFile;
+
+// Open errors beyond the platform's: 6 = not an archive and not to be created.
+constexpr uint32_t EXE_ERR_NOT_ARCHIVE = 6;
+
+enum : uint32_t {
+    EXEFILE_READ = 1,       // stream open: read it
+    EXEFILE_WRITE = 2,      // archive open: create or write
+    EXEFILE_READ_ONLY = 8,  // archive open: read only
+};
+
+using ExeFileProgressProc = void (*)(void* context, uint32_t step, uint32_t total);
+
+CArchiveFile* ExeFileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t* error,
+                                 ExeFileProgressProc progress);
+void ExeFileArchiveRelease(CArchiveFile* file);
+
+uint32_t ExeFileStreamExists(CArchiveFile* file, uint32_t fileId, uint32_t stream);
+uint32_t ExeFileStreamOpen(CArchiveFile* file, uint32_t fileId, uint32_t stream, uint32_t flags, uint32_t* openMark);
+uint32_t ExeFileStreamIsReady(CArchiveFile* file, uint32_t fileId, uint32_t stream);
+// The plain data (waiting for the read); size 0 for a corrupt stream. The
+// caller releases it with ExeFileDataRelease.
+const void* ExeFileStreamGetData(CArchiveFile* file, uint32_t fileId, uint32_t stream, uint32_t* size);
+// The stored form (payload and trailer) without decompressing.
+const void* ExeFileStreamGetStored(CArchiveFile* file, uint32_t fileId, uint32_t stream, uint32_t* size,
+                                   uint32_t* trailer);
+void ExeFileStreamClose(CArchiveFile* file, uint32_t fileId, uint32_t stream, uint32_t* openMark);
+// flags bit 0: store raw.
+void ExeFileStreamWrite(CArchiveFile* file, uint32_t fileId, uint32_t stream, const void* data, uint32_t size,
+                        uint32_t flags, uint32_t* openMark);
+// Writes an already stored form (payload and trailer) unchanged.
+void ExeFileStreamWriteStored(CArchiveFile* file, uint32_t fileId, uint32_t stream, const void* data,
+                              uint32_t size, uint32_t trailer, uint32_t* openMark);
+uint32_t ExeFileLink(CArchiveFile* file, uint32_t newId, uint32_t existingId);
+uint32_t ExeFileDelete(CArchiveFile* file, uint32_t fileId);
+uint32_t ExeFileGetIdRange(CArchiveFile* file, uint32_t fileId, uint32_t* lowest, uint32_t* highest);
+void ExeFileSetAutoCommit(CArchiveFile* file, uint32_t on);
+void ExeFileEnumStreams(CArchiveFile* file, Array<ArchiveStreamRec>* records);
+// Waits until no commit of the archive runs and nothing is left uncommitted.
+void ExeFileArchiveWaitIdle(CArchiveFile* file);
+ExeArchive* ExeFileGetArchive(CArchiveFile* file);
+
+void ExeFileDataRelease(const void* data);
+void ExeFileSetIoLimit(uint32_t limit);
