@@ -61,7 +61,6 @@ TEST(ExeArchiveFormat, HeaderRules) {
         for (int i = 0; i < 4; ++i) y[c.at + i] = static_cast<uint8_t>(c.value >> (8 * i));
         uint32_t crc = CrcCompute(0, y, 12);
         for (int i = 0; i < 4; ++i) y[12 + i] = static_cast<uint8_t>(crc >> (8 * i));
-        if (c.at == 0) y[12] ^= 0;  // magic change keeps a matching CRC: the magic alone fails
         EXPECT_EQ(ArchiveHeaderIsValid(y), c.valid) << c.at << " " << c.value;
     }
     b[12] ^= 1;  // CRC over bytes 0..11
@@ -98,7 +97,9 @@ TEST(ExeArchiveFormat, TrailerRecords) {
     for (const Case& c : cases) {
         uint32_t plain = 99;
         EXPECT_EQ(ArchiveTrailerParse(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), &plain), c.valid);
-        if (c.valid) EXPECT_EQ(plain, c.plain);
+        if (c.valid) {
+            EXPECT_EQ(plain, c.plain);
+        }
     }
 }
 
@@ -292,7 +293,9 @@ TEST(ExeArchiveStore, FailedWriteOrFlushDoesNotSwitchTheHeader) {
         MemDisk c;
         c.bytes = d.bytes;
         ASSERT_TRUE(c.Open(false));
-        if (mode < 2) EXPECT_EQ(ArchiveRead(c, 3), before) << mode;
+        if (mode < 2) {
+            EXPECT_EQ(ArchiveRead(c, 3), before) << mode;
+        }
         c.Close();
         // The next commit writes everything again and succeeds.
         ExeArchiveSetAutoCommit(d.archive, 1);
