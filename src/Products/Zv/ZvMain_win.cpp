@@ -4,6 +4,7 @@
 #include "client/core/EdError.h"
 #include "client/core/MainCli.h"
 #include "client/core/WebPage.h"
+#include "client/net/FileProvider.h"
 #include "platform/OsWindow.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -11,5 +12,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     EdErrorInstall();
     OsWindowSetLanguage(OsGetCodePageIndex(), OsGetUserLanguage());
     // The command line is read from the process by the option parser.
+    // Paths and archive files open through the asynchronous file layer.
+    FileProviderInstall();
     return MainCliRun();
 }

@@ -53,3 +53,30 @@ ExeArchive* ExeFileGetArchive(CArchiveFile* file);
 
 void ExeFileDataRelease(const void* data);
 void ExeFileSetIoLimit(uint32_t limit);
+
+// ---- Plain disk files ------------------------------------------------------------
+// A disk file read whole into memory and written whole; one shared object
+// per open path. Implemented in ExeFileDisk.cpp.
+
+class CPlainFile;
+
+enum : uint32_t {
+    EXEFILE_DISK_READ = 1,  // disk open: read the whole file
+};
+
+// Opens or shares a disk file (flags: EXEFILE_DISK_READ, EXEFILE_WRITE,
+// EXEFILE_READ_ONLY); null with an error code on failure.
+CPlainFile* ExeFileDiskOpen(const char16_t* path, uint32_t flags, uint32_t* error);
+uint32_t ExeFileDiskIsReady(CPlainFile* file);
+// The whole-file data (waiting for the read); null and size 0 when the file
+// was not read. The caller releases it with ExeFileDataRelease.
+const void* ExeFileDiskGetData(CPlainFile* file, uint32_t* size);
+// Writes the data at offset 0; replace = 1 makes it the whole content.
+void ExeFileDiskWrite(CPlainFile* file, const void* data, uint32_t size, uint32_t replace);
+void ExeFileDiskRelease(CPlainFile* file);
+// 1 when deleted; else 0 with error 5 (open here) or 4 (refused).
+uint32_t ExeFileDiskDelete(const char16_t* path, uint32_t* error);
+// Text starting with the mark 0xFEFF from data returned by a get-data call:
+// marked text unchanged, swapped text turned, 8-bit text widened. Releases
+// the data given; the result is released with ExeFileDataRelease.
+const void* ExeFileDataToText(const void* data, uint32_t length, uint32_t* outLength);

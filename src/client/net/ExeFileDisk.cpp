@@ -1,0 +1,369 @@
+// Plain disk files: read whole into a buffer on open, written whole through a
+// queue that keeps the file consistent while it grows or shrinks. Data handed
+// to callers is a private block in the layout ExeFileDataRelease frees, so
+// callers never share a buffer with the running requests of this module.
+
+#include <new>
+
+#include "Base/rtl/Array.h"
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Mem.h"
+#include "Base/rtl/Str.h"
+#include "client/net/ExeFile.h"
+#include "platform/CritSect.h"
+#include "platform/ExeApi.h"
+#include "platform/OsPath.h"
+#include "platform/OsStr.h"
+
+namespace IExeFileDisk {
+
+// Same header as the buffers ExeFileDataRelease releases; the bytes follow
+// it, then a 16-bit 0.
+struct CDiskData {
+    uint32_t refs;
+    uint32_t corrupt;
+    uint32_t expectedCrc;
+    uint32_t trailer;
+    uint32_t request;
+    uint32_t readers;
+    uint32_t size;
+    uint32_t state;  // 0 idle, 1 reading, 2 writing
+    uint32_t pad[2];
+    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
+};
+static_assert(sizeof(CDiskData) == 40);
+
+CDiskData* pDataNew(uint32_t size) {
+    auto* d = static_cast<CDiskData*>(MemAlloc(sizeof(CDiskData) + size + 2, MEM_FLAG_ZERO, "ExeFileDisk", __LINE__));
+    d->refs = 1;
+    d->size = size;
+    return d;
+}
+void pDataRelease(CDiskData* d) {
+    if (--d->refs == 0) MemFree(d);
+}
+// A block owned by one reader alone, released by ExeFileDataRelease.
+CDiskData* pReaderBlock(uint32_t size) {
+    CDiskData* d = pDataNew(size);
+    d->readers = 1;
+    return d;
+}
+
+struct DiskOp {
+    uint64_t offset;
+    uint32_t length;
+    uint32_t barrier;
+    CDiskData* data;  // null: set the file's length to offset
+};
+
+}  // namespace IExeFileDisk
+
+using namespace IExeFileDisk;
+
+class CPlainFile {
+public:
+    char16_t* path = nullptr;
+    uint32_t refs = 1;
+    uint32_t pending = 0;  // requests running or queued; the first holds a reference
+    ExeFile* os = nullptr;
+    uint32_t openError = 0;
+    uint64_t size = 0;
+    uint64_t time = 0;
+    CDiskData* data = nullptr;     // the whole-file buffer
+    CDiskData* writing = nullptr;  // buffer of the write in flight
+    uint32_t flushes = 0;
+    uint32_t writes = 0;
+    Array<DiskOp> queue;
+    uint64_t highWater = 0;
+    uint64_t logical = 0;
+};
+
+namespace {
+
+CCritSect& pLock() {
+    static CCritSect s_lock;
+    return s_lock;
+}
+Array<CPlainFile*>& pFiles() {
+    static Array<CPlainFile*> s_files;
+    return s_files;
+}
+
+CPlainFile* pFind(const char16_t* path) {
+    for (CPlainFile* f : pFiles())
+        if (StrCmpIW(f->path, path) == 0) return f;
+    return nullptr;
+}
+
+void pFileRelease(CPlainFile* f) {
+    if (--f->refs) return;
+    Array<CPlainFile*>& files = pFiles();
+    for (uint32_t i = 0; i < files.Count(); ++i)
+        if (files[i] == f) {
+            files.RemoveUnordered(i);
+            break;
+        }
+    if (f->logical < f->highWater)
+        ExeFileClose(f->os, static_cast<uint32_t>(f->logical), static_cast<uint32_t>(f->logical >> 32));
+    else
+        ExeFileClose(f->os, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    if (f->data) pDataRelease(f->data);
+    MemFree(f->path);
+    delete f;
+}
+
+void pPendingAdd(CPlainFile* f) {
+    if (f->pending++ == 0) f->refs++;
+}
+// Returns true when the file object went away.
+bool pPendingDone(CPlainFile* f) {
+    if (--f->pending) return false;
+    bool last = f->refs == 1;
+    pFileRelease(f);
+    return last;
+}
+
+void pFlush(CPlainFile* f, uint64_t end) {
+    f->flushes++;
+    ExeFileFlush(f->os, 1, static_cast<uint32_t>(end), static_cast<uint32_t>(end >> 32), 0);
+}
+
+// Starts a write or set-size; the operation's pending count carries over.
+void pStart(CPlainFile* f, const DiskOp& op) {
+    if (!op.data) {
+        f->highWater = op.offset;
+        pFlush(f, op.offset);
+        return;
+    }
+    if (op.offset + op.length > f->highWater) f->highWater = op.offset + op.length;
+    f->writes++;
+    f->writing = op.data;
+    op.data->state = 2;
+    op.data->request = ExeFileWrite(f->os, op.data->Bytes() + op.offset, static_cast<uint32_t>(op.offset),
+                                    static_cast<uint32_t>(op.offset >> 32), op.length, EXE_IO_NOTIFY, 0);
+}
+
+void pSubmit(CPlainFile* f, const DiskOp& op) {
+    pPendingAdd(f);
+    if (op.data) op.data->refs++;
+    bool idle = f->writes == 0 && f->flushes == 0 && f->queue.Count() == 0;
+    if (idle && !op.barrier) {
+        pStart(f, op);
+        return;
+    }
+    f->queue.Append(op);
+    // A barrier write waits for everything before it to reach the disk.
+    if (idle) {
+        pPendingAdd(f);
+        pFlush(f, 0xFFFFFFFFFFFFFFFFull);
+    }
+}
+
+// Moves the queue on after a write or flush completed.
+void pDrive(CPlainFile* f, bool afterWrite) {
+    if (f->queue.Count() == 0) return;
+    if (afterWrite && f->queue[0].barrier) {
+        pPendingAdd(f);
+        pFlush(f, 0xFFFFFFFFFFFFFFFFull);
+        return;
+    }
+    if (f->flushes || f->writes) return;
+    DiskOp op = f->queue[0];
+    f->queue.RemoveOrdered(0);
+    pStart(f, op);
+}
+
+void pIoProc(ExeFile*, uint32_t op, ExeFileInfo* info, uintptr_t* userData) {
+    CCritSectLock lock(pLock());
+    auto* f = reinterpret_cast<CPlainFile*>(*userData);
+    if (op == EXE_FILE_OP_READ) {
+        CDiskData* d = reinterpret_cast<CDiskData*>(info->buffer) - 1;
+        if (info->status != 0) {
+            d->corrupt = 1;
+            d->size = 0;
+        }
+        d->state = 0;
+        pDataRelease(d);
+        pPendingDone(f);
+        return;
+    }
+    if (op == EXE_FILE_OP_WRITE) {
+        f->writes--;
+        CDiskData* d = f->writing;
+        f->writing = nullptr;
+        d->state = 0;
+        pDataRelease(d);
+        pDrive(f, true);
+        pPendingDone(f);
+        return;
+    }
+    f->flushes--;
+    pDrive(f, false);
+    pPendingDone(f);
+}
+
+}  // namespace
+
+CPlainFile* ExeFileDiskOpen(const char16_t* path, uint32_t flags, uint32_t* error) {
+    ASSERT(path && path[0] && error);
+    CCritSectLock lock(pLock());
+    *error = 0;
+    CPlainFile* f = pFind(path);
+    if (f) {
+        if ((flags & EXEFILE_WRITE) && f->openError) {
+            *error = f->openError;
+            return nullptr;
+        }
+        f->refs++;
+    } else {
+        f = new CPlainFile;
+        uint32_t openFlags = 0;
+        if (flags & EXEFILE_READ_ONLY) openFlags |= EXE_FILE_READ_ONLY;
+        if (flags & EXEFILE_WRITE) openFlags |= EXE_FILE_CREATE;
+        f->os = ExeFileOpen(path, pIoProc, &f->openError, openFlags, reinterpret_cast<uintptr_t>(f), &f->size,
+                            &f->time);
+        if (!f->os) {
+            *error = f->openError ? f->openError : EXE_ERR_PATH;
+            delete f;
+            return nullptr;
+        }
+        // The whole file goes into one buffer with a 32-bit size.
+        if ((flags & EXEFILE_DISK_READ) && f->size >= 0xFFFFFFF0ull) {
+            ExeFileClose(f->os, 0xFFFFFFFFu, 0xFFFFFFFFu);
+            delete f;
+            *error = EXE_ERR_ACCESS;
+            return nullptr;
+        }
+        f->path = StrDupW(path);
+        f->highWater = f->size;
+        f->logical = f->size;
+        pFiles().Append(f);
+    }
+    if ((flags & EXEFILE_DISK_READ) && !f->data) {
+        uint32_t size = static_cast<uint32_t>(f->size);
+        f->data = pDataNew(size);
+        if (size) {
+            CDiskData* d = f->data;
+            d->refs++;
+            d->state = 1;
+            pPendingAdd(f);
+            d->request = ExeFileRead(f->os, d->Bytes(), 0, 0, size, EXE_IO_NOTIFY, 0);
+        }
+    }
+    return f;
+}
+
+uint32_t ExeFileDiskIsReady(CPlainFile* f) {
+    ASSERT(f);
+    CCritSectLock lock(pLock());
+    return !f->data || f->data->state != 1;
+}
+
+const void* ExeFileDiskGetData(CPlainFile* f, uint32_t* size) {
+    ASSERT(f && size);
+    CCritSectLock lock(pLock());
+    for (;;) {
+        CDiskData* d = f->data;
+        if (!d) {
+            *size = 0;
+            return nullptr;
+        }
+        if (d->state != 1) {
+            CDiskData* copy = pReaderBlock(d->size);
+            MemCopy(copy->Bytes(), d->Bytes(), d->size);
+            *size = d->size;
+            return copy->Bytes();
+        }
+        // Wait with the lock left; a write may replace the buffer meanwhile.
+        d->refs++;
+        uint32_t request = d->request;
+        pLock().Leave();
+        ExeFileWait(f->os, request, 0xFFFFFFFFu);
+        pLock().Enter();
+        pDataRelease(d);
+    }
+}
+
+void ExeFileDiskWrite(CPlainFile* f, const void* data, uint32_t size, uint32_t replace) {
+    ASSERT(f && (data || size == 0));
+    CCritSectLock lock(pLock());
+    CDiskData* d = pDataNew(size);
+    if (size) MemCopy(d->Bytes(), data, size);
+    if (f->data) pDataRelease(f->data);
+    f->data = d;
+    uint64_t old = f->logical;
+    if (!replace || size == old) {
+        if (size) pSubmit(f, DiskOp{0, size, 0, d});
+    } else if (size > old) {
+        // The new tail first, then the old range once the tail is on disk, so
+        // an interruption never leaves old bytes past new ones.
+        pSubmit(f, DiskOp{old, static_cast<uint32_t>(size - old), 0, d});
+        if (old) pSubmit(f, DiskOp{0, static_cast<uint32_t>(old), 1, d});
+    } else {
+        if (size) pSubmit(f, DiskOp{0, size, 0, d});
+        pSubmit(f, DiskOp{size, 0, 0, nullptr});
+    }
+    f->logical = size;
+}
+
+void ExeFileDiskRelease(CPlainFile* f) {
+    ASSERT(f);
+    CCritSectLock lock(pLock());
+    pFileRelease(f);
+}
+
+uint32_t ExeFileDiskDelete(const char16_t* path, uint32_t* error) {
+    ASSERT(path && path[0] && error);
+    CCritSectLock lock(pLock());
+    *error = 0;
+    if (pFind(path)) {
+        *error = EXE_ERR_SHARING;
+        return 0;
+    }
+    if (!PathDeleteFile(path)) {
+        *error = EXE_ERR_ACCESS;
+        return 0;
+    }
+    return 1;
+}
+
+const void* ExeFileDataToText(const void* data, uint32_t length, uint32_t* outLength) {
+    ASSERT(data && outLength);
+    const auto* b = static_cast<const uint8_t*>(data);
+    if (length >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+        *outLength = length;
+        return data;
+    }
+    CDiskData* text;
+    if (length >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+        text = pReaderBlock(length);
+        uint8_t* t = text->Bytes();
+        uint32_t i = 0;
+        for (; i + 1 < length; i += 2) {
+            t[i] = b[i + 1];
+            t[i + 1] = b[i];
+        }
+        if (i < length) t[i] = b[i];
+        *outLength = length;
+    } else {
+        uint32_t n = 0;
+        while (n < length && b[n]) ++n;
+        text = pReaderBlock(2 * length + 2);
+        char* src = static_cast<char*>(MemAlloc(n + 1, MEM_FLAG_ZERO, "ExeFileDisk", __LINE__));
+        MemCopy(src, b, n);
+        auto* wide = static_cast<char16_t*>(MemAlloc((n + 1) * 2, MEM_FLAG_ZERO, "ExeFileDisk", __LINE__));
+        uint32_t chars = OsStrAnsiToWide(wide, src, n + 1);
+        uint8_t* t = text->Bytes();
+        t[0] = 0xFF;
+        t[1] = 0xFE;
+        for (uint32_t i = 0; i < chars && i < length; ++i) {
+            t[2 + 2 * i] = static_cast<uint8_t>(wide[i]);
+            t[3 + 2 * i] = static_cast<uint8_t>(wide[i] >> 8);
+        }
+        MemFree(wide);
+        MemFree(src);
+        *outLength = 2 * length + 2;
+    }
+    ExeFileDataRelease(data);
+    return text->Bytes();
+}
