@@ -70,16 +70,13 @@ const OsStrCodec* s_codec = &kPortable;
 
 using namespace IOsStr;
 
-void OsStrSetCodec(const OsStrCodec* codec) {
-    s_codec = codec != nullptr ? codec : &kPortable;
-}
+namespace {
 
-uint32_t OsStrWideToAnsiCp(char* dst, const char16_t* src, uint32_t n, uint32_t codePage) {
-    if (dst == nullptr)
-        EdAssertFailed("dst", "OsStr", 31);
-    if (n == 0xFFFFFFFFu)
-        EdAssertFailed("n", "OsStr", 32);
-    uint32_t need = s_codec->wideToAnsi(dst, n, src, codePage);
+// Terminates a converted text of need units in a buffer of n units: a failed
+// conversion of a nonempty text gives an empty one, a long one is cut. n = 0
+// only asks for the size.
+template <class D, class S>
+uint32_t pTerminate(D* dst, const S* src, uint32_t n, uint32_t need) {
     if (n == 0)
         return need;
     if (need == 0 && src[0] != 0) {
@@ -92,6 +89,21 @@ uint32_t OsStrWideToAnsiCp(char* dst, const char16_t* src, uint32_t n, uint32_t 
     }
     dst[need] = 0;
     return need;
+}
+
+}  // namespace
+
+void OsStrSetCodec(const OsStrCodec* codec) {
+    s_codec = codec != nullptr ? codec : &kPortable;
+}
+
+uint32_t OsStrWideToAnsiCp(char* dst, const char16_t* src, uint32_t n, uint32_t codePage) {
+    if (dst == nullptr)
+        EdAssertFailed("dst", "OsStr", 31);
+    if (n == 0xFFFFFFFFu)
+        EdAssertFailed("n", "OsStr", 32);
+    uint32_t need = s_codec->wideToAnsi(dst, n, src, codePage);
+    return pTerminate(dst, src, n, need);
 }
 
 uint32_t OsStrWideToAnsi(char* dst, const char16_t* src, uint32_t n) {
@@ -104,18 +116,7 @@ uint32_t OsStrAnsiToWideCp(char16_t* dst, const char* src, uint32_t n, uint32_t 
     if (n == 0xFFFFFFFFu)
         EdAssertFailed("n", "OsStr", 52);
     uint32_t need = s_codec->ansiToWide(dst, n, src, codePage);
-    if (n == 0)
-        return need;
-    if (need == 0 && src[0] != 0) {
-        dst[0] = 0;
-        return 0;
-    }
-    if (need >= n) {
-        dst[n - 1] = 0;
-        return n - 1;
-    }
-    dst[need] = 0;
-    return need;
+    return pTerminate(dst, src, n, need);
 }
 
 uint32_t OsStrAnsiToWide(char16_t* dst, const char* src, uint32_t n) {
