@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "LoopbackPeer_win.h"
 #include "platform/ExeApi.h"
 
 namespace {
@@ -56,58 +57,24 @@ class ExeSocketTest : public testing::Test {
 protected:
     void SetUp() override {
         g_seen = &m_seen;
-        m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-        ASSERT_EQ(listen(m_listen, 4), 0);
-        int len = sizeof(a);
-        getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
-    }
-    void TearDown() override {
-        if (m_peer != INVALID_SOCKET) closesocket(m_peer);
-        closesocket(m_listen);
-    }
-    SOCKET Accept() {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(m_listen, &set);
-        timeval tv{5, 0};
-        if (select(0, &set, nullptr, nullptr, &tv) != 1) return INVALID_SOCKET;
-        return accept(m_listen, nullptr, nullptr);
+        ASSERT_TRUE(m_net.Listen());
     }
     std::string PeerRead(size_t n) {
-        std::string got;
-        while (got.size() < n) {
-            fd_set set;
-            FD_ZERO(&set);
-            FD_SET(m_peer, &set);
-            timeval tv{5, 0};
-            if (select(0, &set, nullptr, nullptr, &tv) != 1) break;
-            char buf[256];
-            int r = recv(m_peer, buf, sizeof(buf), 0);
-            if (r <= 0) break;
-            got.append(buf, r);
-        }
-        return got;
+        std::vector<uint8_t> got = m_net.Read(n);
+        return std::string(got.begin(), got.end());
     }
     Seen m_seen;
-    SOCKET m_listen = INVALID_SOCKET;
-    SOCKET m_peer = INVALID_SOCKET;
-    uint16_t m_port = 0;
+    LoopbackPeer m_net;
 };
 
 TEST_F(ExeSocketTest, ConnectSendReceiveInPiecesAndPeerClose) {
     ExeAddr addr;
-    ExeAddrSet(&addr, 0x7F000001, m_port);
+    ExeAddrSet(&addr, 0x7F000001, m_net.port);
     uint32_t id = 0;
     uint32_t r = ExeSocketConnect(&id, &addr, pProc, 33, "HELLO", 5, 65535, 65535);
     EXPECT_TRUE(r == 0 || r == WSAEWOULDBLOCK);
     EXPECT_NE(id, 0u);
-    m_peer = Accept();
-    ASSERT_NE(m_peer, INVALID_SOCKET);
+    ASSERT_TRUE(m_net.Accept());
     ASSERT_TRUE(pWaitFor([] { return g_seen->socket != nullptr; }));
     EXPECT_EQ(m_seen.connectValue, 33u);
     EXPECT_EQ(PeerRead(5), "HELLO");  // the initial data went out after the connect
@@ -118,18 +85,17 @@ TEST_F(ExeSocketTest, ConnectSendReceiveInPiecesAndPeerClose) {
         std::lock_guard<std::mutex> lock(m_seen.m);
         m_seen.consumeLimit = 0;
     }
-    send(m_peer, "0123456789", 10, 0);
+    m_net.Send("0123456789", 10);
     ASSERT_TRUE(pWaitFor([] { return !g_seen->heldSeen.empty() && g_seen->heldSeen.back() == 10; }));
     {
         std::lock_guard<std::mutex> lock(m_seen.m);
         m_seen.consumeLimit = 0xFFFFFFFFu;
     }
-    send(m_peer, "abc", 3, 0);
+    m_net.Send("abc", 3);
     ASSERT_TRUE(pWaitFor([] { return g_seen->data == "0123456789abc"; }));
     EXPECT_EQ(m_seen.heldSeen.back(), 13u);
     // the peer closes: one close notice
-    closesocket(m_peer);
-    m_peer = INVALID_SOCKET;
+    m_net.ClosePeer();
     ASSERT_TRUE(pWaitFor([] { return !g_seen->events.empty() && g_seen->events.back() == EXE_SOCK_CLOSED; }));
     EXPECT_EQ(ExeSocketSend(m_seen.socket, "x", 1), 0u);  // closed: nothing queued
     // a stale notice for the closed socket is ignored
@@ -144,10 +110,9 @@ TEST_F(ExeSocketTest, ConnectSendReceiveInPiecesAndPeerClose) {
 }
 
 TEST_F(ExeSocketTest, RefusedConnectReportsFailureWithoutSocket) {
-    closesocket(m_listen);  // nobody listens on the port now
-    m_listen = INVALID_SOCKET;
+    m_net.CloseListener();  // nobody listens on the port now
     ExeAddr addr;
-    ExeAddrSet(&addr, 0x7F000001, m_port);
+    ExeAddrSet(&addr, 0x7F000001, m_net.port);
     uint32_t id = 0;
     ExeSocketConnect(&id, &addr, pProc, 7, nullptr, 0, 0, 0);
     ASSERT_TRUE(pWaitFor([] { return !g_seen->events.empty(); }));

@@ -3,6 +3,7 @@
 // completion finds its buffer from the request's data pointer.
 
 #include "client/net/ExeFile.h"
+#include "client/net/ExeFileShared.h"
 
 #include <new>
 
@@ -11,6 +12,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
+#include "client/core/EdError.h"
 #include "platform/CritSect.h"
 #include "platform/ExeApi.h"
 
@@ -21,31 +23,21 @@ enum : uint32_t {
     REQ_COPY = 2,  // a private copy freed on completion
 };
 
-struct CFileData {
-    uint32_t refs;
-    uint32_t corrupt;
-    uint32_t expectedCrc;
-    uint32_t trailer;
-    uint32_t request;
-    uint32_t readers;
-    uint32_t size;
-    uint32_t state;  // 0 idle, 1 reading, 2 writing
-    uint32_t pad[2];
-    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
-};
-static_assert(sizeof(CFileData) % 8 == 0);
-
-CFileData* pDataNew(uint32_t size) {
+CFileData* DataNew(uint32_t size) {
     auto* d = static_cast<CFileData*>(MemAlloc(sizeof(CFileData) + size + 2, MEM_FLAG_ZERO, "ExeFile", __LINE__));
     d->refs = 1;
     d->size = size;
     return d;
 }
-CFileData* pDataOf(const void* bytes) {
+CFileData* DataOf(const void* bytes) {
     return reinterpret_cast<CFileData*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(bytes))) - 1;
 }
-void pDataRelease(CFileData* d) {
+void DataRelease(CFileData* d) {
     if (--d->refs == 0) MemFree(d);
+}
+const void* DataAddReader(CFileData* d) {
+    if (d->readers++ == 0) d->refs++;
+    return d->Bytes();
 }
 
 struct CArchiveStream {
@@ -56,19 +48,67 @@ struct CArchiveStream {
     CFileData* data;
 };
 
+CCritSect& Lock() {
+    static CCritSect s_lock;
+    return s_lock;
+}
+
+namespace {
+
+Array<CDiskFile*>& pFiles() {
+    static Array<CDiskFile*> s_files;
+    return s_files;
+}
+uint32_t s_inFlight;
+uint32_t s_ioLimit;
+
+}  // namespace
+
+CDiskFile* FileFind(const char16_t* path) {
+    for (CDiskFile* f : pFiles())
+        if (StrCmpIW(f->path, path) == 0) return f;
+    return nullptr;
+}
+void FileAdd(CDiskFile* f) {
+    ASSERT(f->path && !FileFind(f->path));
+    pFiles().Append(f);
+}
+void FileRemove(CDiskFile* f) {
+    Array<CDiskFile*>& files = pFiles();
+    for (uint32_t i = 0; i < files.Count(); ++i)
+        if (files[i] == f) {
+            files.RemoveUnordered(i);
+            return;
+        }
+}
+
+void InFlightAdd(uint32_t bytes) {
+    s_inFlight += bytes;
+}
+void InFlightDone(uint32_t bytes) {
+    ASSERT(s_inFlight >= bytes);
+    s_inFlight -= bytes;
+}
+void Throttle() {
+    while (s_ioLimit && s_inFlight >= s_ioLimit) {
+        Lock().Leave();
+        ExeSleep(0);
+        Lock().Enter();
+    }
+}
+
 }  // namespace IExeFile
 
 using namespace IExeFile;
 
-class CArchiveFile {
+CDiskFile::~CDiskFile() {
+    if (path) MemFree(path);
+}
+
+class CArchiveFile : public CDiskFile {
 public:
-    char16_t* path = nullptr;
-    uint32_t refs = 1;
-    uint32_t pending = 0;
+    CArchiveFile() { kind = KIND_ARCHIVE; }
     uint32_t requests = 0;  // reads and writes in flight
-    ExeFile* os = nullptr;
-    uint32_t openError = 0;
-    uint64_t size = 0;
     ExeArchive* archive = nullptr;
     CArchiveStream* current = nullptr;
     uint32_t writable = 0;
@@ -79,45 +119,26 @@ public:
 
 namespace {
 
-CCritSect& pLock() {
-    static CCritSect s_lock;
-    return s_lock;
-}
-Array<CArchiveFile*>& pFiles() {
-    static Array<CArchiveFile*> s_files;
-    return s_files;
-}
-uint32_t s_inFlight;
-uint32_t s_ioLimit;
-
-void pThrottle() {
-    while (s_ioLimit && s_inFlight >= s_ioLimit) {
-        pLock().Leave();
-        ExeSleep(0);
-        pLock().Enter();
-    }
-}
-
 void pFileRelease(CArchiveFile* f);
 
 void pIoProc(ExeFile*, uint32_t op, ExeFileInfo* info, uintptr_t* userData) {
-    CCritSectLock lock(pLock());
+    CCritSectLock lock(Lock());
     auto* f = reinterpret_cast<CArchiveFile*>(*userData);
     if (op == EXE_FILE_OP_READ || op == EXE_FILE_OP_WRITE) {
-        s_inFlight -= info->size;
+        InFlightDone(info->size);
         f->requests--;
         if (op == EXE_FILE_OP_WRITE && f->archive) ExeArchiveIoComplete(f->archive, ARCHIVE_IO_WRITE, info->status);
         if (info->user == REQ_COPY) {
             MemFree(info->buffer);
             return;
         }
-        CFileData* d = pDataOf(info->buffer);
+        CFileData* d = DataOf(info->buffer);
         if (op == EXE_FILE_OP_READ && (info->status != 0 ||
                                        (d->expectedCrc && CrcCompute(0, d->Bytes(), d->size) != d->expectedCrc))) {
             d->corrupt = 1;
         }
         d->state = 0;
-        pDataRelease(d);
+        DataRelease(d);
         return;
     }
     if (f->archive) ExeArchiveIoComplete(f->archive, op, info->status);
@@ -133,18 +154,18 @@ void pProcRead(void* c, void* buffer, uint64_t offset, uint32_t size) {
 }
 void pProcReadAsync(void* c, void* buffer, uint64_t offset, uint32_t size) {
     auto* f = static_cast<CArchiveFile*>(c);
-    CFileData* d = pDataOf(buffer);
+    CFileData* d = DataOf(buffer);
     ASSERT(f->current && f->current->data == d);
     d->refs++;
     d->state = 1;
-    s_inFlight += size;
+    InFlightAdd(size);
     f->requests++;
     d->request = ExeFileRead(f->os, buffer, static_cast<uint32_t>(offset), static_cast<uint32_t>(offset >> 32), size,
                              EXE_IO_NOTIFY, REQ_DATA);
 }
 void pProcWrite(void* c, const void* buffer, uint64_t offset, uint32_t size) {
     auto* f = static_cast<CArchiveFile*>(c);
-    s_inFlight += size;
+    InFlightAdd(size);
     f->requests++;
     if (f->current && f->current->data && buffer == f->current->data->Bytes()) {
         CFileData* d = f->current->data;
@@ -181,20 +202,20 @@ void pProcProgress(void* c, uint32_t step, uint32_t total) {
 
 void pFileRelease(CArchiveFile* f) {
     if (--f->refs) return;
-    ASSERTMSG(f->streams.Count() == 0, "Open files");
-    Array<CArchiveFile*>& files = pFiles();
-    for (uint32_t i = 0; i < files.Count(); ++i)
-        if (files[i] == f) {
-            files.RemoveUnordered(i);
-            break;
-        }
+    if (f->streams.Count()) {
+        // Closing with streams open is a caller's fault: name them in the report.
+        Array<char> text;
+        for (CArchiveStream* s : f->streams) StrBufPrintfA(text, "File 0x%x:0x%x", s->fileId, s->stream);
+        EdAddReportInfo("Open files", text.Data());
+        ASSERTMSG(false, "Open files");
+    }
+    FileRemove(f);
     uint64_t end = 0;
     if (f->archive) ExeArchiveClose(f->archive, &end);
     if (f->modified)
         ExeFileClose(f->os, static_cast<uint32_t>(end), static_cast<uint32_t>(end >> 32));
     else
         ExeFileClose(f->os, 0xFFFFFFFFu, 0xFFFFFFFFu);
-    MemFree(f->path);
     delete f;
 }
 
@@ -217,7 +238,7 @@ void pStreamRelease(CArchiveFile* f, CArchiveStream* s) {
             f->streams.RemoveUnordered(i);
             break;
         }
-    if (s->data) pDataRelease(s->data);
+    if (s->data) DataRelease(s->data);
     delete s;
 }
 
@@ -225,9 +246,9 @@ void pStreamRelease(CArchiveFile* f, CArchiveStream* s) {
 void pWaitRead(CArchiveFile* f, CFileData* d) {
     while (d->state == 1) {
         uint32_t request = d->request;
-        pLock().Leave();
+        Lock().Leave();
         ExeFileWait(f->os, request, 0xFFFFFFFFu);
-        pLock().Enter();
+        Lock().Enter();
     }
 }
 
@@ -245,7 +266,7 @@ void pWriteStored(CArchiveFile* f, uint32_t fileId, uint32_t stream, CFileData* 
         // The caller's mark names a stream that no longer exists.
         ASSERT(!*openMark);
     }
-    if (s->data) pDataRelease(s->data);
+    if (s->data) DataRelease(s->data);
     s->data = d;
     ASSERT(f->current == nullptr);
     f->current = s;
@@ -264,10 +285,15 @@ void pWriteStored(CArchiveFile* f, uint32_t fileId, uint32_t stream, CFileData* 
 
 CArchiveFile* ExeFileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t* error, ExeFileProgressProc progress) {
     ASSERT(path && path[0] && error);
-    CCritSectLock lock(pLock());
+    CCritSectLock lock(Lock());
     *error = 0;
-    for (CArchiveFile* f : pFiles()) {
-        if (StrCmpIW(f->path, path) != 0) continue;
+    if (CDiskFile* open = FileFind(path)) {
+        // Open as a plain disk file: one path cannot be both.
+        if (open->kind != KIND_ARCHIVE) {
+            *error = EXE_ERR_SHARING;
+            return nullptr;
+        }
+        auto* f = static_cast<CArchiveFile*>(open);
         if ((flags & EXEFILE_WRITE) && !f->writable) {
             *error = f->openError ? f->openError : EXE_ERR_SHARING;
             return nullptr;
@@ -281,11 +307,9 @@ CArchiveFile* ExeFileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t*
     uint32_t openFlags = 0;
     if (flags & EXEFILE_READ_ONLY) openFlags |= EXE_FILE_READ_ONLY;
     if (flags & EXEFILE_WRITE) openFlags |= EXE_FILE_CREATE;
-    uint64_t lastWrite = 0;
-    f->os = ExeFileOpen(path, pIoProc, &f->openError, openFlags, reinterpret_cast<uintptr_t>(f), &f->size, &lastWrite);
+    f->os = ExeFileOpen(path, pIoProc, &f->openError, openFlags, reinterpret_cast<uintptr_t>(f), &f->size, &f->time);
     if (!f->os) {
         *error = f->openError;
-        MemFree(f->path);
         delete f;
         return nullptr;
     }
@@ -301,7 +325,7 @@ CArchiveFile* ExeFileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t*
         io.flush = pProcFlush;
         io.barrier = pProcBarrier;
     }
-    pFiles().Append(f);
+    FileAdd(f);
     ExeArchiveOpen((flags & EXEFILE_WRITE) ? 1 : 0, f->size, io, &f->archive);
     if (!f->archive) {
         pFileRelease(f);
@@ -314,13 +338,13 @@ CArchiveFile* ExeFileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t*
 
 void ExeFileArchiveRelease(CArchiveFile* f) {
     ASSERT(f);
-    CCritSectLock lock(pLock());
+    CCritSectLock lock(Lock());
     pFileRelease(f);
 }
 
 uint32_t ExeFileStreamExists(CArchiveFile* f, uint32_t fileId, uint32_t stream) {
     ASSERT(f && fileId);
-    CCritSectLock lock(pLock());
+    CCritSectLock lock(Lock());
     uint32_t entry;
     return ExeArchiveFindStream(f->archive, fileId, stream, &entry);
 }
@@ -329,15 +353,15 @@ uint32_t ExeFileStreamOpen(CArchiveFile* f, uint32_t fileId, uint32_t stream, ui
     ASSERT(f && fileId && openMark && *openMark == 0);
     if ((flags & 3) == 0) return ExeFileStreamExists(f, fileId, stream);
     if (!(flags & EXEFILE_READ)) return 1;
-    CCritSectLock lock(pLock());
-    pThrottle();
+    CCritSectLock lock(Lock());
+    Throttle();
     uint32_t entry, size, trailer;
     if (ExeArchiveGetStream(f->archive, fileId, stream, &entry, &size, &trailer)) {
         CArchiveStream* s = pStreamFind(f, entry);
         if (s) {
             s->refs++;
         } else {
-            s = new CArchiveStream{1, entry, fileId, stream, pDataNew(size)};
+            s = new CArchiveStream{1, entry, fileId, stream, DataNew(size)};
             s->data->trailer = trailer;
             f->streams.Append(s);
             if (size) {
@@ -352,7 +376,7 @@ uint32_t ExeFileStreamOpen(CArchiveFile* f, uint32_t fileId, uint32_t stream, ui
 }
 
 uint32_t ExeFileStreamIsReady(CArchiveFile* f, uint32_t fileId, uint32_t stream) {
-    CCritSectLock lock(pLock());
+    CCritSectLock lock(Lock());
     CArchiveStream* s = pStreamOpenFor(f, fileId, stream);
     if (!s) {
         LogPrintfA(kLogError, "File 0x%x stream 0x%x deleted while open for reading", fileId, stream);
@@ -363,7 +387,7 @@ uint32_t ExeFileStreamIsReady(CArchiveFile* f, uint32_t fileId, uint32_t stream)
 
 const void* ExeFileStreamGetStored(CArchiveFile* f, uint32_t fileId, uint32_t stream, uint32_t* size,
                                    uint32_t* trailer) {
-    CCritSectLock lock(pLock());
+    CCritSectLock lock(Lock());
     for (;;) {
         CArchiveStream* s = pStreamOpenFor(f, fileId, stream);
         ASSERT(s);
@@ -372,7 +396,7 @@ const void* ExeFileStreamGetStored(CArchiveFile* f, uint32_t fileId, uint32_t st
         pWaitRead(f, d);
         s = pStreamOpenFor(f, fileId, stream);
         if (!s || s->data != d) {
-            if (--d->readers == 0) pDataRelease(d);
+            if (--d->readers == 0) DataRelease(d);
             continue;
         }
         *size = d->corrupt ? 0 : d->size;
@@ -384,8 +408,8 @@ const void* ExeFileStreamGetStored(CArchiveFile* f, uint32_t fileId, uint32_t st
 const void* ExeFileStreamGetData(CArchiveFile* f, uint32_t fileId, uint32_t stream, uint32_t* size) {
     uint32_t stored, trailer;
     const void* bytes = ExeFileStreamGetStored(f, fileId, stream, &stored, &trailer);
-    CCritSectLock lock(pLock());
-    CFileData* d = pDataOf(bytes);
+    CCritSectLock lock(Lock());
+    CFileData* d = DataOf(bytes);
     if (d->corrupt) {
         *size = 0;
     } else if (d->trailer == 0) {
@@ -399,25 +423,25 @@ const void* ExeFileStreamGetData(CArchiveFile* f, uint32_t fileId, uint32_t stre
             return bytes;
         }
         if (kind == ARCHIVE_UNPACK_COMPRESSED) {
-            CFileData* plain = pDataNew(length);
+            CFileData* plain = DataNew(length);
             if (ArchiveStreamDecompress(d->Bytes(), d->size, d->trailer, plain->Bytes(), length)) {
                 CArchiveStream* s = pStreamOpenFor(f, fileId, stream);
                 ASSERT(s);
                 if (s->data == d) {
                     s->data = plain;
-                    pDataRelease(d);
+                    DataRelease(d);
                 } else {
-                    pDataRelease(plain);
+                    DataRelease(plain);
                     plain = nullptr;
                 }
-                if (--d->readers == 0) pDataRelease(d);
+                if (--d->readers == 0) DataRelease(d);
                 if (!plain) return ExeFileStreamGetData(f, fileId, stream, size);
                 plain->readers = 1;
                 plain->refs++;
                 *size = length;
                 return plain->Bytes();
             }
-            pDataRelease(plain);
+            DataRelease(plain);
         }
     }
     LogPrintfA(kLogError, "File 0x%x stream 0x%x is corrupt", fileId, stream);
@@ -429,7 +453,7 @@ const void* ExeFileStreamGetData(CArchiveFile* f, uint32_t fileId, uint32_t stre
 
 void ExeFileStreamClose(CArchiveFile* f, uint32_t fileId, uint32_t stream, uint32_t* openMark) {
     ASSERT(f && openMark);
-    CCritSectLock lock(pLock());
+    CCritSectLock lock(Lock());
     if (*openMark != 1) return;
     CArchiveStream* s = pStreamOpenFor(f, fileId, stream);
     ASSERT(s);
@@ -440,10 +464,10 @@ void ExeFileStreamClose(CArchiveFile* f, uint32_t fileId, uint32_t stream, uint3
 void ExeFileStreamWrite(CArchiveFile* f, uint32_t fileId, uint32_t stream, const void* data, uint32_t size,
                         uint32_t flags, uint32_t* openMark) {
     ASSERT(f && fileId && openMark && (data || size == 0));
-    CCritSectLock lock(pLock());
-    pThrottle();
+    CCritSectLock lock(Lock());
+    Throttle();
     ASSERT(f->writable);
-    CFileData* d = pDataNew(size);
+    CFileData* d = DataNew(size);
     uint16_t trailer = 0;
     d->size = ArchiveStreamPack(data, size, flags & 1, d->Bytes(), &trailer);
     d->trailer = trailer;
@@ -453,10 +477,10 @@ void ExeFileStreamWrite(CArchiveFile* f, uint32_t fileId, uint32_t stream, const
 void ExeFileStreamWriteStored(CArchiveFile* f, uint32_t fileId, uint32_t stream, const void* data, uint32_t size,
                               uint32_t trailer, uint32_t* openMark) {
     ASSERT(f && fileId && openMark && (data || size == 0) && trailer <= size);
-    CCritSectLock lock(pLock());
-    pThrottle();
+    CCritSectLock lock(Lock());
+    Throttle();
     ASSERT(f->writable);
-    CFileData* d = pDataNew(size);
+    CFileData* d = DataNew(size);
     MemCopy(d->Bytes(), data, size);
     d->trailer = trailer;
     pWriteStored(f, fileId, stream, d, openMark);
@@ -464,42 +488,42 @@ void ExeFileStreamWriteStored(CArchiveFile* f, uint32_t fileId, uint32_t stream,
 
 uint32_t ExeFileLink(CArchiveFile* f, uint32_t newId, uint32_t existingId) {
     ASSERT(f && newId && existingId);
-    CCritSectLock lock(pLock());
+    CCritSectLock lock(Lock());
     f->modified = 1;
     return ExeArchiveLink(f->archive, newId, existingId);
 }
 
 uint32_t ExeFileDelete(CArchiveFile* f, uint32_t fileId) {
     ASSERT(f && fileId);
-    CCritSectLock lock(pLock());
+    CCritSectLock lock(Lock());
     f->modified = 1;
     return ExeArchiveDelete(f->archive, fileId);
 }
 
 uint32_t ExeFileGetIdRange(CArchiveFile* f, uint32_t fileId, uint32_t* lowest, uint32_t* highest) {
     ASSERT(f && fileId);
-    CCritSectLock lock(pLock());
+    CCritSectLock lock(Lock());
     return ExeArchiveGetIdRange(f->archive, fileId, lowest, highest);
 }
 
 void ExeFileSetAutoCommit(CArchiveFile* f, uint32_t on) {
-    CCritSectLock lock(pLock());
+    CCritSectLock lock(Lock());
     ExeArchiveSetAutoCommit(f->archive, on);
 }
 
 void ExeFileEnumStreams(CArchiveFile* f, Array<ArchiveStreamRec>* records) {
-    CCritSectLock lock(pLock());
+    CCritSectLock lock(Lock());
     ExeArchiveEnumStreams(f->archive, records);
 }
 
 void ExeFileArchiveWaitIdle(CArchiveFile* f) {
-    pLock().Enter();
+    Lock().Enter();
     while (!ExeArchiveIsIdle(f->archive) || f->pending || f->requests) {
-        pLock().Leave();
+        Lock().Leave();
         ExeSleep(1);
-        pLock().Enter();
+        Lock().Enter();
     }
-    pLock().Leave();
+    Lock().Leave();
 }
 
 ExeArchive* ExeFileGetArchive(CArchiveFile* f) {
@@ -508,13 +532,13 @@ ExeArchive* ExeFileGetArchive(CArchiveFile* f) {
 
 void ExeFileDataRelease(const void* data) {
     ASSERT(data);
-    CCritSectLock lock(pLock());
-    CFileData* d = pDataOf(data);
+    CCritSectLock lock(Lock());
+    CFileData* d = DataOf(data);
     ASSERT(d->readers > 0);
-    if (--d->readers == 0) pDataRelease(d);
+    if (--d->readers == 0) DataRelease(d);
 }
 
 void ExeFileSetIoLimit(uint32_t limit) {
-    CCritSectLock lock(pLock());
+    CCritSectLock lock(Lock());
     s_ioLimit = limit;
 }

@@ -1,76 +1,37 @@
 // Plain disk files: read whole into a buffer on open, written whole through a
-// queue that keeps the file consistent while it grows or shrinks. Data handed
-// to callers is a private block in the layout ExeFileDataRelease frees, so
-// callers never share a buffer with the running requests of this module.
+// queue that keeps the file consistent while it grows or shrinks. They share
+// the lock, the open-file table and the I/O limit with the archive files.
 
 #include <new>
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "client/net/ExeFile.h"
-#include "platform/CritSect.h"
+#include "client/net/ExeFileShared.h"
 #include "platform/ExeApi.h"
 #include "platform/OsPath.h"
 #include "platform/OsStr.h"
 
-namespace IExeFileDisk {
+using namespace IExeFile;
 
-// Same header as the buffers ExeFileDataRelease releases; the bytes follow
-// it, then a 16-bit 0.
-struct CDiskData {
-    uint32_t refs;
-    uint32_t corrupt;
-    uint32_t expectedCrc;
-    uint32_t trailer;
-    uint32_t request;
-    uint32_t readers;
-    uint32_t size;
-    uint32_t state;  // 0 idle, 1 reading, 2 writing
-    uint32_t pad[2];
-    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
-};
-static_assert(sizeof(CDiskData) == 40);
-
-CDiskData* pDataNew(uint32_t size) {
-    auto* d = static_cast<CDiskData*>(MemAlloc(sizeof(CDiskData) + size + 2, MEM_FLAG_ZERO, "ExeFileDisk", __LINE__));
-    d->refs = 1;
-    d->size = size;
-    return d;
-}
-void pDataRelease(CDiskData* d) {
-    if (--d->refs == 0) MemFree(d);
-}
-// A block owned by one reader alone, released by ExeFileDataRelease.
-CDiskData* pReaderBlock(uint32_t size) {
-    CDiskData* d = pDataNew(size);
-    d->readers = 1;
-    return d;
-}
+namespace {
 
 struct DiskOp {
     uint64_t offset;
     uint32_t length;
     uint32_t barrier;
-    CDiskData* data;  // null: set the file's length to offset
+    CFileData* data;  // null: set the file's length to offset
 };
 
-}  // namespace IExeFileDisk
+}  // namespace
 
-using namespace IExeFileDisk;
-
-class CPlainFile {
+class CPlainFile : public CDiskFile {
 public:
-    char16_t* path = nullptr;
-    uint32_t refs = 1;
-    uint32_t pending = 0;  // requests running or queued; the first holds a reference
-    ExeFile* os = nullptr;
-    uint32_t openError = 0;
-    uint64_t size = 0;
-    uint64_t time = 0;
-    CDiskData* data = nullptr;     // the whole-file buffer
-    CDiskData* writing = nullptr;  // buffer of the write in flight
+    CFileData* data = nullptr;     // the whole-file buffer
+    CFileData* writing = nullptr;  // buffer of the write in flight
     uint32_t flushes = 0;
     uint32_t writes = 0;
     Array<DiskOp> queue;
@@ -80,35 +41,21 @@ public:
 
 namespace {
 
-CCritSect& pLock() {
-    static CCritSect s_lock;
-    return s_lock;
-}
-Array<CPlainFile*>& pFiles() {
-    static Array<CPlainFile*> s_files;
-    return s_files;
-}
-
-CPlainFile* pFind(const char16_t* path) {
-    for (CPlainFile* f : pFiles())
-        if (StrCmpIW(f->path, path) == 0) return f;
-    return nullptr;
+// A block owned by one reader alone, released by ExeFileDataRelease.
+CFileData* pReaderBlock(uint32_t size) {
+    CFileData* d = DataNew(size);
+    d->readers = 1;
+    return d;
 }
 
 void pFileRelease(CPlainFile* f) {
     if (--f->refs) return;
-    Array<CPlainFile*>& files = pFiles();
-    for (uint32_t i = 0; i < files.Count(); ++i)
-        if (files[i] == f) {
-            files.RemoveUnordered(i);
-            break;
-        }
+    FileRemove(f);
     if (f->logical < f->highWater)
         ExeFileClose(f->os, static_cast<uint32_t>(f->logical), static_cast<uint32_t>(f->logical >> 32));
     else
         ExeFileClose(f->os, 0xFFFFFFFFu, 0xFFFFFFFFu);
-    if (f->data) pDataRelease(f->data);
-    MemFree(f->path);
+    if (f->data) DataRelease(f->data);
     delete f;
 }
 
@@ -138,6 +85,7 @@ void pStart(CPlainFile* f, const DiskOp& op) {
     if (op.offset + op.length > f->highWater) f->highWater = op.offset + op.length;
     f->writes++;
     f->writing = op.data;
+    InFlightAdd(op.length);
     op.data->state = 2;
     op.data->request = ExeFileWrite(f->os, op.data->Bytes() + op.offset, static_cast<uint32_t>(op.offset),
                                     static_cast<uint32_t>(op.offset >> 32), op.length, EXE_IO_NOTIFY, 0);
@@ -174,25 +122,31 @@ void pDrive(CPlainFile* f, bool afterWrite) {
 }
 
 void pIoProc(ExeFile*, uint32_t op, ExeFileInfo* info, uintptr_t* userData) {
-    CCritSectLock lock(pLock());
+    CCritSectLock lock(Lock());
     auto* f = reinterpret_cast<CPlainFile*>(*userData);
     if (op == EXE_FILE_OP_READ) {
-        CDiskData* d = reinterpret_cast<CDiskData*>(info->buffer) - 1;
+        InFlightDone(info->size);
+        CFileData* d = DataOf(info->buffer);
         if (info->status != 0) {
             d->corrupt = 1;
             d->size = 0;
         }
         d->state = 0;
-        pDataRelease(d);
+        DataRelease(d);
         pPendingDone(f);
         return;
     }
+    // The writer has gone on; a lost write or length change is at least logged.
+    if (info->status != 0 && op != EXE_FILE_OP_MARKER)
+        LogPrintfA(kLogError, "ExeFile: %s of %S failed [%u]", op == EXE_FILE_OP_WRITE ? "write" : "flush", f->path,
+                   info->status);
     if (op == EXE_FILE_OP_WRITE) {
         f->writes--;
-        CDiskData* d = f->writing;
+        InFlightDone(info->size);
+        CFileData* d = f->writing;
         f->writing = nullptr;
         d->state = 0;
-        pDataRelease(d);
+        DataRelease(d);
         pDrive(f, true);
         pPendingDone(f);
         return;
@@ -206,10 +160,17 @@ void pIoProc(ExeFile*, uint32_t op, ExeFileInfo* info, uintptr_t* userData) {
 
 CPlainFile* ExeFileDiskOpen(const char16_t* path, uint32_t flags, uint32_t* error) {
     ASSERT(path && path[0] && error);
-    CCritSectLock lock(pLock());
+    CCritSectLock lock(Lock());
+    Throttle();
     *error = 0;
-    CPlainFile* f = pFind(path);
-    if (f) {
+    CPlainFile* f = nullptr;
+    if (CDiskFile* open = FileFind(path)) {
+        // Open as an archive: one path cannot be both.
+        if (open->kind != KIND_PLAIN) {
+            *error = EXE_ERR_SHARING;
+            return nullptr;
+        }
+        f = static_cast<CPlainFile*>(open);
         if ((flags & EXEFILE_WRITE) && f->openError) {
             *error = f->openError;
             return nullptr;
@@ -237,16 +198,17 @@ CPlainFile* ExeFileDiskOpen(const char16_t* path, uint32_t flags, uint32_t* erro
         f->path = StrDupW(path);
         f->highWater = f->size;
         f->logical = f->size;
-        pFiles().Append(f);
+        FileAdd(f);
     }
     if ((flags & EXEFILE_DISK_READ) && !f->data) {
         uint32_t size = static_cast<uint32_t>(f->size);
-        f->data = pDataNew(size);
+        f->data = DataNew(size);
         if (size) {
-            CDiskData* d = f->data;
+            CFileData* d = f->data;
             d->refs++;
             d->state = 1;
             pPendingAdd(f);
+            InFlightAdd(size);
             d->request = ExeFileRead(f->os, d->Bytes(), 0, 0, size, EXE_IO_NOTIFY, 0);
         }
     }
@@ -255,41 +217,40 @@ CPlainFile* ExeFileDiskOpen(const char16_t* path, uint32_t flags, uint32_t* erro
 
 uint32_t ExeFileDiskIsReady(CPlainFile* f) {
     ASSERT(f);
-    CCritSectLock lock(pLock());
+    CCritSectLock lock(Lock());
     return !f->data || f->data->state != 1;
 }
 
 const void* ExeFileDiskGetData(CPlainFile* f, uint32_t* size) {
     ASSERT(f && size);
-    CCritSectLock lock(pLock());
+    CCritSectLock lock(Lock());
     for (;;) {
-        CDiskData* d = f->data;
+        CFileData* d = f->data;
         if (!d) {
             *size = 0;
             return nullptr;
         }
         if (d->state != 1) {
-            CDiskData* copy = pReaderBlock(d->size);
-            MemCopy(copy->Bytes(), d->Bytes(), d->size);
             *size = d->size;
-            return copy->Bytes();
+            return DataAddReader(d);
         }
         // Wait with the lock left; a write may replace the buffer meanwhile.
         d->refs++;
         uint32_t request = d->request;
-        pLock().Leave();
+        Lock().Leave();
         ExeFileWait(f->os, request, 0xFFFFFFFFu);
-        pLock().Enter();
-        pDataRelease(d);
+        Lock().Enter();
+        DataRelease(d);
     }
 }
 
 void ExeFileDiskWrite(CPlainFile* f, const void* data, uint32_t size, uint32_t replace) {
     ASSERT(f && (data || size == 0));
-    CCritSectLock lock(pLock());
-    CDiskData* d = pDataNew(size);
+    CCritSectLock lock(Lock());
+    Throttle();
+    CFileData* d = DataNew(size);
     if (size) MemCopy(d->Bytes(), data, size);
-    if (f->data) pDataRelease(f->data);
+    if (f->data) DataRelease(f->data);
     f->data = d;
     uint64_t old = f->logical;
     if (!replace || size == old) {
@@ -308,15 +269,15 @@ void ExeFileDiskWrite(CPlainFile* f, const void* data, uint32_t size, uint32_t r
 
 void ExeFileDiskRelease(CPlainFile* f) {
     ASSERT(f);
-    CCritSectLock lock(pLock());
+    CCritSectLock lock(Lock());
     pFileRelease(f);
 }
 
 uint32_t ExeFileDiskDelete(const char16_t* path, uint32_t* error) {
     ASSERT(path && path[0] && error);
-    CCritSectLock lock(pLock());
+    CCritSectLock lock(Lock());
     *error = 0;
-    if (pFind(path)) {
+    if (FileFind(path)) {
         *error = EXE_ERR_SHARING;
         return 0;
     }
@@ -334,7 +295,7 @@ const void* ExeFileDataToText(const void* data, uint32_t length, uint32_t* outLe
         *outLength = length;
         return data;
     }
-    CDiskData* text;
+    CFileData* text;
     if (length >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
         text = pReaderBlock(length);
         uint8_t* t = text->Bytes();

@@ -24,7 +24,9 @@ TEST(FileNameTest, KnownIdsGiveTheirCharacterPairs) {
         EXPECT_EQ(name[0], c.c0) << c.id;
         EXPECT_EQ(name[1], c.c1) << c.id;
         EXPECT_EQ(name[2], c.c2) << c.id;
-        if (c.stream != 0) EXPECT_EQ(name[3], 0);
+        if (c.stream != 0) {
+            EXPECT_EQ(name[3], 0);
+        }
     }
     char16_t two[3] = {1, 1, 1};
     FileMakeName(65281, two);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Base/rtl/Crc.h"
+#include "FuzzSeed.h"
 #include "MemDisk.h"
 
 namespace {
@@ -126,6 +127,26 @@ TEST(ExeArchiveFormat, CompressedOnlyWhenEightBytesRemain) {
     std::vector<uint8_t> plain(length);
     ASSERT_TRUE(ArchiveStreamDecompress(packed.data(), stored, trailer, plain.data(), length));
     EXPECT_EQ(plain, text);
+    std::vector<uint8_t> seed(stored + 1);
+    seed[0] = static_cast<uint8_t>(trailer);
+    std::memcpy(seed.data() + 1, packed.data(), stored);
+    FuzzSeedWrite("ArchiveTrailerFuzz", "packed", seed.data(), seed.size());
+    // The packed form stored in an archive keeps its trailer across a reopen.
+    MemDisk d;
+    ASSERT_TRUE(d.Open(true));
+    ExeArchiveWriteStream(d.archive, 5, 0, nullptr, packed.data(), stored, trailer);
+    d.Put(6, 1, noise);
+    d.Close();
+    FuzzSeedWrite("ArchiveLoadFuzz", "packed", d.bytes.data(), d.bytes.size());
+    ASSERT_TRUE(d.Open(false));
+    uint32_t entry = 0, storedSize = 0, storedTrailer = 0;
+    ASSERT_TRUE(ExeArchiveGetStream(d.archive, 5, 0, &entry, &storedSize, &storedTrailer));
+    EXPECT_EQ(storedSize, stored);
+    EXPECT_EQ(storedTrailer, 8u);
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(d.Get(5, 0, &back));
+    EXPECT_EQ(back, std::vector<uint8_t>(packed.begin(), packed.begin() + stored));
+    d.Close();
     // Raw flag stores as given.
     EXPECT_EQ(ArchiveStreamPack(text.data(), 4000, 1, packed.data(), &trailer), 4000u);
     EXPECT_EQ(trailer, 0);
@@ -173,6 +194,7 @@ TEST(ExeArchiveStore, StreamsLinksAndDeletes) {
     EXPECT_TRUE(ExeArchiveFindStream(d.archive, 30, 3, &entry));  // one alias keeps the file
     d.Pump();
     d.Close();
+    FuzzSeedWrite("ArchiveLoadFuzz", "aliases", d.bytes.data(), d.bytes.size());
 
     ASSERT_TRUE(d.Open(false));
     std::vector<uint8_t> v;

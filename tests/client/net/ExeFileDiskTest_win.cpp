@@ -33,14 +33,21 @@ std::vector<uint8_t> pBytes(uint32_t n, uint8_t seed) {
     return v;
 }
 
-// Waits until the module has closed the OS file (all writes done), then
-// reads the file with the plain Win32 calls.
-std::vector<uint8_t> pReadWhenClosed(const std::u16string& path) {
+// Waits until the module has closed the OS file (all writes done; the
+// handle goes on a worker thread just after the last release) and returns a
+// handle of this test's own, or INVALID_HANDLE_VALUE.
+HANDLE pOpenWhenClosed(const std::u16string& path) {
     HANDLE h = INVALID_HANDLE_VALUE;
     for (int i = 0; i < 500 && h == INVALID_HANDLE_VALUE; ++i) {
         h = CreateFileW(W(path), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         if (h == INVALID_HANDLE_VALUE) Sleep(10);
     }
+    return h;
+}
+
+// Reads the file with the plain Win32 calls once the module closed it.
+std::vector<uint8_t> pReadWhenClosed(const std::u16string& path) {
+    HANDLE h = pOpenWhenClosed(path);
     EXPECT_NE(h, INVALID_HANDLE_VALUE);
     std::vector<uint8_t> v(GetFileSize(h, nullptr));
     DWORD got = 0;
@@ -80,6 +87,7 @@ protected:
         }
         EXPECT_TRUE(ExeFileDiskIsReady(f));
         ExeFileDiskRelease(f);
+        pReadWhenClosed(m_path);
         return v;
     }
     std::u16string m_path;
@@ -92,7 +100,7 @@ TEST_F(ExeFileDiskTest, WriteThenReadBackAndShare) {
     EXPECT_EQ(ReadThroughModule(), v);
 
     // A second open of the same path (any case) shares the object.
-    CPlainFile* a = Open(EXEFILE_DISK_READ);
+    CPlainFile* a = Open(uint32_t{EXEFILE_DISK_READ} | EXEFILE_WRITE);
     std::u16string upper = m_path;
     for (auto& c : upper)
         if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
@@ -190,6 +198,31 @@ TEST_F(ExeFileDiskTest, MissingFileAndDelete) {
     pReadWhenClosed(m_path);
     EXPECT_EQ(ExeFileDiskDelete(m_path.c_str(), &error), 1u);
     EXPECT_EQ(GetFileAttributesW(W(m_path)), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(ExeFileDiskTest, OnePathIsEitherADiskFileOrAnArchive) {
+    uint32_t error = 0;
+    CPlainFile* f = Open(EXEFILE_WRITE);
+    EXPECT_EQ(ExeFileArchiveOpen(m_path.c_str(), EXEFILE_WRITE, &error, nullptr), nullptr);
+    EXPECT_EQ(error, EXE_ERR_SHARING);
+    ExeFileDiskRelease(f);
+    pReadWhenClosed(m_path);
+
+    CArchiveFile* a = ExeFileArchiveOpen(m_path.c_str(), EXEFILE_WRITE, &error, nullptr);
+    ASSERT_NE(a, nullptr) << error;
+    for (uint32_t flags : {0u, uint32_t{EXEFILE_DISK_READ}, uint32_t{EXEFILE_WRITE}}) {
+        error = 0;
+        EXPECT_EQ(ExeFileDiskOpen(m_path.c_str(), flags, &error), nullptr);
+        EXPECT_EQ(error, EXE_ERR_SHARING);
+    }
+    EXPECT_EQ(ExeFileDiskDelete(m_path.c_str(), &error), 0u);
+    EXPECT_EQ(error, EXE_ERR_SHARING);
+    ExeFileArchiveWaitIdle(a);
+    ExeFileArchiveRelease(a);
+    // Once the archive is closed the path is free for a disk file again.
+    pReadWhenClosed(m_path);
+    f = Open(EXEFILE_DISK_READ);
+    ExeFileDiskRelease(f);
 }
 
 TEST_F(ExeFileDiskTest, DataToText) {

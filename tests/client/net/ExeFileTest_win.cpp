@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "client/net/ArchiveImport.h"
 #include "client/net/ExeFile.h"
+#include "Base/rtl/EdAssert.h"
+#include "client/core/EdError.h"
 
 namespace {
 
@@ -51,6 +55,7 @@ protected:
         uint32_t error = 99;
         CArchiveFile* f = ExeFileArchiveOpen(p.c_str(), flags, &error, nullptr);
         EXPECT_NE(f, nullptr) << error;
+        if (f) m_paths[f] = p;
         return f;
     }
     void Write(CArchiveFile* f, uint32_t id, uint32_t stream, const std::vector<uint8_t>& v, uint32_t flags = 0) {
@@ -68,11 +73,25 @@ protected:
         ExeFileStreamClose(f, id, stream, &mark);
         return true;
     }
+    // Releases the archive and waits until its OS file is closed too (the
+    // handle goes on a worker thread just after the last release), so that
+    // the next open of the path does not meet the old handle.
     void Close(CArchiveFile* f) {
+        std::u16string path = m_paths[f];
+        m_paths.erase(f);
         ExeFileArchiveWaitIdle(f);
         ExeFileArchiveRelease(f);
+        HANDLE h = INVALID_HANDLE_VALUE;
+        for (int i = 0; i < 500 && h == INVALID_HANDLE_VALUE; ++i) {
+            h = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+            if (h == INVALID_HANDLE_VALUE) Sleep(10);
+        }
+        EXPECT_NE(h, INVALID_HANDLE_VALUE);
+        CloseHandle(h);
     }
     std::u16string m_path, m_path2;
+    std::map<CArchiveFile*, std::u16string> m_paths;
 };
 
 TEST_F(ExeFileArchiveTest, WriteReadCompressAndReopen) {
@@ -118,6 +137,35 @@ TEST_F(ExeFileArchiveTest, WriteReadCompressAndReopen) {
     ExeFileStreamClose(f, 5, 0, &m1);
     ExeFileStreamClose(f, 5, 0, &m2);
     Close(f);
+}
+
+// Prints the failed check and the report's extra information on one line.
+void pPrintReportInfo(const char* message, const char*, int32_t) {
+    std::fprintf(stderr, "%s: ", message);
+    for (const char* p = EdGetReportInfo(); *p; ++p)
+        if (*p != '\r' && *p != '\n') std::fputc(*p, stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+TEST_F(ExeFileArchiveTest, ClosingWithStreamsOpenNamesThemInTheReport) {
+    // A path of its own: the dying child may hold its file a little longer.
+    std::u16string path = pTempPath(u"zv_h16_open_streams.dat");
+    DeleteFileW(reinterpret_cast<const wchar_t*>(path.c_str()));
+    auto closeWithOpenStreams = [this, &path] {
+        EdSetAssertHandler(pPrintReportInfo);
+        CArchiveFile* f = Open(path);
+        Write(f, 7, 0, pText(100));
+        Write(f, 9, 1, pText(50));
+        uint32_t mark7 = 0, mark9 = 0;
+        ExeFileStreamOpen(f, 7, 0, EXEFILE_READ, &mark7);
+        ExeFileStreamOpen(f, 9, 1, EXEFILE_READ, &mark9);
+        ExeFileArchiveWaitIdle(f);
+        ExeFileArchiveRelease(f);
+    };
+    EXPECT_EXIT(closeWithOpenStreams(), testing::ExitedWithCode(1),
+                "Open files: \\*--> Open files <--\\*File 0x7:0x0File 0x9:0x1");
+    for (int i = 0; i < 100 && !DeleteFileW(reinterpret_cast<const wchar_t*>(path.c_str())); ++i) Sleep(10);
 }
 
 TEST_F(ExeFileArchiveTest, DamagedStreamReadsEmptyAndIsRepairedAway) {

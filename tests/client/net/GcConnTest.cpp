@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "Base/rtl/DnsName.h"
+#include "FakePlatform.h"
 #include "client/core/Param.h"
 
 using namespace gctest;
@@ -101,14 +102,8 @@ void FakeDestroy(ExeSocket* socket) {
     AsFake(socket)->destroyed = true;
 }
 void FakeNagle(ExeSocket*, uint32_t) {}
-void FakeStart() {}
-
 void InstallFakePlatform() {
-    static bool s_done = false;
-    if (s_done) return;
-    s_done = true;
-    ExeApi api{};
-    api.startThreads = FakeStart;
+    ExeApi& api = FakePlatform();
     api.socketConnect = FakeConnect;
     api.socketClose = FakeClose;
     api.socketSend = FakeSend;
@@ -116,7 +111,6 @@ void InstallFakePlatform() {
     api.socketShutdown = FakeShutdown;
     api.socketDestroy = FakeDestroy;
     api.socketSetNagle = FakeNagle;
-    ExeApiInstall(api);
 }
 
 }  // namespace

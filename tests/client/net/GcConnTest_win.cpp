@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "GcConnTestUtil.h"
+#include "LoopbackPeer_win.h"
 
 using namespace gctest;
 
@@ -19,20 +20,12 @@ protected:
         WSAStartup(MAKEWORD(2, 2), &wsa);
         RegisterProtocol();
         W() = World{};
-        m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-        ASSERT_EQ(listen(m_listen, 4), 0);
-        int len = sizeof(a);
-        getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
+        ASSERT_TRUE(m_net.Listen());
         context.Start();
     }
     void TearDown() override {
-        if (m_peer != INVALID_SOCKET) closesocket(m_peer);
-        if (m_listen != INVALID_SOCKET) closesocket(m_listen);
+        m_net.ClosePeer();
+        m_net.CloseListener();
         GcConnShutdown();
         GcSrvCloseAll();
         WaitFor([] { return GcConnLiveCount() <= GcSrvCount(); });
@@ -58,37 +51,11 @@ protected:
         ASSERT_EQ(GcConnSetAuthServer(text.c_str()), 1u);
         GcConnectAuth(0, nullptr);
     }
-    bool Accept() {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(m_listen, &set);
-        timeval tv{5, 0};
-        if (select(0, &set, nullptr, nullptr, &tv) != 1) return false;
-        m_peer = accept(m_listen, nullptr, nullptr);
-        return m_peer != INVALID_SOCKET;
-    }
-    // Reads what the client sent within a short wait.
-    std::vector<uint8_t> PeerRead(size_t atLeast) {
-        std::vector<uint8_t> got;
-        while (got.size() < atLeast) {
-            fd_set set;
-            FD_ZERO(&set);
-            FD_SET(m_peer, &set);
-            timeval tv{5, 0};
-            if (select(0, &set, nullptr, nullptr, &tv) != 1) break;
-            char buf[512];
-            int r = recv(m_peer, buf, sizeof(buf), 0);
-            if (r <= 0) break;
-            got.insert(got.end(), buf, buf + r);
-        }
-        return got;
-    }
-    void PeerSend(const std::vector<uint8_t>& bytes) {
-        send(m_peer, reinterpret_cast<const char*>(bytes.data()), int(bytes.size()), 0);
-    }
+    std::vector<uint8_t> PeerRead(size_t atLeast) { return m_net.Read(atLeast); }
+    void PeerSend(const std::vector<uint8_t>& bytes) { m_net.Send(bytes.data(), bytes.size()); }
     // Accepts the auth connection, checks its hello and takes its key record.
     Session* OpenSession(KeyServer& keys) {
-        EXPECT_TRUE(Accept());
+        EXPECT_TRUE(m_net.Accept());
         EXPECT_TRUE(WaitFor([] { return !W().sessions.empty(); }));
         if (W().sessions.empty()) return nullptr;
         std::vector<uint8_t> in = PeerRead(GC_AUTH_HELLO_SIZE + 2);
@@ -109,14 +76,12 @@ protected:
     }
 
     Context context;
-    SOCKET m_listen = INVALID_SOCKET;
-    SOCKET m_peer = INVALID_SOCKET;
-    uint16_t m_port = 0;
+    LoopbackPeer m_net;
 };
 
 TEST_F(GcConnLoopbackTest, KeyExchangeMessagesBothWaysAndPeerClose) {
     KeyServer keys;
-    ConnectAuthTo(m_port);
+    ConnectAuthTo(m_net.port);
     Session* session = OpenSession(keys);
     ASSERT_NE(session, nullptr);
 
@@ -136,8 +101,7 @@ TEST_F(GcConnLoopbackTest, KeyExchangeMessagesBothWaysAndPeerClose) {
     ASSERT_EQ(keys.server->received.size(), 1u);
     EXPECT_EQ(keys.server->received[0], out);
 
-    closesocket(m_peer);
-    m_peer = INVALID_SOCKET;
+    m_net.ClosePeer();
     ASSERT_TRUE(WaitFor([] { return CountKind(GC_SRV_DESTROY) == 1; }));
     EXPECT_EQ(CountKind(GC_SRV_CLOSED), 1u);
     EXPECT_EQ(GcSrvCount(), 0u);
@@ -147,7 +111,7 @@ TEST_F(GcConnLoopbackTest, KeyExchangeMessagesBothWaysAndPeerClose) {
 
 TEST_F(GcConnLoopbackTest, RefusalWithCodeZeroShutsTheSocket) {
     KeyServer keys;
-    ConnectAuthTo(m_port);
+    ConnectAuthTo(m_net.port);
     Session* session = OpenSession(keys);
     ASSERT_NE(session, nullptr);
     PeerSend({2, 6, 0, 0, 0, 0});
@@ -158,9 +122,8 @@ TEST_F(GcConnLoopbackTest, RefusalWithCodeZeroShutsTheSocket) {
 
 TEST_F(GcConnLoopbackTest, RefusedConnectIsRetriedOnceAndLogged) {
     LogCapture log;
-    closesocket(m_listen);  // nobody listens on the port now
-    m_listen = INVALID_SOCKET;
-    ConnectAuthTo(m_port);
+    m_net.CloseListener();  // nobody listens on the port now
+    ConnectAuthTo(m_net.port);
     ASSERT_TRUE(WaitFor([] { return CountKind(GC_SRV_CONNECT_FAILED) == 1; }));
     EXPECT_EQ(log.Count("Retrying auth server connection"), 1u);
     EXPECT_EQ(CountPosted(GC_POST_CONNECT_FAILED), 1u);

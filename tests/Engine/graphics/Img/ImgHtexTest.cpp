@@ -400,7 +400,9 @@ TEST(ImgHtexTest, DnBloatStepsAndResult) {
     do {
         r = DnBloat(uint32_t(file.size()), file.data(), &stepped, &state);
         ++calls;
-        if (state) ASSERT_EQ(r, 1u);
+        if (state) {
+            ASSERT_EQ(r, 1u);
+        }
     } while (state && calls < 100);
     EXPECT_EQ(r, 1u);
     EXPECT_EQ(calls, 19u);  // decode, widen, 8 scalings, 8 conversions, write
