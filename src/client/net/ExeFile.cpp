@@ -392,7 +392,7 @@ const void* ExeFileStreamGetStored(CArchiveFile* f, uint32_t fileId, uint32_t st
         CArchiveStream* s = pStreamOpenFor(f, fileId, stream);
         ASSERT(s);
         CFileData* d = s->data;
-        if (d->readers++ == 0) d->refs++;
+        DataAddReader(d);
         pWaitRead(f, d);
         s = pStreamOpenFor(f, fileId, stream);
         if (!s || s->data != d) {
