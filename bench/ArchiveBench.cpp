@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "../tests/client/net/ArchiveOwner.h"
 #include "client/net/ExeArchive.h"
 
 namespace {
@@ -68,16 +69,10 @@ struct FileDisk {
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | (create ? O_TRUNC : 0), 0644);
         if (fd < 0) return false;
         ArchiveIo io{this, Read, Read, Write, Write, Flush, Barrier, nullptr};
-        ExeArchiveOpen(create ? 1 : 0, static_cast<uint64_t>(lseek(fd, 0, SEEK_END)), io, &archive);
-        if (archive) Pump();
-        return archive != nullptr;
+        return ArchiveOwnerOpen(*this, create, static_cast<uint64_t>(lseek(fd, 0, SEEK_END)), io);
     }
     void Close() {
-        Pump();
-        uint64_t end = 0;
-        ExeArchiveClose(archive, &end);
-        archive = nullptr;
-        if (ftruncate(fd, static_cast<off_t>(end)) != 0) std::abort();
+        if (ftruncate(fd, static_cast<off_t>(ArchiveOwnerClose(*this))) != 0) std::abort();
         ::close(fd);
     }
 };

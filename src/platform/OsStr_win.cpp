@@ -20,9 +20,11 @@ uint32_t pWideToAnsi(char* dst, uint32_t n, const char16_t* src, uint32_t codePa
     if (len == 0)
         return 0;
     int need = WideCharToMultiByte(codePage, 0, W(src), len, nullptr, 0, nullptr, nullptr);
-    if (need > 0 && n > 0)
-        WideCharToMultiByte(codePage, 0, W(src), len, dst, static_cast<int>(n), nullptr, nullptr);
-    if (need > 0 && n > 0 && static_cast<uint32_t>(need) > n) {
+    if (need <= 0)
+        return 0;
+    if (static_cast<uint32_t>(need) <= n) {
+        WideCharToMultiByte(codePage, 0, W(src), len, dst, need, nullptr, nullptr);
+    } else if (n > 0) {
         // Fill what fits, as the system call does before it reports the overflow.
         char* tmp = new char[need];
         WideCharToMultiByte(codePage, 0, W(src), len, tmp, need, nullptr, nullptr);
@@ -30,7 +32,7 @@ uint32_t pWideToAnsi(char* dst, uint32_t n, const char16_t* src, uint32_t codePa
             dst[i] = tmp[i];
         delete[] tmp;
     }
-    return need > 0 ? static_cast<uint32_t>(need) : 0;
+    return static_cast<uint32_t>(need);
 }
 
 uint32_t pAnsiToWide(char16_t* dst, uint32_t n, const char* src, uint32_t codePage) {
@@ -40,10 +42,13 @@ uint32_t pAnsiToWide(char16_t* dst, uint32_t n, const char* src, uint32_t codePa
     int need = MultiByteToWideChar(codePage, 0, src, len, nullptr, 0);
     if (need <= 0)
         return 0;
-    if (n > 0) {
+    if (static_cast<uint32_t>(need) <= n) {
+        MultiByteToWideChar(codePage, 0, src, len, W(dst), need);
+    } else if (n > 0) {
+        // Fill what fits.
         wchar_t* tmp = new wchar_t[need];
         MultiByteToWideChar(codePage, 0, src, len, tmp, need);
-        for (uint32_t i = 0; i < n && i < static_cast<uint32_t>(need); ++i)
+        for (uint32_t i = 0; i < n; ++i)
             dst[i] = static_cast<char16_t>(tmp[i]);
         delete[] tmp;
     }

@@ -115,12 +115,13 @@ void W9xFileObject::Execute(void* request, CCritSect* poolLock, uint32_t id) {
     }
 }
 
-uint32_t pPost(W9xFileObject* obj, uint32_t op, uint32_t notify, uint32_t user, int32_t line) {
+// A zeroed request for the worker pool; the caller fills the operation's own fields.
+W9xFileReq* pNewReq(uint32_t op, uint32_t notify, uint32_t user, int32_t line) {
     auto* req = static_cast<W9xFileReq*>(MemAlloc(sizeof(W9xFileReq), MEM_FLAG_ZERO, "W9xFile", line));
     req->op = op;
     req->notify = notify;
     req->info.user = user;
-    return W9xPostTask(obj, req);
+    return req;
 }
 
 uint32_t pReadWriteSlot(uint32_t op, ExeFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh,
@@ -137,10 +138,7 @@ uint32_t pReadWriteSlot(uint32_t op, ExeFile* file, void* buffer, uint32_t offse
             LogPrintfA(2, "W9xFile: %s failed [%u]", op == EXE_FILE_OP_READ ? "read" : "write", info.status);
         return 0;
     }
-    auto* req = static_cast<W9xFileReq*>(MemAlloc(sizeof(W9xFileReq), MEM_FLAG_ZERO, "W9xFile", 282));
-    req->op = op;
-    req->notify = flags & EXE_IO_NOTIFY;
-    req->info.user = user;
+    W9xFileReq* req = pNewReq(op, flags & EXE_IO_NOTIFY, user, 282);
     req->info.offsetLow = offsetLow;
     req->info.offsetHigh = offsetHigh;
     req->info.buffer = buffer;
@@ -160,17 +158,14 @@ uint32_t W9xFileWrite(ExeFile* file, const void* buffer, uint32_t offsetLow, uin
 }
 
 uint32_t W9xFileFlush(ExeFile* file, uint32_t notify, uint32_t truncLow, uint32_t truncHigh, uint32_t user) {
-    auto* req = static_cast<W9xFileReq*>(MemAlloc(sizeof(W9xFileReq), MEM_FLAG_ZERO, "W9xFile", 532));
-    req->op = EXE_FILE_OP_FLUSH;
-    req->notify = notify;
-    req->info.user = user;
+    W9xFileReq* req = pNewReq(EXE_FILE_OP_FLUSH, notify, user, 532);
     req->truncLow = truncLow;
     req->truncHigh = truncHigh;
     return W9xPostTask(pObj(file), req);
 }
 
 uint32_t W9xFilePostMarker(ExeFile* file, uint32_t notify, uint32_t user) {
-    return pPost(pObj(file), EXE_FILE_OP_MARKER, notify, user, 579);
+    return W9xPostTask(pObj(file), pNewReq(EXE_FILE_OP_MARKER, notify, user, 579));
 }
 
 void W9xFileClose(ExeFile* file, uint32_t truncLow, uint32_t truncHigh) {

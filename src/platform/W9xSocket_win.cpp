@@ -275,9 +275,10 @@ uint32_t W9xConnect(uint32_t* socketId, const ExeAddr* address, ExeSocketProc pr
     obj->sock = sock;
     obj->proc = proc;
     obj->connectValue = connectValue;
-    obj->firstByte = initial && initialSize ? static_cast<const uint8_t*>(initial)[0] : 0;
-    if (initial && initialSize)
-        for (uint32_t i = 0; i < initialSize; ++i) obj->sendBuf.Append(static_cast<const uint8_t*>(initial)[i]);
+    if (initial && initialSize) {
+        obj->firstByte = static_cast<const uint8_t*>(initial)[0];
+        obj->sendBuf.Append(static_cast<const uint8_t*>(initial), initialSize);
+    }
     HWND window;
     {
         CCritSectLock lock(s.lock);
@@ -307,7 +308,7 @@ uint32_t W9xSend(ExeSocket* socket, const void* data, uint32_t size) {
         int n = send(obj->sock, static_cast<const char*>(data), static_cast<int>(size), 0);
         sent = n == SOCKET_ERROR ? 0 : static_cast<uint32_t>(n);
     }
-    for (uint32_t i = sent; i < size; ++i) obj->sendBuf.Append(static_cast<const uint8_t*>(data)[i]);
+    if (sent < size) obj->sendBuf.Append(static_cast<const uint8_t*>(data) + sent, size - sent);
     return 1;
 }
 

@@ -33,6 +33,7 @@ static void pCleanup() {
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+using ISock = int;
 static void pCloseSock(intptr_t s) {
     close(static_cast<int>(s));
 }
@@ -71,14 +72,14 @@ sockaddr_in pLoopback(uint16_t port) {
 }
 
 int32_t pRecv(intptr_t s, void* buffer, uint32_t size) {
-    return static_cast<int32_t>(recv(static_cast<decltype(socket(0, 0, 0))>(s), static_cast<char*>(buffer),
+    return static_cast<int32_t>(recv(static_cast<ISock>(s), static_cast<char*>(buffer),
                                      static_cast<int>(size), 0));
 }
 
 bool pSendAll(intptr_t s, const void* data, uint32_t size) {
     const char* p = static_cast<const char*>(data);
     while (size) {
-        int n = send(static_cast<decltype(socket(0, 0, 0))>(s), p, static_cast<int>(size), kSendFlags);
+        int n = send(static_cast<ISock>(s), p, static_cast<int>(size), kSendFlags);
         if (n <= 0) return false;
         p += n;
         size -= static_cast<uint32_t>(n);
@@ -101,9 +102,9 @@ SmtpTestServer::SmtpTestServer(const SmtpTestOptions& options) : m_options(optio
     if (s < 0) return;
     sockaddr_in a = pLoopback(0);
     socklen_t len = sizeof a;
-    if (bind(static_cast<decltype(socket(0, 0, 0))>(s), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        listen(static_cast<decltype(socket(0, 0, 0))>(s), 1) != 0 ||
-        getsockname(static_cast<decltype(socket(0, 0, 0))>(s), reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    if (bind(static_cast<ISock>(s), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        listen(static_cast<ISock>(s), 1) != 0 ||
+        getsockname(static_cast<ISock>(s), reinterpret_cast<sockaddr*>(&a), &len) != 0) {
         pCloseSock(s);
         return;
     }
@@ -128,11 +129,11 @@ void SmtpTestServer::pRun() {
     // Accept one client, at most 10 s.
     fd_set set;
     FD_ZERO(&set);
-    FD_SET(static_cast<decltype(socket(0, 0, 0))>(m_listen), &set);
+    FD_SET(static_cast<ISock>(m_listen), &set);
     timeval t{10, 0};
     intptr_t c = -1;
     if (select(static_cast<int>(m_listen + 1), &set, nullptr, nullptr, &t) == 1) {
-        auto accepted = accept(static_cast<decltype(socket(0, 0, 0))>(m_listen), nullptr, nullptr);
+        auto accepted = accept(static_cast<ISock>(m_listen), nullptr, nullptr);
 #if defined(_WIN32)
         if (accepted != INVALID_SOCKET) c = static_cast<intptr_t>(accepted);
 #else
@@ -231,7 +232,7 @@ intptr_t SmtpTestConnect(uint16_t port) {
     intptr_t s = pSocket();
     if (s < 0) return -1;
     sockaddr_in a = pLoopback(port);
-    if (connect(static_cast<decltype(socket(0, 0, 0))>(s), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    if (connect(static_cast<ISock>(s), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         pCloseSock(s);
         return -1;
     }

@@ -7,6 +7,7 @@
 #include "Base/compress/CmpHuff.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Mem.h"
+#include "Base/rtl/RtlMath.h"
 
 namespace ICmpDict {
 
@@ -444,36 +445,24 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
             CmpHuffRead(&t->offset, r);
         uint32_t budget = (CmpIoRead(r, 4) + 1) * kCheckEvery;
 
-        // The symbol loop keeps the reader in locals so that output stores
-        // cannot force it back to memory.
-        uint64_t bits = r->bits;
-        uint32_t count = r->count;
-        const uint8_t* cursor = r->cursor;
-        const uint8_t* const end = r->end;
-        auto refill = [&]() {
-            if (count < 32) {
-                uint32_t word = 0;
-                if (cursor != end) {
-                    word = pCmpIoLoadWord(cursor);
-                    cursor += 4;
-                }
-                bits |= static_cast<uint64_t>(word) << (32 - count);
-                count += 32;
-            }
-        };
+        // The symbol loop works on a local copy of the reader so that output
+        // stores cannot force it back to memory; it refills only before a
+        // field, not after every one.
+        CmpIoReader in = *r;
+        auto refill = [&]() { pCmpIoRefill(&in); };
         // Takes n bits (0 to 31); at least n bits must be held.
         auto take = [&](uint32_t n) {
-            uint32_t v = static_cast<uint32_t>((bits >> (63 - n)) >> 1);
-            bits <<= n;
-            count -= n;
+            uint32_t v = static_cast<uint32_t>((in.bits >> (63 - n)) >> 1);
+            in.bits <<= n;
+            in.count -= n;
             return v;
         };
         auto decode = [&](const CmpHuffDecTable* table) {
             refill();
             uint32_t length;
-            uint32_t symbol = CmpHuffLookup(table, static_cast<uint32_t>(bits >> 32), &length);
-            bits <<= length;
-            count -= length;
+            uint32_t symbol = CmpHuffLookup(table, CmpIoPeek32(&in), &length);
+            in.bits <<= length;
+            in.count -= length;
             return symbol;
         };
 
@@ -538,9 +527,7 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
             }
         }
         refill();
-        r->bits = bits;
-        r->count = count;
-        r->cursor = cursor;
+        *r = in;
     }
     CmpHuffDecFree(&t->lit);
     CmpHuffDecFree(&t->dist);
@@ -569,7 +556,7 @@ uint32_t CmpDictLengthExtra(uint32_t code) {
 uint32_t CmpDictClass(uint32_t m) {
     if (m < 4)
         return m;
-    uint32_t h = 31 - static_cast<uint32_t>(__builtin_clz(m));
+    uint32_t h = MathHighBit(m);
     return 2 * h + ((m >> (h - 1)) & 1);
 }
 uint32_t CmpDictClassBase(uint32_t cls) {

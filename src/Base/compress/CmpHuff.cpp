@@ -42,7 +42,25 @@ struct Fixed {
     CmpHuffDecTable table;
 };
 
+constexpr uint8_t kAbsent = 0xFF;  // symbol left out of a read table
+
 uint32_t AssignDecode(CmpHuffDecTable* t, const uint32_t* lengthCounts);
+
+// Orders the symbols 0 .. n-1 by (length, symbol) into sorted, leaving out
+// absent ones; lengthCounts[len] holds how many have each length.
+void SortSymbols(uint16_t* sorted, const uint8_t* lengths, uint32_t n,
+                 const uint32_t* lengthCounts) {
+    uint32_t start[CMP_HUFF_MAX_LENGTH + 1];
+    uint32_t sum = 0;
+    for (uint32_t len = 0; len <= CMP_HUFF_MAX_LENGTH; ++len) {
+        start[len] = sum;
+        sum += lengthCounts[len];
+    }
+    for (uint32_t s = 0; s < n; ++s) {
+        if (lengths[s] != kAbsent)
+            sorted[start[lengths[s]]++] = static_cast<uint16_t>(s);
+    }
+}
 
 void Clear(CmpHuffDecTable* t) {
     t->rootBits = 8;
@@ -82,13 +100,7 @@ Fixed BuildFixed() {
         f.codes[b] = static_cast<uint8_t>(codes[b].code);
         lengthCounts[f.lengths[b]]++;
     }
-    uint32_t index = 0;
-    for (uint32_t len = 0; len <= CMP_HUFF_MAX_LENGTH; ++len) {
-        for (uint32_t b = 0; b < 256; ++b) {
-            if (f.lengths[b] == len)
-                f.sorted[index++] = static_cast<uint16_t>(b);
-        }
-    }
+    SortSymbols(f.sorted, f.lengths, 256, lengthCounts);
     f.table.sorted = f.sorted;
     f.table.lengths = f.lengths;
     f.table.capacity = 256;
@@ -333,7 +345,6 @@ uint32_t CmpHuffRead(CmpHuffDecTable* table, CmpIoReader* reader) {
     uint32_t lengthCounts[CMP_HUFF_MAX_LENGTH + 1] = {};
     Reserve(table, n);
     uint8_t* lengths = table->lengths;
-    constexpr uint8_t kAbsent = 0xFF;
 
     // Runs of code lengths from symbol n - 1 down to 0.
     uint32_t left = n;
@@ -359,17 +370,7 @@ uint32_t CmpHuffRead(CmpHuffDecTable* table, CmpIoReader* reader) {
         lengthCounts[0] = 1;
     }
 
-    // Symbols ordered by (length, symbol).
-    uint32_t start[CMP_HUFF_MAX_LENGTH + 1];
-    uint32_t sum = 0;
-    for (uint32_t len = 0; len <= CMP_HUFF_MAX_LENGTH; ++len) {
-        start[len] = sum;
-        sum += lengthCounts[len];
-    }
-    for (uint32_t s = 0; s < n; ++s) {
-        if (lengths[s] != kAbsent)
-            table->sorted[start[lengths[s]]++] = static_cast<uint16_t>(s);
-    }
+    SortSymbols(table->sorted, lengths, n, lengthCounts);
     return AssignDecode(table, lengthCounts);
 }
 

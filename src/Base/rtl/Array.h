@@ -68,11 +68,7 @@ struct ArrayStep {
 };
 
 // Fatal check naming the array header and line.
-#define ZV_ARRAY_CHECK(expr, line)                                   \
-    do {                                                             \
-        if (!(expr)) [[unlikely]]                                    \
-            EdAssertFailed(#expr, "rtl/Array", static_cast<int32_t>(line)); \
-    } while (0)
+#define ZV_ARRAY_CHECK(expr, line) ASSERT_AT(expr, #expr, "rtl/Array", line)
 
 template <class T>
 class Array {

@@ -16,11 +16,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 
-#define ZV_FIFO_CHECK(expr, line)                                            \
-    do {                                                                     \
-        if (!(expr)) [[unlikely]]                                            \
-            EdAssertFailed(#expr, "Fifo", static_cast<int32_t>(line));       \
-    } while (0)
+#define ZV_FIFO_CHECK(expr, line) ASSERT_AT(expr, #expr, "Fifo", line)
 
 // The capacity rule above; may set step to 64.
 inline uint32_t FifoGrowCapacity(uint32_t needed, uint32_t capacity, uint32_t& step) {

@@ -9,11 +9,7 @@ IFileDisk::~IFileDisk() = default;
 
 namespace IFile {
 
-#define FILE_CHECK(expr, line)                                                   \
-    do {                                                                         \
-        if (!(expr)) [[unlikely]]                                                \
-            EdAssertFailed(#expr, "File", static_cast<int32_t>(line));           \
-    } while (0)
+#define FILE_CHECK(expr, line) ASSERT_AT(expr, #expr, "File", line)
 
 // A text made by FileReadText and the data it was made from.
 struct TextHold {

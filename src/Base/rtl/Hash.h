@@ -109,11 +109,7 @@ struct HashTraits {
     }
 };
 
-#define ZV_HASH_CHECK(expr, line)                                              \
-    do {                                                                       \
-        if (!(expr)) [[unlikely]]                                              \
-            EdAssertFailed(#expr, "rtl/Hash", static_cast<int32_t>(line));     \
-    } while (0)
+#define ZV_HASH_CHECK(expr, line) ASSERT_AT(expr, #expr, "rtl/Hash", line)
 
 // ---- Table ---------------------------------------------------------------------------
 
@@ -159,7 +155,7 @@ public:
         ZV_HASH_CHECK((n & (n - 1)) == 0, 457);
         ZV_HASH_CHECK(n >= 2, 458);
         if (n == m_buckets.Count()) return;
-        for (uint32_t i = m_buckets.Count(); i > 0; --i) m_buckets[i - 1].UnlinkAll();
+        pUnlinkBuckets();
         m_mask = n - 1;
         m_buckets.SetCapacity(n, n);
         const uint32_t bucketOffset = m_nodeOffset + HASH_NODE_BUCKET;
@@ -219,14 +215,14 @@ public:
 
     // Unlinks every element; the buckets stay.
     void Clear() {
-        for (uint32_t i = m_buckets.Count(); i > 0; --i) m_buckets[i - 1].UnlinkAll();
+        pUnlinkBuckets();
         m_all.UnlinkAll();
     }
 
     // HashFreeBuckets: unlinks each bucket's elements (last bucket first),
     // frees the bucket array.
     void FreeBuckets() {
-        for (uint32_t i = m_buckets.Count(); i > 0; --i) m_buckets[i - 1].UnlinkAll();
+        pUnlinkBuckets();
         m_buckets.Free();
         m_mask = 0;
     }
@@ -254,6 +250,11 @@ public:
     }
 
 private:
+    // Unlinks every bucket's elements, last bucket first.
+    void pUnlinkBuckets() {
+        for (uint32_t i = m_buckets.Count(); i > 0; --i) m_buckets[i - 1].UnlinkAll();
+    }
+
     bool pBucketFull(uint32_t bucket) const {
         const List<T>& b = m_buckets[bucket];
         uint32_t n = 0;

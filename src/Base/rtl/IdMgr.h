@@ -9,11 +9,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/EdAssert.h"
 
-#define ZV_IDMGR_CHECK(expr, line)                                           \
-    do {                                                                     \
-        if (!(expr)) [[unlikely]]                                            \
-            EdAssertFailed(#expr, "IdMgr", static_cast<int32_t>(line));      \
-    } while (0)
+#define ZV_IDMGR_CHECK(expr, line) ASSERT_AT(expr, #expr, "IdMgr", line)
 
 template <class T>
 class IdMgr {

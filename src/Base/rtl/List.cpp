@@ -3,16 +3,8 @@
 
 #include "Base/rtl/Mem.h"
 
-namespace {
-
 // Checks of the list source itself name "List".
-#define ZV_LIST_SRC_CHECK(expr, line)                                     \
-    do {                                                                  \
-        if (!(expr)) [[unlikely]]                                         \
-            EdAssertFailed(#expr, "List", static_cast<int32_t>(line));    \
-    } while (0)
-
-}  // namespace
+#define ZV_LIST_SRC_CHECK(expr, line) ASSERT_AT(expr, #expr, "List", line)
 
 ListBase::ListBase(ListBase&& other) noexcept : linkOffset(other.linkOffset) {
     if (other.Empty()) {

@@ -31,11 +31,7 @@
 #include "Base/rtl/EdAssert.h"
 
 // Fatal check naming the list header and line.
-#define ZV_LIST_CHECK(expr, line)                                              \
-    do {                                                                       \
-        if (!(expr)) [[unlikely]]                                              \
-            EdAssertFailed(#expr, "rtl/List", static_cast<int32_t>(line));     \
-    } while (0)
+#define ZV_LIST_CHECK(expr, line) ASSERT_AT(expr, #expr, "rtl/List", line)
 
 constexpr uint32_t LIST_OFFSET_UNSET = 0xddddddddu;
 

@@ -79,8 +79,11 @@ ILog& pLog() {
 // Built before main so that the first log line races nothing.
 [[maybe_unused]] ILog& s_logInit = pLog();
 
-void pWidenAnsi(char16_t* dst, const char* src, uint32_t n) {
-    pLog().ansiToWide.load()(dst, src, n);
+// Formats an 8-bit line and widens it into wide (kLogLineChars characters).
+void pFormatWideA(char16_t* wide, const char* format, va_list args) {
+    char line[kLogLineChars];
+    StrVPrintfA(line, kLogLineChars, format, args);
+    pLog().ansiToWide.load()(wide, line, kLogLineChars);
 }
 
 LogQueueRec* pNewRec(uint32_t level, const char16_t* text) {
@@ -173,10 +176,8 @@ const char* LogLevelName(uint32_t level) {
 void LogVPrintfA(uint32_t level, const char* format, va_list args) {
     ASSERT(format);
     ASSERT(level < kLogLevels);
-    char line[kLogLineChars];
-    StrVPrintfA(line, kLogLineChars, format, args);
     char16_t wide[kLogLineChars];
-    pWidenAnsi(wide, line, kLogLineChars);
+    pFormatWideA(wide, format, args);
     LogDispatch(level, wide);
 }
 
@@ -207,13 +208,11 @@ void LogPrintfW(uint32_t level, const char16_t* format, ...) {
 void LogOnceA(uint32_t level, const char* file, uint32_t line, const char* format, ...) {
     ASSERT(format);
     ASSERT(level < kLogLevels);
-    char text[kLogLineChars];
+    char16_t wide[kLogLineChars];
     va_list args;
     va_start(args, format);
-    StrVPrintfA(text, kLogLineChars, format, args);
+    pFormatWideA(wide, format, args);
     va_end(args);
-    char16_t wide[kLogLineChars];
-    pWidenAnsi(wide, text, kLogLineChars);
     pLogOnce(level, file, line, wide);
 }
 

@@ -3,11 +3,7 @@
 #include "Base/rtl/EdAssert.h"
 
 // Fatal check naming this module and the line of the documented check.
-#define ZV_PARTITION_CHECK(expr, line)                                          \
-    do {                                                                        \
-        if (!(expr)) [[unlikely]]                                               \
-            EdAssertFailed(#expr, "Partition", static_cast<int32_t>(line));     \
-    } while (0)
+#define ZV_PARTITION_CHECK(expr, line) ASSERT_AT(expr, #expr, "Partition", line)
 
 namespace IPartition {
 

@@ -3,6 +3,9 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Str.h"
 
+// Fatal check naming this module and a fixed line.
+#define PATH_CHECK(expr, line) ASSERT_AT(expr, #expr, "Path", line)
+
 namespace IPath {
 
 inline bool pIsSep(char16_t c) {
@@ -208,10 +211,8 @@ overflow:
 }
 
 void PathCombine(char16_t* dst, const char16_t* dir, const char16_t* file, uint32_t n) {
-    if (dst == nullptr)
-        EdAssertFailed("dst", "Path", 39);
-    if (n == 0)
-        EdAssertFailed("n", "Path", 40);
+    PATH_CHECK(dst, 39);
+    PATH_CHECK(n, 40);
     char16_t copy[PATH_MAX_CHARS];
     if (dst == dir) {
         StrCopyW(copy, dir, PATH_MAX_CHARS);
@@ -224,38 +225,28 @@ void PathCombine(char16_t* dst, const char16_t* dir, const char16_t* file, uint3
 }
 
 void PathGetDir(char16_t* dst, const char16_t* src, uint32_t n) {
-    if (dst == nullptr)
-        EdAssertFailed("dst", "Path", 61);
-    if (src == nullptr)
-        EdAssertFailed("src", "Path", 62);
-    if (n == 0)
-        EdAssertFailed("n", "Path", 63);
+    PATH_CHECK(dst, 61);
+    PATH_CHECK(src, 62);
+    PATH_CHECK(n, 63);
     char16_t drive[PATH_PART_CHARS], dir[PATH_PART_CHARS];
     PathSplit(src, drive, dir, nullptr, nullptr);
     PathMake(dst, n, drive, dir, nullptr, nullptr);
 }
 
 void PathRemoveExtension(char16_t* dst, const char16_t* src, uint32_t n) {
-    if (dst == nullptr)
-        EdAssertFailed("dst", "Path", 77);
-    if (src == nullptr)
-        EdAssertFailed("src", "Path", 78);
-    if (n == 0)
-        EdAssertFailed("n", "Path", 79);
+    PATH_CHECK(dst, 77);
+    PATH_CHECK(src, 78);
+    PATH_CHECK(n, 79);
     char16_t drive[PATH_PART_CHARS], dir[PATH_PART_CHARS], name[PATH_PART_CHARS];
     PathSplit(src, drive, dir, name, nullptr);
     PathMake(dst, n, drive, dir, name, nullptr);
 }
 
 void PathSetExtension(char16_t* dst, const char16_t* src, const char16_t* ext, uint32_t n) {
-    if (dst == nullptr)
-        EdAssertFailed("dst", "Path", 95);
-    if (src == nullptr)
-        EdAssertFailed("src", "Path", 96);
-    if (dst == ext)
-        EdAssertFailed("dst != ext", "Path", 97);
-    if (n == 0)
-        EdAssertFailed("n", "Path", 98);
+    PATH_CHECK(dst, 95);
+    PATH_CHECK(src, 96);
+    PATH_CHECK(dst != ext, 97);
+    PATH_CHECK(n, 98);
     char16_t drive[PATH_PART_CHARS], dir[PATH_PART_CHARS], name[PATH_PART_CHARS];
     PathSplit(src, drive, dir, name, nullptr);
     PathMake(dst, n, drive, dir, name, ext);
@@ -263,14 +254,10 @@ void PathSetExtension(char16_t* dst, const char16_t* src, const char16_t* ext, u
 
 void PathSetDefaultExtension(char16_t* dst, const char16_t* src, const char16_t* ext,
                              uint32_t n) {
-    if (dst == nullptr)
-        EdAssertFailed("dst", "Path", 114);
-    if (src == nullptr)
-        EdAssertFailed("src", "Path", 115);
-    if (dst == ext)
-        EdAssertFailed("dst != ext", "Path", 116);
-    if (n == 0)
-        EdAssertFailed("n", "Path", 117);
+    PATH_CHECK(dst, 114);
+    PATH_CHECK(src, 115);
+    PATH_CHECK(dst != ext, 116);
+    PATH_CHECK(n, 117);
     char16_t drive[PATH_PART_CHARS], dir[PATH_PART_CHARS], name[PATH_PART_CHARS],
         oldExt[PATH_PART_CHARS];
     PathSplit(src, drive, dir, name, oldExt);

@@ -58,11 +58,7 @@ struct PriQByKeyMin {
     bool operator()(const T* a, const T* b) const { return a->*Key < b->*Key; }
 };
 
-#define ZV_PRIQ_CHECK(expr, line)                                            \
-    do {                                                                     \
-        if (!(expr)) [[unlikely]]                                            \
-            EdAssertFailed(#expr, "PriQ", static_cast<int32_t>(line));       \
-    } while (0)
+#define ZV_PRIQ_CHECK(expr, line) ASSERT_AT(expr, #expr, "PriQ", line)
 
 template <class T, class Before>
 class PriQ {

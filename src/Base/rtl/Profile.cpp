@@ -8,11 +8,7 @@
 #include "Base/rtl/StrKey.h"
 
 // Fatal check naming this module and a line.
-#define PROFILE_CHECK(expr, line)                                           \
-    do {                                                                    \
-        if (!(expr)) [[unlikely]]                                           \
-            EdAssertFailed(#expr, "Profile", static_cast<int32_t>(line));   \
-    } while (0)
+#define PROFILE_CHECK(expr, line) ASSERT_AT(expr, #expr, "Profile", line)
 
 namespace IProfile {
 

@@ -6,11 +6,7 @@
 #include "Base/rtl/Mem.h"
 
 // Fatal check naming this module and a line.
-#define RIFF_CHECK(expr, line)                                              \
-    do {                                                                    \
-        if (!(expr)) [[unlikely]]                                           \
-            EdAssertFailed(#expr, "Riff", static_cast<int32_t>(line));      \
-    } while (0)
+#define RIFF_CHECK(expr, line) ASSERT_AT(expr, #expr, "Riff", line)
 
 namespace IRiff {
 

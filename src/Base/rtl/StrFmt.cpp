@@ -361,12 +361,10 @@ uint32_t pBufFormat(Array<C>& s, const C* format, va_list args) {
     va_copy(ap, args);
     const uint64_t len = pFormat<C>(nullptr, 0, format, ap);
     va_end(ap);
+    // The room is sized once; past 2^31 the heap's size check is fatal.
     uint32_t chunk = 128;
-    for (;;) {
-        s.Reserve(old + chunk, old + chunk);
-        if (len < chunk) break;
-        chunk *= 2;
-    }
+    while (len >= chunk && chunk < 0x80000000u) chunk *= 2;
+    s.Reserve(old + chunk, old + chunk);
     va_copy(ap, args);
     pFormat(s.Data() + old, chunk, format, ap);
     va_end(ap);

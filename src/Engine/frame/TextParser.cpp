@@ -164,6 +164,11 @@ const char16_t* pCharsEnd(const char16_t* data, const char16_t* term) {
     return data;
 }
 
+// The position after the literal item at data (its 3 word through its closing 1).
+const char16_t* pLiteralEnd(const char16_t* data, const char16_t* term) {
+    return pCharsEnd(data + 1, term) + 1;
+}
+
 // Reads an item's id and key; data is at its first value word (after any 2).
 const char16_t* pReadItemHead(const char16_t* data, const char16_t* term, uint32_t& id, TextKey& key) {
     id = static_cast<uint32_t>(TextReadValue(data, term));
@@ -194,7 +199,7 @@ bool pLevelHasItem(const char16_t* data, const char16_t* term) {
         uint32_t word = *data;
         if (word == TERM_FINAL || word == TERM_INTERMEDIATE) return false;
         if (word == CONCAT_LITERAL) {
-            data = pCharsEnd(data + 1, term) + 1;
+            data = pLiteralEnd(data, term);
             continue;
         }
         return true;
@@ -209,7 +214,7 @@ const char16_t* pLeafLevel(const char16_t* data, const char16_t* term, Array<uin
         uint32_t word = *data;
         if (word == TERM_FINAL || word == TERM_INTERMEDIATE) return data + 1;
         if (word == CONCAT_LITERAL) {
-            data = pCharsEnd(data + 1, term) + 1;
+            data = pLiteralEnd(data, term);
             continue;
         }
         if (word == CONCAT_TEXT) ++data;
@@ -234,7 +239,7 @@ const char16_t* pKeyLevel(const char16_t* data, const char16_t* term, uint32_t t
         uint32_t word = *data;
         if (word == TERM_FINAL || word == TERM_INTERMEDIATE) return data + 1;
         if (word == CONCAT_LITERAL) {
-            data = pCharsEnd(data + 1, term) + 1;
+            data = pLiteralEnd(data, term);
             continue;
         }
         if (word == CONCAT_TEXT) ++data;
@@ -327,7 +332,7 @@ const char16_t* pSubstLevel(const char16_t* data, const char16_t* term, uint32_t
             return data + 1;
         }
         if (word == CONCAT_LITERAL) {
-            const char16_t* e = pCharsEnd(data + 1, term) + 1;
+            const char16_t* e = pLiteralEnd(data, term);
             out.Append(data, static_cast<uint32_t>(e - data));
             data = e;
             continue;
@@ -382,7 +387,7 @@ const char16_t* pConvertLevel(const char16_t* data, const char16_t* term, uint32
             return data + 1;
         }
         if (word == CONCAT_LITERAL) {
-            const char16_t* e = pCharsEnd(data + 1, term) + 1;
+            const char16_t* e = pLiteralEnd(data, term);
             out.Append(data, static_cast<uint32_t>(e - data));
             data = e;
             continue;

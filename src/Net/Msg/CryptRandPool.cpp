@@ -57,9 +57,8 @@ void pDraw(Pool& pool, uint32_t size, uint8_t* buffer) {
     CptHash(CPT_HASH_SHA1, d, 20, w);
     for (uint32_t i = 0; i < rounds; ++i)
         buffer[i % size] ^= d[i % 20];
-    for (uint32_t j = 0; j < 5; ++j)
-        for (uint32_t b = 0; b < 4; ++b)
-            pByte(w, 4 * j + b) ^= d[4 * j + b];
+    for (uint32_t i = 0; i < 20; ++i)
+        pByte(w, i) ^= d[i];
 }
 
 }  // namespace ICryptRandPool

@@ -48,6 +48,19 @@ MsgProtocol* pFind(Registry& r, uint32_t id, uint32_t variant) {
     return nullptr;
 }
 
+// Checks the entries and grows the table so that every entry's code has a slot.
+template <class Entry>
+void pGrowTable(Array<Entry>& table, const Entry* entries, uint32_t n) {
+    uint32_t top = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        MSG_CHANNEL_CHECK(entries[i].n != 0, 226);
+        MSG_CHANNEL_CHECK(entries[i].definition != nullptr, 226);
+        if (entries[i].definition[0] > top)
+            top = entries[i].definition[0];
+    }
+    table.GrowCount(top + 1, true);  // no-op when the table is already long enough
+}
+
 }  // namespace IMsgChannel
 
 using namespace IMsgChannel;
@@ -142,15 +155,7 @@ void MsgChannelRegister(uint32_t id, uint32_t variant, const MsgSendEntry* send,
 
     const bool wide = (id & 0x80) != 0;
     if (nSend) {
-        uint32_t top = 0;
-        for (uint32_t i = 0; i < nSend; ++i) {
-            MSG_CHANNEL_CHECK(send[i].n != 0, 226);
-            MSG_CHANNEL_CHECK(send[i].definition != nullptr, 226);
-            if (send[i].definition[0] > top)
-                top = send[i].definition[0];
-        }
-        if (top + 1 > p->send.Count())
-            p->send.GrowCount(top + 1 - p->send.Count(), true);
+        pGrowTable(p->send, send, nSend);
         const uint32_t limit = variant == 0 ? (wide ? 4096 : 512) : 4096;
         for (uint32_t i = 0; i < nSend; ++i) {
             MsgSendEntry& slot = p->send[send[i].definition[0]];
@@ -161,15 +166,7 @@ void MsgChannelRegister(uint32_t id, uint32_t variant, const MsgSendEntry* send,
         }
     }
     if (nRecv) {
-        uint32_t top = 0;
-        for (uint32_t i = 0; i < nRecv; ++i) {
-            MSG_CHANNEL_CHECK(recv[i].n != 0, 226);
-            MSG_CHANNEL_CHECK(recv[i].definition != nullptr, 226);
-            if (recv[i].definition[0] > top)
-                top = recv[i].definition[0];
-        }
-        if (top + 1 > p->recv.Count())
-            p->recv.GrowCount(top + 1 - p->recv.Count(), true);
+        pGrowTable(p->recv, recv, nRecv);
         const uint32_t limit = variant == 0 ? 4096 : (wide ? 4096 : 512);
         for (uint32_t i = 0; i < nRecv; ++i) {
             MSG_CHANNEL_CHECK(recv[i].handler != nullptr, 275);

@@ -439,6 +439,15 @@ uint32_t pFailParse(MsgConn* c, const char* why, uint32_t value) {
     return 0;
 }
 
+// Reads an unsigned word of bits bits into *value; 0 while the input runs out.
+uint32_t pReadWord(MsgByteReader* r, uint32_t bits, uint32_t* value) {
+    uint8_t b[4];
+    if (!MsgByteReaderRead(r, bits, bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1, b, 4))
+        return 0;
+    *value = pGetU32(b);
+    return 1;
+}
+
 // Copies the rest of a field of length bytes; 0 while the input runs out.
 uint32_t pCopy(MsgConn* c, uint32_t length) {
     MsgByteReader* r = &c->reader;
@@ -466,10 +475,9 @@ uint32_t pParse(MsgConn* c, void* owner) {
         if (!c->entry) {
             if (MsgByteReaderIsEmpty(r))
                 return 1;
-            uint8_t b[4];
-            if (!MsgByteReaderRead(r, 16, 0xFFFF, b, 4))
+            uint32_t code;
+            if (!pReadWord(r, 16, &code))
                 return 1;
-            const uint32_t code = pGetU32(b);
             const MsgRecvEntry* e = MsgChannelGetRecvDef(c->protocol, code);
             if (!e)
                 return pFailParse(c, "unknown message code", code);
@@ -479,7 +487,7 @@ uint32_t pParse(MsgConn* c, void* owner) {
             c->entry = e;
             c->desc = 1;
             c->repeatFirst = 0;
-            MemCopy(c->message, b, 4);
+            pPutU32(c->message, code);
             c->outCursor = c->message + 4;
         }
         const MsgRecvEntry* e = c->entry;
@@ -511,9 +519,10 @@ uint32_t pParse(MsgConn* c, void* owner) {
                 }
                 case MSG_FIELD_INT:
                 case MSG_FIELD_INT_ALT: {
-                    const uint32_t mask = s >= 4 ? 0xFFFFFFFFu : (1u << (8 * s)) - 1;
-                    if (!MsgByteReaderRead(r, 8 * s, mask, c->outCursor, 4))
+                    uint32_t v;
+                    if (!pReadWord(r, 8 * s, &v))
                         return 1;
+                    pPutU32(c->outCursor, v);
                     c->outCursor += 4;
                     break;
                 }
@@ -523,13 +532,12 @@ uint32_t pParse(MsgConn* c, void* owner) {
                         return 1;
                     break;
                 case MSG_FIELD_COUNT: {
-                    uint8_t b[4];
-                    if (!MsgByteReaderRead(r, 16, 0xFFFF, b, 4))
+                    uint32_t v;
+                    if (!pReadWord(r, 16, &v))
                         return 1;
-                    const uint32_t v = pGetU32(b);
                     if (v > s)
                         return pFailParse(c, "count above its maximum", v);
-                    MemCopy(c->outCursor, b, 4);
+                    pPutU32(c->outCursor, v);
                     c->outCursor += 4;
                     c->blockLength = v << MsgFieldShift(d);
                     c->blockReserved = s << MsgFieldShift(d);
@@ -543,10 +551,9 @@ uint32_t pParse(MsgConn* c, void* owner) {
                     break;
                 case MSG_FIELD_STRING: {
                     if (c->fieldLength == kNone) {
-                        uint8_t b[4];
-                        if (!MsgByteReaderRead(r, 16, 0xFFFF, b, 4))
+                        uint32_t len;
+                        if (!pReadWord(r, 16, &len))
                             return 1;
-                        const uint32_t len = pGetU32(b);
                         if (len >= s)
                             return pFailParse(c, "string at or above its maximum", len);
                         c->fieldLength = 2 * len;
@@ -560,13 +567,12 @@ uint32_t pParse(MsgConn* c, void* owner) {
                     break;
                 }
                 case MSG_FIELD_GROUP: {
-                    uint8_t b[4];
-                    if (!MsgByteReaderRead(r, 8, 0xFF, b, 4))
+                    uint32_t v;
+                    if (!pReadWord(r, 8, &v))
                         return 1;
-                    const uint32_t v = pGetU32(b);
                     if (v > s)
                         return pFailParse(c, "repeat count above its maximum", v);
-                    MemCopy(c->outCursor, b, 4);
+                    pPutU32(c->outCursor, v);
                     c->outCursor += 4;
                     if (!v) {
                         ended = true;

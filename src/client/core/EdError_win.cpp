@@ -139,8 +139,8 @@ uint32_t pWalk(void* user, const EdThreadContext& c, EdStackFrame* frames, uint3
     f.frame = {static_cast<IWord>(c.ebp), 0, 3};
     f.stack = {static_cast<IWord>(c.esp), 0, 3};
     // The 64-bit walk needs the context record; the 32-bit one is given none.
-    CONTEXT copy = *u->context;
 #if defined(_WIN64)
+    CONTEXT copy = *u->context;
     void* contextArg = &copy;
 #else
     void* contextArg = nullptr;

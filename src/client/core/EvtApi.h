@@ -21,7 +21,7 @@ enum : uint32_t {
     EVT_CHAR = 3,
     EVT_START = 4,
     EVT_CAPTURE_CHANGED = 5,
-    EVT_QUIT = 6,
+    EVT_QUIT = EVT_TYPE_QUIT,
     EVT_GFX_NOTICE_A = 8,
     EVT_GFX_NOTICE_B = 9,
     EVT_IME_CANDIDATES = 10,
@@ -43,7 +43,7 @@ enum : uint32_t {
     EVT_BUTTON_UP = 27,
     EVT_WHEEL = 28,
     EVT_WINDOW_MOVED = 29,
-    EVT_POSTED = 30,
+    EVT_POSTED = EVT_TYPE_POSTED,
     EVT_FOCUS_GAINED = 31,
     EVT_WINDOW_SIZE = 32,
 };

@@ -124,7 +124,7 @@ uint32_t EvtQueuePut(EvtQueue* queue, uint32_t type, uint32_t firstSize, const v
     if (firstSize) MemCopy(at + kHeaderBytes, firstData, firstSize);
     if (secondSize) MemCopy(at + kHeaderBytes + firstSize, secondData, secondSize);
     pFinish(chunk, kHeaderBytes + size);
-    if (type == 6) queue->flags |= EVT_QUEUE_CLOSED;
+    if (type == EVT_TYPE_QUIT) queue->flags |= EVT_QUEUE_CLOSED;
     return 1;
 }
 

@@ -14,6 +14,8 @@ constexpr uint32_t EVT_QUEUE_CHUNK_ROUND = 1024;
 // The record header stores the payload length in 16 bits.
 constexpr uint32_t EVT_QUEUE_MAX_PAYLOAD = 0xFFFF;
 constexpr uint32_t EVT_TYPE_POSTED = 30;
+// Putting a record of this type closes the queue.
+constexpr uint32_t EVT_TYPE_QUIT = 6;
 
 // Queue flags.
 enum : uint32_t {

@@ -45,7 +45,9 @@ LogQueueRec* s_logReader;
 uint32_t s_dnStarted;
 uint32_t s_installFlag;
 
+// The hooks, resolved to the build's defaults on first use.
 const MainCliHooks& pHooks() {
+    if (s_hooks.mainWait == nullptr) MainCliSetHooks(nullptr);
     return s_hooks;
 }
 
@@ -54,26 +56,13 @@ F pPick(F set, F fallback) {
     return set != nullptr ? set : fallback;
 }
 
-// The preferences that the configuration takes.
-uint32_t pPrefFlag(uint32_t index) {
-    return PrGetFlag(index);
-}
-// Indexes 2, 4 and 5 are the graphics choices; the others numbers.
-uint32_t pPrefNumber(uint32_t index) {
-    if (index == 2 || index == 4 || index == 5) return static_cast<uint32_t>(PrGetEnum(index));
-    return PrGetNumber(index);
-}
-const char16_t* pPrefString(uint32_t index) {
-    return PrGetString(index);
-}
-
 // The option's text when it is not empty, else the preference's.
 void pCopyOptionOrPref(char16_t* dst, uint32_t n, uint32_t option, uint32_t pref, int32_t lineOption,
                        int32_t linePref) {
     const char16_t* text = ParamGetString(option);
     if (text == nullptr) EdAssertFailed("option", "MainCli", lineOption);
     if (text[0] == 0) {
-        text = pPrefString(pref);
+        text = PrGetString(pref);
         if (text == nullptr) EdAssertFailed("preference", "MainCli", linePref);
     }
     StrCopyW(dst, text, n);
@@ -151,7 +140,6 @@ void MainCliStandInResetResults() {
 }
 
 int MainCliRun() {
-    if (s_hooks.mainWait == nullptr) MainCliSetHooks(nullptr);
     MainCliStartup();
     pStep("ExeMainWait");
     pHooks().mainWait();
@@ -160,7 +148,6 @@ int MainCliRun() {
 }
 
 void MainCliStartup() {
-    if (s_hooks.mainWait == nullptr) MainCliSetHooks(nullptr);
     const MainCliHooks& h = pHooks();
     pStep("SetDirToModule");
     h.setDirToModule();
@@ -221,27 +208,27 @@ void MainCliStartup() {
 void MainCliGetConfig(ClientConfig* c) {
     std::memset(c, 0, sizeof(*c));
     c->startFlags = 0;
-    c->soundEax = pPrefFlag(54);
-    c->soundOptimizeStereo = pPrefFlag(78);
+    c->soundEax = PrGetFlag(54);
+    c->soundOptimizeStereo = PrGetFlag(78);
     pCopyOptionOrPref(c->email, 256, PARAM_EMAIL, 0, 120, 123);
     const MainCliHooks& h = pHooks();
     c->keyChord = h.isKeyDown(0) && h.isKeyDown(1) && h.isKeyDown(2) ? 1u : 0u;
-    c->postProcess = pPrefFlag(44);
-    c->soundGlobalFocus = pPrefFlag(55);
-    c->soundHardware3d = pPrefFlag(56);
+    c->postProcess = PrGetFlag(PR_FLAG_POST_PROCESS);
+    c->soundGlobalFocus = PrGetFlag(55);
+    c->soundHardware3d = PrGetFlag(56);
     const char16_t* password = ParamGetString(PARAM_PASSWORD);
     StrCopyW(c->password, password != nullptr ? password : u"", 256);
     pCopyOptionOrPref(c->character, 20, PARAM_CHARACTER, 2, 135, 138);
-    c->reflections = pPrefNumber(2);
-    c->shadowQuality = pPrefNumber(4);
-    c->terrainQuality = pPrefNumber(5);
-    c->textureLod = pPrefNumber(22);
-    c->volMusic = pPrefNumber(27);
-    c->volBackground = pPrefNumber(24);
-    c->volDialog = pPrefNumber(25);
-    c->volEffect = pPrefNumber(26);
-    c->volUi = pPrefNumber(28);
-    c->soundQuality = pPrefNumber(19);
+    c->reflections = static_cast<uint32_t>(PrGetEnum(PR_CHOICE_REFLECTIONS));
+    c->shadowQuality = static_cast<uint32_t>(PrGetEnum(PR_CHOICE_SHADOW_QUALITY));
+    c->terrainQuality = static_cast<uint32_t>(PrGetEnum(PR_CHOICE_TERRAIN_QUALITY));
+    c->textureLod = PrGetNumber(PR_NUMBER_TEXTURE_LOD);
+    c->volMusic = PrGetNumber(PR_NUMBER_VOL_MUSIC);
+    c->volBackground = PrGetNumber(24);
+    c->volDialog = PrGetNumber(25);
+    c->volEffect = PrGetNumber(26);
+    c->volUi = PrGetNumber(28);
+    c->soundQuality = PrGetNumber(19);
 }
 
 uint32_t MainCliChooseSound(uint32_t* setting) {
@@ -261,7 +248,7 @@ uint32_t MainCliChooseSound(uint32_t* setting) {
     return MAINCLI_SOUND_DEFAULT;
 }
 
-void MainCliOnStart(const EvtDispatchInfo*, const void* data) {
+void MainCliOnStart(const EvtDispatchInfo*, const void*) {
     pStep("EvtAddHandler");
     EvtAddHandler(EVT_QUIT, MainCliOnQuit, 0);
     EvtAddHandler(EVT_FOCUS_GAINED, MainCliOnFocusGained, 0);
@@ -273,7 +260,7 @@ void MainCliOnStart(const EvtDispatchInfo*, const void* data) {
     MainCliStandIn("TextSetBuiltinTable", 100267);
     MainCliStandIn("ModelSetClientMode", 1);
     int32_t territory = static_cast<int32_t>(MainCliStandIn("InGetTerritory", 0));
-    if (territory < 0 || territory >= 7) MainCliStandIn("InSetTerritory", pPrefNumber(21));
+    if (territory < 0 || territory >= 7) MainCliStandIn("InSetTerritory", PrGetNumber(21));
     uint32_t dnArgs = (s_installFlag == 0 ? 1u : 0u) | (ParamGetFlag(PARAM_IMAGE) ? 2u : 0u) |
                       (ParamGetFlag(PARAM_UPDATE) || ParamGetFlag(PARAM_REPAIR) ? 4u : 0u) |
                       (ParamGetFlag(PARAM_FQDN) ? 16u : 0u);
@@ -284,9 +271,8 @@ void MainCliOnStart(const EvtDispatchInfo*, const void* data) {
     }
     MainCliStandIn("CpsInit", 13290);
     MainCliStandIn("GcApiInit", 6112);
-    // The configuration follows the start payload's header.
-    const void* config = static_cast<const uint8_t*>(data) + EVT_START_HEADER;
-    (void)config;
+    // The configuration in the start payload (after its header) is for the
+    // subsystems that are stand-ins here.
     if (MainCliStandIn("UiInit", 0) == 0) return;
     uint32_t setting = 0;
     uint32_t kind = MainCliChooseSound(&setting);
@@ -321,7 +307,6 @@ void MainCliOnFocusLost(const EvtDispatchInfo*, const void*) {
 }
 
 void MainCliShutdown() {
-    if (s_hooks.mainWait == nullptr) MainCliSetHooks(nullptr);
     if (s_dnStarted) {
         s_dnStarted = 0;
         MainCliStandIn("DnShutdown", 0);

@@ -22,7 +22,6 @@ namespace IPrApi {
             EdAssertFailed(#expr, "PrApi", static_cast<int32_t>(line));          \
     } while (0)
 
-constexpr uint32_t EVT_TYPE_QUIT = 6;
 const char16_t kSection[] = u"Prefs";
 
 struct SaveState {
@@ -79,8 +78,8 @@ void pEvtTimerSet(uint32_t store, float seconds) {
     // Pending changes are written when the context quits; register once per context.
     EvtContext* context = EvtGetContextOrNull();
     if (context != nullptr && context != s_quitContext) {
-        EvtRemoveHandler(EVT_TYPE_QUIT, PrOnQuit);
-        EvtAddHandler(EVT_TYPE_QUIT, PrOnQuit, 1);
+        EvtRemoveHandler(EVT_QUIT, PrOnQuit);
+        EvtAddHandler(EVT_QUIT, PrOnQuit, 1);
         s_quitContext = context;
     }
 }
@@ -591,33 +590,38 @@ uint32_t PrIsWindowDefault(uint32_t index) {
     return pWindowsEqual(s_windows[index], pWindowDefault(index)) ? 1u : 0u;
 }
 
-void PrWindowToPlacement(const PrWindow* w, FramePlacement* out) {
+namespace IPrApi {
+
+// {window flag, placement flag}: the default bit and the four anchors.
+const uint32_t kPlacementBits[5][2] = {{2, 1}, {4, 2}, {8, 16}, {16, 8}, {32, 4}};
+
+// Maps the bits of one side's flags to the other's (side 0 window, 1 placement).
+uint32_t pMapPlacementBits(uint32_t flags, uint32_t from) {
     uint32_t f = 0;
-    if (w->flags & 2) f |= 1;
-    if (w->flags & 4) f |= 2;
-    if (w->flags & 8) f |= 16;
-    if (w->flags & 16) f |= 8;
-    if (w->flags & 32) f |= 4;
-    out->flags = f;
-    out->rect[0] = w->rect[0];
-    out->rect[1] = w->rect[3];
-    out->rect[2] = w->rect[2];
-    out->rect[3] = w->rect[1];
+    for (const auto& pair : kPlacementBits)
+        if (flags & pair[from]) f |= pair[1 - from];
+    return f;
+}
+
+// The two rectangles keep their second and fourth edges in swapped slots.
+void pSwapRect(const float in[4], float out[4]) {
+    out[0] = in[0];
+    out[1] = in[3];
+    out[2] = in[2];
+    out[3] = in[1];
+}
+
+}  // namespace IPrApi
+
+void PrWindowToPlacement(const PrWindow* w, FramePlacement* out) {
+    out->flags = pMapPlacementBits(w->flags, 0);
+    pSwapRect(w->rect, out->rect);
 }
 
 void PrWindowFromPlacement(uint32_t index, const FramePlacement* p, PrWindow* out) {
     PrGetWindow(index, out);
-    uint32_t f = out->flags & 1;
-    if (p->flags & 1) f |= 2;
-    if (p->flags & 2) f |= 4;
-    if (p->flags & 16) f |= 8;
-    if (p->flags & 8) f |= 16;
-    if (p->flags & 4) f |= 32;
-    out->flags = f;
-    out->rect[0] = p->rect[0];
-    out->rect[1] = p->rect[3];
-    out->rect[2] = p->rect[2];
-    out->rect[3] = p->rect[1];
+    out->flags = (out->flags & 1) | pMapPlacementBits(p->flags, 1);
+    pSwapRect(p->rect, out->rect);
 }
 
 // ---- Chat filter and adapter ----

@@ -118,33 +118,47 @@ int32_t pWindowByWire(uint32_t store, uint32_t wire) {
     return -1;
 }
 
-// A bitmap over wire ids built as 32-bit words: {u8 byteCount, bytes}.
-void pPutBitmap(Array<uint8_t>& out, const Array<uint32_t>& wires) {
+// Bytes of a bitmap that covers the given wire ids, in whole 32-bit words.
+uint32_t pBitmapBytes(const Array<uint32_t>& wires) {
     uint32_t top = 0;
     for (uint32_t w : wires) top = w + 1 > top ? w + 1 : top;
-    uint32_t bytes = ((top + 31) / 32) * 4;
+    return ((top + 31) / 32) * 4;
+}
+
+// The bits of the given wire ids, in bytes bytes.
+void pPutBits(Array<uint8_t>& out, const Array<uint32_t>& wires, uint32_t bytes) {
     uint8_t map[256] = {};
     for (uint32_t w : wires) map[w / 8] = static_cast<uint8_t>(map[w / 8] | (1u << (w % 8)));
-    pPut8(out, bytes);
     pPutBytes(out, map, bytes);
+}
+
+// A bitmap over wire ids: {u8 byteCount, bytes}.
+void pPutBitmap(Array<uint8_t>& out, const Array<uint32_t>& wires) {
+    uint32_t bytes = pBitmapBytes(wires);
+    pPut8(out, bytes);
+    pPutBits(out, wires, bytes);
 }
 
 // ---- Window records ----
 
+int32_t pPairSize(int32_t size) {
+    return static_cast<int16_t>(size) < 0 ? 0 : size;
+}
+
+// Whether an {offset, size} pair fits the one-byte form.
+bool pCompact(int32_t off, int32_t size) {
+    return pPairSize(size) < 255 && off > -127 && off < 127;
+}
+
 void pPutPair(Array<uint8_t>& out, int32_t off, int32_t size) {
-    if (static_cast<int16_t>(size) < 0) size = 0;
-    if (size < 255 && off > -127 && off < 127) {
+    size = pPairSize(size);
+    if (pCompact(off, size)) {
         pPut8(out, static_cast<uint8_t>(static_cast<int8_t>(off)));
         pPut8(out, static_cast<uint32_t>(size));
     } else {
         pPut16(out, static_cast<uint16_t>(static_cast<int16_t>(off)));
         pPut16(out, static_cast<uint16_t>(size));
     }
-}
-
-bool pCompact(int32_t off, int32_t size) {
-    if (static_cast<int16_t>(size) < 0) size = 0;
-    return size < 255 && off > -127 && off < 127;
 }
 
 void pAxis(uint32_t flags, uint32_t lowBit, uint32_t highBit, float a, float b, int32_t* off, int32_t* size) {
@@ -244,20 +258,17 @@ void PrDataWrite(uint32_t store, Array<uint8_t>& out) {
 
     // Flags: present and value bitmaps of equal length.
     pBeginRecord(rec, 'f');
-    uint32_t top = 0;
-    for (uint32_t i = 0; i < PR_FLAGS; ++i)
-        if (PrConstFlag(i).store == store) top = PrConstFlag(i).wireId + 1 > top ? PrConstFlag(i).wireId + 1 : top;
-    uint32_t bytes = ((top + 31) / 32) * 4;
-    uint8_t present[256] = {}, values[256] = {};
+    Array<uint32_t> set;
     for (uint32_t i = 0; i < PR_FLAGS; ++i) {
         const PrFlagDef& d = PrConstFlag(i);
         if (d.store != store) continue;
-        present[d.wireId / 8] = static_cast<uint8_t>(present[d.wireId / 8] | (1u << (d.wireId % 8)));
-        if (PrGetFlag(i)) values[d.wireId / 8] = static_cast<uint8_t>(values[d.wireId / 8] | (1u << (d.wireId % 8)));
+        wires.Append(d.wireId);
+        if (PrGetFlag(i)) set.Append(d.wireId);
     }
+    uint32_t bytes = pBitmapBytes(wires);
     pPut8(rec, bytes);
-    pPutBytes(rec, present, bytes);
-    pPutBytes(rec, values, bytes);
+    pPutBits(rec, wires, bytes);
+    pPutBits(rec, set, bytes);
     pEndRecord(out, rec, limit, store);
 
     // Key map: the slots that differ from the built-in table.

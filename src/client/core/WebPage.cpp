@@ -157,8 +157,8 @@ void OsUrlBuildQuery(uint32_t key, const char* query, uint32_t size, char* out) 
         StrPrintfA(out, size, "%s%s", pSite(link.site), link.value);
         break;
     case KIND_SUPPORT:
-        if (pLanguageCode() && s_language != 0)
-            StrPrintfA(out, size, "%s/support/%s-%s.html", s_sites->product, link.value, pLanguageCode());
+        if (const char* lang = pLanguageCode(); s_language != 0)
+            StrPrintfA(out, size, "%s/support/%s-%s.html", s_sites->product, link.value, lang);
         else
             StrPrintfA(out, size, "%s/support/%s.html", s_sites->product, link.value);
         break;

@@ -321,6 +321,19 @@ void pSortByOffset(Array<Range>& used) {
     }
 }
 
+// The used ranges of the table (entry 0 holds the table header words), in
+// offset order.
+void pUsedByOffset(const ExeArchive* a, Array<Range>* used) {
+    for (uint32_t i = 1; i < a->table.Count(); ++i)
+        if (a->table[i].size) used->Append(Range{a->table[i].offset, a->table[i].size, 0});
+    pSortByOffset(*used);
+}
+
+// The first entry of a stored file (in use and heading its chain).
+bool pIsFirst(const MftEntry& m) {
+    return (m.flags & (MFT_FLAG_IN_USE | MFT_FLAG_FIRST)) == (MFT_FLAG_IN_USE | MFT_FLAG_FIRST);
+}
+
 uint64_t pRoundUp(const ExeArchive* a, uint64_t v) {
     return (v + a->blockSize - 1) & ~static_cast<uint64_t>(a->blockSize - 1);
 }
@@ -407,9 +420,7 @@ void pSpaceRebuild(ExeArchive* a) {
     a->releasable.Clear();
     a->end = 0;
     Array<Range> used;
-    for (uint32_t i = 1; i < a->table.Count(); ++i)  // entry 0 holds the table header words
-        if (a->table[i].size) used.Append(Range{a->table[i].offset, a->table[i].size, 0});
-    pSortByOffset(used);
+    pUsedByOffset(a, &used);
     for (const Range& r : used) {
         uint64_t start = r.offset & ~static_cast<uint64_t>(a->blockSize - 1);
         if (start > a->end) a->pendingFrees.Append(Range{a->end, static_cast<uint32_t>(start - a->end), 0});
@@ -506,14 +517,21 @@ void pDirClear(ExeArchive* a) {
 
 // ---- Entries ----
 
-uint32_t pEntryNew(ExeArchive* a) {
+// A cleared entry for the stream with the given flags: a free one if any,
+// else a new one at the end of the table.
+uint32_t pEntryNew(ExeArchive* a, uint8_t flags, uint32_t stream) {
+    uint32_t e;
     if (a->freeEntries.Count()) {
-        uint32_t e = a->freeEntries.Last();
+        e = a->freeEntries.Last();
         a->freeEntries.Pop();
-        return e;
+    } else {
+        e = a->table.Count();
+        a->table.Append(MftEntry{});
     }
-    a->table.Append(MftEntry{});
-    return a->table.Count() - 1;
+    a->table[e] = MftEntry{};
+    a->table[e].flags = flags;
+    a->table[e].stream = static_cast<uint8_t>(stream);
+    return e;
 }
 
 void pEntryFreeOne(ExeArchive* a, uint32_t e) {
@@ -539,8 +557,9 @@ void pChainFree(ExeArchive* a, uint32_t first) {
     for (uint32_t e : chain) pEntryFreeOne(a, e);
 }
 
-// Removes an id node; frees the chain when it was the entry's last id.
-void pDirRemove(ExeArchive* a, uint32_t n) {
+// Takes an id node out of its bucket chain and its entry's list and frees
+// it; returns what it held.
+DirNode pDirUnlink(ExeArchive* a, uint32_t n) {
     DirNode node = a->nodes[n];
     uint32_t* link = &a->buckets[node.id & (a->buckets.Count() - 1)];
     while (*link != n) link = &a->nodes[*link].bucketNext;
@@ -555,6 +574,13 @@ void pDirRemove(ExeArchive* a, uint32_t n) {
     a->nodes[n].id = 0;
     a->nodes[n].next = a->freeNode;
     a->freeNode = n;
+    return node;
+}
+
+// Removes an id node; frees the chain when it was the entry's last id.
+void pDirRemove(ExeArchive* a, uint32_t n) {
+    DirNode node = pDirUnlink(a, n);
+    EntryIds& ids = a->entryIds[node.entry];
     if (node.slot == a->slots.Count() - 1) {
         a->slots.Pop();
     } else {
@@ -566,8 +592,7 @@ void pDirRemove(ExeArchive* a, uint32_t n) {
 
 void pDirRemoveEntry(ExeArchive* a, uint32_t entry) {
     if (entry >= a->entryIds.Count()) return;
-    while (a->entryIds[entry].count > 1) pDirRemove(a, a->entryIds[entry].first);
-    if (a->entryIds[entry].count == 1) pDirRemove(a, a->entryIds[entry].first);
+    while (a->entryIds[entry].count) pDirRemove(a, a->entryIds[entry].first);
 }
 
 void pIdRange(ExeArchive* a, uint32_t entry, uint32_t* lowest, uint32_t* highest) {
@@ -616,12 +641,11 @@ void pCommit(ExeArchive* a) {
         pPut32(a->scratch.Data() + 8 * i, a->slots[i].id);
         pPut32(a->scratch.Data() + 8 * i + 4, a->slots[i].entry);
     }
-    MftEntry& dir2 = a->table[MFT_ENTRY_DIRECTORY];
-    dir2.size = dirSize;
-    dir2.trailer = 0;
-    dir2.crc = dirSize ? CrcCompute(0, a->scratch.Data(), dirSize) : 0;
-    dir2.offset = dirSize ? pSpaceAlloc(a, dirSize) : 0;
-    if (dirSize) a->io.write(a->io.context, a->scratch.Data(), dir2.offset, dirSize);
+    dir.size = dirSize;
+    dir.trailer = 0;
+    dir.crc = dirSize ? CrcCompute(0, a->scratch.Data(), dirSize) : 0;
+    dir.offset = dirSize ? pSpaceAlloc(a, dirSize) : 0;
+    if (dirSize) a->io.write(a->io.context, a->scratch.Data(), dir.offset, dirSize);
 
     // Table.
     MftEntry& head = a->table[MFT_ENTRY_TABLE_HEADER];
@@ -639,13 +663,13 @@ void pCommit(ExeArchive* a) {
     uint8_t* h0 = a->scratch.Data();
     MemZero(h0, MFT_ENTRY_SIZE);
     pPut32(h0, MFT_MAGIC);
-    pPut32(h0 + 4, a->table[MFT_ENTRY_TABLE_HEADER].size);
+    pPut32(h0 + 4, head.size);
     pPut32(h0 + 12, count);
-    a->table[MFT_ENTRY_TABLE].crc = ArchiveTableCrc(a->scratch.Data(), a->table[MFT_ENTRY_TABLE].size);
-    MftEntryEncode(a->table[MFT_ENTRY_TABLE], a->scratch.Data() + MFT_ENTRY_TABLE * MFT_ENTRY_SIZE);
-    a->io.write(a->io.context, a->scratch.Data(), a->table[MFT_ENTRY_TABLE].offset, a->table[MFT_ENTRY_TABLE].size);
-    a->header.tableOffset = a->table[MFT_ENTRY_TABLE].offset;
-    a->header.tableSize = a->table[MFT_ENTRY_TABLE].size;
+    tab.crc = ArchiveTableCrc(a->scratch.Data(), tab.size);
+    MftEntryEncode(tab, a->scratch.Data() + MFT_ENTRY_TABLE * MFT_ENTRY_SIZE);
+    a->io.write(a->io.context, a->scratch.Data(), tab.offset, tab.size);
+    a->header.tableOffset = tab.offset;
+    a->header.tableSize = tab.size;
     a->commitState = 1;
     a->io.flush(a->io.context);
 }
@@ -689,7 +713,7 @@ bool pTableLoad(ExeArchive* a, uint64_t offset, uint64_t size64) {
     MftEntry e[4];
     for (uint32_t i = 1; i < 4; ++i) {
         MftEntryDecode(p + i * MFT_ENTRY_SIZE, &e[i]);
-        if (e[i].trailer != 0 || (e[i].flags & 3) != 3 || e[i].stream != 0 || e[i].next != 0) return false;
+        if (e[i].trailer != 0 || !pIsFirst(e[i]) || e[i].stream != 0 || e[i].next != 0) return false;
     }
     if (e[1].offset != 0 || e[1].size != ARCHIVE_HEADER_SIZE) return false;
     if (e[3].offset != offset || e[3].size != size) return false;
@@ -720,7 +744,7 @@ bool pTableLoad(ExeArchive* a, uint64_t offset, uint64_t size64) {
     seen.GrowCount(count, true);
     for (uint32_t i = MFT_RESERVED; i < count; ++i) {
         const MftEntry& m = a->table[i];
-        if ((m.flags & (MFT_FLAG_IN_USE | MFT_FLAG_FIRST)) != (MFT_FLAG_IN_USE | MFT_FLAG_FIRST)) continue;
+        if (!pIsFirst(m)) continue;
         seen[i] = 1;
         for (uint32_t n = m.next; n != 0; n = a->table[n].next) {
             if (n < MFT_RESERVED || n >= count || n == i) return false;
@@ -746,9 +770,7 @@ bool pTableLoad(ExeArchive* a, uint64_t offset, uint64_t size64) {
     // Overlaps, in offset order.
     {
         Array<Range> used;
-        for (uint32_t i = 1; i < count; ++i)
-            if (a->table[i].size) used.Append(Range{a->table[i].offset, a->table[i].size, 0});
-        pSortByOffset(used);
+        pUsedByOffset(a, &used);
         for (uint32_t i = 1; i < used.Count(); ++i)
             if (used[i].offset < used[i - 1].offset + used[i - 1].size) return false;
     }
@@ -778,10 +800,7 @@ bool pTableLoad(ExeArchive* a, uint64_t offset, uint64_t size64) {
             }
             if (pDirFind(a, s.id) != NONE) return false;
             bool ignored = s.entry == 0 || (s.entry & 0x80000000u);
-            bool valid = !ignored && s.entry < count &&
-                         (a->table[s.entry].flags & (MFT_FLAG_IN_USE | MFT_FLAG_FIRST)) ==
-                             (MFT_FLAG_IN_USE | MFT_FLAG_FIRST) &&
-                         s.entry >= MFT_RESERVED;
+            bool valid = !ignored && s.entry < count && pIsFirst(a->table[s.entry]) && s.entry >= MFT_RESERVED;
             if (!valid) {
                 if (!ignored) LogPrintfA(kLogError, "Entry %u exists in directory but not mft", s.entry);
                 // The id still counts for the duplicate rule: index it under no entry.
@@ -793,23 +812,11 @@ bool pTableLoad(ExeArchive* a, uint64_t offset, uint64_t size64) {
             pDirIndex(a, s.id, i, s.entry);
         }
         // Drop the placeholders of ignored ids.
-        if (a->entryIds.Count()) {
-            while (a->entryIds[0].count) {
-                uint32_t n = a->entryIds[0].first;
-                DirNode node = a->nodes[n];
-                uint32_t* link = &a->buckets[node.id & (a->buckets.Count() - 1)];
-                while (*link != n) link = &a->nodes[*link].bucketNext;
-                *link = node.bucketNext;
-                a->entryIds[0].first = node.next;
-                a->entryIds[0].count--;
-                a->nodes[n].id = 0;
-                a->nodes[n].next = a->freeNode;
-                a->freeNode = n;
-            }
-        }
+        if (a->entryIds.Count())
+            while (a->entryIds[0].count) pDirUnlink(a, a->entryIds[0].first);
         for (uint32_t i = MFT_RESERVED; i < a->table.Count(); ++i) {
             const MftEntry& m = a->table[i];
-            if ((m.flags & (MFT_FLAG_IN_USE | MFT_FLAG_FIRST)) != (MFT_FLAG_IN_USE | MFT_FLAG_FIRST)) continue;
+            if (!pIsFirst(m)) continue;
             if (i < a->entryIds.Count() && a->entryIds[i].count) continue;
             LogPrintfA(kLogError, "Entry %u exists in mft but not directory", i);
             pChainFree(a, i);
@@ -839,11 +846,13 @@ void pStreamCheck(ExeArchive* a, uint32_t scanSteps, uint32_t checkSteps, uint32
     prev.GrowCount(count);
     for (uint32_t& p : prev) p = NONE;
     for (uint32_t i = MFT_RESERVED; i < count; ++i)
-        if ((a->table[i].flags & 3) == 3)
+        if (pIsFirst(a->table[i]))
             for (uint32_t n = a->table[i].next, from = i; n != 0; from = n, n = a->table[n].next) prev[n] = from;
-    for (uint32_t i = MFT_RESERVED; i < count; ++i)
-        if ((a->table[i].flags & 3) == MFT_FLAG_IN_USE && a->table[i].next && prev[a->table[i].next] == NONE)
-            prev[a->table[i].next] = i;
+    for (uint32_t i = MFT_RESERVED; i < count; ++i) {
+        const MftEntry& m = a->table[i];
+        if ((m.flags & (MFT_FLAG_IN_USE | MFT_FLAG_FIRST)) == MFT_FLAG_IN_USE && m.next && prev[m.next] == NONE)
+            prev[m.next] = i;
+    }
     Array<uint8_t> buffer;
     buffer.GrowCount(REPAIR_CHUNK);
     for (uint32_t e = MFT_RESERVED; e < a->table.Count(); ++e) {
@@ -964,7 +973,6 @@ void pCreate(ExeArchive* a) {
     a->blockSize = ARCHIVE_BLOCK_SIZE;
     a->table.Clear();
     a->table.GrowCount(MFT_RESERVED, true);
-    for (MftEntry& e : a->table) e = MftEntry{};
     a->table[MFT_ENTRY_TABLE_HEADER].size = 0;  // generation
     a->table[MFT_ENTRY_TABLE_HEADER].next = MFT_RESERVED;
     for (uint32_t i = 1; i < 4; ++i) a->table[i].flags = MFT_FLAG_IN_USE | MFT_FLAG_FIRST;
@@ -1057,19 +1065,13 @@ void ExeArchiveWriteStream(ExeArchive* a, uint32_t fileId, uint32_t stream, uint
     uint32_t n = pDirFind(a, fileId);
     uint32_t e;
     if (n == NONE) {
-        e = pEntryNew(a);
-        a->table[e] = MftEntry{};
-        a->table[e].flags = MFT_FLAG_IN_USE | MFT_FLAG_FIRST;
-        a->table[e].stream = static_cast<uint8_t>(stream);
+        e = pEntryNew(a, MFT_FLAG_IN_USE | MFT_FLAG_FIRST, stream);
         pDirAdd(a, fileId, e);
     } else {
         e = pFindEntry(a, fileId, stream);
         if (e == NONE) {
             uint32_t first = a->nodes[n].entry;
-            e = pEntryNew(a);
-            a->table[e] = MftEntry{};
-            a->table[e].flags = MFT_FLAG_IN_USE;
-            a->table[e].stream = static_cast<uint8_t>(stream);
+            e = pEntryNew(a, MFT_FLAG_IN_USE, stream);
             a->table[e].next = a->table[first].next;
             a->table[first].next = e;
         }
@@ -1191,7 +1193,7 @@ uint32_t ExeArchiveIoErrors(const ExeArchive* a) {
     return a->ioErrors;
 }
 uint32_t ExeArchiveGeneration(const ExeArchive* a) {
-    return a->table[MFT_ENTRY_TABLE_HEADER].size;
+    return pGenerationOf(a);
 }
 uint32_t ExeArchiveBlockSize(const ExeArchive* a) {
     return a->blockSize;

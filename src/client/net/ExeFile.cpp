@@ -39,6 +39,10 @@ const void* DataAddReader(CFileData* d) {
     if (d->readers++ == 0) d->refs++;
     return d->Bytes();
 }
+void DataDropReader(CFileData* d) {
+    ASSERT(d->readers > 0);
+    if (--d->readers == 0) DataRelease(d);
+}
 
 struct CArchiveStream {
     uint32_t refs;
@@ -51,6 +55,17 @@ struct CArchiveStream {
 CCritSect& Lock() {
     static CCritSect s_lock;
     return s_lock;
+}
+
+uint32_t OsOpenFlags(uint32_t flags) {
+    uint32_t os = 0;
+    if (flags & EXEFILE_READ_ONLY) os |= EXE_FILE_READ_ONLY;
+    if (flags & EXEFILE_WRITE) os |= EXE_FILE_CREATE;
+    return os;
+}
+
+void PendingAdd(CDiskFile* f) {
+    if (f->pending++ == 0) f->refs++;
 }
 
 namespace {
@@ -187,12 +202,12 @@ void pProcWriteSync(void* c, const void* buffer, uint64_t offset, uint32_t size)
 }
 void pProcFlush(void* c) {
     auto* f = static_cast<CArchiveFile*>(c);
-    if (f->pending++ == 0) f->refs++;
+    PendingAdd(f);
     ExeFileFlush(f->os, 1, 0xFFFFFFFFu, 0xFFFFFFFFu, 0);
 }
 void pProcBarrier(void* c) {
     auto* f = static_cast<CArchiveFile*>(c);
-    if (f->pending++ == 0) f->refs++;
+    PendingAdd(f);
     ExeFilePostMarker(f->os, 1, 0);
 }
 void pProcProgress(void* c, uint32_t step, uint32_t total) {
@@ -304,10 +319,8 @@ CArchiveFile* ExeFileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t*
     auto* f = new CArchiveFile;
     f->path = StrDupW(path);
     f->progress = progress;
-    uint32_t openFlags = 0;
-    if (flags & EXEFILE_READ_ONLY) openFlags |= EXE_FILE_READ_ONLY;
-    if (flags & EXEFILE_WRITE) openFlags |= EXE_FILE_CREATE;
-    f->os = ExeFileOpen(path, pIoProc, &f->openError, openFlags, reinterpret_cast<uintptr_t>(f), &f->size, &f->time);
+    f->os = ExeFileOpen(path, pIoProc, &f->openError, OsOpenFlags(flags), reinterpret_cast<uintptr_t>(f), &f->size,
+                        &f->time);
     if (!f->os) {
         *error = f->openError;
         delete f;
@@ -396,7 +409,7 @@ const void* ExeFileStreamGetStored(CArchiveFile* f, uint32_t fileId, uint32_t st
         pWaitRead(f, d);
         s = pStreamOpenFor(f, fileId, stream);
         if (!s || s->data != d) {
-            if (--d->readers == 0) DataRelease(d);
+            DataDropReader(d);
             continue;
         }
         *size = d->corrupt ? 0 : d->size;
@@ -434,7 +447,7 @@ const void* ExeFileStreamGetData(CArchiveFile* f, uint32_t fileId, uint32_t stre
                     DataRelease(plain);
                     plain = nullptr;
                 }
-                if (--d->readers == 0) DataRelease(d);
+                DataDropReader(d);
                 if (!plain) return ExeFileStreamGetData(f, fileId, stream, size);
                 plain->readers = 1;
                 plain->refs++;
@@ -533,9 +546,7 @@ ExeArchive* ExeFileGetArchive(CArchiveFile* f) {
 void ExeFileDataRelease(const void* data) {
     ASSERT(data);
     CCritSectLock lock(Lock());
-    CFileData* d = DataOf(data);
-    ASSERT(d->readers > 0);
-    if (--d->readers == 0) DataRelease(d);
+    DataDropReader(DataOf(data));
 }
 
 void ExeFileSetIoLimit(uint32_t limit) {

@@ -59,9 +59,6 @@ void pFileRelease(CPlainFile* f) {
     delete f;
 }
 
-void pPendingAdd(CPlainFile* f) {
-    if (f->pending++ == 0) f->refs++;
-}
 // Returns true when the file object went away.
 bool pPendingDone(CPlainFile* f) {
     if (--f->pending) return false;
@@ -92,7 +89,7 @@ void pStart(CPlainFile* f, const DiskOp& op) {
 }
 
 void pSubmit(CPlainFile* f, const DiskOp& op) {
-    pPendingAdd(f);
+    PendingAdd(f);
     if (op.data) op.data->refs++;
     bool idle = f->writes == 0 && f->flushes == 0 && f->queue.Count() == 0;
     if (idle && !op.barrier) {
@@ -102,7 +99,7 @@ void pSubmit(CPlainFile* f, const DiskOp& op) {
     f->queue.Append(op);
     // A barrier write waits for everything before it to reach the disk.
     if (idle) {
-        pPendingAdd(f);
+        PendingAdd(f);
         pFlush(f, 0xFFFFFFFFFFFFFFFFull);
     }
 }
@@ -111,7 +108,7 @@ void pSubmit(CPlainFile* f, const DiskOp& op) {
 void pDrive(CPlainFile* f, bool afterWrite) {
     if (f->queue.Count() == 0) return;
     if (afterWrite && f->queue[0].barrier) {
-        pPendingAdd(f);
+        PendingAdd(f);
         pFlush(f, 0xFFFFFFFFFFFFFFFFull);
         return;
     }
@@ -178,11 +175,8 @@ CPlainFile* ExeFileDiskOpen(const char16_t* path, uint32_t flags, uint32_t* erro
         f->refs++;
     } else {
         f = new CPlainFile;
-        uint32_t openFlags = 0;
-        if (flags & EXEFILE_READ_ONLY) openFlags |= EXE_FILE_READ_ONLY;
-        if (flags & EXEFILE_WRITE) openFlags |= EXE_FILE_CREATE;
-        f->os = ExeFileOpen(path, pIoProc, &f->openError, openFlags, reinterpret_cast<uintptr_t>(f), &f->size,
-                            &f->time);
+        f->os = ExeFileOpen(path, pIoProc, &f->openError, OsOpenFlags(flags), reinterpret_cast<uintptr_t>(f),
+                            &f->size, &f->time);
         if (!f->os) {
             *error = f->openError ? f->openError : EXE_ERR_PATH;
             delete f;
@@ -207,7 +201,7 @@ CPlainFile* ExeFileDiskOpen(const char16_t* path, uint32_t flags, uint32_t* erro
             CFileData* d = f->data;
             d->refs++;
             d->state = 1;
-            pPendingAdd(f);
+            PendingAdd(f);
             InFlightAdd(size);
             d->request = ExeFileRead(f->os, d->Bytes(), 0, 0, size, EXE_IO_NOTIFY, 0);
         }

@@ -32,6 +32,8 @@ CFileData* DataOf(const void* bytes);
 void DataRelease(CFileData* d);
 // Makes the caller a reader of d and returns its bytes.
 const void* DataAddReader(CFileData* d);
+// Ends one reader of d; the last drops the readers' reference.
+void DataDropReader(CFileData* d);
 
 enum : uint32_t {
     KIND_PLAIN = 0,
@@ -58,6 +60,12 @@ public:
 namespace IExeFile {
 
 CCritSect& Lock();
+
+// The platform's open flags for EXEFILE_READ_ONLY and EXEFILE_WRITE.
+uint32_t OsOpenFlags(uint32_t flags);
+// One more request whose completion the file awaits; the first keeps the
+// file alive until the last completes.
+void PendingAdd(CDiskFile* f);
 
 // The open file of that path (compared without case), or null.
 CDiskFile* FileFind(const char16_t* path);

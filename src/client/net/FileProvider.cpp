@@ -72,10 +72,6 @@ void pProgress(void*, uint32_t step, uint32_t total) {
     if (t_progress) t_progress(step, total);
 }
 
-bool pFullPath(char16_t* out, const char16_t* path, uint32_t size) {
-    return PathGetFullPath(out, path, size);
-}
-
 IFileDisk* pOpen(const char16_t* path, uint32_t flags, uint32_t* error) {
     CPlainFile* f = ExeFileDiskOpen(path, flags, error);
     return f ? new CDiskAdapter(f) : nullptr;
@@ -94,7 +90,7 @@ IFileArchive* pArchiveOpen(const char16_t* path, uint32_t flags, uint32_t* error
     return new CArchiveAdapter(f, FILE_FLAG_READ | (flags & FILE_FLAG_WRITE));
 }
 
-const FileDiskProvider s_provider = {pFullPath, pOpen, pRemove, pArchiveOpen};
+const FileDiskProvider s_provider = {PathGetFullPath, pOpen, pRemove, pArchiveOpen};
 
 }  // namespace
 

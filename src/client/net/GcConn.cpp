@@ -429,10 +429,23 @@ uint32_t pCall(GcServerProc proc, uint32_t event, ExeSocket* socket, uintptr_t a
     return proc(event, socket, a, b, user);
 }
 
+// Gives the record's procedure event 3, drops its connection record and frees it.
+void pDestroy(SrvState& s, Record* r) {
+    pCall(r->proc, GC_SRV_DESTROY, r->socket, 0, 0, &r->userData);
+    s.byId.Remove(r);
+    r->link.Unlink();
+    GcConnRelease(r->conn);
+    delete r;
+}
+
+void pCheckKind(uint32_t kind) {
+    if (kind != GC_KIND_GAME && kind != GC_KIND_AUTH) EdAssertFailed("kind", "GcSrv", 71);
+}
+
 }  // namespace IGcSrv
 
 void GcSrvSetKindProc(uint32_t kind, GcServerProc proc) {
-    if (kind != GC_KIND_GAME && kind != GC_KIND_AUTH) EdAssertFailed("kind", "GcSrv", 71);
+    IGcSrv::pCheckKind(kind);
     IGcSrv::pSrv().procs[kind] = proc;
 }
 
@@ -441,7 +454,7 @@ void GcSrvSetRunRequests(void (*proc)()) {
 }
 
 GcServerProc GcSrvGetKindProc(uint32_t kind) {
-    if (kind != GC_KIND_GAME && kind != GC_KIND_AUTH) EdAssertFailed("kind", "GcSrv", 71);
+    IGcSrv::pCheckKind(kind);
     return IGcSrv::pSrv().procs[kind];
 }
 
@@ -505,13 +518,7 @@ void GcSrvOnPosted(const EvtDispatchInfo* info, const void* data) {
             break;
         }
         case GC_POST_DESTROY: {
-            Record* r = s.byId.Find(source);
-            if (!r) break;
-            pCall(r->proc, GC_SRV_DESTROY, r->socket, 0, 0, &r->userData);
-            s.byId.Remove(r);
-            r->link.Unlink();
-            GcConnRelease(r->conn);
-            delete r;
+            if (Record* r = s.byId.Find(source)) pDestroy(s, r);
             break;
         }
         default:
@@ -528,13 +535,7 @@ void GcSrvCloseAll() {
 
 void GcSrvDestroyAll() {
     IGcSrv::SrvState& s = IGcSrv::pSrv();
-    while (IGcSrv::Record* r = s.all.Head()) {
-        IGcSrv::pCall(r->proc, GC_SRV_DESTROY, r->socket, 0, 0, &r->userData);
-        s.byId.Remove(r);
-        r->link.Unlink();
-        GcConnRelease(r->conn);
-        delete r;
-    }
+    while (IGcSrv::Record* r = s.all.Head()) IGcSrv::pDestroy(s, r);
 }
 
 uint32_t GcSrvCount() {

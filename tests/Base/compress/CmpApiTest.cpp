@@ -257,31 +257,26 @@ struct WindowStream {
 }  // namespace
 
 TEST(CmpDictDecode, WindowMatchesReachBackAtMostToTheFirstByteAndNotPastTheEnd) {
+    std::string xyRepeated;
+    for (uint32_t i = 0; i < 101; ++i)
+        xyRepeated += "xy";
     struct Case {
         uint32_t l0, v, d, destLength, ok;
-        const char* want;
+        std::string want;  // the whole output when ok
     } cases[] = {
-        {1, 198, 1, 202, 1, "xy"},   // L0 = 1: length 200, repeats "xy"
-        {2, 0, 0, 5, 1, "xyyyy"},    // D = 0 repeats the last byte
-        {2, 255, 0, 260, 1, "xy"},   // 258 equal bytes after the literals
-        {2, 0, 2, 5, 0, nullptr},    // D + 1 = 3 > 2 bytes produced
-        {2, 1, 1, 5, 0, nullptr},    // 4 bytes would run past the end of 5
-        {0, 0, 0, 3, 1, "xyy"},      // L0 = 0: a match of a single byte
+        {1, 198, 1, 202, 1, xyRepeated},                   // L0 = 1: length 200, repeats "xy"
+        {2, 0, 0, 5, 1, "xyyyy"},                          // D = 0 repeats the last byte
+        {2, 255, 0, 260, 1, "x" + std::string(259, 'y')},  // 258 equal bytes after the literals
+        {2, 0, 2, 5, 0, ""},                               // D + 1 = 3 > 2 bytes produced
+        {2, 1, 1, 5, 0, ""},                               // 4 bytes would run past the end of 5
+        {0, 0, 0, 3, 1, "xyy"},                            // L0 = 0: a match of a single byte
     };
     for (const Case& c : cases) {
         Bytes stream = WindowStream::Make(c.l0, c.v, c.d);
         Bytes back(c.destLength, 0);
         ASSERT_EQ(DecodeDirect(&back, stream), c.ok) << c.v << " " << c.d;
-        if (!c.ok)
-            continue;
-        if (c.v == 198) {
-            for (uint32_t i = 0; i < c.destLength; ++i)
-                ASSERT_EQ(back[i], i % 2 ? 'y' : 'x');
-        } else if (c.v == 255) {
-            EXPECT_EQ(back[0], 'x');
-            EXPECT_EQ(Bytes(back.begin() + 1, back.end()), Bytes(259, 'y'));
-        } else {
-            EXPECT_EQ(std::string(back.begin(), back.end()), c.want);
+        if (c.ok) {
+            EXPECT_EQ(std::string(back.begin(), back.end()), c.want) << c.v << " " << c.d;
         }
     }
 }

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "Base/rtl/List.h"
+#include "FatalCases.h"
 
 // ---- Growth rule ---------------------------------------------------------------
 
@@ -285,12 +285,7 @@ TEST(ArrayDeathTest, IndexChecksNameTheHeaderAndLine) {
     a.Append(1);
     const Array<uint32_t>& ca = a;
     Array<uint32_t> empty;
-    struct Case {
-        const char* what;
-        std::function<void()> run;
-        const char* pattern;
-    };
-    const Case cases[] = {
+    const FatalCase cases[] = {
         {"At", [&] { a.At(1); }, "rtl/Array\\(569\\)"},
         {"operator[]", [&] { a[5]; }, "rtl/Array\\(569\\)"},
         {"const At", [&] { ca.At(1); }, "rtl/Array\\(576\\)"},
@@ -307,9 +302,7 @@ TEST(ArrayDeathTest, IndexChecksNameTheHeaderAndLine) {
         {"Attach", [&] { empty.Attach(static_cast<uint32_t*>(ALLOC(4)), 2); }, "rtl/Array\\(624\\)"},
         {"BitArray bytes", [&] { BitArray b; b.SetBits(0, 4, 16); }, "Array\\(198\\)"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EXIT(c.run(), testing::ExitedWithCode(1), c.pattern) << c.what;
-    }
+    ExpectAllFatal(cases);
 }
 
 // ---- BitArray --------------------------------------------------------------------

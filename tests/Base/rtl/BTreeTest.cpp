@@ -198,31 +198,21 @@ TEST(BTreeTest, IterationVisitsAllInOrderAndDetaches) {
 }
 
 TEST(BTreeDeathTest, ChangingTheTreeUnderAnIteratorIsFatal) {
-    EXPECT_EXIT(
-        {
-            CBTree tree(CompareRec, sizeof(Rec));
-            InsertKey(tree, 1);
-            CBTreeIter it;
-            it.Begin(&tree);
-            InsertKey(tree, 2);
-        },
-        testing::ExitedWithCode(1), "BTree");
-    EXPECT_EXIT(
-        {
-            CBTree tree(CompareRec, sizeof(Rec));
-            InsertKey(tree, 1);
-            CBTreeIter it;
-            it.Begin(&tree);
-            RemoveKey(tree, 1);
-        },
-        testing::ExitedWithCode(1), "BTree");
-    EXPECT_EXIT(
-        {
-            CBTree tree(CompareRec, sizeof(Rec));
-            InsertKey(tree, 1);
-            CBTreeIter it;
-            it.Begin(&tree);
-            tree.Clear();
-        },
-        testing::ExitedWithCode(1), "BTree");
+    using Change = void (*)(CBTree&);
+    const Change changes[] = {
+        [](CBTree& tree) { InsertKey(tree, 2); },
+        [](CBTree& tree) { RemoveKey(tree, 1); },
+        [](CBTree& tree) { tree.Clear(); },
+    };
+    for (Change change : changes) {
+        EXPECT_EXIT(
+            {
+                CBTree tree(CompareRec, sizeof(Rec));
+                InsertKey(tree, 1);
+                CBTreeIter it;
+                it.Begin(&tree);
+                change(tree);
+            },
+            testing::ExitedWithCode(1), "BTree");
+    }
 }

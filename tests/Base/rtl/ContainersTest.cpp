@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <set>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "Base/rtl/Pool.h"
 #include "Base/rtl/PriQ.h"
 #include "Base/rtl/TagList.h"
+#include "FatalCases.h"
 
 namespace {
 
@@ -150,17 +150,12 @@ TEST(PriQDeathTest, MisuseIsFatal) {
     TimeQ q(kNode);
     q.Insert(&a);
     TimeQ unset;
-    struct Case {
-        const char* what;
-        std::function<void()> run;
-        const char* pattern;
-    };
-    const Case cases[] = {
+    const FatalCase cases[] = {
         {"insert a queued element", [&] { q.Insert(&a); }, "PriQ\\(184\\)"},
         {"node offset unset", [&] { Timed b; unset.Insert(&b); }, "PriQ\\(223\\)"},
         {"node offset twice", [&] { q.SetNodeOffset(0); }, "PriQ\\(304\\)"},
     };
-    for (const Case& c : cases) EXPECT_EXIT(c.run(), testing::ExitedWithCode(1), c.pattern) << c.what;
+    ExpectAllFatal(cases);
 }
 
 // ---- Fifo ----------------------------------------------------------------------------
@@ -351,19 +346,14 @@ TEST(IdMgrDeathTest, ChecksAreFatal) {
     ids.Release(1);
     ids.Release(0);
     EXPECT_EQ(ids.Get(0), nullptr);  // id 0 may be empty
-    struct Case {
-        const char* what;
-        std::function<void()> run;
-        const char* pattern;
-    };
-    const Case cases[] = {
+    const FatalCase cases[] = {
         {"get out of range", [&] { ids.Get(3); }, "IdMgr\\(72\\)"},
         {"get a released id", [&] { ids.Get(1); }, "IdMgr\\(73\\)"},
         {"release out of range", [&] { ids.Release(9); }, "IdMgr\\(88\\)"},
         {"release twice", [&] { ids.Release(1); }, "IdMgr\\(89\\)"},
         {"add null", [&] { ids.Add(nullptr); }, "IdMgr\\(109\\)"},
     };
-    for (const Case& c : cases) EXPECT_EXIT(c.run(), testing::ExitedWithCode(1), c.pattern) << c.what;
+    ExpectAllFatal(cases);
 }
 
 // ---- TagList ----------------------------------------------------------------------

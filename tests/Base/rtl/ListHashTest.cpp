@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/List.h"
+#include "FatalCases.h"
 
 namespace {
 
@@ -221,12 +221,7 @@ TEST(ListDeathTest, MisuseIsFatal) {
     List<Node> list(LIST_OFFSET(Node, link));
     List<Node> other(LIST_OFFSET(Node, link) + 4);
     list.InsertTail(nodes[0]);
-    struct Case {
-        const char* what;
-        std::function<void()> run;
-        const char* pattern;
-    };
-    const Case cases[] = {
+    const FatalCase cases[] = {
         {"element is its anchor", [&] { list.InsertAfter(nodes[0], nodes[0]); }, "rtl/List\\(390\\)"},
         {"offset unset", [&] { unset.InsertTail(nodes[1]); }, "rtl/List\\(391\\)"},
         {"bad mode", [&] { list.Link(nodes[1], 3, nullptr); }, "rtl/List\\(392\\)"},
@@ -240,7 +235,7 @@ TEST(ListDeathTest, MisuseIsFatal) {
         {"splice bad mode", [&] { other.SetLinkOffset(LIST_OFFSET(Node, link)); other.Splice(list, nullptr, nullptr, 7, nullptr); },
          "List\\(62\\)"},
     };
-    for (const Case& c : cases) EXPECT_EXIT(c.run(), testing::ExitedWithCode(1), c.pattern) << c.what;
+    ExpectAllFatal(cases);
 }
 
 // ---- Key hashes ------------------------------------------------------------------
@@ -476,16 +471,11 @@ TEST(HashDeathTest, MisuseIsFatal) {
     Hash<Entry> used(LIST_OFFSET(Entry, node));
     used.InsertKey(&a, 1);
     Hash<Entry> h(LIST_OFFSET(Entry, node));
-    struct Case {
-        const char* what;
-        std::function<void()> run;
-        const char* pattern;
-    };
-    const Case cases[] = {
+    const FatalCase cases[] = {
         {"init a table in use", [&] { used.Init(LIST_OFFSET(Entry, node)); }, "rtl/Hash\\(443\\)"},
         {"init twice", [&] { h.Init(LIST_OFFSET(Entry, node)); }, "rtl/Hash\\(444\\)"},
         {"not a power of two", [&] { h.SetBucketCount(12); }, "rtl/Hash\\(457\\)"},
         {"below two", [&] { h.SetBucketCount(1); }, "rtl/Hash\\(458\\)"},
     };
-    for (const Case& c : cases) EXPECT_EXIT(c.run(), testing::ExitedWithCode(1), c.pattern) << c.what;
+    ExpectAllFatal(cases);
 }

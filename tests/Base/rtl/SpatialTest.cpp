@@ -10,6 +10,7 @@
 #include "Base/rtl/BitArray2d.h"
 #include "Base/rtl/Geom2d.h"
 #include "Base/rtl/Partition.h"
+#include "FatalCases.h"
 
 namespace {
 
@@ -86,11 +87,7 @@ TEST(PartitionInit, GridFromBoundsAndCellSize) {
 }
 
 TEST(PartitionDeathTest, PreconditionsAreFatal) {
-    struct {
-        const char* what;
-        void (*run)();
-        const char* pattern;
-    } cases[] = {
+    const FatalCase cases[] = {
         {"cell size 1", [] { CPartition p(0); p.Init({0, 0, 3840, 3840}, 1); }, "Partition\\(208\\)"},
         {"cell size 3", [] { CPartition p(0); p.Init({0, 0, 3840, 3840}, 3); }, "Partition\\(207\\)"},
         {"cell size 64", [] { CPartition p(0); p.Init({0, 0, 3840, 3840}, 64); }, "Partition\\(209\\)"},
@@ -103,7 +100,7 @@ TEST(PartitionDeathTest, PreconditionsAreFatal) {
          [] { Item i; CPartition p(LIST_OFFSET(Item, part)); p.PlaceRect(&i, {0, 0, 1, 1}); },
          "Partition\\(415\\)"},
     };
-    for (auto& c : cases) EXPECT_EXIT(c.run(), testing::ExitedWithCode(1), c.pattern) << c.what;
+    ExpectAllFatal(cases);
 }
 
 TEST_F(PartitionTest, CellRangeOfRectangles) {

@@ -96,6 +96,31 @@ TEST(MsgChannelTest, TablesGrowToTheLargestCodeAndKeepGaps) {
     MsgChannelUnregister(40, 0);  // already gone: ignored
 }
 
+TEST(MsgChannelTest, LaterRegistrationWithHigherCodesGrowsTheTables) {
+    static const MsgDef s3[] = {3};
+    static const MsgDef r2[] = {2};
+    static const MsgSendEntry send[] = {{s3, 1}};
+    static const MsgRecvEntry recv[] = {{r2, 1, Handler}};
+    MsgChannelRegister(46, 0, send, 1, recv, 1);
+    static const MsgDef s15[] = {15};
+    static const MsgDef r12[] = {12};
+    static const MsgSendEntry moreSend[] = {{s15, 1}};
+    static const MsgRecvEntry moreRecv[] = {{r12, 1, Handler}};
+    MsgChannelRegister(46, 0, moreSend, 1, moreRecv, 1);
+
+    MsgProtocol* p = MsgChannelAcquire(46, 0, nullptr);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->send.Count(), 16u);
+    EXPECT_EQ(p->recv.Count(), 13u);
+    EXPECT_EQ(MsgChannelGetSendDef(p, 3)->definition, s3);
+    EXPECT_EQ(MsgChannelGetSendDef(p, 15)->definition, s15);
+    EXPECT_EQ(MsgChannelGetRecvDef(p, 2)->definition, r2);
+    EXPECT_EQ(MsgChannelGetRecvDef(p, 12)->definition, r12);
+    EXPECT_EQ(MsgChannelGetRecvDef(p, 7), nullptr);
+    MsgChannelRelease(p);
+    MsgChannelUnregister(46, 0);
+}
+
 TEST(MsgChannelDeathTest, RegistrationErrorsAreFatal) {
     static const MsgDef s1[] = {1};
     static const MsgDef sLong[] = {2, F(7, 258, 1)};

@@ -198,6 +198,25 @@ TEST_F(PrApiTest, WindowsCompareRoundedAndConvertToPlacements) {
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(back.rect[i], in.rect[i]);
 }
 
+TEST_F(PrApiTest, PlacementFlagsMapBitByBit) {
+    Load();
+    // Each window flag and the placement flag it becomes; the open bit stays with the window.
+    struct Case {
+        uint32_t window, placement;
+    } cases[] = {{2, 1}, {4, 2}, {8, 16}, {16, 8}, {32, 4}, {1, 0}};
+    PrSetWindowOpen(5, 0);
+    for (const Case& c : cases) {
+        PrWindow in{c.window, {0, 0, 0, 0}};
+        FramePlacement p;
+        PrWindowToPlacement(&in, &p);
+        EXPECT_EQ(p.flags, c.placement) << c.window;
+        if (c.placement == 0) continue;
+        PrWindow back;
+        PrWindowFromPlacement(5, &p, &back);
+        EXPECT_EQ(back.flags, c.window) << c.placement;
+    }
+}
+
 TEST_F(PrApiTest, ChatFilterLevel) {
     Load();
     PrSetChatFilterLevel(2);

@@ -54,7 +54,7 @@ TEST_F(PrDataTest, NumberWidthsFollowTheValue) {
         uint32_t len = 0;
         int32_t v = pFind(s, 'v', &len);
         ASSERT_GE(v, 0);
-        // Seven numbers before it; the others hold small values? Read back instead.
+        // The record also holds the other numbers: check it by reading it back.
         PrUnload();
         Load();
         EXPECT_NE(PrGetNumber(29), c.value);

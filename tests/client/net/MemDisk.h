@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ArchiveOwner.h"
 #include "Base/rtl/Crc.h"
 #include "client/net/ExeArchive.h"
 
@@ -103,17 +104,9 @@ struct MemDisk {
         }
     }
 
-    bool Open(bool create, bool writable = true) {
-        archive = nullptr;
-        ExeArchiveOpen(create ? 1 : 0, bytes.size(), Io(writable), &archive);
-        if (archive) Pump();
-        return archive != nullptr;
-    }
+    bool Open(bool create, bool writable = true) { return ArchiveOwnerOpen(*this, create, bytes.size(), Io(writable)); }
     void Close() {
-        Pump();
-        uint64_t end = 0;
-        ExeArchiveClose(archive, &end);
-        archive = nullptr;
+        uint64_t end = ArchiveOwnerClose(*this);
         if (end < bytes.size()) bytes.resize(end);
     }
 

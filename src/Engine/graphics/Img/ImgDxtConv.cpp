@@ -55,6 +55,12 @@ inline bool pInside(uint32_t bx, uint32_t by, uint32_t i, const ImgSize* size) {
     return 4 * bx + (i & 3) < size->width && 4 * by + (i >> 2) < size->height;
 }
 
+// Address of pixel i (row i / 4, column i % 4) of block (bx, by) in a packed image.
+template <class T>
+inline T* pBlockPixel(T* base, uint32_t pitch, uint32_t bx, uint32_t by, uint32_t i, uint32_t bytes) {
+    return base + size_t(4 * by + (i >> 2)) * pitch + size_t(4 * bx + (i & 3)) * bytes;
+}
+
 using Argb = ImgPixel<IMG_FORMAT_ARGB8888>;
 
 // Copies rows of blocks of Bytes bytes.
@@ -90,8 +96,7 @@ public:
                 pDecodeFormat(px, s, S);
                 for (uint32_t i = 0; i < 16; ++i)
                     if (pInside(bx, by, i, size))
-                        PD::Write(dst + size_t(4 * by + (i >> 2)) * dstPitch + size_t(4 * bx + (i & 3)) * PD::Bytes,
-                                  PD::Pack(px[i], dstLookup));
+                        PD::Write(pBlockPixel(dst, dstPitch, bx, by, i, PD::Bytes), PD::Pack(px[i], dstLookup));
             }
         }
     }
@@ -163,12 +168,17 @@ void pDxt5FromDxt1(uint8_t* d, const uint8_t* s) {
     std::memcpy(d + 8, s, 8);
 }
 
-void pDxt3FromDxt5(uint8_t* d, const uint8_t* s) {
+// Explicit alpha half from an interpolated alpha block (DXTA, or DXT5's first half).
+void pDxt3AlphaFromDxta(uint8_t* d, const uint8_t* s) {
     uint32_t px[16] = {}, w[2] = {0, 0};
     ImgDxtDecodeAlphaBlock(px, s);
     for (uint32_t i = 0; i < 16; ++i) w[i / 8] |= ((15 * (px[i] >> 24) + 128) / 255) << (4 * (i % 8));
     ImgDxtStore32(d, w[0]);
     ImgDxtStore32(d + 4, w[1]);
+}
+
+void pDxt3FromDxt5(uint8_t* d, const uint8_t* s) {
+    pDxt3AlphaFromDxta(d, s);
     std::memcpy(d + 8, s + 8, 8);
 }
 
@@ -226,14 +236,6 @@ void pDxt1FromDxtl(uint8_t* d, const uint8_t* s) {
 
 void pAlphaHalfCopy(uint8_t* d, const uint8_t* s) { std::memcpy(d, s, 8); }
 
-void pDxt3AlphaFromDxta(uint8_t* d, const uint8_t* s) {
-    uint32_t px[16] = {}, w[2] = {0, 0};
-    ImgDxtDecodeAlphaBlock(px, s);
-    for (uint32_t i = 0; i < 16; ++i) w[i / 8] |= ((15 * (px[i] >> 24) + 128) / 255) << (4 * (i % 8));
-    ImgDxtStore32(d, w[0]);
-    ImgDxtStore32(d + 4, w[1]);
-}
-
 void pDxt1AlphaFromDxt1(uint8_t* d, const uint8_t* s) {
     uint32_t sc0 = pC0(s), sc1 = pC1(s), sIdx = ImgDxtLoad32(s + 4);
     uint32_t dc0 = pC0(d), dc1 = pC1(d), dIdx = ImgDxtLoad32(d + 4);
@@ -286,7 +288,7 @@ public:
                 for (uint32_t i = 0; i < 16; ++i) {
                     if (pInside(bx, by, i, size)) {
                         uint32_t dc = table[(idx >> (2 * i)) & 3];
-                        uint32_t sc = Argb::Read(src + size_t(4 * by + (i >> 2)) * srcPitch + size_t(4 * bx + (i & 3)) * 4);
+                        uint32_t sc = Argb::Read(pBlockPixel(src, srcPitch, bx, by, i, Argb::Bytes));
                         last = AlphaOnly ? (dc & 0x00FFFFFFu) | (sc & 0xFF000000u)
                                          : (sc & 0x00FFFFFFu) | (dc & 0xFF000000u);
                     }
@@ -333,9 +335,7 @@ public:
                 ImgDxtDecodeBlock(px, d, m.kind, m.mode);
                 for (uint32_t i = 0; i < 16; ++i) {
                     if (!pInside(bx, by, i, size)) continue;
-                    uint32_t s = PS::Unpack(
-                        PS::Read(src + size_t(4 * by + (i >> 2)) * srcPitch + size_t(4 * bx + (i & 3)) * PS::Bytes),
-                        nullptr);
+                    uint32_t s = PS::Unpack(PS::Read(pBlockPixel(src, srcPitch, bx, by, i, PS::Bytes)), nullptr);
                     uint32_t k = ImgAlphaBlendWeight(s >> 24);
                     px[i] = pBlendPixel(pWeighted(k, s), k, s, px[i], F);
                 }
@@ -409,10 +409,10 @@ void pBlendBlock(uint8_t* d, const uint8_t* s) {
         uint32_t term = premulSource ? (sp[i] & 0x00FFFFFFu) : pWeighted(k, sp[i]);
         dp[i] = pBlendPixel(term, k, sp[i], dp[i], F);
     }
-    uint32_t words[4], n = 0;
-    ImgDxtEncodeBlock(words, &n, dp, dm.kind, dm.mode);
-    if (D == IMG_FORMAT_DXT1) ASSERTMSG(n == 2, "ImgBlt: block encoder gave a wrong word count");
-    for (uint32_t i = 0; i < n; ++i) ImgDxtStore32(d + 4 * i, words[i]);
+    if (D == IMG_FORMAT_DXT1)
+        pStoreDxt1Words(d, dp, dm.kind, dm.mode);
+    else
+        pEncodeStore(d, dp, dm.kind, dm.mode);
 }
 
 // ---- Registration ----

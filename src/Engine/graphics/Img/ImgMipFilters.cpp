@@ -3,10 +3,9 @@
 // (graded alpha), the opaque pixels deciding (one-bit alpha), or a plain
 // average of every field (no alpha).
 
-#include <cstring>
-
 #include "Engine/graphics/Img/ImgDxt.h"
 #include "Engine/graphics/Img/ImgMip.h"
+#include "Engine/graphics/Img/ImgPixel.h"
 
 namespace {
 
@@ -16,29 +15,6 @@ struct Field {
 };
 
 inline uint32_t pGet(uint32_t v, Field f) { return (v >> f.shift) & ((1u << f.width) - 1); }
-
-// Pixel access by size.
-template <uint32_t Bytes>
-struct Access {
-    static uint32_t Read(const uint8_t* p) {
-        uint32_t v = 0;
-        for (uint32_t i = 0; i < Bytes; ++i) v |= uint32_t(p[i]) << (8 * i);
-        return v;
-    }
-    static void Write(uint8_t* p, uint32_t v) {
-        for (uint32_t i = 0; i < Bytes; ++i) p[i] = uint8_t(v >> (8 * i));
-    }
-};
-
-template <>
-struct Access<4> {
-    static uint32_t Read(const uint8_t* p) {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    static void Write(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-};
 
 // Rounded box average of every field, n = 2 or 4 (log2n = 1 or 2).
 template <uint32_t NFields>
@@ -83,7 +59,6 @@ constexpr Field kLum8[1] = {{0, 8}};
 constexpr Field kLum4[1] = {{0, 4}};
 
 struct RuleArgb8888 {
-    static constexpr uint32_t Bytes = 4;
     static uint32_t Combine(const uint32_t* p, uint32_t n, uint32_t log2n) {
         if (n == 4 && !(((p[3] ^ p[2]) | (p[2] ^ p[1]) | (p[1] ^ p[0])) & 0xFF000000u)) {
             // Equal alphas: all three colour fields summed in place in one word.
@@ -104,28 +79,24 @@ struct RuleArgb8888 {
 };
 
 struct RuleArgb4444 {
-    static constexpr uint32_t Bytes = 2;
     static uint32_t Combine(const uint32_t* p, uint32_t n, uint32_t log2n) {
         return Graded<3>{kBgr4, {12, 4}}.Combine(p, n, log2n);
     }
 };
 
 struct RuleAl88 {
-    static constexpr uint32_t Bytes = 2;
     static uint32_t Combine(const uint32_t* p, uint32_t n, uint32_t log2n) {
         return Graded<1>{kLum8, {8, 8}}.Combine(p, n, log2n);
     }
 };
 
 struct RuleAl44 {
-    static constexpr uint32_t Bytes = 1;
     static uint32_t Combine(const uint32_t* p, uint32_t n, uint32_t log2n) {
         return Graded<1>{kLum4, {4, 4}}.Combine(p, n, log2n);
     }
 };
 
 struct RuleArgb1555 {
-    static constexpr uint32_t Bytes = 2;
     static uint32_t Combine(const uint32_t* p, uint32_t n, uint32_t log2n) {
         uint32_t bits = 0, k = 0;
         for (uint32_t i = 0; i < n; ++i) {
@@ -146,31 +117,28 @@ struct RuleArgb1555 {
 };
 
 struct RuleRgb888 {
-    static constexpr uint32_t Bytes = 3;
     static uint32_t Combine(const uint32_t* p, uint32_t n, uint32_t log2n) { return pBox(p, n, log2n, kBgr8); }
 };
 
 struct RuleRgb565 {
-    static constexpr uint32_t Bytes = 2;
     static uint32_t Combine(const uint32_t* p, uint32_t n, uint32_t log2n) { return pBox(p, n, log2n, kBgr565); }
 };
 
 struct RuleRgb555 {
-    static constexpr uint32_t Bytes = 2;
     static uint32_t Combine(const uint32_t* p, uint32_t n, uint32_t log2n) { return pBox(p, n, log2n, kBgr5); }
 };
 
 struct Rule8 {
-    static constexpr uint32_t Bytes = 1;
     static uint32_t Combine(const uint32_t* p, uint32_t n, uint32_t log2n) { return pBox(p, n, log2n, kLum8); }
 };
 
-template <class Rule>
+// Rule combines the pixels of a group; the format's pixel rules read and write them.
+template <class Rule, ImgFormat F>
 class CMipFilter final : public MipFilterRegistration {
 public:
     using MipFilterRegistration::MipFilterRegistration;
-    using A = Access<Rule::Bytes>;
-    static constexpr uint32_t B = Rule::Bytes;
+    using A = ImgPixel<F>;
+    static constexpr uint32_t B = A::Bytes;
 
     void ReduceBoth(uint8_t* dst, uint32_t dstPitch, const ImgSize* dstSize, const uint8_t* src,
                     uint32_t srcPitch) const override {
@@ -222,7 +190,7 @@ public:
 
 template <class Rule, ImgFormat F>
 void pAdd(MipFilterRegistry& registry) {
-    static CMipFilter<Rule> s_filter(F);
+    static CMipFilter<Rule, F> s_filter(F);
     registry.Add(&s_filter);
 }
 

@@ -31,6 +31,16 @@ std::vector<uint8_t> pBytes(const Array<uint8_t>& a) { return std::vector<uint8_
 
 uint32_t pLe32(const std::vector<uint8_t>& d, size_t at) { return ImgDxtLoad32(&d[at]); }
 
+// Probes a file and decodes every level it holds into table; false when the probe refuses it.
+bool pProbeDecode(const std::vector<uint8_t>& f, ImgImage* table) {
+    ImgFormat fmt;
+    ImgSize sz;
+    uint32_t levels;
+    if (ImgHtexProbe(f.data(), uint32_t(f.size()), &fmt, &sz, &levels) != 1u) return false;
+    ImgHtexDecode(f.data(), uint32_t(f.size()), fmt, &sz, levels, table, nullptr);
+    return true;
+}
+
 void pPutTransparent(uint8_t* b) {
     ImgDxtStore32(b, 0xFFFFFFFEu);
     ImgDxtStore32(b + 4, 0xFFFFFFFFu);
@@ -95,11 +105,7 @@ TEST(ImgHtexTest, RunCodes) {
         for (uint32_t i = 0; i < n; ++i) stored += c.pattern[i] == 'S';
         EXPECT_EQ(pLe32(f, 12), 12u + 8 * stored) << c.pattern;
         Image back(IMG_FORMAT_DXT1, 4 * n, 4, 1);
-        ImgFormat fmt;
-        ImgSize sz;
-        uint32_t levels;
-        ASSERT_EQ(ImgHtexProbe(f.data(), uint32_t(f.size()), &fmt, &sz, &levels), 1u);
-        ImgHtexDecode(f.data(), uint32_t(f.size()), fmt, &sz, levels, back.table, nullptr);
+        ASSERT_TRUE(pProbeDecode(f, back.table));
         EXPECT_EQ(std::memcmp(back.table[0], img.table[0], 8 * n), 0) << c.pattern;
     }
 }
@@ -123,11 +129,7 @@ TEST(ImgHtexTest, ConstantAlpha8StoresOneValue) {
     EXPECT_EQ((pLe32(f, 20) >> 16) & 0xFF, 0x07u);
     EXPECT_EQ(pLe32(f, 12), 8u + 4 + 16 * 8);  // one stream word and only the colour words
     Image back(IMG_FORMAT_DXT5, 16, 16, 1);
-    ImgFormat fmt;
-    ImgSize sz;
-    uint32_t levels;
-    ASSERT_EQ(ImgHtexProbe(f.data(), uint32_t(f.size()), &fmt, &sz, &levels), 1u);
-    ImgHtexDecode(f.data(), uint32_t(f.size()), fmt, &sz, levels, back.table, nullptr);
+    ASSERT_TRUE(pProbeDecode(f, back.table));
     for (uint32_t i = 0; i < 16; ++i) {
         EXPECT_EQ(ImgDxtLoad32(back.table[0] + 16 * i), 255u * 257);  // canonical constant block
         EXPECT_EQ(ImgDxtLoad32(back.table[0] + 16 * i + 4), 0u);
@@ -147,11 +149,7 @@ TEST(ImgHtexTest, SolidRunRebuildsCanonicalBlock) {
     uint32_t colour = pLe32(f, 20) >> 8;
     EXPECT_EQ(colour, 0xFF0000u);
     Image back(IMG_FORMAT_DXT1, 4, 4, 1);
-    ImgFormat fmt;
-    ImgSize sz;
-    uint32_t levels;
-    ASSERT_EQ(ImgHtexProbe(f.data(), uint32_t(f.size()), &fmt, &sz, &levels), 1u);
-    ImgHtexDecode(f.data(), uint32_t(f.size()), fmt, &sz, levels, back.table, nullptr);
+    ASSERT_TRUE(pProbeDecode(f, back.table));
     uint32_t solid[2];
     ImgDxtEncodeSolidBlock(solid, 0xFF000000u | colour, 1);
     EXPECT_EQ(ImgDxtLoad32(back.table[0]), solid[0]);
@@ -244,12 +242,8 @@ TEST(ImgHtexTest, HttxLeavesOutMirroredBorders) {
     std::vector<uint8_t> httx = pBytes(out);
     EXPECT_EQ(std::memcmp(httx.data(), "HTTX", 4), 0);
     EXPECT_TRUE(pLe32(httx, 16) & IMG_HTEX_MIRROR);
-    ImgFormat fmt;
-    ImgSize sz;
-    uint32_t n;
-    ASSERT_EQ(ImgHtexProbe(httx.data(), uint32_t(httx.size()), &fmt, &sz, &n), 1u);
     Image mirrored(IMG_FORMAT_DXT3, 256, 256, 1);
-    ImgHtexDecode(httx.data(), uint32_t(httx.size()), fmt, &sz, n, mirrored.table, nullptr);
+    ASSERT_TRUE(pProbeDecode(httx, mirrored.table));
     // A border block is its inner neighbour mirrored: column 0 from column 3, left to right.
     const uint8_t* border = mirrored.table[0] + 16 * (64 * 10 + 0);
     const uint8_t* inner = mirrored.table[0] + 16 * (64 * 10 + 3);
@@ -268,15 +262,13 @@ TEST(ImgHtexTest, HttxLeavesOutMirroredBorders) {
     EXPECT_FALSE(pLe32(htex, 16) & IMG_HTEX_MIRROR);
     EXPECT_GT(htex.size(), httx.size());
     Image back(IMG_FORMAT_DXT3, 256, 256, 1);
-    ASSERT_EQ(ImgHtexProbe(htex.data(), uint32_t(htex.size()), &fmt, &sz, &n), 1u);
-    ImgHtexDecode(htex.data(), uint32_t(htex.size()), fmt, &sz, n, back.table, nullptr);
+    ASSERT_TRUE(pProbeDecode(htex, back.table));
     EXPECT_EQ(std::memcmp(back.table[0], mirrored.table[0], 4096 * 16), 0);
     // And the mirrored texture as HTTX decodes to itself.
     Array<uint8_t> out3;
     ASSERT_EQ(ImgHttxWrite(mirrored.table, nullptr, IMG_FORMAT_DXT3, &s, 1, &out3), 1u);
     std::vector<uint8_t> again = pBytes(out3);
-    ASSERT_EQ(ImgHtexProbe(again.data(), uint32_t(again.size()), &fmt, &sz, &n), 1u);
-    ImgHtexDecode(again.data(), uint32_t(again.size()), fmt, &sz, n, back.table, nullptr);
+    ASSERT_TRUE(pProbeDecode(again, back.table));
     EXPECT_EQ(std::memcmp(back.table[0], mirrored.table[0], 4096 * 16), 0);
 }
 
@@ -291,12 +283,13 @@ TEST(ImgHtexTest, EncoderRefusals) {
 }
 
 std::vector<uint8_t> pHeader(const char* magic, const char* tag, uint32_t w, uint32_t h) {
-    std::vector<uint8_t> d(magic, magic + 4);
-    d.insert(d.end(), tag, tag + 4);
-    d.push_back(uint8_t(w));
-    d.push_back(uint8_t(w >> 8));
-    d.push_back(uint8_t(h));
-    d.push_back(uint8_t(h >> 8));
+    std::vector<uint8_t> d(12);
+    std::memcpy(d.data(), magic, 4);
+    std::memcpy(d.data() + 4, tag, 4);
+    d[8] = uint8_t(w);
+    d[9] = uint8_t(w >> 8);
+    d[10] = uint8_t(h);
+    d[11] = uint8_t(h >> 8);
     return d;
 }
 
@@ -309,64 +302,36 @@ void pChunk(std::vector<uint8_t>& d, uint32_t size, uint32_t flags, uint32_t pay
 }
 
 TEST(ImgHtexTest, ProbeRefusesMalformedFiles) {
+    // A header, then (unless chunk is false) one chunk header, its payload and trailing bytes.
     struct Case {
         const char* what;
-        std::vector<uint8_t> data;
+        const char* magic;
+        const char* tag;
+        uint32_t w, h;
+        bool chunk;
+        uint32_t size, flags, payload, trailing;
+    } cases[] = {
+        {"0x0 image", "HTEX", "DXT1", 0, 0, true, 12, 0, 4, 0},
+        {"20 bytes, chunk of 8", "HTEX", "DXT1", 4, 4, true, 8, 0, 0, 0},
+        {"chunk size wraps", "HTEX", "DXT1", 4, 4, true, 0xFFFFFFF8u, 0, 8, 0},
+        {"flags 32", "HTEX", "DXT1", 4, 4, true, 16, 32, 8, 0},
+        {"tiny file declaring 65535x65535", "HTEX", "DXT5", 65535, 65535, true, 12, 8, 4, 0},
+        {"truncated words", "HTEX", "DXT1", 4, 4, true, 16, 0, 5, 0},
+        {"trailing bytes shorter than a chunk header", "HTEX", "DXT1", 8, 8, true, 40, 0, 32, 4},
+        {"unknown format tag", "HTEX", "DXT9", 4, 4, true, 16, 0, 8, 0},
+        {"bad magic", "XTEX", "DXT1", 4, 4, true, 16, 0, 8, 0},
+        {"short", "HTEX", "DXT1", 4, 4, false, 0, 0, 0, 0},
     };
-    std::vector<Case> cases;
-    auto add = [&](const char* what, std::vector<uint8_t> d) { cases.push_back({what, std::move(d)}); };
-    {
-        auto d = pHeader("HTEX", "DXT1", 0, 0);
-        pChunk(d, 12, 0, 4);
-        add("0x0 image", d);
-    }
-    {
-        auto d = pHeader("HTEX", "DXT1", 4, 4);
-        pChunk(d, 8, 0, 0);
-        add("20 bytes, chunk of 8", d);
-    }
-    {
-        auto d = pHeader("HTEX", "DXT1", 4, 4);
-        pChunk(d, 0xFFFFFFF8u, 0, 8);
-        add("chunk size wraps", d);
-    }
-    {
-        auto d = pHeader("HTEX", "DXT1", 4, 4);
-        pChunk(d, 16, 32, 8);
-        add("flags 32", d);
-    }
-    {
-        auto d = pHeader("HTEX", "DXT5", 65535, 65535);
-        pChunk(d, 12, 8, 4);
-        add("tiny file declaring 65535x65535", d);
-    }
-    {
-        auto d = pHeader("HTEX", "DXT1", 4, 4);
-        pChunk(d, 16, 0, 5);
-        add("truncated words", d);
-    }
-    {
-        auto d = pHeader("HTEX", "DXT1", 8, 8);
-        pChunk(d, 40, 0, 32);
-        d.insert(d.end(), 4, 0);
-        add("trailing bytes shorter than a chunk header", d);
-    }
-    {
-        auto d = pHeader("HTEX", "DXT9", 4, 4);
-        pChunk(d, 16, 0, 8);
-        add("unknown format tag", d);
-    }
-    {
-        auto d = pHeader("XTEX", "DXT1", 4, 4);
-        pChunk(d, 16, 0, 8);
-        add("bad magic", d);
-    }
-    add("short", pHeader("HTEX", "DXT1", 4, 4));
     for (const Case& c : cases) {
+        std::vector<uint8_t> data = pHeader(c.magic, c.tag, c.w, c.h);
+        if (c.chunk) {
+            pChunk(data, c.size, c.flags, c.payload);
+            data.insert(data.end(), c.trailing, 0);
+        }
         ImgFormat f = 99;
         ImgSize s{7, 7};
         uint32_t n = 99;
-        EXPECT_EQ(ImgHtexProbe(c.data.data(), uint32_t(c.data.size()), &f, &s, &n), 0u) << c.what;
+        EXPECT_EQ(ImgHtexProbe(data.data(), uint32_t(data.size()), &f, &s, &n), 0u) << c.what;
     }
     // Chunks ending before the full chain: accepted with the chunks present.
     auto d = pHeader("HTEX", "DXT1", 8, 8);
