@@ -24,10 +24,13 @@ if(NOT ZV_WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4 AND EXISTS /proc/sys/fs/binfmt_m
   set(ZV_TEST_ENV "ASAN_OPTIONS=detect_leaks=0" CACHE STRING "" FORCE)
 endif()
 
-# The .cpp files directly in the calling folder; *_win.cpp only in Windows builds.
+# The .cpp files directly in the calling folder: *_win.cpp only in Windows
+# builds, their host stand-ins *_host.cpp only elsewhere.
 function(zv_folder_sources out)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT ZV_WIN32)
+  if(ZV_WIN32)
+    list(FILTER srcs EXCLUDE REGEX "_host\\.cpp$")
+  else()
     list(FILTER srcs EXCLUDE REGEX "_win\\.cpp$")
   endif()
   set(${out} ${srcs} PARENT_SCOPE)

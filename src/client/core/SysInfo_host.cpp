@@ -2,8 +2,6 @@
 // hardware and the OS are reached only through the Windows binding, so the
 // host reports a record of zero probes.
 
-#if !defined(_WIN32)
-
 #include "client/core/SysInfo.h"
 
 void OsCpuGetVendor(char vendor[12], uint32_t* signature) {
@@ -51,5 +49,3 @@ void OsSystemInfoBuild(uint8_t out[kOsSystemInfoSize]) {
     OsSystemInfoGetSound(fields.soundName, fields.soundVendor, &fields.soundNumbers);
     OsSystemInfoPack(fields, out);
 }
-
-#endif

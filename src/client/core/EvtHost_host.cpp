@@ -1,8 +1,6 @@
 // The scheduler's platform functions in the host (non-Windows) build, where
 // no worker pool runs: the tests turn the scheduler themselves.
 
-#if !defined(_WIN32)
-
 #include "Base/rtl/Log.h"
 #include "client/core/EvtApi.h"
 
@@ -11,5 +9,3 @@ void EvtHostPollRemove(ExePollProc) {}
 void EvtHostExit() {
     LogPrintfA(0, "EvtApi: exit requested");
 }
-
-#endif

@@ -2,10 +2,6 @@
 // binding (exception filter, context, minidump, dialog), so the least form
 // of the assertion entry stays in charge.
 
-#if !defined(_WIN32)
-
 #include "client/core/EdError.h"
 
 void EdErrorInstall() {}
-
-#endif

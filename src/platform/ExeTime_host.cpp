@@ -2,8 +2,6 @@
 // Windows) build, where only the portable logic runs. The Windows binding
 // supplies the real ones (ExeTime_win.cpp, ExeTimer_win.cpp).
 
-#if !defined(_WIN32)
-
 #include <chrono>
 
 #include "platform/ExeTime.h"
@@ -42,5 +40,3 @@ void ExeTimerThreadWake() {}
 void ExeTimerStop(uint32_t) {
     ExeTimerShutdownQueue();
 }
-
-#endif

@@ -1,8 +1,6 @@
 // The platform steps of start-up in the host (non-Windows) build: stand-ins
 // that log and record their call; the main wait returns at once.
 
-#if !defined(_WIN32)
-
 #include "client/core/MainCli.h"
 #include "client/core/Param.h"
 
@@ -37,5 +35,3 @@ const MainCliHooks kHooks{pSetDir, pLanguage, pWatchdog, ParamParse, pUserDir, p
 const MainCliHooks& MainCliDefaultHooks() {
     return kHooks;
 }
-
-#endif

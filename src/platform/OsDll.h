@@ -1,0 +1,29 @@
+#pragma once
+// Libraries loaded by name at run time. Every optional or late-bound system
+// library (debug help, Direct3D, DirectSound, GDI+, IMM32, the portal and
+// music plug-ins) is reached through here: a missing library or entry point
+// is a null result and one log line, never a failed start.
+//
+//   HOsDll lib = OsDllLoad("DbgHelp.dll");
+//   auto write = OsDllProc<WriteDumpProc>(lib, "MiniDumpWriteDump");
+//   if (write) write(...);
+//   OsDllFree(lib);
+
+#include <cstdint>
+
+struct OsDll;
+using HOsDll = OsDll*;
+
+// Loads the library; null (with a log line naming it) when it is missing.
+// Off Windows there are no libraries to load: always null.
+HOsDll OsDllLoad(const char* name);
+// The entry point, or null (with a log line) when the library lacks it.
+void* OsDllSymbol(HOsDll lib, const char* name);
+// Releases one load; null is ignored.
+void OsDllFree(HOsDll lib);
+
+// The entry point as the given function pointer type.
+template <class T>
+T OsDllProc(HOsDll lib, const char* name) {
+    return reinterpret_cast<T>(OsDllSymbol(lib, name));
+}
