@@ -287,9 +287,8 @@ void pApply(CFrame* f, FrameRect r) {
     if (clientResized || (f->state & FRAME_STATE_LAYOUT_PENDING)) {
         FrSetState(f, FRAME_STATE_LAYOUT_PENDING, 0, 0);
         FrameLayoutMsg lm{c.right - c.left, c.top - c.bottom,
-                          FrameRect{r.left - c.left, r.bottom - c.bottom, r.right - c.left, r.top - c.bottom}};
-        lm.frameRect = FrameRect{rp.frameRect.left - c.left, rp.frameRect.bottom - c.bottom,
-                                 rp.frameRect.right - c.left, rp.frameRect.top - c.bottom};
+                          FrameRect{rp.frameRect.left - c.left, rp.frameRect.bottom - c.bottom,
+                                    rp.frameRect.right - c.left, rp.frameRect.top - c.bottom}};
         FrMsgSendTop(id, FR_MSG_LAYOUT, reinterpret_cast<FrWord>(&lm), 0);
         if (!FrIsValid(id)) return;
     }
