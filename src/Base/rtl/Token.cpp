@@ -1,10 +1,8 @@
 #include "Base/rtl/Token.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "Base/rtl/Array.h"
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 
@@ -50,32 +48,32 @@ const char16_t* pDefaultLine() {
     return kEmpty;
 }
 
+// Response files open through the files-by-id layer, whose disk provider
+// opens the 16-bit name as it stands.
 bool pDefaultReadFile(const char16_t* name, uint8_t** data, uint32_t* bytes) {
-    uint32_t n = StrUtf8SizeBound(name);
-    char* path = static_cast<char*>(MemAlloc(n, 0, "Cmd", 410));
-    StrUtf16ToUtf8(path, name, n);
-    FILE* f = path[0] ? std::fopen(path, "rb") : nullptr;
-    MemFree(path);
-    if (f == nullptr)
+    if (name[0] == 0)
         return false;
-    bool ok = false;
-    uint8_t* block = nullptr;
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0)
-        size = std::ftell(f);
-    if (size >= 0 && static_cast<unsigned long>(size) <= CMD_MAX_RESPONSE_BYTES &&
-        std::fseek(f, 0, SEEK_SET) == 0) {
-        block = static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(size) + 1, 0, "Cmd", 420));
-        ok = std::fread(block, 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
+    // A name that would read as an archive id is a path in the current folder.
+    char16_t path[FILE_PATH_CHARS];
+    if (FileNameToId(name) != 0) {
+        StrPrintfW(path, FILE_PATH_CHARS, u"./%s", name);
+        name = path;
     }
-    std::fclose(f);
-    if (!ok) {
-        MemFree(block);
+    HFile file = FileOpen(name, FILE_FLAG_READ, nullptr);
+    if (file == nullptr)
         return false;
+    uint32_t size = 0;
+    const void* content = FileLockData(file, &size);
+    bool ok = content != nullptr && size <= CMD_MAX_RESPONSE_BYTES;
+    if (ok) {
+        uint8_t* block = static_cast<uint8_t*>(MemAlloc(size + 1, 0, "Cmd", 420));
+        MemCopy(block, content, size);
+        *data = block;
+        *bytes = size;
     }
-    *data = block;
-    *bytes = static_cast<uint32_t>(size);
-    return true;
+    FileUnlockData(file, content);
+    HandleClose(file);
+    return ok;
 }
 
 CmdGetLineProc s_getLine = pDefaultLine;

@@ -606,6 +606,9 @@ void PrDataRead(uint32_t store, uint32_t size, const uint8_t* bytes) {
         }
     }
 
+    // The values read before the damage stay; the rest keep what they had.
+    if (stop) LogPrintfA(kLogError, "Pref: stream of store %u damaged near byte %u: the rest keeps its values", store, r.pos);
+
     if (store == PR_STORE_ACCOUNT) {
         static const int32_t kReset[4][2] = {{17, 55}, {6, -1}, {72, -1}, {54, -1}};
         if (original >= 4 && original <= 7) {

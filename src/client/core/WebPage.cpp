@@ -3,6 +3,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
+#include "platform/ExeSelfTest.h"
 #include "platform/OsStr.h"
 
 namespace IOsUrl {
@@ -133,6 +134,9 @@ void OsUrlSetSites(const OsUrlSites* sites) {
 
 void OsUrlSetLanguage(uint32_t language) {
     s_language = language <= 10 ? language : 0;
+    // Start-up sets the language first: from then on the platform layer can
+    // open pages by key too (the hardware-fault notice).
+    ExeSetWebPageProc(OsUrlOpen);
 }
 
 uint32_t OsUrlGetLanguage() {
