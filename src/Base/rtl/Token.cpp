@@ -81,8 +81,7 @@ CmdReadFileProc s_readFile = pDefaultReadFile;
 
 CCmdParser* pGet(HCmdParser handle, int32_t line) {
     CCmdParser* p = HandleGetAs<CCmdParser>(handle, HANDLE_KEY_CMDPARSER);
-    if (p == nullptr)
-        EdAssertFailed("handle", "Cmd", line);
+    ASSERTMSG(p != nullptr, "Cmd: handle");
     return p;
 }
 
@@ -101,8 +100,7 @@ void pError(ParseState& st, uint32_t code, const char16_t* arg1, const char16_t*
         u"Invalid argument: %s", u"Invalid file: %s", u"Argument %s invalid value: %s",
         u"Too few arguments", u"Too many arguments: %s",
     };
-    if (code > CMD_ERR_TOO_MANY)
-        EdAssertFailed("code", "Cmd", 180);
+    ASSERTMSG(code <= CMD_ERR_TOO_MANY, "Cmd: code");
     if (st.errorProc == nullptr)
         return;
     if (arg1 == nullptr)
@@ -160,7 +158,7 @@ void pStore(ParseState& st, uint32_t record, const char16_t* text) {
         break;
     }
     default:
-        EdAssertFailed("Unknown option type", "Cmd", 364);
+        EdAssertFailed("Cmd: Unknown option type", __FILE__, __LINE__);
     }
     if (bad)
         pError(st, CMD_ERR_INVALID_VALUE, o.name, text);
@@ -350,12 +348,9 @@ HCmdParser CmdParserCreate(const CmdOptionDecl* decls, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) {
         const CmdOptionDecl& d = decls[i];
         uint32_t pos = d.flags & CMD_POS_MASK;
-        if (pos != CMD_POS_NAMED && d.name != nullptr)
-            EdAssertFailed("A positional option has no name", "Cmd", 106);
-        if (pos == CMD_POS_NAMED && (d.name == nullptr || d.name[0] == 0))
-            EdAssertFailed("A named option needs a name", "Cmd", 107);
-        if ((d.flags & CMD_TYPE_MASK) > CMD_TYPE_UINT)
-            EdAssertFailed("Unknown option type", "Cmd", 333);
+        ASSERTMSG(!(pos != CMD_POS_NAMED && d.name != nullptr), "Cmd: A positional option has no name");
+        ASSERTMSG(!(pos == CMD_POS_NAMED && (d.name == nullptr || d.name[0] == 0)), "Cmd: A named option needs a name");
+        ASSERTMSG(!((d.flags & CMD_TYPE_MASK) > CMD_TYPE_UINT), "Cmd: Unknown option type");
         CmdOption o{};
         o.flags = d.flags;
         o.name = d.name;
@@ -424,7 +419,7 @@ const CmdOption* CmdParserFindOption(HCmdParser handle, uint32_t id) {
         if (o.id == id)
             return &o;
     }
-    EdAssertFailed("The option id is not declared", "Cmd", 535);
+    EdAssertFailed("Cmd: The option id is not declared", __FILE__, __LINE__);
 }
 
 uint32_t CmdParserGetFlag(HCmdParser handle, uint32_t id) {
