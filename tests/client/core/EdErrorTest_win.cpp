@@ -142,8 +142,6 @@ std::vector<ISymbol> pSymbols() {
         std::istringstream in(line);
         std::string addr, type, name;
         if (!(in >> addr >> type >> name) || (type != "T" && type != "t")) continue;
-        // 32-bit symbols carry a leading underscore.
-        if (name[0] == '_' && name.compare(0, 2, "_Z") != 0 && name.compare(0, 2, "__") != 0) name.erase(0, 1);
         out.push_back({std::stoull(addr, nullptr, 16), name});
     }
     return out;
@@ -152,7 +150,8 @@ std::vector<ISymbol> pSymbols() {
 // [start, end) of the named function: up to the next text symbol.
 bool pRange(const std::vector<ISymbol>& syms, const std::string& name, uint64_t* start, uint64_t* end) {
     for (size_t i = 0; i + 1 < syms.size(); ++i) {
-        if (syms[i].name != name) continue;
+        // 32-bit symbols carry a leading underscore.
+        if (syms[i].name != name && syms[i].name != "_" + name) continue;
         *start = syms[i].addr;
         size_t j = i + 1;
         while (j < syms.size() && syms[j].addr == *start) ++j;
