@@ -19,6 +19,9 @@ if(ZV_WERROR)
 endif()
 if(ZV_WIN32)
   target_compile_definitions(zv_options INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+  # The crash report captures its context and walks the stack through the
+  # frame-pointer chain (32-bit x86 has no unwind tables for the walk).
+  target_compile_options(zv_options INTERFACE -fno-omit-frame-pointer)
 endif()
 
 # 32-bit host programs run through qemu-i386 on hosts without 32-bit support;

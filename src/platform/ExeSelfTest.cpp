@@ -208,6 +208,7 @@ struct ISelfTest {
 };
 
 ISelfTest s_test;
+ExeWebPageProc s_webPage;
 
 inline uint32_t pHi(double d) {
     uint64_t bits;
@@ -323,4 +324,12 @@ ExeSelfTestStatus ExeSelfTestGetStatus() {
 void ExeSelfTestCorrupt(uint32_t index) {
     pEnsureBuffer();
     s_test.buffer[s_test.slice * EXE_SELFTEST_SLICE_DOUBLES + (index & 0xFFFF)] += 0.5;
+}
+
+void ExeSetWebPageProc(ExeWebPageProc proc) {
+    s_webPage = proc;
+}
+
+ExeWebPageProc ExeGetWebPageProc() {
+    return s_webPage;
 }

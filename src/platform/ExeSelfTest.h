@@ -19,8 +19,15 @@ uint32_t ExeSelfTestPass(double* slice, uint32_t s);
 
 // Runs the check for about budget ms; 1 while no fault was found, 0 after.
 uint32_t ExeHardwareCheck(uint32_t budgetMs);
-// Reports the fault to the user and ends the process (exit code 1).
+// Reports the fault to the user (web page 7 and a message box) and ends the
+// process (exit code 1).
 [[noreturn]] void ExeHardwareFail();
+
+// Opens a web page by key. The web-page module of the core fills it when it
+// starts (the platform layer cannot include it); while null no page opens.
+using ExeWebPageProc = void (*)(uint32_t key);
+void ExeSetWebPageProc(ExeWebPageProc proc);
+ExeWebPageProc ExeGetWebPageProc();
 
 // State of the check (for tests): the slice, the pass number and the failure flag.
 struct ExeSelfTestStatus {

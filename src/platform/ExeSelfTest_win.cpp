@@ -8,6 +8,10 @@
 
 void ExeHardwareFail() {
     const char* app = ExeGetAppName();
+    // The support page about hardware faults, when there is a product to name.
+    if (app != nullptr && app[0] != 0) {
+        if (ExeWebPageProc open = ExeGetWebPageProc()) open(7);
+    }
     char text[512];
     StrPrintfA(text, sizeof(text),
                "%s detected a possible hardware malfunction. This may be due to a faulty or overheating processor "

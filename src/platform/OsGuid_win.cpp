@@ -4,23 +4,23 @@
 #include <windows.h>
 
 #include "Base/rtl/Mem.h"
+#include "platform/OsDll.h"
 #include "platform/OsGuid.h"
 #include "platform/OsStr.h"
 
 namespace {
 
 using CoCreateGuidProc = HRESULT(WINAPI*)(GUID*);
-HMODULE s_ole32;
+// Loaded on first use and kept for the life of the process.
+HOsDll s_ole32;
 CoCreateGuidProc s_createGuid;
 
 }  // namespace
 
 bool OsCreateGuid(uint8_t guid[16]) {
     if (s_createGuid == nullptr) {
-        if (s_ole32 == nullptr) s_ole32 = LoadLibraryA("ole32.dll");
-        if (s_ole32 != nullptr)
-            s_createGuid = reinterpret_cast<CoCreateGuidProc>(
-                reinterpret_cast<void*>(GetProcAddress(s_ole32, "CoCreateGuid")));
+        if (s_ole32 == nullptr) s_ole32 = OsDllLoad("ole32.dll");
+        s_createGuid = OsDllProc<CoCreateGuidProc>(s_ole32, "CoCreateGuid");
     }
     GUID g;
     if (s_createGuid == nullptr || FAILED(s_createGuid(&g))) {

@@ -8,7 +8,7 @@
 #include "Base/rtl/StrKey.h"
 
 // Fatal check naming this module and a line.
-#define PROFILE_CHECK(expr, line) ASSERT_AT(expr, #expr, "Profile", line)
+#define PROFILE_CHECK(expr) ASSERTMSG(expr, "Profile: " #expr)
 
 namespace IProfile {
 
@@ -79,7 +79,7 @@ public:
 
 CProfile* pGet(HProfile h, int32_t line) {
     CProfile* p = dynamic_cast<CProfile*>(HandleGet(h, HANDLE_KEY_NONE));
-    PROFILE_CHECK(p != nullptr, line);
+    PROFILE_CHECK(p != nullptr);
     return p;
 }
 
@@ -353,7 +353,7 @@ HProfile ProfileCreate() {
 
 uint32_t ProfileParseText(HProfile profile, const char16_t* text, uint32_t count) {
     CProfile* p = pGet(profile, 600);
-    PROFILE_CHECK(text != nullptr || count == 0, 600);
+    PROFILE_CHECK(text != nullptr || count == 0);
     if (count == 0 || text[0] != BOM) {
         LogPrintfA(kLogError, "Profile: Invalid unicode file");
         return 0;
@@ -387,8 +387,8 @@ void ProfileSaveText(HProfile profile, Array<char16_t>& out) {
 const char16_t* ProfileGetString(HProfile profile, const char16_t* section, const char16_t* key,
                                  const char16_t* def, uint32_t index) {
     CProfile* p = pGet(profile, 989);
-    PROFILE_CHECK(section != nullptr, 990);
-    PROFILE_CHECK(key != nullptr, 991);
+    PROFILE_CHECK(section != nullptr);
+    PROFILE_CHECK(key != nullptr);
     const char16_t* v = pLookup(p, section, key, index);
     return (v && v[0]) ? v : def;
 }
@@ -396,8 +396,8 @@ const char16_t* ProfileGetString(HProfile profile, const char16_t* section, cons
 int32_t ProfileGetInt(HProfile profile, const char16_t* section, const char16_t* key, int32_t def,
                       uint32_t index) {
     CProfile* p = pGet(profile, 785);
-    PROFILE_CHECK(section != nullptr, 786);
-    PROFILE_CHECK(key != nullptr, 787);
+    PROFILE_CHECK(section != nullptr);
+    PROFILE_CHECK(key != nullptr);
     const char16_t* v = pLookup(p, section, key, index);
     if (!v || !v[0]) return def;
     const char16_t* end = v;
@@ -408,8 +408,8 @@ int32_t ProfileGetInt(HProfile profile, const char16_t* section, const char16_t*
 uint32_t ProfileGetUnsigned(HProfile profile, const char16_t* section, const char16_t* key,
                             uint32_t def, uint32_t index) {
     CProfile* p = pGet(profile, 854);
-    PROFILE_CHECK(section != nullptr, 855);
-    PROFILE_CHECK(key != nullptr, 856);
+    PROFILE_CHECK(section != nullptr);
+    PROFILE_CHECK(key != nullptr);
     const char16_t* v = pLookup(p, section, key, index);
     if (!v || !v[0]) return def;
     const char16_t* end = v;
@@ -420,8 +420,8 @@ uint32_t ProfileGetUnsigned(HProfile profile, const char16_t* section, const cha
 float ProfileGetFloat(HProfile profile, const char16_t* section, const char16_t* key, float def,
                       uint32_t index) {
     CProfile* p = pGet(profile, 923);
-    PROFILE_CHECK(section != nullptr, 924);
-    PROFILE_CHECK(key != nullptr, 925);
+    PROFILE_CHECK(section != nullptr);
+    PROFILE_CHECK(key != nullptr);
     const char16_t* v = pLookup(p, section, key, index);
     if (!v || !v[0]) return def;
     const char16_t* end = v;
@@ -432,12 +432,12 @@ float ProfileGetFloat(HProfile profile, const char16_t* section, const char16_t*
 void ProfileSetString(HProfile profile, const char16_t* section, const char16_t* key,
                       const char16_t* value, uint32_t index) {
     CProfile* p = pGet(profile, 967);
-    PROFILE_CHECK(section != nullptr, 968);
-    PROFILE_CHECK(key != nullptr, 969);
+    PROFILE_CHECK(section != nullptr);
+    PROFILE_CHECK(key != nullptr);
     ProfileSection* s = pFindSection(p, section, true);
     ProfileKey* k = pFindKey(s, key, true);
     if (value) {
-        PROFILE_CHECK(index < 0xFFFFFFFFu, 970);
+        PROFILE_CHECK(index < 0xFFFFFFFFu);
         pStoreValue(k, value, index);
     }
 }
@@ -445,8 +445,8 @@ void ProfileSetString(HProfile profile, const char16_t* section, const char16_t*
 void ProfileSetUnsigned(HProfile profile, const char16_t* section, const char16_t* key,
                         uint32_t value, uint32_t index) {
     pGet(profile, 829);
-    PROFILE_CHECK(section != nullptr, 830);
-    PROFILE_CHECK(key != nullptr, 831);
+    PROFILE_CHECK(section != nullptr);
+    PROFILE_CHECK(key != nullptr);
     char16_t text[16];
     StrPrintfW(text, 16, u"%u", value);
     ProfileSetString(profile, section, key, text, index);
@@ -461,7 +461,7 @@ HProfSectionEnum ProfileSectionEnumCreate(HProfile profile) {
 
 const char16_t* ProfileSectionEnumNext(HProfSectionEnum h) {
     CProfSectionEnum* e = dynamic_cast<CProfSectionEnum*>(HandleGet(h, HANDLE_KEY_NONE));
-    PROFILE_CHECK(e != nullptr, 725);
+    PROFILE_CHECK(e != nullptr);
     ProfileSection* s = e->next;
     if (!s) return nullptr;
     e->next = e->profile->sections.Next(s);
@@ -470,7 +470,7 @@ const char16_t* ProfileSectionEnumNext(HProfSectionEnum h) {
 
 HProfKeyEnum ProfileKeyEnumCreate(HProfile profile, const char16_t* section) {
     CProfile* p = pGet(profile, 682);
-    PROFILE_CHECK(section != nullptr, 683);
+    PROFILE_CHECK(section != nullptr);
     CProfKeyEnum* e = new CProfKeyEnum(p);
     e->section = pFindSection(p, section, false);
     e->next = e->section ? e->section->keys.Head() : nullptr;
@@ -479,7 +479,7 @@ HProfKeyEnum ProfileKeyEnumCreate(HProfile profile, const char16_t* section) {
 
 const char16_t* ProfileKeyEnumNext(HProfKeyEnum h) {
     CProfKeyEnum* e = dynamic_cast<CProfKeyEnum*>(HandleGet(h, HANDLE_KEY_NONE));
-    PROFILE_CHECK(e != nullptr, 699);
+    PROFILE_CHECK(e != nullptr);
     ProfileKey* k = e->next;
     if (!k) return nullptr;
     e->next = e->section->keys.Next(k);

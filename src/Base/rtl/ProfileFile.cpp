@@ -4,7 +4,7 @@
 #include "Base/rtl/File.h"
 
 uint32_t ProfileAddFile(HProfile profile, const char16_t* name) {
-    if (name == nullptr) EdAssertFailed("name", "Profile", 600);
+    ASSERTMSG(name != nullptr, "Profile: name");
     HFile file = FileOpen(name, FILE_FLAG_READ, nullptr);
     if (file == nullptr) return 0;
     uint32_t length = 0;
@@ -16,7 +16,7 @@ uint32_t ProfileAddFile(HProfile profile, const char16_t* name) {
 }
 
 uint32_t ProfileSave(HProfile profile, const char16_t* name) {
-    if (name == nullptr) EdAssertFailed("name", "Profile", 618);
+    ASSERTMSG(name != nullptr, "Profile: name");
     Array<char16_t> text;
     ProfileSaveText(profile, text);
     // Little-endian bytes, field by field.

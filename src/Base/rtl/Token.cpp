@@ -1,10 +1,8 @@
 #include "Base/rtl/Token.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "Base/rtl/Array.h"
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 
@@ -50,32 +48,32 @@ const char16_t* pDefaultLine() {
     return kEmpty;
 }
 
+// Response files open through the files-by-id layer, whose disk provider
+// opens the 16-bit name as it stands.
 bool pDefaultReadFile(const char16_t* name, uint8_t** data, uint32_t* bytes) {
-    uint32_t n = StrUtf8SizeBound(name);
-    char* path = static_cast<char*>(MemAlloc(n, 0, "Cmd", 410));
-    StrUtf16ToUtf8(path, name, n);
-    FILE* f = path[0] ? std::fopen(path, "rb") : nullptr;
-    MemFree(path);
-    if (f == nullptr)
+    if (name[0] == 0)
         return false;
-    bool ok = false;
-    uint8_t* block = nullptr;
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0)
-        size = std::ftell(f);
-    if (size >= 0 && static_cast<unsigned long>(size) <= CMD_MAX_RESPONSE_BYTES &&
-        std::fseek(f, 0, SEEK_SET) == 0) {
-        block = static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(size) + 1, 0, "Cmd", 420));
-        ok = std::fread(block, 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
+    // A name that would read as an archive id is a path in the current folder.
+    char16_t path[FILE_PATH_CHARS];
+    if (FileNameToId(name) != 0) {
+        StrPrintfW(path, FILE_PATH_CHARS, u"./%s", name);
+        name = path;
     }
-    std::fclose(f);
-    if (!ok) {
-        MemFree(block);
+    HFile file = FileOpen(name, FILE_FLAG_READ, nullptr);
+    if (file == nullptr)
         return false;
+    uint32_t size = 0;
+    const void* content = FileLockData(file, &size);
+    bool ok = content != nullptr && size <= CMD_MAX_RESPONSE_BYTES;
+    if (ok) {
+        uint8_t* block = static_cast<uint8_t*>(MemAlloc(size + 1, 0, "Cmd", 420));
+        MemCopy(block, content, size);
+        *data = block;
+        *bytes = size;
     }
-    *data = block;
-    *bytes = static_cast<uint32_t>(size);
-    return true;
+    FileUnlockData(file, content);
+    HandleClose(file);
+    return ok;
 }
 
 CmdGetLineProc s_getLine = pDefaultLine;
@@ -83,8 +81,7 @@ CmdReadFileProc s_readFile = pDefaultReadFile;
 
 CCmdParser* pGet(HCmdParser handle, int32_t line) {
     CCmdParser* p = HandleGetAs<CCmdParser>(handle, HANDLE_KEY_CMDPARSER);
-    if (p == nullptr)
-        EdAssertFailed("handle", "Cmd", line);
+    ASSERTMSG(p != nullptr, "Cmd: handle");
     return p;
 }
 
@@ -103,8 +100,7 @@ void pError(ParseState& st, uint32_t code, const char16_t* arg1, const char16_t*
         u"Invalid argument: %s", u"Invalid file: %s", u"Argument %s invalid value: %s",
         u"Too few arguments", u"Too many arguments: %s",
     };
-    if (code > CMD_ERR_TOO_MANY)
-        EdAssertFailed("code", "Cmd", 180);
+    ASSERTMSG(code <= CMD_ERR_TOO_MANY, "Cmd: code");
     if (st.errorProc == nullptr)
         return;
     if (arg1 == nullptr)
@@ -162,7 +158,7 @@ void pStore(ParseState& st, uint32_t record, const char16_t* text) {
         break;
     }
     default:
-        EdAssertFailed("Unknown option type", "Cmd", 364);
+        EdAssertFailed("Cmd: Unknown option type", __FILE__, __LINE__);
     }
     if (bad)
         pError(st, CMD_ERR_INVALID_VALUE, o.name, text);
@@ -352,12 +348,9 @@ HCmdParser CmdParserCreate(const CmdOptionDecl* decls, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) {
         const CmdOptionDecl& d = decls[i];
         uint32_t pos = d.flags & CMD_POS_MASK;
-        if (pos != CMD_POS_NAMED && d.name != nullptr)
-            EdAssertFailed("A positional option has no name", "Cmd", 106);
-        if (pos == CMD_POS_NAMED && (d.name == nullptr || d.name[0] == 0))
-            EdAssertFailed("A named option needs a name", "Cmd", 107);
-        if ((d.flags & CMD_TYPE_MASK) > CMD_TYPE_UINT)
-            EdAssertFailed("Unknown option type", "Cmd", 333);
+        ASSERTMSG(!(pos != CMD_POS_NAMED && d.name != nullptr), "Cmd: A positional option has no name");
+        ASSERTMSG(!(pos == CMD_POS_NAMED && (d.name == nullptr || d.name[0] == 0)), "Cmd: A named option needs a name");
+        ASSERTMSG(!((d.flags & CMD_TYPE_MASK) > CMD_TYPE_UINT), "Cmd: Unknown option type");
         CmdOption o{};
         o.flags = d.flags;
         o.name = d.name;
@@ -426,7 +419,7 @@ const CmdOption* CmdParserFindOption(HCmdParser handle, uint32_t id) {
         if (o.id == id)
             return &o;
     }
-    EdAssertFailed("The option id is not declared", "Cmd", 535);
+    EdAssertFailed("Cmd: The option id is not declared", __FILE__, __LINE__);
 }
 
 uint32_t CmdParserGetFlag(HCmdParser handle, uint32_t id) {

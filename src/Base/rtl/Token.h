@@ -82,8 +82,9 @@ using CmdGetLineProc = const char16_t* (*)();
 void CmdSetProcessLineProc(CmdGetLineProc proc);
 
 // Reads a whole response file into a heap block (freed with MemFree);
-// returns false when the file cannot be read. The default reads the file
-// with the C library.
+// returns false when the file cannot be read. The default reads it through
+// the files-by-id layer (FileOpen), so the name reaches the disk provider
+// as 16-bit text.
 using CmdReadFileProc = bool (*)(const char16_t* name, uint8_t** data, uint32_t* bytes);
 void CmdSetReadFileProc(CmdReadFileProc proc);
 

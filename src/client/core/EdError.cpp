@@ -6,6 +6,7 @@
 #include <cstdarg>
 
 #include "Base/rtl/Array.h"
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Str.h"
@@ -23,11 +24,6 @@ void pFoldLineFeeds(char* piece, uint32_t count) {
 Array<char>& pExtraInfo() {
     static Array<char> text{ArrayStep{256}};
     return text;
-}
-
-uint32_t pWordLe(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 void* pAddr(uintptr_t a) {
@@ -99,7 +95,7 @@ void EdReportThread(EdReport* report, const char16_t* name, uint32_t threadValue
                 uintptr_t addr = base + static_cast<uintptr_t>(static_cast<intptr_t>(offset));
                 if (!ops.read(ops.user, addr, row, 16)) continue;
                 EdReportPrintf(report, "%s%+ 3d %p  %08x %08x %08x %08x \r\n", kLabels[r], offset, pAddr(addr),
-                               pWordLe(row), pWordLe(row + 4), pWordLe(row + 8), pWordLe(row + 12));
+                               ByteLoad32(row), ByteLoad32(row + 4), ByteLoad32(row + 8), ByteLoad32(row + 12));
             }
         }
     }
@@ -134,8 +130,8 @@ void EdReportThread(EdReport* report, const char16_t* name, uint32_t threadValue
     for (uint32_t done = 0; done < kEdStackDumpBytes; done += 16) {
         uintptr_t addr = c.esp + done;
         if (!ops.read(ops.user, addr, row, 16)) break;
-        EdReportPrintf(report, "%p  %08x %08x %08x %08x ", pAddr(addr), pWordLe(row), pWordLe(row + 4),
-                       pWordLe(row + 8), pWordLe(row + 12));
+        EdReportPrintf(report, "%p  %08x %08x %08x %08x ", pAddr(addr), ByteLoad32(row), ByteLoad32(row + 4),
+                       ByteLoad32(row + 8), ByteLoad32(row + 12));
         EdReportAscii(report, row, 16);
         EdReportPrintf(report, "\r\n");
     }

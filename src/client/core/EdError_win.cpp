@@ -17,23 +17,22 @@
 #include "client/core/EdMail.h"
 #include "client/core/SysInfo.h"
 #include "platform/ExeThread.h"
+#include "platform/OsDll.h"
 
 namespace {
-
-// An entry point looked up by name, as the given function type.
-template <class T>
-T pProc(HMODULE lib, const char* name) {
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(lib, name)));
-}
 
 // ---- The symbol engine (the stack walk) ----
 
 #if defined(_WIN64)
+// The 64-bit walk unwinds through the modules' unwind tables, so the symbol
+// engine loads the modules; the 32-bit walk follows frame pointers alone.
+constexpr BOOL kInvadeProcess = TRUE;
 constexpr DWORD kMachine = IMAGE_FILE_MACHINE_AMD64;
 constexpr const char* kStackWalkName = "StackWalk64";
 constexpr const char* kTableAccessName = "SymFunctionTableAccess64";
 constexpr const char* kModuleBaseName = "SymGetModuleBase64";
 #else
+constexpr BOOL kInvadeProcess = FALSE;
 constexpr DWORD kMachine = IMAGE_FILE_MACHINE_I386;
 constexpr const char* kStackWalkName = "StackWalk";
 constexpr const char* kTableAccessName = "SymFunctionTableAccess";
@@ -74,7 +73,7 @@ using IAccess = void*(WINAPI*)(HANDLE, IWord);
 using IBase = IWord(WINAPI*)(HANDLE, IWord);
 
 struct EdSymbolEngine {
-    HMODULE library = nullptr;
+    HOsDll library = nullptr;
     HANDLE process = nullptr;
     const char* exeName = nullptr;
     char modulePath[260] = {};
@@ -92,27 +91,27 @@ void pSymInit(EdSymbolEngine& e) {
     StrCopyA(e.exeNameBuffer, slash ? slash + 1 : e.modulePath, sizeof e.exeNameBuffer);
     e.exeName = e.exeNameBuffer;
     if (slash) *slash = 0;
-    e.library = LoadLibraryA("ImageHlp.dll");
+    e.library = OsDllLoad("ImageHlp.dll");
     if (!e.library) return;
-    auto init = pProc<ISymInitialize>(e.library, "SymInitialize");
-    e.stackWalk = pProc<IStackWalk>(e.library, kStackWalkName);
-    e.tableAccess = pProc<IAccess>(e.library, kTableAccessName);
-    e.moduleBase = pProc<IBase>(e.library, kModuleBaseName);
-    if (init && init(GetCurrentProcess(), e.modulePath, FALSE)) {
+    auto init = OsDllProc<ISymInitialize>(e.library, "SymInitialize");
+    e.stackWalk = OsDllProc<IStackWalk>(e.library, kStackWalkName);
+    e.tableAccess = OsDllProc<IAccess>(e.library, kTableAccessName);
+    e.moduleBase = OsDllProc<IBase>(e.library, kModuleBaseName);
+    if (init && init(GetCurrentProcess(), e.modulePath, kInvadeProcess)) {
         e.process = GetCurrentProcess();
         return;
     }
-    FreeLibrary(e.library);
+    OsDllFree(e.library);
     e.library = nullptr;
     e.stackWalk = nullptr;
 }
 
 void pSymRelease(EdSymbolEngine& e) {
     if (e.library && e.process) {
-        if (auto cleanup = pProc<ISymCleanup>(e.library, "SymCleanup"))
+        if (auto cleanup = OsDllProc<ISymCleanup>(e.library, "SymCleanup"))
             cleanup(e.process);
     }
-    if (e.library) FreeLibrary(e.library);
+    OsDllFree(e.library);
     e.library = nullptr;
     e.process = nullptr;
 }
@@ -250,16 +249,23 @@ void pAppendToFile(const EdReport* r) {
 }
 
 using IMiniDumpWriteDump = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, DWORD, const void*, const void*, const void*);
+// MINIDUMP_EXCEPTION_INFORMATION: the library packs it to 4 bytes, which
+// moves the pointer in 64-bit builds.
+#pragma pack(push, 4)
 struct IExceptionInfo {
     DWORD threadId;
     EXCEPTION_POINTERS* pointers;
     BOOL clientPointers;
 };
+#pragma pack(pop)
+static_assert(sizeof(IExceptionInfo) == 8 + sizeof(void*), "MINIDUMP_EXCEPTION_INFORMATION layout");
 
-void pWriteMiniDump(EXCEPTION_POINTERS* exception) {
-    HMODULE lib = LoadLibraryA("DbgHelp.dll");
+// threadId names the thread that failed, which is not the calling one when
+// the report runs on the helper thread of a stack overflow.
+void pWriteMiniDump(EXCEPTION_POINTERS* exception, DWORD threadId) {
+    HOsDll lib = OsDllLoad("DbgHelp.dll");
     if (!lib) return;
-    auto write = pProc<IMiniDumpWriteDump>(lib, "MiniDumpWriteDump");
+    auto write = OsDllProc<IMiniDumpWriteDump>(lib, "MiniDumpWriteDump");
     if (write) {
         char16_t dir[260], path[260];
         ExeGetUserDir(260, dir);
@@ -267,16 +273,16 @@ void pWriteMiniDump(EXCEPTION_POINTERS* exception) {
         HANDLE f = CreateFileW(reinterpret_cast<const wchar_t*>(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (f != INVALID_HANDLE_VALUE) {
-            IExceptionInfo info{GetCurrentThreadId(), exception, FALSE};
+            IExceptionInfo info{threadId, exception, FALSE};
             write(GetCurrentProcess(), GetCurrentProcessId(), f, 0x40, exception ? &info : nullptr, nullptr, nullptr);
             CloseHandle(f);
         }
     }
-    FreeLibrary(lib);
+    OsDllFree(lib);
 }
 
-void pComplete(EdReport* r, EdSymbolEngine& e, EXCEPTION_POINTERS* exception, const char* title, const char* file,
-               int32_t line) {
+void pComplete(EdReport* r, EdSymbolEngine& e, EXCEPTION_POINTERS* exception, DWORD threadId, const char* title,
+               const char* file, int32_t line) {
     pAppendToFile(r);
     HWND active = GetActiveWindow();
     if (active && (GetWindowLongW(active, GWL_STYLE) & WS_POPUP) &&
@@ -284,7 +290,7 @@ void pComplete(EdReport* r, EdSymbolEngine& e, EXCEPTION_POINTERS* exception, co
         SetWindowPos(active, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW);
     }
     EdShowCrashDialog(e.exeName, title, file, line, kEdReportTextSize, r->text);
-    pWriteMiniDump(exception);
+    pWriteMiniDump(exception, threadId);
 }
 
 // ---- The three reports ----
@@ -293,6 +299,9 @@ void pAssertReport(const char* message, const char* file, int32_t line) {
     // The least form's line on the error output stays, for consoles and tests.
     std::fprintf(stderr, "Assertion: %s\n%s(%d)\n", message, file, static_cast<int>(line));
     std::fflush(stderr);
+    // On 32-bit x86 the capture follows this function's frame pointer to
+    // its caller (the assertion routine); the build keeps frame pointers
+    // everywhere so that the capture and the walk reach the failed check.
     CONTEXT context{};
     context.ContextFlags = CONTEXT_FULL;
     RtlCaptureContext(&context);
@@ -305,7 +314,7 @@ void pAssertReport(const char* message, const char* file, int32_t line) {
     pThreadBlock(r, engine, u"", GetCurrentThread(), GetCurrentThread(), context, true);
     EdReportLogQueue(r);
     EdReportExtraInfo(r);
-    pComplete(r, engine, nullptr, "Assertion", file, line);
+    pComplete(r, engine, nullptr, GetCurrentThreadId(), "Assertion", file, line);
     pSymRelease(engine);
     pReportFree(r);
     MemSuppressLeakReport();
@@ -314,9 +323,10 @@ void pAssertReport(const char* message, const char* file, int32_t line) {
 struct IExceptionJob {
     EXCEPTION_POINTERS* pointers;
     HANDLE thread;
+    DWORD threadId;
 };
 
-void pExceptionReport(EXCEPTION_POINTERS* p, HANDLE thread) {
+void pExceptionReport(EXCEPTION_POINTERS* p, HANDLE thread, DWORD threadId) {
     const EXCEPTION_RECORD* rec = p->ExceptionRecord;
     const bool overflow = rec->ExceptionCode == EXCEPTION_STACK_OVERFLOW;
     EdReport* r = pReportAlloc();
@@ -330,7 +340,7 @@ void pExceptionReport(EXCEPTION_POINTERS* p, HANDLE thread) {
     pThreadBlock(r, engine, u"", thread, GetCurrentThread(), *p->ContextRecord, !overflow);
     EdReportLogQueue(r);
     EdReportExtraInfo(r);
-    pComplete(r, engine, p, "Exception", "EdError", 1009);
+    pComplete(r, engine, p, threadId, "Exception", "EdError", 1009);
     pSymRelease(engine);
     pReportFree(r);
     MemSuppressLeakReport();
@@ -338,7 +348,7 @@ void pExceptionReport(EXCEPTION_POINTERS* p, HANDLE thread) {
 
 DWORD WINAPI pOverflowThread(void* arg) {
     auto* job = static_cast<IExceptionJob*>(arg);
-    pExceptionReport(job->pointers, job->thread);
+    pExceptionReport(job->pointers, job->thread, job->threadId);
     return 0;
 }
 
@@ -357,7 +367,7 @@ LONG WINAPI pFilter(EXCEPTION_POINTERS* p) {
         HANDLE self = nullptr;
         DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0, FALSE,
                         DUPLICATE_SAME_ACCESS);
-        IExceptionJob job{p, self ? self : GetCurrentThread()};
+        IExceptionJob job{p, self ? self : GetCurrentThread(), GetCurrentThreadId()};
         HANDLE helper = CreateThread(nullptr, 0x10000, pOverflowThread, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
         if (helper) {
             WaitForSingleObject(helper, INFINITE);
@@ -366,7 +376,7 @@ LONG WINAPI pFilter(EXCEPTION_POINTERS* p) {
         if (self) CloseHandle(self);
         return EXCEPTION_EXECUTE_HANDLER;
     }
-    pExceptionReport(p, GetCurrentThread());
+    pExceptionReport(p, GetCurrentThread(), GetCurrentThreadId());
     return EXCEPTION_EXECUTE_HANDLER;
 }
 

@@ -7,15 +7,10 @@
 
 #include "Base/rtl/Str.h"
 #include "client/core/EdMail.h"
+#include "platform/OsDll.h"
 #include "platform/OsStr.h"
 
 namespace {
-
-// An entry point looked up by name, as the given function type.
-template <class T>
-T pProc(HMODULE lib, const char* name) {
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(lib, name)));
-}
 
 // ---- The mail thread ----
 
@@ -160,16 +155,20 @@ void pBuildTemplate(ITemplate& t) {
 using ICreateFontIndirectA = HFONT(WINAPI*)(const LOGFONTA*);
 
 HFONT pFixedFont() {
-    HMODULE gdi = GetModuleHandleA("Gdi32.dll");
-    if (!gdi) gdi = LoadLibraryA("Gdi32.dll");
-    auto create = gdi ? pProc<ICreateFontIndirectA>(gdi, "CreateFontIndirectA") : nullptr;
-    if (!create) return nullptr;
-    LOGFONTA lf{};
-    lf.lfHeight = -12;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
-    StrCopyA(lf.lfFaceName, "Courier New", sizeof lf.lfFaceName);
-    return create(&lf);
+    // The font outlives this load: the dialog's user32 keeps gdi32 loaded.
+    HOsDll gdi = OsDllLoad("Gdi32.dll");
+    auto create = OsDllProc<ICreateFontIndirectA>(gdi, "CreateFontIndirectA");
+    HFONT font = nullptr;
+    if (create) {
+        LOGFONTA lf{};
+        lf.lfHeight = -12;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+        StrCopyA(lf.lfFaceName, "Courier New", sizeof lf.lfFaceName);
+        font = create(&lf);
+    }
+    OsDllFree(gdi);
+    return font;
 }
 
 void pMessage(HWND dialog, IDialogRecord* rec, uint32_t slot) {

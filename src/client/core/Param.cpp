@@ -1,9 +1,10 @@
 #include "client/core/Param.h"
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 
-namespace IParam {
+namespace {
 
 const ParamOption kOptions[PARAM_OPTION_COUNT] = {
     {PARAM_KIND_STRING, u"authsrv", PARAM_AUTHSRV},
@@ -42,10 +43,34 @@ const ParamOption kOptions[PARAM_OPTION_COUNT] = {
     {PARAM_KIND_FLAG, u"windowed", PARAM_WINDOWED},
 };
 
-uint32_t s_flags[PARAM_FLAG_COUNT];
-char16_t s_strings[PARAM_STRING_COUNT][PARAM_STRING_CHARS];
-uint32_t s_numbers[PARAM_NUMBER_COUNT];
-bool s_parsed;
+// The store: filled once by ParamParse, emptied by ParamShutdown.
+struct ParamState {
+    uint32_t flags[PARAM_FLAG_COUNT];
+    char16_t strings[PARAM_STRING_COUNT][PARAM_STRING_CHARS];
+    uint32_t numbers[PARAM_NUMBER_COUNT];
+    bool parsed;
+};
+ParamState s_param;
+
+// The first problem that stops the parse (an unknown option, an unreadable
+// response file, a surplus word); a bad value alone does not stop it.
+struct IParseStop {
+    char16_t text[PARAM_STRING_CHARS];
+};
+
+void pOnError(const char16_t* message, uint32_t code, const char16_t* arg1, const char16_t*, void* param) {
+    auto* stop = static_cast<IParseStop*>(param);
+    if (code == CMD_ERR_INVALID_VALUE || stop->text[0] != 0) return;
+    if (code != CMD_ERR_INVALID_ARGUMENT) {
+        StrCopyW(stop->text, message, PARAM_STRING_CHARS);
+        return;
+    }
+    // Only the option's name: a value glued to a mistyped option (a
+    // password, say) stays out of the log.
+    uint32_t n = 0;
+    while (arg1[n] != 0 && arg1[n] != u'=' && arg1[n] != u':' && n + 1 < PARAM_STRING_CHARS) ++n;
+    StrPrintfW(stop->text, PARAM_STRING_CHARS, u"unknown option %.*s", static_cast<int>(n), arg1);
+}
 
 bool pIsString(uint32_t index) {
     return index >= PARAM_STRING_FIRST && index < PARAM_STRING_FIRST + PARAM_STRING_COUNT;
@@ -55,70 +80,66 @@ bool pIsNumber(uint32_t index) {
     return index >= PARAM_NUMBER_FIRST && index < PARAM_NUMBER_FIRST + PARAM_NUMBER_COUNT;
 }
 
-}  // namespace IParam
-
-using namespace IParam;
+}  // namespace
 
 const ParamOption* ParamGetOptionTable() {
     return kOptions;
 }
 
 void ParamParse() {
-    if (s_parsed)
+    if (s_param.parsed)
         return;
-    s_parsed = true;
+    s_param.parsed = true;
     HCmdParser parser = CmdParserCreate(kOptions, PARAM_OPTION_COUNT);
-    if (parser == nullptr)
-        EdAssertFailed("parser", "Param", 120);
+    ASSERTMSG(parser != nullptr, "Param: no option parser");
     // Problems on the command line leave the options they concern at their
-    // defaults; the parser reports nothing without an error procedure.
-    CmdParserParse(parser, nullptr, nullptr, nullptr, nullptr);
+    // defaults; a problem that stops the parse is named in the log.
+    IParseStop stop{};
+    if (!CmdParserParse(parser, nullptr, pOnError, nullptr, &stop))
+        LogPrintfW(kLogError, u"Param: the command line stops at a problem: %s", stop.text);
     for (const ParamOption& row : kOptions) {
         switch (row.flags) {
         case PARAM_KIND_FLAG:
-            if (row.id >= PARAM_FLAG_COUNT)
-                EdAssertFailed("index", "Param", 137);
-            s_flags[row.id] = CmdParserGetFlag(parser, row.id);
+            ASSERTMSG(row.id < PARAM_FLAG_COUNT, "Param: flag index");
+            s_param.flags[row.id] = CmdParserGetFlag(parser, row.id);
             break;
         case PARAM_KIND_STRING:
-            if (!pIsString(row.id))
-                EdAssertFailed("index", "Param", 142);
-            StrCopyW(s_strings[row.id - PARAM_STRING_FIRST], CmdParserGetString(parser, row.id),
+            ASSERTMSG(pIsString(row.id), "Param: string index");
+            StrCopyW(s_param.strings[row.id - PARAM_STRING_FIRST], CmdParserGetString(parser, row.id),
                      PARAM_STRING_CHARS);
             break;
         case PARAM_KIND_NUMBER:
-            if (!pIsNumber(row.id))
-                EdAssertFailed("index", "Param", 151);
-            s_numbers[row.id - PARAM_NUMBER_FIRST] = CmdParserGetNumber(parser, row.id);
+            ASSERTMSG(pIsNumber(row.id), "Param: number index");
+            s_param.numbers[row.id - PARAM_NUMBER_FIRST] = CmdParserGetNumber(parser, row.id);
             break;
         default:
-            EdAssertFailed("kind", "Param", 155);
+            ASSERTMSG(false, "Param: option kind");
         }
     }
     HandleClose(parser);
 }
 
+void ParamShutdown() {
+    s_param = ParamState{};
+}
+
 uint32_t ParamGetFlag(uint32_t index) {
-    if (index >= PARAM_FLAG_COUNT)
-        EdAssertFailed("index", "Param", 171);
-    return s_flags[index];
+    ASSERTMSG(index < PARAM_FLAG_COUNT, "Param: flag index");
+    return s_param.flags[index];
 }
 
 uint32_t ParamSetFlag(uint32_t index, uint32_t value) {
-    if (index >= PARAM_FLAG_COUNT)
-        EdAssertFailed("index", "Param", 177);
-    s_flags[index] = value;
+    ASSERTMSG(index < PARAM_FLAG_COUNT, "Param: flag index");
+    s_param.flags[index] = value;
     return 1;
 }
 
 const char16_t* ParamGetString(uint32_t index) {
-    if (!pIsString(index))
-        EdAssertFailed("index", "Param", 184);
-    return s_strings[index - PARAM_STRING_FIRST];
+    ASSERTMSG(pIsString(index), "Param: string index");
+    return s_param.strings[index - PARAM_STRING_FIRST];
 }
 
 uint32_t ParamGetNumber(uint32_t index) {
-    if (!pIsNumber(index))
-        EdAssertFailed("index", "Param", 190);
-    return s_numbers[index - PARAM_NUMBER_FIRST];
+    ASSERTMSG(pIsNumber(index), "Param: number index");
+    return s_param.numbers[index - PARAM_NUMBER_FIRST];
 }

@@ -67,6 +67,8 @@ const ParamOption* ParamGetOptionTable();
 
 // Parses the process command line into the store, once; later calls do nothing.
 void ParamParse();
+// Empties the store; the next ParamParse parses again (tests).
+void ParamShutdown();
 uint32_t ParamGetFlag(uint32_t index);
 uint32_t ParamSetFlag(uint32_t index, uint32_t value);
 const char16_t* ParamGetString(uint32_t index);

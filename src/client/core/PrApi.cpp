@@ -16,11 +16,7 @@
 
 namespace IPrApi {
 
-#define PR_CHECK(expr, line)                                                     \
-    do {                                                                         \
-        if (!(expr)) [[unlikely]]                                                \
-            EdAssertFailed(#expr, "PrApi", static_cast<int32_t>(line));          \
-    } while (0)
+#define PR_CHECK(expr) ASSERTMSG(expr, "PrApi: " #expr)
 
 const char16_t kSection[] = u"Prefs";
 
@@ -126,8 +122,8 @@ const PrHooks& pHooks() {
     return s_hooks;
 }
 
-void pCheckLoaded(int32_t line) {
-    PR_CHECK(s_loaded, line);
+void pCheckLoaded() {
+    PR_CHECK(s_loaded);
 }
 
 // ---- Saving ----
@@ -231,7 +227,7 @@ void pNumberCore(uint32_t index, uint32_t value, uint32_t save) {
         if (t != nullptr) {
             uint32_t i = 0;
             while (i < count && t[i].internal != v) ++i;
-            PR_CHECK(i < count, 250);
+            PR_CHECK(i < count);
             stored = t[i].stored;
         }
         pMappedUpdate(index, v, stored);
@@ -420,7 +416,7 @@ void PrUnload() {
 }
 
 void PrResetAccount() {
-    pCheckLoaded(400);
+    pCheckLoaded();
     const PrHooks& h = pHooks();
     uint32_t now = h.timeNowMs();
     for (uint32_t s = PR_STORE_ACCOUNT; s <= PR_STORE_CHARACTER; ++s) {
@@ -435,13 +431,13 @@ void PrResetAccount() {
 // ---- Flags, numbers, choices, strings, key map ----
 
 uint32_t PrGetFlag(uint32_t index) {
-    pCheckLoaded(410);
-    PR_CHECK(index < PR_FLAGS, 411);
+    pCheckLoaded();
+    PR_CHECK(index < PR_FLAGS);
     return s_flags[index];
 }
 
 void PrCoreSetFlag(uint32_t index, uint32_t value, uint32_t save) {
-    PR_CHECK(index < PR_FLAGS, 420);
+    PR_CHECK(index < PR_FLAGS);
     if ((value != 0) == (s_flags[index] != 0)) return;
     s_flags[index] = value;
     if (save) pSchedule(PrConstFlag(index).store, 0);
@@ -449,24 +445,24 @@ void PrCoreSetFlag(uint32_t index, uint32_t value, uint32_t save) {
 }
 
 void PrSetFlag(uint32_t index, uint32_t value) {
-    pCheckLoaded(430);
+    pCheckLoaded();
     PrCoreSetFlag(index, value, 1);
 }
 
 uint32_t PrGetNumber(uint32_t index) {
-    pCheckLoaded(440);
-    PR_CHECK(index < PR_NUMBERS, 441);
+    pCheckLoaded();
+    PR_CHECK(index < PR_NUMBERS);
     return s_numbers[index];
 }
 
 void PrSetNumber(uint32_t index, uint32_t value) {
-    pCheckLoaded(450);
-    PR_CHECK(index < PR_NUMBERS, 451);
+    pCheckLoaded();
+    PR_CHECK(index < PR_NUMBERS);
     if (PrConstNumber(index).flags & PR_NUMBER_STRICT) {
         uint32_t ruled = pApplyRule(index, value);
         if (ruled != value) {
             LogPrintfA(2, "Pref: Client value out of range (pref: %u, value: %u, clamped: %u)", index, value, ruled);
-            PR_CHECK(ruled == value, 456);
+            PR_CHECK(ruled == value);
         }
     }
     pNumberCore(index, value, 1);
@@ -474,32 +470,32 @@ void PrSetNumber(uint32_t index, uint32_t value) {
 }
 
 int32_t PrGetEnum(uint32_t index) {
-    pCheckLoaded(460);
-    PR_CHECK(index < PR_CHOICES, 461);
+    pCheckLoaded();
+    PR_CHECK(index < PR_CHOICES);
     const PrChoiceDef& d = PrConstChoice(index);
     uint32_t i = s_choices[index] < d.count ? s_choices[index] : d.count - 1;
     return d.values[i];
 }
 
 uint32_t PrGetEnumIndex(uint32_t index) {
-    PR_CHECK(index < PR_CHOICES, 470);
+    PR_CHECK(index < PR_CHOICES);
     return s_choices[index];
 }
 
 void PrSetEnum(uint32_t index, int32_t value) {
-    pCheckLoaded(480);
-    PR_CHECK(index < PR_CHOICES, 481);
+    pCheckLoaded();
+    PR_CHECK(index < PR_CHOICES);
     pChoiceCore(index, pChoiceIndexOf(index, value), 1);
 }
 
 const char16_t* PrGetString(uint32_t index) {
-    pCheckLoaded(490);
-    PR_CHECK(index < PR_STRINGS, 491);
+    pCheckLoaded();
+    PR_CHECK(index < PR_STRINGS);
     return s_strings[index];
 }
 
 void PrCoreSetString(uint32_t index, const char16_t* text, uint32_t save) {
-    PR_CHECK(index < PR_STRINGS, 500);
+    PR_CHECK(index < PR_STRINGS);
     if (text == nullptr) text = u"";
     const PrStringDef& d = PrConstString(index);
     int same = (d.flags & PR_STRING_CASE) ? StrCmpW(text, s_strings[index], PR_STRING_CHARS)
@@ -510,12 +506,12 @@ void PrCoreSetString(uint32_t index, const char16_t* text, uint32_t save) {
 }
 
 void PrSetString(uint32_t index, const char16_t* text) {
-    pCheckLoaded(510);
+    pCheckLoaded();
     PrCoreSetString(index, text, 1);
 }
 
 const uint32_t* PrGetKeyMap() {
-    pCheckLoaded(520);
+    pCheckLoaded();
     return s_keys;
 }
 
@@ -531,22 +527,22 @@ void PrCoreSetKeyMap(const uint32_t* keys, uint32_t save) {
 }
 
 void PrSetKeyMap(uint32_t count, const uint32_t* keys) {
-    pCheckLoaded(530);
-    PR_CHECK(count == PR_KEYS, 531);
-    PR_CHECK(keys != nullptr, 532);
+    pCheckLoaded();
+    PR_CHECK(count == PR_KEYS);
+    PR_CHECK(keys != nullptr);
     PrCoreSetKeyMap(keys, 1);
 }
 
 // ---- Window placements ----
 
 void PrGetWindow(uint32_t index, PrWindow* out) {
-    pCheckLoaded(540);
-    PR_CHECK(index < PR_WINDOWS, 541);
+    pCheckLoaded();
+    PR_CHECK(index < PR_WINDOWS);
     *out = s_windows[index];
 }
 
 void PrCoreSetWindow(uint32_t index, const PrWindow* window, uint32_t save) {
-    PR_CHECK(index < PR_WINDOWS, 550);
+    PR_CHECK(index < PR_WINDOWS);
     if (pWindowsEqual(*window, s_windows[index])) return;
     s_windows[index] = *window;
     if (save) pSchedule(PrConstWindow(index).store, 1);
@@ -554,39 +550,39 @@ void PrCoreSetWindow(uint32_t index, const PrWindow* window, uint32_t save) {
 }
 
 void PrSetWindow(uint32_t index, const PrWindow* window) {
-    pCheckLoaded(560);
+    pCheckLoaded();
     PrCoreSetWindow(index, window, 1);
 }
 
 uint32_t PrIsWindowOpen(uint32_t index) {
-    pCheckLoaded(570);
-    PR_CHECK(index < PR_WINDOWS, 571);
+    pCheckLoaded();
+    PR_CHECK(index < PR_WINDOWS);
     return s_windows[index].flags & 1;
 }
 
 void PrSetWindowOpen(uint32_t index, uint32_t open) {
-    PR_CHECK(index < PR_WINDOWS, 580);
+    PR_CHECK(index < PR_WINDOWS);
     PrWindow w = s_windows[index];
     w.flags = (w.flags & ~1u) | (open ? 1u : 0u);
     PrCoreSetWindow(index, &w, 1);
 }
 
 void PrResetWindow(uint32_t index) {
-    pCheckLoaded(590);
-    PR_CHECK(index < PR_WINDOWS, 591);
+    pCheckLoaded();
+    PR_CHECK(index < PR_WINDOWS);
     PrWindow w = pWindowDefault(index);
     PrCoreSetWindow(index, &w, 1);
 }
 
 void PrSetWindowDefaultsFor(uint32_t index) {
-    PR_CHECK(index < PR_WINDOWS, 595);
+    PR_CHECK(index < PR_WINDOWS);
     PrWindow w = pWindowDefault(index);
     PrCoreSetWindow(index, &w, 0);
 }
 
 uint32_t PrIsWindowDefault(uint32_t index) {
-    pCheckLoaded(600);
-    PR_CHECK(index < PR_WINDOWS, 601);
+    pCheckLoaded();
+    PR_CHECK(index < PR_WINDOWS);
     return pWindowsEqual(s_windows[index], pWindowDefault(index)) ? 1u : 0u;
 }
 
@@ -627,7 +623,7 @@ void PrWindowFromPlacement(uint32_t index, const FramePlacement* p, PrWindow* ou
 // ---- Chat filter and adapter ----
 
 uint32_t PrGetChatFilterLevel() {
-    pCheckLoaded(620);
+    pCheckLoaded();
     uint32_t territory = pHooks().getAccountTerritory();
     if (territory == 5 || territory == 6) return 3;
     if (s_flags[2]) return 2;
@@ -664,17 +660,17 @@ void PrGetAdapterDefaults(uint32_t fromDevice, uint32_t out[6]) {
 // ---- Record streams and saving ----
 
 void PrLoadAccountData(uint32_t size, const uint8_t* bytes) {
-    pCheckLoaded(700);
+    pCheckLoaded();
     PrDataRead(PR_STORE_ACCOUNT, size, bytes);
 }
 
 void PrLoadCharacterData(uint32_t size, const uint8_t* bytes) {
-    pCheckLoaded(710);
+    pCheckLoaded();
     PrDataRead(PR_STORE_CHARACTER, size, bytes);
 }
 
 void PrSaveStore(uint32_t store) {
-    PR_CHECK(store < PR_STORES, 720);
+    PR_CHECK(store < PR_STORES);
     const PrHooks& h = pHooks();
     if (store == PR_STORE_LOCAL) {
         pSaveLocal();
@@ -715,7 +711,7 @@ uint32_t PrStoreIsPending(uint32_t store) {
 }
 
 void PrCoreSetNumberStored(uint32_t index, uint32_t stored) {
-    PR_CHECK(index < PR_NUMBERS, 800);
+    PR_CHECK(index < PR_NUMBERS);
     uint32_t count = 0;
     const PrMapPair* t = pTable(index, &count);
     uint32_t internal = stored;
@@ -729,7 +725,7 @@ void PrCoreSetNumberStored(uint32_t index, uint32_t stored) {
 }
 
 uint32_t PrNumberStoredValue(uint32_t index) {
-    PR_CHECK(index < PR_NUMBERS, 810);
+    PR_CHECK(index < PR_NUMBERS);
     bool found = false;
     int32_t at = pMappedFind(PrConstNumber(index).wireId, &found);
     if (PrConstNumber(index).rule == PR_RULE_MAPPED && found) return s_mapped[static_cast<uint32_t>(at)].stored;

@@ -182,22 +182,22 @@ const WindowTable& pWindows() {
 using namespace IPrConst;
 
 const PrChoiceDef& PrConstChoice(uint32_t index) {
-    if (index >= PR_CHOICES) EdAssertFailed("index < PR_CHOICES", "PrConst", 1);
+    ASSERTMSG(index < PR_CHOICES, "PrConst: index < PR_CHOICES");
     return kChoices[index];
 }
 const PrFlagDef& PrConstFlag(uint32_t index) {
-    if (index >= PR_FLAGS) EdAssertFailed("index < PR_FLAGS", "PrConst", 2);
+    ASSERTMSG(index < PR_FLAGS, "PrConst: index < PR_FLAGS");
     return kFlags[index];
 }
 const PrNumberDef& PrConstNumber(uint32_t index) {
-    if (index >= PR_NUMBERS) EdAssertFailed("index < PR_NUMBERS", "PrConst", 3);
+    ASSERTMSG(index < PR_NUMBERS, "PrConst: index < PR_NUMBERS");
     return kNumbers[index];
 }
 const PrStringDef& PrConstString(uint32_t index) {
-    if (index >= PR_STRINGS) EdAssertFailed("index < PR_STRINGS", "PrConst", 4);
+    ASSERTMSG(index < PR_STRINGS, "PrConst: index < PR_STRINGS");
     return kStrings[index];
 }
 const PrWindowDef& PrConstWindow(uint32_t index) {
-    if (index >= PR_WINDOWS) EdAssertFailed("index < PR_WINDOWS", "PrConst", 5);
+    ASSERTMSG(index < PR_WINDOWS, "PrConst: index < PR_WINDOWS");
     return pWindows().rows[index];
 }

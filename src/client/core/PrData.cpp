@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
@@ -9,47 +10,14 @@
 
 namespace IPrData {
 
-// Bounds-checked little-endian reader over outside bytes.
-struct Reader {
-    const uint8_t* data;
-    uint32_t size;
-    uint32_t pos;
-    bool bad;
-
-    bool Has(uint32_t n) const { return !bad && n <= size - pos; }
-    uint8_t U8() {
-        if (!Has(1)) {
-            bad = true;
-            return 0;
-        }
-        return data[pos++];
-    }
-    uint16_t U16() {
-        if (!Has(2)) {
-            bad = true;
-            return 0;
-        }
-        uint16_t v = static_cast<uint16_t>(data[pos] | (data[pos + 1] << 8));
-        pos += 2;
-        return v;
-    }
-    const uint8_t* Bytes(uint32_t n) {
-        if (!Has(n)) {
-            bad = true;
-            return nullptr;
-        }
-        const uint8_t* p = data + pos;
-        pos += n;
-        return p;
-    }
-};
+// The reader of outside bytes.
+using Reader = ByteReader;
 
 void pPut8(Array<uint8_t>& out, uint32_t v) {
     out.Append(static_cast<uint8_t>(v));
 }
 void pPut16(Array<uint8_t>& out, uint32_t v) {
-    out.Append(static_cast<uint8_t>(v & 0xFF));
-    out.Append(static_cast<uint8_t>((v >> 8) & 0xFF));
+    ByteWriter(&out).U16(v);
 }
 void pPutBytes(Array<uint8_t>& out, const uint8_t* p, uint32_t n) {
     if (n != 0) out.Append(p, n);
@@ -215,7 +183,7 @@ bool pReadWindow(Reader& r, PrWindow* w) {
             v[axis * 2 + 1] = r.U16();
         }
     }
-    if (r.bad) return false;
+    if (!r.Ok()) return false;
     w->flags = (f & 1) | (((f >> 1) & 0xF) << 2);
     pDecodeAxis(w->flags, 4, 16, v[0], v[1], &w->rect[0], &w->rect[2]);
     pDecodeAxis(w->flags, 8, 32, v[2], v[3], &w->rect[1], &w->rect[3]);
@@ -238,8 +206,7 @@ void pEndRecord(Array<uint8_t>& out, Array<uint8_t>& rec, uint32_t limit, uint32
                    out.Count() + rec.Count(), limit);
         return;
     }
-    rec[1] = static_cast<uint8_t>(length & 0xFF);
-    rec[2] = static_cast<uint8_t>(length >> 8);
+    ByteStore16(&rec[1], length);
     out.Append(rec.Data(), rec.Count());
 }
 
@@ -248,7 +215,7 @@ void pEndRecord(Array<uint8_t>& out, Array<uint8_t>& rec, uint32_t limit, uint32
 using namespace IPrData;
 
 void PrDataWrite(uint32_t store, Array<uint8_t>& out) {
-    if (store > PR_STORE_CHARACTER) EdAssertFailed("store", "PrData", 1);
+    ASSERTMSG(store <= PR_STORE_CHARACTER, "PrData: store");
     const bool account = store == PR_STORE_ACCOUNT;
     const uint32_t limit = account ? PR_DATA_LIMIT_ACCOUNT : PR_DATA_LIMIT_CHARACTER;
     out.Clear();
@@ -352,7 +319,7 @@ namespace IPrData {
 
 // One step of an account stream without length words (versions 1 to 3).
 bool pAccountStep(uint32_t from, Reader& r, Array<uint8_t>& out) {
-    while (r.pos < r.size) {
+    while (!r.AtEnd()) {
         uint8_t tag = r.U8();
         if (from == 1 && tag == 'f') {
             uint16_t x = r.U16();
@@ -368,16 +335,16 @@ bool pAccountStep(uint32_t from, Reader& r, Array<uint8_t>& out) {
             pPut16(out, v);
         } else if (tag == 'k' || (from == 3 && (tag == 'f' || tag == 's'))) {
             uint8_t n = r.U8();
-            const uint8_t* p = r.Bytes(2u * n);
-            if (r.bad) return false;
+            const uint8_t* p = r.Take(2u * n);
+            if (!r.Ok()) return false;
             pPut8(out, tag);
             if (from == 3) pPut16(out, 1u + 2u * n);
             pPut8(out, n);
             pPutBytes(out, p, 2u * n);
         } else if (from == 3 && tag == 'w') {
             uint8_t n = r.U8();
-            const uint8_t* map = r.Bytes(n);
-            if (r.bad) return false;
+            const uint8_t* map = r.Take(n);
+            if (!r.Ok()) return false;
             Array<uint8_t> rec;
             pPut8(rec, n);
             pPutBytes(rec, map, n);
@@ -396,7 +363,7 @@ bool pAccountStep(uint32_t from, Reader& r, Array<uint8_t>& out) {
         } else {
             return false;
         }
-        if (r.bad) return false;
+        if (!r.Ok()) return false;
     }
     return true;
 }
@@ -404,19 +371,19 @@ bool pAccountStep(uint32_t from, Reader& r, Array<uint8_t>& out) {
 bool pCharacterStep(uint32_t from, Reader& r, Array<uint8_t>& out) {
     if (from == 2) {
         uint8_t f = r.U8();
-        if (r.bad) return false;
-        uint32_t rest = r.size - r.pos;
+        if (!r.Ok()) return false;
+        uint32_t rest = static_cast<uint32_t>(r.Left());
         if (rest % 2 != 0 || rest / 2 > 255) return false;
         pPut8(out, 'f');
         pPut16(out, ((f & 1u) << 3) | ((f & 2u) << 3) | ((f & 4u) << 3));
         if (rest != 0) {
             pPut8(out, 'k');
             pPut8(out, rest / 2);
-            pPutBytes(out, r.Bytes(rest), rest);
+            pPutBytes(out, r.Take(rest), rest);
         }
         return true;
     }
-    while (r.pos < r.size) {
+    while (!r.AtEnd()) {
         uint8_t tag = r.U8();
         if (tag == 'f' && from == 3) {
             uint16_t x = r.U16();
@@ -433,8 +400,8 @@ bool pCharacterStep(uint32_t from, Reader& r, Array<uint8_t>& out) {
             pPut16(out, v);
         } else if (tag == 'k') {
             uint8_t n = r.U8();
-            const uint8_t* p = r.Bytes(2u * n);
-            if (r.bad) return false;
+            const uint8_t* p = r.Take(2u * n);
+            if (!r.Ok()) return false;
             if (from == 3) {
                 pPut8(out, 'k');
                 pPut8(out, n);
@@ -450,7 +417,7 @@ bool pCharacterStep(uint32_t from, Reader& r, Array<uint8_t>& out) {
         } else {
             return false;
         }
-        if (r.bad) return false;
+        if (!r.Ok()) return false;
     }
     return true;
 }
@@ -460,12 +427,13 @@ bool pCharacterStep(uint32_t from, Reader& r, Array<uint8_t>& out) {
 bool PrDataConvert(uint32_t store, const uint8_t* bytes, uint32_t size, Array<uint8_t>& out) {
     const uint32_t current = store == PR_STORE_ACCOUNT ? PR_DATA_VERSION_ACCOUNT : PR_DATA_VERSION_CHARACTER;
     if (size < 2) return false;
-    uint32_t version = static_cast<uint32_t>(bytes[0] | (bytes[1] << 8));
+    uint32_t version = ByteLoad16(bytes);
     if (version > current) return false;
     out.Clear();
     out.Append(bytes, size);
     while (version < current) {
-        Reader r{out.Data(), out.Count(), 2, false};
+        Reader r(out.Data(), out.Count());
+        r.Skip(2);
         Array<uint8_t> next;
         pPut16(next, version + 1);
         bool ok;
@@ -489,10 +457,10 @@ bool PrDataConvert(uint32_t store, const uint8_t* bytes, uint32_t size, Array<ui
 // ---- Reading ----
 
 void PrDataRead(uint32_t store, uint32_t size, const uint8_t* bytes) {
-    if (store > PR_STORE_CHARACTER) EdAssertFailed("store", "PrData", 2);
+    ASSERTMSG(store <= PR_STORE_CHARACTER, "PrData: store");
     if (bytes == nullptr || size < 2) return;
     const uint32_t current = store == PR_STORE_ACCOUNT ? PR_DATA_VERSION_ACCOUNT : PR_DATA_VERSION_CHARACTER;
-    const uint32_t original = static_cast<uint32_t>(bytes[0] | (bytes[1] << 8));
+    const uint32_t original = ByteLoad16(bytes);
     if (original > current) return;
     Array<uint8_t> converted;
     if (original < current) {
@@ -504,17 +472,18 @@ void PrDataRead(uint32_t store, uint32_t size, const uint8_t* bytes) {
         size = converted.Count();
     }
 
-    Reader r{bytes, size, 2, false};
+    Reader r(bytes, size);
+    r.Skip(2);
     bool stop = false;
-    while (!stop && r.Has(3)) {
+    while (!stop && r.Left() >= 3) {
         uint8_t tag = r.U8();
         uint16_t length = r.U16();
         switch (tag) {
         case 'f': {
             uint8_t n = r.U8();
-            const uint8_t* present = r.Bytes(n);
-            const uint8_t* values = r.Bytes(n);
-            if (r.bad) {
+            const uint8_t* present = r.Take(n);
+            const uint8_t* values = r.Take(n);
+            if (!r.Ok()) {
                 stop = true;
                 break;
             }
@@ -532,7 +501,7 @@ void PrDataRead(uint32_t store, uint32_t size, const uint8_t* bytes) {
             for (uint32_t i = 0; i < n && !stop; ++i) {
                 uint8_t slot = r.U8();
                 uint8_t code = r.U8();
-                if (r.bad || slot >= PR_KEYS)
+                if (!r.Ok() || slot >= PR_KEYS)
                     stop = true;
                 else
                     keys[slot] = code;
@@ -544,26 +513,26 @@ void PrDataRead(uint32_t store, uint32_t size, const uint8_t* bytes) {
             for (uint32_t i = 0; i < PR_STRINGS && !stop; ++i) {
                 if (PrConstString(i).store != store) continue;
                 uint8_t n = r.U8();
-                const uint8_t* p = r.Bytes(2u * n);
-                if (r.bad) {
+                const uint8_t* p = r.Take(2u * n);
+                if (!r.Ok()) {
                     stop = true;
                     break;
                 }
                 if (n == 0) continue;
                 char16_t text[PR_STRING_CHARS];
-                for (uint32_t c = 0; c < n; ++c) text[c] = static_cast<char16_t>(p[2 * c] | (p[2 * c + 1] << 8));
+                for (uint32_t c = 0; c < n; ++c) text[c] = static_cast<char16_t>(ByteLoad16(p + 2 * c));
                 text[n - 1] = 0;
                 PrCoreSetString(i, text, 0);
             }
             break;
         case 'v': {
             uint8_t n = r.U8();
-            const uint8_t* map = r.Bytes(n);
-            if (r.bad) {
+            const uint8_t* map = r.Take(n);
+            if (!r.Ok()) {
                 stop = true;
                 break;
             }
-            BitIn bits{r.data + r.pos, r.size - r.pos};
+            BitIn bits{r.Data() + r.Pos(), static_cast<uint32_t>(r.Left())};
             for (uint32_t wire = 0; wire < 8u * n && !stop; ++wire) {
                 if (!pBit(map, n, wire)) continue;
                 uint32_t w = bits.Read(2);
@@ -575,13 +544,13 @@ void PrDataRead(uint32_t store, uint32_t size, const uint8_t* bytes) {
                 int32_t index = pNumberByWire(store, wire);
                 if (index >= 0) PrCoreSetNumberStored(static_cast<uint32_t>(index), v);
             }
-            r.pos += bits.BytesUsed();
+            r.Skip(bits.BytesUsed());
             break;
         }
         case 'w': {
             uint8_t n = r.U8();
-            const uint8_t* map = r.Bytes(n);
-            if (r.bad) {
+            const uint8_t* map = r.Take(n);
+            if (!r.Ok()) {
                 stop = true;
                 break;
             }
@@ -598,13 +567,13 @@ void PrDataRead(uint32_t store, uint32_t size, const uint8_t* bytes) {
             break;
         }
         default:
-            if (!r.Has(length))
-                stop = true;
-            else
-                r.pos += length;
+            if (!r.Skip(length)) stop = true;
             break;
         }
     }
+
+    // The values read before the damage stay; the rest keep what they had.
+    if (stop) LogPrintfA(kLogError, "Pref: stream of store %u damaged near byte %u: the rest keeps its values", store, static_cast<uint32_t>(r.Pos()));
 
     if (store == PR_STORE_ACCOUNT) {
         static const int32_t kReset[4][2] = {{17, 55}, {6, -1}, {72, -1}, {54, -1}};

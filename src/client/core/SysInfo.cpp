@@ -2,6 +2,7 @@
 
 #include "client/core/SysInfo.h"
 
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Str.h"
 
 namespace {
@@ -17,16 +18,6 @@ ISound& pSound() {
     return sound;
 }
 
-void pPut16(uint8_t* out, uint32_t at, uint32_t v) {
-    out[at] = static_cast<uint8_t>(v);
-    out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-void pPut32(uint8_t* out, uint32_t at, uint32_t v) {
-    pPut16(out, at, v);
-    pPut16(out, at + 2, v >> 16);
-}
-
 void pPutText(uint8_t* out, uint32_t at, const char* text, uint32_t size) {
     for (uint32_t i = 0; i < size; ++i) out[at + i] = static_cast<uint8_t>(text[i]);
 }
@@ -40,26 +31,26 @@ bool pBit(uint32_t word, uint32_t bit) {
 void OsSystemInfoPack(const OsSystemInfoFields& f, uint8_t out[kOsSystemInfoSize]) {
     for (uint32_t i = 0; i < kOsSystemInfoSize; ++i) out[i] = 0;
     out[0] = kOsSystemInfoVersion;
-    pPut16(out, 2, kOsSystemInfoSize);
+    ByteStore16(out + 2, kOsSystemInfoSize);
     out[4] = f.processors;
-    pPut16(out, 6, f.features);
-    pPut16(out, 8, f.mhz);
-    pPut16(out, 10, f.signature);
+    ByteStore16(out + 6, f.features);
+    ByteStore16(out + 8, f.mhz);
+    ByteStore16(out + 10, f.signature);
     pPutText(out, 12, f.vendor, 12);
     out[24] = f.osMajor;
     out[25] = f.osMinor;
-    pPut16(out, 26, f.memoryMb);
-    pPut32(out, 28, f.netDriveBits);
-    pPut32(out, 32, f.deviceId);
-    pPut32(out, 36, f.driverVersion);
-    pPut32(out, 40, f.vendorId);
-    pPut16(out, 44, f.videoMb);
-    pPut16(out, 46, f.directX);
+    ByteStore16(out + 26, f.memoryMb);
+    ByteStore32(out + 28, f.netDriveBits);
+    ByteStore32(out + 32, f.deviceId);
+    ByteStore32(out + 36, f.driverVersion);
+    ByteStore32(out + 40, f.vendorId);
+    ByteStore16(out + 44, f.videoMb);
+    ByteStore16(out + 46, f.directX);
     pPutText(out, 48, f.soundName, 24);
     out[71] = 0;
     pPutText(out, 72, f.soundVendor, 16);
     out[87] = 0;
-    pPut32(out, 88, f.soundNumbers);
+    ByteStore32(out + 88, f.soundNumbers);
 }
 
 void OsSystemInfoSetSound(const char* device, const char* vendor, uint32_t a, uint32_t b, uint32_t c) {

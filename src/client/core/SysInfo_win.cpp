@@ -10,19 +10,15 @@
 #include <cpuid.h>
 #include <x86intrin.h>
 
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "client/core/SysInfo.h"
 #include "platform/ExeTime.h"
+#include "platform/OsDll.h"
 #include "platform/OsStr_win.h"
 
 namespace {
-
-// An entry point looked up by name, as the given function type.
-template <class T>
-T pProc(HMODULE lib, const char* name) {
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(lib, name)));
-}
 
 struct ILeaves {
     uint32_t eax1, edx1, ecx1, extEdx;
@@ -58,11 +54,11 @@ using IVerQueryValue = BOOL(WINAPI*)(const void*, const char*, void**, UINT*);
 
 void pFileVersion(const char* file, uint32_t version[2]) {
     version[0] = version[1] = 0;
-    HMODULE lib = LoadLibraryA("version.dll");
+    HOsDll lib = OsDllLoad("version.dll");
     if (!lib) return;
-    auto size = pProc<IGetVersionInfoSize>(lib, "GetVersionInfoSizeA");
-    auto info = pProc<IGetVersionInfo>(lib, "GetVersionInfoA");
-    auto query = pProc<IVerQueryValue>(lib, "VerQueryValueA");
+    auto size = OsDllProc<IGetVersionInfoSize>(lib, "GetVersionInfoSizeA");
+    auto info = OsDllProc<IGetVersionInfo>(lib, "GetVersionInfoA");
+    auto query = OsDllProc<IVerQueryValue>(lib, "VerQueryValueA");
     if (size && info && query) {
         DWORD handle = 0;
         DWORD bytes = size(file, &handle);
@@ -76,7 +72,7 @@ void pFileVersion(const char* file, uint32_t version[2]) {
             version[1] = f->dwFileVersionLS;
         }
     }
-    FreeLibrary(lib);
+    OsDllFree(lib);
 }
 
 using IInternetGetConnectedState = BOOL(WINAPI*)(DWORD*, DWORD);
@@ -84,16 +80,16 @@ using IInternetGetConnectedState = BOOL(WINAPI*)(DWORD*, DWORD);
 // 1 when the query ran; *modem 1 for a modem connection.
 uint32_t pModem(uint32_t* modem) {
     *modem = 0;
-    HMODULE lib = LoadLibraryA("wininet.dll");
+    HOsDll lib = OsDllLoad("wininet.dll");
     if (!lib) return 0;
-    auto query = pProc<IInternetGetConnectedState>(lib, "InternetGetConnectedState");
+    auto query = OsDllProc<IInternetGetConnectedState>(lib, "InternetGetConnectedState");
     uint32_t ran = 0;
     if (query) {
         DWORD flags = 0;
         if (query(&flags, 0) && (flags & 1)) *modem = 1;
         ran = 1;
     }
-    FreeLibrary(lib);
+    OsDllFree(lib);
     return ran;
 }
 
@@ -126,8 +122,7 @@ bool pDriveMediaType(const char* path, uint32_t* deviceType) {
     BOOL ok = DeviceIoControl(h, 0x2D0C04, nullptr, 0, answer, sizeof answer, &got, nullptr);
     CloseHandle(h);
     if (!ok || got < 4) return false;
-    *deviceType = uint32_t(answer[0]) | uint32_t(answer[1]) << 8 | uint32_t(answer[2]) << 16 |
-                  uint32_t(answer[3]) << 24;
+    *deviceType = ByteLoad32(answer);
     return true;
 }
 
@@ -146,10 +141,10 @@ uint16_t OsGetDirectXLevel() {
 }
 
 uint32_t OsGetVideoMemory() {
-    HMODULE lib = LoadLibraryA("ddraw.dll");
+    HOsDll lib = OsDllLoad("ddraw.dll");
     if (!lib) return 0;
     uint32_t total = 0;
-    auto create = pProc<IDirectDrawCreate>(lib, "DirectDrawCreate");
+    auto create = OsDllProc<IDirectDrawCreate>(lib, "DirectDrawCreate");
     IDirectDraw* draw = nullptr;
     if (create && SUCCEEDED(create(nullptr, &draw, nullptr)) && draw) {
         IDirectDraw7* draw7 = nullptr;
@@ -162,14 +157,14 @@ uint32_t OsGetVideoMemory() {
         }
         draw->Release();
     }
-    FreeLibrary(lib);
+    OsDllFree(lib);
     return total;
 }
 
 void OsGetAdapterIds(uint32_t* vendorId, uint32_t* deviceId, uint32_t* driverVersion) {
-    HMODULE lib = LoadLibraryA("d3d8.dll");
+    HOsDll lib = OsDllLoad("d3d8.dll");
     if (!lib) return;
-    auto create = pProc<IDirect3DCreate8>(lib, "Direct3DCreate8");
+    auto create = OsDllProc<IDirect3DCreate8>(lib, "Direct3DCreate8");
     IDirect3D8* d3d = create ? create(120) : nullptr;
     if (d3d) {
         D3DADAPTER_IDENTIFIER8 id{};
@@ -180,18 +175,18 @@ void OsGetAdapterIds(uint32_t* vendorId, uint32_t* deviceId, uint32_t* driverVer
         }
         d3d->Release();
     }
-    FreeLibrary(lib);
+    OsDllFree(lib);
 }
 
 uint32_t OsHasDvdDrive(uint32_t* found) {
     *found = 0;
-    HMODULE lib = LoadLibraryA("setupapi.dll");
+    HOsDll lib = OsDllLoad("setupapi.dll");
     if (!lib) return 0;
-    auto classDevs = pProc<ISetupDiGetClassDevsA>(lib, "SetupDiGetClassDevsA");
-    auto enumInterfaces = pProc<ISetupDiEnumDeviceInterfaces>(lib, "SetupDiEnumDeviceInterfaces");
-    auto detail = pProc<ISetupDiGetDeviceInterfaceDetailA>(lib, "SetupDiGetDeviceInterfaceDetailA");
-    auto property = GetProcAddress(lib, "SetupDiGetDeviceRegistryPropertyA");
-    auto destroy = pProc<ISetupDiDestroyDeviceInfoList>(lib, "SetupDiDestroyDeviceInfoList");
+    auto classDevs = OsDllProc<ISetupDiGetClassDevsA>(lib, "SetupDiGetClassDevsA");
+    auto enumInterfaces = OsDllProc<ISetupDiEnumDeviceInterfaces>(lib, "SetupDiEnumDeviceInterfaces");
+    auto detail = OsDllProc<ISetupDiGetDeviceInterfaceDetailA>(lib, "SetupDiGetDeviceInterfaceDetailA");
+    auto property = OsDllSymbol(lib, "SetupDiGetDeviceRegistryPropertyA");
+    auto destroy = OsDllProc<ISetupDiDestroyDeviceInfoList>(lib, "SetupDiDestroyDeviceInfoList");
     uint32_t inspected = 0;
     HDEVINFO devices = INVALID_HANDLE_VALUE;
     if (classDevs && enumInterfaces && detail && property && destroy)
@@ -232,7 +227,7 @@ uint32_t OsHasDvdDrive(uint32_t* found) {
         if (interfaces != INVALID_HANDLE_VALUE) destroy(interfaces);
         destroy(devices);
     }
-    FreeLibrary(lib);
+    OsDllFree(lib);
     return inspected;
 }
 
@@ -249,15 +244,18 @@ uint64_t OsGetFreeDiskSpace(const char16_t* path) {
     if (OsAnsiMode &&
         !WideCharToMultiByte(CP_ACP, 0, root, -1, ansi, sizeof ansi, nullptr, nullptr))
         return 0;
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    HOsDll kernel = OsDllLoad("kernel32.dll");
     ULARGE_INTEGER caller{}, total{}, free{};
+    bool exOk = false;
     if (OsAnsiMode) {
-        auto ex = kernel ? pProc<IGetDiskFreeSpaceExA>(kernel, "GetDiskFreeSpaceExA") : nullptr;
-        if (ex && ex(ansi, &caller, &total, &free)) return caller.QuadPart < free.QuadPart ? caller.QuadPart : free.QuadPart;
+        auto ex = OsDllProc<IGetDiskFreeSpaceExA>(kernel, "GetDiskFreeSpaceExA");
+        exOk = ex && ex(ansi, &caller, &total, &free);
     } else {
-        auto ex = kernel ? pProc<IGetDiskFreeSpaceExW>(kernel, "GetDiskFreeSpaceExW") : nullptr;
-        if (ex && ex(root, &caller, &total, &free)) return caller.QuadPart < free.QuadPart ? caller.QuadPart : free.QuadPart;
+        auto ex = OsDllProc<IGetDiskFreeSpaceExW>(kernel, "GetDiskFreeSpaceExW");
+        exOk = ex && ex(root, &caller, &total, &free);
     }
+    OsDllFree(kernel);
+    if (exOk) return caller.QuadPart < free.QuadPart ? caller.QuadPart : free.QuadPart;
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
     BOOL ok = OsAnsiMode ? GetDiskFreeSpaceA(ansi, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)
                          : GetDiskFreeSpaceW(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters);

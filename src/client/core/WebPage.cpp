@@ -3,6 +3,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
+#include "platform/ExeSelfTest.h"
 #include "platform/OsStr.h"
 
 namespace IOsUrl {
@@ -96,8 +97,7 @@ const OsUrlSites* s_sites = &kDefaultSites;
 uint32_t s_language = OS_URL_LANGUAGE_INVALID;
 
 const char* pLanguageCode() {
-    if (s_language > 10)
-        EdAssertFailed("The web page language is not set", "OsUrl", 60);
+    ASSERTMSG(s_language <= 10, "OsUrl: The web page language is not set");
     return kLanguageCodes[s_language];
 }
 
@@ -133,6 +133,9 @@ void OsUrlSetSites(const OsUrlSites* sites) {
 
 void OsUrlSetLanguage(uint32_t language) {
     s_language = language <= 10 ? language : 0;
+    // Start-up sets the language first: from then on the platform layer can
+    // open pages by key too (the hardware-fault notice).
+    ExeSetWebPageProc(OsUrlOpen);
 }
 
 uint32_t OsUrlGetLanguage() {
@@ -140,13 +143,10 @@ uint32_t OsUrlGetLanguage() {
 }
 
 void OsUrlBuildQuery(uint32_t key, const char* query, uint32_t size, char* out) {
-    if (key < 1 || key >= OS_URL_KEY_COUNT)
-        EdAssertFailed("key", "OsUrl", 120);
-    if (query == nullptr || out == nullptr || size == 0)
-        EdAssertFailed("argument", "OsUrl", 121);
+    ASSERTMSG(!(key < 1 || key >= OS_URL_KEY_COUNT), "OsUrl: key");
+    ASSERTMSG(!(query == nullptr || out == nullptr || size == 0), "OsUrl: argument");
     const Link& link = kLinks[key];
-    if ((link.kind == KIND_NEWS || link.kind == KIND_FIXED || link.kind == KIND_SUPPORT) && query[0])
-        EdAssertFailed("This page takes no query", "OsUrl", 124);
+    ASSERTMSG(!((link.kind == KIND_NEWS || link.kind == KIND_FIXED || link.kind == KIND_SUPPORT) && query[0]), "OsUrl: This page takes no query");
     switch (link.kind) {
     case KIND_NEWS:
     case KIND_NEWS_QUERY:
@@ -180,8 +180,7 @@ uint32_t OsUrlEscapedSize(const char* text) {
 }
 
 void OsUrlEscape(char* out, const char* text, uint32_t size) {
-    if (size == 0)
-        EdAssertFailed("size", "OsUrl", 200);
+    ASSERTMSG(size != 0, "OsUrl: size");
     uint32_t pos = 0;
     for (const char* p = text; *p; ++p) {
         uint8_t c = static_cast<uint8_t>(*p);
@@ -203,8 +202,7 @@ void OsUrlEscape(char* out, const char* text, uint32_t size) {
 }
 
 void OsUrlBuildSearch(const char16_t* text, uint32_t size, char* out) {
-    if (text == nullptr || text[0] == 0)
-        EdAssertFailed("The search text is empty", "OsUrl", 230);
+    ASSERTMSG(!(text == nullptr || text[0] == 0), "OsUrl: The search text is empty");
     uint32_t ansiSize = 2 * StrLenW(text) + 1;  // room for a double-byte code page
     char* ansi = static_cast<char*>(MemAlloc(ansiSize, 0, "OsUrl", 232));
     OsStrWideToAnsi(ansi, text, ansiSize);

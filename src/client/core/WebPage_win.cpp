@@ -14,14 +14,12 @@ void OsUrlOpen(uint32_t key) {
 }
 
 void OsUrlOpenAnsi(const char* address) {
-    if (address == nullptr || address[0] == 0)
-        EdAssertFailed("address", "OsUrl", 300);
+    ASSERTMSG(!(address == nullptr || address[0] == 0), "OsUrl: address");
     ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOWDEFAULT);
 }
 
 void OsUrlOpenWide(const char16_t* address) {
-    if (address == nullptr || address[0] == 0)
-        EdAssertFailed("address", "OsUrl", 310);
+    ASSERTMSG(!(address == nullptr || address[0] == 0), "OsUrl: address");
     ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(address), nullptr, nullptr, SW_SHOWDEFAULT);
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "Base/rtl/File.h"
 #include "Base/rtl/Token.h"
 
 namespace {
@@ -171,12 +173,47 @@ TEST_F(CmdFixture, ProcessCommandLineSkipsTheProgramPath) {
 
 namespace {
 
-std::string pWriteFile(const char* name, const std::string& bytes) {
-    std::string path = testing::TempDir() + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return path;
+// Response files come from this disk, through the files-by-id layer.
+std::map<std::u16string, std::string> g_disk;
+
+class CMemDisk final : public IFileDisk {
+public:
+    explicit CMemDisk(const std::string& bytes) : m_bytes(bytes) {}
+    bool IsReady() override { return true; }
+    const void* GetData(uint32_t* size) override {
+        *size = static_cast<uint32_t>(m_bytes.size());
+        return m_bytes.data();
+    }
+    void DataRelease(const void*) override {}
+    bool Write(const void*, uint32_t, uint32_t) override { return false; }
+    void Release() override { delete this; }
+
+private:
+    std::string m_bytes;
+};
+
+const FileDiskProvider kMemProvider = {
+    [](char16_t* out, const char16_t* path, uint32_t size) {
+        std::u16string p(path);
+        if (p.size() + 1 > size) return false;
+        std::copy(p.c_str(), p.c_str() + p.size() + 1, out);
+        return true;
+    },
+    [](const char16_t* path, uint32_t, uint32_t* error) -> IFileDisk* {
+        auto it = g_disk.find(path);
+        if (it == g_disk.end()) {
+            *error = FILE_ERR_NOT_FOUND;
+            return nullptr;
+        }
+        return new CMemDisk(it->second);
+    },
+    [](const char16_t*) { return uint32_t(FILE_ERR_ACCESS); },
+    nullptr,
+};
+
+std::u16string pWriteFile(const std::u16string& name, const std::string& bytes) {
+    g_disk[name] = bytes;
+    return name;
 }
 
 std::string pUtf16File(const std::u16string& text, bool bom = true) {
@@ -188,15 +225,24 @@ std::string pUtf16File(const std::u16string& text, bool bom = true) {
     return bytes;
 }
 
-std::u16string pWide(const std::string& s) {
-    return std::u16string(s.begin(), s.end());
-}
+class CmdFileFixture : public CmdFixture {
+protected:
+    void SetUp() override {
+        CmdFixture::SetUp();
+        FileSetDiskProvider(&kMemProvider);
+    }
+    void TearDown() override {
+        FileSetDiskProvider(nullptr);
+        g_disk.clear();
+        CmdFixture::TearDown();
+    }
+};
 
 }  // namespace
 
-TEST_F(CmdFixture, ResponseFiles) {
-    std::string good = pWriteFile("zv_rsp_good.txt", pUtf16File(u"-fps 25\r\n-email \"q r\""));
-    EXPECT_EQ(Parse((u"-dx8 @" + pWide(good) + u" -a").c_str()), 1u);
+TEST_F(CmdFileFixture, ResponseFiles) {
+    std::u16string good = pWriteFile(u"/tmp/zv_rsp_good.txt", pUtf16File(u"-fps 25\r\n-email \"q r\""));
+    EXPECT_EQ(Parse((u"-dx8 @" + good + u" -a").c_str()), 1u);
     EXPECT_EQ(CmdParserGetNumber(m_h, ID_FPS), 25u);
     EXPECT_EQ(std::u16string(CmdParserGetString(m_h, ID_EMAIL)), u"q r");
     EXPECT_EQ(CmdParserGetFlag(m_h, ID_A), 1u);
@@ -204,25 +250,47 @@ TEST_F(CmdFixture, ResponseFiles) {
 
     // The file is parsed with the same state: an option left pending at its
     // end takes the next token of the command line.
-    std::string value = pWriteFile("zv_rsp_value.txt", pUtf16File(u"-fps"));
-    EXPECT_EQ(Parse((u"@" + pWide(value) + u" 44").c_str()), 1u);
+    std::u16string value = pWriteFile(u"/tmp/zv_rsp_value.txt", pUtf16File(u"-fps"));
+    EXPECT_EQ(Parse((u"@" + value + u" 44").c_str()), 1u);
     EXPECT_EQ(CmdParserGetNumber(m_h, ID_FPS), 44u);
 
     // Text without the byte-order mark (8-bit, or an empty file) is not a
     // response file: an error result, not a crash.
     for (std::string bytes : {std::string("-fps 25"), std::string(), std::string("\xFF")}) {
         m_errors = {};
-        std::string bad = pWriteFile("zv_rsp_bad.txt", bytes);
-        EXPECT_EQ(Parse((u"@" + pWide(bad)).c_str()), 0u);
-        EXPECT_EQ(m_errors.messages, (std::vector<std::u16string>{u"Invalid file: " + pWide(bad)}));
+        std::u16string bad = pWriteFile(u"/tmp/zv_rsp_bad.txt", bytes);
+        EXPECT_EQ(Parse((u"@" + bad).c_str()), 0u);
+        EXPECT_EQ(m_errors.messages, (std::vector<std::u16string>{u"Invalid file: " + bad}));
     }
 
     // A file that names itself stops at the nesting limit.
-    std::string self = testing::TempDir() + "zv_rsp_self.txt";
-    pWriteFile("zv_rsp_self.txt", pUtf16File(u"-a @" + pWide(self)));
+    std::u16string self = pWriteFile(u"/tmp/zv_rsp_self.txt", pUtf16File(u"-a @/tmp/zv_rsp_self.txt"));
     m_errors = {};
-    EXPECT_EQ(Parse((u"@" + pWide(self)).c_str()), 0u);
+    EXPECT_EQ(Parse((u"@" + self).c_str()), 0u);
     EXPECT_EQ(m_errors.codes, (std::vector<uint32_t>{CMD_ERR_INVALID_FILE}));
+}
+
+TEST_F(CmdFileFixture, ResponseFileNamesReachTheFileLayerAsTheyStand) {
+    // Letters outside ASCII, and a name of two ideographs that the file
+    // layer would otherwise take for an archive id: both are files on disk.
+    struct Case {
+        std::u16string given;   // after the @
+        std::u16string onDisk;  // the name the disk provider is asked for
+    } const cases[] = {
+        {u"r\u00e9sum\u00e9.rsp", u"r\u00e9sum\u00e9.rsp"},
+        {u"\u540d\u524d", u"./\u540d\u524d"},
+    };
+    for (const Case& c : cases) {
+        g_disk.clear();
+        pWriteFile(c.onDisk, pUtf16File(u"-dx8 -fps 12"));
+        Make(kOptions, sizeof(kOptions) / sizeof(kOptions[0]));
+        m_errors = {};
+        EXPECT_EQ(Parse((u"@" + c.given + u" -a").c_str()), 1u);
+        EXPECT_EQ(CmdParserGetFlag(m_h, ID_DX8), 1u);
+        EXPECT_EQ(CmdParserGetNumber(m_h, ID_FPS), 12u);
+        EXPECT_EQ(CmdParserGetFlag(m_h, ID_A), 1u);
+        EXPECT_TRUE(m_errors.codes.empty());
+    }
 }
 
 TEST(CmdDeathTest, MisdeclaredTablesAndUndeclaredIdsAreFatal) {

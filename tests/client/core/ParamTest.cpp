@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include <vector>
+
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "client/core/Param.h"
 
@@ -45,6 +48,47 @@ TEST(Param, ParsesTheProcessCommandLineOnce) {
 
     EXPECT_EQ(ParamSetFlag(PARAM_FQDN, 1), 1u);
     EXPECT_EQ(ParamGetFlag(PARAM_FQDN), 1u);
+    CmdSetProcessLineProc(nullptr);
+}
+
+// A problem that stops the parse is named in one log line; the options
+// before it keep their values and those after it their defaults. A value
+// glued to an unknown option stays out of the log.
+TEST(Param, AProblemThatStopsTheParseIsLoggedOnce) {
+    struct Case {
+        std::u16string line;
+        std::u16string named;
+    } const cases[] = {
+        {u"Zv.exe -fps 30 -pasword=hunter2 -exit", u"unknown option pasword"},
+        {u"Zv.exe -fps 30 @/nonexistent/zv.rsp -exit", u"Invalid file: /nonexistent/zv.rsp"},
+        {u"Zv.exe -fps 30 stray -exit", u"Too many arguments: stray"},
+    };
+    CmdSetProcessLineProc(pLine);
+    for (const Case& c : cases) {
+        ParamShutdown();
+        g_line = c.line;
+        LogQueueRec* reader = LogQueueOpen(0);
+        ParamParse();
+        std::vector<std::u16string> lines;
+        uint32_t level = 0;
+        while (const char16_t* text = LogQueueRead(reader, &level)) lines.push_back(text);
+        LogQueueClose(reader);
+        ASSERT_EQ(lines.size(), 1u) << std::string(c.line.begin(), c.line.end());
+        EXPECT_NE(lines[0].find(c.named), std::u16string::npos);
+        EXPECT_EQ(lines[0].find(u"hunter2"), std::u16string::npos);
+        EXPECT_EQ(ParamGetNumber(PARAM_FPS), 30u);
+        EXPECT_EQ(ParamGetFlag(PARAM_EXIT), 0u);
+    }
+    // A clean command line logs nothing.
+    ParamShutdown();
+    g_line = u"Zv.exe -fps 30 -exit";
+    LogQueueRec* reader = LogQueueOpen(0);
+    ParamParse();
+    uint32_t level = 0;
+    EXPECT_EQ(LogQueueRead(reader, &level), nullptr);
+    LogQueueClose(reader);
+    EXPECT_EQ(ParamGetFlag(PARAM_EXIT), 1u);
+    ParamShutdown();
     CmdSetProcessLineProc(nullptr);
 }
 

@@ -1,8 +1,24 @@
 #include "client/core/PrData.h"
 
+#include <string>
+#include <vector>
+
+#include "Base/rtl/Log.h"
 #include "PrTestFixture.h"
 
 namespace {
+
+// The log lines written while fn runs.
+template <class F>
+std::vector<std::u16string> pLogDuring(F fn) {
+    LogQueueRec* reader = LogQueueOpen(0);
+    fn();
+    std::vector<std::u16string> lines;
+    uint32_t level = 0;
+    while (const char16_t* line = LogQueueRead(reader, &level)) lines.push_back(line);
+    LogQueueClose(reader);
+    return lines;
+}
 
 using PrDataTest = PrFixture;
 
@@ -118,11 +134,14 @@ TEST_F(PrDataTest, UnknownTagsAreSkippedAndOverrunsStop) {
     MemCopy(stream, head, sizeof(head));
     stream[14 + 9] = 1;
     stream[14 + 12 + 9] = 1;
-    PrDataRead(PR_STORE_ACCOUNT, 14 + 24, stream);
+    EXPECT_EQ(pLogDuring([&] { PrDataRead(PR_STORE_ACCOUNT, 14 + 24, stream); }).size(), 0u);
     EXPECT_EQ(PrGetFlag(0), 1u);
-    // Cut inside the flag record: nothing more is set, nothing crashes.
+    // Cut inside the flag record: nothing more is set, nothing crashes, and
+    // one line says that the stream was damaged.
     PrResetAccount();
-    PrDataRead(PR_STORE_ACCOUNT, 14 + 20, stream);
+    std::vector<std::u16string> lines = pLogDuring([&] { PrDataRead(PR_STORE_ACCOUNT, 14 + 20, stream); });
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(u"store 0 damaged"), std::u16string::npos);
     EXPECT_EQ(PrGetFlag(0), 0u);
     // A key slot of 117 ends the reading.
     const uint8_t keys[] = {8, 0, 'k', 5, 0, 2, 3, 0x41, 117, 0x42};

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "client/core/WebPage.h"
+#include "platform/ExeSelfTest.h"
 
 namespace {
 
@@ -85,4 +86,11 @@ TEST(OsUrlDeathTest, MisuseIsFatal) {
     EXPECT_EXIT(OsUrlBuildQuery(17, "x", sizeof(out), out), testing::ExitedWithCode(1), "OsUrl");
     EXPECT_EXIT(OsUrlBuildSearch(u"", sizeof(out), out), testing::ExitedWithCode(1), "OsUrl");
     EXPECT_EXIT(OsUrlEscape(out, "a", 0), testing::ExitedWithCode(1), "OsUrl");
+}
+
+TEST(OsUrl, SettingTheLanguageGivesThePlatformItsPageOpener) {
+    ExeSetWebPageProc(nullptr);
+    OsUrlSetLanguage(0);
+    EXPECT_EQ(ExeGetWebPageProc(), &OsUrlOpen);
+    ExeSetWebPageProc(nullptr);
 }

@@ -1,0 +1,5 @@
+// Off Windows there is no browser to hand addresses to.
+
+#include "client/core/WebPage.h"
+
+void OsUrlOpen(uint32_t) {}
