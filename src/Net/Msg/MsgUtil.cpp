@@ -42,8 +42,8 @@ void MsgRc4Init(MsgRc4* cipher, const uint8_t* key, uint32_t keyLength) {
     Step<F1>(a, b, c, d, e, m[0], k1);
     Step<F1>(e, a, b, c, d, m[1], k1);
     Step<F1>(d, e, a, b, c, m[2], k1);
-    Step<F2>(c, d, e, a, b, m[3], k2);
-    Step<F2>(b, c, d, e, a, m[4], k2);
+    Step<F2>(a, b, c, d, e, m[3], k2);
+    Step<F2>(e, a, b, c, d, m[4], k2);
     m[0] += a;
     m[1] += b;
     m[2] += c;
