@@ -12,7 +12,7 @@
 #include <mutex>
 #include <random>
 
-namespace ICryptRandPool {
+namespace {
 
 struct Pool {
     std::mutex lock;
@@ -61,9 +61,8 @@ void pDraw(Pool& pool, uint32_t size, uint8_t* buffer) {
         pByte(w, i) ^= d[i];
 }
 
-}  // namespace ICryptRandPool
+}  // namespace
 
-using namespace ICryptRandPool;
 
 void CryptRandPool(uint32_t size, uint8_t* buffer) {
     ASSERT(size >= 1 && buffer != nullptr);

@@ -39,7 +39,7 @@ TEST(MsgRc4DeathTest, KeyMaterialLengths) {
     MsgRc4 cipher;
     EXPECT_EXIT(MsgRc4Init(&cipher, key, 21), testing::ExitedWithCode(1), "init");
     uint8_t out[20];
-    EXPECT_EXIT(MsgKeyXor(out, 20, key, 19, key, 20), testing::ExitedWithCode(1), "MsgConn.*587");
+    EXPECT_EXIT(MsgKeyXor(out, 20, key, 19, key, 20), testing::ExitedWithCode(1), "key material must be 20 bytes");
 }
 
 TEST(MsgByteReaderTest, ValueSplitAcrossChunksResumes) {
@@ -90,7 +90,7 @@ TEST(MsgPerfTest, RateOverTheLastFourSeconds) {
 }
 
 TEST(MsgPerfDeathTest, DirectionMustBeKnown) {
-    EXPECT_EXIT(MsgPerfGetRateAt(2, 0), testing::ExitedWithCode(1), "MsgPerf.*90");
+    EXPECT_EXIT(MsgPerfGetRateAt(2, 0), testing::ExitedWithCode(1), "MsgPerf: unknown direction");
 }
 
 }  // namespace

@@ -140,9 +140,9 @@ TEST_F(TvkEncryptTest, LimitsAreFatal) {
     std::u16string first(214, u'x');
     uint8_t out[256];
     EXPECT_EXIT(TvkEncryptCredentials(256, out, first.c_str(), u""), testing::ExitedWithCode(1),
-                "TvkEncrypt.*224");
+                "TvkEncrypt: text too long for the key");
     EXPECT_EXIT(TvkEncryptCredentials(255, out, u"a", u"b"), testing::ExitedWithCode(1),
-                "TvkEncrypt.*289");
+                "TvkEncrypt: output smaller than the key");
 }
 
 TEST(GcDigestTest, CredentialAndChallengeDigests) {
