@@ -38,7 +38,7 @@ public:
         peer = accept(listener, nullptr, nullptr);
         return peer != INVALID_SOCKET;
     }
-    // Reads until at least n bytes came, the peer closed, or nothing arrived
+    // Reads until n bytes came (never more), the peer closed, or nothing arrived
     // for 5 seconds.
     std::vector<uint8_t> Read(size_t n) {
         std::vector<uint8_t> got;
