@@ -38,13 +38,15 @@ public:
         peer = accept(listener, nullptr, nullptr);
         return peer != INVALID_SOCKET;
     }
-    // Reads until at least n bytes came, the peer closed, or nothing arrived
+    // Reads until n bytes came (never more), the peer closed, or nothing arrived
     // for 5 seconds.
     std::vector<uint8_t> Read(size_t n) {
         std::vector<uint8_t> got;
+        got.reserve(n);
         while (got.size() < n && pReadable(peer)) {
-            char buf[512];
-            int r = recv(peer, buf, sizeof(buf), 0);
+            char buf[65536];
+            const size_t want = n - got.size() < sizeof(buf) ? n - got.size() : sizeof(buf);
+            int r = recv(peer, buf, static_cast<int>(want), 0);
             if (r <= 0) break;
             got.insert(got.end(), buf, buf + r);
         }

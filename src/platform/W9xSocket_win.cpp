@@ -226,7 +226,7 @@ uint32_t W9xSockThread(ExeThreadRec*) {
     ISockets& s = pS();
     {
         CCritSectLock lock(s.lock);
-        if (s.window != nullptr) EdAssertFailed("window", "W9xSocket", 855);
+        ASSERTMSG(s.window == nullptr, "socket thread started twice");
         WNDCLASSA wc{};
         wc.lpfnWndProc = pWindowProc;
         wc.hInstance = GetModuleHandleA(nullptr);
@@ -256,7 +256,7 @@ void pStartThread() {
         s.lock.Leave();
         return;
     }
-    if (s.ready != nullptr) EdAssertFailed("ready event", "W9xSocket", 825);
+    ASSERTMSG(s.ready == nullptr, "socket thread ready event exists");
     s.ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     s.thread = reinterpret_cast<HANDLE>(ExeThreadCreate(W9xSockThread, 0, u"W9xSock"));
     s.lock.Leave();
@@ -305,8 +305,14 @@ uint32_t W9xSend(ExeSocket* socket, const void* data, uint32_t size) {
     CCritSectLock lock(obj->lock);
     uint32_t sent = 0;
     if ((obj->flags & kConnected) && obj->sendBuf.Count() == 0) {
-        int n = send(obj->sock, static_cast<const char*>(data), static_cast<int>(size), 0);
-        sent = n == SOCKET_ERROR ? 0 : static_cast<uint32_t>(n);
+        // Winsock posts the next "ready to write" only after a send failed
+        // with "would block": keep sending until it does (or all is gone), or
+        // what is left would wait in the buffer for a notice that never comes.
+        while (sent < size) {
+            int n = send(obj->sock, static_cast<const char*>(data) + sent, static_cast<int>(size - sent), 0);
+            if (n == SOCKET_ERROR || n <= 0) break;
+            sent += static_cast<uint32_t>(n);
+        }
     }
     if (sent < size) obj->sendBuf.Append(static_cast<const uint8_t*>(data) + sent, size - sent);
     return 1;
@@ -336,7 +342,7 @@ void W9xClose(ExeSocketProc proc, ExeSocket* socket) {
 void W9xDestroy(ExeSocket* socket) {
     W9xSocketObject* obj = pObj(socket);
     CCritSectLock lock(pS().lock);
-    if ((obj->flags & kConnected) && !(obj->flags & kClosed)) EdAssertFailed("socket still open", "W9xSocket", 244);
+    ASSERTMSG(!(obj->flags & kConnected) || (obj->flags & kClosed), "socket still open");
     pFreeObject(obj);
 }
 

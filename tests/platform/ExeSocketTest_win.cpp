@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,45 @@ TEST_F(ExeSocketTest, ConnectSendReceiveInPiecesAndPeerClose) {
         std::lock_guard<std::mutex> lock(m_seen.m);
         EXPECT_EQ(std::count(m_seen.events.begin(), m_seen.events.end(), EXE_SOCK_CLOSED), 1);
     }
+    ExeSocketDestroy(m_seen.socket);
+}
+
+// Sends larger than the socket's buffer: whatever Winsock does not take at
+// once must still leave, whole and in order, one big send or many small ones.
+TEST_F(ExeSocketTest, LargeAndManySendsArriveCompleteAndInOrder) {
+    ExeAddr addr;
+    ExeAddrSet(&addr, 0x7F000001, m_net.port);
+    uint32_t id = 0;
+    ExeSocketConnect(&id, &addr, pProc, 1, nullptr, 0, 0, 0);
+    ASSERT_TRUE(m_net.Accept());
+    ASSERT_TRUE(pWaitFor([] { return g_seen->socket != nullptr; }));
+
+    auto pattern = [](size_t n, uint32_t salt) {
+        std::vector<uint8_t> v(n);
+        for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>((i * 131 + (i >> 13) + salt) & 0xFF);
+        return v;
+    };
+    const std::vector<uint8_t> big = pattern(4u << 20, 0);
+    EXPECT_EQ(ExeSocketSend(m_seen.socket, big.data(), static_cast<uint32_t>(big.size())), 1u);
+    std::vector<uint8_t> got = m_net.Read(big.size());
+    ASSERT_EQ(got.size(), big.size());
+    EXPECT_TRUE(got == big);
+
+    // 8 MiB in random pieces of 1 to 30000 bytes.
+    const std::vector<uint8_t> all = pattern(8u << 20, 77);
+    std::mt19937 rng(4711);
+    for (size_t at = 0; at < all.size();) {
+        size_t n = 1 + rng() % 30000;
+        if (n > all.size() - at) n = all.size() - at;
+        ASSERT_EQ(ExeSocketSend(m_seen.socket, all.data() + at, static_cast<uint32_t>(n)), 1u);
+        at += n;
+    }
+    got = m_net.Read(all.size());
+    ASSERT_EQ(got.size(), all.size());
+    EXPECT_TRUE(got == all);
+
+    m_net.ClosePeer();
+    ASSERT_TRUE(pWaitFor([] { return !g_seen->events.empty() && g_seen->events.back() == EXE_SOCK_CLOSED; }));
     ExeSocketDestroy(m_seen.socket);
 }
 

@@ -8,7 +8,7 @@
 // The byte form is the limb storage itself, which needs a little-endian host.
 static_assert(std::endian::native == std::endian::little, "limb bytes are little-endian");
 
-namespace IBigNum {
+namespace {
 
 // Limb storage of a temporary: on the stack for the usual key sizes, from the
 // heap for larger operands.
@@ -193,7 +193,7 @@ void DivNorm(uint32_t* q, uint32_t* r, uint32_t m, const uint32_t* d, uint32_t n
     }
 }
 
-}  // namespace IBigNum
+}  // namespace
 
 CBigNum::CBigNum() = default;
 
@@ -209,19 +209,19 @@ CBigNum::CBigNum(uint32_t count, const void* data) {
 CBigNum::~CBigNum() = default;
 
 void CBigNum::pSetLimbs(const uint32_t* limbs, uint32_t count) {
-    count = IBigNum::Norm(limbs, count);
+    count = Norm(limbs, count);
     m_limbs.Clear();
     if (!count)
         return;
     m_limbs.GrowCount(count, false);
-    IBigNum::CopyLimbs(m_limbs.Data(), limbs, count);
+    CopyLimbs(m_limbs.Data(), limbs, count);
 }
 
 void CBigNum::SetBytes(uint32_t count, const void* data) {
     ASSERT(data || !count);
     uint32_t limbs = count / 4 + (count % 4 ? 1 : 0);
-    IBigNum::Scratch t(limbs);
-    IBigNum::Zero(t.p, limbs);
+    Scratch t(limbs);
+    Zero(t.p, limbs);
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     for (uint32_t i = 0; i < count; ++i)
         t.p[i / 4] |= uint32_t(bytes[i]) << (8 * (i % 4));
@@ -241,7 +241,7 @@ int32_t CBigNum::Compare(const CBigNum& a, const CBigNum& b) {
     ASSERT(!lb || b.m_limbs.Data()[lb - 1]);
     if (la != lb)
         return la > lb ? 1 : -1;
-    return IBigNum::Cmp(a.m_limbs.Data(), b.m_limbs.Data(), la);
+    return Cmp(a.m_limbs.Data(), b.m_limbs.Data(), la);
 }
 
 void CBigNum::Copy(const CBigNum& src) {
@@ -257,8 +257,8 @@ void CBigNum::Multiply(const CBigNum& a, const CBigNum& b) {
         m_limbs.Clear();
         return;
     }
-    IBigNum::Scratch r(uint64_t(la) + lb);
-    IBigNum::Mul(r.p, a.m_limbs.Data(), la, b.m_limbs.Data(), lb);
+    Scratch r(uint64_t(la) + lb);
+    Mul(r.p, a.m_limbs.Data(), la, b.m_limbs.Data(), lb);
     pSetLimbs(r.p, la + lb);
 }
 
@@ -268,24 +268,24 @@ void CBigNum::Square(const CBigNum& a) {
         m_limbs.Clear();
         return;
     }
-    IBigNum::Scratch r(uint64_t(la) * 2);
-    IBigNum::Sqr(r.p, a.m_limbs.Data(), la);
+    Scratch r(uint64_t(la) * 2);
+    Sqr(r.p, a.m_limbs.Data(), la);
     pSetLimbs(r.p, 2 * la);
 }
 
 void CBigNum::ShiftLeft(const CBigNum& a, uint32_t s) {
     ASSERT(s < 32);
     uint32_t la = a.m_limbs.Count();
-    IBigNum::Scratch r(uint64_t(la) + 1);
-    IBigNum::Shl(r.p, a.m_limbs.Data(), la, s);
+    Scratch r(uint64_t(la) + 1);
+    Shl(r.p, a.m_limbs.Data(), la, s);
     pSetLimbs(r.p, la + 1);
 }
 
 void CBigNum::ShiftRight(const CBigNum& a, uint32_t s) {
     ASSERT(s < 32);
     uint32_t la = a.m_limbs.Count();
-    IBigNum::Scratch r(la);
-    IBigNum::Shr(r.p, a.m_limbs.Data(), la, s);
+    Scratch r(la);
+    Shr(r.p, a.m_limbs.Data(), la, s);
     pSetLimbs(r.p, la);
 }
 
@@ -326,16 +326,16 @@ bool CBigNum::DivMod(CBigNum* quotient, const CBigNum& a, const CBigNum& b, CBig
             quotient->m_limbs.Clear();
         return true;
     }
-    uint32_t s = 31 - IBigNum::HighBit(b.m_limbs.Data()[n - 1]);
-    IBigNum::Scratch d(uint64_t(n) + 1);
-    IBigNum::Shl(d.p, b.m_limbs.Data(), n, s);
+    uint32_t s = 31 - HighBit(b.m_limbs.Data()[n - 1]);
+    Scratch d(uint64_t(n) + 1);
+    Shl(d.p, b.m_limbs.Data(), n, s);
     uint32_t m = la + 1;
-    IBigNum::Scratch r(uint64_t(m) + 1);
-    IBigNum::Shl(r.p, a.m_limbs.Data(), la, s);
+    Scratch r(uint64_t(m) + 1);
+    Shl(r.p, a.m_limbs.Data(), la, s);
     r.p[m] = 0;
-    IBigNum::Scratch q(uint64_t(m) - n + 1);
-    IBigNum::DivNorm(quotient ? q.p : nullptr, r.p, m, d.p, n);
-    IBigNum::Shr(r.p, r.p, n, s);
+    Scratch q(uint64_t(m) - n + 1);
+    DivNorm(quotient ? q.p : nullptr, r.p, m, d.p, n);
+    Shr(r.p, r.p, n, s);
     if (remainder)
         remainder->pSetLimbs(r.p, n);
     if (quotient)
@@ -378,34 +378,34 @@ bool CBigNum::ModExp(const CBigNum& base, const CBigNum& exponent, const CBigNum
     t2.Mod(t2, modulus);
     t3.Multiply(t2, t1);
     t3.Mod(t3, modulus);
-    IBigNum::Scratch table(uint64_t(n) * 4);
+    Scratch table(uint64_t(n) * 4);
     const CBigNum* powers[3] = {&t1, &t2, &t3};
     for (uint32_t k = 0; k < 3; ++k) {
         uint32_t* dst = table.p + (k + 1) * n;
-        IBigNum::Zero(dst, n);
-        IBigNum::CopyLimbs(dst, powers[k]->m_limbs.Data(), powers[k]->m_limbs.Count());
+        Zero(dst, n);
+        CopyLimbs(dst, powers[k]->m_limbs.Data(), powers[k]->m_limbs.Count());
     }
 
     // Work modulo M = m << s, whose top bit is set; R holds x << s for the
     // partial power x, so squaring needs one shift back and no normalising.
-    const uint32_t s = 31 - IBigNum::HighBit(modulus.m_limbs.Data()[n - 1]);
-    IBigNum::Scratch mm(uint64_t(n) + 1);
-    IBigNum::Shl(mm.p, modulus.m_limbs.Data(), n, s);
+    const uint32_t s = 31 - HighBit(modulus.m_limbs.Data()[n - 1]);
+    Scratch mm(uint64_t(n) + 1);
+    Shl(mm.p, modulus.m_limbs.Data(), n, s);
     const uint32_t* M = mm.p;
 
-    IBigNum::Scratch rr(n);
+    Scratch rr(n);
     uint32_t* R = rr.p;
-    IBigNum::Zero(R, n);
+    Zero(R, n);
     R[0] = 1u << s;
-    if (IBigNum::Cmp(R, M, n) >= 0)
-        IBigNum::Zero(R, n);  // the modulus is 1
+    if (Cmp(R, M, n) >= 0)
+        Zero(R, n);  // the modulus is 1
 
-    IBigNum::Scratch pp(uint64_t(n) * 2 + 1);
+    Scratch pp(uint64_t(n) * 2 + 1);
     uint32_t* P = pp.p;
     auto reduce = [&]() {
         P[2 * n] = 0;
-        IBigNum::DivNorm(nullptr, P, 2 * n, M, n);
-        IBigNum::CopyLimbs(R, P, n);
+        DivNorm(nullptr, P, 2 * n, M, n);
+        CopyLimbs(R, P, n);
     };
 
     const uint32_t* e = exponent.m_limbs.Data();
@@ -416,19 +416,19 @@ bool CBigNum::ModExp(const CBigNum& base, const CBigNum& exponent, const CBigNum
             const uint32_t w = (word >> shift) & 3;
             if (started) {
                 for (int k = 0; k < 2; ++k) {
-                    IBigNum::Sqr(P, R, n);
-                    IBigNum::Shr(P, P, 2 * n, s);
+                    Sqr(P, R, n);
+                    Shr(P, P, 2 * n, s);
                     reduce();
                 }
             }
             if (w) {
-                IBigNum::Mul(P, R, n, table.p + w * n, n);
+                Mul(P, R, n, table.p + w * n, n);
                 reduce();
                 started = true;
             }
         }
     }
-    IBigNum::Shr(R, R, n, s);
+    Shr(R, R, n, s);
     pSetLimbs(R, n);
     return true;
 }
@@ -443,7 +443,7 @@ void CBigNum::Random(uint32_t bits, CBigNum& source) {
     const uint32_t k = source.m_limbs.Count();
     uint32_t* src = source.m_limbs.Data();
     const uint32_t count = bits / 32 + (bits % 32 ? 1 : 0);
-    IBigNum::Scratch out(count);
+    Scratch out(count);
     auto step = [](uint32_t x) { return (x * 48271u + x / 44488u) & 0x7FFFFFFFu; };
     uint32_t j = 0;
     for (uint32_t i = 0; i < count; ++i) {
@@ -460,10 +460,10 @@ void CBigNum::Random(uint32_t bits, CBigNum& source) {
         out.p[count - 1] &= (1u << (bits % 32)) - 1;
     if (j) {
         // Rotate so that the next call continues where this one stopped.
-        IBigNum::Scratch rot(k);
+        Scratch rot(k);
         for (uint32_t t = 0; t < k; ++t)
             rot.p[t] = src[(j + t) % k];
-        IBigNum::CopyLimbs(src, rot.p, k);
+        CopyLimbs(src, rot.p, k);
     }
     pSetLimbs(out.p, count);
 }

@@ -1,8 +1,9 @@
 #include "Base/rtl/CptApi.h"
 
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 
-namespace ICptApi {
+namespace {
 
 inline uint32_t Rotl(uint32_t x, uint32_t n) {
     return (x << n) | (x >> (32 - n));
@@ -16,14 +17,14 @@ void SetSize(Array<uint8_t>& out, uint32_t size) {
         out.GrowCount(size, false);
 }
 
-}  // namespace ICptApi
+}  // namespace
 
 CCptKey::CCptKey(uint32_t keySize, const uint8_t* key) {
     CptRc4Init(&m_rc4, keySize, key);
 }
 
 void CCptKey::Crypt(Array<uint8_t>& out, uint32_t size, const uint8_t* in) {
-    ICptApi::SetSize(out, size);
+    SetSize(out, size);
     if (size)
         CptRc4Crypt(&m_rc4, out.Data(), size, in);
 }
@@ -68,15 +69,14 @@ void CptKeyFold(uint32_t keySize, const uint8_t* key, uint8_t* out) {
 
     uint32_t w[5];
     for (uint32_t i = 0; i < 5; ++i)
-        w[i] = uint32_t(b[4 * i]) | (uint32_t(b[4 * i + 1]) << 8) | (uint32_t(b[4 * i + 2]) << 16) |
-               (uint32_t(b[4 * i + 3]) << 24);
+        w[i] = ByteLoad32(b + 4 * i);
 
     uint32_t va = 0x67452301u, vb = 0xEFCDAB89u, vc = 0x98BADCFEu, vd = 0x10325476u, ve = 0xC3D2E1F0u;
     for (uint32_t t = 0; t < 5; ++t) {
-        uint32_t temp = ICptApi::Rotl(va, 5) + ((vb & vc) | (~vb & vd)) + ve + 0x5A827999u + w[t];
+        uint32_t temp = Rotl(va, 5) + ((vb & vc) | (~vb & vd)) + ve + 0x5A827999u + w[t];
         ve = vd;
         vd = vc;
-        vc = ICptApi::Rotl(vb, 30);
+        vc = Rotl(vb, 30);
         vb = va;
         va = temp;
     }
@@ -91,6 +91,6 @@ void CptKeyFold(uint32_t keySize, const uint8_t* key, uint8_t* out) {
 
 void CptKeyDerive(uint32_t algorithm, uint32_t keySize, const uint8_t* key, Array<uint8_t>& out) {
     ASSERTMSG(algorithm == CPT_KEY_RC4, "Unknown key algorithm");
-    ICptApi::SetSize(out, CPT_KEY_FOLD_SIZE);
+    SetSize(out, CPT_KEY_FOLD_SIZE);
     CptKeyFold(keySize, key, out.Data());
 }

@@ -1,24 +1,14 @@
 #include "Base/rtl/CptSha.h"
 
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 
 #include <cstring>
 
-namespace ISha {
+namespace {
 
 inline uint32_t Rotl(uint32_t x, uint32_t n) {
     return (x << n) | (x >> (32 - n));
-}
-
-inline uint32_t LoadLe(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-inline void StoreLe(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
 }
 
 inline uint32_t LoadBe(const uint8_t* p) {
@@ -27,12 +17,12 @@ inline uint32_t LoadBe(const uint8_t* p) {
 
 inline void LoadState(const uint8_t* digest, uint32_t* state) {
     for (uint32_t i = 0; i < 5; ++i)
-        state[i] = LoadLe(digest + 4 * i);
+        state[i] = ByteLoad32(digest + 4 * i);
 }
 
 inline void StoreState(uint8_t* digest, const uint32_t* state) {
     for (uint32_t i = 0; i < 5; ++i)
-        StoreLe(digest + 4 * i, state[i]);
+        ByteStore32(digest + 4 * i, state[i]);
 }
 
 // Decodes the buffered block into big-endian words and transforms it.
@@ -43,7 +33,7 @@ inline void TransformBlock(const uint8_t* block, uint32_t* state) {
     CptShaTransform(state, words);
 }
 
-}  // namespace ISha
+}  // namespace
 
 void CptShaInit(CptShaContext* context, uint8_t* digest) {
     ASSERT(context);
@@ -51,7 +41,7 @@ void CptShaInit(CptShaContext* context, uint8_t* digest) {
     context->bitCountLo = 0;
     context->bitCountHi = 0;
     static const uint32_t kInit[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
-    ISha::StoreState(digest, kInit);
+    StoreState(digest, kInit);
 }
 
 void CptShaUpdate(CptShaContext* context, uint8_t* digest, const void* data, uint32_t size) {
@@ -69,7 +59,7 @@ void CptShaUpdate(CptShaContext* context, uint8_t* digest, const void* data, uin
     context->bitCountHi += size >> 29;
 
     uint32_t state[5];
-    ISha::LoadState(digest, state);
+    LoadState(digest, state);
     const uint8_t* src = static_cast<const uint8_t*>(data);
     // Every block goes through the context's buffer so the caller's data is
     // never modified.
@@ -82,45 +72,45 @@ void CptShaUpdate(CptShaContext* context, uint8_t* digest, const void* data, uin
         src += take;
         size -= take;
         if (used == CPT_SHA_BLOCK_SIZE) {
-            ISha::TransformBlock(context->block, state);
+            TransformBlock(context->block, state);
             used = 0;
         }
     }
-    ISha::StoreState(digest, state);
+    StoreState(digest, state);
 }
 
 void CptShaFinal(CptShaContext* context, uint8_t* digest) {
     ASSERT(context);
     ASSERT(digest);
     uint32_t state[5];
-    ISha::LoadState(digest, state);
+    LoadState(digest, state);
 
     uint32_t used = (context->bitCountLo >> 3) & 63;
     context->block[used++] = 0x80;
     if (CPT_SHA_BLOCK_SIZE - used < 8) {
         std::memset(context->block + used, 0, CPT_SHA_BLOCK_SIZE - used);
-        ISha::TransformBlock(context->block, state);
+        TransformBlock(context->block, state);
         used = 0;
     }
     std::memset(context->block + used, 0, 56 - used);
     uint32_t words[16];
     for (uint32_t i = 0; i < 14; ++i)
-        words[i] = ISha::LoadBe(context->block + 4 * i);
+        words[i] = LoadBe(context->block + 4 * i);
     words[14] = context->bitCountHi;
     words[15] = context->bitCountLo;
     CptShaTransform(state, words);
-    ISha::StoreState(digest, state);
+    StoreState(digest, state);
 }
 
 // The rounds are written out; the message schedule runs in a ring of 16 words.
-#define SHA_W(t) (w[(t) & 15] = ISha::Rotl(w[((t) + 13) & 15] ^ w[((t) + 8) & 15] ^ w[((t) + 2) & 15] ^ w[(t) & 15], 1))
+#define SHA_W(t) (w[(t) & 15] = Rotl(w[((t) + 13) & 15] ^ w[((t) + 8) & 15] ^ w[((t) + 2) & 15] ^ w[(t) & 15], 1))
 #define SHA_F1(b, c, d) (((b) & (c)) | (~(b) & (d)))
 #define SHA_F2(b, c, d) ((b) ^ (c) ^ (d))
 #define SHA_F3(b, c, d) (((b) & (c)) | ((b) & (d)) | ((c) & (d)))
 #define SHA_STEP(f, k, a, b, c, d, e, x)                              \
     do {                                                              \
-        (e) += ISha::Rotl((a), 5) + f((b), (c), (d)) + (k) + (x);     \
-        (b) = ISha::Rotl((b), 30);                                    \
+        (e) += Rotl((a), 5) + f((b), (c), (d)) + (k) + (x);     \
+        (b) = Rotl((b), 30);                                    \
     } while (0)
 #define SHA_R0(a, b, c, d, e, t) SHA_STEP(SHA_F1, 0x5A827999u, a, b, c, d, e, w[t])
 #define SHA_R1(a, b, c, d, e, t) SHA_STEP(SHA_F1, 0x5A827999u, a, b, c, d, e, SHA_W(t))

@@ -4,6 +4,7 @@
 
 #include "Net/Msg/TvkEncrypt.h"
 
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/CptApi.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Random.h"
@@ -12,7 +13,7 @@
 #include <mutex>
 #include <random>
 
-namespace ICryptRandPool {
+namespace {
 
 struct Pool {
     std::mutex lock;
@@ -61,9 +62,8 @@ void pDraw(Pool& pool, uint32_t size, uint8_t* buffer) {
         pByte(w, i) ^= d[i];
 }
 
-}  // namespace ICryptRandPool
+}  // namespace
 
-using namespace ICryptRandPool;
 
 void CryptRandPool(uint32_t size, uint8_t* buffer) {
     ASSERT(size >= 1 && buffer != nullptr);
@@ -78,5 +78,5 @@ void CryptRandPool(uint32_t size, uint8_t* buffer) {
 void CryptRandU32(uint32_t* out) {
     uint8_t b[4] = {};
     CryptRandPool(4, b);
-    *out = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+    *out = ByteLoad32(b);
 }

@@ -8,13 +8,7 @@
 #include <cstddef>
 #include <mutex>
 
-namespace IMsgChannel {
-
-#define MSG_CHANNEL_CHECK(expr, line)                                        \
-    do {                                                                     \
-        if (!(expr)) [[unlikely]]                                            \
-            EdAssertFailed(#expr, "MsgChannel", static_cast<int32_t>(line)); \
-    } while (0)
+namespace {
 
 // MsgProtocol has a vtable (reference counting), so offsetof is only
 // conditionally supported; GCC and Clang give the member's offset.
@@ -53,21 +47,20 @@ template <class Entry>
 void pGrowTable(Array<Entry>& table, const Entry* entries, uint32_t n) {
     uint32_t top = 0;
     for (uint32_t i = 0; i < n; ++i) {
-        MSG_CHANNEL_CHECK(entries[i].n != 0, 226);
-        MSG_CHANNEL_CHECK(entries[i].definition != nullptr, 226);
+        ASSERTMSG(entries[i].n != 0, "MsgChannel: entry without fields");
+        ASSERTMSG(entries[i].definition != nullptr, "MsgChannel: entry without fields");
         if (entries[i].definition[0] > top)
             top = entries[i].definition[0];
     }
     table.GrowCount(top + 1, true);  // no-op when the table is already long enough
 }
 
-}  // namespace IMsgChannel
+}  // namespace
 
-using namespace IMsgChannel;
 
 uint32_t MsgDefValidate(const MsgDef* def, uint32_t n, uint32_t limit) {
-    MSG_CHANNEL_CHECK(n != 0, 107);
-    MSG_CHANNEL_CHECK(def != nullptr, 108);
+    ASSERTMSG(n != 0, "MsgChannel: definition without fields");
+    ASSERTMSG(def != nullptr, "MsgChannel: definition missing");
     uint32_t size = 4;
     uint32_t pendingBlock = 0;
     bool pendingOpen = false;
@@ -85,19 +78,19 @@ uint32_t MsgDefValidate(const MsgDef* def, uint32_t n, uint32_t limit) {
             case MSG_FIELD_U32X3: size += 12; break;
             case MSG_FIELD_INT:
             case MSG_FIELD_INT_ALT:
-                MSG_CHANNEL_CHECK(s >= 1 && s <= limit, 140);
-                MSG_CHANNEL_CHECK(s <= 4, 144);
+                ASSERTMSG(s >= 1 && s <= limit, "MsgChannel: integer size out of range");
+                ASSERTMSG(s <= 4, "MsgChannel: integer wider than 4 bytes");
                 size += 4;
                 break;
             case MSG_FIELD_BLOCK:
             case MSG_FIELD_BLOCK_ALT:
-                MSG_CHANNEL_CHECK(s >= 1 && s <= limit, 152);
+                ASSERTMSG(s >= 1 && s <= limit, "MsgChannel: block size out of range");
                 size += s;
                 break;
             case MSG_FIELD_COUNT: {
-                MSG_CHANNEL_CHECK(!pendingOpen, 159);
+                ASSERTMSG(!pendingOpen, "MsgChannel: count after an open count");
                 const uint64_t m = uint64_t(s) << shift;
-                MSG_CHANNEL_CHECK(m >= 1 && m <= limit, 161);
+                ASSERTMSG(m >= 1 && m <= limit, "MsgChannel: count maximum out of range");
                 size += 4;
                 pendingBlock = uint32_t(m);
                 pendingOpen = true;
@@ -106,35 +99,35 @@ uint32_t MsgDefValidate(const MsgDef* def, uint32_t n, uint32_t limit) {
             }
             case MSG_FIELD_VARBLOCK:
             case MSG_FIELD_VARBLOCK_ALT:
-                MSG_CHANNEL_CHECK(pendingOpen && pendingBlock <= limit, 170);
+                ASSERTMSG(pendingOpen && pendingBlock <= limit, "MsgChannel: variable block without its count");
                 size += pendingBlock;
                 pendingOpen = false;
                 closesBlock = true;
                 break;
             case MSG_FIELD_STRING:
-                MSG_CHANNEL_CHECK(s >= 1 && s <= limit / 2, 178);
-                MSG_CHANNEL_CHECK((s & 1) == 0, 179);
-                MSG_CHANNEL_CHECK((1u << shift) == 2, 180);
+                ASSERTMSG(s >= 1 && s <= limit / 2, "MsgChannel: string maximum out of range");
+                ASSERTMSG((s & 1) == 0, "MsgChannel: odd string maximum");
+                ASSERTMSG((1u << shift) == 2, "MsgChannel: string element not 2 bytes");
                 size += 2 * s;
                 break;
             case MSG_FIELD_GROUP:
-                MSG_CHANNEL_CHECK(repeatAt == 0, 187);
-                MSG_CHANNEL_CHECK(s >= 1 && s <= MSG_MAX_GROUP, 190);
+                ASSERTMSG(repeatAt == 0, "MsgChannel: second repeated group");
+                ASSERTMSG(s >= 1 && s <= MSG_MAX_GROUP, "MsgChannel: repeat maximum out of range");
                 size += 4;
                 repeatAt = size;
                 repeatMax = s;
                 break;
-            default: MSG_CHANNEL_CHECK(type <= MSG_FIELD_GROUP, 199);
+            default: ASSERTMSG(type <= MSG_FIELD_GROUP, "MsgChannel: unknown field type");
         }
         if (!closesBlock)
-            MSG_CHANNEL_CHECK(!pendingOpen, 203);
+            ASSERTMSG(!pendingOpen, "MsgChannel: count not followed by its block");
     }
     if (repeatAt) {
         const uint32_t e = size - repeatAt;
-        MSG_CHANNEL_CHECK(e != 0, 211);
+        ASSERTMSG(e != 0, "MsgChannel: empty repeated group");
         size += e * repeatMax;
     }
-    MSG_CHANNEL_CHECK(!pendingOpen, 216);
+    ASSERTMSG(!pendingOpen, "MsgChannel: count at the end");
     return size;
 }
 
@@ -151,7 +144,7 @@ void MsgChannelRegister(uint32_t id, uint32_t variant, const MsgSendEntry* send,
         r.protocols.InsertTail(p);
     }
     // Tables may only grow while no connection holds the protocol.
-    MSG_CHANNEL_CHECK(p->RefCount() == 1, 326);
+    ASSERTMSG(p->RefCount() == 1, "MsgChannel: protocol in use");
 
     const bool wide = (id & 0x80) != 0;
     if (nSend) {
@@ -159,24 +152,23 @@ void MsgChannelRegister(uint32_t id, uint32_t variant, const MsgSendEntry* send,
         const uint32_t limit = variant == 0 ? (wide ? 4096 : 512) : 4096;
         for (uint32_t i = 0; i < nSend; ++i) {
             MsgSendEntry& slot = p->send[send[i].definition[0]];
-            MSG_CHANNEL_CHECK(slot.definition == nullptr, 251);
+            ASSERTMSG(slot.definition == nullptr, "MsgChannel: send code registered twice");
             slot = send[i];
-            MSG_CHANNEL_CHECK(MsgDefValidate(send[i].definition, send[i].n, limit) <= MSG_MAX_UNPACKED,
-                              255);
+            ASSERTMSG(MsgDefValidate(send[i].definition, send[i].n, limit) <= MSG_MAX_UNPACKED, "MsgChannel: outgoing message too large");
         }
     }
     if (nRecv) {
         pGrowTable(p->recv, recv, nRecv);
         const uint32_t limit = variant == 0 ? 4096 : (wide ? 4096 : 512);
         for (uint32_t i = 0; i < nRecv; ++i) {
-            MSG_CHANNEL_CHECK(recv[i].handler != nullptr, 275);
+            ASSERTMSG(recv[i].handler != nullptr, "MsgChannel: handler missing");
             MsgRecvEntry& slot = p->recv[recv[i].definition[0]];
-            MSG_CHANNEL_CHECK(slot.definition == nullptr, 279);
+            ASSERTMSG(slot.definition == nullptr, "MsgChannel: receive code registered twice");
             slot = recv[i];
             const uint32_t size = MsgDefValidate(recv[i].definition, recv[i].n, limit);
             if (size > p->largestIncoming)
                 p->largestIncoming = size;
-            MSG_CHANNEL_CHECK(size <= MSG_MAX_UNPACKED, 286);
+            ASSERTMSG(size <= MSG_MAX_UNPACKED, "MsgChannel: incoming message too large");
         }
     }
 }
@@ -209,9 +201,9 @@ void MsgChannelRelease(MsgProtocol* protocol) {
 }
 
 const MsgSendEntry* MsgChannelGetSendDef(MsgProtocol* protocol, uint32_t code) {
-    MSG_CHANNEL_CHECK(code < protocol->send.Count(), 392);
+    ASSERTMSG(code < protocol->send.Count(), "MsgChannel: send code beyond the table");
     const MsgSendEntry* e = &protocol->send[code];
-    MSG_CHANNEL_CHECK(e->definition != nullptr, 396);
+    ASSERTMSG(e->definition != nullptr, "MsgChannel: send code without a definition");
     return e;
 }
 

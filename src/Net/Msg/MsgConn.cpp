@@ -10,6 +10,7 @@
 #include "Net/Msg/Msg.h"
 
 #include "Base/rtl/BigNum.h"
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
@@ -23,7 +24,7 @@
 #include <limits>
 #include <new>
 
-namespace IMsgConn {
+namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr uint32_t kPerfOverhead = 52;
@@ -32,7 +33,7 @@ constexpr uint32_t kRecordKeyReply = 1;
 constexpr uint32_t kRecordRefusal = 2;
 constexpr uint32_t kKeyReplyLength = 22;
 
-}  // namespace IMsgConn
+}  // namespace
 
 struct MsgConn {
     CMsgTransport* socket = nullptr;
@@ -46,7 +47,7 @@ struct MsgConn {
     uint32_t repeatFirst = 0;
     uint32_t repeatsLeft = 0;
     uint32_t fieldDone = 0;
-    uint32_t fieldLength = IMsgConn::kNone;
+    uint32_t fieldLength = kNone;
     uint32_t blockLength = 0;     // bytes of the variable block announced by its count
     uint32_t blockReserved = 0;   // bytes the packed form reserves for it
     uint32_t recvEnabled = 1;
@@ -74,23 +75,13 @@ struct MsgFlushList {
     uint32_t period = 0;
 };
 
-namespace IMsgConn {
-
-uint32_t pGetU32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void pPutU32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
+namespace {
 
 [[noreturn]] void pDefErr(uint32_t code) {
     static char s_text[32];
     StrPrintfA(s_text, sizeof(s_text), "MsgDefErr: %u", code);
-    EdAssertFailed(s_text, "MsgConn", 156);
+    ASSERTMSG(false, s_text);
+    __builtin_unreachable();
 }
 
 uint32_t pNow() {
@@ -101,7 +92,7 @@ uint32_t pNow() {
 
 void pFlush(MsgConn* c) {
     MsgPacingRecord(&c->pacing, pNow());
-    if (c->state != MSG_CONN_READY) EdAssertFailed("state == 2", "MsgConn", 175);
+    ASSERTMSG(c->state == MSG_CONN_READY, "MsgConn: flush before the key exchange");
     const uint32_t n = c->sendCount;
     if (!n)
         return;
@@ -141,7 +132,7 @@ struct ConnSink {
 template <class Sink>
 void pPutLe(Sink& sink, uint32_t v, uint32_t bytes) {
     uint8_t b[4];
-    pPutU32(b, v);
+    ByteStore32(b, v);
     sink.Put(b, bytes);
 }
 
@@ -207,7 +198,7 @@ uint32_t pWalkWords(const MsgSendEntry* e, const uintptr_t* words, uint32_t coun
             case MSG_FIELD_COUNT: {
                 need(1);
                 const uintptr_t v = words[w++];
-                if (v > s) EdAssertFailed("count <= max", "MsgConn", 1152);
+                ASSERTMSG(v <= s, "MsgConn: count above its maximum");
                 pPutLe(sink, uint32_t(v), 2);
                 blockLength = uint32_t(v) << MsgFieldShift(d);
                 break;
@@ -236,7 +227,7 @@ uint32_t pWalkWords(const MsgSendEntry* e, const uintptr_t* words, uint32_t coun
             case MSG_FIELD_GROUP: {
                 need(1);
                 const uintptr_t v = words[w++];
-                if (v > s) EdAssertFailed("repeat <= max", "MsgConn", 1181);
+                ASSERTMSG(v <= s, "MsgConn: repeat count above its maximum");
                 pPutLe(sink, uint32_t(v), 1);
                 if (!v) {
                     i = e->n;
@@ -247,7 +238,7 @@ uint32_t pWalkWords(const MsgSendEntry* e, const uintptr_t* words, uint32_t coun
                 groupLeft = uint32_t(v);
                 break;
             }
-            default: EdAssertFailed("field type <= 12", "MsgConn", 1193);
+            default: ASSERTMSG(false, "MsgConn: unknown field type");
         }
         ++i;
     }
@@ -309,8 +300,8 @@ uint32_t pWalkPacked(const MsgSendEntry* e, const uint8_t* p, uint32_t size, Sin
                 break;
             case MSG_FIELD_COUNT: {
                 need(4);
-                const uint32_t v = pGetU32(p + pos);
-                if (v > s) EdAssertFailed("count <= max", "MsgConn", 1309);
+                const uint32_t v = ByteLoad32(p + pos);
+                ASSERTMSG(v <= s, "MsgConn: count above its maximum");
                 pPutLe(sink, v, 2);
                 pos += 4;
                 blockLength = v << MsgFieldShift(d);
@@ -335,8 +326,8 @@ uint32_t pWalkPacked(const MsgSendEntry* e, const uint8_t* p, uint32_t size, Sin
             }
             case MSG_FIELD_GROUP: {
                 need(4);
-                const uint32_t v = pGetU32(p + pos);
-                if (v > s) EdAssertFailed("repeat <= max", "MsgConn", 1342);
+                const uint32_t v = ByteLoad32(p + pos);
+                ASSERTMSG(v <= s, "MsgConn: repeat count above its maximum");
                 pPutLe(sink, v, 1);
                 pos += 4;
                 if (!v) {
@@ -351,7 +342,7 @@ uint32_t pWalkPacked(const MsgSendEntry* e, const uint8_t* p, uint32_t size, Sin
                 groupStart = pos;
                 break;
             }
-            default: EdAssertFailed("field type <= 12", "MsgConn", 1193);
+            default: ASSERTMSG(false, "MsgConn: unknown field type");
         }
         ++i;
     }
@@ -390,7 +381,7 @@ uint32_t pDispatchRecord(MsgConn* c, void* owner) {
         }
         case kRecordRefusal:
             if (length >= 6)
-                c->callback(owner, pGetU32(r + 2));
+                c->callback(owner, ByteLoad32(r + 2));
             return pFailRecord(c, "refused");
         default: return pFailRecord(c, "unexpected record");
     }
@@ -444,7 +435,7 @@ uint32_t pReadWord(MsgByteReader* r, uint32_t bits, uint32_t* value) {
     uint8_t b[4];
     if (!MsgByteReaderRead(r, bits, bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1, b, 4))
         return 0;
-    *value = pGetU32(b);
+    *value = ByteLoad32(b);
     return 1;
 }
 
@@ -481,13 +472,13 @@ uint32_t pParse(MsgConn* c, void* owner) {
             const MsgRecvEntry* e = MsgChannelGetRecvDef(c->protocol, code);
             if (!e)
                 return pFailParse(c, "unknown message code", code);
-            if (c->fieldDone) EdAssertFailed("fieldDone == 0", "MsgConn", 251);
-            if (c->repeatsLeft) EdAssertFailed("repeatsLeft == 0", "MsgConn", 252);
-            if (c->fieldLength != kNone) EdAssertFailed("fieldLength cleared", "MsgConn", 253);
+            ASSERTMSG(c->fieldDone == 0, "MsgConn: field state left over");
+            ASSERTMSG(c->repeatsLeft == 0, "MsgConn: field state left over");
+            ASSERTMSG(c->fieldLength == kNone, "MsgConn: field state left over");
             c->entry = e;
             c->desc = 1;
             c->repeatFirst = 0;
-            pPutU32(c->message, code);
+            ByteStore32(c->message, code);
             c->outCursor = c->message + 4;
         }
         const MsgRecvEntry* e = c->entry;
@@ -522,7 +513,7 @@ uint32_t pParse(MsgConn* c, void* owner) {
                     uint32_t v;
                     if (!pReadWord(r, 8 * s, &v))
                         return 1;
-                    pPutU32(c->outCursor, v);
+                    ByteStore32(c->outCursor, v);
                     c->outCursor += 4;
                     break;
                 }
@@ -537,7 +528,7 @@ uint32_t pParse(MsgConn* c, void* owner) {
                         return 1;
                     if (v > s)
                         return pFailParse(c, "count above its maximum", v);
-                    pPutU32(c->outCursor, v);
+                    ByteStore32(c->outCursor, v);
                     c->outCursor += 4;
                     c->blockLength = v << MsgFieldShift(d);
                     c->blockReserved = s << MsgFieldShift(d);
@@ -560,7 +551,7 @@ uint32_t pParse(MsgConn* c, void* owner) {
                     }
                     if (!pCopy(c, c->fieldLength))
                         return 1;
-                    if (2 * s - c->fieldLength < 2) EdAssertFailed("room for terminator", "MsgConn", 396);
+                    ASSERTMSG(2 * s - c->fieldLength >= 2, "MsgConn: no room for the terminator");
                     c->outCursor[0] = 0;
                     c->outCursor[1] = 0;
                     c->outCursor += 2 * s - c->fieldLength;
@@ -572,7 +563,7 @@ uint32_t pParse(MsgConn* c, void* owner) {
                         return 1;
                     if (v > s)
                         return pFailParse(c, "repeat count above its maximum", v);
-                    pPutU32(c->outCursor, v);
+                    ByteStore32(c->outCursor, v);
                     c->outCursor += 4;
                     if (!v) {
                         ended = true;
@@ -582,7 +573,7 @@ uint32_t pParse(MsgConn* c, void* owner) {
                     c->repeatsLeft = v;
                     break;
                 }
-                default: EdAssertFailed("field type <= 12", "MsgConn", 455);
+                default: ASSERTMSG(false, "MsgConn: unknown field type");
             }
             c->fieldDone = 0;
             c->fieldLength = kNone;
@@ -599,13 +590,11 @@ uint32_t pParse(MsgConn* c, void* owner) {
     }
 }
 
-}  // namespace IMsgConn
-
-using namespace IMsgConn;
+}  // namespace
 
 // ---- Key exchange settings -----------------------------------------------------
 
-namespace IMsgConn {
+namespace {
 
 // The built-in group (a 512-bit safe prime, generator 2) and server value.
 const MsgKeySettings kDefaultKeys = {
@@ -628,11 +617,11 @@ KeyBlock& pKeyBlock() {
     return s_block;
 }
 
-}  // namespace IMsgConn
+}  // namespace
 
 void MsgKeyBlockBuild(const MsgKeySettings* settings, uint8_t* block) {
-    pPutU32(block, MSG_KEY_BLOCK_FORMAT);
-    pPutU32(block + 4, settings->generator);
+    ByteStore32(block, MSG_KEY_BLOCK_FORMAT);
+    ByteStore32(block + 4, settings->generator);
     MemCopy(block + 8, settings->prime, 64);
     MemCopy(block + 72, settings->serverPublic, 64);
 }
@@ -674,8 +663,8 @@ MsgConn* MsgConnConnect(CMsgTransport* socket, uint32_t protocolId, MsgConnProc 
     }
 
     CBigNum K, A;
-    if (blockSize == MSG_KEY_BLOCK_SIZE && block && pGetU32(block) == MSG_KEY_BLOCK_FORMAT) {
-        CBigNum g(pGetU32(block + 4));
+    if (blockSize == MSG_KEY_BLOCK_SIZE && block && ByteLoad32(block) == MSG_KEY_BLOCK_FORMAT) {
+        CBigNum g(ByteLoad32(block + 4));
         CBigNum p(64, block + 8);
         CBigNum S(64, block + 72);
         CBigNum source(MSG_KEY_BYTES, c->keyMaterial);
@@ -692,7 +681,7 @@ MsgConn* MsgConnConnect(CMsgTransport* socket, uint32_t protocolId, MsgConnProc 
     if (socket) {
         uint32_t aSize = 0;
         const uint8_t* aBytes = A.GetBytes(&aSize);
-        if (aSize > 64) EdAssertFailed("key record <= 64 bytes", "MsgConn", 626);
+        ASSERTMSG(aSize <= 64, "MsgConn: key record over 64 bytes");
         uint8_t record[66];
         record[0] = 0;
         record[1] = uint8_t(aSize + 2);
@@ -732,9 +721,9 @@ uint32_t MsgConnReceive(MsgConn* c, const uint8_t* data, uint32_t size, void* ow
 }
 
 uint32_t MsgConnSendWords(MsgConn* c, const uintptr_t* words, uint32_t count) {
-    if (!c) EdAssertFailed("conn", "MsgConn", 1068);
-    if (!words) EdAssertFailed("words", "MsgConn", 1069);
-    if (!count) EdAssertFailed("count", "MsgConn", 1070);
+    ASSERTMSG(c, "MsgConn: no connection");
+    ASSERTMSG(words, "MsgConn: no message words");
+    ASSERTMSG(count, "MsgConn: no message words");
     if (c->state != MSG_CONN_READY || !c->sendEnabled)
         return MSG_SEND_OK;
     const MsgSendEntry* e = MsgChannelGetSendDef(c->protocol, uint32_t(words[0]));
@@ -748,13 +737,13 @@ uint32_t MsgConnSendWords(MsgConn* c, const uintptr_t* words, uint32_t count) {
 }
 
 uint32_t MsgConnSendPacked(MsgConn* c, uint32_t size, const void* message) {
-    if (!c) EdAssertFailed("conn", "MsgConn", 1208);
-    if (!message) EdAssertFailed("message", "MsgConn", 1209);
-    if (size < 4) EdAssertFailed("size >= 4", "MsgConn", 1210);
+    ASSERTMSG(c, "MsgConn: no connection");
+    ASSERTMSG(message, "MsgConn: no message");
+    ASSERTMSG(size >= 4, "MsgConn: message shorter than its code");
     if (c->state != MSG_CONN_READY || !c->sendEnabled)
         return MSG_SEND_OK;
     const uint8_t* p = static_cast<const uint8_t*>(message);
-    const MsgSendEntry* e = MsgChannelGetSendDef(c->protocol, pGetU32(p));
+    const MsgSendEntry* e = MsgChannelGetSendDef(c->protocol, ByteLoad32(p));
     CheckSink check;
     if (!pWalkPacked(e, p, size, check))
         return MSG_SEND_REJECTED;
@@ -776,7 +765,7 @@ void MsgConnSetFlushList(MsgConn* c, MsgFlushList* list) {
 }
 
 void MsgConnSetPacing(MsgConn* c, uint32_t periodMs, uint32_t maxFlushes) {
-    if (!periodMs) EdAssertFailed("periodMs != 0", "MsgConn", 1015);
+    ASSERTMSG(periodMs != 0, "MsgConn: pacing period of 0");
     MsgPacingSet(&c->pacing, periodMs, maxFlushes);
 }
 

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <mutex>
 
-namespace IMsgPerf {
+namespace {
 
 constexpr uint32_t kSlots = 8;
 constexpr uint32_t kWindowMs = 4097;
@@ -34,9 +34,8 @@ Perf& pGet() {
     return s_perf;
 }
 
-}  // namespace IMsgPerf
+}  // namespace
 
-using namespace IMsgPerf;
 
 void MsgPerfAddAt(uint32_t direction, uint32_t bytes, uint32_t now) {
     ASSERT(direction < 2);
@@ -57,7 +56,7 @@ void MsgPerfAddAt(uint32_t direction, uint32_t bytes, uint32_t now) {
 }
 
 uint32_t MsgPerfGetRateAt(uint32_t direction, uint32_t now) {
-    if (direction >= 2) EdAssertFailed("direction < 2", "MsgPerf", 90);
+    ASSERTMSG(direction < 2, "MsgPerf: unknown direction");
     Perf& perf = pGet();
     std::lock_guard<std::mutex> guard(perf.lock);
     Ring& ring = perf.rings[direction];

@@ -6,7 +6,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Prop.h"
 
-namespace IMsgProp {
+namespace {
 
 using Table = Array<MsgConn*>;
 
@@ -26,12 +26,12 @@ struct Registrar {
 };
 const Registrar s_registrar;
 
-}  // namespace IMsgProp
+}  // namespace
 
 void MsgPropClear(MsgConn* conn, uint32_t index) {
-    auto* table = static_cast<IMsgProp::Table*>(PropGet(PROP_SLOT_MSG));
-    if (!table) EdAssertFailed("table", "MsgProp", 58);
+    auto* table = static_cast<Table*>(PropGet(PROP_SLOT_MSG));
+    ASSERTMSG(table, "MsgProp: no connection table");
     MsgConn*& entry = (*table)[index];
-    if (entry != conn) EdAssertFailed("entry == conn", "MsgProp", 60);
+    ASSERTMSG(entry == conn, "MsgProp: entry holds another connection");
     entry = nullptr;
 }

@@ -3,10 +3,11 @@
 
 #include "Net/Msg/MsgUtil.h"
 
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 
-namespace IMsgUtil {
+namespace {
 
 inline uint32_t Rotl(uint32_t v, uint32_t n) { return (v << n) | (v >> (32 - n)); }
 
@@ -21,9 +22,7 @@ inline void Step(uint32_t v, uint32_t& w, uint32_t x, uint32_t y, uint32_t& z, u
     w = Rotl(w, 30);
 }
 
-}  // namespace IMsgUtil
-
-using namespace IMsgUtil;
+}  // namespace
 
 void MsgRc4Init(MsgRc4* cipher, const uint8_t* key, uint32_t keyLength) {
     if (keyLength > 20) {
@@ -35,27 +34,22 @@ void MsgRc4Init(MsgRc4* cipher, const uint8_t* key, uint32_t keyLength) {
         MemCopy(bytes, key, keyLength);
     uint32_t m[5];
     for (uint32_t i = 0; i < 5; ++i)
-        m[i] = uint32_t(bytes[4 * i]) | (uint32_t(bytes[4 * i + 1]) << 8) |
-               (uint32_t(bytes[4 * i + 2]) << 16) | (uint32_t(bytes[4 * i + 3]) << 24);
+        m[i] = ByteLoad32(bytes + 4 * i);
     uint32_t a = 0x67452301u, b = 0xEFCDAB89u, c = 0x98BADCFEu, d = 0x10325476u, e = 0xC3D2E1F0u;
     const uint32_t k1 = 0x5A827999u, k2 = 0x6ED9EBA1u;
     Step<F1>(a, b, c, d, e, m[0], k1);
     Step<F1>(e, a, b, c, d, m[1], k1);
     Step<F1>(d, e, a, b, c, m[2], k1);
-    Step<F2>(c, d, e, a, b, m[3], k2);
-    Step<F2>(b, c, d, e, a, m[4], k2);
+    Step<F2>(a, b, c, d, e, m[3], k2);
+    Step<F2>(e, a, b, c, d, m[4], k2);
     m[0] += a;
     m[1] += b;
     m[2] += c;
     m[3] += d;
     m[4] += e;
     uint8_t mixed[20];
-    for (uint32_t i = 0; i < 5; ++i) {
-        mixed[4 * i] = uint8_t(m[i]);
-        mixed[4 * i + 1] = uint8_t(m[i] >> 8);
-        mixed[4 * i + 2] = uint8_t(m[i] >> 16);
-        mixed[4 * i + 3] = uint8_t(m[i] >> 24);
-    }
+    for (uint32_t i = 0; i < 5; ++i)
+        ByteStore32(mixed + 4 * i, m[i]);
     CptRc4Init(cipher, 20, mixed);
 }
 
@@ -66,9 +60,7 @@ void MsgRc4Crypt(MsgRc4* cipher, uint32_t size, const uint8_t* in, uint8_t* out)
 
 void MsgKeyXor(uint8_t* out, uint32_t outSize, const uint8_t* in1, uint32_t in1Size,
                const uint8_t* in2, uint32_t in2Size) {
-    if (outSize != 20) EdAssertFailed("outSize == 20", "MsgConn", 586);
-    if (in1Size != 20) EdAssertFailed("in1Size == 20", "MsgConn", 587);
-    if (in2Size != 20) EdAssertFailed("in2Size == 20", "MsgConn", 588);
+    ASSERTMSG(outSize == 20 && in1Size == 20 && in2Size == 20, "MsgKeyXor: key material must be 20 bytes");
     for (uint32_t i = 0; i < 20; ++i)
         out[i] = in1[i] ^ in2[i];
 }

@@ -9,7 +9,7 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 
-namespace ITvkEncrypt {
+namespace {
 
 constexpr uint32_t kHashBytes = 20;
 
@@ -39,9 +39,8 @@ void pSha1(const uint8_t* const* parts, const uint32_t* sizes, uint32_t count, u
             out[4 * w + b] = d[4 * w + 3 - b];
 }
 
-}  // namespace ITvkEncrypt
+}  // namespace
 
-using namespace ITvkEncrypt;
 
 void TvkSetPublicKey(const TvkPublicKey* key) {
     pKey() = key ? *key : kDefaultKey;
@@ -66,7 +65,7 @@ void TvkMgf1Xor(const uint8_t* seed, uint32_t seedLength, uint8_t* out, uint32_t
 }
 
 void TvkOaepEncode(uint32_t k, const uint8_t* m, uint32_t mLen, uint8_t* em) {
-    if (mLen + 2 * kHashBytes + 2 > k) EdAssertFailed("mLen <= k - 42", "TvkEncrypt", 224);
+    ASSERTMSG(mLen + 2 * kHashBytes + 2 <= k, "TvkEncrypt: text too long for the key");
     MemZero(em, k);
     uint8_t* seed = em + 1;
     uint8_t* db = em + 1 + kHashBytes;
@@ -97,7 +96,7 @@ uint32_t TvkEncryptCredentials(uint32_t outCapacity, uint8_t* out, const char16_
     CBigNum e(3, key.exponent);
     uint32_t k = 0;
     n.GetBytes(&k);
-    if (outCapacity < k) EdAssertFailed("outCapacity >= length", "TvkEncrypt", 289);
+    ASSERTMSG(outCapacity >= k, "TvkEncrypt: output smaller than the key");
 
     Array<uint8_t> em(k);
     TvkOaepEncode(k, reinterpret_cast<const uint8_t*>(utf8.Data()), mLen, em.Data());

@@ -17,7 +17,7 @@
 #include "client/core/Param.h"
 #include "platform/CritSect.h"
 
-namespace IGcConn {
+namespace {
 
 // The records link by member offsets; their reference-counted base makes the
 // type non-standard-layout, which the compilers handled here lay out plainly.
@@ -149,7 +149,7 @@ void pLookupDone(uint32_t user, const char16_t*, uint32_t count, const ExeAddr* 
 
 void pStartLookup(uint32_t selector) {
     State& s = pS();
-    if (selector != 0) EdAssertFailed("selector == 0", "GcConn", 375);
+    ASSERTMSG(selector == 0, "GcConn: unknown selector");
     if (s.lookupBits & (1u << selector)) return;
     s.lookupBits |= 1u << selector;
     char16_t name[DNS_HOST_NAME_CHARS];
@@ -171,9 +171,8 @@ void pCloseRecord(GcConnRecord* r) {
     }
 }
 
-}  // namespace IGcConn
+}  // namespace
 
-using namespace IGcConn;
 
 GcConnRecord::GcConnRecord() = default;
 
@@ -316,7 +315,7 @@ void GcConnWaitIdle() {
     State& s = pS();
     {
         CCritSectLock hold(s.lock);
-        if (s.context) EdAssertFailed("context == 0", "GcConn", 441);
+        ASSERTMSG(!s.context, "GcConn: context already started");
     }
     while (s.live.Get() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
@@ -391,7 +390,7 @@ uint32_t GcConnSocketProc(ExeSocket* socket, uint32_t event, void* data, uintptr
 
 // ---- GcSrv -----------------------------------------------------------------------
 
-namespace IGcSrv {
+namespace {
 
 struct Record {
     uint32_t id = 0;
@@ -439,23 +438,23 @@ void pDestroy(SrvState& s, Record* r) {
 }
 
 void pCheckKind(uint32_t kind) {
-    if (kind != GC_KIND_GAME && kind != GC_KIND_AUTH) EdAssertFailed("kind", "GcSrv", 71);
+    ASSERTMSG(kind == GC_KIND_GAME || kind == GC_KIND_AUTH, "GcSrv: unknown server kind");
 }
 
-}  // namespace IGcSrv
+}  // namespace
 
 void GcSrvSetKindProc(uint32_t kind, GcServerProc proc) {
-    IGcSrv::pCheckKind(kind);
-    IGcSrv::pSrv().procs[kind] = proc;
+    pCheckKind(kind);
+    pSrv().procs[kind] = proc;
 }
 
 void GcSrvSetRunRequests(void (*proc)()) {
-    IGcSrv::pSrv().runRequests = proc;
+    pSrv().runRequests = proc;
 }
 
 GcServerProc GcSrvGetKindProc(uint32_t kind) {
-    IGcSrv::pCheckKind(kind);
-    return IGcSrv::pSrv().procs[kind];
+    pCheckKind(kind);
+    return pSrv().procs[kind];
 }
 
 void GcSrvRegister() {
@@ -467,7 +466,6 @@ void GcSrvUnregister() {
 }
 
 void GcSrvOnPosted(const EvtDispatchInfo* info, const void* data) {
-    using namespace IGcSrv;
     if (info->size < 12) return;
     const uint8_t* p = static_cast<const uint8_t*>(data);
     uint32_t words[3];
@@ -475,7 +473,7 @@ void GcSrvOnPosted(const EvtDispatchInfo* info, const void* data) {
     const uint32_t code = words[0], source = words[1], n = words[2];
     if (code < GC_POST_CONNECT_FAILED || code > GC_POST_LOOKUP_DONE || n > info->size - 12) return;
     const uint8_t* payload = p + 12;
-    IGcSrv::SrvState& s = IGcSrv::pSrv();
+     SrvState& s =  pSrv();
     switch (code) {
         case GC_POST_CONNECT_FAILED: {
             uint32_t kind = 0;
@@ -529,17 +527,17 @@ void GcSrvOnPosted(const EvtDispatchInfo* info, const void* data) {
 }
 
 void GcSrvCloseAll() {
-    IGcSrv::SrvState& s = IGcSrv::pSrv();
-    for (IGcSrv::Record* r = s.all.Head(); r; r = s.all.Next(r)) IGcSrv::pShut(r);
+     SrvState& s =  pSrv();
+    for ( Record* r = s.all.Head(); r; r = s.all.Next(r))  pShut(r);
 }
 
 void GcSrvDestroyAll() {
-    IGcSrv::SrvState& s = IGcSrv::pSrv();
-    while (IGcSrv::Record* r = s.all.Head()) IGcSrv::pDestroy(s, r);
+     SrvState& s =  pSrv();
+    while ( Record* r = s.all.Head())  pDestroy(s, r);
 }
 
 uint32_t GcSrvCount() {
-    return IGcSrv::pSrv().all.Count();
+    return pSrv().all.Count();
 }
 
 // ---- Message connections over a server socket ---------------------------------

@@ -33,29 +33,29 @@ TEST(MsgDefValidateDeathTest, RuleViolationsAreFatal) {
     struct Case {
         std::vector<MsgDef> def;
         uint32_t limit;
-        const char* line;
+        const char* message;
     };
     const Case cases[] = {
-        {{1, F(13, 4)}, 512, "199"},
-        {{1, F(4, 5)}, 512, "144"},
-        {{1, F(4, 0)}, 512, "140"},
-        {{1, F(5, 513)}, 512, "152"},
-        {{1, F(11, 129, 2), F(6, 0)}, 512, "161"},
-        {{1, F(11, 4), F(0, 4)}, 512, "203"},
-        {{1, F(11, 4)}, 512, "216"},
-        {{1, F(11, 4), F(11, 4), F(6, 0)}, 512, "159"},
-        {{1, F(6, 0)}, 512, "170"},
-        {{1, F(7, 7, 1)}, 512, "179"},
-        {{1, F(7, 8, 0)}, 512, "180"},
-        {{1, F(7, 258, 1)}, 512, "178"},
-        {{1, F(12, 2), F(0, 4), F(12, 2), F(0, 4)}, 512, "187"},
-        {{1, F(12, 129), F(0, 4)}, 512, "190"},
-        {{1, F(12, 3)}, 512, "211"},
+        {{1, F(13, 4)}, 512, "unknown field type"},
+        {{1, F(4, 5)}, 512, "integer wider than 4 bytes"},
+        {{1, F(4, 0)}, 512, "integer size out of range"},
+        {{1, F(5, 513)}, 512, "block size out of range"},
+        {{1, F(11, 129, 2), F(6, 0)}, 512, "count maximum out of range"},
+        {{1, F(11, 4), F(0, 4)}, 512, "count not followed by its block"},
+        {{1, F(11, 4)}, 512, "count at the end"},
+        {{1, F(11, 4), F(11, 4), F(6, 0)}, 512, "count after an open count"},
+        {{1, F(6, 0)}, 512, "variable block without its count"},
+        {{1, F(7, 7, 1)}, 512, "odd string maximum"},
+        {{1, F(7, 8, 0)}, 512, "string element not 2 bytes"},
+        {{1, F(7, 258, 1)}, 512, "string maximum out of range"},
+        {{1, F(12, 2), F(0, 4), F(12, 2), F(0, 4)}, 512, "second repeated group"},
+        {{1, F(12, 129), F(0, 4)}, 512, "repeat maximum out of range"},
+        {{1, F(12, 3)}, 512, "empty repeated group"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(c.message);
         EXPECT_EXIT(MsgDefValidate(c.def.data(), uint32_t(c.def.size()), c.limit),
-                    testing::ExitedWithCode(1), std::string("MsgChannel.*") + c.line);
+                    testing::ExitedWithCode(1), std::string("MsgChannel: ") + c.message);
     }
     // The receive limit allows what the send limit refuses.
     const MsgDef big[] = {1, F(7, 2048, 1)};
@@ -126,17 +126,17 @@ TEST(MsgChannelDeathTest, RegistrationErrorsAreFatal) {
     static const MsgDef sLong[] = {2, F(7, 258, 1)};
     static const MsgSendEntry twice[] = {{s1, 1}, {s1, 1}};
     EXPECT_EXIT(MsgChannelRegister(41, 0, twice, 2, nullptr, 0), testing::ExitedWithCode(1),
-                "MsgChannel.*251");
+                "MsgChannel: send code registered twice");
     // 257 characters and more are for receiving only.
     static const MsgSendEntry tooLong[] = {{sLong, 2}};
     EXPECT_EXIT(MsgChannelRegister(42, 0, tooLong, 1, nullptr, 0), testing::ExitedWithCode(1),
-                "MsgChannel.*178");
+                "MsgChannel: string maximum out of range");
     static const MsgRecvEntry noHandler[] = {{s1, 1, nullptr}};
     EXPECT_EXIT(MsgChannelRegister(43, 0, nullptr, 0, noHandler, 1), testing::ExitedWithCode(1),
-                "MsgChannel.*275");
+                "MsgChannel: handler missing");
     static const MsgSendEntry empty[] = {{s1, 0}};
     EXPECT_EXIT(MsgChannelRegister(44, 0, empty, 1, nullptr, 0), testing::ExitedWithCode(1),
-                "MsgChannel.*226");
+                "MsgChannel: entry without fields");
     // Growing a protocol that a connection holds.
     static const MsgSendEntry one[] = {{s1, 1}};
     MsgChannelRegister(45, 0, one, 1, nullptr, 0);
@@ -144,9 +144,9 @@ TEST(MsgChannelDeathTest, RegistrationErrorsAreFatal) {
     static const MsgDef s3[] = {3};
     static const MsgSendEntry other[] = {{s3, 1}};
     EXPECT_EXIT(MsgChannelRegister(45, 0, other, 1, nullptr, 0), testing::ExitedWithCode(1),
-                "MsgChannel.*326");
-    EXPECT_EXIT(MsgChannelGetSendDef(p, 0), testing::ExitedWithCode(1), "MsgChannel.*396");
-    EXPECT_EXIT(MsgChannelGetSendDef(p, 7), testing::ExitedWithCode(1), "MsgChannel.*392");
+                "MsgChannel: protocol in use");
+    EXPECT_EXIT(MsgChannelGetSendDef(p, 0), testing::ExitedWithCode(1), "MsgChannel: send code without a definition");
+    EXPECT_EXIT(MsgChannelGetSendDef(p, 7), testing::ExitedWithCode(1), "MsgChannel: send code beyond the table");
     MsgChannelRelease(p);
     MsgChannelUnregister(45, 0);
 }

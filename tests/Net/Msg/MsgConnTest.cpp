@@ -1,6 +1,5 @@
 #include "MsgTestProtocol.h"
 
-#include "Base/rtl/BigNum.h"
 #include "Base/rtl/Log.h"
 #include "FuzzSeed.h"
 
@@ -22,8 +21,12 @@ protected:
         TestCallbackCodes().clear();
         g_testHandlerResult = 1;
         g_testCallbackResult = 1;
-        server = std::make_unique<CTsMsgServer>(kTestProtocol, 2, kTestPrime, kTestServerSecret, 32);
-        MsgKeySettings keys = server->KeySettings();
+        server = NewServer();
+        MsgKeySettings keys{};
+        keys.generator = 2;
+        memcpy(keys.prime, kTestPrime, 64);
+        const Bytes pub = server->PublicValue();
+        memcpy(keys.serverPublic, pub.data(), 64);
         MsgKeyBlockBuild(&keys, block);
     }
     void TearDown() override {
@@ -31,12 +34,15 @@ protected:
             MsgConnDestroy(conn, 0, 0);
     }
 
+    static std::unique_ptr<CTsMsgServer> NewServer() {
+        return std::make_unique<CTsMsgServer>(TestPeerProtocol(), 2, kTestPrime, kTestServerSecret, 32);
+    }
     // A new connection whose key record the server has taken.
     void Connect() {
         if (conn)
             MsgConnDestroy(conn, 0, 0);
         transport.bytes.clear();
-        server = std::make_unique<CTsMsgServer>(kTestProtocol, 2, kTestPrime, kTestServerSecret, 32);
+        server = NewServer();
         conn = MsgConnConnect(&transport, kTestProtocol, TestCallback, MSG_KEY_BLOCK_SIZE, block, 20,
                               kTestSeed);
         ASSERT_NE(conn, nullptr);
@@ -95,21 +101,28 @@ TEST_F(MsgConnTest, KeyRecordCarriesPublicValueAndSecretGivesKey) {
     EXPECT_EQ((record.size() - 2) % 4, 0u);
     EXPECT_LE(record.size(), 66u);
 
-    // The client's exponent comes from the seed; the shared secret's low 20
-    // bytes are what the server's reply is masked with.
-    CBigNum source(20, kTestSeed), a, A, K, g(2), p(64, kTestPrime);
-    a.Random(512, source);
-    A.ModExp(g, a, p);
-    uint32_t aSize = 0;
-    const uint8_t* aBytes = A.GetBytes(&aSize);
-    EXPECT_EQ(Bytes(record.begin() + 2, record.end()), Bytes(aBytes, aBytes + aSize));
-    MsgKeySettings keys = server->KeySettings();
-    CBigNum S(64, keys.serverPublic);
-    K.ModExp(S, a, p);
-    uint32_t kSize = 0;
-    const uint8_t* kBytes = K.GetBytes(&kSize);
+    // Computed in Python from the described steps: a = the 512-bit random
+    // number drawn from the seed 01..14 as five little-endian limbs (per limb:
+    // x = limb, XOR 123459876 on the first pass, twice x = ((x * 48271 mod
+    // 2^32) + x // 44488) mod 2^31, halves of the two x joined), A = 2^a mod p,
+    // S = 2^secret mod p, K = S^a mod p (= A^secret mod p). The server's own
+    // arithmetic must arrive at the same K from the record.
+    const Bytes kExpectedA = {
+        0xCD, 0xA7, 0xDD, 0xA3, 0x26, 0x64, 0xFE, 0x4A, 0xCF, 0x52, 0x5E, 0x83, 0x05, 0x5F, 0xD1, 0xED,
+        0x35, 0x33, 0x38, 0xBE, 0x1A, 0x38, 0x7E, 0x62, 0x98, 0x3F, 0x03, 0xBA, 0xDA, 0xAB, 0x95, 0x12,
+        0xBB, 0xEF, 0x50, 0x67, 0x3B, 0x34, 0x05, 0x58, 0x69, 0x4F, 0xFB, 0x80, 0x79, 0x65, 0x7E, 0x99,
+        0x86, 0x84, 0x94, 0x0C, 0x2F, 0xC8, 0xB1, 0xD7, 0xFF, 0xCD, 0x38, 0xF2, 0x5F, 0x02, 0x06, 0x0E};
+    const Bytes kExpectedS = {
+        0x7E, 0x35, 0xE7, 0xF2, 0xD0, 0x70, 0x96, 0xB8, 0x52, 0x1C, 0x78, 0xBB, 0xD2, 0x16, 0xE4, 0xDE,
+        0x7F, 0x77, 0xBC, 0x54, 0xED, 0xA7, 0x58, 0x43, 0x00, 0x75, 0xFB, 0x42, 0xFF, 0x3B, 0xA7, 0x14,
+        0xA7, 0xED, 0xE0, 0x21, 0x40, 0xA6, 0x86, 0x73, 0x0F, 0x91, 0x86, 0x55, 0x31, 0x31, 0x3C, 0x21,
+        0x03, 0x26, 0x2D, 0x08, 0xED, 0xA0, 0x17, 0x51, 0x0B, 0xA8, 0x29, 0x5B, 0xD3, 0xA5, 0xF7, 0x97};
+    const Bytes kExpectedK20 = {0xDA, 0xCD, 0xE9, 0xDB, 0xFF, 0xAF, 0xA4, 0x05, 0x02, 0x39,
+                                0xAD, 0xCC, 0x72, 0x33, 0xD3, 0xB7, 0x8C, 0x8C, 0x98, 0x9A};
+    EXPECT_EQ(Bytes(record.begin() + 2, record.end()), kExpectedA);
+    EXPECT_EQ(server->PublicValue(), kExpectedS);
     ASSERT_TRUE(server->Receive(record.data(), uint32_t(record.size())));
-    EXPECT_EQ(Bytes(server->SharedLow(), server->SharedLow() + 20), Bytes(kBytes, kBytes + 20));
+    EXPECT_EQ(Bytes(server->SharedLow(), server->SharedLow() + 20), kExpectedK20);
 
     EXPECT_EQ(MsgConnGetState(conn), MSG_CONN_KEY_SENT);
     server->SendKeyReply(kTestRc4Key);
@@ -126,10 +139,9 @@ TEST_F(MsgConnTest, BothDirectionsStartTheKeystreamFromTheSameKey) {
     Bytes sent = transport.Take();
     ASSERT_EQ(sent.size(), kSendAllWire.size());
 
-    MsgRc4 cipher;
-    MsgRc4Init(&cipher, kTestRc4Key, 20);
-    uint8_t ks[2] = {0, 0};
-    MsgRc4Crypt(&cipher, 2, ks, ks);
+    // The first keystream bytes of the mixed key A0..B3 (the Python model of
+    // the key mixing and RC4 described at the keystream test of MsgUtil).
+    const uint8_t ks[2] = {0x56, 0xD3};
     EXPECT_EQ(sent[0] ^ kSendAllWire[0], ks[0]);
     EXPECT_EQ(sent[1] ^ kSendAllWire[1], ks[1]);
 
@@ -165,9 +177,9 @@ TEST_F(MsgConnTest, WordsAndPackedFormsGiveTheSameWire) {
     EXPECT_EQ(server->received[1], packed);
 
     // The exact wire bytes, checked on the plaintext the server decrypts.
-    std::vector<uint8_t> wire;
-    ASSERT_TRUE(TsMsgEncode(kSendAll, std::size(kSendAll), packed.data(), uint32_t(packed.size()), wire));
-    EXPECT_EQ(wire, kSendAllWire);
+    Bytes twice = kSendAllWire;
+    twice.insert(twice.end(), kSendAllWire.begin(), kSendAllWire.end());
+    EXPECT_EQ(server->plainIn, twice);
 }
 
 TEST_F(MsgConnTest, GroupCountZeroEndsTheMessage) {
@@ -283,9 +295,12 @@ TEST_F(MsgConnTest, AnyChunkingGivesTheSameMessages) {
     if (stream.size() > 22) {
         Bytes seed = {32};
         seed.resize(1 + stream.size() - 22);
-        MsgRc4 cipher;
-        MsgRc4Init(&cipher, kTestRc4Key, 20);
-        MsgRc4Crypt(&cipher, uint32_t(stream.size() - 22), stream.data() + 22, seed.data() + 1);
+        uint8_t mixed[20];
+        TsConnKeyMix(kTestRc4Key, 20, mixed);
+        TsRc4 cipher;
+        TsRc4Key(cipher, mixed, 20);
+        memcpy(seed.data() + 1, stream.data() + 22, stream.size() - 22);
+        TsRc4Run(cipher, seed.data() + 1, uint32_t(stream.size() - 22));
         FuzzSeedWrite("MsgConnReceiveFuzz", "messages", seed.data(), seed.size());
     }
     ASSERT_EQ(MsgConnReceive(conn, stream.data(), uint32_t(stream.size()), nullptr), 1u);
@@ -440,6 +455,8 @@ TEST(MsgConnOpenTest, BuiltInKeyBlockCanBeReplaced) {
     ASSERT_EQ(size, MSG_KEY_BLOCK_SIZE);
     EXPECT_EQ(block[0], 1);
     EXPECT_EQ(block[4], 2);
+    // The built-in group is the servers'.
+    EXPECT_EQ(Bytes(block + 8, block + 72), Bytes(kTsServerPrime, kTsServerPrime + 64));
     MsgKeySettings mine{};
     mine.generator = 5;
     mine.prime[0] = 0x17;

@@ -50,6 +50,29 @@ void TestProtocolRegister() {
     MsgChannelRegister(kTestProtocol, 0, send, 2, recv, 4);
 }
 
+const TsProtocol& TestPeerProtocol() {
+    using F = TsField;
+    static const TsProtocol s_protocol = {
+        // To the client.
+        {
+            {1, {{F::Value}, {F::Int, 2}, {F::Fixed, 3}, {F::Count, 4, 2}, {F::Bytes}, {F::Text, 8}}},
+            {2,
+             {{F::Value2}, {F::Value3}, {F::Int, 1}, {F::Int, 3}, {F::Count, 10}, {F::Bytes}, {F::Repeat, 3},
+              {F::Value}, {F::Text, 4}}},
+            {5, {}},
+            {6, {{F::Value}}},
+        },
+        // To the server.
+        {
+            {3,
+             {{F::Value}, {F::Int, 2}, {F::Text, 6}, {F::Count, 4}, {F::Bytes}, {F::Repeat, 2}, {F::Int, 1},
+              {F::Fixed, 2}}},
+            {9, {{F::Repeat, 8}, {F::Fixed, 500}}},
+        },
+    };
+    return s_protocol;
+}
+
 const uint8_t kTestPrime[64] = {
     0x77, 0xE7, 0x6A, 0x4C, 0xC2, 0x87, 0x37, 0xD8, 0x46, 0xEB, 0x98, 0x10, 0xBB, 0xDC, 0x9D, 0xE5,
     0xEF, 0x06, 0x3C, 0x7F, 0x1D, 0x78, 0x1E, 0xEE, 0xDF, 0xAF, 0x1A, 0x7C, 0xED, 0xA2, 0x8E, 0xD2,

@@ -55,6 +55,10 @@ extern uint32_t g_testHandlerResult;
 
 void TestProtocolRegister();
 
+// The same protocol in the test server's own notation, written apart from
+// the definitions above: a mismatch between the two shows in the tests.
+const TsProtocol& TestPeerProtocol();
+
 // Builds a packed message byte by byte.
 struct PackedBuilder {
     std::vector<uint8_t> b;

@@ -6,8 +6,13 @@
 
 namespace {
 
-// First keystream bytes after the key mixing, from a separate
-// implementation of the mixing steps and RC4.
+// First keystream bytes after the key mixing. Computed in Python straight
+// from the described steps: m0..m4 = the zero-padded key as little-endian
+// words; (a..e) = SHA-1's H0..H4; R(v,w,x,y,z,i): z += f(w,x,y) + m_i + k +
+// rotl(v,5), w = rotl(w,30); R(a,b,c,d,e,0) R(e,a,b,c,d,1) R(d,e,a,b,c,2)
+// with f = (x&y)|(~x&z), k = 0x5A827999; R(a,b,c,d,e,3) R(e,a,b,c,d,4) with
+// f = x^y^z, k = 0x6ED9EBA1; m0+=a .. m4+=e; then textbook RC4 over the 20
+// mixed bytes (mixed key of 01..14: 3154771a bde003a7 47088a1a b95dd186 f1c73986).
 TEST(MsgRc4Test, KeystreamMatchesReference) {
     struct Case {
         std::vector<uint8_t> key;
@@ -15,8 +20,9 @@ TEST(MsgRc4Test, KeystreamMatchesReference) {
     };
     const Case cases[] = {
         {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
-         {0x41, 0xBE, 0x6C, 0xF9, 0xB0, 0x24, 0xAB, 0x4F}},
-        {{'a', 'b', 'c'}, {0x77, 0x96, 0x5B, 0x13, 0x86, 0xAB, 0x71, 0x5D}},
+         {0x0D, 0x69, 0xCF, 0x3F, 0x14, 0xC0, 0xBE, 0x8C}},
+        {{'a', 'b', 'c'}, {0x92, 0xA0, 0x70, 0x39, 0x34, 0x1B, 0x5B, 0x61}},
+        {{}, {0x4D, 0x68, 0x09, 0xA7, 0x07, 0xF1, 0x4F, 0x10}},
     };
     for (const Case& c : cases) {
         MsgRc4 cipher;
@@ -33,7 +39,7 @@ TEST(MsgRc4DeathTest, KeyMaterialLengths) {
     MsgRc4 cipher;
     EXPECT_EXIT(MsgRc4Init(&cipher, key, 21), testing::ExitedWithCode(1), "init");
     uint8_t out[20];
-    EXPECT_EXIT(MsgKeyXor(out, 20, key, 19, key, 20), testing::ExitedWithCode(1), "MsgConn.*587");
+    EXPECT_EXIT(MsgKeyXor(out, 20, key, 19, key, 20), testing::ExitedWithCode(1), "key material must be 20 bytes");
 }
 
 TEST(MsgByteReaderTest, ValueSplitAcrossChunksResumes) {
@@ -84,7 +90,7 @@ TEST(MsgPerfTest, RateOverTheLastFourSeconds) {
 }
 
 TEST(MsgPerfDeathTest, DirectionMustBeKnown) {
-    EXPECT_EXIT(MsgPerfGetRateAt(2, 0), testing::ExitedWithCode(1), "MsgPerf.*90");
+    EXPECT_EXIT(MsgPerfGetRateAt(2, 0), testing::ExitedWithCode(1), "MsgPerf: unknown direction");
 }
 
 }  // namespace

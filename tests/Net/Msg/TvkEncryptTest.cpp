@@ -1,11 +1,11 @@
 #include "Net/Msg/TvkEncrypt.h"
 
-#include "Base/rtl/BigNum.h"
-#include "Base/rtl/CptApi.h"
 #include "TestRsaKey.h"
+#include "TsCrypto.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,15 +14,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// SHA-1 in the standard byte order.
+// SHA-1 and the RSA arithmetic come from the test server's own code, so
+// the check shares nothing with the client's hash and big numbers.
 Bytes Sha1(const Bytes& data) {
-    uint8_t d[20];
-    CptHash(CPT_HASH_SHA1, d, uint32_t(data.size()), data.data());
-    Bytes out(20);
-    for (int w = 0; w < 5; ++w)
-        for (int b = 0; b < 4; ++b)
-            out[4 * w + b] = d[4 * w + 3 - b];
-    return out;
+    return TsSha1(data.data(), data.size());
 }
 
 void Mgf1Xor(const Bytes& seed, uint8_t* out, size_t length) {
@@ -43,15 +38,12 @@ void Mgf1Xor(const Bytes& seed, uint8_t* out, size_t length) {
 bool DecryptWithTestKey(const uint8_t* cipher, size_t size, Bytes* text, Bytes* em = nullptr) {
     if (size != 256)
         return false;
-    Bytes le(cipher, cipher + size);
+    Bytes le(cipher, cipher + size), m;
     std::reverse(le.begin(), le.end());
-    CBigNum c(256, le.data()), d(256, kTestRsaPrivateExponent), n(256, kTestRsaModulus), m;
-    m.ModExp(c, d, n);
-    uint32_t mSize = 0;
-    const uint8_t* mBytes = m.GetBytes(&mSize);
-    Bytes block(256, 0);
-    for (uint32_t i = 0; i < mSize && i < 256; ++i)
-        block[255 - i] = mBytes[i];
+    if (!TsModExp(le, Bytes(kTestRsaPrivateExponent, kTestRsaPrivateExponent + 256),
+                  Bytes(kTestRsaModulus, kTestRsaModulus + 256), m))
+        return false;
+    Bytes block(m.rbegin(), m.rend());
     if (em)
         *em = block;
     if (block[0] != 0)
@@ -148,9 +140,9 @@ TEST_F(TvkEncryptTest, LimitsAreFatal) {
     std::u16string first(214, u'x');
     uint8_t out[256];
     EXPECT_EXIT(TvkEncryptCredentials(256, out, first.c_str(), u""), testing::ExitedWithCode(1),
-                "TvkEncrypt.*224");
+                "TvkEncrypt: text too long for the key");
     EXPECT_EXIT(TvkEncryptCredentials(255, out, u"a", u"b"), testing::ExitedWithCode(1),
-                "TvkEncrypt.*289");
+                "TvkEncrypt: output smaller than the key");
 }
 
 TEST(GcDigestTest, CredentialAndChallengeDigests) {

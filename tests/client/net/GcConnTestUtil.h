@@ -203,23 +203,32 @@ private:
     std::vector<std::string> m_lines;
 };
 
-// The test server's group is the program's own; only the server value is the
-// test's. Restores the program's values when it goes.
+// The same protocol in the test server's own notation.
+inline const TsProtocol& PeerProtocol() {
+    static const TsProtocol s_protocol = {
+        {{1, {{TsField::Value}}}, {3, {{TsField::Count, 4}, {TsField::Bytes}}}},
+        {{2, {{TsField::Value}}}},
+    };
+    return s_protocol;
+}
+
+// The test server holds the servers' group and a secret of the test's; the
+// program's key block gets the server's public value. Restores the
+// program's values when it goes.
 class KeyServer {
 public:
     KeyServer() { Reset(); }
     ~KeyServer() { MsgKeyBlockSet(nullptr); }
     void Reset() {
-        MsgKeyBlockSet(nullptr);
-        uint32_t size = 0;
-        const uint8_t* block = MsgKeyBlockGet(&size);
-        uint32_t g = uint32_t(block[4]) | (uint32_t(block[5]) << 8) | (uint32_t(block[6]) << 16) |
-                     (uint32_t(block[7]) << 24);
         static const uint8_t kSecret[32] = {0x21, 0x43, 0x65, 0x87, 0xA9, 0xCB, 0xED, 0x0F, 0x12, 0x34, 0x56,
                                             0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x0F, 0x1E, 0x2D, 0x3C, 0x4B, 0x5A,
                                             0x69, 0x78, 0x87, 0x96, 0xA5, 0xB4, 0xC3, 0xD2, 0xE1, 0x70};
-        server = std::make_unique<CTsMsgServer>(kProtocol, g, block + 8, kSecret, 32);
-        MsgKeySettings keys = server->KeySettings();
+        server = std::make_unique<CTsMsgServer>(PeerProtocol(), kTsServerGenerator, kTsServerPrime, kSecret, 32);
+        MsgKeySettings keys{};
+        keys.generator = kTsServerGenerator;
+        std::memcpy(keys.prime, kTsServerPrime, 64);
+        const std::vector<uint8_t> pub = server->PublicValue();
+        std::memcpy(keys.serverPublic, pub.data(), 64);
         MsgKeyBlockSet(&keys);
     }
     std::unique_ptr<CTsMsgServer> server;

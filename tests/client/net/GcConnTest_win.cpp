@@ -51,7 +51,7 @@ protected:
         ASSERT_EQ(GcConnSetAuthServer(text.c_str()), 1u);
         GcConnectAuth(0, nullptr);
     }
-    std::vector<uint8_t> PeerRead(size_t atLeast) { return m_net.Read(atLeast); }
+    std::vector<uint8_t> PeerRead(size_t n) { return m_net.Read(n); }
     void PeerSend(const std::vector<uint8_t>& bytes) { m_net.Send(bytes.data(), bytes.size()); }
     // Accepts the auth connection, checks its hello and takes its key record.
     Session* OpenSession(KeyServer& keys) {
@@ -96,7 +96,7 @@ TEST_F(GcConnLoopbackTest, KeyExchangeMessagesBothWaysAndPeerClose) {
     auto out = PackValue(2, 4242);
     EXPECT_EQ(MsgConnSendPacked(session->conn, 8, out.data()), MSG_SEND_OK);
     MsgConnFlush(session->conn);
-    std::vector<uint8_t> wire = PeerRead(4);
+    std::vector<uint8_t> wire = PeerRead(2 + 4);  // the code and the value
     ASSERT_TRUE(keys.server->Receive(wire.data(), uint32_t(wire.size())));
     ASSERT_EQ(keys.server->received.size(), 1u);
     EXPECT_EQ(keys.server->received[0], out);
