@@ -54,8 +54,12 @@ const char16_t* ImeCompositionBlockText(const ImeCompositionBlock* block) {
     return reinterpret_cast<const char16_t*>(block + 1);
 }
 
-const ImeRun* ImeCompositionBlockRuns(const ImeCompositionBlock* block) {
-    return reinterpret_cast<const ImeRun*>(reinterpret_cast<const uint8_t*>(block + 1) + block->textBytes);
+ImeRun ImeCompositionBlockRun(const ImeCompositionBlock* block, uint32_t index) {
+    ASSERT(index < block->runCount);
+    ImeRun run;
+    std::memcpy(&run, reinterpret_cast<const uint8_t*>(block + 1) + block->textBytes + sizeof(ImeRun) * index,
+                sizeof(run));
+    return run;
 }
 
 const char16_t* ImeCandidateBlockString(const ImeCandidateBlock* block, uint32_t index) {

@@ -58,7 +58,8 @@ void* ImeReadingBlockBuild(bool horizontal, const char16_t* chars, uint32_t coun
 
 // Views into a block (for readers and tests).
 const char16_t* ImeCompositionBlockText(const ImeCompositionBlock* block);
-const ImeRun* ImeCompositionBlockRuns(const ImeCompositionBlock* block);
+// The runs follow the text unaligned: read one by copying.
+ImeRun ImeCompositionBlockRun(const ImeCompositionBlock* block, uint32_t index);
 // The i-th candidate string of the block, null past the last.
 const char16_t* ImeCandidateBlockString(const ImeCandidateBlock* block, uint32_t index);
 char16_t ImeReadingBlockChar(const ImeReadingBlock* block, uint32_t index);

@@ -159,6 +159,10 @@ void pBuildRuns(uintptr_t window, uint32_t length) {
             uint32_t to = ByteLoad32(clauseBytes.Data() + 4 * (i + 1));
             if (to > length) to = length;
             if (to < from) to = from;
+            if (to == from) {  // an empty clause gives no run
+                previous = from;
+                continue;
+            }
             r = {from, to, from < attrs.Count() ? pAttribute(attrs[from]) : 0u};
         } else {
             r = {from, length, 0};
