@@ -27,3 +27,6 @@ void CtfSetTextRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 void CtfTerminateComposition();
 void CtfSelectCandidate(uint32_t index);
 void CtfAbortCandidates();
+// The text store object (an ITextStoreACP with one reference for the caller),
+// null before activation.
+void* CtfGetTextStore();

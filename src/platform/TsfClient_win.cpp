@@ -816,3 +816,9 @@ void CtfAbortCandidates() {
     b->Abort();
     b->Release();
 }
+
+void* CtfGetTextStore() {
+    if (g_ctf == nullptr || g_ctf->store == nullptr) return nullptr;
+    g_ctf->store->AddRef();
+    return static_cast<ITextStoreACP*>(g_ctf->store);
+}

@@ -156,12 +156,29 @@ TEST(ImeInputWin, TextServicesThreadManagerAndTheDocument) {
     TfClientId id = 0;
     mgr->Activate(&id);
     HRESULT result = E_FAIL;
-    HRESULT hr = context->RequestEditSession(id, &session, TF_ES_SYNC | TF_ES_READ, &result);
-    EXPECT_TRUE(SUCCEEDED(hr));
+    EXPECT_TRUE(SUCCEEDED(context->RequestEditSession(id, &session, TF_ES_SYNC | TF_ES_READ, &result)));
     EXPECT_EQ(session.calls, 1);
-    if (!session.text.empty()) {
-        EXPECT_EQ(session.text, u"hello");
-    }
+
+    // The store itself: the context's sink is advised, so another is refused;
+    // reading needs the document lock, which the sink is granted.
+    auto* store = static_cast<ITextStoreACP*>(CtfGetTextStore());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->AdviseSink(__uuidof(ITextStoreACPSink), reinterpret_cast<IUnknown*>(&session), 0),
+              static_cast<HRESULT>(0x80040201u));
+    WCHAR buffer[8];
+    ULONG got = 0, runs = 0;
+    LONG next = 0;
+    EXPECT_EQ(store->GetText(0, -1, buffer, 8, &got, nullptr, 0, &runs, &next), TS_E_NOLOCK);
+    HWND storeWindow = nullptr;
+    EXPECT_EQ(store->GetWnd(0, &storeWindow), S_OK);
+    EXPECT_EQ(storeWindow, window);
+    LONG qs = 0, qe = 0;
+    EXPECT_EQ(store->QueryInsert(1, 5, 0, &qs, &qe), S_OK);
+    EXPECT_EQ(store->QueryInsert(1, 6, 0, &qs, &qe), E_INVALIDARG);
+    HRESULT lockResult = E_FAIL;
+    EXPECT_EQ(store->RequestLock(TS_LF_READ | TS_LF_SYNC, &lockResult), S_OK);
+    EXPECT_TRUE(SUCCEEDED(lockResult));
+    store->Release();
     mgr->Deactivate();
     context->Release();
     doc->Release();
