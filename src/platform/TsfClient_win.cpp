@@ -28,6 +28,11 @@ const CLSID kClsidProfiles = {0x33c53a50, 0xf456, 0x4884, {0xb0, 0x49, 0x85, 0xf
 const IID kIidCandidateListUiElement = {0xea1ea138, 0x19df, 0x11d7, {0xa6, 0xd2, 0x00, 0x06, 0x5b, 0x84, 0x43, 0x5c}};
 const IID kIidReadingUiElement = {0xea1ea139, 0x19df, 0x11d7, {0xa6, 0xd2, 0x00, 0x06, 0x5b, 0x84, 0x43, 0x5c}};
 const IID kIidCandidateBehavior = {0x85fad185, 0x58ce, 0x497a, {0x94, 0x60, 0x35, 0x53, 0x66, 0xb6, 0x4b, 0x9a}};
+const GUID kGuidPropAttribute = {0x34b45670, 0x7526, 0x11d2, {0xa1, 0x47, 0x00, 0x10, 0x5a, 0x27, 0x99, 0xb5}};
+const GUID kGuidTipKeyboard = {0x34745c63, 0xb2f0, 0x4784, {0x8b, 0x67, 0x5e, 0x12, 0xc8, 0x70, 0x1a, 0x31}};
+const GUID kCompartmentOpenClose = {0x58273aad, 0x01bb, 0x4164, {0x95, 0xc6, 0x75, 0x5b, 0xa0, 0xb5, 0x16, 0x2d}};
+const GUID kCompartmentKoreanMode = {0x91656349, 0x4ba9, 0x4143, {0xa1, 0xae, 0x7f, 0xbc, 0x20, 0xb6, 0x31, 0xbc}};
+const GUID kProfileKeepsFlagB = {0x037b2c25, 0x480c, 0x4d7f, {0xb0, 0x27, 0xd6, 0xca, 0x6b, 0x69, 0x78, 0x8a}};
 const GUID kPrcCandidateGuid = {0x414ac301, 0x8d95, 0x43c8, {0x99, 0xd0, 0x3f, 0x25, 0xe4, 0x07, 0x69, 0x45}};
 
 // Constants that mingw-w64's headers lack.
@@ -82,6 +87,9 @@ void pRelease(T*& p) {
 class CoTextStoreACP;
 class CtfUiElementSink;
 class CtfEditSink;
+class CtfProfileSink;
+class CtfCompartment;
+using VariantClearProc = HRESULT(WINAPI*)(VARIANT*);
 
 struct CtfState {
     HOsDll ole = nullptr;
@@ -89,6 +97,7 @@ struct CtfState {
     CoUninitializeProc coUninitialize = nullptr;
     SysFreeStringProc sysFreeString = nullptr;
     SysStringLenProc sysStringLen = nullptr;
+    VariantClearProc variantClear = nullptr;
     bool comStarted = false;
     ITfThreadMgr* threadMgr = nullptr;
     ITfCategoryMgr* categoryMgr = nullptr;
@@ -102,6 +111,9 @@ struct CtfState {
     bool activated = false;
     CtfUiElementSink* uiSink = nullptr;
     DWORD uiCookie = TF_INVALID_COOKIE;
+    CtfProfileSink* profileSink = nullptr;
+    DWORD profileCookie = TF_INVALID_COOKIE;
+    CtfCompartment* compartments = nullptr;
     CoTextStoreACP* store = nullptr;
     ITfContext* context = nullptr;
     TfEditCookie editCookie = 0;
@@ -442,8 +454,205 @@ public:
         if (n == 0) delete this;
         return n;
     }
-    HRESULT STDMETHODCALLTYPE OnEndEdit(ITfContext*, TfEditCookie, ITfEditRecord*) override {
-        if (g_ctf && g_ctf->store && !g_ctf->closing) TsfStorePostComposition(&g_ctf->store->Doc());
+    HRESULT STDMETHODCALLTYPE OnEndEdit(ITfContext* context, TfEditCookie cookie, ITfEditRecord* record) override {
+        if (g_ctf == nullptr || g_ctf->store == nullptr) return S_OK;
+        if (context && record) pReadAttributes(context, cookie, record);
+        if (!g_ctf->closing) TsfStorePostComposition(&g_ctf->store->Doc());
+        return S_OK;
+    }
+
+private:
+    // The display attribute of each changed range (bAttr through the GUID atom).
+    static void pReadAttributes(ITfContext* context, TfEditCookie cookie, ITfEditRecord* record) {
+        const GUID* props[] = {&kGuidPropAttribute};
+        IEnumTfRanges* ranges = nullptr;
+        if (FAILED(record->GetTextAndPropertyUpdates(0, props, 1, &ranges)) || ranges == nullptr) return;
+        ITfProperty* property = nullptr;
+        if (SUCCEEDED(context->GetProperty(kGuidPropAttribute, &property)) && property) {
+            ITfRange* range = nullptr;
+            while (ranges->Next(1, &range, nullptr) == S_OK && range) {
+                VARIANT value;
+                value.vt = VT_EMPTY;
+                if (SUCCEEDED(property->GetValue(cookie, range, &value)) && value.vt == VT_I4) {
+                    uint32_t attribute = pAttribute(static_cast<TfGuidAtom>(value.lVal));
+                    ITfRangeACP* acp = nullptr;
+                    LONG start = 0, length = 0;
+                    if (SUCCEEDED(range->QueryInterface(__uuidof(ITfRangeACP), reinterpret_cast<void**>(&acp)))) {
+                        if (SUCCEEDED(acp->GetExtent(&start, &length)))
+                            TsfStoreSetAttribute(&g_ctf->store->Doc(), start, start + length, attribute);
+                        acp->Release();
+                    }
+                } else if (g_ctf->variantClear) {
+                    g_ctf->variantClear(&value);
+                }
+                range->Release();
+                range = nullptr;
+            }
+            property->Release();
+        }
+        ranges->Release();
+    }
+    static uint32_t pAttribute(TfGuidAtom atom) {
+        GUID guid{};
+        if (!g_ctf->categoryMgr || !g_ctf->displayMgr || FAILED(g_ctf->categoryMgr->GetGUID(atom, &guid)))
+            return IME_ATTR_OTHER;
+        ITfDisplayAttributeInfo* info = nullptr;
+        if (FAILED(g_ctf->displayMgr->GetDisplayAttributeInfo(guid, &info, nullptr)) || info == nullptr)
+            return IME_ATTR_OTHER;
+        TF_DISPLAYATTRIBUTE da{};
+        uint32_t attribute = IME_ATTR_OTHER;
+        if (SUCCEEDED(info->GetAttributeInfo(&da)) && da.bAttr >= 0 && da.bAttr <= 5)
+            attribute = static_cast<uint32_t>(da.bAttr);
+        info->Release();
+        return attribute;
+    }
+
+    ULONG m_refs = 1;
+};
+
+// --- input mode: profile activation and compartments -----------------------
+
+bool pCompartmentValue(const GUID& guid, int32_t* out);
+
+// Posts the mode record for a language while the program's document has the focus.
+void pPostMode(uint32_t language, bool on) {
+    if (g_ctf == nullptr || !g_ctf->documentActive || g_ctf->closing) return;
+    pPostData(nullptr, IME_MSG_EVENT, TsfModeEventBlock(language, on));
+}
+
+uint32_t pCurrentLanguage() {
+    LANGID language = 0;
+    if (g_ctf && g_ctf->profiles) g_ctf->profiles->GetCurrentLanguage(&language);
+    return language;
+}
+
+bool pOnState(uint32_t language, const GUID& changed) {
+    int32_t value = 0;
+    if ((language & 0x3FFu) == 0x12) return pCompartmentValue(kCompartmentKoreanMode, &value) && value == 1;
+    return pCompartmentValue(changed, &value) && value != 0;
+}
+
+class CtfCompartment final : public ITfCompartmentEventSink {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (out == nullptr) return E_INVALIDARG;
+        *out = nullptr;
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, __uuidof(ITfCompartmentEventSink)))
+            return E_NOINTERFACE;
+        *out = static_cast<ITfCompartmentEventSink*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT STDMETHODCALLTYPE OnChange(REFGUID guid) override {
+        uint32_t language = pCurrentLanguage();
+        pPostMode(language, pOnState(language, guid));
+        return S_OK;
+    }
+
+    // Advises on a compartment of the thread manager (anew when already watched).
+    void Add(const GUID& guid) {
+        Remove(guid);
+        ITfCompartmentMgr* mgr = nullptr;
+        if (!g_ctf->threadMgr ||
+            FAILED(g_ctf->threadMgr->QueryInterface(__uuidof(ITfCompartmentMgr), reinterpret_cast<void**>(&mgr))))
+            return;
+        Entry e{guid, nullptr, TF_INVALID_COOKIE};
+        ITfSource* source = nullptr;
+        if (SUCCEEDED(mgr->GetCompartment(guid, &e.compartment)) && e.compartment &&
+            SUCCEEDED(e.compartment->QueryInterface(__uuidof(ITfSource), reinterpret_cast<void**>(&source))) &&
+            SUCCEEDED(source->AdviseSink(__uuidof(ITfCompartmentEventSink),
+                                         static_cast<ITfCompartmentEventSink*>(this), &e.cookie))) {
+            m_entries.Append(e);
+        } else {
+            pRelease(e.compartment);
+        }
+        pRelease(source);
+        mgr->Release();
+    }
+    void Remove(const GUID& guid) {
+        for (uint32_t i = 0; i < m_entries.Count(); ++i) {
+            if (!IsEqualGUID(m_entries[i].guid, guid)) continue;
+            pUnadvise(m_entries[i]);
+            m_entries.RemoveOrdered(i);
+            return;
+        }
+    }
+    void RemoveAll() {
+        for (Entry& e : m_entries) pUnadvise(e);
+        m_entries.Free();
+    }
+    ITfCompartment* Find(const GUID& guid) {
+        for (Entry& e : m_entries)
+            if (IsEqualGUID(e.guid, guid)) return e.compartment;
+        return nullptr;
+    }
+
+private:
+    struct Entry {
+        GUID guid;
+        ITfCompartment* compartment;
+        DWORD cookie;
+    };
+    static void pUnadvise(Entry& e) {
+        ITfSource* source = nullptr;
+        if (e.compartment && e.cookie != TF_INVALID_COOKIE &&
+            SUCCEEDED(e.compartment->QueryInterface(__uuidof(ITfSource), reinterpret_cast<void**>(&source)))) {
+            source->UnadviseSink(e.cookie);
+            source->Release();
+        }
+        pRelease(e.compartment);
+    }
+    ULONG m_refs = 1;
+    Array<Entry> m_entries{ArrayStep{10}};
+};
+
+bool pCompartmentValue(const GUID& guid, int32_t* out) {
+    ITfCompartment* c = g_ctf && g_ctf->compartments ? g_ctf->compartments->Find(guid) : nullptr;
+    if (c == nullptr) return false;
+    VARIANT value;
+    value.vt = VT_EMPTY;
+    if (FAILED(c->GetValue(&value))) return false;
+    if (value.vt != VT_I4) {
+        if (g_ctf->variantClear) g_ctf->variantClear(&value);
+        return false;
+    }
+    *out = value.lVal;
+    return true;
+}
+
+class CtfProfileSink final : public ITfInputProcessorProfileActivationSink {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (out == nullptr) return E_INVALIDARG;
+        *out = nullptr;
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, __uuidof(ITfInputProcessorProfileActivationSink)))
+            return E_NOINTERFACE;
+        *out = static_cast<ITfInputProcessorProfileActivationSink*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT STDMETHODCALLTYPE OnActivated(DWORD type, LANGID language, REFCLSID, REFGUID category, REFGUID profile,
+                                          HKL, DWORD flags) override {
+        if (!(flags & TF_IPSINK_FLAG_ACTIVE) || !IsEqualGUID(category, kGuidTipKeyboard)) return S_OK;
+        pPostMode(language, pOnState(language, kCompartmentOpenClose));
+        if (type == TF_PROFILETYPE_KEYBOARDLAYOUT) return S_OK;
+        g_ctf->candidateFlagB = IsEqualGUID(profile, kProfileKeepsFlagB) ? 0u : 1u;
+        if (g_ctf->compartments) {
+            g_ctf->compartments->Add(kCompartmentOpenClose);
+            g_ctf->compartments->Add(kCompartmentKoreanMode);
+        }
         return S_OK;
     }
 
@@ -629,6 +838,7 @@ bool CtfInit() {
     c.coUninitialize = OsDllProc<CoUninitializeProc>(c.ole, "CoUninitialize");
     c.sysFreeString = OsDllProc<SysFreeStringProc>(c.oleAut, "SysFreeString");
     c.sysStringLen = OsDllProc<SysStringLenProc>(c.oleAut, "SysStringLen");
+    c.variantClear = OsDllProc<VariantClearProc>(c.oleAut, "VariantClear");
     bool ok = coInitialize && coCreate && c.coUninitialize;
     if (ok) c.comStarted = SUCCEEDED(coInitialize(nullptr));
     ok = ok && c.comStarted;
@@ -646,6 +856,12 @@ bool CtfInit() {
         ok = SUCCEEDED(c.threadMgr->QueryInterface(__uuidof(ITfSource), reinterpret_cast<void**>(&source))) &&
              SUCCEEDED(source->AdviseSink(__uuidof(ITfUIElementSink), static_cast<ITfUIElementSink*>(c.uiSink),
                                           &c.uiCookie));
+        if (ok) {
+            c.profileSink = new CtfProfileSink;
+            ok = SUCCEEDED(source->AdviseSink(__uuidof(ITfInputProcessorProfileActivationSink),
+                                              static_cast<ITfInputProcessorProfileActivationSink*>(c.profileSink),
+                                              &c.profileCookie));
+        }
         if (source) source->Release();
     }
     if (!ok) CtfShutdown();
@@ -668,6 +884,9 @@ void CtfActivate(uintptr_t window) {
         c.context = nullptr;
         return;
     }
+    c.compartments = new CtfCompartment;
+    c.compartments->Add(kCompartmentOpenClose);
+    c.compartments->Add(kCompartmentKoreanMode);
     if (FAILED(c.programDoc->Push(c.context))) return;
     ITfSource* source = nullptr;
     if (SUCCEEDED(c.context->QueryInterface(__uuidof(ITfSource), reinterpret_cast<void**>(&source)))) {
@@ -701,14 +920,16 @@ void CtfShutdown() {
     pRelease(c.pump);
     pRelease(c.keystrokeMgr);
     pRelease(c.categoryMgr);
-    if (c.threadMgr && c.uiCookie != TF_INVALID_COOKIE) {
-        ITfSource* source = nullptr;
-        if (SUCCEEDED(c.threadMgr->QueryInterface(__uuidof(ITfSource), reinterpret_cast<void**>(&source)))) {
-            source->UnadviseSink(c.uiCookie);
-            source->Release();
-        }
+    ITfSource* source = nullptr;
+    if (c.threadMgr && SUCCEEDED(c.threadMgr->QueryInterface(__uuidof(ITfSource), reinterpret_cast<void**>(&source)))) {
+        if (c.uiCookie != TF_INVALID_COOKIE) source->UnadviseSink(c.uiCookie);
+        if (c.profileCookie != TF_INVALID_COOKIE) source->UnadviseSink(c.profileCookie);
+        source->Release();
     }
     pRelease(c.uiSink);
+    pRelease(c.profileSink);
+    if (c.compartments) c.compartments->RemoveAll();
+    pRelease(c.compartments);
     pRelease(c.profiles);
     if (c.threadMgr && c.activated) c.threadMgr->Deactivate();
     pRelease(c.threadMgr);
@@ -723,6 +944,8 @@ void CtfEnable() {
     if (g_ctf == nullptr || g_ctf->threadMgr == nullptr) return;
     g_ctf->threadMgr->SetFocus(g_ctf->programDoc);
     g_ctf->documentActive = true;
+    uint32_t language = pCurrentLanguage();
+    pPostMode(language, pOnState(language, kCompartmentOpenClose));
 }
 
 void CtfDisable() {

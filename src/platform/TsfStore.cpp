@@ -332,3 +332,12 @@ void* TsfReadingBlock(const char16_t* text, uint32_t length, uint32_t errorIndex
     if (length > 255) length = 255;
     return ImeReadingBlockBuild(!vertical, text, length, errorIndex);
 }
+
+void* TsfModeEventBlock(uint32_t language, bool on) {
+    auto* e = static_cast<OsInputEvent*>(ALLOCZERO(sizeof(OsInputEvent)));
+    e->kind = OS_INPUT_IME_WORDS;
+    e->x = 1;
+    e->code = on ? 1u : 0u;
+    e->flag = ImeGetLanguageClass(language);
+    return e;
+}

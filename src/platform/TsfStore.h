@@ -125,3 +125,5 @@ void* TsfCandidateBlock(uint32_t layoutFlag, uint32_t flagB, uint32_t count, uin
                         const char16_t* const* strings, const uint32_t* lengths, uint32_t entries);
 // A reading information element as an ImeReadingBlock.
 void* TsfReadingBlock(const char16_t* text, uint32_t length, uint32_t errorIndex, bool vertical);
+// A prepared mode record (kind 8 from the text services) for a language.
+void* TsfModeEventBlock(uint32_t language, bool on);

@@ -243,4 +243,19 @@ TEST_F(TsfStoreTest, CandidateListsArePagedAnewAndShownPagesStayInsideTheList) {
     MemFree(b);
 }
 
+TEST(TsfModeEvent, PreparedModeRecordCarriesTheLanguageClass) {
+    struct {
+        uint32_t language;
+        bool on;
+        uint32_t flag;
+    } cases[] = {{0x0412, true, IME_LANG_KOREAN}, {0x0411, false, IME_LANG_JAPANESE}, {0x0404, true, IME_LANG_CHT},
+                 {0x0804, true, IME_LANG_CHS}, {0x0409, false, IME_LANG_NONE}};
+    for (auto c : cases) {
+        auto* e = static_cast<OsInputEvent*>(TsfModeEventBlock(c.language, c.on));
+        EXPECT_EQ((std::vector<uint32_t>{e->kind, static_cast<uint32_t>(e->x), e->code, e->flag}),
+                  (std::vector<uint32_t>{OS_INPUT_IME_WORDS, 1, c.on ? 1u : 0u, c.flag}));
+        MemFree(e);
+    }
+}
+
 }  // namespace
