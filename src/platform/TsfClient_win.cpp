@@ -33,6 +33,9 @@ const GUID kGuidTipKeyboard = {0x34745c63, 0xb2f0, 0x4784, {0x8b, 0x67, 0x5e, 0x
 const GUID kCompartmentOpenClose = {0x58273aad, 0x01bb, 0x4164, {0x95, 0xc6, 0x75, 0x5b, 0xa0, 0xb5, 0x16, 0x2d}};
 const GUID kCompartmentKoreanMode = {0x91656349, 0x4ba9, 0x4143, {0xa1, 0xae, 0x7f, 0xbc, 0x20, 0xb6, 0x31, 0xbc}};
 const GUID kProfileKeepsFlagB = {0x037b2c25, 0x480c, 0x4d7f, {0xb0, 0x27, 0xd6, 0xca, 0x6b, 0x69, 0x78, 0x8a}};
+const GUID kGuidPropModeBias = {0x372e0716, 0x974f, 0x40ac, {0xa0, 0x88, 0x08, 0xcd, 0xc9, 0x2e, 0xbf, 0xbc}};
+const GUID kAttrTextOrientation = {0x6bab707f, 0x8785, 0x4c39, {0x8b, 0x52, 0x96, 0xf8, 0x78, 0x30, 0x3f, 0xfb}};
+const GUID kAttrVerticalWriting = {0x6bba8195, 0x046f, 0x4ea9, {0xb3, 0x11, 0x97, 0xfd, 0x66, 0xc4, 0x27, 0x4b}};
 const GUID kPrcCandidateGuid = {0x414ac301, 0x8d95, 0x43c8, {0x99, 0xd0, 0x3f, 0x25, 0xe4, 0x07, 0x69, 0x45}};
 
 // Constants that mingw-w64's headers lack.
@@ -151,13 +154,94 @@ uint32_t pTakeBstr(BSTR text, char16_t out[256]) {
     return n;
 }
 
+// --- the data object of formatted text: the text as CF_UNICODETEXT --------
+
+class CtfDataOjb final : public IDataObject {
+public:
+    CtfDataOjb(const char16_t* text, uint32_t length) {
+        if (length == 0) return;
+        m_text = GlobalAlloc(GMEM_FIXED, 2 * (length + 1));
+        if (m_text == nullptr) return;
+        auto* out = static_cast<char16_t*>(m_text);
+        std::memcpy(out, text, 2 * length);
+        out[length] = 0;
+        m_length = length;
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (out == nullptr) return E_INVALIDARG;
+        *out = nullptr;
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDataObject)) return E_NOINTERFACE;
+        *out = static_cast<IDataObject*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG n = --m_refs;
+        if (n == 0) {
+            if (m_text) GlobalFree(m_text);
+            delete this;
+        }
+        return n;
+    }
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+        if (!format || !medium || format->cfFormat != CF_UNICODETEXT) return E_INVALIDARG;
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, pBytes());
+        if (block == nullptr) return E_OUTOFMEMORY;
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = block;
+        medium->pUnkForRelease = nullptr;
+        HRESULT hr = GetDataHere(format, medium);
+        if (FAILED(hr)) {
+            GlobalFree(block);
+            medium->hGlobal = nullptr;
+        }
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC* format, STGMEDIUM* medium) override {
+        if (!format || !medium) return E_INVALIDARG;
+        if (format->cfFormat != CF_UNICODETEXT) return DV_E_CLIPFORMAT;
+        if (!(medium->tymed & TYMED_HGLOBAL)) return DV_E_TYMED;
+        void* p = GlobalLock(medium->hGlobal);
+        if (p == nullptr) return E_FAIL;
+        HRESULT hr = S_OK;
+        if (GlobalSize(medium->hGlobal) < pBytes()) hr = STG_E_MEDIUMFULL;
+        else if (m_text) std::memcpy(p, m_text, pBytes());
+        GlobalUnlock(medium->hGlobal);
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
+        if (!format) return E_INVALIDARG;
+        if (!(format->dwAspect & DVASPECT_CONTENT)) return DV_E_DVASPECT;
+        return format->cfFormat == CF_UNICODETEXT && (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_TYMED;
+    }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+        if (out) out->ptd = nullptr;
+        return DATA_S_SAMEFORMATETC;
+    }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, WINBOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+
+private:
+    SIZE_T pBytes() const { return 2 * (m_length + 1); }
+    ULONG m_refs = 1;
+    HGLOBAL m_text = nullptr;
+    uint32_t m_length = 0;
+};
+
 // --- the text store -------------------------------------------------------
 
 class CoTextStoreACP final : public ITextStoreACP, public ITfContextOwnerCompositionSink {
 public:
-    explicit CoTextStoreACP(HWND window) : m_window(window) {
+    CoTextStoreACP(HWND window, LONG modeBiasNone) : m_window(window) {
         TsfStoreInit(&m_doc, TsfStoreSink{this, pGranted, pLayout, pPostData});
         m_doc.sinkAdvised = false;
+        m_attrs[0] = {0, &kGuidPropModeBias, VT_I4, modeBiasNone, 0};
+        m_attrs[1] = {0, &kAttrTextOrientation, VT_I4, 0, 0};
+        m_attrs[2] = {0, &kAttrVerticalWriting, VT_BOOL, 0, 0};
     }
     TsfStore& Doc() { return m_doc; }
 
@@ -298,7 +382,22 @@ public:
         if (SUCCEEDED(hr) && change) *change = TS_TEXTCHANGE{LONG(c.start), LONG(c.oldEnd), LONG(c.newEnd)};
         return hr;
     }
-    HRESULT STDMETHODCALLTYPE GetFormattedText(LONG, LONG, IDataObject**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetFormattedText(LONG start, LONG end, IDataObject** out) override {
+        if (!out) return E_INVALIDARG;
+        *out = nullptr;
+        uint32_t length = TsfStoreLength(&m_doc), run = 0;
+        int32_t next = 0;
+        uint32_t size = length + 1;
+        Array<char16_t> text;
+        text.GrowCount(size, true);
+        uint32_t n = 0;
+        HRESULT hr = TsfStoreGetText(&m_doc, start, end, text.Data(), size, &n, false, &run, &next);
+        if (FAILED(hr)) return hr;
+        auto* data = new CtfDataOjb(text.Data(), n);
+        hr = data->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(out));
+        data->Release();
+        return hr;
+    }
     HRESULT STDMETHODCALLTYPE GetEmbedded(LONG, REFGUID, REFIID, IUnknown**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE QueryInsertEmbedded(const GUID*, const FORMATETC*, WINBOOL* insertable) override {
         if (insertable) *insertable = FALSE;
@@ -324,10 +423,14 @@ public:
     HRESULT STDMETHODCALLTYPE InsertEmbeddedAtSelection(DWORD, IDataObject*, LONG*, LONG*, TS_TEXTCHANGE*) override {
         return E_NOTIMPL;
     }
-    // No attribute is offered: requests find none and retrieve nothing.
-    HRESULT STDMETHODCALLTYPE RequestSupportedAttrs(DWORD, ULONG, const TS_ATTRID*) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE RequestAttrsAtPosition(LONG pos, ULONG, const TS_ATTRID*, DWORD) override {
+    HRESULT STDMETHODCALLTYPE RequestSupportedAttrs(DWORD flags, ULONG count, const TS_ATTRID* ids) override {
+        pRequestAttrs(flags, count, ids);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE RequestAttrsAtPosition(LONG pos, ULONG count, const TS_ATTRID* ids,
+                                                     DWORD flags) override {
         if (pos < 0 || static_cast<uint32_t>(pos) > TsfStoreLength(&m_doc)) return TS_E_INVALIDPOS;
+        pRequestAttrs(flags, count, ids);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE RequestAttrsTransitioningAtPosition(LONG, ULONG, const TS_ATTRID*, DWORD) override {
@@ -337,8 +440,22 @@ public:
                                                      LONG*) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE RetrieveRequestedAttrs(ULONG, TS_ATTRVAL*, ULONG* fetched) override {
-        if (fetched) *fetched = 0;
+    HRESULT STDMETHODCALLTYPE RetrieveRequestedAttrs(ULONG count, TS_ATTRVAL* values, ULONG* fetched) override {
+        ULONG n = 0;
+        for (AttrSlot& a : m_attrs) {
+            if (a.state == 0) continue;
+            if (n >= count || values == nullptr) break;
+            TS_ATTRVAL& v = values[n++];
+            v.idAttr = *a.id;
+            v.dwOverlapId = 0;
+            v.varValue.vt = a.type;
+            LONG value = (a.state & 4) ? a.defaultValue : a.value;
+            if (a.type == VT_BOOL) v.varValue.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+            else v.varValue.lVal = value;
+            a.value = 0;
+            a.state = 0;
+        }
+        if (fetched) *fetched = n;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetEndACP(LONG* end) override {
@@ -405,6 +522,28 @@ public:
     void SendLockGranted(DWORD flags, HRESULT* result) { *result = m_sink ? m_sink->OnLockGranted(flags) : S_OK; }
 
 private:
+    struct AttrSlot {
+        uint32_t state;  // 0 none, 1 requested, 5 requested with its default
+        const GUID* id;
+        VARTYPE type;
+        LONG defaultValue;
+        LONG value;
+    };
+    void pRequestAttrs(DWORD flags, ULONG count, const TS_ATTRID* ids) {
+        for (AttrSlot& a : m_attrs) {
+            a.state = 0;
+            a.value = 0;
+            for (ULONG i = 0; ids && i < count; ++i) {
+                if (!IsEqualGUID(ids[i], *a.id)) continue;
+                if (flags & TS_ATTR_FIND_WANT_VALUE) {
+                    a.state = 5;
+                } else {
+                    a.state = 1;
+                    a.value = a.defaultValue;
+                }
+            }
+        }
+    }
     static int32_t pGranted(void* self, uint32_t flags) {
         HRESULT r = S_OK;
         static_cast<CoTextStoreACP*>(self)->SendLockGranted(flags, &r);
@@ -434,6 +573,7 @@ private:
     ITextStoreACPServices* m_services = nullptr;
     DWORD m_mask = 0;
     TsfStore m_doc;
+    AttrSlot m_attrs[3] = {};
 };
 
 // --- the text edit sink: after every edit the composition is posted -------
@@ -878,7 +1018,10 @@ void CtfActivate(uintptr_t window) {
         ex->Release();
     }
     if (!c.activated) c.activated = SUCCEEDED(c.threadMgr->Activate(&c.clientId));
-    c.store = new CoTextStoreACP(c.window);
+    TfGuidAtom none = 0;
+    const GUID modeBiasNone = {};
+    if (!c.categoryMgr || FAILED(c.categoryMgr->RegisterGUID(modeBiasNone, &none))) none = 0;
+    c.store = new CoTextStoreACP(c.window, static_cast<LONG>(none));
     if (FAILED(c.programDoc->CreateContext(c.clientId, 0, static_cast<ITextStoreACP*>(c.store), &c.context,
                                            &c.editCookie))) {
         c.context = nullptr;

@@ -102,6 +102,24 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE DoEditSession(TfEditCookie cookie) override {
         ++calls;
+        if (store != nullptr) {
+            // Inside the session the document lock is held: the store reads.
+            IDataObject* data = nullptr;
+            if (SUCCEEDED(store->GetFormattedText(1, -1, &data)) && data) {
+                FORMATETC format{CF_UNICODETEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+                STGMEDIUM medium{};
+                if (SUCCEEDED(data->GetData(&format, &medium))) {
+                    auto* p = static_cast<const char16_t*>(GlobalLock(medium.hGlobal));
+                    if (p) formatted = p;
+                    GlobalUnlock(medium.hGlobal);
+                    GlobalFree(medium.hGlobal);
+                }
+                format.cfFormat = CF_TEXT;
+                wrongFormat = data->QueryGetData(&format);
+                data->Release();
+            }
+            return S_OK;
+        }
         ITfRange* range = nullptr;
         if (FAILED(m_context->GetStart(cookie, &range))) return S_OK;
         LONG shifted = 0;
@@ -114,6 +132,9 @@ public:
     }
     int calls = 0;
     std::u16string text;
+    ITextStoreACP* store = nullptr;
+    std::u16string formatted;
+    HRESULT wrongFormat = S_OK;
 
 private:
     ITfContext* m_context;
@@ -178,6 +199,27 @@ TEST(ImeInputWin, TextServicesThreadManagerAndTheDocument) {
     HRESULT lockResult = E_FAIL;
     EXPECT_EQ(store->RequestLock(TS_LF_READ | TS_LF_SYNC, &lockResult), S_OK);
     EXPECT_TRUE(SUCCEEDED(lockResult));
+    IDataObject* data = nullptr;
+    EXPECT_EQ(store->GetFormattedText(0, -1, &data), TS_E_NOLOCK);
+    session.store = store;
+    EXPECT_TRUE(SUCCEEDED(context->RequestEditSession(id, &session, TF_ES_SYNC | TF_ES_READ, &result)));
+    EXPECT_EQ(session.formatted, u"ello");
+    EXPECT_EQ(session.wrongFormat, DV_E_TYMED);
+    // Text orientation is offered with its default 0; other attributes are not.
+    const GUID orientation = {0x6bab707f, 0x8785, 0x4c39, {0x8b, 0x52, 0x96, 0xf8, 0x78, 0x30, 0x3f, 0xfb}};
+    const GUID other = {0x12345678, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+    TS_ATTRID ids[] = {orientation, other};
+    EXPECT_EQ(store->RequestSupportedAttrs(0, 2, ids), S_OK);
+    TS_ATTRVAL values[3] = {};
+    ULONG fetched = 0;
+    EXPECT_EQ(store->RetrieveRequestedAttrs(3, values, &fetched), S_OK);
+    ASSERT_EQ(fetched, 1u);
+    EXPECT_TRUE(IsEqualGUID(values[0].idAttr, orientation));
+    EXPECT_EQ(values[0].varValue.vt, VT_I4);
+    EXPECT_EQ(values[0].varValue.lVal, 0);
+    EXPECT_EQ(store->RetrieveRequestedAttrs(3, values, &fetched), S_OK);
+    EXPECT_EQ(fetched, 0u);  // retrieved once
+    EXPECT_EQ(store->RequestAttrsAtPosition(6, 1, ids, 0), TS_E_INVALIDPOS);
     store->Release();
     mgr->Deactivate();
     context->Release();
