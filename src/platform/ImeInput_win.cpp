@@ -464,6 +464,7 @@ void ImeInit() {
         useTsf = wKeyboardLayout() < 0x20000000u;
     }
     ImeStateInit(&pApi(), w.tsfReady, useTsf);
+    ImeUpdateLanguage(wKeyboardLayout());
     if (!useTsf) {
         pLoadImm();
         wLoadReadingFunctions(wKeyboardLayout());

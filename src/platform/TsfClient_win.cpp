@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 #include "platform/ImeBlock.h"
 #include "platform/ImeInput.h"
@@ -591,9 +592,13 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
     ULONG STDMETHODCALLTYPE Release() override {
         ULONG n = --m_refs;
-        if (n == 0) delete this;
+        if (n == 0) {
+            ASSERTMSG(!advised, "Ctf: sink released while still advised");
+            delete this;
+        }
         return n;
     }
+    bool advised = false;
     HRESULT STDMETHODCALLTYPE OnEndEdit(ITfContext* context, TfEditCookie cookie, ITfEditRecord* record) override {
         if (g_ctf == nullptr || g_ctf->store == nullptr) return S_OK;
         if (context && record) pReadAttributes(context, cookie, record);
@@ -686,9 +691,13 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
     ULONG STDMETHODCALLTYPE Release() override {
         ULONG n = --m_refs;
-        if (n == 0) delete this;
+        if (n == 0) {
+            ASSERTMSG(!advised, "Ctf: sink released while still advised");
+            delete this;
+        }
         return n;
     }
+    bool advised = false;
     HRESULT STDMETHODCALLTYPE OnChange(REFGUID guid) override {
         uint32_t language = pCurrentLanguage();
         pPostMode(language, pOnState(language, guid));
@@ -709,6 +718,7 @@ public:
             SUCCEEDED(source->AdviseSink(__uuidof(ITfCompartmentEventSink),
                                          static_cast<ITfCompartmentEventSink*>(this), &e.cookie))) {
             m_entries.Append(e);
+            advised = true;
         } else {
             pRelease(e.compartment);
         }
@@ -726,6 +736,7 @@ public:
     void RemoveAll() {
         for (Entry& e : m_entries) pUnadvise(e);
         m_entries.Free();
+        advised = false;
     }
     ITfCompartment* Find(const GUID& guid) {
         for (Entry& e : m_entries)
@@ -780,9 +791,13 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
     ULONG STDMETHODCALLTYPE Release() override {
         ULONG n = --m_refs;
-        if (n == 0) delete this;
+        if (n == 0) {
+            ASSERTMSG(!advised, "Ctf: sink released while still advised");
+            delete this;
+        }
         return n;
     }
+    bool advised = false;
     HRESULT STDMETHODCALLTYPE OnActivated(DWORD type, LANGID language, REFCLSID, REFGUID category, REFGUID profile,
                                           HKL, DWORD flags) override {
         if (!(flags & TF_IPSINK_FLAG_ACTIVE) || !IsEqualGUID(category, kGuidTipKeyboard)) return S_OK;
@@ -815,9 +830,13 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
     ULONG STDMETHODCALLTYPE Release() override {
         ULONG n = --m_refs;
-        if (n == 0) delete this;
+        if (n == 0) {
+            ASSERTMSG(!advised, "Ctf: sink released while still advised");
+            delete this;
+        }
         return n;
     }
+    bool advised = false;
     HRESULT STDMETHODCALLTYPE BeginUIElement(DWORD id, WINBOOL* show) override {
         if (show) *show = TRUE;
         if (g_ctf->ownUi) return S_OK;
@@ -996,11 +1015,13 @@ bool CtfInit() {
         ok = SUCCEEDED(c.threadMgr->QueryInterface(__uuidof(ITfSource), reinterpret_cast<void**>(&source))) &&
              SUCCEEDED(source->AdviseSink(__uuidof(ITfUIElementSink), static_cast<ITfUIElementSink*>(c.uiSink),
                                           &c.uiCookie));
+        c.uiSink->advised = ok;
         if (ok) {
             c.profileSink = new CtfProfileSink;
             ok = SUCCEEDED(source->AdviseSink(__uuidof(ITfInputProcessorProfileActivationSink),
                                               static_cast<ITfInputProcessorProfileActivationSink*>(c.profileSink),
                                               &c.profileCookie));
+            c.profileSink->advised = ok;
         }
         if (source) source->Release();
     }
@@ -1037,6 +1058,8 @@ void CtfActivate(uintptr_t window) {
         if (FAILED(source->AdviseSink(__uuidof(ITfTextEditSink), static_cast<ITfTextEditSink*>(c.editSink),
                                       &c.editCookieSink)))
             c.editCookieSink = TF_INVALID_COOKIE;
+        else
+            c.editSink->advised = true;
         source->Release();
     }
 }
@@ -1049,9 +1072,11 @@ void CtfShutdown() {
         ITfSource* source = nullptr;
         if (SUCCEEDED(c.context->QueryInterface(__uuidof(ITfSource), reinterpret_cast<void**>(&source)))) {
             source->UnadviseSink(c.editCookieSink);
+            c.editCookieSink = TF_INVALID_COOKIE;
             source->Release();
         }
     }
+    if (c.editSink) c.editSink->advised = false;
     pRelease(c.editSink);
     pRelease(c.context);
     if (c.store) c.store->Release();
@@ -1069,6 +1094,9 @@ void CtfShutdown() {
         if (c.profileCookie != TF_INVALID_COOKIE) source->UnadviseSink(c.profileCookie);
         source->Release();
     }
+    if (c.uiSink) c.uiSink->advised = false;
+    if (c.profileSink) c.profileSink->advised = false;
+    c.uiCookie = c.profileCookie = TF_INVALID_COOKIE;
     pRelease(c.uiSink);
     pRelease(c.profileSink);
     if (c.compartments) c.compartments->RemoveAll();
