@@ -5,7 +5,7 @@
 // Windows binding forwards its methods here; positions are characters.
 // The lock is the document lock of the text services, not a thread lock.
 //
-// Also the pieces of the UI-element handling that need no COM: paging a
+// Also what the UI-element handling does without COM: paging a
 // candidate list and building the candidate and reading blocks.
 
 #include <cstdint>
