@@ -423,12 +423,18 @@ void Encode(CmpIoWriter* w, const uint8_t* src, uint32_t srcLength, const uint8_
     e->syms = static_cast<uint16_t*>(ALLOC(symbolRoom * sizeof(uint16_t) + 2));
     e->dists = static_cast<uint16_t*>(ALLOC(symbolRoom * sizeof(uint16_t) + 2));
     e->insertEnd = srcLength > 3 ? srcLength - 3 : 0;
+    // One block for the position lists: a segment and the window before it
+    // hold at most srcLength positions.
     uint32_t segmentRoom = srcLength < kSegment ? srcLength : kSegment;
-    e->sorted = static_cast<uint32_t*>(ALLOC((segmentRoom + kWindowSize) * sizeof(uint32_t)));
-    e->rank = static_cast<uint32_t*>(ALLOC(segmentRoom * sizeof(uint32_t)));
-    e->bucket = static_cast<uint32_t*>(ALLOC((kHashCount + 1) * sizeof(uint32_t)));
-    e->cursor = static_cast<uint32_t*>(ALLOC(kHashCount * sizeof(uint32_t)));
-    e->hashes = static_cast<uint16_t*>(ALLOC((segmentRoom + kWindowSize) * sizeof(uint16_t)));
+    uint32_t listRoom = srcLength < kSegment + kWindowSize ? srcLength : kSegment + kWindowSize;
+    uint32_t* lists = static_cast<uint32_t*>(
+        ALLOC((listRoom + segmentRoom + 2 * kHashCount + 1) * sizeof(uint32_t) +
+              listRoom * sizeof(uint16_t)));
+    e->sorted = lists;
+    e->rank = e->sorted + listRoom;
+    e->bucket = e->rank + segmentRoom;
+    e->cursor = e->bucket + kHashCount + 1;
+    e->hashes = reinterpret_cast<uint16_t*>(e->cursor + kHashCount);
     e->segBase = 0;
     e->segEnd = 0;
     if (useDict) {
@@ -488,10 +494,6 @@ void Encode(CmpIoWriter* w, const uint8_t* src, uint32_t srcLength, const uint8_
     MemFree(e->dictChain);
     MemFree(e->dictHead);
     MemFree(e->offsets);
-    MemFree(e->hashes);
-    MemFree(e->cursor);
-    MemFree(e->bucket);
-    MemFree(e->rank);
     MemFree(e->sorted);
     MemFree(e->dists);
     MemFree(e->syms);
