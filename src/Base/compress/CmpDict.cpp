@@ -513,7 +513,16 @@ struct DecodeTables {
 // in the output from to on (at least length).
 inline void CopyBack(uint8_t* to, uint32_t dist, uint32_t length, uint32_t room) {
     const uint8_t* from = to - dist;
-    if (dist >= 8 && length + 8 <= room) {
+    if (dist >= 16 && length + 16 <= room) {
+        // Whole 16-byte steps; the last may write past the match into output
+        // that later symbols overwrite.
+        uint8_t* stop = to + length;
+        do {
+            memcpy(to, from, 16);
+            to += 16;
+            from += 16;
+        } while (to < stop);
+    } else if (dist >= 8 && length + 8 <= room) {
         // Whole 8-byte steps; the last may write past the match into output
         // that later symbols overwrite.
         uint8_t* stop = to + length;
@@ -587,6 +596,20 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
                 dest[out++] = static_cast<uint8_t>(sym);
                 if (kWithDict)
                     predicted += 1;
+                // A second literal from the bits already held: after a
+                // refill at least 32 are, and a root code takes at most 11.
+                if (budget != 0 && out < destLength) {
+                    uint32_t entry = lit->root[CmpIoPeek32(&in) >> (32 - lit->rootBits)];
+                    uint32_t length = entry & 0xFF;
+                    if (entry < (256u << 8) && length <= in.count) {
+                        --budget;
+                        in.bits <<= length;
+                        in.count -= length;
+                        dest[out++] = static_cast<uint8_t>(entry >> 8);
+                        if (kWithDict)
+                            predicted += 1;
+                    }
+                }
                 continue;
             }
             if (sym >= litSymbols) {  // also the damaged-code result
