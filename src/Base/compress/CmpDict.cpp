@@ -10,7 +10,7 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/RtlMath.h"
 
-namespace ICmpDict {
+namespace {
 
 // --- Code tables -------------------------------------------------------------
 
@@ -673,9 +673,7 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
     return ok;
 }
 
-}  // namespace ICmpDict
-
-using namespace ICmpDict;
+}  // namespace
 
 uint32_t CmpDictLengthCode(uint32_t v) {
     ASSERT(v < 256);
