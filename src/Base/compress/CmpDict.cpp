@@ -41,7 +41,6 @@ constexpr Tables MakeTables() {
 constexpr Tables kTables = MakeTables();
 
 constexpr uint32_t kWindowSize = 32768;
-constexpr uint32_t kWindowMask = 0x7FFF;
 constexpr uint32_t kDictHeads = 0x40000;
 constexpr uint32_t kDictEmpty = 0xFFFFFFFFu;
 constexpr uint32_t kMaxWindowMatch = 258;
