@@ -8,62 +8,13 @@
 #include <vector>
 
 #include "Base/compress/CmpApi.h"
+#include "Base/compress/CmpBenchInputs.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-uint32_t NextRandom(uint32_t* s) {
-    *s = *s * 1664525u + 1013904223u;
-    return *s >> 8;
-}
-
-// Game-like data: records of ids, counters, floats and asset names, with
-// stretches of mesh-like vertex floats.
-Bytes GameData(uint32_t n) {
-    Bytes b;
-    uint32_t seed = 42;
-    uint32_t id = 1000;
-    const char* names[] = {"Mesh_Tree_Oak", "Mesh_Rock_02", "Tex_Grass_Dry", "Snd_Step_Mud",
-                           "Anim_Idle", "Fx_Fire_Small"};
-    while (b.size() < n) {
-        if (NextRandom(&seed) % 4 == 0) {
-            for (int v = 0; v < 64; ++v) {
-                float xyz[3] = {static_cast<float>(NextRandom(&seed) % 512) * 0.125f,
-                                static_cast<float>(NextRandom(&seed) % 64) * 0.5f,
-                                static_cast<float>(NextRandom(&seed) % 512) * 0.125f};
-                uint8_t* p = reinterpret_cast<uint8_t*>(xyz);
-                b.insert(b.end(), p, p + sizeof(xyz));
-            }
-        }
-        id += 1 + NextRandom(&seed) % 4;
-        uint8_t rec[40] = {};
-        memcpy(rec, &id, 4);
-        rec[4] = static_cast<uint8_t>(NextRandom(&seed) % 8);
-        rec[6] = static_cast<uint8_t>(NextRandom(&seed) % 100);
-        float f = static_cast<float>(NextRandom(&seed) % 64) * 0.25f;
-        memcpy(rec + 8, &f, 4);
-        const char* name = names[NextRandom(&seed) % 6];
-        memcpy(rec + 12, name, strlen(name));
-        b.insert(b.end(), rec, rec + sizeof(rec));
-    }
-    b.resize(n);
-    return b;
-}
-
-Bytes TextData(uint32_t n) {
-    static const char* const kWords[] = {"the ",   "sword ", "of ",       "northern ", "keep ",
-                                         "guard ", "and ",   "quest ",    "reward: ",  "gold\n",
-                                         "a ",     "town ",  "merchant ", "sells ",    "armor, "};
-    Bytes b;
-    uint32_t seed = 7;
-    while (b.size() < n) {
-        const char* w = kWords[NextRandom(&seed) % 15];
-        b.insert(b.end(), w, w + strlen(w));
-    }
-    b.resize(n);
-    return b;
-}
+using cmpbench::Bytes;
+using cmpbench::GameData;
+using cmpbench::TextData;
 
 const Bytes& Input(int64_t kind) {
     static const Bytes game = GameData(4 << 20);

@@ -7,7 +7,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 
-namespace ICmpApi {
+namespace {
 
 constexpr uint32_t kMethodWindow = 0;
 constexpr uint32_t kMethodDict = 1;
@@ -20,9 +20,7 @@ bool Overlap(const void* a, uint32_t aLength, const void* b, uint32_t bLength) {
     return a0 < b0 + bLength && b0 < a0 + aLength;
 }
 
-}  // namespace ICmpApi
-
-using namespace ICmpApi;
+}  // namespace
 
 void CmpCompress(void* dest, uint32_t* destLength, const void* src, uint32_t srcLength,
                  const void* dict, uint32_t dictLength, uint32_t flags) {

@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "Base/compress/CmpHuff.h"
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/RtlMath.h"
 
-namespace ICmpDict {
+namespace {
 
 // --- Code tables -------------------------------------------------------------
 
@@ -40,8 +41,6 @@ constexpr Tables MakeTables() {
 constexpr Tables kTables = MakeTables();
 
 constexpr uint32_t kWindowSize = 32768;
-constexpr uint32_t kWindowMask = 0x7FFF;
-constexpr uint32_t kWindowEmpty = 0xFFFF7FFFu;
 constexpr uint32_t kDictHeads = 0x40000;
 constexpr uint32_t kDictEmpty = 0xFFFFFFFFu;
 constexpr uint32_t kMaxWindowMatch = 258;
@@ -99,8 +98,18 @@ struct Encoder {
     uint32_t dictLength;
     bool useDict;
 
-    uint32_t* head;
-    uint32_t* chain;
+    // Earlier positions by window hash: sorted holds the positions of one
+    // segment and the window before it, grouped by hash and ascending within
+    // a group; bucket[h] is where group h starts (bucket[h + 1] its end) and
+    // rank[p - segBase] the slot of a segment position p.
+    uint32_t* sorted;
+    uint32_t* rank;
+    uint32_t* bucket;
+    uint32_t* cursor;
+    uint16_t* hashes;
+    uint32_t segBase;
+    uint32_t segEnd;
+    uint32_t insertEnd;  // positions from here on have no 3 bytes after them
     uint32_t* dictHead;
     uint32_t* dictChain;
 
@@ -222,45 +231,137 @@ void EmitDict(Encoder* e, uint32_t length, uint32_t pos) {
     AddSymbol(e, 512 + v, true);
 }
 
-inline void Insert(Encoder* e, uint32_t p) {
-    if (p + 3 < e->srcLength) {
-        uint32_t h = Hash3(e->src + p);
-        e->chain[p & kWindowMask] = e->head[h];
-        e->head[h] = p;
+constexpr uint32_t kHashCount = 0x8000;
+constexpr uint32_t kSegment = 0x20000;
+
+// Groups the positions of [base - window, base + kSegment) by hash. A
+// position enters the window's hash chain once it has 3 bytes after it, and
+// the chain of position p lists the earlier ones of the same hash, latest
+// first: exactly the group's slots below rank[p], walked downwards.
+void BuildSegment(Encoder* e, uint32_t base) {
+    uint32_t lo = base > kWindowSize ? base - kWindowSize : 0;
+    uint32_t hi = e->insertEnd;
+    if (hi > base && hi - base > kSegment)
+        hi = base + kSegment;
+    if (hi < lo)
+        hi = lo;
+    uint32_t* bucket = e->bucket;
+    MemZero(bucket, (kHashCount + 1) * sizeof(uint32_t));
+    const uint8_t* src = e->src;
+    const uint32_t* t = g_hashTableT;
+    uint16_t* hashes = e->hashes;
+    if (lo < hi) {
+        // Hash3 as a running sum: one table word in and one out per step.
+        uint32_t sum = t[src[lo]] + t[src[lo + 1]] + t[src[lo + 2]];
+        for (uint32_t q = lo;;) {
+            uint32_t h = sum & (kHashCount - 1);
+            hashes[q - lo] = static_cast<uint16_t>(h);
+            bucket[h + 1]++;
+            if (++q == hi)
+                break;
+            sum += t[src[q + 2]] - t[src[q - 1]];
+        }
     }
+    for (uint32_t h = 0; h < kHashCount; ++h)
+        bucket[h + 1] += bucket[h];
+    // bucket[h] now starts group h; fill the groups in ascending order.
+    uint32_t* cursor = e->cursor;
+    MemCopy(cursor, bucket, kHashCount * sizeof(uint32_t));
+    for (uint32_t q = lo; q < hi; ++q) {
+        uint32_t slot = cursor[hashes[q - lo]]++;
+        e->sorted[slot] = q;
+        if (q >= base)
+            e->rank[q - base] = slot;
+    }
+    e->segBase = base;
+    e->segEnd = base + kSegment;
 }
 
-Match SearchWindow(const Encoder* e, uint32_t p) {
+// The longest match at p among the candidates the walk visits (the latest
+// of equal ones), or none. Only matches longer than floor are reported:
+// with floor <= 9 the walk visits the same candidates as with no floor,
+// since it gives up on the same test (a match above 9 found or not).
+Match SearchWindow(Encoder* e, uint32_t p, uint32_t floor) {
+    ASSERT(floor >= kWindowMin && floor <= 9);
     const uint8_t* src = e->src;
     uint32_t srcLength = e->srcLength;
-    uint32_t best = kWindowMin;
+    uint32_t best = floor;
     uint32_t bestD = 0;
     if (p + best >= srcLength)
         return {0, kNone, 0};
+    if (p >= e->segEnd)
+        BuildSegment(e, p);
     uint32_t limit = srcLength - p < kMaxWindowMatch ? srcLength - p : kMaxWindowMatch;
     const uint8_t* here = src + p;
-    uint32_t cand = e->head[Hash3(here)];
+    uint32_t h = Hash3(here);
+    // A position without 3 bytes after it is in no group; every position of
+    // its group is earlier.
+    uint32_t slot = p < e->insertEnd ? e->rank[p - e->segBase] : e->bucket[h + 1];
+    uint32_t stop = e->bucket[h];
+    const uint32_t* sorted = e->sorted;
     uint32_t visited = 0;
-    for (;;) {
-        if (p - cand > kWindowSize || p + best >= srcLength)
-            break;
-        const uint8_t* there = src + cand;
-        if (there[best] == here[best] && there[0] == here[0] && there[1] == here[1] &&
-            there[2] == here[2]) {
-            uint32_t len = MatchLength(there, here, 3, limit);
-            if (len > best) {
-                best = len;
-                bestD = p - cand - 1;
-                if (len >= kMaxWindowMatch)
+    if (limit >= 8) {
+        // A candidate can only raise best when its bytes 0 .. best all agree,
+        // so eight bytes that end at best are compared first (from 0 while
+        // best is below 7, under a mask): few candidates pass, and the walk
+        // seldom branches the wrong way. best < limit keeps the loads inside
+        // the source. Candidates go in batches of 64, the step at which the
+        // walk may give up.
+        uint32_t tail = best < 7 ? 0 : best - 7;
+        uint64_t mask = best < 7 ? ~0ull >> (8 * (7 - best)) : ~0ull;
+        uint64_t want = ByteLoad64(here + tail) & mask;
+        for (;;) {
+            uint32_t batch = slot - stop < 64 ? slot - stop : 64;
+            uint32_t batchStop = slot - batch;
+            bool done = batch < 64;
+            while (slot != batchStop) {
+                uint32_t cand = sorted[--slot];
+                if (p - cand > kWindowSize) {
+                    done = true;
                     break;
+                }
+                const uint8_t* there = src + cand;
+                if ((ByteLoad64(there + tail) & mask) != want)
+                    continue;
+                uint32_t len = MatchLength(there, here, 0, limit);
+                if (len > best) {
+                    best = len;
+                    bestD = p - cand - 1;
+                    if (len >= limit) {
+                        done = true;
+                        break;
+                    }
+                    tail = best < 7 ? 0 : best - 7;
+                    mask = best < 7 ? ~0ull >> (8 * (7 - best)) : ~0ull;
+                    want = ByteLoad64(here + tail) & mask;
+                }
             }
+            visited += 64;
+            if (done || best > 9 || visited >= 256)
+                break;
         }
-        ++visited;
-        if (visited % 64 == 0 && (best > 9 || visited >= 256))
-            break;
-        cand = e->chain[cand & kWindowMask];
+    } else {
+        while (slot != stop) {
+            uint32_t cand = sorted[--slot];
+            if (p - cand > kWindowSize || p + best >= srcLength)
+                break;
+            const uint8_t* there = src + cand;
+            if (there[best] == here[best] && there[0] == here[0] && there[1] == here[1] &&
+                there[2] == here[2]) {
+                uint32_t len = MatchLength(there, here, 3, limit);
+                if (len > best) {
+                    best = len;
+                    bestD = p - cand - 1;
+                    if (len >= kMaxWindowMatch)
+                        break;
+                }
+            }
+            ++visited;
+            if (visited % 64 == 0 && (best > 9 || visited >= 256))
+                break;
+        }
     }
-    if (best <= kWindowMin)
+    if (best <= floor)
         return {0, kNone, 0};
     return {best, kWindow, bestD};
 }
@@ -320,10 +421,21 @@ void Encode(CmpIoWriter* w, const uint8_t* src, uint32_t srcLength, const uint8_
     uint32_t symbolRoom = srcLength < kBlockSymbols ? srcLength : kBlockSymbols;
     e->syms = static_cast<uint16_t*>(ALLOC(symbolRoom * sizeof(uint16_t) + 2));
     e->dists = static_cast<uint16_t*>(ALLOC(symbolRoom * sizeof(uint16_t) + 2));
-    e->head = static_cast<uint32_t*>(ALLOC(kWindowSize * sizeof(uint32_t)));
-    e->chain = static_cast<uint32_t*>(ALLOC(kWindowSize * sizeof(uint32_t)));
-    for (uint32_t i = 0; i < kWindowSize; ++i)
-        e->head[i] = kWindowEmpty;
+    e->insertEnd = srcLength > 3 ? srcLength - 3 : 0;
+    // One block for the position lists: a segment and the window before it
+    // hold at most srcLength positions.
+    uint32_t segmentRoom = srcLength < kSegment ? srcLength : kSegment;
+    uint32_t listRoom = srcLength < kSegment + kWindowSize ? srcLength : kSegment + kWindowSize;
+    uint32_t* lists = static_cast<uint32_t*>(
+        ALLOC((listRoom + segmentRoom + 2 * kHashCount + 1) * sizeof(uint32_t) +
+              listRoom * sizeof(uint16_t)));
+    e->sorted = lists;
+    e->rank = e->sorted + listRoom;
+    e->bucket = e->rank + segmentRoom;
+    e->cursor = e->bucket + kHashCount + 1;
+    e->hashes = reinterpret_cast<uint16_t*>(e->cursor + kHashCount);
+    e->segBase = 0;
+    e->segEnd = 0;
     if (useDict) {
         e->offsets = static_cast<int32_t*>(ALLOC(symbolRoom * sizeof(int32_t) + 4));
         // Positions whose 6 bytes and the one after lie in the dictionary; a
@@ -348,7 +460,12 @@ void Encode(CmpIoWriter* w, const uint8_t* src, uint32_t srcLength, const uint8_
         // A full output cannot become a coded form any more; stop early.
         if (w->dropped)
             break;
-        Match found = SearchWindow(e, p);
+        // A match that does not beat the pending one is dropped anyway, so
+        // the search may skip those up to the length that changes its walk.
+        uint32_t floor = pending.length < kWindowMin ? kWindowMin
+                         : pending.length > 9       ? 9
+                                                    : pending.length;
+        Match found = SearchWindow(e, p, floor);
         if (useDict) {
             Match inDict = SearchDict(e, p);
             if (inDict.length > found.length)
@@ -359,8 +476,6 @@ void Encode(CmpIoWriter* w, const uint8_t* src, uint32_t srcLength, const uint8_
                 EmitWindow(e, pending.length, pending.where);
             else
                 EmitDict(e, pending.length, pending.where);
-            for (uint32_t q = p; q <= p + pending.length - 2; ++q)
-                Insert(e, q);
             p += pending.length - 1;
             pending = {0, kNone, 0};
         } else {
@@ -368,7 +483,6 @@ void Encode(CmpIoWriter* w, const uint8_t* src, uint32_t srcLength, const uint8_
                 EmitLiteral(e, src[p - 1]);
             else if (found.length == 0)
                 EmitLiteral(e, src[p]);
-            Insert(e, p);
             pending = found;
             ++p;
         }
@@ -379,8 +493,7 @@ void Encode(CmpIoWriter* w, const uint8_t* src, uint32_t srcLength, const uint8_
     MemFree(e->dictChain);
     MemFree(e->dictHead);
     MemFree(e->offsets);
-    MemFree(e->chain);
-    MemFree(e->head);
+    MemFree(e->sorted);
     MemFree(e->dists);
     MemFree(e->syms);
     MemFree(e);
@@ -399,7 +512,16 @@ struct DecodeTables {
 // in the output from to on (at least length).
 inline void CopyBack(uint8_t* to, uint32_t dist, uint32_t length, uint32_t room) {
     const uint8_t* from = to - dist;
-    if (dist >= 8 && length + 8 <= room) {
+    if (dist >= 16 && length + 16 <= room) {
+        // Whole 16-byte steps; the last may write past the match into output
+        // that later symbols overwrite.
+        uint8_t* stop = to + length;
+        do {
+            memcpy(to, from, 16);
+            to += 16;
+            from += 16;
+        } while (to < stop);
+    } else if (dist >= 8 && length + 8 <= room) {
         // Whole 8-byte steps; the last may write past the match into output
         // that later symbols overwrite.
         uint8_t* stop = to + length;
@@ -473,6 +595,20 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
                 dest[out++] = static_cast<uint8_t>(sym);
                 if (kWithDict)
                     predicted += 1;
+                // A second literal from the bits already held: after a
+                // refill at least 32 are, and a root code takes at most 11.
+                if (budget != 0 && out < destLength) {
+                    uint32_t entry = lit->root[CmpIoPeek32(&in) >> (32 - lit->rootBits)];
+                    uint32_t length = entry & 0xFF;
+                    if (entry < (256u << 8) && length <= in.count) {
+                        --budget;
+                        in.bits <<= length;
+                        in.count -= length;
+                        dest[out++] = static_cast<uint8_t>(entry >> 8);
+                        if (kWithDict)
+                            predicted += 1;
+                    }
+                }
                 continue;
             }
             if (sym >= litSymbols) {  // also the damaged-code result
@@ -536,9 +672,7 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
     return ok;
 }
 
-}  // namespace ICmpDict
-
-using namespace ICmpDict;
+}  // namespace
 
 uint32_t CmpDictLengthCode(uint32_t v) {
     ASSERT(v < 256);

@@ -7,7 +7,7 @@
 
 #include "Base/rtl/Mem.h"
 
-namespace ICmpHuff {
+namespace {
 
 constexpr uint32_t kUnfilled = 0xFE;  // root entry not reached by any code yet
 constexpr uint32_t kLong = 0xFF;
@@ -203,9 +203,7 @@ struct Node {
 };
 constexpr uint32_t kNoChild = 0xFFFFFFFFu;
 
-}  // namespace ICmpHuff
-
-using namespace ICmpHuff;
+}  // namespace
 
 const uint8_t* CmpHuffFixedLengths() {
     return GetFixed().lengths;

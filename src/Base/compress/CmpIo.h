@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 
 struct CmpIoWriter {
@@ -42,10 +43,7 @@ inline void pCmpIoStoreWord(CmpIoWriter* w, uint32_t word) {
         w->dropped = 1;
         return;
     }
-    w->cursor[0] = static_cast<uint8_t>(word);
-    w->cursor[1] = static_cast<uint8_t>(word >> 8);
-    w->cursor[2] = static_cast<uint8_t>(word >> 16);
-    w->cursor[3] = static_cast<uint8_t>(word >> 24);
+    ByteStore32(w->cursor, word);
     w->cursor += 4;
 }
 
@@ -67,17 +65,12 @@ inline void CmpIoWrite(CmpIoWriter* w, uint32_t value, uint32_t bits) {
     w->acc = value << w->free;
 }
 
-inline uint32_t pCmpIoLoadWord(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // Keeps at least 32 bits in the reader; past the end zero bits come in.
 inline void pCmpIoRefill(CmpIoReader* r) {
     if (r->count < 32) {
         uint32_t word = 0;
         if (r->cursor != r->end) {
-            word = pCmpIoLoadWord(r->cursor);
+            word = ByteLoad32(r->cursor);
             r->cursor += 4;
         }
         r->bits |= static_cast<uint64_t>(word) << (32 - r->count);

@@ -92,6 +92,12 @@ void StrLowerW(char16_t* buffer, uint32_t n);
 char* StrDupA(const char* s);
 char16_t* StrDupW(const char16_t* s);
 
+// Set flags of a CJK unified ideograph U+4E00..U+9FA5 (0 for any other
+// character): 0x01 KS X 1001 hanja, 0x04 JIS X 0208, 0x08 other Japanese
+// kanji (JIS X 0212, code page 932), 0x10 Big5, 0x40 GB 2312, 0x80 GBK
+// outside GB 2312; every ideograph has 0x40 or 0x80.
+uint8_t StrCjkCharFlags(char16_t c);
+
 // "0123456789ABCDEF"[v & 15].
 char StrHexDigit(uint32_t v);
 // 'A'..'Z' and 0xC0..0xDD except 0xD7 and 0xD8 to lower case (+32);
