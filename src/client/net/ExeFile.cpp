@@ -142,7 +142,8 @@ void pIoProc(ExeFile*, uint32_t op, ExeFileInfo* info, uintptr_t* userData) {
     if (op == EXE_FILE_OP_READ || op == EXE_FILE_OP_WRITE) {
         InFlightDone(info->size);
         f->requests--;
-        if (op == EXE_FILE_OP_WRITE && f->archive) ExeArchiveIoComplete(f->archive, ARCHIVE_IO_WRITE, info->status);
+        if (op == EXE_FILE_OP_WRITE && f->archive) ExeArchiveIoComplete(f->archive, ARCHIVE_IO_WRITE, info->status,
+                                 static_cast<uint64_t>(info->offsetHigh) << 32 | info->offsetLow);
         if (info->user == REQ_COPY) {
             MemFree(info->buffer);
             return;
@@ -156,7 +157,7 @@ void pIoProc(ExeFile*, uint32_t op, ExeFileInfo* info, uintptr_t* userData) {
         DataRelease(d);
         return;
     }
-    if (f->archive) ExeArchiveIoComplete(f->archive, op, info->status);
+    if (f->archive) ExeArchiveIoComplete(f->archive, op, info->status, 0);
     if (--f->pending == 0) pFileRelease(f);
 }
 
