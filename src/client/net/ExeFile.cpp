@@ -59,8 +59,8 @@ CCritSect& Lock() {
 
 uint32_t OsOpenFlags(uint32_t flags) {
     uint32_t os = 0;
-    if (flags & EXEFILE_READ_ONLY) os |= EXE_FILE_READ_ONLY;
-    if (flags & EXEFILE_WRITE) os |= EXE_FILE_CREATE;
+    if (flags & FILE_FLAG_READ_ONLY) os |= EXE_OPEN_READ_ONLY;
+    if (flags & FILE_FLAG_WRITE) os |= EXE_OPEN_CREATE;
     return os;
 }
 
@@ -136,7 +136,7 @@ namespace {
 
 void pFileRelease(CArchiveFile* f);
 
-void pIoProc(ExeFile*, uint32_t op, ExeFileInfo* info, uintptr_t* userData) {
+void pIoProc(ExeIoFile*, uint32_t op, ExeFileInfo* info, uintptr_t* userData) {
     CCritSectLock lock(Lock());
     auto* f = reinterpret_cast<CArchiveFile*>(*userData);
     if (op == EXE_FILE_OP_READ || op == EXE_FILE_OP_WRITE) {
@@ -306,12 +306,12 @@ CArchiveFile* ExeFileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t*
     if (CDiskFile* open = FileFind(path)) {
         // Open as a plain disk file: one path cannot be both.
         if (open->kind != KIND_ARCHIVE) {
-            *error = EXE_ERR_SHARING;
+            *error = FILE_ERR_SHARING;
             return nullptr;
         }
         auto* f = static_cast<CArchiveFile*>(open);
-        if ((flags & EXEFILE_WRITE) && !f->writable) {
-            *error = f->openError ? f->openError : EXE_ERR_SHARING;
+        if ((flags & FILE_FLAG_WRITE) && !f->writable) {
+            *error = f->openError ? f->openError : FILE_ERR_SHARING;
             return nullptr;
         }
         f->refs++;
@@ -327,7 +327,7 @@ CArchiveFile* ExeFileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t*
         delete f;
         return nullptr;
     }
-    f->writable = (flags & EXEFILE_WRITE) && f->openError == 0;
+    f->writable = (flags & FILE_FLAG_WRITE) && f->openError == 0;
     ArchiveIo io{};
     io.context = f;
     io.read = pProcRead;
@@ -340,10 +340,10 @@ CArchiveFile* ExeFileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t*
         io.barrier = pProcBarrier;
     }
     FileAdd(f);
-    ExeArchiveOpen((flags & EXEFILE_WRITE) ? 1 : 0, f->size, io, &f->archive);
+    ExeArchiveOpen((flags & FILE_FLAG_WRITE) ? 1 : 0, f->size, io, &f->archive);
     if (!f->archive) {
         pFileRelease(f);
-        *error = EXE_ERR_NOT_ARCHIVE;
+        *error = FILE_ERR_NOT_ARCHIVE;
         return nullptr;
     }
     if (ExeArchiveWasRepaired(f->archive)) f->modified = f->writable;
@@ -366,7 +366,7 @@ uint32_t ExeFileStreamExists(CArchiveFile* f, uint32_t fileId, uint32_t stream) 
 uint32_t ExeFileStreamOpen(CArchiveFile* f, uint32_t fileId, uint32_t stream, uint32_t flags, uint32_t* openMark) {
     ASSERT(f && fileId && openMark && *openMark == 0);
     if ((flags & 3) == 0) return ExeFileStreamExists(f, fileId, stream);
-    if (!(flags & EXEFILE_READ)) return 1;
+    if (!(flags & FILE_FLAG_READ)) return 1;
     CCritSectLock lock(Lock());
     Throttle();
     uint32_t entry, size, trailer;
@@ -386,7 +386,7 @@ uint32_t ExeFileStreamOpen(CArchiveFile* f, uint32_t fileId, uint32_t stream, ui
         }
         *openMark = 1;
     }
-    return (flags & EXEFILE_WRITE) ? 1 : *openMark;
+    return (flags & FILE_FLAG_WRITE) ? 1 : *openMark;
 }
 
 uint32_t ExeFileStreamIsReady(CArchiveFile* f, uint32_t fileId, uint32_t stream) {
