@@ -1,6 +1,7 @@
 #include "Base/rtl/File.h"
 
 #include "Base/rtl/Array.h"
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 
@@ -31,19 +32,24 @@ public:
     Array<TextHold> texts;
 };
 
-const FileDiskProvider* s_disk;
-CFileObj* s_default;
-bool (*s_isContextCurrent)();
+// The module state: set through FileSetDiskProvider, FileArchiveSetDefault and
+// FileSetContextQuery.
+struct FileState {
+    const FileDiskProvider* disk;
+    CFileObj* defaultArchive;
+    bool (*isContextCurrent)();
+};
+FileState s_file;
 
 bool pContextCurrent() {
-    return s_isContextCurrent != nullptr && s_isContextCurrent();
+    return s_file.isContextCurrent != nullptr && s_file.isContextCurrent();
 }
 
 CFileObj::~CFileObj() {
     ASSERTMSG(lockCount == 0, "A file is closed with its data locked");
-    if (s_default == this) {
+    if (s_file.defaultArchive == this) {
         ASSERTMSG(!pContextCurrent(), "The default archive is closed in an event context");
-        s_default = nullptr;
+        s_file.defaultArchive = nullptr;
     }
     if (disk != nullptr) {
         disk->Release();
@@ -66,7 +72,7 @@ CFileObj* pGet(HHandle handle) {
 
 // The archive object of an archive handle, or the default archive for null.
 CFileObj* pArchiveOrDefault(HArchive handle) {
-    if (handle == nullptr) return s_default;
+    if (handle == nullptr) return s_file.defaultArchive;
     CFileObj* obj = HandleGetAs<CFileObj>(handle, HANDLE_KEY_FILE);
     if (obj != nullptr) ASSERTMSG(obj->archive != nullptr && obj->id == 0, "Not an archive handle");
     return obj;
@@ -111,8 +117,8 @@ HFile pOpenStream(CFileObj* archive, FileId id, uint32_t stream, uint32_t flags,
 }
 
 bool pFullPath(const char16_t* path, char16_t* out) {
-    if (s_disk == nullptr || s_disk->fullPath == nullptr) return false;
-    return s_disk->fullPath(out, path, FILE_PATH_CHARS);
+    if (s_file.disk == nullptr || s_file.disk->fullPath == nullptr) return false;
+    return s_file.disk->fullPath(out, path, FILE_PATH_CHARS);
 }
 
 }  // namespace IFile
@@ -122,11 +128,11 @@ using namespace IFile;
 // ---- Providers --------------------------------------------------------------------
 
 void FileSetDiskProvider(const FileDiskProvider* provider) {
-    s_disk = provider;
+    s_file.disk = provider;
 }
 
 void FileSetContextQuery(bool (*isContextCurrent)()) {
-    s_isContextCurrent = isContextCurrent;
+    s_file.isContextCurrent = isContextCurrent;
 }
 
 // ---- Names --------------------------------------------------------------------
@@ -171,11 +177,11 @@ HFile FileOpen(const char16_t* name, uint32_t flags, uint32_t* error) {
     uint32_t stream = 0;
     FileId id = FileNameToIdStream(name, &stream);
     if (id != 0) {
-        if (s_default == nullptr) {
+        if (s_file.defaultArchive == nullptr) {
             pSetError(error, FILE_ERR_NO_ARCHIVE);
             return nullptr;
         }
-        return pOpenStream(s_default, id, stream, flags, error);
+        return pOpenStream(s_file.defaultArchive, id, stream, flags, error);
     }
     char16_t full[FILE_PATH_CHARS];
     if (!pFullPath(name, full)) {
@@ -183,7 +189,7 @@ HFile FileOpen(const char16_t* name, uint32_t flags, uint32_t* error) {
         return nullptr;
     }
     uint32_t err = FILE_ERR_NOT_FOUND;
-    IFileDisk* disk = s_disk->open != nullptr ? s_disk->open(full, flags, &err) : nullptr;
+    IFileDisk* disk = s_file.disk->open != nullptr ? s_file.disk->open(full, flags, &err) : nullptr;
     if (disk == nullptr) {
         pSetError(error, err != FILE_ERR_OK ? err : FILE_ERR_NOT_FOUND);
         return nullptr;
@@ -200,7 +206,7 @@ HFile FileOpenId(FileId id, uint32_t flags, uint32_t* error) {
         pSetError(error, FILE_ERR_NO_ARCHIVE);
         return nullptr;
     }
-    return pOpenStream(s_default, id, 0, flags, error);
+    return pOpenStream(s_file.defaultArchive, id, 0, flags, error);
 }
 
 HFile FileOpenStream(HArchive archive, FileId id, uint32_t stream, uint32_t flags, uint32_t* error) {
@@ -219,7 +225,8 @@ HArchive FileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t* error, 
         return nullptr;
     }
     uint32_t err = FILE_ERR_NOT_FOUND;
-    IFileArchive* a = s_disk->archiveOpen != nullptr ? s_disk->archiveOpen(full, flags, &err, progress) : nullptr;
+    IFileArchive* a =
+        s_file.disk->archiveOpen != nullptr ? s_file.disk->archiveOpen(full, flags, &err, progress) : nullptr;
     if (a == nullptr) {
         pSetError(error, err != FILE_ERR_OK ? err : FILE_ERR_NOT_FOUND);
         return nullptr;
@@ -242,7 +249,7 @@ void FileArchiveSetDefault(HArchive archive) {
         ASSERTMSG(obj->archive != nullptr && obj->id == 0, "obj->archive != nullptr && obj->id == 0");
     }
     ASSERTMSG(!pContextCurrent(), "The default archive is closed in an event context");
-    s_default = obj;
+    s_file.defaultArchive = obj;
 }
 
 // ---- Reading -------------------------------------------------------------------
@@ -307,12 +314,12 @@ const char16_t* FileReadText(HFile file, uint32_t* length) {
         count = size / 2;
         text = static_cast<char16_t*>(ALLOC((count + 1) * 2));
         for (uint32_t i = 0; i < count; ++i)
-            text[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+            text[i] = static_cast<char16_t>(ByteLoad16(bytes + 2 * i));
     } else if (size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
         count = size / 2;
         text = static_cast<char16_t*>(ALLOC((count + 1) * 2));
         for (uint32_t i = 0; i < count; ++i)
-            text[i] = static_cast<char16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
+            text[i] = static_cast<char16_t>(__builtin_bswap16(ByteLoad16(bytes + 2 * i)));  // big-endian
     } else {
         // 8-bit text: widened byte by byte behind a mark.
         count = size + 1;
@@ -357,11 +364,11 @@ uint32_t FileDeleteByName(const char16_t* name, uint32_t* error) {
     ASSERTMSG(name != nullptr, "name != nullptr");
     FileId id = FileNameToId(name);
     if (id != 0) {
-        if (s_default == nullptr) {
+        if (s_file.defaultArchive == nullptr) {
             pSetError(error, FILE_ERR_NO_ARCHIVE);
             return 0;
         }
-        if (!s_default->archive->Delete(id)) {
+        if (!s_file.defaultArchive->archive->Delete(id)) {
             pSetError(error, FILE_ERR_NOT_FOUND);
             return 0;
         }
@@ -373,7 +380,7 @@ uint32_t FileDeleteByName(const char16_t* name, uint32_t* error) {
         pSetError(error, FILE_ERR_PATH);
         return 0;
     }
-    uint32_t err = s_disk->remove != nullptr ? s_disk->remove(full) : FILE_ERR_ACCESS;
+    uint32_t err = s_file.disk->remove != nullptr ? s_file.disk->remove(full) : FILE_ERR_ACCESS;
     pSetError(error, err);
     return err == FILE_ERR_OK ? 1u : 0u;
 }

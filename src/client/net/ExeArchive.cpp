@@ -161,7 +161,7 @@ bool ArchiveStreamDecompress(const uint8_t* stored, uint32_t size, uint32_t trai
 
 // ---- Store -----------------------------------------------------------------------
 
-namespace IArchive {
+namespace {
 
 constexpr uint32_t NONE = 0xFFFFFFFFu;
 constexpr uint32_t REPAIR_CHUNK = 1u << 20;
@@ -246,9 +246,7 @@ int32_t pCmpWrite(const void* a, const void* b, void*) {
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
-}  // namespace IArchive
-
-using namespace IArchive;
+}  // namespace
 
 struct ExeArchive {
     ExeArchive()

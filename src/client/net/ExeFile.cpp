@@ -70,12 +70,20 @@ void PendingAdd(CDiskFile* f) {
 
 namespace {
 
-Array<CDiskFile*>& pFiles() {
-    static Array<CDiskFile*> s_files;
-    return s_files;
+// The module state, under the lock: open files of both kinds, the bytes of
+// reads and writes in flight and their limit (ExeFileSetIoLimit, 0 = none).
+struct ExeFileState {
+    Array<CDiskFile*> files;
+    uint32_t inFlight;
+    uint32_t ioLimit;
+};
+ExeFileState& pState() {
+    static ExeFileState s_state{};
+    return s_state;
 }
-uint32_t s_inFlight;
-uint32_t s_ioLimit;
+Array<CDiskFile*>& pFiles() {
+    return pState().files;
+}
 
 }  // namespace
 
@@ -98,14 +106,14 @@ void FileRemove(CDiskFile* f) {
 }
 
 void InFlightAdd(uint32_t bytes) {
-    s_inFlight += bytes;
+    pState().inFlight += bytes;
 }
 void InFlightDone(uint32_t bytes) {
-    ASSERT(s_inFlight >= bytes);
-    s_inFlight -= bytes;
+    ASSERT(pState().inFlight >= bytes);
+    pState().inFlight -= bytes;
 }
 void Throttle() {
-    while (s_ioLimit && s_inFlight >= s_ioLimit) {
+    while (pState().ioLimit && pState().inFlight >= pState().ioLimit) {
         Lock().Leave();
         ExeSleep(0);
         Lock().Enter();
@@ -552,5 +560,5 @@ void ExeFileDataRelease(const void* data) {
 
 void ExeFileSetIoLimit(uint32_t limit) {
     CCritSectLock lock(Lock());
-    s_ioLimit = limit;
+    pState().ioLimit = limit;
 }
