@@ -12,6 +12,7 @@
 #include "FuzzFiles.h"
 #include "client/net/ExeFile.h"
 #include "client/net/FileProvider.h"
+#include "platform/OsPath.h"
 
 ExeIoFile* ExeFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags, uintptr_t userData,
                        uint64_t* size, uint64_t* lastWrite) {
@@ -19,6 +20,14 @@ ExeIoFile* ExeFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status,
 }
 bool PathDeleteFile(const char16_t* path) {
     return fuzzfiles::Files().erase(path) != 0;
+}
+// Paths here are already full.
+bool PathGetFullPath(char16_t* out, const char16_t* path, uint32_t size) {
+    uint32_t n = 0;
+    while (path[n]) ++n;
+    if (path[0] != u'/' || n >= size) return false;
+    for (uint32_t i = 0; i <= n; ++i) out[i] = path[i];
+    return true;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
