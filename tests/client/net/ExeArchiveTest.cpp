@@ -474,7 +474,7 @@ TEST(ExeArchiveStore, ACutFileKeepsEveryStreamWithinIt) {
     MemDisk d;
     ASSERT_TRUE(d.Open(true));
     ExeArchiveSetAutoCommit(d.archive, 0);
-    d.Put(1, 0, Bytes(1, 64 * 1024));
+    d.Put(1, 0, Bytes(1, 8000));
     for (uint32_t id = 2; id <= 4; ++id) d.Put(id, 0, Bytes(id, 300 * id));
     ExeArchiveSetAutoCommit(d.archive, 1);
     d.Pump();
@@ -484,8 +484,8 @@ TEST(ExeArchiveStore, ACutFileKeepsEveryStreamWithinIt) {
     // directory fit into the hole below them.
     ExeArchiveSetAutoCommit(d.archive, 0);
     for (uint32_t id = 10; id <= 13; ++id) {
-        d.Put(id, 0, Bytes(id, 66000 + 1000 * id));
-        d.Put(id, 1, Bytes(id + 100, 2000));
+        d.Put(id, 0, Bytes(id, 9000 + 100 * id));
+        d.Put(id, 1, Bytes(id + 100, 700));
     }
     ExeArchiveLink(d.archive, 20, 11);
     ExeArchiveSetAutoCommit(d.archive, 1);
@@ -507,7 +507,7 @@ TEST(ExeArchiveStore, ACutFileKeepsEveryStreamWithinIt) {
     ASSERT_LT(floor, ends.at({10, 0}));
 
     uint32_t cuts = 0;
-    for (uint64_t cut = floor; cut < d.bytes.size(); cut += 1531) {
+    for (uint64_t cut = floor; cut < d.bytes.size(); cut += 311) {
         // A file survives when all its streams lie within the cut.
         std::set<uint32_t> lost;
         for (const auto& [key, end] : ends)

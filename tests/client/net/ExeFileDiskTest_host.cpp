@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#if !defined(_WIN32)
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -285,4 +283,3 @@ bool PathDeleteFile(const char16_t* path) {
     return g_disk.files.erase(path) != 0;
 }
 
-#endif  // !_WIN32
