@@ -35,7 +35,12 @@ std::map<Shape, double> gFileWriteSec, gFileReadSec;  // per iteration, from the
 struct FileDisk {
     int fd = -1;
     ExeArchive* archive = nullptr;
-    std::deque<uint32_t> done;
+    struct Done {
+        uint32_t code;
+        uint32_t status;
+        uint64_t offset;
+    };
+    std::deque<Done> done;
 
     static void Read(void* c, void* buffer, uint64_t offset, uint32_t size) {
         auto* p = static_cast<uint8_t*>(buffer);
@@ -49,20 +54,20 @@ struct FileDisk {
     }
     static void Write(void* c, const void* buffer, uint64_t offset, uint32_t size) {
         auto* d = static_cast<FileDisk*>(c);
-        if (pwrite(d->fd, buffer, size, static_cast<off_t>(offset)) != static_cast<ssize_t>(size))
-            d->done.push_back(ARCHIVE_IO_WRITE | 0x100u);
+        bool ok = pwrite(d->fd, buffer, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+        d->done.push_back(Done{ARCHIVE_IO_WRITE, ok ? 0u : 1u, offset});
     }
     static void Flush(void* c) {
         auto* d = static_cast<FileDisk*>(c);
-        d->done.push_back(fsync(d->fd) == 0 ? ARCHIVE_IO_FLUSH : (ARCHIVE_IO_FLUSH | 0x100u));
+        d->done.push_back(Done{ARCHIVE_IO_FLUSH, fsync(d->fd) == 0 ? 0u : 1u, 0});
     }
-    static void Barrier(void* c) { static_cast<FileDisk*>(c)->done.push_back(ARCHIVE_IO_BARRIER); }
+    static void Barrier(void* c) { static_cast<FileDisk*>(c)->done.push_back(Done{ARCHIVE_IO_BARRIER, 0, 0}); }
 
     void Pump() {
         while (!done.empty()) {
-            uint32_t code = done.front();
+            Done x = done.front();
             done.pop_front();
-            ExeArchiveIoComplete(archive, code & 0xFF, code >> 8);
+            ExeArchiveIoComplete(archive, x.code, x.status, x.offset);
         }
     }
     bool Open(const std::string& path, bool create) {

@@ -5,11 +5,12 @@
 
 #include <cstdint>
 
+#include "Base/rtl/File.h"
 #include "platform/ExeAddr.h"
 
 // ---- File requests ---------------------------------------------------------------
 
-struct ExeFile;    // a file object (reference counted; see W9xFile)
+struct ExeIoFile;  // a file object (reference counted; see W9xFile)
 struct ExeSocket;  // a socket object (see W9xSocket)
 
 // File request operations.
@@ -22,9 +23,9 @@ enum : uint32_t {
 
 // ExeFileOpen flags.
 enum : uint32_t {
-    EXE_FILE_CREATE = 1,         // create when missing; no fallback to reading only
-    EXE_FILE_EXISTING = 4,       // open an existing file only
-    EXE_FILE_READ_ONLY = 8,      // open for reading only
+    EXE_OPEN_CREATE = 1,     // create when missing; no fallback to reading only
+    EXE_OPEN_EXISTING = 4,   // open an existing file only
+    EXE_OPEN_READ_ONLY = 8,  // open for reading only
 };
 
 // ExeFileRead / ExeFileWrite flags.
@@ -33,18 +34,11 @@ enum : uint32_t {
     EXE_IO_IMMEDIATE = 2,  // run on the calling thread and return 0
 };
 
-// Platform file error codes (ExeMapWin32Error).
-enum : uint32_t {
-    EXE_ERR_OK = 0,
-    EXE_ERR_NOT_FOUND = 2,
-    EXE_ERR_PATH = 3,
-    EXE_ERR_ACCESS = 4,
-    EXE_ERR_SHARING = 5,
-};
+// File error codes (ExeMapWin32Error): FILE_ERR_* of Base/rtl/File.h.
 
 // What the completion procedure sees of a request. For reads and writes
 // `status` is 0 or the platform error code of a failed seek, read or write
-// (a write that moved fewer bytes than asked reports EXE_ERR_PATH), and
+// (a write that moved fewer bytes than asked reports FILE_ERR_PATH), and
 // `transferred` the bytes moved; a read that reaches the end of the file
 // zero-fills the rest of the buffer and completes with status 0. For a flush
 // `offsetLow` and `status` both hold the result.
@@ -59,7 +53,7 @@ struct ExeFileInfo {
     uint32_t transferred;
 };
 
-using ExeFileProc = void (*)(ExeFile* file, uint32_t op, ExeFileInfo* info, uintptr_t* userData);
+using ExeFileProc = void (*)(ExeIoFile* file, uint32_t op, ExeFileInfo* info, uintptr_t* userData);
 
 // ---- Sockets ---------------------------------------------------------------------
 
@@ -108,21 +102,21 @@ struct ExeApi {
     void (*notImplemented)();                                          // 5
     void* (*fileAlloc)(uint32_t size);                                 // 6
     void (*fileFree)(void* block);                                     // 7
-    ExeFile* (*fileOpen)(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
+    ExeIoFile* (*fileOpen)(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
                          uintptr_t userData, uint64_t* size, uint64_t* lastWrite);  // 8
-    ExeFile* (*fileCreate)(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
+    ExeIoFile* (*fileCreate)(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
                            uintptr_t userData);                        // 9
-    void (*fileClose)(ExeFile* file, uint32_t truncLow, uint32_t truncHigh);  // 10
-    uint32_t (*fileRead)(ExeFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh,
+    void (*fileClose)(ExeIoFile* file, uint32_t truncLow, uint32_t truncHigh);  // 10
+    uint32_t (*fileRead)(ExeIoFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh,
                          uint32_t size, uint32_t flags, uint32_t user);  // 11
-    uint32_t (*fileWrite)(ExeFile* file, const void* buffer, uint32_t offsetLow, uint32_t offsetHigh,
+    uint32_t (*fileWrite)(ExeIoFile* file, const void* buffer, uint32_t offsetLow, uint32_t offsetHigh,
                           uint32_t size, uint32_t flags, uint32_t user);  // 12
-    uint32_t (*fileFlush)(ExeFile* file, uint32_t notify, uint32_t truncLow, uint32_t truncHigh,
+    uint32_t (*fileFlush)(ExeIoFile* file, uint32_t notify, uint32_t truncLow, uint32_t truncHigh,
                           uint32_t user);                              // 13
     uint32_t (*nop14)();                                               // 14
-    uint32_t (*fileWait)(ExeFile* file, uint32_t id, uint32_t timeoutMs);  // 15
-    uint32_t (*filePostMarker)(ExeFile* file, uint32_t notify, uint32_t user);  // 16
-    uint32_t (*fileSetTime)(ExeFile* file, uint64_t lastWrite);        // 17
+    uint32_t (*fileWait)(ExeIoFile* file, uint32_t id, uint32_t timeoutMs);  // 15
+    uint32_t (*filePostMarker)(ExeIoFile* file, uint32_t notify, uint32_t user);  // 16
+    uint32_t (*fileSetTime)(ExeIoFile* file, uint64_t lastWrite);        // 17
     uint32_t (*socketConnect)(uint32_t* socketId, const ExeAddr* address, ExeSocketProc proc,
                               uint32_t connectValue, const void* initial, uint32_t initialSize,
                               uint32_t sendBuffer, uint32_t recvBuffer);  // 18
@@ -162,16 +156,16 @@ void ExeSleep(uint32_t ms);
 // Registers the exit routine on the first call; then starts (or restarts) the workers.
 void ExeIoStartThreads();
 
-ExeFile* ExeFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
+ExeIoFile* ExeFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
                      uintptr_t userData, uint64_t* size, uint64_t* lastWrite);
-void ExeFileClose(ExeFile* file, uint32_t truncLow, uint32_t truncHigh);
-uint32_t ExeFileRead(ExeFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh, uint32_t size,
+void ExeFileClose(ExeIoFile* file, uint32_t truncLow, uint32_t truncHigh);
+uint32_t ExeFileRead(ExeIoFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh, uint32_t size,
                      uint32_t flags, uint32_t user);
-uint32_t ExeFileWrite(ExeFile* file, const void* buffer, uint32_t offsetLow, uint32_t offsetHigh,
+uint32_t ExeFileWrite(ExeIoFile* file, const void* buffer, uint32_t offsetLow, uint32_t offsetHigh,
                       uint32_t size, uint32_t flags, uint32_t user);
-uint32_t ExeFileFlush(ExeFile* file, uint32_t notify, uint32_t truncLow, uint32_t truncHigh, uint32_t user);
-uint32_t ExeFileWait(ExeFile* file, uint32_t id, uint32_t timeoutMs);
-uint32_t ExeFilePostMarker(ExeFile* file, uint32_t notify, uint32_t user);
+uint32_t ExeFileFlush(ExeIoFile* file, uint32_t notify, uint32_t truncLow, uint32_t truncHigh, uint32_t user);
+uint32_t ExeFileWait(ExeIoFile* file, uint32_t id, uint32_t timeoutMs);
+uint32_t ExeFilePostMarker(ExeIoFile* file, uint32_t notify, uint32_t user);
 
 uint32_t ExeSocketConnect(uint32_t* socketId, const ExeAddr* address, ExeSocketProc proc, uint32_t connectValue,
                           const void* initial, uint32_t initialSize, uint32_t sendBuffer, uint32_t recvBuffer);

@@ -26,7 +26,7 @@ thread_local uint32_t t_platformWord;
 }  // namespace
 
 void ExeApiInstall(const ExeApi& api) {
-    EXEIO_CHECK(s_api.startThreads == nullptr, "ExeIo", 155);
+    ASSERTMSG(s_api.startThreads == nullptr, "The platform table is installed twice");
     s_api = api;
 }
 
@@ -35,7 +35,7 @@ const ExeApi& ExeApiGet() {
 }
 
 void ExeApiNotImplemented() {
-    EdAssertFailed("Not implemented", "ExeIo", 0);
+    ASSERTMSG(false, "Not implemented");
 }
 uint32_t ExeApiNopOne() {
     return 1;
@@ -56,45 +56,46 @@ void ExeSleep(uint32_t ms) {
     pApi().sleep(ms);
 }
 
-void ExeFileClose(ExeFile* file, uint32_t truncLow, uint32_t truncHigh) {
-    EXEIO_CHECK(file != nullptr, "ExeIo", 442);
+void ExeFileClose(ExeIoFile* file, uint32_t truncLow, uint32_t truncHigh) {
+    ASSERTMSG(file != nullptr, "file != nullptr");
     pApi().fileClose(file, truncLow, truncHigh);
 }
 
-uint32_t ExeFileRead(ExeFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh, uint32_t size,
+uint32_t ExeFileRead(ExeIoFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh, uint32_t size,
                      uint32_t flags, uint32_t user) {
-    EXEIO_CHECK(file != nullptr, "ExeIo", 456);
-    EXEIO_CHECK(buffer != nullptr, "ExeIo", 457);
-    EXEIO_CHECK(size != 0, "ExeIo", 458);
+    ASSERTMSG(file != nullptr, "file != nullptr");
+    ASSERTMSG(buffer != nullptr, "buffer != nullptr");
+    ASSERTMSG(size != 0, "size != 0");
     return pApi().fileRead(file, buffer, offsetLow, offsetHigh, size, flags, user);
 }
 
-uint32_t ExeFileWrite(ExeFile* file, const void* buffer, uint32_t offsetLow, uint32_t offsetHigh,
+uint32_t ExeFileWrite(ExeIoFile* file, const void* buffer, uint32_t offsetLow, uint32_t offsetHigh,
                       uint32_t size, uint32_t flags, uint32_t user) {
-    EXEIO_CHECK(file != nullptr, "ExeIo", 472);
-    EXEIO_CHECK(buffer != nullptr, "ExeIo", 473);
-    EXEIO_CHECK(size != 0, "ExeIo", 474);
+    ASSERTMSG(file != nullptr, "file != nullptr");
+    ASSERTMSG(buffer != nullptr, "buffer != nullptr");
+    ASSERTMSG(size != 0, "size != 0");
     return pApi().fileWrite(file, buffer, offsetLow, offsetHigh, size, flags, user);
 }
 
-uint32_t ExeFileFlush(ExeFile* file, uint32_t notify, uint32_t truncLow, uint32_t truncHigh, uint32_t user) {
-    EXEIO_CHECK(file != nullptr, "ExeIo", 488);
+uint32_t ExeFileFlush(ExeIoFile* file, uint32_t notify, uint32_t truncLow, uint32_t truncHigh, uint32_t user) {
+    ASSERTMSG(file != nullptr, "file != nullptr");
     return pApi().fileFlush(file, notify, truncLow, truncHigh, user);
 }
 
-uint32_t ExeFileWait(ExeFile* file, uint32_t id, uint32_t timeoutMs) {
-    EXEIO_CHECK(file != nullptr, "ExeIo", 500);
+uint32_t ExeFileWait(ExeIoFile* file, uint32_t id, uint32_t timeoutMs) {
+    ASSERTMSG(file != nullptr, "file != nullptr");
     return pApi().fileWait(file, id, timeoutMs);
 }
 
-uint32_t ExeFilePostMarker(ExeFile* file, uint32_t notify, uint32_t user) {
-    EXEIO_CHECK(file != nullptr, "ExeIo", 512);
+uint32_t ExeFilePostMarker(ExeIoFile* file, uint32_t notify, uint32_t user) {
+    ASSERTMSG(file != nullptr, "file != nullptr");
     return pApi().filePostMarker(file, notify, user);
 }
 
 uint32_t ExeSocketConnect(uint32_t* socketId, const ExeAddr* address, ExeSocketProc proc, uint32_t connectValue,
                           const void* initial, uint32_t initialSize, uint32_t sendBuffer, uint32_t recvBuffer) {
-    EXEIO_CHECK(socketId != nullptr && address != nullptr && proc != nullptr, "ExeIo", 530);
+    ASSERTMSG(socketId != nullptr && address != nullptr && proc != nullptr,
+              "A connect needs a socket id, an address and a procedure");
     ExeIoStartThreads();
     return pApi().socketConnect(socketId, address, proc, connectValue, initial, initialSize, sendBuffer,
                                recvBuffer);
@@ -104,28 +105,28 @@ void ExeSocketClose(ExeSocketProc proc, ExeSocket* socket) {
     pApi().socketClose(proc, socket);
 }
 uint32_t ExeSocketSend(ExeSocket* socket, const void* data, uint32_t size) {
-    EXEIO_CHECK(socket != nullptr, "ExeIo", 548);
+    ASSERTMSG(socket != nullptr, "socket != nullptr");
     return pApi().socketSend(socket, data, size);
 }
 void ExeSocketShutdown(ExeSocket* socket, uint32_t post) {
-    EXEIO_CHECK(socket != nullptr, "ExeIo", 556);
+    ASSERTMSG(socket != nullptr, "socket != nullptr");
     pApi().socketShutdown(socket, post);
 }
 void ExeSocketDestroy(ExeSocket* socket) {
-    EXEIO_CHECK(socket != nullptr, "ExeIo", 563);
+    ASSERTMSG(socket != nullptr, "socket != nullptr");
     pApi().socketDestroy(socket);
 }
 void ExeSocketSetNagle(ExeSocket* socket, uint32_t on) {
-    EXEIO_CHECK(socket != nullptr, "ExeIo", 570);
+    ASSERTMSG(socket != nullptr, "socket != nullptr");
     pApi().socketSetNagle(socket, on);
 }
 
 uint32_t ExeMapWin32Error(uint32_t win32Error) {
     switch (win32Error) {
     case 0:
-        return EXE_ERR_OK;
+        return FILE_ERR_OK;
     case 2:
-        return EXE_ERR_NOT_FOUND;
+        return FILE_ERR_NOT_FOUND;
     case 3:
     case 53:
     case 67:
@@ -133,35 +134,35 @@ uint32_t ExeMapWin32Error(uint32_t win32Error) {
     case 1231:
     case 1232:
     case 1351:
-        return EXE_ERR_PATH;
+        return FILE_ERR_PATH;
     case 5:
     case 80:
     case 183:
-        return EXE_ERR_ACCESS;
+        return FILE_ERR_ACCESS;
     case 32:
-        return EXE_ERR_SHARING;
+        return FILE_ERR_SHARING;
     default:
         LogPrintfA(1, "Unexpected Win32 error [%#x]", win32Error);
-        return EXE_ERR_PATH;
+        return FILE_ERR_PATH;
     }
 }
 
 void ExeFatal(const char* format, uint32_t value) {
     char text[256];
     StrPrintfA(text, sizeof(text), format, value);
-    EdAssertFailed(text, nullptr, 0);
+    ASSERTMSG(false, text);
 }
 
 uint32_t ExeGetCounter(uint32_t index) {
-    EXEIO_CHECK(index < EXE_COUNTERS, "exeapi", 269);
+    ASSERTMSG(index < EXE_COUNTERS, "No such platform counter");
     return s_counters[index].Get();
 }
 uint32_t ExeCounterIncrement(uint32_t index) {
-    EXEIO_CHECK(index < EXE_COUNTERS, "exeapi", 269);
+    ASSERTMSG(index < EXE_COUNTERS, "No such platform counter");
     return s_counters[index].Increment();
 }
 uint32_t ExeCounterDecrement(uint32_t index) {
-    EXEIO_CHECK(index < EXE_COUNTERS, "exeapi", 269);
+    ASSERTMSG(index < EXE_COUNTERS, "No such platform counter");
     return s_counters[index].Decrement();
 }
 

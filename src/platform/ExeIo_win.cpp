@@ -42,7 +42,7 @@ void ExeIoPlatformInit() {
         W9xFillSocketSlots(&api);
         api.notImplemented = ExeApiNotImplemented;
         api.nop14 = ExeApiNopOne;
-        api.socketSetNotifyProc = [] { EdAssertFailed("SocketSetNotifyProc", "W9xSocket", 0); };
+        api.socketSetNotifyProc = [] { ASSERTMSG(false, "SocketSetNotifyProc is not implemented"); };
         api.nop25 = ExeApiNop;
         api.nop27 = ExeApiNopZero;
         api.nop28 = ExeApiNop;
@@ -61,14 +61,14 @@ IStaticInit s_init;
 
 }  // namespace
 
-ExeFile* ExeFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
+ExeIoFile* ExeFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
                      uintptr_t userData, uint64_t* size, uint64_t* lastWrite) {
-    EXEIO_CHECK(path != nullptr, "ExeIo", 372);
-    EXEIO_CHECK(proc != nullptr, "ExeIo", 373);
-    EXEIO_CHECK(status != nullptr, "ExeIo", 374);
+    ASSERTMSG(path != nullptr, "path != nullptr");
+    ASSERTMSG(proc != nullptr, "proc != nullptr");
+    ASSERTMSG(status != nullptr, "status != nullptr");
     char16_t full[260];
-    EXEIO_CHECK(PathGetFullPath(full, path, 260), "ExeIo", 381);
-    EXEIO_CHECK(StrCmpIW(full, path) == 0, "ExeIo", 382);
+    ASSERTMSG(PathGetFullPath(full, path, 260), "A file path must be full");
+    ASSERTMSG(StrCmpIW(full, path) == 0, "A file path must be full and normalised");
     ExeIoStartThreads();
     return ExeApiGet().fileOpen(path, proc, status, flags, userData, size, lastWrite);
 }

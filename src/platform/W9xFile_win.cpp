@@ -13,7 +13,7 @@
 #include "platform/OsStr_win.h"
 #include "platform/W9xWin.h"
 
-struct ExeFile {};
+struct ExeIoFile {};
 
 namespace {
 
@@ -25,7 +25,7 @@ struct W9xFileReq {
     uint32_t truncHigh;
 };
 
-class W9xFileObject : public ExeTaskObject, public ExeFile {
+class W9xFileObject : public ExeTaskObject, public ExeIoFile {
 public:
     W9xFileObject(HANDLE h, ExeFileProc p, uintptr_t user) : handle(h), proc(p), userData(user) {}
     ~W9xFileObject() override {
@@ -39,7 +39,7 @@ public:
     uintptr_t userData;
 };
 
-W9xFileObject* pObj(ExeFile* file) {
+W9xFileObject* pObj(ExeIoFile* file) {
     return static_cast<W9xFileObject*>(file);
 }
 
@@ -79,7 +79,7 @@ void pReadWrite(HANDLE h, uint32_t op, ExeFileInfo* info) {
             if (error == ERROR_DISK_FULL) pDiskFull();
             info->status = ExeMapWin32Error(error);
         } else if (done < info->size) {
-            info->status = EXE_ERR_PATH;
+            info->status = FILE_ERR_PATH;
         }
     }
     info->transferred = done;
@@ -124,7 +124,7 @@ W9xFileReq* pNewReq(uint32_t op, uint32_t notify, uint32_t user, int32_t line) {
     return req;
 }
 
-uint32_t pReadWriteSlot(uint32_t op, ExeFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh,
+uint32_t pReadWriteSlot(uint32_t op, ExeIoFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh,
                         uint32_t size, uint32_t flags, uint32_t user) {
     W9xFileObject* obj = pObj(file);
     if (flags & EXE_IO_IMMEDIATE) {
@@ -146,29 +146,29 @@ uint32_t pReadWriteSlot(uint32_t op, ExeFile* file, void* buffer, uint32_t offse
     return W9xPostTask(obj, req);
 }
 
-uint32_t W9xFileRead(ExeFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh, uint32_t size,
+uint32_t W9xFileRead(ExeIoFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh, uint32_t size,
                      uint32_t flags, uint32_t user) {
     return pReadWriteSlot(EXE_FILE_OP_READ, file, buffer, offsetLow, offsetHigh, size, flags, user);
 }
 
-uint32_t W9xFileWrite(ExeFile* file, const void* buffer, uint32_t offsetLow, uint32_t offsetHigh, uint32_t size,
+uint32_t W9xFileWrite(ExeIoFile* file, const void* buffer, uint32_t offsetLow, uint32_t offsetHigh, uint32_t size,
                       uint32_t flags, uint32_t user) {
     return pReadWriteSlot(EXE_FILE_OP_WRITE, file, const_cast<void*>(buffer), offsetLow, offsetHigh, size, flags,
                           user);
 }
 
-uint32_t W9xFileFlush(ExeFile* file, uint32_t notify, uint32_t truncLow, uint32_t truncHigh, uint32_t user) {
+uint32_t W9xFileFlush(ExeIoFile* file, uint32_t notify, uint32_t truncLow, uint32_t truncHigh, uint32_t user) {
     W9xFileReq* req = pNewReq(EXE_FILE_OP_FLUSH, notify, user, 532);
     req->truncLow = truncLow;
     req->truncHigh = truncHigh;
     return W9xPostTask(pObj(file), req);
 }
 
-uint32_t W9xFilePostMarker(ExeFile* file, uint32_t notify, uint32_t user) {
+uint32_t W9xFilePostMarker(ExeIoFile* file, uint32_t notify, uint32_t user) {
     return W9xPostTask(pObj(file), pNewReq(EXE_FILE_OP_MARKER, notify, user, 579));
 }
 
-void W9xFileClose(ExeFile* file, uint32_t truncLow, uint32_t truncHigh) {
+void W9xFileClose(ExeIoFile* file, uint32_t truncLow, uint32_t truncHigh) {
     W9xFileObject* obj = pObj(file);
     if (truncLow != 0xFFFFFFFFu || truncHigh != 0xFFFFFFFFu) {
         CCritSectLock lock(obj->lock);
@@ -181,7 +181,7 @@ void pSignalWaiter(ExeTaskWaiter* waiter) {
     SetEvent(reinterpret_cast<HANDLE>(waiter->event));
 }
 
-uint32_t W9xFileWait(ExeFile*, uint32_t id, uint32_t timeoutMs) {
+uint32_t W9xFileWait(ExeIoFile*, uint32_t id, uint32_t timeoutMs) {
     ExeTaskQueue& q = W9xTasks();
     q.Lock().Enter();
     ExeTaskRec* task = q.Find(id);
@@ -213,24 +213,24 @@ uint32_t W9xFileWait(ExeFile*, uint32_t id, uint32_t timeoutMs) {
     return result;
 }
 
-ExeFile* W9xFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags, uintptr_t userData,
+ExeIoFile* W9xFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags, uintptr_t userData,
                      uint64_t* size, uint64_t* lastWrite) {
-    if ((flags & EXE_FILE_CREATE) && (flags & EXE_FILE_READ_ONLY)) EdAssertFailed("flags", "W9xFile", 354);
+    ASSERTMSG(!((flags & EXE_OPEN_CREATE) && (flags & EXE_OPEN_READ_ONLY)), "A file cannot be created read only");
     DWORD disposition = OPEN_EXISTING;
-    if (!(flags & EXE_FILE_EXISTING) && (flags & EXE_FILE_CREATE)) disposition = OPEN_ALWAYS;
+    if (!(flags & EXE_OPEN_EXISTING) && (flags & EXE_OPEN_CREATE)) disposition = OPEN_ALWAYS;
     HANDLE h = INVALID_HANDLE_VALUE;
     bool readOnly = false;
-    if (!(flags & EXE_FILE_READ_ONLY)) {
+    if (!(flags & EXE_OPEN_READ_ONLY)) {
         h = OsCreateFile(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             *status = 0;
         } else {
             *status = ExeMapWin32Error(GetLastError());
-            if (flags & EXE_FILE_CREATE) return nullptr;
+            if (flags & EXE_OPEN_CREATE) return nullptr;
             readOnly = true;
         }
     } else {
-        *status = EXE_ERR_SHARING;
+        *status = FILE_ERR_SHARING;
         readOnly = true;
     }
     if (readOnly) {
@@ -241,7 +241,7 @@ ExeFile* W9xFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, u
         }
     }
     if (GetFileType(h) != FILE_TYPE_DISK) {
-        *status = EXE_ERR_NOT_FOUND;
+        *status = FILE_ERR_NOT_FOUND;
         CloseHandle(h);
         return nullptr;
     }
@@ -266,7 +266,7 @@ void* W9xFileAlloc(uint32_t size) {
     return MemAlloc(size, 0, "W9xFile", 0);
 }
 
-uint32_t W9xFileSetTime(ExeFile* file, uint64_t lastWrite) {
+uint32_t W9xFileSetTime(ExeIoFile* file, uint64_t lastWrite) {
     FILETIME ft;
     ft.dwLowDateTime = static_cast<DWORD>(lastWrite);
     ft.dwHighDateTime = static_cast<DWORD>(lastWrite >> 32);
@@ -280,8 +280,8 @@ void W9xFillFileSlots(ExeApi* api) {
     api->fileFree = MemFree;
     api->fileOpen = W9xFileOpen;
     api->fileCreate = [](const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
-                         uintptr_t userData) -> ExeFile* {
-        return W9xFileOpen(path, proc, status, flags | EXE_FILE_CREATE, userData, nullptr, nullptr);
+                         uintptr_t userData) -> ExeIoFile* {
+        return W9xFileOpen(path, proc, status, flags | EXE_OPEN_CREATE, userData, nullptr, nullptr);
     };
     api->fileClose = W9xFileClose;
     api->fileRead = W9xFileRead;

@@ -25,7 +25,7 @@ struct Completion {
     ExeFileInfo info{};
 };
 
-void pDone(ExeFile*, uint32_t op, ExeFileInfo* info, uintptr_t* userData) {
+void pDone(ExeIoFile*, uint32_t op, ExeFileInfo* info, uintptr_t* userData) {
     auto* c = reinterpret_cast<Completion*>(*userData);
     c->op = op;
     c->info = *info;
@@ -46,7 +46,7 @@ protected:
 TEST_F(ExeFileTest, WriteReadInOrderAndZeroFillAtTheEnd) {
     uint32_t status = 99;
     uint64_t size = 1;
-    ExeFile* f = ExeFileOpen(m_path.c_str(), pDone, &status, EXE_FILE_CREATE,
+    ExeIoFile* f = ExeFileOpen(m_path.c_str(), pDone, &status, EXE_OPEN_CREATE,
                              reinterpret_cast<uintptr_t>(&m_done), &size, nullptr);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(status, 0u);
@@ -86,15 +86,15 @@ TEST_F(ExeFileTest, WriteReadInOrderAndZeroFillAtTheEnd) {
 
 TEST_F(ExeFileTest, ReadOnlyOpenAndMissingFile) {
     uint32_t status = 0;
-    EXPECT_EQ(ExeFileOpen(m_path.c_str(), pDone, &status, EXE_FILE_READ_ONLY, 0, nullptr, nullptr), nullptr);
-    EXPECT_EQ(status, EXE_ERR_NOT_FOUND);
-    ExeFile* f = ExeFileOpen(m_path.c_str(), pDone, &status, EXE_FILE_CREATE, 0, nullptr, nullptr);
+    EXPECT_EQ(ExeFileOpen(m_path.c_str(), pDone, &status, EXE_OPEN_READ_ONLY, 0, nullptr, nullptr), nullptr);
+    EXPECT_EQ(status, FILE_ERR_NOT_FOUND);
+    ExeIoFile* f = ExeFileOpen(m_path.c_str(), pDone, &status, EXE_OPEN_CREATE, 0, nullptr, nullptr);
     ASSERT_NE(f, nullptr);
     ExeFileClose(f, 0xFFFFFFFFu, 0xFFFFFFFFu);
-    ExeFile* ro = ExeFileOpen(m_path.c_str(), pDone, &status, EXE_FILE_READ_ONLY,
+    ExeIoFile* ro = ExeFileOpen(m_path.c_str(), pDone, &status, EXE_OPEN_READ_ONLY,
                               reinterpret_cast<uintptr_t>(&m_done), nullptr, nullptr);
     ASSERT_NE(ro, nullptr);
-    EXPECT_EQ(status, EXE_ERR_SHARING);
+    EXPECT_EQ(status, FILE_ERR_SHARING);
     // a write to a read-only file is reported, not lost
     char data[4] = {1, 2, 3, 4};
     uint32_t id = ExeFileWrite(ro, data, 0, 0, 4, EXE_IO_NOTIFY, 0);
@@ -107,7 +107,7 @@ TEST_F(ExeFileTest, ReadOnlyOpenAndMissingFile) {
 
 TEST_F(ExeFileTest, CloseWithPendingRequestsStillCompletesThem) {
     uint32_t status = 0;
-    ExeFile* f = ExeFileOpen(m_path.c_str(), pDone, &status, EXE_FILE_CREATE,
+    ExeIoFile* f = ExeFileOpen(m_path.c_str(), pDone, &status, EXE_OPEN_CREATE,
                              reinterpret_cast<uintptr_t>(&m_done), nullptr, nullptr);
     ASSERT_NE(f, nullptr);
     static char block[4096];
@@ -121,9 +121,9 @@ TEST_F(ExeFileTest, CloseWithPendingRequestsStillCompletesThem) {
 TEST(ExeFileDeathTest, OpenNeedsAFullNormalisedPath) {
     uint32_t status;
     EXPECT_EXIT(ExeFileOpen(u"relative.bin", pDone, &status, 0, 0, nullptr, nullptr), testing::ExitedWithCode(1),
-                "ExeIo");
+                "A file path must be full");
     EXPECT_EXIT(ExeFileOpen(u"C:\\windows\\\\win.ini", pDone, &status, 0, 0, nullptr, nullptr),
-                testing::ExitedWithCode(1), "ExeIo");
+                testing::ExitedWithCode(1), "A file path must be full and normalised");
 }
 
 std::atomic<uint32_t> g_pollCalls;
@@ -140,7 +140,7 @@ TEST(ExeThread, PollCallbacksRunAndThreadsAreListed) {
     wchar_t tmp[MAX_PATH];
     GetTempPathW(MAX_PATH, tmp);
     std::u16string path = std::u16string(reinterpret_cast<const char16_t*>(tmp)) + u"zv_exepoll.bin";
-    ExeFile* f = ExeFileOpen(path.c_str(), pDone, &status, EXE_FILE_CREATE, 0, nullptr, nullptr);
+    ExeIoFile* f = ExeFileOpen(path.c_str(), pDone, &status, EXE_OPEN_CREATE, 0, nullptr, nullptr);
     ASSERT_NE(f, nullptr);
     ExeFileWait(f, ExeFilePostMarker(f, 0, 0), 5000);
     ExeFileClose(f, 0xFFFFFFFFu, 0xFFFFFFFFu);

@@ -91,18 +91,18 @@ TEST(ExeTaskQueueDeathTest, PostAfterStopIsFatal) {
 
 // A table of stand-ins so that the wrappers' own checks can be seen.
 uint32_t g_reads;
-uint32_t pFakeRead(ExeFile*, void*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
+uint32_t pFakeRead(ExeIoFile*, void*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
     return ++g_reads;
 }
 
 TEST(ExeIoDeathTest, WrappersCheckTheirArguments) {
-    auto* file = reinterpret_cast<ExeFile*>(uintptr_t{16});
+    auto* file = reinterpret_cast<ExeIoFile*>(uintptr_t{16});
     char buffer[4];
     auto install = [] {
         ExeApi api{};
         api.startThreads = [] {};
         api.fileRead = pFakeRead;
-        api.fileWrite = [](ExeFile*, const void*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) -> uint32_t {
+        api.fileWrite = [](ExeIoFile*, const void*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) -> uint32_t {
             return 0;
         };
         ExeApiInstall(api);
@@ -116,20 +116,20 @@ TEST(ExeIoDeathTest, WrappersCheckTheirArguments) {
             }
             ExeFileRead(file, buffer, 0, 0, 0, 0, 0);
         },
-        testing::ExitedWithCode(1), "ExeIo");
+        testing::ExitedWithCode(1), "size != 0");
     EXPECT_EXIT(
         {
             if (ExeApiGet().startThreads == nullptr) install();
             ExeFileWrite(file, nullptr, 0, 0, 4, 0, 0);
         },
-        testing::ExitedWithCode(1), "ExeIo");
+        testing::ExitedWithCode(1), "buffer != nullptr");
     EXPECT_EXIT(
         {
             install();
             install();
         },
-        testing::ExitedWithCode(1), "ExeIo");
-    EXPECT_EXIT(ExeGetCounter(17), testing::ExitedWithCode(1), "exeapi");
+        testing::ExitedWithCode(1), "The platform table is installed twice");
+    EXPECT_EXIT(ExeGetCounter(17), testing::ExitedWithCode(1), "No such platform counter");
 }
 
 }  // namespace

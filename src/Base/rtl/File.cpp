@@ -1,6 +1,7 @@
 #include "Base/rtl/File.h"
 
 #include "Base/rtl/Array.h"
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 
@@ -9,7 +10,6 @@ IFileDisk::~IFileDisk() = default;
 
 namespace IFile {
 
-#define FILE_CHECK(expr, line) ASSERT_AT(expr, #expr, "File", line)
 
 // A text made by FileReadText and the data it was made from.
 struct TextHold {
@@ -32,19 +32,24 @@ public:
     Array<TextHold> texts;
 };
 
-const FileDiskProvider* s_disk;
-CFileObj* s_default;
-bool (*s_isContextCurrent)();
+// The module state: set through FileSetDiskProvider, FileArchiveSetDefault and
+// FileSetContextQuery.
+struct FileState {
+    const FileDiskProvider* disk;
+    CFileObj* defaultArchive;
+    bool (*isContextCurrent)();
+};
+FileState s_file;
 
 bool pContextCurrent() {
-    return s_isContextCurrent != nullptr && s_isContextCurrent();
+    return s_file.isContextCurrent != nullptr && s_file.isContextCurrent();
 }
 
 CFileObj::~CFileObj() {
-    FILE_CHECK(lockCount == 0, 134);
-    if (s_default == this) {
-        FILE_CHECK(!pContextCurrent(), 144);
-        s_default = nullptr;
+    ASSERTMSG(lockCount == 0, "A file is closed with its data locked");
+    if (s_file.defaultArchive == this) {
+        ASSERTMSG(!pContextCurrent(), "The default archive is closed in an event context");
+        s_file.defaultArchive = nullptr;
     }
     if (disk != nullptr) {
         disk->Release();
@@ -58,23 +63,23 @@ CFileObj::~CFileObj() {
     }
 }
 
-// The object behind a handle; a missing one is fatal at line.
-CFileObj* pGet(HHandle handle, int32_t line) {
+// The object behind a handle; a missing one is fatal.
+CFileObj* pGet(HHandle handle) {
     CFileObj* obj = HandleGetAs<CFileObj>(handle, HANDLE_KEY_FILE);
-    FILE_CHECK(obj != nullptr, line);
+    ASSERTMSG(obj != nullptr, "Not a file handle");
     return obj;
 }
 
 // The archive object of an archive handle, or the default archive for null.
 CFileObj* pArchiveOrDefault(HArchive handle) {
-    if (handle == nullptr) return s_default;
+    if (handle == nullptr) return s_file.defaultArchive;
     CFileObj* obj = HandleGetAs<CFileObj>(handle, HANDLE_KEY_FILE);
-    if (obj != nullptr) FILE_CHECK(obj->archive != nullptr && obj->id == 0, 255);
+    if (obj != nullptr) ASSERTMSG(obj->archive != nullptr && obj->id == 0, "Not an archive handle");
     return obj;
 }
 
-void pOneKind(const CFileObj* obj, int32_t line) {
-    FILE_CHECK((obj->archive != nullptr) != (obj->disk != nullptr), line);
+void pOneKind(const CFileObj* obj) {
+    ASSERTMSG((obj->archive != nullptr) != (obj->disk != nullptr), "A file is neither a stream nor a disk file");
 }
 
 void pSetError(uint32_t* error, uint32_t value) {
@@ -91,7 +96,8 @@ HFile pOpenStream(CFileObj* archive, FileId id, uint32_t stream, uint32_t flags,
         return nullptr;
     }
     // A stream asks for no access the archive was not opened with.
-    FILE_CHECK((flags & ~archive->archive->AccessFlags() & (FILE_FLAG_READ | FILE_FLAG_WRITE)) == 0, 120);
+    ASSERTMSG((flags & ~archive->archive->AccessFlags() & (FILE_FLAG_READ | FILE_FLAG_WRITE)) == 0,
+              "The archive is not open for that access");
     uint32_t mark = 0;
     if (!archive->archive->StreamOpen(id, static_cast<uint8_t>(stream), flags, &mark)) {
         pSetError(error, FILE_ERR_NOT_FOUND);
@@ -111,8 +117,8 @@ HFile pOpenStream(CFileObj* archive, FileId id, uint32_t stream, uint32_t flags,
 }
 
 bool pFullPath(const char16_t* path, char16_t* out) {
-    if (s_disk == nullptr || s_disk->fullPath == nullptr) return false;
-    return s_disk->fullPath(out, path, FILE_PATH_CHARS);
+    if (s_file.disk == nullptr || s_file.disk->fullPath == nullptr) return false;
+    return s_file.disk->fullPath(out, path, FILE_PATH_CHARS);
 }
 
 }  // namespace IFile
@@ -122,11 +128,11 @@ using namespace IFile;
 // ---- Providers --------------------------------------------------------------------
 
 void FileSetDiskProvider(const FileDiskProvider* provider) {
-    s_disk = provider;
+    s_file.disk = provider;
 }
 
 void FileSetContextQuery(bool (*isContextCurrent)()) {
-    s_isContextCurrent = isContextCurrent;
+    s_file.isContextCurrent = isContextCurrent;
 }
 
 // ---- Names --------------------------------------------------------------------
@@ -136,8 +142,8 @@ void FileMakeName(FileId id, char16_t* buffer) {
 }
 
 void FileMakeStreamName(FileId id, uint32_t stream, char16_t* buffer) {
-    FILE_CHECK(id != 0, 335);
-    FILE_CHECK(id <= FILE_ID_MAX, 336);
+    ASSERTMSG(id != 0, "id != 0");
+    ASSERTMSG(id <= FILE_ID_MAX, "id <= FILE_ID_MAX");
     buffer[0] = static_cast<char16_t>((id - 1) % 65280 + 256);
     buffer[1] = static_cast<char16_t>((id - 1) / 65280 + 256);
     if (stream >= 1 && stream <= 255) {
@@ -149,7 +155,7 @@ void FileMakeStreamName(FileId id, uint32_t stream, char16_t* buffer) {
 }
 
 FileId FileNameToIdStream(const char16_t* name, uint32_t* stream) {
-    FILE_CHECK(name != nullptr, 317);
+    ASSERTMSG(name != nullptr, "name != nullptr");
     uint32_t s = 0;
     FileId id = 0;
     if (name[0] >= 256 && name[1] >= 256 && (name[2] == 0 || (name[2] >= 256 && name[3] == 0))) {
@@ -167,23 +173,23 @@ FileId FileNameToId(const char16_t* name) {
 // ---- Opening --------------------------------------------------------------------
 
 HFile FileOpen(const char16_t* name, uint32_t flags, uint32_t* error) {
-    FILE_CHECK(name != nullptr, 687);
+    ASSERTMSG(name != nullptr, "name != nullptr");
     uint32_t stream = 0;
     FileId id = FileNameToIdStream(name, &stream);
     if (id != 0) {
-        if (s_default == nullptr) {
+        if (s_file.defaultArchive == nullptr) {
             pSetError(error, FILE_ERR_NO_ARCHIVE);
             return nullptr;
         }
-        return pOpenStream(s_default, id, stream, flags, error);
+        return pOpenStream(s_file.defaultArchive, id, stream, flags, error);
     }
     char16_t full[FILE_PATH_CHARS];
     if (!pFullPath(name, full)) {
-        pSetError(error, FILE_ERR_BAD_PATH);
+        pSetError(error, FILE_ERR_PATH);
         return nullptr;
     }
     uint32_t err = FILE_ERR_NOT_FOUND;
-    IFileDisk* disk = s_disk->open != nullptr ? s_disk->open(full, flags, &err) : nullptr;
+    IFileDisk* disk = s_file.disk->open != nullptr ? s_file.disk->open(full, flags, &err) : nullptr;
     if (disk == nullptr) {
         pSetError(error, err != FILE_ERR_OK ? err : FILE_ERR_NOT_FOUND);
         return nullptr;
@@ -200,26 +206,27 @@ HFile FileOpenId(FileId id, uint32_t flags, uint32_t* error) {
         pSetError(error, FILE_ERR_NO_ARCHIVE);
         return nullptr;
     }
-    return pOpenStream(s_default, id, 0, flags, error);
+    return pOpenStream(s_file.defaultArchive, id, 0, flags, error);
 }
 
 HFile FileOpenStream(HArchive archive, FileId id, uint32_t stream, uint32_t flags, uint32_t* error) {
     CFileObj* a = pArchiveOrDefault(archive);
-    FILE_CHECK(a != nullptr, 761);
-    FILE_CHECK(id != 0, 762);
+    ASSERTMSG(a != nullptr, "a != nullptr");
+    ASSERTMSG(id != 0, "id != 0");
     return pOpenStream(a, id, stream, flags, error);
 }
 
 HArchive FileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t* error, FileProgressProc progress) {
-    FILE_CHECK(path != nullptr, 785);
-    FILE_CHECK(FileNameToId(path) == 0, 786);
+    ASSERTMSG(path != nullptr, "path != nullptr");
+    ASSERTMSG(FileNameToId(path) == 0, "FileNameToId(path) == 0");
     char16_t full[FILE_PATH_CHARS];
     if (!pFullPath(path, full)) {
-        pSetError(error, FILE_ERR_BAD_PATH);
+        pSetError(error, FILE_ERR_PATH);
         return nullptr;
     }
     uint32_t err = FILE_ERR_NOT_FOUND;
-    IFileArchive* a = s_disk->archiveOpen != nullptr ? s_disk->archiveOpen(full, flags, &err, progress) : nullptr;
+    IFileArchive* a =
+        s_file.disk->archiveOpen != nullptr ? s_file.disk->archiveOpen(full, flags, &err, progress) : nullptr;
     if (a == nullptr) {
         pSetError(error, err != FILE_ERR_OK ? err : FILE_ERR_NOT_FOUND);
         return nullptr;
@@ -229,7 +236,7 @@ HArchive FileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t* error, 
 }
 
 HArchive FileArchiveAttach(IFileArchive* archive) {
-    FILE_CHECK(archive != nullptr, 800);
+    ASSERTMSG(archive != nullptr, "archive != nullptr");
     CFileObj* obj = new CFileObj;
     obj->archive = archive;
     return pMakeHandle(obj, "HArchive");
@@ -238,28 +245,28 @@ HArchive FileArchiveAttach(IFileArchive* archive) {
 void FileArchiveSetDefault(HArchive archive) {
     CFileObj* obj = nullptr;
     if (archive != nullptr) {
-        obj = pGet(archive, 816);
-        FILE_CHECK(obj->archive != nullptr && obj->id == 0, 255);
+        obj = pGet(archive);
+        ASSERTMSG(obj->archive != nullptr && obj->id == 0, "obj->archive != nullptr && obj->id == 0");
     }
-    FILE_CHECK(!pContextCurrent(), 260);
-    s_default = obj;
+    ASSERTMSG(!pContextCurrent(), "The default archive is closed in an event context");
+    s_file.defaultArchive = obj;
 }
 
 // ---- Reading -------------------------------------------------------------------
 
 uint32_t FileIsReady(HFile file) {
-    CFileObj* obj = pGet(file, 631);
-    pOneKind(obj, 211);
-    FILE_CHECK(obj->flags & FILE_FLAG_READ, 212);
+    CFileObj* obj = pGet(file);
+    pOneKind(obj);
+    ASSERTMSG(obj->flags & FILE_FLAG_READ, "obj->flags & FILE_FLAG_READ");
     if (obj->disk != nullptr) return obj->disk->IsReady() ? 1u : 0u;
     return obj->archive->StreamIsReady(obj->id, obj->stream, obj->openMark) ? 1u : 0u;
 }
 
 const void* FileLockData(HFile file, uint32_t* size) {
-    FILE_CHECK(size != nullptr, 647);
-    CFileObj* obj = pGet(file, 653);
-    pOneKind(obj, 224);
-    FILE_CHECK(obj->flags & FILE_FLAG_READ, 225);
+    ASSERTMSG(size != nullptr, "size != nullptr");
+    CFileObj* obj = pGet(file);
+    pOneKind(obj);
+    ASSERTMSG(obj->flags & FILE_FLAG_READ, "obj->flags & FILE_FLAG_READ");
     *size = 0;
     const void* data = obj->disk != nullptr
                            ? obj->disk->GetData(size)
@@ -279,9 +286,9 @@ void pReleaseData(CFileObj* obj, const void* data) {
 }  // namespace IFile
 
 void FileUnlockData(HFile file, const void* data) {
-    CFileObj* obj = pGet(file, 883);
-    FILE_CHECK(obj->flags & FILE_FLAG_READ, 267);
-    FILE_CHECK(obj->lockCount != 0, 268);
+    CFileObj* obj = pGet(file);
+    ASSERTMSG(obj->flags & FILE_FLAG_READ, "obj->flags & FILE_FLAG_READ");
+    ASSERTMSG(obj->lockCount != 0, "obj->lockCount != 0");
     // A text of FileReadText hands back the data it was made from.
     for (uint32_t i = 0; i < obj->texts.Count(); ++i) {
         if (obj->texts[i].text == data) {
@@ -297,22 +304,22 @@ void FileUnlockData(HFile file, const void* data) {
 }
 
 const char16_t* FileReadText(HFile file, uint32_t* length) {
-    FILE_CHECK(length != nullptr, 660);
+    ASSERTMSG(length != nullptr, "length != nullptr");
     uint32_t size = 0;
     const uint8_t* bytes = static_cast<const uint8_t*>(FileLockData(file, &size));
-    CFileObj* obj = pGet(file, 661);
+    CFileObj* obj = pGet(file);
     char16_t* text;
     uint32_t count;
     if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
         count = size / 2;
         text = static_cast<char16_t*>(ALLOC((count + 1) * 2));
         for (uint32_t i = 0; i < count; ++i)
-            text[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+            text[i] = static_cast<char16_t>(ByteLoad16(bytes + 2 * i));
     } else if (size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
         count = size / 2;
         text = static_cast<char16_t*>(ALLOC((count + 1) * 2));
         for (uint32_t i = 0; i < count; ++i)
-            text[i] = static_cast<char16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
+            text[i] = static_cast<char16_t>(__builtin_bswap16(ByteLoad16(bytes + 2 * i)));  // big-endian
     } else {
         // 8-bit text: widened byte by byte behind a mark.
         count = size + 1;
@@ -327,8 +334,8 @@ const char16_t* FileReadText(HFile file, uint32_t* length) {
 }
 
 void* FileGetObject(HFile file) {
-    CFileObj* obj = pGet(file, 617);
-    pOneKind(obj, 202);
+    CFileObj* obj = pGet(file);
+    pOneKind(obj);
     if (obj->disk != nullptr) return obj->disk;
     return obj->archive;
 }
@@ -336,32 +343,32 @@ void* FileGetObject(HFile file) {
 // ---- Writing and archive maintenance --------------------------------------------
 
 uint32_t FileWrite(HFile file, const void* data, uint32_t size) {
-    CFileObj* obj = pGet(file, 842);
-    FILE_CHECK(data != nullptr || size == 0, 843);
-    pOneKind(obj, 278);
-    FILE_CHECK(obj->flags & FILE_FLAG_WRITE, 279);
+    CFileObj* obj = pGet(file);
+    ASSERTMSG(data != nullptr || size == 0, "data != nullptr || size == 0");
+    pOneKind(obj);
+    ASSERTMSG(obj->flags & FILE_FLAG_WRITE, "obj->flags & FILE_FLAG_WRITE");
     if (obj->disk != nullptr)
         return obj->disk->Write(data, size, (obj->flags & FILE_FLAG_REPLACE) ? 1u : 0u) ? 1u : 0u;
-    FILE_CHECK(obj->id != 0, 282);
+    ASSERTMSG(obj->id != 0, "obj->id != 0");
     return obj->archive->StreamWrite(obj->id, obj->stream, data, size, &obj->openMark) ? 1u : 0u;
 }
 
 uint32_t FileDelete(HArchive archive, FileId id) {
     CFileObj* a = pArchiveOrDefault(archive);
-    FILE_CHECK(a != nullptr, 462);
-    FILE_CHECK(id != 0, 463);
+    ASSERTMSG(a != nullptr, "a != nullptr");
+    ASSERTMSG(id != 0, "id != 0");
     return a->archive->Delete(id) ? 1u : 0u;
 }
 
 uint32_t FileDeleteByName(const char16_t* name, uint32_t* error) {
-    FILE_CHECK(name != nullptr, 424);
+    ASSERTMSG(name != nullptr, "name != nullptr");
     FileId id = FileNameToId(name);
     if (id != 0) {
-        if (s_default == nullptr) {
+        if (s_file.defaultArchive == nullptr) {
             pSetError(error, FILE_ERR_NO_ARCHIVE);
             return 0;
         }
-        if (!s_default->archive->Delete(id)) {
+        if (!s_file.defaultArchive->archive->Delete(id)) {
             pSetError(error, FILE_ERR_NOT_FOUND);
             return 0;
         }
@@ -370,18 +377,18 @@ uint32_t FileDeleteByName(const char16_t* name, uint32_t* error) {
     }
     char16_t full[FILE_PATH_CHARS];
     if (!pFullPath(name, full)) {
-        pSetError(error, FILE_ERR_BAD_PATH);
+        pSetError(error, FILE_ERR_PATH);
         return 0;
     }
-    uint32_t err = s_disk->remove != nullptr ? s_disk->remove(full) : FILE_ERR_ACCESS;
+    uint32_t err = s_file.disk->remove != nullptr ? s_file.disk->remove(full) : FILE_ERR_ACCESS;
     pSetError(error, err);
     return err == FILE_ERR_OK ? 1u : 0u;
 }
 
 uint32_t FileStreamExists(HArchive archive, FileId id, uint32_t stream) {
     CFileObj* a = pArchiveOrDefault(archive);
-    FILE_CHECK(a != nullptr, 524);
-    FILE_CHECK(id != 0, 525);
+    ASSERTMSG(a != nullptr, "a != nullptr");
+    ASSERTMSG(id != 0, "id != 0");
     return a->archive->StreamExists(id, static_cast<uint8_t>(stream)) ? 1u : 0u;
 }
 
@@ -393,19 +400,19 @@ uint32_t FileStreamExistsByName(HArchive archive, const char16_t* name) {
 }
 
 uint32_t FileGetIdRange(HArchive archive, FileId id, FileId* lowest, FileId* highest) {
-    FILE_CHECK(lowest != nullptr, 557);
-    FILE_CHECK(highest != nullptr, 558);
+    ASSERTMSG(lowest != nullptr, "lowest != nullptr");
+    ASSERTMSG(highest != nullptr, "highest != nullptr");
     *lowest = 0;
     *highest = 0;
     CFileObj* a = pArchiveOrDefault(archive);
-    FILE_CHECK(a != nullptr, 568);
-    FILE_CHECK(id != 0, 569);
+    ASSERTMSG(a != nullptr, "a != nullptr");
+    ASSERTMSG(id != 0, "id != 0");
     return a->archive->GetIdRange(id, lowest, highest) ? 1u : 0u;
 }
 
 void FileSetAutoCommit(HArchive archive, uint32_t on) {
     CFileObj* a = pArchiveOrDefault(archive);
-    FILE_CHECK(a != nullptr, 587);
+    ASSERTMSG(a != nullptr, "a != nullptr");
     a->archive->SetAutoCommit(on);
 }
 

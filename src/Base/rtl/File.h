@@ -20,23 +20,27 @@ using HArchive = HHandle;
 // Highest id that a name can carry (65280 x 65280).
 constexpr FileId FILE_ID_MAX = 4261478400u;
 
-// Open flags: bit 0 read, bit 1 write (create), bit 2 replace (disk writes);
-// other bits pass through to the provider.
+// Open flags: bit 0 read, bit 1 write (create), bit 2 replace (disk writes),
+// bit 3 read only (an archive or disk file open that must not write); other
+// bits pass through to the provider. The platform's own open flags are the
+// different EXE_OPEN_* set.
 enum : uint32_t {
     FILE_FLAG_READ = 1,
     FILE_FLAG_WRITE = 2,
     FILE_FLAG_REPLACE = 4,
+    FILE_FLAG_READ_ONLY = 8,
 };
 
-// Error codes written through the optional error argument; disk providers
-// pass their own codes (4 refused, 5 open in another way) through unchanged.
+// Error codes of every file layer: the platform maps OS errors to 2 to 5
+// (ExeMapWin32Error), and the layers above pass them through unchanged.
 enum : uint32_t {
     FILE_ERR_OK = 0,
-    FILE_ERR_NO_ARCHIVE = 1,
-    FILE_ERR_NOT_FOUND = 2,
-    FILE_ERR_BAD_PATH = 3,
-    FILE_ERR_ACCESS = 4,
-    FILE_ERR_SHARING = 5,
+    FILE_ERR_NO_ARCHIVE = 1,   // an id with no default archive
+    FILE_ERR_NOT_FOUND = 2,    // no such file, or not a disk file
+    FILE_ERR_PATH = 3,         // path not found, or any other failure
+    FILE_ERR_ACCESS = 4,       // access denied or already exists
+    FILE_ERR_SHARING = 5,      // open in another way, or read only
+    FILE_ERR_NOT_ARCHIVE = 6,  // not an archive, and not to be created
 };
 
 // Longest absolute path, terminator included.

@@ -78,7 +78,7 @@ void ExeFileImport(CArchiveFile* source, CArchiveFile* target, Array<ArchiveStre
         if (i) ASSERT(r.offset >= (*records)[i - 1].offset);
         if (!(r.flags & IMPORT_COPY)) continue;
         uint32_t mark = 0;
-        if (ExeFileStreamOpen(source, r.lastId, r.stream, EXEFILE_READ, &mark)) {
+        if (ExeFileStreamOpen(source, r.lastId, r.stream, FILE_FLAG_READ, &mark)) {
             uint32_t size = 0, trailer = 0;
             const void* bytes = ExeFileStreamGetStored(source, r.lastId, r.stream, &size, &trailer);
             if (size) {

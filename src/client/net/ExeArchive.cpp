@@ -8,57 +8,30 @@
 
 #include "Base/compress/CmpApi.h"
 #include "Base/rtl/BTree.h"
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Crc.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 
-// ---- Little-endian fields ------------------------------------------------------
-
-namespace {
-
-uint16_t pGet16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t pGet32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-uint64_t pGet64(const uint8_t* p) {
-    return static_cast<uint64_t>(pGet32(p)) | static_cast<uint64_t>(pGet32(p + 4)) << 32;
-}
-void pPut16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void pPut32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void pPut64(uint8_t* p, uint64_t v) {
-    pPut32(p, static_cast<uint32_t>(v));
-    pPut32(p + 4, static_cast<uint32_t>(v >> 32));
-}
-
-}  // namespace
-
 void ArchiveHeaderEncode(const ArchiveHeader& h, uint8_t out[ARCHIVE_HEADER_SIZE]) {
-    pPut32(out + 0, h.magic);
-    pPut32(out + 4, h.headerSize);
-    pPut32(out + 8, h.blockSize);
-    pPut32(out + 12, h.headerCrc);
-    pPut64(out + 16, h.tableOffset);
-    pPut32(out + 24, h.tableSize);
-    pPut32(out + 28, h.flags);
+    ByteStore32(out + 0, h.magic);
+    ByteStore32(out + 4, h.headerSize);
+    ByteStore32(out + 8, h.blockSize);
+    ByteStore32(out + 12, h.headerCrc);
+    ByteStore64(out + 16, h.tableOffset);
+    ByteStore32(out + 24, h.tableSize);
+    ByteStore32(out + 28, h.flags);
 }
 
 void ArchiveHeaderDecode(const uint8_t in[ARCHIVE_HEADER_SIZE], ArchiveHeader* h) {
-    h->magic = pGet32(in + 0);
-    h->headerSize = pGet32(in + 4);
-    h->blockSize = pGet32(in + 8);
-    h->headerCrc = pGet32(in + 12);
-    h->tableOffset = pGet64(in + 16);
-    h->tableSize = pGet32(in + 24);
-    h->flags = pGet32(in + 28);
+    h->magic = ByteLoad32(in + 0);
+    h->headerSize = ByteLoad32(in + 4);
+    h->blockSize = ByteLoad32(in + 8);
+    h->headerCrc = ByteLoad32(in + 12);
+    h->tableOffset = ByteLoad64(in + 16);
+    h->tableSize = ByteLoad32(in + 24);
+    h->flags = ByteLoad32(in + 28);
 }
 
 bool ArchiveHeaderIsValid(const uint8_t in[ARCHIVE_HEADER_SIZE]) {
@@ -82,23 +55,23 @@ ArchiveHeader ArchiveHeaderMake(uint32_t blockSize, uint32_t flags) {
 }
 
 void MftEntryEncode(const MftEntry& e, uint8_t out[MFT_ENTRY_SIZE]) {
-    pPut64(out + 0, e.offset);
-    pPut32(out + 8, e.size);
-    pPut16(out + 12, e.trailer);
+    ByteStore64(out + 0, e.offset);
+    ByteStore32(out + 8, e.size);
+    ByteStore16(out + 12, e.trailer);
     out[14] = e.flags;
     out[15] = e.stream;
-    pPut32(out + 16, e.next);
-    pPut32(out + 20, e.crc);
+    ByteStore32(out + 16, e.next);
+    ByteStore32(out + 20, e.crc);
 }
 
 void MftEntryDecode(const uint8_t in[MFT_ENTRY_SIZE], MftEntry* e) {
-    e->offset = pGet64(in + 0);
-    e->size = pGet32(in + 8);
-    e->trailer = pGet16(in + 12);
+    e->offset = ByteLoad64(in + 0);
+    e->size = ByteLoad32(in + 8);
+    e->trailer = ByteLoad16(in + 12);
     e->flags = in[14];
     e->stream = in[15];
-    e->next = pGet32(in + 16);
-    e->crc = pGet32(in + 20);
+    e->next = ByteLoad32(in + 16);
+    e->crc = ByteLoad32(in + 20);
 }
 
 uint32_t ArchiveTableCrc(const uint8_t* table, uint32_t size) {
@@ -121,13 +94,13 @@ bool ArchiveTrailerParse(const uint8_t* trailer, uint32_t length, uint32_t* plai
     uint32_t pos = 0;
     while (pos < length) {
         if (length - pos < 4) return false;
-        uint32_t recordLength = pGet16(trailer + pos);
-        uint32_t tag = pGet16(trailer + pos + 2);
+        uint32_t recordLength = ByteLoad16(trailer + pos);
+        uint32_t tag = ByteLoad16(trailer + pos + 2);
         // A record shorter than its own head would never advance.
         if (recordLength < 4 || recordLength > length - pos) return false;
         if (tag == ARCHIVE_TRAILER_PLAIN) {
             if (recordLength != ARCHIVE_TRAILER_PLAIN_SIZE) return false;
-            *plainLength = pGet32(trailer + pos + 4);
+            *plainLength = ByteLoad32(trailer + pos + 4);
         } else if (tag >= 0x8000) {
             return false;
         }
@@ -137,9 +110,9 @@ bool ArchiveTrailerParse(const uint8_t* trailer, uint32_t length, uint32_t* plai
 }
 
 void ArchiveTrailerMakePlain(uint8_t out[ARCHIVE_TRAILER_PLAIN_SIZE], uint32_t plainLength) {
-    pPut16(out, ARCHIVE_TRAILER_PLAIN_SIZE);
-    pPut16(out + 2, ARCHIVE_TRAILER_PLAIN);
-    pPut32(out + 4, plainLength);
+    ByteStore16(out, ARCHIVE_TRAILER_PLAIN_SIZE);
+    ByteStore16(out + 2, ARCHIVE_TRAILER_PLAIN);
+    ByteStore32(out + 4, plainLength);
 }
 
 bool ArchiveShouldStoreCompressed(uint32_t size, uint32_t compressedLength) {
@@ -188,7 +161,7 @@ bool ArchiveStreamDecompress(const uint8_t* stored, uint32_t size, uint32_t trai
 
 // ---- Store -----------------------------------------------------------------------
 
-namespace IArchive {
+namespace {
 
 constexpr uint32_t NONE = 0xFFFFFFFFu;
 constexpr uint32_t REPAIR_CHUNK = 1u << 20;
@@ -257,12 +230,28 @@ struct EntryIds {
     uint32_t count;
 };
 
-}  // namespace IArchive
+// A stream's data write that has not yet been reported done. Its bytes stay
+// here so that a failed write is written again before a table names them.
+struct DataWrite {
+    uint64_t offset;
+    uint32_t entry;
+    uint32_t size;
+    uint32_t failed;
+    uint32_t crc;
+    uint8_t* bytes;
+};
+int32_t pCmpWrite(const void* a, const void* b, void*) {
+    uint64_t x = static_cast<const DataWrite*>(a)->offset;
+    uint64_t y = static_cast<const DataWrite*>(b)->offset;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
 
-using namespace IArchive;
+}  // namespace
 
 struct ExeArchive {
-    ExeArchive() : bySize(pCmpBySize, sizeof(Range)), byOffset(pCmpByOffset, sizeof(Range)) {}
+    ExeArchive()
+        : bySize(pCmpBySize, sizeof(Range)), byOffset(pCmpByOffset, sizeof(Range)), writes(pCmpWrite, sizeof(DataWrite)) {}
+    ~ExeArchive();
 
     ArchiveIo io{};
     uint32_t blockSize = ARCHIVE_BLOCK_SIZE;
@@ -294,7 +283,14 @@ struct ExeArchive {
     uint64_t committedOffset = 0;
     uint32_t committedSize = 0;
     Array<uint8_t> scratch;
+    // Stream data writes not yet reported done, by offset.
+    CBTree writes;
 };
+
+ExeArchive::~ExeArchive() {
+    CBTreeIter it;
+    for (void* r = it.Begin(&writes); r; r = it.Next()) MemFree(static_cast<DataWrite*>(r)->bytes);
+}
 
 namespace {
 
@@ -605,6 +601,63 @@ void pIdRange(ExeArchive* a, uint32_t entry, uint32_t* lowest, uint32_t* highest
     }
 }
 
+// ---- Stream data writes ----
+
+// Writes the stream data of entry e (its range set) and keeps a copy until
+// the write is reported done.
+void pDataWrite(ExeArchive* a, uint32_t e, const void* data) {
+    const MftEntry& m = a->table[e];
+    DataWrite w{m.offset, e, m.size, 0, m.crc, nullptr};
+    if (DataWrite* old = static_cast<DataWrite*>(a->writes.Find(&w, pCmpWrite, nullptr))) {
+        // A failed write of a stream since replaced: its range was given out again.
+        MemFree(old->bytes);
+        a->writes.Remove(&w);
+    }
+    w.bytes = static_cast<uint8_t*>(MemAlloc(m.size, 0, "ExeArchive", __LINE__));
+    MemCopy(w.bytes, data, m.size);
+    a->writes.Insert(&w);
+    a->io.write(a->io.context, data, m.offset, m.size);
+}
+
+// A write at offset ended: a data write is forgotten on success and kept
+// for the next commit on failure.
+void pDataWriteDone(ExeArchive* a, uint64_t offset, uint32_t status) {
+    DataWrite key{offset, 0, 0, 0, 0, nullptr};
+    auto* w = static_cast<DataWrite*>(a->writes.Find(&key, pCmpWrite, nullptr));
+    if (!w) return;  // header, directory or table
+    if (status) {
+        w->failed = 1;
+        return;
+    }
+    MemFree(w->bytes);
+    a->writes.Remove(&key);
+}
+
+// Before a commit: writes again every failed data write whose stream still
+// holds that range, and forgets those of streams replaced or deleted since.
+void pDataRewriteFailed(ExeArchive* a) {
+    Array<DataWrite> failed;
+    {
+        CBTreeIter it;
+        for (void* r = it.Begin(&a->writes); r; r = it.Next())
+            if (static_cast<DataWrite*>(r)->failed) failed.Append(*static_cast<DataWrite*>(r));
+    }
+    for (DataWrite& w : failed) {
+        const MftEntry* m = w.entry < a->table.Count() ? &a->table[w.entry] : nullptr;
+        bool current = m && (m->flags & MFT_FLAG_IN_USE) && m->offset == w.offset && m->size == w.size &&
+                       m->crc == w.crc;
+        auto* stored = static_cast<DataWrite*>(a->writes.Find(&w, pCmpWrite, nullptr));
+        if (!current) {
+            MemFree(stored->bytes);
+            a->writes.Remove(&w);
+            continue;
+        }
+        LogPrintfA(kLogError, "Archive writes entry %u again (%u bytes)", w.entry, w.size);
+        stored->failed = 0;
+        a->io.write(a->io.context, stored->bytes, w.offset, w.size);
+    }
+}
+
 // ---- Header and commit ----
 
 void pWriteHeaderHalf(ExeArchive* a) {
@@ -628,6 +681,10 @@ void pCommit(ExeArchive* a) {
     ASSERT(a->header.flags & ARCHIVE_FLAG_DIRTY);
     ASSERT(a->io.write && a->io.flush && a->io.barrier);
     a->dirty = 0;
+    // Failures reported before this point are either of data writes, which
+    // are written again now, or of header writes, which the switch rewrites.
+    a->ioFailed = 0;
+    pDataRewriteFailed(a);
     for (const Range& r : a->pendingFrees) a->releasable.Append(r);
     a->pendingFrees.Clear();
 
@@ -638,8 +695,8 @@ void pCommit(ExeArchive* a) {
     a->scratch.Clear();
     a->scratch.GrowCount(dirSize);
     for (uint32_t i = 0; i < a->slots.Count(); ++i) {
-        pPut32(a->scratch.Data() + 8 * i, a->slots[i].id);
-        pPut32(a->scratch.Data() + 8 * i + 4, a->slots[i].entry);
+        ByteStore32(a->scratch.Data() + 8 * i, a->slots[i].id);
+        ByteStore32(a->scratch.Data() + 8 * i + 4, a->slots[i].entry);
     }
     dir.size = dirSize;
     dir.trailer = 0;
@@ -662,9 +719,9 @@ void pCommit(ExeArchive* a) {
     for (uint32_t i = 1; i < count; ++i) MftEntryEncode(a->table[i], a->scratch.Data() + i * MFT_ENTRY_SIZE);
     uint8_t* h0 = a->scratch.Data();
     MemZero(h0, MFT_ENTRY_SIZE);
-    pPut32(h0, MFT_MAGIC);
-    pPut32(h0 + 4, head.size);
-    pPut32(h0 + 12, count);
+    ByteStore32(h0, MFT_MAGIC);
+    ByteStore32(h0 + 4, head.size);
+    ByteStore32(h0 + 12, count);
     tab.crc = ArchiveTableCrc(a->scratch.Data(), tab.size);
     MftEntryEncode(tab, a->scratch.Data() + MFT_ENTRY_TABLE * MFT_ENTRY_SIZE);
     a->io.write(a->io.context, a->scratch.Data(), tab.offset, tab.size);
@@ -697,8 +754,11 @@ void pRead(ExeArchive* a, void* buffer, uint64_t offset, uint32_t size) {
 
 // Loads the table copy at offset/size with the reader rules, then the
 // directory and their reconciliation. On failure the in-memory state is
-// meaningless and the caller loads again or gives up.
-bool pTableLoad(ExeArchive* a, uint64_t offset, uint64_t size64) {
+// meaningless and the caller loads again or gives up. A stream that ends
+// beyond the file (a cut file) is counted in *cut instead of failing the
+// load: the repair drops it and keeps the rest.
+bool pTableLoad(ExeArchive* a, uint64_t offset, uint64_t size64, uint32_t* cut) {
+    *cut = 0;
     a->table.Clear();
     pDirClear(a);
     if (size64 == 0 || size64 % MFT_ENTRY_SIZE != 0 || size64 < MFT_MIN_TABLE || size64 > 0xFFFFFFFFu) return false;
@@ -709,7 +769,7 @@ bool pTableLoad(ExeArchive* a, uint64_t offset, uint64_t size64) {
     bytes.GrowCount(size);
     pRead(a, bytes.Data(), offset, MFT_MIN_TABLE);
     const uint8_t* p = bytes.Data();
-    if (pGet32(p) != MFT_MAGIC || pGet32(p + 8) != 0 || pGet32(p + 12) != count) return false;
+    if (ByteLoad32(p) != MFT_MAGIC || ByteLoad32(p + 8) != 0 || ByteLoad32(p + 12) != count) return false;
     MftEntry e[4];
     for (uint32_t i = 1; i < 4; ++i) {
         MftEntryDecode(p + i * MFT_ENTRY_SIZE, &e[i]);
@@ -732,7 +792,10 @@ bool pTableLoad(ExeArchive* a, uint64_t offset, uint64_t size64) {
         if (i == MFT_ENTRY_TABLE_HEADER) continue;  // the table header word layout
         if (m.size != 0) {
             if (m.offset % a->blockSize != 0) return false;
-            if (m.offset > a->fileSize || m.size > a->fileSize - m.offset) return false;
+            if (m.offset > a->fileSize || m.size > a->fileSize - m.offset) {
+                if (i < MFT_RESERVED) return false;
+                ++*cut;
+            }
         }
         if (m.trailer > m.size) return false;
         if (i >= MFT_RESERVED) anyFile = true;
@@ -776,7 +839,7 @@ bool pTableLoad(ExeArchive* a, uint64_t offset, uint64_t size64) {
     }
     // In memory entry 0 keeps the generation in size and the count in next.
     a->table[MFT_ENTRY_TABLE_HEADER] = MftEntry{};
-    a->table[MFT_ENTRY_TABLE_HEADER].size = pGet32(p + 4);
+    a->table[MFT_ENTRY_TABLE_HEADER].size = ByteLoad32(p + 4);
     a->table[MFT_ENTRY_TABLE_HEADER].next = count;
 
     // Directory.
@@ -790,7 +853,7 @@ bool pTableLoad(ExeArchive* a, uint64_t offset, uint64_t size64) {
         uint32_t slots = d.size / 8;
         a->slots.GrowCount(slots);
         for (uint32_t i = 0; i < slots; ++i)
-            a->slots[i] = DirSlot{pGet32(dir.Data() + 8 * i), pGet32(dir.Data() + 8 * i + 4)};
+            a->slots[i] = DirSlot{ByteLoad32(dir.Data() + 8 * i), ByteLoad32(dir.Data() + 8 * i + 4)};
         pDirReset(a);
         for (uint32_t i = 0; i < slots; ++i) {
             DirSlot s = a->slots[i];
@@ -863,16 +926,18 @@ void pStreamCheck(ExeArchive* a, uint32_t scanSteps, uint32_t checkSteps, uint32
             ++*step;
         }
         const MftEntry m = a->table[e];
+        bool within = m.offset + m.size <= a->fileSize;
         uint32_t crc = 0;
-        if (m.offset + m.size <= a->fileSize) {
+        if (within) {
             for (uint32_t done = 0; done < m.size;) {
                 uint32_t piece = m.size - done < REPAIR_CHUNK ? m.size - done : REPAIR_CHUNK;
                 pRead(a, buffer.Data(), m.offset + done, piece);
                 crc = CrcCompute(crc, buffer.Data(), piece);
                 done += piece;
             }
+            if (crc == m.crc) continue;
         }
-        if (crc == m.crc) continue;
+        const char* why = within ? "fails its CRC" : "lies beyond the end of the file";
         uint32_t first = e;
         for (uint32_t steps = 0; !(a->table[first].flags & MFT_FLAG_FIRST) && steps < count; ++steps) {
             uint32_t p = prev[first];
@@ -880,11 +945,17 @@ void pStreamCheck(ExeArchive* a, uint32_t scanSteps, uint32_t checkSteps, uint32
             first = p;
         }
         if (a->table[first].flags & MFT_FLAG_FIRST) {
-            if (first < a->entryIds.Count() && a->entryIds[first].count)
+            if (first < a->entryIds.Count() && a->entryIds[first].count) {
+                uint32_t lowest, highest;
+                pIdRange(a, first, &lowest, &highest);
+                LogPrintfA(kLogError, "Archive drops file 0x%x (ids 0x%x to 0x%x): stream 0x%x %s", lowest, lowest,
+                           highest, m.stream, why);
                 pDirRemoveEntry(a, first);  // frees the chain with the last id
-            else
+            } else {
                 pChainFree(a, first);
+            }
         } else {
+            LogPrintfA(kLogError, "Archive drops entry %u: it %s", e, why);
             pEntryFreeOne(a, e);  // an entry no file reaches
         }
     }
@@ -916,9 +987,10 @@ bool pRepair(ExeArchive* a, bool tableLoaded, uint32_t create) {
             pRead(a, buffer.Data(), off, len);
             for (uint32_t b = 0; b + 24 <= len; b += a->blockSize) {
                 const uint8_t* p = buffer.Data() + b;
-                if (pGet32(p) != MFT_MAGIC || pGet32(p + 8) != 0 || pGet32(p + 12) < MFT_RESERVED) continue;
-                uint64_t size = static_cast<uint64_t>(pGet32(p + 12)) * MFT_ENTRY_SIZE;
-                bool ok = pTableLoad(a, off + b, size);
+                if (ByteLoad32(p) != MFT_MAGIC || ByteLoad32(p + 8) != 0 || ByteLoad32(p + 12) < MFT_RESERVED) continue;
+                uint64_t size = static_cast<uint64_t>(ByteLoad32(p + 12)) * MFT_ENTRY_SIZE;
+                uint32_t cut;
+                bool ok = pTableLoad(a, off + b, size, &cut);
                 lastTriedIsChosen = false;
                 if (!ok) continue;
                 uint32_t g = pGenerationOf(a);
@@ -933,7 +1005,8 @@ bool pRepair(ExeArchive* a, bool tableLoaded, uint32_t create) {
         }
         if (!chosen) return false;
         if (!lastTriedIsChosen) {
-            bool again = pTableLoad(a, chosenOffset, chosenSize);
+            uint32_t cut;
+            bool again = pTableLoad(a, chosenOffset, chosenSize, &cut);
             ASSERT(again);
         }
         a->header.tableOffset = chosenOffset;
@@ -962,7 +1035,9 @@ uint32_t pLoad(ExeArchive* a, uint32_t create) {
                       a->header.tableOffset > a->fileSize || a->header.tableSize > a->fileSize - a->header.tableOffset;
     a->header.flags &= ~(ARCHIVE_FLAG_DIRTY | ARCHIVE_FLAG_CORRUPT);
     bool loaded = false;
-    if (a->header.tableSize != 0) loaded = pTableLoad(a, a->header.tableOffset, a->header.tableSize);
+    uint32_t cut = 0;
+    if (a->header.tableSize != 0) loaded = pTableLoad(a, a->header.tableOffset, a->header.tableSize, &cut);
+    if (cut) needRepair = true;  // the file was cut short inside stored streams
     a->committedOffset = a->header.tableOffset;
     a->committedSize = a->header.tableSize;
     if (loaded && !needRepair) return 1;
@@ -1082,7 +1157,7 @@ void ExeArchiveWriteStream(ExeArchive* a, uint32_t fileId, uint32_t stream, uint
     m.trailer = trailer;
     m.crc = size ? CrcCompute(0, static_cast<const uint8_t*>(data), size) : 0;
     m.offset = size ? pSpaceAlloc(a, size) : 0;
-    if (size) a->io.write(a->io.context, data, a->table[e].offset, size);
+    if (size) pDataWrite(a, e, data);
     if (entry) *entry = e;
     pChangeDone(a);
 }
@@ -1154,7 +1229,8 @@ void ExeArchiveMarkCorrupt(ExeArchive* a) {
     if (a->commitState == 0) pWriteHeaderHalf(a);
 }
 
-void ExeArchiveIoComplete(ExeArchive* a, uint32_t code, uint32_t status) {
+void ExeArchiveIoComplete(ExeArchive* a, uint32_t code, uint32_t status, uint64_t offset) {
+    if (code == ARCHIVE_IO_WRITE) pDataWriteDone(a, offset, status);
     if (status != 0 && (code == ARCHIVE_IO_WRITE || code == ARCHIVE_IO_FLUSH)) {
         LogPrintfA(kLogError, "Archive %s failed [%u]", code == ARCHIVE_IO_WRITE ? "write" : "flush", status);
         a->ioFailed = 1;

@@ -121,8 +121,8 @@ struct ArchiveIo {
     void (*read)(void* context, void* buffer, uint64_t offset, uint32_t size);
     // Starts a read into the buffer of the stream being opened.
     void (*readAsync)(void* context, void* buffer, uint64_t offset, uint32_t size);
-    // Queues a write; the caller may reuse the buffer at once. Its failure is
-    // reported back with ExeArchiveIoComplete(ARCHIVE_IO_WRITE, status).
+    // Queues a write; the caller may reuse the buffer at once. Its end is
+    // reported back with ExeArchiveIoComplete(ARCHIVE_IO_WRITE, status, offset).
     void (*write)(void* context, const void* buffer, uint64_t offset, uint32_t size);
     // Synchronous write (the first header write of a new archive).
     void (*writeSync)(void* context, const void* buffer, uint64_t offset, uint32_t size);
@@ -165,10 +165,12 @@ uint32_t ExeArchiveGetIdRange(ExeArchive* archive, uint32_t fileId, uint32_t* lo
 void ExeArchiveSetAutoCommit(ExeArchive* archive, uint32_t on);
 void ExeArchiveEnumStreams(ExeArchive* archive, Array<ArchiveStreamRec>* records);
 void ExeArchiveMarkCorrupt(ExeArchive* archive);
-// A flush (0) or barrier (2) finished, or a write (3) ended; status is 0 or
-// the platform error code. A failed write or flush stops the running commit
-// before the header names the new table.
-void ExeArchiveIoComplete(ExeArchive* archive, uint32_t code, uint32_t status);
+// A flush (0) or barrier (2) finished, or a write (3) at offset ended; status
+// is 0 or the platform error code. A failed write or flush stops the running
+// commit before the header names the new table. The archive keeps the bytes
+// of a stream's data write until its end is reported, and writes them again
+// at the next commit when it failed.
+void ExeArchiveIoComplete(ExeArchive* archive, uint32_t code, uint32_t status, uint64_t offset);
 
 // Inspection for the owner and the tests.
 uint32_t ExeArchiveIsIdle(const ExeArchive* archive);   // no commit runs and nothing is uncommitted

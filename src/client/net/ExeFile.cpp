@@ -59,8 +59,8 @@ CCritSect& Lock() {
 
 uint32_t OsOpenFlags(uint32_t flags) {
     uint32_t os = 0;
-    if (flags & EXEFILE_READ_ONLY) os |= EXE_FILE_READ_ONLY;
-    if (flags & EXEFILE_WRITE) os |= EXE_FILE_CREATE;
+    if (flags & FILE_FLAG_READ_ONLY) os |= EXE_OPEN_READ_ONLY;
+    if (flags & FILE_FLAG_WRITE) os |= EXE_OPEN_CREATE;
     return os;
 }
 
@@ -70,12 +70,20 @@ void PendingAdd(CDiskFile* f) {
 
 namespace {
 
-Array<CDiskFile*>& pFiles() {
-    static Array<CDiskFile*> s_files;
-    return s_files;
+// The module state, under the lock: open files of both kinds, the bytes of
+// reads and writes in flight and their limit (ExeFileSetIoLimit, 0 = none).
+struct ExeFileState {
+    Array<CDiskFile*> files;
+    uint32_t inFlight;
+    uint32_t ioLimit;
+};
+ExeFileState& pState() {
+    static ExeFileState s_state{};
+    return s_state;
 }
-uint32_t s_inFlight;
-uint32_t s_ioLimit;
+Array<CDiskFile*>& pFiles() {
+    return pState().files;
+}
 
 }  // namespace
 
@@ -98,14 +106,14 @@ void FileRemove(CDiskFile* f) {
 }
 
 void InFlightAdd(uint32_t bytes) {
-    s_inFlight += bytes;
+    pState().inFlight += bytes;
 }
 void InFlightDone(uint32_t bytes) {
-    ASSERT(s_inFlight >= bytes);
-    s_inFlight -= bytes;
+    ASSERT(pState().inFlight >= bytes);
+    pState().inFlight -= bytes;
 }
 void Throttle() {
-    while (s_ioLimit && s_inFlight >= s_ioLimit) {
+    while (pState().ioLimit && pState().inFlight >= pState().ioLimit) {
         Lock().Leave();
         ExeSleep(0);
         Lock().Enter();
@@ -136,13 +144,14 @@ namespace {
 
 void pFileRelease(CArchiveFile* f);
 
-void pIoProc(ExeFile*, uint32_t op, ExeFileInfo* info, uintptr_t* userData) {
+void pIoProc(ExeIoFile*, uint32_t op, ExeFileInfo* info, uintptr_t* userData) {
     CCritSectLock lock(Lock());
     auto* f = reinterpret_cast<CArchiveFile*>(*userData);
     if (op == EXE_FILE_OP_READ || op == EXE_FILE_OP_WRITE) {
         InFlightDone(info->size);
         f->requests--;
-        if (op == EXE_FILE_OP_WRITE && f->archive) ExeArchiveIoComplete(f->archive, ARCHIVE_IO_WRITE, info->status);
+        if (op == EXE_FILE_OP_WRITE && f->archive) ExeArchiveIoComplete(f->archive, ARCHIVE_IO_WRITE, info->status,
+                                 static_cast<uint64_t>(info->offsetHigh) << 32 | info->offsetLow);
         if (info->user == REQ_COPY) {
             MemFree(info->buffer);
             return;
@@ -156,7 +165,7 @@ void pIoProc(ExeFile*, uint32_t op, ExeFileInfo* info, uintptr_t* userData) {
         DataRelease(d);
         return;
     }
-    if (f->archive) ExeArchiveIoComplete(f->archive, op, info->status);
+    if (f->archive) ExeArchiveIoComplete(f->archive, op, info->status, 0);
     if (--f->pending == 0) pFileRelease(f);
 }
 
@@ -305,12 +314,12 @@ CArchiveFile* ExeFileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t*
     if (CDiskFile* open = FileFind(path)) {
         // Open as a plain disk file: one path cannot be both.
         if (open->kind != KIND_ARCHIVE) {
-            *error = EXE_ERR_SHARING;
+            *error = FILE_ERR_SHARING;
             return nullptr;
         }
         auto* f = static_cast<CArchiveFile*>(open);
-        if ((flags & EXEFILE_WRITE) && !f->writable) {
-            *error = f->openError ? f->openError : EXE_ERR_SHARING;
+        if ((flags & FILE_FLAG_WRITE) && !f->writable) {
+            *error = f->openError ? f->openError : FILE_ERR_SHARING;
             return nullptr;
         }
         f->refs++;
@@ -326,7 +335,7 @@ CArchiveFile* ExeFileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t*
         delete f;
         return nullptr;
     }
-    f->writable = (flags & EXEFILE_WRITE) && f->openError == 0;
+    f->writable = (flags & FILE_FLAG_WRITE) && f->openError == 0;
     ArchiveIo io{};
     io.context = f;
     io.read = pProcRead;
@@ -339,10 +348,10 @@ CArchiveFile* ExeFileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t*
         io.barrier = pProcBarrier;
     }
     FileAdd(f);
-    ExeArchiveOpen((flags & EXEFILE_WRITE) ? 1 : 0, f->size, io, &f->archive);
+    ExeArchiveOpen((flags & FILE_FLAG_WRITE) ? 1 : 0, f->size, io, &f->archive);
     if (!f->archive) {
         pFileRelease(f);
-        *error = EXE_ERR_NOT_ARCHIVE;
+        *error = FILE_ERR_NOT_ARCHIVE;
         return nullptr;
     }
     if (ExeArchiveWasRepaired(f->archive)) f->modified = f->writable;
@@ -365,7 +374,7 @@ uint32_t ExeFileStreamExists(CArchiveFile* f, uint32_t fileId, uint32_t stream) 
 uint32_t ExeFileStreamOpen(CArchiveFile* f, uint32_t fileId, uint32_t stream, uint32_t flags, uint32_t* openMark) {
     ASSERT(f && fileId && openMark && *openMark == 0);
     if ((flags & 3) == 0) return ExeFileStreamExists(f, fileId, stream);
-    if (!(flags & EXEFILE_READ)) return 1;
+    if (!(flags & FILE_FLAG_READ)) return 1;
     CCritSectLock lock(Lock());
     Throttle();
     uint32_t entry, size, trailer;
@@ -385,7 +394,7 @@ uint32_t ExeFileStreamOpen(CArchiveFile* f, uint32_t fileId, uint32_t stream, ui
         }
         *openMark = 1;
     }
-    return (flags & EXEFILE_WRITE) ? 1 : *openMark;
+    return (flags & FILE_FLAG_WRITE) ? 1 : *openMark;
 }
 
 uint32_t ExeFileStreamIsReady(CArchiveFile* f, uint32_t fileId, uint32_t stream) {
@@ -551,5 +560,5 @@ void ExeFileDataRelease(const void* data) {
 
 void ExeFileSetIoLimit(uint32_t limit) {
     CCritSectLock lock(Lock());
-    s_ioLimit = limit;
+    pState().ioLimit = limit;
 }

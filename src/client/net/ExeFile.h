@@ -7,18 +7,14 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "Base/rtl/File.h"
 #include "client/net/ExeArchive.h"
 
 class CArchiveFile;
 
-// Open errors beyond the platform's: 6 = not an archive and not to be created.
-constexpr uint32_t EXE_ERR_NOT_ARCHIVE = 6;
-
-enum : uint32_t {
-    EXEFILE_READ = 1,       // stream open: read it
-    EXEFILE_WRITE = 2,      // archive open: create or write
-    EXEFILE_READ_ONLY = 8,  // archive open: read only
-};
+// Flags are FILE_FLAG_* and errors FILE_ERR_* (Base/rtl/File.h): a stream
+// open reads with FILE_FLAG_READ; an archive open creates or writes with
+// FILE_FLAG_WRITE and reads only with FILE_FLAG_READ_ONLY.
 
 using ExeFileProgressProc = void (*)(void* context, uint32_t step, uint32_t total);
 
@@ -60,12 +56,8 @@ void ExeFileSetIoLimit(uint32_t limit);
 
 class CPlainFile;
 
-enum : uint32_t {
-    EXEFILE_DISK_READ = 1,  // disk open: read the whole file
-};
-
-// Opens or shares a disk file (flags: EXEFILE_DISK_READ, EXEFILE_WRITE,
-// EXEFILE_READ_ONLY); null with an error code on failure.
+// Opens or shares a disk file (flags: FILE_FLAG_READ to read the whole file,
+// FILE_FLAG_WRITE, FILE_FLAG_READ_ONLY); null with an error code on failure.
 CPlainFile* ExeFileDiskOpen(const char16_t* path, uint32_t flags, uint32_t* error);
 uint32_t ExeFileDiskIsReady(CPlainFile* file);
 // The whole-file data (waiting for the read); null and size 0 when the file

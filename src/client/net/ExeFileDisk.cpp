@@ -118,7 +118,7 @@ void pDrive(CPlainFile* f, bool afterWrite) {
     pStart(f, op);
 }
 
-void pIoProc(ExeFile*, uint32_t op, ExeFileInfo* info, uintptr_t* userData) {
+void pIoProc(ExeIoFile*, uint32_t op, ExeFileInfo* info, uintptr_t* userData) {
     CCritSectLock lock(Lock());
     auto* f = reinterpret_cast<CPlainFile*>(*userData);
     if (op == EXE_FILE_OP_READ) {
@@ -164,11 +164,11 @@ CPlainFile* ExeFileDiskOpen(const char16_t* path, uint32_t flags, uint32_t* erro
     if (CDiskFile* open = FileFind(path)) {
         // Open as an archive: one path cannot be both.
         if (open->kind != KIND_PLAIN) {
-            *error = EXE_ERR_SHARING;
+            *error = FILE_ERR_SHARING;
             return nullptr;
         }
         f = static_cast<CPlainFile*>(open);
-        if ((flags & EXEFILE_WRITE) && f->openError) {
+        if ((flags & FILE_FLAG_WRITE) && f->openError) {
             *error = f->openError;
             return nullptr;
         }
@@ -178,15 +178,15 @@ CPlainFile* ExeFileDiskOpen(const char16_t* path, uint32_t flags, uint32_t* erro
         f->os = ExeFileOpen(path, pIoProc, &f->openError, OsOpenFlags(flags), reinterpret_cast<uintptr_t>(f),
                             &f->size, &f->time);
         if (!f->os) {
-            *error = f->openError ? f->openError : EXE_ERR_PATH;
+            *error = f->openError ? f->openError : FILE_ERR_PATH;
             delete f;
             return nullptr;
         }
         // The whole file goes into one buffer with a 32-bit size.
-        if ((flags & EXEFILE_DISK_READ) && f->size >= 0xFFFFFFF0ull) {
+        if ((flags & FILE_FLAG_READ) && f->size >= 0xFFFFFFF0ull) {
             ExeFileClose(f->os, 0xFFFFFFFFu, 0xFFFFFFFFu);
             delete f;
-            *error = EXE_ERR_ACCESS;
+            *error = FILE_ERR_ACCESS;
             return nullptr;
         }
         f->path = StrDupW(path);
@@ -194,7 +194,7 @@ CPlainFile* ExeFileDiskOpen(const char16_t* path, uint32_t flags, uint32_t* erro
         f->logical = f->size;
         FileAdd(f);
     }
-    if ((flags & EXEFILE_DISK_READ) && !f->data) {
+    if ((flags & FILE_FLAG_READ) && !f->data) {
         uint32_t size = static_cast<uint32_t>(f->size);
         f->data = DataNew(size);
         if (size) {
@@ -272,11 +272,11 @@ uint32_t ExeFileDiskDelete(const char16_t* path, uint32_t* error) {
     CCritSectLock lock(Lock());
     *error = 0;
     if (FileFind(path)) {
-        *error = EXE_ERR_SHARING;
+        *error = FILE_ERR_SHARING;
         return 0;
     }
     if (!PathDeleteFile(path)) {
-        *error = EXE_ERR_ACCESS;
+        *error = FILE_ERR_ACCESS;
         return 0;
     }
     return 1;

@@ -7,7 +7,7 @@
 
 #include "platform/CritSect.h"
 
-struct ExeFile;
+struct ExeIoFile;
 
 namespace IExeFile {
 
@@ -51,7 +51,7 @@ public:
     uint32_t kind = IExeFile::KIND_PLAIN;
     uint32_t refs = 1;
     uint32_t pending = 0;
-    ExeFile* os = nullptr;
+    ExeIoFile* os = nullptr;
     uint32_t openError = 0;
     uint64_t size = 0;
     uint64_t time = 0;
@@ -61,7 +61,7 @@ namespace IExeFile {
 
 CCritSect& Lock();
 
-// The platform's open flags for EXEFILE_READ_ONLY and EXEFILE_WRITE.
+// The platform's open flags for FILE_FLAG_READ_ONLY and FILE_FLAG_WRITE.
 uint32_t OsOpenFlags(uint32_t flags);
 // One more request whose completion the file awaits; the first keeps the
 // file alive until the last completes.

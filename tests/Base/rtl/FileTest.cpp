@@ -113,7 +113,7 @@ TEST_F(FileArchiveTest, OpenErrors) {
     // Without a disk provider no path can be made absolute.
     FileSetDiskProvider(nullptr);
     EXPECT_EQ(FileOpen(u"Prefs.txt", FILE_FLAG_READ, &error), nullptr);
-    EXPECT_EQ(error, FILE_ERR_BAD_PATH);
+    EXPECT_EQ(error, FILE_ERR_PATH);
 }
 
 TEST_F(FileArchiveTest, WriteThenReadByNameAndStream) {
@@ -226,7 +226,7 @@ TEST_F(FileArchiveDeathTest, ClosingWithDataLockedIsFatal) {
             FileUnlockData(f, d1);
             HandleClose(f);
         },
-        testing::ExitedWithCode(1), "File");
+        testing::ExitedWithCode(1), "A file is closed with its data locked");
 }
 
 TEST_F(FileArchiveDeathTest, ReadingAWriteHandleIsFatal) {
@@ -236,9 +236,9 @@ TEST_F(FileArchiveDeathTest, ReadingAWriteHandleIsFatal) {
             uint32_t size;
             FileLockData(f, &size);
         },
-        testing::ExitedWithCode(1), "File");
+        testing::ExitedWithCode(1), "obj->flags & FILE_FLAG_READ");
     char16_t name[4];
-    EXPECT_EXIT(FileMakeStreamName(0, 1, name), testing::ExitedWithCode(1), "File");
+    EXPECT_EXIT(FileMakeStreamName(0, 1, name), testing::ExitedWithCode(1), "id != 0");
 }
 
 // A disk provider over memory, to see paths reach it.
@@ -295,7 +295,7 @@ TEST(FileDiskTest, PathsGoThroughTheProvider) {
     for (uint32_t i = 0; i < 299; ++i) longPath[i] = 'a';
     longPath[299] = 0;
     EXPECT_EQ(FileOpen(longPath, FILE_FLAG_READ, &error), nullptr);
-    EXPECT_EQ(error, FILE_ERR_BAD_PATH);
+    EXPECT_EQ(error, FILE_ERR_PATH);
     EXPECT_EQ(FileDeleteByName(u"a.txt", &error), 0u);
     EXPECT_EQ(error, FILE_ERR_ACCESS);
     FileSetDiskProvider(nullptr);

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+
 #include "Base/rtl/Crc.h"
 #include "FuzzSeed.h"
 #include "MemDisk.h"
@@ -331,6 +335,205 @@ TEST(ExeArchiveStore, FailedWriteOrFlushDoesNotSwitchTheHeader) {
         EXPECT_EQ(now.at(std::make_pair(1u, 0u)), Bytes(2, 1000));
         d.Close();
     }
+}
+
+// Every stored range of the open archive lies within its file.
+void ExpectRangesWithin(MemDisk& d) {
+    for (uint32_t e = 1; e < ExeArchiveEntryCount(d.archive); ++e) {
+        const MftEntry* m = ExeArchiveEntry(d.archive, e);
+        if (m->size) {
+            EXPECT_LE(m->offset + m->size, d.bytes.size()) << "entry " << e;
+        }
+    }
+}
+
+// The content a copy of the file shows when opened read-only as it stands.
+ArchiveContent ContentOfCopy(const MemDisk& d, bool* repaired) {
+    MemDisk c;
+    c.bytes = d.bytes;
+    if (!c.Open(false)) {
+        ADD_FAILURE() << "the file does not open";
+        return {};
+    }
+    *repaired = ExeArchiveWasRepaired(c.archive) != 0;
+    return ArchiveRead(c, 12);
+}
+
+// One change batch over a committed archive whose writes and flushes fail at
+// one chosen position (or, with a size limit, every write that would grow
+// the file). Whatever fails, the file opens as the last commit or the new
+// one, and once a commit succeeds nothing acknowledged is lost.
+struct FaultRun {
+    uint64_t failAt = ~0ull;
+    uint32_t status = 5;
+    bool partial = false;
+    bool limit = false;
+};
+
+// Returns the ops of the change's commit as they ran (for the dry run).
+std::vector<MemDisk::Op> RunWithFault(const FaultRun& run) {
+    MemDisk d;
+    EXPECT_TRUE(d.Open(true));
+    ExeArchiveSetAutoCommit(d.archive, 0);
+    for (uint32_t id = 1; id <= 4; ++id) d.Put(id, 0, Bytes(id, 1500 * id));
+    ExeArchiveSetAutoCommit(d.archive, 1);
+    d.Pump();
+    EXPECT_TRUE(ExeArchiveDelete(d.archive, 1));  // leaves free space below the end
+    d.Pump();
+    ArchiveContent before = ArchiveRead(d, 12);
+    // The expected content after the change, edited by hand from the one before.
+    ArchiveContent after = before;
+    after[{2, 0}] = Bytes(20, 3001);
+    after[{5, 1}] = Bytes(50, 20000);
+    after[{6, 0}] = Bytes(60, 700);
+    after.erase({3, 0});
+    after[{9, 0}] = after.at({4, 0});
+
+    d.log.clear();
+    d.opsRun = 0;
+    d.failAt = run.failAt;
+    d.failStatus = run.status;
+    d.partial = run.partial;
+    if (run.limit) d.sizeLimit = d.bytes.size();
+    ExeArchiveSetAutoCommit(d.archive, 0);
+    d.Put(2, 0, Bytes(20, 3001));   // replace
+    d.Put(5, 1, Bytes(50, 20000));  // new, past the end of the file
+    d.Put(6, 0, Bytes(60, 700));    // new, small
+    ExeArchiveDelete(d.archive, 3);
+    ExeArchiveLink(d.archive, 9, 4);
+    ExeArchiveSetAutoCommit(d.archive, 1);
+    d.Pump();
+    std::vector<MemDisk::Op> ops = d.log;
+    std::string where = "fault at " + std::to_string(run.failAt) + (run.limit ? " with limit" : "");
+
+    bool repaired = false;
+    ArchiveContent now = ContentOfCopy(d, &repaired);
+    EXPECT_TRUE(now == before || now == after) << where;
+    EXPECT_FALSE(repaired) << where;
+    if (run.limit) {
+        // The file cannot grow: every try fails and the file keeps the last commit.
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(ExeArchiveIsIdle(d.archive));
+            ExeArchiveSetAutoCommit(d.archive, 1);
+            d.Pump();
+            EXPECT_EQ(ContentOfCopy(d, &repaired), before);
+            EXPECT_FALSE(repaired);
+        }
+        d.sizeLimit = ~0ull;
+    }
+    if (!ExeArchiveIsIdle(d.archive)) {
+        EXPECT_GE(ExeArchiveIoErrors(d.archive), 1u) << where;
+        ExeArchiveSetAutoCommit(d.archive, 1);
+        d.Pump();
+    }
+    EXPECT_TRUE(ExeArchiveIsIdle(d.archive)) << where;
+    EXPECT_EQ(ContentOfCopy(d, &repaired), after) << where;
+    EXPECT_FALSE(repaired) << where;
+    // A later commit keeps everything acknowledged before it.
+    d.Put(7, 0, Bytes(70, 900));
+    d.Pump();
+    after[{7, 0}] = Bytes(70, 900);
+    d.Close();
+    EXPECT_TRUE(d.Open(false));
+    EXPECT_FALSE(ExeArchiveWasRepaired(d.archive)) << where;
+    EXPECT_EQ(ArchiveRead(d, 12), after) << where;
+    ExpectRangesWithin(d);
+    d.Close();
+    return ops;
+}
+
+TEST(ExeArchiveStore, AFailedWriteAtAnyPointOfACommitLosesNothingAcknowledged) {
+    std::vector<MemDisk::Op> ops = RunWithFault(FaultRun{});
+    // Name what each position is, to show every kind of request was failed.
+    std::set<std::string> kinds;
+    for (size_t k = 0; k < ops.size(); ++k) {
+        const MemDisk::Op& op = ops[k];
+        bool table = op.kind == MemDisk::WRITE && op.data.size() >= 4 && Le32(op.data, 0) == MFT_MAGIC;
+        bool beforeTable = k + 1 < ops.size() && ops[k + 1].kind == MemDisk::WRITE && ops[k + 1].data.size() >= 4 &&
+                           Le32(ops[k + 1].data, 0) == MFT_MAGIC;
+        kinds.insert(op.kind == MemDisk::FLUSH ? "flush"
+                     : op.offset == 16         ? "header"
+                     : table                   ? "table"
+                     : beforeTable             ? "directory"
+                                               : "data");
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"flush", "header", "table", "directory", "data"}));
+    ASSERT_GT(ops.size(), 8u);
+    // 5: an I/O error, nothing written; 112: the disk filled up, a write that
+    // grows the file lands half.
+    for (uint64_t k = 0; k < ops.size(); ++k) {
+        RunWithFault(FaultRun{k, 5, false, false});
+        RunWithFault(FaultRun{k, 112, true, false});
+    }
+    RunWithFault(FaultRun{~0ull, 112, false, true});
+}
+
+// Cuts a file at many points past its table: every stream that still lies
+// wholly within the file survives, only the others are dropped.
+TEST(ExeArchiveStore, ACutFileKeepsEveryStreamWithinIt) {
+    MemDisk d;
+    ASSERT_TRUE(d.Open(true));
+    ExeArchiveSetAutoCommit(d.archive, 0);
+    d.Put(1, 0, Bytes(1, 8000));
+    for (uint32_t id = 2; id <= 4; ++id) d.Put(id, 0, Bytes(id, 300 * id));
+    ExeArchiveSetAutoCommit(d.archive, 1);
+    d.Pump();
+    ExeArchiveDelete(d.archive, 1);
+    d.Pump();
+    // Files larger than the hole file 1 left go to the end; the table and the
+    // directory fit into the hole below them.
+    ExeArchiveSetAutoCommit(d.archive, 0);
+    for (uint32_t id = 10; id <= 13; ++id) {
+        d.Put(id, 0, Bytes(id, 9000 + 100 * id));
+        d.Put(id, 1, Bytes(id + 100, 700));
+    }
+    ExeArchiveLink(d.archive, 20, 11);
+    ExeArchiveSetAutoCommit(d.archive, 1);
+    d.Pump();
+    d.Close();
+    ASSERT_TRUE(d.Open(false));
+    ArchiveContent full = ArchiveRead(d, 20);
+    const ArchiveHeader h = *ExeArchiveHeader(d.archive);
+    const MftEntry dir = *ExeArchiveEntry(d.archive, MFT_ENTRY_DIRECTORY);
+    std::map<std::pair<uint32_t, uint32_t>, uint64_t> ends;  // stream -> end of its range
+    for (const auto& [key, bytes] : full) {
+        uint32_t entry;
+        ASSERT_TRUE(ExeArchiveFindStream(d.archive, key.first, key.second, &entry));
+        const MftEntry* m = ExeArchiveEntry(d.archive, entry);
+        ends[key] = m->offset + m->size;
+    }
+    d.Close();
+    uint64_t floor = std::max(h.tableOffset + h.tableSize, dir.offset + dir.size);
+    ASSERT_LT(floor, ends.at({10, 0}));
+
+    uint32_t cuts = 0;
+    for (uint64_t cut = floor; cut < d.bytes.size(); cut += 311) {
+        // A file survives when all its streams lie within the cut.
+        std::set<uint32_t> lost;
+        for (const auto& [key, end] : ends)
+            if (end > cut) lost.insert(key.first == 20 ? 11 : key.first);
+        if (lost.count(11)) lost.insert(20);
+        ArchiveContent expect;
+        for (const auto& [key, bytes] : full)
+            if (!lost.count(key.first)) expect[key] = bytes;
+        for (bool writable : {false, true}) {
+            MemDisk c;
+            c.bytes.assign(d.bytes.begin(), d.bytes.begin() + cut);
+            ASSERT_TRUE(c.Open(writable)) << cut;
+            EXPECT_EQ(ExeArchiveWasRepaired(c.archive), lost.empty() ? 0u : 1u) << cut;
+            EXPECT_EQ(ArchiveRead(c, 20), expect) << cut;
+            c.Close();
+            if (writable) {
+                // The repair was committed: the next open is clean and the same.
+                ASSERT_TRUE(c.Open(false));
+                EXPECT_FALSE(ExeArchiveWasRepaired(c.archive)) << cut;
+                EXPECT_EQ(ArchiveRead(c, 20), expect) << cut;
+                ExpectRangesWithin(c);
+            }
+        }
+        ++cuts;
+    }
+    EXPECT_GT(cuts, 100u);
 }
 
 // An archive with files 1 to 6 committed, and file 7 changed in a second

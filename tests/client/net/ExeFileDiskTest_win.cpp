@@ -72,12 +72,12 @@ protected:
         return f;
     }
     void WriteWhole(const std::vector<uint8_t>& v, uint32_t replace) {
-        CPlainFile* f = Open(EXEFILE_WRITE);
+        CPlainFile* f = Open(FILE_FLAG_WRITE);
         ExeFileDiskWrite(f, v.data(), static_cast<uint32_t>(v.size()), replace);
         ExeFileDiskRelease(f);
     }
     std::vector<uint8_t> ReadThroughModule() {
-        CPlainFile* f = Open(EXEFILE_DISK_READ);
+        CPlainFile* f = Open(FILE_FLAG_READ);
         uint32_t size = 0;
         const void* data = ExeFileDiskGetData(f, &size);
         std::vector<uint8_t> v;
@@ -100,7 +100,7 @@ TEST_F(ExeFileDiskTest, WriteThenReadBackAndShare) {
     EXPECT_EQ(ReadThroughModule(), v);
 
     // A second open of the same path (any case) shares the object.
-    CPlainFile* a = Open(uint32_t{EXEFILE_DISK_READ} | EXEFILE_WRITE);
+    CPlainFile* a = Open(uint32_t{FILE_FLAG_READ} | FILE_FLAG_WRITE);
     std::u16string upper = m_path;
     for (auto& c : upper)
         if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
@@ -145,7 +145,7 @@ TEST_F(ExeFileDiskTest, RewriteLeavesExactlyTheNewContent) {
 }
 
 TEST_F(ExeFileDiskTest, SeveralWritesOnOneOpenKeepTheLast) {
-    CPlainFile* f = Open(EXEFILE_WRITE);
+    CPlainFile* f = Open(FILE_FLAG_WRITE);
     std::vector<uint8_t> last;
     for (uint32_t n : {200u, 50u, 300u, 10u, 120u}) {
         last = pBytes(n, static_cast<uint8_t>(n));
@@ -169,7 +169,7 @@ uint64_t pLengthWhenSettled(const std::u16string& path, uint64_t wanted) {
 }
 
 TEST_F(ExeFileDiskTest, ReplaceSetsTheLengthWithoutWaitingForClose) {
-    CPlainFile* f = Open(EXEFILE_WRITE);
+    CPlainFile* f = Open(FILE_FLAG_WRITE);
     std::vector<uint8_t> big = pBytes(100, 1), small = pBytes(40, 2);
     ExeFileDiskWrite(f, big.data(), 100, 1);
     EXPECT_EQ(pLengthWhenSettled(m_path, 100), 100u);
@@ -183,16 +183,16 @@ TEST_F(ExeFileDiskTest, ReplaceSetsTheLengthWithoutWaitingForClose) {
 
 TEST_F(ExeFileDiskTest, MissingFileAndDelete) {
     uint32_t error = 0;
-    EXPECT_EQ(ExeFileDiskOpen(m_path.c_str(), EXEFILE_DISK_READ, &error), nullptr);
-    EXPECT_EQ(error, EXE_ERR_NOT_FOUND);
+    EXPECT_EQ(ExeFileDiskOpen(m_path.c_str(), FILE_FLAG_READ, &error), nullptr);
+    EXPECT_EQ(error, FILE_ERR_NOT_FOUND);
     EXPECT_EQ(ExeFileDiskDelete(m_path.c_str(), &error), 0u);
-    EXPECT_EQ(error, EXE_ERR_ACCESS);
+    EXPECT_EQ(error, FILE_ERR_ACCESS);
 
     WriteWhole(pBytes(20, 1), 1);
     pReadWhenClosed(m_path);
-    CPlainFile* f = Open(EXEFILE_DISK_READ);
+    CPlainFile* f = Open(FILE_FLAG_READ);
     EXPECT_EQ(ExeFileDiskDelete(m_path.c_str(), &error), 0u);
-    EXPECT_EQ(error, EXE_ERR_SHARING);
+    EXPECT_EQ(error, FILE_ERR_SHARING);
     EXPECT_NE(GetFileAttributesW(W(m_path)), INVALID_FILE_ATTRIBUTES);
     ExeFileDiskRelease(f);
     pReadWhenClosed(m_path);
@@ -202,26 +202,26 @@ TEST_F(ExeFileDiskTest, MissingFileAndDelete) {
 
 TEST_F(ExeFileDiskTest, OnePathIsEitherADiskFileOrAnArchive) {
     uint32_t error = 0;
-    CPlainFile* f = Open(EXEFILE_WRITE);
-    EXPECT_EQ(ExeFileArchiveOpen(m_path.c_str(), EXEFILE_WRITE, &error, nullptr), nullptr);
-    EXPECT_EQ(error, EXE_ERR_SHARING);
+    CPlainFile* f = Open(FILE_FLAG_WRITE);
+    EXPECT_EQ(ExeFileArchiveOpen(m_path.c_str(), FILE_FLAG_WRITE, &error, nullptr), nullptr);
+    EXPECT_EQ(error, FILE_ERR_SHARING);
     ExeFileDiskRelease(f);
     pReadWhenClosed(m_path);
 
-    CArchiveFile* a = ExeFileArchiveOpen(m_path.c_str(), EXEFILE_WRITE, &error, nullptr);
+    CArchiveFile* a = ExeFileArchiveOpen(m_path.c_str(), FILE_FLAG_WRITE, &error, nullptr);
     ASSERT_NE(a, nullptr) << error;
-    for (uint32_t flags : {0u, uint32_t{EXEFILE_DISK_READ}, uint32_t{EXEFILE_WRITE}}) {
+    for (uint32_t flags : {0u, uint32_t{FILE_FLAG_READ}, uint32_t{FILE_FLAG_WRITE}}) {
         error = 0;
         EXPECT_EQ(ExeFileDiskOpen(m_path.c_str(), flags, &error), nullptr);
-        EXPECT_EQ(error, EXE_ERR_SHARING);
+        EXPECT_EQ(error, FILE_ERR_SHARING);
     }
     EXPECT_EQ(ExeFileDiskDelete(m_path.c_str(), &error), 0u);
-    EXPECT_EQ(error, EXE_ERR_SHARING);
+    EXPECT_EQ(error, FILE_ERR_SHARING);
     ExeFileArchiveWaitIdle(a);
     ExeFileArchiveRelease(a);
     // Once the archive is closed the path is free for a disk file again.
     pReadWhenClosed(m_path);
-    f = Open(EXEFILE_DISK_READ);
+    f = Open(FILE_FLAG_READ);
     ExeFileDiskRelease(f);
 }
 
@@ -244,7 +244,7 @@ TEST_F(ExeFileDiskTest, DataToText) {
         DeleteFileW(W(m_path));
         WriteWhole(c.in, 1);
         pReadWhenClosed(m_path);
-        CPlainFile* f = Open(EXEFILE_DISK_READ);
+        CPlainFile* f = Open(FILE_FLAG_READ);
         uint32_t size = 0;
         const void* data = ExeFileDiskGetData(f, &size);
         ASSERT_EQ(size, c.in.size());

@@ -14,6 +14,7 @@
 #include "client/net/ExeFile.h"
 #include "Base/rtl/EdAssert.h"
 #include "client/core/EdError.h"
+#include "platform/ExeApi.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ protected:
         DeleteFileW(reinterpret_cast<const wchar_t*>(m_path.c_str()));
         DeleteFileW(reinterpret_cast<const wchar_t*>(m_path2.c_str()));
     }
-    CArchiveFile* Open(const std::u16string& p, uint32_t flags = EXEFILE_WRITE) {
+    CArchiveFile* Open(const std::u16string& p, uint32_t flags = FILE_FLAG_WRITE) {
         uint32_t error = 99;
         CArchiveFile* f = ExeFileArchiveOpen(p.c_str(), flags, &error, nullptr);
         EXPECT_NE(f, nullptr) << error;
@@ -65,7 +66,7 @@ protected:
     }
     bool Read(CArchiveFile* f, uint32_t id, uint32_t stream, std::vector<uint8_t>* out) {
         uint32_t mark = 0;
-        if (!ExeFileStreamOpen(f, id, stream, EXEFILE_READ, &mark)) return false;
+        if (!ExeFileStreamOpen(f, id, stream, FILE_FLAG_READ, &mark)) return false;
         uint32_t size = 0;
         const void* p = ExeFileStreamGetData(f, id, stream, &size);
         out->assign(static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + size);
@@ -126,8 +127,8 @@ TEST_F(ExeFileArchiveTest, WriteReadCompressAndReopen) {
     EXPECT_FALSE(Read(f, 8, 0, &v));
     // Two opens of one stream share the buffer; decompression happens once.
     uint32_t m1 = 0, m2 = 0, s1, s2;
-    ASSERT_TRUE(ExeFileStreamOpen(f, 5, 0, EXEFILE_READ, &m1));
-    ASSERT_TRUE(ExeFileStreamOpen(f, 5, 0, EXEFILE_READ, &m2));
+    ASSERT_TRUE(ExeFileStreamOpen(f, 5, 0, FILE_FLAG_READ, &m1));
+    ASSERT_TRUE(ExeFileStreamOpen(f, 5, 0, FILE_FLAG_READ, &m2));
     const void* p1 = ExeFileStreamGetData(f, 5, 0, &s1);
     const void* p2 = ExeFileStreamGetData(f, 5, 0, &s2);
     EXPECT_EQ(p1, p2);
@@ -158,8 +159,8 @@ TEST_F(ExeFileArchiveTest, ClosingWithStreamsOpenNamesThemInTheReport) {
         Write(f, 7, 0, pText(100));
         Write(f, 9, 1, pText(50));
         uint32_t mark7 = 0, mark9 = 0;
-        ExeFileStreamOpen(f, 7, 0, EXEFILE_READ, &mark7);
-        ExeFileStreamOpen(f, 9, 1, EXEFILE_READ, &mark9);
+        ExeFileStreamOpen(f, 7, 0, FILE_FLAG_READ, &mark7);
+        ExeFileStreamOpen(f, 9, 1, FILE_FLAG_READ, &mark9);
         ExeFileArchiveWaitIdle(f);
         ExeFileArchiveRelease(f);
     };
@@ -201,6 +202,81 @@ TEST_F(ExeFileArchiveTest, DamagedStreamReadsEmptyAndIsRepairedAway) {
     EXPECT_FALSE(Read(f, 1, 0, &v));
     ASSERT_TRUE(Read(f, 2, 0, &v));
     EXPECT_EQ(v, pNoise(4, 3000));
+    Close(f);
+}
+
+// Sends one chosen write of the archive to a second, read-only file object
+// of the real file layer with the archive's own completion procedure, so that
+// Windows fails it (access denied, not disk full) and the file layer reports
+// that failure to the archive as the write's end.
+struct FailOneWrite {
+    static inline ExeApi saved{};
+    static inline ExeFileProc proc = nullptr;
+    static inline uintptr_t user = 0;
+    static inline ExeIoFile* readOnly = nullptr;
+    static inline uint32_t armedSize = 0;
+    static inline uint32_t failedId = 0;
+    static inline uint32_t writesOfSize = 0;
+    static inline uint64_t offsets[2] = {};
+
+    static ExeIoFile* Open(const char16_t* path, ExeFileProc p, uint32_t* status, uint32_t flags, uintptr_t u,
+                         uint64_t* size, uint64_t* lastWrite) {
+        proc = p;
+        user = u;
+        return saved.fileOpen(path, p, status, flags, u, size, lastWrite);
+    }
+    static uint32_t Write(ExeIoFile* file, const void* buffer, uint32_t low, uint32_t high, uint32_t size,
+                          uint32_t flags, uint32_t u) {
+        if (size == armedSize && writesOfSize < 2) offsets[writesOfSize++] = static_cast<uint64_t>(high) << 32 | low;
+        if (size == armedSize && readOnly && !failedId) {
+            failedId = saved.fileWrite(readOnly, buffer, low, high, size, flags, u);
+            return failedId;
+        }
+        return saved.fileWrite(file, buffer, low, high, size, flags, u);
+    }
+    static ExeApi& Table() { return const_cast<ExeApi&>(ExeApiGet()); }
+};
+
+TEST_F(ExeFileArchiveTest, AFailedDataWriteIsWrittenAgainByTheNextCommit) {
+    {
+        // The read-only file: any existing file will do.
+        CArchiveFile* other = Open(m_path2);
+        ASSERT_TRUE(other);
+        Close(other);
+    }
+    FailOneWrite::saved = FailOneWrite::Table();
+    FailOneWrite::Table().fileOpen = FailOneWrite::Open;
+    FailOneWrite::Table().fileWrite = FailOneWrite::Write;
+    CArchiveFile* f = Open(m_path);
+    ASSERT_TRUE(f);
+    Write(f, 1, 0, pNoise(1, 1000));
+    ExeFileArchiveWaitIdle(f);
+    uint32_t status = 0;
+    FailOneWrite::readOnly = FailOneWrite::saved.fileOpen(m_path2.c_str(), FailOneWrite::proc, &status,
+                                                          EXE_OPEN_READ_ONLY, FailOneWrite::user, nullptr, nullptr);
+    ASSERT_NE(FailOneWrite::readOnly, nullptr);
+    FailOneWrite::armedSize = 3001;  // incompressible: stored raw, 3001 bytes
+    ExeFileSetAutoCommit(f, 0);
+    Write(f, 2, 0, pNoise(2, 3001));
+    ASSERT_NE(FailOneWrite::failedId, 0u);
+    EXPECT_EQ(FailOneWrite::saved.fileWait(FailOneWrite::readOnly, FailOneWrite::failedId, 10000), 1u);
+    ExeFileSetAutoCommit(f, 1);
+    ExeFileArchiveWaitIdle(f);
+    EXPECT_EQ(ExeArchiveIoErrors(ExeFileGetArchive(f)), 0u);
+    Close(f);
+    FailOneWrite::saved.fileClose(FailOneWrite::readOnly, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    FailOneWrite::Table() = FailOneWrite::saved;
+    // The same bytes went to the same place a second time, and they are there.
+    EXPECT_EQ(FailOneWrite::writesOfSize, 2u);
+    EXPECT_EQ(FailOneWrite::offsets[0], FailOneWrite::offsets[1]);
+    f = Open(m_path);
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(ExeArchiveWasRepaired(ExeFileGetArchive(f)));
+    std::vector<uint8_t> v;
+    ASSERT_TRUE(Read(f, 2, 0, &v));
+    EXPECT_EQ(v, pNoise(2, 3001));
+    ASSERT_TRUE(Read(f, 1, 0, &v));
+    EXPECT_EQ(v, pNoise(1, 1000));
     Close(f);
 }
 

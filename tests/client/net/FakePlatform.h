@@ -23,28 +23,28 @@ inline void Sleep(uint32_t ms) {
     else
         std::this_thread::yield();
 }
-inline ExeFile* FileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
+inline ExeIoFile* FileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
                          uintptr_t userData, uint64_t* size, uint64_t* lastWrite) {
     return FakePlatformSlots().fileOpen(path, proc, status, flags, userData, size, lastWrite);
 }
-inline void FileClose(ExeFile* file, uint32_t truncLow, uint32_t truncHigh) {
+inline void FileClose(ExeIoFile* file, uint32_t truncLow, uint32_t truncHigh) {
     FakePlatformSlots().fileClose(file, truncLow, truncHigh);
 }
-inline uint32_t FileRead(ExeFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh, uint32_t size,
+inline uint32_t FileRead(ExeIoFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh, uint32_t size,
                          uint32_t flags, uint32_t user) {
     return FakePlatformSlots().fileRead(file, buffer, offsetLow, offsetHigh, size, flags, user);
 }
-inline uint32_t FileWrite(ExeFile* file, const void* buffer, uint32_t offsetLow, uint32_t offsetHigh, uint32_t size,
+inline uint32_t FileWrite(ExeIoFile* file, const void* buffer, uint32_t offsetLow, uint32_t offsetHigh, uint32_t size,
                           uint32_t flags, uint32_t user) {
     return FakePlatformSlots().fileWrite(file, buffer, offsetLow, offsetHigh, size, flags, user);
 }
-inline uint32_t FileFlush(ExeFile* file, uint32_t notify, uint32_t truncLow, uint32_t truncHigh, uint32_t user) {
+inline uint32_t FileFlush(ExeIoFile* file, uint32_t notify, uint32_t truncLow, uint32_t truncHigh, uint32_t user) {
     return FakePlatformSlots().fileFlush(file, notify, truncLow, truncHigh, user);
 }
-inline uint32_t FileWait(ExeFile* file, uint32_t id, uint32_t timeoutMs) {
+inline uint32_t FileWait(ExeIoFile* file, uint32_t id, uint32_t timeoutMs) {
     return FakePlatformSlots().fileWait(file, id, timeoutMs);
 }
-inline uint32_t FilePostMarker(ExeFile* file, uint32_t notify, uint32_t user) {
+inline uint32_t FilePostMarker(ExeIoFile* file, uint32_t notify, uint32_t user) {
     return FakePlatformSlots().filePostMarker(file, notify, user);
 }
 inline uint32_t SocketConnect(uint32_t* socketId, const ExeAddr* address, ExeSocketProc proc, uint32_t connectValue,

@@ -2,7 +2,8 @@
 // An in-memory file for the archive store: writes, flushes and barriers are
 // queued in order and run by Pump, which reports their completions back;
 // every write can be logged so that tests can rebuild the file as a crash
-// would have left it.
+// would have left it. Chosen writes and flushes can be made to fail, and a
+// size limit makes every write that would end beyond it fail.
 
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <map>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "ArchiveOwner.h"
 #include "Base/rtl/Crc.h"
@@ -30,7 +33,23 @@ struct MemDisk {
     uint32_t failWrites = 0;   // the next n writes fail (nothing reaches the file)
     uint32_t failFlushes = 0;  // the next n flushes fail, after okFlushes more succeed
     uint32_t okFlushes = 0;
-    uint32_t dataWrites = 0;
+    uint32_t failStatus = 5;   // the status of an injected failure
+    // Writes and flushes are counted from 0 as they run; the one numbered
+    // failAt fails. A failing write that would extend the file lands its
+    // first half when partial is set (a disk that filled up mid-write).
+    uint64_t opsRun = 0;
+    uint64_t failAt = ~0ull;
+    bool partial = false;
+    uint64_t sizeLimit = ~0ull;  // writes ending beyond it fail
+
+    MemDisk() = default;
+    MemDisk(const MemDisk&) = delete;
+    MemDisk& operator=(const MemDisk&) = delete;
+    // Only a closed disk moves: an open archive keeps this object as context.
+    MemDisk(MemDisk&& o) noexcept : bytes(std::move(o.bytes)) { EXPECT_EQ(o.archive, nullptr); }
+    ~MemDisk() {
+        if (archive) ExeArchiveClose(archive, nullptr);
+    }
 
     static void Apply(std::vector<uint8_t>& file, const Op& op) {
         if (file.size() < op.offset + op.data.size()) file.resize(op.offset + op.data.size());
@@ -78,16 +97,24 @@ struct MemDisk {
         while (!queue.empty()) {
             Op op = std::move(queue.front());
             queue.pop_front();
+            bool inject = op.kind != BARRIER && opsRun++ == failAt;
             if (op.kind == WRITE) {
                 uint32_t status = 0;
                 if (failWrites) {
                     --failWrites;
                     status = 3;
+                } else if (inject || op.offset + op.data.size() > sizeLimit) {
+                    status = failStatus;
+                    if (inject && partial && op.offset + op.data.size() > bytes.size()) {
+                        Op half{WRITE, op.offset, std::vector<uint8_t>(op.data.begin(), op.data.begin() + op.data.size() / 2)};
+                        Apply(bytes, half);
+                        log.push_back(half);
+                    }
                 } else {
                     Apply(bytes, op);
                     log.push_back(op);
                 }
-                if (status) ExeArchiveIoComplete(archive, ARCHIVE_IO_WRITE, status);
+                ExeArchiveIoComplete(archive, ARCHIVE_IO_WRITE, status, op.offset);
             } else if (op.kind == FLUSH) {
                 uint32_t status = 0;
                 if (okFlushes) {
@@ -95,11 +122,13 @@ struct MemDisk {
                 } else if (failFlushes) {
                     --failFlushes;
                     status = 3;
+                } else if (inject) {
+                    status = failStatus;
                 }
                 log.push_back(Op{FLUSH, 0, {}});
-                ExeArchiveIoComplete(archive, ARCHIVE_IO_FLUSH, status);
+                ExeArchiveIoComplete(archive, ARCHIVE_IO_FLUSH, status, 0);
             } else {
-                ExeArchiveIoComplete(archive, ARCHIVE_IO_BARRIER, 0);
+                ExeArchiveIoComplete(archive, ARCHIVE_IO_BARRIER, 0, 0);
             }
         }
     }

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#if !defined(_WIN32)
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -48,14 +46,14 @@ struct FakeDisk {
 };
 FakeDisk g_disk;
 
-FakeDiskFile* AsFake(ExeFile* f) {
+FakeDiskFile* AsFake(ExeIoFile* f) {
     return reinterpret_cast<FakeDiskFile*>(f);
 }
 std::string Range(const char* what, uint32_t offset, uint32_t size) {
     return std::string(what) + " " + std::to_string(offset) + "+" + std::to_string(size);
 }
 
-ExeFile* DiskOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t, uintptr_t user, uint64_t* size,
+ExeIoFile* DiskOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t, uintptr_t user, uint64_t* size,
                   uint64_t* lastWrite) {
     FakeDiskFile& f = g_disk.files[path];
     f.path = path;
@@ -65,13 +63,13 @@ ExeFile* DiskOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint
     *size = f.bytes.size();
     *lastWrite = 0;
     g_disk.log.push_back("open");
-    return reinterpret_cast<ExeFile*>(&f);
+    return reinterpret_cast<ExeIoFile*>(&f);
 }
-void DiskClose(ExeFile* file, uint32_t truncLow, uint32_t) {
+void DiskClose(ExeIoFile* file, uint32_t truncLow, uint32_t) {
     if (truncLow != 0xFFFFFFFFu) AsFake(file)->bytes.resize(truncLow);
     g_disk.log.push_back(truncLow == 0xFFFFFFFFu ? "close" : "close " + std::to_string(truncLow));
 }
-uint32_t Queue(ExeFile* file, uint32_t op, void* buffer, uint32_t offset, uint32_t size, uint32_t user) {
+uint32_t Queue(ExeIoFile* file, uint32_t op, void* buffer, uint32_t offset, uint32_t size, uint32_t user) {
     Completion c{AsFake(file), op, {}};
     c.info.user = user;
     c.info.id = g_disk.nextId++;
@@ -83,16 +81,16 @@ uint32_t Queue(ExeFile* file, uint32_t op, void* buffer, uint32_t offset, uint32
     g_disk.queue.push_back(c);
     return c.info.id;
 }
-uint32_t DiskRead(ExeFile* file, void* buffer, uint32_t offset, uint32_t, uint32_t size, uint32_t, uint32_t user) {
+uint32_t DiskRead(ExeIoFile* file, void* buffer, uint32_t offset, uint32_t, uint32_t size, uint32_t, uint32_t user) {
     g_disk.log.push_back(Range("read", offset, size));
     return Queue(file, EXE_FILE_OP_READ, buffer, offset, size, user);
 }
-uint32_t DiskWrite(ExeFile* file, const void* buffer, uint32_t offset, uint32_t, uint32_t size, uint32_t,
+uint32_t DiskWrite(ExeIoFile* file, const void* buffer, uint32_t offset, uint32_t, uint32_t size, uint32_t,
                    uint32_t user) {
     g_disk.log.push_back(Range("write", offset, size));
     return Queue(file, EXE_FILE_OP_WRITE, const_cast<void*>(buffer), offset, size, user);
 }
-uint32_t DiskFlush(ExeFile* file, uint32_t, uint32_t truncLow, uint32_t, uint32_t user) {
+uint32_t DiskFlush(ExeIoFile* file, uint32_t, uint32_t truncLow, uint32_t, uint32_t user) {
     g_disk.log.push_back(truncLow == 0xFFFFFFFFu ? "flush" : "flush " + std::to_string(truncLow));
     return Queue(file, EXE_FILE_OP_FLUSH, nullptr, truncLow, 0, user);
 }
@@ -114,7 +112,7 @@ void CompleteOne() {
     auto* p = static_cast<uint8_t*>(c.info.buffer);
     if (c.op == EXE_FILE_OP_WRITE && g_disk.failWrites) {
         --g_disk.failWrites;
-        c.info.status = EXE_ERR_ACCESS;
+        c.info.status = FILE_ERR_ACCESS;
         c.info.transferred = 0;
     } else if (c.op == EXE_FILE_OP_WRITE) {
         if (b.size() < c.info.offsetLow + c.info.size) b.resize(c.info.offsetLow + c.info.size);
@@ -125,7 +123,7 @@ void CompleteOne() {
     } else if (c.info.offsetLow != 0xFFFFFFFFu) {
         b.resize(c.info.offsetLow);
     }
-    c.file->proc(reinterpret_cast<ExeFile*>(c.file), c.op, &c.info, &c.file->user);
+    c.file->proc(reinterpret_cast<ExeIoFile*>(c.file), c.op, &c.info, &c.file->user);
 }
 void CompleteAll() {
     while (!QueueEmpty()) CompleteOne();
@@ -180,7 +178,7 @@ TEST_F(ExeFileDiskOrder, ReplaceReachesTheDiskInTheSafeOrder) {
         SCOPED_TRACE(testing::Message() << c.before << " -> " << c.after << " replace " << c.replace);
         g_disk = FakeDisk{};
         g_disk.files[u"a.dat"].bytes = Bytes(c.before, 1);
-        CPlainFile* f = Open(u"a.dat", EXEFILE_WRITE);
+        CPlainFile* f = Open(u"a.dat", FILE_FLAG_WRITE);
         std::vector<uint8_t> v = Bytes(c.after, 50);
         ExeFileDiskWrite(f, v.data(), c.after, c.replace);
         ExeFileDiskRelease(f);
@@ -196,7 +194,7 @@ TEST_F(ExeFileDiskOrder, ReplaceReachesTheDiskInTheSafeOrder) {
 
 TEST_F(ExeFileDiskOrder, ReadDataIsSharedAndSurvivesAReplace) {
     g_disk.files[u"b.dat"].bytes = Bytes(300, 9);
-    CPlainFile* f = Open(u"b.dat", uint32_t{EXEFILE_DISK_READ} | EXEFILE_WRITE);
+    CPlainFile* f = Open(u"b.dat", uint32_t{FILE_FLAG_READ} | FILE_FLAG_WRITE);
     EXPECT_FALSE(ExeFileDiskIsReady(f));
     CompleteAll();
     ASSERT_TRUE(ExeFileDiskIsReady(f));
@@ -220,7 +218,7 @@ TEST_F(ExeFileDiskOrder, ReadDataIsSharedAndSurvivesAReplace) {
 
 TEST_F(ExeFileDiskOrder, FailedWriteIsLogged) {
     LogQueueRec* reader = LogQueueOpen(0);
-    CPlainFile* f = Open(u"e.dat", EXEFILE_WRITE);
+    CPlainFile* f = Open(u"e.dat", FILE_FLAG_WRITE);
     std::vector<uint8_t> v = Bytes(30, 2);
     ExeFileDiskWrite(f, v.data(), 30, 1);
     ExeFileDiskRelease(f);
@@ -257,9 +255,9 @@ TEST_F(ExeFileDiskOrder, IoLimitHoldsDiskOpensAndWrites) {
     g_disk.files[u"c.dat"].bytes = Bytes(500, 3);
     ExeFileSetIoLimit(400);
     // The whole-file read of 500 bytes puts the module over the limit.
-    CPlainFile* c = Open(u"c.dat", EXEFILE_DISK_READ);
+    CPlainFile* c = Open(u"c.dat", FILE_FLAG_READ);
     CPlainFile* d = nullptr;
-    ExpectHeldUntilCompleted([&] { d = Open(u"d.dat", EXEFILE_WRITE); });
+    ExpectHeldUntilCompleted([&] { d = Open(u"d.dat", FILE_FLAG_WRITE); });
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(ExeFileDiskIsReady(c));
 
@@ -277,7 +275,7 @@ TEST_F(ExeFileDiskOrder, IoLimitHoldsDiskOpensAndWrites) {
 }  // namespace
 
 // The host build has no file binding: opens and deletes reach the fake disk.
-ExeFile* ExeFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags, uintptr_t userData,
+ExeIoFile* ExeFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags, uintptr_t userData,
                      uint64_t* size, uint64_t* lastWrite) {
     return ExeApiGet().fileOpen(path, proc, status, flags, userData, size, lastWrite);
 }
@@ -285,4 +283,3 @@ bool PathDeleteFile(const char16_t* path) {
     return g_disk.files.erase(path) != 0;
 }
 
-#endif  // !_WIN32
