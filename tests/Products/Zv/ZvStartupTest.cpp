@@ -15,7 +15,6 @@
 #include "client/core/PrApi.h"
 #include "client/core/WebPage.h"
 #include "client/net/GcConn.h"
-#include "platform/ExeAddr.h"
 #include "platform/ExeTime.h"
 
 namespace {
@@ -184,14 +183,6 @@ std::vector<std::string> pJoin(std::initializer_list<std::vector<std::string>> p
 }
 
 }  // namespace
-
-// The host build has no address lookup thread; start-up never looks an
-// address up (the auth server option is a dotted address).
-void ExeAddrLookup(uint32_t* requestId, ExeAddrProc, const char16_t*, uint32_t, uint32_t) {
-    ADD_FAILURE() << "start-up looked an address up";
-    *requestId = 1;
-}
-void ExeAddrCancel(ExeAddrProc, uint32_t) {}
 
 // The program's table holds the real function of every module that exists,
 // and leaves the slots of the subsystems it does not have null.
