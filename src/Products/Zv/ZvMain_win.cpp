@@ -1,8 +1,8 @@
 // Process entry of Zv.exe.
 #include <windows.h>
 
+#include "Products/Zv/ZvStartup.h"
 #include "client/core/EdError.h"
-#include "client/core/MainCli.h"
 #include "client/core/WebPage.h"
 #include "client/net/FileProvider.h"
 #include "platform/OsWindow.h"
@@ -14,5 +14,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // The command line is read from the process by the option parser.
     // Paths and archive files open through the asynchronous file layer.
     FileProviderInstall();
-    return MainCliRun();
+    return ZvRun();
 }

@@ -12,13 +12,7 @@
 #include "platform/CritSect.h"
 #include "platform/ExeTime.h"
 
-namespace IEvtApi {
-
-#define EVT_CHECK(expr, line)                                                   \
-    do {                                                                        \
-        if (!(expr)) [[unlikely]]                                               \
-            EdAssertFailed(#expr, "EvtApi", static_cast<int32_t>(line));        \
-    } while (0)
+namespace {
 
 struct CBefore {
     bool operator()(const EvtContext* a, const EvtContext* b) const {
@@ -78,7 +72,7 @@ void pAddUser() {
 void pRemoveUser() {
     IScheduler& s = pSched();
     CCritSectLock hold(s.lock);
-    EVT_CHECK(s.users > 0, 245);
+    ASSERT(s.users > 0);
     if (--s.users == 0) {
         pPollRemove(EvtSchedulerPass);
         TimeUseRealClock();
@@ -150,7 +144,7 @@ void pHandle(EvtContext* c, uint32_t type, uint32_t size, const void* data, uint
         out = c->frameOut;
         break;
     case EVT_START: {
-        EVT_CHECK(size >= EVT_START_HEADER, 1190);
+        ASSERT(size >= EVT_START_HEADER);
         uint64_t fileTime;
         MemCopy(&fileTime, data, 8);
         uint32_t ms = pRead32(data, 8);
@@ -212,9 +206,8 @@ uint32_t pRun(EvtContext* c, uint32_t now) {
     return 1;
 }
 
-}  // namespace IEvtApi
+}  // namespace
 
-using namespace IEvtApi;
 
 EvtContext::EvtContext()
     : flags(0), prop(nullptr), timers(LIST_OFFSET(EvtTimerRec, node)), due(0), sequence(0), frameOut{0, 0},
@@ -228,12 +221,12 @@ void EvtSetPlatformHooks(const EvtPlatformHooks* hooks) {
 }
 
 uint32_t EvtStartContext(EvtHandlerProc startProc, uint32_t startSize, const void* startData) {
-    EVT_CHECK(PropGetCurrent() == nullptr, 1324);
-    EVT_CHECK(startProc != nullptr, 1325);
+    ASSERT(PropGetCurrent() == nullptr);
+    ASSERT(startProc != nullptr);
     PropContext* prop = PropCreate(PROP_FLAG_INTERACTIVE);
-    EVT_CHECK(prop != nullptr, 1011);
+    ASSERT(prop != nullptr);
     auto* c = static_cast<EvtContext*>(prop->slots[PROP_SLOT_EVENT]);
-    EVT_CHECK(c != nullptr, 1339);
+    ASSERT(c != nullptr);
     PropContext* previous = PropGetCurrent();
     PropSetCurrent(prop);
     uint32_t now = ExeTimeGetMs();
@@ -251,7 +244,7 @@ uint32_t EvtStartContext(EvtHandlerProc startProc, uint32_t startSize, const voi
     MemCopy(header + 8, &ms, 4);
     MemCopy(header + 12, &startSize, 4);
     uint32_t put = EvtQueuePutEvent2(&c->queue, EVT_START, sizeof(header), header, startSize, startData);
-    EVT_CHECK(put != 0, 1360);
+    ASSERT(put != 0);
     PropSetCurrent(previous);
     IScheduler& s = pSched();
     {
@@ -277,7 +270,7 @@ void EvtRequestQuit() {
 
 void EvtQuitContext() {
     EvtContext* c = EvtGetContextOrNull();
-    EVT_CHECK(c != nullptr, 1527);
+    ASSERT(c != nullptr);
     EvtQueuePutEvent(&c->queue, EVT_QUIT, 0, nullptr);
     IScheduler& s = pSched();
     CCritSectLock hold(s.lock);
@@ -293,17 +286,17 @@ EvtContext* EvtGetContextOrNull() {
 
 EvtContext* EvtGetContext() {
     PropContext* prop = PropGetCurrent();
-    EVT_CHECK(prop != nullptr && prop != PropForbidden(), 1564);
+    ASSERT(prop != nullptr && prop != PropForbidden());
     return static_cast<EvtContext*>(prop->slots[PROP_SLOT_EVENT]);
 }
 
 uint32_t EvtIsPlayback() {
-    EVT_CHECK(EvtGetContextOrNull() != nullptr, 1584);
+    ASSERT(EvtGetContextOrNull() != nullptr);
     return 0;
 }
 
 uint32_t EvtPost(EvtContext* context, uint32_t source, uint32_t code, const void* data, uint32_t size) {
-    EVT_CHECK(context != nullptr, 1730);
+    ASSERT(context != nullptr);
     const void* pieces[1] = {data};
     uint32_t sizes[1] = {size};
     return EvtQueuePost(&context->queue, source, code, 1, sizes, pieces);
@@ -327,24 +320,24 @@ void EvtSetInteractiveEndHook(void (*hook)()) {
 
 void EvtAddHandler(uint32_t type, EvtHandlerProc proc, int32_t priority) {
     EvtContext* c = EvtGetContextOrNull();
-    EVT_CHECK(c != nullptr, 1281);
-    EVT_CHECK(type < EVT_TYPES, 1282);
-    EVT_CHECK(type != EVT_TYPE_TIMER, 1283);
-    EVT_CHECK(proc != nullptr, 1284);
+    ASSERT(c != nullptr);
+    ASSERT(type < EVT_TYPES);
+    ASSERT(type != EVT_TYPE_TIMER);
+    ASSERT(proc != nullptr);
     EvtHandlerInsert(&c->handlers, type, proc, priority);
 }
 
 void EvtRemoveHandler(uint32_t type, EvtHandlerProc proc) {
     EvtContext* c = EvtGetContextOrNull();
-    EVT_CHECK(c != nullptr, 1297);
-    EVT_CHECK(type < EVT_TYPES, 1298);
-    EVT_CHECK(type != EVT_TYPE_TIMER, 1299);
-    EVT_CHECK(proc != nullptr, 1300);
+    ASSERT(c != nullptr);
+    ASSERT(type < EVT_TYPES);
+    ASSERT(type != EVT_TYPE_TIMER);
+    ASSERT(proc != nullptr);
     EvtHandlerRemove(&c->handlers, type, proc);
 }
 
 uint32_t EvtSchedulerPass(uint32_t now, uint32_t worker) {
-    EVT_CHECK(worker != 0, 837);
+    ASSERT(worker != 0);
     IScheduler& s = pSched();
     uint32_t pass = s.sequence.fetch_add(1);
     uint32_t result;
@@ -394,7 +387,7 @@ uint32_t EvtSchedulerQuitting() {
 void EvtSchedulerReset() {
     IScheduler& s = pSched();
     CCritSectLock hold(s.lock);
-    EVT_CHECK(s.users == 0, 1600);
+    ASSERT(s.users == 0);
     s.quit.store(0);
     s.frameInterval.store(0);
 }

@@ -40,7 +40,7 @@ void EvtHandlerRemove(EvtHandlerLists* lists, uint32_t type, EvtHandlerProc proc
 
 void EvtDispatch(EvtHandlerLists* lists, uint32_t mode, uint32_t type, uint32_t size, const void* data,
                  void* out) {
-    if (type >= EVT_TYPES) EdAssertFailed("type < EVT_TYPES", "EvtDispatch", 50);
+    ASSERTMSG(type < EVT_TYPES, "EvtDispatch: event type out of range");
     uint32_t stop = 0;
     EvtDispatchInfo info{mode, type, size, &stop, out};
     List<EvtListener>& list = lists->lists[type];

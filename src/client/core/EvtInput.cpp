@@ -8,7 +8,7 @@
 #include "Base/rtl/Mem.h"
 #include "client/core/EvtApi.h"
 
-namespace IEvtInput {
+namespace {
 
 struct IState {
     BitArray osKeys;
@@ -71,9 +71,8 @@ void pLeaveRelative(EvtQueue* q) {
     pPutWord(q, EVT_CAPTURE_CHANGED, 1);
 }
 
-}  // namespace IEvtInput
+}  // namespace
 
-using namespace IEvtInput;
 
 void EvtOsPump(EvtQueue* queue) {
     uint32_t quit = 0;
@@ -259,9 +258,9 @@ void EvtInputObserve(uint32_t type, uint32_t size, const void* data) {
 
 void EvtCaptureMouse(uint32_t button) {
     EvtContext* c = EvtGetContextOrNull();
-    if (c == nullptr) EdAssertFailed("context", "EvtApi", 1807);
+    ASSERTMSG(c != nullptr, "EvtInput: no current event context");
     IState& s = pState();
-    if (s.seenButtons == 0) EdAssertFailed("no button is pressed", "EvtOs", 688);
+    ASSERTMSG(s.seenButtons != 0, "EvtInput: no button is pressed");
     if (button >= EVT_BUTTONS || !(s.seenButtons & (1u << button))) return;
     if (!OsInputCaptureMouse()) return;
     s.captured |= 1u << button;
@@ -273,17 +272,17 @@ void EvtReleaseMouse(EvtQueue* queue) {
 }
 
 uint32_t EvtIsKeyDown(uint32_t key) {
-    if (key >= OS_KEY_COUNT) EdAssertFailed("key", "EvtOs", 726);
+    ASSERTMSG(key < OS_KEY_COUNT, "EvtInput: key out of range");
     return pState().seenKeys.Test(key) ? 1u : 0u;
 }
 
 uint32_t EvtIsKeyToggled(uint32_t key) {
-    if (key >= OS_KEY_COUNT) EdAssertFailed("key", "EvtOs", 732);
+    ASSERTMSG(key < OS_KEY_COUNT, "EvtInput: key out of range");
     return OsIsCapsLockOn(key) ? 1u : 0u;
 }
 
 uint32_t EvtIsButtonDown(uint32_t button) {
-    if (button >= EVT_BUTTONS) EdAssertFailed("button", "EvtOs", 738);
+    ASSERTMSG(button < EVT_BUTTONS, "EvtInput: button out of range");
     return (pState().seenButtons >> button) & 1u;
 }
 

@@ -6,7 +6,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 
-namespace IEvtQueue {
+namespace {
 
 constexpr uint32_t kHeaderBytes = 4;
 static_assert(sizeof(EvtQueueChunk) % 4 == 0, "records are aligned from the data area");
@@ -64,9 +64,8 @@ void pFinish(EvtQueueChunk* chunk, uint32_t recordBytes) {
     chunk->write = chunk->Data() + pAlign4(offset);
 }
 
-}  // namespace IEvtQueue
+}  // namespace
 
-using namespace IEvtQueue;
 
 uint32_t EvtQueueChunkCapacity(uint32_t needed) {
     uint32_t size = needed > EVT_QUEUE_MIN_CHUNK ? needed : EVT_QUEUE_MIN_CHUNK;
@@ -105,9 +104,9 @@ void EvtQueueSetLive(EvtQueue* queue, bool live) {
 
 uint32_t EvtQueuePut(EvtQueue* queue, uint32_t type, uint32_t firstSize, const void* firstData,
                      uint32_t secondSize, const void* secondData, bool live) {
-    if (firstSize != 0 && firstData == nullptr) EdAssertFailed("firstData", "EvtQueue", 384);
-    if (secondSize != 0 && secondData == nullptr) EdAssertFailed("secondData", "EvtQueue", 385);
-    if (type >= 0x8000u) EdAssertFailed("type < 0x8000", "EvtQueue", 393);
+    ASSERTMSG(firstSize == 0 || firstData != nullptr, "EvtQueue: first piece without data");
+    ASSERTMSG(secondSize == 0 || secondData != nullptr, "EvtQueue: second piece without data");
+    ASSERTMSG(type < 0x8000u, "EvtQueue: event type out of range");
     CCritSectLock hold(queue->lock);
     if (queue->flags & EVT_QUEUE_CLOSED) return 0;
     uint64_t payload = uint64_t(firstSize) + secondSize;
@@ -146,7 +145,7 @@ uint32_t EvtQueuePost(EvtQueue* queue, uint32_t source, uint32_t code, uint32_t 
                       const void* const* pieces) {
     uint64_t total = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        if (sizes[i] != 0 && pieces[i] == nullptr) EdAssertFailed("piece", "EvtQueue", 452);
+        ASSERTMSG(sizes[i] == 0 || pieces[i] != nullptr, "EvtQueue: piece without data");
         total += sizes[i];
     }
     CCritSectLock hold(queue->lock);
@@ -190,13 +189,13 @@ bool EvtQueueNext(EvtQueueIter* iter, EvtRecordView* record) {
             iter->queue->spare.InsertTail(chunk);
             continue;
         }
-        if (chunk->read == nullptr || chunk->read > chunk->write) EdAssertFailed("read", "EvtQueue", 522);
+        ASSERTMSG(chunk->read != nullptr && chunk->read <= chunk->write, "EvtQueue: read position outside the chunk");
         uint32_t left = static_cast<uint32_t>(chunk->write - chunk->read);
-        if (left < kHeaderBytes) EdAssertFailed("header", "EvtQueue", 544);
+        ASSERTMSG(left >= kHeaderBytes, "EvtQueue: record header cut");
         const uint8_t* at = chunk->read;
         uint32_t word = at[0] | (uint32_t(at[1]) << 8);
         uint32_t size = at[2] | (uint32_t(at[3]) << 8);
-        if (left - kHeaderBytes < size) EdAssertFailed("payload", "EvtQueue", 564);
+        ASSERTMSG(left - kHeaderBytes >= size, "EvtQueue: record payload cut");
         record->payload = at + kHeaderBytes;
         record->type = word & 0x7FFFu;
         record->live = (word >> 15) & 1u;

@@ -7,7 +7,7 @@
 #include "Base/rtl/Mem.h"
 #include "client/core/EvtApi.h"
 
-namespace IEvtTimer {
+namespace {
 
 const EvtDispatchInfo kTimerInfo{0, EVT_TYPE_TIMER, sizeof(EvtTimerCall), nullptr, nullptr};
 
@@ -16,9 +16,8 @@ void pFreeRec(EvtTimerRec* rec) {
     MemFree(rec);
 }
 
-}  // namespace IEvtTimer
+}  // namespace
 
-using namespace IEvtTimer;
 
 uint32_t EvtTimerDueTime(uint32_t armed, float delaySeconds) {
     float ms = delaySeconds * 1000.0f;
@@ -56,7 +55,7 @@ void EvtTimerFire(EvtTimerQueue* timers, uint32_t contextTime) {
         // Freed before the call, so the procedure may arm or kill timers freely.
         timers->Pop();
         pFreeRec(first);
-        if (proc == nullptr) EdAssertFailed("proc", "EvtTimer", 91);
+        ASSERTMSG(proc != nullptr, "EvtTimer: no procedure");
         proc(&kTimerInfo, &call);
     }
 }
@@ -74,13 +73,13 @@ void EvtTimerDestroyAll(EvtTimerQueue* timers) {
 
 void EvtTimerSet(EvtHandlerProc proc, uint32_t value, float delaySeconds) {
     EvtContext* context = EvtGetContextOrNull();
-    if (context == nullptr) EdAssertFailed("context", "EvtApi", 1829);
-    if (proc == nullptr) EdAssertFailed("proc", "EvtApi", 1830);
+    ASSERTMSG(context != nullptr, "EvtTimer: no event context");
+    ASSERTMSG(proc != nullptr, "EvtTimer: no procedure");
     EvtTimerAdd(&context->timers, proc, value, delaySeconds, context->sliceTime);
 }
 
 void EvtTimerKill(EvtHandlerProc proc, uint32_t value) {
     EvtContext* context = EvtGetContextOrNull();
-    if (context == nullptr) EdAssertFailed("context", "EvtApi", 1864);
+    ASSERTMSG(context != nullptr, "EvtTimer: no event context");
     EvtTimerRemove(&context->timers, proc, value);
 }

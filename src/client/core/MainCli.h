@@ -1,8 +1,11 @@
 #pragma once
-// The process core: start-up on the main thread, the start handler of the
-// one event context, the quit and focus handlers, and shutdown after the
-// main wait. Steps whose subsystem is not part of this program yet call a
-// stand-in that logs and records the call, so the order stays fixed.
+// The process core: the entry mechanics of the program. The program fills a
+// MainCliProgram with its own start-up, start, quit, focus and shutdown steps
+// (it owns their order); MainCliRun runs start-up on the main thread, blocks
+// in the platform's main wait until the last event context has ended, and
+// runs shutdown. The start handler of the first context registers the quit
+// and focus handlers and then hands the context to the program's start step.
+// The core itself calls no module above it.
 
 #include <cstdint>
 
@@ -44,27 +47,57 @@ constexpr uint32_t MAINCLI_SND_SETTING_ASIO = 0x30027bea;
 constexpr uint32_t MAINCLI_SND_SETTING_WINMM = 0x30311cd0;
 constexpr uint32_t MAINCLI_SND_SETTING_FASTBUF = 0x636fff0f;
 
-// The platform steps of start-up and shutdown; the Windows build fills them
-// with the real calls. Null members fall back to the build's defaults.
+// The platform functions that start-up and shutdown use, chosen by the build
+// (MainCli_win.cpp or the host stand-ins): the program takes its platform
+// steps from here, the core its main wait and key state. Null members of a
+// table given to MainCliSetHooks fall back to the build's defaults.
 struct MainCliHooks {
     void (*setDirToModule)();
     uint32_t (*getUserLanguage)();
     void (*watchdogConfigure)(uint32_t set, uint32_t clear);
     void (*parseParams)();
+    // The user's folder; until the install integration exists, the program's folder.
     void (*getUserDir)(char16_t* out, uint32_t n);
     void (*setUserDir)(const char16_t* folder);
     void (*mainWait)();
     uint32_t (*isKeyDown)(uint32_t key);
     void (*runMediaCenter)();
 };
+// Null restores the build's defaults.
 void MainCliSetHooks(const MainCliHooks* hooks);
+const MainCliHooks& MainCliGetHooks();
 // The build's defaults (MainCli_win.cpp, or the host stand-ins).
 const MainCliHooks& MainCliDefaultHooks();
 
-// The process entry's body: start-up, main wait, shutdown; returns 0.
-int MainCliRun();
-void MainCliStartup();
-void MainCliShutdown();
+// What the program runs at each phase of the process. It is the core's one
+// way up: filled by the program (src/Products/Zv) before MainCliRun and
+// called by the core from the process entry and the first context's
+// handlers. A null member is skipped.
+struct MainCliProgram {
+    // Main thread, before the main wait. Ends either with the first context
+    // started (MainCliStartContext) or with quit requested.
+    void (*startup)();
+    // The first context's start event, after the quit and focus handlers are
+    // registered; config is the context's copy of the start configuration.
+    void (*start)(ClientConfig* config);
+    // The first context's quit event.
+    void (*quit)();
+    // Focus gained (1) or lost (0).
+    void (*focus)(uint32_t gained);
+    // Main thread, after the main wait has returned.
+    void (*shutdown)();
+};
+
+// The process entry's body: the program's start-up, the main wait, the
+// program's shutdown; returns 0. The program table stays in force until the
+// end of shutdown.
+int MainCliRun(const MainCliProgram* program);
+// Starts the first event context with MainCliOnStart and a copy of config as
+// its start data; the result of EvtStartContext.
+uint32_t MainCliStartContext(const ClientConfig* config);
+// Forgets the program table and restores the default hooks.
+void MainCliShutdownState();
+
 void MainCliGetConfig(ClientConfig* config);
 void MainCliOnStart(const EvtDispatchInfo* info, const void* data);
 void MainCliOnQuit(const EvtDispatchInfo* info, const void* data);
@@ -73,17 +106,3 @@ void MainCliOnFocusLost(const EvtDispatchInfo* info, const void* data);
 // The sound device kind that the options select (first match wins) and the
 // sound setting they switch on (0 for none).
 uint32_t MainCliChooseSound(uint32_t* setting);
-
-// The record of steps taken (every step, real or stand-in) and the results
-// that stand-ins give (1 unless set).
-struct MainCliStep {
-    const char* name;
-    uint32_t arg;
-};
-constexpr uint32_t MAINCLI_TRACE_MAX = 256;
-uint32_t MainCliTraceCount();
-MainCliStep MainCliTraceGet(uint32_t index);
-void MainCliTraceClear();
-uint32_t MainCliStandIn(const char* name, uint32_t arg);
-void MainCliStandInSetResult(const char* name, uint32_t result);
-void MainCliStandInResetResults();

@@ -1,5 +1,4 @@
-// The platform steps of start-up and shutdown in the Windows build, and the
-// body of the process entry.
+// The platform functions of start-up and shutdown in the Windows build.
 
 #include <windows.h>
 
@@ -8,7 +7,6 @@
 #include "client/core/Param.h"
 #include "client/core/WebPage.h"
 #include "platform/ExeApi.h"
-#include "Base/rtl/Token.h"
 #include "platform/ExeThread.h"
 #include "platform/OsCmd.h"
 #include "platform/OsInput.h"
@@ -16,10 +14,9 @@
 
 namespace {
 
-// The install integration does not exist yet: the user folder stands in as
-// the program's own folder.
+// The install integration does not exist yet: the user folder is the
+// program's own folder.
 void pUserDir(char16_t* out, uint32_t n) {
-    MainCliStandIn("InGetUserDir.module", 0);
     PathGetModuleDir(out, n);
 }
 
@@ -33,12 +30,13 @@ uint32_t pKeyDown(uint32_t key) {
     return OsIsKeyDown(key) ? 1u : 0u;
 }
 
+// The media-centre shell belongs to the OS services that do not exist yet.
 void pMediaCenter() {
-    MainCliStandIn("OsRunMediaCenter", 0);
+    LogPrintfA(0, "MainCli: the media-centre shell is not available");
 }
 
-const MainCliHooks kHooks{SetDirToModule, OsGetUserLanguage, ExeWatchdogConfigure, pParse, pUserDir,
-                          ExeSetUserDir, ExeMainWait, pKeyDown, pMediaCenter};
+const MainCliHooks kHooks{SetDirToModule, OsGetUserLanguage, ExeWatchdogConfigure, pParse,      pUserDir,
+                          ExeSetUserDir,  ExeMainWait,       pKeyDown,             pMediaCenter};
 
 }  // namespace
 

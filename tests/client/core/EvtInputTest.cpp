@@ -130,6 +130,6 @@ TEST_F(EvtInputTest, WindowDeactivationKeepsNothingAndActivationQueuesNothing) {
 }
 
 TEST(EvtInputDeathTest, QueriesCheckTheirRange) {
-    EXPECT_EXIT(EvtIsKeyDown(OS_KEY_COUNT), testing::ExitedWithCode(1), "EvtOs");
-    EXPECT_EXIT(EvtIsButtonDown(EVT_BUTTONS), testing::ExitedWithCode(1), "EvtOs");
+    EXPECT_EXIT(EvtIsKeyDown(OS_KEY_COUNT), testing::ExitedWithCode(1), "key out of range");
+    EXPECT_EXIT(EvtIsButtonDown(EVT_BUTTONS), testing::ExitedWithCode(1), "button out of range");
 }

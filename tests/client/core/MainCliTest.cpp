@@ -10,29 +10,46 @@
 
 namespace {
 
+std::vector<std::string> g_log;
 uint32_t g_exits;
+ClientConfig g_seen;
+
 void pExit() { ++g_exits; }
 void pNop(ExePollProc) {}
 const EvtPlatformHooks kEvtHooks{pNop, pNop, pExit};
 
-void pNoParse() {}
-const MainCliHooks kHooks{nullptr, nullptr, nullptr, pNoParse, nullptr, nullptr, nullptr, nullptr, nullptr};
-
-std::vector<std::string> pNames() {
-    std::vector<std::string> out;
-    for (uint32_t i = 0; i < MainCliTraceCount(); ++i) out.push_back(MainCliTraceGet(i).name);
-    return out;
+// The main wait of the host: runs the scheduler as the workers would, sends
+// focus lost and gained, then quits and waits for the last context.
+void pDrivenWait() {
+    g_log.push_back("wait");
+    uint32_t now = ExeTimeGetMs() + 1000;
+    if (EvtSchedulerUsers() == 0) return;
+    EvtSchedulerPass(now, 1);
+    MainCliOnFocusLost(nullptr, nullptr);
+    MainCliOnFocusGained(nullptr, nullptr);
+    EvtRequestQuit();
+    for (int i = 0; i < 20 && EvtSchedulerUsers() != 0; ++i) EvtSchedulerPass(now + 100 * (i + 1), 1);
 }
 
-// Index of the first step with the name at or after from; -1 when missing.
-int pFind(const std::vector<std::string>& v, const std::string& name, int from = 0) {
-    for (size_t i = static_cast<size_t>(from); i < v.size(); ++i)
-        if (v[i] == name) return static_cast<int>(i);
-    return -1;
+// A program whose phases record themselves; start-up starts the first
+// context with a recognisable configuration.
+void pStartup() {
+    g_log.push_back("startup");
+    ClientConfig c{};
+    c.volUi = 77;
+    c.character[0] = u'Q';
+    c.soundQuality = 5;
+    MainCliStartContext(&c);
 }
+void pStart(ClientConfig* c) {
+    g_log.push_back("start");
+    g_seen = *c;
+}
+void pQuit() { g_log.push_back("quit"); }
+void pFocus(uint32_t gained) { g_log.push_back(gained ? "focus+" : "focus-"); }
+void pShutdown() { g_log.push_back("shutdown"); }
 
-const uint32_t kFlags[] = {PARAM_EXIT, PARAM_NOSOUND, PARAM_MUTE, PARAM_DSOUND, PARAM_SNDASIO,
-                           PARAM_SNDWINMM, PARAM_SNDFASTBUF, PARAM_DIAG, PARAM_LODFULL, PARAM_MCE};
+const uint32_t kFlags[] = {PARAM_NOSOUND, PARAM_MUTE, PARAM_DSOUND, PARAM_SNDASIO, PARAM_SNDWINMM, PARAM_SNDFASTBUF};
 
 // The option store is process-wide: tests set flags and put them back.
 class MainCliTest : public testing::Test {
@@ -40,18 +57,19 @@ protected:
     void SetUp() override {
         for (uint32_t i = 0; i < std::size(kFlags); ++i) m_saved[i] = ParamGetFlag(kFlags[i]);
         for (uint32_t f : kFlags) ParamSetFlag(f, 0);
-        MainCliSetHooks(&kHooks);
+        MainCliHooks hooks{};
+        hooks.mainWait = pDrivenWait;
+        MainCliSetHooks(&hooks);
         EvtSchedulerReset();
         EvtSetPlatformHooks(&kEvtHooks);
-        MainCliTraceClear();
-        MainCliStandInResetResults();
+        g_log.clear();
         g_exits = 0;
+        g_seen = ClientConfig{};
     }
     void TearDown() override {
         for (uint32_t i = 0; i < std::size(kFlags); ++i) ParamSetFlag(kFlags[i], m_saved[i]);
-        MainCliStandInResetResults();
+        MainCliShutdownState();
         EvtSetPlatformHooks(nullptr);
-        MainCliSetHooks(nullptr);
         EvtSchedulerReset();
     }
     uint32_t m_saved[std::size(kFlags)];
@@ -82,82 +100,34 @@ TEST_F(MainCliTest, SoundOptionPrecedence) {
     }
 }
 
-TEST_F(MainCliTest, ExitOptionEndsAtOnceWithoutAContext) {
-    ParamSetFlag(PARAM_EXIT, 1);
-    EXPECT_EQ(MainCliRun(), 0);
-    EXPECT_EQ(g_exits, 1u);
-    EXPECT_EQ(EvtSchedulerUsers(), 0u);
-    auto n = pNames();
-    int parse = pFind(n, "ParamParse");
-    ASSERT_GE(parse, 0);
-    EXPECT_LT(pFind(n, "SetDirToModule"), pFind(n, "OsUrlSetLanguage"));
-    EXPECT_LT(pFind(n, "CrashSetTexts"), pFind(n, "LogQueueOpen"));
-    EXPECT_LT(pFind(n, "LogQueueOpen"), pFind(n, "ExeWatchdogConfigure"));
-    EXPECT_LT(pFind(n, "ExeWatchdogConfigure"), parse);
-    EXPECT_EQ(pFind(n, "EvtRequestQuit"), parse + 1);
-    EXPECT_EQ(pFind(n, "InInstallInit"), -1);
-    EXPECT_EQ(pFind(n, "DnSetEnabled"), -1);
-    EXPECT_EQ(pFind(n, "DnShutdown"), -1);  // the front end was never enabled
-    EXPECT_GT(pFind(n, "LogQueueClose"), pFind(n, "ExeMainWait"));
-}
-
-TEST_F(MainCliTest, FailedInstallCheckEndsStartUp) {
-    MainCliStandInSetResult("MainInstCheck", 0);
-    MainCliStartup();
-    auto n = pNames();
-    EXPECT_EQ(pFind(n, "EvtRequestQuit"), pFind(n, "MainInstCheck") + 1);
-    EXPECT_EQ(pFind(n, "EvtStartContext"), -1);
-    EXPECT_EQ(g_exits, 1u);
-}
-
-TEST_F(MainCliTest, StartUpContextAndQuitInOrder) {
-    ParamSetFlag(PARAM_MUTE, 1);
-    ParamSetFlag(PARAM_NOSOUND, 1);
-    MainCliStartup();
-    EXPECT_EQ(EvtSchedulerUsers(), 1u);
-    uint32_t now = ExeTimeGetMs() + 1000;
-    EvtSchedulerPass(now, 1);  // the start handler
-    EvtRequestQuit();
-    for (int i = 0; i < 10 && EvtSchedulerUsers() != 0; ++i) EvtSchedulerPass(now + 100 * (i + 1), 1);
+// The entry body runs the program's phases around the main wait; the first
+// context hands the program its copy of the configuration, then its focus
+// and quit events.
+TEST_F(MainCliTest, RunsTheProgramsPhasesInOrder) {
+    const MainCliProgram program{pStartup, pStart, pQuit, pFocus, pShutdown};
+    EXPECT_EQ(MainCliRun(&program), 0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"startup", "wait", "start", "focus-", "focus+", "quit", "shutdown"}));
+    EXPECT_EQ(g_seen.volUi, 77u);
+    EXPECT_EQ(g_seen.character[0], u'Q');
+    EXPECT_EQ(g_seen.soundQuality, 5u);
     EXPECT_EQ(EvtSchedulerUsers(), 0u);
     EXPECT_EQ(g_exits, 1u);
-    MainCliShutdown();
-
-    auto n = pNames();
-    const char* startUp[] = {"SetDirToModule", "OsGetUserLanguage", "OsUrlSetLanguage", "CrashSetTexts",
-                             "LogQueueOpen", "ExeWatchdogConfigure", "ParamParse", "InInstallInit",
-                             "InGetUserDir", "ExeSetUserDir", "MainInstCheck", "EvtSetFrameRate",
-                             "DnSetEnabled", "DnInitialize", "PrLoad", "MainCliGetConfig", "EvtStartContext",
-                             // the start handler
-                             "EvtAddHandler", "RandomSeed", "TextSetBuiltinTable", "ModelSetClientMode",
-                             "InGetTerritory", "DnStart", "CpsInit", "GcApiInit", "UiInit", "SndSelectDevice",
-                             "SndLoadCategories", "SndLoadFile", "SndInit", "UiCreateRootFrame", "DnCloseSplash",
-                             // quit, then shutdown
-                             "UiShutdown", "AgentReleaseAll", "GcApiShutdown", "CpsCloseAll", "ModelShutdown",
-                             "SndShutdown", "DnShutdown", "LogQueueClose"};
-    int at = 0;
-    for (const char* step : startUp) {
-        int found = pFind(n, step, at);
-        EXPECT_GE(found, at) << step;
-        if (found >= 0) at = found + 1;
-    }
-    int device = pFind(n, "SndSelectDevice");
-    ASSERT_GE(device, 0);
-    EXPECT_EQ(MainCliTraceGet(static_cast<uint32_t>(device)).arg, MAINCLI_SOUND_NONE);
-    EXPECT_EQ(pFind(n, "SndSetSetting"), -1);
+    // After the run the program table is gone: late handlers reach nothing.
+    g_log.clear();
+    MainCliOnQuit(nullptr, nullptr);
+    EXPECT_TRUE(g_log.empty());
 }
 
-TEST_F(MainCliTest, FailedUiInitEndsTheStartHandler) {
-    MainCliStandInSetResult("UiInit", 0);
-    MainCliStartup();
-    uint32_t now = ExeTimeGetMs() + 1000;
-    EvtSchedulerPass(now, 1);
-    auto n = pNames();
-    EXPECT_GE(pFind(n, "UiInit"), 0);
-    EXPECT_EQ(pFind(n, "SndInit"), -1);
-    EXPECT_EQ(pFind(n, "DnCloseSplash"), -1);
-    EvtRequestQuit();
-    for (int i = 0; i < 10 && EvtSchedulerUsers() != 0; ++i) EvtSchedulerPass(now + 100 * (i + 1), 1);
-    MainCliShutdown();
+// A program that ends start-up by quitting never starts a context; null
+// phases are skipped.
+TEST_F(MainCliTest, QuitDuringStartupEndsAtOnce) {
+    const MainCliProgram program{[] {
+                                     g_log.push_back("startup");
+                                     EvtRequestQuit();
+                                 },
+                                 nullptr, nullptr, nullptr, nullptr};
+    EXPECT_EQ(MainCliRun(&program), 0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"startup", "wait"}));
+    EXPECT_EQ(g_exits, 1u);
     EXPECT_EQ(EvtSchedulerUsers(), 0u);
 }

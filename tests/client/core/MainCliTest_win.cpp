@@ -3,37 +3,35 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 #include "client/core/EvtApi.h"
 #include "client/core/MainCli.h"
-#include "client/core/Param.h"
-#include "platform/ExeApi.h"
 
 namespace {
 
-bool pHasStep(const char* name) {
-    for (uint32_t i = 0; i < MainCliTraceCount(); ++i)
-        if (std::strcmp(MainCliTraceGet(i).name, name) == 0) return true;
-    return false;
-}
+std::atomic<uint32_t> g_started{0};
+std::atomic<uint32_t> g_quits{0};
+std::atomic<uint32_t> g_shutdowns{0};
 
-void pNoParse() {}
+void pStartup() {
+    ClientConfig c{};
+    MainCliStartContext(&c);
+}
+void pStart(ClientConfig*) { g_started.store(1); }
+void pQuit() { g_quits.fetch_add(1); }
+void pShutdown() { g_shutdowns.fetch_add(1); }
 
 }  // namespace
 
+// The real main wait: the context runs on the workers, and the wait returns
+// once a quit request has ended it.
 TEST(MainCliWin, RunsTheContextOnTheWorkersAndQuitsWhenAsked) {
     EvtSetPlatformHooks(nullptr);
     EvtSchedulerReset();
-    MainCliTraceClear();
-    MainCliStandInResetResults();
-    uint32_t savedExit = ParamGetFlag(PARAM_EXIT);
-    ParamSetFlag(PARAM_EXIT, 0);
-    MainCliHooks hooks{};
-    hooks.parseParams = pNoParse;
-    MainCliSetHooks(&hooks);
+    MainCliSetHooks(nullptr);
 
     std::atomic<bool> done{false};
     // A bounded guard: a hang ends the program with a failure code.
@@ -45,19 +43,19 @@ TEST(MainCliWin, RunsTheContextOnTheWorkersAndQuitsWhenAsked) {
         }
     });
     std::thread asker([&] {
-        for (int i = 0; i < 200 && !pHasStep("DnCloseSplash"); ++i) Sleep(50);
+        for (int i = 0; i < 200 && !g_started.load(); ++i) Sleep(50);
         EvtRequestQuit();
     });
-    int rc = MainCliRun();
+    const MainCliProgram program{pStartup, pStart, pQuit, nullptr, pShutdown};
+    int rc = MainCliRun(&program);
     done.store(true);
     asker.join();
     guard.join();
     EXPECT_EQ(rc, 0);
-    EXPECT_TRUE(pHasStep("DnCloseSplash"));
-    EXPECT_TRUE(pHasStep("SndShutdown"));  // the quit handler ran
-    EXPECT_TRUE(pHasStep("LogQueueClose"));
+    EXPECT_EQ(g_started.load(), 1u);
+    EXPECT_EQ(g_quits.load(), 1u);
+    EXPECT_EQ(g_shutdowns.load(), 1u);
     EXPECT_EQ(EvtSchedulerUsers(), 0u);
-    ParamSetFlag(PARAM_EXIT, savedExit);
-    MainCliSetHooks(nullptr);
+    MainCliShutdownState();
     EvtSchedulerReset();
 }

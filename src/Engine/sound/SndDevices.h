@@ -1,0 +1,34 @@
+#pragma once
+// The sound front end's way to the output devices that live outside the
+// portable sound code: the FMOD device (kind 1, over a library loaded by
+// name) and the DirectSound device (kind 2, Windows only). The mute device
+// (kind 3) and the null device (kind 4, and the front end's device whenever
+// no other is running) are the sound module's own and need no slot.
+//
+// Filled by the program (src/Products/Zv) at start-up, before the sound
+// system is initialised, with the accessors of the devices it links; called
+// by the sound front end when it creates the chosen device. A null accessor
+// is a device the program does not have: choosing it fails the sound
+// initialisation, and the front end keeps the null device.
+
+// The device object behind the abstract device interface; opaque here.
+struct SndDevice;
+
+// Returns the device's one object (each device kind exists once).
+using SndDeviceAccessor = SndDevice* (*)();
+
+struct SndDevices {
+    SndDeviceAccessor fmod;    // kind 1
+    SndDeviceAccessor dsound;  // kind 2
+};
+
+// The table in force; both accessors are null until the program installs one.
+inline SndDevices& SndDeviceTable() {
+    static SndDevices table{};
+    return table;
+}
+
+// Installs the program's table (null: empties it).
+inline void SndSetDevices(const SndDevices* devices) {
+    SndDeviceTable() = devices ? *devices : SndDevices{};
+}

@@ -1,0 +1,219 @@
+#include "Products/Zv/ZvStartup.h"
+
+#include "Base/rtl/File.h"
+#include "Base/rtl/Hash.h"
+#include "Base/rtl/Path.h"
+#include "Base/rtl/Random.h"
+#include "Engine/frame/TextApi.h"
+#include "client/core/EvtApi.h"
+#include "client/core/Param.h"
+#include "client/core/PrApi.h"
+#include "client/core/WebPage.h"
+#include "client/net/GcConn.h"
+
+namespace {
+
+constexpr uint32_t kBuiltinTextId = 100267;
+constexpr FileId kSoundCategoryFile = 175192;
+constexpr FileId kSoundFile2 = 175191;
+constexpr uint32_t kTerritoryCount = 7;
+constexpr uint32_t kPrNumberTerritory = 21;
+
+struct ZvState {
+    bool installed = false;
+    ZvSteps steps{};
+    LogQueueRec* logReader = nullptr;
+    uint32_t dnStarted = 0;
+    uint32_t installFlag = 0;
+};
+
+ZvState& pState() {
+    static ZvState* state = new ZvState;  // lives past static destruction
+    return *state;
+}
+
+const ZvSteps& pSteps() {
+    ZvState& s = pState();
+    if (!s.installed) ZvStateInit(nullptr);
+    return s.steps;
+}
+
+void pQuitAndEnd(const char* why) {
+    LogPrintfA(0, "Zv: start-up ends (%s)", why);
+    pSteps().requestQuit();
+}
+
+}  // namespace
+
+ZvSteps ZvDefaultSteps() {
+    const MainCliHooks& h = MainCliDefaultHooks();
+    ZvSteps s{};
+    s.setDirToModule = h.setDirToModule;
+    s.getUserLanguage = h.getUserLanguage;
+    s.watchdogConfigure = h.watchdogConfigure;
+    s.parseParams = h.parseParams;
+    s.setUserDir = h.setUserDir;
+    s.runMediaCenter = h.runMediaCenter;
+    s.urlSetLanguage = OsUrlSetLanguage;
+    s.logQueueOpen = LogQueueOpen;
+    s.logQueueClose = LogQueueClose;
+    s.requestQuit = EvtRequestQuit;
+    s.setFrameRate = EvtSetFrameRate;
+    s.prLoad = PrLoad;
+    s.getConfig = MainCliGetConfig;
+    s.startContext = MainCliStartContext;
+    s.randomSeed = RandomSeed;
+    s.getUserDir = h.getUserDir;
+    s.gcConnSetAuthServer = GcConnSetAuthServer;
+    s.textSetBuiltinTable = TextSetBuiltinTable;
+    return s;
+}
+
+void ZvStateInit(const ZvSteps* steps) {
+    ZvState& s = pState();
+    s.steps = steps ? *steps : ZvDefaultSteps();
+    s.installed = true;
+    s.logReader = nullptr;
+    s.dnStarted = 0;
+    s.installFlag = 0;
+}
+
+void ZvStateShutdown() {
+    ZvState& s = pState();
+    s = ZvState{};
+}
+
+void ZvStartup() {
+    const ZvSteps& st = pSteps();
+    ZvState& s = pState();
+    st.setDirToModule();
+    st.urlSetLanguage(st.getUserLanguage());
+    if (st.crashSetText && st.constTxtEmbGetText) {
+        for (uint32_t i = 0; i < 9; ++i) st.crashSetText(i, st.constTxtEmbGetText(42 + i));
+        st.crashSetText(9, st.constTxtEmbGetText(51));
+    }
+    s.logReader = st.logQueueOpen(0);
+    st.watchdogConfigure(1, 0);
+    st.parseParams();
+    if (ParamGetFlag(PARAM_EXIT)) {
+        pQuitAndEnd("exit");
+        return;
+    }
+    if (st.installInit && st.constTxtEmbGetText) {
+        const char* texts[15];
+        for (uint32_t i = 0; i < 15; ++i) texts[i] = st.constTxtEmbGetText(27 + i);
+        st.installInit(texts, 15);
+    }
+    char16_t userDir[260];
+    userDir[0] = 0;
+    (st.getUserDir ? st.getUserDir : MainCliDefaultHooks().getUserDir)(userDir, 260);
+    st.setUserDir(userDir);
+    if (ParamGetFlag(PARAM_DIAG)) {
+        char16_t logPath[260];
+        PathCombine(logPath, userDir, u"NetworkDiag.log", 260);
+        if (st.diagRunDialog) st.diagRunDialog(logPath);
+        pQuitAndEnd("diag");
+        return;
+    }
+    if (st.installCheck && st.installCheck(0) == 0) {
+        pQuitAndEnd("install check");
+        return;
+    }
+    s.installFlag = st.installFlag ? st.installFlag() : 0;
+    const char16_t* authsrv = ParamGetString(PARAM_AUTHSRV);
+    if (authsrv != nullptr && authsrv[0] != 0 && st.gcConnSetAuthServer(authsrv) == 0)
+        LogPrintfA(0, "Zv: the auth server option is not an address; the default stays");
+    st.setFrameRate(ParamGetNumber(PARAM_FPS));
+    s.dnStarted = 1;
+    if (st.dnSetEnabled) st.dnSetEnabled(1);
+    if (st.dnInitialize && st.dnInitialize() == 0) {
+        pQuitAndEnd("download front end");
+        return;
+    }
+    st.prLoad();
+    ClientConfig config;
+    st.getConfig(&config);
+    st.startContext(&config);
+}
+
+void ZvOnStart(ClientConfig* config) {
+    const ZvSteps& st = pSteps();
+    ZvState& s = pState();
+    uint32_t t = TimeGetMs();
+    uint32_t x = (t << 16) ^ ~t;
+    st.randomSeed(HashKeyU32(x));
+    st.textSetBuiltinTable(kBuiltinTextId, st.constTextGetTable ? st.constTextGetTable() : nullptr);
+    if (st.modelSetClientMode) st.modelSetClientMode(1);
+    if (st.getTerritory && st.setTerritory) {
+        int32_t territory = st.getTerritory();
+        if (territory < 0 || territory >= static_cast<int32_t>(kTerritoryCount))
+            st.setTerritory(PrGetNumber(kPrNumberTerritory));
+    }
+    if (st.dnStart) {
+        uint32_t notInstalled = s.installFlag == 0 ? 1u : 0u;
+        uint32_t update = ParamGetFlag(PARAM_UPDATE) || ParamGetFlag(PARAM_REPAIR) ? 1u : 0u;
+        if (st.dnStart(notInstalled, ParamGetFlag(PARAM_IMAGE), update, 0, ParamGetFlag(PARAM_FQDN)) == 0) {
+            st.requestQuit();
+            return;
+        }
+    }
+    if (st.cpsInit) st.cpsInit();
+    if (st.gcApiInit && st.fcSrvGetPort) st.gcApiInit(st.fcSrvGetPort());
+    if (st.uiInit && st.uiInit(&s.logReader, config) == 0) return;
+    uint32_t setting = 0;
+    uint32_t kind = MainCliChooseSound(&setting);
+    if (setting != 0 && st.sndSetParam) st.sndSetParam(setting, 1);
+    if (kind != MAINCLI_SOUND_DEFAULT && st.sndSetDeviceKind) st.sndSetDeviceKind(kind);
+    char16_t name[4];
+    if (st.sndLoadCategories) {
+        FileMakeName(kSoundCategoryFile, name);
+        st.sndLoadCategories(name);
+    }
+    if (st.sndLoadFile2) {
+        FileMakeName(kSoundFile2, name);
+        st.sndLoadFile2(name);
+    }
+    if (st.sndInit) st.sndInit(0);
+    if (st.uiCreateRoot) st.uiCreateRoot();
+    if (ParamGetFlag(PARAM_LODFULL)) {
+        if (st.modelSuspendLod) st.modelSuspendLod(1);
+        if (st.modelSuspendLodTwin) st.modelSuspendLodTwin(1);
+    }
+    if (st.dnCloseSplash) st.dnCloseSplash();
+}
+
+void ZvOnQuit() {
+    const ZvSteps& st = pSteps();
+    if (st.uiShutdown) st.uiShutdown();
+    if (st.agWorldReleaseAll) st.agWorldReleaseAll(1);
+    if (st.gcApiShutdown) st.gcApiShutdown();
+    if (st.cpsCloseAll) st.cpsCloseAll();
+    if (st.modelShutdown) st.modelShutdown();
+    if (st.sndShutdown) st.sndShutdown();
+}
+
+void ZvOnFocus(uint32_t gained) {
+    const ZvSteps& st = pSteps();
+    if (st.sndSetFocus) st.sndSetFocus(gained);
+}
+
+void ZvShutdown() {
+    const ZvSteps& st = pSteps();
+    ZvState& s = pState();
+    if (s.dnStarted) {
+        s.dnStarted = 0;
+        if (st.dnShutdown) st.dnShutdown();
+    }
+    if (s.logReader != nullptr) st.logQueueClose(s.logReader);
+    s.logReader = nullptr;
+    if (ParamGetFlag(PARAM_MCE)) st.runMediaCenter();
+}
+
+const MainCliProgram& ZvProgram() {
+    static const MainCliProgram program{ZvStartup, ZvOnStart, ZvOnQuit, ZvOnFocus, ZvShutdown};
+    return program;
+}
+
+int ZvRun() {
+    return MainCliRun(&ZvProgram());
+}
