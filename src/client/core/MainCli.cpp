@@ -9,6 +9,7 @@
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Str.h"
+#include "Base/rtl/Time.h"
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
 #include "client/core/WebPage.h"
