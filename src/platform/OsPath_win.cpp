@@ -8,10 +8,8 @@
 namespace IOsPath {
 
 void pCheckBuffer(const char16_t* buffer, uint32_t size) {
-    if (buffer == nullptr)
-        EdAssertFailed("buffer", "OsPath", 30);
-    if (size == 0)
-        EdAssertFailed("size", "OsPath", 31);
+    ASSERT(buffer != nullptr);
+    ASSERT(size != 0);
 }
 
 bool pIsDirectory(const char16_t* path) {
@@ -50,16 +48,13 @@ void GetDir(char16_t* buffer, uint32_t size) {
 }
 
 bool OsSetCurrentDir(const char16_t* path) {
-    if (path == nullptr)
-        EdAssertFailed("path", "OsPath", 60);
+    ASSERT(path != nullptr);
     return OsSetCurrentDirectory(path) != FALSE;
 }
 
 void PathGetModuleDir(char16_t* buffer, uint32_t n) {
-    if (buffer == nullptr)
-        EdAssertFailed("buffer", "Path", 25);
-    if (n == 0)
-        EdAssertFailed("n", "Path", 26);
+    ASSERT(buffer != nullptr);
+    ASSERT(n != 0);
     GetExeName(buffer, n);
     PathGetDir(buffer, buffer, n);
 }

@@ -98,10 +98,8 @@ void OsStrSetCodec(const OsStrCodec* codec) {
 }
 
 uint32_t OsStrWideToAnsiCp(char* dst, const char16_t* src, uint32_t n, uint32_t codePage) {
-    if (dst == nullptr)
-        EdAssertFailed("dst", "OsStr", 31);
-    if (n == 0xFFFFFFFFu)
-        EdAssertFailed("n", "OsStr", 32);
+    ASSERT(dst != nullptr);
+    ASSERT(n != 0xFFFFFFFFu);
     uint32_t need = s_codec->wideToAnsi(dst, n, src, codePage);
     return pTerminate(dst, src, n, need);
 }
@@ -111,10 +109,8 @@ uint32_t OsStrWideToAnsi(char* dst, const char16_t* src, uint32_t n) {
 }
 
 uint32_t OsStrAnsiToWideCp(char16_t* dst, const char* src, uint32_t n, uint32_t codePage) {
-    if (dst == nullptr)
-        EdAssertFailed("dst", "OsStr", 51);
-    if (n == 0xFFFFFFFFu)
-        EdAssertFailed("n", "OsStr", 52);
+    ASSERT(dst != nullptr);
+    ASSERT(n != 0xFFFFFFFFu);
     uint32_t need = s_codec->ansiToWide(dst, n, src, codePage);
     return pTerminate(dst, src, n, need);
 }

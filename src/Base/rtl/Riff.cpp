@@ -5,9 +5,6 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 
-// Fatal check naming this module and a line.
-#define RIFF_CHECK(expr, line) ASSERT_AT(expr, #expr, "Riff", line)
-
 namespace IRiff {
 
 enum : uint32_t { CHUNK_FLAG_OPEN = 1 };
@@ -54,7 +51,7 @@ void pWriteU32(uint8_t* p, uint32_t v) {
 }
 
 CRiff* pGet(HRiff riff) {
-    RIFF_CHECK(riff != nullptr, 270);
+    ASSERT(riff != nullptr);
     return HandleGetAs<CRiff>(riff, HANDLE_KEY_NONE);
 }
 
@@ -74,7 +71,7 @@ HRiff pMakeHandle(CRiff* r) {
 using namespace IRiff;
 
 uint32_t RiffGetType(uint32_t size, const void* data) {
-    RIFF_CHECK(data != nullptr, 128);
+    ASSERT(data != nullptr);
     if (size < RIFF_HEADER_SIZE) return 0;
     const uint8_t* p = static_cast<const uint8_t*>(data);
     if (pReadU32(p) != RIFF_MAGIC) return 0;
@@ -82,7 +79,7 @@ uint32_t RiffGetType(uint32_t size, const void* data) {
 }
 
 HRiff RiffCreate(uint32_t type) {
-    RIFF_CHECK(type >= 1 && type <= RIFF_TYPE_MAX, 146);
+    ASSERT(type >= 1 && type <= RIFF_TYPE_MAX);
     CRiff* r = new CRiff;
     r->type = type;
     r->flags = RIFF_FLAG_WRITABLE;
@@ -90,7 +87,7 @@ HRiff RiffCreate(uint32_t type) {
 }
 
 HRiff RiffOpen(uint32_t flags, uint32_t size, const void* data) {
-    RIFF_CHECK(data != nullptr, 162);
+    ASSERT(data != nullptr);
     // The bytes come from outside: a missing or bad header is an error result.
     if (size < RIFF_HEADER_SIZE) return nullptr;
     const uint8_t* src = static_cast<const uint8_t*>(data);
@@ -136,11 +133,11 @@ HRiff RiffOpen(uint32_t flags, uint32_t size, const void* data) {
 const uint8_t* RiffLockChunk(HRiff riff, uint32_t id, uint32_t* size) {
     if (size) *size = 0;
     CRiff* r = pGet(riff);
-    RIFF_CHECK(r != nullptr, 270);
-    RIFF_CHECK(size != nullptr, 272);
+    ASSERT(r != nullptr);
+    ASSERT(size != nullptr);
     RiffChunk* c = r->chunks.Find(id);
     if (!c) return nullptr;
-    RIFF_CHECK(!(c->flags & CHUNK_FLAG_OPEN), 279);
+    ASSERT(!(c->flags & CHUNK_FLAG_OPEN));
     if (c->size == 0) return nullptr;
     ++c->lockCount;
     *size = c->size;
@@ -149,25 +146,25 @@ const uint8_t* RiffLockChunk(HRiff riff, uint32_t id, uint32_t* size) {
 
 void RiffUnlockChunk(HRiff riff, uint32_t id) {
     CRiff* r = pGet(riff);
-    RIFF_CHECK(r != nullptr, 270);
+    ASSERT(r != nullptr);
     RiffChunk* c = r->chunks.Find(id);
-    RIFF_CHECK(c != nullptr, 302);
-    RIFF_CHECK(c->lockCount > 0, 303);
-    RIFF_CHECK(!(c->flags & CHUNK_FLAG_OPEN), 305);
+    ASSERT(c != nullptr);
+    ASSERT(c->lockCount > 0);
+    ASSERT(!(c->flags & CHUNK_FLAG_OPEN));
     --c->lockCount;
 }
 
 Array<uint8_t>* RiffBeginChunk(HRiff riff, uint32_t id) {
     CRiff* r = pGet(riff);
-    RIFF_CHECK(r != nullptr, 270);
-    RIFF_CHECK(r->flags & (RIFF_FLAG_WRITABLE | RIFF_FLAG_NEW_ONLY), 317);
+    ASSERT(r != nullptr);
+    ASSERT(r->flags & (RIFF_FLAG_WRITABLE | RIFF_FLAG_NEW_ONLY));
     RiffChunk* c = r->chunks.Find(id);
     if (c) {
-        RIFF_CHECK(!(r->flags & RIFF_FLAG_NEW_ONLY), 325);
-        RIFF_CHECK(!(c->flags & CHUNK_FLAG_OPEN), 326);
-        RIFF_CHECK(c->lockCount == 0, 327);
+        ASSERT(!(r->flags & RIFF_FLAG_NEW_ONLY));
+        ASSERT(!(c->flags & CHUNK_FLAG_OPEN));
+        ASSERT(c->lockCount == 0);
         if (c->size) {
-            RIFF_CHECK(r->totalSize > RIFF_CHUNK_HEADER_SIZE + c->size, 333);
+            ASSERT(r->totalSize > RIFF_CHUNK_HEADER_SIZE + c->size);
             r->totalSize -= RIFF_CHUNK_HEADER_SIZE + c->size;
         }
         // The old data no longer counts: RiffWrite skips a chunk left open.
@@ -183,11 +180,11 @@ Array<uint8_t>* RiffBeginChunk(HRiff riff, uint32_t id) {
 
 void RiffEndChunk(HRiff riff, uint32_t id) {
     CRiff* r = pGet(riff);
-    RIFF_CHECK(r != nullptr, 270);
+    ASSERT(r != nullptr);
     RiffChunk* c = r->chunks.Find(id);
-    RIFF_CHECK(c != nullptr, 363);
-    RIFF_CHECK(c->flags & CHUNK_FLAG_OPEN, 364);
-    RIFF_CHECK(r->flags & (RIFF_FLAG_WRITABLE | RIFF_FLAG_NEW_ONLY), 366);
+    ASSERT(c != nullptr);
+    ASSERT(c->flags & CHUNK_FLAG_OPEN);
+    ASSERT(r->flags & (RIFF_FLAG_WRITABLE | RIFF_FLAG_NEW_ONLY));
     c->flags &= ~CHUNK_FLAG_OPEN;
     c->data = c->buffer.Data();
     c->size = c->buffer.Count();
@@ -196,7 +193,7 @@ void RiffEndChunk(HRiff riff, uint32_t id) {
 
 void RiffWrite(HRiff riff, Array<uint8_t>& out) {
     CRiff* r = pGet(riff);
-    RIFF_CHECK(r != nullptr, 270);
+    ASSERT(r != nullptr);
     uint32_t start = out.Count();
     out.GrowCount(start + r->totalSize);
     uint8_t* base = out.Data() + start;
@@ -206,17 +203,17 @@ void RiffWrite(HRiff riff, Array<uint8_t>& out) {
     uint32_t pos = RIFF_HEADER_SIZE;
     for (RiffChunk* c : r->chunks) {
         if (c->size == 0) continue;
-        RIFF_CHECK(r->totalSize - pos >= RIFF_CHUNK_HEADER_SIZE + c->size, 69);
+        ASSERT(r->totalSize - pos >= RIFF_CHUNK_HEADER_SIZE + c->size);
         pWriteU32(base + pos, c->id);
         pWriteU32(base + pos + 4, c->size);
         MemCopy(base + pos + RIFF_CHUNK_HEADER_SIZE, c->data, c->size);
         pos += RIFF_CHUNK_HEADER_SIZE + c->size;
     }
-    RIFF_CHECK(pos == r->totalSize, 259);
+    ASSERT(pos == r->totalSize);
 }
 
 const char16_t* RiffNextString(const uint8_t** cursor, const uint8_t* end) {
-    RIFF_CHECK(cursor != nullptr && *cursor != nullptr && end != nullptr, __LINE__);
+    ASSERT(cursor != nullptr && *cursor != nullptr && end != nullptr);
     const uint8_t* start = *cursor;
     if (start >= end) return nullptr;
     uintptr_t avail = static_cast<uintptr_t>(end - start);
@@ -230,7 +227,7 @@ const char16_t* RiffNextString(const uint8_t** cursor, const uint8_t* end) {
 }
 
 const char* RiffNextStringA(const uint8_t** cursor, const uint8_t* end) {
-    RIFF_CHECK(cursor != nullptr && *cursor != nullptr && end != nullptr, __LINE__);
+    ASSERT(cursor != nullptr && *cursor != nullptr && end != nullptr);
     const uint8_t* start = *cursor;
     for (const uint8_t* p = start; p < end; ++p) {
         if (*p == 0) {

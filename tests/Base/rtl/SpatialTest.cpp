@@ -88,17 +88,17 @@ TEST(PartitionInit, GridFromBoundsAndCellSize) {
 
 TEST(PartitionDeathTest, PreconditionsAreFatal) {
     const FatalCase cases[] = {
-        {"cell size 1", [] { CPartition p(0); p.Init({0, 0, 3840, 3840}, 1); }, "Partition\\(208\\)"},
-        {"cell size 3", [] { CPartition p(0); p.Init({0, 0, 3840, 3840}, 3); }, "Partition\\(207\\)"},
-        {"cell size 64", [] { CPartition p(0); p.Init({0, 0, 3840, 3840}, 64); }, "Partition\\(209\\)"},
-        {"256 columns", [] { CPartition p(0); p.Init({0, 0, 256 * 192, 192}, 2); }, "Partition\\(228\\)"},
-        {"256 rows", [] { CPartition p(0); p.Init({0, 0, 192, 256 * 192}, 2); }, "Partition\\(229\\)"},
-        {"query before init", [] { CPartition p(0); p.QueryCells({0, 0, 1, 1}); }, "Partition\\(248\\)"},
+        {"cell size 1", [] { CPartition p(0); p.Init({0, 0, 3840, 3840}, 1); }, "The cell size must be at least 2"},
+        {"cell size 3", [] { CPartition p(0); p.Init({0, 0, 3840, 3840}, 3); }, "The cell size must be a power of two"},
+        {"cell size 64", [] { CPartition p(0); p.Init({0, 0, 3840, 3840}, 64); }, "The cell size must be below 64"},
+        {"256 columns", [] { CPartition p(0); p.Init({0, 0, 256 * 192, 192}, 2); }, "Too many columns"},
+        {"256 rows", [] { CPartition p(0); p.Init({0, 0, 192, 256 * 192}, 2); }, "Too many rows"},
+        {"query before init", [] { CPartition p(0); p.QueryCells({0, 0, 1, 1}); }, "The partition is not set up"},
         {"remove before init", [] { Item i; CPartition p(LIST_OFFSET(Item, part)); p.Remove(&i); },
-         "Partition\\(344\\)"},
+         "The partition is not set up"},
         {"place before init",
          [] { Item i; CPartition p(LIST_OFFSET(Item, part)); p.PlaceRect(&i, {0, 0, 1, 1}); },
-         "Partition\\(415\\)"},
+         "The partition is not set up"},
     };
     ExpectAllFatal(cases);
 }
@@ -591,5 +591,5 @@ TEST(BitArray2dDeathTest, MissingLayerIsFatal) {
             BitArray2dAddLayers(&bits, 1);
             BitArray2dGetLayer(&bits, 2);
         },
-        testing::ExitedWithCode(1), "BitArray2d\\(74\\)");
+        testing::ExitedWithCode(1), "No such layer");
 }
