@@ -1,5 +1,6 @@
 #include "Base/rtl/Riff.h"
 
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Log.h"
@@ -39,17 +40,6 @@ public:
     Hash<RiffChunk, uint32_t> chunks;
 };
 
-uint32_t pReadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void pWriteU32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
 CRiff* pGet(HRiff riff) {
     ASSERT(riff != nullptr);
     return HandleGetAs<CRiff>(riff, HANDLE_KEY_NONE);
@@ -74,7 +64,7 @@ uint32_t RiffGetType(uint32_t size, const void* data) {
     ASSERT(data != nullptr);
     if (size < RIFF_HEADER_SIZE) return 0;
     const uint8_t* p = static_cast<const uint8_t*>(data);
-    if (pReadU32(p) != RIFF_MAGIC) return 0;
+    if (ByteLoad32(p) != RIFF_MAGIC) return 0;
     return p[4] <= RIFF_TYPE_MAX ? p[4] : 0;
 }
 
@@ -91,7 +81,7 @@ HRiff RiffOpen(uint32_t flags, uint32_t size, const void* data) {
     // The bytes come from outside: a missing or bad header is an error result.
     if (size < RIFF_HEADER_SIZE) return nullptr;
     const uint8_t* src = static_cast<const uint8_t*>(data);
-    if (pReadU32(src) != RIFF_MAGIC || src[4] > RIFF_TYPE_MAX) return nullptr;
+    if (ByteLoad32(src) != RIFF_MAGIC || src[4] > RIFF_TYPE_MAX) return nullptr;
 
     CRiff* r = new CRiff;
     r->flags = flags;
@@ -107,8 +97,8 @@ HRiff RiffOpen(uint32_t flags, uint32_t size, const void* data) {
     uint32_t offset = RIFF_HEADER_SIZE;
     while (size - offset >= RIFF_CHUNK_HEADER_SIZE) {
         const uint8_t* p = r->data + offset;
-        uint32_t id = pReadU32(p);
-        uint32_t chunkSize = pReadU32(p + 4);
+        uint32_t id = ByteLoad32(p);
+        uint32_t chunkSize = ByteLoad32(p + 4);
         offset += RIFF_CHUNK_HEADER_SIZE;
         if (chunkSize > size - offset) break;  // truncated: the rest is ignored
         if (chunkSize == 0) {
@@ -197,15 +187,15 @@ void RiffWrite(HRiff riff, Array<uint8_t>& out) {
     uint32_t start = out.Count();
     out.GrowCount(start + r->totalSize);
     uint8_t* base = out.Data() + start;
-    pWriteU32(base, RIFF_MAGIC);
+    ByteStore32(base, RIFF_MAGIC);
     base[4] = uint8_t(r->type);
 
     uint32_t pos = RIFF_HEADER_SIZE;
     for (RiffChunk* c : r->chunks) {
         if (c->size == 0) continue;
         ASSERT(r->totalSize - pos >= RIFF_CHUNK_HEADER_SIZE + c->size);
-        pWriteU32(base + pos, c->id);
-        pWriteU32(base + pos + 4, c->size);
+        ByteStore32(base + pos, c->id);
+        ByteStore32(base + pos + 4, c->size);
         MemCopy(base + pos + RIFF_CHUNK_HEADER_SIZE, c->data, c->size);
         pos += RIFF_CHUNK_HEADER_SIZE + c->size;
     }
