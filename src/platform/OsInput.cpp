@@ -8,7 +8,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 
-namespace IOsInput {
+namespace {
 
 constexpr uint32_t E = OS_VK_EXTENDED;
 
@@ -73,9 +73,7 @@ IQueue& pQueue() {
     return *queue;
 }
 
-}  // namespace IOsInput
-
-using namespace IOsInput;
+}  // namespace
 
 const OsKeyMapRow* OsKeyMapGet() {
     return kKeyMap;

@@ -10,7 +10,7 @@
 #include "Base/rtl/Mem.h"
 #include "platform/OsInput.h"
 
-namespace IOsInputWin {
+namespace {
 
 struct IMouse {
     uint32_t buttons = 0;
@@ -203,9 +203,7 @@ bool pTranslate(const OsInputMsg& msg, OsInputEvent* e) {
     }
 }
 
-}  // namespace IOsInputWin
-
-using namespace IOsInputWin;
+}  // namespace
 
 uint32_t OsInputWindowMessage(uintptr_t window, uint32_t message, uintptr_t wParam, uintptr_t lParam) {
     OsInputMsg msg{window, message, wParam, lParam, 0};

@@ -5,7 +5,7 @@
 #include "Base/rtl/Str.h"
 #include "platform/OsStr_win.h"
 
-namespace IOsPath {
+namespace {
 
 void pCheckBuffer(const char16_t* buffer, uint32_t size) {
     ASSERT(buffer != nullptr);
@@ -21,9 +21,7 @@ bool pIsSep(char16_t c) {
     return c == u'\\' || c == u'/';
 }
 
-}  // namespace IOsPath
-
-using namespace IOsPath;
+}  // namespace
 
 void GetModuleName(void* module, char16_t* buffer, uint32_t size) {
     pCheckBuffer(buffer, size);

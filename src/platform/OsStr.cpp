@@ -4,7 +4,7 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 
-namespace IOsStr {
+namespace {
 
 // Windows-1252 characters 0x80-0x9F; the five unassigned bytes map to the
 // C1 control of the same value, as Windows does.
@@ -66,9 +66,7 @@ uint32_t pPortableAnsiToWide(char16_t* dst, uint32_t n, const char* src, uint32_
 const OsStrCodec kPortable = {pPortableWideToAnsi, pPortableAnsiToWide};
 const OsStrCodec* s_codec = &kPortable;
 
-}  // namespace IOsStr
-
-using namespace IOsStr;
+}  // namespace
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "platform/OsStr.h"
 
-namespace IOsStrWin {
+namespace {
 
 inline LPCWSTR W(const char16_t* s) {
     return reinterpret_cast<LPCWSTR>(s);
@@ -66,9 +66,7 @@ struct CInit {
 };
 CInit s_init;
 
-}  // namespace IOsStrWin
-
-using namespace IOsStrWin;
+}  // namespace
 
 bool OsAnsiMode;
 

@@ -2,7 +2,7 @@
 
 #include "Base/rtl/EdAssert.h"
 
-namespace IPartition {
+namespace {
 
 constexpr float kCellUnit = 96.0f;
 
@@ -22,9 +22,7 @@ uint32_t pBound(float f, uint32_t count, bool ceil) {
     return v < count ? v : count;
 }
 
-}  // namespace IPartition
-
-using namespace IPartition;
+}  // namespace
 
 CPartition::CPartition(uint32_t recordOffset) : m_recordOffset(recordOffset) {}
 

@@ -3,7 +3,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Str.h"
 
-namespace IPath {
+namespace {
 
 inline bool pIsSep(char16_t c) {
     return c == u'\\' || c == u'/';
@@ -47,9 +47,7 @@ const char16_t* pDriveEnd(const char16_t* path) {
     return path;
 }
 
-}  // namespace IPath
-
-using namespace IPath;
+}  // namespace
 
 void PathSplit(const char16_t* path, char16_t* drive, char16_t* dir, char16_t* name,
                char16_t* ext) {

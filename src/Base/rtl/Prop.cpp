@@ -3,7 +3,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 
-namespace IProp {
+namespace {
 
 // Constant-initialised, so registration from other files' dynamic
 // initializers never runs before these exist.
@@ -34,9 +34,7 @@ PropContext* pInEffect() {
     return cur != nullptr ? cur : &s_default;
 }
 
-}  // namespace IProp
-
-using namespace IProp;
+}  // namespace
 
 void PropRegisterCreate(uint32_t slot, PropCreateProc proc) {
     s_create[slot] = proc;

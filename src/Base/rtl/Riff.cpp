@@ -6,7 +6,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 
-namespace IRiff {
+namespace {
 
 enum : uint32_t { CHUNK_FLAG_OPEN = 1 };
 
@@ -56,9 +56,7 @@ HRiff pMakeHandle(CRiff* r) {
     return HandleCreate(r, "HRiff", HANDLE_KEY_NONE, nullptr, nullptr);
 }
 
-}  // namespace IRiff
-
-using namespace IRiff;
+}  // namespace
 
 uint32_t RiffGetType(uint32_t size, const void* data) {
     ASSERT(data != nullptr);

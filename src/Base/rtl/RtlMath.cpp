@@ -5,7 +5,7 @@
 
 #include "Base/rtl/EdAssert.h"
 
-namespace IMath {
+namespace {
 
 // Mantissa bits of 1/x (bucket middles), and of 1/sqrt(x) and sqrt(x) with
 // the exponent-parity correction, indexed by the top bits of the argument.
@@ -177,9 +177,7 @@ bool pCircleRoots(const Circle& c, const Vector2& start, const Vector2& dir, flo
     return true;
 }
 
-}  // namespace IMath
-
-using namespace IMath;
+}  // namespace
 
 uint32_t MathHighBit(uint32_t n) {
     return 31u - static_cast<uint32_t>(__builtin_clz(n));

@@ -9,7 +9,7 @@
 
 using namespace IText;
 
-namespace ITextCache {
+namespace {
 
 CTextEntry* pFind(CTextService* s, uint32_t language, uint32_t id) {
     return s->entries.Find(TextEntryKey{id, language});
@@ -104,9 +104,7 @@ void pLoadStep(CTextService* s, CTextFile* f, uint32_t ms) {
     }
 }
 
-}  // namespace ITextCache
-
-using namespace ITextCache;
+}  // namespace
 
 void IText::pTextEntryFree(CTextEntry* e) {
     CTextService* s = pTextService();

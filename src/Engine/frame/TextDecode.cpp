@@ -11,7 +11,7 @@
 
 using namespace IText;
 
-namespace ITextDecode {
+namespace {
 
 // Codes 1 to 31 of packed records.
 const char16_t s_codeChars[] = u"\0" u"0123456strnum()[]<>%#/:-'\" ,.!\n";
@@ -99,9 +99,7 @@ void pDeliver(CTextService* s, CTextRequest* r, uint32_t stringId, const uint8_t
     pComplete(s, r);
 }
 
-}  // namespace ITextDecode
-
-using namespace ITextDecode;
+}  // namespace
 
 const uint8_t s_emptyRecord[TEXT_RECORD_HEADER] = {6, 0, 0, 0, 16, 0};
 

@@ -19,7 +19,7 @@ uint32_t TextPlaceholderSlot(uint32_t hash) {
     return 0;
 }
 
-namespace ITextParser {
+namespace {
 
 // ---- Parse record and diagnostic dump ------------------------------------------
 
@@ -462,9 +462,7 @@ void pWriteParams(Array<char16_t>& buffer, uint32_t tag, va_list rest) {
     }
 }
 
-}  // namespace ITextParser
-
-using namespace ITextParser;
+}  // namespace
 
 // ---- Values -----------------------------------------------------------------------
 
