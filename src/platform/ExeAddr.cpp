@@ -6,12 +6,6 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 
-#define EXEADDR_CHECK(expr, line)                                                \
-    do {                                                                         \
-        if (!(expr)) [[unlikely]]                                                \
-            EdAssertFailed(#expr, "ExeAddr", static_cast<int32_t>(line));        \
-    } while (0)
-
 namespace {
 
 bool pIsSpace(char16_t c) {
@@ -90,8 +84,8 @@ uint32_t ExeAddrParseDotted(const char16_t** text) {
 }
 
 uint32_t ExeAddrParse(ExeAddr* out, const char16_t* text, uint32_t defaultPort) {
-    EXEADDR_CHECK(out != nullptr, 350);
-    EXEADDR_CHECK(text != nullptr, 351);
+    ASSERT(out != nullptr);
+    ASSERT(text != nullptr);
     MemZero(out, sizeof(ExeAddr));
     const char16_t* p = text;
     uint32_t address = ExeAddrParseDotted(&p);
@@ -109,8 +103,8 @@ uint32_t ExeAddrParse(ExeAddr* out, const char16_t* text, uint32_t defaultPort) 
 }
 
 void ExeAddrFormat(const ExeAddr* addr, char16_t* out, uint32_t capacity, uint32_t form) {
-    EXEADDR_CHECK(out != nullptr, 331);
-    EXEADDR_CHECK(form < 2, 337);
+    ASSERT(out != nullptr);
+    ASSERT(form < 2);
     uint32_t a = ExeAddrGetHost(addr);
     if (form == 0)
         StrPrintfW(out, capacity, u"%u.%u.%u.%u", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
@@ -169,6 +163,6 @@ uint32_t ExeAddrSplitHost(const char* text, char* host, uint32_t capacity, uint3
 }
 
 uint32_t ExeAddrNextRequestId(uint32_t counter) {
-    EXEADDR_CHECK((counter & 1) != 0, 503);
+    ASSERT((counter & 1) != 0);
     return counter + 2;
 }

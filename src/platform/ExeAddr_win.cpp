@@ -63,7 +63,7 @@ void pComplete(HANDLE handle, uint32_t error) {
         req->handle = nullptr;
         s.requests.Unlink(req);
     }
-    if (req->link.IsLinked()) EdAssertFailed("request linked", "ExeAddr", 165);
+    ASSERTMSG(!req->link.IsLinked(), "request linked");
     const hostent* h = reinterpret_cast<const hostent*>(req->entry);
     Array<ExeAddr> addrs;
     if (error == 0 && h->h_addrtype == AF_INET && h->h_length == 4 && h->h_addr_list != nullptr) {
@@ -126,8 +126,8 @@ uint32_t pLookupThread(ExeThreadRec*) {
 
 void ExeAddrLookup(uint32_t* requestId, ExeAddrProc proc, const char16_t* host, uint32_t defaultPort,
                    uint32_t user) {
-    if (proc == nullptr) EdAssertFailed("proc", "ExeAddr", 469);
-    if (host == nullptr) EdAssertFailed("host", "ExeAddr", 470);
+    ASSERT(proc != nullptr);
+    ASSERT(host != nullptr);
     ExeIoStartThreads();
     ExeCounterIncrement(EXE_COUNTER_LOOKUPS_PENDING);
     ExeCounterIncrement(EXE_COUNTER_LOOKUPS_STARTED);
@@ -149,7 +149,7 @@ void ExeAddrLookup(uint32_t* requestId, ExeAddrProc proc, const char16_t* host, 
         WaitForSingleObject(s.ready, INFINITE);
         CloseHandle(s.ready);
         s.ready = nullptr;
-        if (s.window == nullptr) EdAssertFailed("window", "ExeAddr", 272);
+        ASSERT(s.window != nullptr);
     }
     s.requests.InsertTail(req);
     req->id = ExeAddrNextRequestId(s.counter);
@@ -181,5 +181,5 @@ void ExeAddrStopThread(uint32_t timeoutMs) {
     if (thread == nullptr) return;
     WaitForSingleObject(thread, timeoutMs);
     CloseHandle(thread);
-    if (s.window != nullptr) EdAssertFailed("window", "ExeAddr", 289);
+    ASSERT(s.window == nullptr);
 }

@@ -8,7 +8,7 @@
 #include "Base/rtl/Mem.h"
 
 ExeTaskObject::~ExeTaskObject() {
-    if (refs != 0) EdAssertFailed("refs == 0", "Handle", 71);
+    ASSERT(refs == 0);
 }
 
 void ExeTaskObject::ReleaseRequest(void* request) {
@@ -21,7 +21,7 @@ uint32_t ExeTaskQueue::Post(ExeTaskObject* object, void* request) {
     task->object = object;
     task->request = request;
     CCritSectLock lock(m_lock);
-    if (m_stopped) EdAssertFailed("pool stopped", "W9xThread", 85);
+    ASSERTMSG(!m_stopped, "pool stopped");
     ++object->refs;
     m_lastId = ExeTaskNextId(m_lastId);
     task->id = m_lastId;

@@ -55,7 +55,7 @@ uintptr_t ExeThreadCreate(ExeThreadProc proc, uint32_t arg, const char16_t* name
     uintptr_t handle = _beginthreadex(nullptr, 0, pTrampoline, record, CREATE_SUSPENDED, &id);
     if (handle == 0) {
         LogPrintfA(2, "%s (%u)", "ExeThread", static_cast<uint32_t>(GetLastError()));
-        EdAssertFailed("_beginthreadex", "ExeThread", 366);
+        EdAssertFailed("_beginthreadex", __FILE__, __LINE__);
     }
     record->handle = handle;
     ExeThreadRecLink(record);

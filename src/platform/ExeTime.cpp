@@ -37,7 +37,7 @@ uint32_t ExeTimeGetMs() {
 
 void ExePerfClockInit(ExePerfClock* clock) {
     clock->frequency = ExeTimePerfFrequency();
-    if (clock->frequency == 0) EdAssertFailed("QueryPerformanceFrequency", "ExeTime", 39);
+    ASSERTMSG(clock->frequency != 0, "QueryPerformanceFrequency");
     clock->baseCounter = ExeTimePerfCounter();
     clock->baseMs = ExeTimeGetMs();
     clock->last = clock->baseMs;

@@ -11,13 +11,15 @@ uint32_t ExeTimeTickCount() {
 
 uint64_t ExeTimePerfCounter() {
     LARGE_INTEGER v;
-    if (!QueryPerformanceCounter(&v)) EdAssertFailed("QueryPerformanceCounter", "ExeTime", 55);
+    BOOL ok = QueryPerformanceCounter(&v);
+    ASSERTMSG(ok, "QueryPerformanceCounter");
     return static_cast<uint64_t>(v.QuadPart);
 }
 
 uint64_t ExeTimePerfFrequency() {
     LARGE_INTEGER v;
-    if (!QueryPerformanceFrequency(&v)) EdAssertFailed("QueryPerformanceFrequency", "ExeTime", 39);
+    BOOL ok = QueryPerformanceFrequency(&v);
+    ASSERTMSG(ok, "QueryPerformanceFrequency");
     return static_cast<uint64_t>(v.QuadPart);
 }
 

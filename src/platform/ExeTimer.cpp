@@ -108,14 +108,14 @@ void ExeTimerSchedule(ExeTimerRec* timer, uint32_t delayMs, uint32_t flags) {
 void ExeTimerDestroy(ExeTimerRec* timer, ExeTimerProc finalProc) {
     ITimerState& st = pState();
     CCritSectLock lock(st.lock);
-    if (timer->destroyLink.IsLinked()) EdAssertFailed("timer already destroyed", "ExeTimer", 384);
+    ASSERTMSG(!timer->destroyLink.IsLinked(), "timer already destroyed");
     timer->finalProc = finalProc;
     st.destroyList.InsertTail(timer);
     if (finalProc) ExeTimerThreadWake();
 }
 
 void ExeTimerDestroyWait(ExeTimerRec* timer, uint32_t flags) {
-    if ((flags & 1) && ExeTlsGetWord() != 0) EdAssertFailed("AssertCanWait", "ExeTimer", 371);
+    ASSERTMSG(!(flags & 1) || ExeTlsGetWord() == 0, "AssertCanWait");
     // The timer may be freed as soon as it is handed over: keep its procedure.
     ExeTimerProc proc = timer->proc;
     ExeTimerDestroy(timer, nullptr);
@@ -147,7 +147,7 @@ void ExeTimerShutdownQueue() {
     ITimerState& st = pState();
     CCritSectLock lock(st.lock);
     pFreeDestroyed(st);
-    if (!st.queue.Empty()) EdAssertFailed("timer still queued", "ExeTimer", 227);
+    ASSERTMSG(st.queue.Empty(), "timer still queued");
 }
 
 uint32_t ExeTimerQueuedCount() {

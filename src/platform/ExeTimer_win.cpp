@@ -47,5 +47,5 @@ void ExeTimerStop(uint32_t timeoutMs) {
         s_wake = nullptr;
     }
     ExeTimerShutdownQueue();
-    if (ExePollCount() != 0) EdAssertFailed("poll callback still registered", "ExeTimer", 228);
+    ASSERTMSG(ExePollCount() == 0, "poll callback still registered");
 }

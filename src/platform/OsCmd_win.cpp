@@ -21,7 +21,7 @@ struct OsCmdLine {
             return;
         }
         const char* ansi = GetCommandLineA();
-        if (ansi == nullptr || ansi[0] == 0) EdAssertFailed("command line", "OsCmd", 0);
+        ASSERTMSG(ansi != nullptr && ansi[0] != 0, "command line");
         uint32_t n = static_cast<uint32_t>(lstrlenA(ansi)) + 1;
         auto* block = static_cast<char16_t*>(MemAlloc(n * sizeof(char16_t), 0, "OsCmd", 0));
         OsStrAnsiToWide(block, ansi, n);

@@ -1,5 +1,4 @@
-// Key map and the queue of window messages (portable), and the host build's
-// stand-ins for the Windows input functions.
+// Key map and the queue of window messages (portable).
 
 #include "platform/OsInput.h"
 
@@ -9,7 +8,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 
-namespace IOsInput {
+namespace {
 
 constexpr uint32_t E = OS_VK_EXTENDED;
 
@@ -74,13 +73,7 @@ IQueue& pQueue() {
     return *queue;
 }
 
-void pCheck(bool ok, int32_t line) {
-    if (!ok) EdAssertFailed("input", "OsInput", line);
-}
-
-}  // namespace IOsInput
-
-using namespace IOsInput;
+}  // namespace
 
 const OsKeyMapRow* OsKeyMapGet() {
     return kKeyMap;
@@ -104,9 +97,9 @@ uint32_t OsKeyToVirtualKey(uint32_t key) {
 
 void OsInputQueueAppend(const OsInputMsg* msg, uint32_t size, bool close) {
     IQueue& q = pQueue();
-    pCheck(size != 0, 180);
+    ASSERT(size != 0);
     if (q.recordSize == 0) q.recordSize = size;
-    pCheck(size == q.recordSize, 181);
+    ASSERT(size == q.recordSize);
     uint32_t at = q.bytes.Count();
     q.bytes.GrowCount(at + size, false);
     MemCopy(q.bytes.Data() + at, msg, size);
@@ -116,7 +109,7 @@ void OsInputQueueAppend(const OsInputMsg* msg, uint32_t size, bool close) {
 bool OsInputQueueRead(OsInputMsg* msg, uint32_t size) {
     IQueue& q = pQueue();
     if (q.bytes.Count() == 0 || q.readPos >= q.bytes.Count()) return false;
-    pCheck(size == q.recordSize, 214);
+    ASSERT(size == q.recordSize);
     MemCopy(msg, q.bytes.Data() + q.readPos, size);
     q.readPos += size;
     if (q.readPos >= q.bytes.Count()) {
@@ -169,48 +162,3 @@ void OsInputQueueReset() {
     q.marks[0] = q.marks[1] = 0;
     q.toggle = 0;
 }
-
-#if !defined(_WIN32)
-// The host build has no window system: no messages arrive and the mouse
-// cannot be captured; the key queries report keys up.
-
-uint32_t OsInputWindowMessage(uintptr_t window, uint32_t message, uintptr_t wParam, uintptr_t lParam) {
-    OsInputMsg msg{window, message, wParam, lParam, 0};
-    OsInputQueueAppend(&msg, sizeof(msg), message == 0x10);
-    return 0;
-}
-uint32_t OsInputPostMessage(const OsInputMsg* msg) {
-    OsInputQueueAppend(msg, sizeof(*msg), false);
-    return 1;
-}
-bool OsInputPumpMessage(uint32_t* quit) {
-    *quit = 0;
-    return false;
-}
-bool OsInputGetEvent(OsInputEvent* event) {
-    pCheck(event != nullptr, 420);
-    return false;
-}
-void OsInputFrameEnd(uintptr_t) {
-    OsInputQueueFrameEnd();
-}
-bool OsInputCaptureMouse() {
-    return false;
-}
-void OsInputReleaseMouse() {}
-bool OsIsKeyDown(uint32_t key) {
-    pCheck(key == 0 || key == 1 || key == 2 || key == 21 || key == 30, 600);
-    return false;
-}
-bool OsIsShiftDown(uint32_t key) {
-    pCheck(key == 2, 620);
-    return false;
-}
-bool OsIsCapsLockOn(uint32_t key) {
-    pCheck(key == 5, 630);
-    return false;
-}
-uint32_t OsKeyGetChar(uint32_t) {
-    return 0;
-}
-#endif

@@ -10,7 +10,7 @@
 #include "Base/rtl/Mem.h"
 #include "platform/OsInput.h"
 
-namespace IOsInputWin {
+namespace {
 
 struct IMouse {
     uint32_t buttons = 0;
@@ -26,10 +26,6 @@ IMouse& pMouse() {
     return mouse;
 }
 
-void pCheck(bool ok, int32_t line) {
-    if (!ok) EdAssertFailed("input", "OsInput", line);
-}
-
 HKL pUsLayout() {
     IMouse& m = pMouse();
     if (m.usLayout == nullptr) m.usLayout = LoadKeyboardLayoutA("00000409", 0);
@@ -40,7 +36,7 @@ uint32_t pKeyFromMessage(WPARAM wParam, LPARAM lParam) {
     if (wParam == VK_SNAPSHOT) return OS_KEY_PRINT_SCREEN;
     uint32_t scan = (static_cast<uint32_t>(lParam) >> 16) & 0xFFu;
     uint32_t vk = MapVirtualKeyExA(scan, 1, pUsLayout());
-    pCheck((vk & OS_VK_EXTENDED) == 0, 140);
+    ASSERT((vk & OS_VK_EXTENDED) == 0);
     if (lParam & (1 << 24)) vk |= OS_VK_EXTENDED;
     return OsKeyFromVirtualKey(vk);
 }
@@ -207,9 +203,7 @@ bool pTranslate(const OsInputMsg& msg, OsInputEvent* e) {
     }
 }
 
-}  // namespace IOsInputWin
-
-using namespace IOsInputWin;
+}  // namespace
 
 uint32_t OsInputWindowMessage(uintptr_t window, uint32_t message, uintptr_t wParam, uintptr_t lParam) {
     OsInputMsg msg{window, message, wParam, lParam, 0};
@@ -238,7 +232,7 @@ bool OsInputPumpMessage(uint32_t* quit) {
 }
 
 bool OsInputGetEvent(OsInputEvent* event) {
-    pCheck(event != nullptr, 420);
+    ASSERT(event != nullptr);
     OsInputMsg msg;
     while (OsInputQueueRead(&msg, sizeof(msg))) {
         if (pTranslate(msg, event)) return true;
@@ -278,18 +272,18 @@ bool OsIsKeyDown(uint32_t key) {
     case OS_KEY_SHIFT: vk = VK_SHIFT; break;
     case OS_KEY_SPACE: vk = VK_SPACE; break;
     case OS_KEY_RIGHT: vk = VK_RIGHT; break;
-    default: pCheck(false, 600); return false;
+    default: ASSERT(false); return false;
     }
     return (GetAsyncKeyState(vk) & 0x8000) != 0;
 }
 
 bool OsIsShiftDown(uint32_t key) {
-    pCheck(key == OS_KEY_SHIFT, 620);
+    ASSERT(key == OS_KEY_SHIFT);
     return GetKeyState(VK_SHIFT) < 0;
 }
 
 bool OsIsCapsLockOn(uint32_t key) {
-    pCheck(key == OS_KEY_CAPS_LOCK, 630);
+    ASSERT(key == OS_KEY_CAPS_LOCK);
     return (GetKeyState(VK_CAPITAL) & 1) != 0;
 }
 

@@ -5,13 +5,11 @@
 #include "Base/rtl/Str.h"
 #include "platform/OsStr_win.h"
 
-namespace IOsPath {
+namespace {
 
 void pCheckBuffer(const char16_t* buffer, uint32_t size) {
-    if (buffer == nullptr)
-        EdAssertFailed("buffer", "OsPath", 30);
-    if (size == 0)
-        EdAssertFailed("size", "OsPath", 31);
+    ASSERT(buffer != nullptr);
+    ASSERT(size != 0);
 }
 
 bool pIsDirectory(const char16_t* path) {
@@ -23,9 +21,7 @@ bool pIsSep(char16_t c) {
     return c == u'\\' || c == u'/';
 }
 
-}  // namespace IOsPath
-
-using namespace IOsPath;
+}  // namespace
 
 void GetModuleName(void* module, char16_t* buffer, uint32_t size) {
     pCheckBuffer(buffer, size);
@@ -50,16 +46,13 @@ void GetDir(char16_t* buffer, uint32_t size) {
 }
 
 bool OsSetCurrentDir(const char16_t* path) {
-    if (path == nullptr)
-        EdAssertFailed("path", "OsPath", 60);
+    ASSERT(path != nullptr);
     return OsSetCurrentDirectory(path) != FALSE;
 }
 
 void PathGetModuleDir(char16_t* buffer, uint32_t n) {
-    if (buffer == nullptr)
-        EdAssertFailed("buffer", "Path", 25);
-    if (n == 0)
-        EdAssertFailed("n", "Path", 26);
+    ASSERT(buffer != nullptr);
+    ASSERT(n != 0);
     GetExeName(buffer, n);
     PathGetDir(buffer, buffer, n);
 }

@@ -4,7 +4,7 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 
-namespace IOsStr {
+namespace {
 
 // Windows-1252 characters 0x80-0x9F; the five unassigned bytes map to the
 // C1 control of the same value, as Windows does.
@@ -66,9 +66,7 @@ uint32_t pPortableAnsiToWide(char16_t* dst, uint32_t n, const char* src, uint32_
 const OsStrCodec kPortable = {pPortableWideToAnsi, pPortableAnsiToWide};
 const OsStrCodec* s_codec = &kPortable;
 
-}  // namespace IOsStr
-
-using namespace IOsStr;
+}  // namespace
 
 namespace {
 
@@ -98,10 +96,8 @@ void OsStrSetCodec(const OsStrCodec* codec) {
 }
 
 uint32_t OsStrWideToAnsiCp(char* dst, const char16_t* src, uint32_t n, uint32_t codePage) {
-    if (dst == nullptr)
-        EdAssertFailed("dst", "OsStr", 31);
-    if (n == 0xFFFFFFFFu)
-        EdAssertFailed("n", "OsStr", 32);
+    ASSERT(dst != nullptr);
+    ASSERT(n != 0xFFFFFFFFu);
     uint32_t need = s_codec->wideToAnsi(dst, n, src, codePage);
     return pTerminate(dst, src, n, need);
 }
@@ -111,10 +107,8 @@ uint32_t OsStrWideToAnsi(char* dst, const char16_t* src, uint32_t n) {
 }
 
 uint32_t OsStrAnsiToWideCp(char16_t* dst, const char* src, uint32_t n, uint32_t codePage) {
-    if (dst == nullptr)
-        EdAssertFailed("dst", "OsStr", 51);
-    if (n == 0xFFFFFFFFu)
-        EdAssertFailed("n", "OsStr", 52);
+    ASSERT(dst != nullptr);
+    ASSERT(n != 0xFFFFFFFFu);
     uint32_t need = s_codec->ansiToWide(dst, n, src, codePage);
     return pTerminate(dst, src, n, need);
 }

@@ -5,7 +5,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "platform/OsStr.h"
 
-namespace IOsStrWin {
+namespace {
 
 inline LPCWSTR W(const char16_t* s) {
     return reinterpret_cast<LPCWSTR>(s);
@@ -66,9 +66,7 @@ struct CInit {
 };
 CInit s_init;
 
-}  // namespace IOsStrWin
-
-using namespace IOsStrWin;
+}  // namespace
 
 bool OsAnsiMode;
 
@@ -85,8 +83,7 @@ DWORD OsGetTempPath(DWORD n, char16_t* buffer) {
 }
 
 DWORD OsGetPersonalFolder(DWORD n, char16_t* buffer) {
-    if (n < MAX_PATH)
-        EdAssertFailed("n >= 260", "OsAnsi", 120);
+    ASSERT(n >= MAX_PATH);
     if (!SHGetSpecialFolderPathW(nullptr, W(buffer), CSIDL_PERSONAL, TRUE)) {
         buffer[0] = 0;
         return 0;
@@ -99,8 +96,7 @@ DWORD OsGetCurrentDirectory(DWORD n, char16_t* buffer) {
 }
 
 BOOL OsSetCurrentDirectory(const char16_t* path) {
-    if (path == nullptr)
-        EdAssertFailed("path", "OsAnsi", 140);
+    ASSERT(path != nullptr);
     return SetCurrentDirectoryW(W(path));
 }
 
@@ -142,8 +138,7 @@ BOOL OsMoveFile(const char16_t* from, const char16_t* to) {
 }
 
 int OsGetWindowText(HWND window, char16_t* buffer, int n) {
-    if (n == 0)
-        EdAssertFailed("n", "OsAnsi", 200);
+    ASSERT(n != 0);
     return GetWindowTextW(window, W(buffer), n);
 }
 
@@ -152,8 +147,7 @@ BOOL OsSetWindowText(HWND window, const char16_t* text) {
 }
 
 void OsFormatMessage(DWORD error, uint32_t n, char16_t* dst) {
-    if (n == 0)
-        EdAssertFailed("n", "OsAnsi", 220);
+    ASSERT(n != 0);
     char* text = new char[n];
     DWORD len = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, error, 0, text, n, nullptr);
     text[len < n ? len : n - 1] = 0;

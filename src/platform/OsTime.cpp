@@ -45,7 +45,7 @@ uint64_t OsTimeDateToFileTime(const OsDate* date) {
 }
 
 void OsTimeFileTimeToDate(OsDate* date, uint64_t fileTime) {
-    if (date == nullptr) EdAssertFailed("date", "OsTime", 0);
+    ASSERT(date != nullptr);
     uint64_t seconds = fileTime / kTicksPerSecond;
     int64_t days = static_cast<int64_t>(seconds / kSecondsPerDay);
     uint32_t rest = static_cast<uint32_t>(seconds % kSecondsPerDay);

@@ -7,12 +7,13 @@
 
 int64_t OsTimeGetPerfCounter() {
     LARGE_INTEGER v;
-    if (!QueryPerformanceCounter(&v)) EdAssertFailed("QueryPerformanceCounter", "OsTime", 0);
+    BOOL ok = QueryPerformanceCounter(&v);
+    ASSERTMSG(ok, "QueryPerformanceCounter");
     return v.QuadPart;
 }
 
 void OsTimeFileTimeToLocalDate(OsDate* date, uint64_t fileTime) {
-    if (date == nullptr) EdAssertFailed("date", "OsTime", 0);
+    ASSERT(date != nullptr);
     FILETIME utc, local;
     utc.dwLowDateTime = static_cast<DWORD>(fileTime);
     utc.dwHighDateTime = static_cast<DWORD>(fileTime >> 32);

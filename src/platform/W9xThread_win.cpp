@@ -117,17 +117,17 @@ void W9xStartWorkers() {
     }
     if (p.stopEvent == nullptr) {
         p.stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        if (p.stopEvent == nullptr) EdAssertFailed("CreateEvent", "W9xThread", 327);
+        ASSERTMSG(p.stopEvent != nullptr, "CreateEvent");
     } else {
         ResetEvent(p.stopEvent);
     }
     if (p.taskEvent == nullptr) {
         p.taskEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        if (p.taskEvent == nullptr) EdAssertFailed("CreateEvent", "W9xThread", 334);
+        ASSERTMSG(p.taskEvent != nullptr, "CreateEvent");
     }
     if (p.exitEvent == nullptr) {
         p.exitEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        if (p.exitEvent == nullptr) EdAssertFailed("CreateEvent", "W9xThread", 342);
+        ASSERTMSG(p.exitEvent != nullptr, "CreateEvent");
     } else {
         ResetEvent(p.exitEvent);
     }

@@ -86,7 +86,7 @@ TEST(ExeTaskQueueDeathTest, PostAfterStopIsFatal) {
             CRecorder r;
             q.Post(&r, nullptr);
         },
-        testing::ExitedWithCode(1), "W9xThread");
+        testing::ExitedWithCode(1), "pool stopped");
 }
 
 // A table of stand-ins so that the wrappers' own checks can be seen.

@@ -10,10 +10,6 @@ namespace {
 
 constexpr const char* kArrayTag = "Array";
 
-[[noreturn]] void pFail(const char* expr, int32_t line) {
-    EdAssertFailed(expr, kArrayTag, line);
-}
-
 }  // namespace
 
 uint32_t ArrayGrowCapacity(uint32_t needed, uint32_t capacity, uint32_t& step) {
@@ -66,7 +62,7 @@ void BitArray::pTrim() {
 void BitArray::FromBytes(const void* bytes, uint32_t n) {
     uint32_t words = static_cast<uint32_t>((static_cast<uint64_t>(n) * 8 + 31) / 32);
     m_words.GrowCount(words, true);
-    if (static_cast<uint64_t>(m_words.Count()) * 4 < n) pFail("4 * words >= n", 132);
+    ASSERT(static_cast<uint64_t>(m_words.Count()) * 4 >= n);
     const auto* src = static_cast<const uint8_t*>(bytes);
     uint32_t* w = m_words.Data();
     for (uint32_t k = 0; k < n; ++k) {
@@ -109,9 +105,8 @@ int32_t BitArray::FindClear(uint32_t wordIndex, uint32_t firstMask) const {
 }
 
 void BitArray::SetBits(uint32_t bitIndex, uint32_t bitCount, uint32_t value) {
-    if (!(bitCount == 32 || (bitCount < 32 && value < (1u << bitCount)))) {
-        pFail("bitCount == 32 || value < 1 << bitCount", 198);
-    }
+    ASSERTMSG(bitCount == 32 || (bitCount < 32 && value < (1u << bitCount)),
+              "The value does not fit the bit count");
     if (bitCount == 0) return;
     uint64_t endBit = static_cast<uint64_t>(bitIndex) + bitCount;  // one past the last bit
     uint32_t lastWord = static_cast<uint32_t>((endBit - 1) >> 5);

@@ -67,9 +67,6 @@ struct ArrayStep {
     uint32_t step;
 };
 
-// Fatal check naming the array header and line.
-#define ZV_ARRAY_CHECK(expr, line) ASSERT_AT(expr, #expr, "rtl/Array", line)
-
 template <class T>
 class Array {
 public:
@@ -153,22 +150,22 @@ public:
     const T* end() const { return m_data + m_count; }
 
     T& At(uint32_t i) {
-        ZV_ARRAY_CHECK(i < m_count, 569);
+        ASSERTMSG(i < m_count, "Array index out of range");
         return m_data[i];
     }
     const T& At(uint32_t i) const {
-        ZV_ARRAY_CHECK(i < m_count, 576);
+        ASSERTMSG(i < m_count, "Array index out of range");
         return m_data[i];
     }
     T& operator[](uint32_t i) { return At(i); }
     const T& operator[](uint32_t i) const { return At(i); }
 
     T& Last() {
-        ZV_ARRAY_CHECK(m_count > 0, 733);
+        ASSERTMSG(m_count > 0, "Array is empty");
         return m_data[m_count - 1];
     }
     const T& Last() const {
-        ZV_ARRAY_CHECK(m_count > 0, 733);
+        ASSERTMSG(m_count > 0, "Array is empty");
         return m_data[m_count - 1];
     }
 
@@ -178,7 +175,7 @@ public:
     // the capacity changes (in place first), ends with exactly newCount
     // elements (raised plain elements uninitialised).
     void SetCapacity(uint32_t newCapacity, uint32_t newCount) {
-        ZV_ARRAY_CHECK(newCount <= newCapacity, __LINE__);
+        ASSERT(newCount <= newCapacity);
         if (newCount < m_count) {
             pDestroy(newCount, m_count);
             m_count = newCount;
@@ -192,7 +189,7 @@ public:
                 T* block = static_cast<T*>(ArrayRealloc(m_data, pBytes(newCapacity)));
                 if (block != m_data) {
                     if (m_count) {
-                        CopyCheck(block, m_data, m_count, 425);
+                        CopyCheck(block, m_data, m_count);
                         pRelocate(block, m_data, m_count);
                     }
                     MemFree(m_data);
@@ -232,7 +229,7 @@ public:
 
     // ArraySetCount: only lowers the count.
     void SetCount(uint32_t n) {
-        ZV_ARRAY_CHECK(n <= m_count, 1036);
+        ASSERTMSG(n <= m_count, "SetCount only lowers the count");
         pDestroy(n, m_count);
         m_count = n;
     }
@@ -279,7 +276,7 @@ public:
     // Appends src[0..n).
     void Append(const T* src, uint32_t n) {
         if (n == 0) return;
-        ZV_ARRAY_CHECK(src + n <= m_data || src >= m_data + m_capacity, __LINE__);
+        ASSERT(src + n <= m_data || src >= m_data + m_capacity);
         Reserve(m_count + n);
         pCopyConstruct(m_data + m_count, src, n);
         m_count += n;
@@ -295,7 +292,7 @@ public:
 
     // Inserts value before position i (i <= count); later elements move up.
     void Insert(uint32_t i, const T& value) {
-        ZV_ARRAY_CHECK(i <= m_count, __LINE__);
+        ASSERT(i <= m_count);
         T copy(value);
         if (m_count >= m_capacity) pGrowForOne();
         if constexpr (kBytewise) {
@@ -315,7 +312,7 @@ public:
 
     // ArrayPop: returns the last element and lowers the count.
     T Pop() {
-        ZV_ARRAY_CHECK(m_count > 0, 1001);
+        ASSERTMSG(m_count > 0, "Array is empty");
         T value(std::move(m_data[m_count - 1]));
         pDestroy(m_count - 1, m_count);
         --m_count;
@@ -324,7 +321,7 @@ public:
 
     // ArrayRemoveOrdered: later elements move down by one.
     void RemoveOrdered(uint32_t i) {
-        ZV_ARRAY_CHECK(i < m_count, 914);
+        ASSERTMSG(i < m_count, "Array index out of range");
         if constexpr (kBytewise) {
             MemMove(m_data + i, m_data + i + 1, pBytes(m_count - i - 1));
         } else {
@@ -336,7 +333,7 @@ public:
 
     // ArrayRemoveUnordered: the last element fills slot i unless i is the last.
     void RemoveUnordered(uint32_t i) {
-        ZV_ARRAY_CHECK(i < m_count, 923);
+        ASSERTMSG(i < m_count, "Array index out of range");
         if (i != m_count - 1) {
             if constexpr (kBytewise)
                 MemCopy(m_data + i, m_data + m_count - 1, sizeof(T));
@@ -350,15 +347,15 @@ public:
     // The n elements from i become zero bytes (plain data).
     void ZeroItems(uint32_t i, uint32_t n) {
         static_assert(kBytewise, "ZeroItems is for plain data");
-        ZV_ARRAY_CHECK(i + n <= m_count && i + n >= i, 762);
+        ASSERTMSG(i + n <= m_count && i + n >= i, "Array range out of bounds");
         MemZero(m_data + i, pBytes(n));
     }
 
     // ArrayMoveItems: moves n elements inside the array (ranges may overlap).
     void MoveItems(uint32_t dstIndex, uint32_t srcIndex, uint32_t n) {
         static_assert(kBytewise, "MoveItems is for plain data");
-        ZV_ARRAY_CHECK(dstIndex + n <= m_count && dstIndex + n >= dstIndex, 958);
-        ZV_ARRAY_CHECK(srcIndex + n <= m_count && srcIndex + n >= srcIndex, 959);
+        ASSERTMSG(dstIndex + n <= m_count && dstIndex + n >= dstIndex, "Array range out of bounds");
+        ASSERTMSG(srcIndex + n <= m_count && srcIndex + n >= srcIndex, "Array range out of bounds");
         MemMove(m_data + dstIndex, m_data + srcIndex, pBytes(n));
     }
 
@@ -399,7 +396,7 @@ public:
     void Attach(T* block, uint32_t count) {
         Free();
         uint32_t capacity = MemSize(block) / static_cast<uint32_t>(sizeof(T));
-        ZV_ARRAY_CHECK(capacity >= count, 624);
+        ASSERTMSG(capacity >= count, "The attached block is too small");
         m_data = block;
         m_capacity = capacity;
         m_count = count;
@@ -421,13 +418,12 @@ public:
         std::swap(m_step, other.m_step);
     }
 
-    // The byte ranges of n elements at dst and src must not overlap (line 369
-    // for plain data, 425 for elements moved by construction).
-    static void CopyCheck(const T* dst, const T* src, uint32_t n, int32_t line = 369) {
+    // The byte ranges of n elements at dst and src must not overlap.
+    static void CopyCheck(const T* dst, const T* src, uint32_t n) {
         auto d = reinterpret_cast<uintptr_t>(dst);
         auto s = reinterpret_cast<uintptr_t>(src);
         uintptr_t bytes = static_cast<uintptr_t>(n) * sizeof(T);
-        ZV_ARRAY_CHECK(d + bytes <= s || s + bytes <= d, line);
+        ASSERTMSG(d + bytes <= s || s + bytes <= d, "The copied ranges overlap");
     }
 
 private:

@@ -21,7 +21,7 @@ BitArray2d::~BitArray2d() {
 Array<uint32_t>* BitArray2dGetLayer(BitArray2d* first, uint32_t n) {
     BitArray2d* node = first;
     for (uint32_t i = 0; i < n && node; ++i) node = node->next;
-    if (node == nullptr) EdAssertFailed("node != nullptr", "BitArray2d", 74);
+    ASSERTMSG(node != nullptr, "No such layer");
     return &node->words;
 }
 

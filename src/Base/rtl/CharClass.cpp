@@ -3,7 +3,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 
-namespace ICharClass {
+namespace {
 
 struct Range {
     char16_t first;
@@ -25,27 +25,27 @@ constexpr Range s_letters[] = {
     {65345, 65370},
 };
 
-}  // namespace ICharClass
+}  // namespace
 
 int32_t CharRangeIndex(char16_t c) {
-    constexpr int32_t rows = sizeof(ICharClass::s_ranges) / sizeof(ICharClass::s_ranges[0]);
+    constexpr int32_t rows = sizeof(s_ranges) / sizeof(s_ranges[0]);
     // First row whose last character is not below c.
     int32_t lo = 0;
     int32_t hi = rows;
     while (lo < hi) {
         int32_t mid = (lo + hi) / 2;
-        if (ICharClass::s_ranges[mid].last < c)
+        if (s_ranges[mid].last < c)
             lo = mid + 1;
         else
             hi = mid;
     }
-    if (lo == rows || c < ICharClass::s_ranges[lo].first)
+    if (lo == rows || c < s_ranges[lo].first)
         return -1;
     return lo;
 }
 
 uint32_t StrIsLetterW(char16_t c) {
-    for (const ICharClass::Range& r : ICharClass::s_letters) {
+    for (const Range& r : s_letters) {
         if (c < r.first)
             return 0;
         if (c <= r.last)

@@ -3,7 +3,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Str.h"
 
-namespace IDnsName {
+namespace {
 
 constexpr uint32_t kLabelChars = 64;
 
@@ -15,7 +15,7 @@ struct Network {
 
 Network s_network = {"zarvane", u"net"};
 
-}  // namespace IDnsName
+}  // namespace
 
 uint32_t DnsMakeHostName(uint32_t networkIndex, const char16_t* prefix, uint32_t number,
                          uint32_t subNumber, uint32_t n, char16_t* buffer,
@@ -28,19 +28,19 @@ uint32_t DnsMakeHostName(uint32_t networkIndex, const char16_t* prefix, uint32_t
     if (subNumber != 1)
         StrPrintfW(sub, 4, u".%d", static_cast<int32_t>(subNumber));
 
-    char16_t topLevel[IDnsName::kLabelChars + 1];
-    StrPrintfW(topLevel, IDnsName::kLabelChars + 1, u"%s%s", IDnsName::s_network.topLevel,
+    char16_t topLevel[kLabelChars + 1];
+    StrPrintfW(topLevel, kLabelChars + 1, u"%s%s", s_network.topLevel,
                fullyQualified ? u"." : u"");
 
     if (n == 0)
         return 0;
     return StrPrintfW(buffer, n, u"%s%u%s.%S.%s", prefix, number, sub,
-                      IDnsName::s_network.name, topLevel);
+                      s_network.name, topLevel);
 }
 
 void DnsSetNetworkName(const char* networkName, const char16_t* topLevel) {
     if (networkName)
-        StrPrintfA(IDnsName::s_network.name, IDnsName::kLabelChars, "%s", networkName);
+        StrPrintfA(s_network.name, kLabelChars, "%s", networkName);
     if (topLevel)
-        StrPrintfW(IDnsName::s_network.topLevel, IDnsName::kLabelChars, u"%s", topLevel);
+        StrPrintfW(s_network.topLevel, kLabelChars, u"%s", topLevel);
 }

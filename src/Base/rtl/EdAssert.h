@@ -15,10 +15,18 @@ using EdAssertHandler = void (*)(const char* message, const char* file, int32_t 
 // A handler that returns still ends the process with exit code 1.
 EdAssertHandler EdSetAssertHandler(EdAssertHandler handler);
 
-#define ASSERT(expr) \
-    do { if (!(expr)) EdAssertFailed("", __FILE__, __LINE__); } while (0)
-#define ASSERTMSG(expr, msg) \
-    do { if (!(expr)) EdAssertFailed((msg), __FILE__, __LINE__); } while (0)
+// The checks of every module: the report names the source file and line.
+// ASSERTMSG adds a readable text; plain ASSERT leaves the message empty.
+#define ASSERT(expr)                                                         \
+    do {                                                                     \
+        if (!(expr)) [[unlikely]]                                            \
+            EdAssertFailed("", __FILE__, __LINE__);                          \
+    } while (0)
+#define ASSERTMSG(expr, msg)                                                 \
+    do {                                                                     \
+        if (!(expr)) [[unlikely]]                                            \
+            EdAssertFailed((msg), __FILE__, __LINE__);                       \
+    } while (0)
 
 // A module's own check: reports text under a fixed module name and line
 // instead of the source position. Modules wrap it as

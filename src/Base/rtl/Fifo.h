@@ -16,8 +16,6 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 
-#define ZV_FIFO_CHECK(expr, line) ASSERT_AT(expr, #expr, "Fifo", line)
-
 // The capacity rule above; may set step to 64.
 inline uint32_t FifoGrowCapacity(uint32_t needed, uint32_t capacity, uint32_t& step) {
     if (needed <= capacity) return capacity;
@@ -51,7 +49,7 @@ public:
     // slots at the tail (write advances).
     void Resize(uint32_t needed, uint32_t newCount) {
         uint32_t capacity = FifoGrowCapacity(needed, m_capacity, m_step);
-        ZV_FIFO_CHECK(newCount <= capacity, __LINE__);
+        ASSERT(newCount <= capacity);
         if (newCount < m_count) {
             m_read = pAdvance(m_read, m_count - newCount);
             m_count = newCount;
@@ -76,7 +74,7 @@ public:
 
     // Takes the oldest element off the queue.
     T Pop() {
-        ZV_FIFO_CHECK(m_count > 0, 249);
+        ASSERTMSG(m_count > 0, "The queue is empty");
         T value;
         MemCopy(&value, m_read, sizeof(T));
         Resize(m_capacity, m_count - 1);
@@ -85,7 +83,7 @@ public:
 
     // The i-th oldest element (0 = the one Pop returns next).
     T& At(uint32_t i) const {
-        ZV_FIFO_CHECK(i < m_count, __LINE__);
+        ASSERT(i < m_count);
         return *pAdvance(m_read, i);
     }
 

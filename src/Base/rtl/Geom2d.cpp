@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace IGeom2d {
+namespace {
 
 // Sign of the cross product (b - a) x (p - a) after rounding it to the
 // nearest integer (ties to even, so |c| <= 0.5 is 0); NaN is 0.
@@ -125,9 +125,7 @@ uint32_t pPosition(GridTrace* t) {
     return 1;
 }
 
-}  // namespace IGeom2d
-
-using namespace IGeom2d;
+}  // namespace
 
 int32_t PolyWindingNumber(const Vector2& point, const Vector2* vertices, uint32_t edges) {
     int32_t winding = 0;

@@ -8,7 +8,7 @@
 #include "Base/rtl/List.h"
 #include "Base/rtl/Mem.h"
 
-namespace IHandle {
+namespace {
 
 // The allocation lock; one type so the lock can be swapped in one place.
 using CLock = std::recursive_mutex;
@@ -92,7 +92,7 @@ void pReturnRecord(HandleRec* rec) {
     --state.liveCount;
 }
 
-}  // namespace IHandle
+}  // namespace
 
 CRefObject::~CRefObject() {
     ASSERT(m_refCount == 0);
@@ -112,7 +112,7 @@ HHandle HandleCreate(CRefObject* object, const char* typeName, uint32_t accessKe
                      HandleCloseProc closeProc, HandleDuplicateProc duplicateProc) {
     ASSERT(object != nullptr);
     object->AddRef();
-    HandleRec* rec = IHandle::pTakeRecord();
+    HandleRec* rec = pTakeRecord();
     rec->typeName = typeName;
     rec->accessKey = accessKey;
     rec->closeProc = closeProc;
@@ -145,7 +145,7 @@ void HandleClose(HHandle handle) {
     handle->accessKey = HANDLE_KEY_FREE;
     if (closeProc)
         closeProc(handle);
-    IHandle::pReturnRecord(handle);
+    pReturnRecord(handle);
 }
 
 void HandleCloseSafe(HHandle handle) {
@@ -164,13 +164,13 @@ HHandle HandleDuplicate(HHandle handle) {
 }
 
 uint32_t HandlePageCount() {
-    IHandle::State& state = IHandle::pState();
-    std::lock_guard<IHandle::CLock> guard(state.lock);
+    State& state = pState();
+    std::lock_guard<CLock> guard(state.lock);
     return state.pageCount;
 }
 
 uint32_t HandleLiveCount() {
-    IHandle::State& state = IHandle::pState();
-    std::lock_guard<IHandle::CLock> guard(state.lock);
+    State& state = pState();
+    std::lock_guard<CLock> guard(state.lock);
     return state.liveCount;
 }

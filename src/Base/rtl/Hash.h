@@ -109,8 +109,6 @@ struct HashTraits {
     }
 };
 
-#define ZV_HASH_CHECK(expr, line) ASSERT_AT(expr, #expr, "rtl/Hash", line)
-
 // ---- Table ---------------------------------------------------------------------------
 
 template <class T, class K = uint32_t, class Traits = HashTraits<T, K>>
@@ -132,9 +130,9 @@ public:
     // HashInit: the table must be unused. Bucket count: initialBuckets raised
     // to a power of two, at least 8.
     void Init(uint32_t nodeOffset, uint32_t initialBuckets = kInitialBuckets) {
-        ZV_HASH_CHECK(m_all.Empty(), 443);
-        ZV_HASH_CHECK(m_buckets.Count() == 0, 444);
-        ZV_HASH_CHECK(m_mask == 0, 445);
+        ASSERTMSG(m_all.Empty(), "The table is in use");
+        ASSERTMSG(m_buckets.Count() == 0, "The table is already set up");
+        ASSERTMSG(m_mask == 0, "The table is already set up");
         m_nodeOffset = nodeOffset;
         m_all.SetLinkOffset(nodeOffset + HASH_NODE_ALL);
         uint32_t n = initialBuckets;
@@ -152,8 +150,8 @@ public:
     // HashSetBucketCount: n a power of two >= 2; rebuilds the buckets from the
     // all-elements list (each bucket in insertion order).
     void SetBucketCount(uint32_t n) {
-        ZV_HASH_CHECK((n & (n - 1)) == 0, 457);
-        ZV_HASH_CHECK(n >= 2, 458);
+        ASSERTMSG((n & (n - 1)) == 0, "The bucket count must be a power of two");
+        ASSERTMSG(n >= 2, "The bucket count must be at least two");
         if (n == m_buckets.Count()) return;
         pUnlinkBuckets();
         m_mask = n - 1;
@@ -177,7 +175,7 @@ public:
     // HashInsert: stores hash, grows when the bucket already holds 4, links at
     // the tail of the all-elements list and of its bucket.
     void Insert(T* element, uint32_t hash) {
-        ZV_HASH_CHECK(m_mask != 0, __LINE__);
+        ASSERT(m_mask != 0);
         Node(element)->hash = hash;
         uint32_t bucket = hash & m_mask;
         if (Grow(bucket)) bucket = hash & m_mask;

@@ -9,14 +9,12 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/EdAssert.h"
 
-#define ZV_IDMGR_CHECK(expr, line) ASSERT_AT(expr, #expr, "IdMgr", line)
-
 template <class T>
 class IdMgr {
 public:
     // IdMgrAdd: stores a non-null pointer and returns its id.
     uint32_t Add(T* object) {
-        ZV_IDMGR_CHECK(object != nullptr, 109);
+        ASSERTMSG(object != nullptr, "IdMgr cannot store null");
         uint32_t id;
         if (m_freeIds.Count()) {
             id = m_freeIds.Pop();
@@ -30,9 +28,9 @@ public:
 
     // IdMgrGet: id < slot count; a non-zero id must be set (id 0 may be empty).
     T* Get(uint32_t id) const {
-        ZV_IDMGR_CHECK(id < m_slots.Count(), 72);
+        ASSERTMSG(id < m_slots.Count(), "Id out of range");
         T* object = m_slots[id];
-        ZV_IDMGR_CHECK(id == 0 || object != nullptr, 73);
+        ASSERTMSG(id == 0 || object != nullptr, "The id is not in use");
         return object;
     }
 
@@ -41,8 +39,8 @@ public:
 
     // Clears the slot and pushes the id on the free stack.
     void Release(uint32_t id) {
-        ZV_IDMGR_CHECK(id < m_slots.Count(), 88);
-        ZV_IDMGR_CHECK(m_slots[id] != nullptr, 89);
+        ASSERTMSG(id < m_slots.Count(), "Id out of range");
+        ASSERTMSG(m_slots[id] != nullptr, "The id is not in use");
         m_slots[id] = nullptr;
         m_freeIds.Append(id);
     }

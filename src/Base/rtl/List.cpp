@@ -3,9 +3,6 @@
 
 #include "Base/rtl/Mem.h"
 
-// Checks of the list source itself name "List".
-#define ZV_LIST_SRC_CHECK(expr, line) ASSERT_AT(expr, #expr, "List", line)
-
 ListBase::ListBase(ListBase&& other) noexcept : linkOffset(other.linkOffset) {
     if (other.Empty()) {
         if (linkOffset == LIST_OFFSET_UNSET)
@@ -22,15 +19,15 @@ ListBase::ListBase(ListBase&& other) noexcept : linkOffset(other.linkOffset) {
 }
 
 void ListBase::SetLinkOffset(uint32_t offset) {
-    ZV_LIST_CHECK(Empty(), 419);
+    ASSERTMSG(Empty(), "The list is not empty");
     linkOffset = offset;
     ListTerminatorInit(&terminator, offset);
 }
 
 void ListBase::LinkNode(uintptr_t element, uint32_t mode, uintptr_t anchor) {
-    ZV_LIST_CHECK(element != anchor, 390);
-    ZV_LIST_CHECK(linkOffset != LIST_OFFSET_UNSET, 391);
-    ZV_LIST_CHECK(mode == LIST_LINK_AFTER || mode == LIST_LINK_BEFORE, 392);
+    ASSERTMSG(element != anchor, "The element is its own anchor");
+    ASSERTMSG(linkOffset != LIST_OFFSET_UNSET, "The list has no link offset");
+    ASSERTMSG(mode == LIST_LINK_AFTER || mode == LIST_LINK_BEFORE, "Bad link mode");
     ListLinkRaw* link = LinkOf(element);
     ListLinkRaw* anchorLink = anchor ? LinkOf(anchor) : &terminator;
     // The element leaves wherever it is first, so that an anchor that is the
@@ -40,7 +37,7 @@ void ListBase::LinkNode(uintptr_t element, uint32_t mode, uintptr_t anchor) {
     if (mode == LIST_LINK_AFTER) {
         before = ListLinkNextLink(anchorLink, linkOffset);
     } else if (anchor) {
-        ZV_LIST_CHECK(ListLinkGetOffset(anchorLink) == linkOffset, 216);
+        ASSERTMSG(ListLinkGetOffset(anchorLink) == linkOffset, "The link belongs to another list");
     }
     ListLinkBefore(link, element, before);
 }
@@ -59,9 +56,9 @@ void ListBase::ListDtor() {
 
 void ListBase::Splice(ListBase& source, uintptr_t first, uintptr_t last, uint32_t mode,
                       uintptr_t anchor) {
-    ZV_LIST_SRC_CHECK(linkOffset != LIST_OFFSET_UNSET, 24);
-    ZV_LIST_SRC_CHECK(linkOffset == source.linkOffset, 25);
-    ZV_LIST_SRC_CHECK(this != &source, 29);
+    ASSERTMSG(linkOffset != LIST_OFFSET_UNSET, "The list has no link offset");
+    ASSERTMSG(linkOffset == source.linkOffset, "The lists have different link offsets");
+    ASSERTMSG(this != &source, "A list cannot splice from itself");
     ListLinkRaw* firstLink = first ? source.LinkOf(first) : &source.terminator;
     ListLinkRaw* lastLink = last ? source.LinkOf(last) : &source.terminator;
     // The run: from the element after first to the element before last.
@@ -69,7 +66,7 @@ void ListBase::Splice(ListBase& source, uintptr_t first, uintptr_t last, uint32_
     if (runStart == lastLink) return;  // nothing lies between the bounds
     uintptr_t startElement = ListUntag(firstLink->next);
     ListLinkRaw* runEnd = lastLink->prevLink;
-    ZV_LIST_SRC_CHECK(mode == LIST_LINK_AFTER || mode == LIST_LINK_BEFORE, 62);
+    ASSERTMSG(mode == LIST_LINK_AFTER || mode == LIST_LINK_BEFORE, "Bad link mode");
     // Cut the run out of the source.
     firstLink->next = runEnd->next;  // last's element (tagged when the terminator)
     lastLink->prevLink = firstLink;

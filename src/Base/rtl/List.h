@@ -30,9 +30,6 @@
 
 #include "Base/rtl/EdAssert.h"
 
-// Fatal check naming the list header and line.
-#define ZV_LIST_CHECK(expr, line) ASSERT_AT(expr, #expr, "rtl/List", line)
-
 constexpr uint32_t LIST_OFFSET_UNSET = 0xddddddddu;
 
 // Modes of ListLinkNode and ListSplice.
@@ -50,7 +47,7 @@ inline uintptr_t ListUntag(uintptr_t word) {
     return word & ~static_cast<uintptr_t>(1);
 }
 inline uintptr_t ListTag(uintptr_t word) {
-    ZV_LIST_CHECK((word & 1u) == 0, 233);
+    ASSERTMSG((word & 1u) == 0, "A tagged word must be even");
     return word | 1u;
 }
 
@@ -99,7 +96,7 @@ inline ListLinkRaw* ListLinkAdvance(const ListLinkRaw* link) {
 
 // ListLinkNextLink: ListLinkAdvance after checking the derived offset.
 inline ListLinkRaw* ListLinkNextLink(const ListLinkRaw* link, uint32_t offset) {
-    ZV_LIST_CHECK(ListLinkGetOffset(link) == offset, 216);
+    ASSERTMSG(ListLinkGetOffset(link) == offset, "The link belongs to another list");
     return reinterpret_cast<ListLinkRaw*>(ListUntag(link->next) + offset);
 }
 
@@ -128,7 +125,7 @@ inline bool ListLinkIsLinked(const ListLinkRaw* link) {
 // ListLinkBefore: unlinks link (of element) and inserts it before anchorLink
 // (at the tail of a list when anchorLink is its terminator).
 inline void ListLinkBefore(ListLinkRaw* link, uintptr_t element, ListLinkRaw* anchorLink) {
-    ZV_LIST_CHECK((reinterpret_cast<uintptr_t>(link) & 3u) == 0, 160);
+    ASSERTMSG((reinterpret_cast<uintptr_t>(link) & 3u) == 0, "Misaligned link");
     ListLinkUnlink(link);
     ListLinkRaw* prev = anchorLink->prevLink;
     link->prevLink = prev;
@@ -214,12 +211,12 @@ public:
     }
     // ListNext: next element, or null after the last.
     T* Next(const T* element) const {
-        ZV_LIST_CHECK(element != nullptr, 401);
+        ASSERTMSG(element != nullptr, "No element");
         uintptr_t n = Link(element)->next;
         return LowBitTest(n) ? nullptr : reinterpret_cast<T*>(n);
     }
     T* Prev(const T* element) const {
-        ZV_LIST_CHECK(element != nullptr, 401);
+        ASSERTMSG(element != nullptr, "No element");
         ListLinkRaw* p = Link(element)->prevLink;
         if (p == &terminator) return nullptr;
         return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(p) - linkOffset);

@@ -2,8 +2,8 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
-#include "Base/rtl/Random.h"
 #include "Base/rtl/Str.h"
+#include "Base/rtl/Time.h"
 
 #include <atomic>
 #include <deque>

@@ -1,4 +1,4 @@
-// Client heap (source module "ExeHeapCliRelease") and the byte routines.
+// Client heap and the byte routines.
 #include "Base/rtl/Mem.h"
 
 #include <atomic>
@@ -8,42 +8,15 @@
 #include <thread>
 
 #include "Base/rtl/EdAssert.h"
-
-#include <malloc.h>  // _msize and _expand (Windows), malloc_usable_size (glibc)
+#include "Base/rtl/MemRuntime.h"
 
 namespace {
 
-constexpr const char* kHeapTag = "ExeHeapCliRelease";
-
-// ---- The one place where the C runtimes differ ------------------------------
-// Block size and resize-in-place. The Windows runtime can grow a block in
-// place (_expand); glibc cannot, so there a block "grows" in place only when
-// its usable size already suffices.
-size_t pRtSize(void* block) {
-#if defined(_WIN32)
-    return _msize(block);
-#else
-    return malloc_usable_size(block);
-#endif
-}
-
-bool pRtResizeInPlace(void* block, size_t size) {
-#if defined(_WIN32)
-    _expand(block, size ? size : 1);  // null when the block cannot stay; then unchanged
-#endif
-    return pRtSize(block) >= size;
-}
-// ------------------------------------------------------------------------------
-
-// The heap's two words (Data model): the out-of-memory busy flag and the
+// The heap's two words: the out-of-memory busy flag and the
 // leak-report-off flag.
 std::atomic<int32_t> s_oomBusy{0};
 std::atomic<bool> s_leakReportOff{false};
 std::atomic<MemThreadExitProc> s_threadExit{nullptr};
-
-void pCheckSize(uint32_t size, int32_t line) {
-    if (size >= MEM_SIZE_LIMIT) EdAssertFailed("size < 0x7fffffff", kHeapTag, line);
-}
 
 void* pAlloc(uint32_t size, uint32_t flags, const char* file, int32_t line) {
     void* p = std::malloc(size);
@@ -56,14 +29,14 @@ void* pAlloc(uint32_t size, uint32_t flags, const char* file, int32_t line) {
 }  // namespace
 
 void* MemAlloc(uint32_t size, uint32_t flags, const char* file, int32_t line) {
-    pCheckSize(size, 93);
+    ASSERTMSG(size < MEM_SIZE_LIMIT, "Allocation too large");
     return pAlloc(size, flags, file, line);
 }
 
 void* MemRealloc(void* block, uint32_t size, uint32_t flags, const char* file, int32_t line) {
-    pCheckSize(size, 121);
+    ASSERTMSG(size < MEM_SIZE_LIMIT, "Allocation too large");
     if (block == nullptr) return pAlloc(size, flags, file, line);
-    if (flags & MEM_FLAG_INPLACE) return pRtResizeInPlace(block, size) ? block : nullptr;
+    if (flags & MEM_FLAG_INPLACE) return MemRtResizeInPlace(block, size) ? block : nullptr;
     // A zero-size reallocation keeps a valid block (the runtime's realloc to 0
     // may free the block and answer null, which is no failure).
     void* p = std::realloc(block, size ? size : 1);
@@ -77,7 +50,7 @@ void MemFree(void* block) {
 
 uint32_t MemSize(const void* block) {
     if (block == nullptr) return 0;
-    return static_cast<uint32_t>(pRtSize(const_cast<void*>(block)));
+    return static_cast<uint32_t>(MemRtSize(const_cast<void*>(block)));
 }
 
 void* MemDup(const void* source, uint32_t size, uint32_t flags, const char* file, int32_t line) {

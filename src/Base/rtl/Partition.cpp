@@ -2,10 +2,7 @@
 
 #include "Base/rtl/EdAssert.h"
 
-// Fatal check naming this module and the line of the documented check.
-#define ZV_PARTITION_CHECK(expr, line) ASSERT_AT(expr, #expr, "Partition", line)
-
-namespace IPartition {
+namespace {
 
 constexpr float kCellUnit = 96.0f;
 
@@ -25,9 +22,7 @@ uint32_t pBound(float f, uint32_t count, bool ceil) {
     return v < count ? v : count;
 }
 
-}  // namespace IPartition
-
-using namespace IPartition;
+}  // namespace
 
 CPartition::CPartition(uint32_t recordOffset) : m_recordOffset(recordOffset) {}
 
@@ -36,9 +31,9 @@ CPartition::~CPartition() {
 }
 
 void CPartition::Init(const GeomRectF& bounds, uint32_t cellSize) {
-    ZV_PARTITION_CHECK((cellSize & (cellSize - 1)) == 0, 207);
-    ZV_PARTITION_CHECK(cellSize >= 2, 208);
-    ZV_PARTITION_CHECK(cellSize < 64, 209);
+    ASSERTMSG((cellSize & (cellSize - 1)) == 0, "The cell size must be a power of two");
+    ASSERTMSG(cellSize >= 2, "The cell size must be at least 2");
+    ASSERTMSG(cellSize < 64, "The cell size must be below 64");
     if (m_initialised) Clear();
     m_bounds = bounds;
     float side = kCellUnit * static_cast<float>(cellSize);
@@ -46,8 +41,8 @@ void CPartition::Init(const GeomRectF& bounds, uint32_t cellSize) {
     m_invCellSide = 1.0f / side;
     uint32_t columns = MathRoundU((bounds.right - bounds.left) / side);
     uint32_t rows = MathRoundU((bounds.bottom - bounds.top) / side);
-    ZV_PARTITION_CHECK(columns < 256, 228);
-    ZV_PARTITION_CHECK(rows < 256, 229);
+    ASSERTMSG(columns < 256, "Too many columns");
+    ASSERTMSG(rows < 256, "Too many rows");
     m_columns = columns;
     m_rows = rows;
     m_full = {0, 0, static_cast<uint8_t>(columns), static_cast<uint8_t>(rows)};
@@ -116,7 +111,7 @@ PartitionRange CPartition::GetCellRange(const GeomRectF& rect) const {
 }
 
 void CPartition::QueryCells(const PartitionRange& range) {
-    ZV_PARTITION_CHECK(m_initialised, 248);
+    ASSERTMSG(m_initialised, "The partition is not set up");
     m_results.Clear();
     uint32_t x1 = range.x1 < m_columns ? range.x1 : m_columns;
     uint32_t y1 = range.y1 < m_rows ? range.y1 : m_rows;
@@ -144,7 +139,7 @@ void CPartition::pAddTags(void* item, PartitionRecord* record, const PartitionRa
 }
 
 void CPartition::PlaceRect(void* item, const GeomRectF& rect) {
-    ZV_PARTITION_CHECK(m_initialised, 415);
+    ASSERTMSG(m_initialised, "The partition is not set up");
     PartitionRecord* record = Record(item);
     PartitionRange range = GetCellRange(rect);
     if (pRangeEmpty(range)) {
@@ -177,7 +172,7 @@ void CPartition::PlaceCircle(void* item, const Vector2& centre, float radius) {
 }
 
 void CPartition::Remove(void* item) {
-    ZV_PARTITION_CHECK(m_initialised, 344);
+    ASSERTMSG(m_initialised, "The partition is not set up");
     PartitionRecord* record = Record(item);
     pFreeItemTags(record);
     pResetRecord(record);

@@ -35,26 +35,25 @@ inline bool operator==(const PartitionRange& a, const PartitionRange& b) {
     return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
 }
 
-namespace IPartition {
-struct Tag {
+// One cell an item covers, linked into the item's and the cell's lists.
+struct PartitionTag {
     void* item;
     uint8_t column, row;
-    ListLink<Tag> itemLink;
-    ListLink<Tag> cellLink;
+    ListLink<PartitionTag> itemLink;
+    ListLink<PartitionTag> cellLink;
 };
-}  // namespace IPartition
 
 // Embedded in each item. Range all 0 when the item is in no cell; the two
 // owner words are the owner's, reset to 0xFFFFFFFF whenever the item leaves
 // the partition.
 struct PartitionRecord {
-    List<IPartition::Tag> tags{LIST_OFFSET(IPartition::Tag, itemLink)};
+    List<PartitionTag> tags{LIST_OFFSET(PartitionTag, itemLink)};
     PartitionRange range = {0, 0, 0, 0};
     uint32_t owner[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
 };
 
 struct PartitionCell {
-    List<IPartition::Tag> tags{LIST_OFFSET(IPartition::Tag, cellLink)};
+    List<PartitionTag> tags{LIST_OFFSET(PartitionTag, cellLink)};
     GeomRectF rect = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
@@ -94,7 +93,7 @@ public:
     }
 
 private:
-    using Tag = IPartition::Tag;
+    using Tag = PartitionTag;
     void pResetRecord(PartitionRecord* record);
     void pFreeTag(Tag* tag);
     void pFreeItemTags(PartitionRecord* record);

@@ -3,10 +3,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Str.h"
 
-// Fatal check naming this module and a fixed line.
-#define PATH_CHECK(expr, line) ASSERT_AT(expr, #expr, "Path", line)
-
-namespace IPath {
+namespace {
 
 inline bool pIsSep(char16_t c) {
     return c == u'\\' || c == u'/';
@@ -50,9 +47,7 @@ const char16_t* pDriveEnd(const char16_t* path) {
     return path;
 }
 
-}  // namespace IPath
-
-using namespace IPath;
+}  // namespace
 
 void PathSplit(const char16_t* path, char16_t* drive, char16_t* dir, char16_t* name,
                char16_t* ext) {
@@ -211,8 +206,8 @@ overflow:
 }
 
 void PathCombine(char16_t* dst, const char16_t* dir, const char16_t* file, uint32_t n) {
-    PATH_CHECK(dst, 39);
-    PATH_CHECK(n, 40);
+    ASSERT(dst);
+    ASSERT(n);
     char16_t copy[PATH_MAX_CHARS];
     if (dst == dir) {
         StrCopyW(copy, dir, PATH_MAX_CHARS);
@@ -225,28 +220,28 @@ void PathCombine(char16_t* dst, const char16_t* dir, const char16_t* file, uint3
 }
 
 void PathGetDir(char16_t* dst, const char16_t* src, uint32_t n) {
-    PATH_CHECK(dst, 61);
-    PATH_CHECK(src, 62);
-    PATH_CHECK(n, 63);
+    ASSERT(dst);
+    ASSERT(src);
+    ASSERT(n);
     char16_t drive[PATH_PART_CHARS], dir[PATH_PART_CHARS];
     PathSplit(src, drive, dir, nullptr, nullptr);
     PathMake(dst, n, drive, dir, nullptr, nullptr);
 }
 
 void PathRemoveExtension(char16_t* dst, const char16_t* src, uint32_t n) {
-    PATH_CHECK(dst, 77);
-    PATH_CHECK(src, 78);
-    PATH_CHECK(n, 79);
+    ASSERT(dst);
+    ASSERT(src);
+    ASSERT(n);
     char16_t drive[PATH_PART_CHARS], dir[PATH_PART_CHARS], name[PATH_PART_CHARS];
     PathSplit(src, drive, dir, name, nullptr);
     PathMake(dst, n, drive, dir, name, nullptr);
 }
 
 void PathSetExtension(char16_t* dst, const char16_t* src, const char16_t* ext, uint32_t n) {
-    PATH_CHECK(dst, 95);
-    PATH_CHECK(src, 96);
-    PATH_CHECK(dst != ext, 97);
-    PATH_CHECK(n, 98);
+    ASSERT(dst);
+    ASSERT(src);
+    ASSERT(dst != ext);
+    ASSERT(n);
     char16_t drive[PATH_PART_CHARS], dir[PATH_PART_CHARS], name[PATH_PART_CHARS];
     PathSplit(src, drive, dir, name, nullptr);
     PathMake(dst, n, drive, dir, name, ext);
@@ -254,10 +249,10 @@ void PathSetExtension(char16_t* dst, const char16_t* src, const char16_t* ext, u
 
 void PathSetDefaultExtension(char16_t* dst, const char16_t* src, const char16_t* ext,
                              uint32_t n) {
-    PATH_CHECK(dst, 114);
-    PATH_CHECK(src, 115);
-    PATH_CHECK(dst != ext, 116);
-    PATH_CHECK(n, 117);
+    ASSERT(dst);
+    ASSERT(src);
+    ASSERT(dst != ext);
+    ASSERT(n);
     char16_t drive[PATH_PART_CHARS], dir[PATH_PART_CHARS], name[PATH_PART_CHARS],
         oldExt[PATH_PART_CHARS];
     PathSplit(src, drive, dir, name, oldExt);

@@ -58,8 +58,6 @@ struct PriQByKeyMin {
     bool operator()(const T* a, const T* b) const { return a->*Key < b->*Key; }
 };
 
-#define ZV_PRIQ_CHECK(expr, line) ASSERT_AT(expr, #expr, "PriQ", line)
-
 template <class T, class Before>
 class PriQ {
 public:
@@ -73,7 +71,7 @@ public:
 
     // PriQSetNodeOffset: once per queue.
     void SetNodeOffset(uint32_t offset) {
-        ZV_PRIQ_CHECK(m_nodeOffset == PRIQ_OFFSET_UNSET, 304);
+        ASSERTMSG(m_nodeOffset == PRIQ_OFFSET_UNSET, "The node offset is already set");
         m_nodeOffset = offset;
     }
     void SetBefore(Before before) { m_before = before; }
@@ -89,7 +87,7 @@ public:
     // to its parent stays below it.
     void Insert(T* element) {
         PriQNode* node = GetNode(element);
-        ZV_PRIQ_CHECK(node->queue == nullptr, 184);
+        ASSERTMSG(node->queue == nullptr, "The element is already queued");
         uint32_t i = m_heap.Count();
         m_heap.Append(element);
         pSiftUp(element, i);
@@ -128,7 +126,7 @@ public:
     // Removes a queued element of this queue wherever it sits.
     void Remove(T* element) {
         PriQNode* node = GetNode(element);
-        ZV_PRIQ_CHECK(node->queue == this, __LINE__);
+        ASSERTMSG(node->queue == this, "The element is not in this queue");
         RemoveAt(node->index);
     }
 
@@ -142,7 +140,7 @@ public:
 
     // PriQGetNode: the element's node.
     PriQNode* GetNode(const T* element) const {
-        ZV_PRIQ_CHECK(m_nodeOffset != PRIQ_OFFSET_UNSET, 223);
+        ASSERTMSG(m_nodeOffset != PRIQ_OFFSET_UNSET, "The queue has no node offset");
         return reinterpret_cast<PriQNode*>(reinterpret_cast<uintptr_t>(element) + m_nodeOffset);
     }
     // PriQSetSlot: writes queue and index into the node of position i.

@@ -3,7 +3,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 
-namespace IProp {
+namespace {
 
 // Constant-initialised, so registration from other files' dynamic
 // initializers never runs before these exist.
@@ -16,8 +16,8 @@ thread_local PropContext* t_current;
 struct CDefaultTeardown {
     ~CDefaultTeardown() {
         PropContext* cur = t_current;
-        if (cur != nullptr && cur != &s_default && cur != PropForbidden())
-            EdAssertFailed("Another context is current at exit", "Prop", 62);
+        ASSERTMSG(cur == nullptr || cur == &s_default || cur == PropForbidden(),
+                  "Another context is current at exit");
         for (uint32_t i = PROP_SLOTS; i-- > 0;) {
             PropDestroyProc proc = s_destroy[i];
             if (proc != nullptr && s_default.slots[i] != nullptr) {
@@ -34,9 +34,7 @@ PropContext* pInEffect() {
     return cur != nullptr ? cur : &s_default;
 }
 
-}  // namespace IProp
-
-using namespace IProp;
+}  // namespace
 
 void PropRegisterCreate(uint32_t slot, PropCreateProc proc) {
     s_create[slot] = proc;
@@ -69,8 +67,7 @@ void PropDestroy(PropContext* context) {
             s_destroy[i](context->slots[i]);
     }
     t_current = previous == context ? nullptr : previous;
-    if (pInEffect() == context)
-        EdAssertFailed("Destroying the context in effect", "Prop", 129);
+    ASSERTMSG(pInEffect() != context, "Destroying the context in effect");
     MemFree(context);
 }
 
@@ -91,8 +88,7 @@ void* PropGet(uint32_t slot) {
 
 void PropSet(uint32_t slot, void* value) {
     PropContext* cur = t_current;
-    if (cur == PropForbidden())
-        EdAssertFailed("Context access is forbidden on this thread", "Prop", 177);
+    ASSERTMSG(cur != PropForbidden(), "Context access is forbidden on this thread");
     (cur != nullptr ? cur : &s_default)->slots[slot] = value;
 }
 

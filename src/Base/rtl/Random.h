@@ -1,7 +1,6 @@
 #pragma once
-// The pseudo-random generator (private objects and the per-context one),
-// the time that game code reads (the per-context clock while event contexts
-// run, the real clocks otherwise) and the product's identity.
+// The pseudo-random generator: private generator objects and the one of
+// the current context (slot 0).
 //
 // The generator's sequence is shared with the game servers (seeded card
 // decks), so every step is reproduced bit for bit.
@@ -33,47 +32,3 @@ uint32_t RandomInt();
 uint32_t RandomRange(uint32_t lo, uint32_t hi);
 double RandomFloat();
 float RandomFloatRange(float lo, float hi);
-
-// ---- Time ------------------------------------------------------------------
-
-// The per-context time record (slot 1). Set when fileTime is nonzero.
-struct TimeRec {
-    uint64_t fileTime;  // 100-ns units since 1601-01-01 UTC
-    uint32_t ms;        // the context clock
-};
-
-enum : uint32_t {
-    TIME_UNIT_SECONDS = 0,
-    TIME_UNIT_MINUTES = 1,
-    TIME_UNIT_HOURS = 2,
-    TIME_UNIT_DAYS = 3,
-    TIME_UNIT_WEEKS = 4,
-    TIME_UNIT_MONTHS = 5,
-    TIME_UNIT_YEARS = 6,
-};
-
-void TimeUseContextClock();
-void TimeUseRealClock();
-void TimeSetContextTime(uint32_t ms, uint64_t fileTime);
-uint32_t TimeAdvance(uint32_t ms);
-uint32_t TimeGetMs();
-uint32_t TimeGetRealMs();
-uint64_t TimeGetFileTime();
-// Minutes and seconds since 2001-01-01 00:00 UTC.
-uint32_t TimeGetMinutes();
-uint32_t TimeGetSeconds();
-uint32_t TimeFileTimeToSeconds(uint64_t fileTime);
-uint64_t TimeSecondsToFileTime(uint32_t seconds);
-void TimeSplitInterval(uint32_t seconds, uint32_t* unit, uint32_t* count);
-
-// The real clocks: the platform layer installs its millisecond clock and
-// system file time; until then the C++ library's clocks stand in.
-using TimeMsProc = uint32_t (*)();
-using TimeFileTimeProc = uint64_t (*)();
-void TimeSetRealClock(TimeMsProc msProc, TimeFileTimeProc fileTimeProc);
-
-// ---- Product identity ------------------------------------------------------
-
-const char16_t* ProductGetShortName();  // "Zv"
-const char16_t* AppGetProductName();    // "Zarvane"
-uint32_t ProductGetBuild();             // 36652

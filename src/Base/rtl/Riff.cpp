@@ -1,14 +1,12 @@
 #include "Base/rtl/Riff.h"
 
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 
-// Fatal check naming this module and a line.
-#define RIFF_CHECK(expr, line) ASSERT_AT(expr, #expr, "Riff", line)
-
-namespace IRiff {
+namespace {
 
 enum : uint32_t { CHUNK_FLAG_OPEN = 1 };
 
@@ -42,19 +40,8 @@ public:
     Hash<RiffChunk, uint32_t> chunks;
 };
 
-uint32_t pReadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void pWriteU32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
 CRiff* pGet(HRiff riff) {
-    RIFF_CHECK(riff != nullptr, 270);
+    ASSERT(riff != nullptr);
     return HandleGetAs<CRiff>(riff, HANDLE_KEY_NONE);
 }
 
@@ -69,20 +56,18 @@ HRiff pMakeHandle(CRiff* r) {
     return HandleCreate(r, "HRiff", HANDLE_KEY_NONE, nullptr, nullptr);
 }
 
-}  // namespace IRiff
-
-using namespace IRiff;
+}  // namespace
 
 uint32_t RiffGetType(uint32_t size, const void* data) {
-    RIFF_CHECK(data != nullptr, 128);
+    ASSERT(data != nullptr);
     if (size < RIFF_HEADER_SIZE) return 0;
     const uint8_t* p = static_cast<const uint8_t*>(data);
-    if (pReadU32(p) != RIFF_MAGIC) return 0;
+    if (ByteLoad32(p) != RIFF_MAGIC) return 0;
     return p[4] <= RIFF_TYPE_MAX ? p[4] : 0;
 }
 
 HRiff RiffCreate(uint32_t type) {
-    RIFF_CHECK(type >= 1 && type <= RIFF_TYPE_MAX, 146);
+    ASSERT(type >= 1 && type <= RIFF_TYPE_MAX);
     CRiff* r = new CRiff;
     r->type = type;
     r->flags = RIFF_FLAG_WRITABLE;
@@ -90,11 +75,11 @@ HRiff RiffCreate(uint32_t type) {
 }
 
 HRiff RiffOpen(uint32_t flags, uint32_t size, const void* data) {
-    RIFF_CHECK(data != nullptr, 162);
+    ASSERT(data != nullptr);
     // The bytes come from outside: a missing or bad header is an error result.
     if (size < RIFF_HEADER_SIZE) return nullptr;
     const uint8_t* src = static_cast<const uint8_t*>(data);
-    if (pReadU32(src) != RIFF_MAGIC || src[4] > RIFF_TYPE_MAX) return nullptr;
+    if (ByteLoad32(src) != RIFF_MAGIC || src[4] > RIFF_TYPE_MAX) return nullptr;
 
     CRiff* r = new CRiff;
     r->flags = flags;
@@ -110,8 +95,8 @@ HRiff RiffOpen(uint32_t flags, uint32_t size, const void* data) {
     uint32_t offset = RIFF_HEADER_SIZE;
     while (size - offset >= RIFF_CHUNK_HEADER_SIZE) {
         const uint8_t* p = r->data + offset;
-        uint32_t id = pReadU32(p);
-        uint32_t chunkSize = pReadU32(p + 4);
+        uint32_t id = ByteLoad32(p);
+        uint32_t chunkSize = ByteLoad32(p + 4);
         offset += RIFF_CHUNK_HEADER_SIZE;
         if (chunkSize > size - offset) break;  // truncated: the rest is ignored
         if (chunkSize == 0) {
@@ -136,11 +121,11 @@ HRiff RiffOpen(uint32_t flags, uint32_t size, const void* data) {
 const uint8_t* RiffLockChunk(HRiff riff, uint32_t id, uint32_t* size) {
     if (size) *size = 0;
     CRiff* r = pGet(riff);
-    RIFF_CHECK(r != nullptr, 270);
-    RIFF_CHECK(size != nullptr, 272);
+    ASSERT(r != nullptr);
+    ASSERT(size != nullptr);
     RiffChunk* c = r->chunks.Find(id);
     if (!c) return nullptr;
-    RIFF_CHECK(!(c->flags & CHUNK_FLAG_OPEN), 279);
+    ASSERT(!(c->flags & CHUNK_FLAG_OPEN));
     if (c->size == 0) return nullptr;
     ++c->lockCount;
     *size = c->size;
@@ -149,25 +134,25 @@ const uint8_t* RiffLockChunk(HRiff riff, uint32_t id, uint32_t* size) {
 
 void RiffUnlockChunk(HRiff riff, uint32_t id) {
     CRiff* r = pGet(riff);
-    RIFF_CHECK(r != nullptr, 270);
+    ASSERT(r != nullptr);
     RiffChunk* c = r->chunks.Find(id);
-    RIFF_CHECK(c != nullptr, 302);
-    RIFF_CHECK(c->lockCount > 0, 303);
-    RIFF_CHECK(!(c->flags & CHUNK_FLAG_OPEN), 305);
+    ASSERT(c != nullptr);
+    ASSERT(c->lockCount > 0);
+    ASSERT(!(c->flags & CHUNK_FLAG_OPEN));
     --c->lockCount;
 }
 
 Array<uint8_t>* RiffBeginChunk(HRiff riff, uint32_t id) {
     CRiff* r = pGet(riff);
-    RIFF_CHECK(r != nullptr, 270);
-    RIFF_CHECK(r->flags & (RIFF_FLAG_WRITABLE | RIFF_FLAG_NEW_ONLY), 317);
+    ASSERT(r != nullptr);
+    ASSERT(r->flags & (RIFF_FLAG_WRITABLE | RIFF_FLAG_NEW_ONLY));
     RiffChunk* c = r->chunks.Find(id);
     if (c) {
-        RIFF_CHECK(!(r->flags & RIFF_FLAG_NEW_ONLY), 325);
-        RIFF_CHECK(!(c->flags & CHUNK_FLAG_OPEN), 326);
-        RIFF_CHECK(c->lockCount == 0, 327);
+        ASSERT(!(r->flags & RIFF_FLAG_NEW_ONLY));
+        ASSERT(!(c->flags & CHUNK_FLAG_OPEN));
+        ASSERT(c->lockCount == 0);
         if (c->size) {
-            RIFF_CHECK(r->totalSize > RIFF_CHUNK_HEADER_SIZE + c->size, 333);
+            ASSERT(r->totalSize > RIFF_CHUNK_HEADER_SIZE + c->size);
             r->totalSize -= RIFF_CHUNK_HEADER_SIZE + c->size;
         }
         // The old data no longer counts: RiffWrite skips a chunk left open.
@@ -183,11 +168,11 @@ Array<uint8_t>* RiffBeginChunk(HRiff riff, uint32_t id) {
 
 void RiffEndChunk(HRiff riff, uint32_t id) {
     CRiff* r = pGet(riff);
-    RIFF_CHECK(r != nullptr, 270);
+    ASSERT(r != nullptr);
     RiffChunk* c = r->chunks.Find(id);
-    RIFF_CHECK(c != nullptr, 363);
-    RIFF_CHECK(c->flags & CHUNK_FLAG_OPEN, 364);
-    RIFF_CHECK(r->flags & (RIFF_FLAG_WRITABLE | RIFF_FLAG_NEW_ONLY), 366);
+    ASSERT(c != nullptr);
+    ASSERT(c->flags & CHUNK_FLAG_OPEN);
+    ASSERT(r->flags & (RIFF_FLAG_WRITABLE | RIFF_FLAG_NEW_ONLY));
     c->flags &= ~CHUNK_FLAG_OPEN;
     c->data = c->buffer.Data();
     c->size = c->buffer.Count();
@@ -196,27 +181,27 @@ void RiffEndChunk(HRiff riff, uint32_t id) {
 
 void RiffWrite(HRiff riff, Array<uint8_t>& out) {
     CRiff* r = pGet(riff);
-    RIFF_CHECK(r != nullptr, 270);
+    ASSERT(r != nullptr);
     uint32_t start = out.Count();
     out.GrowCount(start + r->totalSize);
     uint8_t* base = out.Data() + start;
-    pWriteU32(base, RIFF_MAGIC);
+    ByteStore32(base, RIFF_MAGIC);
     base[4] = uint8_t(r->type);
 
     uint32_t pos = RIFF_HEADER_SIZE;
     for (RiffChunk* c : r->chunks) {
         if (c->size == 0) continue;
-        RIFF_CHECK(r->totalSize - pos >= RIFF_CHUNK_HEADER_SIZE + c->size, 69);
-        pWriteU32(base + pos, c->id);
-        pWriteU32(base + pos + 4, c->size);
+        ASSERT(r->totalSize - pos >= RIFF_CHUNK_HEADER_SIZE + c->size);
+        ByteStore32(base + pos, c->id);
+        ByteStore32(base + pos + 4, c->size);
         MemCopy(base + pos + RIFF_CHUNK_HEADER_SIZE, c->data, c->size);
         pos += RIFF_CHUNK_HEADER_SIZE + c->size;
     }
-    RIFF_CHECK(pos == r->totalSize, 259);
+    ASSERT(pos == r->totalSize);
 }
 
 const char16_t* RiffNextString(const uint8_t** cursor, const uint8_t* end) {
-    RIFF_CHECK(cursor != nullptr && *cursor != nullptr && end != nullptr, __LINE__);
+    ASSERT(cursor != nullptr && *cursor != nullptr && end != nullptr);
     const uint8_t* start = *cursor;
     if (start >= end) return nullptr;
     uintptr_t avail = static_cast<uintptr_t>(end - start);
@@ -230,7 +215,7 @@ const char16_t* RiffNextString(const uint8_t** cursor, const uint8_t* end) {
 }
 
 const char* RiffNextStringA(const uint8_t** cursor, const uint8_t* end) {
-    RIFF_CHECK(cursor != nullptr && *cursor != nullptr && end != nullptr, __LINE__);
+    ASSERT(cursor != nullptr && *cursor != nullptr && end != nullptr);
     const uint8_t* start = *cursor;
     for (const uint8_t* p = start; p < end; ++p) {
         if (*p == 0) {

@@ -5,7 +5,7 @@
 
 #include "Base/rtl/EdAssert.h"
 
-namespace IMath {
+namespace {
 
 // Mantissa bits of 1/x (bucket middles), and of 1/sqrt(x) and sqrt(x) with
 // the exponent-parity correction, indexed by the top bits of the argument.
@@ -131,18 +131,14 @@ inline uint32_t pMagic(float x, float magic) {
     return pBits(s);
 }
 
-inline void pCheckSigned(float x, int32_t lineLo, int32_t lineHi) {
-    if (!(x >= -2097151.0f))
-        EdAssertFailed("x >= -2097151", "Math", lineLo);
-    if (!(x <= 2097151.0f))
-        EdAssertFailed("x <= 2097151", "Math", lineHi);
+inline void pCheckSigned(float x) {
+    ASSERTMSG(x >= -2097151.0f, "x >= -2097151");
+    ASSERTMSG(x <= 2097151.0f, "x <= 2097151");
 }
 
-inline void pCheckUnsigned(float x, float lo, int32_t lineLo, int32_t lineHi) {
-    if (!(x >= lo))
-        EdAssertFailed("x in range", "Math", lineLo);
-    if (!(x <= 4194303.0f))
-        EdAssertFailed("x <= 4194303", "Math", lineHi);
+inline void pCheckUnsigned(float x, float lo) {
+    ASSERTMSG(x >= lo, "x in range");
+    ASSERTMSG(x <= 4194303.0f, "x <= 4194303");
 }
 
 inline int32_t pRound(float x) {
@@ -181,9 +177,7 @@ bool pCircleRoots(const Circle& c, const Vector2& start, const Vector2& dir, flo
     return true;
 }
 
-}  // namespace IMath
-
-using namespace IMath;
+}  // namespace
 
 uint32_t MathHighBit(uint32_t n) {
     return 31u - static_cast<uint32_t>(__builtin_clz(n));
@@ -194,48 +188,48 @@ uint32_t MathLowBit(uint32_t n) {
 }
 
 int32_t MathRound(float x) {
-    pCheckSigned(x, 233, 234);
+    pCheckSigned(x);
     return pRound(x);
 }
 
 int32_t MathCeil(float x) {
-    pCheckSigned(x, 242, 243);
+    pCheckSigned(x);
     return pCeil(x);
 }
 
 int32_t MathFloor(float x) {
-    pCheckSigned(x, 252, 253);
+    pCheckSigned(x);
     return pFloor(x);
 }
 
 float MathRoundF(float x) {
-    pCheckSigned(x, 291, 292);
+    pCheckSigned(x);
     return static_cast<float>(pRound(x));
 }
 
 float MathCeilF(float x) {
-    pCheckSigned(x, 213, 214);
+    pCheckSigned(x);
     return static_cast<float>(pCeil(x));
 }
 
 float MathFloorF(float x) {
-    pCheckSigned(x, 223, 224);
+    pCheckSigned(x);
     return static_cast<float>(pFloor(x));
 }
 
 uint32_t MathRoundU(float x) {
-    pCheckUnsigned(x, -0.5f, 262, 263);
+    pCheckUnsigned(x, -0.5f);
     return pRoundU(x);
 }
 
 uint32_t MathCeilU(float x) {
-    pCheckUnsigned(x, -0.5f, 271, 272);
+    pCheckUnsigned(x, -0.5f);
     uint32_t r = pRoundU(x);
     return static_cast<float>(r) < x ? r + 1 : r;
 }
 
 uint32_t MathFloorU(float x) {
-    pCheckUnsigned(x, 0.0f, 281, 282);
+    pCheckUnsigned(x, 0.0f);
     uint32_t r = pRoundU(x);
     return static_cast<float>(r) > x ? r - 1 : r;
 }

@@ -89,7 +89,7 @@ uint32_t CSpacePool::FreeCount() const {
     return m_free.Count();
 }
 
-namespace ISpace {
+namespace {
 
 // Built on first use, destroyed at process exit.
 CSpacePool& pPool() {
@@ -97,12 +97,12 @@ CSpacePool& pPool() {
     return pool;
 }
 
-}  // namespace ISpace
+}  // namespace
 
 void* SpaceAlloc(uint32_t size, uint32_t zero) {
-    return ISpace::pPool().Alloc(size, zero);
+    return pPool().Alloc(size, zero);
 }
 
 void SpaceFree(void* data) {
-    ISpace::pPool().Free(data);
+    pPool().Free(data);
 }

@@ -71,8 +71,7 @@ public:
 
     // Unlinks the node and puts it on the free list.
     void Remove(Node* node) {
-        if (node == nullptr) [[unlikely]]
-            EdAssertFailed("node != nullptr", "TagList", 267);
+        ASSERT(node != nullptr);
         if (node->prev)
             node->prev->next = node->next;
         else

@@ -10,7 +10,7 @@ HFrameImageList s_imageList = nullptr;
 }  // namespace
 
 void DlgMsgSetImageList(HFrameImageList imageList) {
-    if (imageList == nullptr) EdAssertFailed("imageList", "DlgMsg", 720);
+    ASSERT(imageList != nullptr);
     if (s_imageList != nullptr) HandleClose(s_imageList);
     s_imageList = HandleDuplicate(imageList);
     // Remove first so the handler stays registered once.

@@ -40,7 +40,7 @@ CTextService* pTextService() {
 
 }  // namespace IText
 
-namespace ITextApi {
+namespace {
 
 void* pCreate() {
     return new CTextService;
@@ -81,9 +81,7 @@ void pCopyIn(Array<char16_t>& buffer, EncodedText text) {
     }
 }
 
-}  // namespace ITextApi
-
-using namespace ITextApi;
+}  // namespace
 
 void TextServiceRegister() {
     PropRegisterCreate(PROP_SLOT_TEXT, pCreate);

@@ -1,5 +1,6 @@
 #include "Engine/frame/TextCache.h"
 
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
@@ -8,7 +9,7 @@
 
 using namespace IText;
 
-namespace ITextCache {
+namespace {
 
 CTextEntry* pFind(CTextService* s, uint32_t language, uint32_t id) {
     return s->entries.Find(TextEntryKey{id, language});
@@ -45,13 +46,10 @@ void pSetBuiltinRecord(CTextEntry* e, const char16_t* str) {
     e->record.Clear();
     e->record.GrowCount(size, true);
     uint8_t* p = e->record.Data();
-    p[0] = static_cast<uint8_t>(size);
-    p[1] = static_cast<uint8_t>(size >> 8);
+    ByteStore16(p, size);
     p[4] = 16;
-    for (uint32_t i = 0; i < len; ++i) {
-        p[TEXT_RECORD_HEADER + 2 * i] = static_cast<uint8_t>(str[i]);
-        p[TEXT_RECORD_HEADER + 2 * i + 1] = static_cast<uint8_t>(str[i] >> 8);
-    }
+    for (uint32_t i = 0; i < len; ++i)
+        ByteStore16(p + TEXT_RECORD_HEADER + 2 * i, str[i]);
     e->hasRecord = true;
 }
 
@@ -64,7 +62,7 @@ bool pStoreFile(CTextFile* f, const Array<uint8_t>& data) {
         bool valid = size - off >= TEXT_RECORD_HEADER && off <= size;
         uint32_t rs = 0;
         if (valid) {
-            rs = p[off] | (uint32_t(p[off + 1]) << 8);
+            rs = ByteLoad16(p + off);
             uint32_t width = p[off + 4];
             valid = rs >= TEXT_RECORD_HEADER && rs <= size - off && width >= 1 && width <= 16;
         }
@@ -106,9 +104,7 @@ void pLoadStep(CTextService* s, CTextFile* f, uint32_t ms) {
     }
 }
 
-}  // namespace ITextCache
-
-using namespace ITextCache;
+}  // namespace
 
 void IText::pTextEntryFree(CTextEntry* e) {
     CTextService* s = pTextService();

@@ -1,5 +1,6 @@
 #include "Engine/frame/TextDecode.h"
 
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/CptApi.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
@@ -10,7 +11,7 @@
 
 using namespace IText;
 
-namespace ITextDecode {
+namespace {
 
 // Codes 1 to 31 of packed records.
 const char16_t s_codeChars[] = u"\0" u"0123456strnum()[]<>%#/:-'\" ,.!\n";
@@ -98,9 +99,7 @@ void pDeliver(CTextService* s, CTextRequest* r, uint32_t stringId, const uint8_t
     pComplete(s, r);
 }
 
-}  // namespace ITextDecode
-
-using namespace ITextDecode;
+}  // namespace
 
 const uint8_t s_emptyRecord[TEXT_RECORD_HEADER] = {6, 0, 0, 0, 16, 0};
 
@@ -168,14 +167,14 @@ void TextCancelDecode(TextDecodeProc callback, uint32_t param) {
 const char16_t* TextDecodeRecord(const uint8_t* record, uint32_t size, TextKey key) {
     ASSERTMSG(record != nullptr && size >= TEXT_RECORD_HEADER, "TextDecode: record shorter than its header");
     CTextService* s = pTextService();
-    uint32_t base = record[2] | (uint32_t(record[3]) << 8);
+    uint32_t base = ByteLoad16(record + 2);
     uint32_t width = record[4];
     uint32_t n = size - TEXT_RECORD_HEADER;
     const uint8_t* in = record + TEXT_RECORD_HEADER;
     s->payload.Clear();
     if (n && key) {
         uint8_t keyBytes[8];
-        for (int i = 0; i < 8; ++i) keyBytes[i] = static_cast<uint8_t>(key >> (8 * i));
+        ByteStore64(keyBytes, key);
         Array<uint8_t> derived;
         CptKeyDerive(CPT_KEY_RC4, 8, keyBytes, derived);
         HHandle h = CptKeyCreate(CPT_KEY_RC4, derived.Count(), derived.Data());
@@ -191,7 +190,7 @@ const char16_t* TextDecodeRecord(const uint8_t* record, uint32_t size, TextKey k
         // A damaged record: no codes can be read from it.
     } else if (base == 0 && width == 16 && (n & 1) == 0) {
         for (uint32_t i = 0; i + 1 < n; i += 2) {
-            char16_t c = char16_t(p[i] | (p[i + 1] << 8));
+            char16_t c = char16_t(ByteLoad16(p + i));
             if (!c) break;
             out.Append(c);
         }

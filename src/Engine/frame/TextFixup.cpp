@@ -97,7 +97,7 @@ const TextFixupRow* ConstFixupFind(uint32_t hash, uint32_t language, uint32_t po
     return nullptr;
 }
 
-namespace ITextFixup {
+namespace {
 
 enum Role : uint32_t {
     R_NONE,
@@ -624,9 +624,7 @@ void pLookup(Fixup& f) {
     }
 }
 
-}  // namespace ITextFixup
-
-using namespace ITextFixup;
+}  // namespace
 
 void TextFixupApply(Array<char16_t>& out, const char16_t* text, uint32_t language, uint32_t playerSex) {
     ASSERTMSG(text != nullptr, "TextFixup: null text");

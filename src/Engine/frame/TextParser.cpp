@@ -19,7 +19,7 @@ uint32_t TextPlaceholderSlot(uint32_t hash) {
     return 0;
 }
 
-namespace ITextParser {
+namespace {
 
 // ---- Parse record and diagnostic dump ------------------------------------------
 
@@ -51,18 +51,6 @@ void pDump() {
     }
 }
 
-[[noreturn]] void pFail(const char* check, int32_t line) {
-    pDump();
-    EdAssertFailed(check, "TextParser", line);
-}
-
-// Strict checks of the program's own texts.
-#define TEXT_CHECK(expr)                              \
-    do {                                              \
-        if (!(expr)) [[unlikely]]                     \
-            pFail(#expr, __LINE__);                   \
-    } while (0)
-
 struct CWalkScope {
     CTextService* s;
     CWalkScope(const char16_t* data, const char16_t* term) : s(pTextService()) {
@@ -85,11 +73,15 @@ struct Walk {
     bool strict;
 };
 
-// A failed check: fatal when strict, else the walk yields null.
+// One step of the walk: a text that breaks the rule is fatal when strict
+// (after the parser state is logged), else the walk yields null.
 #define WALK_CHECK(w, expr)                           \
     do {                                              \
         if (!(expr)) [[unlikely]] {                   \
-            if ((w).strict) pFail(#expr, __LINE__);   \
+            if ((w).strict) {                         \
+                pDump();                              \
+                ASSERTMSG(false, #expr);              \
+            }                                         \
             return nullptr;                           \
         }                                             \
     } while (0)
@@ -307,7 +299,10 @@ void pExpand(const char16_t* str, const char16_t* params, const char16_t* params
         if (IsParamSegmentTag(tag)) {
             const char16_t* d = value;
             while (d < term && *d != TERM_INTERMEDIATE) {
-                TEXT_CHECK(*d == CONCAT_LITERAL);
+                if (*d != CONCAT_LITERAL) [[unlikely]] {
+                    pDump();
+                    ASSERTMSG(false, "*d == CONCAT_LITERAL");
+                }
                 const char16_t* e = pCharsEnd(d + 1, term);
                 out.Append(d + 1, static_cast<uint32_t>(e - d - 1));
                 d = e + 1;
@@ -467,9 +462,7 @@ void pWriteParams(Array<char16_t>& buffer, uint32_t tag, va_list rest) {
     }
 }
 
-}  // namespace ITextParser
-
-using namespace ITextParser;
+}  // namespace
 
 // ---- Values -----------------------------------------------------------------------
 

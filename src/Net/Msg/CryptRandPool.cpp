@@ -7,7 +7,7 @@
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/CptApi.h"
 #include "Base/rtl/EdAssert.h"
-#include "Base/rtl/Random.h"
+#include "Base/rtl/Time.h"
 
 #include <chrono>
 #include <mutex>

@@ -15,8 +15,8 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Prop.h"
-#include "Base/rtl/Random.h"
 #include "Base/rtl/Str.h"
+#include "Base/rtl/Time.h"
 #include "Net/Msg/MsgUtil.h"
 #include "Net/Msg/TvkEncrypt.h"
 

@@ -4,7 +4,7 @@
 #include "Net/Msg/MsgUtil.h"
 
 #include "Base/rtl/EdAssert.h"
-#include "Base/rtl/Random.h"
+#include "Base/rtl/Time.h"
 
 #include <atomic>
 #include <mutex>

@@ -8,7 +8,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Log.h"
-#include "Base/rtl/Random.h"
+#include "Base/rtl/Product.h"
 #include "Base/rtl/Str.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
-#include "Base/rtl/Random.h"
+#include "Base/rtl/Time.h"
 #include "client/core/EvtInput.h"
 #include "platform/CritSect.h"
 #include "platform/ExeTime.h"

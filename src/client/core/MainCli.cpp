@@ -4,6 +4,7 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Str.h"
+#include "Base/rtl/Time.h"
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"

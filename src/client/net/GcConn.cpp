@@ -11,6 +11,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
+#include "Base/rtl/Product.h"
 #include "Base/rtl/Random.h"
 #include "Net/Msg/TvkEncrypt.h"
 #include "client/core/EvtApi.h"

@@ -280,27 +280,27 @@ TEST(ArrayTest, ListHeadsKeepTheirElementsWhenTheBlockMoves) {
 
 // ---- Fatal checks ----------------------------------------------------------------
 
-TEST(ArrayDeathTest, IndexChecksNameTheHeaderAndLine) {
+TEST(ArrayDeathTest, MisuseIsFatalWithItsMessage) {
     Array<uint32_t> a;
     a.Append(1);
     const Array<uint32_t>& ca = a;
     Array<uint32_t> empty;
     const FatalCase cases[] = {
-        {"At", [&] { a.At(1); }, "rtl/Array\\(569\\)"},
-        {"operator[]", [&] { a[5]; }, "rtl/Array\\(569\\)"},
-        {"const At", [&] { ca.At(1); }, "rtl/Array\\(576\\)"},
-        {"Last", [&] { empty.Last(); }, "rtl/Array\\(733\\)"},
-        {"ZeroItems", [&] { a.ZeroItems(0, 2); }, "rtl/Array\\(762\\)"},
-        {"RemoveOrdered", [&] { a.RemoveOrdered(1); }, "rtl/Array\\(914\\)"},
-        {"RemoveUnordered", [&] { a.RemoveUnordered(1); }, "rtl/Array\\(923\\)"},
-        {"MoveItems dst", [&] { a.MoveItems(1, 0, 1); }, "rtl/Array\\(958\\)"},
-        {"MoveItems src", [&] { a.MoveItems(0, 1, 1); }, "rtl/Array\\(959\\)"},
+        {"At", [&] { a.At(1); }, "Array index out of range"},
+        {"operator[]", [&] { a[5]; }, "Array index out of range"},
+        {"const At", [&] { ca.At(1); }, "Array index out of range"},
+        {"Last", [&] { empty.Last(); }, "Array is empty"},
+        {"ZeroItems", [&] { a.ZeroItems(0, 2); }, "Array range out of bounds"},
+        {"RemoveOrdered", [&] { a.RemoveOrdered(1); }, "Array index out of range"},
+        {"RemoveUnordered", [&] { a.RemoveUnordered(1); }, "Array index out of range"},
+        {"MoveItems dst", [&] { a.MoveItems(1, 0, 1); }, "Array range out of bounds"},
+        {"MoveItems src", [&] { a.MoveItems(0, 1, 1); }, "Array range out of bounds"},
         {"CopyItems overlap", [&] { Array<uint32_t>::CopyItems(a.Data(), a.Data(), 1); },
-         "rtl/Array\\(369\\)"},
-        {"Pop", [&] { empty.Pop(); }, "rtl/Array\\(1001\\)"},
-        {"SetCount", [&] { a.SetCount(2); }, "rtl/Array\\(1036\\)"},
-        {"Attach", [&] { empty.Attach(static_cast<uint32_t*>(ALLOC(4)), 2); }, "rtl/Array\\(624\\)"},
-        {"BitArray bytes", [&] { BitArray b; b.SetBits(0, 4, 16); }, "Array\\(198\\)"},
+         "The copied ranges overlap"},
+        {"Pop", [&] { empty.Pop(); }, "Array is empty"},
+        {"SetCount", [&] { a.SetCount(2); }, "SetCount only lowers the count"},
+        {"Attach", [&] { empty.Attach(static_cast<uint32_t*>(ALLOC(4)), 2); }, "The attached block is too small"},
+        {"BitArray bytes", [&] { BitArray b; b.SetBits(0, 4, 16); }, "The value does not fit the bit count"},
     };
     ExpectAllFatal(cases);
 }

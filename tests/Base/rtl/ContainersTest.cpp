@@ -151,9 +151,9 @@ TEST(PriQDeathTest, MisuseIsFatal) {
     q.Insert(&a);
     TimeQ unset;
     const FatalCase cases[] = {
-        {"insert a queued element", [&] { q.Insert(&a); }, "PriQ\\(184\\)"},
-        {"node offset unset", [&] { Timed b; unset.Insert(&b); }, "PriQ\\(223\\)"},
-        {"node offset twice", [&] { q.SetNodeOffset(0); }, "PriQ\\(304\\)"},
+        {"insert a queued element", [&] { q.Insert(&a); }, "The element is already queued"},
+        {"node offset unset", [&] { Timed b; unset.Insert(&b); }, "The queue has no node offset"},
+        {"node offset twice", [&] { q.SetNodeOffset(0); }, "The node offset is already set"},
     };
     ExpectAllFatal(cases);
 }
@@ -243,7 +243,7 @@ TEST(FifoTest, PoppingTheLastOfAWrappedRingLeavesReadAfterIt) {
 
 TEST(FifoDeathTest, PopOfAnEmptyQueueIsFatal) {
     Fifo<uint32_t> f;
-    EXPECT_EXIT(f.Pop(), testing::ExitedWithCode(1), "Fifo\\(249\\)");
+    EXPECT_EXIT(f.Pop(), testing::ExitedWithCode(1), "The queue is empty");
 }
 
 // ---- Pool ----------------------------------------------------------------------------
@@ -347,11 +347,11 @@ TEST(IdMgrDeathTest, ChecksAreFatal) {
     ids.Release(0);
     EXPECT_EQ(ids.Get(0), nullptr);  // id 0 may be empty
     const FatalCase cases[] = {
-        {"get out of range", [&] { ids.Get(3); }, "IdMgr\\(72\\)"},
-        {"get a released id", [&] { ids.Get(1); }, "IdMgr\\(73\\)"},
-        {"release out of range", [&] { ids.Release(9); }, "IdMgr\\(88\\)"},
-        {"release twice", [&] { ids.Release(1); }, "IdMgr\\(89\\)"},
-        {"add null", [&] { ids.Add(nullptr); }, "IdMgr\\(109\\)"},
+        {"get out of range", [&] { ids.Get(3); }, "Id out of range"},
+        {"get a released id", [&] { ids.Get(1); }, "The id is not in use"},
+        {"release out of range", [&] { ids.Release(9); }, "Id out of range"},
+        {"release twice", [&] { ids.Release(1); }, "The id is not in use"},
+        {"add null", [&] { ids.Add(nullptr); }, "IdMgr cannot store null"},
     };
     ExpectAllFatal(cases);
 }
@@ -399,5 +399,5 @@ TEST(TagListTest, AppendInsertRemoveAndClear) {
 
 TEST(TagListDeathTest, RemovingNullIsFatal) {
     TagList<int> list;
-    EXPECT_EXIT(list.Remove(nullptr), testing::ExitedWithCode(1), "TagList\\(267\\)");
+    EXPECT_EXIT(list.Remove(nullptr), testing::ExitedWithCode(1), "TagList\\.h");
 }

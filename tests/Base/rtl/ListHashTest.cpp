@@ -222,18 +222,18 @@ TEST(ListDeathTest, MisuseIsFatal) {
     List<Node> other(LIST_OFFSET(Node, link) + 4);
     list.InsertTail(nodes[0]);
     const FatalCase cases[] = {
-        {"element is its anchor", [&] { list.InsertAfter(nodes[0], nodes[0]); }, "rtl/List\\(390\\)"},
-        {"offset unset", [&] { unset.InsertTail(nodes[1]); }, "rtl/List\\(391\\)"},
-        {"bad mode", [&] { list.Link(nodes[1], 3, nullptr); }, "rtl/List\\(392\\)"},
-        {"next of null", [&] { list.Next(nullptr); }, "rtl/List\\(401\\)"},
-        {"offset of a non-empty list", [&] { list.SetLinkOffset(0); }, "rtl/List\\(419\\)"},
-        {"tag an odd pointer", [&] { ListTag(5); }, "rtl/List\\(233\\)"},
+        {"element is its anchor", [&] { list.InsertAfter(nodes[0], nodes[0]); }, "The element is its own anchor"},
+        {"offset unset", [&] { unset.InsertTail(nodes[1]); }, "The list has no link offset"},
+        {"bad mode", [&] { list.Link(nodes[1], 3, nullptr); }, "Bad link mode"},
+        {"next of null", [&] { list.Next(nullptr); }, "No element"},
+        {"offset of a non-empty list", [&] { list.SetLinkOffset(0); }, "The list is not empty"},
+        {"tag an odd pointer", [&] { ListTag(5); }, "A tagged word must be even"},
         {"splice into an unset list", [&] { unset.Splice(list, nullptr, nullptr, 2, nullptr); },
-         "List\\(24\\)"},
-        {"splice mixed offsets", [&] { other.Splice(list, nullptr, nullptr, 2, nullptr); }, "List\\(25\\)"},
-        {"splice into itself", [&] { list.Splice(list, nullptr, nullptr, 2, nullptr); }, "List\\(29\\)"},
+         "The list has no link offset"},
+        {"splice mixed offsets", [&] { other.Splice(list, nullptr, nullptr, 2, nullptr); }, "The lists have different link offsets"},
+        {"splice into itself", [&] { list.Splice(list, nullptr, nullptr, 2, nullptr); }, "A list cannot splice from itself"},
         {"splice bad mode", [&] { other.SetLinkOffset(LIST_OFFSET(Node, link)); other.Splice(list, nullptr, nullptr, 7, nullptr); },
-         "List\\(62\\)"},
+         "Bad link mode"},
     };
     ExpectAllFatal(cases);
 }
@@ -472,10 +472,10 @@ TEST(HashDeathTest, MisuseIsFatal) {
     used.InsertKey(&a, 1);
     Hash<Entry> h(LIST_OFFSET(Entry, node));
     const FatalCase cases[] = {
-        {"init a table in use", [&] { used.Init(LIST_OFFSET(Entry, node)); }, "rtl/Hash\\(443\\)"},
-        {"init twice", [&] { h.Init(LIST_OFFSET(Entry, node)); }, "rtl/Hash\\(444\\)"},
-        {"not a power of two", [&] { h.SetBucketCount(12); }, "rtl/Hash\\(457\\)"},
-        {"below two", [&] { h.SetBucketCount(1); }, "rtl/Hash\\(458\\)"},
+        {"init a table in use", [&] { used.Init(LIST_OFFSET(Entry, node)); }, "The table is in use"},
+        {"init twice", [&] { h.Init(LIST_OFFSET(Entry, node)); }, "The table is already set up"},
+        {"not a power of two", [&] { h.SetBucketCount(12); }, "The bucket count must be a power of two"},
+        {"below two", [&] { h.SetBucketCount(1); }, "The bucket count must be at least two"},
     };
     ExpectAllFatal(cases);
 }

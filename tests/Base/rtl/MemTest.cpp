@@ -76,15 +76,15 @@ TEST(MemTest, SuppressLeakReportSetsTheFlag) {
     EXPECT_TRUE(MemIsLeakReportSuppressed());
 }
 
-TEST(MemDeathTest, RequestOfExactlyTheLimitIsFatalAtLine93) {
+TEST(MemDeathTest, RequestOfExactlyTheLimitIsFatal) {
     EXPECT_EXIT(MemAlloc(0x7fffffffu, 0, "Caller", 7), testing::ExitedWithCode(1),
-                "ExeHeapCliRelease\\(93\\)");
+                "Allocation too large\n.*Mem\\.cpp");
 }
 
-TEST(MemDeathTest, ReallocOfTheLimitIsFatalAtLine121) {
+TEST(MemDeathTest, ReallocOfTheLimitIsFatal) {
     void* p = ALLOC(4);
     EXPECT_EXIT(MemRealloc(p, 0xffffffffu, 0, "Caller", 7), testing::ExitedWithCode(1),
-                "ExeHeapCliRelease\\(121\\)");
+                "Allocation too large\n.*Mem\\.cpp");
     FREE(p);
 }
 

@@ -120,9 +120,9 @@ TEST(Path, ComponentsAndRelativePaths) {
 
 TEST(PathDeathTest, ProgrammingErrorsAreFatal) {
     char16_t buf[PATH_MAX_CHARS] = u"a.txt";
-    EXPECT_EXIT(PathSetExtension(buf, u"x.y", buf, PATH_MAX_CHARS), testing::ExitedWithCode(1), "Path");
-    EXPECT_EXIT(PathGetDir(buf, u"x", 0), testing::ExitedWithCode(1), "Path");
-    EXPECT_EXIT(PathSplit(buf, buf, nullptr, nullptr, nullptr), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(PathSetExtension(buf, u"x.y", buf, PATH_MAX_CHARS), testing::ExitedWithCode(1), "Path\\.cpp");
+    EXPECT_EXIT(PathGetDir(buf, u"x", 0), testing::ExitedWithCode(1), "Path\\.cpp");
+    EXPECT_EXIT(PathSplit(buf, buf, nullptr, nullptr, nullptr), testing::ExitedWithCode(1), "Path\\.cpp");
     EXPECT_EXIT(PathMake(buf, PATH_MAX_CHARS, u"C:\\", nullptr, nullptr, nullptr),
-                testing::ExitedWithCode(1), "");
+                testing::ExitedWithCode(1), "Path\\.cpp");
 }

@@ -116,11 +116,11 @@ TEST_F(PropFixture, CurrentContextIsPerThread) {
 }
 
 TEST(PropDeathTest, MisuseIsFatal) {
-    EXPECT_EXIT(PropDestroy(PropGetDefault()), testing::ExitedWithCode(1), "Prop");
+    EXPECT_EXIT(PropDestroy(PropGetDefault()), testing::ExitedWithCode(1), "Destroying the context in effect");
     EXPECT_EXIT(
         {
             PropSetCurrent(PropForbidden());
             PropSet(4, nullptr);
         },
-        testing::ExitedWithCode(1), "Prop");
+        testing::ExitedWithCode(1), "Context access is forbidden on this thread");
 }

@@ -271,7 +271,7 @@ TEST(RiffDeathTest, MisuseIsFatal) {
             RiffLockChunk(r, 1, &n);
             RiffBeginChunk(r, 1);
         },
-        testing::ExitedWithCode(1), "Riff");
+        testing::ExitedWithCode(1), "Riff\\.cpp");
     EXPECT_EXIT(
         {
             HRiff r = RiffCreate(1);
@@ -279,9 +279,9 @@ TEST(RiffDeathTest, MisuseIsFatal) {
             uint32_t n;
             RiffLockChunk(r, 1, &n);
         },
-        testing::ExitedWithCode(1), "Riff");
-    EXPECT_EXIT(RiffUnlockChunk(open(1), 1), testing::ExitedWithCode(1), "Riff");
-    EXPECT_EXIT(RiffBeginChunk(open(1), 2), testing::ExitedWithCode(1), "Riff");
-    EXPECT_EXIT(RiffBeginChunk(open(1 | 4), 1), testing::ExitedWithCode(1), "Riff");
-    EXPECT_EXIT(RiffCreate(9), testing::ExitedWithCode(1), "Riff");
+        testing::ExitedWithCode(1), "Riff\\.cpp");
+    EXPECT_EXIT(RiffUnlockChunk(open(1), 1), testing::ExitedWithCode(1), "Riff\\.cpp");
+    EXPECT_EXIT(RiffBeginChunk(open(1), 2), testing::ExitedWithCode(1), "Riff\\.cpp");
+    EXPECT_EXIT(RiffBeginChunk(open(1 | 4), 1), testing::ExitedWithCode(1), "Riff\\.cpp");
+    EXPECT_EXIT(RiffCreate(9), testing::ExitedWithCode(1), "Riff\\.cpp");
 }

@@ -38,12 +38,12 @@ TEST(Math, Rounding) {
 }
 
 TEST(MathDeathTest, RangesAreAsserted) {
-    EXPECT_EXIT(MathRound(2097152.0f), testing::ExitedWithCode(1), "Math");
-    EXPECT_EXIT(MathFloor(-2097152.0f), testing::ExitedWithCode(1), "Math");
-    EXPECT_EXIT(MathFloorU(-0.1f), testing::ExitedWithCode(1), "Math");
-    EXPECT_EXIT(MathRoundU(-0.6f), testing::ExitedWithCode(1), "Math");
-    EXPECT_EXIT(MathCeilU(4194304.0f), testing::ExitedWithCode(1), "Math");
-    EXPECT_EXIT(MathRound(std::nanf("")), testing::ExitedWithCode(1), "Math");
+    EXPECT_EXIT(MathRound(2097152.0f), testing::ExitedWithCode(1), "x <= 2097151");
+    EXPECT_EXIT(MathFloor(-2097152.0f), testing::ExitedWithCode(1), "x >= -2097151");
+    EXPECT_EXIT(MathFloorU(-0.1f), testing::ExitedWithCode(1), "x in range");
+    EXPECT_EXIT(MathRoundU(-0.6f), testing::ExitedWithCode(1), "x in range");
+    EXPECT_EXIT(MathCeilU(4194304.0f), testing::ExitedWithCode(1), "x <= 4194303");
+    EXPECT_EXIT(MathRound(std::nanf("")), testing::ExitedWithCode(1), "x >= -2097151");
 }
 
 TEST(Math, FastApproximations) {

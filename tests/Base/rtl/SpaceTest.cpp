@@ -101,7 +101,7 @@ TEST(SpaceDeathTest, MisuseIsFatal) {
     EXPECT_EXIT(pool.Alloc(0, 0), testing::ExitedWithCode(1), "Space\\.cpp");
     void* a = pool.Alloc(64, 0);
     pool.Free(a);
-    EXPECT_EXIT(pool.Free(a), testing::ExitedWithCode(1), "PriQ");
+    EXPECT_EXIT(pool.Free(a), testing::ExitedWithCode(1), "The element is already queued");
     void* big = pool.Alloc(SPACE_KEEP_LIMIT + 1, 0);
     pool.Free(big);
     EXPECT_EXIT(pool.Free(big), testing::ExitedWithCode(1), "Space\\.cpp");

@@ -32,7 +32,7 @@ protected:
         std::set<std::pair<int, int>> cells;
         for (uint32_t r = 0; r < grid.Rows(); ++r)
             for (uint32_t c = 0; c < grid.Columns(); ++c)
-                for (IPartition::Tag* t : grid.Cell(c, r).tags)
+                for (PartitionTag* t : grid.Cell(c, r).tags)
                     if (t->item == &item) cells.insert({static_cast<int>(c), static_cast<int>(r)});
         return cells;
     }
@@ -43,8 +43,8 @@ protected:
         return cells;
     }
     // Tag of the item in cell (c, r), found through the item's own list.
-    static IPartition::Tag* TagAt(const Item& item, int c, int r) {
-        for (IPartition::Tag* t : item.part.tags)
+    static PartitionTag* TagAt(const Item& item, int c, int r) {
+        for (PartitionTag* t : item.part.tags)
             if (t->column == c && t->row == r) return t;
         return nullptr;
     }
@@ -88,17 +88,17 @@ TEST(PartitionInit, GridFromBoundsAndCellSize) {
 
 TEST(PartitionDeathTest, PreconditionsAreFatal) {
     const FatalCase cases[] = {
-        {"cell size 1", [] { CPartition p(0); p.Init({0, 0, 3840, 3840}, 1); }, "Partition\\(208\\)"},
-        {"cell size 3", [] { CPartition p(0); p.Init({0, 0, 3840, 3840}, 3); }, "Partition\\(207\\)"},
-        {"cell size 64", [] { CPartition p(0); p.Init({0, 0, 3840, 3840}, 64); }, "Partition\\(209\\)"},
-        {"256 columns", [] { CPartition p(0); p.Init({0, 0, 256 * 192, 192}, 2); }, "Partition\\(228\\)"},
-        {"256 rows", [] { CPartition p(0); p.Init({0, 0, 192, 256 * 192}, 2); }, "Partition\\(229\\)"},
-        {"query before init", [] { CPartition p(0); p.QueryCells({0, 0, 1, 1}); }, "Partition\\(248\\)"},
+        {"cell size 1", [] { CPartition p(0); p.Init({0, 0, 3840, 3840}, 1); }, "The cell size must be at least 2"},
+        {"cell size 3", [] { CPartition p(0); p.Init({0, 0, 3840, 3840}, 3); }, "The cell size must be a power of two"},
+        {"cell size 64", [] { CPartition p(0); p.Init({0, 0, 3840, 3840}, 64); }, "The cell size must be below 64"},
+        {"256 columns", [] { CPartition p(0); p.Init({0, 0, 256 * 192, 192}, 2); }, "Too many columns"},
+        {"256 rows", [] { CPartition p(0); p.Init({0, 0, 192, 256 * 192}, 2); }, "Too many rows"},
+        {"query before init", [] { CPartition p(0); p.QueryCells({0, 0, 1, 1}); }, "The partition is not set up"},
         {"remove before init", [] { Item i; CPartition p(LIST_OFFSET(Item, part)); p.Remove(&i); },
-         "Partition\\(344\\)"},
+         "The partition is not set up"},
         {"place before init",
          [] { Item i; CPartition p(LIST_OFFSET(Item, part)); p.PlaceRect(&i, {0, 0, 1, 1}); },
-         "Partition\\(415\\)"},
+         "The partition is not set up"},
     };
     ExpectAllFatal(cases);
 }
@@ -151,7 +151,7 @@ TEST_F(PartitionTest, MoveTouchesOnlyTheDifference) {
     // Columns 2..4, rows 3..4.
     grid.PlaceRect(&a, {2 * 384 + 10, 3840 - 5 * 384 + 10, 5 * 384 - 10, 3840 - 3 * 384 - 10});
     ASSERT_TRUE(a.part.range == (PartitionRange{2, 3, 5, 5}));
-    IPartition::Tag* kept[2][2] = {{TagAt(a, 3, 3), TagAt(a, 4, 3)}, {TagAt(a, 3, 4), TagAt(a, 4, 4)}};
+    PartitionTag* kept[2][2] = {{TagAt(a, 3, 3), TagAt(a, 4, 3)}, {TagAt(a, 3, 4), TagAt(a, 4, 4)}};
 
     // One cell to the right: the old leftmost column goes, a new rightmost one comes.
     grid.PlaceRect(&a, {3 * 384 + 10, 3840 - 5 * 384 + 10, 6 * 384 - 10, 3840 - 3 * 384 - 10});
@@ -164,7 +164,7 @@ TEST_F(PartitionTest, MoveTouchesOnlyTheDifference) {
     EXPECT_TRUE(grid.Cell(2, 4).tags.Empty());
 
     // The same range again changes nothing.
-    IPartition::Tag* first = a.part.tags.Head();
+    PartitionTag* first = a.part.tags.Head();
     grid.PlaceRect(&a, {3 * 384 + 20, 3840 - 5 * 384 + 20, 6 * 384 - 20, 3840 - 3 * 384 - 20});
     EXPECT_EQ(a.part.tags.Head(), first);
     EXPECT_EQ(a.part.tags.Count(), 6u);
@@ -591,5 +591,5 @@ TEST(BitArray2dDeathTest, MissingLayerIsFatal) {
             BitArray2dAddLayers(&bits, 1);
             BitArray2dGetLayer(&bits, 2);
         },
-        testing::ExitedWithCode(1), "BitArray2d\\(74\\)");
+        testing::ExitedWithCode(1), "No such layer");
 }

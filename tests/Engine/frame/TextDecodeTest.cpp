@@ -166,7 +166,7 @@ TEST_F(TextDecodeTest, DamagedFileDeliversWhatItCan) {
     std::vector<uint8_t> file = FileOf(Strings(0));
     // Record 3 claims size 0 (width 0 as well), which would never advance.
     uint32_t off = 0;
-    for (int i = 0; i < 3; ++i) off += file[off] | (file[off + 1] << 8);
+    for (int i = 0; i < 3; ++i) off += ByteLoad16(&file[off]);
     file[off] = 0;
     file[off + 1] = 0;
     file[off + 4] = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
@@ -57,12 +58,14 @@ inline std::u16string Str(const char16_t* text) {
 // A plain UTF-16 string record.
 inline std::vector<uint8_t> PlainRecord(const std::u16string& s) {
     uint32_t size = 6 + 2 * static_cast<uint32_t>(s.size());
-    std::vector<uint8_t> r = {uint8_t(size), uint8_t(size >> 8), 0, 0, 16, 0};
-    for (char16_t c : s) {
-        r.push_back(uint8_t(c));
-        r.push_back(uint8_t(c >> 8));
-    }
-    return r;
+    Array<uint8_t> r;
+    ByteWriter w(&r);
+    w.U16(size);
+    w.U16(0);
+    w.U8(16);
+    w.U8(0);
+    for (char16_t c : s) w.U16(c);
+    return std::vector<uint8_t>(r.begin(), r.end());
 }
 
 inline std::vector<uint8_t> FileOf(const std::vector<std::u16string>& strings) {

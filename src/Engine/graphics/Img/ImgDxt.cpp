@@ -362,8 +362,8 @@ void ImgDxtEncodeBlock(uint32_t* out, uint32_t* outWords, uint32_t pixels[16], u
         *outWords = 2;
     } else if (kind == IMG_DXT_KIND_INTERP) {
         ImgDxtEncodeAlphaBlock(alphaBlock, pixels);
-        out[0] = ImgDxtLoad32(alphaBlock);
-        out[1] = ImgDxtLoad32(alphaBlock + 4);
+        out[0] = ByteLoad32(alphaBlock);
+        out[1] = ByteLoad32(alphaBlock + 4);
         *outWords = 2;
     }
     if (mode == IMG_DXT_MODE_ALPHA_ONLY) return;
@@ -406,12 +406,12 @@ void ImgDxtDecodeBlock(uint32_t pixels[16], const uint8_t* block, uint32_t kind,
     uint32_t indices = 0;
     if (mode != IMG_DXT_MODE_ALPHA_ONLY) {
         const uint8_t* c = kind == IMG_DXT_KIND_DXT1 ? block : block + 8;
-        ImgDxtColorTable(colours, ImgDxtLoad32(c), kind == IMG_DXT_KIND_DXT1);
-        indices = ImgDxtLoad32(c + 4);
+        ImgDxtColorTable(colours, ByteLoad32(c), kind == IMG_DXT_KIND_DXT1);
+        indices = ByteLoad32(c + 4);
     }
     for (uint32_t i = 0; i < 16; ++i) pixels[i] = colours[(indices >> (2 * i)) & 3];
     if (kind == IMG_DXT_KIND_EXPLICIT) {
-        uint32_t w[2] = {ImgDxtLoad32(block), ImgDxtLoad32(block + 4)};
+        uint32_t w[2] = {ByteLoad32(block), ByteLoad32(block + 4)};
         for (uint32_t i = 0; i < 16; ++i) pixels[i] |= (((w[i / 8] >> (4 * (i % 8))) & 15) * 17) << 24;
     } else if (kind == IMG_DXT_KIND_INTERP) {
         ImgDxtDecodeAlphaBlock(pixels, block);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/ByteIo.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 
 // Encoder kinds: which blocks a call writes.
@@ -56,16 +57,6 @@ struct ImgDxtModes {
 };
 ImgDxtModes ImgDxtFormatModes(ImgFormat format);
 
-// Little-endian words of blocks in memory.
-inline uint32_t ImgDxtLoad32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline void ImgDxtStore32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
 
 class BlitterRegistry;
 class MipFilterRegistry;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/ByteIo.h"
 #include "Engine/graphics/Img/ImgAlpha.h"
 #include "Engine/graphics/Img/ImgBlt.h"
 #include "Engine/graphics/Img/ImgDxt.h"
@@ -33,7 +34,7 @@ void pDecodeFormat(uint32_t px[16], const uint8_t* block, ImgFormat format) {
 uint32_t pEncodeStore(uint8_t* dst, uint32_t px[16], uint32_t kind, uint32_t mode) {
     uint32_t words[4], n = 0;
     ImgDxtEncodeBlock(words, &n, px, kind, mode);
-    for (uint32_t i = 0; i < n; ++i) ImgDxtStore32(dst + 4 * i, words[i]);
+    for (uint32_t i = 0; i < n; ++i) ByteStore32(dst + 4 * i, words[i]);
     return n;
 }
 
@@ -139,20 +140,20 @@ public:
 
 // ---- Transcodes and block-to-block writes ----
 
-bool pAllIndex3(const uint8_t* colour) { return ImgDxtLoad32(colour + 4) == 0xFFFFFFFFu; }
-uint32_t pC0(const uint8_t* colour) { return colour[0] | colour[1] << 8; }
-uint32_t pC1(const uint8_t* colour) { return colour[2] | colour[3] << 8; }
+bool pAllIndex3(const uint8_t* colour) { return ByteLoad32(colour + 4) == 0xFFFFFFFFu; }
+uint32_t pC0(const uint8_t* colour) { return ByteLoad16(colour); }
+uint32_t pC1(const uint8_t* colour) { return ByteLoad16(colour + 2); }
 
 void pDxt3FromDxt1(uint8_t* d, const uint8_t* s) {
     if (pC0(s) > pC1(s)) {
-        ImgDxtStore32(d, 0xFFFFFFFFu);
-        ImgDxtStore32(d + 4, 0xFFFFFFFFu);
+        ByteStore32(d, 0xFFFFFFFFu);
+        ByteStore32(d + 4, 0xFFFFFFFFu);
     } else {
-        uint32_t idx = ImgDxtLoad32(s + 4), w[2] = {0, 0};
+        uint32_t idx = ByteLoad32(s + 4), w[2] = {0, 0};
         for (uint32_t i = 0; i < 16; ++i)
             if (((idx >> (2 * i)) & 3) != 3) w[i / 8] |= 15u << (4 * (i % 8));
-        ImgDxtStore32(d, w[0]);
-        ImgDxtStore32(d + 4, w[1]);
+        ByteStore32(d, w[0]);
+        ByteStore32(d + 4, w[1]);
     }
     std::memcpy(d + 8, s, 8);
 }
@@ -161,7 +162,7 @@ void pDxt5FromDxt1(uint8_t* d, const uint8_t* s) {
     if (pC0(s) > pC1(s)) {
         std::memset(d, 0xFF, 8);
     } else {
-        uint32_t idx = ImgDxtLoad32(s + 4), px[16];
+        uint32_t idx = ByteLoad32(s + 4), px[16];
         for (uint32_t i = 0; i < 16; ++i) px[i] = ((idx >> (2 * i)) & 3) == 3 ? 0 : 0xFF000000u;
         ImgDxtEncodeAlphaBlock(d, px);
     }
@@ -173,8 +174,8 @@ void pDxt3AlphaFromDxta(uint8_t* d, const uint8_t* s) {
     uint32_t px[16] = {}, w[2] = {0, 0};
     ImgDxtDecodeAlphaBlock(px, s);
     for (uint32_t i = 0; i < 16; ++i) w[i / 8] |= ((15 * (px[i] >> 24) + 128) / 255) << (4 * (i % 8));
-    ImgDxtStore32(d, w[0]);
-    ImgDxtStore32(d + 4, w[1]);
+    ByteStore32(d, w[0]);
+    ByteStore32(d + 4, w[1]);
 }
 
 void pDxt3FromDxt5(uint8_t* d, const uint8_t* s) {
@@ -184,26 +185,26 @@ void pDxt3FromDxt5(uint8_t* d, const uint8_t* s) {
 
 void pDxt5FromDxta(uint8_t* d, const uint8_t* s) {
     std::memcpy(d, s, 8);
-    ImgDxtStore32(d + 8, 0xFFFEFFFFu);
-    ImgDxtStore32(d + 12, 0);
+    ByteStore32(d + 8, 0xFFFEFFFFu);
+    ByteStore32(d + 12, 0);
 }
 
 void pStoreDxt1Words(uint8_t* d, uint32_t px[16], uint32_t kind, uint32_t mode) {
     uint32_t words[4], n = 0;
     ImgDxtEncodeBlock(words, &n, px, kind, mode);
     ASSERTMSG(n == 2, "ImgBlt: block encoder gave a wrong word count");
-    ImgDxtStore32(d, words[0]);
-    ImgDxtStore32(d + 4, words[1]);
+    ByteStore32(d, words[0]);
+    ByteStore32(d + 4, words[1]);
 }
 
 void pDxt1FromDxt3(uint8_t* d, const uint8_t* s) {
-    uint32_t a0 = ImgDxtLoad32(s), a1 = ImgDxtLoad32(s + 4);
+    uint32_t a0 = ByteLoad32(s), a1 = ByteLoad32(s + 4);
     if (a0 == 0xFFFFFFFFu && a1 == 0xFFFFFFFFu) {
         std::memcpy(d, s + 8, 8);
     } else if (a0 == 0 && a1 == 0) {
         uint32_t c0 = pC0(s + 8);
-        ImgDxtStore32(d, c0 | c0 << 16);
-        ImgDxtStore32(d + 4, 0xFFFFFFFFu);
+        ByteStore32(d, c0 | c0 << 16);
+        ByteStore32(d + 4, 0xFFFFFFFFu);
     } else {
         uint32_t px[16];
         ImgDxtDecodeBlock(px, s, IMG_DXT_KIND_EXPLICIT, IMG_DXT_MODE_PLAIN);
@@ -213,7 +214,7 @@ void pDxt1FromDxt3(uint8_t* d, const uint8_t* s) {
 
 // Interpolated alpha block states: 1 everywhere 255, 2 everywhere 0, else 0.
 uint32_t pInterpUniform(const uint8_t* a) {
-    uint32_t lo = a[2] | a[3] << 8 | a[4] << 16, hi = a[5] | a[6] << 8 | a[7] << 16;
+    uint32_t lo = ByteLoad16(a + 2) | uint32_t(a[4]) << 16, hi = ByteLoad16(a + 5) | uint32_t(a[7]) << 16;
     if ((a[0] >= 255 && lo == 0 && hi == 0) || (a[0] <= a[1] && lo == 0xFFFFFF && hi == 0xFFFFFF)) return 1;
     if ((a[1] == 0 && lo == 0x249249 && hi == 0x249249) || (a[0] == 0 && lo == 0 && hi == 0)) return 2;
     return 0;
@@ -224,8 +225,8 @@ void pDxt1FromDxtl(uint8_t* d, const uint8_t* s) {
     if (state == 1) {
         std::memcpy(d, s + 8, 8);
     } else if (state == 2) {
-        ImgDxtStore32(d, 0x00000001u);
-        ImgDxtStore32(d + 4, 0x55555555u);
+        ByteStore32(d, 0x00000001u);
+        ByteStore32(d + 4, 0x55555555u);
     } else {
         // Colour with the brightness as alpha, multiplied out by the encoder.
         uint32_t px[16];
@@ -237,15 +238,15 @@ void pDxt1FromDxtl(uint8_t* d, const uint8_t* s) {
 void pAlphaHalfCopy(uint8_t* d, const uint8_t* s) { std::memcpy(d, s, 8); }
 
 void pDxt1AlphaFromDxt1(uint8_t* d, const uint8_t* s) {
-    uint32_t sc0 = pC0(s), sc1 = pC1(s), sIdx = ImgDxtLoad32(s + 4);
-    uint32_t dc0 = pC0(d), dc1 = pC1(d), dIdx = ImgDxtLoad32(d + 4);
+    uint32_t sc0 = pC0(s), sc1 = pC1(s), sIdx = ByteLoad32(s + 4);
+    uint32_t dc0 = pC0(d), dc1 = pC1(d), dIdx = ByteLoad32(d + 4);
     if ((sc0 < sc1 && sIdx == 0xFFFFFFFFu && dc0 < dc1 && dIdx == 0xFFFFFFFFu) || (sc0 > sc1 && dc0 > dc1)) return;
     uint32_t idx = 0;
     for (uint32_t i = 0; i < 16; ++i)
         if (((sIdx >> (2 * i)) & 3) == 3) idx |= 3u << (2 * i);
     uint32_t lo = dc0 < dc1 ? dc0 : dc1, hi = dc0 < dc1 ? dc1 : dc0;
-    ImgDxtStore32(d, lo | hi << 16);
-    ImgDxtStore32(d + 4, idx);
+    ByteStore32(d, lo | hi << 16);
+    ByteStore32(d + 4, idx);
 }
 
 // ---- Partial writes from ARGB 8888 ----
@@ -265,8 +266,8 @@ public:
                 pGather<Argb>(px, src, srcPitch, bx, by, size);
                 ImgDxtEncodeBlock(words, &n, px, m.kind, m.mode);
                 ASSERTMSG(n == 4, "ImgBlt: block encoder gave a wrong word count");
-                ImgDxtStore32(dst + 16 * bx, words[0]);
-                ImgDxtStore32(dst + 16 * bx + 4, words[1]);
+                ByteStore32(dst + 16 * bx, words[0]);
+                ByteStore32(dst + 16 * bx + 4, words[1]);
             }
     }
 };
@@ -283,8 +284,8 @@ public:
             for (uint32_t bx = 0; bx < bw; ++bx) {
                 uint8_t* d = dst + 8 * bx;
                 uint32_t table[4], px[16], last = 0;
-                ImgDxtColorTable(table, ImgDxtLoad32(d), true);
-                uint32_t idx = ImgDxtLoad32(d + 4);
+                ImgDxtColorTable(table, ByteLoad32(d), true);
+                uint32_t idx = ByteLoad32(d + 4);
                 for (uint32_t i = 0; i < 16; ++i) {
                     if (pInside(bx, by, i, size)) {
                         uint32_t dc = table[(idx >> (2 * i)) & 3];
@@ -352,7 +353,7 @@ uint32_t pSourceCoverage(const uint8_t* s, ImgFormat format) {
             if (pC0(s) > pC1(s)) return 2;
             return pAllIndex3(s) ? 1 : 0;
         case IMG_DXT_KIND_EXPLICIT: {
-            uint32_t a0 = ImgDxtLoad32(s), a1 = ImgDxtLoad32(s + 4);
+            uint32_t a0 = ByteLoad32(s), a1 = ByteLoad32(s + 4);
             if (a0 == 0 && a1 == 0) return 1;
             return a0 == 0xFFFFFFFFu && a1 == 0xFFFFFFFFu ? 2 : 0;
         }
@@ -383,8 +384,8 @@ void pBlendBlock(uint8_t* d, const uint8_t* s) {
         }
         if (D == IMG_FORMAT_DXT3 && S == IMG_FORMAT_DXT2) {
             if (F == 1) {
-                ImgDxtStore32(d, 0xFFFFFFFFu);
-                ImgDxtStore32(d + 4, 0xFFFFFFFFu);
+                ByteStore32(d, 0xFFFFFFFFu);
+                ByteStore32(d + 4, 0xFFFFFFFFu);
             }
             std::memcpy(d + 8, s + 8, 8);
             return;

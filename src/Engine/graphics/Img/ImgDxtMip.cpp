@@ -179,7 +179,7 @@ private:
                     }
                 uint32_t words[4], count = 0;
                 ImgDxtEncodeBlock(words, &count, out, m.kind, m.mode);
-                for (uint32_t k = 0; k < count; ++k) ImgDxtStore32(d + 4 * k, words[k]);
+                for (uint32_t k = 0; k < count; ++k) ByteStore32(d + 4 * k, words[k]);
                 d += 4 * count;
             }
         }

@@ -13,7 +13,6 @@ namespace {
 constexpr char kTags[8][4] = {{'D', 'X', 'T', '1'}, {'D', 'X', 'T', '2'}, {'D', 'X', 'T', '3'}, {'D', 'X', 'T', '4'},
                               {'D', 'X', 'T', '5'}, {'D', 'X', 'T', 'A'}, {'D', 'X', 'T', 'L'}, {'D', 'X', 'T', 'N'}};
 
-inline uint32_t pLe16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 
 // Words of a block and which parts it has: the first part (alpha, or the
 // brightness block of DXTL) and the colour part.
@@ -72,7 +71,7 @@ public:
         uint32_t v = 0;
         for (uint32_t i = 0; i < n; ++i, ++m_pos) {
             uint64_t word = m_pos / 32;
-            uint32_t bit = word < m_words ? (ImgDxtLoad32(m_payload + 4 * word) >> (31 - m_pos % 32)) & 1 : 0;
+            uint32_t bit = word < m_words ? (ByteLoad32(m_payload + 4 * word) >> (31 - m_pos % 32)) & 1 : 0;
             v = v << 1 | bit;
         }
         return v;
@@ -118,8 +117,8 @@ inline uint8_t* pWord(uint8_t* level, uint32_t block, uint32_t blockWords, uint3
 
 // Block (bx, by) rebuilt from block (sx, sy), mirrored left-right and/or top-bottom.
 void pMirrorBlock(uint8_t* dst, const uint8_t* src, bool flipX, bool flipY) {
-    uint64_t alpha = uint64_t(ImgDxtLoad32(src)) | uint64_t(ImgDxtLoad32(src + 4)) << 32;
-    uint32_t idx = ImgDxtLoad32(src + 12), outIdx = 0;
+    uint64_t alpha = uint64_t(ByteLoad32(src)) | uint64_t(ByteLoad32(src + 4)) << 32;
+    uint32_t idx = ByteLoad32(src + 12), outIdx = 0;
     uint64_t outAlpha = 0;
     for (uint32_t r = 0; r < 4; ++r)
         for (uint32_t c = 0; c < 4; ++c) {
@@ -127,15 +126,15 @@ void pMirrorBlock(uint8_t* dst, const uint8_t* src, bool flipX, bool flipY) {
             outAlpha |= ((alpha >> (4 * (4 * sr + sc))) & 15) << (4 * (4 * r + c));
             outIdx |= ((idx >> (2 * (4 * sr + sc))) & 3) << (2 * (4 * r + c));
         }
-    ImgDxtStore32(dst, uint32_t(outAlpha));
-    ImgDxtStore32(dst + 4, uint32_t(outAlpha >> 32));
-    ImgDxtStore32(dst + 8, ImgDxtLoad32(src + 8));
-    ImgDxtStore32(dst + 12, outIdx);
+    ByteStore32(dst, uint32_t(outAlpha));
+    ByteStore32(dst + 4, uint32_t(outAlpha >> 32));
+    ByteStore32(dst + 8, ByteLoad32(src + 8));
+    ByteStore32(dst + 12, outIdx);
 }
 
 void pDecodeLevel(const uint8_t* chunk, uint32_t chunkSize, ImgFormat format, uint32_t w, uint32_t h, uint8_t* dst,
                   CBlockBits& doneA, CBlockBits& doneB) {
-    const uint32_t flags = ImgDxtLoad32(chunk + 4);
+    const uint32_t flags = ByteLoad32(chunk + 4);
     const uint8_t* payload = chunk + 8;
     const uint32_t words = (chunkSize - 8) / 4;
     const uint32_t bw = (w + 3) / 4, blocks = bw * ((h + 3) / 4);
@@ -154,8 +153,8 @@ void pDecodeLevel(const uint8_t* chunk, uint32_t chunkSize, ImgFormat format, ui
             }
     if ((flags & IMG_HTEX_TRANSPARENT) && format == IMG_FORMAT_DXT1)
         pDecodePass(rd, doneB, blocks, false, [&](uint32_t i, uint32_t) {
-            ImgDxtStore32(pWord(dst, i, L.words, 0), 0xFFFFFFFEu);
-            ImgDxtStore32(pWord(dst, i, L.words, 1), 0xFFFFFFFFu);
+            ByteStore32(pWord(dst, i, L.words, 0), 0xFFFFFFFEu);
+            ByteStore32(pWord(dst, i, L.words, 1), 0xFFFFFFFFu);
             doneA.Set(i);
             doneB.Set(i);
         });
@@ -163,16 +162,16 @@ void pDecodeLevel(const uint8_t* chunk, uint32_t chunkSize, ImgFormat format, ui
         uint32_t nibble = rd.Read(4);
         pDecodePass(rd, doneB, blocks, true, [&](uint32_t i, uint32_t cls) {
             uint32_t v = cls == 2 ? nibble * 0x11111111u : 0;
-            ImgDxtStore32(pWord(dst, i, L.words, 0), v);
-            ImgDxtStore32(pWord(dst, i, L.words, 1), v);
+            ByteStore32(pWord(dst, i, L.words, 0), v);
+            ByteStore32(pWord(dst, i, L.words, 1), v);
             doneA.Set(i);
         });
     }
     if ((flags & IMG_HTEX_ALPHA8) && pInterpAlpha(format)) {
         uint32_t value = rd.Read(8);
         pDecodePass(rd, doneB, blocks, true, [&](uint32_t i, uint32_t cls) {
-            ImgDxtStore32(pWord(dst, i, L.words, 0), cls == 2 ? value * 257 : 0);
-            ImgDxtStore32(pWord(dst, i, L.words, 1), 0);
+            ByteStore32(pWord(dst, i, L.words, 0), cls == 2 ? value * 257 : 0);
+            ByteStore32(pWord(dst, i, L.words, 1), 0);
             doneA.Set(i);
         });
     }
@@ -180,8 +179,8 @@ void pDecodeLevel(const uint8_t* chunk, uint32_t chunkSize, ImgFormat format, ui
         uint32_t rgb = rd.Read(24), solid[2];
         ImgDxtEncodeSolidBlock(solid, 0xFF000000u | rgb, format == IMG_FORMAT_DXT1);
         pDecodePass(rd, doneB, blocks, false, [&](uint32_t i, uint32_t) {
-            ImgDxtStore32(pWord(dst, i, L.words, colourAt), solid[0]);
-            ImgDxtStore32(pWord(dst, i, L.words, colourAt + 1), solid[1]);
+            ByteStore32(pWord(dst, i, L.words, colourAt), solid[0]);
+            ByteStore32(pWord(dst, i, L.words, colourAt + 1), solid[1]);
             doneB.Set(i);
         });
     }
@@ -189,21 +188,21 @@ void pDecodeLevel(const uint8_t* chunk, uint32_t chunkSize, ImgFormat format, ui
     // Raw words; reads past the chunk give 0.
     uint64_t raw = flags ? rd.WordsUsed() : 0;
     auto next = [&]() -> uint32_t {
-        uint32_t v = raw < words ? ImgDxtLoad32(payload + 4 * raw) : 0;
+        uint32_t v = raw < words ? ByteLoad32(payload + 4 * raw) : 0;
         ++raw;
         return v;
     };
     if (L.first)
         for (uint32_t i = 0; i < blocks; ++i)
             if (!doneA.Get(i)) {
-                ImgDxtStore32(pWord(dst, i, L.words, 0), next());
-                ImgDxtStore32(pWord(dst, i, L.words, 1), next());
+                ByteStore32(pWord(dst, i, L.words, 0), next());
+                ByteStore32(pWord(dst, i, L.words, 1), next());
             }
     if (L.colour) {
         for (uint32_t i = 0; i < blocks; ++i)
-            if (!doneB.Get(i)) ImgDxtStore32(pWord(dst, i, L.words, colourAt), next());
+            if (!doneB.Get(i)) ByteStore32(pWord(dst, i, L.words, colourAt), next());
         for (uint32_t i = 0; i < blocks; ++i)
-            if (!doneB.Get(i)) ImgDxtStore32(pWord(dst, i, L.words, colourAt + 1), next());
+            if (!doneB.Get(i)) ByteStore32(pWord(dst, i, L.words, colourAt + 1), next());
     }
 
     if (mirror)
@@ -305,7 +304,7 @@ uint32_t pEncodeLevel(const uint8_t* level, ImgFormat format, uint32_t w, uint32
     const uint32_t bw = (w + 3) / 4, blocks = bw * ((h + 3) / 4);
     const Layout L = pLayout(format);
     const uint32_t colourAt = L.words - 2;
-    auto word = [&](uint32_t i, uint32_t k) { return ImgDxtLoad32(level + (uint64_t(i) * L.words + k) * 4); };
+    auto word = [&](uint32_t i, uint32_t k) { return ByteLoad32(level + (uint64_t(i) * L.words + k) * 4); };
     CBlockBits doneA, doneB;
     doneA.Reset(blocks);
     doneB.Reset(blocks);
@@ -432,7 +431,7 @@ uint32_t pEncodeLevel(const uint8_t* level, ImgFormat format, uint32_t w, uint32
 
 uint32_t ImgHtexProbe(const uint8_t* data, uint32_t size, ImgFormat* format, ImgSize* imgSize, uint32_t* levels) {
     if (!data || size < 20) return 0;
-    uint32_t magic = ImgDxtLoad32(data);
+    uint32_t magic = ByteLoad32(data);
     if (magic != IMG_HTEX_MAGIC && magic != IMG_HTTX_MAGIC) return 0;
     ImgFormat f = IMG_FORMAT_NONE;
     for (uint32_t i = 0; i < 8; ++i)
@@ -440,7 +439,7 @@ uint32_t ImgHtexProbe(const uint8_t* data, uint32_t size, ImgFormat* format, Img
             data[7] == uint8_t(kTags[i][3]))
             f = IMG_FORMAT_DXT1 + i;
     if (f == IMG_FORMAT_NONE) return 0;
-    const uint32_t w = pLe16(data + 8), h = pLe16(data + 10);
+    const uint32_t w = ByteLoad16(data + 8), h = ByteLoad16(data + 10);
     // An empty image has nothing to decode into.
     if (w == 0 || h == 0) return 0;
     const uint32_t chain = pChainLength(w, h);
@@ -449,7 +448,7 @@ uint32_t ImgHtexProbe(const uint8_t* data, uint32_t size, ImgFormat* format, Img
     for (;;) {
         if (n == chain) break;
         if (size - offset < 8) return 0;
-        uint32_t chunk = ImgDxtLoad32(data + offset), flags = ImgDxtLoad32(data + offset + 4);
+        uint32_t chunk = ByteLoad32(data + offset), flags = ByteLoad32(data + offset + 4);
         if (chunk < 9 || chunk > size - offset || flags > 31) return 0;
         // Every block that is not a mirrored border takes at least a sixth of a
         // bit (a run of 18 blocks costs 3 bits); a chunk too small for its level
@@ -478,7 +477,7 @@ void ImgHtexDecode(const uint8_t* data, uint32_t size, ImgFormat format, const I
     uint64_t offset = 12;
     for (uint32_t level = 0; level < levels; ++level) {
         ASSERTMSG(size >= offset && size - offset >= 8, "ImgHtex: chunk header outside the data");
-        uint32_t chunk = ImgDxtLoad32(data + offset);
+        uint32_t chunk = ByteLoad32(data + offset);
         ASSERTMSG(chunk <= size - offset, "ImgHtex: chunk outside the data");
         ASSERTMSG(chunk >= 9, "ImgHtex: chunk too small");
         pDecodeLevel(data + offset, chunk, format, w, h, levelTable[level], doneA, doneB);
@@ -508,7 +507,7 @@ uint32_t ImgHtexEncode(uint8_t* const* levelTable, ImgFormat format, const ImgSi
     out->Clear();
     out->GrowCount(uint32_t(worst));
     uint8_t* p = out->Data();
-    ImgDxtStore32(p, magic);
+    ByteStore32(p, magic);
     for (uint32_t k = 0; k < 4; ++k) p[4 + k] = uint8_t(kTags[format - IMG_FORMAT_DXT1][k]);
     p[8] = uint8_t(imgSize->width);
     p[9] = uint8_t(imgSize->width >> 8);
@@ -523,15 +522,15 @@ uint32_t ImgHtexEncode(uint8_t* const* levelTable, ImgFormat format, const ImgSi
         uint64_t chunk = 8 + 4 * uint64_t(stream.Count() + raw.Count());
         uint64_t levelBytes = uint64_t((w + 3) / 4) * ((h + 3) / 4) * L.words * 4;
         ASSERTMSG(chunk <= levelBytes + 8, "ImgHtex: chunk larger than its level");
-        ImgDxtStore32(p + at, uint32_t(chunk));
-        ImgDxtStore32(p + at + 4, flags);
+        ByteStore32(p + at, uint32_t(chunk));
+        ByteStore32(p + at + 4, flags);
         at += 8;
         for (uint32_t v : stream) {
-            ImgDxtStore32(p + at, v);
+            ByteStore32(p + at, v);
             at += 4;
         }
         for (uint32_t v : raw) {
-            ImgDxtStore32(p + at, v);
+            ByteStore32(p + at, v);
             at += 4;
         }
         w = w > 1 ? w >> 1 : 1;

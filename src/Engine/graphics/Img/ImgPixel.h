@@ -8,22 +8,11 @@
 #include <cstring>
 
 #include "Engine/graphics/Img/ImgAlpha.h"
+#include "Base/rtl/ByteIo.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/graphics/Img/ImgPrec.h"
 
 namespace IImgPixel {
-
-inline uint32_t pLoad16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-inline uint32_t pLoad32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-inline void pStore16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-inline void pStore32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 inline uint32_t pArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
 
@@ -58,8 +47,8 @@ struct ImgPixel;
 template <>
 struct ImgPixel<IMG_FORMAT_ARGB8888> {
     static constexpr uint32_t Bytes = 4;
-    static uint32_t Read(const uint8_t* p) { return IImgPixel::pLoad32(p); }
-    static void Write(uint8_t* p, uint32_t v) { IImgPixel::pStore32(p, v); }
+    static uint32_t Read(const uint8_t* p) { return ByteLoad32(p); }
+    static void Write(uint8_t* p, uint32_t v) { ByteStore32(p, v); }
     static uint32_t Unpack(uint32_t v, const uint32_t*) { return v; }
     static uint32_t BlendRead(uint32_t v, const uint32_t*) { return v; }
     static uint32_t Pack(uint32_t c, const uint8_t*) { return c; }
@@ -73,8 +62,8 @@ struct ImgPixel<IMG_FORMAT_XRGB8888> : ImgPixel<IMG_FORMAT_ARGB8888> {
 template <>
 struct ImgPixel<IMG_FORMAT_ARGB4444> {
     static constexpr uint32_t Bytes = 2;
-    static uint32_t Read(const uint8_t* p) { return IImgPixel::pLoad16(p); }
-    static void Write(uint8_t* p, uint32_t v) { IImgPixel::pStore16(p, v); }
+    static uint32_t Read(const uint8_t* p) { return ByteLoad16(p); }
+    static void Write(uint8_t* p, uint32_t v) { ByteStore16(p, v); }
     static uint32_t Unpack(uint32_t v, const uint32_t*) {
         return IImgPixel::pArgb(ImgPrec4To8[v >> 12 & 15], ImgPrec4To8[v >> 8 & 15], ImgPrec4To8[v >> 4 & 15],
                                 ImgPrec4To8[v & 15]);
@@ -89,8 +78,8 @@ struct ImgPixel<IMG_FORMAT_ARGB4444> {
 template <>
 struct ImgPixel<IMG_FORMAT_ARGB1555> {
     static constexpr uint32_t Bytes = 2;
-    static uint32_t Read(const uint8_t* p) { return IImgPixel::pLoad16(p); }
-    static void Write(uint8_t* p, uint32_t v) { IImgPixel::pStore16(p, v); }
+    static uint32_t Read(const uint8_t* p) { return ByteLoad16(p); }
+    static void Write(uint8_t* p, uint32_t v) { ByteStore16(p, v); }
     static uint32_t Unpack(uint32_t v, const uint32_t*) {
         return IImgPixel::pArgb((v & 0x8000) ? 255 : 0, ImgPrec5To8[v >> 10 & 31], ImgPrec5To8[v >> 5 & 31],
                                 ImgPrec5To8[v & 31]);
@@ -119,8 +108,8 @@ struct ImgPixel<IMG_FORMAT_RGB888> {
 template <>
 struct ImgPixel<IMG_FORMAT_RGB565> {
     static constexpr uint32_t Bytes = 2;
-    static uint32_t Read(const uint8_t* p) { return IImgPixel::pLoad16(p); }
-    static void Write(uint8_t* p, uint32_t v) { IImgPixel::pStore16(p, v); }
+    static uint32_t Read(const uint8_t* p) { return ByteLoad16(p); }
+    static void Write(uint8_t* p, uint32_t v) { ByteStore16(p, v); }
     static uint32_t Unpack(uint32_t v, const uint32_t*) {
         return IImgPixel::pArgb(255, ImgPrec5To8[v >> 11 & 31], ImgPrec6To8[v >> 5 & 63], ImgPrec5To8[v & 31]);
     }
@@ -131,8 +120,8 @@ struct ImgPixel<IMG_FORMAT_RGB565> {
 template <>
 struct ImgPixel<IMG_FORMAT_RGB555> {
     static constexpr uint32_t Bytes = 2;
-    static uint32_t Read(const uint8_t* p) { return IImgPixel::pLoad16(p); }
-    static void Write(uint8_t* p, uint32_t v) { IImgPixel::pStore16(p, v); }
+    static uint32_t Read(const uint8_t* p) { return ByteLoad16(p); }
+    static void Write(uint8_t* p, uint32_t v) { ByteStore16(p, v); }
     static uint32_t Unpack(uint32_t v, const uint32_t*) {
         return IImgPixel::pArgb(255, ImgPrec5To8[v >> 10 & 31], ImgPrec5To8[v >> 5 & 31], ImgPrec5To8[v & 31]);
     }
@@ -146,8 +135,8 @@ struct ImgPixel<IMG_FORMAT_RGB555> {
 template <>
 struct ImgPixel<IMG_FORMAT_R32F> {
     static constexpr uint32_t Bytes = 4;
-    static uint32_t Read(const uint8_t* p) { return IImgPixel::pLoad32(p); }
-    static void Write(uint8_t* p, uint32_t v) { IImgPixel::pStore32(p, v); }
+    static uint32_t Read(const uint8_t* p) { return ByteLoad32(p); }
+    static void Write(uint8_t* p, uint32_t v) { ByteStore32(p, v); }
     static uint32_t Unpack(uint32_t v, const uint32_t*) {
         float f;
         std::memcpy(&f, &v, 4);
@@ -159,8 +148,8 @@ struct ImgPixel<IMG_FORMAT_R32F> {
 template <>
 struct ImgPixel<IMG_FORMAT_AL88> {
     static constexpr uint32_t Bytes = 2;
-    static uint32_t Read(const uint8_t* p) { return IImgPixel::pLoad16(p); }
-    static void Write(uint8_t* p, uint32_t v) { IImgPixel::pStore16(p, v); }
+    static uint32_t Read(const uint8_t* p) { return ByteLoad16(p); }
+    static void Write(uint8_t* p, uint32_t v) { ByteStore16(p, v); }
     static uint32_t Unpack(uint32_t v, const uint32_t*) {
         uint32_t l = v & 255;
         return IImgPixel::pArgb(v >> 8 & 255, l, l, l);
@@ -229,8 +218,8 @@ struct ImgPixel<IMG_FORMAT_P8> {
 template <>
 struct ImgPixel<IMG_FORMAT_VU88> {
     static constexpr uint32_t Bytes = 2;
-    static uint32_t Read(const uint8_t* p) { return IImgPixel::pLoad16(p); }
-    static void Write(uint8_t* p, uint32_t v) { IImgPixel::pStore16(p, v); }
+    static uint32_t Read(const uint8_t* p) { return ByteLoad16(p); }
+    static void Write(uint8_t* p, uint32_t v) { ByteStore16(p, v); }
     static uint32_t Unpack(uint32_t v, const uint32_t*) {
         return IImgPixel::pArgb(255, (v & 255) ^ 0x80, (v >> 8 & 255) ^ 0x80, 255);
     }

@@ -20,7 +20,7 @@ void pBlt(uint8_t* dst, ImgFormat df, const uint8_t* src, ImgFormat sf, uint32_t
 
 void pPut(uint8_t* p, std::initializer_list<uint32_t> words) {
     for (uint32_t w : words) {
-        ImgDxtStore32(p, w);
+        ByteStore32(p, w);
         p += 4;
     }
 }
@@ -56,18 +56,18 @@ TEST(ImgDxtConvTest, TranscodeExamples) {
     // DXT1 from DXT3, fully transparent: c0 = c1 = source c0, every index 3.
     pPut(src, {0, 0, 0x5678ABCDu, 0x12345678u});
     pBlt(dst, IMG_FORMAT_DXT1, src, IMG_FORMAT_DXT3, 4, 4, 0);
-    EXPECT_EQ(ImgDxtLoad32(dst), 0xABCDABCDu);
-    EXPECT_EQ(ImgDxtLoad32(dst + 4), 0xFFFFFFFFu);
+    EXPECT_EQ(ByteLoad32(dst), 0xABCDABCDu);
+    EXPECT_EQ(ByteLoad32(dst + 4), 0xFFFFFFFFu);
     // DXT1 from DXTL, all dark.
     pPut(src, {0, 0, 0x5678ABCDu, 0x12345678u});
     pBlt(dst, IMG_FORMAT_DXT1, src, IMG_FORMAT_DXTL, 4, 4, 0);
-    EXPECT_EQ(ImgDxtLoad32(dst), 1u);
-    EXPECT_EQ(ImgDxtLoad32(dst + 4), 0x55555555u);
+    EXPECT_EQ(ByteLoad32(dst), 1u);
+    EXPECT_EQ(ByteLoad32(dst + 4), 0x55555555u);
     // DXT3 from a three-colour DXT1 block: alpha 0 at index 3, 15 elsewhere.
     pPut(src, {0xF800001Fu, 0xFFFF0000u});
     pBlt(dst, IMG_FORMAT_DXT3, src, IMG_FORMAT_DXT1, 4, 4, 0);
-    EXPECT_EQ(ImgDxtLoad32(dst), 0xFFFFFFFFu);
-    EXPECT_EQ(ImgDxtLoad32(dst + 4), 0u);
+    EXPECT_EQ(ByteLoad32(dst), 0xFFFFFFFFu);
+    EXPECT_EQ(ByteLoad32(dst + 4), 0u);
     EXPECT_EQ(std::memcmp(dst + 8, src, 8), 0);
     // DXT5 from DXTA: white pixels with the DXTA alpha.
     uint32_t alpha[2];
@@ -114,8 +114,8 @@ TEST(ImgDxtConvTest, PartialBlocksAtEdges) {
     uint32_t px[16], words[4], n;
     for (uint32_t i = 0; i < 16; ++i) px[i] = i == 0 ? two[0] : two[1];
     ImgDxtEncodeBlock(words, &n, px, 1, 0);
-    EXPECT_EQ(ImgDxtLoad32(block), words[0]);
-    EXPECT_EQ(ImgDxtLoad32(block + 4), words[1]);
+    EXPECT_EQ(ByteLoad32(block), words[0]);
+    EXPECT_EQ(ByteLoad32(block + 4), words[1]);
 }
 
 TEST(ImgDxtConvTest, AlphaOnlyWritesKeepColour) {
@@ -123,16 +123,16 @@ TEST(ImgDxtConvTest, AlphaOnlyWritesKeepColour) {
     pPut(dst, {0x1111, 0x2222, 0x3333F800u, 0x44444444u});
     pPut(src, {0xABCD, 0x1234, 0x001F0000u, 0x0u});
     pBlt(dst, IMG_FORMAT_DXT5, src, IMG_FORMAT_DXT5, 4, 4, IMG_BLT_ALPHA_ONLY);
-    EXPECT_EQ(ImgDxtLoad32(dst), 0xABCDu);
-    EXPECT_EQ(ImgDxtLoad32(dst + 8), 0x3333F800u);
-    EXPECT_EQ(ImgDxtLoad32(dst + 12), 0x44444444u);
+    EXPECT_EQ(ByteLoad32(dst), 0xABCDu);
+    EXPECT_EQ(ByteLoad32(dst + 8), 0x3333F800u);
+    EXPECT_EQ(ByteLoad32(dst + 12), 0x44444444u);
     // A 8 into DXT5 goes through ARGB 8888 and keeps the colour half.
     uint8_t a8[16];
     for (uint8_t& a : a8) a = 0x80;
     uint32_t path = 0;
     pBlt(dst, IMG_FORMAT_DXT5, a8, IMG_FORMAT_A8, 4, 4, IMG_BLT_ALPHA_ONLY, &path);
     EXPECT_EQ(path, 2u);
-    EXPECT_EQ(ImgDxtLoad32(dst + 8), 0x3333F800u);
+    EXPECT_EQ(ByteLoad32(dst + 8), 0x3333F800u);
     uint32_t px[16];
     ImgDxtDecodeBlock(px, dst, 3, 0);
     EXPECT_EQ(px[5] >> 24, 0x80u);
@@ -169,7 +169,7 @@ TEST(ImgDxtConvTest, BlockBlendShortcuts) {
     EXPECT_EQ(std::memcmp(d1, s1, 8), 0);
     pPut(s1, {0xF800001Fu, 0xFFFFFFFFu});
     pBlt(d1, IMG_FORMAT_DXT1, s1, IMG_FORMAT_DXT1, 4, 4, 1);
-    EXPECT_EQ(ImgDxtLoad32(d1), 0x001F07E0u);
+    EXPECT_EQ(ByteLoad32(d1), 0x001F07E0u);
 }
 
 TEST(ImgDxtConvTest, BlendFromArgbIntoDxt1) {

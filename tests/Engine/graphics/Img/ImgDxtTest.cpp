@@ -12,7 +12,7 @@ namespace {
 
 std::vector<uint8_t> pBlockBytes(const uint32_t* words, uint32_t n) {
     std::vector<uint8_t> b(4 * n);
-    for (uint32_t i = 0; i < n; ++i) ImgDxtStore32(&b[4 * i], words[i]);
+    for (uint32_t i = 0; i < n; ++i) ByteStore32(&b[4 * i], words[i]);
     return b;
 }
 
@@ -211,8 +211,8 @@ TEST(ImgDxtTest, SampleAlphaUsesRoundedUpBlockRows) {
     for (uint32_t b = 0; b < 4; ++b) {
         uint32_t blk[2];
         ImgDxtSolidAlphaBlock(blk, 10 + 50 * b);
-        ImgDxtStore32(&level[16 * b], blk[0]);
-        ImgDxtStore32(&level[16 * b + 4], blk[1]);
+        ByteStore32(&level[16 * b], blk[0]);
+        ByteStore32(&level[16 * b + 4], blk[1]);
     }
     const float uvs[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     for (uint32_t b = 0; b < 4; ++b) EXPECT_EQ(ImgSampleAlpha(level.data(), IMG_FORMAT_DXT5, &size, uvs[b]), 10 + 50 * b);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Mem.h"
 #include "Engine/graphics/Img/DnBloat.h"
 #include "Engine/graphics/Img/ImgCalc.h"
@@ -29,7 +30,7 @@ struct Image {
 
 std::vector<uint8_t> pBytes(const Array<uint8_t>& a) { return std::vector<uint8_t>(a.Data(), a.Data() + a.Count()); }
 
-uint32_t pLe32(const std::vector<uint8_t>& d, size_t at) { return ImgDxtLoad32(&d[at]); }
+uint32_t pLe32(const std::vector<uint8_t>& d, size_t at) { return ByteLoad32(&d[at]); }
 
 // Probes a file and decodes every level it holds into table; false when the probe refuses it.
 bool pProbeDecode(const std::vector<uint8_t>& f, ImgImage* table) {
@@ -42,22 +43,22 @@ bool pProbeDecode(const std::vector<uint8_t>& f, ImgImage* table) {
 }
 
 void pPutTransparent(uint8_t* b) {
-    ImgDxtStore32(b, 0xFFFFFFFEu);
-    ImgDxtStore32(b + 4, 0xFFFFFFFFu);
+    ByteStore32(b, 0xFFFFFFFEu);
+    ByteStore32(b + 4, 0xFFFFFFFFu);
 }
 
 TEST(ImgHtexTest, TransparentDxt1BlockFile) {
     Image img(IMG_FORMAT_DXT1, 4, 4, 1);
-    ImgDxtStore32(img.table[0], 0x00200010u);  // c0 < c1
-    ImgDxtStore32(img.table[0] + 4, 0xFFFFFFFFu);
+    ByteStore32(img.table[0], 0x00200010u);  // c0 < c1
+    ByteStore32(img.table[0] + 4, 0xFFFFFFFFu);
     ImgSize s{4, 4};
     Array<uint8_t> out;
     ASSERT_EQ(ImgHtexWrite(img.table, nullptr, IMG_FORMAT_DXT1, &s, 1, &out), 1u);
     std::vector<uint8_t> f = pBytes(out);
     ASSERT_EQ(f.size(), 24u);
     EXPECT_EQ(std::memcmp(f.data(), "HTEXDXT1", 8), 0);
-    EXPECT_EQ(f[8] | f[9] << 8, 4);
-    EXPECT_EQ(f[10] | f[11] << 8, 4);
+    EXPECT_EQ(ByteLoad16(&f[8]), 4);
+    EXPECT_EQ(ByteLoad16(&f[10]), 4);
     EXPECT_EQ(pLe32(f, 12), 12u);  // chunk size: header and one stream word
     EXPECT_EQ(pLe32(f, 16), 1u);   // flags: transparent blocks
     EXPECT_EQ(pLe32(f, 20), 0xC0000000u);  // length "1", class 1
@@ -69,8 +70,8 @@ TEST(ImgHtexTest, TransparentDxt1BlockFile) {
     EXPECT_EQ(levels, 1u);
     Image back(IMG_FORMAT_DXT1, 4, 4, 1);
     ImgHtexDecode(f.data(), uint32_t(f.size()), fmt, &sz, levels, back.table, nullptr);
-    EXPECT_EQ(ImgDxtLoad32(back.table[0]), 0xFFFFFFFEu);
-    EXPECT_EQ(ImgDxtLoad32(back.table[0] + 4), 0xFFFFFFFFu);
+    EXPECT_EQ(ByteLoad32(back.table[0]), 0xFFFFFFFEu);
+    EXPECT_EQ(ByteLoad32(back.table[0] + 4), 0xFFFFFFFFu);
 }
 
 // Run length and class codes: a row of DXT1 blocks, T transparent, S stored.
@@ -91,8 +92,8 @@ TEST(ImgHtexTest, RunCodes) {
             if (c.pattern[i] == 'T') {
                 pPutTransparent(b);
             } else {
-                ImgDxtStore32(b, 0x1234F000u + i);
-                ImgDxtStore32(b + 4, 0x9C9C9C9Cu ^ i);
+                ByteStore32(b, 0x1234F000u + i);
+                ByteStore32(b + 4, 0x9C9C9C9Cu ^ i);
             }
         }
         ImgSize s{4 * n, 4};
@@ -114,10 +115,10 @@ TEST(ImgHtexTest, ConstantAlpha8StoresOneValue) {
     Image img(IMG_FORMAT_DXT5, 16, 16, 1);
     for (uint32_t i = 0; i < 16; ++i) {
         uint8_t* b = img.table[0] + 16 * i;
-        ImgDxtStore32(b, 0xFFFF0000u);  // a0 = a1 = 0, every code 7: 255
-        ImgDxtStore32(b + 4, 0xFFFFFFFFu);
-        ImgDxtStore32(b + 8, 0x8000F800u + i);
-        ImgDxtStore32(b + 12, 0x1B1B1B1Bu * (i + 1));
+        ByteStore32(b, 0xFFFF0000u);  // a0 = a1 = 0, every code 7: 255
+        ByteStore32(b + 4, 0xFFFFFFFFu);
+        ByteStore32(b + 8, 0x8000F800u + i);
+        ByteStore32(b + 12, 0x1B1B1B1Bu * (i + 1));
     }
     ImgSize s{16, 16};
     Array<uint8_t> out;
@@ -131,16 +132,16 @@ TEST(ImgHtexTest, ConstantAlpha8StoresOneValue) {
     Image back(IMG_FORMAT_DXT5, 16, 16, 1);
     ASSERT_TRUE(pProbeDecode(f, back.table));
     for (uint32_t i = 0; i < 16; ++i) {
-        EXPECT_EQ(ImgDxtLoad32(back.table[0] + 16 * i), 255u * 257);  // canonical constant block
-        EXPECT_EQ(ImgDxtLoad32(back.table[0] + 16 * i + 4), 0u);
+        EXPECT_EQ(ByteLoad32(back.table[0] + 16 * i), 255u * 257);  // canonical constant block
+        EXPECT_EQ(ByteLoad32(back.table[0] + 16 * i + 4), 0u);
         EXPECT_EQ(std::memcmp(back.table[0] + 16 * i + 8, img.table[0] + 16 * i + 8, 8), 0);
     }
 }
 
 TEST(ImgHtexTest, SolidRunRebuildsCanonicalBlock) {
     Image img(IMG_FORMAT_DXT1, 4, 4, 1);
-    ImgDxtStore32(img.table[0], 0x001FF800u);  // c0 red > c1 blue, every index 0: red
-    ImgDxtStore32(img.table[0] + 4, 0);
+    ByteStore32(img.table[0], 0x001FF800u);  // c0 red > c1 blue, every index 0: red
+    ByteStore32(img.table[0] + 4, 0);
     ImgSize s{4, 4};
     Array<uint8_t> out;
     ASSERT_EQ(ImgHtexWrite(img.table, nullptr, IMG_FORMAT_DXT1, &s, 1, &out), 1u);
@@ -152,8 +153,8 @@ TEST(ImgHtexTest, SolidRunRebuildsCanonicalBlock) {
     ASSERT_TRUE(pProbeDecode(f, back.table));
     uint32_t solid[2];
     ImgDxtEncodeSolidBlock(solid, 0xFF000000u | colour, 1);
-    EXPECT_EQ(ImgDxtLoad32(back.table[0]), solid[0]);
-    EXPECT_EQ(ImgDxtLoad32(back.table[0] + 4), solid[1]);
+    EXPECT_EQ(ByteLoad32(back.table[0]), solid[0]);
+    EXPECT_EQ(ByteLoad32(back.table[0] + 4), solid[1]);
 }
 
 // Deterministic generator of canonical blocks: the forms the format keeps exactly.
@@ -172,14 +173,14 @@ void pFillLevel(uint8_t* level, ImgFormat f, uint32_t w, uint32_t h, Gen& g) {
         if (hasFirst) {
             if (kind < 2 && (f == IMG_FORMAT_DXT2 || f == IMG_FORMAT_DXT3)) {
                 uint32_t v = kind == 0 ? 0 : 0x11111111u * (g.Next() >> 28);
-                ImgDxtStore32(b, v);
-                ImgDxtStore32(b + 4, v);
+                ByteStore32(b, v);
+                ByteStore32(b + 4, v);
             } else if (kind < 2 && f != IMG_FORMAT_DXTN) {
-                ImgDxtStore32(b, kind == 0 ? 0 : 257 * (g.Next() >> 24));
-                ImgDxtStore32(b + 4, 0);
+                ByteStore32(b, kind == 0 ? 0 : 257 * (g.Next() >> 24));
+                ByteStore32(b + 4, 0);
             } else {
-                ImgDxtStore32(b, g.Next() | 0x00010000u);
-                ImgDxtStore32(b + 4, g.Next() | 1);
+                ByteStore32(b, g.Next() | 0x00010000u);
+                ByteStore32(b + 4, g.Next() | 1);
             }
         }
         if (!hasColour) continue;
@@ -188,11 +189,11 @@ void pFillLevel(uint8_t* level, ImgFormat f, uint32_t w, uint32_t h, Gen& g) {
         } else if (kind >= 6) {
             uint32_t solid[2];
             ImgDxtEncodeSolidBlock(solid, 0xFF000000u | (kind == 6 ? 0x336699u : 0xCC8844u), f == IMG_FORMAT_DXT1);
-            ImgDxtStore32(colour, solid[0]);
-            ImgDxtStore32(colour + 4, solid[1]);
+            ByteStore32(colour, solid[0]);
+            ByteStore32(colour + 4, solid[1]);
         } else {
-            ImgDxtStore32(colour, g.Next() | 0x80000000u);
-            ImgDxtStore32(colour + 4, g.Next() | 0x100);
+            ByteStore32(colour, g.Next() | 0x80000000u);
+            ByteStore32(colour + 4, g.Next() | 0x100);
         }
     }
 }
@@ -248,7 +249,7 @@ TEST(ImgHtexTest, HttxLeavesOutMirroredBorders) {
     const uint8_t* border = mirrored.table[0] + 16 * (64 * 10 + 0);
     const uint8_t* inner = mirrored.table[0] + 16 * (64 * 10 + 3);
     EXPECT_EQ(std::memcmp(border + 8, inner + 8, 4), 0);  // endpoints copied
-    uint32_t bi = ImgDxtLoad32(border + 12), ii = ImgDxtLoad32(inner + 12);
+    uint32_t bi = ByteLoad32(border + 12), ii = ByteLoad32(inner + 12);
     for (uint32_t r = 0; r < 4; ++r)
         for (uint32_t c = 0; c < 4; ++c)
             EXPECT_EQ((bi >> (2 * (4 * r + c))) & 3, (ii >> (2 * (4 * r + 3 - c))) & 3);
@@ -286,17 +287,15 @@ std::vector<uint8_t> pHeader(const char* magic, const char* tag, uint32_t w, uin
     std::vector<uint8_t> d(12);
     std::memcpy(d.data(), magic, 4);
     std::memcpy(d.data() + 4, tag, 4);
-    d[8] = uint8_t(w);
-    d[9] = uint8_t(w >> 8);
-    d[10] = uint8_t(h);
-    d[11] = uint8_t(h >> 8);
+    ByteStore16(&d[8], w);
+    ByteStore16(&d[10], h);
     return d;
 }
 
 void pChunk(std::vector<uint8_t>& d, uint32_t size, uint32_t flags, uint32_t payloadBytes) {
     uint8_t b[8];
-    ImgDxtStore32(b, size);
-    ImgDxtStore32(b + 4, flags);
+    ByteStore32(b, size);
+    ByteStore32(b + 4, flags);
     d.insert(d.end(), b, b + 8);
     d.insert(d.end(), payloadBytes, 0);
 }
