@@ -28,11 +28,10 @@ EdAssertHandler EdSetAssertHandler(EdAssertHandler handler);
             EdAssertFailed((msg), __FILE__, __LINE__);                       \
     } while (0)
 
-// A module's own check: reports text under a fixed module name and line
-// instead of the source position. Modules wrap it as
-//   #define ZV_FOO_CHECK(expr, line) ASSERT_AT(expr, #expr, "Foo", line)
-#define ASSERT_AT(expr, text, module, line)                                  \
+// A check reported at a source position that the caller passed in, for
+// helpers that act on behalf of their caller (the heap's file and line tags).
+#define ASSERT_AT(expr, msg, file, line)                                     \
     do {                                                                     \
         if (!(expr)) [[unlikely]]                                            \
-            EdAssertFailed((text), (module), static_cast<int32_t>(line));    \
+            EdAssertFailed((msg), (file), static_cast<int32_t>(line));       \
     } while (0)

@@ -5,16 +5,14 @@
 #include "Base/rtl/Str.h"
 
 CTokenTable::CTokenTable(uint32_t count, const TokenPair* pairs) {
-    if (count == 0)
-        EdAssertFailed("count > 0", "TokenTable", 25);
+    ASSERTMSG(count > 0, "A token table needs tokens");
     m_minLength = 0xFFFFFFFFu;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t len = StrLenW(pairs[i].token);
         if (len < m_minLength)
             m_minLength = len;
     }
-    if (m_minLength == 0)
-        EdAssertFailed("An empty token", "TokenTable", 37);
+    ASSERTMSG(m_minLength != 0, "An empty token");
     uint32_t slots = 1;
     while (slots < 2 * count)
         slots <<= 1;

@@ -51,8 +51,8 @@ TEST(TokenTable, WholeStringLookup) {
 
 TEST(TokenTableDeathTest, EmptyTablesAndTokensAreFatal) {
     const TokenPair withEmpty[] = {{u"a", 1}, {u"", 2}};
-    EXPECT_EXIT(CTokenTable(2, withEmpty), testing::ExitedWithCode(1), "TokenTable");
-    EXPECT_EXIT(CTokenTable(0, withEmpty), testing::ExitedWithCode(1), "TokenTable");
+    EXPECT_EXIT(CTokenTable(2, withEmpty), testing::ExitedWithCode(1), "An empty token");
+    EXPECT_EXIT(CTokenTable(0, withEmpty), testing::ExitedWithCode(1), "A token table needs tokens");
 }
 
 TEST(Colour, AverageAndConversions) {
