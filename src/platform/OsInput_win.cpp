@@ -8,6 +8,7 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
+#include "platform/ImeInput.h"
 #include "platform/OsInput.h"
 
 namespace {
@@ -108,8 +109,21 @@ bool pTranslate(const OsInputMsg& msg, OsInputEvent* e) {
         e->flag = (lParam & (1 << 30)) ? 0x4000u : 0u;
         return true;
     }
-    case WM_KILLFOCUS: e->kind = OS_INPUT_FOCUS_LOST; return true;
-    case WM_SETFOCUS: e->kind = OS_INPUT_FOCUS_GAINED; return true;
+    case WM_KILLFOCUS:
+        ImeOnKillFocus();
+        e->kind = OS_INPUT_FOCUS_LOST;
+        return true;
+    case WM_SETFOCUS:
+        ImeOnSetFocus();
+        e->kind = OS_INPUT_FOCUS_GAINED;
+        return true;
+    // Input-method messages and the text services' posted records become
+    // composition, candidate and mode records (their blocks are freed there).
+    case WM_IME_SETCONTEXT: case WM_IME_NOTIFY: case WM_IME_STARTCOMPOSITION:
+    case WM_IME_ENDCOMPOSITION: case WM_IME_COMPOSITION: case WM_INPUTLANGCHANGE:
+    case 0x8002: case 0x8004: case 0x8005: case 0x8006: case 0x8007: case 0x8008:
+    case 0x8009: case 0x800A:
+        return ImeTranslate(&msg, e);
     case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: case WM_XBUTTONDOWN: case WM_XBUTTONDBLCLK:
     case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP: case WM_XBUTTONUP: {
@@ -196,9 +210,6 @@ bool pTranslate(const OsInputMsg& msg, OsInputEvent* e) {
         if (window != nullptr) DestroyWindow(window);
         return false;
     default:
-        // Input-method messages carry a heap block that is not handed on here.
-        if (msg.data != 0 && msg.message >= 0x8002 && msg.message <= 0x800A)
-            MemFree(reinterpret_cast<void*>(msg.data));
         return false;
     }
 }
@@ -207,8 +218,10 @@ bool pTranslate(const OsInputMsg& msg, OsInputEvent* e) {
 
 uint32_t OsInputWindowMessage(uintptr_t window, uint32_t message, uintptr_t wParam, uintptr_t lParam) {
     OsInputMsg msg{window, message, wParam, lParam, 0};
+    // The input method may take the message (and attach its data to the record).
+    bool handled = ImeWindowMessage(&msg);
     OsInputQueueAppend(&msg, sizeof(msg), message == WM_CLOSE);
-    return 0;
+    return handled ? 1 : 0;
 }
 
 uint32_t OsInputPostMessage(const OsInputMsg* msg) {
@@ -218,10 +231,12 @@ uint32_t OsInputPostMessage(const OsInputMsg* msg) {
 
 bool OsInputPumpMessage(uint32_t* quit) {
     MSG msg;
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) return false;
-    BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    if (!ImePeekMessage(&msg)) return false;
+    bool consumed = false;
+    int32_t got = ImeGetMessage(&msg, &consumed);
     *quit = got == 0 ? 1u : 0u;
-    if (got > 0) {
+    // A key that the input method consumed is neither translated nor dispatched.
+    if (got > 0 && !consumed) {
         // A window procedure must not leave the floating-point precision changed.
         unsigned int precision = _controlfp(0, 0) & _MCW_PC;
         TranslateMessage(&msg);

@@ -14,6 +14,8 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "Base/rtl/Str.h"
+
 enum : uint32_t {
     kLogDebug = 0,
     kLogPerf = 1,
@@ -44,7 +46,7 @@ const char* LogLevelName(uint32_t level);
 // Format (the client's printf dialect) and pass the line to every sink.
 // The format must not be null and the level must be below kLogLevels.
 // 8-bit lines are widened with the ANSI code page.
-void LogPrintfA(uint32_t level, const char* format, ...);
+void LogPrintfA(uint32_t level, const char* format, ...) ZV_PRINTF(2, 3);
 void LogVPrintfA(uint32_t level, const char* format, va_list args);
 void LogPrintfW(uint32_t level, const char16_t* format, ...);
 void LogVPrintfW(uint32_t level, const char16_t* format, va_list args);
@@ -59,7 +61,8 @@ void LogDispatch(uint32_t level, const char16_t* text);
 // Throttled log: logs the formatted line unless the same file (the address
 // of the caller's file-name string), line and text were logged in the last
 // kLogOnceMs milliseconds.
-void LogOnceA(uint32_t level, const char* file, uint32_t line, const char* format, ...);
+void LogOnceA(uint32_t level, const char* file, uint32_t line, const char* format, ...)
+    ZV_PRINTF(4, 5);
 void LogOnceW(uint32_t level, const char* file, uint32_t line, const char16_t* format, ...);
 
 // Opens a reader at the tail (sees lines logged from now on) or, with

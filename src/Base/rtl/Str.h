@@ -25,6 +25,11 @@
 template <class T>
 class Array;
 
+// Marks an 8-bit printf-style function so the compiler checks its arguments
+// against the format (format argument n, first value m). 16-bit formats are
+// not checkable; 16-bit text goes through the 16-bit functions' %s.
+#define ZV_PRINTF(n, m) __attribute__((format(gnu_printf, n, m)))
+
 // The bound that means "no bound" for the comparisons and StrChr.
 constexpr uint32_t kStrUnbounded = 0xFFFFFFFFu;
 
@@ -109,7 +114,7 @@ char16_t CharLowerLatin1(char16_t c);
 // not fit is cut to n - 1 characters, terminated, and n - 1 is returned;
 // n = 0 returns 0 and writes nothing.
 
-uint32_t StrPrintfA(char* buffer, uint32_t n, const char* format, ...);
+uint32_t StrPrintfA(char* buffer, uint32_t n, const char* format, ...) ZV_PRINTF(3, 4);
 uint32_t StrVPrintfA(char* buffer, uint32_t n, const char* format, va_list args);
 uint32_t StrPrintfW(char16_t* buffer, uint32_t n, const char16_t* format, ...);
 uint32_t StrVPrintfW(char16_t* buffer, uint32_t n, const char16_t* format, va_list args);
@@ -117,7 +122,7 @@ uint32_t StrVPrintfW(char16_t* buffer, uint32_t n, const char16_t* format, va_li
 // Appends the formatted text to a growable string whose count includes the
 // terminator (an empty string or one ending in a terminator); the string
 // always ends terminated. Returns the characters appended.
-uint32_t StrBufPrintfA(Array<char>& s, const char* format, ...);
+uint32_t StrBufPrintfA(Array<char>& s, const char* format, ...) ZV_PRINTF(2, 3);
 uint32_t StrBufVPrintfA(Array<char>& s, const char* format, va_list args);
 uint32_t StrBufPrintfW(Array<char16_t>& s, const char16_t* format, ...);
 uint32_t StrBufVPrintfW(Array<char16_t>& s, const char16_t* format, va_list args);

@@ -615,9 +615,9 @@ void pLookup(Fixup& f) {
             if (n > 15) n = 15;
             for (uint32_t k = 0; k < n; ++k) shown[k] = f.text[t.first + k];
             shown[n] = 0;
-            LogPrintfA(kLogError, "Invalid text fixup %S hash %u language %u position %u", shown, hash,
+            LogPrintfW(kLogError, u"Invalid text fixup %s hash %u language %u position %u", shown, hash,
                        f.language, position);
-            LogPrintfA(kLogError, "in text string \"%S\"", f.text);
+            LogPrintfW(kLogError, u"in text string \"%s\"", f.text);
             t.kind = FIXUP_SEPARATOR;
             position = FIXUP_POS_WORD_START;
         }

@@ -36,7 +36,7 @@ void pDumpWords(const char16_t* first, const char16_t* end) {
         }
     }
     if (n) LogPrintfA(kLogError, "%s", line);
-    LogPrintfA(kLogError, "");
+    LogPrintfA(kLogError, "%s", "");
 }
 
 void pDump() {

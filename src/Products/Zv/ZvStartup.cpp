@@ -4,6 +4,7 @@
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Random.h"
+#include "Base/rtl/Time.h"
 #include "Engine/frame/TextApi.h"
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"

@@ -43,6 +43,20 @@ void EdReportPrintf(EdReport* report, const char* format, ...) {
     pFoldLineFeeds(piece, written);
 }
 
+namespace {
+
+// 16-bit text in the 8-bit report: units below 0x100 kept, others shown as '?'.
+void pReportWide(EdReport* report, const char16_t* text) {
+    char piece[kLogLineChars];
+    uint32_t n = 0;
+    for (; text[n] != 0 && n < sizeof(piece) - 1; ++n)
+        piece[n] = text[n] < 0x100 ? static_cast<char>(text[n]) : '?';
+    piece[n] = 0;
+    EdReportPrintf(report, "%s", piece);
+}
+
+}  // namespace
+
 void EdReportAscii(EdReport* report, const void* address, uint32_t count) {
     if (report->length + count >= kEdReportTextSize) return;
     const uint8_t* bytes = static_cast<const uint8_t*>(address);
@@ -77,12 +91,14 @@ void EdReportSystem(EdReport* report, const EdReportSystemInfo& info) {
 
 void EdReportThread(EdReport* report, const char16_t* name, uint32_t threadValue,
                     const EdThreadContext& c, bool registerMemory, const EdThreadOps& ops) {
+    EdReportPrintf(report, "*--> ");
+    pReportWide(report, name ? name : u"");
     EdReportPrintf(report,
-                   "*--> %SThread %#x <--*\r\n"
+                   "Thread %#x <--*\r\n"
                    "eax=%08zx ebx=%08zx ecx=%08zx edx=%08zx esi=%08zx edi=%08zx\r\n"
                    "eip=%08zx esp=%08zx ebp=%08zx\r\n"
                    "cs=%04x ss=%04x ds=%04x es=%04x fs=%04x gs=%04x efl=%08x\r\n\r\n",
-                   name ? name : u"", threadValue, c.eax, c.ebx, c.ecx, c.edx, c.esi, c.edi, c.eip, c.esp, c.ebp,
+                   threadValue, c.eax, c.ebx, c.ecx, c.edx, c.esi, c.edi, c.eip, c.esp, c.ebp,
                    c.cs, c.ss, c.ds, c.es, c.fs, c.gs, c.efl);
 
     uint8_t row[16];
@@ -94,7 +110,7 @@ void EdReportThread(EdReport* report, const char16_t* name, uint32_t threadValue
             for (int32_t offset = -32; offset < 64; offset += 16) {
                 uintptr_t addr = base + static_cast<uintptr_t>(static_cast<intptr_t>(offset));
                 if (!ops.read(ops.user, addr, row, 16)) continue;
-                EdReportPrintf(report, "%s%+ 3d %p  %08x %08x %08x %08x \r\n", kLabels[r], offset, pAddr(addr),
+                EdReportPrintf(report, "%s%+3d %p  %08x %08x %08x %08x \r\n", kLabels[r], offset, pAddr(addr),
                                ByteLoad32(row), ByteLoad32(row + 4), ByteLoad32(row + 8), ByteLoad32(row + 12));
             }
         }
@@ -154,7 +170,9 @@ void EdReportLogQueue(EdReport* report) {
             }
         }
         if (seen) continue;
-        EdReportPrintf(report, "(%u) %S\r\n", level, line);
+        EdReportPrintf(report, "(%u) ", level);
+        pReportWide(report, line);
+        EdReportPrintf(report, "\r\n");
         StrCopyW(ring[next], line, kLogLineChars);
         next = (next + 1) & 3;
     }

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Str.h"
+
 constexpr uint32_t kEdReportTextSize = 0x80000;
 
 // The report being built. The binding takes it from the OS's virtual memory,
@@ -23,7 +25,7 @@ struct EdReport {
 // Formats into the free rest of the text (cut at the end, always terminated),
 // then turns every line feed of the piece that does not follow a carriage
 // return of the same piece into a space.
-void EdReportPrintf(EdReport* report, const char* format, ...);
+void EdReportPrintf(EdReport* report, const char* format, ...) ZV_PRINTF(2, 3);
 // count characters, bytes 0x20..0x7E as themselves and others as '.';
 // nothing when length + count would reach the end of the text.
 void EdReportAscii(EdReport* report, const void* address, uint32_t count);

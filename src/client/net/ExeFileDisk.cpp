@@ -135,7 +135,7 @@ void pIoProc(ExeIoFile*, uint32_t op, ExeFileInfo* info, uintptr_t* userData) {
     }
     // The writer has gone on; a lost write or length change is at least logged.
     if (info->status != 0 && op != EXE_FILE_OP_MARKER)
-        LogPrintfA(kLogError, "ExeFile: %s of %S failed [%u]", op == EXE_FILE_OP_WRITE ? "write" : "flush", f->path,
+        LogPrintfW(kLogError, u"ExeFile: %S of %s failed [%u]", op == EXE_FILE_OP_WRITE ? "write" : "flush", f->path,
                    info->status);
     if (op == EXE_FILE_OP_WRITE) {
         f->writes--;

@@ -1,5 +1,6 @@
 #include "Base/rtl/Log.h"
 
+#include <cstdarg>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,8 +57,17 @@ TEST_F(LogTest, LevelNames) {
     EXPECT_STREQ(LogLevelName(4), "");
 }
 
+// The dialect's %S (16-bit text in an 8-bit format) is beyond the compiler's
+// format check, so this call goes through the unchecked va_list entry.
+void pLogUncheckedA(uint32_t level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    LogVPrintfA(level, format, args);
+    va_end(args);
+}
+
 TEST_F(LogTest, PrintfReachesTheSinksWithLevelAndText) {
-    LogPrintfA(kLogError, "%s=%d %S", "x", 5, u"w\u00E9");
+    pLogUncheckedA(kLogError, "%s=%d %S", "x", 5, u"w\u00E9");
     LogPrintfW(kLogPerf, u"%s=%u %S", u"y\u20AC", 6u, "n\xE9");
     ASSERT_EQ(g_rec[0].lines.size(), 2u);
     EXPECT_EQ(g_rec[0].lines[0].first, kLogError);
