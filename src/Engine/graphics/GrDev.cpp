@@ -636,8 +636,10 @@ void GrDevSetRenderTarget(HGrDevice device, HGrTexture target, uint32_t wantDept
     if (d == nullptr) return;
     ASSERTMSG(target != nullptr || wantDepth != 0, "back buffer without depth");
     GrIdObject* t = target ? pTexture(target) : nullptr;
-    ASSERTMSG(!d->sceneOpen, "scene open");
-    if (d->sceneOpen) return;
+    // Drawing into a texture starts outside a scene; the switch back to the
+    // back buffer ends the texture's scene.
+    ASSERTMSG(t == nullptr || !d->sceneOpen, "scene open");
+    if (t != nullptr && d->sceneOpen) return;
     if (d->pendingChanges) pApply(d);
     GrDevSubmit(d);
     pHold(d->renderTarget, t);
