@@ -61,12 +61,16 @@ GrTransform pMul(const GrTransform& a, const GrTransform& b) {
     return r;
 }
 
-// Inverse of [R | t] for orthonormal R: [R^T | -R^T t].
+// Inverse of [R | t] for R a rotation with an optional uniform scale s:
+// [R^T / s^2 | -R^T t / s^2].
 GrTransform pRigidInverse(const GrTransform& m) {
+    float s2 = 1.0f;
+    if (m.flags & GR_TRANS_SCALED)
+        s2 = m.rows[0][0] * m.rows[0][0] + m.rows[1][0] * m.rows[1][0] + m.rows[2][0] * m.rows[2][0];
     GrTransform r;
     for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) r.rows[i][j] = m.rows[j][i];
-        r.rows[i][3] = -(m.rows[0][i] * m.rows[0][3] + m.rows[1][i] * m.rows[1][3] + m.rows[2][i] * m.rows[2][3]);
+        for (int j = 0; j < 3; ++j) r.rows[i][j] = m.rows[j][i] / s2;
+        r.rows[i][3] = -(r.rows[i][0] * m.rows[0][3] + r.rows[i][1] * m.rows[1][3] + r.rows[i][2] * m.rows[2][3]);
     }
     r.flags = m.flags;
     return r;
@@ -378,6 +382,75 @@ void GrTransOrtho(uint32_t stack, const float rect[4], float depth) {
                           1 / depth, 0, GR_TRANS_SCALED | GR_TRANS_NONUNIFORM | GR_TRANS_ORTHO);
     GrTransform oi = pGeneralInverse(o);
     pCompose(stack, o, &oi);
+}
+
+void GrTransRemapRect(uint32_t stack, const float dst[4], const float src[4], const float offset[2],
+                      const float scale[2], uint32_t zMode) {
+    ASSERTMSG(stack != GR_STACK_VIEW, "no remapping on the view stack");
+    float sx = (src[2] - src[0]) / (dst[2] - dst[0]) * scale[0];
+    float sy = (src[3] - src[1]) / (dst[3] - dst[1]) * scale[1];
+    float tx = ((src[0] + src[2]) - (dst[0] + dst[2])) * 0.5f + offset[0];
+    float ty = ((src[1] + src[3]) - (dst[1] + dst[3])) * 0.5f + offset[1];
+    uint32_t flags = 0;
+    if (sx != 1.0f || sy != 1.0f) flags = sx != sy ? GR_TRANS_SCALED | GR_TRANS_NONUNIFORM : GR_TRANS_SCALED;
+    GrTransform f;
+    if (zMode) {
+        f = pMake(sx, 0, tx, 0, 0, sy, ty, 0, 0, 0, 1, 0, flags | ((tx != 0.0f || ty != 0.0f) ? 8u : 0u));
+    } else {
+        f = pMake(sx, 0, 0, tx, 0, sy, 0, ty, 0, 0, 1, 0, flags);
+    }
+    GrTransform fi = pGeneralInverse(f);
+    pCompose(stack, f, &fi);
+}
+
+void GrTransMultiplyInverseView(uint32_t stack) {
+    GrTransform view = *GrTransGetTop(GR_STACK_VIEW);
+    GrTransform inv = pRigidInverse(view);
+    pCompose(stack, inv, &view);
+}
+
+void GrTransPopInvert(uint32_t stack) {
+    Stack& st = pStack(stack);
+    ASSERTMSG(st.markCount >= 1, "transform pop beyond the pushes");
+    GrTransform t = st.levels[st.top];
+    uint32_t b = st.marks[st.markCount--];
+    ASSERTMSG(b + 1 < kGrTransLevels, "transform stack full");
+    GrTransform ti = (t.flags & (GR_TRANS_NONUNIFORM | GR_TRANS_OFFCENTRE)) ? pGeneralInverse(t) : pRigidInverse(t);
+    st.levels[b + 1] = pMul(ti, st.levels[b]);
+    st.top = b + 1;
+    if (stack == GR_STACK_PROJECTION) {
+        Stack& inv = pState().stacks[kInverse];
+        uint32_t ib = inv.marks[inv.markCount--];
+        ASSERTMSG(ib + 1 < kGrTransLevels, "transform stack full");
+        inv.levels[ib + 1] = pMul(t, inv.levels[ib]);
+        inv.top = ib + 1;
+    }
+    pDropCamera(stack);
+}
+
+void GrTransNormalize(uint32_t stack, uint32_t mode) {
+    ASSERTMSG(mode == 2 || mode == 4, "normalise mode");
+    Stack& st = pStack(stack);
+    if (st.top == st.marks[st.markCount]) pPushLevel(st, st.levels[st.top]);
+    GrTransform& t = st.levels[st.top];
+    float first = std::sqrt(t.rows[0][0] * t.rows[0][0] + t.rows[0][1] * t.rows[0][1] + t.rows[0][2] * t.rows[0][2]);
+    for (int i = 0; i < 3; ++i) {
+        float len = mode == 2 ? first
+                              : std::sqrt(t.rows[i][0] * t.rows[i][0] + t.rows[i][1] * t.rows[i][1] +
+                                          t.rows[i][2] * t.rows[i][2]);
+        if (len > 0.0f)
+            for (int j = 0; j < 3; ++j) t.rows[i][j] /= len;
+    }
+    pDropCamera(stack);
+}
+
+void GrTransTransformPlanes(uint32_t count, float (*planes)[4]) {
+    const GrTransform& p = *GrTransGetTop(GR_STACK_PROJECTION);
+    for (uint32_t n = 0; n < count; ++n) {
+        float in[4] = {planes[n][0], planes[n][1], planes[n][2], planes[n][3]};
+        for (int j = 0; j < 4; ++j)
+            planes[n][j] = p.rows[0][j] * in[0] + p.rows[1][j] * in[1] + p.rows[2][j] * in[2] + (j == 3 ? in[3] : 0);
+    }
 }
 
 void GrTransTransformPoints(uint32_t stack, uint32_t inverse, uint32_t count, Vector3* points) {

@@ -68,6 +68,18 @@ void GrTransPerspective(uint32_t stack, const float rect[4], float depth);
 void GrTransPerspectiveFov(uint32_t stack, float fov, float depth);
 void GrTransOrtho(uint32_t stack, const float rect[4], float depth);
 
+// top x a 2-D remap of rect src onto rect dst ({left, bottom, right, top}).
+void GrTransRemapRect(uint32_t stack, const float dst[4], const float src[4], const float offset[2],
+                      const float scale[2], uint32_t zMode);
+void GrTransMultiplyInverseView(uint32_t stack);
+// Ends the last push: the level above the pushed one becomes inverse(top) x pushed.
+void GrTransPopInvert(uint32_t stack);
+// Removes the scale from the top's rotation rows (mode 2: the first row's
+// length for all, 4: each row by its own).
+void GrTransNormalize(uint32_t stack, uint32_t mode);
+// Each plane times the transpose of the projection top taken as 4 x 4.
+void GrTransTransformPlanes(uint32_t count, float (*planes)[4]);
+
 void GrTransTransformPoints(uint32_t stack, uint32_t inverse, uint32_t count, Vector3* points);
 void GrTransTransformVectors(uint32_t stack, uint32_t inverse, uint32_t count, Vector3* vectors);
 // The world point under screen point (x, y): on the window plane (farPoint)

@@ -153,3 +153,32 @@ TEST_F(GrTransTest, Unprojection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GrTransTest, PopInvertAndNormalize) {
+    // Push, translate by (1, 2, 3), scale by 2; PopInvert leaves the inverse
+    // of that on top of the pushed level: T(p) = 2p + offset, so the top maps
+    // p to (p - offset) / 2.
+    GrTransPush(GR_STACK_WORLD);
+    GrTransTranslate(GR_STACK_WORLD, &kOffset);
+    GrTransScale(GR_STACK_WORLD, 2.0f);
+    GrTransPopInvert(GR_STACK_WORLD);
+    EXPECT_EQ(GrTransGetMarkCount(GR_STACK_WORLD), 0u);
+    EXPECT_EQ(GrTransGetDepth(GR_STACK_WORLD), 1u);
+    Vector3 p = {4, 4, 4};
+    GrTransTransformPoints(GR_STACK_WORLD, 0, 1, &p);
+    EXPECT_NEAR(p.x, 1.5f, 1e-5);  // (4 - 1) / 2
+    EXPECT_NEAR(p.y, 1.0f, 1e-5);
+    EXPECT_NEAR(p.z, 0.5f, 1e-5);
+    // Normalising a level recorded by a push copies it first.
+    GrTransPush(GR_STACK_WORLD);
+    uint32_t depth = GrTransGetDepth(GR_STACK_WORLD);
+    GrTransNormalize(GR_STACK_WORLD, 4);
+    EXPECT_EQ(GrTransGetDepth(GR_STACK_WORLD), depth + 1);
+    EXPECT_NEAR(GrTransGetTop(GR_STACK_WORLD)->rows[0][0], 1.0f, 1e-6);
+    EXPECT_NEAR(GrTransGetTop(GR_STACK_WORLD)->rows[0][3], -0.5f, 1e-6);  // translation untouched
+    GrTransPop(GR_STACK_WORLD, 1);
+}
+
+}  // namespace

@@ -73,9 +73,11 @@ uint32_t pExecute(uint32_t be, uint32_t deviceId, uint32_t op, ByteReader r, std
         if (c.acceptMode && !c.acceptMode(w, h, bits)) return DDI_RESULT_SETTINGS_FAILED;
         return DDI_RESULT_OK;
     }
-    case DDI_OP_RENDER_TARGET:
-        line += " id=" + pHex(r.U32()) + " depth=" + std::to_string(r.U32());
+    case DDI_OP_RENDER_TARGET: {
+        uint32_t id = r.U32(), depth = r.U32();
+        line += " id=" + pHex(id) + " depth=" + std::to_string(depth);
         return c.driverError ? DDI_RESULT_DRIVER_ERROR : DDI_RESULT_OK;
+    }
     case DDI_OP_READ_PIXELS: {
         auto conv = reinterpret_cast<DdiReadPixelsProc>(DdiGetPtr(r));
         uint32_t format = r.U32();
@@ -115,9 +117,11 @@ uint32_t pExecute(uint32_t be, uint32_t deviceId, uint32_t op, ByteReader r, std
         pOut<uint32_t>(rf, c.modes[index].refresh);
         return DDI_RESULT_OK;
     }
-    case DDI_OP_RELEASE_ID:
-        line += " type=" + std::to_string(r.U32()) + " id=" + std::to_string(r.U32());
+    case DDI_OP_RELEASE_ID: {
+        uint32_t type = r.U32(), id = r.U32();
+        line += " type=" + std::to_string(type) + " id=" + std::to_string(id);
         return DDI_RESULT_OK;
+    }
     case DDI_OP_PERF_SAMPLE: {
         uint32_t id = r.U32();
         auto* values = reinterpret_cast<const float*>(DdiGetPtr(r));
