@@ -182,3 +182,43 @@ TEST_F(GrTransTest, PopInvertAndNormalize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GrTransTest, RemapFlagsAndPlanes) {
+    const float dst[4] = {0, 0, 2, 2};
+    const float zero[2] = {0, 0}, one[2] = {1, 1}, shift[2] = {0.5f, 0};
+    struct Case {
+        float src[4];
+        const float* offset;
+        uint32_t zMode;
+        uint32_t flags;
+    } cases[] = {
+        {{0, 0, 2, 2}, zero, 0, 0},   // same size: no scale
+        {{0, 0, 4, 4}, zero, 0, 2},   // 2 x 2: uniform
+        {{0, 0, 4, 2}, zero, 0, 6},   // 2 x 1: non-uniform
+        {{0, 0, 2, 2}, shift, 1, 8},  // translation in the z column
+        {{0, 0, 2, 2}, zero, 1, 0},   // z column without translation
+    };
+    for (const Case& c : cases) {
+        GrTransPush(GR_STACK_TEXTURE);
+        GrTransIdentity(GR_STACK_TEXTURE);
+        GrTransRemapRect(GR_STACK_TEXTURE, dst, c.src, c.offset, one, c.zMode);
+        EXPECT_EQ(GrTransGetTop(GR_STACK_TEXTURE)->flags, c.flags) << c.src[2] << " " << c.zMode;
+        GrTransPop(GR_STACK_TEXTURE, 1);
+    }
+    // Planes through the transposed projection (rows {1,0,0,0}, {0,1,0,0},
+    // {0,0,0.1,0}, then {0,0,0,1}): the plane z' = 1 of projected space is
+    // 0.1 z - 1 = 0, the window plane z = 10 of camera space.
+    const float window[4] = {-1, -1, 1, 1};
+    GrTransIdentity(GR_STACK_PROJECTION);
+    GrTransPerspective(GR_STACK_PROJECTION, window, 10.0f);
+    float planes[2][4] = {{1, 0, 0, 0}, {0, 0, 1, -1}};
+    GrTransTransformPlanes(2, planes);
+    EXPECT_FLOAT_EQ(planes[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(planes[0][2], 0.0f);
+    EXPECT_FLOAT_EQ(planes[1][2], 0.1f);
+    EXPECT_FLOAT_EQ(planes[1][3], -1.0f);
+}
+
+}  // namespace
