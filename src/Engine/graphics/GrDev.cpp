@@ -7,7 +7,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Prop.h"
-#include "Base/rtl/Random.h"
+#include "Base/rtl/Time.h"
 #include "Base/rtl/Str.h"
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDdi.h"

@@ -3,7 +3,7 @@
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
-#include "Base/rtl/Random.h"
+#include "Base/rtl/Time.h"
 #include "Base/rtl/Str.h"
 #include "Engine/graphics/GrDdi.h"
 #include "Engine/graphics/GrDev.h"

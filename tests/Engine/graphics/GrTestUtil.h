@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Base/rtl/ByteIo.h"
-#include "Base/rtl/Random.h"
+#include "Base/rtl/Time.h"
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDdi.h"
 #include "Engine/graphics/GrDev.h"
