@@ -28,7 +28,11 @@ class Array;
 // Marks an 8-bit printf-style function so the compiler checks its arguments
 // against the format (format argument n, first value m). 16-bit formats are
 // not checkable; 16-bit text goes through the 16-bit functions' %s.
+#if defined(__clang__)
+#define ZV_PRINTF(n, m) __attribute__((format(printf, n, m)))
+#else
 #define ZV_PRINTF(n, m) __attribute__((format(gnu_printf, n, m)))
+#endif
 
 // The bound that means "no bound" for the comparisons and StrChr.
 constexpr uint32_t kStrUnbounded = 0xFFFFFFFFu;
