@@ -512,12 +512,15 @@ struct DecodeTables {
     CmpHuffDecTable lit;
     CmpHuffDecTable dist;
     CmpHuffDecTable offset;
-    uint32_t litFast[1u << CMP_HUFF_ROOT_BITS];
-    uint32_t distFast[1u << CMP_HUFF_ROOT_BITS];
+};
+
+struct FastTables {
+    uint32_t lit[1u << CMP_HUFF_ROOT_BITS];
+    uint32_t dist[1u << CMP_HUFF_ROOT_BITS];
 };
 
 // Derives the fast-loop entries from the root tables of a block.
-void BuildFastTables(DecodeTables* t, uint32_t windowMin) {
+void BuildFastTables(FastTables* f, const DecodeTables* t, uint32_t windowMin) {
     uint32_t litSize = 1u << t->lit.rootBits;
     for (uint32_t i = 0; i < litSize; ++i) {
         uint32_t e = t->lit.root[i];
@@ -533,7 +536,7 @@ void BuildFastTables(DecodeTables* t, uint32_t windowMin) {
                        (len + kLenExtra[c]);
             }
         }
-        t->litFast[i] = fast;
+        f->lit[i] = fast;
     }
     uint32_t distSize = 1u << t->dist.rootBits;
     for (uint32_t i = 0; i < distSize; ++i) {
@@ -544,7 +547,7 @@ void BuildFastTables(DecodeTables* t, uint32_t windowMin) {
         if (len != 0xFF && dc < 30)
             fast = (kTables.classBase[dc] << 16) | (kTables.classExtra[dc] << 8) |
                    (len + kTables.classExtra[dc]);
-        t->distFast[i] = fast;
+        f->dist[i] = fast;
     }
 }
 
@@ -608,15 +611,18 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
     uint32_t litSymbols = kWithDict ? CMP_DICT_LITLEN_SYMBOLS_DICT : CMP_DICT_LITLEN_SYMBOLS;
     int64_t nearBound = static_cast<int64_t>(dictMin) + 255;  // L1 + 256
 
-    DecodeTables* t = static_cast<DecodeTables*>(ALLOC(sizeof(DecodeTables)));
+    // The tables live on the stack: the decoder runs often on short inputs.
+    DecodeTables tables;
+    DecodeTables* t = &tables;
     CmpHuffDecInit(&t->lit);
     CmpHuffDecInit(&t->dist);
     CmpHuffDecInit(&t->offset);
     const CmpHuffDecTable* lit = &t->lit;
     const CmpHuffDecTable* dst = &t->dist;
     const CmpHuffDecTable* off = &t->offset;
-    const uint32_t* litFast = t->litFast;
-    const uint32_t* distFast = t->distFast;
+    FastTables fast;
+    const uint32_t* litFast = fast.lit;
+    const uint32_t* distFast = fast.dist;
 
     uint32_t ok = 1;
     uint32_t out = 0;
@@ -628,7 +634,7 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
         if (kWithDict)
             CmpHuffRead(&t->offset, r);
         uint32_t budget = (CmpIoRead(r, 4) + 1) * kCheckEvery;
-        BuildFastTables(t, windowMin);
+        BuildFastTables(&fast, t, windowMin);
 
         // The symbol loop works on a local copy of the reader so that output
         // stores cannot force it back to memory; it refills only before a
@@ -862,7 +868,6 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
     CmpHuffDecFree(&t->lit);
     CmpHuffDecFree(&t->dist);
     CmpHuffDecFree(&t->offset);
-    MemFree(t);
     return ok;
 }
 

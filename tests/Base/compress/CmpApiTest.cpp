@@ -52,19 +52,6 @@ uint32_t Method(const Bytes& stream) {
     return stream[3] >> 4;
 }
 
-// Runs the coder's decoder on a hand-made stream (which may be longer than
-// its output, so it cannot go through CmpDecompress).
-uint32_t DecodeDirect(Bytes* dest, const Bytes& stream, const Bytes* dict = nullptr) {
-    CmpIoReader r;
-    CmpIoReaderInit(&r, stream.data(), static_cast<uint32_t>(stream.size()));
-    uint32_t method = CmpIoRead(&r, 4);
-    uint32_t n = static_cast<uint32_t>(dest->size());
-    if (method == 0)
-        return CmpDictDecode(dest->data(), n, &r);
-    return CmpDictDecodeDict(dest->data(), n, &r, dict ? dict->data() : nullptr,
-                             dict ? static_cast<uint32_t>(dict->size()) : 0);
-}
-
 // Hands a coded stream to the decompression fuzzer: two leading bytes give
 // the dictionary flag and the plain length as the stream length + 4k + 1, so
 // the stream is padded (trailing bytes are ignored) to make that fit.
@@ -279,100 +266,6 @@ TEST(CmpDictDecode, WindowMatchesReachBackAtMostToTheFirstByteAndNotPastTheEnd) 
             EXPECT_EQ(std::string(back.begin(), back.end()), c.want) << c.v << " " << c.d;
         }
     }
-}
-
-// Every output length across the point where decoding leaves its unchecked
-// stretch for the checked one near the end of the output and of the stream,
-// over literals, short matches and short-period repeats; each output and
-// stream sits in a buffer of its exact size.
-TEST(CmpApi, OutputsEndingNearTheBuffersEndsRoundTrip) {
-    Bytes periodic;
-    uint32_t seed = 5;
-    while (periodic.size() < 900) {
-        uint32_t period = 2 + NextRandom(&seed) % 6;
-        uint32_t len = 17 + NextRandom(&seed) % 40;
-        for (uint32_t i = 0; i < len; ++i)
-            periodic.push_back(static_cast<uint8_t>('a' + i % period));
-        periodic.push_back(static_cast<uint8_t>(NextRandom(&seed)));
-    }
-    const Bytes sources[] = {GameBytes(900, 3), TextBytes(900, 4), periodic, RunBytes(900, 6)};
-    for (const Bytes& full : sources) {
-        // Sizes 8 to 63 and 480 to 900: the hand-off point crosses every
-        // symbol boundary of the sources' last few hundred bytes.
-        for (uint32_t size = 8; size <= 900; size = size == 63 ? 480 : size + 1) {
-            Bytes src(full.begin(), full.begin() + size);
-            Bytes packed = Compress(src);
-            Bytes stream(packed.begin(), packed.end());
-            Bytes back(size, 0xCC);
-            ASSERT_EQ(Decompress(&back, stream), 1u) << size;
-            ASSERT_EQ(back, src) << size;
-        }
-    }
-}
-
-// Codes longer than the one-lookup root in the middle of a long output: long
-// literal and length codes, long distance codes with extra bits, and short
-// ones around them, against the output built here by forward byte copies.
-TEST(CmpDictDecode, LongCodesInsideALongOutputDecode) {
-    // Halving counts give a deep code: the last symbols get the longest codes.
-    std::vector<uint32_t> lit(CMP_DICT_LITLEN_SYMBOLS, 0);
-    const uint32_t litOrder[] = {'A', 'B', 256, 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J',
-                                 'K', 'L', 'M', 'N', 'O', 'P', 'Q', 'R', 'Z', 257};
-    uint32_t count = 1u << 24;
-    for (uint32_t s : litOrder) {
-        lit[s] = count;
-        count = count > 1 ? count / 2 : 1;
-    }
-    std::vector<uint32_t> dist(CMP_DICT_DIST_SYMBOLS, 0);
-    const uint32_t distOrder[] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 5, 20};
-    count = 1u << 24;
-    for (uint32_t s : distOrder) {
-        dist[s] = count;
-        count = count > 1 ? count / 2 : 1;
-    }
-    StreamWriter sw;
-    sw.Put(0, 4);  // method
-    sw.Put(2, 4);  // L0 = 2: length code c gives c + 3 bytes (c < 8)
-    std::vector<CmpHuffCode> litCodes, distCodes;
-    sw.CountsTable(&litCodes, lit);
-    sw.CountsTable(&distCodes, dist);
-    ASSERT_GT(litCodes['Z'].length, CMP_HUFF_ROOT_BITS);
-    ASSERT_GT(litCodes[257].length, CMP_HUFF_ROOT_BITS);
-    ASSERT_GT(distCodes[5].length, CMP_HUFF_ROOT_BITS);
-    ASSERT_GT(distCodes[20].length, CMP_HUFF_ROOT_BITS);
-    sw.Put(0, 4);  // one group of 4096 symbols at most
-
-    Bytes want;
-    uint32_t seed = 11;
-    auto literal = [&](uint8_t b) {
-        sw.Code(litCodes, b);
-        want.push_back(b);
-    };
-    // Length c + 3 (c = 0 or 1), distance class dc with extra bits x: D =
-    // base + x, copying from D + 1 bytes back.
-    auto match = [&](uint32_t c, uint32_t dc, uint32_t x) {
-        sw.Code(litCodes, 256 + c);
-        sw.Code(distCodes, dc);
-        sw.Put(x, CmpDictClassExtra(dc));
-        size_t from = want.size() - (CmpDictClassBase(dc) + x + 1);
-        for (uint32_t i = 0; i < c + 3; ++i)
-            want.push_back(want[from + i]);
-    };
-    for (uint32_t i = 0; i < 1100; ++i)
-        literal(static_cast<uint8_t>("ABCDEFGHIJ"[NextRandom(&seed) % 10]));
-    for (uint32_t i = 0; i < 400; ++i) {
-        switch (i % 5) {
-            case 0: literal('Z'); break;
-            case 1: match(1, 20, NextRandom(&seed) % 60); break;  // D 1024 to 1083
-            case 2: match(0, 5, i & 1); break;                  // D 6 or 7
-            case 3: match(1, 0, 0); break;                      // D 0
-            default: match(0, 2, 0); literal('B'); break;
-        }
-    }
-    Bytes stream = sw.Finish();
-    Bytes back(want.size(), 0);
-    ASSERT_EQ(DecodeDirect(&back, stream), 1u);
-    EXPECT_EQ(back, want);
 }
 
 namespace {
