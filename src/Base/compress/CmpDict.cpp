@@ -501,11 +501,55 @@ void Encode(CmpIoWriter* w, const uint8_t* src, uint32_t srcLength, const uint8_
 
 // --- Decoder -----------------------------------------------------------------
 
+// Entries of the per-block lookup tables of the fast loop: the bits a symbol
+// takes with its extra bits (bits 0-7), the extra-bit count (8-12), a kind
+// flag and the value (the literal byte, the match length base including the
+// minimum, or the distance base) in bits 16-31.
+constexpr uint32_t kFastLiteral = 1u << 14;
+constexpr uint32_t kFastSlow = 1u << 15;  // long code or a symbol the checked step handles
+
 struct DecodeTables {
     CmpHuffDecTable lit;
     CmpHuffDecTable dist;
     CmpHuffDecTable offset;
 };
+
+struct FastTables {
+    uint32_t lit[1u << CMP_HUFF_ROOT_BITS];
+    uint32_t dist[1u << CMP_HUFF_ROOT_BITS];
+};
+
+// Derives the fast-loop entries from the root tables of a block.
+void BuildFastTables(FastTables* f, const DecodeTables* t, uint32_t windowMin) {
+    uint32_t litSize = 1u << t->lit.rootBits;
+    for (uint32_t i = 0; i < litSize; ++i) {
+        uint32_t e = t->lit.root[i];
+        uint32_t len = e & 0xFF;
+        uint32_t sym = e >> 8;
+        uint32_t fast = kFastSlow;
+        if (len != 0xFF) {
+            if (sym < 256) {
+                fast = (sym << 16) | kFastLiteral | len;
+            } else if (sym < CMP_DICT_LITLEN_SYMBOLS) {
+                uint32_t c = sym - 256;
+                fast = ((kLenBase[c] + windowMin) << 16) | (kLenExtra[c] << 8) |
+                       (len + kLenExtra[c]);
+            }
+        }
+        f->lit[i] = fast;
+    }
+    uint32_t distSize = 1u << t->dist.rootBits;
+    for (uint32_t i = 0; i < distSize; ++i) {
+        uint32_t e = t->dist.root[i];
+        uint32_t len = e & 0xFF;
+        uint32_t dc = e >> 8;
+        uint32_t fast = kFastSlow;
+        if (len != 0xFF && dc < 30)
+            fast = (kTables.classBase[dc] << 16) | (kTables.classExtra[dc] << 8) |
+                   (len + kTables.classExtra[dc]);
+        f->dist[i] = fast;
+    }
+}
 
 // Copies length bytes from dist bytes back; overlapping copies repeat the
 // recent bytes as a forward byte-by-byte copy would. room is the space left
@@ -532,6 +576,20 @@ inline void CopyBack(uint8_t* to, uint32_t dist, uint32_t length, uint32_t room)
         } while (to < stop);
     } else if (dist == 1) {
         memset(to, from[0], length);
+    } else if (length > 16 && length + 8 <= room) {
+        // A short period (2 to 7): the first bytes one by one up to a
+        // multiple of the period of at least 8, then 8-byte steps that copy
+        // from that far back, where every byte is already written.
+        static constexpr uint8_t kReach[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+        uint32_t reach = kReach[dist];
+        for (uint32_t i = 0; i < reach; ++i)
+            to[i] = from[i];
+        uint8_t* stop = to + length;
+        uint8_t* at = to + reach;
+        do {
+            ByteStore64(at, ByteLoad64(at - reach));
+            at += 8;
+        } while (at < stop);
     } else if (dist >= length) {
         memcpy(to, from, length);
     } else {
@@ -539,6 +597,11 @@ inline void CopyBack(uint8_t* to, uint32_t dist, uint32_t length, uint32_t room)
             to[i] = from[i];
     }
 }
+
+// Room the fast loop needs per step: output for the longest match and the
+// copy's overrun, input for three 8-byte refills.
+constexpr uint32_t kFastOutRoom = 512;
+constexpr uint32_t kFastInRoom = 32;
 
 template <bool kWithDict>
 uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_t* dict,
@@ -548,13 +611,18 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
     uint32_t litSymbols = kWithDict ? CMP_DICT_LITLEN_SYMBOLS_DICT : CMP_DICT_LITLEN_SYMBOLS;
     int64_t nearBound = static_cast<int64_t>(dictMin) + 255;  // L1 + 256
 
-    DecodeTables* t = static_cast<DecodeTables*>(ALLOC(sizeof(DecodeTables)));
+    // The tables live on the stack: the decoder runs often on short inputs.
+    DecodeTables tables;
+    DecodeTables* t = &tables;
     CmpHuffDecInit(&t->lit);
     CmpHuffDecInit(&t->dist);
     CmpHuffDecInit(&t->offset);
     const CmpHuffDecTable* lit = &t->lit;
     const CmpHuffDecTable* dst = &t->dist;
     const CmpHuffDecTable* off = &t->offset;
+    FastTables fast;
+    const uint32_t* litFast = fast.lit;
+    const uint32_t* distFast = fast.dist;
 
     uint32_t ok = 1;
     uint32_t out = 0;
@@ -566,6 +634,7 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
         if (kWithDict)
             CmpHuffRead(&t->offset, r);
         uint32_t budget = (CmpIoRead(r, 4) + 1) * kCheckEvery;
+        BuildFastTables(&fast, t, windowMin);
 
         // The symbol loop works on a local copy of the reader so that output
         // stores cannot force it back to memory; it refills only before a
@@ -589,6 +658,137 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
         };
 
         while (budget != 0 && out < destLength) {
+            // Fast loop: far enough from both ends that no step needs a
+            // bounds check on input or output. It stops before any symbol
+            // it leaves to the checked step below. The reader lives in
+            // locals here so that output stores cannot force it to memory.
+            if (budget >= 3 && destLength - out >= kFastOutRoom &&
+                static_cast<size_t>(in.end - in.cursor) >= kFastInRoom) {
+                uint64_t bits = in.bits;
+                uint32_t count = in.count;
+                const uint8_t* cursor = in.cursor;
+                const uint8_t* cursorLimit = in.end - kFastInRoom;
+                uint32_t outLimit = destLength - kFastOutRoom;
+                // Tops the bits up to at least 33 from two whole words at
+                // once, without a branch. The bits below the count then hold
+                // the stream's next bits, which a later top-up (here or in
+                // the checked refill) ORs in again unchanged.
+                auto refillFast = [&]() {
+                    uint64_t s = ByteLoad64(cursor);
+                    s = (s << 32) | (s >> 32);
+                    bits |= (s >> (count >> 1)) >> ((count + 1) >> 1);
+                    uint32_t words = (64 - count) >> 5;
+                    cursor += 4 * words;
+                    count += 32 * words;
+                };
+                // Takes a table entry's bits and returns its value plus the
+                // extra bits, the low ones of the bits taken.
+                auto takeEntry = [&](uint32_t e) {
+                    uint64_t taken = bits;
+                    uint32_t n = e & 0xFF;
+                    bits <<= n;
+                    count -= n;
+                    uint32_t extra = static_cast<uint32_t>((taken >> 1) >> (63 - n)) &
+                                     ((1u << ((e >> 8) & 31)) - 1);
+                    return (e >> 16) + extra;
+                };
+                // Root-table index from the top bits (shift = 64 - root bits).
+                auto peek = [&](uint32_t shift) { return static_cast<uint32_t>(bits >> shift); };
+                uint32_t litShift = 64 - lit->rootBits;
+                uint32_t distShift = 64 - dst->rootBits;
+                refillFast();
+                uint32_t e = litFast[peek(litShift)];
+                while (budget >= 3 && out <= outLimit && cursor <= cursorLimit) {
+                    if (e & kFastLiteral) {
+                        // Up to three literals from the 33 bits held: a root
+                        // code takes at most 11.
+                        bits <<= e & 0xFF;
+                        count -= e & 0xFF;
+                        dest[out++] = static_cast<uint8_t>(e >> 16);
+                        --budget;
+                        if (kWithDict)
+                            predicted += 1;
+                        e = litFast[peek(litShift)];
+                        if (e & kFastLiteral) {
+                            bits <<= e & 0xFF;
+                            count -= e & 0xFF;
+                            dest[out++] = static_cast<uint8_t>(e >> 16);
+                            --budget;
+                            if (kWithDict)
+                                predicted += 1;
+                            e = litFast[peek(litShift)];
+                            if (e & kFastLiteral) {
+                                bits <<= e & 0xFF;
+                                count -= e & 0xFF;
+                                dest[out++] = static_cast<uint8_t>(e >> 16);
+                                --budget;
+                                if (kWithDict)
+                                    predicted += 1;
+                                refillFast();
+                                e = litFast[peek(litShift)];
+                                continue;
+                            }
+                        }
+                        // The entry was looked up with 11 bits at hand, so
+                        // it stands; refill for its extra bits.
+                        refillFast();
+                        continue;
+                    }
+                    if (e & kFastSlow)
+                        break;
+                    --budget;
+                    uint32_t length = takeEntry(e);
+                    // At least 17 bits are left for the distance code's
+                    // lookup; the refill beside it only fills in bits below.
+                    uint32_t de = distFast[peek(distShift)];
+                    refillFast();
+                    uint32_t d;
+                    if (!(de & kFastSlow)) {
+                        d = takeEntry(de);
+                    } else {
+                        uint32_t codeLength;
+                        uint32_t dc = CmpHuffLookup(dst, static_cast<uint32_t>(bits >> 32),
+                                                    &codeLength);
+                        if (dc >= 30) {
+                            ok = 0;
+                            break;
+                        }
+                        bits <<= codeLength;
+                        count -= codeLength;
+                        refillFast();
+                        uint32_t n = kTables.classExtra[dc];
+                        d = kTables.classBase[dc] + static_cast<uint32_t>((bits >> (63 - n)) >> 1);
+                        bits <<= n;
+                        count -= n;
+                    }
+                    if (d >= out) {
+                        ok = 0;
+                        break;
+                    }
+                    // The next entry is looked up before the copy so that
+                    // both proceed together.
+                    refillFast();
+                    e = litFast[peek(litShift)];
+                    uint8_t* to = dest + out;
+                    if (d >= 7 && length <= 8) {
+                        // Most matches: one 8-byte step.
+                        ByteStore64(to, ByteLoad64(to - d - 1));
+                    } else {
+                        CopyBack(to, d + 1, length, destLength - out);
+                    }
+                    out += length;
+                    if (kWithDict)
+                        predicted += length;
+                }
+                in.bits = bits;
+                in.count = count;
+                in.cursor = cursor;
+            }
+            if (!ok || budget == 0 || out >= destLength)
+                break;
+
+            // Checked step: one symbol (or two literals) with every bound
+            // tested; it also takes the symbols the fast loop leaves.
             --budget;
             uint32_t sym = decode(lit);
             if (sym < 256) {
@@ -668,7 +868,6 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
     CmpHuffDecFree(&t->lit);
     CmpHuffDecFree(&t->dist);
     CmpHuffDecFree(&t->offset);
-    MemFree(t);
     return ok;
 }
 

@@ -52,19 +52,6 @@ uint32_t Method(const Bytes& stream) {
     return stream[3] >> 4;
 }
 
-// Runs the coder's decoder on a hand-made stream (which may be longer than
-// its output, so it cannot go through CmpDecompress).
-uint32_t DecodeDirect(Bytes* dest, const Bytes& stream, const Bytes* dict = nullptr) {
-    CmpIoReader r;
-    CmpIoReaderInit(&r, stream.data(), static_cast<uint32_t>(stream.size()));
-    uint32_t method = CmpIoRead(&r, 4);
-    uint32_t n = static_cast<uint32_t>(dest->size());
-    if (method == 0)
-        return CmpDictDecode(dest->data(), n, &r);
-    return CmpDictDecodeDict(dest->data(), n, &r, dict ? dict->data() : nullptr,
-                             dict ? static_cast<uint32_t>(dict->size()) : 0);
-}
-
 // Hands a coded stream to the decompression fuzzer: two leading bytes give
 // the dictionary flag and the plain length as the stream length + 4k + 1, so
 // the stream is padded (trailing bytes are ignored) to make that fit.

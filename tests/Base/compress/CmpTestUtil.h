@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/compress/CmpDict.h"
 #include "Base/compress/CmpHuff.h"
 #include "Base/compress/CmpIo.h"
 
@@ -130,5 +131,18 @@ struct StreamWriter {
         return Bytes(buffer.begin(), buffer.begin() + CmpIoWriterBytes(&w));
     }
 };
+
+// Runs the coder's decoder on a hand-made stream (which may be longer than
+// its output, so it cannot go through CmpDecompress).
+inline uint32_t DecodeDirect(Bytes* dest, const Bytes& stream, const Bytes* dict = nullptr) {
+    CmpIoReader r;
+    CmpIoReaderInit(&r, stream.data(), static_cast<uint32_t>(stream.size()));
+    uint32_t method = CmpIoRead(&r, 4);
+    uint32_t n = static_cast<uint32_t>(dest->size());
+    if (method == 0)
+        return CmpDictDecode(dest->data(), n, &r);
+    return CmpDictDecodeDict(dest->data(), n, &r, dict ? dict->data() : nullptr,
+                             dict ? static_cast<uint32_t>(dict->size()) : 0);
+}
 
 }  // namespace cmptest
