@@ -25,11 +25,12 @@ if(ZV_WIN32)
 endif()
 
 # 32-bit host programs run through qemu-i386 on hosts without 32-bit support;
-# the leak checker cannot stop the world there, so it is switched off.
+# the leak checker cannot stop the world there, so it is switched off, and a
+# smaller quarantine keeps the emulated address space from running out.
 set(ZV_TEST_ENV "" CACHE STRING "Environment of every test executable")
 if(NOT ZV_WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4 AND EXISTS /proc/sys/fs/binfmt_misc/qemu-i386
    AND ZV_TEST_ENV STREQUAL "")
-  set(ZV_TEST_ENV "ASAN_OPTIONS=detect_leaks=0" CACHE STRING "" FORCE)
+  set(ZV_TEST_ENV "ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=16" CACHE STRING "" FORCE)
 endif()
 
 # The .cpp files directly in the calling folder: *_win.cpp only in Windows
