@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Base/rtl/Log.h"
+#include "LogCapture.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrRect.h"
@@ -82,15 +83,7 @@ protected:
         FrFrameSystemStop();
         FrTrace().clear();
     }
-    std::string TakeLog() {
-        std::string all;
-        uint32_t level;
-        while (const char16_t* line = LogQueueRead(m_log, &level)) {
-            for (const char16_t* p = line; *p; ++p) all += static_cast<char>(*p < 128 ? *p : '?');
-            all += '\n';
-        }
-        return all;
-    }
+    std::string TakeLog() { return LogCaptureTake(m_log); }
     FrameId m_root = 0;
     LogQueueRec* m_log = nullptr;
 };

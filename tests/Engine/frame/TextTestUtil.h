@@ -11,6 +11,7 @@
 
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Log.h"
+#include "LogCapture.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
 #include "Engine/frame/TextApi.h"
@@ -31,15 +32,7 @@ protected:
         PropDestroy(m_context);
     }
     // Every line logged since the last call, joined by newlines.
-    std::string TakeLog() {
-        std::string all;
-        uint32_t level;
-        while (const char16_t* line = LogQueueRead(m_log, &level)) {
-            for (const char16_t* p = line; *p; ++p) all += static_cast<char>(*p < 128 ? *p : '?');
-            all += '\n';
-        }
-        return all;
-    }
+    std::string TakeLog() { return LogCaptureTake(m_log); }
     PropContext* m_context = nullptr;
     LogQueueRec* m_log = nullptr;
 };
