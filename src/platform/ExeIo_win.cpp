@@ -42,7 +42,9 @@ void ExeIoPlatformInit() {
         W9xFillSocketSlots(&api);
         api.notImplemented = ExeApiNotImplemented;
         api.nop14 = ExeApiNopOne;
-        api.socketSetNotifyProc = [] { ASSERTMSG(false, "SocketSetNotifyProc is not implemented"); };
+        api.socketSetNotifyProc = [] {
+            ASSERTMSG(false, "SocketSetNotifyProc is not implemented");
+        };
         api.nop25 = ExeApiNop;
         api.nop27 = ExeApiNopZero;
         api.nop28 = ExeApiNop;
@@ -62,7 +64,7 @@ IStaticInit s_init;
 }  // namespace
 
 ExeIoFile* ExeFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
-                     uintptr_t userData, uint64_t* size, uint64_t* lastWrite) {
+                       uintptr_t userData, uint64_t* size, uint64_t* lastWrite) {
     ASSERTMSG(path != nullptr, "path != nullptr");
     ASSERTMSG(proc != nullptr, "proc != nullptr");
     ASSERTMSG(status != nullptr, "status != nullptr");

@@ -7,13 +7,9 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 
-ExeTaskObject::~ExeTaskObject() {
-    ASSERT(refs == 0);
-}
+ExeTaskObject::~ExeTaskObject() { ASSERT(refs == 0); }
 
-void ExeTaskObject::ReleaseRequest(void* request) {
-    MemFree(request);
-}
+void ExeTaskObject::ReleaseRequest(void* request) { MemFree(request); }
 
 uint32_t ExeTaskQueue::Post(ExeTaskObject* object, void* request) {
     auto* task = static_cast<ExeTaskRec*>(MemAlloc(sizeof(ExeTaskRec), 0, "W9xThread", 80));

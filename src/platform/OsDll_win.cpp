@@ -7,7 +7,9 @@
 
 HOsDll OsDllLoad(const char* name) {
     HMODULE lib = LoadLibraryA(name);
-    if (lib == nullptr) LogPrintfA(kLogError, "OsDll: %s not loaded [%u]", name, static_cast<unsigned>(GetLastError()));
+    if (lib == nullptr)
+        LogPrintfA(kLogError, "OsDll: %s not loaded [%u]", name,
+                   static_cast<unsigned>(GetLastError()));
     return reinterpret_cast<HOsDll>(lib);
 }
 

@@ -6,7 +6,8 @@
 // The host build has no window system: no messages arrive and the mouse
 // cannot be captured; the key queries report keys up.
 
-uint32_t OsInputWindowMessage(uintptr_t window, uint32_t message, uintptr_t wParam, uintptr_t lParam) {
+uint32_t OsInputWindowMessage(uintptr_t window, uint32_t message, uintptr_t wParam,
+                              uintptr_t lParam) {
     OsInputMsg msg{window, message, wParam, lParam, 0};
     OsInputQueueAppend(&msg, sizeof(msg), message == 0x10);
     return 0;
@@ -23,12 +24,8 @@ bool OsInputGetEvent(OsInputEvent* event) {
     ASSERT(event != nullptr);
     return false;
 }
-void OsInputFrameEnd(uintptr_t) {
-    OsInputQueueFrameEnd();
-}
-bool OsInputCaptureMouse() {
-    return false;
-}
+void OsInputFrameEnd(uintptr_t) { OsInputQueueFrameEnd(); }
+bool OsInputCaptureMouse() { return false; }
 void OsInputReleaseMouse() {}
 bool OsIsKeyDown(uint32_t key) {
     ASSERT(key == 0 || key == 1 || key == 2 || key == 21 || key == 30);
@@ -42,6 +39,4 @@ bool OsIsCapsLockOn(uint32_t key) {
     ASSERT(key == 5);
     return false;
 }
-uint32_t OsKeyGetChar(uint32_t) {
-    return 0;
-}
+uint32_t OsKeyGetChar(uint32_t) { return 0; }

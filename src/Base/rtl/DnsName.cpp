@@ -25,22 +25,16 @@ uint32_t DnsMakeHostName(uint32_t networkIndex, const char16_t* prefix, uint32_t
     ASSERT(buffer != nullptr || n == 0);
 
     char16_t sub[4] = {0};
-    if (subNumber != 1)
-        StrPrintfW(sub, 4, u".%d", static_cast<int32_t>(subNumber));
+    if (subNumber != 1) StrPrintfW(sub, 4, u".%d", static_cast<int32_t>(subNumber));
 
     char16_t topLevel[kLabelChars + 1];
-    StrPrintfW(topLevel, kLabelChars + 1, u"%s%s", s_network.topLevel,
-               fullyQualified ? u"." : u"");
+    StrPrintfW(topLevel, kLabelChars + 1, u"%s%s", s_network.topLevel, fullyQualified ? u"." : u"");
 
-    if (n == 0)
-        return 0;
-    return StrPrintfW(buffer, n, u"%s%u%s.%S.%s", prefix, number, sub,
-                      s_network.name, topLevel);
+    if (n == 0) return 0;
+    return StrPrintfW(buffer, n, u"%s%u%s.%S.%s", prefix, number, sub, s_network.name, topLevel);
 }
 
 void DnsSetNetworkName(const char* networkName, const char16_t* topLevel) {
-    if (networkName)
-        StrPrintfA(s_network.name, kLabelChars, "%s", networkName);
-    if (topLevel)
-        StrPrintfW(s_network.topLevel, kLabelChars, u"%s", topLevel);
+    if (networkName) StrPrintfA(s_network.name, kLabelChars, "%s", networkName);
+    if (topLevel) StrPrintfW(s_network.topLevel, kLabelChars, u"%s", topLevel);
 }

@@ -17,21 +17,21 @@ EdAssertHandler EdSetAssertHandler(EdAssertHandler handler);
 
 // The checks of every module: the report names the source file and line.
 // ASSERTMSG adds a readable text; plain ASSERT leaves the message empty.
-#define ASSERT(expr)                                                         \
-    do {                                                                     \
-        if (!(expr)) [[unlikely]]                                            \
-            EdAssertFailed("", __FILE__, __LINE__);                          \
+#define ASSERT(expr)                                \
+    do {                                            \
+        if (!(expr)) [[unlikely]]                   \
+            EdAssertFailed("", __FILE__, __LINE__); \
     } while (0)
-#define ASSERTMSG(expr, msg)                                                 \
-    do {                                                                     \
-        if (!(expr)) [[unlikely]]                                            \
-            EdAssertFailed((msg), __FILE__, __LINE__);                       \
+#define ASSERTMSG(expr, msg)                           \
+    do {                                               \
+        if (!(expr)) [[unlikely]]                      \
+            EdAssertFailed((msg), __FILE__, __LINE__); \
     } while (0)
 
 // A check reported at a source position that the caller passed in, for
 // helpers that act on behalf of their caller (the heap's file and line tags).
-#define ASSERT_AT(expr, msg, file, line)                                     \
-    do {                                                                     \
-        if (!(expr)) [[unlikely]]                                            \
-            EdAssertFailed((msg), (file), static_cast<int32_t>(line));       \
+#define ASSERT_AT(expr, msg, file, line)                               \
+    do {                                                               \
+        if (!(expr)) [[unlikely]]                                      \
+            EdAssertFailed((msg), (file), static_cast<int32_t>(line)); \
     } while (0)

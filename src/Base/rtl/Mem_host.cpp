@@ -4,10 +4,6 @@
 
 #include <malloc.h>
 
-size_t MemRtSize(void* block) {
-    return malloc_usable_size(block);
-}
+size_t MemRtSize(void* block) { return malloc_usable_size(block); }
 
-bool MemRtResizeInPlace(void* block, size_t size) {
-    return MemRtSize(block) >= size;
-}
+bool MemRtResizeInPlace(void* block, size_t size) { return MemRtSize(block) >= size; }

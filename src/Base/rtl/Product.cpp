@@ -1,13 +1,7 @@
 #include "Base/rtl/Product.h"
 
-const char16_t* ProductGetShortName() {
-    return u"Zv";
-}
+const char16_t* ProductGetShortName() { return u"Zv"; }
 
-const char16_t* AppGetProductName() {
-    return u"Zarvane";
-}
+const char16_t* AppGetProductName() { return u"Zarvane"; }
 
-uint32_t ProductGetBuild() {
-    return 36652;
-}
+uint32_t ProductGetBuild() { return 36652; }

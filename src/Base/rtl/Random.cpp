@@ -15,8 +15,7 @@ void* pCreateGen() {
 }
 
 void pDestroyGen(void* value) {
-    if (value != &s_defaultGen)
-        MemFree(value);
+    if (value != &s_defaultGen) MemFree(value);
 }
 
 RandomGen* pContextGen() {
@@ -43,17 +42,13 @@ void RandomGenSeed(RandomGen* gen, uint32_t seed) {
     gen->state = gen->seed;
 }
 
-void RandomGenReset(RandomGen* gen) {
-    gen->state = gen->seed;
-}
+void RandomGenReset(RandomGen* gen) { gen->state = gen->seed; }
 
 uint32_t RandomGenNext(RandomGen* gen) {
     uint32_t s = gen->state;
     uint32_t t = s * 48271u - (s / 44488u) * 0x7FFFFFFFu;
-    if (t > 0x7FFFFFFFu)
-        t += 0x80000000u;  // clears bit 31: one more than the textbook step
-    if (t == 0)
-        t = RANDOM_DEFAULT_SEED;
+    if (t > 0x7FFFFFFFu) t += 0x80000000u;  // clears bit 31: one more than the textbook step
+    if (t == 0) t = RANDOM_DEFAULT_SEED;
     gen->state = t;
     return t;
 }
@@ -75,13 +70,9 @@ double RandomGenFloatB(RandomGen* gen) {
     return static_cast<double>(RandomGenNext(gen)) * (1.0 / 2147483648.0);
 }
 
-void RandomSeed(uint32_t seed) {
-    RandomGenSeed(pContextGen(), seed);
-}
+void RandomSeed(uint32_t seed) { RandomGenSeed(pContextGen(), seed); }
 
-uint32_t RandomInt() {
-    return RandomGenNext(pContextGen());
-}
+uint32_t RandomInt() { return RandomGenNext(pContextGen()); }
 
 uint32_t RandomRange(uint32_t lo, uint32_t hi) {
     RandomGen* gen = pContextGen();
@@ -89,9 +80,7 @@ uint32_t RandomRange(uint32_t lo, uint32_t hi) {
     return lo + RandomGenNext(gen) % (hi - lo);
 }
 
-double RandomFloat() {
-    return RandomGenFloat(pContextGen());
-}
+double RandomFloat() { return RandomGenFloat(pContextGen()); }
 
 float RandomFloatRange(float lo, float hi) {
     double f = RandomGenFloat(pContextGen());

@@ -35,13 +35,9 @@ struct TimeState {
 };
 TimeState s_time;
 
-void* pCreateTime() {
-    return MemAlloc(sizeof(TimeRec), MEM_FLAG_ZERO, "Time", 36);
-}
+void* pCreateTime() { return MemAlloc(sizeof(TimeRec), MEM_FLAG_ZERO, "Time", 36); }
 
-void pDestroyTime(void* value) {
-    MemFree(value);
-}
+void pDestroyTime(void* value) { MemFree(value); }
 
 // Registers the slot functions of the per-context time record.
 struct CRegister {
@@ -52,9 +48,7 @@ struct CRegister {
 };
 CRegister s_register;
 
-TimeRec* pRecord() {
-    return static_cast<TimeRec*>(PropGet(PROP_SLOT_TIME));
-}
+TimeRec* pRecord() { return static_cast<TimeRec*>(PropGet(PROP_SLOT_TIME)); }
 
 }  // namespace
 
@@ -63,13 +57,9 @@ void TimeSetRealClock(TimeMsProc msProc, TimeFileTimeProc fileTimeProc) {
     s_time.fileTimeProc = fileTimeProc != nullptr ? fileTimeProc : pDefaultFileTime;
 }
 
-void TimeUseContextClock() {
-    s_time.mode = MODE_CONTEXT;
-}
+void TimeUseContextClock() { s_time.mode = MODE_CONTEXT; }
 
-void TimeUseRealClock() {
-    s_time.mode = MODE_REAL;
-}
+void TimeUseRealClock() { s_time.mode = MODE_REAL; }
 
 void TimeSetContextTime(uint32_t ms, uint64_t fileTime) {
     ASSERT(fileTime != 0);
@@ -102,9 +92,7 @@ uint32_t TimeGetMs() {
     return s_time.msProc();
 }
 
-uint32_t TimeGetRealMs() {
-    return s_time.msProc();
-}
+uint32_t TimeGetRealMs() { return s_time.msProc(); }
 
 uint64_t TimeGetFileTime() {
     if (s_time.mode == MODE_CONTEXT) {
@@ -120,9 +108,7 @@ uint32_t TimeGetMinutes() {
     return static_cast<uint32_t>(TimeGetFileTime() / 600000000u - 210379680u);
 }
 
-uint32_t TimeGetSeconds() {
-    return TimeFileTimeToSeconds(TimeGetFileTime());
-}
+uint32_t TimeGetSeconds() { return TimeFileTimeToSeconds(TimeGetFileTime()); }
 
 uint32_t TimeFileTimeToSeconds(uint64_t fileTime) {
     return static_cast<uint32_t>((fileTime - k2001FileTime) / 10000000u);
@@ -136,8 +122,7 @@ void TimeSplitInterval(uint32_t s, uint32_t* unit, uint32_t* count) {
     static constexpr uint32_t kLimits[] = {60, 3600, 86400, 604800, 2629744, 31556926};
     static constexpr uint32_t kUnits[] = {1, 60, 3600, 86400, 604800, 2629744, 31556926};
     uint32_t u = 0;
-    while (u < 6 && s >= kLimits[u])
-        ++u;
+    while (u < 6 && s >= kLimits[u]) ++u;
     *unit = u;
     *count = s / kUnits[u];
 }

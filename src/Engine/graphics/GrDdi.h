@@ -107,35 +107,35 @@ constexpr uint32_t DdiRecordSize(uint32_t words, uint32_t ptrs) {
     return 8 + 4 * words + kDdiPtrBytes * ptrs;
 }
 
-constexpr uint32_t kDdiSizeClear = DdiRecordSize(2, 0);            // 16
-constexpr uint32_t kDdiSizeCopyBackBuffer = DdiRecordSize(1, 0);   // 12
-constexpr uint32_t kDdiSizeSetCursor = DdiRecordSize(3, 0);        // 20
-constexpr uint32_t kDdiSizeDestroyDevice = DdiRecordSize(0, 0);    // 8
-constexpr uint32_t kDdiSizeClearDeviceFlags = DdiRecordSize(1, 0); // 12
-constexpr uint32_t kDdiSizeDriverStatus = DdiRecordSize(1, 2);     // 20
-constexpr uint32_t kDdiSizeGetWindow = DdiRecordSize(0, 1);        // 12
-constexpr uint32_t kDdiSizeFog = DdiRecordSize(4, 0);              // 24
-constexpr uint32_t kDdiSizeFogHeight = DdiRecordSize(3, 0);        // 20
-constexpr uint32_t kDdiSizeIme = DdiRecordSize(3, 0);              // 20
-constexpr uint32_t kDdiSizeCreateDevice = DdiRecordSize(1, 1);     // 16
-constexpr uint32_t kDdiSizeReset = DdiRecordSize(0, 0);            // 8
-constexpr uint32_t kDdiSizePerfOverlay = DdiRecordSize(1, 0);      // 12
-constexpr uint32_t kDdiSizePresent = DdiRecordSize(1, 0);          // 12
-constexpr uint32_t kDdiSizeReadPixels = DdiRecordSize(3, 2);       // 28
-constexpr uint32_t kDdiSizeApplySettings = DdiRecordSize(1, 0);    // 12
-constexpr uint32_t kDdiSizeRenderTarget = DdiRecordSize(2, 0);     // 16
-constexpr uint32_t kDdiSizeViewport = DdiRecordSize(5, 0);         // 28
-constexpr uint32_t kDdiSizeDrawBatch = DdiRecordSize(2, 0);        // 16
-constexpr uint32_t kDdiSizeTextureSet = DdiRecordSize(2, 0);       // 16
-constexpr uint32_t kDdiSizeDraw = DdiRecordSize(10, 1);            // 52
-constexpr uint32_t kDdiSizeMaterial = DdiRecordSize(2, 0);         // 16
-constexpr uint32_t kDdiSizeQueryAdapter = DdiRecordSize(2, 3);     // 28
-constexpr uint32_t kDdiSizeEnumMode = DdiRecordSize(2, 4);         // 32
-constexpr uint32_t kDdiSizeReleaseId = DdiRecordSize(2, 0);        // 16
-constexpr uint32_t kDdiSizeLight = DdiRecordSize(13, 0);           // 60
-constexpr uint32_t kDdiSizePerfSample = DdiRecordSize(1, 1);       // 16
-constexpr uint32_t kDdiSizePrecache = DdiRecordSize(1, 0);         // 12
-constexpr uint32_t kDdiSizeTextureChanged = DdiRecordSize(5, 0);   // 28
+constexpr uint32_t kDdiSizeClear = DdiRecordSize(2, 0);             // 16
+constexpr uint32_t kDdiSizeCopyBackBuffer = DdiRecordSize(1, 0);    // 12
+constexpr uint32_t kDdiSizeSetCursor = DdiRecordSize(3, 0);         // 20
+constexpr uint32_t kDdiSizeDestroyDevice = DdiRecordSize(0, 0);     // 8
+constexpr uint32_t kDdiSizeClearDeviceFlags = DdiRecordSize(1, 0);  // 12
+constexpr uint32_t kDdiSizeDriverStatus = DdiRecordSize(1, 2);      // 20
+constexpr uint32_t kDdiSizeGetWindow = DdiRecordSize(0, 1);         // 12
+constexpr uint32_t kDdiSizeFog = DdiRecordSize(4, 0);               // 24
+constexpr uint32_t kDdiSizeFogHeight = DdiRecordSize(3, 0);         // 20
+constexpr uint32_t kDdiSizeIme = DdiRecordSize(3, 0);               // 20
+constexpr uint32_t kDdiSizeCreateDevice = DdiRecordSize(1, 1);      // 16
+constexpr uint32_t kDdiSizeReset = DdiRecordSize(0, 0);             // 8
+constexpr uint32_t kDdiSizePerfOverlay = DdiRecordSize(1, 0);       // 12
+constexpr uint32_t kDdiSizePresent = DdiRecordSize(1, 0);           // 12
+constexpr uint32_t kDdiSizeReadPixels = DdiRecordSize(3, 2);        // 28
+constexpr uint32_t kDdiSizeApplySettings = DdiRecordSize(1, 0);     // 12
+constexpr uint32_t kDdiSizeRenderTarget = DdiRecordSize(2, 0);      // 16
+constexpr uint32_t kDdiSizeViewport = DdiRecordSize(5, 0);          // 28
+constexpr uint32_t kDdiSizeDrawBatch = DdiRecordSize(2, 0);         // 16
+constexpr uint32_t kDdiSizeTextureSet = DdiRecordSize(2, 0);        // 16
+constexpr uint32_t kDdiSizeDraw = DdiRecordSize(10, 1);             // 52
+constexpr uint32_t kDdiSizeMaterial = DdiRecordSize(2, 0);          // 16
+constexpr uint32_t kDdiSizeQueryAdapter = DdiRecordSize(2, 3);      // 28
+constexpr uint32_t kDdiSizeEnumMode = DdiRecordSize(2, 4);          // 32
+constexpr uint32_t kDdiSizeReleaseId = DdiRecordSize(2, 0);         // 16
+constexpr uint32_t kDdiSizeLight = DdiRecordSize(13, 0);            // 60
+constexpr uint32_t kDdiSizePerfSample = DdiRecordSize(1, 1);        // 16
+constexpr uint32_t kDdiSizePrecache = DdiRecordSize(1, 0);          // 12
+constexpr uint32_t kDdiSizeTextureChanged = DdiRecordSize(5, 0);    // 28
 // Record 1 with n planes: (n + 1) x 16 bytes.
 constexpr uint32_t DdiSizeClipPlanes(uint32_t n) { return DdiRecordSize(2 + 4 * n, 0); }
 // Record 33 with n words: 12 + 4n bytes.
@@ -165,8 +165,9 @@ inline uintptr_t DdiGetPtr(ByteReader& r) {
 
 // Called by the back end with the locked back buffer (src null when it read
 // none): fills dst (dstSize pixels of dstFormat, packed rows).
-using DdiReadPixelsProc = void (*)(void* dst, uint32_t dstFormat, const uint32_t dstSize[2], const void* src,
-                                   uint32_t srcFormat, const uint32_t srcSize[2], uint32_t srcPitch);
+using DdiReadPixelsProc = void (*)(void* dst, uint32_t dstFormat, const uint32_t dstSize[2],
+                                   const void* src, uint32_t srcFormat, const uint32_t srcSize[2],
+                                   uint32_t srcPitch);
 
 // ---- Callback table ---------------------------------------------------------
 
@@ -175,7 +176,8 @@ using DdiOpaqueProc = void (*)();
 
 struct DdiCallbacks {
     // 0
-    void (*textureSetGetTextures)(uint32_t textureSetId, uint32_t* count, const uint32_t** textureIds);
+    void (*textureSetGetTextures)(uint32_t textureSetId, uint32_t* count,
+                                  const uint32_t** textureIds);
     // 1
     void (*noOp)();
     // 2
@@ -212,7 +214,8 @@ struct DdiCallbacks {
     void (*geosetGetIndices)(uint32_t geosetId, uint32_t* indexCount, const uint16_t** indices,
                              uint32_t* vertexCount);
     // 17
-    void (*vertexBlockGet)(uint32_t blockId, uint32_t* vertexCount, const void** vertices, uint32_t* fvf);
+    void (*vertexBlockGet)(uint32_t blockId, uint32_t* vertexCount, const void** vertices,
+                           uint32_t* fvf);
     // 18
     void (*idSetResident)(uint32_t deviceId, uint32_t type, uint32_t id);
     // 19
@@ -221,8 +224,9 @@ struct DdiCallbacks {
     void (*perfAddCounter)(uint32_t counter, uint32_t amount);
     // 21
     void (*perfGraphGetInfo)(uint32_t graphId, const char16_t** name, uint32_t* seriesCount,
-                             const char16_t* const** seriesNames, const uint32_t** colours, float range[2],
-                             uint32_t* toggleCount, const char16_t* const** toggleNames, uint32_t* toggleMask);
+                             const char16_t* const** seriesNames, const uint32_t** colours,
+                             float range[2], uint32_t* toggleCount,
+                             const char16_t* const** toggleNames, uint32_t* toggleMask);
     // 22
     void (*perfGraphSetMask)(uint32_t graphId, uint32_t mask);
     // 23
@@ -242,7 +246,8 @@ struct DdiCallbacks {
     // 30
     void (*textureReleaseImage)(uint32_t textureId);
     // 31
-    void (*textureBlt)(uint32_t textureId, void* dst, uint32_t dstFormat, uint32_t dstPitch, uint32_t level);
+    void (*textureBlt)(uint32_t textureId, void* dst, uint32_t dstFormat, uint32_t dstPitch,
+                       uint32_t level);
     // 32
     DdiOpaqueProc textureBltRect;
     // 33
@@ -256,13 +261,16 @@ struct DdiCallbacks {
     // 37
     uint32_t (*textureExists)(uint32_t textureId);
     // 38
-    void (*cameraGetView)(uint32_t cameraId, float view[16], float projection[16], float position[3]);
+    void (*cameraGetView)(uint32_t cameraId, float view[16], float projection[16],
+                          float position[3]);
     // 39
-    void (*cameraGetDepthRows)(uint32_t cameraId, uint32_t modelId, uint32_t part, const float (**rows)[4]);
+    void (*cameraGetDepthRows)(uint32_t cameraId, uint32_t modelId, uint32_t part,
+                               const float (**rows)[4]);
     // 40
     DdiOpaqueProc modelGetPartPalette;
     // 41
-    void (*modelGetTransforms)(uint32_t modelId, uint32_t part, uint32_t* count, const float (**matrices)[16]);
+    void (*modelGetTransforms)(uint32_t modelId, uint32_t part, uint32_t* count,
+                               const float (**matrices)[16]);
     // 42
     void (*modelGetStageTransforms)(uint32_t modelId, uint32_t count, const uint32_t* slots,
                                     const float (**rows)[4]);

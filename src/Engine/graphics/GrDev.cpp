@@ -140,7 +140,8 @@ uint32_t pModeValue(const GrDevice* d, uint32_t mode, uint32_t id) {
 void pStoreSetting(GrDevice* d, uint32_t mode, uint32_t id, uint32_t value, bool markPending) {
     d->settings[mode][id] = value;
     d->settingValid[mode] |= 1u << id;
-    if (markPending && mode == d->currentMode && id <= 15) d->pendingChanges |= GrDevSettingPendingBit(id);
+    if (markPending && mode == d->currentMode && id <= 15)
+        d->pendingChanges |= GrDevSettingPendingBit(id);
 }
 
 void pSelectMode(GrDevice* d, uint32_t mode, bool markPending) {
@@ -193,7 +194,8 @@ GrDevice::GrDevice() : GrIdObject(GR_ID_DEVICE) {
     }
     for (auto& q : queues) q.SetStep(kQueueStep);
     constantTable.SetStep(64);
-    timingGraph = GrPerfGraphNew(u"Frame Time (ms)", 2, kTimeSeries, kTimeColours, kTimeRange, 0, nullptr);
+    timingGraph =
+        GrPerfGraphNew(u"Frame Time (ms)", 2, kTimeSeries, kTimeColours, kTimeRange, 0, nullptr);
     timingGraph->AddRef();
     ++pState().liveCount;
 }
@@ -248,9 +250,7 @@ HGrDevice GrDevCreate(uint32_t backEnd, uint32_t adapter, HGrDevice templateDevi
     return HandleCreate(d, "HGrDevice", HANDLE_KEY_GRDEVICE, nullptr, nullptr);
 }
 
-bool GrDevExists() {
-    return pState().defaultDevice != nullptr;
-}
+bool GrDevExists() { return pState().defaultDevice != nullptr; }
 
 void GrDevSetDefault(HGrDevice device) {
     ASSERTMSG(device != nullptr, "default device needs a real handle");
@@ -294,7 +294,8 @@ bool GrDevSubmit(GrDevice* d) {
         Array<uint8_t>& queue = d->queues[q];
         if (queue.Count() == 0) continue;
         GrBackEndEntry entry = pEntry(d->backEnd);
-        uint32_t status = entry(d->Id(), queue.Count(), reinterpret_cast<const uint32_t*>(queue.Data()));
+        uint32_t status =
+            entry(d->Id(), queue.Count(), reinterpret_cast<const uint32_t*>(queue.Data()));
         queue.Clear();
         result = status == DDI_RESULT_OK;
     }
@@ -430,8 +431,9 @@ void GrDevReadPixels(HGrDevice device, uint32_t format, const uint32_t size[2], 
     GrDevSubmit(d);
 }
 
-void GrDevReadPixelsConvert(void* dst, uint32_t dstFormat, const uint32_t dstSize[2], const void* src,
-                            uint32_t srcFormat, const uint32_t srcSize[2], uint32_t srcPitch) {
+void GrDevReadPixelsConvert(void* dst, uint32_t dstFormat, const uint32_t dstSize[2],
+                            const void* src, uint32_t srcFormat, const uint32_t srcSize[2],
+                            uint32_t srcPitch) {
     uint32_t bits = ImgFormatGetBits(dstFormat);
     if (src == nullptr) {
         std::memset(dst, 0, static_cast<size_t>(dstSize[0]) * dstSize[1] * bits / 8);
@@ -444,8 +446,8 @@ void GrDevReadPixelsConvert(void* dst, uint32_t dstFormat, const uint32_t dstSiz
     uint8_t* dstLevels[2] = {static_cast<uint8_t*>(dst), nullptr};
     uint8_t* srcLevels[2] = {const_cast<uint8_t*>(static_cast<const uint8_t*>(src)), nullptr};
     uint32_t path = 0;
-    ImgBltLevels(dstLevels, nullptr, dstFormat, &dstPitch, srcLevels, nullptr, srcFormat, &srcPitch, &size, 1, 0,
-                 &path);
+    ImgBltLevels(dstLevels, nullptr, dstFormat, &dstPitch, srcLevels, nullptr, srcFormat, &srcPitch,
+                 &size, 1, 0, &path);
 }
 
 void GrDevSetCursor(HGrDevice device, HGrTexture image, const uint32_t hotSpot[2]) {
@@ -499,8 +501,9 @@ void GrDevSetConstant(HGrDevice device, uint32_t constantId, const float value[4
 // ---- Display settings ---------------------------------------------------------------
 
 uint32_t GrDevSettingPendingBit(uint32_t id) {
-    static const uint32_t kBits[16] = {0x1,   0x4,    0x8,    0x10,   0x20,   0x100,  0x400, 0x400,
-                                       0x800, 0x1000, 0x2000, 0x2000, 0x4000, 0x8000, 0x20000, 0x800};
+    static const uint32_t kBits[16] = {0x1,    0x4,    0x8,     0x10,   0x20,   0x100,
+                                       0x400,  0x400,  0x800,   0x1000, 0x2000, 0x2000,
+                                       0x4000, 0x8000, 0x20000, 0x800};
     return id < 16 ? kBits[id] : 0;
 }
 
@@ -545,7 +548,9 @@ uint32_t GrDevGetMode(HGrDevice device) {
 
 uint32_t GrDevGetShaderQuality(uint32_t deviceId) {
     GrDevice* d = pFromId(deviceId);
-    if (d->currentMode >= GR_MODES || !(d->settingValid[d->currentMode] & (1u << GR_SET_SHADER_QUALITY))) return 3;
+    if (d->currentMode >= GR_MODES ||
+        !(d->settingValid[d->currentMode] & (1u << GR_SET_SHADER_QUALITY)))
+        return 3;
     return d->settings[d->currentMode][GR_SET_SHADER_QUALITY];
 }
 
@@ -622,8 +627,8 @@ void GrDevSetClipPlanes(HGrDevice device, uint32_t n, const float (*planes)[4]) 
 void GrDevSetViewport(HGrDevice device, const float rect[4]) {
     GrDevice* d = pNeed(device);
     if (d == nullptr) return;
-    ASSERTMSG(0.0f <= rect[0] && rect[0] <= rect[2] && rect[2] <= 1.0f && 0.0f <= rect[1] && rect[1] <= rect[3] &&
-                  rect[3] <= 1.0f,
+    ASSERTMSG(0.0f <= rect[0] && rect[0] <= rect[2] && rect[2] <= 1.0f && 0.0f <= rect[1] &&
+                  rect[1] <= rect[3] && rect[3] <= 1.0f,
               "viewport outside the target");
     uint32_t applyNow = pApplyNow(d, GR_PENDING_VIEWPORT);
     ByteWriter w = pRecord(d, kDdiSizeViewport, DDI_OP_VIEWPORT);
@@ -668,8 +673,8 @@ bool GrDevQueryAdapter(uint32_t backEnd, uint32_t adapter, uint32_t capacity, ch
     return pDirect(backEnd, 0, record, kDdiSizeQueryAdapter) == DDI_RESULT_OK;
 }
 
-bool GrDevEnumDisplayMode(uint32_t backEnd, uint32_t adapter, uint32_t index, uint32_t* width, uint32_t* height,
-                          uint32_t* bits, uint32_t* refresh) {
+bool GrDevEnumDisplayMode(uint32_t backEnd, uint32_t adapter, uint32_t index, uint32_t* width,
+                          uint32_t* height, uint32_t* bits, uint32_t* refresh) {
     ASSERTMSG(width && height && bits && refresh, "display mode outputs required");
     if (backEnd == GR_BACKEND_CHOOSE) backEnd = pChoose();
     *width = *height = *bits = *refresh = 0;
@@ -710,16 +715,15 @@ uint32_t DdiDeviceGetMode(uint32_t deviceId, uint32_t* mode) {
     return 1;
 }
 
-uintptr_t DdiDeviceGetParentWindow(uint32_t deviceId) {
-    return pFromId(deviceId)->backEndWord;
-}
+uintptr_t DdiDeviceGetParentWindow(uint32_t deviceId) { return pFromId(deviceId)->backEndWord; }
 
 const char* DdiDeviceGetName(uint32_t deviceId) {
     GrDevice* d = pFromId(deviceId);
     return d->name ? d->name : "Untitled";
 }
 
-void DdiDeviceSetSetting(uint32_t deviceId, uint32_t mode, uint32_t id, uint32_t value, uint32_t markPending) {
+void DdiDeviceSetSetting(uint32_t deviceId, uint32_t mode, uint32_t id, uint32_t value,
+                         uint32_t markPending) {
     GrDevice* d = pFromId(deviceId);
     ASSERTMSG(mode < GR_MODES && id < GR_SETTINGS, "display setting out of range");
     pStoreSetting(d, mode, id, value, markPending != 0);

@@ -152,8 +152,9 @@ uint8_t* GrDevQueueAlloc(uint32_t deviceId, uint32_t queue, uint32_t size);
 uint8_t* GrDevAppend(GrDevice* device, uint32_t size);
 
 // The read-pixels converter that record 16 carries.
-void GrDevReadPixelsConvert(void* dst, uint32_t dstFormat, const uint32_t dstSize[2], const void* src,
-                            uint32_t srcFormat, const uint32_t srcSize[2], uint32_t srcPitch);
+void GrDevReadPixelsConvert(void* dst, uint32_t dstFormat, const uint32_t dstSize[2],
+                            const void* src, uint32_t srcFormat, const uint32_t srcSize[2],
+                            uint32_t srcPitch);
 
 // Frame-time smoothing (seconds in, seconds out).
 float GrDevSmoothFrameTime(float t);
@@ -177,8 +178,8 @@ void GrDevSetViewport(HGrDevice device, const float rect[4]);
 void GrDevSetRenderTarget(HGrDevice device, HGrTexture target, uint32_t wantDepth);
 bool GrDevQueryAdapter(uint32_t backEnd, uint32_t adapter, uint32_t capacity, char16_t* description,
                        uint32_t* flags, uint32_t* videoMemory);
-bool GrDevEnumDisplayMode(uint32_t backEnd, uint32_t adapter, uint32_t index, uint32_t* width, uint32_t* height,
-                          uint32_t* bits, uint32_t* refresh);
+bool GrDevEnumDisplayMode(uint32_t backEnd, uint32_t adapter, uint32_t index, uint32_t* width,
+                          uint32_t* height, uint32_t* bits, uint32_t* refresh);
 
 // Pending bit of a setting id (0 for ids without one).
 uint32_t GrDevSettingPendingBit(uint32_t id);
@@ -190,7 +191,8 @@ uint32_t DdiDeviceGetSetting(uint32_t deviceId, uint32_t id, uint32_t* value);
 uint32_t DdiDeviceGetMode(uint32_t deviceId, uint32_t* mode);
 uintptr_t DdiDeviceGetParentWindow(uint32_t deviceId);
 const char* DdiDeviceGetName(uint32_t deviceId);
-void DdiDeviceSetSetting(uint32_t deviceId, uint32_t mode, uint32_t id, uint32_t value, uint32_t markPending);
+void DdiDeviceSetSetting(uint32_t deviceId, uint32_t mode, uint32_t id, uint32_t value,
+                         uint32_t markPending);
 void DdiDeviceSelectMode(uint32_t deviceId, uint32_t mode, uint32_t markPending);
 void DdiDeviceNotifyReset(uint32_t deviceId);
 

@@ -72,9 +72,7 @@ DeviceSets& pDevice(uint32_t deviceId) {
 
 }  // namespace
 
-GrIdObject::GrIdObject(uint32_t type) {
-    GrIdRegister(this, type);
-}
+GrIdObject::GrIdObject(uint32_t type) { GrIdRegister(this, type); }
 
 GrIdObject::~GrIdObject() {
     ASSERTMSG((m_id != GR_ID_NONE) == (m_type < GR_ID_TYPES), "id object half registered");
@@ -84,7 +82,8 @@ GrIdObject::~GrIdObject() {
 void GrIdRegister(GrIdObject* object, uint32_t type) {
     ASSERT(object != nullptr);
     ASSERTMSG(type < GR_ID_TYPES, "id type out of range");
-    ASSERTMSG(object->m_id == GR_ID_NONE && object->m_type == GR_ID_NONE_TYPE, "id object already registered");
+    ASSERTMSG(object->m_id == GR_ID_NONE && object->m_type == GR_ID_NONE_TYPE,
+              "id object already registered");
     object->m_id = pState().tables[type].Add(object);
     object->m_type = type;
 }
@@ -107,7 +106,8 @@ GrIdObject* GrIdLookupHandle(uint32_t type, HHandle handle) {
     ASSERTMSG(ref != nullptr, "no object behind the handle");
     auto* object = static_cast<GrIdObject*>(ref);
     if (object->Type() != type) {
-        LogPrintfA(kLogError, "Unexpected type on id object.  Expected %u, got %u.\n", type, object->Type());
+        LogPrintfA(kLogError, "Unexpected type on id object.  Expected %u, got %u.\n", type,
+                   object->Type());
         ASSERTMSG(object->Type() == type, "Unexpected type on id object");
     }
     return object;
@@ -174,7 +174,8 @@ void GrIdNotifyTextureDirty(uint32_t textureId, const uint32_t rect[4]) {
     }
 }
 
-void GrIdMarkUsed(uint32_t deviceId, uint32_t count, const uint32_t* ids, uint32_t mask, float value) {
+void GrIdMarkUsed(uint32_t deviceId, uint32_t count, const uint32_t* ids, uint32_t mask,
+                  float value) {
     ASSERTMSG(value >= 0.0f, "negative priority");
     DeviceSets& dev = pDevice(deviceId);
     for (uint32_t i = 0; i < count; ++i) {
@@ -225,9 +226,7 @@ void GrIdFreeDevice(uint32_t deviceId) {
     dev.usedCount = 0;
 }
 
-void GrIdInit() {
-    pState();
-}
+void GrIdInit() { pState(); }
 
 void GrIdShutdown() {
     GrIdState& s = pState();

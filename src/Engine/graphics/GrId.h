@@ -83,7 +83,8 @@ void GrIdNotifyRelease(uint32_t type, uint32_t id);
 void GrIdNotifyTextureDirty(uint32_t textureId, const uint32_t rect[4]);
 // Marks ids used by the current frame on the device; with fewer than 32
 // entries only those whose mask bit is set; 0xFFFFFFFF entries are skipped.
-void GrIdMarkUsed(uint32_t deviceId, uint32_t count, const uint32_t* ids, uint32_t mask, float value);
+void GrIdMarkUsed(uint32_t deviceId, uint32_t count, const uint32_t* ids, uint32_t mask,
+                  float value);
 // Number of ids marked since the last clear.
 uint32_t GrIdUsedCount(uint32_t deviceId);
 // Before a submit: record 33 with the whole used set once it has words.

@@ -37,16 +37,20 @@ GrPerfState& pState() {
 
 bool pBackEndCounter(uint32_t counter) {
     switch (counter) {
-    case 2: case 6: case 7: case 14: case 15: case 16: case 17:
-        return true;
-    default:
-        return false;
+        case 2:
+        case 6:
+        case 7:
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+            return true;
+        default:
+            return false;
     }
 }
 
-char16_t* pDup(const char16_t* s) {
-    return s ? StrDupW(s) : nullptr;
-}
+char16_t* pDup(const char16_t* s) { return s ? StrDupW(s) : nullptr; }
 
 }  // namespace
 
@@ -68,20 +72,20 @@ uint32_t GrPerfGetCounter(uint32_t counter, uint32_t mode) {
     const Snapshot& previous = s.history.Count() > 1 ? s.history[s.history.Count() - 2] : newest;
     const Snapshot& oldest = s.history[0];
     switch (mode) {
-    case GR_PERF_PER_FRAME: {
-        uint32_t w = newest.counters[counter] - oldest.counters[counter];
-        uint32_t f = newest.counters[GR_COUNTER_FRAMES] - oldest.counters[GR_COUNTER_FRAMES];
-        ASSERTMSG(f != 0, "no frame end in the window");
-        return (w + f / 2) / f;
-    }
-    case GR_PERF_THIS_FRAME:
-        return s.counters[counter] - newest.counters[counter];
-    case GR_PERF_LAST_FRAME:
-        return newest.counters[counter] - previous.counters[counter];
-    case GR_PERF_LAST_SECOND:
-        return newest.counters[counter] - oldest.counters[counter];
-    default:
-        return newest.counters[counter];
+        case GR_PERF_PER_FRAME: {
+            uint32_t w = newest.counters[counter] - oldest.counters[counter];
+            uint32_t f = newest.counters[GR_COUNTER_FRAMES] - oldest.counters[GR_COUNTER_FRAMES];
+            ASSERTMSG(f != 0, "no frame end in the window");
+            return (w + f / 2) / f;
+        }
+        case GR_PERF_THIS_FRAME:
+            return s.counters[counter] - newest.counters[counter];
+        case GR_PERF_LAST_FRAME:
+            return newest.counters[counter] - previous.counters[counter];
+        case GR_PERF_LAST_SECOND:
+            return newest.counters[counter] - oldest.counters[counter];
+        default:
+            return newest.counters[counter];
     }
 }
 
@@ -95,7 +99,8 @@ void GrPerfFrameEnd() {
     snap.time = TimeGetMs();
     s.history.Append(snap);
     // Keep the newest snapshot that is at least a second old, and every newer one.
-    while (s.history.Count() > 1 && static_cast<int32_t>(snap.time - s.history[1].time) >= kWindowMs)
+    while (s.history.Count() > 1 &&
+           static_cast<int32_t>(snap.time - s.history[1].time) >= kWindowMs)
         s.history.RemoveOrdered(0);
 }
 
@@ -113,7 +118,8 @@ GrPerfGraph* GrPerfGraphNew(const char16_t* name, uint32_t n, const char16_t* co
     ASSERTMSG(name != nullptr && n >= 1 && seriesNames != nullptr && colours != nullptr,
               "graph needs a name and series");
     ASSERTMSG(labelCount <= kMaxLabels, "too many graph labels");
-    if (name == nullptr || n == 0 || seriesNames == nullptr || colours == nullptr || labelCount > kMaxLabels)
+    if (name == nullptr || n == 0 || seriesNames == nullptr || colours == nullptr ||
+        labelCount > kMaxLabels)
         return nullptr;
     auto* g = new GrPerfGraph;
     g->name = pDup(name);
@@ -152,12 +158,14 @@ void GrPerfGraphAddSampleTo(GrPerfGraph* graph, const float* values) {
 }
 
 void GrPerfGraphAddSample(HGrPerfGraph graph, const float* values) {
-    GrPerfGraphAddSampleTo(static_cast<GrPerfGraph*>(GrIdLookupHandle(GR_ID_PERF_GRAPH, graph)), values);
+    GrPerfGraphAddSampleTo(static_cast<GrPerfGraph*>(GrIdLookupHandle(GR_ID_PERF_GRAPH, graph)),
+                           values);
 }
 
 void DdiPerfGraphGetInfo(uint32_t graphId, const char16_t** name, uint32_t* seriesCount,
-                         const char16_t* const** seriesNames, const uint32_t** colours, float range[2],
-                         uint32_t* labelCount, const char16_t* const** labels, uint32_t* backEndValue) {
+                         const char16_t* const** seriesNames, const uint32_t** colours,
+                         float range[2], uint32_t* labelCount, const char16_t* const** labels,
+                         uint32_t* backEndValue) {
     auto* g = static_cast<GrPerfGraph*>(GrIdFind(GR_ID_PERF_GRAPH, graphId));
     if (g == nullptr) {
         if (seriesCount) *seriesCount = 0;
@@ -181,9 +189,7 @@ void DdiPerfGraphSetValue(uint32_t graphId, uint32_t value) {
     static_cast<GrPerfGraph*>(GrIdLookup(GR_ID_PERF_GRAPH, graphId))->backEndValue = value;
 }
 
-void GrPerfInit() {
-    pState();
-}
+void GrPerfInit() { pState(); }
 
 void GrPerfShutdown() {
     GrPerfState& s = pState();

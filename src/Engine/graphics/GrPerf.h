@@ -28,11 +28,11 @@ enum : uint32_t {
 
 // Counter read modes.
 enum : uint32_t {
-    GR_PERF_PER_FRAME = 0,     // average per frame over the last second
-    GR_PERF_THIS_FRAME = 1,    // added since the last frame end
-    GR_PERF_LAST_FRAME = 2,    // the last completed frame
-    GR_PERF_LAST_SECOND = 3,   // the last second or a little more
-    GR_PERF_TOTAL = 4,         // the total at the last frame end
+    GR_PERF_PER_FRAME = 0,    // average per frame over the last second
+    GR_PERF_THIS_FRAME = 1,   // added since the last frame end
+    GR_PERF_LAST_FRAME = 2,   // the last completed frame
+    GR_PERF_LAST_SECOND = 3,  // the last second or a little more
+    GR_PERF_TOTAL = 4,        // the total at the last frame end
     GR_PERF_MODES = 5,
 };
 
@@ -71,8 +71,9 @@ void GrPerfGraphAddSampleTo(GrPerfGraph* graph, const float* values);
 
 // Callback slots 21 and 22.
 void DdiPerfGraphGetInfo(uint32_t graphId, const char16_t** name, uint32_t* seriesCount,
-                         const char16_t* const** seriesNames, const uint32_t** colours, float range[2],
-                         uint32_t* labelCount, const char16_t* const** labels, uint32_t* backEndValue);
+                         const char16_t* const** seriesNames, const uint32_t** colours,
+                         float range[2], uint32_t* labelCount, const char16_t* const** labels,
+                         uint32_t* backEndValue);
 void DdiPerfGraphSetValue(uint32_t graphId, uint32_t value);
 
 // Module state: counters and the snapshot history, started at TimeGetMs.

@@ -52,7 +52,8 @@ GrTransform pMul(const GrTransform& a, const GrTransform& b) {
     GrTransform r;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 4; ++j) {
-            float v = a.rows[i][0] * b.rows[0][j] + a.rows[i][1] * b.rows[1][j] + a.rows[i][2] * b.rows[2][j];
+            float v = a.rows[i][0] * b.rows[0][j] + a.rows[i][1] * b.rows[1][j] +
+                      a.rows[i][2] * b.rows[2][j];
             if (j == 3) v += a.rows[i][3];
             r.rows[i][j] = v;
         }
@@ -66,11 +67,13 @@ GrTransform pMul(const GrTransform& a, const GrTransform& b) {
 GrTransform pRigidInverse(const GrTransform& m) {
     float s2 = 1.0f;
     if (m.flags & GR_TRANS_SCALED)
-        s2 = m.rows[0][0] * m.rows[0][0] + m.rows[1][0] * m.rows[1][0] + m.rows[2][0] * m.rows[2][0];
+        s2 =
+            m.rows[0][0] * m.rows[0][0] + m.rows[1][0] * m.rows[1][0] + m.rows[2][0] * m.rows[2][0];
     GrTransform r;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) r.rows[i][j] = m.rows[j][i] / s2;
-        r.rows[i][3] = -(r.rows[i][0] * m.rows[0][3] + r.rows[i][1] * m.rows[1][3] + r.rows[i][2] * m.rows[2][3]);
+        r.rows[i][3] = -(r.rows[i][0] * m.rows[0][3] + r.rows[i][1] * m.rows[1][3] +
+                         r.rows[i][2] * m.rows[2][3]);
     }
     r.flags = m.flags;
     return r;
@@ -127,22 +130,18 @@ void pCompose(uint32_t stack, const GrTransform& f, const GrTransform* fInverse)
     pDropCamera(stack);
 }
 
-GrTransform pMake(float a00, float a01, float a02, float a03, float a10, float a11, float a12, float a13, float a20,
-                  float a21, float a22, float a23, uint32_t flags) {
+GrTransform pMake(float a00, float a01, float a02, float a03, float a10, float a11, float a12,
+                  float a13, float a20, float a21, float a22, float a23, uint32_t flags) {
     return GrTransform{{{a00, a01, a02, a03}, {a10, a11, a12, a13}, {a20, a21, a22, a23}}, flags};
 }
 
-Vector3 pSub(const Vector3& a, const Vector3& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
+Vector3 pSub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 Vector3 pCross(const Vector3& a, const Vector3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-float pDot(const Vector3& a, const Vector3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
+float pDot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 Vector3 pNorm(const Vector3& v) {
     float len = std::sqrt(pDot(v, v));
@@ -168,7 +167,8 @@ Vector3 pInverseRotate(const GrTransform& m, const Vector3& v) {
                  m.rows[0][1] * v.x + m.rows[1][1] * v.y + m.rows[2][1] * v.z,
                  m.rows[0][2] * v.x + m.rows[1][2] * v.y + m.rows[2][2] * v.z};
     if (m.flags & GR_TRANS_SCALED) {
-        float s2 = m.rows[0][0] * m.rows[0][0] + m.rows[1][0] * m.rows[1][0] + m.rows[2][0] * m.rows[2][0];
+        float s2 =
+            m.rows[0][0] * m.rows[0][0] + m.rows[1][0] * m.rows[1][0] + m.rows[2][0] * m.rows[2][0];
         r = {r.x / s2, r.y / s2, r.z / s2};
     }
     return r;
@@ -246,22 +246,19 @@ const GrTransform* GrTransGetTop(uint32_t stack) {
     return &st.levels[st.top];
 }
 
-uint32_t GrTransGetDepth(uint32_t stack) {
-    return pStack(stack).top;
-}
+uint32_t GrTransGetDepth(uint32_t stack) { return pStack(stack).top; }
 
-uint32_t GrTransGetMarkCount(uint32_t stack) {
-    return pStack(stack).markCount;
-}
+uint32_t GrTransGetMarkCount(uint32_t stack) { return pStack(stack).markCount; }
 
 const GrTransform* GrTransGetInverseProjection() {
     Stack& inv = pState().stacks[kInverse];
     return &inv.levels[inv.top];
 }
 
-void GrTransMultiply(uint32_t stack, const float row0[4], const float row1[4], const float row2[4]) {
-    GrTransform m = pMake(row0[0], row0[1], row0[2], row0[3], row1[0], row1[1], row1[2], row1[3], row2[0], row2[1],
-                          row2[2], row2[3], GR_TRANS_GENERAL);
+void GrTransMultiply(uint32_t stack, const float row0[4], const float row1[4],
+                     const float row2[4]) {
+    GrTransform m = pMake(row0[0], row0[1], row0[2], row0[3], row1[0], row1[1], row1[2], row1[3],
+                          row2[0], row2[1], row2[2], row2[3], GR_TRANS_GENERAL);
     GrTransform inv = pRigidInverse(m);
     pCompose(stack, m, &inv);
 }
@@ -282,8 +279,9 @@ void GrTransTranslate(uint32_t stack, const Vector3* offset) {
     if (stack == GR_STACK_PROJECTION) {
         Stack& inv = pState().stacks[kInverse];
         if (inv.top == inv.marks[inv.markCount]) {
-            pPushLevel(inv, pMul(pMake(1, 0, 0, -offset->x, 0, 1, 0, -offset->y, 0, 0, 1, -offset->z, 0),
-                                 inv.levels[inv.top]));
+            pPushLevel(inv,
+                       pMul(pMake(1, 0, 0, -offset->x, 0, 1, 0, -offset->y, 0, 0, 1, -offset->z, 0),
+                            inv.levels[inv.top]));
         } else {
             GrTransform& it = inv.levels[inv.top];
             it.rows[0][3] -= offset->x;
@@ -299,9 +297,9 @@ void GrTransRotate(uint32_t stack, const Vector3* axis, float angle) {
     ASSERTMSG(std::fabs(len2 - 1.0f) <= 0.02f, "rotation axis is not a unit vector");
     float c = std::cos(angle), s = std::sin(angle), t = 1.0f - c;
     float x = axis->x, y = axis->y, z = axis->z;
-    GrTransform r = pMake(x * x * t + c, x * y * t + z * s, x * z * t - y * s, 0, x * y * t - z * s, y * y * t + c,
-                          y * z * t + x * s, 0, x * z * t + y * s, y * z * t - x * s, z * z * t + c, 0,
-                          GR_TRANS_GENERAL);
+    GrTransform r = pMake(x * x * t + c, x * y * t + z * s, x * z * t - y * s, 0, x * y * t - z * s,
+                          y * y * t + c, y * z * t + x * s, 0, x * z * t + y * s, y * z * t - x * s,
+                          z * z * t + c, 0, GR_TRANS_GENERAL);
     GrTransform rt = pRigidInverse(r);
     pCompose(stack, r, &rt);
 }
@@ -316,9 +314,11 @@ void GrTransScale(uint32_t stack, float s) {
 
 void GrTransScale3(uint32_t stack, const Vector3* s) {
     ASSERTMSG(stack != GR_STACK_VIEW, "no scaling on the view stack");
-    ASSERTMSG(stack == GR_STACK_TEXTURE || stack == GR_STACK_SPARE || (s->x > 0 && s->y > 0 && s->z > 0),
-              "scale must be positive");
-    uint32_t flags = (s->x != s->y || s->y != s->z) ? GR_TRANS_SCALED | GR_TRANS_NONUNIFORM : GR_TRANS_SCALED;
+    ASSERTMSG(
+        stack == GR_STACK_TEXTURE || stack == GR_STACK_SPARE || (s->x > 0 && s->y > 0 && s->z > 0),
+        "scale must be positive");
+    uint32_t flags =
+        (s->x != s->y || s->y != s->z) ? GR_TRANS_SCALED | GR_TRANS_NONUNIFORM : GR_TRANS_SCALED;
     GrTransform f = pMake(s->x, 0, 0, 0, 0, s->y, 0, 0, 0, 0, s->z, 0, flags);
     GrTransform fi = pMake(1 / s->x, 0, 0, 0, 0, 1 / s->y, 0, 0, 0, 0, 1 / s->z, 0, flags);
     pCompose(stack, f, &fi);
@@ -327,11 +327,13 @@ void GrTransScale3(uint32_t stack, const Vector3* s) {
 void GrTransScaleTranslate(uint32_t stack, const Vector3* scale, const Vector3* offset) {
     ASSERTMSG(stack != GR_STACK_VIEW, "no scaling on the view stack");
     auto differ = [](float a, float b) { return (a - b) * (a - b) >= 0.0001f; };
-    bool nonUniform = differ(scale->x, scale->y) || differ(scale->y, scale->z) || differ(scale->x, scale->z);
+    bool nonUniform =
+        differ(scale->x, scale->y) || differ(scale->y, scale->z) || differ(scale->x, scale->z);
     uint32_t flags = nonUniform ? GR_TRANS_SCALED | GR_TRANS_NONUNIFORM : GR_TRANS_SCALED;
-    GrTransform f = pMake(scale->x, 0, 0, offset->x, 0, scale->y, 0, offset->y, 0, 0, scale->z, offset->z, flags);
-    GrTransform fi = pMake(1 / scale->x, 0, 0, -offset->x / scale->x, 0, 1 / scale->y, 0, -offset->y / scale->y, 0, 0,
-                           1 / scale->z, -offset->z / scale->z, flags);
+    GrTransform f = pMake(scale->x, 0, 0, offset->x, 0, scale->y, 0, offset->y, 0, 0, scale->z,
+                          offset->z, flags);
+    GrTransform fi = pMake(1 / scale->x, 0, 0, -offset->x / scale->x, 0, 1 / scale->y, 0,
+                           -offset->y / scale->y, 0, 0, 1 / scale->z, -offset->z / scale->z, flags);
     pCompose(stack, f, &fi);
 }
 
@@ -340,9 +342,10 @@ void GrTransLookAt(uint32_t stack, const Vector3* eye, const Vector3* target, co
     Vector3 f = pNorm(pSub(*target, *eye));
     Vector3 s = pNorm(pCross(*up, f));
     Vector3 u = pNorm(pCross(f, s));
-    GrTransform v = pMake(s.x, s.y, s.z, -pDot(s, *eye), u.x, u.y, u.z, -pDot(u, *eye), f.x, f.y, f.z, -pDot(f, *eye),
-                          GR_TRANS_GENERAL);
-    GrTransform vi = pMake(s.x, u.x, f.x, eye->x, s.y, u.y, f.y, eye->y, s.z, u.z, f.z, eye->z, GR_TRANS_GENERAL);
+    GrTransform v = pMake(s.x, s.y, s.z, -pDot(s, *eye), u.x, u.y, u.z, -pDot(u, *eye), f.x, f.y,
+                          f.z, -pDot(f, *eye), GR_TRANS_GENERAL);
+    GrTransform vi = pMake(s.x, u.x, f.x, eye->x, s.y, u.y, f.y, eye->y, s.z, u.z, f.z, eye->z,
+                           GR_TRANS_GENERAL);
     pCompose(stack, v, &vi);
 }
 
@@ -353,9 +356,11 @@ void GrTransPerspective(uint32_t stack, const float rect[4], float d) {
     float a = 2 / w, c = -(rect[2] + rect[0]) / (d * w);
     float e = 2 / h, g = -(rect[3] + rect[1]) / (d * h);
     float k = 1 / d;
-    uint32_t flags = GR_TRANS_SCALED | GR_TRANS_NONUNIFORM | ((c != 0.0f || g != 0.0f) ? uint32_t(GR_TRANS_OFFCENTRE) : 0u);
+    uint32_t flags = GR_TRANS_SCALED | GR_TRANS_NONUNIFORM |
+                     ((c != 0.0f || g != 0.0f) ? uint32_t(GR_TRANS_OFFCENTRE) : 0u);
     GrTransform p = pMake(a, 0, c, 0, 0, e, g, 0, 0, 0, k, 0, flags);
-    GrTransform pi = pMake(1 / a, 0, -c / (a * k), 0, 0, 1 / e, -g / (e * k), 0, 0, 0, 1 / k, 0, flags);
+    GrTransform pi =
+        pMake(1 / a, 0, -c / (a * k), 0, 0, 1 / e, -g / (e * k), 0, 0, 0, 1 / k, 0, flags);
     pCompose(stack, p, &pi);
 }
 
@@ -366,7 +371,8 @@ void GrTransPerspectiveFov(uint32_t stack, float fov, float depth) {
     if (GrDevice* d = GrDevResolve(nullptr); d != nullptr && d->currentMode < GR_MODES) {
         uint32_t valid = d->settingValid[d->currentMode];
         uint32_t w = (valid & (1u << GR_SET_WIDTH)) ? d->settings[d->currentMode][GR_SET_WIDTH] : 0;
-        uint32_t h = (valid & (1u << GR_SET_HEIGHT)) ? d->settings[d->currentMode][GR_SET_HEIGHT] : 0;
+        uint32_t h =
+            (valid & (1u << GR_SET_HEIGHT)) ? d->settings[d->currentMode][GR_SET_HEIGHT] : 0;
         if (w > 0 && h > 0) aspect = static_cast<float>(w) / static_cast<float>(h);
     }
     float hh = t * depth / std::sqrt(aspect * aspect + 1.0f);
@@ -378,8 +384,9 @@ void GrTransPerspectiveFov(uint32_t stack, float fov, float depth) {
 void GrTransOrtho(uint32_t stack, const float rect[4], float depth) {
     float w = rect[2] - rect[0], h = rect[3] - rect[1];
     ASSERTMSG(w != 0.0f && h != 0.0f && depth != 0.0f, "degenerate projection");
-    GrTransform o = pMake(2 / w, 0, 0, -(rect[0] + rect[2]) / w, 0, 2 / h, 0, -(rect[3] + rect[1]) / h, 0, 0,
-                          1 / depth, 0, GR_TRANS_SCALED | GR_TRANS_NONUNIFORM | GR_TRANS_ORTHO);
+    GrTransform o =
+        pMake(2 / w, 0, 0, -(rect[0] + rect[2]) / w, 0, 2 / h, 0, -(rect[3] + rect[1]) / h, 0, 0,
+              1 / depth, 0, GR_TRANS_SCALED | GR_TRANS_NONUNIFORM | GR_TRANS_ORTHO);
     GrTransform oi = pGeneralInverse(o);
     pCompose(stack, o, &oi);
 }
@@ -392,10 +399,12 @@ void GrTransRemapRect(uint32_t stack, const float dst[4], const float src[4], co
     float tx = ((src[0] + src[2]) - (dst[0] + dst[2])) * 0.5f + offset[0];
     float ty = ((src[1] + src[3]) - (dst[1] + dst[3])) * 0.5f + offset[1];
     uint32_t flags = 0;
-    if (sx != 1.0f || sy != 1.0f) flags = sx != sy ? GR_TRANS_SCALED | GR_TRANS_NONUNIFORM : GR_TRANS_SCALED;
+    if (sx != 1.0f || sy != 1.0f)
+        flags = sx != sy ? GR_TRANS_SCALED | GR_TRANS_NONUNIFORM : GR_TRANS_SCALED;
     GrTransform f;
     if (zMode) {
-        f = pMake(sx, 0, tx, 0, 0, sy, ty, 0, 0, 0, 1, 0, flags | ((tx != 0.0f || ty != 0.0f) ? 8u : 0u));
+        f = pMake(sx, 0, tx, 0, 0, sy, ty, 0, 0, 0, 1, 0,
+                  flags | ((tx != 0.0f || ty != 0.0f) ? 8u : 0u));
     } else {
         f = pMake(sx, 0, 0, tx, 0, sy, 0, ty, 0, 0, 1, 0, flags);
     }
@@ -415,7 +424,8 @@ void GrTransPopInvert(uint32_t stack) {
     GrTransform t = st.levels[st.top];
     uint32_t b = st.marks[st.markCount--];
     ASSERTMSG(b + 1 < kGrTransLevels, "transform stack full");
-    GrTransform ti = (t.flags & (GR_TRANS_NONUNIFORM | GR_TRANS_OFFCENTRE)) ? pGeneralInverse(t) : pRigidInverse(t);
+    GrTransform ti = (t.flags & (GR_TRANS_NONUNIFORM | GR_TRANS_OFFCENTRE)) ? pGeneralInverse(t)
+                                                                            : pRigidInverse(t);
     st.levels[b + 1] = pMul(ti, st.levels[b]);
     st.top = b + 1;
     if (stack == GR_STACK_PROJECTION) {
@@ -433,11 +443,13 @@ void GrTransNormalize(uint32_t stack, uint32_t mode) {
     Stack& st = pStack(stack);
     if (st.top == st.marks[st.markCount]) pPushLevel(st, st.levels[st.top]);
     GrTransform& t = st.levels[st.top];
-    float first = std::sqrt(t.rows[0][0] * t.rows[0][0] + t.rows[0][1] * t.rows[0][1] + t.rows[0][2] * t.rows[0][2]);
+    float first = std::sqrt(t.rows[0][0] * t.rows[0][0] + t.rows[0][1] * t.rows[0][1] +
+                            t.rows[0][2] * t.rows[0][2]);
     for (int i = 0; i < 3; ++i) {
-        float len = mode == 2 ? first
-                              : std::sqrt(t.rows[i][0] * t.rows[i][0] + t.rows[i][1] * t.rows[i][1] +
-                                          t.rows[i][2] * t.rows[i][2]);
+        float len = mode == 2
+                        ? first
+                        : std::sqrt(t.rows[i][0] * t.rows[i][0] + t.rows[i][1] * t.rows[i][1] +
+                                    t.rows[i][2] * t.rows[i][2]);
         if (len > 0.0f)
             for (int j = 0; j < 3; ++j) t.rows[i][j] /= len;
     }
@@ -449,7 +461,8 @@ void GrTransTransformPlanes(uint32_t count, float (*planes)[4]) {
     for (uint32_t n = 0; n < count; ++n) {
         float in[4] = {planes[n][0], planes[n][1], planes[n][2], planes[n][3]};
         for (int j = 0; j < 4; ++j)
-            planes[n][j] = p.rows[0][j] * in[0] + p.rows[1][j] * in[1] + p.rows[2][j] * in[2] + (j == 3 ? in[3] : 0);
+            planes[n][j] = p.rows[0][j] * in[0] + p.rows[1][j] * in[1] + p.rows[2][j] * in[2] +
+                           (j == 3 ? in[3] : 0);
     }
 }
 
@@ -519,7 +532,8 @@ void GrTransProjectionTo4x4(const GrTransform* p, float m[16]) {
         for (int i = 0; i < 16; ++i) m[i] /= w;
         m[11] = 1.0f;
     }
-    ASSERTMSG(m[3] == 0.0f && m[7] == 0.0f && m[15] == 0.0f && m[11] == 1.0f, "projection is not a perspective");
+    ASSERTMSG(m[3] == 0.0f && m[7] == 0.0f && m[15] == 0.0f && m[11] == 1.0f,
+              "projection is not a perspective");
 }
 
 // ---- Camera -----------------------------------------------------------------------
@@ -543,9 +557,7 @@ GrCamera* GrCameraGetCurrent() {
     return c;
 }
 
-void GrCameraAddRef(GrCamera* camera) {
-    camera->AddRef();
-}
+void GrCameraAddRef(GrCamera* camera) { camera->AddRef(); }
 
 void GrCameraRelease(GrCamera* camera) {
     ASSERT(camera != nullptr);
@@ -557,9 +569,7 @@ void GrCameraRelease(GrCamera* camera) {
     pState().freeCameras.Append(camera);
 }
 
-const GrTransform* GrCameraGetViewTransform(GrCamera* camera) {
-    return &camera->view;
-}
+const GrTransform* GrCameraGetViewTransform(GrCamera* camera) { return &camera->view; }
 
 void GrCameraFreeAll() {
     GrTransState& s = pState();
@@ -580,15 +590,14 @@ void DdiCameraGetView(uint32_t cameraId, float view[16], float projection[16], f
     auto* c = static_cast<GrCamera*>(GrIdLookup(GR_ID_CAMERA, cameraId));
     GrTransTo4x4(&c->view, view);
     GrTransProjectionTo4x4(&c->projection, projection);
-    Vector3 eye = pInverseRotate(c->view, Vector3{-c->view.rows[0][3], -c->view.rows[1][3], -c->view.rows[2][3]});
+    Vector3 eye = pInverseRotate(
+        c->view, Vector3{-c->view.rows[0][3], -c->view.rows[1][3], -c->view.rows[2][3]});
     position[0] = eye.x;
     position[1] = eye.y;
     position[2] = eye.z;
 }
 
-void GrTransInit() {
-    pState();
-}
+void GrTransInit() { pState(); }
 
 void GrTransShutdown() {
     GrCameraFreeAll();

@@ -17,8 +17,7 @@ namespace {
 std::vector<std::u16string> g_lines;
 
 void pRecordingSink(uint32_t level, const char16_t* text) {
-    if (level == kLogError)
-        g_lines.push_back(text);
+    if (level == kLogError) g_lines.push_back(text);
 }
 
 struct LogFixture : testing::Test {
@@ -48,19 +47,15 @@ uint32_t Decompress(Bytes* dest, const Bytes& stream, const Bytes* dict = nullpt
                          dict ? static_cast<uint32_t>(dict->size()) : 0);
 }
 
-uint32_t Method(const Bytes& stream) {
-    return stream[3] >> 4;
-}
+uint32_t Method(const Bytes& stream) { return stream[3] >> 4; }
 
 // Hands a coded stream to the decompression fuzzer: two leading bytes give
 // the dictionary flag and the plain length as the stream length + 4k + 1, so
 // the stream is padded (trailing bytes are ignored) to make that fit.
 void pDecompressSeed(const char* name, const Bytes& stream, size_t plainSize, bool useDict) {
     Bytes padded = stream;
-    while (padded.size() < plainSize && (plainSize - padded.size()) % 4 != 1)
-        padded.push_back(0);
-    if (padded.size() >= plainSize || (plainSize - padded.size() - 1) / 4 >= (1u << 15))
-        return;
+    while (padded.size() < plainSize && (plainSize - padded.size()) % 4 != 1) padded.push_back(0);
+    if (padded.size() >= plainSize || (plainSize - padded.size() - 1) / 4 >= (1u << 15)) return;
     uint32_t k = static_cast<uint32_t>((plainSize - padded.size() - 1) / 4);
     Bytes seed = {static_cast<uint8_t>((k >> 8) << 1 | (useDict ? 1 : 0)), static_cast<uint8_t>(k)};
     seed.insert(seed.end(), padded.begin(), padded.end());
@@ -142,15 +137,14 @@ TEST(CmpApi, RoundTripsOverDataShapesAndSizes) {
     struct Shape {
         const char* name;
         Maker make;
-    } shapes[] = {{"text", TextBytes}, {"random", RandomBytes}, {"runs", RunBytes},
-                  {"game", GameBytes}};
+    } shapes[] = {
+        {"text", TextBytes}, {"random", RandomBytes}, {"runs", RunBytes}, {"game", GameBytes}};
     const uint32_t sizes[] = {8,     9,     31,    33,    257,   4095,   4096,   4097,
                               32767, 32768, 32769, 65535, 65537, 200000, 1 << 20};
     uint32_t seed = 1;
     for (const Shape& shape : shapes) {
         for (uint32_t size : sizes) {
-            if (size > 70000 && shape.make == RandomBytes)
-                continue;
+            if (size > 70000 && shape.make == RandomBytes) continue;
             Bytes src = shape.make(size, seed++);
             Bytes stream = Compress(src);
             if (shape.make != RandomBytes && size >= 4095) {
@@ -245,8 +239,7 @@ struct WindowStream {
 
 TEST(CmpDictDecode, WindowMatchesReachBackAtMostToTheFirstByteAndNotPastTheEnd) {
     std::string xyRepeated;
-    for (uint32_t i = 0; i < 101; ++i)
-        xyRepeated += "xy";
+    for (uint32_t i = 0; i < 101; ++i) xyRepeated += "xy";
     struct Case {
         uint32_t l0, v, d, destLength, ok;
         std::string want;  // the whole output when ok
@@ -306,8 +299,7 @@ Bytes DictStream(int32_t offset1, int32_t offset2) {
 
 TEST_F(LogFixture, DictionaryMatchesFollowThePredictedPositionAndStayInside) {
     Bytes dict(1000);
-    for (uint32_t i = 0; i < dict.size(); ++i)
-        dict[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    for (uint32_t i = 0; i < dict.size(); ++i) dict[i] = static_cast<uint8_t>(i * 7 + i / 256);
     struct Case {
         const char* what;
         int32_t offset1, offset2;
@@ -352,11 +344,17 @@ TEST(CmpDictCodes, OffsetSymbolsAndClasses) {
     struct Case {
         int32_t x;
         uint32_t symbol;
-    } cases[] = {{1, 2},      {0, 1},       {-1, 3},      {3, 6},        {4, 8},
-                 {6, 10},     {-6, 11},     {32768, 60},  {0x7FFFFFFF, 122},
+    } cases[] = {{1, 2},
+                 {0, 1},
+                 {-1, 3},
+                 {3, 6},
+                 {4, 8},
+                 {6, 10},
+                 {-6, 11},
+                 {32768, 60},
+                 {0x7FFFFFFF, 122},
                  {-0x7FFFFFFF, 123}};
-    for (const Case& c : cases)
-        EXPECT_EQ(CmpDictOffsetSymbol(c.x), c.symbol) << c.x;
+    for (const Case& c : cases) EXPECT_EQ(CmpDictOffsetSymbol(c.x), c.symbol) << c.x;
     EXPECT_EQ(CmpDictClassBase(30), 32768u);
     EXPECT_EQ(CmpDictClassBase(61), 0x60000000u);
     EXPECT_EQ(CmpDictClassExtra(61), 29u);

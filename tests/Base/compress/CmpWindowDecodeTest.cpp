@@ -38,8 +38,7 @@ Bytes RandomWindowStream(uint32_t n, uint32_t seed, Bytes* want) {
         uint32_t maxLength = left < 258 ? left : 258;
         uint32_t length = NextRandom(&seed) % 8 == 0 ? 3 + NextRandom(&seed) % (maxLength - 2)
                                                      : 3 + NextRandom(&seed) % 6;
-        if (length > maxLength)
-            length = maxLength;
+        if (length > maxLength) length = maxLength;
         uint32_t reach = have < 32768 ? have : 32768;
         uint32_t d = NextRandom(&seed) % 4 == 0 ? NextRandom(&seed) % (reach < 8 ? reach : 8)
                                                 : NextRandom(&seed) % reach;
@@ -47,8 +46,7 @@ Bytes RandomWindowStream(uint32_t n, uint32_t seed, Bytes* want) {
         lit[256 + CmpDictLengthCode(length - 3)]++;
         dist[CmpDictClass(d)]++;
         size_t from = have - d - 1;
-        for (uint32_t i = 0; i < length; ++i)
-            want->push_back((*want)[from + i]);
+        for (uint32_t i = 0; i < length; ++i) want->push_back((*want)[from + i]);
     }
     StreamWriter sw(1024);
     sw.Put(0, 4);  // method
@@ -145,18 +143,28 @@ TEST(CmpWindowDecode, LongCodesInsideALongOutputDecode) {
         sw.Code(distCodes, dc);
         sw.Put(x, CmpDictClassExtra(dc));
         size_t from = want.size() - (CmpDictClassBase(dc) + x + 1);
-        for (uint32_t i = 0; i < c + 3; ++i)
-            want.push_back(want[from + i]);
+        for (uint32_t i = 0; i < c + 3; ++i) want.push_back(want[from + i]);
     };
     for (uint32_t i = 0; i < 1100; ++i)
         literal(static_cast<uint8_t>("ABCDEFGHIJ"[NextRandom(&seed) % 10]));
     for (uint32_t i = 0; i < 400; ++i) {
         switch (i % 5) {
-            case 0: literal('Z'); break;
-            case 1: match(1, 20, NextRandom(&seed) % 60); break;  // D 1024 to 1083
-            case 2: match(0, 5, i & 1); break;                  // D 6 or 7
-            case 3: match(1, 0, 0); break;                      // D 0
-            default: match(0, 2, 0); literal('B'); break;
+            case 0:
+                literal('Z');
+                break;
+            case 1:
+                match(1, 20, NextRandom(&seed) % 60);
+                break;  // D 1024 to 1083
+            case 2:
+                match(0, 5, i & 1);
+                break;  // D 6 or 7
+            case 3:
+                match(1, 0, 0);
+                break;  // D 0
+            default:
+                match(0, 2, 0);
+                literal('B');
+                break;
         }
     }
     Bytes stream = sw.Finish();

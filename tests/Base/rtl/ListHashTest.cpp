@@ -222,7 +222,8 @@ TEST(ListDeathTest, MisuseIsFatal) {
     List<Node> other(LIST_OFFSET(Node, link) + 4);
     list.InsertTail(nodes[0]);
     const FatalCase cases[] = {
-        {"element is its anchor", [&] { list.InsertAfter(nodes[0], nodes[0]); }, "The element is its own anchor"},
+        {"element is its anchor", [&] { list.InsertAfter(nodes[0], nodes[0]); },
+         "The element is its own anchor"},
         {"offset unset", [&] { unset.InsertTail(nodes[1]); }, "The list has no link offset"},
         {"bad mode", [&] { list.Link(nodes[1], 3, nullptr); }, "Bad link mode"},
         {"next of null", [&] { list.Next(nullptr); }, "No element"},
@@ -230,9 +231,15 @@ TEST(ListDeathTest, MisuseIsFatal) {
         {"tag an odd pointer", [&] { ListTag(5); }, "A tagged word must be even"},
         {"splice into an unset list", [&] { unset.Splice(list, nullptr, nullptr, 2, nullptr); },
          "The list has no link offset"},
-        {"splice mixed offsets", [&] { other.Splice(list, nullptr, nullptr, 2, nullptr); }, "The lists have different link offsets"},
-        {"splice into itself", [&] { list.Splice(list, nullptr, nullptr, 2, nullptr); }, "A list cannot splice from itself"},
-        {"splice bad mode", [&] { other.SetLinkOffset(LIST_OFFSET(Node, link)); other.Splice(list, nullptr, nullptr, 7, nullptr); },
+        {"splice mixed offsets", [&] { other.Splice(list, nullptr, nullptr, 2, nullptr); },
+         "The lists have different link offsets"},
+        {"splice into itself", [&] { list.Splice(list, nullptr, nullptr, 2, nullptr); },
+         "A list cannot splice from itself"},
+        {"splice bad mode",
+         [&] {
+             other.SetLinkOffset(LIST_OFFSET(Node, link));
+             other.Splice(list, nullptr, nullptr, 7, nullptr);
+         },
          "Bad link mode"},
     };
     ExpectAllFatal(cases);
@@ -325,9 +332,7 @@ struct Entry {
 };
 
 // Every key lands in bucket 0 of 8 and of 16, so the rehash can be watched.
-uint32_t Bucket0Hash(uint32_t i) {
-    return i << 5;
-}
+uint32_t Bucket0Hash(uint32_t i) { return i << 5; }
 
 }  // namespace
 
@@ -472,9 +477,11 @@ TEST(HashDeathTest, MisuseIsFatal) {
     used.InsertKey(&a, 1);
     Hash<Entry> h(LIST_OFFSET(Entry, node));
     const FatalCase cases[] = {
-        {"init a table in use", [&] { used.Init(LIST_OFFSET(Entry, node)); }, "The table is in use"},
+        {"init a table in use", [&] { used.Init(LIST_OFFSET(Entry, node)); },
+         "The table is in use"},
         {"init twice", [&] { h.Init(LIST_OFFSET(Entry, node)); }, "The table is already set up"},
-        {"not a power of two", [&] { h.SetBucketCount(12); }, "The bucket count must be a power of two"},
+        {"not a power of two", [&] { h.SetBucketCount(12); },
+         "The bucket count must be a power of two"},
         {"below two", [&] { h.SetBucketCount(1); }, "The bucket count must be at least two"},
     };
     ExpectAllFatal(cases);

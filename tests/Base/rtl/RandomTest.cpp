@@ -69,8 +69,7 @@ TEST(RandomContext, UsesTheGeneratorOfTheCurrentContext) {
     PropSetCurrent(ctx);
     RandomSeed(0);
     EXPECT_EQ(RandomInt(), 264553971u);
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(RandomRange(5, 6), 5u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(RandomRange(5, 6), 5u);
     float f = RandomFloatRange(2.0f, 4.0f);
     EXPECT_GE(f, 2.0f);
     EXPECT_LT(f, 4.0f);

@@ -8,7 +8,8 @@ TEST_F(GrSettingsTest, NewDeviceDefaults) {
     HGrDevice d = Create();
     GrDevice* dev = GrDevResolve(d);
     EXPECT_EQ(dev->pendingChanges, 0xFFFFFFFFu);
-    for (uint32_t mode = 0; mode < 3; ++mode) EXPECT_EQ(GrDevGetModeSetting(d, mode, GR_SET_SHADER_QUALITY), 3u);
+    for (uint32_t mode = 0; mode < 3; ++mode)
+        EXPECT_EQ(GrDevGetModeSetting(d, mode, GR_SET_SHADER_QUALITY), 3u);
     // No mode selected: every setting reads 0, and the mode is 3.
     for (uint32_t id = 0; id < GR_SETTINGS; ++id) EXPECT_EQ(GrDevGetSetting(d, id), 0u) << id;
     EXPECT_EQ(GrDevGetMode(d), uint32_t(GR_MODE_NONE));
@@ -28,9 +29,11 @@ TEST_F(GrSettingsTest, PendingBitsFollowTheCurrentMode) {
     struct Case {
         uint32_t mode, id, bit;
     } cases[] = {
-        {GR_MODE_WINDOWED, 0, 0x1},      {GR_MODE_WINDOWED, 5, 0x100},   {GR_MODE_WINDOWED, 7, 0x400},
-        {GR_MODE_WINDOWED, 15, 0x800},   {GR_MODE_WINDOWED, 11, 0x2000}, {GR_MODE_WINDOWED, 14, 0x20000},
-        {GR_MODE_WINDOWED, 16, 0},       {GR_MODE_WINDOWED, 23, 0},      {GR_MODE_FULLSCREEN, 10, 0},
+        {GR_MODE_WINDOWED, 0, 0x1},     {GR_MODE_WINDOWED, 5, 0x100},
+        {GR_MODE_WINDOWED, 7, 0x400},   {GR_MODE_WINDOWED, 15, 0x800},
+        {GR_MODE_WINDOWED, 11, 0x2000}, {GR_MODE_WINDOWED, 14, 0x20000},
+        {GR_MODE_WINDOWED, 16, 0},      {GR_MODE_WINDOWED, 23, 0},
+        {GR_MODE_FULLSCREEN, 10, 0},
     };
     for (const Case& c : cases) {
         dev->pendingChanges = 0;
@@ -115,8 +118,13 @@ TEST_F(GrSettingsTest, DisplayModeFallback) {
     HGrDevice d = Create();
     GrDevice* dev = GrDevResolve(d);
     // The adapter takes nothing above 800 x 600 x 16.
-    RecCfg(3).acceptMode = [](uint32_t w, uint32_t h, uint32_t bits) { return w * h <= 800 * 600 && bits <= 16; };
-    const RecMode tries[] = {{1024, 768, 32, 0}, {1024, 768, 16, 0}, {800, 600, 32, 0}, {800, 600, 16, 0},
+    RecCfg(3).acceptMode = [](uint32_t w, uint32_t h, uint32_t bits) {
+        return w * h <= 800 * 600 && bits <= 16;
+    };
+    const RecMode tries[] = {{1024, 768, 32, 0},
+                             {1024, 768, 16, 0},
+                             {800, 600, 32, 0},
+                             {800, 600, 16, 0},
                              {640, 480, 16, 0}};
     GrDevSelectMode(d, GR_MODE_FULLSCREEN);
     const RecMode* chosen = nullptr;

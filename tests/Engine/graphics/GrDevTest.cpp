@@ -9,9 +9,7 @@ public:
 
 using GrDevTest = GrTest;
 
-uint32_t MarkerOf(const RecRecord& r) {
-    return Word(r, 8);
-}
+uint32_t MarkerOf(const RecRecord& r) { return Word(r, 8); }
 
 // A record {12, 14, marker} appended straight to a queue.
 void Queue(uint32_t deviceId, uint32_t queue, uint32_t marker) {
@@ -62,13 +60,27 @@ TEST_F(GrDevTest, RecordBytesOfEachCommand) {
     struct Case {
         uint32_t op, size;
     } cases[] = {
-        {DDI_OP_CREATE_DEVICE, 12 + P}, {DDI_OP_CLIP_PLANES, 16},      {DDI_OP_CLIP_PLANES, 48},
-        {DDI_OP_FOG, 24},               {DDI_OP_FOG_HEIGHT, 20},       {DDI_OP_VIEWPORT, 28},
-        {DDI_OP_APPLY_SETTINGS, 12},    {DDI_OP_CLEAR, 16},            {DDI_OP_COPY_BACK_BUFFER, 12},
-        {DDI_OP_SET_CURSOR, 20},        {DDI_OP_CLEAR_DEVICE_FLAGS, 12}, {DDI_OP_GET_WINDOW, 8 + P},
-        {DDI_OP_IME, 20},               {DDI_OP_PERF_OVERLAY, 12},     {DDI_OP_RESET, 8},
-        {DDI_OP_READ_PIXELS, 20 + 2 * P}, {DDI_OP_RENDER_TARGET, 16},  {DDI_OP_RENDER_TARGET, 16},
-        {DDI_OP_PERF_SAMPLE, 12 + P},   {DDI_OP_PRESENT, 12},          {DDI_OP_DESTROY_DEVICE, 8},
+        {DDI_OP_CREATE_DEVICE, 12 + P},
+        {DDI_OP_CLIP_PLANES, 16},
+        {DDI_OP_CLIP_PLANES, 48},
+        {DDI_OP_FOG, 24},
+        {DDI_OP_FOG_HEIGHT, 20},
+        {DDI_OP_VIEWPORT, 28},
+        {DDI_OP_APPLY_SETTINGS, 12},
+        {DDI_OP_CLEAR, 16},
+        {DDI_OP_COPY_BACK_BUFFER, 12},
+        {DDI_OP_SET_CURSOR, 20},
+        {DDI_OP_CLEAR_DEVICE_FLAGS, 12},
+        {DDI_OP_GET_WINDOW, 8 + P},
+        {DDI_OP_IME, 20},
+        {DDI_OP_PERF_OVERLAY, 12},
+        {DDI_OP_RESET, 8},
+        {DDI_OP_READ_PIXELS, 20 + 2 * P},
+        {DDI_OP_RENDER_TARGET, 16},
+        {DDI_OP_RENDER_TARGET, 16},
+        {DDI_OP_PERF_SAMPLE, 12 + P},
+        {DDI_OP_PRESENT, 12},
+        {DDI_OP_DESTROY_DEVICE, 8},
     };
     std::vector<RecRecord> seen = Rec().records;
     size_t at = 0;
@@ -204,11 +216,10 @@ TEST_F(GrDevTest, BackEndChoiceIsCached) {
         uint32_t dx8Flags;
         uint32_t expected;
     } cases[] = {
-        {true, 0x100000, 0, 3},
-        {true, 0x100000 | 0x8000, 0, 2},  // reference device
-        {true, 0, 0, 2},                  // no vertex shaders
-        {false, 0x100000, 0, 2},          // no Direct3D 9
-        {false, 0, 0x8000, 2},            // neither qualifies: still 2
+        {true, 0x100000, 0, 3},  {true, 0x100000 | 0x8000, 0, 2},  // reference device
+        {true, 0, 0, 2},                                           // no vertex shaders
+        {false, 0x100000, 0, 2},                                   // no Direct3D 9
+        {false, 0, 0x8000, 2},                                     // neither qualifies: still 2
     };
     for (const Case& c : cases) {
         RecReset();
@@ -299,7 +310,8 @@ TEST_F(GrDevTest, EndFrameWithoutDrawingPresentsAndSamples) {
     EXPECT_FLOAT_EQ(dev->timingGraph->sample[0], 5000.0f);
     EXPECT_FLOAT_EQ(dev->timingGraph->sample[1], 5000.0f);
     EXPECT_EQ(RecTakeTrace(),
-              "3:1 op17 mask=ffffffff mode=3 0x0x0 name=Untitled | 3:1 op30 graph=1 v0=5000 | 3:1 op15 0");
+              "3:1 op17 mask=ffffffff mode=3 0x0x0 name=Untitled | 3:1 op30 graph=1 v0=5000 | 3:1 "
+              "op15 0");
     EXPECT_EQ(dev->frameBegun, 0u);
     EXPECT_EQ(dev->sceneOpen, 0u);
     EXPECT_TRUE(GrIdIsResident(dev->Id(), GR_ID_PERF_GRAPH, 1));
@@ -319,7 +331,8 @@ TEST_F(GrDevTest, ReadPixelsConverter) {
     std::memset(buf, 0xAB, sizeof(buf));
     const uint32_t dstSize[2] = {4, 2};
     const uint32_t srcSize[2] = {4, 2};
-    GrDevReadPixelsConvert(buf, IMG_FORMAT_ARGB8888, dstSize, nullptr, IMG_FORMAT_ARGB8888, srcSize, 16);
+    GrDevReadPixelsConvert(buf, IMG_FORMAT_ARGB8888, dstSize, nullptr, IMG_FORMAT_ARGB8888, srcSize,
+                           16);
     for (int i = 0; i < 32; ++i) EXPECT_EQ(buf[i], 0) << i;
     for (int i = 32; i < 40; ++i) EXPECT_EQ(buf[i], 0xAB) << i;
     // A source larger than the destination: the overlap is copied.

@@ -23,12 +23,8 @@ inline uint64_t& GrTestClockMs() {
     static uint64_t ms = 0;
     return ms;
 }
-inline uint32_t GrTestMs() {
-    return static_cast<uint32_t>(GrTestClockMs());
-}
-inline uint64_t GrTestFileTime() {
-    return GrTestClockMs() * 10000u;
-}
+inline uint32_t GrTestMs() { return static_cast<uint32_t>(GrTestClockMs()); }
+inline uint64_t GrTestFileTime() { return GrTestClockMs() * 10000u; }
 
 // The u32 word at byte offset `at` of a record.
 inline uint32_t Word(const RecRecord& r, uint32_t at) {

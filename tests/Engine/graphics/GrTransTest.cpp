@@ -62,12 +62,24 @@ TEST_F(GrTransTest, CompositionFlags) {
         const Vector3 uneven = {1, 2, 1};
         const Vector3 axis = {0, 0, 1};
         switch (c.kind) {
-        case 0: GrTransPerspective(GR_STACK_TEXTURE, centred, 10.0f); break;
-        case 1: GrTransPerspective(GR_STACK_TEXTURE, offCentre, 10.0f); break;
-        case 2: GrTransOrtho(GR_STACK_TEXTURE, centred, 10.0f); break;
-        case 3: GrTransScale(GR_STACK_TEXTURE, 2.0f); break;
-        case 4: GrTransScale3(GR_STACK_TEXTURE, &uneven); break;
-        case 5: GrTransRotate(GR_STACK_TEXTURE, &axis, 0.5f); break;
+            case 0:
+                GrTransPerspective(GR_STACK_TEXTURE, centred, 10.0f);
+                break;
+            case 1:
+                GrTransPerspective(GR_STACK_TEXTURE, offCentre, 10.0f);
+                break;
+            case 2:
+                GrTransOrtho(GR_STACK_TEXTURE, centred, 10.0f);
+                break;
+            case 3:
+                GrTransScale(GR_STACK_TEXTURE, 2.0f);
+                break;
+            case 4:
+                GrTransScale3(GR_STACK_TEXTURE, &uneven);
+                break;
+            case 5:
+                GrTransRotate(GR_STACK_TEXTURE, &axis, 0.5f);
+                break;
         }
         EXPECT_EQ(GrTransGetTop(GR_STACK_TEXTURE)->flags, c.flags) << c.kind;
         GrTransPop(GR_STACK_TEXTURE, 1);

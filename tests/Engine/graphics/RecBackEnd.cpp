@@ -15,8 +15,9 @@ std::string pHex(uint32_t v) {
 }
 
 bool pDeviceOp(uint32_t op) {
-    return op != DDI_OP_CREATE_DEVICE && op != DDI_OP_DESTROY_DEVICE && op != DDI_OP_QUERY_ADAPTER &&
-           op != DDI_OP_ENUM_MODE && op != DDI_OP_RELEASE_ID && op != DDI_OP_PERF_SAMPLE;
+    return op != DDI_OP_CREATE_DEVICE && op != DDI_OP_DESTROY_DEVICE &&
+           op != DDI_OP_QUERY_ADAPTER && op != DDI_OP_ENUM_MODE && op != DDI_OP_RELEASE_ID &&
+           op != DDI_OP_PERF_SAMPLE;
 }
 
 template <class T>
@@ -29,135 +30,140 @@ uint32_t pExecute(uint32_t be, uint32_t deviceId, uint32_t op, ByteReader r, std
     RecState& s = Rec();
     RecConfig& c = RecCfg(be);
     const DdiCallbacks* cb = s.callbacks;
-    if (op >= DDI_OP_COUNT || op == DDI_OP_UNUSED_19 || op == DDI_OP_UNUSED_31 || op == DDI_OP_MATERIAL)
+    if (op >= DDI_OP_COUNT || op == DDI_OP_UNUSED_19 || op == DDI_OP_UNUSED_31 ||
+        op == DDI_OP_MATERIAL)
         return DDI_RESULT_BAD_OPCODE;
     if (c.lost && pDeviceOp(op)) return DDI_RESULT_LOST;
     switch (op) {
-    case DDI_OP_CREATE_DEVICE: {
-        uint32_t adapter = r.U32();
-        s.callbacks = reinterpret_cast<const DdiCallbacks*>(DdiGetPtr(r));
-        line += " adapter=" + std::to_string(adapter);
-        if (!c.library) return DDI_RESULT_NO_LIBRARY;
-        if (adapter >= c.adapterCount) return DDI_RESULT_NO_DEVICE;
-        if (c.createStatus) return c.createStatus;
-        for (uint32_t mode = 0; mode < 3; ++mode)
-            for (auto& cap : c.caps) s.callbacks->deviceSetSetting(deviceId, mode, cap.first, cap.second, 0);
-        return DDI_RESULT_OK;
-    }
-    case DDI_OP_RESET:
-        cb->deviceNotifyReset(deviceId);
-        return DDI_RESULT_OK;
-    case DDI_OP_CLEAR_DEVICE_FLAGS: {
-        uint32_t bits = r.U32();
-        uint32_t flags = 0, mode = 0;
-        if (cb->deviceGetMode(deviceId, &mode)) cb->deviceGetSetting(deviceId, 18, &flags);
-        if (bits & 0x100000) bits |= 0x80000;
-        cb->deviceSetSetting(deviceId, mode, 18, flags & ~bits, 0);
-        line += " bits=" + pHex(bits);
-        return DDI_RESULT_OK;
-    }
-    case DDI_OP_GET_WINDOW:
-        pOut<uintptr_t>(DdiGetPtr(r), c.window);
-        return DDI_RESULT_OK;
-    case DDI_OP_APPLY_SETTINGS: {
-        uint32_t mask = r.U32();
-        uint32_t mode = 3, w = 0, h = 0, bits = 0;
-        if (cb->deviceGetMode(deviceId, &mode)) {
-            cb->deviceGetSetting(deviceId, 10, &w);
-            cb->deviceGetSetting(deviceId, 11, &h);
-            cb->deviceGetSetting(deviceId, 0, &bits);
+        case DDI_OP_CREATE_DEVICE: {
+            uint32_t adapter = r.U32();
+            s.callbacks = reinterpret_cast<const DdiCallbacks*>(DdiGetPtr(r));
+            line += " adapter=" + std::to_string(adapter);
+            if (!c.library) return DDI_RESULT_NO_LIBRARY;
+            if (adapter >= c.adapterCount) return DDI_RESULT_NO_DEVICE;
+            if (c.createStatus) return c.createStatus;
+            for (uint32_t mode = 0; mode < 3; ++mode)
+                for (auto& cap : c.caps)
+                    s.callbacks->deviceSetSetting(deviceId, mode, cap.first, cap.second, 0);
+            return DDI_RESULT_OK;
         }
-        line += " mask=" + pHex(mask) + " mode=" + std::to_string(mode) + " " + std::to_string(w) + "x" +
-                std::to_string(h) + "x" + std::to_string(bits);
-        if (mask & 0x10000) line += std::string(" name=") + cb->deviceGetName(deviceId);
-        if (c.acceptMode && !c.acceptMode(w, h, bits)) return DDI_RESULT_SETTINGS_FAILED;
-        return DDI_RESULT_OK;
-    }
-    case DDI_OP_RENDER_TARGET: {
-        uint32_t id = r.U32(), depth = r.U32();
-        line += " id=" + pHex(id) + " depth=" + std::to_string(depth);
-        return c.driverError ? DDI_RESULT_DRIVER_ERROR : DDI_RESULT_OK;
-    }
-    case DDI_OP_READ_PIXELS: {
-        auto conv = reinterpret_cast<DdiReadPixelsProc>(DdiGetPtr(r));
-        uint32_t format = r.U32();
-        uint32_t size[2] = {r.U32(), r.U32()};
-        void* buffer = reinterpret_cast<void*>(DdiGetPtr(r));
-        line += " fmt=" + std::to_string(format) + " " + std::to_string(size[0]) + "x" + std::to_string(size[1]);
-        const void* src = c.readNull ? nullptr : s.backBufferPixels.data();
-        conv(buffer, format, size, src, 0, c.backBuffer, c.backBuffer[0] * 4);
-        return DDI_RESULT_OK;
-    }
-    case DDI_OP_QUERY_ADAPTER: {
-        uint32_t adapter = r.U32(), capacity = r.U32();
-        uintptr_t desc = DdiGetPtr(r), flags = DdiGetPtr(r), vmem = DdiGetPtr(r);
-        line += " adapter=" + std::to_string(adapter);
-        if (!c.library) return DDI_RESULT_NO_LIBRARY;
-        if (adapter >= c.adapterCount) return DDI_RESULT_NO_DEVICE;
-        if (desc && capacity) {
-            auto* d = reinterpret_cast<char16_t*>(desc);
-            uint32_t n = std::min<uint32_t>(capacity - 1, static_cast<uint32_t>(c.description.size()));
-            std::memcpy(d, c.description.data(), n * 2);
-            d[n] = 0;
+        case DDI_OP_RESET:
+            cb->deviceNotifyReset(deviceId);
+            return DDI_RESULT_OK;
+        case DDI_OP_CLEAR_DEVICE_FLAGS: {
+            uint32_t bits = r.U32();
+            uint32_t flags = 0, mode = 0;
+            if (cb->deviceGetMode(deviceId, &mode)) cb->deviceGetSetting(deviceId, 18, &flags);
+            if (bits & 0x100000) bits |= 0x80000;
+            cb->deviceSetSetting(deviceId, mode, 18, flags & ~bits, 0);
+            line += " bits=" + pHex(bits);
+            return DDI_RESULT_OK;
         }
-        pOut<uint32_t>(flags, c.adapterFlags);
-        pOut<uint32_t>(vmem, c.videoMemory);
-        return DDI_RESULT_OK;
-    }
-    case DDI_OP_ENUM_MODE: {
-        uint32_t adapter = r.U32(), index = r.U32();
-        uintptr_t w = DdiGetPtr(r), h = DdiGetPtr(r), b = DdiGetPtr(r), rf = DdiGetPtr(r);
-        line += " adapter=" + std::to_string(adapter) + " index=" + std::to_string(index);
-        if (!c.library) return DDI_RESULT_NO_LIBRARY;
-        if (adapter >= c.adapterCount) return DDI_RESULT_NO_DEVICE;
-        if (index >= c.modes.size()) return DDI_RESULT_BAD_MODE;
-        pOut<uint32_t>(w, c.modes[index].width);
-        pOut<uint32_t>(h, c.modes[index].height);
-        pOut<uint32_t>(b, c.modes[index].bits);
-        pOut<uint32_t>(rf, c.modes[index].refresh);
-        return DDI_RESULT_OK;
-    }
-    case DDI_OP_RELEASE_ID: {
-        uint32_t type = r.U32(), id = r.U32();
-        line += " type=" + std::to_string(type) + " id=" + std::to_string(id);
-        return DDI_RESULT_OK;
-    }
-    case DDI_OP_PERF_SAMPLE: {
-        uint32_t id = r.U32();
-        auto* values = reinterpret_cast<const float*>(DdiGetPtr(r));
-        line += " graph=" + std::to_string(id);
-        if (std::find(s.graphs.begin(), s.graphs.end(), id) == s.graphs.end()) {
-            uint32_t n = 0, labels = 0;
-            cb->perfGraphGetInfo(id, nullptr, &n, nullptr, nullptr, nullptr, &labels, nullptr, nullptr);
-            if (n == 0) return DDI_RESULT_OK;
-            s.graphs.push_back(id);
-            cb->idSetResident(deviceId, 7, id);
+        case DDI_OP_GET_WINDOW:
+            pOut<uintptr_t>(DdiGetPtr(r), c.window);
+            return DDI_RESULT_OK;
+        case DDI_OP_APPLY_SETTINGS: {
+            uint32_t mask = r.U32();
+            uint32_t mode = 3, w = 0, h = 0, bits = 0;
+            if (cb->deviceGetMode(deviceId, &mode)) {
+                cb->deviceGetSetting(deviceId, 10, &w);
+                cb->deviceGetSetting(deviceId, 11, &h);
+                cb->deviceGetSetting(deviceId, 0, &bits);
+            }
+            line += " mask=" + pHex(mask) + " mode=" + std::to_string(mode) + " " +
+                    std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(bits);
+            if (mask & 0x10000) line += std::string(" name=") + cb->deviceGetName(deviceId);
+            if (c.acceptMode && !c.acceptMode(w, h, bits)) return DDI_RESULT_SETTINGS_FAILED;
+            return DDI_RESULT_OK;
         }
-        char b[32];
-        std::snprintf(b, sizeof(b), " v0=%g", static_cast<double>(values[0]));
-        line += b;
-        return DDI_RESULT_OK;
-    }
-    case DDI_OP_DRAW_BATCH: {
-        line += " ambient=" + pHex(r.U32());
-        uint32_t total = r.U32();
-        line += " bytes=" + std::to_string(total);
-        // The inner records follow; each is bounds-checked against the batch.
-        ByteReader inner(r.Data() + r.Pos(), r.Left());
-        while (inner.Left() >= 8) {
-            uint32_t size = ByteLoad32(inner.Cursor());
-            uint32_t sub = ByteLoad32(inner.Cursor() + 4);
-            if (size < 8 || size % 4 || size > inner.Left()) return DDI_RESULT_BAD_OPCODE;
-            line += " [" + std::to_string(sub) + "]";
-            inner.Skip(size);
+        case DDI_OP_RENDER_TARGET: {
+            uint32_t id = r.U32(), depth = r.U32();
+            line += " id=" + pHex(id) + " depth=" + std::to_string(depth);
+            return c.driverError ? DDI_RESULT_DRIVER_ERROR : DDI_RESULT_OK;
         }
-        return DDI_RESULT_OK;
-    }
-    default: {
-        // Plain records: trace their argument words.
-        while (r.Left() >= 4) line += " " + pHex(r.U32());
-        return DDI_RESULT_OK;
-    }
+        case DDI_OP_READ_PIXELS: {
+            auto conv = reinterpret_cast<DdiReadPixelsProc>(DdiGetPtr(r));
+            uint32_t format = r.U32();
+            uint32_t size[2] = {r.U32(), r.U32()};
+            void* buffer = reinterpret_cast<void*>(DdiGetPtr(r));
+            line += " fmt=" + std::to_string(format) + " " + std::to_string(size[0]) + "x" +
+                    std::to_string(size[1]);
+            const void* src = c.readNull ? nullptr : s.backBufferPixels.data();
+            conv(buffer, format, size, src, 0, c.backBuffer, c.backBuffer[0] * 4);
+            return DDI_RESULT_OK;
+        }
+        case DDI_OP_QUERY_ADAPTER: {
+            uint32_t adapter = r.U32(), capacity = r.U32();
+            uintptr_t desc = DdiGetPtr(r), flags = DdiGetPtr(r), vmem = DdiGetPtr(r);
+            line += " adapter=" + std::to_string(adapter);
+            if (!c.library) return DDI_RESULT_NO_LIBRARY;
+            if (adapter >= c.adapterCount) return DDI_RESULT_NO_DEVICE;
+            if (desc && capacity) {
+                auto* d = reinterpret_cast<char16_t*>(desc);
+                uint32_t n =
+                    std::min<uint32_t>(capacity - 1, static_cast<uint32_t>(c.description.size()));
+                std::memcpy(d, c.description.data(), n * 2);
+                d[n] = 0;
+            }
+            pOut<uint32_t>(flags, c.adapterFlags);
+            pOut<uint32_t>(vmem, c.videoMemory);
+            return DDI_RESULT_OK;
+        }
+        case DDI_OP_ENUM_MODE: {
+            uint32_t adapter = r.U32(), index = r.U32();
+            uintptr_t w = DdiGetPtr(r), h = DdiGetPtr(r), b = DdiGetPtr(r), rf = DdiGetPtr(r);
+            line += " adapter=" + std::to_string(adapter) + " index=" + std::to_string(index);
+            if (!c.library) return DDI_RESULT_NO_LIBRARY;
+            if (adapter >= c.adapterCount) return DDI_RESULT_NO_DEVICE;
+            if (index >= c.modes.size()) return DDI_RESULT_BAD_MODE;
+            pOut<uint32_t>(w, c.modes[index].width);
+            pOut<uint32_t>(h, c.modes[index].height);
+            pOut<uint32_t>(b, c.modes[index].bits);
+            pOut<uint32_t>(rf, c.modes[index].refresh);
+            return DDI_RESULT_OK;
+        }
+        case DDI_OP_RELEASE_ID: {
+            uint32_t type = r.U32(), id = r.U32();
+            line += " type=" + std::to_string(type) + " id=" + std::to_string(id);
+            return DDI_RESULT_OK;
+        }
+        case DDI_OP_PERF_SAMPLE: {
+            uint32_t id = r.U32();
+            auto* values = reinterpret_cast<const float*>(DdiGetPtr(r));
+            line += " graph=" + std::to_string(id);
+            if (std::find(s.graphs.begin(), s.graphs.end(), id) == s.graphs.end()) {
+                uint32_t n = 0, labels = 0;
+                cb->perfGraphGetInfo(id, nullptr, &n, nullptr, nullptr, nullptr, &labels, nullptr,
+                                     nullptr);
+                if (n == 0) return DDI_RESULT_OK;
+                s.graphs.push_back(id);
+                cb->idSetResident(deviceId, 7, id);
+            }
+            char b[32];
+            std::snprintf(b, sizeof(b), " v0=%g", static_cast<double>(values[0]));
+            line += b;
+            return DDI_RESULT_OK;
+        }
+        case DDI_OP_DRAW_BATCH: {
+            line += " ambient=" + pHex(r.U32());
+            uint32_t total = r.U32();
+            line += " bytes=" + std::to_string(total);
+            // The inner records follow; each is bounds-checked against the batch.
+            ByteReader inner(r.Data() + r.Pos(), r.Left());
+            while (inner.Left() >= 8) {
+                uint32_t size = ByteLoad32(inner.Cursor());
+                uint32_t sub = ByteLoad32(inner.Cursor() + 4);
+                if (size < 8 || size % 4 || size > inner.Left()) return DDI_RESULT_BAD_OPCODE;
+                line += " [" + std::to_string(sub) + "]";
+                inner.Skip(size);
+            }
+            return DDI_RESULT_OK;
+        }
+        default: {
+            // Plain records: trace their argument words.
+            while (r.Left() >= 4) line += " " + pHex(r.U32());
+            return DDI_RESULT_OK;
+        }
     }
 }
 
@@ -192,7 +198,8 @@ uint32_t pEntry(uint32_t be, uint32_t deviceId, uint32_t byteCount, const uint32
         }
         s.records.push_back(RecRecord{be, deviceId, op, std::vector<uint8_t>(at, at + advance)});
         if (RecCfg(be).onRecord) RecCfg(be).onRecord(deviceId, op);
-        std::string line = std::to_string(be) + ":" + std::to_string(deviceId) + " op" + std::to_string(op);
+        std::string line =
+            std::to_string(be) + ":" + std::to_string(deviceId) + " op" + std::to_string(op);
         ByteReader rec(at + 8, (op == DDI_OP_DRAW_BATCH ? advance : size) - 8);
         result = pExecute(be, deviceId, op, rec, line);
         if (result) line += " -> " + std::to_string(result);
@@ -215,9 +222,7 @@ void RecReset() {
     for (uint32_t i = 0; i < 8; ++i) Rec().backBufferPixels.push_back(0);
 }
 
-RecConfig& RecCfg(uint32_t backEnd) {
-    return Rec().config[backEnd == 3 ? 1 : 0];
-}
+RecConfig& RecCfg(uint32_t backEnd) { return Rec().config[backEnd == 3 ? 1 : 0]; }
 
 uint32_t RecEntry8(uint32_t deviceId, uint32_t byteCount, const uint32_t* records) {
     return pEntry(2, deviceId, byteCount, records);

@@ -21,23 +21,24 @@ struct RecMode {
 
 // Test data of one back end (2 or 3).
 struct RecConfig {
-    bool library = true;           // false: every query and creation answers 5
+    bool library = true;  // false: every query and creation answers 5
     uint32_t adapterCount = 1;
     uint32_t adapterFlags = DDI_ADAPTER_VERTEX_SHADERS;
     uint32_t videoMemory = 64u << 20;
     std::u16string description = u"Recorder";
     std::vector<RecMode> modes;
-    uint32_t createStatus = 0;     // 4 or 5 makes creation fail
+    uint32_t createStatus = 0;  // 4 or 5 makes creation fail
     // Settings record 17: answers 1 when this rejects the mode read back
     // through slots 3 and 4 (width, height, bits).
     std::function<bool(uint32_t, uint32_t, uint32_t)> acceptMode;
-    bool lost = false;             // device records answer 2
-    bool driverError = false;      // record 18 answers 3
-    bool readNull = false;         // record 16 passes no back buffer
+    bool lost = false;                // device records answer 2
+    bool driverError = false;         // record 18 answers 3
+    bool readNull = false;            // record 16 passes no back buffer
     uint32_t backBuffer[2] = {4, 2};  // ARGB 8888 back buffer size for record 16
     uintptr_t window = 0x1234;
     // Capabilities reported through slot 7 after creation: {setting id, value}.
-    std::vector<std::pair<uint32_t, uint32_t>> caps = {{16, 0x11}, {17, 0x22}, {18, 0x181000}, {23, 64u << 20}};
+    std::vector<std::pair<uint32_t, uint32_t>> caps = {
+        {16, 0x11}, {17, 0x22}, {18, 0x181000}, {23, 64u << 20}};
     // Called for every record before it is executed (tests append records here).
     std::function<void(uint32_t deviceId, uint32_t opcode)> onRecord;
 };
@@ -55,7 +56,7 @@ struct RecState {
     std::vector<std::string> trace;  // one line per record and per entry call
     std::vector<uint32_t> callsPerEntry;
     const DdiCallbacks* callbacks = nullptr;
-    std::vector<uint32_t> graphs;    // perf graph ids seen (per device id 0 for simplicity)
+    std::vector<uint32_t> graphs;  // perf graph ids seen (per device id 0 for simplicity)
     std::vector<uint8_t> backBufferPixels;
 };
 

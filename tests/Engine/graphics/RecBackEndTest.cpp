@@ -11,7 +11,8 @@ using RecBackEndTest = GrTest;
 
 TEST_F(RecBackEndTest, WalksBatchesAndChecksBounds) {
     // A batch of 16 + 3 x 16 bytes, then an ordinary record.
-    std::vector<uint32_t> batch = {16, 21, 0xFF102030, 64, 16, 25, 1, 2, 16, 22, 3, 0, 16, 25, 4, 5, 12, 14, 7};
+    std::vector<uint32_t> batch = {16, 21, 0xFF102030, 64, 16, 25, 1,  2,  16, 22,
+                                   3,  0,  16,         25, 4,  5,  12, 14, 7};
     EXPECT_EQ(Walk(batch), 0u);
     EXPECT_EQ(RecTakeTrace(), "3:0 op21 ambient=ff102030 bytes=64 [25] [22] [25] | 3:0 op14 7");
     // Unused opcodes answer 9 and the walk goes on; the last record's result counts.
