@@ -13,6 +13,9 @@ void pCheck(bool ok) {
     if (!ok) __builtin_trap();
 }
 
+// The work area holds a large result table: one for the whole run.
+FcDepWork* s_work;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -33,9 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (bool noDeps : {false, true}) {
             Array<FcDepPair> want;
             for (const FcDepPair& p : all) want.Append(FcDepPair{0, p.baseId});
-            FcDepWork* work = nullptr;
-            FcDepResolve(&want, noDeps, &work);
-            FcDepFreeWork(work);
+            FcDepResolve(&want, noDeps, &s_work);
             // Every loaded base id is listed exactly once.
             pCheck(want.Count() == all.Count());
             for (uint32_t i = 0; i < want.Count(); ++i) {
