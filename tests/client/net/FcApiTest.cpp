@@ -335,3 +335,34 @@ TEST_F(FcApiTest, CancelSendsOneCancelAndReleasesUpToTheMarker) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FcApiTest, SharedFilesGoOnceAndHigherPriorityGoesFirst) {
+    const uint32_t low[] = {0x2002, 0x2001};
+    const uint32_t high[] = {0x2003};
+    // Queued before the table is ready: order of the queue decides.
+    uint32_t rLow = Request(low, 2, 0 | FC_REQUEST_NO_DEPS | FC_REQUEST_POST);
+    uint32_t rHigh = Request(high, 1, 2 | FC_REQUEST_POST);
+    uint32_t rAgain = Request(high, 1, 2 | FC_REQUEST_POST);
+    ServerUp();
+    TableArrives();
+    ASSERT_EQ(fake.batches.size(), 2u);
+    // Priority 2 first (0x3003, once for both requests), then priority 0 in the order given.
+    EXPECT_EQ(fake.batches[1], (Batch{{0x3003, 0}, {0x3002, 0}, {0x3001, 0}}));
+    Arrive(0x3003);
+    Written(0x3003);
+    EXPECT_EQ(fake.posted, (std::vector<uint32_t>{rHigh, rAgain}));
+    EXPECT_EQ(FcGetRequestState(rLow), FC_STATE_CONNECTED);
+    EXPECT_EQ(FcGetRequestState(0), FC_STATE_CONNECTED);
+    for (uint32_t f : {0x3002u, 0x3001u}) {
+        Arrive(f);
+        Written(f);
+    }
+    EXPECT_EQ(FcGetRequestState(0), FC_STATE_DONE);
+    FcProgress p;
+    EXPECT_EQ(FcGetProgress(&p), FC_STATE_DONE);
+    EXPECT_EQ(p.recordsCreated, 4u);
+}
+
+}  // namespace
