@@ -46,7 +46,8 @@ struct FileDisk {
         auto* p = static_cast<uint8_t*>(buffer);
         uint32_t got = 0;
         while (got < size) {
-            ssize_t n = pread(static_cast<FileDisk*>(c)->fd, p + got, size - got, static_cast<off_t>(offset + got));
+            ssize_t n = pread(static_cast<FileDisk*>(c)->fd, p + got, size - got,
+                              static_cast<off_t>(offset + got));
             if (n <= 0) break;
             got += static_cast<uint32_t>(n);
         }
@@ -54,14 +55,17 @@ struct FileDisk {
     }
     static void Write(void* c, const void* buffer, uint64_t offset, uint32_t size) {
         auto* d = static_cast<FileDisk*>(c);
-        bool ok = pwrite(d->fd, buffer, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+        bool ok =
+            pwrite(d->fd, buffer, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
         d->done.push_back(Done{ARCHIVE_IO_WRITE, ok ? 0u : 1u, offset});
     }
     static void Flush(void* c) {
         auto* d = static_cast<FileDisk*>(c);
         d->done.push_back(Done{ARCHIVE_IO_FLUSH, fsync(d->fd) == 0 ? 0u : 1u, 0});
     }
-    static void Barrier(void* c) { static_cast<FileDisk*>(c)->done.push_back(Done{ARCHIVE_IO_BARRIER, 0, 0}); }
+    static void Barrier(void* c) {
+        static_cast<FileDisk*>(c)->done.push_back(Done{ARCHIVE_IO_BARRIER, 0, 0});
+    }
 
     void Pump() {
         while (!done.empty()) {
@@ -110,7 +114,8 @@ void WriteFiles(const fs::path& dir, int64_t count, const std::vector<char>& dat
     for (int64_t i = 0; i < count; ++i) {
         std::string p = (dir / std::to_string(i + 1)).string();
         int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size()) || fsync(fd) != 0)
+        if (fd < 0 || write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size()) ||
+            fsync(fd) != 0)
             std::abort();
         ::close(fd);
     }
@@ -125,12 +130,17 @@ void BM_Write(benchmark::State& state) {
     fs::path dir = TempDir();
     auto start = Clock::now();
     for (auto _ : state) {
-        if (ARCHIVE) WriteArchive((dir / "archive").string(), shape.first, data);
-        else WriteFiles(dir, shape.first, data);
+        if (ARCHIVE)
+            WriteArchive((dir / "archive").string(), shape.first, data);
+        else
+            WriteFiles(dir, shape.first, data);
     }
-    double sec = std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
-    if (!ARCHIVE) gFileWriteSec[shape] = sec;
-    else if (gFileWriteSec.count(shape)) state.counters["vs_files"] = gFileWriteSec[shape] / sec;
+    double sec = std::chrono::duration<double>(Clock::now() - start).count() /
+                 static_cast<double>(state.iterations());
+    if (!ARCHIVE)
+        gFileWriteSec[shape] = sec;
+    else if (gFileWriteSec.count(shape))
+        state.counters["vs_files"] = gFileWriteSec[shape] / sec;
     state.SetBytesProcessed(state.iterations() * shape.first * shape.second);
     fs::remove_all(dir);
 }
@@ -144,8 +154,10 @@ void BM_Read(benchmark::State& state) {
     std::vector<char> buffer(data.size());
     fs::path dir = TempDir();
     std::string path = (dir / "archive").string();
-    if (ARCHIVE) WriteArchive(path, shape.first, data);
-    else WriteFiles(dir, shape.first, data);
+    if (ARCHIVE)
+        WriteArchive(path, shape.first, data);
+    else
+        WriteFiles(dir, shape.first, data);
     auto start = Clock::now();
     for (auto _ : state) {
         if (ARCHIVE) {
@@ -153,7 +165,8 @@ void BM_Read(benchmark::State& state) {
             if (!d.Open(path, false)) std::abort();
             for (int64_t i = 0; i < shape.first; ++i) {
                 uint32_t entry, size, trailer, crc;
-                if (!ExeArchiveGetStream(d.archive, static_cast<uint32_t>(i + 1), 0, &entry, &size, &trailer) ||
+                if (!ExeArchiveGetStream(d.archive, static_cast<uint32_t>(i + 1), 0, &entry, &size,
+                                         &trailer) ||
                     size != buffer.size())
                     std::abort();
                 ExeArchiveReadStream(d.archive, entry, buffer.data(), &crc);
@@ -163,20 +176,28 @@ void BM_Read(benchmark::State& state) {
         } else {
             for (int64_t i = 0; i < shape.first; ++i) {
                 std::ifstream in(dir / std::to_string(i + 1), std::ios::binary);
-                if (!in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()))) std::abort();
+                if (!in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())))
+                    std::abort();
                 benchmark::DoNotOptimize(buffer.data());
             }
         }
     }
-    double sec = std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
-    if (!ARCHIVE) gFileReadSec[shape] = sec;
-    else if (gFileReadSec.count(shape)) state.counters["vs_files"] = gFileReadSec[shape] / sec;
+    double sec = std::chrono::duration<double>(Clock::now() - start).count() /
+                 static_cast<double>(state.iterations());
+    if (!ARCHIVE)
+        gFileReadSec[shape] = sec;
+    else if (gFileReadSec.count(shape))
+        state.counters["vs_files"] = gFileReadSec[shape] / sec;
     state.SetBytesProcessed(state.iterations() * shape.first * shape.second);
     fs::remove_all(dir);
 }
 
 void Shapes(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"streams", "bytes"})->Args({2000, 1024})->Args({8, 4 << 20})->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->ArgNames({"streams", "bytes"})
+        ->Args({2000, 1024})
+        ->Args({8, 4 << 20})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 }
 
 // Each plain-file run comes before its archive pair so the ratio can be set.

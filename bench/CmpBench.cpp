@@ -37,7 +37,8 @@ void BM_CmpCompress(benchmark::State& state) {
     Bytes out(in.size());
     uint32_t length = 0;
     for (auto _ : state) {
-        CmpCompress(out.data(), &length, in.data(), static_cast<uint32_t>(in.size()), nullptr, 0, 0);
+        CmpCompress(out.data(), &length, in.data(), static_cast<uint32_t>(in.size()), nullptr, 0,
+                    0);
         benchmark::DoNotOptimize(out.data());
     }
     SetLabel(state, length);
@@ -66,8 +67,7 @@ void BM_CmpDecompress(benchmark::State& state) {
                                     length, nullptr, 0);
         benchmark::DoNotOptimize(ok);
     }
-    if (out != in)
-        state.SkipWithError("round trip differs");
+    if (out != in) state.SkipWithError("round trip differs");
     SetLabel(state, length);
 }
 
@@ -82,8 +82,7 @@ void BM_ZlibInflate(benchmark::State& state) {
         int rc = uncompress(out.data(), &outLength, packed.data(), length);
         benchmark::DoNotOptimize(rc);
     }
-    if (out != in)
-        state.SkipWithError("round trip differs");
+    if (out != in) state.SkipWithError("round trip differs");
     SetLabel(state, length);
 }
 

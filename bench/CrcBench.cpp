@@ -33,8 +33,7 @@ void Run(benchmark::State& state, F crc) {
         got = crc(in.data(), n);
         benchmark::DoNotOptimize(got);
     }
-    if (got != want)
-        state.SkipWithError("CRC differs from zlib");
+    if (got != want) state.SkipWithError("CRC differs from zlib");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
 }
 
@@ -47,7 +46,8 @@ void BM_CrcPortable(benchmark::State& state) {
 }
 
 void BM_ZlibCrc32(benchmark::State& state) {
-    Run(state, [](const uint8_t* p, uint32_t n) { return static_cast<uint32_t>(::crc32(0, p, n)); });
+    Run(state,
+        [](const uint8_t* p, uint32_t n) { return static_cast<uint32_t>(::crc32(0, p, n)); });
 }
 
 }  // namespace

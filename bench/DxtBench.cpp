@@ -16,21 +16,24 @@ std::vector<uint32_t> pImage() {
     for (uint32_t y = 0; y < kSide; ++y)
         for (uint32_t x = 0; x < kSide; ++x) {
             seed = seed * 1664525u + 1013904223u;
-            img[y * kSide + x] = (x + y) << 24 | (x & 255) << 16 | (y & 255) << 8 | ((seed >> 24) & 63);
+            img[y * kSide + x] =
+                (x + y) << 24 | (x & 255) << 16 | (y & 255) << 8 | ((seed >> 24) & 63);
         }
     return img;
 }
 
-void pRun(benchmark::State& state, ImgFormat dstFormat, ImgFormat srcFormat, uint8_t* dst, uint8_t* src) {
+void pRun(benchmark::State& state, ImgFormat dstFormat, ImgFormat srcFormat, uint8_t* dst,
+          uint8_t* src) {
     uint8_t* d[1] = {dst};
     uint8_t* s[1] = {src};
     ImgSize size{kSide, kSide};
     for (auto _ : state) {
-        ImgBltLevels(d, nullptr, dstFormat, nullptr, s, nullptr, srcFormat, nullptr, &size, 1, 0, nullptr);
+        ImgBltLevels(d, nullptr, dstFormat, nullptr, s, nullptr, srcFormat, nullptr, &size, 1, 0,
+                     nullptr);
         benchmark::DoNotOptimize(dst[0]);
     }
-    state.counters["MPix/s"] =
-        benchmark::Counter(double(kSide) * kSide * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+    state.counters["MPix/s"] = benchmark::Counter(double(kSide) * kSide * state.iterations() / 1e6,
+                                                  benchmark::Counter::kIsRate);
 }
 
 void BM_DxtEncode(benchmark::State& state) {
@@ -47,7 +50,8 @@ void BM_DxtDecode(benchmark::State& state) {
     uint8_t* d[1] = {blocks.data()};
     uint8_t* s[1] = {reinterpret_cast<uint8_t*>(img.data())};
     ImgSize size{kSide, kSide};
-    ImgBltLevels(d, nullptr, f, nullptr, s, nullptr, IMG_FORMAT_ARGB8888, nullptr, &size, 1, 0, nullptr);
+    ImgBltLevels(d, nullptr, f, nullptr, s, nullptr, IMG_FORMAT_ARGB8888, nullptr, &size, 1, 0,
+                 nullptr);
     pRun(state, IMG_FORMAT_ARGB8888, f, reinterpret_cast<uint8_t*>(out.data()), blocks.data());
 }
 

@@ -22,8 +22,8 @@ std::vector<uint32_t> RandomArgb(uint32_t n) {
 }
 
 void SetRate(benchmark::State& state, uint64_t pixels) {
-    state.counters["MP/s"] =
-        benchmark::Counter(double(pixels) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["MP/s"] = benchmark::Counter(double(pixels) * double(state.iterations()) / 1e6,
+                                                benchmark::Counter::kIsRate);
 }
 
 // ARGB 8888 to RGB 565 through the front end.
@@ -35,8 +35,8 @@ void BM_BltPack565(benchmark::State& state) {
     uint8_t* dl[1] = {reinterpret_cast<uint8_t*>(dst.data())};
     ImgSize size{side, side};
     for (auto _ : state) {
-        ImgBltLevels(dl, nullptr, IMG_FORMAT_RGB565, nullptr, sl, nullptr, IMG_FORMAT_ARGB8888, nullptr, &size, 1, 0,
-                     nullptr);
+        ImgBltLevels(dl, nullptr, IMG_FORMAT_RGB565, nullptr, sl, nullptr, IMG_FORMAT_ARGB8888,
+                     nullptr, &size, 1, 0, nullptr);
         benchmark::DoNotOptimize(dst.data());
     }
     SetRate(state, uint64_t(side) * side);
@@ -49,7 +49,8 @@ void BM_LoopPack565(benchmark::State& state) {
     std::vector<uint16_t> dst(side * side);
     for (auto _ : state) {
         for (size_t i = 0; i < src.size(); ++i)
-            dst[i] = uint16_t(ImgFormatConvertPixel(IMG_FORMAT_RGB565, IMG_FORMAT_ARGB8888, src[i]));
+            dst[i] =
+                uint16_t(ImgFormatConvertPixel(IMG_FORMAT_RGB565, IMG_FORMAT_ARGB8888, src[i]));
         benchmark::DoNotOptimize(dst.data());
     }
     SetRate(state, uint64_t(side) * side);
@@ -59,14 +60,15 @@ void BM_LoopPack565(benchmark::State& state) {
 void BM_BltUnpack565(benchmark::State& state) {
     uint32_t side = uint32_t(state.range(0));
     std::vector<uint32_t> tmp = RandomArgb(side * side / 2);
-    std::vector<uint16_t> src(reinterpret_cast<uint16_t*>(tmp.data()), reinterpret_cast<uint16_t*>(tmp.data()) + side * side);
+    std::vector<uint16_t> src(reinterpret_cast<uint16_t*>(tmp.data()),
+                              reinterpret_cast<uint16_t*>(tmp.data()) + side * side);
     std::vector<uint32_t> dst(side * side);
     uint8_t* sl[1] = {reinterpret_cast<uint8_t*>(src.data())};
     uint8_t* dl[1] = {reinterpret_cast<uint8_t*>(dst.data())};
     ImgSize size{side, side};
     for (auto _ : state) {
-        ImgBltLevels(dl, nullptr, IMG_FORMAT_ARGB8888, nullptr, sl, nullptr, IMG_FORMAT_RGB565, nullptr, &size, 1, 0,
-                     nullptr);
+        ImgBltLevels(dl, nullptr, IMG_FORMAT_ARGB8888, nullptr, sl, nullptr, IMG_FORMAT_RGB565,
+                     nullptr, &size, 1, 0, nullptr);
         benchmark::DoNotOptimize(dst.data());
     }
     SetRate(state, uint64_t(side) * side);
@@ -93,8 +95,8 @@ void BM_BltBlend8888(benchmark::State& state) {
     uint8_t* dl[1] = {reinterpret_cast<uint8_t*>(dst.data())};
     ImgSize size{side, side};
     for (auto _ : state) {
-        ImgBltLevels(dl, nullptr, IMG_FORMAT_ARGB8888, nullptr, sl, nullptr, IMG_FORMAT_ARGB8888, nullptr, &size, 1,
-                     IMG_BLT_BLEND, nullptr);
+        ImgBltLevels(dl, nullptr, IMG_FORMAT_ARGB8888, nullptr, sl, nullptr, IMG_FORMAT_ARGB8888,
+                     nullptr, &size, 1, IMG_BLT_BLEND, nullptr);
         benchmark::DoNotOptimize(dst.data());
     }
     SetRate(state, uint64_t(side) * side);
@@ -122,7 +124,8 @@ void BM_LoopBlend8888(benchmark::State& state) {
 void BM_MipArgb8888(benchmark::State& state) {
     uint32_t side = uint32_t(state.range(0));
     std::vector<uint32_t> buf = RandomArgb(side * side * 4 / 3 + 4);
-    for (size_t i = 0; i < size_t(side) * side; ++i) buf[i] |= 0xFF000000u;  // equal alphas: the common case
+    for (size_t i = 0; i < size_t(side) * side; ++i)
+        buf[i] |= 0xFF000000u;  // equal alphas: the common case
     std::vector<uint8_t*> levels;
     size_t off = 0;
     for (uint32_t s = side; s; s >>= 1) {
@@ -131,7 +134,8 @@ void BM_MipArgb8888(benchmark::State& state) {
     }
     ImgSize size{side, side};
     for (auto _ : state) {
-        ImgMipGenerate(levels.data(), IMG_FORMAT_ARGB8888, &size, nullptr, 1, uint32_t(levels.size()));
+        ImgMipGenerate(levels.data(), IMG_FORMAT_ARGB8888, &size, nullptr, 1,
+                       uint32_t(levels.size()));
         benchmark::DoNotOptimize(buf.data());
     }
     SetRate(state, uint64_t(side) * side);
@@ -150,7 +154,8 @@ void BM_LoopMipArgb8888(benchmark::State& state) {
             for (uint32_t y = 0; y < n; ++y)
                 for (uint32_t x = 0; x < n; ++x) {
                     const uint32_t p[4] = {src[2 * y * s + 2 * x], src[2 * y * s + 2 * x + 1],
-                                           src[(2 * y + 1) * s + 2 * x], src[(2 * y + 1) * s + 2 * x + 1]};
+                                           src[(2 * y + 1) * s + 2 * x],
+                                           src[(2 * y + 1) * s + 2 * x + 1]};
                     uint32_t out = 0;
                     for (int sh = 0; sh < 32; sh += 8) {
                         uint32_t sum = 2;

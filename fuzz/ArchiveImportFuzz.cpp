@@ -11,13 +11,11 @@
 #include "client/net/ArchiveImport.h"
 #include "client/net/ExeFile.h"
 
-ExeIoFile* ExeFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags, uintptr_t userData,
-                       uint64_t* size, uint64_t* lastWrite) {
+ExeIoFile* ExeFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
+                       uintptr_t userData, uint64_t* size, uint64_t* lastWrite) {
     return ExeApiGet().fileOpen(path, proc, status, flags, userData, size, lastWrite);
 }
-bool PathDeleteFile(const char16_t* path) {
-    return fuzzfiles::Files().erase(path) != 0;
-}
+bool PathDeleteFile(const char16_t* path) { return fuzzfiles::Files().erase(path) != 0; }
 
 namespace {
 

@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const ArchiveStreamRec& r : records) {
         uint32_t entry, stored, trailer;
         for (uint32_t id : {r.firstId, r.lastId}) {
-            if (!ExeArchiveGetStream(archive, id, r.stream, &entry, &stored, &trailer) || stored == 0 ||
-                stored > (1u << 20))
+            if (!ExeArchiveGetStream(archive, id, r.stream, &entry, &stored, &trailer) ||
+                stored == 0 || stored > (1u << 20))
                 continue;
             Array<uint8_t> bytes;
             bytes.GrowCount(stored);
@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ExeArchiveReadStream(archive, entry, bytes.Data(), &crc);
             uint32_t length;
             ExeArchiveGetIdRange(archive, id, &length, &crc);
-            if (ArchiveStreamInspect(bytes.Data(), stored, trailer, &length) == ARCHIVE_UNPACK_COMPRESSED &&
+            if (ArchiveStreamInspect(bytes.Data(), stored, trailer, &length) ==
+                    ARCHIVE_UNPACK_COMPRESSED &&
                 length <= (4u << 20)) {
                 Array<uint8_t> plain;
                 plain.GrowCount(length);

@@ -7,8 +7,7 @@
 #include "Base/rtl/BitIo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     uint32_t seed = data[0];
     const uint8_t* stream = data + 1;
     uint32_t streamSize = static_cast<uint32_t>(size - 1);
@@ -20,16 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t i = 0; !reader.Overrun(); ++i) {
         uint32_t n = (seed + i * 7) % 33;
         uint32_t v = reader.Read(n);
-        if (n < 32 && (static_cast<uint64_t>(v) >> n) != 0)
-            std::abort();
+        if (n < 32 && (static_cast<uint64_t>(v) >> n) != 0) std::abort();
         bitsRead += n;
-        if (reader.BytesRead() > streamSize)
-            std::abort();
+        if (reader.BytesRead() > streamSize) std::abort();
         if (bitsRead > static_cast<uint64_t>(streamSize) * 8 + 64)
             std::abort();  // must have overrun by now
     }
-    if (!reader.AtEnd())
-        std::abort();
+    if (!reader.AtEnd()) std::abort();
 
     // What the writer packs, the reader gives back.
     Array<uint8_t> out;
@@ -48,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     source.Attach(stream, streamSize);
     for (uint32_t i = 0; i < widths; ++i) {
         uint32_t n = (seed + i) % 33;
-        if (check.Read(n) != source.Read(n))
-            std::abort();
+        if (check.Read(n) != source.Read(n)) std::abort();
     }
     return 0;
 }

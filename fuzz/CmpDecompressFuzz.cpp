@@ -9,8 +9,7 @@
 #include "Base/compress/CmpApi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2 || size > (1u << 20))
-        return 0;
+    if (size < 2 || size > (1u << 20)) return 0;
     bool useDict = (data[0] & 1) != 0;
     uint32_t extra = (static_cast<uint32_t>(data[0] >> 1) << 8 | data[1]) * 4 + 1;
     const uint8_t* stream = data + 2;

@@ -8,8 +8,7 @@
 #include "Base/compress/CmpIo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > (1u << 20))
-        return 0;
+    if (size > (1u << 20)) return 0;
     CmpIoReader reader;
     CmpIoReaderInit(&reader, data, static_cast<uint32_t>(size));
     CmpHuffDecTable table;
@@ -17,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int t = 0; t < 2; ++t) {
         CmpHuffRead(&table, &reader);
         for (int i = 0; i < 256; ++i) {
-            if (CmpHuffGet(&table, &reader) == CMP_HUFF_CORRUPT)
-                break;
+            if (CmpHuffGet(&table, &reader) == CMP_HUFF_CORRUPT) break;
         }
     }
     CmpHuffDecFree(&table);

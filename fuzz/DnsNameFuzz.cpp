@@ -8,11 +8,11 @@
 #include "Base/rtl/DnsName.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 10)
-        return 0;
+    if (size < 10) return 0;
     auto u32 = [&](size_t at) {
         return static_cast<uint32_t>(data[at]) | (static_cast<uint32_t>(data[at + 1]) << 8) |
-               (static_cast<uint32_t>(data[at + 2]) << 16) | (static_cast<uint32_t>(data[at + 3]) << 24);
+               (static_cast<uint32_t>(data[at + 2]) << 16) |
+               (static_cast<uint32_t>(data[at + 3]) << 24);
     };
     uint32_t number = u32(0);
     uint32_t sub = u32(4);
@@ -29,16 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     constexpr uint32_t kGuard = 8;
     char16_t buffer[DNS_HOST_NAME_CHARS + kGuard];
-    for (char16_t& c : buffer)
-        c = 0xBEEF;
+    for (char16_t& c : buffer) c = 0xBEEF;
     uint32_t written = DnsMakeHostName(0, prefix, number, sub, n, buffer, fqdn);
     for (uint32_t i = n; i < DNS_HOST_NAME_CHARS + kGuard; ++i) {
-        if (buffer[i] != 0xBEEF)
-            std::abort();
+        if (buffer[i] != 0xBEEF) std::abort();
     }
-    if (n == 0)
-        return written == 0 ? 0 : (std::abort(), 0);
-    if (written >= n || buffer[written] != 0)
-        std::abort();
+    if (n == 0) return written == 0 ? 0 : (std::abort(), 0);
+    if (written >= n || buffer[written] != 0) std::abort();
     return 0;
 }

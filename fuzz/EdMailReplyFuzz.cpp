@@ -14,9 +14,7 @@ struct IPeer {
     size_t pos;
 };
 
-bool pSend(void*, const void*, uint32_t) {
-    return true;
-}
+bool pSend(void*, const void*, uint32_t) { return true; }
 
 // The first byte of what is left sets the piece size (0: the peer closes).
 int32_t pRecv(void* user, void* buffer, uint32_t size) {
@@ -38,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static EdMailContext context;
     static bool prepared;
     if (!prepared) {
-        EdMailPrepare(&context, "Zv.exe", "127.0.0.1:2525", "Assertion", "a\\b.cpp", 3, "notes", "the report\r\n.\r\n",
-                      false);
+        EdMailPrepare(&context, "Zv.exe", "127.0.0.1:2525", "Assertion", "a\\b.cpp", 3, "notes",
+                      "the report\r\n.\r\n", false);
         prepared = true;
     }
     IPeer peer{data, size, 0};

@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // Every loaded base id is listed exactly once.
             pCheck(want.Count() == all.Count());
             for (uint32_t i = 0; i < want.Count(); ++i) {
-                for (uint32_t j = i + 1; j < want.Count(); ++j) pCheck(want[i].baseId != want[j].baseId);
+                for (uint32_t j = i + 1; j < want.Count(); ++j)
+                    pCheck(want[i].baseId != want[j].baseId);
             }
             if (noDeps) {
                 for (uint32_t i = 0; i < want.Count(); ++i) pCheck(want[i].baseId == all[i].baseId);

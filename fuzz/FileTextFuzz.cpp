@@ -14,13 +14,11 @@
 #include "client/net/FileProvider.h"
 #include "platform/OsPath.h"
 
-ExeIoFile* ExeFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags, uintptr_t userData,
-                       uint64_t* size, uint64_t* lastWrite) {
+ExeIoFile* ExeFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
+                       uintptr_t userData, uint64_t* size, uint64_t* lastWrite) {
     return ExeApiGet().fileOpen(path, proc, status, flags, userData, size, lastWrite);
 }
-bool PathDeleteFile(const char16_t* path) {
-    return fuzzfiles::Files().erase(path) != 0;
-}
+bool PathDeleteFile(const char16_t* path) { return fuzzfiles::Files().erase(path) != 0; }
 // Paths here are already full.
 bool PathGetFullPath(char16_t* out, const char16_t* path, uint32_t size) {
     uint32_t n = 0;
@@ -38,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzfiles::Files().clear();
     fuzzfiles::Files()[u"/text.txt"].bytes.assign(data, data + size);
     const uint32_t n = static_cast<uint32_t>(size);
-    bool marked = n >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
+    bool marked =
+        n >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
 
     uint32_t error = 0;
     CPlainFile* f = ExeFileDiskOpen(u"/text.txt", FILE_FLAG_READ, &error);
@@ -49,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (bytes) {
         uint32_t length = 0;
         const auto* text = static_cast<const uint8_t*>(ExeFileDataToText(bytes, got, &length));
-        if (length != (marked ? n : 2 * n + 2) || (length >= 2 && (text[0] != 0xFF || text[1] != 0xFE)))
+        if (length != (marked ? n : 2 * n + 2) ||
+            (length >= 2 && (text[0] != 0xFF || text[1] != 0xFE)))
             std::abort();
         ExeFileDataRelease(text);
     }
@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!h) std::abort();
     uint32_t chars = 0;
     const char16_t* text = FileReadText(h, &chars);
-    if (chars != (marked ? n / 2 : n + 1) || (chars && text[0] != 0xFEFF) || text[chars] != 0) std::abort();
+    if (chars != (marked ? n / 2 : n + 1) || (chars && text[0] != 0xFEFF) || text[chars] != 0)
+        std::abort();
     FileUnlockData(h, text);
     HandleClose(h);
     fuzzfiles::Pump();

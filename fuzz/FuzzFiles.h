@@ -40,9 +40,7 @@ inline uint32_t& NextId() {
     static uint32_t s_id = 1;
     return s_id;
 }
-inline File* As(ExeIoFile* f) {
-    return reinterpret_cast<File*>(f);
-}
+inline File* As(ExeIoFile* f) { return reinterpret_cast<File*>(f); }
 
 inline void Run(Request& r) {
     File& f = *r.file;
@@ -76,12 +74,14 @@ inline void Pump() {
         Request r = Queue().front();
         Queue().pop_front();
         Run(r);
-        if (r.info.user != ~0u) r.file->proc(reinterpret_cast<ExeIoFile*>(r.file), r.op, &r.info, &r.file->user);
+        if (r.info.user != ~0u)
+            r.file->proc(reinterpret_cast<ExeIoFile*>(r.file), r.op, &r.info, &r.file->user);
     }
 }
 
-inline uint32_t Post(ExeIoFile* file, uint32_t op, void* buffer, uint32_t low, uint32_t high, uint32_t size,
-                     uint32_t flags, uint32_t user, uint32_t truncLow = 0xFFFFFFFFu) {
+inline uint32_t Post(ExeIoFile* file, uint32_t op, void* buffer, uint32_t low, uint32_t high,
+                     uint32_t size, uint32_t flags, uint32_t user,
+                     uint32_t truncLow = 0xFFFFFFFFu) {
     Request r{As(file), op, {}, truncLow};
     r.info.user = user;
     r.info.offsetLow = low;
@@ -98,8 +98,8 @@ inline uint32_t Post(ExeIoFile* file, uint32_t op, void* buffer, uint32_t low, u
     return r.info.id;
 }
 
-inline ExeIoFile* Open(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags, uintptr_t user,
-                       uint64_t* size, uint64_t* lastWrite) {
+inline ExeIoFile* Open(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
+                       uintptr_t user, uint64_t* size, uint64_t* lastWrite) {
     auto it = Files().find(path);
     if (it == Files().end()) {
         if (!(flags & EXE_OPEN_CREATE)) {
@@ -130,14 +130,19 @@ inline void Install() {
     api.fileClose = [](ExeIoFile* file, uint32_t truncLow, uint32_t) {
         if (truncLow != 0xFFFFFFFFu) As(file)->bytes.resize(truncLow);
     };
-    api.fileRead = [](ExeIoFile* file, void* buffer, uint32_t low, uint32_t high, uint32_t size, uint32_t flags,
-                      uint32_t user) { return Post(file, EXE_FILE_OP_READ, buffer, low, high, size, flags, user); };
-    api.fileWrite = [](ExeIoFile* file, const void* buffer, uint32_t low, uint32_t high, uint32_t size,
-                       uint32_t flags, uint32_t user) {
-        return Post(file, EXE_FILE_OP_WRITE, const_cast<void*>(buffer), low, high, size, flags, user);
+    api.fileRead = [](ExeIoFile* file, void* buffer, uint32_t low, uint32_t high, uint32_t size,
+                      uint32_t flags, uint32_t user) {
+        return Post(file, EXE_FILE_OP_READ, buffer, low, high, size, flags, user);
     };
-    api.fileFlush = [](ExeIoFile* file, uint32_t notify, uint32_t truncLow, uint32_t, uint32_t user) {
-        return Post(file, EXE_FILE_OP_FLUSH, nullptr, 0, 0, 0, notify ? EXE_IO_NOTIFY : 0, user, truncLow);
+    api.fileWrite = [](ExeIoFile* file, const void* buffer, uint32_t low, uint32_t high,
+                       uint32_t size, uint32_t flags, uint32_t user) {
+        return Post(file, EXE_FILE_OP_WRITE, const_cast<void*>(buffer), low, high, size, flags,
+                    user);
+    };
+    api.fileFlush = [](ExeIoFile* file, uint32_t notify, uint32_t truncLow, uint32_t,
+                       uint32_t user) {
+        return Post(file, EXE_FILE_OP_FLUSH, nullptr, 0, 0, 0, notify ? EXE_IO_NOTIFY : 0, user,
+                    truncLow);
     };
     api.fileWait = [](ExeIoFile*, uint32_t, uint32_t) -> uint32_t {
         Pump();

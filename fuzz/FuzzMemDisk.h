@@ -39,9 +39,7 @@ inline IFileDisk* pOpen(const char16_t*, uint32_t flags, uint32_t* error) {
     return new CFile;
 }
 
-inline uint32_t pRemove(const char16_t*) {
-    return FILE_ERR_ACCESS;
-}
+inline uint32_t pRemove(const char16_t*) { return FILE_ERR_ACCESS; }
 
 inline const FileDiskProvider kProvider = {pFullPath, pOpen, pRemove, nullptr};
 

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t i = 0; i < count; ++i) {
         uint64_t bytes = ImgCalcLevelBytes(format, &imgSize, i);
         if (pad) {
-            const uint32_t w = ImgCalcLevelSide(imgSize.width, i), h = ImgCalcLevelSide(imgSize.height, i);
+            const uint32_t w = ImgCalcLevelSide(imgSize.width, i),
+                           h = ImgCalcLevelSide(imgSize.height, i);
             pitches[i] = (w * ImgFormatGetBits(format) + 7) / 8 + pad;
             bytes = uint64_t(pitches[i]) * h;
         }

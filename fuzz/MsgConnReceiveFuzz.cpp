@@ -42,17 +42,15 @@ uint32_t Handler(const uint32_t* message, void*) {
     return message[0] != 4 || g_sum % 7 != 0;  // sometimes stop the connection
 }
 
-uint32_t Callback(void*, uint32_t code) {
-    return code != 0x55;
-}
+uint32_t Callback(void*, uint32_t code) { return code != 0x55; }
 
 void Register() {
     static bool s_done = false;
-    if (s_done)
-        return;
+    if (s_done) return;
     s_done = true;
-    static const MsgRecvEntry recv[] = {
-        {kAll, sizeof(kAll) / 4, Handler}, {kGroup, sizeof(kGroup) / 4, Handler}, {kEmpty, 1, Handler}};
+    static const MsgRecvEntry recv[] = {{kAll, sizeof(kAll) / 4, Handler},
+                                        {kGroup, sizeof(kGroup) / 4, Handler},
+                                        {kEmpty, 1, Handler}};
     MsgChannelRegister(kProtocol, 0, nullptr, 0, recv, 3);
 }
 
@@ -60,8 +58,7 @@ void Register() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Register();
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     const uint32_t mode = data[0];
     ++data;
     --size;
@@ -73,8 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         // Without a key block the key material is zero: the reply is the key.
         uint8_t reply[22] = {1, 22};
-        for (int i = 0; i < 20; ++i)
-            reply[2 + i] = uint8_t(i * 13 + 1);
+        for (int i = 0; i < 20; ++i) reply[2 + i] = uint8_t(i * 13 + 1);
         MsgRc4 cipher;
         MsgRc4Init(&cipher, reply + 2, 20);
         stream.assign(reply, reply + 22);
@@ -85,8 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t chunk = (mode >> 1) ? (mode >> 1) : 1;
     for (size_t at = 0; at < stream.size(); at += chunk) {
         const uint32_t n = uint32_t(stream.size() - at < chunk ? stream.size() - at : chunk);
-        if (!MsgConnReceive(conn, stream.data() + at, n, nullptr))
-            break;
+        if (!MsgConnReceive(conn, stream.data() + at, n, nullptr)) break;
     }
     MsgConnDestroy(conn, 0, 0);
     return 0;

@@ -16,11 +16,10 @@ const uint8_t* g_file;
 size_t g_fileSize;
 
 bool pReadFile(const char16_t*, uint8_t** data, uint32_t* bytes) {
-    if (g_file == nullptr)
-        return false;
-    auto* block = static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(g_fileSize) + 1, 0, __FILE__, __LINE__));
-    if (g_fileSize)
-        std::memcpy(block, g_file, g_fileSize);
+    if (g_file == nullptr) return false;
+    auto* block = static_cast<uint8_t*>(
+        MemAlloc(static_cast<uint32_t>(g_fileSize) + 1, 0, __FILE__, __LINE__));
+    if (g_fileSize) std::memcpy(block, g_file, g_fileSize);
     *data = block;
     *bytes = static_cast<uint32_t>(g_fileSize);
     return true;
@@ -51,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CmdParserParse(h, nullptr, pIgnore, text.data(), nullptr);
     for (uint32_t i = 0; i < PARAM_OPTION_COUNT; ++i) {
         const ParamOption& row = ParamGetOptionTable()[i];
-        if (row.flags == PARAM_KIND_STRING)
-            (void)CmdParserGetString(h, row.id)[0];
+        if (row.flags == PARAM_KIND_STRING) (void)CmdParserGetString(h, row.id)[0];
     }
     HandleClose(h);
     return 0;

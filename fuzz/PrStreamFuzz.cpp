@@ -11,9 +11,7 @@
 namespace {
 void pNoTimer(uint32_t, float) {}
 void pNoKill(uint32_t) {}
-uint32_t pClock() {
-    return 0;
-}
+uint32_t pClock() { return 0; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -38,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What was read writes back within the receivers' limits.
     Array<uint8_t> out;
     PrDataWrite(store, out);
-    if (out.Count() > (store == 0 ? PR_DATA_LIMIT_ACCOUNT : PR_DATA_LIMIT_CHARACTER)) __builtin_trap();
+    if (out.Count() > (store == 0 ? PR_DATA_LIMIT_ACCOUNT : PR_DATA_LIMIT_CHARACTER))
+        __builtin_trap();
     return 0;
 }

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HProfSectionEnum se = ProfileSectionEnumCreate(p);
     while (const char16_t* section = ProfileSectionEnumNext(se)) {
         HProfKeyEnum ke = ProfileKeyEnumCreate(p, section);
-        while (const char16_t* key = ProfileKeyEnumNext(ke)) ProfileGetString(p, section, key, nullptr, 0);
+        while (const char16_t* key = ProfileKeyEnumNext(ke))
+            ProfileGetString(p, section, key, nullptr, 0);
         HandleClose(ke);
     }
     HandleClose(se);

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Byte 0 bit 0 puts the byte-order mark in front so most inputs parse.
     Array<char16_t> text;
     if (size && (data[0] & 1)) text.Append(char16_t(0xFEFF));
-    for (size_t i = size ? 1 : 0; i + 1 < size; i += 2) text.Append(char16_t(data[i] | (data[i + 1] << 8)));
+    for (size_t i = size ? 1 : 0; i + 1 < size; i += 2)
+        text.Append(char16_t(data[i] | (data[i + 1] << 8)));
 
     HProfile p = ProfileCreate();
     ProfileParseText(p, text.Data(), text.Count());

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t type = RiffGetType(n, bytes);
     for (uint32_t flags : {0u, 1u, 3u}) {
         HRiff riff = RiffOpen(flags, n, bytes);
-        pCheck((riff != nullptr) == (type != 0 || (n >= 5 && bytes[4] == 0 && pReadU32(bytes) == RIFF_MAGIC)));
+        pCheck((riff != nullptr) ==
+               (type != 0 || (n >= 5 && bytes[4] == 0 && pReadU32(bytes) == RIFF_MAGIC)));
         if (!riff) continue;
         Array<uint8_t> out;
         RiffWrite(riff, out);
@@ -66,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 RiffEndChunk(riff, id);
                 Array<uint8_t> out3;
                 RiffWrite(riff, out3);
-                pCheck(out3.Count() + pReadU32(out.Data() + RIFF_HEADER_SIZE + 4) == out.Count() + 1);
+                pCheck(out3.Count() + pReadU32(out.Data() + RIFF_HEADER_SIZE + 4) ==
+                       out.Count() + 1);
             }
         }
         HandleClose(again);

@@ -17,9 +17,7 @@ uint32_t pRead(const char16_t*, Array<uint8_t>& data) {
     data.Append(s_data, s_size);
     return 1;
 }
-uint32_t pNameToId(const char16_t*) {
-    return 0;
-}
+uint32_t pNameToId(const char16_t*) { return 0; }
 void pOnText(uint32_t, const char16_t* text) {
     for (const char16_t* p = text; *p; ++p)
         if (*p < 32 && *p != 10) __builtin_trap();
@@ -39,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TextSetFileAccess(&access);
     static const char16_t* const names[1] = {u"text"};
     TextSetLanguageFiles(0, 1, names);
-    for (uint32_t id = 0; id < 17; ++id) TextRequestDecode(TextEncodeFmt(id, TEXT_PARAM_NUM1, id, 0), pOnText, id);
+    for (uint32_t id = 0; id < 17; ++id)
+        TextRequestDecode(TextEncodeFmt(id, TEXT_PARAM_NUM1, id, 0), pOnText, id);
     TextPump(1000);
     TextReleaseTempBuffers();
     if (size >= 6) TextDecodeRecord(data, static_cast<uint32_t>(size), size > 8 ? data[8] : 0);

@@ -11,9 +11,7 @@
 namespace {
 
 void pOnText(uint32_t, const char16_t*) {}
-EncodedText pName(uint32_t) {
-    return nullptr;
-}
+EncodedText pName(uint32_t) { return nullptr; }
 
 }  // namespace
 

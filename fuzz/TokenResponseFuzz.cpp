@@ -9,18 +9,13 @@
 namespace {
 
 const CmdOptionDecl kOptions[] = {
-    {CMD_TYPE_FLAG, u"dx8", 1},
-    {CMD_TYPE_UINT, u"fps", 2},
-    {CMD_TYPE_STRING, u"email", 3},
-    {CMD_TYPE_FLAG | CMD_FLAG_DEFAULT_ON, u"sound", 4},
-    {CMD_TYPE_INT, u"level", 5},
-    {CMD_TYPE_FLOAT, u"scale", 6},
+    {CMD_TYPE_FLAG, u"dx8", 1},        {CMD_TYPE_UINT, u"fps", 2},
+    {CMD_TYPE_STRING, u"email", 3},    {CMD_TYPE_FLAG | CMD_FLAG_DEFAULT_ON, u"sound", 4},
+    {CMD_TYPE_INT, u"level", 5},       {CMD_TYPE_FLOAT, u"scale", 6},
     {1 | CMD_TYPE_STRING, nullptr, 7},
 };
 
-uint32_t pAcceptSome(const char16_t* token, void*) {
-    return token[0] == u'x';
-}
+uint32_t pAcceptSome(const char16_t* token, void*) { return token[0] == u'x'; }
 
 }  // namespace
 

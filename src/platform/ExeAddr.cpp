@@ -6,24 +6,26 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 
-#define EXEADDR_CHECK(expr, line)                                                \
-    do {                                                                         \
-        if (!(expr)) [[unlikely]]                                                \
-            EdAssertFailed(#expr, "ExeAddr", static_cast<int32_t>(line));        \
+#define EXEADDR_CHECK(expr, line)                                         \
+    do {                                                                  \
+        if (!(expr)) [[unlikely]]                                         \
+            EdAssertFailed(#expr, "ExeAddr", static_cast<int32_t>(line)); \
     } while (0)
 
 namespace {
 
-bool pIsSpace(char16_t c) {
-    return c == u' ' || (c >= 9 && c <= 13);
-}
+bool pIsSpace(char16_t c) { return c == u' ' || (c >= 9 && c <= 13); }
 
 int pDigit(char16_t c, uint32_t base) {
     int v;
-    if (c >= u'0' && c <= u'9') v = c - u'0';
-    else if (c >= u'a' && c <= u'f') v = c - u'a' + 10;
-    else if (c >= u'A' && c <= u'F') v = c - u'A' + 10;
-    else return -1;
+    if (c >= u'0' && c <= u'9')
+        v = c - u'0';
+    else if (c >= u'a' && c <= u'f')
+        v = c - u'a' + 10;
+    else if (c >= u'A' && c <= u'F')
+        v = c - u'A' + 10;
+    else
+        return -1;
     return v < static_cast<int>(base) ? v : -1;
 }
 
@@ -37,8 +39,8 @@ uint16_t ExeAddrHostToNet16(uint16_t v) {
 }
 
 uint32_t ExeAddrHostToNet32(uint32_t v) {
-    uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
-                    static_cast<uint8_t>(v)};
+    uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                    static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
     uint32_t r;
     MemCopy(&r, b, 4);
     return r;
@@ -113,10 +115,11 @@ void ExeAddrFormat(const ExeAddr* addr, char16_t* out, uint32_t capacity, uint32
     EXEADDR_CHECK(form < 2, 337);
     uint32_t a = ExeAddrGetHost(addr);
     if (form == 0)
-        StrPrintfW(out, capacity, u"%u.%u.%u.%u", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
+        StrPrintfW(out, capacity, u"%u.%u.%u.%u", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF,
+                   a & 0xFF);
     else
-        StrPrintfW(out, capacity, u"%u.%u.%u.%u:%u", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF,
-                   ExeAddrGetPort(addr));
+        StrPrintfW(out, capacity, u"%u.%u.%u.%u:%u", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF,
+                   a & 0xFF, ExeAddrGetPort(addr));
 }
 
 uint32_t ExeAddrGetPort(const ExeAddr* addr) {
@@ -147,9 +150,7 @@ int32_t ExeAddrCompare(const ExeAddr* a, const ExeAddr* b) {
     return static_cast<int32_t>(ExeAddrGetPort(a)) - static_cast<int32_t>(ExeAddrGetPort(b));
 }
 
-bool ExeAddrEqual(const ExeAddr* a, const ExeAddr* b) {
-    return a->address == b->address;
-}
+bool ExeAddrEqual(const ExeAddr* a, const ExeAddr* b) { return a->address == b->address; }
 
 uint32_t ExeAddrSplitHost(const char* text, char* host, uint32_t capacity, uint32_t defaultPort) {
     StrCopyA(host, text, capacity);

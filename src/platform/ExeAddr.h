@@ -7,9 +7,9 @@
 // The Winsock sockaddr_in layout followed by 8 more zero bytes. Port and
 // address are kept in network byte order, as the socket calls take them.
 struct ExeAddr {
-    uint16_t family;    // 2
-    uint16_t port;      // network order
-    uint32_t address;   // network order
+    uint16_t family;   // 2
+    uint16_t port;     // network order
+    uint32_t address;  // network order
     uint8_t zero[16];
 };
 static_assert(sizeof(ExeAddr) == 24, "ExeAddr layout");
@@ -55,11 +55,12 @@ uint32_t ExeAddrSplitHost(const char* text, char* host, uint32_t capacity, uint3
 // ---- Asynchronous lookup -----------------------------------------------------------
 
 // count is 0 and addresses null when the lookup failed or was cancelled.
-using ExeAddrProc = void (*)(uint32_t user, const char16_t* host, uint32_t count, const ExeAddr* addresses);
+using ExeAddrProc = void (*)(uint32_t user, const char16_t* host, uint32_t count,
+                             const ExeAddr* addresses);
 
 // Starts a lookup of host ("name" or "name:port"); the id goes to *requestId.
-void ExeAddrLookup(uint32_t* requestId, ExeAddrProc proc, const char16_t* host, uint32_t defaultPort,
-                   uint32_t user);
+void ExeAddrLookup(uint32_t* requestId, ExeAddrProc proc, const char16_t* host,
+                   uint32_t defaultPort, uint32_t user);
 // Cancels the procedure's lookups (all of them when requestId is 0); each is
 // completed with no address.
 void ExeAddrCancel(ExeAddrProc proc, uint32_t requestId);

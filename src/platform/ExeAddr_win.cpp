@@ -1,8 +1,8 @@
 // Asynchronous host-name lookups served by the "ExeLookup" thread and its
 // hidden window "IoLookupWnd".
 
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 
 #include <new>
 
@@ -75,8 +75,10 @@ void pComplete(HANDLE handle, uint32_t error) {
             addrs.Append(a);
         }
     }
-    if (addrs.Count() != 0) req->proc(req->user, req->host, addrs.Count(), addrs.Data());
-    else req->proc(req->user, req->host, 0, nullptr);
+    if (addrs.Count() != 0)
+        req->proc(req->user, req->host, addrs.Count(), addrs.Data());
+    else
+        req->proc(req->user, req->host, 0, nullptr);
     req->~ILookup();
     MemFree(req);
     ExeCounterDecrement(EXE_COUNTER_LOOKUPS_PENDING);
@@ -90,8 +92,8 @@ uint32_t pLookupThread(ExeThreadRec*) {
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "IoLookupWnd";
     RegisterClassA(&wc);
-    HWND window =
-        CreateWindowA("IoLookupWnd", "IoLookupWnd", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    HWND window = CreateWindowA("IoLookupWnd", "IoLookupWnd", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                wc.hInstance, nullptr);
     if (window == nullptr) ExeFatal("CreateWindow %#x", GetLastError());
     s.window = window;
     SetEvent(ready);
@@ -124,8 +126,8 @@ uint32_t pLookupThread(ExeThreadRec*) {
 
 }  // namespace
 
-void ExeAddrLookup(uint32_t* requestId, ExeAddrProc proc, const char16_t* host, uint32_t defaultPort,
-                   uint32_t user) {
+void ExeAddrLookup(uint32_t* requestId, ExeAddrProc proc, const char16_t* host,
+                   uint32_t defaultPort, uint32_t user) {
     if (proc == nullptr) EdAssertFailed("proc", "ExeAddr", 469);
     if (host == nullptr) EdAssertFailed("host", "ExeAddr", 470);
     ExeIoStartThreads();
@@ -165,7 +167,8 @@ void ExeAddrCancel(ExeAddrProc proc, uint32_t requestId) {
     for (ILookup* r : s.requests) {
         if (r->proc != proc || (requestId != 0 && r->id != requestId)) continue;
         if (r->handle) WSACancelAsyncRequest(r->handle);
-        PostMessageA(s.window, kMsgDone, reinterpret_cast<WPARAM>(r->handle), WSAMAKEASYNCREPLY(0, 0xFFFF));
+        PostMessageA(s.window, kMsgDone, reinterpret_cast<WPARAM>(r->handle),
+                     WSAMAKEASYNCREPLY(0, 0xFFFF));
     }
 }
 

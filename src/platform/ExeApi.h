@@ -43,9 +43,9 @@ enum : uint32_t {
 // zero-fills the rest of the buffer and completes with status 0. For a flush
 // `offsetLow` and `status` both hold the result.
 struct ExeFileInfo {
-    uint32_t user;        // the caller's user value
-    uint32_t id;          // the request id, set before the callback
-    uint32_t offsetLow;   // flush: the result
+    uint32_t user;       // the caller's user value
+    uint32_t id;         // the request id, set before the callback
+    uint32_t offsetLow;  // flush: the result
     uint32_t offsetHigh;
     void* buffer;
     uint32_t size;
@@ -81,7 +81,8 @@ struct ExeSockRecvData {
     uint32_t consumed;  // set by the procedure
 };
 
-using ExeSocketProc = uint32_t (*)(ExeSocket* socket, uint32_t event, void* data, uintptr_t* userWord);
+using ExeSocketProc = uint32_t (*)(ExeSocket* socket, uint32_t event, void* data,
+                                   uintptr_t* userWord);
 
 // Receive buffer of a socket.
 constexpr uint32_t EXE_SOCK_RECV_BYTES = 2920;
@@ -94,43 +95,44 @@ using ExePollProc = uint32_t (*)(uint32_t nowMs, uint32_t workerNumber);
 // ---- The table -------------------------------------------------------------------
 
 struct ExeApi {
-    void (*exit)();                                                    // 0
-    void (*mainWait)();                                                // 1
-    void (*startThreads)();                                            // 2
-    void (*stopThreads)(uint32_t timeoutMs);                           // 3
-    void (*sleep)(uint32_t ms);                                        // 4
-    void (*notImplemented)();                                          // 5
-    void* (*fileAlloc)(uint32_t size);                                 // 6
-    void (*fileFree)(void* block);                                     // 7
+    void (*exit)();                           // 0
+    void (*mainWait)();                       // 1
+    void (*startThreads)();                   // 2
+    void (*stopThreads)(uint32_t timeoutMs);  // 3
+    void (*sleep)(uint32_t ms);               // 4
+    void (*notImplemented)();                 // 5
+    void* (*fileAlloc)(uint32_t size);        // 6
+    void (*fileFree)(void* block);            // 7
     ExeIoFile* (*fileOpen)(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
-                         uintptr_t userData, uint64_t* size, uint64_t* lastWrite);  // 8
-    ExeIoFile* (*fileCreate)(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
-                           uintptr_t userData);                        // 9
+                           uintptr_t userData, uint64_t* size, uint64_t* lastWrite);  // 8
+    ExeIoFile* (*fileCreate)(const char16_t* path, ExeFileProc proc, uint32_t* status,
+                             uint32_t flags,
+                             uintptr_t userData);                               // 9
     void (*fileClose)(ExeIoFile* file, uint32_t truncLow, uint32_t truncHigh);  // 10
     uint32_t (*fileRead)(ExeIoFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh,
                          uint32_t size, uint32_t flags, uint32_t user);  // 11
-    uint32_t (*fileWrite)(ExeIoFile* file, const void* buffer, uint32_t offsetLow, uint32_t offsetHigh,
-                          uint32_t size, uint32_t flags, uint32_t user);  // 12
+    uint32_t (*fileWrite)(ExeIoFile* file, const void* buffer, uint32_t offsetLow,
+                          uint32_t offsetHigh, uint32_t size, uint32_t flags, uint32_t user);  // 12
     uint32_t (*fileFlush)(ExeIoFile* file, uint32_t notify, uint32_t truncLow, uint32_t truncHigh,
-                          uint32_t user);                              // 13
-    uint32_t (*nop14)();                                               // 14
-    uint32_t (*fileWait)(ExeIoFile* file, uint32_t id, uint32_t timeoutMs);  // 15
+                          uint32_t user);                                         // 13
+    uint32_t (*nop14)();                                                          // 14
+    uint32_t (*fileWait)(ExeIoFile* file, uint32_t id, uint32_t timeoutMs);       // 15
     uint32_t (*filePostMarker)(ExeIoFile* file, uint32_t notify, uint32_t user);  // 16
-    uint32_t (*fileSetTime)(ExeIoFile* file, uint64_t lastWrite);        // 17
+    uint32_t (*fileSetTime)(ExeIoFile* file, uint64_t lastWrite);                 // 17
     uint32_t (*socketConnect)(uint32_t* socketId, const ExeAddr* address, ExeSocketProc proc,
                               uint32_t connectValue, const void* initial, uint32_t initialSize,
-                              uint32_t sendBuffer, uint32_t recvBuffer);  // 18
-    void (*socketClose)(ExeSocketProc proc, ExeSocket* socket);        // 19
-    uint32_t (*socketSend)(ExeSocket* socket, const void* data, uint32_t size);  // 20
+                              uint32_t sendBuffer, uint32_t recvBuffer);               // 18
+    void (*socketClose)(ExeSocketProc proc, ExeSocket* socket);                        // 19
+    uint32_t (*socketSend)(ExeSocket* socket, const void* data, uint32_t size);        // 20
     uint32_t (*socketSendNotify)(ExeSocket* socket, const void* data, uint32_t size);  // 21
-    void (*socketShutdown)(ExeSocket* socket, uint32_t post);          // 22
-    void (*socketDestroy)(ExeSocket* socket);                          // 23
-    void (*socketSetNotifyProc)();                                     // 24
-    void (*nop25)();                                                   // 25
-    void (*socketSetNagle)(ExeSocket* socket, uint32_t on);            // 26
-    uint32_t (*nop27)();                                               // 27
-    void (*nop28)();                                                   // 28
-    void (*nop29)(uintptr_t);                                          // 29
+    void (*socketShutdown)(ExeSocket* socket, uint32_t post);                          // 22
+    void (*socketDestroy)(ExeSocket* socket);                                          // 23
+    void (*socketSetNotifyProc)();                                                     // 24
+    void (*nop25)();                                                                   // 25
+    void (*socketSetNagle)(ExeSocket* socket, uint32_t on);                            // 26
+    uint32_t (*nop27)();                                                               // 27
+    void (*nop28)();                                                                   // 28
+    void (*nop29)(uintptr_t);                                                          // 29
 };
 static_assert(sizeof(ExeApi) == 30 * sizeof(void*), "the table has 30 slots");
 
@@ -157,18 +159,20 @@ void ExeSleep(uint32_t ms);
 void ExeIoStartThreads();
 
 ExeIoFile* ExeFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
-                     uintptr_t userData, uint64_t* size, uint64_t* lastWrite);
+                       uintptr_t userData, uint64_t* size, uint64_t* lastWrite);
 void ExeFileClose(ExeIoFile* file, uint32_t truncLow, uint32_t truncHigh);
-uint32_t ExeFileRead(ExeIoFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh, uint32_t size,
-                     uint32_t flags, uint32_t user);
+uint32_t ExeFileRead(ExeIoFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh,
+                     uint32_t size, uint32_t flags, uint32_t user);
 uint32_t ExeFileWrite(ExeIoFile* file, const void* buffer, uint32_t offsetLow, uint32_t offsetHigh,
                       uint32_t size, uint32_t flags, uint32_t user);
-uint32_t ExeFileFlush(ExeIoFile* file, uint32_t notify, uint32_t truncLow, uint32_t truncHigh, uint32_t user);
+uint32_t ExeFileFlush(ExeIoFile* file, uint32_t notify, uint32_t truncLow, uint32_t truncHigh,
+                      uint32_t user);
 uint32_t ExeFileWait(ExeIoFile* file, uint32_t id, uint32_t timeoutMs);
 uint32_t ExeFilePostMarker(ExeIoFile* file, uint32_t notify, uint32_t user);
 
-uint32_t ExeSocketConnect(uint32_t* socketId, const ExeAddr* address, ExeSocketProc proc, uint32_t connectValue,
-                          const void* initial, uint32_t initialSize, uint32_t sendBuffer, uint32_t recvBuffer);
+uint32_t ExeSocketConnect(uint32_t* socketId, const ExeAddr* address, ExeSocketProc proc,
+                          uint32_t connectValue, const void* initial, uint32_t initialSize,
+                          uint32_t sendBuffer, uint32_t recvBuffer);
 void ExeSocketClose(ExeSocketProc proc, ExeSocket* socket);
 uint32_t ExeSocketSend(ExeSocket* socket, const void* data, uint32_t size);
 void ExeSocketShutdown(ExeSocket* socket, uint32_t post);

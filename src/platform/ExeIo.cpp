@@ -30,39 +30,25 @@ void ExeApiInstall(const ExeApi& api) {
     s_api = api;
 }
 
-const ExeApi& ExeApiGet() {
-    return pApi();
-}
+const ExeApi& ExeApiGet() { return pApi(); }
 
-void ExeApiNotImplemented() {
-    ASSERTMSG(false, "Not implemented");
-}
-uint32_t ExeApiNopOne() {
-    return 1;
-}
+void ExeApiNotImplemented() { ASSERTMSG(false, "Not implemented"); }
+uint32_t ExeApiNopOne() { return 1; }
 void ExeApiNop() {}
-uint32_t ExeApiNopZero() {
-    return 0;
-}
+uint32_t ExeApiNopZero() { return 0; }
 void ExeApiNopArg(uintptr_t) {}
 
-void ExeExit() {
-    pApi().exit();
-}
-void ExeMainWait() {
-    pApi().mainWait();
-}
-void ExeSleep(uint32_t ms) {
-    pApi().sleep(ms);
-}
+void ExeExit() { pApi().exit(); }
+void ExeMainWait() { pApi().mainWait(); }
+void ExeSleep(uint32_t ms) { pApi().sleep(ms); }
 
 void ExeFileClose(ExeIoFile* file, uint32_t truncLow, uint32_t truncHigh) {
     ASSERTMSG(file != nullptr, "file != nullptr");
     pApi().fileClose(file, truncLow, truncHigh);
 }
 
-uint32_t ExeFileRead(ExeIoFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh, uint32_t size,
-                     uint32_t flags, uint32_t user) {
+uint32_t ExeFileRead(ExeIoFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh,
+                     uint32_t size, uint32_t flags, uint32_t user) {
     ASSERTMSG(file != nullptr, "file != nullptr");
     ASSERTMSG(buffer != nullptr, "buffer != nullptr");
     ASSERTMSG(size != 0, "size != 0");
@@ -77,7 +63,8 @@ uint32_t ExeFileWrite(ExeIoFile* file, const void* buffer, uint32_t offsetLow, u
     return pApi().fileWrite(file, buffer, offsetLow, offsetHigh, size, flags, user);
 }
 
-uint32_t ExeFileFlush(ExeIoFile* file, uint32_t notify, uint32_t truncLow, uint32_t truncHigh, uint32_t user) {
+uint32_t ExeFileFlush(ExeIoFile* file, uint32_t notify, uint32_t truncLow, uint32_t truncHigh,
+                      uint32_t user) {
     ASSERTMSG(file != nullptr, "file != nullptr");
     return pApi().fileFlush(file, notify, truncLow, truncHigh, user);
 }
@@ -92,18 +79,17 @@ uint32_t ExeFilePostMarker(ExeIoFile* file, uint32_t notify, uint32_t user) {
     return pApi().filePostMarker(file, notify, user);
 }
 
-uint32_t ExeSocketConnect(uint32_t* socketId, const ExeAddr* address, ExeSocketProc proc, uint32_t connectValue,
-                          const void* initial, uint32_t initialSize, uint32_t sendBuffer, uint32_t recvBuffer) {
+uint32_t ExeSocketConnect(uint32_t* socketId, const ExeAddr* address, ExeSocketProc proc,
+                          uint32_t connectValue, const void* initial, uint32_t initialSize,
+                          uint32_t sendBuffer, uint32_t recvBuffer) {
     ASSERTMSG(socketId != nullptr && address != nullptr && proc != nullptr,
               "A connect needs a socket id, an address and a procedure");
     ExeIoStartThreads();
-    return pApi().socketConnect(socketId, address, proc, connectValue, initial, initialSize, sendBuffer,
-                               recvBuffer);
+    return pApi().socketConnect(socketId, address, proc, connectValue, initial, initialSize,
+                                sendBuffer, recvBuffer);
 }
 
-void ExeSocketClose(ExeSocketProc proc, ExeSocket* socket) {
-    pApi().socketClose(proc, socket);
-}
+void ExeSocketClose(ExeSocketProc proc, ExeSocket* socket) { pApi().socketClose(proc, socket); }
 uint32_t ExeSocketSend(ExeSocket* socket, const void* data, uint32_t size) {
     ASSERTMSG(socket != nullptr, "socket != nullptr");
     return pApi().socketSend(socket, data, size);
@@ -123,27 +109,27 @@ void ExeSocketSetNagle(ExeSocket* socket, uint32_t on) {
 
 uint32_t ExeMapWin32Error(uint32_t win32Error) {
     switch (win32Error) {
-    case 0:
-        return FILE_ERR_OK;
-    case 2:
-        return FILE_ERR_NOT_FOUND;
-    case 3:
-    case 53:
-    case 67:
-    case 123:
-    case 1231:
-    case 1232:
-    case 1351:
-        return FILE_ERR_PATH;
-    case 5:
-    case 80:
-    case 183:
-        return FILE_ERR_ACCESS;
-    case 32:
-        return FILE_ERR_SHARING;
-    default:
-        LogPrintfA(1, "Unexpected Win32 error [%#x]", win32Error);
-        return FILE_ERR_PATH;
+        case 0:
+            return FILE_ERR_OK;
+        case 2:
+            return FILE_ERR_NOT_FOUND;
+        case 3:
+        case 53:
+        case 67:
+        case 123:
+        case 1231:
+        case 1232:
+        case 1351:
+            return FILE_ERR_PATH;
+        case 5:
+        case 80:
+        case 183:
+            return FILE_ERR_ACCESS;
+        case 32:
+            return FILE_ERR_SHARING;
+        default:
+            LogPrintfA(1, "Unexpected Win32 error [%#x]", win32Error);
+            return FILE_ERR_PATH;
     }
 }
 
@@ -166,12 +152,8 @@ uint32_t ExeCounterDecrement(uint32_t index) {
     return s_counters[index].Decrement();
 }
 
-uint32_t ExeTlsGetWord() {
-    return t_platformWord;
-}
-void ExeTlsSetWord(uint32_t value) {
-    t_platformWord = value;
-}
+uint32_t ExeTlsGetWord() { return t_platformWord; }
+void ExeTlsSetWord(uint32_t value) { t_platformWord = value; }
 
 namespace {
 
@@ -185,9 +167,7 @@ void pRunExitRoutine() {
 
 }  // namespace
 
-void ExeIoSetExitRoutine(void (*routine)()) {
-    s_exitRoutine = routine;
-}
+void ExeIoSetExitRoutine(void (*routine)()) { s_exitRoutine = routine; }
 
 void ExeIoStartThreads() {
     CCritSectLock lock(s_startLock);

@@ -1,8 +1,8 @@
 // Static set-up of the platform in the Windows build: Winsock 1.1, the
 // platform function table, the exit routine, and the checked file open.
 
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Str.h"
@@ -42,7 +42,9 @@ void ExeIoPlatformInit() {
         W9xFillSocketSlots(&api);
         api.notImplemented = ExeApiNotImplemented;
         api.nop14 = ExeApiNopOne;
-        api.socketSetNotifyProc = [] { ASSERTMSG(false, "SocketSetNotifyProc is not implemented"); };
+        api.socketSetNotifyProc = [] {
+            ASSERTMSG(false, "SocketSetNotifyProc is not implemented");
+        };
         api.nop25 = ExeApiNop;
         api.nop27 = ExeApiNopZero;
         api.nop28 = ExeApiNop;
@@ -62,7 +64,7 @@ IStaticInit s_init;
 }  // namespace
 
 ExeIoFile* ExeFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
-                     uintptr_t userData, uint64_t* size, uint64_t* lastWrite) {
+                       uintptr_t userData, uint64_t* size, uint64_t* lastWrite) {
     ASSERTMSG(path != nullptr, "path != nullptr");
     ASSERTMSG(proc != nullptr, "proc != nullptr");
     ASSERTMSG(status != nullptr, "status != nullptr");

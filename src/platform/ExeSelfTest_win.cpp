@@ -14,7 +14,8 @@ void ExeHardwareFail() {
     }
     char text[512];
     StrPrintfA(text, sizeof(text),
-               "%s detected a possible hardware malfunction. This may be due to a faulty or overheating processor "
+               "%s detected a possible hardware malfunction. This may be due to a faulty or "
+               "overheating processor "
                "or memory chip. The application will now terminate.",
                app);
     MessageBoxA(nullptr, text, app, MB_TASKMODAL);

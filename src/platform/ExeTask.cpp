@@ -11,9 +11,7 @@ ExeTaskObject::~ExeTaskObject() {
     if (refs != 0) EdAssertFailed("refs == 0", "Handle", 71);
 }
 
-void ExeTaskObject::ReleaseRequest(void* request) {
-    MemFree(request);
-}
+void ExeTaskObject::ReleaseRequest(void* request) { MemFree(request); }
 
 uint32_t ExeTaskQueue::Post(ExeTaskObject* object, void* request) {
     auto* task = static_cast<ExeTaskRec*>(MemAlloc(sizeof(ExeTaskRec), 0, "W9xThread", 80));

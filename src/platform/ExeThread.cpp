@@ -26,16 +26,13 @@ ExeDeadlockReportProc s_deadlockReport;
 
 }  // namespace
 
-List<ExeThreadRec>& ExeThreadList() {
-    return pState().list;
-}
+List<ExeThreadRec>& ExeThreadList() { return pState().list; }
 
-CCritSect& ExeThreadListLock() {
-    return pState().lock;
-}
+CCritSect& ExeThreadListLock() { return pState().lock; }
 
 ExeThreadRec* ExeThreadRecCreate(ExeThreadProc proc, uint32_t arg, const char16_t* name) {
-    auto* record = static_cast<ExeThreadRec*>(MemAlloc(sizeof(ExeThreadRec), MEM_FLAG_ZERO, "ExeThread", 342));
+    auto* record =
+        static_cast<ExeThreadRec*>(MemAlloc(sizeof(ExeThreadRec), MEM_FLAG_ZERO, "ExeThread", 342));
     new (&record->link) ListLink<ExeThreadRec>();
     record->proc = proc;
     record->arg = arg;
@@ -62,23 +59,15 @@ uint32_t ExeThreadRun(ExeThreadRec* record) {
     return result;
 }
 
-void ExeSetDeadlockReportProc(ExeDeadlockReportProc proc) {
-    s_deadlockReport = proc;
-}
+void ExeSetDeadlockReportProc(ExeDeadlockReportProc proc) { s_deadlockReport = proc; }
 
-ExeDeadlockReportProc ExeGetDeadlockReportProc() {
-    return s_deadlockReport;
-}
+ExeDeadlockReportProc ExeGetDeadlockReportProc() { return s_deadlockReport; }
 
 void ExeSetAppInfo(const char* name, uint32_t flag) {
     StrCopyA(s_appName, name ? name : "", sizeof(s_appName));
     s_appFlag = flag;
 }
 
-uint32_t ExeGetAppFlag() {
-    return s_appFlag;
-}
+uint32_t ExeGetAppFlag() { return s_appFlag; }
 
-const char* ExeGetAppName() {
-    return s_appName;
-}
+const char* ExeGetAppName() { return s_appName; }

@@ -1,7 +1,7 @@
 // Program threads on _beginthreadex, the deadlock watchdog and the user folder.
 
-#include <windows.h>
 #include <process.h>
+#include <windows.h>
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
@@ -13,9 +13,7 @@
 
 namespace {
 
-unsigned __stdcall pTrampoline(void* arg) {
-    return ExeThreadRun(static_cast<ExeThreadRec*>(arg));
-}
+unsigned __stdcall pTrampoline(void* arg) { return ExeThreadRun(static_cast<ExeThreadRec*>(arg)); }
 
 struct IWatchdog {
     HANDLE thread = nullptr;
@@ -28,18 +26,17 @@ IWatchdog s_dog;
 
 char16_t s_userDir[260];
 
-bool pKeyDown(int key) {
-    return (GetAsyncKeyState(key) & 0x8000) != 0;
-}
+bool pKeyDown(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 
 unsigned __stdcall pWatchdogThread(void*) {
     WaitForSingleObject(s_dog.event, 5000);
     while (!s_dog.stop) {
         {
             CCritSectLock lock(ExeThreadListLock());
-            if ((s_dog.flags & EXE_WATCHDOG_KEYS) && pKeyDown('D') && pKeyDown('L') && pKeyDown(VK_MENU) &&
-                pKeyDown(VK_SHIFT) && pKeyDown(VK_CONTROL)) {
-                if (ExeDeadlockReportProc report = ExeGetDeadlockReportProc()) report(0, "Check Deadlock");
+            if ((s_dog.flags & EXE_WATCHDOG_KEYS) && pKeyDown('D') && pKeyDown('L') &&
+                pKeyDown(VK_MENU) && pKeyDown(VK_SHIFT) && pKeyDown(VK_CONTROL)) {
+                if (ExeDeadlockReportProc report = ExeGetDeadlockReportProc())
+                    report(0, "Check Deadlock");
             }
         }
         WaitForSingleObject(s_dog.event, 5000);
@@ -70,14 +67,13 @@ void ExeWatchdogConfigure(uint32_t set, uint32_t clear) {
     s_dog.event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (s_dog.event == nullptr) ExeFatal("CreateEvent %#x", GetLastError());
     unsigned id;
-    s_dog.thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, pWatchdogThread, nullptr, 0, &id));
+    s_dog.thread =
+        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, pWatchdogThread, nullptr, 0, &id));
     if (s_dog.thread == nullptr) ExeFatal("_beginthreadex %#x", GetLastError());
     SetThreadPriority(s_dog.thread, THREAD_PRIORITY_HIGHEST);
 }
 
-uint32_t ExeWatchdogFlags() {
-    return static_cast<uint32_t>(s_dog.flags);
-}
+uint32_t ExeWatchdogFlags() { return static_cast<uint32_t>(s_dog.flags); }
 
 void ExeWatchdogStop(uint32_t timeoutMs) {
     if (s_dog.thread) {
@@ -92,12 +88,14 @@ void ExeWatchdogStop(uint32_t timeoutMs) {
         CloseHandle(s_dog.event);
         s_dog.event = nullptr;
     }
-    for (uint32_t waited = 0; ExeGetCounter(EXE_COUNTER_THREADS_RUNNING) != 0 && waited < 10000; waited += 10)
+    for (uint32_t waited = 0; ExeGetCounter(EXE_COUNTER_THREADS_RUNNING) != 0 && waited < 10000;
+         waited += 10)
         Sleep(10);
     CCritSectLock lock(ExeThreadListLock());
     if (!ExeThreadList().Empty()) {
         LogPrintfA(2, "Deadlock on shutdown");
-        if (ExeDeadlockReportProc report = ExeGetDeadlockReportProc()) report(0, "Deadlock on shutdown");
+        if (ExeDeadlockReportProc report = ExeGetDeadlockReportProc())
+            report(0, "Deadlock on shutdown");
     }
 }
 

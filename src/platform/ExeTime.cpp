@@ -31,9 +31,7 @@ uint32_t ExeTimeOffsetFor(uint32_t t) {
     return (v - t) | 1u;
 }
 
-uint32_t ExeTimeGetMs() {
-    return ExeTimeTickCount() + pOffset();
-}
+uint32_t ExeTimeGetMs() { return ExeTimeTickCount() + pOffset(); }
 
 void ExePerfClockInit(ExePerfClock* clock) {
     clock->frequency = ExeTimePerfFrequency();

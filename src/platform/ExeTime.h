@@ -12,9 +12,7 @@ uint32_t ExeTimeGetMs();
 uint64_t ExeTimeGetFileTime();
 
 // Signed difference a - b of two clock values (right across the wrap).
-inline int32_t ExeTimeDiff(uint32_t a, uint32_t b) {
-    return static_cast<int32_t>(a - b);
-}
+inline int32_t ExeTimeDiff(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b); }
 
 // The clock offset chosen for a first tick count t (never 0).
 uint32_t ExeTimeOffsetFor(uint32_t t);

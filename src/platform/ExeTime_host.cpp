@@ -19,9 +19,7 @@ uint64_t ExeTimePerfCounter() {
     return static_cast<uint64_t>(ns.count());
 }
 
-uint64_t ExeTimePerfFrequency() {
-    return 1000000000u;
-}
+uint64_t ExeTimePerfFrequency() { return 1000000000u; }
 
 uint64_t ExeTimeGetFileTime() {
     // 100 ns units since 1601-01-01.
@@ -37,6 +35,4 @@ void ExeIoPlatformInit() {}
 void ExeTimerThreadStart() {}
 void ExeTimerThreadWake() {}
 
-void ExeTimerStop(uint32_t) {
-    ExeTimerShutdownQueue();
-}
+void ExeTimerStop(uint32_t) { ExeTimerShutdownQueue(); }

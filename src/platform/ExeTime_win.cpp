@@ -5,9 +5,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "platform/ExeTime.h"
 
-uint32_t ExeTimeTickCount() {
-    return GetTickCount();
-}
+uint32_t ExeTimeTickCount() { return GetTickCount(); }
 
 uint64_t ExeTimePerfCounter() {
     LARGE_INTEGER v;

@@ -68,9 +68,11 @@ void pFreeDestroyed(ITimerState& st) {
 
 }  // namespace
 
-void ExeTimerCreate(ExeTimerRec** out, ExeTimerProc proc, uint32_t delayMs, uint32_t arg, PropContext* context) {
+void ExeTimerCreate(ExeTimerRec** out, ExeTimerProc proc, uint32_t delayMs, uint32_t arg,
+                    PropContext* context) {
     ITimerState& st = pState();
-    auto* timer = static_cast<ExeTimerRec*>(MemAlloc(sizeof(ExeTimerRec), MEM_FLAG_ZERO, "ExeTimer", 315));
+    auto* timer =
+        static_cast<ExeTimerRec*>(MemAlloc(sizeof(ExeTimerRec), MEM_FLAG_ZERO, "ExeTimer", 315));
     new (&timer->destroyLink) ListLink<ExeTimerRec>();
     timer->proc = proc;
     timer->arg = arg;
@@ -120,7 +122,8 @@ void ExeTimerDestroyWait(ExeTimerRec* timer, uint32_t flags) {
     ExeTimerProc proc = timer->proc;
     ExeTimerDestroy(timer, nullptr);
     if (!(flags & 1)) return;
-    while (pState().current.load() == proc) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (pState().current.load() == proc)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 uint32_t ExeTimerServe() {

@@ -32,7 +32,8 @@ enum : uint32_t {
     EXE_TIMER_ONLY_EARLIER = 1,  // move a queued timer only to an earlier time
 };
 
-void ExeTimerCreate(ExeTimerRec** out, ExeTimerProc proc, uint32_t delayMs, uint32_t arg, PropContext* context);
+void ExeTimerCreate(ExeTimerRec** out, ExeTimerProc proc, uint32_t delayMs, uint32_t arg,
+                    PropContext* context);
 void ExeTimerSchedule(ExeTimerRec* timer, uint32_t delayMs, uint32_t flags);
 // Hands the timer to the timer thread, which frees it (calling the final
 // procedure first, when given).

@@ -41,8 +41,8 @@ struct ImeImmApi {
     // --- keyboard, window and locale
     uint32_t (*keyboardLayout)();  // GetKeyboardLayout(0)
     uint32_t (*windowStyle)(uintptr_t window);
-    bool (*keyDown)(uint32_t vk);     // GetKeyState(vk) < 0
-    bool (*keyToggled)(uint32_t vk);  // GetKeyState(vk) & 1
+    bool (*keyDown)(uint32_t vk);           // GetKeyState(vk) < 0
+    bool (*keyToggled)(uint32_t vk);        // GetKeyState(vk) & 1
     uint32_t (*codePage)(uint32_t layout);  // ANSI code page of the layout's locale
     bool (*isLeadByte)(uint32_t codePage, uint8_t byte);
     // One character of an 8-bit string (1 or 2 bytes) in the code page.
@@ -60,8 +60,8 @@ struct ImeImmApi {
     bool (*hasReadingString)();
     // The input method's GetReadingString on the window's context: the length
     // (with a null buffer, or the characters written), error index and orientation.
-    uint32_t (*readingString)(uintptr_t window, char16_t* buffer, uint32_t size, uint32_t* errorIndex,
-                              bool* vertical);
+    uint32_t (*readingString)(uintptr_t window, char16_t* buffer, uint32_t size,
+                              uint32_t* errorIndex, bool* vertical);
     void (*showReadingWindow)(uintptr_t window, bool show);
     // The context's private data: its address and size; unlockPrivate after.
     bool (*lockPrivate)(uintptr_t window, uintptr_t* address, uint32_t* size);

@@ -7,8 +7,8 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 
-void* ImeCompositionBlockBuild(const ImeCompositionBlock& head, const char16_t* text, uint32_t length,
-                               const ImeRun* runs) {
+void* ImeCompositionBlockBuild(const ImeCompositionBlock& head, const char16_t* text,
+                               uint32_t length, const ImeRun* runs) {
     ASSERT(head.runCount <= IME_MAX_RUNS);
     ImeCompositionBlock h = head;
     h.textBytes = 2 * (length + 1);
@@ -38,7 +38,8 @@ void* ImeCandidateBlockBuild(const ImeCandidateBlock& head, const char16_t* cons
     return block;
 }
 
-void* ImeReadingBlockBuild(bool horizontal, const char16_t* chars, uint32_t count, uint32_t cursor) {
+void* ImeReadingBlockBuild(bool horizontal, const char16_t* chars, uint32_t count,
+                           uint32_t cursor) {
     ImeReadingBlock h{horizontal ? 1u : 0u, count, cursor, 4 * count};
     uint8_t* block = static_cast<uint8_t*>(ALLOC(sizeof(h) + h.entryBytes));
     std::memcpy(block, &h, sizeof(h));
@@ -57,8 +58,10 @@ const char16_t* ImeCompositionBlockText(const ImeCompositionBlock* block) {
 ImeRun ImeCompositionBlockRun(const ImeCompositionBlock* block, uint32_t index) {
     ASSERT(index < block->runCount);
     ImeRun run;
-    std::memcpy(&run, reinterpret_cast<const uint8_t*>(block + 1) + block->textBytes + sizeof(ImeRun) * index,
-                sizeof(run));
+    std::memcpy(
+        &run,
+        reinterpret_cast<const uint8_t*>(block + 1) + block->textBytes + sizeof(ImeRun) * index,
+        sizeof(run));
     return run;
 }
 

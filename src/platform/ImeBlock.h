@@ -49,8 +49,8 @@ struct ImeReadingBlock {
     uint32_t entryBytes;
 };
 
-void* ImeCompositionBlockBuild(const ImeCompositionBlock& head, const char16_t* text, uint32_t length,
-                               const ImeRun* runs);
+void* ImeCompositionBlockBuild(const ImeCompositionBlock& head, const char16_t* text,
+                               uint32_t length, const ImeRun* runs);
 // The strings are copied as given (each zero-terminated in the block).
 void* ImeCandidateBlockBuild(const ImeCandidateBlock& head, const char16_t* const* strings,
                              const uint32_t* lengths);

@@ -31,12 +31,11 @@ struct DeviceByFile {
     uint32_t device;
 };
 const DeviceByFile kDevices[] = {
-    {"winabc.ime", 16}, {"chenhu4.ime", 32}, {"pyjj4.ime", 33}, {"unispim.ime", 34}, {"unispim5.ime", 34},
+    {"winabc.ime", 16},  {"chenhu4.ime", 32},  {"pyjj4.ime", 33},
+    {"unispim.ime", 34}, {"unispim5.ime", 34},
 };
 
-char pLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char pLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Compares at most n characters without case (n 0: the whole strings).
 bool pSameName(const char* a, const char* b, uint32_t n) {
@@ -47,9 +46,7 @@ bool pSameName(const char* a, const char* b, uint32_t n) {
     return true;
 }
 
-bool pHasReadingString() {
-    return g_chs.api->hasReadingString && g_chs.api->hasReadingString();
-}
+bool pHasReadingString() { return g_chs.api->hasReadingString && g_chs.api->hasReadingString(); }
 
 bool pKnownVersion(uint32_t language, uint32_t version) {
     static const uint32_t kCht[] = {0x0402, 0x0403, 0x0404, 0x0500, 0x0501, 0x0502, 0x0600};
@@ -67,7 +64,8 @@ bool pIdentify(uint32_t layout, ImeId* out) {
     if (language != 0x0404 && language != 0x0804) return false;
     out->device = (layout >> 16) & 0x1FFFu;
     char file[260] = {};
-    if (!api->imeFileName || !api->imeFileName(layout, file, sizeof(file)) || file[0] == 0) return false;
+    if (!api->imeFileName || !api->imeFileName(layout, file, sizeof(file)) || file[0] == 0)
+        return false;
     file[sizeof(file) - 1] = 0;
     if (out->device > 5) {
         for (const DeviceByFile& d : kDevices) {
@@ -94,7 +92,8 @@ bool pIdentify(uint32_t layout, ImeId* out) {
 // A 32-bit word of process memory; false on a bad address.
 bool pWord(uintptr_t address, uint32_t* out) {
     uint8_t b[4];
-    if (address == 0 || !g_chs.api->readMemory || !g_chs.api->readMemory(address, b, 4)) return false;
+    if (address == 0 || !g_chs.api->readMemory || !g_chs.api->readMemory(address, b, 4))
+        return false;
     *out = ByteLoad32(b);
     return true;
 }
@@ -102,7 +101,7 @@ bool pWord(uintptr_t address, uint32_t* out) {
 // Where an input method version keeps its reading record and the string in it.
 struct ReadingPlace {
     uint32_t minPrivate;  // the private data must be larger than this
-    uint32_t outerAt;     // nonzero: the word there points to a record whose word at pointerAt is used
+    uint32_t outerAt;  // nonzero: the word there points to a record whose word at pointerAt is used
     uint32_t pointerAt;
     uint32_t lengthAt;
     uint32_t errorAt;
@@ -112,22 +111,28 @@ struct ReadingPlace {
 
 bool pPlace(const ImeId& id, bool nt, ReadingPlace* p) {
     switch (id.id) {
-    case 0x04020404: case 0x04030404: case 0x04040404:
-        *p = {0x18, 0, 0x18, 0x9C, 0xA0, 0x38, true};
-        return true;
-    case 0x04010804:
-        *p = {0x1C, 0, id.versionLs < 2 ? 0x1Cu : 0x20u, 0x9C, 0xA0, 0x38, true};
-        return true;
-    case 0x04020804:
-        *p = {0x20, 0, 0x20, nt ? 0x60u : 0x50u, nt ? 0x64u : 0x54u, 0x40, nt};
-        return true;
-    case 0x05000404:
-        *p = {0x0C, 0x0C, 0x20, 0x50, 0x54, 0x40, false};
-        return true;
-    case 0x05010404: case 0x05020404: case 0x05030804: case 0x06000804:
-        *p = {0x04, 0x04, 0x18, 0x60, 0x64, 0x40, true};
-        return true;
-    default: return false;
+        case 0x04020404:
+        case 0x04030404:
+        case 0x04040404:
+            *p = {0x18, 0, 0x18, 0x9C, 0xA0, 0x38, true};
+            return true;
+        case 0x04010804:
+            *p = {0x1C, 0, id.versionLs < 2 ? 0x1Cu : 0x20u, 0x9C, 0xA0, 0x38, true};
+            return true;
+        case 0x04020804:
+            *p = {0x20, 0, 0x20, nt ? 0x60u : 0x50u, nt ? 0x64u : 0x54u, 0x40, nt};
+            return true;
+        case 0x05000404:
+            *p = {0x0C, 0x0C, 0x20, 0x50, 0x54, 0x40, false};
+            return true;
+        case 0x05010404:
+        case 0x05020404:
+        case 0x05030804:
+        case 0x06000804:
+            *p = {0x04, 0x04, 0x18, 0x60, 0x64, 0x40, true};
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -150,7 +155,8 @@ void* pReadingFromPrivate(uintptr_t window, const ImeId& id) {
     } else if (ok) {
         ok = pWord(priv + place.pointerAt, &record);
     }
-    ok = ok && record != 0 && pWord(record + place.lengthAt, &length) && pWord(record + place.errorAt, &error);
+    ok = ok && record != 0 && pWord(record + place.lengthAt, &length) &&
+         pWord(record + place.errorAt, &error);
     if (ok) {
         // The string lies in the record before its length field: an input
         // method's length never reaches past that room.
@@ -160,20 +166,22 @@ void* pReadingFromPrivate(uintptr_t window, const ImeId& id) {
         if (id.id == 0x04010804 && error > length) error = length;
         uint8_t raw[128];
         uint32_t bytes = place.wide ? 2 * length : length;
-        ok = bytes == 0 || (api->readMemory && api->readMemory(record + place.stringAt, raw, bytes));
+        ok =
+            bytes == 0 || (api->readMemory && api->readMemory(record + place.stringAt, raw, bytes));
         if (ok) {
             char16_t chars[64];
             uint32_t n = 0, cursor = IME_NO_INDEX;
             if (place.wide) {
-                for (uint32_t i = 0; i < length; ++i) chars[i] = static_cast<char16_t>(ByteLoad16(raw + 2 * i));
+                for (uint32_t i = 0; i < length; ++i)
+                    chars[i] = static_cast<char16_t>(ByteLoad16(raw + 2 * i));
                 n = length;
                 cursor = error < n ? error : IME_NO_INDEX;
             } else {
                 n = ImeReadingFromBytes(raw, length, error, chars, &cursor);
             }
-            block = ImeReadingBlockBuild(ImeIsReadingHorizontal(api->keyboardLayout ? api->keyboardLayout() : 0,
-                                                                id.id),
-                                         chars, n, cursor);
+            block = ImeReadingBlockBuild(
+                ImeIsReadingHorizontal(api->keyboardLayout ? api->keyboardLayout() : 0, id.id),
+                chars, n, cursor);
         }
     }
     if (api->unlockPrivate) api->unlockPrivate(window);
@@ -187,13 +195,9 @@ void ImeChineseInit(const ImeImmApi* api) {
     g_chs.api = api;
 }
 
-void ImeChineseShutdown() {
-    g_chs = ImeChineseState{};
-}
+void ImeChineseShutdown() { g_chs = ImeChineseState{}; }
 
-void ImeChineseForget() {
-    g_chs.cached = false;
-}
+void ImeChineseForget() { g_chs.cached = false; }
 
 bool ImeGetImeId(ImeId* out) {
     *out = ImeId{};
@@ -211,8 +215,8 @@ bool ImeGetImeId(ImeId* out) {
     return known;
 }
 
-uint32_t ImeReadingFromBytes(const uint8_t* bytes, uint32_t count, uint32_t errorIndex, char16_t* chars,
-                             uint32_t* cursor) {
+uint32_t ImeReadingFromBytes(const uint8_t* bytes, uint32_t count, uint32_t errorIndex,
+                             char16_t* chars, uint32_t* cursor) {
     const ImeImmApi* api = g_chs.api;
     uint32_t codePage = ImeCodePage();
     uint32_t n = 0;
@@ -220,7 +224,8 @@ uint32_t ImeReadingFromBytes(const uint8_t* bytes, uint32_t count, uint32_t erro
     for (uint32_t at = 0; at < count;) {
         uint32_t width = ImeIsLeadByte(bytes[at]) && at + 1 < count ? 2 : 1;
         if (*cursor == IME_NO_INDEX && at >= errorIndex) *cursor = n;
-        chars[n++] = api && api->convertChar ? api->convertChar(codePage, bytes + at, width) : bytes[at];
+        chars[n++] =
+            api && api->convertChar ? api->convertChar(codePage, bytes + at, width) : bytes[at];
         at += width;
     }
     return n;
@@ -246,14 +251,16 @@ void* ImeBuildReading(uintptr_t window) {
 }
 
 bool ImeIsReadingHorizontal(uint32_t layout, uint32_t id) {
-    if (layout == 0xE0090404u || layout == 0xE0040804u || layout == 0xE00E0804u || id == 0) return true;
+    if (layout == 0xE0090404u || layout == 0xE0040804u || layout == 0xE00E0804u || id == 0)
+        return true;
     if ((id & 0xFFFFu) != 0x0404) return false;
     uint32_t version = id >> 16;
     if (version > 0x0502) return false;
     const char* key = version < 0x0501 ? "software\\microsoft\\windows\\currentversion\\TINTLGNT"
                                        : "software\\microsoft\\windows\\currentversion\\MSTCIPH";
     uint8_t first = 0;
-    if (!g_chs.api || !g_chs.api->registryFirstByte || !g_chs.api->registryFirstByte(key, "keyboard mapping", &first))
+    if (!g_chs.api || !g_chs.api->registryFirstByte ||
+        !g_chs.api->registryFirstByte(key, "keyboard mapping", &first))
         return false;
     if (version <= 0x0500) return first == 0x22 || first == 0x23;
     return first >= 0x22 && first <= 0x24;
@@ -265,11 +272,21 @@ bool ImeOnPrivate(OsInputMsg* record, bool candidateOpen) {
     if (!candidateOpen) record->data = reinterpret_cast<uintptr_t>(ImeBuildReading(record->window));
     uintptr_t l = record->lParam;
     switch (id.id) {
-    case 0x04020404: case 0x04030404: case 0x04040404: case 0x04010804: case 0x04020804:
-        return l == 1 || l == 2;
-    case 0x05000404: case 0x05010404: case 0x05020404: case 0x05030804: case 0x06000404: case 0x06000804:
-        return l == 16 || l == 17 || l == 26 || l == 27 || l == 28;
-    default: return false;
+        case 0x04020404:
+        case 0x04030404:
+        case 0x04040404:
+        case 0x04010804:
+        case 0x04020804:
+            return l == 1 || l == 2;
+        case 0x05000404:
+        case 0x05010404:
+        case 0x05020404:
+        case 0x05030804:
+        case 0x06000404:
+        case 0x06000804:
+            return l == 16 || l == 17 || l == 26 || l == 27 || l == 28;
+        default:
+            return false;
     }
 }
 
@@ -295,12 +312,22 @@ uint32_t ImeGetChsIndex(uint32_t languageClass) {
     ImeId id;
     ImeGetImeId(&id);
     switch (id.device) {
-    case 1: case 2: case 3: case 4: case 5: return id.device;
-    case 14: return 6;
-    case 16: return 4;
-    case 33: return 7;
-    case 34: return 8;
-    default: return 0;
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            return id.device;
+        case 14:
+            return 6;
+        case 16:
+            return 4;
+        case 33:
+            return 7;
+        case 34:
+            return 8;
+        default:
+            return 0;
     }
 }
 

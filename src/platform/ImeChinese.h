@@ -43,5 +43,5 @@ bool ImeIsChsCharEvent(uint32_t languageClass, uintptr_t window, uint32_t charac
 // Converts an 8-bit reading string with the input locale's code page; fills
 // chars (room for count entries) and gives the entry that starts at or after
 // the byte errorIndex in *cursor (IME_NO_INDEX for none). Returns the entries.
-uint32_t ImeReadingFromBytes(const uint8_t* bytes, uint32_t count, uint32_t errorIndex, char16_t* chars,
-                             uint32_t* cursor);
+uint32_t ImeReadingFromBytes(const uint8_t* bytes, uint32_t count, uint32_t errorIndex,
+                             char16_t* chars, uint32_t* cursor);

@@ -73,9 +73,7 @@ ImeInputState& pState() {
     return *g_ime;
 }
 
-uint32_t pTextLength() {
-    return g_ime->text.Count() - 1;
-}
+uint32_t pTextLength() { return g_ime->text.Count() - 1; }
 
 // Keeps the composition range inside the text.
 void pClampRange() {
@@ -136,15 +134,14 @@ uint32_t pReadBytes(uintptr_t window, uint32_t index, Array<uint8_t>* out, uint3
     return n;
 }
 
-uint32_t pAttribute(uint8_t a) {
-    return a <= 5 ? a : IME_ATTR_OTHER;
-}
+uint32_t pAttribute(uint8_t a) { return a <= 5 ? a : IME_ATTR_OTHER; }
 
 // Runs of a Japanese composition of `length` characters: one per clause.
 void pBuildRuns(uintptr_t window, uint32_t length) {
     ImeInputState& s = *g_ime;
     Array<uint8_t> clauseBytes, attrs;
-    uint32_t clauseCount = pReadBytes(window, IME_GCS_COMPCLAUSE, &clauseBytes, 4 * IME_MAX_RUNS) / 4;
+    uint32_t clauseCount =
+        pReadBytes(window, IME_GCS_COMPCLAUSE, &clauseBytes, 4 * IME_MAX_RUNS) / 4;
     if (clauseCount == 0) return;
     pReadBytes(window, IME_GCS_COMPATTR, &attrs, IME_MAX_RUNS);
     uint32_t runs = 0, previous = 0;
@@ -197,16 +194,20 @@ void pUpdateComposition(const OsInputMsg& record) {
             // it is shown as the reading string instead.
             uint32_t n = pReadString(record.window, IME_GCS_COMPSTR, &chars, MAX_STRING);
             OsInputMsg post{record.window, IME_MSG_READING, 0, 0,
-                            reinterpret_cast<uintptr_t>(ImeReadingBlockBuild(true, chars.Data(), n, IME_NO_INDEX))};
-            if (s.api->post) s.api->post(&post);
-            else MemFree(reinterpret_cast<void*>(post.data));
+                            reinterpret_cast<uintptr_t>(
+                                ImeReadingBlockBuild(true, chars.Data(), n, IME_NO_INDEX))};
+            if (s.api->post)
+                s.api->post(&post);
+            else
+                MemFree(reinterpret_cast<void*>(post.data));
             return;
         }
         uint32_t n = pReadString(record.window, IME_GCS_COMPSTR, &chars, MAX_STRING);
         pClampRange();
         pReplace(s.start, s.end, chars.Data(), n);
-        int32_t caret = s.api->compositionString ? s.api->compositionString(record.window, IME_GCS_CURSORPOS, nullptr, 0)
-                                                 : 0;
+        int32_t caret = s.api->compositionString
+                            ? s.api->compositionString(record.window, IME_GCS_CURSORPOS, nullptr, 0)
+                            : 0;
         uint32_t c = caret < 0 ? 0u : static_cast<uint32_t>(caret);
         if (c > n) c = n;
         s.cursor = s.start + c;
@@ -220,7 +221,8 @@ void pUpdateComposition(const OsInputMsg& record) {
 void* pCompositionBlock() {
     ImeInputState& s = *g_ime;
     uint32_t length = pTextLength();
-    ImeCompositionBlock head{s.start, s.end, s.cursor, s.composing, s.blockCursor, s.runCount, 0, 0};
+    ImeCompositionBlock head{s.start,       s.end,      s.cursor, s.composing,
+                             s.blockCursor, s.runCount, 0,        0};
     ImeRun runs[IME_MAX_RUNS];
     for (uint32_t i = 0; i < s.runCount; ++i) {
         runs[i] = s.runs[i];
@@ -278,8 +280,10 @@ void* pCandidateBlock(uintptr_t window) {
     raw.GrowCount(size + 2, true);
     uint32_t got = api->candidateList(window, 0, raw.Data(), size);
     if (got == 0) return nullptr;
-    if (got < size) raw.SetCount(got);
-    else raw.SetCount(size);
+    if (got < size)
+        raw.SetCount(got);
+    else
+        raw.SetCount(size);
     Candidates c;
     if (!pParseCandidates(raw, &c)) return nullptr;
     ImeId id;
@@ -323,7 +327,8 @@ void* pCandidateBlock(uintptr_t window) {
     }
     bool hide = s.languageClass == IME_LANG_KOREAN ||
                 ((s.languageClass == IME_LANG_CHT || s.languageClass == IME_LANG_CHS) && !known);
-    ImeCandidateBlock head{s.flagA, c.count, s.flagB, hide ? IME_NO_INDEX : c.selection, pageStart, pageSize, n, 0};
+    ImeCandidateBlock head{s.flagA,   c.count,  s.flagB, hide ? IME_NO_INDEX : c.selection,
+                           pageStart, pageSize, n,       0};
     return ImeCandidateBlockBuild(head, strings, lengths);
 }
 
@@ -373,18 +378,25 @@ bool pPlainEvent(uint32_t kind, OsInputEvent* e) {
 bool pTranslate(const OsInputMsg& record, OsInputEvent* e) {
     ImeInputState& s = *g_ime;
     switch (record.message) {
-    case IME_MSG_EVENT:
-        if (record.data == 0) return false;
-        std::memcpy(e, reinterpret_cast<const void*>(record.data), sizeof(*e));
-        MemFree(reinterpret_cast<void*>(record.data));
-        return true;
-    case IME_MSG_COMPOSITION: return pDataEvent(record, OS_INPUT_IME_COMPOSITION, e);
-    case IME_MSG_CANDIDATES_FIRST: return pDataEvent(record, OS_INPUT_IME_CANDIDATES_B, e);
-    case IME_MSG_CANDIDATES: return pDataEvent(record, OS_INPUT_IME_CANDIDATES, e);
-    case IME_MSG_TSF_READING: return pDataEvent(record, OS_INPUT_IME_READING, e);
-    case IME_MSG_CANDIDATES_CLOSED: return pPlainEvent(OS_INPUT_IME_NOTICE_A, e);
-    case IME_MSG_TSF_READING_CLOSED: return pPlainEvent(OS_INPUT_IME_NOTICE_B, e);
-    default: break;
+        case IME_MSG_EVENT:
+            if (record.data == 0) return false;
+            std::memcpy(e, reinterpret_cast<const void*>(record.data), sizeof(*e));
+            MemFree(reinterpret_cast<void*>(record.data));
+            return true;
+        case IME_MSG_COMPOSITION:
+            return pDataEvent(record, OS_INPUT_IME_COMPOSITION, e);
+        case IME_MSG_CANDIDATES_FIRST:
+            return pDataEvent(record, OS_INPUT_IME_CANDIDATES_B, e);
+        case IME_MSG_CANDIDATES:
+            return pDataEvent(record, OS_INPUT_IME_CANDIDATES, e);
+        case IME_MSG_TSF_READING:
+            return pDataEvent(record, OS_INPUT_IME_READING, e);
+        case IME_MSG_CANDIDATES_CLOSED:
+            return pPlainEvent(OS_INPUT_IME_NOTICE_A, e);
+        case IME_MSG_TSF_READING_CLOSED:
+            return pPlainEvent(OS_INPUT_IME_NOTICE_B, e);
+        default:
+            break;
     }
     if (s.tsfReady && record.message == WM_INPUTLANGCHANGE_) {
         uint32_t layout = static_cast<uint32_t>(record.lParam);
@@ -395,39 +407,48 @@ bool pTranslate(const OsInputMsg& record, OsInputEvent* e) {
     }
     if (s.useTsf || !s.composition) return false;
     switch (record.message) {
-    case WM_IME_NOTIFY_:
-        switch (record.wParam) {
-        case IMN_OPENCANDIDATE_: return pDataEvent(record, OS_INPUT_IME_CANDIDATES, e);
-        case IMN_CHANGECANDIDATE_: return pDataEvent(record, OS_INPUT_IME_CANDIDATES_B, e);
-        case IMN_CLOSECANDIDATE_: return pPlainEvent(OS_INPUT_IME_NOTICE_A, e);
-        case IMN_SETCONVERSIONMODE_:
-        case IMN_SETOPENSTATUS_: pModeEvent(record.window, pCurrentLayout(), e); return true;
-        case IMN_PRIVATE_: return pDataEvent(record, OS_INPUT_IME_READING, e);
-        default: return false;
+        case WM_IME_NOTIFY_:
+            switch (record.wParam) {
+                case IMN_OPENCANDIDATE_:
+                    return pDataEvent(record, OS_INPUT_IME_CANDIDATES, e);
+                case IMN_CHANGECANDIDATE_:
+                    return pDataEvent(record, OS_INPUT_IME_CANDIDATES_B, e);
+                case IMN_CLOSECANDIDATE_:
+                    return pPlainEvent(OS_INPUT_IME_NOTICE_A, e);
+                case IMN_SETCONVERSIONMODE_:
+                case IMN_SETOPENSTATUS_:
+                    pModeEvent(record.window, pCurrentLayout(), e);
+                    return true;
+                case IMN_PRIVATE_:
+                    return pDataEvent(record, OS_INPUT_IME_READING, e);
+                default:
+                    return false;
+            }
+        case IME_MSG_READING:
+            return pDataEvent(record, OS_INPUT_IME_READING, e);
+        case WM_INPUTLANGCHANGE_: {
+            uint32_t layout = static_cast<uint32_t>(record.lParam);
+            if (s.api->loadReadingFunctions) s.api->loadReadingFunctions(layout);
+            ImeChineseForget();
+            if (s.api->showReadingWindow) s.api->showReadingWindow(record.window, false);
+            pModeEvent(record.window, layout, e);
+            return true;
         }
-    case IME_MSG_READING: return pDataEvent(record, OS_INPUT_IME_READING, e);
-    case WM_INPUTLANGCHANGE_: {
-        uint32_t layout = static_cast<uint32_t>(record.lParam);
-        if (s.api->loadReadingFunctions) s.api->loadReadingFunctions(layout);
-        ImeChineseForget();
-        if (s.api->showReadingWindow) s.api->showReadingWindow(record.window, false);
-        pModeEvent(record.window, layout, e);
-        return true;
-    }
-    case WM_IME_SETCONTEXT_:
-        if (record.wParam == 0) return false;
-        pModeEvent(record.window, pCurrentLayout(), e);
-        return true;
-    case WM_IME_ENDCOMPOSITION_:
-        s.end = s.start;
-        s.cursor = s.composing = s.blockCursor = s.runCount = 0;
-        [[fallthrough]];
-    case WM_IME_COMPOSITION_:
-        *e = OsInputEvent{};
-        e->kind = OS_INPUT_IME_COMPOSITION;
-        e->data = reinterpret_cast<uintptr_t>(pCompositionBlock());
-        return true;
-    default: return false;
+        case WM_IME_SETCONTEXT_:
+            if (record.wParam == 0) return false;
+            pModeEvent(record.window, pCurrentLayout(), e);
+            return true;
+        case WM_IME_ENDCOMPOSITION_:
+            s.end = s.start;
+            s.cursor = s.composing = s.blockCursor = s.runCount = 0;
+            [[fallthrough]];
+        case WM_IME_COMPOSITION_:
+            *e = OsInputEvent{};
+            e->kind = OS_INPUT_IME_COMPOSITION;
+            e->data = reinterpret_cast<uintptr_t>(pCompositionBlock());
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -435,9 +456,10 @@ struct HotKey {
     uint8_t vk, ctrl, shift;
 };
 const HotKey kHotKeys[] = {
-    {0x08, 1, 0}, {0x38, 1, 0}, {0x59, 1, 0}, {0x20, 1, 0}, {0x2E, 1, 0}, {0x5D, 0, 0}, {0x71, 0, 0},
-    {0x72, 0, 0}, {0x73, 0, 0}, {0x74, 0, 0}, {0x75, 0, 1}, {0x76, 1, 0}, {0x76, 0, 1}, {0x77, 0, 1},
-    {0x78, 1, 0}, {0x79, 1, 0}, {0x79, 1, 1}, {0x7A, 1, 0}, {0x7B, 1, 0},
+    {0x08, 1, 0}, {0x38, 1, 0}, {0x59, 1, 0}, {0x20, 1, 0}, {0x2E, 1, 0},
+    {0x5D, 0, 0}, {0x71, 0, 0}, {0x72, 0, 0}, {0x73, 0, 0}, {0x74, 0, 0},
+    {0x75, 0, 1}, {0x76, 1, 0}, {0x76, 0, 1}, {0x77, 0, 1}, {0x78, 1, 0},
+    {0x79, 1, 0}, {0x79, 1, 1}, {0x7A, 1, 0}, {0x7B, 1, 0},
 };
 
 }  // namespace
@@ -460,33 +482,27 @@ void ImeStateShutdown() {
     ImeChineseShutdown();
 }
 
-bool ImeUseTsf() {
-    return g_ime != nullptr && g_ime->useTsf;
-}
+bool ImeUseTsf() { return g_ime != nullptr && g_ime->useTsf; }
 
-void ImeSetUseTsf(bool useTsf) {
-    pState().useTsf = useTsf;
-}
+void ImeSetUseTsf(bool useTsf) { pState().useTsf = useTsf; }
 
-uint32_t ImeCurrentClass() {
-    return g_ime ? g_ime->languageClass : IME_LANG_NONE;
-}
+uint32_t ImeCurrentClass() { return g_ime ? g_ime->languageClass : IME_LANG_NONE; }
 
-uint32_t ImeCodePage() {
-    return g_ime ? g_ime->codePage : 0;
-}
+uint32_t ImeCodePage() { return g_ime ? g_ime->codePage : 0; }
 
-bool ImeIsLeadByte(uint8_t byte) {
-    return g_ime != nullptr && g_ime->leadBytes[byte];
-}
+bool ImeIsLeadByte(uint8_t byte) { return g_ime != nullptr && g_ime->leadBytes[byte]; }
 
 uint32_t ImeGetLanguageClass(uint32_t layout) {
     uint32_t primary = layout & 0x3FFu, sub = (layout & 0xFFFFu) >> 10;
     switch (primary) {
-    case 0x12: return IME_LANG_KOREAN;
-    case 0x11: return IME_LANG_JAPANESE;
-    case 0x04: return sub == 1 ? IME_LANG_CHT : sub == 2 ? IME_LANG_CHS : IME_LANG_NONE;
-    default: return IME_LANG_NONE;
+        case 0x12:
+            return IME_LANG_KOREAN;
+        case 0x11:
+            return IME_LANG_JAPANESE;
+        case 0x04:
+            return sub == 1 ? IME_LANG_CHT : sub == 2 ? IME_LANG_CHS : IME_LANG_NONE;
+        default:
+            return IME_LANG_NONE;
     }
 }
 
@@ -498,8 +514,10 @@ void ImeUpdateLanguage(uint32_t layout) {
     s.flagB = 1;
     s.languageClass = ImeGetLanguageClass(layout);
     uint32_t primary = layout & 0x3FFu;
-    if (primary == 0x11) s.flagA = 1;
-    else if (primary == 0x12) s.flagA = 0;
+    if (primary == 0x11)
+        s.flagA = 1;
+    else if (primary == 0x12)
+        s.flagA = 0;
     else if (primary == 0x04) {
         s.flagA = 1;
         if (s.languageClass == IME_LANG_CHT && ((layout >> 16) & 0x1FFFu) == 6) s.flagB = 0;
@@ -510,7 +528,8 @@ void ImeUpdateLanguage(uint32_t layout) {
     if (codePage != s.codePage) {
         s.codePage = codePage;
         for (uint32_t b = 0; b < 256; ++b)
-            s.leadBytes[b] = s.api->isLeadByte && s.api->isLeadByte(codePage, static_cast<uint8_t>(b));
+            s.leadBytes[b] =
+                s.api->isLeadByte && s.api->isLeadByte(codePage, static_cast<uint8_t>(b));
     }
 }
 
@@ -518,36 +537,53 @@ bool ImeWindowMessage(OsInputMsg* record) {
     if (g_ime == nullptr || g_ime->useTsf) return false;
     ImeInputState& s = *g_ime;
     const ImeImmApi* api = s.api;
-    auto popup = [&] { return api->windowStyle && (api->windowStyle(record->window) & WS_POPUP_) != 0; };
+    auto popup = [&] {
+        return api->windowStyle && (api->windowStyle(record->window) & WS_POPUP_) != 0;
+    };
     switch (record->message) {
-    case WM_IME_SETCONTEXT_: return popup();
-    case WM_IME_NOTIFY_:
-        switch (record->wParam) {
-        case IMN_CLOSESTATUSWINDOW_: case IMN_OPENSTATUSWINDOW_: case IMN_SETCONVERSIONMODE_: case IMN_SETOPENSTATUS_:
+        case WM_IME_SETCONTEXT_:
             return popup();
-        case IMN_OPENCANDIDATE_: case IMN_CHANGECANDIDATE_:
-            if (record->lParam != 1) return false;
-            s.candidateOpen = true;
-            record->data = reinterpret_cast<uintptr_t>(pCandidateBlock(record->window));
-            return record->data != 0;
-        case IMN_CLOSECANDIDATE_:
-            if (record->lParam != 1) return false;
-            s.candidateOpen = false;
-            return ImeOnCloseCandidate(s.languageClass);
-        case IMN_PRIVATE_: return ImeOnPrivate(record, s.candidateOpen);
-        case 0: return false;
-        default: return true;
-        }
-    case WM_IME_COMPOSITION_: pUpdateComposition(*record); return true;
-    case WM_IME_STARTCOMPOSITION_: case WM_IME_ENDCOMPOSITION_: case WM_INPUTLANGCHANGE_: return true;
-    case WM_CHAR_:
-        if (s.languageClass == IME_LANG_CHS &&
-            ImeIsChsCharEvent(s.languageClass, record->window, static_cast<uint32_t>(record->wParam))) {
-            OsInputMsg post{record->window, IME_MSG_CHAR, record->wParam, record->lParam, 0};
-            if (api->post) api->post(&post);
-        }
-        return false;
-    default: return false;
+        case WM_IME_NOTIFY_:
+            switch (record->wParam) {
+                case IMN_CLOSESTATUSWINDOW_:
+                case IMN_OPENSTATUSWINDOW_:
+                case IMN_SETCONVERSIONMODE_:
+                case IMN_SETOPENSTATUS_:
+                    return popup();
+                case IMN_OPENCANDIDATE_:
+                case IMN_CHANGECANDIDATE_:
+                    if (record->lParam != 1) return false;
+                    s.candidateOpen = true;
+                    record->data = reinterpret_cast<uintptr_t>(pCandidateBlock(record->window));
+                    return record->data != 0;
+                case IMN_CLOSECANDIDATE_:
+                    if (record->lParam != 1) return false;
+                    s.candidateOpen = false;
+                    return ImeOnCloseCandidate(s.languageClass);
+                case IMN_PRIVATE_:
+                    return ImeOnPrivate(record, s.candidateOpen);
+                case 0:
+                    return false;
+                default:
+                    return true;
+            }
+        case WM_IME_COMPOSITION_:
+            pUpdateComposition(*record);
+            return true;
+        case WM_IME_STARTCOMPOSITION_:
+        case WM_IME_ENDCOMPOSITION_:
+        case WM_INPUTLANGCHANGE_:
+            return true;
+        case WM_CHAR_:
+            if (s.languageClass == IME_LANG_CHS &&
+                ImeIsChsCharEvent(s.languageClass, record->window,
+                                  static_cast<uint32_t>(record->wParam))) {
+                OsInputMsg post{record->window, IME_MSG_CHAR, record->wParam, record->lParam, 0};
+                if (api->post) api->post(&post);
+            }
+            return false;
+        default:
+            return false;
     }
 }
 
@@ -559,7 +595,8 @@ bool ImeTranslate(const OsInputMsg* record, OsInputEvent* event) {
     }
     bool made = pTranslate(*record, event);
     // A block that gave no record would be lost: it is freed here.
-    if (record->data != 0 && (!made || event->data != record->data) && record->message != IME_MSG_EVENT)
+    if (record->data != 0 && (!made || event->data != record->data) &&
+        record->message != IME_MSG_EVENT)
         MemFree(reinterpret_cast<void*>(record->data));
     return made;
 }

@@ -5,12 +5,8 @@
 
 void ImeInit() {}
 void ImeSetWindow(uintptr_t) {}
-void ImeShutdown(uintptr_t) {
-    ImeStateShutdown();
-}
-bool ImePeekMessage(void*) {
-    return false;
-}
+void ImeShutdown(uintptr_t) { ImeStateShutdown(); }
+bool ImePeekMessage(void*) { return false; }
 int32_t ImeGetMessage(void*, bool* consumed) {
     *consumed = false;
     return 0;

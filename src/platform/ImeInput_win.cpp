@@ -207,7 +207,8 @@ bool wOpenStatus(uintptr_t window) {
 uint32_t wConversionMode(uintptr_t window) {
     ContextScope c(window);
     DWORD conversion = 0, sentence = 0;
-    if (!c.context || !pWin().getConversionStatus || !pWin().getConversionStatus(c.context, &conversion, &sentence))
+    if (!c.context || !pWin().getConversionStatus ||
+        !pWin().getConversionStatus(c.context, &conversion, &sentence))
         return 0;
     return conversion;
 }
@@ -224,18 +225,15 @@ uint32_t wKeyboardLayout() {
 uint32_t wWindowStyle(uintptr_t window) {
     return static_cast<uint32_t>(GetWindowLongW(reinterpret_cast<HWND>(window), GWL_STYLE));
 }
-bool wKeyDown(uint32_t vk) {
-    return GetKeyState(static_cast<int>(vk)) < 0;
-}
-bool wKeyToggled(uint32_t vk) {
-    return (GetKeyState(static_cast<int>(vk)) & 1) != 0;
-}
+bool wKeyDown(uint32_t vk) { return GetKeyState(static_cast<int>(vk)) < 0; }
+bool wKeyToggled(uint32_t vk) { return (GetKeyState(static_cast<int>(vk)) & 1) != 0; }
 uint32_t wCodePage(uint32_t layout) {
     char text[10] = {};
     LCID locale = MAKELCID(layout & 0xFFFFu, SORT_DEFAULT);
     if (!GetLocaleInfoA(locale, LOCALE_IDEFAULTANSICODEPAGE, text, sizeof(text))) return 0;
     uint32_t cp = 0;
-    for (const char* p = text; *p >= '0' && *p <= '9'; ++p) cp = cp * 10 + static_cast<uint32_t>(*p - '0');
+    for (const char* p = text; *p >= '0' && *p <= '9'; ++p)
+        cp = cp * 10 + static_cast<uint32_t>(*p - '0');
     return cp;
 }
 bool wIsLeadByte(uint32_t codePage, uint8_t byte) {
@@ -243,15 +241,12 @@ bool wIsLeadByte(uint32_t codePage, uint8_t byte) {
 }
 char16_t wConvertChar(uint32_t codePage, const uint8_t* bytes, uint32_t count) {
     wchar_t out[2] = {};
-    int n = MultiByteToWideChar(codePage, 0, reinterpret_cast<const char*>(bytes), static_cast<int>(count), out, 2);
+    int n = MultiByteToWideChar(codePage, 0, reinterpret_cast<const char*>(bytes),
+                                static_cast<int>(count), out, 2);
     return n > 0 ? static_cast<char16_t>(out[0]) : u'?';
 }
-void wPost(const OsInputMsg* msg) {
-    OsInputPostMessage(msg);
-}
-bool wIsNt() {
-    return (GetVersion() & 0x80000000u) == 0;
-}
+void wPost(const OsInputMsg* msg) { OsInputPostMessage(msg); }
+bool wIsNt() { return (GetVersion() & 0x80000000u) == 0; }
 bool wImeFileName(uint32_t layout, char* out, uint32_t size) {
     ImeWinState& w = pWin();
     if (!w.getImeFileName) return false;
@@ -270,7 +265,8 @@ bool wImeFileVersion(const char* file, uint32_t* ms, uint32_t* ls) {
         void* data = ALLOC(bytes);
         VS_FIXEDFILEINFO* fixed = nullptr;
         UINT fixedSize = 0;
-        if (info(file, 0, bytes, data) && query(data, "\\", reinterpret_cast<void**>(&fixed), &fixedSize) && fixed &&
+        if (info(file, 0, bytes, data) &&
+            query(data, "\\", reinterpret_cast<void**>(&fixed), &fixedSize) && fixed &&
             fixedSize >= sizeof(VS_FIXEDFILEINFO)) {
             *ms = fixed->dwFileVersionMS;
             *ls = fixed->dwFileVersionLS;
@@ -292,10 +288,9 @@ void wLoadReadingFunctions(uint32_t layout) {
     w.getReadingString = OsDllProc<GetReadingStringProc>(w.imeFile, "GetReadingString");
     w.showReadingWindow = OsDllProc<ShowReadingWindowProc>(w.imeFile, "ShowReadingWindow");
 }
-bool wHasReadingString() {
-    return pWin().getReadingString != nullptr;
-}
-uint32_t wReadingString(uintptr_t window, char16_t* buffer, uint32_t size, uint32_t* errorIndex, bool* vertical) {
+bool wHasReadingString() { return pWin().getReadingString != nullptr; }
+uint32_t wReadingString(uintptr_t window, char16_t* buffer, uint32_t size, uint32_t* errorIndex,
+                        bool* vertical) {
     ImeWinState& w = pWin();
     ContextScope c(window);
     if (!c.context || !w.getReadingString) return 0;
@@ -304,7 +299,8 @@ uint32_t wReadingString(uintptr_t window, char16_t* buffer, uint32_t size, uint3
     UINT maxLength = 0;
     wchar_t wide[256];
     if (size > 255) size = 255;
-    UINT n = w.getReadingString(c.context, size, buffer ? wide : nullptr, &error, &isVertical, &maxLength);
+    UINT n = w.getReadingString(c.context, size, buffer ? wide : nullptr, &error, &isVertical,
+                                &maxLength);
     if (buffer != nullptr) {
         if (n > size) n = size;
         for (UINT i = 0; i < n; ++i) buffer[i] = static_cast<char16_t>(wide[i]);
@@ -321,7 +317,8 @@ void wShowReadingWindow(uintptr_t window, bool show) {
 bool wLockPrivate(uintptr_t window, uintptr_t* address, uint32_t* size) {
     ImeWinState& w = pWin();
     // The private-data places describe 32-bit input methods only.
-    if (sizeof(void*) != 4 || !w.getContext || !w.lockImc || !w.lockImcc || !w.getImccSize) return false;
+    if (sizeof(void*) != 4 || !w.getContext || !w.lockImc || !w.lockImcc || !w.getImccSize)
+        return false;
     HIMC context = w.getContext(reinterpret_cast<HWND>(window));
     if (context == nullptr) return false;
     w.lockedContext = context;
@@ -341,7 +338,8 @@ void wUnlockPrivate(uintptr_t window) {
     ImeWinState& w = pWin();
     if (w.lockedPrivate && w.unlockImcc) w.unlockImcc(w.lockedPrivate);
     if (w.lockedInput && w.unlockImc) w.unlockImc(w.lockedContext);
-    if (w.lockedContext && w.releaseContext) w.releaseContext(reinterpret_cast<HWND>(window), w.lockedContext);
+    if (w.lockedContext && w.releaseContext)
+        w.releaseContext(reinterpret_cast<HWND>(window), w.lockedContext);
     w.lockedPrivate = nullptr;
     w.lockedInput = nullptr;
     w.lockedContext = nullptr;
@@ -375,7 +373,8 @@ void pTakeContext() {
 
 void pGiveContextBack() {
     ImeWinState& w = pWin();
-    if (w.contextTaken && w.associateContext && w.window) w.associateContext(w.window, w.savedContext);
+    if (w.contextTaken && w.associateContext && w.window)
+        w.associateContext(w.window, w.savedContext);
     w.contextTaken = false;
     w.savedContext = nullptr;
     if (w.privateContext && w.destroyContext) w.destroyContext(w.privateContext);
@@ -387,20 +386,25 @@ void wUseEngine(uintptr_t window, bool tsf, bool enabled) {
     if (tsf) {
         pGiveContextBack();
         pFreeImm();
-        if (enabled) CtfEnable();
-        else CtfDisable();
+        if (enabled)
+            CtfEnable();
+        else
+            CtfDisable();
         return;
     }
     pLoadImm();
     pTakeContext();
-    if (w.associateContext && w.window) w.associateContext(w.window, enabled ? w.privateContext : nullptr);
+    if (w.associateContext && w.window)
+        w.associateContext(w.window, enabled ? w.privateContext : nullptr);
 }
 
 void wSetEnabled(uintptr_t window, bool enabled, bool tsf) {
     ImeWinState& w = pWin();
     if (tsf) {
-        if (enabled) CtfEnable();
-        else CtfDisable();
+        if (enabled)
+            CtfEnable();
+        else
+            CtfDisable();
         return;
     }
     if (w.associateContext)
@@ -502,7 +506,8 @@ int32_t ImeGetMessage(void* message, bool* consumed) {
     if (ImeUseTsf()) {
         got = CtfGetMessage(msg);
         if (got > 0 && (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP))
-            *consumed = CtfKeyConsumed(msg->message, msg->wParam, static_cast<uintptr_t>(msg->lParam));
+            *consumed =
+                CtfKeyConsumed(msg->message, msg->wParam, static_cast<uintptr_t>(msg->lParam));
         return got;
     }
     got = GetMessageA(msg, nullptr, 0, 0);
@@ -538,10 +543,6 @@ void ImeSetOwnUi(bool programDraws) {
     }
 }
 
-void ImeSendPageDown() {
-    keybd_event(VK_NEXT, 0, 0, 0);
-}
+void ImeSendPageDown() { keybd_event(VK_NEXT, 0, 0, 0); }
 
-void ImeSendPageUp() {
-    keybd_event(VK_PRIOR, 0, 0, 0);
-}
+void ImeSendPageUp() { keybd_event(VK_PRIOR, 0, 0, 0); }

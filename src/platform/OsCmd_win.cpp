@@ -42,6 +42,4 @@ const OsCmdLine& s_init = pLine();
 
 }  // namespace
 
-const char16_t* OsCmdGetLine() {
-    return pLine().text;
-}
+const char16_t* OsCmdGetLine() { return pLine().text; }

@@ -15,31 +15,123 @@ constexpr uint32_t E = OS_VK_EXTENDED;
 
 const OsKeyMapRow kKeyMap[OS_KEY_MAP_ROWS] = {
     // letters and digits
-    {0x41, 65}, {0x42, 66}, {0x43, 67}, {0x44, 68}, {0x45, 69}, {0x46, 70}, {0x47, 71}, {0x48, 72},
-    {0x49, 73}, {0x4A, 74}, {0x4B, 75}, {0x4C, 76}, {0x4D, 77}, {0x4E, 78}, {0x4F, 79}, {0x50, 80},
-    {0x51, 81}, {0x52, 82}, {0x53, 83}, {0x54, 84}, {0x55, 85}, {0x56, 86}, {0x57, 87}, {0x58, 88},
-    {0x59, 89}, {0x5A, 90},
-    {0x30, 48}, {0x31, 49}, {0x32, 50}, {0x33, 51}, {0x34, 52}, {0x35, 53}, {0x36, 54}, {0x37, 55},
-    {0x38, 56}, {0x39, 57},
+    {0x41, 65},
+    {0x42, 66},
+    {0x43, 67},
+    {0x44, 68},
+    {0x45, 69},
+    {0x46, 70},
+    {0x47, 71},
+    {0x48, 72},
+    {0x49, 73},
+    {0x4A, 74},
+    {0x4B, 75},
+    {0x4C, 76},
+    {0x4D, 77},
+    {0x4E, 78},
+    {0x4F, 79},
+    {0x50, 80},
+    {0x51, 81},
+    {0x52, 82},
+    {0x53, 83},
+    {0x54, 84},
+    {0x55, 85},
+    {0x56, 86},
+    {0x57, 87},
+    {0x58, 88},
+    {0x59, 89},
+    {0x5A, 90},
+    {0x30, 48},
+    {0x31, 49},
+    {0x32, 50},
+    {0x33, 51},
+    {0x34, 52},
+    {0x35, 53},
+    {0x36, 54},
+    {0x37, 55},
+    {0x38, 56},
+    {0x39, 57},
     // F1-F12
-    {0x70, 32}, {0x71, 33}, {0x72, 34}, {0x73, 35}, {0x74, 36}, {0x75, 37}, {0x76, 38}, {0x77, 39},
-    {0x78, 40}, {0x79, 41}, {0x7A, 42}, {0x7B, 43},
+    {0x70, 32},
+    {0x71, 33},
+    {0x72, 34},
+    {0x73, 35},
+    {0x74, 36},
+    {0x75, 37},
+    {0x76, 38},
+    {0x77, 39},
+    {0x78, 40},
+    {0x79, 41},
+    {0x7A, 42},
+    {0x7B, 43},
     // keypad digits and operators
-    {0x60, 95}, {0x61, 96}, {0x62, 97}, {0x63, 98}, {0x64, 99}, {0x65, 100}, {0x66, 101}, {0x67, 102},
-    {0x68, 103}, {0x69, 104},
-    {0x6B, 91}, {0x6E, 92}, {0x6F, 93}, {0x6A, 94}, {0x6D, 106},
+    {0x60, 95},
+    {0x61, 96},
+    {0x62, 97},
+    {0x63, 98},
+    {0x64, 99},
+    {0x65, 100},
+    {0x66, 101},
+    {0x67, 102},
+    {0x68, 103},
+    {0x69, 104},
+    {0x6B, 91},
+    {0x6E, 92},
+    {0x6F, 93},
+    {0x6A, 94},
+    {0x6D, 106},
     // the keypad's keys as the US layout maps their scan codes (any Num Lock state)
-    {0x2D, 95}, {0x23, 96}, {0x28, 97}, {0x22, 98}, {0x25, 99}, {0x0C, 100}, {0x27, 101}, {0x24, 102},
-    {0x26, 103}, {0x21, 104}, {0x2E, 92},
+    {0x2D, 95},
+    {0x23, 96},
+    {0x28, 97},
+    {0x22, 98},
+    {0x25, 99},
+    {0x0C, 100},
+    {0x27, 101},
+    {0x24, 102},
+    {0x26, 103},
+    {0x21, 104},
+    {0x2E, 92},
     // the dedicated navigation keys (extended)
-    {E | 0x2E, 19}, {E | 0x23, 23}, {E | 0x24, 24}, {E | 0x2D, 25}, {E | 0x22, 26}, {E | 0x21, 27},
-    {E | 0x28, 28}, {E | 0x25, 29}, {E | 0x27, 30}, {E | 0x26, 31},
+    {E | 0x2E, 19},
+    {E | 0x23, 23},
+    {E | 0x24, 24},
+    {E | 0x2D, 25},
+    {E | 0x22, 26},
+    {E | 0x21, 27},
+    {E | 0x28, 28},
+    {E | 0x25, 29},
+    {E | 0x27, 30},
+    {E | 0x26, 31},
     // other extended keys
-    {E | 0x90, 11}, {E | 0x0D, 105}, {E | 0xBF, 93}, {E | 0x12, 114}, {E | 0x11, 115},
+    {E | 0x90, 11},
+    {E | 0x0D, 105},
+    {E | 0xBF, 93},
+    {E | 0x12, 114},
+    {E | 0x11, 115},
     // others
-    {0x12, 0}, {0x11, 1}, {0x10, 2}, {0xDE, 3}, {0xDC, 4}, {0x14, 5}, {0xBC, 6}, {0xBD, 7}, {0xBB, 8},
-    {0x1B, 9}, {0xDB, 10}, {0xBE, 12}, {0xDD, 13}, {0xBA, 14}, {0xBF, 15}, {0xC0, 17}, {0x08, 18},
-    {0x0D, 20}, {0x20, 21}, {0x09, 22}, {0x15, 112}, {0x19, 113},
+    {0x12, 0},
+    {0x11, 1},
+    {0x10, 2},
+    {0xDE, 3},
+    {0xDC, 4},
+    {0x14, 5},
+    {0xBC, 6},
+    {0xBD, 7},
+    {0xBB, 8},
+    {0x1B, 9},
+    {0xDB, 10},
+    {0xBE, 12},
+    {0xDD, 13},
+    {0xBA, 14},
+    {0xBF, 15},
+    {0xC0, 17},
+    {0x08, 18},
+    {0x0D, 20},
+    {0x20, 21},
+    {0x09, 22},
+    {0x15, 112},
+    {0x19, 113},
 };
 
 struct CSortedMaps {
@@ -48,7 +140,8 @@ struct CSortedMaps {
     CSortedMaps() {
         std::copy(kKeyMap, kKeyMap + OS_KEY_MAP_ROWS, byVk);
         std::copy(kKeyMap, kKeyMap + OS_KEY_MAP_ROWS, byKey);
-        std::sort(byVk, byVk + OS_KEY_MAP_ROWS, [](const OsKeyMapRow& a, const OsKeyMapRow& b) { return a.vk < b.vk; });
+        std::sort(byVk, byVk + OS_KEY_MAP_ROWS,
+                  [](const OsKeyMapRow& a, const OsKeyMapRow& b) { return a.vk < b.vk; });
         std::stable_sort(byKey, byKey + OS_KEY_MAP_ROWS,
                          [](const OsKeyMapRow& a, const OsKeyMapRow& b) { return a.key < b.key; });
     }
@@ -82,23 +175,21 @@ void pCheck(bool ok, int32_t line) {
 
 using namespace IOsInput;
 
-const OsKeyMapRow* OsKeyMapGet() {
-    return kKeyMap;
-}
+const OsKeyMapRow* OsKeyMapGet() { return kKeyMap; }
 
 uint32_t OsKeyFromVirtualKey(uint32_t vk) {
     const CSortedMaps& m = pMaps();
     const OsKeyMapRow* end = m.byVk + OS_KEY_MAP_ROWS;
-    const OsKeyMapRow* row =
-        std::lower_bound(m.byVk, end, vk, [](const OsKeyMapRow& r, uint32_t v) { return r.vk < v; });
+    const OsKeyMapRow* row = std::lower_bound(
+        m.byVk, end, vk, [](const OsKeyMapRow& r, uint32_t v) { return r.vk < v; });
     return row != end && row->vk == vk ? row->key : OS_KEY_OTHER;
 }
 
 uint32_t OsKeyToVirtualKey(uint32_t key) {
     const CSortedMaps& m = pMaps();
     const OsKeyMapRow* end = m.byKey + OS_KEY_MAP_ROWS;
-    const OsKeyMapRow* row =
-        std::lower_bound(m.byKey, end, key, [](const OsKeyMapRow& r, uint32_t k) { return r.key < k; });
+    const OsKeyMapRow* row = std::lower_bound(
+        m.byKey, end, key, [](const OsKeyMapRow& r, uint32_t k) { return r.key < k; });
     return row != end && row->key == key ? row->vk : 0u;
 }
 
@@ -174,7 +265,8 @@ void OsInputQueueReset() {
 // The host build has no window system: no messages arrive and the mouse
 // cannot be captured; the key queries report keys up.
 
-uint32_t OsInputWindowMessage(uintptr_t window, uint32_t message, uintptr_t wParam, uintptr_t lParam) {
+uint32_t OsInputWindowMessage(uintptr_t window, uint32_t message, uintptr_t wParam,
+                              uintptr_t lParam) {
     OsInputMsg msg{window, message, wParam, lParam, 0};
     OsInputQueueAppend(&msg, sizeof(msg), message == 0x10);
     return 0;
@@ -191,12 +283,8 @@ bool OsInputGetEvent(OsInputEvent* event) {
     pCheck(event != nullptr, 420);
     return false;
 }
-void OsInputFrameEnd(uintptr_t) {
-    OsInputQueueFrameEnd();
-}
-bool OsInputCaptureMouse() {
-    return false;
-}
+void OsInputFrameEnd(uintptr_t) { OsInputQueueFrameEnd(); }
+bool OsInputCaptureMouse() { return false; }
 void OsInputReleaseMouse() {}
 bool OsIsKeyDown(uint32_t key) {
     pCheck(key == 0 || key == 1 || key == 2 || key == 21 || key == 30, 600);
@@ -210,7 +298,5 @@ bool OsIsCapsLockOn(uint32_t key) {
     pCheck(key == 5, 630);
     return false;
 }
-uint32_t OsKeyGetChar(uint32_t) {
-    return 0;
-}
+uint32_t OsKeyGetChar(uint32_t) { return 0; }
 #endif

@@ -126,7 +126,8 @@ uint32_t OsInputQueueCount();
 void OsInputQueueReset();
 
 // The game window's procedure hands every message here; nonzero: return at once.
-uint32_t OsInputWindowMessage(uintptr_t window, uint32_t message, uintptr_t wParam, uintptr_t lParam);
+uint32_t OsInputWindowMessage(uintptr_t window, uint32_t message, uintptr_t wParam,
+                              uintptr_t lParam);
 uint32_t OsInputPostMessage(const OsInputMsg* msg);
 // Takes one message from the thread's queue and dispatches it; false when none waits.
 bool OsInputPumpMessage(uint32_t* quit);

@@ -68,12 +68,8 @@ void pButtonUp(uint32_t button) {
     if (m.buttons == 0) ReleaseCapture();
 }
 
-int32_t pLoX(LPARAM l) {
-    return static_cast<int16_t>(LOWORD(l));
-}
-int32_t pHiY(LPARAM l) {
-    return static_cast<int16_t>(HIWORD(l));
-}
+int32_t pLoX(LPARAM l) { return static_cast<int16_t>(LOWORD(l)); }
+int32_t pHiY(LPARAM l) { return static_cast<int16_t>(HIWORD(l)); }
 
 // Translates one message; false when it gives no record.
 bool pTranslate(const OsInputMsg& msg, OsInputEvent* e) {
@@ -82,128 +78,154 @@ bool pTranslate(const OsInputMsg& msg, OsInputEvent* e) {
     LPARAM lParam = static_cast<LPARAM>(msg.lParam);
     IMouse& m = pMouse();
     switch (msg.message) {
-    case WM_CHAR:
-    case 0x8003: {
-        uint32_t ch = static_cast<uint32_t>(wParam) & 0xFFFFu;
-        if (ch < 32 || ch == 127) return false;
-        e->kind = msg.message == WM_CHAR ? OS_INPUT_CHAR : OS_INPUT_IME_CHAR;
-        e->code = ch;
-        e->flag = (lParam & (1 << 30)) ? 0x4000u : 0u;
-        return true;
-    }
-    case WM_DEVICECHANGE:
-        if (wParam != 0x8000 && wParam != 0x8004) return false;
-        e->kind = OS_INPUT_DEVICE_CHANGE;
-        e->code = wParam == 0x8000 ? 1u : 0u;
-        return true;
-    case 0x8000: e->kind = OS_INPUT_GFX_A; return true;
-    case 0x8001: e->kind = OS_INPUT_GFX_B; return true;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_KEYUP:
-    case WM_SYSKEYUP: {
-        if (wParam == VK_PROCESSKEY) return false;
-        uint32_t key = pKeyFromMessage(wParam, lParam);
-        bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
-        // Alt+Enter and Alt+F4 belong to the system: no key-down record.
-        if (msg.message == WM_SYSKEYDOWN && (key == OS_KEY_ENTER || key == OS_KEY_F4)) return false;
-        e->kind = down ? OS_INPUT_KEY_DOWN : OS_INPUT_KEY_UP;
-        e->code = key;
-        e->flag = (lParam & (1 << 30)) ? 0x4000u : 0u;
-        return true;
-    }
-    case WM_KILLFOCUS: e->kind = OS_INPUT_FOCUS_LOST; return true;
-    case WM_SETFOCUS: e->kind = OS_INPUT_FOCUS_GAINED; return true;
-    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: case WM_XBUTTONDOWN: case WM_XBUTTONDBLCLK:
-    case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP: case WM_XBUTTONUP: {
-        uint32_t button;
-        uint32_t msgId = msg.message;
-        if (msgId <= WM_LBUTTONDBLCLK) button = 0;
-        else if (msgId <= WM_RBUTTONDBLCLK) button = 2;
-        else if (msgId <= WM_MBUTTONDBLCLK) button = 1;
-        else button = HIWORD(wParam) == 1 ? 3u : 4u;
-        bool up = msgId == WM_LBUTTONUP || msgId == WM_RBUTTONUP || msgId == WM_MBUTTONUP || msgId == WM_XBUTTONUP;
-        bool dbl = msgId == WM_LBUTTONDBLCLK || msgId == WM_RBUTTONDBLCLK || msgId == WM_MBUTTONDBLCLK ||
-                   msgId == WM_XBUTTONDBLCLK;
-        e->x = pLoX(lParam);
-        e->y = pHiY(lParam);
-        e->code = button;
-        if (up) {
-            e->kind = OS_INPUT_BUTTON_UP;
-            e->flag = 0;
-            pButtonUp(button);
-        } else {
-            e->kind = OS_INPUT_BUTTON_DOWN;
-            e->flag = dbl ? 1u : 0u;
-            pButtonDown(window, button);
+        case WM_CHAR:
+        case 0x8003: {
+            uint32_t ch = static_cast<uint32_t>(wParam) & 0xFFFFu;
+            if (ch < 32 || ch == 127) return false;
+            e->kind = msg.message == WM_CHAR ? OS_INPUT_CHAR : OS_INPUT_IME_CHAR;
+            e->code = ch;
+            e->flag = (lParam & (1 << 30)) ? 0x4000u : 0u;
+            return true;
         }
-        return true;
-    }
-    case WM_MOUSELEAVE:
-        *e = OsInputEvent{};
-        e->kind = OS_INPUT_MOUSE_LEFT;
-        m.leaveTracking = false;
-        return true;
-    case WM_MOUSEMOVE: {
-        if (!m.leaveTracking) {
-            TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, window, 0};
-            m.leaveTracking = TrackMouseEvent(&t) != FALSE;
+        case WM_DEVICECHANGE:
+            if (wParam != 0x8000 && wParam != 0x8004) return false;
+            e->kind = OS_INPUT_DEVICE_CHANGE;
+            e->code = wParam == 0x8000 ? 1u : 0u;
+            return true;
+        case 0x8000:
+            e->kind = OS_INPUT_GFX_A;
+            return true;
+        case 0x8001:
+            e->kind = OS_INPUT_GFX_B;
+            return true;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYUP: {
+            if (wParam == VK_PROCESSKEY) return false;
+            uint32_t key = pKeyFromMessage(wParam, lParam);
+            bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+            // Alt+Enter and Alt+F4 belong to the system: no key-down record.
+            if (msg.message == WM_SYSKEYDOWN && (key == OS_KEY_ENTER || key == OS_KEY_F4))
+                return false;
+            e->kind = down ? OS_INPUT_KEY_DOWN : OS_INPUT_KEY_UP;
+            e->code = key;
+            e->flag = (lParam & (1 << 30)) ? 0x4000u : 0u;
+            return true;
         }
-        POINT p{pLoX(lParam), pHiY(lParam)};
-        if (m.relative) {
-            if (!ClientToScreen(window, &p)) return false;
-            e->x = p.x - m.centre.x;
-            e->y = p.y - m.centre.y;
-            pCentre();
-        } else {
+        case WM_KILLFOCUS:
+            e->kind = OS_INPUT_FOCUS_LOST;
+            return true;
+        case WM_SETFOCUS:
+            e->kind = OS_INPUT_FOCUS_GAINED;
+            return true;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK:
+        case WM_XBUTTONDOWN:
+        case WM_XBUTTONDBLCLK:
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP:
+        case WM_XBUTTONUP: {
+            uint32_t button;
+            uint32_t msgId = msg.message;
+            if (msgId <= WM_LBUTTONDBLCLK)
+                button = 0;
+            else if (msgId <= WM_RBUTTONDBLCLK)
+                button = 2;
+            else if (msgId <= WM_MBUTTONDBLCLK)
+                button = 1;
+            else
+                button = HIWORD(wParam) == 1 ? 3u : 4u;
+            bool up = msgId == WM_LBUTTONUP || msgId == WM_RBUTTONUP || msgId == WM_MBUTTONUP ||
+                      msgId == WM_XBUTTONUP;
+            bool dbl = msgId == WM_LBUTTONDBLCLK || msgId == WM_RBUTTONDBLCLK ||
+                       msgId == WM_MBUTTONDBLCLK || msgId == WM_XBUTTONDBLCLK;
+            e->x = pLoX(lParam);
+            e->y = pHiY(lParam);
+            e->code = button;
+            if (up) {
+                e->kind = OS_INPUT_BUTTON_UP;
+                e->flag = 0;
+                pButtonUp(button);
+            } else {
+                e->kind = OS_INPUT_BUTTON_DOWN;
+                e->flag = dbl ? 1u : 0u;
+                pButtonDown(window, button);
+            }
+            return true;
+        }
+        case WM_MOUSELEAVE:
+            *e = OsInputEvent{};
+            e->kind = OS_INPUT_MOUSE_LEFT;
+            m.leaveTracking = false;
+            return true;
+        case WM_MOUSEMOVE: {
+            if (!m.leaveTracking) {
+                TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, window, 0};
+                m.leaveTracking = TrackMouseEvent(&t) != FALSE;
+            }
+            POINT p{pLoX(lParam), pHiY(lParam)};
+            if (m.relative) {
+                if (!ClientToScreen(window, &p)) return false;
+                e->x = p.x - m.centre.x;
+                e->y = p.y - m.centre.y;
+                pCentre();
+            } else {
+                e->x = p.x;
+                e->y = p.y;
+            }
+            e->kind = OS_INPUT_MOUSE_MOVE;
+            return true;
+        }
+        case WM_CAPTURECHANGED:
+            if (m.buttons == 0) return false;
+            m.buttons = 0;
+            e->kind = OS_INPUT_CAPTURE_LOST;
+            return true;
+        case WM_MOUSEWHEEL: {
+            POINT p{pLoX(lParam), pHiY(lParam)};
+            if (!ScreenToClient(window, &p)) return false;
+            e->kind = OS_INPUT_WHEEL;
             e->x = p.x;
             e->y = p.y;
+            e->code =
+                static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(HIWORD(wParam))));
+            return true;
         }
-        e->kind = OS_INPUT_MOUSE_MOVE;
-        return true;
-    }
-    case WM_CAPTURECHANGED:
-        if (m.buttons == 0) return false;
-        m.buttons = 0;
-        e->kind = OS_INPUT_CAPTURE_LOST;
-        return true;
-    case WM_MOUSEWHEEL: {
-        POINT p{pLoX(lParam), pHiY(lParam)};
-        if (!ScreenToClient(window, &p)) return false;
-        e->kind = OS_INPUT_WHEEL;
-        e->x = p.x;
-        e->y = p.y;
-        e->code = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(HIWORD(wParam))));
-        return true;
-    }
-    case WM_MOVE:
-        e->kind = OS_INPUT_MOVED;
-        e->x = pLoX(lParam);
-        e->y = pHiY(lParam);
-        return true;
-    case WM_ACTIVATEAPP:
-        e->kind = OS_INPUT_ACTIVATE_APP;
-        e->code = static_cast<uint32_t>(wParam);
-        return true;
-    case WM_ACTIVATE:
-        e->kind = OS_INPUT_ACTIVATE;
-        e->code = LOWORD(wParam) != 0 ? 1u : 0u;
-        return true;
-    case WM_SIZE:
-        e->kind = OS_INPUT_SIZE;
-        e->x = LOWORD(lParam);
-        e->y = HIWORD(lParam);
-        return true;
-    case WM_TIMER: e->kind = OS_INPUT_TIMER; return true;
-    case WM_CLOSE:
-        if (window != nullptr) DestroyWindow(window);
-        return false;
-    default:
-        // Input-method messages carry a heap block that is not handed on here.
-        if (msg.data != 0 && msg.message >= 0x8002 && msg.message <= 0x800A)
-            MemFree(reinterpret_cast<void*>(msg.data));
-        return false;
+        case WM_MOVE:
+            e->kind = OS_INPUT_MOVED;
+            e->x = pLoX(lParam);
+            e->y = pHiY(lParam);
+            return true;
+        case WM_ACTIVATEAPP:
+            e->kind = OS_INPUT_ACTIVATE_APP;
+            e->code = static_cast<uint32_t>(wParam);
+            return true;
+        case WM_ACTIVATE:
+            e->kind = OS_INPUT_ACTIVATE;
+            e->code = LOWORD(wParam) != 0 ? 1u : 0u;
+            return true;
+        case WM_SIZE:
+            e->kind = OS_INPUT_SIZE;
+            e->x = LOWORD(lParam);
+            e->y = HIWORD(lParam);
+            return true;
+        case WM_TIMER:
+            e->kind = OS_INPUT_TIMER;
+            return true;
+        case WM_CLOSE:
+            if (window != nullptr) DestroyWindow(window);
+            return false;
+        default:
+            // Input-method messages carry a heap block that is not handed on here.
+            if (msg.data != 0 && msg.message >= 0x8002 && msg.message <= 0x800A)
+                MemFree(reinterpret_cast<void*>(msg.data));
+            return false;
     }
 }
 
@@ -211,7 +233,8 @@ bool pTranslate(const OsInputMsg& msg, OsInputEvent* e) {
 
 using namespace IOsInputWin;
 
-uint32_t OsInputWindowMessage(uintptr_t window, uint32_t message, uintptr_t wParam, uintptr_t lParam) {
+uint32_t OsInputWindowMessage(uintptr_t window, uint32_t message, uintptr_t wParam,
+                              uintptr_t lParam) {
     OsInputMsg msg{window, message, wParam, lParam, 0};
     OsInputQueueAppend(&msg, sizeof(msg), message == WM_CLOSE);
     return 0;
@@ -273,12 +296,24 @@ void OsInputReleaseMouse() {
 bool OsIsKeyDown(uint32_t key) {
     int vk;
     switch (key) {
-    case OS_KEY_ALT: vk = VK_MENU; break;
-    case OS_KEY_CTRL: vk = VK_CONTROL; break;
-    case OS_KEY_SHIFT: vk = VK_SHIFT; break;
-    case OS_KEY_SPACE: vk = VK_SPACE; break;
-    case OS_KEY_RIGHT: vk = VK_RIGHT; break;
-    default: pCheck(false, 600); return false;
+        case OS_KEY_ALT:
+            vk = VK_MENU;
+            break;
+        case OS_KEY_CTRL:
+            vk = VK_CONTROL;
+            break;
+        case OS_KEY_SHIFT:
+            vk = VK_SHIFT;
+            break;
+        case OS_KEY_SPACE:
+            vk = VK_SPACE;
+            break;
+        case OS_KEY_RIGHT:
+            vk = VK_RIGHT;
+            break;
+        default:
+            pCheck(false, 600);
+            return false;
     }
     return (GetAsyncKeyState(vk) & 0x8000) != 0;
 }

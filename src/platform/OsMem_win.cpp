@@ -9,8 +9,8 @@ void MemGetStatus(uint32_t out[MEM_STATUS_WORDS]) {
     status.dwLength = sizeof(status);
     GlobalMemoryStatus(&status);
     const uint64_t bytes[6] = {
-        status.dwTotalPhys,     status.dwAvailPhys,     status.dwTotalPageFile,
-        status.dwAvailPageFile, status.dwTotalVirtual,  status.dwAvailVirtual,
+        status.dwTotalPhys,     status.dwAvailPhys,    status.dwTotalPageFile,
+        status.dwAvailPageFile, status.dwTotalVirtual, status.dwAvailVirtual,
     };
     OsMemPackStatus(bytes, status.dwMemoryLoad, out);
 }

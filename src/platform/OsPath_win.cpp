@@ -8,10 +8,8 @@
 namespace IOsPath {
 
 void pCheckBuffer(const char16_t* buffer, uint32_t size) {
-    if (buffer == nullptr)
-        EdAssertFailed("buffer", "OsPath", 30);
-    if (size == 0)
-        EdAssertFailed("size", "OsPath", 31);
+    if (buffer == nullptr) EdAssertFailed("buffer", "OsPath", 30);
+    if (size == 0) EdAssertFailed("size", "OsPath", 31);
 }
 
 bool pIsDirectory(const char16_t* path) {
@@ -19,9 +17,7 @@ bool pIsDirectory(const char16_t* path) {
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool pIsSep(char16_t c) {
-    return c == u'\\' || c == u'/';
-}
+bool pIsSep(char16_t c) { return c == u'\\' || c == u'/'; }
 
 }  // namespace IOsPath
 
@@ -36,9 +32,7 @@ void GetModuleName(void* module, char16_t* buffer, uint32_t size) {
     }
 }
 
-void GetExeName(char16_t* buffer, uint32_t size) {
-    GetModuleName(nullptr, buffer, size);
-}
+void GetExeName(char16_t* buffer, uint32_t size) { GetModuleName(nullptr, buffer, size); }
 
 void GetDir(char16_t* buffer, uint32_t size) {
     pCheckBuffer(buffer, size);
@@ -50,16 +44,13 @@ void GetDir(char16_t* buffer, uint32_t size) {
 }
 
 bool OsSetCurrentDir(const char16_t* path) {
-    if (path == nullptr)
-        EdAssertFailed("path", "OsPath", 60);
+    if (path == nullptr) EdAssertFailed("path", "OsPath", 60);
     return OsSetCurrentDirectory(path) != FALSE;
 }
 
 void PathGetModuleDir(char16_t* buffer, uint32_t n) {
-    if (buffer == nullptr)
-        EdAssertFailed("buffer", "Path", 25);
-    if (n == 0)
-        EdAssertFailed("n", "Path", 26);
+    if (buffer == nullptr) EdAssertFailed("buffer", "Path", 25);
+    if (n == 0) EdAssertFailed("n", "Path", 26);
     GetExeName(buffer, n);
     PathGetDir(buffer, buffer, n);
 }
@@ -73,8 +64,7 @@ void SetDirToModule() {
 void GetTempDir(char16_t* buffer, uint32_t size) {
     pCheckBuffer(buffer, size);
     DWORD len = OsGetTempPath(size, buffer);
-    if (len == 0 || len >= size)
-        StrCopyW(buffer, u"C:\\temp\\", size);
+    if (len == 0 || len >= size) StrCopyW(buffer, u"C:\\temp\\", size);
 }
 
 void GetPersonalDir(char16_t* buffer, uint32_t size) {
@@ -107,8 +97,7 @@ bool PathGetFullPathFrom(char16_t* out, const char16_t* path, uint32_t size,
         ok = PathGetFullPath(out, path, size);
     else
         out[0] = 0;
-    if (saved[0])
-        OsSetCurrentDir(saved);
+    if (saved[0]) OsSetCurrentDir(saved);
     return ok;
 }
 
@@ -117,8 +106,7 @@ uint32_t PathCreateDirectory(const char16_t* path, uint32_t flags) {
     if (!PathGetFullPath(full, path, PATH_MAX_CHARS))
         return (flags & PATH_DIR_WIN32_ERROR) ? static_cast<uint32_t>(GetLastError())
                                               : static_cast<uint32_t>(PATH_CREATE_FAILED);
-    if (flags & PATH_DIR_OF_FILE)
-        PathGetDir(full, full, PATH_MAX_CHARS);
+    if (flags & PATH_DIR_OF_FILE) PathGetDir(full, full, PATH_MAX_CHARS);
     BOOL ok = FALSE;
     if (flags & PATH_DIR_ALL_LEVELS) {
         // One call for each prefix that ends at a separator after the first
@@ -138,31 +126,21 @@ uint32_t PathCreateDirectory(const char16_t* path, uint32_t flags) {
 
 uint32_t PathRemoveDirectory(const char16_t* path, uint32_t flags) {
     char16_t full[PATH_MAX_CHARS];
-    if (!PathGetFullPath(full, path, PATH_MAX_CHARS))
-        return 0;
-    if (flags & PATH_DIR_OF_FILE)
-        PathGetDir(full, full, PATH_MAX_CHARS);
+    if (!PathGetFullPath(full, path, PATH_MAX_CHARS)) return 0;
+    if (flags & PATH_DIR_OF_FILE) PathGetDir(full, full, PATH_MAX_CHARS);
     for (;;) {
         DWORD attr = OsGetFileAttributes(full);
-        if (attr == INVALID_FILE_ATTRIBUTES)
-            return 1;  // a missing parent ends the walk
-        if (!(attr & FILE_ATTRIBUTE_DIRECTORY) || (attr & FILE_ATTRIBUTE_REPARSE_POINT))
-            return 1;
-        if (!OsRemoveDirectory(full))
-            return 0;
-        if (!(flags & PATH_DIR_ALL_LEVELS))
-            return 1;
+        if (attr == INVALID_FILE_ATTRIBUTES) return 1;  // a missing parent ends the walk
+        if (!(attr & FILE_ATTRIBUTE_DIRECTORY) || (attr & FILE_ATTRIBUTE_REPARSE_POINT)) return 1;
+        if (!OsRemoveDirectory(full)) return 0;
+        if (!(flags & PATH_DIR_ALL_LEVELS)) return 1;
         // Cut the name part together with the separators before it.
         uint32_t len = StrLenW(full);
         uint32_t end = len;
-        while (end > 0 && pIsSep(full[end - 1]))
-            --end;
-        while (end > 0 && !pIsSep(full[end - 1]) && full[end - 1] != u':')
-            --end;
-        while (end > 0 && pIsSep(full[end - 1]))
-            --end;
-        if (end == 0 || end == len || full[end - 1] == u':')
-            return 1;
+        while (end > 0 && pIsSep(full[end - 1])) --end;
+        while (end > 0 && !pIsSep(full[end - 1]) && full[end - 1] != u':') --end;
+        while (end > 0 && pIsSep(full[end - 1])) --end;
+        if (end == 0 || end == len || full[end - 1] == u':') return 1;
         full[end] = 0;
     }
 }
@@ -172,13 +150,10 @@ bool PathIsFile(const char16_t* path) {
     return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool PathDeleteFile(const char16_t* path) {
-    return OsDeleteFile(path) != FALSE;
-}
+bool PathDeleteFile(const char16_t* path) { return OsDeleteFile(path) != FALSE; }
 
 void PathFindFiles(Array<PathFindRecord>* records, const char16_t* pattern, uint32_t flags) {
-    if (records->Step() < 64)
-        records->SetStep(64);
+    if (records->Step() < 64) records->SetStep(64);
     char16_t dir[PATH_MAX_CHARS];
     PathGetDir(dir, pattern, PATH_MAX_CHARS);
     const char16_t* name = PathFindFileName(pattern);
@@ -190,8 +165,7 @@ void PathFindFiles(Array<PathFindRecord>* records, const char16_t* pattern, uint
             if ((n[0] == L'.' && n[1] == 0) || (n[0] == L'.' && n[1] == L'.' && n[2] == 0))
                 return false;
         }
-        if (isDir != asDir)
-            return false;
+        if (isDir != asDir) return false;
         if ((d.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) && !(flags & PATH_FIND_HIDDEN))
             return false;
         if ((d.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) && !(flags & PATH_FIND_SYSTEM))
@@ -207,7 +181,8 @@ void PathFindFiles(Array<PathFindRecord>* records, const char16_t* pattern, uint
     if (find == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
-            LogPrintfW(kLogError, u"PathFindFiles(%s) failed %#x", pattern, static_cast<unsigned>(error));
+            LogPrintfW(kLogError, u"PathFindFiles(%s) failed %#x", pattern,
+                       static_cast<unsigned>(error));
         SetLastError(error);
     } else {
         do {
@@ -216,10 +191,8 @@ void PathFindFiles(Array<PathFindRecord>* records, const char16_t* pattern, uint
                 continue;
             PathFindRecord rec{};
             uint32_t kind = isDir ? PATH_KIND_DIR : PATH_KIND_FILE;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)
-                kind |= PATH_KIND_HIDDEN;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM)
-                kind |= PATH_KIND_SYSTEM;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) kind |= PATH_KIND_HIDDEN;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) kind |= PATH_KIND_SYSTEM;
             rec.kind = kind;
             rec.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
             rec.lastWrite = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
@@ -236,11 +209,9 @@ void PathFindFiles(Array<PathFindRecord>* records, const char16_t* pattern, uint
         char16_t all[PATH_MAX_CHARS];
         PathCombine(all, dir, u"*", PATH_MAX_CHARS);
         HANDLE sub = OsFindFirstFile(all, &data);
-        if (sub == INVALID_HANDLE_VALUE)
-            return;
+        if (sub == INVALID_HANDLE_VALUE) return;
         do {
-            if (!wanted(data, true))
-                continue;
+            if (!wanted(data, true)) continue;
             char16_t subdir[PATH_MAX_CHARS], subPattern[PATH_MAX_CHARS];
             PathCombine(subdir, dir, foundName(data), PATH_MAX_CHARS);
             PathCombine(subPattern, subdir, name, PATH_MAX_CHARS);

@@ -9,18 +9,15 @@ namespace IOsStr {
 // Windows-1252 characters 0x80-0x9F; the five unassigned bytes map to the
 // C1 control of the same value, as Windows does.
 const char16_t k1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 char p1252FromWide(char16_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
     for (uint32_t i = 0; i < 32; ++i) {
-        if (k1252High[i] == c)
-            return static_cast<char>(0x80 + i);
+        if (k1252High[i] == c) return static_cast<char>(0x80 + i);
     }
     return '?';
 }
@@ -30,16 +27,13 @@ uint32_t pPortableWideToAnsi(char* dst, uint32_t n, const char16_t* src, uint32_
         uint32_t need = StrUtf8SizeBound(src);
         char* tmp = static_cast<char*>(MemAlloc(need, 0, "OsStr", 60));
         uint32_t len = StrUtf16ToUtf8(tmp, src, need);
-        for (uint32_t i = 0; i < len && i < n; ++i)
-            dst[i] = tmp[i];
+        for (uint32_t i = 0; i < len && i < n; ++i) dst[i] = tmp[i];
         MemFree(tmp);
         return len;
     }
-    if (codePage != OS_CP_ANSI && codePage != OS_CP_WESTERN)
-        return 0;
+    if (codePage != OS_CP_ANSI && codePage != OS_CP_WESTERN) return 0;
     uint32_t len = StrLenW(src);
-    for (uint32_t i = 0; i < len && i < n; ++i)
-        dst[i] = p1252FromWide(src[i]);
+    for (uint32_t i = 0; i < len && i < n; ++i) dst[i] = p1252FromWide(src[i]);
     return len;
 }
 
@@ -48,13 +42,11 @@ uint32_t pPortableAnsiToWide(char16_t* dst, uint32_t n, const char* src, uint32_
         uint32_t bytes = StrLenA(src);
         char16_t* tmp = static_cast<char16_t*>(MemAlloc((bytes + 1) * 2, 0, "OsStr", 80));
         uint32_t len = StrUtf8ToUtf16(tmp, src, bytes + 1);
-        for (uint32_t i = 0; i < len && i < n; ++i)
-            dst[i] = tmp[i];
+        for (uint32_t i = 0; i < len && i < n; ++i) dst[i] = tmp[i];
         MemFree(tmp);
         return len;
     }
-    if (codePage != OS_CP_ANSI && codePage != OS_CP_WESTERN)
-        return 0;
+    if (codePage != OS_CP_ANSI && codePage != OS_CP_WESTERN) return 0;
     uint32_t len = StrLenA(src);
     for (uint32_t i = 0; i < len && i < n; ++i) {
         uint8_t b = static_cast<uint8_t>(src[i]);
@@ -77,8 +69,7 @@ namespace {
 // only asks for the size.
 template <class D, class S>
 uint32_t pTerminate(D* dst, const S* src, uint32_t n, uint32_t need) {
-    if (n == 0)
-        return need;
+    if (n == 0) return need;
     if (need == 0 && src[0] != 0) {
         dst[0] = 0;
         return 0;
@@ -93,15 +84,11 @@ uint32_t pTerminate(D* dst, const S* src, uint32_t n, uint32_t need) {
 
 }  // namespace
 
-void OsStrSetCodec(const OsStrCodec* codec) {
-    s_codec = codec != nullptr ? codec : &kPortable;
-}
+void OsStrSetCodec(const OsStrCodec* codec) { s_codec = codec != nullptr ? codec : &kPortable; }
 
 uint32_t OsStrWideToAnsiCp(char* dst, const char16_t* src, uint32_t n, uint32_t codePage) {
-    if (dst == nullptr)
-        EdAssertFailed("dst", "OsStr", 31);
-    if (n == 0xFFFFFFFFu)
-        EdAssertFailed("n", "OsStr", 32);
+    if (dst == nullptr) EdAssertFailed("dst", "OsStr", 31);
+    if (n == 0xFFFFFFFFu) EdAssertFailed("n", "OsStr", 32);
     uint32_t need = s_codec->wideToAnsi(dst, n, src, codePage);
     return pTerminate(dst, src, n, need);
 }
@@ -111,10 +98,8 @@ uint32_t OsStrWideToAnsi(char* dst, const char16_t* src, uint32_t n) {
 }
 
 uint32_t OsStrAnsiToWideCp(char16_t* dst, const char* src, uint32_t n, uint32_t codePage) {
-    if (dst == nullptr)
-        EdAssertFailed("dst", "OsStr", 51);
-    if (n == 0xFFFFFFFFu)
-        EdAssertFailed("n", "OsStr", 52);
+    if (dst == nullptr) EdAssertFailed("dst", "OsStr", 51);
+    if (n == 0xFFFFFFFFu) EdAssertFailed("n", "OsStr", 52);
     uint32_t need = s_codec->ansiToWide(dst, n, src, codePage);
     return pTerminate(dst, src, n, need);
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-constexpr uint32_t OS_CP_ANSI = 0;       // the system ANSI code page
+constexpr uint32_t OS_CP_ANSI = 0;  // the system ANSI code page
 constexpr uint32_t OS_CP_UTF8 = 65001;
 constexpr uint32_t OS_CP_WESTERN = 1252;
 

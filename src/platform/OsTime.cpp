@@ -21,9 +21,7 @@ int64_t pDaysFromCivil(int64_t y, uint32_t m, uint32_t d) {
     return era * 146097 + doe;
 }
 
-bool pLeap(uint32_t y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
+bool pLeap(uint32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 uint32_t pDaysInMonth(uint32_t y, uint32_t m) {
     static const uint8_t days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -34,13 +32,13 @@ uint32_t pDaysInMonth(uint32_t y, uint32_t m) {
 
 uint64_t OsTimeDateToFileTime(const OsDate* date) {
     if (date == nullptr) return 0;
-    if (date->year < 1601 || date->year > 30827 || date->month < 1 || date->month > 12 || date->day < 1 ||
-        date->day > pDaysInMonth(date->year, date->month) || date->hour > 23 || date->minute > 59 ||
-        date->second > 59)
+    if (date->year < 1601 || date->year > 30827 || date->month < 1 || date->month > 12 ||
+        date->day < 1 || date->day > pDaysInMonth(date->year, date->month) || date->hour > 23 ||
+        date->minute > 59 || date->second > 59)
         return 0;
     int64_t days = pDaysFromCivil(date->year, date->month, date->day) - kDaysTo1601;
-    uint64_t seconds = static_cast<uint64_t>(days) * kSecondsPerDay + date->hour * 3600u + date->minute * 60u +
-                       date->second;
+    uint64_t seconds = static_cast<uint64_t>(days) * kSecondsPerDay + date->hour * 3600u +
+                       date->minute * 60u + date->second;
     return seconds * kTicksPerSecond;
 }
 

@@ -17,5 +17,6 @@ void OsTimeFileTimeToLocalDate(OsDate* date, uint64_t fileTime) {
     utc.dwLowDateTime = static_cast<DWORD>(fileTime);
     utc.dwHighDateTime = static_cast<DWORD>(fileTime >> 32);
     if (!FileTimeToLocalFileTime(&utc, &local)) local = utc;
-    OsTimeFileTimeToDate(date, (static_cast<uint64_t>(local.dwHighDateTime) << 32) | local.dwLowDateTime);
+    OsTimeFileTimeToDate(date,
+                         (static_cast<uint64_t>(local.dwHighDateTime) << 32) | local.dwLowDateTime);
 }

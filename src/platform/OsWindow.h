@@ -37,8 +37,8 @@ public:
     // A font for DrawText; returns its index.
     uint32_t CreateFont(int32_t height, uint32_t bold, uint32_t underline);
     // Draws one line of text (only while painting); *next gets the start of the next line.
-    void DrawText(uint32_t font, const uint8_t color[3], const int32_t rect[4], uint32_t flags, const char* text,
-                  const char** next);
+    void DrawText(uint32_t font, const uint8_t color[3], const int32_t rect[4], uint32_t flags,
+                  const char* text, const char** next);
     uint32_t GetFontHeight(uint32_t font);
     uint32_t GetLineGap(uint32_t font);
     int32_t GetTextWidth(uint32_t font, const char* text);

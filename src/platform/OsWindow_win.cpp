@@ -104,13 +104,18 @@ LRESULT CALLBACK pWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         }
         case WM_ACTIVATEAPP:
-            SetPriorityClass(GetCurrentProcess(), wParam ? NORMAL_PRIORITY_CLASS : IDLE_PRIORITY_CLASS);
+            SetPriorityClass(GetCurrentProcess(),
+                             wParam ? NORMAL_PRIORITY_CLASS : IDLE_PRIORITY_CLASS);
             break;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_KEYMENU) return 0;
             break;
-        case WM_LBUTTONDOWN: SetCapture(window); break;
-        case WM_LBUTTONUP: ReleaseCapture(); break;
+        case WM_LBUTTONDOWN:
+            SetCapture(window);
+            break;
+        case WM_LBUTTONUP:
+            ReleaseCapture();
+            break;
         case WM_TIMER:
             if (r && r->owner) {
                 OsInputEvent e{};
@@ -125,13 +130,9 @@ LRESULT CALLBACK pWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-uint32_t pAlign4(uint32_t v) {
-    return (v + 3) & ~3u;
-}
+uint32_t pAlign4(uint32_t v) { return (v + 3) & ~3u; }
 
-OsWindowRecord& pRec(uint32_t slot) {
-    return pTable().records[slot];
-}
+OsWindowRecord& pRec(uint32_t slot) { return pTable().records[slot]; }
 
 bool pIsCjk() {
     const ITable& t = pTable();
@@ -176,8 +177,9 @@ COsWindow::COsWindow(const char* title, uint32_t width, uint32_t height, uint32_
     rc.right = rc.left + static_cast<int>(r.width);
     rc.bottom = rc.top + static_cast<int>(r.height);
     AdjustWindowRect(&rc, style, FALSE);
-    HWND w = CreateWindowExA(0, "Halvoric_Dialog_Class", title, style, rc.left, rc.top, rc.right - rc.left,
-                             rc.bottom - rc.top, nullptr, nullptr, instance, &m_slot);
+    HWND w = CreateWindowExA(0, "Halvoric_Dialog_Class", title, style, rc.left, rc.top,
+                             rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr, instance,
+                             &m_slot);
     pRec(m_slot).window = w;
 }
 
@@ -201,9 +203,7 @@ COsWindow::~COsWindow() {
     }
 }
 
-uintptr_t COsWindow::Handle() const {
-    return reinterpret_cast<uintptr_t>(pRec(m_slot).window);
-}
+uintptr_t COsWindow::Handle() const { return reinterpret_cast<uintptr_t>(pRec(m_slot).window); }
 
 void COsWindow::GetClientSize(uint32_t* width, uint32_t* height) const {
     *width = pRec(m_slot).width;
@@ -213,8 +213,8 @@ void COsWindow::GetClientSize(uint32_t* width, uint32_t* height) const {
 uint32_t COsWindow::CreateFont(int32_t height, uint32_t bold, uint32_t underline) {
     OsWindowRecord& r = pRec(m_slot);
     uint32_t absHeight = static_cast<uint32_t>(height < 0 ? -height : height);
-    HFONT font = CreateFontA(height, 0, 0, 0, bold ? 700 : 400, FALSE, underline ? TRUE : FALSE, FALSE, 1, 7, 0, 0,
-                             0x22, absHeight <= 20 ? "MS Shell Dlg" : nullptr);
+    HFONT font = CreateFontA(height, 0, 0, 0, bold ? 700 : 400, FALSE, underline ? TRUE : FALSE,
+                             FALSE, 1, 7, 0, 0, 0x22, absHeight <= 20 ? "MS Shell Dlg" : nullptr);
     if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     r.fonts->Append(IFont{font, absHeight});
     return r.fonts->Count() - 1;
@@ -243,8 +243,8 @@ int32_t COsWindow::GetTextWidth(uint32_t font, const char* text) {
     return size.cx;
 }
 
-void COsWindow::DrawText(uint32_t font, const uint8_t color[3], const int32_t rect[4], uint32_t flags,
-                         const char* text, const char** next) {
+void COsWindow::DrawText(uint32_t font, const uint8_t color[3], const int32_t rect[4],
+                         uint32_t flags, const char* text, const char** next) {
     if (next) *next = text;
     OsWindowRecord& r = pRec(m_slot);
     if (!r.paintDc || font >= r.fonts->Count()) return;
@@ -256,7 +256,8 @@ void COsWindow::DrawText(uint32_t font, const uint8_t color[3], const int32_t re
     if ((flags & OS_TEXT_WRAP) && end != text) {
         int fit = 0;
         SIZE size;
-        GetTextExtentExPointA(dc, text, static_cast<int>(end - text), rect[2] - rect[0], &fit, nullptr, &size);
+        GetTextExtentExPointA(dc, text, static_cast<int>(end - text), rect[2] - rect[0], &fit,
+                              nullptr, &size);
         if (text + fit < end) {
             // The last character boundary within the fitting bytes, but at
             // least one character, so a line always advances.
@@ -298,8 +299,8 @@ void COsWindow::DrawText(uint32_t font, const uint8_t color[3], const int32_t re
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(color[2], color[1], color[0]));
     RECT clip{rect[0], rect[1], rect[2], rect[3]};
-    ExtTextOutA(dc, x, y, (flags & OS_TEXT_WRAP) ? 0 : ETO_CLIPPED, &clip, text, static_cast<UINT>(brk - text),
-                nullptr);
+    ExtTextOutA(dc, x, y, (flags & OS_TEXT_WRAP) ? 0 : ETO_CLIPPED, &clip, text,
+                static_cast<UINT>(brk - text), nullptr);
     SelectObject(dc, old);
     while (*brk == ' ') ++brk;
     if (*brk == '\n') ++brk;
@@ -331,7 +332,8 @@ void COsWindow::Close() {
 bool OsWindowPump(bool wait) {
     ITable& t = pTable();
     bool any = false;
-    for (uint32_t i = 0; i < t.records.Count(); ++i) any = any || (t.records[i].owner && t.records[i].window);
+    for (uint32_t i = 0; i < t.records.Count(); ++i)
+        any = any || (t.records[i].owner && t.records[i].window);
     if (!any) return false;
     MSG msg;
     bool waiting = PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) != 0;
@@ -359,8 +361,8 @@ void OsWindowCentre(uintptr_t window) {
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     int width = rc.right - rc.left, height = rc.bottom - rc.top;
     auto clamp = [](int v, int hi) { return v < 0 ? 0 : (hi < 0 ? 0 : (v > hi ? hi : v)); };
-    SetWindowPos(w, nullptr, clamp((sw - width) / 2, sw - width), clamp((sh - height) / 2, sh - height), 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(w, nullptr, clamp((sw - width) / 2, sw - width),
+                 clamp((sh - height) / 2, sh - height), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 void OsWindowMinimize(uintptr_t window) {

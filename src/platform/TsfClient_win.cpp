@@ -22,28 +22,44 @@
 namespace {
 
 // Published identifiers that mingw-w64's headers leave to a library.
-const CLSID kClsidThreadMgr = {0x529a9e6b, 0x6587, 0x4f23, {0xab, 0x9e, 0x9c, 0x7d, 0x68, 0x3e, 0x3c, 0x50}};
-const CLSID kClsidCategoryMgr = {0xa4b544a1, 0x438d, 0x4b41, {0x93, 0x25, 0x86, 0x95, 0x23, 0xe2, 0xd6, 0xc7}};
-const CLSID kClsidDisplayAttributeMgr = {0x3ce74de4, 0x53d3, 0x4d74, {0x8b, 0x83, 0x43, 0x1b, 0x38, 0x28, 0xba, 0x53}};
-const CLSID kClsidProfiles = {0x33c53a50, 0xf456, 0x4884, {0xb0, 0x49, 0x85, 0xfd, 0x64, 0x3e, 0xcf, 0xed}};
-const IID kIidCandidateListUiElement = {0xea1ea138, 0x19df, 0x11d7, {0xa6, 0xd2, 0x00, 0x06, 0x5b, 0x84, 0x43, 0x5c}};
-const IID kIidReadingUiElement = {0xea1ea139, 0x19df, 0x11d7, {0xa6, 0xd2, 0x00, 0x06, 0x5b, 0x84, 0x43, 0x5c}};
-const IID kIidCandidateBehavior = {0x85fad185, 0x58ce, 0x497a, {0x94, 0x60, 0x35, 0x53, 0x66, 0xb6, 0x4b, 0x9a}};
-const GUID kGuidPropAttribute = {0x34b45670, 0x7526, 0x11d2, {0xa1, 0x47, 0x00, 0x10, 0x5a, 0x27, 0x99, 0xb5}};
-const GUID kGuidTipKeyboard = {0x34745c63, 0xb2f0, 0x4784, {0x8b, 0x67, 0x5e, 0x12, 0xc8, 0x70, 0x1a, 0x31}};
-const GUID kCompartmentOpenClose = {0x58273aad, 0x01bb, 0x4164, {0x95, 0xc6, 0x75, 0x5b, 0xa0, 0xb5, 0x16, 0x2d}};
-const GUID kCompartmentKoreanMode = {0x91656349, 0x4ba9, 0x4143, {0xa1, 0xae, 0x7f, 0xbc, 0x20, 0xb6, 0x31, 0xbc}};
-const GUID kProfileKeepsFlagB = {0x037b2c25, 0x480c, 0x4d7f, {0xb0, 0x27, 0xd6, 0xca, 0x6b, 0x69, 0x78, 0x8a}};
-const GUID kGuidPropModeBias = {0x372e0716, 0x974f, 0x40ac, {0xa0, 0x88, 0x08, 0xcd, 0xc9, 0x2e, 0xbf, 0xbc}};
-const GUID kAttrTextOrientation = {0x6bab707f, 0x8785, 0x4c39, {0x8b, 0x52, 0x96, 0xf8, 0x78, 0x30, 0x3f, 0xfb}};
-const GUID kAttrVerticalWriting = {0x6bba8195, 0x046f, 0x4ea9, {0xb3, 0x11, 0x97, 0xfd, 0x66, 0xc4, 0x27, 0x4b}};
-const GUID kPrcCandidateGuid = {0x414ac301, 0x8d95, 0x43c8, {0x99, 0xd0, 0x3f, 0x25, 0xe4, 0x07, 0x69, 0x45}};
+const CLSID kClsidThreadMgr = {
+    0x529a9e6b, 0x6587, 0x4f23, {0xab, 0x9e, 0x9c, 0x7d, 0x68, 0x3e, 0x3c, 0x50}};
+const CLSID kClsidCategoryMgr = {
+    0xa4b544a1, 0x438d, 0x4b41, {0x93, 0x25, 0x86, 0x95, 0x23, 0xe2, 0xd6, 0xc7}};
+const CLSID kClsidDisplayAttributeMgr = {
+    0x3ce74de4, 0x53d3, 0x4d74, {0x8b, 0x83, 0x43, 0x1b, 0x38, 0x28, 0xba, 0x53}};
+const CLSID kClsidProfiles = {
+    0x33c53a50, 0xf456, 0x4884, {0xb0, 0x49, 0x85, 0xfd, 0x64, 0x3e, 0xcf, 0xed}};
+const IID kIidCandidateListUiElement = {
+    0xea1ea138, 0x19df, 0x11d7, {0xa6, 0xd2, 0x00, 0x06, 0x5b, 0x84, 0x43, 0x5c}};
+const IID kIidReadingUiElement = {
+    0xea1ea139, 0x19df, 0x11d7, {0xa6, 0xd2, 0x00, 0x06, 0x5b, 0x84, 0x43, 0x5c}};
+const IID kIidCandidateBehavior = {
+    0x85fad185, 0x58ce, 0x497a, {0x94, 0x60, 0x35, 0x53, 0x66, 0xb6, 0x4b, 0x9a}};
+const GUID kGuidPropAttribute = {
+    0x34b45670, 0x7526, 0x11d2, {0xa1, 0x47, 0x00, 0x10, 0x5a, 0x27, 0x99, 0xb5}};
+const GUID kGuidTipKeyboard = {
+    0x34745c63, 0xb2f0, 0x4784, {0x8b, 0x67, 0x5e, 0x12, 0xc8, 0x70, 0x1a, 0x31}};
+const GUID kCompartmentOpenClose = {
+    0x58273aad, 0x01bb, 0x4164, {0x95, 0xc6, 0x75, 0x5b, 0xa0, 0xb5, 0x16, 0x2d}};
+const GUID kCompartmentKoreanMode = {
+    0x91656349, 0x4ba9, 0x4143, {0xa1, 0xae, 0x7f, 0xbc, 0x20, 0xb6, 0x31, 0xbc}};
+const GUID kProfileKeepsFlagB = {
+    0x037b2c25, 0x480c, 0x4d7f, {0xb0, 0x27, 0xd6, 0xca, 0x6b, 0x69, 0x78, 0x8a}};
+const GUID kGuidPropModeBias = {
+    0x372e0716, 0x974f, 0x40ac, {0xa0, 0x88, 0x08, 0xcd, 0xc9, 0x2e, 0xbf, 0xbc}};
+const GUID kAttrTextOrientation = {
+    0x6bab707f, 0x8785, 0x4c39, {0x8b, 0x52, 0x96, 0xf8, 0x78, 0x30, 0x3f, 0xfb}};
+const GUID kAttrVerticalWriting = {
+    0x6bba8195, 0x046f, 0x4ea9, {0xb3, 0x11, 0x97, 0xfd, 0x66, 0xc4, 0x27, 0x4b}};
+const GUID kPrcCandidateGuid = {
+    0x414ac301, 0x8d95, 0x43c8, {0x99, 0xd0, 0x3f, 0x25, 0xe4, 0x07, 0x69, 0x45}};
 
 // Constants that mingw-w64's headers lack.
 constexpr HRESULT kConnectAdviseLimit = static_cast<HRESULT>(0x80040201u);
 constexpr HRESULT kConnectNoConnection = static_cast<HRESULT>(0x80040200u);
-constexpr DWORD kClueString = 0x8;           // candidate list update: the strings changed
-constexpr DWORD kActivateUiElementsOnly = 4; // UI-less mode
+constexpr DWORD kClueString = 0x8;            // candidate list update: the strings changed
+constexpr DWORD kActivateUiElementsOnly = 4;  // UI-less mode
 
 // The UI-element interfaces that mingw-w64's msctf.h does not declare.
 struct ITfUIElementX : public IUnknown {
@@ -171,7 +187,8 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (out == nullptr) return E_INVALIDARG;
         *out = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDataObject)) return E_NOINTERFACE;
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDataObject))
+            return E_NOINTERFACE;
         *out = static_cast<IDataObject*>(this);
         AddRef();
         return S_OK;
@@ -206,23 +223,30 @@ public:
         void* p = GlobalLock(medium->hGlobal);
         if (p == nullptr) return E_FAIL;
         HRESULT hr = S_OK;
-        if (GlobalSize(medium->hGlobal) < pBytes()) hr = STG_E_MEDIUMFULL;
-        else if (m_text) std::memcpy(p, m_text, pBytes());
+        if (GlobalSize(medium->hGlobal) < pBytes())
+            hr = STG_E_MEDIUMFULL;
+        else if (m_text)
+            std::memcpy(p, m_text, pBytes());
         GlobalUnlock(medium->hGlobal);
         return hr;
     }
     HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
         if (!format) return E_INVALIDARG;
         if (!(format->dwAspect & DVASPECT_CONTENT)) return DV_E_DVASPECT;
-        return format->cfFormat == CF_UNICODETEXT && (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_TYMED;
+        return format->cfFormat == CF_UNICODETEXT && (format->tymed & TYMED_HGLOBAL) ? S_OK
+                                                                                     : DV_E_TYMED;
     }
     HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
         if (out) out->ptd = nullptr;
         return DATA_S_SAMEFORMATETC;
     }
-    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, WINBOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, WINBOOL) override {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
 
@@ -288,11 +312,13 @@ public:
             if (id) id->Release();
             return E_INVALIDARG;
         }
-        if (FAILED(punk->QueryInterface(__uuidof(ITextStoreACPSink), reinterpret_cast<void**>(&m_sink)))) {
+        if (FAILED(punk->QueryInterface(__uuidof(ITextStoreACPSink),
+                                        reinterpret_cast<void**>(&m_sink)))) {
             if (id) id->Release();
             return E_UNEXPECTED;
         }
-        punk->QueryInterface(__uuidof(ITextStoreACPServices), reinterpret_cast<void**>(&m_services));
+        punk->QueryInterface(__uuidof(ITextStoreACPServices),
+                             reinterpret_cast<void**>(&m_services));
         m_sinkUnknown = id;
         m_mask = mask;
         m_doc.sinkAdvised = true;
@@ -322,7 +348,8 @@ public:
         status->dwStaticFlags = TS_SS_NOHIDDENTEXT;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE QueryInsert(LONG start, LONG end, ULONG, LONG* outStart, LONG* outEnd) override {
+    HRESULT STDMETHODCALLTYPE QueryInsert(LONG start, LONG end, ULONG, LONG* outStart,
+                                          LONG* outEnd) override {
         if (!outStart || !outEnd) return E_INVALIDARG;
         int32_t s = 0, e = 0;
         HRESULT hr = TsfStoreQueryInsert(&m_doc, start, end, &s, &e);
@@ -332,7 +359,8 @@ public:
         }
         return hr;
     }
-    HRESULT STDMETHODCALLTYPE GetSelection(ULONG index, ULONG count, TS_SELECTION_ACP* out, ULONG* fetched) override {
+    HRESULT STDMETHODCALLTYPE GetSelection(ULONG index, ULONG count, TS_SELECTION_ACP* out,
+                                           ULONG* fetched) override {
         if (!fetched || (count && !out)) return E_INVALIDARG;
         TsfSelection sel{};
         uint32_t n = 0;
@@ -357,15 +385,16 @@ public:
         }
         return TsfStoreSetSelection(&m_doc, count, &s);
     }
-    HRESULT STDMETHODCALLTYPE GetText(LONG start, LONG end, WCHAR* plain, ULONG plainSize, ULONG* plainRet,
-                                      TS_RUNINFO* runs, ULONG runSize, ULONG* runRet, LONG* next) override {
+    HRESULT STDMETHODCALLTYPE GetText(LONG start, LONG end, WCHAR* plain, ULONG plainSize,
+                                      ULONG* plainRet, TS_RUNINFO* runs, ULONG runSize,
+                                      ULONG* runRet, LONG* next) override {
         if (!plainRet || !runRet || !next) return E_INVALIDARG;
         uint32_t length = 0, run = 0;
         int32_t n = 0;
         // Copied through a 16-bit buffer so the store stays portable.
         char16_t* buffer = plainSize && plain ? reinterpret_cast<char16_t*>(plain) : nullptr;
-        HRESULT hr = TsfStoreGetText(&m_doc, start, end, buffer, buffer ? plainSize : 0, &length, runSize > 0 && runs,
-                                     &run, &n);
+        HRESULT hr = TsfStoreGetText(&m_doc, start, end, buffer, buffer ? plainSize : 0, &length,
+                                     runSize > 0 && runs, &run, &n);
         *plainRet = length;
         *runRet = 0;
         *next = n;
@@ -379,8 +408,10 @@ public:
     HRESULT STDMETHODCALLTYPE SetText(DWORD, LONG start, LONG end, const WCHAR* text, ULONG count,
                                       TS_TEXTCHANGE* change) override {
         TsfChange c{};
-        HRESULT hr = TsfStoreSetText(&m_doc, start, end, reinterpret_cast<const char16_t*>(text), count, &c);
-        if (SUCCEEDED(hr) && change) *change = TS_TEXTCHANGE{LONG(c.start), LONG(c.oldEnd), LONG(c.newEnd)};
+        HRESULT hr =
+            TsfStoreSetText(&m_doc, start, end, reinterpret_cast<const char16_t*>(text), count, &c);
+        if (SUCCEEDED(hr) && change)
+            *change = TS_TEXTCHANGE{LONG(c.start), LONG(c.oldEnd), LONG(c.newEnd)};
         return hr;
     }
     HRESULT STDMETHODCALLTYPE GetFormattedText(LONG start, LONG end, IDataObject** out) override {
@@ -399,20 +430,25 @@ public:
         data->Release();
         return hr;
     }
-    HRESULT STDMETHODCALLTYPE GetEmbedded(LONG, REFGUID, REFIID, IUnknown**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE QueryInsertEmbedded(const GUID*, const FORMATETC*, WINBOOL* insertable) override {
+    HRESULT STDMETHODCALLTYPE GetEmbedded(LONG, REFGUID, REFIID, IUnknown**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE QueryInsertEmbedded(const GUID*, const FORMATETC*,
+                                                  WINBOOL* insertable) override {
         if (insertable) *insertable = FALSE;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE InsertEmbedded(DWORD, LONG, LONG, IDataObject*, TS_TEXTCHANGE*) override {
+    HRESULT STDMETHODCALLTYPE InsertEmbedded(DWORD, LONG, LONG, IDataObject*,
+                                             TS_TEXTCHANGE*) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE InsertTextAtSelection(DWORD flags, const WCHAR* text, ULONG count, LONG* outStart,
-                                                    LONG* outEnd, TS_TEXTCHANGE* change) override {
+    HRESULT STDMETHODCALLTYPE InsertTextAtSelection(DWORD flags, const WCHAR* text, ULONG count,
+                                                    LONG* outStart, LONG* outEnd,
+                                                    TS_TEXTCHANGE* change) override {
         int32_t s = 0, e = 0;
         TsfChange c{};
-        HRESULT hr = TsfStoreInsertAtSelection(&m_doc, flags, reinterpret_cast<const char16_t*>(text), count, &s,
-                                               &e, &c);
+        HRESULT hr = TsfStoreInsertAtSelection(
+            &m_doc, flags, reinterpret_cast<const char16_t*>(text), count, &s, &e, &c);
         if (SUCCEEDED(hr)) {
             if (outStart && !(flags & TS_IAS_NOQUERY)) *outStart = s;
             if (outEnd && !(flags & TS_IAS_NOQUERY)) *outEnd = e;
@@ -421,10 +457,12 @@ public:
         }
         return hr;
     }
-    HRESULT STDMETHODCALLTYPE InsertEmbeddedAtSelection(DWORD, IDataObject*, LONG*, LONG*, TS_TEXTCHANGE*) override {
+    HRESULT STDMETHODCALLTYPE InsertEmbeddedAtSelection(DWORD, IDataObject*, LONG*, LONG*,
+                                                        TS_TEXTCHANGE*) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE RequestSupportedAttrs(DWORD flags, ULONG count, const TS_ATTRID* ids) override {
+    HRESULT STDMETHODCALLTYPE RequestSupportedAttrs(DWORD flags, ULONG count,
+                                                    const TS_ATTRID* ids) override {
         pRequestAttrs(flags, count, ids);
         return S_OK;
     }
@@ -434,14 +472,16 @@ public:
         pRequestAttrs(flags, count, ids);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE RequestAttrsTransitioningAtPosition(LONG, ULONG, const TS_ATTRID*, DWORD) override {
+    HRESULT STDMETHODCALLTYPE RequestAttrsTransitioningAtPosition(LONG, ULONG, const TS_ATTRID*,
+                                                                  DWORD) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE FindNextAttrTransition(LONG, LONG, ULONG, const TS_ATTRID*, DWORD, LONG*, WINBOOL*,
-                                                     LONG*) override {
+    HRESULT STDMETHODCALLTYPE FindNextAttrTransition(LONG, LONG, ULONG, const TS_ATTRID*, DWORD,
+                                                     LONG*, WINBOOL*, LONG*) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE RetrieveRequestedAttrs(ULONG count, TS_ATTRVAL* values, ULONG* fetched) override {
+    HRESULT STDMETHODCALLTYPE RetrieveRequestedAttrs(ULONG count, TS_ATTRVAL* values,
+                                                     ULONG* fetched) override {
         ULONG n = 0;
         for (AttrSlot& a : m_attrs) {
             if (a.state == 0) continue;
@@ -451,8 +491,10 @@ public:
             v.dwOverlapId = 0;
             v.varValue.vt = a.type;
             LONG value = (a.state & 4) ? a.defaultValue : a.value;
-            if (a.type == VT_BOOL) v.varValue.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-            else v.varValue.lVal = value;
+            if (a.type == VT_BOOL)
+                v.varValue.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+            else
+                v.varValue.lVal = value;
             a.value = 0;
             a.state = 0;
         }
@@ -471,8 +513,11 @@ public:
         *view = 0;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetACPFromPoint(TsViewCookie, const POINT*, DWORD, LONG*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetTextExt(TsViewCookie view, LONG, LONG, RECT* rect, WINBOOL* clipped) override {
+    HRESULT STDMETHODCALLTYPE GetACPFromPoint(TsViewCookie, const POINT*, DWORD, LONG*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetTextExt(TsViewCookie view, LONG, LONG, RECT* rect,
+                                         WINBOOL* clipped) override {
         if (!rect || !clipped || view != 0) return E_INVALIDARG;
         if (m_window == nullptr) return TS_E_NOLAYOUT;
         if (!(m_doc.lock & TS_LF_READ)) return TS_E_NOLOCK;
@@ -504,7 +549,8 @@ public:
         TsfStoreCompositionStart(&m_doc);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE OnUpdateComposition(ITfCompositionView* view, ITfRange* newRange) override {
+    HRESULT STDMETHODCALLTYPE OnUpdateComposition(ITfCompositionView* view,
+                                                  ITfRange* newRange) override {
         LONG cs = 0, cl = 0, ns = 0, nl = 0;
         if (!pExtent(view, &cs, &cl) || !pRangeExtent(newRange, &ns, &nl)) return S_OK;
         TsfStoreCompositionUpdate(&m_doc, cs, cs + cl, ns, ns + nl);
@@ -520,7 +566,9 @@ public:
     void SendLayoutChange() {
         if (m_sink && (m_mask & TS_AS_LAYOUT_CHANGE)) m_sink->OnLayoutChange(TS_LC_CHANGE, 0);
     }
-    void SendLockGranted(DWORD flags, HRESULT* result) { *result = m_sink ? m_sink->OnLockGranted(flags) : S_OK; }
+    void SendLockGranted(DWORD flags, HRESULT* result) {
+        *result = m_sink ? m_sink->OnLockGranted(flags) : S_OK;
+    }
 
 private:
     struct AttrSlot {
@@ -554,7 +602,8 @@ private:
     static bool pRangeExtent(ITfRange* range, LONG* start, LONG* length) {
         if (range == nullptr) return false;
         ITfRangeACP* acp = nullptr;
-        if (FAILED(range->QueryInterface(__uuidof(ITfRangeACP), reinterpret_cast<void**>(&acp)))) return false;
+        if (FAILED(range->QueryInterface(__uuidof(ITfRangeACP), reinterpret_cast<void**>(&acp))))
+            return false;
         bool ok = SUCCEEDED(acp->GetExtent(start, length));
         acp->Release();
         return ok;
@@ -584,7 +633,8 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (out == nullptr) return E_INVALIDARG;
         *out = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, __uuidof(ITfTextEditSink))) return E_NOINTERFACE;
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, __uuidof(ITfTextEditSink)))
+            return E_NOINTERFACE;
         *out = static_cast<ITfTextEditSink*>(this);
         AddRef();
         return S_OK;
@@ -599,7 +649,8 @@ public:
         return n;
     }
     bool advised = false;
-    HRESULT STDMETHODCALLTYPE OnEndEdit(ITfContext* context, TfEditCookie cookie, ITfEditRecord* record) override {
+    HRESULT STDMETHODCALLTYPE OnEndEdit(ITfContext* context, TfEditCookie cookie,
+                                        ITfEditRecord* record) override {
         if (g_ctf == nullptr || g_ctf->store == nullptr) return S_OK;
         if (context && record) pReadAttributes(context, cookie, record);
         if (!g_ctf->closing) TsfStorePostComposition(&g_ctf->store->Doc());
@@ -611,7 +662,8 @@ private:
     static void pReadAttributes(ITfContext* context, TfEditCookie cookie, ITfEditRecord* record) {
         const GUID* props[] = {&kGuidPropAttribute};
         IEnumTfRanges* ranges = nullptr;
-        if (FAILED(record->GetTextAndPropertyUpdates(0, props, 1, &ranges)) || ranges == nullptr) return;
+        if (FAILED(record->GetTextAndPropertyUpdates(0, props, 1, &ranges)) || ranges == nullptr)
+            return;
         ITfProperty* property = nullptr;
         if (SUCCEEDED(context->GetProperty(kGuidPropAttribute, &property)) && property) {
             ITfRange* range = nullptr;
@@ -622,9 +674,11 @@ private:
                     uint32_t attribute = pAttribute(static_cast<TfGuidAtom>(value.lVal));
                     ITfRangeACP* acp = nullptr;
                     LONG start = 0, length = 0;
-                    if (SUCCEEDED(range->QueryInterface(__uuidof(ITfRangeACP), reinterpret_cast<void**>(&acp)))) {
+                    if (SUCCEEDED(range->QueryInterface(__uuidof(ITfRangeACP),
+                                                        reinterpret_cast<void**>(&acp)))) {
                         if (SUCCEEDED(acp->GetExtent(&start, &length)))
-                            TsfStoreSetAttribute(&g_ctf->store->Doc(), start, start + length, attribute);
+                            TsfStoreSetAttribute(&g_ctf->store->Doc(), start, start + length,
+                                                 attribute);
                         acp->Release();
                     }
                 } else if (g_ctf->variantClear) {
@@ -639,10 +693,12 @@ private:
     }
     static uint32_t pAttribute(TfGuidAtom atom) {
         GUID guid{};
-        if (!g_ctf->categoryMgr || !g_ctf->displayMgr || FAILED(g_ctf->categoryMgr->GetGUID(atom, &guid)))
+        if (!g_ctf->categoryMgr || !g_ctf->displayMgr ||
+            FAILED(g_ctf->categoryMgr->GetGUID(atom, &guid)))
             return IME_ATTR_OTHER;
         ITfDisplayAttributeInfo* info = nullptr;
-        if (FAILED(g_ctf->displayMgr->GetDisplayAttributeInfo(guid, &info, nullptr)) || info == nullptr)
+        if (FAILED(g_ctf->displayMgr->GetDisplayAttributeInfo(guid, &info, nullptr)) ||
+            info == nullptr)
             return IME_ATTR_OTHER;
         TF_DISPLAYATTRIBUTE da{};
         uint32_t attribute = IME_ATTR_OTHER;
@@ -673,7 +729,8 @@ uint32_t pCurrentLanguage() {
 
 bool pOnState(uint32_t language, const GUID& changed) {
     int32_t value = 0;
-    if ((language & 0x3FFu) == 0x12) return pCompartmentValue(kCompartmentKoreanMode, &value) && value == 1;
+    if ((language & 0x3FFu) == 0x12)
+        return pCompartmentValue(kCompartmentKoreanMode, &value) && value == 1;
     return pCompartmentValue(changed, &value) && value != 0;
 }
 
@@ -708,13 +765,14 @@ public:
     void Add(const GUID& guid) {
         Remove(guid);
         ITfCompartmentMgr* mgr = nullptr;
-        if (!g_ctf->threadMgr ||
-            FAILED(g_ctf->threadMgr->QueryInterface(__uuidof(ITfCompartmentMgr), reinterpret_cast<void**>(&mgr))))
+        if (!g_ctf->threadMgr || FAILED(g_ctf->threadMgr->QueryInterface(
+                                     __uuidof(ITfCompartmentMgr), reinterpret_cast<void**>(&mgr))))
             return;
         Entry e{guid, nullptr, TF_INVALID_COOKIE};
         ITfSource* source = nullptr;
         if (SUCCEEDED(mgr->GetCompartment(guid, &e.compartment)) && e.compartment &&
-            SUCCEEDED(e.compartment->QueryInterface(__uuidof(ITfSource), reinterpret_cast<void**>(&source))) &&
+            SUCCEEDED(e.compartment->QueryInterface(__uuidof(ITfSource),
+                                                    reinterpret_cast<void**>(&source))) &&
             SUCCEEDED(source->AdviseSink(__uuidof(ITfCompartmentEventSink),
                                          static_cast<ITfCompartmentEventSink*>(this), &e.cookie))) {
             m_entries.Append(e);
@@ -753,7 +811,8 @@ private:
     static void pUnadvise(Entry& e) {
         ITfSource* source = nullptr;
         if (e.compartment && e.cookie != TF_INVALID_COOKIE &&
-            SUCCEEDED(e.compartment->QueryInterface(__uuidof(ITfSource), reinterpret_cast<void**>(&source)))) {
+            SUCCEEDED(e.compartment->QueryInterface(__uuidof(ITfSource),
+                                                    reinterpret_cast<void**>(&source)))) {
             source->UnadviseSink(e.cookie);
             source->Release();
         }
@@ -782,7 +841,8 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (out == nullptr) return E_INVALIDARG;
         *out = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, __uuidof(ITfInputProcessorProfileActivationSink)))
+        if (!IsEqualIID(riid, IID_IUnknown) &&
+            !IsEqualIID(riid, __uuidof(ITfInputProcessorProfileActivationSink)))
             return E_NOINTERFACE;
         *out = static_cast<ITfInputProcessorProfileActivationSink*>(this);
         AddRef();
@@ -798,9 +858,10 @@ public:
         return n;
     }
     bool advised = false;
-    HRESULT STDMETHODCALLTYPE OnActivated(DWORD type, LANGID language, REFCLSID, REFGUID category, REFGUID profile,
-                                          HKL, DWORD flags) override {
-        if (!(flags & TF_IPSINK_FLAG_ACTIVE) || !IsEqualGUID(category, kGuidTipKeyboard)) return S_OK;
+    HRESULT STDMETHODCALLTYPE OnActivated(DWORD type, LANGID language, REFCLSID, REFGUID category,
+                                          REFGUID profile, HKL, DWORD flags) override {
+        if (!(flags & TF_IPSINK_FLAG_ACTIVE) || !IsEqualGUID(category, kGuidTipKeyboard))
+            return S_OK;
         pPostMode(language, pOnState(language, kCompartmentOpenClose));
         if (type == TF_PROFILETYPE_KEYBOARDLAYOUT) return S_OK;
         g_ctf->candidateFlagB = IsEqualGUID(profile, kProfileKeepsFlagB) ? 0u : 1u;
@@ -822,7 +883,8 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (out == nullptr) return E_INVALIDARG;
         *out = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, __uuidof(ITfUIElementSink))) return E_NOINTERFACE;
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, __uuidof(ITfUIElementSink)))
+            return E_NOINTERFACE;
         *out = static_cast<ITfUIElementSink*>(this);
         AddRef();
         return S_OK;
@@ -844,13 +906,15 @@ public:
         if (element == nullptr) return S_OK;
         ITfCandidateListUIElementX* list = nullptr;
         ITfReadingInformationUIElementX* reading = nullptr;
-        if (SUCCEEDED(element->QueryInterface(kIidCandidateListUiElement, reinterpret_cast<void**>(&list)))) {
+        if (SUCCEEDED(element->QueryInterface(kIidCandidateListUiElement,
+                                              reinterpret_cast<void**>(&list)))) {
             if (show) *show = FALSE;
             m_current = id;
             m_layoutFlag = pLayoutFlag(element);
             ++m_openCandidates;
             list->Release();
-        } else if (SUCCEEDED(element->QueryInterface(kIidReadingUiElement, reinterpret_cast<void**>(&reading)))) {
+        } else if (SUCCEEDED(element->QueryInterface(kIidReadingUiElement,
+                                                     reinterpret_cast<void**>(&reading)))) {
             if (show) *show = FALSE;
             reading->Release();
         }
@@ -863,11 +927,13 @@ public:
         if (element == nullptr) return S_OK;
         ITfCandidateListUIElementX* list = nullptr;
         ITfReadingInformationUIElementX* reading = nullptr;
-        if (SUCCEEDED(element->QueryInterface(kIidCandidateListUiElement, reinterpret_cast<void**>(&list)))) {
+        if (SUCCEEDED(element->QueryInterface(kIidCandidateListUiElement,
+                                              reinterpret_cast<void**>(&list)))) {
             m_current = id;
             pUpdateCandidates(list);
             list->Release();
-        } else if (SUCCEEDED(element->QueryInterface(kIidReadingUiElement, reinterpret_cast<void**>(&reading)))) {
+        } else if (SUCCEEDED(element->QueryInterface(kIidReadingUiElement,
+                                                     reinterpret_cast<void**>(&reading)))) {
             BSTR text = nullptr;
             UINT error = 0;
             BOOL vertical = FALSE;
@@ -875,7 +941,8 @@ public:
             uint32_t n = SUCCEEDED(reading->GetString(&text)) ? pTakeBstr(text, chars) : 0;
             uint32_t errorIndex = SUCCEEDED(reading->GetErrorIndex(&error)) ? error : IME_NO_INDEX;
             reading->IsVerticalOrderPreferred(&vertical);
-            pPostData(nullptr, IME_MSG_TSF_READING, TsfReadingBlock(chars, n, errorIndex, vertical != FALSE));
+            pPostData(nullptr, IME_MSG_TSF_READING,
+                      TsfReadingBlock(chars, n, errorIndex, vertical != FALSE));
             reading->Release();
         }
         element->Release();
@@ -887,13 +954,15 @@ public:
         if (element == nullptr) return S_OK;
         ITfCandidateListUIElementX* list = nullptr;
         ITfReadingInformationUIElementX* reading = nullptr;
-        if (SUCCEEDED(element->QueryInterface(kIidCandidateListUiElement, reinterpret_cast<void**>(&list)))) {
+        if (SUCCEEDED(element->QueryInterface(kIidCandidateListUiElement,
+                                              reinterpret_cast<void**>(&list)))) {
             if (m_openCandidates > 0 && --m_openCandidates == 0) {
                 m_shown = false;
                 pPostEmpty(IME_MSG_CANDIDATES_CLOSED);
             }
             list->Release();
-        } else if (SUCCEEDED(element->QueryInterface(kIidReadingUiElement, reinterpret_cast<void**>(&reading)))) {
+        } else if (SUCCEEDED(element->QueryInterface(kIidReadingUiElement,
+                                                     reinterpret_cast<void**>(&reading)))) {
             pPostEmpty(IME_MSG_TSF_READING_CLOSED);
             reading->Release();
         }
@@ -916,8 +985,8 @@ public:
 private:
     static ITfUIElementX* pElement(DWORD id) {
         ITfUIElementMgr* mgr = nullptr;
-        if (!g_ctf->threadMgr ||
-            FAILED(g_ctf->threadMgr->QueryInterface(__uuidof(ITfUIElementMgr), reinterpret_cast<void**>(&mgr))))
+        if (!g_ctf->threadMgr || FAILED(g_ctf->threadMgr->QueryInterface(
+                                     __uuidof(ITfUIElementMgr), reinterpret_cast<void**>(&mgr))))
             return nullptr;
         ITfUIElement* element = nullptr;
         mgr->GetUIElement(id, &element);
@@ -950,7 +1019,8 @@ private:
         if (flags & kClueString) {
             Array<uint32_t> fresh;
             TsfPageCandidates(starts.Data(), starts.Count(), count, &fresh);
-            if (fresh.Count()) list->SetPageIndex(reinterpret_cast<UINT*>(fresh.Data()), fresh.Count());
+            if (fresh.Count())
+                list->SetPageIndex(reinterpret_cast<UINT*>(fresh.Data()), fresh.Count());
             starts = fresh;
         }
         uint32_t sel = SUCCEEDED(list->GetSelection(&selection)) ? selection : IME_NO_INDEX;
@@ -962,12 +1032,13 @@ private:
         uint32_t lengths[10];
         for (uint32_t i = 0; i < entries; ++i) {
             BSTR text = nullptr;
-            lengths[i] = SUCCEEDED(list->GetString(start + i, &text)) ? pTakeBstr(text, texts[i]) : 0;
+            lengths[i] =
+                SUCCEEDED(list->GetString(start + i, &text)) ? pTakeBstr(text, texts[i]) : 0;
             if (lengths[i] == 0) texts[i][0] = 0;
             strings[i] = texts[i];
         }
-        void* block = TsfCandidateBlock(m_layoutFlag, g_ctf->candidateFlagB, count, sel, start, strings, lengths,
-                                        entries);
+        void* block = TsfCandidateBlock(m_layoutFlag, g_ctf->candidateFlagB, count, sel, start,
+                                        strings, lengths, entries);
         pPostData(nullptr, m_shown ? IME_MSG_CANDIDATES : IME_MSG_CANDIDATES_FIRST, block);
         m_shown = true;
     }
@@ -1005,22 +1076,27 @@ bool CtfInit() {
     ok = ok && SUCCEEDED(pCreate(coCreate, kClsidCategoryMgr, &c.categoryMgr));
     ok = ok && SUCCEEDED(pCreate(coCreate, kClsidDisplayAttributeMgr, &c.displayMgr));
     ok = ok && SUCCEEDED(pCreate(coCreate, kClsidProfiles, &c.profiles));
-    if (ok) c.threadMgr->QueryInterface(__uuidof(ITfKeystrokeMgr), reinterpret_cast<void**>(&c.keystrokeMgr));
-    ok = ok && SUCCEEDED(c.threadMgr->QueryInterface(__uuidof(ITfMessagePump), reinterpret_cast<void**>(&c.pump)));
+    if (ok)
+        c.threadMgr->QueryInterface(__uuidof(ITfKeystrokeMgr),
+                                    reinterpret_cast<void**>(&c.keystrokeMgr));
+    ok = ok && SUCCEEDED(c.threadMgr->QueryInterface(__uuidof(ITfMessagePump),
+                                                     reinterpret_cast<void**>(&c.pump)));
     ok = ok && SUCCEEDED(c.threadMgr->CreateDocumentMgr(&c.emptyDoc));
     ok = ok && SUCCEEDED(c.threadMgr->CreateDocumentMgr(&c.programDoc));
     if (ok) {
         c.uiSink = new CtfUiElementSink;
         ITfSource* source = nullptr;
-        ok = SUCCEEDED(c.threadMgr->QueryInterface(__uuidof(ITfSource), reinterpret_cast<void**>(&source))) &&
-             SUCCEEDED(source->AdviseSink(__uuidof(ITfUIElementSink), static_cast<ITfUIElementSink*>(c.uiSink),
-                                          &c.uiCookie));
+        ok = SUCCEEDED(c.threadMgr->QueryInterface(__uuidof(ITfSource),
+                                                   reinterpret_cast<void**>(&source))) &&
+             SUCCEEDED(source->AdviseSink(__uuidof(ITfUIElementSink),
+                                          static_cast<ITfUIElementSink*>(c.uiSink), &c.uiCookie));
         c.uiSink->advised = ok;
         if (ok) {
             c.profileSink = new CtfProfileSink;
-            ok = SUCCEEDED(source->AdviseSink(__uuidof(ITfInputProcessorProfileActivationSink),
-                                              static_cast<ITfInputProcessorProfileActivationSink*>(c.profileSink),
-                                              &c.profileCookie));
+            ok = SUCCEEDED(source->AdviseSink(
+                __uuidof(ITfInputProcessorProfileActivationSink),
+                static_cast<ITfInputProcessorProfileActivationSink*>(c.profileSink),
+                &c.profileCookie));
             c.profileSink->advised = ok;
         }
         if (source) source->Release();
@@ -1034,7 +1110,8 @@ void CtfActivate(uintptr_t window) {
     CtfState& c = *g_ctf;
     c.window = reinterpret_cast<HWND>(window);
     ITfThreadMgrEx* ex = nullptr;
-    if (SUCCEEDED(c.threadMgr->QueryInterface(__uuidof(ITfThreadMgrEx), reinterpret_cast<void**>(&ex)))) {
+    if (SUCCEEDED(
+            c.threadMgr->QueryInterface(__uuidof(ITfThreadMgrEx), reinterpret_cast<void**>(&ex)))) {
         c.activated = SUCCEEDED(ex->ActivateEx(&c.clientId, kActivateUiElementsOnly));
         ex->Release();
     }
@@ -1043,8 +1120,8 @@ void CtfActivate(uintptr_t window) {
     const GUID modeBiasNone = {};
     if (!c.categoryMgr || FAILED(c.categoryMgr->RegisterGUID(modeBiasNone, &none))) none = 0;
     c.store = new CoTextStoreACP(c.window, static_cast<LONG>(none));
-    if (FAILED(c.programDoc->CreateContext(c.clientId, 0, static_cast<ITextStoreACP*>(c.store), &c.context,
-                                           &c.editCookie))) {
+    if (FAILED(c.programDoc->CreateContext(c.clientId, 0, static_cast<ITextStoreACP*>(c.store),
+                                           &c.context, &c.editCookie))) {
         c.context = nullptr;
         return;
     }
@@ -1053,9 +1130,11 @@ void CtfActivate(uintptr_t window) {
     c.compartments->Add(kCompartmentKoreanMode);
     if (FAILED(c.programDoc->Push(c.context))) return;
     ITfSource* source = nullptr;
-    if (SUCCEEDED(c.context->QueryInterface(__uuidof(ITfSource), reinterpret_cast<void**>(&source)))) {
+    if (SUCCEEDED(
+            c.context->QueryInterface(__uuidof(ITfSource), reinterpret_cast<void**>(&source)))) {
         c.editSink = new CtfEditSink;
-        if (FAILED(source->AdviseSink(__uuidof(ITfTextEditSink), static_cast<ITfTextEditSink*>(c.editSink),
+        if (FAILED(source->AdviseSink(__uuidof(ITfTextEditSink),
+                                      static_cast<ITfTextEditSink*>(c.editSink),
                                       &c.editCookieSink)))
             c.editCookieSink = TF_INVALID_COOKIE;
         else
@@ -1070,7 +1149,8 @@ void CtfShutdown() {
     c.closing = true;
     if (c.context && c.editCookieSink != TF_INVALID_COOKIE) {
         ITfSource* source = nullptr;
-        if (SUCCEEDED(c.context->QueryInterface(__uuidof(ITfSource), reinterpret_cast<void**>(&source)))) {
+        if (SUCCEEDED(c.context->QueryInterface(__uuidof(ITfSource),
+                                                reinterpret_cast<void**>(&source)))) {
             source->UnadviseSink(c.editCookieSink);
             c.editCookieSink = TF_INVALID_COOKIE;
             source->Release();
@@ -1089,7 +1169,8 @@ void CtfShutdown() {
     pRelease(c.keystrokeMgr);
     pRelease(c.categoryMgr);
     ITfSource* source = nullptr;
-    if (c.threadMgr && SUCCEEDED(c.threadMgr->QueryInterface(__uuidof(ITfSource), reinterpret_cast<void**>(&source)))) {
+    if (c.threadMgr && SUCCEEDED(c.threadMgr->QueryInterface(__uuidof(ITfSource),
+                                                             reinterpret_cast<void**>(&source)))) {
         if (c.uiCookie != TF_INVALID_COOKIE) source->UnadviseSink(c.uiCookie);
         if (c.profileCookie != TF_INVALID_COOKIE) source->UnadviseSink(c.profileCookie);
         source->Release();
@@ -1134,20 +1215,21 @@ void CtfSetOwnUi(bool textServicesDraw) {
     if (g_ctf) g_ctf->ownUi = textServicesDraw;
 }
 
-bool CtfOwnUi() {
-    return g_ctf && g_ctf->ownUi;
-}
+bool CtfOwnUi() { return g_ctf && g_ctf->ownUi; }
 
 bool CtfPeekMessage(void* message) {
     if (g_ctf == nullptr || g_ctf->pump == nullptr) return false;
     BOOL got = FALSE;
-    return g_ctf->pump->PeekMessageA(static_cast<MSG*>(message), nullptr, 0, 0, PM_NOREMOVE, &got) == S_OK && got;
+    return g_ctf->pump->PeekMessageA(static_cast<MSG*>(message), nullptr, 0, 0, PM_NOREMOVE,
+                                     &got) == S_OK &&
+           got;
 }
 
 int32_t CtfGetMessage(void* message) {
     if (g_ctf == nullptr || g_ctf->pump == nullptr) return -1;
     BOOL got = FALSE;
-    if (g_ctf->pump->GetMessageA(static_cast<MSG*>(message), nullptr, 0, 0, &got) != S_OK) return -1;
+    if (g_ctf->pump->GetMessageA(static_cast<MSG*>(message), nullptr, 0, 0, &got) != S_OK)
+        return -1;
     return got;
 }
 
@@ -1156,11 +1238,13 @@ bool CtfKeyConsumed(uint32_t message, uintptr_t wParam, uintptr_t lParam) {
     if (k == nullptr) return false;
     BOOL eaten = FALSE;
     if (message == WM_KEYDOWN) {
-        if (k->TestKeyDown(wParam, static_cast<LPARAM>(lParam), &eaten) != S_OK || !eaten) return false;
+        if (k->TestKeyDown(wParam, static_cast<LPARAM>(lParam), &eaten) != S_OK || !eaten)
+            return false;
         return k->KeyDown(wParam, static_cast<LPARAM>(lParam), &eaten) == S_OK && eaten;
     }
     if (message == WM_KEYUP) {
-        if (k->TestKeyUp(wParam, static_cast<LPARAM>(lParam), &eaten) != S_OK || !eaten) return false;
+        if (k->TestKeyUp(wParam, static_cast<LPARAM>(lParam), &eaten) != S_OK || !eaten)
+            return false;
         return k->KeyUp(wParam, static_cast<LPARAM>(lParam), &eaten) == S_OK && eaten;
     }
     return false;

@@ -13,9 +13,7 @@
 
 namespace {
 
-bool pReadLock(const TsfStore* s) {
-    return (s->lock & TSF_LF_READ) != 0;
-}
+bool pReadLock(const TsfStore* s) { return (s->lock & TSF_LF_READ) != 0; }
 
 uint32_t pClamp(int32_t pos, uint32_t length) {
     if (pos < 0) return 0;
@@ -36,8 +34,10 @@ void pRelease(TsfStore* s) {
 }
 
 void pPost(TsfStore* s, uint32_t message, void* data) {
-    if (s->sink.post) s->sink.post(s->sink.context, message, data);
-    else MemFree(data);
+    if (s->sink.post)
+        s->sink.post(s->sink.context, message, data);
+    else
+        MemFree(data);
 }
 
 // Replaces [from, to) of the document.
@@ -91,7 +91,8 @@ int32_t TsfStoreRequestLock(TsfStore* s, uint32_t flags, int32_t* result) {
     return TSF_E_FAIL;
 }
 
-int32_t TsfStoreQueryInsert(const TsfStore* s, int32_t start, int32_t end, int32_t* outStart, int32_t* outEnd) {
+int32_t TsfStoreQueryInsert(const TsfStore* s, int32_t start, int32_t end, int32_t* outStart,
+                            int32_t* outEnd) {
     int32_t length = static_cast<int32_t>(TsfStoreLength(s));
     if (start < 0 || start > end || end > length) return TSF_E_INVALIDARG;
     *outStart = start;
@@ -107,7 +108,9 @@ int32_t TsfStoreGetSelection(const TsfStore* s, uint32_t index, uint32_t count, 
     if (count == 0) return TSF_S_OK;
     out->start = s->selStart;
     out->end = s->selEnd;
-    out->activeEnd = s->interim ? TSF_AE_NONE : s->activeEnd == s->selStart ? TSF_AE_START : TSF_AE_END;
+    out->activeEnd = s->interim                    ? TSF_AE_NONE
+                     : s->activeEnd == s->selStart ? TSF_AE_START
+                                                   : TSF_AE_END;
     out->interim = s->interim;
     *fetched = 1;
     return TSF_S_OK;
@@ -122,7 +125,8 @@ int32_t TsfStoreSetSelection(TsfStore* s, uint32_t count, const TsfSelection* se
     s->selEnd = selection->end > length ? length : selection->end;
     if (s->selEnd < s->selStart) s->selEnd = s->selStart;
     s->interim = selection->interim;
-    s->activeEnd = !selection->interim && selection->activeEnd == TSF_AE_START ? s->selStart : s->selEnd;
+    s->activeEnd =
+        !selection->interim && selection->activeEnd == TSF_AE_START ? s->selStart : s->selEnd;
     if (!s->composing) {
         auto* e = static_cast<OsInputEvent*>(ALLOCZERO(sizeof(OsInputEvent)));
         e->kind = OS_INPUT_IME_WORDS_B;
@@ -134,8 +138,9 @@ int32_t TsfStoreSetSelection(TsfStore* s, uint32_t count, const TsfSelection* se
     return TSF_S_OK;
 }
 
-int32_t TsfStoreGetText(const TsfStore* s, int32_t start, int32_t end, char16_t* buffer, uint32_t bufferSize,
-                        uint32_t* length, bool wantRun, uint32_t* runLength, int32_t* next) {
+int32_t TsfStoreGetText(const TsfStore* s, int32_t start, int32_t end, char16_t* buffer,
+                        uint32_t bufferSize, uint32_t* length, bool wantRun, uint32_t* runLength,
+                        int32_t* next) {
     if (!pReadLock(s)) return TSF_E_NOLOCK;
     *length = 0;
     *runLength = 0;
@@ -185,8 +190,8 @@ int32_t TsfStoreInsertAtSelection(TsfStore* s, uint32_t flags, const char16_t* t
     return TSF_S_OK;
 }
 
-int32_t TsfStoreSetText(TsfStore* s, int32_t start, int32_t end, const char16_t* text, uint32_t count,
-                        TsfChange* change) {
+int32_t TsfStoreSetText(TsfStore* s, int32_t start, int32_t end, const char16_t* text,
+                        uint32_t count, TsfChange* change) {
     if (s->lock == 0) return TSF_E_NOLOCK;
     uint32_t length = TsfStoreLength(s);
     TsfSelection sel{pClamp(start, length), pClamp(end, length), TSF_AE_END, false};
@@ -236,11 +241,13 @@ void TsfStoreCompositionStart(TsfStore* s) {
     s->interim = false;
 }
 
-void TsfStoreCompositionUpdate(TsfStore* s, int32_t compStart, int32_t compEnd, int32_t newStart, int32_t newEnd) {
+void TsfStoreCompositionUpdate(TsfStore* s, int32_t compStart, int32_t compEnd, int32_t newStart,
+                               int32_t newEnd) {
     uint32_t length = TsfStoreLength(s);
     uint32_t from = pClamp(newStart, length), to = pClamp(newEnd, length);
     if (to < from) to = from;
-    if (compStart < newStart && compEnd - compStart > newEnd - newStart && s->activeEnd < from) s->activeEnd = from;
+    if (compStart < newStart && compEnd - compStart > newEnd - newStart && s->activeEnd < from)
+        s->activeEnd = from;
     uint32_t n = to - from;
     if (n > 255) n = 255;
     if (n == s->compLength && std::memcmp(s->compText, s->text.Data() + from, 2 * n) == 0) return;
@@ -282,12 +289,20 @@ void TsfStorePostComposition(TsfStore* s) {
             p = q;
         }
     }
-    ImeCompositionBlock head{s->selStart, s->selEnd, s->activeEnd, s->composing ? 1u : 0u, s->interim ? 1u : 0u,
-                             runCount, 0, 0};
-    pPost(s, IME_MSG_COMPOSITION, ImeCompositionBlockBuild(head, s->text.Data(), TsfStoreLength(s), runs));
+    ImeCompositionBlock head{s->selStart,
+                             s->selEnd,
+                             s->activeEnd,
+                             s->composing ? 1u : 0u,
+                             s->interim ? 1u : 0u,
+                             runCount,
+                             0,
+                             0};
+    pPost(s, IME_MSG_COMPOSITION,
+          ImeCompositionBlockBuild(head, s->text.Data(), TsfStoreLength(s), runs));
 }
 
-uint32_t TsfPageCandidates(const uint32_t* oldStarts, uint32_t oldPages, uint32_t count, Array<uint32_t>* starts) {
+uint32_t TsfPageCandidates(const uint32_t* oldStarts, uint32_t oldPages, uint32_t count,
+                           Array<uint32_t>* starts) {
     uint32_t size = 9;
     for (uint32_t i = 0; i < oldPages; ++i) {
         uint32_t from = oldStarts[i] < count ? oldStarts[i] : count;
@@ -300,8 +315,8 @@ uint32_t TsfPageCandidates(const uint32_t* oldStarts, uint32_t oldPages, uint32_
     return size;
 }
 
-void TsfCandidatePage(uint32_t count, uint32_t currentPage, const uint32_t* pageStarts, uint32_t pages,
-                      uint32_t* start, uint32_t* entries) {
+void TsfCandidatePage(uint32_t count, uint32_t currentPage, const uint32_t* pageStarts,
+                      uint32_t pages, uint32_t* start, uint32_t* entries) {
     *start = 0;
     *entries = count < 10 ? count : 10;
     if (pages == 0) return;
@@ -314,8 +329,9 @@ void TsfCandidatePage(uint32_t count, uint32_t currentPage, const uint32_t* page
     *entries = to - from < 10 ? to - from : 10;
 }
 
-void* TsfCandidateBlock(uint32_t layoutFlag, uint32_t flagB, uint32_t count, uint32_t selection, uint32_t pageStart,
-                        const char16_t* const* strings, const uint32_t* lengths, uint32_t entries) {
+void* TsfCandidateBlock(uint32_t layoutFlag, uint32_t flagB, uint32_t count, uint32_t selection,
+                        uint32_t pageStart, const char16_t* const* strings, const uint32_t* lengths,
+                        uint32_t entries) {
     if (entries > 10) entries = 10;
     char16_t copies[10][256];
     const char16_t* kept[10];
@@ -324,7 +340,8 @@ void* TsfCandidateBlock(uint32_t layoutFlag, uint32_t flagB, uint32_t count, uin
         keptLengths[i] = ImeCandidateCopy(strings[i], lengths[i], copies[i]);
         kept[i] = copies[i];
     }
-    ImeCandidateBlock head{layoutFlag, count, flagB, selection, pageStart, entries < 9 ? 9u : entries, entries, 0};
+    ImeCandidateBlock head{
+        layoutFlag, count, flagB, selection, pageStart, entries < 9 ? 9u : entries, entries, 0};
     return ImeCandidateBlockBuild(head, kept, keptLengths);
 }
 

@@ -85,17 +85,20 @@ void TsfStoreShutdown(TsfStore* store);
 uint32_t TsfStoreLength(const TsfStore* store);
 
 int32_t TsfStoreRequestLock(TsfStore* store, uint32_t flags, int32_t* result);
-int32_t TsfStoreQueryInsert(const TsfStore* store, int32_t start, int32_t end, int32_t* outStart, int32_t* outEnd);
-int32_t TsfStoreGetSelection(const TsfStore* store, uint32_t index, uint32_t count, TsfSelection* out,
-                             uint32_t* fetched);
+int32_t TsfStoreQueryInsert(const TsfStore* store, int32_t start, int32_t end, int32_t* outStart,
+                            int32_t* outEnd);
+int32_t TsfStoreGetSelection(const TsfStore* store, uint32_t index, uint32_t count,
+                             TsfSelection* out, uint32_t* fetched);
 int32_t TsfStoreSetSelection(TsfStore* store, uint32_t count, const TsfSelection* selection);
 // runLength: the one plain-text run (0 when no run is wanted).
-int32_t TsfStoreGetText(const TsfStore* store, int32_t start, int32_t end, char16_t* buffer, uint32_t bufferSize,
-                        uint32_t* length, bool wantRun, uint32_t* runLength, int32_t* next);
-int32_t TsfStoreInsertAtSelection(TsfStore* store, uint32_t flags, const char16_t* text, uint32_t count,
-                                  int32_t* outStart, int32_t* outEnd, TsfChange* change);
-int32_t TsfStoreSetText(TsfStore* store, int32_t start, int32_t end, const char16_t* text, uint32_t count,
-                        TsfChange* change);
+int32_t TsfStoreGetText(const TsfStore* store, int32_t start, int32_t end, char16_t* buffer,
+                        uint32_t bufferSize, uint32_t* length, bool wantRun, uint32_t* runLength,
+                        int32_t* next);
+int32_t TsfStoreInsertAtSelection(TsfStore* store, uint32_t flags, const char16_t* text,
+                                  uint32_t count, int32_t* outStart, int32_t* outEnd,
+                                  TsfChange* change);
+int32_t TsfStoreSetText(TsfStore* store, int32_t start, int32_t end, const char16_t* text,
+                        uint32_t count, TsfChange* change);
 int32_t TsfStoreGetEnd(const TsfStore* store, int32_t* end);
 
 // The edit control's state (each takes a read-write lock itself; nothing while locked).
@@ -104,8 +107,8 @@ void TsfStoreSetEditSelection(TsfStore* store, uint32_t activeEnd, uint32_t a, u
 
 // Compositions reported by the context.
 void TsfStoreCompositionStart(TsfStore* store);
-void TsfStoreCompositionUpdate(TsfStore* store, int32_t compStart, int32_t compEnd, int32_t newStart,
-                               int32_t newEnd);
+void TsfStoreCompositionUpdate(TsfStore* store, int32_t compStart, int32_t compEnd,
+                               int32_t newStart, int32_t newEnd);
 void TsfStoreCompositionEnd(TsfStore* store, bool rangeRead, int32_t position);
 // Writes the display attribute of [start, end) where the range ends within the composition.
 void TsfStoreSetAttribute(TsfStore* store, int32_t start, int32_t end, uint32_t attribute);
@@ -118,11 +121,12 @@ uint32_t TsfPageCandidates(const uint32_t* oldPageStarts, uint32_t oldPages, uin
                            Array<uint32_t>* pageStarts);
 // The shown page of a candidate list: its first entry and entry count (at
 // most 10), kept inside the list whatever the text service reports.
-void TsfCandidatePage(uint32_t count, uint32_t currentPage, const uint32_t* pageStarts, uint32_t pages,
-                      uint32_t* start, uint32_t* entries);
+void TsfCandidatePage(uint32_t count, uint32_t currentPage, const uint32_t* pageStarts,
+                      uint32_t pages, uint32_t* start, uint32_t* entries);
 // The shown page as an ImeCandidateBlock (strings copied as the program shows them).
-void* TsfCandidateBlock(uint32_t layoutFlag, uint32_t flagB, uint32_t count, uint32_t selection, uint32_t pageStart,
-                        const char16_t* const* strings, const uint32_t* lengths, uint32_t entries);
+void* TsfCandidateBlock(uint32_t layoutFlag, uint32_t flagB, uint32_t count, uint32_t selection,
+                        uint32_t pageStart, const char16_t* const* strings, const uint32_t* lengths,
+                        uint32_t entries);
 // A reading information element as an ImeReadingBlock.
 void* TsfReadingBlock(const char16_t* text, uint32_t length, uint32_t errorIndex, bool vertical);
 // A prepared mode record (kind 8 from the text services) for a language.

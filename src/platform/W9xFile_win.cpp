@@ -39,9 +39,7 @@ public:
     uintptr_t userData;
 };
 
-W9xFileObject* pObj(ExeIoFile* file) {
-    return static_cast<W9xFileObject*>(file);
-}
+W9xFileObject* pObj(ExeIoFile* file) { return static_cast<W9xFileObject*>(file); }
 
 bool pSeek(HANDLE h, uint32_t low, uint32_t high) {
     LARGE_INTEGER pos;
@@ -72,7 +70,8 @@ void pReadWrite(HANDLE h, uint32_t op, ExeFileInfo* info) {
             info->status = ExeMapWin32Error(GetLastError());
             done = 0;
         }
-        if (done < info->size) MemZero(static_cast<uint8_t*>(info->buffer) + done, info->size - done);
+        if (done < info->size)
+            MemZero(static_cast<uint8_t*>(info->buffer) + done, info->size - done);
     } else {
         if (!WriteFile(h, info->buffer, info->size, &done, nullptr)) {
             DWORD error = GetLastError();
@@ -90,23 +89,23 @@ void W9xFileObject::Execute(void* request, CCritSect* poolLock, uint32_t id) {
     lock.Enter();
     poolLock->Leave();
     switch (req->op) {
-    case EXE_FILE_OP_FLUSH: {
-        uint32_t result = 0;
-        if (req->truncLow != 0xFFFFFFFFu || req->truncHigh != 0xFFFFFFFFu) {
-            if (!pSeek(handle, req->truncLow, req->truncHigh) || !SetEndOfFile(handle))
-                result = ExeMapWin32Error(GetLastError());
+        case EXE_FILE_OP_FLUSH: {
+            uint32_t result = 0;
+            if (req->truncLow != 0xFFFFFFFFu || req->truncHigh != 0xFFFFFFFFu) {
+                if (!pSeek(handle, req->truncLow, req->truncHigh) || !SetEndOfFile(handle))
+                    result = ExeMapWin32Error(GetLastError());
+            }
+            if (result == 0 && !FlushFileBuffers(handle)) result = ExeMapWin32Error(GetLastError());
+            req->info.offsetLow = result;
+            req->info.status = result;
+            break;
         }
-        if (result == 0 && !FlushFileBuffers(handle)) result = ExeMapWin32Error(GetLastError());
-        req->info.offsetLow = result;
-        req->info.status = result;
-        break;
-    }
-    case EXE_FILE_OP_READ:
-    case EXE_FILE_OP_WRITE:
-        pReadWrite(handle, req->op, &req->info);
-        break;
-    default:
-        break;
+        case EXE_FILE_OP_READ:
+        case EXE_FILE_OP_WRITE:
+            pReadWrite(handle, req->op, &req->info);
+            break;
+        default:
+            break;
     }
     lock.Leave();
     if (req->notify) {
@@ -117,15 +116,16 @@ void W9xFileObject::Execute(void* request, CCritSect* poolLock, uint32_t id) {
 
 // A zeroed request for the worker pool; the caller fills the operation's own fields.
 W9xFileReq* pNewReq(uint32_t op, uint32_t notify, uint32_t user, int32_t line) {
-    auto* req = static_cast<W9xFileReq*>(MemAlloc(sizeof(W9xFileReq), MEM_FLAG_ZERO, "W9xFile", line));
+    auto* req =
+        static_cast<W9xFileReq*>(MemAlloc(sizeof(W9xFileReq), MEM_FLAG_ZERO, "W9xFile", line));
     req->op = op;
     req->notify = notify;
     req->info.user = user;
     return req;
 }
 
-uint32_t pReadWriteSlot(uint32_t op, ExeIoFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh,
-                        uint32_t size, uint32_t flags, uint32_t user) {
+uint32_t pReadWriteSlot(uint32_t op, ExeIoFile* file, void* buffer, uint32_t offsetLow,
+                        uint32_t offsetHigh, uint32_t size, uint32_t flags, uint32_t user) {
     W9xFileObject* obj = pObj(file);
     if (flags & EXE_IO_IMMEDIATE) {
         ExeFileInfo info{};
@@ -135,7 +135,8 @@ uint32_t pReadWriteSlot(uint32_t op, ExeIoFile* file, void* buffer, uint32_t off
         info.size = size;
         pReadWrite(obj->handle, op, &info);
         if (info.status != 0 || (op == EXE_FILE_OP_WRITE && info.transferred != size))
-            LogPrintfA(2, "W9xFile: %s failed [%u]", op == EXE_FILE_OP_READ ? "read" : "write", info.status);
+            LogPrintfA(2, "W9xFile: %s failed [%u]", op == EXE_FILE_OP_READ ? "read" : "write",
+                       info.status);
         return 0;
     }
     W9xFileReq* req = pNewReq(op, flags & EXE_IO_NOTIFY, user, 282);
@@ -146,18 +147,19 @@ uint32_t pReadWriteSlot(uint32_t op, ExeIoFile* file, void* buffer, uint32_t off
     return W9xPostTask(obj, req);
 }
 
-uint32_t W9xFileRead(ExeIoFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh, uint32_t size,
-                     uint32_t flags, uint32_t user) {
+uint32_t W9xFileRead(ExeIoFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh,
+                     uint32_t size, uint32_t flags, uint32_t user) {
     return pReadWriteSlot(EXE_FILE_OP_READ, file, buffer, offsetLow, offsetHigh, size, flags, user);
 }
 
-uint32_t W9xFileWrite(ExeIoFile* file, const void* buffer, uint32_t offsetLow, uint32_t offsetHigh, uint32_t size,
-                      uint32_t flags, uint32_t user) {
-    return pReadWriteSlot(EXE_FILE_OP_WRITE, file, const_cast<void*>(buffer), offsetLow, offsetHigh, size, flags,
-                          user);
+uint32_t W9xFileWrite(ExeIoFile* file, const void* buffer, uint32_t offsetLow, uint32_t offsetHigh,
+                      uint32_t size, uint32_t flags, uint32_t user) {
+    return pReadWriteSlot(EXE_FILE_OP_WRITE, file, const_cast<void*>(buffer), offsetLow, offsetHigh,
+                          size, flags, user);
 }
 
-uint32_t W9xFileFlush(ExeIoFile* file, uint32_t notify, uint32_t truncLow, uint32_t truncHigh, uint32_t user) {
+uint32_t W9xFileFlush(ExeIoFile* file, uint32_t notify, uint32_t truncLow, uint32_t truncHigh,
+                      uint32_t user) {
     W9xFileReq* req = pNewReq(EXE_FILE_OP_FLUSH, notify, user, 532);
     req->truncLow = truncLow;
     req->truncHigh = truncHigh;
@@ -177,9 +179,7 @@ void W9xFileClose(ExeIoFile* file, uint32_t truncLow, uint32_t truncHigh) {
     W9xTasks().Release(obj);
 }
 
-void pSignalWaiter(ExeTaskWaiter* waiter) {
-    SetEvent(reinterpret_cast<HANDLE>(waiter->event));
-}
+void pSignalWaiter(ExeTaskWaiter* waiter) { SetEvent(reinterpret_cast<HANDLE>(waiter->event)); }
 
 uint32_t W9xFileWait(ExeIoFile*, uint32_t id, uint32_t timeoutMs) {
     ExeTaskQueue& q = W9xTasks();
@@ -213,15 +213,17 @@ uint32_t W9xFileWait(ExeIoFile*, uint32_t id, uint32_t timeoutMs) {
     return result;
 }
 
-ExeIoFile* W9xFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags, uintptr_t userData,
-                     uint64_t* size, uint64_t* lastWrite) {
-    ASSERTMSG(!((flags & EXE_OPEN_CREATE) && (flags & EXE_OPEN_READ_ONLY)), "A file cannot be created read only");
+ExeIoFile* W9xFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
+                       uintptr_t userData, uint64_t* size, uint64_t* lastWrite) {
+    ASSERTMSG(!((flags & EXE_OPEN_CREATE) && (flags & EXE_OPEN_READ_ONLY)),
+              "A file cannot be created read only");
     DWORD disposition = OPEN_EXISTING;
     if (!(flags & EXE_OPEN_EXISTING) && (flags & EXE_OPEN_CREATE)) disposition = OPEN_ALWAYS;
     HANDLE h = INVALID_HANDLE_VALUE;
     bool readOnly = false;
     if (!(flags & EXE_OPEN_READ_ONLY)) {
-        h = OsCreateFile(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        h = OsCreateFile(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             *status = 0;
         } else {
@@ -234,7 +236,8 @@ ExeIoFile* W9xFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status,
         readOnly = true;
     }
     if (readOnly) {
-        h = OsCreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        h = OsCreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             *status = ExeMapWin32Error(GetLastError());
             return nullptr;
@@ -262,9 +265,7 @@ ExeIoFile* W9xFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status,
     return new W9xFileObject(h, proc, userData);
 }
 
-void* W9xFileAlloc(uint32_t size) {
-    return MemAlloc(size, 0, "W9xFile", 0);
-}
+void* W9xFileAlloc(uint32_t size) { return MemAlloc(size, 0, "W9xFile", 0); }
 
 uint32_t W9xFileSetTime(ExeIoFile* file, uint64_t lastWrite) {
     FILETIME ft;

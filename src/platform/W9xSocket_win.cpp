@@ -2,8 +2,8 @@
 // "IoSelectWindow" receives every socket's asynchronous notices, and each
 // socket's owner is told through its notification procedure.
 
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/EdAssert.h"
@@ -59,9 +59,7 @@ ISockets& pS() {
     return *s;
 }
 
-W9xSocketObject* pObj(ExeSocket* s) {
-    return static_cast<W9xSocketObject*>(s);
-}
+W9xSocketObject* pObj(ExeSocket* s) { return static_cast<W9xSocketObject*>(s); }
 
 void pRemoveEntry(W9xSocketObject* obj) {
     ISockets& s = pS();
@@ -193,7 +191,8 @@ void pFlush(W9xSocketObject* obj) {
 
 LRESULT CALLBACK pWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == kMsgComplete) {
-        if (W9xSocketObject* obj = pFind(static_cast<uint32_t>(lParam), 0, 0, true)) pCompleteConnection(obj);
+        if (W9xSocketObject* obj = pFind(static_cast<uint32_t>(lParam), 0, 0, true))
+            pCompleteConnection(obj);
         return 0;
     }
     if (msg == kMsgComplete + 1) return 0;  // notices of other kinds: none exist
@@ -202,20 +201,20 @@ LRESULT CALLBACK pWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
         W9xSocketObject* obj = pFind(0, msg, static_cast<uintptr_t>(wParam), false);
         if (obj == nullptr) return 0;
         switch (WSAGETSELECTEVENT(lParam)) {
-        case FD_READ:
-            pReceive(obj);
-            break;
-        case FD_WRITE:
-            pFlush(obj);
-            break;
-        case FD_CONNECT:
-            pCompleteConnection(obj);
-            break;
-        case FD_CLOSE:
-            pClose(obj);
-            break;
-        default:
-            break;
+            case FD_READ:
+                pReceive(obj);
+                break;
+            case FD_WRITE:
+                pFlush(obj);
+                break;
+            case FD_CONNECT:
+                pCompleteConnection(obj);
+                break;
+            case FD_CLOSE:
+                pClose(obj);
+                break;
+            default:
+                break;
         }
         return 0;
     }
@@ -232,8 +231,8 @@ uint32_t W9xSockThread(ExeThreadRec*) {
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "IoSelectWindow";
         RegisterClassA(&wc);
-        s.window = CreateWindowA("IoSelectWindow", "IoSelectWindow", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                 wc.hInstance, nullptr);
+        s.window = CreateWindowA("IoSelectWindow", "IoSelectWindow", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                 nullptr, wc.hInstance, nullptr);
         if (s.window == nullptr) ExeFatal("CreateWindow %#x", GetLastError());
     }
     HWND mine = s.window;
@@ -263,14 +262,17 @@ void pStartThread() {
     WaitForSingleObject(s.ready, INFINITE);
 }
 
-uint32_t W9xConnect(uint32_t* socketId, const ExeAddr* address, ExeSocketProc proc, uint32_t connectValue,
-                    const void* initial, uint32_t initialSize, uint32_t sendBuffer, uint32_t recvBuffer) {
+uint32_t W9xConnect(uint32_t* socketId, const ExeAddr* address, ExeSocketProc proc,
+                    uint32_t connectValue, const void* initial, uint32_t initialSize,
+                    uint32_t sendBuffer, uint32_t recvBuffer) {
     ISockets& s = pS();
     pStartThread();
     SOCKET sock = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (sock == INVALID_SOCKET) return static_cast<uint32_t>(WSAGetLastError());
-    if (sendBuffer) setsockopt(sock, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sendBuffer), 4);
-    if (recvBuffer) setsockopt(sock, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&recvBuffer), 4);
+    if (sendBuffer)
+        setsockopt(sock, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sendBuffer), 4);
+    if (recvBuffer)
+        setsockopt(sock, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&recvBuffer), 4);
     auto* obj = new W9xSocketObject;
     obj->sock = sock;
     obj->proc = proc;
@@ -309,7 +311,8 @@ uint32_t W9xSend(ExeSocket* socket, const void* data, uint32_t size) {
         // with "would block": keep sending until it does (or all is gone), or
         // what is left would wait in the buffer for a notice that never comes.
         while (sent < size) {
-            int n = send(obj->sock, static_cast<const char*>(data) + sent, static_cast<int>(size - sent), 0);
+            int n = send(obj->sock, static_cast<const char*>(data) + sent,
+                         static_cast<int>(size - sent), 0);
             if (n == SOCKET_ERROR || n <= 0) break;
             sent += static_cast<uint32_t>(n);
         }
@@ -323,7 +326,8 @@ void W9xShutdown(ExeSocket* socket, uint32_t post) {
     shutdown(obj->sock, SD_BOTH);
     if (post) {
         CCritSectLock lock(pS().lock);
-        if (pS().window) PostMessageA(pS().window, obj->msg, static_cast<WPARAM>(obj->sock), FD_CLOSE);
+        if (pS().window)
+            PostMessageA(pS().window, obj->msg, static_cast<WPARAM>(obj->sock), FD_CLOSE);
     }
 }
 
@@ -348,8 +352,8 @@ void W9xDestroy(ExeSocket* socket) {
 
 void W9xSetNagle(ExeSocket* socket, uint32_t on) {
     BOOL noDelay = on ? FALSE : TRUE;
-    setsockopt(pObj(socket)->sock, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
-               sizeof(noDelay));
+    setsockopt(pObj(socket)->sock, IPPROTO_TCP, TCP_NODELAY,
+               reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
 }
 
 }  // namespace

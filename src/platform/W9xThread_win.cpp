@@ -72,8 +72,10 @@ uint32_t W9xWorkerLoop(ExeThreadRec* record) {
     for (;;) {
         uint32_t wait = 0xFFFFFFFFu;
         if (!holding) {
-            if (InterlockedIncrement(&p.pollRole) == 0) holding = true;
-            else InterlockedDecrement(&p.pollRole);
+            if (InterlockedIncrement(&p.pollRole) == 0)
+                holding = true;
+            else
+                InterlockedDecrement(&p.pollRole);
         }
         if (holding) {
             wait = pPollPass(ExePerfClockRead(&clock), number);
@@ -99,9 +101,7 @@ uint32_t W9xWorkerLoop(ExeThreadRec* record) {
     return 0;
 }
 
-void W9xExit() {
-    SetEvent(pPool().exitEvent);
-}
+void W9xExit() { SetEvent(pPool().exitEvent); }
 
 void W9xMainWait() {
     IPool& p = pPool();
@@ -133,7 +133,8 @@ void W9xStartWorkers() {
     }
     for (uint32_t i = 0; i < 2; ++i)
         if (p.workers[i] == nullptr)
-            p.workers[i] = reinterpret_cast<HANDLE>(ExeThreadCreate(W9xWorkerLoop, i, u"W9xWorker"));
+            p.workers[i] =
+                reinterpret_cast<HANDLE>(ExeThreadCreate(W9xWorkerLoop, i, u"W9xWorker"));
 }
 
 void W9xStopWorkers(uint32_t timeoutMs) {
@@ -169,9 +170,7 @@ uint32_t W9xPostTask(ExeTaskObject* object, void* request) {
     return id;
 }
 
-ExeTaskQueue& W9xTasks() {
-    return pPool().tasks;
-}
+ExeTaskQueue& W9xTasks() { return pPool().tasks; }
 
 void W9xFillThreadSlots(ExeApi* api) {
     api->exit = W9xExit;

@@ -47,7 +47,7 @@ TEST_F(ExeFileTest, WriteReadInOrderAndZeroFillAtTheEnd) {
     uint32_t status = 99;
     uint64_t size = 1;
     ExeIoFile* f = ExeFileOpen(m_path.c_str(), pDone, &status, EXE_OPEN_CREATE,
-                             reinterpret_cast<uintptr_t>(&m_done), &size, nullptr);
+                               reinterpret_cast<uintptr_t>(&m_done), &size, nullptr);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(status, 0u);
     EXPECT_EQ(size, 0u);
@@ -80,19 +80,22 @@ TEST_F(ExeFileTest, WriteReadInOrderAndZeroFillAtTheEnd) {
     ExeFileClose(f, 0xFFFFFFFFu, 0xFFFFFFFFu);
     // the flush truncated the file to 3 bytes
     WIN32_FILE_ATTRIBUTE_DATA attr;
-    ASSERT_TRUE(GetFileAttributesExW(reinterpret_cast<const wchar_t*>(m_path.c_str()), GetFileExInfoStandard, &attr));
+    ASSERT_TRUE(GetFileAttributesExW(reinterpret_cast<const wchar_t*>(m_path.c_str()),
+                                     GetFileExInfoStandard, &attr));
     EXPECT_EQ(attr.nFileSizeLow, 3u);
 }
 
 TEST_F(ExeFileTest, ReadOnlyOpenAndMissingFile) {
     uint32_t status = 0;
-    EXPECT_EQ(ExeFileOpen(m_path.c_str(), pDone, &status, EXE_OPEN_READ_ONLY, 0, nullptr, nullptr), nullptr);
+    EXPECT_EQ(ExeFileOpen(m_path.c_str(), pDone, &status, EXE_OPEN_READ_ONLY, 0, nullptr, nullptr),
+              nullptr);
     EXPECT_EQ(status, FILE_ERR_NOT_FOUND);
-    ExeIoFile* f = ExeFileOpen(m_path.c_str(), pDone, &status, EXE_OPEN_CREATE, 0, nullptr, nullptr);
+    ExeIoFile* f =
+        ExeFileOpen(m_path.c_str(), pDone, &status, EXE_OPEN_CREATE, 0, nullptr, nullptr);
     ASSERT_NE(f, nullptr);
     ExeFileClose(f, 0xFFFFFFFFu, 0xFFFFFFFFu);
     ExeIoFile* ro = ExeFileOpen(m_path.c_str(), pDone, &status, EXE_OPEN_READ_ONLY,
-                              reinterpret_cast<uintptr_t>(&m_done), nullptr, nullptr);
+                                reinterpret_cast<uintptr_t>(&m_done), nullptr, nullptr);
     ASSERT_NE(ro, nullptr);
     EXPECT_EQ(status, FILE_ERR_SHARING);
     // a write to a read-only file is reported, not lost
@@ -108,7 +111,7 @@ TEST_F(ExeFileTest, ReadOnlyOpenAndMissingFile) {
 TEST_F(ExeFileTest, CloseWithPendingRequestsStillCompletesThem) {
     uint32_t status = 0;
     ExeIoFile* f = ExeFileOpen(m_path.c_str(), pDone, &status, EXE_OPEN_CREATE,
-                             reinterpret_cast<uintptr_t>(&m_done), nullptr, nullptr);
+                               reinterpret_cast<uintptr_t>(&m_done), nullptr, nullptr);
     ASSERT_NE(f, nullptr);
     static char block[4096];
     for (uint32_t i = 0; i < 20; ++i) ExeFileWrite(f, block, i * 4096, 0, 4096, EXE_IO_NOTIFY, i);
@@ -120,8 +123,8 @@ TEST_F(ExeFileTest, CloseWithPendingRequestsStillCompletesThem) {
 
 TEST(ExeFileDeathTest, OpenNeedsAFullNormalisedPath) {
     uint32_t status;
-    EXPECT_EXIT(ExeFileOpen(u"relative.bin", pDone, &status, 0, 0, nullptr, nullptr), testing::ExitedWithCode(1),
-                "A file path must be full");
+    EXPECT_EXIT(ExeFileOpen(u"relative.bin", pDone, &status, 0, 0, nullptr, nullptr),
+                testing::ExitedWithCode(1), "A file path must be full");
     EXPECT_EXIT(ExeFileOpen(u"C:\\windows\\\\win.ini", pDone, &status, 0, 0, nullptr, nullptr),
                 testing::ExitedWithCode(1), "A file path must be full and normalised");
 }
@@ -139,7 +142,8 @@ TEST(ExeThread, PollCallbacksRunAndThreadsAreListed) {
     uint32_t status = 0;
     wchar_t tmp[MAX_PATH];
     GetTempPathW(MAX_PATH, tmp);
-    std::u16string path = std::u16string(reinterpret_cast<const char16_t*>(tmp)) + u"zv_exepoll.bin";
+    std::u16string path =
+        std::u16string(reinterpret_cast<const char16_t*>(tmp)) + u"zv_exepoll.bin";
     ExeIoFile* f = ExeFileOpen(path.c_str(), pDone, &status, EXE_OPEN_CREATE, 0, nullptr, nullptr);
     ASSERT_NE(f, nullptr);
     ExeFileWait(f, ExeFilePostMarker(f, 0, 0), 5000);

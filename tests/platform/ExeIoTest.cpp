@@ -9,8 +9,9 @@
 namespace {
 
 TEST(ExeMapWin32Error, Table) {
-    const uint32_t cases[][2] = {{0, 0},    {2, 2},    {3, 3},  {53, 3}, {67, 3},  {123, 3}, {1231, 3},
-                                 {1232, 3}, {1351, 3}, {5, 4},  {80, 4}, {183, 4}, {32, 5},  {87, 3}};
+    const uint32_t cases[][2] = {{0, 0},   {2, 2},    {3, 3},    {53, 3},   {67, 3},
+                                 {123, 3}, {1231, 3}, {1232, 3}, {1351, 3}, {5, 4},
+                                 {80, 4},  {183, 4},  {32, 5},   {87, 3}};
     for (const auto& c : cases) EXPECT_EQ(ExeMapWin32Error(c[0]), c[1]) << c[0];
 }
 
@@ -102,9 +103,8 @@ TEST(ExeIoDeathTest, WrappersCheckTheirArguments) {
         ExeApi api{};
         api.startThreads = [] {};
         api.fileRead = pFakeRead;
-        api.fileWrite = [](ExeIoFile*, const void*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) -> uint32_t {
-            return 0;
-        };
+        api.fileWrite = [](ExeIoFile*, const void*, uint32_t, uint32_t, uint32_t, uint32_t,
+                           uint32_t) -> uint32_t { return 0; };
         ExeApiInstall(api);
     };
     EXPECT_EXIT(

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 
 #include <algorithm>
 #include <atomic>
@@ -87,7 +87,8 @@ TEST_F(ExeSocketTest, ConnectSendReceiveInPiecesAndPeerClose) {
         m_seen.consumeLimit = 0;
     }
     m_net.Send("0123456789", 10);
-    ASSERT_TRUE(pWaitFor([] { return !g_seen->heldSeen.empty() && g_seen->heldSeen.back() == 10; }));
+    ASSERT_TRUE(
+        pWaitFor([] { return !g_seen->heldSeen.empty() && g_seen->heldSeen.back() == 10; }));
     {
         std::lock_guard<std::mutex> lock(m_seen.m);
         m_seen.consumeLimit = 0xFFFFFFFFu;
@@ -97,7 +98,8 @@ TEST_F(ExeSocketTest, ConnectSendReceiveInPiecesAndPeerClose) {
     EXPECT_EQ(m_seen.heldSeen.back(), 13u);
     // the peer closes: one close notice
     m_net.ClosePeer();
-    ASSERT_TRUE(pWaitFor([] { return !g_seen->events.empty() && g_seen->events.back() == EXE_SOCK_CLOSED; }));
+    ASSERT_TRUE(pWaitFor(
+        [] { return !g_seen->events.empty() && g_seen->events.back() == EXE_SOCK_CLOSED; }));
     EXPECT_EQ(ExeSocketSend(m_seen.socket, "x", 1), 0u);  // closed: nothing queued
     // a stale notice for the closed socket is ignored
     ExeSocketShutdown(m_seen.socket, 1);
@@ -122,7 +124,8 @@ TEST_F(ExeSocketTest, LargeAndManySendsArriveCompleteAndInOrder) {
 
     auto pattern = [](size_t n, uint32_t salt) {
         std::vector<uint8_t> v(n);
-        for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>((i * 131 + (i >> 13) + salt) & 0xFF);
+        for (size_t i = 0; i < n; ++i)
+            v[i] = static_cast<uint8_t>((i * 131 + (i >> 13) + salt) & 0xFF);
         return v;
     };
     const std::vector<uint8_t> big = pattern(4u << 20, 0);
@@ -145,7 +148,8 @@ TEST_F(ExeSocketTest, LargeAndManySendsArriveCompleteAndInOrder) {
     EXPECT_TRUE(got == all);
 
     m_net.ClosePeer();
-    ASSERT_TRUE(pWaitFor([] { return !g_seen->events.empty() && g_seen->events.back() == EXE_SOCK_CLOSED; }));
+    ASSERT_TRUE(pWaitFor(
+        [] { return !g_seen->events.empty() && g_seen->events.back() == EXE_SOCK_CLOSED; }));
     ExeSocketDestroy(m_seen.socket);
 }
 

@@ -13,11 +13,13 @@ TEST(ExeTime, OffsetStartsJustBelowAWrap) {
         uint32_t first = t + ExeTimeOffsetFor(t);
         EXPECT_NE(ExeTimeOffsetFor(t), 0u);
         // within 65536 ms of a signed or an unsigned wrap (the odd offset may reach it)
-        EXPECT_TRUE((first >= 0x7FFF0000u && first <= 0x80000000u) || first >= 0xFFFF0000u || first == 0)
+        EXPECT_TRUE((first >= 0x7FFF0000u && first <= 0x80000000u) || first >= 0xFFFF0000u ||
+                    first == 0)
             << std::hex << t;
     }
     uint32_t now = ExeTimeGetMs();
-    EXPECT_TRUE((now >= 0x7FFF0000u && now <= 0x8000FFFFu) || now >= 0xFFFF0000u || now <= 0x0000FFFFu);
+    EXPECT_TRUE((now >= 0x7FFF0000u && now <= 0x8000FFFFu) || now >= 0xFFFF0000u ||
+                now <= 0x0000FFFFu);
 }
 
 TEST(ExeTime, DueTimesComparedAcrossTheWrap) {

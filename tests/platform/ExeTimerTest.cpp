@@ -18,15 +18,11 @@ uint32_t pRecord(uint32_t arg) {
     return g_result[arg];
 }
 
-void pSleep(uint32_t ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void pSleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The Windows build has a timer thread that turns the queue itself; the host
 // build has none, so the test turns it.
-bool pHasTimerThread() {
-    return ExeApiGet().startThreads != nullptr;
-}
+bool pHasTimerThread() { return ExeApiGet().startThreads != nullptr; }
 
 // Lets the due timers run; returns the wait until the next one (host build).
 uint32_t pTurn() {
@@ -58,7 +54,8 @@ protected:
 };
 ExeTimerRec* ExeTimerTest::m_wake = [] {
     ExeTimerRec* t;
-    ExeTimerCreate(&t, [](uint32_t) -> uint32_t { return EXE_TIMER_NEVER; }, EXE_TIMER_NEVER, 0, nullptr);
+    ExeTimerCreate(
+        &t, [](uint32_t) -> uint32_t { return EXE_TIMER_NEVER; }, EXE_TIMER_NEVER, 0, nullptr);
     return t;
 }();
 

@@ -129,12 +129,15 @@ bool fReadMemory(uintptr_t at, void* out, uint32_t bytes) {
 }
 bool fRegistry(const char* key, const char* value, uint8_t* out) {
     if (g_fake->registryByte < 0 || std::strcmp(value, "keyboard mapping") != 0) return false;
-    if (std::string(key).find("MSTCIPH") == std::string::npos && std::string(key).find("TINTLGNT") == std::string::npos)
+    if (std::string(key).find("MSTCIPH") == std::string::npos &&
+        std::string(key).find("TINTLGNT") == std::string::npos)
         return false;
     *out = static_cast<uint8_t>(g_fake->registryByte);
     return true;
 }
-void fUseEngine(uintptr_t, bool tsf, bool enabled) { g_fake->engines.push_back({tsf ? 1u : 0u, enabled ? 1u : 0u}); }
+void fUseEngine(uintptr_t, bool tsf, bool enabled) {
+    g_fake->engines.push_back({tsf ? 1u : 0u, enabled ? 1u : 0u});
+}
 
 ImeImmApi MakeApi() {
     ImeImmApi a{};
@@ -224,7 +227,8 @@ protected:
         OsInputMsg record{kWindow, message, wParam, lParam, 0};
         size_t before = fake.posted.size();
         bool hook = ImeWindowMessage(&record);
-        std::vector<OsInputMsg> queue(fake.posted.begin() + static_cast<ptrdiff_t>(before), fake.posted.end());
+        std::vector<OsInputMsg> queue(fake.posted.begin() + static_cast<ptrdiff_t>(before),
+                                      fake.posted.end());
         queue.push_back(record);
         for (auto& m : queue) {
             OsInputEvent e{};
@@ -260,17 +264,20 @@ TEST_F(ImeInputTest, JapaneseClausesGiveAbsoluteRunsAndTheResultEndsTheCompositi
     SetValue(IME_GCS_COMPCLAUSE, Words({0, 2, 5, 7}));
     SetValue(IME_GCS_COMPATTR, {0, 0, 1, 1, 1, 9, 9});
     fake.cursorPos = 3;
-    EXPECT_TRUE(Feed(kWmImeComposition, 0, IME_GCS_COMPSTR | IME_GCS_COMPATTR | IME_GCS_COMPCLAUSE));
+    EXPECT_TRUE(
+        Feed(kWmImeComposition, 0, IME_GCS_COMPSTR | IME_GCS_COMPATTR | IME_GCS_COMPCLAUSE));
     const ImeCompositionBlock* b = LastComposition();
     EXPECT_EQ(Text(b), u"aKANJIHEb");
     EXPECT_EQ(b->textBytes, 20u);
     EXPECT_EQ(b->runBytes, 36u);
     // Composition [1, 8); caret 1 + 3; runs shifted by the start 1.
-    EXPECT_EQ((std::vector<uint32_t>{b->start, b->end, b->cursor, b->composing, b->blockCursor, b->runCount}),
+    EXPECT_EQ((std::vector<uint32_t>{b->start, b->end, b->cursor, b->composing, b->blockCursor,
+                                     b->runCount}),
               (std::vector<uint32_t>{1, 8, 4, 1, 0, 3}));
-    ImeRun r[3] = {ImeCompositionBlockRun(b, 0), ImeCompositionBlockRun(b, 1), ImeCompositionBlockRun(b, 2)};
-    EXPECT_EQ((std::vector<uint32_t>{r[0].start, r[0].end, r[0].attribute, r[1].start, r[1].end, r[1].attribute,
-                                     r[2].start, r[2].end, r[2].attribute}),
+    ImeRun r[3] = {ImeCompositionBlockRun(b, 0), ImeCompositionBlockRun(b, 1),
+                   ImeCompositionBlockRun(b, 2)};
+    EXPECT_EQ((std::vector<uint32_t>{r[0].start, r[0].end, r[0].attribute, r[1].start, r[1].end,
+                                     r[1].attribute, r[2].start, r[2].end, r[2].attribute}),
               (std::vector<uint32_t>{1, 3, 0, 3, 6, 1, 6, 8, IME_ATTR_OTHER}));
 
     fake.values.clear();
@@ -375,15 +382,16 @@ TEST_F(ImeInputTest, KoreanModesBlockCursorAndHiddenSelection) {
 TEST_F(ImeInputTest, FifteenCandidatesWithPageSizeTwelveShowTenPerPage) {
     Language(0xE0010411);
     std::vector<std::u16string> list;
-    for (int i = 0; i < 15; ++i) list.push_back(u"c" + std::u16string(1, static_cast<char16_t>(u'A' + i)));
+    for (int i = 0; i < 15; ++i)
+        list.push_back(u"c" + std::u16string(1, static_cast<char16_t>(u'A' + i)));
     struct {
         uint32_t selection, listPageStart, listPageSize;
         uint32_t pageStart, pageSize, strings;
     } cases[] = {
-        {11, 0, 12, 10, 10, 5},  // selection off the list's page start: (11 / 10) * 10
-        {3, 0, 12, 0, 10, 10},   // selection on the page start: the list's own
-        {13, 0, 0, 10, 10, 5},   // a page size of 0 counts as the largest page
-        {14, 40, 12, 10, 10, 5}, // a page start past the list follows the selection
+        {11, 0, 12, 10, 10, 5},   // selection off the list's page start: (11 / 10) * 10
+        {3, 0, 12, 0, 10, 10},    // selection on the page start: the list's own
+        {13, 0, 0, 10, 10, 5},    // a page size of 0 counts as the largest page
+        {14, 40, 12, 10, 10, 5},  // a page start past the list follows the selection
     };
     for (auto c : cases) {
         fake.candidates = CandidateList(list, c.selection, c.listPageStart, c.listPageSize);
@@ -460,9 +468,9 @@ TEST_F(ImeInputTest, HotKeysAreConsumedWithTheirCtrlAndShiftStates) {
         uint32_t vk;
         bool ctrl, shift, consumed;
     } cases[] = {
-        {0x20, true, false, true},  {0x20, false, false, false}, {0x20, true, true, false},
-        {0x79, true, true, true},   {0x79, false, true, false},  {0x76, false, true, true},
-        {0x76, true, false, true},  {0x5D, false, false, true},  {0x41, true, false, false},
+        {0x20, true, false, true}, {0x20, false, false, false}, {0x20, true, true, false},
+        {0x79, true, true, true},  {0x79, false, true, false},  {0x76, false, true, true},
+        {0x76, true, false, true}, {0x5D, false, false, true},  {0x41, true, false, false},
     };
     for (auto c : cases) {
         fake.virtualKey = c.vk;
@@ -489,13 +497,15 @@ TEST_F(ImeInputTest, ChineseInputMethodsAreIdentifiedByFileVersionAndDevice) {
         uint32_t id, device;
     } cases[] = {
         {0xE0080404, "TINTLGNT.IME", 0x00060000, false, true, 0x06000404, 8},
-        {0xE0080404, "tintlgnt.ime", 0x00040001, false, false, 0x04010404, 8},  // version 4.1 unknown
-        {0xE0070804, "UNISPIM6.IME", 0x00010000, false, false, 0, 34},  // five characters compared; not listed
+        {0xE0080404, "tintlgnt.ime", 0x00040001, false, false, 0x04010404,
+         8},  // version 4.1 unknown
+        {0xE0070804, "UNISPIM6.IME", 0x00010000, false, false, 0,
+         34},  // five characters compared; not listed
         {0xE0070804, "winabc.ime", 0x00050003, true, true, 0x05030804, 16},
-        {0xE0030804, "winabc.ime", 0x00050003, true, true, 0x05030804, 3},    // device 3 stays
-        {0xE0070804, "pyjj4.ime", 0, true, false, 0, 33},                      // no version information
-        {0xE0010412, "TINTLGNT.IME", 0x00060000, false, false, 0, 0},          // not Chinese
-        {0xE0080404, "", 0x00060000, true, false, 0, 8},                       // no file name
+        {0xE0030804, "winabc.ime", 0x00050003, true, true, 0x05030804, 3},  // device 3 stays
+        {0xE0070804, "pyjj4.ime", 0, true, false, 0, 33},              // no version information
+        {0xE0010412, "TINTLGNT.IME", 0x00060000, false, false, 0, 0},  // not Chinese
+        {0xE0080404, "", 0x00060000, true, false, 0, 8},               // no file name
         {0xE0020804, "MSSCIPYA.IME", 0x00040002, false, true, 0x04020804, 2},
     };
     for (auto& c : cases) {
@@ -536,7 +546,9 @@ TEST_F(ImeInputTest, ReadingStringFromTheExportedFunction) {
 // 4 points to a record whose word at 0x18 points to the reading record.
 class ImeReadingPrivateTest : public ImeInputTest {
 protected:
-    void Put(uintptr_t base, uint32_t at, uint32_t value) { ByteStore32(fake.memory[base].data() + at, value); }
+    void Put(uintptr_t base, uint32_t at, uint32_t value) {
+        ByteStore32(fake.memory[base].data() + at, value);
+    }
     void Setup51(uint32_t length, uint32_t error) {
         fake.layout = 0xE0080404;
         fake.file = "MSTCIPHA.IME";
@@ -550,7 +562,8 @@ protected:
         Put(0x2000, 0x18, 0x3000);
         Put(0x3000, 0x60, length);
         Put(0x3000, 0x64, error);
-        for (uint32_t i = 0; i < 16; ++i) ByteStore16(fake.memory[0x3000].data() + 0x40 + 2 * i, 0x3105 + i);
+        for (uint32_t i = 0; i < 16; ++i)
+            ByteStore16(fake.memory[0x3000].data() + 0x40 + 2 * i, 0x3105 + i);
     }
 };
 
@@ -559,7 +572,8 @@ TEST_F(ImeReadingPrivateTest, VersionFiveOneReadsTheRecordAndTheRegistryGivesThe
     fake.registryByte = 0x24;  // 5.1 and 5.2: 0x22 to 0x24 are horizontal
     auto* b = static_cast<ImeReadingBlock*>(ImeBuildReading(kWindow));
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ((std::vector<uint32_t>{b->horizontal, b->count, b->cursor}), (std::vector<uint32_t>{1, 2, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{b->horizontal, b->count, b->cursor}),
+              (std::vector<uint32_t>{1, 2, 1}));
     EXPECT_EQ(ImeReadingBlockChar(b, 0), 0x3105);
     MemFree(b);
     fake.registryByte = 0x25;
@@ -646,7 +660,8 @@ TEST_F(ImeInputTest, UnknownTraditionalChineseCompositionBecomesAReadingString) 
     ASSERT_EQ(events.size(), 2u);  // the posted reading, then the composition
     EXPECT_EQ(events[0].kind, OS_INPUT_IME_READING);
     auto* r = reinterpret_cast<const ImeReadingBlock*>(events[0].data);
-    EXPECT_EQ((std::vector<uint32_t>{r->horizontal, r->count, r->cursor}), (std::vector<uint32_t>{1, 2, IME_NO_INDEX}));
+    EXPECT_EQ((std::vector<uint32_t>{r->horizontal, r->count, r->cursor}),
+              (std::vector<uint32_t>{1, 2, IME_NO_INDEX}));
     EXPECT_EQ(Text(reinterpret_cast<const ImeCompositionBlock*>(events[1].data)), u"");
 }
 
@@ -656,11 +671,11 @@ TEST_F(ImeInputTest, ModeCodesCarryTheChineseInputMethodIndex) {
         const char* file;
         uint32_t code;
     } cases[] = {
-        {0xE0080404, "x.ime", 1 + 8 * 0x10000},      // Traditional: the layout's device
-        {0xE0200404, "x.ime", 1 + 11 * 0x10000},     // device 32 -> 11
+        {0xE0080404, "x.ime", 1 + 8 * 0x10000},         // Traditional: the layout's device
+        {0xE0200404, "x.ime", 1 + 11 * 0x10000},        // device 32 -> 11
         {0xE0070804, "unispim6.ime", 1 + 8 * 0x10000},  // Simplified: device 34 -> 8
-        {0xE0100804, "x.ime", 1 + 4 * 0x10000},      // device 16 -> 4
-        {0xE00E0804, "x.ime", 1 + 6 * 0x10000},      // 14 -> 6
+        {0xE0100804, "x.ime", 1 + 4 * 0x10000},         // device 16 -> 4
+        {0xE00E0804, "x.ime", 1 + 6 * 0x10000},         // 14 -> 6
         {0xE0010411, "x.ime", 1},
     };
     fake.open = true;
@@ -734,7 +749,8 @@ TEST_F(ImeInputTest, TextServicesRecordsAndTheSwitchOfEngines) {
     // IMM32 messages give nothing while TSF is in use; its posted records do.
     OsInputMsg composition{kWindow, kWmImeComposition, 0, IME_GCS_COMPSTR, 0};
     EXPECT_FALSE(ImeWindowMessage(&composition));
-    auto* prepared = static_cast<OsInputEvent*>(MemAlloc(sizeof(OsInputEvent), 0, __FILE__, __LINE__));
+    auto* prepared =
+        static_cast<OsInputEvent*>(MemAlloc(sizeof(OsInputEvent), 0, __FILE__, __LINE__));
     *prepared = OsInputEvent{OS_INPUT_IME_WORDS_B, 3, 0, 1, 4, 0};
     OsInputMsg m{kWindow, IME_MSG_EVENT, 0, 0, reinterpret_cast<uintptr_t>(prepared)};
     OsInputEvent e{};
@@ -757,12 +773,12 @@ TEST_F(ImeInputTest, EditOperationsReachTheActiveEngine) {
     ImeCloseCandidates(0);
     ImeCancelComposition();
     ImeCompleteComposition();
-    EXPECT_EQ(fake.notices, (std::vector<std::vector<uint32_t>>{
-                                {IME_NI_SELECTCANDIDATESTR, 0, 20},
-                                {IME_NI_SETCANDIDATE_PAGESTART, 0, 20},
-                                {IME_NI_CLOSECANDIDATE, 0, 0},
-                                {IME_NI_COMPOSITIONSTR, IME_CPS_CANCEL, 0},
-                                {IME_NI_COMPOSITIONSTR, IME_CPS_COMPLETE, 0}}));
+    EXPECT_EQ(fake.notices,
+              (std::vector<std::vector<uint32_t>>{{IME_NI_SELECTCANDIDATESTR, 0, 20},
+                                                  {IME_NI_SETCANDIDATE_PAGESTART, 0, 20},
+                                                  {IME_NI_CLOSECANDIDATE, 0, 0},
+                                                  {IME_NI_COMPOSITIONSTR, IME_CPS_CANCEL, 0},
+                                                  {IME_NI_COMPOSITIONSTR, IME_CPS_COMPLETE, 0}}));
     // A selection past the text is held at its end.
     ImeEditSetText(u"abc", 3);
     ImeEditSetSelection(9, 7, 8);

@@ -26,8 +26,8 @@ HWND MakeWindow() {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"ImeTestWindow";
     RegisterClassW(&wc);
-    return CreateWindowExW(0, L"ImeTestWindow", L"ime", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                           wc.hInstance, nullptr);
+    return CreateWindowExW(0, L"ImeTestWindow", L"ime", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                           nullptr, nullptr, wc.hInstance, nullptr);
 }
 
 // Drains the input queue, freeing the blocks of the records.
@@ -41,9 +41,10 @@ void DrainQueue() {
 TEST(ImeInputWin, Imm32LoadsByNameWithItsEntryPoints) {
     HOsDll imm = OsDllLoad("imm32.dll");
     ASSERT_NE(imm, nullptr);
-    for (const char* name : {"ImmGetContext", "ImmReleaseContext", "ImmAssociateContext", "ImmCreateContext",
-                             "ImmDestroyContext", "ImmGetCompositionStringW", "ImmGetCandidateListW",
-                             "ImmGetOpenStatus", "ImmGetConversionStatus", "ImmNotifyIME", "ImmLockIMC"})
+    for (const char* name :
+         {"ImmGetContext", "ImmReleaseContext", "ImmAssociateContext", "ImmCreateContext",
+          "ImmDestroyContext", "ImmGetCompositionStringW", "ImmGetCandidateListW",
+          "ImmGetOpenStatus", "ImmGetConversionStatus", "ImmNotifyIME", "ImmLockIMC"})
         EXPECT_NE(OsDllSymbol(imm, name), nullptr) << name;
     OsDllFree(imm);
 }
@@ -73,7 +74,8 @@ TEST(ImeInputWin, WindowContextsAndAnEmptyCompositionUnderImm32) {
     OsInputMsg context{reinterpret_cast<uintptr_t>(window), 0x0281, 1, 0, 0};
     ASSERT_TRUE(ImeTranslate(&context, &e));
     EXPECT_EQ(e.kind, OS_INPUT_IME_WORDS);
-    EXPECT_EQ(e.flag, ImeGetLanguageClass(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GetKeyboardLayout(0)))));
+    EXPECT_EQ(e.flag, ImeGetLanguageClass(static_cast<uint32_t>(
+                          reinterpret_cast<uintptr_t>(GetKeyboardLayout(0)))));
     // No candidate list without an input method: the default procedure runs.
     OsInputMsg open{reinterpret_cast<uintptr_t>(window), 0x0282, 3, 1, 0};
     EXPECT_FALSE(ImeWindowMessage(&open));
@@ -152,7 +154,8 @@ TEST(ImeInputWin, TextServicesThreadManagerAndTheDocument) {
 
     // The focused document's context reaches the text store.
     ITfThreadMgr* mgr = nullptr;
-    const CLSID threadMgr = {0x529a9e6b, 0x6587, 0x4f23, {0xab, 0x9e, 0x9c, 0x7d, 0x68, 0x3e, 0x3c, 0x50}};
+    const CLSID threadMgr = {
+        0x529a9e6b, 0x6587, 0x4f23, {0xab, 0x9e, 0x9c, 0x7d, 0x68, 0x3e, 0x3c, 0x50}};
     using CreateProc = HRESULT(WINAPI*)(REFCLSID, IUnknown*, DWORD, REFIID, void**);
     HOsDll ole = OsDllLoad("ole32.dll");
     auto create = OsDllProc<CreateProc>(ole, "CoCreateInstance");
@@ -177,15 +180,17 @@ TEST(ImeInputWin, TextServicesThreadManagerAndTheDocument) {
     TfClientId id = 0;
     mgr->Activate(&id);
     HRESULT result = E_FAIL;
-    EXPECT_TRUE(SUCCEEDED(context->RequestEditSession(id, &session, TF_ES_SYNC | TF_ES_READ, &result)));
+    EXPECT_TRUE(
+        SUCCEEDED(context->RequestEditSession(id, &session, TF_ES_SYNC | TF_ES_READ, &result)));
     EXPECT_EQ(session.calls, 1);
 
     // The store itself: the context's sink is advised, so another is refused;
     // reading needs the document lock, which the sink is granted.
     auto* store = static_cast<ITextStoreACP*>(CtfGetTextStore());
     ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->AdviseSink(__uuidof(ITextStoreACPSink), reinterpret_cast<IUnknown*>(&session), 0),
-              static_cast<HRESULT>(0x80040201u));
+    EXPECT_EQ(
+        store->AdviseSink(__uuidof(ITextStoreACPSink), reinterpret_cast<IUnknown*>(&session), 0),
+        static_cast<HRESULT>(0x80040201u));
     WCHAR buffer[8];
     ULONG got = 0, runs = 0;
     LONG next = 0;
@@ -202,11 +207,13 @@ TEST(ImeInputWin, TextServicesThreadManagerAndTheDocument) {
     IDataObject* data = nullptr;
     EXPECT_EQ(store->GetFormattedText(0, -1, &data), TS_E_NOLOCK);
     session.store = store;
-    EXPECT_TRUE(SUCCEEDED(context->RequestEditSession(id, &session, TF_ES_SYNC | TF_ES_READ, &result)));
+    EXPECT_TRUE(
+        SUCCEEDED(context->RequestEditSession(id, &session, TF_ES_SYNC | TF_ES_READ, &result)));
     EXPECT_EQ(session.formatted, u"ello");
     EXPECT_EQ(session.wrongFormat, DV_E_TYMED);
     // Text orientation is offered with its default 0; other attributes are not.
-    const GUID orientation = {0x6bab707f, 0x8785, 0x4c39, {0x8b, 0x52, 0x96, 0xf8, 0x78, 0x30, 0x3f, 0xfb}};
+    const GUID orientation = {
+        0x6bab707f, 0x8785, 0x4c39, {0x8b, 0x52, 0x96, 0xf8, 0x78, 0x30, 0x3f, 0xfb}};
     const GUID other = {0x12345678, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
     TS_ATTRID ids[] = {orientation, other};
     EXPECT_EQ(store->RequestSupportedAttrs(0, 2, ids), S_OK);

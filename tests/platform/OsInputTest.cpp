@@ -8,15 +8,28 @@ TEST(OsInputKeys, MapGivesPositionsForExtendedAndKeypadKeys) {
     struct {
         uint32_t vk, key;
     } cases[] = {
-        {0x28, 97},  {0x25, 99},  {0x27, 101}, {0x26, 103},  // keypad 2, 4, 6, 8 (any Num Lock state)
-        {0x62, 97},  {0x64, 99},                             // keypad digits with Num Lock on
-        {OS_VK_EXTENDED | 0x28, OS_KEY_DOWN}, {OS_VK_EXTENDED | 0x25, OS_KEY_LEFT},
-        {OS_VK_EXTENDED | 0x27, OS_KEY_RIGHT}, {OS_VK_EXTENDED | 0x26, OS_KEY_UP},
-        {OS_VK_EXTENDED | 0x0D, OS_KEY_PAD_ENTER}, {0x0D, OS_KEY_ENTER},
-        {0x2E, OS_KEY_PAD_DECIMAL}, {OS_VK_EXTENDED | 0x2E, OS_KEY_DELETE},
-        {0x12, OS_KEY_ALT}, {OS_VK_EXTENDED | 0x12, OS_KEY_RIGHT_ALT},
-        {0x73, OS_KEY_F4}, {0x41, OS_KEY_A}, {0xBF, 15}, {OS_VK_EXTENDED | 0xBF, OS_KEY_PAD_DIVIDE},
-        {0x2C, OS_KEY_OTHER}, {0xFF, OS_KEY_OTHER},
+        {0x28, 97},
+        {0x25, 99},
+        {0x27, 101},
+        {0x26, 103},  // keypad 2, 4, 6, 8 (any Num Lock state)
+        {0x62, 97},
+        {0x64, 99},  // keypad digits with Num Lock on
+        {OS_VK_EXTENDED | 0x28, OS_KEY_DOWN},
+        {OS_VK_EXTENDED | 0x25, OS_KEY_LEFT},
+        {OS_VK_EXTENDED | 0x27, OS_KEY_RIGHT},
+        {OS_VK_EXTENDED | 0x26, OS_KEY_UP},
+        {OS_VK_EXTENDED | 0x0D, OS_KEY_PAD_ENTER},
+        {0x0D, OS_KEY_ENTER},
+        {0x2E, OS_KEY_PAD_DECIMAL},
+        {OS_VK_EXTENDED | 0x2E, OS_KEY_DELETE},
+        {0x12, OS_KEY_ALT},
+        {OS_VK_EXTENDED | 0x12, OS_KEY_RIGHT_ALT},
+        {0x73, OS_KEY_F4},
+        {0x41, OS_KEY_A},
+        {0xBF, 15},
+        {OS_VK_EXTENDED | 0xBF, OS_KEY_PAD_DIVIDE},
+        {0x2C, OS_KEY_OTHER},
+        {0xFF, OS_KEY_OTHER},
     };
     for (auto c : cases) EXPECT_EQ(OsKeyFromVirtualKey(c.vk), c.key) << std::hex << c.vk;
     EXPECT_EQ(OsKeyToVirtualKey(OS_KEY_PRINT_SCREEN), 0u);
@@ -36,9 +49,7 @@ TEST(OsInputKeys, MapRowsAreUniqueAndCodesInRange) {
 
 namespace {
 
-OsInputMsg pMsg(uint32_t message) {
-    return OsInputMsg{0, message, 0, 0, 0};
-}
+OsInputMsg pMsg(uint32_t message) { return OsInputMsg{0, message, 0, 0, 0}; }
 
 }  // namespace
 

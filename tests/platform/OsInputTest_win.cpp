@@ -7,7 +7,8 @@
 namespace {
 
 LPARAM pKeyParam(uint32_t scan, bool extended, bool repeat) {
-    return static_cast<LPARAM>((scan << 16) | (extended ? (1u << 24) : 0u) | (repeat ? (1u << 30) : 0u) | 1u);
+    return static_cast<LPARAM>((scan << 16) | (extended ? (1u << 24) : 0u) |
+                               (repeat ? (1u << 30) : 0u) | 1u);
 }
 
 // Queues one message and reads what it translates into.
@@ -35,9 +36,9 @@ TEST(OsInputWin, KeyMessagesGivePositionCodes) {
         {WM_KEYDOWN, VK_DOWN, 0x50, true, true, OS_INPUT_KEY_DOWN, OS_KEY_DOWN},
         {WM_KEYDOWN, VK_RETURN, 0x1C, true, true, OS_INPUT_KEY_DOWN, OS_KEY_PAD_ENTER},
         {WM_KEYDOWN, VK_RETURN, 0x1C, false, true, OS_INPUT_KEY_DOWN, OS_KEY_ENTER},
-        {WM_SYSKEYDOWN, VK_F4, 0x3E, false, false, 0, 0},       // Alt+F4: no key down
+        {WM_SYSKEYDOWN, VK_F4, 0x3E, false, false, 0, 0},  // Alt+F4: no key down
         {WM_SYSKEYUP, VK_F4, 0x3E, false, true, OS_INPUT_KEY_UP, OS_KEY_F4},
-        {WM_SYSKEYDOWN, VK_RETURN, 0x1C, false, false, 0, 0},   // Alt+Enter
+        {WM_SYSKEYDOWN, VK_RETURN, 0x1C, false, false, 0, 0},  // Alt+Enter
         {WM_KEYUP, VK_SNAPSHOT, 0x37, true, true, OS_INPUT_KEY_UP, OS_KEY_PRINT_SCREEN},
         {WM_KEYDOWN, VK_PROCESSKEY, 0x1E, false, false, 0, 0},  // input method composing
         {WM_KEYDOWN, 'Q', 0x10, false, true, OS_INPUT_KEY_DOWN, OS_KEY_Q},
@@ -66,7 +67,8 @@ TEST(OsInputWin, ControlCharactersGiveNoCharacterRecord) {
 }
 
 TEST(OsInputWin, PumpOnAMessageOnlyWindowSeesQuit) {
-    HWND w = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    HWND w =
+        CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(w, nullptr);
     PostMessageA(w, WM_USER, 0, 0);
     PostQuitMessage(0);

@@ -69,7 +69,9 @@ TEST(OsPathWin, DirectoriesAndSearch) {
         EXPECT_TRUE(PathDeleteFile((data + f).c_str()));
     // Removing parents in turn stops at the first that is not empty.
     pTouch(root + u"\\keep.txt");
-    EXPECT_EQ(PathRemoveDirectory((data + u"\\sub\\x").c_str(), PATH_DIR_OF_FILE | PATH_DIR_ALL_LEVELS), 0u);
+    EXPECT_EQ(
+        PathRemoveDirectory((data + u"\\sub\\x").c_str(), PATH_DIR_OF_FILE | PATH_DIR_ALL_LEVELS),
+        0u);
     EXPECT_EQ(OsGetFileAttributes(data.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(OsGetFileAttributes(root.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(PathDeleteFile((root + u"\\keep.txt").c_str()));

@@ -43,7 +43,12 @@ TEST(OsStr, Interlocked) {
 }
 
 TEST(OsPath, CreateDirectoryResults) {
-    struct { uint32_t error; bool isDir; uint32_t flags; uint32_t result; } cases[] = {
+    struct {
+        uint32_t error;
+        bool isDir;
+        uint32_t flags;
+        uint32_t result;
+    } cases[] = {
         {0, false, 0, 0},
         {183, true, 0, 0},
         {183, true, PATH_DIR_REPORT_EXISTS, 4},
@@ -55,5 +60,6 @@ TEST(OsPath, CreateDirectoryResults) {
         {3, false, PATH_DIR_WIN32_ERROR, 3},
     };
     for (auto& c : cases)
-        EXPECT_EQ(OsPathCreateResult(c.error, c.isDir, c.flags), c.result) << c.error << " " << c.flags;
+        EXPECT_EQ(OsPathCreateResult(c.error, c.isDir, c.flags), c.result)
+            << c.error << " " << c.flags;
 }

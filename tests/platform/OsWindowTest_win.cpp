@@ -93,7 +93,8 @@ TEST(OsWindowTest, PaintingAndText) {
     win.Repaint();
     ASSERT_EQ(win.draws, 1);
     COLORREF face = GetSysColor(COLOR_BTNFACE);
-    EXPECT_EQ(win.firstPixel, (std::vector<uint8_t>{GetBValue(face), GetGValue(face), GetRValue(face)}));
+    EXPECT_EQ(win.firstPixel,
+              (std::vector<uint8_t>{GetBValue(face), GetGValue(face), GetRValue(face)}));
     EXPECT_GT(win.textWidth, 0);
     ASSERT_NE(win.next, nullptr);
     EXPECT_STREQ(win.next, "two six");  // broken before the second word
@@ -107,7 +108,8 @@ TEST(OsWindowTest, PaintingAndText) {
 
     win.SetTimer(10);
     DWORD until = GetTickCount() + 3000;
-    while (win.events.empty() && static_cast<int32_t>(GetTickCount() - until) < 0) OsWindowPump(false);
+    while (win.events.empty() && static_cast<int32_t>(GetTickCount() - until) < 0)
+        OsWindowPump(false);
     win.KillTimer();
     ASSERT_FALSE(win.events.empty());
     EXPECT_EQ(win.events[0], kOsWindowTimerEvent);

@@ -27,9 +27,7 @@ int32_t rGrant(void* c, uint32_t flags) {
     r->grants.push_back(flags);
     return r->onGrant ? r->onGrant(flags) : 0;
 }
-void rLayout(void* c) {
-    ++static_cast<Recorder*>(c)->layoutChanges;
-}
+void rLayout(void* c) { ++static_cast<Recorder*>(c)->layoutChanges; }
 void rPost(void* c, uint32_t message, void* data) {
     static_cast<Recorder*>(c)->posted.push_back({message, data});
 }
@@ -60,7 +58,8 @@ TEST_F(TsfStoreTest, WriteRequestUnderAReadLockIsGrantedWhenTheReadLockEnds) {
     int32_t inner = 0, innerSync = 0;
     rec.onGrant = [&](uint32_t flags) {
         if (flags == TSF_LF_READ) {
-            EXPECT_EQ(TsfStoreRequestLock(&store, TSF_LF_READWRITE | TSF_LF_SYNC, &innerSync), TSF_S_OK);
+            EXPECT_EQ(TsfStoreRequestLock(&store, TSF_LF_READWRITE | TSF_LF_SYNC, &innerSync),
+                      TSF_S_OK);
             EXPECT_EQ(TsfStoreRequestLock(&store, TSF_LF_READWRITE, &inner), TSF_S_OK);
             EXPECT_EQ(rec.grants.size(), 1u);  // not yet
         }
@@ -98,18 +97,20 @@ TEST_F(TsfStoreTest, GetTextReadsInsideTheDocumentOnly) {
         uint32_t run;
         int32_t next;
     } cases[] = {
-        {2, -1, 16, TSF_S_OK, u"cde", 3, 5},     // to the document end
+        {2, -1, 16, TSF_S_OK, u"cde", 3, 5},  // to the document end
         {1, 3, 16, TSF_S_OK, u"bc", 2, 3},
-        {1, 4, 2, TSF_S_OK, u"bc", 2, 3},        // cut to the buffer
-        {3, 1000, 16, TSF_S_OK, u"de", 2, 5},    // past the end: cut to the document
+        {1, 4, 2, TSF_S_OK, u"bc", 2, 3},      // cut to the buffer
+        {3, 1000, 16, TSF_S_OK, u"de", 2, 5},  // past the end: cut to the document
         {5, -1, 16, TSF_S_OK, u"", 0, 5},
         {6, -1, 16, TSF_E_INVALIDPOS, u"", 0, 6},
         {-1, 2, 16, TSF_E_INVALIDPOS, u"", 0, -1},
-        {1, 3, 0, TSF_S_OK, u"", 2, 3},           // no buffer: nothing copied, the run still reported
+        {1, 3, 0, TSF_S_OK, u"", 2, 3},  // no buffer: nothing copied, the run still reported
     };
     for (auto& c : cases) {
         Locked(TSF_LF_READ, [&] {
-            EXPECT_EQ(TsfStoreGetText(&store, c.start, c.end, buffer, c.size, &length, true, &run, &next), c.hr);
+            EXPECT_EQ(
+                TsfStoreGetText(&store, c.start, c.end, buffer, c.size, &length, true, &run, &next),
+                c.hr);
         });
         EXPECT_EQ(std::u16string(buffer, length), c.text) << c.start << " " << c.end;
         EXPECT_EQ(run, c.run) << c.start << " " << c.end;
@@ -126,19 +127,24 @@ TEST_F(TsfStoreTest, InsertAtSelectionReplacesTheSelectionAndReportsTheChange) {
     TsfChange change{};
     EXPECT_EQ(TsfStoreInsertAtSelection(&store, 0, u"WXYZ", 4, &s, &e, &change), TSF_E_NOLOCK);
     Locked(TSF_LF_READWRITE, [&] {
-        EXPECT_EQ(TsfStoreInsertAtSelection(&store, TSF_IAS_NOQUERY, nullptr, 0, &s, &e, &change), TSF_E_INVALIDARG);
-        EXPECT_EQ(TsfStoreInsertAtSelection(&store, TSF_IAS_NOQUERY | TSF_IAS_QUERYONLY, u"x", 1, &s, &e, &change),
+        EXPECT_EQ(TsfStoreInsertAtSelection(&store, TSF_IAS_NOQUERY, nullptr, 0, &s, &e, &change),
                   TSF_E_INVALIDARG);
-        EXPECT_EQ(TsfStoreInsertAtSelection(&store, TSF_IAS_QUERYONLY, u"x", 1, &s, &e, &change), TSF_S_OK);
+        EXPECT_EQ(TsfStoreInsertAtSelection(&store, TSF_IAS_NOQUERY | TSF_IAS_QUERYONLY, u"x", 1,
+                                            &s, &e, &change),
+                  TSF_E_INVALIDARG);
+        EXPECT_EQ(TsfStoreInsertAtSelection(&store, TSF_IAS_QUERYONLY, u"x", 1, &s, &e, &change),
+                  TSF_S_OK);
         EXPECT_EQ(Document(), u"abcdef");
         EXPECT_EQ(TsfStoreInsertAtSelection(&store, 0, u"WXYZ", 4, &s, &e, &change), TSF_S_OK);
     });
     EXPECT_EQ(Document(), u"abWXYZef");
     EXPECT_EQ((std::vector<int32_t>{s, e}), (std::vector<int32_t>{2, 6}));
-    EXPECT_EQ((std::vector<uint32_t>{change.start, change.oldEnd, change.newEnd}), (std::vector<uint32_t>{2, 4, 6}));
+    EXPECT_EQ((std::vector<uint32_t>{change.start, change.oldEnd, change.newEnd}),
+              (std::vector<uint32_t>{2, 4, 6}));
     EXPECT_EQ(rec.layoutChanges, 1u);  // sent when the lock was released
     // SetText selects the range (cut to the document) and inserts there.
-    Locked(TSF_LF_READWRITE, [&] { EXPECT_EQ(TsfStoreSetText(&store, 6, 99, u"!", 1, &change), TSF_S_OK); });
+    Locked(TSF_LF_READWRITE,
+           [&] { EXPECT_EQ(TsfStoreSetText(&store, 6, 99, u"!", 1, &change), TSF_S_OK); });
     EXPECT_EQ(Document(), u"abWXYZ!");
     int32_t end = 0;
     Locked(TSF_LF_READ, [&] { TsfStoreGetEnd(&store, &end); });
@@ -161,16 +167,21 @@ TEST_F(TsfStoreTest, SelectionNoticeUnlessAComposition) {
               (std::vector<uint32_t>{OS_INPUT_IME_WORDS_B, 1, 1, 5}));
     TsfSelection got{};
     uint32_t fetched = 0;
-    Locked(TSF_LF_READ, [&] { EXPECT_EQ(TsfStoreGetSelection(&store, TSF_DEFAULT_SELECTION, 1, &got, &fetched), 0); });
+    Locked(TSF_LF_READ, [&] {
+        EXPECT_EQ(TsfStoreGetSelection(&store, TSF_DEFAULT_SELECTION, 1, &got, &fetched), 0);
+    });
     EXPECT_EQ(fetched, 1u);
     EXPECT_EQ(got.activeEnd, TSF_AE_START);
-    Locked(TSF_LF_READ, [&] { EXPECT_EQ(TsfStoreGetSelection(&store, 2, 1, &got, &fetched), TSF_E_INVALIDARG); });
+    Locked(TSF_LF_READ, [&] {
+        EXPECT_EQ(TsfStoreGetSelection(&store, 2, 1, &got, &fetched), TSF_E_INVALIDARG);
+    });
 
     TsfStoreCompositionStart(&store);
     Locked(TSF_LF_READWRITE, [&] { TsfStoreSetSelection(&store, 1, &sel); });
     EXPECT_EQ(rec.posted.size(), 1u);
     TsfSelection two[2] = {sel, sel};
-    Locked(TSF_LF_READWRITE, [&] { EXPECT_EQ(TsfStoreSetSelection(&store, 2, two), TSF_E_INVALIDARG); });
+    Locked(TSF_LF_READWRITE,
+           [&] { EXPECT_EQ(TsfStoreSetSelection(&store, 2, two), TSF_E_INVALIDARG); });
     EXPECT_EQ(TsfStoreSetSelection(&store, 1, &sel), TSF_E_NOLOCK);
 }
 
@@ -180,10 +191,11 @@ TEST_F(TsfStoreTest, CompositionFollowsTheRangeAndPostsRunsOfEqualAttributes) {
     TsfStoreCompositionStart(&store);
     TsfStoreCompositionUpdate(&store, 2, 7, 2, 7);
     EXPECT_EQ(std::u16string(store.compText), u"kanji");
-    EXPECT_EQ((std::vector<uint32_t>{store.compStart, store.compEnd}), (std::vector<uint32_t>{2, 7}));
+    EXPECT_EQ((std::vector<uint32_t>{store.compStart, store.compEnd}),
+              (std::vector<uint32_t>{2, 7}));
     TsfStoreSetAttribute(&store, 2, 4, 1);
-    TsfStoreSetAttribute(&store, 4, 7, 9);   // any other value: 6
-    TsfStoreSetAttribute(&store, 5, 8, 3);   // ends past the composition: ignored
+    TsfStoreSetAttribute(&store, 4, 7, 9);  // any other value: 6
+    TsfStoreSetAttribute(&store, 5, 8, 3);  // ends past the composition: ignored
     TsfStorePostComposition(&store);
     ASSERT_EQ(rec.posted.size(), 1u);
     EXPECT_EQ(rec.posted[0].first, IME_MSG_COMPOSITION);
@@ -192,8 +204,9 @@ TEST_F(TsfStoreTest, CompositionFollowsTheRangeAndPostsRunsOfEqualAttributes) {
     EXPECT_EQ((std::vector<uint32_t>{b->start, b->end, b->cursor, b->composing, b->runCount}),
               (std::vector<uint32_t>{2, 7, 7, 1, 2}));
     ImeRun r0 = ImeCompositionBlockRun(b, 0), r1 = ImeCompositionBlockRun(b, 1);
-    EXPECT_EQ((std::vector<uint32_t>{r0.start, r0.end, r0.attribute, r1.start, r1.end, r1.attribute}),
-              (std::vector<uint32_t>{2, 4, 1, 4, 7, IME_ATTR_OTHER}));
+    EXPECT_EQ(
+        (std::vector<uint32_t>{r0.start, r0.end, r0.attribute, r1.start, r1.end, r1.attribute}),
+        (std::vector<uint32_t>{2, 4, 1, 4, 7, IME_ATTR_OTHER}));
     // A range past the document is cut to it.
     TsfStoreCompositionUpdate(&store, 2, 7, 5, 500);
     EXPECT_EQ(std::u16string(store.compText), u"jiyy");
@@ -211,33 +224,37 @@ TEST_F(TsfStoreTest, CandidateListsArePagedAnewAndShownPagesStayInsideTheList) {
     uint32_t by12[] = {0, 12, 24};
     Array<uint32_t> starts;
     EXPECT_EQ(TsfPageCandidates(by12, 3, 25, &starts), 10u);
-    EXPECT_EQ(std::vector<uint32_t>(starts.begin(), starts.end()), (std::vector<uint32_t>{0, 10, 20}));
+    EXPECT_EQ(std::vector<uint32_t>(starts.begin(), starts.end()),
+              (std::vector<uint32_t>{0, 10, 20}));
     uint32_t by5[] = {0, 5, 10, 15, 20};
     EXPECT_EQ(TsfPageCandidates(by5, 5, 25, &starts), 9u);
-    EXPECT_EQ(std::vector<uint32_t>(starts.begin(), starts.end()), (std::vector<uint32_t>{0, 9, 18}));
+    EXPECT_EQ(std::vector<uint32_t>(starts.begin(), starts.end()),
+              (std::vector<uint32_t>{0, 9, 18}));
     struct {
         uint32_t count, page;
         std::vector<uint32_t> starts;
         uint32_t start, entries;
     } cases[] = {
         {25, 2, {0, 10, 20}, 20, 5},
-        {25, 0, {0, 12, 24}, 0, 10},     // at most 10
-        {25, 7, {0, 10, 20}, 20, 5},     // a page past the last: the last
-        {5, 1, {0, 40}, 5, 0},           // a start past the list
-        {5, 0, {3, 1}, 3, 0},            // starts out of order
+        {25, 0, {0, 12, 24}, 0, 10},  // at most 10
+        {25, 7, {0, 10, 20}, 20, 5},  // a page past the last: the last
+        {5, 1, {0, 40}, 5, 0},        // a start past the list
+        {5, 0, {3, 1}, 3, 0},         // starts out of order
         {4, 0, {}, 0, 4},
     };
     for (auto& c : cases) {
         uint32_t start = 0, entries = 0;
-        TsfCandidatePage(c.count, c.page, c.starts.data(), static_cast<uint32_t>(c.starts.size()), &start, &entries);
+        TsfCandidatePage(c.count, c.page, c.starts.data(), static_cast<uint32_t>(c.starts.size()),
+                         &start, &entries);
         EXPECT_EQ(start, c.start) << c.count << " " << c.page;
         EXPECT_EQ(entries, c.entries) << c.count << " " << c.page;
     }
     const char16_t* strings[] = {u" a", u"b"};
     uint32_t lengths[] = {2, 1};
-    auto* b = static_cast<ImeCandidateBlock*>(TsfCandidateBlock(1, 0, 25, 21, 20, strings, lengths, 2));
-    EXPECT_EQ((std::vector<uint32_t>{b->flagA, b->count, b->flagB, b->selection, b->pageStart, b->pageSize, b->strings,
-                                     b->stringBytes}),
+    auto* b =
+        static_cast<ImeCandidateBlock*>(TsfCandidateBlock(1, 0, 25, 21, 20, strings, lengths, 2));
+    EXPECT_EQ((std::vector<uint32_t>{b->flagA, b->count, b->flagB, b->selection, b->pageStart,
+                                     b->pageSize, b->strings, b->stringBytes}),
               (std::vector<uint32_t>{1, 25, 0, 21, 20, 9, 2, 8}));
     EXPECT_EQ(std::u16string(ImeCandidateBlockString(b, 0)), u"a");
     MemFree(b);
@@ -248,8 +265,11 @@ TEST(TsfModeEvent, PreparedModeRecordCarriesTheLanguageClass) {
         uint32_t language;
         bool on;
         uint32_t flag;
-    } cases[] = {{0x0412, true, IME_LANG_KOREAN}, {0x0411, false, IME_LANG_JAPANESE}, {0x0404, true, IME_LANG_CHT},
-                 {0x0804, true, IME_LANG_CHS}, {0x0409, false, IME_LANG_NONE}};
+    } cases[] = {{0x0412, true, IME_LANG_KOREAN},
+                 {0x0411, false, IME_LANG_JAPANESE},
+                 {0x0404, true, IME_LANG_CHT},
+                 {0x0804, true, IME_LANG_CHS},
+                 {0x0409, false, IME_LANG_NONE}};
     for (auto c : cases) {
         auto* e = static_cast<OsInputEvent*>(TsfModeEventBlock(c.language, c.on));
         EXPECT_EQ((std::vector<uint32_t>{e->kind, static_cast<uint32_t>(e->x), e->code, e->flag}),

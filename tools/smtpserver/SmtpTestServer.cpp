@@ -12,20 +12,17 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 using ISock = SOCKET;
-static void pCloseSock(intptr_t s) {
-    closesocket(static_cast<SOCKET>(s));
-}
+static void pCloseSock(intptr_t s) { closesocket(static_cast<SOCKET>(s)); }
 static void pSetTimeout(intptr_t s, uint32_t ms) {
     DWORD t = ms;
-    setsockopt(static_cast<SOCKET>(s), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&t), sizeof t);
+    setsockopt(static_cast<SOCKET>(s), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&t),
+               sizeof t);
 }
 static void pStartup() {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
 }
-static void pCleanup() {
-    WSACleanup();
-}
+static void pCleanup() { WSACleanup(); }
 #else
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -34,9 +31,7 @@ static void pCleanup() {
 #include <sys/time.h>
 #include <unistd.h>
 using ISock = int;
-static void pCloseSock(intptr_t s) {
-    close(static_cast<int>(s));
-}
+static void pCloseSock(intptr_t s) { close(static_cast<int>(s)); }
 static void pSetTimeout(intptr_t s, uint32_t ms) {
     timeval t{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
     setsockopt(static_cast<int>(s), SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
@@ -72,8 +67,8 @@ sockaddr_in pLoopback(uint16_t port) {
 }
 
 int32_t pRecv(intptr_t s, void* buffer, uint32_t size) {
-    return static_cast<int32_t>(recv(static_cast<ISock>(s), static_cast<char*>(buffer),
-                                     static_cast<int>(size), 0));
+    return static_cast<int32_t>(
+        recv(static_cast<ISock>(s), static_cast<char*>(buffer), static_cast<int>(size), 0));
 }
 
 bool pSendAll(intptr_t s, const void* data, uint32_t size) {
@@ -96,7 +91,8 @@ struct SmtpTestServer::IImpl {
     bool done = false;
 };
 
-SmtpTestServer::SmtpTestServer(const SmtpTestOptions& options) : m_options(options), m_impl(new IImpl) {
+SmtpTestServer::SmtpTestServer(const SmtpTestOptions& options)
+    : m_options(options), m_impl(new IImpl) {
     pStartup();
     intptr_t s = pSocket();
     if (s < 0) return;
@@ -122,7 +118,8 @@ SmtpTestServer::~SmtpTestServer() {
 
 bool SmtpTestServer::Wait(uint32_t timeoutMs) {
     std::unique_lock<std::mutex> guard(m_impl->lock);
-    return m_impl->cv.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return m_impl->done; });
+    return m_impl->cv.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                               [this] { return m_impl->done; });
 }
 
 void SmtpTestServer::pRun() {
@@ -187,8 +184,9 @@ void SmtpTestServer::pRun() {
             m_result.commands.push_back(line);
             std::string verb = line.substr(0, 4);
             if (verb == "helo") {
-                ok = m_options.multiLineHelo ? reply("250-loopback hello\r\n250-SIZE 1000000\r\n250 HELP\r\n")
-                                             : reply("250 loopback hello\r\n");
+                ok = m_options.multiLineHelo
+                         ? reply("250-loopback hello\r\n250-SIZE 1000000\r\n250 HELP\r\n")
+                         : reply("250 loopback hello\r\n");
             } else if (verb == "mail") {
                 ok = reply("250 sender ok\r\n");
             } else if (verb == "rcpt") {

@@ -9,20 +9,20 @@
 #include <vector>
 
 struct SmtpTestOptions {
-    bool preamble = false;       // read one byte before the greeting (the 0x08 of non-25 ports)
-    bool multiLineHelo = true;   // answer helo with "250-" lines before the last "250 " line
-    bool splitReplies = false;   // send each reply one byte at a time
-    int rejectRcpt = -1;         // answer this rcpt (0-based) with 550
-    bool closeAfterData = false; // close instead of answering the message
+    bool preamble = false;        // read one byte before the greeting (the 0x08 of non-25 ports)
+    bool multiLineHelo = true;    // answer helo with "250-" lines before the last "250 " line
+    bool splitReplies = false;    // send each reply one byte at a time
+    int rejectRcpt = -1;          // answer this rcpt (0-based) with 550
+    bool closeAfterData = false;  // close instead of answering the message
 };
 
 struct SmtpTestResult {
     std::string received;               // every byte, in order
     std::vector<std::string> commands;  // command lines without CR LF (the message excluded)
-    std::string message;                // the DATA text as sent, up to and without the final ".\r\n"
+    std::string message;  // the DATA text as sent, up to and without the final ".\r\n"
     bool gotPreamble = false;
     uint8_t preambleByte = 0;
-    bool finished = false;              // the client said quit
+    bool finished = false;  // the client said quit
 };
 
 class SmtpTestServer {

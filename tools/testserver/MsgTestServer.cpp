@@ -20,14 +20,12 @@ constexpr uint32_t kKeyBytes = 20;
 CTsMsgServer::CTsMsgServer(const TsProtocol& protocol, uint32_t generator, const uint8_t* prime,
                            const uint8_t* secret, uint32_t secretSize)
     : m_protocol(protocol), m_prime(prime, prime + 64), m_secret(secret, secret + secretSize) {
-    for (int b = 0; b < 4; ++b)
-        m_generator.push_back(uint8_t(generator >> (8 * b)));
+    for (int b = 0; b < 4; ++b) m_generator.push_back(uint8_t(generator >> (8 * b)));
 }
 
 std::vector<uint8_t> CTsMsgServer::PublicValue() const {
     std::vector<uint8_t> s;
-    if (!TsModExp(m_generator, m_secret, m_prime, s))
-        s.assign(64, 0);
+    if (!TsModExp(m_generator, m_secret, m_prime, s)) s.assign(64, 0);
     return s;
 }
 
@@ -35,21 +33,17 @@ bool CTsMsgServer::Receive(const uint8_t* data, uint32_t size) {
     uint32_t at = 0;
     while (at < size && !m_haveClientKey) {
         m_in.push_back(data[at++]);
-        if (m_in.size() < 2 || m_in.size() < m_in[1])
-            continue;
+        if (m_in.size() < 2 || m_in.size() < m_in[1]) continue;
         // {type 0, length, the client's public value}
-        if (m_in[0] != kRecordClientKey || m_in[1] < 2 || m_in[1] > 66)
-            return false;
+        if (m_in[0] != kRecordClientKey || m_in[1] < 2 || m_in[1] > 66) return false;
         m_clientPublic.assign(m_in.begin() + 2, m_in.end());
         std::vector<uint8_t> k;
-        if (!TsModExp(m_clientPublic, m_secret, m_prime, k))
-            return false;
+        if (!TsModExp(m_clientPublic, m_secret, m_prime, k)) return false;
         std::memcpy(m_shared, k.data(), kKeyBytes);
         m_haveClientKey = true;
     }
     if (at < size) {
-        if (!m_ready)
-            return false;
+        if (!m_ready) return false;
         const size_t old = m_plain.size();
         m_plain.insert(m_plain.end(), data + at, data + size);
         TsRc4Run(m_recvCipher, &m_plain[old], size - at);
@@ -62,14 +56,11 @@ bool CTsMsgServer::pDecodeMessages() {
     while (m_plain.size() >= 2) {
         const uint32_t code = m_plain[0] | (uint32_t(m_plain[1]) << 8);
         const TsMessageDef* def = TsFind(m_protocol.toServer, code);
-        if (!def)
-            return false;
+        if (!def) return false;
         std::vector<uint8_t> packed;
         const int32_t used = TsDecode(*def, m_plain.data(), uint32_t(m_plain.size()), packed);
-        if (used < 0)
-            return false;
-        if (used == 0)
-            return true;
+        if (used < 0) return false;
+        if (used == 0) return true;
         received.push_back(std::move(packed));
         m_plain.erase(m_plain.begin(), m_plain.begin() + used);
     }
@@ -79,8 +70,7 @@ bool CTsMsgServer::pDecodeMessages() {
 void CTsMsgServer::SendKeyReply(const uint8_t* key) {
     m_out.push_back(kRecordKeyReply);
     m_out.push_back(2 + kKeyBytes);
-    for (uint32_t i = 0; i < kKeyBytes; ++i)
-        m_out.push_back(key[i] ^ m_shared[i]);
+    for (uint32_t i = 0; i < kKeyBytes; ++i) m_out.push_back(key[i] ^ m_shared[i]);
     uint8_t mixed[20];
     TsConnKeyMix(key, kKeyBytes, mixed);
     TsRc4Key(m_recvCipher, mixed, 20);
@@ -94,11 +84,11 @@ void CTsMsgServer::SendRaw(const uint8_t* data, uint32_t size) {
 
 void CTsMsgServer::SendPacked(const void* message, uint32_t size) {
     const uint8_t* p = static_cast<const uint8_t*>(message);
-    const uint32_t code = size >= 4 ? uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24) : 0xFFFFu;
+    const uint32_t code =
+        size >= 4 ? uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24) : 0xFFFFu;
     std::vector<uint8_t> wire;
     const TsMessageDef* def = TsFind(m_protocol.toClient, code);
-    if (!def || !TsEncode(*def, p, size, wire))
-        wire = {0xFF, 0xFF};
+    if (!def || !TsEncode(*def, p, size, wire)) wire = {0xFF, 0xFF};
     SendWire(wire.data(), uint32_t(wire.size()));
 }
 

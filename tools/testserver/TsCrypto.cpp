@@ -4,9 +4,7 @@
 
 namespace {
 
-uint32_t RotateLeft(uint32_t v, int n) {
-    return (v << n) | (v >> (32 - n));
-}
+uint32_t RotateLeft(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
 
 // Little-endian bytes to 32-bit words of exactly count words.
 std::vector<uint32_t> ToWords(const std::vector<uint8_t>& bytes, size_t count) {
@@ -23,7 +21,8 @@ struct Mont {
     size_t n = 0;
 
     // a * b / R mod m (a, b < R; the product below m * R).
-    std::vector<uint32_t> Mul(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) const {
+    std::vector<uint32_t> Mul(const std::vector<uint32_t>& a,
+                              const std::vector<uint32_t>& b) const {
         std::vector<uint32_t> t(n + 2, 0);
         for (size_t i = 0; i < n; ++i) {
             uint64_t carry = 0;
@@ -47,16 +46,14 @@ struct Mont {
             t[n] = t[n + 1] + uint32_t(s >> 32);
         }
         t.resize(n + 1);
-        if (t[n] || !Below(t))
-            Subtract(t);
+        if (t[n] || !Below(t)) Subtract(t);
         t.resize(n);
         return t;
     }
     // t (n + 1 words) < mod?
     bool Below(const std::vector<uint32_t>& t) const {
         for (size_t i = n; i-- > 0;)
-            if (t[i] != mod[i])
-                return t[i] < mod[i];
+            if (t[i] != mod[i]) return t[i] < mod[i];
         return false;
     }
     void Subtract(std::vector<uint32_t>& t) const {
@@ -73,8 +70,7 @@ struct Mont {
 }  // namespace
 
 void TsRc4Key(TsRc4& rc4, const uint8_t* key, uint32_t size) {
-    for (int k = 0; k < 256; ++k)
-        rc4.box[k] = uint8_t(k);
+    for (int k = 0; k < 256; ++k) rc4.box[k] = uint8_t(k);
     uint8_t j = 0;
     for (int k = 0; k < 256; ++k) {
         j = uint8_t(j + rc4.box[k] + key[k % size]);
@@ -107,20 +103,20 @@ void TsConnKeyMix(const uint8_t* material, uint32_t size, uint8_t out[20]) {
         bool choose;  // (x & y) | (~x & z) with the 0-19 constant, else parity with the 20-39 one
     };
     const StepArgs steps[5] = {
-        {0, 1, 2, 3, 4, true}, {4, 0, 1, 2, 3, true}, {3, 4, 0, 1, 2, true},
+        {0, 1, 2, 3, 4, true},  {4, 0, 1, 2, 3, true},  {3, 4, 0, 1, 2, true},
         {0, 1, 2, 3, 4, false}, {4, 0, 1, 2, 3, false},
     };
     for (int i = 0; i < 5; ++i) {
         const StepArgs& s = steps[i];
-        const uint32_t f = s.choose ? ((r[s.w] & r[s.x]) | (~r[s.w] & r[s.y])) : (r[s.w] ^ r[s.x] ^ r[s.y]);
+        const uint32_t f =
+            s.choose ? ((r[s.w] & r[s.x]) | (~r[s.w] & r[s.y])) : (r[s.w] ^ r[s.x] ^ r[s.y]);
         const uint32_t k = s.choose ? 0x5A827999u : 0x6ED9EBA1u;
         r[s.z] += f + m[i] + k + RotateLeft(r[s.v], 5);
         r[s.w] = RotateLeft(r[s.w], 30);
     }
     for (int i = 0; i < 5; ++i) {
         const uint32_t v = m[i] + r[i];
-        for (int b = 0; b < 4; ++b)
-            out[4 * i + b] = uint8_t(v >> (8 * b));
+        for (int b = 0; b < 4; ++b) out[4 * i + b] = uint8_t(v >> (8 * b));
     }
 }
 
@@ -129,18 +125,14 @@ bool TsModExp(const std::vector<uint8_t>& base, const std::vector<uint8_t>& expo
     Mont mt;
     mt.n = (modulus.size() + 3) / 4;
     mt.mod = ToWords(modulus, mt.n);
-    while (mt.n > 1 && mt.mod[mt.n - 1] == 0)
-        --mt.n;
+    while (mt.n > 1 && mt.mod[mt.n - 1] == 0) --mt.n;
     mt.mod.resize(mt.n);
-    if (mt.n == 0 || !(mt.mod[0] & 1) || (mt.n == 1 && mt.mod[0] == 1))
-        return false;
+    if (mt.n == 0 || !(mt.mod[0] & 1) || (mt.n == 1 && mt.mod[0] == 1)) return false;
     for (size_t i = mt.n * 4; i < base.size(); ++i)
-        if (base[i])
-            return false;
+        if (base[i]) return false;
     // Newton's iteration doubles the correct low bits of the inverse each time.
     uint32_t inv = 1;
-    for (int i = 0; i < 5; ++i)
-        inv *= 2 - mt.mod[0] * inv;
+    for (int i = 0; i < 5; ++i) inv *= 2 - mt.mod[0] * inv;
     mt.negInv = 0u - inv;
 
     // R^2 mod m by doubling 1 (64 * n times).
@@ -153,8 +145,7 @@ bool TsModExp(const std::vector<uint8_t>& base, const std::vector<uint8_t>& expo
             r2[i] = (r2[i] << 1) | carry;
             carry = next;
         }
-        if (r2[mt.n] || !mt.Below(r2))
-            mt.Subtract(r2);
+        if (r2[mt.n] || !mt.Below(r2)) mt.Subtract(r2);
     }
     r2.resize(mt.n);
 
@@ -165,8 +156,7 @@ bool TsModExp(const std::vector<uint8_t>& base, const std::vector<uint8_t>& expo
     for (size_t i = exponent.size(); i-- > 0;) {
         for (int bit = 7; bit >= 0; --bit) {
             acc = mt.Mul(acc, acc);
-            if ((exponent[i] >> bit) & 1)
-                acc = mt.Mul(acc, b);
+            if ((exponent[i] >> bit) & 1) acc = mt.Mul(acc, b);
         }
     }
     acc = mt.Mul(acc, one);
@@ -179,11 +169,9 @@ bool TsModExp(const std::vector<uint8_t>& base, const std::vector<uint8_t>& expo
 std::vector<uint8_t> TsSha1(const uint8_t* data, size_t size) {
     std::vector<uint8_t> msg(data, data + size);
     msg.push_back(0x80);
-    while (msg.size() % 64 != 56)
-        msg.push_back(0);
+    while (msg.size() % 64 != 56) msg.push_back(0);
     const uint64_t bits = uint64_t(size) * 8;
-    for (int b = 7; b >= 0; --b)
-        msg.push_back(uint8_t(bits >> (8 * b)));
+    for (int b = 7; b >= 0; --b) msg.push_back(uint8_t(bits >> (8 * b)));
     uint32_t h[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
     for (size_t block = 0; block < msg.size(); block += 64) {
         uint32_t w[80];
@@ -224,7 +212,6 @@ std::vector<uint8_t> TsSha1(const uint8_t* data, size_t size) {
     }
     std::vector<uint8_t> out;
     for (uint32_t v : h)
-        for (int b = 3; b >= 0; --b)
-            out.push_back(uint8_t(v >> (8 * b)));
+        for (int b = 3; b >= 0; --b) out.push_back(uint8_t(v >> (8 * b)));
     return out;
 }

@@ -8,19 +8,15 @@ namespace {
 
 uint32_t ReadLe(const uint8_t* p, uint32_t bytes) {
     uint32_t v = 0;
-    for (uint32_t i = 0; i < bytes; ++i)
-        v |= uint32_t(p[i]) << (8 * i);
+    for (uint32_t i = 0; i < bytes; ++i) v |= uint32_t(p[i]) << (8 * i);
     return v;
 }
 
 void AppendLe(std::vector<uint8_t>& out, uint32_t v, uint32_t bytes) {
-    for (uint32_t i = 0; i < bytes; ++i)
-        out.push_back(uint8_t(v >> (8 * i)));
+    for (uint32_t i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
-uint32_t ScalarWords(TsField k) {
-    return k == TsField::Value ? 1 : k == TsField::Value2 ? 2 : 3;
-}
+uint32_t ScalarWords(TsField k) { return k == TsField::Value ? 1 : k == TsField::Value2 ? 2 : 3; }
 
 // Packed bytes of fields [from, end) once, with a repeat's own expansion.
 uint32_t PackedBytes(const std::vector<TsFieldDef>& f, size_t from) {
@@ -28,18 +24,29 @@ uint32_t PackedBytes(const std::vector<TsFieldDef>& f, size_t from) {
     uint32_t reserved = 0;
     for (size_t i = from; i < f.size(); ++i) {
         switch (f[i].kind) {
-            case TsField::Value: case TsField::Value2: case TsField::Value3:
+            case TsField::Value:
+            case TsField::Value2:
+            case TsField::Value3:
                 total += 4 * ScalarWords(f[i].kind);
                 break;
-            case TsField::Int: total += 4; break;
-            case TsField::Fixed: total += f[i].size; break;
+            case TsField::Int:
+                total += 4;
+                break;
+            case TsField::Fixed:
+                total += f[i].size;
+                break;
             case TsField::Count:
                 total += 4;
                 reserved = f[i].size << f[i].shift;
                 break;
-            case TsField::Bytes: total += reserved; break;
-            case TsField::Text: total += 2 * f[i].size; break;
-            case TsField::Repeat: return total + 4 + f[i].size * PackedBytes(f, i + 1);
+            case TsField::Bytes:
+                total += reserved;
+                break;
+            case TsField::Text:
+                total += 2 * f[i].size;
+                break;
+            case TsField::Repeat:
+                return total + 4 + f[i].size * PackedBytes(f, i + 1);
         }
     }
     return total;
@@ -65,11 +72,9 @@ int32_t Walk(const TsMessageDef& def, Visit visit) {
         }
         uint32_t repeats = 0;
         const int32_t r = visit(f[i], &repeats);
-        if (r <= 0)
-            return r;
+        if (r <= 0) return r;
         if (f[i].kind == TsField::Repeat) {
-            if (repeats == 0)
-                return 1;
+            if (repeats == 0) return 1;
             first = i + 1;
             left = repeats;
         }
@@ -81,24 +86,23 @@ int32_t Walk(const TsMessageDef& def, Visit visit) {
 
 const TsMessageDef* TsFind(const std::vector<TsMessageDef>& table, uint32_t code) {
     for (const TsMessageDef& d : table)
-        if (d.code == code)
-            return &d;
+        if (d.code == code) return &d;
     return nullptr;
 }
 
-uint32_t TsPackedSize(const TsMessageDef& def) {
-    return 4 + PackedBytes(def.fields, 0);
-}
+uint32_t TsPackedSize(const TsMessageDef& def) { return 4 + PackedBytes(def.fields, 0); }
 
-bool TsEncode(const TsMessageDef& def, const uint8_t* packed, uint32_t size, std::vector<uint8_t>& wire) {
-    if (size < 4 || ReadLe(packed, 4) != def.code)
-        return false;
+bool TsEncode(const TsMessageDef& def, const uint8_t* packed, uint32_t size,
+              std::vector<uint8_t>& wire) {
+    if (size < 4 || ReadLe(packed, 4) != def.code) return false;
     AppendLe(wire, def.code, 2);
     uint32_t at = 4, blockUsed = 0, blockReserved = 0;
     const int32_t r = Walk(def, [&](const TsFieldDef& f, uint32_t* repeats) -> int32_t {
         auto has = [&](uint32_t n) { return n <= size - at; };
         switch (f.kind) {
-            case TsField::Value: case TsField::Value2: case TsField::Value3: {
+            case TsField::Value:
+            case TsField::Value2:
+            case TsField::Value3: {
                 const uint32_t n = 4 * ScalarWords(f.kind);
                 if (!has(n)) return -1;
                 wire.insert(wire.end(), packed + at, packed + at + n);
@@ -133,8 +137,7 @@ bool TsEncode(const TsMessageDef& def, const uint8_t* packed, uint32_t size, std
             case TsField::Text: {
                 if (!has(2 * f.size)) return -1;
                 uint32_t chars = 0;
-                while (chars < f.size && ReadLe(packed + at + 2 * chars, 2) != 0)
-                    ++chars;
+                while (chars < f.size && ReadLe(packed + at + 2 * chars, 2) != 0) ++chars;
                 if (chars == f.size) return -1;  // no room for the terminator
                 AppendLe(wire, chars, 2);
                 wire.insert(wire.end(), packed + at, packed + at + 2 * chars);
@@ -155,24 +158,24 @@ bool TsEncode(const TsMessageDef& def, const uint8_t* packed, uint32_t size, std
     return r >= 0;
 }
 
-int32_t TsDecode(const TsMessageDef& def, const uint8_t* data, uint32_t size, std::vector<uint8_t>& packed) {
+int32_t TsDecode(const TsMessageDef& def, const uint8_t* data, uint32_t size,
+                 std::vector<uint8_t>& packed) {
     packed.assign(TsPackedSize(def), 0);
-    if (size < 2)
-        return 0;
-    if (ReadLe(data, 2) != def.code)
-        return -1;
+    if (size < 2) return 0;
+    if (ReadLe(data, 2) != def.code) return -1;
     packed[0] = uint8_t(def.code);
     packed[1] = uint8_t(def.code >> 8);
     uint32_t in = 2, out = 4, blockUsed = 0, blockReserved = 0;
     auto put = [&](uint32_t v) {
-        for (int b = 0; b < 4; ++b)
-            packed[out + b] = uint8_t(v >> (8 * b));
+        for (int b = 0; b < 4; ++b) packed[out + b] = uint8_t(v >> (8 * b));
         out += 4;
     };
     const int32_t r = Walk(def, [&](const TsFieldDef& f, uint32_t* repeats) -> int32_t {
         auto has = [&](uint32_t n) { return n <= size - in; };
         switch (f.kind) {
-            case TsField::Value: case TsField::Value2: case TsField::Value3: {
+            case TsField::Value:
+            case TsField::Value2:
+            case TsField::Value3: {
                 const uint32_t n = 4 * ScalarWords(f.kind);
                 if (!has(n)) return 0;
                 std::memcpy(&packed[out], data + in, n);

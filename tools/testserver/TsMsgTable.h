@@ -11,15 +11,15 @@
 #include <vector>
 
 enum class TsField : uint8_t {
-    Value,     // u32, 4 bytes packed and on the wire
-    Value2,    // two u32
-    Value3,    // three u32
-    Int,       // integer of `size` bytes on the wire, u32 when packed
-    Fixed,     // `size` bytes as they stand
-    Count,     // element count (at most `size`) of the Bytes after it: u16 on the wire, u32 packed
-    Bytes,     // count << shift bytes on the wire; size << shift of the count reserved packed
-    Text,      // UTF-16 text below `size` characters: u16 length + characters; size chars packed
-    Repeat,    // u8 count (at most `size`) of repetitions of every field after it; u32 packed
+    Value,   // u32, 4 bytes packed and on the wire
+    Value2,  // two u32
+    Value3,  // three u32
+    Int,     // integer of `size` bytes on the wire, u32 when packed
+    Fixed,   // `size` bytes as they stand
+    Count,   // element count (at most `size`) of the Bytes after it: u16 on the wire, u32 packed
+    Bytes,   // count << shift bytes on the wire; size << shift of the count reserved packed
+    Text,    // UTF-16 text below `size` characters: u16 length + characters; size chars packed
+    Repeat,  // u8 count (at most `size`) of repetitions of every field after it; u32 packed
 };
 
 struct TsFieldDef {
@@ -47,9 +47,11 @@ uint32_t TsPackedSize(const TsMessageDef& def);
 
 // Packed form (starting with the u32 code) to wire form, appended to wire.
 // False when the packed bytes do not fit the definition.
-bool TsEncode(const TsMessageDef& def, const uint8_t* packed, uint32_t size, std::vector<uint8_t>& wire);
+bool TsEncode(const TsMessageDef& def, const uint8_t* packed, uint32_t size,
+              std::vector<uint8_t>& wire);
 
 // One wire message at the front of data to its packed form (zeros where the
 // structure is reserved but unused): the bytes used, 0 when more bytes are
 // needed, -1 when the message is malformed.
-int32_t TsDecode(const TsMessageDef& def, const uint8_t* data, uint32_t size, std::vector<uint8_t>& packed);
+int32_t TsDecode(const TsMessageDef& def, const uint8_t* data, uint32_t size,
+                 std::vector<uint8_t>& packed);

@@ -13,8 +13,7 @@ constexpr uint32_t kMethodWindow = 0;
 constexpr uint32_t kMethodDict = 1;
 
 bool Overlap(const void* a, uint32_t aLength, const void* b, uint32_t bLength) {
-    if (a == nullptr || b == nullptr || aLength == 0 || bLength == 0)
-        return false;
+    if (a == nullptr || b == nullptr || aLength == 0 || bLength == 0) return false;
     uintptr_t a0 = reinterpret_cast<uintptr_t>(a);
     uintptr_t b0 = reinterpret_cast<uintptr_t>(b);
     return a0 < b0 + bLength && b0 < a0 + aLength;
@@ -50,8 +49,7 @@ void CmpCompress(void* dest, uint32_t* destLength, const void* src, uint32_t src
         coded = w.dropped ? srcLength : CmpIoWriterBytes(&w);
     }
     if (coded + 4 > srcLength) {
-        if (srcLength != 0)
-            MemCopy(out, in, srcLength);
+        if (srcLength != 0) MemCopy(out, in, srcLength);
         coded = srcLength;
     }
     *destLength = coded;
@@ -65,8 +63,7 @@ uint32_t CmpDecompress(void* dest, uint32_t destLength, const void* src, uint32_
     ASSERT(!Overlap(dest, destLength, dict, dictLength));
     uint8_t* out = static_cast<uint8_t*>(dest);
     if (srcLength == destLength) {
-        if (srcLength != 0)
-            MemCopy(out, src, srcLength);
+        if (srcLength != 0) MemCopy(out, src, srcLength);
         return 1;
     }
     CmpIoReader r;
@@ -77,7 +74,6 @@ uint32_t CmpDecompress(void* dest, uint32_t destLength, const void* src, uint32_
         ok = CmpDictDecode(out, destLength, &r);
     else if (method == kMethodDict)
         ok = CmpDictDecodeDict(out, destLength, &r, static_cast<const uint8_t*>(dict), dictLength);
-    if (!ok)
-        LogPrintfA(kLogError, "CmpDecompress(): corrupt data");
+    if (!ok) LogPrintfA(kLogError, "CmpDecompress(): corrupt data");
     return ok;
 }

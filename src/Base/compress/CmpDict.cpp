@@ -14,7 +14,7 @@ namespace {
 
 // --- Code tables -------------------------------------------------------------
 
-constexpr uint8_t kLenBase[29] = {0,  1,  2,  3,  4,  5,  6,   7,   8,   10,  12,  14,  16,  20, 24,
+constexpr uint8_t kLenBase[29] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   10,  12,  14,  16,  20, 24,
                                   28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 255};
 constexpr uint8_t kLenExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                    2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
@@ -29,8 +29,7 @@ constexpr Tables MakeTables() {
     Tables t{};
     for (uint32_t c = 0; c < 29; ++c) {
         uint32_t end = (c == 28) ? 256 : (c == 27 ? 255 : kLenBase[c + 1]);
-        for (uint32_t v = kLenBase[c]; v < end; ++v)
-            t.lenCode[v] = static_cast<uint8_t>(c);
+        for (uint32_t v = kLenBase[c]; v < end; ++v) t.lenCode[v] = static_cast<uint8_t>(c);
     }
     for (uint32_t k = 0; k < 62; ++k) {
         t.classBase[k] = k < 4 ? k : (2u + (k & 1)) << ((k >> 1) - 1);
@@ -70,13 +69,11 @@ inline uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t start, 
         memcpy(&x, a + len, 8);
         memcpy(&y, b + len, 8);
         uint64_t diff = x ^ y;
-        if (diff != 0)
-            return len + static_cast<uint32_t>(__builtin_ctzll(diff) >> 3);
+        if (diff != 0) return len + static_cast<uint32_t>(__builtin_ctzll(diff) >> 3);
         len += 8;
     }
 #endif
-    while (len < limit && a[len] == b[len])
-        ++len;
+    while (len < limit && a[len] == b[len]) ++len;
     return len;
 }
 
@@ -87,7 +84,7 @@ enum : uint32_t { kNone = 0, kWindow = 1, kDict = 2 };
 struct Match {
     uint32_t length;  // 0 = none
     uint32_t kind;
-    uint32_t where;   // window: D; dictionary: position
+    uint32_t where;  // window: D; dictionary: position
 };
 
 struct Encoder {
@@ -148,8 +145,7 @@ void WriteBlock(Encoder* e) {
     uint32_t litSymbols = e->useDict ? CMP_DICT_LITLEN_SYMBOLS_DICT : CMP_DICT_LITLEN_SYMBOLS;
     CmpHuffBuild(e->litCodes, litSymbols, e->litCounts, w);
     CmpHuffBuild(e->distCodes, CMP_DICT_DIST_SYMBOLS, e->distCounts, w);
-    if (e->useDict)
-        CmpHuffBuild(e->offsetCodes, CMP_DICT_OFFSET_SYMBOLS, e->offsetCounts, w);
+    if (e->useDict) CmpHuffBuild(e->offsetCodes, CMP_DICT_OFFSET_SYMBOLS, e->offsetCounts, w);
     CmpIoWrite(w, (e->symCount + kCheckEvery - 1) / kCheckEvery - 1, 4);
     uint32_t di = 0;
     uint32_t oi = 0;
@@ -183,10 +179,8 @@ void WriteBlock(Encoder* e) {
 
 void AddSymbol(Encoder* e, uint32_t sym, bool isMatch) {
     e->syms[e->symCount++] = static_cast<uint16_t>(sym);
-    if (isMatch)
-        ++e->matches;
-    if (e->symCount % kCheckEvery != 0)
-        return;
+    if (isMatch) ++e->matches;
+    if (e->symCount % kCheckEvery != 0) return;
     if (e->symCount == kBlockSymbols) {
         WriteBlock(e);
         return;
@@ -221,8 +215,7 @@ void EmitDict(Encoder* e, uint32_t length, uint32_t pos) {
     e->offsetCounts[CmpDictOffsetSymbol(x)]++;
     e->offsets[e->offsetCount++] = x;
     int64_t apart = static_cast<int64_t>(pos) - e->lastPos;
-    if (apart < 0)
-        apart = -apart;
+    if (apart < 0) apart = -apart;
     if (apart <= kMaxDictMatch)
         e->predicted = static_cast<int64_t>(pos) + length;
     else
@@ -241,10 +234,8 @@ constexpr uint32_t kSegment = 0x20000;
 void BuildSegment(Encoder* e, uint32_t base) {
     uint32_t lo = base > kWindowSize ? base - kWindowSize : 0;
     uint32_t hi = e->insertEnd;
-    if (hi > base && hi - base > kSegment)
-        hi = base + kSegment;
-    if (hi < lo)
-        hi = lo;
+    if (hi > base && hi - base > kSegment) hi = base + kSegment;
+    if (hi < lo) hi = lo;
     uint32_t* bucket = e->bucket;
     MemZero(bucket, (kHashCount + 1) * sizeof(uint32_t));
     const uint8_t* src = e->src;
@@ -257,21 +248,18 @@ void BuildSegment(Encoder* e, uint32_t base) {
             uint32_t h = sum & (kHashCount - 1);
             hashes[q - lo] = static_cast<uint16_t>(h);
             bucket[h + 1]++;
-            if (++q == hi)
-                break;
+            if (++q == hi) break;
             sum += t[src[q + 2]] - t[src[q - 1]];
         }
     }
-    for (uint32_t h = 0; h < kHashCount; ++h)
-        bucket[h + 1] += bucket[h];
+    for (uint32_t h = 0; h < kHashCount; ++h) bucket[h + 1] += bucket[h];
     // bucket[h] now starts group h; fill the groups in ascending order.
     uint32_t* cursor = e->cursor;
     MemCopy(cursor, bucket, kHashCount * sizeof(uint32_t));
     for (uint32_t q = lo; q < hi; ++q) {
         uint32_t slot = cursor[hashes[q - lo]]++;
         e->sorted[slot] = q;
-        if (q >= base)
-            e->rank[q - base] = slot;
+        if (q >= base) e->rank[q - base] = slot;
     }
     e->segBase = base;
     e->segEnd = base + kSegment;
@@ -287,10 +275,8 @@ Match SearchWindow(Encoder* e, uint32_t p, uint32_t floor) {
     uint32_t srcLength = e->srcLength;
     uint32_t best = floor;
     uint32_t bestD = 0;
-    if (p + best >= srcLength)
-        return {0, kNone, 0};
-    if (p >= e->segEnd)
-        BuildSegment(e, p);
+    if (p + best >= srcLength) return {0, kNone, 0};
+    if (p >= e->segEnd) BuildSegment(e, p);
     uint32_t limit = srcLength - p < kMaxWindowMatch ? srcLength - p : kMaxWindowMatch;
     const uint8_t* here = src + p;
     uint32_t h = Hash3(here);
@@ -321,8 +307,7 @@ Match SearchWindow(Encoder* e, uint32_t p, uint32_t floor) {
                     break;
                 }
                 const uint8_t* there = src + cand;
-                if ((ByteLoad64(there + tail) & mask) != want)
-                    continue;
+                if ((ByteLoad64(there + tail) & mask) != want) continue;
                 uint32_t len = MatchLength(there, here, 0, limit);
                 if (len > best) {
                     best = len;
@@ -337,14 +322,12 @@ Match SearchWindow(Encoder* e, uint32_t p, uint32_t floor) {
                 }
             }
             visited += 64;
-            if (done || best > 9 || visited >= 256)
-                break;
+            if (done || best > 9 || visited >= 256) break;
         }
     } else {
         while (slot != stop) {
             uint32_t cand = sorted[--slot];
-            if (p - cand > kWindowSize || p + best >= srcLength)
-                break;
+            if (p - cand > kWindowSize || p + best >= srcLength) break;
             const uint8_t* there = src + cand;
             if (there[best] == here[best] && there[0] == here[0] && there[1] == here[1] &&
                 there[2] == here[2]) {
@@ -352,17 +335,14 @@ Match SearchWindow(Encoder* e, uint32_t p, uint32_t floor) {
                 if (len > best) {
                     best = len;
                     bestD = p - cand - 1;
-                    if (len >= kMaxWindowMatch)
-                        break;
+                    if (len >= kMaxWindowMatch) break;
                 }
             }
             ++visited;
-            if (visited % 64 == 0 && (best > 9 || visited >= 256))
-                break;
+            if (visited % 64 == 0 && (best > 9 || visited >= 256)) break;
         }
     }
-    if (best <= floor)
-        return {0, kNone, 0};
+    if (best <= floor) return {0, kNone, 0};
     return {best, kWindow, bestD};
 }
 
@@ -371,16 +351,14 @@ Match SearchDict(const Encoder* e, uint32_t p) {
     uint32_t srcLength = e->srcLength;
     uint32_t best = kDictMin;
     uint32_t bestPos = 0;
-    if (p + best >= srcLength || e->dictHead == nullptr)
-        return {0, kNone, 0};
+    if (p + best >= srcLength || e->dictHead == nullptr) return {0, kNone, 0};
     uint32_t skipAt = e->dictLength < srcLength ? e->dictLength : srcLength;
     uint32_t srcLimit = srcLength - p < kMaxDictMatch ? srcLength - p : kMaxDictMatch;
     const uint8_t* here = src + p;
     uint32_t cand = e->dictHead[Hash6(here)];
     uint32_t visited = 0;
     while (cand != kDictEmpty) {
-        if (p + best >= srcLength)
-            break;
+        if (p + best >= srcLength) break;
         if (cand + best < skipAt) {
             const uint8_t* there = e->dict + cand;
             if (there[best] == here[best] && memcmp(there, here, 6) == 0) {
@@ -389,26 +367,22 @@ Match SearchDict(const Encoder* e, uint32_t p) {
                 if (len > best) {
                     best = len;
                     bestPos = cand;
-                    if (len >= kMaxDictMatch)
-                        break;
+                    if (len >= kMaxDictMatch) break;
                 }
             }
         }
         ++visited;
-        if (visited % 64 == 0 && (best > 12 || visited >= 256))
-            break;
+        if (visited % 64 == 0 && (best > 12 || visited >= 256)) break;
         cand = e->dictChain[cand];
     }
-    if (best <= kDictMin)
-        return {0, kNone, 0};
+    if (best <= kDictMin) return {0, kNone, 0};
     return {best, kDict, bestPos};
 }
 
 void Encode(CmpIoWriter* w, const uint8_t* src, uint32_t srcLength, const uint8_t* dict,
             uint32_t dictLength, bool useDict) {
     CmpIoWrite(w, kWindowMin, 4);
-    if (useDict)
-        CmpIoWrite(w, kDictMin, 4);
+    if (useDict) CmpIoWrite(w, kDictMin, 4);
 
     Encoder* e = static_cast<Encoder*>(ALLOCZERO(sizeof(Encoder)));
     e->w = w;
@@ -443,8 +417,7 @@ void Encode(CmpIoWriter* w, const uint8_t* src, uint32_t srcLength, const uint8_
         if (dictLength >= 7) {
             e->dictHead = static_cast<uint32_t*>(ALLOC(kDictHeads * sizeof(uint32_t)));
             e->dictChain = static_cast<uint32_t*>(ALLOC(dictLength * sizeof(uint32_t)));
-            for (uint32_t i = 0; i < kDictHeads; ++i)
-                e->dictHead[i] = kDictEmpty;
+            for (uint32_t i = 0; i < kDictHeads; ++i) e->dictHead[i] = kDictEmpty;
             for (uint32_t i = 0; i + 7 <= dictLength; ++i) {
                 uint32_t h = Hash6(dict + i);
                 e->dictChain[i] = e->dictHead[h];
@@ -458,18 +431,16 @@ void Encode(CmpIoWriter* w, const uint8_t* src, uint32_t srcLength, const uint8_
     uint32_t p = 0;
     while (p < srcLength) {
         // A full output cannot become a coded form any more; stop early.
-        if (w->dropped)
-            break;
+        if (w->dropped) break;
         // A match that does not beat the pending one is dropped anyway, so
         // the search may skip those up to the length that changes its walk.
         uint32_t floor = pending.length < kWindowMin ? kWindowMin
-                         : pending.length > 9       ? 9
-                                                    : pending.length;
+                         : pending.length > 9        ? 9
+                                                     : pending.length;
         Match found = SearchWindow(e, p, floor);
         if (useDict) {
             Match inDict = SearchDict(e, p);
-            if (inDict.length > found.length)
-                found = inDict;
+            if (inDict.length > found.length) found = inDict;
         }
         if (pending.length != 0 && pending.length >= found.length) {
             if (pending.kind == kWindow)
@@ -487,8 +458,7 @@ void Encode(CmpIoWriter* w, const uint8_t* src, uint32_t srcLength, const uint8_
             ++p;
         }
     }
-    if (e->symCount > 0 && !w->dropped)
-        WriteBlock(e);
+    if (e->symCount > 0 && !w->dropped) WriteBlock(e);
 
     MemFree(e->dictChain);
     MemFree(e->dictHead);
@@ -535,8 +505,7 @@ inline void CopyBack(uint8_t* to, uint32_t dist, uint32_t length, uint32_t room)
     } else if (dist >= length) {
         memcpy(to, from, length);
     } else {
-        for (uint32_t i = 0; i < length; ++i)
-            to[i] = from[i];
+        for (uint32_t i = 0; i < length; ++i) to[i] = from[i];
     }
 }
 
@@ -563,8 +532,7 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
     while (out < destLength && ok) {
         CmpHuffRead(&t->lit, r);
         CmpHuffRead(&t->dist, r);
-        if (kWithDict)
-            CmpHuffRead(&t->offset, r);
+        if (kWithDict) CmpHuffRead(&t->offset, r);
         uint32_t budget = (CmpIoRead(r, 4) + 1) * kCheckEvery;
 
         // The symbol loop works on a local copy of the reader so that output
@@ -593,8 +561,7 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
             uint32_t sym = decode(lit);
             if (sym < 256) {
                 dest[out++] = static_cast<uint8_t>(sym);
-                if (kWithDict)
-                    predicted += 1;
+                if (kWithDict) predicted += 1;
                 // A second literal from the bits already held: after a
                 // refill at least 32 are, and a root code takes at most 11.
                 if (budget != 0 && out < destLength) {
@@ -605,8 +572,7 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
                         in.bits <<= length;
                         in.count -= length;
                         dest[out++] = static_cast<uint8_t>(entry >> 8);
-                        if (kWithDict)
-                            predicted += 1;
+                        if (kWithDict) predicted += 1;
                     }
                 }
                 continue;
@@ -635,8 +601,7 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
                 }
                 CopyBack(dest + out, d + 1, length, room);
                 out += length;
-                if (kWithDict)
-                    predicted += length;
+                if (kWithDict) predicted += length;
             } else {
                 uint32_t os = decode(off);
                 if (os >= CMP_DICT_OFFSET_SYMBOLS) {
@@ -645,8 +610,8 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
                 }
                 uint32_t cls = os >> 1;
                 refill();
-                int64_t magnitude = static_cast<int64_t>(kTables.classBase[cls]) +
-                                    take(kTables.classExtra[cls]);
+                int64_t magnitude =
+                    static_cast<int64_t>(kTables.classBase[cls]) + take(kTables.classExtra[cls]);
                 int64_t pos = predicted + ((os & 1) ? -magnitude : magnitude);
                 if (length > destLength - out || pos < 0 ||
                     pos + length > static_cast<int64_t>(dictLength)) {
@@ -656,8 +621,7 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
                 memcpy(dest + out, dict + pos, length);
                 out += length;
                 int64_t apart = pos - lastPos;
-                if (apart < 0)
-                    apart = -apart;
+                if (apart < 0) apart = -apart;
                 predicted = apart <= nearBound ? pos + length : predicted + length;
                 lastPos = pos;
             }
@@ -688,8 +652,7 @@ uint32_t CmpDictLengthExtra(uint32_t code) {
 }
 
 uint32_t CmpDictClass(uint32_t m) {
-    if (m < 4)
-        return m;
+    if (m < 4) return m;
     uint32_t h = MathHighBit(m);
     return 2 * h + ((m >> (h - 1)) & 1);
 }
@@ -703,8 +666,7 @@ uint32_t CmpDictClassExtra(uint32_t cls) {
 }
 
 uint32_t CmpDictOffsetSymbol(int32_t x) {
-    if (x >= 1)
-        return 2 * CmpDictClass(static_cast<uint32_t>(x));
+    if (x >= 1) return 2 * CmpDictClass(static_cast<uint32_t>(x));
     return 2 * CmpDictClass(0u - static_cast<uint32_t>(x)) + 1;
 }
 

@@ -57,8 +57,7 @@ void SortSymbols(uint16_t* sorted, const uint8_t* lengths, uint32_t n,
         sum += lengthCounts[len];
     }
     for (uint32_t s = 0; s < n; ++s) {
-        if (lengths[s] != kAbsent)
-            sorted[start[lengths[s]]++] = static_cast<uint16_t>(s);
+        if (lengths[s] != kAbsent) sorted[start[lengths[s]]++] = static_cast<uint16_t>(s);
     }
 }
 
@@ -73,26 +72,22 @@ void Clear(CmpHuffDecTable* t) {
 void AssignCodes(CmpHuffCode* codes, uint32_t n) {
     uint32_t value = 0;
     for (uint32_t len = 0; len <= CMP_HUFF_MAX_LENGTH; ++len) {
-        if (len > 0)
-            value = 2 * value + 1;
+        if (len > 0) value = 2 * value + 1;
         for (uint32_t s = 0; s < n; ++s) {
-            if (codes[s].length == len && len > 0)
-                codes[s].code = value--;
+            if (codes[s].length == len && len > 0) codes[s].code = value--;
         }
     }
 }
 
 Fixed BuildFixed() {
     Fixed f{};
-    for (uint32_t b = 0; b < 256; ++b)
-        f.lengths[b] = 16;
+    for (uint32_t b = 0; b < 256; ++b) f.lengths[b] = 16;
     for (const FixedRow& row : kFixedRows) {
         for (uint32_t i = 0; i < row.count; ++i)
             f.lengths[row.values[i]] = static_cast<uint8_t>(row.length);
     }
     CmpHuffCode codes[256];
-    for (uint32_t b = 0; b < 256; ++b)
-        codes[b] = {f.lengths[b], 0};
+    for (uint32_t b = 0; b < 256; ++b) codes[b] = {f.lengths[b], 0};
     AssignCodes(codes, 256);
     uint32_t lengthCounts[CMP_HUFF_MAX_LENGTH + 1] = {};
     for (uint32_t b = 0; b < 256; ++b) {
@@ -115,8 +110,7 @@ const Fixed& GetFixed() {
 }
 
 void Reserve(CmpHuffDecTable* t, uint32_t n) {
-    if (n <= t->capacity)
-        return;
+    if (n <= t->capacity) return;
     uint32_t cap = std::max<uint32_t>(n, 512);
     MemFree(t->sorted);
     MemFree(t->lengths);
@@ -134,8 +128,7 @@ uint32_t AssignDecode(CmpHuffDecTable* t, const uint32_t* lengthCounts) {
     uint32_t maxLength = 0;
     for (uint32_t len = 0; len <= CMP_HUFF_MAX_LENGTH; ++len) {
         used += static_cast<uint64_t>(lengthCounts[len]) << (CMP_HUFF_MAX_LENGTH - len);
-        if (lengthCounts[len] != 0)
-            maxLength = len;
+        if (lengthCounts[len] != 0) maxLength = len;
     }
     if (used > (1ull << CMP_HUFF_MAX_LENGTH)) {
         Clear(t);
@@ -143,20 +136,17 @@ uint32_t AssignDecode(CmpHuffDecTable* t, const uint32_t* lengthCounts) {
     }
     bool complete = used == (1ull << CMP_HUFF_MAX_LENGTH);
     uint32_t rootBits = maxLength < 8 ? 8 : maxLength;
-    if (rootBits > CMP_HUFF_ROOT_BITS)
-        rootBits = CMP_HUFF_ROOT_BITS;
+    if (rootBits > CMP_HUFF_ROOT_BITS) rootBits = CMP_HUFF_ROOT_BITS;
     uint32_t rootSize = 1u << rootBits;
     t->rootBits = rootBits;
     t->rangeCount = 0;
     // A complete code writes every root entry; otherwise mark them unfilled.
-    if (!complete)
-        memset(t->root, static_cast<int>(kUnfilled), rootSize * sizeof(uint32_t));
+    if (!complete) memset(t->root, static_cast<int>(kUnfilled), rootSize * sizeof(uint32_t));
     uint8_t longPrefix[256] = {};  // 8-bit prefixes that lead to codes above 8 bits
     uint32_t value = 0;
     uint32_t index = 0;
     for (uint32_t len = 0; len <= maxLength; ++len) {
-        if (len > 0)
-            value = 2 * value + 1;
+        if (len > 0) value = 2 * value + 1;
         uint32_t count = lengthCounts[len];
         uint32_t first = index;
         for (uint32_t k = 0; k < count; ++k, ++index) {
@@ -169,13 +159,11 @@ uint32_t AssignDecode(CmpHuffDecTable* t, const uint32_t* lengthCounts) {
                 uint32_t span = 1u << (rootBits - len);
                 uint32_t* e = t->root + (value << (rootBits - len));
                 uint32_t entry = (symbol << 8) | len;
-                for (uint32_t i = 0; i < span; ++i)
-                    e[i] = entry;
+                for (uint32_t i = 0; i < span; ++i) e[i] = entry;
             } else {
                 t->root[value >> (len - rootBits)] = kLong;
             }
-            if (len > 8)
-                longPrefix[value >> (len - 8)] = 1;
+            if (len > 8) longPrefix[value >> (len - 8)] = 1;
             --value;
         }
         if (len > rootBits && count > 0) {
@@ -205,13 +193,9 @@ constexpr uint32_t kNoChild = 0xFFFFFFFFu;
 
 }  // namespace
 
-const uint8_t* CmpHuffFixedLengths() {
-    return GetFixed().lengths;
-}
+const uint8_t* CmpHuffFixedLengths() { return GetFixed().lengths; }
 
-const uint8_t* CmpHuffFixedCodes() {
-    return GetFixed().codes;
-}
+const uint8_t* CmpHuffFixedCodes() { return GetFixed().codes; }
 
 void CmpHuffBuild(CmpHuffCode* codes, uint32_t alphabetSize, const uint32_t* counts,
                   CmpIoWriter* writer) {
@@ -229,8 +213,7 @@ void CmpHuffBuild(CmpHuffCode* codes, uint32_t alphabetSize, const uint32_t* cou
     if (m >= 2) {
         // Symbols by decreasing count, equal counts by increasing symbol.
         uint32_t* order = static_cast<uint32_t*>(ALLOC(n * sizeof(uint32_t)));
-        for (uint32_t s = 0; s < n; ++s)
-            order[s] = s;
+        for (uint32_t s = 0; s < n; ++s) order[s] = s;
         std::sort(order, order + n, [counts](uint32_t a, uint32_t b) {
             return counts[a] != counts[b] ? counts[a] > counts[b] : a < b;
         });
@@ -251,9 +234,8 @@ void CmpHuffBuild(CmpHuffCode* codes, uint32_t alphabetSize, const uint32_t* cou
         while (nodeCount < total) {
             if (nodeCount - consumed < 2) {
                 appendLeaf();
-            } else if (leavesLeft == 0 ||
-                       nodes[consumed].weight + nodes[consumed + 1].weight <
-                           counts[order[leavesLeft - 1]]) {
+            } else if (leavesLeft == 0 || nodes[consumed].weight + nodes[consumed + 1].weight <
+                                              counts[order[leavesLeft - 1]]) {
                 // Weights sum to at most the block's symbol count, far below 2^32.
                 nodes[nodeCount++] = {nodes[consumed].weight + nodes[consumed + 1].weight,
                                       consumed};
@@ -294,8 +276,7 @@ void CmpHuffBuild(CmpHuffCode* codes, uint32_t alphabetSize, const uint32_t* cou
 
         uint32_t next = 0;
         for (uint32_t len = 1; len <= CMP_HUFF_MAX_LENGTH; ++len) {
-            for (int32_t k = 0; k < lengthCount[len]; ++k)
-                codes[order[next++]].length = len;
+            for (int32_t k = 0; k < lengthCount[len]; ++k) codes[order[next++]].length = len;
         }
         ASSERT(next == m);
         MemFree(depth);
@@ -304,11 +285,9 @@ void CmpHuffBuild(CmpHuffCode* codes, uint32_t alphabetSize, const uint32_t* cou
         AssignCodes(codes, n);
     }
 
-    if (writer == nullptr)
-        return;
+    if (writer == nullptr) return;
     CmpIoWrite(writer, n, 16);
-    if (n == 0)
-        return;
+    if (n == 0) return;
     const Fixed& fixed = GetFixed();
     uint32_t run = 0;
     for (uint32_t i = n - 1; i >= 1; --i) {
@@ -356,8 +335,7 @@ uint32_t CmpHuffRead(CmpHuffDecTable* table, CmpIoReader* reader) {
             return 0;
         }
         uint8_t mark = (len == 0 && n >= 2) ? kAbsent : static_cast<uint8_t>(len);
-        for (uint32_t k = 0; k < run; ++k)
-            lengths[--left] = mark;
+        for (uint32_t k = 0; k < run; ++k) lengths[--left] = mark;
         if (mark != kAbsent) {
             lengthCounts[len] += run;
             added += run;
@@ -377,8 +355,7 @@ uint32_t CmpHuffLookupLong(const CmpHuffDecTable* table, uint32_t window, uint32
         const CmpHuffRange& r = table->ranges[i];
         if (window >= r.threshold) {
             uint32_t back = (window - r.threshold) >> (32 - r.length);
-            if (back > r.lastIndex - r.firstIndex)
-                break;
+            if (back > r.lastIndex - r.firstIndex) break;
             *length = r.length;
             return table->sorted[r.lastIndex - back];
         }

@@ -37,12 +37,12 @@ struct CmpHuffRange {
 // lookup to the ranges. Symbols are kept sorted by (length, symbol).
 struct CmpHuffDecTable {
     uint32_t root[1u << CMP_HUFF_ROOT_BITS];
-    uint32_t rootBits;    // 8 to CMP_HUFF_ROOT_BITS
+    uint32_t rootBits;  // 8 to CMP_HUFF_ROOT_BITS
     uint32_t rangeCount;
     CmpHuffRange ranges[CMP_HUFF_MAX_LENGTH];
-    uint16_t* sorted;     // owned unless the table is the built-in fixed one
+    uint16_t* sorted;  // owned unless the table is the built-in fixed one
     uint8_t* lengths;
-    uint32_t capacity;    // symbols that sorted and lengths can hold
+    uint32_t capacity;  // symbols that sorted and lengths can hold
 };
 
 // Builds the code of alphabetSize symbols from counts[] into codes[] (one

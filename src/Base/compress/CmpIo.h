@@ -15,14 +15,14 @@ struct CmpIoWriter {
     uint8_t* end;     // one past the last word that may be stored
     uint32_t free;    // bits still free in the accumulator, 0 to 32
     uint32_t acc;
-    uint32_t dropped; // 1 once a word did not fit
+    uint32_t dropped;  // 1 once a word did not fit
 };
 
 struct CmpIoReader {
     const uint8_t* cursor;
     const uint8_t* end;
-    uint64_t bits;    // the next bits of the stream, first bit in bit 63
-    uint32_t count;   // bits held in bits (at least 32 between calls)
+    uint64_t bits;   // the next bits of the stream, first bit in bit 63
+    uint32_t count;  // bits held in bits (at least 32 between calls)
 };
 
 // Writer over room for words 32-bit words at dest.
@@ -52,8 +52,7 @@ inline void CmpIoWrite(CmpIoWriter* w, uint32_t value, uint32_t bits) {
     ASSERT(bits <= 31);
     ASSERT((value >> bits) == 0);
     if (w->free >= bits) {
-        if (bits == 0)
-            return;
+        if (bits == 0) return;
         w->free -= bits;
         w->acc |= value << w->free;
         return;
@@ -79,9 +78,7 @@ inline void pCmpIoRefill(CmpIoReader* r) {
 }
 
 // The next 32 bits of the stream, first bit in bit 31, without consuming them.
-inline uint32_t CmpIoPeek32(const CmpIoReader* r) {
-    return static_cast<uint32_t>(r->bits >> 32);
-}
+inline uint32_t CmpIoPeek32(const CmpIoReader* r) { return static_cast<uint32_t>(r->bits >> 32); }
 
 // Consumes bits bits (0 to 32).
 inline void CmpIoSkip(CmpIoReader* r, uint32_t bits) {
@@ -93,8 +90,7 @@ inline void CmpIoSkip(CmpIoReader* r, uint32_t bits) {
 // Reads a field of bits bits (0 to 31).
 inline uint32_t CmpIoRead(CmpIoReader* r, uint32_t bits) {
     ASSERT(bits <= 31);
-    if (bits == 0)
-        return 0;
+    if (bits == 0) return 0;
     uint32_t value = static_cast<uint32_t>(r->bits >> (64 - bits));
     CmpIoSkip(r, bits);
     return value;

@@ -10,9 +10,7 @@ namespace {
 
 constexpr const char* kArrayTag = "Array";
 
-[[noreturn]] void pFail(const char* expr, int32_t line) {
-    EdAssertFailed(expr, kArrayTag, line);
-}
+[[noreturn]] void pFail(const char* expr, int32_t line) { EdAssertFailed(expr, kArrayTag, line); }
 
 }  // namespace
 
@@ -92,7 +90,8 @@ int32_t pFind(const uint32_t* w, uint32_t count, uint32_t wordIndex, uint32_t fi
     if (wordIndex >= count) return -1;
     uint32_t word = (w[wordIndex] ^ invert) & firstMask;
     for (uint32_t i = wordIndex;;) {
-        if (word != 0) return static_cast<int32_t>(i * 32 + static_cast<uint32_t>(std::countr_zero(word)));
+        if (word != 0)
+            return static_cast<int32_t>(i * 32 + static_cast<uint32_t>(std::countr_zero(word)));
         if (++i >= count) return -1;
         word = w[i] ^ invert;
     }

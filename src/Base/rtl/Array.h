@@ -115,7 +115,9 @@ public:
 
     // Takes the other's block; the other is left empty with its step.
     Array(Array&& other) noexcept
-        : m_data(other.m_data), m_capacity(other.m_capacity), m_count(other.m_count),
+        : m_data(other.m_data),
+          m_capacity(other.m_capacity),
+          m_count(other.m_count),
           m_step(other.m_step) {
         other.m_data = nullptr;
         other.m_capacity = 0;

@@ -9,9 +9,7 @@ CBTree::CBTree(BTreeCompareProc compare, uint32_t recordSize)
     ASSERT(recordSize);
 }
 
-CBTree::~CBTree() {
-    Clear();
-}
+CBTree::~CBTree() { Clear(); }
 
 // Record copies come from the tree's pool (an element also holds the
 // pool's free link while unused).
@@ -20,18 +18,14 @@ void* CBTree::pRecordAlloc() {
     return m_records.Alloc(size, "BTreeSpare");
 }
 
-void CBTree::pRecordFree(void* record) {
-    m_records.Free(record);
-}
+void CBTree::pRecordFree(void* record) { m_records.Free(record); }
 
-CBTreeNode* CBTree::pNewNode() {
-    return static_cast<CBTreeNode*>(ALLOCZERO(sizeof(CBTreeNode)));
-}
+CBTreeNode* CBTree::pNewNode() { return static_cast<CBTreeNode*>(ALLOCZERO(sizeof(CBTreeNode))); }
 
 // Position of key in node: 0 when below key[1], else the highest i with
 // key >= key[i]; found tells whether that comparison was equal.
-uint32_t CBTree::pSearch(const CBTreeNode* node, const void* key, BTreeCompareProc compare, void* extra,
-                         bool* found) const {
+uint32_t CBTree::pSearch(const CBTreeNode* node, const void* key, BTreeCompareProc compare,
+                         void* extra, bool* found) const {
     *found = false;
     for (uint32_t i = node->count; i >= 1; --i) {
         int32_t c = compare(key, node->key[i], extra);
@@ -69,12 +63,10 @@ void CBTree::Insert(const void* record) {
 bool CBTree::pInsert(CBTreeNode* node, void* record, void** upKey, CBTreeNode** upRight) {
     bool found;
     uint32_t pos = pSearch(node, record, m_compare, nullptr, &found);
-    if (!node->child[0])
-        return pInsertAt(node, pos, record, nullptr, upKey, upRight);
+    if (!node->child[0]) return pInsertAt(node, pos, record, nullptr, upKey, upRight);
     void* key;
     CBTreeNode* right;
-    if (!pInsert(node->child[pos], record, &key, &right))
-        return false;
+    if (!pInsert(node->child[pos], record, &key, &right)) return false;
     return pInsertAt(node, pos, key, right, upKey, upRight);
 }
 
@@ -110,10 +102,8 @@ bool CBTree::pInsertAt(CBTreeNode* node, uint32_t pos, void* key, CBTreeNode* ri
         children[n + 1] = right;
     }
     CBTreeNode* other = pNewNode();
-    for (uint32_t i = 0; i <= BTREE_MIN_KEYS; ++i)
-        node->child[i] = children[i];
-    for (uint32_t i = 1; i <= BTREE_MIN_KEYS; ++i)
-        node->key[i] = keys[i];
+    for (uint32_t i = 0; i <= BTREE_MIN_KEYS; ++i) node->child[i] = children[i];
+    for (uint32_t i = 1; i <= BTREE_MIN_KEYS; ++i) node->key[i] = keys[i];
     for (uint32_t i = BTREE_MIN_KEYS + 1; i <= BTREE_MAX_KEYS; ++i) {
         node->key[i] = nullptr;
         node->child[i] = nullptr;
@@ -132,11 +122,9 @@ bool CBTree::pInsertAt(CBTreeNode* node, uint32_t pos, void* key, CBTreeNode* ri
 
 bool CBTree::Remove(const void* key) {
     ASSERTMSG(m_iterators == 0, "BTree changed while iterated");
-    if (!m_root)
-        return false;
+    if (!m_root) return false;
     void* record = pRemove(m_root, key);
-    if (!record)
-        return false;
+    if (!record) return false;
     if (m_root->count == 0) {
         CBTreeNode* old = m_root;
         m_root = old->child[0];
@@ -153,8 +141,7 @@ void* CBTree::pRemove(CBTreeNode* node, const void* key) {
     if (found) {
         void* record = node->key[pos];
         if (leaf) {
-            for (uint32_t i = pos; i < node->count; ++i)
-                node->key[i] = node->key[i + 1];
+            for (uint32_t i = pos; i < node->count; ++i) node->key[i] = node->key[i + 1];
             node->key[node->count--] = nullptr;
             return record;
         }
@@ -163,19 +150,16 @@ void* CBTree::pRemove(CBTreeNode* node, const void* key) {
         pFix(node, pos);
         return record;
     }
-    if (leaf)
-        return nullptr;
+    if (leaf) return nullptr;
     void* record = pRemove(node->child[pos], key);
-    if (record)
-        pFix(node, pos);
+    if (record) pFix(node, pos);
     return record;
 }
 
 void* CBTree::pRemoveFirst(CBTreeNode* node) {
     if (!node->child[0]) {
         void* record = node->key[1];
-        for (uint32_t i = 1; i < node->count; ++i)
-            node->key[i] = node->key[i + 1];
+        for (uint32_t i = 1; i < node->count; ++i) node->key[i] = node->key[i + 1];
         node->key[node->count--] = nullptr;
         return record;
     }
@@ -188,15 +172,12 @@ void* CBTree::pRemoveFirst(CBTreeNode* node) {
 // with spare keys, else merge with a neighbour (the left one when there is one).
 void CBTree::pFix(CBTreeNode* parent, uint32_t i) {
     CBTreeNode* c = parent->child[i];
-    if (c->count >= BTREE_MIN_KEYS)
-        return;
+    if (c->count >= BTREE_MIN_KEYS) return;
     CBTreeNode* left = i > 0 ? parent->child[i - 1] : nullptr;
     CBTreeNode* right = i < parent->count ? parent->child[i + 1] : nullptr;
     if (left && left->count > BTREE_MIN_KEYS) {
-        for (uint32_t k = c->count; k >= 1; --k)
-            c->key[k + 1] = c->key[k];
-        for (uint32_t k = c->count + 1; k >= 1; --k)
-            c->child[k] = c->child[k - 1];
+        for (uint32_t k = c->count; k >= 1; --k) c->key[k + 1] = c->key[k];
+        for (uint32_t k = c->count + 1; k >= 1; --k) c->child[k] = c->child[k - 1];
         c->key[1] = parent->key[i];
         c->child[0] = left->child[left->count];
         ++c->count;
@@ -249,20 +230,16 @@ void* CBTree::Find(const void* key, BTreeCompareProc compare2, void* extra) cons
     while (node) {
         bool found;
         uint32_t pos = pSearch(node, key, compare2, extra, &found);
-        if (found)
-            return node->key[pos];
+        if (found) return node->key[pos];
         node = node->child[pos];
     }
     return nullptr;
 }
 
 void CBTree::pFreeNode(CBTreeNode* node) {
-    if (!node)
-        return;
-    for (uint32_t i = 0; i <= node->count; ++i)
-        pFreeNode(node->child[i]);
-    for (uint32_t i = 1; i <= node->count; ++i)
-        pRecordFree(node->key[i]);
+    if (!node) return;
+    for (uint32_t i = 0; i <= node->count; ++i) pFreeNode(node->child[i]);
+    for (uint32_t i = 1; i <= node->count; ++i) pRecordFree(node->key[i]);
     MemFree(node);
 }
 
@@ -286,8 +263,7 @@ void CBTreeIter::pPushLeft(CBTreeNode* node) {
 void* CBTreeIter::Begin(CBTree* tree) {
     ASSERT(tree);
     End();
-    if (!tree->m_root)
-        return nullptr;
+    if (!tree->m_root) return nullptr;
     m_tree = tree;
     ++tree->m_iterators;
     pPushLeft(tree->m_root);

@@ -17,9 +17,10 @@ constexpr uint32_t BTREE_MIN_KEYS = 8;
 constexpr uint32_t BTREE_MAX_DEPTH = 32;
 
 struct CBTreeNode {
-    uint32_t count;                           // 1 to 16 keys
-    CBTreeNode* child[BTREE_MAX_KEYS + 1];    // child[i] between key[i] and key[i + 1]; null in a leaf
-    void* key[BTREE_MAX_KEYS + 1];            // key[1..count], ascending; key[0] unused
+    uint32_t count;  // 1 to 16 keys
+    CBTreeNode*
+        child[BTREE_MAX_KEYS + 1];  // child[i] between key[i] and key[i + 1]; null in a leaf
+    void* key[BTREE_MAX_KEYS + 1];  // key[1..count], ascending; key[0] unused
 };
 
 class CBTree {

@@ -19,13 +19,12 @@ public:
             p = m_inline;
         } else {
             uint64_t bytes = count * 4;
-            p = static_cast<uint32_t*>(
-                MemAlloc(bytes >= MEM_SIZE_LIMIT ? MEM_SIZE_LIMIT : uint32_t(bytes), 0, __FILE__, __LINE__));
+            p = static_cast<uint32_t*>(MemAlloc(
+                bytes >= MEM_SIZE_LIMIT ? MEM_SIZE_LIMIT : uint32_t(bytes), 0, __FILE__, __LINE__));
         }
     }
     ~Scratch() {
-        if (p != m_inline)
-            MemFree(p);
+        if (p != m_inline) MemFree(p);
     }
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
@@ -38,42 +37,35 @@ private:
 };
 
 inline uint32_t Norm(const uint32_t* a, uint32_t n) {
-    while (n && !a[n - 1])
-        --n;
+    while (n && !a[n - 1]) --n;
     return n;
 }
 
 inline void Zero(uint32_t* r, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i)
-        r[i] = 0;
+    for (uint32_t i = 0; i < n; ++i) r[i] = 0;
 }
 
 inline void CopyLimbs(uint32_t* r, const uint32_t* a, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i)
-        r[i] = a[i];
+    for (uint32_t i = 0; i < n; ++i) r[i] = a[i];
 }
 
 // Compares two numbers of n limbs from the top.
 inline int32_t Cmp(const uint32_t* a, const uint32_t* b, uint32_t n) {
     for (uint32_t i = n; i-- > 0;) {
-        if (a[i] != b[i])
-            return a[i] > b[i] ? 1 : -1;
+        if (a[i] != b[i]) return a[i] > b[i] ? 1 : -1;
     }
     return 0;
 }
 
 // Index of the highest set bit of a nonzero word.
-inline uint32_t HighBit(uint32_t x) {
-    return 31u - uint32_t(std::countl_zero(x));
-}
+inline uint32_t HighBit(uint32_t x) { return 31u - uint32_t(std::countl_zero(x)); }
 
 // r[0..la + lb) = a * b; r overlaps neither operand.
 void Mul(uint32_t* r, const uint32_t* a, uint32_t la, const uint32_t* b, uint32_t lb) {
     Zero(r, la + lb);
     for (uint32_t i = 0; i < la; ++i) {
         uint64_t ai = a[i];
-        if (!ai)
-            continue;
+        if (!ai) continue;
         uint32_t carry = 0;
         uint32_t* row = r + i;
         for (uint32_t j = 0; j < lb; ++j) {
@@ -91,8 +83,7 @@ void Sqr(uint32_t* r, const uint32_t* a, uint32_t la) {
     Zero(r, n2);
     for (uint32_t i = 0; i + 1 < la; ++i) {
         uint64_t ai = a[i];
-        if (!ai)
-            continue;
+        if (!ai) continue;
         uint32_t carry = 0;
         uint32_t* row = r + i;
         for (uint32_t j = i + 1; j < la; ++j) {
@@ -122,8 +113,7 @@ void Sqr(uint32_t* r, const uint32_t* a, uint32_t la) {
 // r[0..n] = a << s (n + 1 limbs), s below 32; r may be a.
 void Shl(uint32_t* r, const uint32_t* a, uint32_t n, uint32_t s) {
     if (!s) {
-        if (r != a)
-            CopyLimbs(r, a, n);
+        if (r != a) CopyLimbs(r, a, n);
         r[n] = 0;
         return;
     }
@@ -139,8 +129,7 @@ void Shl(uint32_t* r, const uint32_t* a, uint32_t n, uint32_t s) {
 // r[0..n) = a >> s, s below 32; r may be a.
 void Shr(uint32_t* r, const uint32_t* a, uint32_t n, uint32_t s) {
     if (!s) {
-        if (r != a)
-            CopyLimbs(r, a, n);
+        if (r != a) CopyLimbs(r, a, n);
         return;
     }
     for (uint32_t i = 0; i < n; ++i) {
@@ -188,8 +177,7 @@ void DivNorm(uint32_t* q, uint32_t* r, uint32_t m, const uint32_t* d, uint32_t n
             ++qd;
             ASSERT(qd);
         }
-        if (q)
-            q[j] = qd;
+        if (q) q[j] = qd;
     }
 }
 
@@ -198,21 +186,17 @@ void DivNorm(uint32_t* q, uint32_t* r, uint32_t m, const uint32_t* d, uint32_t n
 CBigNum::CBigNum() = default;
 
 CBigNum::CBigNum(uint32_t value) {
-    if (value)
-        m_limbs.Append(value);
+    if (value) m_limbs.Append(value);
 }
 
-CBigNum::CBigNum(uint32_t count, const void* data) {
-    SetBytes(count, data);
-}
+CBigNum::CBigNum(uint32_t count, const void* data) { SetBytes(count, data); }
 
 CBigNum::~CBigNum() = default;
 
 void CBigNum::pSetLimbs(const uint32_t* limbs, uint32_t count) {
     count = Norm(limbs, count);
     m_limbs.Clear();
-    if (!count)
-        return;
+    if (!count) return;
     m_limbs.GrowCount(count, false);
     CopyLimbs(m_limbs.Data(), limbs, count);
 }
@@ -223,14 +207,12 @@ void CBigNum::SetBytes(uint32_t count, const void* data) {
     Scratch t(limbs);
     Zero(t.p, limbs);
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    for (uint32_t i = 0; i < count; ++i)
-        t.p[i / 4] |= uint32_t(bytes[i]) << (8 * (i % 4));
+    for (uint32_t i = 0; i < count; ++i) t.p[i / 4] |= uint32_t(bytes[i]) << (8 * (i % 4));
     pSetLimbs(t.p, limbs);
 }
 
 const uint8_t* CBigNum::GetBytes(uint32_t* size) const {
-    if (size)
-        *size = 4 * m_limbs.Count();
+    if (size) *size = 4 * m_limbs.Count();
     return reinterpret_cast<const uint8_t*>(m_limbs.Data());
 }
 
@@ -239,14 +221,12 @@ int32_t CBigNum::Compare(const CBigNum& a, const CBigNum& b) {
     uint32_t lb = b.m_limbs.Count();
     ASSERT(!la || a.m_limbs.Data()[la - 1]);
     ASSERT(!lb || b.m_limbs.Data()[lb - 1]);
-    if (la != lb)
-        return la > lb ? 1 : -1;
+    if (la != lb) return la > lb ? 1 : -1;
     return Cmp(a.m_limbs.Data(), b.m_limbs.Data(), la);
 }
 
 void CBigNum::Copy(const CBigNum& src) {
-    if (&src == this)
-        return;
+    if (&src == this) return;
     pSetLimbs(src.m_limbs.Data(), src.m_limbs.Count());
 }
 
@@ -291,8 +271,7 @@ void CBigNum::ShiftRight(const CBigNum& a, uint32_t s) {
 
 void CBigNum::SetBitRange(uint32_t start, uint32_t count) {
     m_limbs.Clear();
-    if (!count)
-        return;
+    if (!count) return;
     uint64_t end = uint64_t(start) + count;
     uint32_t limbs = uint32_t((end + 31) / 32);
     m_limbs.GrowCount(limbs, true);
@@ -312,18 +291,14 @@ bool CBigNum::DivMod(CBigNum* quotient, const CBigNum& a, const CBigNum& b, CBig
     uint32_t n = b.m_limbs.Count();
     uint32_t la = a.m_limbs.Count();
     if (!n) {
-        if (quotient)
-            quotient->m_limbs.Clear();
-        if (remainder)
-            remainder->m_limbs.Clear();
+        if (quotient) quotient->m_limbs.Clear();
+        if (remainder) remainder->m_limbs.Clear();
         return false;
     }
     if (la < n) {
         // The dividend is below the divisor: quotient 0, remainder the dividend.
-        if (remainder)
-            remainder->Copy(a);
-        if (quotient)
-            quotient->m_limbs.Clear();
+        if (remainder) remainder->Copy(a);
+        if (quotient) quotient->m_limbs.Clear();
         return true;
     }
     uint32_t s = 31 - HighBit(b.m_limbs.Data()[n - 1]);
@@ -336,10 +311,8 @@ bool CBigNum::DivMod(CBigNum* quotient, const CBigNum& a, const CBigNum& b, CBig
     Scratch q(uint64_t(m) - n + 1);
     DivNorm(quotient ? q.p : nullptr, r.p, m, d.p, n);
     Shr(r.p, r.p, n, s);
-    if (remainder)
-        remainder->pSetLimbs(r.p, n);
-    if (quotient)
-        quotient->pSetLimbs(q.p, m - n + 1);
+    if (remainder) remainder->pSetLimbs(r.p, n);
+    if (quotient) quotient->pSetLimbs(q.p, m - n + 1);
     return true;
 }
 
@@ -348,18 +321,14 @@ bool CBigNum::DivModNormalized(CBigNum* quotient, const CBigNum& a, const CBigNu
     ASSERT(!quotient || quotient != remainder);
     uint32_t n = b.m_limbs.Count();
     if (!n || !(b.m_limbs.Data()[n - 1] & 0x80000000u)) {
-        if (quotient)
-            quotient->m_limbs.Clear();
-        if (remainder)
-            remainder->m_limbs.Clear();
+        if (quotient) quotient->m_limbs.Clear();
+        if (remainder) remainder->m_limbs.Clear();
         return false;
     }
     return DivMod(quotient, a, b, remainder);
 }
 
-bool CBigNum::Mod(const CBigNum& a, const CBigNum& m) {
-    return DivMod(nullptr, a, m, this);
-}
+bool CBigNum::Mod(const CBigNum& a, const CBigNum& m) { return DivMod(nullptr, a, m, this); }
 
 bool CBigNum::ModNormalized(const CBigNum& a, const CBigNum& m) {
     return DivModNormalized(nullptr, a, m, this);
@@ -397,8 +366,7 @@ bool CBigNum::ModExp(const CBigNum& base, const CBigNum& exponent, const CBigNum
     uint32_t* R = rr.p;
     Zero(R, n);
     R[0] = 1u << s;
-    if (Cmp(R, M, n) >= 0)
-        Zero(R, n);  // the modulus is 1
+    if (Cmp(R, M, n) >= 0) Zero(R, n);  // the modulus is 1
 
     Scratch pp(uint64_t(n) * 2 + 1);
     uint32_t* P = pp.p;
@@ -436,10 +404,8 @@ bool CBigNum::ModExp(const CBigNum& base, const CBigNum& exponent, const CBigNum
 void CBigNum::Random(uint32_t bits, CBigNum& source) {
     ASSERT(&source != this);
     m_limbs.Clear();
-    if (!bits)
-        return;
-    if (source.m_limbs.Empty())
-        source.m_limbs.Append(1);
+    if (!bits) return;
+    if (source.m_limbs.Empty()) source.m_limbs.Append(1);
     const uint32_t k = source.m_limbs.Count();
     uint32_t* src = source.m_limbs.Data();
     const uint32_t count = bits / 32 + (bits % 32 ? 1 : 0);
@@ -448,21 +414,18 @@ void CBigNum::Random(uint32_t bits, CBigNum& source) {
     uint32_t j = 0;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t x = src[j];
-        if (i == j)
-            x ^= 123459876u;
+        if (i == j) x ^= 123459876u;
         uint32_t x1 = step(x);
         uint32_t x2 = step(x1);
         out.p[i] = (x1 & 0xFFFFu) | (x2 << 16);
         src[j] = x2;
         j = j + 1 == k ? 0 : j + 1;
     }
-    if (bits % 32)
-        out.p[count - 1] &= (1u << (bits % 32)) - 1;
+    if (bits % 32) out.p[count - 1] &= (1u << (bits % 32)) - 1;
     if (j) {
         // Rotate so that the next call continues where this one stopped.
         Scratch rot(k);
-        for (uint32_t t = 0; t < k; ++t)
-            rot.p[t] = src[(j + t) % k];
+        for (uint32_t t = 0; t < k; ++t) rot.p[t] = src[(j + t) % k];
         CopyLimbs(src, rot.p, k);
     }
     pSetLimbs(out.p, count);

@@ -11,14 +11,11 @@ void CBitReader::Attach(const uint8_t* data, uint32_t size) {
     m_end = data ? data + size : data;
 }
 
-void CBitReader::AttachArray(const Array<uint8_t>& bytes) {
-    Attach(bytes.Data(), bytes.Count());
-}
+void CBitReader::AttachArray(const Array<uint8_t>& bytes) { Attach(bytes.Data(), bytes.Count()); }
 
 uint32_t CBitReader::Read(uint32_t n) {
     ASSERT(n <= 32);
-    if (n == 0)
-        return 0;
+    if (n == 0) return 0;
     if (m_count == 0 && m_cursor == m_end) {
         m_overrun = 1;
         return 0;
@@ -63,8 +60,7 @@ void CBitWriter::Write(uint32_t n, uint32_t value) {
 void CBitWriter::Flush() {
     ASSERT(m_output != nullptr);
     ASSERT(m_count < 8);
-    if (m_count)
-        m_output->Append(static_cast<uint8_t>(m_accumulator & 0xFF));
+    if (m_count) m_output->Append(static_cast<uint8_t>(m_accumulator & 0xFF));
     m_count = 0;
     m_accumulator = 0;
 }

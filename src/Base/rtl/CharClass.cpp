@@ -11,18 +11,15 @@ struct Range {
 };
 
 constexpr Range s_ranges[] = {
-    {0, 31},           {32, 126},         {161, 383},        {913, 1119},
-    {8208, 8373},      {8448, 9834},      {12288, 12319},    {12353, 12436},
-    {12449, 12542},    {12549, 12585},    {12593, 12686},    {19968, 40869},
-    {44032, 55203},    {63744, 64106},    {65281, 65380},    {65381, 65439},
-    {65504, 65510},
+    {0, 31},        {32, 126},      {161, 383},     {913, 1119},    {8208, 8373},   {8448, 9834},
+    {12288, 12319}, {12353, 12436}, {12449, 12542}, {12549, 12585}, {12593, 12686}, {19968, 40869},
+    {44032, 55203}, {63744, 64106}, {65281, 65380}, {65381, 65439}, {65504, 65510},
 };
 
 constexpr Range s_letters[] = {
-    {65, 90},          {97, 122},         {192, 383},        {913, 1119},
-    {12353, 12436},    {12449, 12542},    {12549, 12585},    {12593, 12686},
-    {19968, 40869},    {44032, 55203},    {63744, 64106},    {65313, 65338},
-    {65345, 65370},
+    {65, 90},       {97, 122},      {192, 383},     {913, 1119},    {12353, 12436},
+    {12449, 12542}, {12549, 12585}, {12593, 12686}, {19968, 40869}, {44032, 55203},
+    {63744, 64106}, {65313, 65338}, {65345, 65370},
 };
 
 }  // namespace ICharClass
@@ -39,17 +36,14 @@ int32_t CharRangeIndex(char16_t c) {
         else
             hi = mid;
     }
-    if (lo == rows || c < ICharClass::s_ranges[lo].first)
-        return -1;
+    if (lo == rows || c < ICharClass::s_ranges[lo].first) return -1;
     return lo;
 }
 
 uint32_t StrIsLetterW(char16_t c) {
     for (const ICharClass::Range& r : ICharClass::s_letters) {
-        if (c < r.first)
-            return 0;
-        if (c <= r.last)
-            return 1;
+        if (c < r.first) return 0;
+        if (c <= r.last) return 1;
     }
     return 0;
 }
@@ -75,11 +69,9 @@ uint32_t UpgradeChainRun(uint32_t size, const uint8_t* data, uint32_t from, uint
     uint32_t version = from;
     for (; version < to; ++version) {
         UpgradeStepProc step = steps[version];
-        if (!step)
-            break;
+        if (!step) break;
         target->SetCount(0);
-        if (!step(currentSize, current, extra, target))
-            break;
+        if (!step(currentSize, current, extra, target)) break;
         current = target->Data();
         currentSize = target->Count();
         currentIsOut = (target == out);
@@ -90,8 +82,7 @@ uint32_t UpgradeChainRun(uint32_t size, const uint8_t* data, uint32_t from, uint
     if (!currentIsOut && !(current == out->Data() && currentSize == out->Count())) {
         out->SetCount(0);
         out->GrowCount(currentSize, false);
-        if (currentSize)
-            MemCopy(out->Data(), current, currentSize);
+        if (currentSize) MemCopy(out->Data(), current, currentSize);
     }
     scratch.Free();
     return version;

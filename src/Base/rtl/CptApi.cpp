@@ -5,9 +5,7 @@
 
 namespace {
 
-inline uint32_t Rotl(uint32_t x, uint32_t n) {
-    return (x << n) | (x >> (32 - n));
-}
+inline uint32_t Rotl(uint32_t x, uint32_t n) { return (x << n) | (x >> (32 - n)); }
 
 // Gives out exactly size elements.
 void SetSize(Array<uint8_t>& out, uint32_t size) {
@@ -19,14 +17,11 @@ void SetSize(Array<uint8_t>& out, uint32_t size) {
 
 }  // namespace
 
-CCptKey::CCptKey(uint32_t keySize, const uint8_t* key) {
-    CptRc4Init(&m_rc4, keySize, key);
-}
+CCptKey::CCptKey(uint32_t keySize, const uint8_t* key) { CptRc4Init(&m_rc4, keySize, key); }
 
 void CCptKey::Crypt(Array<uint8_t>& out, uint32_t size, const uint8_t* in) {
     SetSize(out, size);
-    if (size)
-        CptRc4Crypt(&m_rc4, out.Data(), size, in);
+    if (size) CptRc4Crypt(&m_rc4, out.Data(), size, in);
 }
 
 void CptHash(uint32_t algorithm, uint8_t* digest, uint32_t size, const void* data) {
@@ -40,8 +35,7 @@ void CptHashList(uint32_t algorithm, uint8_t* digest, uint32_t count, const uint
     ASSERT((sizes && pointers) || !count);
     CptShaContext context;
     CptShaInit(&context, digest);
-    for (uint32_t i = 0; i < count; ++i)
-        CptShaUpdate(&context, digest, pointers[i], sizes[i]);
+    for (uint32_t i = 0; i < count; ++i) CptShaUpdate(&context, digest, pointers[i], sizes[i]);
     CptShaFinal(&context, digest);
 }
 
@@ -62,16 +56,14 @@ void CptKeyFold(uint32_t keySize, const uint8_t* key, uint8_t* out) {
     ASSERT(key);
     ASSERT(out);
     uint8_t b[CPT_KEY_FOLD_SIZE];
-    for (uint32_t t = 0; t < CPT_KEY_FOLD_SIZE; ++t)
-        b[t] = key[t % keySize];
-    for (uint32_t t = CPT_KEY_FOLD_SIZE; t < keySize; ++t)
-        b[t % CPT_KEY_FOLD_SIZE] ^= key[t];
+    for (uint32_t t = 0; t < CPT_KEY_FOLD_SIZE; ++t) b[t] = key[t % keySize];
+    for (uint32_t t = CPT_KEY_FOLD_SIZE; t < keySize; ++t) b[t % CPT_KEY_FOLD_SIZE] ^= key[t];
 
     uint32_t w[5];
-    for (uint32_t i = 0; i < 5; ++i)
-        w[i] = ByteLoad32(b + 4 * i);
+    for (uint32_t i = 0; i < 5; ++i) w[i] = ByteLoad32(b + 4 * i);
 
-    uint32_t va = 0x67452301u, vb = 0xEFCDAB89u, vc = 0x98BADCFEu, vd = 0x10325476u, ve = 0xC3D2E1F0u;
+    uint32_t va = 0x67452301u, vb = 0xEFCDAB89u, vc = 0x98BADCFEu, vd = 0x10325476u,
+             ve = 0xC3D2E1F0u;
     for (uint32_t t = 0; t < 5; ++t) {
         uint32_t temp = Rotl(va, 5) + ((vb & vc) | (~vb & vd)) + ve + 0x5A827999u + w[t];
         ve = vd;

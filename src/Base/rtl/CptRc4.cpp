@@ -7,8 +7,7 @@ void CptRc4Init(CptRc4State* state, uint32_t keySize, const uint8_t* key) {
     ASSERT(keySize);
     ASSERT(key);
     uint8_t* s = state->s;
-    for (uint32_t k = 0; k < 256; ++k)
-        s[k] = uint8_t(k);
+    for (uint32_t k = 0; k < 256; ++k) s[k] = uint8_t(k);
     uint32_t j = 0;
     for (uint32_t k = 0; k < 256; ++k) {
         j = (j + s[k] + key[k % keySize]) & 0xFF;

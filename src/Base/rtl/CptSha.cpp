@@ -7,29 +7,24 @@
 
 namespace {
 
-inline uint32_t Rotl(uint32_t x, uint32_t n) {
-    return (x << n) | (x >> (32 - n));
-}
+inline uint32_t Rotl(uint32_t x, uint32_t n) { return (x << n) | (x >> (32 - n)); }
 
 inline uint32_t LoadBe(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
 inline void LoadState(const uint8_t* digest, uint32_t* state) {
-    for (uint32_t i = 0; i < 5; ++i)
-        state[i] = ByteLoad32(digest + 4 * i);
+    for (uint32_t i = 0; i < 5; ++i) state[i] = ByteLoad32(digest + 4 * i);
 }
 
 inline void StoreState(uint8_t* digest, const uint32_t* state) {
-    for (uint32_t i = 0; i < 5; ++i)
-        ByteStore32(digest + 4 * i, state[i]);
+    for (uint32_t i = 0; i < 5; ++i) ByteStore32(digest + 4 * i, state[i]);
 }
 
 // Decodes the buffered block into big-endian words and transforms it.
 inline void TransformBlock(const uint8_t* block, uint32_t* state) {
     uint32_t words[16];
-    for (uint32_t i = 0; i < 16; ++i)
-        words[i] = LoadBe(block + 4 * i);
+    for (uint32_t i = 0; i < 16; ++i) words[i] = LoadBe(block + 4 * i);
     CptShaTransform(state, words);
 }
 
@@ -40,7 +35,8 @@ void CptShaInit(CptShaContext* context, uint8_t* digest) {
     ASSERT(digest);
     context->bitCountLo = 0;
     context->bitCountHi = 0;
-    static const uint32_t kInit[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
+    static const uint32_t kInit[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u,
+                                      0xC3D2E1F0u};
     StoreState(digest, kInit);
 }
 
@@ -48,13 +44,11 @@ void CptShaUpdate(CptShaContext* context, uint8_t* digest, const void* data, uin
     ASSERT(context);
     ASSERT(digest);
     ASSERT(data || !size);
-    if (!size)
-        return;
+    if (!size) return;
 
     uint32_t used = (context->bitCountLo >> 3) & 63;
     uint32_t lo = context->bitCountLo + (size << 3);
-    if (lo < context->bitCountLo)
-        ++context->bitCountHi;
+    if (lo < context->bitCountLo) ++context->bitCountHi;
     context->bitCountLo = lo;
     context->bitCountHi += size >> 29;
 
@@ -65,8 +59,7 @@ void CptShaUpdate(CptShaContext* context, uint8_t* digest, const void* data, uin
     // never modified.
     while (size) {
         uint32_t take = CPT_SHA_BLOCK_SIZE - used;
-        if (take > size)
-            take = size;
+        if (take > size) take = size;
         std::memcpy(context->block + used, src, take);
         used += take;
         src += take;
@@ -94,8 +87,7 @@ void CptShaFinal(CptShaContext* context, uint8_t* digest) {
     }
     std::memset(context->block + used, 0, 56 - used);
     uint32_t words[16];
-    for (uint32_t i = 0; i < 14; ++i)
-        words[i] = LoadBe(context->block + 4 * i);
+    for (uint32_t i = 0; i < 14; ++i) words[i] = LoadBe(context->block + 4 * i);
     words[14] = context->bitCountHi;
     words[15] = context->bitCountLo;
     CptShaTransform(state, words);
@@ -103,25 +95,26 @@ void CptShaFinal(CptShaContext* context, uint8_t* digest) {
 }
 
 // The rounds are written out; the message schedule runs in a ring of 16 words.
-#define SHA_W(t) (w[(t) & 15] = Rotl(w[((t) + 13) & 15] ^ w[((t) + 8) & 15] ^ w[((t) + 2) & 15] ^ w[(t) & 15], 1))
+#define SHA_W(t) \
+    (w[(t)&15] = Rotl(w[((t) + 13) & 15] ^ w[((t) + 8) & 15] ^ w[((t) + 2) & 15] ^ w[(t)&15], 1))
 #define SHA_F1(b, c, d) (((b) & (c)) | (~(b) & (d)))
 #define SHA_F2(b, c, d) ((b) ^ (c) ^ (d))
 #define SHA_F3(b, c, d) (((b) & (c)) | ((b) & (d)) | ((c) & (d)))
-#define SHA_STEP(f, k, a, b, c, d, e, x)                              \
-    do {                                                              \
-        (e) += Rotl((a), 5) + f((b), (c), (d)) + (k) + (x);     \
-        (b) = Rotl((b), 30);                                    \
+#define SHA_STEP(f, k, a, b, c, d, e, x)                    \
+    do {                                                    \
+        (e) += Rotl((a), 5) + f((b), (c), (d)) + (k) + (x); \
+        (b) = Rotl((b), 30);                                \
     } while (0)
 #define SHA_R0(a, b, c, d, e, t) SHA_STEP(SHA_F1, 0x5A827999u, a, b, c, d, e, w[t])
 #define SHA_R1(a, b, c, d, e, t) SHA_STEP(SHA_F1, 0x5A827999u, a, b, c, d, e, SHA_W(t))
 #define SHA_R2(a, b, c, d, e, t) SHA_STEP(SHA_F2, 0x6ED9EBA1u, a, b, c, d, e, SHA_W(t))
 #define SHA_R3(a, b, c, d, e, t) SHA_STEP(SHA_F3, 0x8F1BBCDCu, a, b, c, d, e, SHA_W(t))
 #define SHA_R4(a, b, c, d, e, t) SHA_STEP(SHA_F2, 0xCA62C1D6u, a, b, c, d, e, SHA_W(t))
-#define SHA_FIVE(R, t)            \
-    R(a, b, c, d, e, (t) + 0);    \
-    R(e, a, b, c, d, (t) + 1);    \
-    R(d, e, a, b, c, (t) + 2);    \
-    R(c, d, e, a, b, (t) + 3);    \
+#define SHA_FIVE(R, t)         \
+    R(a, b, c, d, e, (t) + 0); \
+    R(e, a, b, c, d, (t) + 1); \
+    R(d, e, a, b, c, (t) + 2); \
+    R(c, d, e, a, b, (t) + 3); \
     R(b, c, d, e, a, (t) + 4)
 
 void CptShaTransform(uint32_t* state, const uint32_t* blockWords) {

@@ -16,8 +16,7 @@ struct Tables {
     constexpr Tables() : words() {
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
-            for (int bit = 0; bit < 8; ++bit)
-                c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
+            for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
             words[0][i] = c;
         }
         for (uint32_t k = 1; k < 8; ++k) {
@@ -42,8 +41,7 @@ inline uint32_t pTableUpdate(uint32_t c, const uint8_t* data, uint32_t size) {
         data += 8;
         size -= 8;
     }
-    while (size--)
-        c = t[0][(c ^ *data++) & 0xFF] ^ (c >> 8);
+    while (size--) c = t[0][(c ^ *data++) & 0xFF] ^ (c >> 8);
     return c;
 }
 
@@ -113,8 +111,7 @@ CRC_CLMUL_TARGET uint32_t pClmulUpdate(uint32_t c, const uint8_t* data, uint32_t
 
 bool pCpuHasClmul() {
     unsigned a = 0, b = 0, c = 0, d = 0;
-    if (!__get_cpuid(1, &a, &b, &c, &d))
-        return false;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
     // PCLMULQDQ (ECX bit 1) and SSE2 (EDX bit 26).
     return (c & (1u << 1)) != 0 && (d & (1u << 26)) != 0;
 }

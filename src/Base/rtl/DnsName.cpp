@@ -25,22 +25,18 @@ uint32_t DnsMakeHostName(uint32_t networkIndex, const char16_t* prefix, uint32_t
     ASSERT(buffer != nullptr || n == 0);
 
     char16_t sub[4] = {0};
-    if (subNumber != 1)
-        StrPrintfW(sub, 4, u".%d", static_cast<int32_t>(subNumber));
+    if (subNumber != 1) StrPrintfW(sub, 4, u".%d", static_cast<int32_t>(subNumber));
 
     char16_t topLevel[IDnsName::kLabelChars + 1];
     StrPrintfW(topLevel, IDnsName::kLabelChars + 1, u"%s%s", IDnsName::s_network.topLevel,
                fullyQualified ? u"." : u"");
 
-    if (n == 0)
-        return 0;
-    return StrPrintfW(buffer, n, u"%s%u%s.%S.%s", prefix, number, sub,
-                      IDnsName::s_network.name, topLevel);
+    if (n == 0) return 0;
+    return StrPrintfW(buffer, n, u"%s%u%s.%S.%s", prefix, number, sub, IDnsName::s_network.name,
+                      topLevel);
 }
 
 void DnsSetNetworkName(const char* networkName, const char16_t* topLevel) {
-    if (networkName)
-        StrPrintfA(IDnsName::s_network.name, IDnsName::kLabelChars, "%s", networkName);
-    if (topLevel)
-        StrPrintfW(IDnsName::s_network.topLevel, IDnsName::kLabelChars, u"%s", topLevel);
+    if (networkName) StrPrintfA(IDnsName::s_network.name, IDnsName::kLabelChars, "%s", networkName);
+    if (topLevel) StrPrintfW(IDnsName::s_network.topLevel, IDnsName::kLabelChars, u"%s", topLevel);
 }

@@ -13,8 +13,7 @@ constexpr uint32_t DNS_HOST_NAME_CHARS = 128;
 // 1 means none; fullyQualified adds the trailing dot. Only network index 0
 // exists. Returns the characters written.
 uint32_t DnsMakeHostName(uint32_t networkIndex, const char16_t* prefix, uint32_t number,
-                         uint32_t subNumber, uint32_t n, char16_t* buffer,
-                         uint32_t fullyQualified);
+                         uint32_t subNumber, uint32_t n, char16_t* buffer, uint32_t fullyQualified);
 
 // Deployment setting: the network name (8-bit) and the top-level label
 // (without a trailing dot) of network 0. Each is cut to 63 characters.

@@ -7,8 +7,8 @@
 namespace {
 
 void pLeastReport(const char* message, const char* file, int32_t line) {
-    std::fprintf(stderr, "Assertion: %s\n%s(%d)\n", message ? message : "",
-                 file ? file : "EdError", static_cast<int>(line));
+    std::fprintf(stderr, "Assertion: %s\n%s(%d)\n", message ? message : "", file ? file : "EdError",
+                 static_cast<int>(line));
     std::fflush(stderr);
 }
 

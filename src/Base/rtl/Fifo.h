@@ -116,7 +116,8 @@ private:
     void pSetCapacity(uint32_t capacity) {
         uint32_t bytes = pBytes(capacity);
         uint32_t readPos = static_cast<uint32_t>(m_read - m_base);
-        if (m_base != nullptr && MemRealloc(m_base, bytes, MEM_FLAG_INPLACE, "Fifo", 314) != nullptr) {
+        if (m_base != nullptr &&
+            MemRealloc(m_base, bytes, MEM_FLAG_INPLACE, "Fifo", 314) != nullptr) {
             // Grown in place: a wrapped ring moves its part from read to the
             // old end up to the end of the enlarged block.
             if (m_count > 0 && readPos + m_count > m_capacity) {

@@ -10,7 +10,6 @@ IFileDisk::~IFileDisk() = default;
 
 namespace IFile {
 
-
 // A text made by FileReadText and the data it was made from.
 struct TextHold {
     char16_t* text;
@@ -41,9 +40,7 @@ struct FileState {
 };
 FileState s_file;
 
-bool pContextCurrent() {
-    return s_file.isContextCurrent != nullptr && s_file.isContextCurrent();
-}
+bool pContextCurrent() { return s_file.isContextCurrent != nullptr && s_file.isContextCurrent(); }
 
 CFileObj::~CFileObj() {
     ASSERTMSG(lockCount == 0, "A file is closed with its data locked");
@@ -79,7 +76,8 @@ CFileObj* pArchiveOrDefault(HArchive handle) {
 }
 
 void pOneKind(const CFileObj* obj) {
-    ASSERTMSG((obj->archive != nullptr) != (obj->disk != nullptr), "A file is neither a stream nor a disk file");
+    ASSERTMSG((obj->archive != nullptr) != (obj->disk != nullptr),
+              "A file is neither a stream nor a disk file");
 }
 
 void pSetError(uint32_t* error, uint32_t value) {
@@ -127,19 +125,13 @@ using namespace IFile;
 
 // ---- Providers --------------------------------------------------------------------
 
-void FileSetDiskProvider(const FileDiskProvider* provider) {
-    s_file.disk = provider;
-}
+void FileSetDiskProvider(const FileDiskProvider* provider) { s_file.disk = provider; }
 
-void FileSetContextQuery(bool (*isContextCurrent)()) {
-    s_file.isContextCurrent = isContextCurrent;
-}
+void FileSetContextQuery(bool (*isContextCurrent)()) { s_file.isContextCurrent = isContextCurrent; }
 
 // ---- Names --------------------------------------------------------------------
 
-void FileMakeName(FileId id, char16_t* buffer) {
-    FileMakeStreamName(id, 0, buffer);
-}
+void FileMakeName(FileId id, char16_t* buffer) { FileMakeStreamName(id, 0, buffer); }
 
 void FileMakeStreamName(FileId id, uint32_t stream, char16_t* buffer) {
     ASSERTMSG(id != 0, "id != 0");
@@ -166,9 +158,7 @@ FileId FileNameToIdStream(const char16_t* name, uint32_t* stream) {
     return id;
 }
 
-FileId FileNameToId(const char16_t* name) {
-    return FileNameToIdStream(name, nullptr);
-}
+FileId FileNameToId(const char16_t* name) { return FileNameToIdStream(name, nullptr); }
 
 // ---- Opening --------------------------------------------------------------------
 
@@ -209,14 +199,16 @@ HFile FileOpenId(FileId id, uint32_t flags, uint32_t* error) {
     return pOpenStream(s_file.defaultArchive, id, 0, flags, error);
 }
 
-HFile FileOpenStream(HArchive archive, FileId id, uint32_t stream, uint32_t flags, uint32_t* error) {
+HFile FileOpenStream(HArchive archive, FileId id, uint32_t stream, uint32_t flags,
+                     uint32_t* error) {
     CFileObj* a = pArchiveOrDefault(archive);
     ASSERTMSG(a != nullptr, "a != nullptr");
     ASSERTMSG(id != 0, "id != 0");
     return pOpenStream(a, id, stream, flags, error);
 }
 
-HArchive FileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t* error, FileProgressProc progress) {
+HArchive FileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t* error,
+                         FileProgressProc progress) {
     ASSERTMSG(path != nullptr, "path != nullptr");
     ASSERTMSG(FileNameToId(path) == 0, "FileNameToId(path) == 0");
     char16_t full[FILE_PATH_CHARS];
@@ -225,8 +217,9 @@ HArchive FileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t* error, 
         return nullptr;
     }
     uint32_t err = FILE_ERR_NOT_FOUND;
-    IFileArchive* a =
-        s_file.disk->archiveOpen != nullptr ? s_file.disk->archiveOpen(full, flags, &err, progress) : nullptr;
+    IFileArchive* a = s_file.disk->archiveOpen != nullptr
+                          ? s_file.disk->archiveOpen(full, flags, &err, progress)
+                          : nullptr;
     if (a == nullptr) {
         pSetError(error, err != FILE_ERR_OK ? err : FILE_ERR_NOT_FOUND);
         return nullptr;
@@ -246,7 +239,8 @@ void FileArchiveSetDefault(HArchive archive) {
     CFileObj* obj = nullptr;
     if (archive != nullptr) {
         obj = pGet(archive);
-        ASSERTMSG(obj->archive != nullptr && obj->id == 0, "obj->archive != nullptr && obj->id == 0");
+        ASSERTMSG(obj->archive != nullptr && obj->id == 0,
+                  "obj->archive != nullptr && obj->id == 0");
     }
     ASSERTMSG(!pContextCurrent(), "The default archive is closed in an event context");
     s_file.defaultArchive = obj;
@@ -319,7 +313,8 @@ const char16_t* FileReadText(HFile file, uint32_t* length) {
         count = size / 2;
         text = static_cast<char16_t*>(ALLOC((count + 1) * 2));
         for (uint32_t i = 0; i < count; ++i)
-            text[i] = static_cast<char16_t>(__builtin_bswap16(ByteLoad16(bytes + 2 * i)));  // big-endian
+            text[i] =
+                static_cast<char16_t>(__builtin_bswap16(ByteLoad16(bytes + 2 * i)));  // big-endian
     } else {
         // 8-bit text: widened byte by byte behind a mark.
         count = size + 1;
@@ -450,7 +445,8 @@ public:
         return copy;
     }
     void DataRelease(const void* data) override { FREE(const_cast<void*>(data)); }
-    bool StreamWrite(FileId id, uint8_t stream, const void* data, uint32_t size, uint32_t*) override {
+    bool StreamWrite(FileId id, uint8_t stream, const void* data, uint32_t size,
+                     uint32_t*) override {
         MemStream* s = pFind(id, stream);
         if (s == nullptr) {
             m_streams.Append(MemStream{id, stream, nullptr, 0});
@@ -495,6 +491,4 @@ private:
 
 }  // namespace IFile
 
-IFileArchive* FileMemArchiveCreate() {
-    return new CFileMemArchive;
-}
+IFileArchive* FileMemArchiveCreate() { return new CFileMemArchive; }

@@ -60,9 +60,11 @@ public:
     virtual void StreamClose(FileId id, uint8_t stream, uint32_t openMark) = 0;
     virtual bool StreamIsReady(FileId id, uint8_t stream, uint32_t openMark) = 0;
     // Waits for the read; size 0 (and possibly null) for a damaged stream.
-    virtual const void* StreamGetData(FileId id, uint8_t stream, uint32_t openMark, uint32_t* size) = 0;
+    virtual const void* StreamGetData(FileId id, uint8_t stream, uint32_t openMark,
+                                      uint32_t* size) = 0;
     virtual void DataRelease(const void* data) = 0;
-    virtual bool StreamWrite(FileId id, uint8_t stream, const void* data, uint32_t size, uint32_t* openMark) = 0;
+    virtual bool StreamWrite(FileId id, uint8_t stream, const void* data, uint32_t size,
+                             uint32_t* openMark) = 0;
     virtual bool Delete(FileId id) = 0;
     virtual bool StreamExists(FileId id, uint8_t stream) = 0;
     virtual bool GetIdRange(FileId id, FileId* lowest, FileId* highest) = 0;
@@ -115,7 +117,8 @@ FileId FileNameToId(const char16_t* name);
 HFile FileOpen(const char16_t* name, uint32_t flags, uint32_t* error);
 HFile FileOpenId(FileId id, uint32_t flags, uint32_t* error);
 HFile FileOpenStream(HArchive archive, FileId id, uint32_t stream, uint32_t flags, uint32_t* error);
-HArchive FileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t* error, FileProgressProc progress);
+HArchive FileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t* error,
+                         FileProgressProc progress);
 // Wraps an archive provider in a handle; the handle owns it (Release at the end).
 HArchive FileArchiveAttach(IFileArchive* archive);
 // Makes archive the default one (null clears it). Outside event contexts only.

@@ -81,7 +81,8 @@ uint32_t pPosition(GridTrace* t) {
     // A grid without cells (zero or NaN extent) holds no position.
     if (t->nx == 0 || t->ny == 0 || !(t->cellWidth > 0.0f) || !(t->cellHeight > 0.0f)) return 0;
     const GeomRectF& b = t->bounds;
-    bool inside = t->pos.x >= b.left && t->pos.x <= b.right && t->pos.y >= b.top && t->pos.y <= b.bottom;
+    bool inside =
+        t->pos.x >= b.left && t->pos.x <= b.right && t->pos.y >= b.top && t->pos.y <= b.bottom;
     if (!inside) {
         if (t->dir.x == 0.0f && t->dir.y == 0.0f) return 0;
         const GridTraceLine sides[4] = {
@@ -94,7 +95,7 @@ uint32_t pPosition(GridTrace* t) {
         float best = 0.0f;
         // Only sides facing the ray can be its entry, and the nearest hit is
         // on one of them; far sides left out cannot win a tie of rounding.
-        const bool facing[4] = {t->dir.y > 0.0f, t->dir.x < 0.0f, t->dir.y < 0.0f, t->dir.x > 0.0f};
+        const bool facing[4] = {t->dir.y > 0.0f, t->dir.x < 0.0f, t->dir.y<0.0f, t->dir.x> 0.0f};
         for (int32_t i = 0; i < 4; ++i) {
             if (!facing[i]) continue;
             float rayT;
@@ -108,10 +109,14 @@ uint32_t pPosition(GridTrace* t) {
         t->pos += t->dir * best;
         // The hit lies on that side: set its coordinate exactly, which a far
         // origin's position + direction x parameter cannot give.
-        if (hit == 0) t->pos.y = b.top;
-        else if (hit == 1) t->pos.x = b.right;
-        else if (hit == 2) t->pos.y = b.bottom;
-        else t->pos.x = b.left;
+        if (hit == 0)
+            t->pos.y = b.top;
+        else if (hit == 1)
+            t->pos.x = b.right;
+        else if (hit == 2)
+            t->pos.y = b.bottom;
+        else
+            t->pos.x = b.left;
     }
     // Far-away origins lose precision on the way in: clamp onto the bounds.
     if (!(t->pos.x >= b.left)) t->pos.x = b.left;
@@ -131,7 +136,8 @@ using namespace IGeom2d;
 
 int32_t PolyWindingNumber(const Vector2& point, const Vector2* vertices, uint32_t edges) {
     int32_t winding = 0;
-    for (uint32_t i = 0; i < edges; ++i) winding += pEdgeWinding(point, vertices[i], vertices[i + 1]);
+    for (uint32_t i = 0; i < edges; ++i)
+        winding += pEdgeWinding(point, vertices[i], vertices[i + 1]);
     return winding;
 }
 
@@ -167,7 +173,8 @@ void GridTraceInit(GridTrace* trace, const GeomRectF& bounds, uint32_t nx, uint3
     trace->subRange = 0;
 }
 
-uint32_t GridTraceStartRay(GridTrace* trace, const Vector2& origin, const Vector2& dir, float length) {
+uint32_t GridTraceStartRay(GridTrace* trace, const Vector2& origin, const Vector2& dir,
+                           float length) {
     trace->pos = origin;
     trace->dir = dir;
     trace->remaining = length;
@@ -180,8 +187,10 @@ uint32_t GridTraceStartSegment(GridTrace* trace, const Vector2& from, const Vect
     float length = static_cast<float>(
         std::sqrt(static_cast<double>(d.x) * d.x + static_cast<double>(d.y) * d.y));
     Vector2 dir = {0.0f, 0.0f};
-    if (length != 0.0f) dir = d * (1.0f / length);
-    else length = 0.0f;
+    if (length != 0.0f)
+        dir = d * (1.0f / length);
+    else
+        length = 0.0f;
     return GridTraceStartRay(trace, from, dir, length);
 }
 

@@ -44,21 +44,22 @@ enum : uint32_t {
 };
 
 struct GridTrace {
-    uint32_t subRange;           // 1: cells must lie in x0..x1, y0..y1 (exclusive)
+    uint32_t subRange;  // 1: cells must lie in x0..x1, y0..y1 (exclusive)
     uint32_t x0, y0, x1, y1;
-    float remaining;             // length left along the ray
-    uint32_t nx, ny;             // grid cell counts
+    float remaining;  // length left along the ray
+    uint32_t nx, ny;  // grid cell counts
     GeomRectF bounds;
-    Vector2 pos;                 // ray position
-    Vector2 dir;                 // unit direction
-    int32_t column, row;         // current cell
-    GridTraceLine edges[4];      // current cell's edges (GRID_EDGE_*)
+    Vector2 pos;             // ray position
+    Vector2 dir;             // unit direction
+    int32_t column, row;     // current cell
+    GridTraceLine edges[4];  // current cell's edges (GRID_EDGE_*)
     float cellWidth, cellHeight;
 };
 
 void GridTraceInit(GridTrace* trace, const GeomRectF& bounds, uint32_t nx, uint32_t ny);
 // Position the trace; 1 when it starts in a cell.
-uint32_t GridTraceStartRay(GridTrace* trace, const Vector2& origin, const Vector2& dir, float length);
+uint32_t GridTraceStartRay(GridTrace* trace, const Vector2& origin, const Vector2& dir,
+                           float length);
 uint32_t GridTraceStartSegment(GridTrace* trace, const Vector2& from, const Vector2& to);
 // Infinite ray restricted to the cells the rectangle covers.
 uint32_t GridTraceStartInRange(GridTrace* trace, const Vector2& origin, const Vector2& dir,

@@ -38,8 +38,7 @@ State& pState() {
 
 HandleRec* pPop(State& state, uint32_t list) {
     HandleRec* rec = state.freeList[list];
-    if (rec)
-        state.freeList[list] = rec->nextFree;
+    if (rec) state.freeList[list] = rec->nextFree;
     return rec;
 }
 
@@ -94,18 +93,13 @@ void pReturnRecord(HandleRec* rec) {
 
 }  // namespace IHandle
 
-CRefObject::~CRefObject() {
-    ASSERT(m_refCount == 0);
-}
+CRefObject::~CRefObject() { ASSERT(m_refCount == 0); }
 
-void CRefObject::AddRef() {
-    ++m_refCount;
-}
+void CRefObject::AddRef() { ++m_refCount; }
 
 void CRefObject::Release() {
     ASSERT(m_refCount > 0);
-    if (--m_refCount == 0)
-        delete this;
+    if (--m_refCount == 0) delete this;
 }
 
 HHandle HandleCreate(CRefObject* object, const char* typeName, uint32_t accessKey,
@@ -122,11 +116,9 @@ HHandle HandleCreate(CRefObject* object, const char* typeName, uint32_t accessKe
 }
 
 CRefObject* HandleGet(HHandle handle, uint32_t accessKey) {
-    if (!handle)
-        return nullptr;
+    if (!handle) return nullptr;
     ASSERT(handle->object != nullptr);
-    if (handle->accessKey == 0 || handle->accessKey == accessKey)
-        return handle->object;
+    if (handle->accessKey == 0 || handle->accessKey == accessKey) return handle->object;
     char message[128];
     std::snprintf(message, sizeof(message),
                   "accessKey (0x%x) != rec->accessKey (0x%x),  recObject (0x%x)",
@@ -143,14 +135,12 @@ void HandleClose(HHandle handle) {
     object->Release();
     handle->object = nullptr;
     handle->accessKey = HANDLE_KEY_FREE;
-    if (closeProc)
-        closeProc(handle);
+    if (closeProc) closeProc(handle);
     IHandle::pReturnRecord(handle);
 }
 
 void HandleCloseSafe(HHandle handle) {
-    if (handle)
-        HandleClose(handle);
+    if (handle) HandleClose(handle);
 }
 
 HHandle HandleDuplicate(HHandle handle) {
@@ -158,8 +148,7 @@ HHandle HandleDuplicate(HHandle handle) {
     ASSERT(handle->object != nullptr);
     HHandle dup = HandleCreate(handle->object, handle->typeName, handle->accessKey,
                                handle->closeProc, handle->duplicateProc);
-    if (handle->duplicateProc)
-        handle->duplicateProc(handle, dup);
+    if (handle->duplicateProc) handle->duplicateProc(handle, dup);
     return dup;
 }
 

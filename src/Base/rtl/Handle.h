@@ -31,12 +31,12 @@ using HandleDuplicateProc = void (*)(HHandle oldHandle, HHandle newHandle);
 
 // One record per handle; the handle is the record's address.
 struct HandleRec {
-    CRefObject* object;          // 0 while the record is free
+    CRefObject* object;  // 0 while the record is free
     union {
-        const char* typeName;    // handle type, such as "HFile"
-        HandleRec* nextFree;     // link of the free list while free
+        const char* typeName;  // handle type, such as "HFile"
+        HandleRec* nextFree;   // link of the free list while free
     };
-    uint32_t accessKey;          // 0 = unchecked; 0xFFFFFFFF while free
+    uint32_t accessKey;  // 0 = unchecked; 0xFFFFFFFF while free
     HandleCloseProc closeProc;
     HandleDuplicateProc duplicateProc;
 };
@@ -61,7 +61,8 @@ constexpr uint32_t HANDLE_KEY_GRTEXTURE = HandleMakeKey('g', 'r', 't', 'x');  //
 constexpr uint32_t HANDLE_KEY_GRTEXTURESHEET = HandleMakeKey('g', 'r', 't', 's');
 constexpr uint32_t HANDLE_KEY_GRLIGHT = HandleMakeKey('g', 'r', 'l', 't');
 constexpr uint32_t HANDLE_KEY_GRLIGHTZONE = HandleMakeKey('g', 'r', 'l', 'z');
-constexpr uint32_t HANDLE_KEY_GRGEOMETRY = HandleMakeKey('g', 'r', 'g', 'm');  // geosets, dynasets, cloth, ...
+constexpr uint32_t HANDLE_KEY_GRGEOMETRY =
+    HandleMakeKey('g', 'r', 'g', 'm');  // geosets, dynasets, cloth, ...
 constexpr uint32_t HANDLE_KEY_GRPERFGRAPH = HandleMakeKey('g', 'r', 'p', 'g');
 constexpr uint32_t HANDLE_KEY_MODEL = HandleMakeKey('m', 'd', 'l', ' ');
 constexpr uint32_t HANDLE_KEY_MAPOVERLAY = HandleMakeKey('o', 'v', 'r', 'l');

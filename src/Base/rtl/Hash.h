@@ -24,9 +24,9 @@
 // The table never owns its elements; destroying it only unlinks them. An
 // element whose HashNode is destroyed leaves the table by itself.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <bit>
 #include <type_traits>
 
 #include "Base/rtl/Array.h"
@@ -62,20 +62,14 @@ extern const uint32_t g_hashTableT[256];
 extern const uint32_t g_hashTableU[16];
 
 // HashKey overloads used by the default traits.
-inline uint32_t HashKey(uint32_t key) {
-    return HashKeyU32(key);
-}
-inline uint32_t HashKey(int32_t key) {
-    return HashKeyU32(static_cast<uint32_t>(key));
-}
+inline uint32_t HashKey(uint32_t key) { return HashKeyU32(key); }
+inline uint32_t HashKey(int32_t key) { return HashKeyU32(static_cast<uint32_t>(key)); }
 inline uint32_t HashKey(uint64_t key) {
     uint8_t bytes[8];
     for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(key >> (8 * i));
     return HashKeyBytes(bytes, 8);
 }
-inline uint32_t HashKey(int64_t key) {
-    return HashKey(static_cast<uint64_t>(key));
-}
+inline uint32_t HashKey(int64_t key) { return HashKey(static_cast<uint64_t>(key)); }
 
 // ---- Node --------------------------------------------------------------------------
 
@@ -138,7 +132,8 @@ public:
         m_nodeOffset = nodeOffset;
         m_all.SetLinkOffset(nodeOffset + HASH_NODE_ALL);
         uint32_t n = initialBuckets;
-        if (n & (n - 1)) n = n > 0x80000000u ? 0x80000000u : 1u << std::bit_width(n);  // 1 << (highest bit + 1)
+        if (n & (n - 1))
+            n = n > 0x80000000u ? 0x80000000u : 1u << std::bit_width(n);  // 1 << (highest bit + 1)
         if (n < kInitialBuckets) n = kInitialBuckets;
         SetBucketCount(n);
     }
@@ -162,7 +157,8 @@ public:
         for (uint32_t i = 0; i < n; ++i) {
             if (m_buckets[i].LinkOffset() != bucketOffset) m_buckets[i].SetLinkOffset(bucketOffset);
         }
-        for (T* e = m_all.Head(); e; e = m_all.Next(e)) m_buckets[Node(e)->hash & m_mask].InsertTail(e);
+        for (T* e = m_all.Head(); e; e = m_all.Next(e))
+            m_buckets[Node(e)->hash & m_mask].InsertTail(e);
     }
 
     // HashGrow: 1 (after doubling) when the bucket holds 4 or more elements

@@ -43,12 +43,8 @@ enum : uint32_t {
 
 // ---- Tagged link words -----------------------------------------------------------
 
-inline bool LowBitTest(uintptr_t word) {
-    return (word & 1u) != 0;
-}
-inline uintptr_t ListUntag(uintptr_t word) {
-    return word & ~static_cast<uintptr_t>(1);
-}
+inline bool LowBitTest(uintptr_t word) { return (word & 1u) != 0; }
+inline uintptr_t ListUntag(uintptr_t word) { return word & ~static_cast<uintptr_t>(1); }
 inline uintptr_t ListTag(uintptr_t word) {
     ZV_LIST_CHECK((word & 1u) == 0, 233);
     return word | 1u;
@@ -81,9 +77,7 @@ inline void ListLinkInitPair(ListLinkRaw* first, ListLinkRaw* second) {
 }
 
 // ListLinkGetNext: a link's next with the tag cleared.
-inline uintptr_t ListLinkGetNext(const ListLinkRaw* link) {
-    return ListUntag(link->next);
-}
+inline uintptr_t ListLinkGetNext(const ListLinkRaw* link) { return ListUntag(link->next); }
 
 // ListLinkGetOffset: the link's offset derived from the ring.
 inline uint32_t ListLinkGetOffset(const ListLinkRaw* link) {
@@ -121,9 +115,7 @@ inline void ListLinkUnlink(ListLinkRaw* link) {
     link->next = element | 1u;
 }
 
-inline bool ListLinkIsLinked(const ListLinkRaw* link) {
-    return link->prevLink != link;
-}
+inline bool ListLinkIsLinked(const ListLinkRaw* link) { return link->prevLink != link; }
 
 // ListLinkBefore: unlinks link (of element) and inserts it before anchorLink
 // (at the tail of a list when anchorLink is its terminator).
@@ -164,7 +156,9 @@ struct ListBase {
     ListLinkRaw terminator;
 
     ListBase() { ListLinkInit(&terminator); }  // ListInit
-    explicit ListBase(uint32_t offset) : linkOffset(offset) { ListTerminatorInit(&terminator, offset); }
+    explicit ListBase(uint32_t offset) : linkOffset(offset) {
+        ListTerminatorInit(&terminator, offset);
+    }
     ListBase(const ListBase&) = delete;
     ListBase& operator=(const ListBase&) = delete;
     // Moves the whole ring onto this head (the other is left empty).
@@ -205,9 +199,7 @@ public:
 
     uint32_t LinkOffset() const { return linkOffset; }
 
-    T* Head() const {
-        return Empty() ? nullptr : reinterpret_cast<T*>(terminator.next);
-    }
+    T* Head() const { return Empty() ? nullptr : reinterpret_cast<T*>(terminator.next); }
     T* Tail() const {
         if (Empty()) return nullptr;
         return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(terminator.prevLink) - linkOffset);
@@ -240,11 +232,14 @@ public:
     bool IsLinked(const T* element) const { return ListLinkIsLinked(Link(element)); }
 
     void Splice(List& source, T* first, T* last, uint32_t mode, T* anchor) {
-        ListBase::Splice(source, reinterpret_cast<uintptr_t>(first), reinterpret_cast<uintptr_t>(last),
-                         mode, reinterpret_cast<uintptr_t>(anchor));
+        ListBase::Splice(source, reinterpret_cast<uintptr_t>(first),
+                         reinterpret_cast<uintptr_t>(last), mode,
+                         reinterpret_cast<uintptr_t>(anchor));
     }
     // Moves the whole source list to this list's tail.
-    void SpliceAllTail(List& source) { Splice(source, nullptr, nullptr, LIST_LINK_BEFORE, nullptr); }
+    void SpliceAllTail(List& source) {
+        Splice(source, nullptr, nullptr, LIST_LINK_BEFORE, nullptr);
+    }
 
     uint32_t Count() const { return CountElements(); }
 

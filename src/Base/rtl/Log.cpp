@@ -52,8 +52,8 @@ struct ILog {
     std::atomic<LogSinkProc> sinks[kLogMaxSinks] = {};
     LogQueueRec queue{};  // the list head: queue.next is the oldest record
     uint32_t readers = 0;
-    uint32_t lines = 0;       // line records held
-    uint32_t lineBytes = 0;   // their blocks' bytes
+    uint32_t lines = 0;                 // line records held
+    uint32_t lineBytes = 0;             // their blocks' bytes
     std::deque<IThrottleRec> throttle;  // oldest first
     std::atomic<LogTimeProc> timeProc{&TimeGetMs};
     std::atomic<LogAnsiToWideProc> ansiToWide{&pWidenLatin1};

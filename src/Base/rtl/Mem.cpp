@@ -71,9 +71,7 @@ void* MemRealloc(void* block, uint32_t size, uint32_t flags, const char* file, i
     return p;
 }
 
-void MemFree(void* block) {
-    std::free(block);
-}
+void MemFree(void* block) { std::free(block); }
 
 uint32_t MemSize(const void* block) {
     if (block == nullptr) return 0;
@@ -95,13 +93,9 @@ void MemOutOfMemory(const char* file, int32_t line) {
     EdAssertFailed("Out of memory", file, line);
 }
 
-void MemSuppressLeakReport() {
-    s_leakReportOff.store(true);
-}
+void MemSuppressLeakReport() { s_leakReportOff.store(true); }
 
-bool MemIsLeakReportSuppressed() {
-    return s_leakReportOff.load();
-}
+bool MemIsLeakReportSuppressed() { return s_leakReportOff.load(); }
 
 MemThreadExitProc MemSetThreadExitProc(MemThreadExitProc proc) {
     return s_threadExit.exchange(proc);
@@ -137,6 +131,4 @@ int MemCompare(const void* a, const void* b, uint32_t n) {
     return 0;
 }
 
-void MemAbandon() {
-    MemSuppressLeakReport();
-}
+void MemAbandon() { MemSuppressLeakReport(); }

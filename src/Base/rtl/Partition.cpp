@@ -9,9 +9,7 @@ namespace IPartition {
 
 constexpr float kCellUnit = 96.0f;
 
-bool pRangeEmpty(const PartitionRange& r) {
-    return r.x0 >= r.x1 || r.y0 >= r.y1;
-}
+bool pRangeEmpty(const PartitionRange& r) { return r.x0 >= r.x1 || r.y0 >= r.y1; }
 
 bool pRangeHas(const PartitionRange& r, uint32_t column, uint32_t row) {
     return column >= r.x0 && column < r.x1 && row >= r.y0 && row < r.y1;
@@ -31,9 +29,7 @@ using namespace IPartition;
 
 CPartition::CPartition(uint32_t recordOffset) : m_recordOffset(recordOffset) {}
 
-CPartition::~CPartition() {
-    Clear();
-}
+CPartition::~CPartition() { Clear(); }
 
 void CPartition::Init(const GeomRectF& bounds, uint32_t cellSize) {
     ZV_PARTITION_CHECK((cellSize & (cellSize - 1)) == 0, 207);
@@ -54,8 +50,10 @@ void CPartition::Init(const GeomRectF& bounds, uint32_t cellSize) {
 
     // Every cell is empty after the clear, so dropped cells hold no tags.
     uint32_t count = columns * rows;
-    if (count < m_cells.Count()) m_cells.SetCount(count);
-    else m_cells.GrowCount(count);
+    if (count < m_cells.Count())
+        m_cells.SetCount(count);
+    else
+        m_cells.GrowCount(count);
     for (uint32_t r = 0; r < rows; ++r) {
         for (uint32_t c = 0; c < columns; ++c) {
             PartitionCell& cell = m_cells[r * columns + c];
@@ -153,8 +151,8 @@ void CPartition::PlaceRect(void* item, const GeomRectF& rect) {
     }
     PartitionRange old = record->range;
     if (range == old) return;
-    bool overlap = !pRangeEmpty(old) && old.x0 < range.x1 && range.x0 < old.x1 && old.y0 < range.y1 &&
-                   range.y0 < old.y1;
+    bool overlap = !pRangeEmpty(old) && old.x0 < range.x1 && range.x0 < old.x1 &&
+                   old.y0 < range.y1 && range.y0 < old.y1;
     if (overlap) {
         // Only the difference changes: tags of cells no longer covered go,
         // newly covered cells get tags.

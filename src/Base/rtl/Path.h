@@ -16,8 +16,7 @@ constexpr uint32_t PATH_PART_CHARS = 256;  // a part of PathSplit, terminator in
 // and colon), the directory (ending with its separator), the name and the
 // extension (from the last '.' of the name). Outputs may be null and hold
 // PATH_PART_CHARS characters; none may be the path itself.
-void PathSplit(const char16_t* path, char16_t* drive, char16_t* dir, char16_t* name,
-               char16_t* ext);
+void PathSplit(const char16_t* path, char16_t* drive, char16_t* dir, char16_t* name, char16_t* ext);
 // Joins the parts (any may be null or empty) into out, turning '/' into '\':
 // the drive, the dir with a separator after it, the name without one
 // leading separator and the extension with a '.' before it.
@@ -53,5 +52,4 @@ void PathRemoveExtension(char16_t* dst, const char16_t* src, uint32_t n);
 // src with ext (with or without its dot) as the extension.
 void PathSetExtension(char16_t* dst, const char16_t* src, const char16_t* ext, uint32_t n);
 // src unchanged when it has an extension, else src with ext.
-void PathSetDefaultExtension(char16_t* dst, const char16_t* src, const char16_t* ext,
-                             uint32_t n);
+void PathSetDefaultExtension(char16_t* dst, const char16_t* src, const char16_t* ext, uint32_t n);

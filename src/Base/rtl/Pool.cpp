@@ -18,8 +18,8 @@ uint32_t PoolNextBlockCount(uint32_t perBlock, uint32_t size) {
 void PoolBase::Grow(uint32_t size, const char* tag) {
     perBlock = PoolNextBlockCount(perBlock, size);
     uint64_t bytes = POOL_BLOCK_HEADER + static_cast<uint64_t>(perBlock) * size;
-    auto* block = static_cast<unsigned char*>(
-        MemAlloc(bytes >= MEM_SIZE_LIMIT ? MEM_SIZE_LIMIT : static_cast<uint32_t>(bytes), 0, tag, 0));
+    auto* block = static_cast<unsigned char*>(MemAlloc(
+        bytes >= MEM_SIZE_LIMIT ? MEM_SIZE_LIMIT : static_cast<uint32_t>(bytes), 0, tag, 0));
     *reinterpret_cast<void**>(block) = blocks;
     blocks = block;
     void* next = freeList;

@@ -23,9 +23,7 @@ inline void* PoolLinkGet(const void* element) {
     std::memcpy(&next, element, sizeof(next));
     return next;
 }
-inline void PoolLinkSet(void* element, void* next) {
-    std::memcpy(element, &next, sizeof(next));
-}
+inline void PoolLinkSet(void* element, void* next) { std::memcpy(element, &next, sizeof(next)); }
 
 // The untyped pool.
 struct PoolBase {

@@ -31,9 +31,7 @@ struct PriQNode {
 constexpr uint32_t PRIQ_OFFSET_UNSET = 0xddddddddu;
 
 // Signed difference of 32-bit times: right across the clock's wrap.
-inline bool PriQTimeBefore(uint32_t a, uint32_t b) {
-    return static_cast<int32_t>(a - b) < 0;
-}
+inline bool PriQTimeBefore(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; }
 
 template <class T, uint32_t T::*Due>
 struct PriQByTime {

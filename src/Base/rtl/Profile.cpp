@@ -44,9 +44,7 @@ constexpr uint32_t KEY_NODE_OFFSET = LIST_OFFSET(ProfileKey, node);
 constexpr uint32_t SECTION_NODE_OFFSET = LIST_OFFSET(ProfileSection, node);
 #pragma GCC diagnostic pop
 
-ProfileSection::ProfileSection() {
-    keys.Init(KEY_NODE_OFFSET);
-}
+ProfileSection::ProfileSection() { keys.Init(KEY_NODE_OFFSET); }
 
 class CProfile : public CRefObject {
 public:
@@ -119,13 +117,9 @@ const char16_t* pLookup(CProfile* p, const char16_t* section, const char16_t* ke
     return k->values[index];
 }
 
-bool pIsBlank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
+bool pIsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
-bool pIsLineEnd(char16_t c) {
-    return c == u'\r' || c == u'\n';
-}
+bool pIsLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
 
 // ---- Parser -------------------------------------------------------------------
 
@@ -133,7 +127,8 @@ enum class EState { Items, Header, Key, Values, Comment };
 
 class CParser {
 public:
-    CParser(CProfile* p, const char16_t* text, uint32_t count) : m_p(p), m_text(text), m_count(count) {}
+    CParser(CProfile* p, const char16_t* text, uint32_t count)
+        : m_p(p), m_text(text), m_count(count) {}
 
     void Run() {
         uint32_t i = 1;  // after the byte-order mark
@@ -188,72 +183,72 @@ private:
     // Handles character c at i; false when c must be seen again in the new state.
     bool pStep(char16_t c, uint32_t i) {
         switch (m_state) {
-        case EState::Items:
-            if (pIsBlank(c)) return true;
-            if (pCommentAt(i)) {
-                m_state = EState::Comment;
-                return true;
-            }
-            pClearToken();
-            if (c == u'[') {
-                m_state = EState::Header;
-                return true;
-            }
-            m_state = EState::Key;
-            return false;
-
-        case EState::Header:
-            if (c == u']' || pIsLineEnd(c)) {
-                m_section = pFindSection(m_p, pToken(false), true);
-                pClearToken();
-                m_state = EState::Items;
-            } else {
-                m_tok.Append(c);
-            }
-            return true;
-
-        case EState::Key:
-            if (c == u'=') {
-                pEndKey(true);
-                m_index = 0;
-                m_state = EState::Values;
-            } else if (pCommentAt(i)) {
-                pEndKey(true);
-                m_state = EState::Comment;
-            } else if (pIsLineEnd(c)) {
-                pEndKey(true);
-                m_state = EState::Items;
-            } else {
-                m_tok.Append(c);
-            }
-            return true;
-
-        case EState::Values:
-            if (m_quoting) {
-                if (c == u'"') {
-                    m_quoting = false;
-                } else if (c != u'\r') {
-                    m_tok.Append(c);
-                    m_kept = m_tok.Count();
+            case EState::Items:
+                if (pIsBlank(c)) return true;
+                if (pCommentAt(i)) {
+                    m_state = EState::Comment;
+                    return true;
                 }
-            } else if (c == u'"') {
-                m_quoting = true;
-            } else if (c == u',') {
-                pEndValue(true, true);
-            } else if (pCommentAt(i)) {
-                pEndValue(true, false);
-                m_state = EState::Comment;
-            } else if (pIsLineEnd(c)) {
-                pEndValue(true, false);
-                m_state = EState::Items;
-            } else if (!((c == u' ' || c == u'\t') && m_tok.Count() == 0)) {
-                m_tok.Append(c);
-            }
-            return true;
+                pClearToken();
+                if (c == u'[') {
+                    m_state = EState::Header;
+                    return true;
+                }
+                m_state = EState::Key;
+                return false;
 
-        case EState::Comment:
-            if (pIsLineEnd(c)) m_state = EState::Items;
-            return true;
+            case EState::Header:
+                if (c == u']' || pIsLineEnd(c)) {
+                    m_section = pFindSection(m_p, pToken(false), true);
+                    pClearToken();
+                    m_state = EState::Items;
+                } else {
+                    m_tok.Append(c);
+                }
+                return true;
+
+            case EState::Key:
+                if (c == u'=') {
+                    pEndKey(true);
+                    m_index = 0;
+                    m_state = EState::Values;
+                } else if (pCommentAt(i)) {
+                    pEndKey(true);
+                    m_state = EState::Comment;
+                } else if (pIsLineEnd(c)) {
+                    pEndKey(true);
+                    m_state = EState::Items;
+                } else {
+                    m_tok.Append(c);
+                }
+                return true;
+
+            case EState::Values:
+                if (m_quoting) {
+                    if (c == u'"') {
+                        m_quoting = false;
+                    } else if (c != u'\r') {
+                        m_tok.Append(c);
+                        m_kept = m_tok.Count();
+                    }
+                } else if (c == u'"') {
+                    m_quoting = true;
+                } else if (c == u',') {
+                    pEndValue(true, true);
+                } else if (pCommentAt(i)) {
+                    pEndValue(true, false);
+                    m_state = EState::Comment;
+                } else if (pIsLineEnd(c)) {
+                    pEndValue(true, false);
+                    m_state = EState::Items;
+                } else if (!((c == u' ' || c == u'\t') && m_tok.Count() == 0)) {
+                    m_tok.Append(c);
+                }
+                return true;
+
+            case EState::Comment:
+                if (pIsLineEnd(c)) m_state = EState::Items;
+                return true;
         }
         return true;
     }
@@ -335,8 +330,10 @@ bool pCheckNumber(const char16_t* section, const char16_t* key, const char16_t* 
     }
     for (const char16_t* p = end; *p; ++p) {
         if (*p != u' ' && !(*p >= u'\t' && *p <= u'\r')) {
-            LogPrintfW(kLogPerf, u"The profile string [%s]:%s:'%s' contains trailing non-whitespace characters.",
-                       section, key, value);
+            LogPrintfW(
+                kLogPerf,
+                u"The profile string [%s]:%s:'%s' contains trailing non-whitespace characters.",
+                section, key, value);
             break;
         }
     }

@@ -38,23 +38,19 @@ PropContext* pInEffect() {
 
 using namespace IProp;
 
-void PropRegisterCreate(uint32_t slot, PropCreateProc proc) {
-    s_create[slot] = proc;
-}
+void PropRegisterCreate(uint32_t slot, PropCreateProc proc) { s_create[slot] = proc; }
 
-void PropRegisterDestroy(uint32_t slot, PropDestroyProc proc) {
-    s_destroy[slot] = proc;
-}
+void PropRegisterDestroy(uint32_t slot, PropDestroyProc proc) { s_destroy[slot] = proc; }
 
 PropContext* PropCreate(uint32_t flags) {
-    auto* context = static_cast<PropContext*>(MemAlloc(sizeof(PropContext), MEM_FLAG_ZERO, "Prop", 90));
+    auto* context =
+        static_cast<PropContext*>(MemAlloc(sizeof(PropContext), MEM_FLAG_ZERO, "Prop", 90));
     context->flags = ~flags & 1u;
     PropContext* previous = t_current;
     t_current = context;
     if (!(flags & PROP_FLAG_EMPTY)) {
         for (uint32_t i = 0; i < PROP_SLOTS; ++i) {
-            if (s_create[i] != nullptr)
-                context->slots[i] = s_create[i]();
+            if (s_create[i] != nullptr) context->slots[i] = s_create[i]();
         }
     }
     t_current = previous;
@@ -69,23 +65,17 @@ void PropDestroy(PropContext* context) {
             s_destroy[i](context->slots[i]);
     }
     t_current = previous == context ? nullptr : previous;
-    if (pInEffect() == context)
-        EdAssertFailed("Destroying the context in effect", "Prop", 129);
+    if (pInEffect() == context) EdAssertFailed("Destroying the context in effect", "Prop", 129);
     MemFree(context);
 }
 
-PropContext* PropGetCurrent() {
-    return t_current;
-}
+PropContext* PropGetCurrent() { return t_current; }
 
-void PropSetCurrent(PropContext* context) {
-    t_current = context;
-}
+void PropSetCurrent(PropContext* context) { t_current = context; }
 
 void* PropGet(uint32_t slot) {
     PropContext* cur = t_current;
-    if (cur == PropForbidden())
-        return nullptr;
+    if (cur == PropForbidden()) return nullptr;
     return (cur != nullptr ? cur : &s_default)->slots[slot];
 }
 
@@ -98,11 +88,8 @@ void PropSet(uint32_t slot, void* value) {
 
 uint32_t PropIsInteractive() {
     PropContext* cur = t_current;
-    if (cur == PropForbidden())
-        return 0;
+    if (cur == PropForbidden()) return 0;
     return pInEffect()->flags == 0 ? 1u : 0u;
 }
 
-PropContext* PropGetDefault() {
-    return &s_default;
-}
+PropContext* PropGetDefault() { return &s_default; }

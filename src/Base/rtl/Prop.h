@@ -45,9 +45,7 @@ using PropCreateProc = void* (*)();
 using PropDestroyProc = void (*)(void* value);
 
 // The current-context value that forbids context access on a thread.
-inline PropContext* PropForbidden() {
-    return reinterpret_cast<PropContext*>(~uintptr_t(0));
-}
+inline PropContext* PropForbidden() { return reinterpret_cast<PropContext*>(~uintptr_t(0)); }
 
 // Registration, from dynamic initializers before any context exists.
 void PropRegisterCreate(uint32_t slot, PropCreateProc proc);

@@ -17,22 +17,16 @@ void* pCreateGen() {
 }
 
 void pDestroyGen(void* value) {
-    if (value != &s_defaultGen)
-        MemFree(value);
+    if (value != &s_defaultGen) MemFree(value);
 }
 
-void* pCreateTime() {
-    return MemAlloc(sizeof(TimeRec), MEM_FLAG_ZERO, "Time", 36);
-}
+void* pCreateTime() { return MemAlloc(sizeof(TimeRec), MEM_FLAG_ZERO, "Time", 36); }
 
-void pDestroyTime(void* value) {
-    MemFree(value);
-}
+void pDestroyTime(void* value) { MemFree(value); }
 
 RandomGen* pContextGen(int32_t line) {
     auto* gen = static_cast<RandomGen*>(PropGet(PROP_SLOT_RANDOM));
-    if (gen == nullptr)
-        EdAssertFailed("No random generator in this context", "Random", line);
+    if (gen == nullptr) EdAssertFailed("No random generator in this context", "Random", line);
     return gen;
 }
 
@@ -58,17 +52,13 @@ void RandomGenSeed(RandomGen* gen, uint32_t seed) {
     gen->state = gen->seed;
 }
 
-void RandomGenReset(RandomGen* gen) {
-    gen->state = gen->seed;
-}
+void RandomGenReset(RandomGen* gen) { gen->state = gen->seed; }
 
 uint32_t RandomGenNext(RandomGen* gen) {
     uint32_t s = gen->state;
     uint32_t t = s * 48271u - (s / 44488u) * 0x7FFFFFFFu;
-    if (t > 0x7FFFFFFFu)
-        t += 0x80000000u;  // clears bit 31: one more than the textbook step
-    if (t == 0)
-        t = RANDOM_DEFAULT_SEED;
+    if (t > 0x7FFFFFFFu) t += 0x80000000u;  // clears bit 31: one more than the textbook step
+    if (t == 0) t = RANDOM_DEFAULT_SEED;
     gen->state = t;
     return t;
 }
@@ -90,13 +80,9 @@ double RandomGenFloatB(RandomGen* gen) {
     return static_cast<double>(RandomGenNext(gen)) * (1.0 / 2147483648.0);
 }
 
-void RandomSeed(uint32_t seed) {
-    RandomGenSeed(pContextGen(196), seed);
-}
+void RandomSeed(uint32_t seed) { RandomGenSeed(pContextGen(196), seed); }
 
-uint32_t RandomInt() {
-    return RandomGenNext(pContextGen(205));
-}
+uint32_t RandomInt() { return RandomGenNext(pContextGen(205)); }
 
 uint32_t RandomRange(uint32_t lo, uint32_t hi) {
     RandomGen* gen = pContextGen(214);
@@ -104,9 +90,7 @@ uint32_t RandomRange(uint32_t lo, uint32_t hi) {
     return lo + RandomGenNext(gen) % (hi - lo);
 }
 
-double RandomFloat() {
-    return RandomGenFloat(pContextGen(224));
-}
+double RandomFloat() { return RandomGenFloat(pContextGen(224)); }
 
 float RandomFloatRange(float lo, float hi) {
     double f = RandomGenFloat(pContextGen(246));
@@ -141,9 +125,7 @@ uint64_t pDefaultFileTime() {
 TimeMsProc s_msProc = pDefaultMs;
 TimeFileTimeProc s_fileTimeProc = pDefaultFileTime;
 
-TimeRec* pRecord() {
-    return static_cast<TimeRec*>(PropGet(PROP_SLOT_TIME));
-}
+TimeRec* pRecord() { return static_cast<TimeRec*>(PropGet(PROP_SLOT_TIME)); }
 
 }  // namespace ITime
 
@@ -154,25 +136,19 @@ void TimeSetRealClock(TimeMsProc msProc, TimeFileTimeProc fileTimeProc) {
     s_fileTimeProc = fileTimeProc != nullptr ? fileTimeProc : pDefaultFileTime;
 }
 
-void TimeUseContextClock() {
-    s_mode = MODE_CONTEXT;
-}
+void TimeUseContextClock() { s_mode = MODE_CONTEXT; }
 
-void TimeUseRealClock() {
-    s_mode = MODE_REAL;
-}
+void TimeUseRealClock() { s_mode = MODE_REAL; }
 
 void TimeSetContextTime(uint32_t ms, uint64_t fileTime) {
-    if (fileTime == 0)
-        EdAssertFailed("fileTime", "Time", 100);
+    if (fileTime == 0) EdAssertFailed("fileTime", "Time", 100);
     TimeRec* rec = pRecord();
     if (rec == nullptr) {
         // The default context gets its record on first use.
         rec = static_cast<TimeRec*>(pCreateTime());
         PropSet(PROP_SLOT_TIME, rec);
     }
-    if (rec->fileTime != 0)
-        EdAssertFailed("The context time is already set", "Time", 103);
+    if (rec->fileTime != 0) EdAssertFailed("The context time is already set", "Time", 103);
     rec->fileTime = fileTime;
     rec->ms = ms;
 }
@@ -189,23 +165,19 @@ uint32_t TimeAdvance(uint32_t ms) {
 uint32_t TimeGetMs() {
     if (s_mode == MODE_CONTEXT) {
         if (TimeRec* rec = pRecord()) {
-            if (rec->fileTime == 0)
-                EdAssertFailed("The context time is not set", "Time", 140);
+            if (rec->fileTime == 0) EdAssertFailed("The context time is not set", "Time", 140);
             return rec->ms;
         }
     }
     return s_msProc();
 }
 
-uint32_t TimeGetRealMs() {
-    return s_msProc();
-}
+uint32_t TimeGetRealMs() { return s_msProc(); }
 
 uint64_t TimeGetFileTime() {
     if (s_mode == MODE_CONTEXT) {
         if (TimeRec* rec = pRecord()) {
-            if (rec->fileTime == 0)
-                EdAssertFailed("The context time is not set", "Time", 178);
+            if (rec->fileTime == 0) EdAssertFailed("The context time is not set", "Time", 178);
             return rec->fileTime;
         }
     }
@@ -216,9 +188,7 @@ uint32_t TimeGetMinutes() {
     return static_cast<uint32_t>(TimeGetFileTime() / 600000000u - 210379680u);
 }
 
-uint32_t TimeGetSeconds() {
-    return TimeFileTimeToSeconds(TimeGetFileTime());
-}
+uint32_t TimeGetSeconds() { return TimeFileTimeToSeconds(TimeGetFileTime()); }
 
 uint32_t TimeFileTimeToSeconds(uint64_t fileTime) {
     return static_cast<uint32_t>((fileTime - k2001FileTime) / 10000000u);
@@ -232,22 +202,15 @@ void TimeSplitInterval(uint32_t s, uint32_t* unit, uint32_t* count) {
     static constexpr uint32_t kLimits[] = {60, 3600, 86400, 604800, 2629744, 31556926};
     static constexpr uint32_t kUnits[] = {1, 60, 3600, 86400, 604800, 2629744, 31556926};
     uint32_t u = 0;
-    while (u < 6 && s >= kLimits[u])
-        ++u;
+    while (u < 6 && s >= kLimits[u]) ++u;
     *unit = u;
     *count = s / kUnits[u];
 }
 
 // ---- Product identity ------------------------------------------------------
 
-const char16_t* ProductGetShortName() {
-    return u"Zv";
-}
+const char16_t* ProductGetShortName() { return u"Zv"; }
 
-const char16_t* AppGetProductName() {
-    return u"Zarvane";
-}
+const char16_t* AppGetProductName() { return u"Zarvane"; }
 
-uint32_t ProductGetBuild() {
-    return 36652;
-}
+uint32_t ProductGetBuild() { return 36652; }

@@ -65,9 +65,7 @@ RiffChunk* pNewChunk(CRiff* r, uint32_t id) {
     return c;
 }
 
-HRiff pMakeHandle(CRiff* r) {
-    return HandleCreate(r, "HRiff", HANDLE_KEY_NONE, nullptr, nullptr);
-}
+HRiff pMakeHandle(CRiff* r) { return HandleCreate(r, "HRiff", HANDLE_KEY_NONE, nullptr, nullptr); }
 
 }  // namespace IRiff
 

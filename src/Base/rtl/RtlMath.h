@@ -8,10 +8,26 @@
 
 struct Vector2 {
     float x, y;
-    Vector2 operator+=(const Vector2& o) { x += o.x; y += o.y; return *this; }
-    Vector2 operator-=(const Vector2& o) { x -= o.x; y -= o.y; return *this; }
-    Vector2 operator*=(const Vector2& o) { x *= o.x; y *= o.y; return *this; }
-    Vector2 operator*=(float s) { x *= s; y *= s; return *this; }
+    Vector2 operator+=(const Vector2& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vector2 operator-=(const Vector2& o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vector2 operator*=(const Vector2& o) {
+        x *= o.x;
+        y *= o.y;
+        return *this;
+    }
+    Vector2 operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     Vector2 operator+(const Vector2& o) const { return {x + o.x, y + o.y}; }
     Vector2 operator-(const Vector2& o) const { return {x - o.x, y - o.y}; }
     Vector2 operator*(float s) const { return {x * s, y * s}; }
@@ -19,16 +35,34 @@ struct Vector2 {
     uint32_t Normalize();
 };
 
-inline Vector2 operator*(float s, const Vector2& v) {
-    return {s * v.x, s * v.y};
-}
+inline Vector2 operator*(float s, const Vector2& v) { return {s * v.x, s * v.y}; }
 
 struct Vector3 {
     float x, y, z;
-    Vector3 operator+=(const Vector3& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vector3 operator-=(const Vector3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    Vector3 operator*=(const Vector3& o) { x *= o.x; y *= o.y; z *= o.z; return *this; }
-    Vector3 operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    Vector3 operator+=(const Vector3& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vector3 operator-=(const Vector3& o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    Vector3 operator*=(const Vector3& o) {
+        x *= o.x;
+        y *= o.y;
+        z *= o.z;
+        return *this;
+    }
+    Vector3 operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
     float LengthSquared() const { return x * x + y * y + z * z; }
     uint32_t Normalize();
@@ -36,7 +70,13 @@ struct Vector3 {
 
 struct Vector4 {
     float x, y, z, w;
-    Vector4 operator+=(const Vector4& o) { x += o.x; y += o.y; z += o.z; w += o.w; return *this; }
+    Vector4 operator+=(const Vector4& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        w += o.w;
+        return *this;
+    }
 };
 
 struct Circle {
@@ -66,7 +106,11 @@ struct SmoothValue {
 };
 
 inline void Vector3SetAll(Vector3* v, float s) { v->x = v->y = v->z = s; }
-inline void Vector3Set(Vector3* v, float x, float y, float z) { v->x = x; v->y = y; v->z = z; }
+inline void Vector3Set(Vector3* v, float x, float y, float z) {
+    v->x = x;
+    v->y = y;
+    v->z = z;
+}
 inline void Vector3Add(Vector3* out, const Vector3& a, const Vector3& b) {
     *out = {a.x + b.x, a.y + b.y, a.z + b.z};
 }
@@ -88,9 +132,7 @@ inline void RectSet(Rect* r, int32_t left, int32_t top, int32_t right, int32_t b
 inline void RectFromPosSize(Rect* r, int32_t x, int32_t y, int32_t w, int32_t h) {
     *r = {x, y, x + w, y + h};
 }
-inline void ColorFill(Color* c, uint8_t value) {
-    c->b[0] = c->b[1] = c->b[2] = c->b[3] = value;
-}
+inline void ColorFill(Color* c, uint8_t value) { c->b[0] = c->b[1] = c->b[2] = c->b[3] = value; }
 inline bool SizeEqual(const Size& a, const Size& b) {
     return a.width == b.width && a.height == b.height;
 }
@@ -130,8 +172,8 @@ uint32_t MathLineIntersect(const Vector2& p0, const Vector2& d0, const Vector2& 
                            const Vector2& d1, float* t0, float* t1);
 uint32_t MathSegmentsIntersect(const Vector2& p0, const Vector2& d0, const Vector2& p1,
                                const Vector2& d1);
-uint32_t MathSegmentHitsCircle(const Circle& c, const Vector2& start, const Vector2& dir,
-                               float* t0, float* t1);
+uint32_t MathSegmentHitsCircle(const Circle& c, const Vector2& start, const Vector2& dir, float* t0,
+                               float* t1);
 uint32_t MathLineCircleIntersect(const Circle& c, const Vector2& start, const Vector2& dir,
                                  float* t0, float* t1);
 

@@ -61,8 +61,7 @@ void* CSpacePool::Alloc(uint32_t size, uint32_t zero) {
         }
         data = buffer->data;
     }
-    if (zero)
-        MemZero(data, size);
+    if (zero) MemZero(data, size);
     return data;
 }
 
@@ -99,10 +98,6 @@ CSpacePool& pPool() {
 
 }  // namespace ISpace
 
-void* SpaceAlloc(uint32_t size, uint32_t zero) {
-    return ISpace::pPool().Alloc(size, zero);
-}
+void* SpaceAlloc(uint32_t size, uint32_t zero) { return ISpace::pPool().Alloc(size, zero); }
 
-void SpaceFree(void* data) {
-    ISpace::pPool().Free(data);
-}
+void SpaceFree(void* data) { ISpace::pPool().Free(data); }

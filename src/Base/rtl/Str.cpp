@@ -117,7 +117,7 @@ uint32_t pDigitValue(C c) {
 struct IParsed {
     uint64_t magnitude;  // saturated at 2^32
     bool negative;
-    bool any;            // at least one digit
+    bool any;  // at least one digit
 };
 
 // strtoul's grammar: white space, sign, optional 0x for base 16, digits.
@@ -312,8 +312,7 @@ double StrToFloatW(const char16_t* s, const char16_t** end) {
 
 // ---- Tokens ----------------------------------------------------------------------
 
-bool StrTokenW(const char16_t** cursor, char16_t* buffer, uint32_t n,
-               const char16_t* delimiters) {
+bool StrTokenW(const char16_t** cursor, char16_t* buffer, uint32_t n, const char16_t* delimiters) {
     uint32_t stored = 0;
     bool quoted = pToken(cursor, delimiters, [&](char16_t c) {
         if (stored + 1 < n) buffer[stored++] = c;

@@ -152,8 +152,7 @@ double StrToFloatW(const char16_t* s, const char16_t** end);
 // closing quote is stepped over. The cursor is left on the delimiter that
 // ended the token. Returns true when a character was stored or the token was
 // quoted (two quotes in a row give an empty token), false at the end.
-bool StrTokenW(const char16_t** cursor, char16_t* buffer, uint32_t n,
-               const char16_t* delimiters);
+bool StrTokenW(const char16_t** cursor, char16_t* buffer, uint32_t n, const char16_t* delimiters);
 // StrTokenW without a length limit into an empty growable string, which
 // ends with the token and its terminator.
 bool StrTokenBufW(const char16_t** cursor, Array<char16_t>& token, const char16_t* delimiters);

@@ -14,7 +14,6 @@ static_assert(sizeof kCjkFlags == kCjkLast - kCjkFirst + 1, "one byte per ideogr
 }  // namespace
 
 uint8_t StrCjkCharFlags(char16_t c) {
-    if (c < kCjkFirst || c > kCjkLast)
-        return 0;
+    if (c < kCjkFirst || c > kCjkLast) return 0;
     return kCjkFlags[c - kCjkFirst];
 }

@@ -94,9 +94,12 @@ void pPutInt(IOut<C>& out, const ISpec& spec, uint64_t magnitude, bool negative,
     char prefix[2];
     int prefixLen = 0;
     if (isSigned) {
-        if (negative) prefix[prefixLen++] = '-';
-        else if (spec.plus) prefix[prefixLen++] = '+';
-        else if (spec.blank) prefix[prefixLen++] = ' ';
+        if (negative)
+            prefix[prefixLen++] = '-';
+        else if (spec.plus)
+            prefix[prefixLen++] = '+';
+        else if (spec.blank)
+            prefix[prefixLen++] = ' ';
     }
     if (spec.alt && base == 16 && !isPointer && count && !(count == 1 && digits[0] == '0')) {
         prefix[prefixLen++] = '0';
@@ -129,9 +132,10 @@ void pPutFloat(IOut<C>& out, const ISpec& spec, char conv, double value) {
     format[f++] = '*';
     format[f++] = conv;
     format[f] = 0;
-    int precision = spec.precision < 0 ? -1
-                    : static_cast<int>(spec.precision > kMaxFloatPrecision ? kMaxFloatPrecision
-                                                                           : spec.precision);
+    int precision = spec.precision < 0
+                        ? -1
+                        : static_cast<int>(spec.precision > kMaxFloatPrecision ? kMaxFloatPrecision
+                                                                               : spec.precision);
 
     char local[128];
     std::string large;
@@ -177,27 +181,41 @@ uint32_t pReadNumber(const C*& p) {
 
 int64_t pSignedArg(ISize size, va_list* ap) {
     switch (size) {
-    case ISize::kHH: return static_cast<signed char>(va_arg(*ap, int));
-    case ISize::kH: return static_cast<short>(va_arg(*ap, int));
-    case ISize::kL: return va_arg(*ap, long);
-    case ISize::kLL: return va_arg(*ap, long long);
-    case ISize::kJ: return va_arg(*ap, intmax_t);
-    case ISize::kZ:
-    case ISize::kT: return va_arg(*ap, ptrdiff_t);
-    default: return va_arg(*ap, int);
+        case ISize::kHH:
+            return static_cast<signed char>(va_arg(*ap, int));
+        case ISize::kH:
+            return static_cast<short>(va_arg(*ap, int));
+        case ISize::kL:
+            return va_arg(*ap, long);
+        case ISize::kLL:
+            return va_arg(*ap, long long);
+        case ISize::kJ:
+            return va_arg(*ap, intmax_t);
+        case ISize::kZ:
+        case ISize::kT:
+            return va_arg(*ap, ptrdiff_t);
+        default:
+            return va_arg(*ap, int);
     }
 }
 
 uint64_t pUnsignedArg(ISize size, va_list* ap) {
     switch (size) {
-    case ISize::kHH: return static_cast<unsigned char>(va_arg(*ap, unsigned));
-    case ISize::kH: return static_cast<unsigned short>(va_arg(*ap, unsigned));
-    case ISize::kL: return va_arg(*ap, unsigned long);
-    case ISize::kLL: return va_arg(*ap, unsigned long long);
-    case ISize::kJ: return va_arg(*ap, uintmax_t);
-    case ISize::kZ:
-    case ISize::kT: return va_arg(*ap, size_t);
-    default: return va_arg(*ap, unsigned);
+        case ISize::kHH:
+            return static_cast<unsigned char>(va_arg(*ap, unsigned));
+        case ISize::kH:
+            return static_cast<unsigned short>(va_arg(*ap, unsigned));
+        case ISize::kL:
+            return va_arg(*ap, unsigned long);
+        case ISize::kLL:
+            return va_arg(*ap, unsigned long long);
+        case ISize::kJ:
+            return va_arg(*ap, uintmax_t);
+        case ISize::kZ:
+        case ISize::kT:
+            return va_arg(*ap, size_t);
+        default:
+            return va_arg(*ap, unsigned);
     }
 }
 
@@ -224,12 +242,18 @@ uint64_t pFormat(C* buffer, uint32_t n, const C* format, va_list args) {
         const C* start = p++;
         ISpec spec;
         for (;; ++p) {
-            if (*p == C('-')) spec.left = true;
-            else if (*p == C('+')) spec.plus = true;
-            else if (*p == C(' ')) spec.blank = true;
-            else if (*p == C('#')) spec.alt = true;
-            else if (*p == C('0')) spec.zero = true;
-            else break;
+            if (*p == C('-'))
+                spec.left = true;
+            else if (*p == C('+'))
+                spec.plus = true;
+            else if (*p == C(' '))
+                spec.blank = true;
+            else if (*p == C('#'))
+                spec.alt = true;
+            else if (*p == C('0'))
+                spec.zero = true;
+            else
+                break;
         }
         if (*p == C('*')) {
             ++p;
@@ -253,25 +277,41 @@ uint64_t pFormat(C* buffer, uint32_t n, const C* format, va_list args) {
             }
         }
         switch (*p) {
-        case C('h'):
-            spec.size = *++p == C('h') ? (++p, ISize::kHH) : ISize::kH;
-            break;
-        case C('l'):
-            spec.size = *++p == C('l') ? (++p, ISize::kLL) : ISize::kL;
-            break;
-        case C('L'): spec.size = ISize::kBigL, ++p; break;
-        case C('q'): spec.size = ISize::kLL, ++p; break;
-        case C('j'): spec.size = ISize::kJ, ++p; break;
-        case C('z'): spec.size = ISize::kZ, ++p; break;
-        case C('t'): spec.size = ISize::kT, ++p; break;
-        case C('w'): spec.size = ISize::kW, ++p; break;
-        case C('I'):
-            ++p;
-            if (p[0] == C('6') && p[1] == C('4')) spec.size = ISize::kLL, p += 2;
-            else if (p[0] == C('3') && p[1] == C('2')) spec.size = ISize::kI32, p += 2;
-            else spec.size = ISize::kZ;
-            break;
-        default: break;
+            case C('h'):
+                spec.size = *++p == C('h') ? (++p, ISize::kHH) : ISize::kH;
+                break;
+            case C('l'):
+                spec.size = *++p == C('l') ? (++p, ISize::kLL) : ISize::kL;
+                break;
+            case C('L'):
+                spec.size = ISize::kBigL, ++p;
+                break;
+            case C('q'):
+                spec.size = ISize::kLL, ++p;
+                break;
+            case C('j'):
+                spec.size = ISize::kJ, ++p;
+                break;
+            case C('z'):
+                spec.size = ISize::kZ, ++p;
+                break;
+            case C('t'):
+                spec.size = ISize::kT, ++p;
+                break;
+            case C('w'):
+                spec.size = ISize::kW, ++p;
+                break;
+            case C('I'):
+                ++p;
+                if (p[0] == C('6') && p[1] == C('4'))
+                    spec.size = ISize::kLL, p += 2;
+                else if (p[0] == C('3') && p[1] == C('2'))
+                    spec.size = ISize::kI32, p += 2;
+                else
+                    spec.size = ISize::kZ;
+                break;
+            default:
+                break;
         }
 
         const C conv = *p;
@@ -281,64 +321,67 @@ uint64_t pFormat(C* buffer, uint32_t n, const C* format, va_list args) {
         }
         ++p;
         switch (conv) {
-        case C('%'):
-            out.Put(C('%'));
-            break;
-        case C('d'):
-        case C('i'): {
-            int64_t v = pSignedArg(spec.size, &ap);
-            uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-            pPutInt(out, spec, magnitude, v < 0, true, 10, false, false);
-            break;
-        }
-        case C('u'):
-        case C('o'):
-        case C('x'):
-        case C('X'): {
-            uint64_t v = pUnsignedArg(spec.size, &ap);
-            unsigned base = conv == C('u') ? 10 : conv == C('o') ? 8 : 16;
-            pPutInt(out, spec, v, false, false, base, conv == C('X'), false);
-            break;
-        }
-        case C('p'): {
-            ISpec pointerSpec = spec;
-            pointerSpec.precision = 2 * sizeof(void*);
-            auto v = reinterpret_cast<uintptr_t>(va_arg(ap, void*));
-            pPutInt(out, pointerSpec, v, false, false, 16, true, true);
-            break;
-        }
-        case C('c'):
-        case C('C'): {
-            int v = va_arg(ap, int);
-            C c = pTakesWide(spec.size, conv) ? pConvertChar<C>(static_cast<char16_t>(v))
-                                              : pConvertChar<C>(static_cast<char>(v));
-            uint64_t pad = spec.width > 1 ? spec.width - 1 : 0;
-            if (!spec.left) out.Fill(C(' '), pad);
-            out.Put(c);
-            if (spec.left) out.Fill(C(' '), pad);
-            break;
-        }
-        case C('s'):
-        case C('S'):
-            if (pTakesWide(spec.size, conv)) pPutText(out, spec, va_arg(ap, const char16_t*));
-            else pPutText(out, spec, va_arg(ap, const char*));
-            break;
-        case C('f'):
-        case C('F'):
-        case C('e'):
-        case C('E'):
-        case C('g'):
-        case C('G'):
-        case C('a'):
-        case C('A'): {
-            double v = spec.size == ISize::kBigL ? static_cast<double>(va_arg(ap, long double))
-                                                 : va_arg(ap, double);
-            pPutFloat(out, spec, static_cast<char>(conv), v);
-            break;
-        }
-        default:  // unknown conversion (and %n): copied as written
-            for (const C* q = start; q < p; ++q) out.Put(*q);
-            break;
+            case C('%'):
+                out.Put(C('%'));
+                break;
+            case C('d'):
+            case C('i'): {
+                int64_t v = pSignedArg(spec.size, &ap);
+                uint64_t magnitude =
+                    v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+                pPutInt(out, spec, magnitude, v < 0, true, 10, false, false);
+                break;
+            }
+            case C('u'):
+            case C('o'):
+            case C('x'):
+            case C('X'): {
+                uint64_t v = pUnsignedArg(spec.size, &ap);
+                unsigned base = conv == C('u') ? 10 : conv == C('o') ? 8 : 16;
+                pPutInt(out, spec, v, false, false, base, conv == C('X'), false);
+                break;
+            }
+            case C('p'): {
+                ISpec pointerSpec = spec;
+                pointerSpec.precision = 2 * sizeof(void*);
+                auto v = reinterpret_cast<uintptr_t>(va_arg(ap, void*));
+                pPutInt(out, pointerSpec, v, false, false, 16, true, true);
+                break;
+            }
+            case C('c'):
+            case C('C'): {
+                int v = va_arg(ap, int);
+                C c = pTakesWide(spec.size, conv) ? pConvertChar<C>(static_cast<char16_t>(v))
+                                                  : pConvertChar<C>(static_cast<char>(v));
+                uint64_t pad = spec.width > 1 ? spec.width - 1 : 0;
+                if (!spec.left) out.Fill(C(' '), pad);
+                out.Put(c);
+                if (spec.left) out.Fill(C(' '), pad);
+                break;
+            }
+            case C('s'):
+            case C('S'):
+                if (pTakesWide(spec.size, conv))
+                    pPutText(out, spec, va_arg(ap, const char16_t*));
+                else
+                    pPutText(out, spec, va_arg(ap, const char*));
+                break;
+            case C('f'):
+            case C('F'):
+            case C('e'):
+            case C('E'):
+            case C('g'):
+            case C('G'):
+            case C('a'):
+            case C('A'): {
+                double v = spec.size == ISize::kBigL ? static_cast<double>(va_arg(ap, long double))
+                                                     : va_arg(ap, double);
+                pPutFloat(out, spec, static_cast<char>(conv), v);
+                break;
+            }
+            default:  // unknown conversion (and %n): copied as written
+                for (const C* q = start; q < p; ++q) out.Put(*q);
+                break;
         }
     }
     va_end(ap);

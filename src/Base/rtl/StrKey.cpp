@@ -20,6 +20,4 @@ int CStrKey::Equals(const CStrKey& other) const {
     return StrCmpIW(m_text, other.m_text) == 0 ? 1 : 0;
 }
 
-uint32_t HashKey(const CStrKey& key) {
-    return StrHashIW(key.Text() ? key.Text() : u"");
-}
+uint32_t HashKey(const CStrKey& key) { return StrHashIW(key.Text() ? key.Text() : u""); }

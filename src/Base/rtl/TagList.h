@@ -119,8 +119,8 @@ private:
         m_blockNodes = TagListNextBlockNodes(m_blockNodes);
         // One link word, then blockNodes nodes (nodes are pointer-aligned).
         constexpr uint32_t header = static_cast<uint32_t>(sizeof(void*));
-        auto* block = static_cast<unsigned char*>(
-            MemAlloc(header + m_blockNodes * static_cast<uint32_t>(sizeof(Node)), 0, "TagList", 135));
+        auto* block = static_cast<unsigned char*>(MemAlloc(
+            header + m_blockNodes * static_cast<uint32_t>(sizeof(Node)), 0, "TagList", 135));
         *reinterpret_cast<void**>(block) = m_blocks;
         m_blocks = block;
         Node* nodes = reinterpret_cast<Node*>(block + header);

@@ -13,11 +13,9 @@ const char16_t kSwitchDelims[] = u" \"\t\r\n\x1A-/=:+";
 const char16_t kEmpty[] = u"";
 
 bool pIsIn(char16_t c, const char16_t* set) {
-    if (c == 0)
-        return false;
+    if (c == 0) return false;
     for (; *set; ++set) {
-        if (*set == c)
-            return true;
+        if (*set == c) return true;
     }
     return false;
 }
@@ -25,13 +23,12 @@ bool pIsIn(char16_t c, const char16_t* set) {
 class CCmdParser : public CRefObject {
 public:
     ~CCmdParser() override {
-        for (CmdOption& o : options)
-            MemFree(o.owned);
+        for (CmdOption& o : options) MemFree(o.owned);
     }
     Array<CmdOption> options;
-    Array<uint32_t> index;      // id -> record number
+    Array<uint32_t> index;  // id -> record number
     uint32_t requiredCount = 0;
-    Array<uint32_t> positional; // required, then optional, in declaration order
+    Array<uint32_t> positional;  // required, then optional, in declaration order
 };
 
 struct ParseState {
@@ -44,15 +41,12 @@ struct ParseState {
     uint32_t depth;
 };
 
-const char16_t* pDefaultLine() {
-    return kEmpty;
-}
+const char16_t* pDefaultLine() { return kEmpty; }
 
 // Response files open through the files-by-id layer, whose disk provider
 // opens the 16-bit name as it stands.
 bool pDefaultReadFile(const char16_t* name, uint8_t** data, uint32_t* bytes) {
-    if (name[0] == 0)
-        return false;
+    if (name[0] == 0) return false;
     // A name that would read as an archive id is a path in the current folder.
     char16_t path[FILE_PATH_CHARS];
     if (FileNameToId(name) != 0) {
@@ -60,8 +54,7 @@ bool pDefaultReadFile(const char16_t* name, uint8_t** data, uint32_t* bytes) {
         name = path;
     }
     HFile file = FileOpen(name, FILE_FLAG_READ, nullptr);
-    if (file == nullptr)
-        return false;
+    if (file == nullptr) return false;
     uint32_t size = 0;
     const void* content = FileLockData(file, &size);
     bool ok = content != nullptr && size <= CMD_MAX_RESPONSE_BYTES;
@@ -85,28 +78,22 @@ CCmdParser* pGet(HCmdParser handle, int32_t line) {
     return p;
 }
 
-uint32_t pType(const CmdOption& o) {
-    return o.flags & CMD_TYPE_MASK;
-}
+uint32_t pType(const CmdOption& o) { return o.flags & CMD_TYPE_MASK; }
 
 bool pEqualN(const char16_t* a, const char16_t* b, uint32_t n, bool caseSensitive) {
-    if (n == 0)
-        return true;
+    if (n == 0) return true;
     return (caseSensitive ? StrCmpW(a, b, n) : StrCmpIW(a, b, n)) == 0;
 }
 
 void pError(ParseState& st, uint32_t code, const char16_t* arg1, const char16_t* arg2) {
     static const char16_t* const kFormats[] = {
-        u"Invalid argument: %s", u"Invalid file: %s", u"Argument %s invalid value: %s",
-        u"Too few arguments", u"Too many arguments: %s",
+        u"Invalid argument: %s", u"Invalid file: %s",       u"Argument %s invalid value: %s",
+        u"Too few arguments",    u"Too many arguments: %s",
     };
     ASSERTMSG(code <= CMD_ERR_TOO_MANY, "Cmd: code");
-    if (st.errorProc == nullptr)
-        return;
-    if (arg1 == nullptr)
-        arg1 = kEmpty;
-    if (arg2 == nullptr)
-        arg2 = kEmpty;
+    if (st.errorProc == nullptr) return;
+    if (arg1 == nullptr) arg1 = kEmpty;
+    if (arg2 == nullptr) arg2 = kEmpty;
     uint32_t n = StrLenW(arg1) + StrLenW(arg2) + 256;
     auto* message = static_cast<char16_t*>(MemAlloc(n * sizeof(char16_t), 0, "Cmd", 157));
     StrPrintfW(message, n, kFormats[code], arg1, arg2);
@@ -121,47 +108,46 @@ void pStore(ParseState& st, uint32_t record, const char16_t* text) {
     o.set = 1;
     bool bad = false;
     switch (pType(o)) {
-    case CMD_TYPE_FLAG:
-        if (text[0] == u'+' && text[1] == 0)
-            o.value.u = 1;
-        else if (text[0] == u'-' && text[1] == 0)
-            o.value.u = 0;
-        else if (text[0] == 0)
-            o.value.u = (o.flags & CMD_FLAG_DEFAULT_ON) ? 0 : 1;
-        else
-            bad = true;
-        break;
-    case CMD_TYPE_STRING:
-        MemFree(o.owned);
-        o.owned = StrDupW(text);
-        o.value.str = o.owned;
-        break;
-    case CMD_TYPE_INT:
-    case CMD_TYPE_UINT:
-    case CMD_TYPE_FLOAT: {
-        const char16_t* end = text;
-        uint32_t u = 0;
-        float f = 0;
-        if (pType(o) == CMD_TYPE_INT)
-            u = static_cast<uint32_t>(StrToIntW(text, &end));
-        else if (pType(o) == CMD_TYPE_UINT)
-            u = StrToUintW(text, &end, 0);
-        else
-            f = static_cast<float>(StrToFloatW(text, &end));
-        if (*end != 0) {
-            bad = true;
-        } else if (pType(o) == CMD_TYPE_FLOAT) {
-            o.value.f = f;
-        } else {
-            o.value.u = u;
+        case CMD_TYPE_FLAG:
+            if (text[0] == u'+' && text[1] == 0)
+                o.value.u = 1;
+            else if (text[0] == u'-' && text[1] == 0)
+                o.value.u = 0;
+            else if (text[0] == 0)
+                o.value.u = (o.flags & CMD_FLAG_DEFAULT_ON) ? 0 : 1;
+            else
+                bad = true;
+            break;
+        case CMD_TYPE_STRING:
+            MemFree(o.owned);
+            o.owned = StrDupW(text);
+            o.value.str = o.owned;
+            break;
+        case CMD_TYPE_INT:
+        case CMD_TYPE_UINT:
+        case CMD_TYPE_FLOAT: {
+            const char16_t* end = text;
+            uint32_t u = 0;
+            float f = 0;
+            if (pType(o) == CMD_TYPE_INT)
+                u = static_cast<uint32_t>(StrToIntW(text, &end));
+            else if (pType(o) == CMD_TYPE_UINT)
+                u = StrToUintW(text, &end, 0);
+            else
+                f = static_cast<float>(StrToFloatW(text, &end));
+            if (*end != 0) {
+                bad = true;
+            } else if (pType(o) == CMD_TYPE_FLOAT) {
+                o.value.f = f;
+            } else {
+                o.value.u = u;
+            }
+            break;
         }
-        break;
+        default:
+            EdAssertFailed("Cmd: Unknown option type", __FILE__, __LINE__);
     }
-    default:
-        EdAssertFailed("Cmd: Unknown option type", __FILE__, __LINE__);
-    }
-    if (bad)
-        pError(st, CMD_ERR_INVALID_VALUE, o.name, text);
+    if (bad) pError(st, CMD_ERR_INVALID_VALUE, o.name, text);
 }
 
 // The named option whose name (after the p characters it shares with the
@@ -176,8 +162,7 @@ int32_t pMatch(const CCmdParser* parser, const char16_t* text, uint32_t textLen,
         uint32_t bestLen = 0;
         for (uint32_t i = 0; i < options.Count(); ++i) {
             const CmdOption& o = options[i];
-            if ((o.flags & CMD_POS_MASK) != CMD_POS_NAMED)
-                continue;
+            if ((o.flags & CMD_POS_MASK) != CMD_POS_NAMED) continue;
             bool cs = (o.flags & CMD_CASE_SENSITIVE) != 0;
             if (plen > 0) {
                 if (o.nameLength <= plen ||
@@ -185,14 +170,11 @@ int32_t pMatch(const CCmdParser* parser, const char16_t* text, uint32_t textLen,
                     continue;
             }
             uint32_t remLen = o.nameLength - plen;
-            if (remLen == 0 || remLen > textLen || (best >= 0 && remLen <= bestLen))
-                continue;
-            if (!pEqualN(o.name + plen, text, remLen, cs))
-                continue;
+            if (remLen == 0 || remLen > textLen || (best >= 0 && remLen <= bestLen)) continue;
+            if (!pEqualN(o.name + plen, text, remLen, cs)) continue;
             best = static_cast<int32_t>(i);
             bestLen = remLen;
-            if (remLen == textLen)
-                break;
+            if (remLen == textLen) break;
         }
         if (best >= 0) {
             *consumed = bestLen;
@@ -211,8 +193,7 @@ bool pParseSwitch(ParseState& st, char16_t* body) {
     int32_t last = -1;
     while (pos < len) {
         uint32_t partEnd = pos;
-        while (partEnd < len && !pIsIn(body[partEnd], kSwitchDelims))
-            ++partEnd;
+        while (partEnd < len && !pIsIn(body[partEnd], kSwitchDelims)) ++partEnd;
         uint32_t cur = pos;
         int32_t prev = -1;
         int32_t matched = -1;
@@ -225,7 +206,8 @@ bool pParseSwitch(ParseState& st, char16_t* body) {
             }
             cur += consumed;
             matched = prev = last = idx;
-            if (cur == partEnd || pType(parser->options[static_cast<uint32_t>(idx)]) != CMD_TYPE_FLAG)
+            if (cur == partEnd ||
+                pType(parser->options[static_cast<uint32_t>(idx)]) != CMD_TYPE_FLAG)
                 break;
             // A flag with more text behind it is set as if given bare.
             pStore(st, static_cast<uint32_t>(idx), kEmpty);
@@ -261,8 +243,7 @@ bool pParseSwitch(ParseState& st, char16_t* body) {
                 pStore(st, rec, kEmpty);
             }
         }
-        if (pos < len)
-            ++pos;  // the delimiter that ended the part
+        if (pos < len) ++pos;  // the delimiter that ended the part
     }
     return true;
 }
@@ -312,8 +293,7 @@ uint32_t pParseText(ParseState& st, const char16_t* text) {
             pStore(st, rec, token);
             continue;
         }
-        if ((token[0] == u'-' || token[0] == u'/') && pParseSwitch(st, token + 1))
-            continue;
+        if ((token[0] == u'-' || token[0] == u'/') && pParseSwitch(st, token + 1)) continue;
         if (token[0] == u'@') {
             result = pParseResponseFile(st, token + 1);
         } else if (st.positionalTaken < st.parser->positional.Count()) {
@@ -348,8 +328,10 @@ HCmdParser CmdParserCreate(const CmdOptionDecl* decls, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) {
         const CmdOptionDecl& d = decls[i];
         uint32_t pos = d.flags & CMD_POS_MASK;
-        ASSERTMSG(!(pos != CMD_POS_NAMED && d.name != nullptr), "Cmd: A positional option has no name");
-        ASSERTMSG(!(pos == CMD_POS_NAMED && (d.name == nullptr || d.name[0] == 0)), "Cmd: A named option needs a name");
+        ASSERTMSG(!(pos != CMD_POS_NAMED && d.name != nullptr),
+                  "Cmd: A positional option has no name");
+        ASSERTMSG(!(pos == CMD_POS_NAMED && (d.name == nullptr || d.name[0] == 0)),
+                  "Cmd: A named option needs a name");
         ASSERTMSG(!((d.flags & CMD_TYPE_MASK) > CMD_TYPE_UINT), "Cmd: Unknown option type");
         CmdOption o{};
         o.flags = d.flags;
@@ -361,25 +343,20 @@ HCmdParser CmdParserCreate(const CmdOptionDecl* decls, uint32_t count) {
         else if ((d.flags & CMD_TYPE_MASK) == CMD_TYPE_FLAG)
             o.value.u = (d.flags & CMD_FLAG_DEFAULT_ON) ? 1 : 0;
         parser->options.Append(o);
-        if (d.id > maxId)
-            maxId = d.id;
-        if (pos == CMD_POS_REQUIRED)
-            ++parser->requiredCount;
+        if (d.id > maxId) maxId = d.id;
+        if (pos == CMD_POS_REQUIRED) ++parser->requiredCount;
     }
     uint32_t indexSize = maxId + 1 < 2 * count ? maxId + 1 : 2 * count;
     parser->index.GrowCount(indexSize, true);
     for (uint32_t i = 0; i < count; ++i) {
-        if (decls[i].id < indexSize)
-            parser->index[decls[i].id] = i;
+        if (decls[i].id < indexSize) parser->index[decls[i].id] = i;
     }
     for (uint32_t i = 0; i < count; ++i) {
-        if ((decls[i].flags & CMD_POS_MASK) == CMD_POS_REQUIRED)
-            parser->positional.Append(i);
+        if ((decls[i].flags & CMD_POS_MASK) == CMD_POS_REQUIRED) parser->positional.Append(i);
     }
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t pos = decls[i].flags & CMD_POS_MASK;
-        if (pos != CMD_POS_NAMED && pos != CMD_POS_REQUIRED)
-            parser->positional.Append(i);
+        if (pos != CMD_POS_NAMED && pos != CMD_POS_REQUIRED) parser->positional.Append(i);
     }
     return HandleCreate(parser, "HCmdParser", HANDLE_KEY_CMDPARSER, pClose, nullptr);
 }
@@ -390,15 +367,13 @@ uint32_t CmdParserParse(HCmdParser handle, CmdExtraArgProc extraProc, CmdErrorPr
     ParseState st{parser, extraProc, errorProc, param, -1, 0, 0};
     if (text == nullptr) {
         text = s_getLine();
-        if (text == nullptr)
-            text = kEmpty;
+        if (text == nullptr) text = kEmpty;
         // Skip the program path, then blanks.
         uint32_t n = StrLenW(text) + 1;
         auto* skip = static_cast<char16_t*>(MemAlloc(n * sizeof(char16_t), 0, "Cmd", 645));
         StrTokenW(&text, skip, n, kArgDelims);
         MemFree(skip);
-        while (*text == u' ')
-            ++text;
+        while (*text == u' ') ++text;
     }
     uint32_t result = pParseText(st, text);
     if (result && st.positionalTaken < parser->requiredCount) {
@@ -412,12 +387,10 @@ const CmdOption* CmdParserFindOption(HCmdParser handle, uint32_t id) {
     CCmdParser* parser = pGet(handle, 531);
     if (id < parser->index.Count()) {
         const CmdOption& o = parser->options[parser->index[id]];
-        if (o.id == id)
-            return &o;
+        if (o.id == id) return &o;
     }
     for (const CmdOption& o : parser->options) {
-        if (o.id == id)
-            return &o;
+        if (o.id == id) return &o;
     }
     EdAssertFailed("Cmd: The option id is not declared", __FILE__, __LINE__);
 }

@@ -15,10 +15,10 @@
 
 // Option declaration flags.
 enum : uint32_t {
-    CMD_POS_MASK = 0xFF,        // position kind
-    CMD_POS_NAMED = 0,          // a named switch
-    CMD_POS_REQUIRED = 2,       // a required positional argument
-                                // (any other value: optional positional)
+    CMD_POS_MASK = 0xFF,   // position kind
+    CMD_POS_NAMED = 0,     // a named switch
+    CMD_POS_REQUIRED = 2,  // a required positional argument
+                           // (any other value: optional positional)
     CMD_TYPE_SHIFT = 8,
     CMD_TYPE_MASK = 0xFF00,
     CMD_TYPE_FLAG = 0 << 8,
@@ -50,13 +50,13 @@ struct CmdOption {
     const char16_t* name;
     uint32_t id;
     union {
-        uint32_t u;            // flags and integers
-        float f;               // floats
-        const char16_t* str;   // strings
+        uint32_t u;           // flags and integers
+        float f;              // floats
+        const char16_t* str;  // strings
     } value;
-    char16_t* owned;           // the owned copy of a string value
+    char16_t* owned;  // the owned copy of a string value
     uint32_t nameLength;
-    uint32_t set;              // 1 once any value was stored
+    uint32_t set;  // 1 once any value was stored
 };
 
 using HCmdParser = HHandle;

@@ -5,33 +5,26 @@
 #include "Base/rtl/Str.h"
 
 CTokenTable::CTokenTable(uint32_t count, const TokenPair* pairs) {
-    if (count == 0)
-        EdAssertFailed("count > 0", "TokenTable", 25);
+    if (count == 0) EdAssertFailed("count > 0", "TokenTable", 25);
     m_minLength = 0xFFFFFFFFu;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t len = StrLenW(pairs[i].token);
-        if (len < m_minLength)
-            m_minLength = len;
+        if (len < m_minLength) m_minLength = len;
     }
-    if (m_minLength == 0)
-        EdAssertFailed("An empty token", "TokenTable", 37);
+    if (m_minLength == 0) EdAssertFailed("An empty token", "TokenTable", 37);
     uint32_t slots = 1;
-    while (slots < 2 * count)
-        slots <<= 1;
+    while (slots < 2 * count) slots <<= 1;
     m_mask = slots - 1;
     m_slots.GrowCount(slots, true);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t hash = pHash(pairs[i].token);
         uint32_t at = hash & m_mask;
-        while (m_slots[at].token != nullptr)
-            at = (at + 1) & m_mask;
+        while (m_slots[at].token != nullptr) at = (at + 1) & m_mask;
         m_slots[at] = {pairs[i].token, pairs[i].value, hash, StrLenW(pairs[i].token)};
     }
 }
 
-uint32_t CTokenTable::pHash(const char16_t* text) const {
-    return StrHashIW(text, m_minLength);
-}
+uint32_t CTokenTable::pHash(const char16_t* text) const { return StrHashIW(text, m_minLength); }
 
 uint32_t CTokenTable::Find(const char16_t* text, uint32_t* value) const {
     uint32_t hash = pHash(text);
@@ -65,8 +58,7 @@ void ColorAverage3(uint32_t n, const uint8_t* colours, uint8_t* out) {
     ASSERTMSG(n != 0, "No colours to average");
     for (uint32_t c = 0; c < 3; ++c) {
         uint32_t sum = 0;
-        for (uint32_t i = 0; i < n; ++i)
-            sum += 255u - colours[3 * i + c];
+        for (uint32_t i = 0; i < n; ++i) sum += 255u - colours[3 * i + c];
         uint32_t v = 255u - sum / n;
         out[c] = static_cast<uint8_t>(v > 255 ? 255 : v);
     }
@@ -130,9 +122,7 @@ void ColorRgbToHsl(float* h, float* s, float r, float g, float b, float* l) {
         hue = kThird + dr - db;
     else
         hue = kTwoThirds + dg - dr;
-    if (hue < 0)
-        hue += 1;
-    if (hue > 1)
-        hue -= 1;
+    if (hue < 0) hue += 1;
+    if (hue > 1) hue -= 1;
     *h = hue;
 }

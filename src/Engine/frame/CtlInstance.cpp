@@ -7,9 +7,7 @@ void CtlInstanceFreeTrivial(uintptr_t* instance) {
     *instance = 0;
 }
 
-void CtlClassInfoTopLevel(FrameClassInfo* info) {
-    *info->style |= FRAME_STYLE_TOPLEVEL;
-}
+void CtlClassInfoTopLevel(FrameClassInfo* info) { *info->style |= FRAME_STYLE_TOPLEVEL; }
 
 void CtlMeasureKeepProposed(const FrameMeasureMsg* m) {
     m->size[0] = m->maxWidth;
@@ -28,18 +26,8 @@ uint32_t CtlObjNotifyActivate(FrameId frame) {
     return FrNotifyParent(frame, FR_NOTIFY_ACTIVATED, 0, 0);
 }
 
-uint32_t CtlSend66(FrameId frame) {
-    return FrSendMsg(frame, 66, 0, 0);
-}
-uint32_t CtlSend66W(FrameId frame, FrWord value) {
-    return FrSendMsg(frame, 66, value, 0);
-}
-uint32_t CtlSend69W(FrameId frame, FrWord value) {
-    return FrSendMsg(frame, 69, value, 0);
-}
-uint32_t CtlSend70W(FrameId frame, FrWord value) {
-    return FrSendMsg(frame, 70, value, 0);
-}
-uint32_t CtlSend77W(FrameId frame, FrWord value) {
-    return FrSendMsg(frame, 77, value, 0);
-}
+uint32_t CtlSend66(FrameId frame) { return FrSendMsg(frame, 66, 0, 0); }
+uint32_t CtlSend66W(FrameId frame, FrWord value) { return FrSendMsg(frame, 66, value, 0); }
+uint32_t CtlSend69W(FrameId frame, FrWord value) { return FrSendMsg(frame, 69, value, 0); }
+uint32_t CtlSend70W(FrameId frame, FrWord value) { return FrSendMsg(frame, 70, value, 0); }
+uint32_t CtlSend77W(FrameId frame, FrWord value) { return FrSendMsg(frame, 77, value, 0); }

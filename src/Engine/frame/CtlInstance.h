@@ -40,54 +40,58 @@ void CtlInstanceFreeTrivial(uintptr_t* instance);
 
 template <class T>
 struct CtlInstance {
-
     static uint32_t Proc(FrameMsg* msg, FrWord w, FrWord l) {
         switch (msg->msgId) {
-        case FR_MSG_CLASS_QUERY:
-            if constexpr (requires { T::ClassQuery(static_cast<FrameClassInfo*>(nullptr)); })
-                T::ClassQuery(reinterpret_cast<FrameClassInfo*>(w));
-            break;
-        case FR_MSG_CLASS_START:
-            if constexpr (requires { T::ClassStart(); }) T::ClassStart();
-            break;
-        case FR_MSG_CLASS_STOP:
-            if constexpr (requires { T::ClassStop(); }) T::ClassStop();
-            break;
-        case FR_MSG_CREATE: {
-            ASSERTMSG(msg->instance && *msg->instance == 0, "CtlInstance: instance already present");
-            T* t = new (MemAlloc(sizeof(T), 0, __FILE__, __LINE__)) T{};
-            *msg->instance = reinterpret_cast<uintptr_t>(t);
-            t->frame = msg->frameId;
-            if constexpr (requires(T& x) { x.OnCreate(w); }) t->OnCreate(w);
-            break;
-        }
-        case FR_MSG_DESTROY:
-            if (msg->instance && *msg->instance) {
-                if constexpr (std::is_trivially_destructible_v<T>) {
-                    CtlInstanceFreeTrivial(msg->instance);
+            case FR_MSG_CLASS_QUERY:
+                if constexpr (requires { T::ClassQuery(static_cast<FrameClassInfo*>(nullptr)); })
+                    T::ClassQuery(reinterpret_cast<FrameClassInfo*>(w));
+                break;
+            case FR_MSG_CLASS_START:
+                if constexpr (requires { T::ClassStart(); }) T::ClassStart();
+                break;
+            case FR_MSG_CLASS_STOP:
+                if constexpr (requires { T::ClassStop(); }) T::ClassStop();
+                break;
+            case FR_MSG_CREATE: {
+                ASSERTMSG(msg->instance && *msg->instance == 0,
+                          "CtlInstance: instance already present");
+                T* t = new (MemAlloc(sizeof(T), 0, __FILE__, __LINE__)) T{};
+                *msg->instance = reinterpret_cast<uintptr_t>(t);
+                t->frame = msg->frameId;
+                if constexpr (requires(T & x) { x.OnCreate(w); }) t->OnCreate(w);
+                break;
+            }
+            case FR_MSG_DESTROY:
+                if (msg->instance && *msg->instance) {
+                    if constexpr (std::is_trivially_destructible_v<T>) {
+                        CtlInstanceFreeTrivial(msg->instance);
+                    } else {
+                        T* t = reinterpret_cast<T*>(*msg->instance);
+                        t->~T();
+                        MemFree(t);
+                        *msg->instance = 0;
+                    }
+                }
+                break;
+            case FR_MSG_MEASURE: {
+                uint32_t r = FrDefProc(msg, w, l);
+                if constexpr (requires(T & x) { x.OnSystem(msg, w, l); })
+                    CtlInstanceGet<T>(msg)->OnSystem(msg, w, l);
+                return r;
+            }
+            default:
+                if (msg->msgId >= FR_MSG_CLASS_FIRST) {
+                    if (msg->instance)
+                        ASSERTMSG(*msg->instance != 0,
+                                  "CtlInstance: class message without an instance");
+                    if constexpr (requires(T & x) { x.OnClassMsg(msg, w, l); }) {
+                        if (msg->instance) CtlInstanceGet<T>(msg)->OnClassMsg(msg, w, l);
+                    }
                 } else {
-                    T* t = reinterpret_cast<T*>(*msg->instance);
-                    t->~T();
-                    MemFree(t);
-                    *msg->instance = 0;
+                    if constexpr (requires(T & x) { x.OnSystem(msg, w, l); })
+                        CtlInstanceGet<T>(msg)->OnSystem(msg, w, l);
                 }
-            }
-            break;
-        case FR_MSG_MEASURE: {
-            uint32_t r = FrDefProc(msg, w, l);
-            if constexpr (requires(T& x) { x.OnSystem(msg, w, l); }) CtlInstanceGet<T>(msg)->OnSystem(msg, w, l);
-            return r;
-        }
-        default:
-            if (msg->msgId >= FR_MSG_CLASS_FIRST) {
-                if (msg->instance) ASSERTMSG(*msg->instance != 0, "CtlInstance: class message without an instance");
-                if constexpr (requires(T& x) { x.OnClassMsg(msg, w, l); }) {
-                    if (msg->instance) CtlInstanceGet<T>(msg)->OnClassMsg(msg, w, l);
-                }
-            } else {
-                if constexpr (requires(T& x) { x.OnSystem(msg, w, l); }) CtlInstanceGet<T>(msg)->OnSystem(msg, w, l);
-            }
-            break;
+                break;
         }
         return FrDefProc(msg, w, l);
     }

@@ -59,21 +59,15 @@ enum TextParamTag : uint32_t {
     TEXT_PARAM_NUM15 = 15,
 };
 
-inline bool TextIsValueWord(uint32_t word) {
-    return (word & ~WORD_BIT_MORE) >= WORD_VALUE_BASE;
-}
+inline bool TextIsValueWord(uint32_t word) { return (word & ~WORD_BIT_MORE) >= WORD_VALUE_BASE; }
 inline bool IsParam(uint32_t word) {
     return word >= WORD_VALUE_BASE + 1 && word <= WORD_VALUE_BASE + 15;
 }
 inline bool IsParamNumericTag(uint32_t tag) {
     return (tag >= 1 && tag <= 6) || (tag >= 13 && tag <= 15);
 }
-inline bool IsParamLiteralTag(uint32_t tag) {
-    return tag >= 7 && tag <= 9;
-}
-inline bool IsParamSegmentTag(uint32_t tag) {
-    return tag >= 10 && tag <= 12;
-}
+inline bool IsParamLiteralTag(uint32_t tag) { return tag >= 7 && tag <= 9; }
+inline bool IsParamSegmentTag(uint32_t tag) { return tag >= 10 && tag <= 12; }
 inline bool IsParamNumeric(const char16_t* data) {
     return IsParam(*data) && IsParamNumericTag(*data - WORD_VALUE_BASE);
 }

@@ -57,8 +57,10 @@ uint32_t pFind(uint32_t key, bool* found) {
     uint32_t lo = 0, hi = forms.Count();
     while (lo < hi) {
         uint32_t mid = (lo + hi) / 2;
-        if (forms[mid].key < key) lo = mid + 1;
-        else hi = mid;
+        if (forms[mid].key < key)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     *found = lo < forms.Count() && forms[lo].key == key;
     return lo;
@@ -80,20 +82,34 @@ uint32_t pAnchorLetters(const char16_t* s) {
     uint32_t flags = 0;
     for (; s && *s; ++s) {
         switch (*s) {
-        case u'B': case u'b': flags |= FR_FORM_BOTTOM; break;
-        case u'L': case u'l': flags |= FR_FORM_LEFT; break;
-        case u'R': case u'r': flags |= FR_FORM_RIGHT; break;
-        case u'T': case u't': flags |= FR_FORM_TOP; break;
-        case u'S': case u's': flags |= FR_FORM_SCREEN; break;
-        default: break;
+            case u'B':
+            case u'b':
+                flags |= FR_FORM_BOTTOM;
+                break;
+            case u'L':
+            case u'l':
+                flags |= FR_FORM_LEFT;
+                break;
+            case u'R':
+            case u'r':
+                flags |= FR_FORM_RIGHT;
+                break;
+            case u'T':
+            case u't':
+                flags |= FR_FORM_TOP;
+                break;
+            case u'S':
+            case u's':
+                flags |= FR_FORM_SCREEN;
+                break;
+            default:
+                break;
         }
     }
     return flags;
 }
 
-bool pFitsI16(int32_t v) {
-    return v >= -32768 && v <= 32767;
-}
+bool pFitsI16(int32_t v) { return v >= -32768 && v <= 32767; }
 
 // Reads one control key; false (logged) when a value does not fit.
 bool pReadControl(HProfile p, const char16_t* section, const char16_t* key, FrFormControl* c) {
@@ -104,7 +120,8 @@ bool pReadControl(HProfile p, const char16_t* section, const char16_t* key, FrFo
     uint32_t mw = ProfileGetUnsigned(p, section, key, 0, 5);
     uint32_t mh = ProfileGetUnsigned(p, section, key, 0, 6);
     if (!pFitsI16(x) || !pFitsI16(y) || w > 0xFFFF || h > 0xFFFF || mw > 0xFFFF || mh > 0xFFFF) {
-        LogPrintfW(2, u"Frame: Control '%s' in form '%s' has a value out of range; skipped.", key, section);
+        LogPrintfW(2, u"Frame: Control '%s' in form '%s' has a value out of range; skipped.", key,
+                   section);
         return false;
     }
     c->anchors = pAnchorLetters(ProfileGetString(p, section, key, nullptr, 4));
@@ -137,8 +154,8 @@ void pLoadSection(HProfile p, const char16_t* section) {
         LogPrintfW(2, u"Frame: Form '%s' does not fit in the control table; skipped.", section);
         return;
     }
-    s.forms.Insert(at, FrFormRecord{formKey, static_cast<uint16_t>(defW), static_cast<uint16_t>(defH),
-                                    static_cast<uint16_t>(first), 0});
+    s.forms.Insert(at, FrFormRecord{formKey, static_cast<uint16_t>(defW),
+                                    static_cast<uint16_t>(defH), static_cast<uint16_t>(first), 0});
 
     HProfKeyEnum keys = ProfileKeyEnumCreate(p, section);
     while (const char16_t* key = ProfileKeyEnumNext(keys)) {
@@ -150,7 +167,8 @@ void pLoadSection(HProfile p, const char16_t* section) {
         }
         if (duplicate) {
             LogPrintfW(2,
-                       u"Frame: Control key '%s' in form '%s' hashes to the same value as another key in the same "
+                       u"Frame: Control key '%s' in form '%s' hashes to the same value as another "
+                       u"key in the same "
                        u"section.",
                        key, section);
             continue;
@@ -163,14 +181,19 @@ void pLoadSection(HProfile p, const char16_t* section) {
         if (!pReadControl(p, section, key, &c)) continue;
         if (!(c.anchors & FR_FORM_SCREEN)) {
             if ((c.anchors & kHorizontal) != FR_FORM_LEFT && defW == 0)
-                LogPrintfW(2, u"Control '%s' in form '%s' requires a non-zero 'DefSize' width value", key, section);
+                LogPrintfW(2,
+                           u"Control '%s' in form '%s' requires a non-zero 'DefSize' width value",
+                           key, section);
             if ((c.anchors & kVertical) != FR_FORM_TOP && defH == 0)
-                LogPrintfW(2, u"Control '%s' in form '%s' requires a non-zero 'DefSize' height value", key, section);
+                LogPrintfW(2,
+                           u"Control '%s' in form '%s' requires a non-zero 'DefSize' height value",
+                           key, section);
         }
         s.controls.Append(c);
     }
     HandleClose(keys);
-    s.forms[pFind(formKey, &found)].controlCount = static_cast<uint16_t>(s.controls.Count() - first);
+    s.forms[pFind(formKey, &found)].controlCount =
+        static_cast<uint16_t>(s.controls.Count() - first);
 }
 
 void pApply(FrameId id, uint32_t formKey) {
@@ -181,7 +204,8 @@ void pApply(FrameId id, uint32_t formKey) {
     uint32_t first = form->firstControl, count = form->controlCount;
     for (uint32_t i = first; i < first + count; ++i) {
         const FrFormControl& c = pState().controls[i];
-        FrameId child = (c.anchors & FR_FORM_BY_CHILD_ID) ? FrGetChild(id, c.key) : FrTreeChildByNameHash(id, c.key);
+        FrameId child = (c.anchors & FR_FORM_BY_CHILD_ID) ? FrGetChild(id, c.key)
+                                                          : FrTreeChildByNameHash(id, c.key);
         if (!child) continue;
         FrFromId(child)->form.controlIndex = i;
         FrRectInvalidate(child, 0);
@@ -218,8 +242,8 @@ void FrFormLoadProfile(HProfile p) {
     HandleClose(sections);
 }
 
-void FrDefineForm(FrameId id, const char16_t* formName, uint32_t defWidth, uint32_t defHeight, uint32_t count,
-                  const FrFormDefinition* defs) {
+void FrDefineForm(FrameId id, const char16_t* formName, uint32_t defWidth, uint32_t defHeight,
+                  uint32_t count, const FrFormDefinition* defs) {
     ASSERTMSG(formName != nullptr, "Form without a name");
     ASSERTMSG(count >= 1 && defs != nullptr, "Form definition without controls");
     FormState& s = pState();
@@ -228,14 +252,17 @@ void FrDefineForm(FrameId id, const char16_t* formName, uint32_t defWidth, uint3
     uint32_t at = pFind(key, &found);
     if (!found) {
         ASSERTMSG(s.controls.Count() + count <= kMaxControls, "Too many form controls");
-        s.forms.Insert(at, FrFormRecord{key, static_cast<uint16_t>(defWidth), static_cast<uint16_t>(defHeight),
-                                        static_cast<uint16_t>(s.controls.Count()), static_cast<uint16_t>(count)});
+        s.forms.Insert(
+            at,
+            FrFormRecord{key, static_cast<uint16_t>(defWidth), static_cast<uint16_t>(defHeight),
+                         static_cast<uint16_t>(s.controls.Count()), static_cast<uint16_t>(count)});
         for (uint32_t i = 0; i < count; ++i) {
             const FrFormDefinition& d = defs[i];
-            s.controls.Append(FrFormControl{d.childId, key, d.anchors | FR_FORM_BY_CHILD_ID,
-                                            static_cast<int16_t>(d.x), static_cast<int16_t>(d.y),
-                                            static_cast<uint16_t>(d.width), static_cast<uint16_t>(d.height),
-                                            static_cast<uint16_t>(d.minWidth), static_cast<uint16_t>(d.minHeight)});
+            s.controls.Append(FrFormControl{
+                d.childId, key, d.anchors | FR_FORM_BY_CHILD_ID, static_cast<int16_t>(d.x),
+                static_cast<int16_t>(d.y), static_cast<uint16_t>(d.width),
+                static_cast<uint16_t>(d.height), static_cast<uint16_t>(d.minWidth),
+                static_cast<uint16_t>(d.minHeight)});
         }
     }
     pApply(id ? id : FrGetRoot(), key);
@@ -262,8 +289,8 @@ void FrFormGetMinSize(FrameId id, uint32_t* width, uint32_t* height) {
     *height = c ? c->minHeight : 0;
 }
 
-void FrFormGetSize(FrameId id, uint32_t containerW, uint32_t containerH, uint32_t screenW, uint32_t screenH,
-                   uint32_t* width, uint32_t* height) {
+void FrFormGetSize(FrameId id, uint32_t containerW, uint32_t containerH, uint32_t screenW,
+                   uint32_t screenH, uint32_t* width, uint32_t* height) {
     *width = *height = 0;
     const FrFormControl* c = pControlOf(id);
     if (!c) return;
@@ -284,9 +311,9 @@ void FrFormGetSize(FrameId id, uint32_t containerW, uint32_t containerH, uint32_
     *height = static_cast<uint32_t>(h);
 }
 
-uint32_t FrFormGetPosition(FrameId id, int32_t containerW, int32_t containerH, int32_t screenW, int32_t screenH,
-                           int32_t parentLeft, int32_t parentTop, int32_t ownW, int32_t ownH, int32_t* x,
-                           int32_t* y) {
+uint32_t FrFormGetPosition(FrameId id, int32_t containerW, int32_t containerH, int32_t screenW,
+                           int32_t screenH, int32_t parentLeft, int32_t parentTop, int32_t ownW,
+                           int32_t ownH, int32_t* x, int32_t* y) {
     *x = *y = 0;
     const FrFormControl* c = pControlOf(id);
     if (!c) return 0;
@@ -294,12 +321,18 @@ uint32_t FrFormGetPosition(FrameId id, int32_t containerW, int32_t containerH, i
     bool screen = (c->anchors & FR_FORM_SCREEN) != 0;
     int32_t cw = screen ? screenW : containerW;
     int32_t ch = screen ? screenH : containerH;
-    if (c->anchors & FR_FORM_LEFT) *x = c->x;
-    else if (c->anchors & FR_FORM_RIGHT) *x = cw - (form->width - c->x - c->width) - ownW;
-    else *x = pCentred(c->x, c->width, form->width, ownW, cw);
-    if (c->anchors & FR_FORM_TOP) *y = c->y;
-    else if (c->anchors & FR_FORM_BOTTOM) *y = ch - (form->height - c->y - c->height) - ownH;
-    else *y = pCentred(c->y, c->height, form->height, ownH, ch);
+    if (c->anchors & FR_FORM_LEFT)
+        *x = c->x;
+    else if (c->anchors & FR_FORM_RIGHT)
+        *x = cw - (form->width - c->x - c->width) - ownW;
+    else
+        *x = pCentred(c->x, c->width, form->width, ownW, cw);
+    if (c->anchors & FR_FORM_TOP)
+        *y = c->y;
+    else if (c->anchors & FR_FORM_BOTTOM)
+        *y = ch - (form->height - c->y - c->height) - ownH;
+    else
+        *y = pCentred(c->y, c->height, form->height, ownH, ch);
     if (screen) {
         *x -= parentLeft;
         *y -= parentTop;

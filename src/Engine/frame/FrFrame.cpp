@@ -74,7 +74,8 @@ void pFree(CFrame* frame) {
 
 void pDestroy(FrameId id) {
     CFrame* frame = FrFromId(id);
-    ASSERTMSG(frame->state & FRAME_STATE_ALIVE, "Destroying a frame whose creation has not finished");
+    ASSERTMSG(frame->state & FRAME_STATE_ALIVE,
+              "Destroying a frame whose creation has not finished");
     if (!(frame->state & FRAME_STATE_DESTROYING)) {
         FrSetState(frame, 0, FRAME_STATE_DESTROYING, 0);
         FrMsgNotifyParent(id, FR_NOTIFY_DESTROYED, 0, 0);
@@ -118,9 +119,7 @@ CFrame* FrFromId(FrameId id) {
     return reinterpret_cast<CFrame*>(slot);
 }
 
-CFrame* FrRootOrNull() {
-    return pState().root;
-}
+CFrame* FrRootOrNull() { return pState().root; }
 
 void FrSetState(CFrame* frame, uint32_t clear, uint32_t set, uint32_t toggle) {
     uint32_t old = frame->state;
@@ -140,8 +139,8 @@ void FrDropDrawList() {
 
 // ---- Lifecycle ------------------------------------------------------------------
 
-FrameId FrCreate(FrameId parentId, uint32_t style, uint32_t childId, FrameProc proc, FrWord createParam,
-                 const char16_t* name) {
+FrameId FrCreate(FrameId parentId, uint32_t style, uint32_t childId, FrameProc proc,
+                 FrWord createParam, const char16_t* name) {
     CFrame* parent = parentId ? FrFromId(parentId) : FrFromId(FrGetRoot());
     CFrame* frame = pConstruct(parent, style, childId, name);
     FrameId id = frame->msg.id;
@@ -194,29 +193,17 @@ uint32_t FrIsValid(FrameId id) {
     return slot != kSlotEmpty && slot != kSlotReleased;
 }
 
-uint32_t FrIsDestroying(FrameId id) {
-    return FrFromId(id)->state & FRAME_STATE_DESTROYING;
-}
+uint32_t FrIsDestroying(FrameId id) { return FrFromId(id)->state & FRAME_STATE_DESTROYING; }
 
-uint32_t FrGetChildId(FrameId id) {
-    return FrFromId(id)->msg.childId;
-}
+uint32_t FrGetChildId(FrameId id) { return FrFromId(id)->msg.childId; }
 
-uint32_t FrTestStyle(FrameId id, uint32_t mask) {
-    return FrFromId(id)->style & mask;
-}
+uint32_t FrTestStyle(FrameId id, uint32_t mask) { return FrFromId(id)->style & mask; }
 
-void FrSetUserData(FrameId id, uint32_t value) {
-    FrFromId(id)->userData = value;
-}
+void FrSetUserData(FrameId id, uint32_t value) { FrFromId(id)->userData = value; }
 
-uint32_t FrGetUserData(FrameId id) {
-    return FrFromId(id)->userData;
-}
+uint32_t FrGetUserData(FrameId id) { return FrFromId(id)->userData; }
 
-uint32_t FrGetState(FrameId id) {
-    return FrFromId(id)->state;
-}
+uint32_t FrGetState(FrameId id) { return FrFromId(id)->state; }
 
 void FrEnable(FrameId id, uint32_t enable) {
     CFrame* frame = FrFromId(id);
@@ -225,9 +212,7 @@ void FrEnable(FrameId id, uint32_t enable) {
     FrMsgSendTop(id, FR_MSG_ENABLE_CHANGED, enable, 0);
 }
 
-uint32_t FrIsEnabled(FrameId id) {
-    return (FrFromId(id)->state & FRAME_STATE_DISABLED) == 0;
-}
+uint32_t FrIsEnabled(FrameId id) { return (FrFromId(id)->state & FRAME_STATE_DISABLED) == 0; }
 
 uint32_t FrIsEnabledInTree(FrameId id) {
     for (CFrame* f = FrFromId(id); f; f = FrParentOf(f)) {
@@ -244,9 +229,7 @@ void FrShow(FrameId id, uint32_t show) {
     FrMsgSendTop(id, FR_MSG_SHOW_CHANGED, show, 0);
 }
 
-uint32_t FrIsVisible(FrameId id) {
-    return (FrFromId(id)->state & FRAME_STATE_HIDDEN) == 0;
-}
+uint32_t FrIsVisible(FrameId id) { return (FrFromId(id)->state & FRAME_STATE_HIDDEN) == 0; }
 
 uint32_t FrIsShown(FrameId id) {
     for (CFrame* f = FrFromId(id); f; f = FrParentOf(f)) {
@@ -255,39 +238,37 @@ uint32_t FrIsShown(FrameId id) {
     return 1;
 }
 
-uint32_t FrHasFocus(FrameId id) {
-    return (FrFromId(id)->state & FRAME_STATE_FOCUS) != 0;
-}
+uint32_t FrHasFocus(FrameId id) { return (FrFromId(id)->state & FRAME_STATE_FOCUS) != 0; }
 
-uint32_t FrIsMouseOver(FrameId id) {
-    return (FrFromId(id)->state & FRAME_STATE_MOUSE_OVER) != 0;
-}
+uint32_t FrIsMouseOver(FrameId id) { return (FrFromId(id)->state & FRAME_STATE_MOUSE_OVER) != 0; }
 
 void FrEnableRender(FrameId id, uint32_t on) {
     CFrame* frame = FrFromId(id);
-    if (on) FrSetState(frame, FRAME_STATE_NO_RENDER, 0, 0);
-    else FrSetState(frame, 0, FRAME_STATE_NO_RENDER, 0);
+    if (on)
+        FrSetState(frame, FRAME_STATE_NO_RENDER, 0, 0);
+    else
+        FrSetState(frame, 0, FRAME_STATE_NO_RENDER, 0);
 }
 
 void FrEnableContentNotice(FrameId id, uint32_t on) {
     CFrame* frame = FrFromId(id);
-    if (on) FrSetState(frame, 0, FRAME_STATE_CONTENT_NOTICE, 0);
-    else FrSetState(frame, FRAME_STATE_CONTENT_NOTICE, 0, 0);
+    if (on)
+        FrSetState(frame, 0, FRAME_STATE_CONTENT_NOTICE, 0);
+    else
+        FrSetState(frame, FRAME_STATE_CONTENT_NOTICE, 0, 0);
 }
 
 void FrSetHideWithInterface(FrameId id, uint32_t on) {
     CFrame* frame = FrFromId(id);
-    if (on) FrSetState(frame, 0, FRAME_STATE_HIDE_WITH_UI, 0);
-    else FrSetState(frame, FRAME_STATE_HIDE_WITH_UI, 0, 0);
+    if (on)
+        FrSetState(frame, 0, FRAME_STATE_HIDE_WITH_UI, 0);
+    else
+        FrSetState(frame, FRAME_STATE_HIDE_WITH_UI, 0, 0);
 }
 
-void FrShowInterface(uint32_t show) {
-    pState().interfaceCounter += show ? 1 : -1;
-}
+void FrShowInterface(uint32_t show) { pState().interfaceCounter += show ? 1 : -1; }
 
-uint32_t FrIsInterfaceShown() {
-    return pState().interfaceCounter >= 0;
-}
+uint32_t FrIsInterfaceShown() { return pState().interfaceCounter >= 0; }
 
 // ---- Frame system start, stop and clock -----------------------------------------
 

@@ -26,12 +26,12 @@ using FrWord = uintptr_t;
 
 // The record every frame procedure receives.
 struct FrameMsg {
-    FrameId frameId;     // receiving frame; 0 for messages 4, 5 and 6
+    FrameId frameId;  // receiving frame; 0 for messages 4, 5 and 6
     uint32_t msgId;
-    uintptr_t* instance; // the receiving entry's own instance word
+    uintptr_t* instance;  // the receiving entry's own instance word
     uint32_t style;
-    uint32_t flags;      // the receiving entry's flags (bit 31: live)
-    uint32_t index;      // position in the handler stack, 0 = base class
+    uint32_t flags;  // the receiving entry's flags (bit 31: live)
+    uint32_t index;  // position in the handler stack, 0 = base class
 };
 using FrameProc = uint32_t (*)(FrameMsg* msg, FrWord wparam, FrWord lparam);
 
@@ -78,8 +78,8 @@ enum : uint32_t {
 // A new frame under parent (0 = the root): handler stack from proc's class
 // chain, message 9 to every entry base first, notification 2 to the parent,
 // message 10. name may be null.
-FrameId FrCreate(FrameId parent, uint32_t style, uint32_t childId, FrameProc proc, FrWord createParam,
-                 const char16_t* name);
+FrameId FrCreate(FrameId parent, uint32_t style, uint32_t childId, FrameProc proc,
+                 FrWord createParam, const char16_t* name);
 // Polite close: message 7 and notification 1 may veto; else destroys.
 void FrClose(FrameId frame);
 // Destroys at once (children first, the last created first); ignored for an
@@ -100,7 +100,7 @@ uint32_t FrGetState(FrameId frame);
 void FrEnable(FrameId frame, uint32_t enable);  // message 12 when the disabled bit flips
 uint32_t FrIsEnabled(FrameId frame);
 uint32_t FrIsEnabledInTree(FrameId frame);
-void FrShow(FrameId frame, uint32_t show);      // message 44 when the hidden bit flips
+void FrShow(FrameId frame, uint32_t show);  // message 44 when the hidden bit flips
 uint32_t FrIsVisible(FrameId frame);
 uint32_t FrIsShown(FrameId frame);
 uint32_t FrHasFocus(FrameId frame);

@@ -113,9 +113,7 @@ CFrame* FrFromId(FrameId id);
 CFrame* FrRootOrNull();
 // new = ((old & ~clear) | set) ^ toggle; the parts hear of the change.
 void FrSetState(CFrame* frame, uint32_t clear, uint32_t set, uint32_t toggle);
-inline FrameId FrIdOf(const CFrame* frame) {
-    return frame ? frame->msg.id : 0;
-}
+inline FrameId FrIdOf(const CFrame* frame) { return frame ? frame->msg.id : 0; }
 inline CFrame* FrParentOf(const CFrame* frame) {
     return frame->rel.parent ? frame->rel.parent->frame : nullptr;
 }

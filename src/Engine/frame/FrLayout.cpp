@@ -23,7 +23,8 @@ struct FrLayoutContext {
         const float ax[3] = {w / 2, 0, w};
         const float ay[3] = {0, h / 2, h};
         for (int row = 0; row < 3; ++row) {
-            for (int col = 0; col < 3; ++col) regions[row * 3 + col] = FrameRect{ax[col], ay[row], ax[col], ay[row]};
+            for (int col = 0; col < 3; ++col)
+                regions[row * 3 + col] = FrameRect{ax[col], ay[row], ax[col], ay[row]};
         }
     }
 };
@@ -50,9 +51,7 @@ uint32_t pRegionIndex(uint32_t flags) {
     return row * 3 + col;
 }
 
-bool pNonEmpty(const FrameRect& r) {
-    return r.right > r.left && r.top > r.bottom;
-}
+bool pNonEmpty(const FrameRect& r) { return r.right > r.left && r.top > r.bottom; }
 
 // The band (column or row) of a region, as a pair of edges.
 void pColumnBand(const FrLayoutContext& c, uint32_t flags, float* lo, float* hi) {
@@ -146,20 +145,34 @@ int32_t FrLayoutItem::Place(FrLayoutContext& c, CFrame* owner, uint32_t pass) co
             q = FrSize{0, 0};
         } else {
             FrSize v;
-            if (f & FR_LAYOUT_REGION) v.width = c.w;
-            else if (f & FR_LAYOUT_RIGHT_OF) v.width = c.w - r.right - o.x - s;
-            else if (f & FR_LAYOUT_LEFT_OF) v.width = o.x + r.left - s;
-            else if (f & FR_LAYOUT_LEFT) v.width = c.w - r.left - o.x;
-            else if (f & FR_LAYOUT_CENTRE) v.width = 2 * std::fmin(rcx + o.x, c.w - rcx - o.x);
-            else if (f & FR_LAYOUT_RIGHT) v.width = o.x + r.right;
-            else v.width = c.w;
-            if (f & FR_LAYOUT_REGION) v.height = c.h;
-            else if (f & FR_LAYOUT_ABOVE) v.height = c.h - r.top - o.y - s;
-            else if (f & FR_LAYOUT_BELOW) v.height = o.y + r.bottom - s;
-            else if (f & FR_LAYOUT_BOTTOM) v.height = c.h - r.bottom - o.y;
-            else if (f & FR_LAYOUT_CENTRE) v.height = 2 * std::fmin(rcy + o.y, c.h - rcy - o.y);
-            else if (f & FR_LAYOUT_TOP) v.height = o.y + r.top;
-            else v.height = c.h;
+            if (f & FR_LAYOUT_REGION)
+                v.width = c.w;
+            else if (f & FR_LAYOUT_RIGHT_OF)
+                v.width = c.w - r.right - o.x - s;
+            else if (f & FR_LAYOUT_LEFT_OF)
+                v.width = o.x + r.left - s;
+            else if (f & FR_LAYOUT_LEFT)
+                v.width = c.w - r.left - o.x;
+            else if (f & FR_LAYOUT_CENTRE)
+                v.width = 2 * std::fmin(rcx + o.x, c.w - rcx - o.x);
+            else if (f & FR_LAYOUT_RIGHT)
+                v.width = o.x + r.right;
+            else
+                v.width = c.w;
+            if (f & FR_LAYOUT_REGION)
+                v.height = c.h;
+            else if (f & FR_LAYOUT_ABOVE)
+                v.height = c.h - r.top - o.y - s;
+            else if (f & FR_LAYOUT_BELOW)
+                v.height = o.y + r.bottom - s;
+            else if (f & FR_LAYOUT_BOTTOM)
+                v.height = c.h - r.bottom - o.y;
+            else if (f & FR_LAYOUT_CENTRE)
+                v.height = 2 * std::fmin(rcy + o.y, c.h - rcy - o.y);
+            else if (f & FR_LAYOUT_TOP)
+                v.height = o.y + r.top;
+            else
+                v.height = c.h;
             v.width = std::fmin(v.width, c.w);
             v.height = std::fmin(v.height, c.h);
             if (topLevel) v = FrSize{1, 1};
@@ -188,7 +201,8 @@ int32_t FrLayoutItem::Place(FrLayoutContext& c, CFrame* owner, uint32_t pass) co
                 if (vertical) q.width = rw;
             }
             if (q.width == 0 || q.height == 0) {
-                FrSize m = FrMeasure(child, FrSize{q.width != 0 ? q.width : v.width, q.height != 0 ? q.height : v.height});
+                FrSize m = FrMeasure(child, FrSize{q.width != 0 ? q.width : v.width,
+                                                   q.height != 0 ? q.height : v.height});
                 if (!FrIsValid(child)) return -1;
                 if (q.width == 0) q.width = m.width;
                 if (q.height == 0) q.height = m.height;
@@ -220,20 +234,34 @@ int32_t FrLayoutItem::Place(FrLayoutContext& c, CFrame* owner, uint32_t pass) co
         return (g & FR_LAYOUT_TOP) ? c.h - q.height : (c.h - q.height) / 2;
     };
     float x, y;
-    if (f & FR_LAYOUT_REGION) x = regionX(f);
-    else if (f & FR_LAYOUT_RIGHT_OF) x = r.right + s;
-    else if (f & FR_LAYOUT_LEFT_OF) x = r.left - q.width - s;
-    else if (f & FR_LAYOUT_LEFT) x = r.left;
-    else if (f & FR_LAYOUT_CENTRE) x = rcx - q.width / 2;
-    else if (f & FR_LAYOUT_RIGHT) x = r.right - q.width;
-    else x = regionX(p);
-    if (f & FR_LAYOUT_REGION) y = regionY(f);
-    else if (f & FR_LAYOUT_ABOVE) y = r.top + s;
-    else if (f & FR_LAYOUT_BELOW) y = r.bottom - q.height - s;
-    else if (f & FR_LAYOUT_BOTTOM) y = r.bottom;
-    else if (f & FR_LAYOUT_CENTRE) y = rcy - q.height / 2;
-    else if (f & FR_LAYOUT_TOP) y = r.top - q.height;
-    else y = regionY(p);
+    if (f & FR_LAYOUT_REGION)
+        x = regionX(f);
+    else if (f & FR_LAYOUT_RIGHT_OF)
+        x = r.right + s;
+    else if (f & FR_LAYOUT_LEFT_OF)
+        x = r.left - q.width - s;
+    else if (f & FR_LAYOUT_LEFT)
+        x = r.left;
+    else if (f & FR_LAYOUT_CENTRE)
+        x = rcx - q.width / 2;
+    else if (f & FR_LAYOUT_RIGHT)
+        x = r.right - q.width;
+    else
+        x = regionX(p);
+    if (f & FR_LAYOUT_REGION)
+        y = regionY(f);
+    else if (f & FR_LAYOUT_ABOVE)
+        y = r.top + s;
+    else if (f & FR_LAYOUT_BELOW)
+        y = r.bottom - q.height - s;
+    else if (f & FR_LAYOUT_BOTTOM)
+        y = r.bottom;
+    else if (f & FR_LAYOUT_CENTRE)
+        y = rcy - q.height / 2;
+    else if (f & FR_LAYOUT_TOP)
+        y = r.top - q.height;
+    else
+        y = regionY(p);
     x += o.x;
     y += o.y;
     if (!topLevel) {
@@ -243,8 +271,8 @@ int32_t FrLayoutItem::Place(FrLayoutContext& c, CFrame* owner, uint32_t pass) co
 
     FrameRect placed{x, y, x + q.width, y + q.height};
     FrameRect& g = c.regions[pRegionIndex(p)];
-    g = FrameRect{std::fmin(g.left, placed.left), std::fmin(g.bottom, placed.bottom), std::fmax(g.right, placed.right),
-                  std::fmax(g.top, placed.top)};
+    g = FrameRect{std::fmin(g.left, placed.left), std::fmin(g.bottom, placed.bottom),
+                  std::fmax(g.right, placed.right), std::fmax(g.top, placed.top)};
     c.ids.Append(m_childId);
     c.rects.Append(placed);
     c.regionFlags.Append(p);
@@ -253,7 +281,8 @@ int32_t FrLayoutItem::Place(FrLayoutContext& c, CFrame* owner, uint32_t pass) co
     return index;
 }
 
-void FrLayoutItem::ExtendMeasure(const FrLayoutContext& c, int32_t placedIndex, FrSize* size) const {
+void FrLayoutItem::ExtendMeasure(const FrLayoutContext& c, int32_t placedIndex,
+                                 FrSize* size) const {
     const uint32_t f = m_flags;
     if (placedIndex < 0 || !(f & FR_LAYOUT_REGION)) return;
     if (!(f & (FR_LAYOUT_ABOVE | FR_LAYOUT_RIGHT_OF | FR_LAYOUT_LEFT_OF | FR_LAYOUT_BELOW))) return;
@@ -276,16 +305,22 @@ void FrLayoutItem::ExtendMeasure(const FrLayoutContext& c, int32_t placedIndex, 
     uint32_t refRegion = pRegionIndex(c.regionFlags[ref]);
     if (f & (FR_LAYOUT_RIGHT_OF | FR_LAYOUT_LEFT_OF)) {
         float eo = own.right - own.left, er = rr.right - rr.left, need;
-        if (ownRegion % 3 == 0) need = 2 * (er + s) + eo;
-        else if (refRegion % 3 == 0) need = 2 * (eo + s) + er;
-        else need = eo + er + s;
+        if (ownRegion % 3 == 0)
+            need = 2 * (er + s) + eo;
+        else if (refRegion % 3 == 0)
+            need = 2 * (eo + s) + er;
+        else
+            need = eo + er + s;
         size->width = std::fmax(size->width, need);
     }
     if (f & (FR_LAYOUT_ABOVE | FR_LAYOUT_BELOW)) {
         float eo = own.top - own.bottom, er = rr.top - rr.bottom, need;
-        if (ownRegion / 3 == 1) need = 2 * (er + s) + eo;
-        else if (refRegion / 3 == 1) need = 2 * (eo + s) + er;
-        else need = eo + er + s;
+        if (ownRegion / 3 == 1)
+            need = 2 * (er + s) + eo;
+        else if (refRegion / 3 == 1)
+            need = 2 * (eo + s) + er;
+        else
+            need = eo + er + s;
         size->height = std::fmax(size->height, need);
     }
 }
@@ -298,17 +333,21 @@ float pLine(const FrLayoutContext& ctx, int a, int b, int c, bool widths) {
         const FrameRect& g = ctx.regions[i];
         if (!pNonEmpty(g)) return 0.f;
         if (widths) {
-            if (i % 3 == 0) return 2 * std::fmax(std::fabs(g.left - ctx.w / 2), std::fabs(g.right - ctx.w / 2));
+            if (i % 3 == 0)
+                return 2 * std::fmax(std::fabs(g.left - ctx.w / 2), std::fabs(g.right - ctx.w / 2));
             return g.right - g.left;
         }
-        if (i / 3 == 1) return 2 * std::fmax(std::fabs(g.bottom - ctx.h / 2), std::fabs(g.top - ctx.h / 2));
+        if (i / 3 == 1)
+            return 2 * std::fmax(std::fabs(g.bottom - ctx.h / 2), std::fabs(g.top - ctx.h / 2));
         return g.top - g.bottom;
     };
     int n = pNonEmpty(ctx.regions[a]) + pNonEmpty(ctx.regions[b]) + pNonEmpty(ctx.regions[c]);
     if (n == 0) return 0;
     float ext;
-    if (pNonEmpty(ctx.regions[b])) ext = e(b) + 2 * std::fmax(e(a), e(c));
-    else ext = e(a) + e(c);
+    if (pNonEmpty(ctx.regions[b]))
+        ext = e(b) + 2 * std::fmax(e(a), e(c));
+    else
+        ext = e(a) + e(c);
     return ext + static_cast<float>(n - 1) * pLineHeight();
 }
 
@@ -341,7 +380,8 @@ FrSize FrLayoutMeasure(FrameId id, FrSize max) {
         size.width = std::fmax(size.width, pLine(c, rows[i][0], rows[i][1], rows[i][2], true));
         size.height = std::fmax(size.height, pLine(c, cols[i][0], cols[i][1], cols[i][2], false));
     }
-    for (uint32_t i = 0; i < f->layout.Count(); ++i) f->layout[i]->ExtendMeasure(c, placed[i], &size);
+    for (uint32_t i = 0; i < f->layout.Count(); ++i)
+        f->layout[i]->ExtendMeasure(c, placed[i], &size);
     return size;
 }
 
@@ -355,9 +395,7 @@ void FrLayoutArrange(FrameId id, FrSize client) {
     }
 }
 
-void FrLayoutSetFontHeightQuery(float (*query)(int32_t fontIndex)) {
-    pState().fontHeight = query;
-}
+void FrLayoutSetFontHeightQuery(float (*query)(int32_t fontIndex)) { pState().fontHeight = query; }
 
 namespace IFrame {
 

@@ -41,8 +41,10 @@ void pRegister(FrameProc proc) {
     uint32_t lo = 0, hi = reg.Count();
     while (lo < hi) {
         uint32_t mid = (lo + hi) / 2;
-        if (reg[mid] < key) lo = mid + 1;
-        else hi = mid;
+        if (reg[mid] < key)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     if (lo < reg.Count() && reg[lo] == key) return;
     reg.Insert(lo, key);
@@ -56,10 +58,12 @@ uint32_t pDeliver(CFrame* frame, uint32_t index, uint32_t msgId, FrWord wparam, 
 }
 
 uint32_t pSendTop(CFrame* frame, uint32_t msgId, FrWord wparam, FrWord lparam) {
-    ASSERTMSG(msgId != FR_MSG_CREATE && msgId != FR_MSG_DESTROY, "Messages 9 and 11 go to every entry");
+    ASSERTMSG(msgId != FR_MSG_CREATE && msgId != FR_MSG_DESTROY,
+              "Messages 9 and 11 go to every entry");
     Array<HandlerEntry*>& stack = frame->msg.stack;
     for (uint32_t i = stack.Count(); i-- > 0;) {
-        if (stack[i]->proc && (stack[i]->flags & FR_HANDLER_LIVE)) return pDeliver(frame, i, msgId, wparam, lparam);
+        if (stack[i]->proc && (stack[i]->flags & FR_HANDLER_LIVE))
+            return pDeliver(frame, i, msgId, wparam, lparam);
     }
     return 0;
 }
@@ -69,8 +73,10 @@ CSubRecord* pFindRecord(uint32_t msgId, uint32_t* insertAt) {
     uint32_t lo = 0, hi = recs.Count();
     while (lo < hi) {
         uint32_t mid = (lo + hi) / 2;
-        if (recs[mid]->msgId < msgId) lo = mid + 1;
-        else hi = mid;
+        if (recs[mid]->msgId < msgId)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     if (insertAt) *insertAt = lo;
     return lo < recs.Count() && recs[lo]->msgId == msgId ? recs[lo] : nullptr;
@@ -303,7 +309,8 @@ uint32_t FrMsgNotifyParent(FrameId id, uint32_t code, FrWord word1, FrWord word2
     if (!parent) return 0;
     FrameId parentId = parent->msg.id;
     FrameNotify n{id, frame->msg.childId, code, word1, word2, 0};
-    pSendTop(frame, FR_MSG_NOTIFY, reinterpret_cast<FrWord>(&n), reinterpret_cast<FrWord>(&n.handled));
+    pSendTop(frame, FR_MSG_NOTIFY, reinterpret_cast<FrWord>(&n),
+             reinterpret_cast<FrWord>(&n.handled));
     if (!FrIsValid(id)) return 0;
     if (n.handled) return n.handled;
     return pSendTop(FrFromId(parentId), FR_MSG_CHILD_NOTIFY, reinterpret_cast<FrWord>(&n), 0);
@@ -314,8 +321,9 @@ uint32_t FrNotifyParent(FrameId id, uint32_t code, FrWord word1, FrWord word2) {
     return FrMsgNotifyParent(id, code, word1, word2);
 }
 
-uint32_t FrSendTextMsg(FrameId id, uint32_t msgId, const char16_t* text, int32_t length, const float rect[4],
-                       uint32_t textFlags, uint32_t wordA, uint32_t wordB, uint32_t wordC, void* outRecord) {
+uint32_t FrSendTextMsg(FrameId id, uint32_t msgId, const char16_t* text, int32_t length,
+                       const float rect[4], uint32_t textFlags, uint32_t wordA, uint32_t wordB,
+                       uint32_t wordC, void* outRecord) {
     ASSERTMSG(msgId >= FR_MSG_CLASS_FIRST, "FrSendTextMsg of a system message");
     ASSERTMSG(text != nullptr, "FrSendTextMsg without a text");
     FrTextMsg m{text, length, {0, 0, 0, 0}, textFlags, wordA, wordB, wordC, outRecord};

@@ -80,12 +80,12 @@ constexpr uint32_t FR_HANDLER_LIVE = 0x80000000u;
 
 // Record of message 4.
 struct FrameClassInfo {
-    FrameId parent;            // 0 when the frame has no parent
-    uint32_t* style;           // the frame's style word; a class may add bits
-    FrWord createParam;        // this class's create parameter
-    FrameProc* baseProc;       // out: the base class (0 = none)
-    uint32_t* baseFlags;       // out: the base entry's flags
-    FrWord* baseCreateParam;   // out: preset to createParam
+    FrameId parent;           // 0 when the frame has no parent
+    uint32_t* style;          // the frame's style word; a class may add bits
+    FrWord createParam;       // this class's create parameter
+    FrameProc* baseProc;      // out: the base class (0 = none)
+    uint32_t* baseFlags;      // out: the base entry's flags
+    FrWord* baseCreateParam;  // out: preset to createParam
 };
 
 // Record of messages 40 and 41.
@@ -123,7 +123,7 @@ void FrSetHandlerFlags(FrameId frame, FrameProc proc, uint32_t set, uint32_t cle
 
 void FrSubscribe(FrameId frame, uint32_t msgId);
 void FrUnsubscribe(FrameId frame, uint32_t msgId);
-void FrBroadcast(uint32_t msgId, FrWord wparam, FrWord lparam);  // msgId >= 64
+void FrBroadcast(uint32_t msgId, FrWord wparam, FrWord lparam);                     // msgId >= 64
 uint32_t FrNotifyParent(FrameId frame, uint32_t code, FrWord word1, FrWord word2);  // code >= 6
 
 // Fills a FrTextMsg from the arguments and sends it (wparam the record).

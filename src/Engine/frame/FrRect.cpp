@@ -36,9 +36,7 @@ FrameRect pScreen() {
     return FrameRect{0, 0, s.screenWidth, s.screenHeight};
 }
 
-bool pOrdered(const FrameRect& r) {
-    return r.left <= r.right && r.bottom <= r.top;
-}
+bool pOrdered(const FrameRect& r) { return r.left <= r.right && r.bottom <= r.top; }
 
 bool pEqual(const FrameRect& a, const FrameRect& b) {
     return std::fabs(a.left - b.left) < kTolerance && std::fabs(a.bottom - b.bottom) < kTolerance &&
@@ -50,9 +48,7 @@ bool pResized(const FrameRect& a, const FrameRect& b) {
            std::fabs((a.top - a.bottom) - (b.top - b.bottom)) >= kTolerance;
 }
 
-bool pTopLevel(const CFrame* f) {
-    return (f->style & FRAME_STYLE_TOPLEVEL) != 0;
-}
+bool pTopLevel(const CFrame* f) { return (f->style & FRAME_STYLE_TOPLEVEL) != 0; }
 
 // The parent's client rectangle; the screen for the root.
 FrameRect pParentClient(CFrame* f) {
@@ -83,13 +79,16 @@ void pAxis(bool low, bool high, float lowOff, float highOff, float size, float* 
 
 FrameRect pPlacementRect(const FramePlacement& p, float w, float h) {
     FrameRect r;
-    pAxis(p.anchors & FR_ANCHOR_LEFT, p.anchors & FR_ANCHOR_RIGHT, p.left, p.right, w, &r.left, &r.right);
-    pAxis(p.anchors & FR_ANCHOR_BOTTOM, p.anchors & FR_ANCHOR_TOP, p.bottom, p.top, h, &r.bottom, &r.top);
+    pAxis(p.anchors & FR_ANCHOR_LEFT, p.anchors & FR_ANCHOR_RIGHT, p.left, p.right, w, &r.left,
+          &r.right);
+    pAxis(p.anchors & FR_ANCHOR_BOTTOM, p.anchors & FR_ANCHOR_TOP, p.bottom, p.top, h, &r.bottom,
+          &r.top);
     return r;
 }
 
 // Offsets that give back exactly [pos, pos + size] on one axis.
-void pStoreAxis(bool low, bool high, float pos, float size, float container, float* lowOff, float* highOff) {
+void pStoreAxis(bool low, bool high, float pos, float size, float container, float* lowOff,
+                float* highOff) {
     if (low && high) {
         *lowOff = pos;
         *highOff = container - pos - size;
@@ -146,19 +145,15 @@ FrSize pMinSize(CFrame* f) {
     return FrSize{w, h};
 }
 
-uint32_t pRoundU(float v) {
-    return v <= 0 ? 0u : static_cast<uint32_t>(std::nearbyint(v));
-}
+uint32_t pRoundU(float v) { return v <= 0 ? 0u : static_cast<uint32_t>(std::nearbyint(v)); }
 
-int32_t pRoundI(float v) {
-    return static_cast<int32_t>(std::nearbyint(v));
-}
+int32_t pRoundI(float v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 void pFormSize(CFrame* f, float parentW, float parentH, float* w, float* h) {
     RectState& s = pState();
     uint32_t fw, fh;
-    FrFormGetSize(f->msg.id, pRoundU(parentW), pRoundU(parentH), pRoundU(s.screenWidth), pRoundU(s.screenHeight),
-                  &fw, &fh);
+    FrFormGetSize(f->msg.id, pRoundU(parentW), pRoundU(parentH), pRoundU(s.screenWidth),
+                  pRoundU(s.screenHeight), &fw, &fh);
     *w = static_cast<float>(fw);
     *h = static_cast<float>(fh);
 }
@@ -195,9 +190,9 @@ FrameRect pCompute(CFrame* f) {
     if (f->rect.placement.anchors & FR_ANCHOR_UNPLACED) {
         int32_t fx, fy;
         // Forms measure y downward from the container's top edge.
-        if (FrFormGetPosition(f->msg.id, pRoundI(pw), pRoundI(ph), pRoundI(s.screenWidth), pRoundI(s.screenHeight),
-                              pRoundI(pc.left), pRoundI(s.screenHeight - pc.top), pRoundI(w), pRoundI(h), &fx,
-                              &fy)) {
+        if (FrFormGetPosition(f->msg.id, pRoundI(pw), pRoundI(ph), pRoundI(s.screenWidth),
+                              pRoundI(s.screenHeight), pRoundI(pc.left),
+                              pRoundI(s.screenHeight - pc.top), pRoundI(w), pRoundI(h), &fx, &fy)) {
             x = static_cast<float>(fx);
             y = ph - static_cast<float>(fy) - h;
         } else {
@@ -205,7 +200,8 @@ FrameRect pCompute(CFrame* f) {
         }
     }
     FrameRect r;
-    if ((f->style & (FRAME_STYLE_MODAL | FRAME_STYLE_TOPLEVEL)) == (FRAME_STYLE_MODAL | FRAME_STYLE_TOPLEVEL)) {
+    if ((f->style & (FRAME_STYLE_MODAL | FRAME_STYLE_TOPLEVEL)) ==
+        (FRAME_STYLE_MODAL | FRAME_STYLE_TOPLEVEL)) {
         r.left = s.screenWidth / 2 - w / 2;
         r.bottom = s.screenHeight / 2 - h / 2;
     } else {
@@ -231,10 +227,14 @@ void pApply(CFrame* f, FrameRect r) {
     CFrame* parent = FrParentOf(f);
     if (pTopLevel(f)) {
         float dx = 0, dy = 0;
-        if (r.left < 0) dx = -r.left;
-        else if (r.right > s.screenWidth) dx = -(r.right - s.screenWidth);
-        if (r.bottom < 0) dy = -r.bottom;
-        else if (r.top > s.screenHeight) dy = -(r.top - s.screenHeight);
+        if (r.left < 0)
+            dx = -r.left;
+        else if (r.right > s.screenWidth)
+            dx = -(r.right - s.screenWidth);
+        if (r.bottom < 0)
+            dy = -r.bottom;
+        else if (r.top > s.screenHeight)
+            dy = -(r.top - s.screenHeight);
         r = FrameRect{r.left + dx, r.bottom + dy, r.right + dx, r.top + dy};
         if (r.left < 0) r.left = 0;
         if (r.bottom < 0) r.bottom = 0;
@@ -249,13 +249,15 @@ void pApply(CFrame* f, FrameRect r) {
     FrameRect pv = pParentVisibleSnapped(f);
     float iw = std::fmin(r.right, pv.right) - std::fmax(r.left, pv.left);
     float ih = std::fmin(r.top, pv.top) - std::fmax(r.bottom, pv.bottom);
-    if (iw > 0 && ih > 0) FrSetState(f, FRAME_STATE_CLIPPED, 0, 0);
-    else FrSetState(f, 0, FRAME_STATE_CLIPPED, 0);
+    if (iw > 0 && ih > 0)
+        FrSetState(f, FRAME_STATE_CLIPPED, 0, 0);
+    else
+        FrSetState(f, 0, FRAME_STATE_CLIPPED, 0);
 
     FrameRect m = pMargins(id);
     if (!FrIsValid(id)) return;
-    FrameRect c{rp.frameRect.left + m.left, rp.frameRect.bottom + m.bottom, rp.frameRect.right - m.right,
-                rp.frameRect.top - m.top};
+    FrameRect c{rp.frameRect.left + m.left, rp.frameRect.bottom + m.bottom,
+                rp.frameRect.right - m.right, rp.frameRect.top - m.top};
     if (c.left > c.right) c.left = c.right;
     if (c.bottom > c.top) c.bottom = c.top;
     bool clientChanged = !pEqual(c, rp.client);
@@ -269,8 +271,8 @@ void pApply(CFrame* f, FrameRect r) {
         v = pTopLevel(f) ? pScreen() : parent->rect.visible;
     } else {
         FrameRect pvis = pTopLevel(f) ? pScreen() : parent->rect.visible;
-        v = FrameRect{std::fmax(c.left, pvis.left), std::fmax(c.bottom, pvis.bottom), std::fmin(c.right, pvis.right),
-                      std::fmin(c.top, pvis.top)};
+        v = FrameRect{std::fmax(c.left, pvis.left), std::fmax(c.bottom, pvis.bottom),
+                      std::fmin(c.right, pvis.right), std::fmin(c.top, pvis.top)};
         if (v.left > v.right) v.left = v.right;
         if (v.bottom > v.top) v.bottom = v.top;
     }
@@ -279,8 +281,10 @@ void pApply(CFrame* f, FrameRect r) {
 
     pNotifyContent(id, resized ? 2 : 3);
     if (!FrIsValid(id)) return;
-    if (clientResized) pNotifyContent(id, 0);
-    else if (clientChanged || visibleChanged) pNotifyContent(id, 1);
+    if (clientResized)
+        pNotifyContent(id, 0);
+    else if (clientChanged || visibleChanged)
+        pNotifyContent(id, 1);
     if (!FrIsValid(id)) return;
 
     if (clientChanged || visibleChanged) pQueueChildren(f);
@@ -294,9 +298,12 @@ void pApply(CFrame* f, FrameRect r) {
     }
     if ((moved || !(f->state & FRAME_STATE_LAID_OUT)) && parent) {
         FrameRect pc = parent->rect.client;
-        FrameRectMsg rm{rp.frameRect.left - pc.left, rp.frameRect.bottom - pc.bottom,
-                        rp.frameRect.right - rp.frameRect.left, rp.frameRect.top - rp.frameRect.bottom,
-                        pc.right - pc.left, pc.top - pc.bottom};
+        FrameRectMsg rm{rp.frameRect.left - pc.left,
+                        rp.frameRect.bottom - pc.bottom,
+                        rp.frameRect.right - rp.frameRect.left,
+                        rp.frameRect.top - rp.frameRect.bottom,
+                        pc.right - pc.left,
+                        pc.top - pc.bottom};
         FrMsgSendTop(id, FR_MSG_RECT_CHANGED, reinterpret_cast<FrWord>(&rm), 0);
     }
 }
@@ -350,13 +357,9 @@ FrameRect pClientSnapped(CFrame* f) {
 
 namespace IFrame {
 
-void FrRectConstruct(CFrame* f) {
-    pQueue(f, false);
-}
+void FrRectConstruct(CFrame* f) { pQueue(f, false); }
 
-void FrRectOnCreated(CFrame* f) {
-    pTellParent(f);
-}
+void FrRectOnCreated(CFrame* f) { pTellParent(f); }
 
 void FrRectOnDestroy(CFrame* f) {
     f->rect.queueLink.Unlink();
@@ -377,9 +380,7 @@ FrameRect FrGetMargins(FrameId id) {
     return pMargins(id);
 }
 
-FrameRect FrGetViewRect(FrameId id) {
-    return FrFromId(id)->rect.visible;
-}
+FrameRect FrGetViewRect(FrameId id) { return FrFromId(id)->rect.visible; }
 
 FrSize FrMeasure(FrameId id, FrSize max) {
     CFrame* f = FrFromId(id);
@@ -408,7 +409,8 @@ FrSize FrMeasure(FrameId id, FrSize max) {
     return FrSize{size[0] + m.left + m.right, size[1] + m.bottom + m.top};
 }
 
-void FrGetGeometry(FrameId id, FrPoint* position, FrSize* size, FrSize* parentSize, uint32_t* anchors) {
+void FrGetGeometry(FrameId id, FrPoint* position, FrSize* size, FrSize* parentSize,
+                   uint32_t* anchors) {
     CFrame* f = FrFromId(id ? id : FrGetRoot());
     FrameRect pc = pParentClient(f);
     const FrameRect& r = f->rect.frameRect;
@@ -435,9 +437,7 @@ void FrUpdateSize(FrameId id) {
     if (autoW || autoH) pQueue(f, false);
 }
 
-void FrInvalidateLayout(FrameId id) {
-    pQueue(FrFromId(id), true);
-}
+void FrInvalidateLayout(FrameId id) { pQueue(FrFromId(id), true); }
 
 void FrSetPosition(FrameId id, FrPoint position, FrSize size) {
     FrSetPositionAnchored(id, position, size, FR_ANCHOR_LEFT | FR_ANCHOR_BOTTOM);
@@ -447,10 +447,10 @@ void FrSetPositionAnchored(FrameId id, FrPoint position, FrSize size, uint32_t a
     CFrame* f = FrFromId(id);
     FrameRect pc = pParentClient(f);
     FramePlacement& p = f->rect.placement;
-    pStoreAxis(anchors & FR_ANCHOR_LEFT, anchors & FR_ANCHOR_RIGHT, position.x, size.width, pc.right - pc.left,
-               &p.left, &p.right);
-    pStoreAxis(anchors & FR_ANCHOR_BOTTOM, anchors & FR_ANCHOR_TOP, position.y, size.height, pc.top - pc.bottom,
-               &p.bottom, &p.top);
+    pStoreAxis(anchors & FR_ANCHOR_LEFT, anchors & FR_ANCHOR_RIGHT, position.x, size.width,
+               pc.right - pc.left, &p.left, &p.right);
+    pStoreAxis(anchors & FR_ANCHOR_BOTTOM, anchors & FR_ANCHOR_TOP, position.y, size.height,
+               pc.top - pc.bottom, &p.bottom, &p.top);
     p.anchors = anchors;
     pQueue(f, false);
 }
@@ -460,8 +460,8 @@ void FrMoveTo(FrameId id, FrPoint position) {
     FrameRect pc = pParentClient(f);
     FrameRect r = pPlacementRect(f->rect.placement, pc.right - pc.left, pc.top - pc.bottom);
     float w = r.right - r.left, h = r.top - r.bottom;
-    f->rect.placement = FramePlacement{FR_ANCHOR_LEFT | FR_ANCHOR_BOTTOM, position.x, position.y, position.x + w,
-                                       position.y + h};
+    f->rect.placement = FramePlacement{FR_ANCHOR_LEFT | FR_ANCHOR_BOTTOM, position.x, position.y,
+                                       position.x + w, position.y + h};
     pQueue(f, false);
 }
 
@@ -556,9 +556,7 @@ void FrSetMinSize(FrameId id, uint32_t width, uint32_t height) {
     pQueue(f, false);
 }
 
-FrSize FrGetMinSize(FrameId id) {
-    return pMinSize(FrFromId(id));
-}
+FrSize FrGetMinSize(FrameId id) { return pMinSize(FrFromId(id)); }
 
 void FrSetMaxSize(FrameId id, uint32_t width, uint32_t height) {
     CFrame* f = FrFromId(id);
@@ -571,7 +569,8 @@ void FrSetMaxSize(FrameId id, uint32_t width, uint32_t height) {
 
 void FrSetPerspective(FrameId id, float fieldOfView, float nearDistance) {
     CFrame* f = FrFromId(id);
-    ASSERTMSG(fieldOfView > 0 && nearDistance > 0, "Perspective needs a positive angle and near distance");
+    ASSERTMSG(fieldOfView > 0 && nearDistance > 0,
+              "Perspective needs a positive angle and near distance");
     if (!(fieldOfView > 0 && nearDistance > 0)) return;
     const FrameRect& v = f->rect.visible;
     float w = v.right - v.left, h = v.top - v.bottom;
@@ -598,9 +597,7 @@ FrPoint FrMapFromNormalized(FrameId id, FrPoint point) {
     return FrPoint{(point.x + 1) / 2 * (c.right - c.left), (point.y + 1) / 2 * (c.top - c.bottom)};
 }
 
-float FrGetSnapUnit() {
-    return pState().snapUnit;
-}
+float FrGetSnapUnit() { return pState().snapUnit; }
 
 float FrSnapToGrid(float length) {
     float u = pState().snapUnit;
@@ -624,9 +621,7 @@ FrSize FrRectGetScreen() {
     return FrSize{s.screenWidth, s.screenHeight};
 }
 
-void FrRectInvalidate(FrameId id, uint32_t pending) {
-    pQueue(FrFromId(id), pending != 0);
-}
+void FrRectInvalidate(FrameId id, uint32_t pending) { pQueue(FrFromId(id), pending != 0); }
 
 void FrRectUpdateAll() {
     List<CRectPart>& queue = pState().queue;
@@ -648,9 +643,7 @@ void FrRectUpdateAll() {
     }
 }
 
-void FrRectResetAll(FrameId id) {
-    pResetTree(FrFromId(id));
-}
+void FrRectResetAll(FrameId id) { pResetTree(FrFromId(id)); }
 
 uint32_t FrRectHitTest(FrameId id, FrPoint pt) {
     CFrame* f = FrFromId(id);
@@ -660,23 +653,21 @@ uint32_t FrRectHitTest(FrameId id, FrPoint pt) {
     if (!inside(pParentVisibleSnapped(f), pt)) return 0;
     const FrameRect fr = f->rect.frameRect;
     uint32_t result = inside(fr, pt) ? 1 : 0;
-    FrameHitTestMsg hm{pt.x - fr.left, pt.y - fr.bottom, fr.right - fr.left, fr.top - fr.bottom, &result};
+    FrameHitTestMsg hm{pt.x - fr.left, pt.y - fr.bottom, fr.right - fr.left, fr.top - fr.bottom,
+                       &result};
     FrMsgSendTop(id, FR_MSG_HIT_TEST, reinterpret_cast<FrWord>(&hm), 0);
     if (result == 1 && FrIsValid(id)) {
         const FrameRect c = f->rect.client;
-        FrameHitTestMsg cm{pt.x - c.left, pt.y - c.bottom, c.right - c.left, c.top - c.bottom, &result};
+        FrameHitTestMsg cm{pt.x - c.left, pt.y - c.bottom, c.right - c.left, c.top - c.bottom,
+                           &result};
         FrMsgSendTop(id, FR_MSG_CLIENT_HIT_TEST, reinterpret_cast<FrWord>(&cm), 0);
     }
     return result;
 }
 
-FrameRect FrRectGetFrame(FrameId id) {
-    return FrFromId(id)->rect.frameRect;
-}
+FrameRect FrRectGetFrame(FrameId id) { return FrFromId(id)->rect.frameRect; }
 
-FrameRect FrRectGetClient(FrameId id) {
-    return FrFromId(id)->rect.client;
-}
+FrameRect FrRectGetClient(FrameId id) { return FrFromId(id)->rect.client; }
 
 FrSize FrRectGetMaxSize(FrameId id) {
     CFrame* f = FrFromId(id);
@@ -694,18 +685,14 @@ void FrRectMoveToTopLeft(FrameId id, FrPoint position) {
     FrameRect pc = pParentClient(f);
     FrameRect r = pPlacementRect(f->rect.placement, pc.right - pc.left, pc.top - pc.bottom);
     float w = r.right - r.left, h = r.top - r.bottom;
-    f->rect.placement =
-        FramePlacement{FR_ANCHOR_LEFT | FR_ANCHOR_TOP, position.x, position.y + h, position.x + w, position.y};
+    f->rect.placement = FramePlacement{FR_ANCHOR_LEFT | FR_ANCHOR_TOP, position.x, position.y + h,
+                                       position.x + w, position.y};
     pQueue(f, false);
 }
 
-FrameRect FrRectVisibleSnapped(FrameId id) {
-    return pSnapOut(FrFromId(id)->rect.visible);
-}
+FrameRect FrRectVisibleSnapped(FrameId id) { return pSnapOut(FrFromId(id)->rect.visible); }
 
-FrameRect FrRectParentVisibleSnapped(FrameId id) {
-    return pParentVisibleSnapped(FrFromId(id));
-}
+FrameRect FrRectParentVisibleSnapped(FrameId id) { return pParentVisibleSnapped(FrFromId(id)); }
 
 void FrRectPushOwnProjection(FrameId id) {
     CFrame* f = FrFromId(id);
@@ -717,9 +704,7 @@ void FrRectPushParentProjection(FrameId id) {
     pPushProjection(pParentVisibleSnapped(f), pClientSnapped(f));
 }
 
-void FrRectSetGraphics(const FrRectGraphics* graphics) {
-    pState().graphics = graphics;
-}
+void FrRectSetGraphics(const FrRectGraphics* graphics) { pState().graphics = graphics; }
 
 void FrRectSetContentNotify(void (*notify)(FrameId frame, uint32_t code)) {
     pState().contentNotify = notify;

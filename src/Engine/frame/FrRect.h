@@ -66,7 +66,8 @@ FrameRect FrGetMargins(FrameId frame);
 FrameRect FrGetViewRect(FrameId frame);
 FrSize FrMeasure(FrameId frame, FrSize max);
 // frame 0 = root. Any output may be null.
-void FrGetGeometry(FrameId frame, FrPoint* position, FrSize* size, FrSize* parentSize, uint32_t* anchors);
+void FrGetGeometry(FrameId frame, FrPoint* position, FrSize* size, FrSize* parentSize,
+                   uint32_t* anchors);
 void FrUpdateSize(FrameId frame);
 void FrInvalidateLayout(FrameId frame);
 void FrSetPosition(FrameId frame, FrPoint position, FrSize size);

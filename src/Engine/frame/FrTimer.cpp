@@ -17,8 +17,8 @@ struct TimerState {
     // Frames that have at least one timer, in the order they last gained one.
     List<CTimerPart> frames{LIST_OFFSET(CTimerPart, link)};
     Pool<CTimerNode> nodes;
-    uint32_t tick = 1;       // number of the current or next tick
-    uint32_t ticking = 0;    // inside FrTimerTick
+    uint32_t tick = 1;     // number of the current or next tick
+    uint32_t ticking = 0;  // inside FrTimerTick
 };
 
 TimerState& pState() {
@@ -68,8 +68,10 @@ namespace IFrame {
 void FrTimerFrameDestroy(CFrame* frame) {
     CTimerPart* part = &frame->timer;
     while (CTimerNode* n = part->nodes.Head()) {
-        if (n->cursor) n->link.Unlink();
-        else pRemove(part, n);
+        if (n->cursor)
+            n->link.Unlink();
+        else
+            pRemove(part, n);
     }
     part->link.Unlink();
 }
@@ -83,7 +85,8 @@ void FrTimerShutdown() {
 }  // namespace IFrame
 
 void FrSetTimer(FrameId id, uint32_t timerId, float interval) {
-    ASSERTMSG(interval >= 0 && std::isfinite(interval), "Timer interval must be finite and not negative");
+    ASSERTMSG(interval >= 0 && std::isfinite(interval),
+              "Timer interval must be finite and not negative");
     CFrame* frame = FrFromId(id);
     TimerState& s = pState();
     CTimerNode* node = new (s.nodes.Alloc()) CTimerNode;

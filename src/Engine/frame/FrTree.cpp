@@ -29,12 +29,8 @@ CRelPart* pSkip(const List<CRelPart>& list, CRelPart* at, bool forward) {
     return at;
 }
 
-CRelPart* pFirst(const List<CRelPart>& list) {
-    return pSkip(list, list.Head(), true);
-}
-CRelPart* pLast(const List<CRelPart>& list) {
-    return pSkip(list, list.Tail(), false);
-}
+CRelPart* pFirst(const List<CRelPart>& list) { return pSkip(list, list.Head(), true); }
+CRelPart* pLast(const List<CRelPart>& list) { return pSkip(list, list.Tail(), false); }
 CRelPart* pAfter(const List<CRelPart>& list, CRelPart* at) {
     return pSkip(list, list.Next(at), true);
 }
@@ -57,7 +53,8 @@ void pInsertZ(CRelPart* parent, CRelPart* part) {
 
 bool pIsTip(const CRelPart* rec) {
     CFrame* root = FrRootOrNull();
-    return rec->parent && root && rec->parent == &root->rel && rec->frame->msg.childId == FR_TIP_WINDOW_CHILD_ID;
+    return rec->parent && root && rec->parent == &root->rel &&
+           rec->frame->msg.childId == FR_TIP_WINDOW_CHILD_ID;
 }
 
 bool pIsCursor(const CRelPart* rec) {
@@ -99,9 +96,7 @@ void pActivate(CRelPart* rec) {
     if (changed) FrDropDrawList();
 }
 
-CRelPart* pRelOf(FrameId id) {
-    return &FrFromId(id)->rel;
-}
+CRelPart* pRelOf(FrameId id) { return &FrFromId(id)->rel; }
 
 }  // namespace
 
@@ -134,7 +129,8 @@ void FrTreeUnlink(CFrame* frame) {
     ASSERTMSG(!part->hasActivation, "Unlinking a frame that still has an activation record");
     ASSERTMSG(part->created.Empty(), "Unlinking a frame that still has children");
     if (!part->parent) return;
-    ASSERTMSG(part->createdLink.IsLinked() && part->zLink.IsLinked(), "Frame is not in its parent's lists");
+    ASSERTMSG(part->createdLink.IsLinked() && part->zLink.IsLinked(),
+              "Frame is not in its parent's lists");
     part->createdLink.Unlink();
     part->zLink.Unlink();
     part->inNameTable = false;
@@ -169,9 +165,7 @@ void FrTreeShutdown() {
 
 }  // namespace IFrame
 
-FrameId FrGetParent(FrameId id) {
-    return FrIdOf(FrParentOf(FrFromId(id)));
-}
+FrameId FrGetParent(FrameId id) { return FrIdOf(FrParentOf(FrFromId(id))); }
 
 FrameId FrGetChild(FrameId parent, uint32_t childId) {
     CRelPart* p = pRelOf(parent ? parent : FrGetRoot());
@@ -186,20 +180,32 @@ FrameId FrGetRelative(FrameId id, uint32_t relation, FrameId reference) {
     CRelPart* self = pRelOf(id);
     CRelPart* r = nullptr;
     switch (relation) {
-    case FR_REL_FIRST_Z: r = pFirst(self->zorder); break;
-    case FR_REL_FIRST_CREATED: r = pFirst(self->created); break;
-    case FR_REL_LAST_CREATED: r = pLast(self->created); break;
-    case FR_REL_LAST_Z: r = pLast(self->zorder); break;
-    default: {
-        ASSERTMSG(reference != 0, "Relation needs a reference frame");
-        CRelPart* ref = pRelOf(reference);
-        if (!ref->parent) return 0;
-        if (relation == FR_REL_NEXT_Z) r = pAfter(ref->parent->zorder, ref);
-        else if (relation == FR_REL_PREV_Z) r = pBefore(ref->parent->zorder, ref);
-        else if (relation == FR_REL_NEXT_CREATED) r = pAfter(ref->parent->created, ref);
-        else r = pBefore(ref->parent->created, ref);
-        break;
-    }
+        case FR_REL_FIRST_Z:
+            r = pFirst(self->zorder);
+            break;
+        case FR_REL_FIRST_CREATED:
+            r = pFirst(self->created);
+            break;
+        case FR_REL_LAST_CREATED:
+            r = pLast(self->created);
+            break;
+        case FR_REL_LAST_Z:
+            r = pLast(self->zorder);
+            break;
+        default: {
+            ASSERTMSG(reference != 0, "Relation needs a reference frame");
+            CRelPart* ref = pRelOf(reference);
+            if (!ref->parent) return 0;
+            if (relation == FR_REL_NEXT_Z)
+                r = pAfter(ref->parent->zorder, ref);
+            else if (relation == FR_REL_PREV_Z)
+                r = pBefore(ref->parent->zorder, ref);
+            else if (relation == FR_REL_NEXT_CREATED)
+                r = pAfter(ref->parent->created, ref);
+            else
+                r = pBefore(ref->parent->created, ref);
+            break;
+        }
     }
     return r ? r->frame->msg.id : 0;
 }
@@ -219,11 +225,15 @@ void FrSetChildOrder(FrameId id, uint32_t mode, FrameId sibling) {
     ASSERTMSG(!sib || sib->parent == part->parent, "Sibling of another parent");
     List<CRelPart>& list = part->parent->created;
     if (mode == 0) {
-        if (sib) list.InsertAfter(part, sib);
-        else list.InsertHead(part);
+        if (sib)
+            list.InsertAfter(part, sib);
+        else
+            list.InsertHead(part);
     } else if (mode == 1) {
-        if (sib) list.InsertBefore(part, sib);
-        else list.InsertTail(part);
+        if (sib)
+            list.InsertBefore(part, sib);
+        else
+            list.InsertTail(part);
     }
 }
 
@@ -258,6 +268,4 @@ uint32_t FrTreeGetTopLevel(FrameId* ids, uint32_t max) {
     return n;
 }
 
-void FrTreeSetCursorFrame(FrameId frame) {
-    pState().cursorFrame = frame;
-}
+void FrTreeSetCursorFrame(FrameId frame) { pState().cursorFrame = frame; }

@@ -15,7 +15,7 @@
 enum : uint32_t {
     FR_REL_FIRST_Z = 0,
     FR_REL_FIRST_CREATED = 1,
-    FR_REL_NEXT_Z = 2,        // needs a reference
+    FR_REL_NEXT_Z = 2,  // needs a reference
     FR_REL_LAST_CREATED = 3,
     FR_REL_PREV_Z = 4,        // needs a reference
     FR_REL_NEXT_CREATED = 5,  // needs a reference
@@ -26,11 +26,11 @@ enum : uint32_t {
 // Child id of the tip window under the root.
 constexpr uint32_t FR_TIP_WINDOW_CHILD_ID = 0xFFFFFFFFu;
 
-FrameId FrGetParent(FrameId frame);                        // 0 for the root
-FrameId FrGetChild(FrameId parent, uint32_t childId);      // parent 0 = root; the oldest match
+FrameId FrGetParent(FrameId frame);                    // 0 for the root
+FrameId FrGetChild(FrameId parent, uint32_t childId);  // parent 0 = root; the oldest match
 // Child of frame (relations 0, 1, 3, 7) or sibling of the reference (2, 4, 5, 6).
 FrameId FrGetRelative(FrameId frame, uint32_t relation, FrameId reference);
-uint32_t FrIsAncestorOf(FrameId a, FrameId b);             // a is b or above it; 0 when b is 0
+uint32_t FrIsAncestorOf(FrameId a, FrameId b);  // a is b or above it; 0 when b is 0
 // Mode 0: after the sibling (front without one); mode 1: before it (end without one).
 void FrSetChildOrder(FrameId frame, uint32_t mode, FrameId sibling);
 void FrSetZOrder(FrameId frame, int32_t key);

@@ -22,29 +22,44 @@ Placed pPlace(FrameId frame, uint32_t f, FrameRect* r, const MarginsConstraint* 
     bool fixH = (f & MARGINS_FILL_HEIGHT) || (c.flags & MARGINS_FIXED_HEIGHT);
     FrSize m{0, 0};
     if (!(fixW && fixH)) {
-        FrSize offered{(c.flags & MARGINS_FIXED_WIDTH) ? c.width : rw, (c.flags & MARGINS_FIXED_HEIGHT) ? c.height : rh};
+        FrSize offered{(c.flags & MARGINS_FIXED_WIDTH) ? c.width : rw,
+                       (c.flags & MARGINS_FIXED_HEIGHT) ? c.height : rh};
         m = FrMeasure(frame, offered);
     }
     float w, h;
-    if (f & MARGINS_FILL_WIDTH) w = rw;
-    else if (c.flags & MARGINS_FIXED_WIDTH) w = c.width;
-    else if (c.flags & MARGINS_MAX_WIDTH) w = std::fmin(c.width, m.width);
-    else if (c.flags & MARGINS_MIN_WIDTH) w = std::fmax(c.width, m.width);
-    else w = m.width;
-    if (f & MARGINS_FILL_HEIGHT) h = rh;
-    else if (c.flags & MARGINS_FIXED_HEIGHT) h = c.height;
-    else if (c.flags & MARGINS_MAX_HEIGHT) h = std::fmin(c.height, m.height);
-    else if (c.flags & MARGINS_MIN_HEIGHT) h = std::fmax(c.height, m.height);
-    else h = m.height;
+    if (f & MARGINS_FILL_WIDTH)
+        w = rw;
+    else if (c.flags & MARGINS_FIXED_WIDTH)
+        w = c.width;
+    else if (c.flags & MARGINS_MAX_WIDTH)
+        w = std::fmin(c.width, m.width);
+    else if (c.flags & MARGINS_MIN_WIDTH)
+        w = std::fmax(c.width, m.width);
+    else
+        w = m.width;
+    if (f & MARGINS_FILL_HEIGHT)
+        h = rh;
+    else if (c.flags & MARGINS_FIXED_HEIGHT)
+        h = c.height;
+    else if (c.flags & MARGINS_MAX_HEIGHT)
+        h = std::fmin(c.height, m.height);
+    else if (c.flags & MARGINS_MIN_HEIGHT)
+        h = std::fmax(c.height, m.height);
+    else
+        h = m.height;
     float x, y;
-    if (f & (MARGINS_LEFT | MARGINS_FILL_WIDTH)) x = r->left;
-    else if (f & MARGINS_RIGHT) x = r->right - w;
+    if (f & (MARGINS_LEFT | MARGINS_FILL_WIDTH))
+        x = r->left;
+    else if (f & MARGINS_RIGHT)
+        x = r->right - w;
     else {
         ASSERTMSG(f & MARGINS_CENTRE, "No horizontal placement flags were specified.");
         x = r->left + (rw - w) / 2;
     }
-    if (f & (MARGINS_BOTTOM | MARGINS_FILL_HEIGHT)) y = r->bottom;
-    else if (f & MARGINS_TOP) y = r->top - h;
+    if (f & (MARGINS_BOTTOM | MARGINS_FILL_HEIGHT))
+        y = r->bottom;
+    else if (f & MARGINS_TOP)
+        y = r->top - h;
     else {
         ASSERTMSG(f & MARGINS_CENTRE, "No vertical placement flags were specified.");
         y = r->bottom + (rh - h) / 2;
@@ -88,20 +103,26 @@ void MarginsPlace(FrameId frame, uint32_t flags, FrameRect* rect, MarginsConstra
     pOutputs(constraint, p);
 }
 
-void MarginsMeasure(FrameId frame, uint32_t flags, FrameRect* rect, FrSize* extent, MarginsConstraint* constraint) {
+void MarginsMeasure(FrameId frame, uint32_t flags, FrameRect* rect, FrSize* extent,
+                    MarginsConstraint* constraint) {
     ASSERTMSG(extent != nullptr, "Margins: no extent");
     Placed p = pPlace(frame, flags, rect, constraint);
     pConsume(flags, rect, p);
-    if (flags & MARGINS_CONSUME_WIDTH) extent->width += p.w;
-    else extent->width = std::fmax(extent->width, p.w);
-    if (flags & MARGINS_CONSUME_HEIGHT) extent->height += p.h;
-    else extent->height = std::fmax(extent->height, p.h);
+    if (flags & MARGINS_CONSUME_WIDTH)
+        extent->width += p.w;
+    else
+        extent->width = std::fmax(extent->width, p.w);
+    if (flags & MARGINS_CONSUME_HEIGHT)
+        extent->height += p.h;
+    else
+        extent->height = std::fmax(extent->height, p.h);
     pOutputs(constraint, p);
 }
 
 void MarginsInset(uint32_t sides, FrameRect* r, float amount) {
     ASSERTMSG(r != nullptr, "Margins: no rectangle");
-    ASSERTMSG(sides & (MARGINS_BOTTOM | MARGINS_LEFT | MARGINS_RIGHT | MARGINS_TOP), "Margins: no side to inset");
+    ASSERTMSG(sides & (MARGINS_BOTTOM | MARGINS_LEFT | MARGINS_RIGHT | MARGINS_TOP),
+              "Margins: no side to inset");
     if (sides & MARGINS_BOTTOM) r->bottom = std::fmin(r->bottom + amount, r->top);
     if (sides & MARGINS_LEFT) r->left = std::fmin(r->left + amount, r->right);
     if (sides & MARGINS_RIGHT) r->right = std::fmax(r->right - amount, r->left);

@@ -45,7 +45,8 @@ struct MarginsConstraint {
 };
 
 void MarginsPlace(FrameId frame, uint32_t flags, FrameRect* rect, MarginsConstraint* constraint);
-void MarginsMeasure(FrameId frame, uint32_t flags, FrameRect* rect, FrSize* extent, MarginsConstraint* constraint);
+void MarginsMeasure(FrameId frame, uint32_t flags, FrameRect* rect, FrSize* extent,
+                    MarginsConstraint* constraint);
 // Side flags: 1 bottom, 4 left, 8 right, 16 top (at least one).
 void MarginsInset(uint32_t sides, FrameRect* rect, float amount);
 void MarginsInsetAccumulate(uint32_t sides, FrameRect* rect, float amount, FrSize* extent);

@@ -2,6 +2,4 @@
 
 uint32_t MusicPluginState = MUSIC_PLUGIN_NONE;
 
-uint32_t MusicPluginGetState() {
-    return MusicPluginState;
-}
+uint32_t MusicPluginGetState() { return MusicPluginState; }

@@ -42,31 +42,27 @@ CTextService* pTextService() {
 
 namespace ITextApi {
 
-void* pCreate() {
-    return new CTextService;
-}
+void* pCreate() { return new CTextService; }
 
-void pDestroy(void* value) {
-    delete static_cast<CTextService*>(value);
-}
+void pDestroy(void* value) { delete static_cast<CTextService*>(value); }
 
 struct CRegister {
     CRegister() { TextServiceRegister(); }
 };
 CRegister s_register;
 
-const char16_t* pEnd(const char16_t* text) {
-    return text + StrLenW(text) + 1;
-}
+const char16_t* pEnd(const char16_t* text) { return text + StrLenW(text) + 1; }
 
 // Strict check of a text handed in by another module.
 void pCheckText(const char16_t* text) {
-    ASSERTMSG(TextParseValidate(text, pEnd(text), 1) == pEnd(text), "TextApi: invalid encoded text");
+    ASSERTMSG(TextParseValidate(text, pEnd(text), 1) == pEnd(text),
+              "TextApi: invalid encoded text");
 }
 
 void pCheckBuffer(Array<char16_t>& buffer) {
     const char16_t* term = buffer.Data() + buffer.Count();
-    ASSERTMSG(buffer.Count() && buffer.Last() == TERM_FINAL, "TextApi: buffer holds no finished text");
+    ASSERTMSG(buffer.Count() && buffer.Last() == TERM_FINAL,
+              "TextApi: buffer holds no finished text");
     ASSERTMSG(TextParseValidate(buffer.Data(), term, 1) == term, "TextApi: invalid encoded text");
 }
 
@@ -92,9 +88,7 @@ void TextServiceRegister() {
 
 // ---- Builders into temporary buffers ---------------------------------------------
 
-EncodedText TextEncodeId(uint32_t textId) {
-    return TextEncodeFmt(textId, 0);
-}
+EncodedText TextEncodeId(uint32_t textId) { return TextEncodeFmt(textId, 0); }
 
 EncodedText TextEncodeFmt(uint32_t textId, uint32_t firstTag, ...) {
     Array<char16_t>& b = pTextBufferGet();
@@ -209,9 +203,7 @@ void TextSetLanguage(uint32_t language) {
     pTextService()->language = language;
 }
 
-uint32_t TextGetLanguage() {
-    return pTextService()->language;
-}
+uint32_t TextGetLanguage() { return pTextService()->language; }
 
 void TextSetPlayerSex(uint32_t sex) {
     ASSERTMSG(sex <= 1, "TextApi: player sex is 0 or 1");

@@ -69,7 +69,8 @@ bool pStoreFile(CTextFile* f, const Array<uint8_t>& data) {
             valid = rs >= TEXT_RECORD_HEADER && rs <= size - off && width >= 1 && width <= 16;
         }
         if (!valid) {
-            LogPrintfA(kLogError, "Invalid text string file data at language %u string %u", f->language, id);
+            LogPrintfA(kLogError, "Invalid text string file data at language %u string %u",
+                       f->language, id);
             return false;
         }
         TextCacheStore(f->language, id, p + off, rs);
@@ -127,7 +128,8 @@ void IText::TextCacheRequest(uint32_t language, uint32_t stringId, CTextRequest*
         if (!str) str = s->builtinTable[0];
         if (str) pSetBuiltinRecord(e, str);
     }
-    if (!e->hasRecord && stringId / (s->stringsPerFile ? s->stringsPerFile : 1) >= s->files[language].Count()) {
+    if (!e->hasRecord &&
+        stringId / (s->stringsPerFile ? s->stringsPerFile : 1) >= s->files[language].Count()) {
         // Ids come from servers too: one beyond the files decodes as empty text.
         LogPrintfA(kLogError, "Text: string %u of language %u is out of range", stringId, language);
         static const uint8_t empty[TEXT_RECORD_HEADER] = {6, 0, 0, 0, 16, 0};
@@ -164,9 +166,7 @@ void TextSetFileSource(TextFileRequestProc callback, uint32_t stringsPerFile) {
     s->stringsPerFile = stringsPerFile;
 }
 
-void TextSetFileAccess(const TextFileAccess* access) {
-    pTextService()->fileAccess = access;
-}
+void TextSetFileAccess(const TextFileAccess* access) { pTextService()->fileAccess = access; }
 
 void TextSetLanguageFiles(uint32_t language, uint32_t count, const char16_t* const* fileNames) {
     CTextService* s = pTextService();

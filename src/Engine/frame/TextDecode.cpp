@@ -13,11 +13,11 @@ using namespace IText;
 namespace ITextDecode {
 
 // Codes 1 to 31 of packed records.
-const char16_t s_codeChars[] = u"\0" u"0123456strnum()[]<>%#/:-'\" ,.!\n";
+const char16_t s_codeChars[] =
+    u"\0"
+    u"0123456strnum()[]<>%#/:-'\" ,.!\n";
 
-const char16_t* pTerm(const Array<char16_t>& a) {
-    return a.Data() + a.Count();
-}
+const char16_t* pTerm(const Array<char16_t>& a) { return a.Data() + a.Count(); }
 
 void pValidate(const Array<char16_t>& a) {
     ASSERTMSG(a.Count() && TextParseValidate(a.Data(), pTerm(a), 1) == pTerm(a),
@@ -78,7 +78,8 @@ void pComplete(CTextService* s, CTextRequest* r) {
 }
 
 // One delivery of a string record to a request.
-void pDeliver(CTextService* s, CTextRequest* r, uint32_t stringId, const uint8_t* record, uint32_t size) {
+void pDeliver(CTextService* s, CTextRequest* r, uint32_t stringId, const uint8_t* record,
+              uint32_t size) {
     Array<char16_t>& src = r->text[r->current];
     Array<char16_t>& dst = r->text[1 - r->current];
     dst.Clear();
@@ -166,7 +167,8 @@ void TextCancelDecode(TextDecodeProc callback, uint32_t param) {
 }
 
 const char16_t* TextDecodeRecord(const uint8_t* record, uint32_t size, TextKey key) {
-    ASSERTMSG(record != nullptr && size >= TEXT_RECORD_HEADER, "TextDecode: record shorter than its header");
+    ASSERTMSG(record != nullptr && size >= TEXT_RECORD_HEADER,
+              "TextDecode: record shorter than its header");
     CTextService* s = pTextService();
     uint32_t base = record[2] | (uint32_t(record[3]) << 8);
     uint32_t width = record[4];

@@ -18,65 +18,61 @@ constexpr uint32_t AFT = FIXUP_POS_AFTER_WORD, STA = FIXUP_POS_WORD_START, EITH 
 
 // Sorted by hash (binary search).
 const TextFixupRow g_textFixupRows[TEXT_FIXUP_ROWS] = {
-    {ANY, MRK, 0x0477E01Au, STA},  // male-form marker
-    {ANY, MRK, 0x0B81B762u, STA},  // masculine marker
-    {ANY, MRK, 0x0C5AEFECu, STA},  // proper-noun marker
-    {ANY, MRK, 0x0EE05402u, STA},  // no-article marker
-    {3, END, 0x0EE05432u, AFT},    // ending E
-    {4, END, 0x0EE05432u, AFT},
-    {1, PRT, 0x0F42F2A2u, EITH},   // particle gwa/wa
-    {3, ART, 0x16B35BF5u, EITH},   // einem
-    {ANY, MRK, 0x1BFFDE88u, STA},  // plural-neuter marker
-    {ANY, MRK, 0x25A194EBu, STA},  // plural-feminine marker
-    {3, ART, 0x2BF9BD5Eu, EITH},   // den
-    {0, ART, 0x2D1887E4u, EITH},   // English indefinite
-    {ANY, MRK, 0x2F8DE7BEu, STA},  // nosep
-    {0, END, 0x33A5EAC2u, AFT},    // ending S
-    {2, END, 0x33A5EAC2u, AFT},
-    {3, END, 0x33A5EAC2u, AFT},
-    {5, END, 0x33A5EAC2u, AFT},
-    {4, END, 0x37CA9163u, AFT},    // Italian vowel-removing ending
-    {ANY, MRK, 0x41CD9892u, STA},  // feminine marker
-    {ANY, SYM, 0x45FB21B0u, EITH}, // right bracket
-    {1, PRT, 0x46E6B73Du, EITH},   // particle eun/neun
-    {3, END, 0x47988030u, AFT},    // ending EN
-    {2, ART, 0x47988080u, EITH},   // indefinite (French, Italian, Spanish)
-    {4, ART, 0x47988080u, EITH},
-    {5, ART, 0x47988080u, EITH},
-    {ANY, MRK, 0x48D633B8u, EITH}, // plur
-    {4, END, 0x5B0236BFu, AFT},    // Italian ending A
-    {3, ART, 0x5EAF9055u, EITH},   // eines
-    {5, ART, 0x66DDF346u, EITH},   // Spanish definite
-    {ANY, SYM, 0x69D5F712u, EITH}, // left bracket
-    {4, END, 0x6E0D3F25u, AFT},    // Italian ending HI
-    {4, END, 0x6F0D9D1Du, AFT},    // Italian ending I
-    {1, PRT, 0x733972C1u, EITH},   // particle (eu)ro
-    {3, END, 0x7754090Cu, AFT},    // ending ER
-    {ANY, SYM, 0x782D2CF2u, EITH}, // sep
-    {3, ART, 0x7A253792u, EITH},   // der
-    {ANY, MRK, 0x7E23DCAAu, STA},  // female-form marker
-    {ANY, FEM, 0x81FF8DB2u, AFT},  // female word form
-    {3, ART, 0x820B988Du, EITH},   // des
-    {3, ART, 0x86A175A2u, EITH},   // einen
-    {ANY, SYM, 0x9439A742u, EITH}, // null symbol
-    {3, END, 0x9BB7CEB3u, AFT},    // German ending N
-    {ANY, MRK, 0x9BB7CEB3u, STA},  // neuter marker
-    {ANY, MRK, 0x9F439ECDu, EITH}, // sing
-    {2, ART, 0x9FAFBBCCu, EITH},   // French definite
-    {ANY, MRK, 0x9FFDDB59u, STA},  // plural marker
-    {5, END, 0xAF66AC63u, AFT},    // ending ES
-    {3, ART, 0xB3910700u, EITH},   // ein
-    {0, ART, 0xC067241Eu, EITH},   // English definite
-    {2, END, 0xCFDDB272u, AFT},    // French ending AL
-    {ANY, MRK, 0xD2D31168u, STA},  // plural-masculine marker
-    {3, ART, 0xDBEFE72Du, EITH},   // dem
-    {1, PRT, 0xE55CD33Au, EITH},   // particle i/ga
-    {4, ART, 0xE7DD7DAAu, EITH},   // Italian definite
-    {ANY, END, 0xE87B47C7u, AFT},  // plural word form, no prefix
-    {ANY, BND, 0xE87B47E7u, EITH}, // boundary
-    {1, PRT, 0xF29C088Eu, EITH},   // particle eul/reul
-    {ANY, END, 0xF327AD12u, AFT},  // plural word form, with prefix
-    {2, END, 0xF86832CCu, AFT},    // ending X
+    {ANY, MRK, 0x0477E01Au, STA},                                // male-form marker
+    {ANY, MRK, 0x0B81B762u, STA},                                // masculine marker
+    {ANY, MRK, 0x0C5AEFECu, STA},                                // proper-noun marker
+    {ANY, MRK, 0x0EE05402u, STA},                                // no-article marker
+    {3, END, 0x0EE05432u, AFT},                                  // ending E
+    {4, END, 0x0EE05432u, AFT},    {1, PRT, 0x0F42F2A2u, EITH},  // particle gwa/wa
+    {3, ART, 0x16B35BF5u, EITH},                                 // einem
+    {ANY, MRK, 0x1BFFDE88u, STA},                                // plural-neuter marker
+    {ANY, MRK, 0x25A194EBu, STA},                                // plural-feminine marker
+    {3, ART, 0x2BF9BD5Eu, EITH},                                 // den
+    {0, ART, 0x2D1887E4u, EITH},                                 // English indefinite
+    {ANY, MRK, 0x2F8DE7BEu, STA},                                // nosep
+    {0, END, 0x33A5EAC2u, AFT},                                  // ending S
+    {2, END, 0x33A5EAC2u, AFT},    {3, END, 0x33A5EAC2u, AFT},
+    {5, END, 0x33A5EAC2u, AFT},    {4, END, 0x37CA9163u, AFT},  // Italian vowel-removing ending
+    {ANY, MRK, 0x41CD9892u, STA},                               // feminine marker
+    {ANY, SYM, 0x45FB21B0u, EITH},                              // right bracket
+    {1, PRT, 0x46E6B73Du, EITH},                                // particle eun/neun
+    {3, END, 0x47988030u, AFT},                                 // ending EN
+    {2, ART, 0x47988080u, EITH},  // indefinite (French, Italian, Spanish)
+    {4, ART, 0x47988080u, EITH},   {5, ART, 0x47988080u, EITH},
+    {ANY, MRK, 0x48D633B8u, EITH},  // plur
+    {4, END, 0x5B0236BFu, AFT},     // Italian ending A
+    {3, ART, 0x5EAF9055u, EITH},    // eines
+    {5, ART, 0x66DDF346u, EITH},    // Spanish definite
+    {ANY, SYM, 0x69D5F712u, EITH},  // left bracket
+    {4, END, 0x6E0D3F25u, AFT},     // Italian ending HI
+    {4, END, 0x6F0D9D1Du, AFT},     // Italian ending I
+    {1, PRT, 0x733972C1u, EITH},    // particle (eu)ro
+    {3, END, 0x7754090Cu, AFT},     // ending ER
+    {ANY, SYM, 0x782D2CF2u, EITH},  // sep
+    {3, ART, 0x7A253792u, EITH},    // der
+    {ANY, MRK, 0x7E23DCAAu, STA},   // female-form marker
+    {ANY, FEM, 0x81FF8DB2u, AFT},   // female word form
+    {3, ART, 0x820B988Du, EITH},    // des
+    {3, ART, 0x86A175A2u, EITH},    // einen
+    {ANY, SYM, 0x9439A742u, EITH},  // null symbol
+    {3, END, 0x9BB7CEB3u, AFT},     // German ending N
+    {ANY, MRK, 0x9BB7CEB3u, STA},   // neuter marker
+    {ANY, MRK, 0x9F439ECDu, EITH},  // sing
+    {2, ART, 0x9FAFBBCCu, EITH},    // French definite
+    {ANY, MRK, 0x9FFDDB59u, STA},   // plural marker
+    {5, END, 0xAF66AC63u, AFT},     // ending ES
+    {3, ART, 0xB3910700u, EITH},    // ein
+    {0, ART, 0xC067241Eu, EITH},    // English definite
+    {2, END, 0xCFDDB272u, AFT},     // French ending AL
+    {ANY, MRK, 0xD2D31168u, STA},   // plural-masculine marker
+    {3, ART, 0xDBEFE72Du, EITH},    // dem
+    {1, PRT, 0xE55CD33Au, EITH},    // particle i/ga
+    {4, ART, 0xE7DD7DAAu, EITH},    // Italian definite
+    {ANY, END, 0xE87B47C7u, AFT},   // plural word form, no prefix
+    {ANY, BND, 0xE87B47E7u, EITH},  // boundary
+    {1, PRT, 0xF29C088Eu, EITH},    // particle eul/reul
+    {ANY, END, 0xF327AD12u, AFT},   // plural word form, with prefix
+    {2, END, 0xF86832CCu, AFT},     // ending X
 };
 
 const TextFixupRow* ConstFixupFind(uint32_t hash, uint32_t language, uint32_t position) {
@@ -101,12 +97,39 @@ namespace ITextFixup {
 
 enum Role : uint32_t {
     R_NONE,
-    R_MALE_FORM, R_MASC, R_PROPER, R_NOART, R_PL_NEUT, R_PL_FEM, R_NOSEP, R_FEMININE, R_PLUR,
-    R_FEMALE_FORM, R_NEUTER, R_SING, R_PLURAL, R_PL_MASC,
-    R_RBRACKET, R_LBRACKET, R_SEP, R_NULL, R_BOUNDARY,
-    R_FEMALE_WORD, R_PLURAL_WORD,
-    R_ENDING, R_ENDING_AL, R_ENDING_IT_REPLACE, R_ENDING_IT_REMOVE,
-    R_EN_INDEF, R_EN_DEF, R_FR_INDEF, R_FR_DEF, R_IT_INDEF, R_IT_DEF, R_ES_INDEF, R_ES_DEF,
+    R_MALE_FORM,
+    R_MASC,
+    R_PROPER,
+    R_NOART,
+    R_PL_NEUT,
+    R_PL_FEM,
+    R_NOSEP,
+    R_FEMININE,
+    R_PLUR,
+    R_FEMALE_FORM,
+    R_NEUTER,
+    R_SING,
+    R_PLURAL,
+    R_PL_MASC,
+    R_RBRACKET,
+    R_LBRACKET,
+    R_SEP,
+    R_NULL,
+    R_BOUNDARY,
+    R_FEMALE_WORD,
+    R_PLURAL_WORD,
+    R_ENDING,
+    R_ENDING_AL,
+    R_ENDING_IT_REPLACE,
+    R_ENDING_IT_REMOVE,
+    R_EN_INDEF,
+    R_EN_DEF,
+    R_FR_INDEF,
+    R_FR_DEF,
+    R_IT_INDEF,
+    R_IT_DEF,
+    R_ES_INDEF,
+    R_ES_DEF,
     R_DE_ARTICLE,  // German articles: see pGermanIndex
     R_PARTICLE,
 };
@@ -114,48 +137,81 @@ enum Role : uint32_t {
 Role pRole(const TextFixupRow* row) {
     if (!row) return R_NONE;
     switch (row->hash) {
-    case 0x0477E01Au: return R_MALE_FORM;
-    case 0x0B81B762u: return R_MASC;
-    case 0x0C5AEFECu: return R_PROPER;
-    case 0x0EE05402u: return R_NOART;
-    case 0x1BFFDE88u: return R_PL_NEUT;
-    case 0x25A194EBu: return R_PL_FEM;
-    case 0x2F8DE7BEu: return R_NOSEP;
-    case 0x41CD9892u: return R_FEMININE;
-    case 0x48D633B8u: return R_PLUR;
-    case 0x7E23DCAAu: return R_FEMALE_FORM;
-    case 0x9F439ECDu: return R_SING;
-    case 0x9FFDDB59u: return R_PLURAL;
-    case 0xD2D31168u: return R_PL_MASC;
-    case 0x45FB21B0u: return R_RBRACKET;
-    case 0x69D5F712u: return R_LBRACKET;
-    case 0x782D2CF2u: return R_SEP;
-    case 0x9439A742u: return R_NULL;
-    case 0xE87B47E7u: return R_BOUNDARY;
-    case 0x81FF8DB2u: return R_FEMALE_WORD;
-    case 0xE87B47C7u:
-    case 0xF327AD12u: return R_PLURAL_WORD;
-    case 0x9BB7CEB3u: return row->category == FIXUP_CAT_MARKER ? R_NEUTER : R_ENDING;
-    case 0xCFDDB272u: return R_ENDING_AL;
-    case 0x37CA9163u: return R_ENDING_IT_REMOVE;
-    case 0x5B0236BFu:
-    case 0x6E0D3F25u:
-    case 0x6F0D9D1Du: return R_ENDING_IT_REPLACE;
-    case 0x0EE05432u: return row->language == TEXT_LANG_ITALIAN ? R_ENDING_IT_REPLACE : R_ENDING;
-    case 0x2D1887E4u: return R_EN_INDEF;
-    case 0xC067241Eu: return R_EN_DEF;
-    case 0x47988080u:
-        return row->language == TEXT_LANG_FRENCH ? R_FR_INDEF
-               : row->language == TEXT_LANG_ITALIAN ? R_IT_INDEF : R_ES_INDEF;
-    case 0x9FAFBBCCu: return R_FR_DEF;
-    case 0xE7DD7DAAu: return R_IT_DEF;
-    case 0x66DDF346u: return R_ES_DEF;
-    case 0x0F42F2A2u:
-    case 0x46E6B73Du:
-    case 0x733972C1u:
-    case 0xE55CD33Au:
-    case 0xF29C088Eu: return R_PARTICLE;
-    default: break;
+        case 0x0477E01Au:
+            return R_MALE_FORM;
+        case 0x0B81B762u:
+            return R_MASC;
+        case 0x0C5AEFECu:
+            return R_PROPER;
+        case 0x0EE05402u:
+            return R_NOART;
+        case 0x1BFFDE88u:
+            return R_PL_NEUT;
+        case 0x25A194EBu:
+            return R_PL_FEM;
+        case 0x2F8DE7BEu:
+            return R_NOSEP;
+        case 0x41CD9892u:
+            return R_FEMININE;
+        case 0x48D633B8u:
+            return R_PLUR;
+        case 0x7E23DCAAu:
+            return R_FEMALE_FORM;
+        case 0x9F439ECDu:
+            return R_SING;
+        case 0x9FFDDB59u:
+            return R_PLURAL;
+        case 0xD2D31168u:
+            return R_PL_MASC;
+        case 0x45FB21B0u:
+            return R_RBRACKET;
+        case 0x69D5F712u:
+            return R_LBRACKET;
+        case 0x782D2CF2u:
+            return R_SEP;
+        case 0x9439A742u:
+            return R_NULL;
+        case 0xE87B47E7u:
+            return R_BOUNDARY;
+        case 0x81FF8DB2u:
+            return R_FEMALE_WORD;
+        case 0xE87B47C7u:
+        case 0xF327AD12u:
+            return R_PLURAL_WORD;
+        case 0x9BB7CEB3u:
+            return row->category == FIXUP_CAT_MARKER ? R_NEUTER : R_ENDING;
+        case 0xCFDDB272u:
+            return R_ENDING_AL;
+        case 0x37CA9163u:
+            return R_ENDING_IT_REMOVE;
+        case 0x5B0236BFu:
+        case 0x6E0D3F25u:
+        case 0x6F0D9D1Du:
+            return R_ENDING_IT_REPLACE;
+        case 0x0EE05432u:
+            return row->language == TEXT_LANG_ITALIAN ? R_ENDING_IT_REPLACE : R_ENDING;
+        case 0x2D1887E4u:
+            return R_EN_INDEF;
+        case 0xC067241Eu:
+            return R_EN_DEF;
+        case 0x47988080u:
+            return row->language == TEXT_LANG_FRENCH    ? R_FR_INDEF
+                   : row->language == TEXT_LANG_ITALIAN ? R_IT_INDEF
+                                                        : R_ES_INDEF;
+        case 0x9FAFBBCCu:
+            return R_FR_DEF;
+        case 0xE7DD7DAAu:
+            return R_IT_DEF;
+        case 0x66DDF346u:
+            return R_ES_DEF;
+        case 0x0F42F2A2u:
+        case 0x46E6B73Du:
+        case 0x733972C1u:
+        case 0xE55CD33Au:
+        case 0xF29C088Eu:
+            return R_PARTICLE;
+        default:
+            break;
     }
     if (row->category == FIXUP_CAT_ARTICLE) return R_DE_ARTICLE;
     return R_ENDING;
@@ -173,11 +229,13 @@ uint32_t pGermanIndex(uint32_t hash) {
 enum Gender : uint32_t { G_MASC, G_FEM, G_NEUT, G_PL_MASC, G_PL_FEM, G_PL_NEUT };
 
 bool pIsWordChar(char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c >= 0xC0;
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+           c >= 0xC0;
 }
 
 char16_t pLower(char16_t c) {
-    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDD && c != 0xD7)) return char16_t(c + 0x20);
+    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDD && c != 0xD7))
+        return char16_t(c + 0x20);
     return c;
 }
 
@@ -200,9 +258,7 @@ struct Fixup {
         if (t.kind != FIXUP_TAG || !t.row) return false;
         return t.row->category == FIXUP_CAT_ARTICLE || RoleAt(i) == R_BOUNDARY;
     }
-    void Write(const char16_t* str) {
-        out.Append(str, StrLenW(str));
-    }
+    void Write(const char16_t* str) { out.Append(str, StrLenW(str)); }
     void NotWritten() { dropSpace = true; }
 
     // Plural looking back from an ending.
@@ -210,7 +266,8 @@ struct Fixup {
         for (uint32_t j = i; j-- > 0;) {
             Role r = RoleAt(j);
             if (r == R_SING) return false;
-            if (r == R_PL_NEUT || r == R_PL_FEM || r == R_PLUR || r == R_PLURAL || r == R_PL_MASC) return true;
+            if (r == R_PL_NEUT || r == R_PL_FEM || r == R_PLUR || r == R_PLURAL || r == R_PL_MASC)
+                return true;
             if (StopsContext(j)) return false;
         }
         return false;
@@ -220,7 +277,8 @@ struct Fixup {
         bool nonDigitWord = false;
         for (uint32_t j = i + 1; j < tokens.Count(); ++j) {
             const FixupToken& t = tokens[j];
-            if (t.kind == FIXUP_WORD && !(text[t.first] >= u'0' && text[t.first] <= u'9')) nonDigitWord = true;
+            if (t.kind == FIXUP_WORD && !(text[t.first] >= u'0' && text[t.first] <= u'9'))
+                nonDigitWord = true;
             Role r = RoleAt(j);
             if (r == R_SING) return false;
             if (r == R_PL_NEUT || r == R_PL_FEM || r == R_PLURAL || r == R_PL_MASC) return true;
@@ -245,7 +303,8 @@ struct Fixup {
         bool nonDigitWord = false;
         for (uint32_t j = i + 1; j < tokens.Count(); ++j) {
             const FixupToken& t = tokens[j];
-            if (t.kind == FIXUP_WORD && !(text[t.first] >= u'0' && text[t.first] <= u'9')) nonDigitWord = true;
+            if (t.kind == FIXUP_WORD && !(text[t.first] >= u'0' && text[t.first] <= u'9'))
+                nonDigitWord = true;
             if (StopsContext(j)) break;
             Role r = RoleAt(j);
             int g = -1;
@@ -377,9 +436,9 @@ void Fixup::French(uint32_t i, Role r) {
 
 void Fixup::German(uint32_t i) {
     static const char16_t* const forms[8][4] = {
-        {u"der", u"die", u"das", u"die"},    {u"den", u"die", u"das", u"die"},
-        {u"dem", u"der", u"dem", u"den"},    {u"des", u"der", u"des", u"der"},
-        {u"ein", u"eine", u"ein", nullptr},  {u"einen", u"eine", u"ein", nullptr},
+        {u"der", u"die", u"das", u"die"},        {u"den", u"die", u"das", u"die"},
+        {u"dem", u"der", u"dem", u"den"},        {u"des", u"der", u"des", u"der"},
+        {u"ein", u"eine", u"ein", nullptr},      {u"einen", u"eine", u"ein", nullptr},
         {u"einem", u"einer", u"einem", nullptr}, {u"eines", u"einer", u"eines", nullptr},
     };
     uint32_t index = pGermanIndex(tokens[i].row->hash);
@@ -399,12 +458,24 @@ void Fixup::German(uint32_t i) {
 
 bool pItVowel(char16_t c) {
     switch (c) {
-    case u'a': case u'e': case u'i': case u'o': case u'u':
-    case 0xE0: case 0xE8: case 0xEC: case 0xF2: case 0xF9:  // grave
-    case 0xE4: case 0xEB: case 0xEF: case 0xF6: case 0xFC:  // diaeresis
-        return true;
-    default:
-        return false;
+        case u'a':
+        case u'e':
+        case u'i':
+        case u'o':
+        case u'u':
+        case 0xE0:
+        case 0xE8:
+        case 0xEC:
+        case 0xF2:
+        case 0xF9:  // grave
+        case 0xE4:
+        case 0xEB:
+        case 0xEF:
+        case 0xF6:
+        case 0xFC:  // diaeresis
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -432,8 +503,8 @@ void Fixup::Italian(uint32_t i, Role r) {
         cls = 2;
     else if (pItVowel(c0) || c0 == u'h' || c0 == u'y')
         cls = 1;
-    else if ((c0 == u's' && !pItVowel(c1)) || c0 == u'z' || c0 == u'x' || (c0 == u'g' && c1 == u'n') ||
-             (c0 == u'p' && (c1 == u'n' || c1 == u's')))
+    else if ((c0 == u's' && !pItVowel(c1)) || c0 == u'z' || c0 == u'x' ||
+             (c0 == u'g' && c1 == u'n') || (c0 == u'p' && (c1 == u'n' || c1 == u's')))
         cls = 2;
     else
         cls = 0;
@@ -449,9 +520,17 @@ void Fixup::Spanish(uint32_t i, Role r) {
     bool def = r == R_ES_DEF || na == 2;
     Gender g = GenderNumberForward(i);
     if (def)
-        Write(g == G_MASC ? u"el" : g == G_FEM ? u"la" : g == G_PL_MASC ? u"los" : g == G_PL_FEM ? u"las" : u"el");
+        Write(g == G_MASC      ? u"el"
+              : g == G_FEM     ? u"la"
+              : g == G_PL_MASC ? u"los"
+              : g == G_PL_FEM  ? u"las"
+                               : u"el");
     else
-        Write(g == G_MASC ? u"un" : g == G_FEM ? u"una" : g == G_PL_MASC ? u"unos" : g == G_PL_FEM ? u"unas" : u"un");
+        Write(g == G_MASC      ? u"un"
+              : g == G_FEM     ? u"una"
+              : g == G_PL_MASC ? u"unos"
+              : g == G_PL_FEM  ? u"unas"
+                               : u"un");
 }
 
 void Fixup::Korean(uint32_t i) {
@@ -502,57 +581,73 @@ void Fixup::Tag(uint32_t i) {
     Role r = pRole(t.row);
     uint32_t nameFirst, nameLen, argFirst, argLen;
     switch (r) {
-    case R_SEP: {
-        for (uint32_t j = i; j-- > 0;) {
-            const FixupToken& b = tokens[j];
-            if (b.kind == FIXUP_WORD) continue;
-            if (b.kind != FIXUP_TAG || RoleAt(j) == R_BOUNDARY) break;
-            if (RoleAt(j) == R_NOSEP) return;
+        case R_SEP: {
+            for (uint32_t j = i; j-- > 0;) {
+                const FixupToken& b = tokens[j];
+                if (b.kind == FIXUP_WORD) continue;
+                if (b.kind != FIXUP_TAG || RoleAt(j) == R_BOUNDARY) break;
+                if (RoleAt(j) == R_NOSEP) return;
+            }
+            bool dot = language >= TEXT_LANG_FRENCH && language <= TEXT_LANG_SPANISH;
+            out.Append(dot ? u'.' : u',');
+            return;
         }
-        bool dot = language >= TEXT_LANG_FRENCH && language <= TEXT_LANG_SPANISH;
-        out.Append(dot ? u'.' : u',');
-        return;
-    }
-    case R_LBRACKET: out.Append(u'['); return;
-    case R_RBRACKET: out.Append(u']'); return;
-    case R_FEMALE_WORD: {
-        bool female;
-        if (TextHasRole(R_FEMALE_FORM))
-            female = true;
-        else if (TextHasRole(R_MALE_FORM))
-            female = false;
-        else
-            female = sex == 1;
-        if (!female) return;
-        pTagParts(text, t, nameFirst, nameLen, argFirst, argLen);
-        RemoveLastWord();
-        out.Append(text + argFirst, argLen);
-        return;
-    }
-    case R_PLURAL_WORD:
-        if (!PluralBack(i)) return;
-        pTagParts(text, t, nameFirst, nameLen, argFirst, argLen);
-        RemoveLastWord();
-        out.Append(text + argFirst, argLen);
-        return;
-    case R_ENDING:
-    case R_ENDING_AL:
-    case R_ENDING_IT_REPLACE:
-    case R_ENDING_IT_REMOVE:
-        Ending(i, r);
-        return;
-    case R_EN_INDEF:
-    case R_EN_DEF: English(i, r); return;
-    case R_FR_INDEF:
-    case R_FR_DEF: French(i, r); return;
-    case R_IT_INDEF:
-    case R_IT_DEF: Italian(i, r); return;
-    case R_ES_INDEF:
-    case R_ES_DEF: Spanish(i, r); return;
-    case R_DE_ARTICLE: German(i); return;
-    case R_PARTICLE: Korean(i); return;
-    default:
-        return;  // markers, boundary, null symbol
+        case R_LBRACKET:
+            out.Append(u'[');
+            return;
+        case R_RBRACKET:
+            out.Append(u']');
+            return;
+        case R_FEMALE_WORD: {
+            bool female;
+            if (TextHasRole(R_FEMALE_FORM))
+                female = true;
+            else if (TextHasRole(R_MALE_FORM))
+                female = false;
+            else
+                female = sex == 1;
+            if (!female) return;
+            pTagParts(text, t, nameFirst, nameLen, argFirst, argLen);
+            RemoveLastWord();
+            out.Append(text + argFirst, argLen);
+            return;
+        }
+        case R_PLURAL_WORD:
+            if (!PluralBack(i)) return;
+            pTagParts(text, t, nameFirst, nameLen, argFirst, argLen);
+            RemoveLastWord();
+            out.Append(text + argFirst, argLen);
+            return;
+        case R_ENDING:
+        case R_ENDING_AL:
+        case R_ENDING_IT_REPLACE:
+        case R_ENDING_IT_REMOVE:
+            Ending(i, r);
+            return;
+        case R_EN_INDEF:
+        case R_EN_DEF:
+            English(i, r);
+            return;
+        case R_FR_INDEF:
+        case R_FR_DEF:
+            French(i, r);
+            return;
+        case R_IT_INDEF:
+        case R_IT_DEF:
+            Italian(i, r);
+            return;
+        case R_ES_INDEF:
+        case R_ES_DEF:
+            Spanish(i, r);
+            return;
+        case R_DE_ARTICLE:
+            German(i);
+            return;
+        case R_PARTICLE:
+            Korean(i);
+            return;
+        default:
+            return;  // markers, boundary, null symbol
     }
 }
 
@@ -608,15 +703,16 @@ void pLookup(Fixup& f) {
         pTagParts(f.text, t, nameFirst, nameLen, argFirst, argLen);
         uint32_t hash = StrHashIW(f.text + nameFirst, nameLen);
         t.row = ConstFixupFind(hash, f.language, position);
-        if (!t.row && f.language != TEXT_LANG_ENGLISH) t.row = ConstFixupFind(hash, TEXT_LANG_ENGLISH, position);
+        if (!t.row && f.language != TEXT_LANG_ENGLISH)
+            t.row = ConstFixupFind(hash, TEXT_LANG_ENGLISH, position);
         if (!t.row) {
             char16_t shown[16];
             uint32_t n = t.last - t.first + 1;
             if (n > 15) n = 15;
             for (uint32_t k = 0; k < n; ++k) shown[k] = f.text[t.first + k];
             shown[n] = 0;
-            LogPrintfA(kLogError, "Invalid text fixup %S hash %u language %u position %u", shown, hash,
-                       f.language, position);
+            LogPrintfA(kLogError, "Invalid text fixup %S hash %u language %u position %u", shown,
+                       hash, f.language, position);
             LogPrintfA(kLogError, "in text string \"%S\"", f.text);
             t.kind = FIXUP_SEPARATOR;
             position = FIXUP_POS_WORD_START;
@@ -628,7 +724,8 @@ void pLookup(Fixup& f) {
 
 using namespace ITextFixup;
 
-void TextFixupApply(Array<char16_t>& out, const char16_t* text, uint32_t language, uint32_t playerSex) {
+void TextFixupApply(Array<char16_t>& out, const char16_t* text, uint32_t language,
+                    uint32_t playerSex) {
     ASSERTMSG(text != nullptr, "TextFixup: null text");
     CTextService* s = pTextService();
     ASSERTMSG(s->tokens.Empty(), "TextFixup: token array in use");

@@ -28,7 +28,7 @@ constexpr uint32_t FIXUP_LANG_ANY = 18;
 struct TextFixupRow {
     uint32_t language;  // 0 to 5, or 18 for any
     uint32_t category;
-    uint32_t hash;      // StrHashIW of the tag's name
+    uint32_t hash;  // StrHashIW of the tag's name
     uint32_t position;
 };
 
@@ -41,4 +41,5 @@ const TextFixupRow* ConstFixupFind(uint32_t hash, uint32_t language, uint32_t po
 
 // Writes the fixed-up string of a literal-only text, terminated by 0, into
 // out (emptied by the caller).
-void TextFixupApply(Array<char16_t>& out, const char16_t* text, uint32_t language, uint32_t playerSex);
+void TextFixupApply(Array<char16_t>& out, const char16_t* text, uint32_t language,
+                    uint32_t playerSex);

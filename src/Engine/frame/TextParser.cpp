@@ -57,10 +57,10 @@ void pDump() {
 }
 
 // Strict checks of the program's own texts.
-#define TEXT_CHECK(expr)                              \
-    do {                                              \
-        if (!(expr)) [[unlikely]]                     \
-            pFail(#expr, __LINE__);                   \
+#define TEXT_CHECK(expr)            \
+    do {                            \
+        if (!(expr)) [[unlikely]]   \
+            pFail(#expr, __LINE__); \
     } while (0)
 
 struct CWalkScope {
@@ -86,12 +86,12 @@ struct Walk {
 };
 
 // A failed check: fatal when strict, else the walk yields null.
-#define WALK_CHECK(w, expr)                           \
-    do {                                              \
-        if (!(expr)) [[unlikely]] {                   \
-            if ((w).strict) pFail(#expr, __LINE__);   \
-            return nullptr;                           \
-        }                                             \
+#define WALK_CHECK(w, expr)                         \
+    do {                                            \
+        if (!(expr)) [[unlikely]] {                 \
+            if ((w).strict) pFail(#expr, __LINE__); \
+            return nullptr;                         \
+        }                                           \
     } while (0)
 
 // Skips characters through the first 1.
@@ -138,7 +138,7 @@ const char16_t* pWalkLevel(const Walk& w, const char16_t* data, uint32_t depth) 
             if (!data) return nullptr;
         }
         WALK_CHECK(w, data <= w.term);
-        while (data < w.term && *data > CONCAT_LITERAL) {
+        while (data<w.term&& * data> CONCAT_LITERAL) {
             WALK_CHECK(w, IsParam(*data));
             uint32_t tag = *data++ - WORD_VALUE_BASE;
             if (IsParamSegmentTag(tag)) {
@@ -170,7 +170,8 @@ const char16_t* pLiteralEnd(const char16_t* data, const char16_t* term) {
 }
 
 // Reads an item's id and key; data is at its first value word (after any 2).
-const char16_t* pReadItemHead(const char16_t* data, const char16_t* term, uint32_t& id, TextKey& key) {
+const char16_t* pReadItemHead(const char16_t* data, const char16_t* term, uint32_t& id,
+                              TextKey& key) {
     id = static_cast<uint32_t>(TextReadValue(data, term));
     key = 0;
     if (data < term && (*data & WORD_BIT_MORE)) key = TextReadValue(data, term);
@@ -223,7 +224,7 @@ const char16_t* pLeafLevel(const char16_t* data, const char16_t* term, Array<uin
         data = pReadItemHead(data, term, id, key);
         if (parentLeaf) *parentLeaf = false;
         bool leaf = true;
-        while (data < term && *data > CONCAT_LITERAL) {
+        while (data<term&& * data> CONCAT_LITERAL) {
             if (IsParamSegment(data))
                 data = pLeafLevel(data + 1, term, ids, &leaf);
             else
@@ -234,7 +235,8 @@ const char16_t* pLeafLevel(const char16_t* data, const char16_t* term, Array<uin
     return data;
 }
 
-const char16_t* pKeyLevel(const char16_t* data, const char16_t* term, uint32_t textId, TextKey& out) {
+const char16_t* pKeyLevel(const char16_t* data, const char16_t* term, uint32_t textId,
+                          TextKey& out) {
     while (data < term) {
         uint32_t word = *data;
         if (word == TERM_FINAL || word == TERM_INTERMEDIATE) return data + 1;
@@ -247,7 +249,7 @@ const char16_t* pKeyLevel(const char16_t* data, const char16_t* term, uint32_t t
         TextKey key;
         data = pReadItemHead(data, term, id, key);
         if (id == textId) out = key;
-        while (data < term && *data > CONCAT_LITERAL) {
+        while (data<term&& * data> CONCAT_LITERAL) {
             if (IsParamSegment(data))
                 data = pKeyLevel(data + 1, term, textId, out);
             else
@@ -265,9 +267,10 @@ struct SubstState {
 };
 
 // The first parameter of an item in [params, end) whose slot is slot.
-const char16_t* pFindParam(const char16_t* params, const char16_t* end, uint32_t slot, uint32_t& tag) {
+const char16_t* pFindParam(const char16_t* params, const char16_t* end, uint32_t slot,
+                           uint32_t& tag) {
     const char16_t* p = params;
-    while (p < end && *p > CONCAT_LITERAL) {
+    while (p<end&& * p> CONCAT_LITERAL) {
         uint32_t t = *p - WORD_VALUE_BASE;
         uint32_t s = t <= 9 ? t : (t <= 12 ? t - 3 : 0);
         if (s == slot) {
@@ -343,7 +346,8 @@ const char16_t* pSubstLevel(const char16_t* data, const char16_t* term, uint32_t
         TextKey key;
         const char16_t* params = pReadItemHead(data, term, id, key);
         const char16_t* paramsEnd = params;
-        while (paramsEnd < term && *paramsEnd > CONCAT_LITERAL) paramsEnd = pSkipParam(paramsEnd, term);
+        while (paramsEnd<term&& * paramsEnd> CONCAT_LITERAL)
+            paramsEnd = pSkipParam(paramsEnd, term);
         bool leaf = true;
         if (id == textId) {
             for (const char16_t* p = params; p < paramsEnd; p = pSkipParam(p, term))
@@ -398,7 +402,7 @@ const char16_t* pConvertLevel(const char16_t* data, const char16_t* term, uint32
         TextKey key;
         data = pReadItemHead(data, term, id, key);
         out.Append(start, static_cast<uint32_t>(data - start));
-        while (data < term && *data > CONCAT_LITERAL) {
+        while (data<term&& * data> CONCAT_LITERAL) {
             uint32_t tag = *data - WORD_VALUE_BASE;
             if (IsParamSegmentTag(tag)) {
                 out.Append(*data);
@@ -551,12 +555,14 @@ bool TextParseConvertTags(const char16_t* data, const char16_t* term, uint32_t f
 
 // ---- Builder -------------------------------------------------------------------------
 
-void pTextEncodeIdParams(Array<char16_t>& buffer, uint32_t textId, uint32_t firstTag, va_list rest) {
+void pTextEncodeIdParams(Array<char16_t>& buffer, uint32_t textId, uint32_t firstTag,
+                         va_list rest) {
     pBeginAppend(buffer);
     CTextService* s = pTextService();
     if (textId < s->securedCount && s->securedBits &&
         (s->securedBits[textId / 32] & (1u << (textId % 32)))) {
-        LogPrintfA(kLogError, "Text: Encoding encrypted string (%u). Check this string's security field.",
+        LogPrintfA(kLogError,
+                   "Text: Encoding encrypted string (%u). Check this string's security field.",
                    textId);
         textId = 0;
     }
@@ -616,6 +622,4 @@ void TextReleaseTempBuffers() {
     }
 }
 
-uint32_t TextSpareBufferCount() {
-    return pTextService()->spareCount;
-}
+uint32_t TextSpareBufferCount() { return pTextService()->spareCount; }

@@ -46,9 +46,7 @@ struct TextEntryKey {
     uint32_t id;
     uint32_t language;
 };
-inline uint32_t HashKey(const TextEntryKey& key) {
-    return HashKeyU32(key.id);
-}
+inline uint32_t HashKey(const TextEntryKey& key) { return HashKeyU32(key.id); }
 
 // The cached record of one string of one language.
 struct CTextEntry {
@@ -62,7 +60,9 @@ struct CTextEntry {
     ListLink<CTextEntry> useLink;
     ListLink<CTextEntry> readyLink;
     HashNode<CTextEntry> hashNode;
-    bool HashKeyEquals(const TextEntryKey& key) const { return id == key.id && language == key.language; }
+    bool HashKeyEquals(const TextEntryKey& key) const {
+        return id == key.id && language == key.language;
+    }
 };
 
 struct TextRequestKey {

@@ -28,16 +28,13 @@ Pool& pGet() {
 
 inline uint32_t Rotl1(uint32_t v) { return (v << 1) | (v >> 31); }
 
-uint8_t& pByte(uint32_t* w, uint32_t i) {
-    return reinterpret_cast<uint8_t*>(w)[i];
-}
+uint8_t& pByte(uint32_t* w, uint32_t i) { return reinterpret_cast<uint8_t*>(w)[i]; }
 
 // One stir of the pool for at most 20 bytes of output.
 void pDraw(Pool& pool, uint32_t size, uint8_t* buffer) {
     uint32_t* w = pool.w;
     const uint32_t rounds = size > 20 ? size : 20;
-    for (uint32_t i = 0; i < rounds; ++i)
-        pByte(w, i % 20) ^= buffer[i % size];
+    for (uint32_t i = 0; i < rounds; ++i) pByte(w, i % 20) ^= buffer[i % size];
 
     const uint32_t fine = uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
     w[0] ^= TimeGetRealMs();
@@ -51,19 +48,15 @@ void pDraw(Pool& pool, uint32_t size, uint8_t* buffer) {
     // Clocks and counters are guessable: the system's entropy keeps the
     // pool unpredictable.
     std::random_device device;
-    for (uint32_t i = 0; i < 5; ++i)
-        w[i] ^= device();
+    for (uint32_t i = 0; i < 5; ++i) w[i] ^= device();
 
     uint8_t d[20];
     CptHash(CPT_HASH_SHA1, d, 20, w);
-    for (uint32_t i = 0; i < rounds; ++i)
-        buffer[i % size] ^= d[i % 20];
-    for (uint32_t i = 0; i < 20; ++i)
-        pByte(w, i) ^= d[i];
+    for (uint32_t i = 0; i < rounds; ++i) buffer[i % size] ^= d[i % 20];
+    for (uint32_t i = 0; i < 20; ++i) pByte(w, i) ^= d[i];
 }
 
 }  // namespace
-
 
 void CryptRandPool(uint32_t size, uint8_t* buffer) {
     ASSERT(size >= 1 && buffer != nullptr);

@@ -25,19 +25,19 @@ using MsgFieldDesc = uint32_t;
 using MsgDef = MsgFieldDesc;
 
 enum : uint32_t {
-    MSG_FIELD_U32 = 0,        // 32-bit value
+    MSG_FIELD_U32 = 0,  // 32-bit value
     MSG_FIELD_U32_ALT = 1,
-    MSG_FIELD_U32X2 = 2,      // two 32-bit values
-    MSG_FIELD_U32X3 = 3,      // three 32-bit values
-    MSG_FIELD_INT = 4,        // integer of s bytes (1 to 4)
-    MSG_FIELD_BLOCK = 5,      // fixed block of s bytes
-    MSG_FIELD_VARBLOCK = 6,   // variable block sized by the count before it
-    MSG_FIELD_STRING = 7,     // UTF-16 string of fewer than s characters
+    MSG_FIELD_U32X2 = 2,     // two 32-bit values
+    MSG_FIELD_U32X3 = 3,     // three 32-bit values
+    MSG_FIELD_INT = 4,       // integer of s bytes (1 to 4)
+    MSG_FIELD_BLOCK = 5,     // fixed block of s bytes
+    MSG_FIELD_VARBLOCK = 6,  // variable block sized by the count before it
+    MSG_FIELD_STRING = 7,    // UTF-16 string of fewer than s characters
     MSG_FIELD_INT_ALT = 8,
     MSG_FIELD_BLOCK_ALT = 9,
     MSG_FIELD_VARBLOCK_ALT = 10,
-    MSG_FIELD_COUNT = 11,     // element count of the variable block after it
-    MSG_FIELD_GROUP = 12,     // repeat count of all the fields after it
+    MSG_FIELD_COUNT = 11,  // element count of the variable block after it
+    MSG_FIELD_GROUP = 12,  // repeat count of all the fields after it
     MSG_FIELD_TYPES = 13,
 };
 

@@ -37,8 +37,7 @@ Registry& pGet() {
 
 MsgProtocol* pFind(Registry& r, uint32_t id, uint32_t variant) {
     for (MsgProtocol* p : r.protocols)
-        if (p->id == id && p->variant == variant)
-            return p;
+        if (p->id == id && p->variant == variant) return p;
     return nullptr;
 }
 
@@ -49,14 +48,12 @@ void pGrowTable(Array<Entry>& table, const Entry* entries, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i) {
         ASSERTMSG(entries[i].n != 0, "MsgChannel: entry without fields");
         ASSERTMSG(entries[i].definition != nullptr, "MsgChannel: entry without fields");
-        if (entries[i].definition[0] > top)
-            top = entries[i].definition[0];
+        if (entries[i].definition[0] > top) top = entries[i].definition[0];
     }
     table.GrowCount(top + 1, true);  // no-op when the table is already long enough
 }
 
 }  // namespace
-
 
 uint32_t MsgDefValidate(const MsgDef* def, uint32_t n, uint32_t limit) {
     ASSERTMSG(n != 0, "MsgChannel: definition without fields");
@@ -73,9 +70,15 @@ uint32_t MsgDefValidate(const MsgDef* def, uint32_t n, uint32_t limit) {
         bool closesBlock = false;
         switch (type) {
             case MSG_FIELD_U32:
-            case MSG_FIELD_U32_ALT: size += 4; break;
-            case MSG_FIELD_U32X2: size += 8; break;
-            case MSG_FIELD_U32X3: size += 12; break;
+            case MSG_FIELD_U32_ALT:
+                size += 4;
+                break;
+            case MSG_FIELD_U32X2:
+                size += 8;
+                break;
+            case MSG_FIELD_U32X3:
+                size += 12;
+                break;
             case MSG_FIELD_INT:
             case MSG_FIELD_INT_ALT:
                 ASSERTMSG(s >= 1 && s <= limit, "MsgChannel: integer size out of range");
@@ -99,7 +102,8 @@ uint32_t MsgDefValidate(const MsgDef* def, uint32_t n, uint32_t limit) {
             }
             case MSG_FIELD_VARBLOCK:
             case MSG_FIELD_VARBLOCK_ALT:
-                ASSERTMSG(pendingOpen && pendingBlock <= limit, "MsgChannel: variable block without its count");
+                ASSERTMSG(pendingOpen && pendingBlock <= limit,
+                          "MsgChannel: variable block without its count");
                 size += pendingBlock;
                 pendingOpen = false;
                 closesBlock = true;
@@ -117,10 +121,10 @@ uint32_t MsgDefValidate(const MsgDef* def, uint32_t n, uint32_t limit) {
                 repeatAt = size;
                 repeatMax = s;
                 break;
-            default: ASSERTMSG(type <= MSG_FIELD_GROUP, "MsgChannel: unknown field type");
+            default:
+                ASSERTMSG(type <= MSG_FIELD_GROUP, "MsgChannel: unknown field type");
         }
-        if (!closesBlock)
-            ASSERTMSG(!pendingOpen, "MsgChannel: count not followed by its block");
+        if (!closesBlock) ASSERTMSG(!pendingOpen, "MsgChannel: count not followed by its block");
     }
     if (repeatAt) {
         const uint32_t e = size - repeatAt;
@@ -154,7 +158,8 @@ void MsgChannelRegister(uint32_t id, uint32_t variant, const MsgSendEntry* send,
             MsgSendEntry& slot = p->send[send[i].definition[0]];
             ASSERTMSG(slot.definition == nullptr, "MsgChannel: send code registered twice");
             slot = send[i];
-            ASSERTMSG(MsgDefValidate(send[i].definition, send[i].n, limit) <= MSG_MAX_UNPACKED, "MsgChannel: outgoing message too large");
+            ASSERTMSG(MsgDefValidate(send[i].definition, send[i].n, limit) <= MSG_MAX_UNPACKED,
+                      "MsgChannel: outgoing message too large");
         }
     }
     if (nRecv) {
@@ -166,8 +171,7 @@ void MsgChannelRegister(uint32_t id, uint32_t variant, const MsgSendEntry* send,
             ASSERTMSG(slot.definition == nullptr, "MsgChannel: receive code registered twice");
             slot = recv[i];
             const uint32_t size = MsgDefValidate(recv[i].definition, recv[i].n, limit);
-            if (size > p->largestIncoming)
-                p->largestIncoming = size;
+            if (size > p->largestIncoming) p->largestIncoming = size;
             ASSERTMSG(size <= MSG_MAX_UNPACKED, "MsgChannel: incoming message too large");
         }
     }
@@ -186,10 +190,8 @@ MsgProtocol* MsgChannelAcquire(uint32_t id, uint32_t variant, uint32_t* largestI
     Registry& r = pGet();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
     MsgProtocol* p = pFind(r, id, variant);
-    if (p)
-        p->AddRef();
-    if (largestIncoming)
-        *largestIncoming = p ? p->largestIncoming : 0;
+    if (p) p->AddRef();
+    if (largestIncoming) *largestIncoming = p ? p->largestIncoming : 0;
     return p;
 }
 
@@ -208,8 +210,7 @@ const MsgSendEntry* MsgChannelGetSendDef(MsgProtocol* protocol, uint32_t code) {
 }
 
 const MsgRecvEntry* MsgChannelGetRecvDef(MsgProtocol* protocol, uint32_t code) {
-    if (code >= protocol->recv.Count())
-        return nullptr;
+    if (code >= protocol->recv.Count()) return nullptr;
     const MsgRecvEntry* e = &protocol->recv[code];
     return e->definition ? e : nullptr;
 }

@@ -48,8 +48,8 @@ struct MsgConn {
     uint32_t repeatsLeft = 0;
     uint32_t fieldDone = 0;
     uint32_t fieldLength = kNone;
-    uint32_t blockLength = 0;     // bytes of the variable block announced by its count
-    uint32_t blockReserved = 0;   // bytes the packed form reserves for it
+    uint32_t blockLength = 0;    // bytes of the variable block announced by its count
+    uint32_t blockReserved = 0;  // bytes the packed form reserves for it
     uint32_t recvEnabled = 1;
     uint32_t sendEnabled = 1;
     uint8_t* outCursor = nullptr;
@@ -84,9 +84,7 @@ namespace {
     __builtin_unreachable();
 }
 
-uint32_t pNow() {
-    return TimeGetRealMs();
-}
+uint32_t pNow() { return TimeGetRealMs(); }
 
 // ---- Sending -------------------------------------------------------------------
 
@@ -94,15 +92,12 @@ void pFlush(MsgConn* c) {
     MsgPacingRecord(&c->pacing, pNow());
     ASSERTMSG(c->state == MSG_CONN_READY, "MsgConn: flush before the key exchange");
     const uint32_t n = c->sendCount;
-    if (!n)
-        return;
+    if (!n) return;
     uint8_t copy[MSG_SEND_BUFFER_SIZE];
     MsgRc4Crypt(&c->sendCipher, n, c->sendBuffer, copy);
-    if (c->socket)
-        c->socket->Send(copy, n);
+    if (c->socket) c->socket->Send(copy, n);
     c->sendCount = 0;
-    if (PropIsInteractive())
-        MsgPerfAdd(MSG_PERF_SENT, n + kPerfOverhead);
+    if (PropIsInteractive()) MsgPerfAdd(MSG_PERF_SENT, n + kPerfOverhead);
 }
 
 // Checks a message without writing it.
@@ -116,11 +111,9 @@ struct ConnSink {
     void Put(const void* data, uint32_t size) {
         const uint8_t* p = static_cast<const uint8_t*>(data);
         while (size) {
-            if (c->sendCount == MSG_SEND_BUFFER_SIZE)
-                pFlush(c);
+            if (c->sendCount == MSG_SEND_BUFFER_SIZE) pFlush(c);
             uint32_t n = MSG_SEND_BUFFER_SIZE - c->sendCount;
-            if (n > size)
-                n = size;
+            if (n > size) n = size;
             MemCopy(c->sendBuffer + c->sendCount, p, n);
             c->sendCount += n;
             p += n;
@@ -137,16 +130,15 @@ void pPutLe(Sink& sink, uint32_t v, uint32_t bytes) {
 }
 
 uint32_t pRejectString(uint32_t code, uint32_t field, uint32_t max) {
-    LogPrintfA(kLogError, "MsgConn: message %u field %u: text of %u or more characters refused", code,
-               field, max);
+    LogPrintfA(kLogError, "MsgConn: message %u field %u: text of %u or more characters refused",
+               code, field, max);
     return MSG_SEND_REJECTED;
 }
 
 // Characters before the terminator within max characters, or kNone.
 uint32_t pStringLength(const uint8_t* p, uint32_t max) {
     for (uint32_t i = 0; i < max; ++i)
-        if (p[2 * i] == 0 && p[2 * i + 1] == 0)
-            return i;
+        if (p[2 * i] == 0 && p[2 * i + 1] == 0) return i;
     return kNone;
 }
 
@@ -156,8 +148,7 @@ uint32_t pWalkWords(const MsgSendEntry* e, const uintptr_t* words, uint32_t coun
     pPutLe(sink, code, 2);
     uint32_t w = 1, i = 1, groupFirst = 0, groupLeft = 0, blockLength = 0;
     auto need = [&](uint32_t k) {
-        if (w + k > count)
-            pDefErr(code);
+        if (w + k > count) pDefErr(code);
     };
     for (;;) {
         if (i >= e->n) {
@@ -177,8 +168,7 @@ uint32_t pWalkWords(const MsgSendEntry* e, const uintptr_t* words, uint32_t coun
             case MSG_FIELD_U32X3: {
                 const uint32_t k = MsgFieldType(d) <= 1 ? 1 : MsgFieldType(d);
                 need(k);
-                for (uint32_t j = 0; j < k; ++j)
-                    pPutLe(sink, uint32_t(words[w++]), 4);
+                for (uint32_t j = 0; j < k; ++j) pPutLe(sink, uint32_t(words[w++]), 4);
                 break;
             }
             case MSG_FIELD_INT:
@@ -190,8 +180,7 @@ uint32_t pWalkWords(const MsgSendEntry* e, const uintptr_t* words, uint32_t coun
             case MSG_FIELD_BLOCK_ALT: {
                 need(1);
                 const void* p = reinterpret_cast<const void*>(words[w++]);
-                if (!p)
-                    pDefErr(code);
+                if (!p) pDefErr(code);
                 sink.Put(p, s);
                 break;
             }
@@ -207,19 +196,16 @@ uint32_t pWalkWords(const MsgSendEntry* e, const uintptr_t* words, uint32_t coun
             case MSG_FIELD_VARBLOCK_ALT: {
                 need(1);
                 const void* p = reinterpret_cast<const void*>(words[w++]);
-                if (blockLength && !p)
-                    pDefErr(code);
+                if (blockLength && !p) pDefErr(code);
                 sink.Put(p, blockLength);
                 break;
             }
             case MSG_FIELD_STRING: {
                 need(1);
                 const uint8_t* p = reinterpret_cast<const uint8_t*>(words[w++]);
-                if (!p)
-                    pDefErr(code);
+                if (!p) pDefErr(code);
                 const uint32_t len = pStringLength(p, s);
-                if (len == kNone)
-                    return pRejectString(code, i, s);
+                if (len == kNone) return pRejectString(code, i, s);
                 pPutLe(sink, len, 2);
                 sink.Put(p, 2 * len);
                 break;
@@ -238,12 +224,12 @@ uint32_t pWalkWords(const MsgSendEntry* e, const uintptr_t* words, uint32_t coun
                 groupLeft = uint32_t(v);
                 break;
             }
-            default: ASSERTMSG(false, "MsgConn: unknown field type");
+            default:
+                ASSERTMSG(false, "MsgConn: unknown field type");
         }
         ++i;
     }
-    if (w != count)
-        pDefErr(code);
+    if (w != count) pDefErr(code);
     return MSG_SEND_OK;
 }
 
@@ -255,8 +241,7 @@ uint32_t pWalkPacked(const MsgSendEntry* e, const uint8_t* p, uint32_t size, Sin
              groupStart = 0;
     uint32_t blockLength = 0, blockReserved = 0;
     auto need = [&](uint32_t k) {
-        if (k > size - pos)
-            pDefErr(code);
+        if (k > size - pos) pDefErr(code);
     };
     for (;;) {
         if (i >= e->n) {
@@ -317,8 +302,7 @@ uint32_t pWalkPacked(const MsgSendEntry* e, const uint8_t* p, uint32_t size, Sin
             case MSG_FIELD_STRING: {
                 need(2 * s);
                 const uint32_t len = pStringLength(p + pos, s);
-                if (len == kNone)
-                    return pRejectString(code, i, s);
+                if (len == kNone) return pRejectString(code, i, s);
                 pPutLe(sink, len, 2);
                 sink.Put(p + pos, 2 * len);
                 pos += 2 * s;
@@ -342,18 +326,17 @@ uint32_t pWalkPacked(const MsgSendEntry* e, const uint8_t* p, uint32_t size, Sin
                 groupStart = pos;
                 break;
             }
-            default: ASSERTMSG(false, "MsgConn: unknown field type");
+            default:
+                ASSERTMSG(false, "MsgConn: unknown field type");
         }
         ++i;
     }
-    if (pos != size)
-        pDefErr(code);
+    if (pos != size) pDefErr(code);
     return MSG_SEND_OK;
 }
 
 void pAfterSend(MsgConn* c) {
-    if (c->flushList)
-        c->flushList->conns.InsertTail(c);
+    if (c->flushList) c->flushList->conns.InsertTail(c);
 }
 
 // ---- Handshake -----------------------------------------------------------------
@@ -375,15 +358,14 @@ uint32_t pDispatchRecord(MsgConn* c, void* owner) {
             MsgRc4Init(&c->recvCipher, key, MSG_KEY_BYTES);
             c->sendCipher = c->recvCipher;
             MemZero(key, sizeof(key));
-            if (!c->callback(owner, 0))
-                return 0;
+            if (!c->callback(owner, 0)) return 0;
             return 1;
         }
         case kRecordRefusal:
-            if (length >= 6)
-                c->callback(owner, ByteLoad32(r + 2));
+            if (length >= 6) c->callback(owner, ByteLoad32(r + 2));
             return pFailRecord(c, "refused");
-        default: return pFailRecord(c, "unexpected record");
+        default:
+            return pFailRecord(c, "unexpected record");
     }
 }
 
@@ -395,27 +377,22 @@ uint32_t pHandshake(MsgConn* c, const uint8_t* data, uint32_t size, void* owner,
     while (at < size && c->state != MSG_CONN_READY) {
         if (c->recordCount < 2) {
             c->record[c->recordCount++] = data[at++];
-            if (c->recordCount < 2)
-                continue;
+            if (c->recordCount < 2) continue;
             const uint32_t type = c->record[0], length = c->record[1];
-            if (type == 0 || type > kRecordRefusal)
-                return pFailRecord(c, "unexpected record");
+            if (type == 0 || type > kRecordRefusal) return pFailRecord(c, "unexpected record");
             if (type == kRecordKeyReply && length != kKeyReplyLength)
                 return pFailRecord(c, "bad key reply length");
-            if (length < 2)
-                return pFailRecord(c, "bad record length");
+            if (length < 2) return pFailRecord(c, "bad record length");
         }
         const uint32_t length = c->record[1];
         uint32_t n = length - c->recordCount;
-        if (n > size - at)
-            n = size - at;
+        if (n > size - at) n = size - at;
         MemCopy(c->record + c->recordCount, data + at, n);
         c->recordCount += n;
         at += n;
         if (c->recordCount == length) {
             c->recordCount = 0;
-            if (!pDispatchRecord(c, owner))
-                return 0;
+            if (!pDispatchRecord(c, owner)) return 0;
         }
     }
     *used = at;
@@ -433,8 +410,7 @@ uint32_t pFailParse(MsgConn* c, const char* why, uint32_t value) {
 // Reads an unsigned word of bits bits into *value; 0 while the input runs out.
 uint32_t pReadWord(MsgByteReader* r, uint32_t bits, uint32_t* value) {
     uint8_t b[4];
-    if (!MsgByteReaderRead(r, bits, bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1, b, 4))
-        return 0;
+    if (!MsgByteReaderRead(r, bits, bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1, b, 4)) return 0;
     *value = ByteLoad32(b);
     return 1;
 }
@@ -443,15 +419,13 @@ uint32_t pReadWord(MsgByteReader* r, uint32_t bits, uint32_t* value) {
 uint32_t pCopy(MsgConn* c, uint32_t length) {
     MsgByteReader* r = &c->reader;
     while (c->fieldDone < length && r->bitCount) {
-        if (!MsgByteReaderRead(r, 8, 0xFF, c->outCursor, 1))
-            return 0;
+        if (!MsgByteReaderRead(r, 8, 0xFF, c->outCursor, 1)) return 0;
         ++c->outCursor;
         ++c->fieldDone;
     }
     uint32_t n = length - c->fieldDone;
     const uint32_t avail = uint32_t(r->end - r->cursor);
-    if (n > avail)
-        n = avail;
+    if (n > avail) n = avail;
     MemCopy(c->outCursor, r->cursor, n);
     r->cursor += n;
     c->outCursor += n;
@@ -464,14 +438,11 @@ uint32_t pParse(MsgConn* c, void* owner) {
     MsgByteReader* r = &c->reader;
     for (;;) {
         if (!c->entry) {
-            if (MsgByteReaderIsEmpty(r))
-                return 1;
+            if (MsgByteReaderIsEmpty(r)) return 1;
             uint32_t code;
-            if (!pReadWord(r, 16, &code))
-                return 1;
+            if (!pReadWord(r, 16, &code)) return 1;
             const MsgRecvEntry* e = MsgChannelGetRecvDef(c->protocol, code);
-            if (!e)
-                return pFailParse(c, "unknown message code", code);
+            if (!e) return pFailParse(c, "unknown message code", code);
             ASSERTMSG(c->fieldDone == 0, "MsgConn: field state left over");
             ASSERTMSG(c->repeatsLeft == 0, "MsgConn: field state left over");
             ASSERTMSG(c->fieldLength == kNone, "MsgConn: field state left over");
@@ -501,8 +472,7 @@ uint32_t pParse(MsgConn* c, void* owner) {
                 case MSG_FIELD_U32X3: {
                     const uint32_t k = MsgFieldType(d) <= 1 ? 1 : MsgFieldType(d);
                     while (c->fieldDone < k) {
-                        if (!MsgByteReaderRead(r, 32, 0xFFFFFFFFu, c->outCursor, 4))
-                            return 1;
+                        if (!MsgByteReaderRead(r, 32, 0xFFFFFFFFu, c->outCursor, 4)) return 1;
                         c->outCursor += 4;
                         ++c->fieldDone;
                     }
@@ -511,23 +481,19 @@ uint32_t pParse(MsgConn* c, void* owner) {
                 case MSG_FIELD_INT:
                 case MSG_FIELD_INT_ALT: {
                     uint32_t v;
-                    if (!pReadWord(r, 8 * s, &v))
-                        return 1;
+                    if (!pReadWord(r, 8 * s, &v)) return 1;
                     ByteStore32(c->outCursor, v);
                     c->outCursor += 4;
                     break;
                 }
                 case MSG_FIELD_BLOCK:
                 case MSG_FIELD_BLOCK_ALT:
-                    if (!pCopy(c, s))
-                        return 1;
+                    if (!pCopy(c, s)) return 1;
                     break;
                 case MSG_FIELD_COUNT: {
                     uint32_t v;
-                    if (!pReadWord(r, 16, &v))
-                        return 1;
-                    if (v > s)
-                        return pFailParse(c, "count above its maximum", v);
+                    if (!pReadWord(r, 16, &v)) return 1;
+                    if (v > s) return pFailParse(c, "count above its maximum", v);
                     ByteStore32(c->outCursor, v);
                     c->outCursor += 4;
                     c->blockLength = v << MsgFieldShift(d);
@@ -536,21 +502,17 @@ uint32_t pParse(MsgConn* c, void* owner) {
                 }
                 case MSG_FIELD_VARBLOCK:
                 case MSG_FIELD_VARBLOCK_ALT:
-                    if (!pCopy(c, c->blockLength))
-                        return 1;
+                    if (!pCopy(c, c->blockLength)) return 1;
                     c->outCursor += c->blockReserved - c->blockLength;
                     break;
                 case MSG_FIELD_STRING: {
                     if (c->fieldLength == kNone) {
                         uint32_t len;
-                        if (!pReadWord(r, 16, &len))
-                            return 1;
-                        if (len >= s)
-                            return pFailParse(c, "string at or above its maximum", len);
+                        if (!pReadWord(r, 16, &len)) return 1;
+                        if (len >= s) return pFailParse(c, "string at or above its maximum", len);
                         c->fieldLength = 2 * len;
                     }
-                    if (!pCopy(c, c->fieldLength))
-                        return 1;
+                    if (!pCopy(c, c->fieldLength)) return 1;
                     ASSERTMSG(2 * s - c->fieldLength >= 2, "MsgConn: no room for the terminator");
                     c->outCursor[0] = 0;
                     c->outCursor[1] = 0;
@@ -559,10 +521,8 @@ uint32_t pParse(MsgConn* c, void* owner) {
                 }
                 case MSG_FIELD_GROUP: {
                     uint32_t v;
-                    if (!pReadWord(r, 8, &v))
-                        return 1;
-                    if (v > s)
-                        return pFailParse(c, "repeat count above its maximum", v);
+                    if (!pReadWord(r, 8, &v)) return 1;
+                    if (v > s) return pFailParse(c, "repeat count above its maximum", v);
                     ByteStore32(c->outCursor, v);
                     c->outCursor += 4;
                     if (!v) {
@@ -573,7 +533,8 @@ uint32_t pParse(MsgConn* c, void* owner) {
                     c->repeatsLeft = v;
                     break;
                 }
-                default: ASSERTMSG(false, "MsgConn: unknown field type");
+                default:
+                    ASSERTMSG(false, "MsgConn: unknown field type");
             }
             c->fieldDone = 0;
             c->fieldLength = kNone;
@@ -583,7 +544,8 @@ uint32_t pParse(MsgConn* c, void* owner) {
         c->desc = 0;
         c->repeatsLeft = 0;
         if (!e->handler(reinterpret_cast<const uint32_t*>(c->message), owner)) {
-            LogPrintfA(kLogDebug, "MsgConn: protocol %u: handler of message %u stopped the connection",
+            LogPrintfA(kLogDebug,
+                       "MsgConn: protocol %u: handler of message %u stopped the connection",
                        c->protocolId, e->definition[0]);
             return 0;
         }
@@ -631,8 +593,7 @@ void MsgKeyBlockSet(const MsgKeySettings* settings) {
 }
 
 const uint8_t* MsgKeyBlockGet(uint32_t* size) {
-    if (size)
-        *size = MSG_KEY_BLOCK_SIZE;
+    if (size) *size = MSG_KEY_BLOCK_SIZE;
     return pKeyBlock().bytes;
 }
 
@@ -643,8 +604,7 @@ MsgConn* MsgConnConnect(CMsgTransport* socket, uint32_t protocolId, MsgConnProc 
                         const uint8_t* seed) {
     uint32_t largest = 0;
     MsgProtocol* protocol = MsgChannelAcquire(protocolId, 0, &largest);
-    if (!protocol)
-        return nullptr;
+    if (!protocol) return nullptr;
     ASSERT(callback != nullptr);
     void* mem = ALLOCZERO(sizeof(MsgConn) + largest);
     MsgConn* c = new (mem) MsgConn;
@@ -692,10 +652,8 @@ MsgConn* MsgConnConnect(CMsgTransport* socket, uint32_t protocolId, MsgConnProc 
 }
 
 uint32_t MsgConnReceive(MsgConn* c, const uint8_t* data, uint32_t size, void* owner) {
-    if (PropIsInteractive())
-        MsgPerfAdd(MSG_PERF_RECEIVED, size + kPerfOverhead);
-    if (!c->recvEnabled)
-        return 0;
+    if (PropIsInteractive()) MsgPerfAdd(MSG_PERF_RECEIVED, size + kPerfOverhead);
+    if (!c->recvEnabled) return 0;
     if (c->state != MSG_CONN_READY) {
         uint32_t used = 0;
         if (!pHandshake(c, data, size, owner, &used)) {
@@ -724,12 +682,10 @@ uint32_t MsgConnSendWords(MsgConn* c, const uintptr_t* words, uint32_t count) {
     ASSERTMSG(c, "MsgConn: no connection");
     ASSERTMSG(words, "MsgConn: no message words");
     ASSERTMSG(count, "MsgConn: no message words");
-    if (c->state != MSG_CONN_READY || !c->sendEnabled)
-        return MSG_SEND_OK;
+    if (c->state != MSG_CONN_READY || !c->sendEnabled) return MSG_SEND_OK;
     const MsgSendEntry* e = MsgChannelGetSendDef(c->protocol, uint32_t(words[0]));
     CheckSink check;
-    if (!pWalkWords(e, words, count, check))
-        return MSG_SEND_REJECTED;
+    if (!pWalkWords(e, words, count, check)) return MSG_SEND_REJECTED;
     ConnSink sink{c};
     pWalkWords(e, words, count, sink);
     pAfterSend(c);
@@ -740,13 +696,11 @@ uint32_t MsgConnSendPacked(MsgConn* c, uint32_t size, const void* message) {
     ASSERTMSG(c, "MsgConn: no connection");
     ASSERTMSG(message, "MsgConn: no message");
     ASSERTMSG(size >= 4, "MsgConn: message shorter than its code");
-    if (c->state != MSG_CONN_READY || !c->sendEnabled)
-        return MSG_SEND_OK;
+    if (c->state != MSG_CONN_READY || !c->sendEnabled) return MSG_SEND_OK;
     const uint8_t* p = static_cast<const uint8_t*>(message);
     const MsgSendEntry* e = MsgChannelGetSendDef(c->protocol, ByteLoad32(p));
     CheckSink check;
-    if (!pWalkPacked(e, p, size, check))
-        return MSG_SEND_REJECTED;
+    if (!pWalkPacked(e, p, size, check)) return MSG_SEND_REJECTED;
     ConnSink sink{c};
     pWalkPacked(e, p, size, sink);
     pAfterSend(c);
@@ -754,13 +708,11 @@ uint32_t MsgConnSendPacked(MsgConn* c, uint32_t size, const void* message) {
 }
 
 void MsgConnFlush(MsgConn* c) {
-    if (c->sendCount)
-        pFlush(c);
+    if (c->sendCount) pFlush(c);
 }
 
 void MsgConnSetFlushList(MsgConn* c, MsgFlushList* list) {
-    if (!list)
-        c->flushLink.Unlink();
+    if (!list) c->flushLink.Unlink();
     c->flushList = list;
 }
 
@@ -770,18 +722,14 @@ void MsgConnSetPacing(MsgConn* c, uint32_t periodMs, uint32_t maxFlushes) {
 }
 
 void MsgConnSetDelay(MsgConn* c, uint32_t delay) {
-    if (c->socket)
-        c->socket->SetDelay(delay);
+    if (c->socket) c->socket->SetDelay(delay);
 }
 
 void MsgConnDestroy(MsgConn* c, uint32_t closeSocket, uint32_t contextSlot) {
-    if (!c)
-        return;
+    if (!c) return;
     MsgChannelRelease(c->protocol);
-    if (closeSocket && c->socket)
-        c->socket->Destroy();
-    if (contextSlot)
-        MsgPropClear(c, contextSlot);
+    if (closeSocket && c->socket) c->socket->Destroy();
+    if (contextSlot) MsgPropClear(c, contextSlot);
     MsgPacingFree(&c->pacing);
     c->flushLink.Unlink();
     MemZero(c->keyMaterial, sizeof(c->keyMaterial));
@@ -789,13 +737,9 @@ void MsgConnDestroy(MsgConn* c, uint32_t closeSocket, uint32_t contextSlot) {
     FREE(c);
 }
 
-uint32_t MsgConnGetState(const MsgConn* c) {
-    return c->state;
-}
+uint32_t MsgConnGetState(const MsgConn* c) { return c->state; }
 
-uint32_t MsgConnGetPending(const MsgConn* c) {
-    return c->sendCount;
-}
+uint32_t MsgConnGetPending(const MsgConn* c) { return c->sendCount; }
 
 // ---- Flush lists ---------------------------------------------------------------
 
@@ -808,8 +752,7 @@ MsgFlushList* MsgFlushListCreate(uint32_t periodMs) {
 }
 
 void MsgFlushListDestroy(MsgFlushList* list) {
-    if (!list)
-        return;
+    if (!list) return;
     while (MsgConn* c = list->conns.Head()) {
         list->conns.Unlink(c);
         c->flushList = nullptr;
@@ -818,8 +761,7 @@ void MsgFlushListDestroy(MsgFlushList* list) {
 }
 
 double MsgFlushListSecondsToNext(MsgFlushList* list) {
-    if (list->conns.Empty())
-        return std::numeric_limits<double>::infinity();
+    if (list->conns.Empty()) return std::numeric_limits<double>::infinity();
     const int32_t ms = int32_t(list->period + list->lastRun - pNow());
     return ms / 1000.0;
 }

@@ -36,7 +36,6 @@ Perf& pGet() {
 
 }  // namespace
 
-
 void MsgPerfAddAt(uint32_t direction, uint32_t bytes, uint32_t now) {
     ASSERT(direction < 2);
     Perf& perf = pGet();
@@ -63,21 +62,14 @@ uint32_t MsgPerfGetRateAt(uint32_t direction, uint32_t now) {
     const uint32_t bucket = now & ~511u;
     const uint32_t cur = ring.current;
     uint32_t at = (cur + 1) % kSlots;
-    while (at != cur && bucket - ring.slots[at].bucket >= kWindowMs)
-        at = (at + 1) % kSlots;
-    if (at == cur)
-        return 0;
+    while (at != cur && bucket - ring.slots[at].bucket >= kWindowMs) at = (at + 1) % kSlots;
+    if (at == cur) return 0;
     const uint32_t d = bucket - ring.slots[at].bucket;
-    if (!d)
-        return 0;
+    if (!d) return 0;
     const uint64_t diff = ring.slots[cur].total - ring.slots[at].total;
     return uint32_t(diff * 1000 / d);
 }
 
-void MsgPerfAdd(uint32_t direction, uint32_t bytes) {
-    MsgPerfAddAt(direction, bytes, TimeGetMs());
-}
+void MsgPerfAdd(uint32_t direction, uint32_t bytes) { MsgPerfAddAt(direction, bytes, TimeGetMs()); }
 
-uint32_t MsgPerfGetRate(uint32_t direction) {
-    return MsgPerfGetRateAt(direction, TimeGetMs());
-}
+uint32_t MsgPerfGetRate(uint32_t direction) { return MsgPerfGetRateAt(direction, TimeGetMs()); }

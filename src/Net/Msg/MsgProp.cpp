@@ -10,13 +10,9 @@ namespace {
 
 using Table = Array<MsgConn*>;
 
-void* pCreate() {
-    return new Table(ArrayStep{64});
-}
+void* pCreate() { return new Table(ArrayStep{64}); }
 
-void pDestroy(void* value) {
-    delete static_cast<Table*>(value);
-}
+void pDestroy(void* value) { delete static_cast<Table*>(value); }
 
 struct Registrar {
     Registrar() {

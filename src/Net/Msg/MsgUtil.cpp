@@ -30,11 +30,9 @@ void MsgRc4Init(MsgRc4* cipher, const uint8_t* key, uint32_t keyLength) {
         keyLength = 20;
     }
     uint8_t bytes[20] = {};
-    if (keyLength)
-        MemCopy(bytes, key, keyLength);
+    if (keyLength) MemCopy(bytes, key, keyLength);
     uint32_t m[5];
-    for (uint32_t i = 0; i < 5; ++i)
-        m[i] = ByteLoad32(bytes + 4 * i);
+    for (uint32_t i = 0; i < 5; ++i) m[i] = ByteLoad32(bytes + 4 * i);
     uint32_t a = 0x67452301u, b = 0xEFCDAB89u, c = 0x98BADCFEu, d = 0x10325476u, e = 0xC3D2E1F0u;
     const uint32_t k1 = 0x5A827999u, k2 = 0x6ED9EBA1u;
     Step<F1>(a, b, c, d, e, m[0], k1);
@@ -48,21 +46,19 @@ void MsgRc4Init(MsgRc4* cipher, const uint8_t* key, uint32_t keyLength) {
     m[3] += d;
     m[4] += e;
     uint8_t mixed[20];
-    for (uint32_t i = 0; i < 5; ++i)
-        ByteStore32(mixed + 4 * i, m[i]);
+    for (uint32_t i = 0; i < 5; ++i) ByteStore32(mixed + 4 * i, m[i]);
     CptRc4Init(cipher, 20, mixed);
 }
 
 void MsgRc4Crypt(MsgRc4* cipher, uint32_t size, const uint8_t* in, uint8_t* out) {
-    if (size)
-        CptRc4Crypt(cipher, out, size, in);
+    if (size) CptRc4Crypt(cipher, out, size, in);
 }
 
 void MsgKeyXor(uint8_t* out, uint32_t outSize, const uint8_t* in1, uint32_t in1Size,
                const uint8_t* in2, uint32_t in2Size) {
-    ASSERTMSG(outSize == 20 && in1Size == 20 && in2Size == 20, "MsgKeyXor: key material must be 20 bytes");
-    for (uint32_t i = 0; i < 20; ++i)
-        out[i] = in1[i] ^ in2[i];
+    ASSERTMSG(outSize == 20 && in1Size == 20 && in2Size == 20,
+              "MsgKeyXor: key material must be 20 bytes");
+    for (uint32_t i = 0; i < 20; ++i) out[i] = in1[i] ^ in2[i];
 }
 
 // ---- Byte reader ---------------------------------------------------------------
@@ -76,14 +72,12 @@ uint32_t MsgByteReaderRead(MsgByteReader* reader, uint32_t bits, uint32_t mask, 
                            uint32_t outBytes) {
     ASSERT(bits >= 8 && bits <= 32 && (bits & 7) == 0);
     while (reader->bitCount < bits) {
-        if (reader->cursor == reader->end)
-            return 0;
+        if (reader->cursor == reader->end) return 0;
         reader->accumulator |= uint32_t(*reader->cursor++) << reader->bitCount;
         reader->bitCount += 8;
     }
     uint32_t value = reader->accumulator & mask;
-    for (uint32_t i = 0; i < outBytes; ++i, value >>= 8)
-        out[i] = uint8_t(value);
+    for (uint32_t i = 0; i < outBytes; ++i, value >>= 8) out[i] = uint8_t(value);
     reader->accumulator = bits == 32 ? 0 : reader->accumulator >> bits;
     reader->bitCount -= bits;
     return 1;
@@ -112,19 +106,15 @@ void MsgPacingExpire(MsgPacing* pacing, uint32_t now) {
 }
 
 void MsgPacingRecord(MsgPacing* pacing, uint32_t now) {
-    if (!pacing->period)
-        return;
+    if (!pacing->period) return;
     MsgPacingExpire(pacing, now);
     pacing->times.Push(now);
 }
 
 uint32_t MsgPacingIsFull(MsgPacing* pacing, uint32_t now) {
-    if (!pacing->period)
-        return 0;
+    if (!pacing->period) return 0;
     MsgPacingExpire(pacing, now);
     return pacing->times.Count() >= pacing->maxFlushes ? 1 : 0;
 }
 
-void MsgPacingFree(MsgPacing* pacing) {
-    pacing->times.Free();
-}
+void MsgPacingFree(MsgPacing* pacing) { pacing->times.Free(); }

@@ -43,7 +43,7 @@ uint32_t MsgByteReaderIsEmpty(const MsgByteReader* reader);
 // ---- Pacing --------------------------------------------------------------------
 
 struct MsgPacing {
-    uint32_t period;      // ms; 0 = off
+    uint32_t period;  // ms; 0 = off
     uint32_t maxFlushes;
     Fifo<uint32_t> times;
 };

@@ -35,20 +35,14 @@ void pSha1(const uint8_t* const* parts, const uint32_t* sizes, uint32_t count, u
     uint8_t d[kHashBytes];
     CptHashList(CPT_HASH_SHA1, d, count, sizes, reinterpret_cast<const void* const*>(parts));
     for (uint32_t w = 0; w < 5; ++w)
-        for (uint32_t b = 0; b < 4; ++b)
-            out[4 * w + b] = d[4 * w + 3 - b];
+        for (uint32_t b = 0; b < 4; ++b) out[4 * w + b] = d[4 * w + 3 - b];
 }
 
 }  // namespace
 
+void TvkSetPublicKey(const TvkPublicKey* key) { pKey() = key ? *key : kDefaultKey; }
 
-void TvkSetPublicKey(const TvkPublicKey* key) {
-    pKey() = key ? *key : kDefaultKey;
-}
-
-const TvkPublicKey* TvkGetPublicKey() {
-    return &pKey();
-}
+const TvkPublicKey* TvkGetPublicKey() { return &pKey(); }
 
 void TvkMgf1Xor(const uint8_t* seed, uint32_t seedLength, uint8_t* out, uint32_t length) {
     uint32_t done = 0;
@@ -59,8 +53,7 @@ void TvkMgf1Xor(const uint8_t* seed, uint32_t seedLength, uint8_t* out, uint32_t
         const uint32_t sizes[2] = {seedLength, 4};
         uint8_t h[kHashBytes];
         pSha1(parts, sizes, 2, h);
-        for (uint32_t i = 0; i < kHashBytes && done < length; ++i)
-            out[done++] ^= h[i];
+        for (uint32_t i = 0; i < kHashBytes && done < length; ++i) out[done++] ^= h[i];
     }
 }
 
@@ -72,8 +65,7 @@ void TvkOaepEncode(uint32_t k, const uint8_t* m, uint32_t mLen, uint8_t* em) {
     const uint32_t dbLen = k - kHashBytes - 1;
     MemCopy(db, kEmptyLabelHash, kHashBytes);
     db[dbLen - mLen - 1] = 0x01;
-    if (mLen)
-        MemCopy(db + dbLen - mLen, m, mLen);
+    if (mLen) MemCopy(db + dbLen - mLen, m, mLen);
     CryptRandPool(kHashBytes, seed);
     TvkMgf1Xor(seed, kHashBytes, db, dbLen);
     TvkMgf1Xor(db, dbLen, seed, kHashBytes);
@@ -101,8 +93,7 @@ uint32_t TvkEncryptCredentials(uint32_t outCapacity, uint8_t* out, const char16_
     Array<uint8_t> em(k);
     TvkOaepEncode(k, reinterpret_cast<const uint8_t*>(utf8.Data()), mLen, em.Data());
     Array<uint8_t> reversed(k);
-    for (uint32_t i = 0; i < k; ++i)
-        reversed[i] = em[k - 1 - i];
+    for (uint32_t i = 0; i < k; ++i) reversed[i] = em[k - 1 - i];
     CBigNum m(k, reversed.Data());
     CBigNum c;
     c.ModExp(m, e, n);
@@ -111,8 +102,7 @@ uint32_t TvkEncryptCredentials(uint32_t outCapacity, uint8_t* out, const char16_
     uint32_t cSize = 0;
     const uint8_t* cBytes = c.GetBytes(&cSize);
     MemZero(out, k);
-    for (uint32_t i = 0; i < cSize && i < k; ++i)
-        out[k - 1 - i] = cBytes[i];
+    for (uint32_t i = 0; i < cSize && i < k; ++i) out[k - 1 - i] = cBytes[i];
     MemZero(em.Data(), k);
     MemZero(reversed.Data(), k);
     return k;
@@ -122,8 +112,7 @@ void GcCredentialDigest(const char16_t* account, const char16_t* password, uint8
     char16_t lower[64];
     StrCopyLowerW(lower, account, 64);
     uint32_t passwordLen = StrLenW(password);
-    if (passwordLen > 100)
-        passwordLen = 100;
+    if (passwordLen > 100) passwordLen = 100;
     const uint32_t sizes[2] = {2 * passwordLen, 2 * StrLenW(lower)};
     const void* parts[2] = {password, lower};
     CptHashList(CPT_HASH_SHA1, out, 2, sizes, parts);
@@ -140,6 +129,4 @@ void GcChallengeDigest(uint32_t a, uint32_t b, const uint8_t* digest, uint8_t* o
     CptHash(CPT_HASH_SHA1, out, 28, buffer);
 }
 
-uint32_t GcPasswordIsValid(const char16_t* password) {
-    return StrLenW(password) >= 7 ? 1 : 0;
-}
+uint32_t GcPasswordIsValid(const char16_t* password) { return StrLenW(password) >= 7 ? 1 : 0; }

@@ -152,7 +152,8 @@ void ZvOnStart(ClientConfig* config) {
     if (st.dnStart) {
         uint32_t notInstalled = s.installFlag == 0 ? 1u : 0u;
         uint32_t update = ParamGetFlag(PARAM_UPDATE) || ParamGetFlag(PARAM_REPAIR) ? 1u : 0u;
-        if (st.dnStart(notInstalled, ParamGetFlag(PARAM_IMAGE), update, 0, ParamGetFlag(PARAM_FQDN)) == 0) {
+        if (st.dnStart(notInstalled, ParamGetFlag(PARAM_IMAGE), update, 0,
+                       ParamGetFlag(PARAM_FQDN)) == 0) {
             st.requestQuit();
             return;
         }
@@ -214,6 +215,4 @@ const MainCliProgram& ZvProgram() {
     return program;
 }
 
-int ZvRun() {
-    return MainCliRun(&ZvProgram());
-}
+int ZvRun() { return MainCliRun(&ZvProgram()); }

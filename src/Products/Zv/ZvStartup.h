@@ -70,8 +70,10 @@ struct ZvSteps {
     void (*dnSetEnabled)(uint32_t enabled);
     // 0 ends start-up (null: the run goes on).
     uint32_t (*dnInitialize)();
-    // (not installed, "image", "update" or "repair", 0, "fqdn"); 0 requests quit (null: the run goes on).
-    uint32_t (*dnStart)(uint32_t notInstalled, uint32_t image, uint32_t update, uint32_t zero, uint32_t fqdn);
+    // (not installed, "image", "update" or "repair", 0, "fqdn"); 0 requests quit (null: the run
+    // goes on).
+    uint32_t (*dnStart)(uint32_t notInstalled, uint32_t image, uint32_t update, uint32_t zero,
+                        uint32_t fqdn);
     void (*dnCloseSplash)();
     void (*dnShutdown)();
 

@@ -26,9 +26,7 @@ Array<char>& pExtraInfo() {
     return text;
 }
 
-void* pAddr(uintptr_t a) {
-    return reinterpret_cast<void*>(a);
-}
+void* pAddr(uintptr_t a) { return reinterpret_cast<void*>(a); }
 
 }  // namespace
 
@@ -61,18 +59,21 @@ void EdReportSection(EdReport* report, const char* name) {
 
 void EdReportHeader(EdReport* report, const EdReportTime& when, uint32_t appFlags) {
     EdReportPrintf(report,
-                   "App: %s\r\nProgramId: %u\r\nBuild: %u\r\nWhen: %d/%d/%d %02d:%02d:%02d\r\nFlags: %#x\r\n\r\n",
-                   "Zv.exe", 1u, ProductGetBuild(), when.month, when.day, when.year, when.hour, when.minute,
-                   when.second, appFlags);
+                   "App: %s\r\nProgramId: %u\r\nBuild: %u\r\nWhen: %d/%d/%d "
+                   "%02d:%02d:%02d\r\nFlags: %#x\r\n\r\n",
+                   "Zv.exe", 1u, ProductGetBuild(), when.month, when.day, when.year, when.hour,
+                   when.minute, when.second, appFlags);
 }
 
 void EdReportSystem(EdReport* report, const EdReportSystemInfo& info) {
     EdReportSection(report, "System");
-    EdReportPrintf(report, "Name: %s\r\nIpAddr: %s\r\nProcessors: %u [%.*s:%d:%d:%d]\r\nOSVersion: %d.%d\r\n\r\n",
-                   info.computerName ? info.computerName : "*unknown*", info.ipAddr ? info.ipAddr : "",
-                   info.processors, 12, info.vendor, static_cast<int>((info.signature >> 8) & 15),
-                   static_cast<int>((info.signature >> 4) & 15), static_cast<int>(info.signature & 15),
-                   static_cast<int>(info.osVersion & 0xFF), static_cast<int>((info.osVersion >> 8) & 0xFF));
+    EdReportPrintf(
+        report,
+        "Name: %s\r\nIpAddr: %s\r\nProcessors: %u [%.*s:%d:%d:%d]\r\nOSVersion: %d.%d\r\n\r\n",
+        info.computerName ? info.computerName : "*unknown*", info.ipAddr ? info.ipAddr : "",
+        info.processors, 12, info.vendor, static_cast<int>((info.signature >> 8) & 15),
+        static_cast<int>((info.signature >> 4) & 15), static_cast<int>(info.signature & 15),
+        static_cast<int>(info.osVersion & 0xFF), static_cast<int>((info.osVersion >> 8) & 0xFF));
 }
 
 void EdReportThread(EdReport* report, const char16_t* name, uint32_t threadValue,
@@ -82,8 +83,8 @@ void EdReportThread(EdReport* report, const char16_t* name, uint32_t threadValue
                    "eax=%08zx ebx=%08zx ecx=%08zx edx=%08zx esi=%08zx edi=%08zx\r\n"
                    "eip=%08zx esp=%08zx ebp=%08zx\r\n"
                    "cs=%04x ss=%04x ds=%04x es=%04x fs=%04x gs=%04x efl=%08x\r\n\r\n",
-                   name ? name : u"", threadValue, c.eax, c.ebx, c.ecx, c.edx, c.esi, c.edi, c.eip, c.esp, c.ebp,
-                   c.cs, c.ss, c.ds, c.es, c.fs, c.gs, c.efl);
+                   name ? name : u"", threadValue, c.eax, c.ebx, c.ecx, c.edx, c.esi, c.edi, c.eip,
+                   c.esp, c.ebp, c.cs, c.ss, c.ds, c.es, c.fs, c.gs, c.efl);
 
     uint8_t row[16];
     if (registerMemory) {
@@ -94,8 +95,9 @@ void EdReportThread(EdReport* report, const char16_t* name, uint32_t threadValue
             for (int32_t offset = -32; offset < 64; offset += 16) {
                 uintptr_t addr = base + static_cast<uintptr_t>(static_cast<intptr_t>(offset));
                 if (!ops.read(ops.user, addr, row, 16)) continue;
-                EdReportPrintf(report, "%s%+ 3d %p  %08x %08x %08x %08x \r\n", kLabels[r], offset, pAddr(addr),
-                               ByteLoad32(row), ByteLoad32(row + 4), ByteLoad32(row + 8), ByteLoad32(row + 12));
+                EdReportPrintf(report, "%s%+ 3d %p  %08x %08x %08x %08x \r\n", kLabels[r], offset,
+                               pAddr(addr), ByteLoad32(row), ByteLoad32(row + 4),
+                               ByteLoad32(row + 8), ByteLoad32(row + 12));
             }
         }
     }
@@ -106,7 +108,8 @@ void EdReportThread(EdReport* report, const char16_t* name, uint32_t threadValue
         if (!ops.read(ops.user, addr, row, 16)) continue;
         EdReportPrintf(report, "%p  ", pAddr(addr));
         for (uint32_t g = 0; g < 4; ++g)
-            EdReportPrintf(report, "%02x%02x%02x%02x ", row[g * 4], row[g * 4 + 1], row[g * 4 + 2], row[g * 4 + 3]);
+            EdReportPrintf(report, "%02x%02x%02x%02x ", row[g * 4], row[g * 4 + 1], row[g * 4 + 2],
+                           row[g * 4 + 3]);
         EdReportPrintf(report, " ");
         EdReportAscii(report, row, 16);
         EdReportPrintf(report, "\r\n");
@@ -120,8 +123,8 @@ void EdReportThread(EdReport* report, const char16_t* name, uint32_t threadValue
         if (count > kEdTraceMaxFrames) count = kEdTraceMaxFrames;
         for (uint32_t i = 0; i < count; ++i) {
             const EdStackFrame& f = frames[i];
-            EdReportPrintf(report, "Pc:%08zx Fr:%08zx Rt:%08zx Arg:%08zx %08zx %08zx %08zx \r\n", f.pc, f.frame, f.ret,
-                           f.args[0], f.args[1], f.args[2], f.args[3]);
+            EdReportPrintf(report, "Pc:%08zx Fr:%08zx Rt:%08zx Arg:%08zx %08zx %08zx %08zx \r\n",
+                           f.pc, f.frame, f.ret, f.args[0], f.args[1], f.args[2], f.args[3]);
         }
     }
     EdReportPrintf(report, "\r\n");
@@ -130,8 +133,8 @@ void EdReportThread(EdReport* report, const char16_t* name, uint32_t threadValue
     for (uint32_t done = 0; done < kEdStackDumpBytes; done += 16) {
         uintptr_t addr = c.esp + done;
         if (!ops.read(ops.user, addr, row, 16)) break;
-        EdReportPrintf(report, "%p  %08x %08x %08x %08x ", pAddr(addr), ByteLoad32(row), ByteLoad32(row + 4),
-                       ByteLoad32(row + 8), ByteLoad32(row + 12));
+        EdReportPrintf(report, "%p  %08x %08x %08x %08x ", pAddr(addr), ByteLoad32(row),
+                       ByteLoad32(row + 4), ByteLoad32(row + 8), ByteLoad32(row + 12));
         EdReportAscii(report, row, 16);
         EdReportPrintf(report, "\r\n");
     }
@@ -187,8 +190,8 @@ void EdReportExtraInfo(EdReport* report) {
 
 void EdReportAssertionHead(EdReport* report, const char* message, const char* file, int32_t line) {
     EdReportSection(report, "Crash");
-    EdReportPrintf(report, "%s: %s\r\n%s(%d)\r\n", "Assertion", message ? message : "", file ? file : "EdError",
-                   static_cast<int>(line));
+    EdReportPrintf(report, "%s: %s\r\n%s(%d)\r\n", "Assertion", message ? message : "",
+                   file ? file : "EdError", static_cast<int>(line));
 }
 
 void EdReportExceptionHead(EdReport* report, uint32_t code, bool accessViolation, bool written,
@@ -196,5 +199,6 @@ void EdReportExceptionHead(EdReport* report, uint32_t code, bool accessViolation
     EdReportSection(report, "Crash");
     EdReportPrintf(report, "%s: %08x %s\r\n", "Exception", code, "");
     if (accessViolation)
-        EdReportPrintf(report, "Memory at address %08zx could not be %s\r\n", address, written ? "written" : "read");
+        EdReportPrintf(report, "Memory at address %08zx could not be %s\r\n", address,
+                       written ? "written" : "read");
 }

@@ -14,10 +14,10 @@ constexpr uint32_t kEdReportTextSize = 0x80000;
 // The report being built. The binding takes it from the OS's virtual memory,
 // never from the client heap, so a broken heap can still be reported.
 struct EdReport {
-    uint32_t length;            // bytes of text written so far
-    char16_t reportPath[260];   // user folder + "Halvoric.log"
+    uint32_t length;           // bytes of text written so far
+    char16_t reportPath[260];  // user folder + "Halvoric.log"
     char text[kEdReportTextSize];
-    char zero;                  // always 0: the text stays terminated when full
+    char zero;  // always 0: the text stays terminated when full
 };
 
 // Formats into the free rest of the text (cut at the end, always terminated),
@@ -42,9 +42,9 @@ struct EdReportSystemInfo {
     const char* computerName;  // "*unknown*" when the OS could not tell
     const char* ipAddr;        // dotted addresses separated by spaces, or ""
     uint32_t processors;
-    char vendor[12];           // no terminator
-    uint32_t signature;        // bits 0-11: stepping, model, family
-    uint32_t osVersion;        // low byte major, second byte minor
+    char vendor[12];     // no terminator
+    uint32_t signature;  // bits 0-11: stepping, model, family
+    uint32_t osVersion;  // low byte major, second byte minor
 };
 void EdReportSystem(EdReport* report, const EdReportSystemInfo& info);
 
@@ -67,7 +67,8 @@ struct EdStackFrame {
 // walk fills at most max frames and returns how many.
 struct EdThreadOps {
     bool (*read)(void* user, uintptr_t addr, void* out, uint32_t size);
-    uint32_t (*walk)(void* user, const EdThreadContext& context, EdStackFrame* frames, uint32_t max);
+    uint32_t (*walk)(void* user, const EdThreadContext& context, EdStackFrame* frames,
+                     uint32_t max);
     void* user;
 };
 

@@ -3,8 +3,8 @@
 // walk (ImageHlp, loaded by name), the report file and the minidump
 // (DbgHelp, loaded by name).
 
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 
 #include <atomic>
 #include <cstdio>
@@ -68,7 +68,8 @@ struct IStackFrame {
 
 using ISymInitialize = BOOL(WINAPI*)(HANDLE, const char*, BOOL);
 using ISymCleanup = BOOL(WINAPI*)(HANDLE);
-using IStackWalk = BOOL(WINAPI*)(DWORD, HANDLE, HANDLE, IStackFrame*, void*, void*, void*, void*, void*);
+using IStackWalk = BOOL(WINAPI*)(DWORD, HANDLE, HANDLE, IStackFrame*, void*, void*, void*, void*,
+                                 void*);
 using IAccess = void*(WINAPI*)(HANDLE, IWord);
 using IBase = IWord(WINAPI*)(HANDLE, IWord);
 
@@ -108,8 +109,7 @@ void pSymInit(EdSymbolEngine& e) {
 
 void pSymRelease(EdSymbolEngine& e) {
     if (e.library && e.process) {
-        if (auto cleanup = OsDllProc<ISymCleanup>(e.library, "SymCleanup"))
-            cleanup(e.process);
+        if (auto cleanup = OsDllProc<ISymCleanup>(e.library, "SymCleanup")) cleanup(e.process);
     }
     OsDllFree(e.library);
     e.library = nullptr;
@@ -120,7 +120,8 @@ void pSymRelease(EdSymbolEngine& e) {
 
 bool pRead(void*, uintptr_t addr, void* out, uint32_t size) {
     SIZE_T got = 0;
-    return ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(addr), out, size, &got) &&
+    return ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(addr), out, size,
+                             &got) &&
            got == size;
 }
 
@@ -146,8 +147,8 @@ uint32_t pWalk(void* user, const EdThreadContext& c, EdStackFrame* frames, uint3
 #endif
     uint32_t count = 0;
     while (count < max && e.stackWalk(kMachine, e.process, e.thread, &f, contextArg, nullptr,
-                                      reinterpret_cast<void*>(e.tableAccess), reinterpret_cast<void*>(e.moduleBase),
-                                      nullptr)) {
+                                      reinterpret_cast<void*>(e.tableAccess),
+                                      reinterpret_cast<void*>(e.moduleBase), nullptr)) {
         EdStackFrame& out = frames[count++];
         out.pc = static_cast<uintptr_t>(f.pc.offset);
         out.frame = static_cast<uintptr_t>(f.frame.offset);
@@ -178,14 +179,15 @@ void pThreadBlock(EdReport* r, EdSymbolEngine& e, const char16_t* name, HANDLE t
     e.thread = thread;
     IWalkUser user{&e, &context};
     EdThreadOps ops{pRead, pWalk, &user};
-    EdReportThread(r, name, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(shown)), pConvert(context),
-                   registerMemory, ops);
+    EdReportThread(r, name, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(shown)),
+                   pConvert(context), registerMemory, ops);
 }
 
 // ---- Report allocation, header and system block ----
 
 EdReport* pReportAlloc() {
-    auto* r = static_cast<EdReport*>(VirtualAlloc(nullptr, sizeof(EdReport), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    auto* r = static_cast<EdReport*>(
+        VirtualAlloc(nullptr, sizeof(EdReport), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     if (!r) return nullptr;
     char16_t dir[260];
     ExeGetUserDir(260, dir);
@@ -209,7 +211,8 @@ void pIpAddresses(char* out, uint32_t size) {
             uint32_t used = 0;
             for (char** a = h->h_addr_list; *a; ++a) {
                 const uint8_t* b = reinterpret_cast<const uint8_t*>(*a);
-                used += StrPrintfA(out + used, size - used, "%s%u.%u.%u.%u", used ? " " : "", b[0], b[1], b[2], b[3]);
+                used += StrPrintfA(out + used, size - used, "%s%u.%u.%u.%u", used ? " " : "", b[0],
+                                   b[1], b[2], b[3]);
             }
         }
     }
@@ -219,7 +222,8 @@ void pIpAddresses(char* out, uint32_t size) {
 void pHeaderAndSystem(EdReport* r) {
     SYSTEMTIME t;
     GetLocalTime(&t);
-    EdReportHeader(r, EdReportTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond}, ExeGetAppFlag());
+    EdReportHeader(r, EdReportTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond},
+                   ExeGetAppFlag());
     char name[129];
     DWORD n = 128;
     bool named = GetComputerNameA(name, &n) != 0;
@@ -239,8 +243,8 @@ void pHeaderAndSystem(EdReport* r) {
 // ---- Completing a report ----
 
 void pAppendToFile(const EdReport* r) {
-    HANDLE f = CreateFileW(reinterpret_cast<const wchar_t*>(r->reportPath), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE f = CreateFileW(reinterpret_cast<const wchar_t*>(r->reportPath), GENERIC_WRITE,
+                           FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE) return;
     SetFilePointer(f, 0, nullptr, FILE_END);
     DWORD written;
@@ -248,7 +252,8 @@ void pAppendToFile(const EdReport* r) {
     CloseHandle(f);
 }
 
-using IMiniDumpWriteDump = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, DWORD, const void*, const void*, const void*);
+using IMiniDumpWriteDump = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, DWORD, const void*, const void*,
+                                         const void*);
 // MINIDUMP_EXCEPTION_INFORMATION: the library packs it to 4 bytes, which
 // moves the pointer in 64-bit builds.
 #pragma pack(push, 4)
@@ -270,19 +275,20 @@ void pWriteMiniDump(EXCEPTION_POINTERS* exception, DWORD threadId) {
         char16_t dir[260], path[260];
         ExeGetUserDir(260, dir);
         PathCombine(path, dir, u"Crash.dmp", 260);
-        HANDLE f = CreateFileW(reinterpret_cast<const wchar_t*>(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE f = CreateFileW(reinterpret_cast<const wchar_t*>(path), GENERIC_WRITE, 0, nullptr,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (f != INVALID_HANDLE_VALUE) {
             IExceptionInfo info{threadId, exception, FALSE};
-            write(GetCurrentProcess(), GetCurrentProcessId(), f, 0x40, exception ? &info : nullptr, nullptr, nullptr);
+            write(GetCurrentProcess(), GetCurrentProcessId(), f, 0x40, exception ? &info : nullptr,
+                  nullptr, nullptr);
             CloseHandle(f);
         }
     }
     OsDllFree(lib);
 }
 
-void pComplete(EdReport* r, EdSymbolEngine& e, EXCEPTION_POINTERS* exception, DWORD threadId, const char* title,
-               const char* file, int32_t line) {
+void pComplete(EdReport* r, EdSymbolEngine& e, EXCEPTION_POINTERS* exception, DWORD threadId,
+               const char* title, const char* file, int32_t line) {
     pAppendToFile(r);
     HWND active = GetActiveWindow();
     if (active && (GetWindowLongW(active, GWL_STYLE) & WS_POPUP) &&
@@ -365,10 +371,11 @@ LONG WINAPI pFilter(EXCEPTION_POINTERS* p) {
         // The failed thread has no stack left: the report runs on a fresh
         // 64 KiB stack of a helper thread while the failed thread waits.
         HANDLE self = nullptr;
-        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0, FALSE,
-                        DUPLICATE_SAME_ACCESS);
+        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0,
+                        FALSE, DUPLICATE_SAME_ACCESS);
         IExceptionJob job{p, self ? self : GetCurrentThread(), GetCurrentThreadId()};
-        HANDLE helper = CreateThread(nullptr, 0x10000, pOverflowThread, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+        HANDLE helper = CreateThread(nullptr, 0x10000, pOverflowThread, &job,
+                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
         if (helper) {
             WaitForSingleObject(helper, INFINITE);
             CloseHandle(helper);
@@ -397,8 +404,8 @@ void pDeadlockReport(uintptr_t, const char* title) {
         CONTEXT context{};
         context.ContextFlags = CONTEXT_FULL;
         if (!GetThreadContext(reinterpret_cast<HANDLE>(t->handle), &context)) continue;
-        pThreadBlock(r, engine, t->name, reinterpret_cast<HANDLE>(t->handle), reinterpret_cast<HANDLE>(t->handle), context,
-                     true);
+        pThreadBlock(r, engine, t->name, reinterpret_cast<HANDLE>(t->handle),
+                     reinterpret_cast<HANDLE>(t->handle), context, true);
     }
     for (ExeThreadRec* t = list.Head(); t; t = list.Next(t))
         if (t->handle) ResumeThread(reinterpret_cast<HANDLE>(t->handle));

@@ -9,10 +9,13 @@ namespace {
 const char* const kDefaultTexts[kEdDialogTextSlots] = {
     "&Send report to Halvoric",
     "Don't send",
-    "A serious error has occurred that prevents the program from continuing to run; however, your help can "
-    "help prevent this error from occurring in the future by reporting the error to Halvoric. Please press the "
+    "A serious error has occurred that prevents the program from continuing to run; however, your "
+    "help can "
+    "help prevent this error from occurring in the future by reporting the error to Halvoric. "
+    "Please press the "
     "send button to report this error.",
-    ("Your assistance in tracking this error is greatly appreciated, and your email address will not be used for "
+    ("Your assistance in tracking this error is greatly appreciated, and your email address will "
+     "not be used for "
      "any purpose other than in relation to this error report."),
     "&Please enter any notes you think might be helpful to solving this problem.",
     "&Include email reply address",
@@ -58,9 +61,7 @@ bool pSend(IConn& c, const char* text, uint32_t size) {
     return size == 0 || c.t.send(c.t.user, text, size);
 }
 
-bool pSendText(IConn& c, const char* text) {
-    return pSend(c, text, StrLenA(text));
-}
+bool pSendText(IConn& c, const char* text) { return pSend(c, text, StrLenA(text)); }
 
 // Sends text, doubling a '.' that begins a line; atLineStart carries over.
 bool pSendStuffed(IConn& c, const char* text, bool& atLineStart) {
@@ -127,9 +128,20 @@ bool pWaitReply(IConn& c, const char* pattern) {
 bool pSendMessage(IConn& c, const EdMailContext& m, const EdMailConfig& cfg) {
     bool lineStart = true;
     const char* pieces[] = {
-        "From: ", cfg.sender, " <", cfg.sender, ">\r\nTo: ", cfg.recipients, "\r\nSubject: ", m.subject,
-        "\r\nContent-Type: text/plain; charset=\"utf-8\"\r\n\r\n", m.report ? m.report : "",
-        "\r\n*--> Email from <--*\r\n", m.reply, "\r\n\r\n", m.notes,
+        "From: ",
+        cfg.sender,
+        " <",
+        cfg.sender,
+        ">\r\nTo: ",
+        cfg.recipients,
+        "\r\nSubject: ",
+        m.subject,
+        "\r\nContent-Type: text/plain; charset=\"utf-8\"\r\n\r\n",
+        m.report ? m.report : "",
+        "\r\n*--> Email from <--*\r\n",
+        m.reply,
+        "\r\n\r\n",
+        m.notes,
     };
     for (const char* piece : pieces) {
         if (!pSendStuffed(c, piece, lineStart)) return false;
@@ -157,7 +169,8 @@ uint32_t pDialogue(IConn& c, const EdMailContext& m) {
         while (*end && *end != ';') ++end;
         if (end != cursor) {
             if (!pWaitReply(c, "2?? ")) return 1;
-            StrPrintfA(line, sizeof line, "rcpt to:<%.*s>\r\n", static_cast<int>(end - cursor), cursor);
+            StrPrintfA(line, sizeof line, "rcpt to:<%.*s>\r\n", static_cast<int>(end - cursor),
+                       cursor);
             if (!pSendText(c, line)) return 1;
         }
         cursor = *end ? end + 1 : end;
@@ -199,9 +212,7 @@ const char* EdGetReplyAddress() {
     return s.replySet ? s.reply : s.config.sender;
 }
 
-const EdMailConfig& EdMailGetConfig() {
-    return pState().config;
-}
+const EdMailConfig& EdMailGetConfig() { return pState().config; }
 
 void EdMailSetConfig(const EdMailConfig& config) {
     EdMailConfig& c = pState().config;
@@ -212,17 +223,13 @@ void EdMailSetConfig(const EdMailConfig& config) {
     c.domain[sizeof c.domain - 1] = 0;
 }
 
-void EdSetDialogHook(EdDialogHook hook) {
-    pState().hook = hook;
-}
+void EdSetDialogHook(EdDialogHook hook) { pState().hook = hook; }
 
-EdDialogHook EdGetDialogHook() {
-    return pState().hook;
-}
+EdDialogHook EdGetDialogHook() { return pState().hook; }
 
 void EdMailPrepare(EdMailContext* m, const char* exeName, const char* endpoint, const char* title,
-                   const char* sourceFile, uint32_t line, const char* notesUtf8, const char* reportText,
-                   bool includeAddress) {
+                   const char* sourceFile, uint32_t line, const char* notesUtf8,
+                   const char* reportText, bool includeAddress) {
     const char* file = sourceFile ? sourceFile : "";
     for (const char* p = file; *p; ++p) {
         if (*p == '\\' || *p == '/') file = p + 1;
@@ -234,10 +241,11 @@ void EdMailPrepare(EdMailContext* m, const char* exeName, const char* endpoint, 
         *colon = 0;
         m->port = StrToUintA(colon + 1, nullptr, 10);
     }
-    StrCopyA(m->reply, includeAddress ? EdGetReplyAddress() : pState().config.sender, sizeof m->reply);
+    StrCopyA(m->reply, includeAddress ? EdGetReplyAddress() : pState().config.sender,
+             sizeof m->reply);
     bool hasNotes = notesUtf8 && *notesUtf8;
-    StrPrintfA(m->subject, sizeof m->subject, "Error:%s %s (%s:%u)%s", title ? title : "", exeName ? exeName : "",
-               file, line, hasNotes ? " (notes)" : "");
+    StrPrintfA(m->subject, sizeof m->subject, "Error:%s %s (%s:%u)%s", title ? title : "",
+               exeName ? exeName : "", file, line, hasNotes ? " (notes)" : "");
     if (hasNotes)
         StrPrintfA(m->notes, sizeof m->notes, "User notes:\r\n%s\r\n", notesUtf8);
     else

@@ -49,9 +49,9 @@ struct EdMailContext {
 // the reply address (the stored one when includeAddress, else the sender),
 // the subject "Error:<title> <exe> (<file>:<line>)[ (notes)]" and the notes
 // section. The source file is cut after its last path separator.
-void EdMailPrepare(EdMailContext* context, const char* exeName, const char* endpoint, const char* title,
-                   const char* sourceFile, uint32_t line, const char* notesUtf8, const char* reportText,
-                   bool includeAddress);
+void EdMailPrepare(EdMailContext* context, const char* exeName, const char* endpoint,
+                   const char* title, const char* sourceFile, uint32_t line, const char* notesUtf8,
+                   const char* reportText, bool includeAddress);
 
 // A connected byte stream. recv returns the bytes received, 0 when the peer
 // closed, a negative value on failure (a time-out included).
@@ -89,6 +89,7 @@ void EdShowCrashDialog(const char* exeName, const char* title, const char* sourc
 // Prepares the mail and runs the dialogue on a thread of its own (its
 // handle is returned; exit code 0 sent, 1 failed), or, with wait set, on the
 // calling thread (returns 0 and the result goes to *result).
-uintptr_t EdMailStart(const char* exeName, const char* endpoint, const char* title, const char* sourceFile,
-                      uint32_t line, const char* notesUtf8, uint32_t capacity, const char* report, bool wait,
-                      bool includeAddress, uint32_t* result = nullptr);
+uintptr_t EdMailStart(const char* exeName, const char* endpoint, const char* title,
+                      const char* sourceFile, uint32_t line, const char* notesUtf8,
+                      uint32_t capacity, const char* report, bool wait, bool includeAddress,
+                      uint32_t* result = nullptr);

@@ -2,8 +2,8 @@
 // Winsock. Nothing here depends on the rest of the client, so it works while
 // the game is broken.
 
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 
 #include "Base/rtl/Str.h"
 #include "client/core/EdMail.h"
@@ -132,13 +132,14 @@ private:
 };
 
 void pBuildTemplate(ITemplate& t) {
-    t.Word(1), t.Word(0xFFFF);             // version, extended signature
-    t.Dword(0), t.Dword(WS_EX_TOPMOST);    // help id, extended style
-    t.Dword(0x90C80AC0);                   // popup, visible, caption, system menu, modal frame, centred, font
+    t.Word(1), t.Word(0xFFFF);           // version, extended signature
+    t.Dword(0), t.Dword(WS_EX_TOPMOST);  // help id, extended style
+    t.Dword(0x90C80AC0);  // popup, visible, caption, system menu, modal frame, centred, font
     t.Word(9);
     t.Word(0), t.Word(0), t.Word(420), t.Word(122);
-    t.Word(0), t.Word(0), t.Word(0);       // no menu, the default class, an empty caption
-    t.Word(8), t.Word(0), t.Word(0x0100);  // 8 point, weight, italic 0 and the default character set
+    t.Word(0), t.Word(0), t.Word(0);  // no menu, the default class, an empty caption
+    t.Word(8), t.Word(0),
+        t.Word(0x0100);  // 8 point, weight, italic 0 and the default character set
     t.Text("MS Shell Dlg");
     const WORD kButton = 0x80, kEdit = 0x81, kStatic = 0x82;
     t.Item(kIdText1, kStatic, 10, 3, 399, 24, 0);
@@ -148,8 +149,10 @@ void pBuildTemplate(ITemplate& t) {
     t.Item(IDCANCEL, kButton, 339, 49, 70, 14, WS_TABSTOP);
     t.Item(kIdIncludeAddress, kButton, 212, 64, 185, 10, WS_TABSTOP | BS_AUTOCHECKBOX);
     t.Item(kIdNotesLabel, kStatic, 10, 73, 399, 8, 0);
-    t.Item(kIdNotes, kEdit, 10, 84, 399, 33, WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN);
-    t.Item(kIdDetails, kEdit, 10, 121, 399, 126, WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY);
+    t.Item(kIdNotes, kEdit, 10, 84, 399, 33,
+           WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN);
+    t.Item(kIdDetails, kEdit, 10, 121, 399, 126,
+           WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY);
 }
 
 using ICreateFontIndirectA = HFONT(WINAPI*)(const LOGFONTA*);
@@ -177,7 +180,8 @@ void pMessage(HWND dialog, IDialogRecord* rec, uint32_t slot) {
 
 void pShowCountdown(HWND dialog, IDialogRecord* rec) {
     DWORD now = GetTickCount();
-    uint32_t seconds = static_cast<int32_t>(rec->deadline - now) > 0 ? (rec->deadline - now) / 1000 : 0;
+    uint32_t seconds =
+        static_cast<int32_t>(rec->deadline - now) > 0 ? (rec->deadline - now) / 1000 : 0;
     if (seconds == rec->secondsShown) return;
     rec->secondsShown = seconds;
     char text[128];
@@ -188,7 +192,8 @@ void pShowCountdown(HWND dialog, IDialogRecord* rec) {
 void pStopThread(IDialogRecord* rec) {
     if (!rec->thread) return;
     DWORD code = 0;
-    if (GetExitCodeThread(rec->thread, &code) && code == STILL_ACTIVE) TerminateThread(rec->thread, 1);
+    if (GetExitCodeThread(rec->thread, &code) && code == STILL_ACTIVE)
+        TerminateThread(rec->thread, 1);
     CloseHandle(rec->thread);
     rec->thread = nullptr;
 }
@@ -207,9 +212,10 @@ void pSendAttempt(HWND dialog, IDialogRecord* rec) {
     char utf8[1537] = {};
     StrUtf16ToUtf8(utf8, wide, sizeof utf8);
     EnableWindow(GetDlgItem(dialog, kIdNotes), FALSE);
-    rec->thread = reinterpret_cast<HANDLE>(EdMailStart(rec->exeName, EdMailGetConfig().endpoint, rec->title,
-                                                       rec->sourceFile, static_cast<uint32_t>(rec->line), utf8,
-                                                       rec->capacity, rec->report, false, rec->includeAddress));
+    rec->thread = reinterpret_cast<HANDLE>(
+        EdMailStart(rec->exeName, EdMailGetConfig().endpoint, rec->title, rec->sourceFile,
+                    static_cast<uint32_t>(rec->line), utf8, rec->capacity, rec->report, false,
+                    rec->includeAddress));
     rec->deadline = GetTickCount() + EdMailGetConfig().timeLimitMs;
     rec->secondsShown = 0xFFFFFFFF;
     pShowCountdown(dialog, rec);
@@ -235,13 +241,16 @@ INT_PTR CALLBACK pDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
             SetWindowLongPtrW(dialog, DWLP_USER, lParam);
             SetWindowTextA(dialog, rec->exeName);
             rec->font = pFixedFont();
-            if (rec->font) SendDlgItemMessageA(dialog, kIdDetails, WM_SETFONT, reinterpret_cast<WPARAM>(rec->font), 0);
+            if (rec->font)
+                SendDlgItemMessageA(dialog, kIdDetails, WM_SETFONT,
+                                    reinterpret_cast<WPARAM>(rec->font), 0);
             SetDlgItemTextA(dialog, kIdDetails, rec->report);
             SendDlgItemMessageA(dialog, kIdNotes, EM_LIMITTEXT, 512, 0);
-            static const int kIds[7] = {IDOK, IDCANCEL, kIdText1, kIdText2, kIdNotesLabel, kIdIncludeAddress,
-                                        kIdShowDetails};
+            static const int kIds[7] = {IDOK,          IDCANCEL,          kIdText1,      kIdText2,
+                                        kIdNotesLabel, kIdIncludeAddress, kIdShowDetails};
             static const uint32_t kSlots[7] = {0, 1, 2, 3, 4, 5, 9};
-            for (int i = 0; i < 7; ++i) SetDlgItemTextA(dialog, kIds[i], EdGetDialogText(kSlots[i]));
+            for (int i = 0; i < 7; ++i)
+                SetDlgItemTextA(dialog, kIds[i], EdGetDialogText(kSlots[i]));
             ShowWindow(GetDlgItem(dialog, kIdDetails), SW_HIDE);
             CheckDlgButton(dialog, kIdIncludeAddress, BST_CHECKED);
             SetFocus(GetDlgItem(dialog, kIdNotes));
@@ -250,8 +259,12 @@ INT_PTR CALLBACK pDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         case WM_COMMAND:
             if (!rec) break;
             switch (LOWORD(wParam)) {
-                case kIdShowDetails: pShowDetails(dialog); return TRUE;
-                case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+                case kIdShowDetails:
+                    pShowDetails(dialog);
+                    return TRUE;
+                case IDCANCEL:
+                    EndDialog(dialog, 0);
+                    return TRUE;
                 case IDOK:
                     if (rec->thread)
                         EndDialog(dialog, 0);
@@ -275,7 +288,8 @@ INT_PTR CALLBACK pDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
                 KillTimer(dialog, 1);
                 pMessage(dialog, rec, 6);
                 EndDialog(dialog, 1);
-            } else if (code != STILL_ACTIVE || static_cast<int32_t>(GetTickCount() - rec->deadline) >= 0) {
+            } else if (code != STILL_ACTIVE ||
+                       static_cast<int32_t>(GetTickCount() - rec->deadline) >= 0) {
                 // The one endpoint has failed: no further attempt.
                 KillTimer(dialog, 1);
                 pStopThread(rec);
@@ -298,15 +312,18 @@ INT_PTR CALLBACK pDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 
 }  // namespace
 
-uintptr_t EdMailStart(const char* exeName, const char* endpoint, const char* title, const char* sourceFile,
-                      uint32_t line, const char* notesUtf8, uint32_t capacity, const char* report, bool wait,
-                      bool includeAddress, uint32_t* result) {
-    auto* job = static_cast<IMailJob*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(IMailJob)));
+uintptr_t EdMailStart(const char* exeName, const char* endpoint, const char* title,
+                      const char* sourceFile, uint32_t line, const char* notesUtf8,
+                      uint32_t capacity, const char* report, bool wait, bool includeAddress,
+                      uint32_t* result) {
+    auto* job =
+        static_cast<IMailJob*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(IMailJob)));
     if (!job) {
         if (result) *result = 1;
         return 0;
     }
-    EdMailPrepare(&job->context, exeName, endpoint, title, sourceFile, line, notesUtf8, report, includeAddress);
+    EdMailPrepare(&job->context, exeName, endpoint, title, sourceFile, line, notesUtf8, report,
+                  includeAddress);
     job->timeLimitMs = EdMailGetConfig().timeLimitMs;
     if (wait) {
         uint32_t r = pMailThread(job);
@@ -330,8 +347,9 @@ void EdShowCrashDialog(const char* exeName, const char* title, const char* sourc
         OsStrAnsiToWide(wide, answer.notes, 513);
         char utf8[1537] = {};
         StrUtf16ToUtf8(utf8, wide, sizeof utf8);
-        EdMailStart(exeName, EdMailGetConfig().endpoint, title, sourceFile, static_cast<uint32_t>(line), utf8,
-                    capacity, report, true, answer.includeAddress);
+        EdMailStart(exeName, EdMailGetConfig().endpoint, title, sourceFile,
+                    static_cast<uint32_t>(line), utf8, capacity, report, true,
+                    answer.includeAddress);
         return;
     }
     HWND owner = FindWindowA("Halvoric_Dx_Window_Class", nullptr);
@@ -354,9 +372,11 @@ void EdShowCrashDialog(const char* exeName, const char* title, const char* sourc
     rec.capacity = capacity;
     rec.report = report;
     rec.exeName = exeName;
-    auto* t = static_cast<ITemplate*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ITemplate)));
+    auto* t =
+        static_cast<ITemplate*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ITemplate)));
     if (!t) return;
     pBuildTemplate(*t);
-    DialogBoxIndirectParamA(GetModuleHandleA(nullptr), t->Get(), owner, pDialogProc, reinterpret_cast<LPARAM>(&rec));
+    DialogBoxIndirectParamA(GetModuleHandleA(nullptr), t->Get(), owner, pDialogProc,
+                            reinterpret_cast<LPARAM>(&rec));
     HeapFree(GetProcessHeap(), 0, t);
 }

@@ -134,30 +134,30 @@ void pHandle(EvtContext* c, uint32_t type, uint32_t size, const void* data, uint
     EvtInputObserve(type, size, data);
     void* out = nullptr;
     switch (type) {
-    case EVT_TIME_SLICE:
-        c->sliceTime = TimeAdvance(pRead32(data, 0));
-        break;
-    case EVT_FRAME:
-        EvtTimerFire(&c->timers, c->sliceTime);
-        c->frameBudget = EVT_FRAME_BUDGET;
-        c->frameOut[0] = c->frameOut[1] = 0;
-        out = c->frameOut;
-        break;
-    case EVT_START: {
-        ASSERT(size >= EVT_START_HEADER);
-        uint64_t fileTime;
-        MemCopy(&fileTime, data, 8);
-        uint32_t ms = pRead32(data, 8);
-        TimeSetContextTime(ms, fileTime);
-        c->sliceTime = c->startTime = ms;
-        c->flags |= EVT_CTX_STARTED;
-        break;
-    }
-    case EVT_QUIT:
-        c->flags |= EVT_CTX_ENDING;
-        break;
-    default:
-        break;
+        case EVT_TIME_SLICE:
+            c->sliceTime = TimeAdvance(pRead32(data, 0));
+            break;
+        case EVT_FRAME:
+            EvtTimerFire(&c->timers, c->sliceTime);
+            c->frameBudget = EVT_FRAME_BUDGET;
+            c->frameOut[0] = c->frameOut[1] = 0;
+            out = c->frameOut;
+            break;
+        case EVT_START: {
+            ASSERT(size >= EVT_START_HEADER);
+            uint64_t fileTime;
+            MemCopy(&fileTime, data, 8);
+            uint32_t ms = pRead32(data, 8);
+            TimeSetContextTime(ms, fileTime);
+            c->sliceTime = c->startTime = ms;
+            c->flags |= EVT_CTX_STARTED;
+            break;
+        }
+        case EVT_QUIT:
+            c->flags |= EVT_CTX_ENDING;
+            break;
+        default:
+            break;
     }
     if (type < EVT_TYPES) {
         uint32_t mode = live ? EVT_MODE_LIVE : 0u;
@@ -170,7 +170,8 @@ void pDrain(EvtContext* c) {
     EvtQueueIter iter;
     EvtQueueBegin(&c->queue, &iter);
     EvtRecordView record;
-    while (EvtQueueNext(&iter, &record)) pHandle(c, record.type, record.size, record.payload, record.live);
+    while (EvtQueueNext(&iter, &record))
+        pHandle(c, record.type, record.size, record.payload, record.live);
     EvtQueueEnd(&iter);
 }
 
@@ -183,8 +184,10 @@ uint32_t pRun(EvtContext* c, uint32_t now) {
     }
     uint64_t t0 = ExeTimePerfCounter();
     int32_t d = static_cast<int32_t>(now - c->lastRun);
-    uint32_t elapsed = d <= 0 ? 0u : (static_cast<uint32_t>(d) > EVT_MAX_ELAPSED ? EVT_MAX_ELAPSED
-                                                                               : static_cast<uint32_t>(d));
+    uint32_t elapsed =
+        d <= 0 ? 0u
+               : (static_cast<uint32_t>(d) > EVT_MAX_ELAPSED ? EVT_MAX_ELAPSED
+                                                             : static_cast<uint32_t>(d));
     c->lastRun = now;
     PropSetCurrent(c->prop);
     if (c->flags & EVT_CTX_INTERACTIVE) EvtOsPump(&c->queue);
@@ -208,11 +211,22 @@ uint32_t pRun(EvtContext* c, uint32_t now) {
 
 }  // namespace
 
-
 EvtContext::EvtContext()
-    : flags(0), prop(nullptr), timers(LIST_OFFSET(EvtTimerRec, node)), due(0), sequence(0), frameOut{0, 0},
-      frameBudget(EVT_FRAME_BUDGET), lastRun(0), created(0), sliceTime(0), startTime(0), ticks(0), ticksPrev(0),
-      periodStart(0), worker(0) {}
+    : flags(0),
+      prop(nullptr),
+      timers(LIST_OFFSET(EvtTimerRec, node)),
+      due(0),
+      sequence(0),
+      frameOut{0, 0},
+      frameBudget(EVT_FRAME_BUDGET),
+      lastRun(0),
+      created(0),
+      sliceTime(0),
+      startTime(0),
+      ticks(0),
+      ticksPrev(0),
+      periodStart(0),
+      worker(0) {}
 
 void EvtSetPlatformHooks(const EvtPlatformHooks* hooks) {
     IScheduler& s = pSched();
@@ -243,7 +257,8 @@ uint32_t EvtStartContext(EvtHandlerProc startProc, uint32_t startSize, const voi
     MemCopy(header, &fileTime, 8);
     MemCopy(header + 8, &ms, 4);
     MemCopy(header + 12, &startSize, 4);
-    uint32_t put = EvtQueuePutEvent2(&c->queue, EVT_START, sizeof(header), header, startSize, startData);
+    uint32_t put =
+        EvtQueuePutEvent2(&c->queue, EVT_START, sizeof(header), header, startSize, startData);
     ASSERT(put != 0);
     PropSetCurrent(previous);
     IScheduler& s = pSched();
@@ -264,8 +279,10 @@ void EvtRequestQuit() {
     IScheduler& s = pSched();
     CCritSectLock hold(s.lock);
     s.quit.store(1);
-    if (s.users != 0) pMakeAllDue(s, ExeTimeGetMs());
-    else pExit();
+    if (s.users != 0)
+        pMakeAllDue(s, ExeTimeGetMs());
+    else
+        pExit();
 }
 
 void EvtQuitContext() {
@@ -295,7 +312,8 @@ uint32_t EvtIsPlayback() {
     return 0;
 }
 
-uint32_t EvtPost(EvtContext* context, uint32_t source, uint32_t code, const void* data, uint32_t size) {
+uint32_t EvtPost(EvtContext* context, uint32_t source, uint32_t code, const void* data,
+                 uint32_t size) {
     ASSERT(context != nullptr);
     const void* pieces[1] = {data};
     uint32_t sizes[1] = {size};
@@ -308,9 +326,7 @@ void EvtSetFrameRate(uint32_t fps) {
     pSched().frameInterval.store(interval);
 }
 
-uint32_t EvtGetFrameInterval() {
-    return pSched().frameInterval.load();
-}
+uint32_t EvtGetFrameInterval() { return pSched().frameInterval.load(); }
 
 void EvtSetInteractiveEndHook(void (*hook)()) {
     IScheduler& s = pSched();
@@ -355,7 +371,8 @@ uint32_t EvtSchedulerPass(uint32_t now, uint32_t worker) {
             }
             if (c->worker == 0) c->worker = worker;
         }
-        bool runnable = static_cast<int32_t>(pass - c->sequence) > 0 && static_cast<int32_t>(now - c->due) >= 0;
+        bool runnable =
+            static_cast<int32_t>(pass - c->sequence) > 0 && static_cast<int32_t>(now - c->due) >= 0;
         if (!runnable) {
             result = 0;
             break;
@@ -380,9 +397,7 @@ uint32_t EvtSchedulerUsers() {
     return s.users;
 }
 
-uint32_t EvtSchedulerQuitting() {
-    return pSched().quit.load();
-}
+uint32_t EvtSchedulerQuitting() { return pSched().quit.load(); }
 
 void EvtSchedulerReset() {
     IScheduler& s = pSched();

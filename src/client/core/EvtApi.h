@@ -74,14 +74,14 @@ struct EvtContext {
     uint32_t sequence;
     uint32_t frameOut[2];
     uint32_t frameBudget;
-    uint32_t lastRun;     // ExeTimeGetMs clock
+    uint32_t lastRun;  // ExeTimeGetMs clock
     uint32_t created;
-    uint32_t sliceTime;   // context time at the last time slice
-    uint32_t startTime;   // context time at the start
-    uint64_t ticks;       // performance-counter ticks spent running, this period
-    uint64_t ticksPrev;   // and the previous 60-second period
+    uint32_t sliceTime;  // context time at the last time slice
+    uint32_t startTime;  // context time at the start
+    uint64_t ticks;      // performance-counter ticks spent running, this period
+    uint64_t ticksPrev;  // and the previous 60-second period
     uint32_t periodStart;
-    uint32_t worker;      // bound worker (interactive), 0 before the first run
+    uint32_t worker;  // bound worker (interactive), 0 before the first run
 };
 
 // The scheduler's way to the platform: its poll callback and the exit event.
@@ -104,7 +104,8 @@ EvtContext* EvtGetContext();
 // The current context's EvtContext, or null when no context is current.
 EvtContext* EvtGetContextOrNull();
 uint32_t EvtIsPlayback();
-uint32_t EvtPost(EvtContext* context, uint32_t source, uint32_t code, const void* data, uint32_t size);
+uint32_t EvtPost(EvtContext* context, uint32_t source, uint32_t code, const void* data,
+                 uint32_t size);
 void EvtSetFrameRate(uint32_t fps);
 uint32_t EvtGetFrameInterval();
 void EvtSetInteractiveEndHook(void (*hook)());

@@ -9,11 +9,10 @@ EvtHandlerLists::EvtHandlerLists() {
     for (List<EvtListener>& list : lists) list.SetLinkOffset(LIST_OFFSET(EvtListener, link));
 }
 
-EvtHandlerLists::~EvtHandlerLists() {
-    EvtDestroyHandlers(this);
-}
+EvtHandlerLists::~EvtHandlerLists() { EvtDestroyHandlers(this); }
 
-void EvtHandlerInsert(EvtHandlerLists* lists, uint32_t type, EvtHandlerProc proc, int32_t priority) {
+void EvtHandlerInsert(EvtHandlerLists* lists, uint32_t type, EvtHandlerProc proc,
+                      int32_t priority) {
     void* block = MemAlloc(sizeof(EvtListener), 0, "EvtDispatch", 70);
     auto* listener = new (block) EvtListener{0, proc, priority, {}};
     List<EvtListener>& list = lists->lists[type];
@@ -38,8 +37,8 @@ void EvtHandlerRemove(EvtHandlerLists* lists, uint32_t type, EvtHandlerProc proc
     }
 }
 
-void EvtDispatch(EvtHandlerLists* lists, uint32_t mode, uint32_t type, uint32_t size, const void* data,
-                 void* out) {
+void EvtDispatch(EvtHandlerLists* lists, uint32_t mode, uint32_t type, uint32_t size,
+                 const void* data, void* out) {
     ASSERTMSG(type < EVT_TYPES, "EvtDispatch: event type out of range");
     uint32_t stop = 0;
     EvtDispatchInfo info{mode, type, size, &stop, out};

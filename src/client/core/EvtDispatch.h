@@ -48,6 +48,6 @@ struct EvtHandlerLists {
 void EvtHandlerInsert(EvtHandlerLists* lists, uint32_t type, EvtHandlerProc proc, int32_t priority);
 void EvtHandlerRemove(EvtHandlerLists* lists, uint32_t type, EvtHandlerProc proc);
 
-void EvtDispatch(EvtHandlerLists* lists, uint32_t mode, uint32_t type, uint32_t size, const void* data,
-                 void* out);
+void EvtDispatch(EvtHandlerLists* lists, uint32_t mode, uint32_t type, uint32_t size,
+                 const void* data, void* out);
 void EvtDestroyHandlers(EvtHandlerLists* lists);

@@ -6,6 +6,4 @@
 
 void EvtHostPollAdd(ExePollProc) {}
 void EvtHostPollRemove(ExePollProc) {}
-void EvtHostExit() {
-    LogPrintfA(0, "EvtApi: exit requested");
-}
+void EvtHostExit() { LogPrintfA(0, "EvtApi: exit requested"); }

@@ -3,12 +3,6 @@
 
 #include "client/core/EvtApi.h"
 
-void EvtHostPollAdd(ExePollProc proc) {
-    ExePollAdd(proc);
-}
-void EvtHostPollRemove(ExePollProc proc) {
-    ExePollRemove(proc);
-}
-void EvtHostExit() {
-    ExeExit();
-}
+void EvtHostPollAdd(ExePollProc proc) { ExePollAdd(proc); }
+void EvtHostPollRemove(ExePollProc proc) { ExePollRemove(proc); }
+void EvtHostExit() { ExeExit(); }

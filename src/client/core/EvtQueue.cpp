@@ -11,12 +11,11 @@ namespace {
 constexpr uint32_t kHeaderBytes = 4;
 static_assert(sizeof(EvtQueueChunk) % 4 == 0, "records are aligned from the data area");
 
-uint32_t pAlign4(uint32_t n) {
-    return (n + 3u) & ~3u;
-}
+uint32_t pAlign4(uint32_t n) { return (n + 3u) & ~3u; }
 
 uint32_t pFree(const EvtQueueChunk* chunk) {
-    return chunk->capacity - static_cast<uint32_t>(chunk->write - const_cast<EvtQueueChunk*>(chunk)->Data());
+    return chunk->capacity -
+           static_cast<uint32_t>(chunk->write - const_cast<EvtQueueChunk*>(chunk)->Data());
 }
 
 void pFreeChunk(EvtQueueChunk* chunk) {
@@ -66,7 +65,6 @@ void pFinish(EvtQueueChunk* chunk, uint32_t recordBytes) {
 
 }  // namespace
 
-
 uint32_t EvtQueueChunkCapacity(uint32_t needed) {
     uint32_t size = needed > EVT_QUEUE_MIN_CHUNK ? needed : EVT_QUEUE_MIN_CHUNK;
     return (size + EVT_QUEUE_CHUNK_ROUND - 1) / EVT_QUEUE_CHUNK_ROUND * EVT_QUEUE_CHUNK_ROUND;
@@ -77,9 +75,7 @@ EvtQueue::EvtQueue() : flags(0) {
     spare.SetLinkOffset(LIST_OFFSET(EvtQueueChunk, link));
 }
 
-EvtQueue::~EvtQueue() {
-    EvtQueueDestroy(this);
-}
+EvtQueue::~EvtQueue() { EvtQueueDestroy(this); }
 
 EvtQueueIter::EvtQueueIter() : queue(nullptr) {
     chunks.SetLinkOffset(LIST_OFFSET(EvtQueueChunk, link));
@@ -98,8 +94,10 @@ void EvtQueueDestroy(EvtQueue* queue) {
 
 void EvtQueueSetLive(EvtQueue* queue, bool live) {
     CCritSectLock hold(queue->lock);
-    if (live) queue->flags |= EVT_QUEUE_LIVE;
-    else queue->flags &= ~EVT_QUEUE_LIVE;
+    if (live)
+        queue->flags |= EVT_QUEUE_LIVE;
+    else
+        queue->flags &= ~EVT_QUEUE_LIVE;
 }
 
 uint32_t EvtQueuePut(EvtQueue* queue, uint32_t type, uint32_t firstSize, const void* firstData,
@@ -131,8 +129,8 @@ uint32_t EvtQueuePutEvent(EvtQueue* queue, uint32_t type, uint32_t size, const v
     return EvtQueuePutEvent2(queue, type, size, data, 0, nullptr);
 }
 
-uint32_t EvtQueuePutEvent2(EvtQueue* queue, uint32_t type, uint32_t firstSize, const void* firstData,
-                           uint32_t secondSize, const void* secondData) {
+uint32_t EvtQueuePutEvent2(EvtQueue* queue, uint32_t type, uint32_t firstSize,
+                           const void* firstData, uint32_t secondSize, const void* secondData) {
     bool live;
     {
         CCritSectLock hold(queue->lock);
@@ -141,8 +139,8 @@ uint32_t EvtQueuePutEvent2(EvtQueue* queue, uint32_t type, uint32_t firstSize, c
     return EvtQueuePut(queue, type, firstSize, firstData, secondSize, secondData, live);
 }
 
-uint32_t EvtQueuePost(EvtQueue* queue, uint32_t source, uint32_t code, uint32_t count, const uint32_t* sizes,
-                      const void* const* pieces) {
+uint32_t EvtQueuePost(EvtQueue* queue, uint32_t source, uint32_t code, uint32_t count,
+                      const uint32_t* sizes, const void* const* pieces) {
     uint64_t total = 0;
     for (uint32_t i = 0; i < count; ++i) {
         ASSERTMSG(sizes[i] == 0 || pieces[i] != nullptr, "EvtQueue: piece without data");
@@ -189,7 +187,8 @@ bool EvtQueueNext(EvtQueueIter* iter, EvtRecordView* record) {
             iter->queue->spare.InsertTail(chunk);
             continue;
         }
-        ASSERTMSG(chunk->read != nullptr && chunk->read <= chunk->write, "EvtQueue: read position outside the chunk");
+        ASSERTMSG(chunk->read != nullptr && chunk->read <= chunk->write,
+                  "EvtQueue: read position outside the chunk");
         uint32_t left = static_cast<uint32_t>(chunk->write - chunk->read);
         ASSERTMSG(left >= kHeaderBytes, "EvtQueue: record header cut");
         const uint8_t* at = chunk->read;

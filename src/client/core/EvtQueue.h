@@ -70,11 +70,11 @@ void EvtQueueSetLive(EvtQueue* queue, bool live);
 uint32_t EvtQueuePut(EvtQueue* queue, uint32_t type, uint32_t firstSize, const void* firstData,
                      uint32_t secondSize, const void* secondData, bool live);
 uint32_t EvtQueuePutEvent(EvtQueue* queue, uint32_t type, uint32_t size, const void* data);
-uint32_t EvtQueuePutEvent2(EvtQueue* queue, uint32_t type, uint32_t firstSize, const void* firstData,
-                           uint32_t secondSize, const void* secondData);
+uint32_t EvtQueuePutEvent2(EvtQueue* queue, uint32_t type, uint32_t firstSize,
+                           const void* firstData, uint32_t secondSize, const void* secondData);
 // Appends a posted message {code, source, total} followed by the pieces.
-uint32_t EvtQueuePost(EvtQueue* queue, uint32_t source, uint32_t code, uint32_t count, const uint32_t* sizes,
-                      const void* const* pieces);
+uint32_t EvtQueuePost(EvtQueue* queue, uint32_t source, uint32_t code, uint32_t count,
+                      const uint32_t* sizes, const void* const* pieces);
 
 void EvtQueueBegin(EvtQueue* queue, EvtQueueIter* iter);
 // The next record, or false when the drain is exhausted.

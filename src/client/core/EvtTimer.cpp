@@ -18,19 +18,23 @@ void pFreeRec(EvtTimerRec* rec) {
 
 }  // namespace
 
-
 uint32_t EvtTimerDueTime(uint32_t armed, float delaySeconds) {
     float ms = delaySeconds * 1000.0f;
     int64_t whole = 0;
     // Out-of-range delays are kept finite before the integer conversion.
-    if (std::isnan(ms)) whole = 0;
-    else if (ms >= 9.0e18f) whole = INT64_C(9000000000000000000);
-    else if (ms <= -9.0e18f) whole = -INT64_C(9000000000000000000);
-    else whole = static_cast<int64_t>(ms);  // truncation toward zero
+    if (std::isnan(ms))
+        whole = 0;
+    else if (ms >= 9.0e18f)
+        whole = INT64_C(9000000000000000000);
+    else if (ms <= -9.0e18f)
+        whole = -INT64_C(9000000000000000000);
+    else
+        whole = static_cast<int64_t>(ms);  // truncation toward zero
     return armed + static_cast<uint32_t>(static_cast<uint64_t>(whole));
 }
 
-void EvtTimerAdd(EvtTimerQueue* timers, EvtHandlerProc proc, uint32_t value, float delaySeconds, uint32_t now) {
+void EvtTimerAdd(EvtTimerQueue* timers, EvtHandlerProc proc, uint32_t value, float delaySeconds,
+                 uint32_t now) {
     void* block = MemAlloc(sizeof(EvtTimerRec), 0, "EvtTimer", 60);
     auto* rec = new (block) EvtTimerRec{proc, value, now, {}, EvtTimerDueTime(now, delaySeconds)};
     timers->Insert(rec);

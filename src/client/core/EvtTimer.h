@@ -13,7 +13,7 @@ struct EvtTimerRec {
     uint32_t value;
     uint32_t armed;  // context time when armed
     PriQNode node;
-    uint32_t due;    // context ms
+    uint32_t due;  // context ms
 };
 
 using EvtTimerQueue = PriQ<EvtTimerRec, PriQByTime<EvtTimerRec, &EvtTimerRec::due>>;
@@ -32,7 +32,8 @@ void EvtTimerSet(EvtHandlerProc proc, uint32_t value, float delaySeconds);
 void EvtTimerKill(EvtHandlerProc proc, uint32_t value);
 
 // The queue operations (the context calls these; tests use them directly).
-void EvtTimerAdd(EvtTimerQueue* timers, EvtHandlerProc proc, uint32_t value, float delaySeconds, uint32_t now);
+void EvtTimerAdd(EvtTimerQueue* timers, EvtHandlerProc proc, uint32_t value, float delaySeconds,
+                 uint32_t now);
 void EvtTimerRemove(EvtTimerQueue* timers, EvtHandlerProc proc, uint32_t value);
 void EvtTimerFire(EvtTimerQueue* timers, uint32_t contextTime);
 uint32_t EvtTimerNext(EvtTimerQueue* timers, uint32_t* due);

@@ -61,9 +61,7 @@ void MainCliSetHooks(const MainCliHooks* hooks) {
     s.runMediaCenter = pPick(h.runMediaCenter, d.runMediaCenter);
 }
 
-const MainCliHooks& MainCliGetHooks() {
-    return pHooks();
-}
+const MainCliHooks& MainCliGetHooks() { return pHooks(); }
 
 void MainCliShutdownState() {
     pState().program = MainCliProgram{};
@@ -134,8 +132,9 @@ void MainCliOnStart(const EvtDispatchInfo* info, const void* data) {
     EvtAddHandler(EVT_FOCUS_LOST, MainCliOnFocusLost, 0);
     // The start data (the configuration) follows the payload's header; it is
     // copied out so the program sees an aligned record.
-    ASSERTMSG(info != nullptr && info->size >= EVT_START_HEADER + sizeof(ClientConfig) && data != nullptr,
-              "MainCli: the start event carries no configuration");
+    ASSERTMSG(
+        info != nullptr && info->size >= EVT_START_HEADER + sizeof(ClientConfig) && data != nullptr,
+        "MainCli: the start event carries no configuration");
     ClientConfig config;
     std::memcpy(&config, static_cast<const uint8_t*>(data) + EVT_START_HEADER, sizeof(config));
     const MainCliProgram& p = pState().program;

@@ -8,18 +8,14 @@
 namespace {
 
 void pSetDir() {}
-uint32_t pLanguage() {
-    return 0;
-}
+uint32_t pLanguage() { return 0; }
 void pWatchdog(uint32_t, uint32_t) {}
 void pUserDir(char16_t* out, uint32_t n) {
     if (n) out[0] = 0;
 }
 void pSetUserDir(const char16_t*) {}
 void pMainWait() {}
-uint32_t pKeyDown(uint32_t) {
-    return 0;
-}
+uint32_t pKeyDown(uint32_t) { return 0; }
 void pMediaCenter() {}
 
 const MainCliHooks kHooks{pSetDir,     pLanguage, pWatchdog, ParamParse,  pUserDir,
@@ -27,6 +23,4 @@ const MainCliHooks kHooks{pSetDir,     pLanguage, pWatchdog, ParamParse,  pUserD
 
 }  // namespace
 
-const MainCliHooks& MainCliDefaultHooks() {
-    return kHooks;
-}
+const MainCliHooks& MainCliDefaultHooks() { return kHooks; }

@@ -16,9 +16,7 @@ namespace {
 
 // The install integration does not exist yet: the user folder is the
 // program's own folder.
-void pUserDir(char16_t* out, uint32_t n) {
-    PathGetModuleDir(out, n);
-}
+void pUserDir(char16_t* out, uint32_t n) { PathGetModuleDir(out, n); }
 
 // The options are read from the process's own command line.
 void pParse() {
@@ -26,20 +24,15 @@ void pParse() {
     ParamParse();
 }
 
-uint32_t pKeyDown(uint32_t key) {
-    return OsIsKeyDown(key) ? 1u : 0u;
-}
+uint32_t pKeyDown(uint32_t key) { return OsIsKeyDown(key) ? 1u : 0u; }
 
 // The media-centre shell belongs to the OS services that do not exist yet.
-void pMediaCenter() {
-    LogPrintfA(0, "MainCli: the media-centre shell is not available");
-}
+void pMediaCenter() { LogPrintfA(0, "MainCli: the media-centre shell is not available"); }
 
-const MainCliHooks kHooks{SetDirToModule, OsGetUserLanguage, ExeWatchdogConfigure, pParse,      pUserDir,
-                          ExeSetUserDir,  ExeMainWait,       pKeyDown,             pMediaCenter};
+const MainCliHooks kHooks{SetDirToModule, OsGetUserLanguage, ExeWatchdogConfigure,
+                          pParse,         pUserDir,          ExeSetUserDir,
+                          ExeMainWait,    pKeyDown,          pMediaCenter};
 
 }  // namespace
 
-const MainCliHooks& MainCliDefaultHooks() {
-    return kHooks;
-}
+const MainCliHooks& MainCliDefaultHooks() { return kHooks; }

@@ -58,7 +58,8 @@ struct IParseStop {
     char16_t text[PARAM_STRING_CHARS];
 };
 
-void pOnError(const char16_t* message, uint32_t code, const char16_t* arg1, const char16_t*, void* param) {
+void pOnError(const char16_t* message, uint32_t code, const char16_t* arg1, const char16_t*,
+              void* param) {
     auto* stop = static_cast<IParseStop*>(param);
     if (code == CMD_ERR_INVALID_VALUE || stop->text[0] != 0) return;
     if (code != CMD_ERR_INVALID_ARGUMENT) {
@@ -82,13 +83,10 @@ bool pIsNumber(uint32_t index) {
 
 }  // namespace
 
-const ParamOption* ParamGetOptionTable() {
-    return kOptions;
-}
+const ParamOption* ParamGetOptionTable() { return kOptions; }
 
 void ParamParse() {
-    if (s_param.parsed)
-        return;
+    if (s_param.parsed) return;
     s_param.parsed = true;
     HCmdParser parser = CmdParserCreate(kOptions, PARAM_OPTION_COUNT);
     ASSERTMSG(parser != nullptr, "Param: no option parser");
@@ -99,29 +97,27 @@ void ParamParse() {
         LogPrintfW(kLogError, u"Param: the command line stops at a problem: %s", stop.text);
     for (const ParamOption& row : kOptions) {
         switch (row.flags) {
-        case PARAM_KIND_FLAG:
-            ASSERTMSG(row.id < PARAM_FLAG_COUNT, "Param: flag index");
-            s_param.flags[row.id] = CmdParserGetFlag(parser, row.id);
-            break;
-        case PARAM_KIND_STRING:
-            ASSERTMSG(pIsString(row.id), "Param: string index");
-            StrCopyW(s_param.strings[row.id - PARAM_STRING_FIRST], CmdParserGetString(parser, row.id),
-                     PARAM_STRING_CHARS);
-            break;
-        case PARAM_KIND_NUMBER:
-            ASSERTMSG(pIsNumber(row.id), "Param: number index");
-            s_param.numbers[row.id - PARAM_NUMBER_FIRST] = CmdParserGetNumber(parser, row.id);
-            break;
-        default:
-            ASSERTMSG(false, "Param: option kind");
+            case PARAM_KIND_FLAG:
+                ASSERTMSG(row.id < PARAM_FLAG_COUNT, "Param: flag index");
+                s_param.flags[row.id] = CmdParserGetFlag(parser, row.id);
+                break;
+            case PARAM_KIND_STRING:
+                ASSERTMSG(pIsString(row.id), "Param: string index");
+                StrCopyW(s_param.strings[row.id - PARAM_STRING_FIRST],
+                         CmdParserGetString(parser, row.id), PARAM_STRING_CHARS);
+                break;
+            case PARAM_KIND_NUMBER:
+                ASSERTMSG(pIsNumber(row.id), "Param: number index");
+                s_param.numbers[row.id - PARAM_NUMBER_FIRST] = CmdParserGetNumber(parser, row.id);
+                break;
+            default:
+                ASSERTMSG(false, "Param: option kind");
         }
     }
     HandleClose(parser);
 }
 
-void ParamShutdown() {
-    s_param = ParamState{};
-}
+void ParamShutdown() { s_param = ParamState{}; }
 
 uint32_t ParamGetFlag(uint32_t index) {
     ASSERTMSG(index < PARAM_FLAG_COUNT, "Param: flag index");

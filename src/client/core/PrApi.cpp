@@ -47,9 +47,7 @@ void pOnSaveTimer(const EvtDispatchInfo*, const void* data) {
 
 void pNoBroadcast(uint32_t, uint32_t, uintptr_t) {}
 void pNoKeyMap(const uint32_t*, uint32_t) {}
-uint32_t pZero() {
-    return 0;
-}
+uint32_t pZero() { return 0; }
 uint32_t pUserLanguage() {
     uint32_t (*get)() = MainCliDefaultHooks().getUserLanguage;
     return get != nullptr ? get() : 0;
@@ -58,9 +56,7 @@ void pNoAdapter(uint32_t* caps, uint32_t* mem) {
     *caps = 0;
     *mem = 0;
 }
-uint32_t pNoSetting(uint32_t) {
-    return 0;
-}
+uint32_t pNoSetting(uint32_t) { return 0; }
 const uint32_t* pZeroKeys() {
     static const uint32_t keys[PR_KEYS] = {};
     return keys;
@@ -122,15 +118,11 @@ const PrHooks& pHooks() {
     return s_hooks;
 }
 
-void pCheckLoaded() {
-    PR_CHECK(s_loaded);
-}
+void pCheckLoaded() { PR_CHECK(s_loaded); }
 
 // ---- Saving ----
 
-void pClearSave(uint32_t store, uint32_t now) {
-    s_save[store] = SaveState{0, 0, now, 0xFFFFFFFFu};
-}
+void pClearSave(uint32_t store, uint32_t now) { s_save[store] = SaveState{0, 0, now, 0xFFFFFFFFu}; }
 
 void pSchedule(uint32_t store, uint32_t kind) {
     const PrHooks& h = pHooks();
@@ -153,31 +145,27 @@ void pSchedule(uint32_t store, uint32_t kind) {
 
 // ---- Range rules and mapping ----
 
-bool pIsTextLanguage(uint32_t lang) {
-    return lang != 7;
-}
-bool pIsAudioLanguage(uint32_t lang) {
-    return lang <= 5 || lang == 7;
-}
+bool pIsTextLanguage(uint32_t lang) { return lang != 7; }
+bool pIsAudioLanguage(uint32_t lang) { return lang <= 5 || lang == 7; }
 
 uint32_t pApplyRule(uint32_t index, uint32_t value) {
     const PrNumberDef& d = PrConstNumber(index);
     switch (d.rule) {
-    case PR_RULE_MAX:
-        return value > d.bound ? 0 : value;
-    case PR_RULE_MIN:
-        return value < d.bound ? d.bound : value;
-    case PR_RULE_TEXT_LANG: {
-        uint32_t v = (value == 17 || value <= 10) ? value : pHooks().getUserLanguage();
-        return pIsTextLanguage(v) ? v : 0;
-    }
-    case PR_RULE_AUDIO_LANG: {
-        if (pIsAudioLanguage(value)) return value;
-        uint32_t user = pHooks().getUserLanguage();
-        return pIsAudioLanguage(user) ? user : 0;
-    }
-    default:
-        return value;
+        case PR_RULE_MAX:
+            return value > d.bound ? 0 : value;
+        case PR_RULE_MIN:
+            return value < d.bound ? d.bound : value;
+        case PR_RULE_TEXT_LANG: {
+            uint32_t v = (value == 17 || value <= 10) ? value : pHooks().getUserLanguage();
+            return pIsTextLanguage(v) ? v : 0;
+        }
+        case PR_RULE_AUDIO_LANG: {
+            if (pIsAudioLanguage(value)) return value;
+            uint32_t user = pHooks().getUserLanguage();
+            return pIsAudioLanguage(user) ? user : 0;
+        }
+        default:
+            return value;
     }
 }
 
@@ -301,7 +289,9 @@ void pSetLocalDefaults() {
         const PrChoiceDef& d = PrConstChoice(i);
         uint32_t value = d.def;
         if (value == PR_DEF_ADAPTER) {
-            value = i == PR_CHOICE_REFLECTIONS ? adapter[2] : i == PR_CHOICE_SHADOW_QUALITY ? adapter[3] : adapter[4];
+            value = i == PR_CHOICE_REFLECTIONS      ? adapter[2]
+                    : i == PR_CHOICE_SHADOW_QUALITY ? adapter[3]
+                                                    : adapter[4];
         }
         pChoiceCore(i, pChoiceIndexOf(i, static_cast<int32_t>(value)), 0);
     }
@@ -323,9 +313,7 @@ void pSetLocalDefaults() {
 
 // ---- The local store ----
 
-void pLocalName(char16_t* name) {
-    FileMakeName(3, name);
-}
+void pLocalName(char16_t* name) { FileMakeName(3, name); }
 
 void pLoadLocal() {
     HProfile p = ProfileCreate();
@@ -367,7 +355,8 @@ void pSaveLocal() {
         if (d.store == PR_STORE_LOCAL && d.name != nullptr)
             ProfileSetUnsigned(p, kSection, d.name, s_flags[i] != 0 ? 1u : 0u, 0);
     }
-    for (uint32_t i = 0; i < PR_CHOICES; ++i) ProfileSetUnsigned(p, kSection, PrConstChoice(i).name, s_choices[i], 0);
+    for (uint32_t i = 0; i < PR_CHOICES; ++i)
+        ProfileSetUnsigned(p, kSection, PrConstChoice(i).name, s_choices[i], 0);
     for (uint32_t i = 0; i < PR_NUMBERS; ++i) {
         const PrNumberDef& d = PrConstNumber(i);
         if (d.store == PR_STORE_LOCAL) ProfileSetUnsigned(p, kSection, d.name, s_numbers[i], 0);
@@ -461,7 +450,8 @@ void PrSetNumber(uint32_t index, uint32_t value) {
     if (PrConstNumber(index).flags & PR_NUMBER_STRICT) {
         uint32_t ruled = pApplyRule(index, value);
         if (ruled != value) {
-            LogPrintfA(2, "Pref: Client value out of range (pref: %u, value: %u, clamped: %u)", index, value, ruled);
+            LogPrintfA(2, "Pref: Client value out of range (pref: %u, value: %u, clamped: %u)",
+                       index, value, ruled);
             PR_CHECK(ruled == value);
         }
     }
@@ -515,9 +505,7 @@ const uint32_t* PrGetKeyMap() {
     return s_keys;
 }
 
-const uint32_t* PrDefaultKeyMap() {
-    return pHooks().defaultKeyMap();
-}
+const uint32_t* PrDefaultKeyMap() { return pHooks().defaultKeyMap(); }
 
 void PrCoreSetKeyMap(const uint32_t* keys, uint32_t save) {
     if (MemCompare(keys, s_keys, sizeof(s_keys)) == 0) return;
@@ -653,7 +641,9 @@ void PrGetAdapterDefaults(uint32_t fromDevice, uint32_t out[6]) {
     out[1] = hw && m >= 64 && a >= 1 ? 1 : 0;
     out[2] = !((caps & 0x40) && m >= 32) ? 0 : b < 1 ? 1 : b == 1 ? 2 : 3;
     out[3] = m > 32 && b >= 1 ? 2 : 1;
-    out[4] = !(m >= 16 && (caps & 0x40) && (a != 0 || b != 0)) ? 1 : (m > 32 && (caps & 0x1000)) ? 3 : 2;
+    out[4] = !(m >= 16 && (caps & 0x40) && (a != 0 || b != 0)) ? 1
+             : (m > 32 && (caps & 0x1000))                     ? 3
+                                                               : 2;
     out[5] = m <= 8 ? 2 : m <= 16 ? 1 : 0;
 }
 
@@ -696,19 +686,11 @@ void PrFlush() {
     }
 }
 
-void PrOnQuit(const EvtDispatchInfo*, const void*) {
-    PrFlush();
-}
+void PrOnQuit(const EvtDispatchInfo*, const void*) { PrFlush(); }
 
-uint32_t PrIsLoaded() {
-    return s_loaded;
-}
-uint32_t PrStoreIsDirty(uint32_t store) {
-    return store < PR_STORES ? s_save[store].dirty : 0;
-}
-uint32_t PrStoreIsPending(uint32_t store) {
-    return store < PR_STORES ? s_save[store].pending : 0;
-}
+uint32_t PrIsLoaded() { return s_loaded; }
+uint32_t PrStoreIsDirty(uint32_t store) { return store < PR_STORES ? s_save[store].dirty : 0; }
+uint32_t PrStoreIsPending(uint32_t store) { return store < PR_STORES ? s_save[store].pending : 0; }
 
 void PrCoreSetNumberStored(uint32_t index, uint32_t stored) {
     PR_CHECK(index < PR_NUMBERS);
@@ -728,13 +710,10 @@ uint32_t PrNumberStoredValue(uint32_t index) {
     PR_CHECK(index < PR_NUMBERS);
     bool found = false;
     int32_t at = pMappedFind(PrConstNumber(index).wireId, &found);
-    if (PrConstNumber(index).rule == PR_RULE_MAPPED && found) return s_mapped[static_cast<uint32_t>(at)].stored;
+    if (PrConstNumber(index).rule == PR_RULE_MAPPED && found)
+        return s_mapped[static_cast<uint32_t>(at)].stored;
     return s_numbers[index];
 }
 
-uint32_t PrMappedCount() {
-    return s_mapped.Count();
-}
-PrMapPair PrMappedGet(uint32_t i) {
-    return s_mapped[i];
-}
+uint32_t PrMappedCount() { return s_mapped.Count(); }
+PrMapPair PrMappedGet(uint32_t i) { return s_mapped[i]; }

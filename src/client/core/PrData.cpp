@@ -13,12 +13,8 @@ namespace IPrData {
 // The reader of outside bytes.
 using Reader = ByteReader;
 
-void pPut8(Array<uint8_t>& out, uint32_t v) {
-    out.Append(static_cast<uint8_t>(v));
-}
-void pPut16(Array<uint8_t>& out, uint32_t v) {
-    ByteWriter(&out).U16(v);
-}
+void pPut8(Array<uint8_t>& out, uint32_t v) { out.Append(static_cast<uint8_t>(v)); }
+void pPut16(Array<uint8_t>& out, uint32_t v) { ByteWriter(&out).U16(v); }
 void pPutBytes(Array<uint8_t>& out, const uint8_t* p, uint32_t n) {
     if (n != 0) out.Append(p, n);
 }
@@ -72,17 +68,20 @@ bool pBit(const uint8_t* map, uint32_t bytes, uint32_t i) {
 
 int32_t pFlagByWire(uint32_t store, uint32_t wire) {
     for (uint32_t i = 0; i < PR_FLAGS; ++i)
-        if (PrConstFlag(i).store == store && PrConstFlag(i).wireId == wire) return static_cast<int32_t>(i);
+        if (PrConstFlag(i).store == store && PrConstFlag(i).wireId == wire)
+            return static_cast<int32_t>(i);
     return -1;
 }
 int32_t pNumberByWire(uint32_t store, uint32_t wire) {
     for (uint32_t i = 0; i < PR_NUMBERS; ++i)
-        if (PrConstNumber(i).store == store && PrConstNumber(i).wireId == wire) return static_cast<int32_t>(i);
+        if (PrConstNumber(i).store == store && PrConstNumber(i).wireId == wire)
+            return static_cast<int32_t>(i);
     return -1;
 }
 int32_t pWindowByWire(uint32_t store, uint32_t wire) {
     for (uint32_t i = 0; i < PR_WINDOWS; ++i)
-        if (PrConstWindow(i).store == store && PrConstWindow(i).wireId == wire) return static_cast<int32_t>(i);
+        if (PrConstWindow(i).store == store && PrConstWindow(i).wireId == wire)
+            return static_cast<int32_t>(i);
     return -1;
 }
 
@@ -109,9 +108,7 @@ void pPutBitmap(Array<uint8_t>& out, const Array<uint32_t>& wires) {
 
 // ---- Window records ----
 
-int32_t pPairSize(int32_t size) {
-    return static_cast<int16_t>(size) < 0 ? 0 : size;
-}
+int32_t pPairSize(int32_t size) { return static_cast<int16_t>(size) < 0 ? 0 : size; }
 
 // Whether an {offset, size} pair fits the one-byte form.
 bool pCompact(int32_t off, int32_t size) {
@@ -129,7 +126,8 @@ void pPutPair(Array<uint8_t>& out, int32_t off, int32_t size) {
     }
 }
 
-void pAxis(uint32_t flags, uint32_t lowBit, uint32_t highBit, float a, float b, int32_t* off, int32_t* size) {
+void pAxis(uint32_t flags, uint32_t lowBit, uint32_t highBit, float a, float b, int32_t* off,
+           int32_t* size) {
     int32_t w1 = static_cast<int32_t>(std::lround(a));
     int32_t w3 = static_cast<int32_t>(std::lround(b));
     if (flags & lowBit) {
@@ -156,7 +154,8 @@ void pPutWindow(Array<uint8_t>& out, const PrWindow& w) {
     pPutPair(out, yo, ys);
 }
 
-void pDecodeAxis(uint32_t flags, uint32_t lowBit, uint32_t highBit, int32_t off, int32_t size, float* a, float* b) {
+void pDecodeAxis(uint32_t flags, uint32_t lowBit, uint32_t highBit, int32_t off, int32_t size,
+                 float* a, float* b) {
     if (flags & lowBit) {
         *a = static_cast<float>(off);
         *b = static_cast<float>(off + size);
@@ -202,8 +201,8 @@ void pBeginRecord(Array<uint8_t>& rec, char tag) {
 void pEndRecord(Array<uint8_t>& out, Array<uint8_t>& rec, uint32_t limit, uint32_t store) {
     uint32_t length = rec.Count() - 3;
     if (length > 0xFFFF || out.Count() + rec.Count() > limit) {
-        LogPrintfA(2, "Pref: record '%c' of store %u left out: %u bytes exceed the %u-byte stream", rec[0], store,
-                   out.Count() + rec.Count(), limit);
+        LogPrintfA(2, "Pref: record '%c' of store %u left out: %u bytes exceed the %u-byte stream",
+                   rec[0], store, out.Count() + rec.Count(), limit);
         return;
     }
     ByteStore16(&rec[1], length);
@@ -425,7 +424,8 @@ bool pCharacterStep(uint32_t from, Reader& r, Array<uint8_t>& out) {
 }  // namespace IPrData
 
 bool PrDataConvert(uint32_t store, const uint8_t* bytes, uint32_t size, Array<uint8_t>& out) {
-    const uint32_t current = store == PR_STORE_ACCOUNT ? PR_DATA_VERSION_ACCOUNT : PR_DATA_VERSION_CHARACTER;
+    const uint32_t current =
+        store == PR_STORE_ACCOUNT ? PR_DATA_VERSION_ACCOUNT : PR_DATA_VERSION_CHARACTER;
     if (size < 2) return false;
     uint32_t version = ByteLoad16(bytes);
     if (version > current) return false;
@@ -459,7 +459,8 @@ bool PrDataConvert(uint32_t store, const uint8_t* bytes, uint32_t size, Array<ui
 void PrDataRead(uint32_t store, uint32_t size, const uint8_t* bytes) {
     ASSERTMSG(store <= PR_STORE_CHARACTER, "PrData: store");
     if (bytes == nullptr || size < 2) return;
-    const uint32_t current = store == PR_STORE_ACCOUNT ? PR_DATA_VERSION_ACCOUNT : PR_DATA_VERSION_CHARACTER;
+    const uint32_t current =
+        store == PR_STORE_ACCOUNT ? PR_DATA_VERSION_ACCOUNT : PR_DATA_VERSION_CHARACTER;
     const uint32_t original = ByteLoad16(bytes);
     if (original > current) return;
     Array<uint8_t> converted;
@@ -479,101 +480,107 @@ void PrDataRead(uint32_t store, uint32_t size, const uint8_t* bytes) {
         uint8_t tag = r.U8();
         uint16_t length = r.U16();
         switch (tag) {
-        case 'f': {
-            uint8_t n = r.U8();
-            const uint8_t* present = r.Take(n);
-            const uint8_t* values = r.Take(n);
-            if (!r.Ok()) {
-                stop = true;
-                break;
-            }
-            for (uint32_t wire = 0; wire < 8u * n; ++wire) {
-                if (!pBit(present, n, wire)) continue;
-                int32_t index = pFlagByWire(store, wire);
-                if (index >= 0) PrCoreSetFlag(static_cast<uint32_t>(index), pBit(values, n, wire) ? 1u : 0u, 0);
-            }
-            break;
-        }
-        case 'k': {
-            uint8_t n = r.U8();
-            uint32_t keys[PR_KEYS];
-            MemCopy(keys, PrGetKeyMap(), sizeof(keys));
-            for (uint32_t i = 0; i < n && !stop; ++i) {
-                uint8_t slot = r.U8();
-                uint8_t code = r.U8();
-                if (!r.Ok() || slot >= PR_KEYS)
-                    stop = true;
-                else
-                    keys[slot] = code;
-            }
-            if (store == PR_STORE_ACCOUNT) PrCoreSetKeyMap(keys, 0);
-            break;
-        }
-        case 's':
-            for (uint32_t i = 0; i < PR_STRINGS && !stop; ++i) {
-                if (PrConstString(i).store != store) continue;
+            case 'f': {
                 uint8_t n = r.U8();
-                const uint8_t* p = r.Take(2u * n);
+                const uint8_t* present = r.Take(n);
+                const uint8_t* values = r.Take(n);
                 if (!r.Ok()) {
                     stop = true;
                     break;
                 }
-                if (n == 0) continue;
-                char16_t text[PR_STRING_CHARS];
-                for (uint32_t c = 0; c < n; ++c) text[c] = static_cast<char16_t>(ByteLoad16(p + 2 * c));
-                text[n - 1] = 0;
-                PrCoreSetString(i, text, 0);
-            }
-            break;
-        case 'v': {
-            uint8_t n = r.U8();
-            const uint8_t* map = r.Take(n);
-            if (!r.Ok()) {
-                stop = true;
+                for (uint32_t wire = 0; wire < 8u * n; ++wire) {
+                    if (!pBit(present, n, wire)) continue;
+                    int32_t index = pFlagByWire(store, wire);
+                    if (index >= 0)
+                        PrCoreSetFlag(static_cast<uint32_t>(index), pBit(values, n, wire) ? 1u : 0u,
+                                      0);
+                }
                 break;
             }
-            BitIn bits{r.Data() + r.Pos(), static_cast<uint32_t>(r.Left())};
-            for (uint32_t wire = 0; wire < 8u * n && !stop; ++wire) {
-                if (!pBit(map, n, wire)) continue;
-                uint32_t w = bits.Read(2);
-                uint32_t v = bits.Read(4u << w);
-                if (bits.bad) {
+            case 'k': {
+                uint8_t n = r.U8();
+                uint32_t keys[PR_KEYS];
+                MemCopy(keys, PrGetKeyMap(), sizeof(keys));
+                for (uint32_t i = 0; i < n && !stop; ++i) {
+                    uint8_t slot = r.U8();
+                    uint8_t code = r.U8();
+                    if (!r.Ok() || slot >= PR_KEYS)
+                        stop = true;
+                    else
+                        keys[slot] = code;
+                }
+                if (store == PR_STORE_ACCOUNT) PrCoreSetKeyMap(keys, 0);
+                break;
+            }
+            case 's':
+                for (uint32_t i = 0; i < PR_STRINGS && !stop; ++i) {
+                    if (PrConstString(i).store != store) continue;
+                    uint8_t n = r.U8();
+                    const uint8_t* p = r.Take(2u * n);
+                    if (!r.Ok()) {
+                        stop = true;
+                        break;
+                    }
+                    if (n == 0) continue;
+                    char16_t text[PR_STRING_CHARS];
+                    for (uint32_t c = 0; c < n; ++c)
+                        text[c] = static_cast<char16_t>(ByteLoad16(p + 2 * c));
+                    text[n - 1] = 0;
+                    PrCoreSetString(i, text, 0);
+                }
+                break;
+            case 'v': {
+                uint8_t n = r.U8();
+                const uint8_t* map = r.Take(n);
+                if (!r.Ok()) {
                     stop = true;
                     break;
                 }
-                int32_t index = pNumberByWire(store, wire);
-                if (index >= 0) PrCoreSetNumberStored(static_cast<uint32_t>(index), v);
-            }
-            r.Skip(bits.BytesUsed());
-            break;
-        }
-        case 'w': {
-            uint8_t n = r.U8();
-            const uint8_t* map = r.Take(n);
-            if (!r.Ok()) {
-                stop = true;
+                BitIn bits{r.Data() + r.Pos(), static_cast<uint32_t>(r.Left())};
+                for (uint32_t wire = 0; wire < 8u * n && !stop; ++wire) {
+                    if (!pBit(map, n, wire)) continue;
+                    uint32_t w = bits.Read(2);
+                    uint32_t v = bits.Read(4u << w);
+                    if (bits.bad) {
+                        stop = true;
+                        break;
+                    }
+                    int32_t index = pNumberByWire(store, wire);
+                    if (index >= 0) PrCoreSetNumberStored(static_cast<uint32_t>(index), v);
+                }
+                r.Skip(bits.BytesUsed());
                 break;
             }
-            for (uint32_t wire = 0; wire < 8u * n; ++wire) {
-                if (!pBit(map, n, wire)) continue;
-                PrWindow w;
-                if (!pReadWindow(r, &w)) {
+            case 'w': {
+                uint8_t n = r.U8();
+                const uint8_t* map = r.Take(n);
+                if (!r.Ok()) {
                     stop = true;
                     break;
                 }
-                int32_t index = pWindowByWire(store, wire);
-                if (index >= 0) PrCoreSetWindow(static_cast<uint32_t>(index), &w, 0);
+                for (uint32_t wire = 0; wire < 8u * n; ++wire) {
+                    if (!pBit(map, n, wire)) continue;
+                    PrWindow w;
+                    if (!pReadWindow(r, &w)) {
+                        stop = true;
+                        break;
+                    }
+                    int32_t index = pWindowByWire(store, wire);
+                    if (index >= 0) PrCoreSetWindow(static_cast<uint32_t>(index), &w, 0);
+                }
+                break;
             }
-            break;
-        }
-        default:
-            if (!r.Skip(length)) stop = true;
-            break;
+            default:
+                if (!r.Skip(length)) stop = true;
+                break;
         }
     }
 
     // The values read before the damage stay; the rest keep what they had.
-    if (stop) LogPrintfA(kLogError, "Pref: stream of store %u damaged near byte %u: the rest keeps its values", store, static_cast<uint32_t>(r.Pos()));
+    if (stop)
+        LogPrintfA(kLogError,
+                   "Pref: stream of store %u damaged near byte %u: the rest keeps its values",
+                   store, static_cast<uint32_t>(r.Pos()));
 
     if (store == PR_STORE_ACCOUNT) {
         static const int32_t kReset[4][2] = {{17, 55}, {6, -1}, {72, -1}, {54, -1}};

@@ -22,9 +22,7 @@ void pPutText(uint8_t* out, uint32_t at, const char* text, uint32_t size) {
     for (uint32_t i = 0; i < size; ++i) out[at + i] = static_cast<uint8_t>(text[i]);
 }
 
-bool pBit(uint32_t word, uint32_t bit) {
-    return (word >> bit) & 1;
-}
+bool pBit(uint32_t word, uint32_t bit) { return (word >> bit) & 1; }
 
 }  // namespace
 
@@ -53,7 +51,8 @@ void OsSystemInfoPack(const OsSystemInfoFields& f, uint8_t out[kOsSystemInfoSize
     ByteStore32(out + 88, f.soundNumbers);
 }
 
-void OsSystemInfoSetSound(const char* device, const char* vendor, uint32_t a, uint32_t b, uint32_t c) {
+void OsSystemInfoSetSound(const char* device, const char* vendor, uint32_t a, uint32_t b,
+                          uint32_t c) {
     ISound& s = pSound();
     StrCopyA(s.device, device ? device : "", sizeof s.device);
     StrCopyA(s.vendor, vendor ? vendor : "", sizeof s.vendor);
@@ -77,7 +76,8 @@ uint16_t OsCpuMhzFromTicks(uint64_t ticks, uint32_t elapsedMs) {
     return static_cast<uint16_t>((ticks + 100 * e) / (1000 * e));
 }
 
-uint16_t OsCpuFeaturesFromLeaves(uint32_t edx1, uint32_t ecx1, uint32_t extEdx, const char vendor[12]) {
+uint16_t OsCpuFeaturesFromLeaves(uint32_t edx1, uint32_t ecx1, uint32_t extEdx,
+                                 const char vendor[12]) {
     struct IRow {
         uint16_t flag;
         bool ecx;
@@ -109,18 +109,23 @@ bool OsVersionAtLeast(const uint32_t version[2], uint32_t major, uint32_t minor,
     return vRevision >= revision;
 }
 
-uint16_t OsDirectXLevelFromVersions(const uint32_t d3d9[2], const uint32_t d3d8[2], const uint32_t ddraw[2]) {
+uint16_t OsDirectXLevelFromVersions(const uint32_t d3d9[2], const uint32_t d3d8[2],
+                                    const uint32_t ddraw[2]) {
     if ((d3d9[0] >> 16) != 0) return 0x9020;
-    if (OsVersionAtLeast(d3d8, 4, 8, 1, 901) || OsVersionAtLeast(d3d8, 5, 1, 2600, 901)) return 0x8161;
-    if (OsVersionAtLeast(d3d8, 4, 8, 1, 881) || OsVersionAtLeast(d3d8, 5, 1, 2600, 881)) return 0x8120;
-    if (OsVersionAtLeast(ddraw, 4, 8, 0, 400) || OsVersionAtLeast(ddraw, 5, 1, 2258, 400)) return 0x8020;
+    if (OsVersionAtLeast(d3d8, 4, 8, 1, 901) || OsVersionAtLeast(d3d8, 5, 1, 2600, 901))
+        return 0x8161;
+    if (OsVersionAtLeast(d3d8, 4, 8, 1, 881) || OsVersionAtLeast(d3d8, 5, 1, 2600, 881))
+        return 0x8120;
+    if (OsVersionAtLeast(ddraw, 4, 8, 0, 400) || OsVersionAtLeast(ddraw, 5, 1, 2258, 400))
+        return 0x8020;
     return 0;
 }
 
 bool OsPathMentionsDvd(const char* path, uint32_t max) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     for (uint32_t i = 0; i + 2 < max && path[i] && path[i + 1] && path[i + 2]; ++i) {
-        if (lower(path[i]) == 'd' && lower(path[i + 1]) == 'v' && lower(path[i + 2]) == 'd') return true;
+        if (lower(path[i]) == 'd' && lower(path[i + 1]) == 'v' && lower(path[i + 2]) == 'd')
+            return true;
     }
     return false;
 }

@@ -60,7 +60,8 @@ void OsSystemInfoBuild(uint8_t out[kOsSystemInfoSize]);
 
 // Called by the sound module once its device is open. Texts are cut to 23
 // and 15 characters; the numbers are packed as ((b << 12) | a) << 4 | c.
-void OsSystemInfoSetSound(const char* device, const char* vendor, uint32_t a, uint32_t b, uint32_t c);
+void OsSystemInfoSetSound(const char* device, const char* vendor, uint32_t a, uint32_t b,
+                          uint32_t c);
 // The sound block as the record carries it.
 void OsSystemInfoGetSound(char device[24], char vendor[16], uint32_t* numbers);
 
@@ -72,7 +73,8 @@ uint16_t OsCpuMhzFromTicks(uint64_t ticks, uint32_t elapsedMs);
 
 // Features from the identification leaves (leaf 1 EDX and ECX, extended leaf
 // 0x80000001 EDX) and the vendor text.
-uint16_t OsCpuFeaturesFromLeaves(uint32_t edx1, uint32_t ecx1, uint32_t extEdx, const char vendor[12]);
+uint16_t OsCpuFeaturesFromLeaves(uint32_t edx1, uint32_t ecx1, uint32_t extEdx,
+                                 const char vendor[12]);
 
 // At least major.minor.build.revision for a file version {major << 16 |
 // minor, build << 16 | revision}: the same major only.
@@ -80,7 +82,8 @@ bool OsVersionAtLeast(const uint32_t version[2], uint32_t major, uint32_t minor,
                       uint32_t revision);
 // The DirectX level code from the file versions of d3d9.dll, d3d8.dll and
 // ddraw.dll (two zero words for a file without a version).
-uint16_t OsDirectXLevelFromVersions(const uint32_t d3d9[2], const uint32_t d3d8[2], const uint32_t ddraw[2]);
+uint16_t OsDirectXLevelFromVersions(const uint32_t d3d9[2], const uint32_t d3d8[2],
+                                    const uint32_t ddraw[2]);
 
 // The processor's vendor text (12 characters, no terminator) and 12-bit
 // signature (Windows builds; zero elsewhere).

@@ -16,21 +16,13 @@ void OsCpuIdentify(uint16_t* features, char vendor[12], uint16_t* signature) {
     *signature = 0;
 }
 
-uint16_t OsCpuMeasureMhz() {
-    return 0;
-}
+uint16_t OsCpuMeasureMhz() { return 0; }
 
-void OsGetFileVersion(const char*, uint32_t version[2]) {
-    version[0] = version[1] = 0;
-}
+void OsGetFileVersion(const char*, uint32_t version[2]) { version[0] = version[1] = 0; }
 
-uint16_t OsGetDirectXLevel() {
-    return 0;
-}
+uint16_t OsGetDirectXLevel() { return 0; }
 
-uint32_t OsGetVideoMemory() {
-    return 0;
-}
+uint32_t OsGetVideoMemory() { return 0; }
 
 void OsGetAdapterIds(uint32_t*, uint32_t*, uint32_t*) {}
 
@@ -39,9 +31,7 @@ uint32_t OsHasDvdDrive(uint32_t* found) {
     return 0;
 }
 
-uint64_t OsGetFreeDiskSpace(const char16_t*) {
-    return 0;
-}
+uint64_t OsGetFreeDiskSpace(const char16_t*) { return 0; }
 
 void OsSystemInfoBuild(uint8_t out[kOsSystemInfoSize]) {
     OsSystemInfoFields fields{};

@@ -2,10 +2,10 @@
 // loaded by name for its probe and released afterwards; a probe that cannot
 // run leaves its fields zero.
 
-#include <windows.h>
 #include <d3d8.h>
 #include <ddraw.h>
 #include <setupapi.h>
+#include <windows.h>
 
 #include <cpuid.h>
 #include <x86intrin.h>
@@ -35,7 +35,8 @@ ILeaves pLeaves() {
     l.present = true;
     const uint32_t words[3] = {b, d, c};
     for (uint32_t w = 0; w < 3; ++w)
-        for (uint32_t i = 0; i < 4; ++i) l.vendor[w * 4 + i] = static_cast<char>(words[w] >> (8 * i));
+        for (uint32_t i = 0; i < 4; ++i)
+            l.vendor[w * 4 + i] = static_cast<char>(words[w] >> (8 * i));
     if (a >= 1) {
         __cpuid(1, a, b, c, d);
         l.eax1 = a, l.ecx1 = c, l.edx1 = d;
@@ -65,8 +66,8 @@ void pFileVersion(const char* file, uint32_t version[2]) {
         alignas(8) char block[8192];
         void* fixed = nullptr;
         UINT fixedLen = 0;
-        if (bytes && bytes <= sizeof block && info(file, 0, bytes, block) && query(block, "\\", &fixed, &fixedLen) &&
-            fixedLen >= sizeof(VS_FIXEDFILEINFO)) {
+        if (bytes && bytes <= sizeof block && info(file, 0, bytes, block) &&
+            query(block, "\\", &fixed, &fixedLen) && fixedLen >= sizeof(VS_FIXEDFILEINFO)) {
             const auto* f = static_cast<const VS_FIXEDFILEINFO*>(fixed);
             version[0] = f->dwFileVersionMS;
             version[1] = f->dwFileVersionLS;
@@ -94,9 +95,12 @@ uint32_t pModem(uint32_t* modem) {
 }
 
 // Declared here so that no GUID library is linked.
-const GUID kIidDirectDraw7 = {0x15e65ec0, 0x3b9c, 0x11d2, {0xb9, 0x2f, 0x00, 0x60, 0x97, 0x97, 0xea, 0x5b}};
-const GUID kCdromDeviceClass = {0x4d36e965, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
-const GUID kCdromInterfaceClass = {0x53f56308, 0xb6bf, 0x11d0, {0x94, 0xf2, 0x00, 0xa0, 0xc9, 0x1e, 0xfb, 0x8b}};
+const GUID kIidDirectDraw7 = {
+    0x15e65ec0, 0x3b9c, 0x11d2, {0xb9, 0x2f, 0x00, 0x60, 0x97, 0x97, 0xea, 0x5b}};
+const GUID kCdromDeviceClass = {
+    0x4d36e965, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
+const GUID kCdromInterfaceClass = {
+    0x53f56308, 0xb6bf, 0x11d0, {0x94, 0xf2, 0x00, 0xa0, 0xc9, 0x1e, 0xfb, 0x8b}};
 
 using IDirectDrawCreate = HRESULT(WINAPI*)(GUID*, IDirectDraw**, IUnknown*);
 using IDirect3DCreate8 = IDirect3D8*(WINAPI*)(UINT);
@@ -104,17 +108,19 @@ using ISetupDiGetClassDevsA = HDEVINFO(WINAPI*)(const GUID*, const char*, HWND, 
 using ISetupDiEnumDeviceInterfaces = BOOL(WINAPI*)(HDEVINFO, SP_DEVINFO_DATA*, const GUID*, DWORD,
                                                    SP_DEVICE_INTERFACE_DATA*);
 using ISetupDiGetDeviceInterfaceDetailA = BOOL(WINAPI*)(HDEVINFO, SP_DEVICE_INTERFACE_DATA*,
-                                                        SP_DEVICE_INTERFACE_DETAIL_DATA_A*, DWORD, DWORD*,
-                                                        SP_DEVINFO_DATA*);
+                                                        SP_DEVICE_INTERFACE_DETAIL_DATA_A*, DWORD,
+                                                        DWORD*, SP_DEVINFO_DATA*);
 using ISetupDiDestroyDeviceInfoList = BOOL(WINAPI*)(HDEVINFO);
-using IGetDiskFreeSpaceExW = BOOL(WINAPI*)(const wchar_t*, ULARGE_INTEGER*, ULARGE_INTEGER*, ULARGE_INTEGER*);
-using IGetDiskFreeSpaceExA = BOOL(WINAPI*)(const char*, ULARGE_INTEGER*, ULARGE_INTEGER*, ULARGE_INTEGER*);
+using IGetDiskFreeSpaceExW = BOOL(WINAPI*)(const wchar_t*, ULARGE_INTEGER*, ULARGE_INTEGER*,
+                                           ULARGE_INTEGER*);
+using IGetDiskFreeSpaceExA = BOOL(WINAPI*)(const char*, ULARGE_INTEGER*, ULARGE_INTEGER*,
+                                           ULARGE_INTEGER*);
 
 // The media-type answer of one CD-ROM interface path: whether it answered
 // and the device type it reported.
 bool pDriveMediaType(const char* path, uint32_t* deviceType) {
-    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     uint8_t answer[2048];
     DWORD got = 0;
@@ -128,9 +134,7 @@ bool pDriveMediaType(const char* path, uint32_t* deviceType) {
 
 }  // namespace
 
-void OsGetFileVersion(const char* file, uint32_t version[2]) {
-    pFileVersion(file, version);
-}
+void OsGetFileVersion(const char* file, uint32_t version[2]) { pFileVersion(file, version); }
 
 uint16_t OsGetDirectXLevel() {
     uint32_t d3d9[2], d3d8[2], ddraw[2];
@@ -148,7 +152,8 @@ uint32_t OsGetVideoMemory() {
     IDirectDraw* draw = nullptr;
     if (create && SUCCEEDED(create(nullptr, &draw, nullptr)) && draw) {
         IDirectDraw7* draw7 = nullptr;
-        if (SUCCEEDED(draw->QueryInterface(kIidDirectDraw7, reinterpret_cast<void**>(&draw7))) && draw7) {
+        if (SUCCEEDED(draw->QueryInterface(kIidDirectDraw7, reinterpret_cast<void**>(&draw7))) &&
+            draw7) {
             DDSCAPS2 caps{};
             caps.dwCaps = DDSCAPS_LOCALVIDMEM | DDSCAPS_3DDEVICE;
             DWORD all = 0, free = 0;
@@ -183,8 +188,10 @@ uint32_t OsHasDvdDrive(uint32_t* found) {
     HOsDll lib = OsDllLoad("setupapi.dll");
     if (!lib) return 0;
     auto classDevs = OsDllProc<ISetupDiGetClassDevsA>(lib, "SetupDiGetClassDevsA");
-    auto enumInterfaces = OsDllProc<ISetupDiEnumDeviceInterfaces>(lib, "SetupDiEnumDeviceInterfaces");
-    auto detail = OsDllProc<ISetupDiGetDeviceInterfaceDetailA>(lib, "SetupDiGetDeviceInterfaceDetailA");
+    auto enumInterfaces =
+        OsDllProc<ISetupDiEnumDeviceInterfaces>(lib, "SetupDiEnumDeviceInterfaces");
+    auto detail =
+        OsDllProc<ISetupDiGetDeviceInterfaceDetailA>(lib, "SetupDiGetDeviceInterfaceDetailA");
     auto property = OsDllSymbol(lib, "SetupDiGetDeviceRegistryPropertyA");
     auto destroy = OsDllProc<ISetupDiDestroyDeviceInfoList>(lib, "SetupDiDestroyDeviceInfoList");
     uint32_t inspected = 0;
@@ -192,26 +199,32 @@ uint32_t OsHasDvdDrive(uint32_t* found) {
     if (classDevs && enumInterfaces && detail && property && destroy)
         devices = classDevs(&kCdromDeviceClass, nullptr, nullptr, DIGCF_PRESENT);
     if (devices != INVALID_HANDLE_VALUE) {
-        HDEVINFO interfaces = classDevs(&kCdromInterfaceClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+        HDEVINFO interfaces = classDevs(&kCdromInterfaceClass, nullptr, nullptr,
+                                        DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
         // The detail's size word is the fixed part of the structure: 5 in
         // the 32-bit layout, 8 in the 64-bit one.
         const DWORD detailSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
         SP_DEVICE_INTERFACE_DATA data{};
         data.cbSize = sizeof data;
         for (DWORD index = 0;
-             interfaces != INVALID_HANDLE_VALUE && enumInterfaces(interfaces, nullptr, &kCdromInterfaceClass, index, &data);
+             interfaces != INVALID_HANDLE_VALUE &&
+             enumInterfaces(interfaces, nullptr, &kCdromInterfaceClass, index, &data);
              ++index) {
             DWORD needed = 0;
-            if (detail(interfaces, &data, nullptr, 0, &needed, nullptr) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+            if (detail(interfaces, &data, nullptr, 0, &needed, nullptr) ||
+                GetLastError() != ERROR_INSUFFICIENT_BUFFER)
                 break;
             if (needed < detailSize) break;
-            auto* d = static_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(MemAlloc(needed, 0, "OsSystemInfo", 514));
+            auto* d = static_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(
+                MemAlloc(needed, 0, "OsSystemInfo", 514));
             d->cbSize = detailSize;
             if (!detail(interfaces, &data, d, needed, nullptr, nullptr)) {
                 MemFree(d);
                 break;
             }
-            if (OsPathMentionsDvd(d->DevicePath, needed - offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath))) {
+            if (OsPathMentionsDvd(
+                    d->DevicePath,
+                    needed - offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath))) {
                 *found = 1;
                 inspected = 1;
             }
@@ -257,8 +270,10 @@ uint64_t OsGetFreeDiskSpace(const char16_t* path) {
     OsDllFree(kernel);
     if (exOk) return caller.QuadPart < free.QuadPart ? caller.QuadPart : free.QuadPart;
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
-    BOOL ok = OsAnsiMode ? GetDiskFreeSpaceA(ansi, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)
-                         : GetDiskFreeSpaceW(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters);
+    BOOL ok = OsAnsiMode ? GetDiskFreeSpaceA(ansi, &sectorsPerCluster, &bytesPerSector,
+                                             &freeClusters, &clusters)
+                         : GetDiskFreeSpaceW(root, &sectorsPerCluster, &bytesPerSector,
+                                             &freeClusters, &clusters);
     if (!ok) return 0;
     return uint64_t(sectorsPerCluster) * bytesPerSector * freeClusters;
 }

@@ -19,7 +19,14 @@ enum : uint32_t {
 };
 
 // Which site a fixed address lives on.
-enum : uint8_t { SITE_NONE, SITE_PRODUCT, SITE_ACCOUNT, SITE_STORE, SITE_PUBLISHER, SITE_PROMOTION };
+enum : uint8_t {
+    SITE_NONE,
+    SITE_PRODUCT,
+    SITE_ACCOUNT,
+    SITE_STORE,
+    SITE_PUBLISHER,
+    SITE_PROMOTION
+};
 
 struct Link {
     uint32_t kind;
@@ -82,14 +89,15 @@ const Link kLinks[OS_URL_KEY_COUNT] = {
     /* 51 */ {KIND_NEWS_QUERY, "23", SITE_NONE},
 };
 
-const char* const kLanguageCodes[11] = {"en", "kr", "fr", "de", "it", "es", "cht", "chs", "jpn", "pl", "ru"};
+const char* const kLanguageCodes[11] = {"en",  "kr",  "fr",  "de", "it", "es",
+                                        "cht", "chs", "jpn", "pl", "ru"};
 
 // Defaults of this deployment; other deployments set their own.
 const OsUrlSites kDefaultSites = {
-    "https://www.zarvane.example",        "https://wiki.zarvane.example",
-    "https://account.zarvane.example",    "https://store.zarvane.example",
-    "https://www.publisher.example",      "https://help.publisher.example",
-    "https://help-eu.publisher.example",  "https://www.zarvane-jp.example",
+    "https://www.zarvane.example",       "https://wiki.zarvane.example",
+    "https://account.zarvane.example",   "https://store.zarvane.example",
+    "https://www.publisher.example",     "https://help.publisher.example",
+    "https://help-eu.publisher.example", "https://www.zarvane-jp.example",
     "https://www.promotion.example",
 };
 
@@ -103,23 +111,41 @@ const char* pLanguageCode() {
 
 const char* pSite(uint8_t site) {
     switch (site) {
-    case SITE_PRODUCT: return s_sites->product;
-    case SITE_ACCOUNT: return s_sites->accountPortal;
-    case SITE_STORE: return s_sites->store;
-    case SITE_PUBLISHER: return s_sites->publisher;
-    case SITE_PROMOTION: return s_sites->promotion;
-    default: return "";
+        case SITE_PRODUCT:
+            return s_sites->product;
+        case SITE_ACCOUNT:
+            return s_sites->accountPortal;
+        case SITE_STORE:
+            return s_sites->store;
+        case SITE_PUBLISHER:
+            return s_sites->publisher;
+        case SITE_PROMOTION:
+            return s_sites->promotion;
+        default:
+            return "";
     }
 }
 
 void pPasswordHelp(char* out, uint32_t size) {
     switch (s_language) {
-    case 2: StrPrintfA(out, size, "%s/fr/answer.php?p_faqid=5215", s_sites->publisherHelpEu); break;
-    case 3: StrPrintfA(out, size, "%s/de/answer.php?p_faqid=2536", s_sites->publisherHelpEu); break;
-    case 4: StrPrintfA(out, size, "%s/it/answer.php?p_faqid=2482", s_sites->publisherHelpEu); break;
-    case 5: StrPrintfA(out, size, "%s/es/answer.php?p_faqid=5235", s_sites->publisherHelpEu); break;
-    case 8: StrPrintfA(out, size, "%s/account/forget_pw.aspx", s_sites->japanPortal); break;
-    default: StrPrintfA(out, size, "%s/answer.php?p_faqid=4401", s_sites->publisherHelp); break;
+        case 2:
+            StrPrintfA(out, size, "%s/fr/answer.php?p_faqid=5215", s_sites->publisherHelpEu);
+            break;
+        case 3:
+            StrPrintfA(out, size, "%s/de/answer.php?p_faqid=2536", s_sites->publisherHelpEu);
+            break;
+        case 4:
+            StrPrintfA(out, size, "%s/it/answer.php?p_faqid=2482", s_sites->publisherHelpEu);
+            break;
+        case 5:
+            StrPrintfA(out, size, "%s/es/answer.php?p_faqid=5235", s_sites->publisherHelpEu);
+            break;
+        case 8:
+            StrPrintfA(out, size, "%s/account/forget_pw.aspx", s_sites->japanPortal);
+            break;
+        default:
+            StrPrintfA(out, size, "%s/answer.php?p_faqid=4401", s_sites->publisherHelp);
+            break;
     }
 }
 
@@ -127,9 +153,7 @@ void pPasswordHelp(char* out, uint32_t size) {
 
 using namespace IOsUrl;
 
-void OsUrlSetSites(const OsUrlSites* sites) {
-    s_sites = sites != nullptr ? sites : &kDefaultSites;
-}
+void OsUrlSetSites(const OsUrlSites* sites) { s_sites = sites != nullptr ? sites : &kDefaultSites; }
 
 void OsUrlSetLanguage(uint32_t language) {
     s_language = language <= 10 ? language : 0;
@@ -138,56 +162,52 @@ void OsUrlSetLanguage(uint32_t language) {
     ExeSetWebPageProc(OsUrlOpen);
 }
 
-uint32_t OsUrlGetLanguage() {
-    return s_language;
-}
+uint32_t OsUrlGetLanguage() { return s_language; }
 
 void OsUrlBuildQuery(uint32_t key, const char* query, uint32_t size, char* out) {
     ASSERTMSG(!(key < 1 || key >= OS_URL_KEY_COUNT), "OsUrl: key");
     ASSERTMSG(!(query == nullptr || out == nullptr || size == 0), "OsUrl: argument");
     const Link& link = kLinks[key];
-    ASSERTMSG(!((link.kind == KIND_NEWS || link.kind == KIND_FIXED || link.kind == KIND_SUPPORT) && query[0]), "OsUrl: This page takes no query");
+    ASSERTMSG(!((link.kind == KIND_NEWS || link.kind == KIND_FIXED || link.kind == KIND_SUPPORT) &&
+                query[0]),
+              "OsUrl: This page takes no query");
     switch (link.kind) {
-    case KIND_NEWS:
-    case KIND_NEWS_QUERY:
-        StrPrintfA(out, size, "%s/herald/default.php?id=%s&lang=%s", s_sites->product, link.value,
-                   pLanguageCode());
-        break;
-    case KIND_FIXED:
-        StrPrintfA(out, size, "%s%s", pSite(link.site), link.value);
-        break;
-    case KIND_SUPPORT:
-        if (const char* lang = pLanguageCode(); s_language != 0)
-            StrPrintfA(out, size, "%s/support/%s-%s.html", s_sites->product, link.value, lang);
-        else
-            StrPrintfA(out, size, "%s/support/%s.html", s_sites->product, link.value);
-        break;
-    case KIND_WIKI:
-        StrPrintfA(out, size, "%s/wiki/%s", s_sites->wiki, query[0] ? query : "Main_Page");
-        break;
-    case KIND_PASSWORD_HELP:
-        pPasswordHelp(out, size);
-        break;
+        case KIND_NEWS:
+        case KIND_NEWS_QUERY:
+            StrPrintfA(out, size, "%s/herald/default.php?id=%s&lang=%s", s_sites->product,
+                       link.value, pLanguageCode());
+            break;
+        case KIND_FIXED:
+            StrPrintfA(out, size, "%s%s", pSite(link.site), link.value);
+            break;
+        case KIND_SUPPORT:
+            if (const char* lang = pLanguageCode(); s_language != 0)
+                StrPrintfA(out, size, "%s/support/%s-%s.html", s_sites->product, link.value, lang);
+            else
+                StrPrintfA(out, size, "%s/support/%s.html", s_sites->product, link.value);
+            break;
+        case KIND_WIKI:
+            StrPrintfA(out, size, "%s/wiki/%s", s_sites->wiki, query[0] ? query : "Main_Page");
+            break;
+        case KIND_PASSWORD_HELP:
+            pPasswordHelp(out, size);
+            break;
     }
 }
 
-void OsUrlBuild(uint32_t key, uint32_t size, char* out) {
-    OsUrlBuildQuery(key, "", size, out);
-}
+void OsUrlBuild(uint32_t key, uint32_t size, char* out) { OsUrlBuildQuery(key, "", size, out); }
 
-uint32_t OsUrlEscapedSize(const char* text) {
-    return 3 * StrLenA(text) + 1;
-}
+uint32_t OsUrlEscapedSize(const char* text) { return 3 * StrLenA(text) + 1; }
 
 void OsUrlEscape(char* out, const char* text, uint32_t size) {
     ASSERTMSG(size != 0, "OsUrl: size");
     uint32_t pos = 0;
     for (const char* p = text; *p; ++p) {
         uint8_t c = static_cast<uint8_t>(*p);
-        bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        bool keep =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
         uint32_t need = keep || c == ' ' ? 1 : 3;
-        if (pos + need >= size)
-            break;  // a piece that does not fit whole is left out
+        if (pos + need >= size) break;  // a piece that does not fit whole is left out
         if (keep) {
             out[pos++] = static_cast<char>(c);
         } else if (c == ' ') {
@@ -218,14 +238,22 @@ void OsUrlBuildSearch(const char16_t* text, uint32_t size, char* out) {
 
 uint32_t OsCodePageToIndex(uint32_t codePage) {
     switch (codePage) {
-    case 1252: return 1;
-    case 949: return 2;
-    case 950: return 3;
-    case 936: return 4;
-    case 932: return 5;
-    case 1250: return 6;
-    case 1251: return 7;
-    default: return 0;
+        case 1252:
+            return 1;
+        case 949:
+            return 2;
+        case 950:
+            return 3;
+        case 936:
+            return 4;
+        case 932:
+            return 5;
+        case 1250:
+            return 6;
+        case 1251:
+            return 7;
+        default:
+            return 0;
     }
 }
 
@@ -233,25 +261,35 @@ uint32_t OsLangIdToLanguage(uint16_t langId) {
     uint32_t primary = langId & 0x3FF;
     uint32_t sub = langId >> 10;
     switch (primary) {
-    case 0x12: return 1;                         // Korean
-    case 0x0C: return 2;                         // French
-    case 0x07: return 3;                         // German
-    case 0x10: return 4;                         // Italian
-    case 0x0A: case 0x03: case 0x2D: case 0x56:  // Spanish, Catalan, Basque, Galician
-        return 5;
-    case 0x04:  // Chinese: Taiwan, Hong Kong and Macau traditional; PRC and Singapore simplified
-        return sub == 0x02 || sub == 0x04 ? 7 : 6;
-    case 0x11: return 8;                         // Japanese
-    case 0x15: return 9;                         // Polish
-    case 0x19: return 10;                        // Russian
-    default: return 0;
+        case 0x12:
+            return 1;  // Korean
+        case 0x0C:
+            return 2;  // French
+        case 0x07:
+            return 3;  // German
+        case 0x10:
+            return 4;  // Italian
+        case 0x0A:
+        case 0x03:
+        case 0x2D:
+        case 0x56:  // Spanish, Catalan, Basque, Galician
+            return 5;
+        case 0x04:  // Chinese: Taiwan, Hong Kong and Macau traditional; PRC and Singapore
+                    // simplified
+            return sub == 0x02 || sub == 0x04 ? 7 : 6;
+        case 0x11:
+            return 8;  // Japanese
+        case 0x15:
+            return 9;  // Polish
+        case 0x19:
+            return 10;  // Russian
+        default:
+            return 0;
     }
 }
 
 int32_t OsCountryToGroup(uint32_t country) {
-    if (country == 1 || country == 2)
-        return 0;
-    if (country == 82)
-        return 1;
+    if (country == 1 || country == 2) return 0;
+    if (country == 82) return 1;
     return -1;
 }

@@ -17,11 +17,11 @@ struct OsUrlSites {
     const char* wiki;
     const char* accountPortal;
     const char* store;
-    const char* publisher;         // publisher's account and login site
-    const char* publisherHelp;     // publisher's help answers (language 1 and others)
-    const char* publisherHelpEu;   // publisher's European help site
+    const char* publisher;        // publisher's account and login site
+    const char* publisherHelp;    // publisher's help answers (language 1 and others)
+    const char* publisherHelpEu;  // publisher's European help site
     const char* japanPortal;
-    const char* promotion;         // the other product's promotional site
+    const char* promotion;  // the other product's promotional site
 };
 // Replaces the configured sites (the object must stay alive); null restores
 // the defaults.

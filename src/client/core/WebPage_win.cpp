@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Str.h"
@@ -20,16 +20,13 @@ void OsUrlOpenAnsi(const char* address) {
 
 void OsUrlOpenWide(const char16_t* address) {
     ASSERTMSG(!(address == nullptr || address[0] == 0), "OsUrl: address");
-    ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(address), nullptr, nullptr, SW_SHOWDEFAULT);
+    ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(address), nullptr, nullptr,
+                  SW_SHOWDEFAULT);
 }
 
-uint32_t OsGetCodePageIndex() {
-    return OsCodePageToIndex(GetACP());
-}
+uint32_t OsGetCodePageIndex() { return OsCodePageToIndex(GetACP()); }
 
-uint32_t OsGetUserLanguage() {
-    return OsLangIdToLanguage(GetUserDefaultLangID());
-}
+uint32_t OsGetUserLanguage() { return OsLangIdToLanguage(GetUserDefaultLangID()); }
 
 int32_t OsGetCountryGroup() {
     char country[16];

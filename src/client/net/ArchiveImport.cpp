@@ -83,7 +83,8 @@ void ExeFileImport(CArchiveFile* source, CArchiveFile* target, Array<ArchiveStre
             const void* bytes = ExeFileStreamGetStored(source, r.lastId, r.stream, &size, &trailer);
             if (size) {
                 uint32_t out = 0;
-                ExeFileStreamWriteStored(target, r.lastId | TEMP_BIT, r.stream, bytes, size, trailer, &out);
+                ExeFileStreamWriteStored(target, r.lastId | TEMP_BIT, r.stream, bytes, size,
+                                         trailer, &out);
                 ExeFileStreamClose(target, r.lastId | TEMP_BIT, r.stream, &out);
             }
             ExeFileDataRelease(bytes);

@@ -38,7 +38,8 @@ bool ArchiveHeaderIsValid(const uint8_t in[ARCHIVE_HEADER_SIZE]) {
     ArchiveHeader h;
     ArchiveHeaderDecode(in, &h);
     if (h.magic != ARCHIVE_MAGIC || h.headerSize < ARCHIVE_HEADER_SIZE) return false;
-    if (h.blockSize == 0 || h.blockSize > 65536 || (h.blockSize & (h.blockSize - 1)) != 0) return false;
+    if (h.blockSize == 0 || h.blockSize > 65536 || (h.blockSize & (h.blockSize - 1)) != 0)
+        return false;
     return h.headerCrc == CrcCompute(0, in, 12);
 }
 
@@ -85,9 +86,7 @@ uint32_t ArchiveGenerationNext(uint32_t generation) {
     return next == 0 ? 1 : next;
 }
 
-bool ArchiveGenerationNewer(uint32_t a, uint32_t b) {
-    return static_cast<int32_t>(a - b) > 0;
-}
+bool ArchiveGenerationNewer(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
 
 bool ArchiveTrailerParse(const uint8_t* trailer, uint32_t length, uint32_t* plainLength) {
     *plainLength = 0;
@@ -119,7 +118,8 @@ bool ArchiveShouldStoreCompressed(uint32_t size, uint32_t compressedLength) {
     return compressedLength < size && size - compressedLength >= ARCHIVE_TRAILER_PLAIN_SIZE;
 }
 
-uint32_t ArchiveStreamPack(const void* data, uint32_t size, uint32_t raw, uint8_t* out, uint16_t* trailer) {
+uint32_t ArchiveStreamPack(const void* data, uint32_t size, uint32_t raw, uint8_t* out,
+                           uint16_t* trailer) {
     *trailer = 0;
     if (size == 0) return 0;
     if (!raw) {
@@ -135,7 +135,8 @@ uint32_t ArchiveStreamPack(const void* data, uint32_t size, uint32_t raw, uint8_
     return size;
 }
 
-uint32_t ArchiveStreamInspect(const uint8_t* stored, uint32_t size, uint32_t trailer, uint32_t* length) {
+uint32_t ArchiveStreamInspect(const uint8_t* stored, uint32_t size, uint32_t trailer,
+                              uint32_t* length) {
     *length = 0;
     if (trailer > size) return ARCHIVE_UNPACK_CORRUPT;
     if (trailer == 0) {
@@ -143,7 +144,8 @@ uint32_t ArchiveStreamInspect(const uint8_t* stored, uint32_t size, uint32_t tra
         return ARCHIVE_UNPACK_RAW;
     }
     uint32_t plain = 0;
-    if (!ArchiveTrailerParse(stored + (size - trailer), trailer, &plain)) return ARCHIVE_UNPACK_CORRUPT;
+    if (!ArchiveTrailerParse(stored + (size - trailer), trailer, &plain))
+        return ARCHIVE_UNPACK_CORRUPT;
     uint32_t payload = size - trailer;
     if (plain == 0) {
         *length = payload;
@@ -250,7 +252,9 @@ int32_t pCmpWrite(const void* a, const void* b, void*) {
 
 struct ExeArchive {
     ExeArchive()
-        : bySize(pCmpBySize, sizeof(Range)), byOffset(pCmpByOffset, sizeof(Range)), writes(pCmpWrite, sizeof(DataWrite)) {}
+        : bySize(pCmpBySize, sizeof(Range)),
+          byOffset(pCmpByOffset, sizeof(Range)),
+          writes(pCmpWrite, sizeof(DataWrite)) {}
     ~ExeArchive();
 
     ArchiveIo io{};
@@ -419,7 +423,8 @@ void pSpaceRebuild(ExeArchive* a) {
     pUsedByOffset(a, &used);
     for (const Range& r : used) {
         uint64_t start = r.offset & ~static_cast<uint64_t>(a->blockSize - 1);
-        if (start > a->end) a->pendingFrees.Append(Range{a->end, static_cast<uint32_t>(start - a->end), 0});
+        if (start > a->end)
+            a->pendingFrees.Append(Range{a->end, static_cast<uint32_t>(start - a->end), 0});
         a->end = pRoundUp(a, r.offset + r.size);
     }
     for (const Range& r : a->pendingFrees) a->releasable.Append(r);
@@ -448,7 +453,8 @@ void pDirReset(ExeArchive* a) {
 
 uint32_t pDirFind(const ExeArchive* a, uint32_t id) {
     if (a->buckets.Count() == 0) return NONE;
-    for (uint32_t i = a->buckets[id & (a->buckets.Count() - 1)]; i != NONE; i = a->nodes[i].bucketNext)
+    for (uint32_t i = a->buckets[id & (a->buckets.Count() - 1)]; i != NONE;
+         i = a->nodes[i].bucketNext)
         if (a->nodes[i].id == id) return i;
     return NONE;
 }
@@ -644,8 +650,8 @@ void pDataRewriteFailed(ExeArchive* a) {
     }
     for (DataWrite& w : failed) {
         const MftEntry* m = w.entry < a->table.Count() ? &a->table[w.entry] : nullptr;
-        bool current = m && (m->flags & MFT_FLAG_IN_USE) && m->offset == w.offset && m->size == w.size &&
-                       m->crc == w.crc;
+        bool current = m && (m->flags & MFT_FLAG_IN_USE) && m->offset == w.offset &&
+                       m->size == w.size && m->crc == w.crc;
         auto* stored = static_cast<DataWrite*>(a->writes.Find(&w, pCmpWrite, nullptr));
         if (!current) {
             MemFree(stored->bytes);
@@ -716,7 +722,8 @@ void pCommit(ExeArchive* a) {
     tab.trailer = 0;
     a->scratch.Clear();
     a->scratch.GrowCount(tab.size);
-    for (uint32_t i = 1; i < count; ++i) MftEntryEncode(a->table[i], a->scratch.Data() + i * MFT_ENTRY_SIZE);
+    for (uint32_t i = 1; i < count; ++i)
+        MftEntryEncode(a->table[i], a->scratch.Data() + i * MFT_ENTRY_SIZE);
     uint8_t* h0 = a->scratch.Data();
     MemZero(h0, MFT_ENTRY_SIZE);
     ByteStore32(h0, MFT_MAGIC);
@@ -761,7 +768,9 @@ bool pTableLoad(ExeArchive* a, uint64_t offset, uint64_t size64, uint32_t* cut) 
     *cut = 0;
     a->table.Clear();
     pDirClear(a);
-    if (size64 == 0 || size64 % MFT_ENTRY_SIZE != 0 || size64 < MFT_MIN_TABLE || size64 > 0xFFFFFFFFu) return false;
+    if (size64 == 0 || size64 % MFT_ENTRY_SIZE != 0 || size64 < MFT_MIN_TABLE ||
+        size64 > 0xFFFFFFFFu)
+        return false;
     if (offset > a->fileSize || size64 > a->fileSize - offset) return false;
     uint32_t size = static_cast<uint32_t>(size64);
     uint32_t count = size / MFT_ENTRY_SIZE;
@@ -769,15 +778,18 @@ bool pTableLoad(ExeArchive* a, uint64_t offset, uint64_t size64, uint32_t* cut) 
     bytes.GrowCount(size);
     pRead(a, bytes.Data(), offset, MFT_MIN_TABLE);
     const uint8_t* p = bytes.Data();
-    if (ByteLoad32(p) != MFT_MAGIC || ByteLoad32(p + 8) != 0 || ByteLoad32(p + 12) != count) return false;
+    if (ByteLoad32(p) != MFT_MAGIC || ByteLoad32(p + 8) != 0 || ByteLoad32(p + 12) != count)
+        return false;
     MftEntry e[4];
     for (uint32_t i = 1; i < 4; ++i) {
         MftEntryDecode(p + i * MFT_ENTRY_SIZE, &e[i]);
-        if (e[i].trailer != 0 || !pIsFirst(e[i]) || e[i].stream != 0 || e[i].next != 0) return false;
+        if (e[i].trailer != 0 || !pIsFirst(e[i]) || e[i].stream != 0 || e[i].next != 0)
+            return false;
     }
     if (e[1].offset != 0 || e[1].size != ARCHIVE_HEADER_SIZE) return false;
     if (e[3].offset != offset || e[3].size != size) return false;
-    if (size > MFT_MIN_TABLE) pRead(a, bytes.Data() + MFT_MIN_TABLE, offset + MFT_MIN_TABLE, size - MFT_MIN_TABLE);
+    if (size > MFT_MIN_TABLE)
+        pRead(a, bytes.Data() + MFT_MIN_TABLE, offset + MFT_MIN_TABLE, size - MFT_MIN_TABLE);
     if (ArchiveTableCrc(bytes.Data(), size) != e[3].crc) return false;
 
     a->table.GrowCount(count);
@@ -853,7 +865,8 @@ bool pTableLoad(ExeArchive* a, uint64_t offset, uint64_t size64, uint32_t* cut) 
         uint32_t slots = d.size / 8;
         a->slots.GrowCount(slots);
         for (uint32_t i = 0; i < slots; ++i)
-            a->slots[i] = DirSlot{ByteLoad32(dir.Data() + 8 * i), ByteLoad32(dir.Data() + 8 * i + 4)};
+            a->slots[i] =
+                DirSlot{ByteLoad32(dir.Data() + 8 * i), ByteLoad32(dir.Data() + 8 * i + 4)};
         pDirReset(a);
         for (uint32_t i = 0; i < slots; ++i) {
             DirSlot s = a->slots[i];
@@ -863,9 +876,11 @@ bool pTableLoad(ExeArchive* a, uint64_t offset, uint64_t size64, uint32_t* cut) 
             }
             if (pDirFind(a, s.id) != NONE) return false;
             bool ignored = s.entry == 0 || (s.entry & 0x80000000u);
-            bool valid = !ignored && s.entry < count && pIsFirst(a->table[s.entry]) && s.entry >= MFT_RESERVED;
+            bool valid = !ignored && s.entry < count && pIsFirst(a->table[s.entry]) &&
+                         s.entry >= MFT_RESERVED;
             if (!valid) {
-                if (!ignored) LogPrintfA(kLogError, "Entry %u exists in directory but not mft", s.entry);
+                if (!ignored)
+                    LogPrintfA(kLogError, "Entry %u exists in directory but not mft", s.entry);
                 // The id still counts for the duplicate rule: index it under no entry.
                 a->slots[i] = DirSlot{0, 0};
                 a->freeSlots.Append(i);
@@ -893,16 +908,15 @@ bool pTableLoad(ExeArchive* a, uint64_t offset, uint64_t size64, uint32_t* cut) 
     return true;
 }
 
-uint32_t pGenerationOf(const ExeArchive* a) {
-    return a->table[MFT_ENTRY_TABLE_HEADER].size;
-}
+uint32_t pGenerationOf(const ExeArchive* a) { return a->table[MFT_ENTRY_TABLE_HEADER].size; }
 
 void pProgress(ExeArchive* a, uint32_t step, uint32_t total) {
     if (a->io.progress) a->io.progress(a->io.context, step, total);
 }
 
 // Drops every stored file whose bytes no longer match their CRC.
-void pStreamCheck(ExeArchive* a, uint32_t scanSteps, uint32_t checkSteps, uint32_t* step, uint32_t total) {
+void pStreamCheck(ExeArchive* a, uint32_t scanSteps, uint32_t checkSteps, uint32_t* step,
+                  uint32_t total) {
     uint32_t count = a->table.Count();
     // Predecessors: chain members first, then the rest.
     Array<uint32_t> prev;
@@ -910,10 +924,12 @@ void pStreamCheck(ExeArchive* a, uint32_t scanSteps, uint32_t checkSteps, uint32
     for (uint32_t& p : prev) p = NONE;
     for (uint32_t i = MFT_RESERVED; i < count; ++i)
         if (pIsFirst(a->table[i]))
-            for (uint32_t n = a->table[i].next, from = i; n != 0; from = n, n = a->table[n].next) prev[n] = from;
+            for (uint32_t n = a->table[i].next, from = i; n != 0; from = n, n = a->table[n].next)
+                prev[n] = from;
     for (uint32_t i = MFT_RESERVED; i < count; ++i) {
         const MftEntry& m = a->table[i];
-        if ((m.flags & (MFT_FLAG_IN_USE | MFT_FLAG_FIRST)) == MFT_FLAG_IN_USE && m.next && prev[m.next] == NONE)
+        if ((m.flags & (MFT_FLAG_IN_USE | MFT_FLAG_FIRST)) == MFT_FLAG_IN_USE && m.next &&
+            prev[m.next] == NONE)
             prev[m.next] = i;
     }
     Array<uint8_t> buffer;
@@ -939,7 +955,8 @@ void pStreamCheck(ExeArchive* a, uint32_t scanSteps, uint32_t checkSteps, uint32
         }
         const char* why = within ? "fails its CRC" : "lies beyond the end of the file";
         uint32_t first = e;
-        for (uint32_t steps = 0; !(a->table[first].flags & MFT_FLAG_FIRST) && steps < count; ++steps) {
+        for (uint32_t steps = 0; !(a->table[first].flags & MFT_FLAG_FIRST) && steps < count;
+             ++steps) {
             uint32_t p = prev[first];
             if (p == NONE || p >= a->table.Count() || !(a->table[p].flags & MFT_FLAG_IN_USE)) break;
             first = p;
@@ -948,8 +965,8 @@ void pStreamCheck(ExeArchive* a, uint32_t scanSteps, uint32_t checkSteps, uint32
             if (first < a->entryIds.Count() && a->entryIds[first].count) {
                 uint32_t lowest, highest;
                 pIdRange(a, first, &lowest, &highest);
-                LogPrintfA(kLogError, "Archive drops file 0x%x (ids 0x%x to 0x%x): stream 0x%x %s", lowest, lowest,
-                           highest, m.stream, why);
+                LogPrintfA(kLogError, "Archive drops file 0x%x (ids 0x%x to 0x%x): stream 0x%x %s",
+                           lowest, lowest, highest, m.stream, why);
                 pDirRemoveEntry(a, first);  // frees the chain with the last id
             } else {
                 pChainFree(a, first);
@@ -987,14 +1004,17 @@ bool pRepair(ExeArchive* a, bool tableLoaded, uint32_t create) {
             pRead(a, buffer.Data(), off, len);
             for (uint32_t b = 0; b + 24 <= len; b += a->blockSize) {
                 const uint8_t* p = buffer.Data() + b;
-                if (ByteLoad32(p) != MFT_MAGIC || ByteLoad32(p + 8) != 0 || ByteLoad32(p + 12) < MFT_RESERVED) continue;
+                if (ByteLoad32(p) != MFT_MAGIC || ByteLoad32(p + 8) != 0 ||
+                    ByteLoad32(p + 12) < MFT_RESERVED)
+                    continue;
                 uint64_t size = static_cast<uint64_t>(ByteLoad32(p + 12)) * MFT_ENTRY_SIZE;
                 uint32_t cut;
                 bool ok = pTableLoad(a, off + b, size, &cut);
                 lastTriedIsChosen = false;
                 if (!ok) continue;
                 uint32_t g = pGenerationOf(a);
-                if (!chosen || (g != chosenGeneration && ArchiveGenerationNewer(g, chosenGeneration))) {
+                if (!chosen ||
+                    (g != chosenGeneration && ArchiveGenerationNewer(g, chosenGeneration))) {
                     chosen = true;
                     chosenOffset = off + b;
                     chosenSize = size;
@@ -1032,11 +1052,13 @@ uint32_t pLoad(ExeArchive* a, uint32_t create) {
     ArchiveHeaderDecode(bytes, &a->header);
     a->blockSize = a->header.blockSize;
     bool needRepair = (a->header.flags & ARCHIVE_FLAG_CORRUPT) != 0 ||
-                      a->header.tableOffset > a->fileSize || a->header.tableSize > a->fileSize - a->header.tableOffset;
+                      a->header.tableOffset > a->fileSize ||
+                      a->header.tableSize > a->fileSize - a->header.tableOffset;
     a->header.flags &= ~(ARCHIVE_FLAG_DIRTY | ARCHIVE_FLAG_CORRUPT);
     bool loaded = false;
     uint32_t cut = 0;
-    if (a->header.tableSize != 0) loaded = pTableLoad(a, a->header.tableOffset, a->header.tableSize, &cut);
+    if (a->header.tableSize != 0)
+        loaded = pTableLoad(a, a->header.tableOffset, a->header.tableSize, &cut);
     if (cut) needRepair = true;  // the file was cut short inside stored streams
     a->committedOffset = a->header.tableOffset;
     a->committedSize = a->header.tableSize;
@@ -1076,14 +1098,16 @@ uint32_t pFindEntry(ExeArchive* a, uint32_t fileId, uint32_t stream) {
     uint32_t n = pDirFind(a, fileId);
     if (n == NONE) return NONE;
     uint32_t steps = 0;
-    for (uint32_t e = a->nodes[n].entry; e != 0 && steps <= a->table.Count(); e = a->table[e].next, ++steps)
+    for (uint32_t e = a->nodes[n].entry; e != 0 && steps <= a->table.Count();
+         e = a->table[e].next, ++steps)
         if (a->table[e].stream == stream) return e;
     return NONE;
 }
 
 }  // namespace
 
-uint32_t ExeArchiveOpen(uint32_t create, uint64_t fileSize, const ArchiveIo& io, ExeArchive** archive) {
+uint32_t ExeArchiveOpen(uint32_t create, uint64_t fileSize, const ArchiveIo& io,
+                        ExeArchive** archive) {
     ASSERT(archive != nullptr);
     ASSERT(io.read != nullptr);
     auto* a = new ExeArchive;
@@ -1113,8 +1137,8 @@ uint32_t ExeArchiveFindStream(ExeArchive* a, uint32_t fileId, uint32_t stream, u
     return e != NONE;
 }
 
-uint32_t ExeArchiveGetStream(ExeArchive* a, uint32_t fileId, uint32_t stream, uint32_t* entry, uint32_t* size,
-                             uint32_t* trailer) {
+uint32_t ExeArchiveGetStream(ExeArchive* a, uint32_t fileId, uint32_t stream, uint32_t* entry,
+                             uint32_t* size, uint32_t* trailer) {
     uint32_t e = pFindEntry(a, fileId, stream);
     if (e == NONE) return 0;
     *entry = e;
@@ -1131,8 +1155,8 @@ void ExeArchiveReadStream(ExeArchive* a, uint32_t entry, void* buffer, uint32_t*
     if (m.size) a->io.readAsync(a->io.context, buffer, m.offset, m.size);
 }
 
-void ExeArchiveWriteStream(ExeArchive* a, uint32_t fileId, uint32_t stream, uint32_t* entry, const void* data,
-                           uint32_t size, uint16_t trailer) {
+void ExeArchiveWriteStream(ExeArchive* a, uint32_t fileId, uint32_t stream, uint32_t* entry,
+                           const void* data, uint32_t size, uint16_t trailer) {
     ASSERT(fileId != 0);
     ASSERT(trailer <= size);
     ASSERT(size == 0 || data != nullptr);
@@ -1210,7 +1234,8 @@ void ExeArchiveEnumStreams(ExeArchive* a, Array<ArchiveStreamRec>* records) {
             pIdRange(a, entry, &lowest, &highest);
             if (a->nodes[n].id != lowest) continue;
             uint32_t steps = 0;
-            for (uint32_t e = entry; e != 0 && steps <= a->table.Count(); e = a->table[e].next, ++steps) {
+            for (uint32_t e = entry; e != 0 && steps <= a->table.Count();
+                 e = a->table[e].next, ++steps) {
                 const MftEntry& m = a->table[e];
                 ArchiveStreamRec r{};
                 r.offset = m.offset;
@@ -1232,7 +1257,8 @@ void ExeArchiveMarkCorrupt(ExeArchive* a) {
 void ExeArchiveIoComplete(ExeArchive* a, uint32_t code, uint32_t status, uint64_t offset) {
     if (code == ARCHIVE_IO_WRITE) pDataWriteDone(a, offset, status);
     if (status != 0 && (code == ARCHIVE_IO_WRITE || code == ARCHIVE_IO_FLUSH)) {
-        LogPrintfA(kLogError, "Archive %s failed [%u]", code == ARCHIVE_IO_WRITE ? "write" : "flush", status);
+        LogPrintfA(kLogError, "Archive %s failed [%u]",
+                   code == ARCHIVE_IO_WRITE ? "write" : "flush", status);
         a->ioFailed = 1;
     }
     if (code == ARCHIVE_IO_FLUSH && a->commitState == 1) {
@@ -1262,27 +1288,13 @@ void ExeArchiveIoComplete(ExeArchive* a, uint32_t code, uint32_t status, uint64_
     }
 }
 
-uint32_t ExeArchiveIsIdle(const ExeArchive* a) {
-    return a->commitState == 0 && !a->dirty;
-}
-uint32_t ExeArchiveIoErrors(const ExeArchive* a) {
-    return a->ioErrors;
-}
-uint32_t ExeArchiveGeneration(const ExeArchive* a) {
-    return pGenerationOf(a);
-}
-uint32_t ExeArchiveBlockSize(const ExeArchive* a) {
-    return a->blockSize;
-}
-uint32_t ExeArchiveEntryCount(const ExeArchive* a) {
-    return a->table.Count();
-}
+uint32_t ExeArchiveIsIdle(const ExeArchive* a) { return a->commitState == 0 && !a->dirty; }
+uint32_t ExeArchiveIoErrors(const ExeArchive* a) { return a->ioErrors; }
+uint32_t ExeArchiveGeneration(const ExeArchive* a) { return pGenerationOf(a); }
+uint32_t ExeArchiveBlockSize(const ExeArchive* a) { return a->blockSize; }
+uint32_t ExeArchiveEntryCount(const ExeArchive* a) { return a->table.Count(); }
 const MftEntry* ExeArchiveEntry(const ExeArchive* a, uint32_t entry) {
     return entry < a->table.Count() ? &a->table[entry] : nullptr;
 }
-const ArchiveHeader* ExeArchiveHeader(const ExeArchive* a) {
-    return &a->header;
-}
-uint32_t ExeArchiveWasRepaired(const ExeArchive* a) {
-    return a->repaired;
-}
+const ArchiveHeader* ExeArchiveHeader(const ExeArchive* a) { return &a->header; }
+uint32_t ExeArchiveWasRepaired(const ExeArchive* a) { return a->repaired; }

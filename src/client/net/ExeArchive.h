@@ -59,10 +59,10 @@ struct MftEntry {
 
 // One stream of a stored file, as listed by ExeArchiveEnumStreams.
 struct ArchiveStreamRec {
-    uint64_t offset;   // 0 for an empty stream
-    uint32_t length;   // entry size plus trailer length
+    uint64_t offset;  // 0 for an empty stream
+    uint32_t length;  // entry size plus trailer length
     uint8_t stream;
-    uint8_t flags;     // 0 here; the import uses it
+    uint8_t flags;  // 0 here; the import uses it
     uint16_t reserved;
     uint32_t firstId;  // lowest id naming the stored file
     uint32_t lastId;   // highest id naming the stored file
@@ -98,7 +98,8 @@ void ArchiveTrailerMakePlain(uint8_t out[ARCHIVE_TRAILER_PLAIN_SIZE], uint32_t p
 bool ArchiveShouldStoreCompressed(uint32_t size, uint32_t compressedLength);
 // Packs size bytes into out (room for size bytes); returns the stored size
 // and sets *trailer. raw = store as given.
-uint32_t ArchiveStreamPack(const void* data, uint32_t size, uint32_t raw, uint8_t* out, uint16_t* trailer);
+uint32_t ArchiveStreamPack(const void* data, uint32_t size, uint32_t raw, uint8_t* out,
+                           uint16_t* trailer);
 
 enum : uint32_t {
     ARCHIVE_UNPACK_CORRUPT = 0,
@@ -106,7 +107,8 @@ enum : uint32_t {
     ARCHIVE_UNPACK_COMPRESSED = 2,  // decompress into *length bytes
 };
 // Reads the trailer of size stored bytes whose last trailer bytes are it.
-uint32_t ArchiveStreamInspect(const uint8_t* stored, uint32_t size, uint32_t trailer, uint32_t* length);
+uint32_t ArchiveStreamInspect(const uint8_t* stored, uint32_t size, uint32_t trailer,
+                              uint32_t* length);
 // Decompresses the payload of a stream that Inspect found compressed.
 bool ArchiveStreamDecompress(const uint8_t* stored, uint32_t size, uint32_t trailer, void* dest,
                              uint32_t plainLength);
@@ -146,12 +148,14 @@ struct ExeArchive;
 // Builds the object and loads the file of fileSize bytes, repairing it when
 // needed. When the load fails: with create the archive is made new in place,
 // else *archive is null. Returns 1 when *archive is set.
-uint32_t ExeArchiveOpen(uint32_t create, uint64_t fileSize, const ArchiveIo& io, ExeArchive** archive);
+uint32_t ExeArchiveOpen(uint32_t create, uint64_t fileSize, const ArchiveIo& io,
+                        ExeArchive** archive);
 // Destroys the object; *end is the end of used space (the owner truncates
 // the file there when it changed the archive). Writes nothing.
 void ExeArchiveClose(ExeArchive* archive, uint64_t* end);
 
-uint32_t ExeArchiveFindStream(ExeArchive* archive, uint32_t fileId, uint32_t stream, uint32_t* entry);
+uint32_t ExeArchiveFindStream(ExeArchive* archive, uint32_t fileId, uint32_t stream,
+                              uint32_t* entry);
 uint32_t ExeArchiveGetStream(ExeArchive* archive, uint32_t fileId, uint32_t stream, uint32_t* entry,
                              uint32_t* size, uint32_t* trailer);
 // Starts the read of a nonempty entry into buffer; *crc is the CRC to check.
@@ -161,7 +165,8 @@ void ExeArchiveWriteStream(ExeArchive* archive, uint32_t fileId, uint32_t stream
                            const void* data, uint32_t size, uint16_t trailer);
 uint32_t ExeArchiveLink(ExeArchive* archive, uint32_t newId, uint32_t existingId);
 uint32_t ExeArchiveDelete(ExeArchive* archive, uint32_t fileId);
-uint32_t ExeArchiveGetIdRange(ExeArchive* archive, uint32_t fileId, uint32_t* lowest, uint32_t* highest);
+uint32_t ExeArchiveGetIdRange(ExeArchive* archive, uint32_t fileId, uint32_t* lowest,
+                              uint32_t* highest);
 void ExeArchiveSetAutoCommit(ExeArchive* archive, uint32_t on);
 void ExeArchiveEnumStreams(ExeArchive* archive, Array<ArchiveStreamRec>* records);
 void ExeArchiveMarkCorrupt(ExeArchive* archive);
@@ -173,7 +178,7 @@ void ExeArchiveMarkCorrupt(ExeArchive* archive);
 void ExeArchiveIoComplete(ExeArchive* archive, uint32_t code, uint32_t status, uint64_t offset);
 
 // Inspection for the owner and the tests.
-uint32_t ExeArchiveIsIdle(const ExeArchive* archive);   // no commit runs and nothing is uncommitted
+uint32_t ExeArchiveIsIdle(const ExeArchive* archive);  // no commit runs and nothing is uncommitted
 uint32_t ExeArchiveIoErrors(const ExeArchive* archive);  // commits given up after an I/O failure
 uint32_t ExeArchiveGeneration(const ExeArchive* archive);
 uint32_t ExeArchiveBlockSize(const ExeArchive* archive);

@@ -24,13 +24,15 @@ enum : uint32_t {
 };
 
 CFileData* DataNew(uint32_t size) {
-    auto* d = static_cast<CFileData*>(MemAlloc(sizeof(CFileData) + size + 2, MEM_FLAG_ZERO, "ExeFile", __LINE__));
+    auto* d = static_cast<CFileData*>(
+        MemAlloc(sizeof(CFileData) + size + 2, MEM_FLAG_ZERO, "ExeFile", __LINE__));
     d->refs = 1;
     d->size = size;
     return d;
 }
 CFileData* DataOf(const void* bytes) {
-    return reinterpret_cast<CFileData*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(bytes))) - 1;
+    return reinterpret_cast<CFileData*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(bytes))) -
+           1;
 }
 void DataRelease(CFileData* d) {
     if (--d->refs == 0) MemFree(d);
@@ -81,9 +83,7 @@ ExeFileState& pState() {
     static ExeFileState s_state{};
     return s_state;
 }
-Array<CDiskFile*>& pFiles() {
-    return pState().files;
-}
+Array<CDiskFile*>& pFiles() { return pState().files; }
 
 }  // namespace
 
@@ -105,9 +105,7 @@ void FileRemove(CDiskFile* f) {
         }
 }
 
-void InFlightAdd(uint32_t bytes) {
-    pState().inFlight += bytes;
-}
+void InFlightAdd(uint32_t bytes) { pState().inFlight += bytes; }
 void InFlightDone(uint32_t bytes) {
     ASSERT(pState().inFlight >= bytes);
     pState().inFlight -= bytes;
@@ -150,15 +148,17 @@ void pIoProc(ExeIoFile*, uint32_t op, ExeFileInfo* info, uintptr_t* userData) {
     if (op == EXE_FILE_OP_READ || op == EXE_FILE_OP_WRITE) {
         InFlightDone(info->size);
         f->requests--;
-        if (op == EXE_FILE_OP_WRITE && f->archive) ExeArchiveIoComplete(f->archive, ARCHIVE_IO_WRITE, info->status,
+        if (op == EXE_FILE_OP_WRITE && f->archive)
+            ExeArchiveIoComplete(f->archive, ARCHIVE_IO_WRITE, info->status,
                                  static_cast<uint64_t>(info->offsetHigh) << 32 | info->offsetLow);
         if (info->user == REQ_COPY) {
             MemFree(info->buffer);
             return;
         }
         CFileData* d = DataOf(info->buffer);
-        if (op == EXE_FILE_OP_READ && (info->status != 0 ||
-                                       (d->expectedCrc && CrcCompute(0, d->Bytes(), d->size) != d->expectedCrc))) {
+        if (op == EXE_FILE_OP_READ &&
+            (info->status != 0 ||
+             (d->expectedCrc && CrcCompute(0, d->Bytes(), d->size) != d->expectedCrc))) {
             d->corrupt = 1;
         }
         d->state = 0;
@@ -173,8 +173,8 @@ void pIoProc(ExeIoFile*, uint32_t op, ExeFileInfo* info, uintptr_t* userData) {
 
 void pProcRead(void* c, void* buffer, uint64_t offset, uint32_t size) {
     auto* f = static_cast<CArchiveFile*>(c);
-    ExeFileRead(f->os, buffer, static_cast<uint32_t>(offset), static_cast<uint32_t>(offset >> 32), size,
-                EXE_IO_IMMEDIATE, 0);
+    ExeFileRead(f->os, buffer, static_cast<uint32_t>(offset), static_cast<uint32_t>(offset >> 32),
+                size, EXE_IO_IMMEDIATE, 0);
 }
 void pProcReadAsync(void* c, void* buffer, uint64_t offset, uint32_t size) {
     auto* f = static_cast<CArchiveFile*>(c);
@@ -184,8 +184,8 @@ void pProcReadAsync(void* c, void* buffer, uint64_t offset, uint32_t size) {
     d->state = 1;
     InFlightAdd(size);
     f->requests++;
-    d->request = ExeFileRead(f->os, buffer, static_cast<uint32_t>(offset), static_cast<uint32_t>(offset >> 32), size,
-                             EXE_IO_NOTIFY, REQ_DATA);
+    d->request = ExeFileRead(f->os, buffer, static_cast<uint32_t>(offset),
+                             static_cast<uint32_t>(offset >> 32), size, EXE_IO_NOTIFY, REQ_DATA);
 }
 void pProcWrite(void* c, const void* buffer, uint64_t offset, uint32_t size) {
     auto* f = static_cast<CArchiveFile*>(c);
@@ -195,19 +195,20 @@ void pProcWrite(void* c, const void* buffer, uint64_t offset, uint32_t size) {
         CFileData* d = f->current->data;
         d->refs++;
         d->state = 2;
-        d->request = ExeFileWrite(f->os, buffer, static_cast<uint32_t>(offset), static_cast<uint32_t>(offset >> 32),
-                                  size, EXE_IO_NOTIFY, REQ_DATA);
+        d->request =
+            ExeFileWrite(f->os, buffer, static_cast<uint32_t>(offset),
+                         static_cast<uint32_t>(offset >> 32), size, EXE_IO_NOTIFY, REQ_DATA);
         return;
     }
     void* copy = MemAlloc(size, 0, "ExeFile", __LINE__);
     MemCopy(copy, buffer, size);
-    ExeFileWrite(f->os, copy, static_cast<uint32_t>(offset), static_cast<uint32_t>(offset >> 32), size, EXE_IO_NOTIFY,
-                 REQ_COPY);
+    ExeFileWrite(f->os, copy, static_cast<uint32_t>(offset), static_cast<uint32_t>(offset >> 32),
+                 size, EXE_IO_NOTIFY, REQ_COPY);
 }
 void pProcWriteSync(void* c, const void* buffer, uint64_t offset, uint32_t size) {
     auto* f = static_cast<CArchiveFile*>(c);
-    ExeFileWrite(f->os, buffer, static_cast<uint32_t>(offset), static_cast<uint32_t>(offset >> 32), size,
-                 EXE_IO_IMMEDIATE, 0);
+    ExeFileWrite(f->os, buffer, static_cast<uint32_t>(offset), static_cast<uint32_t>(offset >> 32),
+                 size, EXE_IO_IMMEDIATE, 0);
 }
 void pProcFlush(void* c) {
     auto* f = static_cast<CArchiveFile*>(c);
@@ -229,7 +230,8 @@ void pFileRelease(CArchiveFile* f) {
     if (f->streams.Count()) {
         // Closing with streams open is a caller's fault: name them in the report.
         Array<char> text;
-        for (CArchiveStream* s : f->streams) StrBufPrintfA(text, "File 0x%x:0x%x", s->fileId, s->stream);
+        for (CArchiveStream* s : f->streams)
+            StrBufPrintfA(text, "File 0x%x:0x%x", s->fileId, s->stream);
         EdAddReportInfo("Open files", text.Data());
         ASSERTMSG(false, "Open files");
     }
@@ -276,7 +278,8 @@ void pWaitRead(CArchiveFile* f, CFileData* d) {
     }
 }
 
-void pWriteStored(CArchiveFile* f, uint32_t fileId, uint32_t stream, CFileData* d, uint32_t* openMark) {
+void pWriteStored(CArchiveFile* f, uint32_t fileId, uint32_t stream, CFileData* d,
+                  uint32_t* openMark) {
     f->modified = 1;
     uint32_t entry = 0;
     CArchiveStream* s = pStreamOpenFor(f, fileId, stream);
@@ -294,7 +297,8 @@ void pWriteStored(CArchiveFile* f, uint32_t fileId, uint32_t stream, CFileData* 
     s->data = d;
     ASSERT(f->current == nullptr);
     f->current = s;
-    ExeArchiveWriteStream(f->archive, fileId, stream, &entry, d->Bytes(), d->size, static_cast<uint16_t>(d->trailer));
+    ExeArchiveWriteStream(f->archive, fileId, stream, &entry, d->Bytes(), d->size,
+                          static_cast<uint16_t>(d->trailer));
     f->current = nullptr;
     if (isNew) {
         s->entry = entry;
@@ -307,7 +311,8 @@ void pWriteStored(CArchiveFile* f, uint32_t fileId, uint32_t stream, CFileData* 
 
 }  // namespace
 
-CArchiveFile* ExeFileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t* error, ExeFileProgressProc progress) {
+CArchiveFile* ExeFileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t* error,
+                                 ExeFileProgressProc progress) {
     ASSERT(path && path[0] && error);
     CCritSectLock lock(Lock());
     *error = 0;
@@ -328,8 +333,8 @@ CArchiveFile* ExeFileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t*
     auto* f = new CArchiveFile;
     f->path = StrDupW(path);
     f->progress = progress;
-    f->os = ExeFileOpen(path, pIoProc, &f->openError, OsOpenFlags(flags), reinterpret_cast<uintptr_t>(f), &f->size,
-                        &f->time);
+    f->os = ExeFileOpen(path, pIoProc, &f->openError, OsOpenFlags(flags),
+                        reinterpret_cast<uintptr_t>(f), &f->size, &f->time);
     if (!f->os) {
         *error = f->openError;
         delete f;
@@ -371,7 +376,8 @@ uint32_t ExeFileStreamExists(CArchiveFile* f, uint32_t fileId, uint32_t stream) 
     return ExeArchiveFindStream(f->archive, fileId, stream, &entry);
 }
 
-uint32_t ExeFileStreamOpen(CArchiveFile* f, uint32_t fileId, uint32_t stream, uint32_t flags, uint32_t* openMark) {
+uint32_t ExeFileStreamOpen(CArchiveFile* f, uint32_t fileId, uint32_t stream, uint32_t flags,
+                           uint32_t* openMark) {
     ASSERT(f && fileId && openMark && *openMark == 0);
     if ((flags & 3) == 0) return ExeFileStreamExists(f, fileId, stream);
     if (!(flags & FILE_FLAG_READ)) return 1;
@@ -401,14 +407,15 @@ uint32_t ExeFileStreamIsReady(CArchiveFile* f, uint32_t fileId, uint32_t stream)
     CCritSectLock lock(Lock());
     CArchiveStream* s = pStreamOpenFor(f, fileId, stream);
     if (!s) {
-        LogPrintfA(kLogError, "File 0x%x stream 0x%x deleted while open for reading", fileId, stream);
+        LogPrintfA(kLogError, "File 0x%x stream 0x%x deleted while open for reading", fileId,
+                   stream);
         ASSERT(s);
     }
     return s->data->state != 1;
 }
 
-const void* ExeFileStreamGetStored(CArchiveFile* f, uint32_t fileId, uint32_t stream, uint32_t* size,
-                                   uint32_t* trailer) {
+const void* ExeFileStreamGetStored(CArchiveFile* f, uint32_t fileId, uint32_t stream,
+                                   uint32_t* size, uint32_t* trailer) {
     CCritSectLock lock(Lock());
     for (;;) {
         CArchiveStream* s = pStreamOpenFor(f, fileId, stream);
@@ -427,7 +434,8 @@ const void* ExeFileStreamGetStored(CArchiveFile* f, uint32_t fileId, uint32_t st
     }
 }
 
-const void* ExeFileStreamGetData(CArchiveFile* f, uint32_t fileId, uint32_t stream, uint32_t* size) {
+const void* ExeFileStreamGetData(CArchiveFile* f, uint32_t fileId, uint32_t stream,
+                                 uint32_t* size) {
     uint32_t stored, trailer;
     const void* bytes = ExeFileStreamGetStored(f, fileId, stream, &stored, &trailer);
     CCritSectLock lock(Lock());
@@ -483,8 +491,8 @@ void ExeFileStreamClose(CArchiveFile* f, uint32_t fileId, uint32_t stream, uint3
     *openMark = 0;
 }
 
-void ExeFileStreamWrite(CArchiveFile* f, uint32_t fileId, uint32_t stream, const void* data, uint32_t size,
-                        uint32_t flags, uint32_t* openMark) {
+void ExeFileStreamWrite(CArchiveFile* f, uint32_t fileId, uint32_t stream, const void* data,
+                        uint32_t size, uint32_t flags, uint32_t* openMark) {
     ASSERT(f && fileId && openMark && (data || size == 0));
     CCritSectLock lock(Lock());
     Throttle();
@@ -496,8 +504,8 @@ void ExeFileStreamWrite(CArchiveFile* f, uint32_t fileId, uint32_t stream, const
     pWriteStored(f, fileId, stream, d, openMark);
 }
 
-void ExeFileStreamWriteStored(CArchiveFile* f, uint32_t fileId, uint32_t stream, const void* data, uint32_t size,
-                              uint32_t trailer, uint32_t* openMark) {
+void ExeFileStreamWriteStored(CArchiveFile* f, uint32_t fileId, uint32_t stream, const void* data,
+                              uint32_t size, uint32_t trailer, uint32_t* openMark) {
     ASSERT(f && fileId && openMark && (data || size == 0) && trailer <= size);
     CCritSectLock lock(Lock());
     Throttle();
@@ -548,9 +556,7 @@ void ExeFileArchiveWaitIdle(CArchiveFile* f) {
     Lock().Leave();
 }
 
-ExeArchive* ExeFileGetArchive(CArchiveFile* f) {
-    return f->archive;
-}
+ExeArchive* ExeFileGetArchive(CArchiveFile* f) { return f->archive; }
 
 void ExeFileDataRelease(const void* data) {
     ASSERT(data);

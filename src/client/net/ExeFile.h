@@ -23,24 +23,28 @@ CArchiveFile* ExeFileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t*
 void ExeFileArchiveRelease(CArchiveFile* file);
 
 uint32_t ExeFileStreamExists(CArchiveFile* file, uint32_t fileId, uint32_t stream);
-uint32_t ExeFileStreamOpen(CArchiveFile* file, uint32_t fileId, uint32_t stream, uint32_t flags, uint32_t* openMark);
+uint32_t ExeFileStreamOpen(CArchiveFile* file, uint32_t fileId, uint32_t stream, uint32_t flags,
+                           uint32_t* openMark);
 uint32_t ExeFileStreamIsReady(CArchiveFile* file, uint32_t fileId, uint32_t stream);
 // The plain data (waiting for the read); size 0 for a corrupt stream. The
 // caller releases it with ExeFileDataRelease.
-const void* ExeFileStreamGetData(CArchiveFile* file, uint32_t fileId, uint32_t stream, uint32_t* size);
+const void* ExeFileStreamGetData(CArchiveFile* file, uint32_t fileId, uint32_t stream,
+                                 uint32_t* size);
 // The stored form (payload and trailer) without decompressing.
-const void* ExeFileStreamGetStored(CArchiveFile* file, uint32_t fileId, uint32_t stream, uint32_t* size,
-                                   uint32_t* trailer);
+const void* ExeFileStreamGetStored(CArchiveFile* file, uint32_t fileId, uint32_t stream,
+                                   uint32_t* size, uint32_t* trailer);
 void ExeFileStreamClose(CArchiveFile* file, uint32_t fileId, uint32_t stream, uint32_t* openMark);
 // flags bit 0: store raw.
-void ExeFileStreamWrite(CArchiveFile* file, uint32_t fileId, uint32_t stream, const void* data, uint32_t size,
-                        uint32_t flags, uint32_t* openMark);
+void ExeFileStreamWrite(CArchiveFile* file, uint32_t fileId, uint32_t stream, const void* data,
+                        uint32_t size, uint32_t flags, uint32_t* openMark);
 // Writes an already stored form (payload and trailer) unchanged.
-void ExeFileStreamWriteStored(CArchiveFile* file, uint32_t fileId, uint32_t stream, const void* data,
-                              uint32_t size, uint32_t trailer, uint32_t* openMark);
+void ExeFileStreamWriteStored(CArchiveFile* file, uint32_t fileId, uint32_t stream,
+                              const void* data, uint32_t size, uint32_t trailer,
+                              uint32_t* openMark);
 uint32_t ExeFileLink(CArchiveFile* file, uint32_t newId, uint32_t existingId);
 uint32_t ExeFileDelete(CArchiveFile* file, uint32_t fileId);
-uint32_t ExeFileGetIdRange(CArchiveFile* file, uint32_t fileId, uint32_t* lowest, uint32_t* highest);
+uint32_t ExeFileGetIdRange(CArchiveFile* file, uint32_t fileId, uint32_t* lowest,
+                           uint32_t* highest);
 void ExeFileSetAutoCommit(CArchiveFile* file, uint32_t on);
 void ExeFileEnumStreams(CArchiveFile* file, Array<ArchiveStreamRec>* records);
 // Waits until no commit of the archive runs and nothing is left uncommitted.

@@ -52,7 +52,8 @@ void pFileRelease(CPlainFile* f) {
     if (--f->refs) return;
     FileRemove(f);
     if (f->logical < f->highWater)
-        ExeFileClose(f->os, static_cast<uint32_t>(f->logical), static_cast<uint32_t>(f->logical >> 32));
+        ExeFileClose(f->os, static_cast<uint32_t>(f->logical),
+                     static_cast<uint32_t>(f->logical >> 32));
     else
         ExeFileClose(f->os, 0xFFFFFFFFu, 0xFFFFFFFFu);
     if (f->data) DataRelease(f->data);
@@ -84,8 +85,9 @@ void pStart(CPlainFile* f, const DiskOp& op) {
     f->writing = op.data;
     InFlightAdd(op.length);
     op.data->state = 2;
-    op.data->request = ExeFileWrite(f->os, op.data->Bytes() + op.offset, static_cast<uint32_t>(op.offset),
-                                    static_cast<uint32_t>(op.offset >> 32), op.length, EXE_IO_NOTIFY, 0);
+    op.data->request =
+        ExeFileWrite(f->os, op.data->Bytes() + op.offset, static_cast<uint32_t>(op.offset),
+                     static_cast<uint32_t>(op.offset >> 32), op.length, EXE_IO_NOTIFY, 0);
 }
 
 void pSubmit(CPlainFile* f, const DiskOp& op) {
@@ -135,8 +137,8 @@ void pIoProc(ExeIoFile*, uint32_t op, ExeFileInfo* info, uintptr_t* userData) {
     }
     // The writer has gone on; a lost write or length change is at least logged.
     if (info->status != 0 && op != EXE_FILE_OP_MARKER)
-        LogPrintfA(kLogError, "ExeFile: %s of %S failed [%u]", op == EXE_FILE_OP_WRITE ? "write" : "flush", f->path,
-                   info->status);
+        LogPrintfA(kLogError, "ExeFile: %s of %S failed [%u]",
+                   op == EXE_FILE_OP_WRITE ? "write" : "flush", f->path, info->status);
     if (op == EXE_FILE_OP_WRITE) {
         f->writes--;
         InFlightDone(info->size);
@@ -175,8 +177,8 @@ CPlainFile* ExeFileDiskOpen(const char16_t* path, uint32_t flags, uint32_t* erro
         f->refs++;
     } else {
         f = new CPlainFile;
-        f->os = ExeFileOpen(path, pIoProc, &f->openError, OsOpenFlags(flags), reinterpret_cast<uintptr_t>(f),
-                            &f->size, &f->time);
+        f->os = ExeFileOpen(path, pIoProc, &f->openError, OsOpenFlags(flags),
+                            reinterpret_cast<uintptr_t>(f), &f->size, &f->time);
         if (!f->os) {
             *error = f->openError ? f->openError : FILE_ERR_PATH;
             delete f;
@@ -306,7 +308,8 @@ const void* ExeFileDataToText(const void* data, uint32_t length, uint32_t* outLe
         text = pReaderBlock(2 * length + 2);
         char* src = static_cast<char*>(MemAlloc(n + 1, MEM_FLAG_ZERO, "ExeFileDisk", __LINE__));
         MemCopy(src, b, n);
-        auto* wide = static_cast<char16_t*>(MemAlloc((n + 1) * 2, MEM_FLAG_ZERO, "ExeFileDisk", __LINE__));
+        auto* wide =
+            static_cast<char16_t*>(MemAlloc((n + 1) * 2, MEM_FLAG_ZERO, "ExeFileDisk", __LINE__));
         uint32_t chars = OsStrAnsiToWide(wide, src, n + 1);
         uint8_t* t = text->Bytes();
         t[0] = 0xFF;

@@ -77,7 +77,7 @@ struct State {
     void* archive = nullptr;
     Array<FcRequest*> queue;  // highest priority first, arrival order among equals
     Hash<FcFile, uint32_t, IdTraits> table;
-    Array<FcFile*> flight;  // in-flight records in sending order
+    Array<FcFile*> flight;     // in-flight records in sending order
     uint32_t flightCount = 0;  // in-flight records other than cancel markers
     uint32_t created = 0, released = 0, done = 0, doneNoTransfer = 0;
     uint32_t startFileId = 0, depFileId = 0;
@@ -164,7 +164,8 @@ uint32_t pArcCheck(State& st, uint32_t priority, FcFile* f, uint32_t* haveId, ui
 void pAddFile(State& st, FcRequest* r, uint32_t fileId, uint32_t baseId) {
     if (fileId == 0) return;
     uint32_t haveId = 0, held = 0;
-    if (st.links.arcCheck && st.links.arcCheck(r->priority, fileId, baseId, &haveId, &held) != 0) return;
+    if (st.links.arcCheck && st.links.arcCheck(r->priority, fileId, baseId, &haveId, &held) != 0)
+        return;
     bool created;
     FcFile* f = pFindOrCreate(st, fileId, baseId, &created);
     if (created && held) {
@@ -224,7 +225,8 @@ FcRequest* pNewRequest(State& st, uint32_t priority, SlotRec* slot) {
     if (id == 0) id = 1;
     slot->lastId = id;
     r->id = id;
-    for (FcRequest* q : st.queue) ASSERTMSG(!(q->slot == slot && q->id == id), "duplicate file request id");
+    for (FcRequest* q : st.queue)
+        ASSERTMSG(!(q->slot == slot && q->id == id), "duplicate file request id");
     return r;
 }
 
@@ -261,7 +263,8 @@ void pDispatch(State& st) {
             uint32_t haveId, held;
             if (f->inFlight || pArcCheck(st, r->priority, f, &haveId, &held) != 0 || held) continue;
             uint32_t inFlight = st.flightCount;
-            uint32_t free = FC_MAX_IN_FLIGHT - (inFlight < FC_MAX_IN_FLIGHT ? inFlight : FC_MAX_IN_FLIGHT);
+            uint32_t free =
+                FC_MAX_IN_FLIGHT - (inFlight < FC_MAX_IN_FLIGHT ? inFlight : FC_MAX_IN_FLIGHT);
             if (free == 0 || (batch.Empty() && free < FC_BATCH_PAIRS)) break;
             f->haveId = (f->flags & kFlagWhole) ? 0 : haveId;
             pFlightAdd(st, f);
@@ -322,7 +325,8 @@ void pPumpLocked(State& st, uint32_t limit) {
 uint32_t pDepTimer(uint32_t);
 
 void pArmTimer(State& st) {
-    if ((st.bits & (kStarted | kRequested)) != (kStarted | kRequested) || (st.bits & kTimerArmed)) return;
+    if ((st.bits & (kStarted | kRequested)) != (kStarted | kRequested) || (st.bits & kTimerArmed))
+        return;
     st.bits |= kTimerArmed;
     ExeTimerCreate(&st.depTimer, pDepTimer, 0, 0, st.context);
 }
@@ -463,7 +467,8 @@ uint32_t FcGetProgress(FcProgress* progress) {
     CCritSectLock hold(st.lock);
     *progress = FcProgress{};
     if (st.links.srvGetTransfer)
-        st.links.srvGetTransfer(&progress->transferReceived, &progress->transferSize, &progress->bytesReceived);
+        st.links.srvGetTransfer(&progress->transferReceived, &progress->transferSize,
+                                &progress->bytesReceived);
     progress->filesDone = st.done;
     progress->filesDoneNoTransfer = st.doneNoTransfer;
     progress->recordsReleased = st.released;
@@ -472,7 +477,8 @@ uint32_t FcGetProgress(FcProgress* progress) {
     for (FcRequest* r : st.queue) unresolved |= !r->resolved;
     progress->busy = (unresolved || !(st.bits & kStarted)) ? 1 : 0;
     if ((st.bits & kStarted) && st.queue.Empty() && st.table.Empty()) {
-        ASSERTMSG(st.done == st.created && st.released == st.created, "file client counters disagree");
+        ASSERTMSG(st.done == st.created && st.released == st.created,
+                  "file client counters disagree");
         return FC_STATE_DONE;
     }
     return pServerState(st);
@@ -515,9 +521,7 @@ uint32_t FcGetPort() {
     return st.links.srvGetPort ? st.links.srvGetPort() : 0;
 }
 
-PropContext* FcGetContext() {
-    return pSt().context;
-}
+PropContext* FcGetContext() { return pSt().context; }
 
 void FcSetServerInfo(uint32_t startFileId, uint32_t depTableFileId) {
     State& st = pSt();
@@ -537,8 +541,8 @@ void FcSetServerInfo(uint32_t startFileId, uint32_t depTableFileId) {
     pFlightClear(st);
 }
 
-uint32_t FcFileReceived(uint32_t fileId, uint32_t checksum, uint32_t plainSize, uint32_t compressedSize,
-                        uint8_t* data) {
+uint32_t FcFileReceived(uint32_t fileId, uint32_t checksum, uint32_t plainSize,
+                        uint32_t compressedSize, uint8_t* data) {
     ASSERT(data != nullptr && plainSize != 0 && compressedSize != 0);
     State& st = pSt();
     CCritSectLock hold(st.lock);

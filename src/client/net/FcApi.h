@@ -27,9 +27,9 @@ struct EvtContext;
 // Flags of FcRequestFiles (bits 0-1: priority 0 to 3).
 enum : uint32_t {
     FC_REQUEST_PRIORITY_MASK = 3,
-    FC_REQUEST_POST = 16,      // post code 0 with the request id when complete
-    FC_REQUEST_NO_DEPS = 32,   // only the files named, not what they need
-    FC_REQUEST_ALL = 64,       // every file of the dependency table
+    FC_REQUEST_POST = 16,     // post code 0 with the request id when complete
+    FC_REQUEST_NO_DEPS = 32,  // only the files named, not what they need
+    FC_REQUEST_ALL = 64,      // every file of the dependency table
 };
 
 // Request and progress states: the server states of the connection side,
@@ -58,14 +58,14 @@ struct FcSrvPair {
 };
 
 struct FcProgress {
-    uint32_t transferReceived;    // bytes of the file now in transfer
-    uint32_t transferSize;        // its compressed size
+    uint32_t transferReceived;  // bytes of the file now in transfer
+    uint32_t transferSize;      // its compressed size
     uint32_t filesDone;
     uint32_t filesDoneNoTransfer;
     uint32_t recordsReleased;
     uint32_t recordsCreated;
-    uint32_t bytesReceived;       // from file servers in total
-    uint32_t busy;                // requests still unresolved, or no start values yet
+    uint32_t bytesReceived;  // from file servers in total
+    uint32_t busy;           // requests still unresolved, or no start values yet
 };
 
 // The server side and the archive fill, as the file client calls them.
@@ -88,7 +88,8 @@ struct FcLinks {
     void (*arcShutdown)();
     // 1 when the archive holds the file; else 0 with the older version to
     // send and held = 1 when the data is already in hand.
-    uint32_t (*arcCheck)(uint32_t priority, uint32_t fileId, uint32_t baseId, uint32_t* haveId, uint32_t* held);
+    uint32_t (*arcCheck)(uint32_t priority, uint32_t fileId, uint32_t baseId, uint32_t* haveId,
+                         uint32_t* held);
     // Takes ownership of data (allocated with MemAlloc).
     void (*arcDeliver)(uint32_t fileId, uint32_t haveId, uint32_t checksum, uint32_t plainSize,
                        uint32_t compressedSize, uint8_t* data);
@@ -122,8 +123,8 @@ PropContext* FcGetContext();
 void FcSetServerInfo(uint32_t startFileId, uint32_t depTableFileId);
 // Data, sizes must not be 0; the data block passes to the callee. Returns 1
 // to keep the connection, 0 for a file nobody asked for.
-uint32_t FcFileReceived(uint32_t fileId, uint32_t checksum, uint32_t plainSize, uint32_t compressedSize,
-                        uint8_t* data);
+uint32_t FcFileReceived(uint32_t fileId, uint32_t checksum, uint32_t plainSize,
+                        uint32_t compressedSize, uint8_t* data);
 void FcServerCancelled(uint32_t fileId);
 
 // From the archive fill.

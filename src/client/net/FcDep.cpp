@@ -60,7 +60,7 @@ State& pState() {
 struct Record {
     uint32_t fileId;
     uint32_t baseId;
-    uint32_t depPos;    // byte offset of the first dependency
+    uint32_t depPos;  // byte offset of the first dependency
     uint32_t depCount;
 };
 
@@ -91,13 +91,20 @@ uint32_t pParse(uint32_t size, const uint8_t* data, F&& onRecord) {
 
 const char* pErrorName(uint32_t error) {
     switch (error) {
-    case FCDEP_ERR_SHORT: return "short";
-    case FCDEP_ERR_MARKER: return "bad format marker";
-    case FCDEP_ERR_FILE_ID: return "file id 0";
-    case FCDEP_ERR_BASE_ID: return "base id 0";
-    case FCDEP_ERR_UNTERMINATED: return "unterminated dependency list";
-    case FCDEP_ERR_DUPLICATE: return "duplicate base id";
-    default: return "unknown";
+        case FCDEP_ERR_SHORT:
+            return "short";
+        case FCDEP_ERR_MARKER:
+            return "bad format marker";
+        case FCDEP_ERR_FILE_ID:
+            return "file id 0";
+        case FCDEP_ERR_BASE_ID:
+            return "base id 0";
+        case FCDEP_ERR_UNTERMINATED:
+            return "unterminated dependency list";
+        case FCDEP_ERR_DUPLICATE:
+            return "duplicate base id";
+        default:
+            return "unknown";
     }
 }
 
@@ -124,7 +131,9 @@ void FcDepShutdown() {
 
 uint32_t FcDepParsePairs(uint32_t size, const uint8_t* data, Array<FcDepPair>* pairs) {
     ASSERT(pairs != nullptr);
-    return pParse(size, data, [&](const Record& rec) { pairs->Append(FcDepPair{rec.fileId, rec.baseId}); });
+    return pParse(size, data, [&](const Record& rec) {
+        pairs->Append(FcDepPair{rec.fileId, rec.baseId});
+    });
 }
 
 bool FcDepLoadPairs(uint32_t size, const uint8_t* data, Array<FcDepPair>* pairs) {
@@ -169,7 +178,8 @@ uint32_t FcDepLoad(uint32_t size, const uint8_t* data) {
         e->depCount = rec.depCount;
         e->depFirst = st.deps.Count();
         e->onPath = false;
-        for (uint32_t i = 0; i < rec.depCount; ++i) st.deps.Append(ByteLoad32(data + rec.depPos + 4 * i));
+        for (uint32_t i = 0; i < rec.depCount; ++i)
+            st.deps.Append(ByteLoad32(data + rec.depPos + 4 * i));
         st.table.InsertKey(e, rec.baseId);
     }
     st.deps.SetCapacity(st.deps.Count(), st.deps.Count());
@@ -209,8 +219,8 @@ void FcDepResolve(Array<FcDepPair>* pairs, bool noDependencies, FcDepWork** work
                     uint32_t depId = st.deps[e->depFirst + i];
                     Entry* d = st.table.Find(depId);
                     if (d == nullptr) {
-                        LogPrintfA(kLogError, "FcDep (%#x, %#x:%#x) missing dependency skipped", depId, e->fileId,
-                                   e->key);
+                        LogPrintfA(kLogError, "FcDep (%#x, %#x:%#x) missing dependency skipped",
+                                   depId, e->fileId, e->key);
                         continue;
                     }
                     w.stack.Append(reinterpret_cast<uintptr_t>(d));
@@ -252,6 +262,4 @@ void FcDepClear() {
     st.deps.Free();
 }
 
-void FcDepFreeWork(FcDepWork* work) {
-    delete work;
-}
+void FcDepFreeWork(FcDepWork* work) { delete work; }

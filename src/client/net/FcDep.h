@@ -36,12 +36,12 @@ struct FcDepPair {
 // Error codes of FcDepLoad and FcDepParsePairs.
 enum : uint32_t {
     FCDEP_OK = 0,
-    FCDEP_ERR_SHORT = 1,          // no data, fewer than 4 bytes, or a cut record
-    FCDEP_ERR_MARKER = 2,         // word 0 is not 0
-    FCDEP_ERR_FILE_ID = 3,        // a file id of 0
-    FCDEP_ERR_BASE_ID = 4,        // a base id of 0
-    FCDEP_ERR_UNTERMINATED = 5,   // a dependency list runs past the end
-    FCDEP_ERR_DUPLICATE = 6,      // a base id named twice, or already loaded
+    FCDEP_ERR_SHORT = 1,         // no data, fewer than 4 bytes, or a cut record
+    FCDEP_ERR_MARKER = 2,        // word 0 is not 0
+    FCDEP_ERR_FILE_ID = 3,       // a file id of 0
+    FCDEP_ERR_BASE_ID = 4,       // a base id of 0
+    FCDEP_ERR_UNTERMINATED = 5,  // a dependency list runs past the end
+    FCDEP_ERR_DUPLICATE = 6,     // a base id named twice, or already loaded
 };
 
 // Base ids of the dependency tables themselves.

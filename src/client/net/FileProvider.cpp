@@ -33,7 +33,8 @@ public:
     CArchiveAdapter(CArchiveFile* file, uint32_t access) : m_file(file), m_access(access) {}
     uint32_t AccessFlags() override { return m_access; }
     bool StreamOpen(FileId id, uint8_t stream, uint32_t flags, uint32_t* openMark) override {
-        return ExeFileStreamOpen(m_file, id, stream, flags & (FILE_FLAG_READ | FILE_FLAG_WRITE), openMark) != 0;
+        return ExeFileStreamOpen(m_file, id, stream, flags & (FILE_FLAG_READ | FILE_FLAG_WRITE),
+                                 openMark) != 0;
     }
     void StreamClose(FileId id, uint8_t stream, uint32_t openMark) override {
         ExeFileStreamClose(m_file, id, stream, &openMark);
@@ -45,12 +46,15 @@ public:
         return ExeFileStreamGetData(m_file, id, stream, size);
     }
     void DataRelease(const void* data) override { ExeFileDataRelease(data); }
-    bool StreamWrite(FileId id, uint8_t stream, const void* data, uint32_t size, uint32_t* openMark) override {
+    bool StreamWrite(FileId id, uint8_t stream, const void* data, uint32_t size,
+                     uint32_t* openMark) override {
         ExeFileStreamWrite(m_file, id, stream, data, size, 0, openMark);
         return true;
     }
     bool Delete(FileId id) override { return ExeFileDelete(m_file, id) != 0; }
-    bool StreamExists(FileId id, uint8_t stream) override { return ExeFileStreamExists(m_file, id, stream) != 0; }
+    bool StreamExists(FileId id, uint8_t stream) override {
+        return ExeFileStreamExists(m_file, id, stream) != 0;
+    }
     bool GetIdRange(FileId id, FileId* lowest, FileId* highest) override {
         return ExeFileGetIdRange(m_file, id, lowest, highest) != 0;
     }
@@ -82,7 +86,8 @@ uint32_t pRemove(const char16_t* path) {
     return ExeFileDiskDelete(path, &error) ? 0 : error;
 }
 
-IFileArchive* pArchiveOpen(const char16_t* path, uint32_t flags, uint32_t* error, FileProgressProc progress) {
+IFileArchive* pArchiveOpen(const char16_t* path, uint32_t flags, uint32_t* error,
+                           FileProgressProc progress) {
     t_progress = progress;
     CArchiveFile* f = ExeFileArchiveOpen(path, flags, error, pProgress);
     t_progress = nullptr;
@@ -94,6 +99,4 @@ const FileDiskProvider s_provider = {PathGetFullPath, pOpen, pRemove, pArchiveOp
 
 }  // namespace
 
-void FileProviderInstall() {
-    FileSetDiskProvider(&s_provider);
-}
+void FileProviderInstall() { FileSetDiskProvider(&s_provider); }

@@ -87,7 +87,8 @@ void pConnectFailed(GcConnRecord* r) {
     // auth connect starts meanwhile; it stops being current when it fails for good.
     if (s.context && r->retries && !r->closing) {
         --r->retries;
-        LogPrintfA(kLogError, "Retrying %s server connection", r->kind == GC_KIND_AUTH ? "auth" : "game");
+        LogPrintfA(kLogError, "Retrying %s server connection",
+                   r->kind == GC_KIND_AUTH ? "auth" : "game");
         pConnect(r);
         return;
     }
@@ -100,8 +101,8 @@ void pConnectFailed(GcConnRecord* r) {
 
 void pConnect(GcConnRecord* r) {
     uint32_t socketId = 0;
-    ExeSocketConnect(&socketId, &r->address, GcConnSocketProc, r->id, r->hello.Data(), r->hello.Count(),
-                     GC_SOCKET_BUFFER, GC_SOCKET_BUFFER);
+    ExeSocketConnect(&socketId, &r->address, GcConnSocketProc, r->id, r->hello.Data(),
+                     r->hello.Count(), GC_SOCKET_BUFFER, GC_SOCKET_BUFFER);
     if (socketId == 0) {
         // No socket was made: no notice will follow, so fail here.
         pConnectFailed(r);
@@ -125,7 +126,8 @@ void pPickAndConnect() {
         for (uint32_t i = 0; i < s.authAddresses.Count(); ++i)
             if (MemCompare(&s.authAddresses[i], &s.preferred, sizeof(ExeAddr)) == 0) chosen = i;
     }
-    if (chosen == s.authAddresses.Count()) chosen = RandomGenNext(&s.random) % s.authAddresses.Count();
+    if (chosen == s.authAddresses.Count())
+        chosen = RandomGenNext(&s.random) % s.authAddresses.Count();
     r->address = s.authAddresses[chosen];
     pConnect(r);
 }
@@ -138,7 +140,8 @@ void pLookupDone(uint32_t user, const char16_t*, uint32_t count, const ExeAddr* 
         if (user == s.selector && s.context) {
             if (!s.authOverride) {
                 s.authAddresses.SetCount(0);
-                for (uint32_t i = 0; addresses && i < count; ++i) s.authAddresses.Append(addresses[i]);
+                for (uint32_t i = 0; addresses && i < count; ++i)
+                    s.authAddresses.Append(addresses[i]);
             }
             pPickAndConnect();
             pPost(0, GC_POST_LOOKUP_DONE, nullptr, 0);
@@ -153,7 +156,8 @@ void pStartLookup(uint32_t selector) {
     if (s.lookupBits & (1u << selector)) return;
     s.lookupBits |= 1u << selector;
     char16_t name[DNS_HOST_NAME_CHARS];
-    DnsMakeHostName(0, u"Auth", 1, 1, DNS_HOST_NAME_CHARS, name, ParamGetFlag(PARAM_FQDN) ? 1u : 0u);
+    DnsMakeHostName(0, u"Auth", 1, 1, DNS_HOST_NAME_CHARS, name,
+                    ParamGetFlag(PARAM_FQDN) ? 1u : 0u);
     s.live.Increment();
     uint32_t requestId = 0;
     ExeAddrLookup(&requestId, pLookupDone, name, s.port, selector);
@@ -172,7 +176,6 @@ void pCloseRecord(GcConnRecord* r) {
 }
 
 }  // namespace
-
 
 GcConnRecord::GcConnRecord() = default;
 
@@ -266,7 +269,8 @@ int32_t GcConnAuthState() {
     return s.authAddresses.Count() ? GC_RESULT_AUTH_UNREACHABLE : GC_RESULT_NO_AUTH_ADDRESS;
 }
 
-int32_t GcConnectGame(uint32_t kind, const ExeAddr* address, const uint8_t* hello, uint32_t helloSize) {
+int32_t GcConnectGame(uint32_t kind, const ExeAddr* address, const uint8_t* hello,
+                      uint32_t helloSize) {
     ASSERT(kind == GC_KIND_GAME);
     ASSERT(address != nullptr);
     ASSERT(hello != nullptr || helloSize == 0);
@@ -320,9 +324,7 @@ void GcConnWaitIdle() {
     while (s.live.Get() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-uint32_t GcConnLiveCount() {
-    return pS().live.Get();
-}
+uint32_t GcConnLiveCount() { return pS().live.Get(); }
 
 uint32_t GcConnSocketProc(ExeSocket* socket, uint32_t event, void* data, uintptr_t* userWord) {
     State& s = pS();
@@ -423,7 +425,8 @@ void pShut(Record* r) {
     ExeSocketShutdown(r->socket, 1);
 }
 
-uint32_t pCall(GcServerProc proc, uint32_t event, ExeSocket* socket, uintptr_t a, uintptr_t b, void** user) {
+uint32_t pCall(GcServerProc proc, uint32_t event, ExeSocket* socket, uintptr_t a, uintptr_t b,
+               void** user) {
     if (!proc) return 0;  // no procedure for the kind: refuse the socket
     return proc(event, socket, a, b, user);
 }
@@ -448,22 +451,16 @@ void GcSrvSetKindProc(uint32_t kind, GcServerProc proc) {
     pSrv().procs[kind] = proc;
 }
 
-void GcSrvSetRunRequests(void (*proc)()) {
-    pSrv().runRequests = proc;
-}
+void GcSrvSetRunRequests(void (*proc)()) { pSrv().runRequests = proc; }
 
 GcServerProc GcSrvGetKindProc(uint32_t kind) {
     pCheckKind(kind);
     return pSrv().procs[kind];
 }
 
-void GcSrvRegister() {
-    EvtAddHandler(EVT_POSTED, GcSrvOnPosted, 1);
-}
+void GcSrvRegister() { EvtAddHandler(EVT_POSTED, GcSrvOnPosted, 1); }
 
-void GcSrvUnregister() {
-    EvtRemoveHandler(EVT_POSTED, GcSrvOnPosted);
-}
+void GcSrvUnregister() { EvtRemoveHandler(EVT_POSTED, GcSrvOnPosted); }
 
 void GcSrvOnPosted(const EvtDispatchInfo* info, const void* data) {
     if (info->size < 12) return;
@@ -473,7 +470,7 @@ void GcSrvOnPosted(const EvtDispatchInfo* info, const void* data) {
     const uint32_t code = words[0], source = words[1], n = words[2];
     if (code < GC_POST_CONNECT_FAILED || code > GC_POST_LOOKUP_DONE || n > info->size - 12) return;
     const uint8_t* payload = p + 12;
-     SrvState& s =  pSrv();
+    SrvState& s = pSrv();
     switch (code) {
         case GC_POST_CONNECT_FAILED: {
             uint32_t kind = 0;
@@ -494,8 +491,8 @@ void GcSrvOnPosted(const EvtDispatchInfo* info, const void* data) {
             r->proc = GcSrvGetKindProc(c.kind);
             s.byId.InsertKey(r, r->id);
             s.all.InsertTail(r);
-            uint32_t ok = pCall(r->proc, GC_SRV_CONNECTED, r->socket, sizeof(c), reinterpret_cast<uintptr_t>(&c),
-                                &r->userData);
+            uint32_t ok = pCall(r->proc, GC_SRV_CONNECTED, r->socket, sizeof(c),
+                                reinterpret_cast<uintptr_t>(&c), &r->userData);
             MemZero(c.seed, sizeof(c.seed));
             if (!ok) pShut(r);
             break;
@@ -503,7 +500,8 @@ void GcSrvOnPosted(const EvtDispatchInfo* info, const void* data) {
         case GC_POST_DATA: {
             Record* r = s.byId.Find(source);
             if (!r || r->shut) break;
-            if (!pCall(r->proc, GC_SRV_DATA, r->socket, n, reinterpret_cast<uintptr_t>(payload), &r->userData))
+            if (!pCall(r->proc, GC_SRV_DATA, r->socket, n, reinterpret_cast<uintptr_t>(payload),
+                       &r->userData))
                 pShut(r);
             break;
         }
@@ -527,18 +525,16 @@ void GcSrvOnPosted(const EvtDispatchInfo* info, const void* data) {
 }
 
 void GcSrvCloseAll() {
-     SrvState& s =  pSrv();
-    for ( Record* r = s.all.Head(); r; r = s.all.Next(r))  pShut(r);
+    SrvState& s = pSrv();
+    for (Record* r = s.all.Head(); r; r = s.all.Next(r)) pShut(r);
 }
 
 void GcSrvDestroyAll() {
-     SrvState& s =  pSrv();
-    while ( Record* r = s.all.Head())  pDestroy(s, r);
+    SrvState& s = pSrv();
+    while (Record* r = s.all.Head()) pDestroy(s, r);
 }
 
-uint32_t GcSrvCount() {
-    return pSrv().all.Count();
-}
+uint32_t GcSrvCount() { return pSrv().all.Count(); }
 
 // ---- Message connections over a server socket ---------------------------------
 
@@ -550,16 +546,18 @@ void CGcSocketTransport::SetDelay(uint32_t delay) {
     if (m_socket) ExeSocketSetNagle(m_socket, delay != 0 ? 1u : 0u);
 }
 
-MsgConn* GcConnOpenMsg(CGcSocketTransport* transport, const GcConnected* connected, uint32_t protocolId,
-                       MsgConnProc callback) {
+MsgConn* GcConnOpenMsg(CGcSocketTransport* transport, const GcConnected* connected,
+                       uint32_t protocolId, MsgConnProc callback) {
     ASSERT(transport != nullptr && connected != nullptr);
     transport->Attach(connected->socket);
     uint32_t blockSize = 0;
     const uint8_t* block = MsgKeyBlockGet(&blockSize);
-    return MsgConnConnect(transport, protocolId, callback, blockSize, block, MSG_KEY_BYTES, connected->seed);
+    return MsgConnConnect(transport, protocolId, callback, blockSize, block, MSG_KEY_BYTES,
+                          connected->seed);
 }
 
 uint32_t GcConnKeyExchangeCode(const MsgConn* conn, uint32_t code) {
-    if (code == 0 && (!conn || MsgConnGetState(conn) != MSG_CONN_READY)) return GC_KEY_REFUSED_NO_CODE;
+    if (code == 0 && (!conn || MsgConnGetState(conn) != MSG_CONN_READY))
+        return GC_KEY_REFUSED_NO_CODE;
     return code;
 }

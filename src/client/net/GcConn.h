@@ -38,8 +38,8 @@ enum : uint32_t {
     GC_SRV_CONNECT_FAILED = 0,
     GC_SRV_CONNECTED = 1,  // a = sizeof (GcConnected), b = the GcConnected
     GC_SRV_CLOSED = 2,
-    GC_SRV_DESTROY = 3,    // free the user data
-    GC_SRV_DATA = 4,       // a = byte count, b = the bytes
+    GC_SRV_DESTROY = 3,  // free the user data
+    GC_SRV_DATA = 4,     // a = byte count, b = the bytes
 };
 
 // Results that waiting requests receive from GcConnAuthState.
@@ -67,12 +67,12 @@ struct GcConnRecord : CRefObject {
     HashNode<GcConnRecord> hashNode;
     uint32_t kind = 0;
     uint32_t selector = 0;
-    uint32_t pending = 0;        // the platform's id of the socket whose connect is pending
+    uint32_t pending = 0;         // the platform's id of the socket whose connect is pending
     ExeSocket* socket = nullptr;  // set once connected
     uint32_t retries = 0;
     ExeAddr address{};
     Array<uint8_t> hello{ArrayStep{256}};
-    uint32_t closing = 0;        // closed while its connect was pending
+    uint32_t closing = 0;  // closed while its connect was pending
 
     bool HashKeyEquals(uint32_t key) const { return id == key; }
 };
@@ -105,7 +105,8 @@ int32_t GcConnAuthState();
 // Opens a connection to a game server at the address with the server port;
 // the hello is sent as soon as the socket connects. The connection id, or 0
 // when the connect could not start.
-int32_t GcConnectGame(uint32_t kind, const ExeAddr* address, const uint8_t* hello, uint32_t helloSize);
+int32_t GcConnectGame(uint32_t kind, const ExeAddr* address, const uint8_t* hello,
+                      uint32_t helloSize);
 // Closes every record of a kind: connected sockets are shut down (their
 // close notice follows), pending connects fail for good.
 void GcConnCloseKind(uint32_t kind);
@@ -129,7 +130,8 @@ uint32_t GcConnLiveCount();
 
 // The kind procedure: (event, socket, a, b, user data) -> result; 0 to
 // events 1 and 4 shuts the socket down.
-using GcServerProc = uint32_t (*)(uint32_t event, ExeSocket* socket, uintptr_t a, uintptr_t b, void** userData);
+using GcServerProc = uint32_t (*)(uint32_t event, ExeSocket* socket, uintptr_t a, uintptr_t b,
+                                  void** userData);
 
 // Installs the procedure of a server kind (the auth and game protocol
 // modules do this before connecting) and the request queue's run, which
@@ -169,8 +171,8 @@ private:
 
 // Opens the message connection of protocolId over the connected socket:
 // the program's key-exchange block and the record's seed.
-MsgConn* GcConnOpenMsg(CGcSocketTransport* transport, const GcConnected* connected, uint32_t protocolId,
-                       MsgConnProc callback);
+MsgConn* GcConnOpenMsg(CGcSocketTransport* transport, const GcConnected* connected,
+                       uint32_t protocolId, MsgConnProc callback);
 // The key-exchange result that the connection's callback should act on:
 // code 0 only when the connection is ready, so that a refusal carrying code
 // 0 reads as a failure (GC_KEY_REFUSED_NO_CODE).

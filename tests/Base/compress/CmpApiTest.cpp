@@ -17,8 +17,7 @@ namespace {
 std::vector<std::u16string> g_lines;
 
 void pRecordingSink(uint32_t level, const char16_t* text) {
-    if (level == kLogError)
-        g_lines.push_back(text);
+    if (level == kLogError) g_lines.push_back(text);
 }
 
 struct LogFixture : testing::Test {
@@ -48,9 +47,7 @@ uint32_t Decompress(Bytes* dest, const Bytes& stream, const Bytes* dict = nullpt
                          dict ? static_cast<uint32_t>(dict->size()) : 0);
 }
 
-uint32_t Method(const Bytes& stream) {
-    return stream[3] >> 4;
-}
+uint32_t Method(const Bytes& stream) { return stream[3] >> 4; }
 
 // Runs the coder's decoder on a hand-made stream (which may be longer than
 // its output, so it cannot go through CmpDecompress).
@@ -59,8 +56,7 @@ uint32_t DecodeDirect(Bytes* dest, const Bytes& stream, const Bytes* dict = null
     CmpIoReaderInit(&r, stream.data(), static_cast<uint32_t>(stream.size()));
     uint32_t method = CmpIoRead(&r, 4);
     uint32_t n = static_cast<uint32_t>(dest->size());
-    if (method == 0)
-        return CmpDictDecode(dest->data(), n, &r);
+    if (method == 0) return CmpDictDecode(dest->data(), n, &r);
     return CmpDictDecodeDict(dest->data(), n, &r, dict ? dict->data() : nullptr,
                              dict ? static_cast<uint32_t>(dict->size()) : 0);
 }
@@ -70,10 +66,8 @@ uint32_t DecodeDirect(Bytes* dest, const Bytes& stream, const Bytes* dict = null
 // the stream is padded (trailing bytes are ignored) to make that fit.
 void pDecompressSeed(const char* name, const Bytes& stream, size_t plainSize, bool useDict) {
     Bytes padded = stream;
-    while (padded.size() < plainSize && (plainSize - padded.size()) % 4 != 1)
-        padded.push_back(0);
-    if (padded.size() >= plainSize || (plainSize - padded.size() - 1) / 4 >= (1u << 15))
-        return;
+    while (padded.size() < plainSize && (plainSize - padded.size()) % 4 != 1) padded.push_back(0);
+    if (padded.size() >= plainSize || (plainSize - padded.size() - 1) / 4 >= (1u << 15)) return;
     uint32_t k = static_cast<uint32_t>((plainSize - padded.size() - 1) / 4);
     Bytes seed = {static_cast<uint8_t>((k >> 8) << 1 | (useDict ? 1 : 0)), static_cast<uint8_t>(k)};
     seed.insert(seed.end(), padded.begin(), padded.end());
@@ -155,15 +149,14 @@ TEST(CmpApi, RoundTripsOverDataShapesAndSizes) {
     struct Shape {
         const char* name;
         Maker make;
-    } shapes[] = {{"text", TextBytes}, {"random", RandomBytes}, {"runs", RunBytes},
-                  {"game", GameBytes}};
+    } shapes[] = {
+        {"text", TextBytes}, {"random", RandomBytes}, {"runs", RunBytes}, {"game", GameBytes}};
     const uint32_t sizes[] = {8,     9,     31,    33,    257,   4095,   4096,   4097,
                               32767, 32768, 32769, 65535, 65537, 200000, 1 << 20};
     uint32_t seed = 1;
     for (const Shape& shape : shapes) {
         for (uint32_t size : sizes) {
-            if (size > 70000 && shape.make == RandomBytes)
-                continue;
+            if (size > 70000 && shape.make == RandomBytes) continue;
             Bytes src = shape.make(size, seed++);
             Bytes stream = Compress(src);
             if (shape.make != RandomBytes && size >= 4095) {
@@ -258,8 +251,7 @@ struct WindowStream {
 
 TEST(CmpDictDecode, WindowMatchesReachBackAtMostToTheFirstByteAndNotPastTheEnd) {
     std::string xyRepeated;
-    for (uint32_t i = 0; i < 101; ++i)
-        xyRepeated += "xy";
+    for (uint32_t i = 0; i < 101; ++i) xyRepeated += "xy";
     struct Case {
         uint32_t l0, v, d, destLength, ok;
         std::string want;  // the whole output when ok
@@ -319,8 +311,7 @@ Bytes DictStream(int32_t offset1, int32_t offset2) {
 
 TEST_F(LogFixture, DictionaryMatchesFollowThePredictedPositionAndStayInside) {
     Bytes dict(1000);
-    for (uint32_t i = 0; i < dict.size(); ++i)
-        dict[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    for (uint32_t i = 0; i < dict.size(); ++i) dict[i] = static_cast<uint8_t>(i * 7 + i / 256);
     struct Case {
         const char* what;
         int32_t offset1, offset2;
@@ -365,11 +356,17 @@ TEST(CmpDictCodes, OffsetSymbolsAndClasses) {
     struct Case {
         int32_t x;
         uint32_t symbol;
-    } cases[] = {{1, 2},      {0, 1},       {-1, 3},      {3, 6},        {4, 8},
-                 {6, 10},     {-6, 11},     {32768, 60},  {0x7FFFFFFF, 122},
+    } cases[] = {{1, 2},
+                 {0, 1},
+                 {-1, 3},
+                 {3, 6},
+                 {4, 8},
+                 {6, 10},
+                 {-6, 11},
+                 {32768, 60},
+                 {0x7FFFFFFF, 122},
                  {-0x7FFFFFFF, 123}};
-    for (const Case& c : cases)
-        EXPECT_EQ(CmpDictOffsetSymbol(c.x), c.symbol) << c.x;
+    for (const Case& c : cases) EXPECT_EQ(CmpDictOffsetSymbol(c.x), c.symbol) << c.x;
     EXPECT_EQ(CmpDictClassBase(30), 32768u);
     EXPECT_EQ(CmpDictClassBase(61), 0x60000000u);
     EXPECT_EQ(CmpDictClassExtra(61), 29u);

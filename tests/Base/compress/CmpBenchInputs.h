@@ -21,8 +21,8 @@ inline Bytes GameData(uint32_t n) {
     Bytes b;
     uint32_t seed = 42;
     uint32_t id = 1000;
-    const char* names[] = {"Mesh_Tree_Oak", "Mesh_Rock_02", "Tex_Grass_Dry", "Snd_Step_Mud",
-                           "Anim_Idle", "Fx_Fire_Small"};
+    const char* names[] = {"Mesh_Tree_Oak", "Mesh_Rock_02", "Tex_Grass_Dry",
+                           "Snd_Step_Mud",  "Anim_Idle",    "Fx_Fire_Small"};
     while (b.size() < n) {
         if (NextRandom(&seed) % 4 == 0) {
             for (int v = 0; v < 64; ++v) {
@@ -73,8 +73,7 @@ inline Bytes RevisedCopy(const Bytes& dict, uint32_t n) {
         uint8_t c = dict[i % dict.size()];
         b.push_back(i % 4099 == 0 ? static_cast<uint8_t>(c ^ 0x5A) : c);
         if (i % 65521 == 0) {
-            for (int k = 0; k < 300; ++k)
-                b.push_back(static_cast<uint8_t>(NextRandom(&seed)));
+            for (int k = 0; k < 300; ++k) b.push_back(static_cast<uint8_t>(NextRandom(&seed)));
         }
     }
     b.resize(n);

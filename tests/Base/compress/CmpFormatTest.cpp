@@ -48,8 +48,8 @@ void ExpectCoded(const Bytes& in, const Bytes* dict, uint32_t length, const char
     EXPECT_EQ(got, length);
     EXPECT_EQ(Sha1Hex(out.data(), got), sha1);
     Bytes back(in.size());
-    ASSERT_EQ(CmpDecompress(back.data(), static_cast<uint32_t>(back.size()), out.data(), got, d, dl),
-              1u);
+    ASSERT_EQ(
+        CmpDecompress(back.data(), static_cast<uint32_t>(back.size()), out.data(), got, d, dl), 1u);
     EXPECT_TRUE(back == in);
 }
 

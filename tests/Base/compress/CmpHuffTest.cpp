@@ -31,8 +31,8 @@ TEST(CmpHuffFixed, RunByteCodeMatchesItsTableAndIsComplete) {
     const uint8_t* code = CmpHuffFixedCodes();
     struct Case {
         uint32_t value, length, code;
-    } cases[] = {{8, 3, 7}, {9, 3, 6}, {10, 3, 5}, {0, 4, 9}, {7, 4, 8}, {6, 5, 11},
-                 {18, 16, 159}, {255, 16, 0}, {254, 16, 1}};
+    } cases[] = {{8, 3, 7},  {9, 3, 6},     {10, 3, 5},   {0, 4, 9},   {7, 4, 8},
+                 {6, 5, 11}, {18, 16, 159}, {255, 16, 0}, {254, 16, 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(len[c.value], c.length) << c.value;
         EXPECT_EQ(code[c.value], c.code) << c.value;
@@ -67,8 +67,7 @@ TEST(CmpHuffBuild, SmallCanonicalExamples) {
 
     // Equal counts: the lower symbol never gets the longer code.
     c = Build({1, 1, 1, 1, 1});
-    for (uint32_t s = 1; s < 5; ++s)
-        EXPECT_LE(c[s - 1].length, c[s].length);
+    for (uint32_t s = 1; s < 5; ++s) EXPECT_LE(c[s - 1].length, c[s].length);
     EXPECT_EQ(c[0].length, 2u);
     EXPECT_EQ(c[4].length, 3u);
 }
@@ -95,8 +94,7 @@ TEST(CmpHuffBuild, EmptyAndSingleSymbolTables) {
     CmpIoReaderInit(&r, stream.data(), static_cast<uint32_t>(stream.size()));
     EXPECT_EQ(CmpIoPeek32(&r) >> 16, 201u);  // n = s + 1
     EXPECT_EQ(CmpHuffRead(&t, &r), 1u);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(CmpHuffGet(&t, &r), 200u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(CmpHuffGet(&t, &r), 200u);
     EXPECT_EQ(CmpIoRead(&r, 12), 0x5A5u);
     CmpHuffDecFree(&t);
 }
@@ -117,8 +115,7 @@ TEST(CmpHuffBuild, LongRunsAreSplitIntoRunsOfEight) {
 
 TEST(CmpHuffBuild, TableSizeIsOneAboveHighestUsedSymbol) {
     std::vector<uint32_t> counts(314, 0);
-    for (uint32_t s = 0; s < 256; ++s)
-        counts[s] = 1 + s % 7;
+    for (uint32_t s = 0; s < 256; ++s) counts[s] = 1 + s % 7;
     StreamWriter sw;
     std::vector<CmpHuffCode> codes;
     sw.CountsTable(&codes, counts);
@@ -155,8 +152,7 @@ TEST_F(DecFixture, RoundTripsIncludingCodesLongerThanTheRootAndThe31BitLimit) {
         uint64_t kraft = 0;
         uint32_t maxLen = 0;
         for (uint32_t s = 0; s < shape.symbols; ++s) {
-            if (counts[s] == 0)
-                continue;
+            if (counts[s] == 0) continue;
             ASSERT_GE(codes[s].length, 1u);
             ASSERT_LE(codes[s].length, 31u);
             maxLen = std::max(maxLen, codes[s].length);
@@ -169,8 +165,7 @@ TEST_F(DecFixture, RoundTripsIncludingCodesLongerThanTheRootAndThe31BitLimit) {
         std::vector<uint32_t> sent;
         for (uint32_t i = 0; i < 3000; ++i) {
             uint32_t s = NextRandom(&seed) % shape.symbols;
-            if (counts[s] == 0)
-                continue;
+            if (counts[s] == 0) continue;
             sent.push_back(s);
             sw.Code(codes, s);
         }
@@ -182,8 +177,7 @@ TEST_F(DecFixture, RoundTripsIncludingCodesLongerThanTheRootAndThe31BitLimit) {
         CmpIoReader r;
         CmpIoReaderInit(&r, stream.data(), static_cast<uint32_t>(stream.size()));
         ASSERT_EQ(CmpHuffRead(&table, &r), 1u);
-        for (uint32_t s : sent)
-            ASSERT_EQ(CmpHuffGet(&table, &r), s) << shape.symbols;
+        for (uint32_t s : sent) ASSERT_EQ(CmpHuffGet(&table, &r), s) << shape.symbols;
     }
 }
 
@@ -201,7 +195,8 @@ TEST_F(DecFixture, RefusedTablesDecodeSymbolZeroWithoutReadingBits) {
         StreamWriter sw;
         if (c.runByteOverride) {
             sw.Put(2, 16);
-            sw.Put(CmpHuffFixedCodes()[c.runByteOverride], CmpHuffFixedLengths()[c.runByteOverride]);
+            sw.Put(CmpHuffFixedCodes()[c.runByteOverride],
+                   CmpHuffFixedLengths()[c.runByteOverride]);
         } else {
             sw.Table(c.lengths);
         }

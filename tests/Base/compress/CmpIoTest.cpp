@@ -10,9 +10,9 @@ TEST(CmpIo, FieldsPackMostSignificantBitFirstIntoLittleEndianWords) {
     uint8_t buf[12] = {};
     CmpIoWriter w;
     CmpIoWriterInit(&w, buf, 3);
-    CmpIoWrite(&w, 0xA, 4);          // bits 31..28 of word 0
-    CmpIoWrite(&w, 0x1234567, 27);   // bits 27..1
-    CmpIoWrite(&w, 0x5, 3);          // straddles: 1 bit ends word 0, 2 bits start word 1
+    CmpIoWrite(&w, 0xA, 4);         // bits 31..28 of word 0
+    CmpIoWrite(&w, 0x1234567, 27);  // bits 27..1
+    CmpIoWrite(&w, 0x5, 3);         // straddles: 1 bit ends word 0, 2 bits start word 1
     CmpIoWrite(&w, 0, 0);
     CmpIoFlush(&w);
     ASSERT_EQ(CmpIoWriterBytes(&w), 8u);
@@ -49,8 +49,7 @@ TEST(CmpIo, WordsBeyondTheEndAreDroppedAndFlagged) {
     uint8_t buf[8] = {0, 0, 0, 0, 0xEE, 0xEE, 0xEE, 0xEE};
     CmpIoWriter w;
     CmpIoWriterInit(&w, buf, 1);
-    for (int i = 0; i < 5; ++i)
-        CmpIoWrite(&w, 0x7FFF, 15);
+    for (int i = 0; i < 5; ++i) CmpIoWrite(&w, 0x7FFF, 15);
     CmpIoFlush(&w);
     EXPECT_EQ(CmpIoWriterBytes(&w), 4u);
     EXPECT_EQ(w.dropped, 1u);
@@ -65,8 +64,7 @@ TEST(CmpIo, ReaderYieldsZerosPastTheEndAndIgnoresTrailingBytes) {
     EXPECT_EQ(CmpIoRead(&r, 16), 0xFFFFu);
     EXPECT_EQ(CmpIoPeek32(&r), 0xFFFF0000u);
     EXPECT_EQ(CmpIoRead(&r, 20), 0xFFFF0u);
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(CmpIoRead(&r, 31), 0u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(CmpIoRead(&r, 31), 0u);
 
     CmpIoReader empty;
     CmpIoReaderInit(&empty, nullptr, 0);

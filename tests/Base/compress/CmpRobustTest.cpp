@@ -29,8 +29,8 @@ std::vector<Sample> Samples() {
         s.stream.resize(s.plain.size());
         uint32_t length = 0;
         CmpCompress(s.stream.data(), &length, s.plain.data(), static_cast<uint32_t>(s.plain.size()),
-                    s.dict.empty() ? nullptr : s.dict.data(),
-                    static_cast<uint32_t>(s.dict.size()), 0);
+                    s.dict.empty() ? nullptr : s.dict.data(), static_cast<uint32_t>(s.dict.size()),
+                    0);
         s.stream.resize(length);
     }
     return samples;
@@ -72,8 +72,8 @@ TEST(CmpRobust, BitFlippedStreamsFailOrSucceedWithoutOverrun) {
         for (uint32_t i = 0; i < 400; ++i) {
             Bytes bad = s.stream;
             // The first bytes hold the tables: flip there more often.
-            uint32_t bit = i < 200 ? NextRandom(&seed) % std::min(bits, 1024u)
-                                   : NextRandom(&seed) % bits;
+            uint32_t bit =
+                i < 200 ? NextRandom(&seed) % std::min(bits, 1024u) : NextRandom(&seed) % bits;
             bad[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
             if (i % 4 == 0) {
                 uint32_t bit2 = NextRandom(&seed) % bits;

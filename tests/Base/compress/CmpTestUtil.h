@@ -21,16 +21,15 @@ inline uint32_t NextRandom(uint32_t* state) {
 
 inline Bytes RandomBytes(uint32_t n, uint32_t seed) {
     Bytes b(n);
-    for (uint32_t i = 0; i < n; ++i)
-        b[i] = static_cast<uint8_t>(NextRandom(&seed));
+    for (uint32_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(NextRandom(&seed));
     return b;
 }
 
 // English-like text from a small vocabulary.
 inline Bytes TextBytes(uint32_t n, uint32_t seed) {
-    static const char* const kWords[] = {"the ",   "sword ", "of ",     "northern ", "keep ",
-                                         "guard ", "and ",   "quest ",  "reward: ",  "gold\n",
-                                         "a ",     "town ",  "merchant ", "sells ",  "armor, "};
+    static const char* const kWords[] = {"the ",   "sword ", "of ",       "northern ", "keep ",
+                                         "guard ", "and ",   "quest ",    "reward: ",  "gold\n",
+                                         "a ",     "town ",  "merchant ", "sells ",    "armor, "};
     Bytes b;
     while (b.size() < n) {
         const char* w = kWords[NextRandom(&seed) % 15];
@@ -79,10 +78,8 @@ inline Bytes Mutate(const Bytes& base, uint32_t seed) {
     Bytes b;
     for (size_t i = 0; i < base.size(); ++i) {
         uint32_t r = NextRandom(&seed) % 1000;
-        if (r < 3)
-            continue;
-        if (r < 6)
-            b.push_back(static_cast<uint8_t>(NextRandom(&seed)));
+        if (r < 3) continue;
+        if (r < 6) b.push_back(static_cast<uint8_t>(NextRandom(&seed)));
         b.push_back(r < 12 ? static_cast<uint8_t>(NextRandom(&seed)) : base[i]);
     }
     return b;
@@ -102,8 +99,7 @@ struct StreamWriter {
         const uint8_t* fc = CmpHuffFixedCodes();
         uint32_t n = static_cast<uint32_t>(lengths.size());
         Put(n, 16);
-        if (n == 0)
-            return;
+        if (n == 0) return;
         uint32_t run = 0;
         for (uint32_t i = n - 1; i >= 1; --i) {
             if (lengths[i] == lengths[i - 1] && run < 7) {

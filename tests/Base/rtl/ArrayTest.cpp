@@ -149,13 +149,10 @@ TEST(ArrayTest, RemoveOrderedUnorderedPopAndInsert) {
         std::vector<uint32_t> expected;
     };
     const Case cases[] = {
-        {"ordered", 1, {10, 30, 40, 50}},
-        {"unordered", 1, {10, 50, 30, 40}},
+        {"ordered", 1, {10, 30, 40, 50}},        {"unordered", 1, {10, 50, 30, 40}},
         {"unordered", 4, {10, 20, 30, 40}},  // the last only lowers the count
-        {"ordered", 4, {10, 20, 30, 40}},
-        {"insert", 0, {99, 10, 20, 30, 40, 50}},
-        {"insert", 5, {10, 20, 30, 40, 50, 99}},
-        {"insert", 2, {10, 20, 99, 30, 40, 50}},
+        {"ordered", 4, {10, 20, 30, 40}},        {"insert", 0, {99, 10, 20, 30, 40, 50}},
+        {"insert", 5, {10, 20, 30, 40, 50, 99}}, {"insert", 2, {10, 20, 99, 30, 40, 50}},
     };
     for (const Case& c : cases) {
         Array<uint32_t> a;
@@ -177,7 +174,8 @@ TEST(ArrayTest, MoveZeroAndCopyItems) {
     Array<uint8_t> a;
     for (uint8_t v = 1; v <= 8; ++v) a.Append(v);
     a.MoveItems(2, 0, 4);
-    EXPECT_EQ(std::vector<uint8_t>(a.begin(), a.end()), (std::vector<uint8_t>{1, 2, 1, 2, 3, 4, 7, 8}));
+    EXPECT_EQ(std::vector<uint8_t>(a.begin(), a.end()),
+              (std::vector<uint8_t>{1, 2, 1, 2, 3, 4, 7, 8}));
     a.ZeroItems(6, 2);
     EXPECT_EQ(a[6] | a[7], 0);
     uint8_t out[3];
@@ -299,8 +297,14 @@ TEST(ArrayDeathTest, IndexChecksNameTheHeaderAndLine) {
          "rtl/Array\\(369\\)"},
         {"Pop", [&] { empty.Pop(); }, "rtl/Array\\(1001\\)"},
         {"SetCount", [&] { a.SetCount(2); }, "rtl/Array\\(1036\\)"},
-        {"Attach", [&] { empty.Attach(static_cast<uint32_t*>(ALLOC(4)), 2); }, "rtl/Array\\(624\\)"},
-        {"BitArray bytes", [&] { BitArray b; b.SetBits(0, 4, 16); }, "Array\\(198\\)"},
+        {"Attach", [&] { empty.Attach(static_cast<uint32_t*>(ALLOC(4)), 2); },
+         "rtl/Array\\(624\\)"},
+        {"BitArray bytes",
+         [&] {
+             BitArray b;
+             b.SetBits(0, 4, 16);
+         },
+         "Array\\(198\\)"},
     };
     ExpectAllFatal(cases);
 }

@@ -22,8 +22,7 @@ int32_t CompareRec(const void* a, const void* b, void*) {
 
 // Finds by a bare key: a different function with the same order.
 int32_t CompareKeyToRec(const void* key, const void* rec, void* extra) {
-    if (extra)
-        ++*static_cast<uint32_t*>(extra);
+    if (extra) ++*static_cast<uint32_t*>(extra);
     uint32_t k = *static_cast<const uint32_t*>(key);
     uint32_t kr = static_cast<const Rec*>(rec)->key;
     return k < kr ? -1 : k > kr ? 1 : 0;

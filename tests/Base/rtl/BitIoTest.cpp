@@ -70,10 +70,13 @@ TEST(BitIo, ReadingPastTheEndSetsOverrunAndYieldsZeros) {
 }
 
 TEST(BitIo, RoundTripOfMixedWidthsIncluding32) {
-    struct Field { uint32_t bits; uint32_t value; };
+    struct Field {
+        uint32_t bits;
+        uint32_t value;
+    };
     const Field fields[] = {
-        {1, 1}, {32, 0xDEADBEEFu}, {7, 0x55}, {32, 0xFFFFFFFFu}, {0, 0}, {13, 0x1234}, {3, 0},
-        {31, 0x7FFFFFFFu}, {5, 0x1F},
+        {1, 1}, {32, 0xDEADBEEFu}, {7, 0x55}, {32, 0xFFFFFFFFu}, {0, 0}, {13, 0x1234},
+        {3, 0}, {31, 0x7FFFFFFFu}, {5, 0x1F},
     };
     Array<uint8_t> out;
     CBitWriter w;
@@ -88,8 +91,7 @@ TEST(BitIo, RoundTripOfMixedWidthsIncluding32) {
 
     CBitReader r;
     r.AttachArray(out);
-    for (const Field& f : fields)
-        EXPECT_EQ(r.Read(f.bits), f.value) << f.bits;
+    for (const Field& f : fields) EXPECT_EQ(r.Read(f.bits), f.value) << f.bits;
     EXPECT_EQ(r.Overrun(), 0u);
     EXPECT_EQ(r.BytesRead(), out.Count());
 }

@@ -6,27 +6,28 @@
 #include <string>
 
 TEST(CharClass, RangeIndexAtBoundaries) {
-    struct Case { uint32_t c; int32_t row; };
+    struct Case {
+        uint32_t c;
+        int32_t row;
+    };
     const Case cases[] = {
-        {0, 0}, {31, 0}, {32, 1}, {126, 1}, {127, -1}, {160, -1}, {161, 2}, {383, 2},
-        {384, -1}, {1119, 3}, {8208, 4}, {9834, 5}, {12288, 6}, {12320, -1}, {40869, 11},
-        {55203, 12}, {55204, -1}, {65280, -1}, {65281, 14}, {65380, 14}, {65381, 15},
+        {0, 0},      {31, 0},     {32, 1},     {126, 1},    {127, -1},   {160, -1},   {161, 2},
+        {383, 2},    {384, -1},   {1119, 3},   {8208, 4},   {9834, 5},   {12288, 6},  {12320, -1},
+        {40869, 11}, {55203, 12}, {55204, -1}, {65280, -1}, {65281, 14}, {65380, 14}, {65381, 15},
         {65439, 15}, {65503, -1}, {65504, 16}, {65510, 16}, {65511, -1}, {65535, -1},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(CharRangeIndex(static_cast<char16_t>(c.c)), c.row) << c.c;
+    for (const Case& c : cases) EXPECT_EQ(CharRangeIndex(static_cast<char16_t>(c.c)), c.row) << c.c;
 }
 
 TEST(CharClass, Letters) {
-    const uint32_t letters[] = {65, 90, 97, 122, 192, 215, 247, 383, 913, 1119, 12353, 12542,
-                                12549, 12686, 19968, 40869, 44032, 55203, 63744, 64106,
-                                65313, 65338, 65345, 65370};
-    const uint32_t others[] = {0, 48, 64, 91, 96, 123, 191, 384, 912, 1120, 12352, 12543,
-                               19967, 40870, 55204, 65296, 65312, 65339, 65344, 65371, 65535};
-    for (uint32_t c : letters)
-        EXPECT_EQ(StrIsLetterW(static_cast<char16_t>(c)), 1u) << c;
-    for (uint32_t c : others)
-        EXPECT_EQ(StrIsLetterW(static_cast<char16_t>(c)), 0u) << c;
+    const uint32_t letters[] = {65,    90,    97,    122,   192,   215,   247,   383,
+                                913,   1119,  12353, 12542, 12549, 12686, 19968, 40869,
+                                44032, 55203, 63744, 64106, 65313, 65338, 65345, 65370};
+    const uint32_t others[] = {0,     48,    64,    91,    96,    123,   191,
+                               384,   912,   1120,  12352, 12543, 19967, 40870,
+                               55204, 65296, 65312, 65339, 65344, 65371, 65535};
+    for (uint32_t c : letters) EXPECT_EQ(StrIsLetterW(static_cast<char16_t>(c)), 1u) << c;
+    for (uint32_t c : others) EXPECT_EQ(StrIsLetterW(static_cast<char16_t>(c)), 0u) << c;
 }
 
 TEST(CharClass, AsciiCaseOnly) {

@@ -55,7 +55,8 @@ TEST(PriQTest, OrdersBySignedTimeDifferenceAcrossTheWrap) {
     const Case cases[] = {
         {"plain", {30, 10, 20}, {10, 20, 30}},
         {"straddles the wrap", {0x00000010, 0xFFFFFFF0}, {0xFFFFFFF0, 0x00000010}},
-        {"around the wrap", {5, 0xFFFFFFFE, 0x0FFFFFF0, 0xFFFFFF00, 100},
+        {"around the wrap",
+         {5, 0xFFFFFFFE, 0x0FFFFFF0, 0xFFFFFF00, 100},
          {0xFFFFFF00, 0xFFFFFFFE, 5, 100, 0x0FFFFFF0}},
         {"duplicates", {7, 7, 3, 7}, {3, 7, 7, 7}},
     };
@@ -152,7 +153,12 @@ TEST(PriQDeathTest, MisuseIsFatal) {
     TimeQ unset;
     const FatalCase cases[] = {
         {"insert a queued element", [&] { q.Insert(&a); }, "PriQ\\(184\\)"},
-        {"node offset unset", [&] { Timed b; unset.Insert(&b); }, "PriQ\\(223\\)"},
+        {"node offset unset",
+         [&] {
+             Timed b;
+             unset.Insert(&b);
+         },
+         "PriQ\\(223\\)"},
         {"node offset twice", [&] { q.SetNodeOffset(0); }, "PriQ\\(304\\)"},
     };
     ExpectAllFatal(cases);
@@ -166,15 +172,15 @@ TEST(FifoTest, GrowthRule) {
         uint32_t expectedCapacity, expectedStep;
     };
     const Case cases[] = {
-        {5, 10, 0, 10, 0},     // fits: unchanged
-        {7, 0, 0, 7, 0},       // first block: exact
+        {5, 10, 0, 10, 0},       // fits: unchanged
+        {7, 0, 0, 7, 0},         // first block: exact
         {101, 100, 0, 164, 64},  // step becomes 64
-        {11, 10, 0, 20, 0},    // small and no step: doubles
-        {300, 100, 0, 300, 0},  // needed >= 2 * capacity
+        {11, 10, 0, 20, 0},      // small and no step: doubles
+        {300, 100, 0, 300, 0},   // needed >= 2 * capacity
         {170, 100, 0, 192, 64},  // beyond capacity + step: multiple of the step
         {101, 100, 64, 164, 64},
-        {65, 64, 64, 128, 64},   // needed >= t = max(64, 128)? no: 65 < 128, so + step
-        {50, 40, 64, 104, 64},   // step set: no doubling even below 64
+        {65, 64, 64, 128, 64},  // needed >= t = max(64, 128)? no: 65 < 128, so + step
+        {50, 40, 64, 104, 64},  // step set: no doubling even below 64
         {40, 30, 0, 60, 0},
     };
     for (const Case& c : cases) {
@@ -215,7 +221,9 @@ TEST(FifoTest, WrapAroundAndGrowthWhileWrappedKeepOrder) {
     }
     EXPECT_EQ(f.Capacity(), 8u);
     // Walk on until the ring is wrapped, then grow past the capacity.
-    auto wrapped = [&] { return static_cast<uint32_t>(f.ReadPtr() - f.Base()) + f.Count() > f.Capacity(); };
+    auto wrapped = [&] {
+        return static_cast<uint32_t>(f.ReadPtr() - f.Base()) + f.Count() > f.Capacity();
+    };
     while (!wrapped()) {
         f.Push(next++);
         ASSERT_EQ(f.Pop(), expected++);
@@ -262,7 +270,8 @@ TEST(PoolTest, BlockGrowthTable) {
     for (const Case& c : cases) {
         std::vector<uint32_t> got;
         uint32_t n = 0;
-        for (size_t i = 0; i < c.blocks.size(); ++i) got.push_back(n = PoolNextBlockCount(n, c.size));
+        for (size_t i = 0; i < c.blocks.size(); ++i)
+            got.push_back(n = PoolNextBlockCount(n, c.size));
         EXPECT_EQ(got, c.blocks) << c.size;
     }
 }
@@ -320,10 +329,8 @@ TEST(IdMgrTest, HandsOutZeroFirstAndReusesTheLastReleased) {
     };
     const Step steps[] = {
         {'a', 0, 0}, {'a', 1, 1}, {'a', 2, 2}, {'a', 3, 3},
-        {'r', 1, 0}, {'r', 2, 0},
-        {'a', 4, 2},  // released last
-        {'a', 0, 1},
-        {'a', 1, 4},  // no released ids left: a new slot
+        {'r', 1, 0}, {'r', 2, 0}, {'a', 4, 2},  // released last
+        {'a', 0, 1}, {'a', 1, 4},               // no released ids left: a new slot
     };
     for (const Step& s : steps) {
         if (s.op == 'a') {
@@ -370,9 +377,11 @@ TEST(TagListTest, AppendInsertRemoveAndClear) {
     TagList<int> list;
     auto order = [&] {
         std::vector<int> out;
-        for (auto* n = list.Head(); n; n = list.Next(n)) out.push_back(static_cast<int>(n->value - v));
+        for (auto* n = list.Head(); n; n = list.Next(n))
+            out.push_back(static_cast<int>(n->value - v));
         std::vector<int> back;
-        for (auto* n = list.Tail(); n; n = list.Prev(n)) back.push_back(static_cast<int>(n->value - v));
+        for (auto* n = list.Tail(); n; n = list.Prev(n))
+            back.push_back(static_cast<int>(n->value - v));
         std::reverse(back.begin(), back.end());
         EXPECT_EQ(out, back);
         return out;

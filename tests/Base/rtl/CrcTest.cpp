@@ -17,7 +17,10 @@ TEST(Crc, CheckValueWholeAndIncremental) {
 }
 
 TEST(Crc, KnownValuesAcrossTheEightByteLoop) {
-    struct Case { const char* text; uint32_t crc; };
+    struct Case {
+        const char* text;
+        uint32_t crc;
+    };
     const Case cases[] = {
         {"", 0x00000000u},
         {"a", 0xE8B7BE43u},
@@ -29,8 +32,7 @@ TEST(Crc, KnownValuesAcrossTheEightByteLoop) {
         EXPECT_EQ(CrcCompute(0, pBytes(c.text), n), c.crc) << c.text;
         // Fed one byte at a time the result is the same.
         uint32_t crc = 0;
-        for (uint32_t i = 0; i < n; ++i)
-            crc = CrcCompute(crc, pBytes(c.text) + i, 1);
+        for (uint32_t i = 0; i < n; ++i) crc = CrcCompute(crc, pBytes(c.text) + i, 1);
         EXPECT_EQ(crc, c.crc) << c.text;
     }
 }
@@ -45,15 +47,13 @@ struct Path {
 
 std::vector<Path> Paths() {
     std::vector<Path> paths = {{"portable", CrcComputePortable}, {"dispatch", CrcCompute}};
-    if (CrcHasCarrylessMultiply())
-        paths.push_back({"carryless", CrcComputeCarryless});
+    if (CrcHasCarrylessMultiply()) paths.push_back({"carryless", CrcComputeCarryless});
     return paths;
 }
 
 std::vector<uint8_t> Pattern(uint32_t n) {
     std::vector<uint8_t> b(n);
-    for (uint32_t i = 0; i < n; ++i)
-        b[i] = static_cast<uint8_t>(i * 7 + (i >> 8) * 13);
+    for (uint32_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i * 7 + (i >> 8) * 13);
     return b;
 }
 
@@ -96,8 +96,7 @@ TEST(Crc, PathsAgreeOverLengthsAlignmentsAndContinuations) {
 }
 
 TEST(Crc, EmptyInputKeepsPreviousValue) {
-    for (const Path& p : Paths())
-        EXPECT_EQ(p.fn(0x12345678u, nullptr, 0), 0x12345678u) << p.name;
+    for (const Path& p : Paths()) EXPECT_EQ(p.fn(0x12345678u, nullptr, 0), 0x12345678u) << p.name;
 }
 
 TEST(CrcDeathTest, NullDataWithSizeIsFatal) {

@@ -52,8 +52,8 @@ TEST(FileNameTest, DecodingTellsArchiveNamesFromPaths) {
 }
 
 TEST(FileNameTest, RoundTripOverIdsAndStreams) {
-    const FileId ids[] = {1, 2, 255, 256, 65279, 65280, 65281, 65282, 130560, 130561, 3, 4097,
-                          376457, 0x7FFFFFFF, 4261478399u, FILE_ID_MAX};
+    const FileId ids[] = {1,      2,      255, 256,  65279,  65280,      65281,       65282,
+                          130560, 130561, 3,   4097, 376457, 0x7FFFFFFF, 4261478399u, FILE_ID_MAX};
     for (FileId id : ids) {
         for (uint32_t s = 0; s < 256; s += 17) {
             char16_t name[4];

@@ -87,17 +87,19 @@ TEST(Handle, DuplicateSharesObjectUntilLastClose) {
 
 TEST(Handle, ClosedRecordIsNotReusedWhileOtherListHasRecords) {
     int deletions = 0;
-    HHandle a = HandleCreate(new CCounted(&deletions), "HSound", HANDLE_KEY_SOUND, nullptr, nullptr);
-    HHandle keep = HandleCreate(new CCounted(&deletions), "HSound", HANDLE_KEY_SOUND, nullptr, nullptr);
+    HHandle a =
+        HandleCreate(new CCounted(&deletions), "HSound", HANDLE_KEY_SOUND, nullptr, nullptr);
+    HHandle keep =
+        HandleCreate(new CCounted(&deletions), "HSound", HANDLE_KEY_SOUND, nullptr, nullptr);
     HandleClose(a);
     // Several creates in a row still hand out other records.
     std::vector<HHandle> next;
     for (int i = 0; i < 8; ++i) {
-        next.push_back(HandleCreate(new CCounted(&deletions), "HSound", HANDLE_KEY_SOUND, nullptr, nullptr));
+        next.push_back(
+            HandleCreate(new CCounted(&deletions), "HSound", HANDLE_KEY_SOUND, nullptr, nullptr));
         EXPECT_NE(next.back(), a);
     }
-    for (HHandle h : next)
-        HandleClose(h);
+    for (HHandle h : next) HandleClose(h);
     HandleClose(keep);
     EXPECT_EQ(deletions, 10);
 }
@@ -110,11 +112,11 @@ TEST(Handle, PagesOf256AreKeptWhenAllHandlesClose) {
     uint32_t n = HANDLE_PAGE_RECORDS * pages - live + 257;
     std::vector<HHandle> handles;
     for (uint32_t i = 0; i < n; ++i)
-        handles.push_back(HandleCreate(new CCounted(&deletions), "HModel", HANDLE_KEY_MODEL, nullptr, nullptr));
+        handles.push_back(
+            HandleCreate(new CCounted(&deletions), "HModel", HANDLE_KEY_MODEL, nullptr, nullptr));
     EXPECT_EQ(HandlePageCount(), pages + 2);
     EXPECT_EQ(HandleLiveCount(), live + n);
-    for (HHandle h : handles)
-        HandleClose(h);
+    for (HHandle h : handles) HandleClose(h);
     EXPECT_EQ(deletions, static_cast<int>(n));
     EXPECT_EQ(HandleLiveCount(), live);
     // The records stay readable, so a stale handle is recognised as closed.
@@ -125,8 +127,9 @@ TEST(Handle, PagesOf256AreKeptWhenAllHandlesClose) {
 TEST(HandleDeathTest, WrongKeyIsFatalWithMessage) {
     int deletions = 0;
     HHandle h = HandleCreate(new CCounted(&deletions), "HFile", HANDLE_KEY_FILE, nullptr, nullptr);
-    EXPECT_EXIT(HandleGet(h, kKeyTx), testing::ExitedWithCode(1),
-                "accessKey \\(0x67727478\\) != rec->accessKey \\(0x66696c65\\),  recObject \\(0x\\w+\\)");
+    EXPECT_EXIT(
+        HandleGet(h, kKeyTx), testing::ExitedWithCode(1),
+        "accessKey \\(0x67727478\\) != rec->accessKey \\(0x66696c65\\),  recObject \\(0x\\w+\\)");
     HandleClose(h);
 }
 
@@ -147,10 +150,10 @@ TEST(HandleDeathTest, StaleHandleAfterLastCloseIsCaught) {
     EXPECT_EXIT(
         {
             int deletions = 0;
-            HHandle h = HandleCreate(new CCounted(&deletions), "HFile", HANDLE_KEY_FILE, nullptr, nullptr);
+            HHandle h =
+                HandleCreate(new CCounted(&deletions), "HFile", HANDLE_KEY_FILE, nullptr, nullptr);
             HandleClose(h);
-            if (HandleLiveCount() == 0)
-                HandleGet(h, HANDLE_KEY_FILE);
+            if (HandleLiveCount() == 0) HandleGet(h, HANDLE_KEY_FILE);
         },
         testing::ExitedWithCode(1), "Handle\\.cpp");
 }

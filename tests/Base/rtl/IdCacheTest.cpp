@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 TEST(IdCache, ReserveRoundsTwiceTheCountUpToAPowerOfTwo) {
-    struct Case { uint32_t n; uint32_t slots; };
+    struct Case {
+        uint32_t n;
+        uint32_t slots;
+    };
     const Case cases[] = {{0, 1}, {1, 2}, {3, 8}, {4, 8}, {5, 16}, {512, 1024}};
     for (const Case& c : cases) {
         IdCache cache;
@@ -30,8 +33,7 @@ TEST(IdCache, AddListRebuildsWhenTwoThirdsWouldBePassed) {
     cache.AddList(3, second);
     EXPECT_EQ(cache.SlotCount(), 16u);
     EXPECT_EQ(cache.Count(), 6u);
-    for (uint32_t id = 1; id <= 6; ++id)
-        EXPECT_EQ(cache.Contains(id), 1u) << id;
+    for (uint32_t id = 1; id <= 6; ++id) EXPECT_EQ(cache.Contains(id), 1u) << id;
     EXPECT_EQ(cache.Contains(7), 0u);
 
     // Below the limit ids go in directly; duplicates and zero are counted once / not at all.

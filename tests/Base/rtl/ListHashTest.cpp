@@ -222,7 +222,8 @@ TEST(ListDeathTest, MisuseIsFatal) {
     List<Node> other(LIST_OFFSET(Node, link) + 4);
     list.InsertTail(nodes[0]);
     const FatalCase cases[] = {
-        {"element is its anchor", [&] { list.InsertAfter(nodes[0], nodes[0]); }, "rtl/List\\(390\\)"},
+        {"element is its anchor", [&] { list.InsertAfter(nodes[0], nodes[0]); },
+         "rtl/List\\(390\\)"},
         {"offset unset", [&] { unset.InsertTail(nodes[1]); }, "rtl/List\\(391\\)"},
         {"bad mode", [&] { list.Link(nodes[1], 3, nullptr); }, "rtl/List\\(392\\)"},
         {"next of null", [&] { list.Next(nullptr); }, "rtl/List\\(401\\)"},
@@ -230,9 +231,15 @@ TEST(ListDeathTest, MisuseIsFatal) {
         {"tag an odd pointer", [&] { ListTag(5); }, "rtl/List\\(233\\)"},
         {"splice into an unset list", [&] { unset.Splice(list, nullptr, nullptr, 2, nullptr); },
          "List\\(24\\)"},
-        {"splice mixed offsets", [&] { other.Splice(list, nullptr, nullptr, 2, nullptr); }, "List\\(25\\)"},
-        {"splice into itself", [&] { list.Splice(list, nullptr, nullptr, 2, nullptr); }, "List\\(29\\)"},
-        {"splice bad mode", [&] { other.SetLinkOffset(LIST_OFFSET(Node, link)); other.Splice(list, nullptr, nullptr, 7, nullptr); },
+        {"splice mixed offsets", [&] { other.Splice(list, nullptr, nullptr, 2, nullptr); },
+         "List\\(25\\)"},
+        {"splice into itself", [&] { list.Splice(list, nullptr, nullptr, 2, nullptr); },
+         "List\\(29\\)"},
+        {"splice bad mode",
+         [&] {
+             other.SetLinkOffset(LIST_OFFSET(Node, link));
+             other.Splice(list, nullptr, nullptr, 7, nullptr);
+         },
          "List\\(62\\)"},
     };
     ExpectAllFatal(cases);
@@ -325,9 +332,7 @@ struct Entry {
 };
 
 // Every key lands in bucket 0 of 8 and of 16, so the rehash can be watched.
-uint32_t Bucket0Hash(uint32_t i) {
-    return i << 5;
-}
+uint32_t Bucket0Hash(uint32_t i) { return i << 5; }
 
 }  // namespace
 

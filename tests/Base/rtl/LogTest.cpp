@@ -134,10 +134,10 @@ TEST_F(LogTest, ThrottleSuppressesRepeatsForTenSeconds) {
     static const char kFile[] = "Caller.cpp";
     static const char kOther[] = "Caller.cpp";  // equal text, another address
     LogOnceA(kLogError, kFile, 10, "lost %d", 1);
-    LogOnceA(kLogError, kFile, 10, "lost %d", 1);  // suppressed
-    LogOnceA(kLogError, kFile, 10, "lost %d", 2);  // other text
-    LogOnceA(kLogError, kFile, 11, "lost %d", 1);  // other line
-    LogOnceA(kLogError, kOther, 10, "lost %d", 1); // other file
+    LogOnceA(kLogError, kFile, 10, "lost %d", 1);   // suppressed
+    LogOnceA(kLogError, kFile, 10, "lost %d", 2);   // other text
+    LogOnceA(kLogError, kFile, 11, "lost %d", 1);   // other line
+    LogOnceA(kLogError, kOther, 10, "lost %d", 1);  // other file
     EXPECT_EQ(g_rec[0].lines.size(), 4u);
 
     g_nowMs += 9999;

@@ -140,5 +140,6 @@ TEST(MemBytesTest, CompareIsUnsignedUpToTheFirstDifference) {
         {"abc", "abd", 3, -1}, {"abd", "abc", 3, 1},   {"abc", "abd", 2, 0},
         {"x", "y", 0, 0},      {"\x80", "\x7f", 1, 1}, {"\x01\xff", "\x02\x00", 2, -1},
     };
-    for (const Case& c : cases) EXPECT_EQ(MemCompare(c.a, c.b, c.n), c.expected) << c.a << " " << c.b;
+    for (const Case& c : cases)
+        EXPECT_EQ(MemCompare(c.a, c.b, c.n), c.expected) << c.a << " " << c.b;
 }

@@ -17,14 +17,15 @@ Parts pSplit(const char16_t* path) {
     return {d, p, n, e};
 }
 
-std::string pNarrow(const std::u16string& s) {
-    return std::string(s.begin(), s.end());
-}
+std::string pNarrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 
 }  // namespace
 
 TEST(Path, Split) {
-    struct { const char16_t* path; Parts parts; } cases[] = {
+    struct {
+        const char16_t* path;
+        Parts parts;
+    } cases[] = {
         {u"\\\\srv\\share\\dir\\file.tar.gz", {u"\\\\srv\\share", u"\\dir\\", u"file.tar", u".gz"}},
         {u"C:\\a.b\\c", {u"C:", u"\\a.b\\", u"c", u""}},
         {u"c:/x/y/z.mdl", {u"c:", u"/x/y/", u"z", u".mdl"}},
@@ -36,8 +37,7 @@ TEST(Path, Split) {
         {u"\\\\", {u"", u"\\\\", u"", u""}},
         {u"", {u"", u"", u"", u""}},
     };
-    for (auto& c : cases)
-        EXPECT_EQ(pSplit(c.path), c.parts) << pNarrow(c.path);
+    for (auto& c : cases) EXPECT_EQ(pSplit(c.path), c.parts) << pNarrow(c.path);
 
     // Parts longer than 255 characters are cut.
     std::u16string longName(300, u'n');
@@ -105,12 +105,14 @@ TEST(Path, ComponentsAndRelativePaths) {
     EXPECT_FALSE(PathIsRelative(u"C:a"));
 
     char16_t out[PATH_MAX_CHARS];
-    EXPECT_TRUE(OsPathMakeRelative(out, 0, u"C:\\x\\y\\z.mdl", 0, u"C:\\x\\t\\u.tga", PATH_MAX_CHARS));
+    EXPECT_TRUE(
+        OsPathMakeRelative(out, 0, u"C:\\x\\y\\z.mdl", 0, u"C:\\x\\t\\u.tga", PATH_MAX_CHARS));
     EXPECT_EQ(std::u16string(out), u"..\\t\\u.tga");
     EXPECT_TRUE(OsPathMakeRelative(out, PATH_REL_BASE_IS_DIR, u"C:\\x\\y\\", 0, u"C:\\x\\y\\t.tga",
                                    PATH_MAX_CHARS));
     EXPECT_EQ(std::u16string(out), u".\\t.tga");
-    EXPECT_TRUE(OsPathMakeRelative(out, 0, u"C:\\x\\a\\b\\m.mdl", 0, u"C:\\x\\t.tga", PATH_MAX_CHARS));
+    EXPECT_TRUE(
+        OsPathMakeRelative(out, 0, u"C:\\x\\a\\b\\m.mdl", 0, u"C:\\x\\t.tga", PATH_MAX_CHARS));
     EXPECT_EQ(std::u16string(out), u"..\\..\\t.tga");
     EXPECT_FALSE(OsPathMakeRelative(out, 0, u"C:\\x\\y.mdl", 0, u"D:\\x\\t.tga", PATH_MAX_CHARS));
     EXPECT_EQ(out[0], 0);
@@ -120,7 +122,8 @@ TEST(Path, ComponentsAndRelativePaths) {
 
 TEST(PathDeathTest, ProgrammingErrorsAreFatal) {
     char16_t buf[PATH_MAX_CHARS] = u"a.txt";
-    EXPECT_EXIT(PathSetExtension(buf, u"x.y", buf, PATH_MAX_CHARS), testing::ExitedWithCode(1), "Path");
+    EXPECT_EXIT(PathSetExtension(buf, u"x.y", buf, PATH_MAX_CHARS), testing::ExitedWithCode(1),
+                "Path");
     EXPECT_EXIT(PathGetDir(buf, u"x", 0), testing::ExitedWithCode(1), "Path");
     EXPECT_EXIT(PathSplit(buf, buf, nullptr, nullptr, nullptr), testing::ExitedWithCode(1), "");
     EXPECT_EXIT(PathMake(buf, PATH_MAX_CHARS, u"C:\\", nullptr, nullptr, nullptr),

@@ -13,9 +13,7 @@ namespace {
 using U16 = std::u16string;
 
 std::vector<U16> g_lines;
-void pSink(uint32_t level, const char16_t* text) {
-    g_lines.emplace_back(text);
-}
+void pSink(uint32_t level, const char16_t* text) { g_lines.emplace_back(text); }
 
 class ProfileTest : public testing::Test {
 protected:
@@ -35,7 +33,8 @@ protected:
         EXPECT_EQ(ProfileParseText(p ? p : m_p, text.data(), uint32_t(text.size())), 1u);
     }
     // Value text, or "<def>" for the default.
-    U16 Get(const char16_t* section, const char16_t* key, uint32_t index = 0, HProfile p = nullptr) {
+    U16 Get(const char16_t* section, const char16_t* key, uint32_t index = 0,
+            HProfile p = nullptr) {
         const char16_t* v = ProfileGetString(p ? p : m_p, section, key, u"<def>", index);
         return v ? U16(v) : U16(u"<null>");
     }
@@ -111,7 +110,8 @@ TEST_F(ProfileTest, ValueSyntax) {
         SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
         HProfile p = ProfileCreate();
         Parse(c.text, p);
-        for (uint32_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(Get(u"", u"k", i, p), c.values[i]) << i;
+        for (uint32_t i = 0; i < c.values.size(); ++i)
+            EXPECT_EQ(Get(u"", u"k", i, p), c.values[i]) << i;
         HandleClose(p);
     }
 }
@@ -163,7 +163,8 @@ TEST_F(ProfileTest, NumericGetters) {
         int32_t value;
         const char16_t* log;  // null: silent
     } cases[] = {
-        {u"i", 12, u"The profile string [N]:i:'12abc' contains trailing non-whitespace characters."},
+        {u"i", 12,
+         u"The profile string [N]:i:'12abc' contains trailing non-whitespace characters."},
         {u"j", -5, u"The profile string [N]:j:'abc' is not a valid integer."},
         {u"h", 16, nullptr},
         {u"s", 7, nullptr},
@@ -194,15 +195,17 @@ TEST_F(ProfileTest, NumericGetters) {
 }
 
 TEST_F(ProfileTest, SavedValuesReadBack) {
-    const U16 values[] = {u" lead", u"trail\t", u"a,b", u"x ;y", u";z", u"multi\nline",
-                          u"plain value", u"=", u"[x]"};
-    for (uint32_t i = 0; i < std::size(values); ++i) ProfileSetString(m_p, u"S", u"k", values[i].c_str(), i);
+    const U16 values[] = {u" lead",       u"trail\t",     u"a,b", u"x ;y", u";z",
+                          u"multi\nline", u"plain value", u"=",   u"[x]"};
+    for (uint32_t i = 0; i < std::size(values); ++i)
+        ProfileSetString(m_p, u"S", u"k", values[i].c_str(), i);
     ProfileSetString(m_p, u"S", u"after", u"ok", 0);
     U16 text = Save();
 
     HProfile back = ProfileCreate();
     EXPECT_EQ(ProfileParseText(back, text.data(), uint32_t(text.size())), 1u);
-    for (uint32_t i = 0; i < std::size(values); ++i) EXPECT_EQ(Get(u"S", u"k", i, back), values[i]) << i;
+    for (uint32_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(Get(u"S", u"k", i, back), values[i]) << i;
     EXPECT_EQ(Get(u"S", u"after", 0, back), u"ok");
     EXPECT_EQ(Save(back), text);
     HandleClose(back);

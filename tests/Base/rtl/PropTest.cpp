@@ -12,13 +12,19 @@ constexpr uint32_t kSlotA = 4, kSlotB = 7, kSlotC = 13;
 std::string g_log;
 int g_values[3];
 
-void* pCreateA() { g_log += "cA"; return &g_values[0]; }
+void* pCreateA() {
+    g_log += "cA";
+    return &g_values[0];
+}
 void* pCreateB() {
     // A create function sees the states of the lower slots already made.
     g_log += PropGet(kSlotA) == &g_values[0] ? "cB+" : "cB-";
     return &g_values[1];
 }
-void* pCreateC() { g_log += "cC"; return nullptr; }
+void* pCreateC() {
+    g_log += "cC";
+    return nullptr;
+}
 void pDestroyA(void*) { g_log += "dA"; }
 void pDestroyB(void*) { g_log += "dB"; }
 void pDestroyC(void*) { g_log += "dC"; }
@@ -70,8 +76,7 @@ TEST_F(PropFixture, CreateAscendingDestroyDescendingSkippingEmptySlots) {
 TEST_F(PropFixture, EmptyContextsAndInteractivity) {
     PropContext* ctx = PropCreate(PROP_FLAG_EMPTY);
     EXPECT_EQ(g_log, "");
-    for (uint32_t s = 0; s < PROP_SLOTS; ++s)
-        EXPECT_EQ(ctx->slots[s], nullptr);
+    for (uint32_t s = 0; s < PROP_SLOTS; ++s) EXPECT_EQ(ctx->slots[s], nullptr);
     PropSetCurrent(ctx);
     EXPECT_EQ(PropIsInteractive(), 0u);
     PropContext* ui = PropCreate(PROP_FLAG_INTERACTIVE | PROP_FLAG_EMPTY);

@@ -70,8 +70,7 @@ TEST(RandomContext, UsesTheGeneratorOfTheCurrentContext) {
     PropSetCurrent(ctx);
     RandomSeed(0);
     EXPECT_EQ(RandomInt(), 264553971u);
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(RandomRange(5, 6), 5u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(RandomRange(5, 6), 5u);
     float f = RandomFloatRange(2.0f, 4.0f);
     EXPECT_GE(f, 2.0f);
     EXPECT_LT(f, 4.0f);
@@ -98,10 +97,12 @@ TEST(Time, ConversionsAndIntervals) {
     EXPECT_EQ(TimeSecondsToFileTime(0), ft2001);
     EXPECT_EQ(TimeFileTimeToSeconds(TimeSecondsToFileTime(123456789)), 123456789u);
 
-    struct { uint32_t s, unit, count; } cases[] = {
-        {0, 0, 0},       {59, 0, 59},      {60, 1, 1},        {3599, 1, 59},  {3600, 2, 1},
-        {86400, 3, 1},   {604800, 4, 1},   {2629743, 4, 4},   {2629744, 5, 1},
-        {31556925, 5, 11}, {31556926, 6, 1}, {0xFFFFFFFFu, 6, 136},
+    struct {
+        uint32_t s, unit, count;
+    } cases[] = {
+        {0, 0, 0},       {59, 0, 59},       {60, 1, 1},       {3599, 1, 59},
+        {3600, 2, 1},    {86400, 3, 1},     {604800, 4, 1},   {2629743, 4, 4},
+        {2629744, 5, 1}, {31556925, 5, 11}, {31556926, 6, 1}, {0xFFFFFFFFu, 6, 136},
     };
     for (auto& c : cases) {
         uint32_t unit = 99, count = 99;

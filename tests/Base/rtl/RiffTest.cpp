@@ -17,9 +17,7 @@ void pPutU32(Bytes& b, uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
 }
 
-Bytes pHeader(uint8_t type) {
-    return Bytes{'f', 'f', 'v', 'h', type};
-}
+Bytes pHeader(uint8_t type) { return Bytes{'f', 'f', 'v', 'h', type}; }
 
 void pPutChunk(Bytes& b, uint32_t id, const Bytes& data) {
     pPutU32(b, id);
@@ -53,14 +51,10 @@ void pSetChunk(HRiff riff, uint32_t id, const std::string& data) {
     RiffEndChunk(riff, id);
 }
 
-Bytes pStr(const char* s) {
-    return Bytes(s, s + std::char_traits<char>::length(s));
-}
+Bytes pStr(const char* s) { return Bytes(s, s + std::char_traits<char>::length(s)); }
 
 std::vector<std::u16string> g_logLines;
-void pLogSink(uint32_t level, const char16_t* text) {
-    g_logLines.emplace_back(text);
-}
+void pLogSink(uint32_t level, const char16_t* text) { g_logLines.emplace_back(text); }
 
 }  // namespace
 
@@ -143,8 +137,22 @@ TEST(RiffTest, TruncatedChunkListKeepsTheChunksBefore) {
         const char* name;
         Bytes tail;
     } cases[] = {
-        {"size past the end", [] { Bytes t; pPutU32(t, 3); pPutU32(t, 5); t.push_back('x'); return t; }()},
-        {"size near 2^32", [] { Bytes t; pPutU32(t, 3); pPutU32(t, 0xFFFFFFFDu); t.push_back('x'); return t; }()},
+        {"size past the end",
+         [] {
+             Bytes t;
+             pPutU32(t, 3);
+             pPutU32(t, 5);
+             t.push_back('x');
+             return t;
+         }()},
+        {"size near 2^32",
+         [] {
+             Bytes t;
+             pPutU32(t, 3);
+             pPutU32(t, 0xFFFFFFFDu);
+             t.push_back('x');
+             return t;
+         }()},
         {"partial chunk header", Bytes{3, 0, 0, 0, 9, 0, 0}},
         {"nothing", Bytes{}},
     };

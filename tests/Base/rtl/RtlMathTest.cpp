@@ -14,10 +14,20 @@ TEST(Math, BitScans) {
 }
 
 TEST(Math, Rounding) {
-    struct { float x; int32_t round, ceil, floor; } cases[] = {
-        {2.5f, 2, 3, 2},      {3.5f, 4, 4, 3},       {-0.5f, 0, 0, -1},      {-1.5f, -2, -1, -2},
-        {0.0f, 0, 0, 0},      {1.25f, 1, 2, 1},      {-2.75f, -3, -2, -3},   {7.0f, 7, 7, 7},
-        {2097151.0f, 2097151, 2097151, 2097151},     {-2097151.0f, -2097151, -2097151, -2097151},
+    struct {
+        float x;
+        int32_t round, ceil, floor;
+    } cases[] = {
+        {2.5f, 2, 3, 2},
+        {3.5f, 4, 4, 3},
+        {-0.5f, 0, 0, -1},
+        {-1.5f, -2, -1, -2},
+        {0.0f, 0, 0, 0},
+        {1.25f, 1, 2, 1},
+        {-2.75f, -3, -2, -3},
+        {7.0f, 7, 7, 7},
+        {2097151.0f, 2097151, 2097151, 2097151},
+        {-2097151.0f, -2097151, -2097151, -2097151},
     };
     for (auto& c : cases) {
         EXPECT_EQ(MathRound(c.x), c.round) << c.x;
@@ -110,27 +120,38 @@ TEST(Math, Geometry) {
     EXPECT_FLOAT_EQ(c.y, 0.0f);
 
     float t = -1;
-    EXPECT_FLOAT_EQ(MathPointSegmentDistSqT(Vector2{-3, 4}, Vector2{0, 0}, Vector2{10, 0}, &t), 25.0f);
+    EXPECT_FLOAT_EQ(MathPointSegmentDistSqT(Vector2{-3, 4}, Vector2{0, 0}, Vector2{10, 0}, &t),
+                    25.0f);
     EXPECT_EQ(t, 0.0f);
     EXPECT_FLOAT_EQ(MathPointSegmentDistSq(Vector2{5, 2}, Vector2{0, 0}, Vector2{10, 0}), 4.0f);
 
     float t0, t1;
-    EXPECT_EQ(MathLineIntersect(Vector2{0, 0}, Vector2{1, 0}, Vector2{2, -1}, Vector2{0, 2}, &t0, &t1), 1u);
+    EXPECT_EQ(
+        MathLineIntersect(Vector2{0, 0}, Vector2{1, 0}, Vector2{2, -1}, Vector2{0, 2}, &t0, &t1),
+        1u);
     EXPECT_FLOAT_EQ(t0, 2.0f);
     EXPECT_FLOAT_EQ(t1, 0.5f);
-    EXPECT_EQ(MathLineIntersect(Vector2{0, 0}, Vector2{1, 1}, Vector2{0, 1}, Vector2{2, 2}, &t0, &t1), 0u);
+    EXPECT_EQ(
+        MathLineIntersect(Vector2{0, 0}, Vector2{1, 1}, Vector2{0, 1}, Vector2{2, 2}, &t0, &t1),
+        0u);
 
     // Touching at an end point counts; both denominators' signs are handled.
-    EXPECT_EQ(MathSegmentsIntersect(Vector2{0, 0}, Vector2{1, 0}, Vector2{1, 0}, Vector2{0, 1}), 1u);
-    EXPECT_EQ(MathSegmentsIntersect(Vector2{0, 0}, Vector2{1, 0}, Vector2{1, 1}, Vector2{0, -1}), 1u);
-    EXPECT_EQ(MathSegmentsIntersect(Vector2{0, 0}, Vector2{1, 0}, Vector2{2, 1}, Vector2{0, -2}), 0u);
-    EXPECT_EQ(MathSegmentsIntersect(Vector2{0, 0}, Vector2{1, 0}, Vector2{0, 1}, Vector2{1, 0}), 0u);
+    EXPECT_EQ(MathSegmentsIntersect(Vector2{0, 0}, Vector2{1, 0}, Vector2{1, 0}, Vector2{0, 1}),
+              1u);
+    EXPECT_EQ(MathSegmentsIntersect(Vector2{0, 0}, Vector2{1, 0}, Vector2{1, 1}, Vector2{0, -1}),
+              1u);
+    EXPECT_EQ(MathSegmentsIntersect(Vector2{0, 0}, Vector2{1, 0}, Vector2{2, 1}, Vector2{0, -2}),
+              0u);
+    EXPECT_EQ(MathSegmentsIntersect(Vector2{0, 0}, Vector2{1, 0}, Vector2{0, 1}, Vector2{1, 0}),
+              0u);
 
     Circle circle{0, 0, 10};
-    EXPECT_EQ(MathSegmentHitsCircle(circle, Vector2{-1, 0}, Vector2{2, 0}, &t0, &t1), 1u);  // inside
+    EXPECT_EQ(MathSegmentHitsCircle(circle, Vector2{-1, 0}, Vector2{2, 0}, &t0, &t1),
+              1u);  // inside
     EXPECT_LT(t0, 0.0f);
     EXPECT_GT(t1, 1.0f);
-    EXPECT_EQ(MathSegmentHitsCircle(circle, Vector2{-20, 0}, Vector2{5, 0}, &t0, &t1), 0u);  // short
+    EXPECT_EQ(MathSegmentHitsCircle(circle, Vector2{-20, 0}, Vector2{5, 0}, &t0, &t1),
+              0u);  // short
     EXPECT_EQ(MathSegmentHitsCircle(circle, Vector2{-20, 0}, Vector2{40, 0}, &t0, &t1), 1u);
     EXPECT_FLOAT_EQ(t0, 0.25f);
     EXPECT_FLOAT_EQ(t1, 0.75f);

@@ -48,8 +48,7 @@ TEST(Space, SmallerFreeBufferIsResizedAndZeroedOnRequest) {
     uint8_t* b = static_cast<uint8_t*>(pool.Alloc(300, 1));
     EXPECT_GE(MemSize(b), 300u);
     EXPECT_EQ(pool.BufferCount(), 1u);
-    for (int i = 0; i < 300; ++i)
-        ASSERT_EQ(b[i], 0) << i;
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(b[i], 0) << i;
     std::memset(b, 0xCD, 300);
     pool.Free(b);
     // The grown record is known under its (possibly new) pointer.
@@ -83,15 +82,13 @@ TEST(Space, GlobalPoolFromSeveralThreads) {
             for (int i = 0; i < 200; ++i) {
                 uint32_t size = 1 + static_cast<uint32_t>((i * 37 + t * 101) % 4000);
                 uint8_t* p = static_cast<uint8_t*>(SpaceAlloc(size, 1));
-                for (uint32_t k = 0; k < size; ++k)
-                    ASSERT_EQ(p[k], 0);
+                for (uint32_t k = 0; k < size; ++k) ASSERT_EQ(p[k], 0);
                 std::memset(p, t + 1, size);
                 SpaceFree(p);
             }
         });
     }
-    for (std::thread& th : threads)
-        th.join();
+    for (std::thread& th : threads) th.join();
 }
 
 TEST(SpaceDeathTest, MisuseIsFatal) {

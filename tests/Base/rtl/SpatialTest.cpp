@@ -61,11 +61,9 @@ TEST(PartitionInit, GridFromBoundsAndCellSize) {
         GeomRectF bounds;
         uint32_t cellSize, columns, rows;
     } cases[] = {
-        {{0, 0, 3840, 3840}, 4, 10, 10},
-        {{-1920, -960, 1920, 960}, 2, 20, 10},
-        {{0, 0, 4000, 3900}, 4, 10, 10},  // not whole cells: rounded
-        {{0, 0, 6144, 3072}, 32, 2, 1},
-        {{5, 5, 5, 5}, 2, 0, 0},          // zero size: no cells
+        {{0, 0, 3840, 3840}, 4, 10, 10}, {{-1920, -960, 1920, 960}, 2, 20, 10},
+        {{0, 0, 4000, 3900}, 4, 10, 10},                           // not whole cells: rounded
+        {{0, 0, 6144, 3072}, 32, 2, 1},  {{5, 5, 5, 5}, 2, 0, 0},  // zero size: no cells
     };
     for (auto& c : cases) {
         CPartition grid(LIST_OFFSET(Item, part));
@@ -75,8 +73,12 @@ TEST(PartitionInit, GridFromBoundsAndCellSize) {
     }
     CPartition grid(LIST_OFFSET(Item, part));
     grid.Init({0, 0, 3840, 3840}, 4);
-    struct { uint32_t c, r; GeomRectF rect; } cells[] = {
-        {0, 0, {0, 3456, 384, 3840}}, {9, 9, {3456, 0, 3840, 384}}, {2, 1, {768, 3072, 1152, 3456}}};
+    struct {
+        uint32_t c, r;
+        GeomRectF rect;
+    } cells[] = {{0, 0, {0, 3456, 384, 3840}},
+                 {9, 9, {3456, 0, 3840, 384}},
+                 {2, 1, {768, 3072, 1152, 3456}}};
     for (auto& c : cells) {
         const GeomRectF& r = grid.Cell(c.c, c.r).rect;
         EXPECT_EQ(r.left, c.rect.left);
@@ -88,16 +90,55 @@ TEST(PartitionInit, GridFromBoundsAndCellSize) {
 
 TEST(PartitionDeathTest, PreconditionsAreFatal) {
     const FatalCase cases[] = {
-        {"cell size 1", [] { CPartition p(0); p.Init({0, 0, 3840, 3840}, 1); }, "Partition\\(208\\)"},
-        {"cell size 3", [] { CPartition p(0); p.Init({0, 0, 3840, 3840}, 3); }, "Partition\\(207\\)"},
-        {"cell size 64", [] { CPartition p(0); p.Init({0, 0, 3840, 3840}, 64); }, "Partition\\(209\\)"},
-        {"256 columns", [] { CPartition p(0); p.Init({0, 0, 256 * 192, 192}, 2); }, "Partition\\(228\\)"},
-        {"256 rows", [] { CPartition p(0); p.Init({0, 0, 192, 256 * 192}, 2); }, "Partition\\(229\\)"},
-        {"query before init", [] { CPartition p(0); p.QueryCells({0, 0, 1, 1}); }, "Partition\\(248\\)"},
-        {"remove before init", [] { Item i; CPartition p(LIST_OFFSET(Item, part)); p.Remove(&i); },
+        {"cell size 1",
+         [] {
+             CPartition p(0);
+             p.Init({0, 0, 3840, 3840}, 1);
+         },
+         "Partition\\(208\\)"},
+        {"cell size 3",
+         [] {
+             CPartition p(0);
+             p.Init({0, 0, 3840, 3840}, 3);
+         },
+         "Partition\\(207\\)"},
+        {"cell size 64",
+         [] {
+             CPartition p(0);
+             p.Init({0, 0, 3840, 3840}, 64);
+         },
+         "Partition\\(209\\)"},
+        {"256 columns",
+         [] {
+             CPartition p(0);
+             p.Init({0, 0, 256 * 192, 192}, 2);
+         },
+         "Partition\\(228\\)"},
+        {"256 rows",
+         [] {
+             CPartition p(0);
+             p.Init({0, 0, 192, 256 * 192}, 2);
+         },
+         "Partition\\(229\\)"},
+        {"query before init",
+         [] {
+             CPartition p(0);
+             p.QueryCells({0, 0, 1, 1});
+         },
+         "Partition\\(248\\)"},
+        {"remove before init",
+         [] {
+             Item i;
+             CPartition p(LIST_OFFSET(Item, part));
+             p.Remove(&i);
+         },
          "Partition\\(344\\)"},
         {"place before init",
-         [] { Item i; CPartition p(LIST_OFFSET(Item, part)); p.PlaceRect(&i, {0, 0, 1, 1}); },
+         [] {
+             Item i;
+             CPartition p(LIST_OFFSET(Item, part));
+             p.PlaceRect(&i, {0, 0, 1, 1});
+         },
          "Partition\\(415\\)"},
     };
     ExpectAllFatal(cases);
@@ -151,7 +192,8 @@ TEST_F(PartitionTest, MoveTouchesOnlyTheDifference) {
     // Columns 2..4, rows 3..4.
     grid.PlaceRect(&a, {2 * 384 + 10, 3840 - 5 * 384 + 10, 5 * 384 - 10, 3840 - 3 * 384 - 10});
     ASSERT_TRUE(a.part.range == (PartitionRange{2, 3, 5, 5}));
-    IPartition::Tag* kept[2][2] = {{TagAt(a, 3, 3), TagAt(a, 4, 3)}, {TagAt(a, 3, 4), TagAt(a, 4, 4)}};
+    IPartition::Tag* kept[2][2] = {{TagAt(a, 3, 3), TagAt(a, 4, 3)},
+                                   {TagAt(a, 3, 4), TagAt(a, 4, 4)}};
 
     // One cell to the right: the old leftmost column goes, a new rightmost one comes.
     grid.PlaceRect(&a, {3 * 384 + 10, 3840 - 5 * 384 + 10, 6 * 384 - 10, 3840 - 3 * 384 - 10});
@@ -192,9 +234,15 @@ TEST_F(PartitionTest, RandomMovesKeepCellsAndRecordsInStep) {
         float w = static_cast<float>(next() % 1200);
         float h = static_cast<float>(next() % 1200);
         switch (next() % 8) {
-            case 0: grid.Remove(&item); break;
-            case 1: grid.PlaceCircle(&item, {x, y}, w / 2); break;
-            default: grid.PlaceRect(&item, {x, y, x + w, y + h}); break;
+            case 0:
+                grid.Remove(&item);
+                break;
+            case 1:
+                grid.PlaceCircle(&item, {x, y}, w / 2);
+                break;
+            default:
+                grid.PlaceRect(&item, {x, y, x + w, y + h});
+                break;
         }
         PartitionRange r = item.part.range;
         EXPECT_EQ(CellsOf(item), RangeCells(r)) << "round " << round;
@@ -212,7 +260,7 @@ TEST_F(PartitionTest, QueryListsOccupiedCellsRowByRow) {
     EXPECT_EQ(grid.Results().Count(), 0u);
 
     grid.PlaceRect(&a, {400, 3500, 1000, 3800});  // columns 1..2, row 0
-    grid.PlaceRect(&b, {10, 3100, 20, 3400});      // column 0, row 1
+    grid.PlaceRect(&b, {10, 3100, 20, 3400});     // column 0, row 1
     grid.QueryCells(grid.GetCellRange({0, 0, 3840, 3840}));
     ASSERT_EQ(grid.Results().Count(), 3u);
     EXPECT_EQ(grid.Results()[0], &grid.Cell(1, 0));
@@ -315,7 +363,7 @@ TEST(PartitionRangeToLocal, ReexpressesAroundTheOrigin) {
     } cases[] = {
         {{20, 35, 25, 40}, 1, 2, 0, {132, 131, 137, 136}},
         {{13, 2, 15, 3}, 1, 0, 2, {41, 34, 43, 35}},
-        {{3, 0, 5, 1}, 20, 0, 4, {0, 8, 2, 9}},          // negative x0 becomes 0
+        {{3, 0, 5, 1}, 20, 0, 4, {0, 8, 2, 9}},  // negative x0 becomes 0
         {{200, 200, 210, 210}, -100000, 0, 0, {1600328, 328, 1600338, 338}},
     };
     for (auto& c : cases) {
@@ -334,7 +382,8 @@ TEST(Polygon, ContainsPointByWindingNumber) {
     const Vector2 ccw[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     const Vector2 cw[] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
     // A notched shape: the notch 4..6 x 5..10 is outside.
-    const Vector2 notched[] = {{0, 0}, {10, 0}, {10, 10}, {6, 10}, {6, 5}, {4, 5}, {4, 10}, {0, 10}};
+    const Vector2 notched[] = {{0, 0}, {10, 0}, {10, 10}, {6, 10},
+                               {6, 5}, {4, 5},  {4, 10},  {0, 10}};
     struct {
         const char* what;
         Vector2 p;
@@ -366,7 +415,8 @@ TEST(Polygon, ContainsPointByWindingNumber) {
 
 TEST(Polygon, WindingNumberCountsTurnsAndDirection) {
     // The square twice round, closed by the caller.
-    const Vector2 twice[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    const Vector2 twice[] = {{0, 0},  {10, 0},  {10, 10}, {0, 10}, {0, 0},
+                             {10, 0}, {10, 10}, {0, 10},  {0, 0}};
     const Vector2 cw[] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
     EXPECT_EQ(PolyWindingNumber({5, 5}, twice, 8), 2);
     EXPECT_EQ(PolyWindingNumber({5, 5}, twice, 4), 1);
@@ -424,7 +474,8 @@ Cells Walk(GridTrace* trace, uint32_t started) {
     Cells cells;
     if (!started) return cells;
     cells.push_back({trace->column, trace->row});
-    for (int i = 0; i < 100 && GridTraceStep(trace); ++i) cells.push_back({trace->column, trace->row});
+    for (int i = 0; i < 100 && GridTraceStep(trace); ++i)
+        cells.push_back({trace->column, trace->row});
     return cells;
 }
 
@@ -511,8 +562,10 @@ TEST(GridTrace, RaysAndCellRects) {
     EXPECT_EQ(GridTraceStep(&t), 0u);  // stays out once out
 
     // From very far away the ray still enters at the bounds.
-    EXPECT_EQ(Walk(&t, GridTraceStartRay(&t, {-1e30f, 15}, {1, 0}, kInf)), (Cells{{0, 1}, {1, 1}, {2, 1}}));
-    EXPECT_EQ(Walk(&t, GridTraceStartRay(&t, {15, 1e30f}, {0, -1}, kInf)), (Cells{{1, 0}, {1, 1}, {1, 2}}));
+    EXPECT_EQ(Walk(&t, GridTraceStartRay(&t, {-1e30f, 15}, {1, 0}, kInf)),
+              (Cells{{0, 1}, {1, 1}, {2, 1}}));
+    EXPECT_EQ(Walk(&t, GridTraceStartRay(&t, {15, 1e30f}, {0, -1}, kInf)),
+              (Cells{{1, 0}, {1, 1}, {1, 2}}));
 
     // A zero direction inside starts but never moves; outside it fails.
     EXPECT_EQ(Walk(&t, GridTraceStartRay(&t, {15, 15}, {0, 0}, 100)), (Cells{{1, 1}}));
@@ -542,7 +595,11 @@ TEST(GridTrace, SubRangeBoundsTheWalk) {
         {"start outside the range", {10, 10, 20, 20}, {5, 15}, {1, 0}, {}},
         {"two columns", {5, 12, 25, 18}, {5, 15}, {1, 0}, {{0, 1}, {1, 1}, {2, 1}}},
         {"from outside the bounds", {0, 0, 30, 10}, {-100, 5}, {1, 0}, {{0, 2}, {1, 2}, {2, 2}}},
-        {"range clipped to the bounds", {-50, -50, 15, 50}, {1, 29}, {0, -1}, {{0, 0}, {0, 1}, {0, 2}}},
+        {"range clipped to the bounds",
+         {-50, -50, 15, 50},
+         {1, 29},
+         {0, -1},
+         {{0, 0}, {0, 1}, {0, 2}}},
         {"range outside the bounds", {40, 40, 50, 50}, {15, 15}, {1, 0}, {}},
         {"NaN range", {kNaN, 0, 30, 30}, {15, 15}, {1, 0}, {}},
     };

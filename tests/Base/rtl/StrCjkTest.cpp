@@ -28,7 +28,10 @@ TEST(StrCjk, EveryIdeographHasGbkOrGb2312) {
 TEST(StrCjk, SetMembershipOfKnownIdeographs) {
     // Codes of each character in the public tables (GB 2312 / Big5 / KS X 1001
     // / JIS X 0208 in their EUC or Big5 form; "-" not in the set).
-    struct Case { char16_t c; uint8_t flags; };
+    struct Case {
+        char16_t c;
+        uint8_t flags;
+    };
     const Case cases[] = {
         // U+4E00 一: GB D2BB, Big5 A440, KS ECE9, JIS B0EC.
         {0x4E00, 0x55},

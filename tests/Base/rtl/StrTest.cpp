@@ -535,9 +535,9 @@ TEST(StrUtf8Test, EncodesEachUnitOnItsOwn) {
 TEST(StrUtf8Test, DecodesWellFormedText) {
     char16_t out[16];
     uint32_t errors = 99;
-    EXPECT_EQ(StrUtf8ToUtf16(out, "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", 16, kStrUnbounded,
-                             &errors),
-              5u);
+    EXPECT_EQ(
+        StrUtf8ToUtf16(out, "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", 16, kStrUnbounded, &errors),
+        5u);
     EXPECT_EQ(std::u16string(out), u"A\u00E9\u20AC\U0001F600");
     EXPECT_EQ(errors, 0u);
     // The pair as StrUtf16ToUtf8 writes it decodes back to the pair.
@@ -557,18 +557,24 @@ TEST(StrUtf8Test, MalformedInputBecomesReplacement) {
         std::u16string expected;
         uint32_t errors;
     } cases[] = {
-        {"\x80", 1, u"\uFFFD", 1},                           // lone continuation byte
-        {"\xC3", 1, u"\uFFFD", 1},                           // cut at the end
-        {"\xC3" "A", 2, u"\uFFFDA", 1},                      // cut by an ASCII byte
-        {"\xC0\xAF", 2, u"\uFFFD\uFFFD", 2},                 // overlong lead byte
-        {"\xE0\x80\xAF", 3, u"\uFFFD\uFFFD\uFFFD", 3},       // overlong three-byte
-        {"\xE2\x82", 2, u"\uFFFD", 1},                       // valid prefix, cut
+        {"\x80", 1, u"\uFFFD", 1},  // lone continuation byte
+        {"\xC3", 1, u"\uFFFD", 1},  // cut at the end
+        {"\xC3"
+         "A",
+         2, u"\uFFFDA", 1},                                       // cut by an ASCII byte
+        {"\xC0\xAF", 2, u"\uFFFD\uFFFD", 2},                      // overlong lead byte
+        {"\xE0\x80\xAF", 3, u"\uFFFD\uFFFD\uFFFD", 3},            // overlong three-byte
+        {"\xE2\x82", 2, u"\uFFFD", 1},                            // valid prefix, cut
         {"\xF4\x90\x80\x80", 4, u"\uFFFD\uFFFD\uFFFD\uFFFD", 4},  // above U+10FFFF
-        {"\xF5\x80", 2, u"\uFFFD\uFFFD", 2},                 // impossible lead byte
-        {"\xFF" "a", 2, u"\uFFFDa", 1},
-        {"\xED\xA0\xBD" "x", 4, u"\uFFFDx", 1},              // high surrogate alone
-        {"\xED\xB8\x80", 3, u"\uFFFD", 1},                   // low surrogate alone
-        {"\xED\xA0\xBD\xED\xA0\xBD", 6, u"\uFFFD\uFFFD", 2}, // two high surrogates
+        {"\xF5\x80", 2, u"\uFFFD\uFFFD", 2},                      // impossible lead byte
+        {"\xFF"
+         "a",
+         2, u"\uFFFDa", 1},
+        {"\xED\xA0\xBD"
+         "x",
+         4, u"\uFFFDx", 1},                                   // high surrogate alone
+        {"\xED\xB8\x80", 3, u"\uFFFD", 1},                    // low surrogate alone
+        {"\xED\xA0\xBD\xED\xA0\xBD", 6, u"\uFFFD\uFFFD", 2},  // two high surrogates
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);

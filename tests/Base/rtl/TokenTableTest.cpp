@@ -5,11 +5,27 @@
 namespace {
 
 const TokenPair kMarkupTags[] = {
-    {u"<brx", 1}, {u"<br", 0}, {u"<img", 2}, {u"<p", 3}, {u"<quote", 4},
-    {u"<a", 0x40000005}, {u"</a", 0xC0000005}, {u"<b", 0x40000006}, {u"</b", 0xC0000006},
-    {u"<c", 0x40000007}, {u"</c", 0xC0000007}, {u"<font", 0x40000008}, {u"</font", 0xC0000008},
-    {u"<indent", 0x40000009}, {u"</indent", 0xC0000009}, {u"<li", 0x4000000A}, {u"</li", 0xC000000A},
-    {u"<u", 0x4000000B}, {u"</u", 0xC000000B}, {u"<s", 0x4000000C}, {u"</s", 0xC000000C},
+    {u"<brx", 1},
+    {u"<br", 0},
+    {u"<img", 2},
+    {u"<p", 3},
+    {u"<quote", 4},
+    {u"<a", 0x40000005},
+    {u"</a", 0xC0000005},
+    {u"<b", 0x40000006},
+    {u"</b", 0xC0000006},
+    {u"<c", 0x40000007},
+    {u"</c", 0xC0000007},
+    {u"<font", 0x40000008},
+    {u"</font", 0xC0000008},
+    {u"<indent", 0x40000009},
+    {u"</indent", 0xC0000009},
+    {u"<li", 0x4000000A},
+    {u"</li", 0xC000000A},
+    {u"<u", 0x4000000B},
+    {u"</u", 0xC000000B},
+    {u"<s", 0x4000000C},
+    {u"</s", 0xC000000C},
 };
 
 const TokenPair kChatCommands[] = {{u".chatDump", 4}, {u".examine", 1}, {u".toggleexamine", 2}};
@@ -18,9 +34,14 @@ const TokenPair kChatCommands[] = {{u".chatDump", 4}, {u".examine", 1}, {u".togg
 
 TEST(TokenTable, PrefixMatchInTableOrder) {
     CTokenTable table(sizeof(kMarkupTags) / sizeof(kMarkupTags[0]), kMarkupTags);
-    struct { const char16_t* text; uint32_t value; uint32_t advance; } cases[] = {
-        {u"<br>", 0, 3}, {u"<brx/>", 1, 4}, {u"<b>", 0x40000006, 2}, {u"</FONT>", 0xC0000008, 6},
-        {u"<quote x", 4, 6}, {u"<IMG", 2, 4},
+    struct {
+        const char16_t* text;
+        uint32_t value;
+        uint32_t advance;
+    } cases[] = {
+        {u"<br>", 0, 3},         {u"<brx/>", 1, 4},
+        {u"<b>", 0x40000006, 2}, {u"</FONT>", 0xC0000008, 6},
+        {u"<quote x", 4, 6},     {u"<IMG", 2, 4},
     };
     for (auto& c : cases) {
         const char16_t* cursor = c.text;
@@ -59,7 +80,7 @@ TEST(Colour, AverageAndConversions) {
     const uint8_t colours[] = {0, 10, 255, 1, 20, 255};
     uint8_t out[3];
     ColorAverage3(2, colours, out);
-    EXPECT_EQ(out[0], 1);   // rounded up
+    EXPECT_EQ(out[0], 1);  // rounded up
     EXPECT_EQ(out[1], 15);
     EXPECT_EQ(out[2], 255);
 

@@ -10,8 +10,20 @@
 
 namespace {
 
-enum : uint32_t { ID_DX8 = 1, ID_FPS, ID_EMAIL, ID_SOUND, ID_A, ID_B, ID_SNDASIO, ID_SNDWINMM,
-                  ID_LEVEL, ID_SCALE, ID_POS1, ID_POS2 };
+enum : uint32_t {
+    ID_DX8 = 1,
+    ID_FPS,
+    ID_EMAIL,
+    ID_SOUND,
+    ID_A,
+    ID_B,
+    ID_SNDASIO,
+    ID_SNDWINMM,
+    ID_LEVEL,
+    ID_SCALE,
+    ID_POS1,
+    ID_POS2
+};
 
 const CmdOptionDecl kOptions[] = {
     {CMD_TYPE_FLAG, u"dx8", ID_DX8},
@@ -31,7 +43,8 @@ struct Errors {
     std::vector<uint32_t> codes;
 };
 
-void pCollect(const char16_t* message, uint32_t code, const char16_t*, const char16_t*, void* param) {
+void pCollect(const char16_t* message, uint32_t code, const char16_t*, const char16_t*,
+              void* param) {
     auto* e = static_cast<Errors*>(param);
     e->messages.push_back(message);
     e->codes.push_back(code);
@@ -46,8 +59,7 @@ protected:
         CmdSetProcessLineProc(nullptr);
     }
     void Make(const CmdOptionDecl* decls, uint32_t n) {
-        if (m_h)
-            HandleClose(m_h);
+        if (m_h) HandleClose(m_h);
         m_h = CmdParserCreate(decls, n);
     }
     uint32_t Parse(const char16_t* text, CmdExtraArgProc extra = nullptr) {
@@ -105,11 +117,10 @@ TEST_F(CmdFixture, StringsNumbersAndBadValues) {
 
     // Bad values are reported but parsing goes on.
     EXPECT_EQ(Parse(u"-fps=6x -level 1z -scale=q -a=yes -dx8"), 1u);
-    EXPECT_EQ(m_errors.messages, (std::vector<std::u16string>{
-                                     u"Argument fps invalid value: 6x",
-                                     u"Argument level invalid value: 1z",
-                                     u"Argument scale invalid value: q",
-                                     u"Argument a invalid value: yes"}));
+    EXPECT_EQ(m_errors.messages,
+              (std::vector<std::u16string>{
+                  u"Argument fps invalid value: 6x", u"Argument level invalid value: 1z",
+                  u"Argument scale invalid value: q", u"Argument a invalid value: yes"}));
     EXPECT_EQ(CmdParserGetFlag(m_h, ID_DX8), 1u);
 }
 
@@ -139,7 +150,7 @@ TEST_F(CmdFixture, ErrorTexts) {
 TEST_F(CmdFixture, PositionalArguments) {
     const CmdOptionDecl decls[] = {
         {CMD_POS_NAMED | CMD_TYPE_FLAG, u"a", ID_A},
-        {1 | CMD_TYPE_INT, nullptr, ID_POS2},      // optional
+        {1 | CMD_TYPE_INT, nullptr, ID_POS2},  // optional
         {CMD_POS_REQUIRED | CMD_TYPE_STRING, nullptr, ID_POS1},
     };
     Make(decls, 3);
@@ -162,7 +173,8 @@ TEST_F(CmdFixture, PositionalArguments) {
 }
 
 TEST_F(CmdFixture, ProcessCommandLineSkipsTheProgramPath) {
-    CmdSetProcessLineProc([]() -> const char16_t* { return u"\"C:\\Program Files\\Zv.exe\"   -fps 30 -dx8"; });
+    CmdSetProcessLineProc(
+        []() -> const char16_t* { return u"\"C:\\Program Files\\Zv.exe\"   -fps 30 -dx8"; });
     EXPECT_EQ(CmdParserParse(m_h, nullptr, pCollect, nullptr, &m_errors), 1u);
     EXPECT_EQ(CmdParserGetNumber(m_h, ID_FPS), 30u);
     EXPECT_EQ(CmdParserGetFlag(m_h, ID_DX8), 1u);
@@ -241,7 +253,8 @@ protected:
 }  // namespace
 
 TEST_F(CmdFileFixture, ResponseFiles) {
-    std::u16string good = pWriteFile(u"/tmp/zv_rsp_good.txt", pUtf16File(u"-fps 25\r\n-email \"q r\""));
+    std::u16string good =
+        pWriteFile(u"/tmp/zv_rsp_good.txt", pUtf16File(u"-fps 25\r\n-email \"q r\""));
     EXPECT_EQ(Parse((u"-dx8 @" + good + u" -a").c_str()), 1u);
     EXPECT_EQ(CmdParserGetNumber(m_h, ID_FPS), 25u);
     EXPECT_EQ(std::u16string(CmdParserGetString(m_h, ID_EMAIL)), u"q r");
@@ -264,7 +277,8 @@ TEST_F(CmdFileFixture, ResponseFiles) {
     }
 
     // A file that names itself stops at the nesting limit.
-    std::u16string self = pWriteFile(u"/tmp/zv_rsp_self.txt", pUtf16File(u"-a @/tmp/zv_rsp_self.txt"));
+    std::u16string self =
+        pWriteFile(u"/tmp/zv_rsp_self.txt", pUtf16File(u"-a @/tmp/zv_rsp_self.txt"));
     m_errors = {};
     EXPECT_EQ(Parse((u"@" + self).c_str()), 0u);
     EXPECT_EQ(m_errors.codes, (std::vector<uint32_t>{CMD_ERR_INVALID_FILE}));
@@ -301,6 +315,7 @@ TEST(CmdDeathTest, MisdeclaredTablesAndUndeclaredIdsAreFatal) {
     const CmdOptionDecl one[] = {{CMD_TYPE_FLAG, u"x", 1}};
     HCmdParser h = CmdParserCreate(one, 1);
     EXPECT_EXIT(CmdParserGetFlag(h, 2), testing::ExitedWithCode(1), "Cmd");
-    EXPECT_EXIT(CmdParserParse(nullptr, nullptr, nullptr, u"", nullptr), testing::ExitedWithCode(1), "Cmd");
+    EXPECT_EXIT(CmdParserParse(nullptr, nullptr, nullptr, u"", nullptr), testing::ExitedWithCode(1),
+                "Cmd");
     HandleClose(h);
 }

@@ -38,8 +38,8 @@ protected:
     }
     // What the UI root does: load a list, hand it over, close its own handle.
     HFrameImageList pLoadAndSet(bool* deleted) {
-        HFrameImageList h = HandleCreate(new CImageListStub(deleted), "HFrameImageList", HANDLE_KEY_NONE,
-                                         nullptr, nullptr);
+        HFrameImageList h = HandleCreate(new CImageListStub(deleted), "HFrameImageList",
+                                         HANDLE_KEY_NONE, nullptr, nullptr);
         DlgMsgSetImageList(h);
         HandleClose(h);
         return h;
@@ -79,8 +79,8 @@ TEST_F(DlgMsgTest, SettingTwiceKeepsOneDuplicateAndOneRegistration) {
 TEST_F(DlgMsgTest, SameListSetAgainStaysAliveUntilQuit) {
     uint32_t liveBefore = HandleLiveCount();
     bool deleted = false;
-    HFrameImageList h = HandleCreate(new CImageListStub(&deleted), "HFrameImageList", HANDLE_KEY_NONE,
-                                     nullptr, nullptr);
+    HFrameImageList h = HandleCreate(new CImageListStub(&deleted), "HFrameImageList",
+                                     HANDLE_KEY_NONE, nullptr, nullptr);
     DlgMsgSetImageList(h);
     DlgMsgSetImageList(h);
     HandleClose(h);

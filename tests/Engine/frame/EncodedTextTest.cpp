@@ -44,10 +44,10 @@ TEST_F(TextContextTest, AppendingAndConcatenating) {
 }
 
 TEST_F(TextContextTest, ParametersAreWrittenWithEscapes) {
-    EncodedText t = TextEncodeFmt(3, TEXT_PARAM_STR1, u"a[b]\\", TEXT_PARAM_NUM2, 40000u, TEXT_PARAM_TEXT1,
-                                  TextEncodeId(8), 0);
-    EXPECT_EQ(Words(t), (W{0x103, 0x107, 'a', '\\', '[', 'b', '\\', ']', '\\', '\\', 1, 0x102, 0x8101,
-                           0x100 + 40000 - 32512, 0x10A, 0x108, 1, 0}));
+    EncodedText t = TextEncodeFmt(3, TEXT_PARAM_STR1, u"a[b]\\", TEXT_PARAM_NUM2, 40000u,
+                                  TEXT_PARAM_TEXT1, TextEncodeId(8), 0);
+    EXPECT_EQ(Words(t), (W{0x103, 0x107, 'a', '\\', '[', 'b', '\\', ']', '\\', '\\', 1, 0x102,
+                           0x8101, 0x100 + 40000 - 32512, 0x10A, 0x108, 1, 0}));
 }
 
 TEST_F(TextContextTest, RawIdsCopyTheirKey) {
@@ -64,8 +64,9 @@ TEST_F(TextContextTest, SecuredIdsEncodeAsZero) {
     static const uint32_t bits[2] = {1u << 5, 0};
     TextSetSecuredIds(40, bits);
     EXPECT_EQ(Words(TextEncodeId(5)), (W{0x100, 0}));
-    EXPECT_NE(TakeLog().find("Text: Encoding encrypted string (5). Check this string's security field."),
-              std::string::npos);
+    EXPECT_NE(
+        TakeLog().find("Text: Encoding encrypted string (5). Check this string's security field."),
+        std::string::npos);
     EXPECT_EQ(Words(TextEncodeId(4)), (W{0x104, 0}));
     EXPECT_EQ(Words(TextEncodeId(40)), (W{0x128, 0}));  // at the count: not looked up
     // The same count replaces the table.
@@ -83,16 +84,16 @@ TEST_F(TextContextTest, UntrustedTextsAreCheckedWithoutAssertions) {
         {{0x105, 2, 0x106, 0}, 1},
         {{0x105, 3, 'h', 'i', 1, 0x106, 0}, 1},
         {{0x105, 0x10A, 0x106, 0x101, 0x102, 1, 0}, 1},
-        {{3, 'h', 1, 0}, 0},            // begins with a literal segment
-        {{2, 0x105, 0}, 0},             // begins with 2
-        {{0x105, 1}, 0},                // 1 as the last word
-        {{0x105, 5, 0}, 0},             // word between 4 and 9
+        {{3, 'h', 1, 0}, 0},                // begins with a literal segment
+        {{2, 0x105, 0}, 0},                 // begins with 2
+        {{0x105, 1}, 0},                    // 1 as the last word
+        {{0x105, 5, 0}, 0},                 // word between 4 and 9
         {{0x105, 0x107, 'a', 9, 1, 0}, 0},  // character below 10 in a literal
-        {{0x105, 0x110, 0x101, 0}, 0},  // tag word beyond 0x10F
-        {{0x105, 0x106, 0}, 0},         // two items without 2
-        {{0x105, 0x10A, 0x106, 0}, 0},  // nested text ending in 0
-        {{0x8105, 0}, 0},               // value running into the end
-        {{0x105, 0x107, 'a', 0}, 0},    // literal without its 1
+        {{0x105, 0x110, 0x101, 0}, 0},      // tag word beyond 0x10F
+        {{0x105, 0x106, 0}, 0},             // two items without 2
+        {{0x105, 0x10A, 0x106, 0}, 0},      // nested text ending in 0
+        {{0x8105, 0}, 0},                   // value running into the end
+        {{0x105, 0x107, 'a', 0}, 0},        // literal without its 1
     };
     for (const auto& c : cases) {
         W w = c.words;
@@ -123,7 +124,8 @@ TEST_F(TextContextTest, PlaceholderNamesHashToTheirSlots) {
 }
 
 // Substitutes id in text and returns the resulting literal characters.
-std::u16string Subst(EncodedText text, uint32_t id, const char16_t* str, Array<uint32_t>* leaves = nullptr) {
+std::u16string Subst(EncodedText text, uint32_t id, const char16_t* str,
+                     Array<uint32_t>* leaves = nullptr) {
     Array<char16_t> out;
     Array<uint32_t> local;
     TextParseSubstitute(text, text + StrLenW(text) + 1, id, str, out, leaves ? *leaves : local);
@@ -145,13 +147,14 @@ TEST_F(TextContextTest, LanguageStringExpansion) {
         {1234567, u"%num1%", u"1[sep]234[sep]567[plur]"},
         {1000, u"%num1%", u"1[sep]000[plur]"},
         {5, u"100%%", u"100%"},
-        {5, u"ab%num1", u"ab"},          // unclosed name: the rest is dropped
-        {5, u"x%str2%y", u"xy"},         // absent parameter writes nothing
-        {5, u"x%bogus%y", u"xy"},        // unknown name writes nothing
+        {5, u"ab%num1", u"ab"},    // unclosed name: the rest is dropped
+        {5, u"x%str2%y", u"xy"},   // absent parameter writes nothing
+        {5, u"x%bogus%y", u"xy"},  // unknown name writes nothing
     };
     for (const auto& c : cases) {
         EncodedText t = TextEncodeFmt(4, TEXT_PARAM_NUM1, c.value, TEXT_PARAM_STR1, u"s", 0);
-        EXPECT_EQ(Subst(t, 4, c.str), std::u16string(c.expect)) << testing::PrintToString(Str(c.str));
+        EXPECT_EQ(Subst(t, 4, c.str), std::u16string(c.expect))
+            << testing::PrintToString(Str(c.str));
     }
     EncodedText t = TextEncodeFmt(4, TEXT_PARAM_STR1, u"Bob", 0);
     EXPECT_EQ(Subst(t, 4, u"%str1%, %str1%!"), u"Bob, Bob!");
@@ -183,17 +186,17 @@ TEST_F(TextContextTest, NestedItemsBecomeLeavesAfterSubstitution) {
 
 // The lookup returns texts built beforehand: walks do not nest.
 EncodedText s_ann;
-EncodedText NameOf(uint32_t player) {
-    return player == 1 ? s_ann : nullptr;
-}
+EncodedText NameOf(uint32_t player) { return player == 1 ? s_ann : nullptr; }
 
 TEST_F(TextContextTest, ServerTagsBecomeNames) {
     s_ann = TextEncodeFmt(77, TEXT_PARAM_STR1, u"Ann", 0);
-    EncodedText t = TextEncodeFmt(3, TEXT_PARAM_NUM13, 1u, TEXT_PARAM_NUM14, 2u, TEXT_PARAM_NUM1, 9u, 0);
+    EncodedText t =
+        TextEncodeFmt(3, TEXT_PARAM_NUM13, 1u, TEXT_PARAM_NUM14, 2u, TEXT_PARAM_NUM1, 9u, 0);
     std::u16string copy(t);
     EncodedText r = TextEncodeFromServer(copy.c_str(), 13, 15, NameOf);
     // Tag 13 -> nested text (tag 10); unknown player of tag 14 -> empty literal (tag 8).
-    EXPECT_EQ(Words(r), (W{0x103, 0x10A, 0x14D, 0x107, 'A', 'n', 'n', 1, 1, 0x108, 1, 0x101, 0x109, 0}));
+    EXPECT_EQ(Words(r),
+              (W{0x103, 0x10A, 0x14D, 0x107, 'A', 'n', 'n', 1, 1, 0x108, 1, 0x101, 0x109, 0}));
     // An invalid server text becomes text id 0.
     const char16_t bad[] = {0x103, 5, 0};
     EXPECT_EQ(Words(TextEncodeFromServer(bad, 13, 15, NameOf)), (W{0x100, 0}));

@@ -9,22 +9,25 @@ namespace {
 
 // Class chain A -> B -> C: A names B as its base, B names C.
 uint32_t ProcC(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_CLASS_QUERY || msg->msgId == FR_MSG_CLASS_START || msg->msgId == FR_MSG_CLASS_STOP ||
-        msg->msgId == FR_MSG_CREATE || msg->msgId == FR_MSG_DESTROY || msg->msgId >= 64)
+    if (msg->msgId == FR_MSG_CLASS_QUERY || msg->msgId == FR_MSG_CLASS_START ||
+        msg->msgId == FR_MSG_CLASS_STOP || msg->msgId == FR_MSG_CREATE ||
+        msg->msgId == FR_MSG_DESTROY || msg->msgId >= 64)
         FrRecord("C", msg);
     return FrDefProc(msg, w, l);
 }
 uint32_t ProcB(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_CLASS_QUERY) *reinterpret_cast<FrameClassInfo*>(w)->baseProc = ProcC;
-    if (msg->msgId == FR_MSG_CLASS_QUERY || msg->msgId == FR_MSG_CLASS_START || msg->msgId == FR_MSG_CLASS_STOP ||
-        msg->msgId == FR_MSG_CREATE || msg->msgId == FR_MSG_DESTROY || msg->msgId >= 64)
+    if (msg->msgId == FR_MSG_CLASS_QUERY || msg->msgId == FR_MSG_CLASS_START ||
+        msg->msgId == FR_MSG_CLASS_STOP || msg->msgId == FR_MSG_CREATE ||
+        msg->msgId == FR_MSG_DESTROY || msg->msgId >= 64)
         FrRecord("B", msg);
     return FrDefProc(msg, w, l);
 }
 uint32_t ProcA(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_CLASS_QUERY) *reinterpret_cast<FrameClassInfo*>(w)->baseProc = ProcB;
-    if (msg->msgId == FR_MSG_CLASS_QUERY || msg->msgId == FR_MSG_CLASS_START || msg->msgId == FR_MSG_CLASS_STOP ||
-        msg->msgId == FR_MSG_CREATE || msg->msgId == FR_MSG_DESTROY || msg->msgId >= 64)
+    if (msg->msgId == FR_MSG_CLASS_QUERY || msg->msgId == FR_MSG_CLASS_START ||
+        msg->msgId == FR_MSG_CLASS_STOP || msg->msgId == FR_MSG_CREATE ||
+        msg->msgId == FR_MSG_DESTROY || msg->msgId >= 64)
         FrRecord("A", msg);
     return FrDefProc(msg, w, l);
 }
@@ -67,7 +70,8 @@ TEST_F(FrameTest, CreateAndDestroyOrders) {
     // Notification 3 before any descendant goes; children last created first;
     // every descendant has had message 11 before the frame's own.
     FrDestroy(p);
-    EXPECT_EQ(FrTraceJoin(), "R:2:41:3 R:4:41:3 R:2:40:3 R:4:11:0 R:3:41:3 R:2:40:3 R:3:11:0 R:2:11:0");
+    EXPECT_EQ(FrTraceJoin(),
+              "R:2:41:3 R:4:41:3 R:2:40:3 R:4:11:0 R:3:41:3 R:2:40:3 R:3:11:0 R:2:11:0");
     EXPECT_FALSE(FrIsValid(p));
     EXPECT_FALSE(FrIsValid(a));
     EXPECT_FALSE(FrIsValid(b));
@@ -101,7 +105,8 @@ TEST_F(FrameTest, CloseCanBeVetoedByTheFrameOrItsParent) {
     g_veto = 0;
     FrClose(c);
     EXPECT_FALSE(FrIsValid(c) || FrIsValid(k));
-    EXPECT_EQ(FrTraceJoin(), "R:3:7:0 R:3:41:1 R:2:40:1 R:3:41:3 R:2:40:3 R:4:41:3 R:3:40:3 R:4:11:0 R:3:11:0");
+    EXPECT_EQ(FrTraceJoin(),
+              "R:3:7:0 R:3:41:1 R:2:40:1 R:3:41:3 R:2:40:3 R:4:41:3 R:3:40:3 R:4:11:0 R:3:11:0");
 }
 
 TEST_F(FrameTest, IdsComeBackOnlyAfterATimeTickLastFreedFirst) {
@@ -121,7 +126,8 @@ TEST_F(FrameTest, IdsComeBackOnlyAfterATimeTickLastFreedFirst) {
 
 // Destroys its parent when it hears notification 3 of itself.
 uint32_t KillParentProc(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_NOTIFY && reinterpret_cast<FrameNotify*>(w)->code == FR_NOTIFY_DESTROYED)
+    if (msg->msgId == FR_MSG_NOTIFY &&
+        reinterpret_cast<FrameNotify*>(w)->code == FR_NOTIFY_DESTROYED)
         FrDestroy(FrGetParent(msg->frameId));
     return RecProc(msg, w, l);
 }
@@ -133,7 +139,8 @@ uint32_t SelfKillProc(FrameMsg* msg, FrWord w, FrWord l) {
 }
 // Destroys a new child when it hears of its creation.
 uint32_t KillNewChildProc(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_CHILD_NOTIFY && reinterpret_cast<FrameNotify*>(w)->code == FR_NOTIFY_CREATED)
+    if (msg->msgId == FR_MSG_CHILD_NOTIFY &&
+        reinterpret_cast<FrameNotify*>(w)->code == FR_NOTIFY_CREATED)
         FrDestroy(reinterpret_cast<FrameNotify*>(w)->frame);
     return RecProc(msg, w, l);
 }

@@ -68,8 +68,10 @@ TEST_F(FrameTest, FormFileValuesThatDoNotFitAreLoggedAndSkipped) {
         u"[Huge]\nDefSize = 70000, 5\n");
     std::string log = TakeLog();
     EXPECT_NE(log.find("Control 'X' in form 'Odd' has a value out of range"), std::string::npos);
-    EXPECT_NE(log.find("Control 'Y' in form 'Odd' requires a non-zero 'DefSize' width value"), std::string::npos);
-    EXPECT_NE(log.find("Control 'Y' in form 'Odd' requires a non-zero 'DefSize' height value"), std::string::npos);
+    EXPECT_NE(log.find("Control 'Y' in form 'Odd' requires a non-zero 'DefSize' width value"),
+              std::string::npos);
+    EXPECT_NE(log.find("Control 'Y' in form 'Odd' requires a non-zero 'DefSize' height value"),
+              std::string::npos);
     EXPECT_NE(log.find("Form 'Huge' has a 'DefSize' out of range"), std::string::npos);
     FrameId w = MakeWindow();
     FrameId x = FrCreate(w, 0, 2, nullptr, 0, u"X");
@@ -97,7 +99,8 @@ TEST_F(FrameTest, PlacementAnchorsAndMessages) {
     static std::vector<FrameRectMsg> s_moves;
     s_moves.clear();
     auto proc = [](FrameMsg* msg, FrWord w, FrWord l) -> uint32_t {
-        if (msg->msgId == FR_MSG_RECT_CHANGED) s_moves.push_back(*reinterpret_cast<FrameRectMsg*>(w));
+        if (msg->msgId == FR_MSG_RECT_CHANGED)
+            s_moves.push_back(*reinterpret_cast<FrameRectMsg*>(w));
         return SizedProc(msg, w, l);
     };
     FrameId w = MakeWindow();
@@ -135,7 +138,8 @@ TEST_F(FrameTest, PlacementAnchorsAndMessages) {
     FrRectUpdateAll();
     ExpectRect(FrRectGetFrame(f), 110, 50 + 300 - 30, 150, 50 + 300);
     // Left and right anchors: width changes nothing.
-    FrSetPositionAnchored(f, FrPoint{10, 10}, FrSize{100, 10}, FR_ANCHOR_LEFT | FR_ANCHOR_RIGHT | FR_ANCHOR_BOTTOM);
+    FrSetPositionAnchored(f, FrPoint{10, 10}, FrSize{100, 10},
+                          FR_ANCHOR_LEFT | FR_ANCHOR_RIGHT | FR_ANCHOR_BOTTOM);
     FrSetWidth(f, 5);
     FrGetPlacement(f, &p);
     EXPECT_FLOAT_EQ(p.left, 10);
@@ -180,7 +184,8 @@ TEST_F(FrameTest, ChildQueuedBeforeItsParentIsLaidOutAfterIt) {
 TEST_F(FrameTest, MeasuringUsesMarginsFormAndLayout) {
     static FrSize s_max;
     auto proc = [](FrameMsg* msg, FrWord w, FrWord l) -> uint32_t {
-        if (msg->msgId == FR_MSG_GET_MARGINS) *reinterpret_cast<FrameRect*>(l) = FrameRect{1, 2, 3, 4};
+        if (msg->msgId == FR_MSG_GET_MARGINS)
+            *reinterpret_cast<FrameRect*>(l) = FrameRect{1, 2, 3, 4};
         if (msg->msgId == FR_MSG_MEASURE) {
             auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
             s_max = FrSize{m->maxWidth, m->maxHeight};
@@ -212,7 +217,8 @@ TEST_F(FrameTest, SnappingToTheInterfaceUnit) {
     FrameId w = FrCreate(0, FRAME_STYLE_VIEWPORT, 1, nullptr, 0, nullptr);
     FrSetPosition(w, FrPoint{10.2f, 10.74f}, FrSize{20.1f, 20});
     FrRectUpdateAll();
-    // Outward: floor(20.4 + 0.01) * 0.5, floor(21.48 + 0.01) * 0.5, ceil(60.6 - 0.01) * 0.5, ceil(61.48 - 0.01) * 0.5.
+    // Outward: floor(20.4 + 0.01) * 0.5, floor(21.48 + 0.01) * 0.5, ceil(60.6 - 0.01) * 0.5,
+    // ceil(61.48 - 0.01) * 0.5.
     ExpectRect(FrRectVisibleSnapped(w), 10, 10.5f, 30.5f, 31);
 }
 
@@ -241,9 +247,7 @@ TEST_F(FrameTest, HitTestsAndMapping) {
 
 // ---- Child layout -------------------------------------------------------------------
 
-float FontHeight(int32_t) {
-    return 12;
-}
+float FontHeight(int32_t) { return 12; }
 
 TEST_F(FrameTest, LayoutOfOneItemInTheRightRegion) {
     FrameId w = FrCreate(0, 0, 1, nullptr, 0, nullptr);

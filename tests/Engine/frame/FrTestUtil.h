@@ -27,13 +27,14 @@ inline std::string FrTraceJoin() {
 }
 
 inline void FrRecord(const char* tag, const FrameMsg* msg, const std::string& extra = "") {
-    FrTrace().push_back(std::string(tag) + ":" + std::to_string(msg->frameId) + ":" + std::to_string(msg->msgId) +
-                        (extra.empty() ? "" : ":" + extra));
+    FrTrace().push_back(std::string(tag) + ":" + std::to_string(msg->frameId) + ":" +
+                        std::to_string(msg->msgId) + (extra.empty() ? "" : ":" + extra));
 }
 
 // Records the messages that say something about order (no 13, 42, 45, 46).
 inline bool FrIsQuiet(uint32_t id) {
-    return id == FR_MSG_GET_MARGINS || id == FR_MSG_RECT_CHANGED || id == FR_MSG_LAYOUT || id == FR_MSG_MEASURE;
+    return id == FR_MSG_GET_MARGINS || id == FR_MSG_RECT_CHANGED || id == FR_MSG_LAYOUT ||
+           id == FR_MSG_MEASURE;
 }
 
 // A plain recording class; notifications show their code.
@@ -43,8 +44,8 @@ inline uint32_t RecProc(FrameMsg* msg, FrWord w, FrWord l) {
         FrRecord("R", msg, std::to_string(n->code));
     } else if (msg->msgId == FR_MSG_CREATE) {
         FrRecord("R", msg, std::to_string(*reinterpret_cast<FrWord*>(w)));
-    } else if (!FrIsQuiet(msg->msgId) && msg->msgId != FR_MSG_CLASS_QUERY && msg->msgId != FR_MSG_CLASS_START &&
-               msg->msgId != FR_MSG_CLASS_STOP) {
+    } else if (!FrIsQuiet(msg->msgId) && msg->msgId != FR_MSG_CLASS_QUERY &&
+               msg->msgId != FR_MSG_CLASS_START && msg->msgId != FR_MSG_CLASS_STOP) {
         FrRecord("R", msg, std::to_string(w));
     }
     return FrDefProc(msg, w, l);
@@ -62,8 +63,8 @@ inline uint32_t SizedProc(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-inline FrameId MakeSized(FrameId parent, uint32_t childId, uint32_t w, uint32_t h, const char16_t* name = nullptr,
-                         uint32_t style = 0) {
+inline FrameId MakeSized(FrameId parent, uint32_t childId, uint32_t w, uint32_t h,
+                         const char16_t* name = nullptr, uint32_t style = 0) {
     FrameId f = FrCreate(parent, style, childId, SizedProc, 0, name);
     FrSetUserData(f, w | (h << 16));
     return f;

@@ -1,7 +1,7 @@
 // Frame tree, activation order and frame timers.
+#include "Base/rtl/Hash.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
-#include "Base/rtl/Hash.h"
 #include "FrTestUtil.h"
 
 namespace {

@@ -12,9 +12,7 @@ std::vector<std::pair<uint32_t, std::u16string>>& Results() {
     static std::vector<std::pair<uint32_t, std::u16string>> results;
     return results;
 }
-void OnText(uint32_t param, const char16_t* text) {
-    Results().emplace_back(param, text);
-}
+void OnText(uint32_t param, const char16_t* text) { Results().emplace_back(param, text); }
 
 constexpr uint32_t N = 8;
 
@@ -32,7 +30,8 @@ protected:
     }
     static std::vector<std::u16string> Strings(uint32_t first) {
         std::vector<std::u16string> s;
-        for (uint32_t i = 0; i < N; ++i) s.push_back(u"s" + std::u16string(1, char16_t(u'0' + first + i)));
+        for (uint32_t i = 0; i < N; ++i)
+            s.push_back(u"s" + std::u16string(1, char16_t(u'0' + first + i)));
         return s;
     }
 };
@@ -94,7 +93,8 @@ TEST_F(TextContextTest, EncipheredRecordsDecipherWithTheKey) {
 TEST_F(TextDecodeTest, DecodesFromFilesWithParameters) {
     std::vector<std::u16string> f0 = Strings(0);
     f0[3] = u"You have %num1% gold and [an] %str1%.";
-    TextRequestDecode(TextEncodeFmt(3, TEXT_PARAM_NUM1, 1234u, TEXT_PARAM_STR1, u"apple", 0), OnText, 7);
+    TextRequestDecode(TextEncodeFmt(3, TEXT_PARAM_NUM1, 1234u, TEXT_PARAM_STR1, u"apple", 0),
+                      OnText, 7);
     EXPECT_TRUE(Results().empty()) << "file not there yet";
     EXPECT_EQ(FakeFiles::Requests(), (std::vector<uint32_t>{1000}));
     FakeFiles::Files()[u"#0"] = FileOf(f0);
@@ -106,7 +106,9 @@ TEST_F(TextDecodeTest, DecodesFromFilesWithParameters) {
 
     // Now cached: the callback runs before the request returns.
     Results().clear();
-    TextRequestDecode(TextAppendId(TextEncodeFmt(3, TEXT_PARAM_NUM1, 1u, TEXT_PARAM_STR1, u"pear", 0), 5), OnText, 8);
+    TextRequestDecode(
+        TextAppendId(TextEncodeFmt(3, TEXT_PARAM_NUM1, 1u, TEXT_PARAM_STR1, u"pear", 0), 5), OnText,
+        8);
     ASSERT_EQ(Results().size(), 1u);
     EXPECT_EQ(Results()[0].second, u"You have 1 gold and a pear.s5");
     EXPECT_EQ(FakeFiles::Requests().size(), 1u) << "the download is asked for once";
@@ -176,7 +178,8 @@ TEST_F(TextDecodeTest, DamagedFileDeliversWhatItCan) {
     ASSERT_EQ(Results().size(), 2u);
     EXPECT_EQ(Results()[0], std::make_pair(1u, std::u16string(u"s1")));
     EXPECT_EQ(Results()[1], std::make_pair(2u, std::u16string(u"")));
-    EXPECT_NE(TakeLog().find("Invalid text string file data at language 0 string 3"), std::string::npos);
+    EXPECT_NE(TakeLog().find("Invalid text string file data at language 0 string 3"),
+              std::string::npos);
     EXPECT_EQ(TextCacheHasRecord(0, 2), 1u);
     EXPECT_EQ(TextCacheHasRecord(0, 5), 0u);
     // A width of 0 alone is damage too.
@@ -272,7 +275,8 @@ TEST_F(TextDecodeDeathTest, MisuseIsFatal) {
     EXPECT_EXIT(TextSetLanguageFiles(0, 0, nullptr), testing::ExitedWithCode(1), "TextCache");
     uint8_t shortRecord[5] = {5, 0, 0, 0, 16};
     EXPECT_EXIT(TextDecodeRecord(shortRecord, 5, 0), testing::ExitedWithCode(1), "TextDecode");
-    EXPECT_EXIT(TextRequestDecode(u"\x0003x\x0001", OnText, 1), testing::ExitedWithCode(1), "TextApi");
+    EXPECT_EXIT(TextRequestDecode(u"\x0003x\x0001", OnText, 1), testing::ExitedWithCode(1),
+                "TextApi");
 }
 
 TEST(MusicPluginTest, StateIsZeroUntilTheLoaderSetsIt) {

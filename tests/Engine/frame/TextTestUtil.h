@@ -46,13 +46,12 @@ protected:
 // The words of an encoded text up to and including its 0.
 inline std::vector<uint16_t> Words(const char16_t* text) {
     std::vector<uint16_t> w;
-    do w.push_back(*text); while (*text++);
+    do w.push_back(*text);
+    while (*text++);
     return w;
 }
 
-inline std::u16string Str(const char16_t* text) {
-    return std::u16string(text);
-}
+inline std::u16string Str(const char16_t* text) { return std::u16string(text); }
 
 // A plain UTF-16 string record.
 inline std::vector<uint8_t> PlainRecord(const std::u16string& s) {

@@ -26,7 +26,8 @@ TEST(MsgDefValidateTest, UnpackedSizes) {
         {{1, F(11, 3), F(10, 0), F(12, 2), F(7, 4, 1)}, 4 + 4 + 3 + 4 + 8 * 3},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MsgDefValidate(c.def.data(), uint32_t(c.def.size()), 512), c.size) << c.def.size();
+        EXPECT_EQ(MsgDefValidate(c.def.data(), uint32_t(c.def.size()), 512), c.size)
+            << c.def.size();
 }
 
 TEST(MsgDefValidateDeathTest, RuleViolationsAreFatal) {
@@ -145,8 +146,10 @@ TEST(MsgChannelDeathTest, RegistrationErrorsAreFatal) {
     static const MsgSendEntry other[] = {{s3, 1}};
     EXPECT_EXIT(MsgChannelRegister(45, 0, other, 1, nullptr, 0), testing::ExitedWithCode(1),
                 "MsgChannel: protocol in use");
-    EXPECT_EXIT(MsgChannelGetSendDef(p, 0), testing::ExitedWithCode(1), "MsgChannel: send code without a definition");
-    EXPECT_EXIT(MsgChannelGetSendDef(p, 7), testing::ExitedWithCode(1), "MsgChannel: send code beyond the table");
+    EXPECT_EXIT(MsgChannelGetSendDef(p, 0), testing::ExitedWithCode(1),
+                "MsgChannel: send code without a definition");
+    EXPECT_EXIT(MsgChannelGetSendDef(p, 7), testing::ExitedWithCode(1),
+                "MsgChannel: send code beyond the table");
     MsgChannelRelease(p);
     MsgChannelUnregister(45, 0);
 }

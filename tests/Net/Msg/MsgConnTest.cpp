@@ -30,21 +30,20 @@ protected:
         MsgKeyBlockBuild(&keys, block);
     }
     void TearDown() override {
-        if (conn)
-            MsgConnDestroy(conn, 0, 0);
+        if (conn) MsgConnDestroy(conn, 0, 0);
     }
 
     static std::unique_ptr<CTsMsgServer> NewServer() {
-        return std::make_unique<CTsMsgServer>(TestPeerProtocol(), 2, kTestPrime, kTestServerSecret, 32);
+        return std::make_unique<CTsMsgServer>(TestPeerProtocol(), 2, kTestPrime, kTestServerSecret,
+                                              32);
     }
     // A new connection whose key record the server has taken.
     void Connect() {
-        if (conn)
-            MsgConnDestroy(conn, 0, 0);
+        if (conn) MsgConnDestroy(conn, 0, 0);
         transport.bytes.clear();
         server = NewServer();
-        conn = MsgConnConnect(&transport, kTestProtocol, TestCallback, MSG_KEY_BLOCK_SIZE, block, 20,
-                              kTestSeed);
+        conn = MsgConnConnect(&transport, kTestProtocol, TestCallback, MSG_KEY_BLOCK_SIZE, block,
+                              20, kTestSeed);
         ASSERT_NE(conn, nullptr);
         Bytes record = transport.Take();
         transport.sends = 0;
@@ -86,9 +85,9 @@ Bytes SendAllPacked(const char16_t* text, uint32_t repeats) {
     return p.b;
 }
 
-const Bytes kSendAllWire = {0x03, 0x00, 0x44, 0x33, 0x22, 0x11, 0xEF, 0xBE, 0x02, 0x00, 'H', 0x00,
-                            'i',  0x00, 0x03, 0x00, 0x07, 0x08, 0x09, 0x02, 0x55, 0x01, 0x02, 0x66,
-                            0x03, 0x04};
+const Bytes kSendAllWire = {0x03, 0x00, 0x44, 0x33, 0x22, 0x11, 0xEF, 0xBE, 0x02,
+                            0x00, 'H',  0x00, 'i',  0x00, 0x03, 0x00, 0x07, 0x08,
+                            0x09, 0x02, 0x55, 0x01, 0x02, 0x66, 0x03, 0x04};
 
 TEST_F(MsgConnTest, KeyRecordCarriesPublicValueAndSecretGivesKey) {
     conn = MsgConnConnect(&transport, kTestProtocol, TestCallback, MSG_KEY_BLOCK_SIZE, block, 20,
@@ -107,16 +106,18 @@ TEST_F(MsgConnTest, KeyRecordCarriesPublicValueAndSecretGivesKey) {
     // 2^32) + x // 44488) mod 2^31, halves of the two x joined), A = 2^a mod p,
     // S = 2^secret mod p, K = S^a mod p (= A^secret mod p). The server's own
     // arithmetic must arrive at the same K from the record.
-    const Bytes kExpectedA = {
-        0xCD, 0xA7, 0xDD, 0xA3, 0x26, 0x64, 0xFE, 0x4A, 0xCF, 0x52, 0x5E, 0x83, 0x05, 0x5F, 0xD1, 0xED,
-        0x35, 0x33, 0x38, 0xBE, 0x1A, 0x38, 0x7E, 0x62, 0x98, 0x3F, 0x03, 0xBA, 0xDA, 0xAB, 0x95, 0x12,
-        0xBB, 0xEF, 0x50, 0x67, 0x3B, 0x34, 0x05, 0x58, 0x69, 0x4F, 0xFB, 0x80, 0x79, 0x65, 0x7E, 0x99,
-        0x86, 0x84, 0x94, 0x0C, 0x2F, 0xC8, 0xB1, 0xD7, 0xFF, 0xCD, 0x38, 0xF2, 0x5F, 0x02, 0x06, 0x0E};
-    const Bytes kExpectedS = {
-        0x7E, 0x35, 0xE7, 0xF2, 0xD0, 0x70, 0x96, 0xB8, 0x52, 0x1C, 0x78, 0xBB, 0xD2, 0x16, 0xE4, 0xDE,
-        0x7F, 0x77, 0xBC, 0x54, 0xED, 0xA7, 0x58, 0x43, 0x00, 0x75, 0xFB, 0x42, 0xFF, 0x3B, 0xA7, 0x14,
-        0xA7, 0xED, 0xE0, 0x21, 0x40, 0xA6, 0x86, 0x73, 0x0F, 0x91, 0x86, 0x55, 0x31, 0x31, 0x3C, 0x21,
-        0x03, 0x26, 0x2D, 0x08, 0xED, 0xA0, 0x17, 0x51, 0x0B, 0xA8, 0x29, 0x5B, 0xD3, 0xA5, 0xF7, 0x97};
+    const Bytes kExpectedA = {0xCD, 0xA7, 0xDD, 0xA3, 0x26, 0x64, 0xFE, 0x4A, 0xCF, 0x52, 0x5E,
+                              0x83, 0x05, 0x5F, 0xD1, 0xED, 0x35, 0x33, 0x38, 0xBE, 0x1A, 0x38,
+                              0x7E, 0x62, 0x98, 0x3F, 0x03, 0xBA, 0xDA, 0xAB, 0x95, 0x12, 0xBB,
+                              0xEF, 0x50, 0x67, 0x3B, 0x34, 0x05, 0x58, 0x69, 0x4F, 0xFB, 0x80,
+                              0x79, 0x65, 0x7E, 0x99, 0x86, 0x84, 0x94, 0x0C, 0x2F, 0xC8, 0xB1,
+                              0xD7, 0xFF, 0xCD, 0x38, 0xF2, 0x5F, 0x02, 0x06, 0x0E};
+    const Bytes kExpectedS = {0x7E, 0x35, 0xE7, 0xF2, 0xD0, 0x70, 0x96, 0xB8, 0x52, 0x1C, 0x78,
+                              0xBB, 0xD2, 0x16, 0xE4, 0xDE, 0x7F, 0x77, 0xBC, 0x54, 0xED, 0xA7,
+                              0x58, 0x43, 0x00, 0x75, 0xFB, 0x42, 0xFF, 0x3B, 0xA7, 0x14, 0xA7,
+                              0xED, 0xE0, 0x21, 0x40, 0xA6, 0x86, 0x73, 0x0F, 0x91, 0x86, 0x55,
+                              0x31, 0x31, 0x3C, 0x21, 0x03, 0x26, 0x2D, 0x08, 0xED, 0xA0, 0x17,
+                              0x51, 0x0B, 0xA8, 0x29, 0x5B, 0xD3, 0xA5, 0xF7, 0x97};
     const Bytes kExpectedK20 = {0xDA, 0xCD, 0xE9, 0xDB, 0xFF, 0xAF, 0xA4, 0x05, 0x02, 0x39,
                                 0xAD, 0xCC, 0x72, 0x33, 0xD3, 0xB7, 0x8C, 0x8C, 0x98, 0x9A};
     EXPECT_EQ(Bytes(record.begin() + 2, record.end()), kExpectedA);
@@ -202,7 +203,8 @@ TEST_F(MsgConnTest, StringAtItsMaximumIsRefusedWithoutSending) {
         const char16_t* text;
         uint32_t result;
     };
-    const Case cases[] = {{u"12345", MSG_SEND_OK}, {u"123456", MSG_SEND_REJECTED},
+    const Case cases[] = {{u"12345", MSG_SEND_OK},
+                          {u"123456", MSG_SEND_REJECTED},
                           {u"a much longer user text", MSG_SEND_REJECTED}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::u16string(c.text).size());
@@ -221,8 +223,7 @@ TEST_F(MsgConnTest, LargeMessageLeavesInSeveralFlushesInOrder) {
     Open();
     PackedBuilder p;
     p.U32(9).U32(8);
-    for (uint32_t i = 0; i < 8 * 500; ++i)
-        p.b.push_back(uint8_t(i * 7));
+    for (uint32_t i = 0; i < 8 * 500; ++i) p.b.push_back(uint8_t(i * 7));
     ASSERT_EQ(MsgConnSendPacked(conn, uint32_t(p.b.size()), p.b.data()), MSG_SEND_OK);
     EXPECT_EQ(transport.sends, 2u);
     EXPECT_EQ(MsgConnGetPending(conn), 2 + 1 + 4000 - 2 * MSG_SEND_BUFFER_SIZE);
@@ -315,7 +316,8 @@ TEST_F(MsgConnTest, AnyChunkingGivesTheSameMessages) {
             ASSERT_EQ(MsgConnReceive(conn, stream.data() + at, end - at, nullptr), 1u) << at;
             at = end;
         }
-        ASSERT_EQ(MsgConnReceive(conn, stream.data() + at, uint32_t(stream.size()) - at, nullptr), 1u);
+        ASSERT_EQ(MsgConnReceive(conn, stream.data() + at, uint32_t(stream.size()) - at, nullptr),
+                  1u);
         EXPECT_EQ(TestReceived(), whole);
     };
     // Inside the key reply, the code, a count, a string length, a string,
@@ -328,8 +330,7 @@ TEST_F(MsgConnTest, AnyChunkingGivesTheSameMessages) {
         run(splits);
     }
     std::vector<uint32_t> each;
-    for (uint32_t i = 1; i < stream.size(); ++i)
-        each.push_back(i);
+    for (uint32_t i = 1; i < stream.size(); ++i) each.push_back(i);
     run(each);
     // Every two-chunk split.
     for (uint32_t i = 1; i < stream.size(); ++i) {
@@ -342,8 +343,7 @@ bool LogHas(LogQueueRec* reader, const char16_t* text) {
     uint32_t level = 0;
     bool found = false;
     while (const char16_t* line = LogQueueRead(reader, &level))
-        if (std::u16string(line).find(text) != std::u16string::npos)
-            found = true;
+        if (std::u16string(line).find(text) != std::u16string::npos) found = true;
     return found;
 }
 
@@ -358,8 +358,9 @@ TEST_F(MsgConnTest, MalformedServerMessagesBreakTheConnection) {
         {"code beyond the table", {0xFF, 0xFF, 1, 2}, 0},
         {"count above maximum", {1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 5, 0}, 0},
         {"string at maximum", {1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 8, 0}, 0},
-        {"group count above maximum", {2, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0,
-                                       5, 0, 0, 0, 6, 7, 8, 9, 0, 0, 4}, 0},
+        {"group count above maximum",
+         {2, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0, 6, 7, 8, 9, 0, 0, 4},
+         0},
         {"handler stops", {5, 0, 6, 0, 1, 0, 0, 0, 5, 0}, 2},
     };
     for (const Case& c : cases) {
@@ -401,7 +402,8 @@ TEST_F(MsgConnTest, HandshakeRecords) {
         SCOPED_TRACE(c.name);
         Connect();
         TestCallbackCodes().clear();
-        EXPECT_EQ(MsgConnReceive(conn, c.record.data(), uint32_t(c.record.size()), nullptr), c.result);
+        EXPECT_EQ(MsgConnReceive(conn, c.record.data(), uint32_t(c.record.size()), nullptr),
+                  c.result);
         EXPECT_EQ(TestCallbackCodes(), c.codes);
         EXPECT_EQ(MsgConnGetState(conn), MSG_CONN_KEY_SENT);
     }

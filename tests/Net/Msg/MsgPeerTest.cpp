@@ -35,7 +35,8 @@ TEST(MsgPeerTest, Sha1KnownDigests) {
         {million, "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TsSha1(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size()), FromHex(c.digest))
+        EXPECT_EQ(TsSha1(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size()),
+                  FromHex(c.digest))
             << c.text.size() << " bytes";
 }
 
@@ -76,12 +77,14 @@ TEST(MsgPeerTest, ModExpByHandAndRefusals) {
 
 TEST(MsgPeerTest, CodecFieldsAndRepeat) {
     using F = TsField;
-    const TsMessageDef def = {0x0102, {{F::Int, 3}, {F::Count, 2, 1}, {F::Bytes}, {F::Repeat, 2}, {F::Text, 3}}};
+    const TsMessageDef def = {
+        0x0102, {{F::Int, 3}, {F::Count, 2, 1}, {F::Bytes}, {F::Repeat, 2}, {F::Text, 3}}};
     // Packed: code, int, count 1, 4 reserved bytes, repeat 2, two texts of 3 characters.
-    const Bytes packed = {0x02, 0x01, 0, 0, 0x11, 0x22, 0x33, 0x44, 1, 0, 0, 0, 0xAA, 0xBB, 0, 0,
-                          2,    0,    0, 0, 'x',  0,    0,    0,    0, 0, 'y', 0, 'z', 0, 0, 0};
+    const Bytes packed = {0x02, 0x01, 0, 0, 0x11, 0x22, 0x33, 0x44, 1, 0, 0,   0, 0xAA, 0xBB, 0, 0,
+                          2,    0,    0, 0, 'x',  0,    0,    0,    0, 0, 'y', 0, 'z',  0,    0, 0};
     ASSERT_EQ(TsPackedSize(def), packed.size());
-    const Bytes wire = {0x02, 0x01, 0x11, 0x22, 0x33, 1, 0, 0xAA, 0xBB, 2, 1, 0, 'x', 0, 2, 0, 'y', 0, 'z', 0};
+    const Bytes wire = {0x02, 0x01, 0x11, 0x22, 0x33, 1, 0,   0xAA, 0xBB, 2,
+                        1,    0,    'x',  0,    2,    0, 'y', 0,    'z',  0};
     Bytes out;
     ASSERT_TRUE(TsEncode(def, packed.data(), uint32_t(packed.size()), out));
     EXPECT_EQ(out, wire);

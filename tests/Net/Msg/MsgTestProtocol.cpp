@@ -37,10 +37,10 @@ uint32_t Stop(const uint32_t* message, void*) {
 
 void TestProtocolRegister() {
     static bool s_done = false;
-    if (s_done)
-        return;
+    if (s_done) return;
     s_done = true;
-    static const MsgSendEntry send[] = {{kSendAll, std::size(kSendAll)}, {kSendBig, std::size(kSendBig)}};
+    static const MsgSendEntry send[] = {{kSendAll, std::size(kSendAll)},
+                                        {kSendBig, std::size(kSendBig)}};
     static const MsgRecvEntry recv[] = {
         {kRecvGroup, std::size(kRecvGroup), Record<kRecvGroupPacked>},
         {kRecvAll, std::size(kRecvAll), Record<kRecvAllPacked>},
@@ -55,17 +55,31 @@ const TsProtocol& TestPeerProtocol() {
     static const TsProtocol s_protocol = {
         // To the client.
         {
-            {1, {{F::Value}, {F::Int, 2}, {F::Fixed, 3}, {F::Count, 4, 2}, {F::Bytes}, {F::Text, 8}}},
+            {1,
+             {{F::Value}, {F::Int, 2}, {F::Fixed, 3}, {F::Count, 4, 2}, {F::Bytes}, {F::Text, 8}}},
             {2,
-             {{F::Value2}, {F::Value3}, {F::Int, 1}, {F::Int, 3}, {F::Count, 10}, {F::Bytes}, {F::Repeat, 3},
-              {F::Value}, {F::Text, 4}}},
+             {{F::Value2},
+              {F::Value3},
+              {F::Int, 1},
+              {F::Int, 3},
+              {F::Count, 10},
+              {F::Bytes},
+              {F::Repeat, 3},
+              {F::Value},
+              {F::Text, 4}}},
             {5, {}},
             {6, {{F::Value}}},
         },
         // To the server.
         {
             {3,
-             {{F::Value}, {F::Int, 2}, {F::Text, 6}, {F::Count, 4}, {F::Bytes}, {F::Repeat, 2}, {F::Int, 1},
+             {{F::Value},
+              {F::Int, 2},
+              {F::Text, 6},
+              {F::Count, 4},
+              {F::Bytes},
+              {F::Repeat, 2},
+              {F::Int, 1},
               {F::Fixed, 2}}},
             {9, {{F::Repeat, 8}, {F::Fixed, 500}}},
         },
@@ -85,6 +99,7 @@ const uint8_t kTestServerSecret[32] = {
     0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xF0, 0x0F, 0x1E, 0x2D, 0x3C, 0x4B, 0x5A, 0x69, 0x78, 0x07,
 };
 
-const uint8_t kTestSeed[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+const uint8_t kTestSeed[20] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                               11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
 const uint8_t kTestRc4Key[20] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9,
                                  0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF, 0xB0, 0xB1, 0xB2, 0xB3};

@@ -3,9 +3,9 @@
 // once per process as protocol kTestProtocol, and helpers to build packed
 // messages and to run a connection against the test server.
 
+#include "MsgTestServer.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/MsgUtil.h"
-#include "MsgTestServer.h"
 
 #include <cstring>
 #include <vector>

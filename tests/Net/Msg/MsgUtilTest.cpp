@@ -39,7 +39,8 @@ TEST(MsgRc4DeathTest, KeyMaterialLengths) {
     MsgRc4 cipher;
     EXPECT_EXIT(MsgRc4Init(&cipher, key, 21), testing::ExitedWithCode(1), "init");
     uint8_t out[20];
-    EXPECT_EXIT(MsgKeyXor(out, 20, key, 19, key, 20), testing::ExitedWithCode(1), "key material must be 20 bytes");
+    EXPECT_EXIT(MsgKeyXor(out, 20, key, 19, key, 20), testing::ExitedWithCode(1),
+                "key material must be 20 bytes");
 }
 
 TEST(MsgByteReaderTest, ValueSplitAcrossChunksResumes) {

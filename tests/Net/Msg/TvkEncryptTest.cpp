@@ -16,19 +16,15 @@ using Bytes = std::vector<uint8_t>;
 
 // SHA-1 and the RSA arithmetic come from the test server's own code, so
 // the check shares nothing with the client's hash and big numbers.
-Bytes Sha1(const Bytes& data) {
-    return TsSha1(data.data(), data.size());
-}
+Bytes Sha1(const Bytes& data) { return TsSha1(data.data(), data.size()); }
 
 void Mgf1Xor(const Bytes& seed, uint8_t* out, size_t length) {
     size_t done = 0;
     for (uint32_t counter = 0; done < length; ++counter) {
         Bytes in = seed;
-        for (int i = 3; i >= 0; --i)
-            in.push_back(uint8_t(counter >> (8 * i)));
+        for (int i = 3; i >= 0; --i) in.push_back(uint8_t(counter >> (8 * i)));
         for (uint8_t h : Sha1(in))
-            if (done < length)
-                out[done++] ^= h;
+            if (done < length) out[done++] ^= h;
     }
 }
 
@@ -36,29 +32,23 @@ void Mgf1Xor(const Bytes& seed, uint8_t* out, size_t length) {
 // padding removed; the result checked by hand against openssl pkeyutl
 // (rsa_padding_mode:oaep, SHA-1) with data/test_rsa_private.pem.
 bool DecryptWithTestKey(const uint8_t* cipher, size_t size, Bytes* text, Bytes* em = nullptr) {
-    if (size != 256)
-        return false;
+    if (size != 256) return false;
     Bytes le(cipher, cipher + size), m;
     std::reverse(le.begin(), le.end());
     if (!TsModExp(le, Bytes(kTestRsaPrivateExponent, kTestRsaPrivateExponent + 256),
                   Bytes(kTestRsaModulus, kTestRsaModulus + 256), m))
         return false;
     Bytes block(m.rbegin(), m.rend());
-    if (em)
-        *em = block;
-    if (block[0] != 0)
-        return false;
+    if (em) *em = block;
+    if (block[0] != 0) return false;
     Bytes maskedDb(block.begin() + 21, block.end());
     Bytes seed(block.begin() + 1, block.begin() + 21);
     Mgf1Xor(maskedDb, seed.data(), 20);
     Mgf1Xor(seed, maskedDb.data(), maskedDb.size());
-    if (Bytes(maskedDb.begin(), maskedDb.begin() + 20) != Sha1({}))
-        return false;
+    if (Bytes(maskedDb.begin(), maskedDb.begin() + 20) != Sha1({})) return false;
     size_t i = 20;
-    while (i < maskedDb.size() && maskedDb[i] == 0)
-        ++i;
-    if (i == maskedDb.size() || maskedDb[i] != 1)
-        return false;
+    while (i < maskedDb.size() && maskedDb[i] == 0) ++i;
+    if (i == maskedDb.size() || maskedDb[i] != 1) return false;
     text->assign(maskedDb.begin() + i + 1, maskedDb.end());
     return true;
 }
@@ -84,7 +74,9 @@ TEST_F(TvkEncryptTest, CiphertextDecryptsToTheUtf8Text) {
     const Case cases[] = {
         {u"abc", u"d", "abc:d"},
         {u"abc", u"", "abc:"},
-        {u"K\u00e4se", u"\u20ac5", "K\xc3\xa4se:\xe2\x82\xac" "5"},
+        {u"K\u00e4se", u"\u20ac5",
+         "K\xc3\xa4se:\xe2\x82\xac"
+         "5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

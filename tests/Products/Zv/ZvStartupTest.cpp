@@ -26,7 +26,9 @@ uint32_t g_exits;
 uint32_t g_installCheck, g_dnInitialize, g_dnStart, g_uiInit;
 
 void pRec(const std::string& s) { g_steps.push_back(s); }
-std::string pNum(const char* name, uint32_t v) { return std::string(name) + "(" + std::to_string(v) + ")"; }
+std::string pNum(const char* name, uint32_t v) {
+    return std::string(name) + "(" + std::to_string(v) + ")";
+}
 std::string pText(const char* name, const char16_t* t) {
     std::string out = std::string(name) + "(";
     for (; t && *t; ++t) out += static_cast<char>(*t);
@@ -44,47 +46,91 @@ const char* pEmbText(uint32_t row) {
 ZvSteps pRecordingSteps() {
     ZvSteps s{};
     s.setDirToModule = [] { pRec("setDirToModule"); };
-    s.getUserLanguage = []() -> uint32_t { pRec("getUserLanguage"); return 3; };
-    s.watchdogConfigure = [](uint32_t set, uint32_t clear) { pRec(pNum("watchdogConfigure", set * 10 + clear)); };
+    s.getUserLanguage = []() -> uint32_t {
+        pRec("getUserLanguage");
+        return 3;
+    };
+    s.watchdogConfigure = [](uint32_t set, uint32_t clear) {
+        pRec(pNum("watchdogConfigure", set * 10 + clear));
+    };
     s.parseParams = [] { pRec("parseParams"); };
     s.setUserDir = [](const char16_t* d) { pRec(pText("setUserDir", d)); };
     s.runMediaCenter = [] { pRec("runMediaCenter"); };
     s.urlSetLanguage = [](uint32_t l) { pRec(pNum("urlSetLanguage", l)); };
-    s.logQueueOpen = [](uint32_t f) -> LogQueueRec* { pRec(pNum("logQueueOpen", f)); return LogQueueOpen(f); };
-    s.logQueueClose = [](LogQueueRec* r) { pRec("logQueueClose"); LogQueueClose(r); };
-    s.requestQuit = [] { pRec("requestQuit"); EvtRequestQuit(); };
+    s.logQueueOpen = [](uint32_t f) -> LogQueueRec* {
+        pRec(pNum("logQueueOpen", f));
+        return LogQueueOpen(f);
+    };
+    s.logQueueClose = [](LogQueueRec* r) {
+        pRec("logQueueClose");
+        LogQueueClose(r);
+    };
+    s.requestQuit = [] {
+        pRec("requestQuit");
+        EvtRequestQuit();
+    };
     s.setFrameRate = [](uint32_t fps) { pRec(pNum("setFrameRate", fps)); };
-    s.prLoad = [] { pRec("prLoad"); PrLoad(); };
-    s.getConfig = [](ClientConfig* c) { pRec("getConfig"); *c = ClientConfig{}; c->volUi = 77; };
-    s.startContext = [](const ClientConfig* c) -> uint32_t { pRec("startContext"); return MainCliStartContext(c); };
+    s.prLoad = [] {
+        pRec("prLoad");
+        PrLoad();
+    };
+    s.getConfig = [](ClientConfig* c) {
+        pRec("getConfig");
+        *c = ClientConfig{};
+        c->volUi = 77;
+    };
+    s.startContext = [](const ClientConfig* c) -> uint32_t {
+        pRec("startContext");
+        return MainCliStartContext(c);
+    };
     s.randomSeed = [](uint32_t) { pRec("randomSeed"); };
-    s.crashSetText = [](uint32_t slot, const char* t) { pRec("crashSetText(" + std::to_string(slot) + "," + t + ")"); };
+    s.crashSetText = [](uint32_t slot, const char* t) {
+        pRec("crashSetText(" + std::to_string(slot) + "," + t + ")");
+    };
     s.constTxtEmbGetText = pEmbText;
     s.constTextGetTable = []() -> const char16_t* const* { return nullptr; };
     s.agWorldReleaseAll = [](uint32_t f) { pRec(pNum("agWorldReleaseAll", f)); };
     s.installInit = [](const char* const* t, uint32_t n) {
         pRec("installInit(" + std::to_string(n) + "," + t[0] + ".." + t[n - 1] + ")");
     };
-    s.getUserDir = [](char16_t* out, uint32_t n) { pRec(pNum("getUserDir", n)); out[0] = u'U'; out[1] = 0; };
-    s.installCheck = [](uint32_t a) -> uint32_t { pRec(pNum("installCheck", a)); return g_installCheck; };
+    s.getUserDir = [](char16_t* out, uint32_t n) {
+        pRec(pNum("getUserDir", n));
+        out[0] = u'U';
+        out[1] = 0;
+    };
+    s.installCheck = [](uint32_t a) -> uint32_t {
+        pRec(pNum("installCheck", a));
+        return g_installCheck;
+    };
     s.installFlag = []() -> uint32_t { return 0; };
-    s.getTerritory = []() -> int32_t { pRec("getTerritory"); return 7; };
+    s.getTerritory = []() -> int32_t {
+        pRec("getTerritory");
+        return 7;
+    };
     s.setTerritory = [](uint32_t t) { pRec(pNum("setTerritory", t)); };
     s.diagRunDialog = [](const char16_t* p) { pRec(pText("diagRunDialog", p)); };
-    s.gcConnSetAuthServer = [](const char16_t* t) -> uint32_t { pRec(pText("gcConnSetAuthServer", t)); return 1; };
+    s.gcConnSetAuthServer = [](const char16_t* t) -> uint32_t {
+        pRec(pText("gcConnSetAuthServer", t));
+        return 1;
+    };
     s.fcSrvGetPort = []() -> uint32_t { return 6112; };
     s.gcApiInit = [](uint32_t p) { pRec(pNum("gcApiInit", p)); };
     s.gcApiShutdown = [] { pRec("gcApiShutdown"); };
     s.dnSetEnabled = [](uint32_t e) { pRec(pNum("dnSetEnabled", e)); };
-    s.dnInitialize = []() -> uint32_t { pRec("dnInitialize"); return g_dnInitialize; };
+    s.dnInitialize = []() -> uint32_t {
+        pRec("dnInitialize");
+        return g_dnInitialize;
+    };
     s.dnStart = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e) -> uint32_t {
-        pRec("dnStart(" + std::to_string(a) + std::to_string(b) + std::to_string(c) + std::to_string(d) +
-             std::to_string(e) + ")");
+        pRec("dnStart(" + std::to_string(a) + std::to_string(b) + std::to_string(c) +
+             std::to_string(d) + std::to_string(e) + ")");
         return g_dnStart;
     };
     s.dnCloseSplash = [] { pRec("dnCloseSplash"); };
     s.dnShutdown = [] { pRec("dnShutdown"); };
-    s.textSetBuiltinTable = [](uint32_t id, const char16_t* const*) { pRec(pNum("textSetBuiltinTable", id)); };
+    s.textSetBuiltinTable = [](uint32_t id, const char16_t* const*) {
+        pRec(pNum("textSetBuiltinTable", id));
+    };
     s.modelSetClientMode = [](uint32_t v) { pRec(pNum("modelSetClientMode", v)); };
     s.modelSuspendLod = [](uint32_t v) { pRec(pNum("modelSuspendLod", v)); };
     s.modelSuspendLodTwin = [](uint32_t v) { pRec(pNum("modelSuspendLodTwin", v)); };
@@ -123,19 +169,22 @@ void pDrivenWait() {
     MainCliOnFocusGained(nullptr, nullptr);
     pRec("player quits");
     EvtRequestQuit();
-    for (int i = 0; i < 20 && EvtSchedulerUsers() != 0; ++i) EvtSchedulerPass(now + 100 * (i + 1), 1);
+    for (int i = 0; i < 20 && EvtSchedulerUsers() != 0; ++i)
+        EvtSchedulerPass(now + 100 * (i + 1), 1);
 }
 
-const uint32_t kFlags[] = {PARAM_EXIT, PARAM_NOSOUND, PARAM_MUTE,  PARAM_DSOUND, PARAM_SNDASIO, PARAM_SNDWINMM,
-                           PARAM_SNDFASTBUF, PARAM_DIAG, PARAM_LODFULL, PARAM_MCE, PARAM_IMAGE, PARAM_REPAIR,
-                           PARAM_UPDATE, PARAM_FQDN};
+const uint32_t kFlags[] = {PARAM_EXIT,    PARAM_NOSOUND,  PARAM_MUTE,       PARAM_DSOUND,
+                           PARAM_SNDASIO, PARAM_SNDWINMM, PARAM_SNDFASTBUF, PARAM_DIAG,
+                           PARAM_LODFULL, PARAM_MCE,      PARAM_IMAGE,      PARAM_REPAIR,
+                           PARAM_UPDATE,  PARAM_FQDN};
 
 // The option store is process-wide: tests set flags and put them back.
 class ZvStartupTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         // One command line for the whole program: an auth server address and a frame-rate limit.
-        CmdSetProcessLineProc([]() -> const char16_t* { return u"Zv.exe -authsrv 10.1.2.3:7000 -fps 30"; });
+        CmdSetProcessLineProc(
+            []() -> const char16_t* { return u"Zv.exe -authsrv 10.1.2.3:7000 -fps 30"; });
         ParamParse();
         PrLoad();  // the expected territory comes from the preferences
     }
@@ -171,10 +220,10 @@ protected:
 };
 
 const std::vector<std::string> kPlatformStart = {
-    "setDirToModule", "getUserLanguage", "urlSetLanguage(3)",
-    "crashSetText(0,t42)", "crashSetText(1,t43)", "crashSetText(2,t44)", "crashSetText(3,t45)",
-    "crashSetText(4,t46)", "crashSetText(5,t47)", "crashSetText(6,t48)", "crashSetText(7,t49)",
-    "crashSetText(8,t50)", "crashSetText(9,t51)", "logQueueOpen(0)", "watchdogConfigure(10)", "parseParams"};
+    "setDirToModule",      "getUserLanguage",     "urlSetLanguage(3)",     "crashSetText(0,t42)",
+    "crashSetText(1,t43)", "crashSetText(2,t44)", "crashSetText(3,t45)",   "crashSetText(4,t46)",
+    "crashSetText(5,t47)", "crashSetText(6,t48)", "crashSetText(7,t49)",   "crashSetText(8,t50)",
+    "crashSetText(9,t51)", "logQueueOpen(0)",     "watchdogConfigure(10)", "parseParams"};
 
 std::vector<std::string> pJoin(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> out;
@@ -224,21 +273,22 @@ TEST_F(ZvStartupTest, FullRunInOrder) {
     ParamSetFlag(PARAM_IMAGE, 1);
     ParamSetFlag(PARAM_REPAIR, 1);
     EXPECT_EQ(ZvRun(), 0);
-    auto expected = pJoin({kPlatformStart,
-                           {"installInit(15,t27..t41)", "getUserDir(260)", "setUserDir(U)", "installCheck(0)",
-                            "gcConnSetAuthServer(10.1.2.3:7000)", "setFrameRate(30)", "dnSetEnabled(1)",
-                            "dnInitialize", "prLoad", "getConfig", "startContext", "mainWait",
-                            // the first context's start handler
-                            "randomSeed", "textSetBuiltinTable(100267)", "modelSetClientMode(1)", "getTerritory",
-                            "setTerritory(" + std::to_string(PrGetNumber(21)) + ")", "dnStart(11100)", "cpsInit",
-                            "gcApiInit(6112)", "uiInit(1077)", "sndSetDeviceKind(4)", "sndLoadCategories(",
-                            "sndLoadFile2(", "sndInit(0)", "uiCreateRoot", "modelSuspendLod(1)",
-                            "modelSuspendLodTwin(1)", "dnCloseSplash",
-                            // focus, then quit
-                            "sndSetFocus(0)", "sndSetFocus(1)", "player quits", "uiShutdown", "agWorldReleaseAll(1)",
-                            "gcApiShutdown", "cpsCloseAll", "modelShutdown", "sndShutdown",
-                            // shutdown after the main wait
-                            "dnShutdown", "logQueueClose"}});
+    auto expected = pJoin(
+        {kPlatformStart,
+         {"installInit(15,t27..t41)", "getUserDir(260)", "setUserDir(U)", "installCheck(0)",
+          "gcConnSetAuthServer(10.1.2.3:7000)", "setFrameRate(30)", "dnSetEnabled(1)",
+          "dnInitialize", "prLoad", "getConfig", "startContext", "mainWait",
+          // the first context's start handler
+          "randomSeed", "textSetBuiltinTable(100267)", "modelSetClientMode(1)", "getTerritory",
+          "setTerritory(" + std::to_string(PrGetNumber(21)) + ")", "dnStart(11100)", "cpsInit",
+          "gcApiInit(6112)", "uiInit(1077)", "sndSetDeviceKind(4)", "sndLoadCategories(",
+          "sndLoadFile2(", "sndInit(0)", "uiCreateRoot", "modelSuspendLod(1)",
+          "modelSuspendLodTwin(1)", "dnCloseSplash",
+          // focus, then quit
+          "sndSetFocus(0)", "sndSetFocus(1)", "player quits", "uiShutdown", "agWorldReleaseAll(1)",
+          "gcApiShutdown", "cpsCloseAll", "modelShutdown", "sndShutdown",
+          // shutdown after the main wait
+          "dnShutdown", "logQueueClose"}});
     ASSERT_EQ(g_steps.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         // The sound files are archive names: compare only the step.
@@ -256,36 +306,47 @@ TEST_F(ZvStartupTest, FullRunInOrder) {
 // Start-up ends early: each case runs the entry body and compares what
 // follows the option parsing.
 TEST_F(ZvStartupTest, EarlyEnds) {
-    const std::vector<std::string> head = {"installInit(15,t27..t41)", "getUserDir(260)", "setUserDir(U)"};
-    const std::vector<std::string> toDn = pJoin({head, {"installCheck(0)", "gcConnSetAuthServer(10.1.2.3:7000)",
-                                                        "setFrameRate(30)", "dnSetEnabled(1)", "dnInitialize"}});
-    const std::vector<std::string> toStart = pJoin({toDn, {"prLoad", "getConfig", "startContext", "mainWait",
-                                                           "randomSeed", "textSetBuiltinTable(100267)",
-                                                           "modelSetClientMode(1)", "getTerritory",
-                                                           "setTerritory(" + std::to_string(PrGetNumber(21)) + ")"}});
-    const std::vector<std::string> quit = {"uiShutdown", "agWorldReleaseAll(1)", "gcApiShutdown", "cpsCloseAll",
-                                           "modelShutdown", "sndShutdown"};
+    const std::vector<std::string> head = {"installInit(15,t27..t41)", "getUserDir(260)",
+                                           "setUserDir(U)"};
+    const std::vector<std::string> toDn =
+        pJoin({head,
+               {"installCheck(0)", "gcConnSetAuthServer(10.1.2.3:7000)", "setFrameRate(30)",
+                "dnSetEnabled(1)", "dnInitialize"}});
+    const std::vector<std::string> toStart =
+        pJoin({toDn,
+               {"prLoad", "getConfig", "startContext", "mainWait", "randomSeed",
+                "textSetBuiltinTable(100267)", "modelSetClientMode(1)", "getTerritory",
+                "setTerritory(" + std::to_string(PrGetNumber(21)) + ")"}});
+    const std::vector<std::string> quit = {"uiShutdown",  "agWorldReleaseAll(1)", "gcApiShutdown",
+                                           "cpsCloseAll", "modelShutdown",        "sndShutdown"};
     struct Case {
         const char* name;
-        uint32_t flag;  // an option set, or 0
-        uint32_t* result;  // a step result set to 0, or null
+        uint32_t flag;                   // an option set, or 0
+        uint32_t* result;                // a step result set to 0, or null
         std::vector<std::string> after;  // the steps after the option parsing
     } cases[] = {
         {"exit", PARAM_EXIT, nullptr, {"requestQuit", "mainWait", "logQueueClose"}},
         {"diag", PARAM_DIAG, nullptr,
-         pJoin({head, {"diagRunDialog(U/NetworkDiag.log)", "requestQuit", "mainWait", "logQueueClose"}})},
+         pJoin({head,
+                {"diagRunDialog(U/NetworkDiag.log)", "requestQuit", "mainWait", "logQueueClose"}})},
         {"install check", 0, &g_installCheck,
          pJoin({head, {"installCheck(0)", "requestQuit", "mainWait", "logQueueClose"}})},
         // The front end was enabled: shutdown shuts it down.
         {"download front end", 0, &g_dnInitialize,
          pJoin({toDn, {"requestQuit", "mainWait", "dnShutdown", "logQueueClose"}})},
         {"download start", 0, &g_dnStart,
-         pJoin({toStart, {"dnStart(10000)", "requestQuit", "sndSetFocus(0)", "sndSetFocus(1)", "player quits"}, quit, {"dnShutdown", "logQueueClose"}})},
+         pJoin(
+             {toStart,
+              {"dnStart(10000)", "requestQuit", "sndSetFocus(0)", "sndSetFocus(1)", "player quits"},
+              quit,
+              {"dnShutdown", "logQueueClose"}})},
         // A failed UI start ends the start handler: no sound, no root, the splash stays.
         {"ui", 0, &g_uiInit,
-         pJoin({toStart, {"dnStart(10000)", "cpsInit", "gcApiInit(6112)", "uiInit(1077)", "sndSetFocus(0)",
-                          "sndSetFocus(1)", "player quits"},
-                quit, {"dnShutdown", "logQueueClose"}})},
+         pJoin({toStart,
+                {"dnStart(10000)", "cpsInit", "gcApiInit(6112)", "uiInit(1077)", "sndSetFocus(0)",
+                 "sndSetFocus(1)", "player quits"},
+                quit,
+                {"dnShutdown", "logQueueClose"}})},
     };
     for (const Case& c : cases) {
         Clean();
@@ -293,7 +354,8 @@ TEST_F(ZvStartupTest, EarlyEnds) {
         if (c.flag) ParamSetFlag(c.flag, 1);
         if (c.result) *c.result = 0;
         EXPECT_EQ(ZvRun(), 0) << c.name;
-        std::vector<std::string> after(g_steps.begin() + static_cast<long>(kPlatformStart.size()), g_steps.end());
+        std::vector<std::string> after(g_steps.begin() + static_cast<long>(kPlatformStart.size()),
+                                       g_steps.end());
         for (size_t i = 0; i < after.size(); ++i)
             if (after[i].rfind("diagRunDialog(", 0) == 0) {
                 // The path joins the user folder and the log name with the host's separator.
@@ -301,7 +363,8 @@ TEST_F(ZvStartupTest, EarlyEnds) {
                 for (char& ch : s)
                     if (ch == '\\') ch = '/';
             }
-        EXPECT_EQ(std::vector<std::string>(g_steps.begin(), g_steps.begin() + static_cast<long>(kPlatformStart.size())),
+        EXPECT_EQ(std::vector<std::string>(
+                      g_steps.begin(), g_steps.begin() + static_cast<long>(kPlatformStart.size())),
                   kPlatformStart)
             << c.name;
         EXPECT_EQ(after, c.after) << c.name;
@@ -331,7 +394,8 @@ TEST_F(ZvStartupTest, SoundOptionsReachTheSoundSteps) {
         ASSERT_NE(ui, g_steps.end());
         std::vector<std::string> sound(ui + 1, ui + 1 + static_cast<long>(c.steps.size()));
         EXPECT_EQ(sound, c.steps) << c.flag;
-        EXPECT_EQ(ui[1 + static_cast<long>(c.steps.size())].rfind("sndLoadCategories(", 0), 0u) << c.flag;
+        EXPECT_EQ(ui[1 + static_cast<long>(c.steps.size())].rfind("sndLoadCategories(", 0), 0u)
+            << c.flag;
     }
 }
 

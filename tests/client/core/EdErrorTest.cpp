@@ -32,8 +32,11 @@ TEST(EdReportTest, HeaderAndHeads) {
     for (Case c : {Case{0, "0"}, Case{1, "0x1"}}) {
         auto r = pNewReport();
         EdReportHeader(r.get(), EdReportTime{2024, 3, 7, 9, 5, 1}, c.flags);
-        EXPECT_EQ(pText(*r), std::string("App: Zv.exe\r\nProgramId: 1\r\nBuild: 36652\r\nWhen: 3/7/2024 09:05:01\r\n"
-                                         "Flags: ") + c.flagText + "\r\n\r\n");
+        EXPECT_EQ(
+            pText(*r),
+            std::string("App: Zv.exe\r\nProgramId: 1\r\nBuild: 36652\r\nWhen: 3/7/2024 09:05:01\r\n"
+                        "Flags: ") +
+                c.flagText + "\r\n\r\n");
     }
     auto r = pNewReport();
     EdReportAssertionHead(r.get(), nullptr, nullptr, 77);
@@ -47,18 +50,22 @@ TEST(EdReportTest, HeaderAndHeads) {
     EdReportExceptionHead(e.get(), 0xC0000005, true, false, 0x10);
     EdReportExceptionHead(e.get(), 0xC0000094, false, false, 0);
     EXPECT_EQ(pText(*e),
-              "*--> Crash <--*\r\nException: c0000005 \r\nMemory at address 00001234 could not be written\r\n"
-              "*--> Crash <--*\r\nException: c0000005 \r\nMemory at address 00000010 could not be read\r\n"
+              "*--> Crash <--*\r\nException: c0000005 \r\nMemory at address 00001234 could not be "
+              "written\r\n"
+              "*--> Crash <--*\r\nException: c0000005 \r\nMemory at address 00000010 could not be "
+              "read\r\n"
               "*--> Crash <--*\r\nException: c0000094 \r\n");
 }
 
 TEST(EdReportTest, SystemBlock) {
     auto r = pNewReport();
-    EdReportSystemInfo info{"HOST", "10.0.0.2 127.0.0.1", 4, {'G', 'e', 'n', 'u', 'i', 'n', 'e', 'I', 'n', 't', 'e', 'l'},
-                            0x6EA, 0x0105};
+    EdReportSystemInfo info{"HOST", "10.0.0.2 127.0.0.1",
+                            4,      {'G', 'e', 'n', 'u', 'i', 'n', 'e', 'I', 'n', 't', 'e', 'l'},
+                            0x6EA,  0x0105};
     EdReportSystem(r.get(), info);
-    EXPECT_EQ(pText(*r), "*--> System <--*\r\nName: HOST\r\nIpAddr: 10.0.0.2 127.0.0.1\r\n"
-                         "Processors: 4 [GenuineIntel:6:14:10]\r\nOSVersion: 5.1\r\n\r\n");
+    EXPECT_EQ(pText(*r),
+              "*--> System <--*\r\nName: HOST\r\nIpAddr: 10.0.0.2 127.0.0.1\r\n"
+              "Processors: 4 [GenuineIntel:6:14:10]\r\nOSVersion: 5.1\r\n\r\n");
 }
 
 TEST(EdReportTest, LineFeedsWithoutCarriageReturnBecomeSpaces) {
@@ -128,24 +135,37 @@ TEST(EdReportTest, ThreadBlock) {
     std::string t = pText(*r);
 
     EXPECT_EQ(t.find("*--> MainThread 0xfffffffe <--*\r\neax=00001003 ebx=00000000"), 0u) << t;
-    EXPECT_NE(t.find("eip=00005000 esp=00008000 ebp=00009000\r\ncs=0023 ss=0000"), std::string::npos);
+    EXPECT_NE(t.find("eip=00005000 esp=00008000 ebp=00009000\r\ncs=0023 ss=0000"),
+              std::string::npos);
     EXPECT_NE(t.find("efl=00000246\r\n\r\n"), std::string::npos);
     const std::string p = sizeof(void*) == 4 ? "" : "00000000";
-    EXPECT_NE(t.find("eax-32 " + p + "00000FE0  44434241 48474645 4c4b4a49 504f4e4d \r\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("eax-32 " + p + "00000FE0  44434241 48474645 4c4b4a49 504f4e4d \r\n"),
+              std::string::npos)
+        << t;
     EXPECT_NE(t.find("eax-16 " + p + "00000FF0  "), std::string::npos);
-    EXPECT_EQ(t.find("eax +0"), std::string::npos);  // unreadable rows are skipped
+    EXPECT_EQ(t.find("eax +0"), std::string::npos);    // unreadable rows are skipped
     EXPECT_EQ(t.find("ebx"), t.find("ebx=00000000"));  // no memory rows for the others
 
-    EXPECT_NE(t.find("*--> Code <--*\r\n" + p + "00004FE0  30313233 34353637 38393a3b 3c3d3e3f  0123456789:;<=>?\r\n"),
-              std::string::npos) << t;
-    EXPECT_NE(t.find(p + "00005010  00010203 04050607 08090a0b 0c0d0e0f  ................\r\n\r\n*--> Trace"),
-              std::string::npos) << t;
-    EXPECT_NE(t.find("*--> Trace <--*\r\nPc:00005000 Fr:00009000 Rt:00401234 Arg:00000001 00000002 00000003 00000004 "
-                     "\r\nPc:00401234 Fr:00002000 Rt:00000000 Arg:00000005 00000006 00000007 00000008 \r\n\r\n"),
-              std::string::npos) << t;
-    EXPECT_NE(t.find("*--> Stack <--*\r\n" + p + "00008000  64636261 68676665 6c6b6a69 706f6e6d abcdefghijklmnop\r\n" +
-                     p + "00008010  74737271 78777675 7c7b7a79 807f7e7d qrstuvwxyz{|}~..\r\n\r\n"),
-              std::string::npos) << t;
+    EXPECT_NE(t.find("*--> Code <--*\r\n" + p +
+                     "00004FE0  30313233 34353637 38393a3b 3c3d3e3f  0123456789:;<=>?\r\n"),
+              std::string::npos)
+        << t;
+    EXPECT_NE(
+        t.find(p +
+               "00005010  00010203 04050607 08090a0b 0c0d0e0f  ................\r\n\r\n*--> Trace"),
+        std::string::npos)
+        << t;
+    EXPECT_NE(t.find("*--> Trace <--*\r\nPc:00005000 Fr:00009000 Rt:00401234 Arg:00000001 00000002 "
+                     "00000003 00000004 "
+                     "\r\nPc:00401234 Fr:00002000 Rt:00000000 Arg:00000005 00000006 00000007 "
+                     "00000008 \r\n\r\n"),
+              std::string::npos)
+        << t;
+    EXPECT_NE(t.find("*--> Stack <--*\r\n" + p +
+                     "00008000  64636261 68676665 6c6b6a69 706f6e6d abcdefghijklmnop\r\n" + p +
+                     "00008010  74737271 78777675 7c7b7a79 807f7e7d qrstuvwxyz{|}~..\r\n\r\n"),
+              std::string::npos)
+        << t;
     EXPECT_EQ(t.find("00008030"), std::string::npos);  // the dump stops at the first unreadable row
     EXPECT_EQ(t.substr(t.size() - 4), "\r\n\r\n");
 
@@ -158,7 +178,8 @@ TEST(EdReportTest, ThreadBlock) {
 
 TEST(EdReportTest, LogQueueBlockSkipsRecentRepeats) {
     LogQueueRec* keep = LogQueueOpen(0);  // the queue holds lines while a reader is open
-    for (const char* line : {"alpha", "beta", "alpha", "gamma", "delta", "eps", "eps", "alpha", "two\nlines"})
+    for (const char* line :
+         {"alpha", "beta", "alpha", "gamma", "delta", "eps", "eps", "alpha", "two\nlines"})
         LogPrintfA(line[0] == 'g' ? kLogError : kLogDebug, "%s", line);
     auto r = pNewReport();
     EdReportLogQueue(r.get());
@@ -166,7 +187,8 @@ TEST(EdReportTest, LogQueueBlockSkipsRecentRepeats) {
     std::string t = pText(*r);
     EXPECT_EQ(t.find("*--> LogQueue <--*\r\n"), 0u);
     // "alpha" again after four other lines is written again.
-    EXPECT_NE(t.find("(0) alpha\r\n(0) beta\r\n(2) gamma\r\n(0) delta\r\n(0) eps\r\n(0) alpha\r\n(0) two lines\r\n\r\n"),
+    EXPECT_NE(t.find("(0) alpha\r\n(0) beta\r\n(2) gamma\r\n(0) delta\r\n(0) eps\r\n(0) "
+                     "alpha\r\n(0) two lines\r\n\r\n"),
               std::string::npos)
         << t;
 }

@@ -33,9 +33,7 @@ std::string pTempDir(const char* leaf) {
     return dir;
 }
 
-std::u16string pWide(const std::string& s) {
-    return std::u16string(s.begin(), s.end());
-}
+std::u16string pWide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 std::string pRead(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -70,13 +68,15 @@ TEST(EdErrorDeathTest, AssertionWritesReportAndMinidumpAndExitsWithOne) {
     std::string report = pRead(dir + "\\Halvoric.log");
     EXPECT_EQ(report.find("*--> Crash <--*\r\nAssertion: Out of memory\r\n"), 0u) << report;
     EXPECT_NE(report.find("EdErrorTest_win.cpp("), std::string::npos);
-    EXPECT_NE(report.find("App: Zv.exe\r\nProgramId: 1\r\nBuild: 36652\r\nWhen: "), std::string::npos);
+    EXPECT_NE(report.find("App: Zv.exe\r\nProgramId: 1\r\nBuild: 36652\r\nWhen: "),
+              std::string::npos);
     EXPECT_NE(report.find("*--> System <--*\r\nName: "), std::string::npos);
     EXPECT_NE(report.find("*--> Thread 0xfffffffe <--*\r\neax="), std::string::npos);
     EXPECT_NE(report.find("*--> Code <--*\r\n"), std::string::npos);
     EXPECT_NE(report.find("*--> Trace <--*\r\n"), std::string::npos);
     EXPECT_NE(report.find("*--> Stack <--*\r\n"), std::string::npos);
-    EXPECT_NE(report.find("*--> LogQueue <--*\r\n(2) before the crash\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("*--> LogQueue <--*\r\n(2) before the crash\r\n"), std::string::npos)
+        << report;
     EXPECT_NE(report.find("\r\n*--> Open files <--*\r\na.dat\r\n"), std::string::npos);
     WIN32_FILE_ATTRIBUTE_DATA dump;
     ASSERT_TRUE(GetFileAttributesExA((dir + "\\Crash.dmp").c_str(), GetFileExInfoStandard, &dump));
@@ -105,7 +105,8 @@ TEST(EdErrorDeathTest, AccessViolationOnWriteIsReported) {
         },
         [](int code) { return code != 0; }, "");
     std::string report = pRead(dir + "\\Halvoric.log");
-    EXPECT_EQ(report.find("*--> Crash <--*\r\nException: c0000005 \r\nMemory at address 00000010 could not be written\r\n"),
+    EXPECT_EQ(report.find("*--> Crash <--*\r\nException: c0000005 \r\nMemory at address 00000010 "
+                          "could not be written\r\n"),
               0u)
         << report;
     EXPECT_NE(report.find("*--> LogQueue <--*"), std::string::npos);
@@ -148,7 +149,8 @@ std::vector<ISymbol> pSymbols() {
 }
 
 // [start, end) of the named function: up to the next text symbol.
-bool pRange(const std::vector<ISymbol>& syms, const std::string& name, uint64_t* start, uint64_t* end) {
+bool pRange(const std::vector<ISymbol>& syms, const std::string& name, uint64_t* start,
+            uint64_t* end) {
     for (size_t i = 0; i + 1 < syms.size(); ++i) {
         // 32-bit symbols carry a leading underscore.
         if (syms[i].name != name && syms[i].name != "_" + name) continue;
@@ -177,7 +179,8 @@ std::vector<uint64_t> pTracePcs(const std::string& report) {
     std::vector<uint64_t> pcs;
     size_t at = report.find("*--> Trace <--*\r\n");
     size_t end = report.find("*--> Stack <--*", at);
-    while (at != std::string::npos && (at = report.find("Pc:", at)) != std::string::npos && at < end) {
+    while (at != std::string::npos && (at = report.find("Pc:", at)) != std::string::npos &&
+           at < end) {
         pcs.push_back(std::stoull(report.substr(at + 3, 16), nullptr, 16));
         at += 3;
     }
@@ -221,7 +224,9 @@ TEST(EdErrorDeathTest, AssertionReportWalksFromTheFailedCheck) {
             // The child's own address of the first function: the parent
             // relates the symbol list to where the program was loaded.
             FILE* f = std::fopen(where.c_str(), "w");
-            std::fprintf(f, "%llx\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&ZvTraceDepth1)));
+            std::fprintf(
+                f, "%llx\n",
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&ZvTraceDepth1)));
             std::fclose(f);
             volatile int v = 1;
             ZvTraceDepth1(&v);
@@ -239,15 +244,19 @@ TEST(EdErrorDeathTest, AssertionReportWalksFromTheFailedCheck) {
     // The registers describe the assertion routine or the handler it calls,
     // not the start-up of the C runtime.
     std::string owner = pOwner(syms, pRegister(report, "eip") - shift);
-    EXPECT_TRUE(owner.find("EdAssertFailed") != std::string::npos || owner.find("pAssertReport") != std::string::npos)
-        << owner << "\n" << report;
+    EXPECT_TRUE(owner.find("EdAssertFailed") != std::string::npos ||
+                owner.find("pAssertReport") != std::string::npos)
+        << owner << "\n"
+        << report;
 
     // The trace walks through the three functions, innermost first. A
     // return address may sit just past its call at the function's end.
     std::vector<uint64_t> pcs = pTracePcs(report);
     size_t next = 0;
     for (int i = 0; i < 3; ++i) {
-        while (next < pcs.size() && !(pcs[next] - 1 - shift >= start[i] && pcs[next] - 1 - shift < end[i])) ++next;
+        while (next < pcs.size() &&
+               !(pcs[next] - 1 - shift >= start[i] && pcs[next] - 1 - shift < end[i]))
+            ++next;
         EXPECT_LT(next, pcs.size()) << names[i] << " not in the trace\n" << report;
     }
 }
@@ -343,7 +352,8 @@ TEST(EdMailWinTest, MailGoesOverWinsockOnlyWhenTheAnswerSaysSo) {
     EdShowCrashDialog("Zv.exe", "Assertion", "a\\b.cpp", 3, kEdReportTextSize, "text");
     // Agreed: the mail goes on the calling thread.
     EdSetDialogHook(pAgree);
-    EdShowCrashDialog("Zv.exe", "Assertion", "a\\b.cpp", 3, kEdReportTextSize, "the report\r\n.\r\n");
+    EdShowCrashDialog("Zv.exe", "Assertion", "a\\b.cpp", 3, kEdReportTextSize,
+                      "the report\r\n.\r\n");
     EdSetDialogHook(nullptr);
     EdMailSetConfig(saved);
 
@@ -355,16 +365,18 @@ TEST(EdMailWinTest, MailGoesOverWinsockOnlyWhenTheAnswerSaysSo) {
     ASSERT_EQ(r.commands.size(), 6u);
     EXPECT_EQ(r.commands[2], "rcpt to:<one@zv.test>");
     EXPECT_EQ(r.commands[3], "rcpt to:<two@zv.test>");
-    EXPECT_NE(r.message.find("Subject: Error:Assertion Zv.exe (b.cpp:3) (notes)\r\n"), std::string::npos);
-    EXPECT_NE(r.message.find("the report\r\n..\r\n\r\n*--> Email from <--*\r\n"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("Subject: Error:Assertion Zv.exe (b.cpp:3) (notes)\r\n"),
+              std::string::npos);
+    EXPECT_NE(r.message.find("the report\r\n..\r\n\r\n*--> Email from <--*\r\n"), std::string::npos)
+        << r.message;
     EXPECT_NE(r.message.find("User notes:\r\nit crashed\r\n"), std::string::npos);
 }
 
 TEST(EdMailWinTest, UnreachableEndpointFails) {
     uint32_t result = 0;
     // A loopback port that nothing listens on.
-    EdMailStart("Zv.exe", "127.0.0.1:1", "Assertion", "f.cpp", 1, "", kEdReportTextSize, "text", true, false,
-                &result);
+    EdMailStart("Zv.exe", "127.0.0.1:1", "Assertion", "f.cpp", 1, "", kEdReportTextSize, "text",
+                true, false, &result);
     EXPECT_EQ(result, 1u);
 }
 

@@ -30,7 +30,8 @@ protected:
 
 TEST_F(EdMailTest, PrepareBuildsSubjectNotesAndEndpoint) {
     EdMailContext m{};
-    EdMailPrepare(&m, "Zv.exe", "bugs.example:6112", "Assertion", "C:\\src\\core\\Foo.cpp", 42, "", "R", false);
+    EdMailPrepare(&m, "Zv.exe", "bugs.example:6112", "Assertion", "C:\\src\\core\\Foo.cpp", 42, "",
+                  "R", false);
     EXPECT_STREQ(m.host, "bugs.example");
     EXPECT_EQ(m.port, 6112u);
     EXPECT_STREQ(m.subject, "Error:Assertion Zv.exe (Foo.cpp:42)");
@@ -38,7 +39,8 @@ TEST_F(EdMailTest, PrepareBuildsSubjectNotesAndEndpoint) {
     EXPECT_STREQ(m.reply, "crash@zv.test");
 
     EdSetReplyAddress(u"player@zv.test");
-    EdMailPrepare(&m, "Zv.exe", "bugs.example", "Exception", "EdError", 1009, "it broke", "R", true);
+    EdMailPrepare(&m, "Zv.exe", "bugs.example", "Exception", "EdError", 1009, "it broke", "R",
+                  true);
     EXPECT_STREQ(m.host, "bugs.example");
     EXPECT_EQ(m.port, 25u);
     EXPECT_STREQ(m.subject, "Error:Exception Zv.exe (EdError:1009) (notes)");
@@ -76,15 +78,17 @@ struct ScriptTransport {
 
 TEST_F(EdMailTest, MultiLineRepliesAreAcceptedAtTheirLastLine) {
     ScriptTransport s;
-    s.chunks = {"220 hi\r\n", "250-one\r\n", "250-two\r\n25", "0 last\r\n", "250 ok\r\n", "250 a\r\n",
-                "550 no\r\n250 b\r\n", "354 go\r\n", "250 queued\r\n", "221 bye\r\n"};
+    s.chunks = {"220 hi\r\n",     "250-one\r\n", "250-two\r\n25",       "0 last\r\n",
+                "250 ok\r\n",     "250 a\r\n",   "550 no\r\n250 b\r\n", "354 go\r\n",
+                "250 queued\r\n", "221 bye\r\n"};
     EdMailContext m{};
     EdMailPrepare(&m, "Zv.exe", "x", "T", "f.cpp", 1, "", "report", false);
     EXPECT_EQ(EdMailDialogue(m, s.T()), 0u);
     // helo's answer is taken only at "250 last": the sender goes after it.
     EXPECT_NE(s.log.find("<0 last\r\n>mail from:<crash@zv.test>\r\n"), std::string::npos) << s.log;
     // One rcpt per recipient, each after its own reply; a non-matching line is passed over.
-    EXPECT_NE(s.log.find("<250 ok\r\n>rcpt to:<a@zv.test>\r\n<250 a\r\n>rcpt to:<b@zv.test>\r\n<550 no\r\n250 b\r\n>data"),
+    EXPECT_NE(s.log.find("<250 ok\r\n>rcpt to:<a@zv.test>\r\n<250 a\r\n>rcpt "
+                         "to:<b@zv.test>\r\n<550 no\r\n250 b\r\n>data"),
               std::string::npos)
         << s.log;
     EXPECT_EQ(s.sent.find("\x08"), std::string::npos);  // port 25: no preamble
@@ -106,10 +110,11 @@ TEST_F(EdMailTest, BadPeersFailWithoutHanging) {
         uint32_t result;
     };
     const Case cases[] = {
-        {{}, 1u},                                    // closed at once
-        {{"220 hi\r\n", "500 what\r\n"}, 1u},        // no 2xx for helo, then closed
-        {{std::string(1461, 'x')}, 1u},              // a line longer than the reply buffer
-        {{"220 a\r\n", "250 b\r\n", "250 c\r\n", "250 d\r\n", "250 e\r\n", "354 f\r\n"}, 0u},  // closed after the message
+        {{}, 1u},                              // closed at once
+        {{"220 hi\r\n", "500 what\r\n"}, 1u},  // no 2xx for helo, then closed
+        {{std::string(1461, 'x')}, 1u},        // a line longer than the reply buffer
+        {{"220 a\r\n", "250 b\r\n", "250 c\r\n", "250 d\r\n", "250 e\r\n", "354 f\r\n"},
+         0u},  // closed after the message
     };
     for (const Case& c : cases) {
         ScriptTransport s;
@@ -125,9 +130,12 @@ uint32_t pRunLoopback(SmtpTestServer& server, EdMailContext& m) {
     intptr_t sock = SmtpTestConnect(server.Port());
     EXPECT_GE(sock, 0);
     if (sock < 0) return 99;
-    EdMailTransport t{[](void* u, const void* d, uint32_t n) { return SmtpTestSend(*static_cast<intptr_t*>(u), d, n); },
-                      [](void* u, void* b, uint32_t n) { return SmtpTestRecv(*static_cast<intptr_t*>(u), b, n); },
-                      &sock};
+    EdMailTransport t{
+        [](void* u, const void* d, uint32_t n) {
+            return SmtpTestSend(*static_cast<intptr_t*>(u), d, n);
+        },
+        [](void* u, void* b, uint32_t n) { return SmtpTestRecv(*static_cast<intptr_t*>(u), b, n); },
+        &sock};
     uint32_t result = EdMailDialogue(m, t);
     SmtpTestClose(sock);
     EXPECT_TRUE(server.Wait(10000));
@@ -148,8 +156,12 @@ TEST_F(EdMailTest, LoopbackDialogueWithPreambleAndDotStuffing) {
     EXPECT_EQ(r.received.substr(0, 1), "\x08") << r.received;
     EXPECT_TRUE(r.gotPreamble);
     EXPECT_EQ(r.preambleByte, 0x08);
-    std::vector<std::string> expected = {"helo loop.test", "mail from:<crash@zv.test>", "rcpt to:<a@zv.test>",
-                                         "rcpt to:<b@zv.test>", "data", "quit"};
+    std::vector<std::string> expected = {"helo loop.test",
+                                         "mail from:<crash@zv.test>",
+                                         "rcpt to:<a@zv.test>",
+                                         "rcpt to:<b@zv.test>",
+                                         "data",
+                                         "quit"};
     EXPECT_EQ(r.commands, expected);
     EXPECT_TRUE(r.finished);
     // The whole report arrives: the "." line is stuffed and does not end the mail.
@@ -158,9 +170,11 @@ TEST_F(EdMailTest, LoopbackDialogueWithPreambleAndDotStuffing) {
                              "Content-Type: text/plain; charset=\"utf-8\"\r\n\r\n"),
               0u)
         << r.message;
-    EXPECT_NE(r.message.find("Assertion: x\r\n..\r\n..hidden\r\nend\r\n*--> Email from <--*\r\n"), std::string::npos)
+    EXPECT_NE(r.message.find("Assertion: x\r\n..\r\n..hidden\r\nend\r\n*--> Email from <--*\r\n"),
+              std::string::npos)
         << r.message;
-    EXPECT_NE(r.message.find("\r\n\r\nUser notes:\r\nnote\r\n\r\n"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("\r\n\r\nUser notes:\r\nnote\r\n\r\n"), std::string::npos)
+        << r.message;
 }
 
 TEST_F(EdMailTest, LoopbackPort25SendsNoPreambleAndRejectedRecipientFails) {

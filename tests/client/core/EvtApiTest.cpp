@@ -78,7 +78,7 @@ TEST_F(EvtApiTest, QuitBeforeAnyContextSetsTheExitAtOnce) {
 }
 
 TEST_F(EvtApiTest, ContextsRunInDueOrderAndOncePerPass) {
-    EvtSetFrameRate(10);  // 100 ms
+    EvtSetFrameRate(10);                   // 100 ms
     uint32_t now = ExeTimeGetMs() + 1000;  // past the creation time of every context below
     ASSERT_EQ(EvtStartContext(pStartA, 0, nullptr), 1u);
     EXPECT_EQ(g_pollAdds, 1u);

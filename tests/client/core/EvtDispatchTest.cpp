@@ -12,9 +12,7 @@ namespace {
 std::vector<std::string> g_calls;
 EvtHandlerLists* g_lists;
 
-void pLog(const char* name) {
-    g_calls.push_back(name);
-}
+void pLog(const char* name) { g_calls.push_back(name); }
 
 void pH10(const EvtDispatchInfo*, const void*) { pLog("10"); }
 void pH5a(const EvtDispatchInfo*, const void*) { pLog("5a"); }
@@ -105,7 +103,8 @@ TEST_F(EvtDispatchTest, NestedDispatchStopsAtTheOuterCursor) {
     EvtHandlerInsert(&m_lists, 3, pNester, 5);
     EvtHandlerInsert(&m_lists, 3, pH0, 0);
     Run();
-    // outer: 10, nester -> inner: 10, nester (depth 1, no further nesting), reaches outer cursor; outer: 0
+    // outer: 10, nester -> inner: 10, nester (depth 1, no further nesting), reaches outer cursor;
+    // outer: 0
     EXPECT_EQ(g_calls, (std::vector<std::string>{"10", "nester", "10", "nester", "0"}));
 }
 

@@ -28,7 +28,8 @@ void pDrivenWait() {
     MainCliOnFocusLost(nullptr, nullptr);
     MainCliOnFocusGained(nullptr, nullptr);
     EvtRequestQuit();
-    for (int i = 0; i < 20 && EvtSchedulerUsers() != 0; ++i) EvtSchedulerPass(now + 100 * (i + 1), 1);
+    for (int i = 0; i < 20 && EvtSchedulerUsers() != 0; ++i)
+        EvtSchedulerPass(now + 100 * (i + 1), 1);
 }
 
 // A program whose phases record themselves; start-up starts the first
@@ -49,7 +50,8 @@ void pQuit() { g_log.push_back("quit"); }
 void pFocus(uint32_t gained) { g_log.push_back(gained ? "focus+" : "focus-"); }
 void pShutdown() { g_log.push_back("shutdown"); }
 
-const uint32_t kFlags[] = {PARAM_NOSOUND, PARAM_MUTE, PARAM_DSOUND, PARAM_SNDASIO, PARAM_SNDWINMM, PARAM_SNDFASTBUF};
+const uint32_t kFlags[] = {PARAM_NOSOUND, PARAM_MUTE,     PARAM_DSOUND,
+                           PARAM_SNDASIO, PARAM_SNDWINMM, PARAM_SNDFASTBUF};
 
 // The option store is process-wide: tests set flags and put them back.
 class MainCliTest : public testing::Test {
@@ -106,7 +108,8 @@ TEST_F(MainCliTest, SoundOptionPrecedence) {
 TEST_F(MainCliTest, RunsTheProgramsPhasesInOrder) {
     const MainCliProgram program{pStartup, pStart, pQuit, pFocus, pShutdown};
     EXPECT_EQ(MainCliRun(&program), 0);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"startup", "wait", "start", "focus-", "focus+", "quit", "shutdown"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"startup", "wait", "start", "focus-", "focus+",
+                                               "quit", "shutdown"}));
     EXPECT_EQ(g_seen.volUi, 77u);
     EXPECT_EQ(g_seen.character[0], u'Q');
     EXPECT_EQ(g_seen.soundQuality, 5u);

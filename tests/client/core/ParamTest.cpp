@@ -12,17 +12,17 @@ namespace {
 
 std::u16string g_line;
 
-const char16_t* pLine() {
-    return g_line.c_str();
-}
+const char16_t* pLine() { return g_line.c_str(); }
 
 }  // namespace
 
 // The store is filled once per process, so one test drives the parse.
 TEST(Param, ParsesTheProcessCommandLineOnce) {
     std::u16string longName(300, u'k');
-    g_line = u"Zv.exe -dx8 -fps 60 -email \"a b@c.d\" /authsrv:10.1.2.3:6112 -windowedmute "
-             u"-map somewhere -port 77 -portaldll x.dll -character " + longName;
+    g_line =
+        u"Zv.exe -dx8 -fps 60 -email \"a b@c.d\" /authsrv:10.1.2.3:6112 -windowedmute "
+        u"-map somewhere -port 77 -portaldll x.dll -character " +
+        longName;
     CmdSetProcessLineProc(pLine);
     ParamParse();
 

@@ -25,7 +25,9 @@ int pRun(const std::wstring& dir, const std::wstring& args, DWORD limitMs) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi)) return -2;
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si,
+                        &pi))
+        return -2;
     int result = -1;
     if (WaitForSingleObject(pi.hProcess, limitMs) == WAIT_OBJECT_0) {
         DWORD code = 0;
@@ -41,7 +43,8 @@ int pRun(const std::wstring& dir, const std::wstring& args, DWORD limitMs) {
 }
 
 void pWriteUtf16(const std::wstring& path, const std::wstring& text) {
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);
     std::string bytes = "\xFF\xFE";
     for (wchar_t c : text) {

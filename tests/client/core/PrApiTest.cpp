@@ -36,8 +36,9 @@ TEST_F(PrApiTest, SetNumberAlwaysAnnouncesTheStoredValue) {
 }
 
 TEST_F(PrApiTest, LocalFileValuesGoThroughTheRangeRules) {
-    WritePrefs("ScreenSizeX=300\r\nVolMusic=150\r\nVolUi=40\r\nUiScale=9\r\nWindowed=7\r\nEmail=a@b.c\r\n"
-               "Language=7\r\n");
+    WritePrefs(
+        "ScreenSizeX=300\r\nVolMusic=150\r\nVolUi=40\r\nUiScale=9\r\nWindowed=7\r\nEmail=a@b.c\r\n"
+        "Language=7\r\n");
     Load();
     EXPECT_EQ(PrGetNumber(PR_NUMBER_SCREEN_SIZE_X), 640u);
     EXPECT_EQ(PrGetNumber(PR_NUMBER_VOL_MUSIC), 0u);
@@ -88,7 +89,10 @@ TEST_F(PrApiTest, AdapterRecommendationsFromTheDevice) {
         current = c;
         PrHooks h{};
         h.devGetSetting = [](uint32_t s) -> uint32_t {
-            return s == 18 ? current.caps : s == 23 ? current.memMb << 20 : s == 19 ? current.a : current.b;
+            return s == 18   ? current.caps
+                   : s == 23 ? current.memMb << 20
+                   : s == 19 ? current.a
+                             : current.b;
         };
         PrSetHooks(&h);
         uint32_t out[6];

@@ -139,7 +139,8 @@ TEST_F(PrDataTest, UnknownTagsAreSkippedAndOverrunsStop) {
     // Cut inside the flag record: nothing more is set, nothing crashes, and
     // one line says that the stream was damaged.
     PrResetAccount();
-    std::vector<std::u16string> lines = pLogDuring([&] { PrDataRead(PR_STORE_ACCOUNT, 14 + 20, stream); });
+    std::vector<std::u16string> lines =
+        pLogDuring([&] { PrDataRead(PR_STORE_ACCOUNT, 14 + 20, stream); });
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(u"store 0 damaged"), std::u16string::npos);
     EXPECT_EQ(PrGetFlag(0), 0u);
@@ -167,11 +168,12 @@ TEST_F(PrDataTest, VersionsAndConversions) {
     EXPECT_EQ(out[2], 'f');
     EXPECT_EQ(out[3] | (out[4] << 8), 5);
     EXPECT_EQ(out[5], 2);
-    EXPECT_EQ(out[6], 0x38);  // present
-    EXPECT_EQ(out[8], 0x38);  // values
+    EXPECT_EQ(out[6], 0x38);      // present
+    EXPECT_EQ(out[8], 0x38);      // values
     EXPECT_EQ(out.Count(), 10u);  // version 4 key pairs are dropped
 
-    // Account version 1: 'f' {X} becomes present 0x78 and values (X & 0x38) | 0x40 when X bit 6 is clear.
+    // Account version 1: 'f' {X} becomes present 0x78 and values (X & 0x38) | 0x40 when X bit 6 is
+    // clear.
     const uint8_t a1[] = {1, 0, 'f', 0x08, 0x00, 'k', 1, 4, 0x33};
     ASSERT_TRUE(PrDataConvert(PR_STORE_ACCOUNT, a1, sizeof(a1), out));
     const uint8_t expect[] = {8, 0, 'f', 5, 0, 2, 0x78, 0, 0x48, 0, 'k', 3, 0, 1, 4, 0x33};

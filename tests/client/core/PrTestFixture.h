@@ -23,8 +23,12 @@ struct PrTestWorld {
     static inline uint32_t language = 1;
     static inline uint32_t caps = 0, memory = 0;
 
-    static void Broadcast(uint32_t c, uint32_t w0, uintptr_t w1) { events.Append(PrRecorded{c, w0, w1}); }
-    static void TimerSet(uint32_t store, float s) { timerDueMs[store] = now + static_cast<int64_t>(s * 1000.0f + 0.5f); }
+    static void Broadcast(uint32_t c, uint32_t w0, uintptr_t w1) {
+        events.Append(PrRecorded{c, w0, w1});
+    }
+    static void TimerSet(uint32_t store, float s) {
+        timerDueMs[store] = now + static_cast<int64_t>(s * 1000.0f + 0.5f);
+    }
     static void TimerKill(uint32_t store) { timerDueMs[store] = -1; }
     static uint32_t Now() { return now; }
     static void UpAccount(const uint8_t* d, uint32_t n) {
@@ -57,7 +61,8 @@ struct PrTestWorld {
         for (;;) {
             int32_t next = -1;
             for (uint32_t s = 0; s < PR_STORES; ++s)
-                if (timerDueMs[s] >= 0 && timerDueMs[s] <= t && (next < 0 || timerDueMs[s] < timerDueMs[next]))
+                if (timerDueMs[s] >= 0 && timerDueMs[s] <= t &&
+                    (next < 0 || timerDueMs[s] < timerDueMs[next]))
                     next = static_cast<int32_t>(s);
             if (next < 0) break;
             now = static_cast<uint32_t>(timerDueMs[next]);

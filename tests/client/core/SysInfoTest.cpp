@@ -39,11 +39,13 @@ TEST(OsSystemInfoTest, FieldOffsetsAreLittleEndian) {
     const struct {
         int offset, width;
         uint32_t value;
-    } fields[] = {{0, 1, 3},      {1, 1, 0},       {2, 2, 92},          {4, 1, 8},          {5, 1, 0},
-                  {6, 2, 0x2F3},  {8, 2, 3000},    {10, 2, 0x6EA},      {24, 1, 5},         {25, 1, 1},
-                  {26, 2, 2048},  {28, 4, 6},      {32, 4, 0x11223344}, {36, 4, 0x1A2B},    {40, 4, 0x10DE},
-                  {44, 2, 256},   {46, 2, 0x9020}, {88, 4, 0xCAFEBABE}};
-    for (auto& x : fields) EXPECT_EQ(pLe(out + x.offset, x.width), x.value) << "offset " << x.offset;
+    } fields[] = {{0, 1, 3},           {1, 1, 0},          {2, 2, 92},      {4, 1, 8},
+                  {5, 1, 0},           {6, 2, 0x2F3},      {8, 2, 3000},    {10, 2, 0x6EA},
+                  {24, 1, 5},          {25, 1, 1},         {26, 2, 2048},   {28, 4, 6},
+                  {32, 4, 0x11223344}, {36, 4, 0x1A2B},    {40, 4, 0x10DE}, {44, 2, 256},
+                  {46, 2, 0x9020},     {88, 4, 0xCAFEBABE}};
+    for (auto& x : fields)
+        EXPECT_EQ(pLe(out + x.offset, x.width), x.value) << "offset " << x.offset;
     EXPECT_EQ(memcmp(out + 12, "AuthenticAMD", 12), 0);
     EXPECT_STREQ(reinterpret_cast<const char*>(out + 48), "Primary Sound Driver");
     EXPECT_STREQ(reinterpret_cast<const char*>(out + 72), "Vendor");
@@ -58,7 +60,7 @@ TEST(OsSystemInfoTest, SoundBlockIsCutAndPacked) {
     OsSystemInfoSetSound("A device name that is far too long", "A vendor name too long", 3, 2, 1);
     OsSystemInfoGetSound(name, vendor, &numbers);
     EXPECT_STREQ(name, "A device name that is f");  // 23 characters
-    EXPECT_STREQ(vendor, "A vendor name t");         // 15 characters
+    EXPECT_STREQ(vendor, "A vendor name t");        // 15 characters
     EXPECT_EQ(numbers, ((2u << 12 | 3u) << 4) | 1u);
     uint8_t out[kOsSystemInfoSize];
     OsSystemInfoBuild(out);
@@ -84,8 +86,9 @@ TEST(OsSystemInfoTest, FeatureBits) {
     const char intel[12] = {'G', 'e', 'n', 'u', 'i', 'n', 'e', 'I', 'n', 't', 'e', 'l'};
     const char amd[12] = {'A', 'u', 't', 'h', 'e', 'n', 't', 'i', 'c', 'A', 'M', 'D'};
     EXPECT_EQ(OsCpuFeaturesFromLeaves(0, 0, 0, intel), 0);
-    EXPECT_EQ(OsCpuFeaturesFromLeaves(1u << 15 | 1u << 28 | 1u << 23 | 1u << 18 | 1u << 25 | 1u << 26 | 1u << 4,
-                                      1u << 7 | 1u, 0, intel),
+    EXPECT_EQ(OsCpuFeaturesFromLeaves(
+                  1u << 15 | 1u << 28 | 1u << 23 | 1u << 18 | 1u << 25 | 1u << 26 | 1u << 4,
+                  1u << 7 | 1u, 0, intel),
               0x3FE);
     EXPECT_EQ(OsCpuFeaturesFromLeaves(0, 0, 1u << 31, intel), 0);
     EXPECT_EQ(OsCpuFeaturesFromLeaves(0, 0, 1u << 31, amd), OS_CPU_3DNOW);
@@ -124,7 +127,8 @@ TEST(OsSystemInfoTest, DvdDriveAnswers) {
     const struct {
         uint32_t found, type, result;
     } cases[] = {{0, 0x33, 1}, {1, 2, 0}, {1, 0x20, 1}, {0, 0x20, 0}, {0, 2, 0}};
-    for (auto& c : cases) EXPECT_EQ(OsDvdFoldMediaType(c.found, c.type), c.result) << c.found << " " << c.type;
+    for (auto& c : cases)
+        EXPECT_EQ(OsDvdFoldMediaType(c.found, c.type), c.result) << c.found << " " << c.type;
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ TEST(OsSystemInfoWinTest, ProbesDegradeWithoutHardware) {
         EXPECT_EQ(dvd, 0u);
     }
     RecordProperty("adapter", std::to_string(vendor) + ":" + std::to_string(device) + " driver " +
-                                  std::to_string(driver) + " video " + std::to_string(video) + " dvd " +
-                                  std::to_string(inspected) + "/" + std::to_string(dvd));
+                                  std::to_string(driver) + " video " + std::to_string(video) +
+                                  " dvd " + std::to_string(inspected) + "/" + std::to_string(dvd));
 
     uint8_t out[kOsSystemInfoSize];
     OsSystemInfoBuild(out);

@@ -7,7 +7,7 @@
 
 namespace {
 
-const OsUrlSites kSites = {"http://p", "http://w", "http://a", "http://s", "http://pub",
+const OsUrlSites kSites = {"http://p",    "http://w",      "http://a",  "http://s",    "http://pub",
                            "http://help", "http://helpeu", "http://jp", "http://promo"};
 
 std::string pBuild(uint32_t key, const char* query = "") {

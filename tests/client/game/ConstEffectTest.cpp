@@ -6,7 +6,7 @@ TEST(ConstEffectTest, MusicRowsGiveTheirStateAndValue) {
     struct Case {
         uint32_t index, state, value;
     } cases[] = {
-        {0, 4, 0x3060A72D}, {1, 4, 0x30000644}, {2, 4, 0xDEC204ED}, {7, 4, 0x746F4345},
+        {0, 4, 0x3060A72D},  {1, 4, 0x30000644},  {2, 4, 0xDEC204ED},  {7, 4, 0x746F4345},
         {11, 4, 0xF87CE8BA}, {16, 4, 0x36F128D3}, {21, 4, 0x5443E1CD}, {22, 0, 0x3000074B},
     };
     for (const Case& c : cases) {
@@ -29,6 +29,7 @@ TEST(ConstEffectTest, EveryMusicRowButTheLastUsesStateFourWithDistinctValues) {
 
 TEST(ConstEffectDeathTest, MusicIndexPastTheTableIsFatal) {
     uint32_t state, value;
-    EXPECT_EXIT(ConstEffectGetMusic(CONST_EFFECT_MUSIC_COUNT, &state, &value), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(ConstEffectGetMusic(CONST_EFFECT_MUSIC_COUNT, &state, &value),
+                testing::ExitedWithCode(1), "");
     EXPECT_EXIT(ConstEffectGetMusic(0xFFFFFFFF, &state, &value), testing::ExitedWithCode(1), "");
 }

@@ -33,10 +33,10 @@ TEST(ExeArchiveFormat, NewArchiveByteForByte) {
     uint8_t* t = want.data() + 512;
     const uint8_t mft[16] = {'M', 'f', 't', 0x1A, 1, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0};
     std::memcpy(t, mft, 16);
-    t[24 + 8] = 32;      // entry 1: the header, 32 bytes at 0
+    t[24 + 8] = 32;  // entry 1: the header, 32 bytes at 0
     t[24 + 14] = 3;
-    t[48 + 14] = 3;      // entry 2: empty directory
-    t[72 + 0 + 1] = 2;   // entry 3: offset 512
+    t[48 + 14] = 3;     // entry 2: empty directory
+    t[72 + 0 + 1] = 2;  // entry 3: offset 512
     t[72 + 8] = 384 & 0xFF;
     t[72 + 9] = 384 >> 8;
     t[72 + 14] = 3;
@@ -55,9 +55,12 @@ TEST(ExeArchiveFormat, HeaderRules) {
     uint8_t b[32];
     ArchiveHeaderEncode(h, b);
     EXPECT_TRUE(ArchiveHeaderIsValid(b));
-    struct Case { uint32_t at, value; bool valid; } cases[] = {
-        {4, 31, false}, {4, 64, true}, {8, 0, false}, {8, 1, true}, {8, 65536, true},
-        {8, 131072, false}, {8, 768, false}, {0, 0x1A564834, false},
+    struct Case {
+        uint32_t at, value;
+        bool valid;
+    } cases[] = {
+        {4, 31, false},   {4, 64, true},      {8, 0, false},   {8, 1, true},
+        {8, 65536, true}, {8, 131072, false}, {8, 768, false}, {0, 0x1A564834, false},
     };
     for (const Case& c : cases) {
         ArchiveHeader x = h;
@@ -90,18 +93,20 @@ TEST(ExeArchiveFormat, TrailerRecords) {
     } cases[] = {
         {{}, true, 0},
         {{8, 0, 0x01, 0x80, 100, 0, 0, 0}, true, 100},
-        {{8, 0, 0x01, 0x80, 0, 0, 0, 0}, true, 0},                  // plain length 0: raw
+        {{8, 0, 0x01, 0x80, 0, 0, 0, 0}, true, 0},                          // plain length 0: raw
         {{6, 0, 0x05, 0x00, 9, 9, 8, 0, 0x01, 0x80, 7, 0, 0, 0}, true, 7},  // a low tag is skipped
-        {{9, 0, 0x01, 0x80, 1, 0, 0, 0, 0}, false, 0},              // plain record not 8 long
-        {{4, 0, 0x02, 0x80}, false, 0},                             // unknown high tag
-        {{8, 0, 0x01}, false, 0},                                   // head does not fit
-        {{0, 0, 0x05, 0x00, 0, 0, 0, 0}, false, 0},                 // length 0 would never advance
-        {{2, 0, 0x05, 0x00}, false, 0},                             // length below its own head
-        {{12, 0, 0x05, 0x00}, false, 0},                            // past the end
+        {{9, 0, 0x01, 0x80, 1, 0, 0, 0, 0}, false, 0},  // plain record not 8 long
+        {{4, 0, 0x02, 0x80}, false, 0},                 // unknown high tag
+        {{8, 0, 0x01}, false, 0},                       // head does not fit
+        {{0, 0, 0x05, 0x00, 0, 0, 0, 0}, false, 0},     // length 0 would never advance
+        {{2, 0, 0x05, 0x00}, false, 0},                 // length below its own head
+        {{12, 0, 0x05, 0x00}, false, 0},                // past the end
     };
     for (const Case& c : cases) {
         uint32_t plain = 99;
-        EXPECT_EQ(ArchiveTrailerParse(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), &plain), c.valid);
+        EXPECT_EQ(
+            ArchiveTrailerParse(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), &plain),
+            c.valid);
         if (c.valid) {
             EXPECT_EQ(plain, c.plain);
         }
@@ -126,7 +131,8 @@ TEST(ExeArchiveFormat, CompressedOnlyWhenEightBytesRemain) {
     ASSERT_EQ(trailer, 8);
     ASSERT_LT(stored, 4000u);
     uint32_t length = 0;
-    ASSERT_EQ(ArchiveStreamInspect(packed.data(), stored, trailer, &length), ARCHIVE_UNPACK_COMPRESSED);
+    ASSERT_EQ(ArchiveStreamInspect(packed.data(), stored, trailer, &length),
+              ARCHIVE_UNPACK_COMPRESSED);
     ASSERT_EQ(length, 4000u);
     std::vector<uint8_t> plain(length);
     ASSERT_TRUE(ArchiveStreamDecompress(packed.data(), stored, trailer, plain.data(), length));
@@ -257,7 +263,7 @@ TEST(ExeArchiveStore, CrashAfterAnyWriteKeepsTheLastCommit) {
     std::vector<uint8_t> base = d.bytes;
     d.log.clear();
     ExeArchiveSetAutoCommit(d.archive, 0);
-    d.Put(1, 0, Bytes(100, 900));  // replace
+    d.Put(1, 0, Bytes(100, 900));   // replace
     d.Put(6, 2, Bytes(101, 5000));  // new
     ExeArchiveDelete(d.archive, 3);
     ExeArchiveLink(d.archive, 9, 2);
@@ -303,8 +309,8 @@ TEST(ExeArchiveStore, FailedWriteOrFlushDoesNotSwitchTheHeader) {
         ExeArchiveSetAutoCommit(d.archive, 0);
         d.Put(1, 0, Bytes(2, 1000));
         d.Put(2, 0, Bytes(3, 1000));
-        d.Pump();  // the dirty mark and the data reach the file
-        if (mode == 0) d.failWrites = 1;  // the directory write fails
+        d.Pump();                          // the dirty mark and the data reach the file
+        if (mode == 0) d.failWrites = 1;   // the directory write fails
         if (mode == 1) d.failFlushes = 1;  // the flush before the header switch fails
         if (mode == 2) {                   // the flush after the switch fails
             d.okFlushes = 1;
@@ -448,9 +454,10 @@ TEST(ExeArchiveStore, AFailedWriteAtAnyPointOfACommitLosesNothingAcknowledged) {
     std::set<std::string> kinds;
     for (size_t k = 0; k < ops.size(); ++k) {
         const MemDisk::Op& op = ops[k];
-        bool table = op.kind == MemDisk::WRITE && op.data.size() >= 4 && Le32(op.data, 0) == MFT_MAGIC;
-        bool beforeTable = k + 1 < ops.size() && ops[k + 1].kind == MemDisk::WRITE && ops[k + 1].data.size() >= 4 &&
-                           Le32(ops[k + 1].data, 0) == MFT_MAGIC;
+        bool table =
+            op.kind == MemDisk::WRITE && op.data.size() >= 4 && Le32(op.data, 0) == MFT_MAGIC;
+        bool beforeTable = k + 1 < ops.size() && ops[k + 1].kind == MemDisk::WRITE &&
+                           ops[k + 1].data.size() >= 4 && Le32(ops[k + 1].data, 0) == MFT_MAGIC;
         kinds.insert(op.kind == MemDisk::FLUSH ? "flush"
                      : op.offset == 16         ? "header"
                      : table                   ? "table"
@@ -579,7 +586,8 @@ TEST(ExeArchiveStore, DamageIsFoundAndRepairKeepsIntactStreams) {
     }
     // Table, directory, or the header's table pointer: the scan finds the
     // surviving copy; every file it names is intact, files 1 to 6 all of them.
-    for (uint64_t at : {h.tableOffset + 30, h.tableOffset + 24 * 20 + 3, dirOffset + 2, uint64_t{17}}) {
+    for (uint64_t at :
+         {h.tableOffset + 30, h.tableOffset + 24 * 20 + 3, dirOffset + 2, uint64_t{17}}) {
         MemDisk d;
         d.bytes = clean.bytes;
         d.bytes[at] ^= 0x5A;
@@ -587,9 +595,12 @@ TEST(ExeArchiveStore, DamageIsFoundAndRepairKeepsIntactStreams) {
         EXPECT_TRUE(ExeArchiveWasRepaired(d.archive)) << at;
         ArchiveContent got = ArchiveRead(d, 8);
         for (uint32_t id = 1; id <= 6; ++id)
-            for (uint32_t s = 0; s < 2; ++s) EXPECT_EQ(got[std::make_pair(id, s)], last.at(std::make_pair(id, s))) << at;
+            for (uint32_t s = 0; s < 2; ++s)
+                EXPECT_EQ(got[std::make_pair(id, s)], last.at(std::make_pair(id, s))) << at;
         std::vector<uint8_t> seven = got[std::make_pair(7u, 0u)];
-        EXPECT_TRUE(seven == last.at(std::make_pair(7u, 0u)) || seven == first.at(std::make_pair(7u, 0u))) << at;
+        EXPECT_TRUE(seven == last.at(std::make_pair(7u, 0u)) ||
+                    seven == first.at(std::make_pair(7u, 0u)))
+            << at;
         d.Close();
     }
     // A damaged stream: found when read, flagged, and the repair drops only its file.
@@ -627,7 +638,8 @@ TEST(ExeArchiveStore, ScanPrefersTheNewerGenerationAcrossTheWrap) {
     // Copy the current table to the end of the file as a second copy, give the
     // copies generations 0xFFFFFFFF (original) and 3 (copy), then break the
     // header's pointer.
-    std::vector<uint8_t> table(d.bytes.begin() + h.tableOffset, d.bytes.begin() + h.tableOffset + h.tableSize);
+    std::vector<uint8_t> table(d.bytes.begin() + h.tableOffset,
+                               d.bytes.begin() + h.tableOffset + h.tableSize);
     uint64_t copyAt = (d.bytes.size() + 511) / 512 * 512;
     auto patch = [&](std::vector<uint8_t> t, uint64_t at, uint32_t generation) {
         Put32(t, 4, generation);

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "FakePlatform.h"
 #include "Base/rtl/Log.h"
+#include "FakePlatform.h"
 #include "client/net/ExeFile.h"
 #include "platform/OsPath.h"
 
@@ -46,15 +46,13 @@ struct FakeDisk {
 };
 FakeDisk g_disk;
 
-FakeDiskFile* AsFake(ExeIoFile* f) {
-    return reinterpret_cast<FakeDiskFile*>(f);
-}
+FakeDiskFile* AsFake(ExeIoFile* f) { return reinterpret_cast<FakeDiskFile*>(f); }
 std::string Range(const char* what, uint32_t offset, uint32_t size) {
     return std::string(what) + " " + std::to_string(offset) + "+" + std::to_string(size);
 }
 
-ExeIoFile* DiskOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t, uintptr_t user, uint64_t* size,
-                  uint64_t* lastWrite) {
+ExeIoFile* DiskOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t,
+                    uintptr_t user, uint64_t* size, uint64_t* lastWrite) {
     FakeDiskFile& f = g_disk.files[path];
     f.path = path;
     f.proc = proc;
@@ -69,7 +67,8 @@ void DiskClose(ExeIoFile* file, uint32_t truncLow, uint32_t) {
     if (truncLow != 0xFFFFFFFFu) AsFake(file)->bytes.resize(truncLow);
     g_disk.log.push_back(truncLow == 0xFFFFFFFFu ? "close" : "close " + std::to_string(truncLow));
 }
-uint32_t Queue(ExeIoFile* file, uint32_t op, void* buffer, uint32_t offset, uint32_t size, uint32_t user) {
+uint32_t Queue(ExeIoFile* file, uint32_t op, void* buffer, uint32_t offset, uint32_t size,
+               uint32_t user) {
     Completion c{AsFake(file), op, {}};
     c.info.user = user;
     c.info.id = g_disk.nextId++;
@@ -81,12 +80,13 @@ uint32_t Queue(ExeIoFile* file, uint32_t op, void* buffer, uint32_t offset, uint
     g_disk.queue.push_back(c);
     return c.info.id;
 }
-uint32_t DiskRead(ExeIoFile* file, void* buffer, uint32_t offset, uint32_t, uint32_t size, uint32_t, uint32_t user) {
+uint32_t DiskRead(ExeIoFile* file, void* buffer, uint32_t offset, uint32_t, uint32_t size, uint32_t,
+                  uint32_t user) {
     g_disk.log.push_back(Range("read", offset, size));
     return Queue(file, EXE_FILE_OP_READ, buffer, offset, size, user);
 }
-uint32_t DiskWrite(ExeIoFile* file, const void* buffer, uint32_t offset, uint32_t, uint32_t size, uint32_t,
-                   uint32_t user) {
+uint32_t DiskWrite(ExeIoFile* file, const void* buffer, uint32_t offset, uint32_t, uint32_t size,
+                   uint32_t, uint32_t user) {
     g_disk.log.push_back(Range("write", offset, size));
     return Queue(file, EXE_FILE_OP_WRITE, const_cast<void*>(buffer), offset, size, user);
 }
@@ -175,7 +175,8 @@ TEST_F(ExeFileDiskOrder, ReplaceReachesTheDiskInTheSafeOrder) {
         {100, 40, 0, {"open", "write 0+40", "close 40"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.before << " -> " << c.after << " replace " << c.replace);
+        SCOPED_TRACE(testing::Message()
+                     << c.before << " -> " << c.after << " replace " << c.replace);
         g_disk = FakeDisk{};
         g_disk.files[u"a.dat"].bytes = Bytes(c.before, 1);
         CPlainFile* f = Open(u"a.dat", FILE_FLAG_WRITE);
@@ -206,12 +207,15 @@ TEST_F(ExeFileDiskOrder, ReadDataIsSharedAndSurvivesAReplace) {
     std::vector<uint8_t> next = Bytes(20, 1);
     ExeFileDiskWrite(f, next.data(), 20, 1);
     ExeFileDataRelease(b);
-    EXPECT_EQ(std::vector<uint8_t>(static_cast<const uint8_t*>(a), static_cast<const uint8_t*>(a) + size),
-              Bytes(300, 9));
+    EXPECT_EQ(
+        std::vector<uint8_t>(static_cast<const uint8_t*>(a), static_cast<const uint8_t*>(a) + size),
+        Bytes(300, 9));
     ExeFileDataRelease(a);
     const void* c = ExeFileDiskGetData(f, &size);
     EXPECT_EQ(size, 20u);
-    EXPECT_EQ(std::vector<uint8_t>(static_cast<const uint8_t*>(c), static_cast<const uint8_t*>(c) + size), next);
+    EXPECT_EQ(
+        std::vector<uint8_t>(static_cast<const uint8_t*>(c), static_cast<const uint8_t*>(c) + size),
+        next);
     ExeFileDataRelease(c);
     ExeFileDiskRelease(f);
 }
@@ -229,7 +233,8 @@ TEST_F(ExeFileDiskOrder, FailedWriteIsLogged) {
     uint32_t level = 0;
     while (const char16_t* t = LogQueueRead(reader, &level)) lines.push_back(t);
     LogQueueClose(reader);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), u"ExeFile: write of e.dat failed [4]"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), u"ExeFile: write of e.dat failed [4]"),
+              lines.end());
 }
 
 // Runs call on a thread and reports whether it is still held back after a
@@ -275,11 +280,8 @@ TEST_F(ExeFileDiskOrder, IoLimitHoldsDiskOpensAndWrites) {
 }  // namespace
 
 // The host build has no file binding: opens and deletes reach the fake disk.
-ExeIoFile* ExeFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags, uintptr_t userData,
-                     uint64_t* size, uint64_t* lastWrite) {
+ExeIoFile* ExeFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
+                       uintptr_t userData, uint64_t* size, uint64_t* lastWrite) {
     return ExeApiGet().fileOpen(path, proc, status, flags, userData, size, lastWrite);
 }
-bool PathDeleteFile(const char16_t* path) {
-    return g_disk.files.erase(path) != 0;
-}
-
+bool PathDeleteFile(const char16_t* path) { return g_disk.files.erase(path) != 0; }

@@ -23,9 +23,7 @@ std::u16string pTempPath(const char16_t* name) {
     GetFullPathNameW(dir, MAX_PATH, full, nullptr);
     return std::u16string(reinterpret_cast<const char16_t*>(full)) + name;
 }
-const wchar_t* W(const std::u16string& s) {
-    return reinterpret_cast<const wchar_t*>(s.c_str());
-}
+const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
 std::vector<uint8_t> pBytes(uint32_t n, uint8_t seed) {
     std::vector<uint8_t> v(n);
@@ -124,17 +122,18 @@ TEST_F(ExeFileDiskTest, RewriteLeavesExactlyTheNewContent) {
     struct Case {
         uint32_t before, after, replace;
     } cases[] = {
-        {100, 150, 1},   // grow: tail, then the head behind a flush
-        {100, 40, 1},    // shrink: data, then the length
-        {100, 100, 1},   // same length: one write
-        {0, 64, 1},      // from empty: only the tail write
-        {100, 0, 1},     // to empty: only the length
-        {100, 40, 0},    // shorter without replace: cut when closed
-        {100, 150, 0},   // longer without replace
+        {100, 150, 1},  // grow: tail, then the head behind a flush
+        {100, 40, 1},   // shrink: data, then the length
+        {100, 100, 1},  // same length: one write
+        {0, 64, 1},     // from empty: only the tail write
+        {100, 0, 1},    // to empty: only the length
+        {100, 40, 0},   // shorter without replace: cut when closed
+        {100, 150, 0},  // longer without replace
         {3000, 70000, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.before << " -> " << c.after << " replace " << c.replace);
+        SCOPED_TRACE(testing::Message()
+                     << c.before << " -> " << c.after << " replace " << c.replace);
         DeleteFileW(W(m_path));
         WriteWhole(pBytes(c.before, 1), 1);
         ASSERT_EQ(pReadWhenClosed(m_path).size(), c.before);
@@ -251,7 +250,8 @@ TEST_F(ExeFileDiskTest, DataToText) {
         uint32_t length = 0;
         const void* text = ExeFileDataToText(data, size, &length);
         ASSERT_EQ(length, c.out.size());
-        std::vector<uint8_t> got(static_cast<const uint8_t*>(text), static_cast<const uint8_t*>(text) + length + 2);
+        std::vector<uint8_t> got(static_cast<const uint8_t*>(text),
+                                 static_cast<const uint8_t*>(text) + length + 2);
         EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + length), c.out);
         // A 16-bit 0 follows the text.
         EXPECT_EQ(got[length], 0);

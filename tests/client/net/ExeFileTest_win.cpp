@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "client/net/ArchiveImport.h"
-#include "client/net/ExeFile.h"
 #include "Base/rtl/EdAssert.h"
 #include "client/core/EdError.h"
+#include "client/net/ArchiveImport.h"
+#include "client/net/ExeFile.h"
 #include "platform/ExeApi.h"
 
 namespace {
@@ -59,7 +59,8 @@ protected:
         if (f) m_paths[f] = p;
         return f;
     }
-    void Write(CArchiveFile* f, uint32_t id, uint32_t stream, const std::vector<uint8_t>& v, uint32_t flags = 0) {
+    void Write(CArchiveFile* f, uint32_t id, uint32_t stream, const std::vector<uint8_t>& v,
+               uint32_t flags = 0) {
         uint32_t mark = 0;
         ExeFileStreamWrite(f, id, stream, v.data(), static_cast<uint32_t>(v.size()), flags, &mark);
         ExeFileStreamClose(f, id, stream, &mark);
@@ -84,8 +85,8 @@ protected:
         ExeFileArchiveRelease(f);
         HANDLE h = INVALID_HANDLE_VALUE;
         for (int i = 0; i < 500 && h == INVALID_HANDLE_VALUE; ++i) {
-            h = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                            0, nullptr);
+            h = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, 0,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
             if (h == INVALID_HANDLE_VALUE) Sleep(10);
         }
         EXPECT_NE(h, INVALID_HANDLE_VALUE);
@@ -166,7 +167,8 @@ TEST_F(ExeFileArchiveTest, ClosingWithStreamsOpenNamesThemInTheReport) {
     };
     EXPECT_EXIT(closeWithOpenStreams(), testing::ExitedWithCode(1),
                 "Open files: \\*--> Open files <--\\*File 0x7:0x0File 0x9:0x1");
-    for (int i = 0; i < 100 && !DeleteFileW(reinterpret_cast<const wchar_t*>(path.c_str())); ++i) Sleep(10);
+    for (int i = 0; i < 100 && !DeleteFileW(reinterpret_cast<const wchar_t*>(path.c_str())); ++i)
+        Sleep(10);
 }
 
 TEST_F(ExeFileArchiveTest, DamagedStreamReadsEmptyAndIsRepairedAway) {
@@ -178,8 +180,8 @@ TEST_F(ExeFileArchiveTest, DamagedStreamReadsEmptyAndIsRepairedAway) {
     ExeArchiveGetStream(ExeFileGetArchive(f), 1, 0, &entry, &size, &trailer);
     uint64_t at = ExeArchiveEntry(ExeFileGetArchive(f), entry)->offset + 100;
     Close(f);
-    HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(m_path.c_str()), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(m_path.c_str()),
+                           GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     SetFilePointer(h, static_cast<LONG>(at), nullptr, FILE_BEGIN);
     uint8_t b = 0;
@@ -219,15 +221,16 @@ struct FailOneWrite {
     static inline uint32_t writesOfSize = 0;
     static inline uint64_t offsets[2] = {};
 
-    static ExeIoFile* Open(const char16_t* path, ExeFileProc p, uint32_t* status, uint32_t flags, uintptr_t u,
-                         uint64_t* size, uint64_t* lastWrite) {
+    static ExeIoFile* Open(const char16_t* path, ExeFileProc p, uint32_t* status, uint32_t flags,
+                           uintptr_t u, uint64_t* size, uint64_t* lastWrite) {
         proc = p;
         user = u;
         return saved.fileOpen(path, p, status, flags, u, size, lastWrite);
     }
-    static uint32_t Write(ExeIoFile* file, const void* buffer, uint32_t low, uint32_t high, uint32_t size,
-                          uint32_t flags, uint32_t u) {
-        if (size == armedSize && writesOfSize < 2) offsets[writesOfSize++] = static_cast<uint64_t>(high) << 32 | low;
+    static uint32_t Write(ExeIoFile* file, const void* buffer, uint32_t low, uint32_t high,
+                          uint32_t size, uint32_t flags, uint32_t u) {
+        if (size == armedSize && writesOfSize < 2)
+            offsets[writesOfSize++] = static_cast<uint64_t>(high) << 32 | low;
         if (size == armedSize && readOnly && !failedId) {
             failedId = saved.fileWrite(readOnly, buffer, low, high, size, flags, u);
             return failedId;
@@ -252,14 +255,16 @@ TEST_F(ExeFileArchiveTest, AFailedDataWriteIsWrittenAgainByTheNextCommit) {
     Write(f, 1, 0, pNoise(1, 1000));
     ExeFileArchiveWaitIdle(f);
     uint32_t status = 0;
-    FailOneWrite::readOnly = FailOneWrite::saved.fileOpen(m_path2.c_str(), FailOneWrite::proc, &status,
-                                                          EXE_OPEN_READ_ONLY, FailOneWrite::user, nullptr, nullptr);
+    FailOneWrite::readOnly =
+        FailOneWrite::saved.fileOpen(m_path2.c_str(), FailOneWrite::proc, &status,
+                                     EXE_OPEN_READ_ONLY, FailOneWrite::user, nullptr, nullptr);
     ASSERT_NE(FailOneWrite::readOnly, nullptr);
     FailOneWrite::armedSize = 3001;  // incompressible: stored raw, 3001 bytes
     ExeFileSetAutoCommit(f, 0);
     Write(f, 2, 0, pNoise(2, 3001));
     ASSERT_NE(FailOneWrite::failedId, 0u);
-    EXPECT_EQ(FailOneWrite::saved.fileWait(FailOneWrite::readOnly, FailOneWrite::failedId, 10000), 1u);
+    EXPECT_EQ(FailOneWrite::saved.fileWait(FailOneWrite::readOnly, FailOneWrite::failedId, 10000),
+              1u);
     ExeFileSetAutoCommit(f, 1);
     ExeFileArchiveWaitIdle(f);
     EXPECT_EQ(ExeArchiveIoErrors(ExeFileGetArchive(f)), 0u);

@@ -24,21 +24,22 @@ inline void Sleep(uint32_t ms) {
         std::this_thread::yield();
 }
 inline ExeIoFile* FileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,
-                         uintptr_t userData, uint64_t* size, uint64_t* lastWrite) {
+                           uintptr_t userData, uint64_t* size, uint64_t* lastWrite) {
     return FakePlatformSlots().fileOpen(path, proc, status, flags, userData, size, lastWrite);
 }
 inline void FileClose(ExeIoFile* file, uint32_t truncLow, uint32_t truncHigh) {
     FakePlatformSlots().fileClose(file, truncLow, truncHigh);
 }
-inline uint32_t FileRead(ExeIoFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh, uint32_t size,
-                         uint32_t flags, uint32_t user) {
+inline uint32_t FileRead(ExeIoFile* file, void* buffer, uint32_t offsetLow, uint32_t offsetHigh,
+                         uint32_t size, uint32_t flags, uint32_t user) {
     return FakePlatformSlots().fileRead(file, buffer, offsetLow, offsetHigh, size, flags, user);
 }
-inline uint32_t FileWrite(ExeIoFile* file, const void* buffer, uint32_t offsetLow, uint32_t offsetHigh, uint32_t size,
-                          uint32_t flags, uint32_t user) {
+inline uint32_t FileWrite(ExeIoFile* file, const void* buffer, uint32_t offsetLow,
+                          uint32_t offsetHigh, uint32_t size, uint32_t flags, uint32_t user) {
     return FakePlatformSlots().fileWrite(file, buffer, offsetLow, offsetHigh, size, flags, user);
 }
-inline uint32_t FileFlush(ExeIoFile* file, uint32_t notify, uint32_t truncLow, uint32_t truncHigh, uint32_t user) {
+inline uint32_t FileFlush(ExeIoFile* file, uint32_t notify, uint32_t truncLow, uint32_t truncHigh,
+                          uint32_t user) {
     return FakePlatformSlots().fileFlush(file, notify, truncLow, truncHigh, user);
 }
 inline uint32_t FileWait(ExeIoFile* file, uint32_t id, uint32_t timeoutMs) {
@@ -47,10 +48,11 @@ inline uint32_t FileWait(ExeIoFile* file, uint32_t id, uint32_t timeoutMs) {
 inline uint32_t FilePostMarker(ExeIoFile* file, uint32_t notify, uint32_t user) {
     return FakePlatformSlots().filePostMarker(file, notify, user);
 }
-inline uint32_t SocketConnect(uint32_t* socketId, const ExeAddr* address, ExeSocketProc proc, uint32_t connectValue,
-                              const void* initial, uint32_t initialSize, uint32_t sendBuffer, uint32_t recvBuffer) {
-    return FakePlatformSlots().socketConnect(socketId, address, proc, connectValue, initial, initialSize, sendBuffer,
-                                             recvBuffer);
+inline uint32_t SocketConnect(uint32_t* socketId, const ExeAddr* address, ExeSocketProc proc,
+                              uint32_t connectValue, const void* initial, uint32_t initialSize,
+                              uint32_t sendBuffer, uint32_t recvBuffer) {
+    return FakePlatformSlots().socketConnect(socketId, address, proc, connectValue, initial,
+                                             initialSize, sendBuffer, recvBuffer);
 }
 inline void SocketClose(ExeSocketProc proc, ExeSocket* socket) {
     FakePlatformSlots().socketClose(proc, socket);
@@ -64,9 +66,7 @@ inline uint32_t SocketSendNotify(ExeSocket* socket, const void* data, uint32_t s
 inline void SocketShutdown(ExeSocket* socket, uint32_t post) {
     FakePlatformSlots().socketShutdown(socket, post);
 }
-inline void SocketDestroy(ExeSocket* socket) {
-    FakePlatformSlots().socketDestroy(socket);
-}
+inline void SocketDestroy(ExeSocket* socket) { FakePlatformSlots().socketDestroy(socket); }
 inline void SocketSetNagle(ExeSocket* socket, uint32_t on) {
     FakePlatformSlots().socketSetNagle(socket, on);
 }

@@ -22,9 +22,9 @@ struct Fake {
     std::vector<Batch> batches;
     int cancels = 0;
     int drops = 0;
-    std::set<uint32_t> stored;              // file ids the archive holds
-    std::set<uint32_t> inHand;              // data held but not yet written
-    std::map<uint32_t, uint32_t> older;     // file id -> older version held
+    std::set<uint32_t> stored;           // file ids the archive holds
+    std::set<uint32_t> inHand;           // data held but not yet written
+    std::map<uint32_t, uint32_t> older;  // file id -> older version held
     std::vector<uint32_t> delivered;
     std::map<uint32_t, std::vector<uint8_t>> files;  // readable stream 0
     std::vector<std::pair<uint32_t, uint32_t>> deleted;
@@ -34,9 +34,7 @@ struct Fake {
 Fake* g;
 std::vector<std::u16string> g_log;
 
-void pLog(uint32_t, const char16_t* text) {
-    g_log.emplace_back(text);
-}
+void pLog(uint32_t, const char16_t* text) { g_log.emplace_back(text); }
 
 FcLinks pLinks() {
     FcLinks l{};
@@ -49,7 +47,8 @@ FcLinks pLinks() {
     };
     l.srvSendCancel = [] { ++g->cancels; };
     l.srvDropServer = [] { ++g->drops; };
-    l.arcCheck = [](uint32_t, uint32_t fileId, uint32_t, uint32_t* have, uint32_t* held) -> uint32_t {
+    l.arcCheck = [](uint32_t, uint32_t fileId, uint32_t, uint32_t* have,
+                    uint32_t* held) -> uint32_t {
         if (g->stored.count(fileId)) return 1;
         *have = g->older.count(fileId) ? g->older[fileId] : 0;
         *held = g->inHand.count(fileId) ? 1 : 0;
@@ -66,13 +65,16 @@ FcLinks pLinks() {
         for (uint8_t b : it->second) out->Append(b);
         return true;
     };
-    l.arcDeleteFile = [](uint32_t fileId, uint32_t baseId) { g->deleted.emplace_back(fileId, baseId); };
+    l.arcDeleteFile = [](uint32_t fileId, uint32_t baseId) {
+        g->deleted.emplace_back(fileId, baseId);
+    };
     l.arcMarkOutdated = [] { ++g->markOutdated; };
     l.post = [](EvtContext*, uint32_t code, const void* data, uint32_t size) {
         ASSERT_EQ(code, 0u);
         ASSERT_EQ(size, 4u);
         const uint8_t* p = static_cast<const uint8_t*>(data);
-        g->posted.push_back(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+        g->posted.push_back(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                            uint32_t(p[3]) << 24);
     };
     return l;
 }
@@ -133,7 +135,8 @@ protected:
     // Table: A(0x2001, file 0x3001) needs B(0x2002, file 0x3002) and C(0x2003, file 0x3003).
     void TableArrives() {
         ASSERT_EQ(Arrive(kDepFile), 1u);
-        std::vector<uint8_t> t = pTable({{0x3001, 0x2001, 0x2002, 0x2003}, {0x3002, 0x2002}, {0x3003, 0x2003}});
+        std::vector<uint8_t> t =
+            pTable({{0x3001, 0x2001, 0x2002, 0x2003}, {0x3002, 0x2002}, {0x3003, 0x2003}});
         Written(kDepFile);
         ASSERT_TRUE(FcLoadDependencyTable(kDepFile, static_cast<uint32_t>(t.size()), t.data()));
     }
@@ -193,7 +196,8 @@ TEST_F(FcApiTest, HeldFilesCompleteAtOnceOnlyWhileRunning) {
     // Before any server: pending although every file is present.
     uint32_t early = Request(ids, 1, FC_REQUEST_POST);
     EXPECT_EQ(FcGetRequestState(early), FC_STATE_LOOKUP);
-    fake.files[kDepFile] = pTable({{0x3001, 0x2001, 0x2002, 0x2003}, {0x3002, 0x2002}, {0x3003, 0x2003}});
+    fake.files[kDepFile] =
+        pTable({{0x3001, 0x2001, 0x2002, 0x2003}, {0x3002, 0x2002}, {0x3003, 0x2003}});
     ServerUp();  // the table is read from the archive: nothing is sent
     EXPECT_TRUE(fake.batches.empty());
     EXPECT_EQ(FcGetRequestState(early), FC_STATE_DONE);
@@ -260,9 +264,9 @@ TEST_F(FcApiTest, BadDataIsFetchedWholeThenFromAnotherServer) {
 
 TEST_F(FcApiTest, DamagedTableIsDeletedRefetchedWholeAndItsServerDropped) {
     const std::vector<std::vector<uint8_t>> bad = {
-        {1, 0, 0, 0},                                   // format marker
-        pTable({{0x3001, 0x2001}, {0x3002, 0x2001}}),    // duplicate base id
-        {0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0},     // cut dependency list
+        {1, 0, 0, 0},                                  // format marker
+        pTable({{0x3001, 0x2001}, {0x3002, 0x2001}}),  // duplicate base id
+        {0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0},    // cut dependency list
     };
     fake.files[kDepFile] = bad[0];
     const uint32_t ids[] = {0x2001};
@@ -278,7 +282,8 @@ TEST_F(FcApiTest, DamagedTableIsDeletedRefetchedWholeAndItsServerDropped) {
     for (size_t i = 1; i < bad.size(); ++i) {
         Arrive(kDepFile);
         Written(kDepFile);
-        EXPECT_FALSE(FcLoadDependencyTable(kDepFile, static_cast<uint32_t>(bad[i].size()), bad[i].data()));
+        EXPECT_FALSE(
+            FcLoadDependencyTable(kDepFile, static_cast<uint32_t>(bad[i].size()), bad[i].data()));
         fake.stored.erase(kDepFile);
         FcPump(false);
         EXPECT_EQ(fake.drops, int(i) + 1);
@@ -292,7 +297,8 @@ TEST_F(FcApiTest, DamagedTableIsDeletedRefetchedWholeAndItsServerDropped) {
 }
 
 TEST_F(FcApiTest, ServerLossRequestsInFlightFilesAgain) {
-    fake.files[kDepFile] = pTable({{0x3001, 0x2001, 0x2002, 0x2003}, {0x3002, 0x2002}, {0x3003, 0x2003}});
+    fake.files[kDepFile] =
+        pTable({{0x3001, 0x2001, 0x2002, 0x2003}, {0x3002, 0x2002}, {0x3003, 0x2003}});
     ServerUp();
     const uint32_t ids[] = {0x2001};
     uint32_t id = Request(ids, 1, 1);

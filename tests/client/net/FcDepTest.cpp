@@ -11,9 +11,7 @@
 namespace {
 
 std::vector<std::u16string> s_lines;
-void pCapture(uint32_t, const char16_t* text) {
-    s_lines.emplace_back(text);
-}
+void pCapture(uint32_t, const char16_t* text) { s_lines.emplace_back(text); }
 bool pLogged(const char16_t* part) {
     for (const std::u16string& l : s_lines) {
         if (l.find(part) != std::u16string::npos) return true;
@@ -76,7 +74,8 @@ protected:
     void SetUp() override { FcDepInit(); }
     void TearDown() override { FcDepShutdown(); }
     uint32_t Load(const std::vector<uint8_t>& bytes) {
-        return FcDepLoad(static_cast<uint32_t>(bytes.size()), bytes.empty() ? nullptr : bytes.data());
+        return FcDepLoad(static_cast<uint32_t>(bytes.size()),
+                         bytes.empty() ? nullptr : bytes.data());
     }
 };
 
@@ -118,7 +117,8 @@ TEST_F(FcDepTest, MarkerOnlyLoadsEmptyAndPairsSkipDependencies) {
     EXPECT_EQ(Load(pWords({0})), FCDEP_OK);
     EXPECT_TRUE(pAll().empty());
 
-    std::vector<uint8_t> t = pTable({{0x3001, 0x2001, {0x2002, 0x2003}}, {0x2002, 0x2002, {}}, {0x2003, 0x2003, {}}});
+    std::vector<uint8_t> t =
+        pTable({{0x3001, 0x2001, {0x2002, 0x2003}}, {0x2002, 0x2002, {}}, {0x2003, 0x2003, {}}});
     Array<FcDepPair> pairs;
     ASSERT_TRUE(FcDepLoadPairs(static_cast<uint32_t>(t.size()), t.data(), &pairs));
     Pairs got;
@@ -131,7 +131,8 @@ TEST_F(FcDepTest, MarkerOnlyLoadsEmptyAndPairsSkipDependencies) {
 
 TEST_F(FcDepTest, DuplicateBaseIdsRefuseTheWholeTable) {
     // Twice in one file.
-    EXPECT_EQ(Load(pTable({{0x10, 0x10, {}}, {0x11, 0x11, {}}, {0x12, 0x10, {}}})), FCDEP_ERR_DUPLICATE);
+    EXPECT_EQ(Load(pTable({{0x10, 0x10, {}}, {0x11, 0x11, {}}, {0x12, 0x10, {}}})),
+              FCDEP_ERR_DUPLICATE);
     EXPECT_TRUE(pAll().empty());
     // Once in the file, once already loaded: the table stays as it was.
     ASSERT_EQ(Load(pTable({{0x20, 0x20, {}}})), FCDEP_OK);
@@ -167,7 +168,10 @@ TEST_F(FcDepTest, ResolveOrdersDependenciesFirst) {
         // B needed by A: B comes before A.
         {"A then B", {0x100, 0x200}, false, {{0x1200, 0x200}, {0x1300, 0x300}, {0x1100, 0x100}}},
         // D and A share C and B: listed once, ahead of D, the first request.
-        {"shared", {0x400, 0x100}, false, {{0x1200, 0x200}, {0x1300, 0x300}, {0x1400, 0x400}, {0x1100, 0x100}}},
+        {"shared",
+         {0x400, 0x100},
+         false,
+         {{0x1200, 0x200}, {0x1300, 0x300}, {0x1400, 0x400}, {0x1100, 0x100}}},
         // Without dependencies: the requests in the order given.
         {"no deps", {0x200, 0x100}, true, {{0x1200, 0x200}, {0x1100, 0x100}}},
         {"no deps repeated", {0x500, 0x100, 0x500}, true, {{0x1500, 0x500}, {0x1100, 0x100}}},
@@ -200,7 +204,8 @@ TEST_F(FcDepTest, WorkAreaIsReused) {
 TEST_F(FcDepTest, CyclesAndMissingDependenciesAreSkipped) {
     // 1 -> 2 -> 3 -> 1 (a cycle), 3 also needs 0x77 which the table lacks,
     // 4 needs itself.
-    ASSERT_EQ(Load(pTable({{0x11, 1, {2}}, {0x12, 2, {3}}, {0x13, 3, {1, 0x77}}, {0x14, 4, {4}}})), FCDEP_OK);
+    ASSERT_EQ(Load(pTable({{0x11, 1, {2}}, {0x12, 2, {3}}, {0x13, 3, {1, 0x77}}, {0x14, 4, {4}}})),
+              FCDEP_OK);
     s_lines.clear();
     LogAddSink(pCapture);
     // pop 1 -> push 1*, 2; pop 2 -> push 2*, 3; pop 3 -> push 3*, 1 (0x77 skipped);
@@ -217,10 +222,13 @@ TEST_F(FcDepTest, DeepChainAndWideSharingStayCheap) {
     // A chain of 5000 and a diamond ladder in which every level needs both
     // files of the level below: re-expanding listed entries would take 2^40 steps.
     std::vector<Rec> recs;
-    for (uint32_t i = 1; i <= 5000; ++i) recs.push_back({i + 0x100000, i, i > 1 ? std::vector<uint32_t>{i - 1} : std::vector<uint32_t>{}});
+    for (uint32_t i = 1; i <= 5000; ++i)
+        recs.push_back(
+            {i + 0x100000, i, i > 1 ? std::vector<uint32_t>{i - 1} : std::vector<uint32_t>{}});
     for (uint32_t l = 0; l < 40; ++l) {
         uint32_t a = 0x10000 + 2 * l, b = a + 1;
-        std::vector<uint32_t> below = l ? std::vector<uint32_t>{a - 2, a - 1} : std::vector<uint32_t>{};
+        std::vector<uint32_t> below =
+            l ? std::vector<uint32_t>{a - 2, a - 1} : std::vector<uint32_t>{};
         recs.push_back({a, a, below});
         recs.push_back({b, b, below});
     }

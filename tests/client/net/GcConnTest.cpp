@@ -10,12 +10,22 @@
 using namespace gctest;
 
 TEST(GcConnAuthServer, BadTextsAreRefusedAndChangeNothing) {
-    const char16_t* bad[] = {u"",           u"auth.example.com", u"1.2.3.4:",      u"1.2.3.4:0",
-                             u"1.2.3.4:70000", u"1.2.3.4:99x",    u"1.2.3.4 x",     u"0.0.0.0",
-                             u":6112",      u"1.2.3.4:-1",       u"1.2.3.4:4294967297", u"1.2.3.4.5"};
+    const char16_t* bad[] = {u"",
+                             u"auth.example.com",
+                             u"1.2.3.4:",
+                             u"1.2.3.4:0",
+                             u"1.2.3.4:70000",
+                             u"1.2.3.4:99x",
+                             u"1.2.3.4 x",
+                             u"0.0.0.0",
+                             u":6112",
+                             u"1.2.3.4:-1",
+                             u"1.2.3.4:4294967297",
+                             u"1.2.3.4.5"};
     int32_t before = GcConnAuthState();
     for (const char16_t* text : bad) {
-        EXPECT_EQ(GcConnSetAuthServer(text), 0u) << std::string(text, text + std::char_traits<char16_t>::length(text));
+        EXPECT_EQ(GcConnSetAuthServer(text), 0u)
+            << std::string(text, text + std::char_traits<char16_t>::length(text));
         EXPECT_EQ(GcConnAuthState(), before);
     }
     EXPECT_EQ(GcConnSetAuthServer(nullptr), 0u);
@@ -24,7 +34,8 @@ TEST(GcConnAuthServer, BadTextsAreRefusedAndChangeNothing) {
 TEST(GcConnAuthHello, Layout) {
     uint8_t hello[GC_AUTH_HELLO_SIZE];
     GcConnMakeAuthHello(hello);
-    const uint8_t want[16] = {0, 4, 12, 0, 0x2C, 0x8F, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0};  // build 36652
+    const uint8_t want[16] = {0, 4, 12, 0, 0x2C, 0x8F, 0, 0,
+                              1, 0, 0,  0, 4,    0,    0, 0};  // build 36652
     EXPECT_EQ(std::vector<uint8_t>(hello, hello + 16), std::vector<uint8_t>(want, want + 16));
 }
 
@@ -62,15 +73,12 @@ struct Fake {
 };
 Fake g_fake;
 
-ExeSocket* AsExe(FakeSocket* s) {
-    return reinterpret_cast<ExeSocket*>(s);
-}
-FakeSocket* AsFake(ExeSocket* s) {
-    return reinterpret_cast<FakeSocket*>(s);
-}
+ExeSocket* AsExe(FakeSocket* s) { return reinterpret_cast<ExeSocket*>(s); }
+FakeSocket* AsFake(ExeSocket* s) { return reinterpret_cast<FakeSocket*>(s); }
 
-uint32_t FakeConnect(uint32_t* socketId, const ExeAddr* address, ExeSocketProc, uint32_t connectValue,
-                     const void* initial, uint32_t initialSize, uint32_t sendBuffer, uint32_t recvBuffer) {
+uint32_t FakeConnect(uint32_t* socketId, const ExeAddr* address, ExeSocketProc,
+                     uint32_t connectValue, const void* initial, uint32_t initialSize,
+                     uint32_t sendBuffer, uint32_t recvBuffer) {
     if (g_fake.refuseSocket) {
         g_fake.refuseSocket = false;
         return 10055;
@@ -79,7 +87,8 @@ uint32_t FakeConnect(uint32_t* socketId, const ExeAddr* address, ExeSocketProc, 
     s.id = uint32_t(g_fake.sockets.size());
     s.address = *address;
     s.connectValue = connectValue;
-    s.initial.assign(static_cast<const uint8_t*>(initial), static_cast<const uint8_t*>(initial) + initialSize);
+    s.initial.assign(static_cast<const uint8_t*>(initial),
+                     static_cast<const uint8_t*>(initial) + initialSize);
     s.sendBuffer = sendBuffer;
     s.recvBuffer = recvBuffer;
     *socketId = s.id;
@@ -116,8 +125,8 @@ void InstallFakePlatform() {
 }  // namespace
 
 // The host build has no lookup thread: the tests complete lookups by hand.
-void ExeAddrLookup(uint32_t* requestId, ExeAddrProc proc, const char16_t* host, uint32_t defaultPort,
-                   uint32_t user) {
+void ExeAddrLookup(uint32_t* requestId, ExeAddrProc proc, const char16_t* host,
+                   uint32_t defaultPort, uint32_t user) {
     g_fake.lookups.push_back({proc, host, defaultPort, user});
     *requestId = uint32_t(g_fake.lookups.size()) * 2 - 1;
 }
@@ -186,7 +195,8 @@ protected:
         ASSERT_EQ(g_fake.lookups.size(), 1u);
         FakeLookup l = g_fake.lookups.back();
         g_fake.lookups.clear();
-        l.proc(l.user, l.host.c_str(), uint32_t(addrs.size()), addrs.empty() ? nullptr : addrs.data());
+        l.proc(l.user, l.host.c_str(), uint32_t(addrs.size()),
+               addrs.empty() ? nullptr : addrs.data());
     }
     static ExeAddr Addr(uint32_t host, uint32_t port) {
         ExeAddr a;
@@ -372,7 +382,9 @@ TEST_F(GcConnTest, MalformedServerDataClosesWithALogLine) {
         const char* logged;
     } cases[] = {
         {"unknown code", {0x34, 0x12, 0, 0, 0, 0}, "MsgConn: protocol 91"},
-        {"count above its maximum", {3, 0, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, "MsgConn: protocol 91"},
+        {"count above its maximum",
+         {3, 0, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         "MsgConn: protocol 91"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

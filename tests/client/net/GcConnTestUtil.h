@@ -45,12 +45,12 @@ struct Session {
 };
 
 struct World {
-    std::vector<Notice> posted;        // sub-types seen on the context
-    std::vector<Notice> kindEvents;    // {event, kind}
-    std::vector<Session*> sessions;    // live sessions
-    std::vector<uint32_t> keyCodes;    // key-exchange results seen
-    std::vector<uint32_t> values;      // message 1 values received, all sessions
-    uint32_t connectedResult = 1;      // what the kind procedure answers to event 1
+    std::vector<Notice> posted;      // sub-types seen on the context
+    std::vector<Notice> kindEvents;  // {event, kind}
+    std::vector<Session*> sessions;  // live sessions
+    std::vector<uint32_t> keyCodes;  // key-exchange results seen
+    std::vector<uint32_t> values;    // message 1 values received, all sessions
+    uint32_t connectedResult = 1;    // what the kind procedure answers to event 1
 };
 
 inline World& W() {
@@ -220,10 +220,12 @@ public:
     KeyServer() { Reset(); }
     ~KeyServer() { MsgKeyBlockSet(nullptr); }
     void Reset() {
-        static const uint8_t kSecret[32] = {0x21, 0x43, 0x65, 0x87, 0xA9, 0xCB, 0xED, 0x0F, 0x12, 0x34, 0x56,
-                                            0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x0F, 0x1E, 0x2D, 0x3C, 0x4B, 0x5A,
-                                            0x69, 0x78, 0x87, 0x96, 0xA5, 0xB4, 0xC3, 0xD2, 0xE1, 0x70};
-        server = std::make_unique<CTsMsgServer>(PeerProtocol(), kTsServerGenerator, kTsServerPrime, kSecret, 32);
+        static const uint8_t kSecret[32] = {0x21, 0x43, 0x65, 0x87, 0xA9, 0xCB, 0xED, 0x0F,
+                                            0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0,
+                                            0x0F, 0x1E, 0x2D, 0x3C, 0x4B, 0x5A, 0x69, 0x78,
+                                            0x87, 0x96, 0xA5, 0xB4, 0xC3, 0xD2, 0xE1, 0x70};
+        server = std::make_unique<CTsMsgServer>(PeerProtocol(), kTsServerGenerator, kTsServerPrime,
+                                                kSecret, 32);
         MsgKeySettings keys{};
         keys.generator = kTsServerGenerator;
         std::memcpy(keys.prime, kTsServerPrime, 64);
@@ -234,7 +236,8 @@ public:
     std::unique_ptr<CTsMsgServer> server;
 };
 
-inline constexpr uint8_t kRc4Key[20] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+inline constexpr uint8_t kRc4Key[20] = {9,  8,  7,  6,  5,  4,  3,  2,  1,  0,
+                                        11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
 
 inline std::vector<uint8_t> PackValue(uint32_t code, uint32_t value) {
     std::vector<uint8_t> p(8);

@@ -1,8 +1,8 @@
 // The connections against a test server on the loopback interface: real
 // sockets of the platform layer, the key exchange and RC4 both ways.
 
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 
 #include <functional>
 
@@ -63,7 +63,8 @@ protected:
         GcConnMakeAuthHello(hello);
         EXPECT_GE(in.size(), GC_AUTH_HELLO_SIZE + 2);
         if (in.size() < GC_AUTH_HELLO_SIZE + 2) return nullptr;
-        EXPECT_EQ(std::vector<uint8_t>(in.begin(), in.begin() + 16), std::vector<uint8_t>(hello, hello + 16));
+        EXPECT_EQ(std::vector<uint8_t>(in.begin(), in.begin() + 16),
+                  std::vector<uint8_t>(hello, hello + 16));
         std::vector<uint8_t> record(in.begin() + 16, in.end());
         size_t length = record[1];
         if (record.size() < length) {

@@ -33,7 +33,7 @@ struct MemDisk {
     uint32_t failWrites = 0;   // the next n writes fail (nothing reaches the file)
     uint32_t failFlushes = 0;  // the next n flushes fail, after okFlushes more succeed
     uint32_t okFlushes = 0;
-    uint32_t failStatus = 5;   // the status of an injected failure
+    uint32_t failStatus = 5;  // the status of an injected failure
     // Writes and flushes are counted from 0 as they run; the one numbered
     // failAt fails. A failing write that would extend the file lands its
     // first half when partial is set (a disk that filled up mid-write).
@@ -106,7 +106,9 @@ struct MemDisk {
                 } else if (inject || op.offset + op.data.size() > sizeLimit) {
                     status = failStatus;
                     if (inject && partial && op.offset + op.data.size() > bytes.size()) {
-                        Op half{WRITE, op.offset, std::vector<uint8_t>(op.data.begin(), op.data.begin() + op.data.size() / 2)};
+                        Op half{WRITE, op.offset,
+                                std::vector<uint8_t>(op.data.begin(),
+                                                     op.data.begin() + op.data.size() / 2)};
                         Apply(bytes, half);
                         log.push_back(half);
                     }
@@ -133,14 +135,17 @@ struct MemDisk {
         }
     }
 
-    bool Open(bool create, bool writable = true) { return ArchiveOwnerOpen(*this, create, bytes.size(), Io(writable)); }
+    bool Open(bool create, bool writable = true) {
+        return ArchiveOwnerOpen(*this, create, bytes.size(), Io(writable));
+    }
     void Close() {
         uint64_t end = ArchiveOwnerClose(*this);
         if (end < bytes.size()) bytes.resize(end);
     }
 
     void Put(uint32_t id, uint32_t stream, const std::vector<uint8_t>& data) {
-        ExeArchiveWriteStream(archive, id, stream, nullptr, data.data(), static_cast<uint32_t>(data.size()), 0);
+        ExeArchiveWriteStream(archive, id, stream, nullptr, data.data(),
+                              static_cast<uint32_t>(data.size()), 0);
     }
     // The stored bytes of a stream, checked against their CRC; false when
     // missing or damaged.

@@ -38,7 +38,8 @@ ImgSize pLevelSize(const ImgSize& size, uint32_t level) {
 }
 
 // Runs the next step; returns 1 while work is left, else the final result in *result.
-bool pStep(DnBloatState* s, uint32_t size, const uint8_t* data, Array<uint8_t>* out, uint32_t* result) {
+bool pStep(DnBloatState* s, uint32_t size, const uint8_t* data, Array<uint8_t>* out,
+           uint32_t* result) {
     switch (s->phase) {
         case 0: {
             uint32_t levels = 0;
@@ -72,8 +73,8 @@ bool pStep(DnBloatState* s, uint32_t size, const uint8_t* data, Array<uint8_t>* 
                     *result = 0;
                     return false;
                 }
-                ImgBltLevels(s->argb, nullptr, IMG_FORMAT_ARGB8888, nullptr, s->image, nullptr, s->format, nullptr,
-                             &s->size, s->stored, 0, nullptr);
+                ImgBltLevels(s->argb, nullptr, IMG_FORMAT_ARGB8888, nullptr, s->image, nullptr,
+                             s->format, nullptr, &s->size, s->stored, 0, nullptr);
             }
             s->phase = 2;
             if (s->nextBuild < s->full) return true;
@@ -94,8 +95,8 @@ bool pStep(DnBloatState* s, uint32_t size, const uint8_t* data, Array<uint8_t>* 
             if (s->format != IMG_FORMAT_ARGB8888 && s->nextConvert < s->full) {
                 uint32_t k = s->nextConvert++;
                 ImgSize ls = pLevelSize(s->size, k);
-                ImgBltLevels(s->image + k, nullptr, s->format, nullptr, s->argb + k, nullptr, IMG_FORMAT_ARGB8888,
-                             nullptr, &ls, 1, 0, nullptr);
+                ImgBltLevels(s->image + k, nullptr, s->format, nullptr, s->argb + k, nullptr,
+                             IMG_FORMAT_ARGB8888, nullptr, &ls, 1, 0, nullptr);
                 if (s->nextConvert == s->full) s->phase = 4;
                 return true;
             }
@@ -113,7 +114,8 @@ bool pStep(DnBloatState* s, uint32_t size, const uint8_t* data, Array<uint8_t>* 
 uint32_t DnBloat(uint32_t size, const uint8_t* data, Array<uint8_t>* out, DnBloatState** state) {
     DnBloatState* s = state ? *state : nullptr;
     if (!s) {
-        s = static_cast<DnBloatState*>(MemAlloc(sizeof(DnBloatState), MEM_FLAG_ZERO, "DnBloat", __LINE__));
+        s = static_cast<DnBloatState*>(
+            MemAlloc(sizeof(DnBloatState), MEM_FLAG_ZERO, "DnBloat", __LINE__));
         if (state) *state = s;
     }
     uint32_t result = 0;

@@ -25,7 +25,8 @@ constexpr std::array<uint32_t, 16> pBuildAlpha4() {
 
 }  // namespace IImgAlpha
 
-inline constexpr std::array<std::array<uint32_t, 256>, 16> ImgAlphaWeight = IImgAlpha::pBuildWeights();
+inline constexpr std::array<std::array<uint32_t, 256>, 16> ImgAlphaWeight =
+    IImgAlpha::pBuildWeights();
 inline constexpr std::array<uint32_t, 16> ImgAlpha4Bit = IImgAlpha::pBuildAlpha4();
 
 // Blend weight (0..15) of an 8-bit source alpha.

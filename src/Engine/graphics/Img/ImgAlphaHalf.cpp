@@ -15,7 +15,8 @@ public:
     using ImgUnpackRegistration::ImgUnpackRegistration;
     void Unpack(uint8_t* pixels, const ImgSize* s) const override {
         uint64_t n = uint64_t(s->width) * s->height;
-        for (uint64_t i = 0; i < n; ++i) pixels[4 * i + 3] = uint8_t(Low ? pLow(pixels[4 * i + 3]) : pHigh(pixels[4 * i + 3]));
+        for (uint64_t i = 0; i < n; ++i)
+            pixels[4 * i + 3] = uint8_t(Low ? pLow(pixels[4 * i + 3]) : pHigh(pixels[4 * i + 3]));
     }
 };
 
@@ -56,7 +57,8 @@ ImgUnpackRegistry& ImgUnpackRegisterAll() {
     return *s_registry;
 }
 
-void ImgUnpack(uint8_t** levelTable, ImgFormat format, const ImgSize* size, uint32_t levels, uint32_t lowHalf) {
+void ImgUnpack(uint8_t** levelTable, ImgFormat format, const ImgSize* size, uint32_t levels,
+               uint32_t lowHalf) {
     const ImgUnpackRegistration* reg = ImgUnpackRegisterAll().Find({format, lowHalf});
     ASSERTMSG(reg, "ImgUnpack: no unpacker for this format and half");
     for (uint32_t i = 0; i < levels; ++i) {

@@ -20,8 +20,12 @@ public:
     // Rewrites one packed level in place.
     virtual void Unpack(uint8_t* pixels, const ImgSize* levelSize) const = 0;
 
-    static uint32_t HashOf(const ImgUnpackKey& k) { return k.lowHalf == 1 ? k.format << 1 : k.format; }
-    bool Matches(const ImgUnpackKey& k) const { return key.format == k.format && key.lowHalf == k.lowHalf; }
+    static uint32_t HashOf(const ImgUnpackKey& k) {
+        return k.lowHalf == 1 ? k.format << 1 : k.format;
+    }
+    bool Matches(const ImgUnpackKey& k) const {
+        return key.format == k.format && key.lowHalf == k.lowHalf;
+    }
 
     ImgUnpackKey key;
     ImgRegistryNode<ImgUnpackRegistration> node;
@@ -36,4 +40,5 @@ class ImgUnpackRegistry : public ImgRegistry<ImgUnpackRegistration, ImgUnpackKey
 ImgUnpackRegistry& ImgUnpackRegisterAll();
 
 // Rewrites levels 0 .. levels - 1 of an image whose level 0 has the given size.
-void ImgUnpack(uint8_t** levelTable, ImgFormat format, const ImgSize* size, uint32_t levels, uint32_t lowHalf);
+void ImgUnpack(uint8_t** levelTable, ImgFormat format, const ImgSize* size, uint32_t levels,
+               uint32_t lowHalf);

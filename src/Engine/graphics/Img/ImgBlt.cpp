@@ -37,7 +37,8 @@ void pImgBltCalcPitches(uint32_t* out, ImgFormat format, uint32_t width, uint32_
     uint64_t bits = ImgFormatGetBits(format);
     uint32_t w = width;
     for (uint32_t i = 0; i < levels; ++i) {
-        uint64_t pitch = (uint64_t(w) + block.width - 1) / block.width * block.width * block.height * bits / 8;
+        uint64_t pitch =
+            (uint64_t(w) + block.width - 1) / block.width * block.width * block.height * bits / 8;
         ASSERTMSG(pitch < MEM_SIZE_LIMIT, "ImgBlt: row too large");
         out[i] = static_cast<uint32_t>(pitch);
         w = w > 1 ? w >> 1 : 1;
@@ -47,13 +48,14 @@ void pImgBltCalcPitches(uint32_t* out, ImgFormat format, uint32_t width, uint32_
 uint8_t* pAllocScratch(uint32_t width, uint32_t height) {
     uint64_t bytes = uint64_t(width) * height * 4;
     ASSERTMSG(bytes < MEM_SIZE_LIMIT, "ImgBlt: rectangle too large");
-    return static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(bytes ? bytes : 4), 0, "ImgBlt", __LINE__));
+    return static_cast<uint8_t*>(
+        MemAlloc(static_cast<uint32_t>(bytes ? bytes : 4), 0, "ImgBlt", __LINE__));
 }
 
 // Runs the found converter(s) over one rectangle.
 void pConvert(const Converters& c, uint8_t* scratch, uint8_t* dst, const uint8_t* dstPalette,
-              const uint8_t* lookup, uint32_t dstPitch, const uint8_t* src, const uint8_t* srcPalette,
-              uint32_t srcPitch, const ImgSize* size) {
+              const uint8_t* lookup, uint32_t dstPitch, const uint8_t* src,
+              const uint8_t* srcPalette, uint32_t srcPitch, const ImgSize* size) {
     if (c.direct) {
         c.direct->Convert(dst, dstPalette, lookup, dstPitch, src, srcPalette, srcPitch, size);
         return;
@@ -94,21 +96,26 @@ struct Coord {
 
 // Rebuilds the rectangle {left, top, right, bottom} (in blocks of level k)
 // of the destination's level k from its level k - 1.
-void pImgBltMipRect(uint8_t** dstLevels, ImgFormat dstFormat, const ImgSize* dstSize, const uint32_t* dstPitches,
-                    const ImgSize* block, uint32_t bytesPerBlock, const uint32_t rect[4], uint32_t k) {
+void pImgBltMipRect(uint8_t** dstLevels, ImgFormat dstFormat, const ImgSize* dstSize,
+                    const uint32_t* dstPitches, const ImgSize* block, uint32_t bytesPerBlock,
+                    const uint32_t rect[4], uint32_t k) {
     ASSERTMSG(pIsPow2(dstSize->width), "ImgBlt: width not a power of two");
     ASSERTMSG(pIsPow2(dstSize->height), "ImgBlt: height not a power of two");
     ASSERTMSG(rect[2] > rect[0], "ImgBlt: empty rebuild rectangle");
     ASSERTMSG(rect[3] > rect[1], "ImgBlt: empty rebuild rectangle");
     ASSERTMSG(k != 0, "ImgBlt: no level above level 0");
     uint8_t* levels[2];
-    levels[0] = dstLevels[k - 1] + 2 * (uint64_t(dstPitches[k - 1]) * rect[1] + uint64_t(rect[0]) * bytesPerBlock);
-    levels[1] = dstLevels[k] + uint64_t(dstPitches[k]) * rect[1] + uint64_t(rect[0]) * bytesPerBlock;
+    levels[0] = dstLevels[k - 1] +
+                2 * (uint64_t(dstPitches[k - 1]) * rect[1] + uint64_t(rect[0]) * bytesPerBlock);
+    levels[1] =
+        dstLevels[k] + uint64_t(dstPitches[k]) * rect[1] + uint64_t(rect[0]) * bytesPerBlock;
     uint64_t w = uint64_t(rect[2] - rect[0]) * block->width;
     uint64_t h = uint64_t(rect[3] - rect[1]) * block->height;
     ImgSize upper;
-    upper.width = ((2 * w) << (k - 1)) > dstSize->width ? ImgCalcLevelSide(dstSize->width, k - 1) : uint32_t(2 * w);
-    upper.height = ((2 * h) << (k - 1)) > dstSize->height ? ImgCalcLevelSide(dstSize->height, k - 1) : uint32_t(2 * h);
+    upper.width = ((2 * w) << (k - 1)) > dstSize->width ? ImgCalcLevelSide(dstSize->width, k - 1)
+                                                        : uint32_t(2 * w);
+    upper.height = ((2 * h) << (k - 1)) > dstSize->height ? ImgCalcLevelSide(dstSize->height, k - 1)
+                                                          : uint32_t(2 * h);
     ImgMipGenerate(levels, dstFormat, &upper, &dstPitches[k - 1], 1, 2);
 }
 
@@ -128,9 +135,10 @@ const BlitterRegistration* ImgBltFind(uint32_t dstFormat, uint32_t srcFormat, ui
     return ImgBltRegisterAll().Find({dstFormat, srcFormat, flags});
 }
 
-void ImgBltLevels(uint8_t** dstLevels, const uint8_t* dstPalette, ImgFormat dstFormat, const uint32_t* dstPitches,
-                  uint8_t** srcLevels, const uint8_t* srcPalette, ImgFormat srcFormat, const uint32_t* srcPitches,
-                  const ImgSize* size, uint32_t levels, uint32_t flags, uint32_t* outPath) {
+void ImgBltLevels(uint8_t** dstLevels, const uint8_t* dstPalette, ImgFormat dstFormat,
+                  const uint32_t* dstPitches, uint8_t** srcLevels, const uint8_t* srcPalette,
+                  ImgFormat srcFormat, const uint32_t* srcPitches, const ImgSize* size,
+                  uint32_t levels, uint32_t flags, uint32_t* outPath) {
     if (!(ImgFormatGetFlags(dstFormat) & IMG_FMT_PALETTE))
         dstPalette = nullptr;
     else
@@ -160,8 +168,8 @@ void ImgBltLevels(uint8_t** dstLevels, const uint8_t* dstPalette, ImgFormat dstF
     for (uint32_t i = 0; i < levels; ++i) {
         ASSERTMSG(dstLevels[i], "ImgBlt: destination level missing");
         ASSERTMSG(srcLevels[i], "ImgBlt: source level missing");
-        pConvert(c, scratch, dstLevels[i], dstPalette, lookup, dstPitches[i], srcLevels[i], srcPalette,
-                 srcPitches[i], &s);
+        pConvert(c, scratch, dstLevels[i], dstPalette, lookup, dstPitches[i], srcLevels[i],
+                 srcPalette, srcPitches[i], &s);
         s.width = s.width > 1 ? s.width >> 1 : 1;
         s.height = s.height > 1 ? s.height >> 1 : 1;
     }
@@ -171,9 +179,10 @@ void ImgBltLevels(uint8_t** dstLevels, const uint8_t* dstPalette, ImgFormat dstF
     if (outPath) *outPath = c.direct ? 1 : 2;
 }
 
-void ImgBltRect(uint8_t** dstLevels, const uint8_t* dstPalette, ImgFormat dstFormat, const uint32_t dstPoint[2],
-                const ImgSize* dstSize, const uint32_t* dstPitches, uint8_t** srcLevels, const uint8_t* srcPalette,
-                ImgFormat srcFormat, const uint32_t srcRect[4], const ImgSize* srcSize, const uint32_t* srcPitches,
+void ImgBltRect(uint8_t** dstLevels, const uint8_t* dstPalette, ImgFormat dstFormat,
+                const uint32_t dstPoint[2], const ImgSize* dstSize, const uint32_t* dstPitches,
+                uint8_t** srcLevels, const uint8_t* srcPalette, ImgFormat srcFormat,
+                const uint32_t srcRect[4], const ImgSize* srcSize, const uint32_t* srcPitches,
                 uint32_t levels, uint32_t flags, uint32_t* outPath) {
     uint32_t dstFlags = ImgFormatGetFlags(dstFormat);
     uint32_t srcFlags = ImgFormatGetFlags(srcFormat);
@@ -185,20 +194,29 @@ void ImgBltRect(uint8_t** dstLevels, const uint8_t* dstPalette, ImgFormat dstFor
         srcPalette = nullptr;
     else
         ASSERTMSG(srcPalette, "ImgBlt: source palette missing");
-    ASSERTMSG(pIsPow2(srcSize->width) && pIsPow2(srcSize->height), "ImgBlt: source size not a power of two");
-    ASSERTMSG(pIsPow2(dstSize->width) && pIsPow2(dstSize->height), "ImgBlt: destination size not a power of two");
-    ASSERTMSG(dstPoint[0] < dstSize->width && dstPoint[1] < dstSize->height, "ImgBlt: point outside destination");
-    ASSERTMSG(srcRect[0] < srcSize->width && srcRect[1] < srcSize->height, "ImgBlt: rectangle outside source");
+    ASSERTMSG(pIsPow2(srcSize->width) && pIsPow2(srcSize->height),
+              "ImgBlt: source size not a power of two");
+    ASSERTMSG(pIsPow2(dstSize->width) && pIsPow2(dstSize->height),
+              "ImgBlt: destination size not a power of two");
+    ASSERTMSG(dstPoint[0] < dstSize->width && dstPoint[1] < dstSize->height,
+              "ImgBlt: point outside destination");
+    ASSERTMSG(srcRect[0] < srcSize->width && srcRect[1] < srcSize->height,
+              "ImgBlt: rectangle outside source");
     ASSERTMSG(srcRect[2] >= srcRect[0] && srcRect[3] >= srcRect[1], "ImgBlt: inverted rectangle");
-    ASSERTMSG(!((flags & IMG_BLT_COLOR_ONLY) && (flags & IMG_BLT_ALPHA_ONLY)), "ImgBlt: contradictory flags");
-    ASSERTMSG(!(flags & IMG_BLT_ALPHA_ONLY) || (dstFlags & IMG_FMT_COLOR), "ImgBlt: alpha only needs colour");
-    ASSERTMSG(!(flags & IMG_BLT_COLOR_ONLY) || (dstFlags & IMG_FMT_ALPHA), "ImgBlt: colour only needs alpha");
+    ASSERTMSG(!((flags & IMG_BLT_COLOR_ONLY) && (flags & IMG_BLT_ALPHA_ONLY)),
+              "ImgBlt: contradictory flags");
+    ASSERTMSG(!(flags & IMG_BLT_ALPHA_ONLY) || (dstFlags & IMG_FMT_COLOR),
+              "ImgBlt: alpha only needs colour");
+    ASSERTMSG(!(flags & IMG_BLT_COLOR_ONLY) || (dstFlags & IMG_FMT_ALPHA),
+              "ImgBlt: colour only needs alpha");
 
     ImgSize db, sb;
     ImgFormatGetBlockSize(&db, dstFormat);
     ImgFormatGetBlockSize(&sb, srcFormat);
-    ASSERTMSG(dstSize->width % db.width == 0 && dstSize->height % db.height == 0, "ImgBlt: size off the block grid");
-    ASSERTMSG(srcSize->width % sb.width == 0 && srcSize->height % sb.height == 0, "ImgBlt: size off the block grid");
+    ASSERTMSG(dstSize->width % db.width == 0 && dstSize->height % db.height == 0,
+              "ImgBlt: size off the block grid");
+    ASSERTMSG(srcSize->width % sb.width == 0 && srcSize->height % sb.height == 0,
+              "ImgBlt: size off the block grid");
     ASSERTMSG(levels != 0, "ImgBlt: no levels");
 
     uint32_t x = dstPoint[0], y = dstPoint[1];
@@ -206,9 +224,12 @@ void ImgBltRect(uint8_t** dstLevels, const uint8_t* dstPalette, ImgFormat dstFor
     if (w > dstSize->width - x) w = dstSize->width - x;
     if (h > dstSize->height - y) h = dstSize->height - y;
     ASSERTMSG(x % db.width == 0 && (x + w) % db.width == 0, "ImgBlt: rectangle off the block grid");
-    ASSERTMSG(y % db.height == 0 && (y + h) % db.height == 0, "ImgBlt: rectangle off the block grid");
-    ASSERTMSG(srcRect[0] % sb.width == 0 && srcRect[2] % sb.width == 0, "ImgBlt: rectangle off the block grid");
-    ASSERTMSG(srcRect[1] % sb.height == 0 && srcRect[3] % sb.height == 0, "ImgBlt: rectangle off the block grid");
+    ASSERTMSG(y % db.height == 0 && (y + h) % db.height == 0,
+              "ImgBlt: rectangle off the block grid");
+    ASSERTMSG(srcRect[0] % sb.width == 0 && srcRect[2] % sb.width == 0,
+              "ImgBlt: rectangle off the block grid");
+    ASSERTMSG(srcRect[1] % sb.height == 0 && srcRect[3] % sb.height == 0,
+              "ImgBlt: rectangle off the block grid");
     ASSERTMSG(levels < kMaxLevels, "ImgBlt: too many levels");
 
     Converters c = pImgBltFind(dstFormat, srcFormat, flags, dstPalette == srcPalette);
@@ -238,7 +259,8 @@ void ImgBltRect(uint8_t** dstLevels, const uint8_t* dstPalette, ImgFormat dstFor
     // The phases of a destination and a source coordinate agree.
     auto phaseOk = [](const Coord& d, const Coord& s, uint32_t ld, uint32_t ls, bool wide) {
         uint64_t mod = uint64_t(s.den) * d.den;
-        if (((uint64_t(d.num) << ld) * s.den) % mod != ((uint64_t(s.num) << ls) * d.den) % mod) return false;
+        if (((uint64_t(d.num) << ld) * s.den) % mod != ((uint64_t(s.num) << ls) * d.den) % mod)
+            return false;
         if (wide) {
             uint64_t a = uint64_t(s.den) * d.num << (ld > ls ? ld - ls : 0);
             uint64_t b = uint64_t(s.num) * d.den << (ls > ld ? ls - ld : 0);
@@ -263,8 +285,9 @@ void ImgBltRect(uint8_t** dstLevels, const uint8_t* dstPalette, ImgFormat dstFor
         ASSERTMSG(dstLevels[k], "ImgBlt: destination level missing");
         ASSERTMSG(srcLevels[k], "ImgBlt: source level missing");
         ImgSize part{(Rd - dx) * db.width, (Bd - dy) * db.height};
-        pConvert(c, scratch, dstLevels[k] + uint64_t(dy) * dstPitches[k] + uint64_t(dx) * dB, dstPalette, lookup,
-                 dstPitches[k], srcLevels[k] + uint64_t(sy) * srcPitches[k] + uint64_t(sx) * sB, srcPalette,
+        pConvert(c, scratch, dstLevels[k] + uint64_t(dy) * dstPitches[k] + uint64_t(dx) * dB,
+                 dstPalette, lookup, dstPitches[k],
+                 srcLevels[k] + uint64_t(sy) * srcPitches[k] + uint64_t(sx) * sB, srcPalette,
                  srcPitches[k], &part);
 
         // Border strips the aligned part left out are rebuilt from the level above.

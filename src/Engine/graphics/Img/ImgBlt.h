@@ -37,8 +37,8 @@ public:
 
     // Converts size.width x size.height pixels from src into dst.
     virtual void Convert(uint8_t* dst, const uint8_t* dstPalette, const uint8_t* dstPaletteLookup,
-                         uint32_t dstPitch, const uint8_t* src, const uint8_t* srcPalette, uint32_t srcPitch,
-                         const ImgSize* size) const = 0;
+                         uint32_t dstPitch, const uint8_t* src, const uint8_t* srcPalette,
+                         uint32_t srcPitch, const ImgSize* size) const = 0;
 
     static uint32_t HashOf(const ImgBltKey& k) { return ImgBltKeyHash(k); }
     bool Matches(const ImgBltKey& k) const {
@@ -65,14 +65,16 @@ const BlitterRegistration* ImgBltFind(uint32_t dstFormat, uint32_t srcFormat, ui
 
 // Converts the first levels of two images of the same size; outPath gets 1
 // for a direct conversion and 2 for one through ARGB 8888.
-void ImgBltLevels(uint8_t** dstLevels, const uint8_t* dstPalette, ImgFormat dstFormat, const uint32_t* dstPitches,
-                  uint8_t** srcLevels, const uint8_t* srcPalette, ImgFormat srcFormat, const uint32_t* srcPitches,
-                  const ImgSize* size, uint32_t levels, uint32_t flags, uint32_t* outPath);
+void ImgBltLevels(uint8_t** dstLevels, const uint8_t* dstPalette, ImgFormat dstFormat,
+                  const uint32_t* dstPitches, uint8_t** srcLevels, const uint8_t* srcPalette,
+                  ImgFormat srcFormat, const uint32_t* srcPitches, const ImgSize* size,
+                  uint32_t levels, uint32_t flags, uint32_t* outPath);
 
 // Copies the rectangle {left, top, right, bottom} of the source to a point of
 // the destination in every level; levels that cannot be copied exactly are
 // rebuilt from the level above.
-void ImgBltRect(uint8_t** dstLevels, const uint8_t* dstPalette, ImgFormat dstFormat, const uint32_t dstPoint[2],
-                const ImgSize* dstSize, const uint32_t* dstPitches, uint8_t** srcLevels, const uint8_t* srcPalette,
-                ImgFormat srcFormat, const uint32_t srcRect[4], const ImgSize* srcSize, const uint32_t* srcPitches,
+void ImgBltRect(uint8_t** dstLevels, const uint8_t* dstPalette, ImgFormat dstFormat,
+                const uint32_t dstPoint[2], const ImgSize* dstSize, const uint32_t* dstPitches,
+                uint8_t** srcLevels, const uint8_t* srcPalette, ImgFormat srcFormat,
+                const uint32_t srcRect[4], const ImgSize* srcSize, const uint32_t* srcPitches,
                 uint32_t levels, uint32_t flags, uint32_t* outPath);

@@ -16,14 +16,16 @@ template <uint32_t Bytes>
 class CBltCopy final : public BlitterRegistration {
 public:
     using BlitterRegistration::BlitterRegistration;
-    void Convert(uint8_t* dst, const uint8_t*, const uint8_t*, uint32_t dstPitch, const uint8_t* src,
-                 const uint8_t*, uint32_t srcPitch, const ImgSize* size) const override {
+    void Convert(uint8_t* dst, const uint8_t*, const uint8_t*, uint32_t dstPitch,
+                 const uint8_t* src, const uint8_t*, uint32_t srcPitch,
+                 const ImgSize* size) const override {
         size_t row = size_t(size->width) * Bytes;
         if (dstPitch == row && srcPitch == row) {
             std::memcpy(dst, src, row * size->height);
             return;
         }
-        for (uint32_t y = 0; y < size->height; ++y, dst += dstPitch, src += srcPitch) std::memcpy(dst, src, row);
+        for (uint32_t y = 0; y < size->height; ++y, dst += dstPitch, src += srcPitch)
+            std::memcpy(dst, src, row);
     }
 };
 
@@ -32,8 +34,9 @@ template <ImgFormat S>
 class CBltUnpack final : public BlitterRegistration {
 public:
     using BlitterRegistration::BlitterRegistration;
-    void Convert(uint8_t* dst, const uint8_t*, const uint8_t*, uint32_t dstPitch, const uint8_t* src,
-                 const uint8_t* srcPalette, uint32_t srcPitch, const ImgSize* size) const override {
+    void Convert(uint8_t* dst, const uint8_t*, const uint8_t*, uint32_t dstPitch,
+                 const uint8_t* src, const uint8_t* srcPalette, uint32_t srcPitch,
+                 const ImgSize* size) const override {
         using P = ImgPixel<S>;
         const uint32_t* pal = pPal(srcPalette);
         for (uint32_t y = 0; y < size->height; ++y, dst += dstPitch, src += srcPitch) {
@@ -51,8 +54,9 @@ template <ImgFormat D, ImgFormat S>
 class CBltPair final : public BlitterRegistration {
 public:
     using BlitterRegistration::BlitterRegistration;
-    void Convert(uint8_t* dst, const uint8_t*, const uint8_t* dstLookup, uint32_t dstPitch, const uint8_t* src,
-                 const uint8_t* srcPalette, uint32_t srcPitch, const ImgSize* size) const override {
+    void Convert(uint8_t* dst, const uint8_t*, const uint8_t* dstLookup, uint32_t dstPitch,
+                 const uint8_t* src, const uint8_t* srcPalette, uint32_t srcPitch,
+                 const ImgSize* size) const override {
         using PD = ImgPixel<D>;
         using PS = ImgPixel<S>;
         const uint32_t* pal = pPal(srcPalette);
@@ -70,8 +74,9 @@ template <ImgFormat D, ImgFormat S>
 class CBltBlend final : public BlitterRegistration {
 public:
     using BlitterRegistration::BlitterRegistration;
-    void Convert(uint8_t* dst, const uint8_t* dstPalette, const uint8_t* dstLookup, uint32_t dstPitch,
-                 const uint8_t* src, const uint8_t* srcPalette, uint32_t srcPitch, const ImgSize* size) const override {
+    void Convert(uint8_t* dst, const uint8_t* dstPalette, const uint8_t* dstLookup,
+                 uint32_t dstPitch, const uint8_t* src, const uint8_t* srcPalette,
+                 uint32_t srcPitch, const ImgSize* size) const override {
         using PD = ImgPixel<D>;
         using PS = ImgPixel<S>;
         const uint32_t* dpal = pPal(dstPalette);
@@ -92,8 +97,9 @@ public:
 class CBltBlend1555 final : public BlitterRegistration {
 public:
     using BlitterRegistration::BlitterRegistration;
-    void Convert(uint8_t* dst, const uint8_t*, const uint8_t*, uint32_t dstPitch, const uint8_t* src,
-                 const uint8_t*, uint32_t srcPitch, const ImgSize* size) const override {
+    void Convert(uint8_t* dst, const uint8_t*, const uint8_t*, uint32_t dstPitch,
+                 const uint8_t* src, const uint8_t*, uint32_t srcPitch,
+                 const ImgSize* size) const override {
         for (uint32_t y = 0; y < size->height; ++y, dst += dstPitch, src += srcPitch)
             for (uint32_t x = 0; x < size->width; ++x)
                 if (src[2 * x + 1] & 0x80) {
@@ -108,8 +114,9 @@ public:
 class CBltBlendP8 final : public BlitterRegistration {
 public:
     using BlitterRegistration::BlitterRegistration;
-    void Convert(uint8_t* dst, const uint8_t* dstPalette, const uint8_t* dstLookup, uint32_t dstPitch,
-                 const uint8_t* src, const uint8_t* srcPalette, uint32_t srcPitch, const ImgSize* size) const override {
+    void Convert(uint8_t* dst, const uint8_t* dstPalette, const uint8_t* dstLookup,
+                 uint32_t dstPitch, const uint8_t* src, const uint8_t* srcPalette,
+                 uint32_t srcPitch, const ImgSize* size) const override {
         using P = ImgPixel<IMG_FORMAT_P8>;
         const uint32_t* dpal = pPal(dstPalette);
         const uint32_t* spal = pPal(srcPalette);
@@ -130,11 +137,17 @@ void pAdd(BlitterRegistry& registry) {
 }
 
 template <ImgFormat S, uint32_t F = 0>
-void pAddUnpack(BlitterRegistry& r) { pAdd<CBltUnpack<S>, IMG_FORMAT_ARGB8888, S, F>(r); }
+void pAddUnpack(BlitterRegistry& r) {
+    pAdd<CBltUnpack<S>, IMG_FORMAT_ARGB8888, S, F>(r);
+}
 template <ImgFormat D, ImgFormat S, uint32_t F = 0>
-void pAddPair(BlitterRegistry& r) { pAdd<CBltPair<D, S>, D, S, F>(r); }
+void pAddPair(BlitterRegistry& r) {
+    pAdd<CBltPair<D, S>, D, S, F>(r);
+}
 template <ImgFormat D, ImgFormat S>
-void pAddBlend(BlitterRegistry& r) { pAdd<CBltBlend<D, S>, D, S, IMG_BLT_BLEND>(r); }
+void pAddBlend(BlitterRegistry& r) {
+    pAdd<CBltBlend<D, S>, D, S, IMG_BLT_BLEND>(r);
+}
 
 }  // namespace
 
@@ -180,8 +193,8 @@ void ImgConvRegisterAll(BlitterRegistry& r) {
     pAddPair<IMG_FORMAT_RGB555, IMG_FORMAT_ARGB8888>(r);
     pAddPair<IMG_FORMAT_AL88, IMG_FORMAT_ARGB8888>(r);
     pAddPair<IMG_FORMAT_AL44, IMG_FORMAT_ARGB8888>(r);
-    pAddPair<IMG_FORMAT_AL8, IMG_FORMAT_ARGB8888>(r);   // packs to luminance
-    pAddPair<IMG_FORMAT_L8, IMG_FORMAT_ARGB8888>(r);    // same operation as AL 8
+    pAddPair<IMG_FORMAT_AL8, IMG_FORMAT_ARGB8888>(r);  // packs to luminance
+    pAddPair<IMG_FORMAT_L8, IMG_FORMAT_ARGB8888>(r);   // same operation as AL 8
     pAddPair<IMG_FORMAT_A8, IMG_FORMAT_ARGB8888>(r);
     pAddPair<IMG_FORMAT_P8, IMG_FORMAT_ARGB8888>(r);
     pAddPair<IMG_FORMAT_VU88, IMG_FORMAT_ARGB8888>(r);

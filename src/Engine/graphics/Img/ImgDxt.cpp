@@ -14,14 +14,18 @@ namespace {
 inline uint32_t pR(uint32_t c) { return (c >> 16) & 255; }
 inline uint32_t pG(uint32_t c) { return (c >> 8) & 255; }
 inline uint32_t pB(uint32_t c) { return c & 255; }
-inline uint32_t pArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
+inline uint32_t pArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return a << 24 | r << 16 | g << 8 | b;
+}
 
 inline uint32_t pWiden565(uint32_t c) {
-    return ImgPrec5To8[(c >> 11) & 31] << 16 | ImgPrec6To8[(c >> 5) & 63] << 8 | ImgPrec5To8[c & 31];
+    return ImgPrec5To8[(c >> 11) & 31] << 16 | ImgPrec6To8[(c >> 5) & 63] << 8 |
+           ImgPrec5To8[c & 31];
 }
 
 inline uint32_t pNarrow565(uint32_t argb) {
-    return uint32_t(ImgPrec8To5[pR(argb)]) << 11 | uint32_t(ImgPrec8To6[pG(argb)]) << 5 | ImgPrec8To5[pB(argb)];
+    return uint32_t(ImgPrec8To5[pR(argb)]) << 11 | uint32_t(ImgPrec8To6[pG(argb)]) << 5 |
+           ImgPrec8To5[pB(argb)];
 }
 
 struct Ycc {
@@ -54,8 +58,8 @@ inline uint32_t pDistance(const Ycc& a, const Ycc& b) {
 }
 
 // Least-squares line q = intercept + slope * p over the counting pixels.
-void pDxtFitLine(const Ycc* px, const bool* counts, uint32_t n, uint32_t p, uint32_t q, double* slope,
-                 double* intercept) {
+void pDxtFitLine(const Ycc* px, const bool* counts, uint32_t n, uint32_t p, uint32_t q,
+                 double* slope, double* intercept) {
     double sumX = 0, sumY = 0;
     for (uint32_t i = 0; i < 16; ++i)
         if (counts[i]) {
@@ -110,7 +114,8 @@ uint32_t pDxtInitEndpoints(const Ycc* px, const bool* counts, uint32_t n) {
     }
     uint32_t ca8 = pDxtFromYcc(a), cb8 = pDxtFromYcc(b);
     uint32_t cA = (pR(ca8) * 31 / 255) << 11 | (pG(ca8) * 63 / 255) << 5 | (pB(ca8) * 31 / 255);
-    uint32_t cB = ((pR(cb8) * 31 + 254) / 255) << 11 | ((pG(cb8) * 63 + 254) / 255) << 5 | ((pB(cb8) * 31 + 254) / 255);
+    uint32_t cB = ((pR(cb8) * 31 + 254) / 255) << 11 | ((pG(cb8) * 63 + 254) / 255) << 5 |
+                  ((pB(cb8) * 31 + 254) / 255);
     if (cA == cB) {
         if ((cB & 0x1F) == 31)
             cA -= 1;
@@ -132,7 +137,8 @@ struct Match {
 };
 
 // Builds the candidate's palette and matches the counting pixels to it.
-Match pDxtMatchPalette(uint32_t endpoints, const uint32_t* pixels, const Ycc* px, const bool* counts, uint32_t n) {
+Match pDxtMatchPalette(uint32_t endpoints, const uint32_t* pixels, const Ycc* px,
+                       const bool* counts, uint32_t n) {
     uint32_t c0 = endpoints & 0xFFFF, c1 = endpoints >> 16;
     bool three = n < 16;
     ASSERTMSG(three ? c0 <= c1 : c0 >= c1, "ImgDxt: endpoint order contradicts the block mode");
@@ -167,7 +173,8 @@ Match pDxtMatchPalette(uint32_t endpoints, const uint32_t* pixels, const Ycc* px
             }
             m.error += best;
             for (uint32_t k = 0; k < 3; ++k)
-                m.sums[k] += int32_t((pixels[i] >> (8 * k)) & 255) - int32_t((pal[idx] >> (8 * k)) & 255);
+                m.sums[k] +=
+                    int32_t((pixels[i] >> (8 * k)) & 255) - int32_t((pal[idx] >> (8 * k)) & 255);
         }
         m.indices |= idx << (2 * i);
     }
@@ -274,15 +281,25 @@ void ImgDxtAlphaTable(uint32_t table[8], uint32_t a0, uint32_t a1) {
 
 ImgDxtModes ImgDxtFormatModes(ImgFormat format) {
     switch (format) {
-        case IMG_FORMAT_DXT1: return {1, 0};
-        case IMG_FORMAT_DXT2: return {2, 1};
-        case IMG_FORMAT_DXT3: return {2, 0};
-        case IMG_FORMAT_DXT4: return {3, 1};
-        case IMG_FORMAT_DXT5: return {3, 0};
-        case IMG_FORMAT_DXTA: return {3, 3};
-        case IMG_FORMAT_DXTL: return {3, 2};
-        case IMG_FORMAT_DXTN: return {3, 0};
-        default: ASSERTMSG(false, "ImgDxt: not a block format"); return {0, 0};
+        case IMG_FORMAT_DXT1:
+            return {1, 0};
+        case IMG_FORMAT_DXT2:
+            return {2, 1};
+        case IMG_FORMAT_DXT3:
+            return {2, 0};
+        case IMG_FORMAT_DXT4:
+            return {3, 1};
+        case IMG_FORMAT_DXT5:
+            return {3, 0};
+        case IMG_FORMAT_DXTA:
+            return {3, 3};
+        case IMG_FORMAT_DXTL:
+            return {3, 2};
+        case IMG_FORMAT_DXTN:
+            return {3, 0};
+        default:
+            ASSERTMSG(false, "ImgDxt: not a block format");
+            return {0, 0};
     }
 }
 
@@ -347,7 +364,8 @@ void ImgDxtDecodeAlphaBlock(uint32_t pixels[16], const uint8_t block[8]) {
         pixels[i] = (pixels[i] & 0x00FFFFFFu) | table[(codes >> (3 * i)) & 7] << 24;
 }
 
-void ImgDxtEncodeBlock(uint32_t* out, uint32_t* outWords, uint32_t pixels[16], uint32_t kind, uint32_t mode) {
+void ImgDxtEncodeBlock(uint32_t* out, uint32_t* outWords, uint32_t pixels[16], uint32_t kind,
+                       uint32_t mode) {
     *outWords = 0;
     if (mode == IMG_DXT_MODE_BRIGHTNESS)
         for (uint32_t i = 0; i < 16; ++i) {
@@ -371,14 +389,16 @@ void ImgDxtEncodeBlock(uint32_t* out, uint32_t* outWords, uint32_t pixels[16], u
         // Work on the alpha the decoder will see.
         if (kind == IMG_DXT_KIND_EXPLICIT) {
             for (uint32_t i = 0; i < 16; ++i)
-                pixels[i] = (pixels[i] & 0x00FFFFFFu) | (((out[i / 8] >> (4 * (i % 8))) & 15) * 17) << 24;
+                pixels[i] = (pixels[i] & 0x00FFFFFFu) | (((out[i / 8] >> (4 * (i % 8))) & 15) * 17)
+                                                            << 24;
         } else if (kind == IMG_DXT_KIND_INTERP) {
             ImgDxtDecodeAlphaBlock(pixels, alphaBlock);
         }
         if (mode == IMG_DXT_MODE_PREMUL) {
             for (uint32_t i = 0; i < 16; ++i) {
                 uint32_t c = pixels[i], a = c >> 24;
-                pixels[i] = pArgb(a, (pR(c) * a + 128) / 255, (pG(c) * a + 128) / 255, (pB(c) * a + 128) / 255);
+                pixels[i] = pArgb(a, (pR(c) * a + 128) / 255, (pG(c) * a + 128) / 255,
+                                  (pB(c) * a + 128) / 255);
             }
         } else if (mode == IMG_DXT_MODE_BRIGHTNESS) {
             for (uint32_t i = 0; i < 16; ++i) {
@@ -412,7 +432,8 @@ void ImgDxtDecodeBlock(uint32_t pixels[16], const uint8_t* block, uint32_t kind,
     for (uint32_t i = 0; i < 16; ++i) pixels[i] = colours[(indices >> (2 * i)) & 3];
     if (kind == IMG_DXT_KIND_EXPLICIT) {
         uint32_t w[2] = {ImgDxtLoad32(block), ImgDxtLoad32(block + 4)};
-        for (uint32_t i = 0; i < 16; ++i) pixels[i] |= (((w[i / 8] >> (4 * (i % 8))) & 15) * 17) << 24;
+        for (uint32_t i = 0; i < 16; ++i)
+            pixels[i] |= (((w[i / 8] >> (4 * (i % 8))) & 15) * 17) << 24;
     } else if (kind == IMG_DXT_KIND_INTERP) {
         ImgDxtDecodeAlphaBlock(pixels, block);
     }
@@ -430,7 +451,8 @@ void ImgDxtDecodeBlock(uint32_t pixels[16], const uint8_t* block, uint32_t kind,
     } else if (mode == IMG_DXT_MODE_BRIGHTNESS) {
         for (uint32_t i = 0; i < 16; ++i) {
             uint32_t c = pixels[i], a = c >> 24;
-            pixels[i] = pArgb(255, (pR(c) * a + 128) / 255, (pG(c) * a + 128) / 255, (pB(c) * a + 128) / 255);
+            pixels[i] = pArgb(255, (pR(c) * a + 128) / 255, (pG(c) * a + 128) / 255,
+                              (pB(c) * a + 128) / 255);
         }
     }
 }
@@ -500,11 +522,13 @@ void ImgDxtSolidAlphaBlock(uint32_t block[2], uint32_t alpha) {
     block[1] = 0;
 }
 
-uint32_t ImgSampleAlpha(const uint8_t* data, ImgFormat format, const ImgSize* size, const float uv[2]) {
+uint32_t ImgSampleAlpha(const uint8_t* data, ImgFormat format, const ImgSize* size,
+                        const float uv[2]) {
     ASSERTMSG(data, "ImgSample: no data");
     ASSERTMSG(format == IMG_FORMAT_DXT5, "ImgSample: not a DXT5 level");
     ASSERTMSG(size->width && size->height, "ImgSample: empty level");
-    ASSERTMSG(uv[0] >= 0.0f && uv[0] <= 1.0f && uv[1] >= 0.0f && uv[1] <= 1.0f, "ImgSample: coordinate outside 0..1");
+    ASSERTMSG(uv[0] >= 0.0f && uv[0] <= 1.0f && uv[1] >= 0.0f && uv[1] <= 1.0f,
+              "ImgSample: coordinate outside 0..1");
     uint32_t x = uint32_t(std::floor(float(size->width - 1) * uv[0]));
     uint32_t y = uint32_t(std::floor(float(size->height - 1) * uv[1]));
     // Rows of blocks hold the rounded-up number of blocks across.

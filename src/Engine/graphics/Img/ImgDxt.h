@@ -24,7 +24,8 @@ enum : uint32_t {
 };
 
 // Encodes 16 pixels (changed: used as scratch); writes 2 or 4 words at out.
-void ImgDxtEncodeBlock(uint32_t* out, uint32_t* outWords, uint32_t pixels[16], uint32_t kind, uint32_t mode);
+void ImgDxtEncodeBlock(uint32_t* out, uint32_t* outWords, uint32_t pixels[16], uint32_t kind,
+                       uint32_t mode);
 
 // Decodes one block of kind 1, 2 or 3 into 16 pixels.
 void ImgDxtDecodeBlock(uint32_t pixels[16], const uint8_t* block, uint32_t kind, uint32_t mode);
@@ -40,7 +41,8 @@ void ImgDxtEncodeSolidBlock(uint32_t block[2], uint32_t colour, uint32_t threeCo
 void ImgDxtSolidAlphaBlock(uint32_t block[2], uint32_t alpha);
 
 // Alpha of a DXT5 level at texture coordinates uv (each in 0..1).
-uint32_t ImgSampleAlpha(const uint8_t* data, ImgFormat format, const ImgSize* size, const float uv[2]);
+uint32_t ImgSampleAlpha(const uint8_t* data, ImgFormat format, const ImgSize* size,
+                        const float uv[2]);
 
 // Block tables shared by the converters and filters.
 // Four ARGB colours of a colour block (c0 | c1 << 16); with dxt1Alpha the

@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr uint32_t pBlockBytes(ImgFormat f) { return f == IMG_FORMAT_DXT1 || f == IMG_FORMAT_DXTA ? 8 : 16; }
+constexpr uint32_t pBlockBytes(ImgFormat f) {
+    return f == IMG_FORMAT_DXT1 || f == IMG_FORMAT_DXTA ? 8 : 16;
+}
 
 inline uint32_t pBlocks(uint32_t side) { return (side + 3) / 4; }
 
@@ -25,7 +27,8 @@ void pDecodeFormat(uint32_t px[16], const uint8_t* block, ImgFormat format) {
     if (format == IMG_FORMAT_DXTA) {
         for (uint32_t i = 0; i < 16; ++i) px[i] |= 0x00FFFFFFu;
     } else if (format == IMG_FORMAT_DXTN) {
-        for (uint32_t i = 0; i < 16; ++i) px[i] = 0xFF000000u | (px[i] >> 24) << 16 | (px[i] & 0xFFFF);
+        for (uint32_t i = 0; i < 16; ++i)
+            px[i] = 0xFF000000u | (px[i] >> 24) << 16 | (px[i] & 0xFFFF);
     }
 }
 
@@ -40,13 +43,15 @@ uint32_t pEncodeStore(uint8_t* dst, uint32_t px[16], uint32_t kind, uint32_t mod
 // Gathers the 16 source pixels of block (bx, by), unpacked by P; pixels outside
 // the rectangle repeat the last one gathered.
 template <class P>
-void pGather(uint32_t px[16], const uint8_t* src, uint32_t srcPitch, uint32_t bx, uint32_t by, const ImgSize* size) {
+void pGather(uint32_t px[16], const uint8_t* src, uint32_t srcPitch, uint32_t bx, uint32_t by,
+             const ImgSize* size) {
     uint32_t last = 0;
     for (uint32_t r = 0; r < 4; ++r)
         for (uint32_t c = 0; c < 4; ++c) {
             uint32_t x = 4 * bx + c, y = 4 * by + r;
             if (x < size->width && y < size->height)
-                last = P::Unpack(P::Read(src + size_t(y) * srcPitch + size_t(x) * P::Bytes), nullptr);
+                last =
+                    P::Unpack(P::Read(src + size_t(y) * srcPitch + size_t(x) * P::Bytes), nullptr);
             px[4 * r + c] = last;
         }
 }
@@ -57,7 +62,8 @@ inline bool pInside(uint32_t bx, uint32_t by, uint32_t i, const ImgSize* size) {
 
 // Address of pixel i (row i / 4, column i % 4) of block (bx, by) in a packed image.
 template <class T>
-inline T* pBlockPixel(T* base, uint32_t pitch, uint32_t bx, uint32_t by, uint32_t i, uint32_t bytes) {
+inline T* pBlockPixel(T* base, uint32_t pitch, uint32_t bx, uint32_t by, uint32_t i,
+                      uint32_t bytes) {
     return base + size_t(4 * by + (i >> 2)) * pitch + size_t(4 * bx + (i & 3)) * bytes;
 }
 
@@ -68,15 +74,17 @@ template <uint32_t Bytes>
 class CDxtCopy final : public BlitterRegistration {
 public:
     using BlitterRegistration::BlitterRegistration;
-    void Convert(uint8_t* dst, const uint8_t*, const uint8_t*, uint32_t dstPitch, const uint8_t* src,
-                 const uint8_t*, uint32_t srcPitch, const ImgSize* size) const override {
+    void Convert(uint8_t* dst, const uint8_t*, const uint8_t*, uint32_t dstPitch,
+                 const uint8_t* src, const uint8_t*, uint32_t srcPitch,
+                 const ImgSize* size) const override {
         size_t row = size_t(pBlocks(size->width)) * Bytes;
         uint32_t rows = pBlocks(size->height);
         if (dstPitch == row && srcPitch == row) {
             std::memcpy(dst, src, row * rows);
             return;
         }
-        for (uint32_t y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch) std::memcpy(dst, src, row);
+        for (uint32_t y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch)
+            std::memcpy(dst, src, row);
     }
 };
 
@@ -85,8 +93,9 @@ template <ImgFormat D, ImgFormat S>
 class CDxtDecode final : public BlitterRegistration {
 public:
     using BlitterRegistration::BlitterRegistration;
-    void Convert(uint8_t* dst, const uint8_t*, const uint8_t* dstLookup, uint32_t dstPitch, const uint8_t* src,
-                 const uint8_t*, uint32_t srcPitch, const ImgSize* size) const override {
+    void Convert(uint8_t* dst, const uint8_t*, const uint8_t* dstLookup, uint32_t dstPitch,
+                 const uint8_t* src, const uint8_t*, uint32_t srcPitch,
+                 const ImgSize* size) const override {
         using PD = ImgPixel<D>;
         const uint32_t bw = pBlocks(size->width), bh = pBlocks(size->height);
         for (uint32_t by = 0; by < bh; ++by, src += srcPitch) {
@@ -96,7 +105,8 @@ public:
                 pDecodeFormat(px, s, S);
                 for (uint32_t i = 0; i < 16; ++i)
                     if (pInside(bx, by, i, size))
-                        PD::Write(pBlockPixel(dst, dstPitch, bx, by, i, PD::Bytes), PD::Pack(px[i], dstLookup));
+                        PD::Write(pBlockPixel(dst, dstPitch, bx, by, i, PD::Bytes),
+                                  PD::Pack(px[i], dstLookup));
             }
         }
     }
@@ -107,8 +117,9 @@ template <ImgFormat D, ImgFormat S>
 class CDxtEncode final : public BlitterRegistration {
 public:
     using BlitterRegistration::BlitterRegistration;
-    void Convert(uint8_t* dst, const uint8_t*, const uint8_t*, uint32_t dstPitch, const uint8_t* src,
-                 const uint8_t*, uint32_t srcPitch, const ImgSize* size) const override {
+    void Convert(uint8_t* dst, const uint8_t*, const uint8_t*, uint32_t dstPitch,
+                 const uint8_t* src, const uint8_t*, uint32_t srcPitch,
+                 const ImgSize* size) const override {
         const ImgDxtModes m = ImgDxtFormatModes(D);
         const uint32_t bw = pBlocks(size->width), bh = pBlocks(size->height);
         for (uint32_t by = 0; by < bh; ++by, dst += dstPitch) {
@@ -129,11 +140,13 @@ template <ImgFormat D, ImgFormat S, void (*Fn)(uint8_t*, const uint8_t*)>
 class CDxtPerBlock final : public BlitterRegistration {
 public:
     using BlitterRegistration::BlitterRegistration;
-    void Convert(uint8_t* dst, const uint8_t*, const uint8_t*, uint32_t dstPitch, const uint8_t* src,
-                 const uint8_t*, uint32_t srcPitch, const ImgSize* size) const override {
+    void Convert(uint8_t* dst, const uint8_t*, const uint8_t*, uint32_t dstPitch,
+                 const uint8_t* src, const uint8_t*, uint32_t srcPitch,
+                 const ImgSize* size) const override {
         const uint32_t bw = pBlocks(size->width), bh = pBlocks(size->height);
         for (uint32_t by = 0; by < bh; ++by, dst += dstPitch, src += srcPitch)
-            for (uint32_t bx = 0; bx < bw; ++bx) Fn(dst + bx * pBlockBytes(D), src + bx * pBlockBytes(S));
+            for (uint32_t bx = 0; bx < bw; ++bx)
+                Fn(dst + bx * pBlockBytes(D), src + bx * pBlockBytes(S));
     }
 };
 
@@ -172,7 +185,8 @@ void pDxt5FromDxt1(uint8_t* d, const uint8_t* s) {
 void pDxt3AlphaFromDxta(uint8_t* d, const uint8_t* s) {
     uint32_t px[16] = {}, w[2] = {0, 0};
     ImgDxtDecodeAlphaBlock(px, s);
-    for (uint32_t i = 0; i < 16; ++i) w[i / 8] |= ((15 * (px[i] >> 24) + 128) / 255) << (4 * (i % 8));
+    for (uint32_t i = 0; i < 16; ++i)
+        w[i / 8] |= ((15 * (px[i] >> 24) + 128) / 255) << (4 * (i % 8));
     ImgDxtStore32(d, w[0]);
     ImgDxtStore32(d + 4, w[1]);
 }
@@ -214,8 +228,10 @@ void pDxt1FromDxt3(uint8_t* d, const uint8_t* s) {
 // Interpolated alpha block states: 1 everywhere 255, 2 everywhere 0, else 0.
 uint32_t pInterpUniform(const uint8_t* a) {
     uint32_t lo = a[2] | a[3] << 8 | a[4] << 16, hi = a[5] | a[6] << 8 | a[7] << 16;
-    if ((a[0] >= 255 && lo == 0 && hi == 0) || (a[0] <= a[1] && lo == 0xFFFFFF && hi == 0xFFFFFF)) return 1;
-    if ((a[1] == 0 && lo == 0x249249 && hi == 0x249249) || (a[0] == 0 && lo == 0 && hi == 0)) return 2;
+    if ((a[0] >= 255 && lo == 0 && hi == 0) || (a[0] <= a[1] && lo == 0xFFFFFF && hi == 0xFFFFFF))
+        return 1;
+    if ((a[1] == 0 && lo == 0x249249 && hi == 0x249249) || (a[0] == 0 && lo == 0 && hi == 0))
+        return 2;
     return 0;
 }
 
@@ -239,7 +255,9 @@ void pAlphaHalfCopy(uint8_t* d, const uint8_t* s) { std::memcpy(d, s, 8); }
 void pDxt1AlphaFromDxt1(uint8_t* d, const uint8_t* s) {
     uint32_t sc0 = pC0(s), sc1 = pC1(s), sIdx = ImgDxtLoad32(s + 4);
     uint32_t dc0 = pC0(d), dc1 = pC1(d), dIdx = ImgDxtLoad32(d + 4);
-    if ((sc0 < sc1 && sIdx == 0xFFFFFFFFu && dc0 < dc1 && dIdx == 0xFFFFFFFFu) || (sc0 > sc1 && dc0 > dc1)) return;
+    if ((sc0 < sc1 && sIdx == 0xFFFFFFFFu && dc0 < dc1 && dIdx == 0xFFFFFFFFu) ||
+        (sc0 > sc1 && dc0 > dc1))
+        return;
     uint32_t idx = 0;
     for (uint32_t i = 0; i < 16; ++i)
         if (((sIdx >> (2 * i)) & 3) == 3) idx |= 3u << (2 * i);
@@ -255,8 +273,9 @@ template <ImgFormat D>
 class CDxtAlphaFromArgb final : public BlitterRegistration {
 public:
     using BlitterRegistration::BlitterRegistration;
-    void Convert(uint8_t* dst, const uint8_t*, const uint8_t*, uint32_t dstPitch, const uint8_t* src,
-                 const uint8_t*, uint32_t srcPitch, const ImgSize* size) const override {
+    void Convert(uint8_t* dst, const uint8_t*, const uint8_t*, uint32_t dstPitch,
+                 const uint8_t* src, const uint8_t*, uint32_t srcPitch,
+                 const ImgSize* size) const override {
         const ImgDxtModes m = ImgDxtFormatModes(D);
         const uint32_t bw = pBlocks(size->width), bh = pBlocks(size->height);
         for (uint32_t by = 0; by < bh; ++by, dst += dstPitch)
@@ -276,8 +295,9 @@ template <bool AlphaOnly>
 class CDxt1PartFromArgb final : public BlitterRegistration {
 public:
     using BlitterRegistration::BlitterRegistration;
-    void Convert(uint8_t* dst, const uint8_t*, const uint8_t*, uint32_t dstPitch, const uint8_t* src,
-                 const uint8_t*, uint32_t srcPitch, const ImgSize* size) const override {
+    void Convert(uint8_t* dst, const uint8_t*, const uint8_t*, uint32_t dstPitch,
+                 const uint8_t* src, const uint8_t*, uint32_t srcPitch,
+                 const ImgSize* size) const override {
         const uint32_t bw = pBlocks(size->width), bh = pBlocks(size->height);
         for (uint32_t by = 0; by < bh; ++by, dst += dstPitch)
             for (uint32_t bx = 0; bx < bw; ++bx) {
@@ -288,7 +308,8 @@ public:
                 for (uint32_t i = 0; i < 16; ++i) {
                     if (pInside(bx, by, i, size)) {
                         uint32_t dc = table[(idx >> (2 * i)) & 3];
-                        uint32_t sc = Argb::Read(pBlockPixel(src, srcPitch, bx, by, i, Argb::Bytes));
+                        uint32_t sc =
+                            Argb::Read(pBlockPixel(src, srcPitch, bx, by, i, Argb::Bytes));
                         last = AlphaOnly ? (dc & 0x00FFFFFFu) | (sc & 0xFF000000u)
                                          : (sc & 0x00FFFFFFu) | (dc & 0xFF000000u);
                     }
@@ -315,7 +336,8 @@ inline uint32_t pBlendPixel(uint32_t term, uint32_t k, uint32_t s, uint32_t d, u
 }
 
 inline uint32_t pWeighted(uint32_t k, uint32_t s) {
-    return ImgAlphaWeight[k][(s >> 16) & 255] << 16 | ImgAlphaWeight[k][(s >> 8) & 255] << 8 | ImgAlphaWeight[k][s & 255];
+    return ImgAlphaWeight[k][(s >> 16) & 255] << 16 | ImgAlphaWeight[k][(s >> 8) & 255] << 8 |
+           ImgAlphaWeight[k][s & 255];
 }
 
 // Blend of ARGB 8888 or ARGB 4444 pixels into block format D.
@@ -323,8 +345,9 @@ template <ImgFormat D, ImgFormat S, uint32_t F>
 class CDxtBlendPixels final : public BlitterRegistration {
 public:
     using BlitterRegistration::BlitterRegistration;
-    void Convert(uint8_t* dst, const uint8_t*, const uint8_t*, uint32_t dstPitch, const uint8_t* src,
-                 const uint8_t*, uint32_t srcPitch, const ImgSize* size) const override {
+    void Convert(uint8_t* dst, const uint8_t*, const uint8_t*, uint32_t dstPitch,
+                 const uint8_t* src, const uint8_t*, uint32_t srcPitch,
+                 const ImgSize* size) const override {
         using PS = ImgPixel<S>;
         const ImgDxtModes m = ImgDxtFormatModes(D);
         const uint32_t bw = pBlocks(size->width), bh = pBlocks(size->height);
@@ -335,7 +358,8 @@ public:
                 ImgDxtDecodeBlock(px, d, m.kind, m.mode);
                 for (uint32_t i = 0; i < 16; ++i) {
                     if (!pInside(bx, by, i, size)) continue;
-                    uint32_t s = PS::Unpack(PS::Read(pBlockPixel(src, srcPitch, bx, by, i, PS::Bytes)), nullptr);
+                    uint32_t s = PS::Unpack(
+                        PS::Read(pBlockPixel(src, srcPitch, bx, by, i, PS::Bytes)), nullptr);
                     uint32_t k = ImgAlphaBlendWeight(s >> 24);
                     px[i] = pBlendPixel(pWeighted(k, s), k, s, px[i], F);
                 }
@@ -424,15 +448,25 @@ void pAdd(BlitterRegistry& registry) {
 }
 
 template <ImgFormat D, ImgFormat S>
-void pAddDecode(BlitterRegistry& r) { pAdd<CDxtDecode<D, S>, D, S, 0>(r); }
+void pAddDecode(BlitterRegistry& r) {
+    pAdd<CDxtDecode<D, S>, D, S, 0>(r);
+}
 template <ImgFormat D, ImgFormat S = IMG_FORMAT_ARGB8888>
-void pAddEncode(BlitterRegistry& r) { pAdd<CDxtEncode<D, S>, D, S, 0>(r); }
+void pAddEncode(BlitterRegistry& r) {
+    pAdd<CDxtEncode<D, S>, D, S, 0>(r);
+}
 template <ImgFormat D, ImgFormat S, uint32_t F, void (*Fn)(uint8_t*, const uint8_t*)>
-void pAddBlock(BlitterRegistry& r) { pAdd<CDxtPerBlock<D, S, Fn>, D, S, F>(r); }
+void pAddBlock(BlitterRegistry& r) {
+    pAdd<CDxtPerBlock<D, S, Fn>, D, S, F>(r);
+}
 template <ImgFormat D, ImgFormat S, uint32_t F>
-void pAddBlendBlock(BlitterRegistry& r) { pAddBlock<D, S, F, &pBlendBlock<D, S, F>>(r); }
+void pAddBlendBlock(BlitterRegistry& r) {
+    pAddBlock<D, S, F, &pBlendBlock<D, S, F>>(r);
+}
 template <ImgFormat D, uint32_t F, ImgFormat S = IMG_FORMAT_ARGB8888>
-void pAddBlendPixels(BlitterRegistry& r) { pAdd<CDxtBlendPixels<D, S, F>, D, S, F>(r); }
+void pAddBlendPixels(BlitterRegistry& r) {
+    pAdd<CDxtBlendPixels<D, S, F>, D, S, F>(r);
+}
 
 }  // namespace
 

@@ -90,11 +90,19 @@ public:
 private:
     static void pDecode(uint32_t px[16], const uint8_t* block) {
         switch (F) {
-            case IMG_FORMAT_DXT1: ImgDxtDecodeBlock(px, block, 1, 0); break;
+            case IMG_FORMAT_DXT1:
+                ImgDxtDecodeBlock(px, block, 1, 0);
+                break;
             case IMG_FORMAT_DXT2:
-            case IMG_FORMAT_DXT3: ImgDxtDecodeBlock(px, block, 2, 0); break;
-            case IMG_FORMAT_DXTA: ImgDxtDecodeBlock(px, block, 3, 3); break;
-            default: ImgDxtDecodeBlock(px, block, 3, 0); break;
+            case IMG_FORMAT_DXT3:
+                ImgDxtDecodeBlock(px, block, 2, 0);
+                break;
+            case IMG_FORMAT_DXTA:
+                ImgDxtDecodeBlock(px, block, 3, 3);
+                break;
+            default:
+                ImgDxtDecodeBlock(px, block, 3, 0);
+                break;
         }
         if (F == IMG_FORMAT_DXT2 || F == IMG_FORMAT_DXT4)
             for (uint32_t i = 0; i < 16; ++i) {
@@ -117,18 +125,24 @@ private:
 
     static ImgDxtModes pModes() {
         switch (F) {
-            case IMG_FORMAT_DXT1: return {1, 0};
-            case IMG_FORMAT_DXT2: return {2, 1};
-            case IMG_FORMAT_DXT3: return {2, 0};
-            case IMG_FORMAT_DXT4: return {3, 1};
-            case IMG_FORMAT_DXTA: return {3, 3};
-            default: return {3, 0};
+            case IMG_FORMAT_DXT1:
+                return {1, 0};
+            case IMG_FORMAT_DXT2:
+                return {2, 1};
+            case IMG_FORMAT_DXT3:
+                return {2, 0};
+            case IMG_FORMAT_DXT4:
+                return {3, 1};
+            case IMG_FORMAT_DXTA:
+                return {3, 3};
+            default:
+                return {3, 0};
         }
     }
 
     // fx, fy: 2 when that direction is halved, 1 when it is kept.
-    static void pWalk(uint8_t* dst, uint32_t dstPitch, const ImgSize* dstSize, const uint8_t* src, uint32_t srcPitch,
-                      uint32_t srcWidth, uint32_t fx, uint32_t fy) {
+    static void pWalk(uint8_t* dst, uint32_t dstPitch, const ImgSize* dstSize, const uint8_t* src,
+                      uint32_t srcPitch, uint32_t srcWidth, uint32_t fx, uint32_t fy) {
         const uint32_t W = dstSize->width, H = dstSize->height;
         const uint32_t bw = (W + 3) / 4, bh = (H + 3) / 4;
         if (!dstPitch) dstPitch = bw * B;
@@ -139,7 +153,8 @@ private:
         const uint32_t partW = 4 / nx, partH = 4 / ny;
         for (uint32_t r = 0; r < bh; ++r) {
             const uint8_t* cursor[2] = {src + size_t(fy * r) * srcPitch, nullptr};
-            size_t rowB = size_t(fy * r + 1) * srcPitch;  // formed only when a block is read from it
+            size_t rowB =
+                size_t(fy * r + 1) * srcPitch;  // formed only when a block is read from it
             uint32_t usedB = 0;
             uint8_t* d = dst + size_t(r) * dstPitch;
             for (uint32_t c = 0; c < bw; ++c) {
@@ -174,7 +189,8 @@ private:
                                     p[1] = dec[i + 4 * (2 * j + 1)];
                                     n = 2;
                                 }
-                                out[(partW * qx + i) + 4 * (partH * qy + j)] = pRule(p, n, n == 4 ? 2 : 1);
+                                out[(partW * qx + i) + 4 * (partH * qy + j)] =
+                                    pRule(p, n, n == 4 ? 2 : 1);
                             }
                     }
                 uint32_t words[4], count = 0;

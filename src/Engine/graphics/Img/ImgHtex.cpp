@@ -10,8 +10,9 @@
 
 namespace {
 
-constexpr char kTags[8][4] = {{'D', 'X', 'T', '1'}, {'D', 'X', 'T', '2'}, {'D', 'X', 'T', '3'}, {'D', 'X', 'T', '4'},
-                              {'D', 'X', 'T', '5'}, {'D', 'X', 'T', 'A'}, {'D', 'X', 'T', 'L'}, {'D', 'X', 'T', 'N'}};
+constexpr char kTags[8][4] = {{'D', 'X', 'T', '1'}, {'D', 'X', 'T', '2'}, {'D', 'X', 'T', '3'},
+                              {'D', 'X', 'T', '4'}, {'D', 'X', 'T', '5'}, {'D', 'X', 'T', 'A'},
+                              {'D', 'X', 'T', 'L'}, {'D', 'X', 'T', 'N'}};
 
 inline uint32_t pLe16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 
@@ -31,7 +32,8 @@ Layout pLayout(ImgFormat format) {
 
 bool pExplicitAlpha(ImgFormat f) { return f == IMG_FORMAT_DXT2 || f == IMG_FORMAT_DXT3; }
 bool pInterpAlpha(ImgFormat f) {
-    return f == IMG_FORMAT_DXT4 || f == IMG_FORMAT_DXT5 || f == IMG_FORMAT_DXTA || f == IMG_FORMAT_DXTL;
+    return f == IMG_FORMAT_DXT4 || f == IMG_FORMAT_DXT5 || f == IMG_FORMAT_DXTA ||
+           f == IMG_FORMAT_DXTL;
 }
 
 // Levels of the full chain: until both sides shifted by the count are 0.
@@ -46,7 +48,9 @@ bool pBorderLine(uint32_t v) {
     return m < 2 || m >= 30;
 }
 
-bool pMirrorLevel(ImgFormat format, uint32_t w, uint32_t h) { return pExplicitAlpha(format) && w == 256 && h == 256; }
+bool pMirrorLevel(ImgFormat format, uint32_t w, uint32_t h) {
+    return pExplicitAlpha(format) && w == 256 && h == 256;
+}
 
 constexpr uint32_t kMirrorBlocks = 960;  // border blocks of a 64x64-block level
 
@@ -72,7 +76,8 @@ public:
         uint32_t v = 0;
         for (uint32_t i = 0; i < n; ++i, ++m_pos) {
             uint64_t word = m_pos / 32;
-            uint32_t bit = word < m_words ? (ImgDxtLoad32(m_payload + 4 * word) >> (31 - m_pos % 32)) & 1 : 0;
+            uint32_t bit =
+                word < m_words ? (ImgDxtLoad32(m_payload + 4 * word) >> (31 - m_pos % 32)) & 1 : 0;
             v = v << 1 | bit;
         }
         return v;
@@ -97,7 +102,8 @@ private:
 
 // Runs one pass of the decoder over the blocks not in test.
 template <class Apply>
-void pDecodePass(CBitReader& rd, const CBlockBits& test, uint32_t blocks, bool threeClass, Apply apply) {
+void pDecodePass(CBitReader& rd, const CBlockBits& test, uint32_t blocks, bool threeClass,
+                 Apply apply) {
     uint32_t pos = 0;
     while (pos < blocks && test.Get(pos)) ++pos;
     while (pos < blocks) {
@@ -133,8 +139,8 @@ void pMirrorBlock(uint8_t* dst, const uint8_t* src, bool flipX, bool flipY) {
     ImgDxtStore32(dst + 12, outIdx);
 }
 
-void pDecodeLevel(const uint8_t* chunk, uint32_t chunkSize, ImgFormat format, uint32_t w, uint32_t h, uint8_t* dst,
-                  CBlockBits& doneA, CBlockBits& doneB) {
+void pDecodeLevel(const uint8_t* chunk, uint32_t chunkSize, ImgFormat format, uint32_t w,
+                  uint32_t h, uint8_t* dst, CBlockBits& doneA, CBlockBits& doneB) {
     const uint32_t flags = ImgDxtLoad32(chunk + 4);
     const uint8_t* payload = chunk + 8;
     const uint32_t words = (chunkSize - 8) / 4;
@@ -212,8 +218,10 @@ void pDecodeLevel(const uint8_t* chunk, uint32_t chunkSize, ImgFormat format, ui
                 bool fx = pBorderLine(bx), fy = pBorderLine(by);
                 if (!fx && !fy) continue;
                 uint32_t sx = fx ? bx ^ 3 : bx, sy = fy ? by ^ 3 : by;
-                ASSERTMSG(!pBorderLine(sx) && !pBorderLine(sy), "ImgHtex: mirror source is a border block");
-                pMirrorBlock(pWord(dst, by * 64 + bx, 4, 0), pWord(dst, sy * 64 + sx, 4, 0), fx, fy);
+                ASSERTMSG(!pBorderLine(sx) && !pBorderLine(sy),
+                          "ImgHtex: mirror source is a border block");
+                pMirrorBlock(pWord(dst, by * 64 + bx, 4, 0), pWord(dst, sy * 64 + sx, 4, 0), fx,
+                             fy);
             }
 }
 
@@ -239,7 +247,8 @@ inline uint32_t pClassBits(uint32_t cls, bool threeClass) { return threeClass &&
 
 // Forms the runs of a pass over the blocks not in test; returns their cost in
 // bits, and writes them when a writer is given.
-uint64_t pRuns(const Array<uint8_t>& cls, const CBlockBits& test, uint32_t blocks, bool threeClass, CBitWriter* out) {
+uint64_t pRuns(const Array<uint8_t>& cls, const CBlockBits& test, uint32_t blocks, bool threeClass,
+               CBitWriter* out) {
     uint64_t cost = 0;
     uint32_t runClass = 0, runLen = 0;
     auto flush = [&]() {
@@ -273,8 +282,8 @@ uint64_t pRuns(const Array<uint8_t>& cls, const CBlockBits& test, uint32_t block
 
 // Decides whether a pass pays and, if so, writes it and marks its blocks.
 template <class Mark>
-bool pTryPass(const Array<uint8_t>& cls, const CBlockBits& test, uint32_t blocks, bool threeClass, uint32_t value,
-              uint32_t valueBits, CBitWriter& out, Mark mark) {
+bool pTryPass(const Array<uint8_t>& cls, const CBlockBits& test, uint32_t blocks, bool threeClass,
+              uint32_t value, uint32_t valueBits, CBitWriter& out, Mark mark) {
     uint64_t taken = 0;
     for (uint32_t i = 0; i < blocks; ++i)
         if (!test.Get(i) && cls[i]) ++taken;
@@ -300,12 +309,14 @@ struct CMostFrequent {
 };
 
 // Encodes one level; returns the chunk's flags. stream and raw receive the words.
-uint32_t pEncodeLevel(const uint8_t* level, ImgFormat format, uint32_t w, uint32_t h, bool mirrorPass,
-                      Array<uint32_t>* stream, Array<uint32_t>* raw) {
+uint32_t pEncodeLevel(const uint8_t* level, ImgFormat format, uint32_t w, uint32_t h,
+                      bool mirrorPass, Array<uint32_t>* stream, Array<uint32_t>* raw) {
     const uint32_t bw = (w + 3) / 4, blocks = bw * ((h + 3) / 4);
     const Layout L = pLayout(format);
     const uint32_t colourAt = L.words - 2;
-    auto word = [&](uint32_t i, uint32_t k) { return ImgDxtLoad32(level + (uint64_t(i) * L.words + k) * 4); };
+    auto word = [&](uint32_t i, uint32_t k) {
+        return ImgDxtLoad32(level + (uint64_t(i) * L.words + k) * 4);
+    };
     CBlockBits doneA, doneB;
     doneA.Reset(blocks);
     doneB.Reset(blocks);
@@ -344,7 +355,8 @@ uint32_t pEncodeLevel(const uint8_t* level, ImgFormat format, uint32_t w, uint32
             uint32_t nib = word(i, 0) & 15;
             cls[i] = cls[i] ? (nib == 0 ? 1 : nib == common.best ? 2 : 0) : 0;
         }
-        if (pTryPass(cls, doneB, blocks, true, common.best, 4, out, markA)) flags |= IMG_HTEX_ALPHA4;
+        if (pTryPass(cls, doneB, blocks, true, common.best, 4, out, markA))
+            flags |= IMG_HTEX_ALPHA4;
     }
     if (pInterpAlpha(format)) {
         static const uint32_t kUniform[8] = {0x00000000u, 0x24924924u, 0x49249249u, 0x6DB6DB6Du,
@@ -354,7 +366,8 @@ uint32_t pEncodeLevel(const uint8_t* level, ImgFormat format, uint32_t w, uint32
         values.GrowCount(blocks, true);
         for (uint32_t i = 0; i < blocks; ++i) {
             uint32_t a0 = word(i, 0), a1 = word(i, 1);
-            bool constant = std::find(kUniform, kUniform + 8, a1) != kUniform + 8 && ((a1 >> 8) & 0xFFFF) == a0 >> 16;
+            bool constant = std::find(kUniform, kUniform + 8, a1) != kUniform + 8 &&
+                            ((a1 >> 8) & 0xFFFF) == a0 >> 16;
             cls[i] = 0;
             if (!constant) continue;
             uint32_t table[8];
@@ -365,7 +378,8 @@ uint32_t pEncodeLevel(const uint8_t* level, ImgFormat format, uint32_t w, uint32
         }
         for (uint32_t i = 0; i < blocks; ++i)
             cls[i] = cls[i] ? (values[i] == 0 ? 1 : values[i] == common.best ? 2 : 0) : 0;
-        if (pTryPass(cls, doneB, blocks, true, common.best, 8, out, markA)) flags |= IMG_HTEX_ALPHA8;
+        if (pTryPass(cls, doneB, blocks, true, common.best, 8, out, markA))
+            flags |= IMG_HTEX_ALPHA8;
     }
     if (L.colour) {
         // Candidates: blocks with one opaque colour everywhere.
@@ -408,7 +422,8 @@ uint32_t pEncodeLevel(const uint8_t* level, ImgFormat format, uint32_t w, uint32
                 isStable = c == stable;
                 stable = c;
             }
-            if (isStable && pTryPass(cls, doneB, blocks, false, stable, 24, out, markB)) flags |= IMG_HTEX_SOLID;
+            if (isStable && pTryPass(cls, doneB, blocks, false, stable, 24, out, markB))
+                flags |= IMG_HTEX_SOLID;
         }
     }
 
@@ -430,14 +445,15 @@ uint32_t pEncodeLevel(const uint8_t* level, ImgFormat format, uint32_t w, uint32
 
 }  // namespace
 
-uint32_t ImgHtexProbe(const uint8_t* data, uint32_t size, ImgFormat* format, ImgSize* imgSize, uint32_t* levels) {
+uint32_t ImgHtexProbe(const uint8_t* data, uint32_t size, ImgFormat* format, ImgSize* imgSize,
+                      uint32_t* levels) {
     if (!data || size < 20) return 0;
     uint32_t magic = ImgDxtLoad32(data);
     if (magic != IMG_HTEX_MAGIC && magic != IMG_HTTX_MAGIC) return 0;
     ImgFormat f = IMG_FORMAT_NONE;
     for (uint32_t i = 0; i < 8; ++i)
-        if (data[4] == uint8_t(kTags[i][0]) && data[5] == uint8_t(kTags[i][1]) && data[6] == uint8_t(kTags[i][2]) &&
-            data[7] == uint8_t(kTags[i][3]))
+        if (data[4] == uint8_t(kTags[i][0]) && data[5] == uint8_t(kTags[i][1]) &&
+            data[6] == uint8_t(kTags[i][2]) && data[7] == uint8_t(kTags[i][3]))
             f = IMG_FORMAT_DXT1 + i;
     if (f == IMG_FORMAT_NONE) return 0;
     const uint32_t w = pLe16(data + 8), h = pLe16(data + 10);
@@ -469,10 +485,11 @@ uint32_t ImgHtexProbe(const uint8_t* data, uint32_t size, ImgFormat* format, Img
     return 1;
 }
 
-void ImgHtexDecode(const uint8_t* data, uint32_t size, ImgFormat format, const ImgSize* imgSize, uint32_t levels,
-                   uint8_t** levelTable, const uint32_t* palette) {
+void ImgHtexDecode(const uint8_t* data, uint32_t size, ImgFormat format, const ImgSize* imgSize,
+                   uint32_t levels, uint8_t** levelTable, const uint32_t* palette) {
     ASSERTMSG(!palette, "ImgHtex: block formats have no palette");
-    ASSERTMSG(format >= IMG_FORMAT_DXT1 && format <= IMG_FORMAT_DXTN, "ImgHtex: not a block format");
+    ASSERTMSG(format >= IMG_FORMAT_DXT1 && format <= IMG_FORMAT_DXTN,
+              "ImgHtex: not a block format");
     uint32_t w = imgSize->width, h = imgSize->height;
     CBlockBits doneA, doneB;
     uint64_t offset = 12;
@@ -488,11 +505,11 @@ void ImgHtexDecode(const uint8_t* data, uint32_t size, ImgFormat format, const I
     }
 }
 
-uint32_t ImgHtexEncode(uint8_t* const* levelTable, ImgFormat format, const ImgSize* imgSize, uint32_t levels,
-                       uint32_t magic, Array<uint8_t>* out) {
+uint32_t ImgHtexEncode(uint8_t* const* levelTable, ImgFormat format, const ImgSize* imgSize,
+                       uint32_t levels, uint32_t magic, Array<uint8_t>* out) {
     if (format >= IMG_FORMAT_COUNT || !(ImgFormatGetFlags(format) & IMG_FMT_BLOCK)) return 0;
-    if (imgSize->width >= 65536 || imgSize->height >= 65536 || imgSize->width == 0 || imgSize->height == 0 ||
-        levels == 0)
+    if (imgSize->width >= 65536 || imgSize->height >= 65536 || imgSize->width == 0 ||
+        imgSize->height == 0 || levels == 0)
         return 0;
     if (format < IMG_FORMAT_DXT1 || format > IMG_FORMAT_DXTN) {
         ASSERTMSG(false, "ImgHtex: unknown block format");
@@ -501,7 +518,8 @@ uint32_t ImgHtexEncode(uint8_t* const* levelTable, ImgFormat format, const ImgSi
     const Layout L = pLayout(format);
     uint64_t worst = 12;
     for (uint32_t i = 0; i < levels; ++i) {
-        uint64_t bw = (ImgCalcLevelSide(imgSize->width, i) + 3) / 4, bh = (ImgCalcLevelSide(imgSize->height, i) + 3) / 4;
+        uint64_t bw = (ImgCalcLevelSide(imgSize->width, i) + 3) / 4,
+                 bh = (ImgCalcLevelSide(imgSize->height, i) + 3) / 4;
         worst += bw * bh * L.words * 4 + 8;
     }
     if (worst >= MEM_SIZE_LIMIT / 2) return 0;
@@ -541,12 +559,12 @@ uint32_t ImgHtexEncode(uint8_t* const* levelTable, ImgFormat format, const ImgSi
     return 1;
 }
 
-uint32_t ImgHtexWrite(uint8_t* const* levelTable, const uint32_t*, ImgFormat format, const ImgSize* imgSize,
-                      uint32_t levels, Array<uint8_t>* out) {
+uint32_t ImgHtexWrite(uint8_t* const* levelTable, const uint32_t*, ImgFormat format,
+                      const ImgSize* imgSize, uint32_t levels, Array<uint8_t>* out) {
     return ImgHtexEncode(levelTable, format, imgSize, levels, IMG_HTEX_MAGIC, out);
 }
 
-uint32_t ImgHttxWrite(uint8_t* const* levelTable, const uint32_t*, ImgFormat format, const ImgSize* imgSize,
-                      uint32_t levels, Array<uint8_t>* out) {
+uint32_t ImgHttxWrite(uint8_t* const* levelTable, const uint32_t*, ImgFormat format,
+                      const ImgSize* imgSize, uint32_t levels, Array<uint8_t>* out) {
     return ImgHtexEncode(levelTable, format, imgSize, levels, IMG_HTTX_MAGIC, out);
 }

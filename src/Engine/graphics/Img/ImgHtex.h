@@ -24,16 +24,17 @@ enum : uint32_t {
 
 // 1 when the data is a well-formed HTEX or HTTX file; reports its format,
 // size and number of stored levels.
-uint32_t ImgHtexProbe(const uint8_t* data, uint32_t size, ImgFormat* format, ImgSize* imgSize, uint32_t* levels);
+uint32_t ImgHtexProbe(const uint8_t* data, uint32_t size, ImgFormat* format, ImgSize* imgSize,
+                      uint32_t* levels);
 
 // Fills the levels of an image allocated for what the probe reported.
-void ImgHtexDecode(const uint8_t* data, uint32_t size, ImgFormat format, const ImgSize* imgSize, uint32_t levels,
-                   uint8_t** levelTable, const uint32_t* palette);
+void ImgHtexDecode(const uint8_t* data, uint32_t size, ImgFormat format, const ImgSize* imgSize,
+                   uint32_t levels, uint8_t** levelTable, const uint32_t* palette);
 
 // Writers: 1 and the file in out, or 0 when the format or size is refused.
-uint32_t ImgHtexWrite(uint8_t* const* levelTable, const uint32_t* palette, ImgFormat format, const ImgSize* imgSize,
-                      uint32_t levels, Array<uint8_t>* out);
-uint32_t ImgHttxWrite(uint8_t* const* levelTable, const uint32_t* palette, ImgFormat format, const ImgSize* imgSize,
-                      uint32_t levels, Array<uint8_t>* out);
-uint32_t ImgHtexEncode(uint8_t* const* levelTable, ImgFormat format, const ImgSize* imgSize, uint32_t levels,
-                       uint32_t magic, Array<uint8_t>* out);
+uint32_t ImgHtexWrite(uint8_t* const* levelTable, const uint32_t* palette, ImgFormat format,
+                      const ImgSize* imgSize, uint32_t levels, Array<uint8_t>* out);
+uint32_t ImgHttxWrite(uint8_t* const* levelTable, const uint32_t* palette, ImgFormat format,
+                      const ImgSize* imgSize, uint32_t levels, Array<uint8_t>* out);
+uint32_t ImgHtexEncode(uint8_t* const* levelTable, ImgFormat format, const ImgSize* imgSize,
+                       uint32_t levels, uint32_t magic, Array<uint8_t>* out);

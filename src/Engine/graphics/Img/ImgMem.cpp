@@ -52,7 +52,8 @@ bool pTableExact(ImgImage* table, uint32_t tableWords, const uint8_t* start, Img
 
 }  // namespace
 
-ImgImage* ImgImageAlloc(ImgFormat format, const ImgSize* size, uint32_t levels, uint8_t** outPalette) {
+ImgImage* ImgImageAlloc(ImgFormat format, const ImgSize* size, uint32_t levels,
+                        uint8_t** outPalette) {
     ASSERTMSG(format < IMG_FORMAT_COUNT, "ImgMem: bad format");
     bool palette = outPalette && (ImgFormatGetFlags(format) & IMG_FMT_PALETTE);
     if (outPalette) *outPalette = nullptr;
@@ -63,7 +64,8 @@ ImgImage* ImgImageAlloc(ImgFormat format, const ImgSize* size, uint32_t levels, 
     uint64_t head = uint64_t(tableWords) * kWord + (palette ? IMG_PALETTE_BYTES : 0);
     uint64_t total = head + pLevelsBytes(format, size, levels);
     if (total > IMG_MAX_BLOCK_BYTES) return nullptr;
-    uint8_t* block = static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(total), 0, "ImgMem", __LINE__));
+    uint8_t* block =
+        static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(total), 0, "ImgMem", __LINE__));
     ImgImage* table = reinterpret_cast<ImgImage*>(block);
     pFillTable(table, tableWords, block + head, format, size, levels);
     if (palette) *outPalette = block + uint64_t(tableWords) * kWord;
@@ -78,10 +80,12 @@ ImgImage** ImgCubeAlloc(ImgFormat format, const ImgSize* size, uint32_t levels) 
     ASSERTMSG(levels != 0, "ImgMem: no levels");
     uint32_t tableWords = ImgMemTableWords(levels);
     // Faces stay aligned to the word size so that each face's table is aligned.
-    uint64_t faceBytes = pRoundWord(uint64_t(tableWords) * kWord + pLevelsBytes(format, size, levels));
+    uint64_t faceBytes =
+        pRoundWord(uint64_t(tableWords) * kWord + pLevelsBytes(format, size, levels));
     uint64_t total = 6 * faceBytes + 6 * kWord;
     if (total > IMG_MAX_BLOCK_BYTES) return nullptr;
-    uint8_t* block = static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(total), 0, "ImgMem", __LINE__));
+    uint8_t* block =
+        static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(total), 0, "ImgMem", __LINE__));
     ImgImage** faces = reinterpret_cast<ImgImage**>(block);
     for (uint32_t f = 0; f < 6; ++f) {
         uint8_t* face = block + 6 * kWord + f * faceBytes;
@@ -91,7 +95,8 @@ ImgImage** ImgCubeAlloc(ImgFormat format, const ImgSize* size, uint32_t levels) 
     return faces;
 }
 
-ImgImage* ImgImageSetLevels(ImgImage* image, ImgFormat format, const ImgSize* size, uint32_t levels) {
+ImgImage* ImgImageSetLevels(ImgImage* image, ImgFormat format, const ImgSize* size,
+                            uint32_t levels) {
     ASSERTMSG(format < IMG_FORMAT_COUNT, "ImgMem: bad format");
     ASSERTMSG(!(ImgFormatGetFlags(format) & IMG_FMT_PALETTE), "ImgMem: palettized image");
     if (!pSizeOk(size)) return nullptr;
@@ -112,7 +117,8 @@ ImgImage* ImgImageSetLevels(ImgImage* image, ImgFormat format, const ImgSize* si
         if (total <= IMG_MAX_BLOCK_BYTES &&
             MemRealloc(block, static_cast<uint32_t>(total), MEM_FLAG_INPLACE, "ImgMem", __LINE__) &&
             MemSize(block) <= total + 4096) {
-            pFillTable(image, oldTableWords, block + uint64_t(oldTableWords) * kWord, format, size, n);
+            pFillTable(image, oldTableWords, block + uint64_t(oldTableWords) * kWord, format, size,
+                       n);
             return image;
         }
     }
@@ -129,7 +135,8 @@ ImgImage* ImgImageSetLevels(ImgImage* image, ImgFormat format, const ImgSize* si
         const uint8_t* oldEnd = oldIndex ? image[oldIndex - 1] : block + oldSize;
         uint64_t span = static_cast<uint64_t>(oldEnd - image[oldIndex]);
         uint64_t bytes = ImgCalcLevelBytes(format, size, newIndex);
-        MemCopy(fresh[newIndex], image[oldIndex], static_cast<uint32_t>(bytes < span ? bytes : span));
+        MemCopy(fresh[newIndex], image[oldIndex],
+                static_cast<uint32_t>(bytes < span ? bytes : span));
     }
     MemFree(block);
     return fresh;
@@ -152,8 +159,8 @@ uint32_t ImgImageValidate(ImgImage* image, ImgFormat format, const ImgSize* size
     if (tableWords <= levels) return 0;
     uint64_t expected = tableWords * kWord + pal + pLevelsBytes(format, size, levels);
     if (s < expected || s > expected + 4096) return 0;
-    return pTableExact(image, static_cast<uint32_t>(tableWords), block + tableWords * kWord + pal, format,
-                       size, levels)
+    return pTableExact(image, static_cast<uint32_t>(tableWords), block + tableWords * kWord + pal,
+                       format, size, levels)
                ? 1
                : 0;
 }
@@ -180,8 +187,8 @@ uint32_t ImgCubeValidate(ImgImage** cube, ImgFormat format, const ImgSize* size,
     for (uint32_t f = 0; f < 6; ++f) {
         const uint8_t* face = block + 6 * kWord + f * faceBytes;
         if (reinterpret_cast<const uint8_t*>(cube[f]) != face) return 0;
-        if (!pTableExact(cube[f], static_cast<uint32_t>(tableWords), face + tableWords * kWord, format, size,
-                         levels))
+        if (!pTableExact(cube[f], static_cast<uint32_t>(tableWords), face + tableWords * kWord,
+                         format, size, levels))
             return 0;
     }
     return 1;

@@ -23,7 +23,8 @@ inline uint32_t ImgMemTableWords(uint32_t levels) { return levels + 5 > 12 ? lev
 
 // New image block; *outPalette (when given) receives the palette or null.
 // Returns null for a zero side or an absurd size. Free with MemFree.
-ImgImage* ImgImageAlloc(ImgFormat format, const ImgSize* size, uint32_t levels, uint8_t** outPalette);
+ImgImage* ImgImageAlloc(ImgFormat format, const ImgSize* size, uint32_t levels,
+                        uint8_t** outPalette);
 
 // New cube block: six face level tables. Null for a zero side or an absurd size.
 ImgImage** ImgCubeAlloc(ImgFormat format, const ImgSize* size, uint32_t levels);
@@ -31,7 +32,8 @@ ImgImage** ImgCubeAlloc(ImgFormat format, const ImgSize* size, uint32_t levels);
 // Changes the level count of an image (new size of level 0); the block may
 // move, then the old one is freed. Null (old block untouched) for a zero side
 // or an absurd size.
-ImgImage* ImgImageSetLevels(ImgImage* image, ImgFormat format, const ImgSize* size, uint32_t levels);
+ImgImage* ImgImageSetLevels(ImgImage* image, ImgFormat format, const ImgSize* size,
+                            uint32_t levels);
 
 // 1 when the block has exactly the layout ImgImageAlloc gives, else 0.
 uint32_t ImgImageValidate(ImgImage* image, ImgFormat format, const ImgSize* size, uint32_t levels,

@@ -12,10 +12,12 @@ MipFilterRegistry& ImgMipRegisterAll() {
     return *s_registry;
 }
 
-const MipFilterRegistration* ImgMipFind(ImgFormat format) { return ImgMipRegisterAll().Find(format); }
+const MipFilterRegistration* ImgMipFind(ImgFormat format) {
+    return ImgMipRegisterAll().Find(format);
+}
 
-void ImgMipGenerate(uint8_t** levels, ImgFormat format, const ImgSize* size, const uint32_t* pitches,
-                    uint32_t first, uint32_t end) {
+void ImgMipGenerate(uint8_t** levels, ImgFormat format, const ImgSize* size,
+                    const uint32_t* pitches, uint32_t first, uint32_t end) {
     ASSERTMSG(!(ImgFormatGetFlags(format) & IMG_FMT_PALETTE), "ImgMip: palettized format");
     ASSERTMSG(first != 0, "ImgMip: level 0 cannot be generated");
     ASSERTMSG(first <= end, "ImgMip: first level past the end");

@@ -15,12 +15,12 @@ public:
 
     // dst and src address the first pixel of the destination and source
     // areas; dstSize is the destination size; a pitch of 0 means packed rows.
-    virtual void ReduceBoth(uint8_t* dst, uint32_t dstPitch, const ImgSize* dstSize, const uint8_t* src,
-                            uint32_t srcPitch) const = 0;
-    virtual void ReduceWidth(uint8_t* dst, uint32_t dstPitch, const ImgSize* dstSize, const uint8_t* src,
-                             uint32_t srcPitch) const = 0;
-    virtual void ReduceHeight(uint8_t* dst, uint32_t dstPitch, const ImgSize* dstSize, const uint8_t* src,
-                              uint32_t srcPitch) const = 0;
+    virtual void ReduceBoth(uint8_t* dst, uint32_t dstPitch, const ImgSize* dstSize,
+                            const uint8_t* src, uint32_t srcPitch) const = 0;
+    virtual void ReduceWidth(uint8_t* dst, uint32_t dstPitch, const ImgSize* dstSize,
+                             const uint8_t* src, uint32_t srcPitch) const = 0;
+    virtual void ReduceHeight(uint8_t* dst, uint32_t dstPitch, const ImgSize* dstSize,
+                              const uint8_t* src, uint32_t srcPitch) const = 0;
 
     static uint32_t HashOf(ImgFormat format) { return format; }
     bool Matches(ImgFormat format) const { return key == format; }
@@ -45,5 +45,5 @@ const MipFilterRegistration* ImgMipFind(ImgFormat format);
 
 // Builds levels first to end - 1 of an image whose level 0 has the given size,
 // each from the level above; pitches (or null for packed rows) per level.
-void ImgMipGenerate(uint8_t** levels, ImgFormat format, const ImgSize* size, const uint32_t* pitches,
-                    uint32_t first, uint32_t end);
+void ImgMipGenerate(uint8_t** levels, ImgFormat format, const ImgSize* size,
+                    const uint32_t* pitches, uint32_t first, uint32_t end);

@@ -18,7 +18,8 @@ inline uint32_t pGet(uint32_t v, Field f) { return (v >> f.shift) & ((1u << f.wi
 
 // Rounded box average of every field, n = 2 or 4 (log2n = 1 or 2).
 template <uint32_t NFields>
-inline uint32_t pBox(const uint32_t* p, uint32_t n, uint32_t log2n, const Field (&fields)[NFields]) {
+inline uint32_t pBox(const uint32_t* p, uint32_t n, uint32_t log2n,
+                     const Field (&fields)[NFields]) {
     uint32_t out = 0;
     for (const Field& f : fields) {
         uint32_t sum = 0;
@@ -62,9 +63,12 @@ struct RuleArgb8888 {
     static uint32_t Combine(const uint32_t* p, uint32_t n, uint32_t log2n) {
         if (n == 4 && !(((p[3] ^ p[2]) | (p[2] ^ p[1]) | (p[1] ^ p[0])) & 0xFF000000u)) {
             // Equal alphas: all three colour fields summed in place in one word.
-            uint32_t r = ((p[0] & 0xFF0000) + (p[1] & 0xFF0000) + (p[2] & 0xFF0000) + (p[3] & 0xFF0000) + 0x20000) &
+            uint32_t r = ((p[0] & 0xFF0000) + (p[1] & 0xFF0000) + (p[2] & 0xFF0000) +
+                          (p[3] & 0xFF0000) + 0x20000) &
                          0x3FC0000;
-            uint32_t g = ((p[0] & 0xFF00) + (p[1] & 0xFF00) + (p[2] & 0xFF00) + (p[3] & 0xFF00) + 0x200) & 0x3FC00;
+            uint32_t g =
+                ((p[0] & 0xFF00) + (p[1] & 0xFF00) + (p[2] & 0xFF00) + (p[3] & 0xFF00) + 0x200) &
+                0x3FC00;
             uint32_t b = (p[0] & 0xFF) + (p[1] & 0xFF) + (p[2] & 0xFF) + (p[3] & 0xFF) + 2;
             return ((r | g | b) >> 2) | (p[0] & 0xFF000000u);
         }
@@ -117,19 +121,27 @@ struct RuleArgb1555 {
 };
 
 struct RuleRgb888 {
-    static uint32_t Combine(const uint32_t* p, uint32_t n, uint32_t log2n) { return pBox(p, n, log2n, kBgr8); }
+    static uint32_t Combine(const uint32_t* p, uint32_t n, uint32_t log2n) {
+        return pBox(p, n, log2n, kBgr8);
+    }
 };
 
 struct RuleRgb565 {
-    static uint32_t Combine(const uint32_t* p, uint32_t n, uint32_t log2n) { return pBox(p, n, log2n, kBgr565); }
+    static uint32_t Combine(const uint32_t* p, uint32_t n, uint32_t log2n) {
+        return pBox(p, n, log2n, kBgr565);
+    }
 };
 
 struct RuleRgb555 {
-    static uint32_t Combine(const uint32_t* p, uint32_t n, uint32_t log2n) { return pBox(p, n, log2n, kBgr5); }
+    static uint32_t Combine(const uint32_t* p, uint32_t n, uint32_t log2n) {
+        return pBox(p, n, log2n, kBgr5);
+    }
 };
 
 struct Rule8 {
-    static uint32_t Combine(const uint32_t* p, uint32_t n, uint32_t log2n) { return pBox(p, n, log2n, kLum8); }
+    static uint32_t Combine(const uint32_t* p, uint32_t n, uint32_t log2n) {
+        return pBox(p, n, log2n, kLum8);
+    }
 };
 
 // Rule combines the pixels of a group; the format's pixel rules read and write them.

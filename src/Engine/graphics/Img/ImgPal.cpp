@@ -31,7 +31,8 @@ inline uint32_t pCellIndex(uint32_t r, uint32_t g, uint32_t b) { return r * 225 
 // in or next to it; a query compares only the entries of its own cell.
 class CImgPalMatcher {
 public:
-    CImgPalMatcher(const uint32_t palette[256], ImgPalInverse* table) : m_palette(palette), m_table(table) {}
+    CImgPalMatcher(const uint32_t palette[256], ImgPalInverse* table)
+        : m_palette(palette), m_table(table) {}
 
     void Run() {
         pImgPalMatcherInit();
@@ -77,7 +78,8 @@ private:
         }
         for (uint32_t r = lo[0]; r <= hi[0]; ++r)
             for (uint32_t g = lo[1]; g <= hi[1]; ++g)
-                for (uint32_t b = lo[2]; b <= hi[2]; ++b) pImgPalMatcherAddToCell(pCellIndex(r, g, b), entry);
+                for (uint32_t b = lo[2]; b <= hi[2]; ++b)
+                    pImgPalMatcherAddToCell(pCellIndex(r, g, b), entry);
     }
 
     void pImgPalMatcherInsertAll() {
@@ -89,7 +91,8 @@ private:
 
     uint32_t pDistance(uint32_t r, uint32_t g, uint32_t b, uint32_t entry) const {
         uint32_t c = m_palette[entry];
-        return m_squares[r * 256 + pRed(c)] + m_squares[g * 256 + pGreen(c)] + m_squares[b * 256 + pBlue(c)];
+        return m_squares[r * 256 + pRed(c)] + m_squares[g * 256 + pGreen(c)] +
+               m_squares[b * 256 + pBlue(c)];
     }
 
     void pImgPalMatcherFillEmpty() {
@@ -142,7 +145,8 @@ private:
 };
 
 ImgPalInverse* ImgPalCreateInverse(const uint32_t palette[256]) {
-    auto* table = static_cast<ImgPalInverse*>(MemAlloc(IMG_PAL_INVERSE_BYTES, 0, "ImgPal", __LINE__));
+    auto* table =
+        static_cast<ImgPalInverse*>(MemAlloc(IMG_PAL_INVERSE_BYTES, 0, "ImgPal", __LINE__));
     CImgPalMatcher matcher(palette, table);
     matcher.Run();
     return table;

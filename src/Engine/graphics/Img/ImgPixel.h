@@ -25,7 +25,9 @@ inline void pStore16(uint8_t* p, uint32_t v) {
 }
 inline void pStore32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
-inline uint32_t pArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
+inline uint32_t pArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return a << 24 | r << 16 | g << 8 | b;
+}
 
 }  // namespace IImgPixel
 
@@ -37,7 +39,8 @@ inline uint32_t ImgPixelLuminance(uint32_t argb) {
 
 // Key of an ARGB 8888 colour in a palette inverse (its RGB 565 value).
 inline uint32_t ImgPixelKey565(uint32_t argb) {
-    return ImgPrec8To5[(argb >> 16) & 255] << 11 | ImgPrec8To6[(argb >> 8) & 255] << 5 | ImgPrec8To5[argb & 255];
+    return ImgPrec8To5[(argb >> 16) & 255] << 11 | ImgPrec8To6[(argb >> 8) & 255] << 5 |
+           ImgPrec8To5[argb & 255];
 }
 
 // R 32F to a byte: the low 8 bits of floor(f * 255). Values outside the
@@ -76,8 +79,8 @@ struct ImgPixel<IMG_FORMAT_ARGB4444> {
     static uint32_t Read(const uint8_t* p) { return IImgPixel::pLoad16(p); }
     static void Write(uint8_t* p, uint32_t v) { IImgPixel::pStore16(p, v); }
     static uint32_t Unpack(uint32_t v, const uint32_t*) {
-        return IImgPixel::pArgb(ImgPrec4To8[v >> 12 & 15], ImgPrec4To8[v >> 8 & 15], ImgPrec4To8[v >> 4 & 15],
-                                ImgPrec4To8[v & 15]);
+        return IImgPixel::pArgb(ImgPrec4To8[v >> 12 & 15], ImgPrec4To8[v >> 8 & 15],
+                                ImgPrec4To8[v >> 4 & 15], ImgPrec4To8[v & 15]);
     }
     static uint32_t BlendRead(uint32_t v, const uint32_t* pal) { return Unpack(v, pal); }
     static uint32_t Pack(uint32_t c, const uint8_t*) {
@@ -92,8 +95,8 @@ struct ImgPixel<IMG_FORMAT_ARGB1555> {
     static uint32_t Read(const uint8_t* p) { return IImgPixel::pLoad16(p); }
     static void Write(uint8_t* p, uint32_t v) { IImgPixel::pStore16(p, v); }
     static uint32_t Unpack(uint32_t v, const uint32_t*) {
-        return IImgPixel::pArgb((v & 0x8000) ? 255 : 0, ImgPrec5To8[v >> 10 & 31], ImgPrec5To8[v >> 5 & 31],
-                                ImgPrec5To8[v & 31]);
+        return IImgPixel::pArgb((v & 0x8000) ? 255 : 0, ImgPrec5To8[v >> 10 & 31],
+                                ImgPrec5To8[v >> 5 & 31], ImgPrec5To8[v & 31]);
     }
     static uint32_t BlendRead(uint32_t v, const uint32_t* pal) { return Unpack(v, pal); }
     static uint32_t Pack(uint32_t c, const uint8_t*) {
@@ -105,7 +108,9 @@ struct ImgPixel<IMG_FORMAT_ARGB1555> {
 template <>
 struct ImgPixel<IMG_FORMAT_RGB888> {
     static constexpr uint32_t Bytes = 3;
-    static uint32_t Read(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
+    static uint32_t Read(const uint8_t* p) {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    }
     static void Write(uint8_t* p, uint32_t v) {
         p[0] = uint8_t(v);
         p[1] = uint8_t(v >> 8);
@@ -122,7 +127,8 @@ struct ImgPixel<IMG_FORMAT_RGB565> {
     static uint32_t Read(const uint8_t* p) { return IImgPixel::pLoad16(p); }
     static void Write(uint8_t* p, uint32_t v) { IImgPixel::pStore16(p, v); }
     static uint32_t Unpack(uint32_t v, const uint32_t*) {
-        return IImgPixel::pArgb(255, ImgPrec5To8[v >> 11 & 31], ImgPrec6To8[v >> 5 & 63], ImgPrec5To8[v & 31]);
+        return IImgPixel::pArgb(255, ImgPrec5To8[v >> 11 & 31], ImgPrec6To8[v >> 5 & 63],
+                                ImgPrec5To8[v & 31]);
     }
     static uint32_t BlendRead(uint32_t v, const uint32_t* pal) { return Unpack(v, pal); }
     static uint32_t Pack(uint32_t c, const uint8_t*) { return ImgPixelKey565(c); }
@@ -134,12 +140,13 @@ struct ImgPixel<IMG_FORMAT_RGB555> {
     static uint32_t Read(const uint8_t* p) { return IImgPixel::pLoad16(p); }
     static void Write(uint8_t* p, uint32_t v) { IImgPixel::pStore16(p, v); }
     static uint32_t Unpack(uint32_t v, const uint32_t*) {
-        return IImgPixel::pArgb(255, ImgPrec5To8[v >> 10 & 31], ImgPrec5To8[v >> 5 & 31], ImgPrec5To8[v & 31]);
+        return IImgPixel::pArgb(255, ImgPrec5To8[v >> 10 & 31], ImgPrec5To8[v >> 5 & 31],
+                                ImgPrec5To8[v & 31]);
     }
     static uint32_t BlendRead(uint32_t v, const uint32_t* pal) { return Unpack(v, pal); }
     static uint32_t Pack(uint32_t c, const uint8_t*) {
-        return uint32_t(ImgPrec8To5[c >> 16 & 255]) << 10 | uint32_t(ImgPrec8To5[c >> 8 & 255]) << 5 |
-               ImgPrec8To5[c & 255];
+        return uint32_t(ImgPrec8To5[c >> 16 & 255]) << 10 |
+               uint32_t(ImgPrec8To5[c >> 8 & 255]) << 5 | ImgPrec8To5[c & 255];
     }
 };
 
@@ -166,7 +173,9 @@ struct ImgPixel<IMG_FORMAT_AL88> {
         return IImgPixel::pArgb(v >> 8 & 255, l, l, l);
     }
     static uint32_t BlendRead(uint32_t v, const uint32_t* pal) { return Unpack(v, pal); }
-    static uint32_t Pack(uint32_t c, const uint8_t*) { return ImgPixelLuminance(c) | (c >> 24) << 8; }
+    static uint32_t Pack(uint32_t c, const uint8_t*) {
+        return ImgPixelLuminance(c) | (c >> 24) << 8;
+    }
 };
 
 template <>
@@ -199,7 +208,9 @@ struct ImgPixel<IMG_FORMAT_L8> {
     static constexpr uint32_t Bytes = 1;
     static uint32_t Read(const uint8_t* p) { return p[0]; }
     static void Write(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); }
-    static uint32_t Unpack(uint32_t v, const uint32_t*) { return 0xFF000000u | (v & 255) * 0x010101u; }
+    static uint32_t Unpack(uint32_t v, const uint32_t*) {
+        return 0xFF000000u | (v & 255) * 0x010101u;
+    }
     static uint32_t BlendRead(uint32_t v, const uint32_t* pal) { return Unpack(v, pal); }
     static uint32_t Pack(uint32_t c, const uint8_t*) { return ImgPixelLuminance(c); }
 };
@@ -234,7 +245,9 @@ struct ImgPixel<IMG_FORMAT_VU88> {
     static uint32_t Unpack(uint32_t v, const uint32_t*) {
         return IImgPixel::pArgb(255, (v & 255) ^ 0x80, (v >> 8 & 255) ^ 0x80, 255);
     }
-    static uint32_t Pack(uint32_t c, const uint8_t*) { return ((c >> 16 & 255) ^ 0x80) | ((c >> 8 & 255) ^ 0x80) << 8; }
+    static uint32_t Pack(uint32_t c, const uint8_t*) {
+        return ((c >> 16 & 255) ^ 0x80) | ((c >> 8 & 255) ^ 0x80) << 8;
+    }
 };
 
 // General blend of two ARGB 8888 values: colour by the source's 4-bit weight,

@@ -25,8 +25,9 @@ public:
     void Add(T* reg) {
         if (!m_table.IsInitialised()) {
             // Every registration derives from T alone, so the node lies at the same offset in each.
-            uint32_t offset = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&reg->node) -
-                                                    reinterpret_cast<uintptr_t>(static_cast<T*>(reg)));
+            uint32_t offset =
+                static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&reg->node) -
+                                      reinterpret_cast<uintptr_t>(static_cast<T*>(reg)));
             m_table.Init(offset);
         }
         m_table.InsertKey(reg, reg->key);

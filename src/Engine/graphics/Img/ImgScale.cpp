@@ -15,7 +15,8 @@ inline bool pIsPow2(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 // One destination pixel from 4 x 4 taps: rows[j] and cols[i] address the
 // source pixels, wr and wc their weights.
-uint32_t pPixel(const uint32_t* const rows[4], const uint32_t cols[4], const float wr[4], const float wc[4]) {
+uint32_t pPixel(const uint32_t* const rows[4], const uint32_t cols[4], const float wr[4],
+                const float wc[4]) {
     double sa = 0, sb = 0, sg = 0, sr = 0, wb = 0, wg = 0, wrd = 0;
     for (int j = 0; j < 4; ++j) {
         for (int i = 0; i < 4; ++i) {
@@ -49,7 +50,8 @@ uint32_t pPixel(const uint32_t* const rows[4], const uint32_t cols[4], const flo
 struct Kernel {
     float p, c1, c2, c3, c4;  // p, 2 - p, p - 3, 3 - 2p, p - 2
 
-    explicit Kernel(float pp) : p(pp), c1(2.0f - pp), c2(pp - 3.0f), c3(3.0f - 2.0f * pp), c4(pp - 2.0f) {}
+    explicit Kernel(float pp)
+        : p(pp), c1(2.0f - pp), c2(pp - 3.0f), c3(3.0f - 2.0f * pp), c4(pp - 2.0f) {}
 
     void Weights(float t, float w[4]) const {
         w[0] = (2.0f - t) * t * t * p - t * p;
@@ -66,7 +68,8 @@ inline uint32_t pWrap(int64_t i, uint32_t n) {
 
 }  // namespace
 
-void pImgScaleCubic(uint32_t* dst, const ImgSize* dstSize, const uint32_t* src, const ImgSize* srcSize, float p) {
+void pImgScaleCubic(uint32_t* dst, const ImgSize* dstSize, const uint32_t* src,
+                    const ImgSize* srcSize, float p) {
     if (dstSize->height == 0) return;
     ASSERTMSG(srcSize->width != 0 && srcSize->height != 0, "ImgScale: empty source");
     const Kernel k(p);
@@ -80,7 +83,8 @@ void pImgScaleCubic(uint32_t* dst, const ImgSize* dstSize, const uint32_t* src, 
         float wr[4];
         k.Weights(sy - fy, wr);
         const uint32_t* rows[4];
-        for (int j = 0; j < 4; ++j) rows[j] = src + size_t(pWrap(iy - 1 + j, srcSize->height)) * srcSize->width;
+        for (int j = 0; j < 4; ++j)
+            rows[j] = src + size_t(pWrap(iy - 1 + j, srcSize->height)) * srcSize->width;
         for (uint32_t x = 0; x < dstSize->width; ++x) {
             float sx = (float(x) + 0.5f) * srcW * invW - 0.5f;
             float fx = std::floor(sx);
@@ -97,7 +101,8 @@ void pImgScaleCubic(uint32_t* dst, const ImgSize* dstSize, const uint32_t* src, 
 void pImgScaleHalveCubic(uint32_t* dst, const uint32_t* src, const ImgSize* srcSize, float p) {
     const float o = p * 0.375f - p * 0.5f;
     const float in = (2.0f - p) * 0.125f + (p - 3.0f) * 0.25f + 1.0f;
-    ASSERTMSG(in == (3.0f - 2.0f * p) * 0.25f + (p - 2.0f) * 0.125f + p * 0.5f, "ImgScale: inner weight");
+    ASSERTMSG(in == (3.0f - 2.0f * p) * 0.25f + (p - 2.0f) * 0.125f + p * 0.5f,
+              "ImgScale: inner weight");
     ASSERTMSG(o == p * 0.125f - p * 0.25f, "ImgScale: outer weight");
     const float w[4] = {o, in, in, o};
     const uint32_t W = srcSize->width, H = srcSize->height;
@@ -112,8 +117,10 @@ void pImgScaleHalveCubic(uint32_t* dst, const uint32_t* src, const ImgSize* srcS
     }
 }
 
-void ImgScaleImage(uint32_t* dst, const ImgSize* dstSize, const uint32_t* src, const ImgSize* srcSize, float p) {
-    if (pIsPow2(dstSize->width) && pIsPow2(dstSize->height) && uint64_t(srcSize->width) == 2ull * dstSize->width &&
+void ImgScaleImage(uint32_t* dst, const ImgSize* dstSize, const uint32_t* src,
+                   const ImgSize* srcSize, float p) {
+    if (pIsPow2(dstSize->width) && pIsPow2(dstSize->height) &&
+        uint64_t(srcSize->width) == 2ull * dstSize->width &&
         uint64_t(srcSize->height) == 2ull * dstSize->height) {
         pImgScaleHalveCubic(dst, src, srcSize, p);
         return;

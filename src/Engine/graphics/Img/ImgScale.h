@@ -7,6 +7,8 @@
 
 #include "Engine/graphics/Img/ImgFmt.h"
 
-void ImgScaleImage(uint32_t* dst, const ImgSize* dstSize, const uint32_t* src, const ImgSize* srcSize, float p);
-void pImgScaleCubic(uint32_t* dst, const ImgSize* dstSize, const uint32_t* src, const ImgSize* srcSize, float p);
+void ImgScaleImage(uint32_t* dst, const ImgSize* dstSize, const uint32_t* src,
+                   const ImgSize* srcSize, float p);
+void pImgScaleCubic(uint32_t* dst, const ImgSize* dstSize, const uint32_t* src,
+                    const ImgSize* srcSize, float p);
 void pImgScaleHalveCubic(uint32_t* dst, const uint32_t* src, const ImgSize* srcSize, float p);

@@ -21,10 +21,15 @@ int32_t pDistrictLanguageCheck(int32_t region, int32_t language) {
     if (language == 0) return 0;
     if (region == UI_REGION_MULTILINGUAL) {
         switch (language) {
-        case 2: case 3: case 4: case 5: case 9: case 10:
-            return language;
-        default:
-            break;
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+            case 9:
+            case 10:
+                return language;
+            default:
+                break;
         }
     }
     return 0;
@@ -61,9 +66,7 @@ uint32_t UiGetAnchorFlags(const Vector2* position, const Vector2* size, const Ve
            pAxisFlag(position->y, size->y, parentSize->y, UI_ANCHOR_TOP, UI_ANCHOR_BOTTOM);
 }
 
-ClientConfig* UiGetClientConfig() {
-    return &s_clientConfig;
-}
+ClientConfig* UiGetClientConfig() { return &s_clientConfig; }
 
 void UiSetClientConfig(const ClientConfig* config) {
     ASSERT(config != nullptr);

@@ -56,8 +56,9 @@ TEST(ImgBlt, LookupFindsEveryRegisteredTriple) {
 }
 
 // Converts one pixel through the front end (1x1 images).
-uint32_t Blt1(ImgFormat dst, ImgFormat src, uint32_t srcPixel, uint32_t dstPixel = 0, uint32_t flags = 0,
-              const uint32_t* dstPal = nullptr, const uint32_t* srcPal = nullptr, uint32_t* path = nullptr) {
+uint32_t Blt1(ImgFormat dst, ImgFormat src, uint32_t srcPixel, uint32_t dstPixel = 0,
+              uint32_t flags = 0, const uint32_t* dstPal = nullptr,
+              const uint32_t* srcPal = nullptr, uint32_t* path = nullptr) {
     uint8_t s[4], d[4];
     std::memcpy(s, &srcPixel, 4);
     std::memcpy(d, &dstPixel, 4);
@@ -126,10 +127,13 @@ TEST(ImgConv, BlendExamples) {
     EXPECT_EQ(Blt1(0, 0, 0x09FFFFFF, 0x00000000, IMG_BLT_BLEND), 0x09111111u);
     EXPECT_EQ(Blt1(0, 0, 0xFF123456, 0x00ABCDEF, IMG_BLT_BLEND), 0xFF123456u);
     // ARGB 1555 over itself never mixes.
-    EXPECT_EQ(Blt1(IMG_FORMAT_ARGB1555, IMG_FORMAT_ARGB1555, 0x801F, 0x7C00, IMG_BLT_BLEND), 0x801Fu);
-    EXPECT_EQ(Blt1(IMG_FORMAT_ARGB1555, IMG_FORMAT_ARGB1555, 0x001F, 0x7C00, IMG_BLT_BLEND), 0x7C00u);
+    EXPECT_EQ(Blt1(IMG_FORMAT_ARGB1555, IMG_FORMAT_ARGB1555, 0x801F, 0x7C00, IMG_BLT_BLEND),
+              0x801Fu);
+    EXPECT_EQ(Blt1(IMG_FORMAT_ARGB1555, IMG_FORMAT_ARGB1555, 0x001F, 0x7C00, IMG_BLT_BLEND),
+              0x7C00u);
     // XRGB 8888 over itself reads the top byte as alpha.
-    EXPECT_EQ(Blt1(IMG_FORMAT_XRGB8888, IMG_FORMAT_XRGB8888, 0x00FFFFFF, 0x10203040, IMG_BLT_BLEND), 0x10203040u);
+    EXPECT_EQ(Blt1(IMG_FORMAT_XRGB8888, IMG_FORMAT_XRGB8888, 0x00FFFFFF, 0x10203040, IMG_BLT_BLEND),
+              0x10203040u);
     // A 8: the larger alpha.
     EXPECT_EQ(Blt1(IMG_FORMAT_A8, IMG_FORMAT_A8, 0x30, 0x50, IMG_BLT_BLEND), 0x50u);
     EXPECT_EQ(Blt1(IMG_FORMAT_A8, 0, 0x90000000, 0x50, IMG_BLT_BLEND), 0x90u);
@@ -140,8 +144,8 @@ TEST(ImgConv, BlendExamples) {
 TEST(ImgConv, BlendOfPaletteImages) {
     uint32_t spal[256], dpal[256];
     for (uint32_t i = 0; i < 256; ++i) {
-        spal[i] = 0xFF000000u | i;         // opaque blues
-        dpal[i] = 0xFF000000u | i << 16;   // opaque reds
+        spal[i] = 0xFF000000u | i;        // opaque blues
+        dpal[i] = 0xFF000000u | i << 16;  // opaque reds
     }
     spal[3] = 0x7F0000FF;  // translucent: the destination stays
     EXPECT_EQ(Blt1(IMG_FORMAT_P8, IMG_FORMAT_P8, 3, 66, IMG_BLT_BLEND, dpal, spal), 66u);
@@ -166,7 +170,9 @@ TEST(ImgBlt, PathsAndPalettes) {
     EXPECT_EQ(Blt1(IMG_FORMAT_P8, IMG_FORMAT_P8, 9, 0, 0, pal, other, &path), 24u);
     EXPECT_EQ(path, 2u);
     // A blend of RGB 565 over ARGB 8888 runs in two steps.
-    EXPECT_EQ(Blt1(0, IMG_FORMAT_RGB565, 0x001F, 0x00FF0000, IMG_BLT_BLEND, nullptr, nullptr, &path), 0xFF0000FFu);
+    EXPECT_EQ(
+        Blt1(0, IMG_FORMAT_RGB565, 0x001F, 0x00FF0000, IMG_BLT_BLEND, nullptr, nullptr, &path),
+        0xFF0000FFu);
     EXPECT_EQ(path, 2u);
 }
 
@@ -184,10 +190,12 @@ TEST(ImgBlt, DirectEqualsTwoSteps) {
         ImgFormat d = r->key.dstFormat, s = r->key.srcFormat;
         uint32_t flags = r->key.flags;
         if (d >= IMG_FORMAT_DXT1 || s >= IMG_FORMAT_DXT1) continue;
-        if (d == IMG_FORMAT_ARGB8888 || s == IMG_FORMAT_ARGB8888) continue;  // one of the steps itself
+        if (d == IMG_FORMAT_ARGB8888 || s == IMG_FORMAT_ARGB8888)
+            continue;  // one of the steps itself
         // XRGB 8888 blends and copies keep the top byte that unpacking sets to 255; P 8 copies keep
         // the index that a palette search may not find again; R 32F is never written.
-        if (d == IMG_FORMAT_XRGB8888 || s == IMG_FORMAT_XRGB8888 || d == IMG_FORMAT_P8 || d == IMG_FORMAT_R32F)
+        if (d == IMG_FORMAT_XRGB8888 || s == IMG_FORMAT_XRGB8888 || d == IMG_FORMAT_P8 ||
+            d == IMG_FORMAT_R32F)
             continue;
         const BlitterRegistration* first = ImgBltFind(0, s, 0);
         const BlitterRegistration* second = ImgBltFind(d, 0, flags);
@@ -216,13 +224,14 @@ TEST(ImgBlt, DirectEqualsTwoSteps) {
 
 TEST(ImgBlt, PitchedRectanglesLeaveGapsAlone) {
     // 3x2 pixels of RGB 565 into ARGB 8888 with pitches wider than the rows.
-    uint16_t src[2][5] = {{0xF800, 0x07E0, 0x001F, 0xAAAA, 0xAAAA}, {0xFFFF, 0x0000, 0xF800, 0xAAAA, 0xAAAA}};
+    uint16_t src[2][5] = {{0xF800, 0x07E0, 0x001F, 0xAAAA, 0xAAAA},
+                          {0xFFFF, 0x0000, 0xF800, 0xAAAA, 0xAAAA}};
     uint32_t dst[2][4];
     std::memset(dst, 0x5A, sizeof dst);
     ImgSize size{3, 2};
     ImgBltFind(0, IMG_FORMAT_RGB565, 0)
-        ->Convert(reinterpret_cast<uint8_t*>(dst), nullptr, nullptr, 16, reinterpret_cast<uint8_t*>(src), nullptr,
-                  10, &size);
+        ->Convert(reinterpret_cast<uint8_t*>(dst), nullptr, nullptr, 16,
+                  reinterpret_cast<uint8_t*>(src), nullptr, 10, &size);
     EXPECT_EQ(dst[0][0], 0xFFFF0000u);
     EXPECT_EQ(dst[0][1], 0xFF00FF00u);
     EXPECT_EQ(dst[0][2], 0xFF0000FFu);
@@ -236,7 +245,9 @@ TEST(ImgBlt, PitchedRectanglesLeaveGapsAlone) {
 struct Image {
     ImgImage* levels;
     ImgSize size;
-    explicit Image(uint32_t side) : size{side, side} { levels = ImgImageAlloc(IMG_FORMAT_ARGB8888, &size, 0, nullptr); }
+    explicit Image(uint32_t side) : size{side, side} {
+        levels = ImgImageAlloc(IMG_FORMAT_ARGB8888, &size, 0, nullptr);
+    }
     ~Image() { MemFree(levels); }
     uint32_t Count() const { return ImgCalcMipCount(&size); }
     uint32_t* Level(uint32_t i) const { return reinterpret_cast<uint32_t*>(levels[i]); }
@@ -245,7 +256,8 @@ struct Image {
 
 void FillImage(const Image& img, std::mt19937& rng) {
     for (uint32_t i = 0; i < img.Count(); ++i)
-        for (uint32_t p = 0; p < img.Side(i) * img.Side(i); ++p) img.Level(i)[p] = 0xFF000000u | (rng() & 0xFFFFFF);
+        for (uint32_t p = 0; p < img.Side(i) * img.Side(i); ++p)
+            img.Level(i)[p] = 0xFF000000u | (rng() & 0xFFFFFF);
 }
 
 void ExpectRectBlit(uint32_t dx, uint32_t copiedLevels) {
@@ -253,21 +265,24 @@ void ExpectRectBlit(uint32_t dx, uint32_t copiedLevels) {
     Image src(256), dst(256), expect(256);
     FillImage(src, rng);
     for (uint32_t i = 0; i < dst.Count(); ++i)
-        for (uint32_t p = 0; p < dst.Side(i) * dst.Side(i); ++p) dst.Level(i)[p] = expect.Level(i)[p] = 0xFF204060;
+        for (uint32_t p = 0; p < dst.Side(i) * dst.Side(i); ++p)
+            dst.Level(i)[p] = expect.Level(i)[p] = 0xFF204060;
 
-    // The expected result: the copied levels hold the rectangle, the rest is filtered from the level above.
+    // The expected result: the copied levels hold the rectangle, the rest is filtered from the
+    // level above.
     for (uint32_t k = 0; k < copiedLevels; ++k) {
         uint32_t x0 = dx >> k, w = 64 >> k, side = expect.Side(k);
         for (uint32_t y = 0; y < w; ++y)
-            for (uint32_t x = 0; x < w; ++x) expect.Level(k)[y * side + x0 + x] = src.Level(k)[y * side + x];
+            for (uint32_t x = 0; x < w; ++x)
+                expect.Level(k)[y * side + x0 + x] = src.Level(k)[y * side + x];
     }
     ImgMipGenerate(expect.levels, IMG_FORMAT_ARGB8888, &expect.size, nullptr, copiedLevels, 9);
 
     const uint32_t point[2] = {dx, 0};
     const uint32_t rect[4] = {0, 0, 64, 64};
     uint32_t path = 0;
-    ImgBltRect(dst.levels, nullptr, IMG_FORMAT_ARGB8888, point, &dst.size, nullptr, src.levels, nullptr,
-               IMG_FORMAT_ARGB8888, rect, &src.size, nullptr, 9, 0, &path);
+    ImgBltRect(dst.levels, nullptr, IMG_FORMAT_ARGB8888, point, &dst.size, nullptr, src.levels,
+               nullptr, IMG_FORMAT_ARGB8888, rect, &src.size, nullptr, 9, 0, &path);
     EXPECT_EQ(path, 1u);
     for (uint32_t k = 0; k < 9; ++k)
         for (uint32_t p = 0; p < dst.Side(k) * dst.Side(k); ++p)
@@ -286,8 +301,8 @@ TEST(ImgBlt, RectIsClippedToTheDestination) {
     for (uint32_t p = 0; p < 256; ++p) dst.Level(0)[p] = 0;
     const uint32_t point[2] = {12, 8};
     const uint32_t rect[4] = {0, 0, 16, 16};
-    ImgBltRect(dst.levels, nullptr, 0, point, &dst.size, nullptr, src.levels, nullptr, 0, rect, &src.size, nullptr,
-               1, 0, nullptr);
+    ImgBltRect(dst.levels, nullptr, 0, point, &dst.size, nullptr, src.levels, nullptr, 0, rect,
+               &src.size, nullptr, 1, 0, nullptr);
     for (uint32_t y = 0; y < 16; ++y)
         for (uint32_t x = 0; x < 16; ++x) {
             uint32_t want = (x >= 12 && y >= 8) ? src.Level(0)[(y - 8) * 16 + (x - 12)] : 0u;
@@ -314,22 +329,27 @@ TEST(ImgBlt, TwelveLevelsRun) {
 TEST(ImgBltDeathTest, ProgrammingErrorsAreFatal) {
     EXPECT_EXIT(Blt1(IMG_FORMAT_R32F, 0, 0), testing::ExitedWithCode(1), "ImgBlt");
     EXPECT_EXIT(Blt1(IMG_FORMAT_R32F, IMG_FORMAT_L8, 0), testing::ExitedWithCode(1), "ImgBlt");
-    EXPECT_EXIT(Blt1(IMG_FORMAT_VU88, IMG_FORMAT_L8, 0, 0, IMG_BLT_BLEND), testing::ExitedWithCode(1), "ImgBlt");
-    EXPECT_EXIT(Blt1(IMG_FORMAT_ARGB4444, 0, 0, 0, IMG_BLT_COLOR_ONLY), testing::ExitedWithCode(1), "ImgBlt");
-    EXPECT_EXIT(Blt1(IMG_FORMAT_P8, 0, 0), testing::ExitedWithCode(1), "ImgBlt");  // palette missing
+    EXPECT_EXIT(Blt1(IMG_FORMAT_VU88, IMG_FORMAT_L8, 0, 0, IMG_BLT_BLEND),
+                testing::ExitedWithCode(1), "ImgBlt");
+    EXPECT_EXIT(Blt1(IMG_FORMAT_ARGB4444, 0, 0, 0, IMG_BLT_COLOR_ONLY), testing::ExitedWithCode(1),
+                "ImgBlt");
+    EXPECT_EXIT(Blt1(IMG_FORMAT_P8, 0, 0), testing::ExitedWithCode(1),
+                "ImgBlt");  // palette missing
     uint8_t* none[13] = {};
     ImgSize size{1, 1};
-    EXPECT_EXIT(ImgBltLevels(none, nullptr, 0, nullptr, none, nullptr, 0, nullptr, &size, 13, 0, nullptr),
-                testing::ExitedWithCode(1), "ImgBlt");
+    EXPECT_EXIT(
+        ImgBltLevels(none, nullptr, 0, nullptr, none, nullptr, 0, nullptr, &size, 13, 0, nullptr),
+        testing::ExitedWithCode(1), "ImgBlt");
     Image img(16);
     const uint32_t point[2] = {0, 0};
     const uint32_t rect[4] = {0, 0, 4, 4};
-    EXPECT_EXIT(ImgBltRect(img.levels, nullptr, 0, point, &img.size, nullptr, img.levels, nullptr, 0, rect,
-                           &img.size, nullptr, 1, IMG_BLT_COLOR_ONLY | IMG_BLT_ALPHA_ONLY, nullptr),
-                testing::ExitedWithCode(1), "ImgBlt");
+    EXPECT_EXIT(
+        ImgBltRect(img.levels, nullptr, 0, point, &img.size, nullptr, img.levels, nullptr, 0, rect,
+                   &img.size, nullptr, 1, IMG_BLT_COLOR_ONLY | IMG_BLT_ALPHA_ONLY, nullptr),
+        testing::ExitedWithCode(1), "ImgBlt");
     ImgSize odd{12, 16};
-    EXPECT_EXIT(ImgBltRect(img.levels, nullptr, 0, point, &odd, nullptr, img.levels, nullptr, 0, rect, &img.size,
-                           nullptr, 1, 0, nullptr),
+    EXPECT_EXIT(ImgBltRect(img.levels, nullptr, 0, point, &odd, nullptr, img.levels, nullptr, 0,
+                           rect, &img.size, nullptr, 1, 0, nullptr),
                 testing::ExitedWithCode(1), "ImgBlt");
 }
 

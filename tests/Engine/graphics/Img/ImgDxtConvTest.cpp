@@ -10,8 +10,8 @@
 
 namespace {
 
-void pBlt(uint8_t* dst, ImgFormat df, const uint8_t* src, ImgFormat sf, uint32_t w, uint32_t h, uint32_t flags,
-          uint32_t* path = nullptr) {
+void pBlt(uint8_t* dst, ImgFormat df, const uint8_t* src, ImgFormat sf, uint32_t w, uint32_t h,
+          uint32_t flags, uint32_t* path = nullptr) {
     uint8_t* d[1] = {dst};
     uint8_t* s[1] = {const_cast<uint8_t*>(src)};
     ImgSize size{w, h};
@@ -27,19 +27,21 @@ void pPut(uint8_t* p, std::initializer_list<uint32_t> words) {
 
 TEST(ImgDxtConvTest, EveryBlockTripleIsRegistered) {
     const uint32_t triples[][3] = {
-        {0, 15, 0},  {0, 16, 0},  {0, 17, 0},  {0, 18, 0},  {0, 19, 0},  {0, 20, 0},  {0, 21, 0},  {0, 22, 0},
-        {2, 16, 0},  {2, 17, 0},  {2, 18, 0},  {2, 19, 0},  {2, 20, 0},  {3, 15, 0},  {5, 15, 0},  {5, 21, 0},
-        {11, 15, 0}, {12, 15, 0}, {15, 0, 0},  {15, 0, 1},  {15, 0, 2},  {15, 0, 3},  {15, 0, 4},  {15, 15, 0},
-        {15, 15, 1}, {15, 15, 3}, {15, 15, 4}, {15, 16, 1}, {15, 17, 0}, {15, 17, 1}, {15, 19, 3}, {15, 21, 0},
-        {16, 0, 0},  {16, 0, 1},  {16, 0, 3},  {16, 16, 0}, {16, 16, 1}, {16, 16, 3}, {17, 0, 0},  {17, 0, 1},
-        {17, 0, 3},  {17, 0, 4},  {17, 15, 0}, {17, 16, 1}, {17, 16, 3}, {17, 17, 0}, {17, 17, 1}, {17, 17, 3},
-        {17, 17, 4}, {17, 19, 0}, {17, 20, 4}, {18, 0, 0},  {18, 0, 1},  {18, 0, 3},  {18, 18, 0}, {18, 18, 1},
-        {18, 18, 3}, {19, 0, 0},  {19, 0, 1},  {19, 0, 3},  {19, 0, 4},  {19, 2, 0},  {19, 2, 1},  {19, 15, 0},
-        {19, 19, 0}, {19, 19, 1}, {19, 19, 3}, {19, 19, 4}, {19, 19, 5}, {19, 20, 0}, {19, 20, 4}, {20, 0, 0},
-        {20, 0, 1},  {20, 0, 3},  {20, 20, 0}, {20, 20, 1}, {21, 0, 0},  {21, 0, 1},  {21, 0, 3},  {21, 21, 0},
-        {21, 21, 1}, {22, 0, 0},  {22, 22, 0}};
+        {0, 15, 0},  {0, 16, 0},  {0, 17, 0},  {0, 18, 0},  {0, 19, 0},  {0, 20, 0},  {0, 21, 0},
+        {0, 22, 0},  {2, 16, 0},  {2, 17, 0},  {2, 18, 0},  {2, 19, 0},  {2, 20, 0},  {3, 15, 0},
+        {5, 15, 0},  {5, 21, 0},  {11, 15, 0}, {12, 15, 0}, {15, 0, 0},  {15, 0, 1},  {15, 0, 2},
+        {15, 0, 3},  {15, 0, 4},  {15, 15, 0}, {15, 15, 1}, {15, 15, 3}, {15, 15, 4}, {15, 16, 1},
+        {15, 17, 0}, {15, 17, 1}, {15, 19, 3}, {15, 21, 0}, {16, 0, 0},  {16, 0, 1},  {16, 0, 3},
+        {16, 16, 0}, {16, 16, 1}, {16, 16, 3}, {17, 0, 0},  {17, 0, 1},  {17, 0, 3},  {17, 0, 4},
+        {17, 15, 0}, {17, 16, 1}, {17, 16, 3}, {17, 17, 0}, {17, 17, 1}, {17, 17, 3}, {17, 17, 4},
+        {17, 19, 0}, {17, 20, 4}, {18, 0, 0},  {18, 0, 1},  {18, 0, 3},  {18, 18, 0}, {18, 18, 1},
+        {18, 18, 3}, {19, 0, 0},  {19, 0, 1},  {19, 0, 3},  {19, 0, 4},  {19, 2, 0},  {19, 2, 1},
+        {19, 15, 0}, {19, 19, 0}, {19, 19, 1}, {19, 19, 3}, {19, 19, 4}, {19, 19, 5}, {19, 20, 0},
+        {19, 20, 4}, {20, 0, 0},  {20, 0, 1},  {20, 0, 3},  {20, 20, 0}, {20, 20, 1}, {21, 0, 0},
+        {21, 0, 1},  {21, 0, 3},  {21, 21, 0}, {21, 21, 1}, {22, 0, 0},  {22, 22, 0}};
     static_assert(sizeof(triples) / sizeof(triples[0]) == 83);
-    for (const auto& t : triples) EXPECT_NE(ImgBltFind(t[0], t[1], t[2]), nullptr) << t[0] << " " << t[1] << " " << t[2];
+    for (const auto& t : triples)
+        EXPECT_NE(ImgBltFind(t[0], t[1], t[2]), nullptr) << t[0] << " " << t[1] << " " << t[2];
     // Not registered: no blend into DXTN, no flags 5 other than DXT5 over DXT5.
     EXPECT_EQ(ImgBltFind(22, 0, 1), nullptr);
     EXPECT_EQ(ImgBltFind(17, 17, 5), nullptr);
@@ -104,9 +106,11 @@ TEST(ImgDxtConvTest, PartialBlocksAtEdges) {
     uint8_t* s[1] = {blocks.data()};
     ImgSize size{6, 6};
     const uint32_t dstPitch[1] = {8 * 4}, srcPitch[1] = {32};
-    ImgBltLevels(d, nullptr, IMG_FORMAT_ARGB8888, dstPitch, s, nullptr, IMG_FORMAT_DXT5, srcPitch, &size, 1, 0, nullptr);
+    ImgBltLevels(d, nullptr, IMG_FORMAT_ARGB8888, dstPitch, s, nullptr, IMG_FORMAT_DXT5, srcPitch,
+                 &size, 1, 0, nullptr);
     for (uint32_t y = 0; y < 6; ++y)
-        for (uint32_t x = 0; x < 8; ++x) EXPECT_EQ(out[8 * y + x], x < 6 ? 0xFFFF0000u : 0xDEADBEEFu);
+        for (uint32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(out[8 * y + x], x < 6 ? 0xFFFF0000u : 0xDEADBEEFu);
     // Encoding a 2x1 image: the block holds the two pixels and 14 copies of the second.
     uint32_t two[2] = {0xFF102030u, 0xFFE0D0C0u};
     uint8_t block[8];
@@ -161,7 +165,8 @@ TEST(ImgDxtConvTest, BlockBlendShortcuts) {
     pBlt(dst, IMG_FORMAT_DXT5, src, IMG_FORMAT_DXT5, 4, 4, 5);
     EXPECT_EQ(std::memcmp(dst, src, 8), 0);
     EXPECT_EQ(std::memcmp(dst + 8, base + 8, 8), 0);
-    // DXT1 over DXT1: a four-colour source is copied, an all-transparent one leaves the destination.
+    // DXT1 over DXT1: a four-colour source is copied, an all-transparent one leaves the
+    // destination.
     uint8_t d1[8], s1[8];
     pPut(d1, {0x0000F800u, 0x12345678u});
     pPut(s1, {0x001F07E0u, 0x0u});
@@ -182,8 +187,8 @@ TEST(ImgDxtConvTest, BlendFromArgbIntoDxt1) {
     pBlt(block, IMG_FORMAT_DXT1, reinterpret_cast<uint8_t*>(src), IMG_FORMAT_ARGB8888, 2, 2, 1);
     uint32_t px[16];
     ImgDxtDecodeBlock(px, block, 1, 0);
-    EXPECT_GT((px[0] >> 16) & 255, 96u);  // mixed red
-    EXPECT_GT(px[0] & 255, 96u);          // and blue
+    EXPECT_GT((px[0] >> 16) & 255, 96u);   // mixed red
+    EXPECT_GT(px[0] & 255, 96u);           // and blue
     EXPECT_LT((px[15] >> 16) & 255, 96u);  // outside the rectangle: still blue
     EXPECT_GT(px[15] & 255, 200u);
 }
@@ -223,7 +228,8 @@ TEST(ImgDxtMipTest, DxtaAndDxt1Rules) {
     // DXT1: three transparent of four gives a transparent pixel; one transparent an opaque one.
     for (uint32_t i = 0; i < 16; ++i) {
         uint32_t r = i / 4, c = i % 4;
-        bool transparent = (c < 2 && r < 2) ? !(c == 0 && r == 0) : (c >= 2 && r < 2 && c == 2 && r == 0);
+        bool transparent =
+            (c < 2 && r < 2) ? !(c == 0 && r == 0) : (c >= 2 && r < 2 && c == 2 && r == 0);
         px[i] = transparent ? 0 : 0xFF00FF00u;
     }
     uint32_t words[4], n;
@@ -286,15 +292,18 @@ TEST(ImgAlphaHalfTest, Dxt5Blocks) {
         uint32_t a = ref[i] >> 24, want = a < 128 ? 2 * a : 255;
         EXPECT_LE(std::abs(int(out[i] >> 24) - int(want)), 20) << i;
     }
-    for (uint32_t b = 0; b < 4; ++b) EXPECT_EQ(std::memcmp(level + 16 * b + 8, before + 16 * b + 8, 8), 0);
+    for (uint32_t b = 0; b < 4; ++b)
+        EXPECT_EQ(std::memcmp(level + 16 * b + 8, before + 16 * b + 8, 8), 0);
 }
 
 TEST(ImgAlphaHalfDeathTest, MissingRegistration) {
     uint8_t buf[8] = {};
     uint8_t* levels[1] = {buf};
     ImgSize size{4, 4};
-    EXPECT_EXIT(ImgUnpack(levels, IMG_FORMAT_DXT1, &size, 1, 1), testing::ExitedWithCode(1), "ImgUnpack");
-    EXPECT_EXIT(ImgUnpack(levels, IMG_FORMAT_ARGB8888, &size, 1, 2), testing::ExitedWithCode(1), "ImgUnpack");
+    EXPECT_EXIT(ImgUnpack(levels, IMG_FORMAT_DXT1, &size, 1, 1), testing::ExitedWithCode(1),
+                "ImgUnpack");
+    EXPECT_EXIT(ImgUnpack(levels, IMG_FORMAT_ARGB8888, &size, 1, 2), testing::ExitedWithCode(1),
+                "ImgUnpack");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ uint32_t pChannel(uint32_t c, uint32_t sh) { return (c >> sh) & 255; }
 TEST(ImgDxtTest, SolidBlockExamples) {
     uint32_t block[2];
     ImgDxtEncodeSolidBlock(block, 0xFF000000u, 1);
-    EXPECT_EQ(block[0], 0u);  // c0 = c1 = 0
+    EXPECT_EQ(block[0], 0u);           // c0 = c1 = 0
     EXPECT_EQ(block[1], 0xAAAAAAAAu);  // index 2 everywhere
     ImgDxtEncodeSolidBlock(block, 0xFF000000u, 0);
     EXPECT_EQ(block[0], 1u);  // c0 = 1, c1 = 0
@@ -50,7 +50,8 @@ TEST(ImgDxtTest, SolidBlockRendersItsColour) {
                     EXPECT_EQ(px[i], px[0]);
                     EXPECT_EQ(px[i] >> 24, 255u);
                     for (uint32_t s = 0; s < 24; s += 8)
-                        EXPECT_LE(std::abs(int(pChannel(px[i], s)) - int(pChannel(colour, s))), 3) << std::hex << colour;
+                        EXPECT_LE(std::abs(int(pChannel(px[i], s)) - int(pChannel(colour, s))), 3)
+                            << std::hex << colour;
                 }
             }
 }
@@ -76,12 +77,19 @@ TEST(ImgDxtDeathTest, DecodeKindZero) {
 TEST(ImgDxtTest, AlphaTables) {
     uint32_t t[8];
     ImgDxtAlphaTable(t, 200, 10);
-    const uint32_t eight[8] = {200, 10, (6 * 200 + 10 + 3) / 7, (5 * 200 + 20 + 3) / 7, (4 * 200 + 30 + 3) / 7,
-                               (3 * 200 + 40 + 3) / 7, (2 * 200 + 50 + 3) / 7, (200 + 60 + 3) / 7};
+    const uint32_t eight[8] = {200,
+                               10,
+                               (6 * 200 + 10 + 3) / 7,
+                               (5 * 200 + 20 + 3) / 7,
+                               (4 * 200 + 30 + 3) / 7,
+                               (3 * 200 + 40 + 3) / 7,
+                               (2 * 200 + 50 + 3) / 7,
+                               (200 + 60 + 3) / 7};
     for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(t[i], eight[i]) << i;
     ImgDxtAlphaTable(t, 10, 200);
-    const uint32_t six[8] = {10, 200, (40 + 200 + 2) / 5, (30 + 400 + 2) / 5, (20 + 600 + 2) / 5, (10 + 800 + 2) / 5,
-                             0, 255};
+    const uint32_t six[8] = {
+        10, 200, (40 + 200 + 2) / 5, (30 + 400 + 2) / 5, (20 + 600 + 2) / 5, (10 + 800 + 2) / 5,
+        0,  255};
     for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(t[i], six[i]) << i;
 }
 
@@ -94,7 +102,8 @@ uint32_t pCode(const uint8_t* b, uint32_t i) {
 TEST(ImgDxtTest, AlphaEncoderModes) {
     uint32_t px[16];
     // 0 and 255 present with inner values: six-value mode, 0 -> code 6, 255 -> code 7.
-    for (uint32_t i = 0; i < 16; ++i) px[i] = (i == 0 ? 0u : i == 1 ? 255u : i % 2 ? 100u : 120u) << 24;
+    for (uint32_t i = 0; i < 16; ++i)
+        px[i] = (i == 0 ? 0u : i == 1 ? 255u : i % 2 ? 100u : 120u) << 24;
     uint8_t b[8];
     ImgDxtEncodeAlphaBlock(b, px);
     EXPECT_LE(b[0], b[1]);
@@ -114,7 +123,8 @@ TEST(ImgDxtTest, AlphaEncoderModes) {
     // Decoding stays within one eighth of the range.
     uint32_t out[16] = {};
     ImgDxtDecodeAlphaBlock(out, b);
-    for (uint32_t i = 0; i < 16; ++i) EXPECT_LE(std::abs(int(out[i] >> 24) - int(px[i] >> 24)), 240 / 14 + 1);
+    for (uint32_t i = 0; i < 16; ++i)
+        EXPECT_LE(std::abs(int(out[i] >> 24) - int(px[i] >> 24)), 240 / 14 + 1);
 }
 
 TEST(ImgDxtTest, TransparentDxt1Blocks) {
@@ -133,7 +143,8 @@ TEST(ImgDxtTest, TransparentDxt1Blocks) {
 
 TEST(ImgDxtTest, MixedDxt1BlockIsThreeColour) {
     uint32_t px[16], words[4], n;
-    for (uint32_t i = 0; i < 16; ++i) px[i] = i % 5 == 0 ? 0x00FF0000u : 0xFF000000u | (i * 15) << 8 | 0x40;
+    for (uint32_t i = 0; i < 16; ++i)
+        px[i] = i % 5 == 0 ? 0x00FF0000u : 0xFF000000u | (i * 15) << 8 | 0x40;
     ImgDxtEncodeBlock(words, &n, px, 1, 0);
     EXPECT_LE(words[0] & 0xFFFF, words[0] >> 16);
     uint32_t out[16];
@@ -151,7 +162,8 @@ TEST(ImgDxtTest, MixedDxt1BlockIsThreeColour) {
 }
 
 TEST(ImgDxtTest, OpaqueSolidBlockRoundTrip) {
-    for (uint32_t colour : {0xFF123456u, 0xFFFFFFFFu, 0xFF000000u, 0xFF808080u, 0xFFFF0000u, 0xFF00FF00u}) {
+    for (uint32_t colour :
+         {0xFF123456u, 0xFFFFFFFFu, 0xFF000000u, 0xFF808080u, 0xFFFF0000u, 0xFF00FF00u}) {
         uint32_t px[16], words[4], n, out[16];
         for (uint32_t& p : px) p = colour;
         ImgDxtEncodeBlock(words, &n, px, 1, 0);
@@ -160,7 +172,8 @@ TEST(ImgDxtTest, OpaqueSolidBlockRoundTrip) {
         for (uint32_t i = 0; i < 16; ++i) {
             EXPECT_EQ(out[i] >> 24, 255u);
             for (uint32_t s = 0; s < 24; s += 8)
-                EXPECT_LE(std::abs(int(pChannel(out[i], s)) - int(pChannel(colour, s))), s == 8 ? 4 : 8)
+                EXPECT_LE(std::abs(int(pChannel(out[i], s)) - int(pChannel(colour, s))),
+                          s == 8 ? 4 : 8)
                     << std::hex << colour;
         }
     }
@@ -215,7 +228,8 @@ TEST(ImgDxtTest, SampleAlphaUsesRoundedUpBlockRows) {
         ImgDxtStore32(&level[16 * b + 4], blk[1]);
     }
     const float uvs[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-    for (uint32_t b = 0; b < 4; ++b) EXPECT_EQ(ImgSampleAlpha(level.data(), IMG_FORMAT_DXT5, &size, uvs[b]), 10 + 50 * b);
+    for (uint32_t b = 0; b < 4; ++b)
+        EXPECT_EQ(ImgSampleAlpha(level.data(), IMG_FORMAT_DXT5, &size, uvs[b]), 10 + 50 * b);
 }
 
 TEST(ImgDxtDeathTest, SampleAlphaPreconditions) {
@@ -223,8 +237,10 @@ TEST(ImgDxtDeathTest, SampleAlphaPreconditions) {
     uint8_t b[16] = {};
     const float bad[2] = {1.5f, 0};
     const float ok[2] = {0, 0};
-    EXPECT_EXIT(ImgSampleAlpha(b, IMG_FORMAT_DXT5, &size, bad), testing::ExitedWithCode(1), "ImgSample");
-    EXPECT_EXIT(ImgSampleAlpha(b, IMG_FORMAT_DXT1, &size, ok), testing::ExitedWithCode(1), "ImgSample");
+    EXPECT_EXIT(ImgSampleAlpha(b, IMG_FORMAT_DXT5, &size, bad), testing::ExitedWithCode(1),
+                "ImgSample");
+    EXPECT_EXIT(ImgSampleAlpha(b, IMG_FORMAT_DXT1, &size, ok), testing::ExitedWithCode(1),
+                "ImgSample");
 }
 
 // ---- Against an independent decoder (fixtures made once with Pillow) ----
@@ -259,7 +275,8 @@ TEST_P(ImgDxtFixtureTest, DecodesLikeReferenceDecoder) {
     uint8_t* dst[1] = {argb.data()};
     uint8_t* src[1] = {blocks.data()};
     ImgSize size{W, H};
-    ImgBltLevels(dst, nullptr, IMG_FORMAT_ARGB8888, nullptr, src, nullptr, fc.format, nullptr, &size, 1, 0, nullptr);
+    ImgBltLevels(dst, nullptr, IMG_FORMAT_ARGB8888, nullptr, src, nullptr, fc.format, nullptr,
+                 &size, 1, 0, nullptr);
     for (uint32_t i = 0; i < W * H; ++i) {
         // Reference bytes are R, G, B, A; ours B, G, R, A.
         const uint8_t* r = &rgba[4 * i];
@@ -277,7 +294,8 @@ TEST_P(ImgDxtFixtureTest, DecodesLikeReferenceDecoder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pillow, ImgDxtFixtureTest,
-                         testing::Values(FixtureCase{"dxt1", IMG_FORMAT_DXT1}, FixtureCase{"dxt3", IMG_FORMAT_DXT3},
+                         testing::Values(FixtureCase{"dxt1", IMG_FORMAT_DXT1},
+                                         FixtureCase{"dxt3", IMG_FORMAT_DXT3},
                                          FixtureCase{"dxt5", IMG_FORMAT_DXT5}));
 
 // ---- Encoder quality ----
@@ -301,7 +319,8 @@ std::vector<uint32_t> pTestImage(uint32_t W, uint32_t H) {
             seed = seed * 1664525u + 1013904223u;
             uint32_t noise = (seed >> 24) & 15;
             uint32_t r = (x * 255 / (W - 1) + noise) & 255, g = (y * 255 / (H - 1)) & 255;
-            uint32_t b = ((x + y) * 4 + noise) & 255, a = (128 + 127 * std::sin(x * 0.2) * std::cos(y * 0.15));
+            uint32_t b = ((x + y) * 4 + noise) & 255,
+                     a = (128 + 127 * std::sin(x * 0.2) * std::cos(y * 0.15));
             img[y * W + x] = a << 24 | r << 16 | g << 8 | b;
         }
     return img;
@@ -315,7 +334,9 @@ TEST(ImgDxtTest, EncoderQualityFloor) {
         ImgFormat format;
         bool alpha;
         double floor;
-    } cases[] = {{IMG_FORMAT_DXT1, false, 31.5}, {IMG_FORMAT_DXT3, true, 31.5}, {IMG_FORMAT_DXT5, true, 32.5}};
+    } cases[] = {{IMG_FORMAT_DXT1, false, 31.5},
+                 {IMG_FORMAT_DXT3, true, 31.5},
+                 {IMG_FORMAT_DXT5, true, 32.5}};
     ImgSize size{W, H};
     for (const Case& c : cases) {
         const std::vector<uint32_t>& in = c.format == IMG_FORMAT_DXT1 ? opaque : img;
@@ -323,8 +344,10 @@ TEST(ImgDxtTest, EncoderQualityFloor) {
         uint8_t* b[1] = {blocks.data()};
         uint8_t* s[1] = {const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(in.data()))};
         uint8_t* d[1] = {reinterpret_cast<uint8_t*>(back.data())};
-        ImgBltLevels(b, nullptr, c.format, nullptr, s, nullptr, IMG_FORMAT_ARGB8888, nullptr, &size, 1, 0, nullptr);
-        ImgBltLevels(d, nullptr, IMG_FORMAT_ARGB8888, nullptr, b, nullptr, c.format, nullptr, &size, 1, 0, nullptr);
+        ImgBltLevels(b, nullptr, c.format, nullptr, s, nullptr, IMG_FORMAT_ARGB8888, nullptr, &size,
+                     1, 0, nullptr);
+        ImgBltLevels(d, nullptr, IMG_FORMAT_ARGB8888, nullptr, b, nullptr, c.format, nullptr, &size,
+                     1, 0, nullptr);
         double psnr = pPsnr(in, back, c.alpha);
         EXPECT_GE(psnr, c.floor) << "format " << c.format;
     }

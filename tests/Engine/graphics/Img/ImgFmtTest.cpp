@@ -110,8 +110,9 @@ TEST(ImgFmt, ConvertPixelExamples) {
 
 TEST(ImgFmt, ConvertPixelRoundTripsEveryPackedValue) {
     // Widening to ARGB 8888 and narrowing back gives every stored value back.
-    const ImgFormat formats[] = {IMG_FORMAT_ARGB4444, IMG_FORMAT_ARGB1555, IMG_FORMAT_RGB565, IMG_FORMAT_RGB555,
-                                 IMG_FORMAT_AL44, IMG_FORMAT_A8, IMG_FORMAT_L8};
+    const ImgFormat formats[] = {IMG_FORMAT_ARGB4444, IMG_FORMAT_ARGB1555, IMG_FORMAT_RGB565,
+                                 IMG_FORMAT_RGB555,   IMG_FORMAT_AL44,     IMG_FORMAT_A8,
+                                 IMG_FORMAT_L8};
     for (ImgFormat f : formats) {
         uint32_t count = 1u << ImgFormatGetBits(f);
         if (f == IMG_FORMAT_RGB555) count = 0x8000;
@@ -124,8 +125,10 @@ TEST(ImgFmt, ConvertPixelRoundTripsEveryPackedValue) {
 
 TEST(ImgFmtDeathTest, BadFormatIsFatal) {
     EXPECT_EXIT(ImgFormatGetFlags(23), testing::ExitedWithCode(1), "ImgFmt");
-    EXPECT_EXIT(ImgFormatConvertPixel(IMG_FORMAT_ARGB8888, IMG_FORMAT_P8, 0), testing::ExitedWithCode(1), "ImgFmt");
-    EXPECT_EXIT(ImgFormatConvertPixel(IMG_FORMAT_DXT1, IMG_FORMAT_ARGB8888, 0), testing::ExitedWithCode(1), "ImgFmt");
+    EXPECT_EXIT(ImgFormatConvertPixel(IMG_FORMAT_ARGB8888, IMG_FORMAT_P8, 0),
+                testing::ExitedWithCode(1), "ImgFmt");
+    EXPECT_EXIT(ImgFormatConvertPixel(IMG_FORMAT_DXT1, IMG_FORMAT_ARGB8888, 0),
+                testing::ExitedWithCode(1), "ImgFmt");
 }
 
 TEST(ImgPrec, TablesFollowTheirFormulas) {

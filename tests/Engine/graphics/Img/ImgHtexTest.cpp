@@ -16,7 +16,9 @@ namespace {
 
 uint32_t pBlockBytes(ImgFormat f) { return f == IMG_FORMAT_DXT1 || f == IMG_FORMAT_DXTA ? 8 : 16; }
 
-uint32_t pLevelBytes(ImgFormat f, uint32_t w, uint32_t h) { return (w + 3) / 4 * ((h + 3) / 4) * pBlockBytes(f); }
+uint32_t pLevelBytes(ImgFormat f, uint32_t w, uint32_t h) {
+    return (w + 3) / 4 * ((h + 3) / 4) * pBlockBytes(f);
+}
 
 struct Image {
     ImgImage* table = nullptr;
@@ -27,7 +29,9 @@ struct Image {
     ~Image() { MemFree(table); }
 };
 
-std::vector<uint8_t> pBytes(const Array<uint8_t>& a) { return std::vector<uint8_t>(a.Data(), a.Data() + a.Count()); }
+std::vector<uint8_t> pBytes(const Array<uint8_t>& a) {
+    return std::vector<uint8_t>(a.Data(), a.Data() + a.Count());
+}
 
 uint32_t pLe32(const std::vector<uint8_t>& d, size_t at) { return ImgDxtLoad32(&d[at]); }
 
@@ -58,8 +62,8 @@ TEST(ImgHtexTest, TransparentDxt1BlockFile) {
     EXPECT_EQ(std::memcmp(f.data(), "HTEXDXT1", 8), 0);
     EXPECT_EQ(f[8] | f[9] << 8, 4);
     EXPECT_EQ(f[10] | f[11] << 8, 4);
-    EXPECT_EQ(pLe32(f, 12), 12u);  // chunk size: header and one stream word
-    EXPECT_EQ(pLe32(f, 16), 1u);   // flags: transparent blocks
+    EXPECT_EQ(pLe32(f, 12), 12u);          // chunk size: header and one stream word
+    EXPECT_EQ(pLe32(f, 16), 1u);           // flags: transparent blocks
     EXPECT_EQ(pLe32(f, 20), 0xC0000000u);  // length "1", class 1
     ImgFormat fmt;
     ImgSize sz;
@@ -187,7 +191,8 @@ void pFillLevel(uint8_t* level, ImgFormat f, uint32_t w, uint32_t h, Gen& g) {
             pPutTransparent(colour);
         } else if (kind >= 6) {
             uint32_t solid[2];
-            ImgDxtEncodeSolidBlock(solid, 0xFF000000u | (kind == 6 ? 0x336699u : 0xCC8844u), f == IMG_FORMAT_DXT1);
+            ImgDxtEncodeSolidBlock(solid, 0xFF000000u | (kind == 6 ? 0x336699u : 0xCC8844u),
+                                   f == IMG_FORMAT_DXT1);
             ImgDxtStore32(colour, solid[0]);
             ImgDxtStore32(colour + 4, solid[1]);
         } else {
@@ -206,13 +211,14 @@ TEST(ImgHtexTest, RoundTripEveryFormat) {
                 Image img(f, s.width, s.height, levels);
                 Gen g{f * 977 + s.width};
                 for (uint32_t l = 0; l < levels; ++l)
-                    pFillLevel(img.table[l], f, ImgCalcLevelSide(s.width, l), ImgCalcLevelSide(s.height, l), g);
+                    pFillLevel(img.table[l], f, ImgCalcLevelSide(s.width, l),
+                               ImgCalcLevelSide(s.height, l), g);
                 Array<uint8_t> out;
                 ASSERT_EQ(ImgHtexEncode(img.table, f, &s, levels, magic, &out), 1u);
                 std::vector<uint8_t> file = pBytes(out);
                 if (s.width == 12) {
-                    std::string name = std::string(magic == IMG_HTEX_MAGIC ? "htex" : "httx") + "-format" +
-                                       std::to_string(f) + "-12x20";
+                    std::string name = std::string(magic == IMG_HTEX_MAGIC ? "htex" : "httx") +
+                                       "-format" + std::to_string(f) + "-12x20";
                     FuzzSeedWrite("HtexFuzz", name.c_str(), file.data(), file.size());
                 }
                 ImgFormat fmt;
@@ -225,9 +231,11 @@ TEST(ImgHtexTest, RoundTripEveryFormat) {
                 ImgHtexDecode(file.data(), uint32_t(file.size()), fmt, &sz, n, back.table, nullptr);
                 for (uint32_t l = 0; l < levels; ++l)
                     EXPECT_EQ(std::memcmp(back.table[l], img.table[l],
-                                          pLevelBytes(f, ImgCalcLevelSide(s.width, l), ImgCalcLevelSide(s.height, l))),
+                                          pLevelBytes(f, ImgCalcLevelSide(s.width, l),
+                                                      ImgCalcLevelSide(s.height, l))),
                               0)
-                        << "format " << f << " size " << s.width << "x" << s.height << " level " << l;
+                        << "format " << f << " size " << s.width << "x" << s.height << " level "
+                        << l;
             }
 }
 

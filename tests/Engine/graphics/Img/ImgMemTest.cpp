@@ -17,8 +17,10 @@ uint32_t Offset(ImgImage* image, uint32_t level) {
 TEST(ImgCalc, MipCount) {
     struct Case {
         uint32_t w, h, levels;
-    } cases[] = {{256, 256, 9}, {256, 64, 9}, {1, 1, 1}, {5, 2, 3}, {6, 2, 4}, {3, 1, 3},
-                 {2, 1, 2},     {1, 4096, 13}, {12, 12, 5}, {0x80000000u, 1, 32}, {0xFFFFFFFFu, 7, 33}};
+    } cases[] = {
+        {256, 256, 9},       {256, 64, 9}, {1, 1, 1},     {5, 2, 3},   {6, 2, 4},
+        {3, 1, 3},           {2, 1, 2},    {1, 4096, 13}, {12, 12, 5}, {0x80000000u, 1, 32},
+        {0xFFFFFFFFu, 7, 33}};
     for (const Case& c : cases) {
         ImgSize s{c.w, c.h};
         EXPECT_EQ(ImgCalcMipCount(&s), c.levels) << c.w << "x" << c.h;
@@ -67,7 +69,8 @@ TEST(ImgMem, Dxt1FullChain) {
     EXPECT_EQ(Offset(image, 6), head + 16);
     EXPECT_EQ(image[9], nullptr);
     EXPECT_EQ(ImgImageValidate(image, IMG_FORMAT_DXT1, &s, 0, 0), 1u);
-    EXPECT_EQ(ImgImageValidate(image, IMG_FORMAT_DXT1, &s, 99, 0), 1u);  // above the chain = full chain
+    EXPECT_EQ(ImgImageValidate(image, IMG_FORMAT_DXT1, &s, 99, 0),
+              1u);  // above the chain = full chain
     MemFree(image);
 }
 
@@ -88,7 +91,8 @@ TEST(ImgMem, Palette) {
     ImgImage* rgb = ImgImageAlloc(IMG_FORMAT_RGB565, &s, 1, &palette);
     EXPECT_EQ(palette, nullptr);
     EXPECT_EQ(Offset(rgb, 0), 12 * kWord);
-    EXPECT_EQ(ImgImageValidate(rgb, IMG_FORMAT_RGB565, &s, 1, 1), 1u);  // ignored without a palette format
+    EXPECT_EQ(ImgImageValidate(rgb, IMG_FORMAT_RGB565, &s, 1, 1),
+              1u);  // ignored without a palette format
     MemFree(rgb);
 }
 
@@ -109,7 +113,8 @@ TEST(ImgMem, RefusesAbsurdAndEmptySizes) {
 }
 
 // Fills every level with a byte pattern naming the level.
-void FillLevels(ImgImage* image, ImgFormat format, const ImgSize* size, uint32_t levels, uint8_t base) {
+void FillLevels(ImgImage* image, ImgFormat format, const ImgSize* size, uint32_t levels,
+                uint8_t base) {
     for (uint32_t i = 0; i < levels; ++i)
         std::memset(image[i], base + i, static_cast<size_t>(ImgCalcLevelBytes(format, size, i)));
 }
@@ -144,7 +149,8 @@ TEST(ImgMem, SetLevelsKeepsCommonLevels) {
         EXPECT_EQ(image[i][0], 11 + i) << i;
         EXPECT_EQ(image[i][bytes - 1], 11 + i) << i;
     }
-    EXPECT_EQ(ImgImageSetLevels(image, IMG_FORMAT_ARGB8888, &half, 8), image);  // same count: unchanged
+    EXPECT_EQ(ImgImageSetLevels(image, IMG_FORMAT_ARGB8888, &half, 8),
+              image);  // same count: unchanged
     MemFree(image);
 }
 

@@ -8,7 +8,9 @@
 
 namespace {
 
-uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
+uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return a << 24 | r << 16 | g << 8 | b;
+}
 
 // Runs one operation of a format's filter on 32-bit source pixels (stored in the format's width).
 template <class T>
@@ -27,16 +29,20 @@ std::vector<T> Reduce(ImgFormat f, int op, uint32_t w, uint32_t h, const std::ve
 
 TEST(ImgMipFilter, Argb8888) {
     // Alphas 255, 255, 255, 0: alpha-weighted mean of the opaque pixels, alpha 765 / 4.
-    auto r = Reduce<uint32_t>(0, 0, 1, 1, {Argb(255, 30, 0, 9), Argb(255, 0, 60, 10), Argb(0, 200, 200, 200),
-                                           Argb(255, 0, 0, 10)});
+    auto r = Reduce<uint32_t>(
+        0, 0, 1, 1,
+        {Argb(255, 30, 0, 9), Argb(255, 0, 60, 10), Argb(0, 200, 200, 200), Argb(255, 0, 0, 10)});
     EXPECT_EQ(r[0], Argb(191, 10, 20, 9));
     // Equal alpha 0: still a rounded average of the colours.
-    r = Reduce<uint32_t>(0, 0, 1, 1, {Argb(0, 1, 2, 1), Argb(0, 2, 2, 1), Argb(0, 2, 2, 1), Argb(0, 2, 3, 2)});
+    r = Reduce<uint32_t>(0, 0, 1, 1,
+                         {Argb(0, 1, 2, 1), Argb(0, 2, 2, 1), Argb(0, 2, 2, 1), Argb(0, 2, 3, 2)});
     EXPECT_EQ(r[0], Argb(0, 2, 2, 1));
-    r = Reduce<uint32_t>(0, 0, 1, 1, {Argb(9, 0, 0, 1), Argb(9, 0, 0, 2), Argb(9, 0, 0, 2), Argb(9, 0, 0, 2)});
+    r = Reduce<uint32_t>(0, 0, 1, 1,
+                         {Argb(9, 0, 0, 1), Argb(9, 0, 0, 2), Argb(9, 0, 0, 2), Argb(9, 0, 0, 2)});
     EXPECT_EQ(r[0], Argb(9, 0, 0, 2));
-    r = Reduce<uint32_t>(0, 0, 1, 1, {Argb(9, 255, 255, 255), Argb(9, 255, 255, 255), Argb(9, 255, 255, 255),
-                                      Argb(9, 255, 255, 255)});
+    r = Reduce<uint32_t>(0, 0, 1, 1,
+                         {Argb(9, 255, 255, 255), Argb(9, 255, 255, 255), Argb(9, 255, 255, 255),
+                          Argb(9, 255, 255, 255)});
     EXPECT_EQ(r[0], Argb(9, 255, 255, 255));
     // ReduceWidth of alphas 255 and 0: the opaque colour, alpha 127.
     r = Reduce<uint32_t>(0, 1, 1, 1, {Argb(255, 10, 20, 30), Argb(0, 99, 99, 99)});
@@ -91,7 +97,8 @@ TEST(ImgMipFilter, OneBitAlpha) {
 }
 
 TEST(ImgMipFilter, NoAlpha) {
-    auto r = Reduce<uint16_t>(IMG_FORMAT_RGB555, 0, 1, 1, {0x8000 | 0x0421, 0x8000, 0x8000, 0x8000});
+    auto r =
+        Reduce<uint16_t>(IMG_FORMAT_RGB555, 0, 1, 1, {0x8000 | 0x0421, 0x8000, 0x8000, 0x8000});
     EXPECT_EQ(r[0], 0x0000);  // bit 15 cleared; 1/4 rounds down in every field
     r = Reduce<uint16_t>(IMG_FORMAT_RGB565, 1, 1, 1, {0xF800, 0x07E0});
     EXPECT_EQ(r[0], (16u << 11) | (32u << 5));
@@ -122,7 +129,8 @@ std::vector<uint8_t*> Chain(std::vector<uint32_t>& buf, uint32_t w, uint32_t h, 
 TEST(ImgMip, GenerateWalksNonSquareChains) {
     struct Case {
         uint32_t w, h, levels;
-    } cases[] = {{256, 64, 9}, {16, 64, 7}, {1, 8, 4}, {8, 1, 4}, {12, 4, 3}};  // 12 -> 6 -> 3 stops at 3
+    } cases[] = {
+        {256, 64, 9}, {16, 64, 7}, {1, 8, 4}, {8, 1, 4}, {12, 4, 3}};  // 12 -> 6 -> 3 stops at 3
     for (const Case& c : cases) {
         uint32_t w = c.w, h = c.h, levels = c.levels;
         std::vector<uint32_t> buf(w * h * 2, 0xDEADBEEF);
@@ -133,7 +141,8 @@ TEST(ImgMip, GenerateWalksNonSquareChains) {
         for (uint32_t i = 1; i < levels; ++i) {
             uint32_t n = std::max(w >> i, 1u) * std::max(h >> i, 1u);
             for (uint32_t p = 0; p < n; ++p)
-                ASSERT_EQ(reinterpret_cast<uint32_t*>(t[i])[p], 0xFF102030u) << w << "x" << h << " level " << i;
+                ASSERT_EQ(reinterpret_cast<uint32_t*>(t[i])[p], 0xFF102030u)
+                    << w << "x" << h << " level " << i;
         }
     }
 }
@@ -163,15 +172,22 @@ TEST(ImgMipDeathTest, ProgrammingErrorsAreFatal) {
     uint32_t buf[8] = {};
     uint8_t* levels[2] = {reinterpret_cast<uint8_t*>(buf), reinterpret_cast<uint8_t*>(buf + 4)};
     ImgSize size{2, 2};
-    EXPECT_EXIT(ImgMipGenerate(levels, IMG_FORMAT_P8, &size, nullptr, 1, 2), testing::ExitedWithCode(1), "ImgMip");
-    EXPECT_EXIT(ImgMipGenerate(levels, IMG_FORMAT_R32F, &size, nullptr, 1, 2), testing::ExitedWithCode(1), "ImgMip");
-    EXPECT_EXIT(ImgMipGenerate(levels, IMG_FORMAT_VU88, &size, nullptr, 1, 2), testing::ExitedWithCode(1), "ImgMip");
-    EXPECT_EXIT(ImgMipGenerate(levels, 0, &size, nullptr, 0, 2), testing::ExitedWithCode(1), "ImgMip");
-    EXPECT_EXIT(ImgMipGenerate(levels, 0, &size, nullptr, 2, 1), testing::ExitedWithCode(1), "ImgMip");
+    EXPECT_EXIT(ImgMipGenerate(levels, IMG_FORMAT_P8, &size, nullptr, 1, 2),
+                testing::ExitedWithCode(1), "ImgMip");
+    EXPECT_EXIT(ImgMipGenerate(levels, IMG_FORMAT_R32F, &size, nullptr, 1, 2),
+                testing::ExitedWithCode(1), "ImgMip");
+    EXPECT_EXIT(ImgMipGenerate(levels, IMG_FORMAT_VU88, &size, nullptr, 1, 2),
+                testing::ExitedWithCode(1), "ImgMip");
+    EXPECT_EXIT(ImgMipGenerate(levels, 0, &size, nullptr, 0, 2), testing::ExitedWithCode(1),
+                "ImgMip");
+    EXPECT_EXIT(ImgMipGenerate(levels, 0, &size, nullptr, 2, 1), testing::ExitedWithCode(1),
+                "ImgMip");
     ImgSize odd{3, 2};
-    EXPECT_EXIT(ImgMipGenerate(levels, 0, &odd, nullptr, 1, 2), testing::ExitedWithCode(1), "ImgMip");
+    EXPECT_EXIT(ImgMipGenerate(levels, 0, &odd, nullptr, 1, 2), testing::ExitedWithCode(1),
+                "ImgMip");
     ImgSize one{1, 1};
-    EXPECT_EXIT(ImgMipGenerate(levels, 0, &one, nullptr, 1, 2), testing::ExitedWithCode(1), "ImgMip");
+    EXPECT_EXIT(ImgMipGenerate(levels, 0, &one, nullptr, 1, 2), testing::ExitedWithCode(1),
+                "ImgMip");
 }
 
 }  // namespace

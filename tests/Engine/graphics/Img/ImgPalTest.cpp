@@ -6,11 +6,14 @@
 
 namespace {
 
-uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
+uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return a << 24 | r << 16 | g << 8 | b;
+}
 
 TEST(ImgPal, PicksTheNearestOpaqueEntry) {
     uint32_t pal[256];
-    for (uint32_t i = 0; i < 256; ++i) pal[i] = Argb(255, 0, i / 2, 255 - i / 2);  // greens and blues
+    for (uint32_t i = 0; i < 256; ++i)
+        pal[i] = Argb(255, 0, i / 2, 255 - i / 2);  // greens and blues
     pal[5] = Argb(255, 255, 0, 0);
     pal[10] = Argb(100, 255, 0, 0);  // translucent exact red: never chosen for a colour
     ImgPalInverse* inv = ImgPalCreateInverse(pal);

@@ -9,7 +9,9 @@
 
 namespace {
 
-uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
+uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return a << 24 | r << 16 | g << 8 | b;
+}
 
 std::vector<uint32_t> Random(uint32_t n, std::mt19937& rng, uint32_t minAlpha) {
     std::vector<uint32_t> v(n);
@@ -26,15 +28,16 @@ double Keys(double x, double p) {
     return 0;
 }
 
-uint32_t RefPixel(const std::vector<uint32_t>& src, uint32_t sw, uint32_t sh, uint32_t dw, uint32_t dh, uint32_t x,
-                  uint32_t y, double p) {
+uint32_t RefPixel(const std::vector<uint32_t>& src, uint32_t sw, uint32_t sh, uint32_t dw,
+                  uint32_t dh, uint32_t x, uint32_t y, double p) {
     double sx = (x + 0.5) * sw / dw - 0.5, sy = (y + 0.5) * sh / dh - 0.5;
     double fx = std::floor(sx), fy = std::floor(sy);
     double sum[4] = {0, 0, 0, 0}, wsum[3] = {0, 0, 0};
     for (int j = -1; j <= 2; ++j)
         for (int i = -1; i <= 2; ++i) {
             double w = Keys(sx - (fx + i), p) * Keys(sy - (fy + j), p);
-            long cx = ((long(fx) + i) % long(sw) + sw) % sw, cy = ((long(fy) + j) % long(sh) + sh) % sh;
+            long cx = ((long(fx) + i) % long(sw) + sw) % sw,
+                 cy = ((long(fy) + j) % long(sh) + sh) % sh;
             uint32_t c = src[cy * sw + cx];
             double a = c >> 24;
             sum[3] += w * a;
@@ -55,7 +58,8 @@ uint32_t RefPixel(const std::vector<uint32_t>& src, uint32_t sw, uint32_t sh, ui
     return out;
 }
 
-void ExpectNearReference(uint32_t sw, uint32_t sh, uint32_t dw, uint32_t dh, float p, uint32_t minAlpha) {
+void ExpectNearReference(uint32_t sw, uint32_t sh, uint32_t dw, uint32_t dh, float p,
+                         uint32_t minAlpha) {
     std::mt19937 rng(sw * 131 + dh);
     std::vector<uint32_t> src = Random(sw * sh, rng, minAlpha), dst(dw * dh);
     ImgSize ss{sw, sh}, ds{dw, dh};
@@ -65,7 +69,8 @@ void ExpectNearReference(uint32_t sw, uint32_t sh, uint32_t dw, uint32_t dh, flo
             uint32_t want = RefPixel(src, sw, sh, dw, dh, x, y, p), got = dst[y * dw + x];
             for (int k = 0; k < 32; k += 8)
                 ASSERT_LE(std::abs(int((got >> k) & 255) - int((want >> k) & 255)), 1)
-                    << sw << "x" << sh << "->" << dw << "x" << dh << " p " << p << " at " << x << "," << y;
+                    << sw << "x" << sh << "->" << dw << "x" << dh << " p " << p << " at " << x
+                    << "," << y;
         }
 }
 
@@ -93,7 +98,8 @@ TEST(ImgScale, SameSizeReproducesTheImage) {
 }
 
 TEST(ImgScale, HalvingTwoByTwoAverages) {
-    std::vector<uint32_t> src = {Argb(255, 10, 0, 4), Argb(255, 20, 0, 8), Argb(255, 30, 0, 12), Argb(255, 40, 0, 16)};
+    std::vector<uint32_t> src = {Argb(255, 10, 0, 4), Argb(255, 20, 0, 8), Argb(255, 30, 0, 12),
+                                 Argb(255, 40, 0, 16)};
     for (float p : {0.0f, 1.0f}) {
         uint32_t dst = 0;
         ImgSize s{2, 2};

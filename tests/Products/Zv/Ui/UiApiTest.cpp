@@ -9,7 +9,7 @@ TEST(UiApiTest, DistrictRegionValidity) {
         int32_t region;
         uint32_t valid;
     } cases[] = {
-        {0, 1}, {3, 1}, {6, 1}, {-2, 1},
+        {0, 1},  {3, 1},  {6, 1},         {-2, 1},
         {7, 0},  // the stored default of a fresh account: must fall back
         {-1, 0}, {-3, 0}, {INT32_MIN, 0}, {INT32_MAX, 0},
     };
@@ -21,15 +21,15 @@ TEST(UiApiTest, DistrictLanguageValidity) {
         int32_t language, region;
         uint32_t valid;
     } cases[] = {
-        {0, 0, 1}, {0, 2, 1}, {0, 6, 1}, {0, -2, 1}, {0, 7, 1},
-        {2, 2, 1}, {3, 2, 1}, {4, 2, 1}, {5, 2, 1}, {9, 2, 1}, {10, 2, 1},
-        {3, 1, 0}, {3, 0, 0}, {10, 3, 0}, {2, -2, 0},
-        {1, 2, 0}, {6, 2, 0}, {7, 2, 0}, {8, 2, 0},
-        {11, 2, 0}, {18, 2, 0},  // 18: the stored default of a fresh account
+        {0, 0, 1},  {0, 2, 1},  {0, 6, 1},         {0, -2, 1}, {0, 7, 1},  {2, 2, 1},
+        {3, 2, 1},  {4, 2, 1},  {5, 2, 1},         {9, 2, 1},  {10, 2, 1}, {3, 1, 0},
+        {3, 0, 0},  {10, 3, 0}, {2, -2, 0},        {1, 2, 0},  {6, 2, 0},  {7, 2, 0},
+        {8, 2, 0},  {11, 2, 0}, {18, 2, 0},  // 18: the stored default of a fresh account
         {-1, 2, 0}, {-1, 0, 0}, {INT32_MIN, 2, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(UiIsDistrictLanguageValid(c.language, c.region), c.valid) << c.language << "," << c.region;
+        EXPECT_EQ(UiIsDistrictLanguageValid(c.language, c.region), c.valid)
+            << c.language << "," << c.region;
 }
 
 TEST(UiApiTest, AnchorFlagsFollowTheNearestEdgeOrCentre) {
