@@ -359,8 +359,8 @@ uint32_t GcPendingCount() {
 }
 
 void GcApiPost(uint32_t code, const void* data, uint32_t size) {
-    State& s = pS();
-    if (s.context) EvtPost(s.context, 0, code, data, size);
+    State* s = pSlot();
+    if (s && s->context) EvtPost(s->context, 0, code, data, size);
 }
 
 MsgFlushList* GcApiFlushList() {
