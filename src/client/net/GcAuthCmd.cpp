@@ -425,7 +425,7 @@ uint32_t GcAuthCacheCheck(const uint8_t* data, uint32_t size, Array<uint8_t>* pl
     const uint32_t want = ByteLoad32(data + 4);
     const uint32_t packed = size - 8;
     if (unpacked > GC_CACHE_MAX_UNPACKED || packed > unpacked) return 0;
-    plain->SetCount(unpacked);
+    plain->GrowCount(unpacked, true);
     if (unpacked && !CmpDecompress(plain->Data(), unpacked, data + 8, packed, nullptr, 0)) {
         plain->SetCount(0);
         return 0;

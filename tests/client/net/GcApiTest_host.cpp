@@ -167,10 +167,9 @@ protected:
         auth->gamePort = kPort;
         auth->characters = {{u"Alpha", {1, 2, 3}, 7}, {u"Beta", {}, 8}};
         auth->prefsCopy = {9, 8, 7};
-        SetServerKey(*auth->server.PublicValue().data());
         EvtSchedulerReset();
         EvtSetPlatformHooks(&kHooks);
-        m_now = 1000;
+        m_now = ExeTimeGetMs();
         ASSERT_EQ(EvtStartContext(StartProc, 0, nullptr), 1u);
         Pass();
         ASSERT_EQ(GcConnSetAuthServer(u"127.0.0.1:6112"), 1u);
@@ -193,7 +192,6 @@ protected:
 
     // The program's key block gets the public value of the peer that the
     // next connection meets.
-    void SetServerKey(const uint8_t&) {}
     void UseKeyOf(CTsMsgServer& server) {
         MsgKeySettings keys{};
         keys.generator = kTsServerGenerator;
@@ -208,10 +206,12 @@ protected:
         EvtSchedulerPass(m_now, 1);
     }
     void InContext(std::function<void()> job) {
+        ASSERT_NE(g.context, nullptr);
         g.job = std::move(job);
         EvtPost(g.context, 0, kRunCode, nullptr, 0);
         Pass();
         EXPECT_FALSE(g.job) << "the job did not run";
+        Pass();  // what the job posted
     }
     void Data(Sock& s, const std::vector<uint8_t>& bytes) {
         std::vector<uint8_t> copy = bytes;
@@ -386,14 +386,21 @@ TEST_F(GcApiTest, LoginCharacterListPlayHandOverAndLeave) {
     EXPECT_EQ(TsWord(game->server.received[0], 4), 40u);  // no frames counted
 
     // Leaving sends message 9 first; the socket closes 4 seconds later.
-    InContext([] { GcLeaveGameServer(); });
-    InContext([] { GcLeaveGameServer(); });
-    Pump(gsock, game->server, nullptr);
+    InContext([] {
+        GcLeaveGameServer();
+        GcLeaveGameServer();
+    });
+    ASSERT_TRUE(game->server.Receive(gsock.sent.data(), uint32_t(gsock.sent.size())));
+    gsock.sent.clear();
     ASSERT_EQ(game->server.received.size(), 2u);
     EXPECT_EQ(TsWord(game->server.received[1], 0), 9u);
+    EXPECT_EQ(gsock.shutdowns, 0u);  // 2 seconds on
+    Pass();
     EXPECT_EQ(gsock.shutdowns, 0u);
-    for (int i = 0; i < 6; ++i) Pass();
+    for (int i = 0; i < 3; ++i) Pass();
     EXPECT_EQ(gsock.shutdowns, 1u);
+    Pass();  // the close notice
+    Pass();  // the destroy notice
     EXPECT_EQ(GcGameGetConn(), nullptr);
     EXPECT_EQ(GcGameIsConnecting(), 0u);
     EXPECT_EQ(GcGameGetFailure(), uint32_t(GC_GAME_LEFT));
@@ -578,7 +585,9 @@ TEST_F(GcApiTest, BadAnswersAreIgnoredOrCloseTheConnection) {
     EXPECT_TRUE(log.Contains("family 23 refused"));
     EXPECT_EQ(g.socks[0].shutdowns, 1u);
     ASSERT_EQ(Count(GC_EVENT_GAME_SERVER), 1u);
-    EXPECT_EQ(RecordOf<GcGameServerRecord>(Last(GC_EVENT_GAME_SERVER)).result, uint32_t(GC_CONNECTION_LOST));
+    // The session is gone and no auth connect is under way: the waiting
+    // request takes the connections' state, "no auth server reachable".
+    EXPECT_EQ(RecordOf<GcGameServerRecord>(Last(GC_EVENT_GAME_SERVER)).result, uint32_t(GC_AUTH_UNREACHABLE));
 }
 
 TEST_F(GcApiTest, EndlessCachedFileIsCutOff) {
@@ -664,7 +673,6 @@ TEST_F(GcApiTest, PortalNotificationsThroughAStandIn) {
     InContext([] { GcPortalUse(&kStandIn, u"not an address"); });
     EXPECT_EQ(ExeAddrGetHost(&g_portal.server), 0u);
 
-    LogCapture log;
     struct Case {
         uint32_t code;
         std::vector<uint8_t> data;
@@ -691,6 +699,7 @@ TEST_F(GcApiTest, PortalNotificationsThroughAStandIn) {
         {6, words(0), 0, 0, nullptr},
     };
     for (const Case& c : cases) {
+        LogCapture log;
         g_portal.calls.clear();
         const uint32_t before = Count(GC_EVENT_LOGIN);
         InContext([&] { GcPortalNotify(c.code, c.data.data()); });
@@ -718,6 +727,7 @@ TEST_F(GcApiTest, PortalNotificationsThroughAStandIn) {
     EXPECT_EQ(RecordOf<uint32_t>(Last(GC_EVENT_PORTAL_205)), 5u);
 
     // A token makes a login request that sends message 56 with it.
+    LogCapture log;
     OpenAuth();
     GcPortalToken token{0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}};
     InContext([&] { GcPortalNotify(2, &token); });
