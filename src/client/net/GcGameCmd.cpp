@@ -226,9 +226,8 @@ void GcGameConnect(uint32_t requestId, const ExeAddr* address, uint32_t helloSiz
     s.requestId = requestId;
     s.failure = 0;
     s.connecting = 1;
-    if (GcConnectGame(GC_KIND_GAME, address, hello, helloSize) == 0 && s.failure == 0) {
-        // The connect could not start; its failure notice is on its way.
-    }
+    // A connect that cannot start reports its failure through the notices.
+    GcConnectGame(GC_KIND_GAME, address, hello, helloSize);
 }
 
 void GcLeaveGameServer() {
