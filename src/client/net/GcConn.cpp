@@ -263,6 +263,15 @@ uint32_t GcConnSetAuthServer(const char16_t* text) {
     return 1;
 }
 
+void GcConnForgetAuthServer() {
+    State& s = pS();
+    CCritSectLock hold(s.lock);
+    if (!s.authOverride) return;
+    s.authOverride = 0;
+    s.authAddresses.SetCount(0);
+    s.selector = 1;
+}
+
 int32_t GcConnAuthState() {
     State& s = pS();
     CCritSectLock hold(s.lock);

@@ -99,6 +99,8 @@ uint32_t GcConnectAuth(uint32_t selector, const ExeAddr* cachedAddress);
 // ":port" (default 6112). 1 when taken; 0 when the text does not parse, and
 // then nothing changes.
 uint32_t GcConnSetAuthServer(const char16_t* text);
+// Forgets the "authsrv" address: the looked-up addresses are used again.
+void GcConnForgetAuthServer();
 // -1 while a lookup runs or an auth record is current; else 58 when
 // addresses are known or 26 when none are.
 int32_t GcConnAuthState();

@@ -1,0 +1,220 @@
+#pragma once
+// The server client: what the game calls to talk to the auth server. Every
+// operation is a request object queued in creation order; only the oldest
+// is in progress. A request waits for the auth connection, sends its auth
+// message, waits for the answer, and completes by posting a completion
+// event (its result word and the fields of its record) into the server
+// client's event context, where the user interface listens for it.
+//
+// Start-up calls GcApiInit (the file servers' port) on the server client's
+// event context, and GcApiShutdown at quit; the user interface calls
+// GcPoll from its frame updates.
+
+#include <cstdint>
+
+#include "Base/rtl/List.h"
+#include "client/net/GcAccount.h"
+#include "platform/ExeAddr.h"
+
+struct MsgFlushList;
+
+// Request kinds (the low 16 bits of a request's flags).
+enum : uint32_t {
+    GC_REQ_CREATE_ACCOUNT = 0,
+    GC_REQ_LOGIN = 1,
+    GC_REQ_ACCOUNT_23 = 3,
+    GC_REQ_UPLOAD_PREFS = 7,
+    GC_REQ_SELECT_CHARACTER = 12,
+    GC_REQ_GAME_SERVER = 15,
+    GC_REQ_CONNECT_GAME = 16,
+    GC_REQ_PLAY_CHARACTER = 17,
+};
+
+// Request flags beyond the kind.
+enum : uint32_t {
+    GC_REQF_ALWAYS = 0x80000000u,
+    GC_REQF_GAME = 0x40000000u,
+    GC_REQF_LEAVE = 0x20000000u,     // in a cancel mask: also leave the game server
+    GC_REQF_ANNOUNCE = 0x10000000u,  // announce the account state when done
+};
+
+// Cancel masks.
+constexpr uint32_t GC_CANCEL_ALL_AND_LEAVE = 0xFFFFFFFFu;
+constexpr uint32_t GC_CANCEL_ALL = 0xDFFFFFFFu;
+constexpr uint32_t GC_CANCEL_GAME = 0x40000000u;
+constexpr uint32_t GC_CANCEL_GAME_AND_LEAVE = 0x60000000u;
+
+// Request states.
+enum : uint32_t {
+    GC_STATE_NEW = 0,
+    GC_STATE_FINISHED = 1,
+    GC_STATE_CONNECTING = 2,
+    GC_STATE_SENT = 3,
+};
+
+// Result codes.
+enum : uint32_t {
+    GC_OK = 0,
+    GC_CANCELLED = 1,
+    GC_CONNECTION_LOST = 7,
+    GC_CATALOG_OVERFLOW = 10,
+    GC_ANNOUNCE_STATE = 14,
+    GC_NO_AUTH_ADDRESS = 26,
+    GC_AUTH_UNREACHABLE = 58,
+};
+
+// Completion and notice events posted into the server client's context.
+enum : uint32_t {
+    GC_EVENT_SESSION = 10,       // u32 the greeting's event value
+    GC_EVENT_LOGIN = 14,         // GcLoginRecord
+    GC_EVENT_EXTRA_VALUE = 15,   // u32
+    GC_EVENT_ACCOUNT_23 = 17,    // GcResultRecord
+    GC_EVENT_UPLOAD_PREFS = 21,  // GcResultRecord
+    GC_EVENT_GAME_SERVER = 29,   // GcGameServerRecord
+    GC_EVENT_CONNECT_GAME = 30,  // GcConnectGameRecord
+    GC_EVENT_GAME_LOST = 31,     // u32 failure code
+    GC_EVENT_SELECT = 33,        // GcSelectRecord
+    GC_EVENT_PLAY = 35,          // GcPlayRecord
+    GC_EVENT_ACCOUNT_STATE = 43, // u32 account-state word
+    GC_EVENT_GAME_TEXT = 46,     // u32 id; u32; 512 chars; 512 chars
+    GC_EVENT_CACHE_DONE = 51,    // u32 0
+    GC_EVENT_PING = 162,         // u32 the value
+    GC_EVENT_PORTAL_205 = 205,   // u32
+};
+
+// The completion records, as the user interface reads them (4-byte packing
+// in both builds, so 64-bit fields sit where the list of fields puts them).
+#pragma pack(push, 4)
+struct GcResultRecord {
+    uint32_t result;
+};
+
+struct GcLoginRecord {
+    uint32_t result;
+    char16_t account[GC_ACCOUNT_NAME_CHARS];
+    char16_t character[GC_CHAR_NAME_CHARS];
+    char16_t security[GC_CHAR_NAME_CHARS];
+    uint32_t territory;
+    uint32_t libraryFlag;
+    uint32_t extraValue;
+    uint32_t word3;
+    uint32_t region;
+    uint8_t sessionValue[16];
+    uint8_t gameKey[16];
+    uint64_t access;
+    uint64_t features;
+    uint32_t byteValue;  // the answer's u8, widened
+    uint32_t counter;
+    uint32_t pair[2];
+    uint32_t haveExtraBytes;
+    uint8_t extraBytes[12];
+};
+
+struct GcSelectRecord {
+    uint32_t result;
+    char16_t character[GC_CHAR_NAME_CHARS];
+};
+
+struct GcPlayRecord {
+    uint32_t result;
+    char16_t character[GC_CHAR_NAME_CHARS];
+    uint8_t gameKey[16];
+};
+
+struct GcGameServerRecord {
+    uint32_t result;
+    uint32_t a, b, c;
+    uint32_t territory;
+    uint32_t f;
+    uint8_t gameKey[16];
+    uint8_t value[16];
+    ExeAddr address;
+    uint32_t lastWord;
+};
+
+struct GcConnectGameRecord {
+    uint32_t result;
+    uint32_t a, b;
+    ExeAddr address;
+    uint32_t c, d, e;
+};
+#pragma pack(pop)
+
+// The base of every request.
+class GcRequest {
+public:
+    GcRequest(uint32_t kind, uint32_t extraFlags);
+    virtual ~GcRequest();
+    // 0: not started yet, try again on a later run.
+    virtual uint32_t Start();
+    virtual void Send() = 0;
+    // Posts the completion event.
+    virtual void Complete() = 0;
+    virtual const char16_t* OnText(const char16_t* text) { return text; }
+    virtual uint32_t OnAddress(const ExeAddr*, uint32_t territory) { return territory; }
+
+    uint32_t Kind() const { return flags & 0xFFFF; }
+
+    ListLink<GcRequest> pendingLink;
+    uint32_t flags;
+    uint32_t server;
+    uint32_t state = GC_STATE_NEW;
+    uint32_t result = 0;
+    uint32_t connection = 0;
+    uint32_t id = 0;
+};
+
+// ---- Machinery --------------------------------------------------------------------
+
+// Appends the request to the pending list (taking it) and runs the queue.
+void GcQueueRequest(GcRequest* request);
+void GcRunRequests();
+void GcCancelRequestsByMask(uint32_t mask);
+void GcCancelRequests(uint32_t kind);
+GcRequest* GcFindRequest(uint32_t id);
+// A request in state 3 finishes with the result; 1 for result 0.
+uint32_t GcFinishRequest(uint32_t id, uint32_t result);
+uint32_t GcPendingCount();
+// Posts an event into the server client's context (nothing before init).
+void GcApiPost(uint32_t code, const void* data, uint32_t size);
+MsgFlushList* GcApiFlushList();
+
+// ---- Start-up, shutdown, polling ----------------------------------------------------
+
+void GcApiInit(uint32_t port);
+void GcApiShutdown();
+void GcPoll();
+
+// ---- Public operations ----------------------------------------------------------------
+
+// Password login; account, password and security all null logs in again
+// with the kept names, which needs a kept credential and so is refused
+// (0) now that no secret is kept after use. 1 when queued.
+uint32_t GcLogin(const char16_t* account, const char16_t* password, const char16_t* character,
+                 const char16_t* security, uint32_t useLibrary);
+uint32_t GcRelogin();
+void GcLogout();
+uint32_t GcGetLoginState();
+void GcAccountRequest23();
+void GcSelectCharacter(const char16_t* name);
+void GcPlayCharacter(const char16_t* name);
+// 0 while no server copy was received in this login; else 1.
+uint32_t GcUploadAccountPrefs(uint32_t size, const uint8_t* bytes);
+
+// ---- What the answer handlers store in their requests --------------------------------
+
+// Answer 17 for a login request.
+void GcLoginStoreAnswer(GcRequest* request, const GcLoginAnswer* answer, uint32_t word3, uint32_t byteValue);
+// Answer 20, 27 and 34 for a login request.
+void GcLoginStoreExtraValue(GcRequest* request, uint32_t value);
+void GcLoginStorePair(GcRequest* request, uint32_t first, uint32_t second);
+void GcLoginStoreBytes(GcRequest* request, const uint8_t* bytes12);
+// Answer 17 for a play request: the game session key.
+void GcPlayStoreKey(GcRequest* request, const uint8_t* key);
+// The login-library path of a login request (user id and token).
+GcRequest* GcMakeLibraryLogin(const uint8_t* userId, const uint8_t* token, uint32_t rememberCharacter,
+                              const char16_t* character, const char16_t* account, const char16_t* security);
+// Posts the login completion event of a failure that has no request.
+void GcPostLoginFailure(uint32_t result, uint32_t libraryFlag);
+// The next request id after counter (0xffffffff wraps to 1).
+uint32_t GcRequestIdAfter(uint32_t counter);

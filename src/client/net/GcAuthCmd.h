@@ -1,0 +1,56 @@
+#pragma once
+// The auth server's protocol (protocol 3 of the message layer): the message
+// tables, the auth connection's kind procedure, the session start after the
+// key exchange, the keep-alive, and what each answer from the server does.
+// Answers find their request by id and act only on a request that waits for
+// its answer and is of the kind that the answer serves; anything else is
+// logged and ignored.
+
+#include <cstdint>
+
+#include "client/net/GcConn.h"
+
+constexpr uint32_t GC_AUTH_PROTOCOL = 3;
+constexpr float GC_KEEPALIVE_SECONDS = 120.0f;
+// The cached data file as the server sends it: an 8-byte header and at
+// most this many compressed bytes; more is refused.
+constexpr uint32_t GC_CACHE_MAX_UNPACKED = 32768;
+constexpr uint32_t GC_CACHE_MAX_RECEIVED = 8 + GC_CACHE_MAX_UNPACKED;
+
+// Session state bits.
+enum : uint32_t {
+    GC_AUTH_CONNECTING = 1,
+    GC_AUTH_SYSINFO_SENT = 2,
+    GC_AUTH_LOGGED_IN = 4,
+    GC_AUTH_OSVERSION_SENT = 8,
+};
+
+void GcAuthRegister();
+void GcAuthUnregister();
+uint32_t GcAuthProc(uint32_t event, ExeSocket* socket, uintptr_t a, uintptr_t b, void** userData);
+// Sends in the words form on the current session; 0 without one.
+uint32_t GcAuthSend(const uintptr_t* words, uint32_t count);
+// 0 and the connection id when a session is current; -1 while connecting;
+// else GcConnAuthState.
+int32_t GcAuthGetSession(uint32_t* connectionId);
+uint32_t GcAuthIsLoggedIn();
+// Clears the logged-in bit of the current session.
+void GcAuthClearLoggedIn();
+// The current session's greeting values: the server value and the login path.
+uint32_t GcAuthServerValue();
+uint32_t GcAuthLoginPath();
+// 0 and the greeting's event value when a session is up; else -1 and the status.
+int32_t GcGetSessionValue(uint32_t* value);
+uint32_t GcGetCacheState();
+const ExeAddr* GcLoadCachedAuthAddress();
+void GcSetPasswordLength(uint32_t length);
+// Keeps the language and sends it when it changed and a session is up.
+void GcSetLanguage(uint32_t language);
+void GcSetFriendStatus(uint32_t status);
+// The keep-alive's clock word (always odd).
+uint32_t GcKeepAliveWord(uint32_t clock);
+// Checks a received cached data file {u32 size, u32 CRC-32, compressed
+// bytes}: 1 with the plain bytes and their CRC when it is sound.
+uint32_t GcAuthCacheCheck(const uint8_t* data, uint32_t size, Array<uint8_t>* plain, uint32_t* crc);
+// The OS version word of message 19 (the platform's version query).
+uint32_t GcOsVersionWord();

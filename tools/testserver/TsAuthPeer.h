@@ -1,0 +1,106 @@
+#pragma once
+// Loopback auth and game server peers for the server client's tests. The
+// auth peer greets, checks the login's challenge digest over the credential
+// digest with its own SHA-1, lists characters, answers select and play, and
+// hands out a game server on the loopback interface; the game peer checks
+// the 64-byte hello and answers pings. Both speak through CTsMsgServer with
+// message tables of their own (see tools/README.md): nothing of the client.
+
+#include "MsgTestServer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Builds a packed message field by field (the peer's own packed notation).
+class TsPack {
+public:
+    explicit TsPack(uint32_t code) { Value(code); }
+    TsPack& Value(uint32_t v);
+    TsPack& Fixed(const uint8_t* data, uint32_t size);
+    TsPack& Text(const std::u16string& text, uint32_t chars);
+    // A count and its bytes, with room reserved for max bytes.
+    TsPack& Counted(const std::vector<uint8_t>& bytes, uint32_t max);
+    const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+// Little-endian field access on a decoded (packed) message.
+uint32_t TsWord(const std::vector<uint8_t>& packed, size_t at);
+std::u16string TsText(const std::vector<uint8_t>& packed, size_t at, uint32_t chars);
+
+// The auth protocol and the game protocol's hand-over messages, as the
+// peers see them.
+const TsProtocol& TsAuthProtocol();
+const TsProtocol& TsGameProtocol();
+
+// SHA-1 as the login digests carry it: the five state words, each stored
+// least significant byte first.
+std::vector<uint8_t> TsWordDigest(const std::vector<uint8_t>& data);
+// The credential digest: password then lower-cased account name, UTF-16LE.
+std::vector<uint8_t> TsCredentialDigest(const std::u16string& account, const std::u16string& password);
+
+struct TsCharacter {
+    std::u16string name;
+    std::vector<uint8_t> data;  // at most 64 bytes
+    uint32_t value = 0;
+};
+
+class CTsAuthPeer {
+public:
+    CTsAuthPeer(const uint8_t* secret, uint32_t secretSize);
+
+    CTsMsgServer server;
+
+    // What the peer knows and answers.
+    std::u16string account = u"Tester@Example";
+    std::u16string password = u"correct horse";
+    uint32_t serverValue = 0x5EC0DE01;
+    uint32_t eventValue = 77;
+    uint32_t loginPath = 0;
+    std::vector<TsCharacter> characters;
+    std::vector<uint8_t> prefsCopy;
+    uint8_t sessionValue[16] = {};
+    uint8_t gameKey[16] = {};
+    uint8_t playKey[16] = {};
+    uint32_t territory = 3;
+    uint32_t region = 2;
+    uint64_t access = 0x11, features = 0x22;
+    uint32_t gamePort = 0;
+    uint32_t loginError = 0;  // nonzero: refuse every login with this code
+
+    // Sends the greeting.
+    void Greet();
+    // Handles every message decoded so far; false when one was wrong.
+    bool Step();
+
+    // What the peer saw.
+    std::vector<uint32_t> codes;      // every message code in order
+    std::vector<uint32_t> keepAlive;  // clock words of message 0
+    uint32_t loginsAccepted = 0, loginsRefused = 0;
+    std::vector<uint8_t> uploaded;
+    uint32_t uploadStarts = 0, uploadChunks = 0;
+    std::vector<uint32_t> chunkSizes;
+    std::u16string played, selected;
+    std::string problem;
+
+private:
+    void Finish(uint32_t id, uint32_t result);
+    bool OnLogin(const std::vector<uint8_t>& m, bool withPassword);
+    size_t m_handled = 0;
+    uint32_t m_uploadId = 0, m_uploadTotal = 0;
+};
+
+class CTsGamePeer {
+public:
+    CTsGamePeer(const uint8_t* secret, uint32_t secretSize);
+    CTsMsgServer server;
+    // Checks the hello against the values of the hand-over: "" when it is
+    // right, else what is wrong.
+    static std::string CheckHello(const std::vector<uint8_t>& hello, uint32_t build, const uint32_t words[5],
+                                  const uint8_t* sessionValue, const uint8_t* gameKey);
+    void SendPing(uint32_t latency);
+    void SendFrameQuery();
+};
