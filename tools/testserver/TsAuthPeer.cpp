@@ -6,21 +6,11 @@ namespace {
 
 using F = TsField;
 
-TsFieldDef V() {
-    return {F::Value};
-}
-TsFieldDef X(uint32_t bytes) {
-    return {F::Fixed, bytes};
-}
-TsFieldDef T(uint32_t chars) {
-    return {F::Text, chars};
-}
-TsFieldDef C(uint32_t max) {
-    return {F::Count, max};
-}
-TsFieldDef B() {
-    return {F::Bytes};
-}
+TsFieldDef V() { return {F::Value}; }
+TsFieldDef X(uint32_t bytes) { return {F::Fixed, bytes}; }
+TsFieldDef T(uint32_t chars) { return {F::Text, chars}; }
+TsFieldDef C(uint32_t max) { return {F::Count, max}; }
+TsFieldDef B() { return {F::Bytes}; }
 
 void PutLe(std::vector<uint8_t>& out, uint64_t v, uint32_t bytes) {
     for (uint32_t i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
@@ -121,7 +111,8 @@ std::vector<uint8_t> TsWordDigest(const std::vector<uint8_t>& data) {
     return d;
 }
 
-std::vector<uint8_t> TsCredentialDigest(const std::u16string& account, const std::u16string& password) {
+std::vector<uint8_t> TsCredentialDigest(const std::u16string& account,
+                                        const std::u16string& password) {
     std::vector<uint8_t> in;
     for (char16_t c : password) PutLe(in, c, 2);
     for (char16_t c : account) PutLe(in, c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c, 2);
@@ -177,11 +168,21 @@ bool CTsAuthPeer::OnLogin(const std::vector<uint8_t>& m, bool withPassword) {
     extra.Value(id).Value(2);
     server.SendPacked(extra.Bytes().data(), uint32_t(extra.Bytes().size()));
     uint8_t sets[16];
-    for (int i = 0; i < 8; ++i) sets[i] = uint8_t(access >> (8 * i)), sets[8 + i] = uint8_t(features >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        sets[i] = uint8_t(access >> (8 * i)), sets[8 + i] = uint8_t(features >> (8 * i));
     std::vector<uint8_t> pairs = {89, 0, 2, 0, 7, 0, 1, 0};  // {89: 2}, {7: 1}
     TsPack answer(17);
-    answer.Value(id).Value(territory).Value(0xAB).Fixed(sets, 8).Fixed(sets + 8, 8).Fixed(sessionValue, 16)
-        .Fixed(gameKey, 16).Value(region).Counted(pairs, 200).Value(9).Value(1234);
+    answer.Value(id)
+        .Value(territory)
+        .Value(0xAB)
+        .Fixed(sets, 8)
+        .Fixed(sets + 8, 8)
+        .Fixed(sessionValue, 16)
+        .Fixed(gameKey, 16)
+        .Value(region)
+        .Counted(pairs, 200)
+        .Value(9)
+        .Value(1234);
     server.SendPacked(answer.Bytes().data(), uint32_t(answer.Bytes().size()));
     Finish(id, 0);
     return true;
@@ -193,9 +194,15 @@ bool CTsAuthPeer::Step() {
         const uint32_t code = TsWord(m, 0);
         codes.push_back(code);
         switch (code) {
-            case 0: keepAlive.push_back(TsWord(m, 4)); break;
-            case 4: OnLogin(m, false); break;
-            case 18: OnLogin(m, true); break;
+            case 0:
+                keepAlive.push_back(TsWord(m, 4));
+                break;
+            case 4:
+                OnLogin(m, false);
+                break;
+            case 18:
+                OnLogin(m, true);
+                break;
             case 7:
                 selected = TsText(m, 8, 20);
                 Finish(TsWord(m, 4), 0);
@@ -205,17 +212,31 @@ bool CTsAuthPeer::Step() {
                 TsPack k(17);
                 uint8_t zero[16] = {};
                 std::vector<uint8_t> none;
-                k.Value(TsWord(m, 4)).Value(territory).Value(0).Fixed(zero, 8).Fixed(zero, 8).Fixed(zero, 16)
-                    .Fixed(playKey, 16).Value(region).Counted(none, 200).Value(0).Value(0);
+                k.Value(TsWord(m, 4))
+                    .Value(territory)
+                    .Value(0)
+                    .Fixed(zero, 8)
+                    .Fixed(zero, 8)
+                    .Fixed(zero, 16)
+                    .Fixed(playKey, 16)
+                    .Value(region)
+                    .Counted(none, 200)
+                    .Value(0)
+                    .Value(0);
                 server.SendPacked(k.Bytes().data(), uint32_t(k.Bytes().size()));
                 Finish(TsWord(m, 4), 0);
                 break;
             }
             case 37:
             case 41: {
-                uint8_t address[24] = {2, 0, uint8_t(gamePort >> 8), uint8_t(gamePort), 127, 0, 0, 1};
+                uint8_t address[24] = {2, 0, uint8_t(gamePort >> 8), uint8_t(gamePort), 127, 0,
+                                       0, 1};
                 TsPack g(9);
-                g.Value(TsWord(m, 4)).Value(0x100 + code).Value(0x200).Fixed(address, 24).Value(0x300);
+                g.Value(TsWord(m, 4))
+                    .Value(0x100 + code)
+                    .Value(0x200)
+                    .Fixed(address, 24)
+                    .Value(0x300);
                 server.SendPacked(g.Bytes().data(), uint32_t(g.Bytes().size()));
                 break;
             }
@@ -238,7 +259,8 @@ bool CTsAuthPeer::Step() {
                 if (uploaded.size() == m_uploadTotal) Finish(m_uploadId, 0);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     return true;
@@ -247,13 +269,14 @@ bool CTsAuthPeer::Step() {
 CTsGamePeer::CTsGamePeer(const uint8_t* secret, uint32_t secretSize)
     : server(TsGameProtocol(), kTsServerGenerator, kTsServerPrime, secret, secretSize) {}
 
-std::string CTsGamePeer::CheckHello(const std::vector<uint8_t>& h, uint32_t build, const uint32_t w[5],
-                                    const uint8_t* sessionValue, const uint8_t* gameKey) {
+std::string CTsGamePeer::CheckHello(const std::vector<uint8_t>& h, uint32_t build,
+                                    const uint32_t w[5], const uint8_t* sessionValue,
+                                    const uint8_t* gameKey) {
     if (h.size() != 64) return "hello is not 64 bytes";
     if (h[0] != 0 || h[1] != 5 || TsWord(h, 2) % 65536 != 12) return "hello header";
     if (TsWord(h, 4) != build || TsWord(h, 8) != 1) return "hello build";
-    if (TsWord(h, 12) != w[0] || TsWord(h, 16) != w[1] || TsWord(h, 20) != w[2] || TsWord(h, 56) != w[3] ||
-        TsWord(h, 60) != w[4])
+    if (TsWord(h, 12) != w[0] || TsWord(h, 16) != w[1] || TsWord(h, 20) != w[2] ||
+        TsWord(h, 56) != w[3] || TsWord(h, 60) != w[4])
         return "hello words";
     if (std::memcmp(&h[24], sessionValue, 16) != 0) return "hello session value";
     if (std::memcmp(&h[40], gameKey, 16) != 0) return "hello game key";

@@ -40,7 +40,8 @@ const TsProtocol& TsGameProtocol();
 // least significant byte first.
 std::vector<uint8_t> TsWordDigest(const std::vector<uint8_t>& data);
 // The credential digest: password then lower-cased account name, UTF-16LE.
-std::vector<uint8_t> TsCredentialDigest(const std::u16string& account, const std::u16string& password);
+std::vector<uint8_t> TsCredentialDigest(const std::u16string& account,
+                                        const std::u16string& password);
 
 struct TsCharacter {
     std::u16string name;
@@ -99,8 +100,9 @@ public:
     CTsMsgServer server;
     // Checks the hello against the values of the hand-over: "" when it is
     // right, else what is wrong.
-    static std::string CheckHello(const std::vector<uint8_t>& hello, uint32_t build, const uint32_t words[5],
-                                  const uint8_t* sessionValue, const uint8_t* gameKey);
+    static std::string CheckHello(const std::vector<uint8_t>& hello, uint32_t build,
+                                  const uint32_t words[5], const uint8_t* sessionValue,
+                                  const uint8_t* gameKey);
     void SendPing(uint32_t latency);
     void SendFrameQuery();
 };

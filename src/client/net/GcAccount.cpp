@@ -46,9 +46,7 @@ const uint32_t kRegion2Languages[] = {0, 2, 3, 4, 5, 9, 10};
 const uint32_t kLanguage0[] = {0};
 
 // Groups of regions 0-6: 0-4 share one, 5 and 6 are each alone.
-uint32_t pGroup(uint32_t region) {
-    return region <= 4 ? 0 : region;
-}
+uint32_t pGroup(uint32_t region) { return region <= 4 ? 0 : region; }
 
 }  // namespace
 
@@ -57,9 +55,7 @@ void GcWipe(void* data, uint32_t size) {
     for (uint32_t i = 0; i < size; ++i) p[i] = 0;
 }
 
-void GcAccountInit() {
-    pS();
-}
+void GcAccountInit() { pS(); }
 
 void GcAccountShutdown() {
     State*& s = pSlot();
@@ -75,15 +71,9 @@ void GcGetAccountName(char16_t* buffer, uint32_t size) {
     StrCopyW(buffer, pS().account, size);
 }
 
-const char16_t* GcAccountName() {
-    return pS().account;
-}
-const char16_t* GcCurrentCharacter() {
-    return pS().character;
-}
-const char16_t* GcSecurityName() {
-    return pS().security;
-}
+const char16_t* GcAccountName() { return pS().account; }
+const char16_t* GcCurrentCharacter() { return pS().character; }
+const char16_t* GcSecurityName() { return pS().security; }
 
 void GcAccountSetCurrentCharacter(const char16_t* name) {
     StrCopyW(pS().character, name ? name : u"", GC_CHAR_NAME_CHARS);
@@ -144,9 +134,7 @@ void GcAccountLogoutClear() {
     s.access = s.features = s.accessEffective = s.featuresEffective = 0;
 }
 
-uint32_t GcGetCharacterCount() {
-    return pS().characters.Count();
-}
+uint32_t GcGetCharacterCount() { return pS().characters.Count(); }
 
 uint32_t GcGetCharacterInfoAt(uint32_t index, GcCharInfo* out) {
     ASSERT(out != nullptr);
@@ -202,47 +190,27 @@ uint32_t GcGetAccountEntitlement(uint16_t id) {
     return 0;
 }
 
-uint32_t GcGetAccountTerritory() {
-    return pS().accountTerritory;
-}
-uint32_t GcGetTerritory() {
-    return pS().territory;
-}
+uint32_t GcGetAccountTerritory() { return pS().accountTerritory; }
+uint32_t GcGetTerritory() { return pS().territory; }
 void GcSetTerritory(uint32_t territory) {
     if (territory != GC_TERRITORY_CURRENT) pS().territory = territory;
 }
-uint32_t GcGetAccountRegion() {
-    return pS().region;
-}
-uint32_t GcGetAccountCounter() {
-    return pS().counter;
-}
-void GcIncAccountCounter() {
-    ++pS().counter;
-}
+uint32_t GcGetAccountRegion() { return pS().region; }
+uint32_t GcGetAccountCounter() { return pS().counter; }
+void GcIncAccountCounter() { ++pS().counter; }
 
 void GcGetSessionValues(uint8_t* sessionValue, uint8_t* gameKey) {
     if (sessionValue) MemCopy(sessionValue, pS().sessionValue, 16);
     if (gameKey) MemCopy(gameKey, pS().gameKey, 16);
 }
 
-void GcAccountSetGameKey(const uint8_t* key) {
-    MemCopy(pS().gameKey, key, 16);
-}
+void GcAccountSetGameKey(const uint8_t* key) { MemCopy(pS().gameKey, key, 16); }
 
-uint32_t GcGetExtraValue() {
-    return pS().extraValue;
-}
-void GcAccountSetExtraValue(uint32_t value) {
-    pS().extraValue = value;
-}
+uint32_t GcGetExtraValue() { return pS().extraValue; }
+void GcAccountSetExtraValue(uint32_t value) { pS().extraValue = value; }
 
-uint32_t GcAccountUploadState() {
-    return pS().uploadState;
-}
-void GcAccountSetUploadState(uint32_t state) {
-    pS().uploadState = state;
-}
+uint32_t GcAccountUploadState() { return pS().uploadState; }
+void GcAccountSetUploadState(uint32_t state) { pS().uploadState = state; }
 
 void GcAccountSetPrefsCopy(const uint8_t* data, uint32_t size) {
     State& s = pS();
@@ -279,9 +247,7 @@ void GcAddPing(uint32_t value) {
     GcApiPost(GC_EVENT_PING, &value, sizeof(value));
 }
 
-void GcClearPing() {
-    MemZero(pS().ping, sizeof(pS().ping));
-}
+void GcClearPing() { MemZero(pS().ping, sizeof(pS().ping)); }
 
 void GcGetPing(uint32_t* latest, uint32_t* average) {
     State& s = pS();

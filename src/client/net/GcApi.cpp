@@ -111,7 +111,11 @@ public:
         GcAccountClear();
         flags |= GC_REQF_ANNOUNCE;
         if (library) {
-            const uintptr_t w[] = {56, id, uintptr_t(userId), uintptr_t(token), uintptr_t(character),
+            const uintptr_t w[] = {56,
+                                   id,
+                                   uintptr_t(userId),
+                                   uintptr_t(token),
+                                   uintptr_t(character),
                                    uintptr_t(security)};
             GcAuthSend(w, 6);
         } else {
@@ -120,11 +124,22 @@ public:
             uint8_t challenge[GC_DIGEST_BYTES];
             GcChallengeDigest(random, GcAuthServerValue(), digest, challenge);
             if (GcAuthLoginPath() != 0) {
-                const uintptr_t w[] = {18, id, random, uintptr_t(challenge), uintptr_t(account),
-                                       uintptr_t(password), uintptr_t(character), uintptr_t(security)};
+                const uintptr_t w[] = {18,
+                                       id,
+                                       random,
+                                       uintptr_t(challenge),
+                                       uintptr_t(account),
+                                       uintptr_t(password),
+                                       uintptr_t(character),
+                                       uintptr_t(security)};
                 GcAuthSend(w, 8);
             } else {
-                const uintptr_t w[] = {4, id, random, uintptr_t(challenge), uintptr_t(account), uintptr_t(character),
+                const uintptr_t w[] = {4,
+                                       id,
+                                       random,
+                                       uintptr_t(challenge),
+                                       uintptr_t(account),
+                                       uintptr_t(character),
                                        uintptr_t(security)};
                 GcAuthSend(w, 7);
             }
@@ -153,7 +168,8 @@ public:
             }
         }
         pCopyName(record.account, account, GC_ACCOUNT_NAME_CHARS);
-        pCopyName(record.character, result == GC_OK ? GcCurrentCharacter() : character, GC_CHAR_NAME_CHARS);
+        pCopyName(record.character, result == GC_OK ? GcCurrentCharacter() : character,
+                  GC_CHAR_NAME_CHARS);
         pCopyName(record.security, security, GC_CHAR_NAME_CHARS);
         record.extraValue = GcGetExtraValue();
         GcApiPost(GC_EVENT_LOGIN, &record, sizeof(record));
@@ -184,7 +200,8 @@ public:
 
 class CSimpleRequest final : public GcRequest {
 public:
-    CSimpleRequest(uint32_t kind, uint32_t code, uint32_t event) : GcRequest(kind, 0), m_code(code), m_event(event) {}
+    CSimpleRequest(uint32_t kind, uint32_t code, uint32_t event)
+        : GcRequest(kind, 0), m_code(code), m_event(event) {}
     void Send() override {
         const uintptr_t w[] = {m_code, id};
         GcAuthSend(w, 2);
@@ -250,7 +267,8 @@ public:
         const uintptr_t start[] = {33, id, m_bytes.Count()};
         GcAuthSend(start, 3);
         for (uint32_t at = 0; at < m_bytes.Count(); at += GC_PREFS_CHUNK) {
-            const uint32_t n = m_bytes.Count() - at < GC_PREFS_CHUNK ? m_bytes.Count() - at : GC_PREFS_CHUNK;
+            const uint32_t n =
+                m_bytes.Count() - at < GC_PREFS_CHUNK ? m_bytes.Count() - at : GC_PREFS_CHUNK;
             const uintptr_t chunk[] = {32, id, n, uintptr_t(m_bytes.Data() + at)};
             GcAuthSend(chunk, 4);
         }
@@ -271,9 +289,7 @@ private:
 
 // ---- Requests ----------------------------------------------------------------------------
 
-uint32_t GcRequestIdAfter(uint32_t counter) {
-    return counter == 0xFFFFFFFFu ? 1u : counter + 1u;
-}
+uint32_t GcRequestIdAfter(uint32_t counter) { return counter == 0xFFFFFFFFu ? 1u : counter + 1u; }
 
 GcRequest::GcRequest(uint32_t kind, uint32_t extraFlags)
     : flags(GC_REQF_ALWAYS | extraFlags | (kind & 0xFFFF)), server(GC_KIND_AUTH) {
@@ -282,9 +298,7 @@ GcRequest::GcRequest(uint32_t kind, uint32_t extraFlags)
     id = s.idCounter;
 }
 
-GcRequest::~GcRequest() {
-    pendingLink.Unlink();
-}
+GcRequest::~GcRequest() { pendingLink.Unlink(); }
 
 uint32_t GcRequest::Start() {
     ASSERTMSG(server == GC_KIND_AUTH, "GcApi: base start for a request of another server");
@@ -324,7 +338,8 @@ void GcCancelRequestsByMask(uint32_t mask) {
     State& s = pS();
     for (GcRequest* r = s.pending.Head(); r; r = s.pending.Next(r)) {
         // A mask with flag bits cancels by flags; a bare kind cancels that kind.
-        const bool hit = (mask & 0xFFFF0000u) ? (r->flags & mask & 0xFFFF0000u) != 0 : r->Kind() == mask;
+        const bool hit =
+            (mask & 0xFFFF0000u) ? (r->flags & mask & 0xFFFF0000u) != 0 : r->Kind() == mask;
         if (hit && r->state != GC_STATE_FINISHED && r->result == 0) r->result = GC_CANCELLED;
     }
     if (mask & GC_REQF_LEAVE) GcLeaveGameServer();
@@ -354,22 +369,19 @@ uint32_t GcFinishRequest(uint32_t id, uint32_t result) {
     return result == 0 ? 1u : 0u;
 }
 
-uint32_t GcPendingCount() {
-    return pS().pending.Count();
-}
+uint32_t GcPendingCount() { return pS().pending.Count(); }
 
 void GcApiPost(uint32_t code, const void* data, uint32_t size) {
     State* s = pSlot();
     if (s && s->context) EvtPost(s->context, 0, code, data, size);
 }
 
-MsgFlushList* GcApiFlushList() {
-    return pS().flushList;
-}
+MsgFlushList* GcApiFlushList() { return pS().flushList; }
 
 // ---- Answers ----------------------------------------------------------------------------
 
-void GcLoginStoreAnswer(GcRequest* request, const GcLoginAnswer* answer, uint32_t word3, uint32_t byteValue) {
+void GcLoginStoreAnswer(GcRequest* request, const GcLoginAnswer* answer, uint32_t word3,
+                        uint32_t byteValue) {
     auto* r = static_cast<CLoginRequest*>(request);
     ASSERT(r->Kind() == GC_REQ_LOGIN);
     r->answer = *answer;
@@ -408,8 +420,9 @@ void GcPlayStoreKey(GcRequest* request, const uint8_t* key) {
     MemCopy(static_cast<CPlayRequest*>(request)->record.gameKey, key, 16);
 }
 
-GcRequest* GcMakeLibraryLogin(const uint8_t* userId, const uint8_t* token, uint32_t rememberCharacter,
-                              const char16_t* character, const char16_t* account, const char16_t* security) {
+GcRequest* GcMakeLibraryLogin(const uint8_t* userId, const uint8_t* token,
+                              uint32_t rememberCharacter, const char16_t* character,
+                              const char16_t* account, const char16_t* security) {
     auto* r = new CLoginRequest;
     r->library = 1;
     MemCopy(r->userId, userId, 16);

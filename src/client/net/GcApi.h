@@ -65,21 +65,21 @@ enum : uint32_t {
 
 // Completion and notice events posted into the server client's context.
 enum : uint32_t {
-    GC_EVENT_SESSION = 10,       // u32 the greeting's event value
-    GC_EVENT_LOGIN = 14,         // GcLoginRecord
-    GC_EVENT_EXTRA_VALUE = 15,   // u32
-    GC_EVENT_ACCOUNT_23 = 17,    // GcResultRecord
-    GC_EVENT_UPLOAD_PREFS = 21,  // GcResultRecord
-    GC_EVENT_GAME_SERVER = 29,   // GcGameServerRecord
-    GC_EVENT_CONNECT_GAME = 30,  // GcConnectGameRecord
-    GC_EVENT_GAME_LOST = 31,     // u32 failure code
-    GC_EVENT_SELECT = 33,        // GcSelectRecord
-    GC_EVENT_PLAY = 35,          // GcPlayRecord
-    GC_EVENT_ACCOUNT_STATE = 43, // u32 account-state word
-    GC_EVENT_GAME_TEXT = 46,     // u32 id; u32; 512 chars; 512 chars
-    GC_EVENT_CACHE_DONE = 51,    // u32 0
-    GC_EVENT_PING = 162,         // u32 the value
-    GC_EVENT_PORTAL_205 = 205,   // u32
+    GC_EVENT_SESSION = 10,        // u32 the greeting's event value
+    GC_EVENT_LOGIN = 14,          // GcLoginRecord
+    GC_EVENT_EXTRA_VALUE = 15,    // u32
+    GC_EVENT_ACCOUNT_23 = 17,     // GcResultRecord
+    GC_EVENT_UPLOAD_PREFS = 21,   // GcResultRecord
+    GC_EVENT_GAME_SERVER = 29,    // GcGameServerRecord
+    GC_EVENT_CONNECT_GAME = 30,   // GcConnectGameRecord
+    GC_EVENT_GAME_LOST = 31,      // u32 failure code
+    GC_EVENT_SELECT = 33,         // GcSelectRecord
+    GC_EVENT_PLAY = 35,           // GcPlayRecord
+    GC_EVENT_ACCOUNT_STATE = 43,  // u32 account-state word
+    GC_EVENT_GAME_TEXT = 46,      // u32 id; u32; 512 chars; 512 chars
+    GC_EVENT_CACHE_DONE = 51,     // u32 0
+    GC_EVENT_PING = 162,          // u32 the value
+    GC_EVENT_PORTAL_205 = 205,    // u32
 };
 
 // The completion records, as the user interface reads them (4-byte packing
@@ -204,7 +204,8 @@ uint32_t GcUploadAccountPrefs(uint32_t size, const uint8_t* bytes);
 // ---- What the answer handlers store in their requests --------------------------------
 
 // Answer 17 for a login request.
-void GcLoginStoreAnswer(GcRequest* request, const GcLoginAnswer* answer, uint32_t word3, uint32_t byteValue);
+void GcLoginStoreAnswer(GcRequest* request, const GcLoginAnswer* answer, uint32_t word3,
+                        uint32_t byteValue);
 // Answer 20, 27 and 34 for a login request.
 void GcLoginStoreExtraValue(GcRequest* request, uint32_t value);
 void GcLoginStorePair(GcRequest* request, uint32_t first, uint32_t second);
@@ -212,8 +213,9 @@ void GcLoginStoreBytes(GcRequest* request, const uint8_t* bytes12);
 // Answer 17 for a play request: the game session key.
 void GcPlayStoreKey(GcRequest* request, const uint8_t* key);
 // The login-library path of a login request (user id and token).
-GcRequest* GcMakeLibraryLogin(const uint8_t* userId, const uint8_t* token, uint32_t rememberCharacter,
-                              const char16_t* character, const char16_t* account, const char16_t* security);
+GcRequest* GcMakeLibraryLogin(const uint8_t* userId, const uint8_t* token,
+                              uint32_t rememberCharacter, const char16_t* character,
+                              const char16_t* account, const char16_t* security);
 // Posts the login completion event of a failure that has no request.
 void GcPostLoginFailure(uint32_t result, uint32_t libraryFlag);
 // The next request id after counter (0xffffffff wraps to 1).

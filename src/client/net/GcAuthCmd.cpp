@@ -23,15 +23,9 @@
 namespace {
 
 constexpr MsgFieldDesc U32 = MsgField(MSG_FIELD_U32, 4);
-constexpr MsgFieldDesc Str(uint32_t chars) {
-    return MsgField(MSG_FIELD_STRING, chars, 1);
-}
-constexpr MsgFieldDesc Blk(uint32_t bytes) {
-    return MsgField(MSG_FIELD_BLOCK, bytes);
-}
-constexpr MsgFieldDesc Cnt(uint32_t max) {
-    return MsgField(MSG_FIELD_COUNT, max);
-}
+constexpr MsgFieldDesc Str(uint32_t chars) { return MsgField(MSG_FIELD_STRING, chars, 1); }
+constexpr MsgFieldDesc Blk(uint32_t bytes) { return MsgField(MSG_FIELD_BLOCK, bytes); }
+constexpr MsgFieldDesc Cnt(uint32_t max) { return MsgField(MSG_FIELD_COUNT, max); }
 constexpr MsgFieldDesc Var = MsgField(MSG_FIELD_VARBLOCK, 0);
 
 // ---- Outgoing ---------------------------------------------------------------------------
@@ -56,11 +50,13 @@ constexpr MsgDef kS37[] = {37, U32, U32, U32, U32, U32, Blk(16)};
 constexpr MsgDef kS41[] = {41, U32, U32, U32, U32, U32, U32};
 constexpr MsgDef kS56[] = {56, U32, Blk(16), Blk(16), Str(20), Str(20)};
 
-#define GC_SEND(d) {d, uint32_t(sizeof(d) / sizeof(d[0]))}
-const MsgSendEntry kSend[] = {GC_SEND(kS0),  GC_SEND(kS1),  GC_SEND(kS2),  GC_SEND(kS4),  GC_SEND(kS7),
-                              GC_SEND(kS10), GC_SEND(kS13), GC_SEND(kS14), GC_SEND(kS15), GC_SEND(kS18),
-                              GC_SEND(kS19), GC_SEND(kS22), GC_SEND(kS23), GC_SEND(kS32), GC_SEND(kS33),
-                              GC_SEND(kS35), GC_SEND(kS37), GC_SEND(kS41), GC_SEND(kS56)};
+#define GC_SEND(d) \
+    { d, uint32_t(sizeof(d) / sizeof(d[0])) }
+const MsgSendEntry kSend[] = {GC_SEND(kS0),  GC_SEND(kS1),  GC_SEND(kS2),  GC_SEND(kS4),
+                              GC_SEND(kS7),  GC_SEND(kS10), GC_SEND(kS13), GC_SEND(kS14),
+                              GC_SEND(kS15), GC_SEND(kS18), GC_SEND(kS19), GC_SEND(kS22),
+                              GC_SEND(kS23), GC_SEND(kS32), GC_SEND(kS33), GC_SEND(kS35),
+                              GC_SEND(kS37), GC_SEND(kS41), GC_SEND(kS56)};
 
 // ---- Incoming (packed offsets follow each definition) --------------------------------------
 
@@ -70,8 +66,9 @@ constexpr MsgDef kR3[] = {3, U32, U32};
 constexpr MsgDef kR7[] = {7, U32, Blk(16), U32, Str(20), Cnt(64), Var};
 constexpr MsgDef kR8[] = {8, U32, U32, Blk(24), U32};
 constexpr MsgDef kR9[] = {9, U32, U32, U32, Blk(24), U32};
-constexpr MsgDef kR17[] = {17, U32, U32, U32, Blk(8), Blk(8), Blk(16), Blk(16), U32, Cnt(200), Var,
-                           MsgField(MSG_FIELD_INT, 1), U32};
+constexpr MsgDef kR17[] = {17,      U32,     U32, U32,      Blk(8), Blk(8),
+                           Blk(16), Blk(16), U32, Cnt(200), Var,    MsgField(MSG_FIELD_INT, 1),
+                           U32};
 constexpr MsgDef kR20[] = {20, U32, U32};
 constexpr MsgDef kR22[] = {22, U32, Cnt(1024), Var};
 constexpr MsgDef kR23[] = {23, Cnt(4096), Var};
@@ -185,21 +182,18 @@ uint32_t pOnReady(void* owner, uint32_t code) {
 GcRequest* pWaiting(uint32_t id, uint32_t kind, uint32_t code) {
     GcRequest* r = GcFindRequest(id);
     if (!r || r->state != GC_STATE_SENT || r->Kind() != kind) {
-        LogPrintfA(kLogError, "GcAuth: answer %u for request %u that does not wait for it", code, id);
+        LogPrintfA(kLogError, "GcAuth: answer %u for request %u that does not wait for it", code,
+                   id);
         return nullptr;
     }
     return r;
 }
 
-bool pIsIpv4(const uint8_t* address) {
-    return ByteLoad16(address) == 2;
-}
+bool pIsIpv4(const uint8_t* address) { return ByteLoad16(address) == 2; }
 
 // ---- Answers -----------------------------------------------------------------------------
 
-uint32_t pOnKeepAliveEcho(const uint32_t*, void*) {
-    return 1;
-}
+uint32_t pOnKeepAliveEcho(const uint32_t*, void*) { return 1; }
 
 uint32_t pOnGreeting(const uint32_t* m, void* owner) {
     auto* session = static_cast<Session*>(owner);
@@ -209,7 +203,8 @@ uint32_t pOnGreeting(const uint32_t* m, void* owner) {
     session->loginPath = ByteLoad32(p + 16);
     const uint32_t portal = ByteLoad32(p + 20);
     LogPrintfA(kLogPerf, "Auth server portal use request = %u", portal);
-    if (!ParamGetFlag(PARAM_OLDAUTH) && !ParamGetFlag(PARAM_NEWAUTH)) ParamSetFlag(PARAM_NEWAUTH, portal);
+    if (!ParamGetFlag(PARAM_OLDAUTH) && !ParamGetFlag(PARAM_NEWAUTH))
+        ParamSetFlag(PARAM_NEWAUTH, portal);
     s.eventValue = ByteLoad32(p + 12);
     if (!s.current) {
         s.current = session;
@@ -281,7 +276,8 @@ uint32_t pOnGameServer(const uint32_t* m, void*) {
     GcRequest* r = pWaiting(ByteLoad32(p + 4), GC_REQ_GAME_SERVER, 9);
     if (!r) return 1;
     if (!pIsIpv4(p + 16)) {
-        LogPrintfA(kLogError, "GcAuth: game server address of family %u refused", ByteLoad16(p + 16));
+        LogPrintfA(kLogError, "GcAuth: game server address of family %u refused",
+                   ByteLoad16(p + 16));
         return 0;
     }
     ExeAddr address;
@@ -370,7 +366,8 @@ uint32_t pOnCacheChunk(const uint32_t* m, void* owner) {
     const uint32_t size = ByteLoad32(p + 4);
     if (size > 4096 || session->cache.Count() + size > GC_CACHE_MAX_RECEIVED) {
         // No valid file is this large: stop a runaway answer here.
-        LogPrintfA(kLogError, "GcAuth: cached data file above %u bytes refused", GC_CACHE_MAX_RECEIVED);
+        LogPrintfA(kLogError, "GcAuth: cached data file above %u bytes refused",
+                   GC_CACHE_MAX_RECEIVED);
         session->cache.Free();
         return 0;
     }
@@ -408,17 +405,18 @@ uint32_t pOnBytes(const uint32_t* m, void*) {
     return 1;
 }
 
-#define GC_RECV(d, h) {d, uint32_t(sizeof(d) / sizeof(d[0])), h}
-const MsgRecvEntry kRecv[] = {GC_RECV(kR0, pOnKeepAliveEcho), GC_RECV(kR1, pOnGreeting),
-                              GC_RECV(kR3, pOnResult),        GC_RECV(kR7, pOnCharacter),
-                              GC_RECV(kR8, pOnAddress),       GC_RECV(kR9, pOnGameServer),
-                              GC_RECV(kR17, pOnLogin),        GC_RECV(kR20, pOnExtraValue),
-                              GC_RECV(kR22, pOnPrefs),        GC_RECV(kR23, pOnCacheChunk),
-                              GC_RECV(kR27, pOnPair),         GC_RECV(kR34, pOnBytes)};
+#define GC_RECV(d, h) \
+    { d, uint32_t(sizeof(d) / sizeof(d[0])), h }
+const MsgRecvEntry kRecv[] = {
+    GC_RECV(kR0, pOnKeepAliveEcho), GC_RECV(kR1, pOnGreeting),    GC_RECV(kR3, pOnResult),
+    GC_RECV(kR7, pOnCharacter),     GC_RECV(kR8, pOnAddress),     GC_RECV(kR9, pOnGameServer),
+    GC_RECV(kR17, pOnLogin),        GC_RECV(kR20, pOnExtraValue), GC_RECV(kR22, pOnPrefs),
+    GC_RECV(kR23, pOnCacheChunk),   GC_RECV(kR27, pOnPair),       GC_RECV(kR34, pOnBytes)};
 
 }  // namespace
 
-uint32_t GcAuthCacheCheck(const uint8_t* data, uint32_t size, Array<uint8_t>* plain, uint32_t* crc) {
+uint32_t GcAuthCacheCheck(const uint8_t* data, uint32_t size, Array<uint8_t>* plain,
+                          uint32_t* crc) {
     plain->SetCount(0);
     if (size < 8) return 0;
     const uint32_t unpacked = ByteLoad32(data);
@@ -439,13 +437,12 @@ uint32_t GcAuthCacheCheck(const uint8_t* data, uint32_t size, Array<uint8_t>* pl
     return 1;
 }
 
-uint32_t GcKeepAliveWord(uint32_t clock) {
-    return clock | 1;
-}
+uint32_t GcKeepAliveWord(uint32_t clock) { return clock | 1; }
 
 void GcAuthRegister() {
     pS();
-    MsgChannelRegister(GC_AUTH_PROTOCOL, 0, kSend, uint32_t(std::size(kSend)), kRecv, uint32_t(std::size(kRecv)));
+    MsgChannelRegister(GC_AUTH_PROTOCOL, 0, kSend, uint32_t(std::size(kSend)), kRecv,
+                       uint32_t(std::size(kRecv)));
 }
 
 void GcAuthUnregister() {
@@ -490,7 +487,8 @@ uint32_t GcAuthProc(uint32_t event, ExeSocket*, uintptr_t a, uintptr_t b, void**
             return 1;
         case GC_SRV_DATA:
             if (!session || !session->conn) return 0;
-            if (!MsgConnReceive(session->conn, reinterpret_cast<const uint8_t*>(b), uint32_t(a), session)) {
+            if (!MsgConnReceive(session->conn, reinterpret_cast<const uint8_t*>(b), uint32_t(a),
+                                session)) {
                 pEndSession(session, true);
                 return 0;
             }
@@ -523,13 +521,9 @@ void GcAuthClearLoggedIn() {
     if (pS().current) pS().current->bits &= ~GC_AUTH_LOGGED_IN;
 }
 
-uint32_t GcAuthServerValue() {
-    return pS().current ? pS().current->serverValue : 0;
-}
+uint32_t GcAuthServerValue() { return pS().current ? pS().current->serverValue : 0; }
 
-uint32_t GcAuthLoginPath() {
-    return pS().current ? pS().current->loginPath : 0;
-}
+uint32_t GcAuthLoginPath() { return pS().current ? pS().current->loginPath : 0; }
 
 int32_t GcGetSessionValue(uint32_t* value) {
     State& s = pS();
@@ -541,9 +535,7 @@ int32_t GcGetSessionValue(uint32_t* value) {
     return -1;
 }
 
-uint32_t GcGetCacheState() {
-    return pS().cacheState;
-}
+uint32_t GcGetCacheState() { return pS().cacheState; }
 
 const ExeAddr* GcLoadCachedAuthAddress() {
     State& s = pS();
@@ -552,9 +544,7 @@ const ExeAddr* GcLoadCachedAuthAddress() {
     return &s.cachedAddress;
 }
 
-void GcSetPasswordLength(uint32_t length) {
-    pS().passwordLength = length;
-}
+void GcSetPasswordLength(uint32_t length) { pS().passwordLength = length; }
 
 void GcSetLanguage(uint32_t language) {
     ASSERTMSG(language < 11, "GcApi: language out of range");

@@ -24,7 +24,8 @@ constexpr MsgDef kR10[] = {10, U32, U32};
 constexpr MsgDef kR12[] = {12, U32};
 constexpr MsgDef kR13[] = {13};
 constexpr MsgDef kR14[] = {14, U32};
-constexpr MsgDef kR15[] = {15, U32, U32, MsgField(MSG_FIELD_STRING, 256, 1), MsgField(MSG_FIELD_STRING, 256, 1)};
+constexpr MsgDef kR15[] = {15, U32, U32, MsgField(MSG_FIELD_STRING, 256, 1),
+                           MsgField(MSG_FIELD_STRING, 256, 1)};
 
 struct State {
     MsgConn* conn = nullptr;
@@ -33,8 +34,8 @@ struct State {
     uint32_t requestId = 0;
     uint32_t connecting = 0;
     uint32_t failure = 0;
-    uint32_t ready = 0;      // key exchange done; message 9 still to send
-    uint32_t readyAny = 0;   // key exchange done
+    uint32_t ready = 0;     // key exchange done; message 9 still to send
+    uint32_t readyAny = 0;  // key exchange done
     uint32_t closeTimer = 0;
     uint32_t (*frames)() = nullptr;
 };
@@ -77,7 +78,8 @@ uint32_t pOnResult(const uint32_t* m, void*) {
 
 uint32_t pOnRefusal(const uint32_t* m, void*) {
     State& s = pS();
-    if (!s.readyAny && s.failure == 0) s.failure = ByteLoad32(reinterpret_cast<const uint8_t*>(m) + 4);
+    if (!s.readyAny && s.failure == 0)
+        s.failure = ByteLoad32(reinterpret_cast<const uint8_t*>(m) + 4);
     return 1;
 }
 
@@ -115,14 +117,19 @@ uint32_t pOnText(const uint32_t* m, void*) {
 
 #define GC_DEF(d) d, uint32_t(sizeof(d) / sizeof(d[0]))
 const MsgSendEntry kSend[] = {{GC_DEF(kS9)}, {GC_DEF(kS11)}};
-const MsgRecvEntry kRecv[] = {{GC_DEF(kR10), pOnResult}, {GC_DEF(kR12), pOnRefusal}, {GC_DEF(kR13), pOnFrameQuery},
-                              {GC_DEF(kR14), pOnPing},   {GC_DEF(kR15), pOnText}};
+const MsgRecvEntry kRecv[] = {{GC_DEF(kR10), pOnResult},
+                              {GC_DEF(kR12), pOnRefusal},
+                              {GC_DEF(kR13), pOnFrameQuery},
+                              {GC_DEF(kR14), pOnPing},
+                              {GC_DEF(kR15), pOnText}};
 
 // ---- Requests -------------------------------------------------------------------------
 
 class CGameServerRequest final : public GcRequest {
 public:
-    CGameServerRequest() : GcRequest(GC_REQ_GAME_SERVER, GC_REQF_GAME) { MemZero(&record, sizeof(record)); }
+    CGameServerRequest() : GcRequest(GC_REQ_GAME_SERVER, GC_REQF_GAME) {
+        MemZero(&record, sizeof(record));
+    }
     ~CGameServerRequest() override { GcWipe(record.gameKey, 16); }
     void Send() override {
         const GcGameServerRecord& r = record;
@@ -173,7 +180,8 @@ public:
 
 }  // namespace
 
-void GcGameServerStore(GcRequest* request, uint32_t a, uint32_t b, const ExeAddr* address, uint32_t lastWord) {
+void GcGameServerStore(GcRequest* request, uint32_t a, uint32_t b, const ExeAddr* address,
+                       uint32_t lastWord) {
     ASSERT(request->Kind() == GC_REQ_GAME_SERVER);
     auto* r = static_cast<CGameServerRequest*>(request);
     r->record.a = a;
@@ -182,22 +190,17 @@ void GcGameServerStore(GcRequest* request, uint32_t a, uint32_t b, const ExeAddr
     r->record.lastWord = lastWord;
 }
 
-uint32_t GcGameServerUsesValue(uint32_t a) {
-    return a < 0x80000000u && (a & 31) == 2 ? 1u : 0u;
-}
+uint32_t GcGameServerUsesValue(uint32_t a) { return a < 0x80000000u && (a & 31) == 2 ? 1u : 0u; }
 
-void GcGameSetFrameCounter(uint32_t (*counter)()) {
-    pS().frames = counter;
-}
+void GcGameSetFrameCounter(uint32_t (*counter)()) { pS().frames = counter; }
 
 void GcGameRegister() {
     pS();
-    MsgChannelRegister(GC_GAME_PROTOCOL, 0, kSend, uint32_t(std::size(kSend)), kRecv, uint32_t(std::size(kRecv)));
+    MsgChannelRegister(GC_GAME_PROTOCOL, 0, kSend, uint32_t(std::size(kSend)), kRecv,
+                       uint32_t(std::size(kRecv)));
 }
 
-void GcGameUnregister() {
-    MsgChannelUnregister(GC_GAME_PROTOCOL, 0);
-}
+void GcGameUnregister() { MsgChannelUnregister(GC_GAME_PROTOCOL, 0); }
 
 void GcGameShutdown() {
     State*& s = pSlot();
@@ -220,7 +223,8 @@ void GcMakeGameHello(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e,
     ByteStore32(out + 60, e);
 }
 
-void GcGameConnect(uint32_t requestId, const ExeAddr* address, uint32_t helloSize, const uint8_t* hello) {
+void GcGameConnect(uint32_t requestId, const ExeAddr* address, uint32_t helloSize,
+                   const uint8_t* hello) {
     State& s = pS();
     ASSERTMSG(!s.connecting, "GcGameCmd: a game connection is already being made");
     s.requestId = requestId;
@@ -249,15 +253,9 @@ void GcLeaveGameServer() {
     }
 }
 
-MsgConn* GcGameGetConn() {
-    return pS().conn;
-}
-uint32_t GcGameIsConnecting() {
-    return pS().connecting;
-}
-uint32_t GcGameGetFailure() {
-    return pS().failure;
-}
+MsgConn* GcGameGetConn() { return pS().conn; }
+uint32_t GcGameIsConnecting() { return pS().connecting; }
+uint32_t GcGameGetFailure() { return pS().failure; }
 
 uint32_t GcGameProc(uint32_t event, ExeSocket*, uintptr_t a, uintptr_t b, void**) {
     State& s = pS();
@@ -301,8 +299,9 @@ uint32_t GcGameProc(uint32_t event, ExeSocket*, uintptr_t a, uintptr_t b, void**
     }
 }
 
-void GcRequestGameServer(uint32_t a, uint32_t b, uint32_t c, uint32_t territory, const char16_t* character,
-                         const uint8_t* gameKey, const uint8_t* value, uint32_t f) {
+void GcRequestGameServer(uint32_t a, uint32_t b, uint32_t c, uint32_t territory,
+                         const char16_t* character, const uint8_t* gameKey, const uint8_t* value,
+                         uint32_t f) {
     GcCancelRequestsByMask(GC_CANCEL_GAME);
     GcAccountSetCurrentCharacter(character);
     if (gameKey) GcAccountSetGameKey(gameKey);
@@ -325,7 +324,8 @@ void GcRequestGameServerDefault() {
     GcQueueRequest(r);
 }
 
-void GcConnectGameServer(uint32_t a, uint32_t b, const ExeAddr* address, uint32_t c, uint32_t d, uint32_t e) {
+void GcConnectGameServer(uint32_t a, uint32_t b, const ExeAddr* address, uint32_t c, uint32_t d,
+                         uint32_t e) {
     ASSERT(address != nullptr);
     GcCancelRequestsByMask(GC_CANCEL_GAME_AND_LEAVE);
     auto* r = new CConnectGameRequest;

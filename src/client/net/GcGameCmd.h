@@ -32,20 +32,24 @@ void GcGameShutdown();
 uint32_t GcGameProc(uint32_t event, ExeSocket* socket, uintptr_t a, uintptr_t b, void** userData);
 
 void GcMakeGameHello(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint8_t* out);
-void GcGameConnect(uint32_t requestId, const ExeAddr* address, uint32_t helloSize, const uint8_t* hello);
+void GcGameConnect(uint32_t requestId, const ExeAddr* address, uint32_t helloSize,
+                   const uint8_t* hello);
 void GcLeaveGameServer();
 MsgConn* GcGameGetConn();
 uint32_t GcGameIsConnecting();
 uint32_t GcGameGetFailure();
 
 // Kind 15: asks the auth server for a game server.
-void GcRequestGameServer(uint32_t a, uint32_t b, uint32_t c, uint32_t territory, const char16_t* character,
-                         const uint8_t* gameKey, const uint8_t* value, uint32_t f);
+void GcRequestGameServer(uint32_t a, uint32_t b, uint32_t c, uint32_t territory,
+                         const char16_t* character, const uint8_t* gameKey, const uint8_t* value,
+                         uint32_t f);
 void GcRequestGameServerDefault();
 // Kind 16: connects to the game server at the address.
-void GcConnectGameServer(uint32_t a, uint32_t b, const ExeAddr* address, uint32_t c, uint32_t d, uint32_t e);
+void GcConnectGameServer(uint32_t a, uint32_t b, const ExeAddr* address, uint32_t c, uint32_t d,
+                         uint32_t e);
 // Whether kind 15 sends message 37 (1) or 41 (0) for the word a.
 uint32_t GcGameServerUsesValue(uint32_t a);
 // Answer 9 for a kind-15 request: the two words, the address and the last word.
 class GcRequest;
-void GcGameServerStore(GcRequest* request, uint32_t a, uint32_t b, const ExeAddr* address, uint32_t lastWord);
+void GcGameServerStore(GcRequest* request, uint32_t a, uint32_t b, const ExeAddr* address,
+                       uint32_t lastWord);

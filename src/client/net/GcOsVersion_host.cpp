@@ -2,6 +2,4 @@
 
 #include "client/net/GcAuthCmd.h"
 
-uint32_t GcOsVersionWord() {
-    return 0;
-}
+uint32_t GcOsVersionWord() { return 0; }

@@ -4,6 +4,4 @@
 
 #include "client/net/GcAuthCmd.h"
 
-uint32_t GcOsVersionWord() {
-    return uint32_t(GetVersion());
-}
+uint32_t GcOsVersionWord() { return uint32_t(GetVersion()); }

@@ -42,15 +42,22 @@ State& pS() {
     return *s;
 }
 
-const char16_t* const kTags[] = {u"en", u"ko", u"fr", u"de", u"it", u"es", u"zh-Hant", u"zh-Hans", u"ja", u"pl", u"ru"};
+const char16_t* const kTags[] = {u"en",      u"ko",      u"fr", u"de", u"it", u"es",
+                                 u"zh-Hant", u"zh-Hans", u"ja", u"pl", u"ru"};
 
 const char* const kNotifyNames[] = {
-    "PORTAL_NOTIFY_MIGRATE_ACCOUNT",          "",
-    "PORTAL_NOTIFY_AUTH_ASSOCIATE_DEVICE",    "PORTAL_NOTIFY_AUTH_DISASSOCIATE_DEVICE",
-    "PORTAL_NOTIFY_AUTH_PORTAL_ID",           "PORTAL_NOTIFY_REGISTER_PHONE",
-    "PORTAL_NOTIFY_AUTHZ_REQUEST",            "PORTAL_NOTIFY_GRANT_AUTHZ",
-    "PORTAL_NOTIFY_DENY_AUTHZ",               "PORTAL_NOTIFY_WHITELIST_IP",
-    "PORTAL_NOTIFY_PRESENCE_WHISPER",         "PORTAL_NOTIFY_PRESENCE_CHANNEL_TALK",
+    "PORTAL_NOTIFY_MIGRATE_ACCOUNT",
+    "",
+    "PORTAL_NOTIFY_AUTH_ASSOCIATE_DEVICE",
+    "PORTAL_NOTIFY_AUTH_DISASSOCIATE_DEVICE",
+    "PORTAL_NOTIFY_AUTH_PORTAL_ID",
+    "PORTAL_NOTIFY_REGISTER_PHONE",
+    "PORTAL_NOTIFY_AUTHZ_REQUEST",
+    "PORTAL_NOTIFY_GRANT_AUTHZ",
+    "PORTAL_NOTIFY_DENY_AUTHZ",
+    "PORTAL_NOTIFY_WHITELIST_IP",
+    "PORTAL_NOTIFY_PRESENCE_WHISPER",
+    "PORTAL_NOTIFY_PRESENCE_CHANNEL_TALK",
 };
 
 uint32_t pFirstWord(const void* data) {
@@ -65,9 +72,7 @@ const char16_t* GcPortalLanguageTag(uint32_t language) {
     return language < 11 ? kTags[language] : kTags[0];
 }
 
-void GcPortalSetLanguage(uint32_t language) {
-    pS().language = language;
-}
+void GcPortalSetLanguage(uint32_t language) { pS().language = language; }
 
 uint32_t GcPortalLoad(const char16_t*) {
     // The library would be code taken from downloaded data; without a key
@@ -87,7 +92,8 @@ uint32_t GcPortalUse(const GcPortalApi* api, const char16_t* option) {
     s.loaded = 1;
     if (option && option[0]) {
         ExeAddr server{};
-        if (!ExeAddrParse(&server, option, GC_PORTAL_DEFAULT_PORT)) MemZero(&server, sizeof(server));
+        if (!ExeAddrParse(&server, option, GC_PORTAL_DEFAULT_PORT))
+            MemZero(&server, sizeof(server));
         InitBlock block{{u'z', u'v', u'1', 0}, 768, u"authsrv", 36, 0};
         s.api.initializeWithParams(1, 0, &server, &block);
     } else {
@@ -96,9 +102,7 @@ uint32_t GcPortalUse(const GcPortalApi* api, const char16_t* option) {
     return 1;
 }
 
-uint32_t GcPortalIsLoaded() {
-    return pSlot() && pSlot()->loaded;
-}
+uint32_t GcPortalIsLoaded() { return pSlot() && pSlot()->loaded; }
 
 void GcPortalStartCleanup() {
     if (GcPortalIsLoaded()) pS().api.startCleanup();
@@ -174,8 +178,8 @@ void GcPortalNotify(uint32_t code, const void* data) {
             }
             const uint8_t* user = s.api.getUserId();
             uint8_t zero[16] = {};
-            GcRequest* r = GcMakeLibraryLogin(user ? user : zero, t.token, s.rememberCharacter, s.character,
-                                              s.account, s.security);
+            GcRequest* r = GcMakeLibraryLogin(user ? user : zero, t.token, s.rememberCharacter,
+                                              s.character, s.account, s.security);
             GcWipe(t.token, sizeof(t.token));
             LogPrintfA(kLogPerf, "Portal login success");
             GcQueueRequest(r);
@@ -192,7 +196,9 @@ void GcPortalNotify(uint32_t code, const void* data) {
                 StrCopyW(s.gameAccount, a.first, 64);
                 if (s.loaded) s.api.requestGameToken(kGameCode, s.gameAccount);
             } else {
-                LogPrintfA(kLogError, "Too many Zv1 accounts associated with this portal account (n=%u)", a.count);
+                LogPrintfA(kLogError,
+                           "Too many Zv1 accounts associated with this portal account (n=%u)",
+                           a.count);
                 GcPostLoginFailure(245, 1);
             }
             return;
@@ -200,7 +206,8 @@ void GcPortalNotify(uint32_t code, const void* data) {
         case 6:
             return;
         default: {
-            const char* name = code >= 5 && code <= 16 && code != 6 ? kNotifyNames[code - 5] : "PORTAL_NOTIFY_UNKNOWN_CODE";
+            const char* name = code >= 5 && code <= 16 && code != 6 ? kNotifyNames[code - 5]
+                                                                    : "PORTAL_NOTIFY_UNKNOWN_CODE";
             LogPrintfA(kLogError, "Unknown PortalNotify code = %s", name);
             GcPostLoginFailure(243, 0);
             return;

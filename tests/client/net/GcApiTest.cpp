@@ -28,10 +28,11 @@ TEST(GcAccountRules, TerritoryRule) {
     };
     const uint64_t b62 = 1ull << 62;
     const Case cases[] = {
-        {0x40, 0, 1, 0x40, 0},                                    // bit 62 clear: unchanged
-        {b62, 0, 1, b62 | 0x3F, (1ull << 17) | (1ull << 32)},     // other regions: bits 0-5, features 17 and 32
+        {0x40, 0, 1, 0x40, 0},  // bit 62 clear: unchanged
+        {b62, 0, 1, b62 | 0x3F,
+         (1ull << 17) | (1ull << 32)},  // other regions: bits 0-5, features 17 and 32
         {b62, 0x1, 0, b62 | 0x3F, 0x1 | (1ull << 17) | (1ull << 32)},
-        {b62, 0x4, 12, b62 | 0x2D, 0x4},                          // region 12: bits 0, 2, 3, 5 only
+        {b62, 0x4, 12, b62 | 0x2D, 0x4},  // region 12: bits 0, 2, 3, 5 only
         {b62 | 0x2, 0, 10, b62 | 0x2F, 0},
     };
     for (const Case& c : cases) {
@@ -84,13 +85,14 @@ TEST(GcAccountRules, PingHistory) {
 TEST(GcGameHello, BytesAndPlayMessageChoice) {
     GcAccountShutdown();
     GcLoginAnswer a{};
-    for (int i = 0; i < 16; ++i) a.sessionValue[i] = uint8_t(0xA0 + i), a.gameKey[i] = uint8_t(0x10 + i);
+    for (int i = 0; i < 16; ++i)
+        a.sessionValue[i] = uint8_t(0xA0 + i), a.gameKey[i] = uint8_t(0x10 + i);
     GcAccountApplyLogin(&a);
     uint8_t hello[GC_GAME_HELLO_SIZE];
     GcMakeGameHello(0x11223344, 2, 3, 4, 0xCAFEBABE, hello);
     // u8 0; u8 5; u16 12; build 36652 = 0x8F2C; 1; a; b; c; session; key; d; e
-    std::vector<uint8_t> want = {0, 5, 12, 0, 0x2C, 0x8F, 0, 0, 1, 0, 0, 0, 0x44, 0x33, 0x22, 0x11,
-                                 2, 0, 0, 0, 3, 0, 0, 0};
+    std::vector<uint8_t> want = {0,    5,    12,   0,    0x2C, 0x8F, 0, 0, 1, 0, 0, 0,
+                                 0x44, 0x33, 0x22, 0x11, 2,    0,    0, 0, 3, 0, 0, 0};
     for (int i = 0; i < 16; ++i) want.push_back(uint8_t(0xA0 + i));
     for (int i = 0; i < 16; ++i) want.push_back(uint8_t(0x10 + i));
     for (uint8_t b : {4, 0, 0, 0, 0xBE, 0xBA, 0xFE, 0xCA}) want.push_back(b);
@@ -116,7 +118,8 @@ TEST(GcAuthCache, ChecksOfTheCachedDataFile) {
     ASSERT_LE(packedSize, n);
     auto file = [&](uint32_t size, uint32_t crc, uint32_t take) {
         std::vector<uint8_t> f(8);
-        for (int i = 0; i < 4; ++i) f[i] = uint8_t(size >> (8 * i)), f[4 + i] = uint8_t(crc >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            f[i] = uint8_t(size >> (8 * i)), f[4 + i] = uint8_t(crc >> (8 * i));
         f.insert(f.end(), packed.begin(), packed.begin() + take);
         return f;
     };
@@ -129,11 +132,12 @@ TEST(GcAuthCache, ChecksOfTheCachedDataFile) {
 
     const std::vector<uint8_t> bad[] = {
         std::vector<uint8_t>(good.begin(), good.begin() + 7),  // shorter than the header
-        file(n, kCrc ^ 1, packedSize),                          // CRC mismatch
-        file(32769, kCrc, packedSize),                          // size word above 32768
-        file(packedSize - 1, kCrc, packedSize),                 // more packed bytes than plain
+        file(n, kCrc ^ 1, packedSize),                         // CRC mismatch
+        file(32769, kCrc, packedSize),                         // size word above 32768
+        file(packedSize - 1, kCrc, packedSize),                // more packed bytes than plain
     };
-    for (const auto& b : bad) EXPECT_EQ(GcAuthCacheCheck(b.data(), uint32_t(b.size()), &plain, &crc), 0u);
+    for (const auto& b : bad)
+        EXPECT_EQ(GcAuthCacheCheck(b.data(), uint32_t(b.size()), &plain, &crc), 0u);
 }
 
 TEST(GcRecords, LayoutsTheUserInterfaceReads) {

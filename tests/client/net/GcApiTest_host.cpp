@@ -28,10 +28,12 @@ using gctest::LogCapture;
 
 constexpr uint32_t kRunCode = 0x7F00;
 constexpr uint32_t kPort = 6113;
-constexpr uint8_t kAuthSecret[24] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x97, 0x93, 0x23, 0x84, 0x62, 0x64,
-                                     0x33, 0x83, 0x27, 0x95, 0x02, 0x88, 0x41, 0x97, 0x16, 0x93, 0x99, 0x37};
-constexpr uint8_t kGameSecret[24] = {0x27, 0x18, 0x28, 0x18, 0x28, 0x45, 0x90, 0x45, 0x23, 0x53, 0x60, 0x28,
-                                     0x74, 0x71, 0x35, 0x26, 0x62, 0x49, 0x77, 0x57, 0x24, 0x70, 0x93, 0x69};
+constexpr uint8_t kAuthSecret[24] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x97, 0x93,
+                                     0x23, 0x84, 0x62, 0x64, 0x33, 0x83, 0x27, 0x95,
+                                     0x02, 0x88, 0x41, 0x97, 0x16, 0x93, 0x99, 0x37};
+constexpr uint8_t kGameSecret[24] = {0x27, 0x18, 0x28, 0x18, 0x28, 0x45, 0x90, 0x45,
+                                     0x23, 0x53, 0x60, 0x28, 0x74, 0x71, 0x35, 0x26,
+                                     0x62, 0x49, 0x77, 0x57, 0x24, 0x70, 0x93, 0x69};
 constexpr uint8_t kKey[20] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4};
 
 struct Sock {
@@ -56,9 +58,7 @@ struct Net {
 };
 Net g;
 
-ExeSocket* AsExe(Sock* s) {
-    return reinterpret_cast<ExeSocket*>(s);
-}
+ExeSocket* AsExe(Sock* s) { return reinterpret_cast<ExeSocket*>(s); }
 
 void Close(Sock& s) {
     if (!s.connected || s.closed) return;
@@ -66,12 +66,13 @@ void Close(Sock& s) {
     GcConnSocketProc(AsExe(&s), EXE_SOCK_CLOSED, nullptr, &s.user);
 }
 
-uint32_t FConnect(uint32_t* id, const ExeAddr* address, ExeSocketProc, uint32_t connectValue, const void* initial,
-                  uint32_t size, uint32_t, uint32_t) {
+uint32_t FConnect(uint32_t* id, const ExeAddr* address, ExeSocketProc, uint32_t connectValue,
+                  const void* initial, uint32_t size, uint32_t, uint32_t) {
     Sock& s = g.socks.emplace_back();
     s.address = *address;
     s.connectValue = connectValue;
-    s.initial.assign(static_cast<const uint8_t*>(initial), static_cast<const uint8_t*>(initial) + size);
+    s.initial.assign(static_cast<const uint8_t*>(initial),
+                     static_cast<const uint8_t*>(initial) + size);
     *id = uint32_t(g.socks.size());
     return 10035;
 }
@@ -90,7 +91,8 @@ void FClose(ExeSocketProc, ExeSocket* socket) {
 }
 uint32_t FSend(ExeSocket* socket, const void* data, uint32_t size) {
     auto* p = static_cast<const uint8_t*>(data);
-    reinterpret_cast<Sock*>(socket)->sent.insert(reinterpret_cast<Sock*>(socket)->sent.end(), p, p + size);
+    reinterpret_cast<Sock*>(socket)->sent.insert(reinterpret_cast<Sock*>(socket)->sent.end(), p,
+                                                 p + size);
     return 1;
 }
 // The platform answers a shutdown with the socket's close notice.
@@ -139,9 +141,7 @@ T RecordOf(const Posted& p) {
     return t;
 }
 
-std::u16string Name(const char16_t* s) {
-    return std::u16string(s);
-}
+std::u16string Name(const char16_t* s) { return std::u16string(s); }
 
 class GcApiTest : public testing::Test {
 protected:
@@ -361,7 +361,9 @@ TEST_F(GcApiTest, LoginCharacterListPlayHandOverAndLeave) {
     Sock& gsock = g.socks[1];
     EXPECT_EQ(ExeAddrGetPort(&gsock.address), kPort);
     const uint32_t words[5] = {gs.a, gs.b, 5, 6, 7};
-    EXPECT_EQ(CTsGamePeer::CheckHello(gsock.initial, 36652, words, auth->sessionValue, auth->playKey), "");
+    EXPECT_EQ(
+        CTsGamePeer::CheckHello(gsock.initial, 36652, words, auth->sessionValue, auth->playKey),
+        "");
     UseKeyOf(game->server);
     Connect(gsock);
     ASSERT_TRUE(game->server.Receive(gsock.sent.data(), uint32_t(gsock.sent.size())));
@@ -451,7 +453,8 @@ TEST_F(GcApiTest, OneRequestInFlightAndCancelMasks) {
     InContext([] { GcPoll(); });
     ASSERT_TRUE(auth->server.Receive(g.socks[0].sent.data(), uint32_t(g.socks[0].sent.size())));
     g.socks[0].sent.clear();
-    EXPECT_EQ(auth->server.received.back().size() > 4 ? TsWord(auth->server.received.back(), 0) : 0, 7u);
+    EXPECT_EQ(auth->server.received.back().size() > 4 ? TsWord(auth->server.received.back(), 0) : 0,
+              7u);
     uint32_t sevens = 0;
     for (const auto& m : auth->server.received) sevens += TsWord(m, 0) == 7;
     EXPECT_EQ(sevens, 1u);  // the second waits for the first's answer
@@ -562,7 +565,8 @@ TEST_F(GcApiTest, BadAnswersAreIgnoredOrCloseTheConnection) {
     ignored.push_back(TsPack(20).Value(12345).Value(1).Bytes());
     ignored.push_back(TsPack(27).Value(1).Value(1).Value(1).Value(0).Bytes());
     uint8_t desc[16] = {};
-    ignored.push_back(TsPack(7).Value(777).Fixed(desc, 16).Value(0).Text(u"Ghost", 20).Counted({1}, 64).Bytes());
+    ignored.push_back(
+        TsPack(7).Value(777).Fixed(desc, 16).Value(0).Text(u"Ghost", 20).Counted({1}, 64).Bytes());
     for (const auto& m : ignored) auth->server.SendPacked(m.data(), uint32_t(m.size()));
     PumpAuth();
     EXPECT_EQ(g.posted.size(), events);
@@ -579,15 +583,17 @@ TEST_F(GcApiTest, BadAnswersAreIgnoredOrCloseTheConnection) {
     g.socks[0].sent.clear();
     const uint32_t id = TsWord(auth->server.received.back(), 4);
     uint8_t v6[24] = {23, 0};
-    auth->server.SendPacked(TsPack(9).Value(id).Value(1).Value(2).Fixed(v6, 24).Value(3).Bytes().data(),
-                            uint32_t(TsPack(9).Value(id).Value(1).Value(2).Fixed(v6, 24).Value(3).Bytes().size()));
+    auth->server.SendPacked(
+        TsPack(9).Value(id).Value(1).Value(2).Fixed(v6, 24).Value(3).Bytes().data(),
+        uint32_t(TsPack(9).Value(id).Value(1).Value(2).Fixed(v6, 24).Value(3).Bytes().size()));
     PumpAuth();
     EXPECT_TRUE(log.Contains("family 23 refused"));
     EXPECT_EQ(g.socks[0].shutdowns, 1u);
     ASSERT_EQ(Count(GC_EVENT_GAME_SERVER), 1u);
     // The session is gone and no auth connect is under way: the waiting
     // request takes the connections' state, "no auth server reachable".
-    EXPECT_EQ(RecordOf<GcGameServerRecord>(Last(GC_EVENT_GAME_SERVER)).result, uint32_t(GC_AUTH_UNREACHABLE));
+    EXPECT_EQ(RecordOf<GcGameServerRecord>(Last(GC_EVENT_GAME_SERVER)).result,
+              uint32_t(GC_AUTH_UNREACHABLE));
 }
 
 TEST_F(GcApiTest, EndlessCachedFileIsCutOff) {
@@ -631,7 +637,10 @@ struct PortalLog {
 PortalLog g_portal;
 
 const GcPortalApi kStandIn = {
-    [] { g_portal.calls.push_back("init"); return 1u; },
+    [] {
+        g_portal.calls.push_back("init");
+        return 1u;
+    },
     [](uint32_t, uint32_t, const ExeAddr* server, const void*) {
         g_portal.calls.push_back("initParams");
         g_portal.server = *server;
@@ -640,10 +649,16 @@ const GcPortalApi kStandIn = {
     [] { g_portal.calls.push_back("cleanup"); },
     [] { g_portal.calls.push_back("destroy"); },
     [](GcPortalNotifyProc, uint32_t) { g_portal.calls.push_back("register"); },
-    [](const char16_t*, const char16_t*, const char16_t*) { g_portal.calls.push_back("login"); return 1u; },
+    [](const char16_t*, const char16_t*, const char16_t*) {
+        g_portal.calls.push_back("login");
+        return 1u;
+    },
     [] { return 0u; },
     [] { return static_cast<const uint8_t*>(g_portal.user); },
-    [](const char16_t*) { g_portal.calls.push_back("list"); return 1u; },
+    [](const char16_t*) {
+        g_portal.calls.push_back("list");
+        return 1u;
+    },
     [](const char16_t*, const char16_t* account) {
         g_portal.calls.push_back("token");
         g_portal.tokenAccount = account;
@@ -715,7 +730,8 @@ TEST_F(GcApiTest, PortalNotificationsThroughAStandIn) {
         if (c.line) {
             EXPECT_EQ(log.Count(c.line), 1u) << c.line;
         }
-        EXPECT_TRUE(std::find(g_portal.calls.begin(), g_portal.calls.end(), "token") == g_portal.calls.end());
+        EXPECT_TRUE(std::find(g_portal.calls.begin(), g_portal.calls.end(), "token") ==
+                    g_portal.calls.end());
     }
     // A login result of 0 asks for the accounts; one account asks for its token.
     g_portal.calls.clear();
@@ -737,8 +753,8 @@ TEST_F(GcApiTest, PortalNotificationsThroughAStandIn) {
     g.socks[0].sent.clear();
     const auto& m56 = auth->server.received.back();
     ASSERT_EQ(TsWord(m56, 0), 56u);
-    EXPECT_EQ(m56[8], 0xEE);    // the user id
-    EXPECT_EQ(m56[24], 1);      // the token
+    EXPECT_EQ(m56[8], 0xEE);  // the user id
+    EXPECT_EQ(m56[24], 1);    // the token
     EXPECT_EQ(m56[39], 16);
     InContext([] { GcCancelRequests(GC_REQ_LOGIN); });
     EXPECT_EQ(g_portal.calls.back(), "cancel");
