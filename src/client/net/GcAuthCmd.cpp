@@ -9,7 +9,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
-#include "Base/rtl/Random.h"
+#include "Base/rtl/Product.h"
 #include "Base/rtl/Str.h"
 #include "client/core/EvtApi.h"
 #include "client/core/EvtTimer.h"
