@@ -1,3 +1,6 @@
+// The file client driven by hand: the test serves the platform timer itself,
+// which only the host build (no timer thread) allows.
+
 #include <gtest/gtest.h>
 
 #include <map>
