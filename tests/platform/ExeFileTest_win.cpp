@@ -21,6 +21,9 @@ std::u16string pTempPath(const char16_t* name) {
 
 struct Completion {
     std::atomic<uint32_t> calls{0};
+    // Completion callbacks of one file may overlap on the two workers, so the
+    // highest user value seen is kept apart from the last record written.
+    std::atomic<uint32_t> maxUser{0};
     uint32_t op = 0;
     ExeFileInfo info{};
 };
@@ -29,6 +32,10 @@ void pDone(ExeIoFile*, uint32_t op, ExeFileInfo* info, uintptr_t* userData) {
     auto* c = reinterpret_cast<Completion*>(*userData);
     c->op = op;
     c->info = *info;
+    uint32_t user = static_cast<uint32_t>(info->user);
+    uint32_t seen = c->maxUser.load();
+    while (user > seen && !c->maxUser.compare_exchange_weak(seen, user)) {
+    }
     c->calls++;
 }
 
@@ -118,7 +125,7 @@ TEST_F(ExeFileTest, CloseWithPendingRequestsStillCompletesThem) {
     ExeFileClose(f, 0xFFFFFFFFu, 0xFFFFFFFFu);
     for (int i = 0; i < 500 && m_done.calls.load() < 20; ++i) Sleep(10);
     EXPECT_EQ(m_done.calls.load(), 20u);
-    EXPECT_EQ(m_done.info.user, 19u);  // in order: the last completion is the last request
+    EXPECT_EQ(m_done.maxUser.load(), 19u);  // every request up to the last completed
 }
 
 TEST(ExeFileDeathTest, OpenNeedsAFullNormalisedPath) {
