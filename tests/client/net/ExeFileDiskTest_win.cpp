@@ -65,6 +65,12 @@ protected:
     CPlainFile* Open(uint32_t flags) {
         uint32_t error = 99;
         CPlainFile* f = ExeFileDiskOpen(m_path.c_str(), flags, &error);
+        // The platform closes the previous OS handle on a worker thread just
+        // after the last release: a sharing error meanwhile is waited out.
+        for (int i = 0; i < 200 && f == nullptr && error == FILE_ERR_SHARING; ++i) {
+            Sleep(10);
+            f = ExeFileDiskOpen(m_path.c_str(), flags, &error);
+        }
         EXPECT_NE(f, nullptr) << error;
         EXPECT_EQ(error, 0u);
         return f;
