@@ -1,6 +1,8 @@
 #include "Engine/graphics/GrDdi.h"
 
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrDyn.h"
+#include "Engine/graphics/GrFvf.h"
 #include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrTrans.h"
@@ -17,6 +19,7 @@ DdiCallbacks& GrDdiCallbackTable() {
 }
 
 void GrDdiCallbacksInit() {
+    GrFvfRegisterConverters();
     DdiCallbacks& t = GrDdiCallbackTable();
     t.noOp = pNoOp;
     t.deviceGetConstants = DdiDeviceGetConstants;
@@ -27,6 +30,12 @@ void GrDdiCallbacksInit() {
     t.deviceSetSetting = DdiDeviceSetSetting;
     t.deviceSelectMode = DdiDeviceSelectMode;
     t.deviceNotifyReset = DdiDeviceNotifyReset;
+    t.geometryGetFvf = DdiGeometryGetFvf;
+    t.geometryGetIndexCount = DdiGeometryGetIndexCount;
+    t.geometryGetVertexCount = DdiGeometryGetVertexCount;
+    t.geometryCopy = DdiGeometryCopy;
+    t.vertexPlaneDistances = DdiFvfGetPlaneDistances;
+    t.vertexConvert = DdiFvfConvert;
     t.idSetResident = DdiIdSetResident;
     t.perfAddCounter = GrPerfAddCounter;
     t.perfGraphGetInfo = DdiPerfGraphGetInfo;

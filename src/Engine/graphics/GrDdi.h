@@ -27,13 +27,17 @@
 //   then runs the end-of-frame hooks.
 // - The viewport record holds {left, bottom, right, top}: fractions of the
 //   target with y measured upward from its bottom edge.
-// - Slots 13, 15, 23, 26, 27, 28 and 35 take the argument lists of the
-//   modules that serve them; those modules fill the slots.
+// - Slot 14 takes one plane per matrix index: a format with a matrix index
+//   chooses its plane by the whole index word.
+// - Slots 23, 26, 27, 28 and 35 take the argument lists of the modules that
+//   serve them; those modules fill the slots.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "Base/rtl/ByteIo.h"
+
+struct GrTransform;
 
 // ---- Opcodes and results ----------------------------------------------------
 
@@ -204,12 +208,16 @@ struct DdiCallbacks {
     // 12
     uint32_t (*geometryGetVertexCount)(uint32_t geometryId);
     // 13
-    DdiOpaqueProc geometryCopy;
+    void (*geometryCopy)(uint32_t vertexCount, void* vertexDestination, uint32_t fvf,
+                         uint32_t indexCount, uint16_t* indexDestination, uint32_t geometryId,
+                         uint32_t cameraId, const GrTransform* palette, uint32_t* outPreTransformed,
+                         uint32_t drawFlags);
     // 14
     void (*vertexPlaneDistances)(float* out, const void* vertices, uint32_t fvf, uint32_t count,
-                                 const float plane[4]);
+                                 const float (*planes)[4]);
     // 15
-    DdiOpaqueProc vertexConvert;
+    void (*vertexConvert)(void* destination, uint32_t destinationFvf, const void* source,
+                          uint32_t sourceFvf, uint32_t count, const GrTransform* matrices);
     // 16
     void (*geosetGetIndices)(uint32_t geosetId, uint32_t* indexCount, const uint16_t** indices,
                              uint32_t* vertexCount);
@@ -288,5 +296,6 @@ static_assert(sizeof(DdiCallbacks) == 44 * sizeof(void (*)()), "the callback tab
 DdiCallbacks& GrDdiCallbackTable();
 
 // Fills the slots that the device front end, the id tables, the display
-// settings, the transforms and the performance counters serve.
+// settings, the transforms, the performance counters, the vertex formats and
+// the dynamic geometry serve, and registers the vertex converters.
 void GrDdiCallbacksInit();

@@ -70,7 +70,8 @@ GrIdObject* GrIdLookup(uint32_t type, uint32_t id);
 // The live object (type, id) or null (no check fails).
 GrIdObject* GrIdFind(uint32_t type, uint32_t id);
 
-// Callback slot 18: the device's back end holds a resource for (type, id).
+// Callback slot 18 (the table calls it DdiIdMarkCreated): the device's back
+// end holds a resource for (type, id).
 void DdiIdSetResident(uint32_t deviceId, uint32_t type, uint32_t id);
 // Whether the device's back end reported (type, id) and has not been told
 // to drop it.

@@ -5,6 +5,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/EdAssert.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrMatrix.h"
 
 namespace {
 
@@ -47,18 +48,10 @@ Stack& pStack(uint32_t stack) {
     return pState().stacks[stack];
 }
 
-// a x b: b acts first.
+// a x b: b acts first; flags a | b.
 GrTransform pMul(const GrTransform& a, const GrTransform& b) {
     GrTransform r;
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            float v = a.rows[i][0] * b.rows[0][j] + a.rows[i][1] * b.rows[1][j] +
-                      a.rows[i][2] * b.rows[2][j];
-            if (j == 3) v += a.rows[i][3];
-            r.rows[i][j] = v;
-        }
-    }
-    r.flags = a.flags | b.flags;
+    GrMatrixMultiply(&r, &a, &b);
     return r;
 }
 

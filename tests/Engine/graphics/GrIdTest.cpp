@@ -39,6 +39,37 @@ TEST_F(GrIdTest, IdsStartAtOneAndReuseTheLastFreedFirst) {
     for (CTestObject* o : {a, e, f, g, t}) o->Release();
 }
 
+TEST_F(GrIdTest, FreedIdsComeBackLastFreedFirst) {
+    // Ids 1, 2, 3; release 2 then 3: the next three take 3, 2, then the new 4.
+    CTestObject* o[3] = {New(GR_ID_GEOSET), New(GR_ID_GEOSET), New(GR_ID_GEOSET)};
+    o[1]->Release();
+    o[2]->Release();
+    CTestObject* n[3] = {New(GR_ID_GEOSET), New(GR_ID_GEOSET), New(GR_ID_GEOSET)};
+    EXPECT_EQ(n[0]->Id(), 3u);
+    EXPECT_EQ(n[1]->Id(), 2u);
+    EXPECT_EQ(n[2]->Id(), 4u);
+    for (CTestObject* x : {o[0], n[0], n[1], n[2]}) x->Release();
+}
+
+TEST_F(GrIdTest, ReleaseNoticeSkipsDevicesNotHoldingTheId) {
+    HGrDevice d1 = Create();
+    HGrDevice d2 = Create();
+    GrDevice* dev1 = GrDevResolve(d1);
+    GrDevice* dev2 = GrDevResolve(d2);
+    CTestObject* held = New(GR_ID_TEXTURE);
+    // Device 2 holds another texture only.
+    GrDdiCallbackTable().idSetResident(dev1->Id(), GR_ID_TEXTURE, held->Id());
+    GrDdiCallbackTable().idSetResident(dev2->Id(), GR_ID_TEXTURE, held->Id() + 1);
+    held->Release();
+    Rec().records.clear();
+    GrDevSubmit(dev1);
+    GrDevSubmit(dev2);
+    auto notes = RecOfOp(DDI_OP_RELEASE_ID);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].deviceId, dev1->Id());
+    EXPECT_TRUE(GrIdIsResident(dev2->Id(), GR_ID_TEXTURE, 2));
+}
+
 TEST_F(GrIdTest, AnUnregisteredObjectUsesNoId) {
     auto* dup = new CTestObject;  // an interned duplicate, discarded unregistered
     EXPECT_EQ(dup->Id(), GR_ID_NONE);
