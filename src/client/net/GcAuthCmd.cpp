@@ -721,7 +721,7 @@ uint32_t pOnStoreValue(const uint32_t* m, void*) {
         return 1;
     }
     // The value and the purchase's first store word share the record's second word.
-    GcRecordOf<GcStoreValueRecord>(r)->value = ByteLoad32(p + 8);
+    GcRecordWords(r)[0] = ByteLoad32(p + 8);
     return 1;
 }
 
@@ -772,7 +772,7 @@ uint32_t pOnStoreWords(const uint32_t* m, void*) {
     GcStoreWordsFromAnswer(p + 8, w);
     if (kind == GC_REQ_STORE_CHECKOUT) w[2] = 0;
     // Both records keep the words right after the result.
-    MemCopy(GcRecordOf<GcStoreWordsRecord>(r)->words, w, sizeof(w));
+    MemCopy(GcRecordWords(r), w, sizeof(w));
     return 1;
 }
 

@@ -61,3 +61,9 @@ template <class R>
 R* GcRecordOf(GcRequest* request) {
     return &static_cast<CGcRecordRequest<R>*>(request)->record;
 }
+
+// The words of a record after its result (for answers that serve records
+// of several layouts which all keep a u32 there).
+inline uint32_t* GcRecordWords(GcRequest* request) {
+    return static_cast<uint32_t*>(static_cast<CGcMessageRequest*>(request)->Record()) + 1;
+}
