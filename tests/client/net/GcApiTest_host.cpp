@@ -15,6 +15,8 @@
 #include "FakePlatform.h"
 #include "GcConnTestUtil.h"
 #include "TsAuthPeer.h"
+#include "Base/compress/CmpApi.h"
+#include "Base/rtl/File.h"
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
 #include "client/net/GcApi.h"
@@ -1236,6 +1238,72 @@ TEST_F(GcRequestTest, CheckoutListsOfDifferentLengthsCloseTheConnection) {
     EXPECT_TRUE(g.socks[0].closed);
     ASSERT_EQ(Count(GC_EVENT_STORE_CHECKOUT), 1u);
     EXPECT_NE(RecordOf<GcCheckoutRecord>(Last(GC_EVENT_STORE_CHECKOUT)).result, 0u);
+}
+
+// The cached data file: file 10 of the local data store, its CRC reported at
+// the greeting, a sound new copy stored, an empty one deleting it.
+class GcCacheFileTest : public GcRequestTest {
+protected:
+    void SetUp() override {
+        m_archive = FileArchiveAttach(FileMemArchiveCreate());
+        FileArchiveSetDefault(m_archive);
+        const char kOld[] = "cached auth data, plain";
+        HFile f = FileOpenId(10, FILE_FLAG_WRITE, nullptr);
+        ASSERT_NE(f, nullptr);
+        FileWrite(f, kOld, sizeof(kOld) - 1);
+        HandleClose(f);
+        GcRequestTest::SetUp();
+    }
+    void TearDown() override {
+        GcRequestTest::TearDown();
+        FileArchiveSetDefault(nullptr);
+        HandleClose(m_archive);
+    }
+    std::string File10() {
+        HFile f = FileOpenId(10, FILE_FLAG_READ, nullptr);
+        if (!f) return "(none)";
+        uint32_t size = 0;
+        const char* d = static_cast<const char*>(FileLockData(f, &size));
+        std::string s(d, size);
+        FileUnlockData(f, d);
+        HandleClose(f);
+        return s;
+    }
+    void SendFile(const std::vector<uint8_t>& bytes) {
+        auth->Send(TsPack(23).Counted(bytes, 4096));
+        auth->Send(TsPack(23).Counted({}, 4096));
+        PumpAuth();
+    }
+    HArchive m_archive = nullptr;
+};
+
+TEST_F(GcCacheFileTest, ReportedStoredAndDeleted) {
+    OpenAuth();
+    const auto& m35 =
+        std::find_if(auth->server.received.begin(), auth->server.received.end(),
+                     [](const std::vector<uint8_t>& m) { return TsWord(m, 0) == 35; });
+    ASSERT_NE(m35, auth->server.received.end());
+    EXPECT_EQ(TsWord(*m35, 4), 0xC9D8C6FAu);  // zlib.crc32 of the stored text
+
+    const char kNew[] = "fresh cached data from the server";
+    const uint32_t n = sizeof(kNew) - 1;
+    std::vector<uint8_t> packed(n + 64);
+    uint32_t packedSize = uint32_t(packed.size());
+    CmpCompress(packed.data(), &packedSize, kNew, n, nullptr, 0, 0);
+    ASSERT_LE(packedSize, n);
+    std::vector<uint8_t> file = {uint8_t(n), 0, 0, 0, 0x45, 0x0A, 0x3A, 0xDD};  // zlib.crc32
+    file.insert(file.end(), packed.begin(), packed.begin() + packedSize);
+    // A damaged copy leaves the old file.
+    std::vector<uint8_t> damaged = file;
+    damaged[4] ^= 1;
+    SendFile(damaged);
+    EXPECT_EQ(File10(), "cached auth data, plain");
+    SendFile(file);
+    EXPECT_EQ(File10(), kNew);
+    EXPECT_EQ(Count(GC_EVENT_CACHE_DONE), 2u);
+    // An empty file (size 0, CRC 0) deletes it.
+    SendFile({0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(File10(), "(none)");
 }
 
 }  // namespace
