@@ -11,6 +11,8 @@ TsFieldDef X(uint32_t bytes) { return {F::Fixed, bytes}; }
 TsFieldDef T(uint32_t chars) { return {F::Text, chars}; }
 TsFieldDef C(uint32_t max) { return {F::Count, max}; }
 TsFieldDef B() { return {F::Bytes}; }
+TsFieldDef L(uint32_t max) { return {F::Count, max, 2}; }
+TsFieldDef I(uint32_t bytes) { return {F::Int, bytes}; }
 
 void PutLe(std::vector<uint8_t>& out, uint64_t v, uint32_t bytes) {
     for (uint32_t i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
@@ -67,6 +69,28 @@ const TsProtocol& TsAuthProtocol() {
             {23, {C(4096), B()}},
             {27, {V(), V(), V(), V()}},
             {34, {V(), X(12)}},
+            {2, {V(), V()}},
+            {4, {V(), T(2048)}},
+            {5, {V(), T(28), T(28), T(32), T(32), T(12), T(28), T(28)}},
+            {10, {V(), V(), T(20)}},
+            {11, {V(), T(20), T(20)}},
+            {12, {V(), T(20), T(256)}},
+            {13, {V(), V(), T(256), T(256)}},
+            {14, {V(), V(), C(32), B()}},
+            {16, {V(), V(), X(16), T(20), T(20), T(256)}},
+            {18, {V(), V(), X(16), T(20), T(20), T(256)}},
+            {19, {V()}},
+            {24, {V(), X(8), X(8), C(200), B()}},
+            {26, {V(), {F::Repeat, 11}, I(1), I(1)}},
+            {28, {V(), V()}},
+            {29, {V(), V(), V()}},
+            {30, {V(), V(), V(), V(), V(), V(), V(), V(), V()}},
+            {31, {V(), L(16), B(), L(16), B()}},
+            {32, {V(), I(2), I(1), I(1), T(20)}},
+            {33, {V(), I(2), I(1), I(1), T(20)}},
+            {35, {V(), V(), X(16), X(16), X(16), T(16)}},
+            {36, {V(), V(), V(), T(4), T(20), T(16)}},
+            {38, {V(), V()}},
         },
         // from the client
         {
@@ -89,6 +113,36 @@ const TsProtocol& TsAuthProtocol() {
             {37, {V(), V(), V(), V(), V(), X(16)}},
             {41, {V(), V(), V(), V(), V(), V()}},
             {56, {V(), X(16), X(16), T(20), T(20)}},
+            {3, {V(), T(64), X(20)}},
+            {5, {V(), V(), X(20), X(20), T(64)}},
+            {9, {V(), T(20), C(64), B()}},
+            {11, {V(), V(), V(), V()}},
+            {12, {V(), V(), T(20)}},
+            {17, {T(256)}},
+            {21, {V()}},
+            {24, {V(), T(64)}},
+            {25, {V(), V(), X(20), X(20)}},
+            {26, {V(), V(), T(20), T(20)}},
+            {29, {V(), V()}},
+            {31, {V(),   V(),   V(),   V(),   V(),  V(),   T(64), T(16), T(256), T(32), T(28),
+                  T(28), T(32), T(32), T(28), T(4), T(32), T(4),  T(28), T(12),  T(20), T(64)}},
+            {34, {V()}},
+            {36, {V(), T(64), T(16)}},
+            {38, {I(1)}},
+            {39, {V()}},
+            {40, {V(), T(28), T(28), T(32), T(32), T(12), T(28), T(28)}},
+            {42, {V(), T(20), T(20)}},
+            {43, {V(), L(128), B(), L(128), B()}},
+            {45, {V()}},
+            {48, {V()}},
+            {50, {V(), T(10)}},
+            {51, {V(), V(), V(), V(), T(18)}},
+            {52, {V(), V(), V()}},
+            {53, {V()}},
+            {54,
+             {V(),  V(),   V(),  V(),   V(),   V(),   X(256), T(32), T(64),  T(64), T(28),  T(4),
+              T(4), T(12), T(8), T(32), T(28), T(64), T(64),  T(10), L(128), B(),   L(128), B()}},
+            {55, {V(), T(20), T(20)}},
         },
     };
     return s;
@@ -260,10 +314,235 @@ bool CTsAuthPeer::Step() {
                 break;
             }
             default:
+                if (!OnAccountMessage(code, m)) return false;
                 break;
         }
     }
     return true;
+}
+
+std::vector<uint32_t> CTsAuthPeer::Fields(uint32_t code) const {
+    return TsOffsets(*TsFind(TsAuthProtocol().toServer, code));
+}
+
+void CTsAuthPeer::Send(const TsPack& m) {
+    server.SendPacked(m.Bytes().data(), uint32_t(m.Bytes().size()));
+}
+
+bool CTsAuthPeer::CheckChallenge(const std::vector<uint8_t>& m, const std::u16string& name,
+                                 const std::u16string& secret) {
+    // random at field 1, challenge at field 2 of messages 5 and 25
+    const std::vector<uint8_t> challenge(m.begin() + 12, m.begin() + 32);
+    std::vector<uint8_t> in;
+    PutLe(in, TsWord(m, 8), 4);
+    PutLe(in, serverValue, 4);
+    const std::vector<uint8_t> cred = TsCredentialDigest(name, secret);
+    in.insert(in.end(), cred.begin(), cred.end());
+    return TsWordDigest(in) == challenge;
+}
+
+bool CTsAuthPeer::OnAccountMessage(uint32_t code, const std::vector<uint8_t>& m) {
+    if (!TsFind(TsAuthProtocol().toServer, code)) return true;
+    const std::vector<uint32_t> f = Fields(code);
+    const uint32_t id = code == 17 || code == 38 ? 0 : TsWord(m, 4);
+    auto text = [&](size_t field, uint32_t chars) { return TsText(m, f[field], chars); };
+    auto result = [&](uint32_t fallback) {
+        const uint32_t r = answerResult ? answerResult : fallback;
+        if (r != kTsNoAnswer) Finish(id, r);
+    };
+    switch (code) {
+        case 3: {
+            created = text(1, 64);
+            const std::vector<uint8_t> digest(m.begin() + f[2], m.begin() + f[2] + 20);
+            if (digest != TsCredentialDigest(created, password)) {
+                Finish(id, 5);
+                break;
+            }
+            uint8_t sets[16];
+            for (int i = 0; i < 8; ++i)
+                sets[i] = uint8_t(access >> (8 * i)), sets[8 + i] = uint8_t(features >> (8 * i));
+            uint8_t zero[16] = {};
+            TsPack a(17);
+            a.Value(id).Value(territory).Value(0).Fixed(sets, 8).Fixed(sets + 8, 8);
+            a.Fixed(zero, 16).Fixed(zero, 16).Value(region).Counted({}, 200).Value(0).Value(0);
+            Send(a);
+            result(0);
+            break;
+        }
+        case 5: {
+            newAccount = text(4, 64);
+            const std::vector<uint8_t> next(m.begin() + f[3], m.begin() + f[3] + 20);
+            const std::u16string target = newAccount.empty() ? account : newAccount;
+            if (!CheckChallenge(m, account, password) ||
+                next != TsCredentialDigest(target, password)) {
+                Finish(id, 5);
+                break;
+            }
+            account = target;
+            result(0);
+            break;
+        }
+        case 25: {
+            const std::vector<uint8_t> next(m.begin() + f[3], m.begin() + f[3] + 20);
+            if (!CheckChallenge(m, account, password) ||
+                next != TsCredentialDigest(account, newPassword)) {
+                Finish(id, 5);
+                break;
+            }
+            password = newPassword;
+            result(0);
+            break;
+        }
+        case 9:
+            createdCharacter = text(1, 20);
+            createdData.assign(m.begin() + f[3], m.begin() + f[3] + TsWord(m, f[2]));
+            result(0);
+            break;
+        case 11:
+            districtWords = {TsWord(m, f[1]), TsWord(m, f[2]), TsWord(m, f[3])};
+            {
+                TsPack a(26);
+                a.Value(id).Value(uint32_t(districts.size()));
+                for (const auto& d : districts) a.Value(d.first).Value(d.second);
+                for (size_t i = districts.size(); i < 11; ++i) a.Value(0).Value(0);
+                Send(a);
+            }
+            break;
+        case 12:
+        case 26: {
+            friendValue = TsWord(m, 8);
+            friendNames = {text(2, 20), code == 26 ? text(3, 20) : u""};
+            if (!friendText.empty()) Send(TsPack(4).Value(id).Text(friendText, 2048));
+            result(0);
+            break;
+        }
+        case 17:
+            commText = text(0, 256);
+            break;
+        case 38:
+            loginOption = TsWord(m, 4);
+            break;
+        case 21: {
+            TsPack a(14);
+            a.Value(id).Value(pairsValue).Counted(pairBytes, 32);
+            Send(a);
+            break;
+        }
+        case 24:
+            lastName = text(1, 64);
+            result(0);
+            break;
+        case 40:
+            address.clear();
+            for (size_t i = 1; i <= 7; ++i) address.push_back(text(i, 32));
+            result(0);
+            break;
+        case 34: {
+            static const uint32_t kChars[7] = {28, 28, 32, 32, 12, 28, 28};
+            TsPack a(5);
+            a.Value(id);
+            for (size_t i = 0; i < 7; ++i) a.Text(i < address.size() ? address[i] : u"", kChars[i]);
+            Send(a);
+            break;
+        }
+        case 42:
+        case 55:
+            renamed = {text(1, 20), text(2, 20)};
+            result(0);
+            break;
+        case 29:
+            storeValue = TsWord(m, 8);
+            result(0);
+            break;
+        case 39:
+        case 48:
+            catalogCode = code;
+            for (uint32_t i = 0; i < catalogEntries; ++i) {
+                uint8_t b[48];
+                for (uint32_t k = 0; k < 48; ++k) b[k] = uint8_t(i + k);
+                TsPack e(35);
+                e.Value(id).Value(1000 + i).Fixed(b, 16).Fixed(b + 16, 16).Fixed(b + 32, 16);
+                e.Text(u"item" + std::u16string(1, char16_t(u'A' + i % 26)), 16);
+                Send(e);
+            }
+            Send(TsPack(29).Value(id).Value(0x29A).Value(0x29B));
+            break;
+        case 31:
+        case 36:
+            storeStrings.clear();
+            for (size_t i = code == 31 ? 6 : 1; i < f.size(); ++i)
+                storeStrings.push_back(text(i, 256));
+            Send(TsPack(28).Value(id).Value(0x2800 + code));
+            result(0);
+            break;
+        case 54: {
+            purchase.clear();
+            for (size_t i = 7; i <= 19; ++i) purchase.push_back(text(i, 64));
+            cipher.assign(m.begin() + f[6], m.begin() + f[6] + 256);
+            const uint32_t n1 = TsWord(m, f[20]), n2 = TsWord(m, f[22]);
+            cart.clear();
+            for (uint32_t i = 0; i < n1; ++i) cart.push_back(TsWord(m, f[21] + 4 * i));
+            if (n1 != n2) {
+                problem = "cart lists of different lengths";
+                return false;
+            }
+            SendStoreWords(id);
+            Send(TsPack(28).Value(id).Value(0x2854));
+            result(0);
+            break;
+        }
+        case 51:
+            phoneText = text(4, 18);
+            SendStoreWords(id);
+            result(0);
+            break;
+        case 52: {
+            TsPack a(36);
+            a.Value(id).Value(TsWord(m, 8)).Value(TsWord(m, 12));
+            a.Text(u"ab", 4).Text(u"phone confirmed", 20).Text(u"0123456789", 16);
+            Send(a);
+            result(0);
+            break;
+        }
+        case 43: {
+            const uint32_t n = TsWord(m, f[1]);
+            cart.clear();
+            for (uint32_t i = 0; i < n; ++i) cart.push_back(TsWord(m, f[2] + 4 * i));
+            SendStoreWords(id);
+            TsPack a(31);
+            std::vector<uint8_t> first, second;
+            for (uint32_t i = 0; i < 3; ++i)
+                PutLe(first, 0x100 + i, 4), PutLe(second, 0x200 + i, 4);
+            a.Value(id).Value(3);
+            first.resize(64);
+            second.resize(64);
+            a.Fixed(first.data(), 64).Value(checkoutSecondCount).Fixed(second.data(), 64);
+            Send(a);
+            result(0);
+            break;
+        }
+        case 53:
+            Send(TsPack(38).Value(id).Value(0x5353));
+            result(0);
+            break;
+        case 45:
+            result(0);
+            break;
+        case 50:
+            loginCode = text(1, 10);
+            result(0);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void CTsAuthPeer::SendStoreWords(uint32_t id) {
+    TsPack a(30);
+    a.Value(id);
+    for (uint32_t w : storeWords) a.Value(w);
+    Send(a);
 }
 
 CTsGamePeer::CTsGamePeer(const uint8_t* secret, uint32_t secretSize)

@@ -43,6 +43,9 @@ std::vector<uint8_t> TsWordDigest(const std::vector<uint8_t>& data);
 std::vector<uint8_t> TsCredentialDigest(const std::u16string& account,
                                         const std::u16string& password);
 
+// A result word that tells the peer to send no final answer.
+constexpr uint32_t kTsNoAnswer = 0xFFFFFFFFu;
+
 struct TsCharacter {
     std::u16string name;
     std::vector<uint8_t> data;  // at most 64 bytes
@@ -87,8 +90,32 @@ public:
     std::u16string played, selected;
     std::string problem;
 
+    // Account, character and store requests: what the peer answers ...
+    uint32_t answerResult = 0;  // nonzero: the final result of every such request
+    std::u16string newPassword;
+    std::u16string friendText;  // answer 4 before the friend request's result
+    std::vector<std::pair<uint32_t, uint32_t>> districts;  // answer 26
+    uint32_t pairsValue = 0;
+    std::vector<uint8_t> pairBytes;  // answer 14
+    uint32_t catalogEntries = 0;
+    uint32_t storeWords[8] = {};
+    uint32_t checkoutSecondCount = 3;
+    // ... and what it saw.
+    std::u16string created, newAccount, createdCharacter, lastName, commText, phoneText, loginCode;
+    std::vector<uint8_t> createdData, cipher;
+    std::vector<uint32_t> districtWords, cart;
+    std::vector<std::u16string> address, friendNames, renamed, storeStrings, purchase;
+    uint32_t friendValue = 0, storeValue = 0, loginOption = 0, catalogCode = 0;
+
+    void Send(const TsPack& m);
+
 private:
     void Finish(uint32_t id, uint32_t result);
+    bool OnAccountMessage(uint32_t code, const std::vector<uint8_t>& m);
+    bool CheckChallenge(const std::vector<uint8_t>& m, const std::u16string& name,
+                        const std::u16string& secret);
+    void SendStoreWords(uint32_t id);
+    std::vector<uint32_t> Fields(uint32_t code) const;
     bool OnLogin(const std::vector<uint8_t>& m, bool withPassword);
     size_t m_handled = 0;
     uint32_t m_uploadId = 0, m_uploadTotal = 0;

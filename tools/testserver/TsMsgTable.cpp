@@ -90,6 +90,26 @@ const TsMessageDef* TsFind(const std::vector<TsMessageDef>& table, uint32_t code
     return nullptr;
 }
 
+std::vector<uint32_t> TsOffsets(const TsMessageDef& def) {
+    std::vector<uint32_t> at;
+    uint32_t pos = 4;
+    for (size_t i = 0; i < def.fields.size(); ++i) {
+        at.push_back(pos);
+        std::vector<TsFieldDef> one(def.fields.begin() + long(i), def.fields.begin() + long(i) + 1);
+        if (def.fields[i].kind == TsField::Count && i + 1 < def.fields.size()) {
+            // The count and its block: the block's room follows the count word.
+            pos += 4;
+            continue;
+        }
+        if (def.fields[i].kind == TsField::Bytes) {
+            pos += def.fields[i - 1].size << def.fields[i - 1].shift;
+            continue;
+        }
+        pos += PackedBytes(one, 0);
+    }
+    return at;
+}
+
 uint32_t TsPackedSize(const TsMessageDef& def) { return 4 + PackedBytes(def.fields, 0); }
 
 bool TsEncode(const TsMessageDef& def, const uint8_t* packed, uint32_t size,

@@ -42,6 +42,10 @@ struct TsProtocol {
 
 const TsMessageDef* TsFind(const std::vector<TsMessageDef>& table, uint32_t code);
 
+// Where each field of a definition without a repeat starts in the packed
+// form (the code word is at 0, the first field at 4).
+std::vector<uint32_t> TsOffsets(const TsMessageDef& def);
+
 // The packed form's size (code word included).
 uint32_t TsPackedSize(const TsMessageDef& def);
 

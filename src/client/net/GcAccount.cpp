@@ -29,6 +29,7 @@ struct State {
     Array<uint8_t> prefsCopy;
     uint32_t uploadState = GC_UPLOAD_NO_COPY;
     uint32_t ping[GC_PING_SLOTS] = {};
+    Array<GcContact> contacts;
 };
 
 State*& pSlot() {
@@ -95,6 +96,17 @@ void GcApplyTerritoryRule(uint64_t* access, uint64_t* features, uint32_t region)
     }
 }
 
+namespace {
+void pSetEntitlements(const GcEntitlement* e, uint32_t count) {
+    State& s = pS();
+    s.entitlements.SetCount(0);
+    const uint32_t n = std::min(count, GC_ENTITLEMENTS_MAX);
+    for (uint32_t i = 0; i < n; ++i) s.entitlements.Append(e[i]);
+    std::sort(s.entitlements.Data(), s.entitlements.Data() + s.entitlements.Count(),
+              [](const GcEntitlement& x, const GcEntitlement& y) { return x.id < y.id; });
+}
+}  // namespace
+
 void GcAccountApplyLogin(const GcLoginAnswer* a) {
     State& s = pS();
     s.accountTerritory = a->territory;
@@ -105,12 +117,33 @@ void GcAccountApplyLogin(const GcLoginAnswer* a) {
     s.access = s.accessEffective = a->access;
     s.features = s.featuresEffective = a->features;
     s.counter = a->counter;
-    s.entitlements.SetCount(0);
-    const uint32_t n = std::min(a->entitlementCount, GC_ENTITLEMENTS_MAX);
-    for (uint32_t i = 0; i < n; ++i) s.entitlements.Append(a->entitlements[i]);
-    std::sort(s.entitlements.Data(), s.entitlements.Data() + s.entitlements.Count(),
-              [](const GcEntitlement& x, const GcEntitlement& y) { return x.id < y.id; });
+    pSetEntitlements(a->entitlements, a->entitlementCount);
     GcApplyTerritoryRule(&s.accessEffective, &s.featuresEffective, s.region);
+}
+
+void GcAccountSetAccess(uint64_t access, uint64_t features, const GcEntitlement* entitlements,
+                        uint32_t count) {
+    State& s = pS();
+    s.access = s.accessEffective = access;
+    s.features = s.featuresEffective = features;
+    pSetEntitlements(entitlements, count);
+    GcApplyTerritoryRule(&s.accessEffective, &s.featuresEffective, s.region);
+}
+
+void GcAccountAddContact(const GcContact* contact) { pS().contacts.Append(*contact); }
+
+uint32_t GcAccountContactCount() { return pS().contacts.Count(); }
+
+uint32_t GcFindContact(const uint32_t key[4], GcContact* out) {
+    ASSERTMSG(out != nullptr, "GcApi: contact output missing");
+    const Array<GcContact>& c = pS().contacts;
+    for (uint32_t i = 0; i < c.Count(); ++i) {
+        if (MemCompare(c[i].key, key, 16) == 0) {
+            *out = c[i];
+            return 1;
+        }
+    }
+    return 0;
 }
 
 void GcAccountForgetCharacter() {
@@ -124,6 +157,7 @@ void GcAccountClear() {
     GcAccountForgetCharacter();
     s.uploadState = GC_UPLOAD_NO_COPY;
     s.entitlements.Free();
+    s.contacts.Free();
 }
 
 void GcAccountLogoutClear() {

@@ -56,6 +56,16 @@ struct GcLoginAnswer {
     GcEntitlement entitlements[GC_ENTITLEMENTS_MAX];
 };
 
+// One contact record (answers 16 and 18).
+struct GcContact {
+    uint32_t key[4];
+    uint32_t word;
+    char16_t name[GC_CHAR_NAME_CHARS];
+    char16_t second[GC_CHAR_NAME_CHARS];
+    uint64_t time;  // file time
+    char16_t text[256];
+};
+
 void GcAccountInit();
 // Frees everything and wipes the secrets (tests reset the module here).
 void GcAccountShutdown();
@@ -112,6 +122,18 @@ void GcGetSessionValues(uint8_t* sessionValue, uint8_t* gameKey);
 void GcAccountSetGameKey(const uint8_t* key);
 uint32_t GcGetExtraValue();
 void GcAccountSetExtraValue(uint32_t value);
+
+// New access sets and entitlements from the server (answer 24): the
+// territory rule is applied again.
+void GcAccountSetAccess(uint64_t access, uint64_t features, const GcEntitlement* entitlements,
+                        uint32_t count);
+
+// ---- Contacts -------------------------------------------------------------------------
+
+void GcAccountAddContact(const GcContact* contact);
+uint32_t GcAccountContactCount();
+// 1 and the record of the key, else 0.
+uint32_t GcFindContact(const uint32_t key[4], GcContact* out);
 
 // ---- Preferences copy ----------------------------------------------------------------
 

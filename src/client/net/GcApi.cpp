@@ -3,6 +3,7 @@
 
 #include "client/net/GcApi.h"
 
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
@@ -15,6 +16,7 @@
 #include "client/net/GcConn.h"
 #include "client/net/GcGameCmd.h"
 #include "client/net/GcPortal.h"
+#include "client/net/GcRequests.h"
 
 namespace {
 
@@ -285,7 +287,195 @@ private:
     Array<uint8_t> m_bytes;
 };
 
+// ---- Requests of one message and a record --------------------------------------------
+
+template <class R>
+using CRec = CGcRecordRequest<R>;
+
+class CCreateAccountRequest final : public CRec<GcCreateAccountRecord> {
+public:
+    CCreateAccountRequest()
+        : CGcRecordRequest(GC_REQ_CREATE_ACCOUNT, 0, 3, GC_EVENT_CREATE_ACCOUNT) {}
+    ~CCreateAccountRequest() override { GcWipe(digest, sizeof(digest)); }
+    uint32_t Start() override {
+        GcConnectAuth(0, GcLoadCachedAuthAddress());
+        return 1;
+    }
+    void Send() override {
+        GcAccountClear();
+        flags |= GC_REQF_ANNOUNCE;
+        const uintptr_t w[] = {3, id, uintptr_t(record.account), uintptr_t(digest)};
+        GcAuthSend(w, 4);
+        GcWipe(digest, sizeof(digest));
+    }
+    void OnDone() override {
+        GcWipe(digest, sizeof(digest));
+        if (result == GC_CANCELLED) GcConnCloseKind(GC_KIND_AUTH);
+    }
+    uint8_t digest[GC_DIGEST_BYTES] = {};
+};
+
+class CChangeNameRequest final : public CRec<GcChangeNameRecord> {
+public:
+    CChangeNameRequest()
+        : CGcRecordRequest(GC_REQ_CHANGE_ACCOUNT_NAME, 0, 5, GC_EVENT_CHANGE_NAME) {}
+    ~CChangeNameRequest() override { pWipe(); }
+    void Send() override {
+        uint32_t random = 0;
+        CryptRandU32(&random);
+        uint8_t challenge[GC_DIGEST_BYTES];
+        GcChallengeDigest(random, GcAuthServerValue(), current, challenge);
+        const bool same = StrCmpW(record.current, record.newName, GC_ACCOUNT_NAME_CHARS) == 0;
+        const uintptr_t w[] = {5,
+                               id,
+                               random,
+                               uintptr_t(challenge),
+                               uintptr_t(next),
+                               uintptr_t(same ? u"" : record.newName)};
+        GcAuthSend(w, 6);
+        GcWipe(challenge, sizeof(challenge));
+        pWipe();
+    }
+    void OnDone() override {
+        pWipe();
+        const uint32_t extra = GcGetExtraValue();
+        if (result == GC_OK && (extra == 2 || extra == 3))
+            GcAccountKeepLogin(record.newName, GcSecurityName());
+    }
+    void pWipe() {
+        GcWipe(current, sizeof(current));
+        GcWipe(next, sizeof(next));
+    }
+    uint8_t current[GC_DIGEST_BYTES] = {};
+    uint8_t next[GC_DIGEST_BYTES] = {};
+};
+
+class CChangePasswordRequest final : public CRec<GcAccountNameRecord> {
+public:
+    CChangePasswordRequest()
+        : CGcRecordRequest(GC_REQ_CHANGE_PASSWORD, 0, 25, GC_EVENT_CHANGE_PASSWORD) {}
+    ~CChangePasswordRequest() override { pWipe(); }
+    void Send() override {
+        uint32_t random = 0;
+        CryptRandU32(&random);
+        uint8_t challenge[GC_DIGEST_BYTES];
+        GcChallengeDigest(random, GcAuthServerValue(), old, challenge);
+        const uintptr_t w[] = {25, id, random, uintptr_t(challenge), uintptr_t(next)};
+        GcAuthSend(w, 5);
+        GcWipe(challenge, sizeof(challenge));
+        pWipe();
+    }
+    void OnDone() override { pWipe(); }
+    void pWipe() {
+        GcWipe(old, sizeof(old));
+        GcWipe(next, sizeof(next));
+    }
+    uint8_t old[GC_DIGEST_BYTES] = {};
+    uint8_t next[GC_DIGEST_BYTES] = {};
+};
+
+class CCreateCharacterRequest final : public CRec<GcCreateCharacterRecord> {
+public:
+    CCreateCharacterRequest()
+        : CGcRecordRequest(GC_REQ_CREATE_CHARACTER, 0, 9, GC_EVENT_CREATE_CHARACTER) {}
+    void OnDone() override {
+        if (result != GC_OK) return;
+        GcCharInfo* c = GcAccountCharacter(record.name);
+        MemCopy(c->description, description, sizeof(description));
+        c->dataSize = record.dataSize;
+        MemZero(c->data, sizeof(c->data));
+        MemCopy(c->data, record.data, record.dataSize);
+    }
+    uint8_t description[16] = {};
+};
+
+class CRenameRequest final : public CRec<GcRenameRecord> {
+public:
+    CRenameRequest(uint32_t code, uint32_t event)
+        : CGcRecordRequest(GC_REQ_RENAME_CHARACTER, 0, code, event) {}
+    void OnDone() override {
+        if (result != GC_OK) return;
+        GcCharInfo* c = GcAccountCharacter(record.oldName);
+        StrCopyW(c->name, record.newName, GC_CHAR_NAME_CHARS);
+        c->value = 0;
+    }
+};
+
+class CFriendRequest final : public CRec<GcFriendRecord> {
+public:
+    explicit CFriendRequest(uint32_t code)
+        : CGcRecordRequest(GC_REQ_ADD_FRIEND, 0, code, GC_EVENT_FRIEND) {}
+    const char16_t* OnText(const char16_t* text) override {
+        if (text && text[0]) StrCopyW(record.name, text, GC_CHAR_NAME_CHARS);
+        return text;
+    }
+};
+
+template <class R>
+CRec<R>* pMake(uint32_t kind, uint32_t code, uint32_t event, uint32_t extraFlags = 0) {
+    return new CRec<R>(kind, extraFlags, code, event);
+}
+
 }  // namespace
+
+// ---- The message requests ---------------------------------------------------------------
+
+CGcMessageRequest::CGcMessageRequest(uint32_t kind, uint32_t extraFlags, uint32_t code,
+                                     uint32_t event_)
+    : GcRequest(kind, extraFlags), event(event_) {
+    AddWord(code);
+    AddWord(id);
+}
+
+CGcMessageRequest::~CGcMessageRequest() {
+    // The message may carry secrets (encrypted or not): leave no copy behind.
+    if (m_bytes.Count()) GcWipe(m_bytes.Data(), m_bytes.Count());
+}
+
+void CGcMessageRequest::AddWord(uintptr_t value) {
+    ASSERTMSG(m_count < kMaxWords, "GcApi: too many message words");
+    m_words[m_count++] = value;
+}
+
+void CGcMessageRequest::AddBlock(const void* data, uint32_t size) {
+    ASSERTMSG(m_count < kMaxWords, "GcApi: too many message words");
+    m_pointers |= uint64_t(1) << m_count;
+    m_words[m_count++] = m_bytes.Count();
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (uint32_t i = 0; i < size; ++i) m_bytes.Append(p ? p[i] : 0);
+}
+
+void CGcMessageRequest::AddText(const char16_t* text, uint32_t chars) {
+    char16_t cut[512];
+    ASSERT(chars <= 512);
+    StrCopyW(cut, text ? text : u"", chars);
+    AddBlock(cut, 2 * (StrLenW(cut) + 1));
+}
+
+void CGcMessageRequest::AddList(uint32_t count, const uint32_t* list) {
+    AddWord(count);
+    uint8_t bytes[4 * GC_CART_MAX];
+    ASSERTMSG(count <= GC_CART_MAX, "GcApi: list too long");
+    for (uint32_t i = 0; i < count; ++i) ByteStore32(bytes + 4 * i, list[i]);
+    AddBlock(bytes, 4 * count);
+}
+
+void CGcMessageRequest::Send() {
+    uintptr_t w[kMaxWords];
+    for (uint32_t i = 0; i < m_count; ++i)
+        w[i] = (m_pointers >> i) & 1 ? uintptr_t(m_bytes.Data() + m_words[i]) : m_words[i];
+    // The id was taken when the request was made.
+    w[1] = id;
+    GcAuthSend(w, m_count);
+    OnSent();
+}
+
+void CGcMessageRequest::Complete() {
+    uint32_t* r = static_cast<uint32_t*>(Record());
+    *r = result;
+    OnDone();
+    GcApiPost(event, r, RecordSize());
+}
 
 // ---- Requests ----------------------------------------------------------------------------
 
@@ -568,4 +758,254 @@ uint32_t GcUploadAccountPrefs(uint32_t size, const uint8_t* bytes) {
     GcAccountKeepUpload(bytes, size);
     GcQueueRequest(new CUploadPrefsRequest(size, bytes));
     return 1;
+}
+
+// ---- Account, character and store requests ----------------------------------------------
+
+void GcCreateAccount(const char16_t* account, const char16_t* password) {
+    ASSERT(account != nullptr && password != nullptr);
+    GcCancelRequestsByMask(GC_CANCEL_ALL_AND_LEAVE);
+    auto* r = new CCreateAccountRequest;
+    pCopyName(r->record.account, account, GC_ACCOUNT_NAME_CHARS);
+    GcCredentialDigest(r->record.account, password, r->digest);
+    GcQueueRequest(r);
+}
+
+void GcChangeAccountName(const char16_t* newName, const char16_t* password) {
+    ASSERT(newName != nullptr && password != nullptr);
+    auto* r = new CChangeNameRequest;
+    pCopyName(r->record.current, GcAccountName(), GC_ACCOUNT_NAME_CHARS);
+    pCopyName(r->record.newName, newName, GC_ACCOUNT_NAME_CHARS);
+    GcCredentialDigest(r->record.current, password, r->current);
+    GcCredentialDigest(r->record.newName, password, r->next);
+    GcQueueRequest(r);
+}
+
+void GcAccountRequest24(const char16_t* name) {
+    auto* r = pMake<GcAccountNameRecord>(GC_REQ_ACCOUNT_24, 24, GC_EVENT_ACCOUNT_24);
+    pCopyName(r->record.name, name, GC_ACCOUNT_NAME_CHARS);
+    r->AddText(r->record.name, GC_ACCOUNT_NAME_CHARS);
+    GcQueueRequest(r);
+}
+
+void GcChangePassword(const char16_t* oldPassword, const char16_t* newPassword) {
+    ASSERT(oldPassword != nullptr && newPassword != nullptr);
+    auto* r = new CChangePasswordRequest;
+    pCopyName(r->record.name, GcAccountName(), GC_ACCOUNT_NAME_CHARS);
+    GcCredentialDigest(r->record.name, oldPassword, r->old);
+    GcCredentialDigest(r->record.name, newPassword, r->next);
+    GcQueueRequest(r);
+}
+
+void GcSetAccountAddress(const char16_t* const strings[7]) {
+    static const uint32_t kChars[7] = {28, 28, 32, 32, 12, 28, 28};
+    auto* r = pMake<GcResultRecord>(GC_REQ_SET_ADDRESS, 40, GC_EVENT_SET_ADDRESS);
+    for (uint32_t i = 0; i < 7; ++i) r->AddText(strings[i], kChars[i]);
+    GcQueueRequest(r);
+}
+
+void GcGetAccountAddress() {
+    GcQueueRequest(pMake<GcAddressRecord>(GC_REQ_GET_ADDRESS, 34, GC_EVENT_GET_ADDRESS));
+}
+
+void GcAccountRequest21() {
+    GcQueueRequest(pMake<GcPairsRecord>(GC_REQ_ACCOUNT_21, 21, GC_EVENT_ACCOUNT_21));
+}
+
+void GcRequestDistrictCounts(uint32_t x, uint32_t y, uint32_t z) {
+    auto* r =
+        pMake<GcDistrictRecord>(GC_REQ_DISTRICT_COUNTS, 11, GC_EVENT_DISTRICT_COUNTS, GC_REQF_GAME);
+    r->record.x = x;
+    r->record.y = y;
+    r->record.z = z;
+    r->AddWord(x);
+    r->AddWord(z);
+    r->AddWord(y);
+    GcQueueRequest(r);
+}
+
+void GcCreateCharacter(const char16_t* name, const uint8_t* description, uint32_t size,
+                       const uint8_t* data) {
+    ASSERTMSG(size <= GC_CHAR_DATA_BYTES, "GcApi: character data too large");
+    ASSERT(name != nullptr && (data != nullptr || size == 0));
+    auto* r = new CCreateCharacterRequest;
+    pCopyName(r->record.name, name, GC_CHAR_NAME_CHARS);
+    r->record.dataSize = size;
+    if (size) MemCopy(r->record.data, data, size);
+    if (description) MemCopy(r->description, description, 16);
+    r->AddText(r->record.name, GC_CHAR_NAME_CHARS);
+    r->AddWord(size);
+    r->AddBlock(data, size);
+    GcQueueRequest(r);
+}
+
+namespace {
+void pRename(const char16_t* oldName, const char16_t* newName, uint32_t code, uint32_t event) {
+    ASSERT(oldName != nullptr && newName != nullptr);
+    auto* r = new CRenameRequest(code, event);
+    pCopyName(r->record.oldName, oldName, GC_CHAR_NAME_CHARS);
+    pCopyName(r->record.newName, newName, GC_CHAR_NAME_CHARS);
+    r->AddText(r->record.oldName, GC_CHAR_NAME_CHARS);
+    r->AddText(r->record.newName, GC_CHAR_NAME_CHARS);
+    GcQueueRequest(r);
+}
+}  // namespace
+
+void GcRenameCharacter(const char16_t* oldName, const char16_t* newName) {
+    pRename(oldName, newName, 42, GC_EVENT_RENAME);
+}
+
+void GcRenameCharacterAlt(const char16_t* oldName, const char16_t* newName) {
+    pRename(oldName, newName, 55, GC_EVENT_RENAME_ALT);
+}
+
+void GcAddFriend(const char16_t* name, uint32_t value) {
+    auto* r = new CFriendRequest(12);
+    r->record.value = value;
+    pCopyName(r->record.name, name, GC_CHAR_NAME_CHARS);
+    r->AddWord(value);
+    r->AddText(r->record.name, GC_CHAR_NAME_CHARS);
+    GcQueueRequest(r);
+}
+
+void GcAddFriendPair(const char16_t* first, const char16_t* name, uint32_t value) {
+    auto* r = new CFriendRequest(26);
+    r->record.value = value;
+    pCopyName(r->record.first, first, GC_CHAR_NAME_CHARS);
+    pCopyName(r->record.name, name, GC_CHAR_NAME_CHARS);
+    r->AddWord(value);
+    r->AddText(r->record.first, GC_CHAR_NAME_CHARS);
+    r->AddText(r->record.name, GC_CHAR_NAME_CHARS);
+    GcQueueRequest(r);
+}
+
+void GcStoreRequest29(uint32_t value) {
+    auto* r = pMake<GcResultRecord>(GC_REQ_STORE_29, 29, GC_EVENT_STORE_VALUE);
+    r->AddWord(value);
+    GcQueueRequest(r);
+}
+
+void GcStoreGetCatalog() {
+    GcQueueRequest(pMake<GcCatalogRecord>(GC_REQ_STORE_CATALOG, 39, GC_EVENT_STORE_CATALOG));
+}
+
+void GcStoreGetCatalogAlt() {
+    GcQueueRequest(pMake<GcCatalogRecord>(GC_REQ_STORE_CATALOG, 48, GC_EVENT_STORE_CATALOG));
+}
+
+void GcStoreRequest31(const uint32_t words[5], const char16_t* const strings[16]) {
+    static const uint32_t kChars[16] = {64, 16, 256, 32, 28, 28, 32, 32,
+                                        28, 4,  32,  4,  28, 12, 20, 64};
+    auto* r = pMake<GcStoreValueRecord>(GC_REQ_STORE_31, 31, GC_EVENT_STORE_VALUE);
+    for (uint32_t i = 0; i < 5; ++i) r->AddWord(words[i]);
+    for (uint32_t i = 0; i < 16; ++i) r->AddText(strings[i], kChars[i]);
+    GcQueueRequest(r);
+}
+
+void GcStoreRequest36(const char16_t* first, const char16_t* second) {
+    auto* r = pMake<GcStoreValueRecord>(GC_REQ_STORE_36, 36, GC_EVENT_STORE_VALUE);
+    r->AddText(first, 64);
+    r->AddText(second, 16);
+    GcQueueRequest(r);
+}
+
+uint32_t GcStoreCardTail(const char16_t* s6) {
+    // The server takes the last two characters in clear; the rest of the
+    // field leaves the client only inside the ciphertext.
+    const uint32_t n = StrLenW(s6);
+    return n > 2 ? n - 2 : 0;
+}
+
+void GcStoreFixExpiry(const char16_t* s8, char16_t* out) {
+    char16_t s[8];
+    StrCopyW(s, s8 ? s8 : u"", 8);
+    if (s[0] && s[1] == u'/')
+        StrPrintfW(out, 8, u"0%s", s);
+    else
+        StrCopyW(out, s, 8);
+}
+
+void GcStorePurchase(uint32_t count, const uint32_t* list1, const uint32_t* list2,
+                     const uint32_t words[5], const char16_t* const s[14]) {
+    ASSERTMSG(count <= GC_CART_MAX, "GcApi: cart too large");
+    auto* r = pMake<GcStoreWordsRecord>(GC_REQ_STORE_PURCHASE, 54, GC_EVENT_STORE_PURCHASE);
+    for (uint32_t i = 0; i < 5; ++i) r->AddWord(words[i]);
+    char16_t s6[32], s14[6];
+    StrCopyW(s6, s[5] ? s[5] : u"", 32);
+    StrCopyW(s14, s[13] ? s[13] : u"", 6);
+    uint8_t cipher[TVK_MODULUS_BYTES];
+    TvkEncryptCredentials(sizeof(cipher), cipher, s6, s14);
+    r->AddBlock(cipher, sizeof(cipher));
+    r->AddText(s6 + GcStoreCardTail(s6), 32);
+    GcWipe(s6, sizeof(s6));
+    GcWipe(s14, sizeof(s14));
+    r->AddText(s[0], 64);
+    r->AddText(s[1], 64);
+    r->AddText(s[2], 28);
+    r->AddText(s[3], 4);
+    r->AddText(s[4], 4);
+    r->AddText(s[6], 12);
+    char16_t s8[8];
+    GcStoreFixExpiry(s[7], s8);
+    r->AddText(s8, 8);
+    r->AddText(s[8], 32);
+    r->AddText(s[9], 28);
+    r->AddText(s[10], 64);
+    r->AddText(s[11], 64);
+    r->AddText(s[12], 10);
+    r->AddList(count, list1);
+    r->AddList(count, list2);
+    GcQueueRequest(r);
+}
+
+void GcStorePhoneRequest(uint32_t a, uint32_t b, uint32_t c, const char16_t* text) {
+    auto* r = pMake<GcStoreWordsRecord>(GC_REQ_STORE_PHONE, 51, GC_EVENT_STORE_PHONE);
+    r->AddWord(a);
+    r->AddWord(b);
+    r->AddWord(c);
+    r->AddText(text, 18);
+    GcQueueRequest(r);
+}
+
+void GcStorePhoneConfirm(uint32_t a, uint32_t b) {
+    auto* r = pMake<GcPhoneConfirmRecord>(GC_REQ_STORE_PHONE_CONFIRM, 52, GC_EVENT_PHONE_CONFIRM);
+    r->AddWord(a);
+    r->AddWord(b);
+    GcQueueRequest(r);
+}
+
+void GcStoreCheckout(uint32_t count, const uint32_t* list1, const uint32_t* list2) {
+    ASSERTMSG(count <= GC_CART_MAX, "GcApi: cart too large");
+    auto* r = pMake<GcCheckoutRecord>(GC_REQ_STORE_CHECKOUT, 43, GC_EVENT_STORE_CHECKOUT);
+    r->AddList(count, list1);
+    r->AddList(count, list2);
+    GcQueueRequest(r);
+}
+
+void GcStoreRequest45() {
+    GcQueueRequest(pMake<GcResultRecord>(GC_REQ_STORE_45, 45, GC_EVENT_STORE_45));
+}
+
+void GcAccountRequest53() {
+    GcQueueRequest(pMake<GcStoreValueRecord>(GC_REQ_ACCOUNT_53, 53, GC_EVENT_ACCOUNT_53));
+}
+
+void GcSendLoginCode(const char16_t* code) {
+    auto* r = pMake<GcResultRecord>(GC_REQ_LOGIN_CODE, 50, GC_EVENT_LOGIN_CODE);
+    r->AddText(code, 10);
+    GcQueueRequest(r);
+}
+
+void GcSetLoginOption(uint8_t option) {
+    if (GcAuthGetSession(nullptr) != 0) return;
+    const uintptr_t w[] = {38, option};
+    GcAuthSend(w, 2);
+}
+
+void GcSendCommText(const char16_t* text) {
+    if (GcAuthGetSession(nullptr) != 0) return;
+    char16_t cut[256];
+    StrCopyW(cut, text ? text : u"", 256);
+    const uintptr_t w[] = {17, uintptr_t(cut)};
+    GcAuthSend(w, 2);
 }

@@ -42,7 +42,16 @@ uint32_t GcAuthLoginPath();
 // 0 and the greeting's event value when a session is up; else -1 and the status.
 int32_t GcGetSessionValue(uint32_t* value);
 uint32_t GcGetCacheState();
+// The cached auth address (stream 2 of file 2 of the local data store) when
+// it is at most 12 hours old, else zeros.
 const ExeAddr* GcLoadCachedAuthAddress();
+// Stores the address with the current time as the cached auth address.
+void GcStoreCachedAuthAddress(const ExeAddr* address);
+// The machine id: the stored one (stream 1 of file 2) while the computer
+// name is unchanged or it was used three times; else a new one, stored.
+void GcMachineIdCompute(uint8_t* id);
+// Answer 30's eight words (from its first word) in the kept order.
+void GcStoreWordsFromAnswer(const uint8_t* words, uint32_t out[8]);
 void GcSetPasswordLength(uint32_t length);
 // Keeps the language and sends it when it changed and a session is up.
 void GcSetLanguage(uint32_t language);

@@ -1,6 +1,6 @@
 // The server client's pure rules: request ids, the territory rule, regions,
 // the game hello, the play message choice, the cached data file checks and
-// the completion record layouts.
+// the completion record layouts, the local data store's records.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Base/compress/CmpApi.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Time.h"
 #include "client/net/GcApi.h"
 #include "client/net/GcAuthCmd.h"
 #include "client/net/GcGameCmd.h"
@@ -175,4 +177,180 @@ TEST(GcRecords, LayoutsTheUserInterfaceReads) {
     EXPECT_EQ(sizeof(GcSelectRecord), 44u);
     EXPECT_EQ(sizeof(GcPlayRecord), 60u);
     EXPECT_EQ(sizeof(GcCharInfo), 4u + 4 + 16 + 40 + 64 + 4);
+}
+
+// The local data store of these tests: an in-memory archive as the default.
+class GcStoreTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_archive = FileArchiveAttach(FileMemArchiveCreate());
+        FileArchiveSetDefault(m_archive);
+        GcAuthRegister();
+    }
+    void TearDown() override {
+        GcAuthUnregister();
+        FileArchiveSetDefault(nullptr);
+        HandleClose(m_archive);
+    }
+    static std::vector<uint8_t> Read(FileId id, uint32_t stream) {
+        std::vector<uint8_t> out;
+        HFile f = FileOpenStream(nullptr, id, stream, FILE_FLAG_READ, nullptr);
+        if (!f) return out;
+        uint32_t size = 0;
+        const uint8_t* d = static_cast<const uint8_t*>(FileLockData(f, &size));
+        out.assign(d, d + size);
+        FileUnlockData(f, d);
+        HandleClose(f);
+        return out;
+    }
+    static void Write(FileId id, uint32_t stream, const std::vector<uint8_t>& bytes) {
+        HFile f = FileOpenStream(nullptr, id, stream, FILE_FLAG_WRITE, nullptr);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(FileWrite(f, bytes.data(), uint32_t(bytes.size())), 1u);
+        HandleClose(f);
+    }
+    static uint32_t Le(const std::vector<uint8_t>& b, size_t at) {
+        return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+    }
+    static void PutLe(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+    }
+    HArchive m_archive = nullptr;
+};
+
+// The cached auth address: stream 2 of file 2, {24-byte address, u32 seconds}.
+TEST_F(GcStoreTest, CachedAuthAddressIsKeptTwelveHours) {
+    ExeAddr a{};
+    a.family = 2;
+    a.port = 0xE817;         // 6120 in network order
+    a.address = 0x0100007F;  // 127.0.0.1 in network order
+    GcStoreCachedAuthAddress(&a);
+    std::vector<uint8_t> rec = Read(2, 2);
+    ASSERT_EQ(rec.size(), 28u);
+    const std::vector<uint8_t> head = {2, 0, 0x17, 0xE8, 127, 0, 0, 1};
+    EXPECT_EQ(std::vector<uint8_t>(rec.begin(), rec.begin() + 8), head);
+    EXPECT_EQ(std::vector<uint8_t>(rec.begin() + 8, rec.begin() + 24), std::vector<uint8_t>(16));
+    const uint32_t now = TimeGetSeconds();
+    EXPECT_LE(now - Le(rec, 24), 2u);
+    EXPECT_TRUE(ExeAddrEqual(GcLoadCachedAuthAddress(), &a));
+
+    const struct {
+        uint32_t age;
+        bool kept;
+    } cases[] = {{0, true}, {43200, true}, {43201, false}, {1000000, false}};
+    for (const auto& c : cases) {
+        PutLe(rec, 24, TimeGetSeconds() - c.age);
+        Write(2, 2, rec);
+        const ExeAddr* got = GcLoadCachedAuthAddress();
+        EXPECT_EQ(got->address, c.kept ? a.address : 0u) << c.age;
+        EXPECT_EQ(got->port, c.kept ? a.port : 0u) << c.age;
+    }
+    // A short record is no address.
+    Write(2, 2, std::vector<uint8_t>(rec.begin(), rec.begin() + 27));
+    EXPECT_EQ(GcLoadCachedAuthAddress()->address, 0u);
+}
+
+TEST_F(GcStoreTest, MachineIdRecordFollowsTheComputerName) {
+    uint8_t first[16];
+    GcMachineIdCompute(first);
+    std::vector<uint8_t> rec = Read(2, 1);
+    if (std::vector<uint8_t>(first, first + 16) == std::vector<uint8_t>(16, 0)) {
+        // No GUID service (the host build): zeros, and nothing stored.
+        EXPECT_TRUE(rec.empty());
+        return;
+    }
+    ASSERT_EQ(rec.size(), 24u);
+    EXPECT_EQ(std::vector<uint8_t>(rec.begin(), rec.begin() + 16),
+              std::vector<uint8_t>(first, first + 16));
+    EXPECT_EQ(Le(rec, 16), 1u);
+    const uint32_t hash = Le(rec, 20);
+
+    // The same computer: the stored id, the record untouched.
+    uint8_t again[16];
+    GcMachineIdCompute(again);
+    EXPECT_EQ(std::memcmp(again, first, 16), 0);
+    EXPECT_EQ(Read(2, 1), rec);
+
+    // Another computer name: a new id twice more, then the stored one stays.
+    std::vector<uint8_t> prev(first, first + 16);
+    for (uint32_t uses = 1; uses <= 3; ++uses) {
+        std::vector<uint8_t> moved = Read(2, 1);
+        PutLe(moved, 20, hash ^ 0x5A5A);
+        Write(2, 1, moved);
+        uint8_t id[16];
+        GcMachineIdCompute(id);
+        const std::vector<uint8_t> now = Read(2, 1);
+        if (uses < 3) {
+            EXPECT_NE(std::vector<uint8_t>(id, id + 16), prev) << uses;
+            EXPECT_EQ(Le(now, 16), uses + 1) << uses;
+            EXPECT_EQ(Le(now, 20), hash) << uses;
+        } else {
+            EXPECT_EQ(std::vector<uint8_t>(id, id + 16), prev);
+            EXPECT_EQ(now, moved);  // kept as it stands
+        }
+        prev.assign(id, id + 16);
+    }
+}
+
+TEST(GcRecords, LayoutsOfTheAccountAndStoreRecords) {
+    // After the u32 result: names of 64 and 20 characters, u64 sets on
+    // 4-byte boundaries, the catalogue's arrays of 128.
+    EXPECT_EQ(offsetof(GcCreateAccountRecord, access), 4u);
+    EXPECT_EQ(offsetof(GcCreateAccountRecord, account), 20u);
+    EXPECT_EQ(sizeof(GcCreateAccountRecord), 148u);
+    EXPECT_EQ(sizeof(GcChangeNameRecord), 4u + 128 + 128);
+    EXPECT_EQ(sizeof(GcAccountNameRecord), 132u);
+    EXPECT_EQ(offsetof(GcAddressRecord, s3), 4u + 56 + 56);
+    EXPECT_EQ(offsetof(GcAddressRecord, s7), 4u + 56 + 56 + 64 + 64 + 24 + 56);
+    EXPECT_EQ(sizeof(GcAddressRecord), 4u + 2 * (28 + 28 + 32 + 32 + 12 + 28 + 28));
+    EXPECT_EQ(sizeof(GcPairsRecord), 4u + 4 + 4 + 64);
+    EXPECT_EQ(offsetof(GcDistrictRecord, total), 16u);
+    EXPECT_EQ(sizeof(GcDistrictRecord), 20u + 44);
+    EXPECT_EQ(offsetof(GcCreateCharacterRecord, name), 8u);
+    EXPECT_EQ(sizeof(GcCreateCharacterRecord), 8u + 40 + 64);
+    EXPECT_EQ(offsetof(GcRenameRecord, oldName), 44u);
+    EXPECT_EQ(offsetof(GcFriendRecord, first), 8u);
+    EXPECT_EQ(sizeof(GcFriendRecord), 88u);
+    EXPECT_EQ(offsetof(GcCatalogRecord, count), 12u);
+    EXPECT_EQ(offsetof(GcCatalogRecord, word), 16u);
+    EXPECT_EQ(offsetof(GcCatalogRecord, block1), 16u + 512);
+    EXPECT_EQ(offsetof(GcCatalogRecord, block2), 16u + 512 + 2048);
+    EXPECT_EQ(offsetof(GcCatalogRecord, text), 16u + 512 + 3 * 2048);
+    EXPECT_EQ(sizeof(GcCatalogRecord), 16u + 512 + 3 * 2048 + 128 * 32);
+    EXPECT_EQ(sizeof(GcStoreWordsRecord), 36u);
+    EXPECT_EQ(offsetof(GcPhoneConfirmRecord, s2), 20u);
+    EXPECT_EQ(sizeof(GcPhoneConfirmRecord), 12u + 8 + 40 + 32);
+    EXPECT_EQ(offsetof(GcCheckoutRecord, count), 36u);
+    EXPECT_EQ(offsetof(GcCheckoutRecord, second), 40u);
+    EXPECT_EQ(sizeof(GcCheckoutRecord), 40u + 128);
+    EXPECT_EQ(sizeof(GcNoticeRecord), 40u + 16);
+    EXPECT_EQ(sizeof(GcNamePairRecord), 84u);
+    EXPECT_EQ(sizeof(GcTextRecord), 8u + 2048);
+}
+
+TEST(GcStoreRules, StoreWordsExpiryAndClearTail) {
+    // Answer 30's words 1..8 with w6 = 2.5f (0x40200000): kept as w1, w3,
+    // w2, w4, w5, -2.5f (0xC0200000), w7, w8.
+    uint8_t in[32];
+    const uint32_t w[8] = {1, 2, 3, 4, 5, 0x40200000, 7, 8};
+    for (int i = 0; i < 8; ++i)
+        for (int b = 0; b < 4; ++b) in[4 * i + b] = uint8_t(w[i] >> (8 * b));
+    uint32_t out[8];
+    GcStoreWordsFromAnswer(in, out);
+    const uint32_t want[8] = {1, 3, 2, 4, 5, 0xC0200000, 7, 8};
+    EXPECT_EQ(std::memcmp(out, want, sizeof(want)), 0);
+
+    const struct {
+        const char16_t* in;
+        const char16_t* out;
+    } expiry[] = {{u"1/29", u"01/29"}, {u"12/29", u"12/29"}, {u"/29", u"/29"},
+                  {u"1", u"1"},        {u"", u""},           {u"9/2029", u"09/2029"}};
+    for (const auto& c : expiry) {
+        char16_t got[8];
+        GcStoreFixExpiry(c.in, got);
+        EXPECT_EQ(std::u16string(got), std::u16string(c.out));
+    }
+    EXPECT_EQ(GcStoreCardTail(u"4111222233334444"), 14u);
+    EXPECT_EQ(GcStoreCardTail(u"12"), 0u);
+    EXPECT_EQ(GcStoreCardTail(u""), 0u);
 }

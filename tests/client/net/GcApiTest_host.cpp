@@ -15,6 +15,8 @@
 #include "FakePlatform.h"
 #include "GcConnTestUtil.h"
 #include "TsAuthPeer.h"
+#include "Base/compress/CmpApi.h"
+#include "Base/rtl/File.h"
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
 #include "client/net/GcApi.h"
@@ -758,6 +760,550 @@ TEST_F(GcApiTest, PortalNotificationsThroughAStandIn) {
     EXPECT_EQ(m56[39], 16);
     InContext([] { GcCancelRequests(GC_REQ_LOGIN); });
     EXPECT_EQ(g_portal.calls.back(), "cancel");
+}
+
+// ---- Account, character and store requests against the peer ----------------------------
+
+std::u16string Text(const char16_t* s) { return std::u16string(s); }
+
+class GcRequestTest : public GcApiTest {
+protected:
+    // Queues in the context, lets the peer answer and returns the event's record.
+    template <class R>
+    R Round(std::function<void()> job, uint32_t event) {
+        const uint32_t before = Count(event);
+        InContext(std::move(job));
+        PumpAuth();
+        EXPECT_EQ(Count(event), before + 1) << "event " << event;
+        EXPECT_EQ(GcPendingCount(), 0u) << "event " << event;
+        return RecordOf<R>(Last(event));
+    }
+};
+
+TEST_F(GcRequestTest, AccountRequestsRoundTrip) {
+    OpenAuth();
+    LoginOk();
+
+    auto n24 = Round<GcAccountNameRecord>([] { GcAccountRequest24(u"Someone Else"); },
+                                          GC_EVENT_ACCOUNT_24);
+    EXPECT_EQ(n24.result, 0u);
+    EXPECT_EQ(Text(n24.name), u"Someone Else");
+    EXPECT_EQ(auth->lastName, u"Someone Else");
+
+    // Each string is cut to its field: 27, 27, 31, 31, 11, 27, 27 characters.
+    const std::u16string longText(40, u'x');
+    const char16_t* strings[7] = {u"Street 1",      u"",        u"Town", u"Region",
+                                  longText.c_str(), u"Country", u"12345"};
+    auto set = Round<GcResultRecord>([&] { GcSetAccountAddress(strings); }, GC_EVENT_SET_ADDRESS);
+    EXPECT_EQ(set.result, 0u);
+    ASSERT_EQ(auth->address.size(), 7u);
+    EXPECT_EQ(auth->address[0], u"Street 1");
+    EXPECT_EQ(auth->address[4], std::u16string(11, u'x'));
+    auto get = Round<GcAddressRecord>([] { GcGetAccountAddress(); }, GC_EVENT_GET_ADDRESS);
+    EXPECT_EQ(get.result, 0u);
+    EXPECT_EQ(Text(get.s1), u"Street 1");
+    EXPECT_EQ(Text(get.s3), u"Town");
+    EXPECT_EQ(Text(get.s5), std::u16string(11, u'x'));
+    EXPECT_EQ(Text(get.s7), u"12345");
+
+    // Answer 14: ten bytes hold two whole pairs.
+    auth->pairsValue = 0xA14;
+    auth->pairBytes = {1, 0, 2, 0, 0xFF, 0xFF, 4, 0, 9, 9};
+    auto pairs = Round<GcPairsRecord>([] { GcAccountRequest21(); }, GC_EVENT_ACCOUNT_21);
+    EXPECT_EQ(pairs.result, 0u);
+    EXPECT_EQ(pairs.value, 0xA14u);
+    EXPECT_EQ(pairs.count, 2u);
+    EXPECT_EQ(pairs.pairs[0][0], 1u);
+    EXPECT_EQ(pairs.pairs[0][1], 2u);
+    EXPECT_EQ(pairs.pairs[1][0], 0xFFFFu);
+    EXPECT_EQ(pairs.pairs[1][1], 4u);
+    EXPECT_EQ(pairs.pairs[2][0], 0u);
+
+    // Message 11 carries x, z, y; answer 26 counts by index.
+    auth->districts = {{0, 5}, {10, 7}, {3, 1}};
+    auto d =
+        Round<GcDistrictRecord>([] { GcRequestDistrictCounts(1, 2, 3); }, GC_EVENT_DISTRICT_COUNTS);
+    EXPECT_EQ(d.result, 0u);
+    EXPECT_EQ(auth->districtWords, (std::vector<uint32_t>{1, 3, 2}));
+    EXPECT_EQ(d.x, 1u);
+    EXPECT_EQ(d.y, 2u);
+    EXPECT_EQ(d.z, 3u);
+    EXPECT_EQ(d.total, 13u);
+    EXPECT_EQ(d.counts[0], 5u);
+    EXPECT_EQ(d.counts[3], 1u);
+    EXPECT_EQ(d.counts[10], 7u);
+
+    auto code = Round<GcResultRecord>([] { GcSendLoginCode(u"123456789"); }, GC_EVENT_LOGIN_CODE);
+    EXPECT_EQ(code.result, 0u);
+    EXPECT_EQ(auth->loginCode, u"123456789");
+    auto r53 = Round<GcStoreValueRecord>([] { GcAccountRequest53(); }, GC_EVENT_ACCOUNT_53);
+    EXPECT_EQ(r53.value, 0x5353u);
+
+    // The server's error code reaches the record as it is.
+    auth->answerResult = 31;
+    auto refused = Round<GcResultRecord>([] { GcStoreRequest45(); }, GC_EVENT_STORE_45);
+    EXPECT_EQ(refused.result, 31u);
+}
+
+TEST_F(GcRequestTest, CharacterAndFriendRequests) {
+    OpenAuth();
+    LoginOk();
+    const uint8_t desc[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1};
+    const uint8_t data[5] = {0xC1, 0xC2, 0xC3, 0xC4, 0xC5};
+    auto made = Round<GcCreateCharacterRecord>([&] { GcCreateCharacter(u"Gamma", desc, 5, data); },
+                                               GC_EVENT_CREATE_CHARACTER);
+    EXPECT_EQ(made.result, 0u);
+    EXPECT_EQ(made.dataSize, 5u);
+    EXPECT_EQ(Text(made.name), u"Gamma");
+    EXPECT_EQ(std::memcmp(made.data, data, 5), 0);
+    EXPECT_EQ(auth->createdCharacter, u"Gamma");
+    EXPECT_EQ(auth->createdData, std::vector<uint8_t>(data, data + 5));
+    GcCharInfo gamma;
+    ASSERT_NE(GcGetCharacterInfo(u"Gamma", &gamma), nullptr);
+    EXPECT_EQ(std::memcmp(gamma.description, desc, 16), 0);
+    EXPECT_EQ(gamma.dataSize, 5u);
+    EXPECT_EQ(gamma.data[4], 0xC5);
+
+    auto renamed =
+        Round<GcRenameRecord>([] { GcRenameCharacter(u"Beta", u"Delta"); }, GC_EVENT_RENAME);
+    EXPECT_EQ(renamed.result, 0u);
+    EXPECT_EQ(Text(renamed.newName), u"Delta");
+    EXPECT_EQ(Text(renamed.oldName), u"Beta");
+    EXPECT_EQ(PeerCount(42), 1u);
+    GcCharInfo delta;
+    ASSERT_NE(GcGetCharacterInfo(u"Delta", &delta), nullptr);
+    EXPECT_EQ(delta.value, 0u);  // was 8
+    EXPECT_EQ(GcGetCharacterInfo(u"Beta", nullptr), nullptr);
+    // The second form: message 55, event 203; a missing entry is added.
+    auto alt = Round<GcRenameRecord>([] { GcRenameCharacterAlt(u"Nobody", u"Epsilon"); },
+                                     GC_EVENT_RENAME_ALT);
+    EXPECT_EQ(alt.result, 0u);
+    EXPECT_EQ(PeerCount(55), 1u);
+    EXPECT_NE(GcGetCharacterInfo(u"Epsilon", nullptr), nullptr);
+    // A refused rename changes nothing.
+    auth->answerResult = 12;
+    auto no = Round<GcRenameRecord>([] { GcRenameCharacter(u"Alpha", u"Zeta"); }, GC_EVENT_RENAME);
+    EXPECT_EQ(no.result, 12u);
+    EXPECT_NE(GcGetCharacterInfo(u"Alpha", nullptr), nullptr);
+    auth->answerResult = 0;
+
+    // The server's text (answer 4) replaces the name; an empty one does not.
+    auth->friendText = u"Pal Corrected";
+    auto pal = Round<GcFriendRecord>([] { GcAddFriend(u"pal", 9); }, GC_EVENT_FRIEND);
+    EXPECT_EQ(pal.result, 0u);
+    EXPECT_EQ(pal.value, 9u);
+    EXPECT_EQ(Text(pal.first), u"");
+    EXPECT_EQ(Text(pal.name), u"Pal Corrected");
+    EXPECT_EQ(auth->friendNames[0], u"pal");
+    auth->friendText.clear();
+    auto pair = Round<GcFriendRecord>([] { GcAddFriendPair(u"Me", u"You", 4); }, GC_EVENT_FRIEND);
+    EXPECT_EQ(pair.value, 4u);
+    EXPECT_EQ(Text(pair.first), u"Me");
+    EXPECT_EQ(Text(pair.name), u"You");
+    EXPECT_EQ(PeerCount(26), 1u);
+    EXPECT_EQ(auth->friendNames, (std::vector<std::u16string>{u"Me", u"You"}));
+
+    // Sends without a request.
+    InContext([] {
+        GcSetLoginOption(3);
+        GcSendCommText(u"hello there");
+    });
+    PumpAuth();
+    EXPECT_EQ(auth->loginOption, 3u);
+    EXPECT_EQ(auth->commText, u"hello there");
+}
+
+TEST_F(GcRequestTest, StoreRequestsAndTheirRecords) {
+    OpenAuth();
+    LoginOk();
+    // Answer 30 holds 1..8 with w6 the float 1.0 (0x3F800000).
+    const uint32_t w[8] = {1, 2, 3, 4, 5, 0x3F800000, 7, 8};
+    std::memcpy(auth->storeWords, w, sizeof(w));
+    const uint32_t kept[8] = {1, 3, 2, 4, 5, 0xBF800000, 7, 8};  // w6 = -1.0f
+
+    auto r29 = Round<GcResultRecord>([] { GcStoreRequest29(77); }, GC_EVENT_STORE_VALUE);
+    EXPECT_EQ(Last(GC_EVENT_STORE_VALUE).data.size(), 4u);  // nothing after the result
+    EXPECT_EQ(r29.result, 0u);
+    EXPECT_EQ(auth->storeValue, 77u);
+
+    const uint32_t five[5] = {1, 2, 3, 4, 5};
+    const char16_t* sixteen[16] = {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h",
+                                   u"i", u"j", u"k", u"l", u"m", u"n", u"o", u"p"};
+    auto r31 =
+        Round<GcStoreValueRecord>([&] { GcStoreRequest31(five, sixteen); }, GC_EVENT_STORE_VALUE);
+    EXPECT_EQ(r31.value, 0x2800u + 31);
+    ASSERT_EQ(auth->storeStrings.size(), 16u);
+    EXPECT_EQ(auth->storeStrings[15], u"p");
+    auto r36 = Round<GcStoreValueRecord>([] { GcStoreRequest36(u"first", u"second"); },
+                                         GC_EVENT_STORE_VALUE);
+    EXPECT_EQ(r36.value, 0x2800u + 36);
+
+    // The purchase: answer 28 comes after answer 30 and takes the first place.
+    const uint32_t list1[2] = {11, 12}, list2[2] = {21, 22};
+    const char16_t* s[14] = {u"s1",  u"s2",   u"s3", u"s4",  u"s5",  u"4111222233334444",
+                             u"s7",  u"1/29", u"s9", u"s10", u"s11", u"s12",
+                             u"s13", u"987"};
+    auto buy = Round<GcStoreWordsRecord>([&] { GcStorePurchase(2, list1, list2, five, s); },
+                                         GC_EVENT_STORE_PURCHASE);
+    EXPECT_EQ(buy.result, 0u);
+    EXPECT_EQ(buy.words[0], 0x2854u);
+    for (int i = 1; i < 8; ++i) EXPECT_EQ(buy.words[i], kept[i]) << i;
+    ASSERT_EQ(auth->purchase.size(), 13u);
+    EXPECT_EQ(auth->purchase[0], u"44");  // the clear tail of s6: its last two characters
+    EXPECT_EQ(auth->purchase[1], u"s1");
+    EXPECT_EQ(auth->purchase[7], u"01/29");
+    EXPECT_EQ(auth->purchase[12], u"s13");
+    EXPECT_EQ(auth->cart, (std::vector<uint32_t>{11, 12}));
+    ASSERT_EQ(auth->cipher.size(), 256u);
+    EXPECT_NE(auth->cipher, std::vector<uint8_t>(256, 0));
+    // Neither the card number nor s14 travels in clear.
+    auto inClear = [&](const std::u16string& t) {
+        std::vector<uint8_t> b;
+        for (char16_t c : t) b.push_back(uint8_t(c)), b.push_back(uint8_t(c >> 8));
+        const auto& in = auth->server.plainIn;
+        return std::search(in.begin(), in.end(), b.begin(), b.end()) != in.end();
+    };
+    EXPECT_FALSE(inClear(u"41112222"));
+    EXPECT_FALSE(inClear(u"987"));
+
+    auto phone = Round<GcStoreWordsRecord>([] { GcStorePhoneRequest(1, 2, 3, u"5551234"); },
+                                           GC_EVENT_STORE_PHONE);
+    EXPECT_EQ(std::memcmp(phone.words, kept, sizeof(kept)), 0);
+    EXPECT_EQ(auth->phoneText, u"5551234");
+    auto confirm =
+        Round<GcPhoneConfirmRecord>([] { GcStorePhoneConfirm(4, 5); }, GC_EVENT_PHONE_CONFIRM);
+    EXPECT_EQ(confirm.a, 4u);
+    EXPECT_EQ(confirm.b, 5u);
+    EXPECT_EQ(Text(confirm.s1), u"ab");
+    EXPECT_EQ(Text(confirm.s2), u"phone confirmed");
+    EXPECT_EQ(Text(confirm.s3), u"0123456789");
+
+    auto out =
+        Round<GcCheckoutRecord>([&] { GcStoreCheckout(2, list1, list2); }, GC_EVENT_STORE_CHECKOUT);
+    EXPECT_EQ(out.result, 0u);
+    EXPECT_EQ(out.words[2], 0u);  // left out for the checkout
+    EXPECT_EQ(out.words[1], kept[1]);
+    EXPECT_EQ(out.words[5], kept[5]);
+    EXPECT_EQ(out.count, 3u);
+    EXPECT_EQ(out.first[2], 0x102u);
+    EXPECT_EQ(out.second[0], 0x200u);
+    EXPECT_EQ(out.first[3], 0u);
+
+    // The catalogue, both forms.
+    auth->catalogEntries = 3;
+    auto cat = Round<GcCatalogRecord>([] { GcStoreGetCatalog(); }, GC_EVENT_STORE_CATALOG);
+    EXPECT_EQ(auth->catalogCode, 39u);
+    EXPECT_EQ(cat.result, 0u);
+    EXPECT_EQ(cat.second, 0x29Bu);
+    EXPECT_EQ(cat.first, 0x29Au);
+    EXPECT_EQ(cat.count, 3u);
+    EXPECT_EQ(cat.word[2], 1002u);
+    // Entry i's blocks hold bytes i, i+1, ...: word k of block 1 of entry 1
+    // is bytes 1+4k .. 4+4k.
+    EXPECT_EQ(cat.block1[0][1], 0x04030201u);
+    EXPECT_EQ(cat.block1[3][1], 0x100F0E0Du);
+    EXPECT_EQ(cat.block2[0][0], 0x13121110u);
+    EXPECT_EQ(cat.block3[3][2], 0x31302F2Eu);
+    EXPECT_EQ(Text(cat.text[1]), u"itemB");
+    InContext([] { GcStoreGetCatalogAlt(); });
+    PumpAuth();
+    EXPECT_EQ(auth->catalogCode, 48u);
+}
+
+TEST_F(GcRequestTest, CatalogueOf128EntriesAndOneMore) {
+    OpenAuth();
+    LoginOk();
+    auth->catalogEntries = 128;
+    auto full = Round<GcCatalogRecord>([] { GcStoreGetCatalog(); }, GC_EVENT_STORE_CATALOG);
+    EXPECT_EQ(full.result, 0u);
+    EXPECT_EQ(full.count, 128u);
+    EXPECT_EQ(full.word[127], 1127u);
+    LogCapture log;
+    auth->catalogEntries = 129;
+    auto over = Round<GcCatalogRecord>([] { GcStoreGetCatalog(); }, GC_EVENT_STORE_CATALOG);
+    EXPECT_EQ(over.result, uint32_t(GC_CATALOG_OVERFLOW));
+    EXPECT_EQ(over.count, 128u);
+    EXPECT_EQ(over.second, 0u);  // answer 29 came after the request finished
+    EXPECT_TRUE(log.Contains("store catalogue above 128 entries"));
+    EXPECT_FALSE(g.socks[0].closed);
+}
+
+TEST_F(GcRequestTest, CredentialRequestsCheckedByThePeer) {
+    OpenAuth();
+    // Creating an account sends the credential digest of the new name.
+    auth->access = 0x4000000000000001ull;
+    auto made = Round<GcCreateAccountRecord>(
+        [] { GcCreateAccount(u"Tester@Example", u"correct horse"); }, GC_EVENT_CREATE_ACCOUNT);
+    EXPECT_EQ(made.result, 0u);
+    const uint64_t access = made.access, features = made.features;  // packed fields
+    EXPECT_EQ(access, 0x4000000000000001ull);
+    EXPECT_EQ(features, 0x22u);
+    EXPECT_EQ(Text(made.account), u"Tester@Example");
+    EXPECT_EQ(auth->created, u"Tester@Example");
+    auto bad = Round<GcCreateAccountRecord>([] { GcCreateAccount(u"Other", u"other horse"); },
+                                            GC_EVENT_CREATE_ACCOUNT);
+    EXPECT_EQ(bad.result, 5u);  // the peer expects its own password
+
+    LoginOk();
+    // A new password: the peer checks the challenge over the old digest and
+    // the new digest, then takes it; a login with it works.
+    auth->newPassword = u"battery staple";
+    auto pw = Round<GcAccountNameRecord>(
+        [] { GcChangePassword(u"correct horse", u"battery staple"); }, GC_EVENT_CHANGE_PASSWORD);
+    EXPECT_EQ(pw.result, 0u);
+    EXPECT_EQ(Text(pw.name), u"tester@example");
+    EXPECT_EQ(auth->password, u"battery staple");
+    auto wrong = Round<GcAccountNameRecord>([] { GcChangePassword(u"nope", u"x"); },
+                                            GC_EVENT_CHANGE_PASSWORD);
+    EXPECT_EQ(wrong.result, 5u);
+
+    // A new account name: the login's value of answer 20 was 2, so the new
+    // name becomes the kept one.
+    auto nm = Round<GcChangeNameRecord>(
+        [] { GcChangeAccountName(u"renamed@example", u"battery staple"); }, GC_EVENT_CHANGE_NAME);
+    EXPECT_EQ(nm.result, 0u);
+    EXPECT_EQ(Text(nm.current), u"tester@example");
+    EXPECT_EQ(Text(nm.newName), u"renamed@example");
+    EXPECT_EQ(auth->newAccount, u"renamed@example");
+    EXPECT_EQ(Text(GcAccountName()), u"renamed@example");
+    EXPECT_EQ(auth->account, u"renamed@example");
+    // The same name goes out empty.
+    auto same = Round<GcChangeNameRecord>(
+        [] { GcChangeAccountName(u"renamed@example", u"battery staple"); }, GC_EVENT_CHANGE_NAME);
+    EXPECT_EQ(same.result, 0u);
+    EXPECT_EQ(auth->newAccount, u"");
+}
+
+// Notices without a request, contact records and new access sets.
+TEST_F(GcRequestTest, NoticesContactsAndAccessChanges) {
+    OpenAuth();
+    LoginOk();
+    uint8_t key[16];
+    for (int i = 0; i < 16; ++i) key[i] = uint8_t(0x10 + i);
+    const uint32_t k[4] = {0x13121110, 0x17161514, 0x1B1A1918, 0x1F1E1D1C};
+    auth->Send(TsPack(16)
+                   .Value(5)
+                   .Value(0)
+                   .Fixed(key, 16)
+                   .Text(u"Friend", 20)
+                   .Text(u"Alt", 20)
+                   .Text(u"note", 256));
+    key[0] = 0x99;
+    auth->Send(TsPack(18)
+                   .Value(6)
+                   .Value(0)
+                   .Fixed(key, 16)
+                   .Text(u"Second", 20)
+                   .Text(u"", 20)
+                   .Text(u"", 256));
+    auth->Send(TsPack(19).Value(0));
+    auth->Send(TsPack(19).Value(44));
+    auth->Send(TsPack(11).Value(3).Text(u"One", 20).Text(u"Two", 20));
+    auth->Send(TsPack(12).Value(4).Text(u"Name", 20).Text(u"hi!", 256));
+    auth->Send(TsPack(13).Value(7).Value(8).Text(u"first", 256).Text(u"second", 256));
+    auth->Send(TsPack(32).Value(9).Value(0x1234).Value(0xAB).Value(0xCD).Text(u"Who", 20));
+    auth->Send(TsPack(33).Value(10).Value(1).Value(2).Value(3).Text(u"Other", 20));
+    // New sets with bit 62 in region 2: access bits 0-5 and feature bits 17 and 32 join.
+    std::vector<uint8_t> ent = {5, 0, 1, 0, 89, 0, 4, 0};
+    uint8_t acc[8] = {0, 0, 0, 0, 0, 0, 0, 0x40}, feat[8] = {1};
+    auth->Send(TsPack(24).Value(0).Fixed(acc, 8).Fixed(feat, 8).Counted(ent, 200));
+    PumpAuth();
+
+    GcContact c{};
+    ASSERT_EQ(GcFindContact(k, &c), 1u);
+    EXPECT_EQ(Text(c.name), u"Friend");
+    EXPECT_EQ(Text(c.second), u"Alt");
+    EXPECT_EQ(Text(c.text), u"note");
+    EXPECT_EQ(c.word, 5u);
+    EXPECT_EQ(GcAccountContactCount(), 2u);
+    const uint32_t other[4] = {1, 2, 3, 4};
+    EXPECT_EQ(GcFindContact(other, &c), 0u);
+    ASSERT_EQ(Count(GC_EVENT_CONTACT_KEY), 1u);
+    EXPECT_EQ(Last(GC_EVENT_CONTACT_KEY).data[0], 0x99);
+    EXPECT_EQ(RecordOf<uint32_t>(Last(GC_EVENT_CONTACT_COUNT)), 2u);
+    const GcTextRecord t44 = RecordOf<GcTextRecord>(
+        g.posted[g.posted.size() - 1].code == GC_EVENT_GAME_TEXT ? g.posted.back()
+                                                                 : Last(GC_EVENT_GAME_TEXT));
+    EXPECT_EQ(Count(GC_EVENT_GAME_TEXT), 2u);  // answers 19 (44) and 13
+    EXPECT_EQ(t44.id, 7u);                     // the last: answer 13
+    EXPECT_EQ(Text(t44.first), u"first");
+    EXPECT_EQ(Text(t44.second), u"second");
+    const GcNamePairRecord np = RecordOf<GcNamePairRecord>(Last(GC_EVENT_NAME_PAIR));
+    EXPECT_EQ(Text(np.first), u"One");
+    EXPECT_EQ(Text(np.second), u"Two");
+    EXPECT_EQ(np.id, 3u);
+    const Posted& named = Last(GC_EVENT_NAMED_TEXT);
+    EXPECT_EQ(named.data.size(), 4u + 40 + 8);  // "hi!" and its terminator
+    const GcNoticeRecord n32 = RecordOf<GcNoticeRecord>(Last(GC_EVENT_NOTICE_32));
+    EXPECT_EQ(Text(n32.name), u"Who");
+    EXPECT_EQ(n32.id, 9u);
+    EXPECT_EQ(n32.first, 0xABu);
+    EXPECT_EQ(n32.second, 0xCDu);
+    EXPECT_EQ(n32.value, 0x1234u);
+    EXPECT_EQ(Count(GC_EVENT_NOTICE_33), 1u);
+
+    EXPECT_EQ(Count(GC_EVENT_ACCESS_CHANGED), 1u);
+    EXPECT_EQ(GcGetAccountAccess(0), 1ull << 62);
+    EXPECT_EQ(GcGetAccountAccess(1), (1ull << 62) | 0x3F);
+    EXPECT_EQ(GcGetAccountFeatures(1), 1ull | (1ull << 17) | (1ull << 32));
+    EXPECT_EQ(GcGetAccountEntitlement(89), 4u);
+    EXPECT_EQ(GcGetAccountEntitlement(5), 1u);
+    EXPECT_EQ(GcGetAccountEntitlement(7), 0u);  // the login's list was replaced
+
+    // Logout frees the contacts.
+    InContext([] { GcLogout(); });
+    EXPECT_EQ(GcAccountContactCount(), 0u);
+}
+
+// Answers that do not fit the new requests: ignored with a log line when
+// they name no waiting request of their kind, or the connection is closed
+// when a count or index is out of range; never an assertion.
+TEST_F(GcRequestTest, BadAnswersOfTheAccountAndStoreRequests) {
+    OpenAuth();
+    LoginOk();
+    LogCapture log;
+    const size_t events = g.posted.size();
+    uint8_t b16[16] = {};
+    const std::vector<std::vector<uint8_t>> ignored = {
+        TsPack(5)
+            .Value(999)
+            .Text(u"a", 28)
+            .Text(u"", 28)
+            .Text(u"", 32)
+            .Text(u"", 32)
+            .Text(u"", 12)
+            .Text(u"", 28)
+            .Text(u"", 28)
+            .Bytes(),
+        TsPack(14).Value(0x7FFFFFFF).Value(1).Counted({}, 32).Bytes(),
+        TsPack(29).Value(3).Value(1).Value(2).Bytes(),
+        TsPack(35)
+            .Value(1)
+            .Value(1)
+            .Fixed(b16, 16)
+            .Fixed(b16, 16)
+            .Fixed(b16, 16)
+            .Text(u"x", 16)
+            .Bytes(),
+        TsPack(30)
+            .Value(0)
+            .Value(1)
+            .Value(2)
+            .Value(3)
+            .Value(4)
+            .Value(5)
+            .Value(6)
+            .Value(7)
+            .Value(8)
+            .Bytes(),
+        TsPack(28).Value(12345).Value(1).Bytes(),
+        TsPack(36).Value(4).Value(1).Value(2).Text(u"", 4).Text(u"", 20).Text(u"", 16).Bytes(),
+        TsPack(38).Value(0xFFFFFFFF).Value(1).Bytes(),
+        TsPack(4).Value(77).Text(u"text for nobody", 2048).Bytes(),
+        TsPack(10).Value(78).Value(1).Text(u"n", 20).Bytes(),
+    };
+    for (const auto& m : ignored) auth->server.SendPacked(m.data(), uint32_t(m.size()));
+    PumpAuth();
+    EXPECT_EQ(g.posted.size(), events);
+    EXPECT_GE(log.Count("GcAuth: answer 5 for request 999 that does not wait for it"), 1u);
+    EXPECT_GE(log.Count("GcAuth: answer 30 for request 0 that does not wait for it"), 1u);
+    EXPECT_FALSE(g.socks[0].closed);
+
+    // A district index of 11 closes the connection; the request fails.
+    InContext([] { GcRequestDistrictCounts(1, 2, 3); });
+    InContext([] { GcPoll(); });
+    ASSERT_TRUE(auth->server.Receive(g.socks[0].sent.data(), uint32_t(g.socks[0].sent.size())));
+    g.socks[0].sent.clear();
+    uint32_t id = TsWord(auth->server.received.back(), 4);
+    TsPack bad(26);
+    bad.Value(id).Value(2).Value(0).Value(1).Value(11).Value(1);
+    for (int i = 2; i < 11; ++i) bad.Value(0).Value(0);
+    auth->Send(bad);
+    PumpAuth();
+    EXPECT_TRUE(log.Contains("district index 11 refused"));
+    EXPECT_TRUE(g.socks[0].closed);
+    ASSERT_EQ(Count(GC_EVENT_DISTRICT_COUNTS), 1u);
+    EXPECT_NE(RecordOf<GcDistrictRecord>(Last(GC_EVENT_DISTRICT_COUNTS)).result, 0u);
+}
+
+TEST_F(GcRequestTest, CheckoutListsOfDifferentLengthsCloseTheConnection) {
+    OpenAuth();
+    LoginOk();
+    LogCapture log;
+    auth->checkoutSecondCount = 2;
+    const uint32_t l[1] = {5};
+    InContext([&] { GcStoreCheckout(1, l, l); });
+    PumpAuth();
+    EXPECT_TRUE(log.Contains("checkout lists of 3 and 2 entries refused"));
+    EXPECT_TRUE(g.socks[0].closed);
+    ASSERT_EQ(Count(GC_EVENT_STORE_CHECKOUT), 1u);
+    EXPECT_NE(RecordOf<GcCheckoutRecord>(Last(GC_EVENT_STORE_CHECKOUT)).result, 0u);
+}
+
+// The cached data file: file 10 of the local data store, its CRC reported at
+// the greeting, a sound new copy stored, an empty one deleting it.
+class GcCacheFileTest : public GcRequestTest {
+protected:
+    void SetUp() override {
+        m_archive = FileArchiveAttach(FileMemArchiveCreate());
+        FileArchiveSetDefault(m_archive);
+        const char kOld[] = "cached auth data, plain";
+        HFile f = FileOpenId(10, FILE_FLAG_WRITE, nullptr);
+        ASSERT_NE(f, nullptr);
+        FileWrite(f, kOld, sizeof(kOld) - 1);
+        HandleClose(f);
+        GcRequestTest::SetUp();
+    }
+    void TearDown() override {
+        GcRequestTest::TearDown();
+        FileArchiveSetDefault(nullptr);
+        HandleClose(m_archive);
+    }
+    std::string File10() {
+        HFile f = FileOpenId(10, FILE_FLAG_READ, nullptr);
+        if (!f) return "(none)";
+        uint32_t size = 0;
+        const char* d = static_cast<const char*>(FileLockData(f, &size));
+        std::string s(d, size);
+        FileUnlockData(f, d);
+        HandleClose(f);
+        return s;
+    }
+    void SendFile(const std::vector<uint8_t>& bytes) {
+        auth->Send(TsPack(23).Counted(bytes, 4096));
+        auth->Send(TsPack(23).Counted({}, 4096));
+        PumpAuth();
+    }
+    HArchive m_archive = nullptr;
+};
+
+TEST_F(GcCacheFileTest, ReportedStoredAndDeleted) {
+    OpenAuth();
+    const auto& m35 =
+        std::find_if(auth->server.received.begin(), auth->server.received.end(),
+                     [](const std::vector<uint8_t>& m) { return TsWord(m, 0) == 35; });
+    ASSERT_NE(m35, auth->server.received.end());
+    EXPECT_EQ(TsWord(*m35, 4), 0xC9D8C6FAu);  // zlib.crc32 of the stored text
+
+    const char kNew[] = "fresh cached data from the server";
+    const uint32_t n = sizeof(kNew) - 1;
+    std::vector<uint8_t> packed(n + 64);
+    uint32_t packedSize = uint32_t(packed.size());
+    CmpCompress(packed.data(), &packedSize, kNew, n, nullptr, 0, 0);
+    ASSERT_LE(packedSize, n);
+    std::vector<uint8_t> file = {uint8_t(n), 0, 0, 0, 0x45, 0x0A, 0x3A, 0xDD};  // zlib.crc32
+    file.insert(file.end(), packed.begin(), packed.begin() + packedSize);
+    // A damaged copy leaves the old file.
+    std::vector<uint8_t> damaged = file;
+    damaged[4] ^= 1;
+    SendFile(damaged);
+    EXPECT_EQ(File10(), "cached auth data, plain");
+    SendFile(file);
+    EXPECT_EQ(File10(), kNew);
+    EXPECT_EQ(Count(GC_EVENT_CACHE_DONE), 2u);
+    // An empty file (size 0, CRC 0) deletes it.
+    SendFile({0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(File10(), "(none)");
 }
 
 }  // namespace
