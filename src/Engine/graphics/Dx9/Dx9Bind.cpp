@@ -84,9 +84,8 @@ uint64_t pVideoMemoryFor(uint32_t compat) {
 void pMultisample(Dx9AdapterInfo& a) {
     if (a.compat & DX9_COMPAT_NO_MULTISAMPLE) return;
     IDirect3D9* d3d = pBind().d3d;
-    static const D3DMULTISAMPLE_TYPE kTypes[3] = {D3DMULTISAMPLE_2_SAMPLES,
-                                                  D3DMULTISAMPLE_3_SAMPLES,
-                                                  D3DMULTISAMPLE_4_SAMPLES};
+    static const D3DMULTISAMPLE_TYPE kTypes[3] = {
+        D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_3_SAMPLES, D3DMULTISAMPLE_4_SAMPLES};
     static const uint32_t kCaps[3] = {DX9_CAP_MS_2, DX9_CAP_MS_3, DX9_CAP_MS_4};
     bool any = false;
     for (uint32_t i = 0; i < 3; ++i) {
@@ -158,7 +157,8 @@ void pAdapter(uint32_t ordinal) {
         !(caps.TextureCaps & D3DPTEXTURECAPS_POW2))
         f |= DX9_CAP_NONPOW2;
     if (a.compat & DX9_COMPAT_EMULATED_VS) {
-        ASSERTMSG(a.compat & DX9_COMPAT_SOFTWARE_VP, "emulated vertex shaders need software processing");
+        ASSERTMSG(a.compat & DX9_COMPAT_SOFTWARE_VP,
+                  "emulated vertex shaders need software processing");
         f |= DX9_CAP_VS_11 | DX9_CAP_HW_TNL;
         a.vsVersion = D3DVS_VERSION(1, 1);
     }

@@ -36,9 +36,7 @@ void pTrim() {
     if (s.devices.Count() == 0) s.owner = 0;
 }
 
-float pF32(const uint32_t* record, uint32_t word) {
-    return ByteReader(record + word, 4).F32();
-}
+float pF32(const uint32_t* record, uint32_t word) { return ByteReader(record + word, 4).F32(); }
 
 uint32_t pClear(Dx9Device* d, const uint32_t* record) {
     ASSERTMSG(d->d3d != nullptr, "clear without a Direct3D device");
@@ -91,7 +89,8 @@ uint32_t pDriverStatus(Dx9Device* d, const uint32_t* record) {
     if (ok) *ok = (d->adapter.compat & DX9_COMPAT_OLD_DRIVER) ? 0 : 1;
     if (name && capacity) {
         uint32_t i = 0;
-        for (; i + 1 < capacity && d->adapter.vendorName[i]; ++i) name[i] = d->adapter.vendorName[i];
+        for (; i + 1 < capacity && d->adapter.vendorName[i]; ++i)
+            name[i] = d->adapter.vendorName[i];
         name[i] = 0;
     }
     return DDI_RESULT_OK;
@@ -144,14 +143,29 @@ uint32_t pIme(Dx9Device* d, const uint32_t* record) {
     uint32_t a = record[3];
     uint32_t b = record[4];
     switch (record[2]) {
-        case 0: ImeDisable(w); break;
-        case 1: ImeEnable(w); break;
-        case 2: ImeCloseCandidates(a); break;
-        case 3: ImeSelectCandidate(a, b); break;
-        case 4: ImeSelectCandidatePage(a, b); break;
-        case 5: ImeCancelComposition(); break;
-        case 6: ImeCompleteComposition(); break;
-        default: ASSERTMSG(false, "unknown IME command");
+        case 0:
+            ImeDisable(w);
+            break;
+        case 1:
+            ImeEnable(w);
+            break;
+        case 2:
+            ImeCloseCandidates(a);
+            break;
+        case 3:
+            ImeSelectCandidate(a, b);
+            break;
+        case 4:
+            ImeSelectCandidatePage(a, b);
+            break;
+        case 5:
+            ImeCancelComposition();
+            break;
+        case 6:
+            ImeCompleteComposition();
+            break;
+        default:
+            ASSERTMSG(false, "unknown IME command");
     }
     return DDI_RESULT_OK;
 }
@@ -182,7 +196,8 @@ uint32_t pReleaseNotice(Dx9Device* d, const uint32_t* record) {
         case 11:  // texture
             // The buffer, overlay, program and texture modules keep no copies yet.
             break;
-        default: ASSERTMSG(false, "release notice of an unknown id type");
+        default:
+            ASSERTMSG(false, "release notice of an unknown id type");
     }
     (void)d;
     return DDI_RESULT_OK;
@@ -190,12 +205,41 @@ uint32_t pReleaseNotice(Dx9Device* d, const uint32_t* record) {
 
 // The smallest size of each opcode's record; a shorter one would be misread.
 const uint32_t kMinSize[DDI_OP_COUNT] = {
-    kDdiSizeClear, DdiSizeClipPlanes(0), 8, kDdiSizeCopyBackBuffer, kDdiSizeSetCursor, 8,
-    kDdiSizeClearDeviceFlags, kDdiSizeDriverStatus, kDdiSizeGetWindow, kDdiSizeFog,
-    kDdiSizeFogHeight, kDdiSizeIme, kDdiSizeCreateDevice, 8, kDdiSizePerfOverlay,
-    kDdiSizePresent, kDdiSizeReadPixels, kDdiSizeApplySettings, kDdiSizeRenderTarget, 8,
-    kDdiSizeViewport, kDdiSizeDrawBatch, 8, 8, 8, 8, kDdiSizeQueryAdapter, kDdiSizeEnumMode,
-    kDdiSizeReleaseId, 8, 8, 8, kDdiSizePrecache, 8, 8,
+    kDdiSizeClear,
+    DdiSizeClipPlanes(0),
+    8,
+    kDdiSizeCopyBackBuffer,
+    kDdiSizeSetCursor,
+    8,
+    kDdiSizeClearDeviceFlags,
+    kDdiSizeDriverStatus,
+    kDdiSizeGetWindow,
+    kDdiSizeFog,
+    kDdiSizeFogHeight,
+    kDdiSizeIme,
+    kDdiSizeCreateDevice,
+    8,
+    kDdiSizePerfOverlay,
+    kDdiSizePresent,
+    kDdiSizeReadPixels,
+    kDdiSizeApplySettings,
+    kDdiSizeRenderTarget,
+    8,
+    kDdiSizeViewport,
+    kDdiSizeDrawBatch,
+    8,
+    8,
+    8,
+    8,
+    kDdiSizeQueryAdapter,
+    kDdiSizeEnumMode,
+    kDdiSizeReleaseId,
+    8,
+    8,
+    8,
+    kDdiSizePrecache,
+    8,
+    8,
 };
 
 // A draw batch: the batch's records are not drawn by this back end yet; the
@@ -207,6 +251,11 @@ uint32_t pDrawBatch(Dx9Device* d) {
 }
 
 }  // namespace
+
+Dx9Device* Dx9DdiGetDevice(uint32_t deviceId) {
+    Dx9DdiState& s = pState();
+    return deviceId < s.devices.Count() ? s.devices[deviceId] : nullptr;
+}
 
 const Dx9Hooks& Dx9GetHooks() { return pState().hooks; }
 
@@ -317,19 +366,27 @@ uint32_t Dx9DdiExecute(uint32_t deviceId, Dx9Device* d, const uint32_t* record, 
             pTrim();
             return result;
         }
-        case DDI_OP_ENUM_MODE: return Dx9OpEnumModes(record);
+        case DDI_OP_ENUM_MODE:
+            return Dx9OpEnumModes(record);
         case DDI_OP_UNUSED_19:
         case DDI_OP_MATERIAL:
-        case DDI_OP_UNUSED_31: return DDI_RESULT_BAD_OPCODE;
-        default: break;
+        case DDI_OP_UNUSED_31:
+            return DDI_RESULT_BAD_OPCODE;
+        default:
+            break;
     }
     ASSERTMSG(d != nullptr, "record for a device that does not exist");
     switch (op) {
-        case DDI_OP_CLEAR: return pClear(d, record);
-        case DDI_OP_CLIP_PLANES: return pClipPlanes(d, record, size);
-        case DDI_OP_DESTROY_WINDOW: return Dx9OpDestroyWindow(d);
-        case DDI_OP_COPY_BACK_BUFFER: return Dx9OpCopyBackBuffer(d, record);
-        case DDI_OP_SET_CURSOR: return Dx9OpSetCursor(d, record);
+        case DDI_OP_CLEAR:
+            return pClear(d, record);
+        case DDI_OP_CLIP_PLANES:
+            return pClipPlanes(d, record, size);
+        case DDI_OP_DESTROY_WINDOW:
+            return Dx9OpDestroyWindow(d);
+        case DDI_OP_COPY_BACK_BUFFER:
+            return Dx9OpCopyBackBuffer(d, record);
+        case DDI_OP_SET_CURSOR:
+            return Dx9OpSetCursor(d, record);
         case DDI_OP_DESTROY_DEVICE: {
             Dx9DestroyDevice(d);
             delete d;
@@ -337,19 +394,32 @@ uint32_t Dx9DdiExecute(uint32_t deviceId, Dx9Device* d, const uint32_t* record, 
             pTrim();
             return DDI_RESULT_OK;
         }
-        case DDI_OP_CLEAR_DEVICE_FLAGS: return pClearFlags(d, record);
-        case DDI_OP_DRIVER_STATUS: return pDriverStatus(d, record);
-        case DDI_OP_GET_WINDOW: return pGetWindow(d, record);
-        case DDI_OP_FOG: return pFog(d, record);
-        case DDI_OP_FOG_HEIGHT: return pFogHeight(d, record);
-        case DDI_OP_IME: return pIme(d, record);
-        case DDI_OP_RESET: return Dx9OpRecreate(d);
-        case DDI_OP_PERF_OVERLAY: return pOverlay(d, record);
-        case DDI_OP_PRESENT: return Dx9OpPresent(d, record);
-        case DDI_OP_READ_PIXELS: return Dx9OpReadPixels(d, record);
-        case DDI_OP_APPLY_SETTINGS: return Dx9OpApplySettings(d, record);
-        case DDI_OP_RENDER_TARGET: return Dx9OpSetRenderTarget(d, record);
-        case DDI_OP_VIEWPORT: return pViewport(d, record);
+        case DDI_OP_CLEAR_DEVICE_FLAGS:
+            return pClearFlags(d, record);
+        case DDI_OP_DRIVER_STATUS:
+            return pDriverStatus(d, record);
+        case DDI_OP_GET_WINDOW:
+            return pGetWindow(d, record);
+        case DDI_OP_FOG:
+            return pFog(d, record);
+        case DDI_OP_FOG_HEIGHT:
+            return pFogHeight(d, record);
+        case DDI_OP_IME:
+            return pIme(d, record);
+        case DDI_OP_RESET:
+            return Dx9OpRecreate(d);
+        case DDI_OP_PERF_OVERLAY:
+            return pOverlay(d, record);
+        case DDI_OP_PRESENT:
+            return Dx9OpPresent(d, record);
+        case DDI_OP_READ_PIXELS:
+            return Dx9OpReadPixels(d, record);
+        case DDI_OP_APPLY_SETTINGS:
+            return Dx9OpApplySettings(d, record);
+        case DDI_OP_RENDER_TARGET:
+            return Dx9OpSetRenderTarget(d, record);
+        case DDI_OP_VIEWPORT:
+            return pViewport(d, record);
         case DDI_OP_DRAW_BATCH: {
             uint32_t total = record[3];
             // A batch must hold its header and lie inside the buffer.
@@ -367,7 +437,8 @@ uint32_t Dx9DdiExecute(uint32_t deviceId, Dx9Device* d, const uint32_t* record, 
         case DDI_OP_DRAW_GEOSET:
             ASSERTMSG(false, "Encountered draw command outside of draw batch");
             return DDI_RESULT_BAD_OPCODE;
-        case DDI_OP_RELEASE_ID: return pReleaseNotice(d, record);
+        case DDI_OP_RELEASE_ID:
+            return pReleaseNotice(d, record);
         case DDI_OP_LIGHT:
         case DDI_OP_PERF_SAMPLE:
             // The light table and the overlay's graphs are not kept yet.
@@ -378,8 +449,10 @@ uint32_t Dx9DdiExecute(uint32_t deviceId, Dx9Device* d, const uint32_t* record, 
             // No program objects yet: nothing can be drawn from a description.
             return DDI_RESULT_NOT_POSSIBLE;
         case DDI_OP_USED_TEXTURES:
-        case DDI_OP_TEXTURE_CHANGED: return DDI_RESULT_OK;
-        default: return DDI_RESULT_BAD_OPCODE;
+        case DDI_OP_TEXTURE_CHANGED:
+            return DDI_RESULT_OK;
+        default:
+            return DDI_RESULT_BAD_OPCODE;
     }
 }
 
@@ -398,7 +471,8 @@ uint32_t Dx9DdiEntry(uint32_t deviceId, uint32_t byteCount, const uint32_t* reco
         // A size word that cannot be a whole record inside the buffer ends the
         // walk before it: 0 would loop for ever, a short or overlong one misreads.
         uint32_t op = size >= 8 && size <= left ? ByteLoad32(at + 4) : 0;
-        if (size < 8 || size % 4 != 0 || size > left || (op < DDI_OP_COUNT && size < kMinSize[op])) {
+        if (size < 8 || size % 4 != 0 || size > left ||
+            (op < DDI_OP_COUNT && size < kMinSize[op])) {
             LogPrintfA(2, "Dx9: record of %u bytes with %u left; the buffer ends here", size, left);
             result = DDI_RESULT_BAD_OPCODE;
             break;

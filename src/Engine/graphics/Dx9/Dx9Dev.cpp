@@ -15,10 +15,10 @@
 namespace {
 
 struct Dx9DevState {
-    uint32_t windows = 0;     // devices whose mode is not 1
-    bool applying = false;    // settings application or destruction running
-    bool reported = false;    // the device report has been written
-    uint32_t osVersion = 0;   // recorded when a window is created
+    uint32_t windows = 0;    // devices whose mode is not 1
+    bool applying = false;   // settings application or destruction running
+    bool reported = false;   // the device report has been written
+    uint32_t osVersion = 0;  // recorded when a window is created
 };
 
 Dx9DevState& pState() {
@@ -53,8 +53,9 @@ HRESULT pCreateDevice(Dx9Device* d, DWORD behaviour, D3DPRESENT_PARAMETERS* pp) 
     IDirect3D9* d3d = Dx9BindGet();
     ASSERTMSG(d3d != nullptr, "no Direct3D 9 interface");
     IDirect3DDevice9* device = nullptr;
-    HRESULT hr = d3d->CreateDevice(d->adapter.ordinal, static_cast<D3DDEVTYPE>(d->adapter.deviceType),
-                                   d->window, behaviour, pp, &device);
+    HRESULT hr =
+        d3d->CreateDevice(d->adapter.ordinal, static_cast<D3DDEVTYPE>(d->adapter.deviceType),
+                          d->window, behaviour, pp, &device);
     if (FAILED(hr) || device == nullptr) {
         d->d3d = nullptr;
         return FAILED(hr) ? hr : E_FAIL;
@@ -85,7 +86,8 @@ void pBuildPresentation(Dx9Device* d, D3DPRESENT_PARAMETERS* pp, bool* dialogRea
     pp->BackBufferWidth = w ? w : 1;
     pp->BackBufferHeight = h ? h : 1;
     if (d->mode == DX9_MODE_FULLSCREEN) {
-        uint32_t bits = Dx9GetSetting(d, DX9_SET_BITS, Dx9IsFormat32(d->desktopMode.Format) ? 32 : 16);
+        uint32_t bits =
+            Dx9GetSetting(d, DX9_SET_BITS, Dx9IsFormat32(d->desktopMode.Format) ? 32 : 16);
         bits = bits > 16 ? 32 : 16;
         Dx9ReportSetting(d, DX9_MODE_FULLSCREEN, DX9_SET_BITS, bits);
         pp->BackBufferFormat = bits == 32 ? D3DFMT_X8R8G8B8 : D3DFMT_R5G6B5;
@@ -178,8 +180,7 @@ uint32_t Dx9CreateDeviceRecord(Dx9Device* d, const uint32_t* record) {
     d->frame = 1;
     pSetMode(d, DX9_MODE_WINDOWED);
     if (d->adapter.caps & DX9_CAP_VS_11)
-        d->boneCapacity =
-            d->adapter.vsConstants >= 53 ? (d->adapter.vsConstants - 53) / 3 : 0;
+        d->boneCapacity = d->adapter.vsConstants >= 53 ? (d->adapter.vsConstants - 53) / 3 : 0;
     return DDI_RESULT_OK;
 }
 
@@ -234,7 +235,8 @@ uint32_t Dx9ApplySettings(Dx9Device* d, uint32_t mask) {
         const char* name = d->cb && d->cb->deviceGetName ? d->cb->deviceGetName(d->id) : nullptr;
         SetWindowTextA(d->window, name ? name : "Untitled");
     }
-    if (mask & DX9_CHANGE_FRAME_CAP) d->frameInterval = Dx9FrameInterval(Dx9GetSetting(d, DX9_SET_FRAME_CAP, 0));
+    if (mask & DX9_CHANGE_FRAME_CAP)
+        d->frameInterval = Dx9FrameInterval(Dx9GetSetting(d, DX9_SET_FRAME_CAP, 0));
     if ((mask & DX9_CHANGE_RESET) && !IsIconic(d->window)) {
         Dx9ApplyWindowStyle(d);
         Dx9ComputeClientRect(d);
@@ -275,8 +277,8 @@ uint32_t Dx9ApplySettings(Dx9Device* d, uint32_t mask) {
         if (mask & 0x42080) Dx9ApplyViewport(d);
     }
     if (mask & 0x24000)
-        d->linearMip = Dx9GetSetting(d, DX9_SET_LINEAR_MIP, 0) != 0 &&
-                       (d->adapter.caps & DX9_CAP_LINEAR_MIP);
+        d->linearMip =
+            Dx9GetSetting(d, DX9_SET_LINEAR_MIP, 0) != 0 && (d->adapter.caps & DX9_CAP_LINEAR_MIP);
     if (mask & DX9_CHANGE_QUALITY) d->shaderQuality = Dx9GetSetting(d, DX9_SET_QUALITY, 3);
     s.applying = false;
     return 1;
@@ -319,8 +321,8 @@ uint32_t Dx9CreateOrReset(Dx9Device* d) {
     } else {
         for (uint32_t i = 0; i < formatCount && !done; ++i) {
             pp.AutoDepthStencilFormat = formats[i];
-            bool software = (d->adapter.compat & DX9_COMPAT_SOFTWARE_VP) ||
-                            !(d->adapter.caps & DX9_CAP_VS_11);
+            bool software =
+                (d->adapter.compat & DX9_COMPAT_SOFTWARE_VP) || !(d->adapter.caps & DX9_CAP_VS_11);
             DWORD behaviour = software ? D3DCREATE_SOFTWARE_VERTEXPROCESSING
                                        : D3DCREATE_HARDWARE_VERTEXPROCESSING;
             d->softwareVp = software;
@@ -348,14 +350,16 @@ uint32_t Dx9CreateOrReset(Dx9Device* d) {
     d->msQuality = pp.MultiSampleQuality;
     DX9_CHECK(d->d3d->SetRenderState(D3DRS_NORMALIZENORMALS,
                                      (d->adapter.caps & DX9_CAP_HW_TNL) ? TRUE : FALSE));
-    DX9_CHECK(d->d3d->SetRenderState(D3DRS_DITHERENABLE, Dx9IsFormat32(pp.BackBufferFormat) ? FALSE : TRUE));
+    DX9_CHECK(d->d3d->SetRenderState(D3DRS_DITHERENABLE,
+                                     Dx9IsFormat32(pp.BackBufferFormat) ? FALSE : TRUE));
     DX9_CHECK(d->d3d->SetRenderState(D3DRS_LOCALVIEWER, FALSE));
     D3DMATERIAL9 m{};
     m.Diffuse = {1, 1, 1, 1};
     m.Ambient = {1, 1, 1, 1};
     DX9_CHECK(d->d3d->SetMaterial(&m));
     Dx9ApplyGamma(d);
-    Dx9ReportSetting(d, d->mode, DX9_SET_FLAGS, d->adapter.caps | (d->stencil ? uint32_t{DX9_CAP_STENCIL} : 0u));
+    Dx9ReportSetting(d, d->mode, DX9_SET_FLAGS,
+                     d->adapter.caps | (d->stencil ? uint32_t{DX9_CAP_STENCIL} : 0u));
     if (reset) {
         OsInputMsg msg{reinterpret_cast<uintptr_t>(d->window), DX9_MSG_DEVICE_RESET, 0, 0, 0};
         OsInputPostMessage(&msg);

@@ -68,16 +68,16 @@ struct Dx9AdapterInfo {
     uint32_t deviceId;
     uint32_t vendorId;
     uint32_t maxClipPlanes;
-    uint32_t vsConstants;       // limited to 96..256; 0 without vertex shaders
-    uint32_t vsConstantBlock;   // 128 with vertex shaders
-    uint32_t nonmaskableOnly;   // multisampling only as the nonmaskable type
-    uint32_t msQuality[4];      // quality by level for that case
-    uint32_t classValue[2];     // reported as settings 19 and 20
+    uint32_t vsConstants;      // limited to 96..256; 0 without vertex shaders
+    uint32_t vsConstantBlock;  // 128 with vertex shaders
+    uint32_t nonmaskableOnly;  // multisampling only as the nonmaskable type
+    uint32_t msQuality[4];     // quality by level for that case
+    uint32_t classValue[2];    // reported as settings 19 and 20
     uint32_t psVersion;
     uint32_t textureStages;
     char16_t vendorName[32];
     uint32_t vsVersion;
-    uint32_t videoMemory;       // bytes, at most 0xFFFFFFFF
+    uint32_t videoMemory;  // bytes, at most 0xFFFFFFFF
 };
 
 // ---- Device record -----------------------------------------------------------------
@@ -218,12 +218,12 @@ using Dx9TexSurfaceProc = uint32_t (*)(Dx9Device* device, uint32_t textureId, ui
                                        IDirect3DSurface9** surface);
 
 struct Dx9Hooks {
-    Dx9CreateProc create = nullptr;             // null: "d3d9.dll" by name
-    uint64_t (*videoMemory)() = nullptr;        // null: DxDiag, then DirectDraw
-    uint32_t (*osVersion)() = nullptr;          // null: the system's version word
-    uint64_t (*fileTime)() = nullptr;           // null: the system clock
-    void (*sleep)(uint32_t ms) = nullptr;       // null: the system's sleep
-    Dx9TexSurfaceProc texSurface = nullptr;     // null: no texture surfaces
+    Dx9CreateProc create = nullptr;          // null: "d3d9.dll" by name
+    uint64_t (*videoMemory)() = nullptr;     // null: DxDiag, then DirectDraw
+    uint32_t (*osVersion)() = nullptr;       // null: the system's version word
+    uint64_t (*fileTime)() = nullptr;        // null: the system clock
+    void (*sleep)(uint32_t ms) = nullptr;    // null: the system's sleep
+    Dx9TexSurfaceProc texSurface = nullptr;  // null: no texture surfaces
 };
 
 // Installs the seams (null: the system's); tests call it before the first record.
@@ -236,6 +236,8 @@ void Dx9Shutdown();
 
 // ---- Executor (Dx9Ddi.cpp) -----------------------------------------------------------
 
+// The record of a device id (null when none); for tests and the window procedure.
+Dx9Device* Dx9DdiGetDevice(uint32_t deviceId);
 uint32_t Dx9DdiExecute(uint32_t deviceId, Dx9Device* device, const uint32_t* record,
                        uint32_t byteCount, uint32_t* advance);
 uint32_t Dx9SetClipPlanes(Dx9Device* device, const float* matrix);

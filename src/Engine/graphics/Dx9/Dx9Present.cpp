@@ -54,15 +54,22 @@ void pPerfAdd(Dx9Device* d, uint32_t counter, uint32_t amount) {
 
 uint32_t Dx9ConverterFormat(D3DFORMAT f) {
     switch (f) {
-        case D3DFMT_R8G8B8: return 4;
+        case D3DFMT_R8G8B8:
+            return 4;
         case D3DFMT_A8R8G8B8:
-        case D3DFMT_X8R8G8B8: return 0;
-        case D3DFMT_R5G6B5: return 5;
+        case D3DFMT_X8R8G8B8:
+            return 0;
+        case D3DFMT_R5G6B5:
+            return 5;
         case D3DFMT_X1R5G5B5:
-        case D3DFMT_A1R5G5B5: return 3;
+        case D3DFMT_A1R5G5B5:
+            return 3;
         case D3DFMT_A4R4G4B4:
-        case D3DFMT_X4R4G4B4: return 2;
-        default: ASSERTMSG(false, "display format without a converter format"); return 0;
+        case D3DFMT_X4R4G4B4:
+            return 2;
+        default:
+            ASSERTMSG(false, "display format without a converter format");
+            return 0;
     }
 }
 
@@ -116,7 +123,8 @@ uint32_t Dx9OpSetRenderTarget(Dx9Device* d, const uint32_t* record) {
     if (d->d3d == nullptr) return DDI_RESULT_NO_DEVICE;
     if (d->lost) return DDI_RESULT_LOST;
     uint32_t result = DDI_RESULT_OK;
-    if (d->cachedBack == nullptr) d->d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &d->cachedBack);
+    if (d->cachedBack == nullptr)
+        d->d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &d->cachedBack);
     if (d->cachedDepth == nullptr) d->d3d->GetDepthStencilSurface(&d->cachedDepth);
     uint32_t target = record[2];
     uint32_t flags = record[3];
@@ -137,7 +145,8 @@ uint32_t Dx9OpSetRenderTarget(Dx9Device* d, const uint32_t* record) {
     IDirect3DSurface9* depth = nullptr;
     if (flags == 0 && !(d->adapter.compat & DX9_COMPAT_TARGET_DEPTH)) {
         depth = nullptr;
-    } else if (size[0] <= d->bbWidth && size[1] <= d->bbHeight && d->msType == D3DMULTISAMPLE_NONE) {
+    } else if (size[0] <= d->bbWidth && size[1] <= d->bbHeight &&
+               d->msType == D3DMULTISAMPLE_NONE) {
         depth = d->cachedDepth;
     } else if (size[0] <= d->extraWidth && size[1] <= d->extraHeight) {
         depth = d->extraDepth;
@@ -148,8 +157,8 @@ uint32_t Dx9OpSetRenderTarget(Dx9Device* d, const uint32_t* record) {
         d->d3d->EvictManagedResources();
         d->extraWidth = w;
         d->extraHeight = h;
-        HRESULT hr = d->d3d->CreateDepthStencilSurface(w, h, d->depthFormat, D3DMULTISAMPLE_NONE,
-                                                       0, TRUE, &d->extraDepth, nullptr);
+        HRESULT hr = d->d3d->CreateDepthStencilSurface(w, h, d->depthFormat, D3DMULTISAMPLE_NONE, 0,
+                                                       TRUE, &d->extraDepth, nullptr);
         if (hr == D3DERR_OUTOFVIDEOMEMORY) {
             d->extraDepth = nullptr;
             result = DDI_RESULT_OUT_OF_VIDEO_MEMORY;
@@ -188,7 +197,8 @@ uint32_t Dx9OpCopyBackBuffer(Dx9Device* d, const uint32_t* record) {
             D3DSURFACE_DESC desc{};
             surface->GetDesc(&desc);
             // Not fatal: the texture keeps its old content and the caller learns 7.
-            LogPrintfA(2, "Failed to copy %u to %u.\n", static_cast<unsigned>(d->displayMode.Format),
+            LogPrintfA(2, "Failed to copy %u to %u.\n",
+                       static_cast<unsigned>(d->displayMode.Format),
                        static_cast<unsigned>(desc.Format));
             result = DDI_RESULT_NOT_POSSIBLE;
         } else {
@@ -234,9 +244,8 @@ uint32_t Dx9OpReadPixels(Dx9Device* d, const uint32_t* record) {
         if (d->readBack == nullptr || d->readWidth != srcSize[0] || d->readHeight != srcSize[1] ||
             d->readFormat != display) {
             pRelease(d->readBack);
-            HRESULT hr = d->d3d->CreateOffscreenPlainSurface(srcSize[0], srcSize[1], display,
-                                                             D3DPOOL_SYSTEMMEM, &d->readBack,
-                                                             nullptr);
+            HRESULT hr = d->d3d->CreateOffscreenPlainSurface(
+                srcSize[0], srcSize[1], display, D3DPOOL_SYSTEMMEM, &d->readBack, nullptr);
             if (hr == D3DERR_INVALIDCALL)
                 LogPrintfA(2, "(%u, %u, %u)\n", srcSize[0], srcSize[1],
                            static_cast<unsigned>(display));

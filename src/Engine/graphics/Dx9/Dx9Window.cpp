@@ -119,13 +119,11 @@ bool Dx9CreateWindow(Dx9Device* d) {
     pHideMomWindow();
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &d->workArea, 0);
     ImeInit();
-    Dx9OsVersionWord() =
-        Dx9GetHooks().osVersion ? Dx9GetHooks().osVersion() : Dx9SystemOsVersion();
+    Dx9OsVersionWord() = Dx9GetHooks().osVersion ? Dx9GetHooks().osVersion() : Dx9SystemOsVersion();
     bool registered = pRegisterClass(blank);
     const char* name = d->cb && d->cb->deviceGetName ? d->cb->deviceGetName(d->id) : nullptr;
     wchar_t title[256];
-    if (MultiByteToWideChar(CP_ACP, 0, name ? name : "Untitled", -1, title, 256) == 0)
-        title[0] = 0;
+    if (MultiByteToWideChar(CP_ACP, 0, name ? name : "Untitled", -1, title, 256) == 0) title[0] = 0;
     title[255] = 0;
     const RECT& wa = d->workArea;
     HWND window = registered ? CreateWindowExW(0, kClassName, title, WS_OVERLAPPEDWINDOW, wa.left,
@@ -244,13 +242,13 @@ void Dx9BuildCursor(Dx9Device* d) {
     Dx9DestroyCursor(d);
     if (d->window) SetClassLongPtrW(d->window, GCLP_HCURSOR, 0);
     SetCursor(nullptr);
-    if (d->cursorTexture == 0xFFFFFFFFu || d->cb == nullptr || d->cb->textureBlt == nullptr)
-        return;
+    if (d->cursorTexture == 0xFFFFFFFFu || d->cb == nullptr || d->cb->textureBlt == nullptr) return;
     bool wide = Dx9IsFormat32(d->displayMode.Format);
     uint8_t mask[kCursorSize * kCursorSize] = {};
     uint32_t colour[kCursorSize * kCursorSize] = {};
     d->cb->textureBlt(d->cursorTexture, mask, 12, kCursorSize, 0);
-    d->cb->textureBlt(d->cursorTexture, colour, wide ? 0 : 5, wide ? 4 * kCursorSize : 2 * kCursorSize, 0);
+    d->cb->textureBlt(d->cursorTexture, colour, wide ? 0 : 5,
+                      wide ? 4 * kCursorSize : 2 * kCursorSize, 0);
     uint8_t andMask[kCursorSize * 4] = {};
     for (uint32_t y = 0; y < kCursorSize; ++y) {
         uint32_t bits = 0;
@@ -335,22 +333,29 @@ LRESULT CALLBACK Dx9WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
                     auto x = static_cast<int16_t>(LOWORD(lParam));
                     auto y = static_cast<int16_t>(HIWORD(lParam));
                     if (d->cb && d->cb->deviceSetSetting) {
-                        d->cb->deviceSetSetting(d->id, d->mode, DX9_SET_X, static_cast<uint32_t>(int32_t(x)), 1);
-                        d->cb->deviceSetSetting(d->id, d->mode, DX9_SET_Y, static_cast<uint32_t>(int32_t(y)), 1);
+                        d->cb->deviceSetSetting(d->id, d->mode, DX9_SET_X,
+                                                static_cast<uint32_t>(int32_t(x)), 1);
+                        d->cb->deviceSetSetting(d->id, d->mode, DX9_SET_Y,
+                                                static_cast<uint32_t>(int32_t(y)), 1);
                     }
                 }
                 break;
             case WM_SIZE:
-                if (!Dx9ApplyingSettings() && wParam != SIZE_MINIMIZED && wParam != SIZE_MAXIMIZED) {
+                if (!Dx9ApplyingSettings() && wParam != SIZE_MINIMIZED &&
+                    wParam != SIZE_MAXIMIZED) {
                     auto w = static_cast<int16_t>(LOWORD(lParam));
                     auto h = static_cast<int16_t>(HIWORD(lParam));
                     if (d->cb && d->cb->deviceSetSetting) {
-                        d->cb->deviceSetSetting(d->id, d->mode, DX9_SET_WIDTH, static_cast<uint32_t>(int32_t(w)), 1);
-                        d->cb->deviceSetSetting(d->id, d->mode, DX9_SET_HEIGHT, static_cast<uint32_t>(int32_t(h)), 1);
+                        d->cb->deviceSetSetting(d->id, d->mode, DX9_SET_WIDTH,
+                                                static_cast<uint32_t>(int32_t(w)), 1);
+                        d->cb->deviceSetSetting(d->id, d->mode, DX9_SET_HEIGHT,
+                                                static_cast<uint32_t>(int32_t(h)), 1);
                     }
                 }
                 break;
-            case WM_CLOSE: handled = true; break;
+            case WM_CLOSE:
+                handled = true;
+                break;
             case WM_ERASEBKGND:
                 handled = true;
                 result = 1;
@@ -399,7 +404,8 @@ LRESULT CALLBACK Dx9WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             case WM_MOUSEMOVE:
                 if (d->cursor) SetCursor(d->cursor);
                 break;
-            default: break;
+            default:
+                break;
         }
         if (d->window != nullptr && d->mode != DX9_MODE_HIDDEN &&
             OsInputWindowMessage(reinterpret_cast<uintptr_t>(window), message, wParam,
