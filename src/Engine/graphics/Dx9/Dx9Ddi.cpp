@@ -60,7 +60,8 @@ uint32_t pClipPlanes(Dx9Device* d, const uint32_t* record, uint32_t size) {
     uint32_t apply = record[2];
     uint32_t n = record[3];
     ASSERTMSG(size >= 16 && n <= (size - 16) / 16, "clip-plane record too short");
-    d->clipPlanes.SetCount(n * 4);
+    d->clipPlanes.Clear();
+    d->clipPlanes.GrowCount(n * 4);
     for (uint32_t i = 0; i < n * 4; ++i) d->clipPlanes[i] = pF32(record, 4 + i);
     d->clipCount = n;
     if (apply == 0 || d->lost) return DDI_RESULT_OK;

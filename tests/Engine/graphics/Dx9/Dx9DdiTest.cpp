@@ -1,5 +1,6 @@
 // The command walk, the dispatch and the small state handlers.
 
+#include <cstring>
 #include <thread>
 
 #include "Dx9Rec.h"
@@ -225,6 +226,51 @@ TEST_F(Dx9DdiTest, ClearingDeviceFlagsReportsSetting18) {
     // Vertex shaders take the usable bit with them; D24S8 adds the stencil bit.
     EXPECT_EQ(d->adapter.caps & (DX9_CAP_VS_11 | DX9_CAP_VS_USABLE), 0u);
     EXPECT_EQ(Front().settings[2][DX9_SET_FLAGS], d->adapter.caps | DX9_CAP_STENCIL);
+}
+
+TEST_F(Dx9DdiTest, ClipPlanesOnlyWithoutTheCompatibilityFlag) {
+    Dx9Device* d = CreateDevice();
+    ASSERT_NE(d, nullptr);
+    auto planes = [](uint32_t apply, std::vector<float> p) {
+        RecCalls().renderStates.clear();
+        RecCalls().calls.clear();
+        std::vector<uint32_t> words = {apply, static_cast<uint32_t>(p.size() / 4)};
+        for (float f : p) {
+            uint32_t b;
+            std::memcpy(&b, &f, 4);
+            words.push_back(b);
+        }
+        std::vector<uint32_t> rec = {static_cast<uint32_t>(8 + 4 * words.size()),
+                                     DDI_OP_CLIP_PLANES};
+        rec.insert(rec.end(), words.begin(), words.end());
+        return Dx9DdiEntry(1, static_cast<uint32_t>(rec.size() * 4), rec.data());
+    };
+    auto enable = [] {
+        for (auto& s : RecCalls().renderStates)
+            if (s.first == D3DRS_CLIPPLANEENABLE) return static_cast<int64_t>(s.second);
+        return int64_t(-1);
+    };
+    auto planeCalls = [] {
+        uint32_t n = 0;
+        for (auto& c : RecCalls().calls) n += c == "SetClipPlane";
+        return n;
+    };
+    // Hardware adapters carry the flag: the planes are stored, the device untouched.
+    ASSERT_NE(d->adapter.compat & DX9_COMPAT_NO_CLIP_PLANES, 0u);
+    EXPECT_EQ(planes(1, {1, 0, 0, 1, 0, 1, 0, 1}), 0u);
+    EXPECT_EQ(d->clipCount, 2u);
+    EXPECT_EQ(enable(), -1);
+    EXPECT_EQ(planeCalls(), 0u);
+    d->adapter.compat &= ~uint32_t{DX9_COMPAT_NO_CLIP_PLANES};
+    EXPECT_EQ(planes(1, {1, 0, 0, 1, 0, 1, 0, 1}), 0u);
+    EXPECT_EQ(planeCalls(), 2u);
+    EXPECT_EQ(enable(), 3);
+    EXPECT_EQ(planes(1, {}), 0u);
+    EXPECT_EQ(enable(), 0);
+    // Without the apply word only the planes are stored.
+    EXPECT_EQ(planes(0, {0, 0, 1, 0}), 0u);
+    EXPECT_EQ(d->clipCount, 1u);
+    EXPECT_EQ(enable(), -1);
 }
 
 }  // namespace
