@@ -1,6 +1,8 @@
 // Process entry of Zv.exe.
 #include <windows.h>
 
+#include "Engine/graphics/Dx9/Dx9Ddi.h"
+#include "Engine/graphics/GrBackEnd.h"
 #include "Products/Zv/ZvStartup.h"
 #include "client/core/EdError.h"
 #include "client/core/WebPage.h"
@@ -14,5 +16,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // The command line is read from the process by the option parser.
     // Paths and archive files open through the asynchronous file layer.
     FileProviderInstall();
+    // The graphics engine's device back ends that this program links.
+    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
+    GrSetBackEnds(&kBackEnds);
     return ZvRun();
 }

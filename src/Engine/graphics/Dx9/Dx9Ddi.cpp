@@ -1,0 +1,492 @@
+// The Direct3D 9 back end's entry: the device table, the owner thread, the
+// walk over a buffer of command records, the dispatch by opcode and the
+// small handlers that only store or forward state.
+
+#include "Engine/graphics/Dx9/Dx9Ddi.h"
+
+#include <float.h>
+
+#include <cmath>
+
+#include "Base/rtl/ByteIo.h"
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
+#include "Engine/graphics/Dx9/Dx9Dev.h"
+#include "platform/ImeInput.h"
+
+namespace {
+
+constexpr uint32_t kTableStep = 64;
+
+struct Dx9DdiState {
+    Array<Dx9Device*> devices{ArrayStep{kTableStep}};
+    DWORD owner = 0;
+    Dx9Hooks hooks;
+};
+
+Dx9DdiState& pState() {
+    static Dx9DdiState s;
+    return s;
+}
+
+// Drops empty slots at the end; an empty table frees the owner thread.
+void pTrim() {
+    Dx9DdiState& s = pState();
+    while (s.devices.Count() != 0 && s.devices.Last() == nullptr) s.devices.Pop();
+    if (s.devices.Count() == 0) s.owner = 0;
+}
+
+float pF32(const uint32_t* record, uint32_t word) { return ByteReader(record + word, 4).F32(); }
+
+uint32_t pClear(Dx9Device* d, const uint32_t* record) {
+    ASSERTMSG(d->d3d != nullptr, "clear without a Direct3D device");
+    uint32_t result = Dx9BeginScene(d);
+    if (result != DDI_RESULT_OK) return result;
+    uint32_t flags = record[2];
+    DWORD clear = 0;
+    if ((flags & 1) ||
+        (d->renderTarget == 0xFFFFFFFFu && (d->adapter.compat & DX9_COMPAT_CLEAR_TARGET)))
+        clear |= D3DCLEAR_TARGET;
+    if (flags & 2) clear |= D3DCLEAR_ZBUFFER;
+    if ((flags & 4) && d->stencil) clear |= D3DCLEAR_STENCIL;
+    ASSERTMSG(!(clear & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) || !d->noDepth,
+              "depth clear on a target without depth");
+    d->d3d->Clear(0, nullptr, clear, record[3], 1.0f, 0);
+    return DDI_RESULT_OK;
+}
+
+uint32_t pClipPlanes(Dx9Device* d, const uint32_t* record, uint32_t size) {
+    ASSERTMSG(d->d3d != nullptr, "clip planes without a Direct3D device");
+    uint32_t apply = record[2];
+    uint32_t n = record[3];
+    ASSERTMSG(size >= 16 && n <= (size - 16) / 16, "clip-plane record too short");
+    d->clipPlanes.Clear();
+    d->clipPlanes.GrowCount(n * 4);
+    for (uint32_t i = 0; i < n * 4; ++i) d->clipPlanes[i] = pF32(record, 4 + i);
+    d->clipCount = n;
+    if (apply == 0 || d->lost) return DDI_RESULT_OK;
+    Dx9SetClipPlanes(d, nullptr);
+    return DDI_RESULT_OK;
+}
+
+uint32_t pClearFlags(Dx9Device* d, const uint32_t* record) {
+    uint32_t bits = record[2];
+    ASSERTMSG(bits & 0x181000u, "device flags that cannot be cleared");
+    if (bits & DX9_CAP_VS_11) bits |= DX9_CAP_VS_USABLE;
+    d->adapter.caps &= ~bits;
+    uint32_t mode = d->mode;
+    uint32_t value = d->adapter.caps | (d->stencil ? uint32_t{DX9_CAP_STENCIL} : 0u);
+    if (d->cb && d->cb->deviceGetMode) d->cb->deviceGetMode(d->id, &mode);
+    Dx9ReportSetting(d, mode, DX9_SET_FLAGS, value);
+    return DDI_RESULT_OK;
+}
+
+uint32_t pDriverStatus(Dx9Device* d, const uint32_t* record) {
+    uint32_t capacity = record[2];
+    ByteReader r(record, record[0]);
+    r.Skip(12);
+    auto* ok = reinterpret_cast<uint32_t*>(DdiGetPtr(r));
+    auto* name = reinterpret_cast<char16_t*>(DdiGetPtr(r));
+    if (ok) *ok = (d->adapter.compat & DX9_COMPAT_OLD_DRIVER) ? 0 : 1;
+    if (name && capacity) {
+        uint32_t i = 0;
+        for (; i + 1 < capacity && d->adapter.vendorName[i]; ++i)
+            name[i] = d->adapter.vendorName[i];
+        name[i] = 0;
+    }
+    return DDI_RESULT_OK;
+}
+
+uint32_t pGetWindow(Dx9Device* d, const uint32_t* record) {
+    ASSERTMSG(Dx9BindGet() != nullptr, "no Direct3D 9 interface");
+    ByteReader r(record, record[0]);
+    r.Skip(8);
+    auto* out = reinterpret_cast<uintptr_t*>(DdiGetPtr(r));
+    if (out) *out = reinterpret_cast<uintptr_t>(d->window);
+    return DDI_RESULT_OK;
+}
+
+uint32_t pFog(Dx9Device* d, const uint32_t* record) {
+    float start = pF32(record, 3);
+    float end = pF32(record, 4);
+    d->fogOn = Dx9FogIsOn(start, end);
+    if (!d->fogOn) return DDI_RESULT_OK;
+    uint32_t c = record[2];
+    d->fogColor = c;
+    d->fogStart = start;
+    d->fogEnd = end;
+    d->fogScale = 1.0f / (end - start);
+    d->fogOffset = end / (end - start);
+    d->fogColorF[0] = ((c >> 16) & 0xFF) / 255.0f;
+    d->fogColorF[1] = ((c >> 8) & 0xFF) / 255.0f;
+    d->fogColorF[2] = (c & 0xFF) / 255.0f;
+    d->fogColorF[3] = 1.0f;
+    return DDI_RESULT_OK;
+}
+
+uint32_t pFogHeight(Dx9Device* d, const uint32_t* record) {
+    if (d->adapter.compat & DX9_COMPAT_NO_HEIGHT_FOG) return DDI_RESULT_OK;
+    float low = pF32(record, 2);
+    float high = pF32(record, 3);
+    d->heightOn = low < high;
+    if (d->heightOn) {
+        d->heightBand[0] = low;
+        d->heightBand[1] = 1.0f / (2.0f * (high - low));
+        d->heightBand[2] = 1.0f / (high - low);
+        d->heightBand[3] = high / (high - low);
+    }
+    return DDI_RESULT_OK;
+}
+
+uint32_t pIme(Dx9Device* d, const uint32_t* record) {
+    if (d->window == nullptr) return DDI_RESULT_OK;
+    auto w = reinterpret_cast<uintptr_t>(d->window);
+    uint32_t a = record[3];
+    uint32_t b = record[4];
+    switch (record[2]) {
+        case 0:
+            ImeDisable(w);
+            break;
+        case 1:
+            ImeEnable(w);
+            break;
+        case 2:
+            ImeCloseCandidates(a);
+            break;
+        case 3:
+            ImeSelectCandidate(a, b);
+            break;
+        case 4:
+            ImeSelectCandidatePage(a, b);
+            break;
+        case 5:
+            ImeCancelComposition();
+            break;
+        case 6:
+            ImeCompleteComposition();
+            break;
+        default:
+            ASSERTMSG(false, "unknown IME command");
+    }
+    return DDI_RESULT_OK;
+}
+
+uint32_t pOverlay(Dx9Device* d, const uint32_t* record) {
+    ASSERTMSG(d->d3d != nullptr, "overlay switch without a Direct3D device");
+    if (d->lost) return DDI_RESULT_LOST;
+    // The performance overlay is not part of this back end yet: nothing to show.
+    (void)record;
+    return DDI_RESULT_OK;
+}
+
+uint32_t pViewport(Dx9Device* d, const uint32_t* record) {
+    for (uint32_t i = 0; i < 4; ++i) d->viewport[i] = pF32(record, 2 + i);
+    if (record[6] == 0) return DDI_RESULT_OK;
+    ASSERTMSG(d->d3d != nullptr, "viewport without a Direct3D device");
+    if (d->lost) return DDI_RESULT_OK;
+    Dx9ApplyViewport(d);
+    return DDI_RESULT_OK;
+}
+
+uint32_t pReleaseNotice(Dx9Device* d, const uint32_t* record) {
+    switch (record[2]) {
+        case 4:   // geoset indices
+        case 5:   // geoset vertices
+        case 7:   // performance graph
+        case 8:   // material description
+        case 11:  // texture
+            // The buffer, overlay, program and texture modules keep no copies yet.
+            break;
+        default:
+            ASSERTMSG(false, "release notice of an unknown id type");
+    }
+    (void)d;
+    return DDI_RESULT_OK;
+}
+
+// The smallest size of each opcode's record; a shorter one would be misread.
+const uint32_t kMinSize[DDI_OP_COUNT] = {
+    kDdiSizeClear,
+    DdiSizeClipPlanes(0),
+    8,
+    kDdiSizeCopyBackBuffer,
+    kDdiSizeSetCursor,
+    8,
+    kDdiSizeClearDeviceFlags,
+    kDdiSizeDriverStatus,
+    kDdiSizeGetWindow,
+    kDdiSizeFog,
+    kDdiSizeFogHeight,
+    kDdiSizeIme,
+    kDdiSizeCreateDevice,
+    8,
+    kDdiSizePerfOverlay,
+    kDdiSizePresent,
+    kDdiSizeReadPixels,
+    kDdiSizeApplySettings,
+    kDdiSizeRenderTarget,
+    8,
+    kDdiSizeViewport,
+    kDdiSizeDrawBatch,
+    8,
+    8,
+    8,
+    8,
+    kDdiSizeQueryAdapter,
+    kDdiSizeEnumMode,
+    kDdiSizeReleaseId,
+    8,
+    8,
+    8,
+    kDdiSizePrecache,
+    8,
+    8,
+};
+
+// A draw batch: the batch's records are not drawn by this back end yet; the
+// scene is opened as a batch does (which resets a lost device).
+uint32_t pDrawBatch(Dx9Device* d) {
+    ASSERTMSG(d->d3d != nullptr, "draw batch without a Direct3D device");
+    if ((d->lost || d->driverError) && d->inScene) return DDI_RESULT_OK;
+    return Dx9BeginScene(d);
+}
+
+}  // namespace
+
+Dx9Device* Dx9DdiGetDevice(uint32_t deviceId) {
+    Dx9DdiState& s = pState();
+    return deviceId < s.devices.Count() ? s.devices[deviceId] : nullptr;
+}
+
+const Dx9Hooks& Dx9GetHooks() { return pState().hooks; }
+
+void Dx9SetHooks(const Dx9Hooks* hooks) { pState().hooks = hooks ? *hooks : Dx9Hooks{}; }
+
+void Dx9Shutdown() {
+    Dx9DdiState& s = pState();
+    for (Dx9Device* d : s.devices) ASSERTMSG(d == nullptr, "Direct3D 9 device alive at shutdown");
+    s.devices.Free();
+    s.owner = 0;
+    s.hooks = Dx9Hooks{};
+    Dx9BindShutdown();
+    Dx9DevShutdown();
+}
+
+CDx9Precision::CDx9Precision() {
+#if defined(__i386__)
+    m_saved = _controlfp(0, 0) & _MCW_PC;
+    _controlfp(_PC_24, _MCW_PC);
+#endif
+}
+
+CDx9Precision::~CDx9Precision() {
+#if defined(__i386__)
+    _controlfp(m_saved, _MCW_PC);
+#endif
+}
+
+bool Dx9FogIsOn(float start, float end) {
+    // Fog with end equal to start would divide by zero: on only when end > start.
+    return end != 0.0f && end > start;
+}
+
+void Dx9ViewportRect(const float f[4], uint32_t width, uint32_t height, uint32_t out[4]) {
+    // f = {left, bottom, right, top}, y measured upward from the bottom edge.
+    auto round = [](float v) { return static_cast<int32_t>(std::lround(v)); };
+    int32_t x0 = round(width * f[0]);
+    int32_t x1 = round(width * f[2]);
+    int32_t y0 = round(height * (1.0f - f[3]));
+    int32_t y1 = round(height * (1.0f - f[1]));
+    out[0] = static_cast<uint32_t>(x0);
+    out[1] = static_cast<uint32_t>(y0);
+    out[2] = static_cast<uint32_t>(x1 - x0);
+    out[3] = static_cast<uint32_t>(y1 - y0);
+}
+
+uint32_t Dx9ApplyViewport(Dx9Device* d) {
+    int32_t w = static_cast<int32_t>(d->bbWidth);
+    int32_t h = static_cast<int32_t>(d->bbHeight);
+    if (d->renderTarget != 0xFFFFFFFFu && Dx9GetHooks().texSurface) {
+        uint32_t format = 0;
+        uint32_t size[2] = {};
+        IDirect3DSurface9* surface = nullptr;
+        if (Dx9GetHooks().texSurface(d, d->renderTarget, 0, 0, &format, size, &surface) ==
+                DDI_RESULT_OK &&
+            size[0] && size[1]) {
+            w = static_cast<int32_t>(size[0]);
+            h = static_cast<int32_t>(size[1]);
+        }
+        if (surface) surface->Release();
+    }
+    if (w < 0 || h < 0) {
+        LogPrintfA(2, "rt 0x%x, width %u, height %u, bb width %u, bb height %u", d->renderTarget,
+                   static_cast<unsigned>(w), static_cast<unsigned>(h), d->bbWidth, d->bbHeight);
+        ASSERTMSG(false, "negative viewport size");
+    }
+    uint32_t r[4];
+    Dx9ViewportRect(d->viewport, static_cast<uint32_t>(w), static_cast<uint32_t>(h), r);
+    D3DVIEWPORT9 vp{r[0], r[1], r[2], r[3], 0.0f, 1.0f};
+    return FAILED(d->d3d->SetViewport(&vp)) ? DDI_RESULT_NOT_POSSIBLE : DDI_RESULT_OK;
+}
+
+uint32_t Dx9SetClipPlanes(Dx9Device* d, const float* m) {
+    d->clipActive = d->clipCount;
+    if (d->adapter.compat & DX9_COMPAT_NO_CLIP_PLANES) return DDI_RESULT_OK;
+    if (m == nullptr) d->clipSpace = 0xFFFFFFFFu;
+    bool ok = true;
+    for (uint32_t i = 0; i < d->clipCount; ++i) {
+        const float* p = &d->clipPlanes[i * 4];
+        float q[4];
+        for (uint32_t j = 0; j < 4; ++j)
+            q[j] = m ? p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + p[3] * m[12 + j] : p[j];
+        ok = SUCCEEDED(d->d3d->SetClipPlane(i, q)) && ok;
+    }
+    DWORD mask = d->clipCount >= 32 ? 0xFFFFFFFFu : (1u << d->clipCount) - 1;
+    ok = SUCCEEDED(d->d3d->SetRenderState(D3DRS_CLIPPLANEENABLE, mask)) && ok;
+    return ok ? DDI_RESULT_OK : DDI_RESULT_NOT_POSSIBLE;
+}
+
+uint32_t Dx9DdiExecute(uint32_t deviceId, Dx9Device* d, const uint32_t* record, uint32_t byteCount,
+                       uint32_t* advance) {
+    Dx9DdiState& s = pState();
+    uint32_t size = record[0];
+    *advance = size;
+    uint32_t op = record[1];
+    if (op >= DDI_OP_COUNT) return DDI_RESULT_BAD_OPCODE;
+    switch (op) {
+        case DDI_OP_CREATE_DEVICE: {
+            ASSERTMSG(d == nullptr, "device id already in use");
+            d = new Dx9Device;
+            d->id = deviceId;
+            d->clipPlanes.SetStep(16);
+            s.devices[deviceId] = d;
+            return Dx9CreateDeviceRecord(d, record);
+        }
+        case DDI_OP_QUERY_ADAPTER: {
+            uint32_t result = Dx9OpAdapterInfo(record);
+            pTrim();
+            return result;
+        }
+        case DDI_OP_ENUM_MODE:
+            return Dx9OpEnumModes(record);
+        case DDI_OP_UNUSED_19:
+        case DDI_OP_MATERIAL:
+        case DDI_OP_UNUSED_31:
+            return DDI_RESULT_BAD_OPCODE;
+        default:
+            break;
+    }
+    ASSERTMSG(d != nullptr, "record for a device that does not exist");
+    switch (op) {
+        case DDI_OP_CLEAR:
+            return pClear(d, record);
+        case DDI_OP_CLIP_PLANES:
+            return pClipPlanes(d, record, size);
+        case DDI_OP_DESTROY_WINDOW:
+            return Dx9OpDestroyWindow(d);
+        case DDI_OP_COPY_BACK_BUFFER:
+            return Dx9OpCopyBackBuffer(d, record);
+        case DDI_OP_SET_CURSOR:
+            return Dx9OpSetCursor(d, record);
+        case DDI_OP_DESTROY_DEVICE: {
+            Dx9DestroyDevice(d);
+            delete d;
+            s.devices[deviceId] = nullptr;
+            pTrim();
+            return DDI_RESULT_OK;
+        }
+        case DDI_OP_CLEAR_DEVICE_FLAGS:
+            return pClearFlags(d, record);
+        case DDI_OP_DRIVER_STATUS:
+            return pDriverStatus(d, record);
+        case DDI_OP_GET_WINDOW:
+            return pGetWindow(d, record);
+        case DDI_OP_FOG:
+            return pFog(d, record);
+        case DDI_OP_FOG_HEIGHT:
+            return pFogHeight(d, record);
+        case DDI_OP_IME:
+            return pIme(d, record);
+        case DDI_OP_RESET:
+            return Dx9OpRecreate(d);
+        case DDI_OP_PERF_OVERLAY:
+            return pOverlay(d, record);
+        case DDI_OP_PRESENT:
+            return Dx9OpPresent(d, record);
+        case DDI_OP_READ_PIXELS:
+            return Dx9OpReadPixels(d, record);
+        case DDI_OP_APPLY_SETTINGS:
+            return Dx9OpApplySettings(d, record);
+        case DDI_OP_RENDER_TARGET:
+            return Dx9OpSetRenderTarget(d, record);
+        case DDI_OP_VIEWPORT:
+            return pViewport(d, record);
+        case DDI_OP_DRAW_BATCH: {
+            uint32_t total = record[3];
+            // A batch must hold its header and lie inside the buffer.
+            if (total < kDdiSizeDrawBatch || total > byteCount || total % 4 != 0) {
+                LogPrintfA(2, "Dx9: draw batch of %u bytes with %u left; the buffer ends here",
+                           total, byteCount);
+                *advance = 0;
+                return DDI_RESULT_BAD_OPCODE;
+            }
+            *advance = total;
+            return pDrawBatch(d);
+        }
+        case DDI_OP_TEXTURE_SET:
+        case DDI_OP_DRAW_DYNAMIC:
+        case DDI_OP_DRAW_GEOSET:
+            ASSERTMSG(false, "Encountered draw command outside of draw batch");
+            return DDI_RESULT_BAD_OPCODE;
+        case DDI_OP_RELEASE_ID:
+            return pReleaseNotice(d, record);
+        case DDI_OP_LIGHT:
+        case DDI_OP_PERF_SAMPLE:
+            // The light table and the overlay's graphs are not kept yet.
+            return DDI_RESULT_OK;
+        case DDI_OP_PRECACHE:
+            if (d->d3d == nullptr) return DDI_RESULT_NO_DEVICE;
+            if (d->lost) return DDI_RESULT_LOST;
+            // No program objects yet: nothing can be drawn from a description.
+            return DDI_RESULT_NOT_POSSIBLE;
+        case DDI_OP_USED_TEXTURES:
+        case DDI_OP_TEXTURE_CHANGED:
+            return DDI_RESULT_OK;
+        default:
+            return DDI_RESULT_BAD_OPCODE;
+    }
+}
+
+uint32_t Dx9DdiEntry(uint32_t deviceId, uint32_t byteCount, const uint32_t* records) {
+    Dx9DdiState& s = pState();
+    DWORD self = GetCurrentThreadId();
+    if (s.owner == 0) s.owner = self;
+    ASSERTMSG(s.owner == self, "Direct3D 9 back end called from a second thread");
+    if (s.devices.Count() < deviceId + 1) s.devices.GrowCount(deviceId + 1, true);
+    CDx9Precision precision;
+    uint32_t result = DDI_RESULT_OK;
+    const auto* at = reinterpret_cast<const uint8_t*>(records);
+    uint32_t left = byteCount;
+    while (left != 0) {
+        uint32_t size = left >= 4 ? ByteLoad32(at) : 0;
+        // A size word that cannot be a whole record inside the buffer ends the
+        // walk before it: 0 would loop for ever, a short or overlong one misreads.
+        uint32_t op = size >= 8 && size <= left ? ByteLoad32(at + 4) : 0;
+        if (size < 8 || size % 4 != 0 || size > left ||
+            (op < DDI_OP_COUNT && size < kMinSize[op])) {
+            LogPrintfA(2, "Dx9: record of %u bytes with %u left; the buffer ends here", size, left);
+            result = DDI_RESULT_BAD_OPCODE;
+            break;
+        }
+        // Records created or destroyed on the way change the table.
+        Dx9Device* d = deviceId < s.devices.Count() ? s.devices[deviceId] : nullptr;
+        if (s.devices.Count() < deviceId + 1) s.devices.GrowCount(deviceId + 1, true);
+        uint32_t advance = 0;
+        result = Dx9DdiExecute(deviceId, d, reinterpret_cast<const uint32_t*>(at), left, &advance);
+        if (result == DDI_RESULT_LOST || result == DDI_RESULT_DRIVER_ERROR) result = DDI_RESULT_OK;
+        if (advance == 0) break;
+        at += advance;
+        left -= advance;
+    }
+    return result;
+}

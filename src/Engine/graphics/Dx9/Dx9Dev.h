@@ -1,0 +1,348 @@
+#pragma once
+// The Direct3D 9 back end's device record and the operations its modules
+// share: the executor (Dx9Ddi), the binding and adapters (Dx9Bind,
+// Dx9Compat), the device life and display settings (Dx9Dev), the game window
+// (Dx9Window) and presentation, render targets and read-back (Dx9Present).
+// Everything runs on the one thread that drives the back end.
+
+#include <windows.h>
+
+#include <d3d9.h>
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Engine/graphics/GrDdi.h"
+
+// ---- Adapters ------------------------------------------------------------------
+
+// Capability flags of an adapter (reported as display setting 18).
+enum : uint32_t {
+    DX9_CAP_CUBE_MIP = 0x1,
+    DX9_CAP_ANISOTROPY = 0x2,
+    DX9_CAP_LINEAR_MIP = 0x4,
+    DX9_CAP_GAMMA = 0x8,
+    DX9_CAP_HAL = 0x10,
+    DX9_CAP_HW_RASTER = 0x20,
+    DX9_CAP_HW_TNL = 0x40,
+    DX9_CAP_MS_2 = 0x100,
+    DX9_CAP_MS_3 = 0x200,
+    DX9_CAP_MS_4 = 0x400,
+    DX9_CAP_NONPOW2 = 0x800,
+    DX9_CAP_PS_11 = 0x1000,
+    DX9_CAP_PS_14 = 0x2000,
+    DX9_CAP_PS_20 = 0x4000,
+    DX9_CAP_REFERENCE = 0x8000,
+    DX9_CAP_STENCIL = 0x40000,
+    DX9_CAP_VS_USABLE = 0x80000,
+    DX9_CAP_VS_11 = 0x100000,
+    DX9_CAP_ALWAYS = 0x400000,
+};
+
+// Compatibility flags: features switched off for chips, drivers and systems.
+enum : uint32_t {
+    DX9_COMPAT_NO_CLIP_PLANES = 0x1,
+    DX9_COMPAT_SWALLOW_SETCURSOR = 0x2,
+    DX9_COMPAT_NO_HEIGHT_FOG = 0x8,
+    DX9_COMPAT_NO_ANISOTROPY = 0x10,
+    DX9_COMPAT_SOFTWARE_VP = 0x40,
+    DX9_COMPAT_NO_MULTISAMPLE = 0x200,
+    DX9_COMPAT_NO_PIXEL_SHADERS = 0x800,
+    DX9_COMPAT_NO_RECREATE = 0x2000,
+    DX9_COMPAT_WINDOWED_D16 = 0x4000,
+    DX9_COMPAT_NO_VERTEX_SHADERS = 0x10000,
+    DX9_COMPAT_NO_WINDOWED = 0x40000,
+    DX9_COMPAT_CLEAR_TARGET = 0x80000,
+    DX9_COMPAT_OLD_DRIVER = 0x400000,
+    DX9_COMPAT_TARGET_DEPTH = 0x800000,
+    DX9_COMPAT_EMULATED_VS = 0x4000000,
+    DX9_COMPAT_VIDMEM_16MB = 0x8000000,
+    DX9_COMPAT_VIDMEM_64MB = 0x10000000,
+};
+
+struct Dx9AdapterInfo {
+    uint32_t ordinal;
+    uint32_t compat;
+    uint32_t deviceType;
+    uint32_t caps;
+    uint32_t deviceId;
+    uint32_t vendorId;
+    uint32_t maxClipPlanes;
+    uint32_t vsConstants;      // limited to 96..256; 0 without vertex shaders
+    uint32_t vsConstantBlock;  // 128 with vertex shaders
+    uint32_t nonmaskableOnly;  // multisampling only as the nonmaskable type
+    uint32_t msQuality[4];     // quality by level for that case
+    uint32_t classValue[2];    // reported as settings 19 and 20
+    uint32_t psVersion;
+    uint32_t textureStages;
+    char16_t vendorName[32];
+    uint32_t vsVersion;
+    uint32_t videoMemory;  // bytes, at most 0xFFFFFFFF
+};
+
+// ---- Device record -----------------------------------------------------------------
+
+// Display modes of the front end.
+enum : uint32_t {
+    DX9_MODE_FULLSCREEN = 0,
+    DX9_MODE_HIDDEN = 1,
+    DX9_MODE_WINDOWED = 2,
+};
+
+// Display settings read and reported through callback slots 3 and 7.
+enum : uint32_t {
+    DX9_SET_BITS = 0,
+    DX9_SET_DIALOGS = 2,
+    DX9_SET_FRAME_CAP = 3,
+    DX9_SET_GAMMA = 4,
+    DX9_SET_MULTISAMPLE = 5,
+    DX9_SET_X = 6,
+    DX9_SET_Y = 7,
+    DX9_SET_REFRESH = 8,
+    DX9_SET_QUALITY = 9,
+    DX9_SET_WIDTH = 10,
+    DX9_SET_HEIGHT = 11,
+    DX9_SET_REDUCTION = 13,
+    DX9_SET_LINEAR_MIP = 14,
+    DX9_SET_VSYNC = 15,
+    DX9_SET_DEVICE_ID = 16,
+    DX9_SET_VENDOR_ID = 17,
+    DX9_SET_FLAGS = 18,
+    DX9_SET_CLASS_0 = 19,
+    DX9_SET_CLASS_1 = 20,
+    DX9_SET_VIDEO_MEMORY = 23,
+};
+
+// Change-mask bits of record 17.
+enum : uint32_t {
+    DX9_CHANGE_RECOVER = 0x80,
+    DX9_CHANGE_POSITION = 0x400,
+    DX9_CHANGE_QUALITY = 0x1000,
+    DX9_CHANGE_SIZE = 0x2000,
+    DX9_CHANGE_REDUCTION = 0x8000,
+    DX9_CHANGE_TITLE = 0x10000,
+    DX9_CHANGE_FRAME_CAP = 0x10,
+    DX9_CHANGE_RESET = 0x2b8d,  // bits that need a new device or a reset
+};
+
+// Private input-queue messages.
+enum : uint32_t {
+    DX9_MSG_DRIVER_ERROR = 0x8000,
+    DX9_MSG_DEVICE_RESET = 0x8001,
+};
+
+struct Dx9Device {
+    uint32_t id = 0;
+    const DdiCallbacks* cb = nullptr;
+    Dx9AdapterInfo adapter{};
+
+    IDirect3DDevice9* d3d = nullptr;
+    bool lost = false;
+    bool driverError = false;
+    bool inScene = false;
+    uint32_t frame = 1;
+    uint32_t uploadBytes = 0;
+    uint32_t textureBudget = 0;
+
+    D3DFORMAT depthFormat = D3DFMT_UNKNOWN;
+    bool stencil = false;
+    D3DMULTISAMPLE_TYPE msType = D3DMULTISAMPLE_NONE;
+    DWORD msQuality = 0;
+    bool softwareVp = false;
+    bool linearMip = false;
+    uint32_t shaderQuality = 3;
+    uint32_t boneCapacity = 0;
+
+    uint32_t mode = DX9_MODE_HIDDEN;
+    D3DDISPLAYMODE desktopMode{};
+    RECT workArea{};
+    D3DDISPLAYMODE displayMode{};
+    RECT client{};
+    RECT margins{};
+    uint32_t frameInterval = 0;
+    uint64_t lastPresent = 0;
+    D3DFORMAT bbFormat = D3DFMT_UNKNOWN;
+    uint32_t bbWidth = 0;
+    uint32_t bbHeight = 0;
+    uint32_t dialogSetting = 0;
+    bool resetDone = false;
+
+    IDirect3DSurface9* cachedBack = nullptr;
+    IDirect3DSurface9* cachedDepth = nullptr;
+    IDirect3DSurface9* extraDepth = nullptr;
+    uint32_t extraWidth = 0;
+    uint32_t extraHeight = 0;
+    IDirect3DSurface9* readBack = nullptr;
+    uint32_t readWidth = 0;
+    uint32_t readHeight = 0;
+    D3DFORMAT readFormat = D3DFMT_UNKNOWN;
+
+    uint32_t renderTarget = 0xFFFFFFFFu;
+    bool noDepth = false;
+
+    HCURSOR cursor = nullptr;
+    uint32_t hotX = 0;
+    uint32_t hotY = 0;
+    uint32_t cursorTexture = 0xFFFFFFFFu;
+
+    HWND window = nullptr;
+    STICKYKEYS sticky{};
+
+    // Fog (record 9) and the height band (record 10).
+    bool fogOn = false;
+    uint32_t fogColor = 0;
+    float fogStart = 0;
+    float fogEnd = 0;
+    float fogScale = 0;   // 1 / (end - start)
+    float fogOffset = 0;  // end / (end - start)
+    float fogColorF[4] = {};
+    bool heightOn = false;
+    float heightBand[4] = {};  // low, 1/(2(high-low)), 1/(high-low), high/(high-low)
+
+    Array<float> clipPlanes;  // four floats per plane
+    uint32_t clipCount = 0;
+    uint32_t clipActive = 0;
+    uint32_t clipSpace = 0xFFFFFFFFu;
+    float viewport[4] = {0, 0, 1, 1};  // left, bottom, right, top (y upward)
+};
+
+// ---- Process state and test seams -----------------------------------------------
+
+// Direct3DCreate9's shape; tests install their own.
+using Dx9CreateProc = IDirect3D9*(WINAPI*)(UINT sdkVersion);
+
+// A texture's level-0 surface for copies and render targets (the texture
+// module supplies it; until then there is none and the answer is 7).
+using Dx9TexSurfaceProc = uint32_t (*)(Dx9Device* device, uint32_t textureId, uint32_t readBack,
+                                       uint32_t renderTarget, uint32_t* format, uint32_t size[2],
+                                       IDirect3DSurface9** surface);
+
+struct Dx9Hooks {
+    Dx9CreateProc create = nullptr;          // null: "d3d9.dll" by name
+    uint64_t (*videoMemory)() = nullptr;     // null: DxDiag, then DirectDraw
+    uint32_t (*osVersion)() = nullptr;       // null: the system's version word
+    uint64_t (*fileTime)() = nullptr;        // null: the system clock
+    void (*sleep)(uint32_t ms) = nullptr;    // null: the system's sleep
+    Dx9TexSurfaceProc texSurface = nullptr;  // null: no texture surfaces
+};
+
+// Installs the seams (null: the system's); tests call it before the first record.
+void Dx9SetHooks(const Dx9Hooks* hooks);
+const Dx9Hooks& Dx9GetHooks();
+
+// Forgets the process-wide state (device table, binding, adapters, video
+// memory, window count); every device must have been destroyed.
+void Dx9Shutdown();
+
+// ---- Executor (Dx9Ddi.cpp) -----------------------------------------------------------
+
+// The record of a device id (null when none); for tests and the window procedure.
+Dx9Device* Dx9DdiGetDevice(uint32_t deviceId);
+uint32_t Dx9DdiExecute(uint32_t deviceId, Dx9Device* device, const uint32_t* record,
+                       uint32_t byteCount, uint32_t* advance);
+uint32_t Dx9SetClipPlanes(Dx9Device* device, const float* matrix);
+uint32_t Dx9ApplyViewport(Dx9Device* device);
+// The viewport {x, y, width, height} of the fractions (y upward) on a target.
+void Dx9ViewportRect(const float fractions[4], uint32_t width, uint32_t height, uint32_t out[4]);
+// Whether distance fog is on for record 9's start and end.
+bool Dx9FogIsOn(float start, float end);
+
+// ---- Binding and adapters (Dx9Bind.cpp, Dx9Compat.cpp) --------------------------------
+
+IDirect3D9* Dx9BindGet();
+bool Dx9BindAcquire();
+void Dx9BindRelease();
+// Forgets the binding and the adapters (no user may remain).
+void Dx9BindShutdown();
+void Dx9CheckResult(HRESULT result, const char* file, int32_t line);
+#define DX9_CHECK(expr) Dx9CheckResult((expr), __FILE__, __LINE__)
+bool Dx9GetAdapterInfo(uint32_t adapter, Dx9AdapterInfo* out);
+uint32_t Dx9OpAdapterInfo(const uint32_t* record);
+uint32_t Dx9OpEnumModes(const uint32_t* record);
+// The video memory in bytes before clamping (0 when unknown), worked out once.
+uint64_t Dx9VideoMemory64();
+// Bytes as an adapter word: at most 0xFFFFFFFF.
+uint32_t Dx9ClampVideoMemory(uint64_t bytes);
+// The crash-report text of the first device.
+void Dx9FormatDeviceReport(char* out, uint32_t capacity, const D3DADAPTER_IDENTIFIER9& id,
+                           uint32_t compat, uint64_t videoMemory);
+
+struct Dx9CompatResult {
+    uint32_t family;
+    uint32_t chipClass;
+    uint32_t windowsId;
+    uint32_t flags;
+    uint32_t classValue[2];
+    const char16_t* vendorName;
+};
+// The family, class, Windows id, compatibility flags (without the 0x1 added
+// for every hardware adapter), class values and vendor short name.
+void Dx9ComputeCompat(uint32_t vendorId, uint32_t deviceId, uint64_t driverVersion,
+                      uint32_t osVersionWord, Dx9CompatResult* out);
+uint32_t Dx9WindowsId(uint32_t osVersionWord);
+constexpr uint64_t Dx9Version(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    return (uint64_t(a) << 48) | (uint64_t(b) << 32) | (uint64_t(c) << 16) | d;
+}
+
+// ---- Device life and display settings (Dx9Dev.cpp) -------------------------------------
+
+uint32_t Dx9CreateDeviceRecord(Dx9Device* device, const uint32_t* record);
+uint32_t Dx9DestroyDevice(Dx9Device* device);
+uint32_t Dx9OpRecreate(Dx9Device* device);
+uint32_t Dx9OpApplySettings(Dx9Device* device, const uint32_t* record);
+uint32_t Dx9BeginScene(Dx9Device* device);
+void Dx9EndScene(Dx9Device* device);
+uint32_t Dx9ApplySettings(Dx9Device* device, uint32_t mask);
+void Dx9CaptureDesktop(Dx9Device* device);
+uint32_t Dx9CreateOrReset(Dx9Device* device);
+void Dx9ApplyGamma(Dx9Device* device);
+// The ramp for gamma g; when it equals the current one, bit 0 of entry 255
+// of each channel is flipped so that the device always sees a change.
+void Dx9BuildGammaRamp(float g, const D3DGAMMARAMP& current, D3DGAMMARAMP* out);
+bool Dx9IsFormat32(D3DFORMAT format);
+// The frame interval of a frame-rate cap (0: none) and the sleep of a present.
+uint32_t Dx9FrameInterval(uint32_t fps);
+uint32_t Dx9FrameSleep(uint32_t interval, uint64_t elapsedMs);
+// Process-wide counters read by the window procedure.
+uint32_t& Dx9WindowCount();
+bool& Dx9ApplyingSettings();
+uint32_t& Dx9OsVersionWord();
+uint32_t Dx9SystemOsVersion();
+// Forgets the window count, the application mark and the report flag.
+void Dx9DevShutdown();
+uint32_t Dx9GetSetting(Dx9Device* device, uint32_t id, uint32_t fallback, bool* isSet = nullptr);
+void Dx9ReportSetting(Dx9Device* device, uint32_t mode, uint32_t id, uint32_t value);
+
+// ---- Game window (Dx9Window.cpp) --------------------------------------------------------
+
+bool Dx9CreateWindow(Dx9Device* device);
+void Dx9ComputeClientRect(Dx9Device* device);
+void Dx9ApplyWindowStyle(Dx9Device* device);
+void Dx9MoveWindow(Dx9Device* device);
+void Dx9BuildCursor(Dx9Device* device);
+void Dx9DestroyCursor(Dx9Device* device);
+uint32_t Dx9OpSetCursor(Dx9Device* device, const uint32_t* record);
+uint32_t Dx9OpDestroyWindow(Dx9Device* device);
+LRESULT CALLBACK Dx9WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- Presentation, render targets, read-back (Dx9Present.cpp) ----------------------------
+
+uint32_t Dx9OpPresent(Dx9Device* device, const uint32_t* record);
+uint32_t Dx9OpSetRenderTarget(Dx9Device* device, const uint32_t* record);
+uint32_t Dx9OpCopyBackBuffer(Dx9Device* device, const uint32_t* record);
+uint32_t Dx9OpReadPixels(Dx9Device* device, const uint32_t* record);
+void Dx9ReleaseSurfaces(Dx9Device* device, bool all);
+// The converter's source format of a display format (fatal for others).
+uint32_t Dx9ConverterFormat(D3DFORMAT format);
+
+// ---- Precision of the floating-point unit --------------------------------------------------
+
+// Single precision for a command buffer or a window message (x87 only).
+class CDx9Precision {
+public:
+    CDx9Precision();
+    ~CDx9Precision();
+
+private:
+    unsigned int m_saved = 0;
+};

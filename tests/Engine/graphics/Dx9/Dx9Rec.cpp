@@ -1,0 +1,455 @@
+#include "Dx9Rec.h"
+
+#include <cstring>
+
+#include "Base/rtl/ByteIo.h"
+#include "Base/rtl/Log.h"
+#include "platform/OsInput.h"
+
+namespace {
+
+UINT g_sdk = 0;
+uint64_t g_fileTime = 0;
+
+HRESULT pNext(std::deque<HRESULT>& q) {
+    if (q.empty()) return S_OK;
+    HRESULT hr = q.front();
+    q.pop_front();
+    return hr;
+}
+
+bool pIs16(D3DFORMAT f) {
+    return f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5 || f == D3DFMT_A1R5G5B5 ||
+           f == D3DFMT_A4R4G4B4 || f == D3DFMT_X4R4G4B4 || f == D3DFMT_D16;
+}
+
+class CRecDevice : public CRecDevice9Stubs {
+public:
+    explicit CRecDevice(const D3DPRESENT_PARAMETERS& pp) { Take(pp); }
+
+    void Take(const D3DPRESENT_PARAMETERS& pp) {
+        if (m_back) m_back->Release();
+        m_back = new CRecSurface(pp.BackBufferWidth, pp.BackBufferHeight, pp.BackBufferFormat);
+        if (m_depth) m_depth->Release();
+        m_depth =
+            new CRecSurface(pp.BackBufferWidth, pp.BackBufferHeight, pp.AutoDepthStencilFormat);
+    }
+    ~CRecDevice() override {
+        m_back->Release();
+        m_depth->Release();
+    }
+    HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override {
+        RecCalls().calls.push_back("TestCooperativeLevel");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* pp) override {
+        RecCalls().resets.push_back(*pp);
+        HRESULT hr = pNext(RecD3D().resetResults);
+        if (SUCCEEDED(hr)) Take(*pp);
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE GetDisplayMode(UINT, D3DDISPLAYMODE* mode) override {
+        *mode = RecD3D().desktop;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT, UINT, D3DBACKBUFFER_TYPE,
+                                            IDirect3DSurface9** out) override {
+        m_back->AddRef();
+        *out = m_back;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDepthStencilSurface(IDirect3DSurface9** out) override {
+        m_depth->AddRef();
+        *out = m_depth;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE BeginScene() override {
+        RecCalls().calls.push_back("BeginScene");
+        return RecD3D().beginSceneResult;
+    }
+    HRESULT STDMETHODCALLTYPE EndScene() override {
+        RecCalls().calls.push_back("EndScene");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clear(DWORD, const D3DRECT*, DWORD flags, D3DCOLOR colour, float,
+                                    DWORD) override {
+        RecCalls().clears.push_back(flags);
+        if (flags & D3DCLEAR_TARGET)
+            for (uint32_t& p : m_back->pixels) p = colour;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Present(const RECT*, const RECT*, HWND, const RGNDATA*) override {
+        ++RecCalls().presents;
+        return RecD3D().presentResult;
+    }
+    HRESULT STDMETHODCALLTYPE SetViewport(const D3DVIEWPORT9* vp) override {
+        RecCalls().viewports.push_back(*vp);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
+        RecCalls().renderStates.push_back({state, value});
+        return S_OK;
+    }
+    void STDMETHODCALLTYPE GetGammaRamp(UINT, D3DGAMMARAMP* ramp) override {
+        *ramp = RecD3D().deviceRamp;
+    }
+    void STDMETHODCALLTYPE SetGammaRamp(UINT, DWORD, const D3DGAMMARAMP* ramp) override {
+        RecCalls().gammaRamps.push_back(*ramp);
+        RecD3D().deviceRamp = *ramp;
+    }
+    HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(UINT w, UINT h, D3DFORMAT f, D3DPOOL,
+                                                          IDirect3DSurface9** out,
+                                                          HANDLE*) override {
+        RecCalls().calls.push_back("CreateOffscreenPlainSurface");
+        *out = new CRecSurface(w, h, f);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT w, UINT h, D3DFORMAT f, D3DMULTISAMPLE_TYPE,
+                                                 DWORD, WINBOOL, IDirect3DSurface9** out,
+                                                 HANDLE*) override {
+        *out = new CRecSurface(w, h, f);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateDepthStencilSurface(UINT w, UINT h, D3DFORMAT f,
+                                                        D3DMULTISAMPLE_TYPE, DWORD, WINBOOL,
+                                                        IDirect3DSurface9** out, HANDLE*) override {
+        RecCalls().calls.push_back("CreateDepthStencilSurface " + std::to_string(w) + "x" +
+                                   std::to_string(h));
+        HRESULT hr = RecD3D().depthSurfaceResult;
+        *out = SUCCEEDED(hr) ? new CRecSurface(w, h, f) : nullptr;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE GetRenderTargetData(IDirect3DSurface9* src,
+                                                  IDirect3DSurface9* dst) override {
+        HRESULT hr = RecD3D().renderTargetDataResult;
+        if (SUCCEEDED(hr))
+            static_cast<CRecSurface*>(dst)->pixels = static_cast<CRecSurface*>(src)->pixels;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE StretchRect(IDirect3DSurface9* src, const RECT*,
+                                          IDirect3DSurface9* dst, const RECT*,
+                                          D3DTEXTUREFILTERTYPE) override {
+        RecCalls().calls.push_back("StretchRect");
+        HRESULT hr = RecD3D().stretchResult;
+        if (SUCCEEDED(hr))
+            static_cast<CRecSurface*>(dst)->pixels = static_cast<CRecSurface*>(src)->pixels;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE SetRenderTarget(DWORD, IDirect3DSurface9*) override {
+        RecCalls().calls.push_back("SetRenderTarget");
+        return RecD3D().setRenderTargetResult;
+    }
+    HRESULT STDMETHODCALLTYPE SetDepthStencilSurface(IDirect3DSurface9* s) override {
+        RecCalls().calls.push_back(s ? "SetDepthStencilSurface" : "SetDepthStencilSurface none");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE EvictManagedResources() override {
+        RecCalls().calls.push_back("EvictManagedResources");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetClipPlane(DWORD, const float*) override {
+        RecCalls().calls.push_back("SetClipPlane");
+        return S_OK;
+    }
+
+private:
+    CRecSurface* m_back = nullptr;
+    CRecSurface* m_depth = nullptr;
+};
+
+class CRecD3D : public CRecD3D9Stubs {
+public:
+    UINT STDMETHODCALLTYPE GetAdapterCount() override {
+        return static_cast<UINT>(RecD3D().adapters.size());
+    }
+    HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT a, DWORD,
+                                                   D3DADAPTER_IDENTIFIER9* id) override {
+        if (a >= RecD3D().adapters.size()) return D3DERR_INVALIDCALL;
+        *id = RecD3D().adapters[a].id;
+        return S_OK;
+    }
+    UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT a, D3DFORMAT) override {
+        return a < RecD3D().adapters.size() ? static_cast<UINT>(RecD3D().adapters[a].modes.size())
+                                            : 0;
+    }
+    HRESULT STDMETHODCALLTYPE EnumAdapterModes(UINT a, D3DFORMAT, UINT i,
+                                               D3DDISPLAYMODE* mode) override {
+        *mode = RecD3D().adapters.at(a).modes.at(i);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT, D3DDISPLAYMODE* mode) override {
+        *mode = RecD3D().desktop;
+        return RecD3D().desktopResult;
+    }
+    HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT a, D3DDEVTYPE, D3DFORMAT, WINBOOL,
+                                                         D3DMULTISAMPLE_TYPE type,
+                                                         DWORD* quality) override {
+        ++RecCalls().multisampleChecks;
+        const RecAdapter& ad = RecD3D().adapters.at(a);
+        if (type == D3DMULTISAMPLE_NONMASKABLE) {
+            if (!ad.nonmaskable) return D3DERR_NOTAVAILABLE;
+            if (quality) *quality = ad.nonmaskableQuality;
+            return S_OK;
+        }
+        return (ad.msSamples >> type) & 1 ? S_OK : D3DERR_NOTAVAILABLE;
+    }
+    HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT a, D3DDEVTYPE, D3DCAPS9* caps) override {
+        if (a >= RecD3D().adapters.size()) return D3DERR_INVALIDCALL;
+        *caps = RecD3D().adapters[a].caps;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD behaviour,
+                                           D3DPRESENT_PARAMETERS* pp,
+                                           IDirect3DDevice9** out) override {
+        RecCalls().creates.push_back({behaviour, *pp});
+        HRESULT hr = pNext(RecD3D().createResults);
+        *out = SUCCEEDED(hr) ? new CRecDevice(*pp) : nullptr;
+        return hr;
+    }
+};
+
+// ---- Front-end slots ------------------------------------------------------------------
+
+uint32_t fGetSetting(uint32_t, uint32_t id, uint32_t* value) {
+    RecFront& f = Front();
+    if (!f.Has(f.mode, id)) return 0;
+    *value = f.settings[f.mode][id];
+    return 1;
+}
+uint32_t fGetMode(uint32_t, uint32_t* mode) {
+    *mode = Front().mode;
+    return 1;
+}
+uintptr_t fParent(uint32_t) { return Front().parent; }
+const char* fName(uint32_t) { return Front().name ? Front().name : "Untitled"; }
+void fSetSetting(uint32_t, uint32_t mode, uint32_t id, uint32_t value, uint32_t) {
+    Front().Set(mode, id, value);
+}
+void fSelectMode(uint32_t, uint32_t mode, uint32_t) { Front().mode = mode; }
+void fNotifyReset(uint32_t) { ++Front().resets; }
+void fPerf(uint32_t counter, uint32_t amount) { Front().counters.push_back({counter, amount}); }
+
+std::vector<std::string> g_logLines;
+
+void pLogSink(uint32_t, const char16_t* text) {
+    std::string s;
+    for (const char16_t* p = text; *p; ++p) s.push_back(static_cast<char>(*p));
+    g_logLines.push_back(s);
+}
+
+uint64_t pFileTime() { return g_fileTime; }
+
+std::vector<uint32_t> g_sleeps;
+void pSleep(uint32_t ms) { g_sleeps.push_back(ms); }
+
+}  // namespace
+
+std::vector<std::string>& RecLogLines() { return g_logLines; }
+std::vector<uint32_t>& RecSleeps() { return g_sleeps; }
+
+RecAdapter RecHardwareAdapter(uint32_t vendor, uint32_t device, uint64_t driver) {
+    RecAdapter a;
+    a.caps.DeviceType = D3DDEVTYPE_HAL;
+    a.caps.DevCaps = D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+    a.caps.Caps2 = D3DCAPS2_FULLSCREENGAMMA;
+    a.caps.MaxUserClipPlanes = 8;
+    a.caps.PixelShaderVersion = D3DPS_VERSION(2, 0);
+    a.caps.VertexShaderVersion = D3DVS_VERSION(2, 0);
+    a.caps.MaxVertexShaderConst = 256;
+    a.caps.MaxTextureBlendStages = 8;
+    a.caps.MaxSimultaneousTextures = 8;
+    a.caps.TextureFilterCaps = D3DPTFILTERCAPS_MIPFLINEAR;
+    a.id.VendorId = vendor;
+    a.id.DeviceId = device;
+    a.id.DriverVersion.HighPart = static_cast<LONG>(driver >> 32);
+    a.id.DriverVersion.LowPart = static_cast<DWORD>(driver);
+    std::strcpy(a.id.Description, "Recording adapter");
+    a.modes = {{640, 480, 60, D3DFMT_X8R8G8B8}, {1024, 768, 75, D3DFMT_X8R8G8B8}};
+    return a;
+}
+
+RecD3DConfig& RecD3D() {
+    static RecD3DConfig c;
+    return c;
+}
+
+RecLog& RecCalls() {
+    static RecLog l;
+    return l;
+}
+
+IDirect3D9* WINAPI RecDirect3DCreate9(UINT sdkVersion) {
+    g_sdk = sdkVersion;
+    if (RecD3D().createNull) return nullptr;
+    return new CRecD3D;
+}
+
+UINT RecSdkVersion() { return g_sdk; }
+
+CRecSurface::CRecSurface(uint32_t w, uint32_t h, D3DFORMAT f)
+    : pixels(static_cast<size_t>(w) * h), width(w), height(h), format(f) {}
+
+HRESULT CRecSurface::GetDesc(D3DSURFACE_DESC* desc) {
+    *desc = D3DSURFACE_DESC{};
+    desc->Format = format;
+    desc->Width = width;
+    desc->Height = height;
+    return S_OK;
+}
+
+HRESULT CRecSurface::LockRect(D3DLOCKED_RECT* locked, const RECT*, DWORD) {
+    HRESULT hr = RecD3D().lockResult;
+    if (FAILED(hr)) return hr;
+    locked->pBits = pixels.data();
+    locked->Pitch = static_cast<INT>(width * (pIs16(format) ? 2 : 4));
+    return S_OK;
+}
+
+RecFront& Front() {
+    static RecFront f;
+    return f;
+}
+
+const DdiCallbacks* RecCallbacks() {
+    static DdiCallbacks cb = [] {
+        DdiCallbacks c{};
+        c.deviceGetSetting = fGetSetting;
+        c.deviceGetMode = fGetMode;
+        c.deviceGetParentWindow = fParent;
+        c.deviceGetName = fName;
+        c.deviceSetSetting = fSetSetting;
+        c.deviceSelectMode = fSelectMode;
+        c.deviceNotifyReset = fNotifyReset;
+        c.perfAddCounter = fPerf;
+        return c;
+    }();
+    return &cb;
+}
+
+// ---- Records -----------------------------------------------------------------------------
+
+RecBuf& RecBuf::Op(uint32_t op, std::initializer_list<uint32_t> words,
+                   std::initializer_list<uintptr_t> ptrs) {
+    uint32_t size =
+        DdiRecordSize(static_cast<uint32_t>(words.size()), static_cast<uint32_t>(ptrs.size()));
+    std::vector<uint32_t> rec(size / 4);
+    ByteWriter w(rec.data(), size);
+    w.U32(size);
+    w.U32(op);
+    for (uint32_t v : words) w.U32(v);
+    for (uintptr_t p : ptrs) DdiPutAddr(w, p);
+    m_words.insert(m_words.end(), rec.begin(), rec.end());
+    return *this;
+}
+
+RecBuf& RecBuf::Raw(std::initializer_list<uint32_t> words) {
+    m_words.insert(m_words.end(), words.begin(), words.end());
+    return *this;
+}
+
+static uint32_t pBits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+RecBuf& RecBuf::Fog(uint32_t color, float start, float end) {
+    return Op(DDI_OP_FOG, {color, pBits(start), pBits(end), 0});
+}
+
+RecBuf& RecBuf::Viewport(float l, float b, float r, float t, uint32_t apply) {
+    return Op(DDI_OP_VIEWPORT, {pBits(l), pBits(b), pBits(r), pBits(t), apply});
+}
+
+RecBuf& RecBuf::Create(uint32_t adapter) {
+    return Op(DDI_OP_CREATE_DEVICE, {adapter}, {reinterpret_cast<uintptr_t>(RecCallbacks())});
+}
+
+RecBuf& RecBuf::Query(uint32_t adapter, uint32_t capacity, char16_t* desc, uint32_t* flags,
+                      uint32_t* vidmem) {
+    return Op(DDI_OP_QUERY_ADAPTER, {adapter, capacity},
+              {reinterpret_cast<uintptr_t>(desc), reinterpret_cast<uintptr_t>(flags),
+               reinterpret_cast<uintptr_t>(vidmem)});
+}
+
+RecBuf& RecBuf::Mode(uint32_t adapter, uint32_t index, uint32_t* w, uint32_t* h, uint32_t* bits,
+                     uint32_t* refresh) {
+    return Op(DDI_OP_ENUM_MODE, {adapter, index},
+              {reinterpret_cast<uintptr_t>(w), reinterpret_cast<uintptr_t>(h),
+               reinterpret_cast<uintptr_t>(bits), reinterpret_cast<uintptr_t>(refresh)});
+}
+
+RecBuf& RecBuf::Read(DdiReadPixelsProc proc, uint32_t format, uint32_t w, uint32_t h,
+                     void* buffer) {
+    uint32_t size = kDdiSizeReadPixels;
+    std::vector<uint32_t> rec(size / 4);
+    ByteWriter wr(rec.data(), size);
+    wr.U32(size);
+    wr.U32(DDI_OP_READ_PIXELS);
+    DdiPutAddr(wr, reinterpret_cast<uintptr_t>(proc));
+    wr.U32(format);
+    wr.U32(w);
+    wr.U32(h);
+    DdiPutAddr(wr, reinterpret_cast<uintptr_t>(buffer));
+    m_words.insert(m_words.end(), rec.begin(), rec.end());
+    return *this;
+}
+
+uint32_t RecBuf::Run(uint32_t deviceId) const {
+    return Dx9DdiEntry(deviceId, Bytes(), m_words.data());
+}
+
+uint32_t Run(const RecBuf& b) { return b.Run(1); }
+
+// ---- Fixture ------------------------------------------------------------------------------
+
+void Dx9Test::SetUp() {
+    RecD3D() = RecD3DConfig{};
+    RecD3D().adapters.push_back(RecHardwareAdapter());
+    RecCalls() = RecLog{};
+    Front() = RecFront{};
+    g_logLines.clear();
+    g_fileTime = 0;
+    g_sleeps.clear();
+    LogAddSink(pLogSink);
+    m_hooks = Dx9Hooks{};
+    m_hooks.create = RecDirect3DCreate9;
+    m_hooks.videoMemory = [] { return uint64_t(256) << 20; };
+    m_hooks.osVersion = [] { return uint32_t(0x1db10106); };  // Windows 6.1
+    m_hooks.fileTime = pFileTime;
+    m_hooks.sleep = pSleep;
+    Dx9SetHooks(&m_hooks);
+}
+
+void Dx9Test::TearDown() {
+    for (uint32_t id = 0; id < 4; ++id)
+        if (Dx9DdiGetDevice(id)) Destroy(id);
+    Pump();
+    Dx9Shutdown();
+    LogRemoveSink(pLogSink);
+    OsInputQueueReset();
+}
+
+Dx9Device* Dx9Test::CreateDevice(uint32_t applyResult) {
+    Front().Set(2, DX9_SET_WIDTH, 64);
+    Front().Set(2, DX9_SET_HEIGHT, 32);
+    EXPECT_EQ(RecBuf().Create(0).Run(1), 0u);
+    EXPECT_EQ(RecBuf().Op(DDI_OP_APPLY_SETTINGS, {0xFFFFFFFFu}).Run(1), applyResult);
+    return Dx9DdiGetDevice(1);
+}
+
+void Dx9Test::Destroy(uint32_t deviceId) {
+    EXPECT_EQ(RecBuf().Op(DDI_OP_DESTROY_DEVICE).Run(deviceId), 0u);
+    Pump();
+}
+
+void Dx9Test::Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) continue;
+        DispatchMessageW(&msg);
+    }
+}
+
+// Tests set the clock through this.
+void RecSetFileTime(uint64_t t) { g_fileTime = t; }

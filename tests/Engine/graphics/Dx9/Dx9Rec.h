@@ -1,0 +1,152 @@
+#pragma once
+// A recording Direct3D 9 for the back end's tests: an IDirect3D9 with
+// injectable adapters (capabilities, identifiers, display modes, multisample
+// support) and an IDirect3DDevice9 that records what the back end asks of it
+// and fails on request (lost device, driver internal error, out of video
+// memory). Surfaces hold real pixels: a clear fills the back buffer and a
+// read-back copies it. Also a small stand-in for the engine's front end (the
+// display settings behind callback slots 3 to 9) and record builders.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "Dx9RecStubs.h"
+#include "Engine/graphics/Dx9/Dx9Ddi.h"
+#include "Engine/graphics/Dx9/Dx9Dev.h"
+#include "Engine/graphics/GrDdi.h"
+
+struct RecAdapter {
+    D3DCAPS9 caps{};
+    D3DADAPTER_IDENTIFIER9 id{};
+    std::vector<D3DDISPLAYMODE> modes;
+    uint32_t msSamples = 0;        // bit n: n samples offered (2, 3, 4)
+    bool nonmaskable = false;      // the nonmaskable type is offered
+    DWORD nonmaskableQuality = 0;  // its number of quality levels
+};
+
+// A hardware adapter with shaders 2.0, gamma, 8 clip planes, the given PCI ids.
+RecAdapter RecHardwareAdapter(uint32_t vendor = 0x10de, uint32_t device = 0x6cd,
+                              uint64_t driver = Dx9Version(6, 14, 10, 9000));
+
+struct RecD3DConfig {
+    std::vector<RecAdapter> adapters;
+    bool createNull = false;  // Direct3DCreate9 answers null
+    D3DDISPLAYMODE desktop{1024, 768, 60, D3DFMT_X8R8G8B8};
+    HRESULT desktopResult = S_OK;
+    // Results of successive CreateDevice / Reset calls; S_OK once used up.
+    std::deque<HRESULT> createResults;
+    std::deque<HRESULT> resetResults;
+    HRESULT presentResult = S_OK;
+    HRESULT beginSceneResult = S_OK;
+    HRESULT stretchResult = S_OK;
+    HRESULT renderTargetDataResult = S_OK;
+    HRESULT setRenderTargetResult = S_OK;
+    HRESULT depthSurfaceResult = S_OK;
+    HRESULT lockResult = S_OK;
+    D3DGAMMARAMP deviceRamp{};
+};
+
+struct RecCreate {
+    DWORD behaviour;
+    D3DPRESENT_PARAMETERS pp;
+};
+
+struct RecLog {
+    std::vector<RecCreate> creates;             // every CreateDevice attempt
+    std::vector<D3DPRESENT_PARAMETERS> resets;  // every Reset attempt
+    std::vector<D3DVIEWPORT9> viewports;
+    std::vector<D3DGAMMARAMP> gammaRamps;
+    std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> renderStates;
+    std::vector<DWORD> clears;       // clear flags
+    std::vector<std::string> calls;  // other calls by name
+    uint32_t presents = 0;
+    uint32_t multisampleChecks = 0;
+};
+
+RecD3DConfig& RecD3D();
+RecLog& RecCalls();
+IDirect3D9* WINAPI RecDirect3DCreate9(UINT sdkVersion);
+// The SDK version the back end passed.
+UINT RecSdkVersion();
+
+// A surface with real pixels (32 bits a pixel, or 16 for 16-bit formats).
+class CRecSurface : public CRecSurface9Stubs {
+public:
+    CRecSurface(uint32_t width, uint32_t height, D3DFORMAT format);
+    HRESULT STDMETHODCALLTYPE GetDesc(D3DSURFACE_DESC* desc) override;
+    HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT* locked, const RECT*, DWORD) override;
+    HRESULT STDMETHODCALLTYPE UnlockRect() override { return S_OK; }
+    std::vector<uint32_t> pixels;
+    uint32_t width, height;
+    D3DFORMAT format;
+};
+
+// ---- Front-end stand-in ---------------------------------------------------------------
+
+struct RecFront {
+    uint32_t settings[3][24] = {};
+    uint32_t valid[3] = {};
+    uint32_t mode = 2;
+    const char* name = nullptr;
+    uint32_t resets = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> counters;  // slot 20
+    uintptr_t parent = 0;
+    void Set(uint32_t m, uint32_t id, uint32_t v) {
+        settings[m][id] = v;
+        valid[m] |= 1u << id;
+    }
+    bool Has(uint32_t m, uint32_t id) const { return (valid[m] >> id) & 1; }
+};
+RecFront& Front();
+const DdiCallbacks* RecCallbacks();
+
+// ---- Record builders ------------------------------------------------------------------
+
+class RecBuf {
+public:
+    RecBuf& Op(uint32_t op, std::initializer_list<uint32_t> words = {},
+               std::initializer_list<uintptr_t> ptrs = {});
+    RecBuf& Raw(std::initializer_list<uint32_t> words);
+    RecBuf& Fog(uint32_t color, float start, float end);
+    RecBuf& Viewport(float l, float b, float r, float t, uint32_t apply);
+    RecBuf& Create(uint32_t adapter);
+    RecBuf& Query(uint32_t adapter, uint32_t capacity, char16_t* desc, uint32_t* flags,
+                  uint32_t* vidmem);
+    RecBuf& Mode(uint32_t adapter, uint32_t index, uint32_t* w, uint32_t* h, uint32_t* bits,
+                 uint32_t* refresh);
+    RecBuf& Read(DdiReadPixelsProc proc, uint32_t format, uint32_t w, uint32_t h, void* buffer);
+    uint32_t Run(uint32_t deviceId = 1) const;
+    uint32_t Bytes() const { return static_cast<uint32_t>(m_words.size() * 4); }
+    const uint32_t* Data() const { return m_words.data(); }
+
+private:
+    std::vector<uint32_t> m_words;
+};
+
+// Runs one record list on device 1.
+uint32_t Run(const RecBuf& b);
+
+// The test clock (100-ns file time) and the sleeps the back end asked for.
+void RecSetFileTime(uint64_t t);
+std::vector<uint32_t>& RecSleeps();
+
+// Lines written to the log since the fixture started.
+std::vector<std::string>& RecLogLines();
+
+// ---- Fixture ----------------------------------------------------------------------------
+
+class Dx9Test : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Records 12 and 17 on device 1 with a windowed 64 x 32 back buffer.
+    Dx9Device* CreateDevice(uint32_t applyResult = 0);
+    void Destroy(uint32_t deviceId = 1);
+    // Pending window messages are dispatched; the last window's WM_QUIT is taken.
+    static void Pump();
+    Dx9Hooks m_hooks;
+};

@@ -1,0 +1,515 @@
+#pragma once
+// Generated from the method lists of d3d9.h: every method of the three
+// interfaces that the recording Direct3D 9 of the tests implements, with a
+// neutral answer (S_OK, 0 or nothing). The recording classes override what
+// the back end uses.
+
+#include <d3d9.h>
+
+class CRecD3D9Stubs : public IDirect3D9 {
+public:
+    virtual ~CRecD3D9Stubs() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT STDMETHODCALLTYPE RegisterSoftwareDevice(void* pInitializeFunction) override {
+        return S_OK;
+    }
+    UINT STDMETHODCALLTYPE GetAdapterCount() override { return {}; }
+    HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT Adapter, DWORD Flags,
+                                                   D3DADAPTER_IDENTIFIER9* pIdentifier) override {
+        return S_OK;
+    }
+    UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT Adapter, D3DFORMAT Format) override {
+        return {};
+    }
+    HRESULT STDMETHODCALLTYPE EnumAdapterModes(UINT Adapter, D3DFORMAT Format, UINT Mode,
+                                               D3DDISPLAYMODE* pMode) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CheckDeviceType(UINT iAdapter, D3DDEVTYPE DevType,
+                                              D3DFORMAT DisplayFormat, D3DFORMAT BackBufferFormat,
+                                              WINBOOL bWindowed) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType,
+                                                D3DFORMAT AdapterFormat, DWORD Usage,
+                                                D3DRESOURCETYPE RType,
+                                                D3DFORMAT CheckFormat) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceType,
+                                                         D3DFORMAT SurfaceFormat, WINBOOL Windowed,
+                                                         D3DMULTISAMPLE_TYPE MultiSampleType,
+                                                         DWORD* pQualityLevels) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CheckDepthStencilMatch(UINT Adapter, D3DDEVTYPE DeviceType,
+                                                     D3DFORMAT AdapterFormat,
+                                                     D3DFORMAT RenderTargetFormat,
+                                                     D3DFORMAT DepthStencilFormat) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CheckDeviceFormatConversion(UINT Adapter, D3DDEVTYPE DeviceType,
+                                                          D3DFORMAT SourceFormat,
+                                                          D3DFORMAT TargetFormat) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType,
+                                            D3DCAPS9* pCaps) override {
+        return S_OK;
+    }
+    HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT Adapter) override { return {}; }
+    HRESULT STDMETHODCALLTYPE
+    CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
+                 D3DPRESENT_PARAMETERS* pPresentationParameters,
+                 struct IDirect3DDevice9** ppReturnedDeviceInterface) override {
+        return S_OK;
+    }
+    ULONG Refs() const { return m_refs; }
+
+protected:
+    ULONG m_refs = 1;
+};
+
+class CRecDevice9Stubs : public IDirect3DDevice9 {
+public:
+    virtual ~CRecDevice9Stubs() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override { return S_OK; }
+    UINT STDMETHODCALLTYPE GetAvailableTextureMem() override { return {}; }
+    HRESULT STDMETHODCALLTYPE EvictManagedResources() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9** ppD3D9) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS9* pCaps) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetDisplayMode(UINT iSwapChain, D3DDISPLAYMODE* pMode) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE
+    GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* pParameters) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetCursorProperties(UINT XHotSpot, UINT YHotSpot,
+                                                  IDirect3DSurface9* pCursorBitmap) override {
+        return S_OK;
+    }
+    void STDMETHODCALLTYPE SetCursorPosition(int X, int Y, DWORD Flags) override {}
+    WINBOOL STDMETHODCALLTYPE ShowCursor(WINBOOL bShow) override { return {}; }
+    HRESULT STDMETHODCALLTYPE CreateAdditionalSwapChain(
+        D3DPRESENT_PARAMETERS* pPresentationParameters, IDirect3DSwapChain9** pSwapChain) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetSwapChain(UINT iSwapChain,
+                                           IDirect3DSwapChain9** pSwapChain) override {
+        return S_OK;
+    }
+    UINT STDMETHODCALLTYPE GetNumberOfSwapChains() override { return {}; }
+    HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Present(const RECT* src_rect, const RECT* dst_rect,
+                                      HWND dst_window_override,
+                                      const RGNDATA* dirty_region) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT iSwapChain, UINT iBackBuffer,
+                                            D3DBACKBUFFER_TYPE Type,
+                                            IDirect3DSurface9** ppBackBuffer) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetRasterStatus(UINT iSwapChain,
+                                              D3DRASTER_STATUS* pRasterStatus) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetDialogBoxMode(WINBOOL bEnableDialogs) override { return S_OK; }
+    void STDMETHODCALLTYPE SetGammaRamp(UINT swapchain_idx, DWORD flags,
+                                        const D3DGAMMARAMP* ramp) override {}
+    void STDMETHODCALLTYPE GetGammaRamp(UINT iSwapChain, D3DGAMMARAMP* pRamp) override {}
+    HRESULT STDMETHODCALLTYPE CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
+                                            D3DFORMAT Format, D3DPOOL Pool,
+                                            IDirect3DTexture9** ppTexture,
+                                            HANDLE* pSharedHandle) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels,
+                                                  DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                                  IDirect3DVolumeTexture9** ppVolumeTexture,
+                                                  HANDLE* pSharedHandle) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage,
+                                                D3DFORMAT Format, D3DPOOL Pool,
+                                                IDirect3DCubeTexture9** ppCubeTexture,
+                                                HANDLE* pSharedHandle) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
+                                                 IDirect3DVertexBuffer9** ppVertexBuffer,
+                                                 HANDLE* pSharedHandle) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format,
+                                                D3DPOOL Pool, IDirect3DIndexBuffer9** ppIndexBuffer,
+                                                HANDLE* pSharedHandle) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format,
+                                                 D3DMULTISAMPLE_TYPE MultiSample,
+                                                 DWORD MultisampleQuality, WINBOOL Lockable,
+                                                 IDirect3DSurface9** ppSurface,
+                                                 HANDLE* pSharedHandle) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format,
+                                                        D3DMULTISAMPLE_TYPE MultiSample,
+                                                        DWORD MultisampleQuality, WINBOOL Discard,
+                                                        IDirect3DSurface9** ppSurface,
+                                                        HANDLE* pSharedHandle) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE UpdateSurface(IDirect3DSurface9* src_surface, const RECT* src_rect,
+                                            IDirect3DSurface9* dst_surface,
+                                            const POINT* dst_point) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE UpdateTexture(IDirect3DBaseTexture9* pSourceTexture,
+                                            IDirect3DBaseTexture9* pDestinationTexture) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetRenderTargetData(IDirect3DSurface9* pRenderTarget,
+                                                  IDirect3DSurface9* pDestSurface) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetFrontBufferData(UINT iSwapChain,
+                                                 IDirect3DSurface9* pDestSurface) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE StretchRect(IDirect3DSurface9* src_surface, const RECT* src_rect,
+                                          IDirect3DSurface9* dst_surface, const RECT* dst_rect,
+                                          D3DTEXTUREFILTERTYPE filter) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ColorFill(IDirect3DSurface9* surface, const RECT* rect,
+                                        D3DCOLOR color) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format,
+                                                          D3DPOOL Pool,
+                                                          IDirect3DSurface9** ppSurface,
+                                                          HANDLE* pSharedHandle) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetRenderTarget(DWORD RenderTargetIndex,
+                                              IDirect3DSurface9* pRenderTarget) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetRenderTarget(DWORD RenderTargetIndex,
+                                              IDirect3DSurface9** ppRenderTarget) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE
+    GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE BeginScene() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE EndScene() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Clear(DWORD rect_count, const D3DRECT* rects, DWORD flags,
+                                    D3DCOLOR color, float z, DWORD stencil) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE state,
+                                           const D3DMATRIX* matrix) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTransform(D3DTRANSFORMSTATETYPE State,
+                                           D3DMATRIX* pMatrix) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE MultiplyTransform(D3DTRANSFORMSTATETYPE state,
+                                                const D3DMATRIX* matrix) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetViewport(const D3DVIEWPORT9* viewport) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetViewport(D3DVIEWPORT9* pViewport) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetMaterial(const D3DMATERIAL9* material) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetMaterial(D3DMATERIAL9* pMaterial) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetLight(DWORD index, const D3DLIGHT9* light) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetLight(DWORD Index, D3DLIGHT9*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE LightEnable(DWORD Index, WINBOOL Enable) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetLightEnable(DWORD Index, WINBOOL* pEnable) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetClipPlane(DWORD index, const float* plane) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetClipPlane(DWORD Index, float* pPlane) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateStateBlock(D3DSTATEBLOCKTYPE Type,
+                                               IDirect3DStateBlock9** ppSB) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE BeginStateBlock() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE EndStateBlock(IDirect3DStateBlock9** ppSB) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetClipStatus(const D3DCLIPSTATUS9* clip_status) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetClipStatus(D3DCLIPSTATUS9* pClipStatus) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetTexture(DWORD Stage, IDirect3DBaseTexture9** ppTexture) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
+                                                   DWORD* pValue) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
+                                                   DWORD Value) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type,
+                                              DWORD* pValue) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type,
+                                              DWORD Value) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ValidateDevice(DWORD* pNumPasses) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetPaletteEntries(UINT palette_idx,
+                                                const PALETTEENTRY* entries) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPaletteEntries(UINT PaletteNumber,
+                                                PALETTEENTRY* pEntries) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetCurrentTexturePalette(UINT PaletteNumber) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetCurrentTexturePalette(UINT* PaletteNumber) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetScissorRect(const RECT* rect) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetScissorRect(RECT* pRect) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetSoftwareVertexProcessing(WINBOOL bSoftware) override {
+        return S_OK;
+    }
+    WINBOOL STDMETHODCALLTYPE GetSoftwareVertexProcessing() override { return {}; }
+    HRESULT STDMETHODCALLTYPE SetNPatchMode(float nSegments) override { return S_OK; }
+    float STDMETHODCALLTYPE GetNPatchMode() override { return {}; }
+    HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
+                                            UINT PrimitiveCount) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE, INT BaseVertexIndex,
+                                                   UINT MinVertexIndex, UINT NumVertices,
+                                                   UINT startIndex, UINT primCount) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE primitive_type, UINT primitive_count,
+                                              const void* data, UINT stride) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE primitive_type,
+                                                     UINT min_vertex_idx, UINT vertex_count,
+                                                     UINT primitive_count, const void* index_data,
+                                                     D3DFORMAT index_format, const void* data,
+                                                     UINT stride) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ProcessVertices(UINT SrcStartIndex, UINT DestIndex, UINT VertexCount,
+                                              IDirect3DVertexBuffer9* pDestBuffer,
+                                              IDirect3DVertexDeclaration9* pVertexDecl,
+                                              DWORD Flags) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateVertexDeclaration(
+        const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** declaration) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetVertexDeclaration(IDirect3DVertexDeclaration9** ppDecl) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetFVF(DWORD FVF) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetFVF(DWORD* pFVF) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE CreateVertexShader(const DWORD* byte_code,
+                                                 IDirect3DVertexShader9** shader) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetVertexShader(IDirect3DVertexShader9* pShader) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetVertexShader(IDirect3DVertexShader9** ppShader) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetVertexShaderConstantF(UINT reg_idx, const float* data,
+                                                       UINT count) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetVertexShaderConstantF(UINT StartRegister, float* pConstantData,
+                                                       UINT Vector4fCount) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetVertexShaderConstantI(UINT reg_idx, const int* data,
+                                                       UINT count) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetVertexShaderConstantI(UINT StartRegister, int* pConstantData,
+                                                       UINT Vector4iCount) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetVertexShaderConstantB(UINT reg_idx, const WINBOOL* data,
+                                                       UINT count) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetVertexShaderConstantB(UINT StartRegister, WINBOOL* pConstantData,
+                                                       UINT BoolCount) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetStreamSource(UINT StreamNumber,
+                                              IDirect3DVertexBuffer9* pStreamData,
+                                              UINT OffsetInBytes, UINT Stride) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetStreamSource(UINT StreamNumber,
+                                              IDirect3DVertexBuffer9** ppStreamData,
+                                              UINT* OffsetInBytes, UINT* pStride) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetStreamSourceFreq(UINT StreamNumber, UINT Divider) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetStreamSourceFreq(UINT StreamNumber, UINT* Divider) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetIndices(IDirect3DIndexBuffer9* pIndexData) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetIndices(IDirect3DIndexBuffer9** ppIndexData) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreatePixelShader(const DWORD* byte_code,
+                                                IDirect3DPixelShader9** shader) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetPixelShader(IDirect3DPixelShader9* pShader) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPixelShader(IDirect3DPixelShader9** ppShader) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetPixelShaderConstantF(UINT reg_idx, const float* data,
+                                                      UINT count) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPixelShaderConstantF(UINT StartRegister, float* pConstantData,
+                                                      UINT Vector4fCount) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetPixelShaderConstantI(UINT reg_idx, const int* data,
+                                                      UINT count) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPixelShaderConstantI(UINT StartRegister, int* pConstantData,
+                                                      UINT Vector4iCount) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetPixelShaderConstantB(UINT reg_idx, const WINBOOL* data,
+                                                      UINT count) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPixelShaderConstantB(UINT StartRegister, WINBOOL* pConstantData,
+                                                      UINT BoolCount) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DrawRectPatch(UINT handle, const float* segment_count,
+                                            const D3DRECTPATCH_INFO* patch_info) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DrawTriPatch(UINT handle, const float* segment_count,
+                                           const D3DTRIPATCH_INFO* patch_info) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DeletePatch(UINT Handle) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE CreateQuery(D3DQUERYTYPE Type, IDirect3DQuery9** ppQuery) override {
+        return S_OK;
+    }
+    ULONG Refs() const { return m_refs; }
+
+protected:
+    ULONG m_refs = 1;
+};
+
+class CRecSurface9Stubs : public IDirect3DSurface9 {
+public:
+    virtual ~CRecSurface9Stubs() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT STDMETHODCALLTYPE GetDevice(struct IDirect3DDevice9** ppDevice) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID guid, const void* data, DWORD data_size,
+                                             DWORD flags) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID refguid, void* pData,
+                                             DWORD* pSizeOfData) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID refguid) override { return S_OK; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD PriorityNew) override { return {}; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return {}; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return {}; }
+    HRESULT STDMETHODCALLTYPE GetContainer(REFIID riid, void** ppContainer) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDesc(D3DSURFACE_DESC* pDesc) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT* locked_rect, const RECT* rect,
+                                       DWORD flags) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE UnlockRect() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetDC(HDC* phdc) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE ReleaseDC(HDC hdc) override { return S_OK; }
+    ULONG Refs() const { return m_refs; }
+
+protected:
+    ULONG m_refs = 1;
+};
