@@ -94,7 +94,7 @@ SndDevice* DeviceFor(uint32_t choice) {
         case SND_DEVICE_DSOUND:
             return SndDeviceTable().dsound ? SndDeviceTable().dsound() : nullptr;
         case SND_DEVICE_MUTE:
-            return SndMuteDevice();
+            return SndDeviceTable().mute ? SndDeviceTable().mute() : nullptr;
         default:
             return nullptr;
     }
@@ -243,7 +243,7 @@ void SndReinit() {
     old->Shutdown();
     SndDevice* d;
     if (s.choice == SND_DEVICE_MUTE)
-        d = SndMuteDevice();  // the mute device restarts itself
+        d = DeviceFor(SND_DEVICE_MUTE);  // the mute device restarts itself
     else
         d = DeviceFor(s.choice == SND_DEVICE_DSOUND || s.mode != 2 ? SND_DEVICE_DSOUND
                                                                    : SND_DEVICE_FMOD);

@@ -472,6 +472,22 @@ HDecodeTask SndDecodeStart(HFile file, uint32_t size, const void* data, uint32_t
     return h;
 }
 
+SndBuffer SndDecodeWholeNow(const void* data, uint32_t size, uint32_t flags, SndFilter* filter,
+                            uint32_t* bytes, SndWaveFormat* format) {
+    ASSERTMSG(size != 0, "SndThread: decode of no data");
+    Mp3Init();
+    Mp3DecodeTask task(nullptr, size, static_cast<const uint8_t*>(data), flags, filter);
+    while (task.Step()) {
+    }
+    SndBuffer b = task.buffer;
+    task.buffer = nullptr;
+    *bytes = task.bytes;
+    if (format) *format = task.format;
+    SndFilterRelease(task.filter);
+    task.filter = nullptr;
+    return b;
+}
+
 void SndFadeStart(SndBuffer buffer, uint32_t ms, int32_t baseMb) {
     ASSERTMSG(buffer, "SndThread: fade of no buffer");
     Submit(new FadeTask(buffer, ms, baseMb));

@@ -51,6 +51,12 @@ bool SndDecodeThreadComReady();
 // Tasks alive (tests and statistics).
 uint32_t SndDecodeTaskCount();
 
+// Runs a whole decode of the data on the calling thread, as the decode
+// thread would (tests and fuzzing): the buffer (one reference, or null when
+// the data decodes to nothing), its byte count and format.
+SndBuffer SndDecodeWholeNow(const void* data, uint32_t size, uint32_t flags, SndFilter* filter,
+                            uint32_t* bytes, SndWaveFormat* format);
+
 // The trim header: "AMP", u32 leading and u32 trailing counts of 16-bit values.
 struct SndTrim {
     uint32_t lead;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/sound/Mp3Api.h"
+#include "FuzzSeed.h"
 #include "SndTestUtil.h"
 
 TEST(Mp3Api, FrameBytes) {
@@ -23,6 +24,16 @@ TEST(Mp3Api, DecodesEveryFrameOfTheFixtures) {
         SCOPED_TRACE(fx.name);
         std::vector<uint8_t> data = LoadFixture(fx.name);
         ASSERT_FALSE(data.empty());
+        if (data.size() < 0x10000) {
+            // Starting corpus: the room byte, then the file; for the whole
+            // decode the flag byte, a trim header and the file.
+            std::vector<uint8_t> seed = {0x48};
+            seed.insert(seed.end(), data.begin(), data.end());
+            FuzzSeedWrite("Mp3DecodeFuzz", fx.name, seed.data(), seed.size());
+            seed = {3, 'A', 'M', 'P', 0x40, 0, 0, 0, 0x40, 0, 0, 0};
+            seed.insert(seed.end(), data.begin(), data.end());
+            FuzzSeedWrite("SndDecodeFuzz", fx.name, seed.data(), seed.size());
+        }
         Mp3State st{};
         SndWaveFormat fmt{};
         ASSERT_TRUE(Mp3Open(&st, data.data(), static_cast<uint32_t>(data.size()), &fmt));

@@ -116,13 +116,17 @@ protected:
         g_recorder = nullptr;
     }
     void Start(uint32_t device = SND_DEVICE_MUTE) {
+        if (device == SND_DEVICE_MUTE) {
+            SndDevices table{nullptr, nullptr, SndMuteDevice};
+            SndSetDevices(&table);
+        }
         SndSetDevice(device);
         SndInit(1);
         ASSERT_FALSE(SndIsNullDevice());
     }
     void StartRecorder() {
         g_recorder = new RecordingDevice;
-        SndDevices table{nullptr, RecorderAccessor};
+        SndDevices table{nullptr, RecorderAccessor, nullptr};
         SndSetDevices(&table);
         Start(SND_DEVICE_DSOUND);
     }
@@ -168,6 +172,22 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(SndPlayTest, DeviceChoices) {
+    // A device the program did not register fails the start: the null device stays.
+    for (uint32_t choice : {SND_DEVICE_FMOD, SND_DEVICE_DSOUND, SND_DEVICE_MUTE}) {
+        SndSetDevice(choice);
+        SndInit(1);
+        EXPECT_TRUE(SndIsNullDevice()) << choice;
+    }
+    Start();
+    EXPECT_EQ(SndGetDevice(), SndMuteDevice());
+    EXPECT_STREQ(SndGetDevice()->GetDeviceName(), "Unknown Device");
+    SndShutdown();
+    EXPECT_TRUE(SndIsNullDevice());
+    EXPECT_EQ(SndGetDevice()->CreateSound(0, nullptr, 10, nullptr), nullptr);
+    EXPECT_STREQ(SndGetDevice()->GetVendorName(), "Unknown Vendor");
+}
 
 TEST_F(SndPlayTest, NullDeviceGivesHandlesWithoutSound) {
     SndSetDevice(SND_DEVICE_NULL);
