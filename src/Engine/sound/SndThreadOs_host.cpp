@@ -16,9 +16,11 @@ struct OsState {
     std::thread thread;
 };
 
+// Lives past static destruction: a thread still running at exit is not
+// joined there.
 OsState& State() {
-    static OsState s;
-    return s;
+    static OsState* s = new OsState;
+    return *s;
 }
 
 }  // namespace
