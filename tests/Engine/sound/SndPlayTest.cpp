@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Base/rtl/File.h"
+#include "Base/rtl/Log.h"
 #include "Engine/sound/MuteDev.h"
 #include "Engine/sound/SndCache.h"
 #include "Engine/sound/SndCategory.h"
@@ -449,4 +450,177 @@ TEST_F(SndPlayTest, MuteDeviceVoices) {
     d->ReleaseSound(once);
     d->ReleaseSound(loop);
     EXPECT_EQ(MuteDevVoiceCount(), before - 2);
+}
+
+namespace {
+
+std::vector<std::u16string> g_log;
+void LogSink(uint32_t, const char16_t* text) { g_log.emplace_back(text); }
+
+}  // namespace
+
+TEST_F(SndPlayTest, MissingFileLogsOnceAndEndsEveryPlay) {
+    Start();
+    g_log.clear();
+    LogAddSink(&LogSink);
+    char16_t name[3];
+    FileMakeName(175192, name);
+    HSound a = SndPlay(name, 2);
+    HSound b = SndPlay(name, 2);
+    LogRemoveSink(&LogSink);
+    EXPECT_FALSE(SndIsPlaying(a));
+    EXPECT_FALSE(SndIsPlaying(b));
+    ASSERT_EQ(g_log.size(), 1u);
+    EXPECT_NE(g_log[0].find(u"Sound '0x02ac58' not found"), std::u16string::npos);
+    HandleClose(a);
+    HandleClose(b);
+}
+
+TEST_F(SndPlayTest, LoopingThreeDSoundsAreRankedAtCommits) {
+    std::u16string name = Put(110, LoadFixture("m22"));
+    std::u16string text = std::u16string(u"\xFEFF[two]\r\nMinSounds=2\r\nMaxSounds=2\r\n");
+    ASSERT_TRUE(SndCategoryLoadText(text.c_str(), static_cast<uint32_t>(text.size())));
+    Start();
+    Vector3 origin{0, 0, 0};
+    HSound first = SndPlay3d(name.c_str(), 1, &origin, 0.0f);  // loads the 3D entry
+    ASSERT_TRUE(PumpUntil([&] { return HasBuffer(first) || !SndIsPlaying(first); }));
+    HandleClose(first);
+    // Culling distance: 100 x 1080 = 108000.
+    SndPlayParams p{};
+    p.flags = 1 | 0x10 | 0x400 | 0x40000;
+    p.categoryId = SndCategoryMakeId(u"two");
+    HSound h[3];
+    const float xs[3] = {300.0f, 100.0f, 200.0f};
+    for (int i = 0; i < 3; ++i) {
+        p.position = Vector3{xs[i], 0, 0};
+        h[i] = SndPlayEx(name.c_str(), &p);
+        ASSERT_TRUE(Sound(h[i]));
+        EXPECT_TRUE(Sound(h[i])->isVirtual);  // virtual until the next ranking
+        EXPECT_TRUE(SndIsPlaying(h[i]));
+    }
+    Vector3 pos{0, 0, 0}, dir{0, 1, 0};
+    SndSetListener(&pos, &dir);
+    Frame(200);  // a commit: the two nearest are heard, the farthest stays virtual
+    EXPECT_FALSE(Sound(h[1])->isVirtual);
+    EXPECT_FALSE(Sound(h[2])->isVirtual);
+    EXPECT_TRUE(Sound(h[0])->isVirtual);
+    EXPECT_TRUE(HasBuffer(h[1]));
+    EXPECT_FALSE(HasBuffer(h[0]));
+    // Far away: out of range, every one virtual; back near: heard again.
+    Vector3 far{500000, 0, 0};
+    SndSetListener(&far, &dir);
+    Frame(200);
+    for (HSound s : h) EXPECT_TRUE(Sound(s)->isVirtual);
+    SndSetListener(&pos, &dir);
+    Frame(200);
+    EXPECT_FALSE(Sound(h[1])->isVirtual);
+    // Closing a looping sound's handle stops it at once.
+    uint32_t voices = SndGetStat(0);
+    HandleClose(h[1]);
+    EXPECT_EQ(SndGetStat(0), voices - 1);
+    HandleClose(h[0]);
+    HandleClose(h[2]);
+}
+
+TEST_F(SndPlayTest, TimedLoopAndHandleClose) {
+    std::u16string name = Put(111, LoadFixture("m22"));
+    Start();
+    HandleClose(PlayLoaded(name, 2));
+    SndPlayParams p{};
+    p.flags = 2 | 0x4000;
+    p.durationMs = 1500;
+    HSound timed = SndPlayEx(name.c_str(), &p);
+    ASSERT_TRUE(HasBuffer(timed));
+    uint32_t start = Sound(timed)->startTime;
+    while (g_now - start + 20 < 1500) Frame(20);
+    EXPECT_TRUE(SndIsPlaying(timed));
+    Frame(20);  // 1500 ms have passed: ended at this frame
+    Frame(20);
+    EXPECT_FALSE(SndIsPlaying(timed));
+    HandleClose(timed);
+    // Closing a one-shot's handle lets it play to its end.
+    HSound once = SndPlay(name.c_str(), 2);
+    CSoundImp* s = Sound(once);
+    ASSERT_TRUE(s && s->buffer);
+    uint32_t voices = SndGetStat(0);
+    HandleClose(once);
+    EXPECT_EQ(SndGetStat(0), voices);
+    ASSERT_TRUE(PumpUntil([&] { return SndGetStat(0) == voices - 1; }));
+}
+
+TEST_F(SndPlayTest, StopWithAFadeEndsTheHandleAtOnce) {
+    StartRecorder();
+    std::u16string name = Put(112, LoadFixture("m22"));
+    HSound h = PlayLoaded(name, 2 | 0x10);
+    ASSERT_TRUE(HasBuffer(h));
+    SndStop(h, 500);
+    EXPECT_FALSE(SndIsPlaying(h));
+    EXPECT_EQ(SndGetStat(0), 0u);
+    EXPECT_GE(SndDecodeTaskCount(), 1u);  // the fade still holds the buffer
+    g_now += 500;
+    ASSERT_TRUE(PumpUntil([&] { return SndDecodeTaskCount() == 0; }, 400));
+    std::lock_guard<std::mutex> g(g_recorder->lock);
+    EXPECT_EQ(g_recorder->volumes.back(), -10000);
+    HandleClose(h);
+}
+
+TEST_F(SndPlayTest, ListenerThresholdLevelsAndGroupFades) {
+    Start();
+    Vector3 dir{0, 1, 0};
+    Vector3 at{0, 0, 0};
+    SndSetListener(&at, &dir);
+    Vector3 near{24, 0, 0};  // exactly the square root of 576: kept
+    SndSetListener(&near, &dir);
+    EXPECT_EQ(SndGetListenerPos()->x, 0.0f);
+    Vector3 farther{24.1f, 0, 0};
+    SndSetListener(&farther, &dir);
+    EXPECT_EQ(SndGetListenerPos()->x, 24.1f);
+    Vector3 back{0, -1, 0};  // reversed: counts as unchanged
+    SndSetListener(&farther, &back);
+    SndSetChannelLevel(-3);
+    EXPECT_EQ(SndGetChannelLevel(), 0);
+    SndSetChannelLevel(9);
+    EXPECT_EQ(SndGetChannelLevel(), 4);
+    SndSetChannelLevel(2);
+    SndSetGroupVolume(2, 1.5f);
+    EXPECT_EQ(SndGetGroupVolume(2), 1.0f);
+    EXPECT_EQ(SndGetGroupMb(2), 0);
+    SndSetGroupVolume(2, -0.2f);
+    EXPECT_EQ(SndGetGroupMb(2), -10000);
+    SndSetGroupVolume(2, 1.0f);
+    Frame(40);
+    Frame(40);
+    SndFadeGroup(2, 0, 0.5f);  // applied at the next fade tick
+    EXPECT_EQ(SndGetGroupMb(2), 0);
+    Frame(40);
+    EXPECT_EQ(SndGetGroupMb(2), -602);
+    SndSetGroupVolume(2, 0.8f);
+}
+
+TEST_F(SndPlayTest, TrimDropsTheEarliestIdleEntryFirst) {
+    std::vector<uint8_t> data = LoadFixture("m22");
+    std::u16string a = Put(113, data), b = Put(114, data), c = Put(115, data);
+    Start();
+    for (const std::u16string* n : {&b, &a, &c}) {
+        HSound h = PlayLoaded(*n, 2);
+        ASSERT_TRUE(HasBuffer(h));
+        HandleClose(h);
+    }
+    // The sounds end in the order they started: b, a, c become idle so.
+    ASSERT_TRUE(PumpUntil([&] { return SndGetStat(0) == 0; }));
+    EXPECT_EQ(SndCacheEntryCount(), 3u);
+    uint32_t total = SndCacheGetBytes();
+    // A budget equal to the total drops exactly the earliest idle entry (b).
+    SndCacheSetBudgetBytes(total);
+    Frame(20);
+    EXPECT_EQ(SndCacheEntryCount(), 2u);
+    EXPECT_EQ(total - SndCacheGetBytes(), CountFrames(data) * 1152);  // 576 x 1 x 2
+    HSound again = SndPlay(a.c_str(), 2);  // still cached: starts at once
+    EXPECT_TRUE(HasBuffer(again));
+    HSound reread = SndPlay(b.c_str(), 2);  // read and decoded again
+    EXPECT_FALSE(HasBuffer(reread));
+    EXPECT_TRUE(PumpUntil([&] { return HasBuffer(reread); }));
+    HandleClose(again);
+    HandleClose(reread);
+    SndCacheSetBudgetBytes(16u << 20);
 }
