@@ -1,9 +1,9 @@
 #pragma once
-// The sound front end's way to the output devices that live outside the
-// portable sound code: the FMOD device (kind 1, over a library loaded by
-// name) and the DirectSound device (kind 2, Windows only). The mute device
-// (kind 3) and the null device (kind 4, and the front end's device whenever
-// no other is running) are the sound module's own and need no slot.
+// The sound front end's way to the output devices: the FMOD device (kind 1,
+// over a library loaded by name), the DirectSound device (kind 2, Windows
+// only) and the mute device (kind 3, SndMuteDevice in SndDevice.h). The null
+// device (kind 4, and the front end's device whenever no other is running)
+// is the sound module's own and needs no slot.
 //
 // Filled by the program (src/Products/Zv) at start-up, before the sound
 // system is initialised, with the accessors of the devices it links; called
@@ -20,9 +20,10 @@ using SndDeviceAccessor = SndDevice* (*)();
 struct SndDevices {
     SndDeviceAccessor fmod;    // kind 1
     SndDeviceAccessor dsound;  // kind 2
+    SndDeviceAccessor mute;    // kind 3
 };
 
-// The table in force; both accessors are null until the program installs one.
+// The table in force; every accessor is null until the program installs one.
 inline SndDevices& SndDeviceTable() {
     static SndDevices table{};
     return table;

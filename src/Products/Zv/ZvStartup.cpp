@@ -6,6 +6,8 @@
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/sound/SndDevice.h"
+#include "Engine/sound/SndDevices.h"
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
@@ -74,6 +76,9 @@ void ZvStateInit(const ZvSteps* steps) {
     ZvState& s = pState();
     s.steps = steps ? *steps : ZvDefaultSteps();
     s.installed = true;
+    // The sound devices the program links.
+    static const SndDevices kSndDevices{nullptr, nullptr, SndMuteDevice};
+    SndSetDevices(&kSndDevices);
     s.logReader = nullptr;
     s.dnStarted = 0;
     s.installFlag = 0;
