@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "FakePlatform.h"
+#include "FsPeer.h"
+#include "Base/rtl/Crc.h"
 #include "Base/rtl/Mem.h"
 #include "client/net/FcSrv.h"
 
@@ -84,6 +86,7 @@ struct World {
     std::vector<uint32_t> cancelled;
     std::vector<uint32_t> savedPorts;
     uint32_t keepFile = 1;
+    std::vector<uint32_t> checksums;
 };
 World* w;
 
@@ -142,8 +145,9 @@ FcSrvHooks Hooks() {
     h.loadPort = [] { return 0u; };
     h.savePort = [](uint32_t port) { w->savedPorts.push_back(port); };
     h.setServerInfo = [](uint32_t start, uint32_t dep) { w->serverInfo.emplace_back(start, dep); };
-    h.fileReceived = [](uint32_t id, uint32_t, uint32_t, uint32_t packed, uint8_t* data) {
+    h.fileReceived = [](uint32_t id, uint32_t crc, uint32_t, uint32_t packed, uint8_t* data) {
         w->files.emplace_back(id, Bytes(data, data + packed));
+        w->checksums.push_back(crc);
         MemFree(data);
         return w->keepFile;
     };
@@ -767,6 +771,79 @@ TEST_F(FcSrvTest, RandomChunkingGivesTheSameResult) {
         auto r = run(seed);
         if (seed == 0) first = r;
         EXPECT_EQ(r, first);
+        TearDown();
+        SetUp();
+    }
+    started = false;
+}
+
+// The test peer's own CRC-32 against the standard check value.
+TEST(FsPeerTest, Crc32CheckValue) {
+    const char* text = "123456789";
+    EXPECT_EQ(FsCrc32(0, reinterpret_cast<const uint8_t*>(text), 9), 0xCBF43926u);
+}
+
+// The client against the loopback peer's protocol code, bytes passed by hand
+// in random pieces both ways: files arrive whole, in order, with checksums
+// that the client's CRC-32 agrees with, whatever the chunking.
+TEST_F(FcSrvTest, AgainstTheTestPeerInRandomPieces) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        world = World{};
+        world.names[Name(1)] = {kLoop + 1};
+        FsServerConfig config;
+        config.depFileId = 0x5001;
+        config.startFileId = 0x5006;
+        std::mt19937 gen(seed);
+        std::vector<uint32_t> ids = {0x3001, 0x3002, 0x3003, 0x3004};
+        for (uint32_t id : ids) {
+            Bytes b(1 + gen() % 20000);
+            for (auto& x : b) x = uint8_t(gen());
+            config.files[id].plain = b;
+        }
+        config.chunk = 1 + gen() % 3000;
+        FcSrvInitialize(false);
+        started = true;
+        FakeSocket* s = SocketTo(kLoop + 1);
+        ASSERT_NE(s, nullptr);
+        CFsPeer peer(&config);
+        Connect(s);
+        ASSERT_TRUE(peer.Receive(s->initial.data(), s->initial.size()));
+        std::vector<FcSrvPair> pairs;
+        for (uint32_t id : ids) pairs.push_back({id, 0});
+        bool requested = false;
+        FcSrvSetBusy(true);
+        for (int round = 0; round < 10000 && world.files.size() < ids.size(); ++round) {
+            peer.Pump();
+            Bytes out = peer.TakeOutput();
+            for (size_t off = 0; off < out.size();) {
+                size_t room = EXE_SOCK_RECV_BYTES - s->in.size();
+                size_t n = std::min<size_t>(out.size() - off, 1 + gen() % room);
+                ASSERT_EQ(Feed(s, Bytes(out.begin() + long(off), out.begin() + long(off + n))), 1u);
+                off += n;
+            }
+            if (!requested && IsCurrent(kLoop + 1)) {
+                FcSrvSendRequests(pairs.data(), uint32_t(pairs.size()));
+                requested = true;
+            }
+            if (world.files.size() == ids.size() - 1) FcSrvSetBusy(false);
+            if (!s->out.empty()) {
+                ASSERT_TRUE(peer.Receive(s->out.data(), s->out.size()));
+                s->out.clear();
+            }
+        }
+        ASSERT_EQ(world.files.size(), ids.size());
+        for (size_t i = 0; i < ids.size(); ++i) {
+            EXPECT_EQ(world.files[i].first, ids[i]);
+            const Bytes& plain = config.files[ids[i]].plain;
+            EXPECT_EQ(world.files[i].second, plain);
+            uint8_t le[4] = {uint8_t(ids[i]), uint8_t(ids[i] >> 8), uint8_t(ids[i] >> 16),
+                             uint8_t(ids[i] >> 24)};
+            uint32_t clientCrc =
+                CrcCompute(CrcCompute(0, plain.data(), uint32_t(plain.size())), le, 4);
+            EXPECT_EQ(world.checksums[i], clientCrc);
+        }
+        EXPECT_GT(config.acknowledged, 0u);
         TearDown();
         SetUp();
     }
