@@ -143,8 +143,17 @@ bool pUnlink(Array<FcTask*>& q, FcTask* t) {
     return false;
 }
 
+uint32_t pTimerProc(uint32_t);
+
+// The timer is made on first use: it runs in the file client's own context,
+// which exists only once the file client has started the fill.
 void pWake(State& st) {
-    if (st.timer) ExeTimerSchedule(st.timer, 0, EXE_TIMER_ONLY_EARLIER);
+    if (st.calls.noTimer) return;
+    if (!st.timer) {
+        ExeTimerCreate(&st.timer, pTimerProc, 0, 0, FcGetContext());
+        return;
+    }
+    ExeTimerSchedule(st.timer, 0, EXE_TIMER_ONLY_EARLIER);
 }
 
 void pFreeData(FcTask* t) {
@@ -466,8 +475,15 @@ void FcArchiveStart(const FcArcStore& store) {
 void FcArchiveShutdown() {
     if (s_state == nullptr) return;
     State& st = *s_state;
-    if (st.timer) ExeTimerDestroyWait(st.timer, 1);
-    st.timer = nullptr;
+    ExeTimerRec* timer;
+    {
+        CCritSectLock hold(st.lock);
+        timer = st.timer;
+        st.timer = nullptr;
+        st.calls.noTimer = true;  // no new timer from here on
+    }
+    // Not under the lock: the timer's procedure takes it.
+    if (timer) ExeTimerDestroyWait(timer, 1);
     {
         CCritSectLock hold(st.lock);
         pWalk(st, st.timerQueue, true, false);
