@@ -307,7 +307,7 @@ void pOpenGroup(State& st, uint32_t g) {
     ++st.groupCount[g];
     pick->pendingConnect = true;
     uint8_t hello[FCSRV_HELLO_BYTES];
-    FcSrvMakeHello(hello);
+    FcSrvMakeHello(hello, pick->sentSeq);
     uint32_t socketId = 0;
     ExeSocketConnect(&socketId, &pick->address, FcSrvSocketProc, pick->id, hello, sizeof(hello), 0,
                      0);
@@ -595,11 +595,11 @@ uint32_t FcSrvGroupOf(uint32_t serverNumber) {
     return kGroups[serverNumber - 1];
 }
 
-void FcSrvMakeHello(uint8_t out[FCSRV_HELLO_BYTES]) {
+void FcSrvMakeHello(uint8_t out[FCSRV_HELLO_BYTES], uint8_t seq) {
     ByteWriter w(out, FCSRV_HELLO_BYTES);
     w.U8(1);
     w.U32(0);
-    w.U8(0);  // sequence byte
+    w.U8(seq);
     w.U8(FCSRV_MSG_HELLO);
     w.U16(16);
     w.U32(1);

@@ -61,8 +61,9 @@ constexpr uint8_t FCSRV_SEQ_START = 0xF1;
 
 // Group of server number 1 to 12.
 uint32_t FcSrvGroupOf(uint32_t serverNumber);
-// The 21 bytes sent with the connect: preamble and hello.
-void FcSrvMakeHello(uint8_t out[FCSRV_HELLO_BYTES]);
+// The 21 bytes sent with the connect: preamble and hello, whose sequence
+// byte is the server record's (0 on its first connect).
+void FcSrvMakeHello(uint8_t out[FCSRV_HELLO_BYTES], uint8_t seq);
 
 // What the server side reaches outside itself. A null field takes the
 // production default (noted beside it).

@@ -318,7 +318,7 @@ TEST_F(FcSrvTest, HelloBytesAndGroupTable) {
     // Preamble {1, u32 0}, then header {seq 0, type 0, size 16} and u32 1, 0, 0.
     const Bytes hello = {1, 0, 0, 0, 0, 0, 0, 16, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     uint8_t made[FCSRV_HELLO_BYTES];
-    FcSrvMakeHello(made);
+    FcSrvMakeHello(made, 0);
     EXPECT_EQ(Bytes(made, made + FCSRV_HELLO_BYTES), hello);
 
     const uint32_t groups[12] = {0, 1, 2, 0, 0, 0, 2, 2, 2, 1, 1, 1};
