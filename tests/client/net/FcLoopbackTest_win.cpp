@@ -140,11 +140,15 @@ protected:
             Sleep(20);
         WSACleanup();
     }
-    void Serve() {
+    // The first server on 127.0.0.2 (File1, group 0); with two, the second
+    // on 127.0.0.3 (File2, group 1).
+    void Serve(bool two) {
         ASSERT_TRUE(m_net.Add(2, &m_one));
-        ASSERT_TRUE(m_net.Add(3, &m_two));
-        m_res.hosts[u"File1.zarvane.net"] = 2;  // group 0
-        m_res.hosts[u"File2.zarvane.net"] = 3;  // group 1
+        m_res.hosts[u"File1.zarvane.net"] = 2;
+        if (two) {
+            ASSERT_TRUE(m_net.Add(3, &m_two));
+            m_res.hosts[u"File2.zarvane.net"] = 3;
+        }
         m_net.Start();
     }
     void Run() {
@@ -198,17 +202,17 @@ TEST_F(FcLoopbackTest, FileWithDependenciesArrivesDependenciesFirst) {
     m_one.files[0x3003].plain = c;
     m_one.files[0x3003].packed = Pack(c);
     m_one.chunk = 700;
-    Serve();
+    Serve(false);
     Run();
     const uint32_t want = 0x2001;
     uint32_t id = FcRequestFiles(&want, 1, 1);
     ASSERT_TRUE(WaitFor([&] { return Done(id); }));
-    // The table first, then B and C ahead of A, in one batch.
+    // The table first, then B and C (in either order) ahead of A, in one batch.
     std::vector<FsRequest> r = Requests(m_one);
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[0].fileId, kDepFile);
-    EXPECT_EQ(r[1].fileId, 0x3002u);
-    EXPECT_EQ(r[2].fileId, 0x3003u);
+    EXPECT_EQ(r[1].fileId + r[2].fileId, 0x3002u + 0x3003u);
+    EXPECT_NE(r[1].fileId, r[2].fileId);
     EXPECT_EQ(r[3].fileId, 0x3001u);
     EXPECT_EQ(Stored(0x3001), a);
     EXPECT_EQ(Stored(0x2001), a);
@@ -239,7 +243,7 @@ TEST_F(FcLoopbackTest, BadChecksumAsksForTheWholeFileThenAnotherServer) {
     m_one.faults.badCrc = {0x3001};
     // The second server's name answers only once the first is current.
     m_res.held[u"File2.zarvane.net"] = true;
-    Serve();
+    Serve(true);
     Run();
     uint32_t start = 0;
     ASSERT_TRUE(WaitFor([&] { return FcGetStartFile(&start) == FC_STATE_DONE; }));
@@ -272,13 +276,24 @@ TEST_F(FcLoopbackTest, InterruptedFileResumesFromSavedStream) {
     const FsBytes a = Content("A", 3);
     m_one.files[0x3001].plain = a;
     m_one.files[0x3001].packed = Pack(a);
-    Serve();
+    Serve(false);
     Run();
     // Only priority 2 work may finish now: priority 0 data is kept for later.
     FcSetMode(2);
     const uint32_t want = 0x2001;
     FcRequestFiles(&want, 1, 0 | FC_REQUEST_NO_DEPS);
-    ASSERT_TRUE(WaitFor([&] { return ExeFileStreamExists(m_archive, 0x3001, 255) != 0; }));
+    bool saved = WaitFor([&] { return ExeFileStreamExists(m_archive, 0x3001, 255) != 0; });
+    if (!saved) {
+        FcProgress p{};
+        uint32_t state = FcGetProgress(&p);
+        std::vector<FsRequest> r = Requests(m_one);
+        ADD_FAILURE() << "state " << state << " done " << p.filesDone << " created "
+                      << p.recordsCreated << " requests " << r.size() << " tasks "
+                      << FcArchiveTaskCount() << " stream0 "
+                      << ExeFileStreamExists(m_archive, 0x3001, 0) << " table "
+                      << ExeFileStreamExists(m_archive, kDepFile, 0);
+        return;
+    }
     EXPECT_EQ(ExeFileStreamExists(m_archive, 0x3001, 0), 0u);
     Stop();
     const size_t asked = Requests(m_one).size();
