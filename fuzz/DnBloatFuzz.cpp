@@ -1,5 +1,6 @@
-// The step-wise expansion of downloaded textures over arbitrary bytes that
-// begin with the magic "HTEX", as the download front end hands them over.
+// The expansion dispatch over arbitrary bytes: kinds without an expander
+// stay as received, bad chunk files are refused, and textures (the magic
+// "HTEX") are expanded step by step as the archive fill does it.
 // Inputs stay small and images at most 256 x 256 pixels, so that a short run
 // covers many inputs; the decoder's own limits are another target's.
 #include <cstddef>
@@ -9,14 +10,27 @@
 #include "Engine/graphics/Img/DnBloat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 12 || size > 0x2000 || std::memcmp(data, "HTEX", 4) != 0) return 0;
+    if (size > 0x2000) return 0;
+    const uint32_t n = uint32_t(size);
+    const uint32_t kind = DnBloatGetKind(n, data);
+    if (kind != DNBLOAT_KIND_HTEX) {
+        // Every other kind is stored as received or refused as a bad file.
+        Array<uint8_t> out;
+        DnBloatState* state = nullptr;
+        uint32_t r = DnBloatFile(1, n, data, &out, &state, nullptr, nullptr);
+        bool bad = kind == DNBLOAT_KIND_SERVER_MAP || kind == DNBLOAT_KIND_INVALID_RIFF;
+        if (r != (bad ? DNBLOAT_BAD_FILE : DNBLOAT_DONE) || state || !out.Empty()) __builtin_trap();
+        return 0;
+    }
+    if (size < 12) return 0;
     const uint32_t w = data[8] | data[9] << 8, h = data[10] | data[11] << 8;
     if (w > 256 || h > 256) return 0;
     Array<uint8_t> out;
     DnBloatState* state = nullptr;
     uint32_t steps = 0;
-    do {
-        DnBloat(uint32_t(size), data, &out, &state);
-    } while (state && ++steps < 64);
+    while (DnBloatFile(1, n, data, &out, &state, nullptr, nullptr) == DNBLOAT_MORE &&
+           ++steps < 64) {
+    }
+    DnBloatAbandon(&state);
     return 0;
 }

@@ -3,7 +3,10 @@
 
 #include "Engine/graphics/Img/DnBloat.h"
 
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
+#include "Base/rtl/Riff.h"
 #include "Engine/graphics/Img/ImgBlt.h"
 #include "Engine/graphics/Img/ImgCalc.h"
 #include "Engine/graphics/Img/ImgHtex.h"
@@ -127,4 +130,90 @@ uint32_t DnBloat(uint32_t size, const uint8_t* data, Array<uint8_t>* out, DnBloa
     pFree(s);
     if (state) *state = nullptr;
     return result;
+}
+
+// ---- Dispatch by kind ------------------------------------------------------------
+
+uint32_t DnBloatGetKind(uint32_t size, const uint8_t* data) {
+    if (data == nullptr) return DNBLOAT_KIND_NONE;
+    switch (RiffGetType(size, data)) {
+        case 0:
+            break;
+        case 1:
+            return DNBLOAT_KIND_SERVER_MAP;
+        case 2:
+            return DNBLOAT_KIND_MODEL;
+        case 3:
+            return DNBLOAT_KIND_MAP;
+        case 5:
+            return DNBLOAT_KIND_MODEL_B;
+        case 8:
+            return DNBLOAT_KIND_PLAIN_CHUNKS;
+        default:
+            return DNBLOAT_KIND_INVALID_RIFF;
+    }
+    if (size >= 4 && MemCompare(data, "HTEX", 4) == 0) return DNBLOAT_KIND_HTEX;
+    if (size >= 4 && MemCompare(data, "HTTX", 4) == 0) return DNBLOAT_KIND_TERRAIN_TEX;
+    return DNBLOAT_KIND_NONE;
+}
+
+uint32_t DnBloatIsMap(uint32_t size, const uint8_t* data) {
+    return DnBloatGetKind(size, data) == DNBLOAT_KIND_MAP ? uint32_t(DNBLOAT_KIND_MAP) : 0u;
+}
+
+uint32_t DnBloatClassify(uint32_t size, const uint8_t* data) {
+    // Textures are expanded step by step on the fill's own thread and may
+    // wait while downloads are throttled; the other kinds have no expander
+    // here and are stored at once.
+    return DnBloatGetKind(size, data) == DNBLOAT_KIND_HTEX ? uint32_t(DNBLOAT_DEFERRABLE) : 0u;
+}
+
+void DnBloatAbandon(DnBloatState** state) {
+    if (state == nullptr || *state == nullptr) return;
+    pFree(*state);
+    *state = nullptr;
+}
+
+uint32_t DnBloatFile(uint32_t fileId, uint32_t size, const uint8_t* data, Array<uint8_t>* out,
+                     DnBloatState** state, Array<uint8_t>* check, const uint32_t* stop) {
+    ASSERT(out != nullptr);
+    uint32_t kind = DnBloatGetKind(size, data);
+    uint32_t ok = 1;
+    switch (kind) {
+        case DNBLOAT_KIND_HTEX:
+            ok = DnBloat(size, data, out, state);
+            if (ok && state && *state) {
+                if (stop && *stop) {
+                    DnBloatAbandon(state);
+                    out->Clear();
+                    return DNBLOAT_DONE;
+                }
+                return DNBLOAT_MORE;
+            }
+            break;
+        case DNBLOAT_KIND_SERVER_MAP:
+            LogPrintfA(kLogError, "DnBloat: file %#x is a server map", fileId);
+            return DNBLOAT_BAD_FILE;
+        case DNBLOAT_KIND_INVALID_RIFF:
+            LogPrintfA(kLogError, "DnBloat: file %#x has an invalid riff type %u", fileId,
+                       RiffGetType(size, data));
+            return DNBLOAT_BAD_FILE;
+        default:
+            // No expander in this program yet (maps, models, terrain textures),
+            // or nothing to expand: the file is stored as received.
+            break;
+    }
+    if (stop && *stop) {
+        out->Clear();
+        return DNBLOAT_DONE;
+    }
+    if (!ok) {
+        out->Clear();
+        return DNBLOAT_FAILED;
+    }
+    if (check && !check->Empty()) {
+        if (check->Count() < size || MemCompare(check->Data(), data, size) != 0)
+            LogPrintfA(kLogError, "Bloating mismatch %#x type %u", fileId, kind);
+    }
+    return DNBLOAT_DONE;
 }

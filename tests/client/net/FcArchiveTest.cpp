@@ -1,0 +1,431 @@
+// The archive fill over an in-memory archive model: version checks and the
+// repair of id groups, delta decompression against the older version, the
+// checksum over the plain bytes and the file id, the saved form in stream
+// 255 and its resumption, and bad data ending in whole-file requests.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Base/compress/CmpApi.h"
+#include "Base/rtl/Crc.h"
+#include "Base/rtl/Mem.h"
+#include "client/net/FcArchive.h"
+#include "client/net/FcDep.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Stored files named by any number of ids, each with streams, as the
+// archive store keeps them.
+struct Model {
+    struct Stored {
+        std::map<uint32_t, Bytes> streams;
+        std::set<uint32_t> ids;
+    };
+    std::map<uint32_t, Stored*> byId;
+    std::vector<Stored*> all;
+    ~Model() {
+        for (Stored* s : all) delete s;
+    }
+    Stored* Get(uint32_t id) {
+        auto it = byId.find(id);
+        return it == byId.end() ? nullptr : it->second;
+    }
+    void Put(std::initializer_list<uint32_t> ids, uint32_t stream, const Bytes& data) {
+        Stored* s = nullptr;
+        for (uint32_t id : ids)
+            if (!s) s = Get(id);
+        if (!s) {
+            s = new Stored;
+            all.push_back(s);
+        }
+        s->streams[stream] = data;
+        for (uint32_t id : ids) {
+            s->ids.insert(id);
+            byId[id] = s;
+        }
+    }
+    std::pair<uint32_t, uint32_t> Range(uint32_t id) {
+        Stored* s = Get(id);
+        if (!s) return {0, 0};
+        return {*s->ids.begin(), *s->ids.rbegin()};
+    }
+};
+
+Model* g_model;
+struct Calls {
+    std::vector<std::pair<uint32_t, uint32_t>> whole;
+    int drops = 0;
+    int finished = 0;
+    std::vector<uint32_t> tables;
+};
+Calls* g_calls;
+
+FcArcStore Store() {
+    FcArcStore s{};
+    s.exists = [](void*, uint32_t id, uint32_t stream) -> uint32_t {
+        Model::Stored* f = g_model->Get(id);
+        return f && f->streams.count(stream) ? 1 : 0;
+    };
+    s.read = [](void*, uint32_t id, uint32_t stream, Array<uint8_t>* out) -> uint32_t {
+        Model::Stored* f = g_model->Get(id);
+        if (!f || !f->streams.count(stream) || f->streams[stream].empty()) return FCARC_READ_NONE;
+        for (uint8_t b : f->streams[stream]) out->Append(b);
+        return FCARC_READ_DONE;
+    };
+    s.readCancel = [](void*, uint32_t, uint32_t) {};
+    s.write = [](void*, uint32_t id, uint32_t stream, const uint8_t* data, uint32_t size, bool) {
+        g_model->Put({id}, stream, Bytes(data, data + size));
+    };
+    s.link = [](void*, uint32_t newId, uint32_t existing) -> uint32_t {
+        Model::Stored* f = g_model->Get(existing);
+        if (!f || g_model->Get(newId)) return 0;
+        f->ids.insert(newId);
+        g_model->byId[newId] = f;
+        return 1;
+    };
+    s.remove = [](void*, uint32_t id) -> uint32_t {
+        Model::Stored* f = g_model->Get(id);
+        if (!f) return 0;
+        f->ids.erase(id);
+        g_model->byId.erase(id);
+        if (f->ids.empty()) f->streams.clear();
+        return 1;
+    };
+    s.idRange = [](void*, uint32_t id, uint32_t* lo, uint32_t* hi) -> uint32_t {
+        if (!g_model->Get(id)) return 0;
+        auto r = g_model->Range(id);
+        *lo = r.first;
+        *hi = r.second;
+        return 1;
+    };
+    s.enumStreams = [](void*, Array<ArchiveStreamRec>* out) {
+        for (Model::Stored* f : g_model->all) {
+            if (f->ids.empty()) continue;
+            for (auto& [stream, data] : f->streams) {
+                ArchiveStreamRec r{};
+                r.stream = uint8_t(stream);
+                r.length = uint32_t(data.size());
+                r.firstId = *f->ids.begin();
+                r.lastId = *f->ids.rbegin();
+                out->Append(r);
+            }
+        }
+    };
+    s.setAutoCommit = [](void*, uint32_t) {};
+    return s;
+}
+
+Bytes Text(const char* t) { return Bytes(t, t + strlen(t)); }
+
+uint8_t* Owned(const Bytes& b) {
+    auto* p = static_cast<uint8_t*>(ALLOC(b.size()));
+    memcpy(p, b.data(), b.size());
+    return p;
+}
+
+// The compressed form, with the older version as dictionary when given.
+Bytes Pack(const Bytes& plain, const Bytes* dict = nullptr) {
+    Bytes out(plain.size());
+    uint32_t n = 0;
+    CmpCompress(out.data(), &n, plain.data(), uint32_t(plain.size()), dict ? dict->data() : nullptr,
+                dict ? uint32_t(dict->size()) : 0, 0);
+    out.resize(n);
+    return out;
+}
+
+uint32_t Checksum(const Bytes& plain, uint32_t fileId) {
+    uint8_t id[4] = {uint8_t(fileId), uint8_t(fileId >> 8), uint8_t(fileId >> 16),
+                     uint8_t(fileId >> 24)};
+    return CrcCompute(CrcCompute(0, plain.data(), uint32_t(plain.size())), id, 4);
+}
+
+// A text long and repetitive enough to be coded rather than stored.
+Bytes Version(int v) {
+    std::string s;
+    for (int i = 0; i < 40; ++i) s += "line " + std::to_string(i) + " of the game data file; ";
+    s += "version " + std::to_string(v);
+    return Bytes(s.begin(), s.end());
+}
+
+constexpr uint32_t kBase = 0x2001;
+constexpr uint32_t kOld = 0x3000;
+constexpr uint32_t kNew = 0x3001;
+
+class FcArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_model = &model;
+        g_calls = &calls;
+        FcArcCalls c{};
+        c.requestWhole = [](uint32_t f, uint32_t b) { g_calls->whole.emplace_back(f, b); };
+        c.dropServer = [] { ++g_calls->drops; };
+        c.finished = [] { ++g_calls->finished; };
+        c.loadDependencyTable = [](uint32_t f, uint32_t, const uint8_t*) {
+            g_calls->tables.push_back(f);
+            return true;
+        };
+        c.noTimer = true;
+        FcArchiveSetCalls(&c);
+        FcDepInit();
+        FcArchiveStart(Store());
+    }
+    void TearDown() override {
+        FcArchiveShutdown();
+        FcDepShutdown();
+        FcArchiveSetCalls(nullptr);
+    }
+    void Restart() {
+        FcArchiveShutdown();
+        FcArchiveStart(Store());
+    }
+    uint32_t Check(uint32_t fileId, uint32_t baseId, uint32_t* have, uint32_t* held,
+                   uint32_t priority = 1) {
+        return FcArchiveCheck(priority, fileId, baseId, have, held);
+    }
+    void LoadTable(const std::vector<std::vector<uint32_t>>& recs) {
+        Bytes t(4, 0);
+        for (const auto& r : recs) {
+            for (uint32_t w : r)
+                for (int i = 0; i < 4; ++i) t.push_back(uint8_t(w >> (8 * i)));
+            t.insert(t.end(), 4, 0);
+        }
+        ASSERT_EQ(FcDepLoad(uint32_t(t.size()), t.data()), 0u);
+    }
+    // Runs the timer walk until it has nothing to do.
+    void Drain() {
+        for (int i = 0; i < 100 && FcArchiveStep() != 0xFFFFFFFFu; ++i) {
+        }
+    }
+
+    Model model;
+    Calls calls;
+};
+
+TEST_F(FcArchiveTest, ChecksumCoversPlainBytesAndFileId) {
+    // Independent value: Python zlib.crc32(b"hello, archive fill" + (0x3001).to_bytes(4,
+    // "little")).
+    EXPECT_EQ(Checksum(Text("hello, archive fill"), 0x3001), 0xAF1443E8u);
+}
+
+TEST_F(FcArchiveTest, CurrentFileNeedsNoTask) {
+    model.Put({kBase, kNew}, 0, Version(1));
+    uint32_t have = 9, held = 9;
+    EXPECT_EQ(Check(kNew, kBase, &have, &held), 1u);
+    EXPECT_EQ(FcArchiveTaskCount(), 0u);
+}
+
+TEST_F(FcArchiveTest, AbsentFileArrivesWholeAndIsWritten) {
+    uint32_t have = 9, held = 9;
+    ASSERT_EQ(Check(kNew, kBase, &have, &held), 0u);
+    EXPECT_EQ(have, 0u);
+    EXPECT_EQ(held, 0u);
+    Bytes plain = Version(1), packed = Pack(plain);
+    ASSERT_LT(packed.size(), plain.size());
+    FcArchiveDeliver(kNew, 0, Checksum(plain, kNew), uint32_t(plain.size()),
+                     uint32_t(packed.size()), Owned(packed));
+    EXPECT_EQ(Check(kNew, kBase, &have, &held), 0u);
+    EXPECT_EQ(held, 1u);  // in hand, not yet written
+    Drain();
+    EXPECT_EQ(calls.finished, 1);
+    EXPECT_EQ(model.Get(kNew)->streams[0], plain);
+    EXPECT_EQ(model.Range(kNew), std::make_pair(kBase, kNew));
+    EXPECT_EQ(Check(kNew, kBase, &have, &held), 1u);
+    EXPECT_TRUE(calls.whole.empty());
+}
+
+TEST_F(FcArchiveTest, OutdatedFileBecomesDeltaBaseAndGoesAfterTheWrite) {
+    Bytes oldPlain = Version(1);
+    model.Put({kBase, kOld}, 0, oldPlain);
+    model.Put({0x1500}, 0, Text("low ids are never outdated"));
+    LoadTable({{kNew, kBase}, {0x1600, 0x1500}});
+    FcArchiveMarkOutdated();
+    // Only the twins name the old version now.
+    EXPECT_EQ(model.Get(kBase), nullptr);
+    EXPECT_EQ(model.Range(kOld | FCARC_TWIN),
+              std::make_pair(kBase | FCARC_TWIN, kOld | FCARC_TWIN));
+    EXPECT_NE(model.Get(0x1500), nullptr);
+
+    uint32_t have = 0, held = 9;
+    ASSERT_EQ(Check(kNew, kBase, &have, &held), 0u);
+    EXPECT_EQ(have, kOld);
+    Bytes plain = Version(2), packed = Pack(plain, &oldPlain);
+    Bytes alone = Pack(plain);
+    EXPECT_LT(packed.size(), alone.size());  // the dictionary was used
+    FcArchiveDeliver(kNew, kOld, Checksum(plain, kNew), uint32_t(plain.size()),
+                     uint32_t(packed.size()), Owned(packed));
+    Drain();
+    EXPECT_EQ(model.Get(kNew)->streams[0], plain);
+    EXPECT_EQ(model.Range(kNew), std::make_pair(kBase, kNew));
+    EXPECT_EQ(model.Get(kOld | FCARC_TWIN), nullptr);
+    EXPECT_EQ(model.Get(kBase | FCARC_TWIN), nullptr);
+    EXPECT_TRUE(calls.whole.empty());
+}
+
+TEST_F(FcArchiveTest, StrayIdsOfAGroupAreRepaired) {
+    // An id below the base id and one above the wanted file id share the
+    // stored file: both go; the plain old id becomes the delta base.
+    model.Put({0x2000, kBase, kOld, 0x3005}, 0, Version(1));
+    uint32_t have = 0, held = 0;
+    ASSERT_EQ(Check(kNew, kBase, &have, &held), 0u);
+    EXPECT_EQ(have, kOld);
+    EXPECT_EQ(model.Get(0x2000), nullptr);
+    EXPECT_EQ(model.Get(0x3005), nullptr);
+    EXPECT_EQ(model.Range(kOld | FCARC_TWIN),
+              std::make_pair(kBase | FCARC_TWIN, kOld | FCARC_TWIN));
+}
+
+TEST_F(FcArchiveTest, BadChecksumAsksForTheWholeFile) {
+    uint32_t have, held;
+    ASSERT_EQ(Check(kNew, kBase, &have, &held), 0u);
+    Bytes plain = Version(1), packed = Pack(plain);
+    for (uint32_t crc : {Checksum(plain, kNew) ^ 1, Checksum(plain, kNew + 1)}) {
+        FcArchiveDeliver(kNew, 0, crc, uint32_t(plain.size()), uint32_t(packed.size()),
+                         Owned(packed));
+        Drain();
+    }
+    // A compressed size above the plain size fails without decompressing.
+    FcArchiveDeliver(kNew, 0, 0, 4, 8, Owned(Bytes(8, 1)));
+    Drain();
+    ASSERT_EQ(calls.whole.size(), 3u);
+    EXPECT_EQ(calls.whole[0], std::make_pair(kNew, kBase));
+    EXPECT_EQ(model.Get(kNew), nullptr);
+    EXPECT_EQ(calls.drops, 0);
+    // The whole file then arrives and is written.
+    FcArchiveDeliver(kNew, 0, Checksum(plain, kNew), uint32_t(plain.size()),
+                     uint32_t(packed.size()), Owned(packed));
+    Drain();
+    EXPECT_EQ(model.Get(kNew)->streams[0], plain);
+}
+
+TEST_F(FcArchiveTest, BelowThresholdDataIsSavedAndResumedAfterRestart) {
+    FcArchiveSetThreshold(2, false);
+    uint32_t have, held;
+    ASSERT_EQ(Check(kNew, kBase, &have, &held, 0), 0u);
+    Bytes plain = Version(3), packed = Pack(plain);
+    uint32_t crc = Checksum(plain, kNew);
+    FcArchiveDeliver(kNew, 0, crc, uint32_t(plain.size()), uint32_t(packed.size()), Owned(packed));
+    // Saved at once: data, zero fill to 4, checksum, plain size, compressed size.
+    ASSERT_NE(model.Get(kNew), nullptr);
+    Bytes saved = model.Get(kNew)->streams[FCARC_SAVED_STREAM];
+    size_t fill = (4 - packed.size() % 4) % 4;
+    ASSERT_EQ(saved.size(), packed.size() + fill + 12);
+    EXPECT_EQ(Bytes(saved.begin(), saved.begin() + long(packed.size())), packed);
+    for (size_t i = 0; i < fill; ++i) EXPECT_EQ(saved[packed.size() + i], 0);
+    auto word = [&](size_t at) {
+        return uint32_t(saved[at]) | uint32_t(saved[at + 1]) << 8 | uint32_t(saved[at + 2]) << 16 |
+               uint32_t(saved[at + 3]) << 24;
+    };
+    EXPECT_EQ(word(saved.size() - 12), crc);
+    EXPECT_EQ(word(saved.size() - 8), plain.size());
+    EXPECT_EQ(word(saved.size() - 4), packed.size());
+    Drain();
+    EXPECT_EQ(model.Get(kNew)->streams.count(0), 0u);
+
+    // The next run finds the saved data, reports it in hand and finishes it
+    // without the server.
+    Restart();
+    ASSERT_EQ(Check(kNew, kBase, &have, &held, 0), 0u);
+    EXPECT_EQ(held, 1u);
+    Drain();
+    EXPECT_EQ(model.Get(kNew)->streams[0], plain);
+    EXPECT_EQ(model.Get(kNew)->streams.count(FCARC_SAVED_STREAM), 0u);
+    EXPECT_EQ(model.Range(kNew), std::make_pair(kBase, kNew));
+    EXPECT_TRUE(calls.whole.empty());
+}
+
+TEST_F(FcArchiveTest, ShutdownSavesDataInHand) {
+    uint32_t have, held;
+    ASSERT_EQ(Check(kNew, kBase, &have, &held), 0u);
+    Bytes plain = Version(4), packed = Pack(plain);
+    FcArchiveDeliver(kNew, 0, Checksum(plain, kNew), uint32_t(plain.size()),
+                     uint32_t(packed.size()), Owned(packed));
+    Restart();  // nothing ran: the data goes to stream 255
+    ASSERT_NE(model.Get(kNew), nullptr);
+    EXPECT_EQ(model.Get(kNew)->streams.count(FCARC_SAVED_STREAM), 1u);
+    ASSERT_EQ(Check(kNew, kBase, &have, &held), 0u);
+    EXPECT_EQ(held, 1u);
+    Drain();
+    EXPECT_EQ(model.Get(kNew)->streams[0], plain);
+}
+
+TEST_F(FcArchiveTest, UnusableSavedDataIsDeletedAndFetchedWhole) {
+    struct Case {
+        const char* what;
+        Bytes saved;
+    };
+    auto trailer = [](uint32_t crc, uint32_t plain, uint32_t packed) {
+        Bytes b;
+        for (uint32_t w : {crc, plain, packed})
+            for (int i = 0; i < 4; ++i) b.push_back(uint8_t(w >> (8 * i)));
+        return b;
+    };
+    Bytes longer = Bytes(8, 7);
+    Bytes t1 = trailer(0, 100, 9);  // names 9 bytes, 8 are there
+    longer.insert(longer.end(), t1.begin(), t1.end());
+    const std::vector<Case> cases = {
+        {"length beyond the data", longer},
+        {"zero length", trailer(0, 0, 0)},
+        {"shorter than its trailer", Bytes(11, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls = Calls{};
+        model.Put({kNew}, FCARC_SAVED_STREAM, c.saved);
+        uint32_t have, held;
+        ASSERT_EQ(Check(kNew, kBase, &have, &held), 0u);
+        EXPECT_EQ(held, 1u);
+        Drain();
+        EXPECT_EQ(model.Get(kNew), nullptr);
+        ASSERT_EQ(calls.whole.size(), 1u);
+        EXPECT_EQ(calls.whole[0], std::make_pair(kNew, kBase));
+        Restart();
+    }
+}
+
+TEST_F(FcArchiveTest, ServerMapIsABadFileNotAStop) {
+    uint32_t have, held;
+    ASSERT_EQ(Check(kNew, kBase, &have, &held), 0u);
+    for (uint8_t type : {1, 6}) {
+        Bytes plain = {'f', 'f', 'v', 'h', type, 1, 0, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4};
+        FcArchiveDeliver(kNew, 0, Checksum(plain, kNew), uint32_t(plain.size()),
+                         uint32_t(plain.size()), Owned(plain));
+        Drain();
+    }
+    EXPECT_EQ(calls.whole.size(), 2u);
+    EXPECT_EQ(calls.drops, 2);
+    EXPECT_EQ(model.Get(kNew), nullptr);
+}
+
+TEST_F(FcArchiveTest, DependencyTableIsLoadedAfterItsWrite) {
+    Bytes table = {0, 0, 0, 0, 1, 0x30, 0, 0, 1, 0x20, 0, 0, 0, 0, 0, 0};
+    uint32_t have, held;
+    ASSERT_EQ(Check(0x5001, 4097, &have, &held), 0u);
+    FcArchiveDeliver(0x5001, 0, Checksum(table, 0x5001), uint32_t(table.size()),
+                     uint32_t(table.size()), Owned(table));
+    Drain();
+    EXPECT_EQ(calls.tables, std::vector<uint32_t>{0x5001});
+    EXPECT_EQ(model.Range(4097), std::make_pair(4097u, 0x5001u));
+}
+
+TEST_F(FcArchiveTest, SecondDeliveryIsDropped) {
+    uint32_t have, held;
+    ASSERT_EQ(Check(kNew, kBase, &have, &held), 0u);
+    Bytes plain = Version(5), packed = Pack(plain);
+    for (int i = 0; i < 2; ++i)
+        FcArchiveDeliver(kNew, 0, Checksum(plain, kNew), uint32_t(plain.size()),
+                         uint32_t(packed.size()), Owned(packed));
+    // A delivery for a file nobody checked is dropped too.
+    FcArchiveDeliver(0x7777, 0, 0, 4, 4, Owned(Bytes(4, 0)));
+    Drain();
+    EXPECT_EQ(model.Get(kNew)->streams[0], plain);
+    EXPECT_EQ(FcArchiveTaskCount(), 0u);
+}
+
+}  // namespace
