@@ -229,7 +229,7 @@ uint32_t ConstTableLoad(const void* data, uint32_t size) {
         uint32_t rows = r.U32();
         bool good = r.Ok() && rowWords == kSpecs[t].rowWords &&
                     (kSpecs[t].pool ? rows <= kSpecs[t].rowCount : rows == kSpecs[t].rowCount) &&
-                    r.Left() == static_cast<size_t>(rows) * rowWords * 4;
+                    uint64_t(r.Left()) == uint64_t(rows) * rowWords * 4;
         if (!good) {
             LogPrintfA(kLogError,
                        "ConstTable: table chunk %08x damaged (%u words x %u rows in %u bytes)",
