@@ -1,6 +1,7 @@
 #include "client/game/ConstMission.h"
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Time.h"
 #include "client/game/ConstTable.h"
@@ -58,6 +59,24 @@ const Derived& pDerived() {
     return d;
 }
 
+// The image name of a cell of a world's grid of a level (0 tile, 1 middle,
+// 2 overview), whose width and height are the world row's given words.
+const char16_t* pWorldImage(uint32_t world, uint32_t level, uint32_t widthWord, uint32_t x,
+                            uint32_t y) {
+    ASSERTMSG(world < CONST_WORLDS, "ConstWorld: world out of range");
+    if (world >= 7) return nullptr;
+    const uint32_t* row = ConstTableRow(CONST_TABLE_WORLD, world);
+    ASSERTMSG(x < row[widthWord] && y < row[widthWord + 1], "ConstWorld: cell out of range");
+    const uint32_t* set = ConstTableRow(CONST_TABLE_WORLD_IMAGE_SET, world * 3 + level);
+    uint32_t cell = y * row[widthWord] + x;
+    if (cell >= set[0]) return nullptr;
+    uint32_t id = ConstTableRow(CONST_TABLE_WORLD_IMAGE, set[1] + cell)[0];
+    if (id == 0) return nullptr;
+    static char16_t name[4];
+    FileMakeName(id, name);
+    return name;
+}
+
 uint32_t pWeek() { return (TimeGetMinutes() - 222660) / 10080; }
 
 }  // namespace
@@ -83,6 +102,22 @@ const uint32_t* ConstMissionGetWorldMaps(uint32_t world, uint32_t* count) {
 const uint32_t* ConstWorldGet(uint32_t world) {
     ASSERTMSG(world < CONST_WORLDS, "ConstWorld: world out of range");
     return ConstTableRow(CONST_TABLE_WORLD, world);
+}
+
+const char16_t* ConstWorldMapGetTileImage(uint32_t world, uint32_t x, uint32_t y) {
+    return pWorldImage(world, 0, 1, x, y);
+}
+
+const char16_t* ConstWorldMapGetMiddleImage(uint32_t world, uint32_t x, uint32_t y) {
+    return pWorldImage(world, 1, 3, x, y);
+}
+
+const char16_t* ConstWorldMapGetOverviewImage(uint32_t world, uint32_t x, uint32_t y) {
+    return pWorldImage(world, 2, 6, x, y);
+}
+
+const char16_t* ConstWorldMapGetTile(uint32_t world, uint32_t x, uint32_t y) {
+    return ConstWorldMapGetTileImage(world, x, y);
 }
 
 const ConstStoreRow* ConstStoreGetRow(uint32_t product) {

@@ -24,6 +24,17 @@ const uint32_t* ConstMissionGetWorldMaps(uint32_t world, uint32_t* count);
 // A world's 48-byte row (world below 8) as 12 words.
 const uint32_t* ConstWorldGet(uint32_t world);
 
+// Archive names of the world map's images (a temporary name, valid until the
+// next call): the high-detail tile, the middle-level and the overview-level
+// image of a cell of the world's grid of that level (world rows words 1-2,
+// 3-4 and 6-7). Null for worlds 7 and up and for cells without an image. A
+// world of 8 or more or a cell outside the grid is fatal.
+const char16_t* ConstWorldMapGetTileImage(uint32_t world, uint32_t x, uint32_t y);
+const char16_t* ConstWorldMapGetMiddleImage(uint32_t world, uint32_t x, uint32_t y);
+const char16_t* ConstWorldMapGetOverviewImage(uint32_t world, uint32_t x, uint32_t y);
+// The same as ConstWorldMapGetTileImage.
+const char16_t* ConstWorldMapGetTile(uint32_t world, uint32_t x, uint32_t y);
+
 // ---- Store and account promotions ----------------------------------------------------
 
 // The 44-byte store row of a product (below 100) as 11 words.

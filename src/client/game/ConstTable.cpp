@@ -81,6 +81,8 @@ constexpr TableSpec kSpecs[CONST_TABLE_COUNT] = {
     {ConstFourCc('B', 'O', 'O', 'K'), 7, 33, false},
     {ConstFourCc('B', 'P', 'A', 'G'), 4, 4096, true},
     {ConstFourCc('A', 'C', 'P', 'R'), 1, 256, false},
+    {ConstFourCc('W', 'I', 'M', 'R'), 2, 24, false},
+    {ConstFourCc('W', 'I', 'M', 'G'), 1, 65536, true},
 };
 
 constexpr uint32_t pTotalWords() {
@@ -148,6 +150,18 @@ bool pCheckPoolRefs(const Candidate* cand, ConstTableId table, uint32_t countWor
         }
         if (count > poolRows || first > poolRows - count) {
             LogPrintfA(kLogError, "ConstTable: table %u row %u refers past its pool", table, r);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Archive file ids of a table must be valid ids (0 = none).
+bool pCheckFileIds(const Candidate& c, ConstTableId table) {
+    if (!c.present) return true;
+    for (uint32_t r = 0; r < c.rows; ++r) {
+        if (pCandidateWord(c, table, r, 0) > FILE_ID_MAX) {
+            LogPrintfA(kLogError, "ConstTable: table %u row %u is no file id", table, r);
             return false;
         }
     }
@@ -251,7 +265,9 @@ uint32_t ConstTableLoad(const void* data, uint32_t size) {
              pCheckPoolRefs(cand, CONST_TABLE_OPTION_GROUP, 0, CONST_TABLE_OPTION_VALUE) &&
              pCheckPoolRefs(cand, CONST_TABLE_BLIT_GROUP, 0, CONST_TABLE_BLIT_RECT) &&
              pCheckPoolRefs(cand, CONST_TABLE_FORMULA, 3, CONST_TABLE_FORMULA_MAT) &&
-             pCheckPoolRefs(cand, CONST_TABLE_BOOK, 5, CONST_TABLE_BOOK_PAGE);
+             pCheckPoolRefs(cand, CONST_TABLE_BOOK, 5, CONST_TABLE_BOOK_PAGE) &&
+             pCheckPoolRefs(cand, CONST_TABLE_WORLD_IMAGE_SET, 0, CONST_TABLE_WORLD_IMAGE) &&
+             pCheckFileIds(cand[CONST_TABLE_WORLD_IMAGE], CONST_TABLE_WORLD_IMAGE);
         if (!ok) LogPrintfA(kLogError, "ConstTable: table file refused, built-in rows kept");
     }
     if (ok) {

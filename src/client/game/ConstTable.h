@@ -97,6 +97,10 @@ enum ConstTableId : uint32_t {
     CONST_TABLE_BOOK,           // 'BOOK' 33 x 7: id, kind, flags, title, cover, page count, first
     CONST_TABLE_BOOK_PAGE,      // 'BPAG' pool of at most 4096 x 4
     CONST_TABLE_PRODUCT,        // 'ACPR' 256 x 1: product text id by promotion id
+    CONST_TABLE_WORLD_IMAGE_SET,  // 'WIMR' 24 x 2: world x 3 + level (tile, middle, overview):
+                                  // count, first
+    CONST_TABLE_WORLD_IMAGE,  // 'WIMG' pool of at most 65536 x 1: image file ids by cell (y x width
+                              // + x), 0 = none
     CONST_TABLE_COUNT
 };
 

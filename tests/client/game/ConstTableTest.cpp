@@ -218,3 +218,50 @@ TEST_F(ConstTableTest, UnknownChunksAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConstTableTest, WorldMapImagesByCell) {
+    TableChunk worlds = ZeroTable("WRLD", 12, 8);
+    worlds.words[1 * 12 + 1] = 2;  // world 1: tile grid 2 x 2
+    worlds.words[1 * 12 + 2] = 2;
+    worlds.words[1 * 12 + 3] = 1;  // middle grid 1 x 1
+    worlds.words[1 * 12 + 4] = 1;
+    worlds.words[7 * 12 + 1] = 1;  // world 7 has a grid but no images
+    worlds.words[7 * 12 + 2] = 1;
+    TableChunk sets = ZeroTable("WIMR", 2, 24);
+    sets.words[(1 * 3 + 0) * 2] = 4;  // tiles: rows 0-3 of the pool
+    sets.words[(1 * 3 + 1) * 2] = 1;  // middle: row 4
+    sets.words[(1 * 3 + 1) * 2 + 1] = 4;
+    TableChunk images = {"WIMG", 1, 5, {0, 300, 65281, 0, 7}};
+    std::vector<uint8_t> file = MakeTableFile({worlds, sets, images});
+    ASSERT_EQ(ConstTableLoad(file.data(), static_cast<uint32_t>(file.size())), 1u);
+    // Archive names: {(id - 1) % 65280 + 256, (id - 1) / 65280 + 256}.
+    EXPECT_EQ(ConstWorldMapGetTileImage(1, 0, 0), nullptr);
+    const char16_t* name = ConstWorldMapGetTileImage(1, 1, 0);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name[0], 555);
+    EXPECT_EQ(name[1], 256);
+    name = ConstWorldMapGetTile(1, 0, 1);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name[0], 256);
+    EXPECT_EQ(name[1], 257);
+    EXPECT_EQ(ConstWorldMapGetTileImage(1, 1, 1), nullptr);
+    name = ConstWorldMapGetMiddleImage(1, 0, 0);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name[0], 262);
+    EXPECT_EXIT(ConstWorldMapGetOverviewImage(1, 0, 0), testing::ExitedWithCode(1),
+                "cell out of range");
+    EXPECT_EQ(ConstWorldMapGetTileImage(7, 0, 0), nullptr);
+    EXPECT_EXIT(ConstWorldMapGetTileImage(1, 2, 0), testing::ExitedWithCode(1),
+                "cell out of range");
+    EXPECT_EXIT(ConstWorldMapGetTileImage(8, 0, 0), testing::ExitedWithCode(1),
+                "world out of range");
+    // An image id past the archive's ids damages the file.
+    TableChunk badIds = {"WIMG", 1, 5, {0, 0xFFFFFFFF, 0, 0, 0}};
+    std::vector<uint8_t> bad = MakeTableFile({badIds});
+    EXPECT_EQ(ConstTableLoad(bad.data(), static_cast<uint32_t>(bad.size())), 0u);
+    EXPECT_NE(Log().find("no file id"), std::string::npos);
+}
+
+}  // namespace
