@@ -14,6 +14,10 @@ struct TableChunk {
     std::vector<uint32_t> words;
 };
 
+inline void PutChars(std::vector<uint8_t>& out, const char* chars, size_t n) {
+    for (size_t i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(chars[i]));
+}
+
 inline void PutU32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
@@ -22,13 +26,14 @@ inline void PutU32(std::vector<uint8_t>& out, uint32_t v) {
 // tables' chunks.
 inline std::vector<uint8_t> MakeTableFile(const std::vector<TableChunk>& tables,
                                           uint32_t version = 1, uint32_t revision = 5) {
-    std::vector<uint8_t> out = {'f', 'f', 'v', 'h', 7};
-    out.insert(out.end(), {'C', 'T', 'V', 'R'});
+    std::vector<uint8_t> out;
+    PutChars(out, "ffvh\x07", 5);
+    PutChars(out, "CTVR", 4);
     PutU32(out, 8);
     PutU32(out, version);
     PutU32(out, revision);
     for (const TableChunk& t : tables) {
-        out.insert(out.end(), t.id.begin(), t.id.end());
+        PutChars(out, t.id.data(), t.id.size());
         PutU32(out, static_cast<uint32_t>(8 + t.words.size() * 4));
         PutU32(out, t.rowWords);
         PutU32(out, t.rows);
