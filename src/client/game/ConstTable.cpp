@@ -248,6 +248,7 @@ uint32_t ConstTableLoad(const void* data, uint32_t size) {
             LogPrintfA(kLogError,
                        "ConstTable: table chunk %08x damaged (%u words x %u rows in %u bytes)",
                        kSpecs[t].id, rowWords, rows, chunkSize);
+            RiffUnlockChunk(riff, kSpecs[t].id);
             ok = 0;
         } else {
             cand[t].present = true;
