@@ -168,6 +168,68 @@ bool pCheckFileIds(const Candidate& c, ConstTableId table) {
     return true;
 }
 
+// Fields that other tables or the callers use as ids or indexes: each must
+// stay within its limit (inclusive; the limit itself often means "none").
+struct FieldLimit {
+    ConstTableId table;
+    uint32_t byteOffset;
+    uint32_t bytes;  // 1 or 4
+    uint32_t limit;
+};
+constexpr FieldLimit kFieldLimits[] = {
+    {CONST_TABLE_SKILL, 11 * 4, 4, 3410},  // related skill
+    {CONST_TABLE_SKILL, 40, 1, 11},        // profession
+    {CONST_TABLE_SKILL, 41, 1, 51},        // attribute
+    {CONST_TABLE_SKILL, 42, 1, 48},        // title
+    {CONST_TABLE_SKILL, 29 * 4, 4, 2077},  // effect and preload effects
+    {CONST_TABLE_SKILL, 30 * 4, 4, 2077},
+    {CONST_TABLE_SKILL, 31 * 4, 4, 2077},
+    {CONST_TABLE_SKILL, 32 * 4, 4, 2077},
+    {CONST_TABLE_SKILL, 33 * 4, 4, 2077},
+    {CONST_TABLE_SKILL, 34 * 4, 4, 2077},
+    {CONST_TABLE_MAP, 15 * 4, 4, 877},  // linked map
+    {CONST_TABLE_WORLD_MAP_IDS, 0, 4, 876},
+    {CONST_TABLE_CHAPTER_REC, 0, 4, 877},  // port map
+    {CONST_TABLE_ATTRIB, 2 * 4, 4, 11},    // profession
+    {CONST_TABLE_PVP_ITEM, 4 * 4, 4, 11},
+    {CONST_TABLE_PVP_UPGRADE, 6 * 4, 4, 11},
+    {CONST_TABLE_ITEM_MATERIAL, 2 * 4, 4, 41},
+    {CONST_TABLE_STORE, 4, 1, 1},  // group
+};
+
+bool pCheckFieldLimits(const Candidate* cand) {
+    for (const FieldLimit& f : kFieldLimits) {
+        const Candidate& c = cand[f.table];
+        if (!c.present) continue;
+        for (uint32_t r = 0; r < c.rows; ++r) {
+            uint32_t word = pCandidateWord(c, f.table, r, f.byteOffset / 4);
+            uint32_t value = f.bytes == 1 ? (word >> (8 * (f.byteOffset % 4))) & 0xFF : word;
+            if (value > f.limit) {
+                LogPrintfA(kLogError, "ConstTable: table %u row %u: %u above %u", f.table, r, value,
+                           f.limit);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Rows that the lookups walk in order: credits by chapter, store rows by group.
+bool pCheckOrder(const Candidate& c, ConstTableId table, uint32_t byteOffset, uint32_t bytes) {
+    if (!c.present) return true;
+    uint32_t previous = 0;
+    for (uint32_t r = 0; r < c.rows; ++r) {
+        uint32_t word = pCandidateWord(c, table, r, byteOffset / 4);
+        uint32_t value = bytes == 1 ? (word >> (8 * (byteOffset % 4))) & 0xFF : word;
+        if (value < previous) {
+            LogPrintfA(kLogError, "ConstTable: table %u row %u out of order", table, r);
+            return false;
+        }
+        previous = value;
+    }
+    return true;
+}
+
 bool pCheckEffect(const Candidate& c) {
     if (!c.present) return true;
     for (uint32_t r = 0; r < c.rows; ++r) {
@@ -268,7 +330,10 @@ uint32_t ConstTableLoad(const void* data, uint32_t size) {
              pCheckPoolRefs(cand, CONST_TABLE_FORMULA, 3, CONST_TABLE_FORMULA_MAT) &&
              pCheckPoolRefs(cand, CONST_TABLE_BOOK, 5, CONST_TABLE_BOOK_PAGE) &&
              pCheckPoolRefs(cand, CONST_TABLE_WORLD_IMAGE_SET, 0, CONST_TABLE_WORLD_IMAGE) &&
-             pCheckFileIds(cand[CONST_TABLE_WORLD_IMAGE], CONST_TABLE_WORLD_IMAGE);
+             pCheckFileIds(cand[CONST_TABLE_WORLD_IMAGE], CONST_TABLE_WORLD_IMAGE) &&
+             pCheckFieldLimits(cand) &&
+             pCheckOrder(cand[CONST_TABLE_CREDITS], CONST_TABLE_CREDITS, 0, 4) &&
+             pCheckOrder(cand[CONST_TABLE_STORE], CONST_TABLE_STORE, 4, 1);
         if (!ok) LogPrintfA(kLogError, "ConstTable: table file refused, built-in rows kept");
     }
     if (ok) {

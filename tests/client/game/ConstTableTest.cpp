@@ -154,6 +154,11 @@ TEST_F(ConstTableTest, DamagedFilesChangeNothing) {
     pvpItems.words[10 * 9 + 7] = 2;  // two modifiers from row 1 of a 2-row pool
     pvpItems.words[10 * 9 + 8] = 1;
     TableChunk huge = {"FACT", 1, 0x40000000, {1, 2, 3, 4}};
+    TableChunk skills = ZeroTable("SKIL", 40, 3410);
+    skills.words[7 * 40 + 29] = 2078;  // an effect id past the effect table
+    TableChunk skillTitle = ZeroTable("SKIL", 40, 3410);
+    skillTitle.words[9 * 40 + 10] = 49u << 16;  // title byte 42 past 48
+    TableChunk credits = {"CRED", 5, 2, {3, 0, 0, 0, 0, 2, 0, 0, 0, 0}};
 
     struct Case {
         const char* what;
@@ -168,6 +173,9 @@ TEST_F(ConstTableTest, DamagedFilesChangeNothing) {
         {"pool past its most rows", MakeTableFile({faction, tooLongPool}), "damaged"},
         {"effect ids", MakeTableFile({faction, badEffect}), "effect row 0"},
         {"reference past the pool", MakeTableFile({faction, goodPool, pvpItems}), "past its pool"},
+        {"skill effect id", MakeTableFile({faction, skills}), "2078 above 2077"},
+        {"skill title", MakeTableFile({faction, skillTitle}), "49 above 48"},
+        {"credits out of order", MakeTableFile({faction, credits}), "out of order"},
     };
     for (Case& c : cases) {
         EXPECT_EQ(ConstTableLoad(c.bytes.data(), static_cast<uint32_t>(c.bytes.size())), 0u)
