@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "ConstTableFixture.h"
 #include "FuzzSeed.h"
@@ -132,6 +134,26 @@ TEST_F(ConstTableTest, RowsTheProgramFixesStayWhateverTheFileSays) {
     EXPECT_EQ(ConstEula(0)[1], 17u);
     EXPECT_EQ(ConstEula(0)[2], 4242u);
     EXPECT_EQ(ConstEula(2)[1], 23u);
+}
+
+TEST_F(ConstTableTest, LoadsFromAFileByName) {
+    std::vector<uint8_t> bytes = ReadTestFile("consttable.bin");
+    ASSERT_FALSE(bytes.empty());
+    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
+    FileArchiveSetDefault(archive);
+    HFile out = FileOpenId(77, FILE_FLAG_WRITE, nullptr);
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(FileWrite(out, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
+    HandleClose(out);
+    char16_t name[3];
+    FileMakeName(77, name);
+    EXPECT_EQ(ConstTableLoadFile(name), 1u);
+    EXPECT_EQ(ConstCharGetFactionName(1), 12u);
+    FileMakeName(78, name);
+    EXPECT_EQ(ConstTableLoadFile(name), 0u);
+    EXPECT_NE(Log().find("no table file"), std::string::npos);
+    FileArchiveSetDefault(nullptr);
+    HandleClose(archive);
 }
 
 TEST_F(ConstTableTest, MissingFileKeepsBuiltInRowsAndLogs) {
