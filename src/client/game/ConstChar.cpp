@@ -124,6 +124,10 @@ uint32_t ConstAttribGetProfession(uint32_t attribute) {
     return ConstTableRow(CONST_TABLE_ATTRIB, attribute)[2];
 }
 
+uint32_t ConstAllegianceCodeExcluded(uint32_t code) {
+    return code == 0x6E6F6E63 || code == 0x6E6F6E6E ? 1u : 0u;
+}
+
 uint32_t ConstCharGetAppearanceCount(uint32_t part, uint32_t set, uint32_t profession,
                                      uint32_t sex) {
     ASSERTMSG(part < 8 && set < kSets && profession < CONST_PROFESSIONS && sex < 2,

@@ -34,6 +34,9 @@ uint32_t ConstAttribGetDescription(uint32_t attribute);
 // The profession an attribute belongs to, 11 = any.
 uint32_t ConstAttribGetProfession(uint32_t attribute);
 
+// 1 for the allegiance codes 0x6E6F6E63 and 0x6E6F6E6E, else 0.
+uint32_t ConstAllegianceCodeExcluded(uint32_t code);
+
 // ---- Appearance choices of character creation ----------------------------------------
 
 // Choices of appearance part (below 8) in set (below 3) for profession (below

@@ -142,6 +142,10 @@ TEST(ConstRulesTest, CharacterRows) {
         EXPECT_EQ(ConstChapterGetName(c), names[c]);
         EXPECT_EQ(ConstChapterGetGroupText(c), groups[c]);
     }
+    EXPECT_EQ(ConstAllegianceCodeExcluded(0x6E6F6E63), 1u);
+    EXPECT_EQ(ConstAllegianceCodeExcluded(0x6E6F6E6E), 1u);
+    EXPECT_EQ(ConstAllegianceCodeExcluded(0x616E696D), 0u);
+    EXPECT_EQ(ConstAllegianceCodeExcluded(0), 0u);
     EXPECT_EQ(ConstCharGetRewardKindText(1), 33633u);
     EXPECT_EQ(ConstCharGetRewardKindText(2), 33635u);
     EXPECT_EQ(ConstCharGetRewardKindText(3), 33634u);
