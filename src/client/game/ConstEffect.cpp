@@ -1,6 +1,7 @@
 #include "client/game/ConstEffect.h"
 
 #include "Base/rtl/EdAssert.h"
+#include "client/game/ConstTable.h"
 
 namespace {
 
@@ -25,4 +26,9 @@ void ConstEffectGetMusic(uint32_t index, uint32_t* state, uint32_t* value) {
     ASSERT(index < CONST_EFFECT_MUSIC_COUNT);
     *state = s_music[index].state;
     *value = s_music[index].value;
+}
+
+const uint32_t* ConstEffectGet(uint32_t id) {
+    ASSERTMSG(id < CONST_EFFECT_COUNT, "ConstEffect: effect id out of range");
+    return ConstTableRow(CONST_TABLE_EFFECT, id);
 }
