@@ -14,7 +14,6 @@
 #include "Engine/graphics/Img/ImgPcx.h"
 #include "Engine/graphics/Img/ImgPsd.h"
 #include "Engine/graphics/Img/ImgTga.h"
-#include "FuzzSeed.h"
 #include "ImgFileTestUtil.h"
 
 using namespace imgtest;
@@ -51,7 +50,7 @@ TEST(ImgFileTest, FilesOfOtherWritersDecodeToTheirPixels) {
         std::vector<uint8_t> data = ReadFile(dir + fx.file);
         std::vector<uint8_t> expected = ReadFile(dir + fx.expected);
         ASSERT_FALSE(data.empty());
-        FuzzSeedWrite("ImgFileFuzz", fx.file.c_str(), data.data(), data.size());
+        SeedFuzzers(fx.file, data);
         ImgFormat format;
         ImgSize size;
         uint32_t levels;

@@ -14,6 +14,7 @@
 #include "Engine/graphics/Img/ImgBlt.h"
 #include "Engine/graphics/Img/ImgCalc.h"
 #include "Engine/graphics/Img/ImgMem.h"
+#include "FuzzSeed.h"
 
 namespace imgtest {
 
@@ -97,6 +98,20 @@ inline void LeaveForReadback(const std::string& name, const std::vector<uint8_t>
     const std::string info = std::to_string(w) + " " + std::to_string(h) + " " + readers + " " +
                              std::to_string(tolerance) + "\n";
     WriteFile(dir + name + ".info", info.data(), info.size());
+}
+
+// Hands a valid file to the fuzz targets of the chain and of its own format.
+inline void SeedFuzzers(const std::string& name, const std::vector<uint8_t>& file) {
+    FuzzSeedWrite("ImgFileFuzz", name.c_str(), file.data(), file.size());
+    const std::string ext = name.substr(name.rfind('.') + 1);
+    const char* target = ext == "tga"                   ? "ImgTgaFileFuzz"
+                         : ext == "bmp" || ext == "rle" ? "ImgBmpFileFuzz"
+                         : ext == "dds"                 ? "ImgDdsFileFuzz"
+                         : ext == "pcx"                 ? "ImgPcxFileFuzz"
+                         : ext == "dcx"                 ? "ImgDcxFileFuzz"
+                         : ext == "psd"                 ? "ImgPsdFileFuzz"
+                                                        : nullptr;
+    if (target) FuzzSeedWrite(target, name.c_str(), file.data(), file.size());
 }
 
 }  // namespace imgtest

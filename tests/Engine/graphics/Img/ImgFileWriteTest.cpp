@@ -6,7 +6,6 @@
 #include <string>
 
 #include "Engine/graphics/Img/ImgFile.h"
-#include "FuzzSeed.h"
 #include "ImgFileTestUtil.h"
 
 using namespace imgtest;
@@ -76,7 +75,7 @@ TEST_P(ImgFileWriteTest, WrittenFileReadsBackToTheSamePixels) {
         ImgFileEncode(name.c_str(), img.table, img.palette, c.format, &img.size, c.levels, &out),
         1u);
     std::vector<uint8_t> file = Bytes(out);
-    FuzzSeedWrite("ImgFileFuzz", c.name, file.data(), file.size());
+    SeedFuzzers(c.name, file);
 
     ImgFormat format;
     ImgSize size;
