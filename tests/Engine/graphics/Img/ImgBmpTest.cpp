@@ -209,4 +209,26 @@ TEST(ImgBmpTest, WriterLayouts) {
     EXPECT_EQ(ImgBmpWrite(argb.table, nullptr, IMG_FORMAT_ARGB8888, &argb.size, 1, &out), 0u);
 }
 
+// The RLE8 writer keeps its encoding only when all of it fits in less than the
+// uncompressed layout: a cut-off encoding would lose the picture's end.
+TEST(ImgBmpTest, Rle8FilesAlwaysHoldTheWholePicture) {
+    uint32_t seed = 5;
+    Array<uint8_t> out;
+    for (uint32_t w = 1; w <= 40; ++w)
+        for (uint32_t h = 1; h <= 4; ++h) {
+            Image img(IMG_FORMAT_P8, w, h, 1);
+            for (uint32_t i = 0; i < 256; ++i) img.palette[i] = 0xFF000000u | i;
+            for (uint32_t k = 0; k < w * h; ++k) {
+                seed = seed * 1664525u + 1013904223u;
+                img.table[0][k] = (seed >> 28) < 5 ? 9 : uint8_t(seed >> 20);
+            }
+            ASSERT_EQ(ImgBmpWriteRle(img.table, img.palette, IMG_FORMAT_P8, &img.size, 1, &out),
+                      1u);
+            Decoded d = pDecode(Bytes(out));
+            ASSERT_EQ(d.ok, 1u) << w << "x" << h;
+            EXPECT_EQ(d.pixels, std::vector<uint8_t>(img.table[0], img.table[0] + w * h))
+                << w << "x" << h << " compression " << ByteLoad32(out.Data() + 30);
+        }
+}
+
 }  // namespace
