@@ -158,6 +158,10 @@ TEST(ImgTgaTest, ProbeRefusesMalformedHeaders) {
     EXPECT_EQ(pProbe(pHeader(10, 65535, 65535, 32, 0)).ok, 0u);
     std::vector<uint8_t> raw = pHeader(2, 4096, 4096, 32, 0);  // raw: its pixels must be there
     EXPECT_EQ(pProbe(raw).ok, 0u);
+    // 32768 x 32768 x 4 bytes is 2^32: a 32-bit sum would wrap to a few bytes.
+    std::vector<uint8_t> wraps = pHeader(2, 32768, 32768, 32, 0);
+    wraps.resize(64, 0);
+    EXPECT_EQ(pProbe(wraps).ok, 0u);
 }
 
 TEST(ImgTgaTest, WriterChoosesRunLengthOnlyWhenSmaller) {
