@@ -484,41 +484,35 @@ struct DecodeTables {
     CmpHuffDecTable offset;
 };
 
+// The fast loop looks symbols up with a fixed number of bits; longer codes
+// take the slow way. Distance codes are seldom long, so their table is
+// smaller and quicker to fill per block.
+constexpr uint32_t kFastLitBits = CMP_HUFF_ROOT_BITS;
+constexpr uint32_t kFastDistBits = 10;
+
 struct FastTables {
-    uint32_t lit[1u << CMP_HUFF_ROOT_BITS];
-    uint32_t dist[1u << CMP_HUFF_ROOT_BITS];
+    uint32_t lit[1u << kFastLitBits];
+    uint32_t dist[1u << kFastDistBits];
+    // Entries by symbol before the code length is added.
+    uint32_t litValues[CMP_DICT_LITLEN_SYMBOLS];
+    uint32_t distValues[30];
 };
 
-// Derives the fast-loop entries from the root tables of a block.
-void BuildFastTables(FastTables* f, const DecodeTables* t, uint32_t windowMin) {
-    uint32_t litSize = 1u << t->lit.rootBits;
-    for (uint32_t i = 0; i < litSize; ++i) {
-        uint32_t e = t->lit.root[i];
-        uint32_t len = e & 0xFF;
-        uint32_t sym = e >> 8;
-        uint32_t fast = kFastSlow;
-        if (len != 0xFF) {
-            if (sym < 256) {
-                fast = (sym << 16) | kFastLiteral | len;
-            } else if (sym < CMP_DICT_LITLEN_SYMBOLS) {
-                uint32_t c = sym - 256;
-                fast =
-                    ((kLenBase[c] + windowMin) << 16) | (kLenExtra[c] << 8) | (len + kLenExtra[c]);
-            }
-        }
-        f->lit[i] = fast;
-    }
-    uint32_t distSize = 1u << t->dist.rootBits;
-    for (uint32_t i = 0; i < distSize; ++i) {
-        uint32_t e = t->dist.root[i];
-        uint32_t len = e & 0xFF;
-        uint32_t dc = e >> 8;
-        uint32_t fast = kFastSlow;
-        if (len != 0xFF && dc < 30)
-            fast = (kTables.classBase[dc] << 16) | (kTables.classExtra[dc] << 8) |
-                   (len + kTables.classExtra[dc]);
-        f->dist[i] = fast;
-    }
+void InitFastValues(FastTables* f, uint32_t windowMin) {
+    for (uint32_t sym = 0; sym < 256; ++sym) f->litValues[sym] = (sym << 16) | kFastLiteral;
+    for (uint32_t c = 0; c < 29; ++c)
+        f->litValues[256 + c] =
+            ((kLenBase[c] + windowMin) << 16) | (kLenExtra[c] << 8) | kLenExtra[c];
+    for (uint32_t dc = 0; dc < 30; ++dc)
+        f->distValues[dc] =
+            (kTables.classBase[dc] << 16) | (kTables.classExtra[dc] << 8) | kTables.classExtra[dc];
+}
+
+// Derives the fast-loop entries from the code lengths of a block.
+void BuildFastTables(FastTables* f, const DecodeTables* t) {
+    CmpHuffFillLookup(&t->lit, f->lit, kFastLitBits, f->litValues, CMP_DICT_LITLEN_SYMBOLS,
+                      kFastSlow);
+    CmpHuffFillLookup(&t->dist, f->dist, kFastDistBits, f->distValues, 30, kFastSlow);
 }
 
 // Copies length bytes from dist bytes back; overlapping copies repeat the
@@ -589,6 +583,7 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
     const CmpHuffDecTable* dst = &t->dist;
     const CmpHuffDecTable* off = &t->offset;
     FastTables fast;
+    InitFastValues(&fast, windowMin);
     const uint32_t* litFast = fast.lit;
     const uint32_t* distFast = fast.dist;
 
@@ -601,7 +596,7 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
         CmpHuffRead(&t->dist, r);
         if (kWithDict) CmpHuffRead(&t->offset, r);
         uint32_t budget = (CmpIoRead(r, 4) + 1) * kCheckEvery;
-        BuildFastTables(&fast, t, windowMin);
+        BuildFastTables(&fast, t);
 
         // The symbol loop works on a local copy of the reader so that output
         // stores cannot force it back to memory; it refills only before a
@@ -659,10 +654,10 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
                                      ((1u << ((e >> 8) & 31)) - 1);
                     return (e >> 16) + extra;
                 };
-                // Root-table index from the top bits (shift = 64 - root bits).
+                // Fast-table index from the top bits (shift = 64 - table bits).
                 auto peek = [&](uint32_t shift) { return static_cast<uint32_t>(bits >> shift); };
-                uint32_t litShift = 64 - lit->rootBits;
-                uint32_t distShift = 64 - dst->rootBits;
+                constexpr uint32_t litShift = 64 - kFastLitBits;
+                constexpr uint32_t distShift = 64 - kFastDistBits;
                 refillFast();
                 uint32_t e = litFast[peek(litShift)];
                 while (budget >= 3 && out <= outLimit && cursor <= cursorLimit) {

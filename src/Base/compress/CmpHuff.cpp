@@ -65,6 +65,7 @@ void Clear(CmpHuffDecTable* t) {
     t->rootBits = 8;
     MemZero(t->root, 256 * sizeof(uint32_t));
     t->rangeCount = 0;
+    t->symbols = 0;
 }
 
 // Canonical code values for lengths[0 .. n-1] (0 = no code unless it is the
@@ -135,6 +136,8 @@ uint32_t AssignDecode(CmpHuffDecTable* t, const uint32_t* lengthCounts) {
         return 0;
     }
     bool complete = used == (1ull << CMP_HUFF_MAX_LENGTH);
+    uint32_t symbols = 0;
+    for (uint32_t len = 0; len <= CMP_HUFF_MAX_LENGTH; ++len) symbols += lengthCounts[len];
     uint32_t rootBits = maxLength < 8 ? 8 : maxLength;
     if (rootBits > CMP_HUFF_ROOT_BITS) rootBits = CMP_HUFF_ROOT_BITS;
     uint32_t rootSize = 1u << rootBits;
@@ -182,6 +185,7 @@ uint32_t AssignDecode(CmpHuffDecTable* t, const uint32_t* lengthCounts) {
                 t->root[i] = longPrefix[i >> (rootBits - 8)] ? kLong : 0;
         }
     }
+    t->symbols = symbols;
     return 1;
 }
 
@@ -348,6 +352,26 @@ uint32_t CmpHuffRead(CmpHuffDecTable* table, CmpIoReader* reader) {
 
     SortSymbols(table->sorted, lengths, n, lengthCounts);
     return AssignDecode(table, lengthCounts);
+}
+
+void CmpHuffFillLookup(const CmpHuffDecTable* table, uint32_t* entries, uint32_t bits,
+                       const uint32_t* values, uint32_t valueCount, uint32_t slow) {
+    ASSERT(bits >= 1 && bits <= CMP_HUFF_ROOT_BITS);
+    // Code values are handed out downwards from all ones in sorted order, so
+    // the codes of an accepted table take the top of the index space one
+    // after another and the rest lies below them.
+    uint32_t pos = 1u << bits;
+    for (uint32_t i = 0; i < table->symbols; ++i) {
+        uint32_t symbol = table->sorted[i];
+        uint32_t len = table->lengths[symbol];
+        if (len == 0 || len > bits) break;
+        uint32_t span = 1u << (bits - len);
+        uint32_t entry = symbol < valueCount ? values[symbol] + len : slow;
+        pos -= span;
+        uint32_t* e = entries + pos;
+        for (uint32_t k = 0; k < span; ++k) e[k] = entry;
+    }
+    for (uint32_t k = 0; k < pos; ++k) entries[k] = slow;
 }
 
 uint32_t CmpHuffLookupLong(const CmpHuffDecTable* table, uint32_t window, uint32_t* length) {
