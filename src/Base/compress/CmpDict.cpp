@@ -643,15 +643,25 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
                     cursor += 4 * words;
                     count += 32 * words;
                 };
-                // Takes a table entry's bits and returns its value plus the
+                // The same with one shift, once bits were taken since the
+                // last top-up (the count is below 64).
+                auto refillTaken = [&]() {
+                    uint64_t s = ByteLoad64(cursor);
+                    s = (s << 32) | (s >> 32);
+                    bits |= s >> count;
+                    uint32_t words = (64 - count) >> 5;
+                    cursor += 4 * words;
+                    count += 32 * words;
+                };
+                // Takes a fast entry's bits (at least one) and returns its value plus the
                 // extra bits, the low ones of the bits taken.
                 auto takeEntry = [&](uint32_t e) {
                     uint64_t taken = bits;
                     uint32_t n = e & 0xFF;
                     bits <<= n;
                     count -= n;
-                    uint32_t extra = static_cast<uint32_t>((taken >> 1) >> (63 - n)) &
-                                     ((1u << ((e >> 8) & 31)) - 1);
+                    uint32_t extra =
+                        static_cast<uint32_t>(taken >> (64 - n)) & ((1u << ((e >> 8) & 31)) - 1);
                     return (e >> 16) + extra;
                 };
                 // Fast-table index from the top bits (shift = 64 - table bits).
@@ -683,14 +693,14 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
                                 dest[out++] = static_cast<uint8_t>(e >> 16);
                                 --budget;
                                 if (kWithDict) predicted += 1;
-                                refillFast();
+                                refillTaken();
                                 e = litFast[peek(litShift)];
                                 continue;
                             }
                         }
                         // The entry was looked up with 11 bits at hand, so
                         // it stands; refill for its extra bits.
-                        refillFast();
+                        refillTaken();
                         continue;
                     }
                     if (e & kFastSlow) break;
@@ -699,10 +709,11 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
                     // At least 17 bits are left for the distance code's
                     // lookup; the refill beside it only fills in bits below.
                     uint32_t de = distFast[peek(distShift)];
-                    refillFast();
+                    refillTaken();
                     uint32_t d;
                     if (!(de & kFastSlow)) {
                         d = takeEntry(de);
+                        refillTaken();
                     } else {
                         uint32_t codeLength;
                         uint32_t dc =
@@ -718,6 +729,7 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
                         d = kTables.classBase[dc] + static_cast<uint32_t>((bits >> (63 - n)) >> 1);
                         bits <<= n;
                         count -= n;
+                        refillFast();
                     }
                     if (d >= out) {
                         ok = 0;
@@ -725,11 +737,15 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
                     }
                     // The next entry is looked up before the copy so that
                     // both proceed together.
-                    refillFast();
                     e = litFast[peek(litShift)];
                     uint8_t* to = dest + out;
-                    if (d >= 7 && length <= 8) {
-                        // Most matches: one 8-byte step.
+                    if (d >= 15) {
+                        // Nearly all matches: one 16-byte step, which covers
+                        // most lengths; the rest go on from there.
+                        memcpy(to, to - d - 1, 16);
+                        for (uint8_t* at = to + 16; at < to + length; at += 16)
+                            memcpy(at, at - d - 1, 16);
+                    } else if (d >= 7 && length <= 8) {
                         ByteStore64(to, ByteLoad64(to - d - 1));
                     } else {
                         CopyBack(to, d + 1, length, destLength - out);
