@@ -670,6 +670,16 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
                 constexpr uint32_t distShift = 64 - kFastDistBits;
                 refillFast();
                 uint32_t e = litFast[peek(litShift)];
+                // Looks the next entry up and refills after at least one
+                // bit was taken. With a whole lookup's bits still held the
+                // lookup need not wait for the refill, and both proceed
+                // together; otherwise it is made again after it.
+                auto lookupAndRefill = [&]() {
+                    uint32_t held = count;
+                    e = litFast[peek(litShift)];
+                    refillTaken();
+                    if (__builtin_expect(held < kFastLitBits, 0)) e = litFast[peek(litShift)];
+                };
                 while (budget >= 3 && out <= outLimit && cursor <= cursorLimit) {
                     if (e & kFastLiteral) {
                         // Up to three literals from the 33 bits held: a root
@@ -693,8 +703,7 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
                                 dest[out++] = static_cast<uint8_t>(e >> 16);
                                 --budget;
                                 if (kWithDict) predicted += 1;
-                                refillTaken();
-                                e = litFast[peek(litShift)];
+                                lookupAndRefill();
                                 continue;
                             }
                         }
@@ -713,7 +722,7 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
                     uint32_t d;
                     if (!(de & kFastSlow)) {
                         d = takeEntry(de);
-                        refillTaken();
+                        lookupAndRefill();
                     } else {
                         uint32_t codeLength;
                         uint32_t dc =
@@ -730,14 +739,14 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
                         bits <<= n;
                         count -= n;
                         refillFast();
+                        e = litFast[peek(litShift)];
                     }
                     if (d >= out) {
                         ok = 0;
                         break;
                     }
-                    // The next entry is looked up before the copy so that
+                    // The next entry was looked up before the copy so that
                     // both proceed together.
-                    e = litFast[peek(litShift)];
                     uint8_t* to = dest + out;
                     if (d >= 15) {
                         // Nearly all matches: one 16-byte step, which covers
