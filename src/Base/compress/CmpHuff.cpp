@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Mem.h"
 
 namespace {
@@ -50,14 +51,20 @@ uint32_t AssignDecode(CmpHuffDecTable* t, const uint32_t* lengthCounts);
 // absent ones; lengthCounts[len] holds how many have each length.
 void SortSymbols(uint16_t* sorted, const uint8_t* lengths, uint32_t n,
                  const uint32_t* lengthCounts) {
-    uint32_t start[CMP_HUFF_MAX_LENGTH + 1];
+    // Indexed by length or kAbsent: absent symbols all land in the slot
+    // after the present ones, which exists whenever one is absent; no
+    // branch on absence.
+    uint32_t start[256];
     uint32_t sum = 0;
     for (uint32_t len = 0; len <= CMP_HUFF_MAX_LENGTH; ++len) {
         start[len] = sum;
         sum += lengthCounts[len];
     }
+    start[kAbsent] = sum;
     for (uint32_t s = 0; s < n; ++s) {
-        if (lengths[s] != kAbsent) sorted[start[lengths[s]]++] = static_cast<uint16_t>(s);
+        uint32_t len = lengths[s];
+        sorted[start[len]] = static_cast<uint16_t>(s);
+        start[len] += len != kAbsent;
     }
 }
 
@@ -327,24 +334,35 @@ uint32_t CmpHuffRead(CmpHuffDecTable* table, CmpIoReader* reader) {
     Reserve(table, n);
     uint8_t* lengths = table->lengths;
 
-    // Runs of code lengths from symbol n - 1 down to 0.
+    // Runs of code lengths from symbol n - 1 down to 0, read through a local
+    // copy of the reader that stores cannot force back to memory.
+    CmpIoReader in = *reader;
     uint32_t left = n;
     uint32_t added = 0;
     while (left > 0) {
-        uint32_t r = CmpHuffGet(&fixed, reader);  // the fixed code is complete
+        uint32_t r = CmpHuffGet(&fixed, &in);  // the fixed code is complete
         uint32_t run = (r >> 5) + 1;
         uint32_t len = r & 31;
         if (run > left) {
+            *reader = in;
             Clear(table);
             return 0;
         }
         uint8_t mark = (len == 0 && n >= 2) ? kAbsent : static_cast<uint8_t>(len);
-        for (uint32_t k = 0; k < run; ++k) lengths[--left] = mark;
+        if (left >= 8) {
+            // Eight bytes at once; those below the run are written again by
+            // the runs that follow.
+            ByteStore64(lengths + left - 8, mark * 0x0101010101010101ull);
+            left -= run;
+        } else {
+            for (uint32_t k = 0; k < run; ++k) lengths[--left] = mark;
+        }
         if (mark != kAbsent) {
             lengthCounts[len] += run;
             added += run;
         }
     }
+    *reader = in;
     if (n > 0 && added == 0) {
         lengths[n - 1] = 0;
         lengthCounts[0] = 1;
