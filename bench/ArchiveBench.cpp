@@ -1,7 +1,9 @@
 // The local archive store over a real file (pread/pwrite/fsync) against one
 // plain file per stream in a folder on the same disk: many small streams and
 // a few large ones, written durably and read back. The archive runs report
-// "vs_files" = plain-file time / archive time (above 1: the archive is faster).
+// "vs_files" = plain-file time / archive time (above 1: the archive is faster);
+// the write runs also count the archive's requests of the batch (one commit):
+// writes per stream, flushes per commit and bytes written per payload byte.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -41,6 +43,9 @@ struct FileDisk {
         uint64_t offset;
     };
     std::deque<Done> done;
+    uint64_t writes = 0;
+    uint64_t flushes = 0;
+    uint64_t written = 0;
 
     static void Read(void* c, void* buffer, uint64_t offset, uint32_t size) {
         auto* p = static_cast<uint8_t*>(buffer);
@@ -55,12 +60,15 @@ struct FileDisk {
     }
     static void Write(void* c, const void* buffer, uint64_t offset, uint32_t size) {
         auto* d = static_cast<FileDisk*>(c);
+        d->writes++;
+        d->written += size;
         bool ok =
             pwrite(d->fd, buffer, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
         d->done.push_back(Done{ARCHIVE_IO_WRITE, ok ? 0u : 1u, offset});
     }
     static void Flush(void* c) {
         auto* d = static_cast<FileDisk*>(c);
+        d->flushes++;
         d->done.push_back(Done{ARCHIVE_IO_FLUSH, fsync(d->fd) == 0 ? 0u : 1u, 0});
     }
     static void Barrier(void* c) {
@@ -98,9 +106,15 @@ fs::path TempDir() {
     return name;
 }
 
-void WriteArchive(const std::string& path, int64_t count, const std::vector<char>& data) {
+// Requests of one batch of writes and its commit.
+struct WriteCounts {
+    uint64_t writes, flushes, written;
+};
+
+WriteCounts WriteArchive(const std::string& path, int64_t count, const std::vector<char>& data) {
     FileDisk d;
     if (!d.Open(path, true)) std::abort();
+    d.writes = d.flushes = d.written = 0;   // the new archive's own first commit is left out
     ExeArchiveSetAutoCommit(d.archive, 0);  // one commit for the whole batch
     for (int64_t i = 0; i < count; ++i)
         ExeArchiveWriteStream(d.archive, static_cast<uint32_t>(i + 1), 0, nullptr, data.data(),
@@ -108,7 +122,9 @@ void WriteArchive(const std::string& path, int64_t count, const std::vector<char
     ExeArchiveSetAutoCommit(d.archive, 1);
     d.Pump();
     if (!ExeArchiveIsIdle(d.archive) || ExeArchiveIoErrors(d.archive)) std::abort();
+    WriteCounts counts{d.writes, d.flushes, d.written};
     d.Close();
+    return counts;
 }
 void WriteFiles(const fs::path& dir, int64_t count, const std::vector<char>& data) {
     for (int64_t i = 0; i < count; ++i) {
@@ -128,10 +144,11 @@ void BM_Write(benchmark::State& state) {
     const Shape shape{state.range(0), state.range(1)};
     const std::vector<char> data = Payload(shape.second);
     fs::path dir = TempDir();
+    WriteCounts counts{};
     auto start = Clock::now();
     for (auto _ : state) {
         if (ARCHIVE)
-            WriteArchive((dir / "archive").string(), shape.first, data);
+            counts = WriteArchive((dir / "archive").string(), shape.first, data);
         else
             WriteFiles(dir, shape.first, data);
     }
@@ -141,6 +158,13 @@ void BM_Write(benchmark::State& state) {
         gFileWriteSec[shape] = sec;
     else if (gFileWriteSec.count(shape))
         state.counters["vs_files"] = gFileWriteSec[shape] / sec;
+    if (ARCHIVE) {
+        auto streams = static_cast<double>(shape.first);
+        state.counters["writes_per_stream"] = static_cast<double>(counts.writes) / streams;
+        state.counters["flushes_per_commit"] = static_cast<double>(counts.flushes);
+        state.counters["written_per_byte"] =
+            static_cast<double>(counts.written) / (streams * static_cast<double>(shape.second));
+    }
     state.SetBytesProcessed(state.iterations() * shape.first * shape.second);
     fs::remove_all(dir);
 }

@@ -11,7 +11,7 @@ ExeTaskObject::~ExeTaskObject() { ASSERT(refs == 0); }
 
 void ExeTaskObject::ReleaseRequest(void* request) { MemFree(request); }
 
-uint32_t ExeTaskQueue::Post(ExeTaskObject* object, void* request) {
+uint32_t ExeTaskQueue::Post(ExeTaskObject* object, void* request, bool* wake) {
     auto* task = static_cast<ExeTaskRec*>(MemAlloc(sizeof(ExeTaskRec), 0, "W9xThread", 80));
     new (task) ExeTaskRec();
     task->object = object;
@@ -21,6 +21,7 @@ uint32_t ExeTaskQueue::Post(ExeTaskObject* object, void* request) {
     ++object->refs;
     m_lastId = ExeTaskNextId(m_lastId);
     task->id = m_lastId;
+    if (wake) *wake = m_pending.Empty();
     m_pending.InsertTail(task);
     return task->id;
 }

@@ -54,8 +54,10 @@ public:
     CCritSect& Lock() { return m_lock; }
 
     // Queues a request for the object (taking a reference); returns its id.
-    // Posting after Stop is fatal.
-    uint32_t Post(ExeTaskObject* object, void* request);
+    // *wake (when given) tells whether no task was pending before: otherwise
+    // a worker is already bound to come for this one. Posting after Stop is
+    // fatal.
+    uint32_t Post(ExeTaskObject* object, void* request, bool* wake = nullptr);
     // Takes the first pending task and runs it: true when one ran (the pool
     // lock is released either way). Must be called with the lock not held.
     bool RunNext();
@@ -63,6 +65,11 @@ public:
     ExeTaskRec* Find(uint32_t id) const;
     // Releases a reference under the pool lock (destroying at 0).
     void Release(ExeTaskObject* object);
+    // A task waits to be taken (takes the lock).
+    bool HasPending() {
+        CCritSectLock lock(m_lock);
+        return !m_pending.Empty();
+    }
     // Both lists empty (lock held).
     bool Idle() const { return m_pending.Empty() && m_running.Empty(); }
     void Stop() { m_stopped = true; }

@@ -25,6 +25,7 @@ struct IPool {
     HANDLE taskEvent;
     HANDLE workers[2] = {nullptr, nullptr};
     volatile LONG pollRole = -1;
+    volatile LONG stopping = 0;  // set with the stop event; read without a system call
     ExeTaskQueue tasks;
     CCritSect pollLock;
     Array<ExePollProc> polls;
@@ -83,14 +84,16 @@ uint32_t W9xWorkerLoop(ExeThreadRec* record) {
                 InterlockedDecrement(&p.pollRole);
                 holding = false;
             } else {
-                if (WaitForSingleObject(p.stopEvent, 0) == WAIT_OBJECT_0) break;
+                if (p.stopping) break;
+                // Busy polls keep this worker from the tasks: wake the other.
+                if (p.tasks.HasPending()) SetEvent(p.taskEvent);
                 continue;
             }
         }
         if (p.tasks.RunNext()) wait = 0;
         DWORD r;
         if (wait == 0) {
-            r = WaitForSingleObject(p.stopEvent, 0);
+            r = p.stopping ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
         } else {
             HANDLE both[2] = {p.stopEvent, p.taskEvent};
             r = WaitForMultipleObjects(2, both, FALSE, wait);
@@ -115,6 +118,7 @@ void W9xStartWorkers() {
         CCritSectLock lock(p.tasks.Lock());
         p.tasks.Restart();
     }
+    InterlockedExchange(&p.stopping, 0);
     if (p.stopEvent == nullptr) {
         p.stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         ASSERTMSG(p.stopEvent != nullptr, "CreateEvent");
@@ -147,6 +151,7 @@ void W9xStopWorkers(uint32_t timeoutMs) {
     }
     p.tasks.Stop();
     p.tasks.Lock().Leave();
+    InterlockedExchange(&p.stopping, 1);
     if (p.stopEvent) SetEvent(p.stopEvent);
     for (int i = 1; i >= 0; --i) {
         if (p.workers[i] == nullptr) continue;
@@ -165,8 +170,11 @@ void W9xStopWorkers(uint32_t timeoutMs) {
 
 uint32_t W9xPostTask(ExeTaskObject* object, void* request) {
     IPool& p = pPool();
-    uint32_t id = p.tasks.Post(object, request);
-    SetEvent(p.taskEvent);
+    // A task behind others is taken by the worker that runs them (it goes on
+    // until none is pending), so only the first one wakes a worker.
+    bool wake = false;
+    uint32_t id = p.tasks.Post(object, request, &wake);
+    if (wake) SetEvent(p.taskEvent);
     return id;
 }
 

@@ -79,6 +79,32 @@ TEST(ExeTaskQueue, RequestsOfOneObjectRunInOrderWithTwoWorkers) {
     q.Release(b);
 }
 
+// Only a post to an empty pending list asks for a worker: the tasks behind
+// it are taken by the worker that runs until none is pending.
+TEST(ExeTaskQueue, OnlyThePostToAnEmptyQueueWakes) {
+    ExeTaskQueue q;
+    auto* a = new CRecorder;
+    bool wake[4] = {};
+    q.Post(a, reinterpret_cast<void*>(1), &wake[0]);
+    q.Post(a, reinterpret_cast<void*>(2), &wake[1]);
+    EXPECT_TRUE(wake[0]);
+    EXPECT_FALSE(wake[1]);
+    EXPECT_TRUE(q.HasPending());
+    EXPECT_TRUE(q.RunNext());
+    // One task still pending: a post behind it needs no worker of its own.
+    q.Post(a, reinterpret_cast<void*>(3), &wake[2]);
+    EXPECT_FALSE(wake[2]);
+    while (q.RunNext()) {
+    }
+    EXPECT_FALSE(q.HasPending());
+    q.Post(a, reinterpret_cast<void*>(4), &wake[3]);
+    EXPECT_TRUE(wake[3]);
+    while (q.RunNext()) {
+    }
+    EXPECT_EQ(a->order, (std::vector<uint32_t>{1, 2, 3, 4}));
+    q.Release(a);
+}
+
 TEST(ExeTaskQueueDeathTest, PostAfterStopIsFatal) {
     EXPECT_EXIT(
         {

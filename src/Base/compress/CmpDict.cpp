@@ -484,41 +484,35 @@ struct DecodeTables {
     CmpHuffDecTable offset;
 };
 
+// The fast loop looks symbols up with a fixed number of bits; longer codes
+// take the slow way. Distance codes are seldom long, so their table is
+// smaller and quicker to fill per block.
+constexpr uint32_t kFastLitBits = CMP_HUFF_ROOT_BITS;
+constexpr uint32_t kFastDistBits = 10;
+
 struct FastTables {
-    uint32_t lit[1u << CMP_HUFF_ROOT_BITS];
-    uint32_t dist[1u << CMP_HUFF_ROOT_BITS];
+    uint32_t lit[1u << kFastLitBits];
+    uint32_t dist[1u << kFastDistBits];
+    // Entries by symbol before the code length is added.
+    uint32_t litValues[CMP_DICT_LITLEN_SYMBOLS];
+    uint32_t distValues[30];
 };
 
-// Derives the fast-loop entries from the root tables of a block.
-void BuildFastTables(FastTables* f, const DecodeTables* t, uint32_t windowMin) {
-    uint32_t litSize = 1u << t->lit.rootBits;
-    for (uint32_t i = 0; i < litSize; ++i) {
-        uint32_t e = t->lit.root[i];
-        uint32_t len = e & 0xFF;
-        uint32_t sym = e >> 8;
-        uint32_t fast = kFastSlow;
-        if (len != 0xFF) {
-            if (sym < 256) {
-                fast = (sym << 16) | kFastLiteral | len;
-            } else if (sym < CMP_DICT_LITLEN_SYMBOLS) {
-                uint32_t c = sym - 256;
-                fast =
-                    ((kLenBase[c] + windowMin) << 16) | (kLenExtra[c] << 8) | (len + kLenExtra[c]);
-            }
-        }
-        f->lit[i] = fast;
-    }
-    uint32_t distSize = 1u << t->dist.rootBits;
-    for (uint32_t i = 0; i < distSize; ++i) {
-        uint32_t e = t->dist.root[i];
-        uint32_t len = e & 0xFF;
-        uint32_t dc = e >> 8;
-        uint32_t fast = kFastSlow;
-        if (len != 0xFF && dc < 30)
-            fast = (kTables.classBase[dc] << 16) | (kTables.classExtra[dc] << 8) |
-                   (len + kTables.classExtra[dc]);
-        f->dist[i] = fast;
-    }
+void InitFastValues(FastTables* f, uint32_t windowMin) {
+    for (uint32_t sym = 0; sym < 256; ++sym) f->litValues[sym] = (sym << 16) | kFastLiteral;
+    for (uint32_t c = 0; c < 29; ++c)
+        f->litValues[256 + c] =
+            ((kLenBase[c] + windowMin) << 16) | (kLenExtra[c] << 8) | kLenExtra[c];
+    for (uint32_t dc = 0; dc < 30; ++dc)
+        f->distValues[dc] =
+            (kTables.classBase[dc] << 16) | (kTables.classExtra[dc] << 8) | kTables.classExtra[dc];
+}
+
+// Derives the fast-loop entries from the code lengths of a block.
+void BuildFastTables(FastTables* f, const DecodeTables* t) {
+    CmpHuffFillLookup(&t->lit, f->lit, kFastLitBits, f->litValues, CMP_DICT_LITLEN_SYMBOLS,
+                      kFastSlow);
+    CmpHuffFillLookup(&t->dist, f->dist, kFastDistBits, f->distValues, 30, kFastSlow);
 }
 
 // Copies length bytes from dist bytes back; overlapping copies repeat the
@@ -589,6 +583,7 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
     const CmpHuffDecTable* dst = &t->dist;
     const CmpHuffDecTable* off = &t->offset;
     FastTables fast;
+    InitFastValues(&fast, windowMin);
     const uint32_t* litFast = fast.lit;
     const uint32_t* distFast = fast.dist;
 
@@ -601,7 +596,7 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
         CmpHuffRead(&t->dist, r);
         if (kWithDict) CmpHuffRead(&t->offset, r);
         uint32_t budget = (CmpIoRead(r, 4) + 1) * kCheckEvery;
-        BuildFastTables(&fast, t, windowMin);
+        BuildFastTables(&fast, t);
 
         // The symbol loop works on a local copy of the reader so that output
         // stores cannot force it back to memory; it refills only before a
@@ -648,23 +643,43 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
                     cursor += 4 * words;
                     count += 32 * words;
                 };
-                // Takes a table entry's bits and returns its value plus the
+                // The same with one shift, once bits were taken since the
+                // last top-up (the count is below 64).
+                auto refillTaken = [&]() {
+                    uint64_t s = ByteLoad64(cursor);
+                    s = (s << 32) | (s >> 32);
+                    bits |= s >> count;
+                    uint32_t words = (64 - count) >> 5;
+                    cursor += 4 * words;
+                    count += 32 * words;
+                };
+                // Takes a fast entry's bits (at least one) and returns its value plus the
                 // extra bits, the low ones of the bits taken.
                 auto takeEntry = [&](uint32_t e) {
                     uint64_t taken = bits;
                     uint32_t n = e & 0xFF;
                     bits <<= n;
                     count -= n;
-                    uint32_t extra = static_cast<uint32_t>((taken >> 1) >> (63 - n)) &
-                                     ((1u << ((e >> 8) & 31)) - 1);
+                    uint32_t extra =
+                        static_cast<uint32_t>(taken >> (64 - n)) & ((1u << ((e >> 8) & 31)) - 1);
                     return (e >> 16) + extra;
                 };
-                // Root-table index from the top bits (shift = 64 - root bits).
+                // Fast-table index from the top bits (shift = 64 - table bits).
                 auto peek = [&](uint32_t shift) { return static_cast<uint32_t>(bits >> shift); };
-                uint32_t litShift = 64 - lit->rootBits;
-                uint32_t distShift = 64 - dst->rootBits;
+                constexpr uint32_t litShift = 64 - kFastLitBits;
+                constexpr uint32_t distShift = 64 - kFastDistBits;
                 refillFast();
                 uint32_t e = litFast[peek(litShift)];
+                // Looks the next entry up and refills after at least one
+                // bit was taken. With a whole lookup's bits still held the
+                // lookup need not wait for the refill, and both proceed
+                // together; otherwise it is made again after it.
+                auto lookupAndRefill = [&]() {
+                    uint32_t held = count;
+                    e = litFast[peek(litShift)];
+                    refillTaken();
+                    if (__builtin_expect(held < kFastLitBits, 0)) e = litFast[peek(litShift)];
+                };
                 while (budget >= 3 && out <= outLimit && cursor <= cursorLimit) {
                     if (e & kFastLiteral) {
                         // Up to three literals from the 33 bits held: a root
@@ -688,14 +703,13 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
                                 dest[out++] = static_cast<uint8_t>(e >> 16);
                                 --budget;
                                 if (kWithDict) predicted += 1;
-                                refillFast();
-                                e = litFast[peek(litShift)];
+                                lookupAndRefill();
                                 continue;
                             }
                         }
                         // The entry was looked up with 11 bits at hand, so
                         // it stands; refill for its extra bits.
-                        refillFast();
+                        refillTaken();
                         continue;
                     }
                     if (e & kFastSlow) break;
@@ -704,10 +718,11 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
                     // At least 17 bits are left for the distance code's
                     // lookup; the refill beside it only fills in bits below.
                     uint32_t de = distFast[peek(distShift)];
-                    refillFast();
+                    refillTaken();
                     uint32_t d;
                     if (!(de & kFastSlow)) {
                         d = takeEntry(de);
+                        lookupAndRefill();
                     } else {
                         uint32_t codeLength;
                         uint32_t dc =
@@ -723,18 +738,23 @@ uint32_t Decode(uint8_t* dest, uint32_t destLength, CmpIoReader* r, const uint8_
                         d = kTables.classBase[dc] + static_cast<uint32_t>((bits >> (63 - n)) >> 1);
                         bits <<= n;
                         count -= n;
+                        refillFast();
+                        e = litFast[peek(litShift)];
                     }
                     if (d >= out) {
                         ok = 0;
                         break;
                     }
-                    // The next entry is looked up before the copy so that
+                    // The next entry was looked up before the copy so that
                     // both proceed together.
-                    refillFast();
-                    e = litFast[peek(litShift)];
                     uint8_t* to = dest + out;
-                    if (d >= 7 && length <= 8) {
-                        // Most matches: one 8-byte step.
+                    if (d >= 15) {
+                        // Nearly all matches: one 16-byte step, which covers
+                        // most lengths; the rest go on from there.
+                        memcpy(to, to - d - 1, 16);
+                        for (uint8_t* at = to + 16; at < to + length; at += 16)
+                            memcpy(at, at - d - 1, 16);
+                    } else if (d >= 7 && length <= 8) {
                         ByteStore64(to, ByteLoad64(to - d - 1));
                     } else {
                         CopyBack(to, d + 1, length, destLength - out);

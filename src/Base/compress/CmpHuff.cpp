@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Mem.h"
 
 namespace {
@@ -50,14 +51,20 @@ uint32_t AssignDecode(CmpHuffDecTable* t, const uint32_t* lengthCounts);
 // absent ones; lengthCounts[len] holds how many have each length.
 void SortSymbols(uint16_t* sorted, const uint8_t* lengths, uint32_t n,
                  const uint32_t* lengthCounts) {
-    uint32_t start[CMP_HUFF_MAX_LENGTH + 1];
+    // Indexed by length or kAbsent: absent symbols all land in the slot
+    // after the present ones, which exists whenever one is absent; no
+    // branch on absence.
+    uint32_t start[256];
     uint32_t sum = 0;
     for (uint32_t len = 0; len <= CMP_HUFF_MAX_LENGTH; ++len) {
         start[len] = sum;
         sum += lengthCounts[len];
     }
+    start[kAbsent] = sum;
     for (uint32_t s = 0; s < n; ++s) {
-        if (lengths[s] != kAbsent) sorted[start[lengths[s]]++] = static_cast<uint16_t>(s);
+        uint32_t len = lengths[s];
+        sorted[start[len]] = static_cast<uint16_t>(s);
+        start[len] += len != kAbsent;
     }
 }
 
@@ -65,6 +72,7 @@ void Clear(CmpHuffDecTable* t) {
     t->rootBits = 8;
     MemZero(t->root, 256 * sizeof(uint32_t));
     t->rangeCount = 0;
+    t->symbols = 0;
 }
 
 // Canonical code values for lengths[0 .. n-1] (0 = no code unless it is the
@@ -135,6 +143,8 @@ uint32_t AssignDecode(CmpHuffDecTable* t, const uint32_t* lengthCounts) {
         return 0;
     }
     bool complete = used == (1ull << CMP_HUFF_MAX_LENGTH);
+    uint32_t symbols = 0;
+    for (uint32_t len = 0; len <= CMP_HUFF_MAX_LENGTH; ++len) symbols += lengthCounts[len];
     uint32_t rootBits = maxLength < 8 ? 8 : maxLength;
     if (rootBits > CMP_HUFF_ROOT_BITS) rootBits = CMP_HUFF_ROOT_BITS;
     uint32_t rootSize = 1u << rootBits;
@@ -182,6 +192,7 @@ uint32_t AssignDecode(CmpHuffDecTable* t, const uint32_t* lengthCounts) {
                 t->root[i] = longPrefix[i >> (rootBits - 8)] ? kLong : 0;
         }
     }
+    t->symbols = symbols;
     return 1;
 }
 
@@ -323,24 +334,35 @@ uint32_t CmpHuffRead(CmpHuffDecTable* table, CmpIoReader* reader) {
     Reserve(table, n);
     uint8_t* lengths = table->lengths;
 
-    // Runs of code lengths from symbol n - 1 down to 0.
+    // Runs of code lengths from symbol n - 1 down to 0, read through a local
+    // copy of the reader that stores cannot force back to memory.
+    CmpIoReader in = *reader;
     uint32_t left = n;
     uint32_t added = 0;
     while (left > 0) {
-        uint32_t r = CmpHuffGet(&fixed, reader);  // the fixed code is complete
+        uint32_t r = CmpHuffGet(&fixed, &in);  // the fixed code is complete
         uint32_t run = (r >> 5) + 1;
         uint32_t len = r & 31;
         if (run > left) {
+            *reader = in;
             Clear(table);
             return 0;
         }
         uint8_t mark = (len == 0 && n >= 2) ? kAbsent : static_cast<uint8_t>(len);
-        for (uint32_t k = 0; k < run; ++k) lengths[--left] = mark;
+        if (left >= 8) {
+            // Eight bytes at once; those below the run are written again by
+            // the runs that follow.
+            ByteStore64(lengths + left - 8, mark * 0x0101010101010101ull);
+            left -= run;
+        } else {
+            for (uint32_t k = 0; k < run; ++k) lengths[--left] = mark;
+        }
         if (mark != kAbsent) {
             lengthCounts[len] += run;
             added += run;
         }
     }
+    *reader = in;
     if (n > 0 && added == 0) {
         lengths[n - 1] = 0;
         lengthCounts[0] = 1;
@@ -348,6 +370,26 @@ uint32_t CmpHuffRead(CmpHuffDecTable* table, CmpIoReader* reader) {
 
     SortSymbols(table->sorted, lengths, n, lengthCounts);
     return AssignDecode(table, lengthCounts);
+}
+
+void CmpHuffFillLookup(const CmpHuffDecTable* table, uint32_t* entries, uint32_t bits,
+                       const uint32_t* values, uint32_t valueCount, uint32_t slow) {
+    ASSERT(bits >= 1 && bits <= CMP_HUFF_ROOT_BITS);
+    // Code values are handed out downwards from all ones in sorted order, so
+    // the codes of an accepted table take the top of the index space one
+    // after another and the rest lies below them.
+    uint32_t pos = 1u << bits;
+    for (uint32_t i = 0; i < table->symbols; ++i) {
+        uint32_t symbol = table->sorted[i];
+        uint32_t len = table->lengths[symbol];
+        if (len == 0 || len > bits) break;
+        uint32_t span = 1u << (bits - len);
+        uint32_t entry = symbol < valueCount ? values[symbol] + len : slow;
+        pos -= span;
+        uint32_t* e = entries + pos;
+        for (uint32_t k = 0; k < span; ++k) e[k] = entry;
+    }
+    for (uint32_t k = 0; k < pos; ++k) entries[k] = slow;
 }
 
 uint32_t CmpHuffLookupLong(const CmpHuffDecTable* table, uint32_t window, uint32_t* length) {

@@ -42,6 +42,7 @@ struct CmpHuffDecTable {
     CmpHuffRange ranges[CMP_HUFF_MAX_LENGTH];
     uint16_t* sorted;  // owned unless the table is the built-in fixed one
     uint8_t* lengths;
+    uint32_t symbols;   // symbols in sorted; 0 for a cleared table
     uint32_t capacity;  // symbols that sorted and lengths can hold
 };
 
@@ -62,6 +63,14 @@ void CmpHuffDecFree(CmpHuffDecTable* table);
 // the table was refused (runs below symbol 0, an over-full code); a refused
 // table is cleared and decodes every lookup as symbol 0 without reading bits.
 uint32_t CmpHuffRead(CmpHuffDecTable* table, CmpIoReader* reader);
+
+// Fills the 2^bits entries (bits 1 to CMP_HUFF_ROOT_BITS) of a one-lookup
+// table indexed by the next bits of the stream: a code of length 1 to bits
+// gives values[symbol] + its length; every other entry (longer codes, a lone
+// code of no bits, symbols from valueCount on, bits no code reaches, a
+// refused table) gives slow.
+void CmpHuffFillLookup(const CmpHuffDecTable* table, uint32_t* entries, uint32_t bits,
+                       const uint32_t* values, uint32_t valueCount, uint32_t slow);
 
 // Symbol of a code longer than the root bits at the top of window (the next
 // 32 bits); its length goes to *length. CMP_HUFF_CORRUPT (length 0) when the

@@ -253,3 +253,58 @@ TEST_F(DecFixture, RandomTableBytesNeverOverrun) {
         }
     }
 }
+
+// The one-lookup tables of the decoder's fast loop against the canonical
+// codes worked out here: values handed out downwards from all ones, shorter
+// lengths first, within a length the lower symbol first. Every index that
+// starts with the code of a symbol of 1 to bits bits (and below valueCount)
+// holds values[symbol] + length; every other one holds the slow mark.
+TEST_F(DecFixture, FilledLookupTablesFollowTheCanonicalCodes) {
+    constexpr uint32_t kSlow = 0xABCD0000u;
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> lengths;
+        bool refused;
+    } cases[] = {
+        {"complete, short codes", {2, 2, 2, 3, 3}, false},
+        {"complete with codes up to 13 bits",
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 13},
+         false},
+        {"incomplete: bits below every code", {2, 0, 3, 3}, false},
+        {"symbols from valueCount on", {3, 3, 3, 3, 3, 3, 3, 0, 0, 0, 0, 3}, false},
+        {"a lone symbol of no bits", {0, 0, 0, 0}, false},
+        {"refused: over-full", {1, 1, 1}, true},
+    };
+    for (const Case& c : cases) {
+        StreamWriter sw;
+        sw.Table(c.lengths);
+        Bytes stream = sw.Finish();
+        CmpIoReader r;
+        CmpIoReaderInit(&r, stream.data(), static_cast<uint32_t>(stream.size()));
+        ASSERT_EQ(CmpHuffRead(&table, &r), c.refused ? 0u : 1u) << c.what;
+        const uint32_t valueCount = 10;
+        uint32_t values[valueCount];
+        for (uint32_t s = 0; s < valueCount; ++s) values[s] = (s + 1) << 8;
+        uint32_t n = static_cast<uint32_t>(c.lengths.size());
+        std::vector<uint32_t> code(n, 0);
+        uint32_t value = 0;
+        for (uint32_t len = 1; len <= 31; ++len) {
+            value = 2 * value + 1;
+            for (uint32_t s = 0; s < n; ++s)
+                if (c.lengths[s] == len) code[s] = value--;
+        }
+        for (uint32_t bits : {CMP_HUFF_ROOT_BITS, 10u, 8u, 3u}) {
+            std::vector<uint32_t> want(1u << bits, kSlow);
+            for (uint32_t s = 0; s < n && !c.refused; ++s) {
+                uint32_t len = c.lengths[s];
+                if (len == 0 || len > bits || s >= valueCount) continue;
+                uint32_t first = code[s] << (bits - len);
+                for (uint32_t i = first; i < first + (1u << (bits - len)); ++i)
+                    want[i] = values[s] + len;
+            }
+            std::vector<uint32_t> got(1u << bits, 0);
+            CmpHuffFillLookup(&table, got.data(), bits, values, valueCount, kSlow);
+            EXPECT_EQ(got, want) << c.what << ", " << bits << " bits";
+        }
+    }
+}
