@@ -10,6 +10,7 @@
 #include "Engine/graphics/GrCamVolume.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrMatrix.h"
+#include "Engine/graphics/GrRay.h"
 
 namespace {
 
@@ -651,4 +652,5 @@ void GrModelShutdown() {
     s.savedSlots.Free();
     s.badTransforms = 0;
     GrDrawShutdown();
+    GrRayShutdown();
 }

@@ -37,7 +37,7 @@ protected:
         m_handles.push_back(h);
         return h;
     }
-    // A triangle of format 0x1 around (x, y, z), facing -z.
+    // A triangle of format 0x1 around (x, y, z), counter-clockwise seen from -z.
     HGrGeoset Triangle(float x, float y, float z) {
         const float v[9] = {x - 1, y - 1, z, x + 1, y - 1, z, x, y + 1, z};
         const uint16_t ix[3] = {0, 1, 2};
