@@ -6,6 +6,7 @@
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrMatIntern.h"
+#include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrTrans.h"
 
@@ -46,4 +47,5 @@ void GrDdiCallbacksInit() {
     t.textureSetGetTextures = DdiTextureSetGetTextures;
     t.geosetGetIndices = DdiGeosetGetIndices;
     t.vertexBlockGet = DdiVertexBlockGet;
+    t.modelGetTag = DdiModelGetTag;
 }
