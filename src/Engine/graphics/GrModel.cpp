@@ -6,6 +6,7 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Mem.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/graphics/GrCamVolume.h"
 #include "Engine/graphics/GrDev.h"
@@ -163,6 +164,102 @@ HGrModel GrModelCreate(uint32_t partCount, const HGrGeoset* geometry, const HGrM
     }
     pSizeSlots(m);
     GrCombinerBuild(&m->combiner, partCount, m->parts.Data());
+    return HandleCreate(m, "HGrModel", HANDLE_KEY_GRMODEL, nullptr, nullptr);
+}
+
+namespace {
+
+// Fills texture set k of count merged vertices with (u, v).
+void pFillTexSet(uint8_t* vertices, uint32_t first, GrFvfCode code, uint32_t k, uint32_t count,
+                 float u, float v) {
+    const uint32_t stride = GrFvfGetStride(code);
+    const uint32_t offset = stride - 8 * (GrFvfGetTexSetCount(code) - k);
+    for (uint32_t i = first; i < first + count; ++i) {
+        float* uv = reinterpret_cast<float*>(vertices + size_t{i} * stride + offset);
+        uv[0] = u;
+        uv[1] = v;
+    }
+}
+
+}  // namespace
+
+HGrModel GrModelCreateMerged(uint32_t count, const HGrGeoset* geosets, HGrMaterial material,
+                             const float (*row0)[4], const float (*row1)[4], const float (*row2)[4],
+                             const float (*texRowU)[3], const float (*texRowV)[3],
+                             uint32_t texSetOps) {
+    if (!geosets || !row0 || !row1 || !row2 || !texRowU || !texRowV || count == 0) {
+        LogPrintfA(kLogError, "Merged model refused: an array is missing.\n");
+        return nullptr;
+    }
+    GrMaterial* mat = GrMaterialResolve(material);
+    uint64_t vertexTotal = 0, indexTotal = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        GrIdObject* g = pGeometry(geosets[i]);
+        if (!g || g->Type() != GR_ID_GEOSET || !mat) {
+            LogPrintfA(kLogError, "Merged model refused: source %u is not a geoset.\n", i);
+            return nullptr;
+        }
+        auto* geoset = static_cast<GrGeoset*>(g);
+        ASSERTMSG(geoset->groupCount == 1, "merged geoset source with several groups");
+        vertexTotal += geoset->vertexCount;
+        indexTotal += geoset->indices.Count();
+    }
+    if (vertexTotal > 0x10000) {
+        // 16-bit indices cannot reach further.
+        LogPrintfA(kLogError, "Merged model refused: %u vertices.\n",
+                   static_cast<uint32_t>(vertexTotal));
+        return nullptr;
+    }
+    // Sets: the material's, or up to the highest nonzero nibble of the operations.
+    uint32_t sets = GrMaterialGetTexSetCount(mat);
+    for (uint32_t k = 0; k < 8; ++k)
+        if (((texSetOps >> (4 * k)) & 0xF) && k + 1 > sets) sets = k + 1;
+    GrFvfCode code;
+    uint32_t stride;
+    GrFvfMake(1, sets, 1, &code, &stride);
+    const uint32_t vertexCount = static_cast<uint32_t>(vertexTotal);
+    auto* vertices = static_cast<uint8_t*>(ALLOCZERO(size_t{vertexCount} * stride + 1));
+    auto* indices = static_cast<uint16_t*>(ALLOC(indexTotal * 2 + 2));
+    uint32_t firstVertex = 0, firstIndex = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        auto* g = static_cast<GrGeoset*>(pGeometry(geosets[i]));
+        GrTransform t, tex;
+        GrMatrixFromRows(&t, row0[i], row1[i], row2[i]);
+        GrMatrixFrom2dRows(&tex, texRowU[i], texRowV[i]);
+        const uint32_t n = g->vertexCount;
+        ConvertFvf(vertices, firstVertex, code, g->VertexData(), g->Fvf(), n, &t, 1);
+        const uint32_t own = GrFvfGetTexSetCount(g->Fvf());
+        for (uint32_t k = 0; k < own && k < sets; ++k)
+            GrFvfTransformTexCoords(vertices, firstVertex, code, k, n, &tex);
+        for (uint32_t j = 0; j < g->indices.Count(); ++j)
+            indices[firstIndex + j] = static_cast<uint16_t>(g->indices[j] + firstVertex);
+        for (uint32_t k = own; k < sets && n; ++k) {
+            uint32_t op = (texSetOps >> (4 * k)) & 0xF;
+            if (op == 1)
+                pFillTexSet(vertices, firstVertex, code, k, n, row0[i][3], row1[i][3]);
+            else if (op == 2)
+                pFillTexSet(vertices, firstVertex, code, k, n, 0.0f, 0.0f);
+        }
+        firstVertex += n;
+        firstIndex += g->indices.Count();
+    }
+    ASSERT(firstVertex == vertexCount);
+    ASSERT(firstIndex == indexTotal);
+    GrGeoset* merged =
+        pGrGeosetCreate(vertexCount, code, vertices, firstIndex, indices, 1, nullptr, 0, nullptr,
+                        GR_GEOSET_ADOPT_VERTICES | GR_GEOSET_ADOPT_INDICES);
+    if (!merged) return nullptr;
+    merged->AddRef();
+    ASSERTMSG(PropIsInteractive(), "PropIsInteractive()");
+    auto* m = new GrModel;
+    m->parts.GrowCount(1);
+    GrModelPart& p = m->parts[0];
+    p.modelId = m->Id();
+    pSetGeometry(p, merged);
+    merged->Release();
+    pSetMaterial(p, mat);
+    pSizeSlots(m);
+    GrCombinerBuild(&m->combiner, 1, m->parts.Data());
     return HandleCreate(m, "HGrModel", HANDLE_KEY_GRMODEL, nullptr, nullptr);
 }
 

@@ -102,6 +102,15 @@ public:
 // parts have no vertex group at all.
 HGrModel GrModelCreate(uint32_t partCount, const HGrGeoset* geometry, const HGrMaterial* materials,
                        const uint32_t* visible, const uint32_t* colors);
+// One part over a new geoset merged from single-group geosets, each placed
+// by its rows {row0, row1, row2} and its texture rows (u' = U . (u, v, 1),
+// v' = V . (u, v, 1)); texSetOps nibble k fills set k of a source without
+// one: 1 with its translation (row0.w, row1.w), 2 with (0, 0). 0 with a log
+// line when an array or a geoset is missing or the vertices pass 65536.
+HGrModel GrModelCreateMerged(uint32_t count, const HGrGeoset* geosets, HGrMaterial material,
+                             const float (*row0)[4], const float (*row1)[4], const float (*row2)[4],
+                             const float (*texRowU)[3], const float (*texRowV)[3],
+                             uint32_t texSetOps);
 HGrModel GrModelClone(HGrModel model);
 GrModel* GrModelResolve(HGrModel model);
 

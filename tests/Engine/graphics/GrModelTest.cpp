@@ -428,3 +428,47 @@ TEST_F(GrModelTest, LightsThatDoNotFitSplitTheBatch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GrModelTest, MergedModelsPlaceEachSourceAndFillMissingSets) {
+    // A: position + one set, corners with (u, v) = (0, 0), (1, 0), (0, 1); B: positions only.
+    const float a[15] = {0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    const float b[9] = {0, 0, 1, 1, 0, 1, 0, 1, 1};
+    const uint16_t tri[3] = {0, 1, 2};
+    HGrGeoset ga = Keep(GrGeosetCreate(3, 0x101, a, 3, tri, 0));
+    HGrGeoset gb = Keep(GrGeosetCreate(3, 0x1, b, 3, tri, 0));
+    const HGrGeoset sources[2] = {ga, gb};
+    const float r0[2][4] = {{1, 0, 0, 10}, {1, 0, 0, 0}};
+    const float r1[2][4] = {{0, 1, 0, 0}, {0, 1, 0, 20}};
+    const float r2[2][4] = {{0, 0, 1, 0}, {0, 0, 1, 0}};
+    const float u[2][3] = {{2, 0, 0.5f}, {1, 0, 0}};  // A: u' = 2u + 0.5
+    const float v[2][3] = {{0, 1, 0}, {0, 1, 0}};
+    // Nibble 0 = 1: B's set 0 takes its translation (0, 20); nibble 1 = 2: set 1 zero.
+    HGrModel m = GrModelCreateMerged(2, sources, Material(1, 1), r0, r1, r2, u, v, 0x21);
+    ASSERT_NE(m, nullptr);
+    m_handles.insert(m_handles.begin(), m);
+    GrGeoset* g = GrModelResolve(m)->parts[0].geoset;
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Fvf(), 0x305u);  // position, normal, two sets
+    ASSERT_EQ(g->stride, 40u);
+    ASSERT_EQ(g->vertexCount, 6u);
+    ASSERT_EQ(g->indices.Count(), 6u);
+    EXPECT_EQ(g->indices[3], 3u);
+    EXPECT_EQ(g->indices[5], 5u);
+    auto at = [&](uint32_t vertex, uint32_t offset) {
+        float f;
+        std::memcpy(&f, g->VertexData() + vertex * 40 + offset, 4);
+        return f;
+    };
+    EXPECT_FLOAT_EQ(at(1, 0), 11.0f);  // A's second corner x + 10
+    EXPECT_FLOAT_EQ(at(1, 24), 2.5f);  // u' = 2 x 1 + 0.5
+    EXPECT_FLOAT_EQ(at(2, 28), 1.0f);  // v' = v
+    EXPECT_FLOAT_EQ(at(1, 32), 0.0f);  // set 1 cleared
+    EXPECT_FLOAT_EQ(at(4, 4), 20.0f);  // B's second corner y + 20
+    EXPECT_FLOAT_EQ(at(4, 24), 0.0f);  // B's set 0 = (row0.w, row1.w)
+    EXPECT_FLOAT_EQ(at(4, 28), 20.0f);
+    EXPECT_EQ(GrModelCreateMerged(2, sources, Material(1, 1), r0, nullptr, r2, u, v, 0), nullptr);
+}
+
+}  // namespace
