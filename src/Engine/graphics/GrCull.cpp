@@ -2,6 +2,7 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/RtlMath.h"
+#include "Engine/graphics/GrCamVolume.h"
 
 namespace {
 
@@ -114,4 +115,16 @@ void GrCullGridFromVolume(const float corners[5][3], const float planes[5][4],
         spans[j - rows[0]][1] = MathCeil(xHigh / w);
     }
     for (; j < rows[1]; ++j) spans[j - rows[0]][0] = spans[j - rows[0]][1] = 0;
+}
+
+void GrCullGrid(const float cellSize[2], const int32_t rows[2], int32_t (*spans)[2],
+                int32_t bounds[4]) {
+    const GrCameraVolume& v = GrCameraGetVolume(GrCameraGetCurrent());
+    float corners[5][3];
+    for (int k = 0; k < 5; ++k) {
+        corners[k][0] = v.corners[k].x;
+        corners[k][1] = v.corners[k].y;
+        corners[k][2] = v.corners[k].z;
+    }
+    GrCullGridFromVolume(corners, v.planes, cellSize, rows, spans, bounds);
 }

@@ -20,3 +20,7 @@
 void GrCullGridFromVolume(const float corners[5][3], const float planes[5][4],
                           const float cellSize[2], const int32_t rows[2], int32_t (*spans)[2],
                           int32_t bounds[4]);
+
+// The same for the current camera's volume.
+void GrCullGrid(const float cellSize[2], const int32_t rows[2], int32_t (*spans)[2],
+                int32_t bounds[4]);

@@ -3,7 +3,10 @@
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrDyn.h"
 #include "Engine/graphics/GrFvf.h"
+#include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrId.h"
+#include "Engine/graphics/GrMatIntern.h"
+#include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrTrans.h"
 
@@ -41,4 +44,8 @@ void GrDdiCallbacksInit() {
     t.perfGraphGetInfo = DdiPerfGraphGetInfo;
     t.perfGraphSetMask = DdiPerfGraphSetValue;
     t.cameraGetView = DdiCameraGetView;
+    t.textureSetGetTextures = DdiTextureSetGetTextures;
+    t.geosetGetIndices = DdiGeosetGetIndices;
+    t.vertexBlockGet = DdiVertexBlockGet;
+    t.modelGetTag = DdiModelGetTag;
 }

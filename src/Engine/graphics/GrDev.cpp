@@ -11,6 +11,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDdi.h"
+#include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgBlt.h"
@@ -207,6 +208,7 @@ GrDevice::~GrDevice() {
         (void)w;
     }
     GrDevSubmit(this);
+    GrModelQueueClear(Id());
     GrIdFreeDevice(Id());
     if (debugView) debugView->Release();
     pHold(cursorTexture, nullptr);
@@ -315,6 +317,8 @@ void GrDevClear(HGrDevice device, uint32_t flags, const GrColor* color) {
     w.U32(color ? *color : 0);
 }
 
+void GrDevBeginFrame(GrDevice* device) { pBeginFrame(device); }
+
 bool GrDevEndScene(HGrDevice device) {
     GrDevice* d = GrDevResolve(device);
     if (d == nullptr) return false;
@@ -351,6 +355,7 @@ void GrDevEndFrame(HGrDevice device) {
     d->resetReported = 0;
     if (d->sceneOpen) pEndScene(d);
     d->frameBegun = 0;
+    GrModelQueueClear(d->Id());
     GrPerfFrameEnd();
 }
 

@@ -126,6 +126,8 @@ uint32_t GrDevGetBackEnd(HGrDevice device);
 GrDevice* GrDevResolve(HGrDevice device);
 
 void GrDevClear(HGrDevice device, uint32_t flags, const GrColor* color);
+// Opens the frame and the scene (settings applied first) unless open.
+void GrDevBeginFrame(GrDevice* device);
 bool GrDevEndScene(HGrDevice device);
 void GrDevEndFrame(HGrDevice device);
 void GrDevReset(HGrDevice device);

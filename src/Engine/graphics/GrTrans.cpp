@@ -4,6 +4,7 @@
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/EdAssert.h"
+#include "Engine/graphics/GrCamVolume.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrMatrix.h"
 
@@ -546,6 +547,7 @@ GrCamera* GrCameraGetCurrent() {
     c->view = *GrTransGetTop(GR_STACK_VIEW);
     c->projection = *GrTransGetTop(GR_STACK_PROJECTION);
     c->inverseProjection = *GrTransGetInverseProjection();
+    GrCameraBuildVolume(c, &c->view, &c->projection, &c->inverseProjection);
     s.cache = c;  // the reference taken above is the cache's
     return c;
 }
@@ -559,6 +561,7 @@ void GrCameraRelease(GrCamera* camera) {
         return;
     }
     GrIdRelease(camera);
+    camera->volume.occluderPlanes.Clear();
     pState().freeCameras.Append(camera);
 }
 

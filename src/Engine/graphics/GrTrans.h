@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
 #include "Base/rtl/RtlMath.h"
 #include "Engine/graphics/GrId.h"
 
@@ -95,11 +96,22 @@ void GrTransProjectionTo4x4(const GrTransform* p, float m[16]);
 
 // ---- Camera ---------------------------------------------------------------------
 
+// The world-space volume that culling tests against (GrCamVolume.h):
+// planes {nx, ny, nz, d} with outward normals (sides 0-3, far 4), the eye
+// and the four far corners, the far distance and five planes per occluder.
+struct GrCameraVolume {
+    float planes[5][4];
+    Vector3 corners[5];
+    float farDistance;
+    Array<float> occluderPlanes;  // four floats per plane
+};
+
 class GrCamera : public GrIdObject {
 public:
     GrTransform view;
     GrTransform projection;
     GrTransform inverseProjection;
+    GrCameraVolume volume{};
 };
 
 // The cached camera or a new one from the three tops (a device must exist);

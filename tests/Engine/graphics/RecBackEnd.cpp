@@ -245,3 +245,22 @@ std::string RecTakeTrace() {
     Rec().trace.clear();
     return all;
 }
+
+std::vector<RecRecord> RecDrawRecords() {
+    std::vector<RecRecord> out;
+    for (const RecRecord& r : Rec().records) {
+        if (r.opcode != DDI_OP_DRAW_BATCH || r.bytes.size() < kDdiSizeDrawBatch) continue;
+        const uint8_t* at = r.bytes.data();
+        out.push_back(RecRecord{r.backEnd, r.deviceId, r.opcode,
+                                std::vector<uint8_t>(at, at + kDdiSizeDrawBatch)});
+        size_t pos = kDdiSizeDrawBatch;
+        while (pos + 8 <= r.bytes.size()) {
+            uint32_t size = ByteLoad32(at + pos);
+            if (size < 8 || pos + size > r.bytes.size()) break;
+            out.push_back(RecRecord{r.backEnd, r.deviceId, ByteLoad32(at + pos + 4),
+                                    std::vector<uint8_t>(at + pos, at + pos + size)});
+            pos += size;
+        }
+    }
+    return out;
+}

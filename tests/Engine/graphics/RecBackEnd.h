@@ -71,3 +71,7 @@ uint32_t RecEntry9(uint32_t deviceId, uint32_t byteCount, const uint32_t* record
 std::vector<RecRecord> RecOfOp(uint32_t opcode);
 // The trace lines joined with " | ", then cleared.
 std::string RecTakeTrace();
+
+// The draw batches executed so far, flattened in order: each batch's header
+// (record 21, its own 16 bytes) followed by its inner records 22 to 25.
+std::vector<RecRecord> RecDrawRecords();

@@ -1,0 +1,23 @@
+#pragma once
+// Camera volumes: when a camera snapshot is taken, the world-space view
+// pyramid (eye and four far corners), its five planes (four sides and the
+// far face, normals pointing out of the volume, as GrBoundCull reads them)
+// and the far distance; and the occluders, five planes per quadrilateral
+// (its own plane with the eye on the non-negative side, then one plane per
+// edge through the eye).
+//
+//   GrCamera* c = GrCameraGetCurrent();   // builds the volume
+//   GrCameraSetOccluders(c, 1, quads);
+//   GrBoundCull(&b, c->volume.planes, c->volume.farDistance, ...);
+
+#include <cstdint>
+
+#include "Engine/graphics/GrTrans.h"
+
+// Fills the camera's volume from the view, projection and inverse projection
+// (a view with non-uniform scale is refused by assertion).
+void GrCameraBuildVolume(GrCamera* camera, const GrTransform* view, const GrTransform* projection,
+                         const GrTransform* inverseProjection);
+// Replaces the occluder planes with five per quad (corners q0..q3).
+void GrCameraSetOccluders(GrCamera* camera, uint32_t count, const float (*quads)[4][3]);
+const GrCameraVolume& GrCameraGetVolume(const GrCamera* camera);
