@@ -6,16 +6,64 @@
 #include "Base/rtl/Mem.h"
 #include "Engine/graphics/Img/ImgBlt.h"
 #include "Engine/graphics/Img/ImgCalc.h"
+#include "Engine/graphics/Img/ImgFile.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/graphics/Img/ImgMem.h"
 
 namespace {
 
+// The image library's readers as one decoder: its sniff tries them in the
+// file probe order.
+bool pFileProbe(const void* data, uint32_t dataSize, uint32_t* format, uint32_t size[2],
+                uint32_t* levels) {
+    ImgFormat f;
+    ImgSize s;
+    if (!ImgFileSniff(static_cast<const uint8_t*>(data), dataSize, &f, &s, levels)) return false;
+    *format = f;
+    size[0] = s.width;
+    size[1] = s.height;
+    return true;
+}
+
+bool pFileDecode(const void* data, uint32_t dataSize, uint32_t format, const uint32_t size[2],
+                 uint32_t levels, uint8_t* image, uint8_t* palette) {
+    ImgFormat f;
+    ImgSize s;
+    uint32_t n;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    ImgCodecDecoder decode = ImgFileSniff(bytes, dataSize, &f, &s, &n);
+    if (!decode) return false;
+    decode(bytes, dataSize, format, &s, levels, reinterpret_cast<uint8_t**>(image),
+           reinterpret_cast<uint32_t*>(palette));
+    return true;
+}
+
+const GrImageDecoder kFileDecoders[] = {{"image files", pFileProbe, pFileDecode}};
+
+// The image library's writers, one entry per extension it writes.
+constexpr const char16_t* kWriterNames[] = {u"x.htex", u"x.httx", u"x.bmp", u"x.dcx",
+                                            u"x.dds",  u"x.jpg",  u"x.pcx", u"x.psd",
+                                            u"x.raw",  u"x.rle",  u"x.tga"};
+
+template <int I>
+bool pFileWrite(const uint8_t* image, const uint8_t* palette, uint32_t format,
+                const uint32_t size[2], uint32_t levels, Array<uint8_t>* out) {
+    const ImgSize s = {size[0], size[1]};
+    return ImgFileEncode(kWriterNames[I], reinterpret_cast<uint8_t* const*>(image),
+                         reinterpret_cast<const uint32_t*>(palette), format, &s, levels, out) != 0;
+}
+
+const GrImageWriter kFileWriters[] = {
+    {"htex", pFileWrite<0>}, {"httx", pFileWrite<1>}, {"bmp", pFileWrite<2>},
+    {"dcx", pFileWrite<3>},  {"dds", pFileWrite<4>},  {"jpg", pFileWrite<5>},
+    {"pcx", pFileWrite<6>},  {"psd", pFileWrite<7>},  {"raw", pFileWrite<8>},
+    {"rle", pFileWrite<9>},  {"tga", pFileWrite<10>}};
+
 struct State {
-    const GrImageDecoder* decoders = nullptr;
-    uint32_t decoderCount = 0;
-    const GrImageWriter* writers = nullptr;
-    uint32_t writerCount = 0;
+    const GrImageDecoder* decoders = kFileDecoders;
+    uint32_t decoderCount = 1;
+    const GrImageWriter* writers = kFileWriters;
+    uint32_t writerCount = sizeof(kFileWriters) / sizeof(kFileWriters[0]);
 };
 
 State& pState() {
@@ -52,10 +100,9 @@ bool pEqual(const char* a, const char* b) {
 void GrImageSetCodecs(const GrImageDecoder* decoders, uint32_t decoderCount,
                       const GrImageWriter* writers, uint32_t writerCount) {
     State& s = pState();
-    s.decoders = decoders;
-    s.decoderCount = decoders ? decoderCount : 0;
-    s.writers = writers;
-    s.writerCount = writers ? writerCount : 0;
+    s = State();
+    if (decoders) s.decoders = decoders, s.decoderCount = decoderCount;
+    if (writers) s.writers = writers, s.writerCount = writerCount;
 }
 
 bool GrImageDecode(uint32_t dataSize, const void* data, uint8_t** image, uint8_t** palette,

@@ -1,11 +1,11 @@
 #pragma once
 // The engine's door to the image files: decoding a file held in memory by
 // its signature, and writing an image by the file name's extension. The
-// codecs themselves live in the image library; the program hands them over
-// as two tables (GrImageSetCodecs): decoders in probe order (HTEX and HTTX,
-// DDS, BMP, DCX, PCX, PSD, then TGA, which has no signature) and writers by
-// extension ("htex", "httx", "bmp", "dcx", "dds", "jpg", "pcx", "psd", "raw",
-// "rle", "tga").
+// codecs themselves live in the image library and serve by default: its
+// readers in probe order (HTEX and HTTX, DDS, BMP, DCX, PCX, PSD, then TGA,
+// which has no signature) and its writers by extension ("htex", "httx",
+// "bmp", "dcx", "dds", "jpg", "pcx", "psd", "raw", "rle", "tga"). Tests may
+// install tables of their own (GrImageSetCodecs).
 //
 //   uint8_t* image; uint32_t format, size[2], levels;
 //   if (GrImageDecode(n, bytes, &image, nullptr, &format, size, &levels)) ...
@@ -35,7 +35,8 @@ struct GrImageWriter {
                   const uint32_t size[2], uint32_t levels, Array<uint8_t>* out);
 };
 
-// Installs the tables (kept by address; null or 0 counts: none).
+// Installs the tables (kept by address); a null table restores the image
+// library's own.
 void GrImageSetCodecs(const GrImageDecoder* decoders, uint32_t decoderCount,
                       const GrImageWriter* writers, uint32_t writerCount);
 

@@ -171,4 +171,35 @@ TEST_F(GrImageTest, WritesByTheExtensionWhateverItsCase) {
     EXPECT_FALSE(GrImageSaveFile(u"anim.gif", &pixel, nullptr, IMG_FORMAT_ARGB8888, size, 1));
 }
 
+// Without tables of its own the front end reads and writes through the image
+// library: a hand-made 2x1 uncompressed 32-bit TGA (18-byte header, bottom-up
+// rows, B,G,R,A pixels) decodes, and the TGA written from it decodes to the
+// same pixels.
+TEST(GrImageFiles, TheImageLibraryServesByDefault) {
+    const uint8_t tga[18 + 8] = {0, 0, 2, 0,  0, 0,    0,    0,    0,    0,    0,    0,    2,
+                                 0, 1, 0, 32, 8, 0x10, 0x20, 0x30, 0xFF, 0x40, 0x50, 0x60, 0x80};
+    const uint8_t pixels[8] = {0x10, 0x20, 0x30, 0xFF, 0x40, 0x50, 0x60, 0x80};
+    Array<uint8_t> written;
+    for (int pass = 0; pass < 2; ++pass) {
+        const uint8_t* file = pass == 0 ? tga : written.Data();
+        const uint32_t bytes = pass == 0 ? uint32_t(sizeof(tga)) : written.Count();
+        uint8_t* image = nullptr;
+        uint32_t format = 0, size[2] = {0, 0}, levels = 0;
+        ASSERT_TRUE(GrImageDecode(bytes, file, &image, nullptr, &format, size, &levels)) << pass;
+        EXPECT_EQ(size[0], 2u);
+        EXPECT_EQ(size[1], 1u);
+        EXPECT_EQ(format, IMG_FORMAT_ARGB8888);
+        EXPECT_EQ(memcmp(reinterpret_cast<ImgImage*>(image)[0], pixels, 8), 0) << pass;
+        Array<uint8_t> out;
+        EXPECT_FALSE(GrImageSaveMemory(&out, u"copy.gif", image, nullptr, format, size, 1));
+        if (pass == 0) {
+            EXPECT_TRUE(GrImageSaveMemory(&written, u"copy.TGA", image, nullptr, format, size, 1));
+        }
+        MemFree(image);
+    }
+    const uint8_t junk[4] = {1, 2, 3, 4};
+    uint8_t* image = nullptr;
+    EXPECT_FALSE(GrImageDecode(sizeof(junk), junk, &image, nullptr, nullptr, nullptr, nullptr));
+}
+
 }  // namespace
