@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "FuzzSeed.h"
 #include "client/game/CharData.h"
 #include "client/game/CharSummary.h"
 
@@ -105,6 +106,8 @@ TEST(CharSummaryTest, RoundTripsEveryCount) {
         Array<uint8_t> bytes;
         CharSummaryEncode(&s, &bytes);
         EXPECT_EQ(bytes.Count(), 37 + 5 * count);
+        const char name[] = {'c', 'o', 'u', 'n', 't', char('0' + count), 0};
+        FuzzSeedWrite("CharSummaryFuzz", name, bytes.Data(), bytes.Count());
         CharSummary back;
         uint32_t converted = 7;
         ASSERT_EQ(CharSummaryDecode(bytes.Count(), bytes.Data(), &back, &converted), 1u) << count;
