@@ -1,5 +1,6 @@
 #include "client/game/CharCli.h"
 
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
+#include "Base/rtl/Time.h"
 #include "client/game/CharData.h"
 #include "client/game/CharMsg.h"
 
@@ -33,6 +35,17 @@ struct Hero {
     uint32_t words[CHAR_HERO_WORDS];
 };
 
+struct Skillbar {
+    CharCliSkillSlot slots[CHAR_SKILLBAR_SLOTS] = {};
+    uint32_t disabled = 0;
+    uint32_t casting = CHAR_SKILLBAR_SLOTS;
+    std::map<uint32_t, uint32_t> active;  // skill id -> count
+};
+
+struct Title {
+    uint32_t words[CHAR_TITLE_WORDS];
+};
+
 struct State {
     CharCliBroadcastProc broadcast = nullptr;
     uint32_t controlledAgent = 0;
@@ -55,6 +68,10 @@ struct State {
     std::map<uint32_t, Hero> heroes;
     std::map<uint32_t, CharCliMarker> markers;
     std::map<uint32_t, CharCliQuestInfo> quests;
+    std::map<uint32_t, Skillbar> skillbars;  // sorted by agent id
+    std::map<uint32_t, Title> titles;
+    std::map<uint32_t, CharCliTitleProgress> progress;
+    std::vector<CharCliActiveHero> activeHeroes;
 };
 
 State*& pSlot() {
@@ -139,6 +156,21 @@ uint32_t pAttributeChange(uint32_t agentId, uint32_t attribute, bool up) {
     const uintptr_t w[] = {up ? 16u : 14u, agentId, requestId, attribute};
     CharMsgSend(w, 4);
     return 1;
+}
+
+// The agent's bar for a query; agent 0 is a caller's error unless the state
+// admits it.
+Skillbar* pBar(uint32_t agentId, uint32_t slot) {
+    ASSERTMSG(slot < CHAR_SKILLBAR_SLOTS, "CharCli: skill bar slot out of range");
+    ASSERTMSG(agentId != 0 || (pS().stateFlags & CHAR_STATE_ANY_BAR) != 0,
+              "CharCli: skill bar of agent 0");
+    auto it = pS().skillbars.find(agentId);
+    return it == pS().skillbars.end() ? nullptr : &it->second;
+}
+
+uint32_t pSendGuarded(bool ok, std::initializer_list<uintptr_t> words) {
+    if (!ok) return 0;
+    return CharMsgSend(words.begin(), uint32_t(words.size()));
 }
 
 }  // namespace
@@ -500,3 +532,213 @@ void CharCliOnConnectionLost() {
     }
     s.skillPlaceOpen = 0;
 }
+
+// ---- Skill bars ------------------------------------------------------------------------
+
+void CharCliSkillbarCreate(uint32_t agentId) { pS().skillbars.try_emplace(agentId); }
+
+void CharCliSkillbarFill(uint32_t agentId, uint32_t slot, const CharCliSkillSlot* data) {
+    if (slot >= CHAR_SKILLBAR_SLOTS) {
+        LogPrintfA(kLogError, "CharCli: skill bar slot %u out of range", slot);
+        return;
+    }
+    pS().skillbars[agentId].slots[slot] = *data;
+}
+
+void CharCliSkillbarSetCasting(uint32_t agentId, uint32_t slot) {
+    pS().skillbars[agentId].casting = slot < CHAR_SKILLBAR_SLOTS ? slot : CHAR_SKILLBAR_SLOTS;
+}
+
+void CharCliSkillbarSetDisabled(uint32_t agentId, uint32_t mask) {
+    pS().skillbars[agentId].disabled = mask & 0xFF;
+}
+
+void CharCliSkillbarSetActive(uint32_t agentId, uint32_t skillId, uint32_t active) {
+    auto& set = pS().skillbars[agentId].active;
+    if (active) {
+        ++set[skillId];
+    } else {
+        auto it = set.find(skillId);
+        if (it != set.end() && --it->second == 0) set.erase(it);
+    }
+}
+
+uint32_t CharCliSkillbarGetSlotTiming(uint32_t agentId, uint32_t slot, uint32_t* skillId,
+                                      uint32_t* word) {
+    const Skillbar* bar = pBar(agentId, slot);
+    *skillId = bar ? bar->slots[slot].skillId : 0;
+    *word = bar ? bar->slots[slot].adrenaline : 0;
+    return bar ? 1 : 0;
+}
+
+uint32_t CharCliSkillbarGetAdrenaline(uint32_t agentId, uint32_t slot) {
+    const Skillbar* bar = pBar(agentId, slot);
+    return bar ? bar->slots[slot].adrenaline : 0;
+}
+
+uint32_t CharCliSkillbarGetRechargeMs(uint32_t agentId, uint32_t slot) {
+    const Skillbar* bar = pBar(agentId, slot);
+    if (!bar || bar->slots[slot].rechargeEnd == 0) return 0;
+    const uint32_t end = bar->slots[slot].rechargeEnd;
+    if (end == 0xFFFFFFFFu) return 0x7fffffff;
+    const int32_t left = int32_t(end - TimeGetMs());
+    return left < 1 ? 1u : uint32_t(left);
+}
+
+uint32_t CharCliSkillbarIsSlotDisabled(uint32_t agentId, uint32_t slot) {
+    const Skillbar* bar = pBar(agentId, slot);
+    return bar ? (bar->disabled >> slot) & 1 : 0;
+}
+
+uint32_t CharCliSkillbarIsSlotCasting(uint32_t agentId, uint32_t slot) {
+    const Skillbar* bar = pBar(agentId, slot);
+    return bar && bar->casting == slot ? 1 : 0;
+}
+
+uint32_t CharCliSkillbarIsSkillActive(uint32_t agentId, uint32_t slot) {
+    const Skillbar* bar = pBar(agentId, slot);
+    return bar && bar->active.count(bar->slots[slot].skillId) ? 1 : 0;
+}
+
+uint32_t CharCliSkillbarSetSlot(uint32_t agentId, uint32_t slot, uint32_t skillId, uint32_t copy) {
+    Skillbar* bar = pBar(agentId, slot);
+    const State& s = pS();
+    if (!bar || (s.instanceType != 0 && (s.stateFlags & CHAR_STATE_ANY_BAR) == 0)) return 0;
+    const uintptr_t w[] = {0x62, agentId, slot, skillId, copy};
+    CharMsgSend(w, 5);
+    bar->slots[slot] = {};
+    bar->slots[slot].skillId = skillId;
+    bar->slots[slot].copy = copy;
+    bar->disabled &= ~(1u << slot);
+    pBroadcast(CHAR_EVENT_SKILLBAR, agentId);
+    return 1;
+}
+
+uint32_t CharCliSkillbarSwapSlots(uint32_t agentId, uint32_t a, uint32_t b) {
+    ASSERTMSG(b < CHAR_SKILLBAR_SLOTS, "CharCli: skill bar slot out of range");
+    Skillbar* bar = pBar(agentId, a);
+    if (!bar) return 0;
+    CharCliSkillSlot& sa = bar->slots[a];
+    CharCliSkillSlot& sb = bar->slots[b];
+    if (sa.skillId && sb.skillId) {
+        const uintptr_t w[] = {0x64, agentId, sa.skillId, sa.copy, sb.skillId, sb.copy};
+        CharMsgSend(w, 6);
+    } else if (sa.skillId || sb.skillId) {
+        const CharCliSkillSlot& held = sa.skillId ? sa : sb;
+        const uintptr_t w[] = {0x65, agentId, held.skillId, held.copy, sa.skillId ? b : a};
+        CharMsgSend(w, 5);
+    }
+    const CharCliSkillSlot t = sa;
+    sa = sb;
+    sb = t;
+    const uint32_t da = (bar->disabled >> a) & 1, db = (bar->disabled >> b) & 1;
+    bar->disabled = (bar->disabled & ~((1u << a) | (1u << b))) | db << a | da << b;
+    pBroadcast(CHAR_EVENT_SKILLBAR, agentId);
+    return 1;
+}
+
+// ---- Titles and active heroes ----------------------------------------------------------
+
+void CharCliTitleSet(uint32_t index, const uint32_t words[CHAR_TITLE_WORDS]) {
+    MemCopy(pS().titles[index].words, words, sizeof(uint32_t) * CHAR_TITLE_WORDS);
+}
+
+const uint32_t* CharCliGetTitle(uint32_t index) {
+    auto it = pS().titles.find(index);
+    return it == pS().titles.end() ? nullptr : it->second.words;
+}
+
+uint32_t CharCliTitleIsKnown(uint32_t index) {
+    const uint32_t* t = CharCliGetTitle(index);
+    return t ? t[1] : 0;
+}
+
+uint32_t CharCliTitleEnum(uint32_t* cursor) {
+    // Word 0 of a title row holds its points; the cursor is the next index to look at.
+    for (auto it = pS().titles.lower_bound(*cursor); it != pS().titles.end(); ++it)
+        if (it->second.words[0] != 0) {
+            *cursor = it->first + 1;
+            return it->first;
+        }
+    return 0xFFFFFFFFu;
+}
+
+void CharCliTitleProgressSet(uint32_t index, const CharCliTitleProgress* entry) {
+    pS().progress[index] = *entry;
+}
+
+const CharCliTitleProgress* CharCliGetTitleProgress(uint32_t index) {
+    auto it = pS().progress.find(index);
+    return it == pS().progress.end() ? nullptr : &it->second;
+}
+
+void CharCliHeroSetActive(const CharCliActiveHero* hero) {
+    for (CharCliActiveHero& h : pS().activeHeroes)
+        if (h.heroId == hero->heroId) {
+            h = *hero;
+            return;
+        }
+    pS().activeHeroes.push_back(*hero);
+}
+
+const CharCliActiveHero* CharCliHeroEnumActive(uint32_t* cursor) {
+    auto& v = pS().activeHeroes;
+    return *cursor < v.size() ? &v[(*cursor)++] : nullptr;
+}
+
+const CharCliActiveHero* CharCliHeroFindByAgent(uint32_t agentId) {
+    for (const CharCliActiveHero& h : pS().activeHeroes)
+        if (h.agentId == agentId) return &h;
+    return nullptr;
+}
+
+// ---- More requests --------------------------------------------------------------------
+
+void CharCliCommandBehaviour(uint32_t agentId, uint32_t behaviour) {
+    ASSERTMSG(behaviour < 3, "CharCli: behaviour out of range");
+    pSendGuarded(true, {0x18, agentId, behaviour});
+}
+void CharCliCommandTarget(uint32_t agentId, uint32_t targetId) {
+    pSendGuarded(true, {0x19, agentId, targetId});
+}
+void CharCliCommandDropBundle(uint32_t agentId) { pSendGuarded(true, {0x1A, agentId}); }
+void CharCliHeroSkillToggle(uint32_t agentId, uint32_t slot) {
+    ASSERTMSG(slot < CHAR_SKILLBAR_SLOTS, "CharCli: skill bar slot out of range");
+    pSendGuarded(true, {0x1d, agentId, slot});
+}
+void CharCliReportWeaponSet(uint32_t agentId, uint32_t weapon, uint32_t offHand) {
+    pSendGuarded(true, {0x2c, agentId, weapon, offHand});
+}
+uint32_t CharCliUpkeepRemove(uint32_t upkeepId) {
+    return pSendGuarded(pS().controlledPlayer != 0, {0x30, upkeepId});
+}
+void CharCliSendVote(const char16_t* name, uint32_t answer) {
+    ASSERTMSG(answer < 6, "CharCli: vote answer out of range");
+    char16_t field[32] = {};
+    if (name) StrCopyW(field, name, 32);
+    pSendGuarded(true, {0x68, reinterpret_cast<uintptr_t>(field), answer});
+}
+uint32_t CharCliApproachAgent(uint32_t agentId) { return pSendGuarded(pMayAct(), {58, agentId}); }
+uint32_t CharCliAttackAgent(uint32_t agentId, uint32_t callOut) {
+    const bool ok = pS().instanceType == 1 && pS().controlledAgent != 0;
+    return pSendGuarded(ok, {45, agentId, callOut});
+}
+uint32_t CharCliInteractAgent(uint32_t agentId, uint32_t callOut) {
+    const bool ok = pS().instanceType == 1 && pS().controlledAgent != 0;
+    return pSendGuarded(ok, {64, agentId, callOut});
+}
+uint32_t CharCliPickUpItem(uint32_t agentId, uint32_t callOut) {
+    const bool ok = pS().instanceType == 1 && pS().controlledAgent != 0;
+    return pSendGuarded(ok, {70, agentId, callOut});
+}
+uint32_t CharCliUseGadget(uint32_t agentId, uint32_t callOut) {
+    const bool ok = pS().instanceType == 1 && pS().controlledAgent != 0;
+    return pSendGuarded(ok, {88, agentId, callOut});
+}
+void CharCliUnequip(uint32_t equipSlot, uint32_t bagId, uint32_t slot) {
+    pSendGuarded(true, {86, equipSlot, bagId, slot});
+}
+void CharCliHeroUnequip(uint32_t agentId, uint32_t equipSlot, uint32_t bagId, uint32_t slot) {
+    pSendGuarded(true, {87, agentId, equipSlot, bagId, slot});
+}
+void CharCliSendMsg74(uint32_t word) { pSendGuarded(true, {74, word}); }

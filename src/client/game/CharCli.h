@@ -145,5 +145,81 @@ uint32_t CharCliQuoteRequest(uint32_t type, const void* priceCheck, uint32_t gol
                              uint32_t countGiven, const uint32_t* idsGiven, uint32_t goldReceived,
                              uint32_t countReceived, const uint32_t* idsReceived);  // 83
 
+// ---- Skill bars ------------------------------------------------------------------------
+
+constexpr uint32_t CHAR_SKILLBAR_SLOTS = 8;
+constexpr uint32_t CHAR_STATE_ANY_BAR = 0x02;  // admits agent 0 and bar changes outside outposts
+enum : uint32_t { CHAR_EVENT_SKILLBAR = 0x1000005e };  // {agent}
+struct CharCliSkillSlot {
+    uint32_t first;
+    uint32_t adrenaline;
+    uint32_t rechargeEnd;  // ms; 0 ready, 0xFFFFFFFF without end
+    uint32_t skillId;
+    uint32_t copy;
+};
+// Gives the agent a skill bar (empty slots) when it has none.
+void CharCliSkillbarCreate(uint32_t agentId);
+// Fills a slot as the server reports it.
+void CharCliSkillbarFill(uint32_t agentId, uint32_t slot, const CharCliSkillSlot* data);
+void CharCliSkillbarSetCasting(uint32_t agentId, uint32_t slot);  // 8 or more: none
+void CharCliSkillbarSetDisabled(uint32_t agentId, uint32_t mask);
+void CharCliSkillbarSetActive(uint32_t agentId, uint32_t skillId, uint32_t active);
+uint32_t CharCliSkillbarGetSlotTiming(uint32_t agentId, uint32_t slot, uint32_t* skillId,
+                                      uint32_t* word);
+uint32_t CharCliSkillbarGetAdrenaline(uint32_t agentId, uint32_t slot);
+uint32_t CharCliSkillbarGetRechargeMs(uint32_t agentId, uint32_t slot);
+uint32_t CharCliSkillbarIsSlotDisabled(uint32_t agentId, uint32_t slot);
+uint32_t CharCliSkillbarIsSlotCasting(uint32_t agentId, uint32_t slot);
+uint32_t CharCliSkillbarIsSkillActive(uint32_t agentId, uint32_t slot);
+uint32_t CharCliSkillbarSetSlot(uint32_t agentId, uint32_t slot, uint32_t skillId,
+                                uint32_t copy);                               // 0x62
+uint32_t CharCliSkillbarSwapSlots(uint32_t agentId, uint32_t a, uint32_t b);  // 0x64, 0x65
+
+// ---- Titles and active heroes ----------------------------------------------------------
+
+constexpr uint32_t CHAR_TITLE_WORDS = 10;  // 40-byte rows
+struct CharCliTitleProgress {
+    uint32_t flags;  // bit 0: the value is kept in tenths
+    uint32_t value;
+    uint32_t word;
+};
+void CharCliTitleSet(uint32_t index, const uint32_t words[CHAR_TITLE_WORDS]);
+const uint32_t* CharCliGetTitle(uint32_t index);
+uint32_t CharCliTitleIsKnown(uint32_t index);
+uint32_t CharCliTitleEnum(uint32_t* cursor);  // 0xFFFFFFFF at the end
+void CharCliTitleProgressSet(uint32_t index, const CharCliTitleProgress* entry);
+const CharCliTitleProgress* CharCliGetTitleProgress(uint32_t index);
+
+struct CharCliActiveHero {
+    uint32_t heroId;
+    uint32_t agentId;
+    uint32_t inventoryId;
+    uint32_t behaviour;  // 0-2
+    float flagX, flagY;  // +infinity: no flag
+    uint32_t words[3];   // word 8 of the record: the target agent
+};
+void CharCliHeroSetActive(const CharCliActiveHero* hero);
+const CharCliActiveHero* CharCliHeroEnumActive(uint32_t* cursor);
+const CharCliActiveHero* CharCliHeroFindByAgent(uint32_t agentId);
+
+// ---- More requests --------------------------------------------------------------------
+
+void CharCliCommandBehaviour(uint32_t agentId, uint32_t behaviour);                // 0x18
+void CharCliCommandTarget(uint32_t agentId, uint32_t targetId);                    // 0x19
+void CharCliCommandDropBundle(uint32_t agentId);                                   // 0x1A
+void CharCliHeroSkillToggle(uint32_t agentId, uint32_t slot);                      // 0x1d
+void CharCliReportWeaponSet(uint32_t agentId, uint32_t weapon, uint32_t offHand);  // 0x2c
+uint32_t CharCliUpkeepRemove(uint32_t upkeepId);                                   // 0x30
+void CharCliSendVote(const char16_t* name, uint32_t answer);                       // 0x68
+uint32_t CharCliApproachAgent(uint32_t agentId);                                   // 58
+uint32_t CharCliAttackAgent(uint32_t agentId, uint32_t callOut);                   // 45
+uint32_t CharCliInteractAgent(uint32_t agentId, uint32_t callOut);                 // 64
+uint32_t CharCliPickUpItem(uint32_t agentId, uint32_t callOut);                    // 70
+uint32_t CharCliUseGadget(uint32_t agentId, uint32_t callOut);                     // 88
+void CharCliUnequip(uint32_t equipSlot, uint32_t bagId, uint32_t slot);            // 86
+void CharCliHeroUnequip(uint32_t agentId, uint32_t equipSlot, uint32_t bagId,
+                        uint32_t slot);  // 87
+void CharCliSendMsg74(uint32_t word);    // 74
+
 // The game connection dropped: open requests are abandoned.
 void CharCliOnConnectionLost();

@@ -33,15 +33,36 @@ constexpr MsgDef k91[] = {91, U32};
 constexpr MsgDef k96[] = {96};
 constexpr MsgDef k97[] = {97, U32};
 constexpr MsgDef k102[] = {102, U32, U32};
+constexpr MsgDef k0x18[] = {0x18, U32, U32};
+constexpr MsgDef k0x19[] = {0x19, U32, U32};
+constexpr MsgDef k0x1a[] = {0x1a, U32};
+constexpr MsgDef k0x1d[] = {0x1d, U32, U32};
+constexpr MsgDef k0x2c[] = {0x2c, U32, U32, U32};
+constexpr MsgDef k0x30[] = {0x30, U32};
+constexpr MsgDef k0x62[] = {0x62, U32, U32, U32, U32};
+constexpr MsgDef k0x64[] = {0x64, U32, U32, U32, U32, U32};
+constexpr MsgDef k0x65[] = {0x65, U32, U32, U32, U32};
+constexpr MsgDef k0x68[] = {0x68, MsgField(MSG_FIELD_BLOCK, 64), U32};
+constexpr MsgDef k45[] = {45, U32, U32};
+constexpr MsgDef k58[] = {58, U32};
+constexpr MsgDef k64[] = {64, U32, U32};
+constexpr MsgDef k70[] = {70, U32, U32};
+constexpr MsgDef k74[] = {74, U32};
+constexpr MsgDef k86[] = {86, U32, U32, U32};
+constexpr MsgDef k87[] = {87, U32, U32, U32, U32};
+constexpr MsgDef k88[] = {88, U32, U32};
 
 #define CHAR_DEF(d) \
     { d, uint32_t(std::size(d)) }
-const MsgSendEntry kSend[] = {CHAR_DEF(k14),   CHAR_DEF(k16),   CHAR_DEF(k0x27), CHAR_DEF(k0x28),
-                              CHAR_DEF(k0x29), CHAR_DEF(k0x2b), CHAR_DEF(k0x35), CHAR_DEF(k0x39),
-                              CHAR_DEF(k38),   CHAR_DEF(k55),   CHAR_DEF(k56),   CHAR_DEF(k0x42),
-                              CHAR_DEF(k67),   CHAR_DEF(k72),   CHAR_DEF(k76),   CHAR_DEF(k79),
-                              CHAR_DEF(k82),   CHAR_DEF(k83),   CHAR_DEF(k91),   CHAR_DEF(k96),
-                              CHAR_DEF(k97),   CHAR_DEF(k102)};
+const MsgSendEntry kSend[] = {
+    CHAR_DEF(k14),   CHAR_DEF(k16),   CHAR_DEF(k0x27), CHAR_DEF(k0x28), CHAR_DEF(k0x29),
+    CHAR_DEF(k0x2b), CHAR_DEF(k0x35), CHAR_DEF(k0x39), CHAR_DEF(k38),   CHAR_DEF(k55),
+    CHAR_DEF(k56),   CHAR_DEF(k0x42), CHAR_DEF(k67),   CHAR_DEF(k72),   CHAR_DEF(k76),
+    CHAR_DEF(k79),   CHAR_DEF(k82),   CHAR_DEF(k83),   CHAR_DEF(k91),   CHAR_DEF(k96),
+    CHAR_DEF(k97),   CHAR_DEF(k102),  CHAR_DEF(k0x18), CHAR_DEF(k0x19), CHAR_DEF(k0x1a),
+    CHAR_DEF(k0x1d), CHAR_DEF(k0x2c), CHAR_DEF(k0x30), CHAR_DEF(k0x62), CHAR_DEF(k0x64),
+    CHAR_DEF(k0x65), CHAR_DEF(k0x68), CHAR_DEF(k45),   CHAR_DEF(k58),   CHAR_DEF(k64),
+    CHAR_DEF(k70),   CHAR_DEF(k74),   CHAR_DEF(k86),   CHAR_DEF(k87),   CHAR_DEF(k88)};
 
 // The game protocol's id (protocol 0).
 constexpr uint32_t kGameProtocol = 0;

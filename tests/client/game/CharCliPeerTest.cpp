@@ -132,6 +132,66 @@ TEST_F(CharCliPeerTest, RequestsReachThePeerFieldByField) {
     EXPECT_EQ(Word(7, 88), 0u);
 }
 
+TEST_F(CharCliPeerTest, AgentAndHeroRequests) {
+    CharCliSetControlled(50, 7);
+    CharCliSetInstanceType(1);
+    CharCliCommandBehaviour(60, 2);
+    CharCliCommandTarget(60, 61);
+    CharCliCommandDropBundle(60);
+    CharCliHeroSkillToggle(60, 7);
+    CharCliReportWeaponSet(50, 0x11, 0x22);
+    CharCliUpkeepRemove(0x77);
+    CharCliApproachAgent(62);
+    CharCliAttackAgent(62, 1);
+    CharCliInteractAgent(63, 0);
+    CharCliPickUpItem(64, 1);
+    CharCliUseGadget(65, 0);
+    CharCliUnequip(3, 0, 5);
+    CharCliHeroUnequip(60, 2, 4, 6);
+    CharCliSendMsg74(0x1234);
+    CharCliSkillbarCreate(50);
+    CharCliSetInstanceType(0);
+    CharCliSkillbarSetSlot(50, 2, 0x333, 1);
+    CharCliSkillbarSwapSlots(50, 2, 5);
+    CharCliSkillbarSetSlot(50, 0, 0x444, 0);
+    CharCliSkillbarSwapSlots(50, 0, 5);
+    CharCliSendVote(u"Voter", 5);
+    ToPeer();
+    const std::vector<std::vector<uint32_t>> expect = {
+        {0x18, 60, 2},
+        {0x19, 60, 61},
+        {0x1a, 60},
+        {0x1d, 60, 7},
+        {0x2c, 50, 0x11, 0x22},
+        {0x30, 0x77},
+        {58, 62},
+        {45, 62, 1},
+        {64, 63, 0},
+        {70, 64, 1},
+        {88, 65, 0},
+        {86, 3, 0, 5},
+        {87, 60, 2, 4, 6},
+        {74, 0x1234},
+        {0x62, 50, 2, 0x333, 1},
+        {0x65, 50, 0x333, 1, 5},  // only slot 2 holds a skill: it goes to slot 5
+        {0x62, 50, 0, 0x444, 0},
+        {0x64, 50, 0x444, 0, 0x333, 1},
+    };
+    auto& got = peer.server.received;
+    ASSERT_EQ(got.size(), expect.size() + 1);
+    for (size_t m = 0; m < expect.size(); ++m) {
+        ASSERT_EQ(got[m].size(), 4 * expect[m].size()) << m;
+        for (size_t i = 0; i < expect[m].size(); ++i)
+            EXPECT_EQ(Word(m, 4 * i), expect[m][i]) << "message " << m << " word " << i;
+    }
+    // The vote: the name in 32 UTF-16 characters, then the answer.
+    const auto& vote = got.back();
+    ASSERT_EQ(vote.size(), 4u + 64 + 4);
+    EXPECT_EQ(TsWord(vote, 0), 0x68u);
+    EXPECT_EQ(TsText(vote, 4, 32), u"Voter");
+    EXPECT_EQ(TsWord(vote, 68), 5u);
+}
+
 TEST_F(CharCliPeerTest, ConnectionDropAbandonsOpenRequests) {
     CharCliSetControlled(50, 7);
     CharCliAttributeSetPoints(50, 10, 0);

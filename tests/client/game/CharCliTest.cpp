@@ -285,4 +285,101 @@ TEST_F(CharCliTest, StateQueries) {
     EXPECT_EQ(samples[1], 5u);
 }
 
+TEST_F(CharCliTest, SkillbarSlotsAndGuards) {
+    CharCliSkillbarCreate(50);
+    CharCliSkillSlot slot{0, 25, 0, 0x333, 1};
+    CharCliSkillbarFill(50, 2, &slot);
+    slot = {0, 0, 0xFFFFFFFF, 0x444, 0};
+    CharCliSkillbarFill(50, 5, &slot);
+    CharCliSkillbarSetDisabled(50, 1u << 2);
+    CharCliSkillbarSetCasting(50, 5);
+    CharCliSkillbarSetActive(50, 0x444, 1);
+    uint32_t skill = 9, word = 9;
+    EXPECT_EQ(CharCliSkillbarGetSlotTiming(50, 2, &skill, &word), 1u);
+    EXPECT_EQ(skill, 0x333u);
+    EXPECT_EQ(CharCliSkillbarGetAdrenaline(50, 2), 25u);
+    EXPECT_EQ(CharCliSkillbarGetRechargeMs(50, 2), 0u);
+    EXPECT_EQ(CharCliSkillbarGetRechargeMs(50, 5), 0x7fffffffu);
+    EXPECT_EQ(CharCliSkillbarIsSlotCasting(50, 5), 1u);
+    EXPECT_EQ(CharCliSkillbarIsSkillActive(50, 5), 1u);
+    EXPECT_EQ(CharCliSkillbarIsSkillActive(50, 2), 0u);
+    // No bar: zeros.
+    EXPECT_EQ(CharCliSkillbarGetSlotTiming(51, 2, &skill, &word), 0u);
+    EXPECT_EQ(skill, 0u);
+
+    // The swap moves the disabled bit with the skill and tells the interface.
+    EXPECT_EQ(CharCliSkillbarSwapSlots(50, 2, 5), 1u);
+    EXPECT_EQ(CharCliSkillbarIsSlotDisabled(50, 5), 1u);
+    EXPECT_EQ(CharCliSkillbarIsSlotDisabled(50, 2), 0u);
+    EXPECT_EQ(CharCliSkillbarGetAdrenaline(50, 5), 25u);
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0].code, 0x1000005eu);
+    EXPECT_EQ(g_events[0].w0, 50u);
+    EXPECT_EQ(g_sent.back(), pWords({0x64, 50, 0x333, 1, 0x444, 0}));
+
+    // Outside an outpost the bar stays as it is, unless state bit 1 allows it.
+    CharCliSetInstanceType(1);
+    EXPECT_EQ(CharCliSkillbarSetSlot(50, 5, 0x555, 0), 0u);
+    CharCliSetStateFlags(CHAR_STATE_ANY_BAR);
+    EXPECT_EQ(CharCliSkillbarSetSlot(50, 5, 0x555, 0), 1u);
+    EXPECT_EQ(CharCliSkillbarIsSlotDisabled(50, 5), 0u);
+    EXPECT_EQ(g_sent.back(), pWords({0x62, 50, 5, 0x555, 0}));
+}
+
+TEST_F(CharCliTest, GuardsOfAgentRequests) {
+    // Attack, interact, pick up and gadget need instance type 1 and a character.
+    CharCliSetInstanceType(1);
+    EXPECT_EQ(CharCliAttackAgent(5, 0), 0u);
+    CharCliSetControlled(50, 7);
+    CharCliSetInstanceType(0);
+    EXPECT_EQ(CharCliInteractAgent(5, 0), 0u);
+    EXPECT_EQ(CharCliUseGadget(5, 0), 0u);
+    CharCliSetStateFlags(CHAR_STATE_BUSY);
+    EXPECT_EQ(CharCliApproachAgent(5), 0u);
+    EXPECT_TRUE(g_sent.empty());
+    CharCliSetControlled(0, 0);
+    EXPECT_EQ(CharCliUpkeepRemove(3), 0u);
+    EXPECT_TRUE(g_sent.empty());
+}
+
+TEST_F(CharCliTest, TitlesAndActiveHeroes) {
+    const uint32_t a[10] = {0, 1, 2}, b[10] = {40, 1, 3, 0, 0, 0, 25};
+    CharCliTitleSet(4, a);
+    CharCliTitleSet(9, b);
+    uint32_t cursor = 0;
+    EXPECT_EQ(CharCliTitleEnum(&cursor), 9u);  // title 4 has no points
+    EXPECT_EQ(CharCliTitleEnum(&cursor), 0xFFFFFFFFu);
+    EXPECT_EQ(CharCliGetTitle(9)[6], 25u);
+    EXPECT_EQ(CharCliTitleIsKnown(4), 1u);
+    EXPECT_EQ(CharCliTitleIsKnown(5), 0u);
+    CharCliTitleProgress p{1, 125, 0};
+    CharCliTitleProgressSet(3, &p);
+    EXPECT_EQ(CharCliGetTitleProgress(3)->value, 125u);
+    EXPECT_EQ(CharCliGetTitleProgress(4), nullptr);
+
+    CharCliActiveHero h{11, 60, 0, 1, 0, 0, {}};
+    CharCliHeroSetActive(&h);
+    h = {12, 61, 0, 2, 0, 0, {0, 0, 62}};
+    CharCliHeroSetActive(&h);
+    h.behaviour = 0;
+    CharCliHeroSetActive(&h);  // same hero: replaced, not added
+    uint32_t hc = 0, n = 0;
+    while (CharCliHeroEnumActive(&hc)) ++n;
+    EXPECT_EQ(n, 2u);
+    const CharCliActiveHero* f = CharCliHeroFindByAgent(61);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->heroId, 12u);
+    EXPECT_EQ(f->behaviour, 0u);
+    EXPECT_EQ(reinterpret_cast<const uint32_t*>(f)[8], 62u);  // word 8: target agent
+    EXPECT_EQ(CharCliHeroFindByAgent(99), nullptr);
+}
+
+TEST(CharCliDeathTest, ProgrammingErrors) {
+    EXPECT_DEATH(CharCliSkillbarGetAdrenaline(0, 1), "skill bar of agent 0");
+    EXPECT_DEATH(CharCliSkillbarGetAdrenaline(5, 8), "slot out of range");
+    EXPECT_DEATH(CharCliCommandBehaviour(5, 3), "behaviour out of range");
+    EXPECT_DEATH(CharCliSendVote(u"x", 6), "vote answer out of range");
+    CharCliShutdown();
+}
+
 }  // namespace
