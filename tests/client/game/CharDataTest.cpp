@@ -126,15 +126,24 @@ TEST(CharSummaryTest, DecodeRejectsBadVersionsLengthsAndCounts) {
         uint32_t size;
         uint32_t expect;
     } cases[] = {
-        {6, 3, 52, 1}, {6, 3, 60, 1},                   // trailing bytes are not read
-        {6, 3, 51, 0},                                  // last component cut short
-        {6, 0, 37, 1}, {6, 0, 36, 0},                   // header alone, header cut short
-        {6, 6, 52, 0}, {6, 255, 52, 0},                 // more components than the record holds
-        {5, 3, 52, 0}, {7, 3, 52, 0},   {0, 3, 52, 0},  // versions not read
-        {6, 3, 1, 0},  {6, 3, 0, 0},
+        {6, 3, 52, 1},
+        {6, 3, 60, 1},  // trailing bytes are not read
+        {6, 3, 51, 0},  // last component cut short
+        {6, 0, 37, 1},
+        {6, 0, 36, 0},  // header alone, header cut short
+        // More components than the record holds, with and without their bytes.
+        {6, 6, 52, 0},
+        {6, 6, 67, 0},
+        {6, 6, 96, 0},
+        {6, 255, 52, 0},
+        {5, 3, 52, 0},
+        {7, 3, 52, 0},
+        {0, 3, 52, 0},  // versions not read
+        {6, 3, 1, 0},
+        {6, 3, 0, 0},
     };
     for (const Case& c : cases) {
-        uint8_t buf[64] = {};
+        uint8_t buf[96] = {};
         std::memcpy(buf, good.Data(), good.Count());
         buf[0] = uint8_t(c.version);
         buf[1] = uint8_t(c.version >> 8);
