@@ -1,0 +1,225 @@
+#pragma once
+// The character client: the player's own state as the game server reports it
+// (controlled character, player rows, counters, attributes, skills, pets,
+// heroes, markers, quests) and the requests that act on it. The receive side
+// fills the state through the CharCliSet*/CharCliOn* calls, which broadcast
+// the interface events (0x10000000 + N).
+
+#include <cstdint>
+
+// Events the character client broadcasts.
+enum : uint32_t {
+    CHAR_EVENT_ATTRIBUTE = 0x10000030,   // {agent, address of the attribute state}
+    CHAR_EVENT_PROFESSION = 0x1000004e,  // {agent, profession}
+    CHAR_EVENT_POINTS = 0x10000066,      // {counter}
+    CHAR_EVENT_FLAGS8 = 0x1000006b,      // {changed mask, new flag word}
+    CHAR_EVENT_START_ITEM = 0x100000f4,  // 0x100000f4-0x100000f8 {item word}, one per slot
+};
+
+// The program's broadcast: the code and two words (a record's address first).
+using CharCliBroadcastProc = void (*)(uint32_t code, uintptr_t word0, uintptr_t word1);
+void CharCliSetBroadcast(CharCliBroadcastProc proc);
+
+void CharCliInit();
+void CharCliShutdown();
+
+// ---- Controlled character and flags ----------------------------------------------
+
+constexpr uint32_t CHAR_STATE_BUSY = 0x10;  // state flag 16: the character may not act
+void CharCliSetControlled(uint32_t agentId, uint32_t playerId);
+uint32_t CharCliGetControlledAgentId();
+uint32_t CharCliGetPlayerAgentId();
+void CharCliSetStateFlags(uint32_t flags);
+uint32_t CharCliGetStateFlags();
+void CharCliSetInstanceType(uint32_t type);
+uint32_t CharCliGetInstanceType();
+void CharCliSetFlags8(uint32_t flags);
+uint32_t CharCliGetFlags8();
+void CharCliSetPlayerFlags(uint32_t flags);
+uint32_t CharCliPlayerFlag11();
+void CharCliSetBundle(uint32_t agentId, uint32_t itemId);
+uint32_t CharCliAgentGetBundle(uint32_t agentId);
+
+// ---- Player rows ---------------------------------------------------------------------
+
+constexpr uint32_t CHAR_PLAYER_ID_MAX = 0x0fffffff;
+constexpr uint32_t CHAR_NAME_MAX = 32;  // characters of a name, with the terminator
+struct CharCliPlayerRow {
+    uint32_t words[16];  // 3 appearance, 5 primary, 6 secondary profession, 12 title
+    uint32_t agentId;
+    char16_t name[CHAR_NAME_MAX];
+};
+// The player's row, made when the id is new; null above the id range.
+CharCliPlayerRow* CharCliPlayerGetRow(uint32_t playerId);
+// Fills a row; a name too long for the row is logged and left out.
+void CharCliPlayerSet(uint32_t playerId, uint32_t agentId, const char16_t* name);
+uint32_t CharCliPlayerGetAgentId(uint32_t playerId);
+const char16_t* CharCliPlayerGetNameString(uint32_t playerId);
+uint32_t CharCliPlayerGetTitle(uint32_t playerId);
+// The plain name of the player whose agent this is; the second word is 0.
+const char16_t* CharCliAgentGetName(uint32_t agentId, uint32_t flags = 0);
+uint32_t CharCliAgentGetPrimaryProfession(uint32_t agentId);
+uint32_t CharCliAgentGetSecondaryProfession(uint32_t agentId);
+uint32_t CharCliPlayerCount();
+
+// ---- Counters -------------------------------------------------------------------------
+
+constexpr uint32_t CHAR_POINTS_KINDS = 15;
+void CharCliPointsSet(uint32_t kind, uint32_t value);
+uint32_t CharCliPointsGet(uint32_t kind);
+
+// ---- Creation --------------------------------------------------------------------------
+
+// The server's answer to the creation profession: the agent's profession, then
+// the profession's starting equipment (five item words).
+void CharCliOnCreationProfession(uint32_t agentId, uint32_t profession, const uint32_t items[5]);
+
+// ---- Attributes ----------------------------------------------------------------------
+
+constexpr uint32_t CHAR_ATTRIBUTES = 51;
+struct CharCliAttribute {
+    uint32_t id;
+    uint32_t bought;
+    int32_t effective;
+    uint32_t refund;
+    uint32_t cost;  // 0xFFFFFFFF: no next level
+};
+void CharCliAttributeSet(uint32_t agentId, uint32_t attribute, uint32_t bought, int32_t effective);
+void CharCliAttributeSetPoints(uint32_t agentId, uint32_t freePoints, uint32_t other);
+const CharCliAttribute* CharCliAttributeGet(uint32_t agentId, uint32_t attribute);
+const CharCliAttribute* CharCliAttributeEnum(uint32_t agentId, uint32_t* cursor);
+uint32_t CharCliAttributePointsFree(uint32_t agentId);
+uint32_t CharCliAttributePointsOther(uint32_t agentId);
+uint32_t CharCliAttributeIncrease(uint32_t agentId, uint32_t attribute);
+uint32_t CharCliAttributeDecrease(uint32_t agentId, uint32_t attribute);
+// The server took the change of this request.
+void CharCliAttributeConfirm(uint32_t requestId);
+uint32_t CharCliAttributePendingCount();
+
+// ---- Skills ----------------------------------------------------------------------------
+
+void CharCliSkillSetUnlocked(uint32_t skillId, uint32_t count);
+// 0 without the skill, else the copies the bar may hold (1 when no count is kept).
+uint32_t CharCliSkillIsUnlocked(uint32_t skillId);
+uint32_t CharCliSkillEnumLearned(uint32_t* cursor, uint32_t* skillId, uint32_t* count);
+// The server asks where a gained skill goes.
+void CharCliSkillPlaceAsk();
+void CharCliSkillPlaceReply(uint32_t slot);  // 67
+
+// ---- Pets, heroes, markers, quests --------------------------------------------------
+
+constexpr uint32_t CHAR_PET_WORDS = 7;    // 28 bytes
+constexpr uint32_t CHAR_HERO_WORDS = 30;  // 120 bytes
+void CharCliPetSet(uint32_t agentId, const uint32_t words[CHAR_PET_WORDS]);
+uint32_t CharCliPetGet(uint32_t agentId, uint32_t out[CHAR_PET_WORDS]);
+uint32_t CharCliPetEnum(uint32_t* cursor);
+void CharCliHeroSetData(uint32_t heroId, const uint32_t words[CHAR_HERO_WORDS]);
+const uint32_t* CharCliHeroGetData(uint32_t heroId);
+
+struct CharCliMarker {
+    uint32_t id;
+    float x, y;
+    uint32_t plane;
+    uint32_t word;
+};
+void CharCliMarkerSet(const CharCliMarker* marker);
+uint32_t CharCliMarkerGet(uint32_t markerId, CharCliMarker* out);
+
+struct CharCliQuestInfo {
+    uint32_t text;
+    uint32_t name;
+    uint32_t word;
+};
+void CharCliQuestAdd(uint32_t questId, const CharCliQuestInfo* info);
+uint32_t CharCliQuestEnum(uint32_t* cursor);  // ~0 at the end
+uint32_t CharCliQuestGetInfo(uint32_t questId, CharCliQuestInfo* out);
+
+// ---- Guarded requests -------------------------------------------------------------------
+
+uint32_t CharCliBundleDrop();                                   // 0x35
+uint32_t CharCliDialogSendAnswer(uint32_t answer);              // 0x42
+uint32_t CharCliCallTarget(uint32_t kind, uint32_t agentId);    // 0x29
+uint32_t CharCliMoveToPoint(float x, float y, uint32_t plane);  // 79
+uint32_t CharCliTransactCancel(uint32_t type);                  // 82
+uint32_t CharCliQuoteRequest(uint32_t type, const void* priceCheck, uint32_t goldGiven,
+                             uint32_t countGiven, const uint32_t* idsGiven, uint32_t goldReceived,
+                             uint32_t countReceived, const uint32_t* idsReceived);  // 83
+
+// ---- Skill bars ------------------------------------------------------------------------
+
+constexpr uint32_t CHAR_SKILLBAR_SLOTS = 8;
+constexpr uint32_t CHAR_STATE_ANY_BAR = 0x02;  // admits agent 0 and bar changes outside outposts
+enum : uint32_t { CHAR_EVENT_SKILLBAR = 0x1000005e };  // {agent}
+struct CharCliSkillSlot {
+    uint32_t first;
+    uint32_t adrenaline;
+    uint32_t rechargeEnd;  // ms; 0 ready, 0xFFFFFFFF without end
+    uint32_t skillId;
+    uint32_t copy;
+};
+// Gives the agent a skill bar (empty slots) when it has none.
+void CharCliSkillbarCreate(uint32_t agentId);
+// Fills a slot as the server reports it.
+void CharCliSkillbarFill(uint32_t agentId, uint32_t slot, const CharCliSkillSlot* data);
+void CharCliSkillbarSetCasting(uint32_t agentId, uint32_t slot);  // 8 or more: none
+void CharCliSkillbarSetDisabled(uint32_t agentId, uint32_t mask);
+void CharCliSkillbarSetActive(uint32_t agentId, uint32_t skillId, uint32_t active);
+uint32_t CharCliSkillbarGetSlotTiming(uint32_t agentId, uint32_t slot, uint32_t* skillId,
+                                      uint32_t* word);
+uint32_t CharCliSkillbarGetAdrenaline(uint32_t agentId, uint32_t slot);
+uint32_t CharCliSkillbarGetRechargeMs(uint32_t agentId, uint32_t slot);
+uint32_t CharCliSkillbarIsSlotDisabled(uint32_t agentId, uint32_t slot);
+uint32_t CharCliSkillbarIsSlotCasting(uint32_t agentId, uint32_t slot);
+uint32_t CharCliSkillbarIsSkillActive(uint32_t agentId, uint32_t slot);
+uint32_t CharCliSkillbarSetSlot(uint32_t agentId, uint32_t slot, uint32_t skillId,
+                                uint32_t copy);                               // 0x62
+uint32_t CharCliSkillbarSwapSlots(uint32_t agentId, uint32_t a, uint32_t b);  // 0x64, 0x65
+
+// ---- Titles and active heroes ----------------------------------------------------------
+
+constexpr uint32_t CHAR_TITLE_WORDS = 10;  // 40-byte rows
+struct CharCliTitleProgress {
+    uint32_t flags;  // bit 0: the value is kept in tenths
+    uint32_t value;
+    uint32_t word;
+};
+void CharCliTitleSet(uint32_t index, const uint32_t words[CHAR_TITLE_WORDS]);
+const uint32_t* CharCliGetTitle(uint32_t index);
+uint32_t CharCliTitleIsKnown(uint32_t index);
+uint32_t CharCliTitleEnum(uint32_t* cursor);  // 0xFFFFFFFF at the end
+void CharCliTitleProgressSet(uint32_t index, const CharCliTitleProgress* entry);
+const CharCliTitleProgress* CharCliGetTitleProgress(uint32_t index);
+
+struct CharCliActiveHero {
+    uint32_t heroId;
+    uint32_t agentId;
+    uint32_t inventoryId;
+    uint32_t behaviour;  // 0-2
+    float flagX, flagY;  // +infinity: no flag
+    uint32_t words[3];   // word 8 of the record: the target agent
+};
+void CharCliHeroSetActive(const CharCliActiveHero* hero);
+const CharCliActiveHero* CharCliHeroEnumActive(uint32_t* cursor);
+const CharCliActiveHero* CharCliHeroFindByAgent(uint32_t agentId);
+
+// ---- More requests --------------------------------------------------------------------
+
+void CharCliCommandBehaviour(uint32_t agentId, uint32_t behaviour);                // 0x18
+void CharCliCommandTarget(uint32_t agentId, uint32_t targetId);                    // 0x19
+void CharCliCommandDropBundle(uint32_t agentId);                                   // 0x1A
+void CharCliHeroSkillToggle(uint32_t agentId, uint32_t slot);                      // 0x1d
+void CharCliReportWeaponSet(uint32_t agentId, uint32_t weapon, uint32_t offHand);  // 0x2c
+uint32_t CharCliUpkeepRemove(uint32_t upkeepId);                                   // 0x30
+void CharCliSendVote(const char16_t* name, uint32_t answer);                       // 0x68
+uint32_t CharCliApproachAgent(uint32_t agentId);                                   // 58
+uint32_t CharCliAttackAgent(uint32_t agentId, uint32_t callOut);                   // 45
+uint32_t CharCliInteractAgent(uint32_t agentId, uint32_t callOut);                 // 64
+uint32_t CharCliPickUpItem(uint32_t agentId, uint32_t callOut);                    // 70
+uint32_t CharCliUseGadget(uint32_t agentId, uint32_t callOut);                     // 88
+void CharCliUnequip(uint32_t equipSlot, uint32_t bagId, uint32_t slot);            // 86
+void CharCliHeroUnequip(uint32_t agentId, uint32_t equipSlot, uint32_t bagId,
+                        uint32_t slot);  // 87
+void CharCliSendMsg74(uint32_t word);    // 74
+
+// The game connection dropped: open requests are abandoned.
+void CharCliOnConnectionLost();
