@@ -242,6 +242,7 @@ void SndReinit() {
     SndDevice* old = SndGetDevice();
     old->ClearFatalError();
     SndDecodeThreadStop();
+    SndMusicReleaseData();
     SndCacheDropSamples();
     old->Shutdown();
     SndDevice* d;
@@ -275,6 +276,7 @@ void SndShutdown() {
     SndDevice* d = SndGetDevice();
     d->ClearFatalError();
     SndDecodeThreadStop();
+    SndMusicReleaseData();
     SndCacheShutdown();
     ASSERTMSG(SndSoundsPlayingCount() == 0, "SndMain.cpp: one-shot sounds left at shutdown");
     d->Shutdown();

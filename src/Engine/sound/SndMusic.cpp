@@ -45,8 +45,17 @@ struct MusicStream {
     std::u16string name;
 };
 
+// File data a destroyed stream's decode task may still read: released when
+// the task ends (or when the decode thread has stopped).
+struct PendingData {
+    uint32_t id;
+    HFile file;
+    const void* data;
+};
+
 struct MusicState {
     std::vector<MusicStream*> queue;  // first = current
+    std::vector<PendingData> pending;
     uint32_t record[6] = {1, 0, 0, 0, 0, 0};
     uint32_t nextId = 1;
 };
@@ -95,15 +104,33 @@ void Stop(MusicStream* m) {
     }
 }
 
+void ReleasePending(uint32_t id) {
+    std::vector<PendingData>& list = State().pending;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].id != id) continue;
+        PendingData p = list[i];
+        list.erase(list.begin() + long(i));
+        FileUnlockData(p.file, p.data);
+        HandleClose(p.file);
+        return;
+    }
+}
+
 void Destroy(MusicStream* m) {
     MusicState& s = State();
     if (m->handle) m->handle->stream = nullptr;
     m->handle = nullptr;
-    if (m->data) FileUnlockData(m->file, m->data);
     if (m->task) {
-        SndDecodeSetDoneProc(m->task, nullptr, 0);
+        // The task may still be reading the data on the decode thread.
+        if (m->data) {
+            s.pending.push_back({m->id, m->file, m->data});
+            m->data = nullptr;
+            m->file = nullptr;
+        }
+        SndDecodeSetDoneProc(m->task, ReleasePending, m->id);
         HandleClose(m->task);
     }
+    if (m->data) FileUnlockData(m->file, m->data);
     HandleCloseSafe(m->file);
     if (m->buffer) SndGetDevice()->ReleaseSound(m->buffer);
     auto it = std::find(s.queue.begin(), s.queue.end(), m);
@@ -126,8 +153,10 @@ void StepEnvelope(MusicStream& m, uint32_t interval) {
         if (e.elapsedMs <= a.timeMs) {
             level = a.mb;
         } else {
-            double t = double(e.elapsedMs - a.timeMs) / double(b.timeMs - a.timeMs);
-            level = int32_t(double(a.mb) + t * double(b.mb - a.mb));
+            // Exact in integers: the whole level truncated toward zero.
+            int64_t span = int64_t(b.timeMs) - a.timeMs;
+            int64_t sum = int64_t(a.mb) * span + (int64_t(e.elapsedMs) - a.timeMs) * (b.mb - a.mb);
+            level = int32_t(sum / span);
         }
     }
     if (level != m.request.extraVolume) {
@@ -288,6 +317,11 @@ void SndMusicUpdate() {
 void SndMusicShutdown() {
     MusicState& s = State();
     while (!s.queue.empty()) Destroy(s.queue.back());
+}
+
+void SndMusicReleaseData() {
+    MusicState& s = State();
+    while (!s.pending.empty()) ReleasePending(s.pending.front().id);
 }
 
 void SndSetMusicState(uint32_t state, uint32_t value) {

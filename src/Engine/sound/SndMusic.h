@@ -34,6 +34,9 @@ void SndMusicFadeOut(uint32_t fadeMs);
 void SndMusicApplyGroup(uint32_t group);
 void SndMusicUpdate();
 void SndMusicShutdown();
+// Releases the file data of destroyed streams; after the decode thread has
+// stopped (every task is gone then).
+void SndMusicReleaseData();
 
 void SndSetMusicState(uint32_t state, uint32_t value);
 uint32_t SndGetMusicState();
