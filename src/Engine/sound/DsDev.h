@@ -24,10 +24,9 @@ const char* SndEaxName(uint32_t version);
 std::string SndDeviceReportLines(uint32_t channels3d, uint32_t channels2d, uint32_t eax,
                                  uint32_t devices);
 
-// Test seam: replaces DirectSoundCreate8 (null: the library's own). The
-// procedure has DirectSoundCreate8's signature.
-using DsCreateProc = long(__stdcall*)(const void* guid, void** out, void* outer);
-void DsDevSetCreateProc(DsCreateProc proc);
+// Test seam: replaces DirectSoundCreate8 (null: the library's own); the
+// address of a procedure with DirectSoundCreate8's signature.
+void DsDevSetCreateProc(void* proc);
 // The device state a test looks at: description size, EAX in use, the text
 // of the last device report.
 uint32_t DsDevDescriptionSize();

@@ -4,7 +4,7 @@
 
 SndDevice* SndDsDevice() { return nullptr; }
 
-void DsDevSetCreateProc(DsCreateProc) {}
+void DsDevSetCreateProc(void*) {}
 uint32_t DsDevDescriptionSize() { return 0; }
 uint32_t DsDevEaxInUse() { return 0; }
 const std::string& DsDevReportText() {

@@ -118,7 +118,7 @@ static_assert(sizeof(Eax3Listener) == 112, "EAX 3.0 listener record");
 static_assert(sizeof(Eax2Source) == 52, "EAX 2.0 source record");
 static_assert(sizeof(Eax3Source) == 72, "EAX 3.0 source record");
 
-DsCreateProc g_createOverride = nullptr;
+void* g_createOverride = nullptr;
 
 IDirectSoundBuffer8* Buf(SndBuffer b) {
     ASSERTMSG(b, "DsDev: operation on no buffer");
@@ -771,7 +771,7 @@ DsDevice& Device() {
 
 SndDevice* SndDsDevice() { return &Device(); }
 
-void DsDevSetCreateProc(DsCreateProc proc) { g_createOverride = proc; }
+void DsDevSetCreateProc(void* proc) { g_createOverride = proc; }
 uint32_t DsDevDescriptionSize() { return Device().descSize; }
 uint32_t DsDevEaxInUse() { return Device().eaxInUse; }
 const std::string& DsDevReportText() { return Device().report; }

@@ -99,6 +99,8 @@ protected:
     }
     void TearDown() override {
         SndSetMapProcs(nullptr);
+        SndSetReverb(false);
+        SndSetChannelLevel(2);  // the options' default: other tests rely on it
         SndShutdown();
         SndSetDevice(SND_DEVICE_AUTO);
         SndSetDevices(nullptr);
