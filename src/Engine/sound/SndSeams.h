@@ -1,11 +1,11 @@
 #pragma once
-// Calls into the music plug-in, which is not built yet: it does nothing and
-// gives the neutral answer (not installed, no stream).
+// The decode thread's and the music streams' way to the music plug-in.
 
 #include <cstdint>
 
 #include "Base/rtl/Handle.h"
 
+// Loads the plug-in (decode thread start) and unloads it (decode thread stop).
 void SndPluginReady();
 void SndPluginShutdown();
 bool SndPluginInstalled();
