@@ -1,7 +1,7 @@
 #pragma once
-// The music plug-in's load state, as the sound layer's plug-in loader last
-// set it: 0 no plug-in, 1 its folder was found but it is not loaded, 2 loaded
-// and initialised.
+// The music plug-in's state, as the sound layer's plug-in loader last set
+// it: 0 no plug-in, 1 its folder was found but it is not loaded, 2 loaded
+// and initialised, 3 playing a stream.
 
 #include <cstdint>
 
@@ -9,6 +9,7 @@ enum : uint32_t {
     MUSIC_PLUGIN_NONE = 0,
     MUSIC_PLUGIN_FOUND = 1,
     MUSIC_PLUGIN_LOADED = 2,
+    MUSIC_PLUGIN_PLAYING = 3,
 };
 
 // The state word; the plug-in loader writes it.

@@ -11,7 +11,7 @@
 #include "Base/rtl/Riff.h"
 #include "Base/rtl/Str.h"
 #include "Engine/sound/SndFilter.h"
-#include "Engine/sound/SndSeams.h"
+#include "Engine/sound/SndScript.h"
 #include "Engine/sound/SndSound.h"
 #include "Engine/sound/SndThreadOs.h"
 
@@ -189,7 +189,6 @@ void Service(CSndCacheImp* e) {
         }
         if (e->scriptCode) {
             snd->StartScript(e->scriptCode);
-            SndSoundDestroy(snd);
         } else if (!snd->Start()) {
             SndSoundDestroy(snd);
         }

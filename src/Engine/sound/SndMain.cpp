@@ -10,6 +10,9 @@
 #include "Engine/sound/SndCache.h"
 #include "Engine/sound/SndCategory.h"
 #include "Engine/sound/SndDevices.h"
+#include "Engine/sound/SndEnvironment.h"
+#include "Engine/sound/SndMusic.h"
+#include "Engine/sound/SndScript.h"
 #include "Engine/sound/SndSeams.h"
 #include "Engine/sound/SndSound.h"
 #include "Engine/sound/SndThread.h"
@@ -239,6 +242,7 @@ void SndReinit() {
     SndDevice* old = SndGetDevice();
     old->ClearFatalError();
     SndDecodeThreadStop();
+    SndMusicReleaseData();
     SndCacheDropSamples();
     old->Shutdown();
     SndDevice* d;
@@ -272,6 +276,7 @@ void SndShutdown() {
     SndDevice* d = SndGetDevice();
     d->ClearFatalError();
     SndDecodeThreadStop();
+    SndMusicReleaseData();
     SndCacheShutdown();
     ASSERTMSG(SndSoundsPlayingCount() == 0, "SndMain.cpp: one-shot sounds left at shutdown");
     d->Shutdown();
@@ -435,7 +440,12 @@ void SndSet3dParams(float rolloff, float minScale, float maxScale, float default
 
 // ---- Parameters and events -------------------------------------------------------
 
-void SndSetParam(uint32_t id, uint32_t value) { State().params[id] = value; }
+void SndSetParam(uint32_t id, uint32_t value) {
+    State().params[id] = value;
+    // The music state record mirrors these two parameters.
+    if (id == SND_PARAM_MUSIC_STATE) SndMusicSyncParams(&value, nullptr);
+    if (id == SND_PARAM_MUSIC_SELECTOR) SndMusicSyncParams(nullptr, &value);
+}
 
 uint32_t SndGetParam(uint32_t id) {
     auto it = State().params.find(id);

@@ -1,23 +1,23 @@
 #include "Engine/sound/SndSeams.h"
 
-#include <cstring>
+#include "Engine/sound/Artistry.h"
+#include "Engine/sound/SndThread.h"
 
-void SndScriptSeed(uint32_t) {}
-HHandle SndScriptCodeCreate(const char16_t*, const void*, uint32_t) { return nullptr; }
+void SndPluginReady() { ArtistryLoad(); }
+void SndPluginShutdown() { ArtistryUnload(); }
+bool SndPluginInstalled() { return SndGetMusicPluginStatus() >= 2; }
 
-void SndOcclusionGetDefault(SndOcclusion* out) {
-    std::memset(out, 0, sizeof *out);
-    out->occlusionRoomRatio = 1.5f;
+bool SndPluginStartStream(const uint32_t* record, HHandle* task, int32_t* volume) {
+    uint32_t id = ArtistryStartStream(record);
+    if (!id) return false;
+    // A format without a byte rate or block size cannot be streamed: the
+    // music then plays from its file.
+    SndWaveFormat f{};
+    if (!ArtistryGetStreamFormat(id, &f) || !f.avgBytesPerSec || !f.blockAlign) {
+        ArtistryStopStream(id);
+        return false;
+    }
+    *task = SndStreamStart(id);
+    *volume = ArtistryGetStreamVolume(id);
+    return true;
 }
-void SndEnvironmentUpdate() {}
-void SndEnvironmentReset() {}
-void SndEnvironmentsFree() {}
-
-void SndMusicUpdate() {}
-void SndMusicApplyGroup(uint32_t) {}
-void SndMusicStopAll(uint32_t) {}
-void SndMusicShutdown() {}
-
-void SndPluginReady() {}
-void SndPluginShutdown() {}
-bool SndPluginInstalled() { return false; }

@@ -5,14 +5,15 @@
 #include "Base/rtl/EdAssert.h"
 #include "Engine/sound/SndCache.h"
 #include "Engine/sound/SndCategory.h"
-#include "Engine/sound/SndSeams.h"
+#include "Engine/sound/SndEnvironment.h"
+#include "Engine/sound/SndScript.h"
 #include "Engine/sound/SndUtility.h"
 
 namespace {
 
 struct SoundState {
     std::vector<CSoundImp*> voices;   // the voice queue
-    std::vector<CSoundImp*> scripts;  // scripted sounds
+    std::vector<CSoundImp*> scripts;  // scripted sounds, each with its due time
     std::vector<CSoundImp*> playing;  // started one-shots, oldest first
     std::vector<CSoundImp*> envelopes;
     std::vector<CSoundImp*> loops;  // looping 3D sounds
@@ -209,7 +210,9 @@ void SndSoundDestroy(CSoundImp* s) {
         s->category->RemoveSound();
     }
     HandleCloseSafe(s->script);
+    s->script = nullptr;
     HandleCloseSafe(s->streamTask);
+    SndEnvironmentRemoveSource(s);
     Unlink(st.loops, s);
     Unlink(st.envelopes, s);
     Unlink(st.playing, s);
@@ -231,11 +234,13 @@ void CSoundImp::SetPosition(const Vector3* pos) {
     params.position = *pos;
     SndMark3dDirty();
     if (buffer) SndGetDevice()->SetPosition(buffer, pos);
+    if (script) SndScriptSetPosition(script, pos);
 }
 
 void CSoundImp::SetVolume(float v) {
     params.userVolume = SndVolumeToMb(v);
     SndSoundUpdateVolume(this);
+    if (script) SndScriptSetVolume(script, v);
 }
 
 bool CSoundImp::PrepareStream() {
@@ -303,7 +308,14 @@ bool CSoundImp::IsPlaying() {
 
 void CSoundImp::StartScript(HHandle code) {
     ASSERTMSG(!buffer && !script, "SndSound.cpp: script on a playing sound");
-    (void)code;  // scripts are not available: the sound ends at once
+    script = SndScriptContextCreate(code, &params.position, params.distance, params.flags);
+    LeaveVoices(this);
+    scriptDue = SndGetTime();
+    State().scripts.push_back(this);
+}
+
+void CSoundImp::OnDeviceLost() {
+    if (script) SndScriptReset(script);
 }
 
 void CSoundImp::ApplyGroupVolume(uint32_t group) {
@@ -311,6 +323,7 @@ void CSoundImp::ApplyGroupVolume(uint32_t group) {
 }
 
 float CSoundImp::GetLevel() {
+    if (script) return SndScriptGetLevel(script);
     if (params.flags & SND_FILTERED) return sample->GetFilterLevel();
     return 0.0f;
 }
@@ -329,7 +342,22 @@ void SndSoundsReapEnded() {
     }
 }
 
-void SndSoundsStepScripts() {}
+void SndSoundsStepScripts() {
+    SoundState& st = State();
+    uint32_t now = SndGetTime();
+    for (;;) {
+        CSoundImp* next = nullptr;
+        for (CSoundImp* s : st.scripts)
+            if (!next || static_cast<int32_t>(s->scriptDue - next->scriptDue) < 0) next = s;
+        if (!next || static_cast<int32_t>(next->scriptDue - now) > 0) break;
+        uint32_t wait = SndScriptRun(next->script);
+        if (SndScriptTakeSignal(next->script)) SndEnvironmentAddSource(next);
+        if (wait == 0)
+            SndSoundDestroy(next);
+        else
+            next->scriptDue = now + wait;
+    }
+}
 
 void SndSoundsRankLoops() {
     SoundState& st = State();
@@ -415,8 +443,13 @@ void SndSoundsUpdateEnvelopes() {
 }
 
 void SndSoundsUpdateOcclusion() {
-    for (CSoundImp* s : State().voices)
-        if (s->buffer) SndGetDevice()->SetSoundOcclusion(s->buffer, &s->occlusion);
+    SndOcclusionBeginFrame();
+    for (CSoundImp* s : State().voices) {
+        if (!s->buffer) continue;
+        SndComputeOcclusion(&s->params.position, s->category ? s->category->GetEffects() : 0,
+                            &s->occlusion, &s->occlusionTarget, &s->occlusionNextCheck);
+        SndGetDevice()->SetSoundOcclusion(s->buffer, &s->occlusion);
+    }
 }
 
 void SndSoundsFadeAll(uint32_t ms) {

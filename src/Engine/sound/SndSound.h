@@ -42,7 +42,7 @@ public:
     void ApplyGroupVolume(uint32_t group);
     int32_t GetUserVolume() const { return params.userVolume; }
     float GetLevel();
-    void OnDeviceLost() {}
+    void OnDeviceLost();
 
     SndPlayParams params{};
     std::vector<SndEnvelopePoint> envPoints[3];  // volume, pitch, pan
@@ -61,6 +61,9 @@ public:
     SndOcclusion occlusion{};
     SndCategory* category = nullptr;
     uint32_t priorityClass = 0;
+    uint32_t scriptDue = 0;
+    float occlusionTarget = 1.0f;
+    float occlusionNextCheck = 0.0f;
 };
 
 // Priority class of a sound's flags: 6 looping; group 4, 3, 2 give 5, 4, 3;

@@ -7,6 +7,7 @@
 
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
+#include "Engine/sound/Artistry.h"
 #include "Engine/sound/Mp3Api.h"
 #include "Engine/sound/SndCache.h"
 #include "Engine/sound/SndFilter.h"
@@ -332,6 +333,34 @@ public:
     uint32_t dataSize = 0;
 };
 
+// The music plug-in's output: four seconds of ring, a hundredth of it per
+// chunk; the plug-in never ends its stream, so missing data plays as silence.
+class PluginStreamTask final : public StreamTask {
+public:
+    explicit PluginStreamTask(uint32_t streamId) : id(streamId) { flags = 0x40000000u; }
+    ~PluginStreamTask() override { ArtistryStopStream(id); }
+    bool OpenStream() override {
+        if (!ArtistryGetStreamFormat(id, &format)) return false;
+        // A format without a byte rate or block size gives no ring (or a
+        // division by zero): the stream fails and music plays from files.
+        if (!format.avgBytesPerSec || !format.blockAlign) return false;
+        uint64_t ring = uint64_t(format.avgBytesPerSec) * 4;
+        ring -= ring % format.blockAlign;
+        if (ring / 100 == 0 || ring > 0x7FFFFFFFu) return false;
+        bytes = static_cast<uint32_t>(ring);
+        chunk = bytes / 100;
+        return true;
+    }
+    bool ReadStream(uint8_t* region, uint32_t size, uint32_t* written) override {
+        uint32_t got = ArtistryReadStream(id, region, size);
+        if (got < size) std::memset(region + got, 0, size - got);
+        *written = size;
+        return true;
+    }
+
+    uint32_t id;
+};
+
 // ---- The thread ------------------------------------------------------------------
 
 uint32_t DecodePass() {
@@ -467,6 +496,13 @@ HDecodeTask SndDecodeStart(HFile file, uint32_t size, const void* data, uint32_t
         task = new Mp3StreamTask(file, size, d, flags, filter);
     else
         task = new Mp3DecodeTask(file, size, d, flags, filter);
+    HDecodeTask h = MakeHandle(task);
+    Submit(task);
+    return h;
+}
+
+HDecodeTask SndStreamStart(uint32_t pluginStream) {
+    DecodeTask* task = new PluginStreamTask(pluginStream);
     HDecodeTask h = MakeHandle(task);
     Submit(task);
     return h;

@@ -32,6 +32,8 @@ void SndDecodeThreadStop();
 // task keeps a duplicate of the file handle. size 0 is fatal.
 HDecodeTask SndDecodeStart(HFile file, uint32_t size, const void* data, uint32_t flags,
                            SndFilter* filter);
+// A stream of the music plug-in's stream id (its ring is four seconds long).
+HDecodeTask SndStreamStart(uint32_t pluginStream);
 // A fade of the buffer from baseMb down to silence over ms; no handle.
 void SndFadeStart(SndBuffer buffer, uint32_t ms, int32_t baseMb);
 // True when finished; a finished task with a buffer hands out one more

@@ -6,6 +6,8 @@
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/sound/DsDev.h"
+#include "Engine/sound/FModDev.h"
 #include "Engine/sound/SndDevice.h"
 #include "Engine/sound/SndDevices.h"
 #include "client/core/EvtApi.h"
@@ -77,7 +79,7 @@ void ZvStateInit(const ZvSteps* steps) {
     s.steps = steps ? *steps : ZvDefaultSteps();
     s.installed = true;
     // The sound devices the program links.
-    static const SndDevices kSndDevices{nullptr, nullptr, SndMuteDevice};
+    static const SndDevices kSndDevices{SndFModDevice, SndDsDevice, SndMuteDevice};
     SndSetDevices(&kSndDevices);
     s.logReader = nullptr;
     s.dnStarted = 0;
