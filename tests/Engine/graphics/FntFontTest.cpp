@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Base/rtl/Log.h"
+#include "Engine/graphics/FntRle.h"
+#include "Engine/graphics/FntTestNibbles.h"
+#include "Engine/graphics/GrFont.h"
+
+namespace {
+
+std::vector<std::u16string> g_lines;
+void Sink(uint32_t, const char16_t* text) { g_lines.emplace_back(text); }
+
+struct LogCapture {
+    LogCapture() {
+        g_lines.clear();
+        LogAddSink(&Sink);
+    }
+    ~LogCapture() { LogRemoveSink(&Sink); }
+};
+
+struct Expect {
+    uint32_t code, top, width, height, sum;
+};
+const Expect kExpect[] = {
+#include "Engine/graphics/FntBuiltInExpect.inc"
+};
+
+// The built-in range written by the font builder (its own encoder) decodes
+// glyph for glyph to what the builder rasterised.
+TEST(GrFontTest, BuiltInFontMatchesTheBuilder) {
+    HGrFont font = GrFontCreateBuiltIn();
+    uint32_t cell[2];
+    GrFontGetSize(font, cell);
+    EXPECT_EQ(cell[0], 18u);
+    EXPECT_EQ(cell[1], 21u);
+    const GrFontRange* r = GrFontGetRange(font, 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->state, uint32_t(GR_FONT_RANGE_BUILT_IN));
+    EXPECT_EQ(r->firstCode, 33u);
+    EXPECT_EQ(r->endCode, 33u + std::size(kExpect));
+    for (const Expect& e : kExpect) {
+        SCOPED_TRACE(e.code);
+        const GrFontRange* hit = nullptr;
+        const FntGlyph* g = GrFontFindGlyph(font, e.code, &hit);
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(hit, r);
+        FntRleReader rd;
+        ASSERT_TRUE(
+            FntRleOpen(&rd, r->data.Data() + g->dataOffset, r->data.Data() + r->data.Count()));
+        EXPECT_EQ(rd.top, e.top);
+        EXPECT_EQ(rd.width, e.width);
+        EXPECT_EQ(rd.height, e.height);
+        EXPECT_LE(rd.top + rd.height, 21u);
+        EXPECT_LE(rd.width, 18u);
+        uint32_t sum = 0;
+        uint8_t v;
+        uint32_t n;
+        while (FntRleReadRun(&rd, &v, &n)) sum += v * n;
+        EXPECT_FALSE(rd.failed);
+        EXPECT_EQ(sum, e.sum);
+    }
+    EXPECT_EQ(GrFontFindGlyph(font, 32, nullptr), nullptr);  // space has no glyph
+    EXPECT_EQ(GrFontFindGlyph(font, 32 + 1 + std::size(kExpect), nullptr), nullptr);
+    EXPECT_EQ(GrFontFindGlyph(font, 20, nullptr), nullptr);
+
+    // Mode 0 derives the outline and space widths; letters get measured
+    // profiles, other glyphs the plain box.
+    GrFontMetrics m;
+    GrFontGetMetrics(font, &m);
+    EXPECT_EQ(m.outlineWidth, 1u);    // (21 + 23) / 24
+    EXPECT_EQ(m.spaceWidth, 6u);      // (21 + 3) / 4
+    EXPECT_EQ(m.inkThreshold, 127u);  // (0 + 255) / 2
+    EXPECT_EQ(GrFontFindGlyph(font, 'A', nullptr)->profileMeasured, 1u);
+    EXPECT_EQ(GrFontFindGlyph(font, '!', nullptr)->profileMeasured, 0u);
+
+    // The built-in range is never unloaded by the sweep.
+    GrFontEndFrame();
+    GrFontSweep();
+    EXPECT_EQ(r->state, uint32_t(GR_FONT_RANGE_BUILT_IN));
+    EXPECT_NE(GrFontFindGlyph(font, 'A', nullptr), nullptr);
+    HandleClose(font);
+}
+
+// A range whose file cannot be opened logs once and is never tried again;
+// its codes have no glyph.
+TEST(GrFontTest, MissingRangeFileFailsOnce) {
+    const uint32_t cell[2] = {10, 12};
+    HGrFont font = GrFontCreate(0, cell);
+    GrFontAddRange(font, 0x100, 0x180, u"no/such/font.fnt");
+    LogCapture log;
+    EXPECT_EQ(GrFontFindGlyph(font, 0x120, nullptr), nullptr);
+    EXPECT_EQ(GrFontFindGlyph(font, 0x121, nullptr), nullptr);
+    ASSERT_EQ(g_lines.size(), 1u);
+    EXPECT_EQ(g_lines[0], u"Failed to load font range 0x100 - 0x180");
+    EXPECT_EQ(GrFontGetRange(font, 0)->state, uint32_t(GR_FONT_RANGE_FAILED));
+    HandleClose(font);
+}
+
+// Damaged range data fails the range instead of stopping the program.
+TEST(GrFontTest, DamagedRangeDataIsRefused) {
+    FntTestNibbles two;  // two 1 x 1 images
+    two.Put({0, 0, 0, 15, 0}).Align().Put({0, 0, 0, 0, 0}).Align();
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        uint16_t first, end;
+        bool ok;
+    } cases[] = {
+        {"two images for two codes", two.bytes, 65, 67, true},
+        {"more images than codes", two.bytes, 65, 66, false},
+        {"last image cut short", {two.bytes.begin(), two.bytes.end() - 1}, 65, 67, false},
+        {"mode 2", {0x00, 0x20, 0x00}, 65, 67, false},  // nibbles 0, 0, 0, 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GrFontRange r;
+        r.firstCode = c.first;
+        r.endCode = c.end;
+        r.data.Append(c.bytes.data(), uint32_t(c.bytes.size()));
+        EXPECT_EQ(GrFontRangeDecode(&r, 0), c.ok);
+        if (c.ok) {
+            ASSERT_NE(FntHashFind(&r.glyphs, 66), nullptr);
+            EXPECT_EQ(FntHashFind(&r.glyphs, 66)->dataOffset, 3u);
+        } else {
+            EXPECT_EQ(FntHashFind(&r.glyphs, 65), nullptr);
+        }
+    }
+}
+
+}  // namespace
