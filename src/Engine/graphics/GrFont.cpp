@@ -7,6 +7,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
+#include "Engine/graphics/FntColor.h"
 #include "Engine/graphics/FntHist.h"
 
 namespace {
@@ -48,6 +49,7 @@ GrFontState& State() {
 }
 
 CGrFont::~CGrFont() {
+    FntColorPurge(1);
     GrFontState& s = State();
     if (prev)
         prev->next = next;
