@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Time.h"
 #include "Engine/graphics/FntRle.h"
 #include "Engine/graphics/FntTestNibbles.h"
 #include "Engine/graphics/GrFont.h"
@@ -128,6 +131,105 @@ TEST(GrFontTest, DamagedRangeDataIsRefused) {
             EXPECT_EQ(FntHashFind(&r.glyphs, 65), nullptr);
         }
     }
+}
+
+// Range files come from this memory disk.
+std::map<std::u16string, std::vector<uint8_t>> g_disk;
+
+class CMemDisk final : public IFileDisk {
+public:
+    explicit CMemDisk(const std::vector<uint8_t>& bytes) : m_bytes(bytes) {}
+    bool IsReady() override { return true; }
+    const void* GetData(uint32_t* size) override {
+        *size = static_cast<uint32_t>(m_bytes.size());
+        return m_bytes.data();
+    }
+    void DataRelease(const void*) override {}
+    bool Write(const void*, uint32_t, uint32_t) override { return false; }
+    void Release() override { delete this; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+const FileDiskProvider kMemProvider = {
+    [](char16_t* out, const char16_t* path, uint32_t size) {
+        std::u16string p(path);
+        if (p.size() + 1 > size) return false;
+        std::copy(p.c_str(), p.c_str() + p.size() + 1, out);
+        return true;
+    },
+    [](const char16_t* path, uint32_t, uint32_t* error) -> IFileDisk* {
+        auto it = g_disk.find(path);
+        if (it == g_disk.end()) {
+            *error = FILE_ERR_NOT_FOUND;
+            return nullptr;
+        }
+        return new CMemDisk(it->second);
+    },
+    [](const char16_t*) { return uint32_t(FILE_ERR_ACCESS); },
+    nullptr,
+};
+
+uint32_t g_now = 0;
+uint32_t Now() { return g_now; }
+
+struct GrFontFileTest : ::testing::Test {
+    void SetUp() override {
+        FileSetDiskProvider(&kMemProvider);
+        TimeSetRealClock(&Now, nullptr);
+        g_now = 1000;
+        GrFontEndFrame();
+    }
+    void TearDown() override {
+        FileSetDiskProvider(nullptr);
+        TimeSetRealClock(nullptr, nullptr);
+        g_disk.clear();
+    }
+};
+
+TEST_F(GrFontFileTest, LoadSweepAndReload) {
+    FntTestNibbles s;  // codes 0x41 and 0x42: 1 x 1 images of 255 and 0
+    s.Put({0, 0, 0, 15, 0}).Align().Put({0, 0, 0, 0, 0}).Align();
+    g_disk[u"/f/latin.fnt"] = s.bytes;
+    g_disk[u"/f/cut.fnt"] = {s.bytes.begin(), s.bytes.end() - 1};
+    const uint32_t cell[2] = {8, 8};
+    HGrFont font = GrFontCreate(0, cell);
+    GrFontAddRange(font, 0x41, 0x50, u"/f/latin.fnt");
+    GrFontAddRange(font, 0x100, 0x110, u"/f/cut.fnt");
+    const GrFontRange* latin = GrFontGetRange(font, 0);
+    EXPECT_EQ(latin->state, uint32_t(GR_FONT_RANGE_NOT_LOADED));
+
+    LogCapture log;
+    const GrFontRange* hit = nullptr;
+    const FntGlyph* b = GrFontFindGlyph(font, 0x42, &hit);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(hit, latin);
+    EXPECT_EQ(b->dataOffset, 3u);
+    EXPECT_EQ(latin->state, uint32_t(GR_FONT_RANGE_LOADED));
+    EXPECT_EQ(GrFontFindGlyph(font, 0x43, nullptr), nullptr);  // no record for it
+
+    // The damaged file: one log line, no glyphs, never retried.
+    EXPECT_EQ(GrFontFindGlyph(font, 0x101, nullptr), nullptr);
+    EXPECT_EQ(GrFontFindGlyph(font, 0x100, nullptr), nullptr);
+    EXPECT_EQ(GrFontGetRange(font, 1)->state, uint32_t(GR_FONT_RANGE_FAILED));
+    ASSERT_EQ(g_lines.size(), 2u);  // the reader's line, then the range's
+    EXPECT_EQ(g_lines[1], u"Failed to load font range 0x100 - 0x110");
+
+    // Used at 1000: still loaded at 301000, unloaded after that, reloaded on use.
+    g_now = 301000;
+    GrFontEndFrame();
+    GrFontSweep();
+    EXPECT_EQ(latin->state, uint32_t(GR_FONT_RANGE_LOADED));
+    g_now = 301001;
+    GrFontEndFrame();
+    GrFontSweep();
+    EXPECT_EQ(latin->state, uint32_t(GR_FONT_RANGE_UNLOADED));
+    EXPECT_EQ(latin->data.Count(), 0u);
+    EXPECT_NE(GrFontFindGlyph(font, 0x41, nullptr), nullptr);
+    EXPECT_EQ(latin->state, uint32_t(GR_FONT_RANGE_LOADED));
+    EXPECT_EQ(latin->lastUse, 301001u);
+    HandleClose(font);
 }
 
 }  // namespace
