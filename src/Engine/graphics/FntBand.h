@@ -7,7 +7,12 @@
 
 #include "Base/rtl/Array.h"
 
+// Not copyable: levels point into buffer.
 struct FntBandImage {
+    FntBandImage() = default;
+    FntBandImage(const FntBandImage&) = delete;
+    FntBandImage& operator=(const FntBandImage&) = delete;
+
     uint32_t width = 0;  // powers of two, 4..256, when mipmapped
     uint32_t height = 0;
     Array<uint8_t> buffer;    // all levels back to back

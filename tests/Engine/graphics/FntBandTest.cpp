@@ -8,12 +8,10 @@
 namespace {
 
 // An image whose visible window gives the logical size {w, h}.
-FntBandImage Logical(uint32_t w, uint32_t h, uint32_t mip = 1) {
-    FntBandImage img;
-    img.window[2] = w - 2;
-    img.window[3] = h - 1;
-    FntBandAlloc(&img, mip);
-    return img;
+void Logical(FntBandImage* img, uint32_t w, uint32_t h) {
+    img->window[2] = w - 2;
+    img->window[3] = h - 1;
+    FntBandAlloc(img, 1);
 }
 
 TEST(FntBandTest, InitClipsTheWindowAndAllocates) {
@@ -61,7 +59,8 @@ TEST(FntBandTest, PageLayouts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.w);
-        FntBandImage img = Logical(c.w, c.h);
+        FntBandImage img;
+        Logical(&img, c.w, c.h);
         uint32_t pages, page[2], last[2], levels, lastLevels;
         FntBandLayout(&img, &pages, page, last, &levels, &lastLevels);
         EXPECT_EQ(pages, c.pages);
@@ -74,7 +73,8 @@ TEST(FntBandTest, PageLayouts) {
 }
 
 TEST(FntBandTest, StripsOverlapByOneColumn) {
-    FntBandImage img = Logical(600, 64);  // window {0, 0, 598, 63}, width 256
+    FntBandImage img;
+    Logical(&img, 600, 64);  // window {0, 0, 598, 63}, width 256
     uint32_t size[2];
     int32_t rect[4], right;
     ASSERT_TRUE(FntBandStrip(&img, 0, size, rect, &right));
@@ -105,7 +105,8 @@ TEST(FntBandTest, StripsOverlapByOneColumn) {
 }
 
 TEST(FntGeoTest, QuadsPerStrip) {
-    FntBandImage img = Logical(600, 64);
+    FntBandImage img;
+    Logical(&img, 600, 64);
     const float pen[3] = {0, 0, 0.5f}, clipOrigin[2] = {-100, 2};
     const uint32_t size[2] = {600, 64};
     Array<FntVertex> v;
