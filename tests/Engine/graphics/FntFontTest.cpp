@@ -232,4 +232,35 @@ TEST_F(GrFontFileTest, LoadSweepAndReload) {
     HandleClose(font);
 }
 
+// Fonts of mode 1 derive their thresholds from the histogram of their ranges.
+TEST_F(GrFontFileTest, DerivedThresholds) {
+    // 4 x 2 grey: 102 102 189 189 / 189 189 255 0.
+    FntTestNibbles s;
+    s.Put({0, 3, 1, 1, 1, 1, 7, 7, 7, 7, 15, 0, 0, 0}).Align();
+    g_disk[u"/f/a.fnt"] = s.bytes;
+    const uint32_t cell[2] = {8, 8};
+    HGrFont font = GrFontCreate(1, cell);
+    GrFontAddRange(font, 0x41, 0x42, u"/f/a.fnt");
+    const FntGlyph* a = GrFontFindGlyph(font, 0x41, nullptr);
+    ASSERT_NE(a, nullptr);
+    GrFontMetrics m;
+    GrFontGetMetrics(font, &m);
+    // Threshold 2: 50th percentile of 1..254 ({102: 2, 189: 4}, target 3) is
+    // 189, the mode of 189..254 is 189. Threshold 1: 90th percentile of
+    // 1..188 (target 1) is 102. Threshold 3: 95th percentile of 190..255 is 255.
+    EXPECT_EQ(m.thresholds[0], 0);
+    EXPECT_EQ(m.thresholds[1], 102);
+    EXPECT_EQ(m.thresholds[2], 189);
+    EXPECT_EQ(m.thresholds[3], 255);
+    EXPECT_EQ(m.inkThreshold, 51u);  // (0 + 102) / 2
+    EXPECT_EQ(m.outlineWidth, 1u);   // (8 + 23) / 24
+    EXPECT_EQ(m.spaceWidth, 2u);     // (8 + 3) / 4
+    // 'A' is a letter: both rows lie in band 0 of the 8-row line box.
+    EXPECT_EQ(a->profileMeasured, 1u);
+    EXPECT_EQ(a->profileOffset[0], 0u);
+    EXPECT_EQ(a->profileWidth[0], 4u);
+    EXPECT_EQ(a->profileWidth[1], 0u);
+    HandleClose(font);
+}
+
 }  // namespace
