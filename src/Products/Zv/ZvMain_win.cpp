@@ -6,6 +6,7 @@
 #include "Products/Zv/ZvStartup.h"
 #include "client/core/EdError.h"
 #include "client/core/WebPage.h"
+#include "client/net/DnApi.h"
 #include "client/net/FileProvider.h"
 #include "platform/OsWindow.h"
 
@@ -19,5 +20,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // The graphics engine's device back ends that this program links.
     static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
     GrSetBackEnds(&kBackEnds);
+    // The download front end: the archive beside the program, filled from
+    // the file servers behind the splash at start.
+    ZvSteps steps = ZvDefaultSteps();
+    steps.dnSetEnabled = [](uint32_t on) { DnSetEnabled(on != 0); };
+    steps.dnInitialize = []() -> uint32_t { return DnInitialize() ? 1 : 0; };
+    steps.dnStart = [](uint32_t notInstalled, uint32_t image, uint32_t update, uint32_t zero,
+                       uint32_t fqdn) -> uint32_t {
+        return DnStart(notInstalled != 0, image != 0, update != 0, zero, fqdn != 0) ? 1 : 0;
+    };
+    steps.dnCloseSplash = DnCloseSplash;
+    steps.dnShutdown = DnShutdown;
+    ZvStateInit(&steps);
     return ZvRun();
 }
