@@ -6,7 +6,14 @@
 #include "Products/Zv/ZvStartup.h"
 #include "client/core/EdError.h"
 #include "client/core/WebPage.h"
+#include "client/core/CfgSettings.h"
 #include "client/net/DnApi.h"
+#include "client/net/DnResolve.h"
+#include "client/net/FcSrv.h"
+#include "client/net/GcConn.h"
+#include "platform/OsPath.h"
+#include "Base/rtl/Path.h"
+#include "Base/rtl/Str.h"
 #include "client/net/FileProvider.h"
 #include "platform/OsWindow.h"
 
@@ -20,6 +27,20 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // The graphics engine's device back ends that this program links.
     static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
     GrSetBackEnds(&kBackEnds);
+    // The deployment's settings beside the program: the file servers'
+    // addresses and the auth server (the "authsrv" option still wins).
+    char16_t dir[FILE_PATH_CHARS];
+    char16_t path[FILE_PATH_CHARS];
+    PathGetModuleDir(dir, FILE_PATH_CHARS);
+    PathCombine(path, dir, u"Zv.settings", FILE_PATH_CHARS);
+    if (CfgSettingsLoadFile(path)) {
+        const char* auth = CfgSettingsGet("auth.server");
+        char16_t text[64];
+        if (auth != nullptr && auth[0] != 0 && StrUtf8ToUtf16(text, auth, 64) != 0)
+            GcConnSetAuthServer(text);
+    }
+    static const FcSrvHooks kSrvHooks = {DnResolveLookup};
+    FcSrvSetHooks(&kSrvHooks);
     // The download front end: the archive beside the program, filled from
     // the file servers behind the splash at start.
     ZvSteps steps = ZvDefaultSteps();
