@@ -39,8 +39,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         if (auth != nullptr && auth[0] != 0 && StrUtf8ToUtf16(text, auth, 64) != 0)
             GcConnSetAuthServer(text);
     }
-    static const FcSrvHooks kSrvHooks = {DnResolveLookup};
-    FcSrvSetHooks(&kSrvHooks);
+    FcSrvHooks srvHooks{};
+    srvHooks.lookup = DnResolveLookup;
+    FcSrvSetHooks(&srvHooks);
     // The download front end: the archive beside the program, filled from
     // the file servers behind the splash at start.
     ZvSteps steps = ZvDefaultSteps();

@@ -219,8 +219,9 @@ bool pSplashRun(bool elsewhere, bool image) {
     int64_t state = -1;
     FcProgress progress{};
     for (;;) {
+        // The archive fill finishes received files only in this context.
+        h.update();
         if (stage == 0) {
-            h.update();
             uint32_t s = h.getStartFile(&startFileId);
             uint32_t idle = h.getProgress(&progress);
             if (idle == FC_STATE_DONE && s < FC_STATE_DONE) h.getStartFile(&startFileId);
