@@ -1,7 +1,7 @@
 #pragma once
 // The local world's content set: every readable file of a folder becomes a
-// game data file (sorted by name, base ids from 0x10001, file ids from
-// 0x20001), and the dependency table (file id 0x5001) lists them all, the
+// game data file (sorted by name, base ids from 0x2001, file ids from
+// 0x3001), and the dependency table (file id 0x5001) lists them all, the
 // first file needing every other one. Served in stored form.
 
 #include <string>
@@ -11,8 +11,8 @@
 
 constexpr uint32_t LW_DEP_FILE = 0x5001;
 constexpr uint32_t LW_START_FILE = 0x5006;
-constexpr uint32_t LW_FIRST_BASE = 0x10001;
-constexpr uint32_t LW_FIRST_FILE = 0x20001;
+constexpr uint32_t LW_FIRST_BASE = 0x2001;
+constexpr uint32_t LW_FIRST_FILE = 0x3001;
 
 struct LwFile {
     std::string name;
