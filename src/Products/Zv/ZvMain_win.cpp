@@ -6,6 +6,14 @@
 #include "Products/Zv/ZvStartup.h"
 #include "client/core/EdError.h"
 #include "client/core/WebPage.h"
+#include "client/core/CfgSettings.h"
+#include "client/net/DnApi.h"
+#include "client/net/DnResolve.h"
+#include "client/net/FcSrv.h"
+#include "client/net/GcConn.h"
+#include "platform/OsPath.h"
+#include "Base/rtl/Path.h"
+#include "Base/rtl/Str.h"
 #include "client/net/FileProvider.h"
 #include "platform/OsWindow.h"
 
@@ -19,5 +27,32 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // The graphics engine's device back ends that this program links.
     static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
     GrSetBackEnds(&kBackEnds);
+    // The deployment's settings beside the program: the file servers'
+    // addresses and the auth server (the "authsrv" option still wins).
+    char16_t dir[FILE_PATH_CHARS];
+    char16_t path[FILE_PATH_CHARS];
+    PathGetModuleDir(dir, FILE_PATH_CHARS);
+    PathCombine(path, dir, u"Zv.settings", FILE_PATH_CHARS);
+    if (CfgSettingsLoadFile(path)) {
+        const char* auth = CfgSettingsGet("auth.server");
+        char16_t text[64];
+        if (auth != nullptr && auth[0] != 0 && StrUtf8ToUtf16(text, auth, 64) != 0)
+            GcConnSetAuthServer(text);
+    }
+    FcSrvHooks srvHooks{};
+    srvHooks.lookup = DnResolveLookup;
+    FcSrvSetHooks(&srvHooks);
+    // The download front end: the archive beside the program, filled from
+    // the file servers behind the splash at start.
+    ZvSteps steps = ZvDefaultSteps();
+    steps.dnSetEnabled = [](uint32_t on) { DnSetEnabled(on != 0); };
+    steps.dnInitialize = []() -> uint32_t { return DnInitialize() ? 1 : 0; };
+    steps.dnStart = [](uint32_t notInstalled, uint32_t image, uint32_t update, uint32_t zero,
+                       uint32_t fqdn) -> uint32_t {
+        return DnStart(notInstalled != 0, image != 0, update != 0, zero, fqdn != 0) ? 1 : 0;
+    };
+    steps.dnCloseSplash = DnCloseSplash;
+    steps.dnShutdown = DnShutdown;
+    ZvStateInit(&steps);
     return ZvRun();
 }

@@ -100,3 +100,7 @@ const FileDiskProvider s_provider = {PathGetFullPath, pOpen, pRemove, pArchiveOp
 }  // namespace
 
 void FileProviderInstall() { FileSetDiskProvider(&s_provider); }
+
+IFileArchive* FileProviderWrapArchive(CArchiveFile* file, uint32_t access) {
+    return new CArchiveAdapter(file, access);
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The download front end: what the rest of the client sees of data
+// delivery. It opens the local archive at start-up, runs the start-up
+// download behind the splash, then takes the game modules' file requests,
+// translates their flags for the file client, batches them while a batching
+// mode is set, keeps the ones that are cancelled or re-issued later, can
+// suspend every download, and calls waiting modules back once their files
+// are in.
+//
+//   DnSetEnabled(true);
+//   if (!DnInitialize()) stop();          // archive open (main thread)
+//   DnStart(false, false, false, 0, false); // inside the client start handler
+//   DnRequestFiles(n, ids, DN_REQ_KEEP_A);
+//   DnUpdate();                            // each frame: flushes the batch
+//   DnShutdown();
+
+#include <cstdint>
+
+#include "Base/rtl/File.h"
+#include "client/net/FcApi.h"
+
+class CArchiveFile;
+
+// Flags of DnRequestFiles.
+enum : uint32_t {
+    DN_REQ_KEEP_A = 1,        // kept: cancelled by DnCancelRequests, re-issued after a suspension
+    DN_REQ_RELEASE = 2,       // after queueing, clear the tracker's held bit
+    DN_REQ_NO_DEPS = 4,       // only the files named
+    DN_REQ_LOW = 8,           // low priority (kept requests only, never while strict)
+    DN_REQ_HIGH = 16,         // high priority (wins over DN_REQ_LOW)
+    DN_REQ_ALL = 32,          // every file of the dependency table
+    DN_REQ_KEEP_B = 0x10000,  // kept; cancelled also by the manifest requests
+};
+
+// What the front end reaches below and beside itself. A null field takes the
+// production function (noted beside it); tests serve their own.
+struct DnHooks {
+    // The file client (FcRequestFiles ... FcDestroy; fcInitialize fills the real links).
+    uint32_t (*requestFiles)(const uint32_t* ids, uint32_t count, uint32_t flags);
+    void (*cancelRequest)(uint32_t requestId);
+    uint32_t (*getRequestState)(uint32_t requestId);
+    uint32_t (*getProgress)(FcProgress* progress);
+    uint32_t (*getStartFile)(uint32_t* fileId);
+    uint32_t (*requestStartFile)();
+    void (*setMode)(uint32_t mode);
+    uint32_t (*update)();
+    void (*fcInitialize)(void* archive, bool fqdn);
+    void (*fcDestroy)();
+    // TimeGetMs, ExeSleep.
+    uint32_t (*now)();
+    void (*sleep)(uint32_t ms);
+    // Opens or creates the archive file (ExeFileArchiveOpen); null with *error set.
+    CArchiveFile* (*archiveOpen)(const char16_t* path, uint32_t* error,
+                                 void (*progress)(void*, uint32_t, uint32_t));
+    // The auto-commit of the open archive (FileSetAutoCommit on its handle).
+    void (*archiveSetAutoCommit)(uint32_t on);
+    // The error dialog (a log line when null): its title and message.
+    void (*showError)(const char* text);
+};
+// Replaces the hooks (null: all defaults). Call before DnInitialize.
+void DnSetHooks(const DnHooks* hooks);
+// The hooks in force, every field filled (for the tracker and the splash).
+const DnHooks& DnHooksInUse();
+
+void DnSetEnabled(bool enabled);
+bool DnIsEnabled();
+// Opens the archive; false when the process must stop.
+bool DnInitialize();
+// Starts the file client and runs the splash; false when the process must stop.
+bool DnStart(bool notInstalled, bool image, bool reinstall, uint32_t patchArg, bool fqdn);
+void DnShutdown();
+
+void DnRequestFiles(uint32_t count, const uint32_t* ids, uint32_t flags);
+void DnCancelRequests();
+void DnRequestManifestFiles();
+void DnRequestManifestSets();
+// 0: issue at once; 1 to 4 batch requests until the next flush.
+void DnSetMode(uint32_t mode);
+void DnSuspend(bool on);
+bool DnIsSuspended();
+// set 0 runs when every file record is done, set 1 also waits for an idle file client.
+void DnCallWhenLoaded(void (*function)(), uint32_t set);
+void DnRemoveWhenLoaded(void (*function)());
+bool DnWasRequested();
+// Each frame: flushes the batch and runs the file client's update.
+uint32_t DnUpdate();
+// The loading screen's figures (see DnTrack.h); then the completion check.
+uint32_t DnGetLoadProgress(struct DnTrackOut* out);
+void DnCloseSplash();
+
+// The archive: its object, auto-commit (0 lets changes accumulate).
+CArchiveFile* DnArchiveGet();
+void DnArchiveFlush(bool autoCommit);
+bool DnArchiveOpen(bool allowed);
+void DnArchiveClose();
+// The archive's path: the program's folder, "Zv" and ".dat" (per platform).
+void DnArchivePath(char16_t* out, uint32_t size);
+// The files-by-id handle over the open archive file (per platform; the
+// host build has none and returns null).
+HArchive DnArchiveAttach(CArchiveFile* file);
+
+// Counts for tests: kept requests in list A and list B, the open batch's ids.
+uint32_t DnKeptCount(uint32_t list);
+uint32_t DnBatchCount();
+uint32_t DnGetMode();
+// The splash dialog of the start-up run (null when none is open).
+class DnSplashView* DnGetSplash();
+// Frees every list and forgets the state (tests; DnShutdown also does it).
+void DnStateShutdown();

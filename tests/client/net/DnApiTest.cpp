@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "client/net/DnApi.h"
+#include "client/net/DnServices.h"
+#include "client/net/DnSplash.h"
+#include "client/net/DnTrack.h"
+
+namespace {
+
+// A file client that records what it is asked.
+struct FakeFc {
+    struct Call {
+        std::vector<uint32_t> ids;
+        uint32_t flags;
+    };
+    std::vector<Call> requests;
+    std::vector<uint32_t> cancelled;
+    std::vector<uint32_t> modes;
+    std::map<uint32_t, uint32_t> states;  // request id -> state (default 0)
+    uint32_t nextId = 1;
+    FcProgress progress{};
+    uint32_t progressState = 2;
+    uint32_t startState = 3;
+    uint32_t startFileId = 500;
+    uint32_t startRequests = 0;
+    uint32_t now = 0;
+    std::vector<uint32_t> sleeps;
+    std::vector<std::string> errors;
+    uint32_t opens = 0;
+    uint32_t openFailures = 0;
+    // Called on each splash poll (the test's hand on the run).
+    void (*onSleep)() = nullptr;
+};
+FakeFc* g_fc = nullptr;
+
+DnHooks pFakeHooks() {
+    DnHooks h{};
+    h.requestFiles = [](const uint32_t* ids, uint32_t count, uint32_t flags) {
+        g_fc->requests.push_back({std::vector<uint32_t>(ids, ids + count), flags});
+        return g_fc->nextId++;
+    };
+    h.cancelRequest = [](uint32_t id) { g_fc->cancelled.push_back(id); };
+    h.getRequestState = [](uint32_t id) { return g_fc->states[id]; };
+    h.getProgress = [](FcProgress* p) {
+        *p = g_fc->progress;
+        return g_fc->progressState;
+    };
+    h.getStartFile = [](uint32_t* id) {
+        *id = g_fc->startFileId;
+        return g_fc->startState;
+    };
+    h.requestStartFile = [] {
+        ++g_fc->startRequests;
+        return 900u;
+    };
+    h.setMode = [](uint32_t word) { g_fc->modes.push_back(word); };
+    h.update = [] { return 0u; };
+    h.fcInitialize = [](void*, bool) {};
+    h.fcDestroy = [] {};
+    h.now = [] { return g_fc->now; };
+    h.sleep = [](uint32_t ms) {
+        g_fc->sleeps.push_back(ms);
+        g_fc->now += ms;
+        if (g_fc->onSleep) g_fc->onSleep();
+    };
+    h.archiveOpen = [](const char16_t*, uint32_t* error, void (*)(void*, uint32_t, uint32_t)) {
+        ++g_fc->opens;
+        if (g_fc->opens <= g_fc->openFailures) {
+            *error = 5;
+            return static_cast<CArchiveFile*>(nullptr);
+        }
+        static int token;
+        return reinterpret_cast<CArchiveFile*>(&token);
+    };
+    h.archiveSetAutoCommit = [](uint32_t) {};
+    h.showError = [](const char* text) { g_fc->errors.emplace_back(text); };
+    return h;
+}
+
+struct DnApiTest : ::testing::Test {
+    FakeFc fc;
+    void SetUp() override {
+        g_fc = &fc;
+        DnStateShutdown();
+        DnSetServices(nullptr);
+        DnHooks h = pFakeHooks();
+        DnSetHooks(&h);
+        DnSetEnabled(true);
+    }
+    void TearDown() override {
+        DnStateShutdown();
+        DnSetServices(nullptr);
+        g_fc = nullptr;
+    }
+};
+
+const uint32_t kIds[] = {11, 12, 13};
+
+uint32_t g_calls0 = 0;
+uint32_t g_calls1 = 0;
+void pCb0() { ++g_calls0; }
+void pCb1() { ++g_calls1; }
+
+}  // namespace
+
+// The caller's flags become the file client's priority and options.
+TEST_F(DnApiTest, FlagsTranslateToFileClientFlags) {
+    const struct {
+        uint32_t flags;
+        uint32_t fc;
+    } cases[] = {
+        {0, 1},
+        {DN_REQ_KEEP_A | DN_REQ_LOW, 0},
+        {DN_REQ_KEEP_B | DN_REQ_LOW, 0},
+        {DN_REQ_HIGH, 2},
+        {DN_REQ_KEEP_A | DN_REQ_LOW | DN_REQ_HIGH, 2},
+        {DN_REQ_NO_DEPS, 1 | 32},
+        {DN_REQ_ALL, 1 | 64},
+        {DN_REQ_RELEASE, 1},
+    };
+    for (const auto& c : cases) {
+        fc.requests.clear();
+        DnRequestFiles(1, kIds, c.flags);
+        ASSERT_EQ(fc.requests.size(), 1u) << c.flags;
+        EXPECT_EQ(fc.requests[0].flags, c.fc) << c.flags;
+    }
+    EXPECT_TRUE(DnWasRequested());
+    EXPECT_DEATH(DnRequestFiles(1, kIds, DN_REQ_LOW), "low priority for a request not kept");
+    // Nothing is asked for with no ids or while disabled.
+    fc.requests.clear();
+    DnRequestFiles(0, kIds, 0);
+    DnSetEnabled(false);
+    DnRequestFiles(3, kIds, 0);
+    EXPECT_TRUE(fc.requests.empty());
+}
+
+// Mode 0 issues each request at once; in modes 1 to 4 requests with equal
+// flags merge into one at the next flush, and other flags flush first.
+TEST_F(DnApiTest, BatchingByMode) {
+    DnRequestFiles(1, kIds, DN_REQ_KEEP_A);
+    DnRequestFiles(1, kIds + 1, DN_REQ_KEEP_A);
+    EXPECT_EQ(fc.requests.size(), 2u);
+    EXPECT_EQ(DnKeptCount(0), 2u);
+
+    for (uint32_t mode = 1; mode <= 4; ++mode) {
+        fc.requests.clear();
+        DnSetMode(mode);
+        DnRequestFiles(2, kIds, DN_REQ_KEEP_B);
+        DnRequestFiles(1, kIds + 2, DN_REQ_KEEP_B);
+        EXPECT_TRUE(fc.requests.empty()) << mode;
+        EXPECT_EQ(DnBatchCount(), 3u);
+        DnRequestFiles(1, kIds, 0);  // other flags: the batch goes first
+        ASSERT_EQ(fc.requests.size(), 1u) << mode;
+        EXPECT_EQ(fc.requests[0].ids, (std::vector<uint32_t>{11, 12, 13}));
+        EXPECT_EQ(DnBatchCount(), 1u);
+        DnUpdate();  // each frame flushes
+        ASSERT_EQ(fc.requests.size(), 2u);
+        EXPECT_EQ(fc.requests[1].ids, (std::vector<uint32_t>{11}));
+        DnSetMode(0);
+    }
+    EXPECT_EQ(fc.modes, (std::vector<uint32_t>{0x40000002, 1, 0x40000002, 1, 1, 1, 0xC0000002, 1}));
+    EXPECT_DEATH(DnSetMode(5), "mode out of range");
+}
+
+// Suspension cancels what is still under way, forgets what is complete, holds
+// back new kept requests (id -1) and re-issues every kept one afterwards.
+TEST_F(DnApiTest, SuspensionCancelsAndReissues) {
+    DnRequestFiles(1, kIds, DN_REQ_KEEP_A);      // id 1, under way
+    DnRequestFiles(1, kIds + 1, DN_REQ_KEEP_B);  // id 2, complete
+    DnRequestFiles(1, kIds + 2, 0);              // id 3, not kept
+    fc.states[2] = 3;
+    DnSuspend(true);
+    EXPECT_TRUE(DnIsSuspended());
+    EXPECT_EQ(fc.cancelled, (std::vector<uint32_t>{1}));
+    EXPECT_EQ(DnKeptCount(0), 1u);
+    EXPECT_EQ(DnKeptCount(1), 0u);
+    DnRequestFiles(2, kIds, DN_REQ_KEEP_A);  // held back
+    DnRequestFiles(1, kIds, 0);              // untracked requests still go out
+    EXPECT_EQ(fc.requests.size(), 4u);
+    EXPECT_EQ(DnKeptCount(0), 2u);
+    DnSuspend(false);
+    ASSERT_EQ(fc.requests.size(), 6u);
+    EXPECT_EQ(fc.requests[4].ids, (std::vector<uint32_t>{11}));
+    EXPECT_EQ(fc.requests[5].ids, (std::vector<uint32_t>{11, 12}));
+    // Cancelling cancels every kept request below done and frees the lists.
+    fc.states[6] = 3;
+    fc.cancelled.clear();
+    DnCancelRequests();
+    EXPECT_EQ(fc.cancelled, (std::vector<uint32_t>{5}));
+    EXPECT_EQ(DnKeptCount(0), 0u);
+}
+
+// Waiting callbacks: at once when nothing was requested; else set 0 when
+// every record is done, set 1 only once the file client is also idle.
+TEST_F(DnApiTest, CallbacksWhenLoaded) {
+    g_calls0 = g_calls1 = 0;
+    DnCallWhenLoaded(pCb0, 0);
+    EXPECT_EQ(g_calls0, 1u);
+    DnRequestFiles(1, kIds, DN_REQ_KEEP_A);
+    DnCallWhenLoaded(pCb0, 0);
+    DnCallWhenLoaded(pCb0, 0);  // no duplicates
+    DnCallWhenLoaded(pCb1, 1);
+    EXPECT_EQ(g_calls0, 1u);
+    fc.progress.recordsCreated = 2;
+    fc.progress.filesDone = 1;
+    DnGetLoadProgress(nullptr);
+    EXPECT_EQ(g_calls0, 1u);
+    fc.progress.filesDone = 2;
+    fc.progressState = 2;  // still busy
+    DnGetLoadProgress(nullptr);
+    EXPECT_EQ(g_calls0, 2u);
+    EXPECT_EQ(g_calls1, 0u);
+    EXPECT_FALSE(DnWasRequested());
+    EXPECT_EQ(DnKeptCount(0), 1u);
+    fc.progressState = 3;
+    DnGetLoadProgress(nullptr);
+    EXPECT_EQ(g_calls1, 1u);
+    EXPECT_EQ(DnKeptCount(0), 0u);
+    DnGetLoadProgress(nullptr);
+    EXPECT_EQ(g_calls0, 2u);
+    // Removed callbacks do not run.
+    DnRequestFiles(1, kIds, 0);
+    DnCallWhenLoaded(pCb0, 0);
+    DnRemoveWhenLoaded(pCb0);
+    DnGetLoadProgress(nullptr);
+    EXPECT_EQ(g_calls0, 2u);
+}
+
+// Ten tries 500 ms apart, then the error text with the path.
+TEST_F(DnApiTest, ArchiveOpenRetries) {
+    fc.openFailures = 2;
+    EXPECT_TRUE(DnInitialize());
+    EXPECT_EQ(fc.opens, 3u);
+    EXPECT_EQ(fc.sleeps, (std::vector<uint32_t>{500, 500}));
+    EXPECT_NE(DnArchiveGet(), nullptr);
+    DnArchiveClose();
+    EXPECT_EQ(DnArchiveGet(), nullptr);
+    EXPECT_DEATH(DnArchiveClose(), "closed more often than opened");
+
+    fc.opens = 0;
+    fc.sleeps.clear();
+    fc.openFailures = 100;
+    EXPECT_FALSE(DnArchiveOpen(true));
+    EXPECT_EQ(fc.opens, 10u);
+    EXPECT_EQ(fc.sleeps.size(), 10u);
+    ASSERT_EQ(fc.errors.size(), 1u);
+    EXPECT_EQ(fc.errors[0].rfind("Unable To Open Archive File\n\nZarvane is unable to access its "
+                                 "archive file ",
+                                 0),
+              0u);
+    EXPECT_NE(fc.errors[0].find("Zv.dat"), std::string::npos);
+}
+
+// The start-up run: with the start file the program knows, the start set is
+// fetched (every file of the table when there is no built-in list) and the
+// run ends true once it is in; with "image" the run ends false.
+TEST_F(DnApiTest, SplashRunFetchesTheStartSet) {
+    ASSERT_TRUE(DnInitialize());
+    // The request completes on the third poll.
+    fc.onSleep = [] {
+        if (g_fc->sleeps.size() == 3) g_fc->states[g_fc->nextId - 1] = 3;
+    };
+    EXPECT_TRUE(DnStart(false, false, false, 0, false));
+    ASSERT_EQ(fc.requests.size(), 1u);
+    EXPECT_EQ(fc.requests[0].flags, 2u | 64u);
+    EXPECT_EQ(fc.startRequests, 0u);
+    ASSERT_NE(DnGetSplash(), nullptr);  // stays until the start handler closes it
+    DnCloseSplash();
+    EXPECT_EQ(DnGetSplash(), nullptr);
+    EXPECT_TRUE(fc.errors.empty());
+    DnShutdown();
+
+    // A built-in list is asked for with priority 2; "image" stops afterwards.
+    static const uint32_t kList[] = {7, 8};
+    DnServices sv{};
+    sv.constManifestGetList = [](uint32_t list, uint32_t* count) {
+        *count = list == 0 ? 2 : 0;
+        return list == 0 ? kList : nullptr;
+    };
+    DnSetServices(&sv);
+    fc.requests.clear();
+    fc.states.clear();
+    fc.sleeps.clear();
+    ASSERT_TRUE(DnInitialize());
+    EXPECT_FALSE(DnStart(false, true, false, 0, false));
+    ASSERT_EQ(fc.requests.size(), 1u);
+    EXPECT_EQ(fc.requests[0].ids, (std::vector<uint32_t>{7, 8}));
+    EXPECT_EQ(fc.requests[0].flags, 2u | 64u);
+    DnShutdown();
+}
+
+// A newer program on the servers is fetched but never run: no update key is
+// configured, so the run says so and goes on to the start set.
+TEST_F(DnApiTest, SelfUpdateIsRefusedWithoutAKey) {
+    DnServices sv{};
+    sv.constManifestGetStartFileId = [] { return 499u; };
+    DnSetServices(&sv);
+    fc.states[900] = 3;
+    fc.onSleep = [] {
+        if (g_fc->sleeps.size() == 5) g_fc->states[1] = 3;
+    };
+    ASSERT_TRUE(DnInitialize());
+    EXPECT_TRUE(DnStart(false, false, false, 0, false));
+    EXPECT_EQ(fc.startRequests, 1u);
+    ASSERT_EQ(fc.errors.size(), 1u);
+    EXPECT_NE(fc.errors[0].find("no update signing key is configured"), std::string::npos);
+    ASSERT_EQ(fc.requests.size(), 1u);  // the start set after the refusal
+    DnShutdown();
+}
+
+// No file server: the splash shows its failure page until its "OK" closes
+// it, and the run ends false.
+TEST_F(DnApiTest, SplashFailurePageUntilClosed) {
+    fc.startState = 4;
+    fc.progressState = 4;
+    fc.onSleep = [] {
+        if (g_fc->sleeps.size() == 3) DnSplashPressOk(DnGetSplash());
+    };
+    ASSERT_TRUE(DnInitialize());
+    EXPECT_FALSE(DnStart(false, false, false, 0, false));
+    EXPECT_EQ(DnGetSplash(), nullptr);
+    DnShutdown();
+}
+
+// The splash's texts after the first refresh, and its refresh limit: at
+// most every 200 ms and only when the figures changed.
+TEST_F(DnApiTest, SplashRefreshesAtMostEvery200Ms) {
+    ASSERT_TRUE(DnInitialize());
+    DnSplashView* view = DnSplashCreate(false);
+    FcProgress r{};
+    r.recordsCreated = 10;
+    r.filesDone = 2;
+    r.recordsReleased = 2;
+    r.bytesReceived = 999 * 1024;
+    ASSERT_TRUE(view->Update(2, r));
+    const DnSplashShown* shown = DnSplashGetShown(view);
+    EXPECT_EQ(shown->refreshes, 1u);
+    EXPECT_STREQ(shown->status, "Downloading 999KB (0KB/sec)");
+    EXPECT_STREQ(shown->files, "8 files remaining");
+    EXPECT_TRUE(view->MayContinue());
+    r.bytesReceived = 1000 * 1024;
+    fc.now += 100;
+    view->Update(2, r);
+    EXPECT_EQ(shown->refreshes, 1u);  // too soon
+    fc.now += 100;
+    view->Update(2, r);
+    EXPECT_EQ(shown->refreshes, 2u);
+    EXPECT_EQ(std::string(shown->status).rfind("Downloading 1.0MB (", 0), 0u);
+    // Connecting: the figures do not move, so nothing is redrawn.
+    fc.now += 300;
+    view->Update(1, r);
+    EXPECT_EQ(shown->refreshes, 3u);
+    EXPECT_STREQ(shown->status, "Connecting to Halvoric");
+    fc.now += 300;
+    view->Update(1, r);
+    EXPECT_EQ(shown->refreshes, 3u);
+    view->Update(4, r);
+    EXPECT_EQ(shown->page, 2u);
+    EXPECT_FALSE(view->MayContinue());
+    delete view;
+    DnShutdown();
+}

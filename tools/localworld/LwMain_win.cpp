@@ -1,0 +1,98 @@
+// The local world: loopback file servers on 127.0.0.2 to 127.0.0.4 serving
+// the content set built from a folder of readable files, and the client's
+// settings file pointing Zv.exe at them.
+//
+//   LocalWorld.exe <content folder> <settings file to write> [seconds]
+//
+// Runs until killed, or for the given seconds.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "FsLoopback.h"
+#include "LwContent.h"
+
+namespace {
+
+std::vector<LwFile> pReadFolder(const std::string& folder) {
+    std::vector<LwFile> files;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return files;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        std::ifstream in(folder + "\\" + found.cFileName, std::ios::binary);
+        LwFile f{found.cFileName, FsBytes(std::istreambuf_iterator<char>(in), {})};
+        if (!f.data.empty()) files.push_back(std::move(f));
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    std::sort(files.begin(), files.end(),
+              [](const LwFile& a, const LwFile& b) { return a.name < b.name; });
+    return files;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: LocalWorld <content folder> <settings file> [seconds]\n");
+        return 2;
+    }
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    std::vector<LwFile> files = pReadFolder(argv[1]);
+    if (files.empty()) {
+        std::fprintf(stderr, "LocalWorld: no files in %s\n", argv[1]);
+        return 1;
+    }
+    constexpr uint32_t kServers = 3;
+    static FsServerConfig configs[kServers];
+    CFsLoopback net;
+    for (uint32_t i = 0; i < kServers; ++i) {
+        LwFillServer(files, &configs[i]);
+        configs[i].chunk = 0x2000;
+        if (!net.Add(2 + i, &configs[i])) {
+            std::fprintf(stderr, "LocalWorld: cannot listen on 127.0.0.%u\n", 2 + i);
+            return 1;
+        }
+    }
+    net.Start();
+    std::string settings =
+        "zv-settings 1\n# Written by the local world: its loopback file servers.\n";
+    for (uint32_t n = 1; n <= 12; ++n) {
+        uint32_t host = 2 + (n - 1) % kServers;
+        settings += "file." + std::to_string(n) + " = 127.0.0." + std::to_string(host) + ":" +
+                    std::to_string(net.Port(host)) + "\n";
+    }
+    {
+        std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+        out << settings;
+    }
+    size_t bytes = 0;
+    for (const LwFile& f : files) bytes += f.data.size();
+    std::printf("LocalWorld: %u files (%u bytes) on 127.0.0.2-%u; settings in %s\n",
+                static_cast<unsigned>(files.size()), static_cast<unsigned>(bytes), 1 + kServers,
+                argv[2]);
+    std::fflush(stdout);
+    DWORD seconds = argc > 3 ? static_cast<DWORD>(std::atoi(argv[3])) : 0;
+    size_t reported = 0;
+    for (DWORD t = 0; seconds == 0 || t < seconds; ++t) {
+        Sleep(1000);
+        // One line per new request served, for the log of a run.
+        net.With([&] {
+            std::vector<uint32_t> ids;
+            for (const FsServerConfig& c : configs)
+                for (const FsRequest& r : c.requests) ids.push_back(r.fileId);
+            for (; reported < ids.size(); ++reported)
+                std::printf("LocalWorld: file 0x%X requested\n", ids[reported]);
+            std::fflush(stdout);
+        });
+    }
+    net.Stop();
+    return 0;
+}
