@@ -7,6 +7,7 @@
 #include "client/core/EdError.h"
 #include "client/core/WebPage.h"
 #include "client/core/CfgSettings.h"
+#include "Products/Zv/ZvSettings.h"
 #include "client/net/DnApi.h"
 #include "client/net/DnResolve.h"
 #include "client/net/FcSrv.h"
@@ -27,18 +28,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // The graphics engine's device back ends that this program links.
     static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
     GrSetBackEnds(&kBackEnds);
-    // The deployment's settings beside the program: the file servers'
-    // addresses and the auth server (the "authsrv" option still wins).
+    // The deployment's settings beside the program: servers, keys and the
+    // report mail (the "authsrv" option, parsed later, still wins).
     char16_t dir[FILE_PATH_CHARS];
     char16_t path[FILE_PATH_CHARS];
     PathGetModuleDir(dir, FILE_PATH_CHARS);
     PathCombine(path, dir, u"Zv.settings", FILE_PATH_CHARS);
-    if (CfgSettingsLoadFile(path)) {
-        const char* auth = CfgSettingsGet("auth.server");
-        char16_t text[64];
-        if (auth != nullptr && auth[0] != 0 && StrUtf8ToUtf16(text, auth, 64) != 0)
-            GcConnSetAuthServer(text);
-    }
+    if (CfgSettingsLoadFile(path)) ZvSettingsApply();
     FcSrvHooks srvHooks{};
     srvHooks.lookup = DnResolveLookup;
     FcSrvSetHooks(&srvHooks);

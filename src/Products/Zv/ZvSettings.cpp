@@ -1,0 +1,126 @@
+#include "Products/Zv/ZvSettings.h"
+
+#include <cstring>
+
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
+#include "Net/Msg/Msg.h"
+#include "Net/Msg/TvkEncrypt.h"
+#include "client/core/CfgSettings.h"
+#include "client/core/EdMail.h"
+#include "client/net/GcConn.h"
+
+namespace {
+
+int pHexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A number written in hex, most significant digit first, into bytes little
+// endian (least significant first); the digits must fit and none may be
+// missing from a byte pair at the low end.
+bool pParseHexLe(const char* text, uint8_t* out, uint32_t bytes) {
+    const size_t n = strlen(text);
+    if (n == 0 || n > 2 * size_t(bytes)) return false;
+    memset(out, 0, bytes);
+    for (size_t i = 0; i < n; ++i) {
+        const int d = pHexDigit(text[n - 1 - i]);
+        if (d < 0) return false;
+        out[i / 2] |= uint8_t(d << (4 * (i % 2)));
+    }
+    return true;
+}
+
+bool pParseDecimal(const char* text, uint32_t* out) {
+    uint64_t v = 0;
+    if (*text == 0) return false;
+    for (; *text; ++text) {
+        if (*text < '0' || *text > '9') return false;
+        v = v * 10 + uint32_t(*text - '0');
+        if (v > 0xFFFFFFFFu) return false;
+    }
+    *out = uint32_t(v);
+    return true;
+}
+
+void pRefuse(uint32_t* refused, const char* what) {
+    LogPrintfA(kLogError, "Settings: %s refused; the built-in value stays\n", what);
+    ++*refused;
+}
+
+void pApplyKeyExchange(uint32_t* refused) {
+    const char* g = CfgSettingsGet("msg.generator");
+    const char* p = CfgSettingsGet("msg.prime");
+    const char* y = CfgSettingsGet("msg.server-public");
+    if (!g && !p && !y) return;
+    MsgKeySettings k{};
+    if (!g || !p || !y || !pParseDecimal(g, &k.generator) || !pParseHexLe(p, k.prime, 64) ||
+        !pParseHexLe(y, k.serverPublic, 64)) {
+        pRefuse(refused, "the key exchange values (msg.generator, msg.prime, msg.server-public)");
+        return;
+    }
+    MsgKeyBlockSet(&k);
+}
+
+void pApplyPublicKey(uint32_t* refused) {
+    const char* m = CfgSettingsGet("rsa.modulus");
+    const char* e = CfgSettingsGet("rsa.exponent");
+    if (!m && !e) return;
+    TvkPublicKey key{};
+    if (!m || !e || !pParseHexLe(m, key.modulus, TVK_MODULUS_BYTES) ||
+        key.modulus[TVK_MODULUS_BYTES - 1] == 0 || !pParseHexLe(e, key.exponent, 3)) {
+        pRefuse(refused, "the public key (rsa.modulus, rsa.exponent)");
+        return;
+    }
+    TvkSetPublicKey(&key);
+}
+
+bool pCopyText(const char* value, char* out, size_t capacity) {
+    if (strlen(value) >= capacity) return false;
+    strcpy(out, value);
+    return true;
+}
+
+void pApplyMail(uint32_t* refused) {
+    struct Field {
+        const char* key;
+        size_t offset;
+        size_t capacity;
+    };
+    const Field fields[] = {
+        {"mail.endpoint", offsetof(EdMailConfig, endpoint), sizeof(EdMailConfig::endpoint)},
+        {"mail.sender", offsetof(EdMailConfig, sender), sizeof(EdMailConfig::sender)},
+        {"mail.recipients", offsetof(EdMailConfig, recipients), sizeof(EdMailConfig::recipients)},
+        {"mail.domain", offsetof(EdMailConfig, domain), sizeof(EdMailConfig::domain)},
+    };
+    EdMailConfig config = EdMailGetConfig();
+    bool changed = false;
+    for (const Field& f : fields) {
+        const char* v = CfgSettingsGet(f.key);
+        if (!v) continue;
+        if (!pCopyText(v, reinterpret_cast<char*>(&config) + f.offset, f.capacity)) {
+            pRefuse(refused, f.key);
+            continue;
+        }
+        changed = true;
+    }
+    if (changed) EdMailSetConfig(config);
+}
+
+}  // namespace
+
+uint32_t ZvSettingsApply() {
+    uint32_t refused = 0;
+    if (const char* auth = CfgSettingsGet("auth.server")) {
+        char16_t text[64];
+        if (auth[0] == 0 || StrUtf8ToUtf16(text, auth, 64) == 0 || !GcConnSetAuthServer(text))
+            pRefuse(&refused, "auth.server");
+    }
+    pApplyKeyExchange(&refused);
+    pApplyPublicKey(&refused);
+    pApplyMail(&refused);
+    return refused;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Applies the deployment's settings (the settings file beside the program,
+// already read by CfgSettingsLoadFile) to the modules that hold built-in keys
+// and addresses. A key that is absent keeps the built-in value; a malformed
+// value is logged and keeps it too.
+//
+//   auth.server                 the auth server ("authsrv" on the command line wins)
+//   msg.generator               key exchange: the group's generator (decimal)
+//   msg.prime, msg.server-public   key exchange: 64-byte numbers in hex, most
+//                               significant digit first (all three msg keys together)
+//   rsa.modulus, rsa.exponent   the server's public key for credentials: 256 and
+//                               at most 3 bytes in hex, most significant first (both)
+//   mail.endpoint, mail.sender, mail.recipients, mail.domain   the report mail
+
+#include <cstdint>
+
+// Returns the number of settings that were refused.
+uint32_t ZvSettingsApply();

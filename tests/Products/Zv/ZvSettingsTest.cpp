@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Net/Msg/Msg.h"
+#include "Net/Msg/TvkEncrypt.h"
+#include "Products/Zv/ZvSettings.h"
+#include "client/core/CfgSettings.h"
+#include "client/core/EdMail.h"
+
+namespace {
+
+class ZvSettingsTest : public testing::Test {
+protected:
+    void SetUp() override { saved = EdMailGetConfig(); }
+    void TearDown() override {
+        CfgSettingsShutdown();
+        MsgKeyBlockSet(nullptr);
+        TvkSetPublicKey(nullptr);
+        EdMailSetConfig(saved);
+    }
+    void Load(const std::string& text) {
+        uint32_t bad = 0;
+        ASSERT_TRUE(CfgSettingsLoadText(text.data(), uint32_t(text.size()), &bad)) << bad;
+    }
+    EdMailConfig saved;
+};
+
+TEST_F(ZvSettingsTest, KeyExchangeValuesReplaceTheBlock) {
+    // Hex is written most significant first; the block holds numbers little
+    // endian: "0102" is bytes {02, 01}. 63 "ff" pairs then "fe" give 0xfe at
+    // byte 0 and 0xff above it.
+    Load("zv-settings 1\nmsg.generator = 5\nmsg.prime = " + std::string(126, 'f') +
+         "fe\nmsg.server-public = 0102\n");
+    EXPECT_EQ(ZvSettingsApply(), 0u);
+    uint32_t size = 0;
+    const uint8_t* block = MsgKeyBlockGet(&size);
+    ASSERT_EQ(size, 136u);
+    EXPECT_EQ(block[0], 1);  // format word
+    EXPECT_EQ(block[4], 5);  // generator
+    EXPECT_EQ(block[8], 0xfe);
+    EXPECT_EQ(block[9], 0xff);
+    EXPECT_EQ(block[71], 0xff);
+    EXPECT_EQ(block[72], 0x02);
+    EXPECT_EQ(block[73], 0x01);
+    EXPECT_EQ(block[74], 0x00);
+}
+
+TEST_F(ZvSettingsTest, MalformedOrPartialValuesKeepTheBuiltInOnes) {
+    uint8_t before[136];
+    memcpy(before, MsgKeyBlockGet(nullptr), 136);
+    const uint8_t modulusTop = TvkGetPublicKey()->modulus[255];
+    const struct {
+        const char* text;
+        uint32_t refused;
+    } cases[] = {
+        {"msg.generator = 2\nmsg.prime = 01\n", 1},                          // one missing
+        {"msg.generator = x\nmsg.prime = 01\nmsg.server-public = 01\n", 1},  // not decimal
+        {"msg.generator = 2\nmsg.prime = 0g\nmsg.server-public = 01\n", 1},  // not hex
+        {"msg.generator = 2\nmsg.prime = 01\nmsg.server-public = 1", 0},     // all good
+        {"rsa.modulus = 01\nrsa.exponent = 010001\n", 1},  // modulus shorter than 256 bytes
+        {"rsa.exponent = 01000100\n", 1},                  // exponent too long, no modulus
+        {"mail.domain = short\nmail.sender = ", 0},
+    };
+    for (const auto& c : cases) {
+        Load(std::string("zv-settings 1\n") + c.text);
+        EXPECT_EQ(ZvSettingsApply(), c.refused) << c.text;
+        if (c.refused) {
+            EXPECT_EQ(memcmp(before, MsgKeyBlockGet(nullptr), 136), 0) << c.text;
+            EXPECT_EQ(TvkGetPublicKey()->modulus[255], modulusTop) << c.text;
+        }
+        MsgKeyBlockSet(nullptr);
+    }
+    Load("zv-settings 1\nmail.recipients = " + std::string(600, 'a') + "\n");
+    EXPECT_EQ(ZvSettingsApply(), 1u);
+    EXPECT_STREQ(EdMailGetConfig().recipients, saved.recipients);
+}
+
+TEST_F(ZvSettingsTest, PublicKeyAndMailAreTaken) {
+    // A 256-byte modulus with its top byte 0xc0 and bottom byte 0x01;
+    // exponent 65537 = 0x010001 → bytes {01, 00, 01}.
+    Load("zv-settings 1\nrsa.modulus = c0" + std::string(508, '0') +
+         "01\nrsa.exponent = 10001\nmail.endpoint = 127.0.0.1:2525\nmail.domain = test\n");
+    EXPECT_EQ(ZvSettingsApply(), 0u);
+    const TvkPublicKey* key = TvkGetPublicKey();
+    EXPECT_EQ(key->modulus[0], 0x01);
+    EXPECT_EQ(key->modulus[255], 0xc0);
+    EXPECT_EQ(key->exponent[0], 0x01);
+    EXPECT_EQ(key->exponent[1], 0x00);
+    EXPECT_EQ(key->exponent[2], 0x01);
+    EXPECT_STREQ(EdMailGetConfig().endpoint, "127.0.0.1:2525");
+    EXPECT_STREQ(EdMailGetConfig().domain, "test");
+    EXPECT_STREQ(EdMailGetConfig().sender, saved.sender);
+}
+
+}  // namespace
