@@ -3,6 +3,9 @@
 
 #include "Engine/graphics/Dx9/Dx9Ddi.h"
 #include "Engine/graphics/GrBackEnd.h"
+#include "Engine/sound/SndCategory.h"
+#include "Engine/sound/SndEnvironment.h"
+#include "Engine/sound/SndMain.h"
 #include "Products/Zv/ZvStartup.h"
 #include "client/core/EdError.h"
 #include "client/core/WebPage.h"
@@ -49,6 +52,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     };
     steps.dnCloseSplash = DnCloseSplash;
     steps.dnShutdown = DnShutdown;
+    // Sound: the device the options choose, its category and environment
+    // files, and the focus that mutes it in the background.
+    steps.sndSetParam = SndSetParam;
+    steps.sndSetDeviceKind = SndSetDevice;
+    steps.sndLoadCategories = SndCategoryLoadFile;
+    steps.sndLoadFile2 = [](const char16_t* name) { SndEnvironmentLoadFile(name); };
+    steps.sndInit = SndInit;
+    steps.sndShutdown = SndShutdown;
+    steps.sndSetFocus = [](uint32_t focus) { SndSetAppActive(focus != 0); };
     ZvStateInit(&steps);
     return ZvRun();
 }
