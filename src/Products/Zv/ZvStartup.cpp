@@ -5,15 +5,18 @@
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
+#include "Engine/Agent/Agent.h"
 #include "Engine/frame/TextApi.h"
 #include "Engine/sound/DsDev.h"
 #include "Engine/sound/FModDev.h"
 #include "Engine/sound/SndDevice.h"
 #include "Engine/sound/SndDevices.h"
+#include "client/core/EdMail.h"
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
 #include "client/core/WebPage.h"
+#include "client/game/ConstText.h"
 #include "client/net/GcConn.h"
 
 namespace {
@@ -71,6 +74,10 @@ ZvSteps ZvDefaultSteps() {
     s.getUserDir = h.getUserDir;
     s.gcConnSetAuthServer = GcConnSetAuthServer;
     s.textSetBuiltinTable = TextSetBuiltinTable;
+    // The crash dialog's texts come from the built-in text rows.
+    s.crashSetText = EdSetDialogText;
+    s.constTxtEmbGetText = ConstTxtEmbGetText;
+    s.agWorldReleaseAll = AgWorldReleaseAll;
     return s;
 }
 

@@ -8,12 +8,15 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Token.h"
+#include "Engine/Agent/Agent.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/ZvStartup.h"
+#include "client/core/EdMail.h"
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
 #include "client/core/WebPage.h"
+#include "client/game/ConstText.h"
 #include "client/net/GcConn.h"
 #include "platform/ExeTime.h"
 
@@ -261,7 +264,9 @@ TEST(ZvSteps, DefaultsAreTheModulesFunctions) {
     EXPECT_EQ(d.uiInit, nullptr);
     EXPECT_EQ(d.sndInit, nullptr);
     EXPECT_EQ(d.installCheck, nullptr);
-    EXPECT_EQ(d.constTxtEmbGetText, nullptr);
+    EXPECT_EQ(d.constTxtEmbGetText, &ConstTxtEmbGetText);
+    EXPECT_EQ(d.crashSetText, &EdSetDialogText);
+    EXPECT_EQ(d.agWorldReleaseAll, &AgWorldReleaseAll);
 }
 
 // The whole run as the process entry runs it: start-up on the main thread,
