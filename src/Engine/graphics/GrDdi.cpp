@@ -5,6 +5,7 @@
 #include "Engine/graphics/GrFvf.h"
 #include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrTex.h"
 #include "Engine/graphics/GrTrans.h"
 
 namespace {
@@ -41,4 +42,5 @@ void GrDdiCallbacksInit() {
     t.perfGraphGetInfo = DdiPerfGraphGetInfo;
     t.perfGraphSetMask = DdiPerfGraphSetValue;
     t.cameraGetView = DdiCameraGetView;
+    GrTexCallbacksInit();
 }
