@@ -191,10 +191,10 @@ uint32_t pViewport(Dx9Device* d, const uint32_t* record) {
 
 uint32_t pReleaseNotice(Dx9Device* d, const uint32_t* record) {
     switch (record[2]) {
-        case 4:   // geoset indices
-        case 5:   // geoset vertices
-        case 7:   // performance graph
-        case 8:   // material description
+        case 4:  // geoset indices
+        case 5:  // geoset vertices
+        case 7:  // performance graph
+        case 8:  // material description
             // The buffer, overlay and program modules keep no copies yet.
             break;
         case 11:  // texture

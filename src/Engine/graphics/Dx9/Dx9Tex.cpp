@@ -147,7 +147,9 @@ HRESULT CreateD3d(Dx9Device* d, Dx9Texture* t, DWORD usage, D3DFORMAT format, D3
 
 }  // namespace
 
-D3DFORMAT Dx9TexD3dFormat(uint32_t f) { return f < IMG_FORMAT_COUNT ? kFormats[f] : D3DFMT_UNKNOWN; }
+D3DFORMAT Dx9TexD3dFormat(uint32_t f) {
+    return f < IMG_FORMAT_COUNT ? kFormats[f] : D3DFMT_UNKNOWN;
+}
 
 uint32_t Dx9FormatBits(D3DFORMAT f) {
     switch (f) {
@@ -228,8 +230,8 @@ void Dx9TexProbeFormats(Dx9Device* d) {
         if ((d->adapter.compat & kCompatNo32BitTextures) &&
             (f == IMG_FORMAT_ARGB8888 || f == IMG_FORMAT_XRGB8888 || f == IMG_FORMAT_RGB888))
             continue;
-        HRESULT hr = d3d->CheckDeviceFormat(d->adapter.ordinal, type, mode.Format, 0,
-                                            D3DRTYPE_TEXTURE, df);
+        HRESULT hr =
+            d3d->CheckDeviceFormat(d->adapter.ordinal, type, mode.Format, 0, D3DRTYPE_TEXTURE, df);
         ASSERTMSG(SUCCEEDED(hr) || hr == D3DERR_NOTAVAILABLE, "CheckDeviceFormat");
         if (SUCCEEDED(hr)) b.textureMask |= 1u << f;
         if (d->adapter.compat & kCompatNoRenderTargets) continue;
@@ -415,7 +417,8 @@ void Dx9TexBindStages(Dx9Device* d, uint32_t count, const uint32_t* ids, float v
 void Dx9TexUnbindStages(Dx9Device* d) {
     Dx9TexBlock& b = Dx9Tex(d);
     for (int32_t s = static_cast<int32_t>(b.boundCount) - 1; s >= 0; --s)
-        if (b.bound[s] != kNone) Check(d->d3d->SetTexture(static_cast<DWORD>(s), nullptr), __LINE__);
+        if (b.bound[s] != kNone)
+            Check(d->d3d->SetTexture(static_cast<DWORD>(s), nullptr), __LINE__);
     b.boundCount = 0;
 }
 
@@ -427,8 +430,7 @@ uint32_t Dx9TexGetSurface(Dx9Device* d, uint32_t id, uint32_t readBack,
     *format = t->format;
     size[0] = t->width;
     size[1] = t->height;
-    if (renderTargetRequired && !(t->flags & GR_TEX_RENDER_TARGET))
-        return DDI_RESULT_NOT_POSSIBLE;
+    if (renderTargetRequired && !(t->flags & GR_TEX_RENDER_TARGET)) return DDI_RESULT_NOT_POSSIBLE;
     ASSERTMSG(t->kind == GR_TEX_KIND_2D, "surface of a cube texture");
     if (t->texture == nullptr) return DDI_RESULT_OUT_OF_VIDEO_MEMORY;
     IDirect3DSurface9* s = nullptr;

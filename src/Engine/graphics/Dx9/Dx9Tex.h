@@ -45,8 +45,8 @@ D3DFORMAT Dx9TexD3dFormat(uint32_t format);
 uint32_t Dx9FormatBits(D3DFORMAT format);
 uint32_t Dx9SurfaceBytes(IDirect3DSurface9* surface);
 // Bytes of a texture at a level skip (one level: no skip).
-uint32_t Dx9TexEstimate(uint32_t bitsPerPixel, uint32_t width, uint32_t height,
-                        uint32_t levelCount, uint32_t lod);
+uint32_t Dx9TexEstimate(uint32_t bitsPerPixel, uint32_t width, uint32_t height, uint32_t levelCount,
+                        uint32_t lod);
 
 Dx9TexBlock& Dx9Tex(Dx9Device* device);
 void Dx9TexProbeFormats(Dx9Device* device);
