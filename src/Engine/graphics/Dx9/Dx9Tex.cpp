@@ -47,9 +47,7 @@ bool HasAlpha(uint32_t f) {
 
 void Check(HRESULT hr, int32_t line) { Dx9CheckResult(hr, "Dx9Tex", line); }
 
-void GrowTable(Dx9TexBlock& b, uint32_t count) {
-    if (b.table.Count() < count) b.table.GrowCount(count - b.table.Count(), true);
-}
+void GrowTable(Dx9TexBlock& b, uint32_t count) { b.table.GrowCount(count, true); }
 
 void MoveToEnd(Dx9TexBlock& b, Dx9Texture* t) {
     for (uint32_t i = 0; i < b.list.Count(); ++i)
