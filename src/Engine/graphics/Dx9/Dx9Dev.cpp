@@ -9,6 +9,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
+#include "Engine/graphics/Dx9/Dx9Decl.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
 #include "client/core/EdError.h"
 #include "platform/OsInput.h"
@@ -191,6 +192,7 @@ uint32_t Dx9DestroyDevice(Dx9Device* d) {
     s.applying = true;
     pReleaseDefaultPool(d);
     Dx9TexReleaseAll(d, 1);
+    Dx9DestroyDeclCache(d);
     Dx9ReleaseSurfaces(d, true);
     if (d->window) {
         DestroyWindow(d->window);

@@ -132,6 +132,7 @@ enum : uint32_t {
 };
 
 struct Dx9TexBlock;
+struct Dx9DeclCache;
 
 struct Dx9Device {
     uint32_t id = 0;
@@ -207,7 +208,8 @@ struct Dx9Device {
     uint32_t clipSpace = 0xFFFFFFFFu;
     float viewport[4] = {0, 0, 1, 1};  // left, bottom, right, top (y upward)
 
-    Dx9TexBlock* tex = nullptr;  // device textures (Dx9Tex)
+    Dx9TexBlock* tex = nullptr;     // device textures (Dx9Tex)
+    Dx9DeclCache* decls = nullptr;  // vertex declarations (Dx9Decl)
 };
 
 // ---- Process state and test seams -----------------------------------------------
