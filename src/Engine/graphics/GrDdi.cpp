@@ -8,6 +8,7 @@
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrTex.h"
 #include "Engine/graphics/GrTrans.h"
 
 namespace {
@@ -48,4 +49,5 @@ void GrDdiCallbacksInit() {
     t.geosetGetIndices = DdiGeosetGetIndices;
     t.vertexBlockGet = DdiVertexBlockGet;
     t.modelGetTag = DdiModelGetTag;
+    GrTexCallbacksInit();
 }

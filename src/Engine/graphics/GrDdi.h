@@ -257,13 +257,16 @@ struct DdiCallbacks {
     void (*textureBlt)(uint32_t textureId, void* dst, uint32_t dstFormat, uint32_t dstPitch,
                        uint32_t level);
     // 32
-    DdiOpaqueProc textureBltRect;
+    void (*textureBltRect)(uint32_t textureId, void* const* dstLevels, uint32_t dstFormat,
+                           const uint32_t dstPoint[2], const uint32_t dstSize[2],
+                           const uint32_t* dstPitches, const uint32_t rect[4], uint32_t levelCount);
     // 33
     DdiOpaqueProc textureCubeBlt;
     // 34
     void (*textureGetDesc)(uint32_t textureId, uint32_t size[2], uint32_t* levels, uint32_t* flags);
-    // 35
-    DdiOpaqueProc textureGetUploadFormat;
+    // 35: the index-th upload format candidate; 0 (format 23) past the last
+    uint32_t (*textureGetUploadFormat)(uint32_t textureId, uint32_t index, uint32_t* format,
+                                       uint32_t* bitsPerPixel);
     // 36
     uint32_t (*textureGetKind)(uint32_t textureId);
     // 37

@@ -13,6 +13,7 @@
 #include "Engine/graphics/GrDdi.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrTex.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgBlt.h"
 #include "Engine/graphics/Img/ImgFmt.h"
@@ -68,9 +69,8 @@ GrDevice* pNeed(HGrDevice handle) {
 }
 
 GrIdObject* pTexture(HGrTexture texture) {
-    CRefObject* ref = HandleGet(texture, HANDLE_KEY_GRTEXTURE);
-    ASSERTMSG(ref != nullptr, "texture handle does not resolve");
-    auto* t = static_cast<GrIdObject*>(ref);
+    // A texture handle holds a reference object that views the texture data.
+    GrIdObject* t = GrTextureGetRef(texture)->Data();
     ASSERTMSG(t->Type() == GR_ID_TEXTURE, "texture handle of another type");
     return t;
 }

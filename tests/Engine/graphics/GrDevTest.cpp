@@ -1,11 +1,7 @@
+#include "Engine/graphics/GrTex2d.h"
 #include "GrTestUtil.h"
 
 namespace {
-
-class CTexture : public GrIdObject {
-public:
-    CTexture() : GrIdObject(GR_ID_TEXTURE) {}
-};
 
 using GrDevTest = GrTest;
 
@@ -28,8 +24,9 @@ std::vector<uint32_t> Markers() {
 TEST_F(GrDevTest, RecordBytesOfEachCommand) {
     constexpr uint32_t P = kDdiPtrBytes;
     HGrDevice d = Create();
-    auto* tex = new CTexture;
-    HGrTexture th = HandleCreate(tex, "HGrTexture", HANDLE_KEY_GRTEXTURE, nullptr, nullptr);
+    const uint32_t texSize[2] = {4, 4};
+    HGrTexture th = GrTextureCreateRenderTarget(texSize, 1);
+    const uint32_t texId = GrTextureGetId(th);
     const GrColor red = 0xFFFF0000;
     const uint32_t hot[2] = {3, 4};
     const float planes[2][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
@@ -110,16 +107,16 @@ TEST_F(GrDevTest, RecordBytesOfEachCommand) {
     EXPECT_EQ(Word(clear, 8), 3u);
     EXPECT_EQ(Word(clear, 12), 0xFFFF0000u);
     auto cursor = RecOfOp(DDI_OP_SET_CURSOR)[0];
-    EXPECT_EQ(Word(cursor, 8), tex->Id());
+    EXPECT_EQ(Word(cursor, 8), texId);
     EXPECT_EQ(Word(cursor, 12), 3u);
     EXPECT_EQ(Word(cursor, 16), 4u);
-    EXPECT_EQ(Word(RecOfOp(DDI_OP_COPY_BACK_BUFFER)[0], 8), tex->Id());
+    EXPECT_EQ(Word(RecOfOp(DDI_OP_COPY_BACK_BUFFER)[0], 8), texId);
     auto ime = RecOfOp(DDI_OP_IME)[0];
     EXPECT_EQ(Word(ime, 8), 1u);
     EXPECT_EQ(Word(ime, 16), 3u);
     EXPECT_EQ(Word(RecOfOp(DDI_OP_PERF_OVERLAY)[0], 8), 1u);
     auto rt = RecOfOp(DDI_OP_RENDER_TARGET);
-    EXPECT_EQ(Word(rt[0], 8), tex->Id());
+    EXPECT_EQ(Word(rt[0], 8), texId);
     EXPECT_EQ(Word(rt[1], 8), 0xFFFFFFFFu);
     auto rp = RecOfOp(DDI_OP_READ_PIXELS)[0];
     EXPECT_EQ(Word(rp, 8 + P), uint32_t(IMG_FORMAT_ARGB8888));
@@ -201,8 +198,8 @@ TEST_F(GrDevTest, SubmitResultIsTheLastNonEmptyQueue) {
     EXPECT_EQ(RecTakeTrace().find("-> 2") != std::string::npos, true);
     RecCfg(3).lost = false;
     RecCfg(3).driverError = true;
-    auto* tex = new CTexture;
-    HGrTexture th = HandleCreate(tex, "HGrTexture", HANDLE_KEY_GRTEXTURE, nullptr, nullptr);
+    const uint32_t texSize[2] = {4, 4};
+    HGrTexture th = GrTextureCreateRenderTarget(texSize, 1);
     GrDevSetRenderTarget(d, th, 1);
     EXPECT_TRUE(GrDevEndScene(d));
     GrDevSetRenderTarget(d, nullptr, 1);

@@ -12,6 +12,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
+#include "Engine/graphics/Dx9/Dx9Tex.h"
 #include "platform/ImeInput.h"
 
 namespace {
@@ -190,17 +191,18 @@ uint32_t pViewport(Dx9Device* d, const uint32_t* record) {
 
 uint32_t pReleaseNotice(Dx9Device* d, const uint32_t* record) {
     switch (record[2]) {
-        case 4:   // geoset indices
-        case 5:   // geoset vertices
-        case 7:   // performance graph
-        case 8:   // material description
+        case 4:  // geoset indices
+        case 5:  // geoset vertices
+        case 7:  // performance graph
+        case 8:  // material description
+            // The buffer, overlay and program modules keep no copies yet.
+            break;
         case 11:  // texture
-            // The buffer, overlay, program and texture modules keep no copies yet.
+            if (d->tex) Dx9TexDestroyId(d, record[3]);
             break;
         default:
             ASSERTMSG(false, "release notice of an unknown id type");
     }
-    (void)d;
     return DDI_RESULT_OK;
 }
 
@@ -262,6 +264,10 @@ const Dx9Hooks& Dx9GetHooks() { return pState().hooks; }
 
 void Dx9SetHooks(const Dx9Hooks* hooks) { pState().hooks = hooks ? *hooks : Dx9Hooks{}; }
 
+Dx9TexSurfaceProc Dx9TexSurfaceHook() {
+    return pState().hooks.texSurface ? pState().hooks.texSurface : Dx9TexGetSurface;
+}
+
 void Dx9Shutdown() {
     Dx9DdiState& s = pState();
     for (Dx9Device* d : s.devices) ASSERTMSG(d == nullptr, "Direct3D 9 device alive at shutdown");
@@ -306,7 +312,12 @@ void Dx9ViewportRect(const float f[4], uint32_t width, uint32_t height, uint32_t
 uint32_t Dx9ApplyViewport(Dx9Device* d) {
     int32_t w = static_cast<int32_t>(d->bbWidth);
     int32_t h = static_cast<int32_t>(d->bbHeight);
-    if (d->renderTarget != 0xFFFFFFFFu && Dx9GetHooks().texSurface) {
+    uint32_t targetSize[2] = {};
+    if (d->renderTarget != 0xFFFFFFFFu && Dx9GetHooks().texSurface == nullptr &&
+        Dx9TexGetSize(d, d->renderTarget, targetSize) && targetSize[0] && targetSize[1]) {
+        w = static_cast<int32_t>(targetSize[0]);
+        h = static_cast<int32_t>(targetSize[1]);
+    } else if (d->renderTarget != 0xFFFFFFFFu && Dx9GetHooks().texSurface) {
         uint32_t format = 0;
         uint32_t size[2] = {};
         IDirect3DSurface9* surface = nullptr;
@@ -450,8 +461,15 @@ uint32_t Dx9DdiExecute(uint32_t deviceId, Dx9Device* d, const uint32_t* record, 
             // No program objects yet: nothing can be drawn from a description.
             return DDI_RESULT_NOT_POSSIBLE;
         case DDI_OP_USED_TEXTURES:
+            if (d->d3d == nullptr || d->lost) return DDI_RESULT_OK;
+            return Dx9TexMarkUsed(d, record);
         case DDI_OP_TEXTURE_CHANGED:
-            return DDI_RESULT_OK;
+            if (d->d3d == nullptr) return DDI_RESULT_OK;
+            if (d->lost) {
+                Dx9TexDestroyId(d, record[2]);
+                return DDI_RESULT_OK;
+            }
+            return Dx9TexUpdate(d, record);
         default:
             return DDI_RESULT_BAD_OPCODE;
     }

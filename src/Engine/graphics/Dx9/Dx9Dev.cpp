@@ -9,6 +9,8 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
+#include "Engine/graphics/Dx9/Dx9Decl.h"
+#include "Engine/graphics/Dx9/Dx9Tex.h"
 #include "client/core/EdError.h"
 #include "platform/OsInput.h"
 
@@ -189,6 +191,8 @@ uint32_t Dx9DestroyDevice(Dx9Device* d) {
     ASSERTMSG(!s.applying, "device destroyed while settings are applied");
     s.applying = true;
     pReleaseDefaultPool(d);
+    Dx9TexReleaseAll(d, 1);
+    Dx9DestroyDeclCache(d);
     Dx9ReleaseSurfaces(d, true);
     if (d->window) {
         DestroyWindow(d->window);
@@ -308,6 +312,7 @@ uint32_t Dx9CreateOrReset(Dx9Device* d) {
     bool reset = d->d3d != nullptr;
     if (reset) {
         Dx9ReleaseSurfaces(d, false);
+        Dx9TexReleaseAll(d, 0);
         for (uint32_t i = 0; i < formatCount && !done; ++i) {
             pp.AutoDepthStencilFormat = formats[i];
             d->d3d->TestCooperativeLevel();
@@ -358,6 +363,10 @@ uint32_t Dx9CreateOrReset(Dx9Device* d) {
     m.Ambient = {1, 1, 1, 1};
     DX9_CHECK(d->d3d->SetMaterial(&m));
     Dx9ApplyGamma(d);
+    if (reset)
+        Dx9TexRebuild(d);
+    else
+        Dx9TexProbeFormats(d);
     Dx9ReportSetting(d, d->mode, DX9_SET_FLAGS,
                      d->adapter.caps | (d->stencil ? uint32_t{DX9_CAP_STENCIL} : 0u));
     if (reset) {

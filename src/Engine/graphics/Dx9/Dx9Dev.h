@@ -131,6 +131,9 @@ enum : uint32_t {
     DX9_MSG_DEVICE_RESET = 0x8001,
 };
 
+struct Dx9TexBlock;
+struct Dx9DeclCache;
+
 struct Dx9Device {
     uint32_t id = 0;
     const DdiCallbacks* cb = nullptr;
@@ -204,6 +207,9 @@ struct Dx9Device {
     uint32_t clipActive = 0;
     uint32_t clipSpace = 0xFFFFFFFFu;
     float viewport[4] = {0, 0, 1, 1};  // left, bottom, right, top (y upward)
+
+    Dx9TexBlock* tex = nullptr;     // device textures (Dx9Tex)
+    Dx9DeclCache* decls = nullptr;  // vertex declarations (Dx9Decl)
 };
 
 // ---- Process state and test seams -----------------------------------------------
@@ -212,7 +218,7 @@ struct Dx9Device {
 using Dx9CreateProc = IDirect3D9*(WINAPI*)(UINT sdkVersion);
 
 // A texture's level-0 surface for copies and render targets (the texture
-// module supplies it; until then there is none and the answer is 7).
+// module's Dx9TexGetSurface unless a test installs its own).
 using Dx9TexSurfaceProc = uint32_t (*)(Dx9Device* device, uint32_t textureId, uint32_t readBack,
                                        uint32_t renderTarget, uint32_t* format, uint32_t size[2],
                                        IDirect3DSurface9** surface);
@@ -223,12 +229,14 @@ struct Dx9Hooks {
     uint32_t (*osVersion)() = nullptr;       // null: the system's version word
     uint64_t (*fileTime)() = nullptr;        // null: the system clock
     void (*sleep)(uint32_t ms) = nullptr;    // null: the system's sleep
-    Dx9TexSurfaceProc texSurface = nullptr;  // null: no texture surfaces
+    Dx9TexSurfaceProc texSurface = nullptr;  // null: the device textures
 };
 
 // Installs the seams (null: the system's); tests call it before the first record.
 void Dx9SetHooks(const Dx9Hooks* hooks);
 const Dx9Hooks& Dx9GetHooks();
+// The texture-surface provider in effect.
+Dx9TexSurfaceProc Dx9TexSurfaceHook();
 
 // Forgets the process-wide state (device table, binding, adapters, video
 // memory, window count); every device must have been destroyed.

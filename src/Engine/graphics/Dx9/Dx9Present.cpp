@@ -6,6 +6,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Time.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
+#include "Engine/graphics/Dx9/Dx9Tex.h"
 #include "platform/OsInput.h"
 
 namespace {
@@ -28,9 +29,7 @@ uint32_t pSurfaceBytes(IDirect3DSurface9* s) {
 uint32_t pTexSurface(Dx9Device* d, uint32_t texture, uint32_t readBack, uint32_t renderTarget,
                      uint32_t* format, uint32_t size[2], IDirect3DSurface9** surface) {
     *surface = nullptr;
-    Dx9TexSurfaceProc proc = Dx9GetHooks().texSurface;
-    if (proc == nullptr) return DDI_RESULT_NOT_POSSIBLE;
-    return proc(d, texture, readBack, renderTarget, format, size, surface);
+    return Dx9TexSurfaceHook()(d, texture, readBack, renderTarget, format, size, surface);
 }
 
 uint64_t pNow() {
@@ -92,6 +91,7 @@ uint32_t Dx9OpPresent(Dx9Device* d, const uint32_t* record) {
     if (d->cachedBack) estimate += pSurfaceBytes(d->cachedBack);
     if (d->cachedDepth) estimate += pSurfaceBytes(d->cachedDepth);
     if (d->extraDepth) estimate += pSurfaceBytes(d->extraDepth);
+    Dx9TexBudget(d, estimate);
     pPerfAdd(d, 16, d->uploadBytes);
     pPerfAdd(d, 17, d->uploadBytes + estimate);
     pRelease(d->cachedBack);

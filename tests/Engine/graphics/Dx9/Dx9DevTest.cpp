@@ -353,8 +353,6 @@ uint32_t TexSurface(Dx9Device*, uint32_t, uint32_t, uint32_t, uint32_t* format, 
 TEST_F(Dx9DevTest, CopyBackBufferIntoATexture) {
     Dx9Device* d = CreateDevice();
     ASSERT_NE(d, nullptr);
-    // Without texture surfaces (the texture module) the copy is not possible.
-    EXPECT_EQ(RecBuf().Op(DDI_OP_COPY_BACK_BUFFER, {5}).Run(1), 7u);
     m_hooks.texSurface = TexSurface;
     Dx9SetHooks(&m_hooks);
     g_texSize[0] = 64;

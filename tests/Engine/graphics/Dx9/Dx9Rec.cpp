@@ -1,5 +1,6 @@
 #include "Dx9Rec.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Base/rtl/ByteIo.h"
@@ -143,6 +144,17 @@ public:
         RecCalls().calls.push_back(s ? "SetDepthStencilSurface" : "SetDepthStencilSurface none");
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE CreateTexture(UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT f,
+                                            D3DPOOL pool, IDirect3DTexture9** out,
+                                            HANDLE*) override {
+        RecTextureCreates().push_back({w, h, levels, usage, f, pool});
+        *out = new CRecTexture(w, h, levels, f);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetTexture(DWORD stage, IDirect3DBaseTexture9* t) override {
+        RecSetTextures().push_back({stage, t});
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE EvictManagedResources() override {
         RecCalls().calls.push_back("EvictManagedResources");
         return S_OK;
@@ -159,6 +171,14 @@ private:
 
 class CRecD3D : public CRecD3D9Stubs {
 public:
+    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD usage,
+                                                D3DRESOURCETYPE, D3DFORMAT f) override {
+        const auto& no =
+            (usage & D3DUSAGE_RENDERTARGET) ? RecD3D().noTargetFormats : RecD3D().noTextureFormats;
+        for (D3DFORMAT x : no)
+            if (x == f) return D3DERR_NOTAVAILABLE;
+        return S_OK;
+    }
     UINT STDMETHODCALLTYPE GetAdapterCount() override {
         return static_cast<UINT>(RecD3D().adapters.size());
     }
@@ -407,6 +427,8 @@ void Dx9Test::SetUp() {
     RecD3D() = RecD3DConfig{};
     RecD3D().adapters.push_back(RecHardwareAdapter());
     RecCalls() = RecLog{};
+    RecTextureCreates().clear();
+    RecSetTextures().clear();
     Front() = RecFront{};
     g_logLines.clear();
     g_fileTime = 0;
@@ -453,3 +475,40 @@ void Dx9Test::Pump() {
 
 // Tests set the clock through this.
 void RecSetFileTime(uint64_t t) { g_fileTime = t; }
+
+CRecTexture::CRecTexture(uint32_t w, uint32_t h, uint32_t l, D3DFORMAT f)
+    : width(w), height(h), levels(l), format(f) {
+    for (uint32_t i = 0; i < l; ++i) {
+        uint32_t lw = std::max<uint32_t>(w >> i, 4), lh = std::max<uint32_t>(h >> i, 4);
+        memory.emplace_back(lw * lh, 0u);
+    }
+}
+
+ULONG CRecTexture::Release() {
+    ULONG n = --m_refs;
+    if (n == 0) delete this;
+    return n;
+}
+
+HRESULT CRecTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** out) {
+    *out = new CRecSurface(std::max<uint32_t>(width >> level, 1),
+                           std::max<uint32_t>(height >> level, 1), format);
+    return S_OK;
+}
+
+HRESULT CRecTexture::LockRect(UINT level, D3DLOCKED_RECT* r, const RECT*, DWORD) {
+    if (level >= levels) return D3DERR_INVALIDCALL;
+    r->pBits = memory[level].data();
+    r->Pitch = static_cast<INT>(std::max<uint32_t>(width >> level, 4) * 4);
+    return S_OK;
+}
+
+std::vector<RecTextureCreate>& RecTextureCreates() {
+    static std::vector<RecTextureCreate> v;
+    return v;
+}
+
+std::vector<std::pair<DWORD, IDirect3DBaseTexture9*>>& RecSetTextures() {
+    static std::vector<std::pair<DWORD, IDirect3DBaseTexture9*>> v;
+    return v;
+}

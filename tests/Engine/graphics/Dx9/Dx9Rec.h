@@ -48,6 +48,9 @@ struct RecD3DConfig {
     HRESULT depthSurfaceResult = S_OK;
     HRESULT lockResult = S_OK;
     D3DGAMMARAMP deviceRamp{};
+    // Formats that CheckDeviceFormat refuses as textures and as render targets.
+    std::vector<D3DFORMAT> noTextureFormats;
+    std::vector<D3DFORMAT> noTargetFormats;
 };
 
 struct RecCreate {
@@ -84,6 +87,65 @@ public:
     uint32_t width, height;
     D3DFORMAT format;
 };
+
+// A texture with real level memory (4 bytes a texel, enough for any format);
+// records SetLOD and SetTexture sees its address.
+class CRecTexture : public IDirect3DTexture9 {
+public:
+    CRecTexture(uint32_t width, uint32_t height, uint32_t levels, D3DFORMAT format);
+    virtual ~CRecTexture() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override;
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9**) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return S_OK; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD p) override { return priority = p; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return priority; }
+    void STDMETHODCALLTYPE PreLoad() override { ++preloads; }
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    DWORD STDMETHODCALLTYPE SetLOD(DWORD l) override {
+        DWORD old = lod;
+        lod = l;
+        return old;
+    }
+    DWORD STDMETHODCALLTYPE GetLOD() override { return lod; }
+    DWORD STDMETHODCALLTYPE GetLevelCount() override { return levels; }
+    HRESULT STDMETHODCALLTYPE SetAutoGenFilterType(D3DTEXTUREFILTERTYPE) override { return S_OK; }
+    D3DTEXTUREFILTERTYPE STDMETHODCALLTYPE GetAutoGenFilterType() override { return D3DTEXF_NONE; }
+    void STDMETHODCALLTYPE GenerateMipSubLevels() override {}
+    HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT, D3DSURFACE_DESC*) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE GetSurfaceLevel(UINT, IDirect3DSurface9**) override;
+    HRESULT STDMETHODCALLTYPE LockRect(UINT level, D3DLOCKED_RECT* r, const RECT*, DWORD) override;
+    HRESULT STDMETHODCALLTYPE UnlockRect(UINT) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE AddDirtyRect(const RECT* r) override {
+        dirty.push_back(*r);
+        return S_OK;
+    }
+    uint32_t width, height, levels;
+    D3DFORMAT format;
+    DWORD lod = 0;
+    DWORD priority = 0;
+    uint32_t preloads = 0;
+    std::vector<std::vector<uint32_t>> memory;  // per level
+    std::vector<RECT> dirty;
+
+private:
+    ULONG m_refs = 1;
+};
+
+struct RecTextureCreate {
+    uint32_t width, height, levels;
+    DWORD usage;
+    D3DFORMAT format;
+    D3DPOOL pool;
+};
+// Every CreateTexture call, and SetTexture (stage, texture) calls.
+std::vector<RecTextureCreate>& RecTextureCreates();
+std::vector<std::pair<DWORD, IDirect3DBaseTexture9*>>& RecSetTextures();
 
 // ---- Front-end stand-in ---------------------------------------------------------------
 
