@@ -12,9 +12,16 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/frame/FrGraphics.h"
 
+// Live objects are counted, not handles: duplicates share one object.
+inline int& FakeLive() {
+    static int live = 0;
+    return live;
+}
+
 class CFakeGrObject final : public CRefObject {
 public:
-    explicit CFakeGrObject(std::string kind) : kind(std::move(kind)) {}
+    explicit CFakeGrObject(std::string k) : kind(std::move(k)) { ++FakeLive(); }
+    ~CFakeGrObject() override { --FakeLive(); }
     std::string kind;
     std::vector<float> vertices;
     std::vector<uint16_t> indices;
@@ -24,12 +31,11 @@ public:
 
 struct FakeGr {
     std::vector<std::string> calls;
-    std::vector<std::vector<HFrModel>> batches;
+    std::vector<std::vector<CFakeGrObject*>> batches;
     std::vector<std::vector<float>> viewports;
     std::map<std::u16string, bool> files;  // loadable texture names
     std::vector<std::vector<uint32_t>> materialArgs;
     uint32_t cacheRefs = 0;
-    int live = 0;
 };
 
 inline FakeGr& Fake() {
@@ -38,9 +44,7 @@ inline FakeGr& Fake() {
 }
 
 inline HHandle FakeMake(const std::string& kind) {
-    ++Fake().live;
-    return HandleCreate(
-        new CFakeGrObject(kind), "Fake", 0, [](HHandle) { --Fake().live; }, nullptr);
+    return HandleCreate(new CFakeGrObject(kind), "Fake", 0, nullptr, nullptr);
 }
 
 inline CFakeGrObject* FakeGet(HHandle h) { return HandleGetAs<CFakeGrObject>(h, 0); }
@@ -70,7 +74,9 @@ inline FrGraphics FakeTable() {
                                std::to_string(v));
     };
     g.drawModels = [](uint32_t n, const HFrModel* m, uint32_t flags) {
-        Fake().batches.emplace_back(m, m + n);
+        std::vector<CFakeGrObject*> objects;
+        for (uint32_t i = 0; i < n; ++i) objects.push_back(FakeGet(m[i]));
+        Fake().batches.push_back(objects);
         Fake().calls.push_back("draw" + std::to_string(n) + "/" + std::to_string(flags));
     };
     g.setViewport = [](const float r[4]) {

@@ -51,7 +51,7 @@ protected:
     void TearDown() override {
         FrShutdown();
         LogQueueClose(m_log);
-        EXPECT_EQ(Fake().live, 0) << "graphics handles left";
+        EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
         EXPECT_EQ(Fake().cacheRefs, 0u);
         PropSet(PROP_SLOT_EVENT, nullptr);
         delete m_ctx;
