@@ -260,14 +260,16 @@ void pApplyAlpha(CFrame* f, float alpha) {
     }
 }
 
-// Fade step; true when the fade has ended.
+// Fade step; true when the fade has ended. The frame may be gone afterwards
+// (message 27), so the end is decided before the opacity is applied.
 bool pFadeStep(CContentPart* c, float dt) {
     c->fadeElapsed += dt;
     float t = c->fadeDuration > 0 ? c->fadeElapsed / c->fadeDuration : 1;
-    c->alpha =
-        c->fadeDuration > 0 ? c->fadeFrom + (c->fadeTo - c->fadeFrom) * (t < 1 ? t : 1) : c->fadeTo;
+    c->alpha = c->fadeDuration > 0 ? c->fadeFrom + (c->fadeTo - c->fadeFrom) * (t < 1 ? t : 1)
+                                   : c->fadeTo;
+    bool ended = c->fadeElapsed >= c->fadeDuration;
     pApplyAlpha(c->frame, pEffectiveAlpha(c->frame));
-    return c->fadeElapsed >= c->fadeDuration;
+    return ended;
 }
 
 void pRepaint(CContentPart* c) {
