@@ -155,8 +155,8 @@ void pAddBuilt(FrameId id, HFrModel model, uint32_t layer, HFrModel* out) {
 void pBindCamera(CFrame* f, uint32_t mask, bool own) {
     CContentPart* c = f->content;
     FrGraphics& g = pGr();
-    ASSERT(g.transDepth && g.transPop && g.modelListSetCamera);
-    uint32_t d0 = g.transDepth(0), d1 = g.transDepth(1);
+    ASSERT(g.transMarks && g.transPop && g.modelListSetCamera);
+    uint32_t d0 = g.transMarks(0), d1 = g.transMarks(1);
     if (own)
         FrRectPushOwnProjection(f->msg.id);
     else
@@ -165,8 +165,8 @@ void pBindCamera(CFrame* f, uint32_t mask, bool own) {
         if ((mask & (1u << l)) && !c->layers[l].Empty())
             g.modelListSetCamera(c->layers[l].Count(), c->layers[l].Data());
     }
-    if (g.transDepth(0) > d0) g.transPop(0, g.transDepth(0) - d0);
-    if (g.transDepth(1) > d1) g.transPop(1, g.transDepth(1) - d1);
+    if (g.transMarks(0) > d0) g.transPop(0, g.transMarks(0) - d0);
+    if (g.transMarks(1) > d1) g.transPop(1, g.transMarks(1) - d1);
 }
 
 void pSetCameras(CFrame* f, uint32_t mask) {
@@ -205,12 +205,12 @@ void pDimmerRebuild(CContentDimmer* d) {
     d->quad = FrModelQuad(rect, uvMin, uvMax, s.dimmerMaterial);
     ASSERT(d->quad != nullptr);
     FrGraphics& g = pGr();
-    ASSERT(g.transDepth && g.transPop && g.modelListSetCamera && g.modelSetAlpha);
-    uint32_t d0 = g.transDepth(0), d1 = g.transDepth(1);
+    ASSERT(g.transMarks && g.transPop && g.modelListSetCamera && g.modelSetAlpha);
+    uint32_t d0 = g.transMarks(0), d1 = g.transMarks(1);
     FrRectPushOwnProjection(root);
     g.modelListSetCamera(1, &d->quad);
-    if (g.transDepth(0) > d0) g.transPop(0, g.transDepth(0) - d0);
-    if (g.transDepth(1) > d1) g.transPop(1, g.transDepth(1) - d1);
+    if (g.transMarks(0) > d0) g.transPop(0, g.transMarks(0) - d0);
+    if (g.transMarks(1) > d1) g.transPop(1, g.transMarks(1) - d1);
     g.modelSetAlpha(d->quad, static_cast<uint8_t>(pDimmerAlpha(d)));
 }
 
@@ -265,8 +265,8 @@ void pApplyAlpha(CFrame* f, float alpha) {
 bool pFadeStep(CContentPart* c, float dt) {
     c->fadeElapsed += dt;
     float t = c->fadeDuration > 0 ? c->fadeElapsed / c->fadeDuration : 1;
-    c->alpha = c->fadeDuration > 0 ? c->fadeFrom + (c->fadeTo - c->fadeFrom) * (t < 1 ? t : 1)
-                                   : c->fadeTo;
+    c->alpha =
+        c->fadeDuration > 0 ? c->fadeFrom + (c->fadeTo - c->fadeFrom) * (t < 1 ? t : 1) : c->fadeTo;
     bool ended = c->fadeElapsed >= c->fadeDuration;
     pApplyAlpha(c->frame, pEffectiveAlpha(c->frame));
     return ended;

@@ -53,9 +53,9 @@ struct FrGraphics {
     void (*modelSetVisible)(HFrModel model, uint32_t visible);
     // Binds the current camera (transform stacks) to the models.
     void (*modelListSetCamera)(uint32_t count, const HFrModel* models);
-    // Level of the top of a transform stack (0 projection, 1 view), and
-    // popping count levels of it: the camera pushes are undone this way.
-    uint32_t (*transDepth)(uint32_t stack);
+    // Push marks on a transform stack (0 projection, 1 view), and popping
+    // count marks of it: the camera pushes are undone this way.
+    uint32_t (*transMarks)(uint32_t stack);
     void (*transPop)(uint32_t stack, uint32_t count);
 
     // ---- Content models

@@ -88,7 +88,7 @@ inline FrGraphics FakeTable() {
     g.modelSetAlpha = [](HFrModel m, uint8_t a) { FakeGet(m)->alpha = a; };
     g.modelSetVisible = [](HFrModel m, uint32_t v) { FakeGet(m)->visible = v; };
     g.modelListSetCamera = [](uint32_t, const HFrModel*) {};
-    g.transDepth = [](uint32_t) -> uint32_t { return 0; };
+    g.transMarks = [](uint32_t) -> uint32_t { return 0; };
     g.transPop = [](uint32_t, uint32_t) {};
     g.geosetCreate = [](uint32_t nv, const float* v, uint32_t ni, const uint16_t* idx,
                         uint32_t) -> HFrGeoset {
