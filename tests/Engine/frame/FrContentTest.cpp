@@ -145,6 +145,16 @@ TEST_F(ContentTest, ViewportFrameGetsItsRenderMessageBetweenTheLayerGroups) {
     FrEnableRender(v, 0);
     Frame();
     EXPECT_EQ(FakeCalls(), "vp(0,0,1,1) draw1/1 vp(0,0,0.5,0.5) vp(0,0,1,1)");
+    // Moved off the screen the viewport frame is clipped away: its models go
+    // and only the root's viewport and the closing reset remain.
+    FrEnableRender(v, 1);
+    FrMoveTo(v, FrPoint{900, 0});
+    Frame();
+    EXPECT_EQ(FrContentLayerModelCount(v, 0), 0u);
+    EXPECT_EQ(FakeCalls(), "vp(0,0,1,1) vp(0,0,1,1)");
+    FrMoveTo(v, FrPoint{0, 0});
+    Frame();
+    EXPECT_EQ(FakeCalls(), "vp(0,0,1,1) draw1/1 vp(0,0,0.5,0.5) render(0,0,0.5,0.5) vp(0,0,1,1)");
 }
 
 TEST_F(ContentTest, CaretLayerBlinksOnlyInTheFocusedFrame) {
