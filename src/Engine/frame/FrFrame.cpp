@@ -4,6 +4,7 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
+#include "Engine/frame/FrCache.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrFrameParts.h"
 #include "Engine/frame/FrLayout.h"
@@ -63,6 +64,8 @@ CFrame* pConstruct(CFrame* parent, uint32_t style, uint32_t childId, const char1
     FrRectConstruct(frame);
     FrTreeLink(frame, parent, name);
     frame->style = style;
+    FrContentConstruct(frame);
+    FrCacheOnFrameCount(1);
     return frame;
 }
 
@@ -92,6 +95,8 @@ void pDestroy(FrameId id) {
     FrTimerFrameDestroy(frame);
     FrTreeUnlink(frame);
     FrRectOnDestroy(frame);
+    FrContentDestroy(frame);
+    FrCacheOnFrameCount(-1);
     FrameState& s = pState();
     if (s.root == frame) s.root = nullptr;
     pIdRelease(id);
@@ -126,11 +131,13 @@ void FrSetState(CFrame* frame, uint32_t clear, uint32_t set, uint32_t toggle) {
     uint32_t now = ((old & ~clear) | set) ^ toggle;
     frame->state = now;
     uint32_t changed = old ^ now;
+    if (changed) FrContentOnStateChanged(frame, now, changed);
     FrameState& s = pState();
     if (changed && s.hooks.stateChanged) s.hooks.stateChanged(frame->msg.id, now, changed);
 }
 
 void FrDropDrawList() {
+    FrCacheDropFrames();
     FrameState& s = pState();
     if (s.hooks.dropDrawList) s.hooks.dropDrawList();
 }
@@ -266,7 +273,12 @@ void FrSetHideWithInterface(FrameId id, uint32_t on) {
         FrSetState(frame, FRAME_STATE_HIDE_WITH_UI, 0, 0);
 }
 
-void FrShowInterface(uint32_t show) { pState().interfaceCounter += show ? 1 : -1; }
+void FrShowInterface(uint32_t show) {
+    FrameState& s = pState();
+    bool was = s.interfaceCounter >= 0;
+    s.interfaceCounter += show ? 1 : -1;
+    if (was != (s.interfaceCounter >= 0)) FrDropDrawList();
+}
 
 uint32_t FrIsInterfaceShown() { return pState().interfaceCounter >= 0; }
 

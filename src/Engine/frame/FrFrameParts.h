@@ -93,6 +93,8 @@ struct CTimerPart {
     CTimerPart() { nodes.SetLinkOffset(LIST_OFFSET(CTimerNode, link)); }
 };
 
+struct CContentPart;
+
 struct CFrame {
     CFormPart form;
     Array<FrLayoutItem*> layout{ArrayStep{64}};
@@ -103,6 +105,8 @@ struct CFrame {
     uint32_t style = 0;
     CTimerPart timer;
     uint32_t userData = 0;
+    CContentPart* content = nullptr;  // content layers, opacity, dimmer
+    uint32_t drawDepth = 0;           // written when the draw list is built
 
     CFrame();
 };
@@ -143,5 +147,10 @@ void FrRectOnDestroy(CFrame* frame);
 void FrRectShutdown();
 
 void FrLayoutFrameDestroy(CFrame* frame);
+
+void FrContentConstruct(CFrame* frame);
+void FrContentDestroy(CFrame* frame);
+void FrContentOnStateChanged(CFrame* frame, uint32_t state, uint32_t changed);
+void FrCacheOnFrameCount(int32_t delta);
 
 }  // namespace IFrame

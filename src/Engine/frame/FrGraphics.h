@@ -1,9 +1,9 @@
 #pragma once
 // The frame system's way into the graphics engine, which sits above it: the
 // driver binds the device to the event context and runs each drawn frame's
-// device steps through this table; fonts, content layers and the render
-// cache add their slots here as they arrive (grouped by the module that
-// calls them), never by including a graphics header.
+// device steps through this table; content layers, the render cache and the
+// content models add their slots here (grouped by the module that calls
+// them), never by including a graphics header.
 //
 // Filled by the program (src/Products/Zv) at UI start, before FrInitialize,
 // with the graphics engine's functions; called only by the frame system. An
@@ -11,19 +11,82 @@
 
 #include <cstdint>
 
-// The graphics device object behind the engine's device handle; opaque here.
-struct GrDevice;
+#include "Base/rtl/Handle.h"
+
+// Graphics handles as the frame system passes them along (opaque here).
+using HFrModel = HHandle;
+using HFrGeoset = HHandle;
+using HFrMaterial = HHandle;
+using HFrTexture = HHandle;
 
 struct FrGraphics {
     // ---- Frame system driver
     // Binds the device to the current event context (validation failure is fatal there).
-    void (*bindDevice)(GrDevice* device);
+    void (*bindDevice)(HHandle device);
     // Applies pending display-setting changes on the default device.
     void (*applySettings)();
     // Clears the screen of the default device (flags 2: to black).
     void (*clear)(uint32_t flags);
     // Ends the frame on the default device.
     void (*endFrame)();
+    // Display settings of a display mode of the default device.
+    uint32_t (*getModeSetting)(uint32_t mode, uint32_t id);
+    void (*setModeSetting)(uint32_t mode, uint32_t id, uint32_t value);
+    // Screen capture: select display mode 1 at the size and allocate the
+    // images; write one drawn frame to a BMP file; free the images.
+    void (*captureStart)(uint32_t width, uint32_t height);
+    void (*captureFrame)(const char16_t* fileName);
+    void (*captureStop)();
+
+    // ---- Render cache
+    // Draws a batch of models on the default device (flags 1).
+    void (*drawModels)(uint32_t count, const HFrModel* models, uint32_t flags);
+    // Sets the viewport of the default device {left, bottom, right, top} as
+    // fractions of the target.
+    void (*setViewport)(const float rect[4]);
+    // Cache references of models recorded in a command list.
+    void (*cacheAcquire)(uint32_t count, const HFrModel* models);
+    void (*cacheRelease)(uint32_t count, const HFrModel* models);
+
+    // ---- Content layers
+    void (*modelSetAlpha)(HFrModel model, uint8_t alpha);
+    void (*modelSetVisible)(HFrModel model, uint32_t visible);
+    // Binds the current camera (transform stacks) to the models.
+    void (*modelListSetCamera)(uint32_t count, const HFrModel* models);
+    // Push marks on a transform stack (0 projection, 1 view), and popping
+    // count marks of it: the camera pushes are undone this way.
+    uint32_t (*transMarks)(uint32_t stack);
+    void (*transPop)(uint32_t stack, uint32_t count);
+
+    // ---- Content models
+    // A geoset of vertex format 257 (x, y, z, u, v) with 16-bit indices.
+    HFrGeoset (*geosetCreate)(uint32_t vertexCount, const float* vertices, uint32_t indexCount,
+                              const uint16_t* indices, uint32_t flags);
+    // A one-part model over the geoset and material; 0 when it cannot be made.
+    HFrModel (*modelCreate)(HFrGeoset geoset, HFrMaterial material);
+    void (*modelSetTag)(HFrModel model, uint32_t tag);
+    void (*modelSetLayer)(HFrModel model, uint32_t layer);
+    // Pushes an identity world transform and stores the top as the model's
+    // transform slot 0, then pops it.
+    void (*modelSetIdentityTransform)(HFrModel model);
+    // A texture loaded from a file by name; 0 when it cannot be loaded.
+    HFrTexture (*textureCreateFromFile)(const char16_t* name, uint32_t flags);
+    // An empty texture (pixel format, size, levels, flags).
+    HFrTexture (*textureCreate)(uint32_t format, const uint32_t size[2], uint32_t levels,
+                                uint32_t flags);
+    // A texture of one solid colour {B, G, R, A}.
+    HFrTexture (*textureCreateSolid)(const uint32_t size[2], const uint8_t bgra[4], uint32_t flags);
+    // Writes 32-bit pixels (pixel format 0) of the whole first level.
+    void (*textureWritePixels)(HFrTexture texture, const uint32_t* pixels);
+    // Copies a rectangle {x0, y0, x1, y1} of source to destination point.
+    void (*textureCopyRect)(HFrTexture destination, const uint32_t point[2], HFrTexture source,
+                            const uint32_t sourceRect[4], uint32_t word, uint32_t flag);
+    // Copies the whole source onto the destination, blending when asked.
+    void (*textureCopy)(HFrTexture destination, HFrTexture source, uint32_t blend);
+    // A material of count stages: textures, stage operations and arguments.
+    HFrMaterial (*materialCreate)(uint32_t count, const HFrTexture* textures,
+                                  const uint32_t* stageOps, const uint32_t* stageArgs,
+                                  uint32_t flags, uint32_t blendMode);
 };
 
 // The table in force; every slot is null until the program installs one.

@@ -1,0 +1,333 @@
+#include "Engine/frame/FrDriver.h"
+
+#include <cstdio>
+#include <new>
+
+#include "Base/rtl/EdAssert.h"
+#include "client/core/EvtApi.h"
+#include "Engine/frame/FrCache.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrModel.h"
+#include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTimer.h"
+
+namespace {
+
+constexpr uint32_t kCaptureWidth = 640;
+constexpr uint32_t kCaptureHeight = 480;
+
+struct DriverState {
+    bool initialized = false;
+    float raw = 0;
+    float smoothed = 0;
+    float average = 0.03f;
+    float remainder = 0;
+    float accumulated = 0;
+    bool usable = false;
+    bool clearPending = false;
+    bool capturing = false;
+    uint32_t captureCounter = 0;
+    int32_t sizeClass = 0;
+    uint32_t inputLanguage = 0;  // kept here while no key part takes it
+    FrDriverSteps steps{};
+};
+
+DriverState& pState() {
+    static DriverState s;
+    return s;
+}
+
+const FrDriverSteps& pSteps() { return pState().steps; }
+
+FrGraphics& pGr() { return FrGraphicsTable(); }
+
+void pContentNotify(FrameId frame, uint32_t code) { FrContentInvalidate(frame, code, 0); }
+
+void pComputeScale(uint32_t width, uint32_t height) {
+    if (width == 0 || height == 0) return;
+    if (pSteps().computeScale)
+        pSteps().computeScale(width, height);
+    else
+        FrRectSetScreen(static_cast<float>(width), static_cast<float>(height), 1.0f);
+}
+
+void pScreenSize(uint32_t* width, uint32_t* height) {
+    *width = 0;
+    *height = 0;
+    if (pSteps().getScreenSize) pSteps().getScreenSize(width, height);
+}
+
+void pResetLayout() {
+    if (FrIsValid(FrGetRoot())) FrRectResetAll(FrGetRoot());
+}
+
+float pSmoothFrameTime(float raw) {
+    DriverState& s = pState();
+    if (raw >= 0.25f) {
+        float result = s.remainder + raw;
+        s.remainder = 0;
+        return result;
+    }
+    s.average = s.average + (raw - s.average) * 0.125f;
+    float result = s.average + s.remainder * 0.125f;
+    s.remainder = s.remainder + raw - result;
+    return result;
+}
+
+void pCaptureStart() {
+    DriverState& s = pState();
+    ASSERTMSG(!s.capturing, "Screen capture started twice");
+    ASSERT(pGr().captureStart);
+    pGr().captureStart(kCaptureWidth, kCaptureHeight);
+    s.capturing = true;
+}
+
+void pCaptureStop() {
+    DriverState& s = pState();
+    if (!s.capturing) return;
+    if (pGr().captureStop) pGr().captureStop();
+    s.capturing = false;
+}
+
+void pCaptureFrame() {
+    DriverState& s = pState();
+    char name[32];
+    std::snprintf(name, sizeof(name), "Capture/%08u.bmp", s.captureCounter++);
+    char16_t path[32];
+    uint32_t i = 0;
+    for (; name[i]; ++i) path[i] = static_cast<char16_t>(name[i]);
+    path[i] = 0;
+    ASSERT(pGr().captureFrame);
+    pGr().captureFrame(path);
+}
+
+// ---- Handlers -------------------------------------------------------------------
+
+void pFrOnTime(const EvtDispatchInfo* info, const void* data) {
+    ASSERTMSG(info->size == 4, "Time event data must be 4 bytes");
+    DriverState& s = pState();
+    uint32_t ms = *static_cast<const uint32_t*>(data);
+    s.raw = static_cast<float>(ms) * 0.001f;
+    s.smoothed = pSmoothFrameTime(s.raw);
+    if (s.smoothed > 0) {
+        FrRecycleIds();
+        float times[2] = {s.smoothed, s.raw};
+        FrMsgBroadcastSystem(FR_MSG_TIME_TICK, reinterpret_cast<FrWord>(times), 0);
+    }
+}
+
+void pFrOnDraw(const EvtDispatchInfo* info, const void* data) {
+    DriverState& s = pState();
+    if (!(s.smoothed > 0)) return;
+    uint32_t param = info->size >= 4 ? *static_cast<const uint32_t*>(data) : 0;
+    ASSERTMSG(param != 0, "Draw event without a parameter");
+    struct {
+        float smoothed;
+        float raw;
+        uint32_t param;
+    } start{s.smoothed, s.raw, param};
+    FrMsgBroadcastSystem(FR_MSG_FRAME_START, reinterpret_cast<FrWord>(&start), 0);
+    FrTimerTick(s.raw);
+    if (!s.usable) {
+        s.accumulated += s.smoothed;
+        return;
+    }
+    float dt = s.smoothed;
+    if (s.accumulated != 0) {
+        dt = s.accumulated;
+        s.accumulated = 0;
+    }
+    ASSERTMSG(dt >= 0, "Negative frame pass time");
+    if (dt > 60.0f) dt = 60.0f;
+
+    FrRectUpdateAll();
+    if (pSteps().recheckMouse) pSteps().recheckMouse();
+    ASSERT(pGr().applySettings);
+    pGr().applySettings();
+    FrMsgBroadcastSystem(FR_MSG_UPDATE, reinterpret_cast<FrWord>(&dt), 0);
+    FrContentPass(dt);
+    if (pSteps().updateHardwareCursor) pSteps().updateHardwareCursor();
+    if (s.clearPending) {
+        ASSERT(pGr().clear);
+        pGr().clear(2);
+        s.clearPending = false;
+    }
+    FrCacheDraw(dt);
+    if (pSteps().drawCursor) pSteps().drawCursor(dt);
+    if (s.capturing) pCaptureFrame();
+    FrMsgBroadcastSystem(FR_MSG_FRAME_END, 0, 0);
+    ASSERT(pGr().endFrame);
+    pGr().endFrame();
+}
+
+void pFrOnCapture(const EvtDispatchInfo* info, const void* data) {
+    ASSERT(info->size >= 4);
+    if (pSteps().showCursor) pSteps().showCursor(*static_cast<const uint32_t*>(data));
+}
+
+void pFrOnInputLanguage(const EvtDispatchInfo* info, const void* data) {
+    ASSERT(info->size >= 12);
+    const auto* w = static_cast<const uint32_t*>(data);
+    uint32_t language = w[2];
+    if (language == 3 && w[0] == 0) {
+        ASSERT(pGr().getModeSetting && pGr().setModeSetting);
+        if (pGr().getModeSetting(0, 2) == 0) {
+            pGr().setModeSetting(0, 2, 1);
+            pGr().setModeSetting(0, 5, 0);
+        }
+    }
+    DriverState& s = pState();
+    uint32_t previous;
+    if (pSteps().setInputLanguage) {
+        previous = pSteps().setInputLanguage(language);
+    } else {
+        previous = s.inputLanguage;
+        s.inputLanguage = language;
+    }
+    if (previous != language) {
+        uint32_t pair[2] = {previous, language};
+        FrMsgBroadcastSystem(FR_MSG_INPUT_LANGUAGE_CHANGED, reinterpret_cast<FrWord>(pair), 0);
+    }
+}
+
+void pFrOnPlatformEvent30(const EvtDispatchInfo* info, const void* data) {
+    ASSERT(info->size >= 12);
+    const auto* w = static_cast<const uint32_t*>(data);
+    FrPlatformEventMsg msg{{w[0], w[1], w[2]}, w + 3};
+    FrMsgBroadcastSystem(FR_MSG_PLATFORM_EVENT, reinterpret_cast<FrWord>(&msg), 0);
+}
+
+void pFrOnScreenSize(const EvtDispatchInfo* info, const void* data) {
+    ASSERTMSG(info->size == 8, "Screen-size event data must be 8 bytes");
+    DriverState& s = pState();
+    const auto* w = static_cast<const uint32_t*>(data);
+    bool usable = w[0] != 0 && w[1] != 0;
+    if (s.usable && !usable) s.accumulated = 0;
+    s.usable = usable;
+    if (!usable) return;
+    pComputeScale(w[0], w[1]);
+    pResetLayout();
+    if (pSteps().rebuildCursor) pSteps().rebuildCursor();
+    s.clearPending = true;
+}
+
+// Keyboard, input-method and mouse events: routed by the key and mouse parts
+// of the frame system, which take these handlers over.
+void pFrKeyOnChar(const EvtDispatchInfo*, const void*) {}
+void pFrImeEvent10(const EvtDispatchInfo*, const void*) {}
+void pFrImeEvent11(const EvtDispatchInfo*, const void*) {}
+void pFrImeEvent12(const EvtDispatchInfo*, const void*) {}
+void pFrKeyImeChar(const EvtDispatchInfo*, const void*) {}
+void pFrImeEvent15(const EvtDispatchInfo*, const void*) {}
+void pFrImeEvent16(const EvtDispatchInfo*, const void*) {}
+void pFrImeEvent17(const EvtDispatchInfo*, const void*) {}
+void pFrImeEvent18(const EvtDispatchInfo*, const void*) {}
+void pFrKeyOnDown(const EvtDispatchInfo*, const void*) {}
+void pFrKeyOnUp(const EvtDispatchInfo*, const void*) {}
+void pFrMouseOnDelta(const EvtDispatchInfo*, const void*) {}
+void pFrMouseOnDown(const EvtDispatchInfo*, const void*) {}
+void pFrOnMouseLeave(const EvtDispatchInfo*, const void*) {}
+void pFrMouseOnMove(const EvtDispatchInfo*, const void*) {}
+void pFrMouseOnUp(const EvtDispatchInfo*, const void*) {}
+void pFrMouseOnWheel(const EvtDispatchInfo*, const void*) {}
+
+struct HandlerRow {
+    uint32_t type;
+    EvtHandlerProc proc;
+};
+
+// Registration order of the event types.
+const HandlerRow kHandlers[] = {
+    {1, pFrOnTime},           {2, pFrOnDraw},
+    {3, pFrKeyOnChar},        {5, pFrOnCapture},
+    {11, pFrImeEvent11},      {10, pFrImeEvent10},
+    {12, pFrImeEvent12},      {13, pFrKeyImeChar},
+    {14, pFrOnInputLanguage}, {15, pFrImeEvent15},
+    {16, pFrImeEvent16},      {17, pFrImeEvent17},
+    {18, pFrImeEvent18},      {20, pFrKeyOnDown},
+    {21, pFrKeyOnUp},         {24, pFrMouseOnDown},
+    {25, pFrOnMouseLeave},    {26, pFrMouseOnMove},
+    {23, pFrMouseOnDelta},    {27, pFrMouseOnUp},
+    {28, pFrMouseOnWheel},    {30, pFrOnPlatformEvent30},
+    {32, pFrOnScreenSize},
+};
+
+}  // namespace
+
+void FrInitialize(HHandle device) {
+    DriverState& s = pState();
+    ASSERTMSG(!s.initialized, "The frame system is already initialized");
+    ASSERTMSG(device != nullptr, "The frame system needs a graphics device");
+    if (EvtIsPlayback()) {
+        if (pSteps().showCursor) pSteps().showCursor(0);
+        if (pSteps().folderExists && pSteps().folderExists(u"Capture")) pCaptureStart();
+    }
+    ASSERT(pGr().bindDevice);
+    pGr().bindDevice(device);
+    for (const HandlerRow& row : kHandlers) EvtAddHandler(row.type, row.proc, 0);
+    uint32_t width, height;
+    pScreenSize(&width, &height);
+    if (width != 0 && height != 0) {
+        pComputeScale(width, height);
+        s.usable = true;
+    } else {
+        pComputeScale(1024, 768);
+        s.usable = false;
+    }
+    FrRectSetContentNotify(pContentNotify);
+    FrFrameSystemStart();
+    s.initialized = true;
+}
+
+void FrShutdown() {
+    DriverState& s = pState();
+    if (!s.initialized) return;
+    FrFrameSystemStop();
+    FrContentShutdown();
+    pCaptureStop();
+    FrModelFlushTextures();
+    if (pSteps().releaseFonts) pSteps().releaseFonts();
+    FrDriverSteps steps = s.steps;
+    s.~DriverState();
+    new (&s) DriverState;
+    s.steps = steps;
+}
+
+uint32_t FrIsInitialized() { return pState().initialized; }
+
+void FrSetFontSizeClass(int32_t sizeClass) {
+    pState().sizeClass = sizeClass;
+    uint32_t width, height;
+    pScreenSize(&width, &height);
+    pComputeScale(width, height);
+    pResetLayout();
+}
+
+int32_t FrGetFontSizeClass() { return pState().sizeClass; }
+
+uint32_t FrIsAutoFontSize() { return 0; }
+
+void FrSetLocale(uint32_t value, uint32_t flags) {
+    if (!(flags & 1)) {
+        if (pSteps().selectFontSet) pSteps().selectFontSet(value);
+        uint32_t width, height;
+        pScreenSize(&width, &height);
+        pComputeScale(width, height);
+        pResetLayout();
+    }
+    if (pSteps().redecodeCaptions) pSteps().redecodeCaptions();
+    uint32_t words[2] = {value, (flags >> 1) & 1};
+    FrMsgBroadcastSystem(FR_MSG_LOCALE_CHANGED, reinterpret_cast<FrWord>(words), 0);
+}
+
+float FrGetFrameTime() { return pState().smoothed; }
+float FrGetRawFrameTime() { return pState().raw; }
+
+const FrDriverSteps& FrDriverGetSteps() { return pState().steps; }
+
+void FrSetDriverSteps(const FrDriverSteps* steps) {
+    pState().steps = steps ? *steps : FrDriverSteps{};
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The frame system driver: starts and stops the frame system, registers its
+// handlers with the current event context and turns time, draw and
+// screen-size events into the work of every drawn frame.
+//
+//   FrSetGraphics(&table);          // the program's graphics functions
+//   FrInitialize(device);           // handlers, interface scale, root frame
+//   ...                             // events drive it from here
+//   FrShutdown();
+
+#include <cstdint>
+
+#include "Base/rtl/Handle.h"
+#include "Engine/frame/FrFrame.h"
+
+// Starts the frame system on the device (required); a second call is fatal.
+void FrInitialize(HHandle device);
+// Destroys every frame and releases what the frame system holds.
+void FrShutdown();
+uint32_t FrIsInitialized();
+
+void FrSetFontSizeClass(int32_t sizeClass);
+int32_t FrGetFontSizeClass();
+uint32_t FrIsAutoFontSize();
+// Selects the font set for value (unless flags bit 1), then broadcasts 58.
+void FrSetLocale(uint32_t value, uint32_t flags);
+
+// Last raw and smoothed frame times (seconds).
+float FrGetFrameTime();
+float FrGetRawFrameTime();
+
+// Record of message 60: an unclaimed platform event.
+struct FrPlatformEventMsg {
+    uint32_t words[3];
+    const void* rest;  // the data after the three words
+};
+
+// Steps the driver runs that belong to frame modules which plug in later
+// (fonts and interface scale, cursors, mouse and key routing, captions) and
+// the platform's screen size. A null slot does nothing.
+struct FrDriverSteps {
+    // Computes the interface scale for a screen size (and sets the frame
+    // screen); null: one unit per pixel.
+    void (*computeScale)(uint32_t width, uint32_t height);
+    void (*releaseFonts)();
+    void (*selectFontSet)(uint32_t value);
+    void (*redecodeCaptions)();
+    void (*showCursor)(uint32_t show);
+    void (*updateHardwareCursor)();
+    void (*drawCursor)(float dt);
+    void (*rebuildCursor)();
+    void (*recheckMouse)();
+    // The key part takes the new input language, tells the focus frame and
+    // returns the previous one; null: the driver keeps the language.
+    uint32_t (*setInputLanguage)(uint32_t language);
+    // The game window's screen size in pixels.
+    void (*getScreenSize)(uint32_t* width, uint32_t* height);
+    // Gives the frame keyboard focus (a fade that asked for it ended).
+    void (*setFocus)(FrameId frame);
+    // Whether a folder exists (screen capture looks for "Capture").
+    uint32_t (*folderExists)(const char16_t* path);
+};
+void FrSetDriverSteps(const FrDriverSteps* steps);
+const FrDriverSteps& FrDriverGetSteps();

@@ -1,0 +1,155 @@
+#pragma once
+// A graphics table for the frame system's drawing tests: every slot records
+// a line and hands out live handles of stand-in objects, so tests see which
+// device steps, viewports and batches the frame system issued, and can check
+// that every handle it took was released.
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Base/rtl/Handle.h"
+#include "Engine/frame/FrGraphics.h"
+
+// Live objects are counted, not handles: duplicates share one object.
+inline int& FakeLive() {
+    static int live = 0;
+    return live;
+}
+
+class CFakeGrObject final : public CRefObject {
+public:
+    explicit CFakeGrObject(std::string k) : kind(std::move(k)) { ++FakeLive(); }
+    ~CFakeGrObject() override { --FakeLive(); }
+    std::string kind;
+    std::vector<float> vertices;
+    std::vector<uint16_t> indices;
+    uint32_t alpha = 255;
+    uint32_t visible = 1;
+};
+
+struct FakeGr {
+    std::vector<std::string> calls;
+    std::vector<std::vector<CFakeGrObject*>> batches;
+    std::vector<std::vector<float>> viewports;
+    std::map<std::u16string, bool> files;  // loadable texture names
+    std::vector<std::vector<uint32_t>> materialArgs;
+    uint32_t cacheRefs = 0;
+};
+
+inline FakeGr& Fake() {
+    static FakeGr f;
+    return f;
+}
+
+inline HHandle FakeMake(const std::string& kind) {
+    return HandleCreate(new CFakeGrObject(kind), "Fake", 0, nullptr, nullptr);
+}
+
+inline CFakeGrObject* FakeGet(HHandle h) { return HandleGetAs<CFakeGrObject>(h, 0); }
+
+inline std::string FakeCalls() {
+    std::string all;
+    for (const std::string& s : Fake().calls) all += (all.empty() ? "" : " ") + s;
+    Fake().calls.clear();
+    return all;
+}
+
+inline std::string FakeFmt(const char* f, double a, double b, double c, double d) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, f, a, b, c, d);
+    return buf;
+}
+
+inline FrGraphics FakeTable() {
+    FrGraphics g{};
+    g.bindDevice = [](HHandle) { Fake().calls.push_back("bind"); };
+    g.applySettings = [] { Fake().calls.push_back("apply"); };
+    g.clear = [](uint32_t flags) { Fake().calls.push_back("clear" + std::to_string(flags)); };
+    g.endFrame = [] { Fake().calls.push_back("end"); };
+    g.getModeSetting = [](uint32_t, uint32_t) -> uint32_t { return 0; };
+    g.setModeSetting = [](uint32_t m, uint32_t id, uint32_t v) {
+        Fake().calls.push_back("set" + std::to_string(m) + "." + std::to_string(id) + "=" +
+                               std::to_string(v));
+    };
+    g.drawModels = [](uint32_t n, const HFrModel* m, uint32_t flags) {
+        std::vector<CFakeGrObject*> objects;
+        for (uint32_t i = 0; i < n; ++i) objects.push_back(FakeGet(m[i]));
+        Fake().batches.push_back(objects);
+        Fake().calls.push_back("draw" + std::to_string(n) + "/" + std::to_string(flags));
+    };
+    g.setViewport = [](const float r[4]) {
+        Fake().viewports.emplace_back(r, r + 4);
+        Fake().calls.push_back(FakeFmt("vp(%g,%g,%g,%g)", r[0], r[1], r[2], r[3]));
+    };
+    g.cacheAcquire = [](uint32_t n, const HFrModel*) { Fake().cacheRefs += n; };
+    g.cacheRelease = [](uint32_t n, const HFrModel*) { Fake().cacheRefs -= n; };
+    g.modelSetAlpha = [](HFrModel m, uint8_t a) { FakeGet(m)->alpha = a; };
+    g.modelSetVisible = [](HFrModel m, uint32_t v) { FakeGet(m)->visible = v; };
+    g.modelListSetCamera = [](uint32_t, const HFrModel*) {};
+    g.transMarks = [](uint32_t) -> uint32_t { return 0; };
+    g.transPop = [](uint32_t, uint32_t) {};
+    g.geosetCreate = [](uint32_t nv, const float* v, uint32_t ni, const uint16_t* idx,
+                        uint32_t) -> HFrGeoset {
+        HHandle h = FakeMake("geoset");
+        FakeGet(h)->vertices.assign(v, v + nv * 5);
+        FakeGet(h)->indices.assign(idx, idx + ni);
+        return h;
+    };
+    g.modelCreate = [](HFrGeoset geo, HFrMaterial) -> HFrModel {
+        HHandle h = FakeMake("model");
+        FakeGet(h)->vertices = FakeGet(geo)->vertices;
+        FakeGet(h)->indices = FakeGet(geo)->indices;
+        return h;
+    };
+    g.modelSetTag = [](HFrModel, uint32_t) {};
+    g.modelSetLayer = [](HFrModel, uint32_t) {};
+    g.modelSetIdentityTransform = [](HFrModel) {};
+    g.textureCreateFromFile = [](const char16_t* name, uint32_t) -> HFrTexture {
+        std::u16string n(name);
+        for (char16_t& c : n) c = (c >= u'A' && c <= u'Z') ? c + 32 : c;
+        if (!Fake().files.count(n)) return nullptr;
+        Fake().calls.push_back("load");
+        return FakeMake("texture");
+    };
+    g.textureCreate = [](uint32_t format, const uint32_t size[2], uint32_t,
+                         uint32_t) -> HFrTexture {
+        Fake().calls.push_back("tex" + std::to_string(format) + ":" + std::to_string(size[0]) +
+                               "x" + std::to_string(size[1]));
+        return FakeMake("texture");
+    };
+    g.textureCreateSolid = [](const uint32_t*, const uint8_t*, uint32_t) -> HFrTexture {
+        return FakeMake("texture");
+    };
+    g.textureWritePixels = [](HFrTexture, const uint32_t*) {};
+    g.textureCopyRect = [](HFrTexture, const uint32_t p[2], HFrTexture, const uint32_t r[4],
+                           uint32_t, uint32_t flag) {
+        Fake().calls.push_back("copy(" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "<-" +
+                               std::to_string(r[0]) + "," + std::to_string(r[1]) + "," +
+                               std::to_string(r[2]) + "," + std::to_string(r[3]) + ")" +
+                               std::to_string(flag));
+    };
+    g.textureCopy = [](HFrTexture, HFrTexture, uint32_t blend) {
+        Fake().calls.push_back("blit" + std::to_string(blend));
+    };
+    g.materialCreate = [](uint32_t n, const HFrTexture* t, const uint32_t* ops,
+                          const uint32_t* args, uint32_t flags, uint32_t blend) -> HFrMaterial {
+        std::vector<uint32_t> rec{n, flags, blend};
+        for (uint32_t i = 0; i < n; ++i) {
+            ASSERT(t[i] != nullptr);
+            rec.push_back(ops[i]);
+            rec.push_back(args[i]);
+        }
+        Fake().materialArgs.push_back(rec);
+        return FakeMake("material");
+    };
+    return g;
+}
+
+inline void FakeInstall() {
+    Fake() = FakeGr{};
+    static FrGraphics table;
+    table = FakeTable();
+    FrSetGraphics(&table);
+}
