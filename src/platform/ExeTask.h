@@ -28,8 +28,8 @@ public:
 
 struct ExeTaskWaiter {
     ListLink<ExeTaskWaiter> link;
+    // Wakes the waiting thread; called with the pool lock held.
     void (*signal)(ExeTaskWaiter* waiter);
-    uintptr_t event;
 };
 
 struct ExeTaskRec {

@@ -10,6 +10,7 @@
 #include "Base/rtl/Mem.h"
 #include "platform/ExeApi.h"
 #include "platform/ExeTask.h"
+#include "platform/ExeTime.h"
 #include "platform/OsStr_win.h"
 #include "platform/W9xWin.h"
 
@@ -179,7 +180,24 @@ void W9xFileClose(ExeIoFile* file, uint32_t truncLow, uint32_t truncHigh) {
     W9xTasks().Release(obj);
 }
 
-void pSignalWaiter(ExeTaskWaiter* waiter) { SetEvent(reinterpret_cast<HANDLE>(waiter->event)); }
+// A waiter for one request: a flag and a condition variable rather than an
+// event, so a wait creates no kernel object and, under Wine, a wake-up does
+// not go through the server.
+struct W9xWaiter : ExeTaskWaiter {
+    SRWLOCK lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE done = CONDITION_VARIABLE_INIT;
+    bool signalled = false;
+};
+
+// Called with the pool lock held: the waiter takes that lock again before it
+// returns, so it cannot go before this has finished with it.
+void pSignalWaiter(ExeTaskWaiter* base) {
+    auto* waiter = static_cast<W9xWaiter*>(base);
+    AcquireSRWLockExclusive(&waiter->lock);
+    waiter->signalled = true;
+    ReleaseSRWLockExclusive(&waiter->lock);
+    WakeConditionVariable(&waiter->done);
+}
 
 uint32_t W9xFileWait(ExeIoFile*, uint32_t id, uint32_t timeoutMs) {
     ExeTaskQueue& q = W9xTasks();
@@ -193,24 +211,31 @@ uint32_t W9xFileWait(ExeIoFile*, uint32_t id, uint32_t timeoutMs) {
         q.Lock().Leave();
         return 0;
     }
-    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    ExeTaskWaiter waiter;
+    W9xWaiter waiter;
     waiter.signal = pSignalWaiter;
-    waiter.event = reinterpret_cast<uintptr_t>(event);
     task->waiters.InsertTail(&waiter);
     q.Lock().Leave();
-    DWORD r = WaitForSingleObject(event, timeoutMs);
-    uint32_t result = 1;
-    if (r != WAIT_OBJECT_0) {
-        CCritSectLock lock(q.Lock());
-        // Completed between the timeout and here: the waiter was already unlinked.
-        if (waiter.link.IsLinked()) {
-            waiter.link.Unlink();
-            result = 0;
+    const uint64_t start = timeoutMs != INFINITE ? ExeTimePerfCounter() : 0;
+    AcquireSRWLockExclusive(&waiter.lock);
+    while (!waiter.signalled) {
+        DWORD left = INFINITE;
+        if (timeoutMs != INFINITE) {
+            uint64_t spent = (ExeTimePerfCounter() - start) * 1000u / ExeTimePerfFrequency();
+            if (spent >= timeoutMs) break;
+            left = timeoutMs - static_cast<DWORD>(spent);
         }
+        // A spurious wake-up waits on for the rest of the time.
+        if (!SleepConditionVariableSRW(&waiter.done, &waiter.lock, left, 0)) break;
     }
-    CloseHandle(event);
-    return result;
+    ReleaseSRWLockExclusive(&waiter.lock);
+    CCritSectLock lock(q.Lock());
+    // Timed out, unless it completed between the timeout and here (the
+    // waiter is then already unlinked).
+    if (waiter.link.IsLinked()) {
+        waiter.link.Unlink();
+        return 0;
+    }
+    return 1;
 }
 
 ExeIoFile* W9xFileOpen(const char16_t* path, ExeFileProc proc, uint32_t* status, uint32_t flags,

@@ -14,18 +14,69 @@
 
 namespace {
 
+// What wakes an idle worker: a wake-up kept for one worker (like an
+// auto-reset event) and the stop, both under a slim lock with a condition
+// variable, so that posting a task creates no kernel object and, under
+// Wine, waking a worker does not go through the server.
+class IWake {
+public:
+    // Wakes one waiting worker, or the next one to wait.
+    void Set() {
+        AcquireSRWLockExclusive(&m_lock);
+        m_set = true;
+        ReleaseSRWLockExclusive(&m_lock);
+        WakeConditionVariable(&m_cv);
+    }
+    void Stop() {
+        AcquireSRWLockExclusive(&m_lock);
+        m_stop = true;
+        ReleaseSRWLockExclusive(&m_lock);
+        WakeAllConditionVariable(&m_cv);
+    }
+    // After the workers stopped: no stop and no wake-up kept.
+    void Reset() {
+        AcquireSRWLockExclusive(&m_lock);
+        m_stop = false;
+        m_set = false;
+        ReleaseSRWLockExclusive(&m_lock);
+    }
+    // Waits up to timeoutMs for a wake-up (taking it) or the stop: true on
+    // the stop, which stays set for every worker.
+    bool Wait(uint32_t timeoutMs) {
+        const uint64_t start = timeoutMs != INFINITE ? ExeTimePerfCounter() : 0;
+        AcquireSRWLockExclusive(&m_lock);
+        while (!m_stop && !m_set) {
+            DWORD left = INFINITE;
+            if (timeoutMs != INFINITE) {
+                uint64_t spent = (ExeTimePerfCounter() - start) * 1000u / ExeTimePerfFrequency();
+                if (spent >= timeoutMs) break;
+                left = timeoutMs - static_cast<DWORD>(spent);
+            }
+            // A wake-up without the flag (taken by another) waits on for the rest.
+            if (!SleepConditionVariableSRW(&m_cv, &m_lock, left, 0)) break;
+        }
+        bool stop = m_stop;
+        if (!stop) m_set = false;
+        ReleaseSRWLockExclusive(&m_lock);
+        return stop;
+    }
+
+private:
+    SRWLOCK m_lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE m_cv = CONDITION_VARIABLE_INIT;
+    bool m_set = false;
+    bool m_stop = false;
+};
+
 struct IPool {
-    // The exit and task events exist from the first use on, so a quit that
-    // comes before the workers start still ends the main wait.
-    IPool()
-        : exitEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-          taskEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
-    HANDLE stopEvent = nullptr;
+    // The exit event and the wake-up exist from the first use on, so a quit
+    // that comes before the workers start still ends the main wait.
+    IPool() : exitEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     HANDLE exitEvent;
-    HANDLE taskEvent;
+    IWake wake;
     HANDLE workers[2] = {nullptr, nullptr};
     volatile LONG pollRole = -1;
-    volatile LONG stopping = 0;  // set with the stop event; read without a system call
+    volatile LONG stopping = 0;  // set with the stop; read without taking a lock
     ExeTaskQueue tasks;
     CCritSect pollLock;
     Array<ExePollProc> polls;
@@ -86,19 +137,13 @@ uint32_t W9xWorkerLoop(ExeThreadRec* record) {
             } else {
                 if (p.stopping) break;
                 // Busy polls keep this worker from the tasks: wake the other.
-                if (p.tasks.HasPending()) SetEvent(p.taskEvent);
+                if (p.tasks.HasPending()) p.wake.Set();
                 continue;
             }
         }
         if (p.tasks.RunNext()) wait = 0;
-        DWORD r;
-        if (wait == 0) {
-            r = p.stopping ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
-        } else {
-            HANDLE both[2] = {p.stopEvent, p.taskEvent};
-            r = WaitForMultipleObjects(2, both, FALSE, wait);
-        }
-        if (r == WAIT_OBJECT_0) break;
+        bool stop = wait == 0 ? p.stopping != 0 : p.wake.Wait(wait);
+        if (stop) break;
     }
     if (holding) InterlockedDecrement(&p.pollRole);
     return 0;
@@ -108,7 +153,7 @@ void W9xExit() { SetEvent(pPool().exitEvent); }
 
 void W9xMainWait() {
     IPool& p = pPool();
-    SetEvent(p.taskEvent);
+    p.wake.Set();
     WaitForSingleObject(p.exitEvent, INFINITE);
 }
 
@@ -119,16 +164,6 @@ void W9xStartWorkers() {
         p.tasks.Restart();
     }
     InterlockedExchange(&p.stopping, 0);
-    if (p.stopEvent == nullptr) {
-        p.stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        ASSERTMSG(p.stopEvent != nullptr, "CreateEvent");
-    } else {
-        ResetEvent(p.stopEvent);
-    }
-    if (p.taskEvent == nullptr) {
-        p.taskEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        ASSERTMSG(p.taskEvent != nullptr, "CreateEvent");
-    }
     if (p.exitEvent == nullptr) {
         p.exitEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         ASSERTMSG(p.exitEvent != nullptr, "CreateEvent");
@@ -152,7 +187,7 @@ void W9xStopWorkers(uint32_t timeoutMs) {
     p.tasks.Stop();
     p.tasks.Lock().Leave();
     InterlockedExchange(&p.stopping, 1);
-    if (p.stopEvent) SetEvent(p.stopEvent);
+    p.wake.Stop();
     for (int i = 1; i >= 0; --i) {
         if (p.workers[i] == nullptr) continue;
         WaitForSingleObject(p.workers[i], timeoutMs);
@@ -160,10 +195,9 @@ void W9xStopWorkers(uint32_t timeoutMs) {
         p.workers[i] = nullptr;
     }
     W9xSocketStopThread();
-    for (HANDLE* h : {&p.stopEvent, &p.exitEvent, &p.taskEvent}) {
-        if (*h) CloseHandle(*h);
-        *h = nullptr;
-    }
+    p.wake.Reset();
+    if (p.exitEvent) CloseHandle(p.exitEvent);
+    p.exitEvent = nullptr;
 }
 
 }  // namespace
@@ -174,7 +208,7 @@ uint32_t W9xPostTask(ExeTaskObject* object, void* request) {
     // until none is pending), so only the first one wakes a worker.
     bool wake = false;
     uint32_t id = p.tasks.Post(object, request, &wake);
-    if (wake) SetEvent(p.taskEvent);
+    if (wake) p.wake.Set();
     return id;
 }
 
