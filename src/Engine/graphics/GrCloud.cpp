@@ -219,17 +219,6 @@ uint32_t TableSize(const GrCloud* c, float* perSecond) {
     return count;
 }
 
-// Key k and the weight of key k + 1 at age t (keys walked forward).
-void FindKey(uint32_t count, const float* times, float t, uint32_t* k, float* w) {
-    uint32_t i = 0;
-    while (i + 1 < count && times[i + 1] <= t) ++i;
-    *k = i;
-    *w = 0;
-    if (t < times[0] || i + 1 >= count) return;
-    float t0 = times[i], t1 = times[i + 1];
-    if (t1 != t0) *w = ((t < t1 ? t : t1) - t0) / (t1 - t0);
-}
-
 // The particles' sort key: farther first.
 template <typename Less>
 void QuickSort(GrCloudParticle* v, int32_t n, Less less) {
@@ -380,20 +369,7 @@ bool GrCloudSetColorKeys(HGrCloud cloud, uint32_t count, const float* times,
         return true;
     }
     uint32_t n = TableSize(c, &c->samplesPerSecond);
-    for (uint32_t i = 0; i < n; ++i) {
-        float t = static_cast<float>(i) / c->samplesPerSecond;
-        uint32_t k;
-        float w;
-        FindKey(count, times, t, &k, &w);
-        const uint8_t* c0 = colors + 4 * k;
-        const uint8_t* c1 = colors + 4 * (k + 1 < count ? k + 1 : k);
-        uint32_t v = 0;
-        for (uint32_t ch = 0; ch < 4; ++ch) {
-            auto b = static_cast<uint32_t>(c0[ch] * (1 - w) + c1[ch] * w);
-            v |= (b & 0xFF) << (8 * ch);
-        }
-        c->colors.Append(v);
-    }
+    GrEffectSampleColors(&c->colors, n, c->samplesPerSecond, count, times, colors);
     return true;
 }
 
@@ -412,7 +388,7 @@ bool GrCloudSetSizeKeys(HGrCloud cloud, uint32_t count, const float* times, cons
         float t = static_cast<float>(i) / c->samplesPerSecond;
         uint32_t k;
         float w;
-        FindKey(count, times, t, &k, &w);
+        GrEffectFindKey(count, times, t, &k, &w);
         float s1 = sizes[k + 1 < count ? k + 1 : k];
         c->sizes.Append(sizes[k] * (1 - w) + s1 * w);
     }

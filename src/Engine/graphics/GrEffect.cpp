@@ -41,3 +41,32 @@ void RandomHemisphereVector(Vector3* out, float min, float range, const Vector3&
     RandomBallVector(out, min, range);
     if (Vector3Dot(*out, n) < 0) *out = *out * -1.0f;
 }
+
+void GrEffectFindKey(uint32_t count, const float* times, float t, uint32_t* k, float* w) {
+    uint32_t i = 0;
+    while (i + 1 < count && times[i + 1] <= t) ++i;
+    *k = i;
+    *w = 0;
+    if (t < times[0] || i + 1 >= count) return;
+    float t0 = times[i], t1 = times[i + 1];
+    if (t1 != t0) *w = ((t < t1 ? t : t1) - t0) / (t1 - t0);
+}
+
+void GrEffectSampleColors(Array<uint32_t>* out, uint32_t n, float samplesPerSecond, uint32_t count,
+                          const float* times, const uint8_t* colors) {
+    out->Clear();
+    for (uint32_t i = 0; i < n; ++i) {
+        float t = static_cast<float>(i) / samplesPerSecond;
+        uint32_t k;
+        float w;
+        GrEffectFindKey(count, times, t, &k, &w);
+        const uint8_t* c0 = colors + 4 * k;
+        const uint8_t* c1 = colors + 4 * (k + 1 < count ? k + 1 : k);
+        uint32_t v = 0;
+        for (uint32_t ch = 0; ch < 4; ++ch) {
+            auto b = static_cast<uint32_t>(c0[ch] * (1 - w) + c1[ch] * w);
+            v |= (b & 0xFF) << (8 * ch);
+        }
+        out->Append(v);
+    }
+}

@@ -3,6 +3,9 @@
 // draw from the 15-bit generator of Random.h so that an effect behaves the
 // same in every build.
 
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
 #include "Base/rtl/RtlMath.h"
 
 // rand () / 32767: 0 to 1, both included.
@@ -15,3 +18,11 @@ float GrEffectSample(float min, float range);
 void RandomBallVector(Vector3* out, float min, float range);
 // RandomBallVector turned to the side of n.
 void RandomHemisphereVector(Vector3* out, float min, float range, const Vector3& n);
+
+// Key k at or before age t and the weight of key k + 1 (0 before the first
+// key, after the last and between keys of equal time).
+void GrEffectFindKey(uint32_t count, const float* times, float t, uint32_t* k, float* w);
+// out = n colours at ages i / samplesPerSecond, each channel (B, G, R, A
+// bytes per key) blended between its two keys and truncated.
+void GrEffectSampleColors(Array<uint32_t>* out, uint32_t n, float samplesPerSecond, uint32_t count,
+                          const float* times, const uint8_t* colors);
