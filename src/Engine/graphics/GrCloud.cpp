@@ -149,10 +149,7 @@ void Emit(GrCloud* c, GrCloudEmitter& e, float dt, Vector3* lo, Vector3* hi) {
     Vector3 c3 = Plus(Plus(Minus(p0, t) * 2, d0), d1);
     float life = c->lifeMin + c->lifeRange;
     e.timer += dt;
-    if (e.timer > life) {
-        float k = std::nearbyint((e.timer - life) / e.interval);
-        e.timer -= k * e.interval;
-    }
+    e.timer = GrEffectCutTimer(e.timer, life, e.interval);
     Vector3 row0 = {e.transform.rows[0][0], e.transform.rows[0][1], e.transform.rows[0][2]};
     Vector3 row1 = {e.transform.rows[1][0], e.transform.rows[1][1], e.transform.rows[1][2]};
     bool useOffset = e.offsetMin != 0 || e.offsetRange != 0;

@@ -1,5 +1,7 @@
 #include "Engine/graphics/GrEffect.h"
 
+#include <cmath>
+
 #include "Base/rtl/Random.h"
 
 float GrEffectRandom() { return static_cast<float>(RandomRand15()) * 3.051851e-5f; }
@@ -69,4 +71,12 @@ void GrEffectSampleColors(Array<uint32_t>* out, uint32_t n, float samplesPerSeco
         }
         out->Append(v);
     }
+}
+
+float GrEffectCutTimer(float timer, float limit, float interval) {
+    if (!(timer > limit)) return timer;
+    float cut = timer - std::nearbyint((timer - limit) / interval) * interval;
+    if (cut <= limit + interval) return cut;
+    float r = std::fmod(timer - limit, interval);
+    return limit + (r > 0.5f * interval ? r - interval : r);
 }

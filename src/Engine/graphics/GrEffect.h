@@ -26,3 +26,9 @@ void GrEffectFindKey(uint32_t count, const float* times, float t, uint32_t* k, f
 // bytes per key) blended between its two keys and truncated.
 void GrEffectSampleColors(Array<uint32_t>* out, uint32_t n, float samplesPerSecond, uint32_t count,
                           const float* times, const uint8_t* colors);
+
+// A sampling timer that ran past limit is cut back by the nearest whole
+// number of intervals (samples that would already be gone are skipped).
+// Where float precision leaves it far above limit, the exact remainder is
+// used, so the caller's sampling loop stays bounded.
+float GrEffectCutTimer(float timer, float limit, float interval);

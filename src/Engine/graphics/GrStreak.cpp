@@ -4,6 +4,7 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Prop.h"
+#include "Engine/graphics/GrEffect.h"
 
 namespace {
 
@@ -66,8 +67,7 @@ void UpdateTrail(GrStreakTrail* t, float d, const Vector3& posA, const Vector3& 
         Grow(t, p.edgeB);
     }
     t->timer += d;
-    if (t->timer > t->duration)
-        t->timer -= std::nearbyint((t->timer - t->duration) / t->interval) * t->interval;
+    t->timer = GrEffectCutTimer(t->timer, t->duration, t->interval);
     while (t->timer >= t->interval) {
         t->total += t->interval;
         t->timer -= t->interval;

@@ -120,6 +120,17 @@ TEST_F(GrCloudTest, ALongUpdateReleasesOnlyTheLastLifetime) {
     EXPECT_EQ(Update(c, 3.1f), 0u);
 }
 
+TEST_F(GrCloudTest, AHugeUpdateOnATinyIntervalStaysBounded) {
+    // 1000 s on an emitter of interval 1e-7 and lifetime 1e-3: the cut by
+    // whole intervals loses all precision in float (1000 has an ulp of 6e-5),
+    // yet at most one lifetime of releases (1e-3 / 1e-7 = 10000) is made.
+    HGrCloud c = Make(1e-3f, 1e-3f);
+    ASSERT_EQ(AddEmitter(c, 1e-7f), 0);
+    Update(c, 1000.0f);
+    EXPECT_LE(GrCloudResolve(c)->particles.Count(), 10001u);
+    EXPECT_GE(GrCloudResolve(c)->particles.Count(), 9000u);
+}
+
 TEST_F(GrCloudTest, KillAndBouncePlanes) {
     // A particle at z = 0 falling at 10 per second onto the plane z = -1
     // (normal +z, d = 1), stepped by 0.2 s: it would reach z = -2.
