@@ -86,3 +86,19 @@ float RandomFloatRange(float lo, float hi) {
     double f = RandomGenFloat(pContextGen());
     return static_cast<float>(static_cast<double>(lo) + (static_cast<double>(hi) - lo) * f);
 }
+
+namespace {
+
+struct Rand15State {
+    uint32_t state = 1;
+};
+Rand15State s_rand15;
+
+}  // namespace
+
+void RandomRand15Seed(uint32_t seed) { s_rand15.state = seed; }
+
+uint32_t RandomRand15() {
+    s_rand15.state = s_rand15.state * 214013u + 2531011u;
+    return (s_rand15.state >> 16) & RANDOM_RAND15_MAX;
+}

@@ -32,3 +32,11 @@ uint32_t RandomInt();
 uint32_t RandomRange(uint32_t lo, uint32_t hi);
 double RandomFloat();
 float RandomFloatRange(float lo, float hi);
+
+// The effects' generator: the C library's 15-bit linear congruential rand
+// (state * 214013 + 2531011, bits 16-30 of the state), the same sequence in
+// every build whatever the C library. One module-wide state, seed 1 at start.
+constexpr uint32_t RANDOM_RAND15_MAX = 32767;
+void RandomRand15Seed(uint32_t seed);
+// 0 to RANDOM_RAND15_MAX.
+uint32_t RandomRand15();

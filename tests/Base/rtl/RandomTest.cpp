@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Base/rtl/Prop.h"
@@ -88,4 +89,16 @@ TEST(RandomDeathTest, MissingGeneratorIsFatal) {
             RandomInt();
         },
         testing::ExitedWithCode(1), "No random generator in this context");
+}
+
+TEST(RandomRand15, ReproducesTheFifteenBitSequence) {
+    // Python: s = (s * 214013 + 2531011) & 0xFFFFFFFF; (s >> 16) & 0x7FFF
+    RandomRand15Seed(1);
+    for (uint32_t v : {41u, 18467u, 6334u, 26500u, 19169u}) EXPECT_EQ(RandomRand15(), v);
+    RandomRand15Seed(12345);
+    for (uint32_t v : {7584u, 19164u, 25795u}) EXPECT_EQ(RandomRand15(), v);
+    // Never above 32767, however long it runs.
+    uint32_t top = 0;
+    for (int i = 0; i < 100000; ++i) top = std::max(top, RandomRand15());
+    EXPECT_EQ(top, RANDOM_RAND15_MAX);
 }

@@ -1,0 +1,82 @@
+#include "Engine/graphics/GrEffect.h"
+
+#include <cmath>
+
+#include "Base/rtl/Random.h"
+
+float GrEffectRandom() { return static_cast<float>(RandomRand15()) * 3.051851e-5f; }
+
+float GrEffectSample(float min, float range) {
+    return range == 0 ? min : min + range * GrEffectRandom();
+}
+
+void RandomBallVector(Vector3* out, float min, float range) {
+    if (min == 0 && range == 0) {
+        *out = {0, 0, 0};
+        return;
+    }
+    if (min == 0) {
+        float scale = 2 * range / 32767.0f;
+        Vector3 v;
+        do {
+            v.z = RandomRand15() * scale - range;
+            v.y = RandomRand15() * scale - range;
+            v.x = RandomRand15() * scale - range;
+        } while (Vector3Dot(v, v) > range * range);
+        *out = v;
+        return;
+    }
+    Vector3 v;
+    float l2;
+    do {
+        v.z = RandomRand15() * (2 / 32767.0f) - 1;
+        v.y = RandomRand15() * (2 / 32767.0f) - 1;
+        v.x = RandomRand15() * (2 / 32767.0f) - 1;
+        l2 = Vector3Dot(v, v);
+    } while (!(l2 > 0 && l2 <= 1));
+    float len = l2;
+    MathFastSqrt(&len);
+    *out = v * (GrEffectSample(min, range) / len);
+}
+
+void RandomHemisphereVector(Vector3* out, float min, float range, const Vector3& n) {
+    RandomBallVector(out, min, range);
+    if (Vector3Dot(*out, n) < 0) *out = *out * -1.0f;
+}
+
+void GrEffectFindKey(uint32_t count, const float* times, float t, uint32_t* k, float* w) {
+    uint32_t i = 0;
+    while (i + 1 < count && times[i + 1] <= t) ++i;
+    *k = i;
+    *w = 0;
+    if (t < times[0] || i + 1 >= count) return;
+    float t0 = times[i], t1 = times[i + 1];
+    if (t1 != t0) *w = ((t < t1 ? t : t1) - t0) / (t1 - t0);
+}
+
+void GrEffectSampleColors(Array<uint32_t>* out, uint32_t n, float samplesPerSecond, uint32_t count,
+                          const float* times, const uint8_t* colors) {
+    out->Clear();
+    for (uint32_t i = 0; i < n; ++i) {
+        float t = static_cast<float>(i) / samplesPerSecond;
+        uint32_t k;
+        float w;
+        GrEffectFindKey(count, times, t, &k, &w);
+        const uint8_t* c0 = colors + 4 * k;
+        const uint8_t* c1 = colors + 4 * (k + 1 < count ? k + 1 : k);
+        uint32_t v = 0;
+        for (uint32_t ch = 0; ch < 4; ++ch) {
+            auto b = static_cast<uint32_t>(c0[ch] * (1 - w) + c1[ch] * w);
+            v |= (b & 0xFF) << (8 * ch);
+        }
+        out->Append(v);
+    }
+}
+
+float GrEffectCutTimer(float timer, float limit, float interval) {
+    if (!(timer > limit)) return timer;
+    float cut = timer - std::nearbyint((timer - limit) / interval) * interval;
+    if (cut <= limit + interval) return cut;
+    float r = std::fmod(timer - limit, interval);
+    return limit + (r > 0.5f * interval ? r - interval : r);
+}
