@@ -311,4 +311,28 @@ TEST_F(FcLoopbackTest, InterruptedFileResumesFromSavedStream) {
     for (size_t i = asked; i < after.size(); ++i) EXPECT_NE(after[i].fileId, 0x3001u);
 }
 
+TEST_F(FcLoopbackTest, StartSetFetchesEveryFileOfTheTable) {
+    const FsBytes a = Content("A", 1), b = Content("B", 1), c = Content("C", 1);
+    m_one.files[0x3001].plain = a;
+    m_one.files[0x3002].plain = b;
+    m_one.files[0x3003].plain = c;
+    m_one.files[kStartFile].plain = Content("start", 1);
+    Serve(false);
+    Run();
+    FcSetMode(1);
+    uint32_t start = 0;
+    ASSERT_TRUE(WaitFor([&] { return FcGetStartFile(&start) == FC_STATE_DONE; }));
+    // The start set: every file the servers' table names, at the top priority.
+    const uint32_t table = FC_BASE_DEPENDENCY_TABLE;
+    uint32_t id = FcRequestFiles(&table, 1, 2 | FC_REQUEST_ALL);
+    ASSERT_TRUE(WaitFor([&] {
+        FcUpdate();
+        return Done(id);
+    }));
+    EXPECT_EQ(Stored(0x3001), a);
+    EXPECT_EQ(Stored(0x3002), b);
+    EXPECT_EQ(Stored(0x3003), c);
+    EXPECT_EQ(Requests(m_one).size(), 4u);
+}
+
 }  // namespace
