@@ -277,14 +277,12 @@ bool pSplashRun(bool elsewhere, bool image) {
             return false;
         }
         if (stage == 2 && st.splash->MayContinue()) {
+            // The newer program is refused, so there is nothing to install
+            // either: this program goes on to the start set, also when it
+            // runs from elsewhere than its installed location.
             pRunStartFile(startFileId);
-            if (!elsewhere) {
-                // Go on with this program; the start set comes next.
-                stage = 4;
-                requestId = 0;
-            } else {
-                stage = 6;
-            }
+            stage = 3;
+            requestId = 0;
         }
         if (stage == 5) {
             st.splash->Update(static_cast<uint32_t>(state), progress);

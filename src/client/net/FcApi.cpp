@@ -299,6 +299,13 @@ void pComplete(State& st, uint32_t limit) {
             FcFile* f = r->files[i];
             uint32_t haveId, held;
             if (pArcCheck(st, r->priority, f, &haveId, &held) != 0 && !held) {
+                // The archive had the file already (a later run, or saved data
+                // taken up again): it is done without a transfer of its own.
+                if (!(f->flags & kFlagDone)) {
+                    f->flags |= kFlagDone;
+                    ++st.done;
+                    ++st.doneNoTransfer;
+                }
                 r->files.RemoveOrdered(i);
                 if (r->cursor > i) --r->cursor;
                 --bound;

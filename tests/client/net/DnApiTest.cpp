@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -294,22 +296,38 @@ TEST_F(DnApiTest, SplashRunFetchesTheStartSet) {
 }
 
 // A newer program on the servers is fetched but never run: no update key is
-// configured, so the run says so and goes on to the start set.
+// configured, so the run says so and goes on to the start set, both when it
+// runs from its installed location and from elsewhere (where it would have
+// installed the newer program).
 TEST_F(DnApiTest, SelfUpdateIsRefusedWithoutAKey) {
-    DnServices sv{};
-    sv.constManifestGetStartFileId = [] { return 499u; };
-    DnSetServices(&sv);
-    fc.states[900] = 3;
-    fc.onSleep = [] {
-        if (g_fc->sleeps.size() == 5) g_fc->states[1] = 3;
-    };
-    ASSERT_TRUE(DnInitialize());
-    EXPECT_TRUE(DnStart(false, false, false, 0, false));
-    EXPECT_EQ(fc.startRequests, 1u);
-    ASSERT_EQ(fc.errors.size(), 1u);
-    EXPECT_NE(fc.errors[0].find("no update signing key is configured"), std::string::npos);
-    ASSERT_EQ(fc.requests.size(), 1u);  // the start set after the refusal
-    DnShutdown();
+    for (bool elsewhere : {false, true}) {
+        SCOPED_TRACE(elsewhere ? "elsewhere" : "installed");
+        DnStateShutdown();
+        DnHooks h = pFakeHooks();
+        DnSetHooks(&h);
+        DnSetEnabled(true);
+        fc = FakeFc{};
+        DnServices sv{};
+        sv.constManifestGetStartFileId = [] { return 499u; };
+        DnSetServices(&sv);
+        fc.states[900] = 3;
+        fc.onSleep = [] {
+            if (g_fc->sleeps.size() == 5) g_fc->states[1] = 3;
+            // A run that never asks for the start set polls for ever.
+            if (g_fc->sleeps.size() > 1000) {
+                std::fprintf(stderr, "the splash run never asked for the start set\n");
+                std::abort();
+            }
+        };
+        ASSERT_TRUE(DnInitialize());
+        EXPECT_TRUE(DnStart(elsewhere, false, false, 0, false));
+        EXPECT_EQ(fc.startRequests, 1u);
+        ASSERT_EQ(fc.errors.size(), 1u);
+        EXPECT_NE(fc.errors[0].find("no update signing key is configured"), std::string::npos);
+        ASSERT_EQ(fc.requests.size(), 1u);  // the start set after the refusal
+        EXPECT_EQ(fc.requests[0].flags, 2u | 64u);
+        DnShutdown();
+    }
 }
 
 // No file server: the splash shows its failure page until its "OK" closes

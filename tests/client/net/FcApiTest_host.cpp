@@ -211,6 +211,40 @@ TEST_F(FcApiTest, HeldFilesCompleteAtOnceOnlyWhileRunning) {
     EXPECT_EQ(now, early + 1);
 }
 
+// A later run: the archive already holds the start file, the table and the
+// files (or the start file's data is in hand, saved by an interrupted run).
+// The file client's own request for the start file completes without a
+// transfer and the counters agree once all is idle.
+TEST_F(FcApiTest, LaterRunFindsFilesPresentAndCountersAgree) {
+    for (bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "start file data in hand" : "start file stored");
+        FcDestroy();
+        fake = Fake{};
+        FcLinks links = pLinks();
+        FcInitialize(&links, &fake, false);
+        fake.stored = {kDepFile, 0x3001, 0x3002, 0x3003};
+        (saved ? fake.inHand : fake.stored).insert(kStartFile);
+        fake.files[kDepFile] =
+            pTable({{0x3001, 0x2001, 0x2002, 0x2003}, {0x3002, 0x2002}, {0x3003, 0x2003}});
+        ServerUp();
+        uint32_t start = FcRequestStartFile();
+        ExeTimerServe();
+        if (saved) Written(kStartFile);
+        EXPECT_EQ(FcGetRequestState(start), FC_STATE_DONE);
+        const uint32_t table = FC_BASE_DEPENDENCY_TABLE;
+        uint32_t all = Request(&table, 1, 2 | FC_REQUEST_ALL);
+        EXPECT_EQ(FcGetRequestState(all), FC_STATE_DONE);
+        EXPECT_TRUE(fake.batches.empty());
+        FcProgress p{};
+        EXPECT_EQ(FcGetProgress(&p), FC_STATE_DONE);
+        // Only the start file had a record: done without a transfer.
+        EXPECT_EQ(p.recordsCreated, 1u);
+        EXPECT_EQ(p.recordsReleased, 1u);
+        EXPECT_EQ(p.filesDone, 1u);
+        EXPECT_EQ(p.filesDoneNoTransfer, 1u);
+    }
+}
+
 TEST_F(FcApiTest, InFlightAndBatchLimits) {
     std::vector<std::vector<uint32_t>> recs;
     std::vector<uint32_t> ids;

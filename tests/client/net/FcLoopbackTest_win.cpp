@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -21,6 +23,7 @@
 
 #include "FsLoopback.h"
 #include "Base/compress/CmpApi.h"
+#include "client/net/DnApi.h"
 #include "client/net/ExeFile.h"
 #include "client/net/FcApi.h"
 #include "client/net/FcArchive.h"
@@ -309,6 +312,96 @@ TEST_F(FcLoopbackTest, InterruptedFileResumesFromSavedStream) {
     EXPECT_EQ(p.filesDoneNoTransfer, 1u);
     std::vector<FsRequest> after = Requests(m_one);
     for (size_t i = asked; i < after.size(); ++i) EXPECT_NE(after[i].fileId, 0x3001u);
+}
+
+TEST_F(FcLoopbackTest, StartSetFetchesEveryFileOfTheTable) {
+    const FsBytes a = Content("A", 1), b = Content("B", 1), c = Content("C", 1);
+    m_one.files[0x3001].plain = a;
+    m_one.files[0x3002].plain = b;
+    m_one.files[0x3003].plain = c;
+    m_one.files[kStartFile].plain = Content("start", 1);
+    Serve(false);
+    Run();
+    FcSetMode(1);
+    uint32_t start = 0;
+    ASSERT_TRUE(WaitFor([&] { return FcGetStartFile(&start) == FC_STATE_DONE; }));
+    // The start set: every file the servers' table names, at the top priority.
+    const uint32_t table = FC_BASE_DEPENDENCY_TABLE;
+    uint32_t id = FcRequestFiles(&table, 1, 2 | FC_REQUEST_ALL);
+    ASSERT_TRUE(WaitFor([&] {
+        FcUpdate();
+        return Done(id);
+    }));
+    EXPECT_EQ(Stored(0x3001), a);
+    EXPECT_EQ(Stored(0x3002), b);
+    EXPECT_EQ(Stored(0x3003), c);
+    EXPECT_EQ(Requests(m_one).size(), 4u);
+}
+
+// The start-up run of the download front end over the real file client, run
+// from elsewhere than an installed location (as a fresh unpacked program is):
+// the newer program is refused, the start set (every file of the table)
+// fills the archive; a second run over that archive asks for nothing.
+TEST_F(FcLoopbackTest, StartUpRunFillsTheArchiveThenFindsItComplete) {
+    const FsBytes a = Content("A", 1), b = Content("B", 1), c = Content("C", 1);
+    m_one.files[0x3001].plain = a;
+    m_one.files[0x3001].packed = Pack(a);
+    m_one.files[0x3002].plain = b;
+    m_one.files[0x3003].plain = c;
+    m_one.files[kStartFile].plain = Content("start", 1);
+    Serve(false);
+    static CArchiveFile* s_archive;
+    static std::vector<std::string> s_errors;
+    s_archive = m_archive;
+    s_errors.clear();
+    DnHooks h{};
+    h.archiveOpen = [](const char16_t*, uint32_t*, void (*)(void*, uint32_t, uint32_t)) {
+        return s_archive;
+    };
+    h.archiveSetAutoCommit = [](uint32_t on) { ExeFileSetAutoCommit(s_archive, on); };
+    h.showError = [](const char* text) { s_errors.emplace_back(text); };
+    static uint32_t s_polls;
+    h.sleep = [](uint32_t ms) {
+        // A run that never finishes polls for ever: stop after 60 seconds.
+        if (++s_polls > 6000) {
+            std::fprintf(stderr, "the start-up run did not finish\n");
+            std::abort();
+        }
+        Sleep(ms);
+    };
+    size_t asked = 0;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first run" : "second run");
+        DnStateShutdown();
+        DnSetHooks(&h);
+        s_polls = 0;
+        DnSetEnabled(true);
+        ASSERT_TRUE(DnInitialize());
+        EXPECT_TRUE(DnStart(true, false, false, 0, false));
+        FcProgress p{};
+        EXPECT_EQ(FcGetProgress(&p), FC_STATE_DONE);
+        EXPECT_EQ(p.filesDone, p.recordsCreated);
+        EXPECT_EQ(Stored(0x3001), a);
+        EXPECT_EQ(Stored(0x3002), b);
+        EXPECT_EQ(Stored(0x3003), c);
+        DnShutdown();
+        DnStateShutdown();
+        std::vector<FsRequest> r = Requests(m_one);
+        std::vector<uint32_t> ids;
+        for (size_t i = asked; i < r.size(); ++i) ids.push_back(r[i].fileId);
+        asked = r.size();
+        if (run == 0) {
+            // The start file, the table, then the three files.
+            ASSERT_EQ(ids.size(), 5u);
+            EXPECT_EQ(ids[0], kStartFile);
+            EXPECT_EQ(ids[1], kDepFile);
+            EXPECT_EQ(ids[4], 0x3001u);
+        } else {
+            EXPECT_TRUE(ids.empty());
+        }
+        ASSERT_EQ(s_errors.size(), size_t(run + 1));
+        EXPECT_NE(s_errors.back().find("no update signing key"), std::string::npos);
+    }
 }
 
 }  // namespace
