@@ -104,6 +104,12 @@ void pRelease(State& st, FcFile* f) {
     if (f->key != 0) {
         st.table.Remove(f);
         ++st.released;
+        // A record dropped before its file came (a cancelled request) leaves
+        // no work behind: it counts as done, so idle counters agree.
+        if (!(f->flags & kFlagDone)) {
+            f->flags |= kFlagDone;
+            ++st.done;
+        }
     }
     delete f;
 }

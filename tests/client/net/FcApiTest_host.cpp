@@ -352,6 +352,28 @@ TEST_F(FcApiTest, ServerLossRequestsInFlightFilesAgain) {
     EXPECT_EQ(FcGetRequestState(id), FC_STATE_CONNECTED);
 }
 
+// Records of a cancelled request go without their files: once nothing is
+// queued or held, every created record counts as released and done (the
+// idle check of the progress counters holds).
+TEST_F(FcApiTest, CancelledRecordsLeaveTheCountersInAgreement) {
+    fake.files[kDepFile] = pTable({{0x7000, 0x6000}, {0x7001, 0x6001}});
+    ServerUp();
+    const uint32_t a[] = {0x6000, 0x6001};
+    uint32_t ra = Request(a, 2, FC_REQUEST_NO_DEPS);
+    ASSERT_EQ(fake.batches.size(), 1u);
+    FcCancelRequest(ra);
+    EXPECT_EQ(fake.cancels, 1);
+    FcServerCancelled(0x7000);
+    FcServerCancelled(0x7001);
+    FcPump(false);
+    FcProgress p{};
+    EXPECT_EQ(FcGetProgress(&p), FC_STATE_DONE);
+    EXPECT_EQ(p.recordsCreated, 2u);
+    EXPECT_EQ(p.recordsReleased, 2u);
+    EXPECT_EQ(p.filesDone, 2u);
+    EXPECT_EQ(p.filesDoneNoTransfer, 0u);
+}
+
 TEST_F(FcApiTest, CancelSendsOneCancelAndReleasesUpToTheMarker) {
     std::vector<std::vector<uint32_t>> recs;
     for (uint32_t i = 0; i < 6; ++i) recs.push_back({0x7000 + i, 0x6000 + i});
