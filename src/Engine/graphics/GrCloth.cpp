@@ -5,6 +5,7 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Prop.h"
+#include "Engine/graphics/GrEffect.h"
 #include "Engine/graphics/GrMatrix.h"
 
 namespace {
@@ -51,22 +52,6 @@ Vector3 ApplyLinear(const GrTransform& m, const Vector3& v) {
 
 Vector3 Translation(const GrTransform& m) { return {m.rows[0][3], m.rows[1][3], m.rows[2][3]}; }
 
-// A point into the frame of m: R^T (p - T), over the squared column length
-// when m is scaled (uniform scale only).
-Vector3 IntoFrame(const GrTransform& m, const Vector3& p) {
-    ASSERTMSG(!(m.flags & GR_TRANS_NONUNIFORM), "cloth anchor with non-uniform scale");
-    Vector3 d = {p.x - m.rows[0][3], p.y - m.rows[1][3], p.z - m.rows[2][3]};
-    const float(*r)[4] = m.rows;
-    Vector3 out = {r[0][0] * d.x + r[1][0] * d.y + r[2][0] * d.z,
-                   r[0][1] * d.x + r[1][1] * d.y + r[2][1] * d.z,
-                   r[0][2] * d.x + r[1][2] * d.y + r[2][2] * d.z};
-    if (m.flags & GR_TRANS_SCALED) {
-        float s = r[0][0] * r[0][0] + r[1][0] * r[1][0] + r[2][0] * r[2][0];
-        out = out * (1.0f / s);
-    }
-    return out;
-}
-
 void ScaleRestLengths(GrCloth* c, float factor) {
     for (uint32_t l = 0; l < c->levelCount; ++l)
         for (GrClothConstraint& k : c->levels[l].constraints) k.restLength *= factor;
@@ -77,50 +62,6 @@ int CompareConstraints(const GrClothConstraint& a, const GrClothConstraint& b) {
     int32_t d = static_cast<int32_t>(a.first - b.first);
     if (d == 0) d = static_cast<int32_t>(a.second - b.second);
     return d;
-}
-
-// In-place quicksort with the middle element as pivot and an explicit stack.
-void SortConstraints(Array<GrClothConstraint>* a) {
-    uint32_t n = a->Count();
-    if (n < 2) return;
-    GrClothConstraint* v = a->Data();
-    int32_t stack[128];
-    int top = 0;
-    stack[top++] = 0;
-    stack[top++] = static_cast<int32_t>(n) - 1;
-    while (top > 0) {
-        int32_t hi = stack[--top];
-        int32_t lo = stack[--top];
-        while (lo < hi) {
-            GrClothConstraint pivot = v[lo + (hi - lo) / 2];
-            int32_t i = lo, j = hi;
-            while (i <= j) {
-                while (CompareConstraints(v[i], pivot) < 0) ++i;
-                while (CompareConstraints(v[j], pivot) > 0) --j;
-                if (i <= j) {
-                    GrClothConstraint t = v[i];
-                    v[i] = v[j];
-                    v[j] = t;
-                    ++i;
-                    --j;
-                }
-            }
-            // Push the larger side, loop on the smaller: the stack stays shallow.
-            if (j - lo < hi - i) {
-                if (i < hi) {
-                    stack[top++] = i;
-                    stack[top++] = hi;
-                }
-                hi = j;
-            } else {
-                if (lo < j) {
-                    stack[top++] = lo;
-                    stack[top++] = j;
-                }
-                lo = i;
-            }
-        }
-    }
 }
 
 void SetUpLevel(GrCloth* c, uint32_t l, uint32_t n, const uint8_t* records, uint32_t recordSize,
@@ -241,7 +182,7 @@ void UpdateBounds(GrCloth* c) {
     Vector3 max = {-INFINITY, -INFINITY, -INFINITY};
     for (uint32_t k = 0; k < 8; ++k) {
         Vector3 corner = {k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z};
-        Vector3 l = IntoFrame(c->anchor, corner);
+        Vector3 l = GrEffectIntoFrame(c->anchor, corner);
         min.x = std::fmin(min.x, l.x);
         min.y = std::fmin(min.y, l.y);
         min.z = std::fmin(min.z, l.z);
@@ -434,7 +375,10 @@ bool GrClothSetConstraints(HGrCloth cloth, uint32_t level, uint32_t count, const
     l.constraints.Clear();
     for (uint32_t k = 0; k < count; ++k)
         l.constraints.Append({pairs[2 * k], pairs[2 * k + 1], restLengths[k] * c->anchorScale});
-    SortConstraints(&l.constraints);
+    GrEffectSort(l.constraints.Data(), static_cast<int32_t>(l.constraints.Count()),
+                 [](const GrClothConstraint& a, const GrClothConstraint& b) {
+                     return CompareConstraints(a, b) < 0;
+                 });
     return true;
 }
 

@@ -216,48 +216,6 @@ uint32_t TableSize(const GrCloud* c, float* perSecond) {
     return count;
 }
 
-// The particles' sort key: farther first.
-template <typename Less>
-void QuickSort(GrCloudParticle* v, int32_t n, Less less) {
-    if (n < 2) return;
-    int32_t stack[128];
-    int top = 0;
-    stack[top++] = 0;
-    stack[top++] = n - 1;
-    while (top > 0) {
-        int32_t hi = stack[--top];
-        int32_t lo = stack[--top];
-        while (lo < hi) {
-            GrCloudParticle pivot = v[lo + (hi - lo) / 2];
-            int32_t i = lo, j = hi;
-            while (i <= j) {
-                while (less(v[i], pivot)) ++i;
-                while (less(pivot, v[j])) --j;
-                if (i <= j) {
-                    GrCloudParticle t = v[i];
-                    v[i] = v[j];
-                    v[j] = t;
-                    ++i;
-                    --j;
-                }
-            }
-            if (j - lo < hi - i) {
-                if (i < hi) {
-                    stack[top++] = i;
-                    stack[top++] = hi;
-                }
-                hi = j;
-            } else {
-                if (lo < j) {
-                    stack[top++] = lo;
-                    stack[top++] = j;
-                }
-                lo = i;
-            }
-        }
-    }
-}
-
 struct Vtx {
     float x, y, z;
     uint32_t color;
@@ -522,10 +480,10 @@ void GrCloud::OutputVertices(uint32_t vertexCount, void* vertexDestination, GrFv
         Vector3 dir = {m.rows[0][0] * r2.x + m.rows[1][0] * r2.y + m.rows[2][0] * r2.z,
                        m.rows[0][1] * r2.x + m.rows[1][1] * r2.y + m.rows[2][1] * r2.z,
                        m.rows[0][2] * r2.x + m.rows[1][2] * r2.y + m.rows[2][2] * r2.z};
-        QuickSort(particles.Data(), static_cast<int32_t>(n),
-                  [&dir](const GrCloudParticle& a, const GrCloudParticle& b) {
-                      return Vector3Dot(dir, a.position) > Vector3Dot(dir, b.position);
-                  });
+        GrEffectSort(particles.Data(), static_cast<int32_t>(n),
+                     [&dir](const GrCloudParticle& a, const GrCloudParticle& b) {
+                         return Vector3Dot(dir, a.position) > Vector3Dot(dir, b.position);
+                     });
     }
     auto* out = static_cast<Vtx*>(vertexDestination);
     for (uint32_t q = 0; q < n; ++q) {

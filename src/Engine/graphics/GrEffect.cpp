@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Random.h"
 
 float GrEffectRandom() { return static_cast<float>(RandomRand15()) * 3.051851e-5f; }
@@ -79,4 +80,18 @@ float GrEffectCutTimer(float timer, float limit, float interval) {
     if (cut <= limit + interval) return cut;
     float r = std::fmod(timer - limit, interval);
     return limit + (r > 0.5f * interval ? r - interval : r);
+}
+
+Vector3 GrEffectIntoFrame(const GrTransform& m, const Vector3& p) {
+    ASSERTMSG(!(m.flags & GR_TRANS_NONUNIFORM), "non-uniform scale");
+    Vector3 d = {p.x - m.rows[0][3], p.y - m.rows[1][3], p.z - m.rows[2][3]};
+    const float(*r)[4] = m.rows;
+    Vector3 out = {r[0][0] * d.x + r[1][0] * d.y + r[2][0] * d.z,
+                   r[0][1] * d.x + r[1][1] * d.y + r[2][1] * d.z,
+                   r[0][2] * d.x + r[1][2] * d.y + r[2][2] * d.z};
+    if (m.flags & GR_TRANS_SCALED) {
+        float s = r[0][0] * r[0][0] + r[1][0] * r[1][0] + r[2][0] * r[2][0];
+        out = out * (1.0f / s);
+    }
+    return out;
 }

@@ -7,6 +7,7 @@
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/RtlMath.h"
+#include "Engine/graphics/GrTrans.h"
 
 // rand () / 32767: 0 to 1, both included.
 float GrEffectRandom();
@@ -32,3 +33,50 @@ void GrEffectSampleColors(Array<uint32_t>* out, uint32_t n, float samplesPerSeco
 // Where float precision leaves it far above limit, the exact remainder is
 // used, so the caller's sampling loop stays bounded.
 float GrEffectCutTimer(float timer, float limit, float interval);
+
+// A point into the frame of m: R^T (p - T), over the squared column length
+// when m is uniformly scaled (a non-uniform scale is the caller's error).
+Vector3 GrEffectIntoFrame(const GrTransform& m, const Vector3& p);
+
+// In-place quicksort with the middle element as pivot and an explicit stack;
+// the smaller side is taken first so the stack stays shallow.
+template <typename T, typename Less>
+void GrEffectSort(T* v, int32_t n, Less less) {
+    if (n < 2) return;
+    int32_t stack[128];
+    int top = 0;
+    stack[top++] = 0;
+    stack[top++] = n - 1;
+    while (top > 0) {
+        int32_t hi = stack[--top];
+        int32_t lo = stack[--top];
+        while (lo < hi) {
+            T pivot = v[lo + (hi - lo) / 2];
+            int32_t i = lo, j = hi;
+            while (i <= j) {
+                while (less(v[i], pivot)) ++i;
+                while (less(pivot, v[j])) --j;
+                if (i <= j) {
+                    T t = v[i];
+                    v[i] = v[j];
+                    v[j] = t;
+                    ++i;
+                    --j;
+                }
+            }
+            if (j - lo < hi - i) {
+                if (i < hi) {
+                    stack[top++] = i;
+                    stack[top++] = hi;
+                }
+                hi = j;
+            } else {
+                if (lo < j) {
+                    stack[top++] = lo;
+                    stack[top++] = j;
+                }
+                lo = i;
+            }
+        }
+    }
+}

@@ -113,22 +113,6 @@ void Spawn(GrLightning* l, uint32_t s, uint32_t mask) {
     l->bolts.Append(bolt);
 }
 
-// A point into the frame of m: R^T (p - T), over the squared column length
-// when m is uniformly scaled.
-Vector3 IntoFrame(const GrTransform& m, const Vector3& p) {
-    ASSERTMSG(!(m.flags & GR_TRANS_NONUNIFORM), "non-uniform scale");
-    Vector3 d = {p.x - m.rows[0][3], p.y - m.rows[1][3], p.z - m.rows[2][3]};
-    const float(*r)[4] = m.rows;
-    Vector3 out = {r[0][0] * d.x + r[1][0] * d.y + r[2][0] * d.z,
-                   r[0][1] * d.x + r[1][1] * d.y + r[2][1] * d.z,
-                   r[0][2] * d.x + r[1][2] * d.y + r[2][2] * d.z};
-    if (m.flags & GR_TRANS_SCALED) {
-        float s = r[0][0] * r[0][0] + r[1][0] * r[1][0] + r[2][0] * r[2][0];
-        out = out * (1.0f / s);
-    }
-    return out;
-}
-
 struct Vtx {
     float x, y, z;
     uint32_t color;
@@ -314,7 +298,7 @@ void GrLightning::OutputVertices(uint32_t vertexCount, void* vertexDestination, 
     ASSERT(vertexCount == GetVertexCount() && indexCount == GetIndexCount());
     *outPreTransformed = 0;
     // The camera's position in the geometry's own space.
-    Vector3 eye = IntoFrame(palette[0], IntoFrame(camera->view, {0, 0, 0}));
+    Vector3 eye = GrEffectIntoFrame(palette[0], GrEffectIntoFrame(camera->view, {0, 0, 0}));
     auto* out = static_cast<Vtx*>(vertexDestination);
     uint16_t* ix = indexDestination;
     uint32_t base = 0;
