@@ -115,9 +115,10 @@ TEST_F(TvkEncryptTest, LongestTextFitsAndShortResultsArePadded) {
     EXPECT_EQ(text.size(), 214u);
 
     // Ciphertexts with a leading zero byte come about once in 256 draws;
-    // each must still be 256 bytes and decrypt.
+    // each must still be 256 bytes and decrypt. 8000 draws miss one with a
+    // chance of about e^-31 (1200 missed about once in a hundred runs).
     int leadingZero = 0;
-    for (int i = 0; i < 1200 && leadingZero < 2; ++i) {
+    for (int i = 0; i < 8000 && leadingZero < 2; ++i) {
         TvkEncryptCredentials(256, out, u"ab", u"c");
         if (out[0] == 0) {
             ++leadingZero;
