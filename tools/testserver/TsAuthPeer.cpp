@@ -193,7 +193,14 @@ const TsProtocol& TsGameProtocol() {
          {74, {V()}},
          {86, {V(), V(), V()}},
          {87, {V(), V(), V(), V()}},
-         {88, {V(), V()}}},
+         {88, {V(), V()}},
+         // Movement, compass line, account name and flag requests.
+         {50, {V(), L(16), B()}},
+         {68, {V(), V(), V(), V(), V(), V()}},
+         {69, {V(), V(), V()}},
+         {78, {V(), V(), V()}},
+         {85, {V(), X(244)}},
+         {93, {V(), V()}}},
     };
     return s;
 }

@@ -9,6 +9,7 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
+#include "client/game/CharCliAgent.h"
 #include "client/game/CharData.h"
 #include "client/game/CharMsg.h"
 
@@ -177,9 +178,14 @@ uint32_t pSendGuarded(bool ok, std::initializer_list<uintptr_t> words) {
 
 void CharCliSetBroadcast(CharCliBroadcastProc proc) { pS().broadcast = proc; }
 
+void CharCliBroadcast(uint32_t code, uintptr_t word0, uintptr_t word1) {
+    pBroadcast(code, word0, word1);
+}
+
 void CharCliInit() { pS(); }
 
 void CharCliShutdown() {
+    CharCliAgentFamilyShutdown();
     State*& s = pSlot();
     delete s;
     s = nullptr;
@@ -280,6 +286,14 @@ uint32_t CharCliAgentGetSecondaryProfession(uint32_t agentId) {
 }
 
 uint32_t CharCliPlayerCount() { return uint32_t(pS().players.size()); }
+
+const CharCliPlayerRow* CharCliPlayerNextRow(uint32_t* cursor, uint32_t* playerId) {
+    auto it = pS().players.lower_bound(*cursor);
+    if (*cursor > CHAR_PLAYER_ID_MAX || it == pS().players.end()) return nullptr;
+    *playerId = it->first;
+    *cursor = it->first + 1;
+    return &it->second;
+}
 
 // ---- Counters -------------------------------------------------------------------------
 
@@ -531,6 +545,7 @@ void CharCliOnConnectionLost() {
             pApply(p.agentId, a, p.attribute, !p.increase);
     }
     s.skillPlaceOpen = 0;
+    CharCliAgentFamilyOnConnectionLost();
 }
 
 // ---- Skill bars ------------------------------------------------------------------------

@@ -19,6 +19,8 @@ enum : uint32_t {
 // The program's broadcast: the code and two words (a record's address first).
 using CharCliBroadcastProc = void (*)(uint32_t code, uintptr_t word0, uintptr_t word1);
 void CharCliSetBroadcast(CharCliBroadcastProc proc);
+// Broadcasts through the program's procedure (nothing while none is set).
+void CharCliBroadcast(uint32_t code, uintptr_t word0, uintptr_t word1);
 
 void CharCliInit();
 void CharCliShutdown();
@@ -61,6 +63,9 @@ const char16_t* CharCliAgentGetName(uint32_t agentId, uint32_t flags = 0);
 uint32_t CharCliAgentGetPrimaryProfession(uint32_t agentId);
 uint32_t CharCliAgentGetSecondaryProfession(uint32_t agentId);
 uint32_t CharCliPlayerCount();
+// The known row with the smallest id at or above *cursor (which moves past
+// it), null at the end.
+const CharCliPlayerRow* CharCliPlayerNextRow(uint32_t* cursor, uint32_t* playerId);
 
 // ---- Counters -------------------------------------------------------------------------
 

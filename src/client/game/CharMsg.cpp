@@ -51,6 +51,14 @@ constexpr MsgDef k74[] = {74, U32};
 constexpr MsgDef k86[] = {86, U32, U32, U32};
 constexpr MsgDef k87[] = {87, U32, U32, U32, U32};
 constexpr MsgDef k88[] = {88, U32, U32};
+// Movement, compass, account name and flag requests.
+constexpr MsgDef k50[] = {50, U32, MsgField(MSG_FIELD_COUNT, 16, 2),
+                          MsgField(MSG_FIELD_VARBLOCK, 64)};
+constexpr MsgDef k68[] = {68, U32, U32, U32, U32, U32, U32};
+constexpr MsgDef k69[] = {69, U32, U32, U32};
+constexpr MsgDef k78[] = {78, U32, U32, U32};
+constexpr MsgDef k85[] = {85, U32, MsgField(MSG_FIELD_BLOCK, 244)};
+constexpr MsgDef k93[] = {93, U32, U32};
 
 #define CHAR_DEF(d) \
     { d, uint32_t(std::size(d)) }
@@ -62,7 +70,9 @@ const MsgSendEntry kSend[] = {
     CHAR_DEF(k97),   CHAR_DEF(k102),  CHAR_DEF(k0x18), CHAR_DEF(k0x19), CHAR_DEF(k0x1a),
     CHAR_DEF(k0x1d), CHAR_DEF(k0x2c), CHAR_DEF(k0x30), CHAR_DEF(k0x62), CHAR_DEF(k0x64),
     CHAR_DEF(k0x65), CHAR_DEF(k0x68), CHAR_DEF(k45),   CHAR_DEF(k58),   CHAR_DEF(k64),
-    CHAR_DEF(k70),   CHAR_DEF(k74),   CHAR_DEF(k86),   CHAR_DEF(k87),   CHAR_DEF(k88)};
+    CHAR_DEF(k70),   CHAR_DEF(k74),   CHAR_DEF(k86),   CHAR_DEF(k87),   CHAR_DEF(k88),
+    CHAR_DEF(k50),   CHAR_DEF(k68),   CHAR_DEF(k69),   CHAR_DEF(k78),   CHAR_DEF(k85),
+    CHAR_DEF(k93)};
 
 // The game protocol's id (protocol 0).
 constexpr uint32_t kGameProtocol = 0;

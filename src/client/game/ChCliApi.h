@@ -1,0 +1,46 @@
+#pragma once
+// The character client's vendor and transaction events. The receive side
+// hands each answer of a trader over through one call; the call keeps the
+// lists it was given (their addresses travel in the event) until the next
+// event of the same kind, and broadcasts the event. A count above its bound
+// is logged and the answer ignored.
+
+#include <cstdint>
+
+enum : uint32_t {
+    CH_EVENT_VENDOR_OPEN = 0x100000b2,     // {kind, agent, word, open}
+    CH_EVENT_VENDOR_FAILED = 0x100000b3,   // {transaction type, result code}
+    CH_EVENT_VENDOR_HEROES = 0x100000b4,   // {kind, hero count, address of 30-word records}
+    CH_EVENT_VENDOR_ITEMS = 0x100000b5,    // {kind, item count, address of item ids}
+    CH_EVENT_VENDOR_PRICES = 0x100000b6,   // {type, count, address of ids, address of prices}
+    CH_EVENT_VENDOR_SKILLS = 0x100000b7,   // {kind, count A, address A, count B, address B}
+    CH_EVENT_VENDOR_DONE = 0x100000b8,     // {transaction type}
+    CH_EVENT_VENDOR_CHANGED = 0x100000b9,  // {kind, old item id, new item id}
+    CH_EVENT_VENDOR_QUOTE = 0x100000ba,    // {item id, price}
+};
+
+constexpr uint32_t CH_VENDOR_LIST_MAX = 256;
+constexpr uint32_t CH_VENDOR_HEROES_MAX = 32;
+constexpr uint32_t CH_VENDOR_HERO_WORDS = 30;
+
+// The record of a vendor interaction that opens.
+struct VnOpenRecord {
+    uint32_t kind;
+    uint32_t agentId;
+    uint32_t word;
+    uint32_t open;
+};
+
+void ChCliVendorOpen(const VnOpenRecord* record);
+void ChCliVendorFailed(uint32_t type, uint32_t result);
+void ChCliVendorHeroes(uint32_t kind, uint32_t count, const uint32_t* records);
+void ChCliVendorItems(uint32_t kind, uint32_t count, const uint32_t* itemIds);
+void ChCliVendorPrices(uint32_t type, uint32_t count, const uint32_t* itemIds,
+                       const uint32_t* prices);
+void ChCliVendorSkills(uint32_t kind, uint32_t countA, const uint32_t* skillsA, uint32_t countB,
+                       const uint32_t* skillsB);
+void ChCliVendorDone(uint32_t type);
+void ChCliVendorChanged(uint32_t kind, uint32_t oldItemId, uint32_t newItemId);
+void ChCliVendorQuote(uint32_t itemId, uint32_t price);
+
+void ChCliApiShutdown();

@@ -1,0 +1,104 @@
+#pragma once
+// What the character client knows of each agent for the presentation and the
+// panes: the character records behind the agents' keys, composite appearance
+// and equipment, tint, allegiance, held weapons, counters, morale, unlocked
+// secondary professions, levels and the player's own controlled characters.
+// The receive side fills it through the CharCliAgentSet*/CharCliNpcRowSet
+// calls; values out of range are logged and ignored.
+
+#include <cstdint>
+
+// Character keys (model class ids): a character-type row or a player row.
+constexpr uint32_t CHAR_KEY_TYPE = 0x20000000;    // + row index
+constexpr uint32_t CHAR_KEY_PLAYER = 0x30000000;  // + player id
+constexpr uint32_t CHAR_NPC_ROW_WORDS = 12;       // 48-byte rows
+constexpr uint32_t CHAR_NPC_ROWS_MAX = 0x10000;
+
+// Words of a character record (type rows and player rows alike).
+enum : uint32_t {
+    CHAR_RECORD_MODEL_FILE = 0,
+    CHAR_RECORD_TEXTURE_FILE = 1,
+    CHAR_RECORD_HIDDEN_PARTS = 2,  // composite parts left out (bit = part)
+    CHAR_RECORD_APPEARANCE = 3,
+    CHAR_RECORD_FLAGS = 4,
+    CHAR_RECORD_PROFESSION = 5,
+    CHAR_RECORD_LEVEL = 7,
+};
+
+void CharCliNpcRowSet(uint32_t index, const uint32_t words[CHAR_NPC_ROW_WORDS]);
+// The agent's character key; 0 forgets it.
+void CharCliAgentSetKey(uint32_t agentId, uint32_t key);
+// The record of a key: a type row (null while the row is unknown) or a player
+// row. Any other key is the caller's error.
+const uint32_t* CharCliCharacterGetRecord(uint32_t key);
+// The record of the agent's key, null when the agent has none.
+const uint32_t* CharCliGetAgentModelRecord(uint32_t agentId);
+// The agent's non-player row; the agent must have one.
+const uint32_t* CharCliAgentGetNpcRow(uint32_t agentId);
+
+// ---- Composite appearance ---------------------------------------------------------
+
+constexpr uint32_t CHAR_COMPOSITE_SLOTS = 5;
+constexpr uint32_t CHAR_COMPOSITE_GEOMETRY_MAX = 32;
+struct CharCliCompositePart {
+    uint32_t fileId;  // geometry file
+    uint32_t part;    // 0-31, left out when set in the record's hidden parts
+};
+struct CharCliComposite {
+    uint32_t appearance;                        // packed appearance word
+    uint32_t itemWords[CHAR_COMPOSITE_SLOTS];   // item id low 16 bits, dye high 16
+    uint32_t colorWords[CHAR_COMPOSITE_SLOTS];  // colour of each item
+    uint32_t equipSlots[CHAR_COMPOSITE_SLOTS];  // composite slot of each item
+    uint32_t geometryCount;
+    CharCliCompositePart geometry[CHAR_COMPOSITE_GEOMETRY_MAX];
+};
+// Null forgets the agent's composite.
+void CharCliAgentSetComposite(uint32_t agentId, const CharCliComposite* composite);
+const CharCliComposite* CharCliAgentGetComposite(uint32_t agentId);
+const CharCliComposite* CharCliGetAgentComposite(uint32_t agentId);
+// Slots and components 0-4 (asserted); 0 when empty or unknown.
+uint32_t CharCliAgentGetEquipItem(uint32_t agentId, uint32_t slot);
+uint32_t CharCliAgentGetEquipSlot(uint32_t agentId, uint32_t slot);
+uint32_t CharCliAgentGetComponent(uint32_t agentId, uint32_t component);
+uint32_t CharCliAgentGetComponentColor(uint32_t agentId, uint32_t component);
+// The packed appearance word of a player's character, 0 when none.
+uint32_t CharCliAgentGetAppearance(uint32_t agentId);
+// The next geometry file id of the agent's composite, 0 at the end; the
+// cursor starts at 0.
+uint32_t CharCliCharacterEnumCompositeData(uint32_t agentId, uint32_t* cursor, uint32_t* fileId);
+
+// ---- Per-agent words --------------------------------------------------------------
+
+constexpr uint32_t CHAR_TINT_DEFAULT = 0x64000000;  // no hue shift, scale 100 %
+enum : uint32_t {
+    CHAR_EVENT_SECONDARY_BITS = 0x1000004d,  // {agent, new mask}
+    CHAR_EVENT_COUNTER = 0x10000046,         // {agent}
+    CHAR_EVENT_MORALE = 0x10000047,          // {agent}
+};
+void CharCliAgentSetTint(uint32_t agentId, uint32_t tint);
+uint32_t CharCliGetAgentTint(uint32_t agentId);
+void CharCliAgentSetAllegiance(uint32_t agentId, uint32_t allegiance);
+uint32_t CharCliAgentGetAllegiance(uint32_t agentId);
+void CharCliAgentSetWeaponItem(uint32_t agentId, uint32_t slot, uint32_t itemId);
+uint32_t CharCliAgentGetWeaponItem(uint32_t agentId, uint32_t slot);  // slot 0 or 1
+void CharCliAgentSetCounter(uint32_t agentId, uint32_t value);        // 0 removes the pair
+uint32_t CharCliAgentGetCounter(uint32_t agentId);
+void CharCliAgentSetMorale(uint32_t agentId, uint32_t percent);
+uint32_t CharCliAgentGetMorale(uint32_t agentId);  // 100 = neutral
+void CharCliAgentSetSecondaryBits(uint32_t agentId, uint32_t mask);
+uint32_t CharCliAgentGetSecondaryBits(uint32_t agentId);
+uint32_t CharCliGetUnlockedProfessions(uint32_t agentId);  // bits 0-10
+void CharCliAgentSetLevel(uint32_t agentId, uint32_t level);
+uint32_t CharCliGetLevel(uint32_t agentId);
+
+// The player's own controlled characters (heroes, minions); kept sorted.
+constexpr uint32_t CHAR_MINIONS_MAX = 64;
+void CharCliMinionsSet(uint32_t count, const uint32_t* agentIds);
+uint32_t CharCliIsOwnMinion(uint32_t agentId);
+
+void CharCliAgentShutdown();
+
+// CharCliShutdown and CharCliOnConnectionLost reach the agent, movement, map,
+// name, vendor and observer modules through these.
+void CharCliAgentFamilyShutdown();
+void CharCliAgentFamilyOnConnectionLost();
