@@ -9,6 +9,11 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
+#include "client/game/CharCliEffect.h"
+#include "client/game/CharCliHero.h"
+#include "client/game/CharCliQuest.h"
+#include "client/game/CharCliSkill.h"
+#include "client/game/CharCliTrade.h"
 #include "client/game/CharData.h"
 #include "client/game/CharMsg.h"
 
@@ -176,10 +181,18 @@ uint32_t pSendGuarded(bool ok, std::initializer_list<uintptr_t> words) {
 }  // namespace
 
 void CharCliSetBroadcast(CharCliBroadcastProc proc) { pS().broadcast = proc; }
+void CharCliBroadcast(uint32_t code, uintptr_t word0, uintptr_t word1) {
+    pBroadcast(code, word0, word1);
+}
 
 void CharCliInit() { pS(); }
 
 void CharCliShutdown() {
+    CharCliEffectShutdown();
+    CharCliHeroShutdown();
+    CharCliQuestShutdown();
+    CharCliSkillShutdown();
+    CharCliTradeShutdown();
     State*& s = pSlot();
     delete s;
     s = nullptr;
@@ -193,6 +206,7 @@ void CharCliSetControlled(uint32_t agentId, uint32_t playerId) {
     s.controlledPlayer = playerId;
 }
 uint32_t CharCliGetControlledAgentId() { return pS().controlledAgent; }
+uint32_t CharCliGetControlledPlayerId() { return pS().controlledPlayer; }
 uint32_t CharCliGetPlayerAgentId() {
     const CharCliPlayerRow* row = pFindPlayer(pS().controlledPlayer);
     return row ? row->agentId : pS().controlledAgent;
@@ -432,6 +446,8 @@ const uint32_t* CharCliHeroGetData(uint32_t heroId) {
     return it == pS().heroes.end() ? nullptr : it->second.words;
 }
 
+void CharCliHeroRemoveData(uint32_t heroId) { pS().heroes.erase(heroId); }
+
 void CharCliMarkerSet(const CharCliMarker* marker) { pS().markers[marker->id] = *marker; }
 
 uint32_t CharCliMarkerGet(uint32_t markerId, CharCliMarker* out) {
@@ -440,6 +456,18 @@ uint32_t CharCliMarkerGet(uint32_t markerId, CharCliMarker* out) {
         MemZero(out, sizeof(*out));
         return 0;
     }
+    *out = it->second;
+    return 1;
+}
+
+uint32_t CharCliMarkerEnum(uint32_t* cursor, CharCliMarker* out) {
+    // The cursor holds the last id given out.
+    auto it = pS().markers.upper_bound(*cursor);
+    if (it == pS().markers.end()) {
+        MemZero(out, sizeof(*out));
+        return 0;
+    }
+    *cursor = it->first;
     *out = it->second;
     return 1;
 }
@@ -569,6 +597,11 @@ uint32_t CharCliSkillbarGetSlotTiming(uint32_t agentId, uint32_t slot, uint32_t*
     *skillId = bar ? bar->slots[slot].skillId : 0;
     *word = bar ? bar->slots[slot].adrenaline : 0;
     return bar ? 1 : 0;
+}
+
+const CharCliSkillSlot* CharCliSkillbarGetSlot(uint32_t agentId, uint32_t slot) {
+    const Skillbar* bar = pBar(agentId, slot);
+    return bar ? &bar->slots[slot] : nullptr;
 }
 
 uint32_t CharCliSkillbarGetAdrenaline(uint32_t agentId, uint32_t slot) {
