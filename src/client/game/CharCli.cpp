@@ -714,6 +714,15 @@ void CharCliHeroSetActive(const CharCliActiveHero* hero) {
     pS().activeHeroes.push_back(*hero);
 }
 
+void CharCliHeroRemoveActive(uint32_t heroId) {
+    auto& v = pS().activeHeroes;
+    for (auto it = v.begin(); it != v.end(); ++it)
+        if (it->heroId == heroId) {
+            v.erase(it);
+            return;
+        }
+}
+
 const CharCliActiveHero* CharCliHeroEnumActive(uint32_t* cursor) {
     auto& v = pS().activeHeroes;
     return *cursor < v.size() ? &v[(*cursor)++] : nullptr;

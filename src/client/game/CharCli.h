@@ -207,6 +207,7 @@ struct CharCliActiveHero {
     uint32_t words[3];   // word 8 of the record: the target agent
 };
 void CharCliHeroSetActive(const CharCliActiveHero* hero);
+void CharCliHeroRemoveActive(uint32_t heroId);
 const CharCliActiveHero* CharCliHeroEnumActive(uint32_t* cursor);
 const CharCliActiveHero* CharCliHeroFindByAgent(uint32_t agentId);
 

@@ -1,6 +1,7 @@
 #include "client/game/CharCliHero.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -39,7 +40,56 @@ uint32_t pBits(float f) {
     return b;
 }
 
+bool pHeroInRange(uint32_t heroId) {
+    if (heroId >= 1 && heroId <= CHAR_HERO_ID_LAST) return true;
+    LogPrintfA(kLogError, "CharCli: hero id %u out of range", heroId);
+    return false;
+}
+
+const CharCliActiveHero* pActive(uint32_t heroId) {
+    uint32_t cursor = 0;
+    while (const CharCliActiveHero* h = CharCliHeroEnumActive(&cursor))
+        if (h->heroId == heroId) return h;
+    return nullptr;
+}
+
 }  // namespace
+
+void CharCliHeroOnActive(const CharCliActiveHero* hero) {
+    if (!pHeroInRange(hero->heroId)) return;
+    const CharCliActiveHero* known = pActive(hero->heroId);
+    if (!known) {
+        CharCliHeroSetActive(hero);
+        CharCliBroadcast(CHAR_EVENT_HERO_ACTIVE,
+                         reinterpret_cast<uintptr_t>(pActive(hero->heroId)));
+        return;
+    }
+    // Word 8 (the last extra word) is the target; the rest is the record proper.
+    const CharCliActiveHero old = *known;
+    const bool target = old.words[2] != hero->words[2];
+    CharCliActiveHero rest = *hero;
+    rest.words[2] = old.words[2];
+    const bool changed = std::memcmp(&rest, &old, sizeof(old)) != 0;
+    CharCliHeroSetActive(hero);
+    const uintptr_t rec = reinterpret_cast<uintptr_t>(pActive(hero->heroId));
+    if (changed) CharCliBroadcast(CHAR_EVENT_HERO_CHANGED, rec);
+    if (target) CharCliBroadcast(CHAR_EVENT_HERO_TARGET, rec);
+}
+
+void CharCliHeroOnLeft(uint32_t heroId) {
+    const CharCliActiveHero* known = pActive(heroId);
+    if (!known) return;
+    const CharCliActiveHero gone = *known;
+    CharCliHeroRemoveActive(heroId);
+    CharCliBroadcast(CHAR_EVENT_HERO_LEFT, reinterpret_cast<uintptr_t>(&gone));
+}
+
+void CharCliHeroPoolSet(uint32_t heroId, const uint32_t* words) {
+    if (!pHeroInRange(heroId)) return;
+    const bool known = CharCliHeroGetData(heroId) != nullptr;
+    CharCliHeroSetData(heroId, words);
+    CharCliBroadcast(known ? CHAR_EVENT_HERO_DATA : CHAR_EVENT_HERO_POOL_ADDED, heroId);
+}
 
 const uint32_t* CharCliHeroEnumPool(uint32_t* cursor) {
     // The cursor holds the last hero id given out.

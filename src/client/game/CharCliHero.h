@@ -9,7 +9,23 @@ constexpr uint32_t CHAR_HERO_ID_LAST = 37;  // hero ids run 1-37
 enum : uint32_t {
     CHAR_EVENT_HENCHMAN_AVAILABLE = 0x10000036,  // {agent}
     CHAR_EVENT_HENCHMAN_GONE = 0x10000037,       // {agent}
+    // The active-hero events carry the address of the record (word 0 the hero
+    // id, word 1 its agent).
+    CHAR_EVENT_HERO_ACTIVE = 0x10000038,
+    CHAR_EVENT_HERO_POOL_ADDED = 0x10000039,  // {hero id}
+    CHAR_EVENT_HERO_CHANGED = 0x1000003a,
+    CHAR_EVENT_HERO_LEFT = 0x1000003b,  // the record as it was
+    CHAR_EVENT_HERO_DATA = 0x1000003c,  // {hero id}
+    CHAR_EVENT_HERO_TARGET = 0x1000003f,
 };
+
+struct CharCliActiveHero;
+// The server's hero reports: a hero came into play or its record changed
+// (0x1000003a, and 0x1000003f when its target changed), a hero left play, a
+// pool record arrived. Hero ids outside 1-37 are logged and ignored.
+void CharCliHeroOnActive(const CharCliActiveHero* hero);
+void CharCliHeroOnLeft(uint32_t heroId);
+void CharCliHeroPoolSet(uint32_t heroId, const uint32_t* words);
 
 // The next 120-byte pool record (CharCliHeroGetData) in hero-id order, null at
 // the end; the cursor starts at 0. Words: 0 hero id, 1 active agent, 2 level,

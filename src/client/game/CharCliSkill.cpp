@@ -1,6 +1,8 @@
 #include "client/game/CharCliSkill.h"
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Time.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstSkill.h"
@@ -33,7 +35,88 @@ bool pChapterOpen(uint32_t chapter) {
     return chapter == 0 || ((pS().chapterMask >> (chapter % 32)) & 1) != 0;
 }
 
+// A bar the server reports on: agent 0 or a missing bar is its error, not ours.
+bool pHasBar(uint32_t agentId) {
+    if (agentId != 0 && CharCliSkillbarGetSlot(agentId, 0)) return true;
+    LogPrintfA(kLogError, "CharCli: skill bar report for agent %u without a bar", agentId);
+    return false;
+}
+
+bool pSlotInRange(uint32_t slot) {
+    if (slot < CHAR_SKILLBAR_SLOTS) return true;
+    LogPrintfA(kLogError, "CharCli: skill bar slot %u out of range", slot);
+    return false;
+}
+
+// The slot holding the skill and copy, 8 when none does.
+uint32_t pFindSlot(uint32_t agentId, uint32_t skillId, uint32_t copy) {
+    for (uint32_t i = 0; i < CHAR_SKILLBAR_SLOTS; ++i) {
+        const CharCliSkillSlot* s = CharCliSkillbarGetSlot(agentId, i);
+        if (s->skillId == skillId && s->copy == copy) return i;
+    }
+    return CHAR_SKILLBAR_SLOTS;
+}
+
 }  // namespace
+
+void CharCliSkillbarOnAdrenaline(uint32_t agentId, uint32_t slot, uint32_t adrenaline) {
+    if (!pSlotInRange(slot) || !pHasBar(agentId)) return;
+    CharCliSkillSlot s = *CharCliSkillbarGetSlot(agentId, slot);
+    s.adrenaline = adrenaline;
+    CharCliSkillbarFill(agentId, slot, &s);
+    CharCliBroadcast(CHAR_EVENT_ADRENALINE, agentId);
+}
+
+void CharCliSkillbarOnDisabled(uint32_t agentId, uint32_t slot, uint32_t disabled) {
+    if (!pSlotInRange(slot) || !pHasBar(agentId)) return;
+    uint32_t mask = 0;
+    for (uint32_t i = 0; i < CHAR_SKILLBAR_SLOTS; ++i)
+        mask |= CharCliSkillbarIsSlotDisabled(agentId, i) << i;
+    mask = disabled ? mask | 1u << slot : mask & ~(1u << slot);
+    CharCliSkillbarSetDisabled(agentId, mask);
+    const CharCliSlotEvent e{agentId, slot, disabled ? 1u : 0u};
+    CharCliBroadcast(CHAR_EVENT_SLOT_DISABLED, reinterpret_cast<uintptr_t>(&e));
+}
+
+void CharCliSkillbarOnActive(uint32_t agentId, uint32_t skillId, uint32_t copy, uint32_t active) {
+    if (!pHasBar(agentId)) return;
+    CharCliSkillbarSetActive(agentId, skillId, active);
+    const CharCliSkillEvent e{agentId, skillId, copy, active ? 1u : 0u};
+    CharCliBroadcast(CHAR_EVENT_SKILL_ACTIVE, reinterpret_cast<uintptr_t>(&e));
+}
+
+void CharCliSkillbarOnCasting(uint32_t agentId, uint32_t skillId, uint32_t copy, uint32_t casting) {
+    if (!pHasBar(agentId)) return;
+    const uint32_t slot = pFindSlot(agentId, skillId, copy);
+    if (casting)
+        CharCliSkillbarSetCasting(agentId, slot);
+    else if (slot < CHAR_SKILLBAR_SLOTS && CharCliSkillbarIsSlotCasting(agentId, slot))
+        CharCliSkillbarSetCasting(agentId, CHAR_SKILLBAR_SLOTS);
+    const CharCliSkillEvent e{agentId, skillId, copy, casting ? 1u : 0u};
+    CharCliBroadcast(CHAR_EVENT_SKILL_CASTING, reinterpret_cast<uintptr_t>(&e));
+}
+
+void CharCliSkillbarOnRecharge(uint32_t agentId, uint32_t skillId, uint32_t copy, float remaining,
+                               float total) {
+    if (!pHasBar(agentId)) return;
+    const uint32_t slot = pFindSlot(agentId, skillId, copy);
+    if (slot < CHAR_SKILLBAR_SLOTS) {
+        CharCliSkillSlot s = *CharCliSkillbarGetSlot(agentId, slot);
+        // Whole milliseconds from now (bounded); a recharge already over, or no
+        // number at all, leaves the slot ready.
+        const float ms = remaining * 1000.0f;
+        s.rechargeEnd = 0;
+        if (ms >= 1.0f) {
+            s.rechargeEnd = TimeGetMs() + uint32_t(ms < 2.0e9f ? ms : 2.0e9f);
+            // 0 and 0xFFFFFFFF mean ready and without end: step past them.
+            if (s.rechargeEnd == 0) s.rechargeEnd = 1;
+            if (s.rechargeEnd == 0xFFFFFFFFu) s.rechargeEnd = 0xFFFFFFFEu;
+        }
+        CharCliSkillbarFill(agentId, slot, &s);
+    }
+    const CharCliRechargeEvent e{agentId, skillId, copy, remaining, total};
+    CharCliBroadcast(CHAR_EVENT_RECHARGE, reinterpret_cast<uintptr_t>(&e));
+}
 
 void CharCliSkillSetMapContext(uint32_t mapId, uint32_t chapterMask) {
     pS().mapId = mapId;

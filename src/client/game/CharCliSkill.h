@@ -34,4 +34,32 @@ const CharCliAttribute* CharCliAttribNext(uint32_t agentId, uint32_t* cursor);
 // give-back and buy requests, give-backs first.
 void CharCliAttribSet(uint32_t agentId, uint32_t count, const uint32_t* ids, const uint32_t* ranks);
 
+// The server's reports on a bar, each broadcast with the agent first. Agent
+// 0, a slot of 8 or more and an agent without a bar are logged and ignored.
+enum : uint32_t {
+    CHAR_EVENT_ADRENALINE = 0x10000059,     // {agent}
+    CHAR_EVENT_SLOT_DISABLED = 0x1000005a,  // {address of a CharCliSlotEvent}
+    CHAR_EVENT_SKILL_ACTIVE = 0x1000005b,   // {address of a CharCliSkillEvent}
+    CHAR_EVENT_SKILL_CASTING = 0x1000005c,  // {address of a CharCliSkillEvent}
+    CHAR_EVENT_RECHARGE = 0x1000005d,       // {address of a CharCliRechargeEvent}
+};
+struct CharCliSlotEvent {
+    uint32_t agentId, slot, disabled;
+};
+struct CharCliSkillEvent {
+    uint32_t agentId, skillId, copy, flag;
+};
+struct CharCliRechargeEvent {
+    uint32_t agentId, skillId, copy;
+    float remaining, total;  // seconds
+};
+void CharCliSkillbarOnAdrenaline(uint32_t agentId, uint32_t slot, uint32_t adrenaline);
+void CharCliSkillbarOnDisabled(uint32_t agentId, uint32_t slot, uint32_t disabled);
+void CharCliSkillbarOnActive(uint32_t agentId, uint32_t skillId, uint32_t copy, uint32_t active);
+// The slot holding the skill and copy becomes (or stops being) the casting slot.
+void CharCliSkillbarOnCasting(uint32_t agentId, uint32_t skillId, uint32_t copy, uint32_t casting);
+// The slot holding the skill and copy recharges for the remaining seconds.
+void CharCliSkillbarOnRecharge(uint32_t agentId, uint32_t skillId, uint32_t copy, float remaining,
+                               float total);
+
 void CharCliSkillShutdown();

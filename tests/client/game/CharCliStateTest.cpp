@@ -43,12 +43,22 @@ uint32_t pRecordWords(uint32_t code) {
     switch (code) {
         case 0x10000056:
             return 3;  // effect id, level, f32 duration
-        case 0x10000145:
-            return 0;  // text pointer first: read apart
         case 0x10000147:
         case 0x10000148:
         case 0x1000014A:
             return 7;  // id, four floats, map, flags
+        case 0x10000038:
+        case 0x1000003a:
+        case 0x1000003b:
+        case 0x1000003f:
+            return 9;  // the active-hero record
+        case 0x1000005a:
+            return 3;  // agent, slot, flag
+        case 0x1000005b:
+        case 0x1000005c:
+            return 4;  // agent, skill, copy, flag
+        case 0x1000005d:
+            return 5;  // agent, skill, copy, f32 remaining, f32 total
         default:
             return 0;
     }
@@ -297,6 +307,101 @@ TEST_F(CharCliStateTest, HeroPoolHenchmenAndMercenaries) {
     const std::vector<std::vector<uint32_t>> expect = {
         {0x5C, 9, 14}, {0x25, 2}, {0x5C, 2, 1}, {0x25, 9}, {0x5C, 9, 0}};
     EXPECT_EQ(g_sent, expect);
+}
+
+TEST_F(CharCliStateTest, HeroReportsCarryTheRecord) {
+    const uint32_t words[CHAR_HERO_WORDS] = {4};
+    CharCliHeroPoolSet(4, words);
+    CharCliHeroPoolSet(4, words);
+    CharCliHeroPoolSet(38, words);  // beyond the hero ids: ignored
+    CharCliHeroPoolSet(0, words);
+    ASSERT_EQ(g_events.size(), 2u);
+    EXPECT_EQ(g_events[0].code, 0x10000039u);
+    EXPECT_EQ(g_events[0].w0, 4u);
+    EXPECT_EQ(g_events[1].code, 0x1000003cu);
+    EXPECT_EQ(CharCliHeroGetData(38), nullptr);
+
+    g_events.clear();
+    const float inf = INFINITY;
+    CharCliActiveHero h{4, 70, 5, 0, inf, inf, {0, 0, 0}};
+    CharCliHeroOnActive(&h);
+    CharCliHeroOnActive(&h);  // nothing changed: no event
+    h.behaviour = 2;
+    CharCliHeroOnActive(&h);
+    h.words[2] = 61;  // word 8: the target
+    CharCliHeroOnActive(&h);
+    h.behaviour = 1;
+    h.words[2] = 0;
+    CharCliHeroOnActive(&h);
+    CharCliHeroOnLeft(4);
+    CharCliHeroOnLeft(4);  // no longer in play: nothing
+    const std::vector<uint32_t> codes = {0x10000038, 0x1000003a, 0x1000003f,
+                                         0x1000003a, 0x1000003f, 0x1000003b};
+    ASSERT_EQ(g_events.size(), codes.size());
+    for (size_t i = 0; i < codes.size(); ++i) {
+        EXPECT_EQ(g_events[i].code, codes[i]) << i;
+        EXPECT_EQ(g_events[i].record[0], 4u) << i;   // hero id
+        EXPECT_EQ(g_events[i].record[1], 70u) << i;  // its agent
+    }
+    EXPECT_EQ(g_events[1].record[3], 2u);
+    EXPECT_EQ(g_events[2].record[8], 61u);
+    EXPECT_EQ(g_events[5].record[3], 1u);
+    EXPECT_EQ(CharCliHeroGetActiveCount(), 0u);
+}
+
+TEST_F(CharCliStateTest, SkillbarReportsUpdateTheBar) {
+    CharCliSkillbarCreate(50);
+    const CharCliSkillSlot first{0, 0, 0, 0x10, 0}, second{0, 0, 0, 0x10, 1};
+    CharCliSkillbarFill(50, 1, &first);
+    CharCliSkillbarFill(50, 4, &second);
+    // Bad reports: agent 0, slot 8, an agent without a bar.
+    CharCliSkillbarOnDisabled(0, 1, 1);
+    CharCliSkillbarOnDisabled(50, 8, 1);
+    CharCliSkillbarOnAdrenaline(99, 0, 1);
+    CharCliSkillbarOnRecharge(99, 0x10, 0, 1.0f, 1.0f);
+    EXPECT_TRUE(g_events.empty());
+
+    CharCliSkillbarOnAdrenaline(50, 4, 300);
+    EXPECT_EQ(CharCliSkillbarGetAdrenaline(50, 4), 300u);
+    EXPECT_EQ(g_events.back().code, 0x10000059u);
+    EXPECT_EQ(g_events.back().w0, 50u);
+
+    g_events.clear();
+    CharCliSkillbarOnDisabled(50, 1, 1);
+    CharCliSkillbarOnDisabled(50, 4, 1);
+    CharCliSkillbarOnDisabled(50, 1, 0);
+    EXPECT_EQ(CharCliSkillbarIsSlotDisabled(50, 1), 0u);
+    EXPECT_EQ(CharCliSkillbarIsSlotDisabled(50, 4), 1u);
+    ASSERT_EQ(g_events.size(), 3u);
+    EXPECT_EQ(g_events[1].record, (std::vector<uint32_t>{50, 4, 1}));
+    EXPECT_EQ(g_events[2].record, (std::vector<uint32_t>{50, 1, 0}));
+
+    // Casting is found by skill and copy: copy 1 is slot 4.
+    g_events.clear();
+    CharCliSkillbarOnCasting(50, 0x10, 1, 1);
+    EXPECT_EQ(CharCliSkillbarIsSlotCasting(50, 4), 1u);
+    CharCliSkillbarOnCasting(50, 0x10, 0, 0);  // slot 1 was not casting
+    EXPECT_EQ(CharCliSkillbarIsSlotCasting(50, 4), 1u);
+    CharCliSkillbarOnCasting(50, 0x10, 1, 0);
+    EXPECT_EQ(CharCliSkillbarIsSlotCasting(50, 4), 0u);
+    ASSERT_EQ(g_events.size(), 3u);
+    EXPECT_EQ(g_events[0].code, 0x1000005cu);
+    EXPECT_EQ(g_events[0].record, (std::vector<uint32_t>{50, 0x10, 1, 1}));
+
+    CharCliSkillbarOnActive(50, 0x10, 0, 1);
+    EXPECT_EQ(CharCliSkillbarIsSkillActive(50, 1), 1u);
+    EXPECT_EQ(g_events.back().code, 0x1000005bu);
+
+    // Recharge: 2.5 s left on slot 4 only.
+    CharCliSkillbarOnRecharge(50, 0x10, 1, 2.5f, 10.0f);
+    const uint32_t left = CharCliSkillbarGetRechargeMs(50, 4);
+    EXPECT_GT(left, 1000u);
+    EXPECT_LE(left, 2500u);
+    EXPECT_EQ(CharCliSkillbarGetRechargeMs(50, 1), 0u);
+    EXPECT_EQ(g_events.back().record,
+              (std::vector<uint32_t>{50, 0x10, 1, pBits(2.5f), pBits(10.0f)}));
+    CharCliSkillbarOnRecharge(50, 0x10, 1, 0.0f, 10.0f);
+    EXPECT_EQ(CharCliSkillbarGetRechargeMs(50, 4), 0u);
 }
 
 const char16_t kGroup[] = u"Group";
