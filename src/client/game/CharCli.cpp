@@ -480,6 +480,8 @@ void CharCliQuestAdd(uint32_t questId, const CharCliQuestInfo* info) {
     pS().quests[questId] = *info;
 }
 
+void CharCliQuestRemove(uint32_t questId) { pS().quests.erase(questId); }
+
 uint32_t CharCliQuestEnum(uint32_t* cursor) {
     // The cursor holds the index of the next quest in id order.
     auto& q = pS().quests;

@@ -137,6 +137,7 @@ struct CharCliQuestInfo {
     uint32_t word;
 };
 void CharCliQuestAdd(uint32_t questId, const CharCliQuestInfo* info);
+void CharCliQuestRemove(uint32_t questId);
 uint32_t CharCliQuestEnum(uint32_t* cursor);  // ~0 at the end
 uint32_t CharCliQuestGetInfo(uint32_t questId, CharCliQuestInfo* out);
 

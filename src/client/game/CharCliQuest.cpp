@@ -139,6 +139,42 @@ void CharCliQuestSetDetails(uint32_t questId, const char16_t* description, const
     CharCliBroadcast(CHAR_EVENT_QUEST_DETAILS, reinterpret_cast<uintptr_t>(&e));
 }
 
+namespace {
+
+Quest* pKnown(uint32_t questId) {
+    Quest* q = pQuest(questId);
+    if (!q) LogPrintfA(kLogError, "CharCli: unknown quest %u ignored", questId);
+    return q;
+}
+
+}  // namespace
+
+void CharCliQuestOnRemoved(uint32_t questId) {
+    if (!pKnown(questId)) return;
+    pS().quests.erase(questId);
+    CharCliQuestRemove(questId);
+    if (pS().active == questId) pS().active = CHAR_QUEST_NONE;
+    CharCliBroadcast(CHAR_EVENT_QUEST_REMOVED, questId);
+}
+
+void CharCliQuestSetMarker(uint32_t questId, const float marker[4], uint32_t markerMap) {
+    Quest* q = pKnown(questId);
+    if (!q) return;
+    MemCopy(q->rec.marker, marker, sizeof(q->rec.marker));
+    q->rec.markerMap = markerMap;
+    q->rec.flags |= CHAR_QUEST_MARKER;
+    const CharCliQuestEvent e = pEvent(q->rec);
+    CharCliBroadcast(CHAR_EVENT_QUEST_MARKER, reinterpret_cast<uintptr_t>(&e));
+}
+
+void CharCliQuestOnActive(uint32_t questId) {
+    const Quest* q = pKnown(questId);
+    if (!q) return;
+    pS().active = questId;
+    const CharCliQuestEvent e = pEvent(q->rec);
+    CharCliBroadcast(CHAR_EVENT_QUEST_MADE_ACTIVE, reinterpret_cast<uintptr_t>(&e));
+}
+
 uint32_t CharCliQuestAbandon(uint32_t questId) {
     pMustQuest(questId);
     return pSend({19, questId});

@@ -10,15 +10,18 @@ constexpr uint32_t CHAR_QUEST_NONE = 0xFFFFFFFFu;
 constexpr uint32_t CHAR_QUEST_NO_MAP = 877;
 
 enum : uint32_t {
-    CHAR_EVENT_NOTICE = 0x10000145,          // {address of a CharCliNotice}
-    CHAR_EVENT_CLEARED = 0x10000146,         // notices or objectives cleared
-    CHAR_EVENT_QUEST = 0x10000147,           // {address of a CharCliQuestEvent}
-    CHAR_EVENT_QUEST_DETAILS = 0x10000148,   // {address of a CharCliQuestEvent}
-    CHAR_EVENT_QUEST_NONE = 0x10000149,      // no active quest
-    CHAR_EVENT_QUEST_ACTIVE = 0x1000014A,    // {address of a CharCliQuestEvent}
-    CHAR_EVENT_OBJECTIVE = 0x10000153,       // {address of a CharCliObjective}
-    CHAR_EVENT_OBJECTIVE_DONE = 0x10000154,  // {objective id}
-    CHAR_EVENT_OBJECTIVE_TEXT = 0x10000155,  // {objective id}
+    CHAR_EVENT_NOTICE = 0x10000145,             // {address of a CharCliNotice}
+    CHAR_EVENT_CLEARED = 0x10000146,            // notices or objectives cleared
+    CHAR_EVENT_QUEST = 0x10000147,              // {address of a CharCliQuestEvent}
+    CHAR_EVENT_QUEST_DETAILS = 0x10000148,      // {address of a CharCliQuestEvent}
+    CHAR_EVENT_QUEST_NONE = 0x10000149,         // no active quest
+    CHAR_EVENT_QUEST_ACTIVE = 0x1000014A,       // {address of a CharCliQuestEvent}
+    CHAR_EVENT_QUEST_REMOVED = 0x1000014B,      // {quest id}
+    CHAR_EVENT_QUEST_MADE_ACTIVE = 0x1000014C,  // {address of a CharCliQuestEvent}
+    CHAR_EVENT_QUEST_MARKER = 0x1000014D,       // {address of a CharCliQuestEvent}
+    CHAR_EVENT_OBJECTIVE = 0x10000153,          // {address of a CharCliObjective}
+    CHAR_EVENT_OBJECTIVE_DONE = 0x10000154,     // {objective id}
+    CHAR_EVENT_OBJECTIVE_TEXT = 0x10000155,     // {objective id}
 };
 
 // Quest flag bits.
@@ -55,6 +58,13 @@ const CharCliQuest* CharCliQuestGet(uint32_t questId);
 // The details arrived: flag bit 0 is set.
 void CharCliQuestSetDetails(uint32_t questId, const char16_t* description, const char16_t* task,
                             const char16_t* location, uint32_t locationMap);
+
+// The server's changes: a quest removed (the active quest with it), a marker
+// set (flag bit 1), a quest made the active one. Unknown ids are logged and
+// ignored.
+void CharCliQuestOnRemoved(uint32_t questId);
+void CharCliQuestSetMarker(uint32_t questId, const float marker[4], uint32_t markerMap);
+void CharCliQuestOnActive(uint32_t questId);
 
 uint32_t CharCliQuestAbandon(uint32_t questId);         // 19
 uint32_t CharCliQuestRequestDetails(uint32_t questId);  // 20

@@ -46,6 +46,8 @@ uint32_t pRecordWords(uint32_t code) {
         case 0x10000147:
         case 0x10000148:
         case 0x1000014A:
+        case 0x1000014C:
+        case 0x1000014D:
             return 7;  // id, four floats, map, flags
         case 0x10000038:
         case 0x1000003a:
@@ -487,6 +489,42 @@ TEST_F(CharCliStateTest, QuestsActiveMarkerAndDetails) {
 
     EXPECT_DEATH(CharCliQuestSetActive(77), "no such quest");
     EXPECT_DEATH(CharCliQuestAbandon(77), "no such quest");
+}
+
+TEST_F(CharCliStateTest, ServerQuestChanges) {
+    const float inf = INFINITY;
+    const CharCliQuest a = pQuest(40, 0, inf, inf, 877), b = pQuest(41, 0, inf, inf, 877);
+    CharCliQuestSet(&a);
+    CharCliQuestSet(&b);
+    g_events.clear();
+    const float marker[4] = {3.0f, 4.0f, 0, 0};
+    CharCliQuestSetMarker(41, marker, 200);
+    CharCliQuestOnActive(41);
+    CharCliQuestOnActive(55);  // unknown: ignored
+    CharCliQuestSetMarker(55, marker, 200);
+    ASSERT_EQ(g_events.size(), 2u);
+    EXPECT_EQ(g_events[0].code, 0x1000014Du);
+    EXPECT_EQ(g_events[0].record,
+              (std::vector<uint32_t>{41, pBits(3.0f), pBits(4.0f), 0, 0, 200, 2}));
+    EXPECT_EQ(g_events[1].code, 0x1000014Cu);
+    EXPECT_EQ(CharCliQuestGetActive(), 41u);
+    // Making it active now carries the marker: 23 {id, 0}.
+    CharCliQuestSetActive(41);
+    EXPECT_EQ(g_sent.back(), (std::vector<uint32_t>{23, 41, 0}));
+
+    // Removing the active quest leaves none active and takes it off the list.
+    g_events.clear();
+    CharCliQuestOnRemoved(41);
+    CharCliQuestOnRemoved(41);
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0].code, 0x1000014Bu);
+    EXPECT_EQ(g_events[0].w0, 41u);
+    EXPECT_EQ(CharCliQuestGetActive(), 0xFFFFFFFFu);
+    EXPECT_EQ(CharCliQuestGet(41), nullptr);
+    uint32_t cursor = 0;
+    EXPECT_EQ(CharCliQuestEnum(&cursor), 40u);
+    EXPECT_EQ(CharCliQuestEnum(&cursor), 0xFFFFFFFFu);
+    EXPECT_EQ(CharCliQuestGetActiveMarker(nullptr, nullptr, nullptr), 0u);
 }
 
 TEST_F(CharCliStateTest, TextsFromTheServerAreBounded) {
