@@ -179,10 +179,17 @@ const CharCliAttribute* CharCliAttribNext(uint32_t agentId, uint32_t* cursor) {
 void CharCliAttribSet(uint32_t agentId, uint32_t count, const uint32_t* ids,
                       const uint32_t* ranks) {
     ASSERTMSG(CharCliAttributeGet(agentId, 0) != nullptr, "CharCli: agent without attributes");
-    ASSERTMSG(count <= CHAR_ATTRIBUTES, "CharCli: too many attribute ranks");
+    // The ranks come from saved templates: what does not fit is logged and left out.
+    if (count > CHAR_ATTRIBUTES) {
+        LogPrintfA(kLogError, "CharCli: %u attribute ranks ignored", count);
+        return;
+    }
     uint32_t target[CHAR_ATTRIBUTES] = {};
     for (uint32_t i = 0; i < count; ++i) {
-        ASSERTMSG(ids[i] < CHAR_ATTRIBUTES, "CharCli: attribute out of range");
+        if (ids[i] >= CHAR_ATTRIBUTES || ranks[i] > 12) {
+            LogPrintfA(kLogError, "CharCli: attribute %u rank %u ignored", ids[i], ranks[i]);
+            continue;
+        }
         target[ids[i]] = ranks[i];
     }
     // Give-backs first, so the points they free pay for the buys.

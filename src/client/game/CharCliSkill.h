@@ -31,7 +31,8 @@ uint32_t CharCliSkillEnumNext(uint32_t chapter, uint32_t profession, uint32_t* c
 // after the last; the agent must have attributes.
 const CharCliAttribute* CharCliAttribNext(uint32_t agentId, uint32_t* cursor);
 // Moves the agent's bought ranks to the given ones (others to 0) through the
-// give-back and buy requests, give-backs first.
+// give-back and buy requests, give-backs first; ids beyond 50 and ranks
+// beyond 12 are logged and left out.
 void CharCliAttribSet(uint32_t agentId, uint32_t count, const uint32_t* ids, const uint32_t* ranks);
 
 // The server's reports on a bar, each broadcast with the agent first. Agent

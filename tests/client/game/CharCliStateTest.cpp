@@ -691,8 +691,9 @@ TEST_F(CharCliStateTest, AttribSetGivesBackBeforeBuying) {
     CharCliAttributeSet(50, 3, 2, 2);
     CharCliAttributeSet(50, 5, 1, 1);
     CharCliAttributeSetPoints(50, 2, 0);
-    const uint32_t ids[2] = {3, 7}, ranks[2] = {1, 2};
-    CharCliAttribSet(50, 2, ids, ranks);
+    // Attribute 51 and rank 13 do not exist: left out.
+    const uint32_t ids[4] = {3, 51, 7, 9}, ranks[4] = {1, 1, 2, 13};
+    CharCliAttribSet(50, 4, ids, ranks);
     // Refunds 2 (level 2) and 1 (level 1) give 5 points; levels 1 and 2 of 7 cost 1 + 2.
     ASSERT_EQ(g_sent.size(), 4u);
     EXPECT_EQ(g_sent[0][0], 14u);
