@@ -10,6 +10,11 @@
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "client/game/CharCliAgent.h"
+#include "client/game/CharCliEffect.h"
+#include "client/game/CharCliHero.h"
+#include "client/game/CharCliQuest.h"
+#include "client/game/CharCliSkill.h"
+#include "client/game/CharCliTrade.h"
 #include "client/game/CharData.h"
 #include "client/game/CharMsg.h"
 
@@ -177,7 +182,6 @@ uint32_t pSendGuarded(bool ok, std::initializer_list<uintptr_t> words) {
 }  // namespace
 
 void CharCliSetBroadcast(CharCliBroadcastProc proc) { pS().broadcast = proc; }
-
 void CharCliBroadcast(uint32_t code, uintptr_t word0, uintptr_t word1) {
     pBroadcast(code, word0, word1);
 }
@@ -186,6 +190,11 @@ void CharCliInit() { pS(); }
 
 void CharCliShutdown() {
     CharCliAgentFamilyShutdown();
+    CharCliEffectShutdown();
+    CharCliHeroShutdown();
+    CharCliQuestShutdown();
+    CharCliSkillShutdown();
+    CharCliTradeShutdown();
     State*& s = pSlot();
     delete s;
     s = nullptr;
@@ -199,6 +208,7 @@ void CharCliSetControlled(uint32_t agentId, uint32_t playerId) {
     s.controlledPlayer = playerId;
 }
 uint32_t CharCliGetControlledAgentId() { return pS().controlledAgent; }
+uint32_t CharCliGetControlledPlayerId() { return pS().controlledPlayer; }
 uint32_t CharCliGetPlayerAgentId() {
     const CharCliPlayerRow* row = pFindPlayer(pS().controlledPlayer);
     return row ? row->agentId : pS().controlledAgent;
@@ -446,6 +456,8 @@ const uint32_t* CharCliHeroGetData(uint32_t heroId) {
     return it == pS().heroes.end() ? nullptr : it->second.words;
 }
 
+void CharCliHeroRemoveData(uint32_t heroId) { pS().heroes.erase(heroId); }
+
 void CharCliMarkerSet(const CharCliMarker* marker) { pS().markers[marker->id] = *marker; }
 
 uint32_t CharCliMarkerGet(uint32_t markerId, CharCliMarker* out) {
@@ -458,6 +470,18 @@ uint32_t CharCliMarkerGet(uint32_t markerId, CharCliMarker* out) {
     return 1;
 }
 
+uint32_t CharCliMarkerEnum(uint32_t* cursor, CharCliMarker* out) {
+    // The cursor holds the last id given out.
+    auto it = pS().markers.upper_bound(*cursor);
+    if (it == pS().markers.end()) {
+        MemZero(out, sizeof(*out));
+        return 0;
+    }
+    *cursor = it->first;
+    *out = it->second;
+    return 1;
+}
+
 void CharCliQuestAdd(uint32_t questId, const CharCliQuestInfo* info) {
     if (questId == 0xFFFFFFFFu) {
         LogPrintfA(kLogError, "CharCli: quest id out of range");
@@ -465,6 +489,8 @@ void CharCliQuestAdd(uint32_t questId, const CharCliQuestInfo* info) {
     }
     pS().quests[questId] = *info;
 }
+
+void CharCliQuestRemove(uint32_t questId) { pS().quests.erase(questId); }
 
 uint32_t CharCliQuestEnum(uint32_t* cursor) {
     // The cursor holds the index of the next quest in id order.
@@ -586,6 +612,11 @@ uint32_t CharCliSkillbarGetSlotTiming(uint32_t agentId, uint32_t slot, uint32_t*
     return bar ? 1 : 0;
 }
 
+const CharCliSkillSlot* CharCliSkillbarGetSlot(uint32_t agentId, uint32_t slot) {
+    const Skillbar* bar = pBar(agentId, slot);
+    return bar ? &bar->slots[slot] : nullptr;
+}
+
 uint32_t CharCliSkillbarGetAdrenaline(uint32_t agentId, uint32_t slot) {
     const Skillbar* bar = pBar(agentId, slot);
     return bar ? bar->slots[slot].adrenaline : 0;
@@ -694,6 +725,15 @@ void CharCliHeroSetActive(const CharCliActiveHero* hero) {
             return;
         }
     pS().activeHeroes.push_back(*hero);
+}
+
+void CharCliHeroRemoveActive(uint32_t heroId) {
+    auto& v = pS().activeHeroes;
+    for (auto it = v.begin(); it != v.end(); ++it)
+        if (it->heroId == heroId) {
+            v.erase(it);
+            return;
+        }
 }
 
 const CharCliActiveHero* CharCliHeroEnumActive(uint32_t* cursor) {

@@ -19,8 +19,8 @@ enum : uint32_t {
 // The program's broadcast: the code and two words (a record's address first).
 using CharCliBroadcastProc = void (*)(uint32_t code, uintptr_t word0, uintptr_t word1);
 void CharCliSetBroadcast(CharCliBroadcastProc proc);
-// Broadcasts through the program's procedure (nothing while none is set).
-void CharCliBroadcast(uint32_t code, uintptr_t word0, uintptr_t word1);
+// Posts an event through the program's broadcast (the character modules share it).
+void CharCliBroadcast(uint32_t code, uintptr_t word0 = 0, uintptr_t word1 = 0);
 
 void CharCliInit();
 void CharCliShutdown();
@@ -31,6 +31,7 @@ constexpr uint32_t CHAR_STATE_BUSY = 0x10;  // state flag 16: the character may 
 void CharCliSetControlled(uint32_t agentId, uint32_t playerId);
 uint32_t CharCliGetControlledAgentId();
 uint32_t CharCliGetPlayerAgentId();
+uint32_t CharCliGetControlledPlayerId();
 void CharCliSetStateFlags(uint32_t flags);
 uint32_t CharCliGetStateFlags();
 void CharCliSetInstanceType(uint32_t type);
@@ -120,6 +121,7 @@ uint32_t CharCliPetGet(uint32_t agentId, uint32_t out[CHAR_PET_WORDS]);
 uint32_t CharCliPetEnum(uint32_t* cursor);
 void CharCliHeroSetData(uint32_t heroId, const uint32_t words[CHAR_HERO_WORDS]);
 const uint32_t* CharCliHeroGetData(uint32_t heroId);
+void CharCliHeroRemoveData(uint32_t heroId);
 
 struct CharCliMarker {
     uint32_t id;
@@ -129,6 +131,8 @@ struct CharCliMarker {
 };
 void CharCliMarkerSet(const CharCliMarker* marker);
 uint32_t CharCliMarkerGet(uint32_t markerId, CharCliMarker* out);
+// 1 and the next marker with a non-zero id in id order, 0 at the end.
+uint32_t CharCliMarkerEnum(uint32_t* cursor, CharCliMarker* out);
 
 struct CharCliQuestInfo {
     uint32_t text;
@@ -136,6 +140,7 @@ struct CharCliQuestInfo {
     uint32_t word;
 };
 void CharCliQuestAdd(uint32_t questId, const CharCliQuestInfo* info);
+void CharCliQuestRemove(uint32_t questId);
 uint32_t CharCliQuestEnum(uint32_t* cursor);  // ~0 at the end
 uint32_t CharCliQuestGetInfo(uint32_t questId, CharCliQuestInfo* out);
 
@@ -171,6 +176,8 @@ void CharCliSkillbarSetDisabled(uint32_t agentId, uint32_t mask);
 void CharCliSkillbarSetActive(uint32_t agentId, uint32_t skillId, uint32_t active);
 uint32_t CharCliSkillbarGetSlotTiming(uint32_t agentId, uint32_t slot, uint32_t* skillId,
                                       uint32_t* word);
+// The slot of the agent's bar, null when the agent has no bar.
+const CharCliSkillSlot* CharCliSkillbarGetSlot(uint32_t agentId, uint32_t slot);
 uint32_t CharCliSkillbarGetAdrenaline(uint32_t agentId, uint32_t slot);
 uint32_t CharCliSkillbarGetRechargeMs(uint32_t agentId, uint32_t slot);
 uint32_t CharCliSkillbarIsSlotDisabled(uint32_t agentId, uint32_t slot);
@@ -204,6 +211,7 @@ struct CharCliActiveHero {
     uint32_t words[3];   // word 8 of the record: the target agent
 };
 void CharCliHeroSetActive(const CharCliActiveHero* hero);
+void CharCliHeroRemoveActive(uint32_t heroId);
 const CharCliActiveHero* CharCliHeroEnumActive(uint32_t* cursor);
 const CharCliActiveHero* CharCliHeroFindByAgent(uint32_t agentId);
 

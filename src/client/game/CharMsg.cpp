@@ -5,6 +5,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Net/Msg/Msg.h"
+#include "client/game/CharCliRequests.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ void CharMsgSetConnectionSource(MsgConn* (*source)()) { pSource() = source; }
 
 void CharMsgRegister() {
     MsgChannelRegister(kGameProtocol, 0, kSend, uint32_t(std::size(kSend)), nullptr, 0);
+    CharCliRequestsRegister();
 }
 
 uint32_t CharMsgSend(const uintptr_t* words, uint32_t count) {

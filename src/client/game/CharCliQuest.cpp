@@ -1,0 +1,308 @@
+#include "client/game/CharCliQuest.h"
+
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Mem.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharMsg.h"
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// A quest with its own copies of the texts.
+struct Quest {
+    CharCliQuest rec;
+    std::u16string group, name, location, description, task;
+    void Bind() {
+        rec.group = group.c_str();
+        rec.name = name.c_str();
+        rec.location = location.c_str();
+        rec.description = description.c_str();
+        rec.task = task.c_str();
+    }
+};
+
+struct Objective {
+    CharCliObjective rec;
+    std::u16string text;
+};
+
+struct Notice {
+    std::u16string text;
+    uint32_t flags;
+};
+
+struct State {
+    std::map<uint32_t, std::unique_ptr<Quest>> quests;
+    uint32_t active = CHAR_QUEST_NONE;
+    std::map<uint32_t, std::unique_ptr<Objective>> objectives;
+    std::vector<Notice> notices;
+};
+
+State*& pSlot() {
+    static State* s = nullptr;
+    return s;
+}
+
+State& pS() {
+    State*& s = pSlot();
+    if (!s) s = new State;
+    return *s;
+}
+
+// A text from the server, bounded: false when it has no end within the limit.
+bool pCopy(const char16_t* text, std::u16string* out) {
+    out->clear();
+    if (!text) return true;
+    for (uint32_t i = 0; i < CHAR_TEXT_MAX; ++i) {
+        if (text[i] == 0) {
+            out->assign(text, i);
+            return true;
+        }
+    }
+    LogPrintfA(kLogError, "CharCli: text longer than %u words ignored", CHAR_TEXT_MAX);
+    return false;
+}
+
+Quest* pQuest(uint32_t questId) {
+    auto it = pS().quests.find(questId);
+    return it == pS().quests.end() ? nullptr : it->second.get();
+}
+
+Quest& pMustQuest(uint32_t questId) {
+    Quest* q = pQuest(questId);
+    ASSERTMSG(q != nullptr, "CharCli: no such quest");
+    return *q;
+}
+
+CharCliQuestEvent pEvent(const CharCliQuest& q) {
+    CharCliQuestEvent e{q.id, {}, q.markerMap, q.flags};
+    MemCopy(e.marker, q.marker, sizeof(e.marker));
+    return e;
+}
+
+bool pMarkerSet(const CharCliQuest& q) { return (q.flags & CHAR_QUEST_MARKER) != 0; }
+
+uint32_t pSend(std::initializer_list<uintptr_t> words) {
+    return CharMsgSend(words.begin(), uint32_t(words.size()));
+}
+
+}  // namespace
+
+void CharCliQuestSet(const CharCliQuest* quest) {
+    if (quest->id == CHAR_QUEST_NONE) {
+        LogPrintfA(kLogError, "CharCli: quest id out of range");
+        return;
+    }
+    auto q = std::make_unique<Quest>();
+    if (!pCopy(quest->group, &q->group) || !pCopy(quest->name, &q->name) ||
+        !pCopy(quest->location, &q->location) || !pCopy(quest->description, &q->description) ||
+        !pCopy(quest->task, &q->task))
+        return;
+    q->rec = *quest;
+    q->Bind();
+    const CharCliQuestInfo info{0, 0, quest->flags};
+    CharCliQuestAdd(quest->id, &info);
+    const CharCliQuestEvent e = pEvent(q->rec);
+    pS().quests[quest->id] = std::move(q);
+    CharCliBroadcast(CHAR_EVENT_QUEST, reinterpret_cast<uintptr_t>(&e));
+}
+
+const CharCliQuest* CharCliQuestGet(uint32_t questId) {
+    const Quest* q = pQuest(questId);
+    return q ? &q->rec : nullptr;
+}
+
+void CharCliQuestSetDetails(uint32_t questId, const char16_t* description, const char16_t* task,
+                            const char16_t* location, uint32_t locationMap) {
+    Quest* q = pQuest(questId);
+    if (!q) {
+        LogPrintfA(kLogError, "CharCli: details of unknown quest %u ignored", questId);
+        return;
+    }
+    std::u16string d, t, l;
+    if (!pCopy(description, &d) || !pCopy(task, &t) || !pCopy(location, &l)) return;
+    q->description = std::move(d);
+    q->task = std::move(t);
+    q->location = std::move(l);
+    q->rec.locationMap = locationMap;
+    q->rec.flags |= CHAR_QUEST_DETAILS;
+    q->Bind();
+    const CharCliQuestEvent e = pEvent(q->rec);
+    CharCliBroadcast(CHAR_EVENT_QUEST_DETAILS, reinterpret_cast<uintptr_t>(&e));
+}
+
+namespace {
+
+Quest* pKnown(uint32_t questId) {
+    Quest* q = pQuest(questId);
+    if (!q) LogPrintfA(kLogError, "CharCli: unknown quest %u ignored", questId);
+    return q;
+}
+
+}  // namespace
+
+void CharCliQuestOnRemoved(uint32_t questId) {
+    if (!pKnown(questId)) return;
+    pS().quests.erase(questId);
+    CharCliQuestRemove(questId);
+    if (pS().active == questId) pS().active = CHAR_QUEST_NONE;
+    CharCliBroadcast(CHAR_EVENT_QUEST_REMOVED, questId);
+}
+
+void CharCliQuestSetMarker(uint32_t questId, const float marker[4], uint32_t markerMap) {
+    Quest* q = pKnown(questId);
+    if (!q) return;
+    MemCopy(q->rec.marker, marker, sizeof(q->rec.marker));
+    q->rec.markerMap = markerMap;
+    q->rec.flags |= CHAR_QUEST_MARKER;
+    const CharCliQuestEvent e = pEvent(q->rec);
+    CharCliBroadcast(CHAR_EVENT_QUEST_MARKER, reinterpret_cast<uintptr_t>(&e));
+}
+
+void CharCliQuestOnActive(uint32_t questId) {
+    const Quest* q = pKnown(questId);
+    if (!q) return;
+    pS().active = questId;
+    const CharCliQuestEvent e = pEvent(q->rec);
+    CharCliBroadcast(CHAR_EVENT_QUEST_MADE_ACTIVE, reinterpret_cast<uintptr_t>(&e));
+}
+
+uint32_t CharCliQuestAbandon(uint32_t questId) {
+    pMustQuest(questId);
+    return pSend({19, questId});
+}
+
+uint32_t CharCliQuestRequestDetails(uint32_t questId) {
+    pMustQuest(questId);
+    return pSend({20, questId});
+}
+
+void CharCliQuestClearActive() {
+    pS().active = CHAR_QUEST_NONE;
+    CharCliBroadcast(CHAR_EVENT_QUEST_NONE);
+    pSend({21});
+}
+
+void CharCliQuestSetActive(uint32_t questId) {
+    const Quest& q = pMustQuest(questId);
+    pS().active = questId;
+    if (pMarkerSet(q.rec)) {
+        const CharCliQuestEvent e = pEvent(q.rec);
+        CharCliBroadcast(CHAR_EVENT_QUEST_ACTIVE, reinterpret_cast<uintptr_t>(&e));
+        pSend({23, questId, 0});
+    } else {
+        pSend({23, questId, 1});
+    }
+}
+
+uint32_t CharCliQuestGetActive() { return pS().active; }
+
+uint32_t CharCliQuestGetDetails(uint32_t questId, CharCliQuestDetails* out) {
+    const Quest& q = pMustQuest(questId);
+    if (!(q.rec.flags & CHAR_QUEST_DETAILS)) {
+        MemZero(out, sizeof(*out));
+        return 0;
+    }
+    *out = {q.rec.description, q.rec.task, q.rec.location, q.rec.locationMap};
+    return 1;
+}
+
+uint32_t CharCliQuestGetActiveMarker(uint32_t* questId, float marker[4], uint32_t* mapId) {
+    const Quest* q = pS().active == CHAR_QUEST_NONE ? nullptr : pQuest(pS().active);
+    const float unset[4] = {kInf, kInf, 0, 0};
+    if (questId) *questId = q ? q->rec.id : 0;
+    if (marker) MemCopy(marker, q ? q->rec.marker : unset, sizeof(unset));
+    if (mapId) *mapId = q ? q->rec.markerMap : CHAR_QUEST_NO_MAP;
+    return q ? 1 : 0;
+}
+
+// ---- Objectives ---------------------------------------------------------------------
+
+void CharCliObjectiveSet(uint32_t id, const char16_t* text, uint32_t flags) {
+    if (id == 0xFFFFFFFFu) {
+        LogPrintfA(kLogError, "CharCli: objective id out of range");
+        return;
+    }
+    std::u16string copy;
+    if (!pCopy(text, &copy)) return;
+    auto& list = pS().objectives;
+    auto it = list.find(id);
+    if (it == list.end()) {
+        auto o = std::make_unique<Objective>();
+        o->text = std::move(copy);
+        o->rec = {id, o->text.c_str(), flags};
+        const CharCliObjective* rec = &o->rec;
+        list[id] = std::move(o);
+        CharCliBroadcast(CHAR_EVENT_OBJECTIVE, reinterpret_cast<uintptr_t>(rec));
+        return;
+    }
+    Objective& o = *it->second;
+    const bool textChanged = o.text != copy;
+    const bool completed = (flags & ~o.rec.flags & CHAR_OBJECTIVE_DONE) != 0;
+    o.text = std::move(copy);
+    o.rec.text = o.text.c_str();
+    o.rec.flags = flags;
+    if (completed) CharCliBroadcast(CHAR_EVENT_OBJECTIVE_DONE, id);
+    if (textChanged) CharCliBroadcast(CHAR_EVENT_OBJECTIVE_TEXT, id);
+}
+
+void CharCliObjectiveClear() {
+    pS().objectives.clear();
+    CharCliBroadcast(CHAR_EVENT_CLEARED);
+}
+
+uint32_t CharCliObjectiveEnum(uint32_t* cursor) {
+    // The cursor holds the index of the next objective in id order.
+    auto& list = pS().objectives;
+    if (*cursor >= list.size()) return 0xFFFFFFFFu;
+    auto it = list.begin();
+    std::advance(it, *cursor);
+    ++*cursor;
+    return it->first;
+}
+
+void CharCliObjectiveGetInfo(uint32_t id, CharCliObjectiveInfo* out) {
+    auto it = pS().objectives.find(id);
+    ASSERTMSG(it != pS().objectives.end(), "CharCli: no such objective");
+    *out = {it->second->rec.text, it->second->rec.flags};
+}
+
+// ---- Notices ---------------------------------------------------------------------------
+
+void CharCliNoticePost(const char16_t* text, uint32_t flags) {
+    Notice n{{}, flags};
+    if (!pCopy(text, &n.text)) return;
+    pS().notices.push_back(std::move(n));
+    const CharCliNotice rec{pS().notices.back().text.c_str(), flags};
+    CharCliBroadcast(CHAR_EVENT_NOTICE, reinterpret_cast<uintptr_t>(&rec));
+}
+
+void CharCliNoticeClear() {
+    pS().notices.clear();
+    CharCliBroadcast(CHAR_EVENT_CLEARED);
+}
+
+uint32_t CharCliNoticeEnum(uint32_t* cursor, CharCliNotice* out) {
+    const auto& list = pS().notices;
+    if (*cursor >= list.size()) {
+        MemZero(out, sizeof(*out));
+        return 0;
+    }
+    const Notice& n = list[(*cursor)++];
+    *out = {n.text.c_str(), n.flags};
+    return 1;
+}
+
+void CharCliQuestShutdown() {
+    State*& s = pSlot();
+    delete s;
+    s = nullptr;
+}
