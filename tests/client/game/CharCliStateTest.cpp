@@ -319,6 +319,17 @@ TEST_F(CharCliStateTest, HeroPoolHenchmenAndMercenaries) {
     EXPECT_EQ(CharCliMercenaryGetAppearance(4), 0x0BADF00Du);
 }
 
+TEST_F(CharCliStateTest, ANewControlledPlayerNamesTheWalker) {
+    CharCliSetControlled(50, 7);
+    CharCliSetControlled(51, 7);  // same player, another agent: no event
+    CharCliSetControlled(0, 0);   // no player: no event
+    CharCliSetControlled(60, 8);
+    ASSERT_EQ(g_events.size(), 2u);
+    EXPECT_EQ(g_events[0].code, 0x10000021u);
+    EXPECT_EQ(g_events[0].w0, 7u);
+    EXPECT_EQ(g_events[1].w0, 8u);
+}
+
 TEST_F(CharCliStateTest, HeroReportsCarryTheRecord) {
     const uint32_t words[CHAR_HERO_WORDS] = {4};
     CharCliHeroPoolSet(4, words);
