@@ -233,7 +233,8 @@ bool pIndexInPalette(Dx9Device* d, uint32_t model, uint32_t part, uint32_t index
 // Depth-sorts the triangles of a per-draw index copy (far to near).
 void pSortForDraw(Dx9Device* d, const uint32_t* record, uint16_t* indices, uint32_t indexCount,
                   uint32_t vertexCount) {
-    if (indexCount / 3 < 2) return;
+    // Without the camera's planes (slot 39 unfilled) the draw keeps its order.
+    if (indexCount / 3 < 2 || d->cb->cameraGetDepthRows == nullptr) return;
     uint32_t blockCount = 0;
     const void* vertices = nullptr;
     uint32_t fvf = 0;

@@ -119,6 +119,7 @@ protected:
         m_d->cb = &m_cb;
         m_d->boneCapacity = 10;
         RecCalls() = RecLog{};
+        Front().counters.clear();
     }
     void TearDown() override {
         Destroy();
@@ -381,6 +382,9 @@ TEST_F(Dx9BufTest, GeosetUploadsOnceUntilItsVertexBlockIsReleased) {
     EXPECT_EQ(RecCalls().bufferLocks.size(), 2u);
     EXPECT_EQ(g_converts.size(), 1u);
     EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{5, 9}, {4, 4}}), g_resident);
+    // Each draw counts its four vertices as not pre-transformed (counter 14).
+    const std::vector<std::pair<uint32_t, uint32_t>> counted = {{14, 4}, {14, 4}};
+    EXPECT_EQ(Front().counters, counted);
     // The data landed at the allocations' places.
     auto* vb = static_cast<CRecVertexBuffer*>(r1.vertices->owner->vertices);
     uint32_t tag = 0;
@@ -458,6 +462,9 @@ TEST_F(Dx9BufTest, SkinningChoiceLooksAtEveryVertexAndThePalette) {
         EXPECT_EQ(cv.matrices, c.cpu ? kPalette : nullptr);
         EXPECT_EQ(r.preTransformed, c.cpu ? 1u : 0u);
         EXPECT_EQ(r.vertices->dynamic, c.cpu);
+        // Pre-transformed vertices count under 15, the others under 14.
+        ASSERT_FALSE(Front().counters.empty());
+        EXPECT_EQ(Front().counters.back(), std::make_pair(c.cpu ? 15u : 14u, 3u));
         // Only GPU-skinned vertices stay cached.
         EXPECT_EQ(g_resident.size(), c.cpu ? 1u : 2u);
     }
