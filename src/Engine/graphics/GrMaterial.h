@@ -35,6 +35,17 @@ public:
 };
 
 HGrMaterial GrMaterialCreateFromDesc(const GrMaterialDesc* desc);
+// A material over layers of textures: each op below 16, blend below 17;
+// a layer after the first with op 0 starts the material anew at it. Every
+// texture handle must resolve. The material samples the textures as one
+// texture set with one coordinate set, its state word is
+// GrMatTranslateFlags(flags, blend) and its bucket the sort order of the
+// blend (opaque or translucent by the layers). The layer ops and flags are
+// not kept otherwise: the material program that would read them is not
+// built.
+HGrMaterial GrMatCreate(uint32_t layerCount, const HHandle* textures, const uint32_t* layerOps,
+                        const uint32_t* layerFlags, const uint32_t* layerUvSets,
+                        const uint32_t* layerTransforms, uint32_t flags, uint32_t blend);
 // The material behind a handle, or null (the caller asserts).
 GrMaterial* GrMaterialResolve(HGrMaterial material);
 

@@ -1,10 +1,19 @@
 #include "Products/Zv/ZvFrGraphics.h"
 
+#include "Base/rtl/Array.h"
+#include "Base/rtl/ByteIo.h"
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Mem.h"
 #include "Engine/graphics/EvtGr.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrGeoset.h"
+#include "Engine/graphics/GrImage.h"
+#include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/Img/ImgBlt.h"
+#include "Engine/graphics/Img/ImgMem.h"
 
 namespace {
 
@@ -44,6 +53,66 @@ void pIdentityTransform(HFrModel model) {
     GrTransPop(GR_STACK_WORLD, 1);
 }
 
+HFrTexture pTextureFromFile(const char16_t* name, uint32_t flags) {
+    return GrTextureCreateFromFile(name, flags);
+}
+HFrTexture pTextureCreate(uint32_t format, const uint32_t size[2], uint32_t levels,
+                          uint32_t flags) {
+    // A given level count is announced by its flag.
+    return GrTextureCreateEmpty(format, size, levels, levels ? flags | GR_TEX_LEVEL_COUNT : flags);
+}
+HFrTexture pTextureSolid(const uint32_t size[2], const uint8_t bgra[4], uint32_t flags) {
+    uint32_t pixel = ByteLoad32(bgra);  // B, G, R, A in memory is ARGB 8888
+    Array<uint32_t> pixels;
+    for (uint32_t i = 0; i < size[0] * size[1]; ++i) pixels.Append(pixel);
+    uint8_t* table[2] = {reinterpret_cast<uint8_t*>(pixels.Data()), nullptr};
+    return GrTextureCreate(table, IMG_FORMAT_ARGB8888, size, 1, flags);
+}
+HFrMaterial pMaterialCreate(uint32_t count, const HFrTexture* textures, const uint32_t* ops,
+                            const uint32_t* args, uint32_t flags, uint32_t blend) {
+    return GrMatCreate(count, textures, ops, args, nullptr, nullptr, flags, blend);
+}
+
+// Screen capture: the screen read as ARGB 8888, written as RGB 888.
+struct CaptureState {
+    uint32_t size[2] = {};
+    ImgImage* argb = nullptr;
+    ImgImage* rgb = nullptr;
+};
+CaptureState& pCapture() {
+    static CaptureState s;
+    return s;
+}
+void pCaptureStop() {
+    CaptureState& c = pCapture();
+    MemFree(c.argb);
+    MemFree(c.rgb);
+    c = CaptureState{};
+}
+void pCaptureStart(uint32_t width, uint32_t height) {
+    CaptureState& c = pCapture();
+    ASSERTMSG(c.argb == nullptr, "screen capture started twice");
+    GrDevSetModeSetting(nullptr, GR_MODE_CAPTURE, GR_SET_WIDTH, width);
+    GrDevSetModeSetting(nullptr, GR_MODE_CAPTURE, GR_SET_HEIGHT, height);
+    GrDevSelectMode(nullptr, GR_MODE_CAPTURE);
+    const ImgSize size{width, height};
+    c.size[0] = width;
+    c.size[1] = height;
+    c.argb = ImgImageAlloc(IMG_FORMAT_ARGB8888, &size, 1, nullptr);
+    c.rgb = ImgImageAlloc(IMG_FORMAT_RGB888, &size, 1, nullptr);
+    ASSERTMSG(c.argb && c.rgb, "no memory for the screen capture");
+}
+void pCaptureFrame(const char16_t* fileName) {
+    CaptureState& c = pCapture();
+    ASSERTMSG(c.rgb != nullptr, "screen capture frame without its image");
+    GrDevReadPixels(nullptr, IMG_FORMAT_ARGB8888, c.size, c.argb[0]);
+    const ImgSize size{c.size[0], c.size[1]};
+    uint32_t path = 0;
+    ImgBltLevels(c.rgb, nullptr, IMG_FORMAT_RGB888, nullptr, c.argb, nullptr, IMG_FORMAT_ARGB8888,
+                 nullptr, &size, 1, 0, &path);
+    GrImageSaveFile(fileName, c.rgb, nullptr, IMG_FORMAT_RGB888, c.size, 1);
+}
+
 }  // namespace
 
 FrGraphics ZvFrGraphicsTable() {
@@ -68,8 +137,14 @@ FrGraphics ZvFrGraphicsTable() {
     g.modelSetTag = GrModelSetTag;
     g.modelSetLayer = GrModelSetLayer;
     g.modelSetIdentityTransform = pIdentityTransform;
-    // Screen capture, textures by name, page textures, texture copies and
-    // stage materials wait for the engine's texture and material operations.
+    g.captureStart = pCaptureStart;
+    g.captureFrame = pCaptureFrame;
+    g.captureStop = pCaptureStop;
+    g.textureCreateFromFile = pTextureFromFile;
+    g.textureCreate = pTextureCreate;
+    g.textureCreateSolid = pTextureSolid;
+    g.materialCreate = pMaterialCreate;
+    // Pixel writes and texture copies wait for the engine's texture processes.
     return g;
 }
 

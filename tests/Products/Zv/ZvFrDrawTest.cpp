@@ -4,17 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Base/rtl/ByteIo.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrRect.h"
@@ -22,10 +26,14 @@
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrId.h"
+#include "Engine/graphics/GrImage.h"
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/Img/ImgFmt.h"
+#include "Engine/graphics/Img/ImgMem.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/RecBackEnd.h"
 #include "Products/Zv/ZvFrGraphics.h"
@@ -149,6 +157,237 @@ TEST(ZvFrDrawTest, InjectedEventsDrawViewportsAndBatches) {
     GrSetBackEnds(nullptr);
     TimeSetRealClock(nullptr, nullptr);
     (void)a;
+}
+
+// ---- Textures, materials and screen capture through the program's table ----
+
+// Files held in memory: read by the texture loader, written by the capture.
+std::map<std::u16string, std::vector<uint8_t>> g_files;
+
+class CMemDisk final : public IFileDisk {
+public:
+    explicit CMemDisk(std::vector<uint8_t>* f) : m_file(f) {}
+    bool IsReady() override { return true; }
+    const void* GetData(uint32_t* size) override {
+        *size = static_cast<uint32_t>(m_file->size());
+        return m_file->data();
+    }
+    void DataRelease(const void*) override {}
+    bool Write(const void* data, uint32_t size, uint32_t) override {
+        const auto* b = static_cast<const uint8_t*>(data);
+        m_file->insert(m_file->end(), b, b + size);
+        return true;
+    }
+    void Release() override { delete this; }
+
+private:
+    std::vector<uint8_t>* m_file;
+};
+
+bool DiskFullPath(char16_t* out, const char16_t* path, uint32_t size) {
+    std::u16string p(path);
+    if (p.size() + 1 > size) return false;
+    std::copy(p.c_str(), p.c_str() + p.size() + 1, out);
+    return true;
+}
+IFileDisk* DiskOpen(const char16_t* path, uint32_t flags, uint32_t* error) {
+    auto it = g_files.find(path);
+    if (it == g_files.end()) {
+        if (!(flags & FILE_FLAG_WRITE)) {
+            *error = FILE_ERR_NOT_FOUND;
+            return nullptr;
+        }
+        it = g_files.emplace(path, std::vector<uint8_t>{}).first;
+    }
+    return new CMemDisk(&it->second);
+}
+uint32_t DiskRemove(const char16_t*) { return FILE_ERR_ACCESS; }
+const FileDiskProvider kMemDisk = {DiskFullPath, DiskOpen, DiskRemove, nullptr};
+
+// A one-level RGB 888 BMP of one colour, made by the image library's writer.
+std::vector<uint8_t> BmpFile(uint32_t w, uint32_t h, uint32_t rgb) {
+    const ImgSize s{w, h};
+    ImgImage* img = ImgImageAlloc(IMG_FORMAT_RGB888, &s, 1, nullptr);
+    for (uint32_t i = 0; i < w * h; ++i) {
+        img[0][i * 3] = static_cast<uint8_t>(rgb);
+        img[0][i * 3 + 1] = static_cast<uint8_t>(rgb >> 8);
+        img[0][i * 3 + 2] = static_cast<uint8_t>(rgb >> 16);
+    }
+    Array<uint8_t> out;
+    const uint32_t size[2] = {w, h};
+    EXPECT_TRUE(GrImageSaveMemory(&out, u"x.bmp", img, nullptr, IMG_FORMAT_RGB888, size, 1));
+    MemFree(img);
+    return std::vector<uint8_t>(out.Data(), out.Data() + out.Count());
+}
+
+HFrameImageList g_list = nullptr;
+
+// Layer 0 of user data 1 shows the named texture, of user data 2 image 0 of the list.
+uint32_t TexturedProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_PAINT) {
+        auto* info = reinterpret_cast<FramePaintInfo*>(w);
+        const float rect[4] = {0, 0, info->width, info->height};
+        const uint32_t size[2] = {8, 8}, origin[2] = {0, 0};
+        if ((info->layerMask & 1) && FrGetUserData(msg->frameId) == 1)
+            FrContentAddTexture(msg->frameId, rect, u"panel.bmp", size, origin, size, 7, 0x400312,
+                                0, nullptr);
+        if ((info->layerMask & 1) && FrGetUserData(msg->frameId) == 2)
+            FrContentAddImage(msg->frameId, rect, g_list, 0, 0, nullptr);
+    }
+    return FrDefProc(msg, w, l);
+}
+
+class ZvFrGraphicsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        RecReset();
+        g_files.clear();
+        FileSetDiskProvider(&kMemDisk);
+        TimeSetRealClock(pMs, pFileTime);
+        static const GrBackEnds kBackEnds = {RecEntry8, RecEntry9};
+        GrSetBackEnds(&kBackEnds);
+        GrDevInit();
+        GrTransInit();
+        GrMatInternInit();
+        GrModelInit();
+        m_old = PropGetCurrent();
+        m_prop = PropCreate(PROP_FLAG_INTERACTIVE | PROP_FLAG_EMPTY);
+        PropSetCurrent(m_prop);
+        m_ctx = new EvtContext;
+        PropSet(PROP_SLOT_EVENT, m_ctx);
+        m_device = GrDevCreate(3, 0, nullptr);
+        ASSERT_NE(m_device, nullptr);
+        ZvFrGraphicsInstall();
+        FrDriverSteps steps{};
+        steps.getScreenSize = pScreen;
+        FrSetDriverSteps(&steps);
+        FrInitialize(m_device);
+    }
+    void TearDown() override {
+        FrShutdown();
+        FrModelFlushTextures();
+        HandleClose(m_device);
+        EvtGrShutdown();
+        FrSetDriverSteps(nullptr);
+        FrSetGraphics(nullptr);
+        PropSet(PROP_SLOT_EVENT, nullptr);
+        delete m_ctx;
+        PropSetCurrent(m_old);
+        PropDestroy(m_prop);
+        GrModelShutdown();
+        GrMatInternShutdown();
+        GrTransShutdown();
+        GrDevShutdown();
+        GrTex2dShutdown();
+        GrPerfShutdown();
+        GrIdShutdown();
+        GrSetBackEnds(nullptr);
+        TimeSetRealClock(nullptr, nullptr);
+        FileSetDiskProvider(nullptr);
+    }
+    void Send(uint32_t type, const void* data, uint32_t size) {
+        EvtDispatch(&m_ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);
+    }
+    // A time event and a draw event on an 800 x 600 screen.
+    void DrawFrame() {
+        const uint32_t screen[2] = {800, 600};
+        Send(32, screen, 8);
+        const uint32_t ms = 16, param = 1;
+        Send(1, &ms, 4);
+        Send(2, &param, 4);
+    }
+    HGrDevice m_device = nullptr;
+    EvtContext* m_ctx = nullptr;
+    PropContext* m_prop = nullptr;
+    PropContext* m_old = nullptr;
+};
+
+TEST_F(ZvFrGraphicsTest, TexturedModelAndImageListDrawWithTheirTextures) {
+    g_files[u"panel.bmp"] = BmpFile(8, 8, 0x336699);
+    g_files[u"icons.bmp"] = BmpFile(16, 16, 0xCC0000);
+    const uint32_t cell[2] = {16, 16};
+    g_list = FrImageListLoad(IMG_FORMAT_ARGB8888, 7, 0, cell, cell, u"icons.bmp", 1);
+    ASSERT_NE(g_list, nullptr);
+    FrameId a = FrCreate(0, 0, 1, TexturedProc, 0, nullptr);
+    FrSetUserData(a, 1);
+    FrSetPosition(a, FrPoint{0, 0}, FrSize{100, 100});
+    FrameId b = FrCreate(0, 0, 2, TexturedProc, 0, nullptr);
+    FrSetUserData(b, 2);
+    FrSetPosition(b, FrPoint{400, 300}, FrSize{100, 100});
+    Rec().records.clear();
+    DrawFrame();
+
+    // The texture ids the two files were opened under (shared by name and flags).
+    HGrTexture panel = GrTextureCreateFromFile(u"panel.bmp", 48);
+    HGrTexture icons = GrTextureCreateFromFile(u"icons.bmp", 112);
+    const uint32_t panelId = GrTextureGetId(panel), iconsId = GrTextureGetId(icons);
+    HandleClose(panel);
+    HandleClose(icons);
+    EXPECT_NE(panelId, iconsId);
+
+    // Each drawn texture set names one of the textures; both appear, each under a material.
+    std::vector<uint32_t> drawn;
+    uint32_t materials = 0;
+    for (const RecRecord& r : RecDrawRecords()) {
+        materials += r.opcode == 25;
+        if (r.opcode != 22) continue;
+        uint32_t n = 0;
+        const uint32_t* ids = nullptr;
+        DdiTextureSetGetTextures(ByteLoad32(r.bytes.data() + 8), &n, &ids);
+        ASSERT_EQ(n, 1u);
+        drawn.push_back(ids[0]);
+    }
+    std::sort(drawn.begin(), drawn.end());
+    std::vector<uint32_t> expected = {panelId, iconsId};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(drawn, expected);
+    EXPECT_GE(materials, 1u);
+    FrDestroy(a);
+    FrDestroy(b);
+    FrImageListDestroy(g_list);
+    g_list = nullptr;
+}
+
+TEST_F(ZvFrGraphicsTest, CaptureWritesTheScreenAsABmp) {
+    const FrGraphics g = ZvFrGraphicsTable();
+    g.captureStart(4, 2);
+    EXPECT_EQ(GrDevGetModeSetting(nullptr, GR_MODE_CAPTURE, GR_SET_WIDTH), 4u);
+    EXPECT_EQ(GrDevGetModeSetting(nullptr, GR_MODE_CAPTURE, GR_SET_HEIGHT), 2u);
+
+    // The recording back end's screen holds the colour the clear recorded.
+    const GrColor colour = 0xFF336699u;
+    GrDevClear(nullptr, 1, &colour);
+    GrDevEndFrame(nullptr);
+    std::vector<RecRecord> clears = RecOfOp(DDI_OP_CLEAR);
+    ASSERT_FALSE(clears.empty());
+    const uint32_t recorded = ByteLoad32(clears.back().bytes.data() + 12);
+    EXPECT_EQ(recorded, colour);
+    Rec().backBufferPixels.clear();
+    for (uint32_t i = 0; i < 4 * 2; ++i)
+        for (uint32_t k = 0; k < 4; ++k)
+            Rec().backBufferPixels.push_back(static_cast<uint8_t>(recorded >> (8 * k)));
+
+    g.captureFrame(u"cap.bmp");
+    g.captureStop();
+    ASSERT_EQ(g_files.count(u"cap.bmp"), 1u);
+    const std::vector<uint8_t>& bmp = g_files[u"cap.bmp"];
+    // BMP layout: "BM", pixel data offset at 10, width at 18, height at 22,
+    // bits per pixel at 28; 24-bit rows of 4 pixels are 12 bytes (already a
+    // multiple of 4), each pixel blue, green, red.
+    ASSERT_GE(bmp.size(), 54u);
+    EXPECT_EQ(bmp[0], 'B');
+    EXPECT_EQ(bmp[1], 'M');
+    EXPECT_EQ(ByteLoad32(&bmp[18]), 4u);
+    const int32_t height = static_cast<int32_t>(ByteLoad32(&bmp[22]));  // negative: top down
+    EXPECT_TRUE(height == 2 || height == -2) << height;
+    EXPECT_EQ(ByteLoad16(&bmp[28]), 24u);
+    const uint32_t data = ByteLoad32(&bmp[10]);
+    ASSERT_LE(data + 24, bmp.size());
+    for (uint32_t p = 0; p < 8; ++p) {
+        EXPECT_EQ(bmp[data + p * 3], 0x99) << p;
+        EXPECT_EQ(bmp[data + p * 3 + 1], 0x66) << p;
+        EXPECT_EQ(bmp[data + p * 3 + 2], 0x33) << p;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
+#include "Engine/graphics/Dx9/Dx9Buf.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
 #include "platform/ImeInput.h"
@@ -192,10 +193,14 @@ uint32_t pViewport(Dx9Device* d, const uint32_t* record) {
 uint32_t pReleaseNotice(Dx9Device* d, const uint32_t* record) {
     switch (record[2]) {
         case 4:  // geoset indices
+            Dx9ReleaseGeosetIndices(d, record[3]);
+            break;
         case 5:  // geoset vertices
+            Dx9ReleaseGeosetVertices(d, record[3]);
+            break;
         case 7:  // performance graph
         case 8:  // material description
-            // The buffer, overlay and program modules keep no copies yet.
+            // The overlay and program modules keep no copies yet.
             break;
         case 11:  // texture
             if (d->tex) Dx9TexDestroyId(d, record[3]);
@@ -276,6 +281,7 @@ void Dx9Shutdown() {
     s.hooks = Dx9Hooks{};
     Dx9BindShutdown();
     Dx9DevShutdown();
+    Dx9BufShutdown();
 }
 
 CDx9Precision::CDx9Precision() {

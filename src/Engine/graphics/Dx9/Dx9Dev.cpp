@@ -9,6 +9,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
+#include "Engine/graphics/Dx9/Dx9Buf.h"
 #include "Engine/graphics/Dx9/Dx9Decl.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
 #include "client/core/EdError.h"
@@ -35,11 +36,11 @@ void pSetMode(Dx9Device* d, uint32_t mode) {
     d->mode = mode;
 }
 
-// What a reset loses: the cursor and the extra depth surface (the
-// declaration cache, buffers and default-pool textures belong to modules
-// this back end does not have yet).
+// What a reset loses: the cursor, the vertex and index buffers and the
+// extra depth surface.
 void pReleaseDefaultPool(Dx9Device* d) {
     Dx9DestroyCursor(d);
+    Dx9ReleaseBuffers(d);
     if (d->extraDepth) d->extraDepth->Release();
     d->extraDepth = nullptr;
     d->extraWidth = 0;
@@ -284,6 +285,7 @@ uint32_t Dx9ApplySettings(Dx9Device* d, uint32_t mask) {
         d->linearMip =
             Dx9GetSetting(d, DX9_SET_LINEAR_MIP, 0) != 0 && (d->adapter.caps & DX9_CAP_LINEAR_MIP);
     if (mask & DX9_CHANGE_QUALITY) d->shaderQuality = Dx9GetSetting(d, DX9_SET_QUALITY, 3);
+    if (mask & DX9_CHANGE_REDUCTION) Dx9TexSetReduction(d, Dx9GetSetting(d, DX9_SET_REDUCTION, 0));
     s.applying = false;
     return 1;
 }

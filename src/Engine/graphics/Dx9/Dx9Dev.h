@@ -133,6 +133,7 @@ enum : uint32_t {
 
 struct Dx9TexBlock;
 struct Dx9DeclCache;
+struct Dx9BufferManager;
 
 struct Dx9Device {
     uint32_t id = 0;
@@ -208,8 +209,14 @@ struct Dx9Device {
     uint32_t clipSpace = 0xFFFFFFFFu;
     float viewport[4] = {0, 0, 1, 1};  // left, bottom, right, top (y upward)
 
-    Dx9TexBlock* tex = nullptr;     // device textures (Dx9Tex)
-    Dx9DeclCache* decls = nullptr;  // vertex declarations (Dx9Decl)
+    Dx9TexBlock* tex = nullptr;           // device textures (Dx9Tex)
+    Dx9DeclCache* decls = nullptr;        // vertex declarations (Dx9Decl)
+    Dx9BufferManager* buffers = nullptr;  // vertex and index buffers (Dx9Buf)
+    bool inBatch = false;                 // a draw batch is running
+    // The stream and indices in force (Dx9Buf binds them).
+    IDirect3DVertexBuffer9* streamBuffer = nullptr;
+    uint32_t streamStride = 0;
+    IDirect3DIndexBuffer9* indexBuffer = nullptr;
 };
 
 // ---- Process state and test seams -----------------------------------------------

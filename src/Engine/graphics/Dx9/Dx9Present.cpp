@@ -6,6 +6,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Time.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
+#include "Engine/graphics/Dx9/Dx9Buf.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
 #include "platform/OsInput.h"
 
@@ -107,6 +108,7 @@ uint32_t Dx9OpPresent(Dx9Device* d, const uint32_t* record) {
             d->lastPresent = now;
         }
     }
+    Dx9BufferFrame(d);
     if (++d->frame == 0) d->frame = 1;
     d->uploadBytes = 0;
     OsInputFrameEnd(reinterpret_cast<uintptr_t>(d->window));

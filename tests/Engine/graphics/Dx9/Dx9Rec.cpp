@@ -155,6 +155,33 @@ public:
         RecSetTextures().push_back({stage, t});
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT length, DWORD usage, DWORD, D3DPOOL pool,
+                                                 IDirect3DVertexBuffer9** out, HANDLE*) override {
+        HRESULT hr = pNext(RecD3D().bufferResults);
+        *out = SUCCEEDED(hr) ? new CRecVertexBuffer(length) : nullptr;
+        RecCalls().bufferCreates.push_back({false, length, usage, pool, *out});
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format,
+                                                D3DPOOL pool, IDirect3DIndexBuffer9** out,
+                                                HANDLE*) override {
+        EXPECT_EQ(format, D3DFMT_INDEX16);
+        HRESULT hr = pNext(RecD3D().bufferResults);
+        *out = SUCCEEDED(hr) ? new CRecIndexBuffer(length) : nullptr;
+        RecCalls().bufferCreates.push_back({true, length, usage, pool, *out});
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer,
+                                              UINT offset, UINT stride) override {
+        EXPECT_EQ(stream, 0u);
+        EXPECT_EQ(offset, 0u);
+        RecCalls().streams.push_back({buffer, stride});
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetIndices(IDirect3DIndexBuffer9* buffer) override {
+        RecCalls().indexBinds.push_back(buffer);
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE EvictManagedResources() override {
         RecCalls().calls.push_back("EvictManagedResources");
         return S_OK;

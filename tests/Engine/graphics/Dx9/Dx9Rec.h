@@ -48,6 +48,9 @@ struct RecD3DConfig {
     HRESULT depthSurfaceResult = S_OK;
     HRESULT lockResult = S_OK;
     D3DGAMMARAMP deviceRamp{};
+    // Results of successive vertex/index buffer creations; S_OK once used up.
+    std::deque<HRESULT> bufferResults;
+    HRESULT bufferLockResult = S_OK;
     // Formats that CheckDeviceFormat refuses as textures and as render targets.
     std::vector<D3DFORMAT> noTextureFormats;
     std::vector<D3DFORMAT> noTargetFormats;
@@ -58,9 +61,28 @@ struct RecCreate {
     D3DPRESENT_PARAMETERS pp;
 };
 
+struct RecBufferCreate {
+    bool index;
+    UINT length;
+    DWORD usage;
+    D3DPOOL pool;
+    void* buffer;  // the buffer made (null on failure)
+};
+
+struct RecBufferLock {
+    void* buffer;
+    UINT offset, size;
+    DWORD flags;
+};
+
 struct RecLog {
-    std::vector<RecCreate> creates;             // every CreateDevice attempt
-    std::vector<D3DPRESENT_PARAMETERS> resets;  // every Reset attempt
+    std::vector<RecBufferCreate> bufferCreates;  // every buffer creation attempt
+    std::vector<RecBufferLock> bufferLocks;
+    std::vector<std::pair<void*, UINT>> streams;  // SetStreamSource (buffer, stride)
+    std::vector<void*> indexBinds;                // SetIndices
+    std::vector<void*> bufferReleases;            // buffers whose last reference went
+    std::vector<RecCreate> creates;               // every CreateDevice attempt
+    std::vector<D3DPRESENT_PARAMETERS> resets;    // every Reset attempt
     std::vector<D3DVIEWPORT9> viewports;
     std::vector<D3DGAMMARAMP> gammaRamps;
     std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> renderStates;
@@ -136,6 +158,57 @@ public:
 private:
     ULONG m_refs = 1;
 };
+
+// A vertex or index buffer with real memory (the back end's locks write it).
+template <class Interface, class Desc>
+class CRecBuffer : public Interface {
+public:
+    explicit CRecBuffer(UINT length) : memory(length) {}
+    virtual ~CRecBuffer() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG left = --m_refs;
+        if (left == 0) {
+            RecCalls().bufferReleases.push_back(this);
+            delete this;
+        }
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9**) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return S_OK; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+    HRESULT STDMETHODCALLTYPE Lock(UINT offset, UINT size, void** out, DWORD flags) override {
+        RecCalls().bufferLocks.push_back({this, offset, size, flags});
+        HRESULT hr = RecD3D().bufferLockResult;
+        if (FAILED(hr)) return hr;
+        if (size == 0 && offset == 0) size = static_cast<UINT>(memory.size());
+        EXPECT_LE(uint64_t{offset} + size, memory.size()) << "lock past the buffer's end";
+        *out = memory.data() + offset;
+        ++locked;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Unlock() override {
+        EXPECT_GT(locked, 0u) << "unlock without a lock";
+        --locked;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDesc(Desc*) override { return E_FAIL; }
+    std::vector<uint8_t> memory;
+    uint32_t locked = 0;
+
+private:
+    ULONG m_refs = 1;
+};
+using CRecVertexBuffer = CRecBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;
+using CRecIndexBuffer = CRecBuffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>;
 
 struct RecTextureCreate {
     uint32_t width, height, levels;

@@ -1,0 +1,146 @@
+#pragma once
+// Vertex and index data on the Direct3D 9 device. Geometry does not get a
+// Direct3D buffer of its own: allocations are carved out of shared 256 KB
+// blocks (large ones get a dedicated buffer), static geosets stay resident
+// across frames through two caches indexed by id, per-frame data (dynasets,
+// CPU-skinned and depth-sorted geosets) is refilled into dynamic buffers that
+// restart every frame, and buffers unused for 600 frames are dropped.
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Engine/graphics/Dx9/Dx9Dev.h"
+
+struct Dx9BufferBlock;
+
+// Intrusive doubly linked list node; a list is a sentinel node.
+struct Dx9Link {
+    Dx9Link* prev = this;
+    Dx9Link* next = this;
+    void* owner = nullptr;
+    Dx9Link() = default;
+    Dx9Link(const Dx9Link&) = delete;
+    Dx9Link& operator=(const Dx9Link&) = delete;
+    bool Linked() const { return next != this; }
+    void Unlink();
+    // Links this node just before at (at the end when at is a sentinel).
+    void InsertBefore(Dx9Link* at);
+};
+
+enum : uint32_t {
+    DX9_ALLOC_LIVE = 0xbffbb0f0u,
+    DX9_ALLOC_DEAD = 0xdeadbeefu,
+    DX9_BUFFER_BLOCK = 262144,
+    DX9_BUFFER_DEDICATED = 174762,  // two thirds of a block, rounded down, plus one
+    DX9_BUFFER_MAX_IDLE = 600,      // frames a buffer may go undrawn
+};
+
+// One allocation: a range of a buffer holding elements of one size.
+struct Dx9BufferAlloc {
+    Dx9Link ring;                     // in the owner's ring
+    Dx9BufferBlock* owner = nullptr;  // none once orphaned
+    uint32_t code = 0;                // Direct3D vertex format code; 0 for indices
+    uint32_t live = DX9_ALLOC_LIVE;
+    uint32_t offset = 0;
+    uint32_t taken = 0;  // size plus alignment padding
+    uint32_t elementSize = 0;
+    uint32_t size = 0;
+    bool dynamic = false;
+    Dx9Link pending;  // in the pending-release list
+    Dx9Link all;      // in the manager's record list
+};
+
+// One Direct3D buffer and its bookkeeping.
+struct Dx9BufferBlock {
+    IDirect3DIndexBuffer9* indices = nullptr;
+    IDirect3DVertexBuffer9* vertices = nullptr;
+    uint32_t used = 0;
+    uint32_t live = 0;
+    bool dynamic = false;
+    Dx9Link list;   // in the manager's buffer list (least recently drawn first)
+    Dx9Link klass;  // in its size-class list
+    uint32_t lastDraw = 0;
+    uint32_t lastLock = 0;
+    uint32_t capacity = 0;
+    Dx9Link ring;  // sentinel of the records placed in it
+};
+
+struct Dx9VertexCacheEntry {
+    Dx9BufferAlloc* alloc;
+    uint32_t code;
+    uint32_t preTransformed;
+};
+
+struct Dx9IndexCacheEntry {
+    Dx9BufferAlloc* alloc;
+    uint32_t vertexCount;
+};
+
+struct Dx9BufferManager {
+    Dx9Link records;
+    Dx9Link buffers;
+    Dx9Link classes[2][2];  // [0 index, 1 vertex][size class]
+    Dx9Link pending;
+    uint32_t frame = 1;
+    Array<Dx9BufferAlloc*> pool;
+    Array<Dx9IndexCacheEntry> indexCache;    // by geoset id
+    Array<Dx9VertexCacheEntry> vertexCache;  // by vertex block id
+};
+
+// The outcome of making a geoset or dynaset resident for one draw.
+struct Dx9Resident {
+    uint32_t preTransformed = 0;
+    uint32_t code = 0;
+    Dx9BufferAlloc* vertices = nullptr;
+    Dx9BufferAlloc* indices = nullptr;
+    uint32_t vertexCount = 0;
+};
+
+// The part palette of a model (callback slot 40).
+using Dx9PartPaletteProc = void (*)(uint32_t modelId, uint32_t part, const GrTransform** palette);
+
+// The stride of an engine vertex format as the device lays it out: 12 bytes
+// each for position, normal, tangent, binormal and packed basis, 4 for the
+// matrix index and the colour, 8 per texture set up to the highest set bit.
+uint32_t Dx9FvfStride(uint32_t grFvf);
+
+// The geometry of an opcode 24 / 23 draw record (52 bytes).
+void Dx9MakeGeosetResident(Dx9Device* device, uint32_t materialFlags, const uint32_t* record,
+                           Dx9Resident* out);
+void Dx9MakeDynasetResident(Dx9Device* device, const uint32_t* record, Dx9Resident* out);
+
+// Bind for a draw (the stream and indices in force live on the device).
+void Dx9BindStream(Dx9Device* device, Dx9BufferAlloc* vertices);
+void Dx9BindIndices(Dx9Device* device, Dx9BufferAlloc* indices);
+// The first element and the element count of an allocation.
+void Dx9AllocRange(const Dx9BufferAlloc* alloc, uint32_t* first, uint32_t* count);
+
+// Once per presented frame: releases the frame's records, drops idle
+// buffers, restarts dynamic ones, compacts mostly dead static ones.
+void Dx9BufferFrame(Dx9Device* device);
+// Releases every buffer and both caches (before a reset and at destruction).
+void Dx9ReleaseBuffers(Dx9Device* device);
+// Release notices of a geoset's indices (id type 4) and vertex block (type 5).
+void Dx9ReleaseGeosetIndices(Dx9Device* device, uint32_t geosetId);
+void Dx9ReleaseGeosetVertices(Dx9Device* device, uint32_t blockId);
+
+// Allocation steps, exposed for the tests.
+Dx9BufferAlloc* Dx9AllocVertices(Dx9Device* device, uint32_t code, uint32_t stride, uint32_t count,
+                                 bool dynamic);
+Dx9BufferAlloc* Dx9AllocIndices(Dx9Device* device, uint32_t count, bool dynamic);
+void* Dx9LockAlloc(Dx9Device* device, Dx9BufferAlloc* alloc);
+void Dx9UnlockAlloc(Dx9Device* device, Dx9BufferAlloc* alloc);
+void Dx9ReleaseAlloc(Dx9Device* device, Dx9BufferAlloc* alloc);
+void Dx9DeferRelease(Dx9Device* device, Dx9BufferAlloc* alloc);
+// Creates the device's manager when it has none.
+Dx9BufferManager* Dx9BufferManagerGet(Dx9Device* device);
+
+// Sorts the triangles of indices in place by key, farthest (largest) first;
+// equal keys by ascending indices. The key of a triangle from the distances
+// of its vertices (mode 0x20000 the smallest, else 0x40000 the sum, else
+// 0x80000 the largest); an index at or past distanceCount counts as 0.
+void Dx9SortTriangles(uint16_t* indices, uint32_t indexCount, const float* distances,
+                      uint32_t distanceCount, uint32_t mode);
+
+// Frees the process-wide sort scratch and the logged-once mark.
+void Dx9BufShutdown();
