@@ -144,6 +144,7 @@ TEST(ZvFrDrawTest, InjectedEventsDrawViewportsAndBatches) {
     EvtGrShutdown();
     FrSetDriverSteps(nullptr);
     FrSetGraphics(nullptr);
+    FrRectSetGraphics(nullptr);
     PropSet(PROP_SLOT_EVENT, nullptr);
     delete ctx;
     PropSetCurrent(old);
@@ -228,6 +229,11 @@ uint32_t TexturedProc(FrameMsg* msg, FrWord w, FrWord l) {
         auto* info = reinterpret_cast<FramePaintInfo*>(w);
         const float rect[4] = {0, 0, info->width, info->height};
         const uint32_t size[2] = {8, 8}, origin[2] = {0, 0};
+        // User data 3: the texture over the upper-right quarter only.
+        const float quarter[4] = {info->width / 2, info->height / 2, info->width, info->height};
+        if ((info->layerMask & 1) && FrGetUserData(msg->frameId) == 3)
+            FrContentAddTexture(msg->frameId, quarter, u"panel.bmp", size, origin, size, 7,
+                                0x400312, 0, nullptr);
         if ((info->layerMask & 1) && FrGetUserData(msg->frameId) == 1)
             FrContentAddTexture(msg->frameId, rect, u"panel.bmp", size, origin, size, 7, 0x400312,
                                 0, nullptr);
@@ -270,6 +276,7 @@ protected:
         EvtGrShutdown();
         FrSetDriverSteps(nullptr);
         FrSetGraphics(nullptr);
+        FrRectSetGraphics(nullptr);
         PropSet(PROP_SLOT_EVENT, nullptr);
         delete m_ctx;
         PropSetCurrent(m_old);
@@ -346,6 +353,21 @@ TEST_F(ZvFrGraphicsTest, TexturedModelAndImageListDrawWithTheirTextures) {
     FrDestroy(b);
     FrImageListDestroy(g_list);
     g_list = nullptr;
+}
+
+// Content is given in client coordinates: a frame far from the screen's
+// centre (all of it outside -1..1 without the frame projection) still draws.
+TEST_F(ZvFrGraphicsTest, ContentFarFromTheCentreIsProjectedOntoTheScreen) {
+    g_files[u"panel.bmp"] = BmpFile(8, 8, 0x336699);
+    FrameId a = FrCreate(0, 0, 1, TexturedProc, 0, nullptr);
+    FrSetUserData(a, 3);
+    FrSetPosition(a, FrPoint{560, 420}, FrSize{200, 150});
+    Rec().records.clear();
+    DrawFrame();
+    uint32_t textured = 0;
+    for (const RecRecord& r : RecDrawRecords()) textured += r.opcode == 22;
+    EXPECT_EQ(textured, 1u);
+    FrDestroy(a);
 }
 
 TEST_F(ZvFrGraphicsTest, CaptureWritesTheScreenAsABmp) {
