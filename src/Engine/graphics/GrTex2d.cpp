@@ -11,6 +11,7 @@
 #include "Engine/graphics/Img/ImgFile.h"
 #include "Engine/graphics/Img/ImgHtex.h"
 #include "Engine/graphics/GrImage.h"
+#include "Engine/graphics/GrTexCube.h"
 #include "Engine/graphics/GrTexProc.h"
 #include "Engine/graphics/Img/ImgMip.h"
 #include "Engine/graphics/Img/ImgDxt.h"
@@ -555,6 +556,14 @@ HGrTexture GrTextureCreateFromFile(const char16_t* name, uint32_t flags) {
     return h;
 }
 
+uint32_t IGrTextureLevelCount(uint32_t flags, uint32_t levels, const uint32_t size[2]) {
+    return LevelRule(flags, levels, size);
+}
+
+void IGrTextureLogFileError(const char16_t* message, const char16_t* name) {
+    LogName(message, name);
+}
+
 CIGrTexture2dData* IGrTexture2dGet(HGrTexture texture) {
     CIGrTextureData* d = GrTextureGetRef(texture)->Data();
     ASSERTMSG(d->GetKind() == GR_TEX_KIND_2D, "not a two-dimensional texture");
@@ -573,7 +582,8 @@ uint32_t GrTextureSampleAlpha(HGrTexture texture, const float uv[2], uint32_t le
 
 uint32_t GrTextureIsValid(HGrTexture texture) {
     CIGrTextureData* d = GrTextureGetRef(texture)->Data();
-    return d->GetKind() == GR_TEX_KIND_2D ? static_cast<CIGrTexture2dData*>(d)->m_valid : 1;
+    return d->GetKind() == GR_TEX_KIND_2D ? static_cast<CIGrTexture2dData*>(d)->m_valid
+                                          : IGrTextureCubeIsValid(d);
 }
 
 uint32_t GrTextureGetId(HGrTexture texture) { return GrTextureGetRef(texture)->Data()->Id(); }

@@ -74,6 +74,13 @@ public:
     Array<GrTexProcess*> m_chain;  // pending processes involving this texture, in issue order
 };
 
+// The level count of a new texture: levels when non-zero with flag 0x100,
+// else 1 with flag 0x20, else the full chain of the size.
+uint32_t IGrTextureLevelCount(uint32_t flags, uint32_t levels, const uint32_t size[2]);
+// Logs a file error at level Error; '%s' becomes the name, or the file id
+// ("%#08x") of an archive name.
+void IGrTextureLogFileError(const char16_t* message, const char16_t* name);
+
 // The two-dimensional data behind a texture handle (fatal for a cube).
 CIGrTexture2dData* IGrTexture2dGet(HGrTexture texture);
 
