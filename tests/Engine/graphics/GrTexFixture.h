@@ -31,18 +31,23 @@ inline uint32_t g_opens = 0;
 
 class CMemDisk final : public IFileDisk {
 public:
-    explicit CMemDisk(const MemFile* f) : m_file(f) {}
+    explicit CMemDisk(MemFile* f) : m_file(f) {}
     bool IsReady() override { return g_ready; }
     const void* GetData(uint32_t* size) override {
         *size = static_cast<uint32_t>(m_file->bytes.size());
         return m_file->bytes.data();
     }
     void DataRelease(const void*) override {}
-    bool Write(const void*, uint32_t, uint32_t) override { return false; }
+    bool Write(const void* data, uint32_t size, uint32_t replace) override {
+        if (replace) m_file->bytes.clear();
+        const auto* b = static_cast<const uint8_t*>(data);
+        m_file->bytes.insert(m_file->bytes.end(), b, b + size);
+        return true;
+    }
     void Release() override { delete this; }
 
 private:
-    const MemFile* m_file;
+    MemFile* m_file;
 };
 
 inline bool DiskFullPath(char16_t* out, const char16_t* path, uint32_t size) {
@@ -52,7 +57,8 @@ inline bool DiskFullPath(char16_t* out, const char16_t* path, uint32_t size) {
     return true;
 }
 
-inline IFileDisk* DiskOpen(const char16_t* path, uint32_t, uint32_t* error) {
+inline IFileDisk* DiskOpen(const char16_t* path, uint32_t flags, uint32_t* error) {
+    if (flags & FILE_FLAG_WRITE) return new CMemDisk(&g_files[path]);  // created or replaced
     auto it = g_files.find(path);
     if (it == g_files.end()) {
         *error = FILE_ERR_NOT_FOUND;
