@@ -606,7 +606,7 @@ void GrTextureEndFrame() {
             DeleteLoader(l);
         }
     }
-    IGrTextureProcessEndFrame();
+    IGrTextureRunQueued();
 }
 
 void GrTextureFlushDirty() {

@@ -399,7 +399,7 @@ void IGrTextureCopyFromMemory(CIGrTexture2dData* d, const uint32_t dstPoint[2], 
     }
 }
 
-void IGrTextureProcessEndFrame() {
+void IGrTextureRunQueued() {
     ProcState& s = State();
     while (s.pending.Count() > 0 && BudgetLeft()) {
         CIGrTexture2dData* t = s.pending[0];

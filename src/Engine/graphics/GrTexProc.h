@@ -54,7 +54,7 @@ void IGrTextureCopyFromMemory(CIGrTexture2dData* dst, const uint32_t dstPoint[2]
                               uint32_t format, const uint32_t imageSize[2],
                               const uint32_t copySize[2], uint32_t levels);
 // End-of-frame part: runs the queued processes within the budget.
-void IGrTextureProcessEndFrame();
+void IGrTextureRunQueued();
 void IGrTextureResetWork();
 // Forgets the pending list, the counter and the throttle (every texture gone).
 void GrTexProcShutdown();
