@@ -95,7 +95,7 @@ Node* CIGrRectangleSheet::Alloc(uint32_t w, uint32_t h) {
 }
 
 bool CIGrRectangleSheet::CanFit(uint32_t w, uint32_t h) {
-    // Always looks at the tree: free area in pieces may not hold a large request.
+    // Always looks at the tree: scattered free area may not hold a large request.
     if (uint64_t(w) * h > m_remaining) return false;
     Node* n = Insert(m_root, w, h, true);
     if (n == nullptr) return false;
