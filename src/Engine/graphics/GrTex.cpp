@@ -5,6 +5,7 @@
 #include "Base/rtl/Prop.h"
 #include "Engine/graphics/GrDdi.h"
 #include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexCube.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 
 namespace {
@@ -155,6 +156,7 @@ void GrTexCallbacksInit() {
     t.textureReleaseImage = DdiTextureDiscardImage;
     t.textureBlt = DdiTextureBlt;
     t.textureBltRect = DdiTextureBltRect;
+    t.textureCubeBlt = reinterpret_cast<DdiOpaqueProc>(&DdiTextureCubeBlt);
     t.textureGetDesc = DdiTextureDescribe;
     t.textureGetUploadFormat = DdiTextureGetUploadFormat;
     t.textureGetKind = DdiTextureGetKind;

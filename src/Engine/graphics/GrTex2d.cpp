@@ -10,27 +10,29 @@
 #include "Engine/graphics/Img/ImgCalc.h"
 #include "Engine/graphics/Img/ImgFile.h"
 #include "Engine/graphics/Img/ImgHtex.h"
+#include "Engine/graphics/GrImage.h"
+#include "Engine/graphics/GrTexCube.h"
+#include "Engine/graphics/GrTexProc.h"
 #include "Engine/graphics/Img/ImgMip.h"
+#include "Engine/graphics/Img/ImgDxt.h"
 
 const uint8_t kGrTextureFallbackBlock[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-namespace {
-
-class CTexture2d;
-
-struct Loader {
+struct CIGrTexture2dLoader {
     char16_t* name = nullptr;
     uint32_t mipKey = 0;
     uint32_t lastService = 0;
-    CTexture2d* texture = nullptr;
+    CIGrTexture2dData* texture = nullptr;
     HFile file = nullptr;
     bool inCache = false;
 };
 
+namespace {
+
 struct Tex2dState {
-    Array<Loader*> cache;    // loaders by name and mip key
-    Array<Loader*> pending;  // loaders still to read, oldest service first
-    Array<CTexture2d*> changed;
+    Array<CIGrTexture2dLoader*> cache;    // loaders by name and mip key
+    Array<CIGrTexture2dLoader*> pending;  // loaders still to read, oldest service first
+    Array<CIGrTexture2dData*> changed;
     uint32_t live = 0;
     uint32_t frame = 0;
     GrImageDecodeProc decoder = nullptr;
@@ -40,6 +42,8 @@ Tex2dState& State() {
     static Tex2dState s;
     return s;
 }
+
+using Loader = CIGrTexture2dLoader;
 
 bool IsPow2(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
@@ -98,206 +102,214 @@ void LogName(const char16_t* message, const char16_t* name) {
     LogPrintfW(kLogError, message, text);
 }
 
-class CTexture2d final : public CIGrTextureData {
-public:
-    explicit CTexture2d(uint32_t flags) : m_flags(GrTextureImpliedFlags(flags)) {
-        ++State().live;
-        GrIdRegister(this, GR_ID_TEXTURE);
-    }
-
-    ~CTexture2d() override {
-        ASSERT(State().live > 0);
-        --State().live;
-        MemFree(m_levels);
-        if (m_loader) DeleteLoader(m_loader);
-        for (uint32_t i = 0; i < State().changed.Count(); ++i)
-            if (State().changed[i] == this) {
-                State().changed.RemoveOrdered(i);
-                break;
-            }
-    }
-
-    // Initialises the pixels; returns whether a handed-over block was adopted.
-    void Init(const void* block, uint32_t format, const uint32_t size[2], uint32_t available,
-              uint32_t wanted, bool handOver, const char16_t* name) {
-        ASSERT(m_levels == nullptr);
-        if ((m_flags & GR_TEX_CURSOR) && (size[0] != 32 || size[1] != 32)) {
-            LogPrintfA(kLogError, "Cursor dimensions must be %ux%u\n", 32u, 32u);
-            if (handOver) MemFree(const_cast<void*>(block));
+void Unchange(CIGrTexture2dData* t) {
+    Array<CIGrTexture2dData*>& c = State().changed;
+    for (uint32_t i = 0; i < c.Count(); ++i)
+        if (c[i] == t) {
+            c.RemoveOrdered(i);
             return;
         }
-        (void)name;
-        ImgSize s{size[0], size[1]};
-        uint32_t count = LevelRule(m_flags, wanted, size);
-        bool adopt = handOver && block != nullptr &&
-                     ImgImageValidate(static_cast<ImgImage*>(const_cast<void*>(block)), format, &s,
-                                      ImgCalcMipCount(&s), 0);
-        m_format = format;
-        m_size[0] = size[0];
-        m_size[1] = size[1];
-        m_levelCount = count;
-        if (adopt) {
-            m_levels = static_cast<ImgImage*>(const_cast<void*>(block));
-        } else if (block != nullptr && !(m_flags & GR_TEX_RENDER_TARGET)) {
-            m_levels = ImgImageAlloc(format, &s, count, nullptr);
-            ASSERT(m_levels != nullptr);
-            uint32_t copy = count < available ? count : available;
-            uint32_t path = 0;
-            ImgBltLevels(m_levels, nullptr, format, nullptr,
-                         const_cast<uint8_t**>(static_cast<uint8_t* const*>(block)), nullptr,
-                         format, nullptr, &s, copy, 0, &path);
-            if (handOver) MemFree(const_cast<void*>(block));
+}
+
+}  // namespace
+
+CIGrTexture2dData::CIGrTexture2dData(uint32_t flags) : m_flags(GrTextureImpliedFlags(flags)) {
+    ++State().live;
+    GrIdRegister(this, GR_ID_TEXTURE);
+}
+
+CIGrTexture2dData::~CIGrTexture2dData() {
+    ASSERT(State().live > 0);
+    --State().live;
+    IGrTextureFreeProcesses(this);
+    MemFree(m_levels);
+    if (m_loader) DeleteLoader(m_loader);
+    Unchange(this);
+}
+
+void CIGrTexture2dData::Init(const void* block, uint32_t format, const uint32_t size[2],
+                             uint32_t available, uint32_t wanted, bool handOver) {
+    ASSERT(m_levels == nullptr);
+    if ((m_flags & GR_TEX_CURSOR) && (size[0] != 32 || size[1] != 32)) {
+        LogPrintfA(kLogError, "Cursor dimensions must be %ux%u\n", 32u, 32u);
+        if (handOver) MemFree(const_cast<void*>(block));
+        return;
+    }
+    ImgSize s{size[0], size[1]};
+    uint32_t count = LevelRule(m_flags, wanted, size);
+    bool adopt = handOver && block != nullptr &&
+                 ImgImageValidate(static_cast<ImgImage*>(const_cast<void*>(block)), format, &s,
+                                  ImgCalcMipCount(&s), 0);
+    m_format = format;
+    m_size[0] = size[0];
+    m_size[1] = size[1];
+    m_levelCount = count;
+    if (adopt) {
+        m_levels = static_cast<ImgImage*>(const_cast<void*>(block));
+    } else if (block != nullptr && !(m_flags & GR_TEX_RENDER_TARGET)) {
+        m_levels = ImgImageAlloc(format, &s, count, nullptr);
+        ASSERT(m_levels != nullptr);
+        uint32_t copy = count < available ? count : available;
+        uint32_t path = 0;
+        ImgBltLevels(m_levels, nullptr, format, nullptr,
+                     const_cast<uint8_t**>(static_cast<uint8_t* const*>(block)), nullptr, format,
+                     nullptr, &s, copy, 0, &path);
+        if (handOver) MemFree(const_cast<void*>(block));
+    }
+    if (m_levels != nullptr && available < count)
+        ImgMipGenerate(m_levels, format, &s, nullptr, available, count);
+    m_loaded = 1;
+    Invalidate();
+    IGrTextureRunProcesses(this, false);
+}
+
+void CIGrTexture2dData::InitFallback() {
+    m_valid = 0;
+    const uint32_t size[2] = {4, 4};
+    uint8_t block[8];
+    for (uint32_t i = 0; i < 8; ++i) block[i] = kGrTextureFallbackBlock[i];
+    uint8_t* table[2] = {block, nullptr};
+    Init(table, IMG_FORMAT_DXT1, size, 1, 0, false);
+}
+
+void CIGrTexture2dData::Invalidate() {
+    if (m_invalidated) return;
+    m_invalidated = 1;
+    Unchange(this);
+    GrIdNotifyRelease(GR_ID_TEXTURE, Id());
+}
+
+void CIGrTexture2dData::MarkChanged(const uint32_t r[4]) {
+    if (m_invalidated) return;
+    for (CIGrTexture2dData* t : State().changed)
+        if (t == this) {
+            if (r[0] < m_rect[0]) m_rect[0] = r[0];
+            if (r[1] < m_rect[1]) m_rect[1] = r[1];
+            if (r[2] > m_rect[2]) m_rect[2] = r[2];
+            if (r[3] > m_rect[3]) m_rect[3] = r[3];
+            return;
         }
-        if (m_levels != nullptr && available < count)
-            ImgMipGenerate(m_levels, format, &s, nullptr, available, count);
-        m_loaded = 1;
-        Invalidate();
-    }
+    for (uint32_t i = 0; i < 4; ++i) m_rect[i] = r[i];
+    State().changed.Append(this);
+}
 
-    void InitFallback() {
-        m_valid = 0;
-        const uint32_t size[2] = {4, 4};
-        uint8_t block[8];
-        for (uint32_t i = 0; i < 8; ++i) block[i] = kGrTextureFallbackBlock[i];
-        uint8_t* table[2] = {block, nullptr};
-        Init(table, IMG_FORMAT_DXT1, size, 1, 0, false, nullptr);
-    }
+void CIGrTexture2dData::MarkAllChanged() {
+    const uint32_t r[4] = {0, 0, m_size[0], m_size[1]};
+    MarkChanged(r);
+}
 
-    void Invalidate() {
-        if (m_invalidated) return;
-        m_invalidated = 1;
-        for (uint32_t i = 0; i < State().changed.Count(); ++i)
-            if (State().changed[i] == this) {
-                State().changed.RemoveOrdered(i);
-                break;
-            }
-        GrIdNotifyRelease(GR_ID_TEXTURE, Id());
+void CIGrTexture2dData::CopyWholeFrom(CIGrTexture2dData* src) {
+    MemFree(m_levels);
+    m_levels = nullptr;
+    m_size[0] = src->m_size[0];
+    m_size[1] = src->m_size[1];
+    m_format = src->m_format;
+    ImgSize s{m_size[0], m_size[1]};
+    m_levelCount = (m_flags & GR_TEX_SINGLE_LEVEL) ? 1 : ImgCalcMipCount(&s);
+    if (src->m_levels) {
+        m_levels = ImgImageAlloc(m_format, &s, m_levelCount, nullptr);
+        ASSERT(m_levels != nullptr);
+        uint32_t n = m_levelCount < src->m_levelCount ? m_levelCount : src->m_levelCount;
+        uint32_t path = 0;
+        ImgBltLevels(m_levels, nullptr, m_format, nullptr, src->m_levels, nullptr, m_format,
+                     nullptr, &s, n, 0, &path);
+        if (n < m_levelCount) ImgMipGenerate(m_levels, m_format, &s, nullptr, n, m_levelCount);
     }
+    m_valid = src->m_valid;
+    m_loaded = 1;
+    Invalidate();
+}
 
-    void MarkChanged(const uint32_t r[4]) {
-        if (m_invalidated) return;
-        for (uint32_t i = 0; i < State().changed.Count(); ++i)
-            if (State().changed[i] == this) {
-                if (r[0] < m_rect[0]) m_rect[0] = r[0];
-                if (r[1] < m_rect[1]) m_rect[1] = r[1];
-                if (r[2] > m_rect[2]) m_rect[2] = r[2];
-                if (r[3] > m_rect[3]) m_rect[3] = r[3];
-                return;
-            }
-        for (uint32_t i = 0; i < 4; ++i) m_rect[i] = r[i];
-        State().changed.Append(this);
+void CIGrTexture2dData::AttachRef(CIGrTextureRef* ref, uint32_t owner) {
+    ++m_views;
+    AddRef();
+    if (owner) m_owner = ref;
+}
+
+void CIGrTexture2dData::DetachRef(CIGrTextureRef* ref) {
+    ASSERT(m_views > 0);
+    --m_views;
+    if (m_owner == ref) m_owner = nullptr;
+    if (m_views == 0) IGrTextureDropUnseen(this);
+    Release();
+}
+
+void CIGrTexture2dData::DiscardImage() {
+    ASSERT(m_chain.Count() == 0);
+    ASSERT(m_flags & GR_TEX_DISCARDABLE);
+    ASSERT(!(m_flags & (GR_TEX_KEEP_IMAGE | GR_TEX_LOCKABLE)));
+    ASSERT(m_loader != nullptr);
+    MemFree(m_levels);
+    m_levels = nullptr;
+}
+
+CIGrTextureData* CIGrTexture2dData::Clone(uint32_t flags) {
+    ASSERT(!(m_flags & GR_TEX_DISCARDABLE));
+    CIGrTexture2dData* t = new CIGrTexture2dData(flags);
+    t->m_valid = m_valid;
+    if (IsReady())
+        t->CopyWholeFrom(this);
+    else
+        IGrTextureQueueCopyWhole(t, this);
+    return t;
+}
+
+void CIGrTexture2dData::Flush() {
+    ForceLoad();
+    IGrTextureRunProcesses(this, true);
+}
+
+void CIGrTexture2dData::Describe(uint32_t size[2], uint32_t* levels, uint32_t* flags) {
+    if (!IsReady()) Flush();
+    m_invalidated = 0;
+    RequeueDiscarded();
+    *flags = m_flags;
+    if (m_levels == nullptr && !(m_flags & GR_TEX_RENDER_TARGET)) {
+        size[0] = size[1] = 4;
+        *levels = 1;
+        return;
     }
+    size[0] = m_size[0];
+    size[1] = m_size[1];
+    *levels = m_levelCount;
+}
 
-    void AttachRef(CIGrTextureRef* ref, uint32_t owner) override {
-        ++m_views;
-        AddRef();
-        if (owner) m_owner = ref;
-    }
+uint32_t CIGrTexture2dData::GetFormat() {
+    RequeueDiscarded();
+    if (m_levels == nullptr && !(m_flags & GR_TEX_RENDER_TARGET)) return IMG_FORMAT_DXT1;
+    return m_format;
+}
 
-    void DetachRef(CIGrTextureRef* ref) override {
-        ASSERT(m_views > 0);
-        --m_views;
-        if (m_owner == ref) m_owner = nullptr;
-        Release();
-    }
-
-    void DiscardImage() override {
-        ASSERT(m_flags & GR_TEX_DISCARDABLE);
-        ASSERT(!(m_flags & (GR_TEX_KEEP_IMAGE | GR_TEX_LOCKABLE)));
-        ASSERT(m_loader != nullptr);
-        MemFree(m_levels);
-        m_levels = nullptr;
-    }
-
-    CIGrTextureData* Clone(uint32_t flags) override {
-        ASSERT(!(m_flags & GR_TEX_DISCARDABLE));
-        Flush();
-        CTexture2d* t = new CTexture2d(flags);
-        t->m_valid = m_valid;
-        const uint32_t size[2] = {m_size[0], m_size[1]};
-        ImgSize s{size[0], size[1]};
-        uint32_t count = (t->m_flags & GR_TEX_SINGLE_LEVEL) ? 1 : ImgCalcMipCount(&s);
-        if (m_levels) {
-            t->m_flags |= GR_TEX_LEVEL_COUNT;
-            t->Init(m_levels, m_format, size, m_levelCount, count, false, nullptr);
-            t->m_flags = GrTextureImpliedFlags(flags);
+uint32_t CIGrTexture2dData::PrepareWrite() {
+    if (m_views > 1) return 0;
+    if (m_loader) {
+        if (Find(State().pending, m_loader) < 0) {
+            DeleteLoader(m_loader);
+            m_loader = nullptr;
         } else {
-            t->m_format = m_format;
-            t->m_size[0] = size[0];
-            t->m_size[1] = size[1];
-            t->m_levelCount = count;
-            t->m_loaded = 1;
+            Unlist(State().cache, m_loader);
+            m_loader->inCache = false;
         }
-        return t;
     }
+    return 1;
+}
 
-    void Flush() override { ForceLoad(); }
+uint32_t CIGrTexture2dData::Save(const char16_t* fileName) {
+    Flush();
+    if (m_levels == nullptr) return 0;
+    return GrImageSaveFile(fileName, m_levels, nullptr, m_format, m_size, m_levelCount) ? 1 : 0;
+}
 
-    void Describe(uint32_t size[2], uint32_t* levels, uint32_t* flags) override {
-        if (!IsReady()) Flush();
-        m_invalidated = 0;
-        RequeueDiscarded();
-        *flags = m_flags;
-        if (m_levels == nullptr && !(m_flags & GR_TEX_RENDER_TARGET)) {
-            size[0] = size[1] = 4;
-            *levels = 1;
-            return;
-        }
-        size[0] = m_size[0];
-        size[1] = m_size[1];
-        *levels = m_levelCount;
-    }
+void CIGrTexture2dData::RequeueDiscarded() {
+    if (m_levels == nullptr && m_valid && (m_flags & GR_TEX_DISCARDABLE) && m_loader && m_loaded)
+        Reload(true);
+}
 
-    uint32_t GetFlags() override { return m_flags; }
-    uint32_t GetFormat() override {
-        RequeueDiscarded();
-        if (m_levels == nullptr && !(m_flags & GR_TEX_RENDER_TARGET)) return IMG_FORMAT_DXT1;
-        return m_format;
-    }
-    uint32_t GetKind() override { return GR_TEX_KIND_2D; }
-    uint32_t IsReady() override { return m_loaded; }
-
-    uint32_t PrepareWrite() override {
-        if (m_views > 1) return 0;
-        if (m_loader) {
-            if (Find(State().pending, m_loader) < 0) {
-                DeleteLoader(m_loader);
-                m_loader = nullptr;
-            } else {
-                Unlist(State().cache, m_loader);
-                m_loader->inCache = false;
-            }
-        }
-        return 1;
-    }
-
-    uint32_t Save(const char16_t*) override { return 0; }
-
-    void ForceLoad();
-    void Reload(bool finish);
-    void RequeueDiscarded() {
-        if (m_levels == nullptr && m_valid && (m_flags & GR_TEX_DISCARDABLE) && m_loader &&
-            m_loaded)
-            Reload(true);
-    }
-
-    ImgImage* m_levels = nullptr;
-    uint32_t m_size[2] = {0, 0};
-    uint32_t m_rect[4] = {0, 0, 0, 0};
-    Loader* m_loader = nullptr;
-    uint32_t m_flags;
-    uint32_t m_format = IMG_FORMAT_NONE;
-    uint32_t m_levelCount = 0;
-    uint32_t m_views = 0;
-    CIGrTextureRef* m_owner = nullptr;
-    uint32_t m_loaded = 0;
-    uint32_t m_invalidated = 0;
-    uint32_t m_valid = 1;
-};
+namespace {
 
 void FailLoad(Loader* l, const char16_t* message) {
     LogName(message, l->name);
-    CTexture2d* t = l->texture;
+    CIGrTexture2dData* t = l->texture;
     MemFree(t->m_levels);
     t->m_levels = nullptr;
     t->InitFallback();
@@ -330,7 +342,7 @@ bool LoadStep(Loader* l, bool blocking, uint32_t* bytes) {
     HandleClose(l->file);
     l->file = nullptr;
     Unlist(State().pending, l);
-    CTexture2d* t = l->texture;
+    CIGrTexture2dData* t = l->texture;
     if (!ok) {
         FailLoad(l, u"Texture '%s' format unrecognized");
         return true;
@@ -342,18 +354,22 @@ bool LoadStep(Loader* l, bool blocking, uint32_t* bytes) {
     }
     MemFree(t->m_levels);
     t->m_levels = nullptr;
-    t->Init(block, format, imageSize, levels, levels, true, l->name);
+    t->Init(block, format, imageSize, levels, levels, true);
     return true;
 }
 
-void CTexture2d::ForceLoad() {
+}  // namespace
+
+bool CIGrTexture2dData::ForceLoad() {
     if (m_loader && m_loader->file && !m_loaded) {
         uint32_t bytes = 0;
         LoadStep(m_loader, true, &bytes);
+        return true;
     }
+    return false;
 }
 
-void CTexture2d::Reload(bool finish) {
+void CIGrTexture2dData::Reload(bool finish) {
     ASSERT(m_loader != nullptr);
     m_loaded = 0;
     ToPendingTail(m_loader);
@@ -363,13 +379,15 @@ void CTexture2d::Reload(bool finish) {
     }
 }
 
-CTexture2d* Lookup2d(uint32_t id) {
+namespace {
+
+CIGrTexture2dData* Lookup2d(uint32_t id) {
     CIGrTextureData* d = GrTextureLookup(id);
     ASSERTMSG(d->GetKind() == GR_TEX_KIND_2D, "not a two-dimensional texture");
-    return static_cast<CTexture2d*>(d);
+    return static_cast<CIGrTexture2dData*>(d);
 }
 
-CIGrTextureRef* MakeRef(CTexture2d* t) {
+CIGrTextureRef* MakeRef(CIGrTexture2dData* t) {
     if (!(t->m_flags & GR_TEX_LOCKABLE)) {
         if (t->m_owner) return t->m_owner;
         return new CIGrTextureRef(t, 1);
@@ -448,8 +466,8 @@ CIGrTextureRef* IGrTextureCreate(const void* block, uint32_t format, const uint3
     ASSERTMSG(block != nullptr, "block");
     CheckCreate(format, size);
     ASSERTMSG(levels >= 1, "levels");
-    CTexture2d* t = new CTexture2d(flags);
-    t->Init(block, format, size, levels, levels, (flags & GR_TEX_ADOPT) != 0, nullptr);
+    CIGrTexture2dData* t = new CIGrTexture2dData(flags);
+    t->Init(block, format, size, levels, levels, (flags & GR_TEX_ADOPT) != 0);
     CIGrTextureRef* ref = MakeRef(t);
     ref->AddRef();
     return ref;
@@ -467,16 +485,16 @@ HGrTexture GrTextureCreateEmpty(uint32_t format, const uint32_t size[2], uint32_
                                 uint32_t flags) {
     CheckCreate(format, size);
     ASSERTMSG(levels == 0 || (flags & GR_TEX_LEVEL_COUNT), "level count needs flag 0x100");
-    CTexture2d* t = new CTexture2d(flags | GR_TEX_LOCKABLE);
-    t->Init(nullptr, format, size, 0, levels, false, nullptr);
+    CIGrTexture2dData* t = new CIGrTexture2dData(flags | GR_TEX_LOCKABLE);
+    t->Init(nullptr, format, size, 0, levels, false);
     return GrTextureMakeHandle(MakeRef(t));
 }
 
 HGrTexture GrTextureCreateRenderTargetEx(const uint32_t size[2], uint32_t format,
                                          uint32_t highPriority) {
     CheckCreate(format, size);
-    CTexture2d* t = new CTexture2d(highPriority ? 0x10310u : 0x10110u);
-    t->Init(nullptr, format, size, 0, 1, false, nullptr);
+    CIGrTexture2dData* t = new CIGrTexture2dData(highPriority ? 0x10310u : 0x10110u);
+    t->Init(nullptr, format, size, 0, 1, false);
     return GrTextureMakeHandle(MakeRef(t));
 }
 
@@ -489,7 +507,7 @@ void GrTextureResizeRenderTarget(HGrTexture texture, const uint32_t size[2], uin
     CIGrTextureData* d = GrTextureGetRef(texture)->Data();
     ASSERTMSG(d->GetKind() == GR_TEX_KIND_2D && (d->GetFlags() & GR_TEX_RENDER_TARGET),
               "not a render target");
-    CTexture2d* t = static_cast<CTexture2d*>(d);
+    CIGrTexture2dData* t = static_cast<CIGrTexture2dData*>(d);
     t->m_size[0] = size[0];
     t->m_size[1] = size[1];
     t->m_format = format;
@@ -506,7 +524,7 @@ HGrTexture GrTextureCreateFromFile(const char16_t* name, uint32_t flags) {
             found = l;
             break;
         }
-    CTexture2d* t;
+    CIGrTexture2dData* t;
     Loader* fresh = nullptr;
     if (found) {
         t = found->texture;
@@ -516,7 +534,7 @@ HGrTexture GrTextureCreateFromFile(const char16_t* name, uint32_t flags) {
         }
         t->m_flags |= flags;
     } else {
-        t = new CTexture2d(flags);
+        t = new CIGrTexture2dData(flags);
         fresh = new Loader;
         fresh->name = StrDupW(name);
         fresh->mipKey = mipKey;
@@ -538,14 +556,39 @@ HGrTexture GrTextureCreateFromFile(const char16_t* name, uint32_t flags) {
     return h;
 }
 
+uint32_t IGrTextureLevelCount(uint32_t flags, uint32_t levels, const uint32_t size[2]) {
+    return LevelRule(flags, levels, size);
+}
+
+void IGrTextureLogFileError(const char16_t* message, const char16_t* name) {
+    LogName(message, name);
+}
+
+CIGrTexture2dData* IGrTexture2dGet(HGrTexture texture) {
+    CIGrTextureData* d = GrTextureGetRef(texture)->Data();
+    ASSERTMSG(d->GetKind() == GR_TEX_KIND_2D, "not a two-dimensional texture");
+    return static_cast<CIGrTexture2dData*>(d);
+}
+
+uint32_t GrTextureSampleAlpha(HGrTexture texture, const float uv[2], uint32_t level) {
+    CIGrTexture2dData* t = IGrTexture2dGet(texture);
+    t->RequeueDiscarded();
+    if (!t->IsReady()) t->Flush();
+    if (t->m_levels == nullptr) return 0;
+    uint32_t l = level < t->m_levelCount ? level : t->m_levelCount - 1;
+    ImgSize s{ImgCalcLevelSide(t->m_size[0], l), ImgCalcLevelSide(t->m_size[1], l)};
+    return ImgSampleAlpha(t->m_levels[l], t->m_format, &s, uv);
+}
+
 uint32_t GrTextureIsValid(HGrTexture texture) {
     CIGrTextureData* d = GrTextureGetRef(texture)->Data();
-    return d->GetKind() == GR_TEX_KIND_2D ? static_cast<CTexture2d*>(d)->m_valid : 1;
+    return d->GetKind() == GR_TEX_KIND_2D ? static_cast<CIGrTexture2dData*>(d)->m_valid
+                                          : IGrTextureCubeIsValid(d);
 }
 
 uint32_t GrTextureGetId(HGrTexture texture) { return GrTextureGetRef(texture)->Data()->Id(); }
 
-void GrTextureResetWork() {}
+void GrTextureResetWork() { IGrTextureResetWork(); }
 
 void GrTextureEndFrame() {
     Tex2dState& s = State();
@@ -563,18 +606,19 @@ void GrTextureEndFrame() {
             DeleteLoader(l);
         }
     }
+    IGrTextureRunQueued();
 }
 
 void GrTextureFlushDirty() {
     Tex2dState& s = State();
-    for (CTexture2d* t : s.changed) GrIdNotifyTextureDirty(t->Id(), t->m_rect);
+    for (CIGrTexture2dData* t : s.changed) GrIdNotifyTextureDirty(t->Id(), t->m_rect);
     s.changed.Clear();
 }
 
 void GrTextureMarkChanged(uint32_t id, const uint32_t rect[4]) { Lookup2d(id)->MarkChanged(rect); }
 
 void DdiTextureBlt(uint32_t id, void* dst, uint32_t dstFormat, uint32_t dstPitch, uint32_t level) {
-    CTexture2d* t = Lookup2d(id);
+    CIGrTexture2dData* t = Lookup2d(id);
     ASSERTMSG(!(t->m_flags & GR_TEX_RENDER_TARGET), "render target");
     t->RequeueDiscarded();
     uint8_t fallback[8];
@@ -604,7 +648,7 @@ void DdiTextureBltRect(uint32_t id, void* const* dstLevels, uint32_t dstFormat,
                        const uint32_t dstPoint[2], const uint32_t dstSize[2],
                        const uint32_t* dstPitches, const uint32_t rect[4], uint32_t levelCount) {
     if (GrIdFind(GR_ID_TEXTURE, id) == nullptr) return;
-    CTexture2d* t = Lookup2d(id);
+    CIGrTexture2dData* t = Lookup2d(id);
     ASSERTMSG(!(t->m_flags & GR_TEX_RENDER_TARGET), "render target");
     t->RequeueDiscarded();
     if (t->m_levels == nullptr) return;
@@ -630,6 +674,7 @@ void GrTex2dShutdown() {
     s.cache.Free();
     s.pending.Free();
     s.changed.Free();
+    GrTexProcShutdown();
     GrImageDecodeProc keep = s.decoder;
     s = Tex2dState{};
     s.decoder = keep;

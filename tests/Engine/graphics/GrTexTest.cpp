@@ -9,126 +9,19 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Engine/graphics/GrTex.h"
+#include "Engine/graphics/GrImage.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/Img/ImgBlt.h"
 #include "Engine/graphics/Img/ImgCalc.h"
+#include "Engine/graphics/Img/ImgDds.h"
 #include "Engine/graphics/Img/ImgDxt.h"
 #include "Engine/graphics/Img/ImgHtex.h"
 #include "Engine/graphics/Img/ImgMem.h"
-#include "GrTestUtil.h"
+#include "GrTexFixture.h"
 
 namespace {
 
-// ---- A disk of files held in memory; readiness under the test's control ----
-
-struct MemFile {
-    std::vector<uint8_t> bytes;
-};
-std::map<std::u16string, MemFile> g_files;
-bool g_ready = true;
-uint32_t g_opens = 0;
-
-class CMemDisk final : public IFileDisk {
-public:
-    explicit CMemDisk(const MemFile* f) : m_file(f) {}
-    bool IsReady() override { return g_ready; }
-    const void* GetData(uint32_t* size) override {
-        *size = static_cast<uint32_t>(m_file->bytes.size());
-        return m_file->bytes.data();
-    }
-    void DataRelease(const void*) override {}
-    bool Write(const void*, uint32_t, uint32_t) override { return false; }
-    void Release() override { delete this; }
-
-private:
-    const MemFile* m_file;
-};
-
-bool DiskFullPath(char16_t* out, const char16_t* path, uint32_t size) {
-    std::u16string p(path);
-    if (p.size() + 1 > size) return false;
-    std::copy(p.c_str(), p.c_str() + p.size() + 1, out);
-    return true;
-}
-
-IFileDisk* DiskOpen(const char16_t* path, uint32_t, uint32_t* error) {
-    auto it = g_files.find(path);
-    if (it == g_files.end()) {
-        *error = FILE_ERR_NOT_FOUND;
-        return nullptr;
-    }
-    ++g_opens;
-    return new CMemDisk(&it->second);
-}
-
-uint32_t DiskRemove(const char16_t*) { return FILE_ERR_ACCESS; }
-
-const FileDiskProvider kDisk = {DiskFullPath, DiskOpen, DiskRemove, nullptr};
-
-std::vector<std::u16string> g_log;
-void LogSink(uint32_t level, const char16_t* text) {
-    if (level >= kLogError) g_log.push_back(text);
-}
-
-// An HTEX file of a DXT1 image whose every block is the colour block given.
-std::vector<uint8_t> HtexFile(uint32_t w, uint32_t h, uint32_t levels, const uint8_t block[8]) {
-    ImgSize s{w, h};
-    ImgImage* img = ImgImageAlloc(IMG_FORMAT_DXT1, &s, levels, nullptr);
-    for (uint32_t l = 0; l < levels; ++l) {
-        uint32_t bytes = static_cast<uint32_t>(ImgCalcLevelBytes(IMG_FORMAT_DXT1, &s, l));
-        for (uint32_t i = 0; i < bytes; i += 8) std::memcpy(img[l] + i, block, 8);
-    }
-    Array<uint8_t> out;
-    EXPECT_EQ(ImgHtexWrite(img, nullptr, IMG_FORMAT_DXT1, &s, levels, &out), 1u);
-    MemFree(img);
-    return std::vector<uint8_t>(out.Data(), out.Data() + out.Count());
-}
-
-// Opaque red as a DXT1 block: end colours 0xF800 and 0, all indices 0.
-const uint8_t kRed[8] = {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0};
-
-class GrTexTest : public GrTest {
-protected:
-    void SetUp() override {
-        GrTest::SetUp();
-        GrDdiCallbacksInit();
-        g_files.clear();
-        g_ready = true;
-        g_opens = 0;
-        g_log.clear();
-        FileSetDiskProvider(&kDisk);
-        LogAddSink(&LogSink);
-    }
-    void TearDown() override {
-        LogRemoveSink(&LogSink);
-        for (HGrTexture t : m_tex) HandleClose(t);
-        m_tex.clear();
-        EXPECT_EQ(GrTextureLiveCount(), 0u);
-        GrTex2dShutdown();
-        GrTexShutdown();
-        FileSetDiskProvider(nullptr);
-        GrTest::TearDown();
-    }
-    HGrTexture Keep(HGrTexture t) {
-        m_tex.push_back(t);
-        return t;
-    }
-    struct Desc {
-        uint32_t w, h, levels, flags, format;
-    };
-    static Desc Describe(HGrTexture t) {
-        Desc d{};
-        uint32_t size[2];
-        uint32_t id = GrTextureGetId(t);
-        DdiTextureDescribe(id, size, &d.levels, &d.flags);
-        d.w = size[0];
-        d.h = size[1];
-        uint32_t bits = 0;
-        DdiTextureGetUploadFormat(id, 0, &d.format, &bits);
-        return d;
-    }
-    std::vector<HGrTexture> m_tex;
-};
+using namespace grtex_test;
 
 // The upload candidate lists as the texture format table gives them.
 TEST(GrTexCandidates, FollowTheTable) {
@@ -436,6 +329,82 @@ TEST_F(GrTexTest, LockableDuplicatesCopyOnWrite) {
     EXPECT_EQ(px[5], 0xFF112233u);
     GrTextureMakeUnique(GrTextureGetRef(view));  // sole view: no copy
     EXPECT_EQ(GrTextureGetCopyCount(), copies + 1);
+}
+
+// An 8 x 8 DXT5 image of four blocks whose alphas are solid 10, 80, 160 and
+// 240 in block order (top left, top right, bottom left, bottom right).
+std::vector<uint8_t> Dxt5Quads() {
+    const uint32_t alphas[4] = {10, 80, 160, 240};
+    std::vector<uint8_t> px(4 * 16, 0);
+    for (uint32_t b = 0; b < 4; ++b) {
+        uint32_t words[2];
+        ImgDxtSolidAlphaBlock(words, alphas[b]);
+        ByteStore32(px.data() + 16 * b, words[0]);
+        ByteStore32(px.data() + 16 * b + 4, words[1]);
+    }
+    return px;
+}
+
+TEST_F(GrTexTest, SampleAlphaReadsTheTexelUnderTheCoordinates) {
+    // Texel (floor(7u), floor(7v)) lies in block (x / 4, y / 4): u = v = 0.5
+    // gives texel (3, 3), still the first block; u = 0.6 gives x = 4.
+    std::vector<uint8_t> px = Dxt5Quads();
+    uint8_t* table[2] = {px.data(), nullptr};
+    const uint32_t size[2] = {8, 8};
+    HGrTexture t = Keep(GrTextureCreate(table, IMG_FORMAT_DXT5, size, 1, GR_TEX_SINGLE_LEVEL));
+    struct Case {
+        float u, v;
+        uint32_t level, alpha;
+    } cases[] = {{0, 0, 0, 10},       {1, 0, 0, 80},       {0, 1, 0, 160}, {1, 1, 0, 240},
+                 {0.5f, 0.5f, 0, 10}, {0.6f, 0.2f, 0, 80}, {1, 1, 7, 240}};  // 7 -> the one level
+    for (const Case& c : cases) {
+        const float uv[2] = {c.u, c.v};
+        EXPECT_EQ(GrTextureSampleAlpha(t, uv, c.level), c.alpha) << c.u << "," << c.v;
+    }
+}
+
+TEST_F(GrTexTest, SampleAlphaFinishesALoadUnderWay) {
+    std::vector<uint8_t> px = Dxt5Quads();
+    uint8_t* table[2] = {px.data(), nullptr};
+    ImgSize s{8, 8};
+    Array<uint8_t> out;
+    ASSERT_EQ(ImgDdsWrite(table, nullptr, IMG_FORMAT_DXT5, &s, 1, &out), 1u);
+    g_files[u"alpha.dds"].bytes.assign(out.Data(), out.Data() + out.Count());
+    g_ready = false;
+    HGrTexture t = Keep(GrTextureCreateFromFile(u"alpha.dds", GR_TEX_SINGLE_LEVEL));
+    EXPECT_EQ(GrTextureIsReady(GrTextureGetRef(t)), 0u);
+    const float uv[2] = {0, 1};
+    EXPECT_EQ(GrTextureSampleAlpha(t, uv, 0), 160u);
+}
+
+TEST_F(GrTexTest, SavedPixelsReadBackThroughTheImageLibrary) {
+    std::vector<uint32_t> px(8 * 4);
+    for (uint32_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | (i * 0x070503u);
+    uint8_t* table[2] = {reinterpret_cast<uint8_t*>(px.data()), nullptr};
+    const uint32_t size[2] = {8, 4};
+    HGrTexture t = Keep(GrTextureCreate(table, IMG_FORMAT_ARGB8888, size, 1, GR_TEX_SINGLE_LEVEL));
+    for (const char16_t* name : {u"shot.dds", u"shot.tga"}) {
+        ASSERT_EQ(GrTextureGetRef(t)->Data()->Save(name), 1u);
+        const std::vector<uint8_t>& file = g_files[name].bytes;
+        uint8_t* image = nullptr;
+        uint32_t format = 0, got[2] = {0, 0}, levels = 0;
+        ASSERT_TRUE(GrImageDecode(static_cast<uint32_t>(file.size()), file.data(), &image, nullptr,
+                                  &format, got, &levels));
+        EXPECT_EQ(got[0], 8u);
+        EXPECT_EQ(got[1], 4u);
+        std::vector<uint32_t> back(8 * 4, 0);
+        uint8_t* dst[2] = {reinterpret_cast<uint8_t*>(back.data()), nullptr};
+        ImgSize s{8, 4};
+        uint32_t path = 0;
+        ImgBltLevels(dst, nullptr, IMG_FORMAT_ARGB8888, nullptr, reinterpret_cast<uint8_t**>(image),
+                     nullptr, format, nullptr, &s, 1, 0, &path);
+        MemFree(image);
+        EXPECT_EQ(back, px);
+    }
+    // Nothing to write for a texture without pixels.
+    const uint32_t rt[2] = {8, 8};
+    HGrTexture target = Keep(GrTextureCreateRenderTarget(rt, 1));
+    EXPECT_EQ(GrTextureGetRef(target)->Data()->Save(u"rt.dds"), 0u);
 }
 
 }  // namespace

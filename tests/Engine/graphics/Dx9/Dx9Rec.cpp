@@ -151,6 +151,13 @@ public:
         *out = new CRecTexture(w, h, levels, f);
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT f,
+                                                D3DPOOL pool, IDirect3DCubeTexture9** out,
+                                                HANDLE*) override {
+        RecTextureCreates().push_back({edge, edge, levels, usage, f, pool, true});
+        *out = new CRecCubeTexture(edge, levels, f);
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE SetTexture(DWORD stage, IDirect3DBaseTexture9* t) override {
         RecSetTextures().push_back({stage, t});
         return S_OK;
@@ -527,6 +534,30 @@ HRESULT CRecTexture::LockRect(UINT level, D3DLOCKED_RECT* r, const RECT*, DWORD)
     if (level >= levels) return D3DERR_INVALIDCALL;
     r->pBits = memory[level].data();
     r->Pitch = static_cast<INT>(std::max<uint32_t>(width >> level, 4) * 4);
+    return S_OK;
+}
+
+CRecCubeTexture::CRecCubeTexture(uint32_t e, uint32_t l, D3DFORMAT f)
+    : edge(e), levels(l), format(f) {
+    for (auto& face : memory)
+        for (uint32_t i = 0; i < l; ++i) {
+            uint32_t side = std::max<uint32_t>(e >> i, 4);
+            face.emplace_back(side * side, 0u);
+        }
+}
+
+ULONG CRecCubeTexture::Release() {
+    ULONG n = --m_refs;
+    if (n == 0) delete this;
+    return n;
+}
+
+HRESULT CRecCubeTexture::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* r, const RECT*,
+                                  DWORD) {
+    if (uint32_t(face) >= 6 || level >= levels) return D3DERR_INVALIDCALL;
+    locks.push_back({uint32_t(face), level});
+    r->pBits = memory[face][level].data();
+    r->Pitch = static_cast<INT>(std::max<uint32_t>(edge >> level, 4) * 4);
     return S_OK;
 }
 

@@ -210,13 +210,62 @@ private:
 using CRecVertexBuffer = CRecBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;
 using CRecIndexBuffer = CRecBuffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>;
 
+// A cube texture with real level memory per face (4 bytes a texel).
+class CRecCubeTexture : public IDirect3DCubeTexture9 {
+public:
+    CRecCubeTexture(uint32_t edge, uint32_t levels, D3DFORMAT format);
+    virtual ~CRecCubeTexture() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override;
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9**) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return S_OK; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD p) override { return p; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
+    DWORD STDMETHODCALLTYPE SetLOD(DWORD l) override {
+        DWORD old = lod;
+        lod = l;
+        return old;
+    }
+    DWORD STDMETHODCALLTYPE GetLOD() override { return lod; }
+    DWORD STDMETHODCALLTYPE GetLevelCount() override { return levels; }
+    HRESULT STDMETHODCALLTYPE SetAutoGenFilterType(D3DTEXTUREFILTERTYPE) override { return S_OK; }
+    D3DTEXTUREFILTERTYPE STDMETHODCALLTYPE GetAutoGenFilterType() override { return D3DTEXF_NONE; }
+    void STDMETHODCALLTYPE GenerateMipSubLevels() override {}
+    HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT, D3DSURFACE_DESC*) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE GetCubeMapSurface(D3DCUBEMAP_FACES, UINT,
+                                                IDirect3DSurface9**) override {
+        return E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* r,
+                                       const RECT*, DWORD) override;
+    HRESULT STDMETHODCALLTYPE UnlockRect(D3DCUBEMAP_FACES, UINT) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE AddDirtyRect(D3DCUBEMAP_FACES, const RECT*) override { return S_OK; }
+    uint32_t edge, levels;
+    D3DFORMAT format;
+    DWORD lod = 0;
+    std::vector<std::vector<uint32_t>> memory[6];      // per face, per level
+    std::vector<std::pair<uint32_t, uint32_t>> locks;  // (face, level) in order
+
+private:
+    ULONG m_refs = 1;
+};
+
 struct RecTextureCreate {
     uint32_t width, height, levels;
     DWORD usage;
     D3DFORMAT format;
     D3DPOOL pool;
+    bool cube = false;
 };
-// Every CreateTexture call, and SetTexture (stage, texture) calls.
+// Every CreateTexture and CreateCubeTexture call (a cube's height is its
+// edge), and SetTexture (stage, texture) calls.
 std::vector<RecTextureCreate>& RecTextureCreates();
 std::vector<std::pair<DWORD, IDirect3DBaseTexture9*>>& RecSetTextures();
 

@@ -1,6 +1,7 @@
 // Device textures over the recording Direct3D 9: the choice of upload
 // format, the placeholder, stage binding and the texture memory manager.
 
+#include <algorithm>
 #include <map>
 
 #include "Dx9Rec.h"
@@ -31,6 +32,20 @@ uint32_t Upload(uint32_t id, uint32_t index, uint32_t* format, uint32_t* bits) {
 }
 void Blt(uint32_t id, void*, uint32_t, uint32_t, uint32_t level) { g_blts.push_back({id, level}); }
 
+// Cube face uploads: (id, face, level, format); each level gets a marker in
+// its first texel and, one pitch further, at the start of its second row.
+std::vector<std::vector<uint32_t>> g_cubeBlts;
+uint32_t CubeMark(uint32_t face, uint32_t level, uint32_t row) {
+    return 0xC0000000u | face << 16 | level << 8 | row;
+}
+void CubeBlt(uint32_t id, uint32_t face, void* dst, uint32_t format, uint32_t pitch,
+             uint32_t level) {
+    g_cubeBlts.push_back({id, face, level, format});
+    auto* px = static_cast<uint32_t*>(dst);
+    px[0] = CubeMark(face, level, 0);
+    px[pitch / 4] = CubeMark(face, level, 1);
+}
+
 class Dx9TexTest : public Dx9Test {
 protected:
     void SetUp() override {
@@ -42,6 +57,8 @@ protected:
         m_cb.textureGetKind = Kind;
         m_cb.textureGetUploadFormat = Upload;
         m_cb.textureBlt = Blt;
+        m_cb.textureCubeBlt = reinterpret_cast<DdiOpaqueProc>(&CubeBlt);
+        g_cubeBlts.clear();
         m_d = CreateDevice();
         ASSERT_NE(m_d, nullptr);
         m_d->cb = &m_cb;
@@ -148,6 +165,43 @@ TEST_F(Dx9TexTest, UsedSetCreatesFillsAndReportsTextures) {
     EXPECT_EQ(RecBuf().Op(DDI_OP_TEXTURE_CHANGED, {9, 0, 0, 4, 4}).Run(1), 0u);
     EXPECT_EQ(RecBuf().Op(DDI_OP_RELEASE_ID, {11, 3}).Run(1), 0u);
     EXPECT_EQ(b.table[3], nullptr);
+}
+
+TEST_F(Dx9TexTest, CubeFacesUploadEveryLevelInFaceOrder) {
+    // With mipmapped cube maps the engine's level count holds; without, one level.
+    struct Case {
+        uint32_t caps, levels;
+    } cases[] = {{DX9_CAP_CUBE_MIP, 5}, {0, 1}};
+    uint32_t id = 5;
+    for (const Case& c : cases) {
+        m_d->adapter.caps = (m_d->adapter.caps & ~uint32_t{DX9_CAP_CUBE_MIP}) | c.caps;
+        g_tex[id] = {2, 16, 16, 5, 0, IMG_FORMAT_ARGB8888};
+        RecTextureCreates().clear();
+        g_cubeBlts.clear();
+        Dx9Texture* t = Dx9TextureCreate(m_d, id);
+        ASSERT_EQ(RecTextureCreates().size(), 1u);
+        const RecTextureCreate& rc = RecTextureCreates()[0];
+        EXPECT_TRUE(rc.cube);
+        EXPECT_EQ(rc.width, 16u);
+        EXPECT_EQ(rc.levels, c.levels);
+        EXPECT_EQ(rc.format, D3DFMT_A8R8G8B8);
+        EXPECT_EQ(rc.pool, D3DPOOL_MANAGED);
+        std::vector<std::vector<uint32_t>> want;
+        for (uint32_t face = 0; face < 6; ++face)
+            for (uint32_t level = 0; level < c.levels; ++level)
+                want.push_back({id, face, level, IMG_FORMAT_ARGB8888});
+        EXPECT_EQ(g_cubeBlts, want);
+        auto* cube = static_cast<CRecCubeTexture*>(t->texture);
+        for (uint32_t face = 0; face < 6; ++face)
+            for (uint32_t level = 0; level < c.levels; ++level) {
+                const std::vector<uint32_t>& mem = cube->memory[face][level];
+                const uint32_t side = std::max<uint32_t>(16u >> level, 4);
+                EXPECT_EQ(mem[0], CubeMark(face, level, 0));
+                EXPECT_EQ(mem[side], CubeMark(face, level, 1));
+            }
+        EXPECT_TRUE(g_blts.empty());  // no two-dimensional blits
+        ++id;
+    }
 }
 
 TEST_F(Dx9TexTest, StagesAreBoundOnlyWhenTheyChange) {

@@ -1,8 +1,8 @@
 // Textures on the real device under the test display (Wine's Direct3D over
 // Mesa's software renderer), through the engine's front end: a render-target
 // texture cleared and read back, the back buffer copied into a texture and a
-// DXT1 texture uploaded and read back from its device surface (draw batches
-// do not exist yet, so the texture is not drawn).
+// DXT1 texture and a cube texture uploaded and read back from their device
+// surfaces (draw batches do not exist yet, so the textures are not drawn).
 
 #include <cstring>
 
@@ -15,6 +15,7 @@
 #include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrTex.h"
 #include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexCube.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 
@@ -44,6 +45,7 @@ protected:
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
         GrTex2dShutdown();
+        GrTexCubeShutdown();
         GrTexShutdown();
         GrTransShutdown();
         GrDevShutdown();
@@ -130,6 +132,47 @@ TEST_F(Dx9TexWineTest, Dxt1TextureIsUploadedIntoItsDeviceSurface) {
     HandleClose(t);
     GrDevEndFrame(m_dev);
     EXPECT_TRUE(id >= b.table.Count() || b.table[id] == nullptr);
+}
+
+TEST_F(Dx9TexWineTest, CubeTextureFacesAreUploaded) {
+    // 8 x 8 ARGB 8888 faces of six colours, one level.
+    const uint32_t colours[6] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u,
+                                 0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu};
+    std::vector<uint32_t> px[6];
+    uint8_t* tables[6][2];
+    uint8_t** faces[6];
+    for (uint32_t f = 0; f < 6; ++f) {
+        px[f].assign(64, colours[f]);
+        tables[f][0] = reinterpret_cast<uint8_t*>(px[f].data());
+        tables[f][1] = nullptr;
+        faces[f] = tables[f];
+    }
+    const uint32_t size[2] = {8, 8};
+    HGrTexture t = GrTextureCubeCreate(faces, IMG_FORMAT_ARGB8888, size, 1, GR_TEX_SINGLE_LEVEL);
+    GrDevTouchTextures(m_dev, 1, &t);
+    GrDevEndFrame(m_dev);
+    Dx9TexBlock& b = Dx9Tex(m_d9);
+    uint32_t id = GrTextureGetId(t);
+    ASSERT_LT(id, b.table.Count());
+    Dx9Texture* dt = b.table[id];
+    ASSERT_NE(dt, nullptr);
+    ASSERT_NE(dt->texture, nullptr);
+    EXPECT_EQ(dt->kind, uint32_t{GR_TEX_KIND_CUBE});
+    EXPECT_EQ(dt->texture->GetType(), D3DRTYPE_CUBETEXTURE);
+    auto* cube = static_cast<IDirect3DCubeTexture9*>(dt->texture);
+    for (uint32_t f = 0; f < 6; ++f) {
+        D3DLOCKED_RECT r{};
+        ASSERT_EQ(
+            cube->LockRect(static_cast<D3DCUBEMAP_FACES>(f), 0, &r, nullptr, D3DLOCK_READONLY),
+            D3D_OK);
+        const auto* row7 =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(r.pBits) + 7 * r.Pitch);
+        EXPECT_EQ(static_cast<const uint32_t*>(r.pBits)[0], colours[f]) << f;
+        EXPECT_EQ(row7[7], colours[f]) << f;
+        cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(f), 0);
+    }
+    HandleClose(t);
+    GrDevEndFrame(m_dev);
 }
 
 }  // namespace
