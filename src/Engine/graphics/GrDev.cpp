@@ -13,7 +13,10 @@
 #include "Engine/graphics/GrDdi.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/FntColor.h"
 #include "Engine/graphics/GrTex.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexCube.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgBlt.h"
 #include "Engine/graphics/Img/ImgFmt.h"
@@ -289,6 +292,7 @@ uint8_t* GrDevAppend(GrDevice* device, uint32_t size) {
 
 bool GrDevSubmit(GrDevice* d) {
     ASSERTMSG(d->submitState == kIdle, "submit while a submit runs");
+    GrTextureFlushDirty();  // changed texture rectangles go out with the queues
     GrIdSubmitUsed(d->Id());
     bool result = true;
     for (uint32_t q = 0; q < 3; ++q) {
@@ -353,6 +357,11 @@ void GrDevEndFrame(HGrDevice device) {
     ByteWriter w = pRecord(d, kDdiSizePresent, DDI_OP_PRESENT);
     w.U32(d->resetReported);
     d->resetReported = 0;
+    // End-of-frame hooks: texture work budget, load pumps and processes, glyph colours.
+    GrTextureResetWork();
+    GrTextureEndFrame();
+    GrTextureCubeEndFrame();
+    FntColorPurge(0);
     if (d->sceneOpen) pEndScene(d);
     d->frameBegun = 0;
     GrModelQueueClear(d->Id());

@@ -2,6 +2,7 @@
 // unpacking; running at once or queued in issue order within the per-frame
 // work budget; copy on write of shared lockable textures.
 
+#include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrTexProc.h"
 #include "Engine/graphics/Img/ImgBlt.h"
 #include "Engine/graphics/Img/ImgDds.h"
@@ -106,6 +107,19 @@ TEST_F(GrTexProcTest, QueuedAdjustmentsAndCopyRunInIssueOrder) {
     EXPECT_EQ(GrTextureIsReady(GrTextureGetRef(dst)), 1u);
     EXPECT_EQ(Texel(src, 4, 4), 0xFF505050u);
     EXPECT_EQ(Texel(dst, 4, 4), 0xFF505050u);  // the copy saw both adjustments
+}
+
+// The device's end of frame resets the budget and runs the waiting processes.
+TEST_F(GrTexProcTest, TheDevicesEndOfFrameRunsWaitingProcesses) {
+    HGrDevice device = Create();
+    ASSERT_NE(device, nullptr);
+    HGrTexture t = Solid(4, 4, 0xFF000000u);
+    ExhaustBudget();
+    GrTextureAdjustColor(t, 0.125f, 1, 0, 1, 1);  // +32 per channel, queued
+    EXPECT_EQ(GrTextureIsReady(GrTextureGetRef(t)), 0u);
+    GrDevEndFrame(device);
+    EXPECT_EQ(GrTextureIsReady(GrTextureGetRef(t)), 1u);
+    EXPECT_EQ(Texel(t, 1, 1), 0xFF202020u);
 }
 
 TEST_F(GrTexProcTest, BudgetOfSixtyUnitsUnlessThrottlingIsOff) {
