@@ -12,6 +12,7 @@
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexProc.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgBlt.h"
 #include "Engine/graphics/Img/ImgMem.h"
@@ -68,6 +69,25 @@ HFrTexture pTextureSolid(const uint32_t size[2], const uint8_t bgra[4], uint32_t
     for (uint32_t i = 0; i < size[0] * size[1]; ++i) pixels.Append(pixel);
     uint8_t* table[2] = {reinterpret_cast<uint8_t*>(pixels.Data()), nullptr};
     return GrTextureCreate(table, IMG_FORMAT_ARGB8888, size, 1, flags);
+}
+// The whole first level from 32-bit pixels: a one-level copy source copied over it.
+void pTextureWritePixels(HFrTexture texture, const uint32_t* pixels) {
+    uint32_t size[2] = {}, levels = 0, flags = 0;
+    DdiTextureDescribe(GrTextureGetId(texture), size, &levels, &flags);
+    if (size[0] == 0 || size[1] == 0) return;
+    const uint8_t* table[2] = {reinterpret_cast<const uint8_t*>(pixels), nullptr};
+    HGrTexture source = GrTextureCreate(table, IMG_FORMAT_ARGB8888, size, 1, 0);
+    const uint32_t at[2] = {0, 0};
+    GrTextureCopy(texture, source, at, 0);
+    HandleClose(source);
+}
+void pTextureCopyRect(HFrTexture destination, const uint32_t point[2], HFrTexture source,
+                      const uint32_t sourceRect[4], uint32_t word, uint32_t flag) {
+    GrTextureCopyRect(destination, source, point, sourceRect, word, flag);
+}
+void pTextureCopy(HFrTexture destination, HFrTexture source, uint32_t blend) {
+    const uint32_t at[2] = {0, 0};
+    GrTextureCopy(destination, source, at, blend);
 }
 HFrMaterial pMaterialCreate(uint32_t count, const HFrTexture* textures, const uint32_t* ops,
                             const uint32_t* args, uint32_t flags, uint32_t blend) {
@@ -143,6 +163,9 @@ FrGraphics ZvFrGraphicsTable() {
     g.captureStop = pCaptureStop;
     g.textureCreateFromFile = pTextureFromFile;
     g.textureCreate = pTextureCreate;
+    g.textureWritePixels = pTextureWritePixels;
+    g.textureCopyRect = pTextureCopyRect;
+    g.textureCopy = pTextureCopy;
     g.textureCreateSolid = pTextureSolid;
     g.materialCreate = pMaterialCreate;
     // Pixel writes and texture copies wait for the engine's texture processes.

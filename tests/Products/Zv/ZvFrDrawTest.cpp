@@ -31,6 +31,7 @@
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrTex.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/graphics/Img/ImgMem.h"
@@ -368,6 +369,34 @@ TEST_F(ZvFrGraphicsTest, ContentFarFromTheCentreIsProjectedOntoTheScreen) {
     for (const RecRecord& r : RecDrawRecords()) textured += r.opcode == 22;
     EXPECT_EQ(textured, 1u);
     FrDestroy(a);
+}
+
+// Pixel writes and copies through the table land in the texture's first level.
+TEST_F(ZvFrGraphicsTest, PixelWritesAndCopiesReachTheTexture) {
+    const FrGraphics g = ZvFrGraphicsTable();
+    const uint32_t size[2] = {4, 4};
+    HFrTexture a = g.textureCreate(0, size, 1, 0);
+    HFrTexture b = g.textureCreate(0, size, 1, 0);
+    ASSERT_NE(a, nullptr);
+    std::vector<uint32_t> pixels(16);
+    for (uint32_t i = 0; i < 16; ++i) pixels[i] = 0xFF000000u | i * 0x010203u;
+    g.textureWritePixels(a, pixels.data());
+    auto read = [](HFrTexture t) {
+        std::vector<uint32_t> out(16, 0xDEADBEEFu);
+        DdiTextureBlt(GrTextureGetId(t), out.data(), IMG_FORMAT_ARGB8888, 16, 0);
+        return out;
+    };
+    EXPECT_EQ(read(a), pixels);
+    // The 2 x 2 block at (1, 1) of a to (2, 0) of b; then all of a over b.
+    const uint32_t point[2] = {2, 0}, rect[4] = {1, 1, 3, 3};
+    g.textureCopyRect(b, point, a, rect, 0, 0);
+    std::vector<uint32_t> got = read(b);
+    EXPECT_EQ(got[0 * 4 + 2], pixels[1 * 4 + 1]);
+    EXPECT_EQ(got[1 * 4 + 3], pixels[2 * 4 + 2]);
+    g.textureCopy(b, a, 0);
+    EXPECT_EQ(read(b), pixels);
+    HandleClose(a);
+    HandleClose(b);
 }
 
 TEST_F(ZvFrGraphicsTest, CaptureWritesTheScreenAsABmp) {
