@@ -58,12 +58,17 @@ enum : uint32_t {
 // take. Either out pointer may be null, not both.
 void GrFontMeasure(HGrFont font, const char16_t* text, uint32_t length, float maxWidth, float size,
                    uint32_t flags, uint32_t* count, float* width);
-// A new model of the text drawn size units tall with its top left at origin,
-// clipped to clip {minX, minY, maxX, maxY}; colour is the glyph colour record
-// ({blue, green, red, alpha} bytes of colour[0], then effect colours).
+// A new model (layer 6) of the text drawn size units tall with the minimum
+// corner of its line box at origin, clipped to clip {minX, minY, maxX, maxY}
+// (y up); colour[0] is the glyph colour 0xAARRGGBB. The glyphs go into the
+// shared 256 x 256 glyph pages, one quad, geoset and material per strip of
+// at most 255 texels. 0 when nothing of the run is visible.
 HGrModel GrFontBuildModel(HGrFont font, const char16_t* text, uint32_t length, float size,
                           const float origin[2], const float clip[4], const uint32_t* colour,
                           uint32_t flags);
+// Glyph pages in the shared cache (diagnostics and tests); the cache lives
+// from the first font created to the last destroyed.
+uint32_t GrFontGetPageCount();
 // Stamps the font clock (end of every drawn frame).
 void GrFontEndFrame();
 // Unloads the loaded ranges unused for more than 300000 ms of font clock.
