@@ -347,6 +347,7 @@ uint32_t pGlyphWidth(const FntGlyph* g, const GrFontRange* r) {
 // are kept when keep is set.
 void pGrFontLayout(CGrFont* f, const char16_t* text, uint32_t length, uint32_t maxPixels,
                    uint32_t flags, bool keep, GrFontRun* run) {
+    if (f->dirty) UpdateMetrics(f);  // the space width of a font not yet used
     FntCursor c;
     FntCursorClear(&c);
     uint32_t pos = 0;

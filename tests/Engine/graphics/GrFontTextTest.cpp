@@ -9,6 +9,7 @@
 #include "Engine/graphics/GrFont.h"
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
+#include "FntTestNibbles.h"
 #include "GrTexFixture.h"
 
 namespace {
@@ -335,6 +336,47 @@ TEST_F(GrFontTextTest, GlyphPagesAreSharedAndReused) {
     EXPECT_EQ(GrFontGetPageCount(), 0u);
     EXPECT_EQ(Texel(last->parts[0], 0, 0) >> 12, 0);
     EXPECT_GT(GrTextureLiveCount(), 0u);
+}
+
+// A font that derives everything and has no glyphs: characters advance by
+// the space width (8 + 3) / 4 = 2 from the first use, and a run of them
+// builds a model of one blank band.
+TEST_F(GrFontTextTest, FontWithoutGlyphs) {
+    const uint32_t cell[2] = {8, 8};
+    HGrFont font = GrFontCreate(1, cell);
+    float width = 0;
+    GrFontMeasure(font, u" A", 2, 1000, 8, 0, nullptr, &width);
+    EXPECT_FLOAT_EQ(width, 4);
+    const float origin[2] = {0, 0}, clip[4] = {0, 0, 100, 100};
+    const uint32_t colour = 0xFFFFFFFFu;
+    HGrModel m = GrFontBuildModel(font, u"AB", 2, 8, origin, clip, &colour, 0);
+    ASSERT_NE(m, nullptr);
+    m_models.push_back(m);
+    const FntVertex* v = Quad(GrModelResolve(m)->parts[0]);
+    EXPECT_FLOAT_EQ(v[1].x - v[0].x, 5);  // columns -1 .. 4: six texels, five units
+    HandleClose(font);
+}
+
+// The device's end of frame stamps the font clock: a range used at one
+// frame is unloaded by a sweep once a frame more than 300000 ms later ended.
+TEST_F(GrFontTextTest, DeviceFrameEndDrivesTheFontClock) {
+    FntTestNibbles s;  // one 1 x 1 image of 255 for code 0x41
+    s.Put({0, 0, 0, 15, 0}).Align();
+    g_files[u"/f/a.fnt"].bytes = s.bytes;
+    const uint32_t cell[2] = {8, 8};
+    HGrFont font = GrFontCreate(0, cell);
+    GrFontAddRange(font, 0x41, 0x42, u"/f/a.fnt");
+    HGrDevice d = Create();
+    ASSERT_NE(d, nullptr);
+    GrDevEndFrame(d);
+    ASSERT_NE(GrFontFindGlyph(font, 0x41, nullptr), nullptr);
+    GrTestClockMs() += 300001;
+    GrFontSweep();  // the clock has not moved yet
+    EXPECT_EQ(GrFontGetRange(font, 0)->state, uint32_t(GR_FONT_RANGE_LOADED));
+    GrDevEndFrame(d);
+    GrFontSweep();
+    EXPECT_EQ(GrFontGetRange(font, 0)->state, uint32_t(GR_FONT_RANGE_UNLOADED));
+    HandleClose(font);
 }
 
 }  // namespace
