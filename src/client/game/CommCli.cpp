@@ -88,20 +88,53 @@ void CommCliClearCache() {
 
 void CommCliSetTextCheck(CommCliTextCheckProc proc) { pS().check = proc; }
 
-uint32_t CommCliOnServerText(uint32_t channel, const char16_t* text, uint32_t maxWords) {
+namespace {
+
+// The checks of a server line: a known channel, a text that ends within its
+// field and is not empty, and the text store's check when there is one.
+bool pLineOk(uint32_t channel, const char16_t* text, uint32_t maxWords) {
     if (!text || channel >= COMM_CHANNELS) {
         LogPrintfA(kLogError, "CommCli: chat line on channel %u dropped", channel);
-        return 0;
+        return false;
     }
     const uint32_t len = pBoundedLen(text, maxWords);
     if (len == 0 || len == maxWords) {
         LogPrintfA(kLogError, "CommCli: chat line empty or without end dropped");
-        return 0;
+        return false;
     }
     if (pS().check && !pS().check(text)) {
         LogPrintfA(kLogError, "CommCli: chat line that is no valid text dropped");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+uint32_t CommCliOnServerText(uint32_t channel, const char16_t* text, uint32_t maxWords) {
+    if (!pLineOk(channel, text, maxWords)) return 0;
+    CommCliPostMessage(channel, text);
+    return 1;
+}
+
+uint32_t CommCliOnServerNamedText(uint32_t channel, const char16_t* text, uint32_t maxWords,
+                                  const char16_t* sender, const char16_t* second,
+                                  uint32_t nameChars) {
+    if (!pLineOk(channel, text, maxWords)) return 0;
+    if (!sender || pBoundedLen(sender, nameChars) == nameChars ||
+        (second && pBoundedLen(second, nameChars) == nameChars)) {
+        LogPrintfA(kLogError, "CommCli: chat line with a name without end dropped");
         return 0;
     }
-    CommCliPostMessage(channel, text);
+    const CommCliNamedLine line{channel, text, sender, second ? second : u""};
+    CharCliBroadcast(COMM_EVENT_NAMED_LINE, reinterpret_cast<uintptr_t>(&line));
+    return 1;
+}
+
+uint32_t CommCliOnServerPlayerText(uint32_t channel, const char16_t* text, uint32_t maxWords,
+                                   uint32_t playerId) {
+    if (!pLineOk(channel, text, maxWords)) return 0;
+    const CommCliPlayerLine line{channel, text, playerId};
+    CharCliBroadcast(COMM_EVENT_PLAYER_LINE, reinterpret_cast<uintptr_t>(&line));
     return 1;
 }

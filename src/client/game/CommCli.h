@@ -9,7 +9,23 @@
 #include "client/game/ConstText.h"
 
 enum : uint32_t {
-    COMM_EVENT_LINE = 0x1000007e,  // channel, encoded text
+    COMM_EVENT_LINE = 0x1000007e,         // channel, encoded text
+    COMM_EVENT_NAMED_LINE = 0x10000080,   // address of CommCliNamedLine
+    COMM_EVENT_PLAYER_LINE = 0x10000081,  // address of CommCliPlayerLine
+};
+
+// A server line with the sender's name and a second name (empty when none).
+struct CommCliNamedLine {
+    uint32_t channel;
+    const char16_t* text;  // encoded
+    const char16_t* sender;
+    const char16_t* second;
+};
+// A server line from a player known by id.
+struct CommCliPlayerLine {
+    uint32_t channel;
+    const char16_t* text;  // encoded
+    uint32_t playerId;
 };
 
 constexpr uint32_t COMM_TEXT_CHARS = 138;  // the text field of 0x6A
@@ -40,3 +56,10 @@ void CommCliSetTextCheck(CommCliTextCheckProc proc);
 // channel be known and the text pass the check; else it is logged and dropped.
 // 1 when it was posted.
 uint32_t CommCliOnServerText(uint32_t channel, const char16_t* text, uint32_t maxWords);
+// The same with the sender's names (each ending within nameChars units) or
+// the sender's player id; the events carry them.
+uint32_t CommCliOnServerNamedText(uint32_t channel, const char16_t* text, uint32_t maxWords,
+                                  const char16_t* sender, const char16_t* second,
+                                  uint32_t nameChars);
+uint32_t CommCliOnServerPlayerText(uint32_t channel, const char16_t* text, uint32_t maxWords,
+                                   uint32_t playerId);

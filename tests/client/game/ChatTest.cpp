@@ -217,6 +217,49 @@ TEST_F(ChatTest, CommLinesAndServerTextChecks) {
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(g_events[2].w1)), u"good");
 }
 
+TEST_F(ChatTest, ServerLinesWithTheirSender) {
+    struct Named {
+        uint32_t channel;
+        std::u16string text, sender, second;
+    };
+    static std::vector<Named> named;
+    static std::vector<uint32_t> players;
+    named.clear();
+    players.clear();
+    CharCliSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t) {
+        if (code == COMM_EVENT_NAMED_LINE) {
+            const auto* l = reinterpret_cast<const CommCliNamedLine*>(w0);
+            named.push_back({l->channel, l->text, l->sender, l->second});
+        } else if (code == COMM_EVENT_PLAYER_LINE) {
+            const auto* l = reinterpret_cast<const CommCliPlayerLine*>(w0);
+            players.push_back(l->playerId);
+        }
+    });
+    char16_t longName[8];  // no end within the 8-unit name field
+    for (char16_t& ch : longName) ch = u'n';
+    const struct {
+        const char16_t* sender;
+        const char16_t* second;
+        uint32_t posted;
+    } cases[] = {
+        {u"Speaker", nullptr, 1},  {u"Speaker", u"Alias", 1}, {longName, nullptr, 0},
+        {u"Speaker", longName, 0}, {nullptr, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CommCliOnServerNamedText(2, u"hi all", 20, c.sender, c.second, 8), c.posted);
+    }
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[0].sender, u"Speaker");
+    EXPECT_EQ(named[0].second, u"");
+    EXPECT_EQ(named[1].second, u"Alias");
+    EXPECT_EQ(named[1].text, u"hi all");
+    EXPECT_EQ(CommCliOnServerNamedText(15, u"hi", 20, u"S", nullptr, 20), 0u);
+
+    EXPECT_EQ(CommCliOnServerPlayerText(4, u"from a player", 20, 77), 1u);
+    EXPECT_EQ(CommCliOnServerPlayerText(4, u"from a player", 5, 77), 0u);  // longer than its field
+    EXPECT_EQ(players, (std::vector<uint32_t>{77}));
+}
+
 TEST_F(ChatTest, SentRingKeepsSixteen) {
     CharCliSetBroadcast(nullptr);
     for (int i = 0; i < 20; ++i) CommCliSendText(std::u16string(1 + i, u's').c_str(), 0);
