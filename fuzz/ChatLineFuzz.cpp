@@ -41,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_lines = 0;
         const uint32_t posted = CommCliOnServerText(channel, text.data(), field);
         pCheck(posted == g_lines);
+        // The same units as the sender's name field.
+        const uint32_t named =
+            CommCliOnServerNamedText(channel, text.data(), field, text.data(), nullptr, field);
+        pCheck(named == posted);
         if (posted) {
             uint32_t n = 0;
             while (text[n]) ++n;
