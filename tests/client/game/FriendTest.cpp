@@ -1,0 +1,196 @@
+// The friend table: local lists, requests for the server's lists through the
+// auth hooks, the server's answers and the own status.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "client/game/CharCli.h"
+#include "client/game/Friend.h"
+#include "client/net/GcApi.h"
+
+namespace {
+
+struct Event {
+    uint32_t code;
+    uintptr_t w0, w1;
+};
+std::vector<Event> g_events;
+std::vector<FriendChange> g_changes;  // copies: the payload lives only during the broadcast
+void pRecord(uint32_t code, uintptr_t w0, uintptr_t w1) {
+    g_events.push_back({code, w0, w1});
+    if (code == FRIEND_EVENT_CHANGED)
+        g_changes.push_back(*reinterpret_cast<const FriendChange*>(w0));
+}
+
+struct AddCall {
+    std::u16string name, characterName;
+    uint32_t type;
+};
+std::vector<AddCall> g_adds;
+std::vector<uint32_t> g_status;
+void pAdd(const char16_t* name, uint32_t type) { g_adds.push_back({name, u"", type}); }
+void pAddPair(const char16_t* name, const char16_t* characterName, uint32_t type) {
+    g_adds.push_back({name, characterName, type});
+}
+void pStatus(uint32_t status) { g_status.push_back(status); }
+
+GcFriendRecord Answer(uint32_t result, uint32_t type, const char16_t* first, const char16_t* name) {
+    GcFriendRecord r{};
+    r.result = result;
+    r.value = type;
+    std::memcpy(r.first, first, std::char_traits<char16_t>::length(first) * 2);
+    std::memcpy(r.name, name, std::char_traits<char16_t>::length(name) * 2);
+    return r;
+}
+
+class FriendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_events.clear();
+        g_adds.clear();
+        g_status.clear();
+        CharCliInit();
+        CharCliSetBroadcast(pRecord);
+        const FriendAuthHooks hooks{pAdd, pAddPair, pStatus};
+        FriendSetAuthHooks(&hooks);
+        FriendStart();
+    }
+    void TearDown() override {
+        FriendShutdown();
+        CharCliShutdown();
+    }
+};
+
+TEST_F(FriendTest, LocalListsChangeAtOnceAndKeepKnownNames) {
+    FriendAdd(u"Party Pal", u"Pal Char", 3);
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0].code, FRIEND_EVENT_ADDED);
+    const auto* r = reinterpret_cast<const FriendRecord*>(g_events[0].w0);
+    EXPECT_EQ(r->type, 3u);
+    EXPECT_EQ(std::u16string(r->name), u"Party Pal");
+    EXPECT_EQ(std::u16string(r->characterName), u"Pal Char");
+    EXPECT_TRUE(g_adds.empty());
+    // The same name again (any case), even for the other local list: no second record.
+    FriendAdd(u"party pal", nullptr, 4);
+    EXPECT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(FriendGetCount(3), 1u);
+    EXPECT_EQ(FriendGetCount(4), 0u);
+    // Without a character name the display name stands for it.
+    FriendAdd(u"Trader", nullptr, 4);
+    EXPECT_EQ(std::u16string(FriendFindByName(u"Trader")->characterName), u"Trader");
+
+    const uint32_t id = FriendFindByName(u"Party Pal")->id;
+    FriendChangeType(id, 4);
+    ASSERT_EQ(g_events.back().code, FRIEND_EVENT_CHANGED);
+    EXPECT_EQ(g_changes.back().record->type, 4u);
+    EXPECT_EQ(FriendGetCount(4), 2u);
+
+    FriendRemove(id);
+    EXPECT_EQ(g_events.back().code, FRIEND_EVENT_REMOVED);
+    EXPECT_EQ(g_events.back().w0, id);
+    EXPECT_EQ(FriendGet(id), nullptr);
+    // A new record takes the freed id.
+    FriendAdd(u"Next", nullptr, 3);
+    EXPECT_EQ(FriendFindByName(u"Next")->id, id);
+}
+
+TEST_F(FriendTest, ServerListsGoThroughTheAuthServerAndItsAnswer) {
+    FriendAdd(u"Buddy", u"Buddy Char", 1);
+    ASSERT_EQ(g_adds.size(), 1u);
+    EXPECT_EQ(g_adds[0].name, u"Buddy");
+    EXPECT_EQ(g_adds[0].characterName, u"Buddy Char");
+    EXPECT_EQ(g_adds[0].type, 1u);
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_EQ(FriendGetCount(1), 0u);
+
+    GcFriendRecord a = Answer(0, 1, u"Buddy", u"Buddy Char");
+    FriendOnAuthAnswer(&a);
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0].code, FRIEND_EVENT_ADDED);
+    EXPECT_EQ(FriendGetCount(1), 1u);
+    // The one-name form: the name is the display name.
+    GcFriendRecord b = Answer(0, 2, u"", u"Pest");
+    FriendOnAuthAnswer(&b);
+    EXPECT_EQ(FriendGetCount(2), 1u);
+    // A move of a known name changes the record in place.
+    const uint32_t id = FriendFindByName(u"Pest")->id;
+    FriendChangeType(id, 1);
+    EXPECT_EQ(g_adds.back().type, 1u);
+    GcFriendRecord c = Answer(0, 1, u"", u"Pest");
+    FriendOnAuthAnswer(&c);
+    EXPECT_EQ(g_events.back().code, FRIEND_EVENT_CHANGED);
+    EXPECT_EQ(FriendGet(id)->type, 1u);
+    EXPECT_EQ(FriendGetCount(1), 2u);
+    EXPECT_EQ(FriendGetCount(2), 0u);
+
+    // A refusal re-enables the windows' fields.
+    GcFriendRecord refused = Answer(7, 1, u"", u"Nobody");
+    FriendOnAuthAnswer(&refused);
+    EXPECT_EQ(g_events.back().code, FRIEND_EVENT_REFUSED);
+    EXPECT_EQ(FriendGetCount(1), 2u);
+}
+
+TEST_F(FriendTest, BadAnswersAndNamesAreRefused) {
+    GcFriendRecord unterminated = Answer(0, 1, u"", u"");
+    for (char16_t& ch : unterminated.name) ch = u'x';
+    GcFriendRecord badType = Answer(0, 9, u"", u"Odd");
+    GcFriendRecord localType = Answer(0, 3, u"", u"Odd");
+    GcFriendRecord noName = Answer(0, 1, u"", u"");
+    for (GcFriendRecord* a : {&unterminated, &badType, &localType, &noName}) {
+        g_events.clear();
+        FriendOnAuthAnswer(a);
+        ASSERT_EQ(g_events.size(), 1u);
+        EXPECT_EQ(g_events[0].code, FRIEND_EVENT_REFUSED);
+    }
+    uint32_t cursor = 0;
+    EXPECT_EQ(FriendEnum(&cursor), nullptr);
+
+    // 19 characters fit the 20-unit field; 20 do not.
+    FriendAdd(std::u16string(19, u'n').c_str(), nullptr, 3);
+    EXPECT_EQ(g_events.back().code, FRIEND_EVENT_ADDED);
+    FriendAdd(std::u16string(20, u'm').c_str(), nullptr, 3);
+    EXPECT_EQ(g_events.back().code, FRIEND_EVENT_REFUSED);
+    FriendAdd(u"", nullptr, 1);
+    EXPECT_EQ(g_events.back().code, FRIEND_EVENT_REFUSED);
+    EXPECT_TRUE(g_adds.empty());
+
+    // Without the auth client a server list refuses at once.
+    FriendSetAuthHooks(nullptr);
+    FriendAdd(u"Somebody", nullptr, 1);
+    EXPECT_EQ(g_events.back().code, FRIEND_EVENT_REFUSED);
+
+    // Stopped, the module ignores answers.
+    FriendStop();
+    g_events.clear();
+    GcFriendRecord late = Answer(0, 1, u"", u"Late");
+    FriendOnAuthAnswer(&late);
+    EXPECT_TRUE(g_events.empty());
+}
+
+TEST_F(FriendTest, OwnStatusAndFriendStatus) {
+    EXPECT_EQ(FriendGetStatus(), 4u);  // before any login
+    FriendSetStatus(3);
+    FriendSetStatus(4);  // counts as online
+    FriendStop();        // offline
+    EXPECT_EQ(g_status, (std::vector<uint32_t>{3, 1, 0}));
+    EXPECT_EQ(FriendGetStatus(), 0u);
+    FriendStart();
+
+    FriendAdd(u"Walker", nullptr, 3);
+    FriendOnStatus(u"walker", 2, 123);
+    const FriendRecord* r = FriendFindByName(u"Walker");
+    EXPECT_EQ(r->status, 2u);
+    EXPECT_EQ(r->mapId, 123u);
+    EXPECT_EQ(g_changes.back().status, 2u);
+    // Going offline forgets the location.
+    FriendOnStatus(u"Walker", 4, 123);
+    EXPECT_EQ(r->mapId, 0u);
+
+    FriendTableReset();
+    EXPECT_EQ(FriendGetStatus(), 4u);
+    EXPECT_EQ(FriendFindByName(u"Walker"), nullptr);
+}
+
+}  // namespace
