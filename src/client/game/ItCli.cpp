@@ -152,7 +152,7 @@ void pSend(std::initializer_list<uintptr_t> words) {
 // ---- Message definitions ----------------------------------------------------------------
 
 constexpr MsgFieldDesc U32 = MsgField(MSG_FIELD_U32, 4);
-constexpr MsgFieldDesc PageText = MsgField(MSG_FIELD_STRING, ITEM_PAGE_TEXT_CHARS);
+constexpr MsgFieldDesc PageText = MsgField(MSG_FIELD_STRING, ITEM_PAGE_TEXT_CHARS, 1);
 
 constexpr MsgDef k107[] = {107, U32};
 constexpr MsgDef k108[] = {108, U32, U32, U32};

@@ -109,10 +109,10 @@ std::u16string pText(const uint8_t* p, uint32_t chars) {
 
 constexpr MsgFieldDesc U32 = MsgField(MSG_FIELD_U32, 4);
 constexpr MsgFieldDesc Cape = MsgField(MSG_FIELD_BLOCK, 28);
-constexpr MsgFieldDesc TeamName = MsgField(MSG_FIELD_STRING, MS_TEAM_NAME_CHARS);
-constexpr MsgFieldDesc BoxText = MsgField(MSG_FIELD_STRING, MS_SCORE_TEXT_CHARS);
+constexpr MsgFieldDesc TeamName = MsgField(MSG_FIELD_STRING, MS_TEAM_NAME_CHARS, 1);
+constexpr MsgFieldDesc BoxText = MsgField(MSG_FIELD_STRING, MS_SCORE_TEXT_CHARS, 1);
 
-constexpr MsgDef k145[] = {145, MsgField(MSG_FIELD_STRING, MS_NAME_CHARS), U32, U32};
+constexpr MsgDef k145[] = {145, MsgField(MSG_FIELD_STRING, MS_NAME_CHARS, 1), U32, U32};
 constexpr MsgDef k147[] = {147, U32, U32};
 constexpr MsgDef k148[] = {148, U32};
 constexpr MsgDef k150[] = {150};

@@ -129,10 +129,11 @@ constexpr MsgDef k164[] = {164, U32};
 constexpr MsgDef k165[] = {165, U32};
 constexpr MsgDef k166[] = {166, U32};
 constexpr MsgDef k167[] = {167, U32};
-constexpr MsgDef k168[] = {168, MsgField(MSG_FIELD_STRING, PY_NAME_CHARS)};
+constexpr MsgDef k168[] = {168, MsgField(MSG_FIELD_STRING, PY_NAME_CHARS, 1)};
 constexpr MsgDef k169[] = {169};
 constexpr MsgDef k170[] = {170};
-constexpr MsgDef k171[] = {171, U32, MsgField(MSG_FIELD_STRING, PY_ENTRY_TEXT_CHARS)};
+// Room for 64 characters and the terminator (string maxima are even).
+constexpr MsgDef k171[] = {171, U32, MsgField(MSG_FIELD_STRING, PY_ENTRY_TEXT_CHARS + 1, 1)};
 constexpr MsgDef k172[] = {172, U32};
 constexpr MsgDef k173[] = {173, U32, U32, U32};
 constexpr MsgDef k174[] = {174};
