@@ -1,6 +1,7 @@
 // The mission client's requests and incoming messages (observable matches,
 // score boxes) over a game connection to the loopback peer.
 #include "Base/rtl/Time.h"
+#include "MsCliTestClock.h"
 #include "ItCliPeerFixture.h"
 
 namespace {
@@ -11,10 +12,7 @@ class MsCliPeerTest : public CSvcPeerTest {
 protected:
     void SetUp() override {
         CSvcPeerTest::SetUp();
-        TimeUseContextClock();
-        // The default context's time is set once per process; tests advance it.
-        static const bool timeSet = (TimeSetContextTime(50000, 1), true);
-        (void)timeSet;
+        MsCliTestUseClock();
     }
     void TearDown() override {
         TimeUseRealClock();

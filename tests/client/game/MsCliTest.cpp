@@ -1,0 +1,130 @@
+// The mission client's limits on server input, its teams and its feat boards.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Base/rtl/ByteIo.h"
+#include "Base/rtl/Time.h"
+#include "MsCliTestClock.h"
+#include "client/game/CharMsg.h"
+#include "client/game/MsCli.h"
+
+namespace {
+
+std::vector<std::vector<uintptr_t>> g_sent;
+void pCapture(const uintptr_t* words, uint32_t count) { g_sent.emplace_back(words, words + count); }
+std::vector<uint32_t> g_events;
+void pRecord(uint32_t code, uintptr_t, uintptr_t) { g_events.push_back(code); }
+
+class MsCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_sent.clear();
+        g_events.clear();
+        CharMsgSetSender(pCapture);
+        MsCliSetBroadcast(pRecord);
+    }
+    void TearDown() override {
+        CharMsgSetSender(nullptr);
+        MsCliShutdown();
+    }
+};
+
+// A packed 0x19f message of a valid match with this id.
+std::vector<uint32_t> pMatch(uint32_t id) {
+    std::vector<uint32_t> m(MS_MSG_OBSERVE_SIZE / 4, 0);
+    m[0] = 0x19f;
+    m[1] = id;
+    m[2] = 100;  // map
+    m[4] = 2;    // type
+    m[7] = 1;    // team count
+    return m;
+}
+
+TEST_F(MsCliTest, PendingMatchListIsCapped) {
+    for (uint32_t id = 1; id <= MS_OBSERVE_MAX + 44; ++id)
+        EXPECT_EQ(MsCliOnObserveMatch(pMatch(id).data(), nullptr), 1u);
+    MsCliOnObserveEnd(nullptr, nullptr);
+    ASSERT_EQ(MsCliObserveGetCount(), MS_OBSERVE_MAX);
+    EXPECT_EQ(MsCliObserveGetMatchAt(MS_OBSERVE_MAX - 1)->id, MS_OBSERVE_MAX);
+    EXPECT_EQ(MsCliObserveGetMatch(MS_OBSERVE_MAX + 1), nullptr);
+    // A new list starts empty again.
+    MsCliOnObserveMatch(pMatch(7).data(), nullptr);
+    MsCliOnObserveEnd(nullptr, nullptr);
+    EXPECT_EQ(MsCliObserveGetCount(), 1u);
+}
+
+TEST_F(MsCliTest, UnterminatedTextsStayInTheirFields) {
+    // Texts without terminator (as a damaged packed form could carry) are
+    // cut at their field's length.
+    std::vector<uint32_t> m = pMatch(5);
+    uint8_t* p = reinterpret_cast<uint8_t*>(m.data());
+    for (uint32_t t = 0; t < 2; ++t)
+        for (uint32_t i = 0; i < MS_TEAM_NAME_CHARS; ++i)
+            ByteStore16(p + 32 + t * MS_MSG_OBSERVE_TEAM_SIZE + 36 + 2 * i, u'a' + t);
+    MsCliOnObserveMatch(m.data(), nullptr);
+    MsCliOnObserveEnd(nullptr, nullptr);
+    const ObserveMatch* r = MsCliObserveGetMatch(5);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(std::u16string(r->teams[0].name), std::u16string(MS_TEAM_NAME_CHARS, u'a'));
+    EXPECT_EQ(std::u16string(r->teams[1].name), std::u16string(MS_TEAM_NAME_CHARS, u'b'));
+}
+
+TEST_F(MsCliTest, InstanceAndTeams) {
+    EXPECT_EQ(MsCliGetInstanceType(), 2u);
+    EXPECT_EQ(MsCliGetMapId(), MS_MAP_NONE);
+    EXPECT_EQ(MsCliGetDistrictNumber(), -1);
+    EXPECT_EQ(MsCliGetDistrictRegion(), 18u);
+    MsCliInstance bad{1, 877, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    MsCliSetInstance(&bad);
+    EXPECT_EQ(MsCliGetInstanceType(), 2u);
+    MsCliInstance in{1, 200, 201, 4, 0x40000, 3, 5, 9, 6, 2, 1, 77};
+    MsCliSetInstance(&in);
+    EXPECT_EQ(MsCliGetMapId(), 200u);
+    EXPECT_EQ(MsCliGetInstanceFlag1(), 1u);
+    EXPECT_EQ(MsCliGetInstanceFlag2(), 1u);
+    EXPECT_EQ(MsCliIsMapKind5(), 1u);
+    EXPECT_EQ(MsCliGetPlayerId(), 77u);
+
+    MsCliTeam t{};
+    t.id = 4;
+    t.colour = 8;  // no team colour: refused
+    MsCliTeamSet(&t);
+    EXPECT_EQ(MsCliGetTeamCount(), 0u);
+    t.colour = 2;
+    t.hasCape = 1;
+    t.cape[5] = 33;
+    MsCliTeamSet(&t);
+    MsCliAgentSetTeam(1001, 4);
+    EXPECT_EQ(MsCliGetTeamCount(), 1u);
+    EXPECT_EQ(MsCliGetAgentTeam(1001, 0), 4u);
+    EXPECT_EQ(MsCliGetAgentTeam(1002, 0), 0u);
+    EXPECT_EQ(MsCliTeamGetColor(4), 2u);
+    EXPECT_EQ(MsCliTeamGetColor(5), 0u);
+    EXPECT_EQ(MsCliTeamGetState(5), 7u);
+    ASSERT_NE(MsCliTeamGetGuildCape(4), nullptr);
+    EXPECT_EQ(MsCliTeamGetGuildCape(4)[5], 33u);
+}
+
+TEST_F(MsCliTest, FeatBoardsStayFreshForAMinute) {
+    MsCliTestUseClock();
+    MsCliFeatRequest(1, 2);
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_sent[0], (std::vector<uintptr_t>{147, 1, 2}));
+    const uint32_t entries[2][MS_FEAT_WORDS] = {{1, 0, 2, 1, 500, 7, 2}, {1, 0, 2, 2, 400, 8, 9}};
+    MsCliFeatSetEntries(1, 2, 2, entries);  // the second names nine members: dropped
+    ASSERT_NE(MsCliFeatGetEntry(1, 2, 0), nullptr);
+    EXPECT_EQ(MsCliFeatGetEntry(1, 2, 0)[4], 500u);
+    EXPECT_EQ(MsCliFeatGetEntry(1, 2, 1), nullptr);
+    g_events.clear();
+    TimeAdvance(MS_FEAT_FRESH - 1);
+    MsCliFeatRequest(1, 2);
+    EXPECT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_events, std::vector<uint32_t>{MS_EVENT_FEATS});
+    TimeAdvance(1);
+    MsCliFeatRequest(1, 2);
+    EXPECT_EQ(g_sent.size(), 2u);
+    TimeUseRealClock();
+}
+
+}  // namespace
