@@ -1,7 +1,6 @@
 // The party client's request rules and its party lists.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "client/game/CharMsg.h"
@@ -165,8 +164,8 @@ TEST_F(PyCliTest, PartyZeroIsTheOwnParty) {
     g_sent.clear();
     PyCliLeaveParty();
     EXPECT_TRUE(g_sent.empty());
-    PyCliPartyAddHenchman(
-        12, &*std::make_unique<PartyClient::Henchman>(PartyClient::Henchman{0x80, u"H", {}}));
+    const PartyClient::Henchman henchman{0x80, u"H", {}};
+    PyCliPartyAddHenchman(12, &henchman);
     PyCliLeaveParty();
     EXPECT_EQ(g_sent, std::vector<uint32_t>{169});
 }
