@@ -12,6 +12,7 @@
 #include "Base/rtl/Prop.h"
 #include "Net/Msg/Msg.h"
 #include "client/game/CharMsg.h"
+#include "client/game/ItemName.h"
 
 namespace {
 
@@ -537,6 +538,15 @@ uint32_t ItCliItemGetOwner(uint32_t itemId) {
 uint32_t ItCliItemGetEquipSlot(uint32_t itemId) {
     const Item* item = pFind(itemId);
     return item ? item->equipSlot : ITEM_EQUIP_NONE;
+}
+
+uint32_t ItCliItemGetEquipClassMask(uint32_t itemId) {
+    const uint32_t cls = ItemNameTypeGetClass(pGet(itemId).info.data.type);
+    return cls < ITEM_NAME_CLASS_NONE ? 1u << cls : 0u;
+}
+
+uint32_t ItCliItemIsEquippable(uint32_t itemId) {
+    return ItCliItemGetEquipClassMask(itemId) != 0 && pGet(itemId).bag != 6 ? 1u : 0u;
 }
 
 uint32_t ItCliInventoryGetEquipped(uint32_t inventoryId, uint32_t equipSlot, uint32_t* shown) {

@@ -179,6 +179,10 @@ uint32_t ItCliItemGetBagIndex(uint32_t itemId);
 void ItCliItemGetBagInfo(uint32_t itemId, uint32_t* bagIndex, uint32_t* itemCount);
 uint32_t ItCliItemGetOwner(uint32_t itemId);
 uint32_t ItCliItemGetEquipSlot(uint32_t itemId);
+// 1 << the equip class of the item's type, 0 when it has none.
+uint32_t ItCliItemGetEquipClassMask(uint32_t itemId);
+// 1 when the item's type has an equip class and the item is not in bag 6.
+uint32_t ItCliItemIsEquippable(uint32_t itemId);
 uint32_t ItCliInventoryGetEquipped(uint32_t inventoryId, uint32_t equipSlot, uint32_t* shown);
 uint32_t ItCliGetGoldCharacter();
 uint32_t ItCliGetGoldStorage();

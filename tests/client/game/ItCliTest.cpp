@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client/game/ItCli.h"
+#include "client/game/ItemName.h"
 
 namespace {
 
@@ -179,6 +180,35 @@ TEST_F(ItCliTest, GoldAndEquipmentRecord) {
     EXPECT_EQ(out[0], 2u);
     EXPECT_EQ(out[49], 0xABCu);
     EXPECT_EQ(g_events.back().code, uint32_t(ITEM_EVENT_RECORD_READY));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ItCliTest, EquipClassesComeFromTheTypeTable) {
+    ItemNameSetTypeClass(16, 7);
+    ItemNameSetTypeClass(46, 2);   // no such type: ignored
+    ItemNameSetTypeClass(17, 10);  // no such class: ignored
+    EXPECT_EQ(ItemNameTypeGetClass(16), 7u);
+    EXPECT_EQ(ItemNameTypeGetClass(17), ITEM_NAME_CLASS_NONE);
+    EXPECT_EQ(ItemNameTypeGetClass(46), ITEM_NAME_CLASS_NONE);
+    EXPECT_EQ(ItemNameTypeGetClass(0xFFFFFFFF), ITEM_NAME_CLASS_NONE);
+
+    ItCliBagSet(kInv, 6, 0x506, 0, 2);
+    for (uint32_t id : {1u, 2u, 3u}) {
+        ItCliItemInfo i{};
+        i.id = id;
+        i.data.type = id == 3 ? 17 : 16;
+        ItCliItemSet(&i);
+    }
+    ItCliItemPlace(kInv, 2, 6, 0);
+    EXPECT_EQ(ItCliItemGetEquipClassMask(1), 0x80u);
+    EXPECT_EQ(ItCliItemIsEquippable(1), 1u);
+    EXPECT_EQ(ItCliItemIsEquippable(2), 0u);  // lies in bag 6
+    EXPECT_EQ(ItCliItemGetEquipClassMask(3), 0u);
+    EXPECT_EQ(ItCliItemIsEquippable(3), 0u);
+    ItemNameShutdown();
 }
 
 }  // namespace
