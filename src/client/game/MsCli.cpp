@@ -15,6 +15,7 @@
 #include "Base/rtl/Time.h"
 #include "Net/Msg/Msg.h"
 #include "client/game/CharMsg.h"
+#include "client/game/MsCliTourn.h"
 
 namespace {
 
@@ -136,12 +137,14 @@ const MsgRecvEntry kRecv[] = {{MS_DEF(kR19f), MsCliOnObserveMatch},
 }  // namespace
 
 void MsCliSetBroadcast(MsCliBroadcastProc proc) { pS().broadcast = proc; }
+MsCliBroadcastProc MsCliGetBroadcast() { return pS().broadcast; }
 
 void MsCliRegister() {
     MsgChannelRegister(0, 0, kSend, uint32_t(std::size(kSend)), kRecv, uint32_t(std::size(kRecv)));
 }
 
 void MsCliShutdown() {
+    MsCliTournShutdown();
     auto* s = static_cast<State*>(PropGet(PROP_SLOT_MISSION));
     if (s == nullptr) return;
     PropSet(PROP_SLOT_MISSION, nullptr);

@@ -42,6 +42,7 @@ enum : uint32_t {
 
 using MsCliBroadcastProc = void (*)(uint32_t code, uintptr_t word0, uintptr_t word1);
 void MsCliSetBroadcast(MsCliBroadcastProc proc);
+MsCliBroadcastProc MsCliGetBroadcast();
 void MsCliRegister();
 void MsCliShutdown();
 

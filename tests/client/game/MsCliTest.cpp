@@ -8,6 +8,7 @@
 #include "MsCliTestClock.h"
 #include "client/game/CharMsg.h"
 #include "client/game/MsCli.h"
+#include "client/game/MsCliTourn.h"
 
 namespace {
 
@@ -124,6 +125,104 @@ TEST_F(MsCliTest, FeatBoardsStayFreshForAMinute) {
     TimeAdvance(1);
     MsCliFeatRequest(1, 2);
     EXPECT_EQ(g_sent.size(), 2u);
+    TimeUseRealClock();
+}
+
+TournamentRec pTourn(uint32_t id, uint32_t rules = 0) {
+    TournamentRec r{};
+    r.id = id;
+    r.rulesIndex = rules;
+    r.roundCount = 3;
+    return r;
+}
+
+std::vector<std::vector<uint32_t>> g_partyRequests;
+void pPartyRequest(uint32_t t, uint32_t round, uint32_t refresh) {
+    g_partyRequests.push_back({t, round, refresh});
+}
+
+TEST_F(MsCliTest, TournamentListsSwitchWhenComplete) {
+    const TournamentRec a = pTourn(1), b = pTourn(2), bad = pTourn(3, MS_TOURN_RULES);
+    MsCliTournSet(&a);  // into the current list
+    EXPECT_EQ(g_events, std::vector<uint32_t>{MS_EVENT_TOURN_CHANGED});
+    g_events.clear();
+    MsCliTournListBegin();
+    MsCliTournSet(&b);
+    MsCliTournSet(&bad);
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_EQ(MsCliTournGetCount(), 1u);  // the current list stays until the new one is complete
+    ASSERT_NE(MsCliTournGet(1), nullptr);
+    MsCliTournListEnd();
+    EXPECT_EQ(g_events, std::vector<uint32_t>{MS_EVENT_TOURN_LIST});
+    EXPECT_EQ(MsCliTournGetCount(), 1u);
+    EXPECT_EQ(MsCliTournGet(1), nullptr);
+    uint32_t cursor = 0;
+    const TournamentRec* r = MsCliTournEnum(&cursor);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->id, 2u);
+    EXPECT_EQ(MsCliTournEnum(&cursor), nullptr);
+
+    TournamentRegistration reg{2, 3, 1, {}};
+    MsCliTournSetRegistration(&reg);
+    EXPECT_EQ(MsCliTournGetRegisteredRound(2), 3u);
+    EXPECT_EQ(MsCliTournGetRegisteredRound(1), 0u);
+}
+
+TEST_F(MsCliTest, RoundPartiesAreNumberedInArrivalOrder) {
+    MsCliTestUseClock();
+    MsCliTournSetRequestProc(pPartyRequest);
+    g_partyRequests.clear();
+    const TournamentRec t = pTourn(9);
+    MsCliTournSet(&t);
+    TournamentParty p{};
+    MsCliTournRoundBegin(9, 2);
+    p.id = 100;
+    p.status = 1;
+    p.opponent = 1;
+    MsCliTournRoundAddParty(9, 2, &p);
+    p.id = 101;
+    p.status = 0;  // no such status
+    MsCliTournRoundAddParty(9, 2, &p);
+    p.id = 102;
+    p.status = 13;
+    p.opponent = 99;  // no such index in the round
+    MsCliTournRoundAddParty(9, 2, &p);
+    EXPECT_EQ(MsCliTournGetPartyCount(9, 2), 0u);  // not arrived yet
+    MsCliTournRoundEnd(9, 2);
+    MsCliTournRoundBegin(9, MS_TOURN_ROUNDS_MAX);  // ignored
+    ASSERT_EQ(MsCliTournGetPartyCount(9, 2), 2u);
+    EXPECT_EQ(MsCliTournGetParty(9, 2, 0)->position, 1u);
+    EXPECT_EQ(MsCliTournGetParty(9, 2, 0)->opponent, 1u);
+    EXPECT_EQ(MsCliTournGetParty(9, 2, 1)->id, 102u);
+    EXPECT_EQ(MsCliTournGetParty(9, 2, 1)->position, 2u);
+    EXPECT_EQ(MsCliTournGetParty(9, 2, 1)->opponent, 0xFFFFFFFFu);
+    EXPECT_EQ(MsCliTournGetParty(9, 2, 2), nullptr);
+    EXPECT_EQ(MsCliTournGetParty(9, 1, 0), nullptr);
+    const TournamentRec* rec = MsCliTournGet(9);
+    ASSERT_GE(rec->rounds.Count(), 3u);
+    EXPECT_EQ(rec->rounds[2]->parties.Count(), 2u);
+
+    // Requests: the first without refresh; one within 2 s dropped; later ones
+    // carry the round's refresh flag until a minute has passed.
+    const struct {
+        uint32_t advance;
+        int32_t refresh;  // -1 dropped
+    } steps[] = {{0, 0}, {1999, -1}, {1, 1}, {59999, 1}, {60000, 0}};
+    for (const auto& s : steps) {
+        TimeAdvance(s.advance);
+        g_partyRequests.clear();
+        MsCliTournRequestParties(9, 2);
+        if (s.refresh < 0) {
+            EXPECT_TRUE(g_partyRequests.empty()) << s.advance;
+        } else {
+            EXPECT_EQ(g_partyRequests,
+                      (std::vector<std::vector<uint32_t>>{{9, 2, uint32_t(s.refresh)}}))
+                << s.advance;
+        }
+    }
+    g_partyRequests.clear();
+    MsCliTournRequestParties(10, 2);  // unknown tournament
+    EXPECT_TRUE(g_partyRequests.empty());
     TimeUseRealClock();
 }
 
