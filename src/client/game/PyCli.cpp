@@ -37,6 +37,9 @@ struct State {
     std::map<uint32_t, PyCliBattleRecord> records;
     uint32_t hasOptions = 0;
     std::vector<uint32_t> options;
+    std::map<uint32_t, PyCliSearchEntry> search;
+    std::map<uint32_t, uint32_t> relations;  // entry id -> 1 asked us, 2 we asked
+    uint32_t ownEntry = 0;
 };
 
 void* pCreate() { return new State; }
@@ -139,6 +142,11 @@ constexpr MsgDef k173[] = {173, U32, U32, U32};
 constexpr MsgDef k174[] = {174};
 constexpr MsgDef k175[] = {175, U32};
 constexpr MsgDef k176[] = {176, U32};
+constexpr MsgDef k177[] = {177, U32, MsgField(MSG_FIELD_STRING, PY_SEARCH_TEXT_CHARS, 1), U32};
+constexpr MsgDef k178[] = {178};
+constexpr MsgDef k179[] = {179, U32};
+constexpr MsgDef k180[] = {180, U32};
+constexpr MsgDef k181[] = {181, U32};
 constexpr MsgDef k182[] = {182, U32};
 constexpr MsgDef k183[] = {183, MsgField(MSG_FIELD_BLOCK, 16), U32};
 // The language travels as its low byte.
@@ -152,7 +160,8 @@ const MsgSendEntry kSend[] = {
     {PY_DEF(k159)}, {PY_DEF(k160)}, {PY_DEF(k161)}, {PY_DEF(k162)}, {PY_DEF(k163)}, {PY_DEF(k164)},
     {PY_DEF(k165)}, {PY_DEF(k166)}, {PY_DEF(k167)}, {PY_DEF(k168)}, {PY_DEF(k169)}, {PY_DEF(k170)},
     {PY_DEF(k171)}, {PY_DEF(k172)}, {PY_DEF(k173)}, {PY_DEF(k174)}, {PY_DEF(k175)}, {PY_DEF(k176)},
-    {PY_DEF(k182)}, {PY_DEF(k183)}, {PY_DEF(k184)}, {PY_DEF(k185)}};
+    {PY_DEF(k177)}, {PY_DEF(k178)}, {PY_DEF(k179)}, {PY_DEF(k180)}, {PY_DEF(k181)}, {PY_DEF(k182)},
+    {PY_DEF(k183)}, {PY_DEF(k184)}, {PY_DEF(k185)}};
 const MsgRecvEntry kRecv[] = {{PY_DEF(kR1bb), PyCliOnSessionBegin},
                               {PY_DEF(kR1bc), PyCliOnSessionEnd}};
 #undef PY_DEF
@@ -370,6 +379,88 @@ void PyCliSetOptions(const uint32_t* options, uint32_t count) {
     pS().options.assign(options, options + count);
     pS().hasOptions = 1;
     pBroadcast(PY_EVENT_OPTIONS, pAddr(&pS().options));
+}
+
+void PyCliSearchSetEntry(const PyCliSearchEntry* entry) {
+    ASSERT(entry != nullptr);
+    State& s = pS();
+    auto it = s.search.find(entry->id);
+    if (entry->id == 0 || entry->category >= PY_SEARCH_CATEGORIES ||
+        (it == s.search.end() && s.search.size() >= PY_SEARCH_MAX)) {
+        LogPrintfA(kLogError, "PyCli: search entry %u ignored", entry->id);
+        return;
+    }
+    if (it == s.search.end()) {
+        PyCliSearchEntry& e = s.search[entry->id];
+        e = *entry;
+        e.description[PY_SEARCH_TEXT_CHARS - 1] = 0;
+        e.leader[PY_NAME_CHARS - 1] = 0;
+        pBroadcast(PY_EVENT_SEARCH_ADDED, pAddr(&e));
+        return;
+    }
+    PyCliSearchEntry& e = it->second;
+    const uint32_t changes =
+        (e.partySize != entry->partySize || e.secondCount != entry->secondCount) |
+        (e.flags != entry->flags) << 1 | (e.category != entry->category) << 2;
+    e = *entry;
+    e.description[PY_SEARCH_TEXT_CHARS - 1] = 0;
+    e.leader[PY_NAME_CHARS - 1] = 0;
+    pBroadcast(PY_EVENT_SEARCH_CHANGED, pAddr(&e), changes);
+}
+
+void PyCliSearchRemoveEntry(uint32_t entryId) {
+    State& s = pS();
+    if (!s.search.erase(entryId)) return;
+    s.relations.erase(entryId);
+    pBroadcast(PY_EVENT_SEARCH_REMOVED, entryId);
+}
+
+void PyCliSearchRestart(uint32_t ownEntryId) {
+    State& s = pS();
+    s.search.clear();
+    s.relations.clear();
+    s.ownEntry = ownEntryId;
+    pBroadcast(PY_EVENT_SEARCH_RESTART, ownEntryId);
+}
+
+void PyCliSearchSetRelation(uint32_t entryId, uint32_t relation) {
+    State& s = pS();
+    if (!s.search.count(entryId) || relation > 2) {
+        LogPrintfA(kLogError, "PyCli: relation %u of search entry %u ignored", relation, entryId);
+        return;
+    }
+    if (relation == 0) {
+        if (s.relations.erase(entryId)) pBroadcast(PY_EVENT_SEARCH_ENDED, entryId);
+        return;
+    }
+    s.relations[entryId] = relation;
+    pBroadcast(relation == 1 ? PY_EVENT_SEARCH_ASKED_US : PY_EVENT_SEARCH_WE_ASKED, entryId);
+}
+
+const PyCliSearchEntry* PyCliSearchEnumEntries(uint32_t* cursor) {
+    auto& search = pS().search;
+    auto it = search.lower_bound(*cursor);
+    if (it == search.end()) return nullptr;
+    *cursor = it->first + 1;
+    return &it->second;
+}
+
+const PyCliSearchEntry* PyCliSearchGetEntry(uint32_t entryId) {
+    auto& search = pS().search;
+    auto it = search.find(entryId);
+    return it == search.end() ? nullptr : &it->second;
+}
+
+uint32_t PyCliSearchGetOwnEntryId() { return pS().ownEntry; }
+
+uint32_t PyCliSearchHasAskedUs(uint32_t entryId) {
+    auto it = pS().relations.find(entryId);
+    return it != pS().relations.end() && it->second == 1 ? 1u : 0u;
+}
+
+uint32_t PyCliSearchWeAsked(uint32_t entryId) {
+    auto it = pS().relations.find(entryId);
+    return it != pS().relations.end() && it->second == 2 ? 1u : 0u;
 }
 
 // ---- Queries ------------------------------------------------------------------------------
@@ -687,6 +778,28 @@ void PyCliKickHenchman(uint32_t agentId) {
 
 void PyCliKickPlayer(uint32_t playerId) {
     if (PyCliIsFlag7()) pSend({176, playerId});
+}
+
+void PyCliSearchPost(uint32_t category, const char16_t* description, uint32_t targetId) {
+    char16_t field[PY_SEARCH_TEXT_CHARS];
+    StrCopyW(field, description ? description : u"", PY_SEARCH_TEXT_CHARS);
+    pSend({177, category, pAddr(field), PyCliSearchGetEntry(targetId) ? targetId : 0u});
+}
+
+void PyCliSearchWithdraw() {
+    if (PyCliIsFlag7()) pSend({178});
+}
+
+void PyCliSearchAsk(uint32_t entryId) {
+    if (PyCliSearchGetEntry(entryId)) pSend({179, entryId});
+}
+
+void PyCliSearchDecline(uint32_t entryId) {
+    if (PyCliSearchGetEntry(entryId)) pSend({180, entryId});
+}
+
+void PyCliSearchSetCategory(uint32_t category) {
+    if (pS().ownEntry) pSend({181, category});
 }
 
 void PyCliSetChoiceFlag(uint32_t flag) { pSend({182, flag}); }

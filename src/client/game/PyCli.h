@@ -103,6 +103,36 @@ struct PyCliBattleRecord {
     uint32_t progressKey;
 };
 
+// A party search entry (148 bytes).
+struct PyCliSearchEntry {
+    uint32_t id;
+    uint32_t category;  // 0-4
+    uint32_t flags;
+    uint32_t districtNumber;
+    uint32_t districtRegion;
+    uint32_t partySize;
+    uint32_t secondCount;
+    char16_t description[PY_SEARCH_TEXT_CHARS];
+    char16_t leader[PY_NAME_CHARS];
+    uint32_t primary;
+    uint32_t secondary;
+    uint32_t level;
+    uint32_t sortKey;
+};
+static_assert(sizeof(PyCliSearchEntry) == 148, "party search entry");
+constexpr uint32_t PY_SEARCH_CATEGORIES = 5;
+constexpr uint32_t PY_SEARCH_MAX = 512;  // entries held
+
+enum : uint32_t {
+    PY_EVENT_SEARCH_ADDED = 0x10000130,     // {entry}
+    PY_EVENT_SEARCH_RESTART = 0x10000131,   // {own entry id}
+    PY_EVENT_SEARCH_REMOVED = 0x10000132,   // {entry id}
+    PY_EVENT_SEARCH_CHANGED = 0x10000133,   // {entry, change bits: 0 counts, 1 flags, 2 category}
+    PY_EVENT_SEARCH_ASKED_US = 0x10000134,  // {entry id}
+    PY_EVENT_SEARCH_ENDED = 0x10000135,     // {entry id}
+    PY_EVENT_SEARCH_WE_ASKED = 0x10000136,  // {entry id}
+};
+
 using PyCliBroadcastProc = void (*)(uint32_t code, uintptr_t word0, uintptr_t word1);
 void PyCliSetBroadcast(PyCliBroadcastProc proc);
 void PyCliRegister();
@@ -142,6 +172,20 @@ void PyCliInviteRemove(uint32_t list, uint32_t invitationId);
 void PyCliRecordSet(const PyCliBattleRecord* record);
 void PyCliRecordsClear();
 void PyCliSetOptions(const uint32_t* options, uint32_t count);
+
+// Party search: entries from the server (id 0, a category of 5 or more, or
+// an entry beyond PY_SEARCH_MAX is logged and ignored), a restart with the
+// own entry's id, and the relation of an entry (0 none, 1 it asked us, 2 we
+// asked it).
+void PyCliSearchSetEntry(const PyCliSearchEntry* entry);
+void PyCliSearchRemoveEntry(uint32_t entryId);
+void PyCliSearchRestart(uint32_t ownEntryId);
+void PyCliSearchSetRelation(uint32_t entryId, uint32_t relation);
+const PyCliSearchEntry* PyCliSearchEnumEntries(uint32_t* cursor);
+const PyCliSearchEntry* PyCliSearchGetEntry(uint32_t entryId);
+uint32_t PyCliSearchGetOwnEntryId();
+uint32_t PyCliSearchHasAskedUs(uint32_t entryId);
+uint32_t PyCliSearchWeAsked(uint32_t entryId);
 
 // ---- Queries ------------------------------------------------------------------------------
 
@@ -200,7 +244,12 @@ void PyCliRequestEntry(uint32_t recordId, const char16_t* text);  // 171
 void PyCliRequestEntryByKey(uint32_t key);
 void PyCliRequestEnterMap(uint32_t mapId, uint32_t word, uint32_t flag);  // 173, 172 for 877
 void PyCliRequestEnter(uint32_t flag);
-void PyCliRequestRedirect();               // 174
-void PyCliKickHenchman(uint32_t agentId);  // 175
-void PyCliKickPlayer(uint32_t playerId);   // 176
-void PyCliSetChoiceFlag(uint32_t flag);    // 182
+void PyCliRequestRedirect();                                                              // 174
+void PyCliKickHenchman(uint32_t agentId);                                                 // 175
+void PyCliKickPlayer(uint32_t playerId);                                                  // 176
+void PyCliSearchPost(uint32_t category, const char16_t* description, uint32_t targetId);  // 177
+void PyCliSearchWithdraw();                                                               // 178
+void PyCliSearchAsk(uint32_t entryId);                                                    // 179
+void PyCliSearchDecline(uint32_t entryId);                                                // 180
+void PyCliSearchSetCategory(uint32_t category);                                           // 181
+void PyCliSetChoiceFlag(uint32_t flag);                                                   // 182

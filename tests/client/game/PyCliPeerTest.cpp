@@ -88,6 +88,35 @@ TEST_F(PyCliPeerTest, PartyRequests) {
     EXPECT_EQ(mode->w0, 1u);
 }
 
+TEST_F(PyCliPeerTest, PartySearchRequests) {
+    PyCliSetFlags(PY_FLAG_MAY_REQUEST);
+    PyCliSearchEntry e{};
+    e.id = 0x40;
+    e.category = 2;
+    PyCliSearchSetEntry(&e);
+    PyCliSearchPost(3, u"Looking for healer", 0x40);
+    PyCliSearchPost(1, u"", 0x41);  // not a listed entry: target 0
+    PyCliSearchSetCategory(4);      // no own entry yet: nothing
+    PyCliSearchRestart(0x99);
+    PyCliSearchSetCategory(4);
+    PyCliSearchAsk(0x40);  // the restart emptied the list: nothing
+    PyCliSearchSetEntry(&e);
+    PyCliSearchAsk(0x40);
+    PyCliSearchDecline(0x40);
+    PyCliSearchWithdraw();
+    ToPeer();
+    auto& got = server.received;
+    ASSERT_EQ(got.size(), 6u);
+    for (size_t m : {0u, 1u}) {
+        ASSERT_EQ(got[m].size(), 8u + 64 + 4) << m;
+        EXPECT_EQ(TsWord(got[m], 0), 177u);
+        EXPECT_EQ(TsWord(got[m], 4), m == 0 ? 3u : 1u);
+        EXPECT_EQ(TsText(got[m], 8, 32), m == 0 ? u"Looking for healer" : u"");
+        EXPECT_EQ(TsWord(got[m], 72), m == 0 ? 0x40u : 0u);
+    }
+    ExpectWords({{181, 4}, {179, 0x40}, {180, 0x40}, {178}}, 2);
+}
+
 TEST_F(PyCliPeerTest, SessionCounterFollowsBeginAndEnd) {
     // An end without a session is dropped: the counter must not wrap to active.
     EXPECT_EQ(ToClient({TsSvcSession(false)}), 1u);

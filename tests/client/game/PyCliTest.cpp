@@ -194,4 +194,48 @@ TEST_F(PyCliTest, LatestCallerFollowsTargets) {
     EXPECT_EQ(PyCliGetLatestCaller(0), nullptr);
 }
 
+TEST_F(PyCliTest, SearchEntriesReportWhatChanged) {
+    PyCliSearchEntry e{};
+    e.id = 9;
+    e.category = 1;
+    e.partySize = 2;
+    PyCliSearchSetEntry(&e);
+    e.id = 10;
+    e.category = PY_SEARCH_CATEGORIES;  // no such category
+    PyCliSearchSetEntry(&e);
+    EXPECT_EQ(PyCliSearchGetEntry(10), nullptr);
+    // {field changes, expected change bits}.
+    const struct {
+        uint32_t size, flags, category, bits;
+    } cases[] = {{3, 0, 1, 1}, {3, 4, 1, 2}, {3, 4, 2, 4}, {4, 5, 3, 7}, {4, 5, 3, 0}};
+    e.id = 9;
+    for (const auto& c : cases) {
+        e.partySize = c.size;
+        e.flags = c.flags;
+        e.category = c.category;
+        g_events.clear();
+        PyCliSearchSetEntry(&e);
+        ASSERT_EQ(g_events.size(), 1u);
+        EXPECT_EQ(g_events[0].code, uint32_t(PY_EVENT_SEARCH_CHANGED));
+        EXPECT_EQ(g_events[0].w1, c.bits) << c.size << " " << c.flags << " " << c.category;
+    }
+    PyCliSearchSetRelation(9, 1);
+    EXPECT_EQ(PyCliSearchHasAskedUs(9), 1u);
+    EXPECT_EQ(PyCliSearchWeAsked(9), 0u);
+    PyCliSearchSetRelation(11, 2);  // unknown entry: ignored
+    EXPECT_EQ(PyCliSearchWeAsked(11), 0u);
+    g_events.clear();
+    PyCliSearchRemoveEntry(9);
+    EXPECT_EQ(PyCliSearchHasAskedUs(9), 0u);
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0].code, uint32_t(PY_EVENT_SEARCH_REMOVED));
+    for (uint32_t id = 1; id <= PY_SEARCH_MAX + 5; ++id) {
+        e.id = id;
+        PyCliSearchSetEntry(&e);
+    }
+    uint32_t cursor = 0, n = 0;
+    while (PyCliSearchEnumEntries(&cursor)) ++n;
+    EXPECT_EQ(n, PY_SEARCH_MAX);
+}
+
 }  // namespace
