@@ -557,6 +557,19 @@ uint32_t ItCliInventoryGetEquipped(uint32_t inventoryId, uint32_t equipSlot, uin
     return e.itemId;
 }
 
+void ItCliInventoryGetItems(uint32_t inventoryId, uint32_t max, uint32_t* ids, uint32_t* count) {
+    ASSERT(count != nullptr && (ids != nullptr || max == 0));
+    *count = 0;
+    const Inventory* inv = pInventory(inventoryId);
+    if (!inv) return;
+    auto add = [&](uint32_t id) {
+        if (id && *count < max) ids[(*count)++] = id;
+    };
+    for (uint32_t b = 0; b < 5; ++b)
+        for (uint32_t id : inv->bags[b].slots) add(id);
+    for (const Equipped& e : inv->equipped) add(e.itemId);
+}
+
 uint32_t ItCliGetGoldCharacter() {
     const Inventory* inv = pOwn();
     return inv ? inv->goldCarried : 0u;

@@ -184,6 +184,9 @@ uint32_t ItCliItemGetEquipClassMask(uint32_t itemId);
 // 1 when the item's type has an equip class and the item is not in bag 6.
 uint32_t ItCliItemIsEquippable(uint32_t itemId);
 uint32_t ItCliInventoryGetEquipped(uint32_t inventoryId, uint32_t equipSlot, uint32_t* shown);
+// Item ids of the inventory's bags 0-4, then of its equipped items, at most
+// max of them.
+void ItCliInventoryGetItems(uint32_t inventoryId, uint32_t max, uint32_t* ids, uint32_t* count);
 uint32_t ItCliGetGoldCharacter();
 uint32_t ItCliGetGoldStorage();
 uint32_t ItCliGetActiveWeaponSet();

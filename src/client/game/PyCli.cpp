@@ -716,6 +716,8 @@ void PyCliRequestEnterCancel() {
     s.flags |= PY_FLAG_ENTER_CANCEL_PENDING;
 }
 
+void PyCliRequest170() { PyCliRequestEnterCancel(); }
+
 void PyCliRequestEntry(uint32_t recordId, const char16_t* text) {
     State& s = pS();
     const uint32_t f = s.flags;

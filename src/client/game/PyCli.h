@@ -191,10 +191,10 @@ uint32_t PyCliSearchWeAsked(uint32_t entryId);
 
 const PartyClient::Party* PyCliGetParty(uint32_t partyId);
 uint32_t PyCliGetOwnPartyId();
-uint32_t PyCliGetPlayerCount(uint32_t partyId);
-uint32_t PyCliGetHenchmanCount(uint32_t partyId);
-uint32_t PyCliGetHeroCount(uint32_t partyId);
-uint32_t PyCliGetMinionCount(uint32_t partyId);
+uint32_t PyCliGetPlayerCount(uint32_t partyId = 0);
+uint32_t PyCliGetHenchmanCount(uint32_t partyId = 0);
+uint32_t PyCliGetHeroCount(uint32_t partyId = 0);
+uint32_t PyCliGetMinionCount(uint32_t partyId = 0);
 uint32_t PyCliGetExtraMemberCount(uint32_t partyId);
 const PartyClient::Player* PyCliGetPlayer(uint32_t partyId, uint32_t index);
 const PartyClient::Henchman* PyCliGetHenchman(uint32_t partyId, uint32_t index);
@@ -240,6 +240,8 @@ void PyCliInvitePlayer(uint32_t playerNumber);                    // 167
 void PyCliInviteByName(const char16_t* name);                     // 168
 void PyCliLeaveParty();                                           // 169
 void PyCliRequestEnterCancel();                                   // 170
+// The same request under the name the party windows use.
+void PyCliRequest170();
 void PyCliRequestEntry(uint32_t recordId, const char16_t* text);  // 171
 void PyCliRequestEntryByKey(uint32_t key);
 void PyCliRequestEnterMap(uint32_t mapId, uint32_t word, uint32_t flag);  // 173, 172 for 877

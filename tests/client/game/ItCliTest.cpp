@@ -161,6 +161,25 @@ TEST_F(ItCliTest, OutOfRangePlacesAreIgnored) {
     EXPECT_EQ(ItCliBagGetSlotCount(0), 1u);
 }
 
+TEST_F(ItCliTest, InventoryItemsListBagsThenEquipment) {
+    ItCliBagSet(kInv, 0, 0x500, 0, 2);
+    ItCliBagSet(kInv, 4, 0x504, 0, 2);
+    ItCliBagSet(kInv, 6, 0x506, 0, 2);  // not a carried bag
+    for (uint32_t id = 1; id <= 5; ++id) pItem(id);
+    ItCliItemPlace(kInv, 1, 4, 1);
+    ItCliItemPlace(kInv, 2, 0, 1);
+    ItCliItemPlace(kInv, 3, 6, 0);
+    ItCliItemEquip(kInv, 4, 2, 1);
+    uint32_t ids[8] = {}, count = 99;
+    ItCliInventoryGetItems(kInv, 8, ids, &count);
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(std::vector<uint32_t>(ids, ids + 3), (std::vector<uint32_t>{2, 1, 4}));
+    ItCliInventoryGetItems(kInv, 2, ids, &count);  // held to the caller's room
+    EXPECT_EQ(count, 2u);
+    ItCliInventoryGetItems(0x77, 8, ids, &count);
+    EXPECT_EQ(count, 0u);
+}
+
 TEST_F(ItCliTest, GoldAndEquipmentRecord) {
     ItCliGoldSet(kInv, 1000, 0);
     ItCliGoldSet(kInv, 1000, 0);  // no change, no event
