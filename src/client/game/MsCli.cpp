@@ -33,6 +33,14 @@ struct Box {
     std::u16string value;
 };
 
+struct Bar {
+    uint32_t present = 0;
+    MsCliProgressBar record{};
+    std::u16string name;
+    std::u16string tip;
+    uint32_t hasTip = 0;
+};
+
 struct FeatList {
     uint32_t time = 0;
     std::vector<std::vector<uint32_t>> entries;
@@ -58,6 +66,10 @@ struct State {
     uint32_t observeTime = 0;
     Box boxes[MS_SCORE_BOXES];
     std::map<uint64_t, FeatList> feats;
+    Bar bars[MS_PROGRESS_BARS];
+    std::vector<std::vector<uint32_t>> progress;
+    uint32_t clockMs = 0;
+    uint32_t clockSetAt = 0;
 };
 
 void* pCreate() { return new State; }
@@ -440,6 +452,76 @@ void MsCliScoreBoxRemove(uint32_t boxId) {
     if (boxId >= MS_SCORE_BOXES || !pS().boxes[boxId].present) return;
     pS().boxes[boxId] = Box{};
     pBroadcast(MS_EVENT_SCORE_BOX_GONE, boxId);
+}
+
+// ---- Progress bars, the progress list and the mission clock ---------------------------------
+
+namespace {
+std::u16string pBounded(const char16_t* text) {
+    std::u16string out;
+    for (uint32_t i = 0; text && i + 1 < MS_PROGRESS_TEXT_CHARS && text[i]; ++i)
+        out.push_back(text[i]);
+    return out;
+}
+}  // namespace
+
+void MsCliProgressBarSet(const MsCliProgressBar* bar) {
+    ASSERT(bar != nullptr);
+    if (bar->id >= MS_PROGRESS_BARS) {
+        LogPrintfA(kLogError, "MsCli: progress bar %u ignored", bar->id);
+        return;
+    }
+    Bar& b = pS().bars[bar->id];
+    const bool added = !b.present;
+    b.name = pBounded(bar->name);
+    b.tip = pBounded(bar->tip);
+    b.hasTip = bar->tip != nullptr;
+    b.record = *bar;
+    b.record.name = b.name.c_str();
+    b.record.tip = b.hasTip ? b.tip.c_str() : nullptr;
+    b.present = 1;
+    pBroadcast(added ? MS_EVENT_BAR_ADDED : MS_EVENT_BAR_CHANGED, bar->id);
+}
+
+void MsCliProgressBarRemove(uint32_t barId) {
+    if (barId >= MS_PROGRESS_BARS || !pS().bars[barId].present) return;
+    pBroadcast(MS_EVENT_BAR_REMOVED, barId);
+    pS().bars[barId] = Bar{};
+}
+
+uint32_t MsCliGetProgressBar(uint32_t barId, MsCliProgressBar* out) {
+    ASSERT(out != nullptr);
+    *out = MsCliProgressBar{};
+    if (barId >= MS_PROGRESS_BARS || !pS().bars[barId].present) return 0;
+    *out = pS().bars[barId].record;
+    return 1;
+}
+
+void MsCliProgressSetEntries(uint32_t count, const uint32_t (*entries)[MS_PROGRESS_WORDS]) {
+    auto& list = pS().progress;
+    list.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        if (list.size() >= MS_PROGRESS_MAX || entries[i][19] >= 32) {
+            LogPrintfA(kLogError, "MsCli: progress entry %u ignored", i);
+            continue;
+        }
+        list.emplace_back(entries[i], entries[i] + MS_PROGRESS_WORDS);
+    }
+}
+
+const uint32_t* MsCliGetProgressEntry(uint32_t index) {
+    const auto& list = pS().progress;
+    return index < list.size() ? list[index].data() : nullptr;
+}
+
+void MsCliSetClock(uint32_t ms) {
+    pS().clockMs = ms;
+    pS().clockSetAt = TimeGetMs();
+}
+
+void MsCliGetClockMs(uint32_t* ms) {
+    ASSERT(ms != nullptr);
+    *ms = pS().clockMs + (TimeGetMs() - pS().clockSetAt);
 }
 
 // ---- Feats ------------------------------------------------------------------------------------

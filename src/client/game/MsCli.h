@@ -182,6 +182,44 @@ uint32_t MsCliGetScoreBoxTime(uint32_t boxId);
 const ScoreBoxRecord* MsCliGetScoreBox(uint32_t boxId);
 void MsCliScoreBoxRemove(uint32_t boxId);
 
+// ---- Progress bars, the progress list and the mission clock ---------------------------------
+
+constexpr uint32_t MS_PROGRESS_BARS = 32;
+constexpr uint32_t MS_PROGRESS_WORDS = 20;
+constexpr uint32_t MS_PROGRESS_MAX = 64;  // entries of the progress list
+constexpr uint32_t MS_PROGRESS_TEXT_CHARS = 128;
+
+enum : uint32_t {
+    MS_EVENT_BAR_ADDED = 0x100000ab,    // {bar id}
+    MS_EVENT_BAR_REMOVED = 0x100000ac,  // {bar id}, before the bar goes
+    MS_EVENT_BAR_CHANGED = 0x100000ad,  // {bar id}
+};
+
+struct MsCliProgressBar {
+    uint32_t id;
+    const char16_t* name;
+    const char16_t* tip;  // null for none
+    uint32_t style;
+    float secondValue;
+    float value;
+    uint32_t colourA;
+    uint32_t colourB;
+};
+// Adds or changes a bar (its texts are copied, at most 127 characters each);
+// a bar id of 32 or more is logged and ignored.
+void MsCliProgressBarSet(const MsCliProgressBar* bar);
+void MsCliProgressBarRemove(uint32_t barId);
+// 1 and the bar when held, else 0 and a zeroed record.
+uint32_t MsCliGetProgressBar(uint32_t barId, MsCliProgressBar* out);
+
+// The progress list (20 words an entry; word 19 must be below 32): replaced whole.
+void MsCliProgressSetEntries(uint32_t count, const uint32_t (*entries)[MS_PROGRESS_WORDS]);
+const uint32_t* MsCliGetProgressEntry(uint32_t index);
+
+// The mission clock: ms at the time it is set, running on from there.
+void MsCliSetClock(uint32_t ms);
+void MsCliGetClockMs(uint32_t* ms);
+
 // ---- Feats ------------------------------------------------------------------------------------
 
 constexpr uint32_t MS_FEAT_WORDS = 15;

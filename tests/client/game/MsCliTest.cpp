@@ -226,4 +226,43 @@ TEST_F(MsCliTest, RoundPartiesAreNumberedInArrivalOrder) {
     TimeUseRealClock();
 }
 
+TEST_F(MsCliTest, ProgressBarsListAndClock) {
+    MsCliTestUseClock();
+    const std::u16string longName(300, u'p');
+    MsCliProgressBar bar{3, longName.c_str(), nullptr, 1, 0.5f, 0.25f, 0xff00ff00, 0xff0000ff};
+    MsCliProgressBarSet(&bar);
+    bar.value = 0.75f;
+    bar.tip = u"Tip";
+    MsCliProgressBarSet(&bar);
+    bar.id = MS_PROGRESS_BARS;  // out of range: ignored
+    MsCliProgressBarSet(&bar);
+    MsCliProgressBar out;
+    ASSERT_EQ(MsCliGetProgressBar(3, &out), 1u);
+    EXPECT_EQ(out.value, 0.75f);
+    EXPECT_EQ(std::u16string(out.name), longName.substr(0, MS_PROGRESS_TEXT_CHARS - 1));
+    EXPECT_EQ(std::u16string(out.tip), u"Tip");
+    MsCliProgressBarRemove(3);
+    EXPECT_EQ(MsCliGetProgressBar(3, &out), 0u);
+    EXPECT_EQ(out.name, nullptr);
+    EXPECT_EQ(g_events, (std::vector<uint32_t>{MS_EVENT_BAR_ADDED, MS_EVENT_BAR_CHANGED,
+                                               MS_EVENT_BAR_REMOVED}));
+
+    uint32_t entries[3][MS_PROGRESS_WORDS] = {};
+    entries[0][2] = 500;
+    entries[1][19] = 32;  // no such tournament text: dropped
+    entries[2][18] = 7;
+    MsCliProgressSetEntries(3, entries);
+    ASSERT_NE(MsCliGetProgressEntry(1), nullptr);
+    EXPECT_EQ(MsCliGetProgressEntry(0)[2], 500u);
+    EXPECT_EQ(MsCliGetProgressEntry(1)[18], 7u);
+    EXPECT_EQ(MsCliGetProgressEntry(2), nullptr);
+
+    MsCliSetClock(90000);
+    TimeAdvance(1500);
+    uint32_t ms = 0;
+    MsCliGetClockMs(&ms);
+    EXPECT_EQ(ms, 91500u);
+    TimeUseRealClock();
+}
+
 }  // namespace
