@@ -593,6 +593,15 @@ uint32_t ItCliEquipRecordGet(uint32_t inventoryId, uint32_t out[ITEM_RECORD_WORD
     return inv->hasRecord;
 }
 
+uint32_t ItCliHasPvpEquipment(uint32_t ownerId) {
+    const Inventory* inv = pInventory(ownerId);
+    return inv ? inv->hasRecord : 0u;
+}
+
+uint32_t ItCliGetPvpEquipment(uint32_t ownerId, uint32_t out[ITEM_RECORD_WORDS]) {
+    return ItCliEquipRecordGet(ownerId, out);
+}
+
 uint32_t ItCliIsValidEquipSet(int32_t index) { return index >= 0 && index < 5 ? 1u : 0u; }
 
 uint32_t ItCliFindItemByType(uint32_t type, uint32_t previousId) {
@@ -682,6 +691,8 @@ void ItCliEquipRecordRequest(uint32_t inventoryId) {
     inv->hasRecord = 0;
     pSend({139, inventoryId});
 }
+
+void ItCliRequestPvpEquipment(uint32_t ownerId) { ItCliEquipRecordRequest(ownerId); }
 
 void ItCliSendMsg107(uint32_t bookItemId) {
     ASSERTMSG(ItCliItemExists(bookItemId), "ItCli: unknown book");

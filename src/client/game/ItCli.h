@@ -192,6 +192,8 @@ uint32_t ItCliGetGoldStorage();
 uint32_t ItCliGetActiveWeaponSet();
 void ItCliWeaponSetGetItems(uint32_t set, uint32_t out[2]);
 uint32_t ItCliEquipRecordGet(uint32_t inventoryId, uint32_t out[ITEM_RECORD_WORDS]);
+uint32_t ItCliHasPvpEquipment(uint32_t ownerId);
+uint32_t ItCliGetPvpEquipment(uint32_t ownerId, uint32_t out[ITEM_RECORD_WORDS]);
 uint32_t ItCliIsValidEquipSet(int32_t index);
 uint32_t ItCliFindItemByType(uint32_t type, uint32_t previousId);
 
@@ -217,6 +219,9 @@ constexpr uint32_t ITEM_MSG_BOOK_PAGE_SIZE = 12 + 4 * 2 * ITEM_PAGE_TEXT_CHARS;
 
 void ItCliSetEquipDye(uint32_t equipSlot, uint32_t dyeColour);  // 138
 void ItCliEquipRecordRequest(uint32_t inventoryId);             // 139
+// The PvP equipment record is the same 50-word record of the owner: the same
+// request, the same ready event.
+void ItCliRequestPvpEquipment(uint32_t ownerId);
 void ItCliSendMsg107(uint32_t bookItemId);
 void ItCliSendMsg108(uint32_t bookItemId, uint32_t pageItemId, uint32_t pageIndex);
 void ItCliSendMsg109(uint32_t bookItemId, uint32_t pageIndex, int32_t bagIndex, uint32_t slot);

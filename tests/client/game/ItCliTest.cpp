@@ -192,10 +192,13 @@ TEST_F(ItCliTest, GoldAndEquipmentRecord) {
     uint32_t out[ITEM_RECORD_WORDS];
     ItCliEquipRecordSet(kInv, rec);
     EXPECT_EQ(ItCliEquipRecordGet(kInv, out), 0u);
+    ItCliRequestPvpEquipment(kInv);  // no sender: dropped, the record stays unready
+    EXPECT_EQ(ItCliHasPvpEquipment(kInv), 0u);
     rec[0] = 2;
     rec[49] = 0xABC;
     ItCliEquipRecordSet(kInv, rec);
     ASSERT_EQ(ItCliEquipRecordGet(kInv, out), 1u);
+    EXPECT_EQ(ItCliHasPvpEquipment(kInv), 1u);
     EXPECT_EQ(out[0], 2u);
     EXPECT_EQ(out[49], 0xABCu);
     EXPECT_EQ(g_events.back().code, uint32_t(ITEM_EVENT_RECORD_READY));
