@@ -3,6 +3,7 @@
 // the message's packed bytes (zero-padded, texts possibly unterminated). A
 // stored page must keep each text within its field and be found only for a
 // book below 33 and a page below 18.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
