@@ -50,6 +50,8 @@ struct State {
     MsCliBroadcastProc broadcast = nullptr;
     MsCliInstance instance{2, MS_MAP_NONE, MS_MAP_NONE, 0, 0, 0, 0, 0, 0, -1, 18, 0};
     uint32_t observing = 0;
+    int32_t territory = 0;
+    int32_t accountTerritory = 0;
     uint32_t loadState = 0;
     uint32_t chapters[3] = {};  // normal, PvP, third
     uint32_t chaptersStale = 1;
@@ -194,6 +196,20 @@ uint32_t MsCliGetDistrictRegion() { return pS().instance.districtRegion; }
 uint32_t MsCliGetLoadStateBit0() { return pS().loadState & 1; }
 uint32_t MsCliGetPlayerId() { return pS().instance.playerId; }
 uint32_t MsCliIsObserving() { return pS().observing; }
+
+void MsCliSetTerritory(int32_t territory) { pS().territory = territory; }
+void MsCliSetAccountTerritory(int32_t territory) { pS().accountTerritory = territory; }
+
+uint32_t MsCliChatUnrestricted() {
+    const MsCliInstance& i = pS().instance;
+    if (i.mapType == 4 || pS().territory == -2) return 1;
+    return i.type == 1 && ((i.mapFlags & 0x40000) || i.mapType == 6) ? 1u : 0u;
+}
+
+uint32_t MsCliAltImages() {
+    const int32_t t = pS().accountTerritory;
+    return t == 5 || t == 6 ? 1u : 0u;
+}
 
 // ---- Account and character ----------------------------------------------------------------
 

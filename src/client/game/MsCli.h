@@ -84,6 +84,17 @@ uint32_t MsCliGetLoadStateBit0();
 uint32_t MsCliGetPlayerId();
 uint32_t MsCliIsObserving();
 
+// The server client's territories as the program keeps them current: the
+// instance's territory and the account's.
+void MsCliSetTerritory(int32_t territory);
+void MsCliSetAccountTerritory(int32_t territory);
+// 1 when chat on the current map is exempt from the territory's character
+// sets: map type 4, or territory -2, or instance type 1 on a map with flag
+// 0x40000 or of type 6.
+uint32_t MsCliChatUnrestricted();
+// 1 when the account's territory (5 or 6) uses the second skill images.
+uint32_t MsCliAltImages();
+
 // ---- Account and character ----------------------------------------------------------------
 
 // The server's chapter masks (normal, PvP, third); broadcasts MS_EVENT_CHAPTERS.

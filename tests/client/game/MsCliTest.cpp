@@ -265,4 +265,27 @@ TEST_F(MsCliTest, ProgressBarsListAndClock) {
     TimeUseRealClock();
 }
 
+TEST_F(MsCliTest, ChatExemptionAndSkillImages) {
+    // {instance type, map type, map flags, territory, exempt}.
+    const struct {
+        uint32_t type, mapType, flags;
+        int32_t territory;
+        uint32_t exempt;
+    } cases[] = {
+        {0, 4, 0, 1, 1},       {0, 1, 0, -2, 1}, {1, 1, 0x40000, 1, 1}, {1, 6, 0, 1, 1},
+        {0, 6, 0x40000, 1, 0}, {1, 1, 0, 1, 0},  {0, 1, 0, -1, 0},
+    };
+    for (const auto& c : cases) {
+        MsCliInstance in{c.type, 10, 10, c.mapType, c.flags, 0, 0, 0, 0, 1, 0, 0};
+        MsCliSetInstance(&in);
+        MsCliSetTerritory(c.territory);
+        EXPECT_EQ(MsCliChatUnrestricted(), c.exempt)
+            << c.type << " " << c.mapType << " " << c.territory;
+    }
+    for (int32_t t : {-2, 0, 4, 5, 6, 7}) {
+        MsCliSetAccountTerritory(t);
+        EXPECT_EQ(MsCliAltImages(), t == 5 || t == 6 ? 1u : 0u) << t;
+    }
+}
+
 }  // namespace
