@@ -1,0 +1,580 @@
+#include "client/game/MsCli.h"
+
+#include <initializer_list>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Base/rtl/ByteIo.h"
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Str.h"
+#include "Base/rtl/Time.h"
+#include "Net/Msg/Msg.h"
+#include "client/game/CharMsg.h"
+#include "client/game/MsCliTourn.h"
+
+namespace {
+
+// A held match with the texts its record points at.
+struct Match {
+    ObserveMatch record{};
+    std::u16string names[2];
+};
+
+struct Box {
+    uint32_t present = 0;
+    uint32_t start = 0;  // ms when it arrived
+    ScoreBoxRecord record{};
+    std::u16string label;
+    std::u16string value;
+};
+
+struct Bar {
+    uint32_t present = 0;
+    MsCliProgressBar record{};
+    std::u16string name;
+    std::u16string tip;
+    uint32_t hasTip = 0;
+};
+
+struct FeatList {
+    uint32_t time = 0;
+    std::vector<std::vector<uint32_t>> entries;
+};
+
+struct State {
+    MsCliBroadcastProc broadcast = nullptr;
+    MsCliInstance instance{2, MS_MAP_NONE, MS_MAP_NONE, 0, 0, 0, 0, 0, 0, -1, 18, 0};
+    uint32_t observing = 0;
+    int32_t territory = 0;
+    int32_t accountTerritory = 0;
+    uint32_t loadState = 0;
+    uint32_t chapters[3] = {};  // normal, PvP, third
+    uint32_t chaptersStale = 1;
+    uint8_t characterKey[16] = {};
+    char16_t characterName[MS_NAME_CHARS] = {};
+    char16_t email[MS_EMAIL_CHARS] = {};
+    uint32_t textLanguage = 0;
+    uint32_t audioLanguage = 0;
+    std::map<uint32_t, MsCliTeam> teams;
+    std::map<uint32_t, uint32_t> agentTeams;
+    std::vector<std::unique_ptr<Match>> pending;
+    std::vector<std::unique_ptr<Match>> matches;
+    uint32_t observeRequested = 0;
+    uint32_t observeTime = 0;
+    Box boxes[MS_SCORE_BOXES];
+    std::map<uint64_t, FeatList> feats;
+    Bar bars[MS_PROGRESS_BARS];
+    std::vector<std::vector<uint32_t>> progress;
+    uint32_t clockMs = 0;
+    uint32_t clockSetAt = 0;
+};
+
+void* pCreate() { return new State; }
+void pDestroy(void* value) { delete static_cast<State*>(value); }
+
+State& pS() {
+    static const bool registered = [] {
+        PropRegisterCreate(PROP_SLOT_MISSION, pCreate);
+        PropRegisterDestroy(PROP_SLOT_MISSION, pDestroy);
+        return true;
+    }();
+    (void)registered;
+    auto* s = static_cast<State*>(PropGet(PROP_SLOT_MISSION));
+    if (s == nullptr) {
+        s = new State;
+        PropSet(PROP_SLOT_MISSION, s);
+    }
+    return *s;
+}
+
+void pBroadcast(uint32_t code, uintptr_t w0 = 0, uintptr_t w1 = 0) {
+    if (MsCliBroadcastProc proc = pS().broadcast) proc(code, w0, w1);
+}
+
+void pSend(std::initializer_list<uintptr_t> words) {
+    CharMsgSend(std::data(words), uint32_t(words.size()));
+}
+
+void pRequireMatchInstance() {
+    ASSERTMSG(pS().instance.type == 1, "MsCli: team query outside a match instance");
+}
+
+const MsCliTeam* pTeam(uint32_t teamId) {
+    const State& s = pS();
+    auto it = s.teams.find(teamId);
+    return it == s.teams.end() ? nullptr : &it->second;
+}
+
+std::u16string pText(const uint8_t* p, uint32_t chars) {
+    std::u16string out;
+    for (uint32_t i = 0; i < chars; ++i) {
+        const char16_t c = char16_t(ByteLoad16(p + 2 * i));
+        if (c == 0) break;
+        out.push_back(c);
+    }
+    return out;
+}
+
+// ---- Message definitions ----------------------------------------------------------------
+
+constexpr MsgFieldDesc U32 = MsgField(MSG_FIELD_U32, 4);
+constexpr MsgFieldDesc Cape = MsgField(MSG_FIELD_BLOCK, 28);
+constexpr MsgFieldDesc TeamName = MsgField(MSG_FIELD_STRING, MS_TEAM_NAME_CHARS, 1);
+constexpr MsgFieldDesc BoxText = MsgField(MSG_FIELD_STRING, MS_SCORE_TEXT_CHARS, 1);
+
+constexpr MsgDef k145[] = {145, MsgField(MSG_FIELD_STRING, MS_NAME_CHARS, 1), U32, U32};
+constexpr MsgDef k147[] = {147, U32, U32};
+constexpr MsgDef k148[] = {148, U32};
+constexpr MsgDef k150[] = {150};
+
+// One match: id, map, minutes, type, event, a word, team count, then two
+// teams {colour, flags, cape, name}.
+constexpr MsgDef kR19f[] = {0x19f, U32, U32,  U32,      U32, U32, U32,  U32,
+                            U32,   U32, Cape, TeamName, U32, U32, Cape, TeamName};
+constexpr MsgDef kR1a0[] = {0x1a0};
+// One box: id, flags, clock limit, label, label colour, value, value colour,
+// icon kind, icon team colour.
+constexpr MsgDef kR1a6[] = {0x1a6, U32, U32, U32, BoxText, U32, BoxText, U32, U32, U32};
+
+#define MS_DEF(d) d, uint32_t(std::size(d))
+const MsgSendEntry kSend[] = {{MS_DEF(k145)}, {MS_DEF(k147)}, {MS_DEF(k148)}, {MS_DEF(k150)}};
+const MsgRecvEntry kRecv[] = {{MS_DEF(kR19f), MsCliOnObserveMatch},
+                              {MS_DEF(kR1a0), MsCliOnObserveEnd},
+                              {MS_DEF(kR1a6), MsCliOnScoreBox}};
+#undef MS_DEF
+
+}  // namespace
+
+void MsCliSetBroadcast(MsCliBroadcastProc proc) { pS().broadcast = proc; }
+MsCliBroadcastProc MsCliGetBroadcast() { return pS().broadcast; }
+
+void MsCliRegister() {
+    MsgChannelRegister(0, 0, kSend, uint32_t(std::size(kSend)), kRecv, uint32_t(std::size(kRecv)));
+}
+
+void MsCliShutdown() {
+    MsCliTournShutdown();
+    auto* s = static_cast<State*>(PropGet(PROP_SLOT_MISSION));
+    if (s == nullptr) return;
+    PropSet(PROP_SLOT_MISSION, nullptr);
+    delete s;
+}
+
+// ---- The instance ----------------------------------------------------------------------
+
+void MsCliSetInstance(const MsCliInstance* instance) {
+    ASSERT(instance != nullptr);
+    if (instance->mapId >= MS_MAP_NONE || instance->type > 1) {
+        LogPrintfA(kLogError, "MsCli: instance of map %u type %u ignored", instance->mapId,
+                   instance->type);
+        return;
+    }
+    pS().instance = *instance;
+}
+
+void MsCliSetObserving(uint32_t observing) { pS().observing = observing ? 1u : 0u; }
+void MsCliSetLoadState(uint32_t state) { pS().loadState = state; }
+
+uint32_t MsCliGetInstanceType() { return pS().instance.type; }
+uint32_t MsCliGetMapId() { return pS().instance.mapId; }
+uint32_t MsCliGetBaseMapId() { return pS().instance.baseMapId; }
+uint32_t MsCliGetMapType() { return pS().instance.mapType; }
+uint32_t MsCliGetMapFlags() { return pS().instance.mapFlags; }
+uint32_t MsCliGetMapWord1() { return pS().instance.mapWord1; }
+uint32_t MsCliIsMapKind5() { return pS().instance.mapKind == 5 ? 1u : 0u; }
+uint32_t MsCliGetInstanceWord() { return pS().instance.instanceWord; }
+uint32_t MsCliGetInstanceFlag1() { return (pS().instance.flags >> 1) & 1; }
+uint32_t MsCliGetInstanceFlag2() { return (pS().instance.flags >> 2) & 1; }
+uint32_t MsCliIsConnected() { return (pS().instance.flags >> 1) & 1; }
+int32_t MsCliGetDistrictNumber() { return pS().instance.districtNumber; }
+uint32_t MsCliGetDistrictRegion() { return pS().instance.districtRegion; }
+uint32_t MsCliGetLoadStateBit0() { return pS().loadState & 1; }
+uint32_t MsCliGetPlayerId() { return pS().instance.playerId; }
+uint32_t MsCliIsObserving() { return pS().observing; }
+
+void MsCliSetTerritory(int32_t territory) { pS().territory = territory; }
+void MsCliSetAccountTerritory(int32_t territory) { pS().accountTerritory = territory; }
+
+uint32_t MsCliChatUnrestricted() {
+    const MsCliInstance& i = pS().instance;
+    if (i.mapType == 4 || pS().territory == -2) return 1;
+    return i.type == 1 && ((i.mapFlags & 0x40000) || i.mapType == 6) ? 1u : 0u;
+}
+
+uint32_t MsCliAltImages() {
+    const int32_t t = pS().accountTerritory;
+    return t == 5 || t == 6 ? 1u : 0u;
+}
+
+// ---- Account and character ----------------------------------------------------------------
+
+void MsCliSetChapterMasks(uint32_t mask, uint32_t maskAlt, uint32_t mask3) {
+    State& s = pS();
+    s.chapters[0] = mask;
+    s.chapters[1] = maskAlt;
+    s.chapters[2] = mask3;
+    s.chaptersStale = 0;
+    pBroadcast(MS_EVENT_CHAPTERS);
+}
+void MsCliClearChapterMasks() { pS().chaptersStale = 1; }
+uint32_t MsCliChapterMasksStale() { return pS().chaptersStale; }
+uint32_t MsCliGetChapterMask() { return pS().chapters[0]; }
+uint32_t MsCliGetChapterMaskAlt() { return pS().chapters[1]; }
+uint32_t MsCliGetChapterMask3() { return pS().chapters[2]; }
+
+void MsCliSetCharacterKey(const uint8_t key[16]) {
+    for (uint32_t i = 0; i < 16; ++i) pS().characterKey[i] = key[i];
+}
+const uint8_t* MsCliGetCharacterKey() { return pS().characterKey; }
+void MsCliSetCharacterName(const char16_t* name) {
+    StrCopyW(pS().characterName, name ? name : u"", MS_NAME_CHARS);
+}
+const char16_t* MsCliGetCharacterName() { return pS().characterName; }
+void MsCliSetEmail(const char16_t* email) {
+    StrCopyW(pS().email, email ? email : u"", MS_EMAIL_CHARS);
+}
+const char16_t* MsCliGetEmail() { return pS().email; }
+void MsCliSetTextLanguage(uint32_t language) {
+    if (language < MS_LANGUAGES) pS().textLanguage = language;
+}
+void MsCliSetAudioLanguage(uint32_t language) {
+    if (language < MS_LANGUAGES) pS().audioLanguage = language;
+}
+uint32_t MsCliGetTextLanguage() { return pS().textLanguage; }
+uint32_t MsCliGetAudioLanguage() { return pS().audioLanguage; }
+
+void MsCliCharacterCreate(const char16_t* name, const uint32_t words[2]) {
+    ASSERT(name != nullptr && words != nullptr);
+    ASSERTMSG(StrLenW(name) < MS_NAME_CHARS, "MsCli: character name too long");
+    pSend({145, reinterpret_cast<uintptr_t>(name), words[0], words[1]});
+}
+
+// ---- Teams -----------------------------------------------------------------------------------
+
+void MsCliTeamSet(const MsCliTeam* team) {
+    ASSERT(team != nullptr);
+    if (team->id == 0 || team->colour >= MS_TEAM_COLORS) {
+        LogPrintfA(kLogError, "MsCli: team %u (colour %u) ignored", team->id, team->colour);
+        return;
+    }
+    MsCliTeam& t = pS().teams[team->id];
+    t = *team;
+    t.name[MS_TEAM_NAME_CHARS - 1] = 0;
+}
+
+void MsCliAgentSetTeam(uint32_t agentId, uint32_t teamId) {
+    if (agentId == 0) return;
+    if (teamId == 0)
+        pS().agentTeams.erase(agentId);
+    else
+        pS().agentTeams[agentId] = teamId;
+}
+
+void MsCliTeamsClear() {
+    pS().teams.clear();
+    pS().agentTeams.clear();
+}
+
+uint32_t MsCliGetTeamCount() {
+    pRequireMatchInstance();
+    return uint32_t(pS().teams.size());
+}
+
+void MsCliGetTeamKeys(Array<uint32_t>* out) {
+    pRequireMatchInstance();
+    for (const auto& [id, team] : pS().teams) out->Append(id);
+}
+
+void MsCliGetTeamAgents(Array<uint32_t>* out) {
+    pRequireMatchInstance();
+    for (const auto& [agent, team] : pS().agentTeams) out->Append(agent);
+}
+
+uint32_t MsCliGetAgentTeam(uint32_t agentId, uint32_t) {
+    pRequireMatchInstance();
+    const State& s = pS();
+    auto it = s.agentTeams.find(agentId);
+    return it == s.agentTeams.end() ? 0u : it->second;
+}
+
+uint32_t MsCliTeamGetColor(uint32_t teamId) {
+    const MsCliTeam* t = pTeam(teamId);
+    return t ? t->colour : 0u;
+}
+const uint32_t* MsCliTeamGetGuildCape(uint32_t teamId) {
+    const MsCliTeam* t = pTeam(teamId);
+    return t && t->hasCape ? t->cape : nullptr;
+}
+const char16_t* MsCliTeamGetName(uint32_t teamId) {
+    pRequireMatchInstance();
+    const MsCliTeam* t = pTeam(teamId);
+    return t ? t->name : u"";
+}
+uint32_t MsCliTeamGetState(uint32_t teamId) {
+    const MsCliTeam* t = pTeam(teamId);
+    return t ? t->state : 7u;
+}
+uint32_t MsCliTeamGetRank(uint32_t teamId) {
+    const MsCliTeam* t = pTeam(teamId);
+    return t ? t->rank : 0u;
+}
+uint32_t MsCliTeamGetRating(uint32_t teamId) {
+    const MsCliTeam* t = pTeam(teamId);
+    return t ? t->rating : 0u;
+}
+uint32_t MsCliTeamGetNumber(uint32_t teamId) {
+    pRequireMatchInstance();
+    const MsCliTeam* t = pTeam(teamId);
+    return t ? t->number : 0u;
+}
+
+// ---- Observable matches ----------------------------------------------------------------------
+
+void MsCliObserveRequestList() {
+    State& s = pS();
+    const uint32_t now = TimeGetMs();
+    if (s.observeRequested && int32_t(now - s.observeTime) < int32_t(MS_OBSERVE_INTERVAL)) {
+        pBroadcast(MS_EVENT_OBSERVE_LIST);
+        return;
+    }
+    s.observeRequested = 1;
+    s.observeTime = now;
+    pSend({150});
+}
+
+uint32_t MsCliObserveGetCount() { return uint32_t(pS().matches.size()); }
+
+const ObserveMatch* MsCliObserveGetMatchAt(uint32_t index) {
+    const auto& m = pS().matches;
+    return index < m.size() ? &m[index]->record : nullptr;
+}
+
+const ObserveMatch* MsCliObserveGetMatch(uint32_t matchId) {
+    for (const auto& m : pS().matches)
+        if (m->record.id == matchId) return &m->record;
+    return nullptr;
+}
+
+void MsCliObserveJoin(uint32_t matchId) {
+    ASSERTMSG(MsCliObserveGetMatch(matchId) != nullptr, "MsCli: unknown match");
+    pSend({148, matchId});
+}
+
+uint32_t MsCliOnObserveMatch(const uint32_t* message, void*) {
+    const auto* p = reinterpret_cast<const uint8_t*>(message);
+    State& s = pS();
+    auto match = std::make_unique<Match>();
+    ObserveMatch& r = match->record;
+    r.id = ByteLoad32(p + 4);
+    r.mapId = ByteLoad32(p + 8);
+    r.minutes = ByteLoad32(p + 12);
+    r.type = ByteLoad32(p + 16);
+    r.event = ByteLoad32(p + 20);
+    r.word5 = ByteLoad32(p + 24);
+    r.teamCount = ByteLoad32(p + 28);
+    // The map and the type index the UI's tables; the list is held to its cap.
+    if (r.id == 0 || r.mapId >= MS_MAP_NONE || r.type >= MS_OBSERVE_TYPES) {
+        LogPrintfA(kLogError, "MsCli: match %u (map %u, type %u) ignored", r.id, r.mapId, r.type);
+        return 1;
+    }
+    if (s.pending.size() >= MS_OBSERVE_MAX) {
+        LogPrintfA(kLogError, "MsCli: match %u beyond the list's %u matches ignored", r.id,
+                   MS_OBSERVE_MAX);
+        return 1;
+    }
+    for (uint32_t t = 0; t < 2; ++t) {
+        const uint8_t* q = p + 32 + t * MS_MSG_OBSERVE_TEAM_SIZE;
+        ObserveTeam& team = r.teams[t];
+        team.colour = ByteLoad32(q);
+        if (team.colour >= MS_TEAM_COLORS) {
+            LogPrintfA(kLogError, "MsCli: team colour %u of match %u ignored", team.colour, r.id);
+            team.colour = 0;
+        }
+        const uint32_t flags = ByteLoad32(q + 4);
+        team.flag = flags & 1;
+        team.hasCape = (flags >> 1) & 1;
+        for (uint32_t i = 0; i < 7; ++i) team.cape[i] = ByteLoad32(q + 8 + 4 * i);
+        match->names[t] = pText(q + 36, MS_TEAM_NAME_CHARS);
+        team.name = match->names[t].c_str();
+    }
+    s.pending.push_back(std::move(match));
+    return 1;
+}
+
+uint32_t MsCliOnObserveEnd(const uint32_t*, void*) {
+    State& s = pS();
+    s.matches = std::move(s.pending);
+    s.pending.clear();
+    pBroadcast(MS_EVENT_OBSERVE_LIST);
+    return 1;
+}
+
+// ---- Score boxes -------------------------------------------------------------------------------
+
+uint32_t MsCliOnScoreBox(const uint32_t* message, void*) {
+    const auto* p = reinterpret_cast<const uint8_t*>(message);
+    const uint32_t id = ByteLoad32(p + 4);
+    if (id >= MS_SCORE_BOXES) {
+        LogPrintfA(kLogError, "MsCli: score box %u ignored", id);
+        return 1;
+    }
+    Box& box = pS().boxes[id];
+    const uint8_t* q = p + 16;
+    box.label = pText(q, MS_SCORE_TEXT_CHARS);
+    q += 2 * MS_SCORE_TEXT_CHARS;
+    const uint32_t labelColour = ByteLoad32(q);
+    box.value = pText(q + 4, MS_SCORE_TEXT_CHARS);
+    q += 4 + 2 * MS_SCORE_TEXT_CHARS;
+    ScoreBoxRecord& r = box.record;
+    r.flags = ByteLoad32(p + 8);
+    r.clockLimit = ByteLoad32(p + 12);
+    r.label = box.label.c_str();
+    r.labelColour = labelColour;
+    r.value = box.value.c_str();
+    r.valueColour = ByteLoad32(q);
+    r.iconKind = ByteLoad32(q + 4);
+    r.iconTeamColour = ByteLoad32(q + 8);
+    if (r.iconTeamColour >= MS_TEAM_COLORS) {
+        LogPrintfA(kLogError, "MsCli: icon colour %u of score box %u ignored", r.iconTeamColour,
+                   id);
+        r.iconTeamColour = 0;
+    }
+    box.present = 1;
+    box.start = TimeGetMs();
+    pBroadcast(MS_EVENT_SCORE_BOX, id, reinterpret_cast<uintptr_t>(&box.record));
+    return 1;
+}
+
+uint32_t MsCliGetScoreBoxTime(uint32_t boxId) {
+    if (boxId >= MS_SCORE_BOXES) return 0;
+    const Box& box = pS().boxes[boxId];
+    if (!box.present || !(box.record.flags & 2)) return 0;
+    const uint32_t elapsed = TimeGetMs() - box.start;
+    if (box.record.clockLimit == 0) return elapsed;
+    return elapsed >= box.record.clockLimit ? 0u : box.record.clockLimit - elapsed;
+}
+
+const ScoreBoxRecord* MsCliGetScoreBox(uint32_t boxId) {
+    if (boxId >= MS_SCORE_BOXES || !pS().boxes[boxId].present) return nullptr;
+    return &pS().boxes[boxId].record;
+}
+
+void MsCliScoreBoxRemove(uint32_t boxId) {
+    if (boxId >= MS_SCORE_BOXES || !pS().boxes[boxId].present) return;
+    pS().boxes[boxId] = Box{};
+    pBroadcast(MS_EVENT_SCORE_BOX_GONE, boxId);
+}
+
+// ---- Progress bars, the progress list and the mission clock ---------------------------------
+
+namespace {
+std::u16string pBounded(const char16_t* text) {
+    std::u16string out;
+    for (uint32_t i = 0; text && i + 1 < MS_PROGRESS_TEXT_CHARS && text[i]; ++i)
+        out.push_back(text[i]);
+    return out;
+}
+}  // namespace
+
+void MsCliProgressBarSet(const MsCliProgressBar* bar) {
+    ASSERT(bar != nullptr);
+    if (bar->id >= MS_PROGRESS_BARS) {
+        LogPrintfA(kLogError, "MsCli: progress bar %u ignored", bar->id);
+        return;
+    }
+    Bar& b = pS().bars[bar->id];
+    const bool added = !b.present;
+    b.name = pBounded(bar->name);
+    b.tip = pBounded(bar->tip);
+    b.hasTip = bar->tip != nullptr;
+    b.record = *bar;
+    b.record.name = b.name.c_str();
+    b.record.tip = b.hasTip ? b.tip.c_str() : nullptr;
+    b.present = 1;
+    pBroadcast(added ? MS_EVENT_BAR_ADDED : MS_EVENT_BAR_CHANGED, bar->id);
+}
+
+void MsCliProgressBarRemove(uint32_t barId) {
+    if (barId >= MS_PROGRESS_BARS || !pS().bars[barId].present) return;
+    pBroadcast(MS_EVENT_BAR_REMOVED, barId);
+    pS().bars[barId] = Bar{};
+}
+
+uint32_t MsCliGetProgressBar(uint32_t barId, MsCliProgressBar* out) {
+    ASSERT(out != nullptr);
+    *out = MsCliProgressBar{};
+    if (barId >= MS_PROGRESS_BARS || !pS().bars[barId].present) return 0;
+    *out = pS().bars[barId].record;
+    return 1;
+}
+
+void MsCliProgressSetEntries(uint32_t count, const uint32_t (*entries)[MS_PROGRESS_WORDS]) {
+    auto& list = pS().progress;
+    list.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        if (list.size() >= MS_PROGRESS_MAX || entries[i][19] >= 32) {
+            LogPrintfA(kLogError, "MsCli: progress entry %u ignored", i);
+            continue;
+        }
+        list.emplace_back(entries[i], entries[i] + MS_PROGRESS_WORDS);
+    }
+}
+
+const uint32_t* MsCliGetProgressEntry(uint32_t index) {
+    const auto& list = pS().progress;
+    return index < list.size() ? list[index].data() : nullptr;
+}
+
+void MsCliSetClock(uint32_t ms) {
+    pS().clockMs = ms;
+    pS().clockSetAt = TimeGetMs();
+}
+
+void MsCliGetClockMs(uint32_t* ms) {
+    ASSERT(ms != nullptr);
+    *ms = pS().clockMs + (TimeGetMs() - pS().clockSetAt);
+}
+
+// ---- Feats ------------------------------------------------------------------------------------
+
+namespace {
+uint64_t pFeatKey(uint32_t board, uint32_t category) { return (uint64_t(board) << 32) | category; }
+}  // namespace
+
+void MsCliFeatRequest(uint32_t board, uint32_t category) {
+    const State& s = pS();
+    auto it = s.feats.find(pFeatKey(board, category));
+    if (it != s.feats.end() && TimeGetMs() - it->second.time < MS_FEAT_FRESH) {
+        pBroadcast(MS_EVENT_FEATS, board, category);
+        return;
+    }
+    pSend({147, board, category});
+}
+
+void MsCliFeatSetEntries(uint32_t board, uint32_t category, uint32_t count,
+                         const uint32_t (*entries)[MS_FEAT_WORDS]) {
+    FeatList& list = pS().feats[pFeatKey(board, category)];
+    list.time = TimeGetMs();
+    list.entries.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        // Word 6 counts the member names in words 7-14.
+        if (entries[i][6] > 8) {
+            LogPrintfA(kLogError, "MsCli: feat entry with %u members ignored", entries[i][6]);
+            continue;
+        }
+        list.entries.emplace_back(entries[i], entries[i] + MS_FEAT_WORDS);
+    }
+    pBroadcast(MS_EVENT_FEATS, board, category);
+}
+
+const uint32_t* MsCliFeatGetEntry(uint32_t board, uint32_t category, uint32_t index) {
+    const State& s = pS();
+    auto it = s.feats.find(pFeatKey(board, category));
+    if (it == s.feats.end() || index >= it->second.entries.size()) return nullptr;
+    return it->second.entries[index].data();
+}

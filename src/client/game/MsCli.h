@@ -1,0 +1,253 @@
+#pragma once
+// The mission client: the current instance and map, the player's id, the
+// account's chapter masks, the character to play, the team table of a
+// match, the observable matches, the score boxes, the feat boards and the
+// tournament lists; and the mission requests to the game server (protocol
+// 0). The receive side fills the state through the MsCliSet*/MsCliOn* calls,
+// which broadcast the interface events; incoming game messages 0x19f, 0x1a0
+// and 0x1a6 are registered by MsCliRegister.
+//
+//   MsCliSetBroadcast(proc);   MsCliRegister();
+//   MsCliSetInstance(&instance);          // a new map instance
+//   MsCliObserveRequestList();            // 150, answered by 0x19f... 0x1a0
+//   ...
+//   MsCliShutdown();
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+
+constexpr uint32_t MS_MAP_NONE = 877;
+constexpr uint32_t MS_NAME_CHARS = 20;
+constexpr uint32_t MS_EMAIL_CHARS = 64;
+constexpr uint32_t MS_SCORE_BOXES = 6;
+constexpr uint32_t MS_SCORE_TEXT_CHARS = 64;
+constexpr uint32_t MS_OBSERVE_MAX = 256;  // matches held in one list
+constexpr uint32_t MS_OBSERVE_TYPES = 10;
+constexpr uint32_t MS_TEAM_NAME_CHARS = 32;
+constexpr uint32_t MS_TEAM_COLORS = 8;  // colours 1-7, 0 = none
+constexpr uint32_t MS_LANGUAGES = 11;
+constexpr uint32_t MS_OBSERVE_INTERVAL = 15000;  // ms between two list requests
+constexpr uint32_t MS_FEAT_FRESH = 60000;        // ms a feat board stays fresh
+
+enum : uint32_t {
+    MS_EVENT_CHAPTERS = 0x10000006,  // no payload
+    MS_EVENT_FEATS = 0x10000084,     // {board, category}
+    MS_EVENT_CREATED = 0x10000093,
+    MS_EVENT_CREATE_REFUSED = 0x10000094,
+    MS_EVENT_SCORE_BOX = 0x100000ae,       // {box id, ScoreBoxRecord*}
+    MS_EVENT_SCORE_BOX_GONE = 0x100000af,  // {box id}
+    MS_EVENT_OBSERVE_LIST = 0x1000010c,    // no payload
+};
+
+using MsCliBroadcastProc = void (*)(uint32_t code, uintptr_t word0, uintptr_t word1);
+void MsCliSetBroadcast(MsCliBroadcastProc proc);
+MsCliBroadcastProc MsCliGetBroadcast();
+void MsCliRegister();
+void MsCliShutdown();
+
+// ---- The instance ----------------------------------------------------------------------
+
+struct MsCliInstance {
+    uint32_t type;  // 0 outpost, 1 explorable area or mission
+    uint32_t mapId;
+    uint32_t baseMapId;
+    uint32_t mapType;   // word 3 of the map's row
+    uint32_t mapFlags;  // word 4 of the map's row
+    uint32_t mapWord1;
+    uint32_t mapKind;
+    uint32_t instanceWord;
+    uint32_t flags;  // bit 1 connected, bit 2 developer instance
+    int32_t districtNumber;
+    uint32_t districtRegion;
+    uint32_t playerId;
+};
+// A new instance; its map id must be below 877 (logged and ignored otherwise).
+void MsCliSetInstance(const MsCliInstance* instance);
+void MsCliSetObserving(uint32_t observing);
+void MsCliSetLoadState(uint32_t state);
+
+uint32_t MsCliGetInstanceType();  // 2 until the first instance
+uint32_t MsCliGetMapId();         // 877 until the first instance
+uint32_t MsCliGetBaseMapId();
+uint32_t MsCliGetMapType();
+uint32_t MsCliGetMapFlags();
+uint32_t MsCliGetMapWord1();
+uint32_t MsCliIsMapKind5();
+uint32_t MsCliGetInstanceWord();
+uint32_t MsCliGetInstanceFlag1();
+uint32_t MsCliGetInstanceFlag2();
+uint32_t MsCliIsConnected();
+int32_t MsCliGetDistrictNumber();   // -1 until the first instance
+uint32_t MsCliGetDistrictRegion();  // 18 until the first instance
+uint32_t MsCliGetLoadStateBit0();
+uint32_t MsCliGetPlayerId();
+uint32_t MsCliIsObserving();
+
+// The server client's territories as the program keeps them current: the
+// instance's territory and the account's.
+void MsCliSetTerritory(int32_t territory);
+void MsCliSetAccountTerritory(int32_t territory);
+// 1 when chat on the current map is exempt from the territory's character
+// sets: map type 4, or territory -2, or instance type 1 on a map with flag
+// 0x40000 or of type 6.
+uint32_t MsCliChatUnrestricted();
+// 1 when the account's territory (5 or 6) uses the second skill images.
+uint32_t MsCliAltImages();
+
+// ---- Account and character ----------------------------------------------------------------
+
+// The server's chapter masks (normal, PvP, third); broadcasts MS_EVENT_CHAPTERS.
+void MsCliSetChapterMasks(uint32_t mask, uint32_t maskAlt, uint32_t mask3);
+void MsCliClearChapterMasks();
+uint32_t MsCliChapterMasksStale();
+uint32_t MsCliGetChapterMask();
+uint32_t MsCliGetChapterMaskAlt();
+uint32_t MsCliGetChapterMask3();
+void MsCliSetCharacterKey(const uint8_t key[16]);
+const uint8_t* MsCliGetCharacterKey();
+void MsCliSetCharacterName(const char16_t* name);
+const char16_t* MsCliGetCharacterName();
+void MsCliSetEmail(const char16_t* email);
+const char16_t* MsCliGetEmail();
+// Languages 0-10; others are ignored.
+void MsCliSetTextLanguage(uint32_t language);
+void MsCliSetAudioLanguage(uint32_t language);
+uint32_t MsCliGetTextLanguage();
+uint32_t MsCliGetAudioLanguage();
+
+// Sends game message 145 {name (fewer than 20 characters), appearance, 0}.
+void MsCliCharacterCreate(const char16_t* name, const uint32_t words[2]);
+
+// ---- Teams -----------------------------------------------------------------------------------
+
+struct MsCliTeam {
+    uint32_t id;
+    uint32_t colour;  // 1-7, 0 unknown
+    uint32_t state;   // 7 unknown
+    uint32_t rank;
+    uint32_t rating;
+    uint32_t number;
+    uint32_t hasCape;
+    uint32_t cape[7];
+    char16_t name[MS_TEAM_NAME_CHARS];
+};
+// Adds or replaces a team (id 0 and colours above 7 are refused with a log line).
+void MsCliTeamSet(const MsCliTeam* team);
+void MsCliAgentSetTeam(uint32_t agentId, uint32_t teamId);
+void MsCliTeamsClear();
+// The queries below need instance type 1 (asserted).
+uint32_t MsCliGetTeamCount();
+void MsCliGetTeamKeys(Array<uint32_t>* out);
+void MsCliGetTeamAgents(Array<uint32_t>* out);
+uint32_t MsCliGetAgentTeam(uint32_t agentId, uint32_t depth);
+uint32_t MsCliTeamGetColor(uint32_t teamId);
+const uint32_t* MsCliTeamGetGuildCape(uint32_t teamId);
+const char16_t* MsCliTeamGetName(uint32_t teamId);
+uint32_t MsCliTeamGetState(uint32_t teamId);
+uint32_t MsCliTeamGetRank(uint32_t teamId);
+uint32_t MsCliTeamGetRating(uint32_t teamId);
+uint32_t MsCliTeamGetNumber(uint32_t teamId);
+
+// ---- Observable matches ----------------------------------------------------------------------
+
+struct ObserveTeam {
+    uint32_t colour;  // 1-7, 0 none
+    uint32_t flag;
+    uint32_t hasCape;
+    uint32_t cape[7];
+    const char16_t* name;
+};
+struct ObserveMatch {
+    uint32_t id;
+    uint32_t mapId;
+    uint32_t minutes;  // elapsed when the list arrived
+    uint32_t type;     // 0-9
+    uint32_t event;
+    uint32_t word5;
+    uint32_t teamCount;
+    ObserveTeam teams[2];
+};
+
+// Sends 150 when no request was made or the last is 15000 ms old; otherwise
+// broadcasts MS_EVENT_OBSERVE_LIST at once.
+void MsCliObserveRequestList();
+uint32_t MsCliObserveGetCount();
+const ObserveMatch* MsCliObserveGetMatchAt(uint32_t index);
+const ObserveMatch* MsCliObserveGetMatch(uint32_t matchId);
+void MsCliObserveJoin(uint32_t matchId);  // 148; the match must be held
+
+// ---- Score boxes -------------------------------------------------------------------------------
+
+struct ScoreBoxRecord {
+    uint32_t flags;  // bit 0 font, bit 1 clock, bit 2 panel
+    uint32_t clockLimit;
+    const char16_t* label;
+    uint32_t labelColour;
+    const char16_t* value;
+    uint32_t valueColour;
+    uint32_t iconKind;
+    uint32_t iconTeamColour;
+};
+uint32_t MsCliGetScoreBoxTime(uint32_t boxId);
+const ScoreBoxRecord* MsCliGetScoreBox(uint32_t boxId);
+void MsCliScoreBoxRemove(uint32_t boxId);
+
+// ---- Progress bars, the progress list and the mission clock ---------------------------------
+
+constexpr uint32_t MS_PROGRESS_BARS = 32;
+constexpr uint32_t MS_PROGRESS_WORDS = 20;
+constexpr uint32_t MS_PROGRESS_MAX = 64;  // entries of the progress list
+constexpr uint32_t MS_PROGRESS_TEXT_CHARS = 128;
+
+enum : uint32_t {
+    MS_EVENT_BAR_ADDED = 0x100000ab,    // {bar id}
+    MS_EVENT_BAR_REMOVED = 0x100000ac,  // {bar id}, before the bar goes
+    MS_EVENT_BAR_CHANGED = 0x100000ad,  // {bar id}
+};
+
+struct MsCliProgressBar {
+    uint32_t id;
+    const char16_t* name;
+    const char16_t* tip;  // null for none
+    uint32_t style;
+    float secondValue;
+    float value;
+    uint32_t colourA;
+    uint32_t colourB;
+};
+// Adds or changes a bar (its texts are copied, at most 127 characters each);
+// a bar id of 32 or more is logged and ignored.
+void MsCliProgressBarSet(const MsCliProgressBar* bar);
+void MsCliProgressBarRemove(uint32_t barId);
+// 1 and the bar when held, else 0 and a zeroed record.
+uint32_t MsCliGetProgressBar(uint32_t barId, MsCliProgressBar* out);
+
+// The progress list (20 words an entry; word 19 must be below 32): replaced whole.
+void MsCliProgressSetEntries(uint32_t count, const uint32_t (*entries)[MS_PROGRESS_WORDS]);
+const uint32_t* MsCliGetProgressEntry(uint32_t index);
+
+// The mission clock: ms at the time it is set, running on from there.
+void MsCliSetClock(uint32_t ms);
+void MsCliGetClockMs(uint32_t* ms);
+
+// ---- Feats ------------------------------------------------------------------------------------
+
+constexpr uint32_t MS_FEAT_WORDS = 15;
+// Broadcasts MS_EVENT_FEATS at once for a pair received less than 60000 ms
+// ago, else sends 147 {board, category}.
+void MsCliFeatRequest(uint32_t board, uint32_t category);
+// The answer: the pair's entries (15 words each) in place order; broadcasts
+// MS_EVENT_FEATS. A member count above 8 is logged and the entry skipped.
+void MsCliFeatSetEntries(uint32_t board, uint32_t category, uint32_t count,
+                         const uint32_t (*entries)[MS_FEAT_WORDS]);
+const uint32_t* MsCliFeatGetEntry(uint32_t board, uint32_t category, uint32_t index);
+
+// ---- Incoming messages (packed form, code word first) ---------------------------------------
+
+uint32_t MsCliOnObserveMatch(const uint32_t* message, void* owner);  // 0x19f
+uint32_t MsCliOnObserveEnd(const uint32_t* message, void* owner);    // 0x1a0
+uint32_t MsCliOnScoreBox(const uint32_t* message, void* owner);      // 0x1a6
+constexpr uint32_t MS_MSG_OBSERVE_TEAM_SIZE = 4 + 4 + 28 + 2 * MS_TEAM_NAME_CHARS;
+constexpr uint32_t MS_MSG_OBSERVE_SIZE = 4 + 7 * 4 + 2 * MS_MSG_OBSERVE_TEAM_SIZE;
+constexpr uint32_t MS_MSG_SCORE_BOX_SIZE = 4 + 3 * 4 + 2 * 2 * MS_SCORE_TEXT_CHARS + 4 * 4;
