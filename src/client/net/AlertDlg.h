@@ -213,3 +213,5 @@ uintptr_t AlertWndHandle(AlertWnd* wnd);
 bool AlertWndPump(bool wait);
 // Minimises another window of the program (the game window) when it exists.
 void AlertWndMinimizeWindow(uintptr_t window);
+// The system's code page index and user language (0 when unknown).
+void AlertWndGetLanguage(uint32_t* codePageIndex, uint32_t* userLanguage);

@@ -188,3 +188,7 @@ uint32_t AlertHostWindowCount() {
     return n;
 }
 void AlertWndMinimizeWindow(uintptr_t) {}
+void AlertWndGetLanguage(uint32_t* codePageIndex, uint32_t* userLanguage) {
+    *codePageIndex = 0;
+    *userLanguage = 0;
+}

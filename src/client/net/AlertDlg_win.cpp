@@ -1,6 +1,7 @@
 // The dialog window on Windows: a window of the program's dialog class whose
 // paints, events and idle flushes go to the owning dialog.
 #include "client/net/AlertDlg.h"
+#include "client/core/WebPage.h"
 #include "platform/OsWindow.h"
 
 struct AlertWnd final : public COsWindow {
@@ -44,3 +45,7 @@ bool AlertWndExists(AlertWnd* w) { return w != nullptr && w->Handle() != 0; }
 uintptr_t AlertWndHandle(AlertWnd* w) { return w->Handle(); }
 bool AlertWndPump(bool wait) { return OsWindowPump(wait); }
 void AlertWndMinimizeWindow(uintptr_t window) { OsWindowMinimize(window); }
+void AlertWndGetLanguage(uint32_t* codePageIndex, uint32_t* userLanguage) {
+    *codePageIndex = OsGetCodePageIndex();
+    *userLanguage = OsGetUserLanguage();
+}

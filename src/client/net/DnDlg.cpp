@@ -7,9 +7,8 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Str.h"
 #include "Engine/graphics/Img/ImgDxt.h"
-#include "client/core/WebPage.h"
 #include "client/net/DnServices.h"
-#include "platform/ExeApi.h"
+#include "client/net/DnApi.h"
 
 namespace {
 
@@ -321,9 +320,10 @@ AlertRect DnDlgLogoRect(uint32_t width, uint32_t height) {
 }
 
 void DnDlgAddBackground(DnDlg* dlg) {
+    uint32_t codePage = 0, language = 0;
+    AlertWndGetLanguage(&codePage, &language);
     const DnImage& logo =
-        DnImageGet(DnDlgUsesFullLogo(OsGetCodePageIndex(), OsGetUserLanguage()) ? DN_IMAGE_LOGO_FULL
-                                                                                : DN_IMAGE_LOGO);
+        DnImageGet(DnDlgUsesFullLogo(codePage, language) ? DN_IMAGE_LOGO_FULL : DN_IMAGE_LOGO);
     AlertCtl* controls[] = {
         new DnCtlStripes(0, {0, 0, 512, 360}, 4, kStripes),
         new DnCtlImage(0, DnDlgLogoRect(logo.width, logo.height), logo),
@@ -358,7 +358,8 @@ void DnShowError(const char* text) {
         nullptr,
     };
     dlg.AddControls(controls);
-    while (dlg.command != 1 && dlg.HasWindow() && AlertWndPump(false)) ExeSleep(kPollMs);
+    while (dlg.command != 1 && dlg.HasWindow() && AlertWndPump(false))
+        DnHooksInUse().sleep(kPollMs);
 }
 
 DnDlg* DnRepairDlgCreate() {
@@ -410,7 +411,7 @@ bool DnDiscPrompt(DnDlg* dlg, uint32_t disc) {
             again = true;
             break;
         }
-        ExeSleep(kPollMs);
+        DnHooksInUse().sleep(kPollMs);
     }
     d->ClearControls();
     DnDiscDlgBuild(d);
