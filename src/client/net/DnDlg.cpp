@@ -102,7 +102,11 @@ IImages& pImages() {
 
 const char* const kDefaultTexts[][2] = {
     {"7", "Repairing data archive..."},
+    {"8",
+     "Unable To Connect\n\nZarvane is unable to connect to the Halvoric network. Please verify "
+     "that your Internet connection is working, or try again in a few minutes."},
     {"13", "OK"},
+    {"14", "Connecting to Halvoric"},
     {"24", "Installing data archive..."},
     {"25", "Please insert disc %u."},
     {"26", "Disable virus scanner if you experience installation issues."},

@@ -393,10 +393,8 @@ TEST_F(DnApiTest, DiscInstallBeforeTheStartSet) {
         bool result;
         size_t requests;
     } cases[] = {
-        {false, false, true, 0, true, 1},
-        {false, true, true, 1, true, 1},
-        {false, true, false, 1, false, 0},
-        {true, false, true, 1, true, 1},
+        {false, false, true, 0, true, 1},  {false, true, true, 1, true, 1},
+        {false, true, false, 1, false, 0}, {true, false, true, 1, true, 1},
         {true, false, false, 1, false, 0},
     };
     static int installs;
