@@ -16,6 +16,7 @@
 #include "client/net/DnApi.h"
 #include "client/net/DnDisc.h"
 #include "client/net/DnDlg.h"
+#include "client/net/DnSplash.h"
 
 namespace {
 
@@ -488,4 +489,43 @@ TEST(DnDiscPercentTest, Formula) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(DnDiscPercent(c.done, c.total, c.disc, c.earlier, c.all), c.percent);
+}
+
+// The splash window: the progress page's texts (status left in bold, files
+// right-aligned bold) and percentage; after a failure the panel 0xC0C02040
+// over the stripes (grey 115: (115 x 63 + 192 x 192 + 128) / 255 = 173, with
+// 32 -> 53, with 64 -> 77) with its "OK", which Enter presses.
+TEST_F(DialogTest, SplashWindowPagesAndFailurePanel) {
+    DnSplashWindow* w = DnSplashWindowCreate();
+    AlertWnd* wnd = AlertHostNewest();
+    DnSplashShown shown{};
+    shown.page = 1;
+    shown.percent = 40;
+    std::strcpy(shown.status, "Downloading 1.2MB (3KB/sec)");
+    std::strcpy(shown.files, "7 files remaining");
+    DnSplashWindowShow(w, shown);
+    int found = 0;
+    for (const AlertHostText& t : AlertHostTexts(wnd)) {
+        if (t.text == shown.status && t.flags == 0 && t.font == AlertFontIndex(0x20)) found |= 1;
+        if (t.text == shown.files && t.flags == 2 && t.font == AlertFontIndex(0x20)) found |= 2;
+        if (t.text == "40%") found |= 4;
+    }
+    EXPECT_EQ(found, 7);
+    EXPECT_EQ(pPixel(wnd, 100, 200), (Rgb{115, 115, 115}));
+
+    shown.page = 2;
+    DnSplashWindowShow(w, shown);
+    EXPECT_EQ(pPixel(wnd, 100, 200), (Rgb{173, 53, 77}));
+    EXPECT_EQ(pPixel(wnd, 21, 200), (Rgb{0xC0, 0x20, 0x40}));  // the opaque frame
+    bool ok = false;
+    EXPECT_TRUE(DnSplashWindowPump(w, &ok));
+    EXPECT_FALSE(ok);
+    AlertHostPost(pKey(OS_INPUT_KEY_DOWN, OS_KEY_ENTER));
+    AlertHostPost(pKey(OS_INPUT_KEY_UP, OS_KEY_ENTER));
+    EXPECT_TRUE(DnSplashWindowPump(w, &ok));
+    EXPECT_TRUE(DnSplashWindowPump(w, &ok));
+    EXPECT_TRUE(ok);
+    AlertWndClose(wnd);
+    EXPECT_FALSE(DnSplashWindowPump(w, &ok));
+    DnSplashWindowDestroy(w);
 }
