@@ -1,5 +1,8 @@
 // The dialog window on Windows: a window of the program's dialog class whose
 // paints, events and idle flushes go to the owning dialog.
+// windows.h renames DrawText and CreateFont, as it does where COsWindow is defined.
+#include <windows.h>
+
 #include "client/net/AlertDlg.h"
 #include "client/core/WebPage.h"
 #include "platform/OsWindow.h"

@@ -1,6 +1,7 @@
 #include "client/net/DnDisc.h"
 
-#include <cmath>
+#include <string>
+#include <vector>
 
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
@@ -18,26 +19,20 @@ namespace {
 constexpr uint32_t kRefreshMs = 500;
 constexpr uint32_t kPercentControl = 2;
 
-// Reads the disc's description; false when the file cannot be read.
+// Reads the disc's description; false when the file cannot be read. It is
+// read afresh each time: the disc in the drive may have changed since.
 bool pReadIni(HProfile profile, const char16_t* path) {
-    uint32_t error = 0;
-    CPlainFile* file = ExeFileDiskOpen(path, FILE_FLAG_READ, &error);
-    if (file == nullptr) return false;
-    uint32_t size = 0;
-    const void* data = ExeFileDiskGetData(file, &size);
-    bool ok = data != nullptr;
-    if (ok) {
-        uint32_t length = 0;
-        const void* text = ExeFileDataToText(data, size, &length);
-        if (text != nullptr) {
-            ok = ProfileParseText(profile, static_cast<const char16_t*>(text), length) != 0;
-            ExeFileDataRelease(text);
-        } else {
-            ok = false;
-        }
+    std::vector<uint8_t> bytes;
+    if (!DnDiscReadFile(path, &bytes)) return false;
+    std::u16string text;
+    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            text += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+    } else {
+        text = u"\xFEFF";
+        for (uint8_t b : bytes) text += static_cast<char16_t>(b);
     }
-    ExeFileDiskRelease(file);
-    return ok;
+    return ProfileParseText(profile, text.data(), static_cast<uint32_t>(text.size())) != 0;
 }
 
 struct IImport {
@@ -81,8 +76,11 @@ uint32_t DnDiscPercent(uint64_t done, uint64_t total, uint32_t discBytes, uint64
 }
 
 bool DnDiscInstall(const char16_t* source, CArchiveFile* target) {
-    char16_t iniPath[FILE_PATH_CHARS];
-    PathCombine(iniPath, source, u"..\\CDROM.ini", FILE_PATH_CHARS);
+    // The source comes from the registry: its paths are made full and
+    // normalised before the file layer sees them.
+    char16_t joined[FILE_PATH_CHARS], iniPath[FILE_PATH_CHARS];
+    PathCombine(joined, source, u"..\\CDROM.ini", FILE_PATH_CHARS);
+    if (!DnDiscFullPath(iniPath, joined, FILE_PATH_CHARS)) iniPath[0] = 0;
     DnDlg* dlg = DnDiscDlgCreate();
     bool cancelled = false;
     uint32_t allBytes = 0, discCount = 0, chapter = 0;
@@ -92,7 +90,7 @@ bool DnDiscInstall(const char16_t* source, CArchiveFile* target) {
         uint32_t discBytes = 0;
         while (disc == nullptr) {
             HProfile p = ProfileCreate();
-            if (pReadIni(p, iniPath)) {
+            if (iniPath[0] != 0 && pReadIni(p, iniPath)) {
                 uint32_t number = ProfileGetUnsigned(p, u"CDROM", u"Disc", 0, 0);
                 uint32_t discChapter = ProfileGetUnsigned(p, u"CDROM", u"Chapter", 0, 0);
                 if (number == n && (n == 1 || discChapter == chapter)) {
@@ -105,10 +103,11 @@ bool DnDiscInstall(const char16_t* source, CArchiveFile* target) {
                     char16_t name[32];
                     StrPrintfW(name, 32, n > 1 ? u"Zv%u.dat" : u"Zv.dat", n);
                     char16_t path[FILE_PATH_CHARS];
-                    PathCombine(path, source, name, FILE_PATH_CHARS);
+                    PathCombine(joined, source, name, FILE_PATH_CHARS);
                     uint32_t error = 0;
-                    disc = ExeFileArchiveOpen(path, FILE_FLAG_READ | FILE_FLAG_READ_ONLY, &error,
-                                              nullptr);
+                    if (DnDiscFullPath(path, joined, FILE_PATH_CHARS))
+                        disc = ExeFileArchiveOpen(path, FILE_FLAG_READ | FILE_FLAG_READ_ONLY,
+                                                  &error, nullptr);
                     if (disc == nullptr)
                         LogPrintfA(1, "Dn: disc %u archive open failed (%u)", n, error);
                 } else {

@@ -7,6 +7,7 @@
 // install window, prompting for each disc in turn.
 
 #include <cstdint>
+#include <vector>
 
 class CArchiveFile;
 
@@ -26,5 +27,10 @@ uint32_t DnDiscPercent(uint64_t done, uint64_t total, uint32_t discBytes, uint64
 // none) and the record of an installed chapter.
 void DnDiscGetSource(char16_t* out, uint32_t size);
 void DnDiscSetChapter(uint32_t chapter);
+// The full, normalised form of a path (the file layer accepts no other);
+// false when it has none.
+bool DnDiscFullPath(char16_t* out, const char16_t* path, uint32_t size);
+// Reads a whole small file (a disc's description); false when it cannot.
+bool DnDiscReadFile(const char16_t* path, std::vector<uint8_t>* out);
 // The front end's error display: the error dialog (the host build logs).
 void DnDiscShowError(const char* text);

@@ -7,6 +7,7 @@
 
 #include "client/net/DnDisc.h"
 #include "client/net/DnDlg.h"
+#include "platform/OsPath.h"
 
 namespace {
 
@@ -56,3 +57,24 @@ void DnDiscSetChapter(uint32_t chapter) {
 }
 
 void DnDiscShowError(const char* text) { DnShowError(text); }
+
+bool DnDiscFullPath(char16_t* out, const char16_t* path, uint32_t size) {
+    return PathGetFullPath(out, path, size);
+}
+
+bool DnDiscReadFile(const char16_t* path, std::vector<uint8_t>* out) {
+    // A disc's description is a few lines; anything larger is not one.
+    constexpr DWORD kMaxBytes = 64 * 1024;
+    HANDLE f = CreateFileW(reinterpret_cast<const wchar_t*>(path), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD size = GetFileSize(f, nullptr);
+    bool ok = size != INVALID_FILE_SIZE && size <= kMaxBytes;
+    if (ok) {
+        out->resize(size);
+        DWORD read = 0;
+        ok = size == 0 || (ReadFile(f, out->data(), size, &read, nullptr) && read == size);
+    }
+    CloseHandle(f);
+    return ok;
+}

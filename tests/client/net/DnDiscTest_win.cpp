@@ -114,7 +114,8 @@ void pUserSleep(uint32_t) {
         return;
     }
     pWriteIni(u.ini, u.discs[u.step++]);
-    PostMessageW(w, WM_DEVICECHANGE, 0x8000, 0);
+    // The system sends device notices (they cannot be posted).
+    SendMessageW(w, WM_DEVICECHANGE, 0x8000, 0);
 }
 
 struct DnDiscTest : ::testing::Test {
@@ -141,7 +142,11 @@ struct DnDiscTest : ::testing::Test {
         DnSetHooks(nullptr);
         g_user = nullptr;
         DeleteFileW(pW(ini));
-        DeleteFileW(pW(target));
+        // The archive's OS file closes on a worker thread after its release.
+        for (int i = 0; i < 500 && !DeleteFileW(pW(target)) &&
+                        GetFileAttributesW(pW(target)) != INVALID_FILE_ATTRIBUTES;
+             ++i)
+            Sleep(10);
     }
     CArchiveFile* OpenTarget() {
         uint32_t error = 0;
