@@ -132,6 +132,9 @@ uint32_t OsInputPostMessage(const OsInputMsg* msg);
 // Takes one message from the thread's queue and dispatches it; false when none waits.
 bool OsInputPumpMessage(uint32_t* quit);
 bool OsInputGetEvent(OsInputEvent* event);
+// Translates one message into an input record at once (the dialog windows'
+// procedure); false when it gives none.
+bool OsInputTranslate(const OsInputMsg* msg, OsInputEvent* event);
 void OsInputFrameEnd(uintptr_t window);
 bool OsInputCaptureMouse();
 void OsInputReleaseMouse();

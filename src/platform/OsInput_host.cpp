@@ -24,6 +24,7 @@ bool OsInputGetEvent(OsInputEvent* event) {
     ASSERT(event != nullptr);
     return false;
 }
+bool OsInputTranslate(const OsInputMsg*, OsInputEvent*) { return false; }
 void OsInputFrameEnd(uintptr_t) { OsInputQueueFrameEnd(); }
 bool OsInputCaptureMouse() { return false; }
 void OsInputReleaseMouse() {}

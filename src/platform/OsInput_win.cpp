@@ -284,6 +284,11 @@ bool OsInputGetEvent(OsInputEvent* event) {
     return false;
 }
 
+bool OsInputTranslate(const OsInputMsg* msg, OsInputEvent* event) {
+    ASSERT(msg != nullptr && event != nullptr);
+    return pTranslate(*msg, event);
+}
+
 void OsInputFrameEnd(uintptr_t window) {
     if (OsInputQueueFrameEnd() && window != 0) DestroyWindow(reinterpret_cast<HWND>(window));
 }

@@ -116,16 +116,19 @@ LRESULT CALLBACK pWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case WM_LBUTTONUP:
             ReleaseCapture();
             break;
-        case WM_TIMER:
-            if (r && r->owner) {
-                OsInputEvent e{};
-                e.kind = kOsWindowTimerEvent;
-                r->owner->OnEvent(e);
-            }
-            return 0;
-        case WM_CLOSE:
-            DestroyWindow(window);
-            return 0;
+    }
+    // Every message of a window with an owner goes through the input
+    // translator (which destroys the window on WM_CLOSE); what it yields
+    // reaches the owner's OnEvent.
+    if (r && r->owner && message != WM_CREATE) {
+        OsInputMsg msg{reinterpret_cast<uintptr_t>(window), message, wParam,
+                       static_cast<uintptr_t>(lParam), 0};
+        OsInputEvent e{};
+        if (OsInputTranslate(&msg, &e)) r->owner->OnEvent(e);
+        if (message == WM_CLOSE || message == WM_TIMER) return 0;
+    } else if (message == WM_CLOSE) {
+        DestroyWindow(window);
+        return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -106,13 +107,17 @@ TEST(OsWindowTest, PaintingAndText) {
     EXPECT_EQ(win.GetLineGap(win.font), 2u);
     OsWindowSetLanguage(0, 0);
 
+    // Every message reaches OnEvent through the input translation (a mouse
+    // move or an activation may come first); the timer's expiry is among them.
     win.SetTimer(10);
+    auto timed = [&] {
+        return std::find(win.events.begin(), win.events.end(), kOsWindowTimerEvent) !=
+               win.events.end();
+    };
     DWORD until = GetTickCount() + 3000;
-    while (win.events.empty() && static_cast<int32_t>(GetTickCount() - until) < 0)
-        OsWindowPump(false);
+    while (!timed() && static_cast<int32_t>(GetTickCount() - until) < 0) OsWindowPump(false);
     win.KillTimer();
-    ASSERT_FALSE(win.events.empty());
-    EXPECT_EQ(win.events[0], kOsWindowTimerEvent);
+    EXPECT_TRUE(timed());
 }
 
 }  // namespace

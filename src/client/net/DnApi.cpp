@@ -9,6 +9,8 @@
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
+#include "client/net/DnDisc.h"
+#include "client/net/DnDlg.h"
 #include "client/net/DnServices.h"
 #include "client/net/DnSplash.h"
 #include "client/net/DnTrack.h"
@@ -78,8 +80,6 @@ void pArchiveSetAutoCommit(uint32_t on) {
     FileSetAutoCommit(st.archive, on);
 }
 
-void pShowError(const char* text) { LogPrintfA(0, "Dn: %s", text); }
-
 void pResolveHooks() {
     DnHooks h = s_hooks;
     if (!h.requestFiles) h.requestFiles = FcRequestFiles;
@@ -96,7 +96,10 @@ void pResolveHooks() {
     if (!h.sleep) h.sleep = ExeSleep;
     if (!h.archiveOpen) h.archiveOpen = pArchiveOpen;
     if (!h.archiveSetAutoCommit) h.archiveSetAutoCommit = pArchiveSetAutoCommit;
-    if (!h.showError) h.showError = pShowError;
+    if (!h.showError) h.showError = DnDiscShowError;
+    if (!h.installSource) h.installSource = DnDiscGetSource;
+    if (!h.setChapter) h.setChapter = DnDiscSetChapter;
+    if (!h.installFromDisc) h.installFromDisc = DnArchiveInstallFromDisc;
     s_inUse = h;
     s_hooksReady = true;
 }
@@ -180,11 +183,7 @@ void pRunCallbacks(std::vector<void (*)()>& set) {
 
 // ---- Archive
 
-void pRepairProgress(void*, uint32_t done, uint32_t total) {
-    // The repair runs before any window exists; its progress goes to the log.
-    if (total != 0 && (done == total || done == 0))
-        LogPrintfA(1, "Dn: repairing data archive %u/%u", done, total);
-}
+DnDlg* s_repair = nullptr;
 
 // ---- Splash run
 
@@ -209,7 +208,7 @@ bool pRunStartFile(uint32_t startFileId) {
     return false;
 }
 
-bool pSplashRun(bool elsewhere, bool image) {
+bool pSplashRun(bool elsewhere, bool image, bool reinstall) {
     DnState& st = pSt();
     DnServices& sv = DnServicesTable();
     const DnHooks& h = pH();
@@ -243,8 +242,10 @@ bool pSplashRun(bool elsewhere, bool image) {
             else if (s == FC_STATE_DONE)
                 stage = 2;
         } else if (stage == 3) {
-            // Disc installs come from the install source, which this program
-            // does not record: nothing to install.
+            if (reinstall || elsewhere) {
+                DnCloseSplash();
+                if (!h.installFromDisc()) return false;
+            }
             stage = 4;
             requestId = 0;
         } else if (stage == 4) {
@@ -321,11 +322,10 @@ bool DnInitialize() {
 bool DnStart(bool notInstalled, bool image, bool reinstall, uint32_t, bool fqdn) {
     DnState& st = pSt();
     if (!st.enabled) return true;
-    (void)reinstall;
     pH().fcInitialize(st.archiveFile, fqdn);
     st.fcRunning = true;
     DnSetMode(0);
-    return pSplashRun(notInstalled, image);
+    return pSplashRun(notInstalled, image, reinstall);
 }
 
 void DnShutdown() {
@@ -475,6 +475,19 @@ void DnCloseSplash() {
 
 CArchiveFile* DnArchiveGet() { return pSt().archiveFile; }
 
+void DnArchiveRepairProgress(void*, uint32_t done, uint32_t total) {
+    if (done != total && s_repair == nullptr) s_repair = DnRepairDlgCreate();
+    if (s_repair == nullptr) return;
+    uint32_t bar = total == 0 ? 4096u : static_cast<uint32_t>(uint64_t{done} * 4096 / total);
+    s_repair->SetControlValue(1, bar);
+    s_repair->Flush();
+    AlertWndPump(false);
+    if (done == total) {
+        delete s_repair;
+        s_repair = nullptr;
+    }
+}
+
 void DnArchiveFlush(bool autoCommit) { pH().archiveSetAutoCommit(autoCommit ? 1 : 0); }
 
 bool DnArchiveOpen(bool allowed) {
@@ -486,7 +499,7 @@ bool DnArchiveOpen(bool allowed) {
     CArchiveFile* file = nullptr;
     for (uint32_t i = 0; i < kOpenTries && file == nullptr; ++i) {
         uint32_t error = 0;
-        file = pH().archiveOpen(path, &error, pRepairProgress);
+        file = pH().archiveOpen(path, &error, DnArchiveRepairProgress);
         if (file == nullptr) {
             LogPrintfA(1, "Dn: archive open failed (error %u)", error);
             pH().sleep(kOpenRetryMs);

@@ -54,8 +54,13 @@ struct DnHooks {
                                  void (*progress)(void*, uint32_t, uint32_t));
     // The auto-commit of the open archive (FileSetAutoCommit on its handle).
     void (*archiveSetAutoCommit)(uint32_t on);
-    // The error dialog (a log line when null): its title and message.
+    // The error dialog: its message.
     void (*showError)(const char* text);
+    // The disc install: the install source ("CD"; empty when none), the record
+    // of an installed chapter, and the install itself (DnArchiveInstallFromDisc).
+    void (*installSource)(char16_t* out, uint32_t size);
+    void (*setChapter)(uint32_t chapter);
+    bool (*installFromDisc)();
 };
 // Replaces the hooks (null: all defaults). Call before DnInitialize.
 void DnSetHooks(const DnHooks* hooks);
@@ -98,6 +103,9 @@ void DnArchivePath(char16_t* out, uint32_t size);
 // The files-by-id handle over the open archive file (per platform; the
 // host build has none and returns null).
 HArchive DnArchiveAttach(CArchiveFile* file);
+// The archive open's progress while it repairs: the repair window with its
+// bar, destroyed once done reaches total.
+void DnArchiveRepairProgress(void* context, uint32_t done, uint32_t total);
 
 // Counts for tests: kept requests in list A and list B, the open batch's ids.
 uint32_t DnKeptCount(uint32_t list);

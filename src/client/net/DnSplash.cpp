@@ -5,7 +5,9 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
+#include "client/net/AlertDlg.h"
 #include "client/net/DnApi.h"
+#include "client/net/DnDlg.h"
 #include "client/net/DnServices.h"
 #include "client/net/DnTrack.h"
 
@@ -97,3 +99,65 @@ void DnSplashPressOk(DnSplashView* view) {
     auto* splash = static_cast<CNormalSplash*>(view);
     if (splash) splash->Press();
 }
+
+// ---- The window: a download dialog with the progress page and, after a
+// failure, the failure panel over it.
+
+namespace {
+
+class CSplashDlg final : public DnDlg {
+public:
+    CSplashDlg() : DnDlg(DnDlgText(52), 512, 360, 1) {}
+    void OnCommand(uint32_t id) override {
+        if (id == 6) okPressed = true;
+    }
+    bool okPressed = false;
+};
+
+}  // namespace
+
+struct DnSplashWindow {
+    CSplashDlg dlg;
+    bool failurePanel = false;
+};
+
+DnSplashWindow* DnSplashWindowCreate() {
+    auto* w = new DnSplashWindow;
+    DnDlgAddBackground(&w->dlg);
+    AlertCtl* controls[] = {
+        new DnCtlText(3, {28, 234, 484, 254}, DN_COLOR_LIGHT, 0x20, DnDlgText(14)),
+        new DnCtlText(4, {28, 234, 484, 254}, DN_COLOR_LIGHT, 0x22, ""),
+        new DnCtlPercent(2, {28, 254, 484, 278}, DN_COLOR_DARK, DN_COLOR_LIGHT, 0),
+        nullptr,
+    };
+    w->dlg.AddControls(controls);
+    return w;
+}
+
+void DnSplashWindowShow(DnSplashWindow* w, const DnSplashShown& shown) {
+    w->dlg.SetControlText(3, shown.status);
+    w->dlg.SetControlText(4, shown.files);
+    w->dlg.SetControlValue(2, shown.percent);
+    if (shown.page == kPageFailed && !w->failurePanel) {
+        w->failurePanel = true;
+        AlertCtl* controls[] = {
+            new DnCtlBox(0, {20, 180, 492, 340}, 0xC0C02040u),
+            new DnCtlFrame(0, {20, 180, 492, 340}, 0xFFC02040u),
+            new DnCtlText(0, {24, 184, 470, 334}, 0xFFFFFFE0u, 0x30, DnDlgText(8)),
+            new DnCtlButton(6, {400, 308, 484, 332}, 0xE0E0E0C0u, 0x20202020u, ALERT_CTL_DEFAULT,
+                            DnDlgText(13)),
+            nullptr,
+        };
+        w->dlg.AddControls(controls);
+    }
+    w->dlg.Flush();
+}
+
+bool DnSplashWindowPump(DnSplashWindow* w, bool* okPressed) {
+    bool alive = w->dlg.HasWindow() && AlertWndPump(false);
+    *okPressed = w->dlg.okPressed;
+    w->dlg.okPressed = false;
+    return alive;
+}
+
+void DnSplashWindowDestroy(DnSplashWindow* w) { delete w; }

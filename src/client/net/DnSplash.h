@@ -1,8 +1,8 @@
 #pragma once
 // The splash window that the start-up download runs behind: its pages
 // (connecting, progress, failed, closed), refreshed from the tracker.
-// The portable part decides what is shown; the window itself is the
-// platform's (DnSplash_win.cpp draws it with GDI, the host build logs it).
+// The portable part decides what is shown; the window is a download dialog
+// (DnDlg.h) with the progress page and the failure panel.
 
 #include <cstdint>
 
@@ -33,7 +33,7 @@ const DnSplashShown* DnSplashGetShown(DnSplashView* view);
 // Presses the failure panel's "OK" button (as the window does on a click).
 void DnSplashPressOk(DnSplashView* view);
 
-// ---- The window, per platform --------------------------------------------------
+// ---- The window --------------------------------------------------
 struct DnSplashWindow;
 DnSplashWindow* DnSplashWindowCreate();
 void DnSplashWindowShow(DnSplashWindow* window, const DnSplashShown& shown);

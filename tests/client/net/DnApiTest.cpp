@@ -382,3 +382,54 @@ TEST_F(DnApiTest, SplashRefreshesAtMostEvery200Ms) {
     delete view;
     DnShutdown();
 }
+
+// Run from elsewhere or asked to reinstall, the start-up run installs the
+// archive from the discs (with the splash closed) before it asks for the start
+// set; a cancelled disc install stops the process.
+TEST_F(DnApiTest, DiscInstallBeforeTheStartSet) {
+    struct Case {
+        bool elsewhere, reinstall, installResult;
+        int installs;
+        bool result;
+        size_t requests;
+    } cases[] = {
+        {false, false, true, 0, true, 1},  {false, true, true, 1, true, 1},
+        {false, true, false, 1, false, 0}, {true, false, true, 1, true, 1},
+        {true, false, false, 1, false, 0},
+    };
+    static int installs;
+    static bool installResult;
+    static bool splashOpen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.elsewhere << c.reinstall << c.installResult);
+        DnStateShutdown();
+        fc = FakeFc{};
+        DnHooks h = pFakeHooks();
+        h.installFromDisc = [] {
+            ++installs;
+            splashOpen = DnGetSplash() != nullptr;
+            return installResult;
+        };
+        DnSetHooks(&h);
+        DnSetEnabled(true);
+        installs = 0;
+        installResult = c.installResult;
+        splashOpen = true;
+        fc.states[900] = 3;  // the start file, when it is asked for
+        fc.onSleep = [] {
+            if (!g_fc->requests.empty()) g_fc->states[1] = 3;
+            if (g_fc->sleeps.size() > 1000) {
+                std::fprintf(stderr, "the splash run never ended\n");
+                std::abort();
+            }
+        };
+        ASSERT_TRUE(DnInitialize());
+        EXPECT_EQ(DnStart(c.elsewhere, false, c.reinstall, 0, false), c.result);
+        EXPECT_EQ(installs, c.installs);
+        if (c.installs != 0) {
+            EXPECT_FALSE(splashOpen);
+        }
+        EXPECT_EQ(fc.requests.size(), c.requests);
+        DnShutdown();
+    }
+}
