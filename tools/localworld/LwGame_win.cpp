@@ -45,6 +45,28 @@ std::string pHex(const uint8_t* le, size_t n) {
 
 }  // namespace
 
+// The auth server's credential key pair (2048 bits, e = 65537; made with
+// OpenSSL for the local world alone): the client gets the public half.
+const char* const CLwGame::kRsaModulus =
+    "cd66702a2c89f3c1c32bb880da3fce2cc88e2cebc55170d51b599487cdab528b"
+    "ea7ee82c77943c07fab297cb4b80d20bc5ec8a4543ba015c54490d92c08cfd23"
+    "1ecd1b2fc20a13e68b33e78a2346cba50fbe8bdd8bce169337499736dc34cacd"
+    "6974474d9d5efd4ed7701c8d113b3a7d3a59faa58a954d1df951decd14324118"
+    "1df70f1996fe2d793753e1843a47abc2b42774c9cbca1be3f938c6de89cc70e3"
+    "232fdb783be9158e67fd445c5aeec8101b94b61e6108a4171d1eecc2756b504b"
+    "21ccc4a5e1b5956a52fdb3cb25d46ed7b78ff4964e99ec87fa749e38c52ca527"
+    "9abb99703384a3f1700bb80641081521ccd920114f2e8d84dc6aed5fa250f6e7";
+const char* const CLwGame::kRsaExponent = "10001";
+const char* const CLwGame::kRsaPrivateExponent =
+    "49a79b3f345b7fc292c741d14af2286fdcb7471a80d6747ca6e317a51f367952"
+    "5d13871433094001a87f94793d2903a95f1f347224183656b28ec3c4453209b0"
+    "27626b8653b1a3733fa5ac38d7ef92252da129ac976e9e9fc9eaa4c3f27127ec"
+    "430d84682baf9d6c414b1da1e474f5c3644251e43ceecf099997272b293be025"
+    "2e4d3471b005df172d9db2ffe264eb8cddf15ca8cd45f233dea2bbcc4c6f39d0"
+    "1b6617f4b7c738abd16f9902ed417bb44be6479091d4f4dd145e771212cd3058"
+    "23de799951f25aa77b16b9ae59834eafe7de09ad01c665fb02a837dd09b5b73e"
+    "4d37df691be25b90d1c2eba30cb85540c1d6d7efb8ce5e8f967c9c3ba1f48369";
+
 struct CLwGame::Session {
     SOCKET socket = INVALID_SOCKET;
     bool auth = false;
@@ -88,6 +110,11 @@ std::string CLwGame::Settings() const {
     s += "msg.generator = " + std::to_string(kTsServerGenerator) + "\n";
     s += "msg.prime = " + pHex(kTsServerPrime, 64) + "\n";
     s += "msg.server-public = " + pHex(pub.data(), pub.size()) + "\n";
+    s += std::string("rsa.modulus = ") + kRsaModulus + "\n";
+    s += std::string("rsa.exponent = ") + kRsaExponent + "\n";
+    // The diagnostic's server test tries these servers on their own ports.
+    s += "diag.game-host = 127.0.0.1\ndiag.login-host = 127.0.0.1\n";
+    s += "diag.ports = " + std::to_string(m_gamePort) + "," + std::to_string(m_authPort) + "\n";
     return s;
 }
 

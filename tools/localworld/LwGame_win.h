@@ -30,7 +30,14 @@ public:
     void Stop();
     uint16_t AuthPort() const { return m_authPort; }
     uint16_t GamePort() const { return m_gamePort; }
-    // The client's settings lines for these servers (auth.server, msg.*).
+    // The credential key pair in hex, most significant digit first; the
+    // private exponent never leaves the local world.
+    static const char* const kRsaModulus;
+    static const char* const kRsaExponent;
+    static const char* const kRsaPrivateExponent;
+
+    // The client's settings lines for these servers (auth.server, msg.*,
+    // rsa.*, and the diagnostic's servers and ports).
     std::string Settings() const;
     // Logins the auth server accepted and refused so far.
     uint32_t LoginsAccepted() const { return m_accepted.load(); }

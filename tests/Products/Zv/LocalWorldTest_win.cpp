@@ -9,13 +9,17 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "LwGame_win.h"
 #include "Net/Msg/Msg.h"
+#include "Net/Msg/TvkEncrypt.h"
 #include "Products/Zv/ZvSettings.h"
+#include "TsCrypto.h"
 #include "client/core/CfgSettings.h"
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
+#include "client/net/DiagReport.h"
 #include "client/net/GcApi.h"
 #include "client/net/GcConn.h"
 #include "platform/ExeTime.h"
@@ -61,6 +65,17 @@ void StartProc(const EvtDispatchInfo*, const void*) {
     EvtAddHandler(EVT_POSTED, Spy, 5);
 }
 
+// Hex, most significant digit first, to little-endian bytes.
+std::vector<uint8_t> pLe(const std::string& hex) {
+    std::vector<uint8_t> out((hex.size() + 1) / 2);
+    for (size_t i = 0; i < hex.size(); ++i) {
+        const char c = hex[hex.size() - 1 - i];
+        const int d = c <= '9' ? c - '0' : c - 'a' + 10;
+        out[i / 2] |= uint8_t(d << (4 * (i % 2)));
+    }
+    return out;
+}
+
 void NoPoll(ExePollProc) {}
 void NoExit() {}
 const EvtPlatformHooks kHooks{NoPoll, NoPoll, NoExit};
@@ -87,6 +102,8 @@ protected:
         EvtSchedulerReset();
         CfgSettingsShutdown();
         MsgKeyBlockSet(nullptr);
+        TvkSetPublicKey(nullptr);
+        DiagResetSettings();
         WSACleanup();
     }
     void Pass() {
@@ -139,6 +156,19 @@ TEST_F(LocalWorldTest, SettingsPointTheClientAtLivePeers) {
     EXPECT_EQ(std::strlen(CfgSettingsGet("msg.prime")), 128u);
     EXPECT_EQ(std::strlen(CfgSettingsGet("msg.server-public")), 128u);
     ASSERT_EQ(ZvSettingsApply(), 0u);
+
+    // The client now holds the local world's public key ...
+    const std::vector<uint8_t> modulus = pLe(CLwGame::kRsaModulus);
+    ASSERT_EQ(modulus.size(), 256u);
+    EXPECT_EQ(std::memcmp(TvkGetPublicKey()->modulus, modulus.data(), 256), 0);
+    // ... whose private half, kept by the local world, undoes it (the peer's
+    // own arithmetic): m^(e*d) = m mod n.
+    const std::vector<uint8_t> message = pLe("1234567890abcdef0fedcba987654321");
+    std::vector<uint8_t> sealed, opened;
+    ASSERT_TRUE(TsModExp(message, pLe(CLwGame::kRsaExponent), modulus, sealed));
+    ASSERT_TRUE(TsModExp(sealed, pLe(CLwGame::kRsaPrivateExponent), modulus, opened));
+    opened.resize(message.size());
+    EXPECT_EQ(opened, message);
 
     StartClient();
     ASSERT_TRUE(Pump([] { return g.sessions == 1; })) << "no greeting from the auth server";
