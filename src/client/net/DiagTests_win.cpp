@@ -355,7 +355,10 @@ void DiagTestExternal(Array<char>& report, const char* host) {
     const uint32_t id = s_echo.Add(echo);
     uint32_t socketId = 0;
     ExeSocketConnect(&socketId, &addresses[0], pEchoProc, id, request, size, 65535, 65535);
-    pWaitAbandon([] { ExeSocketClose(pEchoProc, nullptr); });
+    if (socketId == 0)  // no socket: no event will come
+        DiagAppend(report, "Connect failed\n");
+    else
+        pWaitAbandon([] { ExeSocketClose(pEchoProc, nullptr); });
     s_echo.Remove(echo);
     delete echo;
 }
@@ -378,6 +381,10 @@ void DiagTestServer(Array<char>& report, const char* host) {
             const ExeAddr target = c->address;
             uint32_t socketId = 0;
             ExeSocketConnect(&socketId, &target, pServerProc, id, nullptr, 0, 65535, 65535);
+            if (socketId == 0) {  // no socket: no event will come
+                pServerLine(c, "failed");
+                pServerForget(c);
+            }
         }
     }
     pServerRelease(&test);

@@ -8,8 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +36,24 @@ std::vector<std::string> pLines(const std::string& text) {
         lines.push_back(text.substr(at, nl - at));
     if (at < text.size()) lines.push_back(text.substr(at));
     return lines;
+}
+
+// The file's bytes once the file layer has written and closed it (its
+// writes finish on a worker thread after the handle is closed).
+std::string pReadWhenClosed(const std::wstring& path) {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int i = 0; i < 500 && h == INVALID_HANDLE_VALUE; ++i) {
+        h = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) Sleep(10);
+    }
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::string bytes(GetFileSize(h, nullptr), '\0');
+    DWORD got = 0;
+    if (!bytes.empty()) ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(h);
+    bytes.resize(got);
+    return bytes;
 }
 
 // A port nobody listens on: one that was just bound and closed.
@@ -184,6 +201,34 @@ TEST_F(DiagTestsTest, ConsoleCommandsAppendOutputExitCodesAndFailures) {
     }
 }
 
+// The trace command of the system class runs on the looked-up address; a
+// system without the tool (Wine has neither) reports the failed start.
+TEST_F(DiagTestsTest, TraceRunsTheCommandOfTheOsClass) {
+    const struct {
+        uint32_t osClass;
+        const char* header;
+    } cases[] = {
+        {0, "*--> tracert -w 500 127.0.0.1 <--*\n"},
+        {2, "*--> pathping -w 500 -q 3 127.0.0.1 <--*\n"},
+        {3, "*--> pathping -w 500 -q 3 -4 127.0.0.1 <--*\n"},
+    };
+    for (const auto& c : cases) {
+        DiagRunOpen();
+        Array<char> r = DiagReportCreate();
+        DiagTestTrace(r, "127.0.0.1", c.osClass);
+        DiagRunClose();
+        const std::string text = pText(r);
+        EXPECT_EQ(text.rfind(c.header, 0), 0u) << text;
+        wchar_t dir[MAX_PATH];
+        GetSystemDirectoryW(dir, MAX_PATH);
+        const std::wstring tool =
+            std::wstring(dir) + (c.osClass == 0 ? L"\\tracert.exe" : L"\\pathping.exe");
+        if (GetFileAttributesW(tool.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            EXPECT_EQ(text.find("Exec() failed 2\n"), std::strlen(c.header)) << text;
+        }
+    }
+}
+
 // A whole run without a window: every section, the result, CR LF line ends.
 TEST_F(DiagTestsTest, RunWritesTheLogFile) {
     LoopbackPeer open;
@@ -205,16 +250,17 @@ TEST_F(DiagTestsTest, RunWritesTheLogFile) {
         DiagRunStart(0, path16.c_str());
         if (cancel) DiagCancel();
         DiagRunWait();
-        std::ifstream in(path.c_str(), std::ios::binary);
-        ASSERT_TRUE(in.good());
-        const std::string file((std::istreambuf_iterator<char>(in)), {});
-        in.close();
+        const std::string file = pReadWhenClosed(path);
         EXPECT_EQ(file.rfind("Halvoric diagnostic utility [36652]\r\n\r\nWindows version: ", 0), 0u)
             << file.substr(0, 200);
         EXPECT_EQ(file.find('\0'), std::string::npos);
         for (size_t i = 0; i < file.size(); ++i) {
-            if (file[i] == '\n') ASSERT_TRUE(i > 0 && file[i - 1] == '\r') << "bare LF at " << i;
-            if (file[i] == '\r') ASSERT_TRUE(i + 1 < file.size() && file[i + 1] == '\n');
+            if (file[i] == '\n') {
+                ASSERT_TRUE(i > 0 && file[i - 1] == '\r') << "bare LF at " << i;
+            }
+            if (file[i] == '\r') {
+                ASSERT_TRUE(i + 1 < file.size() && file[i + 1] == '\n') << "bare CR at " << i;
+            }
         }
         const std::string rule = std::string(78, '=') + "\r\n";
         const std::string tail = "\r\n" + rule + "= Result\r\n" + rule + "Test " +
