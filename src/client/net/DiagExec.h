@@ -15,6 +15,8 @@
 bool DiagExecBuildCommandLine(const char16_t* systemDir, const char* command,
                               Array<char16_t>& commandLine, Array<char16_t>& appPath);
 
+// The running of commands and threads below exists in the Windows builds only.
+
 // Runs the command and appends "*--> <command> <--*\n" and its output; a
 // failure to start appends "<call>() failed <error>\n<system text>", a nonzero
 // exit code "'<command>' exit code <n>". cancelEvent (a Windows event handle,

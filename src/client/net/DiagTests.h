@@ -2,7 +2,7 @@
 // The network diagnostic's worker ("Diag") and its tests: it runs the six
 // steps of DiagReport in order, reports each step's status to the window by
 // posted messages, collects the report and writes it to the log path with
-// CR LF line ends. One run at a time per process.
+// CR LF line ends. One run at a time per process (Windows builds only).
 //
 //   DiagRunStart(window, path);   // the window's opening
 //   ...                           // DIAG_MSG_* arrive at the window
