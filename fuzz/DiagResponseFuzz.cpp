@@ -15,9 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t n = DiagReportLength(report);
     const char* text = DiagReportText(report);
     if (size == 0 && n != 0) abort();
-    if (n > size + 2) abort();
     const char kInvalid[] = "Invalid http response\n";
-    if (size != 0 && strcmp(text, kInvalid) != 0 && (n < 2 || strcmp(text + n - 2, "\n\n") != 0))
+    // A body is at most the answer less its two tags, then an empty line.
+    if (size != 0 && strcmp(text, kInvalid) != 0 &&
+        (n < 2 || n + 13 > size + 2 || strcmp(text + n - 2, "\n\n") != 0))
         abort();
     const Array<uint8_t> file = DiagReportToFile(report);
     for (uint32_t i = 0; i < file.Count(); ++i) {
