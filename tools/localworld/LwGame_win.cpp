@@ -43,6 +43,18 @@ std::string pHex(const uint8_t* le, size_t n) {
     return s;
 }
 
+// Account names compare without regard to ASCII letter case.
+bool pSameName(const std::u16string& a, const std::u16string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z') x = char16_t(x - u'A' + u'a');
+        if (y >= u'A' && y <= u'Z') y = char16_t(y - u'A' + u'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // The auth server's credential key pair (2048 bits, e = 65537; made with
@@ -75,6 +87,7 @@ struct CLwGame::Session {
     std::vector<uint8_t> hello;
     bool keyReplied = false;
     bool broken = false;
+    size_t checked = 0;
     uint32_t accepted = 0, refused = 0;
     CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
 };
@@ -134,7 +147,18 @@ void CLwGame::pServe(Session& s, const uint8_t* data, uint32_t size) {
         if (s.auth) s.authPeer->Greet();
     }
     if (s.auth) {
+        // The peer checks the password; the account name is checked here.
+        bool stranger = false;
+        for (; s.checked < s.Server().received.size(); ++s.checked) {
+            const std::vector<uint8_t>& m = s.Server().received[s.checked];
+            const uint32_t code = TsWord(m, 0);
+            if ((code == 4 || code == 18) && m.size() >= 32 + 128 &&
+                !pSameName(TsText(m, 32, 64), account))
+                stranger = true;
+        }
+        s.authPeer->loginError = stranger ? 5 : 0;
         if (!s.authPeer->Step()) s.broken = true;
+        s.authPeer->loginError = 0;
         m_accepted += s.authPeer->loginsAccepted - s.accepted;
         m_refused += s.authPeer->loginsRefused - s.refused;
         s.accepted = s.authPeer->loginsAccepted;

@@ -176,8 +176,12 @@ TEST_F(LocalWorldTest, SettingsPointTheClientAtLivePeers) {
     ASSERT_TRUE(Pump([] { return g.logins == 1; }));
     EXPECT_NE(g.login.result, 0u);
     EXPECT_EQ(game.LoginsRefused(), 1u);
-    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
+    InContext([] { GcLogin(u"someone@example", u"correct horse", nullptr, nullptr, 0); });
     ASSERT_TRUE(Pump([] { return g.logins == 2; }));
+    EXPECT_NE(g.login.result, 0u);
+    EXPECT_EQ(game.LoginsRefused(), 2u);
+    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
+    ASSERT_TRUE(Pump([] { return g.logins == 3; }));
     EXPECT_EQ(g.login.result, 0u);
     EXPECT_EQ(std::u16string(g.login.character), u"Wanderer");
     EXPECT_EQ(game.LoginsAccepted(), 1u);
