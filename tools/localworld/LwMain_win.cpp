@@ -1,6 +1,7 @@
 // The local world: loopback file servers on 127.0.0.2 to 127.0.0.4 serving
-// the content set built from a folder of readable files, and the client's
-// settings file pointing Zv.exe at them.
+// the content set built from a folder of readable files, the auth and game
+// servers on 127.0.0.1 with a test account, and the client's settings file
+// pointing Zv.exe at them.
 //
 //   LocalWorld.exe <content folder> <settings file to write> [seconds]
 //
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "FsLoopback.h"
+#include "LwGame_win.h"
 #include "LwContent.h"
 
 namespace {
@@ -62,8 +64,15 @@ int main(int argc, char** argv) {
         }
     }
     net.Start();
+    CLwGame game;
+    if (!game.Start()) {
+        std::fprintf(stderr,
+                     "LocalWorld: cannot listen on 127.0.0.1 for the auth and game servers\n");
+        return 1;
+    }
     std::string settings =
-        "zv-settings 1\n# Written by the local world: its loopback file servers.\n";
+        "zv-settings 1\n# Written by the local world: its loopback file, auth and game servers.\n";
+    settings += game.Settings();
     for (uint32_t n = 1; n <= 12; ++n) {
         uint32_t host = 2 + (n - 1) % kServers;
         settings += "file." + std::to_string(n) + " = 127.0.0." + std::to_string(host) + ":" +
@@ -78,6 +87,10 @@ int main(int argc, char** argv) {
     std::printf("LocalWorld: %u files (%u bytes) on 127.0.0.2-%u; settings in %s\n",
                 static_cast<unsigned>(files.size()), static_cast<unsigned>(bytes), 1 + kServers,
                 argv[2]);
+    std::printf(
+        "LocalWorld: auth server on 127.0.0.1:%u, game server on 127.0.0.1:%u; test account "
+        "\"Tester@Example\", password \"correct horse\"\n",
+        game.AuthPort(), game.GamePort());
     std::fflush(stdout);
     DWORD seconds = argc > 3 ? static_cast<DWORD>(std::atoi(argv[3])) : 0;
     size_t reported = 0;
@@ -93,6 +106,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         });
     }
+    game.Stop();
     net.Stop();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "client/core/WebPage.h"
 #include "client/core/CfgSettings.h"
 #include "Products/Zv/ZvSettings.h"
+#include "client/net/DiagLib.h"
 #include "client/net/DnApi.h"
 #include "client/net/DnResolve.h"
 #include "client/net/FcSrv.h"
@@ -51,6 +52,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         return DnStart(notInstalled != 0, image != 0, update != 0, zero, fqdn != 0) ? 1 : 0;
     };
     steps.dnCloseSplash = DnCloseSplash;
+    // The "diag" option runs the network diagnostic's window and ends.
+    steps.diagRunDialog = DiagRunDialog;
     steps.dnShutdown = DnShutdown;
     // Sound: the device the options choose, its category and environment
     // files, and the focus that mutes it in the background.

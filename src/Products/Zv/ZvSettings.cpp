@@ -8,6 +8,7 @@
 #include "Net/Msg/TvkEncrypt.h"
 #include "client/core/CfgSettings.h"
 #include "client/core/EdMail.h"
+#include "client/net/DiagReport.h"
 #include "client/net/GcConn.h"
 
 namespace {
@@ -110,6 +111,28 @@ void pApplyMail(uint32_t* refused) {
     if (changed) EdMailSetConfig(config);
 }
 
+// The network diagnostic's servers and the ports of its server test.
+void pApplyDiagnostic(uint32_t* refused) {
+    for (uint32_t h = 0; h < DIAG_HOST_COUNT; ++h) {
+        const char* key = DiagHostKey(static_cast<DiagHost>(h));
+        const char* v = CfgSettingsGet(key);
+        if (v && !DiagSetHost(static_cast<DiagHost>(h), v)) pRefuse(refused, key);
+    }
+    if (const char* v = CfgSettingsGet("diag.ports")) {
+        char first[16] = {};
+        const char* comma = strchr(v, ',');
+        uint32_t ports[DIAG_SERVER_PORTS] = {};
+        if (!comma || size_t(comma - v) >= sizeof(first)) {
+            pRefuse(refused, "diag.ports");
+            return;
+        }
+        memcpy(first, v, size_t(comma - v));
+        if (!pParseDecimal(first, &ports[0]) || !pParseDecimal(comma + 1, &ports[1]) ||
+            !DiagSetServerPorts(ports))
+            pRefuse(refused, "diag.ports");
+    }
+}
+
 }  // namespace
 
 uint32_t ZvSettingsApply() {
@@ -122,5 +145,6 @@ uint32_t ZvSettingsApply() {
     pApplyKeyExchange(&refused);
     pApplyPublicKey(&refused);
     pApplyMail(&refused);
+    pApplyDiagnostic(&refused);
     return refused;
 }

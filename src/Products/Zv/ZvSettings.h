@@ -11,6 +11,9 @@
 //   rsa.modulus, rsa.exponent   the server's public key for credentials: 256 and
 //                               at most 3 bytes in hex, most significant first (both)
 //   mail.endpoint, mail.sender, mail.recipients, mail.domain   the report mail
+//   diag.echo-host, diag.game-host, diag.file-host, diag.login-host, diag.trace-host
+//                               the network diagnostic's servers (name or a.b.c.d[:port])
+//   diag.ports                  the ports of its server test, "<first>,<second>"
 
 #include <cstdint>
 

@@ -8,6 +8,7 @@
 #include "Products/Zv/ZvSettings.h"
 #include "client/core/CfgSettings.h"
 #include "client/core/EdMail.h"
+#include "client/net/DiagReport.h"
 
 namespace {
 
@@ -92,6 +93,40 @@ TEST_F(ZvSettingsTest, PublicKeyAndMailAreTaken) {
     EXPECT_STREQ(EdMailGetConfig().endpoint, "127.0.0.1:2525");
     EXPECT_STREQ(EdMailGetConfig().domain, "test");
     EXPECT_STREQ(EdMailGetConfig().sender, saved.sender);
+}
+
+TEST_F(ZvSettingsTest, DiagnosticServersAndPorts) {
+    DiagResetSettings();
+    Load(
+        "zv-settings 1\ndiag.echo-host = 127.0.0.1:8080\ndiag.game-host = game.example\n"
+        "diag.file-host = 10.0.0.2\ndiag.login-host = login.example\n"
+        "diag.trace-host = 10.0.0.3\ndiag.ports = 7000,7001\n");
+    EXPECT_EQ(ZvSettingsApply(), 0u);
+    EXPECT_STREQ(DiagGetHost(DIAG_HOST_ECHO), "127.0.0.1:8080");
+    EXPECT_STREQ(DiagGetHost(DIAG_HOST_GAME), "game.example");
+    EXPECT_STREQ(DiagGetHost(DIAG_HOST_FILE), "10.0.0.2");
+    EXPECT_STREQ(DiagGetHost(DIAG_HOST_LOGIN), "login.example");
+    EXPECT_STREQ(DiagGetHost(DIAG_HOST_TRACE), "10.0.0.3");
+    EXPECT_EQ(DiagGetServerPort(0), 7000u);
+    EXPECT_EQ(DiagGetServerPort(1), 7001u);
+    // Refused values keep what was set; each refused key counts once.
+    const struct {
+        const char* text;
+        uint32_t refused;
+    } cases[] = {
+        {"diag.echo-host = a b\n", 1},  {"diag.trace-host = x&y\ndiag.game-host = \n", 2},
+        {"diag.ports = 7000\n", 1},     {"diag.ports = 0,80\n", 1},
+        {"diag.ports = 80,65536\n", 1}, {"diag.ports = ,80\n", 1},
+    };
+    for (const auto& c : cases) {
+        Load(std::string("zv-settings 1\n") + c.text);
+        EXPECT_EQ(ZvSettingsApply(), c.refused) << c.text;
+        EXPECT_STREQ(DiagGetHost(DIAG_HOST_ECHO), "127.0.0.1:8080") << c.text;
+        EXPECT_STREQ(DiagGetHost(DIAG_HOST_GAME), "game.example") << c.text;
+        EXPECT_EQ(DiagGetServerPort(0), 7000u) << c.text;
+        EXPECT_EQ(DiagGetServerPort(1), 7001u) << c.text;
+    }
+    DiagResetSettings();
 }
 
 }  // namespace

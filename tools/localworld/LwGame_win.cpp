@@ -1,0 +1,228 @@
+#include "LwGame_win.h"
+
+#include <memory>
+#include <random>
+
+#include "TsAuthPeer.h"
+
+namespace {
+
+// The first bytes a client sends before its key record.
+constexpr size_t kAuthHello = 16;
+constexpr size_t kGameHello = 64;
+
+SOCKET pListen(uint16_t* port) {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) return s;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int len = sizeof(a);
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || listen(s, 8) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        closesocket(s);
+        return INVALID_SOCKET;
+    }
+    *port = ntohs(a.sin_port);
+    return s;
+}
+
+void pRandom(uint8_t* out, size_t n) {
+    std::random_device rd;
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(rd());
+}
+
+// A little-endian number as hex, most significant digit first.
+std::string pHex(const uint8_t* le, size_t n) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string s;
+    for (size_t i = n; i-- > 0;) {
+        s.push_back(kDigits[le[i] >> 4]);
+        s.push_back(kDigits[le[i] & 15]);
+    }
+    return s;
+}
+
+// Account names compare without regard to ASCII letter case.
+bool pSameName(const std::u16string& a, const std::u16string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z') x = char16_t(x - u'A' + u'a');
+        if (y >= u'A' && y <= u'Z') y = char16_t(y - u'A' + u'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The auth server's credential key pair (2048 bits, e = 65537; made with
+// OpenSSL for the local world alone): the client gets the public half.
+const char* const CLwGame::kRsaModulus =
+    "cd66702a2c89f3c1c32bb880da3fce2cc88e2cebc55170d51b599487cdab528b"
+    "ea7ee82c77943c07fab297cb4b80d20bc5ec8a4543ba015c54490d92c08cfd23"
+    "1ecd1b2fc20a13e68b33e78a2346cba50fbe8bdd8bce169337499736dc34cacd"
+    "6974474d9d5efd4ed7701c8d113b3a7d3a59faa58a954d1df951decd14324118"
+    "1df70f1996fe2d793753e1843a47abc2b42774c9cbca1be3f938c6de89cc70e3"
+    "232fdb783be9158e67fd445c5aeec8101b94b61e6108a4171d1eecc2756b504b"
+    "21ccc4a5e1b5956a52fdb3cb25d46ed7b78ff4964e99ec87fa749e38c52ca527"
+    "9abb99703384a3f1700bb80641081521ccd920114f2e8d84dc6aed5fa250f6e7";
+const char* const CLwGame::kRsaExponent = "10001";
+const char* const CLwGame::kRsaPrivateExponent =
+    "49a79b3f345b7fc292c741d14af2286fdcb7471a80d6747ca6e317a51f367952"
+    "5d13871433094001a87f94793d2903a95f1f347224183656b28ec3c4453209b0"
+    "27626b8653b1a3733fa5ac38d7ef92252da129ac976e9e9fc9eaa4c3f27127ec"
+    "430d84682baf9d6c414b1da1e474f5c3644251e43ceecf099997272b293be025"
+    "2e4d3471b005df172d9db2ffe264eb8cddf15ca8cd45f233dea2bbcc4c6f39d0"
+    "1b6617f4b7c738abd16f9902ed417bb44be6479091d4f4dd145e771212cd3058"
+    "23de799951f25aa77b16b9ae59834eafe7de09ad01c665fb02a837dd09b5b73e"
+    "4d37df691be25b90d1c2eba30cb85540c1d6d7efb8ce5e8f967c9c3ba1f48369";
+
+struct CLwGame::Session {
+    SOCKET socket = INVALID_SOCKET;
+    bool auth = false;
+    std::unique_ptr<CTsAuthPeer> authPeer;
+    std::unique_ptr<CTsGamePeer> gamePeer;
+    std::vector<uint8_t> hello;
+    bool keyReplied = false;
+    bool broken = false;
+    size_t checked = 0;
+    uint32_t accepted = 0, refused = 0;
+    CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
+};
+
+bool CLwGame::Start() {
+    pRandom(m_secret, sizeof(m_secret));
+    m_secret[sizeof(m_secret) - 1] |= 0x80;  // a full-size exponent
+    m_authListener = pListen(&m_authPort);
+    m_gameListener = pListen(&m_gamePort);
+    if (m_authListener == INVALID_SOCKET || m_gameListener == INVALID_SOCKET) {
+        Stop();
+        return false;
+    }
+    m_stop = false;
+    m_thread = std::thread([this] { pRun(); });
+    return true;
+}
+
+void CLwGame::Stop() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+    for (SOCKET* s : {&m_authListener, &m_gameListener}) {
+        if (*s != INVALID_SOCKET) closesocket(*s);
+        *s = INVALID_SOCKET;
+    }
+}
+
+std::string CLwGame::Settings() const {
+    CTsAuthPeer peer(m_secret, sizeof(m_secret));
+    const std::vector<uint8_t> pub = peer.server.PublicValue();
+    std::string s;
+    s += "auth.server = 127.0.0.1:" + std::to_string(m_authPort) + "\n";
+    s += "msg.generator = " + std::to_string(kTsServerGenerator) + "\n";
+    s += "msg.prime = " + pHex(kTsServerPrime, 64) + "\n";
+    s += "msg.server-public = " + pHex(pub.data(), pub.size()) + "\n";
+    s += std::string("rsa.modulus = ") + kRsaModulus + "\n";
+    s += std::string("rsa.exponent = ") + kRsaExponent + "\n";
+    // The diagnostic's server test tries these servers on their own ports.
+    s += "diag.game-host = 127.0.0.1\ndiag.login-host = 127.0.0.1\n";
+    s += "diag.ports = " + std::to_string(m_gamePort) + "," + std::to_string(m_authPort) + "\n";
+    return s;
+}
+
+void CLwGame::pServe(Session& s, const uint8_t* data, uint32_t size) {
+    const size_t helloSize = s.auth ? kAuthHello : kGameHello;
+    uint32_t at = 0;
+    while (s.hello.size() < helloSize && at < size) s.hello.push_back(data[at++]);
+    if (at < size && !s.Server().Receive(data + at, size - at)) {
+        s.broken = true;
+        return;
+    }
+    if (!s.keyReplied && s.Server().HasClientKey()) {
+        uint8_t key[20];
+        pRandom(key, sizeof(key));
+        s.Server().SendKeyReply(key);
+        s.keyReplied = true;
+        if (s.auth) s.authPeer->Greet();
+    }
+    if (s.auth) {
+        // The peer checks the password; the account name is checked here.
+        bool stranger = false;
+        for (; s.checked < s.Server().received.size(); ++s.checked) {
+            const std::vector<uint8_t>& m = s.Server().received[s.checked];
+            const uint32_t code = TsWord(m, 0);
+            if ((code == 4 || code == 18) && m.size() >= 32 + 128 &&
+                !pSameName(TsText(m, 32, 64), account))
+                stranger = true;
+        }
+        s.authPeer->loginError = stranger ? 5 : 0;
+        if (!s.authPeer->Step()) s.broken = true;
+        s.authPeer->loginError = 0;
+        m_accepted += s.authPeer->loginsAccepted - s.accepted;
+        m_refused += s.authPeer->loginsRefused - s.refused;
+        s.accepted = s.authPeer->loginsAccepted;
+        s.refused = s.authPeer->loginsRefused;
+    }
+    const std::vector<uint8_t> out = s.Server().TakeOutput();
+    size_t sent = 0;
+    while (sent < out.size()) {
+        const int n = send(s.socket, reinterpret_cast<const char*>(out.data()) + sent,
+                           static_cast<int>(out.size() - sent), 0);
+        if (n <= 0) {
+            s.broken = true;
+            return;
+        }
+        sent += static_cast<size_t>(n);
+    }
+}
+
+void CLwGame::pRun() {
+    std::vector<std::unique_ptr<Session>> sessions;
+    while (!m_stop) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(m_authListener, &set);
+        FD_SET(m_gameListener, &set);
+        for (auto& s : sessions) FD_SET(s->socket, &set);
+        timeval tv{0, 100000};
+        if (select(0, &set, nullptr, nullptr, &tv) <= 0) continue;
+        for (SOCKET listener : {m_authListener, m_gameListener}) {
+            if (!FD_ISSET(listener, &set) || sessions.size() >= FD_SETSIZE - 2) continue;
+            SOCKET c = accept(listener, nullptr, nullptr);
+            if (c == INVALID_SOCKET) continue;
+            auto s = std::make_unique<Session>();
+            s->socket = c;
+            s->auth = listener == m_authListener;
+            if (s->auth) {
+                s->authPeer = std::make_unique<CTsAuthPeer>(m_secret, sizeof(m_secret));
+                s->authPeer->account = account;
+                s->authPeer->password = password;
+                s->authPeer->characters = {{u"Wanderer", {}, 1}};
+                s->authPeer->gamePort = m_gamePort;
+                pRandom(s->authPeer->sessionValue, 16);
+                pRandom(s->authPeer->gameKey, 16);
+                pRandom(s->authPeer->playKey, 16);
+            } else {
+                s->gamePeer = std::make_unique<CTsGamePeer>(m_secret, sizeof(m_secret));
+            }
+            sessions.push_back(std::move(s));
+        }
+        for (auto& s : sessions) {
+            if (!FD_ISSET(s->socket, &set)) continue;
+            char buf[16384];
+            const int n = recv(s->socket, buf, sizeof(buf), 0);
+            if (n <= 0) {
+                s->broken = true;
+                continue;
+            }
+            pServe(*s, reinterpret_cast<const uint8_t*>(buf), static_cast<uint32_t>(n));
+        }
+        for (size_t i = sessions.size(); i-- > 0;) {
+            if (!sessions[i]->broken) continue;
+            closesocket(sessions[i]->socket);
+            sessions.erase(sessions.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    for (auto& s : sessions) closesocket(s->socket);
+}

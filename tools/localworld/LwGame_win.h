@@ -1,0 +1,58 @@
+#pragma once
+// The local world's auth and game servers: the loopback peers of
+// tools/testserver on free ports of 127.0.0.1, each connection with a peer of
+// its own, run by one thread. The key exchange's secret exponent is drawn at
+// random at each start and stays here; only the public value goes into the
+// client's settings.
+
+#include <winsock2.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CLwGame {
+public:
+    CLwGame() = default;
+    CLwGame(const CLwGame&) = delete;
+    CLwGame& operator=(const CLwGame&) = delete;
+    ~CLwGame() { Stop(); }
+
+    // The test account the auth server accepts.
+    std::u16string account = u"Tester@Example";
+    std::u16string password = u"correct horse";
+
+    // Listens on both ports and starts the thread; false when a socket fails.
+    bool Start();
+    void Stop();
+    uint16_t AuthPort() const { return m_authPort; }
+    uint16_t GamePort() const { return m_gamePort; }
+    // The credential key pair in hex, most significant digit first; the
+    // private exponent never leaves the local world.
+    static const char* const kRsaModulus;
+    static const char* const kRsaExponent;
+    static const char* const kRsaPrivateExponent;
+
+    // The client's settings lines for these servers (auth.server, msg.*,
+    // rsa.*, and the diagnostic's servers and ports).
+    std::string Settings() const;
+    // Logins the auth server accepted and refused so far.
+    uint32_t LoginsAccepted() const { return m_accepted.load(); }
+    uint32_t LoginsRefused() const { return m_refused.load(); }
+
+private:
+    struct Session;
+    void pRun();
+    void pServe(Session& s, const uint8_t* data, uint32_t size);
+
+    uint8_t m_secret[24] = {};
+    SOCKET m_authListener = INVALID_SOCKET;
+    SOCKET m_gameListener = INVALID_SOCKET;
+    uint16_t m_authPort = 0, m_gamePort = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<uint32_t> m_accepted{0}, m_refused{0};
+    std::thread m_thread;
+};
