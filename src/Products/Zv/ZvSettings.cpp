@@ -8,6 +8,7 @@
 #include "Net/Msg/TvkEncrypt.h"
 #include "client/core/CfgSettings.h"
 #include "client/core/EdMail.h"
+#include "client/net/DnUpdateSig.h"
 #include "client/net/GcConn.h"
 
 namespace {
@@ -110,6 +111,35 @@ void pApplyMail(uint32_t* refused) {
     if (changed) EdMailSetConfig(config);
 }
 
+// update.key = <modulus>:<exponent>: the key that a newer program fetched
+// from the file servers must be signed with (256 and at most 3 bytes in hex,
+// most significant first).
+void pApplyUpdateKey(uint32_t* refused) {
+    const char* v = CfgSettingsGet("update.key");
+    if (!v) return;
+    const char* colon = strchr(v, ':');
+    CptRsaPublicKey key{};
+    uint8_t le[DN_UPDATE_SIG_BYTES];
+    uint8_t exponent[3];
+    char modulus[2 * DN_UPDATE_SIG_BYTES + 1];
+    const size_t mLen = colon ? size_t(colon - v) : 0;
+    bool ok = colon && mLen < sizeof(modulus);
+    if (ok) {
+        memcpy(modulus, v, mLen);
+        modulus[mLen] = 0;
+        ok = pParseHexLe(modulus, le, DN_UPDATE_SIG_BYTES) && pParseHexLe(colon + 1, exponent, 3);
+    }
+    if (ok) {
+        for (uint32_t i = 0; i < DN_UPDATE_SIG_BYTES; ++i)
+            key.modulus[i] = le[DN_UPDATE_SIG_BYTES - 1 - i];
+        key.modulusSize = DN_UPDATE_SIG_BYTES;
+        key.exponent =
+            uint32_t(exponent[0]) | uint32_t(exponent[1]) << 8 | uint32_t(exponent[2]) << 16;
+        ok = DnUpdateSetKey(&key);
+    }
+    if (!ok) pRefuse(refused, "the update key (update.key); newer programs are refused");
+}
+
 }  // namespace
 
 uint32_t ZvSettingsApply() {
@@ -122,5 +152,6 @@ uint32_t ZvSettingsApply() {
     pApplyKeyExchange(&refused);
     pApplyPublicKey(&refused);
     pApplyMail(&refused);
+    pApplyUpdateKey(&refused);
     return refused;
 }

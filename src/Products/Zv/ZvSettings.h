@@ -11,6 +11,8 @@
 //   rsa.modulus, rsa.exponent   the server's public key for credentials: 256 and
 //                               at most 3 bytes in hex, most significant first (both)
 //   mail.endpoint, mail.sender, mail.recipients, mail.domain   the report mail
+//   update.key                  the key newer programs from the file servers are signed
+//                               with: modulus:exponent, 256 and at most 3 bytes in hex
 
 #include <cstdint>
 
