@@ -6,6 +6,7 @@
 #include "platform/InFolder.h"
 #include "platform/InInstall.h"
 #include "platform/OsPath.h"
+#include "platform/OsStr.h"
 #include "platform/OsStr_win.h"
 
 namespace {
@@ -74,7 +75,8 @@ uint32_t InFolderCheckQuiet(uint32_t n, char16_t* path, uint64_t minMegabytes, c
         char16_t system[256];
         OsFormatMessage(error, 256, system);
         StrPrintfA(message, messageSize, "%s %S (%u)",
-                   InGetText(error == ERROR_PATH_NOT_FOUND ? 4 : 5), system, unsigned(error));
+                   InGetText(error == ERROR_PATH_NOT_FOUND ? 4 : 5),
+                   reinterpret_cast<const wchar_t*>(system), unsigned(error));
     } else {
         ULARGE_INTEGER freeBytes{};
         GetDiskFreeSpaceExW(reinterpret_cast<const wchar_t*>(full), &freeBytes, nullptr, nullptr);

@@ -6,6 +6,7 @@
 #include "Base/rtl/Str.h"
 #include "platform/OsPatch.h"
 #include "platform/OsPath.h"
+#include "platform/OsStr.h"
 #include "platform/OsStr_win.h"
 
 namespace {
@@ -177,14 +178,16 @@ uint32_t OsPatchRun(const void* data, uint32_t size, const char16_t* target, uin
         uint32_t n = 0;
         while (!OsPatchWriteFile(run, data, size, 0)) {
             char msg[MAX_PATH + 64];
-            StrPrintfA(msg, sizeof(msg), "Unable to write patch file '%S'", run);
+            StrPrintfA(msg, sizeof(msg), "Unable to write patch file '%S'",
+                       reinterpret_cast<const wchar_t*>(run));
             ASSERTMSG(PathIsFile(run) && n < kPatchNames, msg);
             pNumbered(run, exe, n++);
         }
     }
     if (!OsPatchExecute(run, image)) {
         char msg[MAX_PATH + 64];
-        StrPrintfA(msg, sizeof(msg), "Unable to execute patch file '%S'", run);
+        StrPrintfA(msg, sizeof(msg), "Unable to execute patch file '%S'",
+                   reinterpret_cast<const wchar_t*>(run));
         ASSERTMSG(false, msg);
     }
     return 1;
