@@ -517,3 +517,53 @@ TEST(OsPatchWin, HandOverStartsTheWrittenImage) {
 }
 
 }  // namespace
+
+#include "platform/OsFilter.h"
+
+namespace {
+
+// A breakpoint of a break routine is passed on; any other is stepped over.
+TEST(OsFilter, BreakpointsAndOtherExceptions) {
+    const struct {
+        DWORD code;
+        uint8_t bytes[2];
+        int32_t result;
+        uintptr_t advance;
+    } cases[] = {
+        {0xC0000005u, {0xCC, 0x90}, 1, 0},  // not a breakpoint
+        {0x80000003u, {0xCC, 0xC3}, 1, 0},  // int3; ret
+        {0x80000003u, {0xCC, 0xCC}, 1, 0},  // int3; int3
+        {0x80000003u, {0xCC, 0x90}, -1, 1},
+    };
+    for (const auto& c : cases) {
+        uint8_t code[2] = {c.bytes[0], c.bytes[1]};
+        EXCEPTION_RECORD record{};
+        record.ExceptionCode = c.code;
+        record.ExceptionAddress = code;
+        CONTEXT context{};
+        context.Rip = 0x1000;
+        EXCEPTION_POINTERS ep{&record, &context};
+        EXPECT_EQ(OsBreakFilter(&ep), c.result) << std::hex << c.code;
+        EXPECT_EQ(context.Rip, 0x1000u + c.advance) << std::hex << c.code;
+    }
+}
+
+TEST(OsFilter, StackGuardIsRearmedBelowTheStackPointer) {
+    EXPECT_EQ(OsStackGuardReset(0xC0000005u), 0u);
+    uint32_t result = 0;
+    DWORD protect = 0;
+    std::thread([&] {
+        result = OsStackGuardReset(0xC00000FDu);
+        uint8_t marker = 0;
+        uintptr_t page = uintptr_t(&marker) & ~uintptr_t(4095);
+        MEMORY_BASIC_INFORMATION mbi{};
+        // The guard region lies below the page the reset ran on, itself this
+        // page or the one below.
+        VirtualQuery(reinterpret_cast<void*>(page - 2 * 4096), &mbi, sizeof(mbi));
+        protect = mbi.Protect;
+    }).join();
+    EXPECT_EQ(result, 1u);
+    EXPECT_TRUE(protect & PAGE_GUARD) << std::hex << protect;
+}
+
+}  // namespace
