@@ -7,6 +7,9 @@
 // The folder of the registered installed program, made absolute, or the
 // program's own folder when none is registered.
 void InFolderGetDefault(uint32_t n, char16_t* path);
+// Runs the install-folder dialog starting from path (n characters); 1 and
+// the chosen, checked path when the user confirms, 0 when cancelled.
+uint32_t InFolderBrowse(uint32_t n, char16_t* path);
 // 1 when the folder can take the installation (path is then made absolute);
 // else 0 after a message box over owner (a window handle, or null).
 uint32_t InFolderCheck(void* owner, uint32_t n, char16_t* path);

@@ -57,6 +57,14 @@ void InGetTextW(uint32_t index, uint32_t n, char16_t* out);
 const char16_t* InGetDisplayName();
 // The shell folder of a folder id (CSIDL, with the create bit when asked).
 bool InGetSpecialFolder(uint32_t id, uint32_t n, char16_t* out);
+// Sets each control's text (control id 0: the dialog itself) to an install text.
+void InSetDialogTexts(uint32_t count, void* dialog, const uint32_t* controlIds,
+                      const uint32_t* textIndexes);
+// ShellExecuteEx of a SHELLEXECUTEINFOW record with its Unicode mask bit set
+// (the 8-bit call on Windows 95, 98 and Me); true when it succeeded.
+bool InShellExecute(void* info);
+// Whether the system's parental controls let this program run (always before Vista).
+uint32_t InVerifyGameAccess();
 
 // The action list for installed path E, written file W, data (null: the
 // list of an uninstall).

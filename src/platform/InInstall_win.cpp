@@ -574,6 +574,7 @@ uint32_t MainInstIsRunningFromInstall() { return pSt().runningFromInstall; }
 
 uint32_t MainInstCheck(uint32_t arg) {
     InState& st = pReady();
+    if (!InVerifyGameAccess()) return 0;
     char16_t installed[kPath];
     if (!InGetInstallPath(kPath, installed)) return 1;
     char16_t self[kPath];
@@ -676,4 +677,49 @@ void InSetTerritory(uint32_t value) {
     HOsRegKey k = pOpenProductKey(pRootOfScope(scope), OS_REG_ALL);
     OsRegSetDword(k, u"Territory", value);
     OsRegCloseKey(k);
+}
+
+void InSetDialogTexts(uint32_t count, void* dialog, const uint32_t* controlIds,
+                      const uint32_t* textIndexes) {
+    ASSERT(dialog && controlIds && textIndexes);
+    HWND d = static_cast<HWND>(dialog);
+    for (uint32_t i = 0; i < count; ++i) {
+        char16_t text[260];
+        InGetTextW(textIndexes[i], 260, text);
+        HWND w = controlIds[i] == 0 ? d : GetDlgItem(d, int(controlIds[i]));
+        if (w) SetWindowTextW(w, pW(text));
+    }
+}
+
+bool InShellExecute(void* record) {
+    ASSERT(record);
+    SHELLEXECUTEINFOW* info = static_cast<SHELLEXECUTEINFOW*>(record);
+    ASSERT(info->lpFile && (info->fMask & SEE_MASK_UNICODE));
+    if (!OsAnsiMode) return ShellExecuteExW(info) != 0;
+    char file[MAX_PATH], params[1024], dir[MAX_PATH];
+    auto narrow = [](char* out, uint32_t n, const wchar_t* s) -> const char* {
+        if (!s) return nullptr;
+        OsStrWideToAnsi(out, reinterpret_cast<const char16_t*>(s), n);
+        return out;
+    };
+    SHELLEXECUTEINFOA a{};
+    a.cbSize = sizeof(a);
+    a.fMask = info->fMask & ~ULONG(SEE_MASK_UNICODE);
+    a.hwnd = info->hwnd;
+    a.lpVerb = info->lpVerb && info->lpVerb[0] == L'o' ? "open" : nullptr;
+    a.lpFile = narrow(file, MAX_PATH, info->lpFile);
+    a.lpParameters = narrow(params, sizeof(params), info->lpParameters);
+    a.lpDirectory = narrow(dir, MAX_PATH, info->lpDirectory);
+    a.nShow = info->nShow;
+    BOOL ok = ShellExecuteExA(&a);
+    info->hInstApp = a.hInstApp;
+    info->hProcess = a.hProcess;
+    return ok != 0;
+}
+
+uint32_t InVerifyGameAccess() {
+    // The parental-controls query needs the Game Explorer's COM interface,
+    // which this build does not declare: access counts as granted, as when
+    // the Game Explorer cannot be created.
+    return 1;
 }
