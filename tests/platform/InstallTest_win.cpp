@@ -2,6 +2,7 @@
 // the install folder check, installing and uninstalling into a private
 // registry view, and the self-update's file steps and hand-over.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -564,6 +565,80 @@ TEST(OsFilter, StackGuardIsRearmedBelowTheStackPointer) {
     }).join();
     EXPECT_EQ(result, 1u);
     EXPECT_TRUE(protect & PAGE_GUARD) << std::hex << protect;
+}
+
+}  // namespace
+
+namespace {
+
+// Drives the install-folder dialog from another thread as a user would.
+struct DialogDriver {
+    std::thread thread;
+    std::u16string typed;  // path typed into the field before OK (empty: Cancel)
+    std::u16string shown;  // the field after selecting the root's first child
+    int treeCount = 0;
+    bool found = false;
+
+    void Start() {
+        thread = std::thread([this] {
+            HWND d = nullptr;
+            for (int i = 0; i < 200 && !d; ++i) {
+                Sleep(50);
+                d = FindWindowW(nullptr, L"Select installation folder");
+            }
+            if (!d) return;
+            found = true;
+            HWND tree = GetDlgItem(d, 104);
+            treeCount = int(SendMessageW(tree, TVM_GETCOUNT, 0, 0));
+            HTREEITEM root =
+                reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+            HTREEITEM child = reinterpret_cast<HTREEITEM>(
+                SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(root)));
+            // Select a file-system child: the first whose path the field shows.
+            for (; child; child = reinterpret_cast<HTREEITEM>(
+                              SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(child)))) {
+                SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(child));
+                wchar_t text[MAX_PATH] = {};
+                GetDlgItemTextW(d, 103, text, MAX_PATH);
+                shown = reinterpret_cast<const char16_t*>(text);
+                if (shown.size() > 2 && shown[1] == u':') break;
+            }
+            if (typed.empty()) {
+                PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+            } else {
+                SetDlgItemTextW(d, 103, reinterpret_cast<const wchar_t*>(typed.c_str()));
+                PostMessageW(d, WM_COMMAND, IDOK, 0);
+            }
+        });
+    }
+};
+
+TEST_F(InstallFixture, FolderDialogChoosesACheckedFolder) {
+    std::u16string base = TempDir(u"zv_browse_test");
+    for (bool confirm : {true, false}) {
+        DialogDriver driver;
+        if (confirm) driver.typed = base + u"\\x\\..\\Game";
+        driver.Start();
+        char16_t path[MAX_PATH];
+        StrCopyW(path, u"C:\\start", MAX_PATH);
+        uint32_t r = InFolderBrowse(MAX_PATH, path);
+        driver.thread.join();
+        ASSERT_TRUE(driver.found);
+        EXPECT_GT(driver.treeCount, 1);  // the desktop and its folders
+        // A selected folder shows its path followed by the product folder.
+        const std::u16string suffix = u"\\Zarvane Test";
+        ASSERT_GE(driver.shown.size(), suffix.size())
+            << std::string(driver.shown.begin(), driver.shown.end());
+        EXPECT_EQ(driver.shown.substr(driver.shown.size() - suffix.size()), suffix);
+        if (confirm) {
+            EXPECT_EQ(r, 1u);
+            EXPECT_EQ(std::u16string(path), base + u"\\Game");
+        } else {
+            EXPECT_EQ(r, 0u);
+            EXPECT_EQ(std::u16string(path), u"C:\\start");
+        }
+    }
+    RemoveDirectoryW(W(base));
 }
 
 }  // namespace
