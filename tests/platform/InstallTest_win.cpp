@@ -60,7 +60,9 @@ bool Exists(const std::u16string& path) {
 
 // ---- Single instance
 
-const char kClass[] = "Halvoric_Dialog_Class";
+// Its own class, named like the program's windows ("Halvoric..."), so no
+// other test's window procedure is involved.
+const char kClass[] = "HalvoricInstanceTest";
 
 // A first instance on its own thread: takes the mutex, optionally shows a
 // window of the given class, then waits for the end signal (or, with
