@@ -74,6 +74,11 @@ void InBuildInstallActions(CInActionList* list, const char16_t* exePath, const c
 // its text for the given paths (% doubled), at most n bytes.
 void InUninstallScriptText(char* out, uint32_t n, const char* exePath, const char* folder,
                            const char* scriptPath);
+// The Media Center entry (.mcl) for the game's title and the path of its
+// shortcut, attribute values XML-escaped, at most n bytes.
+void InMceText(char* out, uint32_t n, const char* title, const char* runPath);
+// The entry's picture (a JPEG image).
+const uint8_t* InGetMceImage(uint32_t* size);
 // Whether exePath is a place uninstall may clear: an absolute path, not a
 // drive root, whose file name is the program's executable name.
 bool InUninstallPathIsOurs(const char16_t* exePath);

@@ -249,6 +249,36 @@ private:
     char m_text[600];
 };
 
+// A file created anew with a copy of its data.
+class CInFileAction : public CInAction {
+public:
+    CInFileAction(uint32_t flags, const char16_t* path, const void* data, uint32_t size)
+        : CInAction(flags), m_data(static_cast<const uint8_t*>(data), size) {
+        StrCopyW(m_path, path, kPath);
+    }
+    bool Do() override {
+        HANDLE h = OsCreateFile(m_path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD wrote = 0;
+        bool ok = h != INVALID_HANDLE_VALUE &&
+                  WriteFile(h, m_data.Data(), m_data.Count(), &wrote, nullptr) &&
+                  wrote == m_data.Count();
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        if (!ok) {
+            if (h != INVALID_HANDLE_VALUE) OsDeleteFile(m_path);
+            m_path[0] = 0;
+        }
+        return ok;
+    }
+    void Undo() override {
+        if (m_path[0]) OsDeleteFile(m_path);
+    }
+
+private:
+    char16_t m_path[kPath];
+    Array<uint8_t> m_data;
+};
+
 // Deletes a file of the program's own on uninstall.
 class CInDeleteFileAction : public CInAction {
 public:
@@ -303,6 +333,36 @@ void pAddGameExplorerActions(CInActionList* list, const char16_t* exe, bool vist
         StrPrintfW(folder, kPath, u"%s\\SupportTasks\\1\\", base);
         list->Add(new CInDirAction(r.flags, folder, false));
         list->Add(new CInShortcutAction(r.flags, folder, name10, url12, nullptr));
+    }
+    if (GetSystemMetrics(SM_MEDIACENTER)) {
+        char16_t mce[kPath];
+        bool found = vista ? InGetSpecialFolder(CSIDL_COMMON_APPDATA | kCreateBit, kPath, mce)
+                           : InGetSpecialFolder(CSIDL_COMMON_STARTMENU | kCreateBit, kPath, mce);
+        if (found) {
+            StrCatW(mce,
+                    vista ? u"\\Media Center Programs"
+                          : u"\\Programs\\Accessories\\Media Center\\Media Center Programs",
+                    kPath);
+            const uint32_t flags = IN_ACTION_MACHINE | IN_ACTION_OPTIONAL;
+            list->Add(new CInDirAction(flags, mce, false));
+            char16_t title[260];
+            InGetTextW(0, 260, title);
+            list->Add(new CInShortcutAction(flags, dir, title, exe, u"-mce"));
+            char16_t link[kPath];
+            PathCombine(link, dir, title, kPath);
+            StrCatW(link, u".lnk", kPath);
+            char linkA[kPath];
+            OsStrWideToAnsi(linkA, link, kPath);
+            char text[1024];
+            InMceText(text, sizeof(text), InGetText(0), linkA);
+            char16_t file[kPath];
+            StrPrintfW(file, kPath, u"%s\\%s.mcl", mce, InGetDisplayName());
+            list->Add(new CInFileAction(flags, file, text, StrLenA(text)));
+            uint32_t size = 0;
+            const uint8_t* image = InGetMceImage(&size);
+            StrPrintfW(file, kPath, u"%s\\%s.jpg", mce, InGetDisplayName());
+            list->Add(new CInFileAction(flags, file, image, size));
+        }
     }
     if (!vista) {
         char16_t key[kPath];

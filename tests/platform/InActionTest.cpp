@@ -180,4 +180,40 @@ TEST(OsPatch, CommandArgumentsFollowTheProgramName) {
         EXPECT_EQ(std::u16string(OsPatchCommandArgs(c.line)), std::u16string(c.args));
 }
 
+// The Media Center entry: one attribute per line after a tab, the
+// capabilities element inside; a title or path with XML's special
+// characters stays well-formed.
+TEST(InInstallMce, EntryText) {
+    char text[1024];
+    InMceText(text, sizeof(text), "Zarvane & Co", "C:\\Games\\Zarvane & Co.lnk");
+    const std::string expected =
+        "<application\r\n"
+        "\tTitle=\"Zarvane &amp; Co\"\r\n"
+        "\tID=\"\"\r\n"
+        "\tRun=\"C:\\Games\\Zarvane &amp; Co.lnk\"\r\n"
+        "\tBGColor=\"RGB(0,0,0)\"\r\n"
+        "\tName=\"Zarvane &amp; Co\"\r\n"
+        "\tCompanyName=\"Halvoric\"\r\n"
+        "\tStartImage=\"Zarvane &amp; Co.jpg\"\r\n"
+        "\tThumbnailImage=\"Zarvane &amp; Co.jpg\"\r\n"
+        "\tSharedViewport=\"\"\r\n"
+        "\tNowPlayingDirective=\"\">\r\n"
+        "\t<capabilitiesRequired\r\n"
+        "\t\tdirectX=\"True\"\r\n"
+        "\t\tintensiveRendering=\"True\"\r\n"
+        "\t\taudio=\"False\"\r\n"
+        "\t\tvideo=\"False\"\r\n"
+        "\t\tconsole=\"False\"/>\r\n"
+        "</application>\r\n";
+    EXPECT_EQ(std::string(text), expected);
+    uint32_t size = 0;
+    const uint8_t* image = InGetMceImage(&size);
+    ASSERT_GT(size, 4u);
+    // A JPEG stream: start and end markers.
+    EXPECT_EQ(image[0], 0xFF);
+    EXPECT_EQ(image[1], 0xD8);
+    EXPECT_EQ(image[size - 2], 0xFF);
+    EXPECT_EQ(image[size - 1], 0xD9);
+}
+
 }  // namespace
