@@ -10,6 +10,12 @@
 #include "client/core/CfgSettings.h"
 #include "client/core/EdMail.h"
 #include "client/net/DnUpdateSig.h"
+#include "platform/ExeAddr.h"
+
+// The name lookup thread is not part of this build; an auth server setting
+// is only stored, never looked up here.
+void ExeAddrLookup(uint32_t*, ExeAddrProc, const char16_t*, uint32_t, uint32_t) {}
+void ExeAddrCancel(ExeAddrProc, uint32_t) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0x10000) return 0;
