@@ -230,9 +230,9 @@ uint32_t pReadState(uint32_t requestId, FcProgress* progress) {
 
 // Runs the newer program fetched from the servers, only once its signature
 // verifies against the deployment's update key: in place, or installed into
-// the install folder when this program runs from elsewhere. 1: the new
-// process was started (this one stops); 0: not handed over, and this program
-// goes on; -1: the hand-over failed.
+// the install folder when this program runs from elsewhere. 1: this process
+// stops (the new one was started, or an in-place hand-over ended the run);
+// 0: refused, and this program goes on; -1: the install failed.
 int32_t pRunStartFile(uint32_t startFileId, bool elsewhere) {
     const DnHooks& h = pH();
     char text[256];
