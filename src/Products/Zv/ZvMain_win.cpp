@@ -21,6 +21,11 @@
 #include "Base/rtl/Str.h"
 #include "client/net/FileProvider.h"
 #include "platform/OsWindow.h"
+#include "client/core/Param.h"
+#include "client/game/ConstText.h"
+#include "platform/InInstall.h"
+#include "platform/OsInstance.h"
+#include "platform/OsPatch.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // From here on every failed check and unhandled exception ends in a crash report.
@@ -46,7 +51,28 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // the file servers behind the splash at start.
     ZvSteps steps = ZvDefaultSteps();
     steps.dnSetEnabled = [](uint32_t on) { DnSetEnabled(on != 0); };
-    steps.dnInitialize = []() -> uint32_t { return DnInitialize() ? 1 : 0; };
+    // Install integration: the install texts, the install check and its
+    // values; before the archive opens, a pending self-update step and the
+    // single-instance check.
+    static const InInstallHooks kInstallHooks = {nullptr,
+                                                 [] { return ParamGetFlag(PARAM_UNINSTALL) != 0; }};
+    InSetInstallHooks(&kInstallHooks);
+    steps.installInit = InInstallInit;
+    steps.getUserDir = InGetUserDir;
+    steps.installCheck = MainInstCheck;
+    steps.installFlag = MainInstIsRunningFromInstall;
+    steps.getTerritory = InGetTerritory;
+    steps.setTerritory = InSetTerritory;
+    steps.dnInitialize = []() -> uint32_t {
+        if (!OsPatchFinish()) return 0;
+        uint32_t timedOut = 0;
+        if (OsSingleInstanceCheck("Zarvane", &timedOut) != 0) {
+            if (timedOut) DnHooksInUse().showError(ConstTxtEmbGetText(11));
+            DnArchiveOpen(false);
+            return 0;
+        }
+        return DnInitialize() ? 1 : 0;
+    };
     steps.dnStart = [](uint32_t notInstalled, uint32_t image, uint32_t update, uint32_t zero,
                        uint32_t fqdn) -> uint32_t {
         return DnStart(notInstalled != 0, image != 0, update != 0, zero, fqdn != 0) ? 1 : 0;

@@ -9,6 +9,7 @@
 #include "client/core/CfgSettings.h"
 #include "client/core/EdMail.h"
 #include "client/net/DiagReport.h"
+#include "client/net/DnUpdateSig.h"
 #include "client/net/GcConn.h"
 
 namespace {
@@ -133,6 +134,35 @@ void pApplyDiagnostic(uint32_t* refused) {
     }
 }
 
+// update.key = <modulus>:<exponent>: the key that a newer program fetched
+// from the file servers must be signed with (256 and at most 3 bytes in hex,
+// most significant first).
+void pApplyUpdateKey(uint32_t* refused) {
+    const char* v = CfgSettingsGet("update.key");
+    if (!v) return;
+    const char* colon = strchr(v, ':');
+    CptRsaPublicKey key{};
+    uint8_t le[DN_UPDATE_SIG_BYTES];
+    uint8_t exponent[3];
+    char modulus[2 * DN_UPDATE_SIG_BYTES + 1];
+    const size_t mLen = colon ? size_t(colon - v) : 0;
+    bool ok = colon && mLen < sizeof(modulus);
+    if (ok) {
+        memcpy(modulus, v, mLen);
+        modulus[mLen] = 0;
+        ok = pParseHexLe(modulus, le, DN_UPDATE_SIG_BYTES) && pParseHexLe(colon + 1, exponent, 3);
+    }
+    if (ok) {
+        for (uint32_t i = 0; i < DN_UPDATE_SIG_BYTES; ++i)
+            key.modulus[i] = le[DN_UPDATE_SIG_BYTES - 1 - i];
+        key.modulusSize = DN_UPDATE_SIG_BYTES;
+        key.exponent =
+            uint32_t(exponent[0]) | uint32_t(exponent[1]) << 8 | uint32_t(exponent[2]) << 16;
+        ok = DnUpdateSetKey(&key);
+    }
+    if (!ok) pRefuse(refused, "the update key (update.key); newer programs are refused");
+}
+
 }  // namespace
 
 uint32_t ZvSettingsApply() {
@@ -146,5 +176,6 @@ uint32_t ZvSettingsApply() {
     pApplyPublicKey(&refused);
     pApplyMail(&refused);
     pApplyDiagnostic(&refused);
+    pApplyUpdateKey(&refused);
     return refused;
 }

@@ -1,12 +1,15 @@
 #include "client/net/DnApi.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Path.h"
+#include "Base/rtl/Product.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "client/net/DnDisc.h"
@@ -14,9 +17,13 @@
 #include "client/net/DnServices.h"
 #include "client/net/DnSplash.h"
 #include "client/net/DnTrack.h"
+#include "client/net/DnUpdateSig.h"
 #include "client/net/ExeFile.h"
 #include "client/net/FcArchive.h"
 #include "platform/ExeApi.h"
+#include "platform/InFolder.h"
+#include "platform/InInstall.h"
+#include "platform/OsPatch.h"
 
 namespace {
 
@@ -49,6 +56,7 @@ struct DnState {
     uint32_t openCount = 0;
     bool fcRunning = false;
     DnSplashView* splash = nullptr;
+    uint32_t patchArg = 0;  // DnStart's fourth argument, passed on with a newer program
 };
 
 DnState& pSt() {
@@ -80,6 +88,25 @@ void pArchiveSetAutoCommit(uint32_t on) {
     FileSetAutoCommit(st.archive, on);
 }
 
+bool pReadArchiveFile(uint32_t fileId, Array<uint8_t>* out) {
+    DnState& st = pSt();
+    if (st.archive == nullptr) return false;
+    uint32_t error = 0;
+    HFile file = FileOpenStream(st.archive, fileId, 0, FILE_FLAG_READ, &error);
+    if (file == nullptr) return false;
+    uint32_t size = 0;
+    const void* data = FileLockData(file, &size);
+    bool ok = data != nullptr && size != 0;
+    if (ok) {
+        out->Clear();
+        out->GrowCount(size);
+        memcpy(out->Data(), data, size);
+    }
+    if (data != nullptr) FileUnlockData(file, data);
+    HandleClose(file);
+    return ok;
+}
+
 void pResolveHooks() {
     DnHooks h = s_hooks;
     if (!h.requestFiles) h.requestFiles = FcRequestFiles;
@@ -100,6 +127,10 @@ void pResolveHooks() {
     if (!h.installSource) h.installSource = DnDiscGetSource;
     if (!h.setChapter) h.setChapter = DnDiscSetChapter;
     if (!h.installFromDisc) h.installFromDisc = DnArchiveInstallFromDisc;
+    if (!h.readFile) h.readFile = pReadArchiveFile;
+    if (!h.patchRun) h.patchRun = OsPatchRun;
+    if (!h.installTo) h.installTo = InInstallTo;
+    if (!h.installFolder) h.installFolder = InFolderGetDefault;
     s_inUse = h;
     s_hooksReady = true;
 }
@@ -196,16 +227,45 @@ uint32_t pReadState(uint32_t requestId, FcProgress* progress) {
     return state;
 }
 
-// The downloaded program is run only once its signature checks out against
-// the deployment's update key; none is configured, so it never runs.
-bool pRunStartFile(uint32_t startFileId) {
+// Runs the newer program fetched from the servers, only once its signature
+// verifies against the deployment's update key: in place, or installed into
+// the install folder when this program runs from elsewhere. 1: this process
+// stops (the new one was started, or an in-place hand-over ended the run);
+// 0: refused, and this program goes on; -1: the install failed.
+int32_t pRunStartFile(uint32_t startFileId, bool elsewhere) {
+    const DnHooks& h = pH();
     char text[256];
-    StrPrintfA(text, sizeof(text),
-               "A newer program (file %u) is on the file servers, but no update signing key is "
-               "configured: the update is refused and this program goes on.",
-               startFileId);
-    pH().showError(text);
-    return false;
+    if (!DnUpdateHasKey()) {
+        StrPrintfA(text, sizeof(text),
+                   "A newer program (file %u) is on the file servers, but no update signing key "
+                   "is configured: the update is refused and this program goes on.",
+                   startFileId);
+        h.showError(text);
+        return 0;
+    }
+    Array<uint8_t> image;
+    uint32_t verdict = h.readFile(startFileId, &image) ? DnUpdateVerify(image.Data(), image.Count())
+                                                       : uint32_t{DN_UPDATE_UNSIGNED};
+    if (verdict != DN_UPDATE_VERIFIED) {
+        StrPrintfA(text, sizeof(text),
+                   "The newer program (file %u) on the file servers %s: the update is refused and "
+                   "this program goes on.",
+                   startFileId,
+                   verdict == DN_UPDATE_BAD_SIGNATURE ? "has a signature that does not verify"
+                                                      : "is unsigned or unreadable");
+        h.showError(text);
+        return 0;
+    }
+    char16_t path[260];
+    h.installFolder(260, path);
+    char16_t name[32];
+    StrPrintfW(name, 32, u"%s.exe", ProductGetShortName());
+    PathCombine(path, path, name, 260);
+    DnState& st = pSt();
+    uint32_t started = elsewhere ? h.installTo(image.Data(), image.Count(), path, st.patchArg)
+                                 : h.patchRun(image.Data(), image.Count(), path, st.patchArg);
+    if (started != 0) return 1;
+    return elsewhere ? -1 : 1;
 }
 
 bool pSplashRun(bool elsewhere, bool image, bool reinstall) {
@@ -278,12 +338,21 @@ bool pSplashRun(bool elsewhere, bool image, bool reinstall) {
             return false;
         }
         if (stage == 2 && st.splash->MayContinue()) {
-            // The newer program is refused, so there is nothing to install
-            // either: this program goes on to the start set, also when it
-            // runs from elsewhere than its installed location.
-            pRunStartFile(startFileId);
-            stage = 3;
-            requestId = 0;
+            int32_t handed = pRunStartFile(startFileId, elsewhere);
+            if (handed > 0) {
+                DnCloseSplash();
+                return false;
+            }
+            if (handed < 0) {
+                // The install failed: the splash shows its failure page.
+                stage = 6;
+                state = FC_STATE_NO_SERVER;
+            } else {
+                // A refused program is not installed either: this program
+                // goes on to the start set.
+                stage = 3;
+                requestId = 0;
+            }
         }
         if (stage == 5) {
             st.splash->Update(static_cast<uint32_t>(state), progress);
@@ -319,9 +388,10 @@ bool DnInitialize() {
     return DnArchiveOpen(true);
 }
 
-bool DnStart(bool notInstalled, bool image, bool reinstall, uint32_t, bool fqdn) {
+bool DnStart(bool notInstalled, bool image, bool reinstall, uint32_t patchArg, bool fqdn) {
     DnState& st = pSt();
     if (!st.enabled) return true;
+    st.patchArg = patchArg;
     pH().fcInitialize(st.archiveFile, fqdn);
     st.fcRunning = true;
     DnSetMode(0);

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
 #include "Base/rtl/File.h"
 #include "client/net/FcApi.h"
 
@@ -61,6 +62,15 @@ struct DnHooks {
     void (*installSource)(char16_t* out, uint32_t size);
     void (*setChapter)(uint32_t chapter);
     bool (*installFromDisc)();
+    // The newer program fetched from the servers: its bytes read from the
+    // open archive by file id (false when it cannot be read).
+    bool (*readFile)(uint32_t fileId, Array<uint8_t>* out);
+    // Hands a verified newer program over to run in place (OsPatchRun) or,
+    // run from elsewhere, installs it (InInstallTo); nonzero when started.
+    uint32_t (*patchRun)(const void* data, uint32_t size, const char16_t* path, uint32_t image);
+    uint32_t (*installTo)(const void* data, uint32_t size, const char16_t* path, uint32_t arg);
+    // The install folder (InFolderGetDefault).
+    void (*installFolder)(uint32_t n, char16_t* out);
 };
 // Replaces the hooks (null: all defaults). Call before DnInitialize.
 void DnSetHooks(const DnHooks* hooks);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
@@ -9,6 +10,8 @@
 #include "client/core/CfgSettings.h"
 #include "client/core/EdMail.h"
 #include "client/net/DiagReport.h"
+#include "client/net/DnUpdateSig.h"
+#include "UpdateSigVector.h"
 
 namespace {
 
@@ -20,6 +23,7 @@ protected:
         MsgKeyBlockSet(nullptr);
         TvkSetPublicKey(nullptr);
         EdMailSetConfig(saved);
+        DnUpdateSetKey(nullptr);
     }
     void Load(const std::string& text) {
         uint32_t bad = 0;
@@ -127,6 +131,41 @@ TEST_F(ZvSettingsTest, DiagnosticServersAndPorts) {
         EXPECT_EQ(DiagGetServerPort(1), 7001u) << c.text;
     }
     DiagResetSettings();
+}
+
+// update.key = modulus:exponent in hex, most significant first. The taken
+// key must verify the OpenSSL signature of the test vector, which holds only
+// when both numbers were read in the right byte order; anything malformed
+// leaves no key, so newer programs stay refused.
+TEST_F(ZvSettingsTest, UpdateKeyIsTakenOrRefused) {
+    std::vector<uint8_t> image(kUpdateSigMessage, kUpdateSigMessage + strlen(kUpdateSigMessage));
+    image.insert(image.end(), DN_UPDATE_MAGIC, DN_UPDATE_MAGIC + DN_UPDATE_MAGIC_BYTES);
+    std::vector<uint8_t> sig = UpdateSigHex(kUpdateSigSignature);
+    image.insert(image.end(), sig.begin(), sig.end());
+    const std::string modulus = kUpdateSigModulus;
+    const struct {
+        std::string value;
+        uint32_t refused;
+    } cases[] = {
+        {modulus + ":10001", 0},
+        {modulus + ":010001", 0},
+        {modulus, 1},                             // no exponent
+        {modulus + ":", 1},                       // empty exponent
+        {modulus + ":10000", 1},                  // even exponent
+        {modulus + ":1000001", 1},                // more than 3 bytes
+        {modulus.substr(2) + ":10001", 1},        // 255 bytes
+        {modulus + "00:10001", 1},                // 257 bytes
+        {"x" + modulus.substr(1) + ":10001", 1},  // not hex
+    };
+    for (const auto& c : cases) {
+        DnUpdateSetKey(nullptr);
+        Load("zv-settings 1\nupdate.key = " + c.value + "\n");
+        EXPECT_EQ(ZvSettingsApply(), c.refused) << c.value;
+        EXPECT_EQ(DnUpdateHasKey(), c.refused == 0) << c.value;
+        EXPECT_EQ(DnUpdateVerify(image.data(), uint32_t(image.size())),
+                  c.refused ? uint32_t{DN_UPDATE_NO_KEY} : uint32_t{DN_UPDATE_VERIFIED})
+            << c.value;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "client/net/DnServices.h"
 #include "client/net/DnSplash.h"
 #include "client/net/DnTrack.h"
+#include "client/net/DnUpdateSig.h"
+#include "UpdateSigVector.h"
 
 namespace {
 
@@ -432,4 +435,150 @@ TEST_F(DnApiTest, DiscInstallBeforeTheStartSet) {
         EXPECT_EQ(fc.requests.size(), c.requests);
         DnShutdown();
     }
+}
+
+// ---- The update hand-over with an update key configured
+
+namespace {
+
+struct HandOver {
+    std::vector<uint8_t> image;  // what the archive holds as the start file
+    uint32_t patchResult = 1;
+    uint32_t installResult = 1;
+    uint32_t patchCalls = 0;
+    uint32_t installCalls = 0;
+    std::vector<uint8_t> data;
+    std::u16string path;
+    uint32_t arg = 0;
+};
+HandOver* g_ho = nullptr;
+
+// The signed test image: payload, "ZvUpdSig", the OpenSSL signature.
+std::vector<uint8_t> SignedImage() {
+    std::vector<uint8_t> image(kUpdateSigMessage, kUpdateSigMessage + strlen(kUpdateSigMessage));
+    const char magic[] = "ZvUpdSig";
+    image.insert(image.end(), magic, magic + 8);
+    std::vector<uint8_t> sig = UpdateSigHex(kUpdateSigSignature);
+    image.insert(image.end(), sig.begin(), sig.end());
+    return image;
+}
+
+void SetTestKey() {
+    CptRsaPublicKey key{};
+    std::vector<uint8_t> m = UpdateSigHex(kUpdateSigModulus);
+    memcpy(key.modulus, m.data(), m.size());
+    key.modulusSize = uint32_t(m.size());
+    key.exponent = 65537;
+    ASSERT_TRUE(DnUpdateSetKey(&key));
+}
+
+DnHooks HandOverHooks() {
+    DnHooks h = pFakeHooks();
+    h.readFile = [](uint32_t id, Array<uint8_t>* out) {
+        if (id != 500 || g_ho->image.empty()) return false;
+        for (uint8_t b : g_ho->image) out->Append(b);
+        return true;
+    };
+    h.patchRun = [](const void* data, uint32_t size, const char16_t* path, uint32_t arg) {
+        ++g_ho->patchCalls;
+        g_ho->data.assign(static_cast<const uint8_t*>(data),
+                          static_cast<const uint8_t*>(data) + size);
+        g_ho->path = path;
+        g_ho->arg = arg;
+        return g_ho->patchResult;
+    };
+    h.installTo = [](const void* data, uint32_t size, const char16_t* path, uint32_t arg) {
+        ++g_ho->installCalls;
+        g_ho->data.assign(static_cast<const uint8_t*>(data),
+                          static_cast<const uint8_t*>(data) + size);
+        g_ho->path = path;
+        g_ho->arg = arg;
+        return g_ho->installResult;
+    };
+    h.installFolder = [](uint32_t n, char16_t* out) {
+        const char16_t folder[] = u"C:\\Games\\Zarvane";
+        for (uint32_t i = 0; i < n && i < sizeof(folder) / 2; ++i) out[i] = folder[i];
+    };
+    return h;
+}
+
+}  // namespace
+
+// A newer program runs only when its trailer's signature verifies against
+// the update key: in place when installed, through the installer when run
+// from elsewhere. A refused program leaves this one to fetch its start set;
+// an install that fails shows the failure page.
+TEST_F(DnApiTest, SelfUpdateHandsOverOnlyAVerifiedProgram) {
+    const std::vector<uint8_t> good = SignedImage();
+    std::vector<uint8_t> tampered = good;
+    tampered[3] ^= 0x20;
+    std::vector<uint8_t> unsigned_(good.begin(), good.end() - DN_UPDATE_TRAILER_BYTES);
+    std::vector<uint8_t> badMagic = good;
+    badMagic[good.size() - DN_UPDATE_TRAILER_BYTES] = 'z';
+    enum Outcome { kHandedOver, kRefused, kFailurePage };
+    const struct {
+        const char* what;
+        const std::vector<uint8_t>* image;
+        bool elsewhere;
+        uint32_t result;  // of the hand-over
+        Outcome outcome;
+        const char* error;  // part of the refusal text
+    } cases[] = {
+        {"in place", &good, false, 1, kHandedOver, nullptr},
+        {"in place, not started", &good, false, 0, kHandedOver, nullptr},
+        {"installed from elsewhere", &good, true, 1, kHandedOver, nullptr},
+        {"install failed", &good, true, 0, kFailurePage, nullptr},
+        {"tampered", &tampered, false, 1, kRefused, "does not verify"},
+        {"tampered, elsewhere", &tampered, true, 1, kRefused, "does not verify"},
+        {"no trailer", &unsigned_, false, 1, kRefused, "unsigned"},
+        {"wrong magic", &badMagic, false, 1, kRefused, "unsigned"},
+    };
+    SetTestKey();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DnStateShutdown();
+        HandOver ho;
+        ho.image = *c.image;
+        ho.patchResult = ho.installResult = c.result;
+        g_ho = &ho;
+        fc = FakeFc{};
+        DnHooks h = HandOverHooks();
+        DnSetHooks(&h);
+        DnSetEnabled(true);
+        DnServices sv{};
+        sv.constManifestGetStartFileId = [] { return 499u; };
+        DnSetServices(&sv);
+        fc.states[900] = 3;
+        fc.onSleep = [] {
+            if (g_fc->sleeps.size() == 5) g_fc->states[1] = 3;
+            if (g_fc->sleeps.size() == 20 && DnGetSplash()) DnSplashPressOk(DnGetSplash());
+            if (g_fc->sleeps.size() > 1000) std::abort();
+        };
+        ASSERT_TRUE(DnInitialize());
+        const bool result = DnStart(c.elsewhere, false, false, 7, false);
+        if (c.outcome == kRefused) {
+            EXPECT_TRUE(result);
+            EXPECT_EQ(ho.patchCalls + ho.installCalls, 0u);
+            ASSERT_EQ(fc.errors.size(), 1u);
+            EXPECT_NE(fc.errors[0].find(c.error), std::string::npos) << fc.errors[0];
+            EXPECT_EQ(fc.requests.size(), 1u);  // went on to the start set
+        } else {
+            EXPECT_FALSE(result);
+            EXPECT_TRUE(fc.errors.empty());
+            EXPECT_TRUE(fc.requests.empty());
+            EXPECT_EQ(ho.patchCalls, c.elsewhere ? 0u : 1u);
+            EXPECT_EQ(ho.installCalls, c.elsewhere ? 1u : 0u);
+            EXPECT_EQ(ho.data, good);
+            EXPECT_EQ(ho.path, std::u16string(u"C:\\Games\\Zarvane\\Zv.exe"));
+            EXPECT_EQ(ho.arg, 7u);
+            // Only the failure page waits for its "OK"; a hand-over ends at once.
+            if (c.outcome == kFailurePage)
+                EXPECT_GE(fc.sleeps.size(), 20u);
+            else
+                EXPECT_LT(fc.sleeps.size(), 20u);
+        }
+        DnShutdown();
+        g_ho = nullptr;
+    }
+    DnUpdateSetKey(nullptr);
 }
