@@ -11,6 +11,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDdi.h"
+#include "Engine/graphics/GrMatFile.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/FntColor.h"
@@ -357,8 +358,10 @@ void GrDevEndFrame(HGrDevice device) {
     ByteWriter w = pRecord(d, kDdiSizePresent, DDI_OP_PRESENT);
     w.U32(d->resetReported);
     d->resetReported = 0;
-    // End-of-frame hooks: texture work budget, load pumps and processes, glyph colours.
+    // End-of-frame hooks: texture work budget, material files, load pumps and
+    // processes, glyph colours.
     GrTextureResetWork();
+    GrMatFilePollAll();
     GrTextureEndFrame();
     GrTextureCubeEndFrame();
     FntColorPurge(0);
