@@ -466,6 +466,7 @@ GrMatDesc* GrMatDescCreatePrograms(uint32_t passCount, GrProgram* const* pixelPr
 uint32_t DdiMaterialBuildPass(uint32_t descriptionId, uint32_t pass, uint32_t* recordCounts,
                               GrMatStage* out, uint32_t* descriptionFlags, uint32_t* isLast) {
     auto* d = static_cast<GrMatDesc*>(GrIdLookup(GR_ID_MATERIAL_DESC, descriptionId));
+    ASSERTMSG(recordCounts[pass] >= 2, "pass record buffer below two records");
     *descriptionFlags = d->flags;
     if (d->BuildPass(pass, recordCounts, out, isLast)) return 1;
     std::memcpy(out, kFallback, sizeof(kFallback));

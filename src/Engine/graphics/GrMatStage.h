@@ -27,6 +27,7 @@ struct GrMatStage {
     uint32_t transform;
     uint32_t pixelProgram;
     uint32_t vertexProgram;
+    bool operator==(const GrMatStage&) const = default;
 };
 
 constexpr uint32_t kGrStagePassEnd = 24;
