@@ -206,3 +206,59 @@ TEST_F(GrMatTest, MaterialsOfOneNameShareOneRead) {
 
 }  // namespace
 }  // namespace grmat_test
+
+namespace grmat_test {
+namespace {
+
+// Every pass of a description is built inside the limit, ends with its end
+// record, or is the fallback.
+void CheckPasses(uint32_t descId, uint32_t limit, const std::string& what) {
+    std::vector<uint32_t> counts;
+    for (uint32_t pass = 0; pass < 16; ++pass) {
+        Pass p = BuildPass(descId, pass, counts, limit);
+        ASSERT_GE(p.count, 2u) << what;
+        ASSERT_LE(p.count, limit) << what;
+        ASSERT_EQ(p.records.back().alphaOp, 24u) << what;
+        if (!p.result) {
+            ASSERT_EQ(p.count, 2u) << what;
+            ASSERT_EQ(p.isLast, 1u) << what;
+        }
+        if (p.isLast) return;
+    }
+    ADD_FAILURE() << what << ": no last pass";
+}
+
+TEST_F(GrMatTest, DamagedImagesEndValidOrInTheFallback) {
+    // The stored two-layer image and one with three layers of every kind,
+    // each byte replaced by a few values, and every truncation.
+    const std::vector<uint8_t> two(kMatImageTwoLayers,
+                                   kMatImageTwoLayers + sizeof kMatImageTwoLayers);
+    const std::vector<uint8_t> three =
+        Hmat({Grmt(1, 3, 1, 1, 0), Grsn({{0, 0, 0, 0x9, 0},
+                                         {3, 0, 0xFFFFFFFF, 0x200009, 1},
+                                         {3, 0xFFFFFFFC, 0, 0x400000, 2}})});
+    const uint32_t map[1] = {4};
+    for (const std::vector<uint8_t>* base : {&two, &three}) {
+        std::vector<std::vector<uint8_t>> images;
+        for (size_t i = 0; i < base->size(); ++i)
+            for (uint8_t value : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+                auto b = *base;
+                b[i] = value;
+                images.push_back(b);
+            }
+        for (size_t n = 1; n < base->size(); ++n)
+            images.emplace_back(base->begin(), base->begin() + n);
+        for (size_t k = 0; k < images.size(); ++k) {
+            const auto& b = images[k];
+            HGrMaterial m =
+                GrMatCreateShader(uint32_t(b.size()), b.data(), 3, m_textures.data(), 1, map, 0);
+            GrMaterial* mat = Mat(m);
+            ASSERT_EQ(mat->resolved, 1u);
+            CheckPasses(mat->description->Id(), 2 + k % 3, "image " + std::to_string(k));
+            HandleClose(m);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace grmat_test
