@@ -3,12 +3,25 @@
 
 #include "Engine/graphics/GrDebugView.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrGeoset.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTrans.h"
 #include "GrMatFixture.h"
 
 namespace grmat_test {
 namespace {
 
-class GrDebugViewTest : public GrMatTest {};
+class GrDebugViewTest : public GrMatTest {
+protected:
+    void SetUp() override {
+        GrMatTest::SetUp();
+        GrModelInit();
+    }
+    void TearDown() override {
+        GrModelShutdown();
+        GrMatTest::TearDown();
+    }
+};
 
 // The entry a view substitutes for material flags F and description flags D.
 uint32_t EntryFor(GrDebugView* v, uint32_t f, uint32_t d) {
@@ -88,6 +101,47 @@ TEST_F(GrDebugViewTest, ModeChangesSwitchTheOverlayAndTheClear) {
     GrDevSetDebugMode(dev, 0);
     GrDevSubmit(GrDevResolve(dev));
     EXPECT_EQ(lastOverlay(), 0u);
+}
+
+TEST_F(GrDebugViewTest, DrawnPartsTakeTheReplacementKey) {
+    HGrDevice dev = Create();
+    const float rect[4] = {-10, -10, 10, 10};
+    GrTransIdentity(GR_STACK_PROJECTION);
+    GrTransPerspective(GR_STACK_PROJECTION, rect, 100.0f);
+    GrTransIdentity(GR_STACK_VIEW);
+    GrTransIdentity(GR_STACK_WORLD);
+    const float v[9] = {-1, -1, 5, 1, -1, 5, 0, 1, 5};
+    const uint16_t ix[3] = {0, 1, 2};
+    HHandle geoset = GrGeosetCreate(3, 0x1, v, 3, ix, 0);
+    const uint32_t op = 0;
+    HGrMaterial m =
+        KeepMat(GrMatCreate(1, m_textures.data(), &op, nullptr, nullptr, nullptr, 0x80, 1));
+    HHandle model = GrModelCreate(1, &geoset, &m, nullptr, nullptr);
+    HandleClose(geoset);
+    GrModelSetTransform(model, 0);
+    GrModelSetCamera(model);
+    auto materialRecord = [&] {
+        Rec().records.clear();
+        GrDevDrawModels(dev, 1, &model, 0);
+        GrDevEndFrame(dev);
+        std::vector<uint32_t> out;
+        for (const RecRecord& r : RecDrawRecords())
+            if (r.opcode == DDI_OP_MATERIAL) out = {Word(r, 8), Word(r, 12)};
+        for (const RecRecord& r : RecDrawRecords())
+            if (r.opcode == DDI_OP_DRAW_GEOSET) out.push_back(Word(r, 7 * 4));
+        return out;
+    };
+    GrMaterial* mat = Mat(m);
+    EXPECT_EQ(materialRecord(),
+              (std::vector<uint32_t>{mat->description->Id(), mat->description->flags, 0x80}));
+    GrDevSetDebugMode(dev, 2);
+    auto* view = static_cast<GrDebugView*>(GrDevResolve(dev)->debugView);
+    ASSERT_NE(view, nullptr);
+    // Flag bit 7 picks entry 1.
+    EXPECT_EQ(materialRecord(),
+              (std::vector<uint32_t>{view->entries[1].descId, view->entries[1].descFlags, 0x180}));
+    GrDevSetDebugMode(dev, 0);
+    HandleClose(model);
 }
 
 }  // namespace
