@@ -8,8 +8,14 @@ the arrays following in field order) and opaque chunks such as 'DX9S'.
 
 Run as a script it writes the C++ fixture file of the material tests
 (tests/Engine/graphics/GrMatFixtures.inc): the two stored images that the
-material file format describes, built from their fields.
+material file format describes, built from their fields; with a second
+argument it also writes the seeds of the HMAT fuzz target there (one control
+byte, then the image).
+
+  tools/matbuild/matbuild.py tests/Engine/graphics/GrMatFixtures.inc fuzz/seeds/HmatFuzz
 """
+
+import os
 
 import struct
 import sys
@@ -69,14 +75,32 @@ def as_cpp(name, data):
     return '\n'.join(lines)
 
 
-def main(path):
+def image_three_layers():
+    """Three layers: a base layer, a bit-21 layer and a pass break."""
+    return hmat(grmt(1, 1, 1, 1, 0, 0, [1, 1, 1, 1]),
+                grsn([0, 3, 3], [0, 0, -4], [0, -1, 0], [0x9, 0x200009, 0x400000], [0, 1, 2]))
+
+
+def write_seeds(folder):
+    os.makedirs(folder, exist_ok=True)
+    for name, control, image in (('four-textures', 0x13, image_four_textures()),
+                                 ('two-layers', 0x30, image_two_layers()),
+                                 ('layered', 0x21, image_three_layers())):
+        with open(os.path.join(folder, name), 'wb') as f:
+            f.write(bytes([control]) + image)
+
+
+def main(path, seeds=None):
     a, b = image_four_textures(), image_two_layers()
     assert len(a) == 1538 and len(b) == 500
     text = ['// Written by tools/matbuild/matbuild.py; do not edit.', '',
             as_cpp('kMatImageFourTextures', a), '', as_cpp('kMatImageTwoLayers', b), '']
     with open(path, 'w') as f:
         f.write('\n'.join(text))
+    if seeds:
+        write_seeds(seeds)
 
 
 if __name__ == '__main__':
-    main(sys.argv[1] if len(sys.argv) > 1 else 'GrMatFixtures.inc')
+    main(sys.argv[1] if len(sys.argv) > 1 else 'GrMatFixtures.inc',
+         sys.argv[2] if len(sys.argv) > 2 else None)

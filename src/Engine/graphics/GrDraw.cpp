@@ -162,7 +162,7 @@ void GrDevDrawModels(HHandle device, uint32_t count, const HGrModel* models, uin
             GrMaterial* m =
                 static_cast<GrDebugView*>(d->debugView)
                     ->Substitute(&k.descId, &k.descFlags, &k.texSetId, &k.materialFlags);
-            GrMaterialPrepareFrame(m, d->Id(), 0, p->sortDistance);
+            GrMatMarkTexturesUsed(m, d->Id(), 0, p->sortDistance);
         }
         s.keys.Append(k);
     }

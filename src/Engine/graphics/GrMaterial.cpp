@@ -385,7 +385,7 @@ uint32_t GrMatIsReady(HGrMaterial material) {
     return GrMaterialIsReady(m);
 }
 
-void GrMaterialPrepareFrame(GrMaterial* m, uint32_t deviceId, uint32_t level, float distance) {
+void GrMatMarkTexturesUsed(GrMaterial* m, uint32_t deviceId, uint32_t level, float distance) {
     uint32_t n;
     const uint32_t* ids;
     GrTexSetGetIds(m->textureSet, &n, &ids);

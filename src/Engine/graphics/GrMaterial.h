@@ -96,7 +96,7 @@ uint32_t GrMaterialIsReady(GrMaterial* m);
 uint32_t GrMatIsReady(HGrMaterial material);
 // Marks the set's textures used at a detail level on the device, with the
 // distance as priority.
-void GrMaterialPrepareFrame(GrMaterial* m, uint32_t deviceId, uint32_t level, float distance);
+void GrMatMarkTexturesUsed(GrMaterial* m, uint32_t deviceId, uint32_t level, float distance);
 
 // Fills the material slots of the callback table (23, 24-29).
 void GrMatCallbacksInit();
