@@ -132,8 +132,7 @@ bool GrMatFileDesc::BuildPass(uint32_t pass, uint32_t* recordCounts, GrMatStage*
 }
 
 uint32_t GrMatFileDesc::TextureMask(uint32_t level) {
-    GrMatHeader h;
-    if (!GrMatReadHeader(data, &h)) return 0;
+    // The masks were stored when a material over the data was resolved.
     return data->masks[level < 4 ? level : 3];
 }
 

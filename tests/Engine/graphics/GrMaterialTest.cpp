@@ -161,6 +161,13 @@ TEST_F(GrMatTest, FileWithoutLayersHandsOutTheFallbackPass) {
     EXPECT_EQ(ByteLoad32(chunk + 4), 1490u);
     EXPECT_EQ(mapCount, 3u);
     EXPECT_EQ(flags & 0x4000, 0x4000u);
+    // Texture masks of the detail levels: {0, 0, 15, 15}.
+    HGrDevice dev = Create();
+    const uint32_t devId = GrDevResolve(dev)->Id();
+    GrMatMarkTexturesUsed(m, devId, 1, 0.0f);
+    EXPECT_EQ(GrIdUsedCount(devId), 0u);
+    GrMatMarkTexturesUsed(m, devId, 2, 0.0f);
+    EXPECT_EQ(GrIdUsedCount(devId), 4u);
 }
 
 TEST_F(GrMatTest, FileLayersBuildPasses) {
