@@ -272,3 +272,31 @@ TEST_F(GrMatTest, ConstantRegistry) {
 
 }  // namespace
 }  // namespace grmat_test
+
+namespace grmat_test {
+namespace {
+
+TEST_F(GrMatTest, BrokenCallerArgumentsAreFatal) {
+    const uint32_t op0 = 0, op16 = 16;
+    struct Case {
+        uint32_t op, flags, blend;
+        const char* message;
+    } cases[] = {
+        {op16, 0, 0, "layer op out of range"},
+        {op0, 0, 17, "blend mode out of range"},
+        {op0, 0x200000, 0, "flag 21 without a combine op"},
+        {op0, 0x1, 0, "combine op and sources disagree"},
+        {op0, 0x100009, 0, "flag 20 with a combine op"},
+    };
+    for (const Case& c : cases)
+        EXPECT_DEATH(
+            GrMatCreate(1, m_textures.data(), &c.op, &c.flags, nullptr, nullptr, 0, c.blend),
+            c.message);
+    // File materials refuse flags their descriptions cannot carry.
+    EXPECT_DEATH(GrMatCreateShader(sizeof kMatImageTwoLayers, kMatImageTwoLayers, 2,
+                                   m_textures.data(), 0, nullptr, 0x10),
+                 "not allowed on file materials");
+}
+
+}  // namespace
+}  // namespace grmat_test
