@@ -6,6 +6,7 @@
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrMatIntern.h"
+#include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrTex.h"
@@ -49,5 +50,6 @@ void GrDdiCallbacksInit() {
     t.geosetGetIndices = DdiGeosetGetIndices;
     t.vertexBlockGet = DdiVertexBlockGet;
     t.modelGetTag = DdiModelGetTag;
+    GrMatCallbacksInit();
     GrTexCallbacksInit();
 }

@@ -30,7 +30,9 @@
 // - Slot 14 takes one plane per matrix index: a format with a matrix index
 //   chooses its plane by the whole index word.
 // - Slots 23, 26, 27, 28 and 35 take the argument lists of the modules that
-//   serve them; those modules fill the slots.
+//   serve them (materials, material files, material programs, textures);
+//   those modules fill the slots. Slot 29 asks whether a material description
+//   is built from material file data.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +40,7 @@
 #include "Base/rtl/ByteIo.h"
 
 struct GrTransform;
+struct GrMatStage;
 
 // ---- Opcodes and results ----------------------------------------------------
 
@@ -237,20 +240,25 @@ struct DdiCallbacks {
                              const char16_t* const** toggleNames, uint32_t* toggleMask);
     // 22
     void (*perfGraphSetMask)(uint32_t graphId, uint32_t mask);
-    // 23
-    DdiOpaqueProc materialGetPassState;
+    // 23: the stage records of one pass of a material description (the
+    // fallback pass and 0 when it cannot be built)
+    uint32_t (*materialBuildPass)(uint32_t descriptionId, uint32_t pass, uint32_t* recordCounts,
+                                  GrMatStage* out, uint32_t* descriptionFlags, uint32_t* isLast);
     // 24
     uint32_t (*matConstRegister)(const char* name, uint32_t registers);
     // 25
     const char* (*matConstGetName)(uint32_t constantId);
-    // 26
-    DdiOpaqueProc materialGetProgram;
-    // 27
-    DdiOpaqueProc pixelProgramGetData;
-    // 28
-    DdiOpaqueProc vertexProgramGetData;
+    // 26: a chunk of a file description's material image (tag word first) or null
+    const void* (*materialFindChunk)(uint32_t descriptionId, uint32_t tag,
+                                     uint32_t* descriptionFlags, uint32_t* transformMapCount,
+                                     const uint32_t** transformMap);
+    // 27, 28: a program's tokens and constant names
+    void (*pixelProgramGet)(uint32_t programId, uint32_t* byteCount, const uint8_t** tokens,
+                            uint32_t* constantCount, const char* const** names);
+    void (*vertexProgramGet)(uint32_t programId, uint32_t* byteCount, const uint8_t** tokens,
+                             uint32_t* constantCount, const char* const** names);
     // 29
-    uint32_t (*materialIsReady)(uint32_t materialId);
+    uint32_t (*materialIsFileBased)(uint32_t descriptionId);
     // 30
     void (*textureReleaseImage)(uint32_t textureId);
     // 31

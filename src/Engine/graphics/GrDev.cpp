@@ -11,7 +11,9 @@
 #include "Base/rtl/Str.h"
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDdi.h"
+#include "Engine/graphics/GrDebugView.h"
 #include "Engine/graphics/GrFont.h"
+#include "Engine/graphics/GrMatFile.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/FntColor.h"
@@ -318,9 +320,12 @@ void GrDevClear(HGrDevice device, uint32_t flags, const GrColor* color) {
     GrDevice* d = pNeed(device);
     if (d == nullptr) return;
     pBeginFrame(d);
+    uint32_t colour = color ? *color : 0;
+    if (d->debugView)
+        GrDebugClearOverride(static_cast<GrDebugView*>(d->debugView), &flags, &colour);
     ByteWriter w = pRecord(d, kDdiSizeClear, DDI_OP_CLEAR);
     w.U32(flags);
-    w.U32(color ? *color : 0);
+    w.U32(colour);
 }
 
 void GrDevBeginFrame(GrDevice* device) { pBeginFrame(device); }
@@ -359,10 +364,11 @@ void GrDevEndFrame(HGrDevice device) {
     ByteWriter w = pRecord(d, kDdiSizePresent, DDI_OP_PRESENT);
     w.U32(d->resetReported);
     d->resetReported = 0;
-    // End-of-frame hooks: font clock, texture work budget, load pumps and
-    // processes, glyph colours.
+    // End-of-frame hooks: font clock, texture work budget, material files,
+    // load pumps and processes, glyph colours.
     GrFontEndFrame();
     GrTextureResetWork();
+    GrMatFilePollAll();
     GrTextureEndFrame();
     GrTextureCubeEndFrame();
     FntColorPurge(0);
@@ -486,14 +492,9 @@ void GrDevSetDebugMode(HGrDevice device, uint32_t mode) {
     if (d == nullptr) return;
     ASSERTMSG(mode < kDebugModes, "debug mode out of range");
     if (d->debugView) d->debugView->Release();
-    d->debugView = nullptr;
     d->debugMode = mode;
-    uint32_t target = GrDevGetDefaultId();
-    if (target == GR_ID_NONE) return;
-    ByteWriter w(GrDevQueueAlloc(target, 1, kDdiSizePerfOverlay), kDdiSizePerfOverlay);
-    w.U32(kDdiSizePerfOverlay);
-    w.U32(DDI_OP_PERF_OVERLAY);
-    w.U32(mode == 1 ? 1 : 0);
+    // The view (modes 2-5) also switches the back end's performance overlay.
+    d->debugView = GrDebugViewCreate(mode);
 }
 
 uint32_t GrDevGetDebugMode(HGrDevice device) {

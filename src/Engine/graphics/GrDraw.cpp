@@ -10,6 +10,8 @@
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 #include "Engine/graphics/GrDdi.h"
+#include "Engine/graphics/GrDebugView.h"
+#include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrLight.h"
 #include "Engine/graphics/GrModel.h"
@@ -24,7 +26,14 @@ constexpr uint32_t kDistanceIds = 0x10000;
 // Sort rule per bucket: 0 none, 1 grouped front to back, 2 back to front, 3 by state.
 constexpr uint8_t kRule[kGrBuckets] = {0, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 2, 2};
 
+// What the material and draw records carry of a part: its own render key, or
+// the debug view's replacement.
+struct DrawKey {
+    uint32_t descId, descFlags, texSetId, materialFlags;
+};
+
 struct DrawState {
+    Array<DrawKey> keys;
     Array<GrModelPart*> buckets[kGrBuckets];
     Array<float> texSetDistance;
     Array<float> stateDistance;
@@ -146,6 +155,17 @@ void GrDevDrawModels(HHandle device, uint32_t count, const HGrModel* models, uin
     }
 
     const uint32_t n = s.chain.Count();
+    s.keys.SetCount(0);
+    for (GrModelPart* p : s.chain) {
+        DrawKey k{p->stateKey, p->programFlags, p->texSetId, p->materialFlags};
+        if (d->debugView) {
+            GrMaterial* m =
+                static_cast<GrDebugView*>(d->debugView)
+                    ->Substitute(&k.descId, &k.descFlags, &k.texSetId, &k.materialFlags);
+            GrMatMarkTexturesUsed(m, d->Id(), 0, p->sortDistance);
+        }
+        s.keys.Append(k);
+    }
     uint32_t at = 0;
     while (at < n) {
         // The batch: parts whose lights fit, at least one.
@@ -164,10 +184,10 @@ void GrDevDrawModels(HHandle device, uint32_t count, const HGrModel* models, uin
         }
         uint32_t bytes = kDdiSizeDrawBatch;
         for (uint32_t i = at; i < end; ++i) {
-            const GrModelPart* p = s.chain[i];
-            const GrModelPart* prev = i > at ? s.chain[i - 1] : nullptr;
-            if (!prev || p->stateKey != prev->stateKey) bytes += kDdiSizeMaterial;
-            if (!prev || p->texSetId != prev->texSetId) bytes += kDdiSizeTextureSet;
+            const DrawKey& k = s.keys[i];
+            const DrawKey* prev = i > at ? &s.keys[i - 1] : nullptr;
+            if (!prev || k.descId != prev->descId) bytes += kDdiSizeMaterial;
+            if (!prev || k.texSetId != prev->texSetId) bytes += kDdiSizeTextureSet;
             bytes += kDdiSizeDraw;
         }
         pPut(GrDevAppend(d, kDdiSizeDrawBatch),
@@ -176,20 +196,22 @@ void GrDevDrawModels(HHandle device, uint32_t count, const HGrModel* models, uin
         for (uint32_t i = at; i < end; ++i) {
             GrModelPart* p = s.chain[i];
             const GrModelPart* prev = i > at ? s.chain[i - 1] : nullptr;
-            if (!prev || p->stateKey != prev->stateKey)
+            const DrawKey& k = s.keys[i];
+            const DrawKey* prevKey = i > at ? &s.keys[i - 1] : nullptr;
+            if (!prevKey || k.descId != prevKey->descId)
                 pPut(GrDevAppend(d, kDdiSizeMaterial),
-                     {kDdiSizeMaterial, DDI_OP_MATERIAL, p->stateKey, p->programFlags});
-            if (!prev || p->texSetId != prev->texSetId) {
+                     {kDdiSizeMaterial, DDI_OP_MATERIAL, k.descId, k.descFlags});
+            if (!prevKey || k.texSetId != prevKey->texSetId) {
                 float distance = pDistance(s.texSetDistance, p->texSetId);
                 uint32_t bits;
                 std::memcpy(&bits, &distance, 4);
                 pPut(GrDevAppend(d, kDdiSizeTextureSet),
-                     {kDdiSizeTextureSet, DDI_OP_TEXTURE_SET, p->texSetId, bits});
+                     {kDdiSizeTextureSet, DDI_OP_TEXTURE_SET, k.texSetId, bits});
             }
             if (!prev || p->bucket != prev->bucket || kRule[p->bucket] == 2) ++group;
             const bool dynamic = p->dynamic != nullptr;
             uint32_t color = p->color;
-            if (p->materialFlags & 0x2000) color = (color >> 1) & 0x7F7F7F7Fu;
+            if (k.materialFlags & 0x2000) color = (color >> 1) & 0x7F7F7F7Fu;
             ByteWriter w(GrDevAppend(d, kDdiSizeDraw), kDdiSizeDraw);
             w.U32(kDdiSizeDraw);
             w.U32(dynamic ? DDI_OP_DRAW_DYNAMIC : DDI_OP_DRAW_GEOSET);
@@ -198,7 +220,7 @@ void GrDevDrawModels(HHandle device, uint32_t count, const HGrModel* models, uin
             w.U32(dynamic ? p->dynamicId : p->geosetId);
             w.U32(p->vertexBlockId);
             w.U32(p->cameraId);
-            w.U32(p->materialFlags);
+            w.U32(k.materialFlags);
             w.U32(color);
             w.U32(group);
             w.U32(p->lights);
@@ -215,4 +237,5 @@ void GrDrawShutdown() {
     s.texSetDistance.Free();
     s.stateDistance.Free();
     s.chain.Free();
+    s.keys.Free();
 }

@@ -6,6 +6,7 @@
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
+#include "Engine/graphics/GrMaterial.h"
 
 namespace {
 
@@ -215,6 +216,7 @@ uint32_t GrMatTranslateFlags(uint32_t f, uint32_t m) {
 void GrMatInternInit() { GrTexSetSetTextureOps(nullptr); }
 
 void GrMatInternShutdown() {
+    GrMatShutdown();
     State& s = pState();
     // Objects nobody took a reference on are left in the tables.
     while (s.programs.Count()) delete s.programs.Last();

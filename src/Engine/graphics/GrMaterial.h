@@ -1,66 +1,111 @@
 #pragma once
-// Materials as the models and the draw pass see them: the program data of a
-// material (state key, program flags, texture set, state word, render
-// bucket, transform slots, texture-coordinate sets) behind handles tagged
-// 'grmt'. This is the interim material: it is created from that data
-// directly; the material module replaces the creation and keeps these
-// accessors.
+// Materials: how the parts of a model are coloured. A material holds a
+// texture set (id type 0), a shared material description (id type 8; the
+// only part the back ends read), the caller's flag word and a sort bucket.
+// Game code creates materials from texture layers (GrMatCreate), from
+// explicit passes (GrMatCreateMultiPass), from material programs
+// (GrMatCreateFromPrograms) or from material images in memory or in files
+// (GrMatCreateShader, GrMatCreateFromFile) and gets handles tagged 'grmt'.
+// Equal texture sets, descriptions and materials are shared.
 //
-//   GrMaterialDesc desc = {...};
-//   HGrMaterial m = GrMaterialCreateFromDesc(&desc);
+// A material over a file is resolved (checked against its 'GRMT' chunk)
+// before anything needs it; a file that contradicts the material makes it
+// invalid, and an invalid material is never drawn.
+//
+//   HGrMaterial m = GrMatCreate(1, &texture, ops, nullptr, nullptr, nullptr, 0x3E0, 0);
 //   HGrModel model = GrModelCreate(1, &geoset, &m, nullptr, nullptr);
+//   HandleClose(m);
 
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
+#include "Engine/graphics/GrMatConst.h"
 #include "Engine/graphics/GrMatIntern.h"
 
 using HGrMaterial = HHandle;
-class CIGrTextureRef;
 
-struct GrMaterialDesc {
-    uint32_t stateKey;      // the id of the material's program data
-    uint32_t programFlags;  // 0x4000: auxiliary transforms; 0x4000000: not pickable
-    GrTexSet* texSet;       // or null
-    uint32_t stateWord;     // GrMatTranslateFlags
-    uint32_t bucket;        // render bucket 0-16
-    uint32_t slotCount;     // transform slots the program reads
-    uint32_t texSetCount;   // texture-coordinate sets it uses
-};
+class GrMatDesc;
+
+class CIGrTextureRef;
 
 class GrMaterial final : public CRefObject {
 public:
     ~GrMaterial() override;
-    GrMaterialDesc desc{};
-    uint32_t usable = 1;  // 0 while the material cannot be drawn yet
-    // The texture references the material was made over: a sheet rectangle
-    // stays allocated while a material draws from it.
+    GrTexSet* textureSet = nullptr;  // referenced
+    uint32_t flags = 0;
+    uint32_t resolved = 1;
+    GrMatDesc* description = nullptr;  // referenced
+    uint32_t sortOrder = 0;
+    uint32_t valid = 1;
+    uint32_t hash = 0;
+    // The texture references the material was made over, held while it lives.
     Array<CIGrTextureRef*> textureRefs;
 };
 
-HGrMaterial GrMaterialCreateFromDesc(const GrMaterialDesc* desc);
-// A material over layers of textures: each op below 16, blend below 17;
-// a layer after the first with op 0 starts the material anew at it. Every
-// texture handle must resolve. The material samples the textures as one
-// texture set with one coordinate set, its state word is
-// GrMatTranslateFlags(flags, blend) and its bucket the sort order of the
-// blend (opaque or translucent by the layers). The layer ops and flags are
-// not kept otherwise: the material program that would read them is not
-// built.
+// Layers over textures: ops below 16, blend below 17; a layer after the first
+// with op 0 starts the material anew there. Missing arrays read as zeros.
 HGrMaterial GrMatCreate(uint32_t layerCount, const HHandle* textures, const uint32_t* layerOps,
                         const uint32_t* layerFlags, const uint32_t* layerUvSets,
                         const uint32_t* layerTransforms, uint32_t flags, uint32_t blend);
+// The same without a handle: the material with one reference for the caller.
+GrMaterial* GrMatCreateInternal(uint32_t layerCount, const HHandle* textures,
+                                const uint32_t* layerOps, const uint32_t* layerFlags,
+                                const uint32_t* layerUvSets, const uint32_t* layerTransforms,
+                                uint32_t flags, uint32_t blend);
+// A material over a material image held in memory (copied, header not
+// checked), resolved at once.
+HGrMaterial GrMatCreateShader(uint32_t byteSize, const void* image, uint32_t textureCount,
+                              const HHandle* textures, uint32_t transformCount,
+                              const uint32_t* transformMap, uint32_t flags);
+// A material over the named material file, read in the background.
+HGrMaterial GrMatCreateFromFile(const char16_t* fileName, uint32_t textureCount,
+                                const HHandle* textures, uint32_t transformCount,
+                                const uint32_t* transformMap, uint32_t flags);
+// Explicit passes of stages; a stage texture that does not resolve gives the
+// stage no texture.
+HGrMaterial GrMatCreateMultiPass(uint32_t passCount, const uint32_t* passBlend,
+                                 const uint32_t* passStageCounts, uint32_t stageCount,
+                                 const uint32_t* stageArgs, const HHandle* stageTextures,
+                                 const uint32_t* stageColorOps, const uint32_t* stageAlphaOps,
+                                 const uint32_t* stageFlags, const uint32_t* stageUvSets,
+                                 const uint32_t* stageTransforms, uint32_t flags, uint32_t blend);
+// One pixel program (and optionally a vertex program) per pass over the
+// textures of each pass.
+HGrMaterial GrMatCreateFromPrograms(uint32_t passCount, const HGrMaterialProgram* pixelPrograms,
+                                    const HGrMaterialProgram* vertexPrograms,
+                                    const uint32_t* texturesPerPass, const HHandle* textures,
+                                    const uint32_t* stageFlags, const uint32_t* stageUvSets,
+                                    const uint32_t* stageTransforms, const uint32_t* passBlend,
+                                    uint32_t flags, uint32_t blend);
+
+// The description flag bits of a file material's flags.
+uint32_t GrMatDescFlags(uint32_t materialFlags);
+
 // The material behind a handle, or null (the caller asserts).
 GrMaterial* GrMaterialResolve(HGrMaterial material);
+// Takes what a file-based material needs from its data (waiting for it).
+void GrMatResolveFile(GrMaterial* m);
 
-// state key, program flags, texture set id (0xFFFFFFFF without), state word, bucket.
-void GrMaterialGetProgramInfo(const GrMaterial* m, uint32_t* key, uint32_t* programFlags,
-                              uint32_t* texSetId, uint32_t* stateWord, uint32_t* bucket);
-uint32_t GrMaterialGetTexSetCount(const GrMaterial* m);
-uint32_t GrMaterialGetSlotCount(const GrMaterial* m);
-// 0 while not usable; 1 without state-word bit 0x2; else whether the texture set is ready.
+// Queries for models, each resolving a file-based material first.
+// The render key: description id, description flags, texture set id, material
+// flags, sort order.
+void GrMaterialGetProgramInfo(GrMaterial* m, uint32_t* descriptionId, uint32_t* descriptionFlags,
+                              uint32_t* texSetId, uint32_t* materialFlags, uint32_t* sortOrder);
+uint32_t GrMaterialGetTexSetCount(GrMaterial* m);  // texture coordinate sets read
+uint32_t GrMaterialGetSlotCount(GrMaterial* m);    // texture transform slots read
+uint32_t GrMaterialIsValid(GrMaterial* m);
+// 0 when invalid; 1 without flag bit 1; else 0 while unresolved, else whether
+// every texture of the set has its image.
 uint32_t GrMaterialIsReady(GrMaterial* m);
-// Marks the texture set's ids used on the device with the distance as priority.
-void GrMaterialPrepareFrame(GrMaterial* m, uint32_t deviceId, uint32_t shaderQuality,
-                            float distance);
+uint32_t GrMatIsReady(HGrMaterial material);
+// Marks the set's textures used at a detail level on the device, with the
+// distance as priority.
+void GrMatMarkTexturesUsed(GrMaterial* m, uint32_t deviceId, uint32_t level, float distance);
+
+// Fills the material slots of the callback table (23, 24-29).
+void GrMatCallbacksInit();
+// Number of live materials (tests and shutdown).
+uint32_t GrMatCount();
+// Drops the material, description, file and constant tables.
+void GrMatShutdown();

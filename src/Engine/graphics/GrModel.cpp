@@ -725,7 +725,7 @@ void GrModelQueue(uint32_t deviceId, GrModel* m, float layerTriangles[32], uint3
         p.lightZone = m->lightZone;
         ASSERTMSG(p.bucket < kGrBuckets, "render bucket out of range");
         buckets[p.bucket].Append(&p);
-        GrMaterialPrepareFrame(p.material, deviceId, quality, p.sortDistance);
+        GrMatMarkTexturesUsed(p.material, deviceId, quality, p.sortDistance);
         layerTriangles[m->layer & 31] += static_cast<float>(triangles);
     }
 }

@@ -12,6 +12,8 @@
 #include "Engine/graphics/GrLight.h"
 #include "Engine/graphics/GrMatrix.h"
 #include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "GrMatTestMaterial.h"
 #include "GrTestUtil.h"
 
 namespace {
@@ -31,6 +33,7 @@ protected:
         GrLightSetGather(nullptr, 0);
         GrModelShutdown();
         GrMatInternShutdown();
+        GrTex2dShutdown();
         GrTest::TearDown();
     }
     HHandle Keep(HHandle h) {
@@ -56,16 +59,18 @@ protected:
                                      uint32_t(groups.size()), counts.data(), uint32_t(bones.size()),
                                      bones.data(), 0));
     }
-    HGrMaterial Material(uint32_t key, uint32_t bucket, uint32_t stateWord = 0,
-                         GrTexSet* set = nullptr, uint32_t programFlags = 0, uint32_t slots = 0) {
-        GrMaterialDesc d = {key, programFlags, set, stateWord, bucket, slots, 1};
-        return Keep(GrMaterialCreateFromDesc(&d));
+    HGrMaterial Material(uint32_t key, uint32_t bucket, uint32_t flags = 0,
+                         HGrTexture texture = nullptr, uint32_t descBits = 0, uint32_t slots = 0) {
+        return Keep(GrTestMaterial(key, bucket, flags, texture, descBits, slots));
     }
-    GrTexSet* TexSet(uint32_t n) {
-        while (m_textures.size() < n) m_textures.push_back(new GrIdObject(GR_ID_TEXTURE));
-        std::vector<GrIdObject*> t(m_textures.begin(), m_textures.begin() + n);
-        return GrTexSetCreate(n, t.data());
+    // A 4x4 texture kept until the end of the test.
+    HGrTexture Texture() {
+        const uint32_t pixels[16] = {};
+        const void* levels[2] = {pixels, nullptr};
+        const uint32_t size[2] = {4, 4};
+        return Keep(GrTextureCreate(levels, IMG_FORMAT_ARGB8888, size, 1, 0));
     }
+    static uint32_t SetIdOf(HGrMaterial m) { return GrMaterialResolve(m)->textureSet->Id(); }
     // A perspective camera at the origin looking along +z: far corners (+-10, +-10, 100).
     void Camera() {
         const float rect[4] = {-10, -10, 10, 10};
@@ -80,7 +85,6 @@ protected:
         return h;
     }
     std::vector<HHandle> m_handles;
-    std::vector<GrIdObject*> m_textures;
 };
 
 // ---- Models --------------------------------------------------------------------------
@@ -103,7 +107,7 @@ TEST_F(GrModelTest, PartsReferenceTheirGeometryAndTakeDefaults) {
     EXPECT_EQ(mo->parts[1].color, 0xFFFFFFFFu);
     EXPECT_EQ(mo->parts[1].visible, 1u);
     EXPECT_EQ(mo->parts[0].cameraId, kEnd);
-    EXPECT_EQ(mo->parts[0].stateKey, 3u);
+    EXPECT_EQ(mo->parts[0].stateKey, GrMaterialResolve(m)->description->Id());
 
     const uint32_t red = 0xFFFF0000u;
     GrModelSetPartColor(model, 0, &red);
@@ -311,12 +315,13 @@ std::vector<std::vector<uint32_t>> DrawRecords() {
 TEST_F(GrModelTest, DrawPassWritesBatchesInBucketOrder) {
     Create();
     Camera();
-    GrTexSet* setA = TexSet(1);
-    GrTexSet* setB = TexSet(2);
+    HGrTexture texA = Texture(), texB = Texture();
     // Bucket 5 (back to front): two parts at z 20 and z 60; bucket 1: one part.
-    HGrMaterial opaque = Material(4, 1, 0, setA);
-    HGrMaterial blendNear = Material(9, 5, 0x2000, setB);
-    HGrMaterial blendFar = Material(9, 5, 0, setB);
+    HGrMaterial opaque = Material(4, 1, 0, texA);
+    HGrMaterial blendNear = Material(9, 5, 0x2000, texB);
+    HGrMaterial blendFar = Material(9, 5, 0, texB);
+    const uint32_t setA = SetIdOf(opaque), setB = SetIdOf(blendFar);
+    ASSERT_NE(setA, setB);
     const uint32_t colors[3] = {0xFF204060u, 0xFF808080u, 0xFF102030u};
     HGrModel model = Model({Triangle(0, 0, 50), Triangle(0, 0, 20), Triangle(0, 0, 60)},
                            {opaque, blendNear, blendFar}, colors);
@@ -339,9 +344,9 @@ TEST_F(GrModelTest, DrawPassWritesBatchesInBucketOrder) {
     EXPECT_EQ(recs[0][0], 21u);
     EXPECT_EQ(recs[0][1], 0xFF000000u);  // the stand-in's ambient colour
     EXPECT_EQ(recs[0][2], 16u + 2 * (32 + kDdiSizeDraw) + kDdiSizeDraw);
-    EXPECT_EQ(recs[1], (std::vector<uint32_t>{25, 4, 0}));
+    EXPECT_EQ(recs[1], GrTestMaterialRecord(opaque));
     EXPECT_EQ(recs[2][0], 22u);
-    EXPECT_EQ(recs[2][1], setA->Id());
+    EXPECT_EQ(recs[2][1], setA);
     // Bucket 1 part: geoset draw, group 1, colour as given.
     EXPECT_EQ(recs[3][0], 24u);
     EXPECT_EQ(recs[3][1], m->Id());
@@ -351,8 +356,8 @@ TEST_F(GrModelTest, DrawPassWritesBatchesInBucketOrder) {
     EXPECT_EQ(recs[3][7], 0xFF204060u);
     EXPECT_EQ(recs[3][8], 1u);
     // Bucket 5: the farther part (2, z 60) first; each draw its own group.
-    EXPECT_EQ(recs[4], (std::vector<uint32_t>{25, 9, 0}));
-    EXPECT_EQ(recs[5][1], setB->Id());
+    EXPECT_EQ(recs[4], GrTestMaterialRecord(blendFar));
+    EXPECT_EQ(recs[5][1], setB);
     EXPECT_EQ(recs[6][2], 2u);
     EXPECT_EQ(recs[6][7], 0xFF102030u);
     EXPECT_EQ(recs[6][8], 2u);
@@ -364,7 +369,7 @@ TEST_F(GrModelTest, DrawPassWritesBatchesInBucketOrder) {
     // part 1's (z 20), below part 2's (z 60).
     float setDistance = -1;
     for (const RecRecord& r : RecDrawRecords())
-        if (r.opcode == 22 && Word(r, 8) == setB->Id()) setDistance = FWord(r, 12);
+        if (r.opcode == 22 && Word(r, 8) == setB) setDistance = FWord(r, 12);
     EXPECT_EQ(setDistance, m->parts[1].sortDistance);
     EXPECT_LT(m->parts[1].sortDistance, m->parts[2].sortDistance);
 }
@@ -377,14 +382,14 @@ TEST_F(GrModelTest, EmptyListAndHiddenLayerStillBeginTheFrame) {
     GrDevDrawModels(nullptr, 0, nullptr, 0);
     EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERF_THIS_FRAME), calls + 1);
     // Bucket-16 filter: with flags bit 1 only bucket 16 is queued.
-    HGrModel model =
-        Model({Triangle(0, 0, 50), Triangle(0, 0, 40)}, {Material(1, 1), Material(2, 16)});
+    HGrMaterial top = Material(2, 16);
+    HGrModel model = Model({Triangle(0, 0, 50), Triangle(0, 0, 40)}, {Material(1, 1), top});
     GrModelSetCamera(model);
     GrDevDrawModels(nullptr, 1, &model, 2);
     GrDevEndFrame(nullptr);
     auto recs = DrawRecords();
     ASSERT_EQ(recs.size(), 4u);
-    EXPECT_EQ(recs[1], (std::vector<uint32_t>{25, 2, 0}));
+    EXPECT_EQ(recs[1], GrTestMaterialRecord(top));
     EXPECT_EQ(recs[3][2], 1u);  // part 1
 }
 

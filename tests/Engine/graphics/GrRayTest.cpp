@@ -7,6 +7,7 @@
 
 #include "Base/rtl/Handle.h"
 #include "Engine/graphics/GrRay.h"
+#include "GrMatTestMaterial.h"
 #include "GrTestUtil.h"
 
 namespace {
@@ -35,9 +36,8 @@ protected:
         m_handles.push_back(g);
         return g;
     }
-    HGrMaterial Material(uint32_t programFlags) {
-        GrMaterialDesc d = {1, programFlags, nullptr, 0, 1, 0, 1};
-        HGrMaterial m = GrMaterialCreateFromDesc(&d);
+    HGrMaterial Material(uint32_t descBits) {
+        HGrMaterial m = GrTestMaterial(1, 1, 0, nullptr, descBits);
         m_handles.push_back(m);
         return m;
     }

@@ -97,8 +97,17 @@ TEST(ZvFrDrawTest, InjectedEventsDrawViewportsAndBatches) {
 
     HGrDevice device = GrDevCreate(3, 0, nullptr);
     ASSERT_NE(device, nullptr);
-    GrMaterialDesc desc = {4, 0, nullptr, 0, 1, 0, 1};
-    g_material = GrMaterialCreateFromDesc(&desc);
+    // An opaque one-layer material in sort bucket 1.
+    const uint32_t white[16] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                                0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                                0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                                0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    const void* level[2] = {white, nullptr};
+    const uint32_t size[2] = {4, 4};
+    HGrTexture texture = GrTextureCreate(level, IMG_FORMAT_ARGB8888, size, 1, 0);
+    const uint32_t op = 0;
+    g_material = GrMatCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, 1);
+    HandleClose(texture);
     ZvFrGraphicsInstall();
     FrDriverSteps steps{};
     steps.getScreenSize = pScreen;
@@ -154,6 +163,7 @@ TEST(ZvFrDrawTest, InjectedEventsDrawViewportsAndBatches) {
     GrMatInternShutdown();
     GrTransShutdown();
     GrDevShutdown();
+    GrTex2dShutdown();
     GrPerfShutdown();
     GrIdShutdown();
     GrSetBackEnds(nullptr);
