@@ -1,0 +1,90 @@
+#pragma once
+// Direct3D 9 shader cache (one per device): generated vertex shaders kept by
+// key. The first request for a key runs the generator (Dx9ShaderGen) and
+// creates the program on the device; when the device refuses it, the key is
+// lowered (a point light less, then a directional light less, then haze off
+// with no lights) and generated again, and the simpler shader is kept under
+// the key that was asked for. A key that no lowering makes acceptable keeps
+// no shader: it is logged once and its draws are skipped.
+//
+//   Dx9ShaderCache* cache = Dx9ShaderCacheCreate(device->d3d);
+//   const Dx9ConstBinding* b; uint32_t n;
+//   IDirect3DVertexShader9* vs = Dx9GetVertexShader(cache, &b, &n, DX9_SHADER_GENERATED,
+//                                                   keyWord, fvf, count, words, bones);
+//   if (!vs) skip the item;
+//   Dx9ShaderCacheDestroy(cache);   // releases every device shader
+//
+// The cache holds a reference on the device interface; everything runs on the
+// back end's thread.
+
+#include <windows.h>
+
+#include <d3d9.h>
+
+#include <cstdint>
+
+#include "Engine/graphics/GrVsKey.h"
+
+// The vertex shader id of a generated shader.
+constexpr uint32_t DX9_SHADER_GENERATED = 0xFFFFFFFFu;
+
+struct Dx9ShaderCache;
+
+Dx9ShaderCache* Dx9ShaderCacheCreate(IDirect3DDevice9* device);
+// Releases every device shader the cache made and the device reference.
+void Dx9ShaderCacheDestroy(Dx9ShaderCache* cache);
+
+// The device vertex shader for the key and its constant bindings (valid until
+// the cache is destroyed). Generated shaders only: a precompiled id is not
+// registered here (fatal assertion). Null when the device refused every
+// lowered form of the key.
+IDirect3DVertexShader9* Dx9GetVertexShader(Dx9ShaderCache* cache, const Dx9ConstBinding** bindings,
+                                           uint32_t* bindingCount, uint32_t vertexShaderId,
+                                           uint32_t keyWord, uint32_t fvf, uint32_t wordCount,
+                                           const uint32_t* words, uint32_t boneCapacity);
+// Keys the cache holds (for tests and the overlay).
+uint32_t Dx9ShaderCacheCount(const Dx9ShaderCache* cache);
+
+// ---- State shadow ------------------------------------------------------------------
+// All material state reaches the device through a shadow: render states 0..63,
+// and sampler and texture-stage states 0..31 of stages 0..6, each kept as a
+// mask of the states set to a non-default value plus the values; a device
+// call is made only when the value changes. A state block (Dx9StateBlock) is
+// a packed u32 list: a render block {mask of states 0..31, mask of 32..63,
+// one value per set bit, lowest state first}; a sampler or stage block
+// {mask, values}. Its length must match its masks exactly.
+
+constexpr uint32_t DX9_SHADOW_STAGES = 7;
+
+struct Dx9StateShadow {
+    uint32_t renderMask[2] = {};
+    uint32_t render[64] = {};
+    uint32_t samplerMask[DX9_SHADOW_STAGES] = {};
+    uint32_t sampler[DX9_SHADOW_STAGES][32] = {};
+    uint32_t stageMask[DX9_SHADOW_STAGES] = {};
+    uint32_t stage[DX9_SHADOW_STAGES][32] = {};
+    float psConst[8][4] = {};
+    float vsConst[53][4] = {};
+    IDirect3DPixelShader9* pixelShader = nullptr;  // the one set on the device
+};
+
+// Defaults after a reset; false for a state the shadow does not track.
+bool Dx9RenderStateDefault(uint32_t state, uint32_t* value);
+bool Dx9SamplerStateDefault(uint32_t state, uint32_t* value);
+bool Dx9StageStateDefault(uint32_t stage, uint32_t state, uint32_t* value);
+
+// One render state through the shadow (a tracked state below 64).
+void Dx9SetRenderState(IDirect3DDevice9* device, Dx9StateShadow* shadow, uint32_t state,
+                       uint32_t value);
+// Makes the block the complete set of non-default states of its kind.
+void Dx9ApplyRenderStates(IDirect3DDevice9* device, Dx9StateShadow* shadow, uint32_t count,
+                          const uint32_t* block);
+void Dx9ApplySamplerStates(IDirect3DDevice9* device, Dx9StateShadow* shadow, uint32_t stage,
+                           uint32_t count, const uint32_t* block);
+void Dx9ApplyStageStates(IDirect3DDevice9* device, Dx9StateShadow* shadow, uint32_t stage,
+                         uint32_t count, const uint32_t* block);
+// Forgets the shadow and sets every tracked state of the device to its
+// default (stages 0..7), then uploads the constant shadows.
+void Dx9ResetShadowStates(IDirect3DDevice9* device, Dx9StateShadow* shadow);
+// No pixel shader, alpha blending, point-filtered modulated stage 0: the overlay's.
+void Dx9ApplyOverlayStates(IDirect3DDevice9* device, Dx9StateShadow* shadow);
