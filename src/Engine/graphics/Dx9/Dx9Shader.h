@@ -88,3 +88,47 @@ void Dx9ApplyStageStates(IDirect3DDevice9* device, Dx9StateShadow* shadow, uint3
 void Dx9ResetShadowStates(IDirect3DDevice9* device, Dx9StateShadow* shadow);
 // No pixel shader, alpha blending, point-filtered modulated stage 0: the overlay's.
 void Dx9ApplyOverlayStates(IDirect3DDevice9* device, Dx9StateShadow* shadow);
+
+// ---- Vertex shader of a draw -------------------------------------------------------
+
+struct Dx9Device;
+
+// The device's shader block: the state shadow, the shader cache and the
+// vertex shader and format in force.
+struct Dx9ShaderBlock {
+    Dx9StateShadow shadow;
+    Dx9ShaderCache* cache = nullptr;
+    IDirect3DVertexShader9* vertexShader = nullptr;
+    uint32_t fvf = 0xFFFFFFFFu;
+};
+
+// A material constant a draw gives itself: {id, value}, sorted by id.
+struct Dx9LocalConst {
+    uint32_t id;
+    float value[4];
+};
+
+// What a pass says of its vertex shader.
+struct Dx9VertexShaderInfo {
+    uint32_t shaderId;  // DX9_SHADER_GENERATED or a precompiled id
+    uint32_t keyFlags;  // Vkf* flags
+    uint32_t wordCount;
+    const uint32_t* words;
+};
+
+// Draw flags read here: wrapped directional lighting, haze off.
+enum : uint32_t {
+    DX9_DRAW_NO_HAZE = 0x100,
+    DX9_DRAW_WRAP = 0x800,
+};
+
+// Selects and sets the vertex shader of a pass for a draw (key from the
+// pass, the draw flags, the device's fog and the light counts), sets the
+// vertex format, loads the material constants the shader binds (local value
+// first, then the device's global table) and fills the registers of the
+// built-ins it binds (0xFFFFFFFF for the others). False when the device
+// refused every form of the key: the item is not drawn.
+bool Dx9BindVertexShader(Dx9Device* device, Dx9ShaderBlock* block, const Dx9VertexShaderInfo& info,
+                         uint32_t drawFlags, uint32_t fvf, uint32_t dirLights, uint32_t pointLights,
+                         const Dx9LocalConst* locals, uint32_t localCount,
+                         uint32_t builtinRegisters[kGrBuiltinCount]);

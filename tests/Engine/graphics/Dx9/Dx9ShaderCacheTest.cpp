@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "Dx9Rec.h"
+#include "Engine/graphics/Dx9/Dx9Dev.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9ShaderGen.h"
 
@@ -45,8 +46,18 @@ public:
         *shader = SUCCEEDED(hr) ? new CFakeShader(&live) : nullptr;
         return hr;
     }
+    HRESULT STDMETHODCALLTYPE SetVertexShader(IDirect3DVertexShader9* vs) override {
+        setShaders.push_back(vs);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetFVF(DWORD fvf) override {
+        setFvfs.push_back(fvf);
+        return S_OK;
+    }
     std::deque<HRESULT> results;
     std::vector<std::vector<uint32_t>> programs;
+    std::vector<IDirect3DVertexShader9*> setShaders;
+    std::vector<DWORD> setFvfs;
     uint32_t live = 0;
 };
 
@@ -170,6 +181,58 @@ TEST_F(Dx9ShaderCacheTest, KeysDifferInEveryWordButPastTheCount) {
         EXPECT_EQ(Dx9ShaderCacheCount(m_cache), ++count);
     }
     EXPECT_EQ(m_device->programs.size(), count);
+}
+
+TEST_F(Dx9ShaderCacheTest, DrawKeyFromFlagsFogAndLights) {
+    Dx9Device dev;
+    dev.d3d = m_device;
+    dev.boneCapacity = 20;
+    Dx9ShaderBlock block;
+    block.cache = m_cache;
+    const uint32_t words[] = {0x00};
+    const Dx9VertexShaderInfo info{DX9_SHADER_GENERATED, VkfDiffuse, 1, words};
+    uint32_t regs[kGrBuiltinCount];
+    const struct {
+        bool fog, height;
+        uint32_t drawFlags, nd, np, key;
+    } cases[] = {
+        {false, false, 0, 1, 0, 0x181},  // fog off: haze off
+        {true, false, 0, 1, 2, 0x111},   // depth haze
+        {true, true, 0, 3, 1, 0x14B},    // height band
+        {true, true, DX9_DRAW_NO_HAZE, 0, 0, 0x180},
+        {true, false, DX9_DRAW_WRAP, 9, 10, 0x911},  // counts keep their low 3 bits
+    };
+    for (auto& c : cases) {
+        dev.fogOn = c.fog;
+        dev.heightOn = c.height;
+        m_device->programs.clear();
+        ASSERT_TRUE(Dx9BindVertexShader(&dev, &block, info, c.drawFlags, 0x112, c.nd, c.np, nullptr,
+                                        0, regs));
+        ASSERT_EQ(m_device->programs.size(), 1u) << std::hex << c.key;
+        EXPECT_EQ(m_device->programs[0], Program(c.key, 0x112, {0x00})) << std::hex << c.key;
+    }
+    // The same draw again: no new shader, no device call.
+    size_t sets = m_device->setShaders.size();
+    EXPECT_EQ(sets, std::size(cases));
+    EXPECT_EQ(m_device->setFvfs, std::vector<DWORD>{0x112});
+    ASSERT_TRUE(
+        Dx9BindVertexShader(&dev, &block, info, DX9_DRAW_WRAP, 0x112, 1, 2, nullptr, 0, regs));
+    EXPECT_EQ(m_device->setShaders.size(), sets);
+    EXPECT_EQ(m_device->setFvfs.size(), 1u);
+    // The built-in registers: a position-only key binds grWorldViewProj at c0
+    // (its first read) for 4 registers, and nothing it does not read.
+    dev.fogOn = false;
+    const Dx9VertexShaderInfo plain{DX9_SHADER_GENERATED, 0, 0, nullptr};
+    ASSERT_TRUE(Dx9BindVertexShader(&dev, &block, plain, 0, 0x002, 0, 0, nullptr, 0, regs));
+    EXPECT_EQ(regs[kGrWorldViewProj], 0x40000u);
+    for (uint32_t i = 0; i < kGrBuiltinCount; ++i)
+        if (i != kGrWorldViewProj) EXPECT_EQ(regs[i], 0xFFFFFFFFu) << i;
+    EXPECT_EQ(m_device->setFvfs, (std::vector<DWORD>{0x112, 0x002}));
+    // A key the device refuses in every form: the item is skipped, nothing is set.
+    m_device->results = {E_FAIL};
+    sets = m_device->setShaders.size();
+    EXPECT_FALSE(Dx9BindVertexShader(&dev, &block, plain, 0, 0x012, 0, 0, nullptr, 0, regs));
+    EXPECT_EQ(m_device->setShaders.size(), sets);
 }
 
 }  // namespace
