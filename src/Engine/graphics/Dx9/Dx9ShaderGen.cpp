@@ -507,7 +507,9 @@ void CGen::TexOutputs(uint32_t wordCount, const uint32_t* words) {
         const uint32_t space = (w >> kTcwSpaceShift) & kTcwSpaceMask;
         ASSERTMSG(vec != 14 && vec != 15, "invalid texture-coordinate vector");
         ASSERTMSG(vec != TcvClipDepth || w == TcvClipDepth, "clip depth takes no space or flag");
-        const uint32_t mask = (w & kTcwMaskXyzw) ? XYZW : (w & kTcwMaskXyz) ? XYZ : 0;
+        const uint32_t mask = (w & kTcwMaskXyzw)  ? uint32_t{XYZW}
+                              : (w & kTcwMaskXyz) ? uint32_t{XYZ}
+                                                  : 0u;
         if (vec < 8 && vec >= sets) {
             if (w & kTcwColor)
                 Op(kOpMov, Dst(OD(m++)), Src(Literal(0)));

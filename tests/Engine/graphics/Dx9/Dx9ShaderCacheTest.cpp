@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "Base/rtl/Log.h"
 #include "Dx9Rec.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
@@ -226,7 +227,7 @@ TEST_F(Dx9ShaderCacheTest, DrawKeyFromFlagsFogAndLights) {
     ASSERT_TRUE(Dx9BindVertexShader(&dev, &block, plain, 0, 0x002, 0, 0, nullptr, 0, regs));
     EXPECT_EQ(regs[kGrWorldViewProj], 0x40000u);
     for (uint32_t i = 0; i < kGrBuiltinCount; ++i)
-        if (i != kGrWorldViewProj) EXPECT_EQ(regs[i], 0xFFFFFFFFu) << i;
+        EXPECT_EQ(regs[i], i == kGrWorldViewProj ? 0x40000u : 0xFFFFFFFFu) << i;
     EXPECT_EQ(m_device->setFvfs, (std::vector<DWORD>{0x112, 0x002}));
     // A key the device refuses in every form: the item is skipped, nothing is set.
     m_device->results = {E_FAIL};

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "Base/rtl/Log.h"
 #include "Dx9Rec.h"
 #include "Engine/graphics/Dx9/Dx9ShaderGen.h"
 #include "platform/OsDll.h"
