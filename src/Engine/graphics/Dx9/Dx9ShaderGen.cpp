@@ -517,7 +517,7 @@ void CGen::TexOutputs(uint32_t wordCount, const uint32_t* words) {
                 Op(kOpMov, Dst(OT(n++), mask ? mask : XY), Src(Literal(0)));
             continue;
         }
-        uint32_t temps[4];
+        uint32_t temps[4] = {};
         uint32_t tempCount = 0;
         uint32_t v = kNone, width = 2;
         if (vec < 8) {
@@ -716,12 +716,14 @@ void CGen::Run(uint32_t wordCount, const uint32_t* words) {
     m_b = Input(4);
     m_n = Input(2);
     if (m_fvf & 0x40000) {
+        // Literals in reading order (argument order is unspecified).
+        const uint32_t two = Literal(2), minusOne = Literal(-1);
         m_t = Alloc();
-        Op(kOpMad, Dst(m_t, XYZ), Src(Input(3)), Src(Literal(2)), Src(Literal(-1)));
+        Op(kOpMad, Dst(m_t, XYZ), Src(Input(3)), Src(two), Src(minusOne));
         m_b = Alloc();
-        Op(kOpMad, Dst(m_b, XYZ), Src(Input(4)), Src(Literal(2)), Src(Literal(-1)));
+        Op(kOpMad, Dst(m_b, XYZ), Src(Input(4)), Src(two), Src(minusOne));
         m_n = Alloc();
-        Op(kOpMad, Dst(m_n, XYZ), Src(Input(2)), Src(Literal(2)), Src(Literal(-1)));
+        Op(kOpMad, Dst(m_n, XYZ), Src(Input(2)), Src(two), Src(minusOne));
     }
     bool throughP = false;
     for (uint32_t k = 0; k < wordCount; ++k) throughP |= words[k] == TcvClipDepth;

@@ -56,15 +56,19 @@ uint32_t DefaultOf(uint32_t kind, uint32_t stage, uint32_t state) {
     return v;
 }
 
-// One mask word of a block against the shadow: states the shadow holds but
-// the block does not go back to their defaults, then the block's values.
-void ApplyWord(IDirect3DDevice9* d, uint32_t kind, uint32_t stage, uint32_t first,
-               uint32_t* shadowMask, uint32_t* values, uint32_t mask, const uint32_t** next,
-               SetProc set) {
-    for (uint32_t bits = *shadowMask & ~mask; bits; bits &= bits - 1) {
+// States the shadow holds but the block does not name go back to their defaults.
+void ResetWord(IDirect3DDevice9* d, uint32_t kind, uint32_t stage, uint32_t first,
+               uint32_t shadowMask, uint32_t mask, SetProc set) {
+    for (uint32_t bits = shadowMask & ~mask; bits; bits &= bits - 1) {
         uint32_t s = static_cast<uint32_t>(std::countr_zero(bits));
         set(d, stage, first + s, DefaultOf(kind, stage, first + s));
     }
+}
+
+// The block's values of one mask word, sent where the shadow differs.
+void SetWord(IDirect3DDevice9* d, uint32_t kind, uint32_t stage, uint32_t first,
+             uint32_t* shadowMask, uint32_t* values, uint32_t mask, const uint32_t** next,
+             SetProc set) {
     for (uint32_t bits = mask; bits; bits &= bits - 1) {
         uint32_t s = static_cast<uint32_t>(std::countr_zero(bits));
         uint32_t v = *(*next)++;
@@ -137,8 +141,10 @@ void Dx9ApplyRenderStates(IDirect3DDevice9* device, Dx9StateShadow* shadow, uint
     ASSERTMSG(count == Bits(block[0]) + Bits(block[1]) + 2, "state block length");
     const uint32_t* next = block + 2;
     for (uint32_t w = 0; w < 2; ++w)
-        ApplyWord(device, 0, 0, 32 * w, &shadow->renderMask[w], shadow->render + 32 * w, block[w],
-                  &next, SetRender);
+        ResetWord(device, 0, 0, 32 * w, shadow->renderMask[w], block[w], SetRender);
+    for (uint32_t w = 0; w < 2; ++w)
+        SetWord(device, 0, 0, 32 * w, &shadow->renderMask[w], shadow->render + 32 * w, block[w],
+                &next, SetRender);
 }
 
 void Dx9ApplySamplerStates(IDirect3DDevice9* device, Dx9StateShadow* shadow, uint32_t stage,
@@ -146,8 +152,9 @@ void Dx9ApplySamplerStates(IDirect3DDevice9* device, Dx9StateShadow* shadow, uin
     ASSERT(stage < DX9_SHADOW_STAGES && count >= 1 && block);
     ASSERTMSG(count == Bits(block[0]) + 1, "state block length");
     const uint32_t* next = block + 1;
-    ApplyWord(device, 1, stage, 0, &shadow->samplerMask[stage], shadow->sampler[stage], block[0],
-              &next, SetSampler);
+    ResetWord(device, 1, stage, 0, shadow->samplerMask[stage], block[0], SetSampler);
+    SetWord(device, 1, stage, 0, &shadow->samplerMask[stage], shadow->sampler[stage], block[0],
+            &next, SetSampler);
 }
 
 void Dx9ApplyStageStates(IDirect3DDevice9* device, Dx9StateShadow* shadow, uint32_t stage,
@@ -155,8 +162,9 @@ void Dx9ApplyStageStates(IDirect3DDevice9* device, Dx9StateShadow* shadow, uint3
     ASSERT(stage < DX9_SHADOW_STAGES && count >= 1 && block);
     ASSERTMSG(count == Bits(block[0]) + 1, "state block length");
     const uint32_t* next = block + 1;
-    ApplyWord(device, 2, stage, 0, &shadow->stageMask[stage], shadow->stage[stage], block[0], &next,
-              SetStage);
+    ResetWord(device, 2, stage, 0, shadow->stageMask[stage], block[0], SetStage);
+    SetWord(device, 2, stage, 0, &shadow->stageMask[stage], shadow->stage[stage], block[0], &next,
+            SetStage);
 }
 
 void Dx9ResetShadowStates(IDirect3DDevice9* device, Dx9StateShadow* shadow) {

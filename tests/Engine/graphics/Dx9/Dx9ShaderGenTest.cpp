@@ -7,6 +7,7 @@
 
 #include <d3dx9shader.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -123,11 +124,11 @@ const GenCase kCases[] = {
      "def {L0}, 768, 1, 0, 0\n"
      "mul r0.x, v1.z, {L0}.x\n"
      "mov a0.x, r0.x\n"
-     "m4x3 r0.xyz, v0, c[a0.x + 53]\n"
+     "m4x3 r0.xyz, v0, c53[a0.x]\n"
      "mov r0.w, {L0}.y\n"
      "m4x4 oPos, r0, {grViewProj}\n"
      "mov r1, {grLightAmbient}\n"
-     "m3x3 r2.xyz, v2, c[a0.x + 53]\n"
+     "m3x3 r2.xyz, v2, c53[a0.x]\n"
      "dp3 r2.w, r2, r2\n"
      "rsq r2.w, r2.w\n"
      "mul r2.xyz, r2, r2.w\n"
@@ -138,9 +139,9 @@ const GenCase kCases[] = {
      "mov oD0.w, {L0}.y\n"
      "mov oT0.xy, v7\n"
      "mov r3, {grLightDirDir0}\n"
-     "mul r1, -r3.x, c[a0.x + 53]\n"
-     "mad r1, -r3.y, c[a0.x + 54], r1\n"
-     "mad r1, -r3.z, c[a0.x + 55], r1\n"
+     "mul r1, -r3.x, c53[a0.x]\n"
+     "mad r1, -r3.y, c54[a0.x], r1\n"
+     "mad r1, -r3.z, c55[a0.x], r1\n"
      "mov oT1.xyz, r1\n"
      "mov oT2, r1\n"
      "mov oT3.xy, {L0}.z\n"
@@ -149,7 +150,7 @@ const GenCase kCases[] = {
      "mad oFog, -r3.z, {grHazeParams}.z, {grHazeParams}.w\n"},
 
     {"packed basis, tangent vectors, reflect, range, matrices, colour word", 0x080, 0x40102,
-     {0x19, 0x1A, 0x202B, 0x43C, 0x10000, 0x8029, 0x6003B}, 0,
+     {0x18, 0x1A, 0x202B, 0x43C, 0x10000, 0x8029, 0x6003B}, 0,
      {{"grWorldViewProj", 4}, {"grWorld", 3}, {"grCameraPosition", 1}, {"grLightDirDir0", 1},
       {"grWorldView", 3}, {"grTexTrans4", 3}, {"grView", 3}, {"grTexTrans5", 3}},
      "vs_1_1\n"
@@ -359,6 +360,17 @@ std::vector<uint32_t> Normalise(const std::vector<uint32_t>& t) {
     return out;
 }
 
+// Tokens around a position, for a failure message.
+std::string Hex(const std::vector<uint32_t>& t, size_t at) {
+    std::string out;
+    char buf[16];
+    for (size_t i = at > 12 ? at - 12 : 0; i < t.size() && i < at + 8; ++i) {
+        std::snprintf(buf, sizeof buf, i == at ? "[%x] " : "%x ", t[i]);
+        out += buf;
+    }
+    return out;
+}
+
 using AssembleProc = HRESULT(WINAPI*)(const char*, UINT, const D3DXMACRO*, ID3DXInclude*, DWORD,
                                       ID3DXBuffer**, ID3DXBuffer**);
 
@@ -426,7 +438,14 @@ TEST(Dx9ShaderGenTest, ProgramsMatchTheAssembledListings) {
         std::string source = Substitute(c.listing, regs, literalRegister);
         std::vector<uint32_t> theirs = Assemble(source);
         ASSERT_FALSE(theirs.empty());
-        EXPECT_EQ(Normalise(ours), Normalise(theirs)) << source;
+        std::vector<uint32_t> a = Normalise(ours), b = Normalise(theirs);
+        size_t at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+        EXPECT_EQ(a, b) << "first difference at token " << at << ": " << (at < a.size() ? a[at] : 0)
+                        << " against " << (at < b.size() ? b[at] : 0) << "\n"
+                        << Hex(a, at) << "\n"
+                        << Hex(b, at) << "\n"
+                        << source;
         EXPECT_EQ(ours.back(), 0x0000FFFFu);
     }
 }
