@@ -132,3 +132,15 @@ bool Dx9BindVertexShader(Dx9Device* device, Dx9ShaderBlock* block, const Dx9Vert
                          uint32_t drawFlags, uint32_t fvf, uint32_t dirLights, uint32_t pointLights,
                          const Dx9LocalConst* locals, uint32_t localCount,
                          uint32_t builtinRegisters[kGrBuiltinCount]);
+
+// ---- Device life -------------------------------------------------------------------
+
+// When the device is made or reset: creates the shader block and the cache
+// when missing, brings the device's states to the defaults and forgets the
+// shader and format in force.
+void Dx9ResetDeviceStates(Dx9Device* device);
+// Destroys the shader cache (and with it every device shader it made); the
+// next state reset builds a new one.
+void Dx9DestroyPrograms(Dx9Device* device);
+// At device destruction: the cache and the block go.
+void Dx9ReleaseShaderBlock(Dx9Device* device);

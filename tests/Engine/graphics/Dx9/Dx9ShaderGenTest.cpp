@@ -14,6 +14,7 @@
 
 #include "Base/rtl/Log.h"
 #include "Dx9Rec.h"
+#include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9ShaderGen.h"
 #include "platform/OsDll.h"
 
@@ -507,6 +508,20 @@ TEST_F(Dx9ShaderGenWineTest, DeviceCreatesEveryProgram) {
             << c.what;
         if (shader) shader->Release();
     }
+    // The device's own cache, made when the device was, keeps each of them.
+    ASSERT_NE(d->shaders, nullptr);
+    ASSERT_NE(d->shaders->cache, nullptr);
+    for (const GenCase& c : kCases) {
+        const Dx9ConstBinding* b = nullptr;
+        uint32_t n = 0;
+        EXPECT_NE(
+            Dx9GetVertexShader(d->shaders->cache, &b, &n, DX9_SHADER_GENERATED, c.key, c.fvf,
+                               static_cast<uint32_t>(c.words.size()), c.words.data(), c.bones),
+            nullptr)
+            << c.what;
+        EXPECT_EQ(n, c.builtins.size()) << c.what;
+    }
+    EXPECT_EQ(Dx9ShaderCacheCount(d->shaders->cache), std::size(kCases));
     EXPECT_EQ(RecBuf().Op(DDI_OP_DESTROY_DEVICE).Run(1), 0u);
     Pump();
 }
