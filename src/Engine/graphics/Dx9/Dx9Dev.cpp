@@ -184,7 +184,7 @@ uint32_t Dx9CreateDeviceRecord(Dx9Device* d, const uint32_t* record) {
     d->frame = 1;
     pSetMode(d, DX9_MODE_WINDOWED);
     if (d->adapter.caps & DX9_CAP_VS_11)
-        d->boneCapacity = d->adapter.vsConstants >= 53 ? (d->adapter.vsConstants - 53) / 3 : 0;
+        d->boneCapacity = GrVsBoneCapacity(d->adapter.vsConstants);
     return DDI_RESULT_OK;
 }
 
