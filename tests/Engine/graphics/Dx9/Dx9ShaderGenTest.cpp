@@ -3,7 +3,7 @@
 // constant registers in a listing are named after the built-in they hold and
 // placed where the program's binding list says, so only the register order
 // is the generator's own. Every listed program is then created on the real
-// device under the test display.
+// device under the test display, and a lit one draws.
 
 #include <d3dx9shader.h>
 
@@ -481,6 +481,16 @@ TEST(Dx9ShaderGenTest, SkinnedBindsBonesAtC53WithAtMost85) {
     }
 }
 
+std::vector<uint32_t> g_pixels;
+void KeepPixels(void*, uint32_t, const uint32_t dstSize[2], const void* src, uint32_t,
+                const uint32_t srcSize[2], uint32_t pitch) {
+    g_pixels.clear();
+    if (src == nullptr) return;
+    for (uint32_t y = 0; y < dstSize[1] && y < srcSize[1]; ++y)
+        for (uint32_t x = 0; x < dstSize[0] && x < srcSize[0]; ++x)
+            g_pixels.push_back(static_cast<const uint32_t*>(src)[y * (pitch / 4) + x]);
+}
+
 // Every program of the table is accepted by the device under the test display.
 class Dx9ShaderGenWineTest : public Dx9Test {
 protected:
@@ -522,6 +532,49 @@ TEST_F(Dx9ShaderGenWineTest, DeviceCreatesEveryProgram) {
         EXPECT_EQ(n, c.builtins.size()) << c.what;
     }
     EXPECT_EQ(Dx9ShaderCacheCount(d->shaders->cache), std::size(kCases));
+
+    // One of them draws: the directional-light program over the whole target,
+    // every matrix the identity, normal (0, 0, -1), light 0 travelling along
+    // +z. By the lighting model oD0 = ambient + max(N . -L, 0) * diffuse
+    // = (1, 0, 0) + 1 * (0, 1, 0): yellow.
+    const GenCase& lit = kCases[1];
+    const Dx9ConstBinding* b = nullptr;
+    uint32_t n = 0;
+    IDirect3DVertexShader9* vs = Dx9GetVertexShader(d->shaders->cache, &b, &n, DX9_SHADER_GENERATED,
+                                                    lit.key, lit.fvf, 0, nullptr, 0);
+    ASSERT_NE(vs, nullptr);
+    IDirect3DDevice9* dev = d->d3d;
+    ASSERT_EQ(dev->BeginScene(), D3D_OK);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    dev->SetVertexShader(vs);
+    dev->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+    for (uint32_t i = 0; i < n; ++i) {
+        const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        const float ambient[4] = {1, 0, 0, 1}, dir[4] = {0, 0, 1, 0}, diffuse[4] = {0, 1, 0, 1};
+        const uint32_t reg = Dx9BindingRegister(b[i]), count = Dx9BindingCount(b[i]);
+        const float* value = b[i].index == kGrLightAmbient       ? ambient
+                             : b[i].index == kGrLightDirDir0     ? dir
+                             : b[i].index == kGrLightDirDiffuse0 ? diffuse
+                                                                 : &identity[0][0];
+        ASSERT_EQ(dev->SetVertexShaderConstantF(reg, value, count), D3D_OK);
+    }
+    const float quad[4][6] = {{-1, -1, 0.5f, 0, 0, -1},
+                              {-1, 1, 0.5f, 0, 0, -1},
+                              {1, -1, 0.5f, 0, 0, -1},
+                              {1, 1, 0.5f, 0, 0, -1}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]), D3D_OK);
+    dev->EndScene();
+    dev->SetVertexShader(nullptr);
+    d->shaders->vertexShader = nullptr;
+    std::vector<uint32_t> out(32 * 32);
+    g_pixels.clear();
+    EXPECT_EQ(RecBuf().Read(KeepPixels, 0, 32, 32, out.data()).Run(1), 0u);
+    ASSERT_EQ(g_pixels.size(), 32u * 32u);
+    for (uint32_t p : {g_pixels.front(), g_pixels[32 * 16 + 16], g_pixels.back()})
+        EXPECT_EQ(p & 0xFFFFFFu, 0xFFFF00u);
     EXPECT_EQ(RecBuf().Op(DDI_OP_DESTROY_DEVICE).Run(1), 0u);
     Pump();
 }
