@@ -128,7 +128,7 @@ inline bool GrVsFvfSkinned(uint32_t fvf) { return (fvf & 0x400E) == 0x006; }
 // The key of a generated or precompiled vertex shader (12 words).
 struct Dx9VertexShaderKey {
     uint32_t keyWord;   // 0 for precompiled
-    uint32_t fvf;       // 0 for precompiled
+    uint32_t fvf;       // Direct3D 9 vertex format code; 0 for precompiled
     uint32_t shaderId;  // 0xFFFFFFFF for generated
     uint32_t wordCount;
     uint32_t words[8];

@@ -1,5 +1,7 @@
 #pragma once
-// Direct3D 9 shader cache (one per device): generated vertex shaders kept by
+// Direct3D 9 shaders and material state. The device's shader block holds a
+// shadow of the material states (set through blocks, sent only on change)
+// and the shader cache (one per device): generated vertex shaders kept by
 // key. The first request for a key runs the generator (Dx9ShaderGen) and
 // creates the program on the device; when the device refuses it, the key is
 // lowered (a point light less, then a directional light less, then haze off
