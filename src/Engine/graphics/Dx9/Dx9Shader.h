@@ -89,7 +89,7 @@ void Dx9ApplyStageStates(IDirect3DDevice9* device, Dx9StateShadow* shadow, uint3
 // default (stages 0..7), then uploads the constant shadows.
 void Dx9ResetShadowStates(IDirect3DDevice9* device, Dx9StateShadow* shadow);
 // No pixel shader, alpha blending, point-filtered modulated stage 0: the overlay's.
-void Dx9ApplyOverlayStates(IDirect3DDevice9* device, Dx9StateShadow* shadow);
+void Dx9SetOverlayStates(IDirect3DDevice9* device, Dx9StateShadow* shadow);
 
 // ---- Vertex shader of a draw -------------------------------------------------------
 

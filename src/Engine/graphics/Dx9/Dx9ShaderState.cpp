@@ -186,7 +186,7 @@ void Dx9ResetShadowStates(IDirect3DDevice9* device, Dx9StateShadow* shadow) {
     Check(device->SetVertexShaderConstantF(0, &shadow->vsConst[0][0], 53), __LINE__);
 }
 
-void Dx9ApplyOverlayStates(IDirect3DDevice9* device, Dx9StateShadow* shadow) {
+void Dx9SetOverlayStates(IDirect3DDevice9* device, Dx9StateShadow* shadow) {
     if (shadow->pixelShader) {
         Check(device->SetPixelShader(nullptr), __LINE__);
         shadow->pixelShader = nullptr;

@@ -160,7 +160,7 @@ TEST_F(Dx9ShaderStateTest, ResetSetsEveryTrackedDefault) {
 
 TEST_F(Dx9ShaderStateTest, OverlayStates) {
     m_shadow.pixelShader = reinterpret_cast<IDirect3DPixelShader9*>(uintptr_t{0x1000});
-    Dx9ApplyOverlayStates(m_device, &m_shadow);
+    Dx9SetOverlayStates(m_device, &m_shadow);
     EXPECT_EQ(Take(), (std::vector<Call>{{'p', 0, 0, 0},
                                          {'r', 0, 19, 5},
                                          {'r', 0, 20, 6},
@@ -173,7 +173,7 @@ TEST_F(Dx9ShaderStateTest, OverlayStates) {
                                          {'t', 0, 4, 4},
                                          {'t', 0, 5, 2}}));
     EXPECT_EQ(m_shadow.pixelShader, nullptr);
-    Dx9ApplyOverlayStates(m_device, &m_shadow);
+    Dx9SetOverlayStates(m_device, &m_shadow);
     EXPECT_TRUE(Take().empty());
 }
 
