@@ -11,6 +11,7 @@
 #include "Engine/graphics/Dx9/Dx9Dev.h"
 #include "Engine/graphics/Dx9/Dx9Buf.h"
 #include "Engine/graphics/Dx9/Dx9Decl.h"
+#include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
 #include "client/core/EdError.h"
 #include "platform/OsInput.h"
@@ -183,7 +184,7 @@ uint32_t Dx9CreateDeviceRecord(Dx9Device* d, const uint32_t* record) {
     d->frame = 1;
     pSetMode(d, DX9_MODE_WINDOWED);
     if (d->adapter.caps & DX9_CAP_VS_11)
-        d->boneCapacity = d->adapter.vsConstants >= 53 ? (d->adapter.vsConstants - 53) / 3 : 0;
+        d->boneCapacity = GrVsBoneCapacity(d->adapter.vsConstants);
     return DDI_RESULT_OK;
 }
 
@@ -194,6 +195,7 @@ uint32_t Dx9DestroyDevice(Dx9Device* d) {
     pReleaseDefaultPool(d);
     Dx9TexReleaseAll(d, 1);
     Dx9DestroyDeclCache(d);
+    Dx9ReleaseShaderBlock(d);
     Dx9ReleaseSurfaces(d, true);
     if (d->window) {
         DestroyWindow(d->window);
@@ -365,6 +367,7 @@ uint32_t Dx9CreateOrReset(Dx9Device* d) {
     m.Ambient = {1, 1, 1, 1};
     DX9_CHECK(d->d3d->SetMaterial(&m));
     Dx9ApplyGamma(d);
+    Dx9ResetDeviceStates(d);
     if (reset)
         Dx9TexRebuild(d);
     else

@@ -134,6 +134,7 @@ enum : uint32_t {
 struct Dx9TexBlock;
 struct Dx9DeclCache;
 struct Dx9BufferManager;
+struct Dx9ShaderBlock;
 
 struct Dx9Device {
     uint32_t id = 0;
@@ -212,6 +213,7 @@ struct Dx9Device {
     Dx9TexBlock* tex = nullptr;           // device textures (Dx9Tex)
     Dx9DeclCache* decls = nullptr;        // vertex declarations (Dx9Decl)
     Dx9BufferManager* buffers = nullptr;  // vertex and index buffers (Dx9Buf)
+    Dx9ShaderBlock* shaders = nullptr;    // state shadow and shader cache (Dx9Shader)
     bool inBatch = false;                 // a draw batch is running
     // The stream and indices in force (Dx9Buf binds them).
     IDirect3DVertexBuffer9* streamBuffer = nullptr;
