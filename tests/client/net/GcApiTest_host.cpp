@@ -19,6 +19,7 @@
 #include "Base/rtl/File.h"
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
+#include "client/game/Friend.h"
 #include "client/net/GcApi.h"
 #include "client/net/GcAuthCmd.h"
 #include "client/net/GcGameCmd.h"
@@ -902,6 +903,24 @@ TEST_F(GcRequestTest, CharacterAndFriendRequests) {
     EXPECT_EQ(Text(pair.name), u"You");
     EXPECT_EQ(PeerCount(26), 1u);
     EXPECT_EQ(auth->friendNames, (std::vector<std::u16string>{u"Me", u"You"}));
+
+    // The friend client's server lists go out through the auth client, and
+    // the server's answer fills the friend table.
+    const FriendAuthHooks hooks{GcAddFriend, GcAddFriendPair, GcSetFriendStatus};
+    FriendSetAuthHooks(&hooks);
+    FriendStart();
+    FriendTableReset();
+    auto buddy = Round<GcFriendRecord>([] { FriendAdd(u"Buddy", nullptr, 1); }, GC_EVENT_FRIEND);
+    EXPECT_EQ(auth->friendNames[0], u"Buddy");
+    EXPECT_EQ(FriendFindByName(u"Buddy"), nullptr);  // not before the answer
+    FriendOnAuthAnswer(&buddy);
+    const FriendRecord* added = FriendFindByName(u"Buddy");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->type, 1u);
+    EXPECT_EQ(FriendGetCount(1), 1u);
+    FriendStop();
+    FriendSetAuthHooks(nullptr);
+    FriendShutdown();
 
     // Sends without a request.
     InContext([] {
