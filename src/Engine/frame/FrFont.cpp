@@ -102,7 +102,7 @@ void pCreateSlotFont(uint32_t d, const FrFontDef& def) {
 uint32_t pFillSlot(uint32_t index) {
     FontState& s = pState();
     if (index < s.slots.Count() && s.slots[index].font) return index;
-    s.slots.GrowCount(index + 1);
+    s.slots.GrowCount(index + 1, true);
     const DefArray* defs = pFindDefs(s.set, s.sizeClass);
     if (!defs || defs->Empty()) {
         if (!s.slots[0].font) {

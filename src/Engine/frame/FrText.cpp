@@ -19,13 +19,12 @@ namespace {
 
 // Characters that may not begin a line (closing marks, small kana, ...).
 constexpr char16_t kNoBegin[] = {
-    0x0021, 0x0022, 0x0025, 0x0027, 0x0029, 0x002C, 0x002E, 0x003A, 0x003B, 0x003F, 0x005D,
-    0x007D, 0x00B0, 0x00B7, 0x2013, 0x2014, 0x2019, 0x201D, 0x2022, 0x2025, 0x2026, 0x2027,
-    0x2032, 0x2033, 0x3001, 0x3002, 0x3009, 0x300B, 0x300D, 0x300F, 0x3011, 0x3015, 0x301E,
-    0x3041, 0x3043, 0x3045, 0x3047, 0x3049, 0x3063, 0x3083, 0x3085, 0x3087, 0x308E, 0x30A1,
-    0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30C3, 0x30E3, 0x30E5, 0x30E7, 0x30EE, 0x30FB, 0x30FC,
-    0xFF01, 0xFF05, 0xFF09, 0xFF0C, 0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0xFF3D, 0xFF5D, 0xFF61,
-    0xFF64, 0xFF70, 0xFF9E, 0xFF9F, 0xFFE0,
+    0x0021, 0x0022, 0x0025, 0x0027, 0x0029, 0x002C, 0x002E, 0x003A, 0x003B, 0x003F, 0x005D, 0x007D,
+    0x00B0, 0x00B7, 0x2013, 0x2014, 0x2019, 0x201D, 0x2022, 0x2025, 0x2026, 0x2027, 0x2032, 0x2033,
+    0x3001, 0x3002, 0x3009, 0x300B, 0x300D, 0x300F, 0x3011, 0x3015, 0x301E, 0x3041, 0x3043, 0x3045,
+    0x3047, 0x3049, 0x3063, 0x3083, 0x3085, 0x3087, 0x308E, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9,
+    0x30C3, 0x30E3, 0x30E5, 0x30E7, 0x30EE, 0x30FB, 0x30FC, 0xFF01, 0xFF05, 0xFF09, 0xFF0C, 0xFF0E,
+    0xFF1A, 0xFF1B, 0xFF1F, 0xFF3D, 0xFF5D, 0xFF61, 0xFF64, 0xFF70, 0xFF9E, 0xFF9F, 0xFFE0,
 };
 // Characters that may not end a line (opening marks, currency signs).
 constexpr char16_t kNoEnd[] = {
@@ -129,7 +128,8 @@ void pOnDecoded(uint32_t param, const char16_t* text) {
     FrTextDecodedMsg msg{req->word, text};
     req->~CTextReq();
     FREE(req);
-    if (FrIsValid(frame)) FrSendMsg(frame, FR_MSG_TEXT_DECODED, reinterpret_cast<FrWord>(&msg), 0);
+    if (FrIsValid(frame))
+        FrMsgSendTop(frame, FR_MSG_TEXT_DECODED, reinterpret_cast<FrWord>(&msg), 0);
 }
 
 void pCancel(CTextReq* req) {
@@ -186,8 +186,8 @@ uint32_t FrTextLayout(uint32_t frameStyle, const char16_t* text, uint32_t length
     ASSERT(!(recFlags & FR_TEXT_REC_CONTINUATION) || record->continuation);
     ASSERT(pGr().fontMeasure);
 
-    const FrTextStyle* style = FrTextGetStyle(styleIndex == FR_TEXT_FRAME_STYLE ? frameStyle
-                                                                                : styleIndex);
+    const FrTextStyle* style =
+        FrTextGetStyle(styleIndex == FR_TEXT_FRAME_STYLE ? frameStyle : styleIndex);
     HFrFont font = nullptr;
     float h = 0;
     uint32_t word = 0;
@@ -279,7 +279,9 @@ uint32_t FrTextLayout(uint32_t frameStyle, const char16_t* text, uint32_t length
             bounds[3] = std::max(bounds[3], box[3]);
         }
         if (recFlags & FR_TEXT_REC_LINES) {
-            FrTextLine out{text + line.start, line.fit.drawn, line.fit.consumed,
+            FrTextLine out{text + line.start,
+                           line.fit.drawn,
+                           line.fit.consumed,
                            {box[0], box[1], box[2], box[3]}};
             record->lines->Append(out);
         }
@@ -299,8 +301,8 @@ uint32_t FrTextLayout(uint32_t frameStyle, const char16_t* text, uint32_t length
 }
 
 uint32_t FrBuildText(FrameId frame, const char16_t* text, uint32_t length, const float rect[4],
-                     uint32_t layoutFlags, uint32_t styleIndex, uint32_t runFlags,
-                     uint32_t colour, FrTextRecord* record, Array<HFrModel>* models) {
+                     uint32_t layoutFlags, uint32_t styleIndex, uint32_t runFlags, uint32_t colour,
+                     FrTextRecord* record, Array<HFrModel>* models) {
     return FrTextLayout(pStyleOf(frame), text, length, rect, layoutFlags, styleIndex, runFlags,
                         colour, record, models);
 }
@@ -332,7 +334,7 @@ float FrGetFontHeight(FrameId frame) { return FrQueryFontHeight(pStyleOf(frame))
 
 void FrSetFont(FrameId frame, uint32_t styleIndex) {
     FrContentSetTextStyle(frame, styleIndex);
-    FrSendMsg(frame, FR_MSG_FONT_CHANGED, 0, 0);
+    FrMsgSendTop(frame, FR_MSG_FONT_CHANGED, 0, 0);
 }
 
 uint32_t FrGetFont(FrameId frame) { return pStyleOf(frame); }

@@ -22,8 +22,8 @@
 
 struct FrTextStyle {
     uint32_t fontIndex;
-    uint32_t runFlags;    // ORed into every layout with the style
-    uint32_t colour;      // 0xAARRGGBB; alpha nonzero
+    uint32_t runFlags;     // ORed into every layout with the style
+    uint32_t colour;       // 0xAARRGGBB; alpha nonzero
     const char16_t* name;  // or null
 };
 
@@ -87,8 +87,8 @@ uint32_t FrTextLayout(uint32_t frameStyle, const char16_t* text, uint32_t length
 
 // Layout with the frame's style.
 uint32_t FrBuildText(FrameId frame, const char16_t* text, uint32_t length, const float rect[4],
-                     uint32_t layoutFlags, uint32_t styleIndex, uint32_t runFlags,
-                     uint32_t colour, FrTextRecord* record, Array<HFrModel>* models);
+                     uint32_t layoutFlags, uint32_t styleIndex, uint32_t runFlags, uint32_t colour,
+                     FrTextRecord* record, Array<HFrModel>* models);
 // Width and height of the laid-out text ({0, 0} when no line was laid out).
 FrSize FrMeasureText(FrameId frame, const char16_t* text, uint32_t length, const float rect[4],
                      uint32_t layoutFlags, uint32_t styleIndex, uint32_t runFlags,
