@@ -15,8 +15,12 @@
 #include "Engine/frame/FrFrameParts.h"
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrText.h"
+#include "Engine/frame/TextApi.h"
+#include "Engine/frame/TextCache.h"
+#include "Base/rtl/Prop.h"
 #include "FrFontFake.h"
 #include "FrTestUtil.h"
+#include "TextTestUtil.h"
 
 namespace {
 
@@ -372,6 +376,65 @@ TEST_F(TextTest, FramesInheritTheirParentsStyleAndMeasure) {
     size = FrMeasureText(child, u"", 0, rect, 0, FR_TEXT_FRAME_STYLE, 0, nullptr);
     EXPECT_FLOAT_EQ(size.width, 0);
     EXPECT_FLOAT_EQ(size.height, 0);
+}
+
+// Text requests need the text service of an event context; its one text
+// file ("s0" to "s7") arrives when a test puts it there.
+std::vector<std::string> g_decoded;
+
+uint32_t DecodedProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_TEXT_DECODED) {
+        auto* m = reinterpret_cast<FrTextDecodedMsg*>(w);
+        std::u16string text(m->text);
+        g_decoded.push_back(std::to_string(msg->frameId) + ":" + std::to_string(m->word) + ":" +
+                            std::string(text.begin(), text.end()));
+    }
+    return FrDefProc(msg, w, l);
+}
+
+class TextRequestTest : public TextTest {
+protected:
+    void SetUp() override {
+        TextTest::SetUp();
+        g_decoded.clear();
+        TextServiceRegister();
+        m_old = PropGetCurrent();
+        m_context = PropCreate(PROP_FLAG_INTERACTIVE);
+        PropSetCurrent(m_context);
+        FakeFiles::Reset();
+        TextSetFileSource(FakeFiles::Request, 8);
+        TextSetFileAccess(FakeFiles::Access());
+        static const char16_t* const names[1] = {u"#0"};
+        TextSetLanguageFiles(0, 1, names);
+    }
+    void TearDown() override {
+        TextTest::TearDown();
+        EXPECT_EQ(FrTextRequestCount(), 0u);
+        PropSetCurrent(m_old);
+        PropDestroy(m_context);
+    }
+    PropContext* m_old = nullptr;
+    PropContext* m_context = nullptr;
+};
+
+TEST_F(TextRequestTest, ARepeatedRequestReplacesTheFirstAndDestroyedFramesHearNothing) {
+    FrameId a = FrCreate(0, 0, 1, DecodedProc, 0, nullptr);
+    FrameId b = FrCreate(0, 0, 2, DecodedProc, 0, nullptr);
+    FrRequestText(a, TextEncodeId(5), 7);
+    FrRequestText(a, TextEncodeId(6), 7);  // replaces the first
+    FrRequestText(a, TextEncodeId(2), 8);
+    FrRequestText(b, TextEncodeId(3), 7);
+    EXPECT_EQ(FrTextRequestCount(), 3u);
+    FrDestroy(b);
+    EXPECT_EQ(FrTextRequestCount(), 2u);
+    std::vector<std::u16string> strings;
+    for (char16_t c = u'0'; c < u'8'; ++c) strings.push_back(std::u16string(u"s") + c);
+    FakeFiles::Files()[u"#0"] = FileOf(strings);
+    TextPump(40);
+    const std::string id = std::to_string(a);
+    std::sort(g_decoded.begin(), g_decoded.end());  // completion order is the decoder's
+    EXPECT_EQ(g_decoded, (std::vector<std::string>{id + ":7:s6", id + ":8:s2"}));
+    EXPECT_EQ(FrTextRequestCount(), 0u);
 }
 
 }  // namespace
