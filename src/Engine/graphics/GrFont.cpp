@@ -1,5 +1,6 @@
 #include "Engine/graphics/GrFont.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Base/rtl/EdAssert.h"
@@ -7,8 +8,14 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
+#include "Engine/graphics/FntBand.h"
 #include "Engine/graphics/FntColor.h"
+#include "Engine/graphics/FntConv.h"
+#include "Engine/graphics/FntGeo.h"
 #include "Engine/graphics/FntHist.h"
+#include "Engine/graphics/FntRle.h"
+#include "Engine/graphics/GrTexSheet.h"
+#include "Engine/graphics/Img/ImgFmt.h"
 
 namespace {
 
@@ -37,10 +44,22 @@ public:
     CGrFont* next = nullptr;
 };
 
+// The glyph pages shared by all fonts: 256 x 256 ARGB 4444 sheets, single
+// level, from which text strips take rectangles. Counted by the fonts.
+struct GrFontGlyphCache {
+    uint32_t refs = 0;
+    Array<CIGrTextureSheet*> pages{ArrayStep{64}};
+};
+
+constexpr uint32_t kPageSide = 256;
+constexpr uint32_t kPageFormat = IMG_FORMAT_ARGB4444;
+constexpr uint32_t kPageFlags = GR_TEX_SINGLE_LEVEL;
+
 struct GrFontState {
     uint32_t clock = 0;
     uint32_t serial = 0;
     CGrFont* fonts = nullptr;
+    GrFontGlyphCache cache;
 };
 
 GrFontState& State() {
@@ -51,6 +70,12 @@ GrFontState& State() {
 CGrFont::~CGrFont() {
     FntColorPurge(1);
     GrFontState& s = State();
+    // The last font takes the glyph pages with it; rectangles still drawn
+    // by models keep their page's texture alive.
+    if (--s.cache.refs == 0) {
+        for (CIGrTextureSheet* page : s.cache.pages) IGrTextureSheetDelete(page);
+        s.cache.pages.Free();
+    }
     if (prev)
         prev->next = next;
     else if (s.fonts == this)
@@ -160,6 +185,7 @@ const FntGlyph* Lookup(CGrFont* f, GrFontRange* r, uint32_t code) {
 
 HGrFont Wrap(CGrFont* f) {
     GrFontState& s = State();
+    ++s.cache.refs;
     f->serial = ++s.serial;
     f->next = s.fonts;
     if (s.fonts) s.fonts->prev = f;
@@ -266,8 +292,9 @@ void GrFontSweep() {
     }
 }
 
-const FntGlyph* GrFontFindGlyph(HGrFont font, uint32_t code, const GrFontRange** range) {
-    CGrFont* f = Get(font);
+namespace {
+
+const FntGlyph* pGrFontFindGlyph(CGrFont* f, uint32_t code, GrFontRange** range) {
     if (range) *range = nullptr;
     if (code == 32) return nullptr;
     GrFontRange* hit = nullptr;
@@ -294,6 +321,90 @@ const FntGlyph* GrFontFindGlyph(HGrFont font, uint32_t code, const GrFontRange**
     return g;
 }
 
+// A glyph of a laid-out run: its x in font pixels and where its image is.
+struct GrFontPlaced {
+    uint32_t x;
+    const FntGlyph* glyph;
+    const GrFontRange* range;
+};
+
+struct GrFontRun {
+    uint32_t width = 0;  // font pixels
+    uint32_t count = 0;  // characters that fit, markers included
+    Array<GrFontPlaced> placed;
+    bool mnemonic = false;  // the character after a marker: its x and width
+    uint32_t mnemonicX = 0;
+    uint32_t mnemonicWidth = 0;
+};
+
+uint32_t pGlyphWidth(const FntGlyph* g, const GrFontRange* r) {
+    uint32_t size[2] = {0, 0};
+    FntGlyphSize(g, size, r->data.Data(), r->data.Count());
+    return size[0];
+}
+
+// Lays the run out with the profile cursor up to maxPixels; placed glyphs
+// are kept when keep is set.
+void pGrFontLayout(CGrFont* f, const char16_t* text, uint32_t length, uint32_t maxPixels,
+                   uint32_t flags, bool keep, GrFontRun* run) {
+    FntCursor c;
+    FntCursorClear(&c);
+    uint32_t pos = 0;
+    bool first = true;
+    bool previousMeasured = true;
+    bool afterMarker = false;
+    for (uint32_t i = 0; i < length && text[i] != 0; ++i) {
+        const char16_t ch = text[i];
+        if ((flags & GR_FONT_RUN_MNEMONIC) && ch == u'_' && (i == 0 || text[i - 1] != u'_')) {
+            ++run->count;  // the marker itself takes no room
+            afterMarker = true;
+            continue;
+        }
+        GrFontRange* range = nullptr;
+        const FntGlyph* g = pGrFontFindGlyph(f, ch, &range);
+        const FntCursor before = c;
+        uint32_t x = 0, next;
+        // Read after the lookup: loading a range updates the metrics.
+        const uint32_t spacing = f->outlineWidth + (flags & GR_FONT_RUN_WIDE ? 1 : 0);
+        if (g) {
+            const uint32_t gap = g->profileMeasured && !first ? spacing : 0;
+            x = FntCursorPlace(&c, g, gap, !first && !previousMeasured ? 1 : 0);
+            const uint32_t advance =
+                g->profileMeasured ? spacing : (flags & GR_FONT_RUN_WIDE ? 1 : 0);
+            next = FntCursorAdvance(&c, g, advance);
+        } else {
+            next = FntCursorBreak(&c, f->spaceWidth) + f->spaceWidth;
+        }
+        if (next > maxPixels) {
+            c = before;
+            break;
+        }
+        pos = next;
+        ++run->count;
+        if (g) {
+            if (keep) run->placed.Append({x, g, range});
+            if (afterMarker && ch != u'_' && !run->mnemonic) {
+                run->mnemonic = true;
+                run->mnemonicX = x;
+                run->mnemonicWidth = pGlyphWidth(g, range);
+            }
+            first = false;
+            previousMeasured = g->profileMeasured != 0;
+        }
+        afterMarker = false;
+    }
+    run->width = pos;
+}
+
+}  // namespace
+
+const FntGlyph* GrFontFindGlyph(HGrFont font, uint32_t code, const GrFontRange** range) {
+    GrFontRange* hit = nullptr;
+    const FntGlyph* g = pGrFontFindGlyph(Get(font), code, &hit);
+    if (range) *range = hit;
+    return g;
+}
+
 void GrFontGetMetrics(HGrFont font, GrFontMetrics* out) {
     CGrFont* f = Get(font);
     std::memcpy(out->thresholds, f->thresholds, 4);
@@ -306,3 +417,233 @@ const GrFontRange* GrFontGetRange(HGrFont font, uint32_t i) {
     CGrFont* f = Get(font);
     return i < f->ranges.Count() ? &f->ranges[i] : nullptr;
 }
+
+void GrFontMeasure(HGrFont font, const char16_t* text, uint32_t length, float maxWidth, float size,
+                   uint32_t flags, uint32_t* count, float* width) {
+    CGrFont* f = Get(font);
+    ASSERTMSG(f != nullptr, "not a font handle");
+    ASSERT(text != nullptr);
+    ASSERT(size > 0);
+    ASSERT(count != nullptr || width != nullptr);
+    const double cellHeight = f->cellSize[1];
+    const double pixels = std::floor((cellHeight * maxWidth + size / 2.0) / size);
+    uint32_t maxPixels = 0xFFFFFFFFu;
+    if (!(pixels < 4294967296.0)) {
+        maxPixels = 0xFFFFFFFFu;  // also NaN
+    } else if (pixels > 0) {
+        maxPixels = static_cast<uint32_t>(pixels);
+    } else {
+        maxPixels = 0;
+    }
+    GrFontRun run;
+    pGrFontLayout(f, text, length, maxPixels, flags, false, &run);
+    if (count) *count = run.count;
+    if (width) *width = f->cellSize[1] ? float(double(run.width) * size / cellHeight) : 0.0f;
+}
+
+namespace {
+
+uint32_t pPackColor(uint32_t format, uint32_t argb) {
+    return ImgFormatConvertPixel(static_cast<ImgFormat>(format), IMG_FORMAT_ARGB8888, argb);
+}
+
+// Fills row `row` of a band's coverage from column from to to.
+void pFillRow(uint8_t* buffer, uint32_t pitch, uint32_t row, uint32_t from, uint32_t to) {
+    for (uint32_t x = from; x < to; ++x) buffer[row * pitch + x] = 255;
+}
+
+// One strip of the text image: its source rectangle, its texture size, the
+// band rows touched and, once placed, its page rectangle.
+struct GrFontBand {
+    int32_t rect[4];
+    uint32_t size[2];
+    uint32_t lowest = 0;
+    bool touched = false;
+    uint32_t rows = 0;  // rows kept in the page
+    uint32_t slot[4] = {};
+    CIGrTextureRef* ref = nullptr;
+};
+
+// Draws the run's glyphs and lines that fall into band b's columns into the
+// coverage buffer and records the lowest row touched.
+void pGrFontRasterBand(const GrFontRun& run, uint32_t cellHeight, uint32_t flags, uint8_t* buffer,
+                       GrFontBand* band) {
+    const int32_t left = band->rect[0], right = band->rect[2];
+    const uint32_t top = uint32_t(band->rect[1]), bottom = uint32_t(band->rect[3]);
+    const uint32_t pitch = band->size[0];
+    auto touch = [band](uint32_t row) {
+        if (!band->touched || row > band->lowest) band->lowest = row;
+        band->touched = true;
+    };
+    for (const GrFontPlaced& p : run.placed) {
+        const GrFontRange* r = p.range;
+        FntRleReader rd;
+        if (!FntRleOpen(&rd, r->data.Data() + p.glyph->dataOffset,
+                        r->data.Data() + r->data.Count()))
+            continue;
+        const uint32_t gs[2] = {rd.width, rd.height};
+        const int64_t gx = p.x;
+        if (gx >= right || gx + gs[0] <= left) continue;
+        const uint32_t gx0 = left > gx ? uint32_t(left - gx) : 0;
+        const uint32_t gx1 = gx + gs[0] > right ? uint32_t(right - gx) : gs[0];
+        const uint32_t rect[4] = {gx0, top, gx1, bottom};
+        uint8_t* dst = buffer + (gx + gx0 - left);
+        FntGlyphBlit(p.glyph, dst, r->data.Data(), r->data.Count(), pitch, rect);
+        const uint32_t from = rd.top > top ? rd.top : top;
+        const uint32_t to = rd.top + rd.height < bottom ? rd.top + rd.height : bottom;
+        if (from < to) touch(to - 1 - top);
+    }
+    // Lines are drawn in line-box rows, shown only where the band has them.
+    auto line = [&](uint32_t row, int64_t x0, int64_t x1) {
+        if (row < top || row >= bottom) return;
+        if (x0 < left) x0 = left;
+        if (x1 > right) x1 = right;
+        if (x0 >= x1) return;
+        pFillRow(buffer, pitch, row - top, uint32_t(x0 - left), uint32_t(x1 - left));
+        touch(row - top);
+    };
+    const uint32_t baseRow = cellHeight - 1;
+    if (flags & GR_FONT_RUN_UNDERLINE)
+        line(baseRow, left, right);
+    else if (run.mnemonic)
+        line(baseRow, run.mnemonicX, int64_t(run.mnemonicX) + run.mnemonicWidth);
+    if (flags & GR_FONT_RUN_STRIKE) line(cellHeight / 2, left, right);
+}
+
+// Puts the coloured band into the first glyph page with room, or a new one.
+CIGrTextureRef* pGrFontPlaceBand(const uint8_t* image, const uint32_t imageSize[2],
+                                 const uint32_t size[2], uint32_t slot[4]) {
+    GrFontGlyphCache& cache = State().cache;
+    for (CIGrTextureSheet* page : cache.pages) {
+        CIGrTextureRef* ref =
+            IGrTextureSheetAllocCopy(page, size, image, kPageFormat, imageSize, 1, slot);
+        if (ref) return ref;
+    }
+    const uint32_t side[2] = {kPageSide, kPageSide};
+    CIGrTextureSheet* page = IGrTextureSheetCreate(side, kPageFormat, kPageFlags);
+    cache.pages.Append(page);
+    CIGrTextureRef* ref =
+        IGrTextureSheetAllocCopy(page, size, image, kPageFormat, imageSize, 1, slot);
+    ASSERTMSG(ref != nullptr, "text strip larger than a glyph page");
+    return ref;
+}
+
+}  // namespace
+
+HGrModel GrFontBuildModel(HGrFont font, const char16_t* text, uint32_t length, float size,
+                          const float origin[2], const float clip[4], const uint32_t* colour,
+                          uint32_t flags) {
+    CGrFont* f = Get(font);
+    ASSERTMSG(f != nullptr, "not a font handle");
+    ASSERT(text != nullptr);
+    ASSERT(size > 0);
+    ASSERT(colour != nullptr);
+    ASSERTMSG(PropIsInteractive(), "PropIsInteractive()");
+    f->AddRef();  // the font stays while its model is built
+
+    // 1. Lay the whole run out and find its visible window.
+    GrFontRun run;
+    pGrFontLayout(f, text, length, 0xFFFFFFFFu, flags, true, &run);
+    const uint32_t extent[2] = {run.width, f->cellSize[1]};
+    FntBandImage img;
+    FntBandInit(&img, size, origin, clip, extent, 1);
+    HGrModel model = 0;
+    if (img.window[2] <= img.window[0] || img.window[3] <= img.window[1]) {
+        f->Release();
+        return model;
+    }
+    Array<GrFontBand> bands;
+    for (uint32_t i = 0;; ++i) {
+        GrFontBand b;
+        if (!FntBandStrip(&img, i, b.size, b.rect, nullptr)) break;
+        bands.Append(b);
+    }
+
+    // 2. The colour table of the colour and the font's thresholds.
+    FntColorSetPacker(pPackColor);
+    const uint8_t argb[4] = {uint8_t(colour[0]), uint8_t(colour[0] >> 8), uint8_t(colour[0] >> 16),
+                             uint8_t(colour[0] >> 24)};
+    const uint8_t low[2] = {f->thresholds[0], f->thresholds[1]};
+    const uint8_t high[2] = {f->thresholds[2], f->thresholds[3]};
+    const uint32_t* table = FntColorGet(kPageFormat, argb, low, high);
+
+    // 3, 4. Rasterise, colour and place each band.
+    Array<uint8_t> pixels;
+    for (GrFontBand& b : bands) {
+        uint8_t* coverage = FntBandClear(&img, b.size);
+        pGrFontRasterBand(run, f->cellSize[1], flags, coverage, &b);
+        const uint32_t bandRows = uint32_t(b.rect[3] - b.rect[1]);
+        pixels.Free();
+        pixels.GrowCount(2 * b.size[0] * b.size[1], true);
+        uint8_t* dstLevels[1] = {pixels.Data()};
+        const uint8_t* srcLevels[1] = {coverage};
+        const uint32_t at[2] = {0, 0};
+        const uint32_t src[2] = {b.size[0], bandRows};
+        FontConvert(dstLevels, at, b.size[0], srcLevels, src, 1, flags, table, 2);
+        // A lone band keeps only its rows down to the lowest one drawn.
+        uint32_t rows = img.height;
+        if (bands.Count() == 1) {
+            rows = b.touched ? (b.lowest + 4) & ~3u : 4;
+            if (rows > img.height) rows = img.height;
+        }
+        b.rows = rows < bandRows ? rows : bandRows;
+        const uint32_t place[2] = {uint32_t(b.rect[2] - b.rect[0]), rows};
+        b.ref = pGrFontPlaceBand(pixels.Data(), b.size, place, b.slot);
+    }
+
+    // 5. The quads, their texture coordinates moved into the pages with a
+    // half-texel inset.
+    Array<FntVertex> vertices;
+    Array<uint16_t> indices;
+    Array<uint32_t> pageStarts;
+    const float pen[3] = {origin[0], origin[1], 0.0f};
+    FntGeoBuild(pen, clip, size, extent, &img, bands.Count(), &vertices, &indices, &pageStarts);
+    const float scale = size / float(extent[1]);
+    const float half = 1.0f / 512.0f;
+    for (uint32_t i = 0; i < bands.Count(); ++i) {
+        const GrFontBand& b = bands[i];
+        FntVertex* v = vertices.Data() + 4 * i;
+        const uint32_t bandRows = uint32_t(b.rect[3] - b.rect[1]);
+        if (b.rows < bandRows) {
+            const float bottom = v[0].y - float(b.rows) * scale;
+            v[2].y = v[3].y = bottom;
+        }
+        const float side = float(kPageSide);
+        const float u0 = float(b.slot[0]) / side + half;
+        const float u1 = float(b.slot[0] + uint32_t(b.rect[2] - b.rect[0])) / side - half;
+        const float v0 = float(b.slot[1]) / side + half;
+        const float v1 = float(b.slot[1] + b.rows) / side + half;
+        v[0].u = u0, v[0].v = v0;
+        v[1].u = u1, v[1].v = v0;
+        v[2].u = u0, v[2].v = v1;
+        v[3].u = u1, v[3].v = v1;
+    }
+
+    // 6. One material and geoset per band, then the model.
+    Array<HGrGeoset> geosets;
+    Array<HGrMaterial> materials;
+    static const uint16_t kQuad[6] = {0, 1, 2, 2, 1, 3};
+    for (uint32_t i = 0; i < bands.Count(); ++i) {
+        HGrTexture slot = GrTextureMakeHandle(bands[i].ref);
+        const uint32_t op = 7, arg = 410;
+        materials.Append(GrMatCreate(1, &slot, &op, &arg, nullptr, nullptr, 0x3E0, 0));
+        HandleClose(slot);
+        bands[i].ref->Release();
+        geosets.Append(
+            GrGeosetCreate(4, GR_FVF_POSITION | GR_FVF_TEX0, vertices.Data() + 4 * i, 6, kQuad, 0));
+    }
+    model = GrModelCreate(bands.Count(), geosets.Data(), materials.Data(), nullptr, nullptr);
+    if (model) {
+        GrModelSetLayer(model, 6);
+        GrTransPush(GR_STACK_WORLD);
+        GrTransIdentity(GR_STACK_WORLD);
+        GrModelSetTransform(model, 0);
+        GrTransPop(GR_STACK_WORLD, 1);
+    }
+    for (HGrGeoset g : geosets) HandleClose(g);
+    for (HGrMaterial m : materials) HandleClose(m);
+    f->Release();
+    return model;
+}
+
+uint32_t GrFontGetPageCount() { return State().cache.pages.Count(); }

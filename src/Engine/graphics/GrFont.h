@@ -10,6 +10,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/graphics/FntHash.h"
+#include "Engine/graphics/GrModel.h"
 
 using HGrFont = HHandle;
 
@@ -43,6 +44,31 @@ HGrFont GrFontCreate(uint32_t mode, const uint32_t cellSize[2]);
 HGrFont GrFontCreateBuiltIn();
 void GrFontAddRange(HGrFont font, uint32_t firstCode, uint32_t endCode, const char16_t* fileName);
 void GrFontGetSize(HGrFont font, uint32_t size[2]);
+
+// Run flags of measuring and building. Other bits go to the glyph colouring.
+enum : uint32_t {
+    GR_FONT_RUN_WIDE = 0x1,         // one more pixel between glyphs
+    GR_FONT_RUN_MNEMONIC = 0x2,     // an underscore underlines the next character
+    GR_FONT_RUN_STRIKE = 0x80,      // a line through the middle row
+    GR_FONT_RUN_UNDERLINE = 0x100,  // the whole run underlined
+};
+
+// How many characters of text (length, or up to a zero) fit into maxWidth
+// output units when one font cell is size units tall, and the width they
+// take. Either out pointer may be null, not both.
+void GrFontMeasure(HGrFont font, const char16_t* text, uint32_t length, float maxWidth, float size,
+                   uint32_t flags, uint32_t* count, float* width);
+// A new model (layer 6) of the text drawn size units tall with the minimum
+// corner of its line box at origin, clipped to clip {minX, minY, maxX, maxY}
+// (y up); colour[0] is the glyph colour 0xAARRGGBB. The glyphs go into the
+// shared 256 x 256 glyph pages, one quad, geoset and material per strip of
+// at most 255 texels. 0 when nothing of the run is visible.
+HGrModel GrFontBuildModel(HGrFont font, const char16_t* text, uint32_t length, float size,
+                          const float origin[2], const float clip[4], const uint32_t* colour,
+                          uint32_t flags);
+// Glyph pages in the shared cache (diagnostics and tests); the cache lives
+// from the first font created to the last destroyed.
+uint32_t GrFontGetPageCount();
 // Stamps the font clock (end of every drawn frame).
 void GrFontEndFrame();
 // Unloads the loaded ranges unused for more than 300000 ms of font clock.

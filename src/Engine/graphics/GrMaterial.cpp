@@ -8,6 +8,7 @@
 
 GrMaterial::~GrMaterial() {
     if (desc.texSet) desc.texSet->Release();
+    for (CIGrTextureRef* r : textureRefs) r->Release();
 }
 
 HGrMaterial GrMaterialCreateFromDesc(const GrMaterialDesc* desc) {
@@ -86,7 +87,14 @@ HGrMaterial GrMatCreate(uint32_t count, const HHandle* textures, const uint32_t*
                            desc.stateWord & 0x3381B9FEu);
     desc.bucket = pSortOrder(blend, flags, translucent);
     desc.texSetCount = 1;
-    return GrMaterialCreateFromDesc(&desc);
+    HGrMaterial h = GrMaterialCreateFromDesc(&desc);
+    GrMaterial* m = GrMaterialResolve(h);
+    for (uint32_t i = 0; i < count; ++i) {
+        CIGrTextureRef* r = GrTextureGetRef(textures[i]);
+        r->AddRef();
+        m->textureRefs.Append(r);
+    }
+    return h;
 }
 
 GrMaterial* GrMaterialResolve(HGrMaterial material) {

@@ -12,10 +12,12 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/graphics/GrMatIntern.h"
 
 using HGrMaterial = HHandle;
+class CIGrTextureRef;
 
 struct GrMaterialDesc {
     uint32_t stateKey;      // the id of the material's program data
@@ -32,6 +34,9 @@ public:
     ~GrMaterial() override;
     GrMaterialDesc desc{};
     uint32_t usable = 1;  // 0 while the material cannot be drawn yet
+    // The texture references the material was made over: a sheet rectangle
+    // stays allocated while a material draws from it.
+    Array<CIGrTextureRef*> textureRefs;
 };
 
 HGrMaterial GrMaterialCreateFromDesc(const GrMaterialDesc* desc);
