@@ -11,6 +11,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDdi.h"
+#include "Engine/graphics/GrFont.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/FntColor.h"
@@ -212,6 +213,7 @@ GrDevice::~GrDevice() {
     }
     GrDevSubmit(this);
     GrModelQueueClear(Id());
+    GrFontEndFrame();
     GrIdFreeDevice(Id());
     if (debugView) debugView->Release();
     pHold(cursorTexture, nullptr);
@@ -357,7 +359,9 @@ void GrDevEndFrame(HGrDevice device) {
     ByteWriter w = pRecord(d, kDdiSizePresent, DDI_OP_PRESENT);
     w.U32(d->resetReported);
     d->resetReported = 0;
-    // End-of-frame hooks: texture work budget, load pumps and processes, glyph colours.
+    // End-of-frame hooks: font clock, texture work budget, load pumps and
+    // processes, glyph colours.
+    GrFontEndFrame();
     GrTextureResetWork();
     GrTextureEndFrame();
     GrTextureCubeEndFrame();

@@ -347,6 +347,7 @@ uint32_t pGlyphWidth(const FntGlyph* g, const GrFontRange* r) {
 // are kept when keep is set.
 void pGrFontLayout(CGrFont* f, const char16_t* text, uint32_t length, uint32_t maxPixels,
                    uint32_t flags, bool keep, GrFontRun* run) {
+    if (f->dirty) UpdateMetrics(f);  // the space width of a font not yet used
     FntCursor c;
     FntCursorClear(&c);
     uint32_t pos = 0;
@@ -510,8 +511,9 @@ void pGrFontRasterBand(const GrFontRun& run, uint32_t cellHeight, uint32_t flags
     if (flags & GR_FONT_RUN_STRIKE) line(cellHeight / 2, left, right);
 }
 
-// Puts the coloured band into the first glyph page with room, or a new one.
-CIGrTextureRef* pGrFontPlaceBand(const uint8_t* image, const uint32_t imageSize[2],
+// Puts the coloured band (an image level table) into the first glyph page
+// with room, or a new one.
+CIGrTextureRef* pGrFontPlaceBand(uint8_t* const* image, const uint32_t imageSize[2],
                                  const uint32_t size[2], uint32_t slot[4]) {
     GrFontGlyphCache& cache = State().cache;
     for (CIGrTextureSheet* page : cache.pages) {
@@ -588,7 +590,8 @@ HGrModel GrFontBuildModel(HGrFont font, const char16_t* text, uint32_t length, f
         }
         b.rows = rows < bandRows ? rows : bandRows;
         const uint32_t place[2] = {uint32_t(b.rect[2] - b.rect[0]), rows};
-        b.ref = pGrFontPlaceBand(pixels.Data(), b.size, place, b.slot);
+        uint8_t* const image[2] = {pixels.Data(), nullptr};
+        b.ref = pGrFontPlaceBand(image, b.size, place, b.slot);
     }
 
     // 5. The quads, their texture coordinates moved into the pages with a
