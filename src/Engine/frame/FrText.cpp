@@ -290,8 +290,8 @@ uint32_t FrTextLayout(uint32_t frameStyle, const char16_t* text, uint32_t length
             const float origin[2] = {bx, by};
             HFrModel model = pGr().fontBuildModel(font, text + line.start, line.fit.drawn, h,
                                                   origin, box, &colour, runFlags);
-            ASSERTMSG(model != nullptr, "A text line model could not be built");
-            models->Append(model);
+            // A line with nothing visible (empty, or clipped away) has no model.
+            if (model) models->Append(model);
         }
         y -= 2 * unit + h;
     }

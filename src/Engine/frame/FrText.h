@@ -78,7 +78,7 @@ int32_t FrTextFindStyle(const char16_t* name);
 
 // Lays text out in rect {x0, y0, x1, y1} (content coordinates); frameStyle
 // stands for FR_TEXT_FRAME_STYLE. Colour alpha 0 takes the style's colour.
-// At least one of record and models; one model per line is appended to
+// At least one of record and models; one model per visible line is appended to
 // models. Returns the number of lines laid out.
 uint32_t FrTextLayout(uint32_t frameStyle, const char16_t* text, uint32_t length,
                       const float rect[4], uint32_t layoutFlags, uint32_t styleIndex,
