@@ -180,4 +180,30 @@ TEST_F(FontTest, ScreenResizedIsBroadcastOnlyWhenThePixelSizeChanges) {
     EXPECT_EQ(FrTraceJoin(), "R:" + id + ":63:0 R:" + id + ":63:0");
 }
 
+uint32_t g_mode[2];
+
+TEST_F(FontTest, SizeClassFromTheCurrentDisplayMode) {
+    static FrGraphics table;
+    table = FrGraphicsTable();
+    table.getCurrentMode = []() -> uint32_t { return 2; };
+    table.getModeSetting = [](uint32_t mode, uint32_t id) -> uint32_t {
+        EXPECT_EQ(mode, 2u);
+        return id == 10 ? g_mode[0] : id == 11 ? g_mode[1] : 0;
+    };
+    FrSetGraphics(&table);
+    struct Case {
+        uint32_t w, h;
+        int32_t sizeClass;
+    };
+    const Case cases[] = {
+        {800, 600, -1},  {1023, 768, -1}, {1024, 767, -1}, {1024, 768, 0},  {1280, 960, 0},
+        {1280, 1024, 1}, {1920, 1080, 1}, {1600, 1200, 2}, {2560, 1440, 2},
+    };
+    for (const Case& c : cases) {
+        g_mode[0] = c.w;
+        g_mode[1] = c.h;
+        EXPECT_EQ(FrFontSizeClassFromScreen(), c.sizeClass) << c.w << "x" << c.h;
+    }
+}
+
 }  // namespace
