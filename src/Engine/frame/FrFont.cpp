@@ -260,6 +260,15 @@ void FrFontShutdown() {
     s.lastScreen[0] = s.lastScreen[1] = 0;
     s.scale = s.unit = 1;
     s.screen[0] = s.screen[1] = 0;
+    // Undo FrFontInstall where its joins are still in place.
+    FrDriverSteps steps = FrDriverGetSteps();
+    if (steps.computeScale == pDriverScale) {
+        steps.computeScale = nullptr;
+        steps.releaseFonts = nullptr;
+        steps.selectFontSet = nullptr;
+        FrSetDriverSteps(&steps);
+        FrLayoutSetFontHeightQuery(nullptr);
+    }
 }
 
 void FrFontInstall() {

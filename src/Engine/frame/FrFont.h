@@ -55,7 +55,8 @@ int32_t FrFontSizeClassFromScreen();
 void FrUpdateInterfaceScale(const uint32_t screenSize[2]);
 // Releases every slot's font (frame system stop).
 void FrFontReleaseAll();
-// Forgets every definition and the scale state too (program end and tests).
+// Forgets every definition and the scale state too, and undoes FrFontInstall
+// (program end and tests).
 void FrFontShutdown();
 // Joins the module to the frame system driver (scale on screen-size, locale
 // and size-class changes, fonts released at stop) and to the layout's font
