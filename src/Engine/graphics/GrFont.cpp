@@ -363,7 +363,6 @@ void pGrFontLayout(CGrFont* f, const char16_t* text, uint32_t length, uint32_t m
         }
         GrFontRange* range = nullptr;
         const FntGlyph* g = pGrFontFindGlyph(f, ch, &range);
-        const FntCursor before = c;
         uint32_t x = 0, next;
         // Read after the lookup: loading a range updates the metrics.
         const uint32_t spacing = f->outlineWidth + (flags & GR_FONT_RUN_WIDE ? 1 : 0);
@@ -376,10 +375,7 @@ void pGrFontLayout(CGrFont* f, const char16_t* text, uint32_t length, uint32_t m
         } else {
             next = FntCursorBreak(&c, f->spaceWidth) + f->spaceWidth;
         }
-        if (next > maxPixels) {
-            c = before;
-            break;
-        }
+        if (next > maxPixels) break;  // the run ends at the previous position
         pos = next;
         ++run->count;
         if (g) {
@@ -465,7 +461,7 @@ struct GrFontBand {
     CIGrTextureRef* ref = nullptr;
 };
 
-// Draws the run's glyphs and lines that fall into band b's columns into the
+// Draws the run's glyphs and lines that fall into the band's columns into the
 // coverage buffer and records the lowest row touched.
 void pGrFontRasterBand(const GrFontRun& run, uint32_t cellHeight, uint32_t flags, uint8_t* buffer,
                        GrFontBand* band) {
