@@ -14,6 +14,7 @@
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrText.h"
 
 using namespace IFrame;
 
@@ -38,6 +39,7 @@ struct CContentPart {
     float alpha = 1.0f;
     ListLink<CContentPart> fadeLink;
     ListLink<CContentPart> repaintLink;
+    uint32_t textStyle = 0;  // the frame's text style index
 };
 
 }  // namespace IFrame
@@ -323,6 +325,7 @@ void FrContentConstruct(CFrame* frame) {
     auto* c = new (ALLOC(sizeof(CContentPart))) CContentPart;
     c->frame = frame;
     frame->content = c;
+    if (CFrame* parent = FrParentOf(frame)) c->textStyle = parent->content->textStyle;
     pState().repaint.InsertTail(c);
     if (frame->style & FRAME_STYLE_MODAL) pDimmerCreate(c);
 }
@@ -331,6 +334,7 @@ void FrContentDestroy(CFrame* frame) {
     ContentState& s = pState();
     CContentPart* c = frame->content;
     if (!c) return;
+    FrTextFrameDestroy(FrIdOf(frame));
     for (Array<HFrModel>& layer : c->layers) pReleaseLayer(layer);
     pDimmerDestroy(c);
     if (s.caretOwner == c) s.caretOwner = nullptr;
@@ -415,6 +419,27 @@ void FrContentAddItems(FrameId id, uint32_t count, const HFrModel* items, uint32
     ASSERT(items != nullptr);
     pAddModels(pPart(id), count, items, layer, false);
 }
+
+uint32_t FrContentAddText(FrameId id, const char16_t* text, uint32_t length, const float rect[4],
+                          uint32_t layoutFlags, uint32_t styleIndex, uint32_t runFlags,
+                          uint32_t colour, FrTextRecord* record, Array<HFrModel>* models,
+                          uint32_t layer) {
+    ASSERTMSG(layer < FrContentLayerCount, "Content layer out of range");
+    CContentPart* c = pPart(id);
+    Array<HFrModel> own;
+    Array<HFrModel>* target = models ? models : &own;
+    const uint32_t first = target->Count();
+    uint32_t lines = FrTextLayout(c->textStyle, text, length, rect, layoutFlags, styleIndex,
+                                  runFlags, colour, record, target);
+    const uint32_t added = target->Count() - first;
+    // With the caller's array both own a reference; otherwise the layer takes the models over.
+    if (added) pAddModels(c, added, target->Data() + first, layer, models == nullptr);
+    return lines;
+}
+
+uint32_t FrContentGetTextStyle(FrameId id) { return pPart(id)->textStyle; }
+
+void FrContentSetTextStyle(FrameId id, uint32_t styleIndex) { pPart(id)->textStyle = styleIndex; }
 
 void FrContentAddQuad(FrameId id, const float rect[4], HFrMaterial material, const float uvSize[2],
                       const float uvOrigin[2], uint32_t layer, HFrModel* out) {

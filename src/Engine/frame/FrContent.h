@@ -19,6 +19,7 @@
 #include "Engine/frame/FrGraphics.h"
 
 using HFrameImageList = HHandle;
+struct FrTextRecord;
 
 constexpr uint32_t FrContentLayerCount = 10;
 constexpr uint32_t FR_CONTENT_CARET_LAYER = 7;
@@ -78,6 +79,14 @@ void FrContentAddBorderThirds(FrameId frame, const float rect[4], const char16_t
                               const uint32_t texSize[2], uint32_t stageOp, uint32_t stageArg,
                               uint32_t layer, HFrModel* out);
 
+// Lays the text out (FrTextLayout) and adds one model per line to the layer;
+// with the caller's model array the layer takes its own references, else it
+// takes the models over. Returns the number of lines.
+uint32_t FrContentAddText(FrameId frame, const char16_t* text, uint32_t length, const float rect[4],
+                          uint32_t layoutFlags, uint32_t styleIndex, uint32_t runFlags,
+                          uint32_t colour, FrTextRecord* record, Array<HFrModel>* models,
+                          uint32_t layer);
+
 // ---- For the other modules of the frame system ----------------------------------
 
 // The content pass of a drawn frame (dt seconds, at most 60).
@@ -93,3 +102,6 @@ uint32_t FrContentLayerModelCount(FrameId frame, uint32_t layer);
 uint32_t FrContentDimmerAlpha(FrameId frame);
 // Empties the module's queues and lists (frame system stop).
 void FrContentShutdown();
+// The frame's text style index (a new frame takes its parent's).
+uint32_t FrContentGetTextStyle(FrameId frame);
+void FrContentSetTextStyle(FrameId frame, uint32_t styleIndex);

@@ -18,6 +18,7 @@ using HFrModel = HHandle;
 using HFrGeoset = HHandle;
 using HFrMaterial = HHandle;
 using HFrTexture = HHandle;
+using HFrFont = HHandle;
 
 struct FrGraphics {
     // ---- Frame system driver
@@ -87,6 +88,29 @@ struct FrGraphics {
     HFrMaterial (*materialCreate)(uint32_t count, const HFrTexture* textures,
                                   const uint32_t* stageOps, const uint32_t* stageArgs,
                                   uint32_t flags, uint32_t blendMode);
+
+    // ---- Fonts and frame text
+    // mode 0: a font that derives its outline and space widths; other modes
+    // derive everything. cellSize {width, height} in pixels.
+    HFrFont (*fontCreate)(uint32_t mode, const uint32_t cellSize[2]);
+    // The font of the program's built-in glyphs.
+    HFrFont (*fontCreateBuiltIn)();
+    // Appends the range [firstCode, endCode) kept in the file of that name.
+    void (*fontAddRange)(HFrFont font, uint32_t firstCode, uint32_t endCode,
+                         const char16_t* fileName);
+    // The cell size {width, height} in pixels.
+    void (*fontGetSize)(HFrFont font, uint32_t size[2]);
+    // How many characters fit into maxWidth when a cell is size units tall,
+    // and the width they take (either out pointer may be null, not both).
+    void (*fontMeasure)(HFrFont font, const char16_t* text, uint32_t length, float maxWidth,
+                        float size, uint32_t flags, uint32_t* count, float* width);
+    // A model of the text drawn size units tall at origin, clipped to clip
+    // {x0, y0, x1, y1}; colour points at a {B, G, R, A} word.
+    HFrModel (*fontBuildModel)(HFrFont font, const char16_t* text, uint32_t length, float size,
+                               const float origin[2], const float clip[4], const uint32_t* colour,
+                               uint32_t flags);
+    // The display mode the default device runs in (settings of it through getModeSetting).
+    uint32_t (*getCurrentMode)();
 };
 
 // The table in force; every slot is null until the program installs one.

@@ -7,6 +7,7 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/graphics/EvtGr.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrFont.h"
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrImage.h"
 #include "Engine/graphics/GrMaterial.h"
@@ -89,6 +90,8 @@ void pTextureCopy(HFrTexture destination, HFrTexture source, uint32_t blend) {
     const uint32_t at[2] = {0, 0};
     GrTextureCopy(destination, source, at, blend);
 }
+uint32_t pCurrentMode() { return GrDevGetMode(nullptr); }
+
 HFrMaterial pMaterialCreate(uint32_t count, const HFrTexture* textures, const uint32_t* ops,
                             const uint32_t* args, uint32_t flags, uint32_t blend) {
     return GrMatCreate(count, textures, ops, args, nullptr, nullptr, flags, blend);
@@ -168,6 +171,13 @@ FrGraphics ZvFrGraphicsTable() {
     g.textureCopy = pTextureCopy;
     g.textureCreateSolid = pTextureSolid;
     g.materialCreate = pMaterialCreate;
+    g.fontCreate = GrFontCreate;
+    g.fontCreateBuiltIn = GrFontCreateBuiltIn;
+    g.fontAddRange = GrFontAddRange;
+    g.fontGetSize = GrFontGetSize;
+    g.fontMeasure = GrFontMeasure;
+    g.fontBuildModel = GrFontBuildModel;
+    g.getCurrentMode = pCurrentMode;
     // Pixel writes and texture copies wait for the engine's texture processes.
     return g;
 }

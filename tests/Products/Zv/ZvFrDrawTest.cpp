@@ -17,14 +17,17 @@
 #include "Base/rtl/Time.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrDriver.h"
+#include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrText.h"
 #include "Engine/graphics/EvtGr.h"
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrFont.h"
 #include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrImage.h"
 #include "Engine/graphics/GrMatIntern.h"
@@ -452,3 +455,54 @@ TEST_F(ZvFrGraphicsTest, CaptureWritesTheScreenAsABmp) {
 }
 
 }  // namespace
+
+// ---- Frame text through the program's font joins ----
+
+uint32_t TextProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_PAINT) {
+        auto* info = reinterpret_cast<FramePaintInfo*>(w);
+        if (info->layerMask & (1u << 6))
+            FrContentAddText(msg->frameId, u"AB", 2, info->clientRect, 0, FR_TEXT_FRAME_STYLE, 0, 0,
+                             nullptr, nullptr, 6);
+    }
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(ZvFrGraphicsTest, TextIsLaidOutWithTheEngineFontAndDrawn) {
+    FrFontInstall();
+    const uint32_t white = 0xFFFFFFFFu;
+    FrTextDefineStyle(0, 0, 0, &white, u"Plain");
+    FrameId f = FrCreate(0, 0, 1, TextProc, 0, nullptr);
+    FrSetPosition(f, FrPoint{100, 100}, FrSize{200, 50});
+    Rec().records.clear();
+    DrawFrame();
+
+    // 800 x 600 through the driver: below a 1280 diagonal, scale 0.9.
+    EXPECT_NEAR(FrGetSnapUnit(), 1 / 0.9f, 1e-5);
+    EXPECT_NEAR(FrRectGetScreen().width, 800 / 0.9f, 1e-3);
+    EXPECT_NEAR(FrRectGetScreen().height, 600 / 0.9f, 1e-3);
+    // No font definitions: the built-in font with a line height of 14 grid units.
+    const float h = 14 / 0.9f;
+    EXPECT_NEAR(FrQueryFontHeight(0), h, 1e-4);
+
+    // One line model in layer 6, drawn in the frame's one batch.
+    EXPECT_EQ(FrContentLayerModelCount(f, 6), 1u);
+    uint32_t batches = 0;
+    for (const RecRecord& r : RecDrawRecords()) batches += r.opcode == 21;
+    EXPECT_EQ(batches, 1u);
+
+    // The frame measures what the engine's font measures at the line height.
+    HGrFont font = GrFontCreateBuiltIn();
+    float width = 0;
+    GrFontMeasure(font, u"AB", 2, 1000, h, 0, nullptr, &width);
+    HandleClose(font);
+    EXPECT_GT(width, 0);
+    const float rect[4] = {0, 0, 200, 50};
+    FrSize size = FrMeasureText(f, u"AB", 2, rect, 0, FR_TEXT_FRAME_STYLE, 0, nullptr);
+    EXPECT_FLOAT_EQ(size.width, width);
+    EXPECT_NEAR(size.height, h, 1e-4);
+
+    FrShutdown();
+    FrTextShutdown();
+    FrFontShutdown();
+}
