@@ -455,9 +455,8 @@ HandOver* g_ho = nullptr;
 
 // The signed test image: payload, "ZvUpdSig", the OpenSSL signature.
 std::vector<uint8_t> SignedImage() {
-    std::vector<uint8_t> image(kUpdateSigMessage, kUpdateSigMessage + strlen(kUpdateSigMessage));
-    const char magic[] = "ZvUpdSig";
-    image.insert(image.end(), magic, magic + 8);
+    const std::string text = std::string(kUpdateSigMessage) + "ZvUpdSig";
+    std::vector<uint8_t> image(text.begin(), text.end());
     std::vector<uint8_t> sig = UpdateSigHex(kUpdateSigSignature);
     image.insert(image.end(), sig.begin(), sig.end());
     return image;
