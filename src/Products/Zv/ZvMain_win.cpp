@@ -13,7 +13,9 @@
 #include "Products/Zv/ZvSettings.h"
 #include "client/net/DiagLib.h"
 #include "client/net/DnApi.h"
+#include "client/net/DnDlg.h"
 #include "client/net/DnResolve.h"
+#include "client/net/DnSplash.h"
 #include "client/net/FcSrv.h"
 #include "client/net/GcConn.h"
 #include "platform/OsPath.h"
@@ -23,6 +25,7 @@
 #include "platform/OsWindow.h"
 #include "client/core/Param.h"
 #include "client/game/ConstText.h"
+#include "platform/InFolder.h"
 #include "platform/InInstall.h"
 #include "platform/OsInstance.h"
 #include "platform/OsPatch.h"
@@ -54,9 +57,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Install integration: the install texts, the install check and its
     // values; before the archive opens, a pending self-update step and the
     // single-instance check.
-    static const InInstallHooks kInstallHooks = {nullptr,
+    static const InInstallHooks kInstallHooks = {DnShowInstallChoice,
                                                  [] { return ParamGetFlag(PARAM_UNINSTALL) != 0; }};
     InSetInstallHooks(&kInstallHooks);
+    // The install splash asks for, and checks, the install folder.
+    static const DnSplashInstallHooks kSplashHooks = {
+        [](uint32_t n, char16_t* out) { return InGetInstallPath(n, out); }, InFolderCheck,
+        InFolderBrowse, InFolderGetDefault};
+    DnSplashSetInstallHooks(&kSplashHooks);
     steps.installInit = InInstallInit;
     steps.getUserDir = InGetUserDir;
     steps.installCheck = MainInstCheck;

@@ -256,12 +256,16 @@ int32_t pRunStartFile(uint32_t startFileId, bool elsewhere) {
         h.showError(text);
         return 0;
     }
+    DnState& st = pSt();
     char16_t path[260];
-    h.installFolder(260, path);
+    // Run from elsewhere, the install folder is the one the splash settled on.
+    if (elsewhere && st.splash)
+        DnSplashGetFolder(st.splash, 260, path);
+    else
+        h.installFolder(260, path);
     char16_t name[32];
     StrPrintfW(name, 32, u"%s.exe", ProductGetShortName());
     PathCombine(path, path, name, 260);
-    DnState& st = pSt();
     uint32_t started = elsewhere ? h.installTo(image.Data(), image.Count(), path, st.patchArg)
                                  : h.patchRun(image.Data(), image.Count(), path, st.patchArg);
     if (started != 0) return 1;
@@ -345,6 +349,7 @@ bool pSplashRun(bool elsewhere, bool image, bool reinstall) {
             }
             if (handed < 0) {
                 // The install failed: the splash shows its failure page.
+                DnSplashShowInstallFailed(st.splash);
                 stage = 6;
                 state = FC_STATE_NO_SERVER;
             } else {

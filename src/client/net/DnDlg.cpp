@@ -101,12 +101,27 @@ IImages& pImages() {
 }
 
 const char* const kDefaultTexts[][2] = {
+    {"0", "Zarvane is currently installed at this location:"},
+    {"1", "What would you like to do?"},
+    {"2", "Internet Cafe Setup"},
+    {"3", "> Run Zarvane from its current location"},
+    {"4", "> Reinstall Zarvane to its current location"},
+    {"5", "> Uninstall Zarvane"},
+    {"6", "> Patch Zarvane"},
     {"7", "Repairing data archive..."},
     {"8",
      "Unable To Connect\n\nZarvane is unable to connect to the Halvoric network. Please verify "
      "that your Internet connection is working, or try again in a few minutes."},
+    {"9",
+     "Unable To Install\n\nThe installer could not write Zarvane to the specified directory. "
+     "Please check that you have administrative access, that you have permission to install "
+     "programs in the specified directory, and that there is sufficient space available on the "
+     "drive."},
+    {"12", "Change..."},
     {"13", "OK"},
     {"14", "Connecting to Halvoric"},
+    {"15", "Connecting to Halvoric..."},
+    {"16", "Downloading..."},
     {"24", "Installing data archive..."},
     {"25", "Please insert disc %u."},
     {"26", "Disable virus scanner if you experience installation issues."},
@@ -420,4 +435,52 @@ bool DnDiscPrompt(DnDlg* dlg, uint32_t disc) {
     d->ClearControls();
     DnDiscDlgBuild(d);
     return again;
+}
+
+uint32_t DnShowInstallChoice(const char16_t* installedPath, bool noRun, uint32_t cafe) {
+    constexpr uint32_t kFrameGrey = 0xFF404040u;
+    constexpr uint32_t kPathBox = 0xFF949088u;
+    constexpr uint32_t kCafeRed = 0xFFCF0000u;
+    char path[780];
+    StrUtf16ToUtf8(path, installedPath ? installedPath : u"", sizeof(path));
+    CDnDlg dlg(1);
+    DnDlgAddBackground(&dlg);
+    AlertCtl* head[] = {
+        new DnCtlText(0, {54, 180, 502, 204}, DN_COLOR_DARK, 0x80, DnDlgText(0)),
+        new DnCtlBox(0, {54, 204, 466, 228}, kPathBox),
+        new DnCtlFrame(0, {54, 204, 466, 228}, kFrameGrey),
+        new DnCtlImage(0, {61, 208, 77, 224}, DnImageGet(DN_IMAGE_PATH_ICON)),
+        new DnCtlText(0, {81, 208, 464, 226}, DN_COLOR_BLACK, 0, path),
+        nullptr,
+    };
+    dlg.AddControls(head);
+    // The first choice added takes the focus.
+    if (noRun) {
+        AlertCtl* heading[] = {
+            new DnCtlText(0, {54, 264, 502, 288}, DN_COLOR_DARK, 0x80, DnDlgText(1)),
+            nullptr,
+        };
+        dlg.AddControls(heading);
+    } else {
+        AlertCtl* run[] = {
+            cafe ? new DnCtlText(0, {54, 240, 502, 264}, kCafeRed, 0x80, DnDlgText(2))
+                 : new DnCtlText(0, {54, 240, 502, 264}, DN_COLOR_DARK, 0x80, DnDlgText(1)),
+            new DnCtlLinkButton(1, {54, 264, 502, 288}, DN_COLOR_DARK, DN_COLOR_LIGHT, 0x80, 0,
+                                DnDlgText(cafe ? 6 : 3)),
+            nullptr,
+        };
+        dlg.AddControls(run);
+    }
+    AlertCtl* rest[] = {
+        new DnCtlLinkButton(2, {54, 288, 502, 312}, DN_COLOR_DARK, DN_COLOR_LIGHT, 0x80, 0,
+                            DnDlgText(4)),
+        new DnCtlLinkButton(3, {54, 312, 502, 336}, DN_COLOR_DARK, DN_COLOR_LIGHT, 0x80, 0,
+                            DnDlgText(5)),
+        nullptr,
+    };
+    dlg.AddControls(rest);
+    for (;;) {
+        if (!dlg.HasWindow() || !AlertWndPump(true)) return 3;
+        if (dlg.command >= 1 && dlg.command <= 3) return dlg.command - 1;
+    }
 }

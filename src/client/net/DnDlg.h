@@ -175,3 +175,8 @@ void DnDiscDlgBuild(DnDlg* dlg);
 // Shows the prompt for a disc over the install page; true to try again (OK
 // pressed or a device arrived), false when the window was closed.
 bool DnDiscPrompt(DnDlg* dlg, uint32_t disc);
+
+// The install-location choice: the installed path (shown in 8 bits), no-run
+// hides the "run" choice, cafe shows the cafe heading and "patch" in its
+// place. Modal; 0 run or patch, 1 reinstall, 2 uninstall, 3 window closed.
+uint32_t DnShowInstallChoice(const char16_t* installedPath, bool noRun, uint32_t cafe);

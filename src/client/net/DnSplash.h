@@ -18,7 +18,45 @@ public:
 };
 
 // A splash dialog; it brackets its life with DnTrackBegin and DnTrackEnd.
+// The install variant (the program runs from elsewhere) connects, then asks
+// for or checks the install folder, then shows the download.
 DnSplashView* DnSplashCreate(bool installVariant);
+
+// What the install variant needs from the install integration; a null slot
+// means: no installed path registered, every folder passes its check, the
+// folder dialog is cancelled, the default folder is the front end's.
+struct DnSplashInstallHooks {
+    // The registered installed path (n characters); false when none.
+    bool (*getInstallPath)(uint32_t n, char16_t* out);
+    // 1 when the folder can take the installation; reports its own errors.
+    uint32_t (*folderCheck)(void* owner, uint32_t n, char16_t* path);
+    // 1 and the chosen folder, 0 when cancelled.
+    uint32_t (*folderBrowse)(uint32_t n, char16_t* path);
+    void (*folderDefault)(uint32_t n, char16_t* path);
+};
+void DnSplashSetInstallHooks(const DnSplashInstallHooks* hooks);
+
+// Install splash pages.
+enum : uint32_t {
+    DN_INSTALL_START = 0,
+    DN_INSTALL_CONNECTING = 1,
+    DN_INSTALL_FOLDER = 2,
+    DN_INSTALL_CHECK = 3,
+    DN_INSTALL_DOWNLOADING = 4,
+    DN_INSTALL_NO_CONNECTION = 5,
+    DN_INSTALL_FAILED = 6,
+    DN_INSTALL_CLOSED = 7,
+};
+// The install variant's page (0 for a normal splash).
+uint32_t DnSplashGetPage(DnSplashView* view);
+// The install folder the install variant settled on (n characters).
+void DnSplashGetFolder(DnSplashView* view, uint32_t n, char16_t* out);
+// Shows the install variant's page for a failed install of the program.
+void DnSplashShowInstallFailed(DnSplashView* view);
+// The connection animation's bar (0..4096) after elapsedMs.
+uint32_t DnSplashAnimationSteps(uint32_t elapsedMs);
+// The dialog that shows the install variant (tests look at its controls).
+class AlertDlg* DnSplashGetDialog(DnSplashView* view);
 
 // What the window shows now (also the test's view of it).
 struct DnSplashShown {
@@ -28,9 +66,10 @@ struct DnSplashShown {
     char files[64];
     uint32_t refreshes;  // texts refreshed so far
 };
-// The figures of a splash made by DnSplashCreate.
+// The figures of a normal splash made by DnSplashCreate (null for the install variant).
 const DnSplashShown* DnSplashGetShown(DnSplashView* view);
-// Presses the failure panel's "OK" button (as the window does on a click).
+// Presses the "OK" button of the failure panel or, on the install variant,
+// of the folder page or a failure page (as the window does on a click).
 void DnSplashPressOk(DnSplashView* view);
 
 // ---- The window --------------------------------------------------

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/rtl/Str.h"
 #include "client/net/DnApi.h"
 #include "client/net/DnServices.h"
 #include "client/net/DnSplash.h"
@@ -95,8 +96,17 @@ struct DnApiTest : ::testing::Test {
         DnHooks h = pFakeHooks();
         DnSetHooks(&h);
         DnSetEnabled(true);
+        // Run from elsewhere, an installed copy is registered, so the install
+        // splash checks its folder and goes on without asking.
+        DnSplashInstallHooks ih{};
+        ih.getInstallPath = [](uint32_t n, char16_t* out) {
+            StrCopyW(out, u"C:\\Games\\Zarvane\\Zv.exe", n);
+            return true;
+        };
+        DnSplashSetInstallHooks(&ih);
     }
     void TearDown() override {
+        DnSplashSetInstallHooks(nullptr);
         DnStateShutdown();
         DnSetServices(nullptr);
         g_fc = nullptr;
@@ -533,8 +543,10 @@ TEST_F(DnApiTest, SelfUpdateHandsOverOnlyAVerifiedProgram) {
         {"wrong magic", &badMagic, false, 1, kRefused, "unsigned"},
     };
     SetTestKey();
+    static uint32_t s_pageAtOk;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        s_pageAtOk = 0;
         DnStateShutdown();
         HandOver ho;
         ho.image = *c.image;
@@ -550,7 +562,11 @@ TEST_F(DnApiTest, SelfUpdateHandsOverOnlyAVerifiedProgram) {
         fc.states[900] = 3;
         fc.onSleep = [] {
             if (g_fc->sleeps.size() == 5) g_fc->states[1] = 3;
-            if (g_fc->sleeps.size() == 20 && DnGetSplash()) DnSplashPressOk(DnGetSplash());
+            // The install splash connects for 1250 ms before it downloads.
+            if (g_fc->sleeps.size() >= 300 && DnGetSplash()) {
+                s_pageAtOk = DnSplashGetPage(DnGetSplash());
+                DnSplashPressOk(DnGetSplash());
+            }
             if (g_fc->sleeps.size() > 1000) std::abort();
         };
         ASSERT_TRUE(DnInitialize());
@@ -571,10 +587,13 @@ TEST_F(DnApiTest, SelfUpdateHandsOverOnlyAVerifiedProgram) {
             EXPECT_EQ(ho.path, std::u16string(u"C:\\Games\\Zarvane\\Zv.exe"));
             EXPECT_EQ(ho.arg, 7u);
             // Only the failure page waits for its "OK"; a hand-over ends at once.
-            if (c.outcome == kFailurePage)
-                EXPECT_GE(fc.sleeps.size(), 20u);
-            else
-                EXPECT_LT(fc.sleeps.size(), 20u);
+            if (c.outcome == kFailurePage) {
+                EXPECT_GE(fc.sleeps.size(), 300u);
+                // From elsewhere the install splash shows why it stopped.
+                EXPECT_EQ(s_pageAtOk, c.elsewhere ? uint32_t{DN_INSTALL_FAILED} : 0u);
+            } else {
+                EXPECT_LT(fc.sleeps.size(), 300u);
+            }
         }
         DnShutdown();
         g_ho = nullptr;
