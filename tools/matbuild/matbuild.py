@@ -241,10 +241,11 @@ def dx9s_full(high=None, low=None):
                  _technique('low', 0x0101, passes=[low or FULL_LOW])])
 
 
-def dx9s_choice(names_versions):
-    """A chunk of one-pass techniques given as (name, pixel shader version)."""
+def dx9s_choice(techniques):
+    """A chunk of one-pass techniques given as (name, pixel shader version[,
+    vertex shader version])."""
     return dx9s([], [([0xFFFF0101, 0x0000FFFF], [])],
-                [_technique(n, v) for n, v in names_versions])[0]
+                [_technique(*t) for t in techniques])[0]
 
 
 def dx9s_fixtures():
@@ -260,17 +261,12 @@ def dx9s_fixtures():
         ('kDx9sLowHigh', dx9s_choice([('low', 0x0101), ('high', 0x0101)])),
         ('kDx9sHighMedium', dx9s_choice([('high', 0x0101), ('medium', 0x0101)])),
         ('kDx9sOddName', dx9s_choice([('best', 0x0101), ('low', 0x0101)])),
-        ('kDx9sVertexNeeds', dx9s_choice([('high', 0x0101), ('low', 0x0101)])),
+        ('kDx9sVertexNeeds', dx9s_choice([('high', 0x0101, 0x0300), ('low', 0x0101)])),
     ]
 
 
 def main_dx9s(path, seeds=None):
     full, at, chunks = dx9s_fixtures()
-    # The vertex-version chunk: "high" needs vertex shader 3.0.
-    name, data = chunks[-1]
-    data = bytearray(data)
-    struct.pack_into('<H', data, dx9s_choice_tech0_vs(), 0x0300)
-    chunks[-1] = (name, bytes(data))
     text = ['// Written by tools/matbuild/matbuild.py dx9s; do not edit.', '']
     for name, data in chunks:
         text += [as_cpp(name, data), '']
@@ -286,12 +282,6 @@ def main_dx9s(path, seeds=None):
                                     ('full-low', 0x01, full), ('choice', 0x03, chunks[3][1])):
             with open(os.path.join(seeds, name), 'wb') as f:
                 f.write(bytes([control & 3, control >> 4]) + data)
-
-
-def dx9s_choice_tech0_vs():
-    """Position of the first technique's minimum vertex shader version."""
-    _, at = dx9s([], [([0xFFFF0101, 0x0000FFFF], [])], [_technique('high', 0x0101)])
-    return at['technique0'] + 0x1a
 
 
 def main(path, seeds=None):

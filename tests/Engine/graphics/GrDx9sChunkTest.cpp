@@ -197,7 +197,7 @@ TEST(GrDx9sChunk, RefusesDamagedChunks) {
         {"size field disagrees", 4, size - 8 + 1},
         {"technique count wraps the table size", 0x18, 0x40000001},
         {"pass count wraps the table size", kDx9sFullAt_technique0 + 0x10, 0x40000000},
-        {"wrong tag", 0, 0x53395844},  // "DX9S" reversed
+        {"wrong tag", 0, 0x44583953},  // "S9XD"
     };
     for (const auto& p : patches) {
         auto bad = good;
