@@ -150,7 +150,9 @@ class Dx9s:
         self._rel(field, table)
         self.at[name + '_table'] = table
         for k, item in enumerate(items):
-            pos = write(item, '%s%d' % (name, k))
+            # An int shares the record of an earlier item.
+            pos = self.at['%s%d' % (name, item)] if isinstance(item, int) else \
+                write(item, '%s%d' % (name, k))
             self._rel(table + 4 * k, pos)
         return table
 
@@ -185,7 +187,9 @@ class Dx9s:
         table = self._put(bytes(4 * len(t['passes'])))
         self._rel(e + 0x14, table)
         for k, p in enumerate(t['passes']):
-            self._rel(table + 4 * k, self._pass(p, '%s_pass%d' % (key, k)))
+            pos = self.at['%s_pass%d' % (key, p)] if isinstance(p, int) else \
+                self._pass(p, '%s_pass%d' % (key, k))
+            self._rel(table + 4 * k, pos)
         self._size(e)
         return e
 
@@ -245,7 +249,7 @@ def dx9s_choice(techniques):
     """A chunk of one-pass techniques given as (name, pixel shader version[,
     vertex shader version])."""
     return dx9s([], [([0xFFFF0101, 0x0000FFFF], [])],
-                [_technique(*t) for t in techniques])[0]
+                [t if isinstance(t, int) else _technique(*t) for t in techniques])[0]
 
 
 def dx9s_fixtures():
@@ -261,6 +265,12 @@ def dx9s_fixtures():
         ('kDx9sLowHigh', dx9s_choice([('low', 0x0101), ('high', 0x0101)])),
         ('kDx9sHighMedium', dx9s_choice([('high', 0x0101), ('medium', 0x0101)])),
         ('kDx9sOddName', dx9s_choice([('best', 0x0101), ('low', 0x0101)])),
+        # Records shared through their offsets: two table entries for one
+        # technique, and 40 entries for one technique of 40 entries for one pass.
+        ('kDx9sSharedTwice', dx9s_choice([('low', 0x0101), 0])),
+        ('kDx9sSharedMany', dx9s([], [([0xFFFF0101, 0x0000FFFF], [])],
+                                 [_technique('low', 0x0101, passes=[dict(ps=0, vs=1)] +
+                                             [0] * 39)] + [0] * 39)[0]),
         ('kDx9sVertexNeeds', dx9s_choice([('high', 0x0101, 0x0300), ('low', 0x0101)])),
     ]
 

@@ -1,5 +1,7 @@
 #include "Engine/graphics/GrDx9sChunk.h"
 
+#include <cstring>
+
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/GrMatFile.h"
@@ -16,9 +18,16 @@ uint32_t Bits(uint32_t v) {
 }
 
 // Bounds checks over one span of the chunk: [lo, hi) as positions from the tag.
+// Records may share data through their offsets, so the work is bounded too:
+// every table entry, constant, stage index and name byte visited costs one
+// unit of a budget of one unit per chunk byte, which a chunk as written (each
+// item stored once) never exceeds.
 struct Span {
     const uint8_t* base;
     int64_t lo, hi;
+    int64_t* budget;
+
+    bool Spend(int64_t units) const { return (*budget -= units) >= 0; }
 
     uint32_t U32(int64_t at) const { return ByteLoad32(base + at); }
     // The target of the offset field at 'at' when 'bytes' bytes from it lie
@@ -31,9 +40,8 @@ struct Span {
     }
     // A NUL-terminated name inside the span.
     bool Name(int64_t at) const {
-        for (int64_t p = at; p < hi; ++p)
-            if (!base[p]) return true;
-        return false;
+        const void* end = std::memchr(base + at, 0, size_t(hi - at));
+        return end && Spend(static_cast<const uint8_t*>(end) - (base + at) + 1);
     }
     // A state block of 'masks' masks whose length matches its masks exactly.
     bool Block(int64_t at, uint32_t length, uint32_t masks, const uint8_t** out) const {
@@ -56,7 +64,7 @@ bool ValidShader(const Span& c, int64_t e) {
     // The entry is copied as its size + 8 bytes: its offsets stay inside that copy.
     const uint64_t copy = 8ull + c.U32(e + 4);
     if (copy < DX9S_SHADER_SIZE || copy > uint64_t(c.hi - e)) return false;
-    const Span s{c.base, e, e + int64_t(copy)};
+    const Span s{c.base, e, e + int64_t(copy), c.budget};
     const uint32_t tokens = s.U32(e + 8), consts = s.U32(e + 0x10);
     int64_t t;
     if (tokens == 0 || !s.Target(e + 0x0c, 4ull * tokens, &t)) return false;
@@ -64,6 +72,7 @@ bool ValidShader(const Span& c, int64_t e) {
     int64_t words, names;
     if (!s.Target(e + 0x14, 4ull * consts, &words) || !s.Target(e + 0x18, 4ull * consts, &names))
         return false;
+    if (!s.Spend(consts)) return false;
     for (uint32_t k = 0; k < consts; ++k) {
         int64_t name;
         if (s.U32(words + 4 * k) < 0x10000) return false;  // no register
@@ -81,7 +90,7 @@ bool ValidPass(const Span& c, int64_t p, uint32_t samplers, uint32_t shaders) {
     if (c.U32(p + 0x18) >= shaders) return false;  // the pixel shader is required
     int64_t t;
     if (stages != 0) {
-        if (!c.Target(p + 0x14, 4ull * stages, &t)) return false;
+        if (!c.Target(p + 0x14, 4ull * stages, &t) || !c.Spend(stages)) return false;
         for (uint32_t s = 0; s < stages; ++s)
             if (c.U32(t + 4 * s) >= samplers) return false;
     }
@@ -96,7 +105,7 @@ bool ValidTechnique(const Span& c, int64_t e, uint32_t samplers, uint32_t shader
     int64_t name, table;
     const uint32_t passes = c.U32(e + 0x10);
     if (!c.Target(e + 8, 1, &name) || !c.Name(name)) return false;
-    if (!c.Target(e + 0x14, 4ull * passes, &table)) return false;
+    if (!c.Target(e + 0x14, 4ull * passes, &table) || !c.Spend(passes)) return false;
     for (uint32_t k = 0; k < passes; ++k) {
         int64_t p;
         if (!c.Target(table + 4 * k, DX9S_PASS_SIZE, &p) || !ValidPass(c, p, samplers, shaders))
@@ -109,7 +118,7 @@ bool ValidTechnique(const Span& c, int64_t e, uint32_t samplers, uint32_t shader
 template <class Check>
 bool ValidTable(const Span& c, int64_t at, uint32_t count, uint32_t recordSize, Check check) {
     int64_t table;
-    if (!c.Target(at, 4ull * count, &table)) return false;
+    if (!c.Target(at, 4ull * count, &table) || !c.Spend(count)) return false;
     for (uint32_t k = 0; k < count; ++k) {
         int64_t e;
         if (!c.Target(table + 4 * k, recordSize, &e) || !check(e)) return false;
@@ -126,7 +135,8 @@ int64_t At(const uint8_t* base, int64_t field) {
 bool Dx9sChunkValidate(const uint8_t* chunk, uint32_t size) {
     if (!chunk || size < DX9S_HEADER_SIZE || ByteLoad32(chunk) != kGrMatTagDx9s) return false;
     if (uint64_t(ByteLoad32(chunk + 4)) + 8 != size) return false;
-    const Span c{chunk, 0, size};
+    int64_t budget = size;
+    const Span c{chunk, 0, size, &budget};
     const uint32_t samplers = c.U32(8), shaders = c.U32(0x10), techniques = c.U32(0x18);
     if (!ValidTable(c, 0x0c, samplers, DX9S_SAMPLER_SIZE,
                     [&](int64_t e) { return ValidSampler(c, e); }))

@@ -221,6 +221,18 @@ TEST(GrDx9sChunk, RefusesDamagedChunks) {
     EXPECT_EQ(Dx9ChooseTechnique(c, 3, 0x300, 0x300, 42), DX9S_NONE);
 }
 
+TEST(GrDx9sChunk, SharedRecordsAreReadButTheirWorkIsBounded) {
+    // Two table entries for one technique: accepted, both read the same record.
+    Dx9sChunk c;
+    ASSERT_TRUE(Dx9sChunkOpen(kDx9sSharedTwice, sizeof kDx9sSharedTwice, 1, &c));
+    EXPECT_EQ(c.techniqueCount, 2u);
+    EXPECT_EQ(c.GetTechnique(1).name, c.GetTechnique(0).name);
+    EXPECT_EQ(Dx9ChooseTechnique(c, 1, 0x101, 0x101, 1), 0u);
+    // 40 technique entries for one technique of 40 pass entries for one pass:
+    // 1600 pass checks from 476 bytes, more than a chunk as written can ask.
+    EXPECT_FALSE(Dx9sChunkValidate(kDx9sSharedMany, sizeof kDx9sSharedMany));
+}
+
 TEST(GrDx9sChunk, RefusesEveryShortenedChunkWithoutReadingPastIt) {
     // The stored chunk ends with the last pass's sampler indices, so every cut
     // removes data some record needs; each copy is exactly as long as it says.
