@@ -13,6 +13,12 @@ argument it also writes the seeds of the HMAT fuzz target there (one control
 byte, then the image).
 
   tools/matbuild/matbuild.py tests/Engine/graphics/GrMatFixtures.inc fuzz/seeds/HmatFuzz
+
+With 'dx9s' first it writes the precompiled-shader chunks of the chunk
+reader's tests (their bytes and the positions of their records) and the
+seeds of its fuzz target (two control bytes, then the chunk):
+
+  tools/matbuild/matbuild.py dx9s tests/Engine/graphics/GrDx9sFixtures.inc fuzz/seeds/Dx9sFuzz
 """
 
 import os
@@ -90,6 +96,204 @@ def write_seeds(folder):
             f.write(bytes([control]) + image)
 
 
+# ---- 'DX9S': precompiled shaders ----------------------------------------------
+#
+# Laid out as stored: header (0x20 bytes), sampler table, each sampler entry
+# (0x0c) and its block, shader table, each shader entry (0x1c) and its tokens,
+# constant words, name table and names, technique table, each technique
+# (0x1c) and its name, pass table and passes, each pass (0x34) and its
+# coordinate words, transform words, render-state block and sampler indices.
+# Offsets are self-relative: a field at position A holding v points at A + v.
+
+
+def _u32(v):
+    return struct.pack('<I', v & 0xFFFFFFFF)
+
+
+def _words(ws):
+    return b''.join(_u32(w) for w in ws)
+
+
+class Dx9s:
+    """Writes a 'DX9S' chunk from fields; 'at' records where each record went."""
+
+    def __init__(self):
+        self.b = bytearray()
+        self.at = {}
+
+    def _put(self, data):
+        pos = len(self.b)
+        self.b += data
+        return pos
+
+    def _rel(self, field, target):
+        struct.pack_into('<i', self.b, field, target - field)
+
+    def _size(self, record):
+        struct.pack_into('<I', self.b, record + 4, len(self.b) - record - 8)
+
+    def build(self, samplers, shaders, techniques):
+        """samplers: [(texture index, block words)];
+        shaders: [(tokens, [(first register, register count, name)])];
+        techniques: [dict(name, ps, vs, passes=[dict(render, samplers, ps, vs,
+        coords, transforms, key, flags)])]."""
+        self._put(b'DX9S' + bytes(4) + _u32(len(samplers)) + bytes(4) + _u32(len(shaders)) +
+                  bytes(4) + _u32(len(techniques)) + bytes(4))
+        self._table(0x0c, samplers, self._sampler, 'sampler')
+        self._table(0x14, shaders, self._shader, 'shader')
+        self._table(0x1c, techniques, self._technique, 'technique')
+        self._size(0)
+        return bytes(self.b)
+
+    def _table(self, field, items, write, name):
+        table = self._put(bytes(4 * len(items)))
+        self._rel(field, table)
+        self.at[name + '_table'] = table
+        for k, item in enumerate(items):
+            # An int shares the record of an earlier item.
+            pos = self.at['%s%d' % (name, item)] if isinstance(item, int) else \
+                write(item, '%s%d' % (name, k))
+            self._rel(table + 4 * k, pos)
+        return table
+
+    def _sampler(self, s, key):
+        texture, block = s
+        e = self._put(_u32(texture) + _u32(len(block)) + bytes(4))
+        self.at[key] = e
+        if block:
+            self._rel(e + 8, self._put(_words(block)))
+        return e
+
+    def _shader(self, s, key):
+        tokens, consts = s
+        e = self._put(b'SHAD' + bytes(4) + _u32(len(tokens)) + bytes(4) + _u32(len(consts)) +
+                      bytes(8))
+        self.at[key] = e
+        self._rel(e + 0x0c, self._put(_words(tokens)))
+        if consts:
+            self._rel(e + 0x14, self._put(b''.join(_u32(r | n << 16) for r, n, _ in consts)))
+            names = self._put(bytes(4 * len(consts)))
+            self._rel(e + 0x18, names)
+            for k, (_, _, name) in enumerate(consts):
+                self._rel(names + 4 * k, self._put(name.encode('ascii') + b'\0'))
+        self._size(e)
+        return e
+
+    def _technique(self, t, key):
+        e = self._put(b'TECH' + bytes(8) + bytes(4) + _u32(len(t['passes'])) + bytes(4) +
+                      struct.pack('<HH', t['ps'], t['vs']))
+        self.at[key] = e
+        self._rel(e + 8, self._put(t['name'].encode('ascii') + b'\0'))
+        table = self._put(bytes(4 * len(t['passes'])))
+        self._rel(e + 0x14, table)
+        for k, p in enumerate(t['passes']):
+            pos = self.at['%s_pass%d' % (key, p)] if isinstance(p, int) else \
+                self._pass(p, '%s_pass%d' % (key, k))
+            self._rel(table + 4 * k, pos)
+        self._size(e)
+        return e
+
+    def _pass(self, p, key):
+        coords, transforms = p.get('coords', []), p.get('transforms', [])
+        render, samplers = p.get('render', []), p.get('samplers', [])
+        assert len(coords) == len(transforms)
+        e = self._put(b'PASS' + bytes(4) + _u32(len(render)) + bytes(4) + _u32(len(samplers)) +
+                      bytes(4) + _u32(p['ps']) + _u32(p['vs']) + _u32(len(coords)) + bytes(8) +
+                      _u32(p.get('key', 0)) + _u32(p.get('flags', 0)))
+        self.at[key] = e
+        if coords:
+            self._rel(e + 0x24, self._put(_words(coords)))
+            self._rel(e + 0x28, self._put(_words(transforms)))
+        if render:
+            self._rel(e + 0x0c, self._put(_words(render)))
+        if samplers:
+            self._rel(e + 0x14, self._put(_words(samplers)))
+        self._size(e)
+        return e
+
+
+def dx9s(samplers, shaders, techniques):
+    w = Dx9s()
+    data = w.build(samplers, shaders, techniques)
+    return data, w.at
+
+
+def _technique(name, ps, vs=0x0101, passes=None):
+    return dict(name=name, ps=ps, vs=vs, passes=passes or [dict(ps=0, vs=1)])
+
+
+# Two samplers (texture 0 with minification and mip filters set, no texture
+# with no block), a pixel shader 2.0 with one constant and a vertex shader
+# 1.1, and techniques "high" (pixel shader 2.0: one pass using everything),
+# "medium" (1.4: two passes) and "low" (1.1: seven stages, the generated
+# vertex shader).
+FULL_SAMPLERS = [(0, [(1 << 6) | (1 << 7), 3, 2]), (0xFFFFFFFF, [])]
+FULL_SHADERS = [([0xFFFF0200, 0x0000FFFF], [(4, 2, 'grTint')]),
+                ([0xFFFE0101, 0x0000FFFF], [])]
+FULL_HIGH = dict(render=[(1 << 7) | (1 << 27), 1 << 2, 5, 6, 2], samplers=[0, 1], ps=0, vs=1,
+                 coords=[0x100, 0xFFFFFFFF], transforms=[0x102, 0xFFFFFFFF], key=0x4,
+                 flags=0x1 | 0x80)
+FULL_MEDIUM = [dict(samplers=[1], ps=0, vs=1, flags=0x2), dict(ps=0, vs=1, key=0x8)]
+FULL_LOW = dict(samplers=[0, 1, 0, 1, 0, 1, 0], ps=0, vs=2,
+                coords=[0] * 7, transforms=[0xFFFFFFFF] * 7)
+
+
+def dx9s_full(high=None, low=None):
+    return dx9s(FULL_SAMPLERS, FULL_SHADERS,
+                [_technique('high', 0x0200, passes=[high or FULL_HIGH]),
+                 _technique('medium', 0x0104, passes=FULL_MEDIUM),
+                 _technique('low', 0x0101, passes=[low or FULL_LOW])])
+
+
+def dx9s_choice(techniques):
+    """A chunk of one-pass techniques given as (name, pixel shader version[,
+    vertex shader version])."""
+    return dx9s([], [([0xFFFF0101, 0x0000FFFF], [])],
+                [t if isinstance(t, int) else _technique(*t) for t in techniques])[0]
+
+
+def dx9s_fixtures():
+    full, at = dx9s_full()
+    eight = dict(FULL_LOW, samplers=[0] * 8)
+    eight_coords = dict(FULL_LOW, coords=[0] * 8, transforms=[0xFFFFFFFF] * 8)
+    return full, at, [
+        ('kDx9sFull', full),
+        ('kDx9sEightStages', dx9s_full(low=eight)[0]),
+        ('kDx9sEightCoords', dx9s_full(low=eight_coords)[0]),
+        ('kDx9sHighMediumLow', dx9s_choice([('high', 0x0200), ('medium', 0x0104),
+                                            ('low', 0x0101)])),
+        ('kDx9sLowHigh', dx9s_choice([('low', 0x0101), ('high', 0x0101)])),
+        ('kDx9sHighMedium', dx9s_choice([('high', 0x0101), ('medium', 0x0101)])),
+        ('kDx9sOddName', dx9s_choice([('best', 0x0101), ('low', 0x0101)])),
+        # Records shared through their offsets: two table entries for one
+        # technique, and 40 entries for one technique of 40 entries for one pass.
+        ('kDx9sSharedTwice', dx9s_choice([('low', 0x0101), 0])),
+        ('kDx9sSharedMany', dx9s([], [([0xFFFF0101, 0x0000FFFF], [])],
+                                 [_technique('low', 0x0101, passes=[dict(ps=0, vs=1)] +
+                                             [0] * 39)] + [0] * 39)[0]),
+        ('kDx9sVertexNeeds', dx9s_choice([('high', 0x0101, 0x0300), ('low', 0x0101)])),
+    ]
+
+
+def main_dx9s(path, seeds=None):
+    full, at, chunks = dx9s_fixtures()
+    text = ['// Written by tools/matbuild/matbuild.py dx9s; do not edit.', '']
+    for name, data in chunks:
+        text += [as_cpp(name, data), '']
+    text.append('// Record positions of kDx9sFull.')
+    for key in sorted(at):
+        text.append('constexpr uint32_t kDx9sFullAt_%s = 0x%X;' % (key, at[key]))
+    text.append('')
+    with open(path, 'w') as f:
+        f.write('\n'.join(text))
+    if seeds:
+        os.makedirs(seeds, exist_ok=True)
+        for name, control, data in (('full-high', 0x03, full), ('full-medium', 0x12, full),
+                                    ('full-low', 0x01, full), ('choice', 0x03, chunks[3][1])):
+            with open(os.path.join(seeds, name), 'wb') as f:
+                f.write(bytes([control & 3, control >> 4]) + data)
+
+
 def main(path, seeds=None):
     a, b = image_four_textures(), image_two_layers()
     assert len(a) == 1538 and len(b) == 500
@@ -102,5 +306,9 @@ def main(path, seeds=None):
 
 
 if __name__ == '__main__':
+    if len(sys.argv) > 1 and sys.argv[1] == 'dx9s':
+        main_dx9s(sys.argv[2] if len(sys.argv) > 2 else 'GrDx9sFixtures.inc',
+                  sys.argv[3] if len(sys.argv) > 3 else None)
+        sys.exit(0)
     main(sys.argv[1] if len(sys.argv) > 1 else 'GrMatFixtures.inc',
          sys.argv[2] if len(sys.argv) > 2 else None)
