@@ -183,8 +183,7 @@ uint32_t Dx9CreateDeviceRecord(Dx9Device* d, const uint32_t* record) {
     d->viewport[3] = 1;
     d->frame = 1;
     pSetMode(d, DX9_MODE_WINDOWED);
-    if (d->adapter.caps & DX9_CAP_VS_11)
-        d->boneCapacity = GrVsBoneCapacity(d->adapter.vsConstants);
+    if (d->adapter.caps & DX9_CAP_VS_11) d->boneCapacity = GrVsBoneCapacity(d->adapter.vsConstants);
     return DDI_RESULT_OK;
 }
 
