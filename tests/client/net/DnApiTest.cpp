@@ -84,6 +84,7 @@ DnHooks pFakeHooks() {
     };
     h.archiveSetAutoCommit = [](uint32_t) {};
     h.showError = [](const char* text) { g_fc->errors.emplace_back(text); };
+    h.installFolder = [](uint32_t n, char16_t* out) { StrCopyW(out, u"C:\\Games\\Zarvane", n); };
     return h;
 }
 
