@@ -67,3 +67,30 @@ uint32_t PropIsInteractive();
 
 // The static default context (process-wide code, tools, start-up).
 PropContext* PropGetDefault();
+
+// A slot holding one T per context: created with each context (or on first
+// use in a context created before the slot was registered) and deleted with it.
+template <class T, uint32_t Slot>
+T& PropSlotValue() {
+    static const bool registered = [] {
+        PropRegisterCreate(Slot, [] { return static_cast<void*>(new T); });
+        PropRegisterDestroy(Slot, [](void* value) { delete static_cast<T*>(value); });
+        return true;
+    }();
+    (void)registered;
+    auto* value = static_cast<T*>(PropGet(Slot));
+    if (value == nullptr) {
+        value = new T;
+        PropSet(Slot, value);
+    }
+    return *value;
+}
+
+// Deletes the current context's T of the slot (a later use creates it anew).
+template <class T, uint32_t Slot>
+void PropSlotDelete() {
+    auto* value = static_cast<T*>(PropGet(Slot));
+    if (value == nullptr) return;
+    PropSet(Slot, nullptr);
+    delete value;
+}

@@ -20,23 +20,7 @@ struct State {
     std::map<uint32_t, Gadget> agents;
 };
 
-void* pCreate() { return new State; }
-void pDestroy(void* value) { delete static_cast<State*>(value); }
-
-State& pS() {
-    static const bool registered = [] {
-        PropRegisterCreate(PROP_SLOT_GADGET, pCreate);
-        PropRegisterDestroy(PROP_SLOT_GADGET, pDestroy);
-        return true;
-    }();
-    (void)registered;
-    auto* s = static_cast<State*>(PropGet(PROP_SLOT_GADGET));
-    if (s == nullptr) {
-        s = new State;
-        PropSet(PROP_SLOT_GADGET, s);
-    }
-    return *s;
-}
+State& pS() { return PropSlotValue<State, PROP_SLOT_GADGET>(); }
 
 std::u16string pBounded(const char16_t* text, uint32_t max) {
     std::u16string out;
@@ -48,12 +32,7 @@ std::u16string pBounded(const char16_t* text, uint32_t max) {
 
 void GdCliSetBroadcast(GdCliBroadcastProc proc) { pS().broadcast = proc; }
 
-void GdCliShutdown() {
-    auto* s = static_cast<State*>(PropGet(PROP_SLOT_GADGET));
-    if (s == nullptr) return;
-    PropSet(PROP_SLOT_GADGET, nullptr);
-    delete s;
-}
+void GdCliShutdown() { PropSlotDelete<State, PROP_SLOT_GADGET>(); }
 
 void GdCliGadgetSetRow(uint32_t gadgetId, const GdCliGadgetRowRec* row) {
     ASSERT(row != nullptr);

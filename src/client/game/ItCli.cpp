@@ -65,23 +65,7 @@ struct State {
     std::vector<std::vector<Page>> books;
 };
 
-void* pCreate() { return new State; }
-void pDestroy(void* value) { delete static_cast<State*>(value); }
-
-State& pS() {
-    static const bool registered = [] {
-        PropRegisterCreate(PROP_SLOT_ITEM, pCreate);
-        PropRegisterDestroy(PROP_SLOT_ITEM, pDestroy);
-        return true;
-    }();
-    (void)registered;
-    auto* s = static_cast<State*>(PropGet(PROP_SLOT_ITEM));
-    if (s == nullptr) {
-        s = new State;
-        PropSet(PROP_SLOT_ITEM, s);
-    }
-    return *s;
-}
+State& pS() { return PropSlotValue<State, PROP_SLOT_ITEM>(); }
 
 void pBroadcast(uint32_t code, uintptr_t w0 = 0, uintptr_t w1 = 0) {
     if (ItCliBroadcastProc proc = pS().broadcast) proc(code, w0, w1);
@@ -218,12 +202,7 @@ void ItCliRegister() {
     MsgChannelRegister(0, 0, kSend, uint32_t(std::size(kSend)), kRecv, uint32_t(std::size(kRecv)));
 }
 
-void ItCliShutdown() {
-    auto* s = static_cast<State*>(PropGet(PROP_SLOT_ITEM));
-    if (s == nullptr) return;
-    PropSet(PROP_SLOT_ITEM, nullptr);
-    delete s;
-}
+void ItCliShutdown() { PropSlotDelete<State, PROP_SLOT_ITEM>(); }
 
 // ---- Items ------------------------------------------------------------------------------
 

@@ -74,23 +74,7 @@ struct State {
     uint32_t clockSetAt = 0;
 };
 
-void* pCreate() { return new State; }
-void pDestroy(void* value) { delete static_cast<State*>(value); }
-
-State& pS() {
-    static const bool registered = [] {
-        PropRegisterCreate(PROP_SLOT_MISSION, pCreate);
-        PropRegisterDestroy(PROP_SLOT_MISSION, pDestroy);
-        return true;
-    }();
-    (void)registered;
-    auto* s = static_cast<State*>(PropGet(PROP_SLOT_MISSION));
-    if (s == nullptr) {
-        s = new State;
-        PropSet(PROP_SLOT_MISSION, s);
-    }
-    return *s;
-}
+State& pS() { return PropSlotValue<State, PROP_SLOT_MISSION>(); }
 
 void pBroadcast(uint32_t code, uintptr_t w0 = 0, uintptr_t w1 = 0) {
     if (MsCliBroadcastProc proc = pS().broadcast) proc(code, w0, w1);
@@ -159,10 +143,7 @@ void MsCliRegister() {
 
 void MsCliShutdown() {
     MsCliTournShutdown();
-    auto* s = static_cast<State*>(PropGet(PROP_SLOT_MISSION));
-    if (s == nullptr) return;
-    PropSet(PROP_SLOT_MISSION, nullptr);
-    delete s;
+    PropSlotDelete<State, PROP_SLOT_MISSION>();
 }
 
 // ---- The instance ----------------------------------------------------------------------

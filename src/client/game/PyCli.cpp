@@ -42,23 +42,7 @@ struct State {
     uint32_t ownEntry = 0;
 };
 
-void* pCreate() { return new State; }
-void pDestroy(void* value) { delete static_cast<State*>(value); }
-
-State& pS() {
-    static const bool registered = [] {
-        PropRegisterCreate(PROP_SLOT_PARTY, pCreate);
-        PropRegisterDestroy(PROP_SLOT_PARTY, pDestroy);
-        return true;
-    }();
-    (void)registered;
-    auto* s = static_cast<State*>(PropGet(PROP_SLOT_PARTY));
-    if (s == nullptr) {
-        s = new State;
-        PropSet(PROP_SLOT_PARTY, s);
-    }
-    return *s;
-}
+State& pS() { return PropSlotValue<State, PROP_SLOT_PARTY>(); }
 
 void pBroadcast(uint32_t code, uintptr_t w0 = 0, uintptr_t w1 = 0) {
     if (PyCliBroadcastProc proc = pS().broadcast) proc(code, w0, w1);
@@ -174,12 +158,7 @@ void PyCliRegister() {
     MsgChannelRegister(0, 0, kSend, uint32_t(std::size(kSend)), kRecv, uint32_t(std::size(kRecv)));
 }
 
-void PyCliShutdown() {
-    auto* s = static_cast<State*>(PropGet(PROP_SLOT_PARTY));
-    if (s == nullptr) return;
-    PropSet(PROP_SLOT_PARTY, nullptr);
-    delete s;
-}
+void PyCliShutdown() { PropSlotDelete<State, PROP_SLOT_PARTY>(); }
 
 // ---- State from the server ----------------------------------------------------------------
 

@@ -27,23 +27,7 @@ struct State {
     Offer partnerOffer;
 };
 
-void* pCreate() { return new State; }
-void pDestroy(void* value) { delete static_cast<State*>(value); }
-
-State& pS() {
-    static const bool registered = [] {
-        PropRegisterCreate(PROP_SLOT_TRADE, pCreate);
-        PropRegisterDestroy(PROP_SLOT_TRADE, pDestroy);
-        return true;
-    }();
-    (void)registered;
-    auto* s = static_cast<State*>(PropGet(PROP_SLOT_TRADE));
-    if (s == nullptr) {
-        s = new State;
-        PropSet(PROP_SLOT_TRADE, s);
-    }
-    return *s;
-}
+State& pS() { return PropSlotValue<State, PROP_SLOT_TRADE>(); }
 
 void pBroadcast(uint32_t code, uintptr_t w0 = 0, uintptr_t w1 = 0) {
     if (TrdCliBroadcastProc proc = pS().broadcast) proc(code, w0, w1);
@@ -78,12 +62,7 @@ void pGet(const Offer& o, uint32_t* gold, uint32_t* count, const TrdCliOfferReco
 void TrdCliSetBroadcast(TrdCliBroadcastProc proc) { pS().broadcast = proc; }
 void TrdCliSetRequestProc(TrdCliRequestProc proc) { pS().request = proc; }
 
-void TrdCliShutdown() {
-    auto* s = static_cast<State*>(PropGet(PROP_SLOT_TRADE));
-    if (s == nullptr) return;
-    PropSet(PROP_SLOT_TRADE, nullptr);
-    delete s;
-}
+void TrdCliShutdown() { PropSlotDelete<State, PROP_SLOT_TRADE>(); }
 
 // ---- Requests ---------------------------------------------------------------------------------
 
