@@ -544,10 +544,15 @@ TEST(OsFilter, BreakpointsAndOtherExceptions) {
         record.ExceptionCode = c.code;
         record.ExceptionAddress = code;
         CONTEXT context{};
-        context.Rip = 0x1000;
+#if defined(_WIN64)
+        auto& ip = context.Rip;
+#else
+        auto& ip = context.Eip;
+#endif
+        ip = 0x1000;
         EXCEPTION_POINTERS ep{&record, &context};
         EXPECT_EQ(OsBreakFilter(&ep), c.result) << std::hex << c.code;
-        EXPECT_EQ(context.Rip, 0x1000u + c.advance) << std::hex << c.code;
+        EXPECT_EQ(ip, 0x1000u + c.advance) << std::hex << c.code;
     }
 }
 
