@@ -25,6 +25,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
 #include "Engine/graphics/GrVsKey.h"
 
 // The vertex shader id of a generated shader.
@@ -97,9 +98,14 @@ struct Dx9Device;
 
 // The device's shader block: the state shadow, the shader cache and the
 // vertex shader and format in force.
+class Dx9Program;
+
 struct Dx9ShaderBlock {
     Dx9StateShadow shadow;
     Dx9ShaderCache* cache = nullptr;
+    // Program objects by material description id (null: none yet).
+    Array<Dx9Program*> programs;
+    uint32_t programCount = 0;
     IDirect3DVertexShader9* vertexShader = nullptr;
     uint32_t fvf = 0xFFFFFFFFu;
 };
@@ -141,8 +147,8 @@ bool Dx9BindVertexShader(Dx9Device* device, Dx9ShaderBlock* block, const Dx9Vert
 // when missing, brings the device's states to the defaults and forgets the
 // shader and format in force.
 void Dx9ResetDeviceStates(Dx9Device* device);
-// Destroys the shader cache (and with it every device shader it made); the
-// next state reset builds a new one.
+// Deletes every program object, then the shader cache (and with it every
+// device shader it made); the next state reset builds a new cache.
 void Dx9DestroyPrograms(Dx9Device* device);
 // At device destruction: the cache and the block go.
 void Dx9ReleaseShaderBlock(Dx9Device* device);

@@ -14,8 +14,11 @@ void Dx9ResetDeviceStates(Dx9Device* d) {
     b->fvf = 0xFFFFFFFFu;
 }
 
+void Dx9DeletePrograms(Dx9Device* d);
+
 void Dx9DestroyPrograms(Dx9Device* d) {
     if (!d->shaders) return;
+    Dx9DeletePrograms(d);
     Dx9ShaderBlock* b = d->shaders;
     if (b->vertexShader && d->d3d) DX9_CHECK(d->d3d->SetVertexShader(nullptr));
     b->vertexShader = nullptr;
