@@ -240,7 +240,8 @@ const char16_t* FrGetCaptionKey(FrameId frame) { return pGetText(frame, true); }
 void FrNonclientOnHoverLeave(FrameId frame) {
     NonclientState& s = pState();
     if (frame == 0 || frame != s.hover) return;
-    pSetState(FrIsValid(frame) ? frame : 0, 0, 0, 0);
+    // A frame on its way out hears nothing more.
+    pSetState(FrIsValid(frame) && !FrIsDestroying(frame) ? frame : 0, 0, 0, 0);
     s.started = false;
     s.hover = 0;
 }
