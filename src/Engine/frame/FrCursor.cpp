@@ -9,6 +9,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
+#include "Engine/frame/FrFrameParts.h"
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrTree.h"
 
@@ -245,11 +246,14 @@ void pRedress(FrCursorImage* r) {
 
 void pPosition() {
     CursorState& s = pState();
-    if (!s.model) return;
+    // The root is still being made when the first frame builds the cursor;
+    // the first mouse move places it then.
+    IFrame::CFrame* root = IFrame::FrRootOrNull();
+    if (!s.model || !root) return;
     FrGraphics& g = pGr();
     ASSERT(g.transMarks && g.transPop && g.transPushTranslation && g.modelListSetCamera);
     uint32_t d0 = g.transMarks(0), d1 = g.transMarks(1);
-    FrRectPushOwnProjection(FrGetRoot());
+    FrRectPushOwnProjection(IFrame::FrIdOf(root));
     FrSize screen = FrRectGetScreen();
     g.transPushTranslation(1, s.mouse.x * screen.width, s.mouse.y * screen.height, 0);
     g.modelListSetCamera(1, &s.model);
