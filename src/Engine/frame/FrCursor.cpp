@@ -357,6 +357,7 @@ void FrSetCursorName(FrameId frame, const char16_t* imageName) {
 void FrSetCursorId(FrameId frame, HFrTexture texture) {
     ASSERTMSG(texture != nullptr, "Cursor texture id 0");
     FrGetChildId(frame);
+    if (!pState().enabled) return;
     bool created;
     FrCursorImage* r = pOwnOrNew(frame, &created);
     if (r->texture) {

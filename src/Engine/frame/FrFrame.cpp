@@ -307,6 +307,7 @@ FrameId FrFrameSystemStart() {
 void FrFrameSystemStop() {
     FrameState& s = pState();
     if (s.root) FrDestroy(s.root->msg.id);
+    FrNonclientShutdown();
     FrTimerShutdown();
     FrRectShutdown();
     FrTreeShutdown();

@@ -352,3 +352,10 @@ void FrNonclientFree(FrameId frame) {
     r->~FrCaptionRecord();
     FREE(r);
 }
+
+void FrNonclientShutdown() {
+    NonclientState& s = pState();
+    ASSERTMSG(s.captions.Empty(), "Caption records outlive their frames");
+    s.~NonclientState();
+    new (&s) NonclientState;
+}

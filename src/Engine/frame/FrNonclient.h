@@ -73,3 +73,6 @@ void FrNonclientGetState(FrameId frame, uint32_t* active, uint32_t* hover);
 void FrNonclientRefreshCaptions();
 // Frame destruction; the frame must no longer be the hover frame.
 void FrNonclientFree(FrameId frame);
+// Forgets the drag and the last cursor chosen (frame system stop, after the
+// last frame is gone).
+void FrNonclientShutdown();
