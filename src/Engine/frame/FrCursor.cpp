@@ -319,7 +319,7 @@ void FrSetStandardCursor(uint32_t index, const char16_t* imageName, FrCursorHots
 
 void FrSetCursor(FrameId frame, uint32_t index) {
     ASSERTMSG(index < FR_CURSOR_STANDARD_COUNT, "Standard cursor index out of range");
-    FrGetChildId(frame);
+    IFrame::FrFromId(frame);  // asserts a live frame
     CursorState& s = pState();
     bool created;
     FrCursorImage* r = pOwnOrNew(frame, &created);
@@ -330,7 +330,7 @@ void FrSetCursor(FrameId frame, uint32_t index) {
 
 void FrSetCursorImage(FrameId frame, const char16_t* imageName, FrCursorHotspot hotspot) {
     ASSERTMSG(imageName != nullptr, "Cursor without an image name");
-    FrGetChildId(frame);
+    IFrame::FrFromId(frame);  // asserts a live frame
     CursorState& s = pState();
     bool created;
     FrCursorImage* r = pOwnOrNew(frame, &created);
@@ -356,7 +356,7 @@ void FrSetCursorName(FrameId frame, const char16_t* imageName) {
 
 void FrSetCursorId(FrameId frame, HFrTexture texture) {
     ASSERTMSG(texture != nullptr, "Cursor texture id 0");
-    FrGetChildId(frame);
+    IFrame::FrFromId(frame);  // asserts a live frame
     if (!pState().enabled) return;
     bool created;
     FrCursorImage* r = pOwnOrNew(frame, &created);
@@ -372,7 +372,7 @@ void FrSetCursorId(FrameId frame, HFrTexture texture) {
 }
 
 void FrClearCursor(FrameId frame) {
-    FrGetChildId(frame);
+    IFrame::FrFromId(frame);  // asserts a live frame
     FrCursorImage* r = pDetach(frame);
     if (pState().source == frame) FrCursorUpdate(frame);
     pFreeRecord(r);

@@ -1,8 +1,8 @@
 #include "Engine/frame/FrNonclient.h"
 
-#include "Base/rtl/Array.h"
 #include <new>
 
+#include "Base/rtl/Array.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"

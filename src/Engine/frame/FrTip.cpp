@@ -6,6 +6,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 #include "Engine/frame/FrCursor.h"
+#include "Engine/frame/FrFrameParts.h"
 #include "Engine/frame/FrTree.h"
 
 namespace {
@@ -139,7 +140,7 @@ void pRebuildIfCurrent(FrameId frame) {
 void FrSetTip(FrameId frame, uint32_t style, FrameProc proc, const void* data, uint32_t size) {
     ASSERTMSG(frame != 0 && proc != nullptr, "A tip needs a frame and a procedure");
     ASSERTMSG(size == 0 || data != nullptr, "Tip data of a size without data");
-    FrGetChildId(frame);  // asserts a live frame
+    IFrame::FrFromId(frame);  // asserts a live frame
     FrTipRecord* r = pRecord(frame);
     if (!r || r->room < size) {
         FrTipRecord* n = pNewRecord(size);
@@ -168,7 +169,7 @@ void FrSetTip(FrameId frame, uint32_t style, FrameProc proc, const void* data, u
 }
 
 void FrSetTipPlacement(FrameId frame, uint32_t anchorFlags, uint32_t alignFlags, FrPoint offset) {
-    FrGetChildId(frame);  // asserts a live frame
+    IFrame::FrFromId(frame);  // asserts a live frame
     FrTipRecord* r = pRecord(frame);
     if (!r) {
         r = pNewRecord(0);
@@ -182,7 +183,7 @@ void FrSetTipPlacement(FrameId frame, uint32_t anchorFlags, uint32_t alignFlags,
 }
 
 void FrClearTip(FrameId frame) {
-    FrGetChildId(frame);  // asserts a live frame
+    IFrame::FrFromId(frame);  // asserts a live frame
     if (FrTipRecord* r = pRecord(frame)) {
         r->style = 0;
         r->proc = nullptr;
@@ -193,7 +194,7 @@ void FrClearTip(FrameId frame) {
 }
 
 uint32_t FrHasTip(FrameId frame) {
-    FrGetChildId(frame);  // asserts a live frame
+    IFrame::FrFromId(frame);  // asserts a live frame
     FrTipRecord* r = pRecord(frame);
     return r && r->proc ? 1 : 0;
 }
