@@ -16,6 +16,7 @@ namespace {
 
 std::vector<std::string> g_nc;
 uint32_t g_veto = 0;
+float g_measuredWidth = 120;
 
 // A window: records what the non-client part tells it, may veto closing, and
 // leaves the hover slot when destroyed as the mouse part would.
@@ -40,6 +41,12 @@ uint32_t WindowProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_DESTROY:
             FrNonclientOnHoverLeave(msg->frameId);
             break;
+        case FR_MSG_MEASURE: {  // where a dimension is left automatic
+            auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
+            m->size[0] = g_measuredWidth;
+            m->size[1] = 80;
+            return 0;
+        }
         default:
             break;
     }
@@ -64,6 +71,7 @@ protected:
         FrameTest::SetUp();
         g_nc.clear();
         g_veto = 0;
+        g_measuredWidth = 120;
         m_win = FrCreate(0, 0, 1, WindowProc, 0, nullptr);
         Place(100, 300, 200, 150);
         FrNonclientOnHoverEnter(m_win);
@@ -162,6 +170,17 @@ TEST_F(NonclientTest, ResizeByEdgeAndCorner) {
         EXPECT_NE(nc.find(" 52 "), std::string::npos) << nc;
         EXPECT_NE(nc.find(" 53 "), std::string::npos) << nc;
     }
+}
+
+TEST_F(NonclientTest, AnAutomaticWidthStaysAutomaticWhileTheHeightIsDragged) {
+    // Width 0: the placement's left and right offsets match and the frame measures 120.
+    Place(100, 300, 0, 150);
+    ExpectRect(Rect(), 100, 300, 220, 450);
+    Down(150, 450, FR_HIT_TOP);
+    g_measuredWidth = 130;  // the content grows during the drag: the width follows
+    Move(150, 470, FR_HIT_TOP);
+    ExpectRect(Rect(), 100, 300, 230, 470);
+    Up(150, 470, FR_HIT_TOP);
 }
 
 TEST_F(NonclientTest, OnlyALeftPressAloneStartsADrag) {
