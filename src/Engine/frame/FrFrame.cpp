@@ -5,10 +5,13 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 #include "Engine/frame/FrCache.h"
+#include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrFrameParts.h"
 #include "Engine/frame/FrLayout.h"
 #include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrNonclient.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 
 using namespace IFrame;
@@ -66,6 +69,7 @@ CFrame* pConstruct(CFrame* parent, uint32_t style, uint32_t childId, const char1
     frame->style = style;
     FrContentConstruct(frame);
     FrCacheOnFrameCount(1);
+    FrCursorInit();
     return frame;
 }
 
@@ -92,9 +96,12 @@ void pDestroy(FrameId id) {
     // cache parts are kept by their own modules and leave with the frame.
     FrTreeLeaveActivation(frame);
     FrMsgDestroyStack(frame);
+    FrTipFree(id);
     FrTimerFrameDestroy(frame);
     FrTreeUnlink(frame);
     FrRectOnDestroy(frame);
+    FrNonclientFree(id);
+    FrCursorFree(id);
     FrContentDestroy(frame);
     FrCacheOnFrameCount(-1);
     FrameState& s = pState();
@@ -300,6 +307,7 @@ FrameId FrFrameSystemStart() {
 void FrFrameSystemStop() {
     FrameState& s = pState();
     if (s.root) FrDestroy(s.root->msg.id);
+    FrNonclientShutdown();
     FrTimerShutdown();
     FrRectShutdown();
     FrTreeShutdown();
