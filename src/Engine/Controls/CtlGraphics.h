@@ -39,13 +39,14 @@ struct CtlGraphics {
     void (*lightEnable)(HHandle light, uint32_t on);
     // A model instance from a model file; 0 when it cannot be made.
     HHandle (*modelInstanceCreate)(const char16_t* name, const float position[3], uint32_t flags);
-    // Advances the instance and appends the graphics models to draw.
+    // Advances the instance and appends the graphics models to draw (the
+    // instance keeps them; they stay valid until its next update).
     void (*modelInstanceUpdate)(HHandle model, Array<HFrModel>* list, float elapsed,
                                 uint32_t flags);
     void (*modelInstanceSetSequence)(HHandle model, uint32_t animationId, uint32_t playFlags);
-    // Transform stacks (0 projection, 1 view, 2 world).
+    // Transform stacks (0 projection, 1 view, 2 world): a push leaves a push
+    // mark, undone with the frame system's transPop (FrGraphics).
     void (*transPush)(uint32_t stack);
-    void (*transPop)(uint32_t stack);
     void (*transIdentity)(uint32_t stack);
     void (*transLookAt)(uint32_t stack, const float eye[3], const float target[3],
                         const float up[3]);
