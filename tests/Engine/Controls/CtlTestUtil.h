@@ -37,12 +37,20 @@ struct CtlFakeLog {
     std::vector<std::vector<float>> texTransforms;
     int marks[2] = {0, 0};  // push marks of the projection and view stacks
     CtlFogState fog{0x112233, 5, 50, 1, 2, 3};
-    uint32_t instanceModels = 1;  // graphics models a model instance yields
+    uint32_t instanceModels = 1;                    // graphics models a model instance yields
+    std::map<HHandle, std::vector<HHandle>> parts;  // each instance's graphics models
 };
 
 inline CtlFakeLog& CtlLog() {
     static CtlFakeLog log;
     return log;
+}
+
+// Releases the graphics models the stand-in model instances keep.
+inline void CtlReleaseParts() {
+    for (auto& p : CtlLog().parts)
+        for (HHandle h : p.second) HandleClose(h);
+    CtlLog().parts.clear();
 }
 
 inline std::string CtlCalls() {
@@ -112,14 +120,12 @@ inline void CtlFakeInstall() {
     };
     g.modelInstanceUpdate = [](HHandle model, Array<HFrModel>* list, float dt, uint32_t) {
         // The instance keeps its graphics models; the list borrows them.
-        static std::map<HHandle, std::vector<HHandle>> parts;
-        auto& p = parts[model];
+        auto& p = CtlLog().parts[model];
         for (HHandle h : p) HandleClose(h);
         p.clear();
         for (uint32_t i = 0; i < CtlLog().instanceModels; ++i) p.push_back(FakeMake("part"));
         for (HHandle h : p) list->Append(h);
         CtlLog().calls.push_back("update");
-        if (p.empty()) parts.erase(model);
     };
     g.modelInstanceSetSequence = [](HHandle, uint32_t id, uint32_t flags) {
         CtlLog().calls.push_back("seq" + std::to_string(id) + "/" + std::to_string(flags));
@@ -239,6 +245,7 @@ protected:
     }
     void TearDown() override {
         FrameTest::TearDown();
+        CtlReleaseParts();
         FrContentShutdown();
         FrModelFlushTextures();
         FrTextShutdown();
