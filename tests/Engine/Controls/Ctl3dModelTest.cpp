@@ -18,7 +18,10 @@ protected:
         // The frame system's projection pushes leave marks like the control's own.
         static FrRectGraphics rg{};
         rg.pushIdentity = [](uint32_t s) { ++CtlLog().marks[s]; };
-        rg.pushPerspective = [](uint32_t s, const FrameRect*, float) { ++CtlLog().marks[s]; };
+        rg.pushPerspective = [](uint32_t s, const FrameRect* w, float nearDistance) {
+            CtlLog().perspective = {w->left, w->bottom, w->right, w->top, nearDistance};
+            ++CtlLog().marks[s];
+        };
         FrRectSetGraphics(&rg);
     }
     void TearDown() override {
@@ -62,6 +65,27 @@ TEST_F(ModelViewTest, RenderDrawsWithItsCameraAndLightAndRestoresTheState) {
     EXPECT_EQ(CtlLog().fog.heightBand, before.heightBand);
     Ctl3dModelSetSequence(v, 7, 3);
     EXPECT_EQ(CtlCalls(), "seq7/3");
+}
+
+TEST_F(ModelViewTest, CameraStartsAtZeroWithA30DegreeDiagonalFieldAndNearDistance1000) {
+    FrameId v = Make(Ctl3dModelProc, FRAME_STYLE_VIEWPORT, 200, 100);
+    FrRectUpdateAll();
+    Ctl3dModelSetModel(v, u"Wolf.mdl");
+    Light(v, 1.0f, 0);
+    Render(v);
+    EXPECT_EQ(CtlLog().look, std::vector<float>(6, 0.0f));
+    // Diagonal half-angle 15 degrees at distance 1000 over a 2:1 rectangle:
+    // half diagonal tan(15 deg) * 1000 = 267.949; half height = that / sqrt(5)
+    // = 119.831, half width 239.661 (computed by hand from the angle).
+    ASSERT_EQ(CtlLog().perspective.size(), 5u);
+    EXPECT_NEAR(CtlLog().perspective[2], 239.661f, 0.01f);
+    EXPECT_NEAR(CtlLog().perspective[3], 119.831f, 0.01f);
+    EXPECT_FLOAT_EQ(CtlLog().perspective[4], 1000);
+    const float eye[3] = {1, 2, 3}, target[3] = {4, 5, 6};
+    Ctl3dModelSetEye(v, eye);
+    Ctl3dModelSetTarget(v, target);
+    Render(v);
+    EXPECT_EQ(CtlLog().look, (std::vector<float>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST_F(ModelViewTest, ZeroIntensitiesLeaveNoLightAndReplacingClosesTheOldOne) {

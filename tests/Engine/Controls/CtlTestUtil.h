@@ -39,6 +39,8 @@ struct CtlFakeLog {
     CtlFogState fog{0x112233, 5, 50, 1, 2, 3};
     uint32_t instanceModels = 1;                    // graphics models a model instance yields
     std::map<HHandle, std::vector<HHandle>> parts;  // each instance's graphics models
+    std::vector<float> look;                        // eye and target of the last look-at
+    std::vector<float> perspective;                 // window {l, b, r, t} and near distance
 };
 
 inline CtlFakeLog& CtlLog() {
@@ -132,7 +134,9 @@ inline void CtlFakeInstall() {
     };
     g.transPush = [](uint32_t s) { ++CtlLog().marks[s]; };
     g.transIdentity = [](uint32_t s) { CtlLog().calls.push_back("id" + std::to_string(s)); };
-    g.transLookAt = [](uint32_t s, const float*, const float*, const float up[3]) {
+    g.transLookAt = [](uint32_t s, const float* eye, const float* target, const float up[3]) {
+        CtlLog().look.assign(eye, eye + 3);
+        CtlLog().look.insert(CtlLog().look.end(), target, target + 3);
         CtlLog().calls.push_back(FakeFmt("look(%g,%g,%g)", up[0], up[1], up[2], 0));
     };
     g.modelListSetCamera = [](uint32_t n, const HFrModel*) {
