@@ -37,14 +37,14 @@ void pPaint(FrameId frame, CImg* img, const FramePaintInfo* info) {
     FrUpdateSize(frame);
     const float w = info->width, h = info->height;
     const uint32_t style = FrTestStyle(frame, 0xFFFFFFFFu);
-    const float af = w / h;
-    const float ai = img->imageSize[0] / img->imageSize[1];
     float sx = 1, sy = 1;
     float quad[4] = {0, 0, w, h};
     float uvSize[2] = {img->texSize[0], img->texSize[1]};
     float uvOrigin[2] = {img->texOrigin[0], img->texOrigin[1]};
     // An empty frame or image has no aspect ratio: it is drawn stretched.
     const bool aspect = w > 0 && h > 0 && img->imageSize[0] > 0 && img->imageSize[1] > 0;
+    const float af = aspect ? w / h : 1;
+    const float ai = aspect ? img->imageSize[0] / img->imageSize[1] : 1;
     if (aspect && (style & (CTLIMG_STYLE_FILL | CTLIMG_STYLE_FILLORIGIN))) {
         if (af <= ai)
             sx = af / ai;

@@ -214,6 +214,18 @@ TEST_F(ImgTest, FillFitAndCropArithmetic) {
     }
 }
 
+TEST_F(ImgTest, AnImageWithoutASizeIsStretchedWhateverItsStyle) {
+    FrameId f = MakeImage(CTLIMG_STYLE_FILL, 50, 40, 0, 0);
+    Paint();
+    FrPoint tr = CtlImgToFrame(f, 1, 0);
+    EXPECT_FLOAT_EQ(tr.x, 50);
+    EXPECT_FLOAT_EQ(tr.y, 40);
+    std::vector<CtlItem> items = CtlLayerItems(f, 5);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_FLOAT_EQ(items[0].uv[2], 1);
+    EXPECT_FLOAT_EQ(items[0].uv[3], 1);
+}
+
 TEST_F(ImgTest, MeasureConversionTransformsAndNotifications) {
     FrameId f = MakeImage(0, 100, 100, 64, 64);
     EXPECT_EQ(CtlLog().mouseFlags[f], 0u);
