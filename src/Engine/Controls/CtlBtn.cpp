@@ -118,6 +118,7 @@ void pClick(FrameId frame, CBtn* b) {
         pSetChecked(frame, b, (b->flags & kChecked) ? 0 : 1, true);
     } else if (style & CTLBTN_STYLE_RADIO) {
         pSetChecked(frame, b, 1, true);
+        if (!FrIsValid(frame)) return;
         pClearRadioGroup(frame, style);
     }
     // The button may be gone after a parent reacted to 7 or 8.

@@ -125,6 +125,28 @@ TEST_F(BtnTest, ToggleAndRadioClicksNotify) {
     EXPECT_EQ(CtlQuery66(r), 1u);
 }
 
+// Destroys the notifying child when it hears code 7.
+uint32_t DestroyOnCheckProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
+        const auto* n = reinterpret_cast<const FrameNotify*>(w);
+        if (n->code >= 6) CtlNotes().push_back(std::to_string(n->code));
+        if (n->code == CTLBTN_NOTIFY_CHECKED) FrDestroy(n->frame);
+    }
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(BtnTest, AButtonDestroyedByItsParentsReactionStopsTheClick) {
+    FrameId owner = Make(DestroyOnCheckProc, 0, 300, 300);
+    for (uint32_t style : {CTLBTN_STYLE_RADIO, CTLBTN_STYLE_TOGGLE}) {
+        FrameId b = Make(CtlBtnProc, style, 100, 30, 0, owner);
+        Make(CtlBtnProc, CTLBTN_STYLE_RADIO, 100, 30, 0, owner);
+        Mouse(b, 28, 5, 5);
+        Mouse(b, 38, 5, 5);
+        EXPECT_FALSE(FrIsValid(b));
+        EXPECT_EQ(CtlNotesJoin(), "7");  // no 6 from a dead button
+    }
+}
+
 TEST_F(BtnTest, RadioGroupsEndAtGroupStartsAndAtOtherFrames) {
     const uint32_t R = CTLBTN_STYLE_RADIO, G = CTLBTN_STYLE_GROUP;
     FrameId r1 = Make(CtlBtnProc, R | G, 100, 30);
