@@ -386,3 +386,24 @@ TEST_F(KeyTest, InputMethodEventsGoToTheFocusFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrInputDeathTest, MisuseIsFatal) {
+    EXPECT_DEATH(
+        {
+            uint32_t map[FR_KEY_COUNT] = {};
+            FrSetKeyMap(FR_KEY_COUNT - 1, map);
+        },
+        "117 entries");
+    EXPECT_DEATH(FrKeyOnDown(FR_KEY_COUNT, 0, 0), "Key code out of range");
+    EXPECT_DEATH(FrDragStart(0, 0, 0, 0, nullptr, 0), "Drag without a source frame");
+    EXPECT_DEATH(
+        {
+            FrMouseEvent e = {};  // no button held
+            FrMouseOnDelta(&e);
+        },
+        "without a held button");
+}
+
+}  // namespace
