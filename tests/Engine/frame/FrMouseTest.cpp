@@ -8,6 +8,7 @@
 
 #include "Engine/frame/FrCache.h"
 #include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrTree.h"
 #include "FrInputTestUtil.h"
 
 namespace {
@@ -282,6 +283,20 @@ TEST_F(MouseTest, DisablingOrDestroyingAPressedFrameReleasesItsPresses) {
     Up(0, 500, 150, 0);
     Move(150, 150);
     EXPECT_EQ(FrGetMouseOver(), a);
+}
+
+TEST_F(MouseTest, PressActivatesTheTopLevelWindowUnderTheCursor) {
+    FrameId back = Box(0, 0, 400, 300, FRAME_STYLE_TOPLEVEL);
+    FrameId front = Box(300, 225, 400, 300, FRAME_STYLE_TOPLEVEL);
+    FrameId inner = Box(10, 10, 50, 50, 0, back);  // 10..60 x 10..60
+    FrameId ids[4];
+    ASSERT_EQ(FrTreeGetTopLevel(ids, 4), 2u);
+    EXPECT_EQ(ids[1], front);
+    Down(0, 25, 25, 1);  // on a child of the back window
+    Up(0, 25, 25, 0);
+    ASSERT_EQ(FrTreeGetTopLevel(ids, 4), 2u);
+    EXPECT_EQ(ids[1], back);
+    EXPECT_EQ(FrGetMouseOver(), inner);
 }
 
 // ---- Drag and drop --------------------------------------------------------------
