@@ -57,6 +57,17 @@ uint32_t WithState(const uint32_t* block, uint32_t count, uint32_t state, uint32
 
 }  // namespace
 
+void Dx9SetStageFogColor(Dx9Device* d, uint32_t blendMode, uint32_t count, const uint32_t* block) {
+    ASSERT(blendMode < 24);
+    uint32_t merged[66];
+    if (d->fogOn) {
+        const Dx9BlendFog& fog = Dx9BlendFogTable[blendMode];
+        count = WithState(block, count, kRsFogColor, fog.own ? fog.color : d->fogColor, merged);
+        block = merged;
+    }
+    Dx9ApplyRenderStates(d->d3d, &d->shaders->shadow, count, block);
+}
+
 Dx9StageCaps Dx9StageCapsOf(Dx9Device* d) {
     Dx9StageCaps c;
     c.stageCount = d->adapter.textureStages;
@@ -108,19 +119,7 @@ bool Dx9ShaderStage::ApplyPass(uint32_t pass, Dx9PassDesc* out) {
         Dx9ApplyStageStates(d->d3d, shadow, s, view.stageCount[s], view.stageBlock[s]);
         Dx9ApplySamplerStates(d->d3d, shadow, s, view.samplerCount[s], view.samplerBlock[s]);
     }
-    // With fog on, the pass's fog colour joins its render states (so that
-    // the block does not put it back to the default): the blend mode's own
-    // colour or the device's.
-    uint32_t merged[66];
-    const uint32_t* render = view.renderBlock;
-    uint32_t renderCount = view.renderCount;
-    if (d->fogOn) {
-        const Dx9BlendFog& fog = Dx9BlendFogTable[view.blendMode];
-        renderCount =
-            WithState(render, renderCount, kRsFogColor, fog.own ? fog.color : d->fogColor, merged);
-        render = merged;
-    }
-    Dx9ApplyRenderStates(d->d3d, shadow, renderCount, render);
+    Dx9SetStageFogColor(d, view.blendMode, view.renderCount, view.renderBlock);
     if (shadow->pixelShader) {
         DX9_CHECK(d->d3d->SetPixelShader(nullptr));
         shadow->pixelShader = nullptr;

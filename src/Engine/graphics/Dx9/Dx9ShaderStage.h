@@ -35,6 +35,13 @@ private:
     Dx9StagePasses m_passes;
 };
 
+// Applies a stage pass's render-state block with the pass's fog colour:
+// while the device's fog is on, the blend mode's own colour or else the
+// device's joins the block as render state 34, so that the shadow sends it
+// only when it changes and the block does not put it back to the default.
+void Dx9SetStageFogColor(Dx9Device* device, uint32_t blendMode, uint32_t count,
+                         const uint32_t* block);
+
 // What the translation reads of the device: its stage count, capability and
 // compatibility flags, linear mip filtering and display setting 12.
 Dx9StageCaps Dx9StageCapsOf(Dx9Device* device);
