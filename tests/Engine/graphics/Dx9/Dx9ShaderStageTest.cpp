@@ -295,6 +295,33 @@ TEST_F(Dx9ShaderStageTest, PassesThatCannotBeDrawnLeaveNoPassesAndALogLine) {
     EXPECT_EQ(Dx9FindProgram(&m_dev, id), nullptr);
 }
 
+TEST_F(Dx9ShaderStageTest, BlocksAreBakedWithTheDevicesFilterChoiceAndFlags) {
+    // Linear mip filtering on, anisotropic minification offered and display
+    // setting 12 at 1 in the current mode: every stage filters
+    // anisotropically with linear mips. Bump mapping refused by the
+    // compatibility flags makes the bump stage untranslatable.
+    m_dev.linearMip = true;
+    m_dev.adapter.caps = DX9_CAP_ANISOTROPY;
+    m_dev.adapter.compat = 0x400;
+    Front().Set(Front().mode, 12, 1);
+    Material().passes[3] = {{{Stage(0x3, 0, 0), End(0)}}};
+    Material().passes[4] = {{{Stage(0x3, 23, 0), End(0)}}};
+    Dx9PassDesc pass;
+    bool last = false;
+    ASSERT_TRUE(Dx9DrawProgramPass(&m_dev, 3, 0, &pass, &last));
+    const std::vector<Call> expect = {
+        {'t', 0, D3DTSS_COLOROP, D3DTOP_SELECTARG1},
+        {'s', 0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
+        {'s', 0, D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC},
+        {'s', 0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR},
+        {'s', 0, D3DSAMP_MAXANISOTROPY, 4},
+        {'r', 0, D3DRS_CULLMODE, D3DCULL_NONE},
+        {'r', 0, D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE},
+    };
+    EXPECT_EQ(Take(), expect);
+    EXPECT_EQ(Dx9PrecacheProgram(&m_dev, 4), 7u);
+}
+
 // ---- The real device -----------------------------------------------------------------
 
 std::vector<uint32_t> g_pixels;
