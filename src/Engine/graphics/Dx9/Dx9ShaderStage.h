@@ -28,9 +28,6 @@ public:
     void GetVertexShaderInfo(uint32_t pass, Dx9VertexShaderInfo* info) override;
     bool IsValid() override { return m_passes.passCount > 0; }
 
-    // The compiled words (tests).
-    const Dx9StagePasses& Passes() const { return m_passes; }
-
 private:
     Dx9StagePasses m_passes;
 };
