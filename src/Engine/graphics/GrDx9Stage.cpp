@@ -1,0 +1,383 @@
+#include "Engine/graphics/GrDx9Stage.h"
+
+#include <bit>
+#include <cstring>
+
+#include "Base/rtl/EdAssert.h"
+
+const Dx9TextureOp Dx9TextureOpTable[24] = {
+    {2, 0, 0}, {1, 0, 0}, {1, 0, 0}, {7, 0, 0},  {1, 0, 0}, {18, 0, 0}, {11, 0, 0}, {13, 0, 0},
+    {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {15, 0, 0}, {1, 0, 0}, {4, 0, 0},  {5, 0, 0},  {4, 0, 1},
+    {3, 0, 0}, {1, 0, 0}, {1, 0, 0}, {18, 1, 0}, {1, 0, 0}, {16, 0, 0}, {16, 1, 0}, {22, 0, 0},
+};
+
+const Dx9BlendMode Dx9BlendModeTable[24] = {
+    {0, 0, 0}, {2, 1, 1}, {2, 1, 1}, {2, 2, 0}, {5, 2, 1}, {2, 5, 1}, {2, 4, 0}, {5, 6, 1},
+    {6, 5, 1}, {3, 4, 0}, {4, 3, 0}, {2, 6, 0}, {6, 2, 1}, {9, 1, 0}, {9, 3, 0}, {1, 4, 0},
+    {1, 2, 0}, {2, 1, 1}, {2, 1, 1}, {5, 2, 1}, {2, 5, 1}, {5, 6, 1}, {6, 5, 1}, {1, 1, 0},
+};
+
+const Dx9BlendFog Dx9BlendFogTable[24] = {
+    {0, 0}, {0, 0}, {0, 0},           {1, 0}, {1, 0}, {1, 0},           {1, 0},           {0, 0},
+    {0, 0}, {1, 0}, {1, 0xFFFFFFFFu}, {1, 0}, {1, 0}, {1, 0xFFFFFFFFu}, {1, 0xFF7F7F7Fu}, {1, 0},
+    {0, 0}, {0, 0}, {0, 0},           {1, 0}, {1, 0}, {0, 0},           {0, 0},           {0, 0},
+};
+
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+// Pass flags the draw code reads.
+constexpr uint32_t kPassNoColor = 0x4;
+constexpr uint32_t kPassAlphaOnly = 0x8;
+constexpr uint32_t kPassKeepLessEqual = 0x10;
+constexpr uint32_t kPassBump = 0x400;
+constexpr uint32_t kPassTransform = 0x800;
+
+// Stage flags of a record.
+constexpr uint32_t kSfClampU = 0x80;
+constexpr uint32_t kSfClampV = 0x100;
+constexpr uint32_t kSfProjected = 0x1000;
+constexpr uint32_t kSfAnisotropic = 0x2000;
+constexpr uint32_t kSfBiasUp = 0x4000;
+constexpr uint32_t kSfBiasDown = 0x8000;
+constexpr uint32_t kSfPointMip = 0x10000;
+constexpr uint32_t kSfLinearMip = 0x20000;
+constexpr uint32_t kSfAlphaRef = 0x40000;
+constexpr uint32_t kSfKeepDepth = 0x80000;
+constexpr uint32_t kSfWireframe = 0x400000;
+constexpr uint32_t kSfBump = 0x800000;
+constexpr uint32_t kSf3dCoords = 0x1000000;
+
+constexpr uint32_t kOpBump = 23;
+constexpr uint32_t kOpSelectArg2 = 16;
+
+// Texture-stage, sampler and render state numbers.
+enum : uint32_t {
+    kTsColorOp = 1,
+    kTsColorArg1 = 2,
+    kTsColorArg2 = 3,
+    kTsAlphaOp = 4,
+    kTsAlphaArg1 = 5,
+    kTsAlphaArg2 = 6,
+    kTsTransformFlags = 24,
+    kSsAddressU = 1,
+    kSsAddressV = 2,
+    kSsMagFilter = 5,
+    kSsMinFilter = 6,
+    kSsMipFilter = 7,
+    kSsLodBias = 8,
+    kSsMaxAnisotropy = 10,
+    kRsFillMode = 8,
+    kRsAlphaTest = 15,
+    kRsSrcBlend = 19,
+    kRsDestBlend = 20,
+    kRsCullMode = 22,
+    kRsAlphaRef = 24,
+    kRsAlphaFunc = 25,
+    kRsAlphaBlend = 27,
+    kRsStencilPass = 55,
+    kRsStencilFunc = 56,
+};
+
+// Texture arguments.
+enum : uint32_t {
+    kArgDiffuse = 0,
+    kArgCurrent = 1,
+    kArgTexture = 2,
+    kArgFactor = 3,
+    kArgComplement = 0x10,
+};
+
+bool Negative(uint32_t v) { return static_cast<int32_t>(v) < 0; }
+
+uint32_t FloatBits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+// States of one block being built: a mask and the value of each set state.
+struct Block {
+    uint32_t mask[2] = {};
+    uint32_t value[64] = {};
+    void Put(uint32_t state, uint32_t v) {
+        mask[state >> 5] |= 1u << (state & 31);
+        value[state] = v;
+    }
+    // Leaves out the states equal to their default and appends the mask
+    // words (1 or 2) and the values.
+    void Append(Array<uint32_t>* data, uint32_t words, uint32_t stage, uint32_t kind,
+                const Dx9StageCaps& caps) {
+        for (uint32_t w = 0; w < words; ++w)
+            for (uint32_t bits = mask[w]; bits; bits &= bits - 1) {
+                const uint32_t s = 32 * w + static_cast<uint32_t>(std::countr_zero(bits));
+                uint32_t def = 0;
+                const bool tracked = kind == 0   ? caps.renderDefault(s, &def)
+                                     : kind == 1 ? caps.samplerDefault(s, &def)
+                                                 : caps.stageDefault(stage, s, &def);
+                ASSERTMSG(tracked, "stage program names an untracked state");
+                if (value[s] == def) mask[w] &= ~(1u << (s & 31));
+            }
+        for (uint32_t w = 0; w < words; ++w) data->Append(mask[w]);
+        for (uint32_t w = 0; w < words; ++w)
+            for (uint32_t bits = mask[w]; bits; bits &= bits - 1)
+                data->Append(value[32 * w + static_cast<uint32_t>(std::countr_zero(bits))]);
+    }
+};
+
+// The first argument from three selection bits, in order: texture, diffuse,
+// texture factor; else the current colour (never on stage 0).
+bool FirstArg(uint32_t args, uint32_t texBit, uint32_t diffuseBit, uint32_t factorBit,
+              uint32_t stage, uint32_t* out) {
+    if (args & texBit)
+        *out = kArgTexture;
+    else if (args & diffuseBit)
+        *out = kArgDiffuse;
+    else if (args & factorBit)
+        *out = kArgFactor;
+    else if (stage == 0)
+        return false;  // nothing precedes stage 0
+    else
+        *out = kArgCurrent;
+    return true;
+}
+
+uint32_t SecondArg(uint32_t args, uint32_t diffuseBit, uint32_t factorBit, uint32_t complBit) {
+    uint32_t a = (args & diffuseBit) ? kArgDiffuse : (args & factorBit) ? kArgFactor : kArgCurrent;
+    return (args & complBit) ? a | kArgComplement : a;
+}
+
+}  // namespace
+
+Dx9StageResult Dx9BuildStageBlocks(Array<uint32_t>* data, uint32_t s, const GrMatStage& r,
+                                   const Dx9StageCaps& caps, bool* alphaRef) {
+    if (r.colorOp >= 24 || r.alphaOp >= 24) return DX9_STAGE_BAD_DATA;
+    const bool bump = r.colorOp == kOpBump || r.alphaOp == kOpBump;
+    if (bump && (caps.compatFlags & 0x400)) return DX9_STAGE_UNSUPPORTED;
+    const Dx9TextureOp& color = Dx9TextureOpTable[r.colorOp];
+    if (color.op == 1) return DX9_STAGE_UNSUPPORTED;
+    const uint32_t args = r.args;
+    Block stage, sampler;
+
+    uint32_t a1 = 0;
+    if (!FirstArg(args, 0x1, 0x10, 0x4, s, &a1)) return DX9_STAGE_BAD_DATA;
+    if (((args >> 6) & 1) != color.complement) a1 |= kArgComplement;
+    uint32_t a2 = SecondArg(args, 0x400, 0x100, 0x1000);
+    stage.Put(kTsColorOp, color.op);
+    stage.Put(kTsColorArg1, color.swap ? a2 : a1);
+    stage.Put(kTsColorArg2, color.swap ? a1 : a2);
+
+    if (r.alphaOp == kOpSelectArg2) {
+        stage.Put(kTsAlphaOp, 3);
+    } else {
+        const Dx9TextureOp& alpha = Dx9TextureOpTable[r.alphaOp];
+        if (alpha.op == 1) return DX9_STAGE_UNSUPPORTED;
+        uint32_t b1 = 0;
+        if (!FirstArg(args, 0x2, 0x20, 0x8, s, &b1)) return DX9_STAGE_BAD_DATA;
+        if (((args >> 7) & 1) != alpha.complement) b1 |= kArgComplement;
+        uint32_t b2 = SecondArg(args, 0x800, 0x200, 0x2000);
+        stage.Put(kTsAlphaOp, alpha.op);
+        stage.Put(kTsAlphaArg1, alpha.swap ? b2 : b1);
+        stage.Put(kTsAlphaArg2, alpha.swap ? b1 : b2);
+        *alphaRef = (r.stageFlags & kSfAlphaRef) != 0;
+    }
+
+    const uint32_t sf = r.stageFlags;
+    const bool setting1 = caps.setting12 == 1;
+    sampler.Put(kSsMagFilter, 2);
+    if ((sf & kSfAnisotropic || setting1) && (caps.capFlags & 0x2) && !bump) {
+        sampler.Put(kSsMinFilter, 3);
+        sampler.Put(kSsMaxAnisotropy, 4);
+    } else {
+        sampler.Put(kSsMinFilter, 2);
+    }
+    const bool pointMip =
+        (!caps.linearMip && !(sf & kSfLinearMip) && !setting1) || (sf & kSfPointMip);
+    sampler.Put(kSsMipFilter, pointMip ? 1 : 2);
+    if (sf & kSfBiasDown)
+        sampler.Put(kSsLodBias, FloatBits(-0.5f));
+    else if (sf & kSfBiasUp)
+        sampler.Put(kSsLodBias, FloatBits(0.5f));
+
+    if (r.texture != kNone) {
+        if (sf & kSfProjected) {
+            if (!(sf & kSf3dCoords) || !Negative(r.uvSet)) return DX9_STAGE_BAD_DATA;
+            stage.Put(kTsTransformFlags, 0x100);
+        }
+        if (sf & kSfClampU) sampler.Put(kSsAddressU, 3);
+        if (sf & kSfClampV) sampler.Put(kSsAddressV, 3);
+    }
+    stage.Append(data, 1, s, 2, caps);
+    sampler.Append(data, 1, s, 1, caps);
+    return DX9_STAGE_OK;
+}
+
+Dx9StageResult Dx9BuildBlendBlock(Array<uint32_t>* data, const GrMatStage& t, uint32_t descFlags,
+                                  bool alphaRef, const Dx9StageCaps& caps) {
+    const uint32_t m = t.colorOp;
+    if (m >= 24) return DX9_STAGE_BAD_DATA;
+    data->Append(0);  // the last stage: no states of its own
+    data->Append(0);
+    Block render;
+    const Dx9BlendMode& row = Dx9BlendModeTable[m];
+    if (m != 0) {
+        render.Put(kRsSrcBlend, row.source);
+        render.Put(kRsDestBlend, row.dest);
+        render.Put(kRsAlphaBlend, 1);
+        if (row.alphaTest) {
+            render.Put(kRsAlphaTest, 1);
+            uint32_t ref = m == 5 ? 0 : alphaRef ? 192 : (m == 1 || m == 2) ? 128 : 1;
+            uint32_t func = 7;  // greater or equal
+            if (m == 2 || m == 8) {
+                func = 4;  // less or equal
+                ref = 255 - ref;
+            }
+            render.Put(kRsAlphaRef, ref);
+            render.Put(kRsAlphaFunc, func);
+        }
+    }
+    render.Put(kRsCullMode, (descFlags & 0x4) ? 3 : (descFlags & 0x8) ? 2 : 1);
+    if (descFlags & 0x800000)
+        render.Put(kRsStencilPass, 4);
+    else if (descFlags & 0x1000000)
+        render.Put(kRsStencilPass, 5);
+    else if (descFlags & 0x2000000)
+        render.Put(kRsStencilFunc, 2);
+    else
+        render.Put(kRsStencilPass, 3);
+    if (t.stageFlags & kSfWireframe) render.Put(kRsFillMode, 2);
+    render.Append(data, 2, 0, 0, caps);
+    return DX9_STAGE_OK;
+}
+
+Dx9StageResult Dx9BuildPassBlock(Array<uint32_t>* data, const GrMatStage* records, uint32_t n,
+                                 uint32_t pass, uint32_t descFlags, const Dx9StageCaps& caps) {
+    ASSERT(n >= 2 && n <= DX9_STAGE_MAX_RECORDS);
+    const GrMatStage& end = records[n - 1];
+    if (end.colorOp >= 24) return DX9_STAGE_BAD_DATA;
+    data->Append(end.colorOp);
+    if (end.pixelProgram != kNone || end.vertexProgram != kNone) return DX9_STAGE_UNSUPPORTED;
+    const uint32_t flagsAt = data->Count();
+    data->Append(0);
+    data->Append(0);
+
+    uint32_t flags = 0;
+    if (pass != 0 && (descFlags & 0x44000000)) flags |= kPassKeepLessEqual;
+    if (descFlags & 0x1800020)
+        flags |= kPassNoColor;
+    else if (descFlags & 0x40)
+        flags |= kPassAlphaOnly;
+
+    uint32_t keyFlags = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const GrMatStage& r = records[i];
+        if ((r.stageFlags & 0x60) || (r.args & 0x30)) keyFlags |= 0x01;  // lit diffuse colour
+        uint32_t word = kNone;
+        if (r.texture != kNone) {
+            if (r.stageFlags & kSfKeepDepth) flags &= ~kPassKeepLessEqual;
+            const int32_t set = static_cast<int32_t>(r.uvSet);
+            if (set >= 0) {
+                // Vector values above 7 name other vectors: a set beyond the
+                // eight the vertex formats carry is bad data.
+                if (set > 7) return DX9_STAGE_BAD_DATA;
+                word = r.uvSet;
+            } else if (set == -1) {
+                word = 0x2C;  // view-space position
+            } else if (set == -2) {
+                word = 0x2B;  // view-space normal
+            } else if (set == -3) {
+                word = 0x2028;  // eye vector reflected about the view-space normal
+            } else {
+                return DX9_STAGE_BAD_DATA;
+            }
+            if (r.stageFlags & kSfProjected) {
+                if (!(r.stageFlags & kSf3dCoords) || set >= 0) return DX9_STAGE_BAD_DATA;
+                word += 0x100;  // four components
+            }
+            if (r.transform != kNone)
+                word += (r.stageFlags & kSf3dCoords) ? 0x10000 : 0x8000;
+            else if (set < 0)
+                word += 0x200;  // three components
+        }
+        data->Append(word);
+    }
+    (*data)[flagsAt + 1] = keyFlags;
+    for (uint32_t i = 0; i < n; ++i) data->Append(records[i].texture);
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t t = records[i].transform;
+        if (t != kNone) {
+            flags |= kPassTransform;
+            if (records[i].stageFlags & kSfBump) {
+                flags |= kPassBump;
+                t |= 0x100;
+            }
+        }
+        data->Append(t);
+    }
+    bool alphaRef = false;
+    for (uint32_t s = 0; s + 1 < n; ++s) {
+        const Dx9StageResult r = Dx9BuildStageBlocks(data, s, records[s], caps, &alphaRef);
+        if (r != DX9_STAGE_OK) return r;
+    }
+    const Dx9StageResult r = Dx9BuildBlendBlock(data, end, descFlags, alphaRef, caps);
+    if (r != DX9_STAGE_OK) return r;
+    (*data)[flagsAt] = flags;
+    return DX9_STAGE_OK;
+}
+
+Dx9CompileResult Dx9CompilePass(Dx9StagePasses* p, uint32_t pass, const Dx9StageCaps& caps,
+                                Dx9StageRecordProc records, void* context) {
+    if (pass >= DX9_STAGE_MAX_PASSES) return DX9_COMPILE_TOO_MANY;
+    uint32_t count =
+        caps.stageCount + 1 < DX9_STAGE_MAX_RECORDS ? caps.stageCount + 1 : DX9_STAGE_MAX_RECORDS;
+    const uint32_t position = p->data.Count();
+    GrMatStage out[DX9_STAGE_MAX_RECORDS];
+    uint32_t descFlags = 0, isLast = 0;
+    for (;;) {
+        // The material may write only as many records as it is allowed.
+        if (count < 2) return DX9_COMPILE_UNSUPPORTED;
+        p->recordCounts[pass] = count;
+        if (!records(context, pass, p->recordCounts, out, &descFlags, &isLast))
+            return DX9_COMPILE_NO_PASS;
+        const uint32_t n = p->recordCounts[pass];
+        if (n < 2 || n > count) {
+            p->data.SetCount(position);
+            return DX9_COMPILE_BAD_DATA;
+        }
+        const Dx9StageResult r = Dx9BuildPassBlock(&p->data, out, n, pass, descFlags, caps);
+        if (r == DX9_STAGE_OK && n - 1 <= caps.stageCount) break;
+        p->data.SetCount(position);
+        if (r == DX9_STAGE_BAD_DATA) return DX9_COMPILE_BAD_DATA;
+        count = n - 1;
+    }
+    p->positions[pass] = position;
+    if (isLast) p->passCount = pass + 1;
+    p->data.SetCapacity(p->data.Count(), p->data.Count());
+    return DX9_COMPILE_OK;
+}
+
+void Dx9StageGetPass(const Dx9StagePasses& p, uint32_t pass, Dx9StagePass* out) {
+    ASSERT(pass < DX9_STAGE_MAX_PASSES && out);
+    const uint32_t n = p.recordCounts[pass];
+    ASSERT(n >= 2 && n <= DX9_STAGE_MAX_RECORDS);
+    const uint32_t* w = p.data.Data() + p.positions[pass];
+    out->recordCount = n;
+    out->blendMode = w[0];
+    out->flags = w[1];
+    out->keyFlags = w[2];
+    out->coordWords = w + 3;
+    out->textures = w + 3 + n;
+    out->transformWords = w + 3 + 2 * n;
+    w += 3 + 3 * n;
+    for (uint32_t s = 0; s < n; ++s) {
+        out->stageBlock[s] = w;
+        out->stageCount[s] = 1 + static_cast<uint32_t>(std::popcount(w[0]));
+        w += out->stageCount[s];
+        out->samplerBlock[s] = w;
+        out->samplerCount[s] = 1 + static_cast<uint32_t>(std::popcount(w[0]));
+        w += out->samplerCount[s];
+    }
+    out->renderBlock = w;
+    out->renderCount = 2 + static_cast<uint32_t>(std::popcount(w[0]) + std::popcount(w[1]));
+}
