@@ -11,6 +11,7 @@
 #include "Base/rtl/Log.h"
 #include "Dx9Rec.h"
 #include "Dx9sBuild.h"
+#include "Engine/graphics/GrMatStage.h"
 #include "Engine/graphics/Dx9/Dx9Program.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9ShaderBinary.h"
@@ -168,6 +169,20 @@ uint32_t eSetting(uint32_t, uint32_t id, uint32_t* value) {
     return 1;
 }
 
+// Stage records for the stage program: one modulating stage and the pass
+// end, a single pass, for every description.
+uint32_t eBuildPass(uint32_t, uint32_t pass, uint32_t* counts, GrMatStage* out, uint32_t* descFlags,
+                    uint32_t* isLast) {
+    constexpr uint32_t N = 0xFFFFFFFFu;
+    if (pass != 0 || counts[0] < 2) return 0;
+    out[0] = {0x3, 0, 0, 0x80, 0, 0, N, N, N};
+    out[1] = {0, 7, 24, 0, N, 0, N, N, N};
+    counts[0] = 2;
+    *descFlags = 0;
+    *isLast = 1;
+    return 1;
+}
+
 const DdiCallbacks* EngineCallbacks() {
     static DdiCallbacks cb = [] {
         DdiCallbacks c{};
@@ -176,6 +191,7 @@ const DdiCallbacks* EngineCallbacks() {
         c.matConstRegister = eConstRegister;
         c.idSetResident = eResident;
         c.deviceGetSetting = eSetting;
+        c.materialBuildPass = eBuildPass;
         return c;
     }();
     return &cb;
@@ -251,6 +267,7 @@ protected:
         m_d->adapter.psVersion = D3DPS_VERSION(2, 0);
         m_d->adapter.vsVersion = D3DVS_VERSION(2, 0);
         m_d->boneCapacity = 20;
+        m_d->adapter.textureStages = 2;
         Dx9ResetDeviceStates(m_d);
         m_dev->Take();
     }
@@ -620,8 +637,10 @@ TEST_F(Dx9ProgramTest, UnusableDescriptionsFallBackToTheStageProgram) {
         EXPECT_EQ(dynamic_cast<Dx9ShaderBinary*>(p), nullptr);
         EXPECT_EQ(Dx9FindProgram(m_d, id), p);
         EXPECT_EQ(g_engine.chunkAsks, asks + (id == 4 ? 0u : 1u)) << "only file-based ones ask";
-        // Precache answers for whatever program drew it.
-        EXPECT_EQ(Dx9PrecacheProgram(m_d, id), p && p->IsValid() ? 0u : 7u);
+        // The stage program that took the slot is drawable, so precache succeeds.
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->IsValid());
+        EXPECT_EQ(Dx9PrecacheProgram(m_d, id), 0u);
     }
     m_d->shaderQuality = 0;
     EXPECT_EQ(dynamic_cast<Dx9ShaderBinary*>(Dx9GetProgram(m_d, 3)), nullptr);

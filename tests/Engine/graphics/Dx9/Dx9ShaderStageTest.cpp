@@ -116,11 +116,10 @@ protected:
         m_dev.cb = Callbacks();
         m_dev.adapter.textureStages = 2;
         m_dev.shaders = new Dx9ShaderBlock;
+        m_dev.shaders->cache = Dx9ShaderCacheCreate(m_device);
     }
     void TearDown() override {
-        for (uint32_t i = 0; i < m_dev.shaders->programs.Count(); ++i)
-            delete m_dev.shaders->programs[i];
-        delete m_dev.shaders;
+        Dx9ReleaseShaderBlock(&m_dev);
         m_device->Release();
         Dx9Test::TearDown();
     }
