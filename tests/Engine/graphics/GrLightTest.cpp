@@ -149,6 +149,34 @@ TEST_F(GrLightTest, ChangedSettingsAreSentAgainUnchangedOnesAreNot) {
     EXPECT_EQ(sent[0].vector[0], 11.0f);
 }
 
+TEST_F(GrLightTest, DirectionsTurnWithTheWorldRotationOnly) {
+    HGrLight l = Directional();
+    // A quarter turn about z with a translation, which a direction ignores:
+    // rows (0, -1, 0 | 5), (1, 0, 0 | 5), (0, 0, 1 | 5) take x to y.
+    GrTransform t{};
+    t.rows[0][1] = -1;
+    t.rows[1][0] = 1;
+    t.rows[2][2] = 1;
+    t.rows[0][3] = t.rows[1][3] = t.rows[2][3] = 5;
+    GrTransPush(2);
+    GrTransLoad(2, &t);
+    const float x[3] = {3, 0, 0};
+    GrLightSetDirection(l, x, 1);
+    GrTransPop(2, 1);
+    ASSERT_TRUE(Gather());
+    std::vector<SentLight> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NEAR(sent[0].vector[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(sent[0].vector[1], 1.0f, 0.004f);
+    EXPECT_NEAR(sent[0].vector[2], 0.0f, 1e-6f);
+    // The same direction again still sends the light anew.
+    ASSERT_TRUE(Gather());
+    GrLightSetDirection(l, x, 0);
+    m_batch = 0;
+    ASSERT_TRUE(Gather());
+    EXPECT_EQ(Sent().size(), 2u);
+}
+
 TEST_F(GrLightTest, TheThirtyThirdLightFailsItsGather) {
     for (uint32_t i = 0; i < 33; ++i) Directional();
     EXPECT_FALSE(Gather());
