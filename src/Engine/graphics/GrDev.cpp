@@ -13,6 +13,7 @@
 #include "Engine/graphics/GrDdi.h"
 #include "Engine/graphics/GrDebugView.h"
 #include "Engine/graphics/GrFont.h"
+#include "Engine/graphics/GrLight.h"
 #include "Engine/graphics/GrMatFile.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
@@ -110,6 +111,7 @@ bool pEndScene(GrDevice* d) {
     ASSERTMSG(d->sceneOpen, "no scene open");
     bool ok = GrDevSubmit(d);
     d->sceneOpen = 0;
+    GrLightEndScene();
     return ok;
 }
 
@@ -370,6 +372,7 @@ void GrDevEndFrame(HGrDevice device) {
     GrTextureResetWork();
     GrMatFilePollAll();
     GrTextureEndFrame();
+    GrLightEndFrame();
     GrTextureCubeEndFrame();
     FntColorPurge(0);
     if (d->sceneOpen) pEndScene(d);
@@ -765,6 +768,7 @@ void DdiDeviceNotifyReset(uint32_t deviceId) {
 void GrDevInit() {
     GrIdInit();
     GrPerfInit();
+    GrLightInit();
     GrDdiCallbacksInit();
 }
 
@@ -772,4 +776,5 @@ void GrDevShutdown() {
     GrDevState& s = pState();
     ASSERTMSG(s.liveCount == 0, "graphics device alive at shutdown");
     s = GrDevState{};
+    GrLightShutdown();
 }

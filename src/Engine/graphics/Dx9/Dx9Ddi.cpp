@@ -13,6 +13,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx9/Dx9Buf.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
+#include "Engine/graphics/Dx9/Dx9Overlay.h"
 #include "Engine/graphics/Dx9/Dx9Program.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
 #include "platform/ImeInput.h"
@@ -174,14 +175,6 @@ uint32_t pIme(Dx9Device* d, const uint32_t* record) {
     return DDI_RESULT_OK;
 }
 
-uint32_t pOverlay(Dx9Device* d, const uint32_t* record) {
-    ASSERTMSG(d->d3d != nullptr, "overlay switch without a Direct3D device");
-    if (d->lost) return DDI_RESULT_LOST;
-    // The performance overlay is not part of this back end yet: nothing to show.
-    (void)record;
-    return DDI_RESULT_OK;
-}
-
 uint32_t pViewport(Dx9Device* d, const uint32_t* record) {
     for (uint32_t i = 0; i < 4; ++i) d->viewport[i] = pF32(record, 2 + i);
     if (record[6] == 0) return DDI_RESULT_OK;
@@ -199,7 +192,8 @@ uint32_t pReleaseNotice(Dx9Device* d, const uint32_t* record) {
         case 5:  // geoset vertices
             Dx9ReleaseGeosetVertices(d, record[3]);
             break;
-        case 7:  // performance graph: the overlay keeps no copies yet
+        case 7:  // performance graph
+            Dx9OverlayRelease(d, record[3]);
             break;
         case 8:  // material description
             Dx9ReleaseProgram(d, record[3]);
@@ -429,7 +423,7 @@ uint32_t Dx9DdiExecute(uint32_t deviceId, Dx9Device* d, const uint32_t* record, 
         case DDI_OP_RESET:
             return Dx9OpRecreate(d);
         case DDI_OP_PERF_OVERLAY:
-            return pOverlay(d, record);
+            return Dx9OverlaySwitch(d, record);
         case DDI_OP_PRESENT:
             return Dx9OpPresent(d, record);
         case DDI_OP_READ_PIXELS:
@@ -460,9 +454,10 @@ uint32_t Dx9DdiExecute(uint32_t deviceId, Dx9Device* d, const uint32_t* record, 
         case DDI_OP_RELEASE_ID:
             return pReleaseNotice(d, record);
         case DDI_OP_LIGHT:
-        case DDI_OP_PERF_SAMPLE:
-            // The light table and the overlay's graphs are not kept yet.
+            // The light table is not kept yet.
             return DDI_RESULT_OK;
+        case DDI_OP_PERF_SAMPLE:
+            return Dx9OverlaySample(d, record);
         case DDI_OP_PRECACHE:
             if (d->d3d == nullptr) return DDI_RESULT_NO_DEVICE;
             if (d->lost) return DDI_RESULT_LOST;

@@ -135,6 +135,7 @@ struct Dx9TexBlock;
 struct Dx9DeclCache;
 struct Dx9BufferManager;
 struct Dx9ShaderBlock;
+struct PerfHud;
 
 struct Dx9Device {
     uint32_t id = 0;
@@ -214,6 +215,7 @@ struct Dx9Device {
     Dx9DeclCache* decls = nullptr;        // vertex declarations (Dx9Decl)
     Dx9BufferManager* buffers = nullptr;  // vertex and index buffers (Dx9Buf)
     Dx9ShaderBlock* shaders = nullptr;    // state shadow and shader cache (Dx9Shader)
+    PerfHud* overlay = nullptr;           // performance overlay (Dx9Overlay)
     bool inBatch = false;                 // a draw batch is running
     // The stream and indices in force (Dx9Buf binds them).
     IDirect3DVertexBuffer9* streamBuffer = nullptr;

@@ -7,6 +7,7 @@
 #include "Base/rtl/Time.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
 #include "Engine/graphics/Dx9/Dx9Buf.h"
+#include "Engine/graphics/Dx9/Dx9Overlay.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
 #include "platform/OsInput.h"
 
@@ -78,6 +79,7 @@ void Dx9ReleaseSurfaces(Dx9Device* d, bool all) {
     pRelease(d->cachedDepth);
     pRelease(d->readBack);
     if (!all) return;
+    Dx9OverlayDelete(d);
     if (d->d3d) d->d3d->Release();
     d->d3d = nullptr;
 }
@@ -87,6 +89,7 @@ uint32_t Dx9OpPresent(Dx9Device* d, const uint32_t* record) {
     if (d->d3d == nullptr) return DDI_RESULT_NO_DEVICE;
     if (d->window == nullptr) return DDI_RESULT_OK;
     Dx9EndScene(d);
+    Dx9OverlayDraw(d);
     uint32_t estimate = (Dx9IsFormat32(d->displayMode.Format) ? 4 : 2) * d->displayMode.Width *
                         d->displayMode.Height;
     if (d->cachedBack) estimate += pSurfaceBytes(d->cachedBack);
@@ -224,6 +227,8 @@ uint32_t Dx9OpReadPixels(Dx9Device* d, const uint32_t* record) {
     void* buffer = reinterpret_cast<void*>(DdiGetPtr(r));
     uint32_t result = DDI_RESULT_OK;
     Dx9EndScene(d);
+    // The picture read back from the back buffer includes the overlay.
+    if (d->renderTarget == 0xFFFFFFFFu) Dx9OverlayDraw(d);
     uint32_t srcFormat = 0;
     uint32_t srcSize[2] = {};
     IDirect3DSurface9* source = nullptr;

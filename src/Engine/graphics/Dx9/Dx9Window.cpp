@@ -11,6 +11,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
+#include "Engine/graphics/Dx9/Dx9Overlay.h"
 #include "platform/ImeInput.h"
 #include "platform/OsInput.h"
 
@@ -403,6 +404,10 @@ LRESULT CALLBACK Dx9WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             }
             case WM_MOUSEMOVE:
                 if (d->cursor) SetCursor(d->cursor);
+                break;
+            case WM_CHAR:
+            case WM_SYSCHAR:
+                Dx9OverlayKey(d, message, wParam);
                 break;
             default:
                 break;
