@@ -166,7 +166,8 @@ void LoadWorld(Dx9Device* d, Dx9DrawState& s, const Dx9DrawItem& item, float wor
     // Each bone as three registers: the rows of the engine's 3x4 transform,
     // which are the first three columns of the 4x4 matrix.
     Array<float>& palette = pModule().palette;
-    palette.SetCount(n * 12);
+    palette.Clear();
+    palette.GrowCount(n * 12);
     for (uint32_t b = 0; b < n; ++b)
         for (uint32_t r = 0; r < 3; ++r)
             for (uint32_t c = 0; c < 4; ++c) palette[b * 12 + r * 4 + c] = matrices[b][c * 4 + r];
@@ -235,8 +236,11 @@ void DrawItem(Dx9Device* d, const Dx9DrawItem& item, const Dx9PassDesc& pass, ui
     r.Skip(44);
     const auto* overrides = reinterpret_cast<const Dx9LocalConst*>(DdiGetPtr(r));
     overrideCount = overrides ? r.U32() : 0;
-    if (!Dx9BindVertexProgram(d, item.material[2], drawFlags, passNo, item.vertices->code,
-                              s.dirCount, s.pointCount, overrides, overrideCount, s.registers))
+    // A shader key holds at most 7 lights of a kind: the 7 highest of the held ones.
+    const uint32_t dirKey = s.dirCount < 7 ? s.dirCount : 7;
+    const uint32_t pointKey = s.pointCount < 7 ? s.pointCount : 7;
+    if (!Dx9BindVertexProgram(d, item.material[2], drawFlags, passNo, item.vertices->code, dirKey,
+                              pointKey, overrides, overrideCount, s.registers))
         return;  // no shader for the key: logged by the cache
     if (lit) Dx9SetLightConsts(d, &s);
 

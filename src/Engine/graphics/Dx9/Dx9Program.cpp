@@ -15,8 +15,7 @@ Dx9ShaderBlock* Block(Dx9Device* d) {
 
 Dx9Program::Dx9Program(Dx9Device* device, uint32_t descId) : m_device(device), m_descId(descId) {
     Dx9ShaderBlock* b = Block(device);
-    if (descId >= b->programs.Count())
-        b->programs.GrowCount(descId + 1 - b->programs.Count(), true);
+    b->programs.GrowCount(descId + 1, true);
     ASSERTMSG(b->programs[descId] == nullptr, "a second program object for one description");
     b->programs[descId] = this;
     ++b->programCount;
