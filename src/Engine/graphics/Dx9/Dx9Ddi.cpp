@@ -243,7 +243,7 @@ const uint32_t kMinSize[DDI_OP_COUNT] = {
     kDdiSizeQueryAdapter,
     kDdiSizeEnumMode,
     kDdiSizeReleaseId,
-    8,
+    kDdiSizeLight,
     8,
     8,
     kDdiSizePrecache,

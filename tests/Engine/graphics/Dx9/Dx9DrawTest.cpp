@@ -421,6 +421,11 @@ TEST_F(Dx9DrawTest, LightTableTakesRecordsInTheFormOfTheConstants) {
     EXPECT_EQ(m_d->lights[4].factor, 0.5f);
     EXPECT_EQ(m_d->lights[4].range, 64.0f);
     EXPECT_EQ(m_d->lights[5].type, 0u);
+    // A record 29 shorter than its 60 bytes ends the buffer unread.
+    RecBuf shortRecord;
+    shortRecord.Op(DDI_OP_LIGHT, {6, 1, Bits(0.5f)});
+    EXPECT_EQ(shortRecord.Run(1), uint32_t{DDI_RESULT_BAD_OPCODE});
+    EXPECT_EQ(m_d->lights[6].diffuse[2], 0.0f);
     m_d->lost = false;
 }
 

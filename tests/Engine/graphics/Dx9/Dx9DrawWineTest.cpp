@@ -10,6 +10,7 @@
 #include "Engine/graphics/Dx9/Dx9Draw.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/GrFvf.h"
+#include "Engine/graphics/GrTrans.h"
 
 namespace {
 
@@ -100,6 +101,58 @@ private:
     uint32_t m_passes;
 };
 
+// Skinned quad: position, matrix index 1, normal (28 bytes a vertex), placed
+// off screen at x 100..112; bone 1 moves it by -112 in x, so it covers the
+// left half of the view. Bone 0 is the identity.
+struct SkinVertex {
+    float pos[3];
+    uint32_t index;
+    float normal[3];
+};
+const SkinVertex kSkinQuad[4] = {{{100, -12, 10}, 1, {0, 0, -1}},
+                                 {{112, -12, 10}, 1, {0, 0, -1}},
+                                 {{112, 12, 10}, 1, {0, 0, -1}},
+                                 {{100, 12, 10}, 1, {0, 0, -1}}};
+const GrTransform kBones[2] = {{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}, 0},
+                               {{{1, 0, 0, -112}, {0, 1, 0, 0}, {0, 0, 1, 0}}, 0}};
+// The same bones as 4x4 row-vector matrices: the rows above are the columns.
+const float kBoneMatrices[2][16] = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+                                    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -112, 0, 0, 1}};
+constexpr uint32_t kSkinFvf = GR_FVF_POSITION | GR_FVF_MATRIX_INDEX | GR_FVF_NORMAL;
+
+void SkinBlock(uint32_t, uint32_t* count, const void** data, uint32_t* fvf) {
+    *count = 4;
+    *data = kSkinQuad;
+    *fvf = kSkinFvf;
+}
+void SkinParts(uint32_t, uint32_t, uint32_t* count, const float (**m)[16]) {
+    *count = 2;
+    *m = kBoneMatrices;
+}
+void SkinPalette(uint32_t, uint32_t, const GrTransform** palette) { *palette = kBones; }
+// Skinning on the processor: each vertex through its bone, into position and normal.
+void SkinConvert(void* dst, uint32_t dstFvf, const void* src, uint32_t srcFvf, uint32_t count,
+                 const GrTransform* palette) {
+    if (dstFvf == srcFvf) {
+        std::memcpy(dst, src, size_t{count} * GrFvfGetStride(srcFvf));
+        return;
+    }
+    ASSERT_EQ(srcFvf, kSkinFvf);
+    ASSERT_EQ(dstFvf, uint32_t{GR_FVF_POSITION | GR_FVF_NORMAL});
+    ASSERT_NE(palette, nullptr);
+    auto* out = static_cast<float*>(dst);
+    const auto* in = static_cast<const SkinVertex*>(src);
+    for (uint32_t v = 0; v < count; ++v, out += 6) {
+        const GrTransform& b = palette[in[v].index & 0xFF];
+        for (uint32_t r = 0; r < 3; ++r) {
+            const float* row = b.rows[r];
+            out[r] = row[0] * in[v].pos[0] + row[1] * in[v].pos[1] + row[2] * in[v].pos[2] + row[3];
+            out[3 + r] =
+                row[0] * in[v].normal[0] + row[1] * in[v].normal[1] + row[2] * in[v].normal[2];
+        }
+    }
+}
+
 std::vector<uint32_t> g_pixels;
 
 void Keep(void*, uint32_t, const uint32_t dstSize[2], const void* src, uint32_t,
@@ -144,13 +197,14 @@ protected:
         Dx9Test::TearDown();
     }
     // Clears, draws one batch of the quad and reads back the centre pixel.
-    uint32_t DrawQuad(uint32_t descId, uint32_t drawFlags, uint32_t matFlags, uint32_t color) {
+    uint32_t DrawQuad(uint32_t descId, uint32_t drawFlags, uint32_t matFlags, uint32_t color,
+                      uint32_t geoset = 1) {
         EXPECT_EQ(RecBuf().Op(DDI_OP_CLEAR, {3, 0xFF000000u}).Run(1), 0u);
         std::vector<uint32_t> batch = {16, DDI_OP_DRAW_BATCH, 0,      16 + 16 + kDdiSizeDraw,
                                        16, DDI_OP_MATERIAL,   descId, matFlags};
         std::vector<uint32_t> rec(kDdiSizeDraw / 4);
         ByteWriter w(rec.data(), kDdiSizeDraw);
-        for (uint32_t v : {kDdiSizeDraw, uint32_t{DDI_OP_DRAW_GEOSET}, 1u, 0u, 1u, 1u, 1u,
+        for (uint32_t v : {kDdiSizeDraw, uint32_t{DDI_OP_DRAW_GEOSET}, 1u, 0u, geoset, geoset, 1u,
                            drawFlags, color, 1u, 1u})
             w.U32(v);
         DdiPutPtr(w, nullptr);
@@ -201,6 +255,39 @@ TEST_F(Dx9DrawWineTest, LitQuadFogAndTwoPasses) {
     // Two passes: the second adds the draw colour (texture factor) where the
     // first wrote its depth: (191, 64, 64) + (0, 32, 64).
     ExpectNear(DrawQuad(2, 0, 0x80000 | 0x20000, 0xFF002040u), 0xBF6080u);
+}
+
+TEST_F(Dx9DrawWineTest, SkinningOnTheDeviceMatchesSkinningOnTheProcessor) {
+    new CQuadProgram(m_d, 1, 1);
+    m_cb.vertexBlockGet = SkinBlock;
+    m_cb.modelGetTransforms = SkinParts;
+    m_cb.modelGetPartPalette = reinterpret_cast<DdiOpaqueProc>(SkinPalette);
+    m_cb.vertexConvert = SkinConvert;
+    ASSERT_GT(m_d->boneCapacity, 1u);
+    // On the device: the vertex shader reads bone 1 from the palette registers.
+    DrawQuad(1, 0, 0x80000, 0xFF000000u, 2);
+    const std::vector<uint32_t> gpu = g_pixels;
+    EXPECT_NE(m_d->draw.registers[kGrBones], 0xFFFFFFFFu);
+    // On the processor (compatibility flag 0x20000): posed vertices, no bones.
+    m_d->adapter.compat |= 0x20000;
+    DrawQuad(1, 0, 0x80000, 0xFF000000u, 3);
+    const std::vector<uint32_t> cpu = g_pixels;
+    ASSERT_EQ(gpu.size(), 32u * 32u);
+    ASSERT_EQ(cpu.size(), gpu.size());
+    // The left half is the lit quad, the right half the clear colour.
+    ExpectNear(gpu[16 * 32 + 8] & 0xFFFFFFu, 0xBF4040u);
+    ExpectNear(gpu[16 * 32 + 24] & 0xFFFFFFu, 0x000000u);
+    uint32_t differ = 0;
+    for (size_t i = 0; i < gpu.size(); ++i) {
+        for (uint32_t shift : {0u, 8u, 16u}) {
+            const int a = (gpu[i] >> shift) & 0xFF, b = (cpu[i] >> shift) & 0xFF;
+            if (a - b > 3 || b - a > 3) {
+                ++differ;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(differ, 0u);
 }
 
 }  // namespace
