@@ -11,6 +11,7 @@
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrFrameParts.h"
 #include "Engine/frame/FrImageList.h"
+#include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrRect.h"
@@ -539,8 +540,7 @@ void FrContentPass(float dt) {
         CContentPart* next = s.fades.Next(c);
         FrameId id = c->frame->msg.id;
         if (pFadeStep(c, dt) && FrIsValid(id)) {
-            if ((c->fadeFlags & FR_FADE_FOCUS) && FrDriverGetSteps().setFocus)
-                FrDriverGetSteps().setFocus(id);
+            if (c->fadeFlags & FR_FADE_FOCUS) FrSetFocus(id);
             if (FrIsValid(id)) {
                 if (c->fadeFlags & FR_FADE_DESTROY)
                     s.destroy.InsertTail(c);

@@ -9,7 +9,9 @@
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrModel.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTimer.h"
@@ -31,7 +33,6 @@ struct DriverState {
     bool capturing = false;
     uint32_t captureCounter = 0;
     int32_t sizeClass = 0;
-    uint32_t inputLanguage = 0;  // kept here while no key part takes it
     FrDriverSteps steps{};
 };
 
@@ -144,7 +145,7 @@ void pFrOnDraw(const EvtDispatchInfo* info, const void* data) {
     if (dt > 60.0f) dt = 60.0f;
 
     FrRectUpdateAll();
-    if (pSteps().recheckMouse) pSteps().recheckMouse();
+    FrMouseRecheckIfDirty();
     ASSERT(pGr().applySettings);
     pGr().applySettings();
     FrMsgBroadcastSystem(FR_MSG_UPDATE, reinterpret_cast<FrWord>(&dt), 0);
@@ -179,14 +180,7 @@ void pFrOnInputLanguage(const EvtDispatchInfo* info, const void* data) {
             pGr().setModeSetting(0, 5, 0);
         }
     }
-    DriverState& s = pState();
-    uint32_t previous;
-    if (pSteps().setInputLanguage) {
-        previous = pSteps().setInputLanguage(language);
-    } else {
-        previous = s.inputLanguage;
-        s.inputLanguage = language;
-    }
+    uint32_t previous = FrKeyOnInputLanguage(w[1], language);
     if (previous != language) {
         uint32_t pair[2] = {previous, language};
         FrMsgBroadcastSystem(FR_MSG_INPUT_LANGUAGE_CHANGED, reinterpret_cast<FrWord>(pair), 0);
@@ -214,25 +208,46 @@ void pFrOnScreenSize(const EvtDispatchInfo* info, const void* data) {
     s.clearPending = true;
 }
 
-// Keyboard, input-method and mouse events: routed by the key and mouse parts
-// of the frame system, which take these handlers over.
-void pFrKeyOnChar(const EvtDispatchInfo*, const void*) {}
-void pFrImeEvent10(const EvtDispatchInfo*, const void*) {}
-void pFrImeEvent11(const EvtDispatchInfo*, const void*) {}
-void pFrImeEvent12(const EvtDispatchInfo*, const void*) {}
-void pFrKeyImeChar(const EvtDispatchInfo*, const void*) {}
-void pFrImeEvent15(const EvtDispatchInfo*, const void*) {}
-void pFrImeEvent16(const EvtDispatchInfo*, const void*) {}
-void pFrImeEvent17(const EvtDispatchInfo*, const void*) {}
-void pFrImeEvent18(const EvtDispatchInfo*, const void*) {}
-void pFrKeyOnDown(const EvtDispatchInfo*, const void*) {}
-void pFrKeyOnUp(const EvtDispatchInfo*, const void*) {}
-void pFrMouseOnDelta(const EvtDispatchInfo*, const void*) {}
-void pFrMouseOnDown(const EvtDispatchInfo*, const void*) {}
-void pFrOnMouseLeave(const EvtDispatchInfo*, const void*) {}
-void pFrMouseOnMove(const EvtDispatchInfo*, const void*) {}
-void pFrMouseOnUp(const EvtDispatchInfo*, const void*) {}
-void pFrMouseOnWheel(const EvtDispatchInfo*, const void*) {}
+// Keyboard, input-method and mouse events go to the key and mouse parts.
+void pFrKeyEvent(const EvtDispatchInfo* info, const void* data,
+                 void (*handler)(uint32_t, uint32_t, uint32_t)) {
+    ASSERTMSG(info->size >= 12, "Key event data must be 12 bytes");
+    const auto* w = static_cast<const uint32_t*>(data);
+    handler(w[0], w[1], w[2]);
+}
+void pFrKeyOnChar(const EvtDispatchInfo* info, const void* data) {
+    pFrKeyEvent(info, data, FrKeyOnChar);
+}
+void pFrKeyOnDown(const EvtDispatchInfo* info, const void* data) {
+    pFrKeyEvent(info, data, FrKeyOnDown);
+}
+void pFrKeyOnUp(const EvtDispatchInfo* info, const void* data) {
+    pFrKeyEvent(info, data, FrKeyOnUp);
+}
+void pFrImeEvent(const EvtDispatchInfo* info, const void* data) {
+    FrKeyOnImeEvent(info->type, data, info->size);
+}
+
+const FrMouseEvent* pMouseEvent(const EvtDispatchInfo* info, const void* data) {
+    ASSERTMSG(info->size >= sizeof(FrMouseEvent), "Mouse event data must be 24 bytes");
+    return static_cast<const FrMouseEvent*>(data);
+}
+void pFrMouseOnDelta(const EvtDispatchInfo* info, const void* data) {
+    FrMouseOnDelta(pMouseEvent(info, data));
+}
+void pFrMouseOnDown(const EvtDispatchInfo* info, const void* data) {
+    FrMouseOnDown(pMouseEvent(info, data));
+}
+void pFrOnMouseLeave(const EvtDispatchInfo*, const void*) { FrMouseOnLeave(); }
+void pFrMouseOnMove(const EvtDispatchInfo* info, const void* data) {
+    FrMouseOnMove(pMouseEvent(info, data));
+}
+void pFrMouseOnUp(const EvtDispatchInfo* info, const void* data) {
+    FrMouseOnUp(pMouseEvent(info, data));
+}
+void pFrMouseOnWheel(const EvtDispatchInfo* info, const void* data) {
+    FrMouseOnWheel(pMouseEvent(info, data));
+}
 
 struct HandlerRow {
     uint32_t type;
@@ -243,11 +258,11 @@ struct HandlerRow {
 const HandlerRow kHandlers[] = {
     {1, pFrOnTime},           {2, pFrOnDraw},
     {3, pFrKeyOnChar},        {5, pFrOnCapture},
-    {11, pFrImeEvent11},      {10, pFrImeEvent10},
-    {12, pFrImeEvent12},      {13, pFrKeyImeChar},
-    {14, pFrOnInputLanguage}, {15, pFrImeEvent15},
-    {16, pFrImeEvent16},      {17, pFrImeEvent17},
-    {18, pFrImeEvent18},      {20, pFrKeyOnDown},
+    {11, pFrImeEvent},        {10, pFrImeEvent},
+    {12, pFrImeEvent},        {13, pFrImeEvent},
+    {14, pFrOnInputLanguage}, {15, pFrImeEvent},
+    {16, pFrImeEvent},        {17, pFrImeEvent},
+    {18, pFrImeEvent},        {20, pFrKeyOnDown},
     {21, pFrKeyOnUp},         {24, pFrMouseOnDown},
     {25, pFrOnMouseLeave},    {26, pFrMouseOnMove},
     {23, pFrMouseOnDelta},    {27, pFrMouseOnUp},

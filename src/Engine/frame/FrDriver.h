@@ -36,7 +36,7 @@ struct FrPlatformEventMsg {
 };
 
 // Steps the driver runs that belong to frame modules which plug in later
-// (fonts and interface scale, cursors, mouse and key routing, captions) and
+// (fonts and interface scale, cursors, captions) and
 // the platform's screen size. A null slot does nothing.
 struct FrDriverSteps {
     // Computes the interface scale for a screen size (and sets the frame
@@ -49,14 +49,8 @@ struct FrDriverSteps {
     void (*updateHardwareCursor)();
     void (*drawCursor)(float dt);
     void (*rebuildCursor)();
-    void (*recheckMouse)();
-    // The key part takes the new input language, tells the focus frame and
-    // returns the previous one; null: the driver keeps the language.
-    uint32_t (*setInputLanguage)(uint32_t language);
     // The game window's screen size in pixels.
     void (*getScreenSize)(uint32_t* width, uint32_t* height);
-    // Gives the frame keyboard focus (a fade that asked for it ended).
-    void (*setFocus)(FrameId frame);
     // Whether a folder exists (screen capture looks for "Capture").
     uint32_t (*folderExists)(const char16_t* path);
 };

@@ -5,10 +5,15 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 #include "Engine/frame/FrCache.h"
+#include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrFrameParts.h"
+#include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrLayout.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrNonclient.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 
 using namespace IFrame;
@@ -65,12 +70,17 @@ CFrame* pConstruct(CFrame* parent, uint32_t style, uint32_t childId, const char1
     FrTreeLink(frame, parent, name);
     frame->style = style;
     FrContentConstruct(frame);
+    FrKeyConstruct(frame);
+    FrMouseConstruct(frame);
     FrCacheOnFrameCount(1);
+    FrCursorInit();
     return frame;
 }
 
 void pFree(CFrame* frame) {
+    FrMouseFree(frame);
     FrLayoutFrameDestroy(frame);
+    FrKeyFree(frame);
     frame->~CFrame();
     FREE(frame);
 }
@@ -92,9 +102,14 @@ void pDestroy(FrameId id) {
     // cache parts are kept by their own modules and leave with the frame.
     FrTreeLeaveActivation(frame);
     FrMsgDestroyStack(frame);
+    FrTipFree(id);
+    FrKeyOnDestroy(frame);
+    FrMouseOnDestroy(frame);
     FrTimerFrameDestroy(frame);
     FrTreeUnlink(frame);
     FrRectOnDestroy(frame);
+    FrNonclientFree(id);
+    FrCursorFree(id);
     FrContentDestroy(frame);
     FrCacheOnFrameCount(-1);
     FrameState& s = pState();
@@ -131,13 +146,18 @@ void FrSetState(CFrame* frame, uint32_t clear, uint32_t set, uint32_t toggle) {
     uint32_t now = ((old & ~clear) | set) ^ toggle;
     frame->state = now;
     uint32_t changed = old ^ now;
-    if (changed) FrContentOnStateChanged(frame, now, changed);
+    if (changed) {
+        FrContentOnStateChanged(frame, now, changed);
+        FrKeyOnStateChanged(frame, now, changed);
+        FrMouseOnStateChanged(frame, now, changed);
+    }
     FrameState& s = pState();
     if (changed && s.hooks.stateChanged) s.hooks.stateChanged(frame->msg.id, now, changed);
 }
 
 void FrDropDrawList() {
     FrCacheDropFrames();
+    FrMouseRecheck();
     FrameState& s = pState();
     if (s.hooks.dropDrawList) s.hooks.dropDrawList();
 }
@@ -154,6 +174,10 @@ FrameId FrCreate(FrameId parentId, uint32_t style, uint32_t childId, FrameProc p
 
     FrMsgBuildStack(frame, proc, createParam);
     // The parts react to the style before any message 9.
+    FrKeyOnCreateStyle(frame);
+    if (!FrIsValid(id)) return id;
+    FrMouseOnCreateStyle(frame);
+    if (!FrIsValid(id)) return id;
     FrRectOnCreated(frame);
     if (!FrIsValid(id)) return id;
     FrTreeOnCreateStyle(frame);
@@ -300,6 +324,9 @@ FrameId FrFrameSystemStart() {
 void FrFrameSystemStop() {
     FrameState& s = pState();
     if (s.root) FrDestroy(s.root->msg.id);
+    FrKeyShutdown();
+    FrMouseShutdown();
+    FrNonclientShutdown();
     FrTimerShutdown();
     FrRectShutdown();
     FrTreeShutdown();

@@ -94,6 +94,8 @@ struct CTimerPart {
 };
 
 struct CContentPart;
+struct CMousePart;
+struct CKeyPart;
 
 struct CFrame {
     CFormPart form;
@@ -106,6 +108,8 @@ struct CFrame {
     CTimerPart timer;
     uint32_t userData = 0;
     CContentPart* content = nullptr;  // content layers, opacity, dimmer
+    CMousePart* mouse = nullptr;      // mouse flags and presses
+    CKeyPart* key = nullptr;          // key bindings and deliveries
     uint32_t drawDepth = 0;           // written when the draw list is built
 
     CFrame();
@@ -152,5 +156,23 @@ void FrContentConstruct(CFrame* frame);
 void FrContentDestroy(CFrame* frame);
 void FrContentOnStateChanged(CFrame* frame, uint32_t state, uint32_t changed);
 void FrCacheOnFrameCount(int32_t delta);
+
+// Mouse part: built with the frame, popup bookkeeping at creation, detached
+// from presses, drag, drop target, mouse-over and hover at destruction.
+void FrMouseConstruct(CFrame* frame);
+void FrMouseOnCreateStyle(CFrame* frame);
+void FrMouseOnDestroy(CFrame* frame);
+void FrMouseFree(CFrame* frame);
+void FrMouseOnStateChanged(CFrame* frame, uint32_t state, uint32_t changed);
+void FrMouseShutdown();
+
+// Key part: modal focus scope at creation; focus, bindings and held keys
+// given up at destruction.
+void FrKeyConstruct(CFrame* frame);
+void FrKeyOnCreateStyle(CFrame* frame);
+void FrKeyOnDestroy(CFrame* frame);
+void FrKeyFree(CFrame* frame);
+void FrKeyOnStateChanged(CFrame* frame, uint32_t state, uint32_t changed);
+void FrKeyShutdown();
 
 }  // namespace IFrame

@@ -12,6 +12,7 @@
 #include "Engine/graphics/GrImage.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTex.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTexProc.h"
 #include "Engine/graphics/GrTrans.h"
@@ -91,6 +92,30 @@ void pTextureCopy(HFrTexture destination, HFrTexture source, uint32_t blend) {
     GrTextureCopy(destination, source, at, blend);
 }
 uint32_t pCurrentMode() { return GrDevGetMode(nullptr); }
+
+// The cursor: the default device's hardware cursor and the drawn one's model.
+uint32_t pDeviceCaps() { return GrDevGetSetting(nullptr, GR_SET_CAPS0); }
+void pSetCursor(HFrTexture texture, const uint32_t hotspot[2]) {
+    GrDevSetCursor(nullptr, texture, hotspot);
+}
+HFrTexture pTextureFromData(uint32_t format, const uint32_t size[2], const void* data,
+                            uint32_t flags) {
+    const void* table[2] = {data, nullptr};
+    return GrTextureCreate(table, format, size, 1, flags);
+}
+void pModelSetTranslation(HFrModel model, float x, float y, float z) {
+    const Vector3 o{x, y, z};
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    GrTransTranslate(GR_STACK_WORLD, &o);
+    GrModelSetTransform(model, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
+}
+void pTransPushTranslation(uint32_t stack, float x, float y, float z) {
+    const Vector3 o{x, y, z};
+    GrTransPush(stack);
+    GrTransTranslate(stack, &o);
+}
 
 HFrMaterial pMaterialCreate(uint32_t count, const HFrTexture* textures, const uint32_t* ops,
                             const uint32_t* args, uint32_t flags, uint32_t blend) {
@@ -178,6 +203,13 @@ FrGraphics ZvFrGraphicsTable() {
     g.fontMeasure = GrFontMeasure;
     g.fontBuildModel = GrFontBuildModel;
     g.getCurrentMode = pCurrentMode;
+    g.deviceCaps = pDeviceCaps;
+    g.setCursor = pSetCursor;
+    g.textureCreateFromData = pTextureFromData;
+    g.textureDuplicate = GrTextureDuplicate;
+    g.modelSetMaterial = GrModelSetMaterial;
+    g.modelSetTranslation = pModelSetTranslation;
+    g.transPushTranslation = pTransPushTranslation;
     // Pixel writes and texture copies wait for the engine's texture processes.
     return g;
 }

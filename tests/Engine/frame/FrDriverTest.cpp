@@ -18,6 +18,7 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "FrDrawTestUtil.h"
+#include "FrInputTestUtil.h"
 #include "LogCapture.h"
 #include "client/core/EvtApi.h"
 
@@ -229,6 +230,42 @@ TEST_F(DriverTest, InputLanguageAndPlatformEventsBecomeBroadcasts) {
     uint32_t ev[4] = {7, 8, 9, 42};
     Send(30, ev, 16);
     EXPECT_EQ(seen, (std::vector<std::string>{"56:0>3", "60:9:42"}));
+}
+
+TEST_F(DriverTest, MouseKeyAndInputLanguageEventsReachTheRouting) {
+    FrInitialize(Device());
+    FrameId box = FrCreate(0, 0, 0, InputProc, 0, nullptr);
+    FrSetPosition(box, FrPoint{100, 75}, FrSize{200, 150});
+    FrRectUpdateAll();
+    FrTrace().clear();
+    auto mouse = [&](uint32_t type, uint32_t button, uint32_t held) {
+        FrMouseEvent e{button, 0, 150 / 800.0f, 150 / 600.0f, held, 0};
+        Send(type, &e, sizeof(e));
+    };
+    mouse(26, 0, 0);  // move
+    mouse(24, 0, 1);  // press
+    mouse(27, 0, 0);  // release
+    std::string b = std::to_string(box);
+    EXPECT_EQ(FrTraceJoin(), b + ":29:=1 " + b + ":36:b0o1h0@50,75 " + b + ":28:b0o1h1@50,75 " + b +
+                                 ":41:n5 " + b + ":38:b0o1h0@50,75");
+    FrSetFocus(box);
+    uint32_t key[3] = {65, 0, FR_MOD_SHIFT}, ch[3] = {'A', 0, FR_MOD_SHIFT};
+    Send(20, key, 12);
+    Send(3, ch, 12);
+    Send(21, key, 12);
+    EXPECT_EQ(FrTraceJoin(),
+              b + ":25:=1 " + b + ":24:a65r0m4 " + b + ":3:c65r0 " + b + ":26:a65r0m4");
+    uint32_t lang[3] = {0, 0, 0x412};
+    Send(14, lang, 12);
+    EXPECT_EQ(FrKeyGetInputLanguage(), 0x412u);
+    // Hidden under the still cursor: it loses the focus at once, and the next
+    // drawn frame moves the mouse-over frame.
+    FrShow(box, 0);
+    EXPECT_EQ(FrTraceJoin(), b + ":25:=0");
+    Time(16);
+    Draw();
+    EXPECT_EQ(FrTraceJoin(), b + ":29:=0");
+    EXPECT_EQ(FrGetMouseOver(), FrGetRoot());
 }
 
 TEST(DriverDeathTest, MalformedEventsAndDoubleStartAreFatal) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "GcTestContext.h"
 #include "LwGame_win.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
@@ -22,48 +23,10 @@
 #include "client/net/DiagReport.h"
 #include "client/net/GcApi.h"
 #include "client/net/GcConn.h"
-#include "platform/ExeTime.h"
 
 namespace {
 
-constexpr uint32_t kRunCode = 0x7F00;
-
-struct World {
-    EvtContext* context = nullptr;
-    std::function<void()> job;
-    uint32_t sessions = 0;
-    uint32_t logins = 0;
-    GcLoginRecord login{};
-};
-World g;
-
-void Runner(const EvtDispatchInfo* info, const void* data) {
-    uint32_t code;
-    std::memcpy(&code, data, 4);
-    if (code != kRunCode) return;
-    *info->stop = 1;
-    std::function<void()> job;
-    job.swap(g.job);
-    if (job) job();
-}
-
-// Counts the server client's session and login events.
-void Spy(const EvtDispatchInfo* info, const void* data) {
-    uint32_t w[3];
-    if (info->size < 12) return;
-    std::memcpy(w, data, 12);
-    if (w[0] == GC_EVENT_SESSION) ++g.sessions;
-    if (w[0] == GC_EVENT_LOGIN && w[2] >= sizeof(GcLoginRecord)) {
-        ++g.logins;
-        std::memcpy(&g.login, static_cast<const uint8_t*>(data) + 12, sizeof(GcLoginRecord));
-    }
-}
-
-void StartProc(const EvtDispatchInfo*, const void*) {
-    g.context = EvtGetContext();
-    EvtAddHandler(EVT_POSTED, Runner, 10);
-    EvtAddHandler(EVT_POSTED, Spy, 5);
-}
+using gccontext::RecordOf;
 
 // Hex, most significant digit first, to little-endian bytes.
 std::vector<uint8_t> pLe(const std::string& hex) {
@@ -76,47 +39,25 @@ std::vector<uint8_t> pLe(const std::string& hex) {
     return out;
 }
 
-void NoPoll(ExePollProc) {}
-void NoExit() {}
-const EvtPlatformHooks kHooks{NoPoll, NoPoll, NoExit};
-
-class LocalWorldTest : public testing::Test {
+class LocalWorldTest : public testing::Test, protected gccontext::CGcTestContext {
 protected:
     void SetUp() override {
         WSADATA wsa;
         WSAStartup(MAKEWORD(2, 2), &wsa);
-        g = World{};
         ParamSetFlag(PARAM_OLDAUTH, 0);
         ParamSetFlag(PARAM_NEWAUTH, 0);
         ASSERT_TRUE(game.Start());
     }
     void TearDown() override {
-        if (m_started) InContext([] { GcApiShutdown(); });
+        ShutdownClient();
         game.Stop();
         GcConnForgetAuthServer();
-        if (EvtSchedulerUsers() != 0) {
-            EvtRequestQuit();
-            for (int i = 0; i < 50 && EvtSchedulerUsers() != 0; ++i) Pass();
-        }
-        EvtSetPlatformHooks(nullptr);
-        EvtSchedulerReset();
+        Stop();
         CfgSettingsShutdown();
         MsgKeyBlockSet(nullptr);
         TvkSetPublicKey(nullptr);
         DiagResetSettings();
         WSACleanup();
-    }
-    void Pass() {
-        m_now += 1000;
-        EvtSchedulerPass(m_now, 1);
-    }
-    void InContext(std::function<void()> job) {
-        ASSERT_NE(g.context, nullptr);
-        g.job = std::move(job);
-        EvtPost(g.context, 0, kRunCode, nullptr, 0);
-        Pass();
-        EXPECT_FALSE(g.job) << "the job did not run";
-        Pass();
     }
     // Flushes the client's connections until done() (at most about 20 seconds).
     bool Pump(const std::function<bool()>& done) {
@@ -127,20 +68,8 @@ protected:
         }
         return false;
     }
-    void StartClient() {
-        EvtSchedulerReset();
-        EvtSetPlatformHooks(&kHooks);
-        m_now = ExeTimeGetMs();
-        ASSERT_EQ(EvtStartContext(StartProc, 0, nullptr), 1u);
-        Pass();
-        const uint32_t port = game.GamePort();
-        InContext([port] { GcApiInit(port); });
-        m_started = true;
-    }
 
     CLwGame game;
-    uint32_t m_now = 0;
-    bool m_started = false;
 };
 
 }  // namespace
@@ -170,19 +99,24 @@ TEST_F(LocalWorldTest, SettingsPointTheClientAtLivePeers) {
     opened.resize(message.size());
     EXPECT_EQ(opened, message);
 
-    StartClient();
-    ASSERT_TRUE(Pump([] { return g.sessions == 1; })) << "no greeting from the auth server";
+    ASSERT_NO_FATAL_FAILURE(StartClient(game.GamePort()));
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }))
+        << "no greeting from the auth server";
+    GcLoginRecord login{};
     InContext([] { GcLogin(u"tester@example", u"wrong horse", nullptr, nullptr, 0); });
-    ASSERT_TRUE(Pump([] { return g.logins == 1; }));
-    EXPECT_NE(g.login.result, 0u);
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
+    login = RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));
+    EXPECT_NE(login.result, 0u);
     EXPECT_EQ(game.LoginsRefused(), 1u);
     InContext([] { GcLogin(u"someone@example", u"correct horse", nullptr, nullptr, 0); });
-    ASSERT_TRUE(Pump([] { return g.logins == 2; }));
-    EXPECT_NE(g.login.result, 0u);
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 2; }));
+    login = RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));
+    EXPECT_NE(login.result, 0u);
     EXPECT_EQ(game.LoginsRefused(), 2u);
     InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
-    ASSERT_TRUE(Pump([] { return g.logins == 3; }));
-    EXPECT_EQ(g.login.result, 0u);
-    EXPECT_EQ(std::u16string(g.login.character), u"Wanderer");
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 3; }));
+    login = RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));
+    EXPECT_EQ(login.result, 0u);
+    EXPECT_EQ(std::u16string(login.character), u"Wanderer");
     EXPECT_EQ(game.LoginsAccepted(), 1u);
 }

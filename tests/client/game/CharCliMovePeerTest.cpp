@@ -3,12 +3,10 @@
 // its own message table.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "Engine/Agent/Agent.h"
-#include "MsgTestServer.h"
-#include "Net/Msg/Msg.h"
+#include "GamePeerFixture.h"
 #include "TsAuthPeer.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
@@ -18,53 +16,19 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using gamepeer::Bytes;
+using gamepeer::kSecret;
 
-const uint8_t kSecret[20] = {0x27, 0x18, 0x28, 0x18, 0x28, 0x45, 0x90, 0x45, 0x23, 0x53,
-                             0x60, 0x28, 0x74, 0x71, 0x35, 0x26, 0x62, 0x49, 0x77, 0x57};
-const uint8_t kRc4Key[20] = {20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
 const uint8_t kSeed[20] = {5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
                            15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
 
-class CTransport : public CMsgTransport {
-public:
-    void Send(const uint8_t* data, uint32_t size) override {
-        bytes.insert(bytes.end(), data, data + size);
-    }
-    Bytes Take() {
-        Bytes out;
-        out.swap(bytes);
-        return out;
-    }
-    Bytes bytes;
-};
-
-MsgConn* g_conn = nullptr;
-MsgConn* pConn() { return g_conn; }
-uint32_t pOnKey(void*, uint32_t) { return 1; }
-
-class CharCliMovePeerTest : public ::testing::Test {
+class CharCliMovePeerTest : public gamepeer::CGamePeerTest {
 protected:
     void SetUp() override {
         AgWorldShutdown();
         CharCliInit();
         CharMsgRegister();
-        CharMsgSetConnectionSource(pConn);
-        MsgKeySettings keys{};
-        keys.generator = kTsServerGenerator;
-        std::memcpy(keys.prime, kTsServerPrime, 64);
-        const Bytes pub = peer.server.PublicValue();
-        std::memcpy(keys.serverPublic, pub.data(), 64);
-        uint8_t block[MSG_KEY_BLOCK_SIZE];
-        MsgKeyBlockBuild(&keys, block);
-        g_conn = MsgConnConnect(&transport, 0, pOnKey, MSG_KEY_BLOCK_SIZE, block, 20, kSeed);
-        ASSERT_NE(g_conn, nullptr);
-        Bytes record = transport.Take();
-        ASSERT_TRUE(peer.server.Receive(record.data(), uint32_t(record.size())));
-        peer.server.SendKeyReply(kRc4Key);
-        Bytes reply = peer.server.TakeOutput();
-        ASSERT_EQ(MsgConnReceive(g_conn, reply.data(), uint32_t(reply.size()), nullptr), 1u);
-        ASSERT_EQ(MsgConnGetState(g_conn), MSG_CONN_READY);
+        ASSERT_NO_FATAL_FAILURE(Connect(peer.server, kSeed));
 
         // The controlled character 50 stands at (100.5, -20.25) on plane 2.
         AgAgentInfo info = {};
@@ -76,23 +40,12 @@ protected:
         CharCliSetControlled(50, 7);
         CharCliMoveSetMapRect(-1000, -1000, 1000, 1000);
     }
-    void TearDown() override {
-        if (g_conn) MsgConnDestroy(g_conn, 0, 0);
-        g_conn = nullptr;
-        CharMsgSetConnectionSource(nullptr);
+    void ShutdownClients() override {
         CharCliShutdown();
-        MsgChannelUnregister(0, 0);
         AgWorldShutdown();
     }
-    void ToPeer() {
-        MsgConnFlush(g_conn);
-        Bytes out = transport.Take();
-        ASSERT_TRUE(peer.server.Receive(out.data(), uint32_t(out.size())));
-    }
-    uint32_t Word(size_t message, size_t at) { return TsWord(peer.server.received[message], at); }
 
     CTsGamePeer peer{kSecret, sizeof(kSecret)};
-    CTransport transport;
 };
 
 TEST_F(CharCliMovePeerTest, RequestsReachThePeerFieldByField) {

@@ -6,8 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "MsgTestServer.h"
-#include "Net/Msg/Msg.h"
+#include "GamePeerFixture.h"
 #include "TsAuthPeer.h"
 #include "client/game/ChCli.h"
 #include "client/game/CharCli.h"
@@ -15,73 +14,24 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
 const uint8_t kSecret[20] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x97, 0x93, 0x23, 0x84,
                              0x62, 0x64, 0x33, 0x83, 0x27, 0x95, 0x02, 0x88, 0x41, 0x97};
 const uint8_t kRc4Key[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
 const uint8_t kSeed[20] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
 
-class CTransport : public CMsgTransport {
-public:
-    void Send(const uint8_t* data, uint32_t size) override {
-        bytes.insert(bytes.end(), data, data + size);
-    }
-    Bytes Take() {
-        Bytes out;
-        out.swap(bytes);
-        return out;
-    }
-    Bytes bytes;
-};
-
-MsgConn* g_conn = nullptr;
-MsgConn* pConn() { return g_conn; }
-uint32_t pOnKey(void*, uint32_t) { return 1; }
-
-class CharCliPeerTest : public ::testing::Test {
+class CharCliPeerTest : public gamepeer::CGamePeerTest {
 protected:
     void SetUp() override {
         CharCliInit();
         CharMsgRegister();
-        CharMsgSetConnectionSource(pConn);
-        MsgKeySettings keys{};
-        keys.generator = kTsServerGenerator;
-        std::memcpy(keys.prime, kTsServerPrime, 64);
-        const Bytes pub = peer.server.PublicValue();
-        std::memcpy(keys.serverPublic, pub.data(), 64);
-        uint8_t block[MSG_KEY_BLOCK_SIZE];
-        MsgKeyBlockBuild(&keys, block);
-        g_conn = MsgConnConnect(&transport, 0, pOnKey, MSG_KEY_BLOCK_SIZE, block, 20, kSeed);
-        ASSERT_NE(g_conn, nullptr);
-        Bytes record = transport.Take();
-        ASSERT_TRUE(peer.server.Receive(record.data(), uint32_t(record.size())));
-        peer.server.SendKeyReply(kRc4Key);
-        Bytes reply = peer.server.TakeOutput();
-        ASSERT_EQ(MsgConnReceive(g_conn, reply.data(), uint32_t(reply.size()), nullptr), 1u);
-        ASSERT_EQ(MsgConnGetState(g_conn), MSG_CONN_READY);
+        ASSERT_NO_FATAL_FAILURE(Connect(peer.server, kSeed, kRc4Key));
     }
-    void TearDown() override {
-        Drop();
-        CharMsgSetConnectionSource(nullptr);
+    void ShutdownClients() override {
         CharCliShutdown();
         ChCliShutdown();
-        MsgChannelUnregister(0, 0);
     }
-    void Drop() {
-        if (g_conn) MsgConnDestroy(g_conn, 0, 0);
-        g_conn = nullptr;
-    }
-    // Flushes the client and has the peer decode what came.
-    void ToPeer() {
-        MsgConnFlush(g_conn);
-        Bytes out = transport.Take();
-        ASSERT_TRUE(peer.server.Receive(out.data(), uint32_t(out.size())));
-    }
-    uint32_t Word(size_t message, size_t at) { return TsWord(peer.server.received[message], at); }
 
     CTsGamePeer peer{kSecret, sizeof(kSecret)};
-    CTransport transport;
 };
 
 TEST_F(CharCliPeerTest, RequestsReachThePeerFieldByField) {

@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "ConstTableFixture.h"
-#include "MsgTestServer.h"
-#include "Net/Msg/Msg.h"
+#include "GamePeerFixture.h"
 #include "TsAuthPeer.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliHero.h"
@@ -21,73 +19,26 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using gamepeer::Bytes;
+using gamepeer::kSecret;
 
-const uint8_t kSecret[20] = {0x27, 0x18, 0x28, 0x18, 0x28, 0x45, 0x90, 0x45, 0x23, 0x53,
-                             0x60, 0x28, 0x74, 0x71, 0x35, 0x26, 0x62, 0x49, 0x77, 0x57};
-const uint8_t kRc4Key[20] = {20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
 const uint8_t kSeed[20] = {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20};
 
-class CTransport : public CMsgTransport {
-public:
-    void Send(const uint8_t* data, uint32_t size) override {
-        bytes.insert(bytes.end(), data, data + size);
-    }
-    Bytes bytes;
-};
-
-MsgConn* g_conn = nullptr;
-MsgConn* pConn() { return g_conn; }
-uint32_t pOnKey(void*, uint32_t) { return 1; }
 uint32_t pOwnQuantity(uint32_t) { return 1; }
 
-class CharCliStatePeerTest : public ::testing::Test {
+class CharCliStatePeerTest : public gamepeer::CGamePeerTest {
 protected:
     void SetUp() override {
         CharCliInit();
         CharMsgRegister();
-        CharMsgSetConnectionSource(pConn);
-        MsgKeySettings keys{};
-        keys.generator = kTsServerGenerator;
-        std::memcpy(keys.prime, kTsServerPrime, 64);
-        const Bytes pub = peer.server.PublicValue();
-        std::memcpy(keys.serverPublic, pub.data(), 64);
-        uint8_t block[MSG_KEY_BLOCK_SIZE];
-        MsgKeyBlockBuild(&keys, block);
-        g_conn = MsgConnConnect(&transport, 0, pOnKey, MSG_KEY_BLOCK_SIZE, block, 20, kSeed);
-        ASSERT_NE(g_conn, nullptr);
-        Bytes record;
-        record.swap(transport.bytes);
-        ASSERT_TRUE(peer.server.Receive(record.data(), uint32_t(record.size())));
-        peer.server.SendKeyReply(kRc4Key);
-        Bytes reply = peer.server.TakeOutput();
-        ASSERT_EQ(MsgConnReceive(g_conn, reply.data(), uint32_t(reply.size()), nullptr), 1u);
-        ASSERT_EQ(MsgConnGetState(g_conn), MSG_CONN_READY);
+        ASSERT_NO_FATAL_FAILURE(Connect(peer.server, kSeed));
     }
-    void TearDown() override {
-        if (g_conn) MsgConnDestroy(g_conn, 0, 0);
-        g_conn = nullptr;
-        CharMsgSetConnectionSource(nullptr);
+    void ShutdownClients() override {
         CharCliShutdown();
         ConstTableReset();
-        MsgChannelUnregister(0, 0);
-    }
-    void ToPeer() {
-        MsgConnFlush(g_conn);
-        Bytes out;
-        out.swap(transport.bytes);
-        ASSERT_TRUE(peer.server.Receive(out.data(), uint32_t(out.size())));
-    }
-    // The message's packed words from the given byte on, as many as asked.
-    std::vector<uint32_t> Words(size_t message, size_t from, size_t count) {
-        std::vector<uint32_t> w;
-        for (size_t i = 0; i < count; ++i)
-            w.push_back(TsWord(peer.server.received[message], from + 4 * i));
-        return w;
     }
 
     CTsGamePeer peer{kSecret, sizeof(kSecret)};
-    CTransport transport;
 };
 
 TEST_F(CharCliStatePeerTest, PlainRequestsFieldByField) {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "GamePeerFixture.h"
 #include "MsgTestServer.h"
-#include "Net/Msg/Msg.h"
 #include "TsAuthPeer.h"
 #include "TsSvcGame.h"
 #include "client/game/CharMsg.h"
@@ -19,7 +19,7 @@
 
 namespace svcpeer {
 
-using Bytes = std::vector<uint8_t>;
+using gamepeer::Bytes;
 
 // One broadcast, with up to eight words copied from a record's address when
 // the event carries one.
@@ -74,33 +74,11 @@ inline const Event* Find(uint32_t code) {
     return nullptr;
 }
 
-class CTransport : public CMsgTransport {
-public:
-    void Send(const uint8_t* data, uint32_t size) override {
-        bytes.insert(bytes.end(), data, data + size);
-    }
-    Bytes Take() {
-        Bytes out;
-        out.swap(bytes);
-        return out;
-    }
-    Bytes bytes;
-};
-
-inline MsgConn*& Conn() {
-    static MsgConn* conn = nullptr;
-    return conn;
-}
-inline MsgConn* ConnSource() { return Conn(); }
-inline uint32_t OnKey(void*, uint32_t) { return 1; }
-
-const uint8_t kSecret[20] = {0x27, 0x18, 0x28, 0x18, 0x28, 0x45, 0x90, 0x45, 0x23, 0x53,
-                             0x60, 0x28, 0x74, 0x71, 0x35, 0x26, 0x62, 0x49, 0x77, 0x57};
 const uint8_t kRc4Key[20] = {5, 4, 3, 2, 1, 6, 7, 8, 9, 10, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11};
 const uint8_t kSeed[20] = {1,  1,   2,   3,   5,  8,   13, 21, 34, 55,
                            89, 144, 233, 121, 98, 219, 61, 24, 85, 109};
 
-class CSvcPeerTest : public ::testing::Test {
+class CSvcPeerTest : public gamepeer::CGamePeerTest {
 protected:
     void SetUp() override {
         Events().clear();
@@ -110,44 +88,19 @@ protected:
         ItCliSetBroadcast(Record);
         MsCliSetBroadcast(Record);
         PyCliSetBroadcast(Record);
-        CharMsgSetConnectionSource(ConnSource);
-        MsgKeySettings keys{};
-        keys.generator = kTsServerGenerator;
-        std::memcpy(keys.prime, kTsServerPrime, 64);
-        const Bytes pub = server.PublicValue();
-        std::memcpy(keys.serverPublic, pub.data(), 64);
-        uint8_t block[MSG_KEY_BLOCK_SIZE];
-        MsgKeyBlockBuild(&keys, block);
-        Conn() = MsgConnConnect(&transport, 0, OnKey, MSG_KEY_BLOCK_SIZE, block, 20, kSeed);
-        ASSERT_NE(Conn(), nullptr);
-        Bytes record = transport.Take();
-        ASSERT_TRUE(server.Receive(record.data(), uint32_t(record.size())));
-        server.SendKeyReply(kRc4Key);
-        Bytes reply = server.TakeOutput();
-        ASSERT_EQ(MsgConnReceive(Conn(), reply.data(), uint32_t(reply.size()), nullptr), 1u);
-        ASSERT_EQ(MsgConnGetState(Conn()), MSG_CONN_READY);
+        ASSERT_NO_FATAL_FAILURE(Connect(server, kSeed, kRc4Key));
     }
-    void TearDown() override {
-        if (Conn()) MsgConnDestroy(Conn(), 0, 0);
-        Conn() = nullptr;
-        CharMsgSetConnectionSource(nullptr);
+    void ShutdownClients() override {
         ItCliShutdown();
         MsCliShutdown();
         PyCliShutdown();
-        MsgChannelUnregister(0, 0);
-    }
-    // Flushes the client and has the peer decode what came.
-    void ToPeer() {
-        MsgConnFlush(Conn());
-        Bytes out = transport.Take();
-        ASSERT_TRUE(server.Receive(out.data(), uint32_t(out.size())));
     }
     // The peer sends packed messages; the client reads them. 1 while the
     // connection goes on.
     uint32_t ToClient(const std::vector<Bytes>& messages) {
         for (const Bytes& m : messages) server.SendPacked(m.data(), uint32_t(m.size()));
         Bytes in = server.TakeOutput();
-        return MsgConnReceive(Conn(), in.data(), uint32_t(in.size()), nullptr);
+        return MsgConnReceive(gamepeer::Conn(), in.data(), uint32_t(in.size()), nullptr);
     }
     // Checks the decoded requests against whole-word expectations.
     void ExpectWords(const std::vector<std::vector<uint32_t>>& expect, size_t first = 0) {
@@ -162,9 +115,8 @@ protected:
         }
     }
 
-    CTsMsgServer server{TsSvcGameProtocol(), kTsServerGenerator, kTsServerPrime, kSecret,
-                        sizeof(kSecret)};
-    CTransport transport;
+    CTsMsgServer server{TsSvcGameProtocol(), kTsServerGenerator, kTsServerPrime, gamepeer::kSecret,
+                        sizeof(gamepeer::kSecret)};
 };
 
 }  // namespace svcpeer

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MsgTestServer.h"
-#include "Net/Msg/Msg.h"
+#include "GamePeerFixture.h"
 #include "TsAuthPeer.h"
 #include "TsSvcSocial.h"
 #include "client/game/CharCli.h"
@@ -18,29 +17,10 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using gamepeer::Bytes;
+using gamepeer::kSecret;
 
-const uint8_t kSecret[20] = {0x27, 0x18, 0x28, 0x18, 0x28, 0x45, 0x90, 0x45, 0x23, 0x53,
-                             0x60, 0x28, 0x74, 0x71, 0x35, 0x26, 0x62, 0x49, 0x77, 0x57};
-const uint8_t kRc4Key[20] = {20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
 const uint8_t kSeed[20] = {5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7, 8, 8, 8, 8, 9, 9, 9, 9};
-
-class CTransport : public CMsgTransport {
-public:
-    void Send(const uint8_t* data, uint32_t size) override {
-        bytes.insert(bytes.end(), data, data + size);
-    }
-    Bytes Take() {
-        Bytes out;
-        out.swap(bytes);
-        return out;
-    }
-    Bytes bytes;
-};
-
-MsgConn* g_conn = nullptr;
-MsgConn* pConn() { return g_conn; }
-uint32_t pOnKey(void*, uint32_t) { return 1; }
 
 struct Event {
     uint32_t code;
@@ -49,7 +29,7 @@ struct Event {
 std::vector<Event> g_events;
 void pRecord(uint32_t code, uintptr_t w0, uintptr_t w1) { g_events.push_back({code, w0, w1}); }
 
-class SocialPeerTest : public ::testing::Test {
+class SocialPeerTest : public gamepeer::CGamePeerTest {
 protected:
     void SetUp() override {
         g_events.clear();
@@ -59,46 +39,17 @@ protected:
         CommCliRegister();
         CiCliRegister();
         GuCliRegister();
-        CharMsgSetConnectionSource(pConn);
-        MsgKeySettings keys{};
-        keys.generator = kTsServerGenerator;
-        std::memcpy(keys.prime, kTsServerPrime, 64);
-        const Bytes pub = server.PublicValue();
-        std::memcpy(keys.serverPublic, pub.data(), 64);
-        uint8_t block[MSG_KEY_BLOCK_SIZE];
-        MsgKeyBlockBuild(&keys, block);
-        g_conn = MsgConnConnect(&transport, 0, pOnKey, MSG_KEY_BLOCK_SIZE, block, 20, kSeed);
-        ASSERT_NE(g_conn, nullptr);
-        Bytes record = transport.Take();
-        ASSERT_TRUE(server.Receive(record.data(), uint32_t(record.size())));
-        server.SendKeyReply(kRc4Key);
-        Bytes reply = server.TakeOutput();
-        ASSERT_EQ(MsgConnReceive(g_conn, reply.data(), uint32_t(reply.size()), nullptr), 1u);
-        ASSERT_EQ(MsgConnGetState(g_conn), MSG_CONN_READY);
+        ASSERT_NO_FATAL_FAILURE(Connect(server, kSeed));
     }
-    void TearDown() override {
-        if (g_conn) MsgConnDestroy(g_conn, 0, 0);
-        g_conn = nullptr;
-        CharMsgSetConnectionSource(nullptr);
+    void ShutdownClients() override {
         GuCliShutdown();
         CiCliShutdown();
         CommCliShutdown();
         CharCliShutdown();
-        MsgChannelUnregister(0, 0);
-    }
-    void ToPeer() {
-        MsgConnFlush(g_conn);
-        Bytes out = transport.Take();
-        ASSERT_TRUE(server.Receive(out.data(), uint32_t(out.size())));
-    }
-    uint32_t Word(size_t message, size_t at) { return TsWord(server.received[message], at); }
-    std::u16string Text(size_t message, size_t at, uint32_t chars) {
-        return TsText(server.received[message], at, chars);
     }
 
     CTsMsgServer server{TsSvcSocialProtocol(), kTsServerGenerator, kTsServerPrime, kSecret,
                         sizeof(kSecret)};
-    CTransport transport;
 };
 
 TEST_F(SocialPeerTest, ChatTextCarriesTheTextFieldAndTarget) {

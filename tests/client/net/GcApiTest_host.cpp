@@ -14,6 +14,7 @@
 
 #include "FakePlatform.h"
 #include "GcConnTestUtil.h"
+#include "GcTestContext.h"
 #include "TsAuthPeer.h"
 #include "Base/compress/CmpApi.h"
 #include "Base/rtl/File.h"
@@ -27,9 +28,11 @@
 
 namespace {
 
+using gccontext::Posted;
+using gccontext::RecordOf;
+using gccontext::UseKeyOf;
 using gctest::LogCapture;
 
-constexpr uint32_t kRunCode = 0x7F00;
 constexpr uint32_t kPort = 6113;
 constexpr uint8_t kAuthSecret[24] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x97, 0x93,
                                      0x23, 0x84, 0x62, 0x64, 0x33, 0x83, 0x27, 0x95,
@@ -48,16 +51,8 @@ struct Sock {
     bool connected = false, closed = false, failed = false;
 };
 
-struct Posted {
-    uint32_t code;
-    std::vector<uint8_t> data;
-};
-
 struct Net {
     std::deque<Sock> socks;
-    std::vector<Posted> posted;
-    std::function<void()> job;
-    EvtContext* context = nullptr;
 };
 Net g;
 
@@ -107,46 +102,9 @@ void FShutdown(ExeSocket* socket, uint32_t) {
 void FDestroy(ExeSocket*) {}
 void FNagle(ExeSocket*, uint32_t) {}
 
-void Runner(const EvtDispatchInfo* info, const void* data) {
-    uint32_t code;
-    std::memcpy(&code, data, 4);
-    if (code != kRunCode) return;
-    *info->stop = 1;
-    std::function<void()> job;
-    job.swap(g.job);
-    if (job) job();
-}
-
-void Spy(const EvtDispatchInfo* info, const void* data) {
-    uint32_t w[3];
-    if (info->size < 12) return;
-    std::memcpy(w, data, 12);
-    if (w[0] < 10 || w[0] == kRunCode) return;
-    const uint8_t* p = static_cast<const uint8_t*>(data) + 12;
-    g.posted.push_back({w[0], std::vector<uint8_t>(p, p + w[2])});
-}
-
-void StartProc(const EvtDispatchInfo*, const void*) {
-    g.context = EvtGetContext();
-    EvtAddHandler(EVT_POSTED, Runner, 10);
-    EvtAddHandler(EVT_POSTED, Spy, 5);
-}
-
-void NoPoll(ExePollProc) {}
-void NoExit() {}
-const EvtPlatformHooks kHooks{NoPoll, NoPoll, NoExit};
-
-template <class T>
-T RecordOf(const Posted& p) {
-    T t{};
-    EXPECT_EQ(p.data.size(), sizeof(T));
-    std::memcpy(&t, p.data.data(), std::min(sizeof(T), p.data.size()));
-    return t;
-}
-
 std::u16string Name(const char16_t* s) { return std::u16string(s); }
 
-class GcApiTest : public testing::Test {
+class GcApiTest : public testing::Test, protected gccontext::CGcTestContext {
 protected:
     void SetUp() override {
         ExeApi& api = FakePlatform();
@@ -162,59 +120,20 @@ protected:
         ParamSetFlag(PARAM_NEWAUTH, 0);
         auth = std::make_unique<CTsAuthPeer>(kAuthSecret, sizeof(kAuthSecret));
         game = std::make_unique<CTsGamePeer>(kGameSecret, sizeof(kGameSecret));
-        for (int i = 0; i < 16; ++i) {
-            auth->sessionValue[i] = uint8_t(0x50 + i);
-            auth->gameKey[i] = uint8_t(0x60 + i);
-            auth->playKey[i] = uint8_t(0x70 + i);
-        }
+        gccontext::SetTestAccount(*auth);
         auth->gamePort = kPort;
-        auth->characters = {{u"Alpha", {1, 2, 3}, 7}, {u"Beta", {}, 8}};
         auth->prefsCopy = {9, 8, 7};
-        EvtSchedulerReset();
-        EvtSetPlatformHooks(&kHooks);
-        m_now = ExeTimeGetMs();
-        ASSERT_EQ(EvtStartContext(StartProc, 0, nullptr), 1u);
-        Pass();
         ASSERT_EQ(GcConnSetAuthServer(u"127.0.0.1:6112"), 1u);
-        InContext([] { GcApiInit(kPort); });
+        ASSERT_NO_FATAL_FAILURE(StartClient(kPort));
         ASSERT_EQ(g.socks.size(), 1u);
     }
     void TearDown() override {
-        InContext([] { GcApiShutdown(); });
+        ShutdownClient();
         EXPECT_EQ(GcConnLiveCount(), 0u);
         GcConnForgetAuthServer();
         GcPortalUse(nullptr, nullptr);
-        if (EvtSchedulerUsers() != 0) {
-            EvtRequestQuit();
-            for (int i = 0; i < 50 && EvtSchedulerUsers() != 0; ++i) Pass();
-        }
-        EvtSetPlatformHooks(nullptr);
-        EvtSchedulerReset();
+        Stop();
         MsgKeyBlockSet(nullptr);
-    }
-
-    // The program's key block gets the public value of the peer that the
-    // next connection meets.
-    void UseKeyOf(CTsMsgServer& server) {
-        MsgKeySettings keys{};
-        keys.generator = kTsServerGenerator;
-        std::memcpy(keys.prime, kTsServerPrime, 64);
-        const std::vector<uint8_t> pub = server.PublicValue();
-        std::memcpy(keys.serverPublic, pub.data(), 64);
-        MsgKeyBlockSet(&keys);
-    }
-
-    void Pass() {
-        m_now += 1000;
-        EvtSchedulerPass(m_now, 1);
-    }
-    void InContext(std::function<void()> job) {
-        ASSERT_NE(g.context, nullptr);
-        g.job = std::move(job);
-        EvtPost(g.context, 0, kRunCode, nullptr, 0);
-        Pass();
-        EXPECT_FALSE(g.job) << "the job did not run";
-        Pass();  // what the job posted
     }
     void Data(Sock& s, const std::vector<uint8_t>& bytes) {
         std::vector<uint8_t> copy = bytes;
@@ -271,18 +190,6 @@ protected:
         ASSERT_EQ(Count(GC_EVENT_LOGIN), 1u);
         ASSERT_EQ(RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN)).result, 0u);
     }
-    uint32_t Count(uint32_t code) const {
-        uint32_t n = 0;
-        for (const Posted& p : g.posted) n += p.code == code;
-        return n;
-    }
-    const Posted& Last(uint32_t code) const {
-        static const Posted none{0, {}};
-        for (size_t i = g.posted.size(); i-- > 0;)
-            if (g.posted[i].code == code) return g.posted[i];
-        ADD_FAILURE() << "no event " << code;
-        return none;
-    }
     uint32_t PeerCount(uint32_t code) const {
         uint32_t n = 0;
         for (uint32_t c : auth->codes) n += c == code;
@@ -291,7 +198,6 @@ protected:
 
     std::unique_ptr<CTsAuthPeer> auth;
     std::unique_ptr<CTsGamePeer> game;
-    uint32_t m_now = 0;
 };
 
 TEST_F(GcApiTest, LoginCharacterListPlayHandOverAndLeave) {
@@ -561,7 +467,7 @@ TEST_F(GcApiTest, BadAnswersAreIgnoredOrCloseTheConnection) {
     OpenAuth();
     LoginOk();
     LogCapture log;
-    const uint32_t events = uint32_t(g.posted.size());
+    const uint32_t events = uint32_t(Notices().size());
     // Results and data answers for ids that wait for nothing, or of another kind.
     std::vector<std::vector<uint8_t>> ignored;
     ignored.push_back(TsPack(3).Value(0xDEADBEEF).Value(0).Bytes());
@@ -572,7 +478,7 @@ TEST_F(GcApiTest, BadAnswersAreIgnoredOrCloseTheConnection) {
         TsPack(7).Value(777).Fixed(desc, 16).Value(0).Text(u"Ghost", 20).Counted({1}, 64).Bytes());
     for (const auto& m : ignored) auth->server.SendPacked(m.data(), uint32_t(m.size()));
     PumpAuth();
-    EXPECT_EQ(g.posted.size(), events);
+    EXPECT_EQ(Notices().size(), events);
     EXPECT_EQ(GcGetCharacterCount(), 2u);
     EXPECT_TRUE(log.Contains("does not wait"));
     EXPECT_FALSE(g.socks[0].closed);
@@ -1141,8 +1047,8 @@ TEST_F(GcRequestTest, NoticesContactsAndAccessChanges) {
     EXPECT_EQ(Last(GC_EVENT_CONTACT_KEY).data[0], 0x99);
     EXPECT_EQ(RecordOf<uint32_t>(Last(GC_EVENT_CONTACT_COUNT)), 2u);
     const GcTextRecord t44 = RecordOf<GcTextRecord>(
-        g.posted[g.posted.size() - 1].code == GC_EVENT_GAME_TEXT ? g.posted.back()
-                                                                 : Last(GC_EVENT_GAME_TEXT));
+        Notices()[Notices().size() - 1].code == GC_EVENT_GAME_TEXT ? Notices().back()
+                                                                   : Last(GC_EVENT_GAME_TEXT));
     EXPECT_EQ(Count(GC_EVENT_GAME_TEXT), 2u);  // answers 19 (44) and 13
     EXPECT_EQ(t44.id, 7u);                     // the last: answer 13
     EXPECT_EQ(Text(t44.first), u"first");
@@ -1181,7 +1087,7 @@ TEST_F(GcRequestTest, BadAnswersOfTheAccountAndStoreRequests) {
     OpenAuth();
     LoginOk();
     LogCapture log;
-    const size_t events = g.posted.size();
+    const size_t events = Notices().size();
     uint8_t b16[16] = {};
     const std::vector<std::vector<uint8_t>> ignored = {
         TsPack(5)
@@ -1223,7 +1129,7 @@ TEST_F(GcRequestTest, BadAnswersOfTheAccountAndStoreRequests) {
     };
     for (const auto& m : ignored) auth->server.SendPacked(m.data(), uint32_t(m.size()));
     PumpAuth();
-    EXPECT_EQ(g.posted.size(), events);
+    EXPECT_EQ(Notices().size(), events);
     EXPECT_GE(log.Count("GcAuth: answer 5 for request 999 that does not wait for it"), 1u);
     EXPECT_GE(log.Count("GcAuth: answer 30 for request 0 that does not wait for it"), 1u);
     EXPECT_FALSE(g.socks[0].closed);

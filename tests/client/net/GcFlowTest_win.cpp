@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "GcTestContext.h"
 #include "LoopbackPeer_win.h"
 #include "TsAuthPeer.h"
 #include "client/core/EvtApi.h"
@@ -21,57 +22,16 @@
 #include "client/net/GcApi.h"
 #include "client/net/GcAuthCmd.h"
 #include "client/net/GcGameCmd.h"
-#include "platform/ExeTime.h"
 
 namespace {
 
-constexpr uint32_t kRunCode = 0x7F00;
+using gccontext::RecordOf;
+
 // One secret for both peers: the program's key block then fits both.
 constexpr uint8_t kSecret[24] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x97, 0x93,
                                  0x23, 0x84, 0x62, 0x64, 0x33, 0x83, 0x27, 0x95,
                                  0x02, 0x88, 0x41, 0x97, 0x16, 0x93, 0x99, 0x37};
 constexpr uint8_t kKey[20] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4};
-
-struct Posted {
-    uint32_t code;
-    std::vector<uint8_t> data;
-};
-
-struct World {
-    EvtContext* context = nullptr;
-    std::function<void()> job;
-    std::vector<Posted> posted;
-};
-World g;
-
-void Runner(const EvtDispatchInfo* info, const void* data) {
-    uint32_t code;
-    std::memcpy(&code, data, 4);
-    if (code != kRunCode) return;
-    *info->stop = 1;
-    std::function<void()> job;
-    job.swap(g.job);
-    if (job) job();
-}
-
-void Spy(const EvtDispatchInfo* info, const void* data) {
-    uint32_t w[3];
-    if (info->size < 12) return;
-    std::memcpy(w, data, 12);
-    if (w[0] < 10 || w[0] == kRunCode) return;
-    const uint8_t* p = static_cast<const uint8_t*>(data) + 12;
-    g.posted.push_back({w[0], std::vector<uint8_t>(p, p + w[2])});
-}
-
-void StartProc(const EvtDispatchInfo*, const void*) {
-    g.context = EvtGetContext();
-    EvtAddHandler(EVT_POSTED, Runner, 10);
-    EvtAddHandler(EVT_POSTED, Spy, 5);
-}
-
-void NoPoll(ExePollProc) {}
-void NoExit() {}
-const EvtPlatformHooks kHooks{NoPoll, NoPoll, NoExit};
 
 // One listening peer: the bytes before the key record (the hello), then the
 // message server.
@@ -114,86 +74,43 @@ struct Peer {
     }
 };
 
-template <class T>
-T RecordOf(const Posted& p) {
-    T t{};
-    EXPECT_EQ(p.data.size(), sizeof(T));
-    std::memcpy(&t, p.data.data(), std::min(sizeof(T), p.data.size()));
-    return t;
-}
-
-class GcFlowTest : public testing::Test {
+class GcFlowTest : public testing::Test, protected gccontext::CGcTestContext {
 protected:
     void SetUp() override {
         WSADATA wsa;
         WSAStartup(MAKEWORD(2, 2), &wsa);
-        g = World{};
         ParamSetFlag(PARAM_OLDAUTH, 0);
         ParamSetFlag(PARAM_NEWAUTH, 0);
         auth = std::make_unique<CTsAuthPeer>(kSecret, sizeof(kSecret));
         game = std::make_unique<CTsGamePeer>(kSecret, sizeof(kSecret));
-        for (int i = 0; i < 16; ++i) {
-            auth->sessionValue[i] = uint8_t(0x50 + i);
-            auth->gameKey[i] = uint8_t(0x60 + i);
-            auth->playKey[i] = uint8_t(0x70 + i);
-        }
-        auth->characters = {{u"Alpha", {1, 2, 3}, 7}, {u"Beta", {}, 8}};
+        gccontext::SetTestAccount(*auth);
         authPeer = std::make_unique<Peer>(auth->server, GC_AUTH_HELLO_SIZE);
         gamePeer = std::make_unique<Peer>(game->server, GC_GAME_HELLO_SIZE);
         ASSERT_TRUE(authPeer->net.Listen());
         ASSERT_TRUE(gamePeer->net.Listen());
         auth->gamePort = gamePeer->net.port;
 
-        MsgKeySettings keys{};
-        keys.generator = kTsServerGenerator;
-        std::memcpy(keys.prime, kTsServerPrime, 64);
-        const std::vector<uint8_t> pub = auth->server.PublicValue();
-        std::memcpy(keys.serverPublic, pub.data(), 64);
-        MsgKeyBlockSet(&keys);
+        gccontext::UseKeyOf(auth->server);
 
         std::u16string text = u"127.0.0.1:";
         for (char c : std::to_string(authPeer->net.port)) text.push_back(char16_t(c));
         ASSERT_EQ(GcConnSetAuthServer(text.c_str()), 1u);
 
-        EvtSchedulerReset();
-        EvtSetPlatformHooks(&kHooks);
-        m_now = ExeTimeGetMs();
-        ASSERT_EQ(EvtStartContext(StartProc, 0, nullptr), 1u);
-        Pass();
         // The game server's port is the one the server client starts with.
-        const uint32_t port = gamePeer->net.port;
-        InContext([port] { GcApiInit(port); });
-        m_started = true;
+        ASSERT_NO_FATAL_FAILURE(StartClient(gamePeer->net.port));
     }
     void TearDown() override {
         authPeer->net.ClosePeer();
         gamePeer->net.ClosePeer();
         Pump([] { return GcSrvCount() == 0; });
-        if (m_started) InContext([] { GcApiShutdown(); });
+        ShutdownClient();
         EXPECT_EQ(GcConnLiveCount(), 0u);
         GcConnForgetAuthServer();
-        if (EvtSchedulerUsers() != 0) {
-            EvtRequestQuit();
-            for (int i = 0; i < 50 && EvtSchedulerUsers() != 0; ++i) Pass();
-        }
-        EvtSetPlatformHooks(nullptr);
-        EvtSchedulerReset();
+        Stop();
         MsgKeyBlockSet(nullptr);
         WSACleanup();
     }
 
-    void Pass() {
-        m_now += 1000;
-        EvtSchedulerPass(m_now, 1);
-    }
-    void InContext(std::function<void()> job) {
-        ASSERT_NE(g.context, nullptr);
-        g.job = std::move(job);
-        EvtPost(g.context, 0, kRunCode, nullptr, 0);
-        Pass();
-        EXPECT_FALSE(g.job) << "the job did not run";
-        Pass();
-    }
     // Moves bytes both ways until done() (at most about 10 seconds).
     bool Pump(const std::function<bool()>& done) {
         for (int i = 0; i < 1000; ++i) {
@@ -214,22 +131,10 @@ protected:
             if (done()) return true;
             Sleep(10);
         }
-        ADD_FAILURE() << "session " << GcAuthGetSession(nullptr) << ", events " << g.posted.size()
+        ADD_FAILURE() << "session " << GcAuthGetSession(nullptr) << ", events " << Notices().size()
                       << ", auth messages " << auth->codes.size() << ", game messages "
                       << game->server.received.size();
         return false;
-    }
-    uint32_t Count(uint32_t code) const {
-        uint32_t n = 0;
-        for (const Posted& p : g.posted) n += p.code == code;
-        return n;
-    }
-    const Posted& Last(uint32_t code) const {
-        static const Posted none{0, {}};
-        for (size_t i = g.posted.size(); i-- > 0;)
-            if (g.posted[i].code == code) return g.posted[i];
-        ADD_FAILURE() << "no event " << code;
-        return none;
     }
     uint32_t PeerCount(uint32_t code) const {
         uint32_t n = 0;
@@ -240,8 +145,6 @@ protected:
     std::unique_ptr<CTsAuthPeer> auth;
     std::unique_ptr<CTsGamePeer> game;
     std::unique_ptr<Peer> authPeer, gamePeer;
-    uint32_t m_now = 0;
-    bool m_started = false;
 };
 
 TEST_F(GcFlowTest, LoginCharactersPlayHandOverPingLeaveLogout) {

@@ -14,6 +14,7 @@
 #include "Engine/graphics/Dx9/Dx9Buf.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
 #include "Engine/graphics/Dx9/Dx9Draw.h"
+#include "Engine/graphics/Dx9/Dx9Program.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
 #include "platform/ImeInput.h"
 
@@ -199,9 +200,10 @@ uint32_t pReleaseNotice(Dx9Device* d, const uint32_t* record) {
         case 5:  // geoset vertices
             Dx9ReleaseGeosetVertices(d, record[3]);
             break;
-        case 7:  // performance graph
+        case 7:  // performance graph: the overlay keeps no copies yet
+            break;
         case 8:  // material description
-            // The overlay and program modules keep no copies yet.
+            Dx9ReleaseProgram(d, record[3]);
             break;
         case 11:  // texture
             if (d->tex) Dx9TexDestroyId(d, record[3]);
@@ -467,8 +469,7 @@ uint32_t Dx9DdiExecute(uint32_t deviceId, Dx9Device* d, const uint32_t* record, 
         case DDI_OP_PRECACHE:
             if (d->d3d == nullptr) return DDI_RESULT_NO_DEVICE;
             if (d->lost) return DDI_RESULT_LOST;
-            // No program objects yet: nothing can be drawn from a description.
-            return DDI_RESULT_NOT_POSSIBLE;
+            return Dx9PrecacheProgram(d, record[2]);
         case DDI_OP_USED_TEXTURES:
             if (d->d3d == nullptr || d->lost) return DDI_RESULT_OK;
             return Dx9TexMarkUsed(d, record);

@@ -19,6 +19,9 @@
 
 namespace {
 
+// Change-mask bits of settings 12 (texture filtering) and 14 (linear mip filtering).
+constexpr uint32_t kChangeFiltering = 0x24000;
+
 struct Dx9DevState {
     uint32_t windows = 0;    // devices whose mode is not 1
     bool applying = false;   // settings application or destruction running
@@ -238,6 +241,8 @@ uint32_t Dx9ApplySettings(Dx9Device* d, uint32_t mask) {
         mode = DX9_MODE_FULLSCREEN;
     if (d->cb && d->cb->deviceSelectMode) d->cb->deviceSelectMode(d->id, mode, 0);
     pSetMode(d, mode);
+    // A new quality level: precompiled programs choose their technique anew.
+    if (mask & DX9_CHANGE_QUALITY) Dx9DestroyPrograms(d);
     if (mask & DX9_CHANGE_TITLE) {
         const char* name = d->cb && d->cb->deviceGetName ? d->cb->deviceGetName(d->id) : nullptr;
         SetWindowTextA(d->window, name ? name : "Untitled");
@@ -276,6 +281,8 @@ uint32_t Dx9ApplySettings(Dx9Device* d, uint32_t mask) {
             Dx9ComputeClientRect(d);
             Dx9MoveWindow(d);
         }
+        // No reset ran: bring back the shader cache the quality change took.
+        if ((mask & DX9_CHANGE_QUALITY) && d->d3d && !d->lost) Dx9ResetDeviceStates(d);
     }
     if (!d->lost && d->d3d) {
         if (mask & 0x2082) Dx9SetClipPlanes(d, nullptr);
@@ -283,9 +290,13 @@ uint32_t Dx9ApplySettings(Dx9Device* d, uint32_t mask) {
         if (mask & 0x20a0) Dx9ApplyGamma(d);
         if (mask & 0x42080) Dx9ApplyViewport(d);
     }
-    if (mask & 0x24000)
+    if (mask & kChangeFiltering) {
         d->linearMip =
             Dx9GetSetting(d, DX9_SET_LINEAR_MIP, 0) != 0 && (d->adapter.caps & DX9_CAP_LINEAR_MIP);
+        // Stage programs bake the filters into their blocks: build them anew.
+        Dx9DestroyPrograms(d);
+        if (d->d3d && !d->lost) Dx9ResetDeviceStates(d);
+    }
     if (mask & DX9_CHANGE_QUALITY) d->shaderQuality = Dx9GetSetting(d, DX9_SET_QUALITY, 3);
     if (mask & DX9_CHANGE_REDUCTION) Dx9TexSetReduction(d, Dx9GetSetting(d, DX9_SET_REDUCTION, 0));
     s.applying = false;

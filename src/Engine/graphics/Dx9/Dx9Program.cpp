@@ -7,7 +7,8 @@
 namespace {
 
 Dx9ShaderBlock* Block(Dx9Device* d) {
-    ASSERTMSG(d && d->shaders, "program objects before the device states were reset");
+    ASSERTMSG(d && d->shaders && d->shaders->cache,
+              "program objects before the device states were reset");
     return d->shaders;
 }
 
@@ -15,7 +16,8 @@ Dx9ShaderBlock* Block(Dx9Device* d) {
 
 Dx9Program::Dx9Program(Dx9Device* device, uint32_t descId) : m_device(device), m_descId(descId) {
     Dx9ShaderBlock* b = Block(device);
-    b->programs.GrowCount(descId + 1, true);
+    // GrowCount takes the new count; the new slots are empty.
+    if (descId >= b->programs.Count()) b->programs.GrowCount(descId + 1, true);
     ASSERTMSG(b->programs[descId] == nullptr, "a second program object for one description");
     b->programs[descId] = this;
     ++b->programCount;
@@ -84,6 +86,10 @@ uint32_t Dx9ProgramCount(const Dx9Device* d) {
 // what programs bake in, a full release).
 void Dx9DeletePrograms(Dx9Device* d) {
     if (!d || !d->shaders) return;
+    // The pixel shader in force goes with its program: unbind it so that the
+    // shadow and the device agree on "none".
+    if (d->shaders->shadow.pixelShader && d->d3d) DX9_CHECK(d->d3d->SetPixelShader(nullptr));
+    d->shaders->shadow.pixelShader = nullptr;
     Array<Dx9Program*>& list = d->shaders->programs;
     for (uint32_t i = 0; i < list.Count(); ++i) delete list[i];
     list.Free();

@@ -32,15 +32,37 @@
 constexpr uint32_t DX9_SHADER_GENERATED = 0xFFFFFFFFu;
 
 struct Dx9ShaderCache;
+struct Dx9sShader;
 
-Dx9ShaderCache* Dx9ShaderCacheCreate(IDirect3DDevice9* device);
+// The id of a material constant name (callback slot 24); null where no
+// precompiled shader names one.
+using Dx9ConstRegisterProc = uint32_t (*)(const char* name, uint32_t registers);
+
+Dx9ShaderCache* Dx9ShaderCacheCreate(IDirect3DDevice9* device,
+                                     Dx9ConstRegisterProc constRegister = nullptr);
 // Releases every device shader the cache made and the device reference.
 void Dx9ShaderCacheDestroy(Dx9ShaderCache* cache);
 
+// Precompiled shaders, shared by content: a pass registers the shader entry
+// of its chunk (copied; the chunk may go) and gets an id that names the same
+// device shader for every byte-identical entry. Each registration holds one
+// reference; the last release frees the id (reused first) and the device
+// shader. The version token decides the kind (0xFFFF.... pixel, else vertex).
+uint32_t Dx9RegisterShader(Dx9ShaderCache* cache, const Dx9sShader& shader);
+void Dx9ReleaseShader(Dx9ShaderCache* cache, uint32_t shaderId);
+// The device pixel shader of a registered pixel shader id and its constant
+// bindings (built with the first creation attempt and kept). Null while the
+// device refuses it: the pass draws without one and the next call asks again.
+IDirect3DPixelShader9* Dx9GetPixelShader(Dx9ShaderCache* cache, const Dx9ConstBinding** bindings,
+                                         uint32_t* bindingCount, uint32_t shaderId);
+// Registered precompiled shaders (for tests).
+uint32_t Dx9ShaderRegistryCount(const Dx9ShaderCache* cache);
+
 // The device vertex shader for the key and its constant bindings (valid until
-// the cache is destroyed). Generated shaders only: a precompiled id is not
-// registered here (fatal assertion). Null when the device refused every
-// lowered form of the key.
+// the cache is destroyed, or for a precompiled id until its last release).
+// For a precompiled id (registered, vertex kind) the key is the id alone.
+// Null when the device refused every lowered form of a generated key, or
+// refused a precompiled shader (logged once; its passes are skipped).
 IDirect3DVertexShader9* Dx9GetVertexShader(Dx9ShaderCache* cache, const Dx9ConstBinding** bindings,
                                            uint32_t* bindingCount, uint32_t vertexShaderId,
                                            uint32_t keyWord, uint32_t fvf, uint32_t wordCount,

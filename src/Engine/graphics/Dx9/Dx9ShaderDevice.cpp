@@ -6,7 +6,8 @@ void Dx9ResetDeviceStates(Dx9Device* d) {
     ASSERT(d && d->d3d);
     if (!d->shaders) d->shaders = new Dx9ShaderBlock;
     Dx9ShaderBlock* b = d->shaders;
-    if (!b->cache) b->cache = Dx9ShaderCacheCreate(d->d3d);
+    if (!b->cache)
+        b->cache = Dx9ShaderCacheCreate(d->d3d, d->cb ? d->cb->matConstRegister : nullptr);
     Dx9ResetShadowStates(d->d3d, &b->shadow);
     // A reset leaves no shader or format set.
     b->vertexShader = nullptr;

@@ -240,13 +240,13 @@ void ImgFlipImage(uint8_t* const* levels, ImgFormat format, uint32_t width, uint
     ASSERTMSG(flipper, "ImgFlip: no flipper for this request");
 
     uint32_t i = 0, w = width, h = height;
+    // The next level's size; each loop steps the level index beside it.
     auto halve = [&]() {
         w = w > 1 ? w >> 1 : 1;
         h = h > 1 ? h >> 1 : 1;
-        ++i;
     };
     // Whole levels.
-    for (; i < levelCount; halve()) {
+    for (; i < levelCount; ++i, halve()) {
         if (w % block.width != 0 || (vertical && h % block.height != 0)) break;
         const uint64_t pitch =
             uint64_t((w + block.width - 1) / block.width * block.width) * bits * block.height / 8;
@@ -255,7 +255,7 @@ void ImgFlipImage(uint8_t* const* levels, ImgFormat format, uint32_t width, uint
     }
     if (i == levelCount) return;
     // Levels inside one block.
-    for (; i < levelCount && w <= 4 && h <= 4; halve()) {
+    for (; i < levelCount && w <= 4 && h <= 4; ++i, halve()) {
         ImgSize s{w, h};
         pPartial(levels[i], &s, horizontal, vertical, group);
     }
@@ -266,7 +266,7 @@ void ImgFlipImage(uint8_t* const* levels, ImgFormat format, uint32_t width, uint
     uint8_t* scratch = static_cast<uint8_t*>(MemAlloc(uint32_t(bytes), 0, "ImgFlip", __LINE__));
     const FlipperRegistration* argb = ImgFlipFind({32, horizontal, vertical});
     ASSERTMSG(argb, "ImgFlip: no flipper for this request");
-    for (; i < levelCount; halve()) {
+    for (; i < levelCount; ++i, halve()) {
         ImgSize s{w, h};
         uint8_t* dst[1] = {scratch};
         uint8_t* src[1] = {levels[i]};

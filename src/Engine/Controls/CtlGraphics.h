@@ -1,0 +1,68 @@
+#pragma once
+// The standard controls' way into the graphics engine and the models, which
+// sit above them: solid-colour materials for the placeholder art, model
+// transforms and colours, and what the model view needs to light, animate and
+// draw a model of its own. The program fills the table at UI start with the
+// engine's functions; an unfilled slot that a control needs is a fault of the
+// program and asserts.
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Engine/frame/FrGraphics.h"
+
+// The fog state the model view saves, switches off and restores.
+struct CtlFogState {
+    uint32_t colour;
+    float start, end;
+    uint32_t heightBand;  // nonzero: fog limited to a height band
+    float bandLow, bandHigh;
+};
+
+struct CtlGraphics {
+    // A one-stage material over a solid colour {B, G, R, A}; the caller closes it.
+    HFrMaterial (*matCreateSolidColor)(const uint8_t bgra[4], uint32_t materialFlags,
+                                       uint32_t textureFlags);
+    // Sets the model's world transform to the 3 x 4 matrix (rows) applied to
+    // an identity world stack.
+    void (*modelSetWorld)(HFrModel model, const float rows[12]);
+    void (*modelSetColor)(HFrModel model, uint32_t argb);
+    // Identity on the texture stack times the rows, stored in the model's slot.
+    void (*modelSetTexTransform)(HFrModel model, uint32_t slot, const float rows[12]);
+
+    // ---- Model view
+    HHandle (*lightZoneCreate)();
+    HHandle (*lightCreateInZone)(HHandle zone, uint32_t type, const uint8_t colour[3],
+                                 float intensity);
+    void (*lightSetDirection)(HHandle light, const float direction[3], uint32_t world);
+    void (*lightSetAmbient)(HHandle light, const uint8_t colour[3], float intensity);
+    void (*lightEnable)(HHandle light, uint32_t on);
+    // A model instance from a model file; 0 when it cannot be made.
+    HHandle (*modelInstanceCreate)(const char16_t* name, const float position[3], uint32_t flags);
+    // Advances the instance and appends the graphics models to draw (the
+    // instance keeps them; they stay valid until its next update).
+    void (*modelInstanceUpdate)(HHandle model, Array<HFrModel>* list, float elapsed,
+                                uint32_t flags);
+    void (*modelInstanceSetSequence)(HHandle model, uint32_t animationId, uint32_t playFlags);
+    // Transform stacks (0 projection, 1 view, 2 world): a push leaves a push
+    // mark, undone with the frame system's transPop (FrGraphics).
+    void (*transPush)(uint32_t stack);
+    void (*transIdentity)(uint32_t stack);
+    void (*transLookAt)(uint32_t stack, const float eye[3], const float target[3],
+                        const float up[3]);
+    // Binds the current camera and a light zone to models.
+    void (*modelListSetCamera)(uint32_t count, const HFrModel* models);
+    void (*modelListSetLightZone)(uint32_t count, const HFrModel* models, HHandle zone);
+    void (*devClear)(uint32_t flags);
+    void (*fogGet)(CtlFogState* state);
+    void (*fogSet)(const CtlFogState* state);
+    void (*drawModels)(uint32_t count, const HFrModel* models, uint32_t flags);
+};
+
+// Installs the program's table (null: empties it).
+void CtlSetGraphics(const CtlGraphics* graphics);
+// The table in force; the slot a caller uses must be filled (asserted by it).
+const CtlGraphics& CtlGraphicsGet();
+
+// Identity 3 x 4 rows with a translation.
+void CtlRowsTranslation(float rows[12], float x, float y, float z);

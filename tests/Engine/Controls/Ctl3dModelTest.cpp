@@ -1,0 +1,149 @@
+// Model view and drag model: the light's life, the model's creation, the
+// render sequence with its camera defaults and the state it restores, and
+// the drag model's own reference to the model it shows.
+
+#include "Engine/Controls/Ctl3dModel.h"
+
+#include <gtest/gtest.h>
+
+#include "CtlTestUtil.h"
+#include "Engine/frame/FrCache.h"
+
+namespace {
+
+class ModelViewTest : public ControlTest {
+protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        // The frame system's projection pushes leave marks like the control's own.
+        static FrRectGraphics rg{};
+        rg.pushIdentity = [](uint32_t s) { ++CtlLog().marks[s]; };
+        rg.pushPerspective = [](uint32_t s, const FrameRect* w, float nearDistance) {
+            CtlLog().perspective = {w->left, w->bottom, w->right, w->top, nearDistance};
+            ++CtlLog().marks[s];
+        };
+        FrRectSetGraphics(&rg);
+    }
+    void TearDown() override {
+        FrRectSetGraphics(nullptr);
+        ControlTest::TearDown();
+    }
+    static void Light(FrameId f, float intensity, float ambient) {
+        const float dir[3] = {0, 0, -1};
+        const uint8_t white[3] = {255, 255, 255}, grey[3] = {64, 64, 64};
+        Ctl3dModelSetLight(f, dir, white, intensity, grey, ambient);
+    }
+    static void Render(FrameId f, float dt = 0.1f) {
+        FrameRenderMsg m{dt, {0, 0, 1, 1}};
+        FrMsgSendTop(f, FR_MSG_RENDER, reinterpret_cast<FrWord>(&m), 0);
+    }
+};
+
+TEST_F(ModelViewTest, RenderDrawsWithItsCameraAndLightAndRestoresTheState) {
+    FrameId v = Make(Ctl3dModelProc, FRAME_STYLE_VIEWPORT, 200, 100);
+    FrRectUpdateAll();
+    Ctl3dModelSetModel(v, u"Wolf.mdl");
+    // Created at the origin with flags 50 and updated once to find its models.
+    EXPECT_EQ(CtlCalls(), "create50 update");
+    Light(v, 1.0f, 0.25f);
+    EXPECT_EQ(CtlCalls(), "zone light0 dir0 ambient off");  // off until drawn
+    const float eye[3] = {0, -10, 2}, target[3] = {0, 0, 1};
+    Ctl3dModelSetEye(v, eye);
+    FrSendMsg(v, CTL3DMODEL_SETTARGET, reinterpret_cast<FrWord>(target), 0);
+    const CtlFogState before = CtlLog().fog;
+    Render(v);
+    // Identity on projection and view, a look-at with up (0, 0, -1), the
+    // models bound to the camera and the zone, depth cleared, light on and
+    // fog off around the draw.
+    EXPECT_EQ(CtlCalls(),
+              "update id0 id1 look(0,0,-1) camera1 zone1 clear2 on fog0 draw1/0 off fog" +
+                  std::to_string(before.colour));
+    EXPECT_EQ(CtlLog().marks[0], 0);
+    EXPECT_EQ(CtlLog().marks[1], 0);
+    EXPECT_EQ(CtlLog().fog.start, before.start);
+    EXPECT_EQ(CtlLog().fog.end, before.end);
+    EXPECT_EQ(CtlLog().fog.heightBand, before.heightBand);
+    Ctl3dModelSetSequence(v, 7, 3);
+    EXPECT_EQ(CtlCalls(), "seq7/3");
+}
+
+TEST_F(ModelViewTest, CameraStartsAtZeroWithA30DegreeDiagonalFieldAndNearDistance1000) {
+    FrameId v = Make(Ctl3dModelProc, FRAME_STYLE_VIEWPORT, 200, 100);
+    FrRectUpdateAll();
+    Ctl3dModelSetModel(v, u"Wolf.mdl");
+    Light(v, 1.0f, 0);
+    Render(v);
+    EXPECT_EQ(CtlLog().look, std::vector<float>(6, 0.0f));
+    // Diagonal half-angle 15 degrees at distance 1000 over a 2:1 rectangle:
+    // half diagonal tan(15 deg) * 1000 = 267.949; half height = that / sqrt(5)
+    // = 119.831, half width 239.661 (computed by hand from the angle).
+    ASSERT_EQ(CtlLog().perspective.size(), 5u);
+    EXPECT_NEAR(CtlLog().perspective[2], 239.661f, 0.01f);
+    EXPECT_NEAR(CtlLog().perspective[3], 119.831f, 0.01f);
+    EXPECT_FLOAT_EQ(CtlLog().perspective[4], 1000);
+    const float eye[3] = {1, 2, 3}, target[3] = {4, 5, 6};
+    Ctl3dModelSetEye(v, eye);
+    Ctl3dModelSetTarget(v, target);
+    Render(v);
+    EXPECT_EQ(CtlLog().look, (std::vector<float>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(ModelViewTest, ZeroIntensitiesLeaveNoLightAndReplacingClosesTheOldOne) {
+    FrameId v = Make(Ctl3dModelProc, 0, 200, 100);
+    const int base = FakeLive();
+    Light(v, 1.0f, 0);
+    EXPECT_EQ(FakeLive(), base + 2);  // light and zone
+    Light(v, 0.5f, 0.5f);
+    EXPECT_EQ(FakeLive(), base + 2);  // the old pair is gone
+    CtlCalls();
+    Light(v, 0, 0);
+    EXPECT_EQ(FakeLive(), base);
+    EXPECT_EQ(CtlCalls(), "");
+    Light(v, 0, 0.3f);  // ambient alone is a light
+    EXPECT_EQ(FakeLive(), base + 2);
+    FrDestroy(v);
+    EXPECT_EQ(FakeLive(), base);
+}
+
+TEST_F(ModelViewTest, AModelThatCannotBeShownLeavesTheViewEmpty) {
+    FrameId v = Make(Ctl3dModelProc, 0, 200, 100);
+    Light(v, 1, 0);
+    Ctl3dModelSetModel(v, u"missing");
+    CtlLog().instanceModels = 0;
+    Ctl3dModelSetModel(v, u"Empty.mdl");
+    EXPECT_NE(TakeLog().find("Ctl3dModel: no model to show from Empty.mdl"), std::string::npos);
+    CtlCalls();
+    Render(v);
+    EXPECT_EQ(CtlCalls(), "");
+    CtlLog().instanceModels = 2;
+    Ctl3dModelSetModel(v, u"Two.mdl");
+    Render(v);
+    EXPECT_NE(CtlCalls().find("draw2/0"), std::string::npos);
+}
+
+TEST_F(ModelViewTest, DragModelKeepsItsOwnReferenceAndRepaintsOnChange) {
+    HHandle a = FakeMake("a"), b = FakeMake("b");
+    FrameId d = Make(CtlDragModelProc, 0, 20, 20, reinterpret_cast<FrWord>(&a));
+    EXPECT_EQ(CtlLog().mouseFlags[d], 0u);
+    Paint();
+    std::vector<CtlItem> items = CtlLayerItems(d, CTLDRAGMODEL_LAYER);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].kind, "a");
+    FrSendMsg(d, CTLDRAGMODEL_SETMODEL, reinterpret_cast<FrWord>(&b), 0);
+    Paint();
+    items = CtlLayerItems(d, CTLDRAGMODEL_LAYER);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].kind, "b");
+    // Nothing else holds a: closing ours destroys it.
+    const int live = FakeLive();
+    HandleClose(a);
+    EXPECT_EQ(FakeLive(), live - 1);
+    HHandle none = nullptr;
+    FrSendMsg(d, CTLDRAGMODEL_SETMODEL, reinterpret_cast<FrWord>(&none), 0);
+    Paint();
+    EXPECT_EQ(FrContentLayerModelCount(d, CTLDRAGMODEL_LAYER), 0u);
+    HandleClose(b);
+    EXPECT_EQ(FakeLive(), live - 2);
+}
+
+}  // namespace

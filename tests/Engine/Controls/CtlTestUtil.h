@@ -1,0 +1,326 @@
+#pragma once
+// A fresh frame system with the recording graphics table and stand-in font of
+// the frame tests, plus recording tables for the controls' graphics and input
+// services, and helpers that deliver mouse and action messages, run one
+// content pass and read back what a layer holds.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine/Controls/CtlGraphics.h"
+#include "Engine/Controls/CtlInput.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrFont.h"
+#include "Engine/frame/FrModel.h"
+#include "Engine/frame/FrText.h"
+#include "Engine/frame/FrTimer.h"
+#include "Engine/frame/FrFontFake.h"
+#include "Engine/frame/FrTestUtil.h"
+#include "Engine/frame/TextApi.h"
+#include "Engine/frame/TextCache.h"
+#include "Engine/frame/TextTestUtil.h"
+#include "Base/rtl/Prop.h"
+
+// What the controls asked of their input and graphics services.
+struct CtlFakeLog {
+    FrameId focus = 0;
+    std::vector<std::string> bindings;  // "+frame:action:flags" / "-frame:action:flags"
+    std::map<FrameId, uint32_t> mouseFlags;
+    std::map<CFakeGrObject*, std::vector<float>> world;  // model -> rows
+    std::map<CFakeGrObject*, uint32_t> colour;
+    std::vector<std::string> calls;  // model view steps
+    std::vector<std::vector<float>> texTransforms;
+    int marks[2] = {0, 0};  // push marks of the projection and view stacks
+    CtlFogState fog{0x112233, 5, 50, 1, 2, 3};
+    uint32_t instanceModels = 1;                    // graphics models a model instance yields
+    std::map<HHandle, std::vector<HHandle>> parts;  // each instance's graphics models
+    std::vector<float> look;                        // eye and target of the last look-at
+    std::vector<float> perspective;                 // window {l, b, r, t} and near distance
+};
+
+inline CtlFakeLog& CtlLog() {
+    static CtlFakeLog log;
+    return log;
+}
+
+// Releases the graphics models the stand-in model instances keep.
+inline void CtlReleaseParts() {
+    for (auto& p : CtlLog().parts)
+        for (HHandle h : p.second) HandleClose(h);
+    CtlLog().parts.clear();
+}
+
+inline std::string CtlCalls() {
+    std::string all;
+    for (const std::string& s : CtlLog().calls) all += (all.empty() ? "" : " ") + s;
+    CtlLog().calls.clear();
+    return all;
+}
+
+inline std::string CtlBindings() {
+    std::string all;
+    for (const std::string& s : CtlLog().bindings) all += (all.empty() ? "" : " ") + s;
+    CtlLog().bindings.clear();
+    return all;
+}
+
+inline void CtlFakeInstall() {
+    CtlLog() = CtlFakeLog{};
+    static CtlInput input;
+    input.setFocus = [](FrameId f) { CtlLog().focus = f; };
+    input.getFocus = []() -> FrameId { return CtlLog().focus; };
+    input.bindAction = [](FrameId f, uint32_t a, uint32_t flags) {
+        CtlLog().bindings.push_back("+" + std::to_string(a) + ":" + std::to_string(flags));
+    };
+    input.unbindAction = [](FrameId f, uint32_t a, uint32_t flags) {
+        CtlLog().bindings.push_back("-" + std::to_string(a) + ":" + std::to_string(flags));
+    };
+    input.setMouseFlags = [](FrameId f, uint32_t set, uint32_t clear) {
+        uint32_t& m = CtlLog().mouseFlags.emplace(f, 0x11).first->second;
+        m = (m & ~clear) | set;
+    };
+    CtlSetInput(&input);
+
+    static CtlGraphics g;
+    g = CtlGraphics{};
+    g.matCreateSolidColor = [](const uint8_t c[4], uint32_t flags, uint32_t tex) -> HFrMaterial {
+        // Named R,G,B,A for the tests to read back.
+        return FakeMake("solid:" + std::to_string(c[2]) + "," + std::to_string(c[1]) + "," +
+                        std::to_string(c[0]) + "," + std::to_string(c[3]) + "/" +
+                        std::to_string(flags) + "/" + std::to_string(tex));
+    };
+    g.modelSetWorld = [](HFrModel m, const float rows[12]) {
+        CtlLog().world[FakeGet(m)] = std::vector<float>(rows, rows + 12);
+    };
+    g.modelSetColor = [](HFrModel m, uint32_t c) { CtlLog().colour[FakeGet(m)] = c; };
+    g.modelSetTexTransform = [](HFrModel m, uint32_t slot, const float rows[12]) {
+        std::vector<float> v{static_cast<float>(slot)};
+        v.insert(v.end(), rows, rows + 12);
+        CtlLog().texTransforms.push_back(v);
+    };
+    g.lightZoneCreate = []() -> HHandle {
+        CtlLog().calls.push_back("zone");
+        return FakeMake("zone");
+    };
+    g.lightCreateInZone = [](HHandle, uint32_t type, const uint8_t c[3], float i) -> HHandle {
+        CtlLog().calls.push_back("light" + std::to_string(type));
+        return FakeMake("light");
+    };
+    g.lightSetDirection = [](HHandle, const float*, uint32_t world) {
+        CtlLog().calls.push_back("dir" + std::to_string(world));
+    };
+    g.lightSetAmbient = [](HHandle, const uint8_t*, float) { CtlLog().calls.push_back("ambient"); };
+    g.lightEnable = [](HHandle, uint32_t on) { CtlLog().calls.push_back(on ? "on" : "off"); };
+    g.modelInstanceCreate = [](const char16_t* name, const float*, uint32_t flags) -> HHandle {
+        CtlLog().calls.push_back("create" + std::to_string(flags));
+        return std::u16string(name) == u"missing" ? nullptr : FakeMake("instance");
+    };
+    g.modelInstanceUpdate = [](HHandle model, Array<HFrModel>* list, float dt, uint32_t) {
+        // The instance keeps its graphics models; the list borrows them.
+        auto& p = CtlLog().parts[model];
+        for (HHandle h : p) HandleClose(h);
+        p.clear();
+        for (uint32_t i = 0; i < CtlLog().instanceModels; ++i) p.push_back(FakeMake("part"));
+        for (HHandle h : p) list->Append(h);
+        CtlLog().calls.push_back("update");
+    };
+    g.modelInstanceSetSequence = [](HHandle, uint32_t id, uint32_t flags) {
+        CtlLog().calls.push_back("seq" + std::to_string(id) + "/" + std::to_string(flags));
+    };
+    g.transPush = [](uint32_t s) { ++CtlLog().marks[s]; };
+    g.transIdentity = [](uint32_t s) { CtlLog().calls.push_back("id" + std::to_string(s)); };
+    g.transLookAt = [](uint32_t s, const float* eye, const float* target, const float up[3]) {
+        CtlLog().look.assign(eye, eye + 3);
+        CtlLog().look.insert(CtlLog().look.end(), target, target + 3);
+        CtlLog().calls.push_back(FakeFmt("look(%g,%g,%g)", up[0], up[1], up[2], 0));
+    };
+    g.modelListSetCamera = [](uint32_t n, const HFrModel*) {
+        CtlLog().calls.push_back("camera" + std::to_string(n));
+    };
+    g.modelListSetLightZone = [](uint32_t n, const HFrModel*, HHandle) {
+        CtlLog().calls.push_back("zone" + std::to_string(n));
+    };
+    g.devClear = [](uint32_t f) { CtlLog().calls.push_back("clear" + std::to_string(f)); };
+    g.fogGet = [](CtlFogState* s) { *s = CtlLog().fog; };
+    g.fogSet = [](const CtlFogState* s) {
+        CtlLog().fog = *s;
+        CtlLog().calls.push_back("fog" + std::to_string(s->colour));
+    };
+    g.drawModels = [](uint32_t n, const HFrModel*, uint32_t flags) {
+        CtlLog().calls.push_back("draw" + std::to_string(n) + "/" + std::to_string(flags));
+    };
+    CtlSetGraphics(&g);
+}
+
+// A content model built from a solid-colour material keeps the colour's name.
+inline void CtlPatchFrameTable() {
+    static FrGraphics table;
+    table = FrGraphicsTable();
+    table.modelCreate = [](HFrGeoset geo, HFrMaterial mat) -> HFrModel {
+        HHandle h = FakeMake("model:" + FakeGet(mat)->kind);
+        FakeGet(h)->vertices = FakeGet(geo)->vertices;
+        return h;
+    };
+    table.transMarks = [](uint32_t s) -> uint32_t {
+        return s < 2 ? static_cast<uint32_t>(CtlLog().marks[s]) : 0;
+    };
+    table.transPop = [](uint32_t s, uint32_t n) {
+        if (s < 2) CtlLog().marks[s] -= static_cast<int>(n);
+    };
+    FrSetGraphics(&table);
+}
+
+// What one content model shows: its material and the bounds of its quad.
+struct CtlItem {
+    std::string kind;
+    float rect[4];
+    float uv[4];  // u0, v0, u1, v1
+    CFakeGrObject* object;
+};
+
+inline std::vector<CtlItem> CtlLayerItems(FrameId frame, uint32_t layer) {
+    Array<HFrModel> models;
+    std::vector<CtlItem> out;
+    FrContentCollectLayer(frame, layer, &models);
+    for (HFrModel m : models) {
+        CFakeGrObject* o = FakeGet(m);
+        CtlItem it{o->kind, {1e9f, 1e9f, -1e9f, -1e9f}, {1e9f, 1e9f, -1e9f, -1e9f}, o};
+        for (size_t i = 0; i + 4 < o->vertices.size() + 1; i += 5) {
+            it.rect[0] = std::min(it.rect[0], o->vertices[i]);
+            it.rect[1] = std::min(it.rect[1], o->vertices[i + 1]);
+            it.rect[2] = std::max(it.rect[2], o->vertices[i]);
+            it.rect[3] = std::max(it.rect[3], o->vertices[i + 1]);
+            it.uv[0] = std::min(it.uv[0], o->vertices[i + 3]);
+            it.uv[1] = std::min(it.uv[1], o->vertices[i + 4]);
+            it.uv[2] = std::max(it.uv[2], o->vertices[i + 3]);
+            it.uv[3] = std::max(it.uv[3], o->vertices[i + 4]);
+        }
+        out.push_back(it);
+    }
+    models.Free();
+    return out;
+}
+
+// Notifications that reached a parent, as "code:word1".
+inline std::vector<std::string>& CtlNotes() {
+    static std::vector<std::string> notes;
+    return notes;
+}
+
+inline std::string CtlNotesJoin() {
+    std::string all;
+    for (const std::string& s : CtlNotes()) all += (all.empty() ? "" : " ") + s;
+    CtlNotes().clear();
+    return all;
+}
+
+inline uint32_t CtlParentProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
+        const auto* n = reinterpret_cast<const FrameNotify*>(w);
+        if (n->code >= 6)
+            CtlNotes().push_back(std::to_string(n->code) + ":" +
+                                 std::to_string(static_cast<uint32_t>(n->word1)));
+    }
+    return FrDefProc(msg, w, l);
+}
+
+class ControlTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FakeFontInstall();
+        FrameTest::SetUp();
+        CtlFakeInstall();
+        CtlPatchFrameTable();
+        CtlNotes().clear();
+        FrRectSetContentNotify([](FrameId f, uint32_t code) { FrContentInvalidate(f, code, 0); });
+        const char16_t* names[] = {u"Font.fnt"};
+        const uint32_t ranges[][2] = {{32, 0xFFFF}};
+        const uint32_t cell[2] = {8, 16};
+        FrFontDefine(0, 0, 0, 0, cell, 1, names, ranges);
+        const uint32_t white = 0xFFFFFFFFu;
+        FrTextDefineStyle(0, 0, 0, &white, u"Plain");
+        m_parent = FrCreate(0, 0, 1, CtlParentProc, 0, nullptr);
+        FrSetPosition(m_parent, FrPoint{0, 0}, FrSize{800, 600});
+    }
+    void TearDown() override {
+        FrameTest::TearDown();
+        CtlReleaseParts();
+        FrContentShutdown();
+        FrModelFlushTextures();
+        FrTextShutdown();
+        FrFontShutdown();
+        EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
+        FrRectSetContentNotify(nullptr);
+        FrSetGraphics(nullptr);
+        CtlSetGraphics(nullptr);
+        CtlSetInput(nullptr);
+    }
+    FrameId Make(FrameProc proc, uint32_t style, float w, float h, FrWord param = 0,
+                 FrameId parent = 0) {
+        FrameId f = FrCreate(parent ? parent : m_parent, style, 1, proc, param, nullptr);
+        FrSetPosition(f, FrPoint{10, 10}, FrSize{w, h});
+        return f;
+    }
+    // Layout and one content pass.
+    static void Paint() {
+        FrRectUpdateAll();
+        FrContentPass(0.016f);
+    }
+    static uint32_t Mouse(FrameId f, uint32_t msg, float x, float y, uint32_t button = 0,
+                          uint32_t buttons = 0, uint32_t over = 1) {
+        CtlMouseMsg m{button, 0, x, y, over, buttons, 0};
+        return FrMsgSendTop(f, msg, reinterpret_cast<FrWord>(&m), 0);
+    }
+    static uint32_t Action(FrameId f, uint32_t action, uint32_t modifiers = 0) {
+        CtlActionMsg a{action, 0, modifiers};
+        return FrMsgSendTop(f, 24, reinterpret_cast<FrWord>(&a), 0);
+    }
+    // The control's own answer to message 46.
+    static FrSize Measure(FrameId f, float w = 1000, float h = 1000) {
+        float size[2] = {0, 0};
+        FrameMeasureMsg m{w, h, size};
+        FrMsgSendTop(f, FR_MSG_MEASURE, reinterpret_cast<FrWord>(&m), 0);
+        return FrSize{size[0], size[1]};
+    }
+    FrameId m_parent = 0;
+};
+
+// With an event context whose text service decodes text ids 0 to 7 into the
+// strings a test gives.
+class ControlTextTest : public ControlTest {
+protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        TextServiceRegister();
+        m_old = PropGetCurrent();
+        m_context = PropCreate(PROP_FLAG_INTERACTIVE);
+        PropSetCurrent(m_context);
+        FakeFiles::Reset();
+        TextSetFileSource(FakeFiles::Request, 8);
+        TextSetFileAccess(FakeFiles::Access());
+        static const char16_t* const names[1] = {u"#0"};
+        TextSetLanguageFiles(0, 1, names);
+    }
+    void TearDown() override {
+        ControlTest::TearDown();
+        EXPECT_EQ(FrTextRequestCount(), 0u);
+        PropSetCurrent(m_old);
+        PropDestroy(m_context);
+    }
+    // Text ids 0 to 7 decode to these strings once the file arrives.
+    static void Strings(const std::vector<std::u16string>& strings) {
+        FakeFiles::Files()[u"#0"] = FileOf(strings);
+    }
+    static void Decode() { TextPump(40); }
+    static void LocaleChanged(uint32_t flag) {
+        uint32_t words[2] = {0, flag};
+        FrMsgBroadcastSystem(FR_MSG_LOCALE_CHANGED, reinterpret_cast<FrWord>(words), 0);
+    }
+    PropContext* m_old = nullptr;
+    PropContext* m_context = nullptr;
+};

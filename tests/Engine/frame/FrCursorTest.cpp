@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Engine/frame/FrCursor.h"
+#include "Engine/frame/FrNonclient.h"
+#include "Engine/frame/FrTree.h"
+#include "FrDrawTestUtil.h"
+#include "FrTestUtil.h"
+
+namespace {
+
+// What the cursor slots of the stand-in graphics saw. Textures carry the
+// name of the picture they hold in their kind ("arrow", a file name).
+struct CursorFake {
+    uint32_t caps = 0;
+    std::vector<std::string> set;  // "picture@x,y" or "hide"
+    std::vector<uint8_t> arrowData;
+    std::string arrowDesc;
+    float translation[3] = {};
+    std::vector<std::string> views;
+    std::string modelPicture;  // picture of the drawn model's material texture
+    std::vector<std::string> mouseFlags;
+};
+CursorFake& CF() {
+    static CursorFake f;
+    return f;
+}
+
+std::string Picture(HFrTexture t) { return t ? FakeGet(t)->kind : "none"; }
+
+void InstallCursorGraphics() {
+    FakeInstall();
+    static FrGraphics table;
+    table = FakeTable();
+    table.deviceCaps = []() -> uint32_t { return CF().caps; };
+    table.setCursor = [](HFrTexture t, const uint32_t hot[2]) {
+        CF().set.push_back(
+            t ? Picture(t) + "@" + std::to_string(hot[0]) + "," + std::to_string(hot[1]) : "hide");
+    };
+    table.textureCreateFromData = [](uint32_t format, const uint32_t size[2], const void* data,
+                                     uint32_t flags) -> HFrTexture {
+        CF().arrowDesc = std::to_string(format) + ":" + std::to_string(size[0]) + "x" +
+                         std::to_string(size[1]) + ":" + std::to_string(flags);
+        const auto* b = static_cast<const uint8_t*>(data);
+        CF().arrowData.assign(b, b + 512);  // 64 DXT1 blocks of 8 bytes
+        return FakeMake("arrow");
+    };
+    table.textureCreateFromFile = [](const char16_t* name, uint32_t) -> HFrTexture {
+        std::u16string n(name);
+        for (char16_t& c : n) c = (c >= u'A' && c <= u'Z') ? c + 32 : c;
+        Fake().calls.push_back("load");
+        return FakeMake(std::string(n.begin(), n.end()));
+    };
+    // Cursor textures are lockable: a duplicate is a texture of its own.
+    table.textureDuplicate = [](HFrTexture t) -> HFrTexture { return FakeMake(Picture(t)); };
+    table.textureCopy = [](HFrTexture d, HFrTexture s, uint32_t blend) {
+        FakeGet(d)->kind = blend ? FakeGet(d)->kind + "+" + Picture(s) : Picture(s);
+    };
+    table.materialCreate = [](uint32_t, const HFrTexture* t, const uint32_t*, const uint32_t*,
+                              uint32_t, uint32_t) -> HFrMaterial {
+        HHandle m = FakeMake("mat:" + Picture(t[0]));
+        return m;
+    };
+    table.modelSetMaterial = [](HFrModel, HFrMaterial m) { CF().modelPicture = FakeGet(m)->kind; };
+    table.modelSetTranslation = [](HFrModel, float x, float y, float z) {
+        CF().translation[0] = x;
+        CF().translation[1] = y;
+        CF().translation[2] = z;
+    };
+    table.transPushTranslation = [](uint32_t stack, float x, float y, float) {
+        CF().views.push_back(FakeFmt("%g:%g,%g", stack, x, y, 0));
+    };
+    FrSetGraphics(&table);
+}
+
+class CursorTest : public FrameTest {
+protected:
+    void SetUp() override {
+        CF() = CursorFake{};
+        CF().caps = Caps();
+        InstallCursorGraphics();
+        FrCursorSetMouseFlagsProc([](FrameId f, uint32_t set, uint32_t clear) {
+            CF().mouseFlags.push_back(std::to_string(f) + ":" + std::to_string(set) + ":" +
+                                      std::to_string(clear));
+        });
+        FrameTest::SetUp();
+    }
+    void TearDown() override {
+        FrameTest::TearDown();
+        EXPECT_EQ(FakeLive(), 0);  // the last frame took every cursor object with it
+        FrCursorSetMouseFlagsProc(nullptr);
+        FrSetGraphics(nullptr);
+    }
+    virtual uint32_t Caps() { return 0x10; }
+    std::string Shown() {
+        FrCursorHotspot h{};
+        HFrTexture t = FrCursorGetShownTexture(&h);
+        return Picture(t) + "@" + std::to_string(h.x) + "," + std::to_string(h.y);
+    }
+    std::string TakeSet() {
+        std::string all;
+        for (const std::string& s : CF().set) all += (all.empty() ? "" : " ") + s;
+        CF().set.clear();
+        return all;
+    }
+};
+
+class DrawnCursorTest : public CursorTest {
+protected:
+    uint32_t Caps() override { return 0; }
+};
+
+TEST_F(CursorTest, BuiltInArrowIsAnOutlinedArrowWithItsTipTopLeft) {
+    EXPECT_EQ(CF().arrowDesc, "15:32x32:68");
+    ASSERT_EQ(CF().arrowData.size(), 512u);
+    // DXT1 with colour 0 (black) below colour 1 (white): index 0 black, 1
+    // white, 3 transparent. Decode each pixel's index.
+    auto index = [](uint32_t x, uint32_t y) {
+        const uint8_t* b = &CF().arrowData[((y / 4) * 8 + x / 4) * 8];
+        EXPECT_EQ(b[0] | b[1] << 8, 0x0000);
+        EXPECT_EQ(b[2] | b[3] << 8, 0xFFFF);
+        uint32_t word = b[4] | b[5] << 8 | b[6] << 16 | static_cast<uint32_t>(b[7]) << 24;
+        return (word >> (2 * ((y % 4) * 4 + x % 4))) & 3;
+    };
+    EXPECT_EQ(index(0, 0), 0u);   // the tip: black outline
+    EXPECT_EQ(index(1, 0), 3u);   // beside it: transparent
+    EXPECT_EQ(index(1, 2), 1u);   // inside: white fill
+    EXPECT_EQ(index(31, 0), 3u);  // the far corners are transparent
+    EXPECT_EQ(index(31, 31), 3u);
+    EXPECT_EQ(index(0, 31), 3u);
+    // Block 0 as the image defines it: 0x14C4F0FC little-endian.
+    EXPECT_EQ(CF().arrowData[4], 0xFC);
+    EXPECT_EQ(CF().arrowData[7], 0x14);
+}
+
+TEST_F(CursorTest, HardwareCursorIsSetWhenDirtyAndFollowsTheShowCounter) {
+    FrCursorApply();
+    EXPECT_EQ(TakeSet(), "arrow@0,0");
+    FrCursorApply();  // clean: nothing to send
+    EXPECT_EQ(TakeSet(), "");
+
+    // Hidden twice, shown once: still hidden.
+    FrShowCursor(0);
+    FrShowCursor(0);
+    FrShowCursor(1);
+    FrCursorApply();
+    EXPECT_EQ(TakeSet(), "hide");
+    FrShowCursor(1);
+    FrCursorApply();
+    EXPECT_EQ(TakeSet(), "arrow@0,0");
+}
+
+TEST_F(CursorTest, TheMouseOverFramesOwnCursorWinsElseTheStandardOne) {
+    FrSetStandardCursor(0, u"Arrow.dds", {0, 0});
+    FrSetStandardCursor(2, u"SizeWE.dds", {16, 16});
+    FrameId parent = FrCreate(0, 0, 1, RecProc, 0, nullptr);
+    FrameId child = FrCreate(parent, 0, 1, RecProc, 0, nullptr);
+    FrameId other = FrCreate(0, 0, 2, RecProc, 0, nullptr);
+    FrSetCursorImage(parent, u"Hand.dds", {3, 4});
+    EXPECT_EQ(Shown(), "hand.dds@3,4");  // shown at once, though not under the mouse
+    FrCursorUpdate(child);               // no cursor of its own: the default, not the parent's
+    EXPECT_EQ(Shown(), "arrow.dds@0,0");
+    FrCursorApply();
+    EXPECT_EQ(TakeSet(), "arrow.dds@0,0");
+
+    // Over a window's left border there is no mouse-over frame: the
+    // non-client part's resize cursor shows; back inside, the frame's own.
+    FrNonclientOnHoverEnter(parent);
+    EvtMousePayload e{5, 0, 0.1f, 0.5f, 0, 0};
+    FrCursorUpdate(0);
+    FrNonclientOnMove(parent, &e, FR_HIT_LEFT);
+    EXPECT_EQ(Shown(), "sizewe.dds@16,16");
+    FrCursorUpdate(parent);
+    EXPECT_EQ(Shown(), "hand.dds@3,4");
+    FrNonclientOnMove(parent, &e, FR_HIT_CLIENT);
+    FrNonclientOnHoverLeave(parent);
+    FrCursorUpdate(0);
+    EXPECT_EQ(Shown(), "arrow.dds@0,0");
+
+    // A frame's cursor from a standard one, from a texture, and cleared.
+    FrCursorUpdate(other);
+    FrSetCursor(other, 2);
+    EXPECT_EQ(Shown(), "sizewe.dds@16,16");
+    FrSetCursorName(other, u"Hand.dds");  // blends the picture in, keeps the hotspot
+    EXPECT_EQ(Shown(), "sizewe.dds+hand.dds@16,16");
+    FrCursorApply();
+    EXPECT_EQ(TakeSet(), "sizewe.dds+hand.dds@16,16");
+    FrClearCursor(other);
+    EXPECT_EQ(Shown(), "arrow.dds@0,0");
+    FrDestroy(other);
+    FrCursorUpdate(0);
+    EXPECT_EQ(Shown(), "arrow.dds@0,0");
+}
+
+TEST_F(CursorTest, NamedImagesLoadOnceWhateverTheCase) {
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 20; ++i) names.push_back(u"Cur" + std::u16string(1, u'a' + i) + u".dds");
+    FrameId f = FrCreate(0, 0, 1, RecProc, 0, nullptr);
+    for (const std::u16string& n : names) FrSetCursorName(f, n.c_str());
+    EXPECT_EQ(FrCursorNamedImageCount(), 20u);
+    FakeCalls();
+    for (std::u16string n : names) {
+        for (char16_t& c : n) c = (c >= u'a' && c <= u'z') ? c - 32 : c;
+        FrSetStandardCursor(1, n.c_str(), {8, 0});
+        EXPECT_EQ(Picture(FrCursorGetShownTexture(nullptr)), "arrow");  // standard 0 shows
+    }
+    EXPECT_EQ(FakeCalls(), "");  // every name was found in the cache
+    EXPECT_EQ(FrCursorNamedImageCount(), 20u);
+}
+
+TEST_F(CursorTest, CursorFrameFollowsTheMouse) {
+    EvtMousePayload e{5, 0, 0.5f, 0.5f, 0, 0};
+    FrCursorOnMouseMove(&e);
+    FrameId f = FrCreateCursorFrame(0, RecProc, 0, FrSize{32, 32}, FrPoint{8, 8});
+    ASSERT_NE(f, 0u);
+    EXPECT_EQ(FrGetParent(f), m_root);
+    EXPECT_EQ(FrGetChildId(f), FR_CURSOR_FRAME_CHILD_ID);
+    EXPECT_TRUE(FrTestStyle(f, FRAME_STYLE_TOPLEVEL));
+    EXPECT_EQ(FrCursorIsCursorFrame(f), 1u);
+    EXPECT_EQ(CF().mouseFlags, std::vector<std::string>{std::to_string(f) + ":0:4294967295"});
+    FrRectUpdateAll();
+    ExpectRect(FrRectGetFrame(f), 392, 292, 424, 324);
+    e.x = 0.25f;
+    e.y = 0.75f;
+    FrCursorOnMouseMove(&e);
+    FrRectUpdateAll();
+    ExpectRect(FrRectGetFrame(f), 192, 442, 224, 474);
+    FrCloseCursorFrame();
+    EXPECT_FALSE(FrIsValid(f));
+    EXPECT_EQ(FrCursorIsCursorFrame(f), 0u);
+    // Another may be made once the first is gone.
+    FrameId g = FrCreateCursorFrame(0, RecProc, 0, FrSize{8, 8}, FrPoint{0, 0});
+    EXPECT_NE(g, 0u);
+    FrDestroy(g);
+    EXPECT_EQ(FrCursorIsCursorFrame(g), 0u);
+}
+
+TEST_F(DrawnCursorTest, DrawnArrowHasItsHotspotPixelOnTheMouse) {
+    HFrModel model = FrCursorGetModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(TakeSet(), "");  // no hardware cursor is set
+    FrCursorApply();
+    EXPECT_EQ(TakeSet(), "");
+
+    // The centre of a hotspot pixel (column hx, row hy counted from the top)
+    // of the 32-unit quad, moved by the model's translation, lands on 0, 0.
+    auto hotCentre = [&](uint32_t hx, uint32_t hy, float unit) {
+        const std::vector<float>& v = FakeGet(FrCursorGetModel())->vertices;
+        float minX = v[0], maxY = v[1];
+        for (size_t i = 0; i < v.size(); i += 5) {
+            minX = std::min(minX, v[i]);
+            maxY = std::max(maxY, v[i + 1]);
+        }
+        return FrPoint{minX + (hx + 0.5f) * unit + CF().translation[0],
+                       maxY - (hy + 0.5f) * unit + CF().translation[1]};
+    };
+    FrPoint c = hotCentre(0, 0, 1);
+    EXPECT_FLOAT_EQ(c.x, 0);
+    EXPECT_FLOAT_EQ(c.y, 0);
+
+    // The view goes to the mouse in frame units.
+    CF().views.clear();
+    EvtMousePayload e{5, 0, 0.5f, 0.25f, 0, 0};
+    FrCursorOnMouseMove(&e);
+    EXPECT_EQ(CF().views, std::vector<std::string>{"1:400,150"});
+
+    // Another record re-dresses the model with its material and hotspot.
+    FrSetStandardCursor(2, u"Size.dds", {16, 16});
+    FrameId f = FrCreate(0, 0, 1, RecProc, 0, nullptr);
+    FrSetCursorImage(f, u"Size.dds", {16, 16});
+    EXPECT_EQ(CF().modelPicture, "mat:size.dds");
+    c = hotCentre(16, 16, 1);
+    EXPECT_FLOAT_EQ(c.x, 0);
+    EXPECT_FLOAT_EQ(c.y, 0);
+
+    // Drawn last while shown.
+    Fake().batches.clear();
+    FrCursorDraw();
+    ASSERT_EQ(Fake().batches.size(), 1u);
+    EXPECT_EQ(Fake().batches[0], std::vector<CFakeGrObject*>{FakeGet(FrCursorGetModel())});
+    EXPECT_EQ(FakeCalls().find("draw1/1") != std::string::npos, true);
+    FrShowCursor(0);
+    FrCursorDraw();
+    EXPECT_EQ(Fake().batches.size(), 1u);
+    FrShowCursor(1);
+
+    // A new screen scale rebuilds the quad at the new unit.
+    FrRectSetScreen(400, 300, 2);
+    FrCursorOnScreenSize();
+    c = hotCentre(16, 16, 2);
+    EXPECT_FLOAT_EQ(c.x, 0);
+    EXPECT_FLOAT_EQ(c.y, 0);
+    const std::vector<float>& v = FakeGet(FrCursorGetModel())->vertices;
+    float minX = v[0], maxX = v[0];
+    for (size_t i = 0; i < v.size(); i += 5) {
+        minX = std::min(minX, v[i]);
+        maxX = std::max(maxX, v[i]);
+    }
+    EXPECT_FLOAT_EQ(maxX - minX, 64);
+}
+
+}  // namespace
