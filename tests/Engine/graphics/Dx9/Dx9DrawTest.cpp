@@ -4,6 +4,7 @@
 // Each draw call keeps the render states and constants the device had, so
 // the checks read what a draw ran with.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -587,6 +588,34 @@ TEST_F(Dx9DrawTest, MatricesAndColourReachTheirRegistersTransposed) {
     RecCalls() = RecLog{};
     EXPECT_EQ(Dx9DrawBatch(m_d, b.Header()), 0u);
     for (const auto& set : RecCalls().vsConstSets) EXPECT_NE(set.first, wvpReg);
+}
+
+TEST_F(Dx9DrawTest, OneClipPlaneBecomesTheNearPlaneOfAnObliqueProjection) {
+    Program(7, {PassSpec{}});
+    AddGeometry(1, kD);
+    // The device's own planes are not used (flag 0x1): the plane z = 5 in world space.
+    m_d->adapter.compat |= DX9_COMPAT_NO_CLIP_PLANES;
+    RecBuf planes;
+    planes.Op(DDI_OP_CLIP_PLANES, {1, 1, Bits(0), Bits(0), Bits(1), Bits(-5)});
+    EXPECT_EQ(planes.Run(1), 0u);
+    Batch b;
+    b.Material(7, 0x80000);
+    Batch::Draw d;
+    d.camera = 4;
+    b.Item(d);
+    EXPECT_EQ(Dx9DrawBatch(m_d, b.Header()), 0u);
+    // By hand: VP = V x P maps z to z - 4; the plane in clip space is
+    // (0, 0, 1, -5) x transpose(inverse(VP)) = (0, 0, 1, -1), which becomes
+    // the third column of P. With the world's +3 a model point at z lands at
+    // clip z = (z + 3 - 4) - 1: column 2 of world x view x projection is
+    // (0, 0, 1, -2), where it is (0, 0, 1, -1) without the plane.
+    const float* wvp = RecCalls().draws.at(0).Vs(Reg(kGrWorldViewProj));
+    EXPECT_EQ(wvp[8], 0.0f);
+    EXPECT_EQ(wvp[9], 0.0f);
+    EXPECT_EQ(wvp[10], 1.0f);
+    EXPECT_EQ(wvp[11], -2.0f);
+    EXPECT_TRUE(std::none_of(RecCalls().calls.begin(), RecCalls().calls.end(),
+                             [](const std::string& c) { return c == "SetClipPlane"; }));
 }
 
 TEST_F(Dx9DrawTest, PreTransformedItemsUseTheIdentityWorld) {
