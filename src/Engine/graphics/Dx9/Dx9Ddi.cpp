@@ -13,6 +13,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx9/Dx9Buf.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
+#include "Engine/graphics/Dx9/Dx9Draw.h"
 #include "Engine/graphics/Dx9/Dx9Overlay.h"
 #include "Engine/graphics/Dx9/Dx9Program.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
@@ -238,21 +239,13 @@ const uint32_t kMinSize[DDI_OP_COUNT] = {
     kDdiSizeQueryAdapter,
     kDdiSizeEnumMode,
     kDdiSizeReleaseId,
-    8,
+    kDdiSizeLight,
     8,
     8,
     kDdiSizePrecache,
     8,
     8,
 };
-
-// A draw batch: the batch's records are not drawn by this back end yet; the
-// scene is opened as a batch does (which resets a lost device).
-uint32_t pDrawBatch(Dx9Device* d) {
-    ASSERTMSG(d->d3d != nullptr, "draw batch without a Direct3D device");
-    if ((d->lost || d->driverError) && d->inScene) return DDI_RESULT_OK;
-    return Dx9BeginScene(d);
-}
 
 }  // namespace
 
@@ -278,6 +271,7 @@ void Dx9Shutdown() {
     Dx9BindShutdown();
     Dx9DevShutdown();
     Dx9BufShutdown();
+    Dx9DrawShutdown();
 }
 
 CDx9Precision::CDx9Precision() {
@@ -358,6 +352,14 @@ uint32_t Dx9SetClipPlanes(Dx9Device* d, const float* m) {
     ok = SUCCEEDED(d->d3d->SetRenderState(D3DRS_CLIPPLANEENABLE, mask)) && ok;
     return ok ? DDI_RESULT_OK : DDI_RESULT_NOT_POSSIBLE;
 }
+
+void Dx9SetClipPlaneSpace(Dx9Device* d, const float* matrix, uint32_t space) {
+    ASSERTMSG(space == 0xFFFFFFFFu || matrix != nullptr, "clip-plane space without a matrix");
+    d->clipSpace = space;
+    Dx9SetClipPlanes(d, matrix);
+}
+
+uint32_t Dx9GetClipPlaneSpace(const Dx9Device* d) { return d->clipSpace; }
 
 uint32_t Dx9DdiExecute(uint32_t deviceId, Dx9Device* d, const uint32_t* record, uint32_t byteCount,
                        uint32_t* advance) {
@@ -444,7 +446,7 @@ uint32_t Dx9DdiExecute(uint32_t deviceId, Dx9Device* d, const uint32_t* record, 
                 return DDI_RESULT_BAD_OPCODE;
             }
             *advance = total;
-            return pDrawBatch(d);
+            return Dx9DrawBatch(d, record);
         }
         case DDI_OP_TEXTURE_SET:
         case DDI_OP_DRAW_DYNAMIC:
@@ -454,8 +456,7 @@ uint32_t Dx9DdiExecute(uint32_t deviceId, Dx9Device* d, const uint32_t* record, 
         case DDI_OP_RELEASE_ID:
             return pReleaseNotice(d, record);
         case DDI_OP_LIGHT:
-            // The light table is not kept yet.
-            return DDI_RESULT_OK;
+            return Dx9OpSetLight(d, record);
         case DDI_OP_PERF_SAMPLE:
             return Dx9OverlaySample(d, record);
         case DDI_OP_PRECACHE:

@@ -11,6 +11,7 @@
 #include "Engine/graphics/Dx9/Dx9Dev.h"
 #include "Engine/graphics/Dx9/Dx9Buf.h"
 #include "Engine/graphics/Dx9/Dx9Decl.h"
+#include "Engine/graphics/Dx9/Dx9Draw.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
 #include "client/core/EdError.h"
@@ -377,6 +378,7 @@ uint32_t Dx9CreateOrReset(Dx9Device* d) {
     m.Ambient = {1, 1, 1, 1};
     DX9_CHECK(d->d3d->SetMaterial(&m));
     Dx9ApplyGamma(d);
+    Dx9ResetDrawState(d);
     Dx9ResetDeviceStates(d);
     if (reset)
         Dx9TexRebuild(d);

@@ -13,6 +13,7 @@
 
 #include "Base/rtl/Array.h"
 #include "Engine/graphics/GrDdi.h"
+#include "Engine/graphics/GrVsKey.h"
 
 // ---- Adapters ------------------------------------------------------------------
 
@@ -131,6 +132,54 @@ enum : uint32_t {
     DX9_MSG_DEVICE_RESET = 0x8001,
 };
 
+// One light of the device's table (record 29), in the form the shader
+// constants take: type 0 directional, 1 point.
+struct Dx9Light {
+    uint32_t type = 0;
+    float vector[3] = {};   // direction or position
+    float diffuse[4] = {};  // r, g, b, 0
+    float second[4] = {};   // ambient contribution r, g, b, 0
+    float factor = 0;       // 32 / range
+    float range = 0;        // at most 1e19
+};
+constexpr uint32_t DX9_LIGHT_SLOTS = 32;
+constexpr uint32_t DX9_LIGHTS_PER_KIND = 8;
+
+// What the draw batches keep between items and batches; every value is a
+// cache of what the device was last given (reset with the device).
+struct Dx9DrawState {
+    float cameraPos[4] = {0, 0, 0, 1};
+    const uint32_t* texSet = nullptr;  // texture-set record in force
+    uint32_t colorWrite = 0xFFFFFFFFu;
+    uint32_t texFactor = 0xFFFFFFFFu;
+    float depthBias = 0;
+    uint32_t zFunc = 4;  // LESSEQUAL
+    uint32_t zWrite = 1;
+    uint32_t zEnable = 1;
+    uint32_t camera = 0xFFFFFFFFu;
+    const uint32_t* record = nullptr;  // draw record being drawn
+    float ambient[4] = {};             // ambient sum of the selected lights
+    uint32_t dirCount = 0;
+    uint32_t dir[DX9_LIGHTS_PER_KIND] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                                         0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    uint32_t pointCount = 0;
+    uint32_t point[DX9_LIGHTS_PER_KIND] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                                           0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    // Draw flags last applied; 0x100 (fog off) matches a fresh device, whose
+    // fog is off until a draw turns it on.
+    uint32_t drawFlags = 0x100;
+    float projection[16] = {};
+    float view[16] = {};
+    float viewProj[16] = {};
+    uint32_t pass = 0;
+    const uint32_t* material = nullptr;  // material record in force
+    uint32_t stageCount = 0;
+    uint32_t coordCount = 0;
+    bool ambientKnown = false;  // the header's ambient colour was set since the reset
+    uint32_t ambientColor = 0;
+    uint32_t registers[kGrBuiltinCount] = {};  // built-in id -> register word, -1 unused
+};
+
 struct Dx9TexBlock;
 struct Dx9DeclCache;
 struct Dx9BufferManager;
@@ -221,6 +270,9 @@ struct Dx9Device {
     IDirect3DVertexBuffer9* streamBuffer = nullptr;
     uint32_t streamStride = 0;
     IDirect3DIndexBuffer9* indexBuffer = nullptr;
+
+    Dx9Light lights[DX9_LIGHT_SLOTS];  // record 29; kept across resets
+    Dx9DrawState draw;                 // draw batches (Dx9Draw)
 };
 
 // ---- Process state and test seams -----------------------------------------------
@@ -260,6 +312,10 @@ Dx9Device* Dx9DdiGetDevice(uint32_t deviceId);
 uint32_t Dx9DdiExecute(uint32_t deviceId, Dx9Device* device, const uint32_t* record,
                        uint32_t byteCount, uint32_t* advance);
 uint32_t Dx9SetClipPlanes(Dx9Device* device, const float* matrix);
+// Puts the planes into the space of a camera (matrix: the transform into it;
+// -1 is world space and needs none).
+void Dx9SetClipPlaneSpace(Dx9Device* device, const float* matrix, uint32_t space);
+uint32_t Dx9GetClipPlaneSpace(const Dx9Device* device);
 uint32_t Dx9ApplyViewport(Dx9Device* device);
 // The viewport {x, y, width, height} of the fractions (y upward) on a target.
 void Dx9ViewportRect(const float fractions[4], uint32_t width, uint32_t height, uint32_t out[4]);

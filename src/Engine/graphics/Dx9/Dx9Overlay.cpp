@@ -124,10 +124,8 @@ void Dx9OverlayDraw(Dx9Device* d) {
     if (d->tex) Dx9TexUnbindStages(d);
     pDrawGraph(d, hud->graphs[hud->current]);
     // The draws above replaced the shader, format and stream of the batches.
-    if (d->shaders) {
-        d->shaders->vertexShader = nullptr;
-        d->shaders->fvf = 0xFFFFFFFFu;
-    }
+    if (d->shaders) d->shaders->vertexShader = nullptr;
+    Dx9ForgetDeclaration(d);
     d->streamBuffer = nullptr;
     d->streamStride = 0;
 }

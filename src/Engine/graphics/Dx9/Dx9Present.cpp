@@ -6,6 +6,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Time.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
+#include "Engine/graphics/Dx9/Dx9Draw.h"
 #include "Engine/graphics/Dx9/Dx9Buf.h"
 #include "Engine/graphics/Dx9/Dx9Overlay.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
@@ -309,5 +310,6 @@ uint32_t Dx9OpReadPixels(Dx9Device* d, const uint32_t* record) {
         convert(buffer, dstFormat, dstSize, nullptr, srcFormat, srcSize, 0);
     }
     if (source) source->Release();
+    Dx9ForgetDeclaration(d);
     return result;
 }

@@ -24,6 +24,24 @@ bool pIs16(D3DFORMAT f) {
            f == D3DFMT_A4R4G4B4 || f == D3DFMT_X4R4G4B4 || f == D3DFMT_D16;
 }
 
+// A vertex shader object that only counts references.
+class CRecVertexShader : public IDirect3DVertexShader9 {
+public:
+    virtual ~CRecVertexShader() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9**) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE GetFunction(void*, UINT*) override { return E_FAIL; }
+
+private:
+    ULONG m_refs = 1;
+};
+
 class CRecDevice : public CRecDevice9Stubs {
 public:
     explicit CRecDevice(const D3DPRESENT_PARAMETERS& pp) { Take(pp); }
@@ -89,7 +107,61 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
         RecCalls().renderStates.push_back({state, value});
+        m_states[state] = value;
         return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateVertexShader(const DWORD*,
+                                                 IDirect3DVertexShader9** shader) override {
+        ++RecCalls().shadersMade;
+        *shader = new CRecVertexShader;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetVertexShader(IDirect3DVertexShader9* vs) override {
+        RecCalls().vertexShaders.push_back(vs);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetPixelShader(IDirect3DPixelShader9* ps) override {
+        RecCalls().pixelShaders.push_back(ps);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetVertexShaderConstantF(UINT reg, const float* data,
+                                                       UINT count) override {
+        RecCalls().vsConstSets.push_back({reg, count});
+        if (reg + count > 256) return D3DERR_INVALIDCALL;
+        std::copy(data, data + 4 * count, m_vs.begin() + 4 * reg);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetPixelShaderConstantF(UINT reg, const float* data,
+                                                      UINT count) override {
+        RecCalls().psConstSets.push_back({reg, count});
+        if (reg + count > 32) return D3DERR_INVALIDCALL;
+        std::copy(data, data + 4 * count, m_ps.begin() + 4 * reg);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
+                                                   DWORD value) override {
+        RecCalls().stageStates.push_back({stage, static_cast<DWORD>(type), value});
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE type, UINT start,
+                                            UINT primitives) override {
+        EXPECT_EQ(type, D3DPT_TRIANGLELIST);
+        return Draw(
+            {false, m_stream, m_stride, static_cast<INT>(start), 0, 0, 0, primitives, {}, {}, {}});
+    }
+    HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base, UINT minIndex,
+                                                   UINT vertices, UINT start,
+                                                   UINT primitives) override {
+        EXPECT_EQ(type, D3DPT_TRIANGLELIST);
+        return Draw(
+            {true, m_stream, m_stride, base, minIndex, vertices, start, primitives, {}, {}, {}});
+    }
+    HRESULT Draw(RecDraw draw) {
+        draw.renderStates = m_states;
+        draw.vsConst = m_vs;
+        draw.psConst = m_ps;
+        RecCalls().draws.push_back(std::move(draw));
+        return pNext(RecD3D().drawResults);
     }
     void STDMETHODCALLTYPE GetGammaRamp(UINT, D3DGAMMARAMP* ramp) override {
         *ramp = RecD3D().deviceRamp;
@@ -183,6 +255,8 @@ public:
         EXPECT_EQ(stream, 0u);
         EXPECT_EQ(offset, 0u);
         RecCalls().streams.push_back({buffer, stride});
+        m_stream = buffer;
+        m_stride = stride;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetIndices(IDirect3DIndexBuffer9* buffer) override {
@@ -201,6 +275,11 @@ public:
 private:
     CRecSurface* m_back = nullptr;
     CRecSurface* m_depth = nullptr;
+    std::map<DWORD, DWORD> m_states;
+    std::vector<float> m_vs = std::vector<float>(256 * 4);
+    std::vector<float> m_ps = std::vector<float>(32 * 4);
+    void* m_stream = nullptr;
+    UINT m_stride = 0;
 };
 
 class CRecD3D : public CRecD3D9Stubs {
@@ -320,6 +399,25 @@ RecAdapter RecHardwareAdapter(uint32_t vendor, uint32_t device, uint64_t driver)
     std::strcpy(a.id.Description, "Recording adapter");
     a.modes = {{640, 480, 60, D3DFMT_X8R8G8B8}, {1024, 768, 75, D3DFMT_X8R8G8B8}};
     return a;
+}
+
+DWORD RecDraw::RenderState(D3DRENDERSTATETYPE state) const {
+    auto it = renderStates.find(state);
+    if (it != renderStates.end()) return it->second;
+    switch (state) {
+        case D3DRS_ZENABLE:
+        case D3DRS_ZWRITEENABLE:
+        case D3DRS_MULTISAMPLEANTIALIAS:
+            return TRUE;
+        case D3DRS_ZFUNC:
+            return D3DCMP_LESSEQUAL;
+        case D3DRS_COLORWRITEENABLE:
+            return 15;
+        case D3DRS_TEXTUREFACTOR:
+            return 0xFFFFFFFFu;
+        default:
+            return 0;  // fog off, no depth bias, no ambient
+    }
 }
 
 RecD3DConfig& RecD3D() {

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <array>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,8 @@ struct RecD3DConfig {
     // Results of successive vertex/index buffer creations; S_OK once used up.
     std::deque<HRESULT> bufferResults;
     HRESULT bufferLockResult = S_OK;
+    // Results of successive draw calls; S_OK once used up.
+    std::deque<HRESULT> drawResults;
     // Formats that CheckDeviceFormat refuses as textures and as render targets.
     std::vector<D3DFORMAT> noTextureFormats;
     std::vector<D3DFORMAT> noTargetFormats;
@@ -75,6 +79,21 @@ struct RecBufferLock {
     DWORD flags;
 };
 
+// A draw call and the device state it ran with.
+struct RecDraw {
+    bool indexed;
+    void* stream;
+    UINT stride;
+    INT base;  // base vertex (indexed) or start vertex
+    UINT minIndex, vertices, start, primitives;
+    std::map<DWORD, DWORD> renderStates;                // every state set so far
+    std::vector<float> vsConst;                         // vertex registers 0..255, four floats each
+    std::vector<float> psConst;                         // pixel registers 0..31
+    DWORD RenderState(D3DRENDERSTATETYPE state) const;  // the device default when unset
+    const float* Vs(uint32_t reg) const { return &vsConst[reg * 4]; }
+    const float* Ps(uint32_t reg) const { return &psConst[reg * 4]; }
+};
+
 struct RecLog {
     std::vector<RecBufferCreate> bufferCreates;  // every buffer creation attempt
     std::vector<RecBufferLock> bufferLocks;
@@ -90,6 +109,13 @@ struct RecLog {
     std::vector<std::string> calls;  // other calls by name
     uint32_t presents = 0;
     uint32_t multisampleChecks = 0;
+    std::vector<RecDraw> draws;
+    std::vector<std::pair<UINT, UINT>> vsConstSets;  // (first register, count)
+    std::vector<std::pair<UINT, UINT>> psConstSets;
+    std::vector<std::array<DWORD, 3>> stageStates;  // (stage, state, value)
+    std::vector<void*> vertexShaders;               // SetVertexShader
+    std::vector<void*> pixelShaders;                // SetPixelShader
+    uint32_t shadersMade = 0;                       // CreateVertexShader
 };
 
 RecD3DConfig& RecD3D();
