@@ -5,6 +5,7 @@
 
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
+#include "Engine/graphics/Dx9/Dx9Draw.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
 #include "Engine/graphics/GrPerfHud.h"
