@@ -408,23 +408,26 @@ TEST_F(FrameListSelectTest, AutoSelectAndMovingTheSelectionToNeighbours) {
     EXPECT_EQ(TakeNotes(), "7:3 8:2");
     EXPECT_EQ(TakeItemLog(), "-3 +2");
     Add(list, 4);
+    Add(list, 5);
     CtlSend79Args2(list, 1, 0);  // not selected: the selection stays
-    EXPECT_EQ(TakeNotes(), "");
-    // Removing the selected item moves the selection to the next shown one.
-    FrSendMsg(list, CTLFRAMELIST_REMOVEITEM, 2, 0);
-    EXPECT_EQ(TakeNotes(), "7:2 8:4");
-    // Hiding it: item 1 is hidden too, so nothing is left to select.
     CtlSend79Args2(list, 4, 0);
-    EXPECT_EQ(TakeNotes(), "7:4");
+    EXPECT_EQ(TakeNotes(), "");
+    // Removing the selected item moves the selection to the next shown one,
+    // past the hidden item 4.
+    FrSendMsg(list, CTLFRAMELIST_REMOVEITEM, 2, 0);
+    EXPECT_EQ(TakeNotes(), "7:2 8:5");
+    // Hiding it: items 1 and 4 are hidden too, so nothing is left to select.
+    CtlSend79Args2(list, 5, 0);
+    EXPECT_EQ(TakeNotes(), "7:5");
     EXPECT_EQ(CtlFrameListGetSelection(list, &id), 0u);
     // Clearing the list clears the selection first.
-    CtlSend79Args2(list, 4, 1);
-    CtlSend82W(list, 4);
+    CtlSend79Args2(list, 5, 1);
+    CtlSend82W(list, 5);
     TakeNotes();
     TakeItemLog();
     CtlSend64(list);
-    EXPECT_EQ(TakeNotes(), "7:4");
-    EXPECT_EQ(TakeItemLog(), "-4");
+    EXPECT_EQ(TakeNotes(), "7:5");
+    EXPECT_EQ(TakeItemLog(), "-5");
     EXPECT_EQ(CtlQuery71(list), 1u);
     // Empty again: the next item is selected at once.
     Add(list, 9);
