@@ -16,6 +16,9 @@
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
 
+// The list control's procedure, the default popup's base class.
+uint32_t CtlListProc(FrameMsg* msg, FrWord wparam, FrWord lparam);
+
 namespace {
 
 CtlDropListPopupInfo g_info{};
@@ -370,6 +373,22 @@ TEST_F(DropListTest, FieldButtonAndLabelDrawing) {
     // Measure: the widest decoded label (5 cells of 8) or the line height.
     EXPECT_FLOAT_EQ(Measure(d).width, 40);
     EXPECT_FLOAT_EQ(Measure(d).height, 16);
+}
+
+TEST_F(DropListTest, DefaultPopupIsAListOnBlack) {
+    FrameId d = FrCreate(m_parent, 0, 1, CtlDropListProc, 0, nullptr);
+    FrSetPosition(d, FrPoint{10, 300}, FrSize{100, 20});
+    CtlDropListAddItem(d, TextEncodeId(0), 0);
+    CtlSend73(d);
+    const FrameId popup = FrGetChild(d, 0);
+    ASSERT_NE(popup, 0u);
+    EXPECT_TRUE(FrHasHandler(popup, CtlDropListPopupProc));
+    EXPECT_TRUE(FrHasHandler(popup, CtlListProc));  // its base class
+    Paint();
+    bool black = false;
+    for (const CtlItem& it : CtlLayerItems(popup, 0))
+        black = black || it.kind == "model:solid:0,0,0,255/992/0";
+    EXPECT_TRUE(black);
 }
 
 TEST_F(DropListTest, FocusLossAndHidingClose) {
