@@ -185,7 +185,7 @@ uint32_t pRowAt(FrameId popup, float x, float y) {
     return h.row;
 }
 
-uint32_t pHoverProc(FrameMsg* msg, FrWord w, FrWord l) {
+uint32_t pCtlDropListHoverProc(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_MOUSE_MOVE) {
         const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
         if (m->buttons == 0) {
@@ -202,7 +202,7 @@ void pOpen(FrameId frame, CDropList* d) {
     const FrameId popup =
         FrCreate(frame, 0x128, kPopupId, info.proc ? info.proc : CtlDropListPopupProc, 0, nullptr);
     if (!FrIsValid(popup)) return;
-    FrPushHandler(popup, pHoverProc, 0);
+    FrPushHandler(popup, pCtlDropListHoverProc, 0);
     const uint32_t oneLine = FrTestStyle(frame, CTLDROPLIST_STYLE_ONELINE) ? 2 : 0;
     for (const CItem* it : d->items) {
         ListField f{};
