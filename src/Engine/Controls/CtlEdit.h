@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
 #include "Engine/frame/EncodedText.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMsg.h"
@@ -106,6 +107,26 @@ struct CtlEditImeProcsMsg {
     FrameProc readingProc;
     FrameProc scrollProc;
 };
+
+// The edit's way to the platform and to the graphics device, which it cannot
+// include: IME commands (0 off, 1 on, 2 close candidates, 5 cancel, 6 finish
+// composition) for the device's queue, the input state's IME status, the
+// platform IME's copy of the text, the clipboard and the Caps Lock state. The
+// program fills the table at UI start; an empty slot does nothing (an empty
+// clipboard, Caps Lock off).
+struct CtlEditServices {
+    void (*imeCommand)(uint32_t command);
+    void (*setImeStatus)(uint32_t status, uint32_t language);
+    void (*imeSetText)(const char16_t* text, uint32_t length);  // length counts the 0
+    void (*imeSetSelection)(uint32_t cursor, uint32_t start, uint32_t end);
+    void (*imeSetCompositionPos)(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // Appends at most n - 1 characters and a 0 to the empty array.
+    void (*clipboardGetText)(uint32_t n, Array<char16_t>* out);
+    bool (*clipboardSetText)(const char16_t* text);
+    uint32_t (*isCapsLockOn)();
+};
+// Installs the program's table (null: empties it).
+void CtlEditSetServices(const CtlEditServices* services);
 
 uint32_t CtlEditProc(FrameMsg* msg, FrWord wparam, FrWord lparam);
 
