@@ -128,6 +128,10 @@ struct CtlEditServices {
 // Installs the program's table (null: empties it).
 void CtlEditSetServices(const CtlEditServices* services);
 
+// The procedures message 75 is pre-filled with (the IME windows' module and
+// the program install them; empty slots create no window).
+void CtlEditSetImeProcs(const CtlEditImeProcsMsg* procs);
+
 uint32_t CtlEditProc(FrameMsg* msg, FrWord wparam, FrWord lparam);
 
 // The frame of the edit that has the focus (0: none); only it talks to the IME.
