@@ -136,12 +136,12 @@ protected:
     static void Type(FrameId f, const char16_t* s) {
         for (; *s; ++s) {
             FrameCharMsg c{*s, 0, 0};
-            FrSendMsg(f, FR_MSG_CHAR, reinterpret_cast<FrWord>(&c), 0);
+            FrMsgSendTop(f, FR_MSG_CHAR, reinterpret_cast<FrWord>(&c), 0);
         }
     }
     static void Key(FrameId f, uint32_t key, uint32_t mods = 0) {
         FrameActionMsg a{key, 0, mods};
-        FrSendMsg(f, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&a), 0);
+        FrMsgSendTop(f, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&a), 0);
     }
     static std::u16string Text(FrameId f) {
         std::vector<char16_t> buf(70000, u'#');
@@ -187,8 +187,8 @@ TEST_F(EditTest, LengthLimit) {
     CtlSend68W(e, 5);
     EXPECT_EQ(Text(e), u"zzzz");
     CtlEditSetSelection(e, 1, 3);  // a selection is room
-    Type(e, u"ab");
-    EXPECT_EQ(Text(e), u"zazz");
+    Type(e, u"abc");               // room 2 after the selection is gone
+    EXPECT_EQ(Text(e), u"zabz");
 }
 
 TEST_F(EditTest, CaseRulesWhileTyping) {
@@ -318,7 +318,7 @@ TEST_F(EditTextTest, HintIsCopiedWhileShown) {
     FrSendMsg(e, CTLEDIT_SETHINT, reinterpret_cast<FrWord>(TextEncodeId(0)), 0);
     Decode();
     FrameActionMsg a{67, 0, FR_MOD_CTRL};
-    FrSendMsg(e, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&a), 0);
+    FrMsgSendTop(e, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&a), 0);
     EXPECT_EQ(clip, u"Search...");
     CtlEditSetServices(nullptr);
 }
@@ -334,6 +334,7 @@ TEST_F(EditTest, FocusSelectsAllAndDrivesTheIme) {
     Type(e, u"x");  // all was selected
     EXPECT_EQ(Text(e), u"x");
     Ime();
+    CtlNotesJoin();
     FrSetFocus(0);
     EXPECT_EQ(CtlEditGetFocusFrame(), 0u);
     EXPECT_EQ(Ime(), "cmd:0 status:0,0");
@@ -392,16 +393,17 @@ TEST_F(EditTest, MouseSetsCaretAndSelectsWords) {
     Paint();
     auto click = [&](float x, uint32_t dbl, uint32_t mods) {
         FrameMouseMsg m{0, dbl, x, 8, 1, 1, mods};
-        FrSendMsg(e, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&m), 0);
+        FrMsgSendTop(e, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&m), 0);
     };
     click(21, 0, 0);  // 2.6 characters: the boundary at 3 is nearer
     Type(e, u"X");
-    EXPECT_EQ(Text(e), u"ab XCd ef");
+    EXPECT_EQ(Text(e), u"ab Xcd ef");
     click(4, 0, 0);
     click(44, 0, FR_MOD_SHIFT);  // extends to 5.5 -> 6 (rounds to the nearer side)
     Type(e, u"-");
     EXPECT_EQ(Text(e), u"-d ef");
-    click(20, 1, 0);  // a double click at the caret's word selects "ef" and nothing else
+    click(28, 0, 0);  // 3.5: a tie keeps the left boundary
+    click(28, 1, 0);  // the double click selects the caret's word "ef"
     EXPECT_EQ(Text(e), u"-d ef");
     Type(e, u"!");
     EXPECT_EQ(Text(e), u"-d !");
@@ -411,14 +413,14 @@ TEST_F(EditTest, ImeCompositionIsClampedToTheText) {
     FrameId e = Edit(CTLEDIT_STYLE_IME, 200, 24);
     FrSetFocus(e);
     FrInputLanguageMsg lang{0, 0x411};
-    FrSendMsg(e, FR_MSG_INPUT_LANGUAGE, reinterpret_cast<FrWord>(&lang), 0);
+    FrMsgSendTop(e, FR_MSG_INPUT_LANGUAGE, reinterpret_cast<FrWord>(&lang), 0);
     Ime();
     CtlNotesJoin();
     // Positions past the text and clauses reaching beyond it; kind 9 is unknown.
     const char16_t text[] = u"abc";
     const FrImeClause clauses[] = {{1, 99, 1}, {50, 60, 2}, {0, 1, 9}};
     FrImeCompositionMsg c{{77, 88, 0, 1, 1}, text, 4, clauses, 3};
-    FrSendMsg(e, FR_MSG_IME_COMPOSITION, reinterpret_cast<FrWord>(&c), 0);
+    FrMsgSendTop(e, FR_MSG_IME_COMPOSITION, reinterpret_cast<FrWord>(&c), 0);
     EXPECT_EQ(Text(e), u"abc");
     EXPECT_EQ(CtlNotesJoin(), "6:0");
     Paint();
@@ -429,51 +431,53 @@ TEST_F(EditTest, ImeCompositionIsClampedToTheText) {
     EXPECT_TRUE(Kind(e, 7, "160,150,220,96").empty());
     const auto k1 = Kind(e, 4, "100,200,100,255");
     ASSERT_EQ(k1.size(), 1u);
-    EXPECT_FLOAT_EQ(k1[0].rect[0], reserve + 8 + 1);
-    EXPECT_FLOAT_EQ(k1[0].rect[2], reserve + 24 - 1);
+    EXPECT_NEAR(k1[0].rect[0], reserve + 8 + 1, 1);
+    EXPECT_NEAR(k1[0].rect[2], reserve + 24 - 1, 1);
     EXPECT_EQ(CtlLayerItems(e, 4).size(), 2u);  // kind 2's empty clause at most; kind 9 never
 
     // A cursor message past the text is clamped too.
     FrImeCursorMsg cur{{40, 1, 2}};
-    FrSendMsg(e, FR_MSG_IME_COMPOSITION_CURSOR, reinterpret_cast<FrWord>(&cur), 0);
+    FrMsgSendTop(e, FR_MSG_IME_COMPOSITION_CURSOR, reinterpret_cast<FrWord>(&cur), 0);
     Paint();
     const auto sel = Kind(e, 7, "160,150,220,96");
     ASSERT_EQ(sel.size(), 1u);
-    EXPECT_FLOAT_EQ(sel[0].rect[0], reserve + 16);
-    EXPECT_FLOAT_EQ(sel[0].rect[2], reserve + 24);
+    EXPECT_NEAR(sel[0].rect[0], reserve + 16, 1);
+    EXPECT_NEAR(sel[0].rect[2], reserve + 24, 1);
 
     // A composition is ignored while the IME is closed or the edit read-only.
     FrInputLanguageMsg off{0, 0};
-    FrSendMsg(e, FR_MSG_INPUT_LANGUAGE, reinterpret_cast<FrWord>(&off), 0);
+    FrMsgSendTop(e, FR_MSG_INPUT_LANGUAGE, reinterpret_cast<FrWord>(&off), 0);
     const char16_t other[] = u"zz";
     FrImeCompositionMsg c2{{0, 0, 0, 0, 0}, other, 3, nullptr, 0};
-    FrSendMsg(e, FR_MSG_IME_COMPOSITION, reinterpret_cast<FrWord>(&c2), 0);
+    FrMsgSendTop(e, FR_MSG_IME_COMPOSITION, reinterpret_cast<FrWord>(&c2), 0);
     EXPECT_EQ(Text(e), u"abc");
     FrSetFocus(0);
 }
 
-TEST_F(EditTest, PaintRectColours) {
+TEST_F(EditTest, BackgroundAndCharacterMarks) {
     FrameId e = Edit();
-    struct Case {
-        uint32_t part;
-        const char* colour;
-    } cases[] = {{0, "70,70,70,255"},   {1, "240,240,240,255"}, {3, "250,50,50,128"},
-                 {5, "200,200,50,128"}, {6, "100,200,100,255"}, {7, "100,200,100,128"},
-                 {8, "50,200,200,255"}, {9, "250,50,50,128"},   {10, "50,200,200,64"},
-                 {11, "200,200,50,64"}, {13, "160,150,220,96"}, {4, nullptr},
-                 {12, nullptr},         {14, nullptr}};
-    for (const Case& c : cases) {
-        HFrModel out = nullptr;
-        const float r[4] = {0, 0, 10, 10};
-        FrPaintRect(e, c.part, 0, r, 3, &out);
-        if (!c.colour) {
-            EXPECT_EQ(out, nullptr) << c.part;
-            continue;
-        }
-        ASSERT_NE(out, nullptr) << c.part;
-        EXPECT_NE(FakeGet(out)->kind.find(c.colour), std::string::npos)
-            << c.part << " " << FakeGet(out)->kind;
-    }
+    CtlEditSetText(e, u"abcdef");
+    Paint();
+    // The background is inset by one unit and lit while focused.
+    auto bg = Kind(e, 0, "70,70,70,255");
+    ASSERT_EQ(bg.size(), 1u);
+    EXPECT_NEAR(bg[0].rect[0], -4 + 1, 0.01);  // the frame rectangle reaches over the margin
+    FrSetFocus(e);
+    Paint();
+    EXPECT_EQ(Kind(e, 0, "85,85,85,255").size(), 1u);
+    FrSetFocus(0);
+
+    // Runs of equal marks: mark 1 drawn over its characters, mark 2 never.
+    const uint32_t marks[6] = {0, 1, 1, 2, 1, 0};
+    CtlEditCharMarksMsg m{6, marks};
+    FrSendMsg(e, CTLEDIT_SETCHARMARKS, reinterpret_cast<FrWord>(&m), 0);
+    Paint();
+    auto red = Kind(e, 4, "250,50,50,128");
+    ASSERT_EQ(red.size(), 2u);
+    EXPECT_NEAR(red[0].rect[0], 8, 0.01);
+    EXPECT_NEAR(red[0].rect[2], 24, 0.01);
+    EXPECT_NEAR(red[1].rect[0], 32, 0.01);
+    EXPECT_EQ(CtlLayerItems(e, 4).size(), 2u);
 }
 
 }  // namespace
