@@ -9,6 +9,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlEditImpl.h"
+#include "Engine/Controls/CtlEditMultiLine.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrCursor.h"
@@ -851,7 +852,8 @@ uint32_t CtlEditProc(FrameMsg* msg, FrWord w, FrWord l) {
             uint32_t style = 0;
             for (uint32_t bit = 0x800; bit <= CTLEDIT_STYLE_KEEPSELECTION; bit <<= 1)
                 if (FrTestStyle(frame, bit)) style |= bit;
-            CCtlEdit* e = pMake<CCtlEdit>(frame, style);
+            CCtlEdit* e = (style & CTLEDIT_STYLE_MULTILINE) ? pMake<CCtlEditMultiLine>(frame, style)
+                                                            : pMake<CCtlEdit>(frame, style);
             *msg->instance = reinterpret_cast<uintptr_t>(e);
             return FrDefProc(msg, w, l);
         }
