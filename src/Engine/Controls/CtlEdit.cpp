@@ -337,6 +337,7 @@ void CCtlEdit::Char(const FrameCharMsg* c) {
     ImeFinish();
     CtlEditTypeChar(&model, char16_t(c->character));
     ImeSendText();
+    Typed();
     Relayout();
     FrNotifyParent(frame, CTLEDIT_NOTIFY_CHANGED, 0, 0);
 }

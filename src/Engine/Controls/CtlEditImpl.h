@@ -30,6 +30,8 @@ public:
     virtual void MouseDown(const FrameMouseMsg* mouse);
     virtual void MouseWheel(const FrameMouseMsg*) {}
     virtual void ChildNotify(const FrameNotify*) {}
+    // After a typed character was stored.
+    virtual void Typed() {}
 
     void Char(const FrameCharMsg* c);
     void MouseMove(const FrameMouseMsg* mouse);

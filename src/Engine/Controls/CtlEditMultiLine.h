@@ -20,6 +20,8 @@ public:
     uint32_t ActionDown(const FrameActionMsg* action) override;
     void MouseWheel(const FrameMouseMsg* mouse) override;
     void ChildNotify(const FrameNotify* notify) override;
+    // Typing keeps the caret's line in view.
+    void Typed() override { revealCaret = 1; }
 
     struct Range {
         uint32_t first = 0, end = 0;

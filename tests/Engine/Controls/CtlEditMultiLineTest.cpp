@@ -162,6 +162,13 @@ TEST_F(MultiEditTest, ReturnTypesANewlineWhenAllowed) {
     // A pasted newline is kept in a multi-line edit, but not with the rule.
     Type(e, u"c\td");
     EXPECT_EQ(Text(e), u"ab\nc d");
+    // Typing past the last visible line scrolls the view along.
+    CtlEditSetText(e, u"");
+    Paint();
+    Bar();
+    Type(e, u"1\n2\n3\n4");
+    Paint();
+    EXPECT_EQ(Bar(), "page:1 range:0,1 pos:1");
 }
 
 }  // namespace
