@@ -861,9 +861,10 @@ uint32_t CtlEditProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_DESTROY:
             if (msg->instance && *msg->instance) {
                 CCtlEdit* e = pGet(msg);
-                if (pState().focus == frame) pState().focus = 0;
+                // The destructor switches the IME off while this edit still owns it.
                 e->~CCtlEdit();
                 MemFree(e);
+                if (pState().focus == frame) pState().focus = 0;
                 *msg->instance = 0;
             }
             return FrDefProc(msg, w, l);

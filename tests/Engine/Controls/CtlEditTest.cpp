@@ -377,6 +377,15 @@ TEST_F(EditTest, FocusSelectsAllAndDrivesTheIme) {
     EXPECT_EQ(Ime(), "cmd:0 status:0,0");
     EXPECT_EQ(CtlNotesJoin(), "6:0 8:0");
 
+    // A focused IME edit that is destroyed switches the IME off, quietly.
+    FrameId gone = Edit(CTLEDIT_STYLE_IME);
+    FrSetFocus(gone);
+    Ime();
+    CtlNotesJoin();
+    FrDestroy(gone);
+    EXPECT_EQ(Ime(), "cmd:0 status:0,0");
+    EXPECT_EQ(CtlEditGetFocusFrame(), 0u);
+
     // Keeping the selection, or read-only: the focus selects nothing.
     FrameId keep = Edit(CTLEDIT_STYLE_KEEPSELECTION);
     CtlEditSetText(keep, u"abc");
