@@ -555,9 +555,10 @@ void CCtlEdit::TargetRange(uint32_t* first, uint32_t* end) const {
     }
 }
 
-void CCtlEdit::PaintMarks(const char16_t* s, float x0, float y0, float y1) {
-    // Runs of equal nonzero marks, then the composition clauses.
-    const uint32_t n = std::min(charMarks.Count(), model.Length());
+void CCtlEdit::PaintMarks(const char16_t* s, uint32_t shown, float x0, float y0, float y1) {
+    // Runs of equal nonzero marks, then the composition clauses, never past
+    // the shown string.
+    const uint32_t n = std::min(charMarks.Count(), shown);
     for (uint32_t i = 0; i < n;) {
         const uint32_t mark = charMarks[i];
         uint32_t j = i + 1;
@@ -570,8 +571,8 @@ void CCtlEdit::PaintMarks(const char16_t* s, float x0, float y0, float y1) {
     }
     for (const CtlEditImeClause& k : clauses) {
         if (k.kind > 6) continue;
-        const float r[4] = {x0 + TextWidth(s, k.start) + 1, y0 - 1, x0 + TextWidth(s, k.end) - 1,
-                            y1 + 1};
+        const uint32_t a = std::min(k.start, shown), b = std::min(k.end, shown);
+        const float r[4] = {x0 + TextWidth(s, a) + 1, y0 - 1, x0 + TextWidth(s, b) - 1, y1 + 1};
         FrPaintRect(frame, k.kind + 5, 0, r, 4, nullptr);
     }
 }
@@ -657,7 +658,7 @@ void CCtlEdit::Paint(const FramePaintInfo* info) {
         PlaceImeWindows(W);
     }
     const float y0 = (H - fh) / 2;
-    PaintMarks(s, scrollX, y0, y0 + fh);
+    PaintMarks(s, n, scrollX, y0, y0 + fh);
 }
 
 void CCtlEdit::Measure(const FrameMeasureMsg* m) {

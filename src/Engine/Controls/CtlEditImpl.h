@@ -77,7 +77,7 @@ protected:
     uint32_t IndexAt(const char16_t* s, uint32_t n, float x) const;
     void SetCaret(uint32_t caret, bool anchorFollows);
     void TargetRange(uint32_t* first, uint32_t* end) const;
-    void PaintMarks(const char16_t* s, float x0, float y0, float y1);
+    void PaintMarks(const char16_t* s, uint32_t shown, float x0, float y0, float y1);
     bool Copy();
     bool Cut();
     bool Paste();

@@ -312,7 +312,7 @@ uint32_t CCtlEditMultiLine::ActionDown(const FrameActionMsg* a) {
         case kKeyEnd:
         case kKeyHome:
             caretX = a->action == kKeyEnd ? textRect.right - textRect.left : 0;
-            if (ctrl || !haveLines) return CCtlEdit::ActionDown(a);
+            if (ctrl || !haveLines) return BaseKey(a);
             {
                 const Line l = lineAt(LineOf(m_lines, model.caret));
                 model.caret = a->action == kKeyEnd ? l.first + l.drawn : l.first;
@@ -340,21 +340,25 @@ uint32_t CCtlEditMultiLine::ActionDown(const FrameActionMsg* a) {
             revealCaret = 1;
             break;
         }
-        default: {
-            const uint32_t r = CCtlEdit::ActionDown(a);
-            if (!FrIsValid(frame)) return r;
-            if (Fits(model.caret, visible))
-                takeCaretX = 1;
-            else
-                revealCaret = 1;
-            Relayout();
-            return r;
-        }
+        default:
+            return BaseKey(a);
     }
     if (!shift) model.anchor = model.caret;
     Relayout();
     ImeSendSelection();
     return 0;
+}
+
+uint32_t CCtlEditMultiLine::BaseKey(const FrameActionMsg* a) {
+    const uint32_t r = CCtlEdit::ActionDown(a);
+    if (!FrIsValid(frame)) return r;
+    // A caret the key moved out of the view brings its line back in.
+    if (Fits(model.caret, visible))
+        takeCaretX = 1;
+    else
+        revealCaret = 1;
+    Relayout();
+    return r;
 }
 
 void CCtlEditMultiLine::MouseWheel(const FrameMouseMsg* m) {

@@ -48,6 +48,8 @@ private:
     // The span [a, b) of the visible lines as rectangles of one part.
     void PaintSpan(const char16_t* s, uint32_t a, uint32_t b, uint32_t part, uint32_t layer,
                    float inset, float extend);
+    // The keys both variants share, then the view follows the caret.
+    uint32_t BaseKey(const FrameActionMsg* a);
     uint32_t FitCount(const char16_t* s, const Line& line, float width) const;
     uint32_t revealCaret = 0;
     // The layout of the last paint: its lines and the visible ones [shownFirst, shownEnd).

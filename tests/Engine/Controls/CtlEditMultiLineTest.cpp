@@ -132,6 +132,13 @@ TEST_F(MultiEditTest, DownKeepsTheHorizontalOffset) {
     Type(e, u"Y");  // three characters fit into 24 units
     EXPECT_EQ(Text(e), u"aaaa\nbb\ncccXccc\nd\neeeYeeeee");
 
+    // Ctrl+Home and Ctrl+End bring the text's start and end into view.
+    Paint();
+    Bar();
+    Key(e, 24, FR_MOD_CTRL);
+    Key(e, 23, FR_MOD_CTRL);
+    EXPECT_EQ(Bar(), "page:1 range:0,2 pos:0 page:1 range:0,2 pos:2");
+
     // End, then Up: the caret stays at the line ends.
     Paint();
     Key(e, 23);
