@@ -13,8 +13,10 @@
 //   FrSetMouseFlags(list, FR_MOUSE_DROP_TARGET, 0);
 //   FrDragStart(icon, 0, 0, kKindItem, &item, sizeof(item));   // on message 28
 //
-// Clicking outside the open popup (style 0x8) destroys it, and so does
-// Escape. Everything runs on the user-interface thread.
+// The hover frame (under the cursor, whatever part of it was hit) leads its
+// non-client part (moving, resizing) and the tips; the mouse-over frame's
+// cursor is shown. Clicking outside the open popup (style 0x8) destroys it,
+// and so does Escape. Everything runs on the user-interface thread.
 
 #include <cstdint>
 
