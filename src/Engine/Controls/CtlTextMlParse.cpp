@@ -317,6 +317,72 @@ bool MatchTag(const char16_t** cursor, uint32_t* code) {
     return pTable(kTags).Match(cursor, code) != 0;
 }
 
+bool MarkupTagImage(const CtlTextMlParams& params, uint32_t imageCount,
+                    bool (*fileExists)(uint32_t fileId), const char16_t* context,
+                    CtlTextMlParams* out) {
+    auto has = [&](uint32_t id) { return (params.present & (1u << id)) != 0; };
+    if (has(CTLTEXTML_PARAM_VIEWSIZE) && !has(CTLTEXTML_PARAM_ARTSIZE))
+        Report(
+            "CtlTextMl::MarkupTagImage() WARNING: It does not make sense to specify a view "
+            "size without also specifying the artwork size.",
+            context);
+    const bool index = has(CTLTEXTML_PARAM_VALUE);
+    if (index && has(CTLTEXTML_PARAM_FILEID))
+        Report(
+            "CtlTextMl::MarkupTagImage() WARNING: It does not make sense to specify both an "
+            "image index and a file ID. Only one will be used.",
+            context);
+    char m[400];
+    if (index) {
+        if (params.value >= imageCount) {
+            std::snprintf(m, sizeof m,
+                          "CtlTextMl::MarkupTagImage() ERROR: The image index of an image tag is "
+                          "%u, but only %u image filenames have been specified (max image index "
+                          "= %u).",
+                          params.value, imageCount, imageCount ? imageCount - 1 : 0u);
+            Report(m, context);
+            return false;
+        }
+    } else if (!has(CTLTEXTML_PARAM_FILEID)) {
+        Report(
+            "CtlTextMl::MarkupTagImage() ERROR: Either the image index or file ID of an image "
+            "tag must be specified. Examples: \"img=3\" \"img fileId=1337\"",
+            context);
+        return false;
+    } else if (params.fileId == 0 || !fileExists || !fileExists(params.fileId)) {
+        std::snprintf(m, sizeof m,
+                      "CtlTextMl::MarkupTagImage() ERROR: The image file specified using file ID "
+                      "%u does not exist in this client's archive.",
+                      params.fileId);
+        Report(m, context);
+        return false;
+    }
+    if (!has(CTLTEXTML_PARAM_SIZE)) {
+        Report(
+            "CtlTextMl::MarkupTagImage() ERROR: The placement size of an image tag must be "
+            "specified. Example: \"size=(32,32)\"",
+            context);
+        return false;
+    }
+    CtlTextMlParams r = params;
+    if (!has(CTLTEXTML_PARAM_HALIGN)) r.halign = CTLTEXTML_ALIGN_LEFT;
+    if (!has(CTLTEXTML_PARAM_ARTSIZE)) std::memcpy(r.artSize, r.size, sizeof r.size);
+    if (!has(CTLTEXTML_PARAM_VIEWPOS)) r.viewPos[0] = r.viewPos[1] = 0;
+    if (!has(CTLTEXTML_PARAM_VIEWSIZE)) std::memcpy(r.viewSize, r.size, sizeof r.size);
+    if (!has(CTLTEXTML_PARAM_CONSUMEV)) r.consumeV = 0;
+    if (!has(CTLTEXTML_PARAM_TEXTFLOW)) r.textFlow = 1;
+    for (uint32_t i = 0; i < 2; ++i)
+        if (!(r.size[i] > 0) || !(r.artSize[i] > 0) || !(r.viewSize[i] > 0)) {
+            Report(
+                "CtlTextMl::MarkupTagImage() ERROR: All size parameters must have dimensions "
+                "greater than zero.",
+                context);
+            return false;
+        }
+    *out = r;
+    return true;
+}
+
 CtlTextMlStyle ApplyStack(const CtlTextMlStyle& def, const CtlTextMlStackEntry* entries,
                           uint32_t count) {
     CtlTextMlStyle s = def;

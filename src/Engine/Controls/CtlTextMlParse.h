@@ -123,6 +123,13 @@ bool MatchTag(const char16_t** cursor, uint32_t* code);
 // Logs one markup fault at level 2: the message, then the context cut after
 // its first '>', as  message Context: "context".  (or Full Context:).
 void Report(const char* message, const char16_t* context, bool fullContext = false);
+// Checks an image tag's parameters against the count of the control's image
+// files and, for a file id, whether the archive holds the file; logs each
+// fault. On success out holds the parameters with their defaults filled in
+// and the index or file id to load (index present: fileId unused).
+bool MarkupTagImage(const CtlTextMlParams& params, uint32_t imageCount,
+                    bool (*fileExists)(uint32_t fileId), const char16_t* context,
+                    CtlTextMlParams* out);
 // The style that the default gives with the stack entries applied in order.
 CtlTextMlStyle ApplyStack(const CtlTextMlStyle& def, const CtlTextMlStackEntry* entries,
                           uint32_t count);

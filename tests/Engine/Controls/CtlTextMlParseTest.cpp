@@ -330,3 +330,84 @@ TEST_F(CtlTextMlParseTest, StackGivesTheStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+bool pOnly1337(uint32_t fileId) { return fileId == 1337; }
+
+class CtlTextMlImageTest : public CtlTextMlParseTest {
+protected:
+    // Parses the tag text after "<img" and checks it against three images.
+    static bool Check(const char16_t* tag, CtlTextMlParams* out) {
+        CtlTextMlScanner s(tag);
+        CtlTextMlItem item;
+        EXPECT_TRUE(s.Next(&item));
+        EXPECT_EQ(item.tag, CTLTEXTML_TAG_IMG);
+        return CtlTextMl::MarkupTagImage(item.params, 3, pOnly1337, tag, out);
+    }
+};
+
+TEST_F(CtlTextMlImageTest, FaultsAreLoggedAndTheImageSkipped) {
+    struct Case {
+        const char16_t* tag;
+        const char* message;
+    };
+    const Case cases[] = {
+        {u"<img=5 size=(16,16)>",
+         "CtlTextMl::MarkupTagImage() ERROR: The image index of an image tag is 5, but only 3 "
+         "image filenames have been specified (max image index = 2). Context: \"<img=5 "
+         "size=(16,16)>\"."},
+        {u"<img fileId=0 size=(16,16)>",
+         "CtlTextMl::MarkupTagImage() ERROR: The image file specified using file ID 0 does not "
+         "exist in this client's archive."},
+        {u"<img fileId=99 size=(16,16)>",
+         "CtlTextMl::MarkupTagImage() ERROR: The image file specified using file ID 99 does not"},
+        {u"<img size=(16,16)>",
+         "CtlTextMl::MarkupTagImage() ERROR: Either the image index or file ID of an image tag "
+         "must be specified."},
+        {u"<img=1>",
+         "CtlTextMl::MarkupTagImage() ERROR: The placement size of an image tag must be "
+         "specified."},
+        {u"<img=1 size=(16,0)>",
+         "CtlTextMl::MarkupTagImage() ERROR: All size parameters must have dimensions greater"},
+        {u"<img=1 size=(16,16) artSize=(0,4)>",
+         "CtlTextMl::MarkupTagImage() ERROR: All size parameters must have dimensions greater"},
+    };
+    for (const Case& c : cases) {
+        Lines().clear();
+        CtlTextMlParams out;
+        EXPECT_FALSE(Check(c.tag, &out)) << c.message;
+        EXPECT_TRUE(Logged(c.message)) << c.message;
+    }
+}
+
+TEST_F(CtlTextMlImageTest, DefaultsAndWarnings) {
+    CtlTextMlParams out;
+    ASSERT_TRUE(Check(u"<img=2 size=(16,8)>", &out));
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_EQ(out.halign, 2u);
+    EXPECT_EQ(out.artSize[0], 16.f);
+    EXPECT_EQ(out.artSize[1], 8.f);
+    EXPECT_EQ(out.viewSize[0], 16.f);
+    EXPECT_EQ(out.viewSize[1], 8.f);
+    EXPECT_EQ(out.viewPos[0], 0.f);
+    EXPECT_EQ(out.textFlow, 1u);
+    EXPECT_EQ(out.consumeV, 0u);
+    EXPECT_EQ(out.value, 2u);
+
+    ASSERT_TRUE(Check(u"<img fileId=1337 size=(4,4) viewSize=(2,2)>", &out));
+    EXPECT_TRUE(
+        Logged("CtlTextMl::MarkupTagImage() WARNING: It does not make sense to specify a "
+               "view size without also specifying the artwork size."));
+    Lines().clear();
+    // The index wins over a file id that does not even exist.
+    ASSERT_TRUE(Check(u"<img=0 fileId=5 size=(4,4) halign=center textFlow=0>", &out));
+    EXPECT_TRUE(
+        Logged("CtlTextMl::MarkupTagImage() WARNING: It does not make sense to specify "
+               "both an image index and a file ID. Only one will be used."));
+    EXPECT_EQ(out.value, 0u);
+    EXPECT_EQ(out.halign, 1u);
+    EXPECT_EQ(out.textFlow, 0u);
+}
+
+}  // namespace
