@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CtlTestUtil.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlTextBtn.h"
 #include "Engine/frame/FrTree.h"
 
@@ -165,6 +166,50 @@ TEST_F(TextMlTest, LinkListStyleReportsLinksInsteadOfShowingThem) {
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].text, u"x");
     EXPECT_TRUE(Children(t).empty());
+    FrDestroy(parent);
+}
+
+uint32_t Rewriter(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
+        const auto* n = reinterpret_cast<const FrameNotify*>(w);
+        if (n->code == CTLTEXTML_NOTIFY_DECODED) {
+            auto* copy = reinterpret_cast<Array<char16_t>*>(n->word1);
+            EXPECT_EQ(std::u16string(copy->Data()), u"ab");
+            copy->Clear();
+            copy->Append(u"<b>new", 7);
+        }
+        if (n->code >= 6) CtlNotes().push_back(std::to_string(n->code));
+    }
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(TextMlTest, NotifiedParentMayRewriteTheDecodedString) {
+    FrameId parent = FrCreate(0, 0, 1, Rewriter, 0, nullptr);
+    FrSetPosition(parent, FrPoint{0, 0}, FrSize{400, 400});
+    FrameId t = FrCreate(parent, 0, 1, CtlTextMlProc, 0, nullptr);
+    FrSetPosition(t, FrPoint{0, 0}, FrSize{200, 100});
+    FrSendMsg(t, CTLTEXTML_SETNOTIFY, 1, 0);
+    CtlTextMlSetText(t, TextEncodeId(1));
+    Strings({u"s0", u"ab"});
+    Decode();
+    EXPECT_EQ(CtlNotesJoin(), "8 9");
+    Array<char16_t> a;
+    CtlTextMlMsg66(t, &a);
+    EXPECT_EQ(std::u16string(a.Data()), u"<b>new");
+    const std::vector<Drawn> d = Draw();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].text, u"new");
+    EXPECT_NE(d[0].flags & 1, 0u);
+    // Message 64 decodes the same text again (and the parent rewrites it again).
+    CtlSend64(t);
+    Decode();
+    EXPECT_EQ(CtlNotesJoin(), "8 9");
+    // Without the notify flag, message 64 does nothing.
+    FrSendMsg(t, CTLTEXTML_SETNOTIFY, 0, 0);
+    CtlSend64(t);
+    Decode();
+    EXPECT_EQ(CtlNotesJoin(), "");
+    a.Free();
     FrDestroy(parent);
 }
 
