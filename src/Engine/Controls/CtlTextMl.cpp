@@ -5,12 +5,16 @@
 #include <new>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlDef.h"
+#include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlTextBtn.h"
 #include "Engine/Controls/CtlTextMlParse.h"
 #include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
@@ -25,6 +29,14 @@ struct CTextMl {
     FrameId frame = 0;
     CtlTextMlStyle def{0, 0xFF64BEEB, 256, 0xFF78D2FF, 0, 0, ~0u, 0, 0};
     Array<CtlTextMlLink> links{ArrayStep{32}};
+    Array<HFrMaterial> images;
+
+    ~CTextMl() { FreeImages(); }
+    void FreeImages() {
+        for (HFrMaterial m : images)
+            if (m) HandleClose(m);
+        images.Clear();
+    }
 };
 
 CTextMl* pGet(const FrameMsg* msg) {
@@ -116,6 +128,35 @@ struct Layout {
         if (length && text[length - 1] == u'\n') NewLine(s, 1, lineTop, x);
     }
 
+    // Places an image of the control's image list at the start of a line; the
+    // text goes on below it.
+    void Image(const CtlTextMlStyle& s, const CtlTextMlItem& item, float* lineTop, float* x) {
+        CtlTextMlParams p;
+        if (!CtlTextMl::MarkupTagImage(item.params, t->images.Count(), nullptr, item.text, &p))
+            return;
+        if (*x > 0) NewLine(s, 1, lineTop, x);
+        float left = 0;
+        if (p.halign == CTLTEXTML_ALIGN_CENTER) left = (width - p.size[0]) / 2;
+        if (p.halign == CTLTEXTML_ALIGN_RIGHT) left = width - p.size[0];
+        const float box[4] = {left, *lineTop - p.size[1], left + p.size[0], *lineTop};
+        Grow(box);
+        *lineTop = box[1];
+        *x = 0;
+        if (pass != Pass::Build || !t->images[p.value]) return;  // unloadable file: a gap
+        const bool link = s.inLink != 0;
+        const FrameId img = FrCreate(frame, 0, link ? 1 : 0, CtlImgProc, 0, nullptr);
+        if (link) {
+            FrSetUserData(img, s.linkId);
+            FrSetMouseFlags(img, 17, 0);
+        } else {
+            FrSetMouseFlags(img, 0, ~0u);
+        }
+        const float texSize[2] = {p.viewSize[0] / p.artSize[0], p.viewSize[1] / p.artSize[1]};
+        const float texOrigin[2] = {p.viewPos[0] / p.artSize[0], p.viewPos[1] / p.artSize[1]};
+        CtlImgSetImage(img, t->images[p.value], p.size, texSize, texOrigin);
+        FrSetPosition(img, FrPoint{box[0], box[1]}, FrSize{p.size[0], p.size[1]});
+    }
+
     void NewLine(const CtlTextMlStyle& s, float advances, float* lineTop, float* x) {
         *lineTop -= FrSnapToGrid(LineAdvance(s) * advances);
         *x = 0;
@@ -165,12 +206,9 @@ struct Layout {
                 case CTLTEXTML_TAG_P:
                     NewLine(style, 2, &lineTop, &x);
                     break;
-                case CTLTEXTML_TAG_IMG: {
-                    // Images are checked and reported; this control places none yet.
-                    CtlTextMlParams image;
-                    CtlTextMl::MarkupTagImage(item.params, 0, nullptr, item.text, &image);
+                case CTLTEXTML_TAG_IMG:
+                    Image(style, item, &lineTop, &x);
                     break;
-                }
             }
         }
     }
@@ -295,8 +333,27 @@ uint32_t pClassMsg(FrameMsg* msg, CTextMl* t, FrWord w, FrWord l) {
             break;
         case CTLTEXTML_SETTEXT:
             ASSERTMSG(w != 0, "CtlTextMl: null text");
+            t->FreeImages();
             t->store.SetEncoded(frame, reinterpret_cast<EncodedText>(w), 0);
             break;
+        case CTLTEXTML_SETTEXTIMAGES: {
+            const auto* q = reinterpret_cast<const CtlTextMlImagesMsg*>(w);
+            ASSERTMSG(q != nullptr && q->text != nullptr, "CtlTextMl: null text");
+            ASSERTMSG(q->count == 0 || q->names != nullptr, "CtlTextMl: null image names");
+            t->FreeImages();
+            FrGraphics& g = FrGraphicsTable();
+            ASSERT(g.textureCreateFromFile && g.materialCreate);
+            for (uint32_t i = 0; i < q->count; ++i) {
+                ASSERTMSG(q->names[i] != nullptr, "CtlTextMl: null image name");
+                HFrTexture tex = g.textureCreateFromFile(q->names[i], 48);
+                uint32_t op = 7, arg = 0x192;
+                HFrMaterial m = tex ? g.materialCreate(1, &tex, &op, &arg, 0x3E0, 0) : nullptr;
+                if (tex) HandleClose(tex);
+                t->images.Append(m);
+            }
+            t->store.SetEncoded(frame, q->text, 0);
+            break;
+        }
     }
     return FrDefProc(msg, w, l);
 }

@@ -49,6 +49,14 @@ struct CtlTextMlLinkTextMsg {
     uint32_t size;
 };
 
+// wparam of CTLTEXTML_SETTEXTIMAGES: the text and the image files that
+// <img=index> tags show.
+struct CtlTextMlImagesMsg {
+    EncodedText text;
+    uint32_t count;
+    const char16_t* const* names;
+};
+
 struct CtlTextMlLink {
     uint32_t linkId;
     Array<char16_t> text;  // with its 0

@@ -213,6 +213,40 @@ TEST_F(TextMlTest, NotifiedParentMayRewriteTheDecodedString) {
     FrDestroy(parent);
 }
 
+TEST_F(TextMlTest, ImagesOfTheImageListArePlacedAsChildren) {
+    FrameId t = Make(CtlTextMlProc, 0, 200, 100);
+    Fake().files[u"a.tga"] = true;
+    Fake().files[u"b.tga"] = true;
+    const char16_t* names[] = {u"a.tga", u"b.tga"};
+    CtlTextMlImagesMsg q{TextEncodeId(1), 2, names};
+    FrSendMsg(t, CTLTEXTML_SETTEXTIMAGES, reinterpret_cast<FrWord>(&q), 0);
+    Strings({u"s0",
+             u"x<img=1 size=(20,10) halign=right>y<img=5 size=(4,4)><a=3><img=0 "
+             u"size=(8,8)></a>"});
+    Decode();
+    const std::vector<Drawn> d = Draw();
+    ASSERT_EQ(d.size(), 2u);
+    // "x" on the first line; the image starts a new line (top 82, 10 high);
+    // "y" goes on below it (top 72).
+    EXPECT_FLOAT_EQ(d[1].y, 72 - 16);
+    const std::vector<FrameId> kids = Children(t);
+    ASSERT_EQ(kids.size(), 2u);  // index 5 of two images is skipped
+    FrPoint pos;
+    FrSize size;
+    FrGetGeometry(kids[0], &pos, &size, nullptr, nullptr);
+    EXPECT_EQ(FrGetChildId(kids[0]), 0u);
+    EXPECT_FLOAT_EQ(pos.x, 180);  // right-aligned in the control
+    EXPECT_FLOAT_EQ(pos.y, 72);
+    EXPECT_FLOAT_EQ(size.width, 20);
+    EXPECT_FLOAT_EQ(size.height, 10);
+    // A linked image notifies the link id when the mouse goes down on it.
+    EXPECT_EQ(FrGetChildId(kids[1]), 1u);
+    EXPECT_EQ(FrGetUserData(kids[1]), 3u);
+    CtlNotesJoin();
+    FrNotifyParent(kids[1], 7, 0, 0);
+    EXPECT_EQ(CtlNotesJoin(), "7:3");
+}
+
 TEST_F(TextMlTest, DecodedAndEncodedCopies) {
     FrameId t = Make(CtlTextMlProc, 0, 100, 100);
     Array<char16_t> a;
