@@ -6,6 +6,7 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlDef.h"
@@ -38,6 +39,20 @@ struct CTextMl {
         images.Clear();
     }
 };
+
+// The list bullet shared by all controls.
+struct Bullet {
+    HFrMaterial material = nullptr;
+    float size[2] = {0, 0};
+    float viewPos[2] = {0, 0};
+    float viewSize[2] = {1, 1};
+    float offset[2] = {0, 0};
+};
+
+Bullet& pBullet() {
+    static Bullet b;
+    return b;
+}
 
 CTextMl* pGet(const FrameMsg* msg) {
     ASSERTMSG(msg->instance && *msg->instance, "CtlTextMl: no instance");
@@ -91,7 +106,8 @@ struct Layout {
         const float rect[4] = {std::min(indent, width), 0, width, *lineTop};
         Array<FrTextLine> lines;
         uint32_t consumed = 0;
-        float cont[2] = {*x, 0};
+        // The continuation x counts from the run's left edge, which moves with the indent.
+        float cont[2] = {std::max(0.f, *x - rect[0]), 0};
         float box[4];
         FrTextRecord rec{FR_TEXT_REC_BOUNDS | FR_TEXT_REC_CONSUMED | FR_TEXT_REC_LINES |
                              FR_TEXT_REC_CONTINUATION,
@@ -118,7 +134,7 @@ struct Layout {
         }
         if (!lines.Empty()) {
             *lineTop += cont[1];
-            *x = cont[0];
+            *x = rect[0] + cont[0];
         }
         if (consumed < length) {
             // Not all of the run fits: the area is full.
@@ -157,6 +173,20 @@ struct Layout {
         FrSetPosition(img, FrPoint{box[0], box[1]}, FrSize{p.size[0], p.size[1]});
     }
 
+    // The bullet of a list item whose text starts at the given indent level.
+    void PlaceBullet(uint32_t indent, float lineTop) {
+        const Bullet& b = pBullet();
+        if (!b.material || pass != Pass::Build) return;
+        const float h = FrGetFontHeight(frame);
+        const float right = static_cast<float>(indent) * 3 * h - h / 2 + b.offset[0];
+        const float top = lineTop - b.offset[1];
+        const FrameId img = FrCreate(frame, 0, 0, CtlImgProc, 0, nullptr);
+        FrSetMouseFlags(img, 0, ~0u);
+        CtlImgSetImage(img, b.material, b.size, b.viewSize, b.viewPos);
+        FrSetPosition(img, FrPoint{right - b.size[0], top - b.size[1]},
+                      FrSize{b.size[0], b.size[1]});
+    }
+
     void NewLine(const CtlTextMlStyle& s, float advances, float* lineTop, float* x) {
         *lineTop -= FrSnapToGrid(LineAdvance(s) * advances);
         *x = 0;
@@ -185,7 +215,10 @@ struct Layout {
                 if (!(item.tag & CTLTEXTML_TAG_CLOSING)) {
                     stack.Append(CtlTextMlStackEntry{number, item.params});
                     changed = true;
-                    if (number == CTLTEXTML_TAG_LI && x > 0) NewLine(style, 1, &lineTop, &x);
+                    if (number == CTLTEXTML_TAG_LI) {
+                        if (x > 0) NewLine(style, 1, &lineTop, &x);
+                        PlaceBullet(style.indent + 1, lineTop);
+                    }
                 } else {
                     for (uint32_t i = stack.Count(); i-- > 0;)
                         if (stack[i].tag == number) {
@@ -447,4 +480,29 @@ void CtlTextMlSetText(FrameId frame, EncodedText text) {
 void CtlTextMlMsg66(FrameId frame, Array<char16_t>* out) {
     ASSERTMSG(out != nullptr, "CtlTextMl: null out array");
     FrSendMsg(frame, CTLTEXTML_GETTEXT, 0, reinterpret_cast<FrWord>(out));
+}
+
+void CtlTextMlSetBullet(const char16_t* name, const float size[2], const float viewPos[2],
+                        const float viewSize[2], const float offset[2]) {
+    Bullet& b = pBullet();
+    if (b.material) HandleClose(b.material);
+    b = Bullet{};
+    if (!name) return;
+    ASSERTMSG(size && viewPos && viewSize && offset, "CtlTextMl: null bullet geometry");
+    FrGraphics& g = FrGraphicsTable();
+    ASSERT(g.textureCreateFromFile && g.materialCreate);
+    HFrTexture tex = g.textureCreateFromFile(name, 48);
+    if (!tex) {
+        LogPrintfW(kLogError, u"CtlTextMl: cannot load the list bullet \"%s\"", name);
+        return;
+    }
+    uint32_t op = 7, arg = 0x192;
+    b.material = g.materialCreate(1, &tex, &op, &arg, 0x3E0, 0);
+    HandleClose(tex);
+    for (int i = 0; i < 2; ++i) {
+        b.size[i] = size[i];
+        b.viewPos[i] = viewPos[i];
+        b.viewSize[i] = viewSize[i];
+        b.offset[i] = offset[i];
+    }
 }

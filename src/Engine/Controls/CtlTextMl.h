@@ -73,3 +73,10 @@ void CtlTextMlSetText(FrameId frame, EncodedText text);
 // The decoded string (a single 0 while decoding) into out.
 void CtlTextMlMsg66(FrameId frame, Array<char16_t>* out);
 // Message 64 goes through CtlSend64 (CtlBtn.h).
+
+// Sets the list bullet that every <li> of every rich text control shows, or
+// clears it (name null): an image file drawn size large (view position and
+// size in the file's texels, as fractions of the texture) with its right
+// edge half a line left of the item's text, moved by offset (x right, y down).
+void CtlTextMlSetBullet(const char16_t* name, const float size[2], const float viewPos[2],
+                        const float viewSize[2], const float offset[2]);

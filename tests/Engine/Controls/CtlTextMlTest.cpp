@@ -247,6 +247,31 @@ TEST_F(TextMlTest, ImagesOfTheImageListArePlacedAsChildren) {
     EXPECT_EQ(CtlNotesJoin(), "7:3");
 }
 
+TEST_F(TextMlTest, ListItemsIndentAndShowTheSharedBullet) {
+    Fake().files[u"dot.tga"] = true;
+    const float size[2] = {16, 16}, pos[2] = {0, 0}, view[2] = {1, 1}, offset[2] = {0, 3};
+    CtlTextMlSetBullet(u"dot.tga", size, pos, view, offset);
+    FrameId t = MakeText(u"a<li>b</li>c", 200, 100);
+    const std::vector<Drawn> d = Draw();
+    ASSERT_EQ(d.size(), 3u);
+    // The item starts a line indented by 3 line heights (48); "c" follows it.
+    EXPECT_FLOAT_EQ(d[1].x, 48);
+    EXPECT_FLOAT_EQ(d[1].y, 84 - 18);
+    EXPECT_FLOAT_EQ(d[2].x, 56);
+    const std::vector<FrameId> kids = Children(t);
+    ASSERT_EQ(kids.size(), 1u);
+    FrPoint p;
+    FrSize s;
+    FrGetGeometry(kids[0], &p, &s, nullptr, nullptr);
+    // Right edge half a line (8) left of 48; top 3 below the line's top (82).
+    EXPECT_FLOAT_EQ(p.x, 48 - 8 - 16);
+    EXPECT_FLOAT_EQ(p.y, 82 - 3 - 16);
+    CtlTextMlSetBullet(nullptr, nullptr, nullptr, nullptr, nullptr);
+    FrInvalidateLayout(t);
+    Paint();
+    EXPECT_TRUE(Children(t).empty());
+}
+
 TEST_F(TextMlTest, DecodedAndEncodedCopies) {
     FrameId t = Make(CtlTextMlProc, 0, 100, 100);
     Array<char16_t> a;
