@@ -64,12 +64,50 @@ enum class Pass { Build, Paint, Measure, Collect };
 // One markup layout of the decoded string in {0, 0, width, height}; lines run
 // down from the top edge. Returns the bounding box of everything placed.
 struct Layout {
+    Layout(CTextMl* control, FrameId id, Pass p, float w, float h)
+        : t(control), frame(id), pass(p), width(w), height(h) {}
     CTextMl* t;
     FrameId frame;
     Pass pass;
     float width, height;
     float bounds[4] = {0, 0, 0, 0};
     bool placed = false;
+    // Images that text flows beside: the area narrows to their side until
+    // the text passes their lower edge.
+    struct Float {
+        uint32_t textFlow;
+        bool left;
+        float box[4];
+    };
+    Array<Float> floats;
+    float areaLeft = 0, areaRight = 0, areaBottom = 0;
+    bool areaSet = false;
+
+    void pArea() {
+        if (!areaSet) {
+            areaRight = width;
+            areaSet = true;
+        }
+    }
+    // Before a run: floats whose lower edge the line would pass end.
+    void EndFloats(float lineTop, float lineHeight, float* x) {
+        pArea();
+        if (floats.Empty() || lineTop - lineHeight >= areaBottom) return;
+        for (uint32_t i = floats.Count(); i-- > 0;) {
+            const Float& f = floats[i];
+            if (f.box[1] < areaBottom) continue;
+            if (f.textFlow) {
+                if (f.left)
+                    areaLeft = 0;
+                else
+                    areaRight = width;
+                *x = 0;
+            }
+            floats.RemoveOrdered(i);
+        }
+        areaBottom = 0;
+        for (const Float& f : floats) areaBottom = std::max(areaBottom, f.box[1]);
+    }
 
     void Grow(const float box[4]) {
         if (!placed) {
@@ -103,49 +141,63 @@ struct Layout {
         if (pass == Pass::Collect) return;
         if (s.inLink && FrTestStyle(frame, CTLTEXTML_STYLE_LINKLIST)) return;
         const float indent = static_cast<float>(s.indent) * 3 * FrGetFontHeight(frame);
-        const float rect[4] = {std::min(indent, width), 0, width, *lineTop};
-        Array<FrTextLine> lines;
-        uint32_t consumed = 0;
-        // The continuation x counts from the run's left edge, which moves with the indent.
-        float cont[2] = {std::max(0.f, *x - rect[0]), 0};
-        float box[4];
-        FrTextRecord rec{FR_TEXT_REC_BOUNDS | FR_TEXT_REC_CONSUMED | FR_TEXT_REC_LINES |
-                             FR_TEXT_REC_CONTINUATION,
-                         box, &consumed, &lines, cont};
-        const uint32_t flags =
-            FrTestStyle(frame, CTLTEXTML_STYLE_ONELINE) ? uint32_t{FR_TEXT_ONE_LINE} : 0u;
-        if (pass == Pass::Paint && !s.inLink)
-            FrContentAddText(frame, text, length, rect, flags, StyleIndex(s), s.runFlags,
-                             s.textColor, &rec, nullptr, 6);
-        else
-            FrBuildText(frame, text, length, rect, flags, StyleIndex(s), s.runFlags, s.textColor,
-                        &rec, nullptr);
-        for (const FrTextLine& line : lines) {
-            Grow(line.box);
-            if (pass != Pass::Build || !s.inLink || line.drawn == 0) continue;
-            const FrameId b = FrCreate(frame, 0, kLinkChild, CtlTextBtnProc, 0, nullptr);
-            FrSetUserData(b, s.linkId);
-            CtlTextBtnSetPlain(b, line.first, line.drawn);
-            FrSendMsg(b, CTLTEXTBTN_SETCOLOR, reinterpret_cast<FrWord>(&s.linkColor), 0);
-            FrSendMsg(b, CTLTEXTBTN_SETHOVERCOLOR, reinterpret_cast<FrWord>(&s.hoverColor), 0);
-            CtlTextBtnSetStyle(b, s.linkStyle);
-            FrSetPosition(b, FrPoint{line.box[0], line.box[1]},
-                          FrSize{line.box[2] - line.box[0], line.box[3] - line.box[1]});
-        }
-        if (!lines.Empty()) {
-            *lineTop += cont[1];
-            *x = rect[0] + cont[0];
-        }
-        if (consumed < length) {
-            // Not all of the run fits: the area is full.
-            *full = true;
-            return;
+        const float lineHeight = LineAdvance(s) - 2;
+        for (;;) {
+            EndFloats(*lineTop, lineHeight, x);
+            const float left = std::min(std::max(indent, areaLeft), areaRight);
+            const float rect[4] = {left, areaBottom, areaRight, *lineTop};
+            Array<FrTextLine> lines;
+            uint32_t consumed = 0;
+            // The continuation x counts from the run's left edge, which moves with the indent.
+            float cont[2] = {std::max(0.f, *x - rect[0]), 0};
+            float box[4];
+            FrTextRecord rec{FR_TEXT_REC_BOUNDS | FR_TEXT_REC_CONSUMED | FR_TEXT_REC_LINES |
+                                 FR_TEXT_REC_CONTINUATION,
+                             box, &consumed, &lines, cont};
+            const uint32_t flags =
+                FrTestStyle(frame, CTLTEXTML_STYLE_ONELINE) ? uint32_t{FR_TEXT_ONE_LINE} : 0u;
+            if (pass == Pass::Paint && !s.inLink)
+                FrContentAddText(frame, text, length, rect, flags, StyleIndex(s), s.runFlags,
+                                 s.textColor, &rec, nullptr, 6);
+            else
+                FrBuildText(frame, text, length, rect, flags, StyleIndex(s), s.runFlags,
+                            s.textColor, &rec, nullptr);
+            for (const FrTextLine& line : lines) {
+                Grow(line.box);
+                if (pass != Pass::Build || !s.inLink || line.drawn == 0) continue;
+                const FrameId b = FrCreate(frame, 0, kLinkChild, CtlTextBtnProc, 0, nullptr);
+                FrSetUserData(b, s.linkId);
+                CtlTextBtnSetPlain(b, line.first, line.drawn);
+                FrSendMsg(b, CTLTEXTBTN_SETCOLOR, reinterpret_cast<FrWord>(&s.linkColor), 0);
+                FrSendMsg(b, CTLTEXTBTN_SETHOVERCOLOR, reinterpret_cast<FrWord>(&s.hoverColor), 0);
+                CtlTextBtnSetStyle(b, s.linkStyle);
+                FrSetPosition(b, FrPoint{line.box[0], line.box[1]},
+                              FrSize{line.box[2] - line.box[0], line.box[3] - line.box[1]});
+            }
+            if (!lines.Empty()) {
+                *lineTop += cont[1];
+                *x = rect[0] + cont[0];
+            }
+            if (consumed >= length) break;
+            // Not all of the run fits: beside a float the rest goes on below it;
+            // otherwise the area is full.
+            if (floats.Empty() || (lines.Empty() && *lineTop - lineHeight < 0)) {
+                *full = true;
+                return;
+            }
+            text += consumed;
+            length -= consumed;
+            NewLine(s, 1, lineTop, x);
+            if (*lineTop - lineHeight < 0) {
+                *full = true;
+                return;
+            }
         }
         if (length && text[length - 1] == u'\n') NewLine(s, 1, lineTop, x);
     }
 
-    // Places an image of the control's image list at the start of a line; the
-    // text goes on below it.
+    // Places an image of the control's image list at the start of a line: text
+    // goes on below a centred one (or with consumeV), beside one on a side.
     void Image(const CtlTextMlStyle& s, const CtlTextMlItem& item, float* lineTop, float* x) {
         CtlTextMlParams p;
         if (!CtlTextMl::MarkupTagImage(item.params, t->images.Count(), nullptr, item.text, &p))
@@ -156,8 +208,20 @@ struct Layout {
         if (p.halign == CTLTEXTML_ALIGN_RIGHT) left = width - p.size[0];
         const float box[4] = {left, *lineTop - p.size[1], left + p.size[0], *lineTop};
         Grow(box);
-        *lineTop = box[1];
         *x = 0;
+        pArea();
+        if (p.halign == CTLTEXTML_ALIGN_CENTER || p.consumeV) {
+            *lineTop = box[1];
+        } else {
+            // Text flows beside the image until it passes the image's lower edge.
+            const bool onLeft = p.halign == CTLTEXTML_ALIGN_LEFT;
+            floats.Append(Float{p.textFlow, onLeft, {box[0], box[1], box[2], box[3]}});
+            if (onLeft)
+                areaLeft = std::max(areaLeft, box[2]);
+            else
+                areaRight = std::min(areaRight, box[0]);
+            areaBottom = std::max(areaBottom, box[1]);
+        }
         if (pass != Pass::Build || !t->images[p.value]) return;  // unloadable file: a gap
         const bool link = s.inLink != 0;
         const FrameId img = FrCreate(frame, 0, link ? 1 : 0, CtlImgProc, 0, nullptr);

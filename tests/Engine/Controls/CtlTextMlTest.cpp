@@ -226,9 +226,10 @@ TEST_F(TextMlTest, ImagesOfTheImageListArePlacedAsChildren) {
     Decode();
     const std::vector<Drawn> d = Draw();
     ASSERT_EQ(d.size(), 2u);
-    // "x" on the first line; the image starts a new line (top 82, 10 high);
-    // "y" goes on below it (top 72).
-    EXPECT_FLOAT_EQ(d[1].y, 72 - 16);
+    // "x" on the first line; the image starts a new line (top 82, 10 high) at
+    // the right edge; "y" flows beside it on that line.
+    EXPECT_FLOAT_EQ(d[1].x, 0);
+    EXPECT_FLOAT_EQ(d[1].y, 82 - 16);
     const std::vector<FrameId> kids = Children(t);
     ASSERT_EQ(kids.size(), 2u);  // index 5 of two images is skipped
     FrPoint pos;
@@ -245,6 +246,40 @@ TEST_F(TextMlTest, ImagesOfTheImageListArePlacedAsChildren) {
     CtlNotesJoin();
     FrNotifyParent(kids[1], 7, 0, 0);
     EXPECT_EQ(CtlNotesJoin(), "7:3");
+}
+
+TEST_F(TextMlTest, TextFlowsBesideASideImageUntilItPassesIt) {
+    Fake().files[u"a.tga"] = true;
+    const char16_t* names[] = {u"a.tga"};
+    struct Case {
+        const char16_t* text;
+        float xs[3];
+        float ys[3];
+    } cases[] = {
+        // A 20 x 30 image at the top left of a 60-unit control; words are 32
+        // wide, so one fits beside it per line. Past its lower edge (70) the
+        // text regains the full width...
+        {u"<img=0 size=(20,30)>aaaa bbbb cccc", {20, 20, 0}, {84, 66, 48}},
+        // ...unless textFlow=0 keeps the column,
+        {u"<img=0 size=(20,30) textFlow=0>aaaa bbbb cccc", {20, 20, 20}, {84, 66, 48}},
+        // and consumeV puts the text below the image at once.
+        {u"<img=0 size=(20,30) consumeV=1>aaaa bbbb cccc", {0, 0, 0}, {54, 36, 18}},
+    };
+    for (const Case& c : cases) {
+        FrameId t = Make(CtlTextMlProc, 0, 60, 100);
+        const uint32_t id = static_cast<uint32_t>(&c - cases) + 1;
+        CtlTextMlImagesMsg q{TextEncodeId(id), 1, names};
+        FrSendMsg(t, CTLTEXTML_SETTEXTIMAGES, reinterpret_cast<FrWord>(&q), 0);
+        if (id == 1) Strings({u"-", cases[0].text, cases[1].text, cases[2].text});
+        Decode();
+        const std::vector<Drawn> d = Draw();
+        ASSERT_EQ(d.size(), 3u) << id;
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(d[i].x, c.xs[i]) << id << ":" << i;
+            EXPECT_FLOAT_EQ(d[i].y, c.ys[i]) << id << ":" << i;
+        }
+        FrDestroy(t);
+    }
 }
 
 TEST_F(TextMlTest, ListItemsIndentAndShowTheSharedBullet) {
