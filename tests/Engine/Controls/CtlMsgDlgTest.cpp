@@ -149,3 +149,30 @@ TEST_F(MsgDlgTest, MinimumSizeAndLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+class MsgDlgTextTest : public ControlTextTest {};
+
+TEST_F(MsgDlgTextTest, LongMessagesGrowTheDialog) {
+    FrameId d =
+        FrCreate(m_parent, 0, 9, DlgMsgProc, reinterpret_cast<FrWord>(TextEncodeId(1)), nullptr);
+    FrSetPosition(d, FrPoint{0, 0}, FrSize{400, 400});
+    std::u16string twelve = u"a";
+    for (int i = 0; i < 11; ++i) twelve += u"<br>a";
+    Strings({u"-", twelve});
+    Decode();
+    // Twelve lines of 16 with an advance of 18: 11 * 18 + 16 = 214 high.
+    EXPECT_EQ(CtlNotesJoin(), "");  // the text's own notifications stay in the dialog
+    // The button's height with its margins, as the button itself measures it.
+    const float button = FrMeasure(FrGetChild(d, 2), FrSize{1000, 1000}).height;
+    float size[2] = {0, 0};
+    FrameMeasureMsg m{1000, 1000, size};
+    FrMsgSendTop(d, FR_MSG_MEASURE, reinterpret_cast<FrWord>(&m), 0);
+    // Bottom gap 14, the button row, the top gap 10 and the text.
+    EXPECT_FLOAT_EQ(size[1], 14 + button + 10 + 214);
+    EXPECT_FLOAT_EQ(size[0], 330);
+    FrDestroy(d);
+}
+
+}  // namespace
