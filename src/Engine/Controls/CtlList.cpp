@@ -193,7 +193,8 @@ void pFreeCell(CtlListCell* c) {
 
 void pRequestLabel(CCtlList* s, CtlListCell* c) {
     c->requestId = pRequestCounter()++;
-    c->text.SetEncoded(s->frame, c->text.text.Data(), c->requestId);
+    c->text.DropDecoded();
+    FrRequestText(s->frame, c->text.text.Data(), c->requestId);
 }
 
 CtlListCell* pNewCell(CCtlList* s, const CtlListField* f) {
@@ -216,8 +217,8 @@ CtlListCell* pNewCell(CCtlList* s, const CtlListField* f) {
     }
     if (f->mask & CTLLIST_FIELD_USER) c->user = f->user;
     if ((f->mask & CTLLIST_FIELD_TEXT) && f->text) {
-        c->requestId = pRequestCounter()++;
-        c->text.SetEncoded(s->frame, f->text, c->requestId);
+        // Requested once the row is in place: a cached text arrives at once.
+        c->text.text.Append(f->text, StrLenW(f->text) + 1);
     }
     return c;
 }
@@ -346,10 +347,7 @@ void pLayout(CCtlList* s, float w, float h) {
             }
         }
     }
-    const uint32_t before = s->first;
-    s->first = ~0u;  // force the clamp to store and publish it
-    pScrollTo(s, before);
-    if (s->first == ~0u) s->first = before;
+    pScrollTo(s, s->first);
     pUpdateBarPos(s);
     if (cleared) FrInvalidate(s->frame);
 }
@@ -595,6 +593,11 @@ void pAddRow(CCtlList* s, CtlListField* fields) {
         fields[c].row = index;
         fields[c].column = c;
         row->cells.Append(pNewCell(s, &fields[c]));
+    }
+    for (CtlListCell* c : row->cells) {
+        if (!c->text.IsEncoded()) continue;
+        pRequestLabel(s, c);
+        if (!FrIsValid(s->frame)) return;
     }
     pClearHover(s);
     if (s->selected != kNone && s->selected >= index) ++s->selected;
@@ -866,6 +869,7 @@ void pCreate(CCtlList* s, const CtlListCreate* create) {
         fields.Free();
     }
     pRowsPerPage(s);
+    if (const FrameId bar = pBar(s)) CtlSend71W(bar, s->rowsPerPage);
 }
 
 void pDestroy(CCtlList* s) {
