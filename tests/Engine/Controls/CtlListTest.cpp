@@ -529,3 +529,88 @@ TEST_F(ListTest, HeaderRowStaysFirstAndDisabled) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string>& OwnerLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+// Measures every cell 10 x 7 and records the draw and drag requests.
+uint32_t pOwnerParent(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
+        const auto* n = reinterpret_cast<const FrameNotify*>(w);
+        if (n->code == CTLLIST_NOTIFY_MEASURECELL) {
+            const auto* m = reinterpret_cast<const CtlListNotifyMeasure*>(n->word1);
+            m->out[0] = 10;
+            m->out[1] = 7;
+        } else if (n->code == CTLLIST_NOTIFY_DRAWCELL) {
+            const auto* d = reinterpret_cast<const CtlListNotifyDraw*>(n->word1);
+            OwnerLog().push_back("9:" + std::to_string(d->row) + "," + std::to_string(d->column) +
+                                 "," + Num(d->x) + "," + Num(d->y) + "," + Num(d->rect[2]));
+        } else if (n->code >= CTLLIST_NOTIFY_DRAG30 && n->code <= CTLLIST_NOTIFY_DRAG34) {
+            const auto* d = reinterpret_cast<const CtlListNotifyDrag*>(n->word1);
+            OwnerLog().push_back(
+                std::to_string(n->code) + ":" + std::to_string(static_cast<int32_t>(d->row)) + "," +
+                std::to_string(d->user) + "," + Num(d->cellX) + "," + Num(d->cellY));
+        }
+    }
+    return FrDefProc(msg, w, l);
+}
+
+uint32_t pBarSkin(FrameMsg* msg, FrWord w, FrWord l) { return FrDefProc(msg, w, l); }
+
+// Paddings {2, 3, 4, 5}, row spacing 1, column spacing 2 and a bar skin.
+uint32_t pListSkin(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == CTLLIST_GETMETRICS) {
+        auto* m = reinterpret_cast<CtlListMetrics*>(l);
+        *m = CtlListMetrics{pBarSkin, 2, 3, 4, 5, 1, 2};
+        return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+uint32_t pSkinnedList(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CLASS_QUERY) {
+        *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlListProc;
+        return FrDefProc(msg, w, l);
+    }
+    return pListSkin(msg, w, l);
+}
+
+TEST_F(ListTest, OwnerDrawnCellsWithMetrics) {
+    FrameId host = FrCreate(0, 0, 3, pOwnerParent, 0, nullptr);
+    FrSetPosition(host, FrPoint{0, 0}, FrSize{400, 400});
+    FrameId list = Make(pSkinnedList, CTLLIST_STYLE_OWNERDRAW, 100, 40, 0, host);
+    EXPECT_TRUE(FrHasHandler(Bar(list), pBarSkin));
+    for (uint32_t u = 0; u < 6; ++u) AddRow(list, 30 + u);
+    OwnerLog().clear();
+    Paint();
+    // Content 32 high: rows of 7 with 1 between: four fit (31), and four
+    // counted from the end (32): page 4 of 6, so the bar (12 + 16 / 4) shows.
+    // Row 0 at y = 32 - 7 + 3, row 1 8 lower; cells start at padLeft.
+    EXPECT_EQ(OwnerLog().size(), 4u);
+    EXPECT_EQ(OwnerLog()[0], "9:0,0,2,28,76");  // 100 - (2 + 4 + 2) - 16
+    EXPECT_EQ(OwnerLog()[1], "9:1,0,2,20,76");
+    EXPECT_EQ(CtlQuery66(Bar(list)), 4u);
+    EXPECT_EQ(Hit(list, 3, 29).first, 0u);
+    EXPECT_EQ(Hit(list, 3, 27.5f).first, 1u);  // row 1's hit area covers the gap above it
+    EXPECT_EQ(Hit(list, 1, 29).first, kNone);  // in the padding
+    // Wanted size: widest row 10, rows 7 + 5 x 8, plus the paddings.
+    const FrSize wanted = Measure(list, 100, 1000);
+    EXPECT_FLOAT_EQ(wanted.width, 16);
+    EXPECT_FLOAT_EQ(wanted.height, 55);
+    // Drag and drop over a row and beside the rows.
+    OwnerLog().clear();
+    FrameDragMsg drop{3, 29, 0, nullptr, 0, 0, 0};
+    FrMsgSendTop(list, FR_MSG_DROP, reinterpret_cast<FrWord>(&drop), 0);
+    drop.y = 1;
+    FrMsgSendTop(list, FR_MSG_DRAG_MOVE, reinterpret_cast<FrWord>(&drop), 0);
+    EXPECT_EQ(OwnerLog().size(), 2u);
+    EXPECT_EQ(OwnerLog()[0], "14:0,30,1,1");
+    EXPECT_EQ(OwnerLog()[1], "13:-1,0,0,0");
+    FrDestroy(host);
+}
+
+}  // namespace
