@@ -21,7 +21,7 @@ bool pIsLower(char16_t c) { return c >= u'a' && c <= u'z'; }
 void pInsert(CtlEditModel* m, uint32_t at, const char16_t* s, uint32_t n) {
     if (n == 0) return;
     const uint32_t old = m->text.Count();
-    m->text.GrowCount(n);
+    m->text.GrowCount(old + n);
     m->text.MoveItems(at + n, at, old - at);
     std::copy(s, s + n, m->text.Data() + at);
 }

@@ -507,7 +507,6 @@ void CtlSend73Args3(FrameId frame, uint32_t childId, uint32_t mode, uint32_t oth
 }
 
 void CtlSend74(FrameId frame) { FrSendMsg(frame, CTLFRAMELIST_SORT, 0, 0); }
-void CtlSend75W(FrameId frame, FrWord value) { FrSendMsg(frame, 75, value, 0); }
 void CtlSend76W(FrameId frame, FrWord value) { FrSendMsg(frame, 76, value, 0); }
 void CtlSend78W(FrameId frame, FrWord value) { FrSendMsg(frame, 78, value, 0); }
 

@@ -151,7 +151,7 @@ uint32_t CtlQuery71(FrameId frame);
 uint32_t CtlQuery72W(FrameId frame, uint32_t childId);
 void CtlSend73Args3(FrameId frame, uint32_t childId, uint32_t mode, uint32_t otherChildId);
 void CtlSend74(FrameId frame);
-void CtlSend75W(FrameId frame, FrWord value);
+uint32_t CtlSend75W(FrameId frame, FrWord value);  // defined once, with the drop-down's
 void CtlSend76W(FrameId frame, FrWord value);
 void CtlSend78W(FrameId frame, FrWord value);
 void CtlSend79Args2(FrameId frame, uint32_t childId, uint32_t shown);
