@@ -257,7 +257,7 @@ void pCandSet(CCand* c, const CtlImeCandRecord* rec) {
     pShow(c, CTLIMECAND_CHILD_LABEL, paged);
     if (hasSelection && paged) {
         FrEnable(pChild(c, CTLIMECAND_CHILD_NEXTPAGE),
-                 rec->pageStart + pageCount < rec->total ? 1 : 0);
+                 uint64_t{rec->pageStart} + pageCount < rec->total ? 1 : 0);
         FrEnable(pChild(c, CTLIMECAND_CHILD_PREVPAGE), rec->pageStart > 0 ? 1 : 0);
     }
     if (hasSelection && !paged) {

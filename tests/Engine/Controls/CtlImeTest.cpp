@@ -4,6 +4,7 @@
 #include "Engine/Controls/CtlIme.h"
 
 #include "CtlTestUtil.h"
+#include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextSelectable.h"
@@ -21,6 +22,20 @@ std::string ImeCallsJoin() {
     for (const std::string& s : ImeCalls()) all += (all.empty() ? "" : " ") + s;
     ImeCalls().clear();
     return all;
+}
+
+// The strings a skin was asked to draw, with the left edge of each.
+std::vector<std::pair<std::u16string, float>>& Drawn() {
+    static std::vector<std::pair<std::u16string, float>> drawn;
+    return drawn;
+}
+
+uint32_t RecordDrawProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == CTLIMEREAD_DRAWTEXT) {
+        const auto* d = reinterpret_cast<const CtlDrawTextMsg*>(w);
+        Drawn().emplace_back(std::u16string(d->text), d->rect[0]);
+    }
+    return FrDefProc(msg, w, l);
 }
 
 class ImeWindowTest : public ControlTest {
@@ -286,6 +301,24 @@ TEST_F(ImeWindowTest, ReadingWindowDrawsStringsAndTheSelectedBand) {
     EXPECT_FLOAT_EQ(band[0].rect[1], 100 - 2 * font - 2);
     EXPECT_FLOAT_EQ(band[0].rect[0], 0);
     EXPECT_FLOAT_EQ(band[0].rect[2], 100);
+
+    // Side by side: each string starts 3 units after the previous one ends,
+    // and nothing is highlighted.
+    FrPushHandler(r, RecordDrawProc, 0);
+    Drawn().clear();
+    std::u16string two = Pack({u"ab", u"cde"});
+    rec = CtlImeReadingRecord{1, 2, 0, 0, two.data()};
+    FrSendMsg(r, CTLIMEREAD_SET, reinterpret_cast<FrWord>(&rec), 0);
+    Paint();
+    const float ab = FrMeasureText(r, u"ab", ~0u, std::array<float, 4>{0, 0, 1e6f, 1e6f}.data(), 16,
+                                   FR_TEXT_FRAME_STYLE, 0, nullptr)
+                         .width;
+    ASSERT_EQ(Drawn().size(), 2u);
+    EXPECT_EQ(Drawn()[0].first, u"ab");
+    EXPECT_FLOAT_EQ(Drawn()[0].second, 0);
+    EXPECT_EQ(Drawn()[1].first, u"cde");
+    EXPECT_FLOAT_EQ(Drawn()[1].second, ab + 3);
+    EXPECT_TRUE(CtlLayerItems(r, 4).empty());
 }
 
 }  // namespace
