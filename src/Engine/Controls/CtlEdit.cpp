@@ -9,6 +9,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlEditImpl.h"
+#include "Engine/Controls/CtlEditMultiLine.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrCursor.h"
@@ -336,6 +337,7 @@ void CCtlEdit::Char(const FrameCharMsg* c) {
     ImeFinish();
     CtlEditTypeChar(&model, char16_t(c->character));
     ImeSendText();
+    Typed();
     Relayout();
     FrNotifyParent(frame, CTLEDIT_NOTIFY_CHANGED, 0, 0);
 }
@@ -553,9 +555,10 @@ void CCtlEdit::TargetRange(uint32_t* first, uint32_t* end) const {
     }
 }
 
-void CCtlEdit::PaintMarks(const char16_t* s, float x0, float y0, float y1) {
-    // Runs of equal nonzero marks, then the composition clauses.
-    const uint32_t n = std::min(charMarks.Count(), model.Length());
+void CCtlEdit::PaintMarks(const char16_t* s, uint32_t shown, float x0, float y0, float y1) {
+    // Runs of equal nonzero marks, then the composition clauses, never past
+    // the shown string.
+    const uint32_t n = std::min(charMarks.Count(), shown);
     for (uint32_t i = 0; i < n;) {
         const uint32_t mark = charMarks[i];
         uint32_t j = i + 1;
@@ -568,8 +571,8 @@ void CCtlEdit::PaintMarks(const char16_t* s, float x0, float y0, float y1) {
     }
     for (const CtlEditImeClause& k : clauses) {
         if (k.kind > 6) continue;
-        const float r[4] = {x0 + TextWidth(s, k.start) + 1, y0 - 1, x0 + TextWidth(s, k.end) - 1,
-                            y1 + 1};
+        const uint32_t a = std::min(k.start, shown), b = std::min(k.end, shown);
+        const float r[4] = {x0 + TextWidth(s, a) + 1, y0 - 1, x0 + TextWidth(s, b) - 1, y1 + 1};
         FrPaintRect(frame, k.kind + 5, 0, r, 4, nullptr);
     }
 }
@@ -655,7 +658,7 @@ void CCtlEdit::Paint(const FramePaintInfo* info) {
         PlaceImeWindows(W);
     }
     const float y0 = (H - fh) / 2;
-    PaintMarks(s, scrollX, y0, y0 + fh);
+    PaintMarks(s, n, scrollX, y0, y0 + fh);
 }
 
 void CCtlEdit::Measure(const FrameMeasureMsg* m) {
@@ -851,16 +854,18 @@ uint32_t CtlEditProc(FrameMsg* msg, FrWord w, FrWord l) {
             uint32_t style = 0;
             for (uint32_t bit = 0x800; bit <= CTLEDIT_STYLE_KEEPSELECTION; bit <<= 1)
                 if (FrTestStyle(frame, bit)) style |= bit;
-            CCtlEdit* e = pMake<CCtlEdit>(frame, style);
+            CCtlEdit* e = (style & CTLEDIT_STYLE_MULTILINE) ? pMake<CCtlEditMultiLine>(frame, style)
+                                                            : pMake<CCtlEdit>(frame, style);
             *msg->instance = reinterpret_cast<uintptr_t>(e);
             return FrDefProc(msg, w, l);
         }
         case FR_MSG_DESTROY:
             if (msg->instance && *msg->instance) {
                 CCtlEdit* e = pGet(msg);
-                if (pState().focus == frame) pState().focus = 0;
+                // The destructor switches the IME off while this edit still owns it.
                 e->~CCtlEdit();
                 MemFree(e);
+                if (pState().focus == frame) pState().focus = 0;
                 *msg->instance = 0;
             }
             return FrDefProc(msg, w, l);

@@ -30,6 +30,8 @@ public:
     virtual void MouseDown(const FrameMouseMsg* mouse);
     virtual void MouseWheel(const FrameMouseMsg*) {}
     virtual void ChildNotify(const FrameNotify*) {}
+    // After a typed character was stored.
+    virtual void Typed() {}
 
     void Char(const FrameCharMsg* c);
     void MouseMove(const FrameMouseMsg* mouse);
@@ -75,7 +77,7 @@ protected:
     uint32_t IndexAt(const char16_t* s, uint32_t n, float x) const;
     void SetCaret(uint32_t caret, bool anchorFollows);
     void TargetRange(uint32_t* first, uint32_t* end) const;
-    void PaintMarks(const char16_t* s, float x0, float y0, float y1);
+    void PaintMarks(const char16_t* s, uint32_t shown, float x0, float y0, float y1);
     bool Copy();
     bool Cut();
     bool Paste();

@@ -13,6 +13,7 @@
 #include "Engine/Controls/CtlEditModel.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrTree.h"
 
 namespace {
 
@@ -323,6 +324,42 @@ TEST_F(EditTextTest, HintIsCopiedWhileShown) {
     CtlEditSetServices(nullptr);
 }
 
+uint32_t CapsWarningSkin(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == CTLEDIT_GETCAPSWARNING)
+        reinterpret_cast<CtlEditCapsWarningMsg*>(l)->createParam =
+            reinterpret_cast<FrWord>(TextEncodeId(2));
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(EditTextTest, CapsLockWarningOnPasswords) {
+    static uint32_t caps = 1;
+    static CtlEditServices s;
+    s = CtlEditServices{};
+    s.isCapsLockOn = []() { return caps; };
+    CtlEditSetServices(&s);
+    Strings({u"s0", u"s1", u"Caps Lock is on"});
+    FrameId plain = Make(CtlEditProc, 0, 110, 24);
+    FrPushHandler(plain, CapsWarningSkin, 0);
+    FrSetFocus(plain);
+    EXPECT_EQ(FrGetChild(plain, CTLEDIT_CHILD_CAPSWARNING), 0u);
+
+    FrameId pw = Make(CtlEditProc, CTLEDIT_STYLE_PASSWORD, 110, 24);
+    FrSetFocus(pw);  // no skin answers: no warning
+    EXPECT_EQ(FrGetChild(pw, CTLEDIT_CHILD_CAPSWARNING), 0u);
+    FrSetFocus(0);
+    FrPushHandler(pw, CapsWarningSkin, 0);
+    FrSetFocus(pw);
+    EXPECT_NE(FrGetChild(pw, CTLEDIT_CHILD_CAPSWARNING), 0u);
+    // Caps Lock off: the warning fades out and goes.
+    caps = 0;
+    FrameActionMsg a{5, 0, 0};
+    FrMsgSendTop(pw, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&a), 0);
+    for (int i = 0; i < 20; ++i) FrContentPass(0.05f);
+    EXPECT_EQ(FrGetChild(pw, CTLEDIT_CHILD_CAPSWARNING), 0u);
+    FrSetFocus(0);
+    CtlEditSetServices(nullptr);
+}
+
 TEST_F(EditTest, FocusSelectsAllAndDrivesTheIme) {
     FrameId e = Edit(CTLEDIT_STYLE_IME);
     CtlEditSetText(e, u"abc");
@@ -339,6 +376,15 @@ TEST_F(EditTest, FocusSelectsAllAndDrivesTheIme) {
     EXPECT_EQ(CtlEditGetFocusFrame(), 0u);
     EXPECT_EQ(Ime(), "cmd:0 status:0,0");
     EXPECT_EQ(CtlNotesJoin(), "6:0 8:0");
+
+    // A focused IME edit that is destroyed switches the IME off, quietly.
+    FrameId gone = Edit(CTLEDIT_STYLE_IME);
+    FrSetFocus(gone);
+    Ime();
+    CtlNotesJoin();
+    FrDestroy(gone);
+    EXPECT_EQ(Ime(), "cmd:0 status:0,0");
+    EXPECT_EQ(CtlEditGetFocusFrame(), 0u);
 
     // Keeping the selection, or read-only: the focus selects nothing.
     FrameId keep = Edit(CTLEDIT_STYLE_KEEPSELECTION);
