@@ -139,6 +139,34 @@ TEST_F(AutoCompleteTest, UpAndDownStepThroughSuggestionsAndBackToTheTypedText) {
     Paint();
 }
 
+TEST_F(AutoCompleteTest, SteppingScrollsTheSelectedSuggestionIntoSight) {
+    MakeEdit();
+    std::vector<std::u16string> words;
+    for (int i = 1; i <= 12; ++i) words.push_back(u"a" + std::u16string(1, u'a' + i));
+    SetWords(words);
+    FrSetFocus(m_edit);
+    Type(u"a");
+    Action(m_edit, 18);
+    Paint();
+    // The view's rectangle in root coordinates.
+    FrPoint p;
+    FrSize s;
+    FrGetGeometry(List(), &p, &s, nullptr, nullptr);
+    const FrPoint low = FrMapPoint(m_edit, p, 0);
+    ASSERT_LT(s.height, 12 * 16.0f) << "the twelve suggestions overflow the view";
+    for (int k = 0; k < 12; ++k) {
+        Action(m_edit, 28);
+        Paint();
+        uint32_t id = 0;
+        ASSERT_NE(CtlFrameListGetSelection(List(), &id), 0u);
+        float r[4];
+        CtlFrameListGetItemRect(List(), id, r);
+        EXPECT_GE(r[1], low.y - 0.5f) << k;
+        EXPECT_LE(r[3], low.y + s.height + 0.5f) << k;
+    }
+    EXPECT_EQ(Text(), u"am");
+}
+
 TEST_F(AutoCompleteTest, ReplacingTheWordsRemovesAndAddsItems) {
     MakeEdit();
     SetWords({u"Anna", u"anton", u"Bert"});
