@@ -100,4 +100,8 @@ macro(zv_add_googletest)
   add_subdirectory(${ZV_GTEST_SRC} ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL)
   add_library(zv_gtest_main INTERFACE)
   target_link_libraries(zv_gtest_main INTERFACE gtest gmock gtest_main)
+  # Under Wine a crash reports and fails instead of waiting on a crash dialog.
+  if(WIN32)
+    target_sources(zv_gtest_main INTERFACE ${PROJECT_SOURCE_DIR}/tests/TestCrashGuard_win.cpp)
+  endif()
 endmacro()

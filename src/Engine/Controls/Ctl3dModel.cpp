@@ -9,7 +9,8 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlGraphics.h"
-#include "Engine/Controls/CtlInput.h"
+#include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrCache.h"
 #include "Engine/frame/FrContent.h"
@@ -180,7 +181,7 @@ uint32_t CtlDragModelProc(FrameMsg* msg, FrWord w, FrWord l) {
             auto* held = static_cast<HFrModel*>(MemAlloc(sizeof(HFrModel), 0, __FILE__, __LINE__));
             *held = nullptr;
             *msg->instance = reinterpret_cast<uintptr_t>(held);
-            CtlInputSetMouseFlags(frame, 0, ~0u);
+            FrSetMouseFlags(frame, 0, ~0u);
             FrWord param = w ? *reinterpret_cast<const FrWord*>(w) : 0;
             const auto* given = reinterpret_cast<const HFrModel*>(param);
             if (given && *given) *held = HandleDuplicate(*given);

@@ -8,7 +8,8 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Mem.h"
 #include "Engine/Controls/CtlDef.h"
-#include "Engine/Controls/CtlInput.h"
+#include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrRect.h"
@@ -59,8 +60,8 @@ uint32_t pMnemonicOf(const char16_t* s) {
 
 void pUnbindMnemonic(FrameId frame, CBtn* b) {
     if (!b->mnemonic) return;
-    CtlInputUnbind(frame, b->mnemonic, 0);
-    CtlInputUnbind(frame, b->mnemonic, CTL_BIND_HIGH | CTL_BIND_ALT);
+    FrUnbindAction(frame, b->mnemonic, 0);
+    FrUnbindAction(frame, b->mnemonic, FR_BIND_HIGH_PRIORITY | FR_BIND_ALT);
     b->mnemonic = 0;
 }
 
@@ -69,8 +70,8 @@ void pBindMnemonic(FrameId frame, CBtn* b) {
     uint32_t m = pMnemonicOf(b->text.Shown());
     if (!m) return;
     b->mnemonic = m;
-    CtlInputBind(frame, m, 0);
-    CtlInputBind(frame, m, CTL_BIND_HIGH | CTL_BIND_ALT);
+    FrBindAction(frame, m, 0);
+    FrBindAction(frame, m, FR_BIND_HIGH_PRIORITY | FR_BIND_ALT);
 }
 
 void pSetChecked(FrameId frame, CBtn* b, uint32_t checked, bool notify) {
@@ -228,16 +229,16 @@ void pCreate(FrameId frame, CBtn* b, FrWord param) {
     FrSubscribe(frame, FR_MSG_LOCALE_CHANGED);
     const uint32_t style = pStyle(frame);
     if (style & CTLBTN_STYLE_KEYS) {
-        CtlInputBind(frame, CTL_ACTION_RETURN, 0);
-        CtlInputBind(frame, CTL_ACTION_NUMPAD_ENTER, 0);
-        CtlInputBind(frame, CTL_ACTION_SPACE, 0);
+        FrBindAction(frame, CTL_ACTION_RETURN, 0);
+        FrBindAction(frame, CTL_ACTION_NUMPAD_ENTER, 0);
+        FrBindAction(frame, CTL_ACTION_SPACE, 0);
     }
     if (style & CTLBTN_STYLE_DEFAULT) {
-        CtlInputBind(frame, CTL_ACTION_RETURN, CTL_BIND_HIGH);
-        CtlInputBind(frame, CTL_ACTION_NUMPAD_ENTER, CTL_BIND_HIGH);
-        CtlInputBind(frame, CTL_ACTION_SPACE, 0);
+        FrBindAction(frame, CTL_ACTION_RETURN, FR_BIND_HIGH_PRIORITY);
+        FrBindAction(frame, CTL_ACTION_NUMPAD_ENTER, FR_BIND_HIGH_PRIORITY);
+        FrBindAction(frame, CTL_ACTION_SPACE, 0);
     }
-    if (style & CTLBTN_STYLE_CANCEL) CtlInputBind(frame, CTL_ACTION_ESCAPE, CTL_BIND_HIGH);
+    if (style & CTLBTN_STYLE_CANCEL) FrBindAction(frame, FR_KEY_ESCAPE, FR_BIND_HIGH_PRIORITY);
 }
 
 uint32_t pClassMsg(FrameMsg* msg, CBtn* b, FrWord w, FrWord l) {
@@ -355,13 +356,13 @@ uint32_t CtlBtnProc(FrameMsg* msg, FrWord w, FrWord l) {
         }
         case 24: {
             // Tab belongs to the focus group's navigation, not to the click.
-            const auto* a = reinterpret_cast<const CtlActionMsg*>(w);
+            const auto* a = reinterpret_cast<const FrameActionMsg*>(w);
             if (a->action != CTL_ACTION_TAB) pClick(frame, b);
             if (!FrIsValid(frame)) return 0;
             break;
         }
         case 28: {
-            const auto* m = reinterpret_cast<const CtlMouseMsg*>(w);
+            const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
             if (m->button == 0) {
                 pSetPressed(frame, b, 1);
                 if (pStyle(frame) & CTLBTN_STYLE_PRESSCLICK) {
@@ -372,12 +373,12 @@ uint32_t CtlBtnProc(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         }
         case 36: {
-            const auto* m = reinterpret_cast<const CtlMouseMsg*>(w);
+            const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
             if (m->buttons & 1) pSetPressed(frame, b, m->over);
             break;
         }
         case 38: {
-            const auto* m = reinterpret_cast<const CtlMouseMsg*>(w);
+            const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
             if (m->button == 0 && (b->flags & kPressed)) {
                 pSetPressed(frame, b, 0);
                 if (m->over && !(pStyle(frame) & CTLBTN_STYLE_PRESSCLICK)) {

@@ -4,7 +4,8 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlGraphics.h"
-#include "Engine/Controls/CtlInput.h"
+#include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 
@@ -30,7 +31,7 @@ Found pTestSubtree(FrameId frame, FrameId start, bool forward) {
     }
     if (FrHasHandler(frame, CtlDefProc) && FrIsEnabledInTree(frame) && FrIsShown(frame) &&
         FrTestStyle(frame, CTL_STYLE_TABSTOP)) {
-        CtlInputSetFocus(frame);
+        FrSetFocus(frame);
         return Found::Focused;
     }
     return Found::None;
@@ -58,12 +59,12 @@ FrameId CtlFindTabStop(FrameId start, bool forward, bool skipOwn) {
         FrameId c = FrGetRelative(start, forward ? FR_REL_FIRST_CREATED : FR_REL_LAST_CREATED, 0);
         for (; c; c = FrGetRelative(c, forward ? FR_REL_NEXT_CREATED : FR_REL_PREV_CREATED, c)) {
             Found f = pTestSubtree(c, start, forward);
-            if (f == Found::Focused) return CtlInputGetFocus();
+            if (f == Found::Focused) return FrGetFocus();
             if (f == Found::Start) return 0;
         }
         if (FrHasHandler(start, CtlDefProc) && FrIsEnabledInTree(start) && FrIsShown(start) &&
             FrTestStyle(start, CTL_STYLE_TABSTOP)) {
-            CtlInputSetFocus(start);
+            FrSetFocus(start);
             return start;
         }
     }
@@ -81,7 +82,7 @@ FrameId CtlFindTabStop(FrameId start, bool forward, bool skipOwn) {
             next = FrGetRelative(parent, forward ? FR_REL_FIRST_CREATED : FR_REL_LAST_CREATED, 0);
         }
         Found f = pTestSubtree(next, start, forward);
-        if (f == Found::Focused) return CtlInputGetFocus();
+        if (f == Found::Focused) return FrGetFocus();
         if (f == Found::Start) return 0;
         current = next;
     }
@@ -132,20 +133,20 @@ uint32_t CtlDefProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CREATE:
             ASSERTMSG(FrHasHandler(msg->frameId, CtlDefProc), "CtlDefProc: not in the stack");
             break;
-        case 24: {
-            const auto* a = reinterpret_cast<const CtlActionMsg*>(w);
+        case FR_MSG_ACTION_DOWN: {
+            const auto* a = reinterpret_cast<const FrameActionMsg*>(w);
             if (a->action == CTL_ACTION_TAB && pInGroup(msg->frameId)) {
                 if (a->modifiers == 0)
                     CtlFindTabStop(msg->frameId, true, true);
-                else if (a->modifiers == CTL_MODIFIER_SHIFT)
+                else if (a->modifiers == FR_MOD_SHIFT)
                     CtlFindTabStop(msg->frameId, false, true);
             }
             break;
         }
-        case 28: {
-            const auto* m = reinterpret_cast<const CtlMouseMsg*>(w);
+        case FR_MSG_MOUSE_DOWN: {
+            const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
             if (m->button == 0 && FrTestStyle(msg->frameId, CTL_STYLE_TABSTOP))
-                CtlInputSetFocus(msg->frameId);
+                FrSetFocus(msg->frameId);
             break;
         }
     }
@@ -156,9 +157,9 @@ uint32_t CtlDefGroupProc(FrameMsg* msg, FrWord w, FrWord l) {
     FrameId self = msg->frameId;
     switch (msg->msgId) {
         case FR_MSG_ACTIVATE:
-        case 28:
-            if (msg->msgId == 28 || w != 0) {
-                FrameId focus = CtlInputGetFocus();
+        case FR_MSG_MOUSE_DOWN:
+            if (msg->msgId == FR_MSG_MOUSE_DOWN || w != 0) {
+                FrameId focus = FrGetFocus();
                 if (!focus || !FrIsAncestorOf(self, focus)) pFocusFirstInside(self);
             }
             break;
@@ -168,10 +169,10 @@ uint32_t CtlDefGroupProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_ENABLE_CHANGED:
             pEnableTree(self, static_cast<uint32_t>(w));
             break;
-        case 25:
+        case FR_MSG_FOCUS:
             if (w) {
                 pFocusFirstInside(self);
-                if (CtlInputGetFocus() == self) CtlInputSetFocus(0);
+                if (FrGetFocus() == self) FrSetFocus(0);
             }
             break;
     }

@@ -22,6 +22,15 @@
 // Style bit of every control: focus by Tab and by a left mouse-down.
 constexpr uint32_t CTL_STYLE_TABSTOP = 0x400;
 
+// Actions the controls bind or test: the codes of their keys, which the key
+// map gives as actions until the game maps other keys to them.
+enum : uint32_t {
+    CTL_ACTION_RETURN = 20,
+    CTL_ACTION_SPACE = 21,
+    CTL_ACTION_TAB = 22,
+    CTL_ACTION_NUMPAD_ENTER = 105,
+};
+
 // Answer of a check-box metrics query {box height, box width, gap to the text}.
 struct CtlCheckMetrics {
     float boxHeight, boxWidth, gap;

@@ -654,10 +654,6 @@ uint32_t CtlSend74Args1(FrameId frame, uint32_t heightWord) {
     return FrSendMsg(frame, CTLDROPLIST_SETMAXHEIGHT, reinterpret_cast<FrWord>(&heightWord), 0);
 }
 
-uint32_t CtlSend75W(FrameId frame, FrWord index) {
-    return FrSendMsg(frame, CTLDROPLIST_SELECT, index, 0);
-}
-
 uint32_t CtlSend76W(FrameId frame, CtlDropListCompareProc compare) {
     return FrSendMsg(frame, CTLDROPLIST_SETCOMPARE, reinterpret_cast<FrWord>(compare), 0);
 }

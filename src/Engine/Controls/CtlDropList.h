@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "Engine/frame/EncodedText.h"
+#include "Engine/Controls/CtlSend.h"
 #include "Engine/frame/FrMsg.h"
 
 constexpr uint32_t CTLDROPLIST_STYLE_ONELINE = 0x800;
@@ -87,7 +88,6 @@ uint32_t CtlSend73(FrameId frame);                       // open
 uint32_t CtlSend67(FrameId frame);                       // close
 // The popup's maximum height, an f32 passed as its 32-bit word.
 uint32_t CtlSend74Args1(FrameId frame, uint32_t heightWord);
-uint32_t CtlSend75W(FrameId frame, FrWord index);
 uint32_t CtlSend76W(FrameId frame, CtlDropListCompareProc compare);
 uint32_t CtlSend77Args2(FrameId frame, uint32_t index, uint32_t value);
 uint32_t CtlDropListIsOpen(FrameId frame);

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "Engine/Controls/CtlSend.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrRect.h"
 
@@ -151,7 +152,6 @@ uint32_t CtlQuery71(FrameId frame);
 uint32_t CtlQuery72W(FrameId frame, uint32_t childId);
 void CtlSend73Args3(FrameId frame, uint32_t childId, uint32_t mode, uint32_t otherChildId);
 void CtlSend74(FrameId frame);
-uint32_t CtlSend75W(FrameId frame, FrWord value);  // defined once, with the drop-down's
 void CtlSend76W(FrameId frame, FrWord value);
 void CtlSend78W(FrameId frame, FrWord value);
 void CtlSend79Args2(FrameId frame, uint32_t childId, uint32_t shown);

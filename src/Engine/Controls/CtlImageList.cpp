@@ -5,7 +5,8 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Mem.h"
-#include "Engine/Controls/CtlInput.h"
+#include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrRect.h"
 
@@ -39,7 +40,7 @@ uint32_t CtlImageListProc(FrameMsg* msg, FrWord w, FrWord l) {
             auto* c =
                 new (MemAlloc(sizeof(CCell), 0, __FILE__, __LINE__)) CCell{frame, nullptr, ~0u};
             *msg->instance = reinterpret_cast<uintptr_t>(c);
-            CtlInputSetMouseFlags(frame, 0, ~0u);
+            FrSetMouseFlags(frame, 0, ~0u);
             FrWord param = w ? *reinterpret_cast<const FrWord*>(w) : 0;
             if (param) pSetImage(frame, c, reinterpret_cast<const CtlImageListRef*>(param));
             return FrDefProc(msg, w, l);

@@ -6,7 +6,8 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Mem.h"
 #include "Engine/Controls/CtlGraphics.h"
-#include "Engine/Controls/CtlInput.h"
+#include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrContent.h"
 
 namespace {
@@ -112,7 +113,7 @@ uint32_t CtlImgProc(FrameMsg* msg, FrWord w, FrWord l) {
         ASSERTMSG(msg->instance && *msg->instance == 0, "CtlImg: instance already present");
         auto* img = new (MemAlloc(sizeof(CImg), 0, __FILE__, __LINE__)) CImg{};
         *msg->instance = reinterpret_cast<uintptr_t>(img);
-        CtlInputSetMouseFlags(frame, 0, ~0u);
+        FrSetMouseFlags(frame, 0, ~0u);
         FrWord param = w ? *reinterpret_cast<const FrWord*>(w) : 0;
         if (param) pSetImage(frame, img, reinterpret_cast<const CtlImgImage*>(param));
         return 0;

@@ -11,7 +11,8 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlGraphics.h"
-#include "Engine/Controls/CtlInput.h"
+#include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
@@ -195,7 +196,7 @@ uint32_t CtlProgressProc(FrameMsg* msg, FrWord w, FrWord l) {
             auto* p = new (MemAlloc(sizeof(CProgress), 0, __FILE__, __LINE__)) CProgress{};
             p->frame = frame;
             *msg->instance = reinterpret_cast<uintptr_t>(p);
-            CtlInputSetMouseFlags(frame, 0, ~0u);
+            FrSetMouseFlags(frame, 0, ~0u);
             FrSubscribe(frame, FR_MSG_LOCALE_CHANGED);
             return FrDefProc(msg, w, l);
         }

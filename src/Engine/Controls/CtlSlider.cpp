@@ -9,7 +9,8 @@
 #include "Base/rtl/Mem.h"
 #include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlGraphics.h"
-#include "Engine/Controls/CtlInput.h"
+#include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTimer.h"
@@ -177,12 +178,12 @@ bool pOnThumb(FrameId frame, const CSlider* s, float x, float y) {
 }
 
 // The point less the grab offset along the slider's axis.
-float pDragPosition(FrameId frame, const CSlider* s, const CtlMouseMsg* m) {
+float pDragPosition(FrameId frame, const CSlider* s, const FrameMouseMsg* m) {
     if (pVertical(frame)) return pPointPosition(frame, s, m->x, m->y - s->grab);
     return pPointPosition(frame, s, m->x - s->grab, m->y);
 }
 
-void pMouseDown(FrameId frame, CSlider* s, const CtlMouseMsg* m) {
+void pMouseDown(FrameId frame, CSlider* s, const FrameMouseMsg* m) {
     FrNotifyParent(frame, CTLSLIDER_NOTIFY_PRESSED, 0, 0);
     if (!FrIsValid(frame)) return;
     if (pOnThumb(frame, s, m->x, m->y)) {
@@ -198,7 +199,7 @@ void pMouseDown(FrameId frame, CSlider* s, const CtlMouseMsg* m) {
     if (pPageStep(frame, s, 1) && FrIsValid(frame)) FrSetTimer(frame, 0, 0.25f);
 }
 
-void pMouseUp(FrameId frame, CSlider* s, const CtlMouseMsg* m) {
+void pMouseUp(FrameId frame, CSlider* s, const FrameMouseMsg* m) {
     int32_t value;
     if (s->flags & 1) {
         value = pValueOf(s, pDragPosition(frame, s, m));
@@ -299,7 +300,7 @@ uint32_t CtlSliderProc(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         case 24: {
             const double span = pSpan(s);
-            const uint32_t a = reinterpret_cast<const CtlActionMsg*>(w)->action;
+            const uint32_t a = reinterpret_cast<const FrameActionMsg*>(w)->action;
             if (span > 0 && (a == 28 || a == 30))
                 pSetPosition(frame, s, s->position + static_cast<float>(1 / span), true);
             else if (span > 0 && (a == 29 || a == 31))
@@ -308,13 +309,13 @@ uint32_t CtlSliderProc(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         }
         case 28: {
-            const auto* m = reinterpret_cast<const CtlMouseMsg*>(w);
+            const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
             if (m->button == 0) pMouseDown(frame, s, m);
             if (!FrIsValid(frame)) return 0;
             break;
         }
         case 36: {
-            const auto* m = reinterpret_cast<const CtlMouseMsg*>(w);
+            const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
             if (s->flags & 1)
                 pSetPosition(frame, s, pDragPosition(frame, s, m), true);
             else if (m->buttons & 1)
@@ -323,7 +324,7 @@ uint32_t CtlSliderProc(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         }
         case 38: {
-            const auto* m = reinterpret_cast<const CtlMouseMsg*>(w);
+            const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
             if (m->button == 0) pMouseUp(frame, s, m);
             if (!FrIsValid(frame)) return 0;
             break;

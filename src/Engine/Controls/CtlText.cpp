@@ -8,7 +8,8 @@
 #include "Base/rtl/Mem.h"
 #include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlGraphics.h"
-#include "Engine/Controls/CtlInput.h"
+#include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
@@ -176,7 +177,7 @@ uint32_t CtlTextProc(FrameMsg* msg, FrWord w, FrWord l) {
             *msg->instance = reinterpret_cast<uintptr_t>(t);
             FrWord param = w ? *reinterpret_cast<const FrWord*>(w) : 0;
             if (param) t->store.SetEncoded(frame, reinterpret_cast<EncodedText>(param), 0);
-            CtlInputSetMouseFlags(frame, 0, ~0u);
+            FrSetMouseFlags(frame, 0, ~0u);
             FrSubscribe(frame, FR_MSG_LOCALE_CHANGED);
             return FrDefProc(msg, w, l);
         }

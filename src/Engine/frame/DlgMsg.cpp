@@ -18,6 +18,8 @@ void DlgMsgSetImageList(HFrameImageList imageList) {
     EvtAddHandler(EVT_QUIT, DlgMsgOnQuit, 0);
 }
 
+HFrameImageList DlgMsgGetImageList() { return s_imageList; }
+
 void DlgMsgOnQuit(const EvtDispatchInfo* /*info*/, const void* /*data*/) {
     if (s_imageList == nullptr) return;
     HandleClose(s_imageList);

@@ -13,5 +13,8 @@ using HFrameImageList = HHandle;
 // exactly once however often it is called.
 void DlgMsgSetImageList(HFrameImageList imageList);
 
+// The kept image list (not a new reference), or null.
+HFrameImageList DlgMsgGetImageList();
+
 // Quit handler: closes the kept image list, if any.
 void DlgMsgOnQuit(const EvtDispatchInfo* info, const void* data);

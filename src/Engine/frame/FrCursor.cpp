@@ -53,7 +53,6 @@ struct CursorState {
     Array<CursorEntry> entries;  // the frames' own records, sorted by frame
     Array<FrCursorNamedImage*> all;
     Array<FrCursorNamedImage*> buckets;
-    void (*setMouseFlags)(FrameId, uint32_t, uint32_t) = nullptr;
 };
 
 CursorState& pState() {
@@ -290,10 +289,8 @@ void pStop() {
     if (s.model) HandleClose(s.model);
     for (FrCursorImage& r : s.standard) pReleaseRecord(&r);
     pFreeNamedImages();
-    auto proc = s.setMouseFlags;
     s.~CursorState();
     new (&s) CursorState;
-    s.setMouseFlags = proc;
 }
 
 void pUpdateIfSourceWithout(FrameId frame, bool created) {
@@ -402,7 +399,7 @@ FrameId FrCreateCursorFrame(uint32_t style, FrameProc proc, FrWord param, FrSize
     s.cursorFrame = frame;
     s.hotOffset = hotOffset;
     FrTreeSetCursorFrame(frame);
-    FrCursorClearMouseFlags(frame);
+    FrSetMouseFlags(frame, 0, ~0u);  // it never takes the mouse
     FrSize screen = FrRectGetScreen();
     FrSetPositionAnchored(
         frame,
@@ -441,7 +438,7 @@ void FrCursorSetStandard(uint32_t index) {
     if (!s.source) FrCursorUpdate(0);
 }
 
-void FrCursorOnMouseMove(const EvtMousePayload* event) {
+void FrCursorOnMouseMove(const FrMouseEvent* event) {
     ASSERT(event != nullptr);
     CursorState& s = pState();
     s.mouse = FrPoint{event->x, event->y};
@@ -509,14 +506,6 @@ void FrCursorCloseFrame() {
     s.cursorFrame = 0;
     FrTreeSetCursorFrame(0);
     if (FrIsValid(frame)) FrClose(frame);
-}
-
-void FrCursorSetMouseFlagsProc(void (*proc)(FrameId, uint32_t, uint32_t)) {
-    pState().setMouseFlags = proc;
-}
-
-void FrCursorClearMouseFlags(FrameId frame) {
-    if (auto proc = pState().setMouseFlags) proc(frame, 0, ~0u);
 }
 
 HFrModel FrCursorGetModel() { return pState().model; }

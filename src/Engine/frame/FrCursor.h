@@ -21,7 +21,7 @@
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrGraphics.h"
 #include "Engine/frame/FrRect.h"
-#include "client/core/EvtInput.h"
+#include "Engine/frame/FrMouse.h"
 
 constexpr uint32_t FR_CURSOR_STANDARD_COUNT = 6;
 constexpr uint32_t FR_CURSOR_FRAME_CHILD_ID = 0xFFFFFFFEu;
@@ -52,7 +52,7 @@ void FrCursorUpdate(FrameId frame);
 // The standard cursor that applies without a mouse-over frame.
 void FrCursorSetStandard(uint32_t index);
 // Before a move is routed.
-void FrCursorOnMouseMove(const EvtMousePayload* event);
+void FrCursorOnMouseMove(const FrMouseEvent* event);
 void FrCursorOnScreenSize();
 // Per drawn frame: the hardware cursor, then (after the interface) the drawn one.
 void FrCursorApply();
@@ -62,10 +62,6 @@ void FrCursorInit();
 void FrCursorFree(FrameId frame);
 uint32_t FrCursorIsCursorFrame(FrameId frame);
 void FrCursorCloseFrame();
-// The mouse part's flag setter, (frame, set, clear); the cursor and tip
-// frames clear every flag with it (they never take the mouse). Null: nothing.
-void FrCursorSetMouseFlagsProc(void (*proc)(FrameId frame, uint32_t set, uint32_t clear));
-void FrCursorClearMouseFlags(FrameId frame);
 
 // For tests and diagnostics: the drawn cursor's model (0 with a hardware
 // cursor), the texture and hotspot shown, and the named images cached.

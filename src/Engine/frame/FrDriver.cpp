@@ -7,12 +7,14 @@
 #include "client/core/EvtApi.h"
 #include "Engine/frame/FrCache.h"
 #include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrGraphics.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTimer.h"
 
@@ -150,14 +152,14 @@ void pFrOnDraw(const EvtDispatchInfo* info, const void* data) {
     pGr().applySettings();
     FrMsgBroadcastSystem(FR_MSG_UPDATE, reinterpret_cast<FrWord>(&dt), 0);
     FrContentPass(dt);
-    if (pSteps().updateHardwareCursor) pSteps().updateHardwareCursor();
+    FrCursorApply();
     if (s.clearPending) {
         ASSERT(pGr().clear);
         pGr().clear(2);
         s.clearPending = false;
     }
     FrCacheDraw(dt);
-    if (pSteps().drawCursor) pSteps().drawCursor(dt);
+    FrCursorDraw();
     if (s.capturing) pCaptureFrame();
     FrMsgBroadcastSystem(FR_MSG_FRAME_END, 0, 0);
     ASSERT(pGr().endFrame);
@@ -166,7 +168,7 @@ void pFrOnDraw(const EvtDispatchInfo* info, const void* data) {
 
 void pFrOnCapture(const EvtDispatchInfo* info, const void* data) {
     ASSERT(info->size >= 4);
-    if (pSteps().showCursor) pSteps().showCursor(*static_cast<const uint32_t*>(data));
+    FrShowCursor(*static_cast<const uint32_t*>(data));
 }
 
 void pFrOnInputLanguage(const EvtDispatchInfo* info, const void* data) {
@@ -204,7 +206,7 @@ void pFrOnScreenSize(const EvtDispatchInfo* info, const void* data) {
     if (!usable) return;
     pComputeScale(w[0], w[1]);
     pResetLayout();
-    if (pSteps().rebuildCursor) pSteps().rebuildCursor();
+    FrCursorOnScreenSize();
     s.clearPending = true;
 }
 
@@ -277,7 +279,7 @@ void FrInitialize(HHandle device) {
     ASSERTMSG(!s.initialized, "The frame system is already initialized");
     ASSERTMSG(device != nullptr, "The frame system needs a graphics device");
     if (EvtIsPlayback()) {
-        if (pSteps().showCursor) pSteps().showCursor(0);
+        FrShowCursor(0);
         if (pSteps().folderExists && pSteps().folderExists(u"Capture")) pCaptureStart();
     }
     ASSERT(pGr().bindDevice);
@@ -333,7 +335,7 @@ void FrSetLocale(uint32_t value, uint32_t flags) {
         pComputeScale(width, height);
         pResetLayout();
     }
-    if (pSteps().redecodeCaptions) pSteps().redecodeCaptions();
+    FrNonclientRefreshCaptions();
     uint32_t words[2] = {value, (flags >> 1) & 1};
     FrMsgBroadcastSystem(FR_MSG_LOCALE_CHANGED, reinterpret_cast<FrWord>(words), 0);
 }

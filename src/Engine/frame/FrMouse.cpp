@@ -7,10 +7,13 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 #include "Engine/frame/FrCache.h"
+#include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrFrameParts.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 
 using namespace IFrame;
@@ -52,15 +55,12 @@ struct MouseState {
     CFrame* popup = nullptr;
     Drag drag;
     uint32_t dropResult = 0;
-    FrMouseHooks hooks{};
 };
 
 MouseState& pState() {
     static MouseState s;
     return s;
 }
-
-const FrMouseHooks& pHooks() { return pState().hooks; }
 
 // Mouse flag that a button needs (1, 2, 4); the extra buttons need none.
 uint32_t pButtonFlag(uint32_t button) { return button < 3 ? 1u << button : 0; }
@@ -174,8 +174,8 @@ void pSetHover(CFrame* f) {
     if (s.hover == f) return;
     CFrame* old = s.hover;
     s.hover = f;
-    if (old && pHooks().nonClientLeave) pHooks().nonClientLeave(old->msg.id);
-    if (f && s.hover == f && pHooks().nonClientEnter) pHooks().nonClientEnter(f->msg.id);
+    if (old) FrNonclientOnHoverLeave(old->msg.id);
+    if (f && s.hover == f) FrNonclientOnHoverEnter(f->msg.id);
 }
 
 // Moves a marked slot (mouse-over or drop target) to another frame: the old
@@ -207,7 +207,7 @@ void pSetOver(CFrame* f) {
     if (!pMoveMark(&s.over, f, FRAME_STATE_MOUSE_OVER, FR_MSG_MOUSE_OVER)) return;
     FrMouseOverChange change{FrIsValid(newId) ? newId : 0, FrIsValid(oldId) ? oldId : 0};
     FrMsgBroadcastSystem(FR_MSG_MOUSE_OVER_CHANGED, reinterpret_cast<FrWord>(&change), 0);
-    if (pHooks().cursorUpdate) pHooks().cursorUpdate(s.over ? s.over->msg.id : 0);
+    FrCursorUpdate(s.over ? s.over->msg.id : 0);
 }
 
 void pSetOverIfChanged(CFrame* f) {
@@ -239,7 +239,7 @@ void pEndDrag(const FrMouseEvent* e) {
     rec.y = c.y;
     FrMsgSendTop(d.source->msg.id, FR_MSG_DRAG_END, reinterpret_cast<FrWord>(&rec), 0);
     if (d.size) FREE(const_cast<void*>(d.data));
-    if (pHooks().cursorCloseFrame) pHooks().cursorCloseFrame();
+    FrCursorCloseFrame();
     if (!s.drag.source) pSetTarget(nullptr);
     s.recheck = true;
 }
@@ -248,7 +248,7 @@ void pDragMove(const FrMouseEvent* e) {
     MouseState& s = pState();
     uint32_t hit;
     CFrame* f = pFrameAt(e, FR_MOUSE_DROP_TARGET, &hit);
-    if (pHooks().tipHover) pHooks().tipHover(f ? f->msg.id : 0);
+    FrTipHover(f ? f->msg.id : 0);
     if (f && (!FrIsValid(f->msg.id) || !pEnabled(f))) f = nullptr;
     if (!s.drag.source) return;
     pSetTarget(f);
@@ -284,7 +284,7 @@ void pUpdate(const FrMouseEvent* e) {
     }
     uint32_t hit;
     CFrame* f = pFrameAt(e, FR_MOUSE_HOVER, &hit);
-    if (pHooks().tipHover) pHooks().tipHover(f ? f->msg.id : 0);
+    FrTipHover(f ? f->msg.id : 0);
     if (f && (!FrIsValid(f->msg.id) || !pEnabled(f))) f = nullptr;
     FrameId found = f ? f->msg.id : 0;
     if (e->held == 0) {
@@ -299,9 +299,9 @@ void pUpdate(const FrMouseEvent* e) {
             if (FrIsValid(id)) pSend(FrFromId(id), FR_MSG_MOUSE_MOVE, e, id == found, 0);
         }
     }
-    if (s.hover && pHooks().nonClientMove) {
+    if (s.hover) {
         bool same = found != 0 && FrIsValid(found) && s.hover == FrFromId(found);
-        pHooks().nonClientMove(s.hover->msg.id, e, same ? hit : 0);
+        FrNonclientOnMove(s.hover->msg.id, e, same ? hit : 0);
     }
 }
 
@@ -380,10 +380,8 @@ void FrMouseShutdown() {
     MouseState& s = pState();
     while (FrMousePress* p = s.presses.Head()) pFreePress(p);
     if (s.drag.size) FREE(const_cast<void*>(s.drag.data));
-    FrMouseHooks hooks = s.hooks;
     s.~MouseState();
     new (&s) MouseState;
-    s.hooks = hooks;
 }
 
 }  // namespace IFrame
@@ -469,7 +467,7 @@ void FrMouseOnDown(const FrMouseEvent* e) {
         pSetOverIfChanged(hit == 1 ? f : nullptr);
     }
     if (s.over) pSend(s.over, FR_MSG_MOUSE_DOWN, e, 1, 0);
-    if (s.hover && pHooks().nonClientDown) pHooks().nonClientDown(s.hover->msg.id, e, hit);
+    if (s.hover) FrNonclientOnDown(s.hover->msg.id, e, hit);
 }
 
 void FrMouseOnUp(const FrMouseEvent* e) {
@@ -483,8 +481,7 @@ void FrMouseOnUp(const FrMouseEvent* e) {
     uint32_t hit;
     CFrame* f = pFrameAt(e, pButtonFlag(e->button), &hit);
     FrameId found = f ? f->msg.id : 0;
-    if (s.hover && pHooks().nonClientUp)
-        pHooks().nonClientUp(s.hover->msg.id, e, s.hover == f ? hit : 0);
+    if (s.hover) FrNonclientOnUp(s.hover->msg.id, e, s.hover == f ? hit : 0);
     if (found && !FrIsValid(found)) found = 0;
     // Rescanned after each release: a handler may destroy other holders.
     while (FrMousePress* p = pFirstPressOf(e->button)) {
@@ -495,7 +492,7 @@ void FrMouseOnUp(const FrMouseEvent* e) {
 }
 
 void FrMouseOnMove(const FrMouseEvent* e) {
-    if (pHooks().cursorOnMove) pHooks().cursorOnMove(e);
+    FrCursorOnMouseMove(e);
     pUpdate(e);
     pState().last = *e;
 }
@@ -543,7 +540,3 @@ FrameId FrMouseGetHover() { return FrIdOf(pState().hover); }
 FrameId FrMouseGetDragSource() { return FrIdOf(pState().drag.source); }
 FrameId FrMouseGetDropTarget() { return FrIdOf(pState().target); }
 FrameId FrMouseGetPopup() { return FrIdOf(pState().popup); }
-
-void FrMouseSetHooks(const FrMouseHooks* hooks) {
-    pState().hooks = hooks ? *hooks : FrMouseHooks{};
-}

@@ -13,8 +13,10 @@
 //   FrSetMouseFlags(list, FR_MOUSE_DROP_TARGET, 0);
 //   FrDragStart(icon, 0, 0, kKindItem, &item, sizeof(item));   // on message 28
 //
-// Clicking outside the open popup (style 0x8) destroys it, and so does
-// Escape. Everything runs on the user-interface thread.
+// The hover frame (under the cursor, whatever part of it was hit) leads its
+// non-client part (moving, resizing) and the tips; the mouse-over frame's
+// cursor is shown. Clicking outside the open popup (style 0x8) destroys it,
+// and so does Escape. Everything runs on the user-interface thread.
 
 #include <cstdint>
 
@@ -103,26 +105,3 @@ FrameId FrMouseGetHover();
 FrameId FrMouseGetDragSource();
 FrameId FrMouseGetDropTarget();
 FrameId FrMouseGetPopup();
-
-// What the mouse part tells the cursor, non-client and tip parts. Every slot
-// may be null; frames are passed as ids, 0 for none.
-struct FrMouseHooks {
-    // Before a move is routed: the cursor and the cursor frame follow it.
-    void (*cursorOnMove)(const FrMouseEvent* event);
-    // The mouse-over frame changed: its cursor applies (0: the standard one).
-    void (*cursorUpdate)(FrameId overFrame);
-    // A drag ended: the cursor frame (the drag image) is closed.
-    void (*cursorCloseFrame)();
-    // The hover frame changed: the old one's non-client part hears the mouse
-    // left (called for nonzero frames only), the new one's that it arrived.
-    void (*nonClientLeave)(FrameId frame);
-    void (*nonClientEnter)(FrameId frame);
-    // The event reaches the hover frame's non-client part with the hit result
-    // (1 client, 0 outside, others from message 15).
-    void (*nonClientDown)(FrameId frame, const FrMouseEvent* event, uint32_t hit);
-    void (*nonClientMove)(FrameId frame, const FrMouseEvent* event, uint32_t hit);
-    void (*nonClientUp)(FrameId frame, const FrMouseEvent* event, uint32_t hit);
-    // The frame under the cursor for tips (on every update and during drags).
-    void (*tipHover)(FrameId frame);
-};
-void FrMouseSetHooks(const FrMouseHooks* hooks);

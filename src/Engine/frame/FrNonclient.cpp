@@ -93,7 +93,7 @@ void pSetState(FrameId frame, uint32_t flags, uint32_t active, uint32_t hover) {
 
 bool pIsResize(uint32_t code) { return code >= FR_HIT_TOP_LEFT && code <= FR_HIT_LEFT; }
 
-FrPoint pClamped(const EvtMousePayload* e) {
+FrPoint pClamped(const FrMouseEvent* e) {
     auto c = [](float v) { return v < 0 ? 0.f : v > 1 ? 1.f : v; };
     return FrPoint{c(e->x), c(e->y)};
 }
@@ -252,9 +252,9 @@ void FrNonclientOnHoverEnter(FrameId frame) {
     s.hover = frame;
 }
 
-void FrNonclientOnDown(FrameId frame, const EvtMousePayload* event, uint32_t hitCode) {
+void FrNonclientOnDown(FrameId frame, const FrMouseEvent* event, uint32_t hitCode) {
     ASSERT(event != nullptr);
-    if (event->buttons != 1) return;
+    if (event->held != 1) return;
     NonclientState& s = pState();
     s.press = pClamped(event);
     s.started = false;
@@ -275,29 +275,29 @@ void FrNonclientOnDown(FrameId frame, const EvtMousePayload* event, uint32_t hit
         return;
     }
     pSetCursor(hitCode);
-    pSetState(frame, event->flag, hitCode, hitCode);
+    pSetState(frame, event->flags, hitCode, hitCode);
 }
 
-void FrNonclientOnMove(FrameId frame, const EvtMousePayload* event, uint32_t hitCode) {
+void FrNonclientOnMove(FrameId frame, const FrMouseEvent* event, uint32_t hitCode) {
     ASSERT(event != nullptr);
     NonclientState& s = pState();
     FrPoint pos = pClamped(event);
     uint32_t active = s.active;
     if (pIsResize(active)) {
         pResize(frame, active, pos);
-        if (FrIsValid(frame)) pSetState(frame, event->flag, active, active);
+        if (FrIsValid(frame)) pSetState(frame, event->flags, active, active);
     } else if (active == FR_HIT_MOVE) {
         pMove(frame, pos);
-        if (FrIsValid(frame)) pSetState(frame, event->flag, active, active);
+        if (FrIsValid(frame)) pSetState(frame, event->flags, active, active);
     } else if (active == FR_HIT_CLOSE) {
-        pSetState(frame, event->flag, FR_HIT_CLOSE, hitCode);
+        pSetState(frame, event->flags, FR_HIT_CLOSE, hitCode);
     } else {
         pSetCursor(hitCode);
-        pSetState(frame, event->flag, 0, hitCode);
+        pSetState(frame, event->flags, 0, hitCode);
     }
 }
 
-void FrNonclientOnUp(FrameId frame, const EvtMousePayload* event, uint32_t hitCode) {
+void FrNonclientOnUp(FrameId frame, const FrMouseEvent* event, uint32_t hitCode) {
     ASSERT(event != nullptr);
     NonclientState& s = pState();
     uint32_t active = s.active;
@@ -313,7 +313,7 @@ void FrNonclientOnUp(FrameId frame, const EvtMousePayload* event, uint32_t hitCo
     }
     if (!FrIsValid(frame)) return;
     pSetCursor(hitCode);
-    pSetState(frame, event->flag, 0, hitCode);
+    pSetState(frame, event->flags, 0, hitCode);
 }
 
 void FrNonclientGetState(FrameId frame, uint32_t* active, uint32_t* hover) {

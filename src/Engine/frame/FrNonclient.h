@@ -14,7 +14,7 @@
 
 #include "Engine/frame/EncodedText.h"
 #include "Engine/frame/FrFrame.h"
-#include "client/core/EvtInput.h"
+#include "Engine/frame/FrMouse.h"
 
 // Hit codes (FrameHitCode): the result word of the hit test.
 enum : uint32_t {
@@ -64,9 +64,9 @@ const char16_t* FrGetCaptionKey(FrameId frame);
 
 void FrNonclientOnHoverLeave(FrameId frame);
 void FrNonclientOnHoverEnter(FrameId frame);
-void FrNonclientOnDown(FrameId frame, const EvtMousePayload* event, uint32_t hitCode);
-void FrNonclientOnMove(FrameId frame, const EvtMousePayload* event, uint32_t hitCode);
-void FrNonclientOnUp(FrameId frame, const EvtMousePayload* event, uint32_t hitCode);
+void FrNonclientOnDown(FrameId frame, const FrMouseEvent* event, uint32_t hitCode);
+void FrNonclientOnMove(FrameId frame, const FrMouseEvent* event, uint32_t hitCode);
+void FrNonclientOnUp(FrameId frame, const FrMouseEvent* event, uint32_t hitCode);
 // The two codes when the frame is the hover frame, else 0 and 0.
 void FrNonclientGetState(FrameId frame, uint32_t* active, uint32_t* hover);
 // Decodes every caption again (a new language); key texts stay as they are.

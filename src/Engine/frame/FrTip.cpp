@@ -5,7 +5,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
-#include "Engine/frame/FrCursor.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrFrameParts.h"
 #include "Engine/frame/FrTree.h"
 
@@ -122,7 +122,7 @@ void pShow() {
     ASSERTMSG(FrIsValid(tip), "The tip frame could not be created");
     if (!FrIsValid(tip)) return;
     s.tipFrame = tip;
-    FrCursorClearMouseFlags(tip);
+    FrSetMouseFlags(tip, 0, ~0u);  // the tip never takes the mouse
     // The record may have been replaced while the tip was being created.
     r = pRecord(owner);
     if (r) pPlace(owner, tip, r);

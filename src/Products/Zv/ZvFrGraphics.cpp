@@ -5,6 +5,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/EvtGr.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrFont.h"
@@ -248,8 +249,76 @@ const FrRectGraphics kRectGraphics = {pRectPushIdentity, pRectCentreDepth, pRect
 
 }  // namespace
 
+// ---- The standard controls' table ----------------------------------------------
+
+namespace {
+
+// Identity on the stack times the rows, stored by store, then the stack as it was.
+void pCtlStoreRows(uint32_t stack, const float rows[12], HFrModel model, uint32_t slot,
+                   void (*store)(HGrModel, uint32_t)) {
+    GrTransPush(stack);
+    GrTransIdentity(stack);
+    GrTransMultiply(stack, rows, rows + 4, rows + 8);
+    store(model, slot);
+    GrTransPop(stack, 1);
+}
+void pCtlModelSetWorld(HFrModel model, const float rows[12]) {
+    pCtlStoreRows(GR_STACK_WORLD, rows, model, 0, GrModelSetTransform);
+}
+void pCtlModelSetTexTransform(HFrModel model, uint32_t slot, const float rows[12]) {
+    pCtlStoreRows(GR_STACK_TEXTURE, rows, model, slot, GrModelSetTexTransform);
+}
+void pCtlModelSetColor(HFrModel model, uint32_t argb) { GrModelSetColor(model, &argb); }
+void pCtlTransLookAt(uint32_t stack, const float eye[3], const float target[3], const float up[3]) {
+    const Vector3 e{eye[0], eye[1], eye[2]}, t{target[0], target[1], target[2]},
+        u{up[0], up[1], up[2]};
+    GrTransLookAt(stack, &e, &t, &u);
+}
+void pCtlClear(uint32_t flags) {
+    const GrColor black = 0xFF000000u;
+    GrDevClear(nullptr, flags, &black);
+}
+// The default device's fog in force; the height band is on when low < high.
+void pCtlFogGet(CtlFogState* state) {
+    const GrFogState& f = GrDevResolve(nullptr)->fogStack.Last();
+    *state = CtlFogState{f.color,     f.start,     f.end, f.heightLow < f.heightHigh ? 1u : 0u,
+                         f.heightLow, f.heightHigh};
+}
+void pCtlFogSet(const CtlFogState* state) {
+    const GrColor colour = state->colour;
+    GrDevSetFog(nullptr, &colour, state->start, state->end);
+    if (state->heightBand)
+        GrDevSetFogHeight(nullptr, state->bandLow, state->bandHigh);
+    else
+        GrDevSetFogHeight(nullptr, 0, 0);
+}
+
+}  // namespace
+
+CtlGraphics ZvCtlGraphicsTable() {
+    CtlGraphics g{};
+    g.matCreateSolidColor = GrMatCreateSolidColor;
+    g.modelSetWorld = pCtlModelSetWorld;
+    g.modelSetColor = pCtlModelSetColor;
+    g.modelSetTexTransform = pCtlModelSetTexTransform;
+    g.transPush = GrTransPush;
+    g.transIdentity = GrTransIdentity;
+    g.transLookAt = pCtlTransLookAt;
+    g.modelListSetCamera = GrModelListSetCamera;
+    g.modelListSetLightZone = GrModelListSetLightZone;
+    g.devClear = pCtlClear;
+    g.fogGet = pCtlFogGet;
+    g.fogSet = pCtlFogSet;
+    g.drawModels = pDrawModels;
+    // Light zones and model instances wait for the engine's lights and models:
+    // the model view asserts their slots.
+    return g;
+}
+
 void ZvFrGraphicsInstall() {
     FrGraphics g = ZvFrGraphicsTable();
     FrSetGraphics(&g);
     FrRectSetGraphics(&kRectGraphics);
+    CtlGraphics c = ZvCtlGraphicsTable();
+    CtlSetGraphics(&c);
 }

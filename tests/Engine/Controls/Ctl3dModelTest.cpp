@@ -124,7 +124,7 @@ TEST_F(ModelViewTest, AModelThatCannotBeShownLeavesTheViewEmpty) {
 TEST_F(ModelViewTest, DragModelKeepsItsOwnReferenceAndRepaintsOnChange) {
     HHandle a = FakeMake("a"), b = FakeMake("b");
     FrameId d = Make(CtlDragModelProc, 0, 20, 20, reinterpret_cast<FrWord>(&a));
-    EXPECT_EQ(CtlLog().mouseFlags[d], 0u);
+    EXPECT_EQ(FrGetMouseFlags(d), 0u);
     Paint();
     std::vector<CtlItem> items = CtlLayerItems(d, CTLDRAGMODEL_LAYER);
     ASSERT_EQ(items.size(), 1u);

@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrFrameParts.h"
+#include "Engine/frame/FrKey.h"
 
 namespace {
 
@@ -76,32 +77,62 @@ TEST_F(BtnTest, MnemonicIsTheCharacterAfterTheFirstUnderscore) {
     };
     for (const Case& c : cases) {
         FrameId b = Make(CtlBtnProc, 0, 100, 30);
-        CtlBindings();
         CtlBtnSetPlain(b, c.text);
-        const std::string a = std::to_string(c.action);
-        EXPECT_EQ(CtlBindings(), c.action ? "+" + a + ":0 +" + a + ":3" : "")
-            << std::string(c.text, c.text + 4);
-        // A new text first drops the old binding with the same flags.
+        const std::string text(c.text, c.text + 4);
+        if (c.action) {
+            // Bound alone and with Alt (high priority); other modifiers miss it.
+            EXPECT_EQ(PressAction(c.action), "6:0") << text;
+            EXPECT_EQ(PressAction(c.action, FR_MOD_ALT), "6:0") << text;
+            EXPECT_EQ(PressAction(c.action, FR_MOD_CTRL), "") << text;
+        } else {
+            // No character of the text (upper-cased) clicks it.
+            for (const char16_t* p = c.text; *p; ++p) {
+                const uint32_t ch = (*p >= u'a' && *p <= u'z') ? *p - 32u : *p;
+                EXPECT_EQ(PressAction(ch), "") << text;
+                EXPECT_EQ(PressAction(ch, FR_MOD_ALT), "") << text;
+            }
+        }
+        // A new text drops the old binding.
         CtlBtnSetPlain(b, u"_Z");
-        EXPECT_EQ(CtlBindings(), (c.action ? "-" + a + ":0 -" + a + ":3 " : "") + "+90:0 +90:3");
+        EXPECT_EQ(PressAction(90, FR_MOD_ALT), "6:0") << text;
+        if (c.action) {
+            EXPECT_EQ(PressAction(c.action, FR_MOD_ALT), "") << text;
+        }
         FrDestroy(b);
     }
 }
 
 TEST_F(BtnTest, StyleKeysAreBoundAtCreation) {
+    // Which of Return, numeric Enter, Space and Escape click the button, with
+    // no focus and while another frame has the focus (which only high-priority
+    // bindings beat).
     struct Case {
         uint32_t style;
-        const char* bindings;
+        const char* alone;
+        const char* withFocus;
     } cases[] = {
-        {CTLBTN_STYLE_KEYS, "+20:0 +105:0 +21:0"},
-        {CTLBTN_STYLE_DEFAULT, "+20:1 +105:1 +21:0"},
-        {CTLBTN_STYLE_CANCEL, "+9:1"},
-        {0, ""},
+        {CTLBTN_STYLE_KEYS, "20 105 21", ""},
+        {CTLBTN_STYLE_DEFAULT, "20 105 21", "20 105"},
+        {CTLBTN_STYLE_CANCEL, "9", "9"},
+        {0, "", ""},
+    };
+    FrameId other = Make(RecProc, 0, 50, 20);
+    auto clicking = []() {
+        std::string keys;
+        for (uint32_t key : {20u, 105u, 21u, 9u}) {
+            Key(key);
+            if (CtlNotesJoin() == "6:0") keys += (keys.empty() ? "" : " ") + std::to_string(key);
+        }
+        return keys;
     };
     for (const Case& c : cases) {
-        CtlBindings();
         FrameId b = Make(CtlBtnProc, c.style, 100, 30);
-        EXPECT_EQ(CtlBindings(), c.bindings) << c.style;
+        FrSetFocus(0);
+        EXPECT_EQ(clicking(), c.alone) << c.style;
+        FrSetFocus(other);
+        ASSERT_EQ(FrGetFocus(), other);
+        EXPECT_EQ(clicking(), c.withFocus) << c.style;
+        FrSetFocus(0);
         // Any action that reaches the button clicks it, except Tab.
         Action(b, 20);
         EXPECT_EQ(CtlNotesJoin(), "6:0");
@@ -292,27 +323,27 @@ class BtnTextTest : public ControlTextTest {};
 
 TEST_F(BtnTextTest, EncodedTextShowsAfterDecodingAndRebindsOnLocaleChange) {
     FrameId b = Make(CtlBtnProc, 0, 100, 30);
-    CtlBindings();
     CtlBtnSetText(b, TextEncodeId(2));
     Paint();
     EXPECT_EQ(FrContentLayerModelCount(b, 6), 0u);  // nothing until decoded
-    EXPECT_EQ(CtlBindings(), "");
+    EXPECT_EQ(PressAction(79, FR_MOD_ALT), "");
     Strings({u"s0", u"s1", u"_Open", u"s3"});
     Decode();
-    EXPECT_EQ(CtlBindings(), "+79:0 +79:3");
+    EXPECT_EQ(PressAction(79, FR_MOD_ALT), "6:0");
+    EXPECT_EQ(PressAction(79), "6:0");
     Paint();
     ASSERT_FALSE(FontLog().models.empty());
     EXPECT_EQ(FontLog().models.back().text, u"_Open");
     // The file is loaded now: the new decoding completes at once.
     LocaleChanged(0);
     Decode();
-    EXPECT_EQ(CtlBindings(), "-79:0 -79:3 +79:0 +79:3");
+    EXPECT_EQ(PressAction(79, FR_MOD_ALT), "6:0");
     // Plain text is left alone by a locale change.
     CtlBtnSetPlain(b, u"_Quit");
-    CtlBindings();
     LocaleChanged(0);
     EXPECT_EQ(FrTextRequestCount(), 0u);
-    EXPECT_EQ(CtlBindings(), "");
+    EXPECT_EQ(PressAction(81, FR_MOD_ALT), "6:0");
+    EXPECT_EQ(PressAction(79, FR_MOD_ALT), "");
 }
 
 TEST_F(BtnTextTest, ALateDecodingDoesNotReplaceNewerPlainText) {

@@ -37,61 +37,65 @@ TEST_F(DefTest, TabMovesThroughEnabledShownTabStopsAndWrapsInTheGroup) {
         uint32_t modifiers;
         FrameId* to;
     } steps[] = {
-        {&a, 0, &e},                   // b disabled, c no tab stop, into d's children
-        {&e, 0, &a},                   // f hidden; wraps to the group's first child
-        {&a, CTL_MODIFIER_SHIFT, &e},  // backward wraps to the last child's subtree
-        {&e, CTL_MODIFIER_SHIFT, &a},
+        {&a, 0, &e},             // b disabled, c no tab stop, into d's children
+        {&e, 0, &a},             // f hidden; wraps to the group's first child
+        {&a, FR_MOD_SHIFT, &e},  // backward wraps to the last child's subtree
+        {&e, FR_MOD_SHIFT, &a},
     };
+    // The Tab key reaches the focus frame through the key routing.
     for (const Step& s : steps) {
-        CtlLog().focus = 0;
-        Action(*s.from, CTL_ACTION_TAB, s.modifiers);
-        EXPECT_EQ(CtlLog().focus, *s.to) << *s.from << " " << s.modifiers;
+        FrSetFocus(*s.from);
+        Key(CTL_ACTION_TAB, s.modifiers);
+        EXPECT_EQ(FrGetFocus(), *s.to) << *s.from << " " << s.modifiers;
     }
     // Other modifier states do nothing.
-    CtlLog().focus = 0;
-    Action(a, CTL_ACTION_TAB, 2);
-    EXPECT_EQ(CtlLog().focus, 0u);
+    FrSetFocus(a);
+    Key(CTL_ACTION_TAB, FR_MOD_CTRL);
+    EXPECT_EQ(FrGetFocus(), a);
     // Outside a focus group Tab does nothing.
     FrameId lone = Make(CtlBtnProc, CTL_STYLE_TABSTOP, 50, 20);
-    Action(lone, CTL_ACTION_TAB);
-    EXPECT_EQ(CtlLog().focus, 0u);
-    // The only tab stop of a group finds itself again: no result.
+    FrSetFocus(lone);
+    Key(CTL_ACTION_TAB);
+    EXPECT_EQ(FrGetFocus(), lone);
+    // The only tab stop of a group finds itself again: the focus stays.
     FrEnable(e, 0);
-    Action(a, CTL_ACTION_TAB);
-    EXPECT_EQ(CtlLog().focus, 0u);
+    FrSetFocus(a);
+    Key(CTL_ACTION_TAB);
+    EXPECT_EQ(FrGetFocus(), a);
 }
 
 TEST_F(DefTest, LeftPressFocusesTabStopsOnly) {
     Build();
     Mouse(c, 28, 1, 1);
-    EXPECT_EQ(CtlLog().focus, 0u);
+    EXPECT_EQ(FrGetFocus(), 0u);
     Mouse(a, 28, 1, 1, 2);  // right button
-    EXPECT_EQ(CtlLog().focus, 0u);
+    EXPECT_EQ(FrGetFocus(), 0u);
     Mouse(a, 28, 1, 1);
-    EXPECT_EQ(CtlLog().focus, a);
+    EXPECT_EQ(FrGetFocus(), a);
 }
 
 TEST_F(DefTest, GroupFocusActivationAndEnable) {
     Build();
     // Focus given to the group goes to its first tab stop.
-    FrMsgSendTop(g, 25, 1, 0);
-    EXPECT_EQ(CtlLog().focus, a);
+    FrSetFocus(g);
+    EXPECT_EQ(FrGetFocus(), a);
+    EXPECT_TRUE(FrHasFocus(a));
+    EXPECT_FALSE(FrHasFocus(g));
     // Activation leaves a focus inside the group alone.
-    CtlLog().focus = e;
+    FrSetFocus(e);
     FrMsgSendTop(g, FR_MSG_ACTIVATE, 1, 0);
-    EXPECT_EQ(CtlLog().focus, e);
-    CtlLog().focus = m_parent;
+    EXPECT_EQ(FrGetFocus(), e);
+    FrSetFocus(m_parent);
     FrMsgSendTop(g, FR_MSG_ACTIVATE, 0, 0);  // deactivation
-    EXPECT_EQ(CtlLog().focus, m_parent);
+    EXPECT_EQ(FrGetFocus(), m_parent);
     FrMsgSendTop(g, FR_MSG_ACTIVATE, 1, 0);
-    EXPECT_EQ(CtlLog().focus, a);
+    EXPECT_EQ(FrGetFocus(), a);
 
     // A group without a reachable tab stop gives the focus up.
     FrameId empty = Make(CtlDefGroupProc, 0, 100, 100);
     Make(CtlTextProc, 0, 10, 10, 0, empty);
-    CtlLog().focus = empty;
-    FrMsgSendTop(empty, 25, 1, 0);
-    EXPECT_EQ(CtlLog().focus, 0u);
+    FrSetFocus(empty);
+    EXPECT_EQ(FrGetFocus(), 0u);
 
     // Disabling the group disables the tree below it, top-level windows excepted.
     FrameId window = Make(RecProc, FRAME_STYLE_TOPLEVEL, 10, 10, 0, g);

@@ -436,6 +436,7 @@ TEST_F(EditTest, ScrollsInStepsOf80) {
 TEST_F(EditTest, MouseSetsCaretAndSelectsWords) {
     FrameId e = Edit();
     CtlEditSetText(e, u"ab cd ef");
+    FrSetFocus(e);  // the click that gives the focus selects all
     Paint();
     auto click = [&](float x, uint32_t dbl, uint32_t mods) {
         FrameMouseMsg m{0, dbl, x, 8, 1, 1, mods};

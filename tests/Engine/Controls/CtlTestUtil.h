@@ -1,8 +1,8 @@
 #pragma once
 // A fresh frame system with the recording graphics table and stand-in font of
-// the frame tests, plus recording tables for the controls' graphics and input
-// services, and helpers that deliver mouse and action messages, run one
-// content pass and read back what a layer holds.
+// the frame tests, plus a recording table for the controls' graphics, and
+// helpers that deliver mouse and action messages, press keys through the key
+// routing, run one content pass and read back what a layer holds.
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "Engine/Controls/CtlGraphics.h"
-#include "Engine/Controls/CtlInput.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFont.h"
+#include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrModel.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrFontFake.h"
@@ -26,11 +27,8 @@
 #include "Engine/frame/TextTestUtil.h"
 #include "Base/rtl/Prop.h"
 
-// What the controls asked of their input and graphics services.
+// What the controls asked of their graphics services.
 struct CtlFakeLog {
-    FrameId focus = 0;
-    std::vector<std::string> bindings;  // "+frame:action:flags" / "-frame:action:flags"
-    std::map<FrameId, uint32_t> mouseFlags;
     std::map<CFakeGrObject*, std::vector<float>> world;  // model -> rows
     std::map<CFakeGrObject*, uint32_t> colour;
     std::vector<std::string> calls;  // model view steps
@@ -62,30 +60,8 @@ inline std::string CtlCalls() {
     return all;
 }
 
-inline std::string CtlBindings() {
-    std::string all;
-    for (const std::string& s : CtlLog().bindings) all += (all.empty() ? "" : " ") + s;
-    CtlLog().bindings.clear();
-    return all;
-}
-
 inline void CtlFakeInstall() {
     CtlLog() = CtlFakeLog{};
-    static CtlInput input;
-    input.setFocus = [](FrameId f) { CtlLog().focus = f; };
-    input.getFocus = []() -> FrameId { return CtlLog().focus; };
-    input.bindAction = [](FrameId f, uint32_t a, uint32_t flags) {
-        CtlLog().bindings.push_back("+" + std::to_string(a) + ":" + std::to_string(flags));
-    };
-    input.unbindAction = [](FrameId f, uint32_t a, uint32_t flags) {
-        CtlLog().bindings.push_back("-" + std::to_string(a) + ":" + std::to_string(flags));
-    };
-    input.setMouseFlags = [](FrameId f, uint32_t set, uint32_t clear) {
-        uint32_t& m = CtlLog().mouseFlags.emplace(f, 0x11).first->second;
-        m = (m & ~clear) | set;
-    };
-    CtlSetInput(&input);
-
     static CtlGraphics g;
     g = CtlGraphics{};
     g.matCreateSolidColor = [](const uint8_t c[4], uint32_t flags, uint32_t tex) -> HFrMaterial {
@@ -258,7 +234,6 @@ protected:
         FrRectSetContentNotify(nullptr);
         FrSetGraphics(nullptr);
         CtlSetGraphics(nullptr);
-        CtlSetInput(nullptr);
     }
     FrameId Make(FrameProc proc, uint32_t style, float w, float h, FrWord param = 0,
                  FrameId parent = 0) {
@@ -273,12 +248,31 @@ protected:
     }
     static uint32_t Mouse(FrameId f, uint32_t msg, float x, float y, uint32_t button = 0,
                           uint32_t buttons = 0, uint32_t over = 1) {
-        CtlMouseMsg m{button, 0, x, y, over, buttons, 0};
+        FrameMouseMsg m{button, 0, x, y, over, buttons, 0};
         return FrMsgSendTop(f, msg, reinterpret_cast<FrWord>(&m), 0);
     }
     static uint32_t Action(FrameId f, uint32_t action, uint32_t modifiers = 0) {
-        CtlActionMsg a{action, 0, modifiers};
+        FrameActionMsg a{action, 0, modifiers};
         return FrMsgSendTop(f, 24, reinterpret_cast<FrWord>(&a), 0);
+    }
+    // Presses and releases a key through the key routing.
+    static void Key(uint32_t key, uint32_t modifiers = 0) {
+        FrKeyOnDown(key, 0, modifiers);
+        FrKeyOnUp(key, 0, modifiers);
+    }
+    // Presses a key that the key map turns into action (any action code, also
+    // one that no key has) and returns the notifications the parent got.
+    static std::string PressAction(uint32_t action, uint32_t modifiers = 0) {
+        constexpr uint32_t kProbeKey = 60;
+        uint32_t map[FR_KEY_COUNT];
+        FrGetKeyMap(FR_KEY_COUNT, map);
+        const uint32_t saved = map[kProbeKey];
+        map[kProbeKey] = action;
+        FrSetKeyMap(FR_KEY_COUNT, map);
+        Key(kProbeKey, modifiers);
+        map[kProbeKey] = saved;
+        FrSetKeyMap(FR_KEY_COUNT, map);
+        return CtlNotesJoin();
     }
     // The control's own answer to message 46.
     static FrSize Measure(FrameId f, float w = 1000, float h = 1000) {

@@ -19,10 +19,6 @@ namespace {
 
 class TextSelTest : public ControlTest {
 protected:
-    void TearDown() override {
-        FrMouseSetHooks(nullptr);
-        ControlTest::TearDown();
-    }
     static void Set(FrameId f, const char16_t* text) {
         FrSendMsg(f, CTLTEXTSEL_SETPLAINTEXT, reinterpret_cast<FrWord>(text), 0);
     }

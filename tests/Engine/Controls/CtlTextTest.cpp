@@ -89,7 +89,7 @@ TEST_F(TextLabelTest, MeasureSourceShownAndColour) {
     Paint();
     ASSERT_FALSE(FontLog().models.empty());
     EXPECT_EQ(FontLog().models.back().colour, 0xFF302010u);
-    EXPECT_EQ(CtlLog().mouseFlags[t], 0u);  // no mouse interest
+    EXPECT_EQ(FrGetMouseFlags(t), 0u);  // no mouse interest
 }
 
 TEST_F(TextLabelTest, ModelVariantRecoloursItsModelsWithoutARepaint) {
@@ -228,7 +228,7 @@ TEST_F(ImgTest, AnImageWithoutASizeIsStretchedWhateverItsStyle) {
 
 TEST_F(ImgTest, MeasureConversionTransformsAndNotifications) {
     FrameId f = MakeImage(0, 100, 100, 64, 64);
-    EXPECT_EQ(CtlLog().mouseFlags[f], 0u);
+    EXPECT_EQ(FrGetMouseFlags(f), 0u);
     FrSize s = Measure(f, 32, 100);
     EXPECT_FLOAT_EQ(s.width, 32);
     EXPECT_FLOAT_EQ(s.height, 32);
@@ -268,7 +268,7 @@ TEST_F(ImgTest, ImageListCellDrawsAndMeasuresItsCell) {
     HFrameImageList list = FrImageListCreate(0, 7, 0, cell, 4);
     uint32_t index = FrImageListAllocIndex(list);
     FrameId c = Make(CtlImageListProc, 0, 40, 30);
-    EXPECT_EQ(CtlLog().mouseFlags[c], 0u);
+    EXPECT_EQ(FrGetMouseFlags(c), 0u);
     EXPECT_FLOAT_EQ(Measure(c).width, 0);
     EXPECT_EQ(CtlQuery65(c), ~0u);
     Paint();

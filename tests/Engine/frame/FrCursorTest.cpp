@@ -22,7 +22,6 @@ struct CursorFake {
     float translation[3] = {};
     std::vector<std::string> views;
     std::string modelPicture;  // picture of the drawn model's material texture
-    std::vector<std::string> mouseFlags;
 };
 CursorFake& CF() {
     static CursorFake f;
@@ -82,16 +81,11 @@ protected:
         CF() = CursorFake{};
         CF().caps = Caps();
         InstallCursorGraphics();
-        FrCursorSetMouseFlagsProc([](FrameId f, uint32_t set, uint32_t clear) {
-            CF().mouseFlags.push_back(std::to_string(f) + ":" + std::to_string(set) + ":" +
-                                      std::to_string(clear));
-        });
         FrameTest::SetUp();
     }
     void TearDown() override {
         FrameTest::TearDown();
         EXPECT_EQ(FakeLive(), 0);  // the last frame took every cursor object with it
-        FrCursorSetMouseFlagsProc(nullptr);
         FrSetGraphics(nullptr);
     }
     virtual uint32_t Caps() { return 0x10; }
@@ -169,7 +163,7 @@ TEST_F(CursorTest, TheMouseOverFramesOwnCursorWinsElseTheStandardOne) {
     // Over a window's left border there is no mouse-over frame: the
     // non-client part's resize cursor shows; back inside, the frame's own.
     FrNonclientOnHoverEnter(parent);
-    EvtMousePayload e{5, 0, 0.1f, 0.5f, 0, 0};
+    FrMouseEvent e{5, 0, 0.1f, 0.5f, 0, 0};
     FrCursorUpdate(0);
     FrNonclientOnMove(parent, &e, FR_HIT_LEFT);
     EXPECT_EQ(Shown(), "sizewe.dds@16,16");
@@ -212,7 +206,7 @@ TEST_F(CursorTest, NamedImagesLoadOnceWhateverTheCase) {
 }
 
 TEST_F(CursorTest, CursorFrameFollowsTheMouse) {
-    EvtMousePayload e{5, 0, 0.5f, 0.5f, 0, 0};
+    FrMouseEvent e{5, 0, 0.5f, 0.5f, 0, 0};
     FrCursorOnMouseMove(&e);
     FrameId f = FrCreateCursorFrame(0, RecProc, 0, FrSize{32, 32}, FrPoint{8, 8});
     ASSERT_NE(f, 0u);
@@ -220,7 +214,7 @@ TEST_F(CursorTest, CursorFrameFollowsTheMouse) {
     EXPECT_EQ(FrGetChildId(f), FR_CURSOR_FRAME_CHILD_ID);
     EXPECT_TRUE(FrTestStyle(f, FRAME_STYLE_TOPLEVEL));
     EXPECT_EQ(FrCursorIsCursorFrame(f), 1u);
-    EXPECT_EQ(CF().mouseFlags, std::vector<std::string>{std::to_string(f) + ":0:4294967295"});
+    EXPECT_EQ(FrGetMouseFlags(f), 0u);  // it never takes the mouse
     FrRectUpdateAll();
     ExpectRect(FrRectGetFrame(f), 392, 292, 424, 324);
     e.x = 0.25f;
@@ -263,7 +257,7 @@ TEST_F(DrawnCursorTest, DrawnArrowHasItsHotspotPixelOnTheMouse) {
 
     // The view goes to the mouse in frame units.
     CF().views.clear();
-    EvtMousePayload e{5, 0, 0.5f, 0.25f, 0, 0};
+    FrMouseEvent e{5, 0, 0.5f, 0.25f, 0, 0};
     FrCursorOnMouseMove(&e);
     EXPECT_EQ(CF().views, std::vector<std::string>{"1:400,150"});
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/frame/FrGraphics.h"
 

@@ -85,10 +85,6 @@ inline uint32_t InputProc(FrameMsg* msg, FrWord w, FrWord l) {
 
 class InputTest : public FrameTest {
 protected:
-    void TearDown() override {
-        FrMouseSetHooks(nullptr);
-        FrameTest::TearDown();
-    }
     // A recording box at (x, y) of size w x h under parent (0 = root).
     FrameId Box(float x, float y, float w, float h, uint32_t style = 0, FrameId parent = 0) {
         FrameId f = FrCreate(parent, style, 0, InputProc, 0, nullptr);

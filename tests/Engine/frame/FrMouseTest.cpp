@@ -7,51 +7,16 @@
 #include <vector>
 
 #include "Engine/frame/FrCache.h"
+#include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrNonclient.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "FrInputTestUtil.h"
 
 namespace {
 
-std::vector<std::string> g_hooks;
-
-void HookCursorUpdate(FrameId f) { g_hooks.push_back("cursor:" + std::to_string(f)); }
-void HookCursorClose() { g_hooks.push_back("close"); }
-void HookLeave(FrameId f) { g_hooks.push_back("leave:" + std::to_string(f)); }
-void HookEnter(FrameId f) { g_hooks.push_back("enter:" + std::to_string(f)); }
-void HookDown(FrameId f, const FrMouseEvent*, uint32_t hit) {
-    g_hooks.push_back("ncdown:" + std::to_string(f) + ":" + std::to_string(hit));
-}
-void HookUp(FrameId f, const FrMouseEvent*, uint32_t hit) {
-    g_hooks.push_back("ncup:" + std::to_string(f) + ":" + std::to_string(hit));
-}
-void HookTip(FrameId f) { g_hooks.push_back("tip:" + std::to_string(f)); }
-
-std::string TakeHooks() {
-    std::string all;
-    for (const std::string& s : g_hooks) all += (all.empty() ? "" : " ") + s;
-    g_hooks.clear();
-    return all;
-}
-
-class MouseTest : public InputTest {
-protected:
-    void SetUp() override {
-        InputTest::SetUp();
-        g_hooks.clear();
-    }
-    void Hook() {
-        FrMouseHooks h{};
-        h.cursorUpdate = HookCursorUpdate;
-        h.cursorCloseFrame = HookCursorClose;
-        h.nonClientLeave = HookLeave;
-        h.nonClientEnter = HookEnter;
-        h.nonClientDown = HookDown;
-        h.nonClientUp = HookUp;
-        h.tipHover = HookTip;
-        FrMouseSetHooks(&h);
-    }
-};
+class MouseTest : public InputTest {};
 
 std::string S(FrameId f) { return std::to_string(f); }
 
@@ -181,9 +146,9 @@ TEST_F(MouseTest, ExtraButtonsArriveAsKeys) {
     EXPECT_EQ(FrGetMouseOver(), 0u);
 }
 
-TEST_F(MouseTest, HoverMouseOverAndTheHooks) {
-    Hook();
+TEST_F(MouseTest, HoverReachesTheTipAndNonClientParts) {
     FrameId a = Box(100, 75, 200, 150);
+    FrSetTip(a, 0, SizedProc, nullptr, 0);
     // A frame whose hit test answers a non-client code is hovered, not mouse-over.
     FrameId nc = FrCreate(
         0, 0, 0,
@@ -197,20 +162,34 @@ TEST_F(MouseTest, HoverMouseOverAndTheHooks) {
     FrSetPosition(nc, FrPoint{400, 75}, FrSize{200, 150});
     FrRectUpdateAll();
     FrTraceJoin();
+    auto state = [](FrameId f) {
+        uint32_t active = 99, hover = 99;
+        FrNonclientGetState(f, &active, &hover);
+        return std::to_string(active) + "/" + std::to_string(hover);
+    };
 
     Move(150, 150);
-    EXPECT_EQ(TakeHooks(), "tip:" + S(a) + " enter:" + S(a) + " cursor:" + S(a));
+    EXPECT_EQ(FrMouseGetHover(), a);
+    ASSERT_NE(FrTipGetFrame(), 0u);  // a's tip is shown at once
+    EXPECT_EQ(FrGetParent(FrTipGetFrame()), m_root);
+    EXPECT_EQ(state(a), "0/1");  // a's non-client part follows the mouse: client area
     FrTraceJoin();
     Move(500, 150);
-    EXPECT_EQ(TakeHooks(), "tip:" + S(nc) + " leave:" + S(a) + " enter:" + S(nc) + " cursor:0");
     EXPECT_EQ(FrMouseGetHover(), nc);
     EXPECT_EQ(FrGetMouseOver(), 0u);
+    EXPECT_EQ(FrTipGetFrame(), 0u);  // nc has no tip: a's is gone
+    EXPECT_EQ(state(a), "0/0");
+    EXPECT_EQ(state(nc), "0/12");
     Down(0, 500, 150, 1);
+    EXPECT_EQ(state(nc), "12/12");  // the press reached nc's non-client part
     Up(0, 500, 150, 0);
-    EXPECT_EQ(TakeHooks(), "ncdown:" + S(nc) + ":12 ncup:" + S(nc) + ":12");
+    EXPECT_EQ(state(nc), "0/12");
     EXPECT_EQ(FrTraceJoin(), S(a) + ":29:=0");  // and no 28 without a mouse-over frame
     FrMouseOnLeave();
     EXPECT_EQ(FrGetMouseOver(), 0u);
+    // Destroying the hover frame lets go of its non-client part first.
+    FrDestroy(nc);
+    EXPECT_EQ(FrMouseGetHover(), 0u);
 }
 
 TEST_F(MouseTest, MouseOverChangeIsBroadcast) {
@@ -302,7 +281,6 @@ TEST_F(MouseTest, PressActivatesTheTopLevelWindowUnderTheCursor) {
 // ---- Drag and drop --------------------------------------------------------------
 
 TEST_F(MouseTest, DragDropsOnAnAcceptingTargetAtTheRelease) {
-    Hook();
     FrameId src = Box(0, 0, 100, 75);
     FrameId yes = Box(400, 75, 200, 150);
     FrameId no = Box(100, 300, 200, 150);
@@ -313,7 +291,6 @@ TEST_F(MouseTest, DragDropsOnAnAcceptingTargetAtTheRelease) {
     Move(50, 25);
     Down(0, 50, 25, 1);
     FrTraceJoin();
-    TakeHooks();
     uint32_t item = 7;
     FrDragStart(src, 0, 0, 3, &item, sizeof(item));
     item = 99;  // the frame system kept a copy
@@ -329,7 +306,9 @@ TEST_F(MouseTest, DragDropsOnAnAcceptingTargetAtTheRelease) {
               S(yes) + ":33:=0 " + S(no) + ":33:=1 " + S(no) + ":34:k3 " + S(src) + ":31:r0");
     Move(500, 150, 1);
     FrTraceJoin();
-    TakeHooks();
+    // A drag image follows the mouse until the drop.
+    FrameId image = FrCreateCursorFrame(0, SizedProc, 0, FrSize{32, 32}, FrPoint{0, 0});
+    ASSERT_TRUE(FrCursorIsCursorFrame(image));
 
     // Released over the accepting target: 34, 32, then 30 to the source.
     static uint32_t dropped;
@@ -346,7 +325,8 @@ TEST_F(MouseTest, DragDropsOnAnAcceptingTargetAtTheRelease) {
     EXPECT_EQ(FrTraceJoin(), S(yes) + ":34:k3 " + S(yes) + ":32:k3 " + S(src) + ":30:r1 " + S(yes) +
                                  ":33:=0 " + S(src) + ":38:b0o0h0@500,150");
     EXPECT_EQ(dropped, 7u);
-    EXPECT_NE(TakeHooks().find("close"), std::string::npos);
+    EXPECT_FALSE(FrIsValid(image));  // the drag image closed with the drag
+    EXPECT_FALSE(FrCursorIsCursorFrame(image));
     EXPECT_EQ(FrMouseGetDragSource(), 0u);
     EXPECT_EQ(FrMouseGetDropTarget(), 0u);
 }

@@ -61,8 +61,8 @@ std::string TakeNc() {
 }
 
 // A mouse event at (x, y) in frame units of the 800 x 600 screen.
-EvtMousePayload Ev(float x, float y, uint32_t buttons = 1, uint32_t flag = 0) {
-    return EvtMousePayload{5, flag, x / 800, y / 600, buttons, 0};
+FrMouseEvent Ev(float x, float y, uint32_t buttons = 1, uint32_t flag = 0) {
+    return FrMouseEvent{5, flag, x / 800, y / 600, buttons, 0};
 }
 
 class NonclientTest : public FrameTest {
@@ -90,15 +90,15 @@ protected:
         return FrRectGetFrame(m_win);
     }
     void Down(float x, float y, uint32_t code, uint32_t buttons = 1) {
-        EvtMousePayload e = Ev(x, y, buttons);
+        FrMouseEvent e = Ev(x, y, buttons);
         FrNonclientOnDown(m_win, &e, code);
     }
     void Move(float x, float y, uint32_t code, uint32_t buttons = 1) {
-        EvtMousePayload e = Ev(x, y, buttons);
+        FrMouseEvent e = Ev(x, y, buttons);
         FrNonclientOnMove(m_win, &e, code);
     }
     void Up(float x, float y, uint32_t code) {
-        EvtMousePayload e = Ev(x, y, 0);
+        FrMouseEvent e = Ev(x, y, 0);
         FrNonclientOnUp(m_win, &e, code);
     }
     FrameId m_win = 0;
@@ -241,7 +241,7 @@ TEST_F(NonclientTest, StateFollowsTheHoverFrame) {
     FrameId other = FrCreate(0, 0, 2, WindowProc, 0, nullptr);
     FrNonclientGetState(other, &active, &hover);
     EXPECT_EQ(active + hover, 0u);
-    EvtMousePayload dbl = Ev(50, 50, 1, 1);
+    FrMouseEvent dbl = Ev(50, 50, 1, 1);
     FrNonclientOnHoverEnter(other);  // the old window hears that the mouse left
     EXPECT_EQ(TakeNc(), "35:2049:0:0:0");
     FrNonclientOnDown(other, &dbl, FR_HIT_MOVE);  // a double click passes its flag

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
@@ -15,7 +16,10 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlGraphics.h"
 #include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrFrame.h"
@@ -34,6 +38,7 @@
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTex.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/Img/ImgFmt.h"
@@ -145,10 +150,11 @@ TEST(ZvFrDrawTest, InjectedEventsDrawViewportsAndBatches) {
         {0, 0, 1, 1}, {0, 0, 0.5f, 0.5f}, {0, 0, 1, 1}, {0, 0, 1, 1}};
     EXPECT_EQ(viewports, expected);
     EXPECT_EQ(g_renders, std::vector<uint32_t>{v});
-    // Three batches of one model each: v's layer 0, v's layer 5, a's layer 0.
+    // Three batches of one model each: v's layer 0, v's layer 5, a's layer 0;
+    // then the drawn cursor's (the recording device has no hardware cursor).
     uint32_t batches = 0;
     for (const RecRecord& r : RecDrawRecords()) batches += r.opcode == 21;
-    EXPECT_EQ(batches, 3u);
+    EXPECT_EQ(batches, 4u);
 
     FrShutdown();
     FrModelFlushTextures();
@@ -158,6 +164,7 @@ TEST(ZvFrDrawTest, InjectedEventsDrawViewportsAndBatches) {
     FrSetDriverSteps(nullptr);
     FrSetGraphics(nullptr);
     FrRectSetGraphics(nullptr);
+    CtlSetGraphics(nullptr);
     PropSet(PROP_SLOT_EVENT, nullptr);
     delete ctx;
     PropSetCurrent(old);
@@ -282,6 +289,9 @@ protected:
         steps.getScreenSize = pScreen;
         FrSetDriverSteps(&steps);
         FrInitialize(m_device);
+        // The recording device has no hardware cursor: the drawn one would add
+        // a textured draw of its own to every frame. Tests of it show it again.
+        FrShowCursor(0);
     }
     void TearDown() override {
         FrShutdown();
@@ -291,6 +301,7 @@ protected:
         FrSetDriverSteps(nullptr);
         FrSetGraphics(nullptr);
         FrRectSetGraphics(nullptr);
+        CtlSetGraphics(nullptr);
         PropSet(PROP_SLOT_EVENT, nullptr);
         delete m_ctx;
         PropSetCurrent(m_old);
@@ -367,6 +378,104 @@ TEST_F(ZvFrGraphicsTest, TexturedModelAndImageListDrawWithTheirTextures) {
     FrDestroy(b);
     FrImageListDestroy(g_list);
     g_list = nullptr;
+}
+
+// The standard controls draw through the engine: a button's face is a
+// solid-colour texture the engine made, showing the face colour.
+TEST_F(ZvFrGraphicsTest, ButtonFaceDrawsAsAnEngineSolidColour) {
+    FrameId b = FrCreate(0, 0, 1, CtlBtnProc, 0, nullptr);
+    FrSetPosition(b, FrPoint{100, 100}, FrSize{100, 30});
+    Rec().records.clear();
+    DrawFrame();
+    // 4 x 4 pixels of the first level, as the engine decodes them.
+    auto pixels = [](uint32_t textureId) {
+        std::vector<uint32_t> out(16, 0xDEADBEEFu);
+        DdiTextureBlt(textureId, out.data(), IMG_FORMAT_ARGB8888, 16, 0);
+        return out;
+    };
+    // The engine's own solid texture of the face colour (64, 64, 64), for comparison.
+    const uint8_t face[4] = {64, 64, 64, 255};
+    HGrTexture reference = GrTextureCreateSolidColor(face, 0);
+    const std::vector<uint32_t> expected = pixels(GrTextureGetId(reference));
+    HandleClose(reference);
+    bool found = false;
+    for (const RecRecord& r : RecDrawRecords()) {
+        if (r.opcode != 22) continue;
+        uint32_t n = 0;
+        const uint32_t* ids = nullptr;
+        DdiTextureSetGetTextures(ByteLoad32(r.bytes.data() + 8), &n, &ids);
+        for (uint32_t i = 0; i < n; ++i) found = found || pixels(ids[i]) == expected;
+    }
+    EXPECT_TRUE(found);
+    FrDestroy(b);
+}
+
+// Without a hardware cursor the arrow is drawn last, over the interface.
+TEST_F(ZvFrGraphicsTest, DrawnCursorIsTheLastTexturedDraw) {
+    ASSERT_NE(FrCursorGetModel(), nullptr);
+    g_files[u"panel.bmp"] = BmpFile(8, 8, 0x336699);
+    FrameId a = FrCreate(0, 0, 1, TexturedProc, 0, nullptr);
+    FrSetUserData(a, 3);
+    FrSetPosition(a, FrPoint{100, 100}, FrSize{200, 150});
+    FrShowCursor(1);
+    Rec().records.clear();
+    DrawFrame();
+    std::vector<uint32_t> drawn;
+    for (const RecRecord& r : RecDrawRecords()) {
+        if (r.opcode != 22) continue;
+        uint32_t n = 0;
+        const uint32_t* ids = nullptr;
+        DdiTextureSetGetTextures(ByteLoad32(r.bytes.data() + 8), &n, &ids);
+        ASSERT_EQ(n, 1u);
+        drawn.push_back(ids[0]);
+    }
+    ASSERT_EQ(drawn.size(), 2u);  // the panel, then the cursor
+    uint32_t size[2] = {}, levels = 0, flags = 0;
+    DdiTextureDescribe(drawn[1], size, &levels, &flags);
+    EXPECT_EQ(size[0], 32u);  // the built-in 32 x 32 arrow
+    EXPECT_EQ(size[1], 32u);
+    // Hidden again: the next frame draws the panel only.
+    FrShowCursor(0);
+    Rec().records.clear();
+    DrawFrame();
+    uint32_t textured = 0;
+    for (const RecRecord& r : RecDrawRecords()) textured += r.opcode == 22;
+    EXPECT_EQ(textured, 1u);
+    FrDestroy(a);
+}
+
+// The controls' model transforms and the fog they save and restore reach the engine.
+TEST_F(ZvFrGraphicsTest, ControlsTableSetsTransformsAndFogOnTheEngine) {
+    const CtlGraphics& g = CtlGraphicsGet();
+    ASSERT_NE(g.modelSetWorld, nullptr);
+    const float rect[4] = {0, 1, 1, 0};
+    HGrMaterial material = GrMatCreateSolidColorPlain(std::array<uint8_t, 4>{1, 2, 3, 255}.data());
+    HGrModel model = GrBuildRectModel(rect, 1, 0, material);
+    // A quarter turn about z and a translation: rigid, as the model view uses.
+    const float rows[12] = {0, -1, 0, 5, 1, 0, 0, 6, 0, 0, 1, 7};
+    g.modelSetWorld(model, rows);
+    const GrTransform* t = GrModelGetSlotTransform(GrModelResolve(model), 0);
+    for (uint32_t i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(t->rows[i / 4][i % 4], rows[i]) << i;
+    HandleClose(model);
+    HandleClose(material);
+
+    const CtlFogState fog{0x112233, 5, 50, 1, 2, 3};
+    g.fogSet(&fog);
+    const GrFogState& top = GrDevResolve(nullptr)->fogStack.Last();
+    EXPECT_EQ(top.color, 0x112233u);
+    EXPECT_FLOAT_EQ(top.end, 50);
+    EXPECT_FLOAT_EQ(top.heightLow, 2);
+    EXPECT_FLOAT_EQ(top.heightHigh, 3);
+    CtlFogState back{};
+    g.fogGet(&back);
+    EXPECT_EQ(back.heightBand, 1u);
+    EXPECT_FLOAT_EQ(back.start, 5);
+    // Fog off with no height band: low and high equal.
+    const CtlFogState off{0, 0, 0, 0, 2, 3};
+    g.fogSet(&off);
+    g.fogGet(&back);
+    EXPECT_EQ(back.heightBand, 0u);
+    EXPECT_FLOAT_EQ(back.end, 0);
 }
 
 // Content is given in client coordinates: a frame far from the screen's

@@ -1,0 +1,3 @@
+#include "Engine/Controls/CtlSend.h"
+
+uint32_t CtlSend75W(FrameId frame, FrWord value) { return FrSendMsg(frame, 75, value, 0); }
