@@ -347,5 +347,3 @@ uint32_t CtlQuery70W(FrameId frame, uint32_t pageId) {
     FrSendMsg(frame, CTLPAGE_ISTABENABLED, pageId, reinterpret_cast<FrWord>(&on));
     return on;
 }
-
-uint32_t CtlSend71W(FrameId frame, FrWord value) { return FrSendMsg(frame, 71, value, 0); }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "Engine/Controls/CtlSend.h"  // CtlSend71W: the page to show
 #include "Engine/frame/EncodedText.h"
 #include "Engine/frame/FrMsg.h"
 
@@ -74,7 +75,6 @@ FrameId CtlQuery64Args5(FrameId frame, EncodedText tabText, uint32_t style, uint
 FrameId CtlQuery68W(FrameId frame, uint32_t pageId);
 uint32_t CtlPageGetPageOfTab(FrameId frame, uint32_t tabId);
 uint32_t CtlQuery70W(FrameId frame, uint32_t pageId);
-uint32_t CtlSend71W(FrameId frame, FrWord value);
 
 // The width every shown tab is held to so that the tabs fit into avail with
 // gap after each (unbounded widths come back as they are: +inf).

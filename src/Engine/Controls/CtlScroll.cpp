@@ -439,8 +439,6 @@ void CtlSend70W(FrameId frame, const uint32_t span[2]) {
     FrSendMsg(frame, CTLSCROLL_ENSUREVISIBLE, reinterpret_cast<FrWord>(span), 0);
 }
 
-void CtlSend71W(FrameId frame, uint32_t page) { FrSendMsg(frame, CTLSCROLL_SETPAGE, page, 0); }
-
 void CtlSend72W(FrameId frame, uint32_t pos) { FrSendMsg(frame, CTLSCROLL_SETPOS, pos, 0); }
 
 void CtlSend73W(FrameId frame, const uint32_t range[2]) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "Engine/Controls/CtlBtn.h"  // the shared senders CtlQuery66 (page) and CtlQuery67 (position)
+#include "Engine/Controls/CtlSend.h"  // the shared sender CtlSend71W (page)
 #include "Engine/frame/FrMsg.h"
 
 constexpr uint32_t CTLSCROLL_STYLE_HORZ = 0x800;
@@ -73,6 +74,5 @@ CtlScrollRange CtlScrollGetRange(FrameId frame);
 uint32_t CtlScrollCanScroll(FrameId frame);
 void CtlSend69W(FrameId frame, int32_t amount);           // scroll by
 void CtlSend70W(FrameId frame, const uint32_t span[2]);   // ensure visible
-void CtlSend71W(FrameId frame, uint32_t page);            // page
 void CtlSend72W(FrameId frame, uint32_t pos);             // position
 void CtlSend73W(FrameId frame, const uint32_t range[2]);  // range

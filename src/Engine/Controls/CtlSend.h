@@ -6,4 +6,5 @@
 
 #include "Engine/frame/FrMsg.h"
 
+uint32_t CtlSend71W(FrameId frame, FrWord value);  // tab page to show; scroll bar page
 uint32_t CtlSend75W(FrameId frame, FrWord value);
