@@ -10,6 +10,7 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlDef.h"
+#include "Engine/Controls/CtlList.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
@@ -18,36 +19,11 @@
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 
-// The list control's procedure: the popup's base class.
-uint32_t CtlListProc(FrameMsg* msg, FrWord wparam, FrWord lparam);
-
 namespace {
 
 constexpr uint32_t kNone = ~0u;
 constexpr uint32_t kTypedMax = 32;
 constexpr uint32_t kPopupId = 0;
-
-// The list messages and records the drop-down speaks to its popup.
-enum : uint32_t {
-    kListAddRow = 64,
-    kListHitTest = 69,
-    kListSelect = 82,
-    kListNotifyActivate = 10,
-    kListNotifyContext = 16,
-};
-struct ListField {
-    uint32_t mask, dataSize;
-    const void* data;
-    uint32_t flags, imageCount;
-    const uint32_t* images;
-    uint32_t row, column, user, textSize;
-    const char16_t* text;
-    uint32_t colour, style;
-};
-struct ListHit {
-    float x, y;
-    uint32_t row, column;
-};
 
 enum : uint32_t {
     kEscape = 9,
@@ -180,9 +156,9 @@ CtlDropListPopupInfo pPopupInfo(FrameId frame) {
 }
 
 uint32_t pRowAt(FrameId popup, float x, float y) {
-    ListHit h{x, y, kNone, kNone};
-    FrSendMsg(popup, kListHitTest, reinterpret_cast<FrWord>(&h), 0);
-    return h.row;
+    CtlListHitTest h{x, y, kNone, kNone};
+    FrSendMsg(popup, CTLLIST_HITTEST, reinterpret_cast<FrWord>(&h), 0);
+    return h.outRow;
 }
 
 uint32_t pCtlDropListHoverProc(FrameMsg* msg, FrWord w, FrWord l) {
@@ -190,7 +166,7 @@ uint32_t pCtlDropListHoverProc(FrameMsg* msg, FrWord w, FrWord l) {
         const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
         if (m->buttons == 0) {
             const uint32_t row = pRowAt(msg->frameId, m->x, m->y);
-            if (row != kNone) FrSendMsg(msg->frameId, kListSelect, row, 0);
+            if (row != kNone) FrSendMsg(msg->frameId, CTLLIST_SELECT, row, 0);
         }
     }
     return FrDefProc(msg, w, l);
@@ -203,15 +179,16 @@ void pOpen(FrameId frame, CDropList* d) {
         FrCreate(frame, 0x128, kPopupId, info.proc ? info.proc : CtlDropListPopupProc, 0, nullptr);
     if (!FrIsValid(popup)) return;
     FrPushHandler(popup, pCtlDropListHoverProc, 0);
-    const uint32_t oneLine = FrTestStyle(frame, CTLDROPLIST_STYLE_ONELINE) ? 2 : 0;
+    const uint32_t oneLine =
+        FrTestStyle(frame, CTLDROPLIST_STYLE_ONELINE) ? CTLLIST_CELL_TEXTOPT : 0;
     for (const CItem* it : d->items) {
-        ListField f{};
-        f.mask = 0x22;
-        f.flags = (it->enabled ? 0 : 1) | oneLine;
+        CtlListField f{};
+        f.mask = CTLLIST_FIELD_TEXT | CTLLIST_FIELD_FLAGS;
+        f.flags = (it->enabled ? 0 : CTLLIST_CELL_DISABLED) | oneLine;
         f.text = it->text.Data();
-        FrSendMsg(popup, kListAddRow, reinterpret_cast<FrWord>(&f), 0);
+        FrSendMsg(popup, CTLLIST_ADDROW, reinterpret_cast<FrWord>(&f), 0);
     }
-    if (d->selected != kNone) FrSendMsg(popup, kListSelect, d->selected, 0);
+    if (d->selected != kNone) FrSendMsg(popup, CTLLIST_SELECT, d->selected, 0);
 }
 
 void pClose(FrameId frame) {
@@ -228,7 +205,7 @@ void pUserSelect(FrameId frame, CDropList* d, uint32_t index) {
     FrInvalidate(frame);
     FrNotifyParent(frame, CTLDROPLIST_NOTIFY_SELECTED, index, 0);
     if (!FrIsValid(frame)) return;
-    if (FrameId popup = pPopup(frame)) FrSendMsg(popup, kListSelect, index, 0);
+    if (FrameId popup = pPopup(frame)) FrSendMsg(popup, CTLLIST_SELECT, index, 0);
 }
 
 void pLayoutPopup(FrameId frame, CDropList* d, const FrameLayoutMsg* lm) {
@@ -412,7 +389,7 @@ uint32_t pClassMsg(FrameMsg* msg, CDropList* d, FrWord w, FrWord l) {
             if (index == d->selected) return 0;
             d->selected = index;
             FrInvalidate(frame);
-            if (FrameId popup = pPopup(frame)) FrSendMsg(popup, kListSelect, index, 0);
+            if (FrameId popup = pPopup(frame)) FrSendMsg(popup, CTLLIST_SELECT, index, 0);
             return 0;
         }
         case CTLDROPLIST_SETCOMPARE: {
@@ -490,7 +467,7 @@ uint32_t pSystemMsg(FrameMsg* msg, CDropList* d, FrWord w, FrWord l) {
             if ((m->buttons & 1) && popup) {
                 const FrPoint p = FrMapPoint(frame, FrPoint{m->x, m->y}, popup);
                 const uint32_t row = pRowAt(popup, p.x, p.y);
-                if (row != kNone) FrSendMsg(popup, kListSelect, row, 0);
+                if (row != kNone) FrSendMsg(popup, CTLLIST_SELECT, row, 0);
             }
             break;
         }
@@ -519,8 +496,8 @@ uint32_t pSystemMsg(FrameMsg* msg, CDropList* d, FrWord w, FrWord l) {
                 if (FrTestStyle(frame, CTL_STYLE_TABSTOP)) FrUnbindAllActions(frame);
                 FrNotifyParent(frame, CTLDROPLIST_NOTIFY_CLOSED, 0, 0);
                 if (!FrIsValid(frame)) return 0;
-            } else if (n->code == kListNotifyActivate || n->code == kListNotifyContext) {
-                const uint32_t row = *reinterpret_cast<const uint32_t*>(n->word1);
+            } else if (n->code == CTLLIST_NOTIFY_ACTIVATE || n->code == CTLLIST_NOTIFY_CONTEXT) {
+                const uint32_t row = reinterpret_cast<const CtlListActivate*>(n->word1)->row;
                 if (row < d->items.Count()) pUserSelect(frame, d, row);
                 if (!FrIsValid(frame)) return 0;
                 pClose(frame);

@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlEditImpl.h"
 #include "Engine/Controls/CtlEditMultiLine.h"
+#include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrCursor.h"
@@ -27,7 +28,7 @@ constexpr uint32_t kKeyCapsLock = 5, kKeyEscape = 9, kKeyBackspace = 18, kKeyDel
 
 struct CEditState {
     CtlEditServices services{};
-    CtlEditImeProcsMsg imeProcs{};
+    CtlEditImeProcsMsg imeProcs{nullptr, nullptr, CtlScrollProc};
     FrameId focus = 0;
 };
 
@@ -957,7 +958,7 @@ void CtlEditSetServices(const CtlEditServices* services) {
 }
 
 void CtlEditSetImeProcs(const CtlEditImeProcsMsg* procs) {
-    pState().imeProcs = procs ? *procs : CtlEditImeProcsMsg{};
+    pState().imeProcs = procs ? *procs : CtlEditImeProcsMsg{nullptr, nullptr, CtlScrollProc};
 }
 
 FrameId CtlEditGetFocusFrame() { return pState().focus; }

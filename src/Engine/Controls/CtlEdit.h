@@ -129,7 +129,8 @@ struct CtlEditServices {
 void CtlEditSetServices(const CtlEditServices* services);
 
 // The procedures message 75 is pre-filled with (the IME windows' module and
-// the program install them; empty slots create no window).
+// the program install them; empty slots create no window). The scroll bar
+// slot starts as CtlScrollProc; null restores that start.
 void CtlEditSetImeProcs(const CtlEditImeProcsMsg* procs);
 
 uint32_t CtlEditProc(FrameMsg* msg, FrWord wparam, FrWord lparam);

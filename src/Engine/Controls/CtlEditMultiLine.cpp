@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Base/rtl/EdAssert.h"
+#include "Engine/Controls/CtlScroll.h"
 #include "Engine/frame/FrLayout.h"
 #include "Engine/frame/FrTree.h"
 
@@ -10,10 +11,6 @@ namespace {
 
 constexpr uint32_t kKeyReturn = 20, kKeyEnd = 23, kKeyHome = 24, kKeyPageDown = 26, kKeyPageUp = 27,
                    kKeyDown = 28, kKeyUp = 31, kKeyNumpadEnter = 105;
-// The scroll bar's messages and notifications.
-constexpr uint32_t kScrollSetPage = 71, kScrollSetPos = 72, kScrollSetRange = 73;
-constexpr uint32_t kScrollLineDown = 6, kScrollLineUp = 7, kScrollPageDown = 8, kScrollPageUp = 9,
-                   kScrollSetPosition = 10;
 
 }  // namespace
 
@@ -154,16 +151,16 @@ void CCtlEditMultiLine::Paint(const FramePaintInfo* info) {
     if (fitsAll) {
         const uint32_t range[2] = {0, std::max(count, 1u) - 1};
         if (bar) {
-            FrSendMsg(bar, kScrollSetPage, count, 0);
-            FrSendMsg(bar, kScrollSetRange, reinterpret_cast<FrWord>(range), 0);
+            FrSendMsg(bar, CTLSCROLL_SETPAGE, count, 0);
+            FrSendMsg(bar, CTLSCROLL_SETRANGE, reinterpret_cast<FrWord>(range), 0);
         }
         visible = lineUp = lineDown = pageUp = pageDown = caretView = Range{0, n};
     } else {
         const uint32_t range[2] = {0, lastFirst};
         if (bar) {
-            FrSendMsg(bar, kScrollSetPage, 1, 0);
-            FrSendMsg(bar, kScrollSetRange, reinterpret_cast<FrWord>(range), 0);
-            FrSendMsg(bar, kScrollSetPos, first, 0);
+            FrSendMsg(bar, CTLSCROLL_SETPAGE, 1, 0);
+            FrSendMsg(bar, CTLSCROLL_SETRANGE, reinterpret_cast<FrWord>(range), 0);
+            FrSendMsg(bar, CTLSCROLL_SETPOS, first, 0);
         }
         lineUp = FromLine(m_lines, first ? first - 1 : 0, n);
         lineDown = FromLine(m_lines, std::min(first + 1, lastFirst), n);
@@ -370,19 +367,19 @@ void CCtlEditMultiLine::MouseWheel(const FrameMouseMsg* m) {
 void CCtlEditMultiLine::ChildNotify(const FrameNotify* n) {
     if (!n || n->childId != CTLEDIT_CHILD_SCROLL) return;
     switch (n->code) {
-        case kScrollLineDown:
+        case CTLSCROLL_NOTIFY_LINEFWD:
             SetVisible(lineDown);
             break;
-        case kScrollLineUp:
+        case CTLSCROLL_NOTIFY_LINEBACK:
             SetVisible(lineUp);
             break;
-        case kScrollPageDown:
+        case CTLSCROLL_NOTIFY_PAGEFWD:
             SetVisible(pageDown);
             break;
-        case kScrollPageUp:
+        case CTLSCROLL_NOTIFY_PAGEBACK:
             SetVisible(pageUp);
             break;
-        case kScrollSetPosition:
+        case CTLSCROLL_NOTIFY_SETPOS:
             ASSERTMSG(int32_t(n->word1) >= 0, "CtlEdit: negative scroll position");
             firstLineRequest = std::max(int32_t(n->word1), 0);
             Relayout();

@@ -7,6 +7,7 @@
 #include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlTextMl.h"
+#include "Engine/Controls/CtlView.h"
 #include "Engine/frame/DlgMsg.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrImageList.h"
@@ -69,8 +70,11 @@ void pCreate(FrameId d, FrWord text) {
     const uint32_t style = FrTestStyle(d, 0xFFFFFFFFu);
     FrameId icon = 0;
     if (pHasIcon(style)) icon = FrCreate(d, 0, DLGMSG_CHILD_ICON, CtlImgProc, 0, nullptr);
-    // The message: a rich text control (a scrollable view holds it once views exist).
-    FrCreate(d, 0, DLGMSG_CHILD_TEXT, CtlTextMlProc, 0, nullptr);
+    // The message: a rich text control inside a scrollable view with a right-hand bar;
+    // the view passes the text's messages and link notifications through.
+    static const CtlViewContent kText{0, CtlTextMlProc, 0};
+    FrCreate(d, CTLVIEW_STYLE_VSCROLL8 | 0x300, DLGMSG_CHILD_TEXT, CtlViewProc,
+             reinterpret_cast<FrWord>(&kText), nullptr);
     Button set[3];
     const uint32_t n = pButtonSet(style, set);
     for (uint32_t i = 0; i < n; ++i)

@@ -12,12 +12,10 @@
 #include "CtlListStandIn.h"
 #include "CtlTestUtil.h"
 #include "Engine/Controls/CtlDef.h"
+#include "Engine/Controls/CtlList.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
-
-// The list control's procedure, the default popup's base class.
-uint32_t CtlListProc(FrameMsg* msg, FrWord wparam, FrWord lparam);
 
 namespace {
 
@@ -414,6 +412,58 @@ TEST_F(DropListTest, LocaleChangeRequestsEveryLabelAgain) {
         EXPECT_EQ(Label(d, 1), u"Brown");
         EXPECT_EQ(CtlQuery70P(d), 1u);
     }
+}
+
+TEST_F(DropListTest, RealListPopupShowsRowsAndPicks) {
+    // The default popup over the list control: rows, flags, keys, type-ahead
+    // and the list's activation all meet the drop-down's item indices.
+    FrameId d = FrCreate(m_parent, CTL_STYLE_TABSTOP, 1, CtlDropListProc, 0, nullptr);
+    FrSetPosition(d, FrPoint{10, 300}, FrSize{100, 20});
+    for (uint32_t id : {0u, 1u, 2u, 3u}) CtlDropListAddItem(d, TextEncodeId(id), 100 + id);
+    CtlDropListAddDisabledItem(d, TextEncodeId(4), 104);
+    Decode();
+    CtlSend75W(d, 1);
+    CtlSend73(d);
+    const FrameId popup = FrGetChild(d, 0);
+    ASSERT_NE(popup, 0u);
+    Decode();
+    Paint();
+    auto get = [&](uint32_t msg) {
+        uint32_t v = ~0u;
+        FrSendMsg(popup, msg, reinterpret_cast<FrWord>(&v), 0);
+        return v;
+    };
+    EXPECT_EQ(get(CTLLIST_GETCOUNT), 5u);
+    EXPECT_EQ(get(CTLLIST_GETSELECTION), 1u);
+    const char16_t* want[] = {u"apple", u"Brown", u"bread", u"BRICK", u"cherry"};
+    for (uint32_t row = 0; row < 5; ++row) {
+        char16_t buf[16] = {};
+        CtlListField f{};
+        f.mask = CTLLIST_FIELD_TEXT | CTLLIST_FIELD_FLAGS;
+        f.row = row;
+        f.textSize = 16;
+        f.text = buf;
+        FrSendMsg(popup, CTLLIST_GETCELL, reinterpret_cast<FrWord>(&f), 0);
+        EXPECT_EQ(std::u16string(buf), want[row]) << row;
+        EXPECT_EQ(f.flags & CTLLIST_CELL_DISABLED, row == 4 ? CTLLIST_CELL_DISABLED : 0u) << row;
+    }
+    CtlNotesJoin();
+    // Keys step the drop-down and the real list follows.
+    Key(d, 28);
+    EXPECT_EQ(CtlQuery70P(d), 2u);
+    EXPECT_EQ(get(CTLLIST_GETSELECTION), 2u);
+    // Type-ahead: "bri" finds BRICK.
+    for (char16_t c : {u'B', u'R', u'I'}) Key(d, c);
+    EXPECT_EQ(CtlQuery70P(d), 3u);
+    EXPECT_EQ(get(CTLLIST_GETSELECTION), 3u);
+    EXPECT_EQ(CtlNotesJoin(), "6:2 6:1 6:3");
+    // The list's activation of row 0 picks item 0 and closes the popup.
+    CtlListActivate a{0, 0, 0, 0};
+    FrSendMsg(popup, CTLLIST_ACTIVATE, reinterpret_cast<FrWord>(&a), 0);
+    EXPECT_EQ(CtlQuery70P(d), 0u);
+    EXPECT_EQ(CtlQuery72Args(d, 0), 100u);
+    EXPECT_EQ(CtlDropListIsOpen(d), 0u);
+    EXPECT_EQ(CtlNotesJoin(), "6:0 7:0");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Multi-line edit: the scroll bar's page and range, line moves that keep the
 // caret's horizontal offset, newline rules and scroll requests. The scroll
-// bar is a stand-in that records what the edit tells it.
+// bar is mostly a stand-in that records what the edit tells it; the last
+// cases run the edit's default, the real scroll bar.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include "CtlTestUtil.h"
 #include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlScroll.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
@@ -176,6 +178,54 @@ TEST_F(MultiEditTest, ReturnTypesANewlineWhenAllowed) {
     Type(e, u"1\n2\n3\n4");
     Paint();
     EXPECT_EQ(Bar(), "page:1 range:0,1 pos:1");
+}
+
+// The edit's standard procedures: its scroll bar is the scroll bar control.
+class MultiEditRealBarTest : public MultiEditTest {
+protected:
+    void SetUp() override {
+        MultiEditTest::SetUp();
+        CtlEditSetImeProcs(nullptr);
+    }
+};
+
+TEST_F(MultiEditRealBarTest, TypedLinesAndTheWheelMoveTheBar) {
+    FrameId e = Make(CtlEditProc, CTLEDIT_STYLE_MULTILINE, 88, 56);
+    const FrameId bar = FrGetChild(e, CTLEDIT_CHILD_SCROLL);
+    ASSERT_NE(bar, 0u);
+    EXPECT_TRUE(FrHasHandler(bar, CtlScrollProc));
+    EXPECT_TRUE(FrIsShown(bar));
+    auto state = [&] {
+        const CtlScrollRange r = CtlScrollGetRange(bar);
+        return std::to_string(CtlQuery66(bar)) + " " + std::to_string(r.min) + "," +
+               std::to_string(r.max) + " " + std::to_string(CtlQuery67(bar));
+    };
+    // Two short lines fit in the three rows: page 2 over {0, 1}, nothing to scroll.
+    Type(e, u"1\n2");
+    Paint();
+    EXPECT_EQ(state(), "2 0,1 0");
+    EXPECT_EQ(CtlScrollCanScroll(bar), 0u);
+    // Five lines, three shown: the view follows the caret to the last first line 2.
+    Type(e, u"\n3\n4\n5");
+    Paint();
+    EXPECT_EQ(state(), "1 0,2 2");
+    EXPECT_EQ(CtlScrollCanScroll(bar), 1u);
+    // The wheel back one line, then forward past the end: clamped at 2.
+    FrameMouseMsg back{1, 0, 0, 0, 1, 0, 0};
+    FrMsgSendTop(e, FR_MSG_MOUSE_WHEEL, reinterpret_cast<FrWord>(&back), 0);
+    Paint();
+    EXPECT_EQ(state(), "1 0,2 1");
+    FrameMouseMsg fwd{uint32_t(-1), 0, 0, 0, 1, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        FrMsgSendTop(e, FR_MSG_MOUSE_WHEEL, reinterpret_cast<FrWord>(&fwd), 0);
+        Paint();
+    }
+    EXPECT_EQ(state(), "1 0,2 2");
+    // The bar's own page-back request (a press on its track) moves the view.
+    FrameNotify page{bar, CTLEDIT_CHILD_SCROLL, CTLSCROLL_NOTIFY_PAGEBACK, 0, 0, 0};
+    FrMsgSendTop(e, FR_MSG_CHILD_NOTIFY, reinterpret_cast<FrWord>(&page), 0);
+    Paint();
+    EXPECT_EQ(state(), "1 0,2 0");
 }
 
 }  // namespace

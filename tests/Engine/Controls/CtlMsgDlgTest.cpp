@@ -13,6 +13,7 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlTextMl.h"
+#include "Engine/Controls/CtlView.h"
 #include "Engine/frame/FrTree.h"
 
 namespace {
@@ -89,9 +90,13 @@ TEST_F(MsgDlgTest, ButtonsNotifyAndCloseUnlessKeptOpen) {
             if (FrIsValid(d)) FrDestroy(d);
         }
     }
-    // A link of the message: code 6 with the link id, then closed.
+    // A link of the message, told by the text inside the view: code 6 with
+    // the link id, then closed.
     FrameId d = Dialog(0);
-    FrNotifyParent(FrGetChild(d, 1), CTLTEXTML_NOTIFY_LINK, 42, 0);
+    const FrameId text = CtlQuery7FFFFFFC(FrGetChild(d, 1));
+    ASSERT_NE(text, 0u);
+    EXPECT_TRUE(FrHasHandler(text, CtlTextMlProc));
+    FrNotifyParent(text, CTLTEXTML_NOTIFY_LINK, 42, 0);
     EXPECT_EQ(CtlNotesJoin(), "6:42");
     EXPECT_FALSE(FrIsValid(d));
 }
@@ -172,6 +177,37 @@ TEST_F(MsgDlgTextTest, LongMessagesGrowTheDialog) {
     // Bottom gap 14, the button row, the top gap 10 and the text.
     EXPECT_FLOAT_EQ(size[1], 14 + button + 10 + 214);
     EXPECT_FLOAT_EQ(size[0], 330);
+    FrDestroy(d);
+}
+
+TEST_F(MsgDlgTextTest, LongTextScrollsInItsView) {
+    // Forty lines of 18 cannot fit a 400 x 200 dialog: the view's bar shows
+    // a range; a short text set afterwards needs none.
+    std::u16string forty = u"a";
+    for (int i = 0; i < 39; ++i) forty += u"<br>a";
+    Strings({u"short", forty});
+    FrameId d =
+        FrCreate(m_parent, 0, 9, DlgMsgProc, reinterpret_cast<FrWord>(TextEncodeId(0)), nullptr);
+    FrSetPosition(d, FrPoint{0, 0}, FrSize{400, 200});
+    const FrameId view = FrGetChild(d, DLGMSG_CHILD_TEXT);
+    ASSERT_NE(view, 0u);
+    EXPECT_TRUE(FrHasHandler(view, CtlViewProc));
+    Decode();
+    Paint();
+    EXPECT_EQ(FrGetChild(view, CTLVIEW_CHILD_VBAR), 0u);
+    FrSendMsg(d, DLGMSG_SETTEXT, reinterpret_cast<FrWord>(TextEncodeId(1)), 0);
+    Decode();
+    Paint();
+    Paint();
+    ASSERT_NE(FrGetChild(view, CTLVIEW_CHILD_VBAR), 0u);
+    CtlViewScrollInfo info{};
+    CtlViewGetVScroll(view, &info);
+    // 40 * 18 - 2 = 718 units of text in a view under 200 high.
+    EXPECT_LT(info.page, 200u);
+    EXPECT_GT(info.max, 500u);
+    Array<char16_t> shown;
+    CtlTextMlMsg66(CtlQuery7FFFFFFC(view), &shown);
+    EXPECT_EQ(std::u16string(shown.Data()).substr(0, 6), u"a<br>a");
     FrDestroy(d);
 }
 
