@@ -205,3 +205,8 @@ void CtlTextStore::DropDecoded() {
     if (start != kNone) text.SetCount(start);
     start = kNone;
 }
+
+void CtlTextStore::Redecode(FrameId frame, uint32_t word) {
+    DropDecoded();
+    FrRequestText(frame, text.Data(), word);
+}

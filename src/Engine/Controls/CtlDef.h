@@ -86,4 +86,7 @@ struct CtlTextStore {
     bool IsEncoded() const { return !text.Empty() && start != 0; }
     // Back to waiting for the decoding of the stored EncodedText.
     void DropDecoded();
+    // A language change: drops the decoded string and asks for the stored
+    // EncodedText again (word travels with the request).
+    void Redecode(FrameId frame, uint32_t word);
 };

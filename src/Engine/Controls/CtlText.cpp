@@ -215,10 +215,8 @@ uint32_t CtlTextProc(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         }
         case FR_MSG_LOCALE_CHANGED:
-            if (t->store.IsEncoded()) {
-                t->store.DropDecoded();
-                FrRequestText(frame, t->store.text.Data(), reinterpret_cast<const uint32_t*>(w)[1]);
-            }
+            if (t->store.IsEncoded())
+                t->store.Redecode(frame, reinterpret_cast<const uint32_t*>(w)[1]);
             break;
     }
     return FrDefProc(msg, w, l);

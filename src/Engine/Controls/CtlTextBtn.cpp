@@ -237,10 +237,8 @@ uint32_t pSystemMsg(FrameMsg* msg, CTextBtn* t, FrWord w, FrWord l) {
             break;
         }
         case FR_MSG_LOCALE_CHANGED:
-            if (t->text.IsEncoded()) {
-                t->text.DropDecoded();
-                FrRequestText(frame, t->text.text.Data(), reinterpret_cast<const uint32_t*>(w)[1]);
-            }
+            if (t->text.IsEncoded())
+                t->text.Redecode(frame, reinterpret_cast<const uint32_t*>(w)[1]);
             break;
     }
     return FrDefProc(msg, w, l);

@@ -518,10 +518,8 @@ uint32_t CtlTextMlProc(FrameMsg* msg, FrWord w, FrWord l) {
             if (!FrIsValid(frame)) return 0;
             break;
         case FR_MSG_LOCALE_CHANGED:
-            if (t->store.IsEncoded() && t->store.HasShown()) {
-                t->store.DropDecoded();
-                FrRequestText(frame, t->store.text.Data(), reinterpret_cast<const uint32_t*>(w)[1]);
-            }
+            if (t->store.IsEncoded() && t->store.HasShown())
+                t->store.Redecode(frame, reinterpret_cast<const uint32_t*>(w)[1]);
             break;
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);

@@ -313,10 +313,8 @@ uint32_t CtlTextSelectableProc(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         }
         case FR_MSG_LOCALE_CHANGED:
-            if (t->text.IsEncoded()) {
-                t->text.DropDecoded();
-                FrRequestText(frame, t->text.text.Data(), reinterpret_cast<const uint32_t*>(w)[1]);
-            }
+            if (t->text.IsEncoded())
+                t->text.Redecode(frame, reinterpret_cast<const uint32_t*>(w)[1]);
             break;
     }
     return FrDefProc(msg, w, l);
