@@ -1,0 +1,26 @@
+#pragma once
+// Drawing pieces of the game's frames beyond the control skins: highlight
+// borders, the title band, the loading banner, multi-layer quads and the
+// small button, window button, panel and bullet procedures.
+
+#include <cstdint>
+
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrMsg.h"
+#include "Engine/graphics/GrGeoset.h"
+
+// Highlight border around rect {x0, y0, x1, y1}: first flag for a selected
+// row, second for a hovered one; nothing with both clear.
+void UiArtDrawHighlight(FrameId frame, const float rect[4], uint32_t layer, uint32_t first,
+                        uint32_t second, HFrModel* out);
+void UiArtDrawTitleBand(FrameId frame, const float size[2], uint32_t layer);
+void UiArtDrawBanner(FrameId frame, const float size[2], uint32_t layer);
+// One quad of size with n texture-coordinate sets; the caller owns the handle.
+HGrGeoset UiArtMakeQuadGeoset(const float size[2], uint32_t n, const float (*texSize)[2],
+                              const float (*texOrigin)[2]);
+
+uint32_t UiArtSmallButton(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t UiArtWindowButton(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t UiArtPanel(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t UiArtBullet(FrameMsg* msg, FrWord w, FrWord l);
