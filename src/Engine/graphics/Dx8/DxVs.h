@@ -7,8 +7,11 @@
 struct DxDevice;
 struct DxDrawState;
 
+// The answer of DxSelectVertexShader when no shader can be made for the draw.
+constexpr uint32_t DX_VS_NONE = 0xFFFFFFFFu;
+
 // Finds or builds the shader of a draw, sets it when it changed and returns
-// its matrix-needs mask.
+// its matrix-needs mask (DX_VS_NONE: the item cannot be drawn; logged).
 uint32_t DxSelectVertexShader(DxDevice* device, DxDrawState* state, uint32_t fvf,
                               uint32_t materialFlags, uint32_t texCoordFlag, uint32_t programId);
 // Register sets of one, three or four registers (the shadow grows to fit).
