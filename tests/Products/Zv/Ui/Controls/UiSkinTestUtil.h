@@ -39,7 +39,7 @@ struct SkinItem {
 
 inline std::string SkinNum(float v) {
     char b[32];
-    std::snprintf(b, sizeof b, "%g", static_cast<double>(v));
+    std::snprintf(b, sizeof b, "%g", static_cast<double>(v) + 0.0);  // no "-0"
     return b;
 }
 
