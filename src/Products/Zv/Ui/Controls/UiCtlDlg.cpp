@@ -56,7 +56,8 @@ HFrameImageList pCloseBoxLoad() {
     return FrImageListLoad(IMG_FORMAT_ARGB8888, UI_SKIN_BLEND_DEFAULT, 0, cell, texture, name, 3);
 }
 
-// The close box's corner offsets: with a title band it sits lower and further in.
+// Offsets of the close box's upper right corner from the frame's: (-8, -2)
+// with a title band, (-10, +2) without.
 void pCloseOffsets(uint32_t flags, float* dx, float* dy) {
     const bool titled = pTitled(flags);
     *dx = titled ? -8.0f : -10.0f;

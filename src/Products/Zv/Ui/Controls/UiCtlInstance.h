@@ -94,7 +94,8 @@ template <class T>
 uint32_t UiCtlInstanceProc(FrameMsg* msg, FrWord w, FrWord l) {
     static_assert(std::is_base_of_v<UiCtlInstance, T>, "T must derive from UiCtlInstance");
     if (msg->msgId == FR_MSG_CREATE) {
-        ASSERTMSG(msg->instance && *msg->instance == 0, "UiCtlInstance: instance already present");
+        ASSERTMSG(msg->instance != nullptr, "UiCtlInstance: no instance slot");
+        ASSERTMSG(*msg->instance == 0, "UiCtlInstance: instance already present");
         void* memory = MemAlloc(sizeof(T), 0, __FILE__, __LINE__);
         T* t = new (memory) T;
         *msg->instance = reinterpret_cast<uintptr_t>(static_cast<UiCtlInstance*>(t));
