@@ -46,7 +46,7 @@ uint32_t PlainProc(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-class BtnSkinTest : public SkinTest {
+class UiCtlBtnTest : public UiSkinTest {
 protected:
     // A button at (10, 10) of w x h whose UiCtlBtn has the handler flags.
     FrameId Button(uint32_t flags, uint32_t style, float w = 100, float h = 30) {
@@ -74,14 +74,14 @@ protected:
         FrSendMsg(f, CTLBTN_GETCHECKMETRICS, 0, reinterpret_cast<FrWord>(&m));
         return m;
     }
-    static const FakeTextModel* TextOf(const SkinItem& item) {
+    static const FakeTextModel* TextOf(const UiSkinItem& item) {
         for (const FakeTextModel& m : FontLog().models)
             if (m.model == item.object) return &m;
         return nullptr;
     }
 };
 
-TEST_F(BtnSkinTest, CheckMarkCells) {
+TEST_F(UiCtlBtnTest, CheckMarkCells) {
     // {enabled, pressed, checked, cell}
     const struct {
         bool enabled, pressed, checked;
@@ -98,15 +98,15 @@ TEST_F(BtnSkinTest, CheckMarkCells) {
         if (!c.enabled) FrEnable(f, 0);
         Paint();
         // The check mark takes the skin's 18 x 18 metrics, centred on the height.
-        const std::vector<SkinItem> items = SkinItems(f, 4);
+        const std::vector<UiSkinItem> items = UiSkinItems(f, 4);
         ASSERT_EQ(items.size(), 1u);
-        EXPECT_EQ(SkinLayer(f, 4), "f134699(0,6,18,24)");
-        EXPECT_EQ(SkinCell(items[0], 128, 21), c.cell) << c.enabled << c.pressed << c.checked;
+        EXPECT_EQ(UiSkinLayer(f, 4), "f134699(0,6,18,24)");
+        EXPECT_EQ(UiSkinCell(items[0], 128, 21), c.cell) << c.enabled << c.pressed << c.checked;
         FrDestroy(f);
     }
 }
 
-TEST_F(BtnSkinTest, BackgroundFiles) {
+TEST_F(UiCtlBtnTest, BackgroundFiles) {
     constexpr uint32_t kSkinned = UI_BTN_STYLE_SKINNED;
     constexpr uint32_t kToggle = CTLBTN_STYLE_TOGGLE;
     // {handler flags, style, state: 0 up, 1 checked, 2 pressed, 3 disabled, file}
@@ -136,40 +136,40 @@ TEST_F(BtnSkinTest, BackgroundFiles) {
         Paint();
         // Part 0 covers the frame rectangle: the client less the margins.
         const FrameRect m = Margins(f);
-        const std::string rect = "(" + SkinNum(-m.left) + "," + SkinNum(-m.bottom) + "," +
-                                 SkinNum(100 - m.left) + "," + SkinNum(30 - m.bottom) + ")";
-        EXPECT_EQ(SkinLayer(f, 0), c.file + rect) << c.flags << "/" << c.style << "/" << c.state;
+        const std::string rect = "(" + UiSkinNum(-m.left) + "," + UiSkinNum(-m.bottom) + "," +
+                                 UiSkinNum(100 - m.left) + "," + UiSkinNum(30 - m.bottom) + ")";
+        EXPECT_EQ(UiSkinLayer(f, 0), c.file + rect) << c.flags << "/" << c.style << "/" << c.state;
         FrDestroy(f);
     }
 }
 
-TEST_F(BtnSkinTest, MouseOverAddsTheOverlay) {
+TEST_F(UiCtlBtnTest, MouseOverAddsTheOverlay) {
     FrameId f = Button(0, UI_BTN_STYLE_SKINNED);
     // Margins (10, 11, 10, 9): frame rectangle (-10, -11, 90, 19).
     Hover(50, 25);
-    EXPECT_EQ(SkinLayer(f, 0), "f134705(-10,-11,90,19) f134700/14(-10,-11,90,19)");
+    EXPECT_EQ(UiSkinLayer(f, 0), "f134705(-10,-11,90,19) f134700/14(-10,-11,90,19)");
     bool flagged = false;
     for (const auto& rec : Fake().materialArgs)
         if (rec.size() >= 5 && rec[3] == 14) flagged = (rec[4] & 0x100000) != 0;
     EXPECT_TRUE(flagged) << "overlay without texture flag 0x100000";
     Hover(500, 500);
-    EXPECT_EQ(SkinLayer(f, 0), "f134705(-10,-11,90,19)");
+    EXPECT_EQ(UiSkinLayer(f, 0), "f134705(-10,-11,90,19)");
 }
 
-TEST_F(BtnSkinTest, WithoutTheSkinnedStyleNoBackgroundAndNoMargins) {
+TEST_F(UiCtlBtnTest, WithoutTheSkinnedStyleNoBackgroundAndNoMargins) {
     FrameId f = Button(0, CTLBTN_STYLE_TOGGLE);
     CtlBtnSetPlain(f, u"Go");
     Check(f);
     // The base button would answer 4 all round; the skin ends the query.
     ExpectRect(Margins(f), 0, 0, 0, 0);
-    EXPECT_EQ(SkinLayer(f, 0), "");
-    EXPECT_EQ(SkinItems(f, 4).size(), 1u);  // the check mark
-    const std::vector<SkinItem> text = SkinItems(f, 6);
+    EXPECT_EQ(UiSkinLayer(f, 0), "");
+    EXPECT_EQ(UiSkinItems(f, 4).size(), 1u);  // the check mark
+    const std::vector<UiSkinItem> text = UiSkinItems(f, 6);
     ASSERT_EQ(text.size(), 1u);
     EXPECT_EQ(text[0].what, "text:Go");
 }
 
-TEST_F(BtnSkinTest, Margins) {
+TEST_F(UiCtlBtnTest, Margins) {
     // {handler flags, down, margins}
     const struct {
         uint32_t flags;
@@ -193,7 +193,7 @@ TEST_F(BtnSkinTest, Margins) {
     }
 }
 
-TEST_F(BtnSkinTest, MinimumWidths) {
+TEST_F(UiCtlBtnTest, MinimumWidths) {
     // The fake font draws narrow characters half a line high: "OK" measures
     // 16 x 16 with its 16-unit line, so a width of 16 (the line height).
     const struct {
@@ -216,11 +216,11 @@ TEST_F(BtnSkinTest, MinimumWidths) {
     }
 }
 
-TEST_F(BtnSkinTest, CaptionColourFlagsAndLayer) {
+TEST_F(UiCtlBtnTest, CaptionColourFlagsAndLayer) {
     FrameId f = Button(0, UI_BTN_STYLE_SKINNED);
     CtlBtnSetPlain(f, u"Go");
     Paint();
-    std::vector<SkinItem> text = SkinItems(f, 6);
+    std::vector<UiSkinItem> text = UiSkinItems(f, 6);
     ASSERT_EQ(text.size(), 1u);
     ASSERT_NE(TextOf(text[0]), nullptr);
     EXPECT_EQ(TextOf(text[0])->colour, 0xFFFFFFFFu);
@@ -229,7 +229,7 @@ TEST_F(BtnSkinTest, CaptionColourFlagsAndLayer) {
 
     FrEnable(f, 0);
     Paint();
-    text = SkinItems(f, 6);
+    text = UiSkinItems(f, 6);
     ASSERT_EQ(text.size(), 1u);
     EXPECT_EQ(TextOf(text[0])->colour, 0xFFA0A0A0u);
 
@@ -238,12 +238,12 @@ TEST_F(BtnSkinTest, CaptionColourFlagsAndLayer) {
     const float interval = 0.5f;
     FrSendMsg(f, CTLBTN_SETBLINK, reinterpret_cast<FrWord>(&interval), 0);
     Paint();
-    text = SkinItems(f, 6);
+    text = UiSkinItems(f, 6);
     ASSERT_EQ(text.size(), 1u);
     EXPECT_EQ(TextOf(text[0])->colour, 0xFFA0A0A0u);
 }
 
-TEST_F(BtnSkinTest, Metrics) {
+TEST_F(UiCtlBtnTest, Metrics) {
     FrameId f = Button(0, 0);
     CtlCheckMetrics m = Metrics(f);
     EXPECT_FLOAT_EQ(m.boxWidth, 18);
@@ -257,50 +257,50 @@ TEST_F(BtnSkinTest, Metrics) {
     EXPECT_FLOAT_EQ(m.gap, 8);
 }
 
-TEST_F(BtnSkinTest, SmallButton) {
+TEST_F(UiCtlBtnTest, SmallButton) {
     FrameId f = Make(UiCtlBtnSmall, CTLBTN_STYLE_TOGGLE, 40, 40);
     Paint();
     // Margins 10 all round: the frame rectangle (-10, -10, 30, 30).
     ExpectRect(Margins(f), 10, 10, 10, 10);
-    EXPECT_EQ(SkinLayer(f, 0), "");  // neither pressed nor hovered
-    EXPECT_EQ(SkinLayer(f, 4), "");  // not checked
+    EXPECT_EQ(UiSkinLayer(f, 0), "");  // neither pressed nor hovered
+    EXPECT_EQ(UiSkinLayer(f, 4), "");  // not checked
     Hover(30, 30);
-    EXPECT_EQ(SkinLayer(f, 0), "f134696(-10,-10,30,30)");
+    EXPECT_EQ(UiSkinLayer(f, 0), "f134696(-10,-10,30,30)");
     Press(f);
     ExpectRect(Margins(f), 12, 8, 8, 12);
     // Pressed: frame rectangle (-12, -8, 28, 32).
-    EXPECT_EQ(SkinLayer(f, 0), "f134698(-12,-8,28,32)");
+    EXPECT_EQ(UiSkinLayer(f, 0), "f134698(-12,-8,28,32)");
     Mouse(f, FR_MSG_MOUSE_UP, 5, 5, 0, 0, 0);
     Check(f);
     // Checked: the mark's 32 x 32 corner of the 64 x 64 texture, over the
     // box of the 32 x 32 metrics centred on the 20-unit client height.
-    const std::vector<SkinItem> mark = SkinItems(f, 4);
+    const std::vector<UiSkinItem> mark = UiSkinItems(f, 4);
     ASSERT_EQ(mark.size(), 1u);
-    EXPECT_EQ(SkinLayer(f, 4), "f157942(0,-6,32,26)");
+    EXPECT_EQ(UiSkinLayer(f, 4), "f157942(0,-6,32,26)");
     EXPECT_NEAR(mark[0].uv[0], 0.5f / 64, 1e-5f);
     EXPECT_NEAR(mark[0].uv[2], 31.5f / 64, 1e-5f);
 }
 
-TEST_F(BtnSkinTest, TooltipBorderTintAndCloseBox) {
+TEST_F(UiCtlBtnTest, TooltipBorderTintAndCloseBox) {
     FrameId f = Make(PlainProc, 0, 100, 50);
     FrPushHandler(f, UiCtlTip, 0);
     Paint();
     // Margins (7, 9, 7, 9): the frame rectangle (-7, -9, 93, 41).
     ExpectRect(Margins(f), 7, 9, 7, 9);
-    EXPECT_EQ(SkinLayer(f, 1), "f143005(-7,-9,93,41)");
-    EXPECT_EQ(SkinLayer(f, 0), "");
+    EXPECT_EQ(UiSkinLayer(f, 1), "f143005(-7,-9,93,41)");
+    EXPECT_EQ(UiSkinLayer(f, 0), "");
     // A tint whose alpha is 0 changes nothing.
     uint32_t tint = 0x00FF0000;
     FrMsgSendTop(f, UI_MSG_SET_TINT, reinterpret_cast<FrWord>(&tint), 0);
     Paint();
-    EXPECT_EQ(SkinLayer(f, 1), "f143005(-7,-9,93,41)");
-    EXPECT_EQ(SkinLayer(f, 0), "");
+    EXPECT_EQ(UiSkinLayer(f, 1), "f143005(-7,-9,93,41)");
+    EXPECT_EQ(UiSkinLayer(f, 0), "");
     tint = 0x80405060;
     FrMsgSendTop(f, UI_MSG_SET_TINT, reinterpret_cast<FrWord>(&tint), 0);
     Paint();
-    EXPECT_EQ(SkinLayer(f, 0), "solid:64,80,96,128(-5,-7,91,39)");
-    EXPECT_EQ(SkinLayer(f, 1), "f284000(-7,-9,93,41)");
-    EXPECT_EQ(SkinLayer(f, 2), "");
+    EXPECT_EQ(UiSkinLayer(f, 0), "solid:64,80,96,128(-5,-7,91,39)");
+    EXPECT_EQ(UiSkinLayer(f, 1), "f284000(-7,-9,93,41)");
+    EXPECT_EQ(UiSkinLayer(f, 2), "");
     // No hit codes without the close box.
     uint32_t code = 77;
     FrameHitTestMsg h{90, 40, 100, 50, &code};
@@ -308,14 +308,14 @@ TEST_F(BtnSkinTest, TooltipBorderTintAndCloseBox) {
     EXPECT_EQ(code, 77u);
 }
 
-TEST_F(BtnSkinTest, ClosableTooltip) {
+TEST_F(UiCtlBtnTest, ClosableTooltip) {
     FrameId f = Make(PlainProc, 0, 100, 50);
     FrPushHandler(f, UiCtlTip, UI_TIP_CLOSABLE);
     Paint();
     // Upper margin 20: the frame rectangle is still (-7, -9, 93, 41), the
     // box (x1 - 20, y1 - 20, x1 - 4, y1 - 4).
     ExpectRect(Margins(f), 7, 9, 7, 20);
-    EXPECT_EQ(SkinLayer(f, 2), "f134733(73,21,89,37)");
+    EXPECT_EQ(UiSkinLayer(f, 2), "f134733(73,21,89,37)");
     // Hit code 2 on [80, 96) x [30, 46) of the 100 x 50 frame.
     const struct {
         float x, y;
@@ -330,11 +330,11 @@ TEST_F(BtnSkinTest, ClosableTooltip) {
     }
     // The mouse over the box (abs (90..106, 40..56) from (10, 10)) lights it.
     Hover(95, 45);
-    ASSERT_EQ(SkinItems(f, 2).size(), 1u);
-    EXPECT_EQ(SkinCell(SkinItems(f, 2)[0], 64, 16), 1u);
+    ASSERT_EQ(UiSkinItems(f, 2).size(), 1u);
+    EXPECT_EQ(UiSkinCell(UiSkinItems(f, 2)[0], 64, 16), 1u);
 }
 
-TEST_F(BtnSkinTest, TextPanel) {
+TEST_F(UiCtlBtnTest, TextPanel) {
     FrameId f = Make(UiCtlTextPanelSkin, 0, 200, 32);
     Paint();
     uint32_t colour = 0;
@@ -342,10 +342,10 @@ TEST_F(BtnSkinTest, TextPanel) {
     EXPECT_EQ(colour, 0xFFFFFFFFu);
     EXPECT_EQ(FrGetFont(f), 8u);
     ExpectRect(Margins(f), 12, 8, 12, 8);
-    EXPECT_EQ(SkinLayer(f, 2), "f164469(-12,-8,188,24)");
+    EXPECT_EQ(UiSkinLayer(f, 2), "f164469(-12,-8,188,24)");
 }
 
-TEST_F(BtnSkinTest, FrameSkinLooks) {
+TEST_F(UiCtlBtnTest, FrameSkinLooks) {
     // {flags, layer, look, margins; -1: those of the control below}
     const struct {
         uint32_t flags, layer;
@@ -367,17 +367,17 @@ TEST_F(BtnSkinTest, FrameSkinLooks) {
         FrPushHandler(f, UiCtlFrameSkin, c.flags);
         Paint();
         ExpectRect(Margins(f), c.m.left, c.m.bottom, c.m.right, c.m.top);
-        const std::string rect = "(" + SkinNum(-c.m.left) + "," + SkinNum(-c.m.bottom) + "," +
-                                 SkinNum(100 - c.m.left) + "," + SkinNum(50 - c.m.bottom) + ")";
-        EXPECT_EQ(SkinLayer(f, c.layer), c.look + rect) << c.flags;
-        const std::vector<SkinItem> items = SkinItems(f, c.layer);
+        const std::string rect = "(" + UiSkinNum(-c.m.left) + "," + UiSkinNum(-c.m.bottom) + "," +
+                                 UiSkinNum(100 - c.m.left) + "," + UiSkinNum(50 - c.m.bottom) + ")";
+        EXPECT_EQ(UiSkinLayer(f, c.layer), c.look + rect) << c.flags;
+        const std::vector<UiSkinItem> items = UiSkinItems(f, c.layer);
         ASSERT_EQ(items.size(), 1u);
-        EXPECT_EQ(SkinTint(items[0]), c.tint) << c.flags;
+        EXPECT_EQ(UiSkinTint(items[0]), c.tint) << c.flags;
         FrDestroy(f);
     }
 }
 
-TEST_F(BtnSkinTest, PageSkinsLookTabsAndBodies) {
+TEST_F(UiCtlBtnTest, PageSkinsLookTabsAndBodies) {
     FrameId pages = Make(UiCtlPageSkin, 0, 300, 200);
     CtlPageMetrics m{};
     FrSendMsg(pages, CTLPAGE_GETMETRICS, 0, reinterpret_cast<FrWord>(&m));
@@ -411,17 +411,17 @@ TEST_F(BtnSkinTest, PageSkinsLookTabsAndBodies) {
     ExpectRect(Margins(first), 8, 8, 8, 12);
     ExpectRect(Margins(tab0), 16, 4, 16, 12);  // selected
     ExpectRect(Margins(tab1), 16, 2, 16, 14);
-    const std::vector<SkinItem> body = SkinItems(first, 0);
+    const std::vector<UiSkinItem> body = UiSkinItems(first, 0);
     ASSERT_EQ(body.size(), 1u);
     EXPECT_EQ(body[0].what, "f134720");
-    ASSERT_EQ(SkinItems(tab0, 0).size(), 1u);
-    EXPECT_EQ(SkinItems(tab0, 0)[0].what, "f134721");
-    ASSERT_EQ(SkinItems(tab1, 0).size(), 1u);
-    EXPECT_EQ(SkinItems(tab1, 0)[0].what, "f134722");
+    ASSERT_EQ(UiSkinItems(tab0, 0).size(), 1u);
+    EXPECT_EQ(UiSkinItems(tab0, 0)[0].what, "f134721");
+    ASSERT_EQ(UiSkinItems(tab1, 0).size(), 1u);
+    EXPECT_EQ(UiSkinItems(tab1, 0)[0].what, "f134722");
     // No check mark, no base background: message 1 ends at the tab skin.
-    EXPECT_EQ(SkinLayer(tab0, 4), "");
+    EXPECT_EQ(UiSkinLayer(tab0, 4), "");
     // Captions: white, and grey on the disabled tab.
-    const std::vector<SkinItem> t0 = SkinItems(tab0, 6), t1 = SkinItems(tab1, 6);
+    const std::vector<UiSkinItem> t0 = UiSkinItems(tab0, 6), t1 = UiSkinItems(tab1, 6);
     ASSERT_EQ(t0.size(), 1u);
     ASSERT_EQ(t1.size(), 1u);
     EXPECT_EQ(t0[0].what, "text:t1");
@@ -429,7 +429,7 @@ TEST_F(BtnSkinTest, PageSkinsLookTabsAndBodies) {
     EXPECT_EQ(TextOf(t1[0])->colour, 0xFFA0A0A0u);
 }
 
-TEST_F(BtnSkinTest, MessageDialogAndViewHooks) {
+TEST_F(UiCtlBtnTest, MessageDialogAndViewHooks) {
     FrameId view = Make(UiCtlViewSkin, 0, 100, 100);
     FrameProc bar = nullptr;
     FrSendMsg(view, CTLVIEW_GETBARPROC, 0, reinterpret_cast<FrWord>(&bar));
@@ -448,19 +448,19 @@ TEST_F(BtnSkinTest, MessageDialogAndViewHooks) {
     FrDestroy(dlg);
 }
 
-TEST_F(BtnSkinTest, MissingArtIsSkipped) {
-    Skin().missing = true;
+TEST_F(UiCtlBtnTest, MissingArtIsSkipped) {
+    UiSkin().missing = true;
     FrameId f = Button(0, uint32_t{UI_BTN_STYLE_SKINNED} | CTLBTN_STYLE_TOGGLE);
     Check(f);
-    EXPECT_EQ(SkinLayer(f, 0), "");
-    EXPECT_EQ(SkinLayer(f, 4), "");
-    const std::vector<uint32_t>& asked = Skin().asked;
+    EXPECT_EQ(UiSkinLayer(f, 0), "");
+    EXPECT_EQ(UiSkinLayer(f, 4), "");
+    const std::vector<uint32_t>& asked = UiSkin().asked;
     EXPECT_NE(std::find(asked.begin(), asked.end(), 134699u), asked.end());
     EXPECT_NE(std::find(asked.begin(), asked.end(), 134704u), asked.end());
     EXPECT_NE(TakeLog().find("cannot load"), std::string::npos);
 }
 
-TEST_F(BtnSkinTest, LoadingAListTwiceIsFatal) {
+TEST_F(UiCtlBtnTest, LoadingAListTwiceIsFatal) {
     FrameId f = Button(0, 0);
     FrameId t = Make(UiCtlTip, 0, 10, 10);
     FrameMsg start{0, FR_MSG_CLASS_START, nullptr, 0, 0, 0};

@@ -47,15 +47,15 @@ uint32_t ListenerProc(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-class DlgTest : public SkinTest {
+class UiCtlDlgTest : public UiSkinTest {
 protected:
     void SetUp() override {
-        SkinTest::SetUp();
-        SkinPrefsStart();
+        UiSkinTest::SetUp();
+        UiSkinPrefsStart();
     }
     void TearDown() override {
-        SkinTest::TearDown();
-        SkinPrefsStop();
+        UiSkinTest::TearDown();
+        UiSkinPrefsStop();
     }
     // A window of w x h at (100, 100) with the dialog frame pushed with flags.
     FrameId Window(uint32_t flags, float w = 200, float h = 100) {
@@ -84,7 +84,7 @@ protected:
     }
 };
 
-TEST_F(DlgTest, Margins) {
+TEST_F(UiCtlDlgTest, Margins) {
     const struct {
         uint32_t flags;
         FrameRect m;
@@ -103,7 +103,7 @@ TEST_F(DlgTest, Margins) {
     }
 }
 
-TEST_F(DlgTest, HitCodes) {
+TEST_F(UiCtlDlgTest, HitCodes) {
     // A 200 x 100 window: grips at x [172, 200), y [0, 24); the close box
     // [176, 192) x [82, 98) with a title band, [174, 190) x [86, 102)
     // without; the title band y [80, 100). 77: left as it was.
@@ -128,7 +128,7 @@ TEST_F(DlgTest, HitCodes) {
     }
 }
 
-TEST_F(DlgTest, TitledWindowPaintsBandBodyCaptionAndCloseBox) {
+TEST_F(UiCtlDlgTest, TitledWindowPaintsBandBodyCaptionAndCloseBox) {
     FrameId f = Window(UI_DLG_CLOSABLE | UI_DLG_TITLE);
     FrSetCaption(f, TextEncodeId(3));
     FrSetCaptionKey(f, TextEncodeId(5));
@@ -136,10 +136,10 @@ TEST_F(DlgTest, TitledWindowPaintsBandBodyCaptionAndCloseBox) {
     Paint();
     // Margins (14, 16, 14, 30) of 200 x 100: the frame rectangle R is
     // (-14, -16, 186, 84) in client units, the outer one O (-17, -21, 189, 96).
-    EXPECT_EQ(SkinLayer(f, 1), "f134731(-17,64,189,96) f134712(-17,-21,189,64)");
-    EXPECT_EQ(SkinLayer(f, 0), "");  // no tint, no fill
+    EXPECT_EQ(UiSkinLayer(f, 1), "f134731(-17,64,189,96) f134712(-17,-21,189,64)");
+    EXPECT_EQ(UiSkinLayer(f, 0), "");  // no tint, no fill
     // Caption box (R.x0 + 16, R.y1 - 20, R.x1 - 28, R.y1), grey 220, text flag 64.
-    const std::vector<SkinItem> caption = SkinItems(f, 3);
+    const std::vector<UiSkinItem> caption = UiSkinItems(f, 3);
     ASSERT_EQ(caption.size(), 1u);
     EXPECT_EQ(caption[0].what, "text:t3  [t5]");
     bool found = false;
@@ -154,20 +154,20 @@ TEST_F(DlgTest, TitledWindowPaintsBandBodyCaptionAndCloseBox) {
     }
     EXPECT_TRUE(found);
     // Close box (R.x1 - 8 - 16, R.y1 - 2 - 16, R.x1 - 8, R.y1 - 2), cell 0.
-    const std::vector<SkinItem> box = SkinItems(f, 2);
+    const std::vector<UiSkinItem> box = UiSkinItems(f, 2);
     ASSERT_EQ(box.size(), 1u);
-    EXPECT_EQ(SkinLayer(f, 2), "f134733(162,66,178,82)");
-    EXPECT_EQ(SkinCell(box[0], 64, 16), 0u);
+    EXPECT_EQ(UiSkinLayer(f, 2), "f134733(162,66,178,82)");
+    EXPECT_EQ(UiSkinCell(box[0], 64, 16), 0u);
 }
 
-TEST_F(DlgTest, CaptionKeepsSixtyThreeCharacters) {
+TEST_F(UiCtlDlgTest, CaptionKeepsSixtyThreeCharacters) {
     Strings({std::u16string(60, u'a'), u"t1", u"t2", u"t3", u"t4", u"F12", u"t6", u"t7"});
     FrameId f = Window(UI_DLG_TITLE, 800);
     FrSetCaption(f, TextEncodeId(0));
     FrSetCaptionKey(f, TextEncodeId(5));
     Decode();
     Paint();
-    const std::vector<SkinItem> caption = SkinItems(f, 3);
+    const std::vector<UiSkinItem> caption = UiSkinItems(f, 3);
     ASSERT_EQ(caption.size(), 1u);
     // "%s  [%s]" would be 67 characters: the buffer of 64 keeps 63.
     EXPECT_EQ(caption[0].what, "text:" + std::string(60, 'a') + "  [");
@@ -177,10 +177,10 @@ TEST_F(DlgTest, CaptionKeepsSixtyThreeCharacters) {
     FrSetCaption(f, TextEncodeId(3));
     Decode();
     Paint();
-    EXPECT_EQ(SkinLayer(f, 3), "");
+    EXPECT_EQ(UiSkinLayer(f, 3), "");
 }
 
-TEST_F(DlgTest, BodyBorderFollowsGripAndTint) {
+TEST_F(UiCtlDlgTest, BodyBorderFollowsGripAndTint) {
     // {flags, tint, layer 1 after the title band, layer 0}. Margins (14, 16,
     // 14, 30): body B (-17, -21, 189, 64), fill (B.x0 + 10, B.y0 + 14, B.x1 - 10, B.y1).
     const struct {
@@ -199,57 +199,57 @@ TEST_F(DlgTest, BodyBorderFollowsGripAndTint) {
     for (const auto& c : cases) {
         FrameId f = Window(c.flags);
         if (c.tint) Tint(f, c.tint);
-        EXPECT_EQ(SkinLayer(f, 0), c.fill) << "flags " << c.flags;
-        EXPECT_EQ(SkinLayer(f, 1),
+        EXPECT_EQ(UiSkinLayer(f, 0), c.fill) << "flags " << c.flags;
+        EXPECT_EQ(UiSkinLayer(f, 1),
                   "f134731(-17,64,189,96) " + std::string(c.body) + "(-17,-21,189,64)")
             << "flags " << c.flags;
         FrDestroy(f);
     }
 }
 
-TEST_F(DlgTest, UntitledBorderAndItsHalfTransparentForm) {
+TEST_F(UiCtlDlgTest, UntitledBorderAndItsHalfTransparentForm) {
     // Margins (14, 16, 14, 10): R (-14, -16, 186, 84), O (-17, -21, 189, 96).
     FrameId f = Window(0);
-    EXPECT_EQ(SkinLayer(f, 1), "f134710(-17,-21,189,96)");
-    EXPECT_EQ(SkinTint(SkinItems(f, 1)[0]), 0u);
+    EXPECT_EQ(UiSkinLayer(f, 1), "f134710(-17,-21,189,96)");
+    EXPECT_EQ(UiSkinTint(UiSkinItems(f, 1)[0]), 0u);
     // A tint fills nothing without a title band.
     Tint(f, 0xFF112233);
-    EXPECT_EQ(SkinLayer(f, 0), "");
+    EXPECT_EQ(UiSkinLayer(f, 0), "");
     FrDestroy(f);
     f = Window(UI_DLG_HALF_BORDER);
-    ASSERT_EQ(SkinItems(f, 1).size(), 1u);
-    EXPECT_EQ(SkinTint(SkinItems(f, 1)[0]), 0x50FFFFFFu);
+    ASSERT_EQ(UiSkinItems(f, 1).size(), 1u);
+    EXPECT_EQ(UiSkinTint(UiSkinItems(f, 1)[0]), 0x50FFFFFFu);
     // Closable without a title: the close box at (R.x1 - 10 - 16, R.y1 + 2 - 16, ...).
     FrDestroy(f);
     f = Window(UI_DLG_CLOSABLE);  // top margin 16: R (-14, -16, 186, 84)
-    EXPECT_EQ(SkinLayer(f, 2), "f134733(160,70,176,86)");
+    EXPECT_EQ(UiSkinLayer(f, 2), "f134733(160,70,176,86)");
 }
 
-TEST_F(DlgTest, CloseBoxFollowsTheMouseAndClosesOnRelease) {
+TEST_F(UiCtlDlgTest, CloseBoxFollowsTheMouseAndClosesOnRelease) {
     // Closable without the close action: the box still closes the window.
     FrameId f = Window(UI_DLG_CLOSABLE | UI_DLG_TITLE | UI_DLG_NO_CLOSE_ACTION);
     // The window covers (100, 100)-(300, 200); its box is at x [276, 292), y [182, 198).
     Mouse(FrMouseOnMove, 284, 190, 0, 0);
     Paint();
-    ASSERT_EQ(SkinItems(f, 2).size(), 1u);
-    EXPECT_EQ(SkinCell(SkinItems(f, 2)[0], 64, 16), 1u);
+    ASSERT_EQ(UiSkinItems(f, 2).size(), 1u);
+    EXPECT_EQ(UiSkinCell(UiSkinItems(f, 2)[0], 64, 16), 1u);
     Mouse(FrMouseOnDown, 284, 190, 0, 1);
     Paint();
-    EXPECT_EQ(SkinCell(SkinItems(f, 2)[0], 64, 16), 2u);
+    EXPECT_EQ(UiSkinCell(UiSkinItems(f, 2)[0], 64, 16), 2u);
     // Pressed but moved off the box: the normal cell.
     Mouse(FrMouseOnMove, 200, 150, 0, 1);
     Paint();
-    EXPECT_EQ(SkinCell(SkinItems(f, 2)[0], 64, 16), 0u);
+    EXPECT_EQ(UiSkinCell(UiSkinItems(f, 2)[0], 64, 16), 0u);
     Mouse(FrMouseOnMove, 284, 190, 0, 1);
     Paint();
-    EXPECT_EQ(SkinCell(SkinItems(f, 2)[0], 64, 16), 2u);
+    EXPECT_EQ(UiSkinCell(UiSkinItems(f, 2)[0], 64, 16), 2u);
     FrTrace().clear();
     Mouse(FrMouseOnUp, 284, 190, 0, 0);
     EXPECT_EQ(FrIsValid(f), 0u);
     EXPECT_EQ(FrTraceJoin(), "close?");
 }
 
-TEST_F(DlgTest, CloseActionBindingAndPreference69) {
+TEST_F(UiCtlDlgTest, CloseActionBindingAndPreference69) {
     // {flags, closes on the close action}
     const struct {
         uint32_t flags;
@@ -264,27 +264,27 @@ TEST_F(DlgTest, CloseActionBindingAndPreference69) {
 
     // The preference turns the binding off and on while the window is open.
     FrameId f = Window(UI_DLG_CLOSABLE);
-    SkinPrefSetFlag(UI_PREF_NO_CLOSE_ACTION, 1);
+    UiSkinPrefSetFlag(UI_PREF_NO_CLOSE_ACTION, 1);
     PressAction(UI_ACTION_CLOSE);
     EXPECT_NE(FrIsValid(f), 0u);
     EXPECT_EQ(FrTraceJoin(), "");
     // Another flag preference changes nothing.
-    SkinPrefSetFlag(3, 1);
+    UiSkinPrefSetFlag(3, 1);
     PressAction(UI_ACTION_CLOSE);
     EXPECT_NE(FrIsValid(f), 0u);
-    SkinPrefSetFlag(UI_PREF_NO_CLOSE_ACTION, 0);
+    UiSkinPrefSetFlag(UI_PREF_NO_CLOSE_ACTION, 0);
     PressAction(UI_ACTION_CLOSE);
     EXPECT_EQ(FrIsValid(f), 0u);
 
     // A window opened while the preference is on is not bound.
-    SkinPrefSetFlag(UI_PREF_NO_CLOSE_ACTION, 1);
+    UiSkinPrefSetFlag(UI_PREF_NO_CLOSE_ACTION, 1);
     f = Window(UI_DLG_CLOSABLE);
     PressAction(UI_ACTION_CLOSE);
     EXPECT_NE(FrIsValid(f), 0u);
     FrDestroy(f);
 }
 
-TEST_F(DlgTest, AVetoKeepsTheWindowAndTheActionGoesOn) {
+TEST_F(UiCtlDlgTest, AVetoKeepsTheWindowAndTheActionGoesOn) {
     FrameId f = Window(UI_DLG_CLOSABLE);
     FrSetUserData(f, 1);
     PressAction(UI_ACTION_CLOSE);
@@ -296,7 +296,7 @@ TEST_F(DlgTest, AVetoKeepsTheWindowAndTheActionGoesOn) {
     FrDestroy(f);
 }
 
-TEST_F(DlgTest, MoveAndResizeEndAnnounceTheWindow) {
+TEST_F(UiCtlDlgTest, MoveAndResizeEndAnnounceTheWindow) {
     FrameId listener = FrCreate(m_parent, 0, 2, ListenerProc, 0, nullptr);
     FrSubscribe(listener, UI_EVENT_WINDOW_MOVED);
     FrameId f = Window(UI_DLG_TITLE);
@@ -324,24 +324,24 @@ TEST_F(DlgTest, MoveAndResizeEndAnnounceTheWindow) {
     EXPECT_EQ(FrTraceJoin(), "event:" + std::to_string(f) + " moved");
 }
 
-TEST_F(DlgTest, MissingArtIsSkipped) {
+TEST_F(UiCtlDlgTest, MissingArtIsSkipped) {
     // Class start loads the close box once per run of the frame system:
     // take the files away before the first dialog frame exists.
-    Skin().missing = true;
+    UiSkin().missing = true;
     FrameId f = Window(UI_DLG_CLOSABLE | UI_DLG_TITLE);
     Tint(f, 0xFF102030);
-    EXPECT_EQ(SkinLayer(f, 1), "");
-    EXPECT_EQ(SkinLayer(f, 2), "");
-    EXPECT_EQ(SkinLayer(f, 0), "solid:16,32,48,255(-7,-7,179,64)");  // needs no file
+    EXPECT_EQ(UiSkinLayer(f, 1), "");
+    EXPECT_EQ(UiSkinLayer(f, 2), "");
+    EXPECT_EQ(UiSkinLayer(f, 0), "solid:16,32,48,255(-7,-7,179,64)");  // needs no file
     // Every file was asked for, by its archive name.
-    std::vector<uint32_t> asked = Skin().asked;
+    std::vector<uint32_t> asked = UiSkin().asked;
     EXPECT_NE(std::find(asked.begin(), asked.end(), 134733u), asked.end());
     EXPECT_NE(std::find(asked.begin(), asked.end(), 134731u), asked.end());
     EXPECT_NE(std::find(asked.begin(), asked.end(), 134712u), asked.end());
     EXPECT_NE(TakeLog().find("cannot load"), std::string::npos);
 }
 
-TEST_F(DlgTest, LoadingTheCloseBoxTwiceIsFatal) {
+TEST_F(UiCtlDlgTest, LoadingTheCloseBoxTwiceIsFatal) {
     FrameId f = Window(0);
     FrameMsg start{0, FR_MSG_CLASS_START, nullptr, 0, 0, 0};
     EXPECT_DEATH(UiCtlDlg(&start, 0, 0), "loaded twice");

@@ -16,7 +16,7 @@ HArchive& pArchive() {
 
 }  // namespace
 
-void SkinPrefsStart() {
+void UiSkinPrefsStart() {
     PrHooks h{};
     // Preference events reach the frames, as the program routes them.
     h.broadcast = [](uint32_t code, uint32_t word0, uintptr_t word1) {
@@ -33,7 +33,7 @@ void SkinPrefsStart() {
     PrLoad();
 }
 
-void SkinPrefsStop() {
+void UiSkinPrefsStop() {
     PrUnload();
     PrSetHooks(nullptr);
     FileArchiveSetDefault(nullptr);
@@ -41,4 +41,4 @@ void SkinPrefsStop() {
     pArchive() = nullptr;
 }
 
-void SkinPrefSetFlag(uint32_t index, uint32_t value) { PrSetFlag(index, value); }
+void UiSkinPrefSetFlag(uint32_t index, uint32_t value) { PrSetFlag(index, value); }

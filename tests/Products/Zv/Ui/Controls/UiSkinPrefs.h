@@ -5,6 +5,6 @@
 
 #include <cstdint>
 
-void SkinPrefsStart();
-void SkinPrefsStop();
-void SkinPrefSetFlag(uint32_t index, uint32_t value);
+void UiSkinPrefsStart();
+void UiSkinPrefsStop();
+void UiSkinPrefSetFlag(uint32_t index, uint32_t value);

@@ -15,41 +15,41 @@
 #include "Base/rtl/File.h"
 #include "Engine/Controls/CtlTestUtil.h"
 
-struct SkinFiles {
+struct UiSkinFiles {
     bool missing = false;             // every texture load fails
     std::vector<uint32_t> asked;      // file ids asked for, in order
     std::vector<std::string> solids;  // solid colours asked for
 };
 
-inline SkinFiles& Skin() {
-    static SkinFiles s;
+inline UiSkinFiles& UiSkin() {
+    static UiSkinFiles s;
     return s;
 }
 
-inline uint32_t SkinFileOf(const char16_t* name) { return FileNameToId(name); }
+inline uint32_t UiSkinFileOf(const char16_t* name) { return FileNameToId(name); }
 
 // One content model: "f<file>" with "/<stage op>" unless 7, "solid:R,G,B,A",
 // or "text:<string>"; then its bounding rectangle.
-struct SkinItem {
+struct UiSkinItem {
     std::string what;
     float rect[4];
     float uv[4];
     CFakeGrObject* object;
 };
 
-inline std::string SkinNum(float v) {
+inline std::string UiSkinNum(float v) {
     char b[32];
     std::snprintf(b, sizeof b, "%g", static_cast<double>(v) + 0.0);  // no "-0"
     return b;
 }
 
-inline std::vector<SkinItem> SkinItems(FrameId frame, uint32_t layer) {
-    std::vector<SkinItem> out;
+inline std::vector<UiSkinItem> UiSkinItems(FrameId frame, uint32_t layer) {
+    std::vector<UiSkinItem> out;
     for (const CtlItem& it : CtlLayerItems(frame, layer)) {
-        SkinItem s{it.kind,
-                   {it.rect[0], it.rect[1], it.rect[2], it.rect[3]},
-                   {it.uv[0], it.uv[1], it.uv[2], it.uv[3]},
-                   it.object};
+        UiSkinItem s{it.kind,
+                     {it.rect[0], it.rect[1], it.rect[2], it.rect[3]},
+                     {it.uv[0], it.uv[1], it.uv[2], it.uv[3]},
+                     it.object};
         if (s.what.compare(0, 6, "model:") == 0) s.what = s.what.substr(6);
         if (s.what.compare(0, 6, "solid:") == 0) s.what = s.what.substr(0, s.what.find('/'));
         if (s.what == "text") {
@@ -68,33 +68,33 @@ inline std::vector<SkinItem> SkinItems(FrameId frame, uint32_t layer) {
 }
 
 // The layer as "what(x0,y0,x1,y1) ..." in drawing order.
-inline std::string SkinLayer(FrameId frame, uint32_t layer) {
+inline std::string UiSkinLayer(FrameId frame, uint32_t layer) {
     std::string all;
-    for (const SkinItem& s : SkinItems(frame, layer)) {
-        all += (all.empty() ? "" : " ") + s.what + "(" + SkinNum(s.rect[0]) + "," +
-               SkinNum(s.rect[1]) + "," + SkinNum(s.rect[2]) + "," + SkinNum(s.rect[3]) + ")";
+    for (const UiSkinItem& s : UiSkinItems(frame, layer)) {
+        all += (all.empty() ? "" : " ") + s.what + "(" + UiSkinNum(s.rect[0]) + "," +
+               UiSkinNum(s.rect[1]) + "," + UiSkinNum(s.rect[2]) + "," + UiSkinNum(s.rect[3]) + ")";
     }
     return all;
 }
 
 // The cell of an image-list item: texel x of its left edge over the cell width.
-inline uint32_t SkinCell(const SkinItem& s, float pageWidth, float cellWidth) {
+inline uint32_t UiSkinCell(const UiSkinItem& s, float pageWidth, float cellWidth) {
     return static_cast<uint32_t>(s.uv[0] * pageWidth / cellWidth + 0.01f);
 }
 
 // The colour a model was tinted with (0 when never).
-inline uint32_t SkinTint(const SkinItem& s) {
+inline uint32_t UiSkinTint(const UiSkinItem& s) {
     auto it = CtlLog().colour.find(s.object);
     return it == CtlLog().colour.end() ? 0 : it->second;
 }
 
-inline void SkinPatchTable() {
+inline void UiSkinPatchTable() {
     static FrGraphics table;
     table = FrGraphicsTable();
     table.textureCreateFromFile = [](const char16_t* name, uint32_t) -> HFrTexture {
-        const uint32_t id = SkinFileOf(name);
-        Skin().asked.push_back(id);
-        if (Skin().missing || id == 0) return nullptr;
+        const uint32_t id = UiSkinFileOf(name);
+        UiSkin().asked.push_back(id);
+        if (UiSkin().missing || id == 0) return nullptr;
         return FakeMake("f" + std::to_string(id));
     };
     table.materialCreate = [](uint32_t n, const HFrTexture* t, const uint32_t* ops,
@@ -112,12 +112,12 @@ inline void SkinPatchTable() {
     FrSetGraphics(&table);
 }
 
-class SkinTest : public ControlTextTest {
+class UiSkinTest : public ControlTextTest {
 protected:
     void SetUp() override {
-        Skin() = SkinFiles{};
+        UiSkin() = UiSkinFiles{};
         ControlTextTest::SetUp();
-        SkinPatchTable();
+        UiSkinPatchTable();
         // Text ids 0 to 7 decode to "t0" .. "t7".
         Strings({u"t0", u"t1", u"t2", u"t3", u"t4", u"t5", u"t6", u"t7"});
     }
