@@ -1,0 +1,10 @@
+#pragma once
+// Loaded preferences for the skin tests, whose flag events reach the frames
+// as frame broadcasts (no file can include both the preference and the frame
+// rectangle headers).
+
+#include <cstdint>
+
+void UiSkinPrefsStart();
+void UiSkinPrefsStop();
+void UiSkinPrefSetFlag(uint32_t index, uint32_t value);
