@@ -17,6 +17,7 @@
 #include "Engine/frame/FrText.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "client/core/PrApi.h"
 
 namespace {
 
@@ -226,4 +227,8 @@ uint32_t UiCtlDlg(FrameMsg* msg, FrWord w, FrWord l) {
             break;
     }
     return FrDefProc(msg, w, l);
+}
+
+uint32_t UiCtlDlgCloseActionOff() {
+    return PrIsLoaded() && PrGetFlag(UI_PREF_NO_CLOSE_ACTION) != 0 ? 1 : 0;
 }

@@ -1,5 +1,4 @@
-// Preferences for the skin tests, in a file of their own: the preference
-// header and the frame rectangle header both define FramePlacement.
+// Loaded preferences for the skin tests.
 
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"

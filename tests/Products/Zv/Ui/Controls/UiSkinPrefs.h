@@ -1,7 +1,6 @@
 #pragma once
 // Loaded preferences for the skin tests, whose flag events reach the frames
-// as frame broadcasts (no file can include both the preference and the frame
-// rectangle headers).
+// as frame broadcasts.
 
 #include <cstdint>
 
