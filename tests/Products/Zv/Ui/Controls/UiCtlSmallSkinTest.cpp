@@ -116,11 +116,12 @@ TEST_F(SmallSkinTest, LabelsTakeTheirFontsAndHalfLineMargins) {
 
 TEST_F(SmallSkinTest, FramedButtonWrapsItsButton) {
     const FrWord record[1] = {0};
-    FrameId f = Make(UiCtlFramedBtn, 0x3FF | 0x4000, 100, 30, reinterpret_cast<FrWord>(record));
+    // Own style bits below 0x400 are dropped for the button's 0x280.
+    FrameId f = Make(UiCtlFramedBtn, 0x4100, 100, 30, reinterpret_cast<FrWord>(record));
     FrameId b = FrGetChild(f, 0);
     ASSERT_NE(b, 0u);
     EXPECT_TRUE(FrHasHandler(b, UiCtlBtn));
-    EXPECT_EQ(FrTestStyle(b, ~0u) & ~FRAME_STYLE_HIDDEN, 0x4000u | 0x280u);
+    EXPECT_EQ(FrTestStyle(b, ~0u), 0x4000u | 0x280u);
     EXPECT_EQ(HandlerFlags(b, UiCtlBtn) & 1u, 1u);
 
     // Margins 2 smaller than the tooltip base's, negative where it has none.
@@ -166,6 +167,7 @@ TEST_F(SmallSkinTest, AutoCompleteLookRecordAndSuggestionBorder) {
     FrSetPosition(above, FrPoint{0, 150}, FrSize{100, 40});
     FrameId below = Make(UiCtlDropListFrame, 0, 100, 40, 0, parent);
     FrSetPosition(below, FrPoint{0, 10}, FrSize{100, 40});
+    Paint();
     EXPECT_EQ(Margins(above), (std::vector<float>{4, 2, 4, 4}));
     EXPECT_EQ(Margins(below), (std::vector<float>{4, 4, 4, 2}));
     const std::vector<CtlItem> a = Repaint(above, 0), b = Repaint(below, 0);
