@@ -66,8 +66,7 @@ void pFreeResources() {
     HandleCloseSafe(s.caret);
     HandleCloseSafe(s.selection);
     HandleCloseSafe(s.indicator);
-    s.caret = s.selection = nullptr;
-    s.indicator = nullptr;
+    s = EditSkinState{};
 }
 
 // A solid quad of a material over a part rectangle.
