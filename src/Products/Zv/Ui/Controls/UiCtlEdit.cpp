@@ -30,6 +30,7 @@ enum : uint32_t {
     kTipText = 42,
 };
 
+constexpr uint32_t kIndicatorCells = 24;
 constexpr uint32_t kNoIndicator = ~0u;
 
 // The skin's resources (class start to class stop) and the input method's
@@ -58,7 +59,8 @@ void pCreateResources() {
     s.caret = g.matCreateSolidColor(caret, 0, 0);
     s.selection = g.matCreateSolidColor(selection, 0, 0);
     const uint32_t cell[2] = {17, 17}, tex[2] = {128, 128};
-    s.indicator = FrImageListLoad(17, 7, 0, cell, tex, UiArtFileName(kFileImeIndicator).text, 24);
+    s.indicator = FrImageListLoad(17, 7, 0, cell, tex, UiArtFileName(kFileImeIndicator).text,
+                                  kIndicatorCells);
 }
 
 void pFreeResources() {
@@ -83,7 +85,9 @@ uint32_t pIndicatorCell(uint32_t mode, uint32_t state) {
     const uint32_t upper = state >> 16;
     if (upper) {
         ASSERTMSG(mode == 2 || mode == 3, "UiCtlEditBox: conversion index outside Chinese modes");
-        return upper + (mode == 2 ? 4 : 15);
+        // An input method the list has no image for shows none.
+        const uint32_t cell = upper + (mode == 2 ? 4 : 15);
+        return cell < kIndicatorCells ? cell : kNoIndicator;
     }
     return state ? mode : 0;
 }
