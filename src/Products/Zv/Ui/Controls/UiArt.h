@@ -10,6 +10,31 @@
 #include "Engine/frame/FrMsg.h"
 #include "Engine/graphics/GrGeoset.h"
 
+// Archive file ids of the framed art (textures and image lists).
+enum : uint32_t {
+    UI_ART_FILE_HIGHLIGHT_SECOND = 122679,
+    UI_ART_FILE_HIGHLIGHT_FIRST = 122681,
+    UI_ART_FILE_HIGHLIGHT_BOTH = 122683,
+    UI_ART_FILE_TITLE_BAND = 164426,
+    UI_ART_FILE_BANNER = 205455,
+    UI_ART_FILE_BULLET = 192402,
+    UI_ART_FILE_PANEL = 164437,
+    UI_ART_FILE_SMALL_BUTTON = 151338,
+    UI_ART_FILE_WINDOW_BUTTON = 143762,
+};
+
+// Window-button styles: minimise and restore; neither is the close button.
+enum : uint32_t {
+    UI_ART_WINDOW_BUTTON_MIN = 0x200000,
+    UI_ART_WINDOW_BUTTON_RESTORE = 0x400000,
+};
+
+// The texture name of an archive file id (the FileMakeName form).
+struct UiArtFileName {
+    explicit UiArtFileName(uint32_t fileId);
+    char16_t text[4];
+};
+
 // Highlight border around rect {x0, y0, x1, y1}: first flag for a selected
 // row, second for a hovered one; nothing with both clear.
 void UiArtDrawHighlight(FrameId frame, const float rect[4], uint32_t layer, uint32_t first,

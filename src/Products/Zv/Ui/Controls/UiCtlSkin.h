@@ -133,6 +133,17 @@ uint32_t UiCtlImeCand(FrameMsg* msg, FrWord w, FrWord l);
 
 // ---- Small skins (UiCtlSmallSkin.cpp) ---------------------------------------------------------
 
+// Styles of UiCtlSeparator and UiCtlTextLabel.
+enum : uint32_t {
+    UI_SEPARATOR_SECOND = 0x400,  // the second line texture
+    UI_SEPARATOR_HEADER = 0x800,  // a header separator
+    UI_SEPARATOR_VERTICAL = 0x1000,
+    UI_TEXT_LABEL_HALF_LINE_MARGINS = 0x8000,  // lower and upper margins of half a line
+};
+
+// Class message of UiCtlBullet: word 1 nonzero shows image 0 (on), zero image 1 (off).
+constexpr uint32_t UI_BULLET_SET = 68;
+
 uint32_t UiCtlSeparator(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t UiCtlSliderSkin(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t UiCtlBullet(FrameMsg* msg, FrWord w, FrWord l);
