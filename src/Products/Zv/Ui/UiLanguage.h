@@ -45,8 +45,8 @@ uint32_t LangGetNameTextAlt(uint32_t id);
 // id when it is an audio language; else the system's language when that is
 // one; else 0.
 uint32_t LangGetAudioFallback(uint32_t id);
-// Builds the language list again from the system's language (the list is
-// built once before the program runs; tests call this after changing it).
+// Builds the language list from the system's language (UiLanguageHooks);
+// the first use builds it, tests call this after changing the hooks.
 void LangInitialize();
 
 // ---- UiLanguage ------------------------------------------------------------------
@@ -56,11 +56,12 @@ void LangInitialize();
 struct UiLanguageHooks {
     // The UI state (UiGetState): null gives 10 (no game root, before login).
     uint32_t (*getState)();
-    // The installation's territory (InGetTerritory), -1 when none is stored.
+    // The installation's territory (InGetTerritory; none in host builds), -1
+    // when none is stored.
     int32_t (*getInstallTerritory)();
     // The account's territory (GcGetAccountTerritory).
     int32_t (*getAccountTerritory)();
-    // The system's language (OsGetUserLanguage).
+    // The system's language (the start-up hooks' OsGetUserLanguage).
     uint32_t (*getUserLanguage)();
     // Whether the current instance allows a language change (MsCliGetInstanceFlag2).
     uint32_t (*getInstanceFlag2)();
