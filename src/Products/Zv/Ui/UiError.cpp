@@ -269,6 +269,12 @@ FrameId pCreateDialog(FrameId box, uint32_t style, EncodedText text) {
     return d;
 }
 
+// A box that gains activation hands it to its dialog (the loss is only heard).
+void pActivateDialog(FrameId box, FrWord gained) {
+    if (!gained) return;
+    if (const FrameId d = FrGetChild(box, 0)) FrActivate(d);
+}
+
 // Tells the parent and ends the box.
 uint32_t pFinish(FrameId box, uint32_t code) {
     FrNotifyParent(box, code, 0, 0);
@@ -286,7 +292,7 @@ uint32_t pConfirmBoxProc(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         }
         case FR_MSG_ACTIVATE:
-            if (const FrameId d = FrGetChild(box, 0)) FrActivate(d);
+            pActivateDialog(box, w);
             break;
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
@@ -308,7 +314,7 @@ uint32_t pAuthBoxProc(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         }
         case FR_MSG_ACTIVATE:
-            if (const FrameId d = FrGetChild(box, 0)) FrActivate(d);
+            pActivateDialog(box, w);
             break;
         case FR_MSG_CHILD_NOTIFY: {
             // The dialog's "done" means the login was given up: declined.
@@ -353,7 +359,7 @@ uint32_t UiErrorMsgBoxProc(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         }
         case FR_MSG_ACTIVATE:
-            if (const FrameId d = FrGetChild(box, 0)) FrActivate(d);
+            pActivateDialog(box, w);
             break;
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
