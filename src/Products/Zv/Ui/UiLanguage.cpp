@@ -91,6 +91,15 @@ const LangState& pLangBuilt() {
 
 bool pIsChinaTerritory(int32_t territory) { return territory == 5 || territory == 6; }
 
+// Whether the language preferences may hold id: the offered text languages
+// (0-10 but 7, and 17) and the audio languages. Language 7 can still become
+// the text language (the defaults in territories 5 and 6); the preference
+// then keeps its value rather than being refused as out of range.
+bool pPrefHolds(uint32_t id, uint32_t kind) {
+    if (kind == UI_LANGUAGE_AUDIO) return LangIsAudioLanguage(id);
+    return id != kLanguageReserved && (id < kServerLanguages || id == 17);
+}
+
 void pRequestTextFile(uint32_t fileId) { DnRequestFiles(1, &fileId, DN_REQ_HIGH); }
 
 void pSetReason(uint32_t* reason, uint32_t value) {
@@ -253,7 +262,7 @@ void UiLanguageSet(uint32_t id, uint32_t kind) {
     s.chosen[kind] = static_cast<int32_t>(id);
     s.preview[kind] = -1;
     if (kind == UI_LANGUAGE_TEXT) {
-        PrSetNumber(kPrefLanguage, id);
+        if (pPrefHolds(id, kind)) PrSetNumber(kPrefLanguage, id);
         TextSetLanguage(id);
         if (id < kServerLanguages) GcSetLanguage(id);
         OsUrlSetLanguage(id < kServerLanguages ? id : 0);
@@ -261,7 +270,7 @@ void UiLanguageSet(uint32_t id, uint32_t kind) {
         FrSetLocale(id, 0);
     } else {
         if (id < kServerLanguages) MsCliSetAudioLanguage(id);
-        PrSetNumber(kPrefLanguageAudio, id);
+        if (pPrefHolds(id, kind)) PrSetNumber(kPrefLanguageAudio, id);
     }
 }
 
@@ -337,8 +346,10 @@ void UiLanguageRegisterFiles() {
         uint32_t count = 0;
         while (count < words && row[count] != 0) ++count;
         constexpr uint32_t kNameChars = 3;
-        names.SetCount(count * kNameChars + 1);
-        list.SetCount(count + 1);
+        names.Clear();
+        names.GrowCount(count * kNameChars + 1, true);
+        list.Clear();
+        list.GrowCount(count + 1, true);
         for (uint32_t i = 0; i < count; ++i) {
             FileMakeName(row[i], &names[i * kNameChars]);
             list[i] = &names[i * kNameChars];
