@@ -52,7 +52,8 @@ TEST_F(UiWaitTest, WaitDialogStaysHiddenForThreeSeconds) {
     EXPECT_FALSE(FrIsVisible(d));
     Run(0.2f);
     EXPECT_TRUE(FrIsVisible(d));
-    EXPECT_EQ(FrGetFocus(), d);
+    // The dialog or, passed on by it, its first button.
+    EXPECT_TRUE(FrGetFocus() && FrIsAncestorOf(d, FrGetFocus()));
     // Shown once: the timer is not set again.
     FrShow(d, 0);
     Run(5.f);
@@ -66,7 +67,8 @@ TEST_F(UiWaitTest, WaitDialogWithFlag7ShowsAtOnce) {
     EXPECT_FALSE(FrIsVisible(d));  // created hidden: shown by the first frame
     FrTimerTick(0.016f);
     EXPECT_TRUE(FrIsVisible(d));
-    EXPECT_EQ(FrGetFocus(), d);
+    // The dialog or, passed on by it, its first button.
+    EXPECT_TRUE(FrGetFocus() && FrIsAncestorOf(d, FrGetFocus()));
     FrDestroy(d);
 }
 
@@ -77,6 +79,18 @@ TEST_F(UiWaitTest, QuickRequestNeverShowsTheWaitDialog) {
     Run(5.f);  // the destroyed dialog's timer is gone with it
     EXPECT_FALSE(FrIsValid(d));
     EXPECT_EQ(CtlNotesJoin(), "");
+}
+
+TEST_F(UiWaitTest, WaitDialogCancelLeavesTheClosingToItsCreator) {
+    const FrameId d = FrCreate(m_parent, 0, 3, DlgNetCancel, 0, nullptr);
+    EXPECT_TRUE(FrHasHandler(d, DlgMsgProc));
+    EXPECT_EQ(Shown(d), Text(TextEncodeId(342)));
+    const FrameId cancel = FrGetChild(d, DLGMSG_CHILD_BTN2);
+    ASSERT_NE(cancel, 0u);
+    FrNotifyParent(cancel, 6, 0, 0);
+    EXPECT_EQ(CtlNotesJoin(), "7:0");
+    EXPECT_TRUE(FrIsValid(d));
+    FrDestroy(d);
 }
 
 TEST_F(UiWaitTest, WaitDialogRefusesAForeignTimer) {
