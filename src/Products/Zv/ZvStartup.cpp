@@ -149,6 +149,8 @@ void ZvStartup() {
     ClientConfig config;
     st.getConfig(&config);
     st.startContext(&config);
+    // The context has its own copy; the password must not linger on this stack.
+    MainCliWipe(config.password, sizeof(config.password));
 }
 
 void ZvOnStart(ClientConfig* config) {
