@@ -22,7 +22,6 @@
 #include "client/core/Param.h"
 #include "client/core/WebPage.h"
 #include "client/game/ConstText.h"
-#include "client/net/AlertShow.h"
 
 namespace {
 
@@ -70,12 +69,14 @@ void pAlertShow(const char* message, uint32_t link) {
     if (h.alertShow)
         h.alertShow(message, link);
     else
-        AlertShow(message, link);
+        LogPrintfA(2, "UiStart: %s", message ? message : "");
 }
 
 bool pAlertAsk(const char* message, const char* question, uint32_t link) {
     const UiStartHooks& h = pHooks();
-    return h.alertAsk ? h.alertAsk(message, question, link) : AlertAsk(message, question, link);
+    if (h.alertAsk) return h.alertAsk(message, question, link);
+    LogPrintfA(2, "UiStart: %s (no one to ask: no)", message ? message : "");
+    return false;
 }
 
 uint32_t pMinuteClock() {
@@ -253,8 +254,9 @@ HHandle UiCreateDevice(uint32_t safeStart) {
 }
 
 uint32_t UiCheckVideoCard(HHandle device) {
-    uint32_t vendor = GrDevGetModeSetting(device, GrDevGetMode(device), GR_SET_CAPS1);
-    uint32_t id = GrDevGetModeSetting(device, GrDevGetMode(device), GR_SET_CAPS0);
+    // The back end reports the adapter's ids in every mode.
+    uint32_t vendor = GrDevGetModeSetting(device, GR_MODE_WINDOWED, GR_SET_CAPS1);
+    uint32_t id = GrDevGetModeSetting(device, GR_MODE_WINDOWED, GR_SET_CAPS0);
     if (pInTable(kAlwaysWarn, vendor, id)) return pWarnVideoCard(device);
     if (UiPrGetNumber(kPrLastDevice) == id) return 1;
     UiPrSetNumber(kPrLastDevice, id);

@@ -51,7 +51,8 @@ struct UiContext {
 // the comment gives the fallback.
 struct UiStartHooks {
     // The start-up alerts: message, optional question, web link key; the
-    // question answers true for "Yes" (null: AlertShow / AlertAsk).
+    // question answers true for "Yes" (the program gives the modal alerts;
+    // null: the message is logged and the question answers "No").
     void (*alertShow)(const char* message, uint32_t webLink);
     bool (*alertAsk)(const char* message, const char* question, uint32_t webLink);
     // Text and audio language: accepts (1) or refuses (0) a language of a
