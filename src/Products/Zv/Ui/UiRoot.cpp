@@ -62,6 +62,9 @@ struct UiRootState {
     uint32_t hidden = 0;
     uint32_t perfOn = 0;
     uint32_t returnMark = 0;
+    // The web link dialog's copy of its address (one dialog at a time; a frame's
+    // user word cannot hold a pointer in every build).
+    char* urlCopy = nullptr;
 };
 
 UiRootState& pRoot() {
@@ -151,9 +154,9 @@ void pScreenResized() {
     if (FrGetFontSizeClass() != want) FrSetFontSizeClass(want);
 }
 
-// The copy of the URL that the confirmation dialog keeps as its user data.
-char* pUrlCopy(FrameId dlg) {
-    auto* url = reinterpret_cast<char*>(static_cast<uintptr_t>(FrGetUserData(dlg)));
+// The copy of the URL that the confirmation dialog keeps.
+char* pUrlCopy(FrameId) {
+    char* url = pRoot().urlCopy;
     ASSERTMSG(url != nullptr, "UiRoot: web link dialog without its address");
     return url;
 }
@@ -169,7 +172,7 @@ void pConfirmUrl(FrameId root, const char* url) {
     char* copy = static_cast<char*>(ALLOC(n));
     MemCopy(copy, url, n);
     FrameId d = FrCreate(root, 0xAC00, UI_ROOT_CHILD_URL, DlgMsgProc, 0, nullptr);
-    FrSetUserData(d, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(copy)));
+    pRoot().urlCopy = copy;
     FrSendMsg(d, DLGMSG_SETCHECK, 0, 0);
     EncodedText text = TextEncodeId(68604);
     if (wiki) text = TextAppendId(TextAppendId(text, 7), 69099);
@@ -181,9 +184,8 @@ void pConfirmUrl(FrameId root, const char* url) {
 
 void pUrlDialogNotify(FrameId dlg, uint32_t code) {
     if (code == FR_NOTIFY_DESTROYED) {
-        char* url = pUrlCopy(dlg);
-        FrSetUserData(dlg, 0);
-        FREE(url);
+        FREE(pUrlCopy(dlg));
+        pRoot().urlCopy = nullptr;
     } else if (code == DLGMSG_NOTIFY_BTN2) {
         FrBroadcast(kEvtUrlDeclined, reinterpret_cast<FrWord>(pUrlCopy(dlg)), 0);
     } else if (code == DLGMSG_NOTIFY_BTN5) {
@@ -363,6 +365,7 @@ void UiRootPerFrame(float frameTime) {
 
 void UiRootShutdownState() {
     EvtRemoveHandler(kEvtWindowMoved, pOnWindowMoved);
+    if (pRoot().urlCopy) FREE(pRoot().urlCopy);
     pRoot() = UiRootState{};
 }
 
