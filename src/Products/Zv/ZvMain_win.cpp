@@ -6,7 +6,9 @@
 #include "Engine/sound/SndCategory.h"
 #include "Engine/sound/SndEnvironment.h"
 #include "Engine/sound/SndMain.h"
+#include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvStartup.h"
+#include "client/net/AlertShow.h"
 #include "client/core/EdError.h"
 #include "client/core/WebPage.h"
 #include "client/core/CfgSettings.h"
@@ -98,6 +100,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     steps.sndInit = SndInit;
     steps.sndShutdown = SndShutdown;
     steps.sndSetFocus = [](uint32_t focus) { SndSetAppActive(focus != 0); };
+    // The user interface on the graphics device: its alerts and the game
+    // window's minimise and restore come from the platform.
+    UiStartHooks uiHooks{};
+    uiHooks.alertShow = AlertShow;
+    uiHooks.alertAsk = AlertAsk;
+    uiHooks.windowMinimize = OsWindowMinimize;
+    uiHooks.windowRestore = OsWindowRestore;
+    UiSetStartHooks(&uiHooks);
+    steps.uiInit = ZvUiInit;
+    steps.uiCreateRoot = UiCreateRoot;
+    steps.uiShutdown = UiStop;
     ZvStateInit(&steps);
     return ZvRun();
 }

@@ -6,7 +6,10 @@
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Agent/Agent.h"
+#include "Engine/frame/FrDriver.h"
+#include "Engine/frame/FrFont.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/graphics/GrDev.h"
 #include "Engine/sound/DsDev.h"
 #include "Engine/sound/FModDev.h"
 #include "Engine/sound/SndDevice.h"
@@ -17,6 +20,8 @@
 #include "client/core/PrApi.h"
 #include "client/core/WebPage.h"
 #include "client/game/ConstText.h"
+#include "Products/Zv/Ui/UiStart.h"
+#include "Products/Zv/ZvFrGraphics.h"
 #include "client/net/GcConn.h"
 
 namespace {
@@ -51,7 +56,22 @@ void pQuitAndEnd(const char* why) {
     pSteps().requestQuit();
 }
 
+// The game window's size in pixels: the current display mode's.
+void pScreenSize(uint32_t* width, uint32_t* height) {
+    *width = GrDevGetSetting(0, GR_SET_WIDTH);
+    *height = GrDevGetSetting(0, GR_SET_HEIGHT);
+}
+
 }  // namespace
+
+uint32_t ZvUiInit(LogQueueRec**, ClientConfig* config) {
+    ZvFrGraphicsInstall();
+    FrDriverSteps steps{};
+    steps.getScreenSize = pScreenSize;
+    FrSetDriverSteps(&steps);
+    FrFontInstall();
+    return UiStart(config);
+}
 
 ZvSteps ZvDefaultSteps() {
     const MainCliHooks& h = MainCliDefaultHooks();
