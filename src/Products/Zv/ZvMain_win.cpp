@@ -1,6 +1,10 @@
 // Process entry of Zv.exe.
 #include <windows.h>
 
+#include <cstdio>
+
+#include "Base/rtl/Log.h"
+
 #include "Engine/graphics/Dx9/Dx9Ddi.h"
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/sound/SndCategory.h"
@@ -32,7 +36,22 @@
 #include "platform/OsInstance.h"
 #include "platform/OsPatch.h"
 
+namespace {
+
+DWORD g_startTick = 0;
+
+// One timed line from process start to the root's first drawn frame.
+void pFirstFrameDrawn() {
+    unsigned long ms = GetTickCount() - g_startTick;
+    LogPrintfA(2, "Zv: first frame drawn %lu ms after start", ms);
+    std::fprintf(stderr, "Zv: first frame drawn %lu ms after start\n", ms);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    g_startTick = GetTickCount();
     // From here on every failed check and unhandled exception ends in a crash report.
     EdErrorInstall();
     OsWindowSetLanguage(OsGetCodePageIndex(), OsGetUserLanguage());
@@ -107,6 +126,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     uiHooks.alertAsk = AlertAsk;
     uiHooks.windowMinimize = OsWindowMinimize;
     uiHooks.windowRestore = OsWindowRestore;
+    uiHooks.firstFrameDrawn = pFirstFrameDrawn;
     UiSetStartHooks(&uiHooks);
     steps.uiInit = ZvUiInit;
     steps.uiCreateRoot = UiCreateRoot;

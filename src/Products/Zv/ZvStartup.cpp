@@ -4,6 +4,7 @@
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Random.h"
+#include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/frame/FrDriver.h"
@@ -14,6 +15,7 @@
 #include "Engine/sound/FModDev.h"
 #include "Engine/sound/SndDevice.h"
 #include "Engine/sound/SndDevices.h"
+#include "client/core/CfgSettings.h"
 #include "client/core/EdMail.h"
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
@@ -31,6 +33,7 @@ constexpr FileId kSoundCategoryFile = 175192;
 constexpr FileId kSoundFile2 = 175191;
 constexpr uint32_t kTerritoryCount = 7;
 constexpr uint32_t kPrNumberTerritory = 21;
+constexpr uint32_t kPrNumberLastDevice = 12;
 
 struct ZvState {
     bool installed = false;
@@ -65,6 +68,15 @@ void pScreenSize(uint32_t* width, uint32_t* height) {
 }  // namespace
 
 uint32_t ZvUiInit(LogQueueRec**, ClientConfig* config) {
+    // A deployment that knows its video card presets the last device seen.
+    if (const char* device = CfgSettingsGet("ui.last-device")) {
+        const char* end = nullptr;
+        uint32_t id = StrToUintA(device, &end, 10);
+        if (end != device && end != nullptr && *end == 0)
+            PrSetNumber(kPrNumberLastDevice, id);
+        else
+            LogPrintfA(0, "Settings: ui.last-device refused; the preference stays");
+    }
     ZvFrGraphicsInstall();
     FrDriverSteps steps{};
     steps.getScreenSize = pScreenSize;

@@ -127,6 +127,8 @@ void pCreate(FrameId root) {
     FrSetForm(root, u"UiRoot");
     FrSubscribe(root, UI_EVENT_URL_OPEN);
     FrSubscribe(root, FR_MSG_SCREEN_RESIZED);
+    // The first drawn frame ends the start-up's timing.
+    FrSubscribe(root, FR_MSG_FRAME_END);
 }
 
 void pLayout(FrameId root) {
@@ -399,6 +401,10 @@ uint32_t UiRootProc(FrameMsg* msg, FrWord w, FrWord l) {
         }
         case FR_MSG_SCREEN_RESIZED:
             pScreenResized();
+            return 0;
+        case FR_MSG_FRAME_END:
+            FrUnsubscribe(root, FR_MSG_FRAME_END);
+            if (UiGetStartHooks().firstFrameDrawn) UiGetStartHooks().firstFrameDrawn();
             return 0;
         case kEvtViewStart:
         case kEvtViewStart2:

@@ -95,6 +95,8 @@ struct UiStartHooks {
     void (*postPlayTime)(uint32_t textId, uint32_t minutes);
     // The options window's procedure (null: the options keys do nothing).
     FrameProc optionsProc;
+    // Called once, when the root's first frame has been drawn (start-up timing).
+    void (*firstFrameDrawn)();
     // The minute clock (null: the time of day in minutes).
     uint32_t (*minuteClock)();
 };
