@@ -245,7 +245,7 @@ void pReturnDialog(FrameId root, uint32_t show) {
 void pPlayTimeReminder(FrameId root) {
     FrSetTimer(root, kTimerPlayTime, kPlayTimeSeconds);
     UiContext* c = UiContextGet();
-    uint32_t now = UiGetStartHooks().minuteClock ? UiGetStartHooks().minuteClock() : 0;
+    uint32_t now = UiMinuteClock();
     if (now - c->lastReminder < 60) return;
     c->lastReminder = now;
     uint32_t played = now - c->loginMinute;
@@ -391,7 +391,8 @@ uint32_t UiRootProc(FrameMsg* msg, FrWord w, FrWord l) {
             pLayout(root);
             return 0;
         case FR_MSG_TIMER:
-            if (w == kTimerPlayTime) pPlayTimeReminder(root);
+            if (w && reinterpret_cast<const FrTimerMsg*>(w)->timerId == kTimerPlayTime)
+                pPlayTimeReminder(root);
             return 0;
         case FR_MSG_FRAME_START: {
             float t;

@@ -79,11 +79,6 @@ bool pAlertAsk(const char* message, const char* question, uint32_t link) {
     return false;
 }
 
-uint32_t pMinuteClock() {
-    const UiStartHooks& h = pHooks();
-    return h.minuteClock ? h.minuteClock() : TimeGetMs() / 60000u;
-}
-
 // One full-screen mode of the adapter: its key and the refresh rates listed for it.
 struct UiDisplayMode {
     uint32_t width, height, depth;
@@ -268,7 +263,7 @@ uint32_t UiCheckVideoCard(HHandle device) {
 void UiOnDriverError() {
     pAlertShow(ConstTxtEmbGetText(58), 6);
     LogPrintfA(2, "Driver internal error encountered.");
-    EvtRequestQuit();
+    EvtQuitContext();
 }
 
 uint32_t UiStart(const ClientConfig* config) {
@@ -282,12 +277,12 @@ uint32_t UiStart(const ClientConfig* config) {
     HGrDevice device = UiCreateDevice(c->keyChord);
     if (!device) {
         pAlertShow(ConstTxtEmbGetText(59), 1);
-        EvtRequestQuit();
+        EvtQuitContext();
         return 0;
     }
     if (!UiCheckVideoCard(device)) {
         HandleClose(device);
-        EvtRequestQuit();
+        EvtQuitContext();
         return 0;
     }
     EvtAddHandler(kEvtDriverError, pOnDriverError, 0);
@@ -303,7 +298,8 @@ uint32_t UiStart(const ClientConfig* config) {
     if (pHooks().languageRegisterFiles) pHooks().languageRegisterFiles();
     FrSetFontSizeClass(UiPrGetEnum(6u));
     SndSetWindow(GrDevGetWindow(device));
-    HandleClose(device);  // the device stays the default one
+    // The frame system's event binding holds the device from here on.
+    HandleClose(device);
     if (ParamGetFlag(PARAM_NOUI)) {
         FrShowInterface(0);
         if (pHooks().agentsHideAll) pHooks().agentsHideAll();
@@ -407,6 +403,11 @@ bool UiUrlIsWiki(const char* url) {
 
 void UiSetDefaultKeyMap() { FrSetKeyMap(FR_KEY_COUNT, ConstKeyGetDefaultBindings()); }
 
+uint32_t UiMinuteClock() {
+    const UiStartHooks& h = pHooks();
+    return h.minuteClock ? h.minuteClock() : TimeGetMs() / 60000u;
+}
+
 UiContext* UiContextGet() {
     ASSERTMSG(pState().context != nullptr, "UiStart: no UI context");
     return pState().context;
@@ -417,7 +418,7 @@ void UiContextSetKey(const uint8_t key[16]) {
     if (std::memcmp(c->key, key, 16) == 0) return;
     if (pHooks().contextsReset) pHooks().contextsReset();
     std::memcpy(c->key, key, 16);
-    c->loginMinute = c->lastReminder = pMinuteClock();
+    c->loginMinute = c->lastReminder = UiMinuteClock();
 }
 
 uint32_t UiTakeStartPassword(char16_t* out, uint32_t n) {

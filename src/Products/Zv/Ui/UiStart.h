@@ -129,6 +129,8 @@ bool UiUrlIsWiki(const char* url);
 
 void UiSetDefaultKeyMap();
 
+// Minutes of the UI's clock (the hook's, else the process clock's).
+uint32_t UiMinuteClock();
 UiContext* UiContextGet();
 void UiContextSetKey(const uint8_t key[16]);
 
