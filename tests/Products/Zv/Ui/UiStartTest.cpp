@@ -279,6 +279,8 @@ TEST(UiStartCalls, StartPasswordIsHandedOnOnceAndWipedEverywhere) {
     out[0] = u'x';
     EXPECT_EQ(UiTakeStartPassword(out, 256), 0u);
     EXPECT_EQ(out[0], 0);
+    const ClientConfig zero{};
+    UiSetClientConfig(&zero);  // leave the process-wide copy as the next test expects it
     ParamShutdown();
     CmdSetProcessLineProc(nullptr);
 }
