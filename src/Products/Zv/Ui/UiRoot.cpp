@@ -416,12 +416,10 @@ uint32_t UiRootProc(FrameMsg* msg, FrWord w, FrWord l) {
         case kEvtReturnPregame:
             pSubscribeFrameWork(root);
             return 0;
-        case kEvtGameLogin: {
-            const auto* words = reinterpret_cast<const uint32_t*>(w);
+        case kEvtGameLogin:  // {a, b} in the two words
             FrKillTimer(root, kTimerPlayTime);
-            if (words && (words[0] || words[1])) FrSetTimer(root, kTimerPlayTime, kPlayTimeSeconds);
+            if (w || l) FrSetTimer(root, kTimerPlayTime, kPlayTimeSeconds);
             return 0;
-        }
         case kEvtReturnDialog:
             pReturnDialog(root, static_cast<uint32_t>(w));
             return 0;
@@ -433,7 +431,6 @@ uint32_t UiRootProc(FrameMsg* msg, FrWord w, FrWord l) {
             pConfirmUrl(root, reinterpret_cast<const char*>(w));
             return 0;
         default:
-            (void)l;
             return 0;
     }
 }

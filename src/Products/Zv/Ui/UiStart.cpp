@@ -49,6 +49,8 @@ constexpr uint32_t kPrFlagWindowed = 46;
 constexpr uint32_t kPrFlagVerticalSync = 65;
 
 constexpr uint32_t kLayoutFormFile = 96337;
+// Display setting 13: the texture level of detail.
+constexpr uint32_t kSetTextureLod = 13;
 constexpr uint32_t kMarkupImageFile = 192402;
 
 struct UiStartState {
@@ -183,7 +185,7 @@ void pApplyClientConfig(const ClientConfig* c, HGrDevice device) {
     SndSetHardwareMixing(c->soundHardware3d != 0);
     SndSetReverb(c->soundEax != 0);
     SndSetPlayInBackground(c->soundGlobalFocus != 0);
-    pSetBoth(device, GR_SET_CAPTURE_SWITCH, c->textureLod);
+    pSetBoth(device, kSetTextureLod, c->textureLod);
 }
 
 void pRegisterAll() {
@@ -235,7 +237,7 @@ HHandle UiCreateDevice(uint32_t safeStart) {
     GrDevSetModeSetting(device, W, GR_SET_WIDTH, UiPrGetNumber(kPrWindowSizeX));
     GrDevSetModeSetting(device, W, GR_SET_HEIGHT, UiPrGetNumber(kPrWindowSizeY));
     pSetBoth(device, GR_SET_TEX_FILTER, UiPrGetNumber(kPrTexFilterMode));
-    pSetBoth(device, GR_SET_CAPTURE_SWITCH, UiGetClientConfig()->textureLod);
+    pSetBoth(device, kSetTextureLod, UiGetClientConfig()->textureLod);
     pSetBoth(device, GR_SET_VSYNC, UiPrGetFlag(kPrFlagVerticalSync));
     GrDevSetName(device, u"Zarvane");
     bool fullscreen =

@@ -32,11 +32,17 @@ namespace {
 std::vector<std::string> g_opened;
 uint32_t g_state = UI_STATE_NONE;
 
-// Answers the state question as the game root does.
+std::vector<std::string> g_returns;  // the return-to-pregame broadcasts seen
+
+// Answers the state question as the game root does, and notes the returns.
 uint32_t StateProc(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == UI_EVENT_GET_STATE) {
         *reinterpret_cast<uint32_t*>(w) = g_state;
         return 1;
+    }
+    if (msg->msgId == 0x1000009a) {
+        g_returns.push_back(std::to_string(w) + "," + std::to_string(l));
+        return 0;
     }
     return FrDefProc(msg, w, l);
 }
@@ -45,6 +51,7 @@ class UiRootTest : public testing::Test {
 protected:
     void SetUp() override {
         g_opened.clear();
+        g_returns.clear();
         g_state = UI_STATE_NONE;
         RecReset();
         static const GrBackEnds kBackEnds = {RecEntry8, RecEntry9};
@@ -70,6 +77,7 @@ protected:
         m_log = LogQueueOpen(0);
         m_state = FrCreate(0, 0, 20, StateProc, 0, nullptr);
         FrSubscribe(m_state, UI_EVENT_GET_STATE);
+        FrSubscribe(m_state, 0x1000009a);
         m_root = FrCreate(0, 0, 0, UiRootProc, 0, u"Root");
     }
     void TearDown() override {
@@ -227,6 +235,43 @@ TEST_F(UiRootTest, ExitDialogOpensOnlyWhereLeavingMakesSense) {
         EXPECT_EQ(d != 0, c.opens) << c.state;
         FrDestroy(d);
     }
+}
+
+TEST_F(UiRootTest, ExitDialogAnswers) {
+    struct Case {
+        uint32_t state, code;
+        bool closes;
+        const char* broadcast;  // "" for none
+    } cases[] = {
+        {UI_STATE_CHARSELECT, DLGMSG_NOTIFY_BTN6, true, "1,0"},  // quit the game
+        {UI_STATE_GAME, DLGMSG_NOTIFY_BTN4, true, "1,1"},        // back to character selection
+        {UI_STATE_GAME, DLGMSG_NOTIFY_BTN2, true, ""},           // cancel
+        {UI_STATE_CHARSELECT, DLGMSG_NOTIFY_BTN4, true, ""},     // cancel outside the game
+    };
+    for (const Case& c : cases) {
+        g_state = c.state;
+        g_returns.clear();
+        FrBroadcast(0x1000016a, 0, 0);
+        ASSERT_NE(FrGetChild(m_root, UI_ROOT_CHILD_EXIT), 0u);
+        Notify(UI_ROOT_CHILD_EXIT, c.code);
+        EXPECT_EQ(FrGetChild(m_root, UI_ROOT_CHILD_EXIT) == 0, c.closes) << c.code;
+        std::vector<std::string> want;
+        if (c.broadcast[0]) want.push_back(c.broadcast);
+        EXPECT_EQ(g_returns, want) << c.state << ":" << c.code;
+        FrDestroy(FrGetChild(m_root, UI_ROOT_CHILD_EXIT));
+    }
+}
+
+TEST_F(UiRootTest, ReturnDialogAndItsMark) {
+    uint32_t mark = 7;
+    FrBroadcast(0x1000017e, reinterpret_cast<FrWord>(&mark), 0);
+    EXPECT_EQ(mark, 0u);
+    FrBroadcast(0x1000017c, 1, 0);
+    ASSERT_NE(FrGetChild(m_root, UI_ROOT_CHILD_RETURN), 0u);
+    FrBroadcast(0x1000017e, reinterpret_cast<FrWord>(&mark), 0);
+    EXPECT_EQ(mark, 1u);
+    Notify(UI_ROOT_CHILD_RETURN, DLGMSG_NOTIFY_BTN5);
+    EXPECT_EQ(g_returns, std::vector<std::string>{"1,1"});
 }
 
 TEST_F(UiRootTest, TextSizeClassIsAutomaticOnSmallScreens) {
