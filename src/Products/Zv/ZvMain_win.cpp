@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "Base/rtl/Log.h"
-
+#include "Engine/graphics/Dx8/DxDdi.h"
 #include "Engine/graphics/Dx9/Dx9Ddi.h"
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/sound/SndCategory.h"
@@ -59,7 +59,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Paths and archive files open through the asynchronous file layer.
     FileProviderInstall();
     // The graphics engine's device back ends that this program links.
-    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
+    static const GrBackEnds kBackEnds = {DxDdiExecute, Dx9DdiEntry};
     GrSetBackEnds(&kBackEnds);
     // The deployment's settings beside the program: servers, keys and the
     // report mail (the "authsrv" option, parsed later, still wins).

@@ -597,12 +597,12 @@ void pSwapRect(const float in[4], float out[4]) {
 
 }  // namespace IPrApi
 
-void PrWindowToPlacement(const PrWindow* w, FramePlacement* out) {
+void PrWindowToPlacement(const PrWindow* w, PrPlacement* out) {
     out->flags = pMapPlacementBits(w->flags, 0);
     pSwapRect(w->rect, out->rect);
 }
 
-void PrWindowFromPlacement(uint32_t index, const FramePlacement* p, PrWindow* out) {
+void PrWindowFromPlacement(uint32_t index, const PrPlacement* p, PrWindow* out) {
     PrGetWindow(index, out);
     out->flags = (out->flags & 1) | pMapPlacementBits(p->flags, 1);
     pSwapRect(p->rect, out->rect);

@@ -16,7 +16,7 @@ struct PrWindow {
     float rect[4];
 };
 
-struct FramePlacement {
+struct PrPlacement {
     uint32_t flags;  // 1 default, 2 left, 4 top, 8 right, 16 bottom
     float rect[4];
 };
@@ -82,8 +82,8 @@ uint32_t PrIsWindowOpen(uint32_t index);
 void PrSetWindowOpen(uint32_t index, uint32_t open);
 void PrResetWindow(uint32_t index);
 uint32_t PrIsWindowDefault(uint32_t index);
-void PrWindowToPlacement(const PrWindow* window, FramePlacement* out);
-void PrWindowFromPlacement(uint32_t index, const FramePlacement* placement, PrWindow* out);
+void PrWindowToPlacement(const PrWindow* window, PrPlacement* out);
+void PrWindowFromPlacement(uint32_t index, const PrPlacement* placement, PrWindow* out);
 
 uint32_t PrGetChatFilterLevel();
 void PrSetChatFilterLevel(uint32_t level);

@@ -42,14 +42,12 @@ uint32_t pMs() { return static_cast<uint32_t>(g_ms); }
 uint64_t pFileTime() { return g_ms * 10000u; }
 
 std::vector<std::string> g_calls;
-uint32_t g_textAccepts = 3;  // the one text language accepted
 uint32_t g_minute = 0;
 
 class UiStartFlowTest : public testing::Test {
 protected:
     void SetUp() override {
         g_calls.clear();
-        g_textAccepts = 3;
         g_minute = 1000;
         RecReset();
         TimeSetRealClock(pMs, pFileTime);
@@ -73,8 +71,8 @@ protected:
         PrUnload();
         PrLoad();
         ParamShutdown();
-        UiPrSetNumber(12, 0x0400);  // the card is known
-        UiPrSetFlag(46, 1);         // windowed
+        PrSetNumber(12, 0x0400);  // the card is known
+        PrSetFlag(46, 1);         // windowed
         UiStartHooks h{};
         h.alertShow = [](const char* m, uint32_t link) {
             g_calls.push_back("alert(" + std::string(m).substr(0, 30) + "," + std::to_string(link) +
@@ -84,10 +82,7 @@ protected:
             g_calls.push_back("ask");
             return false;
         };
-        h.languageTrySet = [](uint32_t kind, uint32_t language) -> uint32_t {
-            g_calls.push_back((kind ? "audio" : "text") + std::to_string(language));
-            return kind == 1 || language == g_textAccepts;
-        };
+        h.languageStart = [] { g_calls.push_back("languages"); };
         h.contextsCreate = [] { g_calls.push_back("contextsCreate"); };
         h.contextsDestroy = [] { g_calls.push_back("contextsDestroy"); };
         h.contextsReset = [] { g_calls.push_back("contextsReset"); };
@@ -136,24 +131,13 @@ protected:
     PropContext* m_prop = nullptr;
 };
 
-TEST_F(UiStartFlowTest, AudioStartsFromThePreferredTextLanguage) {
-    UiPrSetNumber(10, 6);  // preferred text language, refused for text
-    UiPrSetNumber(11, 4);  // audio preference, not used while matching
-    UiPrSetFlag(19, 1);    // LanguageAudioMatchText
+TEST_F(UiStartFlowTest, StartsOnTheDeviceAndChoosesTheLanguagesOnce) {
     ASSERT_EQ(Start(), 1u);
-    EXPECT_EQ(Calls("text"),
-              (std::vector<std::string>{"text6", "text0", "text1", "text2", "text3"}));
-    EXPECT_EQ(Calls("audio"), std::vector<std::string>{"audio6"});
+    EXPECT_EQ(Calls("languages").size(), 1u);
     EXPECT_TRUE(FrIsInitialized());
     EXPECT_EQ(GrDevGetMode(0), uint32_t(GR_MODE_WINDOWED));
     EXPECT_TRUE(Calls("alert").empty());
-    // Without matching, the audio preference is the first candidate.
-    UiStop();
-    EvtGrShutdown();  // the context's end releases the device
-    g_calls.clear();
-    UiPrSetFlag(19, 0);
-    ASSERT_EQ(Start(), 1u);
-    EXPECT_EQ(Calls("audio"), std::vector<std::string>{"audio4"});
+    EXPECT_TRUE(Calls("ask").empty());
 }
 
 TEST_F(UiStartFlowTest, NoDeviceShowsTheAlertAndEndsTheContext) {
@@ -162,7 +146,7 @@ TEST_F(UiStartFlowTest, NoDeviceShowsTheAlertAndEndsTheContext) {
     EXPECT_EQ(Calls("alert"), std::vector<std::string>{"alert(Unable to initialize 3D output,1)"});
     EXPECT_FALSE(FrIsInitialized());
     EXPECT_FALSE(GrDevExists());
-    EXPECT_TRUE(Calls("text").empty());
+    EXPECT_TRUE(Calls("languages").empty());
 }
 
 TEST_F(UiStartFlowTest, RefusedCardClosesTheDeviceWithoutAFurtherMessage) {

@@ -79,10 +79,10 @@ TEST(UiStartWineTest, DISABLED_RootFrameDrawnOnTheRealDevice) {
     ASSERT_TRUE(GrDevApplySettings(probe));
     uint32_t deviceId = GrDevGetModeSetting(probe, GR_MODE_WINDOWED, GR_SET_CAPS0);
     HandleClose(probe);
-    UiPrSetNumber(12, deviceId);
-    UiPrSetFlag(46, 1);  // windowed
-    UiPrSetNumber(32, kWidth);
-    UiPrSetNumber(33, kHeight);
+    PrSetNumber(12, deviceId);
+    PrSetFlag(46, 1);  // windowed
+    PrSetNumber(32, kWidth);
+    PrSetNumber(33, kHeight);
 
     UiStartHooks h{};
     static bool asked = false;

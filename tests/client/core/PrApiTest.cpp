@@ -190,7 +190,7 @@ TEST_F(PrApiTest, WindowsCompareRoundedAndConvertToPlacements) {
     EXPECT_EQ(PrIsWindowDefault(2), 1u);
 
     PrWindow in{1 | 2 | 4 | 8 | 32, {1, 2, 3, 4}};
-    FramePlacement p;
+    PrPlacement p;
     PrWindowToPlacement(&in, &p);
     EXPECT_EQ(p.flags, 1u | 2u | 16u | 4u);
     EXPECT_EQ(p.rect[1], 4.0f);
@@ -211,7 +211,7 @@ TEST_F(PrApiTest, PlacementFlagsMapBitByBit) {
     PrSetWindowOpen(5, 0);
     for (const Case& c : cases) {
         PrWindow in{c.window, {0, 0, 0, 0}};
-        FramePlacement p;
+        PrPlacement p;
         PrWindowToPlacement(&in, &p);
         EXPECT_EQ(p.flags, c.placement) << c.window;
         if (c.placement == 0) continue;

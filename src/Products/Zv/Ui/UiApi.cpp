@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "Base/rtl/EdAssert.h"
-#include "client/core/PrApi.h"
 
 namespace {
 
@@ -73,9 +72,3 @@ void UiSetClientConfig(const ClientConfig* config) {
     ASSERT(config != nullptr);
     std::memcpy(&s_clientConfig, config, sizeof(s_clientConfig));
 }
-
-uint32_t UiPrGetFlag(uint32_t index) { return PrGetFlag(index); }
-void UiPrSetFlag(uint32_t index, uint32_t value) { PrSetFlag(index, value); }
-uint32_t UiPrGetNumber(uint32_t index) { return PrGetNumber(index); }
-void UiPrSetNumber(uint32_t index, uint32_t value) { PrSetNumber(index, value); }
-int32_t UiPrGetEnum(uint32_t index) { return PrGetEnum(index); }

@@ -33,11 +33,3 @@ ClientConfig* UiGetClientConfig();
 
 // Copies the start configuration into the UI's copy (UI start-up).
 void UiSetClientConfig(const ClientConfig* config);
-
-// The preferences, for UI modules that also include the frame system's
-// rectangles (the preference header declares its own FramePlacement).
-uint32_t UiPrGetFlag(uint32_t index);
-void UiPrSetFlag(uint32_t index, uint32_t value);
-uint32_t UiPrGetNumber(uint32_t index);
-void UiPrSetNumber(uint32_t index, uint32_t value);
-int32_t UiPrGetEnum(uint32_t index);

@@ -21,8 +21,10 @@
 #include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiApi.h"
+#include "Products/Zv/Ui/UiLanguage.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/core/EvtApi.h"
+#include "client/core/PrApi.h"
 #include "client/core/WebPage.h"
 
 namespace {
@@ -37,6 +39,7 @@ constexpr uint32_t kPrScreenSizeY = 15;
 constexpr uint32_t kPrChoiceUiScale = 6;
 
 constexpr uint32_t kActionPerf = 41;
+constexpr uint32_t kActionLanguagePreview = 187;
 constexpr uint32_t kActionHide = 72;
 constexpr uint32_t kActionOptions = 141;
 constexpr uint32_t kActionExit = 135;
@@ -76,8 +79,8 @@ bool pIsWindowed() { return GrDevGetMode(0) == GR_MODE_WINDOWED; }
 
 void pOnWindowMoved(const EvtDispatchInfo*, const void*) {
     if (!pIsWindowed()) return;
-    UiPrSetNumber(kPrWindowPosX, GrDevGetSetting(0, GR_SET_WINDOW_X));
-    UiPrSetNumber(kPrWindowPosY, GrDevGetSetting(0, GR_SET_WINDOW_Y));
+    PrSetNumber(kPrWindowPosX, GrDevGetSetting(0, GR_SET_WINDOW_X));
+    PrSetNumber(kPrWindowPosY, GrDevGetSetting(0, GR_SET_WINDOW_Y));
 }
 
 void pSetTextOf(FrameId dlg, uint32_t msgId, uint32_t textId) {
@@ -107,7 +110,7 @@ void pCreate(FrameId root) {
         FrSetStandardCursor(i, name, FrCursorHotspot{kCursors[i].x, kCursors[i].y});
     }
     FrBindAction(root, 174, 5);
-    FrBindAction(root, 187, 5);
+    FrBindAction(root, kActionLanguagePreview, 5);
     FrBindAction(root, kActionHide, 41);
     FrBindAction(root, kActionPerf, 33);
     static const uint32_t kEvents[] = {kEvtGameLogin, kEvtReturnPregame, 0x10000140,
@@ -141,18 +144,18 @@ void pLayout(FrameId root) {
     if (mode == GR_MODE_NONE) return;
     uint32_t w = GrDevGetSetting(0, GR_SET_WIDTH), h = GrDevGetSetting(0, GR_SET_HEIGHT);
     if (windowed) {
-        UiPrSetFlag(UI_PR_FLAG_WINDOWED, 1);
-        UiPrSetNumber(kPrWindowSizeX, w);
-        UiPrSetNumber(kPrWindowSizeY, h);
+        PrSetFlag(UI_PR_FLAG_WINDOWED, 1);
+        PrSetNumber(kPrWindowSizeX, w);
+        PrSetNumber(kPrWindowSizeY, h);
     } else {
-        UiPrSetNumber(kPrScreenSizeX, w);
-        UiPrSetNumber(kPrScreenSizeY, h);
+        PrSetNumber(kPrScreenSizeX, w);
+        PrSetNumber(kPrScreenSizeY, h);
     }
 }
 
 void pScreenResized() {
     uint32_t w = GrDevGetSetting(0, GR_SET_WIDTH), h = GrDevGetSetting(0, GR_SET_HEIGHT);
-    int32_t want = (w >= 801 && h >= 601) ? UiPrGetEnum(kPrChoiceUiScale) : -1;
+    int32_t want = (w >= 801 && h >= 601) ? PrGetEnum(kPrChoiceUiScale) : -1;
     if (FrGetFontSizeClass() != want) FrSetFontSizeClass(want);
 }
 
@@ -165,7 +168,7 @@ char* pUrlCopy(FrameId) {
 
 void pConfirmUrl(FrameId root, const char* url) {
     bool wiki = UiUrlIsWiki(url);
-    if (!UiPrGetFlag(wiki ? UI_PR_FLAG_WARN_URL_WIKI : UI_PR_FLAG_WARN_URL_GENERIC)) {
+    if (!PrGetFlag(wiki ? UI_PR_FLAG_WARN_URL_WIKI : UI_PR_FLAG_WARN_URL_GENERIC)) {
         UiRootOpenUrl(url);
         return;
     }
@@ -195,8 +198,7 @@ void pUrlDialogNotify(FrameId dlg, uint32_t code) {
         uint32_t ticked = 0;
         FrSendMsg(dlg, DLGMSG_GETCHECK, 0, reinterpret_cast<FrWord>(&ticked));
         if (ticked)
-            UiPrSetFlag(UiUrlIsWiki(url) ? UI_PR_FLAG_WARN_URL_WIKI : UI_PR_FLAG_WARN_URL_GENERIC,
-                        0);
+            PrSetFlag(UiUrlIsWiki(url) ? UI_PR_FLAG_WARN_URL_WIKI : UI_PR_FLAG_WARN_URL_GENERIC, 0);
         UiRootOpenUrl(url);
     }
 }
@@ -258,6 +260,9 @@ void pActionDown(FrameId, const FrameActionMsg* a) {
     if (a->action == kActionPerf && (a->modifiers & 4)) {
         s.perfOn ^= 1;
         GrDevSetDebugMode(0, GrDevGetDebugMode(0) ^ 1);
+    } else if (a->action == kActionLanguagePreview) {
+        // While the key is down the texts show in the default text language.
+        UiLanguageSetDefaultText();
     } else if (a->action == kActionHide && (a->modifiers & 6) == 6) {
         s.hidden ^= 1;
         FrShowInterface(s.hidden ? 0 : 1);
@@ -383,6 +388,10 @@ uint32_t UiRootProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case FR_MSG_ACTION_DOWN:
             pActionDown(root, reinterpret_cast<const FrameActionMsg*>(w));
+            return 1;
+        case FR_MSG_ACTION_UP:
+            if (w && reinterpret_cast<const FrameActionMsg*>(w)->action == kActionLanguagePreview)
+                UiLanguageReload();
             return 1;
         case FR_MSG_CHILD_NOTIFY:
             pChildNotify(root, reinterpret_cast<const FrameNotify*>(w));

@@ -17,23 +17,22 @@
 #include "Engine/graphics/GrDev.h"
 #include "Engine/sound/SndMain.h"
 #include "Products/Zv/Ui/UiApi.h"
+#include "Products/Zv/Ui/UiLanguage.h"
 #include "Products/Zv/Ui/UiRoot.h"
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
+#include "client/core/PrApi.h"
 #include "client/core/WebPage.h"
 #include "client/game/ConstText.h"
 
 namespace {
 
 constexpr uint32_t kEvtDriverError = 8;
-constexpr uint32_t kLanguageCount = 11;
 constexpr uint32_t kWebLinkLast = 51;
 constexpr uint32_t kUrlChars = 256;
 
 // Preferences the start reads.
 constexpr uint32_t kPrFullscreenGamma = 8;
-constexpr uint32_t kPrLanguage = 10;
-constexpr uint32_t kPrLanguageAudio = 11;
 constexpr uint32_t kPrLastDevice = 12;
 constexpr uint32_t kPrRefresh = 13;
 constexpr uint32_t kPrScreenSizeY = 15;
@@ -44,7 +43,6 @@ constexpr uint32_t kPrWindowSizeX = 32;
 constexpr uint32_t kPrWindowSizeY = 33;
 constexpr uint32_t kPrChoiceMultiSample = 1;
 constexpr uint32_t kPrChoiceShaderQuality = 3;
-constexpr uint32_t kPrFlagLanguageAudioMatchText = 19;
 constexpr uint32_t kPrFlagWindowed = 46;
 constexpr uint32_t kPrFlagVerticalSync = 65;
 
@@ -166,14 +164,6 @@ uint32_t pWarnVideoCard(HGrDevice device) {
 
 void pOnDriverError(const EvtDispatchInfo*, const void*) { UiOnDriverError(); }
 
-// Tries the wanted language of a kind, then 0, 1, ... 10; the first accepted stays.
-void pChooseLanguage(uint32_t kind, uint32_t wanted) {
-    const UiStartHooks& h = pHooks();
-    if (!h.languageTrySet || h.languageTrySet(kind, wanted)) return;
-    for (uint32_t l = 0; l < kLanguageCount; ++l)
-        if (h.languageTrySet(kind, l)) return;
-}
-
 void pApplyClientConfig(const ClientConfig* c, HGrDevice device) {
     if (pHooks().applyViewConfig) pHooks().applyViewConfig(c);
     SndSetGroupVolume(3, c->volMusic * 0.01f);
@@ -210,9 +200,9 @@ HHandle UiCreateDevice(uint32_t safeStart) {
     HGrDevice device = GrDevCreate(ParamGetFlag(PARAM_DX8) ? 2u : 0u, 0, 0);
     if (!device) return 0;
     std::vector<UiDisplayMode> table = pBuildModeTable(device);
-    uint32_t width = UiPrGetNumber(14u);
-    uint32_t height = UiPrGetNumber(kPrScreenSizeY);
-    uint32_t refresh = UiPrGetNumber(kPrRefresh);
+    uint32_t width = PrGetNumber(14u);
+    uint32_t height = PrGetNumber(kPrScreenSizeY);
+    uint32_t refresh = PrGetNumber(kPrRefresh);
     auto it = std::find_if(table.begin(), table.end(), [&](const UiDisplayMode& m) {
         return m.width == width && m.height == height && m.depth == 24;
     });
@@ -225,23 +215,23 @@ HHandle UiCreateDevice(uint32_t safeStart) {
     }
     const uint32_t F = GR_MODE_FULLSCREEN, W = GR_MODE_WINDOWED;
     GrDevSetModeSetting(device, F, GR_SET_BITS, 24);
-    pSetBoth(device, GR_SET_GAMMA, UiPrGetNumber(kPrFullscreenGamma));
-    pSetBoth(device, GR_SET_MULTISAMPLE, static_cast<uint32_t>(UiPrGetEnum(kPrChoiceMultiSample)));
-    GrDevSetModeSetting(device, W, GR_SET_WINDOW_X, UiPrGetNumber(kPrWindowPosX));
-    GrDevSetModeSetting(device, W, GR_SET_WINDOW_Y, UiPrGetNumber(kPrWindowPosY));
+    pSetBoth(device, GR_SET_GAMMA, PrGetNumber(kPrFullscreenGamma));
+    pSetBoth(device, GR_SET_MULTISAMPLE, static_cast<uint32_t>(PrGetEnum(kPrChoiceMultiSample)));
+    GrDevSetModeSetting(device, W, GR_SET_WINDOW_X, PrGetNumber(kPrWindowPosX));
+    GrDevSetModeSetting(device, W, GR_SET_WINDOW_Y, PrGetNumber(kPrWindowPosY));
     GrDevSetModeSetting(device, F, GR_SET_REFRESH, refresh);
     pSetBoth(device, GR_SET_SHADER_QUALITY,
-             static_cast<uint32_t>(UiPrGetEnum(kPrChoiceShaderQuality)));
+             static_cast<uint32_t>(PrGetEnum(kPrChoiceShaderQuality)));
     GrDevSetModeSetting(device, F, GR_SET_WIDTH, width);
     GrDevSetModeSetting(device, F, GR_SET_HEIGHT, height);
-    GrDevSetModeSetting(device, W, GR_SET_WIDTH, UiPrGetNumber(kPrWindowSizeX));
-    GrDevSetModeSetting(device, W, GR_SET_HEIGHT, UiPrGetNumber(kPrWindowSizeY));
-    pSetBoth(device, GR_SET_TEX_FILTER, UiPrGetNumber(kPrTexFilterMode));
+    GrDevSetModeSetting(device, W, GR_SET_WIDTH, PrGetNumber(kPrWindowSizeX));
+    GrDevSetModeSetting(device, W, GR_SET_HEIGHT, PrGetNumber(kPrWindowSizeY));
+    pSetBoth(device, GR_SET_TEX_FILTER, PrGetNumber(kPrTexFilterMode));
     pSetBoth(device, kSetTextureLod, UiGetClientConfig()->textureLod);
-    pSetBoth(device, GR_SET_VSYNC, UiPrGetFlag(kPrFlagVerticalSync));
+    pSetBoth(device, GR_SET_VSYNC, PrGetFlag(kPrFlagVerticalSync));
     GrDevSetName(device, u"Zarvane");
     bool fullscreen =
-        ParamGetFlag(PARAM_MCE) || (!UiPrGetFlag(kPrFlagWindowed) && !ParamGetFlag(PARAM_WINDOWED));
+        ParamGetFlag(PARAM_MCE) || (!PrGetFlag(kPrFlagWindowed) && !ParamGetFlag(PARAM_WINDOWED));
     if (fullscreen && pApply(device, F)) return device;
     if (pApply(device, W)) return device;
     if (pFallback(device)) return device;
@@ -255,8 +245,8 @@ uint32_t UiCheckVideoCard(HHandle device) {
     uint32_t vendor = GrDevGetModeSetting(device, GR_MODE_WINDOWED, GR_SET_CAPS1);
     uint32_t id = GrDevGetModeSetting(device, GR_MODE_WINDOWED, GR_SET_CAPS0);
     if (pInTable(kAlwaysWarn, vendor, id)) return pWarnVideoCard(device);
-    if (UiPrGetNumber(kPrLastDevice) == id) return 1;
-    UiPrSetNumber(kPrLastDevice, id);
+    if (PrGetNumber(kPrLastDevice) == id) return 1;
+    PrSetNumber(kPrLastDevice, id);
     if (vendor != 0x1002 && vendor != 0x10DE && vendor != 0x8086) return pWarnVideoCard(device);
     if (pInTable(kKnownOld, vendor, id)) return pWarnVideoCard(device);
     return 1;
@@ -291,14 +281,11 @@ uint32_t UiStart(const ClientConfig* config) {
     GrDevSetDefault(device);
     if (ParamGetFlag(PARAM_NOSHADERS)) GrDevClearDeviceFlags(device, 0x181000);
     FrInitialize(device);
-    // The audio language starts from the preferred text language, not the one chosen.
-    uint32_t textWanted = UiPrGetNumber(kPrLanguage);
-    pChooseLanguage(0, textWanted);
-    pChooseLanguage(1, UiPrGetFlag(kPrFlagLanguageAudioMatchText)
-                           ? textWanted
-                           : UiPrGetNumber(kPrLanguageAudio));
-    if (pHooks().languageRegisterFiles) pHooks().languageRegisterFiles();
-    FrSetFontSizeClass(UiPrGetEnum(6u));
+    if (pHooks().languageStart)
+        pHooks().languageStart();
+    else
+        UiLanguageStart();
+    FrSetFontSizeClass(PrGetEnum(6u));
     SndSetWindow(GrDevGetWindow(device));
     // The frame system's event binding holds the device from here on.
     HandleClose(device);
@@ -327,6 +314,7 @@ void UiStop() {
     if (h.postProcStop) h.postProcStop();
     if (h.impostorStop) h.impostorStop();
     if (FrIsInitialized()) FrShutdown();
+    UiLanguageShutdown();
     UiRootShutdownState();
     if (s.context) {
         if (h.contextsDestroy) h.contextsDestroy();

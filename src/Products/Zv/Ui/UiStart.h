@@ -55,11 +55,9 @@ struct UiStartHooks {
     // null: the message is logged and the question answers "No").
     void (*alertShow)(const char* message, uint32_t webLink);
     bool (*alertAsk)(const char* message, const char* question, uint32_t webLink);
-    // Text and audio language: accepts (1) or refuses (0) a language of a
-    // kind (0 text, 1 audio) (null: every language is accepted).
-    uint32_t (*languageTrySet)(uint32_t kind, uint32_t language);
-    // Registers the text file sets of every language.
-    void (*languageRegisterFiles)();
+    // Replaces the choice of the text and audio languages and the
+    // registration of their text files (null: UiLanguageStart).
+    void (*languageStart)();
     // The account's district counts and game contexts made and destroyed with
     // UiContext, and cleared when another account logs in.
     void (*contextsCreate)();

@@ -15,6 +15,7 @@
 #include "Base/rtl/Prop.h"
 #include "Engine/Controls/CtlMsgDlg.h"
 #include "Engine/frame/FrDriver.h"
+#include "Engine/frame/FrGraphics.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
@@ -73,6 +74,10 @@ protected:
         UiStartHooks h{};
         h.openUrl = [](const char* url) { g_opened.push_back(url); };
         UiSetStartHooks(&h);
+        // Graphics that load no picture: the skins log and draw nothing.
+        static FrGraphics gr{};
+        gr.textureCreateFromFile = [](const char16_t*, uint32_t) -> HFrTexture { return nullptr; };
+        FrSetGraphics(&gr);
         FrFrameSystemStart();
         m_log = LogQueueOpen(0);
         m_state = FrCreate(0, 0, 20, StateProc, 0, nullptr);
@@ -83,6 +88,7 @@ protected:
     void TearDown() override {
         LogQueueClose(m_log);
         FrFrameSystemStop();
+        FrSetGraphics(nullptr);
         UiRootShutdownState();
         UiSetStartHooks(nullptr);
         PrUnload();
@@ -151,8 +157,8 @@ TEST_F(UiRootTest, OpenUrlDropsOtherSchemesWithALogLine) {
 }
 
 TEST_F(UiRootTest, LinksOpenAtOnceWithoutWarnings) {
-    UiPrSetFlag(UI_PR_FLAG_WARN_URL_GENERIC, 0);
-    UiPrSetFlag(UI_PR_FLAG_WARN_URL_WIKI, 0);
+    PrSetFlag(UI_PR_FLAG_WARN_URL_GENERIC, 0);
+    PrSetFlag(UI_PR_FLAG_WARN_URL_WIKI, 0);
     UiUrlOpenString("http://example.net/");
     UiUrlOpenString("https://wiki.example.net/");
     EXPECT_EQ(g_opened.size(), 2u);
@@ -173,8 +179,8 @@ TEST_F(UiRootTest, ConfirmationAndTheTickedBoxClearOnlyItsKind) {
         {"http://example.net/", 0, 1, 1},
     };
     for (const Case& c : cases) {
-        UiPrSetFlag(UI_PR_FLAG_WARN_URL_GENERIC, 1);
-        UiPrSetFlag(UI_PR_FLAG_WARN_URL_WIKI, 1);
+        PrSetFlag(UI_PR_FLAG_WARN_URL_GENERIC, 1);
+        PrSetFlag(UI_PR_FLAG_WARN_URL_WIKI, 1);
         g_opened.clear();
         UiUrlOpenString(c.url);
         FrameId d = FrGetChild(m_root, UI_ROOT_CHILD_URL);
@@ -183,12 +189,12 @@ TEST_F(UiRootTest, ConfirmationAndTheTickedBoxClearOnlyItsKind) {
         FrSendMsg(d, DLGMSG_SETCHECK, c.ticked, 0);
         Notify(UI_ROOT_CHILD_URL, DLGMSG_NOTIFY_BTN5);
         EXPECT_EQ(g_opened, std::vector<std::string>{c.url});
-        EXPECT_EQ(UiPrGetFlag(UI_PR_FLAG_WARN_URL_GENERIC), c.genericAfter) << c.url;
-        EXPECT_EQ(UiPrGetFlag(UI_PR_FLAG_WARN_URL_WIKI), c.wikiAfter) << c.url;
+        EXPECT_EQ(PrGetFlag(UI_PR_FLAG_WARN_URL_GENERIC), c.genericAfter) << c.url;
+        EXPECT_EQ(PrGetFlag(UI_PR_FLAG_WARN_URL_WIKI), c.wikiAfter) << c.url;
         FrDestroy(d);  // frees the dialog's copy of the address
     }
     // A dangerous address asks first, and still does not open when accepted.
-    UiPrSetFlag(UI_PR_FLAG_WARN_URL_GENERIC, 1);
+    PrSetFlag(UI_PR_FLAG_WARN_URL_GENERIC, 1);
     g_opened.clear();
     UiUrlOpenString("file:///C:/x.exe");
     ASSERT_NE(FrGetChild(m_root, UI_ROOT_CHILD_URL), 0u);
@@ -203,19 +209,19 @@ TEST_F(UiRootTest, ConfirmationAndTheTickedBoxClearOnlyItsKind) {
 TEST_F(UiRootTest, WindowButtonsAndWindowPreferencesFollowTheMode) {
     const uint32_t buttons[] = {UI_ROOT_CHILD_BTN_EXIT, UI_ROOT_CHILD_BTN_RESTORE,
                                 UI_ROOT_CHILD_BTN_MIN};
-    UiPrSetFlag(UI_PR_FLAG_WINDOWED, 0);
+    PrSetFlag(UI_PR_FLAG_WINDOWED, 0);
     SetMode(GR_MODE_WINDOWED, 1000, 700);
     FrMsgSendTop(m_root, FR_MSG_LAYOUT, 0, 0);
     for (uint32_t id : buttons) EXPECT_FALSE(FrIsShown(FrGetChild(m_root, id))) << id;
-    EXPECT_EQ(UiPrGetFlag(UI_PR_FLAG_WINDOWED), 1u);
-    EXPECT_EQ(UiPrGetNumber(32), 1000u);
-    EXPECT_EQ(UiPrGetNumber(33), 700u);
+    EXPECT_EQ(PrGetFlag(UI_PR_FLAG_WINDOWED), 1u);
+    EXPECT_EQ(PrGetNumber(32), 1000u);
+    EXPECT_EQ(PrGetNumber(33), 700u);
     SetMode(GR_MODE_FULLSCREEN, 1280, 1024);
     FrMsgSendTop(m_root, FR_MSG_LAYOUT, 0, 0);
     for (uint32_t id : buttons) EXPECT_TRUE(FrIsShown(FrGetChild(m_root, id))) << id;
-    EXPECT_EQ(UiPrGetNumber(14), 1280u);
-    EXPECT_EQ(UiPrGetNumber(15), 1024u);
-    EXPECT_EQ(UiPrGetNumber(32), 1000u);  // the window's size is kept
+    EXPECT_EQ(PrGetNumber(14), 1280u);
+    EXPECT_EQ(PrGetNumber(15), 1024u);
+    EXPECT_EQ(PrGetNumber(32), 1000u);  // the window's size is kept
 }
 
 TEST_F(UiRootTest, ExitDialogOpensOnlyWhereLeavingMakesSense) {

@@ -72,12 +72,12 @@ protected:
         PrSetHooks(&ph);
         PrUnload();
         PrLoad();
-        UiPrSetFlag(UI_PR_FLAG_WINDOWED_TEST, 0);
-        UiPrSetNumber(14, 1280);
-        UiPrSetNumber(15, 1024);
-        UiPrSetNumber(13, 85);
-        UiPrSetNumber(32, 1000);
-        UiPrSetNumber(33, 700);
+        PrSetFlag(UI_PR_FLAG_WINDOWED_TEST, 0);
+        PrSetNumber(14, 1280);
+        PrSetNumber(15, 1024);
+        PrSetNumber(13, 85);
+        PrSetNumber(32, 1000);
+        PrSetNumber(33, 700);
         UiStartHooks h{};
         h.alertShow = pRecordAlert;
         h.alertAsk = pAskAlert;
@@ -118,9 +118,9 @@ TEST_F(UiStartTest, PreferredModeAndItsRefreshRate) {
         {1280, 1024, 85, 1, {800, 600, 24, 0}},     // Alt, Ctrl and Shift held
     };
     for (const Case& c : cases) {
-        UiPrSetNumber(14, c.width);
-        UiPrSetNumber(15, c.height);
-        UiPrSetNumber(13, c.refresh);
+        PrSetNumber(14, c.width);
+        PrSetNumber(15, c.height);
+        PrSetNumber(13, c.refresh);
         g_tried.clear();
         m_device = UiCreateDevice(c.safe);
         ASSERT_NE(m_device, nullptr);
@@ -157,7 +157,7 @@ TEST_F(UiStartTest, FallbackChainEndsInFullScreen) {
 }
 
 TEST_F(UiStartTest, WindowedPreferenceStartsWindowedAndNothingAppliesFails) {
-    UiPrSetFlag(UI_PR_FLAG_WINDOWED_TEST, 1);
+    PrSetFlag(UI_PR_FLAG_WINDOWED_TEST, 1);
     m_device = UiCreateDevice(0);
     ASSERT_NE(m_device, nullptr);
     EXPECT_EQ(GrDevGetMode(m_device), uint32_t(GR_MODE_WINDOWED));
@@ -209,7 +209,7 @@ TEST_F(UiStartTest, VideoCardCheck) {
         ASSERT_NE(m_device, nullptr);
         GrDevSelectMode(m_device, GR_MODE_WINDOWED);
         ASSERT_TRUE(GrDevApplySettings(m_device));
-        UiPrSetNumber(12, c.lastDevice);
+        PrSetNumber(12, c.lastDevice);
         g_alerts.clear();
         g_answer = c.answer;
         EXPECT_EQ(UiCheckVideoCard(m_device), c.accepted)
@@ -218,7 +218,7 @@ TEST_F(UiStartTest, VideoCardCheck) {
         if (!g_alerts.empty()) {
             EXPECT_EQ(g_alerts[0].substr(g_alerts[0].size() - 2), "#2");
         }
-        EXPECT_EQ(UiPrGetNumber(12), c.lastAfter) << std::hex << c.vendor << ":" << c.device;
+        EXPECT_EQ(PrGetNumber(12), c.lastAfter) << std::hex << c.vendor << ":" << c.device;
         HandleClose(m_device);
         m_device = 0;
     }
@@ -229,7 +229,7 @@ TEST_F(UiStartTest, YesToTheQuestionNeedsTheModeToApplyAgain) {
     m_device = GrDevCreate(3, 0, nullptr);
     GrDevSelectMode(m_device, GR_MODE_WINDOWED);
     ASSERT_TRUE(GrDevApplySettings(m_device));
-    UiPrSetNumber(12, 0);
+    PrSetNumber(12, 0);
     GrDevSetModeSetting(m_device, GR_MODE_WINDOWED, GR_SET_WIDTH, 1000);  // pending again
     GrDevSetModeSetting(m_device, GR_MODE_WINDOWED, GR_SET_HEIGHT, 700);
     g_accepted = {{640, 480, 16}};

@@ -1,0 +1,223 @@
+#pragma once
+// The Direct3D 8 back end's device record and the operations its modules
+// share: the executor (DxDdi), the binding and adapters (DxBind, DxCompat),
+// the device life, fog and display settings (DxDev), the game window
+// (DxWindow), presentation and read-back (DxPresent), lights (DxLight) and
+// the overlay (DxOverlay). Everything runs on the one thread that drives it.
+
+#include <windows.h>
+
+#include <d3d8.h>
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Engine/graphics/Dx8/DxDdi.h"
+#include "Engine/graphics/Dx8/DxDraw.h"
+#include "Engine/graphics/GrDdi.h"
+
+// ---- Adapters ------------------------------------------------------------------------
+
+// Capability flags of an adapter (reported as display setting 18).
+enum : uint32_t {
+    DX_CAP_CUBE_MIP = 0x1,
+    DX_CAP_ANISOTROPY = 0x2,
+    DX_CAP_LINEAR_MIP = 0x4,
+    DX_CAP_GAMMA = 0x8,
+    DX_CAP_HAL = 0x10,
+    DX_CAP_HW_RASTER = 0x20,
+    DX_CAP_HW_TNL = 0x40,
+    DX_CAP_ALWAYS_80 = 0x80,
+    DX_CAP_MS_2 = 0x100,
+    DX_CAP_MS_3 = 0x200,
+    DX_CAP_MS_4 = 0x400,
+    DX_CAP_NONPOW2 = 0x800,
+    DX_CAP_PS_11 = 0x1000,
+    DX_CAP_REFERENCE = 0x8000,
+    DX_CAP_STENCIL = 0x40000,
+    DX_CAP_VS_USABLE = 0x80000,
+    DX_CAP_VS_11 = 0x100000,
+    DX_CAP_UBYTE4 = 0x200000,
+    DX_CAP_WINDOWED = 0x400000,
+};
+
+// Compatibility flags in the Direct3D 8 numbering.
+enum : uint32_t {
+    DX_COMPAT_NO_CLIP_PLANES = 0x1,
+    DX_COMPAT_SWALLOW_SETCURSOR = 0x2,
+    DX_COMPAT_NO_HEIGHT_FOG = 0x8,
+    DX_COMPAT_NO_ANISOTROPY = 0x10,
+    DX_COMPAT_SOFTWARE_VP = 0x40,
+    DX_COMPAT_NO_MULTISAMPLE = 0x200,
+    DX_COMPAT_NO_PIXEL_SHADERS = 0x800,
+    DX_COMPAT_WINDOWED_D16 = 0x2000,
+    DX_COMPAT_NO_VERTEX_SHADERS = 0x8000,
+    DX_COMPAT_CPU_SKINNING = 0x10000,
+    DX_COMPAT_NO_WINDOWED = 0x20000,
+    DX_COMPAT_CLEAR_TARGET = 0x40000,
+    DX_COMPAT_OLD_DRIVER = 0x200000,
+    DX_COMPAT_TARGET_DEPTH = 0x400000,
+    DX_COMPAT_BUMP_VALIDATION = 0x800000,
+    DX_COMPAT_EMULATED_VS = 0x2000000,
+    DX_COMPAT_VIDMEM_16MB = 0x4000000,
+    DX_COMPAT_VIDMEM_64MB = 0x8000000,
+};
+
+// The adapter record (29 words).
+struct DxAdapterInfo {
+    uint32_t ordinal;
+    uint32_t compat;
+    uint32_t deviceType;
+    uint32_t caps;
+    uint32_t deviceId;
+    uint32_t vendorId;
+    uint32_t maxClipPlanes;
+    uint32_t vsConstantBlock;  // 128 with vertex shaders, else 0
+    uint32_t classValue[2];    // reported as settings 19 and 20
+    uint32_t psVersion;
+    uint32_t textureStages;
+    char16_t vendorName[32];
+    uint32_t videoMemory;
+};
+
+// ---- Device record ---------------------------------------------------------------------
+
+// Fog dirty mask.
+enum : uint32_t {
+    DX_FOG_COLOR = 0x1,
+    DX_FOG_SWITCH = 0x2,
+    DX_FOG_START = 0x4,
+    DX_FOG_END = 0x8,
+    DX_FOG_ALL = 0xF,
+};
+
+constexpr uint32_t DX_LIGHT_SLOTS = 32;
+constexpr uint32_t DX_PS_CONSTS = 8;
+constexpr uint32_t DX_VS_CONSTS = 96;
+
+struct DxTexBlock;
+struct DxBufferManager;
+struct DxShadBlock;
+struct DxVsBlock;
+struct PerfHud;
+
+struct DxDevice {
+    uint32_t id = 0;
+    const DdiCallbacks* cb = nullptr;
+    DxAdapterInfo adapter{};
+
+    IDirect3DDevice8* d3d = nullptr;
+    bool lost = false;
+    bool driverError = false;
+    bool inScene = false;
+    bool inBatch = false;
+    uint32_t frame = 1;
+    uint32_t uploadBytes = 0;
+    uint32_t textureBudget = 0;
+
+    D3DFORMAT depthFormat = D3DFMT_UNKNOWN;
+    bool stencil = false;
+    D3DMULTISAMPLE_TYPE msType = D3DMULTISAMPLE_NONE;
+    bool softwareVp = false;
+    bool linearMip = false;
+
+    uint32_t mode = 1;  // 0 full screen, 1 hidden, 2 windowed
+    D3DDISPLAYMODE desktopMode{};
+    RECT workArea{};
+    D3DDISPLAYMODE displayMode{};
+    RECT client{};
+    RECT margins{};
+    uint32_t frameInterval = 0;
+    uint64_t lastPresent = 0;
+    D3DFORMAT bbFormat = D3DFMT_UNKNOWN;
+    uint32_t bbWidth = 0;
+    uint32_t bbHeight = 0;
+    bool resetDone = false;
+
+    IDirect3DSurface8* cachedBack = nullptr;
+    IDirect3DSurface8* cachedDepth = nullptr;
+    IDirect3DSurface8* extraDepth = nullptr;
+    uint32_t extraWidth = 0;
+    uint32_t extraHeight = 0;
+    IDirect3DSurface8* readBack = nullptr;
+    uint32_t readWidth = 0;
+    uint32_t readHeight = 0;
+    D3DFORMAT readFormat = D3DFMT_UNKNOWN;
+
+    uint32_t renderTarget = 0xFFFFFFFFu;
+    bool noDepth = false;
+
+    HCURSOR cursor = nullptr;
+    uint32_t hotX = 0;
+    uint32_t hotY = 0;
+    uint32_t cursorTexture = 0xFFFFFFFFu;
+
+    HWND window = nullptr;
+    STICKYKEYS sticky{};
+
+    // Fog (record 9), the height band (record 10) and what DxApplyFog must send.
+    bool fogOn = false;
+    uint32_t fogColor = 0;
+    float fogStart = 0;
+    float fogEnd = 0;
+    uint32_t fogDirty = DX_FOG_ALL;
+    bool heightOn = false;
+    float heightLow = 0;
+    float heightHigh = 0;
+
+    // Shadows of the shader constant registers, four floats each.
+    float psConsts[DX_PS_CONSTS][4] = {};
+    float vsConsts[DX_VS_CONSTS][4] = {};
+
+    Array<float> clipPlanes;  // four floats per plane
+    uint32_t clipCount = 0;
+    uint32_t clipActive = 0;
+    uint32_t clipSpace = 0xFFFFFFFFu;
+    float viewport[4] = {0, 0, 1, 1};
+
+    DxTexBlock* tex = nullptr;           // device textures (DxTex)
+    DxBufferManager* buffers = nullptr;  // vertex and index buffers (DxBuf)
+    DxShadBlock* shad = nullptr;         // state shadow, stage programs, pixel shaders (DxShader)
+    DxVsBlock* vs = nullptr;             // vertex shaders and constant registers (DxVs)
+    PerfHud* overlay = nullptr;          // performance overlay (DxOverlay)
+    IDirect3DVertexBuffer8* streamBuffer = nullptr;
+    uint32_t streamStride = 0;
+    IDirect3DIndexBuffer8* indexBuffer = nullptr;
+
+    D3DLIGHT8 lights[DX_LIGHT_SLOTS] = {};  // record 29; kept across resets
+    DxDrawState draw;                       // draw batches (DxDraw)
+};
+
+// ---- Process state and test seams -----------------------------------------------------
+
+// Direct3DCreate8's shape; tests install their own.
+using DxCreateProc = IDirect3D8*(WINAPI*)(UINT sdkVersion);
+
+struct DxHooks {
+    DxCreateProc create = nullptr;         // null: "d3d8.dll" by name
+    uint64_t (*videoMemory)() = nullptr;   // null: DxDiag, then DirectDraw
+    uint32_t (*osVersion)() = nullptr;     // null: the system's version word
+    uint64_t (*fileTime)() = nullptr;      // null: the system clock
+    void (*sleep)(uint32_t ms) = nullptr;  // null: the system's sleep
+};
+
+void DxSetHooks(const DxHooks* hooks);
+const DxHooks& DxGetHooks();
+
+// The record of a device id (null when none).
+DxDevice* DxDdiGetDevice(uint32_t deviceId);
+// Forgets the process-wide state; every device must have been destroyed.
+void DxShutdown();
+
+// The fatal result check of every Direct3D 8 call.
+void DxCheckResult(HRESULT result, const char* file, int32_t line);
+#define DX_CHECK(expr) DxCheckResult((expr), __FILE__, __LINE__)
+
+// Shadowed constant setters: nothing reaches the device when the values are unchanged.
+void DxSetPsConst(DxDevice* device, uint32_t reg, const float value[4]);
+void DxSetVsConsts(DxDevice* device, uint32_t reg, uint32_t count, const float* values);
+void DxApplyFog(DxDevice* device);
+// Puts the clip planes into the space of a camera (matrix: the transform into
+// it; null and -1 return them to world space).
+void DxSetClipPlaneSpace(DxDevice* device, const float* matrix, uint32_t space);
+uint32_t DxGetClipPlaneSpace(const DxDevice* device);

@@ -1,0 +1,31 @@
+#pragma once
+// Vertex shaders of the Direct3D 8 back end, built per shader key and kept in
+// a cache of the device, and the shadow of the vertex constant registers.
+
+#include <cstdint>
+
+struct DxDevice;
+struct DxDrawState;
+
+// The answer of DxSelectVertexShader when no shader can be made for the draw.
+constexpr uint32_t DX_VS_NONE = 0xFFFFFFFFu;
+
+// Finds or builds the shader of a draw, sets it when it changed and returns
+// its matrix-needs mask (DX_VS_NONE: the item cannot be drawn; logged).
+uint32_t DxSelectVertexShader(DxDevice* device, DxDrawState* state, uint32_t fvf,
+                              uint32_t materialFlags, uint32_t texCoordFlag, uint32_t programId);
+// Register sets of one, three or four registers (the shadow grows to fit).
+void DxSetVsReg1(DxDevice* device, uint32_t reg, const float value[4]);
+void DxSetVsReg3(DxDevice* device, uint32_t reg, const float values[12]);
+void DxSetVsReg4(DxDevice* device, uint32_t reg, const float values[16]);
+void DxUploadVsConsts(DxDevice* device, DxDrawState* state);
+// Pixel constants of a pass (only with material flag 0x10000000 and a pixel program).
+void DxUploadPsConsts(DxDevice* device, uint32_t descId, uint32_t materialFlags, uint32_t pass,
+                      const uint32_t* localConsts, uint32_t localCount);
+void DxReleaseVertexProgram(DxDevice* device, uint32_t programId);
+// Deletes every cached vertex shader (the shader layer's release of all).
+void DxVsReleaseAll(DxDevice* device);
+// Registers zeroed and 70..74 written (device created or reset).
+void DxVsResetConsts(DxDevice* device);
+// Frees the cache (device destroyed).
+void DxVsDestroy(DxDevice* device);

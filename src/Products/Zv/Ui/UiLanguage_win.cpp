@@ -1,0 +1,4 @@
+// The installation's territory as the installer stored it.
+#include "platform/InInstall.h"
+
+int32_t UiLanguageInstallTerritory() { return InGetTerritory(); }
