@@ -5,7 +5,10 @@
 
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx8/DxDdi.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlIme.h"
 #include "Engine/graphics/Dx9/Dx9Ddi.h"
+#include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/sound/SndCategory.h"
 #include "Engine/sound/SndEnvironment.h"
@@ -28,6 +31,8 @@
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Str.h"
 #include "client/net/FileProvider.h"
+#include "platform/ImeInput.h"
+#include "platform/OsClipboard.h"
 #include "platform/OsWindow.h"
 #include "client/core/Param.h"
 #include "client/game/ConstText.h"
@@ -128,6 +133,23 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     uiHooks.windowRestore = OsWindowRestore;
     uiHooks.firstFrameDrawn = pFirstFrameDrawn;
     UiSetStartHooks(&uiHooks);
+    // The edit boxes and the input-method windows reach the platform's input
+    // method through the device (commands) and the IME layer (text, caret,
+    // composition place, candidate pages), and the clipboard.
+    static const CtlEditServices kEditServices = {
+        [](uint32_t command) { GrDevImeCommand(nullptr, command, 0, 0); },
+        nullptr,
+        [](const char16_t* text, uint32_t length) { ImeEditSetText(text, length); },
+        ImeEditSetSelection,
+        ImeEditSetTextRect,
+        OsClipboardGetText,
+        OsClipboardSetText,
+        nullptr};
+    CtlEditSetServices(&kEditServices);
+    static const CtlImeServices kImeServices = {
+        [](uint32_t command, uint32_t a, uint32_t b) { GrDevImeCommand(nullptr, command, a, b); },
+        ImeSendPageDown, ImeSendPageUp};
+    CtlImeSetServices(&kImeServices);
     steps.uiInit = ZvUiInit;
     steps.uiCreateRoot = UiCreateRoot;
     steps.uiShutdown = UiStop;
