@@ -38,6 +38,35 @@ std::vector<LwFile> pReadFolder(const std::string& folder) {
     return files;
 }
 
+// The PCI device id of the display adapter as Direct3D 9 reports it (0 when
+// unknown), so that the client's unsupported-card question does not stop a
+// run on this machine. d3d9.dll is loaded by name; the adapter identifier is
+// read through the interface's vtable (GetAdapterIdentifier, slot 5).
+uint32_t pAdapterDeviceId() {
+    HMODULE d3d9 = LoadLibraryA("d3d9.dll");
+    if (!d3d9) return 0;
+    using CreateProc = void*(WINAPI*)(UINT);
+    auto create = reinterpret_cast<CreateProc>(
+        reinterpret_cast<void*>(GetProcAddress(d3d9, "Direct3DCreate9")));
+    uint32_t id = 0;
+    if (void* d3d = create ? create(32) : nullptr) {
+        struct Identifier {
+            char driver[512], description[512], deviceName[32];
+            LARGE_INTEGER driverVersion;
+            DWORD vendorId, deviceId, subSysId, revision;
+            GUID guid;
+            DWORD whql;
+        } ident{};
+        using GetIdProc = HRESULT(WINAPI*)(void*, UINT, DWORD, Identifier*);
+        using ReleaseProc = ULONG(WINAPI*)(void*);
+        void** vtable = *static_cast<void***>(d3d);
+        if (reinterpret_cast<GetIdProc>(vtable[5])(d3d, 0, 0, &ident) >= 0) id = ident.deviceId;
+        reinterpret_cast<ReleaseProc>(vtable[2])(d3d);
+    }
+    FreeLibrary(d3d9);
+    return id;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +107,8 @@ int main(int argc, char** argv) {
         settings += "file." + std::to_string(n) + " = 127.0.0." + std::to_string(host) + ":" +
                     std::to_string(net.Port(host)) + "\n";
     }
+    if (uint32_t device = pAdapterDeviceId())
+        settings += "ui.last-device = " + std::to_string(device) + "\n";
     {
         std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
         out << settings;

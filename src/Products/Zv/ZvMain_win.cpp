@@ -1,13 +1,21 @@
 // Process entry of Zv.exe.
 #include <windows.h>
 
+#include <cstdio>
+
+#include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx8/DxDdi.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlIme.h"
 #include "Engine/graphics/Dx9/Dx9Ddi.h"
+#include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/sound/SndCategory.h"
 #include "Engine/sound/SndEnvironment.h"
 #include "Engine/sound/SndMain.h"
+#include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvStartup.h"
+#include "client/net/AlertShow.h"
 #include "client/core/EdError.h"
 #include "client/core/WebPage.h"
 #include "client/core/CfgSettings.h"
@@ -23,6 +31,8 @@
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Str.h"
 #include "client/net/FileProvider.h"
+#include "platform/ImeInput.h"
+#include "platform/OsClipboard.h"
 #include "platform/OsWindow.h"
 #include "client/core/Param.h"
 #include "client/game/ConstText.h"
@@ -31,7 +41,22 @@
 #include "platform/OsInstance.h"
 #include "platform/OsPatch.h"
 
+namespace {
+
+DWORD g_startTick = 0;
+
+// One timed line from process start to the root's first drawn frame.
+void pFirstFrameDrawn() {
+    unsigned long ms = GetTickCount() - g_startTick;
+    LogPrintfA(2, "Zv: first frame drawn %lu ms after start", ms);
+    std::fprintf(stderr, "Zv: first frame drawn %lu ms after start\n", ms);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    g_startTick = GetTickCount();
     // From here on every failed check and unhandled exception ends in a crash report.
     EdErrorInstall();
     OsWindowSetLanguage(OsGetCodePageIndex(), OsGetUserLanguage());
@@ -99,6 +124,35 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     steps.sndInit = SndInit;
     steps.sndShutdown = SndShutdown;
     steps.sndSetFocus = [](uint32_t focus) { SndSetAppActive(focus != 0); };
+    // The user interface on the graphics device: its alerts and the game
+    // window's minimise and restore come from the platform.
+    UiStartHooks uiHooks{};
+    uiHooks.alertShow = AlertShow;
+    uiHooks.alertAsk = AlertAsk;
+    uiHooks.windowMinimize = OsWindowMinimize;
+    uiHooks.windowRestore = OsWindowRestore;
+    uiHooks.firstFrameDrawn = pFirstFrameDrawn;
+    UiSetStartHooks(&uiHooks);
+    // The edit boxes and the input-method windows reach the platform's input
+    // method through the device (commands) and the IME layer (text, caret,
+    // composition place, candidate pages), and the clipboard.
+    static const CtlEditServices kEditServices = {
+        [](uint32_t command) { GrDevImeCommand(nullptr, command, 0, 0); },
+        nullptr,
+        [](const char16_t* text, uint32_t length) { ImeEditSetText(text, length); },
+        ImeEditSetSelection,
+        ImeEditSetTextRect,
+        OsClipboardGetText,
+        OsClipboardSetText,
+        nullptr};
+    CtlEditSetServices(&kEditServices);
+    static const CtlImeServices kImeServices = {
+        [](uint32_t command, uint32_t a, uint32_t b) { GrDevImeCommand(nullptr, command, a, b); },
+        ImeSendPageDown, ImeSendPageUp};
+    CtlImeSetServices(&kImeServices);
+    steps.uiInit = ZvUiInit;
+    steps.uiCreateRoot = UiCreateRoot;
+    steps.uiShutdown = UiStop;
     ZvStateInit(&steps);
     return ZvRun();
 }

@@ -14,6 +14,8 @@
 //   diag.echo-host, diag.game-host, diag.file-host, diag.login-host, diag.trace-host
 //                               the network diagnostic's servers (name or a.b.c.d[:port])
 //   diag.ports                  the ports of its server test, "<first>,<second>"
+//   ui.last-device              the video card's PCI device id that the unsupported-card
+//                               question already knows (decimal; applied as the UI starts)
 //   update.key                  the key newer programs from the file servers are signed
 //                               with: modulus:exponent, 256 and at most 3 bytes in hex
 

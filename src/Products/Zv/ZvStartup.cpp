@@ -4,19 +4,26 @@
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Random.h"
+#include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Agent/Agent.h"
+#include "Engine/frame/FrDriver.h"
+#include "Engine/frame/FrFont.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/graphics/GrDev.h"
 #include "Engine/sound/DsDev.h"
 #include "Engine/sound/FModDev.h"
 #include "Engine/sound/SndDevice.h"
 #include "Engine/sound/SndDevices.h"
+#include "client/core/CfgSettings.h"
 #include "client/core/EdMail.h"
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
 #include "client/core/WebPage.h"
 #include "client/game/ConstText.h"
+#include "Products/Zv/Ui/UiStart.h"
+#include "Products/Zv/ZvFrGraphics.h"
 #include "client/net/GcConn.h"
 
 namespace {
@@ -26,6 +33,7 @@ constexpr FileId kSoundCategoryFile = 175192;
 constexpr FileId kSoundFile2 = 175191;
 constexpr uint32_t kTerritoryCount = 7;
 constexpr uint32_t kPrNumberTerritory = 21;
+constexpr uint32_t kPrNumberLastDevice = 12;
 
 struct ZvState {
     bool installed = false;
@@ -51,7 +59,31 @@ void pQuitAndEnd(const char* why) {
     pSteps().requestQuit();
 }
 
+// The game window's size in pixels: the current display mode's.
+void pScreenSize(uint32_t* width, uint32_t* height) {
+    *width = GrDevGetSetting(0, GR_SET_WIDTH);
+    *height = GrDevGetSetting(0, GR_SET_HEIGHT);
+}
+
 }  // namespace
+
+uint32_t ZvUiInit(LogQueueRec**, ClientConfig* config) {
+    // A deployment that knows its video card presets the last device seen.
+    if (const char* device = CfgSettingsGet("ui.last-device")) {
+        const char* end = nullptr;
+        uint32_t id = StrToUintA(device, &end, 10);
+        if (end != device && end != nullptr && *end == 0)
+            PrSetNumber(kPrNumberLastDevice, id);
+        else
+            LogPrintfA(0, "Settings: ui.last-device refused; the preference stays");
+    }
+    ZvFrGraphicsInstall();
+    FrDriverSteps steps{};
+    steps.getScreenSize = pScreenSize;
+    FrSetDriverSteps(&steps);
+    FrFontInstall();
+    return UiStart(config);
+}
 
 ZvSteps ZvDefaultSteps() {
     const MainCliHooks& h = MainCliDefaultHooks();
@@ -149,6 +181,8 @@ void ZvStartup() {
     ClientConfig config;
     st.getConfig(&config);
     st.startContext(&config);
+    // The context has its own copy; the password must not linger on this stack.
+    MainCliWipe(config.password, sizeof(config.password));
 }
 
 void ZvOnStart(ClientConfig* config) {

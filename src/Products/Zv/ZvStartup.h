@@ -104,6 +104,10 @@ struct ZvSteps {
     void (*sndSetFocus)(uint32_t focus);
 };
 
+// The UI slot of a program that has installed its graphics back ends: joins
+// the frame system to the graphics engine, then starts the UI (UiStart).
+uint32_t ZvUiInit(LogQueueRec** logReader, ClientConfig* config);
+
 // The program's table: every slot whose module exists holds its function.
 ZvSteps ZvDefaultSteps();
 

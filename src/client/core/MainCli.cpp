@@ -1,5 +1,6 @@
 #include "client/core/MainCli.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "Base/rtl/EdAssert.h"
@@ -110,6 +111,13 @@ void MainCliGetConfig(ClientConfig* c) {
     c->soundQuality = PrGetNumber(19);
 }
 
+void MainCliWipe(void* p, uint32_t n) {
+    volatile uint8_t* b = static_cast<volatile uint8_t*>(p);
+    for (uint32_t i = 0; i < n; ++i) b[i] = 0;
+}
+
+void MainCliWipeStartPassword() { ParamWipeString(PARAM_PASSWORD); }
+
 uint32_t MainCliChooseSound(uint32_t* setting) {
     *setting = 0;
     if (ParamGetFlag(PARAM_NOSOUND)) return MAINCLI_SOUND_NONE;
@@ -137,9 +145,13 @@ void MainCliOnStart(const EvtDispatchInfo* info, const void* data) {
         info != nullptr && info->size >= EVT_START_HEADER + sizeof(ClientConfig) && data != nullptr,
         "MainCli: the start event carries no configuration");
     ClientConfig config;
-    std::memcpy(&config, static_cast<const uint8_t*>(data) + EVT_START_HEADER, sizeof(config));
+    auto* payload = static_cast<uint8_t*>(const_cast<void*>(data)) + EVT_START_HEADER;
+    std::memcpy(&config, payload, sizeof(config));
+    // The payload's password goes at once; the program's copy lives until it is handed on.
+    MainCliWipe(payload + offsetof(ClientConfig, password), sizeof(config.password));
     const MainCliProgram& p = pState().program;
     if (p.start) p.start(&config);
+    MainCliWipe(config.password, sizeof(config.password));
 }
 
 void MainCliOnQuit(const EvtDispatchInfo*, const void*) {

@@ -99,6 +99,11 @@ uint32_t MainCliStartContext(const ClientConfig* config);
 void MainCliShutdownState();
 
 void MainCliGetConfig(ClientConfig* config);
+// Overwrites n bytes with zeros in a way the compiler keeps (for secrets).
+void MainCliWipe(void* p, uint32_t n);
+// Wipes the start-up password where start-up kept it: the "password" option
+// of the option store and the start data of the first context.
+void MainCliWipeStartPassword();
 void MainCliOnStart(const EvtDispatchInfo* info, const void* data);
 void MainCliOnQuit(const EvtDispatchInfo* info, const void* data);
 void MainCliOnFocusGained(const EvtDispatchInfo* info, const void* data);

@@ -139,3 +139,9 @@ uint32_t ParamGetNumber(uint32_t index) {
     ASSERTMSG(pIsNumber(index), "Param: number index");
     return s_param.numbers[index - PARAM_NUMBER_FIRST];
 }
+
+void ParamWipeString(uint32_t index) {
+    ASSERTMSG(pIsString(index), "Param: string index");
+    volatile char16_t* text = s_param.strings[index - PARAM_STRING_FIRST];
+    for (uint32_t i = 0; i < PARAM_STRING_CHARS; ++i) text[i] = 0;
+}

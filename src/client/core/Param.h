@@ -73,3 +73,5 @@ uint32_t ParamGetFlag(uint32_t index);
 uint32_t ParamSetFlag(uint32_t index, uint32_t value);
 const char16_t* ParamGetString(uint32_t index);
 uint32_t ParamGetNumber(uint32_t index);
+// Overwrites a string option with zeros (a secret that has been handed on).
+void ParamWipeString(uint32_t index);

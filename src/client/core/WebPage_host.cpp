@@ -3,3 +3,5 @@
 #include "client/core/WebPage.h"
 
 void OsUrlOpen(uint32_t) {}
+void OsUrlOpenAnsi(const char*) {}
+void OsUrlOpenWide(const char16_t*) {}

@@ -261,7 +261,7 @@ TEST(ZvSteps, DefaultsAreTheModulesFunctions) {
     EXPECT_EQ(d.textSetBuiltinTable, &TextSetBuiltinTable);
     // Not part of this program yet.
     EXPECT_EQ(d.dnInitialize, nullptr);
-    EXPECT_EQ(d.uiInit, nullptr);
+    EXPECT_EQ(d.uiInit, nullptr);  // needs the program's graphics back ends
     EXPECT_EQ(d.sndInit, nullptr);
     EXPECT_EQ(d.installCheck, nullptr);
     EXPECT_EQ(d.constTxtEmbGetText, &ConstTxtEmbGetText);

@@ -1,0 +1,46 @@
+#pragma once
+// The root frame "Root" at the top of the UI's frame tree. It owns what
+// belongs to the whole window rather than to a screen: the cursors, the
+// window buttons shown in full screen, the game root "Game" below which every
+// screen lives, the exit dialog and the options window, the confirmation
+// before a web link opens, the interface hide key, the play-time reminder and
+// the per-frame work outside the game world.
+//
+// Children by id: 0 options window, 1 exit dialog, 2 "Game", 3 "BtnExit",
+// 4 "BtnRestore", 5 "BtnMin", 8 web link confirmation, 9 return dialog.
+
+#include <cstdint>
+
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrMsg.h"
+
+enum : uint32_t {
+    UI_ROOT_CHILD_OPTIONS = 0,
+    UI_ROOT_CHILD_EXIT = 1,
+    UI_ROOT_CHILD_GAME = 2,
+    UI_ROOT_CHILD_BTN_EXIT = 3,
+    UI_ROOT_CHILD_BTN_RESTORE = 4,
+    UI_ROOT_CHILD_BTN_MIN = 5,
+    UI_ROOT_CHILD_URL = 8,
+    UI_ROOT_CHILD_RETURN = 9,
+};
+
+// Preferences the root keeps.
+enum : uint32_t {
+    UI_PR_FLAG_WARN_URL_GENERIC = 67,
+    UI_PR_FLAG_WARN_URL_WIKI = 68,
+    UI_PR_FLAG_WINDOWED = 46,
+};
+
+uint32_t UiRootProc(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t UiRootMenuProc(FrameMsg* msg, FrWord w, FrWord l);
+// Opens a web address in the browser (minimising a full-screen game window
+// first). Only http:// and https:// addresses open; others are logged and
+// dropped, as they may come from other players or servers.
+void UiRootOpenUrl(const char* url);
+// Whether an address may be handed to the browser (http or https).
+bool UiRootIsOpenableUrl(const char* url);
+// The per-frame work outside the game world.
+void UiRootPerFrame(float frameTime);
+// Forgets the root's module state (UI stop).
+void UiRootShutdownState();

@@ -1,0 +1,300 @@
+// The root frame on a bare frame system over the recording graphics device:
+// which web addresses reach the browser and when the confirmation asks, the
+// window buttons and window preferences per display mode, the exit dialog per
+// UI state and the text size class on resize.
+
+#include "Products/Zv/Ui/UiRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Prop.h"
+#include "Engine/Controls/CtlMsgDlg.h"
+#include "Engine/frame/FrDriver.h"
+#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/graphics/GrBackEnd.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrId.h"
+#include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/RecBackEnd.h"
+#include "LogCapture.h"
+#include "Products/Zv/Ui/UiApi.h"
+#include "Products/Zv/Ui/UiStart.h"
+#include "client/core/EvtApi.h"
+#include "client/core/PrApi.h"
+
+namespace {
+
+std::vector<std::string> g_opened;
+uint32_t g_state = UI_STATE_NONE;
+
+std::vector<std::string> g_returns;  // the return-to-pregame broadcasts seen
+
+// Answers the state question as the game root does, and notes the returns.
+uint32_t StateProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == UI_EVENT_GET_STATE) {
+        *reinterpret_cast<uint32_t*>(w) = g_state;
+        return 1;
+    }
+    if (msg->msgId == 0x1000009a) {
+        g_returns.push_back(std::to_string(w) + "," + std::to_string(l));
+        return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+class UiRootTest : public testing::Test {
+protected:
+    void SetUp() override {
+        g_opened.clear();
+        g_returns.clear();
+        g_state = UI_STATE_NONE;
+        RecReset();
+        static const GrBackEnds kBackEnds = {RecEntry8, RecEntry9};
+        GrSetBackEnds(&kBackEnds);
+        GrDevInit();
+        m_device = GrDevCreate(3, 0, nullptr);
+        GrDevSetDefault(m_device);
+        m_old = PropGetCurrent();
+        // A context with its registered services (events, text store).
+        m_prop = PropCreate(PROP_FLAG_INTERACTIVE);
+        PropSetCurrent(m_prop);
+        PrHooks ph{};
+        ph.timerSet = [](uint32_t, float) {};
+        ph.timerKill = [](uint32_t) {};
+        ph.timeNowMs = [] { return 0u; };
+        PrSetHooks(&ph);
+        PrUnload();
+        PrLoad();
+        UiStartHooks h{};
+        h.openUrl = [](const char* url) { g_opened.push_back(url); };
+        UiSetStartHooks(&h);
+        // Graphics that load no picture: the skins log and draw nothing.
+        static FrGraphics gr{};
+        gr.textureCreateFromFile = [](const char16_t*, uint32_t) -> HFrTexture { return nullptr; };
+        FrSetGraphics(&gr);
+        FrFrameSystemStart();
+        m_log = LogQueueOpen(0);
+        m_state = FrCreate(0, 0, 20, StateProc, 0, nullptr);
+        FrSubscribe(m_state, UI_EVENT_GET_STATE);
+        FrSubscribe(m_state, 0x1000009a);
+        m_root = FrCreate(0, 0, 0, UiRootProc, 0, u"Root");
+    }
+    void TearDown() override {
+        LogQueueClose(m_log);
+        FrFrameSystemStop();
+        FrSetGraphics(nullptr);
+        UiRootShutdownState();
+        UiSetStartHooks(nullptr);
+        PrUnload();
+        PrSetHooks(nullptr);
+        PropSetCurrent(m_old);
+        PropDestroy(m_prop);
+        HandleClose(m_device);
+        GrDevShutdown();
+        GrPerfShutdown();
+        GrIdShutdown();
+        GrSetBackEnds(nullptr);
+    }
+    void SetMode(uint32_t mode, uint32_t w, uint32_t h) {
+        GrDevSetModeSetting(m_device, mode, GR_SET_WIDTH, w);
+        GrDevSetModeSetting(m_device, mode, GR_SET_HEIGHT, h);
+        GrDevSelectMode(m_device, mode);
+        ASSERT_TRUE(GrDevApplySettings(m_device));
+    }
+    void Notify(uint32_t childId, uint32_t code) {
+        FrameNotify n{FrGetChild(m_root, childId), childId, code, 0, 0, 0};
+        FrMsgSendTop(m_root, FR_MSG_CHILD_NOTIFY, reinterpret_cast<FrWord>(&n), 0);
+    }
+    HGrDevice m_device = 0;
+    PropContext* m_old = nullptr;
+    PropContext* m_prop = nullptr;
+    LogQueueRec* m_log = nullptr;
+    FrameId m_root = 0;
+    FrameId m_state = 0;
+};
+
+TEST(UiRootUrl, OnlyHttpAndHttpsAddressesOpen) {
+    struct Case {
+        const char* url;
+        bool opens;
+    } cases[] = {
+        {"http://www.example.net/", true},
+        {"https://wiki.example.net/Skills?x=1#a", true},
+        {"HTTPS://EXAMPLE.NET", true},
+        {"http://", false},  // nothing after the scheme
+        {"file:///C:/Windows/System32/calc.exe", false},
+        {"C:\\Windows\\System32\\calc.exe", false},
+        {"\\\\server\\share\\x.exe", false},
+        {"javascript:alert(1)", false},
+        {"mailto:someone@example.net", false},
+        {"ftp://example.net/", false},
+        {"httpx://example.net/", false},
+        {"http:/example.net", false},
+        {" http://example.net/", false},
+        {"http://example.net/\r\nsecond", false},
+        {"http://example.net/\x01", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(UiRootIsOpenableUrl(c.url), c.opens) << c.url;
+    EXPECT_FALSE(UiRootIsOpenableUrl(nullptr));
+}
+
+TEST_F(UiRootTest, OpenUrlDropsOtherSchemesWithALogLine) {
+    UiRootOpenUrl("https://example.net/a");
+    UiRootOpenUrl("file:///etc/passwd");
+    UiRootOpenUrl("cmd.exe");
+    EXPECT_EQ(g_opened, std::vector<std::string>{"https://example.net/a"});
+    std::string log = LogCaptureTake(m_log);
+    EXPECT_NE(log.find("not http or https"), std::string::npos) << log;
+    // The address itself, which may come from another player, is not logged.
+    EXPECT_EQ(log.find("passwd"), std::string::npos) << log;
+}
+
+TEST_F(UiRootTest, LinksOpenAtOnceWithoutWarnings) {
+    PrSetFlag(UI_PR_FLAG_WARN_URL_GENERIC, 0);
+    PrSetFlag(UI_PR_FLAG_WARN_URL_WIKI, 0);
+    UiUrlOpenString("http://example.net/");
+    UiUrlOpenString("https://wiki.example.net/");
+    EXPECT_EQ(g_opened.size(), 2u);
+    EXPECT_EQ(FrGetChild(m_root, UI_ROOT_CHILD_URL), 0u);
+    // An address of another scheme is dropped on the same path.
+    UiUrlOpenString("file:///x");
+    EXPECT_EQ(g_opened.size(), 2u);
+}
+
+TEST_F(UiRootTest, ConfirmationAndTheTickedBoxClearOnlyItsKind) {
+    struct Case {
+        const char* url;
+        uint32_t ticked;
+        uint32_t genericAfter, wikiAfter;
+    } cases[] = {
+        {"http://example.net/", 1, 0, 1},
+        {"https://wiki.example.net/", 1, 1, 0},
+        {"http://example.net/", 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        PrSetFlag(UI_PR_FLAG_WARN_URL_GENERIC, 1);
+        PrSetFlag(UI_PR_FLAG_WARN_URL_WIKI, 1);
+        g_opened.clear();
+        UiUrlOpenString(c.url);
+        FrameId d = FrGetChild(m_root, UI_ROOT_CHILD_URL);
+        ASSERT_NE(d, 0u) << c.url;
+        EXPECT_TRUE(g_opened.empty());
+        FrSendMsg(d, DLGMSG_SETCHECK, c.ticked, 0);
+        Notify(UI_ROOT_CHILD_URL, DLGMSG_NOTIFY_BTN5);
+        EXPECT_EQ(g_opened, std::vector<std::string>{c.url});
+        EXPECT_EQ(PrGetFlag(UI_PR_FLAG_WARN_URL_GENERIC), c.genericAfter) << c.url;
+        EXPECT_EQ(PrGetFlag(UI_PR_FLAG_WARN_URL_WIKI), c.wikiAfter) << c.url;
+        FrDestroy(d);  // frees the dialog's copy of the address
+    }
+    // A dangerous address asks first, and still does not open when accepted.
+    PrSetFlag(UI_PR_FLAG_WARN_URL_GENERIC, 1);
+    g_opened.clear();
+    UiUrlOpenString("file:///C:/x.exe");
+    ASSERT_NE(FrGetChild(m_root, UI_ROOT_CHILD_URL), 0u);
+    Notify(UI_ROOT_CHILD_URL, DLGMSG_NOTIFY_BTN5);
+    EXPECT_TRUE(g_opened.empty());
+    // A second link replaces the dialog; declining opens nothing.
+    UiUrlOpenString("http://example.net/b");
+    Notify(UI_ROOT_CHILD_URL, DLGMSG_NOTIFY_BTN2);
+    EXPECT_TRUE(g_opened.empty());
+}
+
+TEST_F(UiRootTest, WindowButtonsAndWindowPreferencesFollowTheMode) {
+    const uint32_t buttons[] = {UI_ROOT_CHILD_BTN_EXIT, UI_ROOT_CHILD_BTN_RESTORE,
+                                UI_ROOT_CHILD_BTN_MIN};
+    PrSetFlag(UI_PR_FLAG_WINDOWED, 0);
+    SetMode(GR_MODE_WINDOWED, 1000, 700);
+    FrMsgSendTop(m_root, FR_MSG_LAYOUT, 0, 0);
+    for (uint32_t id : buttons) EXPECT_FALSE(FrIsShown(FrGetChild(m_root, id))) << id;
+    EXPECT_EQ(PrGetFlag(UI_PR_FLAG_WINDOWED), 1u);
+    EXPECT_EQ(PrGetNumber(32), 1000u);
+    EXPECT_EQ(PrGetNumber(33), 700u);
+    SetMode(GR_MODE_FULLSCREEN, 1280, 1024);
+    FrMsgSendTop(m_root, FR_MSG_LAYOUT, 0, 0);
+    for (uint32_t id : buttons) EXPECT_TRUE(FrIsShown(FrGetChild(m_root, id))) << id;
+    EXPECT_EQ(PrGetNumber(14), 1280u);
+    EXPECT_EQ(PrGetNumber(15), 1024u);
+    EXPECT_EQ(PrGetNumber(32), 1000u);  // the window's size is kept
+}
+
+TEST_F(UiRootTest, ExitDialogOpensOnlyWhereLeavingMakesSense) {
+    struct Case {
+        uint32_t state;
+        bool opens;
+    } cases[] = {
+        {UI_STATE_ACCOUNT, false},        {UI_STATE_LOGIN, false},     {UI_STATE_CHARSELECT, true},
+        {UI_STATE_NEWCHAR_KIND, true},    {UI_STATE_CHARCREATE, true}, {UI_STATE_PREGAME, true},
+        {UI_STATE_STORE, true},           {UI_STATE_LOADING, false},   {UI_STATE_GAME, true},
+        {UI_STATE_GAME_RETURNING, false}, {UI_STATE_NONE, true},
+    };
+    for (const Case& c : cases) {
+        g_state = c.state;
+        FrBroadcast(0x1000016a, 0, 0);
+        FrameId d = FrGetChild(m_root, UI_ROOT_CHILD_EXIT);
+        EXPECT_EQ(d != 0, c.opens) << c.state;
+        FrDestroy(d);
+    }
+}
+
+TEST_F(UiRootTest, ExitDialogAnswers) {
+    struct Case {
+        uint32_t state, code;
+        bool closes;
+        const char* broadcast;  // "" for none
+    } cases[] = {
+        {UI_STATE_CHARSELECT, DLGMSG_NOTIFY_BTN6, true, "1,0"},  // quit the game
+        {UI_STATE_GAME, DLGMSG_NOTIFY_BTN4, true, "1,1"},        // back to character selection
+        {UI_STATE_GAME, DLGMSG_NOTIFY_BTN2, true, ""},           // cancel
+        {UI_STATE_CHARSELECT, DLGMSG_NOTIFY_BTN4, true, ""},     // cancel outside the game
+    };
+    for (const Case& c : cases) {
+        g_state = c.state;
+        g_returns.clear();
+        FrBroadcast(0x1000016a, 0, 0);
+        ASSERT_NE(FrGetChild(m_root, UI_ROOT_CHILD_EXIT), 0u);
+        Notify(UI_ROOT_CHILD_EXIT, c.code);
+        EXPECT_EQ(FrGetChild(m_root, UI_ROOT_CHILD_EXIT) == 0, c.closes) << c.code;
+        std::vector<std::string> want;
+        if (c.broadcast[0]) want.push_back(c.broadcast);
+        EXPECT_EQ(g_returns, want) << c.state << ":" << c.code;
+        FrDestroy(FrGetChild(m_root, UI_ROOT_CHILD_EXIT));
+    }
+}
+
+TEST_F(UiRootTest, ReturnDialogAndItsMark) {
+    uint32_t mark = 7;
+    FrBroadcast(0x1000017e, reinterpret_cast<FrWord>(&mark), 0);
+    EXPECT_EQ(mark, 0u);
+    FrBroadcast(0x1000017c, 1, 0);
+    ASSERT_NE(FrGetChild(m_root, UI_ROOT_CHILD_RETURN), 0u);
+    FrBroadcast(0x1000017e, reinterpret_cast<FrWord>(&mark), 0);
+    EXPECT_EQ(mark, 1u);
+    Notify(UI_ROOT_CHILD_RETURN, DLGMSG_NOTIFY_BTN5);
+    EXPECT_EQ(g_returns, std::vector<std::string>{"1,1"});
+}
+
+TEST_F(UiRootTest, TextSizeClassIsAutomaticOnSmallScreens) {
+    PrSetEnum(6, 2);
+    struct Case {
+        uint32_t w, h;
+        int32_t sizeClass;
+    } cases[] = {{800, 600, -1}, {1024, 600, -1}, {801, 601, 2}, {1280, 1024, 2}, {640, 480, -1}};
+    for (const Case& c : cases) {
+        SetMode(GR_MODE_WINDOWED, c.w, c.h);
+        FrMsgSendTop(m_root, FR_MSG_SCREEN_RESIZED, 0, 0);
+        EXPECT_EQ(FrGetFontSizeClass(), c.sizeClass) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(UiRootTest, ASecondRootIsAProgrammingError) {
+    EXPECT_DEATH(FrCreate(0, 0, 0, UiRootProc, 0, u"Root"), "second root");
+}
+
+}  // namespace
