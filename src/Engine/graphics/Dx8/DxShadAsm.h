@@ -62,7 +62,7 @@ constexpr uint32_t DX_PS_MAP_REGISTERS = 8;
 constexpr uint32_t DX_CONST_IDS = 96;
 
 // Builds the program of a generated key (key.program is not looked at):
-// empties tokens and fills it, appends the constants read to uses (sorted by
+// empties tokens and uses and fills them (uses: the constants read, sorted by
 // register) and stores the matrices read in matrixNeeds. Invalid keys (more
 // than 7 texture sets) are fatal assertions.
 void DxShadBuild(uint32_t deviceFlags, const DxShadKey& key, uint32_t texCoords,
@@ -82,3 +82,82 @@ struct DxConstMap {
 // {id, register} to uses when given. Answers 0xFFFFFFFF when every register is
 // taken (the map is not changed; the caller decides).
 uint32_t DxShadMapConst(DxConstMap* map, uint32_t id, uint32_t version, Array<DxConstUse>* uses);
+
+// ---- The builder's parts, for the material-program translation --------------------------
+
+namespace IDxShad {
+
+// One build: the computed values live to the end of the program (or to the
+// next macro of a translated program, which forgets them).
+class CBuilder {
+public:
+    CBuilder(uint32_t deviceFlags, const DxShadKey& key, uint32_t texCoords,
+             Array<uint32_t>* tokens, Array<DxConstUse>* uses);
+
+    // Reserves room, clears the map and writes the version token.
+    void Begin();
+    // mul t.x, v2.z (or v2.x), c74.x; mov a0.x, t.x.
+    void SkinIndex();
+    void Position();
+    void DirLights();
+    void PointLights();
+    void Colours();
+    // The haze value of the key's mode into dst (a destination token with its mask).
+    void Haze(uint32_t dst);
+    void TexCoords();
+    // Writes the end token, sorts the use list and answers the matrix needs.
+    uint32_t End();
+
+    // World position / world normal, computed once into a new temporary, or
+    // into dst when given (then kept there until forgotten).
+    uint32_t Pw(uint32_t dst = 0xFFFFFFFFu);
+    uint32_t Nw(uint32_t dst = 0xFFFFFFFFu);
+
+    // A translated program's macro: its temporaries become the mask and every
+    // computed value is forgotten.
+    void Restart(uint32_t tempMask);
+    void Put(uint32_t t) { m_tokens->Append(t); }
+
+    // The register token of a constant id (mapped once per program), or
+    // 0xFFFFFFFF when no register is free.
+    uint32_t ConstReg(uint32_t id);
+    // Records a register a translated program chose for a fixed id.
+    void RememberConst(uint32_t id, uint32_t reg);
+    uint32_t MappedConst(uint32_t id) const { return m_const[id]; }
+    void AddNeeds(uint32_t id);
+
+    // A translated program asked for more temporaries or registers than exist.
+    bool Failed() const { return m_failed; }
+    void SetTranslating() { m_translating = true; }
+
+    DxConstMap map;
+
+private:
+    void Op(uint32_t op, uint32_t d, uint32_t s0);
+    void Op(uint32_t op, uint32_t d, uint32_t s0, uint32_t s1);
+    void Op(uint32_t op, uint32_t d, uint32_t s0, uint32_t s1, uint32_t s2);
+    uint32_t Alloc();
+    void Release(uint32_t t);
+    uint32_t TexRow(uint32_t id);
+    uint32_t BoneRow(uint32_t r) const;
+    uint32_t Pv();
+    uint32_t Nv();
+    uint32_t Ev();
+    uint32_t Reflection();
+
+    uint32_t m_deviceFlags;
+    const DxShadKey& m_key;
+    uint32_t m_texCoords;
+    Array<uint32_t>* m_tokens;
+    Array<DxConstUse>* m_uses;
+    bool m_skinned;
+    bool m_translating = false;
+    bool m_failed = false;
+    uint32_t m_tempMask = 0;
+    uint32_t m_needs = 0;
+    uint32_t m_const[DX_CONST_IDS];
+    uint32_t m_a = 0xFFFFFFFFu, m_p = 0xFFFFFFFFu, m_nv = 0xFFFFFFFFu, m_pv = 0xFFFFFFFFu;
+    uint32_t m_ev = 0xFFFFFFFFu, m_nw = 0xFFFFFFFFu, m_pw = 0xFFFFFFFFu;
+};
+
+}  // namespace IDxShad

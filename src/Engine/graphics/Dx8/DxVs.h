@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "Engine/graphics/Dx8/DxShadAsm.h"
+
 struct DxDevice;
 struct DxDrawState;
 
@@ -29,3 +31,14 @@ void DxVsReleaseAll(DxDevice* device);
 void DxVsResetConsts(DxDevice* device);
 // Frees the cache (device destroyed).
 void DxVsDestroy(DxDevice* device);
+
+// The declaration tokens of an fvf (one stream; ubyte4: the blend index
+// arrives as four integer bytes); answers the token count.
+constexpr uint32_t DX_VS_DECL_MAX = 16;
+uint32_t DxVsDeclaration(uint32_t fvf, bool ubyte4, uint32_t out[DX_VS_DECL_MAX]);
+// The shader key of a draw (no lights and no dual light without a normal;
+// haze off and no lights without a material record in force).
+void DxVsMakeKey(const DxDevice* device, const DxDrawState* state, uint32_t fvf,
+                 uint32_t materialFlags, uint32_t programId, DxShadKey* key);
+// A register of the constant shadow (null past its end).
+const float* DxVsGetReg(DxDevice* device, uint32_t reg);
