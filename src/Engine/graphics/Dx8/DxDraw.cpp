@@ -5,6 +5,8 @@
 
 #include "Engine/graphics/Dx8/DxDraw.h"
 
+#include <intrin.h>
+
 #include <cstring>
 
 #include "Base/rtl/ByteIo.h"
@@ -85,6 +87,65 @@ void SetCached(DxDevice* d, D3DRENDERSTATETYPE state, uint32_t value, uint32_t* 
     *cache = value;
     const HRESULT hr = d->d3d->SetRenderState(state, value);
     if (checked) DX_CHECK(hr);
+}
+
+// ---- Guarded draw calls ----------------------------------------------------------------
+// A driver fault inside a draw must not end the program: a C++ exception is
+// caught where it is thrown past us, a structured exception (an access
+// violation inside the driver) by a vectored handler that jumps back to the
+// guard of this thread. Only error-severity codes are taken; everything else
+// goes on to the usual handlers.
+
+struct SehGuard {
+    void* jump[5];
+    uintptr_t frameHead;  // the thread's handler chain (32-bit Windows)
+};
+
+thread_local SehGuard* t_guard = nullptr;
+
+LONG CALLBACK GuardHandler(EXCEPTION_POINTERS* e) {
+    SehGuard* g = t_guard;
+    if (!g || (e->ExceptionRecord->ExceptionCode & 0xC0000000u) != 0xC0000000u)
+        return EXCEPTION_CONTINUE_SEARCH;
+    t_guard = nullptr;
+    __builtin_longjmp(g->jump, 1);
+}
+
+struct DrawCall {
+    bool indexed;
+    UINT start, minIndex, vertices, primitives;
+};
+
+__attribute__((noinline)) bool SehDraw(IDirect3DDevice8* dev, const DrawCall& c, HRESULT* hr) {
+    static PVOID handler = AddVectoredExceptionHandler(1, GuardHandler);
+    (void)handler;
+    SehGuard g{};
+#if defined(__i386__)
+    g.frameHead = __readfsdword(0);
+#endif
+    if (__builtin_setjmp(g.jump)) {
+#if defined(__i386__)
+        __writefsdword(0, g.frameHead);
+#endif
+        t_guard = nullptr;
+        return false;
+    }
+    t_guard = &g;
+    *hr = c.indexed ? dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, c.minIndex, c.vertices, c.start,
+                                                c.primitives)
+                    : dev->DrawPrimitive(D3DPT_TRIANGLELIST, c.start, c.primitives);
+    t_guard = nullptr;
+    return true;
+}
+
+// The draw under both guards; false when it raised an exception.
+bool GuardedDraw(IDirect3DDevice8* dev, const DrawCall& c, HRESULT* hr) {
+    try {
+        return SehDraw(dev, c, hr);
+    } catch (...) {
+        t_guard = nullptr;
+        return false;
+    }
 }
 
 // Opens the frame's scene when none is open; 0 or the failure result.
@@ -448,24 +509,17 @@ void DrawItem(DxDevice* d, const DxDrawItem& item, uint32_t pass, bool fresh, Co
     uint32_t vFirst = 0, vCount = 0;
     DxAllocRange(item.vertices, &vFirst, &vCount);
     HRESULT hr = D3D_OK;
+    DrawCall call{false, vFirst, 0, 0, vCount / 3};
     if (item.indices) {
         DxBindIndices(d, item.indices, item.vertices);
         uint32_t iFirst = 0, iCount = 0;
         DxAllocRange(item.indices, &iFirst, &iCount);
-        try {
-            hr = d->d3d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, item.vertexCount, iFirst,
-                                              iCount / 3);
-        } catch (...) {
-            LogPrintfA(kLogError, "Exception inside DrawIndexedPrimitive.");
-            d->driverError = true;
-        }
-    } else {
-        try {
-            hr = d->d3d->DrawPrimitive(D3DPT_TRIANGLELIST, vFirst, vCount / 3);
-        } catch (...) {
-            LogPrintfA(kLogError, "Exception inside DrawPrimitive.");
-            d->driverError = true;
-        }
+        call = DrawCall{true, iFirst, 0, item.vertexCount, iCount / 3};
+    }
+    if (!GuardedDraw(d->d3d, call, &hr)) {
+        LogPrintfA(kLogError, call.indexed ? "Exception inside DrawIndexedPrimitive."
+                                           : "Exception inside DrawPrimitive.");
+        d->driverError = true;
     }
     if (hr == D3DERR_DRIVERINTERNALERROR) d->driverError = true;
     if (d->softwareVp) DxRestoreTexCoordIndex(d);

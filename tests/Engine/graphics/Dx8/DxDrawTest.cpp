@@ -128,6 +128,20 @@ TEST_F(DxDrawTest, ExceptionInsideDrawPrimitiveStopsTheBatch) {
     EXPECT_TRUE(Draws().empty());
 }
 
+TEST_F(DxDrawTest, StructuredExceptionInsideADrawIsCaughtToo) {
+    RecD3D().drawFaults = {RecFault::Raise};
+    FixBatch b;
+    b.Material(1, 0);
+    b.Draw(1);
+    EXPECT_EQ(DxDrawBatch(&m_dev, b.Header()), 3u);
+    EXPECT_TRUE(RecLogged("Exception inside DrawPrimitive."));
+    // The guard is gone after the batch: the next frame draws again.
+    m_dev.driverError = false;
+    RecCalls() = RecLog{};
+    EXPECT_EQ(DxDrawBatch(&m_dev, b.Header()), 0u);
+    EXPECT_EQ(Draws().size(), 1u);
+}
+
 TEST_F(DxDrawTest, LostDeviceAndEmptyBatches) {
     FixBatch empty;
     EXPECT_EQ(DxDrawBatch(&m_dev, empty.Header()), 0u);
