@@ -71,16 +71,11 @@ bool IsConstOperand(uint32_t t) { return (t & 0x80000000u) && RegType(t) == 2; }
 bool IsComment(uint32_t t) { return (t & 0xFFFF) == 0xFFFE; }
 bool IsMacro(uint32_t t) { return t >= 0xF000 && t <= 0xF003; }
 
-// One translation: the token walk shared by both program kinds.
+// The constant names of one translation and the register each index took.
 class CXlat {
 public:
-    CXlat(const uint32_t* in, uint32_t count, uint32_t constantCount, const char* const* names,
-          DxMatConstRegisterProc registerConst)
-        : m_in(in),
-          m_count(count),
-          m_constantCount(constantCount),
-          m_names(names),
-          m_register(registerConst) {
+    CXlat(uint32_t constantCount, const char* const* names, DxMatConstRegisterProc registerConst)
+        : m_names(names), m_register(registerConst) {
         m_index.GrowCount(constantCount, false);
         for (uint32_t& r : m_index) r = kNone;
     }
@@ -94,13 +89,9 @@ public:
         return kFirstMaterialId + m_register(name, 1);
     }
 
-    const uint32_t* m_in;
-    uint32_t m_count;
-    uint32_t m_constantCount;
     const char* const* m_names;
     DxMatConstRegisterProc m_register;
     Array<uint32_t> m_index;  // constant index -> register
-    const char* m_error = nullptr;
 };
 
 // Reads a program's bytes as little-endian tokens.
@@ -144,7 +135,7 @@ bool DxShadTranslatePixel(uint32_t byteCount, const uint8_t* tokens, uint32_t co
     DxConstMap map;
     map.Clear();
     if (!error) {
-        CXlat x(in.Data(), in.Count(), constantCount, names, registerConst);
+        CXlat x(constantCount, names, registerConst);
         out->Append(kPixelVersion);
         for (uint32_t i = 1; i < in.Count() && !error; ++i) {
             const uint32_t t = in[i];
@@ -164,6 +155,10 @@ bool DxShadTranslatePixel(uint32_t byteCount, const uint8_t* tokens, uint32_t co
                 }
                 if (x.m_index[k] == kNone) {
                     const uint32_t id = x.Resolve(k);
+                    if (id == kNone) {
+                        error = "material constants cannot be registered";
+                        break;
+                    }
                     const uint32_t reg =
                         id == kNone ? kNone : DxShadMapConst(&map, id, kPixelVersion, uses);
                     if (reg == kNone) {
@@ -209,7 +204,7 @@ bool DxShadTranslateVertex(uint32_t deviceFlags, const DxShadKey& key, uint32_t 
     b.SetTranslating();
     uint32_t needs = 0;
     if (!error) {
-        CXlat x(in.Data(), in.Count(), constantCount, names, registerConst);
+        CXlat x(constantCount, names, registerConst);
         b.Begin();
         if ((key.fvf & 0xE) == 0x6) b.SkinIndex();
         for (uint32_t i = 1; i < in.Count() && !error; ++i) {
@@ -252,6 +247,10 @@ bool DxShadTranslateVertex(uint32_t deviceFlags, const DxShadKey& key, uint32_t 
                 }
                 if (x.m_index[k] == kNone) {
                     const uint32_t id = x.Resolve(k);
+                    if (id == kNone) {
+                        error = "material constants cannot be registered";
+                        break;
+                    }
                     uint32_t reg = kNone;
                     if (id < DX_CONST_IDS) {
                         b.AddNeeds(id);

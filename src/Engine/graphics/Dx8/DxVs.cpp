@@ -13,17 +13,6 @@
 #include "Engine/graphics/Dx8/DxShadXlat.h"
 #include "Engine/graphics/Dx8/DxShader.h"
 
-// A built shader and what its draws need; handle 0 marks a key for which no
-// shader could be made (kept so the failure is logged once).
-struct DxVsEntry {
-    DxShadKey key;
-    Array<DxConstUse> uses;
-    uint32_t needs = 0;
-    DWORD handle = 0;
-    Array<uint32_t> tokens;
-    HashNode<DxVsEntry> node;
-};
-
 namespace {
 
 constexpr uint32_t kProgramType = 10;  // graphics object type of vertex programs
@@ -59,7 +48,7 @@ DxVsBlock* Block(DxDevice* device) {
 void SetRegs(DxDevice* device, uint32_t reg, uint32_t count, const float* values) {
     DxVsBlock* b = Block(device);
     const uint32_t need = 4 * (reg + count);
-    if (b->regs.Count() < need) b->regs.GrowCount(need - b->regs.Count(), true);
+    b->regs.GrowCount(need, true);
     std::memcpy(&b->regs[4 * reg], values, 16 * count);
 }
 
@@ -71,10 +60,10 @@ void FreeEntry(DxDevice* device, DxVsEntry* e) {
     delete e;
 }
 
-// The value of a constant id: the shadow below 96, else the local records
-// ({id, value[4]} sorted by id), the device's global table, or zero.
-void ConstValue(DxDevice* device, uint32_t id, const uint32_t* local, uint32_t localCount,
-                float out[4]) {
+}  // namespace
+
+void DxVsConstValue(DxDevice* device, uint32_t id, const uint32_t* local, uint32_t localCount,
+                    float out[4]) {
     if (id < DX_VS_CONSTS) {
         DxVsBlock* b = Block(device);
         ASSERT(4 * id + 4 <= b->regs.Count());
@@ -107,6 +96,8 @@ void ConstValue(DxDevice* device, uint32_t id, const uint32_t* local, uint32_t l
     }
     out[0] = out[1] = out[2] = out[3] = 0;
 }
+
+namespace {
 
 // Builds the entry's program for its (possibly lowered) key; false when a
 // material program cannot be translated.
@@ -155,7 +146,7 @@ bool CreateShader(DxDevice* device, DxVsEntry* e, uint32_t texCoords) {
             reinterpret_cast<const DWORD*>(decl), reinterpret_cast<const DWORD*>(e->tokens.Data()),
             &handle, 0);
         if (SUCCEEDED(hr) && handle) {
-            e->handle = handle;
+            e->handle = static_cast<uint32_t>(handle);
             return true;
         }
         if (key.pointLights != 0) {
@@ -257,22 +248,38 @@ const float* DxVsGetReg(DxDevice* device, uint32_t reg) {
     return 4 * reg + 4 <= b->regs.Count() ? &b->regs[4 * reg] : nullptr;
 }
 
-void DxUploadVsConsts(DxDevice* device, DxDrawState* state) {
-    const DxVsEntry* e = state->lastVs;
-    if (!e) return;
-    const uint32_t n = e->uses.Count();
-    float values[4 * kMaxRun];
-    uint32_t i = 0;
-    while (i < n) {
-        const uint32_t first = e->uses[i].reg;
-        uint32_t count = 0;
-        while (i < n && count < kMaxRun && e->uses[i].reg == first + count) {
-            ASSERTMSG(e->uses[i].reg < DX_VS_CONSTS, "constant register past 95");
-            ConstValue(device, e->uses[i].id, nullptr, 0, values + 4 * count);
-            ++count;
+uint32_t DxVsRuns(const DxConstUse* uses, uint32_t count, uint32_t runs[][2]) {
+    uint32_t n = 0, i = 0;
+    while (i < count) {
+        const uint32_t first = uses[i].reg;
+        uint32_t length = 0;
+        while (i < count && length < kMaxRun && uses[i].reg == first + length) {
+            ASSERTMSG(uses[i].reg < DX_VS_CONSTS, "constant register past 95");
+            ++length;
             ++i;
         }
-        DxSetVsConsts(device, first, count, values);
+        runs[n][0] = first;
+        runs[n][1] = length;
+        ++n;
+    }
+    return n;
+}
+
+void DxUploadVsConsts(DxDevice* device, DxDrawState* state) {
+    const DxVsEntry* e = state->lastVs;
+    if (!e || e->uses.Empty()) return;
+    Array<uint32_t> runs;
+    runs.GrowCount(2 * e->uses.Count(), false);
+    auto* r = reinterpret_cast<uint32_t(*)[2]>(runs.Data());
+    const uint32_t n = DxVsRuns(e->uses.Data(), e->uses.Count(), r);
+    float values[4 * kMaxRun];
+    uint32_t at = 0;
+    for (uint32_t k = 0; k < n; ++k) {
+        for (uint32_t j = 0; j < r[k][1]; ++j) {
+            DxVsConstValue(device, e->uses[at + j].id, nullptr, 0, values + 4 * j);
+        }
+        at += r[k][1];
+        DxSetVsConsts(device, r[k][0], r[k][1], values);
     }
 }
 
@@ -288,7 +295,7 @@ void DxUploadPsConsts(DxDevice* device, uint32_t descId, uint32_t materialFlags,
         const uint32_t id = uses[2 * i], reg = uses[2 * i + 1];
         ASSERTMSG(reg < DX_PS_CONSTS, "pixel constant register past 7");
         float value[4];
-        ConstValue(device, id, localConsts, localCount, value);
+        DxVsConstValue(device, id, localConsts, localCount, value);
         DxSetPsConst(device, reg, value);
     }
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DxTestAsm.h"
 #include "Engine/graphics/Dx8/DxShadAsm.h"
 #include "platform/OsDll.h"
 
@@ -48,8 +49,9 @@ Built Build(const DxShadKey& key, uint32_t texCoords = 0, uint32_t flags = 0) {
 using AssembleProc = HRESULT(WINAPI*)(const char*, UINT, const D3DXMACRO*, ID3DXInclude*, DWORD,
                                       ID3DXBuffer**, ID3DXBuffer**);
 
-// Assembles a listing; comment blocks are dropped.
-std::vector<uint32_t> Assemble(const std::string& source) {
+}  // namespace
+
+std::vector<uint32_t> DxTestAssemble(const std::string& source) {
     static HOsDll lib = OsDllLoad("d3dx9_43.dll");
     static auto assemble = OsDllProc<AssembleProc>(lib, "D3DXAssembleShader");
     EXPECT_NE(assemble, nullptr) << "d3dx9_43.dll is not available";
@@ -81,6 +83,8 @@ std::vector<uint32_t> Assemble(const std::string& source) {
     code->Release();
     return out;
 }
+
+namespace {
 
 struct ListingCase {
     const char* what;
@@ -360,7 +364,7 @@ TEST(DxShadAsmTest, ProgramsMatchTheAssembledListings) {
     for (const ListingCase& c : Cases()) {
         SCOPED_TRACE(c.what);
         const Built b = Build(c.key, c.texCoords, c.flags);
-        const std::vector<uint32_t> want = Assemble("vs_1_1\n" + c.listing);
+        const std::vector<uint32_t> want = DxTestAssemble("vs_1_1\n" + c.listing);
         ASSERT_FALSE(want.empty());
         size_t at = 0;
         while (at < b.tokens.size() && at < want.size() && b.tokens[at] == want[at]) ++at;
