@@ -82,6 +82,37 @@ struct DxAdapterInfo {
 
 // ---- Device record ---------------------------------------------------------------------
 
+// Display modes of the front end.
+enum : uint32_t {
+    DX_MODE_FULLSCREEN = 0,
+    DX_MODE_HIDDEN = 1,
+    DX_MODE_WINDOWED = 2,
+};
+
+// Display settings read and reported through callback slots 3 and 7.
+enum : uint32_t {
+    DX_SET_BITS = 0,
+    DX_SET_DIALOGS = 2,
+    DX_SET_FRAME_CAP = 3,
+    DX_SET_GAMMA = 4,
+    DX_SET_MULTISAMPLE = 5,
+    DX_SET_X = 6,
+    DX_SET_Y = 7,
+    DX_SET_REFRESH = 8,
+    DX_SET_QUALITY = 9,
+    DX_SET_WIDTH = 10,
+    DX_SET_HEIGHT = 11,
+    DX_SET_REDUCTION = 13,
+    DX_SET_LINEAR_MIP = 14,
+    DX_SET_VSYNC = 15,
+    DX_SET_DEVICE_ID = 16,
+    DX_SET_VENDOR_ID = 17,
+    DX_SET_FLAGS = 18,
+    DX_SET_CLASS_0 = 19,
+    DX_SET_CLASS_1 = 20,
+    DX_SET_VIDEO_MEMORY = 23,
+};
+
 // Fog dirty mask.
 enum : uint32_t {
     DX_FOG_COLOR = 0x1,
