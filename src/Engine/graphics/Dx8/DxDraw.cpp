@@ -148,14 +148,6 @@ bool GuardedDraw(IDirect3DDevice8* dev, const DrawCall& c, HRESULT* hr) {
     }
 }
 
-// Opens the frame's scene when none is open; 0 or the failure result.
-uint32_t OpenScene(DxDevice* d) {
-    if (d->inScene) return DDI_RESULT_OK;
-    if (d->lost || FAILED(d->d3d->BeginScene())) return DDI_RESULT_LOST;
-    d->inScene = true;
-    return DDI_RESULT_OK;
-}
-
 void BindTextureSet(DxDevice* d, const DxDrawItem& item, uint32_t count, const uint32_t* map) {
     ASSERTMSG(count >= 2 && count <= 8, "texture set bound for a pass without stages");
     uint32_t n = 0;
@@ -609,7 +601,7 @@ const DxDrawItem* DxDrawItems(uint32_t* count) {
 
 uint32_t DxDrawBatch(DxDevice* d, const uint32_t* header) {
     ASSERTMSG(d->d3d != nullptr, "draw batch without a Direct3D device");
-    const uint32_t scene = OpenScene(d);
+    const uint32_t scene = DxBeginScene(d);
     if (scene != DDI_RESULT_OK) return scene;
     if (d->lost) return DDI_RESULT_LOST;
     DxDrawState& s = d->draw;
@@ -643,7 +635,11 @@ void DxRestoreTexCoordIndex(DxDevice* d) {
     }
 }
 
-void DxResetDrawState(DxDevice* device) { device->draw = DxDrawState{}; }
+void DxResetDrawState(DxDevice* device) {
+    device->draw = DxDrawState{};
+    // The device was created or reset: its states are the defaults again.
+    if (device->d3d) DxResetShadowStates(device);
+}
 void DxForgetFvf(DxDevice* device) { device->draw.fvf = 0; }
 void DxClearLightMask(DxDevice* device, uint32_t light) {
     device->draw.enabledLights &= ~(1u << light);

@@ -78,6 +78,8 @@ const DxDrawItem* DxDrawItems(uint32_t* count);
 // With software vertex processing: puts back every stage's coordinate index
 // that the device reports differently from the state shadow.
 void DxRestoreTexCoordIndex(DxDevice* device);
+// The device was created or reset: the draw state and the state shadow take
+// their defaults.
 void DxResetDrawState(DxDevice* device);
 void DxForgetFvf(DxDevice* device);
 // Clears one bit of the mask of lights switched on, so the next lit draw enables it again.

@@ -1,5 +1,6 @@
 #include "DxDrawFixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -28,12 +29,15 @@ void fResident(uint32_t, uint32_t type, uint32_t id) { Fix().resident.push_back(
 uint32_t fGeometryFvf(uint32_t id) {
     return Fix().geometryFvf.count(id) ? Fix().geometryFvf[id] : 1;
 }
-uint32_t fVertexCount(uint32_t) { return 3; }
+uint32_t fVertexCount(uint32_t) { return Fix().vertexCount; }
 uint32_t fIndexCount(uint32_t) { return 0; }
 void fCopy(uint32_t count, void* vertices, uint32_t fvf, uint32_t, uint16_t*, uint32_t id, uint32_t,
            const GrTransform*, uint32_t* preTransformed, uint32_t) {
     const uint32_t size = DxFvfStride(DxFvfFromGrFvf(fvf));
     std::memset(vertices, 0, size_t{size} * count);
+    const std::vector<uint8_t>& bytes = Fix().vertexBytes;
+    if (!bytes.empty())
+        std::memcpy(vertices, bytes.data(), std::min<size_t>(bytes.size(), size_t{size} * count));
     *preTransformed = Fix().preTransformed.count(id) ? Fix().preTransformed[id] : 0;
 }
 
@@ -45,9 +49,8 @@ void fCamera(uint32_t, float view[16], float projection[16], float position[3]) 
 }
 
 void fTransforms(uint32_t, uint32_t, uint32_t* count, const float (**matrices)[16]) {
-    static const float m[1][16] = {{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 5, 6, 7, 1}};
     *count = 1;
-    *matrices = m;
+    *matrices = reinterpret_cast<const float(*)[16]>(Fix().part);
 }
 
 void fTexSet(uint32_t, uint32_t* count, const uint32_t** ids) {
@@ -72,9 +75,8 @@ FixFront& Fix() {
     return f;
 }
 
-void DxDrawTestBase::SetUp() {
-    DxTest::SetUp();
-    Fix() = FixFront{};
+void FixFillCallbacks(DdiCallbacks* cb) {
+    DdiCallbacks& m_cb = *cb;
     m_cb = *RecCallbacks();
     m_cb.materialBuildPass = fBuildPass;
     m_cb.idSetResident = fResident;
@@ -87,6 +89,12 @@ void DxDrawTestBase::SetUp() {
     m_cb.textureSetGetTextures = fTexSet;
     m_cb.pixelProgramGet = fPixelProgram;
     m_cb.matConstRegister = fRegisterConst;
+}
+
+void DxDrawTestBase::SetUp() {
+    DxTest::SetUp();
+    Fix() = FixFront{};
+    FixFillCallbacks(&m_cb);
     m_d3d8 = RecDirect3DCreate8(120);
     ASSERT_NE(m_d3d8, nullptr);
     D3DPRESENT_PARAMETERS pp{};

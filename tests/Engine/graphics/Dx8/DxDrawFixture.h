@@ -37,8 +37,13 @@ struct FixFront {
     std::map<uint32_t, uint32_t> geometryFvf;             // dynaset -> engine format
     std::map<uint32_t, uint32_t> preTransformed;          // dynaset -> flag
     std::vector<uint8_t> pixelTokens;                     // what slot 27 answers
+    uint32_t vertexCount = 3;                             // of every dynaset
+    std::vector<uint8_t> vertexBytes;                     // empty: zeros
+    float part[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 5, 6, 7, 1};  // the part matrix
 };
 FixFront& Fix();
+// The front end's slots above, over the recording front end's table.
+void FixFillCallbacks(DdiCallbacks* cb);
 
 class DxDrawTestBase : public DxTest {
 protected:
