@@ -21,7 +21,6 @@ constexpr uint32_t kStages = 7;
 constexpr uint32_t kTsTexCoordIndex = 11;
 constexpr uint32_t kTsTransformFlags = 24;
 constexpr uint32_t kRsFogColor = 34;
-constexpr uint32_t kOpBump = 23;
 constexpr HRESULT kDeviceLost = static_cast<HRESULT>(0x88760868u);
 
 uint32_t Bits(uint32_t mask) { return static_cast<uint32_t>(std::popcount(mask)); }
@@ -180,10 +179,9 @@ int32_t Validate(DxDevice* d, const DxPassView& v) {
     IDirect3DTexture8* bump = nullptr;
     if (d->adapter.compat & DX_COMPAT_BUMP_VALIDATION) {
         // Some drivers validate a bump stage only with a bump texture bound.
-        DxPassView w = v;
-        const uint32_t* block = w.firstStageBlock;
+        const uint32_t* block = v.firstStageBlock;
         for (uint32_t s = 0; s < stages; ++s) {
-            // Colour and alpha operations are states 1 and 4: the last two values of a block.
+            // The stage's colour and alpha operations (states 1 and 4).
             const uint32_t mask = block[0];
             const uint32_t* vals = block + 1;
             uint32_t at = 0, colorOp = 0, alphaOp = 0;

@@ -75,6 +75,42 @@ TEST_F(DxDrawTest, FixedFunctionLightsFollowTheMaskHighestFirst) {
     EXPECT_TRUE(RecCalls().lightEnables.empty());
 }
 
+TEST_F(DxDrawTest, ShaderLightsReachTheirRegisters) {
+    // Material flag 0x20000000 draws through a shader; light 1 directional,
+    // light 4 a point light, both in the mask.
+    Fix().geometryFvf[1] = kGrPosition | kGrNormal;
+    D3DLIGHT8& dir = m_dev.lights[1];
+    dir.Type = D3DLIGHT_DIRECTIONAL;
+    dir.Direction = {0, 0, 1};
+    dir.Diffuse = {1, 0.5f, 0.25f, 1};
+    dir.Ambient = {0.1f, 0.2f, 0.3f, 0};
+    D3DLIGHT8& point = m_dev.lights[4];
+    point.Type = D3DLIGHT_POINT;
+    point.Position = {1, 2, 3};
+    point.Attenuation1 = 0.5f;
+    point.Range = 9;
+    point.Diffuse = {0.5f, 0.5f, 0.5f, 1};
+    point.Ambient = {0.1f, 0.1f, 0.1f, 0.5f};
+    FixBatch b;
+    b.Material(1, kMatLit | 0x20000000);
+    b.Draw(1, 0, 0, 0b10010);
+    ASSERT_EQ(DxDrawBatch(&m_dev, b.Header()), 0u);
+    ASSERT_EQ(Draws().size(), 1u);
+    const RecDraw& d = Draws()[0];
+    EXPECT_NE(d.vertexShader, DxFvfFromGrFvf(kGrPosition | kGrNormal));
+    EXPECT_TRUE(RecCalls().lightEnables.empty());
+    auto expectReg = [&](uint32_t r, std::vector<float> v) {
+        for (uint32_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(d.Vs(r)[i], v[i]) << "c" << r << "." << i;
+    };
+    // Ambient sum from (0, 0, 0, 1); the direction with w 0.
+    expectReg(17, {0.2f, 0.3f, 0.4f, 1.5f});
+    expectReg(18, {0, 0, 1, 0});
+    expectReg(26, {1, 0.5f, 0.25f, 1});
+    // Position with 1 / attenuation, colour with the range.
+    expectReg(34, {1, 2, 3, 2});
+    expectReg(42, {0.5f, 0.5f, 0.5f, 9});
+}
+
 TEST_F(DxDrawTest, PreTransformedItemsResetTheWorldOnce) {
     Fix().preTransformed[2] = 1;
     FixBatch b;
