@@ -120,6 +120,35 @@ TEST_F(DxShaderTest, RecordCountLowersOnePerFailedValidation) {
                            std::make_pair(uint32_t{8}, uint32_t{3})));
 }
 
+TEST_F(DxShaderTest, BumpStagesValidateWithATemporaryBumpTexture) {
+    FixMaterial m;
+    m.passes.push_back({StageRec(0x3, 23, 0, 0, 0), StageRec(0x30, 0, 0), EndRec(0)});
+    Fix().materials[1] = m;
+    m_dev.adapter.compat = DX_COMPAT_BUMP_VALIDATION;
+    ASSERT_TRUE(Get(1));
+    EXPECT_EQ(RecCalls().validates, 1u);
+    ASSERT_EQ(RecTextureCreates().size(), 1u);
+    const RecTextureCreate& t = RecTextureCreates()[0];
+    EXPECT_EQ(t.width, 4u);
+    EXPECT_EQ(t.height, 4u);
+    EXPECT_EQ(t.levels, 3u);
+    EXPECT_EQ(t.format, D3DFMT_V8U8);
+    EXPECT_EQ(t.pool, D3DPOOL_MANAGED);
+    // Bound to the bump stage for the check, then every stage unset.
+    const auto& tex = RecCalls().textures;
+    auto bound = std::find(tex.begin(), tex.end(), std::make_pair(DWORD{0}, t.texture));
+    ASSERT_NE(bound, tex.end());
+    EXPECT_EQ(
+        std::find(bound, tex.end(), std::make_pair(DWORD{1}, static_cast<void*>(nullptr))) - bound,
+        2);
+    // Without the compatibility flag no texture is made.
+    Simple(2, 2);
+    m_dev.adapter.compat = 0;
+    RecTextureCreates().clear();
+    ASSERT_TRUE(Get(2));
+    EXPECT_TRUE(RecTextureCreates().empty());
+}
+
 TEST_F(DxShaderTest, DeviceLostDuringValidationFailsThePass) {
     Simple(1, 3);
     RecD3D().validateResults = {static_cast<HRESULT>(0x88760868u)};
