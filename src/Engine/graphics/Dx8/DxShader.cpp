@@ -282,6 +282,8 @@ void PassView(DxDevice* d, uint32_t descId, uint32_t pass, DxPassView* v) {
 }
 
 void FreePixelShaders(DxDevice* d, DxShadBlock* sh, bool deleteHandles) {
+    // The device must not keep a shader that is deleted under it.
+    if (deleteHandles && d->d3d && sh->pixelShader) DX_CHECK(d->d3d->SetPixelShader(0));
     for (DxPixelShader* e : sh->pixelShaders) {
         if (e && e->handle && deleteHandles && d->d3d)
             DX_CHECK(d->d3d->DeletePixelShader(e->handle));

@@ -3,6 +3,7 @@
 // precaching, release and the overlay states.
 
 #include <algorithm>
+#include <cstring>
 
 #include "DxDrawFixture.h"
 
@@ -270,6 +271,45 @@ TEST_F(DxShaderTest, ReleaseNoticesAndReleaseAll) {
     Fix().requested.clear();
     ASSERT_TRUE(Get(1));
     EXPECT_TRUE(Fix().requested.empty());
+}
+
+// ps_1_1: mov r0, v0.
+std::vector<uint8_t> MovProgram() {
+    const uint32_t words[] = {0xFFFF0101u, 0x00000001u, 0x800F0000u, 0x90E40000u, 0x0000FFFFu};
+    std::vector<uint8_t> bytes(sizeof words);
+    std::memcpy(bytes.data(), words, sizeof words);
+    return bytes;
+}
+
+TEST_F(DxShaderTest, PixelShadersMadeOnFirstUseAndDeleted) {
+    FixMaterial p;
+    p.passes.push_back({StageRec(0x30, 0, 0), EndRec(0, 0, 4)});
+    Fix().materials[1] = p;
+    Fix().pixelTokens = MovProgram();
+    ASSERT_TRUE(Get(1));
+    ASSERT_EQ(RecCalls().pixelShaderCreates.size(), 1u);
+    const DWORD handle = RecCalls().pixelShaderCreates[0].handle;
+    ASSERT_NE(handle, 0u);
+    ASSERT_FALSE(RecCalls().pixelShaders.empty());
+    EXPECT_EQ(RecCalls().pixelShaders.back(), handle);
+    EXPECT_TRUE(std::count(Fix().resident.begin(), Fix().resident.end(),
+                           std::make_pair(uint32_t{9}, uint32_t{4})));
+    EXPECT_EQ(DxGetPassPixelProgram(&m_dev, 1, 0), 4u);
+    // Applied again: the shader is in force, nothing is made or set.
+    RecCalls() = RecLog{};
+    ASSERT_TRUE(Get(1));
+    EXPECT_TRUE(RecCalls().pixelShaderCreates.empty());
+    EXPECT_TRUE(RecCalls().pixelShaders.empty());
+    // Releasing every shader unsets and deletes it; the next use makes it again.
+    DxShadReleaseAll(&m_dev);
+    EXPECT_EQ(RecCalls().pixelShaders, (std::vector<DWORD>{0}));
+    EXPECT_EQ(RecCalls().pixelShaderDeletes, (std::vector<DWORD>{handle}));
+    ASSERT_TRUE(Get(1));
+    EXPECT_EQ(RecCalls().pixelShaderCreates.size(), 1u);
+    // The release notice of the program deletes its shader alone.
+    const DWORD again = RecCalls().pixelShaderCreates[0].handle;
+    DxReleasePixelShader(&m_dev, 4);
+    EXPECT_EQ(RecCalls().pixelShaderDeletes.back(), again);
 }
 
 TEST_F(DxShaderTest, OverlayStates) {
