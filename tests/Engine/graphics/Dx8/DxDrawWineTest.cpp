@@ -76,6 +76,25 @@ TEST_F(DxDrawWineTest, BatchDrawsAQuadThatReadsBack) {
     EXPECT_EQ(g_pixels[10 * 64 + 20] & 0xFFFFFFu, 0xFF0000u);
     EXPECT_EQ(g_pixels[2 * 64 + 2] & 0xFFFFFFu, 0x0000FFu);
     EXPECT_EQ(g_pixels[30 * 64 + 60] & 0xFFFFFFu, 0x0000FFu);
+
+    // With the height-fog band on, the same item goes through a generated
+    // vertex shader (the fixed-function pipeline has no height fog).
+    // Record 10: {low, high, apply}.
+    ASSERT_EQ(RecBuf().Op(DDI_OP_FOG_HEIGHT, {RecBits(-100), RecBits(-90), 1}).Run(1), 0u);
+    ASSERT_TRUE(d->heightOn);
+    const uint32_t green = 0xFF00FF00u;
+    Vertex shaded[6];
+    std::memcpy(shaded, quad, sizeof quad);
+    for (Vertex& v : shaded) v.color = green;
+    std::memcpy(Fix().vertexBytes.data(), shaded, sizeof shaded);
+    ASSERT_EQ(RecBuf().Op(DDI_OP_CLEAR, {3, 0xFF0000FFu}).Run(1), 0u);
+    ASSERT_EQ(DxDdiExecute(1, header[3], header), 0u);
+    EXPECT_NE(d->draw.currentVs, d->draw.fvf);
+    EXPECT_EQ(d->draw.shaderMode, 1u);
+    ASSERT_EQ(RecBuf().Read(Keep, 0, 64, 32, out.data()).Run(1), 0u);
+    ASSERT_EQ(g_pixels.size(), 64u * 32u);
+    EXPECT_EQ(g_pixels[16 * 64 + 32] & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(g_pixels[2 * 64 + 2] & 0xFFFFFFu, 0x0000FFu);
     EXPECT_FALSE(d->lost);
 
     EXPECT_EQ(RecBuf().Op(DDI_OP_DESTROY_DEVICE).Run(1), 0u);
