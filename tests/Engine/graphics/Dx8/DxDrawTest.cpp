@@ -178,6 +178,31 @@ TEST_F(DxDrawTest, StructuredExceptionInsideADrawIsCaughtToo) {
     EXPECT_EQ(Draws().size(), 1u);
 }
 
+TEST_F(DxDrawTest, ItemsWithoutAVertexShaderAreSkippedAndLoggedOnce) {
+    RecD3D().vertexShaderResults = {E_FAIL};
+    FixBatch b;
+    b.Material(1, 0x20000000);
+    b.Draw(1);
+    b.Draw(1);
+    EXPECT_EQ(DxDrawBatch(&m_dev, b.Header()), 0u);
+    EXPECT_TRUE(Draws().empty());
+    auto lines = [] {
+        return std::count_if(RecLogLines().begin(), RecLogLines().end(), [](const std::string& l) {
+            return l.find("no vertex shader") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(lines(), 1);
+    // A fixed-function item of the same batch still draws.
+    FixBatch mixed;
+    mixed.Material(1, 0x20000000);
+    mixed.Draw(1);
+    mixed.Material(1, 0);
+    mixed.Draw(1);
+    EXPECT_EQ(DxDrawBatch(&m_dev, mixed.Header()), 0u);
+    EXPECT_EQ(Draws().size(), 1u);
+    EXPECT_EQ(lines(), 1);
+}
+
 TEST_F(DxDrawTest, LostDeviceAndEmptyBatches) {
     FixBatch empty;
     EXPECT_EQ(DxDrawBatch(&m_dev, empty.Header()), 0u);
