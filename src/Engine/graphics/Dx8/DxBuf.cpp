@@ -1,20 +1,361 @@
-// Placeholder bodies until the buffer module arrives.
-
 #include "Engine/graphics/Dx8/DxBuf.h"
 
-#include "Engine/graphics/Dx8/DxDev.h"
+#include <algorithm>
+#include <cstring>
 
-uint32_t DxFvfFromGrFvf(uint32_t grFvf) { return 0; }
-uint32_t DxFvfStride(uint32_t fvf) { return 0; }
-void DxMakeGeosetResident(DxDevice*, uint32_t, const uint32_t*, uint32_t*, DxResident* out) {
-    *out = DxResident{};
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
+#include "Engine/graphics/Dx8/DxDev.h"
+#include "Engine/graphics/GrFvf.h"
+
+namespace {
+
+using Layer = GrDxBufLayer<DxBufApi>;
+
+constexpr uint32_t kSortFlags = GRDX_SORT_FLAGS;
+
+struct FvfMap {
+    uint32_t gr;
+    uint32_t dx;
+};
+
+// Applied in order; a matching entry's engine bits are removed.
+const FvfMap kMap[] = {
+    {0x3, 0x1006},  // D3DFVF_XYZB1 | D3DFVF_LASTBETA_UBYTE4: the weight carries the index
+    {0x1, 0x2},     // D3DFVF_XYZ
+    {0x4, 0x10},    // D3DFVF_NORMAL
+    {0x8, 0x40},    // D3DFVF_DIFFUSE
+};
+
+// The per-draw sort scratch of this back end, freed at process exit.
+Array<float>& SortScratch() {
+    static Array<float> s{ArrayStep{64}};
+    return s;
 }
-void DxMakeDynasetResident(DxDevice*, const uint32_t*, DxResident* out) { *out = DxResident{}; }
-void DxBindStream(DxDevice*, DxDrawState*, DxBufferAlloc*) {}
-void DxBindIndices(DxDevice*, DxBufferAlloc*, DxBufferAlloc*) {}
-void DxAllocRange(const DxBufferAlloc*, uint32_t* first, uint32_t* count) { *first = *count = 0; }
-void DxBufferFrame(DxDevice*) {}
-void DxReleaseBuffers(DxDevice*) {}
-void DxReleaseGeosetIndices(DxDevice*, uint32_t) {}
-void DxReleaseGeosetVertices(DxDevice*, uint32_t) {}
-void DxBufDestroy(DxDevice*) {}
+
+void Check(HRESULT hr, int32_t line) { DxCheckResult(hr, "DxBuffer", line); }
+
+void PerfAdd(DxDevice* d, uint32_t counter, uint32_t amount) {
+    if (d->cb && d->cb->perfAddCounter) d->cb->perfAddCounter(counter, amount);
+}
+
+}  // namespace
+
+uint32_t DxFvfFromGrFvf(uint32_t gr) {
+    ASSERTMSG(!(gr & 0x70), "tangent, binormal or packed basis in a Direct3D 8 vertex format");
+    uint32_t fvf = 0;
+    uint32_t sets = gr & GR_FVF_TEX_MASK;
+    gr &= ~GR_FVF_TEX_MASK;
+    for (const FvfMap& m : kMap)
+        if ((gr & m.gr) == m.gr) {
+            fvf |= m.dx;
+            gr &= ~m.gr;
+        }
+    ASSERTMSG(gr == 0, "vertex format bit without a Direct3D 8 form");
+    if (sets) {
+        uint32_t h = 15;
+        while (!((sets >> h) & 1)) --h;
+        fvf |= (h - 7) << 8;
+    }
+    return fvf;
+}
+
+uint32_t DxFvfStride(uint32_t fvf) {
+    fvf &= ~uint32_t{D3DFVF_LASTBETA_UBYTE4};
+    uint32_t stride = 0;
+    switch (fvf & D3DFVF_POSITION_MASK) {
+        case 0:
+            break;
+        case D3DFVF_XYZ:
+            stride += 12;
+            break;
+        case D3DFVF_XYZB1:
+            stride += 16;
+            break;
+        default:
+            ASSERTMSG(false, "Direct3D 8 position kind without a stride");
+    }
+    if (fvf & D3DFVF_NORMAL) stride += 12;
+    if (fvf & D3DFVF_DIFFUSE) stride += 4;
+    stride += 8 * ((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
+    ASSERTMSG(!(fvf & ~uint32_t{D3DFVF_POSITION_MASK | D3DFVF_NORMAL | D3DFVF_DIFFUSE |
+                                D3DFVF_TEXCOUNT_MASK}),
+              "Direct3D 8 FVF bit without a stride");
+    return stride;
+}
+
+// ---- The Direct3D 8 calls of the shared layer ----------------------------------------
+
+int32_t DxBufApi::CreateIndexBuffer(DxDevice* d, uint32_t capacity, uint32_t usage, uint32_t pool,
+                                    IDirect3DIndexBuffer8** out) {
+    return d->d3d->CreateIndexBuffer(capacity, usage, D3DFMT_INDEX16, static_cast<D3DPOOL>(pool),
+                                     out);
+}
+
+int32_t DxBufApi::CreateVertexBuffer(DxDevice* d, uint32_t capacity, uint32_t usage, uint32_t pool,
+                                     IDirect3DVertexBuffer8** out) {
+    return d->d3d->CreateVertexBuffer(capacity, usage, 0, static_cast<D3DPOOL>(pool), out);
+}
+
+void DxBufApi::Evict(DxDevice* d) { d->d3d->ResourceManagerDiscardBytes(0); }
+
+int32_t DxBufApi::Lock(IDirect3DIndexBuffer8* b, uint32_t offset, uint32_t size, void** p,
+                       uint32_t flags) {
+    BYTE* bytes = nullptr;
+    HRESULT hr = b->Lock(offset, size, &bytes, flags);
+    *p = bytes;
+    return hr;
+}
+
+int32_t DxBufApi::Lock(IDirect3DVertexBuffer8* b, uint32_t offset, uint32_t size, void** p,
+                       uint32_t flags) {
+    BYTE* bytes = nullptr;
+    HRESULT hr = b->Lock(offset, size, &bytes, flags);
+    *p = bytes;
+    return hr;
+}
+
+void DxBufApi::ForgetInForce(DxDevice* d, DxBufferBlock* b) {
+    if (b->vertices && d->draw.vertexBuffer == b->vertices) {
+        d->draw.vertexBuffer = nullptr;
+        d->draw.stride = 0;
+    }
+    if (b->vertices && d->streamBuffer == b->vertices) {
+        d->streamBuffer = nullptr;
+        d->streamStride = 0;
+    }
+    if (b->indices && d->indexBuffer == b->indices) d->indexBuffer = nullptr;
+}
+
+// ---- Allocation ---------------------------------------------------------------------
+
+DxBufferAlloc* DxAllocVertices(DxDevice* d, uint32_t fvf, uint32_t count, bool dynamic) {
+    ASSERTMSG(fvf != 0, "vertex allocation without an FVF code");
+    return Layer::Allocate(d, GRDX_KIND_VERTEX, fvf, DxFvfStride(fvf), count, dynamic);
+}
+
+DxBufferAlloc* DxAllocIndices(DxDevice* d, uint32_t count, bool dynamic) {
+    return Layer::Allocate(d, GRDX_KIND_INDEX, 0, 2, count, dynamic);
+}
+
+void* DxLockAlloc(DxDevice* d, DxBufferAlloc* a) { return Layer::Lock(d, a); }
+void DxUnlockAlloc(DxBufferAlloc* a) { Layer::Unlock(a); }
+void DxReleaseAlloc(DxDevice* d, DxBufferAlloc* a) { Layer::Release(d, a); }
+
+void DxAllocRange(const DxBufferAlloc* a, uint32_t* first, uint32_t* count) {
+    Layer::Range(a, first, count);
+}
+
+// ---- Binding ------------------------------------------------------------------------
+
+void DxBindStream(DxDevice* d, DxDrawState* state, DxBufferAlloc* a) {
+    ASSERTMSG(a != nullptr && a->code != 0, "vertex allocation without an FVF code");
+    DxBufferBlock* b = Layer::MarkDrawn(d, a);
+    ASSERTMSG(b->vertices != nullptr, "stream bound from a buffer without vertices");
+    if (state->vertexBuffer != b->vertices || state->stride != a->elementSize) {
+        Check(d->d3d->SetStreamSource(0, b->vertices, a->elementSize), __LINE__);
+        state->vertexBuffer = b->vertices;
+        state->stride = a->elementSize;
+        d->streamBuffer = b->vertices;
+        d->streamStride = a->elementSize;
+    }
+}
+
+void DxBindIndices(DxDevice* d, DxBufferAlloc* indices, DxBufferAlloc* vertices) {
+    Layer::AssertLive(vertices);
+    ASSERTMSG(vertices->owner != nullptr, "binding an allocation without a buffer");
+    ASSERTMSG(vertices->offset % vertices->elementSize == 0,
+              "vertex allocation not at a whole vertex");
+    DxBufferBlock* b = Layer::MarkDrawn(d, indices);
+    // The base vertex travels with the indices: set for every indexed draw.
+    Check(d->d3d->SetIndices(b->indices, vertices->offset / vertices->elementSize), __LINE__);
+    d->indexBuffer = b->indices;
+}
+
+// ---- Frame, release -----------------------------------------------------------------
+
+void DxBufferFrame(DxDevice* d) { Layer::Frame(d); }
+
+void DxReleaseBuffers(DxDevice* d) {
+    ASSERTMSG(!d->inBatch, "buffers released inside a draw batch");
+    Layer::ReleaseAll(d);
+    d->draw.fvf = 0;
+    d->draw.vertexBuffer = nullptr;
+    d->draw.stride = 0;
+    d->streamBuffer = nullptr;
+    d->streamStride = 0;
+    d->indexBuffer = nullptr;
+}
+
+void DxBufDestroy(DxDevice* d) {
+    Layer::ReleaseAll(d);
+    d->streamBuffer = nullptr;
+    d->streamStride = 0;
+    d->indexBuffer = nullptr;
+}
+
+void DxReleaseGeosetIndices(DxDevice* d, uint32_t id) { Layer::ReleaseGeosetIndices(d, id); }
+void DxReleaseGeosetVertices(DxDevice* d, uint32_t id) { Layer::ReleaseGeosetVertices(d, id); }
+
+// ---- Residency ----------------------------------------------------------------------
+
+void DxMakeGeosetResident(DxDevice* d, uint32_t materialFlags, const uint32_t* record,
+                          uint32_t* vertexShaderFlag, DxResident* out) {
+    *out = DxResident{};
+    DxBufferManager* m = Layer::ManagerGet(d);
+    const uint32_t model = record[2], part = record[3], geoset = record[4], block = record[5];
+    const uint32_t drawFlags = record[7];
+    m->vertexCache.GrowCount(block + 1, true);
+    m->indexCache.GrowCount(geoset + 1, true);
+
+    bool uploadVertices = true;
+    DxVertexCacheEntry& ve = m->vertexCache[block];
+    if (ve.alloc) {
+        Layer::AssertLive(ve.alloc);
+        ASSERTMSG(ve.alloc->code != 0, "cached vertices without an FVF code");
+        if (ve.alloc->owner == nullptr) {
+            Layer::Defer(d, ve.alloc);
+            ve = {};
+        } else {
+            out->vertices = ve.alloc;
+            out->fvf = ve.fvf;
+            out->preTransformed = ve.preTransformed;
+            if (ve.shaderSkinned) *vertexShaderFlag = 1;
+            uploadVertices = false;
+        }
+    }
+    const bool perDraw = (drawFlags & kSortFlags) != 0;
+    bool uploadIndices = true;
+    GrDxIndexCacheEntry<DxBufApi>& ie = m->indexCache[geoset];
+    if (ie.alloc) {
+        Layer::AssertLive(ie.alloc);
+        ASSERTMSG(ie.alloc->code == 0, "cached indices with an FVF code");
+        if (ie.alloc->owner == nullptr || perDraw) {
+            Layer::Defer(d, ie.alloc);
+            ie = {};
+        } else {
+            out->indices = ie.alloc;
+            out->vertexCount = ie.vertexCount;
+            uploadIndices = false;
+        }
+    }
+    uint32_t indexCount = 0;
+    const uint16_t* indices = nullptr;
+    if (uploadVertices || uploadIndices) {
+        uint32_t vertexCount = 0;
+        d->cb->geosetGetIndices(geoset, &indexCount, &indices, &vertexCount);
+        out->vertexCount = vertexCount;
+    }
+
+    if (uploadVertices) {
+        uint32_t count = 0;
+        const void* data = nullptr;
+        uint32_t source = 0;
+        d->cb->vertexBlockGet(block, &count, &data, &source);
+        // Tangent, binormal and packed basis cannot reach a Direct3D 8 device.
+        uint32_t target =
+            source & ~uint32_t{GR_FVF_TANGENT | GR_FVF_BINORMAL | GR_FVF_PACKED_BASIS};
+        if ((materialFlags & 0x80000) && !(source & GR_FVF_COLOR)) target |= GR_FVF_NORMAL;
+        if (materialFlags & 0x100000) target |= GR_FVF_NORMAL;
+        bool cpu = false, shaderSkinned = false, valid = true;
+        const GrTransform* palette = nullptr;
+        if (target & GR_FVF_MATRIX_INDEX) {
+            // The largest index of all vertices decides, and it must name a
+            // matrix of the part: the indices come from model data.
+            uint32_t largest = GrDxLargestMatrixIndex(data, source, count);
+            valid = GrDxIndexInPalette(d->cb, model, part, largest);
+            if (!valid)
+                LogPrintfA(2, "Geoset %u: matrix index %u beyond its model part's matrices.\n",
+                           geoset, largest);
+            shaderSkinned = (d->adapter.caps & DX_CAP_VS_11) &&
+                            !(d->adapter.compat & DX_COMPAT_CPU_SKINNING) &&
+                            largest < DX_SHADER_SKIN_LIMIT;
+            cpu = !shaderSkinned;
+            if (cpu) {
+                target &= ~uint32_t{GR_FVF_MATRIX_INDEX};
+                palette = GrDxPartPalette(d->cb, model, part);
+            }
+        }
+        // The index block's vertex count may not exceed the vertex block's.
+        uint32_t allocCount = cpu ? std::min(out->vertexCount, count) : count;
+        DxBufferAlloc* a = nullptr;
+        if (valid) a = DxAllocVertices(d, DxFvfFromGrFvf(target), allocCount, cpu);
+        out->vertices = a;
+        out->fvf = a ? a->code : 0;
+        out->preTransformed = (source & GR_FVF_MATRIX_INDEX) && !(target & GR_FVF_MATRIX_INDEX);
+        if (a && shaderSkinned) *vertexShaderFlag = 1;
+        if (a) {
+            void* p = Layer::Lock(d, a);
+            if (p) {
+                d->cb->vertexConvert(p, target, data, source, allocCount, palette);
+                Layer::Unlock(a);
+            }
+            if (!cpu && p) {
+                if (d->cb->idSetResident) d->cb->idSetResident(d->id, 5, block);
+                m->vertexCache[block] = {a, a->code, out->preTransformed, shaderSkinned ? 1u : 0u};
+            } else if (!cpu) {
+                // Not cached: gone after this frame, uploaded again at the next draw.
+                Layer::Defer(d, a);
+            }
+        }
+    }
+
+    if (uploadIndices) {
+        Array<uint16_t> sorted;
+        const uint16_t* source = indices;
+        if (perDraw) {
+            sorted.Append(indices, indexCount);
+            GrDxSortForDraw(d->cb, record, sorted.Data(), indexCount, out->vertexCount,
+                            SortScratch());
+            source = sorted.Data();
+        }
+        DxBufferAlloc* a = DxAllocIndices(d, indexCount, perDraw);
+        out->indices = a;
+        if (a) {
+            void* p = Layer::Lock(d, a);
+            if (p) {
+                if (indexCount) std::memcpy(p, source, size_t{indexCount} * 2);
+                Layer::Unlock(a);
+            }
+            if (!perDraw && p) {
+                if (d->cb->idSetResident) d->cb->idSetResident(d->id, 4, geoset);
+                m->indexCache[geoset] = {a, out->vertexCount};
+            } else if (!perDraw) {
+                Layer::Defer(d, a);
+            }
+        }
+    }
+
+    if (out->vertices) {
+        uint32_t first = 0, count = 0;
+        Layer::Range(out->vertices, &first, &count);
+        PerfAdd(d, out->preTransformed ? 15 : 14, count);
+    }
+}
+
+void DxMakeDynasetResident(DxDevice* d, const uint32_t* record, DxResident* out) {
+    *out = DxResident{};
+    Layer::ManagerGet(d);
+    const uint32_t dynaset = record[4];
+    uint32_t gr = d->cb->geometryGetFvf(dynaset);
+    uint32_t vertexCount = d->cb->geometryGetVertexCount(dynaset);
+    out->vertexCount = vertexCount;
+    DxBufferAlloc* va = DxAllocVertices(d, DxFvfFromGrFvf(gr), vertexCount, true);
+    out->vertices = va;
+    out->fvf = va ? va->code : 0;
+    void* vp = va ? Layer::Lock(d, va) : nullptr;
+    const GrTransform* palette = GrDxPartPalette(d->cb, record[2], record[3]);
+    uint32_t indexCount = d->cb->geometryGetIndexCount(dynaset);
+    DxBufferAlloc* ia = nullptr;
+    void* ip = nullptr;
+    if (indexCount) {
+        ia = DxAllocIndices(d, indexCount, true);
+        out->indices = ia;
+        if (ia) ip = Layer::Lock(d, ia);
+    }
+    if (vp && (indexCount == 0 || ip))
+        d->cb->geometryCopy(vertexCount, vp, gr, indexCount, static_cast<uint16_t*>(ip), dynaset,
+                            record[6], palette, &out->preTransformed, record[7]);
+    if (ip) Layer::Unlock(ia);
+    if (vp) Layer::Unlock(va);
+}

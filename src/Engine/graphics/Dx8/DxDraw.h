@@ -6,6 +6,7 @@
 
 struct DxDevice;
 struct DxVsEntry;
+struct DxBufferAlloc;
 
 constexpr uint32_t DX_LIGHTS_PER_KIND = 8;
 
@@ -42,9 +43,43 @@ struct DxDrawState {
     uint32_t worldSet = 0;
     DxVsEntry* lastVs = nullptr;  // the vertex-shader entry used last
     uint32_t currentVs = 0;       // the handle given to SetVertexShader last
+    // The batch header's ambient colour last given to the device.
+    bool ambientKnown = false;
+    uint32_t ambient = 0;
+    uint32_t vertexProgram = 0xFFFFFFFFu;  // the pass's material vertex program
+    uint32_t passStageFlags = 0;           // stage flags of the pass's end record
+    uint32_t passTextured = 0;             // the pass has textured records
+    const uint32_t* texFields = nullptr;   // per record, from the pass data
+    const uint32_t* stageFlags = nullptr;
+    const uint32_t* transforms = nullptr;
 };
 
+// One draw of a batch, in the process-wide item list.
+struct DxDrawItem {
+    const uint32_t* record;    // opcode 23 or 24
+    const uint32_t* texSet;    // texture-set record in force (null: none)
+    const uint32_t* material;  // material record in force
+    uint32_t preTransformed;
+    DxBufferAlloc* vertices;  // null: not drawn
+    DxBufferAlloc* indices;   // null: drawn without indices
+    uint32_t vertexShader;    // drawn through a vertex shader
+    uint32_t vertexCount;
+    uint32_t next;  // next item in drawing order, 0xFFFFFFFF at the end
+    uint32_t fvf;   // the Direct3D 8 vertex format of the vertices
+};
+
+// Draws the batch at header (record 21): 0 drawn or empty, 2 lost, 3 driver error.
 uint32_t DxDrawBatch(DxDevice* device, const uint32_t* header);
+// Fills the item list from the batch's records; the first item in drawing
+// order (0xFFFFFFFF: none).
+uint32_t DxBuildDrawList(DxDevice* device, const uint32_t* header);
+// The item list of the last batch (for tests).
+const DxDrawItem* DxDrawItems(uint32_t* count);
+// With software vertex processing: puts back every stage's coordinate index
+// that the device reports differently from the state shadow.
+void DxRestoreTexCoordIndex(DxDevice* device);
+// The device was created or reset: the draw state and the state shadow take
+// their defaults.
 void DxResetDrawState(DxDevice* device);
 void DxForgetFvf(DxDevice* device);
 // Clears one bit of the mask of lights switched on, so the next lit draw enables it again.

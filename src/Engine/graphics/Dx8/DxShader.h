@@ -4,7 +4,51 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
+
 struct DxDevice;
+
+// The compiled passes of one material description: pass data as GrDx8Stage
+// writes it, compiled pass by pass on first use.
+struct DxStageProgram {
+    uint32_t passCount = 0;  // 0 until the material's last pass compiled
+    uint32_t recordCounts[8] = {};
+    uint32_t positions[8] = {};
+    uint32_t compiled = 0;  // one bit per compiled pass
+    Array<uint32_t> data;
+};
+
+// A material pixel program's device shader and its {constant id, register} pairs.
+struct DxPixelShader {
+    uint32_t handle = 0;
+    bool failed = false;  // cannot be translated or created: not tried again
+    Array<uint32_t> uses;
+};
+
+// The shader module's block of the device record: the state shadow (render
+// states 0..63, texture-stage states of stages 0..6), the pixel shader and
+// fog colour in force, stage programs by description id and pixel shaders by
+// pixel program id.
+struct DxShadBlock {
+    uint32_t rsMask[2] = {};
+    uint32_t rsValue[64] = {};
+    uint32_t tssMask[7] = {};
+    uint32_t tssValue[7][32] = {};
+    uint32_t pixelShader = 0;
+    bool fogKnown = false;
+    uint32_t fogColor = 0;
+    Array<DxStageProgram*> programs;
+    Array<DxPixelShader*> pixelShaders;
+};
+
+// Applies n stage blocks from `blocks` (the last one usually empty) and the
+// render-state block after them, with the fog colour and pixel shader of the
+// pass when a program is given. False when a block names an untracked state
+// (logged), runs past end, or the device lacks what the pass needs.
+bool DxApplyPass(DxDevice* device, const DxStageProgram* program, uint32_t pass, uint32_t n,
+                 const uint32_t* blocks, const uint32_t* end, bool vertexProgram);
+// The fog colour in force is unknown again (the device's fog was set elsewhere).
+void DxShadForgetFog(DxDevice* device);
 
 // What the draw code needs of a pass.
 struct DxPassInfo {

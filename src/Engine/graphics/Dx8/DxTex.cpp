@@ -1,22 +1,307 @@
-// Placeholder bodies until the texture module arrives.
-
 #include "Engine/graphics/Dx8/DxTex.h"
 
-#include "Engine/graphics/Dx8/DxDev.h"
+#include <cstring>
 
-uint32_t DxTexMarkUsed(DxDevice*, const uint32_t*) { return 0; }
-uint32_t DxTexUpdate(DxDevice*, const uint32_t*) { return 0; }
-void DxTexDestroyId(DxDevice*, uint32_t) {}
-void DxTexBindStages(DxDevice*, uint32_t, const uint32_t*) {}
-void DxTexUnbindStages(DxDevice*) {}
-uint32_t DxTexGetSurface(DxDevice*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*,
-                         IDirect3DSurface8** surface) {
-    *surface = nullptr;
-    return 7;
+#include "Base/rtl/EdAssert.h"
+#include "Engine/graphics/Dx8/DxBuf.h"
+#include "Engine/graphics/Dx8/DxDev.h"
+#include "Engine/graphics/Dx8/DxShader.h"
+#include "Engine/graphics/Img/ImgFmt.h"
+
+namespace {
+
+using Layer = GrDxTexLayer<DxTexApi>;
+
+constexpr uint32_t kCapRenderTargets = 0x10000;
+constexpr uint32_t kCapAlphaTargets = 0x20000;
+constexpr uint32_t kCompat16BitTargets = 0x4;
+constexpr uint32_t kCompatNoRenderTargets = 0x1000;
+constexpr uint32_t kCompatNo32BitTextures = 0x4000;
+constexpr uint32_t kCompatNoDxt1Alpha = 0x100000;
+
+// ImgFormat -> Direct3D 8 format; R 32F has no Direct3D 8 form.
+const D3DFORMAT kFormats[IMG_FORMAT_COUNT] = {
+    D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5, D3DFMT_R8G8B8,
+    D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5, D3DFMT_UNKNOWN,  D3DFMT_A8L8,     D3DFMT_A4L4,
+    D3DFMT_UNKNOWN,  D3DFMT_L8,       D3DFMT_A8,       D3DFMT_UNKNOWN,  D3DFMT_V8U8,
+    D3DFMT_DXT1,     D3DFMT_DXT2,     D3DFMT_DXT3,     D3DFMT_DXT4,     D3DFMT_DXT5,
+    D3DFMT_UNKNOWN,  D3DFMT_DXT5,     D3DFMT_DXT5,
+};
+
+D3DFORMAT Format(uint32_t f) { return f < IMG_FORMAT_COUNT ? kFormats[f] : D3DFMT_UNKNOWN; }
+
+IDirect3DTexture8* As2d(DxTexture* t) { return static_cast<IDirect3DTexture8*>(t->texture); }
+
+uint32_t ChooseFormat(DxDevice* d, DxTexture* t, uint32_t* bits) {
+    DxTexBlock& b = DxTex(d);
+    const DdiCallbacks* cb = d->cb;
+    const bool target = (t->flags & GR_TEX_RENDER_TARGET) != 0;
+    const D3DFORMAT display = d->displayMode.Format;
+    bool ownAlpha = true;
+    for (uint32_t i = 0;; ++i) {
+        uint32_t f = IMG_FORMAT_NONE, bpp = 0;
+        if (!cb->textureGetUploadFormat(t->id, i, &f, &bpp) || f >= IMG_FORMAT_COUNT) break;
+        if (i == 0) ownAlpha = GrDxFormatHasAlpha(f);
+        if (f == IMG_FORMAT_DXT1 && (t->flags & GR_TEX_NO_DXT1_ALPHA) &&
+            (d->adapter.compat & kCompatNoDxt1Alpha))
+            continue;
+        if (target && bpp == 16 && (d->adapter.compat & kCompat16BitTargets) &&
+            !DxTexRt16Allowed(display))
+            continue;
+        // A target without alpha takes the display's own format only.
+        if (target && !ownAlpha && Format(f) != display) continue;
+        uint32_t mask = target ? b.renderTargetMask : b.textureMask;
+        if (!((mask >> f) & 1)) continue;
+        *bits = bpp;
+        return f;
+    }
+    *bits = 0;
+    return IMG_FORMAT_NONE;
 }
-void DxTexSetReduction(DxDevice*, uint32_t) {}
-void DxTexBudget(DxDevice*, uint32_t) {}
-void DxTexReleaseAll(DxDevice*, uint32_t) {}
-void DxTexRebuild(DxDevice*) {}
-void DxTexProbeFormats(DxDevice*) {}
-void DxTexDestroy(DxDevice*) {}
+
+HRESULT CreateD3d(DxDevice* d, DxTexture* t, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                  uint32_t width, uint32_t height, uint32_t levels) {
+    if (t->kind == GR_TEX_KIND_CUBE) {
+        IDirect3DCubeTexture8* c = nullptr;
+        HRESULT hr = d->d3d->CreateCubeTexture(width, levels, usage, format, pool, &c);
+        t->texture = SUCCEEDED(hr) ? c : nullptr;
+        return hr;
+    }
+    IDirect3DTexture8* x = nullptr;
+    HRESULT hr = d->d3d->CreateTexture(width, height, levels, usage, format, pool, &x);
+    t->texture = SUCCEEDED(hr) ? x : nullptr;
+    return hr;
+}
+
+}  // namespace
+
+// ---- The Direct3D 8 calls of the shared layer ----------------------------------------
+
+DxTexBlock& DxTexApi::TexBlock(DxDevice* d) { return DxTex(d); }
+DxTexture* DxTexApi::Create(DxDevice* d, uint32_t id) { return DxTextureCreate(d, id); }
+void DxTexApi::Check(int32_t hr, int32_t line) { DxCheckResult(hr, "DxTex", line); }
+
+int32_t DxTexApi::SetTexture(DxDevice* d, uint32_t stage, DxTexture* t) {
+    return d->d3d->SetTexture(stage, t ? t->texture : nullptr);
+}
+
+void DxTexApi::SetLodOf(DxTexture* t, uint32_t lod) { t->texture->SetLOD(lod); }
+
+int32_t DxTexApi::LockLevel(DxTexture* t, uint32_t face, uint32_t level, uint32_t flags,
+                            void** bits, uint32_t* pitch) {
+    D3DLOCKED_RECT r{};
+    HRESULT hr = t->kind == GR_TEX_KIND_CUBE ? static_cast<IDirect3DCubeTexture8*>(t->texture)
+                                                   ->LockRect(static_cast<D3DCUBEMAP_FACES>(face),
+                                                              level, &r, nullptr, flags)
+                                             : As2d(t)->LockRect(level, &r, nullptr, flags);
+    *bits = SUCCEEDED(hr) ? r.pBits : nullptr;
+    *pitch = SUCCEEDED(hr) ? static_cast<uint32_t>(r.Pitch) : 0;
+    return hr;
+}
+
+void DxTexApi::UnlockLevel(DxTexture* t, uint32_t face, uint32_t level) {
+    if (t->kind == GR_TEX_KIND_CUBE)
+        static_cast<IDirect3DCubeTexture8*>(t->texture)
+            ->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), level);
+    else
+        As2d(t)->UnlockRect(level);
+}
+
+int32_t DxTexApi::AddDirtyRect(DxTexture* t, const uint32_t r[4]) {
+    RECT dirty{static_cast<LONG>(r[0]), static_cast<LONG>(r[1]), static_cast<LONG>(r[2]),
+               static_cast<LONG>(r[3])};
+    return As2d(t)->AddDirtyRect(&dirty);
+}
+
+// ---- Module -------------------------------------------------------------------------
+
+uint32_t DxTexD3dFormat(uint32_t f) { return Format(f); }
+
+DxTexBlock& DxTex(DxDevice* d) {
+    if (d->tex == nullptr) d->tex = new DxTexBlock;
+    return *d->tex;
+}
+
+void DxTexProbeFormats(DxDevice* d) {
+    DxTexBlock& b = DxTex(d);
+    IDirect3D8* d3d = nullptr;
+    DxTexApi::Check(d->d3d->GetDirect3D(&d3d), __LINE__);
+    D3DFORMAT depthFormat = d->depthFormat;
+    IDirect3DSurface8* depth = nullptr;
+    if (SUCCEEDED(d->d3d->GetDepthStencilSurface(&depth)) && depth) {
+        D3DSURFACE_DESC desc{};
+        DxTexApi::Check(depth->GetDesc(&desc), __LINE__);
+        depthFormat = desc.Format;
+        depth->Release();
+    }
+    D3DDISPLAYMODE mode{};
+    DxTexApi::Check(d->d3d->GetDisplayMode(&mode), __LINE__);
+    d->adapter.caps &= ~(kCapRenderTargets | kCapAlphaTargets);
+    b.textureMask = 0;
+    b.renderTargetMask = 0;
+    const D3DDEVTYPE type = static_cast<D3DDEVTYPE>(d->adapter.deviceType);
+    for (uint32_t f = 0; f < IMG_FORMAT_COUNT; ++f) {
+        D3DFORMAT df = kFormats[f];
+        if (df == D3DFMT_UNKNOWN) continue;
+        if ((d->adapter.compat & kCompatNo32BitTextures) &&
+            (f == IMG_FORMAT_ARGB8888 || f == IMG_FORMAT_XRGB8888 || f == IMG_FORMAT_RGB888))
+            continue;
+        HRESULT hr =
+            d3d->CheckDeviceFormat(d->adapter.ordinal, type, mode.Format, 0, D3DRTYPE_TEXTURE, df);
+        ASSERTMSG(SUCCEEDED(hr) || hr == D3DERR_NOTAVAILABLE, "CheckDeviceFormat");
+        if (SUCCEEDED(hr)) b.textureMask |= 1u << f;
+        if (d->adapter.compat & kCompatNoRenderTargets) continue;
+        hr = d3d->CheckDeviceFormat(d->adapter.ordinal, type, mode.Format, D3DUSAGE_RENDERTARGET,
+                                    D3DRTYPE_TEXTURE, df);
+        ASSERTMSG(SUCCEEDED(hr) || hr == D3DERR_NOTAVAILABLE, "CheckDeviceFormat");
+        if (FAILED(hr)) continue;
+        hr = d3d->CheckDepthStencilMatch(d->adapter.ordinal, type, mode.Format, df, depthFormat);
+        ASSERTMSG(SUCCEEDED(hr) || hr == D3DERR_NOTAVAILABLE, "CheckDepthStencilMatch");
+        if (FAILED(hr)) continue;
+        d->adapter.caps |= kCapRenderTargets;
+        b.renderTargetMask |= 1u << f;
+        if (GrDxFormatHasAlpha(f)) d->adapter.caps |= kCapAlphaTargets;
+    }
+    d3d->Release();
+}
+
+DxTexture* DxTextureCreate(DxDevice* d, uint32_t id) {
+    DxTexBlock& b = DxTex(d);
+    b.table.GrowCount(id + 1, true);
+    ASSERTMSG(b.table[id] == nullptr, "device texture exists");
+    const DdiCallbacks* cb = d->cb;
+    auto* t = new DxTexture;
+    t->device = d;
+    t->id = id;
+    t->bindValue = 1e30f;
+    t->lastUseFrame = d->frame;
+    t->kind = cb->textureGetKind(id);
+    ASSERTMSG(t->kind == GR_TEX_KIND_2D || t->kind == GR_TEX_KIND_CUBE, "texture kind");
+    uint32_t size[2] = {0, 0};
+    cb->textureGetDesc(id, size, &t->levelCount, &t->flags);
+    t->width = size[0];
+    t->height = size[1];
+    if (t->levelCount == 0) t->levelCount = 1;
+    if (t->kind == GR_TEX_KIND_CUBE && !(d->adapter.caps & DX_CAP_CUBE_MIP)) t->levelCount = 1;
+    t->format = ChooseFormat(d, t, &t->bitsPerPixel);
+    D3DFORMAT df = Format(t->format);
+    const bool placeholder = df == D3DFMT_UNKNOWN;
+    if (placeholder) {
+        // No format the device takes: an unfilled 4 x 4 stand-in.
+        t->flags &= ~uint32_t{GR_TEX_RENDER_TARGET};
+        t->pool = D3DPOOL_MANAGED;
+        t->levelCount = 1;
+        t->width = t->height = 4;
+        t->bitsPerPixel = 16;
+        CreateD3d(d, t, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, 4, 4, 1);
+    } else if (t->flags & GR_TEX_RENDER_TARGET) {
+        // Room in video memory first: managed resources go, and outside a
+        // batch the buffers and every shader too. One attempt.
+        t->pool = D3DPOOL_DEFAULT;
+        d->d3d->ResourceManagerDiscardBytes(0);
+        if (!d->inBatch) {
+            DxReleaseBuffers(d);
+            DxShadReleaseAll(d);
+        }
+        CreateD3d(d, t, D3DUSAGE_RENDERTARGET, df, D3DPOOL_DEFAULT, t->width, t->height,
+                  t->levelCount);
+    } else {
+        t->pool = D3DPOOL_MANAGED;
+        CreateD3d(d, t, 0, df, D3DPOOL_MANAGED, t->width, t->height, t->levelCount);
+    }
+    if (t->texture) {
+        if (t->flags & GR_TEX_HIGH_PRIORITY) {
+            t->texture->SetPriority(1);
+            t->texture->PreLoad();
+        }
+        Layer::InitialLod(b, t);
+        if (!placeholder && !(t->flags & GR_TEX_RENDER_TARGET)) Layer::Upload(d, t);
+    }
+    t->bytes = DxTextureBytes(t->bitsPerPixel, t->width, t->height, t->levelCount, t->lod);
+    b.table[id] = t;
+    b.list.Append(t);
+    if (cb->idSetResident) cb->idSetResident(d->id, GR_ID_TEXTURE, id);
+    return t;
+}
+
+void DxTexDestroyId(DxDevice* d, uint32_t id) { Layer::DestroyId(d, id); }
+
+uint32_t DxTexMarkUsed(DxDevice* d, const uint32_t* record) {
+    ASSERTMSG(d != nullptr && d->d3d != nullptr, "used textures without a Direct3D 8 device");
+    if (d->lost) return DDI_RESULT_OK;
+    Layer::MarkUsed(d, record);
+    return DDI_RESULT_OK;
+}
+
+uint32_t DxTexUpdate(DxDevice* d, const uint32_t* record) {
+    // While lost the device texture is left as it is.
+    if (d->lost) return DDI_RESULT_OK;
+    Layer::Update(d, record);
+    return DDI_RESULT_OK;
+}
+
+void DxTexBindStages(DxDevice* d, uint32_t count, const uint32_t* ids) {
+    // The binding value is the nearest distance carried by the texture-set record.
+    float value = 1e30f;
+    if (const uint32_t* set = d->draw.texSet) std::memcpy(&value, &set[3], 4);
+    Layer::BindStages(d, count, ids, value);
+}
+
+void DxTexUnbindStages(DxDevice* d) { Layer::UnbindStages(d); }
+
+uint32_t DxTexGetSurface(DxDevice* d, uint32_t id, uint32_t readBack, uint32_t renderTarget,
+                         uint32_t* format, uint32_t size[2], IDirect3DSurface8** surface) {
+    *surface = nullptr;
+    DxTexture* t = Layer::Need(d, id);
+    *format = t->format;
+    size[0] = t->width;
+    size[1] = t->height;
+    if (renderTarget && !(t->flags & GR_TEX_RENDER_TARGET)) return DDI_RESULT_NOT_POSSIBLE;
+    ASSERTMSG(t->kind == GR_TEX_KIND_2D, "surface of a cube texture");
+    if (t->texture == nullptr) return DDI_RESULT_OUT_OF_VIDEO_MEMORY;
+    IDirect3DSurface8* s = nullptr;
+    DxTexApi::Check(As2d(t)->GetSurfaceLevel(0, &s), __LINE__);
+    if (!readBack || !(t->flags & GR_TEX_RENDER_TARGET)) {
+        *surface = s;
+        return DDI_RESULT_OK;
+    }
+    if (t->staging == nullptr) {
+        IDirect3DTexture8* staging = nullptr;
+        if (FAILED(d->d3d->CreateTexture(t->width, t->height, 1, 0, Format(t->format),
+                                         D3DPOOL_SYSTEMMEM, &staging))) {
+            s->Release();
+            return DDI_RESULT_OUT_OF_VIDEO_MEMORY;
+        }
+        t->staging = staging;
+    }
+    IDirect3DSurface8* dst = nullptr;
+    DxTexApi::Check(t->staging->GetSurfaceLevel(0, &dst), __LINE__);
+    HRESULT hr = d->d3d->CopyRects(s, nullptr, 0, dst, nullptr);
+    s->Release();
+    if (FAILED(hr)) dst->Release();
+    if (hr == D3DERR_DRIVERINTERNALERROR) {
+        d->driverError = true;
+        return DDI_RESULT_DRIVER_ERROR;
+    }
+    if (hr == D3DERR_DEVICELOST) return DDI_RESULT_LOST;
+    if (hr == D3DERR_NOTAVAILABLE) return DDI_RESULT_NOT_POSSIBLE;
+    DxTexApi::Check(hr, __LINE__);
+    *surface = dst;
+    return DDI_RESULT_OK;
+}
+
+bool DxTexGetSize(DxDevice* d, uint32_t id, uint32_t size[2]) {
+    return Layer::GetSize(d, id, size);
+}
+
+uint32_t DxTextureSetLod(DxTexture* t, uint32_t level) { return Layer::SetLod(t, level); }
+void DxTexSetReduction(DxDevice* d, uint32_t setting) { Layer::SetReduction(d, setting); }
+void DxTexBudget(DxDevice* d, uint32_t frameBufferBytes) { Layer::Budget(d, frameBufferBytes); }
+void DxTexReleaseAll(DxDevice* d, uint32_t all) { Layer::ReleaseAll(d, d->tex, all); }
+void DxTexDestroy(DxDevice* d) { Layer::ReleaseAll(d, d->tex, 1); }
+
+void DxTexRebuild(DxDevice* d) {
+    DxTexProbeFormats(d);
+    // Render targets first, then larger textures; no high-priority step here.
+    Layer::Rebuild(d, false);
+}

@@ -1,16 +1,47 @@
 #pragma once
 // Device textures of the Direct3D 8 back end: created on first use, kept in
 // step through records 33, 28 and 34, bound to stages, reduced and rebuilt.
+// The bookkeeping is the shared texture layer (GrDxTex.h); this module adds
+// the Direct3D 8 format table and choice, creation, the format probe and
+// surface access.
 
 #include <cstdint>
 
+#include "Engine/graphics/GrDxTex.h"
+
 struct DxDevice;
+struct DxTexture;
+struct DxTexBlock;
 struct IDirect3DSurface8;
+struct IDirect3DBaseTexture8;
+struct IDirect3DTexture8;
+
+// The Direct3D 8 calls of the shared texture layer.
+struct DxTexApi {
+    using Device = DxDevice;
+    using BaseTexture = IDirect3DBaseTexture8;
+    using Staging = IDirect3DTexture8;  // a one-level system-memory texture
+    using Texture = DxTexture;
+    using Block = DxTexBlock;
+    static DxTexBlock& TexBlock(DxDevice* d);
+    static DxTexture* Create(DxDevice* d, uint32_t id);
+    static void Check(int32_t hr, int32_t line);
+    static int32_t SetTexture(DxDevice* d, uint32_t stage, DxTexture* t);
+    static void SetLodOf(DxTexture* t, uint32_t lod);
+    static int32_t LockLevel(DxTexture* t, uint32_t face, uint32_t level, uint32_t flags,
+                             void** bits, uint32_t* pitch);
+    static void UnlockLevel(DxTexture* t, uint32_t face, uint32_t level);
+    static int32_t AddDirtyRect(DxTexture* t, const uint32_t rect[4]);
+};
+
+struct DxTexture : GrDxTexture<DxTexApi> {};
+struct DxTexBlock : GrDxTexBlock<DxTexture> {};
 
 uint32_t DxTexMarkUsed(DxDevice* device, const uint32_t* record);
 uint32_t DxTexUpdate(DxDevice* device, const uint32_t* record);
 void DxTexDestroyId(DxDevice* device, uint32_t id);
-// Binds the textures of stages 0..count-1 (unchanged stages are not re-bound).
+// Binds the textures of stages 0..count-1 (unchanged stages are not re-bound);
+// the binding value is the nearest distance of the texture-set record in force.
 void DxTexBindStages(DxDevice* device, uint32_t count, const uint32_t* ids);
 void DxTexUnbindStages(DxDevice* device);
 // A texture's level-0 surface for copies (readBack) and render targets: 0 or
@@ -24,3 +55,12 @@ void DxTexRebuild(DxDevice* device);
 void DxTexProbeFormats(DxDevice* device);
 // Frees the device's texture block (device destroyed).
 void DxTexDestroy(DxDevice* device);
+
+// The parts below are exposed for the tests and the device code.
+DxTexBlock& DxTex(DxDevice* device);
+// The Direct3D 8 format of an ImgFormat (0: none).
+uint32_t DxTexD3dFormat(uint32_t imgFormat);
+DxTexture* DxTextureCreate(DxDevice* device, uint32_t id);
+uint32_t DxTextureSetLod(DxTexture* texture, uint32_t level);
+// The view size of a texture render target.
+bool DxTexGetSize(DxDevice* device, uint32_t id, uint32_t size[2]);

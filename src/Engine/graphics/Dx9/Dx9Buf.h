@@ -10,59 +10,15 @@
 
 #include "Base/rtl/Array.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
+#include "Engine/graphics/GrDxBuf.h"
 
+struct Dx9BufferAlloc;
 struct Dx9BufferBlock;
-
-// Intrusive doubly linked list node; a list is a sentinel node.
-struct Dx9Link {
-    Dx9Link* prev = this;
-    Dx9Link* next = this;
-    void* owner = nullptr;
-    Dx9Link() = default;
-    Dx9Link(const Dx9Link&) = delete;
-    Dx9Link& operator=(const Dx9Link&) = delete;
-    bool Linked() const { return next != this; }
-    void Unlink();
-    // Links this node just before at (at the end when at is a sentinel).
-    void InsertBefore(Dx9Link* at);
-};
+struct Dx9BufferManager;
 
 enum : uint32_t {
-    DX9_ALLOC_LIVE = 0xbffbb0f0u,
-    DX9_ALLOC_DEAD = 0xdeadbeefu,
     DX9_BUFFER_BLOCK = 262144,
-    DX9_BUFFER_DEDICATED = 174762,  // two thirds of a block, rounded down, plus one
-    DX9_BUFFER_MAX_IDLE = 600,      // frames a buffer may go undrawn
-};
-
-// One allocation: a range of a buffer holding elements of one size.
-struct Dx9BufferAlloc {
-    Dx9Link ring;                     // in the owner's ring
-    Dx9BufferBlock* owner = nullptr;  // none once orphaned
-    uint32_t code = 0;                // Direct3D vertex format code; 0 for indices
-    uint32_t live = DX9_ALLOC_LIVE;
-    uint32_t offset = 0;
-    uint32_t taken = 0;  // size plus alignment padding
-    uint32_t elementSize = 0;
-    uint32_t size = 0;
-    bool dynamic = false;
-    Dx9Link pending;  // in the pending-release list
-    Dx9Link all;      // in the manager's record list
-};
-
-// One Direct3D buffer and its bookkeeping.
-struct Dx9BufferBlock {
-    IDirect3DIndexBuffer9* indices = nullptr;
-    IDirect3DVertexBuffer9* vertices = nullptr;
-    uint32_t used = 0;
-    uint32_t live = 0;
-    bool dynamic = false;
-    Dx9Link list;   // in the manager's buffer list (least recently drawn first)
-    Dx9Link klass;  // in its size-class list
-    uint32_t lastDraw = 0;
-    uint32_t lastLock = 0;
-    uint32_t capacity = 0;
-    Dx9Link ring;  // sentinel of the records placed in it
+    DX9_BUFFER_DEDICATED = 174762,  // two thirds of a block, rounded down
 };
 
 struct Dx9VertexCacheEntry {
@@ -71,21 +27,35 @@ struct Dx9VertexCacheEntry {
     uint32_t preTransformed;
 };
 
-struct Dx9IndexCacheEntry {
-    Dx9BufferAlloc* alloc;
-    uint32_t vertexCount;
+// The Direct3D 9 calls of the shared buffer layer (GrDxBuf.h).
+struct Dx9BufApi {
+    using Device = Dx9Device;
+    using IndexBuffer = IDirect3DIndexBuffer9;
+    using VertexBuffer = IDirect3DVertexBuffer9;
+    using Alloc = Dx9BufferAlloc;
+    using Block = Dx9BufferBlock;
+    using Manager = Dx9BufferManager;
+    using VertexCacheEntry = Dx9VertexCacheEntry;
+    static constexpr uint32_t kBlockSize = DX9_BUFFER_BLOCK;
+    static constexpr uint32_t kDedicated = DX9_BUFFER_DEDICATED;
+    static constexpr const char* kSource = "Dx9Buffer";
+    static int32_t CreateIndexBuffer(Dx9Device* d, uint32_t capacity, uint32_t usage, uint32_t pool,
+                                     IDirect3DIndexBuffer9** out);
+    static int32_t CreateVertexBuffer(Dx9Device* d, uint32_t capacity, uint32_t usage,
+                                      uint32_t pool, IDirect3DVertexBuffer9** out);
+    static void Evict(Dx9Device* d);
+    static int32_t Lock(IDirect3DIndexBuffer9* b, uint32_t offset, uint32_t size, void** p,
+                        uint32_t flags);
+    static int32_t Lock(IDirect3DVertexBuffer9* b, uint32_t offset, uint32_t size, void** p,
+                        uint32_t flags);
+    static void ForgetInForce(Dx9Device* d, Dx9BufferBlock* b);
 };
 
-struct Dx9BufferManager {
-    Dx9Link records;
-    Dx9Link buffers;
-    Dx9Link classes[2][2];  // [0 index, 1 vertex][size class]
-    Dx9Link pending;
-    uint32_t frame = 1;
-    Array<Dx9BufferAlloc*> pool;
-    Array<Dx9IndexCacheEntry> indexCache;    // by geoset id
-    Array<Dx9VertexCacheEntry> vertexCache;  // by vertex block id
-};
+// One allocation: a range of a buffer holding elements of one size.
+struct Dx9BufferAlloc : GrDxBufferAlloc<Dx9BufApi> {};
+// One Direct3D buffer and its bookkeeping.
+struct Dx9BufferBlock : GrDxBufferBlock<Dx9BufApi> {};
+struct Dx9BufferManager : GrDxBufferManager<Dx9BufApi> {};
 
 // The outcome of making a geoset or dynaset resident for one draw.
 struct Dx9Resident {

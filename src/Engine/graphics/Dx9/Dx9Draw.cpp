@@ -11,12 +11,12 @@
 #include "Engine/graphics/Dx9/Dx9Buf.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
+#include "Engine/graphics/GrDxDraw.h"
 #include "Engine/graphics/GrMat4.h"
 
 namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
-constexpr uint32_t kItemStep = 256;
 // Depth bias step of a later pass: -1/65535.
 constexpr float kBiasStep = -1.5259022e-05f;
 // D3DFVF_DIFFUSE: vertices that bring their own colour are not lit.
@@ -24,7 +24,7 @@ constexpr uint32_t kFvfDiffuse = 0x40;
 constexpr uint32_t kZEqual = 3, kZLessEqual = 4, kZAlways = 8;
 
 struct DrawModule {
-    Array<Dx9DrawItem> items{ArrayStep{kItemStep}};
+    Array<Dx9DrawItem> items{ArrayStep{GR_DX_ITEM_STEP}};
     uint32_t first = kNone;
     Array<float> palette{ArrayStep{48}};
     bool slotLogged = false;
@@ -52,13 +52,6 @@ float Float(uint32_t b) {
 void Identity(float m[16]) {
     for (uint32_t i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
 }
-
-// One run of items of a vertex format inside a sort group.
-struct Chain {
-    uint32_t key = 0;
-    uint32_t first = kNone;
-    uint32_t last = kNone;
-};
 
 struct Counters {
     uint32_t draws = 0;
@@ -343,76 +336,42 @@ void FinishBatch(Dx9Device* d, const Counters& counters) {
     }
 }
 
+// The batch's side of the shared walk: the run is the material record in force.
+struct Walker {
+    Dx9Device* d;
+    Counters* counters;
+    Dx9PassDesc pass;
+    bool Stop() const { return d->driverError || d->lost; }
+    bool InRun(const Dx9DrawItem& item) const { return item.material == d->draw.material; }
+    void StartRun(const Dx9DrawItem& item) { d->draw.material = item.material; }
+    bool BeginPass(const Dx9DrawItem&, uint32_t passNo, bool* last) {
+        if (!Dx9DrawProgramPass(d, d->draw.material[2], passNo, &pass, last)) return false;
+        d->draw.stageCount = pass.stageCount;
+        d->draw.coordCount = pass.coordCount;
+        return true;
+    }
+    void AbandonRun() { d->draw.material = nullptr; }
+    void Draw(const Dx9DrawItem& item, uint32_t passNo, bool fresh) {
+        DrawItem(d, item, pass, passNo, fresh, counters);
+    }
+};
+
 }  // namespace
 
 uint32_t Dx9BuildDrawList(Dx9Device* d, const uint32_t* header) {
     DrawModule& m = pModule();
-    m.items.Clear();
-    m.items.SetStep(kItemStep);
-    m.first = kNone;
-    Chain chains[4];
-    uint32_t last = kNone;
-    uint32_t group = 0;
-    const uint32_t* texSet = nullptr;
-    const uint32_t* material = nullptr;
-    auto flush = [&] {
-        for (Chain& c : chains) {
-            if (c.first == kNone) continue;
-            if (m.first == kNone)
-                m.first = c.first;
+    m.first = GrDxBuildDrawList(
+        &m.items, header,
+        [d](const uint32_t* rec, const uint32_t* texSet, const uint32_t* material, uint32_t* key) {
+            Dx9Resident res;
+            if (rec[1] == DDI_OP_DRAW_GEOSET)
+                Dx9MakeGeosetResident(d, material[3], rec, &res);
             else
-                m.items[last].next = c.first;
-            last = c.last;
-            c = Chain{};
-        }
-    };
-    const auto* base = reinterpret_cast<const uint8_t*>(header);
-    const uint32_t total = header[3];
-    uint32_t at = header[0];
-    while (at < total) {
-        const auto* rec = reinterpret_cast<const uint32_t*>(base + at);
-        const uint32_t size = rec[0];
-        const uint32_t op = rec[1];
-        ASSERTMSG(size >= 8 && size % 4 == 0 && size <= total - at, "batch record size");
-        at += size;
-        if (op == DDI_OP_MATERIAL || op == DDI_OP_TEXTURE_SET) {
-            ASSERTMSG(size >= kDdiSizeMaterial, "batch record size");
-            ASSERTMSG(at < total, "material or texture-set record at the end of a batch");
-            if (op == DDI_OP_MATERIAL)
-                material = rec;
-            else
-                texSet = rec;
-            continue;
-        }
-        ASSERTMSG(op == DDI_OP_DRAW_DYNAMIC || op == DDI_OP_DRAW_GEOSET, "record inside a batch");
-        ASSERTMSG(size >= kDdiSizeDraw, "batch record size");
-        ASSERTMSG(material != nullptr, "draw record without a material record");
-        if (rec[9] != group) {
-            flush();
-            group = rec[9];
-        }
-        Dx9Resident res;
-        if (op == DDI_OP_DRAW_GEOSET)
-            Dx9MakeGeosetResident(d, material[3], rec, &res);
-        else
-            Dx9MakeDynasetResident(d, rec, &res);
-        const uint32_t index = m.items.Count();
-        m.items.Append(Dx9DrawItem{rec, texSet, material, res.preTransformed, res.vertices,
-                                   res.indices, res.vertexCount, kNone});
-        Chain* c = &chains[3];
-        for (uint32_t i = 0; i < 3; ++i)
-            if (chains[i].first == kNone || chains[i].key == res.code) {
-                c = &chains[i];
-                break;
-            }
-        if (c->first == kNone)
-            c->first = index;
-        else
-            m.items[c->last].next = index;
-        c->last = index;
-        c->key = res.code;
-    }
-    flush();
+                Dx9MakeDynasetResident(d, rec, &res);
+            *key = res.code;
+            return Dx9DrawItem{rec,          texSet,      material,        res.preTransformed,
+                               res.vertices, res.indices, res.vertexCount, kNone};
+        });
     return m.first;
 }
 
@@ -439,39 +398,9 @@ uint32_t Dx9DrawBatch(Dx9Device* d, const uint32_t* header) {
     if (d->driverError) return DDI_RESULT_DRIVER_ERROR;
 
     d->inBatch = true;
-    DrawModule& m = pModule();
     Counters counters;
-    Dx9PassDesc pass;
-    uint32_t runFirst = kNone;
-    uint32_t passNo = 0;
-    bool lastPass = true;
-    while (!d->driverError && !d->lost) {
-        const Dx9DrawItem* item = cur != kNone ? &m.items[cur] : nullptr;
-        bool fresh = false;
-        if (!item || item->material != s.material) {
-            if (lastPass) {
-                if (!item) break;
-                passNo = 0;
-                s.material = item->material;
-                runFirst = cur;
-            } else {
-                cur = runFirst;
-                item = &m.items[cur];
-                ++passNo;
-            }
-            if (!Dx9DrawProgramPass(d, s.material[2], passNo, &pass, &lastPass)) {
-                lastPass = true;
-                s.material = nullptr;
-                cur = item->next;
-                continue;
-            }
-            s.stageCount = pass.stageCount;
-            s.coordCount = pass.coordCount;
-            fresh = true;
-        }
-        DrawItem(d, *item, pass, passNo, fresh, &counters);
-        cur = item->next;
-    }
+    Walker walker{d, &counters, {}};
+    GrDxWalkDrawList(pModule().items.Data(), cur, walker);
     FinishBatch(d, counters);
     return d->driverError ? DDI_RESULT_DRIVER_ERROR : DDI_RESULT_OK;
 }

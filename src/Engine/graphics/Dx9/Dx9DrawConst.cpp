@@ -10,6 +10,7 @@
 #include "Base/rtl/Time.h"
 #include "Engine/graphics/Dx9/Dx9Draw.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
+#include "Engine/graphics/GrDxDraw.h"
 #include "Engine/graphics/GrMat4.h"
 
 namespace {
@@ -248,10 +249,7 @@ void Dx9SetTexTransforms(Dx9Device* d, const Dx9DrawItem& item, const Dx9DrawSta
         if (sourceWords[i] != kNone) Dx9LoadMatrix(d, s, kGrTexTrans0 + i, matrices[i]);
 }
 
-float Dx9BumpValue(float v) {
-    if (std::isnan(v)) return 0.0f;
-    return v < -1.0f ? -1.0f : v > 1.0f ? 1.0f : v;
-}
+float Dx9BumpValue(float v) { return GrDxBumpValue(v); }
 
 void Dx9SetBumpMatrices(Dx9Device* d, const Dx9DrawItem& item, uint32_t n,
                         const uint32_t* sourceWords) {

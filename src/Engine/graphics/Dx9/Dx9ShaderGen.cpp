@@ -4,66 +4,19 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
+#include "Engine/graphics/GrDxVsAsm.h"
 
 namespace {
 
-// Opcodes of the vs_1_1 instructions the generator writes.
-enum : uint32_t {
-    kOpMov = 1,
-    kOpAdd = 2,
-    kOpMad = 4,
-    kOpMul = 5,
-    kOpRcp = 6,
-    kOpRsq = 7,
-    kOpDp3 = 8,
-    kOpDp4 = 9,
-    kOpMin = 10,
-    kOpMax = 11,
-    kOpSlt = 12,
-    kOpM4x4 = 20,
-    kOpM4x3 = 21,
-    kOpM3x3 = 23,
-    kOpDcl = 31,
-    kOpDef = 81,
-    kVersion = 0xFFFE0101u,
-    kEnd = 0x0000FFFFu,
-};
+using namespace GrDxVsAsm;
 
-// Register tokens: bit 31, type in bits 28-30, number in bits 0-10.
-constexpr uint32_t Reg(uint32_t type, uint32_t n) { return 0x80000000u | (type << 28) | n; }
-constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr uint32_t kLiteralBase = 512;
-constexpr uint32_t kRelative = 0x2000;
-constexpr uint32_t kNegate = 0x01000000;
-inline uint32_t Temp(uint32_t n) { return Reg(0, n); }
-inline uint32_t Input(uint32_t n) { return Reg(1, n); }
-inline uint32_t Const(uint32_t n) { return Reg(2, n); }
-const uint32_t kA0 = Reg(3, 0);
-const uint32_t kOPos = Reg(4, 0);
-const uint32_t kOFog = Reg(4, 1);
-inline uint32_t OD(uint32_t n) { return Reg(5, n); }
-inline uint32_t OT(uint32_t n) { return Reg(6, n); }
-inline uint32_t RegNumber(uint32_t r) { return r & 0x7FF; }
 
-// Write masks and swizzles.
-enum : uint32_t { X = 1, Y = 2, Z = 4, W = 8, XY = 3, ZW = 12, XYZ = 7, XYZW = 15 };
-constexpr uint32_t kSwzIdentity = 0xE4;
-constexpr uint32_t Rep(uint32_t c) { return c | (c << 2) | (c << 4) | (c << 6); }
-constexpr uint32_t kSwzWyzx = 3 | (1 << 2) | (2 << 4) | (0 << 6);
-
-inline uint32_t Dst(uint32_t r, uint32_t mask = XYZW) { return r | (mask << 16); }
-inline uint32_t Src(uint32_t r, uint32_t swz = kSwzIdentity) { return r | (swz << 16); }
-inline uint32_t Neg(uint32_t src) { return src | kNegate; }
-inline uint32_t Sx(uint32_t r) { return Src(r, Rep(0)); }
-inline uint32_t Sy(uint32_t r) { return Src(r, Rep(1)); }
-inline uint32_t Sz(uint32_t r) { return Src(r, Rep(2)); }
-inline uint32_t Sw(uint32_t r) { return Src(r, Rep(3)); }
-
-class CGen {
+class CGen : CEmitter {
 public:
     CGen(Array<uint32_t>* tokens, Array<Dx9ConstBinding>* bindings, uint32_t key, uint32_t fvf,
          uint32_t boneCapacity)
-        : m_tokens(tokens), m_bindings(bindings), m_key(key), m_fvf(fvf) {
+        : CEmitter(tokens), m_bindings(bindings), m_key(key), m_fvf(fvf) {
         m_boneCapacity = boneCapacity < kGrMaxBones ? boneCapacity : kGrMaxBones;
         m_skinned = GrVsFvfSkinned(fvf);
         for (uint32_t& b : m_builtin) b = kNone;
@@ -74,30 +27,10 @@ public:
 
 private:
     // ---- Emission
-    void Put(uint32_t t) { m_tokens->Append(t); }
-    void Op(uint32_t op, uint32_t d, uint32_t s0) {
-        Put(op);
-        Put(d);
-        Put(s0);
-    }
-    void Op(uint32_t op, uint32_t d, uint32_t s0, uint32_t s1) {
-        Op(op, d, s0);
-        Put(s1);
-    }
-    void Op(uint32_t op, uint32_t d, uint32_t s0, uint32_t s1, uint32_t s2) {
-        Op(op, d, s0, s1);
-        Put(s2);
-    }
     void Dcl(uint32_t usage, uint32_t index, uint32_t reg) {
         Put(kOpDcl);
         Put(0x80000000u | usage | (index << 16));
         Put(0x900F0000u | reg);
-    }
-    // X.w = 1 / |X.xyz|, X.xyz normalised.
-    void Renormalise(uint32_t x) {
-        Op(kOpDp3, Dst(x, W), Src(x), Src(x));
-        Op(kOpRsq, Dst(x, W), Sw(x));
-        Op(kOpMul, Dst(x, XYZ), Src(x), Sw(x));
     }
 
     // ---- Registers
@@ -167,7 +100,6 @@ private:
     void Haze();
     void PlaceLiterals();
 
-    Array<uint32_t>* m_tokens;
     Array<Dx9ConstBinding>* m_bindings;
     uint32_t m_key, m_fvf;
     uint32_t m_boneCapacity;

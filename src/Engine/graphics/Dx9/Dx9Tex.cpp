@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr uint32_t kNone = 0xFFFFFFFFu;
+using Layer = GrDxTexLayer<Dx9TexApi>;
+
 constexpr uint32_t kCapRenderTargets = 0x10000;
 constexpr uint32_t kCapAlphaTargets = 0x20000;
 constexpr uint32_t kCompatNoDxt1Alpha = 0x200000;
@@ -25,55 +26,9 @@ const D3DFORMAT kFormats[IMG_FORMAT_COUNT] = {
     D3DFMT_UNKNOWN,  D3DFMT_DXT5,     D3DFMT_DXT5,
 };
 
-bool HasAlpha(uint32_t f) {
-    switch (f) {
-        case IMG_FORMAT_ARGB8888:
-        case IMG_FORMAT_ARGB4444:
-        case IMG_FORMAT_ARGB1555:
-        case IMG_FORMAT_AL88:
-        case IMG_FORMAT_AL44:
-        case IMG_FORMAT_A8:
-        case IMG_FORMAT_DXT1:
-        case IMG_FORMAT_DXT2:
-        case IMG_FORMAT_DXT3:
-        case IMG_FORMAT_DXT4:
-        case IMG_FORMAT_DXT5:
-        case IMG_FORMAT_DXTA:
-            return true;
-        default:
-            return false;
-    }
-}
-
 void Check(HRESULT hr, int32_t line) { Dx9CheckResult(hr, "Dx9Tex", line); }
 
-void GrowTable(Dx9TexBlock& b, uint32_t count) { b.table.GrowCount(count, true); }
-
-void MoveToEnd(Dx9TexBlock& b, Dx9Texture* t) {
-    for (uint32_t i = 0; i < b.list.Count(); ++i)
-        if (b.list[i] == t) {
-            b.list.RemoveOrdered(i);
-            break;
-        }
-    b.list.Append(t);
-}
-
 IDirect3DTexture9* As2d(Dx9Texture* t) { return static_cast<IDirect3DTexture9*>(t->texture); }
-
-void Destroy(Dx9TexBlock& b, Dx9Texture* t) {
-    if (t->id < b.table.Count()) b.table[t->id] = nullptr;
-    if (t->lod > b.reduction && b.aboveCount > 0) --b.aboveCount;
-    if (t->texture) t->texture->Release();
-    if (t->staging) t->staging->Release();
-    t->texture = nullptr;
-    t->staging = nullptr;
-    for (uint32_t i = 0; i < b.list.Count(); ++i)
-        if (b.list[i] == t) {
-            b.list.RemoveOrdered(i);
-            break;
-        }
-    delete t;
-}
 
 uint32_t ChooseFormat(Dx9Device* d, Dx9Texture* t, uint32_t* bits) {
     Dx9TexBlock& b = Dx9Tex(d);
@@ -87,9 +42,7 @@ uint32_t ChooseFormat(Dx9Device* d, Dx9Texture* t, uint32_t* bits) {
             continue;
         if (target && bpp == 16 && (d->adapter.compat & kCompat16BitTargets)) {
             D3DFORMAT m = d->displayMode.Format;
-            if (m != D3DFMT_R5G6B5 && m != D3DFMT_X1R5G5B5 && m != D3DFMT_A1R5G5B5 &&
-                m != D3DFMT_A4R4G4B4 && m != D3DFMT_X4R4G4B4)
-                continue;
+            if (!DxTexRt16Allowed(m)) continue;
         }
         uint32_t mask = target ? b.renderTargetMask : b.textureMask;
         if (!((mask >> f) & 1)) continue;
@@ -98,35 +51,6 @@ uint32_t ChooseFormat(Dx9Device* d, Dx9Texture* t, uint32_t* bits) {
     }
     *bits = 0;
     return IMG_FORMAT_NONE;
-}
-
-void Upload(Dx9Device* d, Dx9Texture* t) {
-    D3DFORMAT df = Dx9TexD3dFormat(t->format);
-    (void)df;
-    if (t->kind == GR_TEX_KIND_CUBE) {
-        auto* cube = static_cast<IDirect3DCubeTexture9*>(t->texture);
-        if (d->cb->textureCubeBlt == nullptr) return;
-        using CubeBlt = void (*)(uint32_t, uint32_t, void*, uint32_t, uint32_t, uint32_t);
-        auto blt = reinterpret_cast<CubeBlt>(d->cb->textureCubeBlt);
-        for (uint32_t face = 0; face < 6; ++face)
-            for (uint32_t l = 0; l < t->levelCount; ++l) {
-                D3DLOCKED_RECT r{};
-                if (FAILED(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), l, &r, nullptr, 0)))
-                    continue;
-                blt(t->id, face, r.pBits, t->format, static_cast<uint32_t>(r.Pitch), l);
-                cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), l);
-            }
-    } else {
-        IDirect3DTexture9* tex = As2d(t);
-        for (uint32_t l = 0; l < t->levelCount; ++l) {
-            D3DLOCKED_RECT r{};
-            if (FAILED(tex->LockRect(l, &r, nullptr, 0))) continue;
-            d->cb->textureBlt(t->id, r.pBits, t->format, static_cast<uint32_t>(r.Pitch), l);
-            tex->UnlockRect(l);
-        }
-    }
-    if ((t->flags & GR_TEX_DISCARDABLE) && d->cb->textureReleaseImage)
-        d->cb->textureReleaseImage(t->id);
 }
 
 HRESULT CreateD3d(Dx9Device* d, Dx9Texture* t, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -145,42 +69,49 @@ HRESULT CreateD3d(Dx9Device* d, Dx9Texture* t, DWORD usage, D3DFORMAT format, D3
 
 }  // namespace
 
+// ---- The Direct3D 9 calls of the shared layer ----------------------------------------
+
+Dx9TexBlock& Dx9TexApi::TexBlock(Dx9Device* d) { return Dx9Tex(d); }
+Dx9Texture* Dx9TexApi::Create(Dx9Device* d, uint32_t id) { return Dx9TextureCreate(d, id); }
+void Dx9TexApi::Check(int32_t hr, int32_t line) { Dx9CheckResult(hr, "Dx9Tex", line); }
+
+int32_t Dx9TexApi::SetTexture(Dx9Device* d, uint32_t stage, Dx9Texture* t) {
+    return d->d3d->SetTexture(stage, t ? t->texture : nullptr);
+}
+
+void Dx9TexApi::SetLodOf(Dx9Texture* t, uint32_t lod) { t->texture->SetLOD(lod); }
+
+int32_t Dx9TexApi::LockLevel(Dx9Texture* t, uint32_t face, uint32_t level, uint32_t flags,
+                             void** bits, uint32_t* pitch) {
+    D3DLOCKED_RECT r{};
+    HRESULT hr = t->kind == GR_TEX_KIND_CUBE ? static_cast<IDirect3DCubeTexture9*>(t->texture)
+                                                   ->LockRect(static_cast<D3DCUBEMAP_FACES>(face),
+                                                              level, &r, nullptr, flags)
+                                             : As2d(t)->LockRect(level, &r, nullptr, flags);
+    *bits = SUCCEEDED(hr) ? r.pBits : nullptr;
+    *pitch = SUCCEEDED(hr) ? static_cast<uint32_t>(r.Pitch) : 0;
+    return hr;
+}
+
+void Dx9TexApi::UnlockLevel(Dx9Texture* t, uint32_t face, uint32_t level) {
+    if (t->kind == GR_TEX_KIND_CUBE)
+        static_cast<IDirect3DCubeTexture9*>(t->texture)
+            ->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), level);
+    else
+        As2d(t)->UnlockRect(level);
+}
+
+int32_t Dx9TexApi::AddDirtyRect(Dx9Texture* t, const uint32_t r[4]) {
+    RECT dirty{static_cast<LONG>(r[0]), static_cast<LONG>(r[1]), static_cast<LONG>(r[2]),
+               static_cast<LONG>(r[3])};
+    return As2d(t)->AddDirtyRect(&dirty);
+}
+
 D3DFORMAT Dx9TexD3dFormat(uint32_t f) {
     return f < IMG_FORMAT_COUNT ? kFormats[f] : D3DFMT_UNKNOWN;
 }
 
-uint32_t Dx9FormatBits(D3DFORMAT f) {
-    switch (f) {
-        case D3DFMT_R8G8B8:
-            return 24;
-        case D3DFMT_A8R8G8B8:
-        case D3DFMT_X8R8G8B8:
-        case D3DFMT_G16R16:
-        case D3DFMT_V16U16:
-            return 32;
-        case D3DFMT_R5G6B5:
-        case D3DFMT_X1R5G5B5:
-        case D3DFMT_A1R5G5B5:
-        case D3DFMT_A4R4G4B4:
-        case D3DFMT_A8R3G3B2:
-        case D3DFMT_X4R4G4B4:
-        case D3DFMT_A8P8:
-        case D3DFMT_V8U8:
-            return 16;
-        case D3DFMT_R3G3B2:
-        case D3DFMT_A8:
-            return 8;
-        case D3DFMT_DXT1:
-            return 4;
-        case D3DFMT_DXT2:
-        case D3DFMT_DXT3:
-        case D3DFMT_DXT4:
-        case D3DFMT_DXT5:
-            return 8;
-        default:
-            return 0;
-    }
-}
+uint32_t Dx9FormatBits(D3DFORMAT f) { return GrDxFormatBits(f); }
 
 uint32_t Dx9SurfaceBytes(IDirect3DSurface9* s) {
     D3DSURFACE_DESC desc{};
@@ -190,14 +121,7 @@ uint32_t Dx9SurfaceBytes(IDirect3DSurface9* s) {
 
 uint32_t Dx9TexEstimate(uint32_t bits, uint32_t width, uint32_t height, uint32_t levels,
                         uint32_t lod) {
-    if (levels <= 1) lod = 0;
-    uint32_t w = lod < 32 ? width >> lod : 0;
-    uint32_t h = lod < 32 ? height >> lod : 0;
-    if (w == 0) w = 1;
-    if (h == 0) h = 1;
-    uint64_t bytes = uint64_t(bits) * w * h / 8;
-    if (levels > 1) bytes = bytes * 4 / 3;
-    return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
+    return DxTextureBytes(bits, width, height, levels, lod);
 }
 
 Dx9TexBlock& Dx9Tex(Dx9Device* d) {
@@ -242,13 +166,13 @@ void Dx9TexProbeFormats(Dx9Device* d) {
         if (FAILED(hr)) continue;
         d->adapter.caps |= kCapRenderTargets;
         b.renderTargetMask |= 1u << f;
-        if (HasAlpha(f)) d->adapter.caps |= kCapAlphaTargets;
+        if (GrDxFormatHasAlpha(f)) d->adapter.caps |= kCapAlphaTargets;
     }
 }
 
 Dx9Texture* Dx9TextureCreate(Dx9Device* d, uint32_t id) {
     Dx9TexBlock& b = Dx9Tex(d);
-    GrowTable(b, id + 1);
+    b.table.GrowCount(id + 1, true);
     ASSERTMSG(b.table[id] == nullptr, "device texture exists");
     const DdiCallbacks* cb = d->cb;
     auto* t = new Dx9Texture;
@@ -291,140 +215,39 @@ Dx9Texture* Dx9TextureCreate(Dx9Device* d, uint32_t id) {
             t->texture->SetPriority(1);
             t->texture->PreLoad();
         }
-        uint32_t s = b.reduction;
-        if (s != 0 && t->pool == D3DPOOL_MANAGED && !(t->flags & GR_TEX_NO_REDUCE) &&
-            (t->width > 4 || t->height > 4)) {
-            uint32_t lod = (t->flags & GR_TEX_REDUCE_LESS) ? s - 1 : s;
-            if (lod > t->levelCount - 1) lod = t->levelCount - 1;
-            t->lod = lod;
-            t->texture->SetLOD(lod);
-            if (t->lod > b.reduction) ++b.aboveCount;
-        }
-        if (!placeholder && !(t->flags & GR_TEX_RENDER_TARGET)) Upload(d, t);
+        Layer::InitialLod(b, t);
+        if (!placeholder && !(t->flags & GR_TEX_RENDER_TARGET)) Layer::Upload(d, t);
     }
-    t->bytes = Dx9TexEstimate(t->bitsPerPixel, t->width, t->height, t->levelCount, t->lod);
+    t->bytes = DxTextureBytes(t->bitsPerPixel, t->width, t->height, t->levelCount, t->lod);
     b.table[id] = t;
     b.list.Append(t);
     if (cb->idSetResident) cb->idSetResident(d->id, GR_ID_TEXTURE, id);
     return t;
 }
 
-void Dx9TexDestroyId(Dx9Device* d, uint32_t id) {
-    Dx9TexBlock& b = Dx9Tex(d);
-    if (id >= b.table.Count() || b.table[id] == nullptr) return;
-    ASSERTMSG(d->renderTarget != id, "the current render target is released");
-    Destroy(b, b.table[id]);
-}
-
-namespace {
-
-void Touch(Dx9Device* d, Dx9Texture* t) {
-    Dx9TexBlock& b = Dx9Tex(d);
-    if (t->lastUseFrame != d->frame) {
-        t->lastUseFrame = d->frame;
-        b.usedBytes += t->bytes;
-    }
-    MoveToEnd(b, t);
-}
-
-Dx9Texture* Need(Dx9Device* d, uint32_t id) {
-    Dx9TexBlock& b = Dx9Tex(d);
-    GrowTable(b, id + 1);
-    return b.table[id] ? b.table[id] : Dx9TextureCreate(d, id);
-}
-
-}  // namespace
+void Dx9TexDestroyId(Dx9Device* d, uint32_t id) { Layer::DestroyId(d, id); }
 
 uint32_t Dx9TexMarkUsed(Dx9Device* d, const uint32_t* record) {
-    Dx9TexBlock& b = Dx9Tex(d);
-    uint32_t n = record[2];
-    GrowTable(b, 32 * n + 1);
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t w = record[3 + i];
-        for (int32_t bit = 31; bit >= 0; --bit)
-            if ((w >> bit) & 1) Touch(d, Need(d, 32 * i + static_cast<uint32_t>(bit)));
-    }
+    Layer::MarkUsed(d, record);
     return DDI_RESULT_OK;
 }
 
 uint32_t Dx9TexUpdate(Dx9Device* d, const uint32_t* record) {
-    Dx9TexBlock& b = Dx9Tex(d);
-    uint32_t id = record[2];
-    if (id >= b.table.Count() || b.table[id] == nullptr) return DDI_RESULT_OK;
-    Dx9Texture* t = b.table[id];
-    ASSERTMSG(t->kind == GR_TEX_KIND_2D, "changed rectangle of a cube texture");
-    if (t->texture == nullptr) return DDI_RESULT_OK;
-    uint32_t r[4] = {record[3], record[4], std::min(record[5], t->width),
-                     std::min(record[6], t->height)};
-    if (r[0] >= r[2] || r[1] >= r[3]) return DDI_RESULT_OK;
-    IDirect3DTexture9* tex = As2d(t);
-    void* levels[16] = {};
-    uint32_t pitches[16] = {};
-    uint32_t n = std::min<uint32_t>(t->levelCount, 16);
-    for (uint32_t l = 0; l < n; ++l) {
-        D3DLOCKED_RECT lr{};
-        Check(tex->LockRect(l, &lr, nullptr, D3DLOCK_NO_DIRTY_UPDATE), __LINE__);
-        ASSERTMSG(lr.pBits != nullptr, "locked level without bits");
-        levels[l] = lr.pBits;
-        pitches[l] = static_cast<uint32_t>(lr.Pitch);
-    }
-    const uint32_t point[2] = {r[0], r[1]};
-    const uint32_t size[2] = {t->width, t->height};
-    d->cb->textureBltRect(id, levels, t->format, point, size, pitches, r, n);
-    for (uint32_t l = 0; l < n; ++l) tex->UnlockRect(l);
-    RECT dirty{static_cast<LONG>(r[0]), static_cast<LONG>(r[1]), static_cast<LONG>(r[2]),
-               static_cast<LONG>(r[3])};
-    Check(tex->AddDirtyRect(&dirty), __LINE__);
+    Layer::Update(d, record);
     return DDI_RESULT_OK;
 }
 
 void Dx9TexBindStages(Dx9Device* d, uint32_t count, const uint32_t* ids, float value) {
-    ASSERTMSG(count <= 7, "too many texture stages");
-    Dx9TexBlock& b = Dx9Tex(d);
-    while (b.boundCount < count) b.bound[b.boundCount++] = kNone;
-    for (int32_t s = static_cast<int32_t>(b.boundCount) - 1; s >= 0; --s) {
-        uint32_t st = static_cast<uint32_t>(s);
-        if ((st >= count || ids[st] == kNone) && b.bound[st] != kNone) {
-            Check(d->d3d->SetTexture(st, nullptr), __LINE__);
-            b.bound[st] = kNone;
-        }
-    }
-    for (int32_t s = static_cast<int32_t>(count) - 1; s >= 0; --s) {
-        uint32_t st = static_cast<uint32_t>(s);
-        if (ids[st] == kNone || ids[st] == b.bound[st]) continue;
-        Dx9Texture* t = Need(d, ids[st]);
-        if (t->lastUseFrame != d->frame) {
-            t->lastUseFrame = d->frame;
-            b.usedBytes += t->bytes;
-            t->bindValue = value;
-        } else if (value < t->bindValue) {
-            t->bindValue = value;
-        }
-        MoveToEnd(b, t);
-        if (t->texture) Check(d->d3d->SetTexture(st, t->texture), __LINE__);
-        b.bound[st] = ids[st];
-    }
-    if (b.boundCount > count) {
-        uint32_t top = count;
-        for (uint32_t s = count; s < b.boundCount; ++s)
-            if (b.bound[s] != kNone) top = s + 1;
-        b.boundCount = top;
-    }
+    Layer::BindStages(d, count, ids, value);
 }
 
-void Dx9TexUnbindStages(Dx9Device* d) {
-    Dx9TexBlock& b = Dx9Tex(d);
-    for (int32_t s = static_cast<int32_t>(b.boundCount) - 1; s >= 0; --s)
-        if (b.bound[s] != kNone)
-            Check(d->d3d->SetTexture(static_cast<DWORD>(s), nullptr), __LINE__);
-    b.boundCount = 0;
-}
+void Dx9TexUnbindStages(Dx9Device* d) { Layer::UnbindStages(d); }
 
 uint32_t Dx9TexGetSurface(Dx9Device* d, uint32_t id, uint32_t readBack,
                           uint32_t renderTargetRequired, uint32_t* format, uint32_t size[2],
                           IDirect3DSurface9** surface) {
     *surface = nullptr;
-    Dx9Texture* t = Need(d, id);
+    Dx9Texture* t = Layer::Need(d, id);
     *format = t->format;
     size[0] = t->width;
     size[1] = t->height;
@@ -461,126 +284,15 @@ uint32_t Dx9TexGetSurface(Dx9Device* d, uint32_t id, uint32_t readBack,
 }
 
 bool Dx9TexGetSize(Dx9Device* d, uint32_t id, uint32_t size[2]) {
-    Dx9TexBlock& b = Dx9Tex(d);
-    if (id >= b.table.Count() || b.table[id] == nullptr) return false;
-    size[0] = b.table[id]->width;
-    size[1] = b.table[id]->height;
-    return true;
+    return Layer::GetSize(d, id, size);
 }
 
-uint32_t Dx9TextureSetLod(Dx9Texture* t, uint32_t level) {
-    if (t->texture == nullptr || (t->flags & GR_TEX_NO_REDUCE) || t->pool != D3DPOOL_MANAGED ||
-        (t->width <= 4 && t->height <= 4) || level == t->lod)
-        return 0;
-    Dx9TexBlock& b = Dx9Tex(t->device);
-    bool wasAbove = t->lod > b.reduction;
-    t->lod = std::min(level, t->levelCount - 1);
-    t->texture->SetLOD(t->lod);
-    bool above = t->lod > b.reduction;
-    if (above && !wasAbove) ++b.aboveCount;
-    if (!above && wasAbove && b.aboveCount > 0) --b.aboveCount;
-    t->bytes = Dx9TexEstimate(t->bitsPerPixel, t->width, t->height, t->levelCount, t->lod);
-    return 1;
-}
-
-void Dx9TexSetReduction(Dx9Device* d, uint32_t s) {
-    Dx9TexBlock& b = Dx9Tex(d);
-    if (s == b.reduction) return;
-    b.reduction = s;
-    b.aboveCount = 0;
-    if (d->lost) return;
-    for (Dx9Texture* t : b.list) {
-        uint32_t level = (s != 0 && (t->flags & GR_TEX_REDUCE_LESS)) ? s - 1 : s;
-        Dx9TextureSetLod(t, level);
-    }
-    uint32_t above = 0;
-    for (Dx9Texture* t : b.list)
-        if (t->lod > s) ++above;
-    b.aboveCount = above;
-}
-
-void Dx9TexBudget(Dx9Device* d, uint32_t frameBufferBytes) {
-    Dx9TexBlock& b = Dx9Tex(d);
-    const uint64_t budget = d->textureBudget;
-    const uint64_t low = budget > 1048576 ? budget - 1048576 : 0;
-    uint64_t used = uint64_t(b.usedBytes) + frameBufferBytes;
-    b.usedBytes = 0;
-    if (budget == 0 || frameBufferBytes >= budget * 7 / 8) return;
-    static Array<Dx9Texture*> s_candidates;
-    s_candidates.Clear();
-    const bool over = used > budget;
-    if (!over) {
-        if (b.aboveCount == 0 || d->frame - b.lastReduction < 601 || used >= low) return;
-    } else {
-        b.lastReduction = d->frame;
-    }
-    for (Dx9Texture* t : b.list) {
-        if (t->lastUseFrame != d->frame || (t->flags & 0x30) || t->pool != D3DPOOL_MANAGED)
-            continue;
-        if (over ? t->lod + 1 < t->levelCount : t->lod > b.reduction) s_candidates.Append(t);
-    }
-    std::sort(s_candidates.begin(), s_candidates.end(), [over](Dx9Texture* x, Dx9Texture* y) {
-        if (over) {
-            if (x->lod != y->lod) return x->lod < y->lod;
-            return x->bindValue > y->bindValue;
-        }
-        if (x->lod != y->lod) return x->lod > y->lod;
-        return x->bindValue < y->bindValue;
-    });
-    if (over) {
-        uint32_t changed = 0;
-        for (Dx9Texture* t : s_candidates) {
-            if (used <= budget || changed >= 4) break;
-            uint32_t before = t->bytes;
-            if (Dx9TextureSetLod(t, t->lod + 1)) {
-                used = used - before + t->bytes;
-                ++changed;
-            }
-        }
-        return;
-    }
-    for (Dx9Texture* t : s_candidates) {
-        if (used >= low) break;
-        uint32_t grown =
-            Dx9TexEstimate(t->bitsPerPixel, t->width, t->height, t->levelCount, t->lod - 1);
-        uint64_t growth = grown - t->bytes;
-        if (used + growth < low && Dx9TextureSetLod(t, t->lod - 1)) return;
-    }
-}
-
-void Dx9TexReleaseAll(Dx9Device* d, uint32_t all) {
-    if (d->tex == nullptr) return;
-    Dx9TexBlock& b = *d->tex;
-    if (all) {
-        while (b.list.Count() > 0) Destroy(b, b.list[0]);
-        delete d->tex;
-        d->tex = nullptr;
-        return;
-    }
-    for (Dx9Texture* t : b.list) {
-        if (t->pool != D3DPOOL_DEFAULT) continue;
-        if (t->texture) t->texture->Release();
-        if (t->staging) t->staging->Release();
-        t->texture = nullptr;
-        t->staging = nullptr;
-    }
-}
+uint32_t Dx9TextureSetLod(Dx9Texture* t, uint32_t level) { return Layer::SetLod(t, level); }
+void Dx9TexSetReduction(Dx9Device* d, uint32_t s) { Layer::SetReduction(d, s); }
+void Dx9TexBudget(Dx9Device* d, uint32_t frameBufferBytes) { Layer::Budget(d, frameBufferBytes); }
+void Dx9TexReleaseAll(Dx9Device* d, uint32_t all) { Layer::ReleaseAll(d, d->tex, all); }
 
 void Dx9TexRebuild(Dx9Device* d) {
     Dx9TexProbeFormats(d);
-    Dx9TexBlock& b = Dx9Tex(d);
-    Array<Dx9Texture*> lost;
-    for (Dx9Texture* t : b.list)
-        if (t->texture == nullptr) lost.Append(t);
-    std::sort(lost.begin(), lost.end(), [](Dx9Texture* x, Dx9Texture* y) {
-        bool xr = x->flags & GR_TEX_RENDER_TARGET, yr = y->flags & GR_TEX_RENDER_TARGET;
-        if (xr != yr) return xr;
-        bool xp = x->flags & GR_TEX_HIGH_PRIORITY, yp = y->flags & GR_TEX_HIGH_PRIORITY;
-        if (xp != yp) return xp;
-        return x->bytes > y->bytes;
-    });
-    Array<uint32_t> ids;
-    for (Dx9Texture* t : lost) ids.Append(t->id);
-    for (Dx9Texture* t : lost) Destroy(b, t);
-    for (uint32_t id : ids) Dx9TextureCreate(d, id);
+    Layer::Rebuild(d, true);
 }

@@ -6,39 +6,32 @@
 // manager after every present, and rebuilt after a reset.
 
 #include "Engine/graphics/Dx9/Dx9Dev.h"
+#include "Engine/graphics/GrDxTex.h"
 
-struct Dx9Texture {
-    IDirect3DBaseTexture9* texture = nullptr;
-    IDirect3DSurface9* staging = nullptr;
-    Dx9Device* device = nullptr;
-    float bindValue = 0;
-    uint32_t pool = D3DPOOL_MANAGED;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    uint32_t flags = 0;
-    uint32_t format = 23;
-    uint32_t bitsPerPixel = 0;
-    uint32_t lastUseFrame = 0;
-    uint32_t levelCount = 0;
-    uint32_t lod = 0;
-    uint32_t id = 0;
-    uint32_t kind = 0;
-    uint32_t bytes = 0;
+struct Dx9Texture;
+struct Dx9TexBlock;
+
+// The Direct3D 9 calls of the shared texture layer (GrDxTex.h).
+struct Dx9TexApi {
+    using Device = Dx9Device;
+    using BaseTexture = IDirect3DBaseTexture9;
+    using Staging = IDirect3DSurface9;
+    using Texture = Dx9Texture;
+    using Block = Dx9TexBlock;
+    static Dx9TexBlock& TexBlock(Dx9Device* d);
+    static Dx9Texture* Create(Dx9Device* d, uint32_t id);
+    static void Check(int32_t hr, int32_t line);
+    static int32_t SetTexture(Dx9Device* d, uint32_t stage, Dx9Texture* t);
+    static void SetLodOf(Dx9Texture* t, uint32_t lod);
+    static int32_t LockLevel(Dx9Texture* t, uint32_t face, uint32_t level, uint32_t flags,
+                             void** bits, uint32_t* pitch);
+    static void UnlockLevel(Dx9Texture* t, uint32_t face, uint32_t level);
+    static int32_t AddDirtyRect(Dx9Texture* t, const uint32_t rect[4]);
 };
 
+struct Dx9Texture : GrDxTexture<Dx9TexApi> {};
 // The device's texture block.
-struct Dx9TexBlock {
-    Array<Dx9Texture*> table;  // by id
-    Array<Dx9Texture*> list;   // by last use, most recent last
-    uint32_t aboveCount = 0;   // textures whose lod is above the reduction setting
-    uint32_t lastReduction = 0;
-    uint32_t reduction = 0;
-    uint32_t boundCount = 0;
-    uint32_t bound[7] = {};
-    uint32_t textureMask = 0;       // bit per ImgFormat
-    uint32_t renderTargetMask = 0;  // bit per ImgFormat
-    uint32_t usedBytes = 0;         // bytes of textures used this frame
-};
+struct Dx9TexBlock : GrDxTexBlock<Dx9Texture> {};
 
 // The Direct3D format of an ImgFormat (D3DFMT_UNKNOWN: none).
 D3DFORMAT Dx9TexD3dFormat(uint32_t format);

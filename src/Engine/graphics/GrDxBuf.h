@@ -1,0 +1,439 @@
+#pragma once
+// The buffer layer that the Direct3D 9 and 8 back ends share. Geometry gets
+// no Direct3D buffer of its own: allocation records are carved out of shared
+// blocks (large ones get a dedicated buffer), dynamic buffers restart every
+// frame, static blocks that are mostly dead are compacted, and buffers no
+// draw has bound for 600 frames are dropped.
+//
+// GrDxBufLayer<Api> holds the bodies; each back end instantiates it with a
+// traits struct that names its types and wraps its few Direct3D calls:
+//
+//   struct Dx9BufApi {
+//       using Device = Dx9Device;  using IndexBuffer = IDirect3DIndexBuffer9;
+//       using VertexBuffer = IDirect3DVertexBuffer9;
+//       using Alloc = Dx9BufferAlloc; using Block = Dx9BufferBlock;
+//       using Manager = Dx9BufferManager; using VertexCacheEntry = ...;
+//       static constexpr uint32_t kBlockSize = ..., kDedicated = ...;
+//       static constexpr const char* kSource = "Dx9Buffer";
+//       static int32_t CreateIndexBuffer(Device*, capacity, usage, pool, IndexBuffer**);
+//       static int32_t CreateVertexBuffer(Device*, capacity, usage, pool, VertexBuffer**);
+//       static void Evict(Device*);   // between the first and second attempt
+//       static int32_t Lock(IndexBuffer* or VertexBuffer*, offset, size, void**, flags);
+//       static void ForgetInForce(Device*, Block*);  // a buffer about to be destroyed
+//   };
+//
+// The device record must carry `buffers` (Manager*), `softwareVp`,
+// `driverError`, `inBatch` and `adapter.compat`. Nothing here includes a
+// Direct3D header: the numbers below are the published values, the same in
+// both versions.
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Mem.h"
+#include "Engine/graphics/GrDdi.h"
+
+// Intrusive doubly linked list node; a list is a sentinel node.
+struct GrDxLink {
+    GrDxLink* prev = this;
+    GrDxLink* next = this;
+    void* owner = nullptr;
+    GrDxLink() = default;
+    GrDxLink(const GrDxLink&) = delete;
+    GrDxLink& operator=(const GrDxLink&) = delete;
+    bool Linked() const { return next != this; }
+    void Unlink() {
+        prev->next = next;
+        next->prev = prev;
+        prev = next = this;
+    }
+    // Links this node just before at (at the end when at is a sentinel).
+    void InsertBefore(GrDxLink* at) {
+        Unlink();
+        prev = at->prev;
+        next = at;
+        at->prev->next = this;
+        at->prev = this;
+    }
+};
+
+enum : uint32_t {
+    GRDX_ALLOC_LIVE = 0xbffbb0f0u,
+    GRDX_ALLOC_DEAD = 0xdeadbeefu,
+    GRDX_BUFFER_MAX_IDLE = 600,  // frames a buffer may go undrawn
+    GRDX_KIND_INDEX = 0,
+    GRDX_KIND_VERTEX = 1,
+    GRDX_SORT_FLAGS = 0xE0000,  // draw flags asking for depth-sorted triangles
+};
+
+// Published Direct3D values the layer uses (equal in versions 8 and 9).
+namespace IGrDx {
+constexpr uint32_t kUsageWriteOnly = 0x8;
+constexpr uint32_t kUsageSoftware = 0x10;
+constexpr uint32_t kUsageDynamic = 0x200;
+constexpr uint32_t kPoolDefault = 0;
+constexpr uint32_t kPoolSystemMem = 2;
+constexpr uint32_t kLockNoOverwrite = 0x1000;
+constexpr uint32_t kLockDiscard = 0x2000;
+constexpr uint32_t kLockNoSysLock = 0x800;
+constexpr int32_t kDriverInternalError = static_cast<int32_t>(0x88760827u);
+constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x8007000Eu);
+constexpr uint32_t kCompatNoLockFlags = 0x100;
+}  // namespace IGrDx
+
+// One allocation: a range of a buffer holding elements of one size.
+template <class Api>
+struct GrDxBufferAlloc {
+    GrDxLink ring;                         // in the owner's ring
+    typename Api::Block* owner = nullptr;  // none once orphaned
+    uint32_t code = 0;                     // the back end's vertex format code; 0 for indices
+    uint32_t live = GRDX_ALLOC_LIVE;
+    uint32_t offset = 0;
+    uint32_t taken = 0;  // size plus alignment padding
+    uint32_t elementSize = 0;
+    uint32_t size = 0;
+    bool dynamic = false;
+    GrDxLink pending;  // in the pending-release list
+    GrDxLink all;      // in the manager's record list
+};
+
+// One Direct3D buffer and its bookkeeping.
+template <class Api>
+struct GrDxBufferBlock {
+    typename Api::IndexBuffer* indices = nullptr;
+    typename Api::VertexBuffer* vertices = nullptr;
+    uint32_t used = 0;
+    uint32_t live = 0;
+    bool dynamic = false;
+    GrDxLink list;   // in the manager's buffer list (least recently drawn first)
+    GrDxLink klass;  // in its size-class list
+    uint32_t lastDraw = 0;
+    uint32_t lastLock = 0;
+    uint32_t capacity = 0;
+    GrDxLink ring;  // sentinel of the records placed in it
+};
+
+template <class Api>
+struct GrDxIndexCacheEntry {
+    typename Api::Alloc* alloc;
+    uint32_t vertexCount;
+};
+
+template <class Api>
+struct GrDxBufferManager {
+    GrDxLink records;
+    GrDxLink buffers;
+    GrDxLink classes[2][2];  // [0 index, 1 vertex][size class]
+    GrDxLink pending;
+    uint32_t frame = 1;
+    Array<typename Api::Alloc*> pool;
+    Array<GrDxIndexCacheEntry<Api>> indexCache;         // by geoset id
+    Array<typename Api::VertexCacheEntry> vertexCache;  // by vertex block id
+};
+
+// ---- Portable helpers (GrDxBuf.cpp) ----------------------------------------------------
+
+// Sorts the triangles of indices in place by key, farthest (largest) first;
+// equal keys by ascending indices. The key of a triangle from the distances
+// of its vertices (mode 0x20000 the smallest, else 0x40000 the sum, else
+// 0x80000 the largest); an index at or past distanceCount counts as 0.
+void GrDxSortTriangles(uint16_t* indices, uint32_t indexCount, const float* distances,
+                       uint32_t distanceCount, uint32_t mode);
+// Depth-sorts a per-draw index copy of an opcode 24 record (far to near),
+// using scratch for the per-vertex distances. Without the camera's planes
+// (slot 39 unfilled) the order is kept.
+void GrDxSortForDraw(const DdiCallbacks* cb, const uint32_t* record, uint16_t* indices,
+                     uint32_t indexCount, uint32_t vertexCount, Array<float>& scratch);
+// The largest matrix index word of the vertices (the word after the position).
+uint32_t GrDxLargestMatrixIndex(const void* vertices, uint32_t grFvf, uint32_t count);
+// Whether a matrix index names a matrix of the model part (unknown counts pass).
+bool GrDxIndexInPalette(const DdiCallbacks* cb, uint32_t model, uint32_t part, uint32_t index);
+// The bone matrices of a model part (callback slot 40), or null.
+const GrTransform* GrDxPartPalette(const DdiCallbacks* cb, uint32_t model, uint32_t part);
+// Where an allocation of size bytes fits at the end of a shared block's used
+// bytes, aligned to its element size: false when the block lacks the room.
+bool GrDxBlockPlace(uint32_t capacity, uint32_t used, uint32_t elementSize, uint32_t size,
+                    uint32_t* offset, uint32_t* taken);
+
+// ---- The shared layer ------------------------------------------------------------------
+
+template <class Api>
+struct GrDxBufLayer {
+    using Device = typename Api::Device;
+    using Alloc = typename Api::Alloc;
+    using Block = typename Api::Block;
+    using Manager = typename Api::Manager;
+
+    static void AssertLive(const Alloc* a) {
+        ASSERTMSG(a != nullptr && a->live == GRDX_ALLOC_LIVE, "buffer allocation is not live");
+    }
+
+    static Manager* ManagerGet(Device* d) {
+        if (d->buffers == nullptr) d->buffers = new Manager;
+        return d->buffers;
+    }
+
+    static void Orphan(Block* b) {
+        while (b->ring.Linked()) {
+            auto* a = static_cast<Alloc*>(b->ring.next->owner);
+            a->owner = nullptr;
+            a->ring.Unlink();
+        }
+    }
+
+    static void DestroyBuffer(Device* d, Block* b) {
+        Api::ForgetInForce(d, b);
+        if (b->indices) b->indices->Release();
+        if (b->vertices) b->vertices->Release();
+        Orphan(b);
+        b->list.Unlink();
+        b->klass.Unlink();
+        delete b;
+    }
+
+    // Three attempts: the default pool, the default pool after evicting
+    // managed resources, system memory.
+    static Block* CreateBuffer(Device* d, uint32_t kind, uint32_t capacity, bool dynamic) {
+        Manager* m = d->buffers;
+        auto* b = new Block;
+        b->list.owner = b;
+        b->klass.owner = b;
+        b->ring.owner = b;
+        b->capacity = capacity;
+        b->dynamic = dynamic;
+        // Counted as drawn when made: a buffer that no draw has bound yet
+        // lives its full idle span instead of dying at the next maintenance.
+        b->lastDraw = m->frame;
+        b->list.InsertBefore(&m->buffers);
+        uint32_t usage = IGrDx::kUsageWriteOnly | IGrDx::kUsageDynamic;
+        if (d->softwareVp) usage |= IGrDx::kUsageSoftware;
+        const uint32_t pools[3] = {IGrDx::kPoolDefault, IGrDx::kPoolDefault, IGrDx::kPoolSystemMem};
+        int32_t hr = -1;
+        for (uint32_t attempt = 0; attempt < 3; ++attempt) {
+            if (attempt == 1) Api::Evict(d);
+            if (kind == GRDX_KIND_INDEX)
+                hr = Api::CreateIndexBuffer(d, capacity, usage, pools[attempt], &b->indices);
+            else
+                hr = Api::CreateVertexBuffer(d, capacity, usage, pools[attempt], &b->vertices);
+            if (hr >= 0) return b;
+            b->indices = nullptr;
+            b->vertices = nullptr;
+            if (hr == IGrDx::kDriverInternalError) {
+                DestroyBuffer(d, b);
+                d->driverError = true;
+                return nullptr;
+            }
+        }
+        DestroyBuffer(d, b);
+        if (hr == IGrDx::kOutOfMemory) MemOutOfMemory(Api::kSource, __LINE__);
+        return nullptr;
+    }
+
+    static Alloc* Allocate(Device* d, uint32_t kind, uint32_t code, uint32_t elementSize,
+                           uint32_t count, bool dynamic) {
+        Manager* m = ManagerGet(d);
+        uint64_t bytes = uint64_t{elementSize} * count;
+        if (elementSize == 0 || bytes > 0x7FFFFFFFu) return nullptr;
+        uint32_t size = static_cast<uint32_t>(bytes);
+        Alloc* a;
+        if (m->pool.Count()) {
+            a = m->pool.Last();
+            m->pool.Pop();
+        } else {
+            a = new Alloc;
+            a->ring.owner = a;
+            a->pending.owner = a;
+            a->all.owner = a;
+        }
+        a->owner = nullptr;
+        a->code = code;
+        a->live = GRDX_ALLOC_LIVE;
+        a->offset = 0;
+        a->taken = 0;
+        a->elementSize = elementSize;
+        a->size = size;
+        a->dynamic = dynamic;
+        a->all.InsertBefore(&m->records);
+        if (dynamic) a->pending.InsertBefore(&m->pending);
+
+        Block* b = nullptr;
+        if (size >= Api::kDedicated) {
+            b = CreateBuffer(d, kind, size, dynamic);
+            if (b) {
+                b->klass.InsertBefore(&m->classes[kind][1]);
+                a->offset = 0;
+                a->taken = size;
+                b->live = size;
+            }
+        } else {
+            GrDxLink* head = &m->classes[kind][0];
+            for (GrDxLink* l = head->next; l != head && b == nullptr; l = l->next) {
+                auto* c = static_cast<Block*>(l->owner);
+                if (c->dynamic != dynamic) continue;
+                if (!GrDxBlockPlace(c->capacity, c->used, elementSize, size, &a->offset, &a->taken))
+                    continue;
+                b = c;
+                c->used += a->taken;
+                c->live += a->taken;
+            }
+            if (b == nullptr) {
+                b = CreateBuffer(d, kind, Api::kBlockSize, dynamic);
+                if (b) {
+                    b->klass.InsertBefore(head->next);
+                    a->offset = 0;
+                    a->taken = size;
+                    b->used = size;
+                    b->live = size;
+                }
+            }
+        }
+        if (b == nullptr) {
+            a->live = GRDX_ALLOC_DEAD;
+            a->pending.Unlink();
+            a->all.Unlink();
+            m->pool.Append(a);
+            return nullptr;
+        }
+        a->owner = b;
+        a->ring.InsertBefore(&b->ring);
+        return a;
+    }
+
+    static void* Lock(Device* d, Alloc* a) {
+        AssertLive(a);
+        Block* b = a->owner;
+        ASSERTMSG(b != nullptr, "locking an allocation without a buffer");
+        uint32_t frame = d->buffers->frame;
+        uint32_t flags;
+        if (d->adapter.compat & IGrDx::kCompatNoLockFlags)
+            flags = 0;
+        else if (b->dynamic && b->lastLock != frame)
+            flags = IGrDx::kLockDiscard | IGrDx::kLockNoSysLock;
+        else
+            flags = IGrDx::kLockNoOverwrite | IGrDx::kLockNoSysLock;
+        void* p = nullptr;
+        int32_t hr = b->vertices ? Api::Lock(b->vertices, a->offset, a->size, &p, flags)
+                                 : Api::Lock(b->indices, a->offset, a->size, &p, flags);
+        if (hr == IGrDx::kDriverInternalError) d->driverError = true;
+        if (hr < 0) return nullptr;
+        b->lastLock = frame;
+        return p;
+    }
+
+    static void Unlock(Alloc* a) {
+        AssertLive(a);
+        Block* b = a->owner;
+        ASSERTMSG(b != nullptr, "unlocking an allocation without a buffer");
+        if (b->vertices)
+            b->vertices->Unlock();
+        else
+            b->indices->Unlock();
+    }
+
+    static void Release(Device* d, Alloc* a) {
+        AssertLive(a);
+        if (Block* b = a->owner) {
+            if (b->capacity == a->taken)
+                DestroyBuffer(d, b);
+            else
+                b->live -= a->taken;
+        }
+        a->live = GRDX_ALLOC_DEAD;
+        a->owner = nullptr;
+        a->ring.Unlink();
+        a->pending.Unlink();
+        a->all.Unlink();
+        d->buffers->pool.Append(a);
+    }
+
+    static void Defer(Device* d, Alloc* a) {
+        AssertLive(a);
+        a->pending.InsertBefore(&d->buffers->pending);
+    }
+
+    static void Range(const Alloc* a, uint32_t* first, uint32_t* count) {
+        AssertLive(a);
+        ASSERTMSG(a->offset % a->elementSize == 0 && a->size % a->elementSize == 0,
+                  "allocation not a whole number of elements");
+        *first = a->offset / a->elementSize;
+        *count = a->size / a->elementSize;
+    }
+
+    // Checks a record for a bind and marks its buffer drawn in this frame.
+    static Block* MarkDrawn(Device* d, Alloc* a) {
+        AssertLive(a);
+        ASSERTMSG(d->buffers != nullptr, "binding without a buffer manager");
+        Block* b = a->owner;
+        ASSERTMSG(b != nullptr, "binding an allocation without a buffer");
+        b->lastDraw = d->buffers->frame;
+        b->list.InsertBefore(&d->buffers->buffers);
+        return b;
+    }
+
+    static void Frame(Device* d) {
+        Manager* m = d->buffers;
+        if (m == nullptr) return;
+        while (m->pending.Linked()) Release(d, static_cast<Alloc*>(m->pending.next->owner));
+        for (GrDxLink* l = m->buffers.next; l != &m->buffers;) {
+            auto* b = static_cast<Block*>(l->owner);
+            l = l->next;
+            if (m->frame - b->lastDraw > GRDX_BUFFER_MAX_IDLE) {
+                DestroyBuffer(d, b);
+            } else if (b->dynamic) {
+                b->used = 0;
+                b->live = 0;
+            } else if (b->used > b->capacity / 4 * 3 && b->live < b->capacity / 4) {
+                Orphan(b);
+                b->used = 0;
+                b->live = 0;
+                void* p = nullptr;
+                int32_t hr = b->vertices ? Api::Lock(b->vertices, 0, 0, &p, IGrDx::kLockDiscard)
+                                         : Api::Lock(b->indices, 0, 0, &p, IGrDx::kLockDiscard);
+                if (hr >= 0) {
+                    if (b->vertices)
+                        b->vertices->Unlock();
+                    else
+                        b->indices->Unlock();
+                }
+            }
+        }
+        if (++m->frame == 0) m->frame = 1;
+    }
+
+    // Destroys every buffer and frees every record and both caches.
+    static void ReleaseAll(Device* d) {
+        Manager* m = d->buffers;
+        if (m == nullptr) return;
+        while (m->buffers.Linked()) DestroyBuffer(d, static_cast<Block*>(m->buffers.next->owner));
+        while (m->records.Linked()) {
+            auto* a = static_cast<Alloc*>(m->records.next->owner);
+            a->all.Unlink();
+            a->pending.Unlink();
+            a->ring.Unlink();
+            delete a;
+        }
+        for (Alloc* a : m->pool) delete a;
+        m->pool.Free();
+        m->indexCache.Free();
+        m->vertexCache.Free();
+        delete m;
+        d->buffers = nullptr;
+    }
+
+    static void ReleaseGeosetIndices(Device* d, uint32_t id) {
+        Manager* m = d->buffers;
+        if (m == nullptr || id >= m->indexCache.Count() || m->indexCache[id].alloc == nullptr)
+            return;
+        Defer(d, m->indexCache[id].alloc);
+        m->indexCache[id] = {};
+    }
+
+    static void ReleaseGeosetVertices(Device* d, uint32_t id) {
+        Manager* m = d->buffers;
+        if (m == nullptr || id >= m->vertexCache.Count() || m->vertexCache[id].alloc == nullptr)
+            return;
+        Defer(d, m->vertexCache[id].alloc);
+        m->vertexCache[id] = {};
+    }
+};

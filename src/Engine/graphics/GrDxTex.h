@@ -1,0 +1,415 @@
+#pragma once
+// What the Direct3D 9 and 8 back ends share of their device textures: the
+// device texture record, the memory estimate, the 16-bit render-target
+// test, the release of a texture's Direct3D objects, touch and bind
+// accounting, stage binding, changed rectangles, the reduction setting, the
+// texture memory manager run after every present and the rebuild order
+// after a reset.
+//
+// GrDxTexLayer<Api> holds the bodies; each back end instantiates it with a
+// traits struct naming its types and wrapping its Direct3D calls:
+//
+//   struct DxTexApi {
+//       using Device = DxDevice;  using Texture = DxTexture;  using Block = DxTexBlock;
+//       static Block& TexBlock(Device*);                    // created on first use
+//       static Texture* Create(Device*, uint32_t id);       // the back end's creation
+//       static void Check(int32_t hr, int32_t line);        // fatal result check
+//       static int32_t SetTexture(Device*, uint32_t stage, Texture* t);  // null: unbind
+//       static void SetLodOf(Texture*, uint32_t lod);
+//       static int32_t LockLevel(Texture*, uint32_t face, uint32_t level, uint32_t flags,
+//                                void** bits, uint32_t* pitch);  // face 0 for 2D
+//       static void UnlockLevel(Texture*, uint32_t face, uint32_t level);
+//       static int32_t AddDirtyRect(Texture*, const uint32_t rect[4]);
+//   };
+//
+// The device record must carry `frame`, `lost`, `renderTarget`, `cb` and
+// `textureBudget`. Nothing here includes a Direct3D header.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Base/rtl/EdAssert.h"
+#include "Engine/graphics/GrDdi.h"
+#include "Engine/graphics/GrId.h"
+#include "Engine/graphics/GrTex.h"
+
+// Published Direct3D values (equal in versions 8 and 9).
+namespace IGrDxTex {
+constexpr uint32_t kPoolDefault = 0;
+constexpr uint32_t kPoolManaged = 1;
+constexpr uint32_t kLockNoDirtyUpdate = 0x8000;
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+}  // namespace IGrDxTex
+
+// One device texture per (device, texture id).
+template <class Api>
+struct GrDxTexture {
+    typename Api::BaseTexture* texture = nullptr;
+    typename Api::Staging* staging = nullptr;  // system-memory copy of a render target
+    typename Api::Device* device = nullptr;
+    float bindValue = 0;  // the smallest binding value of the frame
+    uint32_t pool = IGrDxTex::kPoolManaged;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t flags = 0;
+    uint32_t format = 23;  // upload ImgFormat (23: none)
+    uint32_t bitsPerPixel = 0;
+    uint32_t lastUseFrame = 0;
+    uint32_t levelCount = 0;
+    uint32_t lod = 0;  // top levels skipped
+    uint32_t id = 0;
+    uint32_t kind = 0;
+    uint32_t bytes = 0;  // memory estimate at lod
+};
+
+// The device's texture block.
+template <class Texture>
+struct GrDxTexBlock {
+    Array<Texture*> table;    // by id
+    Array<Texture*> list;     // by last use, most recent last
+    uint32_t aboveCount = 0;  // textures whose lod is above the reduction setting
+    uint32_t lastReduction = 0;
+    uint32_t reduction = 0;
+    uint32_t boundCount = 0;
+    uint32_t bound[7] = {};
+    uint32_t textureMask = 0;       // bit per ImgFormat
+    uint32_t renderTargetMask = 0;  // bit per ImgFormat
+    uint32_t usedBytes = 0;         // bytes of textures used this frame
+};
+
+// ---- Portable helpers (GrDxTex.cpp) ----------------------------------------------------
+
+// Bytes of a texture at a level skip: with one level the skip is ignored;
+// each side shifted by the skip (at least 1); four thirds with mip levels.
+uint32_t DxTextureBytes(uint32_t bitsPerPixel, uint32_t width, uint32_t height, uint32_t levelCount,
+                        uint32_t lod);
+// Whether a 16-bit render target may be made on a display of this Direct3D
+// format (R5G6B5, X1R5G5B5, A1R5G5B5, A4R4G4B4, X4R4G4B4).
+bool DxTexRt16Allowed(uint32_t displayFormat);
+// Whether an ImgFormat has alpha.
+bool GrDxFormatHasAlpha(uint32_t imgFormat);
+// Bits per pixel of a Direct3D format (0 when unknown).
+uint32_t GrDxFormatBits(uint32_t d3dFormat);
+
+// Releases a device texture's Direct3D objects and forgets them.
+template <class Texture>
+void DxTextureRelease(Texture* t) {
+    if (t->texture) t->texture->Release();
+    if (t->staging) t->staging->Release();
+    t->texture = nullptr;
+    t->staging = nullptr;
+}
+
+// ---- The shared layer ------------------------------------------------------------------
+
+template <class Api>
+struct GrDxTexLayer {
+    using Device = typename Api::Device;
+    using Texture = typename Api::Texture;
+    using Block = typename Api::Block;
+
+    static void Unlink(Block& b, Texture* t) {
+        for (uint32_t i = 0; i < b.list.Count(); ++i)
+            if (b.list[i] == t) {
+                b.list.RemoveOrdered(i);
+                break;
+            }
+    }
+
+    static void MoveToEnd(Block& b, Texture* t) {
+        Unlink(b, t);
+        b.list.Append(t);
+    }
+
+    static void Destroy(Block& b, Texture* t) {
+        if (t->id < b.table.Count()) b.table[t->id] = nullptr;
+        if (t->lod > b.reduction && b.aboveCount > 0) --b.aboveCount;
+        DxTextureRelease(t);
+        Unlink(b, t);
+        delete t;
+    }
+
+    static void DestroyId(Device* d, uint32_t id) {
+        Block& b = Api::TexBlock(d);
+        if (id >= b.table.Count() || b.table[id] == nullptr) return;
+        ASSERTMSG(d->renderTarget != id, "the current render target is released");
+        Destroy(b, b.table[id]);
+    }
+
+    static Texture* Need(Device* d, uint32_t id) {
+        Block& b = Api::TexBlock(d);
+        b.table.GrowCount(id + 1, true);
+        return b.table[id] ? b.table[id] : Api::Create(d, id);
+    }
+
+    static void Touch(Device* d, Texture* t) {
+        Block& b = Api::TexBlock(d);
+        if (t->lastUseFrame != d->frame) {
+            t->lastUseFrame = d->frame;
+            b.usedBytes += t->bytes;
+        }
+        MoveToEnd(b, t);
+    }
+
+    // Record 33: every set bit names a used id (word i, bit b: id 32i + b).
+    static void MarkUsed(Device* d, const uint32_t* record) {
+        Block& b = Api::TexBlock(d);
+        uint32_t n = record[2];
+        b.table.GrowCount(32 * n + 1, true);
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t w = record[3 + i];
+            for (int32_t bit = 31; bit >= 0; --bit)
+                if ((w >> bit) & 1) Touch(d, Need(d, 32 * i + static_cast<uint32_t>(bit)));
+        }
+    }
+
+    // The level skip at creation from the reduction setting.
+    static void InitialLod(Block& b, Texture* t) {
+        uint32_t s = b.reduction;
+        if (s == 0 || t->texture == nullptr || t->pool != IGrDxTex::kPoolManaged ||
+            (t->flags & GR_TEX_NO_REDUCE) || (t->width <= 4 && t->height <= 4))
+            return;
+        uint32_t lod = (t->flags & GR_TEX_REDUCE_LESS) ? s - 1 : s;
+        if (lod > t->levelCount - 1) lod = t->levelCount - 1;
+        t->lod = lod;
+        Api::SetLodOf(t, lod);
+        if (t->lod > b.reduction) ++b.aboveCount;
+    }
+
+    // Fills every level (every face of a cube) through the engine's blitters;
+    // a level that cannot be locked is skipped.
+    static void Upload(Device* d, Texture* t) {
+        const DdiCallbacks* cb = d->cb;
+        if (t->kind == GR_TEX_KIND_CUBE) {
+            using CubeBlt = void (*)(uint32_t, uint32_t, void*, uint32_t, uint32_t, uint32_t);
+            if (cb->textureCubeBlt == nullptr) return;
+            auto blt = reinterpret_cast<CubeBlt>(cb->textureCubeBlt);
+            for (uint32_t face = 0; face < 6; ++face)
+                for (uint32_t l = 0; l < t->levelCount; ++l) {
+                    void* bits = nullptr;
+                    uint32_t pitch = 0;
+                    if (Api::LockLevel(t, face, l, 0, &bits, &pitch) < 0) continue;
+                    blt(t->id, face, bits, t->format, pitch, l);
+                    Api::UnlockLevel(t, face, l);
+                }
+        } else {
+            for (uint32_t l = 0; l < t->levelCount; ++l) {
+                void* bits = nullptr;
+                uint32_t pitch = 0;
+                if (Api::LockLevel(t, 0, l, 0, &bits, &pitch) < 0) continue;
+                cb->textureBlt(t->id, bits, t->format, pitch, l);
+                Api::UnlockLevel(t, 0, l);
+            }
+        }
+        if ((t->flags & GR_TEX_DISCARDABLE) && cb->textureReleaseImage)
+            cb->textureReleaseImage(t->id);
+    }
+
+    // Record 34: copies a changed rectangle into every level.
+    static void Update(Device* d, const uint32_t* record) {
+        Block& b = Api::TexBlock(d);
+        uint32_t id = record[2];
+        if (id >= b.table.Count() || b.table[id] == nullptr) return;
+        Texture* t = b.table[id];
+        ASSERTMSG(t->kind == GR_TEX_KIND_2D, "changed rectangle of a cube texture");
+        if (t->texture == nullptr) return;
+        uint32_t r[4] = {record[3], record[4], std::min(record[5], t->width),
+                         std::min(record[6], t->height)};
+        if (r[0] >= r[2] || r[1] >= r[3]) return;
+        void* levels[16] = {};
+        uint32_t pitches[16] = {};
+        uint32_t n = std::min<uint32_t>(t->levelCount, 16);
+        for (uint32_t l = 0; l < n; ++l) {
+            Api::Check(
+                Api::LockLevel(t, 0, l, IGrDxTex::kLockNoDirtyUpdate, &levels[l], &pitches[l]),
+                __LINE__);
+            ASSERTMSG(levels[l] != nullptr, "locked level without bits");
+        }
+        const uint32_t point[2] = {r[0], r[1]};
+        const uint32_t size[2] = {t->width, t->height};
+        d->cb->textureBltRect(id, levels, t->format, point, size, pitches, r, n);
+        for (uint32_t l = 0; l < n; ++l) Api::UnlockLevel(t, 0, l);
+        Api::Check(Api::AddDirtyRect(t, r), __LINE__);
+    }
+
+    static void BindStages(Device* d, uint32_t count, const uint32_t* ids, float value) {
+        using IGrDxTex::kNone;
+        ASSERTMSG(count <= 7, "too many texture stages");
+        Block& b = Api::TexBlock(d);
+        while (b.boundCount < count) b.bound[b.boundCount++] = kNone;
+        for (int32_t s = static_cast<int32_t>(b.boundCount) - 1; s >= 0; --s) {
+            uint32_t st = static_cast<uint32_t>(s);
+            if ((st >= count || ids[st] == kNone) && b.bound[st] != kNone) {
+                Api::Check(Api::SetTexture(d, st, nullptr), __LINE__);
+                b.bound[st] = kNone;
+            }
+        }
+        for (int32_t s = static_cast<int32_t>(count) - 1; s >= 0; --s) {
+            uint32_t st = static_cast<uint32_t>(s);
+            if (ids[st] == kNone || ids[st] == b.bound[st]) continue;
+            Texture* t = Need(d, ids[st]);
+            if (t->lastUseFrame != d->frame) {
+                t->lastUseFrame = d->frame;
+                b.usedBytes += t->bytes;
+                t->bindValue = value;
+            } else if (value < t->bindValue) {
+                t->bindValue = value;
+            }
+            MoveToEnd(b, t);
+            if (t->texture) Api::Check(Api::SetTexture(d, st, t), __LINE__);
+            b.bound[st] = ids[st];
+        }
+        if (b.boundCount > count) {
+            uint32_t top = count;
+            for (uint32_t s = count; s < b.boundCount; ++s)
+                if (b.bound[s] != kNone) top = s + 1;
+            b.boundCount = top;
+        }
+    }
+
+    static void UnbindStages(Device* d) {
+        Block& b = Api::TexBlock(d);
+        for (int32_t s = static_cast<int32_t>(b.boundCount) - 1; s >= 0; --s)
+            if (b.bound[s] != IGrDxTex::kNone)
+                Api::Check(Api::SetTexture(d, static_cast<uint32_t>(s), nullptr), __LINE__);
+        b.boundCount = 0;
+    }
+
+    static bool GetSize(Device* d, uint32_t id, uint32_t size[2]) {
+        Block& b = Api::TexBlock(d);
+        if (id >= b.table.Count() || b.table[id] == nullptr) return false;
+        size[0] = b.table[id]->width;
+        size[1] = b.table[id]->height;
+        return true;
+    }
+
+    // Changes a texture's level skip: 1 when changed.
+    static uint32_t SetLod(Texture* t, uint32_t level) {
+        if (t->texture == nullptr || (t->flags & GR_TEX_NO_REDUCE) ||
+            t->pool != IGrDxTex::kPoolManaged || (t->width <= 4 && t->height <= 4) ||
+            level == t->lod)
+            return 0;
+        Block& b = Api::TexBlock(t->device);
+        bool wasAbove = t->lod > b.reduction;
+        t->lod = std::min(level, t->levelCount - 1);
+        Api::SetLodOf(t, t->lod);
+        bool above = t->lod > b.reduction;
+        if (above && !wasAbove) ++b.aboveCount;
+        if (!above && wasAbove && b.aboveCount > 0) --b.aboveCount;
+        t->bytes = DxTextureBytes(t->bitsPerPixel, t->width, t->height, t->levelCount, t->lod);
+        return 1;
+    }
+
+    static void SetReduction(Device* d, uint32_t s) {
+        Block& b = Api::TexBlock(d);
+        if (s == b.reduction) return;
+        b.reduction = s;
+        b.aboveCount = 0;
+        if (d->lost) return;
+        for (Texture* t : b.list) {
+            uint32_t level = (s != 0 && (t->flags & GR_TEX_REDUCE_LESS)) ? s - 1 : s;
+            SetLod(t, level);
+        }
+        uint32_t above = 0;
+        for (Texture* t : b.list)
+            if (t->lod > s) ++above;
+        b.aboveCount = above;
+    }
+
+    // The order of the memory manager's candidates: when over budget smaller
+    // lod first, then larger bind value; when under, larger lod first, then
+    // smaller bind value.
+    static bool CandidateBefore(const Texture* x, const Texture* y, bool over) {
+        if (over) {
+            if (x->lod != y->lod) return x->lod < y->lod;
+            return x->bindValue > y->bindValue;
+        }
+        if (x->lod != y->lod) return x->lod > y->lod;
+        return x->bindValue < y->bindValue;
+    }
+
+    // After every present: lowers up to four textures a level when over the
+    // budget, raises one when well under it (601 frames after a reduction).
+    static void Budget(Device* d, uint32_t frameBufferBytes) {
+        Block& b = Api::TexBlock(d);
+        const uint64_t budget = d->textureBudget;
+        const uint64_t low = budget > 1048576 ? budget - 1048576 : 0;
+        uint64_t used = uint64_t(b.usedBytes) + frameBufferBytes;
+        b.usedBytes = 0;
+        if (budget == 0 || frameBufferBytes >= budget * 7 / 8) return;
+        static Array<Texture*> s_candidates;
+        s_candidates.Clear();
+        const bool over = used > budget;
+        if (!over) {
+            if (b.aboveCount == 0 || d->frame - b.lastReduction < 601 || used >= low) return;
+        } else {
+            b.lastReduction = d->frame;
+        }
+        for (Texture* t : b.list) {
+            if (t->lastUseFrame != d->frame || (t->flags & 0x30) ||
+                t->pool != IGrDxTex::kPoolManaged)
+                continue;
+            if (over ? t->lod + 1 < t->levelCount : t->lod > b.reduction) s_candidates.Append(t);
+        }
+        std::stable_sort(s_candidates.begin(), s_candidates.end(),
+                         [over](Texture* x, Texture* y) { return CandidateBefore(x, y, over); });
+        if (over) {
+            uint32_t changed = 0;
+            for (Texture* t : s_candidates) {
+                if (used <= budget || changed >= 4) break;
+                uint32_t before = t->bytes;
+                if (SetLod(t, t->lod + 1)) {
+                    used = used - before + t->bytes;
+                    ++changed;
+                }
+            }
+            return;
+        }
+        for (Texture* t : s_candidates) {
+            if (used >= low) break;
+            uint32_t grown =
+                DxTextureBytes(t->bitsPerPixel, t->width, t->height, t->levelCount, t->lod - 1);
+            uint64_t growth = grown > t->bytes ? grown - t->bytes : 0;
+            if (used + growth < low && SetLod(t, t->lod - 1)) return;
+        }
+    }
+
+    // all = 1: every device texture and the block go; all = 0: default-pool
+    // textures lose their Direct3D objects (before a reset).
+    static void ReleaseAll(Device* d, Block*& block, uint32_t all) {
+        if (block == nullptr) return;
+        Block& b = *block;
+        if (all) {
+            while (b.list.Count() > 0) Destroy(b, b.list[0]);
+            delete block;
+            block = nullptr;
+            return;
+        }
+        for (Texture* t : b.list)
+            if (t->pool == IGrDxTex::kPoolDefault) DxTextureRelease(t);
+    }
+
+    // After a reset: the textures without Direct3D object are made anew,
+    // render targets first, then (with highPriorityStep) flag 0x200 first,
+    // then larger bytes first.
+    static void Rebuild(Device* d, bool highPriorityStep) {
+        Block& b = Api::TexBlock(d);
+        Array<Texture*> lost;
+        for (Texture* t : b.list)
+            if (t->texture == nullptr) lost.Append(t);
+        std::stable_sort(lost.begin(), lost.end(), [highPriorityStep](Texture* x, Texture* y) {
+            bool xr = x->flags & GR_TEX_RENDER_TARGET, yr = y->flags & GR_TEX_RENDER_TARGET;
+            if (xr != yr) return xr;
+            if (highPriorityStep) {
+                bool xp = x->flags & GR_TEX_HIGH_PRIORITY, yp = y->flags & GR_TEX_HIGH_PRIORITY;
+                if (xp != yp) return xp;
+            }
+            return x->bytes > y->bytes;
+        });
+        Array<uint32_t> ids;
+        for (Texture* t : lost) ids.Append(t->id);
+        for (Texture* t : lost) Destroy(b, t);
+        for (uint32_t id : ids) Api::Create(d, id);
+    }
+};

@@ -1,0 +1,794 @@
+#include "DxRec.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Base/rtl/ByteIo.h"
+#include "Base/rtl/Log.h"
+#include "platform/OsInput.h"
+
+namespace {
+
+UINT g_sdk = 0;
+uint64_t g_fileTime = 0;
+IDirect3DDevice8* g_device = nullptr;
+
+HRESULT pNext(std::deque<HRESULT>& q) {
+    if (q.empty()) return S_OK;
+    HRESULT hr = q.front();
+    q.pop_front();
+    return hr;
+}
+
+bool pIs16(D3DFORMAT f) {
+    return f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5 || f == D3DFMT_A1R5G5B5 ||
+           f == D3DFMT_A4R4G4B4 || f == D3DFMT_X4R4G4B4 || f == D3DFMT_D16;
+}
+
+// The tokens of a vertex declaration up to and including its end token (a
+// constant-memory token carries its data words, which are skipped).
+std::vector<DWORD> pDeclTokens(const DWORD* decl) {
+    std::vector<DWORD> out;
+    if (!decl) return out;
+    for (size_t i = 0;;) {
+        DWORD t = decl[i];
+        size_t n = 1;
+        if (t == 0xFFFFFFFFu) {
+            out.push_back(t);
+            return out;
+        }
+        if ((t >> 29) == D3DVSD_TOKEN_CONSTMEM) n += 4 * ((t >> D3DVSD_CONSTCOUNTSHIFT) & 0xF);
+        out.insert(out.end(), decl + i, decl + i + n);
+        i += n;
+    }
+}
+
+// The tokens of a shader program up to and including its end token.
+std::vector<DWORD> pFunctionTokens(const DWORD* code) {
+    std::vector<DWORD> out;
+    if (!code) return out;
+    size_t i = 1;
+    while (code[i] != 0x0000FFFFu) {
+        if ((code[i] & 0xFFFF) == 0xFFFE)
+            i += 1 + ((code[i] >> 16) & 0x7FFF);
+        else
+            ++i;
+    }
+    out.assign(code, code + i + 1);
+    return out;
+}
+
+class CRecDevice : public CRecDevice8Stubs {
+public:
+    CRecDevice(UINT adapter, const D3DPRESENT_PARAMETERS& pp) : m_adapter(adapter) { Take(pp); }
+
+    void Take(const D3DPRESENT_PARAMETERS& pp) {
+        if (m_back) m_back->Release();
+        m_back = new CRecSurface(pp.BackBufferWidth, pp.BackBufferHeight, pp.BackBufferFormat);
+        if (m_depth) m_depth->Release();
+        m_depth =
+            new CRecSurface(pp.BackBufferWidth, pp.BackBufferHeight,
+                            pp.EnableAutoDepthStencil ? pp.AutoDepthStencilFormat : D3DFMT_D16);
+    }
+    ~CRecDevice() override {
+        m_back->Release();
+        m_depth->Release();
+        if (g_device == this) g_device = nullptr;
+    }
+    HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override {
+        ++RecCalls().cooperates;
+        return pNext(RecD3D().cooperateResults);
+    }
+    UINT STDMETHODCALLTYPE GetAvailableTextureMem() override {
+        return RecD3D().availableTextureMem;
+    }
+    HRESULT STDMETHODCALLTYPE ResourceManagerDiscardBytes(DWORD bytes) override {
+        RecCalls().calls.push_back("ResourceManagerDiscardBytes " + std::to_string(bytes));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS8* caps) override {
+        *caps = RecD3D().adapters.at(m_adapter).caps;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* pp) override {
+        RecCalls().resets.push_back(*pp);
+        HRESULT hr = pNext(RecD3D().resetResults);
+        if (SUCCEEDED(hr)) Take(*pp);
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE GetDisplayMode(D3DDISPLAYMODE* mode) override {
+        *mode = RecD3D().desktop;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT, D3DBACKBUFFER_TYPE,
+                                            IDirect3DSurface8** out) override {
+        m_back->AddRef();
+        *out = m_back;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetRenderTarget(IDirect3DSurface8** out) override {
+        m_back->AddRef();
+        *out = m_back;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDepthStencilSurface(IDirect3DSurface8** out) override {
+        m_depth->AddRef();
+        *out = m_depth;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE BeginScene() override {
+        RecCalls().calls.push_back("BeginScene");
+        return RecD3D().beginSceneResult;
+    }
+    HRESULT STDMETHODCALLTYPE EndScene() override {
+        RecCalls().calls.push_back("EndScene");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clear(DWORD, const D3DRECT*, DWORD flags, D3DCOLOR colour, float,
+                                    DWORD) override {
+        RecCalls().clears.push_back(flags);
+        RecCalls().clearColors.push_back(colour);
+        if (FAILED(RecD3D().clearResult)) return RecD3D().clearResult;
+        if (flags & D3DCLEAR_TARGET)
+            for (uint32_t& p : m_back->pixels) p = colour;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Present(const RECT*, const RECT*, HWND, const RGNDATA*) override {
+        ++RecCalls().presents;
+        return pNext(RecD3D().presentResults);
+    }
+    HRESULT STDMETHODCALLTYPE SetViewport(const D3DVIEWPORT8* vp) override {
+        RecCalls().viewports.push_back(*vp);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
+        RecCalls().renderStates.push_back({state, value});
+        m_states[state] = value;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
+                                                   DWORD value) override {
+        RecCalls().stageStates.push_back({stage, static_cast<DWORD>(type), value});
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE state,
+                                           const D3DMATRIX* matrix) override {
+        RecCalls().transforms.push_back({static_cast<DWORD>(state), *matrix});
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetMaterial(const D3DMATERIAL8* material) override {
+        RecCalls().materials.push_back(*material);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetLight(DWORD index, const D3DLIGHT8* light) override {
+        RecCalls().lights.push_back({index, *light});
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE LightEnable(DWORD index, WINBOOL enable) override {
+        RecCalls().lightEnables.push_back({index, enable});
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetClipPlane(DWORD index, const float* plane) override {
+        RecCalls().clipPlanes.push_back({index, {plane[0], plane[1], plane[2], plane[3]}});
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateVertexShader(const DWORD* decl, const DWORD* code,
+                                                 DWORD* handle, DWORD usage) override {
+        HRESULT hr = pNext(RecD3D().vertexShaderResults);
+        // Handles above every FVF code, as the runtime gives them.
+        *handle = SUCCEEDED(hr) ? 0xF0000001u + 2 * m_shaders++ : 0;
+        RecCalls().vertexShaderCreates.push_back(
+            {pDeclTokens(decl), pFunctionTokens(code), usage, *handle});
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE SetVertexShader(DWORD handle) override {
+        RecCalls().vertexShaders.push_back(handle);
+        m_vertexShader = handle;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DeleteVertexShader(DWORD handle) override {
+        RecCalls().vertexShaderDeletes.push_back(handle);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetVertexShaderConstant(DWORD reg, const void* data,
+                                                      DWORD count) override {
+        RecCalls().vsConstSets.push_back({reg, count});
+        if (reg + count > 96) return D3DERR_INVALIDCALL;
+        const float* f = static_cast<const float*>(data);
+        std::copy(f, f + 4 * count, m_vs.begin() + 4 * reg);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreatePixelShader(const DWORD* code, DWORD* handle) override {
+        HRESULT hr = pNext(RecD3D().pixelShaderResults);
+        *handle = SUCCEEDED(hr) ? 0x00A00001u + 2 * m_pixelShaders++ : 0;
+        RecCalls().pixelShaderCreates.push_back({{}, pFunctionTokens(code), 0, *handle});
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE SetPixelShader(DWORD handle) override {
+        RecCalls().pixelShaders.push_back(handle);
+        m_pixelShader = handle;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DeletePixelShader(DWORD handle) override {
+        RecCalls().pixelShaderDeletes.push_back(handle);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetPixelShaderConstant(DWORD reg, const void* data,
+                                                     DWORD count) override {
+        RecCalls().psConstSets.push_back({reg, count});
+        if (reg + count > 8) return D3DERR_INVALIDCALL;
+        const float* f = static_cast<const float*>(data);
+        std::copy(f, f + 4 * count, m_ps.begin() + 4 * reg);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ValidateDevice(DWORD* passes) override {
+        ++RecCalls().validates;
+        HRESULT hr = pNext(RecD3D().validateResults);
+        if (passes) *passes = SUCCEEDED(hr) ? RecD3D().validatePasses : 0;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE type, UINT start,
+                                            UINT primitives) override {
+        RecDraw d{};
+        d.indexed = false;
+        d.type = type;
+        d.start = start;
+        d.primitives = primitives;
+        return Draw(d);
+    }
+    HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex,
+                                                   UINT vertices, UINT start,
+                                                   UINT primitives) override {
+        RecDraw d{};
+        d.indexed = true;
+        d.type = type;
+        d.minIndex = minIndex;
+        d.vertices = vertices;
+        d.start = start;
+        d.primitives = primitives;
+        return Draw(d);
+    }
+    HRESULT Draw(RecDraw draw) {
+        draw.stream = m_stream;
+        draw.stride = m_stride;
+        draw.indices = m_indices;
+        draw.baseVertex = m_baseVertex;
+        draw.vertexShader = m_vertexShader;
+        draw.pixelShader = m_pixelShader;
+        draw.renderStates = m_states;
+        draw.vsConst = m_vs;
+        draw.psConst = m_ps;
+        RecCalls().draws.push_back(std::move(draw));
+        RecFault fault = RecFault::None;
+        if (!RecD3D().drawFaults.empty()) {
+            fault = RecD3D().drawFaults.front();
+            RecD3D().drawFaults.pop_front();
+        }
+        if (fault == RecFault::Throw) throw 3;
+        if (fault == RecFault::Raise) RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+        return pNext(RecD3D().drawResults);
+    }
+    void STDMETHODCALLTYPE GetGammaRamp(D3DGAMMARAMP* ramp) override {
+        *ramp = RecD3D().deviceRamp;
+    }
+    void STDMETHODCALLTYPE SetGammaRamp(DWORD, const D3DGAMMARAMP* ramp) override {
+        RecCalls().gammaRamps.push_back(*ramp);
+        RecD3D().deviceRamp = *ramp;
+    }
+    HRESULT STDMETHODCALLTYPE CreateImageSurface(UINT w, UINT h, D3DFORMAT f,
+                                                 IDirect3DSurface8** out) override {
+        RecCalls().calls.push_back("CreateImageSurface " + std::to_string(w) + "x" +
+                                   std::to_string(h));
+        HRESULT hr = pNext(RecD3D().surfaceResults);
+        *out = SUCCEEDED(hr) ? new CRecSurface(w, h, f) : nullptr;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT w, UINT h, D3DFORMAT f, D3DMULTISAMPLE_TYPE,
+                                                 WINBOOL, IDirect3DSurface8** out) override {
+        RecCalls().calls.push_back("CreateRenderTarget " + std::to_string(w) + "x" +
+                                   std::to_string(h));
+        HRESULT hr = pNext(RecD3D().surfaceResults);
+        *out = SUCCEEDED(hr) ? new CRecSurface(w, h, f) : nullptr;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE CreateDepthStencilSurface(UINT w, UINT h, D3DFORMAT f,
+                                                        D3DMULTISAMPLE_TYPE,
+                                                        IDirect3DSurface8** out) override {
+        RecCalls().calls.push_back("CreateDepthStencilSurface " + std::to_string(w) + "x" +
+                                   std::to_string(h));
+        HRESULT hr = RecD3D().depthSurfaceResult;
+        *out = SUCCEEDED(hr) ? new CRecSurface(w, h, f) : nullptr;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE CopyRects(IDirect3DSurface8* src, const RECT* rects, UINT count,
+                                        IDirect3DSurface8* dst, const POINT* points) override {
+        RecCopy c{src, dst, {}, {}};
+        if (rects) c.rects.assign(rects, rects + count);
+        if (points) c.points.assign(points, points + count);
+        RecCalls().copies.push_back(c);
+        HRESULT hr = RecD3D().copyRectsResult;
+        if (FAILED(hr)) return hr;
+        auto* s = static_cast<CRecSurface*>(src);
+        auto* d = static_cast<CRecSurface*>(dst);
+        if (!rects) {
+            if (s->width != d->width || s->height != d->height || s->format != d->format)
+                return D3DERR_INVALIDCALL;
+            d->pixels = s->pixels;
+            return S_OK;
+        }
+        for (UINT i = 0; i < count; ++i) {
+            const RECT& r = rects[i];
+            LONG dx = points ? points[i].x : r.left, dy = points ? points[i].y : r.top;
+            for (LONG y = r.top; y < r.bottom; ++y)
+                for (LONG x = r.left; x < r.right; ++x)
+                    d->pixels.at(size_t(dy + y - r.top) * d->width + size_t(dx + x - r.left)) =
+                        s->pixels.at(size_t(y) * s->width + size_t(x));
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetRenderTarget(IDirect3DSurface8* target,
+                                              IDirect3DSurface8* depth) override {
+        RecCalls().calls.push_back(std::string("SetRenderTarget") + (target ? "" : " none") +
+                                   (depth ? " depth" : " no depth"));
+        return RecD3D().setRenderTargetResult;
+    }
+    HRESULT STDMETHODCALLTYPE CreateTexture(UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT f,
+                                            D3DPOOL pool, IDirect3DTexture8** out) override {
+        HRESULT hr = pNext(RecD3D().textureResults);
+        *out = SUCCEEDED(hr) ? new CRecTexture(w, h, levels, f) : nullptr;
+        RecTextureCreates().push_back({w, h, levels, usage, f, pool, false, *out});
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT f,
+                                                D3DPOOL pool,
+                                                IDirect3DCubeTexture8** out) override {
+        HRESULT hr = pNext(RecD3D().textureResults);
+        *out = SUCCEEDED(hr) ? new CRecCubeTexture(edge, levels, f) : nullptr;
+        RecTextureCreates().push_back({edge, edge, levels, usage, f, pool, true, *out});
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE SetTexture(DWORD stage, IDirect3DBaseTexture8* t) override {
+        RecCalls().textures.push_back({stage, t});
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                                 IDirect3DVertexBuffer8** out) override {
+        HRESULT hr = pNext(RecD3D().bufferResults);
+        *out = SUCCEEDED(hr) ? new CRecVertexBuffer(length) : nullptr;
+        RecCalls().bufferCreates.push_back({false, length, usage, fvf, D3DFMT_UNKNOWN, pool, *out});
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format,
+                                                D3DPOOL pool,
+                                                IDirect3DIndexBuffer8** out) override {
+        HRESULT hr = pNext(RecD3D().bufferResults);
+        *out = SUCCEEDED(hr) ? new CRecIndexBuffer(length) : nullptr;
+        RecCalls().bufferCreates.push_back({true, length, usage, 0, format, pool, *out});
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer,
+                                              UINT stride) override {
+        EXPECT_EQ(stream, 0u);
+        RecCalls().streams.push_back({buffer, stride});
+        m_stream = buffer;
+        m_stride = stride;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetIndices(IDirect3DIndexBuffer8* buffer, UINT base) override {
+        RecCalls().indexBinds.push_back({buffer, base});
+        m_indices = buffer;
+        m_baseVertex = base;
+        return S_OK;
+    }
+
+private:
+    UINT m_adapter;
+    CRecSurface* m_back = nullptr;
+    CRecSurface* m_depth = nullptr;
+    std::map<DWORD, DWORD> m_states;
+    std::vector<float> m_vs = std::vector<float>(96 * 4);
+    std::vector<float> m_ps = std::vector<float>(8 * 4);
+    void* m_stream = nullptr;
+    UINT m_stride = 0;
+    void* m_indices = nullptr;
+    UINT m_baseVertex = 0;
+    DWORD m_vertexShader = 0;
+    DWORD m_pixelShader = 0;
+    uint32_t m_shaders = 0;
+    uint32_t m_pixelShaders = 0;
+};
+
+class CRecD3D : public CRecD3D8Stubs {
+public:
+    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD usage,
+                                                D3DRESOURCETYPE, D3DFORMAT f) override {
+        const auto& no =
+            (usage & D3DUSAGE_RENDERTARGET) ? RecD3D().noTargetFormats : RecD3D().noTextureFormats;
+        for (D3DFORMAT x : no)
+            if (x == f) return D3DERR_NOTAVAILABLE;
+        return S_OK;
+    }
+    UINT STDMETHODCALLTYPE GetAdapterCount() override {
+        return static_cast<UINT>(RecD3D().adapters.size());
+    }
+    HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT a, DWORD,
+                                                   D3DADAPTER_IDENTIFIER8* id) override {
+        if (a >= RecD3D().adapters.size()) return D3DERR_INVALIDCALL;
+        *id = RecD3D().adapters[a].id;
+        return S_OK;
+    }
+    UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT a) override {
+        return a < RecD3D().adapters.size() ? static_cast<UINT>(RecD3D().adapters[a].modes.size())
+                                            : 0;
+    }
+    HRESULT STDMETHODCALLTYPE EnumAdapterModes(UINT a, UINT i, D3DDISPLAYMODE* mode) override {
+        if (a >= RecD3D().adapters.size() || i >= RecD3D().adapters[a].modes.size())
+            return D3DERR_INVALIDCALL;
+        *mode = RecD3D().adapters[a].modes[i];
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT, D3DDISPLAYMODE* mode) override {
+        *mode = RecD3D().desktop;
+        return RecD3D().desktopResult;
+    }
+    HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT a, D3DDEVTYPE, D3DFORMAT, WINBOOL,
+                                                         D3DMULTISAMPLE_TYPE type) override {
+        ++RecCalls().multisampleChecks;
+        const RecAdapter& ad = RecD3D().adapters.at(a);
+        return (ad.msSamples >> type) & 1 ? S_OK : D3DERR_NOTAVAILABLE;
+    }
+    HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT a, D3DDEVTYPE, D3DCAPS8* caps) override {
+        if (a >= RecD3D().adapters.size()) return D3DERR_INVALIDCALL;
+        *caps = RecD3D().adapters[a].caps;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateDevice(UINT a, D3DDEVTYPE type, HWND, DWORD behaviour,
+                                           D3DPRESENT_PARAMETERS* pp,
+                                           IDirect3DDevice8** out) override {
+        RecCalls().creates.push_back({a, type, behaviour, *pp});
+        HRESULT hr = pNext(RecD3D().createResults);
+        CRecDevice* d = SUCCEEDED(hr) ? new CRecDevice(a, *pp) : nullptr;
+        if (d) g_device = d;
+        *out = d;
+        return hr;
+    }
+};
+
+// ---- Front-end slots ------------------------------------------------------------------
+
+uint32_t fGetSetting(uint32_t, uint32_t id, uint32_t* value) {
+    RecFront& f = Front();
+    if (!f.Has(f.mode, id)) return 0;
+    *value = f.settings[f.mode][id];
+    return 1;
+}
+uint32_t fGetMode(uint32_t, uint32_t* mode) {
+    *mode = Front().mode;
+    return 1;
+}
+uintptr_t fParent(uint32_t) { return Front().parent; }
+const char* fName(uint32_t) { return Front().name ? Front().name : "Untitled"; }
+void fSetSetting(uint32_t, uint32_t mode, uint32_t id, uint32_t value, uint32_t) {
+    Front().Set(mode, id, value);
+}
+void fSelectMode(uint32_t, uint32_t mode, uint32_t) { Front().mode = mode; }
+void fNotifyReset(uint32_t) { ++Front().resets; }
+void fPerf(uint32_t counter, uint32_t amount) { Front().counters.push_back({counter, amount}); }
+
+std::vector<std::string> g_logLines;
+
+void pLogSink(uint32_t, const char16_t* text) {
+    std::string s;
+    for (const char16_t* p = text; *p; ++p) s.push_back(static_cast<char>(*p));
+    g_logLines.push_back(s);
+}
+
+uint64_t pFileTime() { return g_fileTime; }
+
+std::vector<uint32_t> g_sleeps;
+void pSleep(uint32_t ms) { g_sleeps.push_back(ms); }
+
+}  // namespace
+
+std::vector<std::string>& RecLogLines() { return g_logLines; }
+bool RecLogged(const std::string& text) {
+    for (const std::string& l : g_logLines)
+        if (l.find(text) != std::string::npos) return true;
+    return false;
+}
+std::vector<uint32_t>& RecSleeps() { return g_sleeps; }
+
+RecAdapter RecHardwareAdapter(uint32_t vendor, uint32_t device, uint64_t driver) {
+    RecAdapter a;
+    a.caps.DeviceType = D3DDEVTYPE_HAL;
+    a.caps.Caps2 = D3DCAPS2_FULLSCREENGAMMA | D3DCAPS2_CANRENDERWINDOWED;
+    a.caps.DevCaps = D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+    a.caps.MaxUserClipPlanes = 6;
+    a.caps.PixelShaderVersion = D3DPS_VERSION(1, 4);
+    a.caps.VertexShaderVersion = D3DVS_VERSION(1, 1);
+    a.caps.MaxVertexShaderConst = 96;
+    a.caps.MaxTextureBlendStages = 8;
+    a.caps.MaxSimultaneousTextures = 4;
+    a.caps.MaxActiveLights = 8;
+    a.caps.MaxStreams = 16;
+    a.caps.TextureFilterCaps = D3DPTFILTERCAPS_MIPFLINEAR;
+    a.caps.CubeTextureFilterCaps = D3DPTFILTERCAPS_MIPFLINEAR;
+    a.caps.StencilCaps = D3DSTENCILCAPS_KEEP;
+    a.id.VendorId = vendor;
+    a.id.DeviceId = device;
+    a.id.DriverVersion.HighPart = static_cast<LONG>(driver >> 32);
+    a.id.DriverVersion.LowPart = static_cast<DWORD>(driver);
+    std::strcpy(a.id.Description, "Recording adapter");
+    a.modes = {{640, 480, 60, D3DFMT_X8R8G8B8}, {1024, 768, 75, D3DFMT_X8R8G8B8}};
+    return a;
+}
+
+DWORD RecDraw::RenderState(D3DRENDERSTATETYPE state) const {
+    auto it = renderStates.find(state);
+    if (it != renderStates.end()) return it->second;
+    switch (state) {
+        case D3DRS_ZENABLE:
+        case D3DRS_ZWRITEENABLE:
+        case D3DRS_MULTISAMPLEANTIALIAS:
+        case D3DRS_LIGHTING:
+            return TRUE;
+        case D3DRS_ZFUNC:
+            return D3DCMP_LESSEQUAL;
+        case D3DRS_COLORWRITEENABLE:
+            return 15;
+        case D3DRS_TEXTUREFACTOR:
+            return 0xFFFFFFFFu;
+        default:
+            return 0;  // fog off, no ambient
+    }
+}
+
+RecD3DConfig& RecD3D() {
+    static RecD3DConfig c;
+    return c;
+}
+
+RecLog& RecCalls() {
+    static RecLog l;
+    return l;
+}
+
+IDirect3D8* WINAPI RecDirect3DCreate8(UINT sdkVersion) {
+    g_sdk = sdkVersion;
+    if (RecD3D().createNull) return nullptr;
+    return new CRecD3D;
+}
+
+UINT RecSdkVersion() { return g_sdk; }
+IDirect3DDevice8* RecDevice() { return g_device; }
+
+CRecSurface::CRecSurface(uint32_t w, uint32_t h, D3DFORMAT f)
+    : pixels(static_cast<size_t>(w) * h), width(w), height(h), format(f) {}
+
+uint32_t CRecSurface::Pitch() const { return width * (pIs16(format) ? 2 : 4); }
+
+HRESULT CRecSurface::GetDesc(D3DSURFACE_DESC* desc) {
+    *desc = D3DSURFACE_DESC{};
+    desc->Format = format;
+    desc->Type = D3DRTYPE_SURFACE;
+    desc->Width = width;
+    desc->Height = height;
+    desc->Size = Pitch() * height;
+    return S_OK;
+}
+
+HRESULT CRecSurface::LockRect(D3DLOCKED_RECT* locked, const RECT*, DWORD) {
+    HRESULT hr = RecD3D().lockResult;
+    if (FAILED(hr)) return hr;
+    locked->pBits = pixels.data();
+    locked->Pitch = static_cast<INT>(Pitch());
+    return S_OK;
+}
+
+RecFront& Front() {
+    static RecFront f;
+    return f;
+}
+
+const DdiCallbacks* RecCallbacks() {
+    static DdiCallbacks cb = [] {
+        DdiCallbacks c{};
+        c.deviceGetSetting = fGetSetting;
+        c.deviceGetMode = fGetMode;
+        c.deviceGetParentWindow = fParent;
+        c.deviceGetName = fName;
+        c.deviceSetSetting = fSetSetting;
+        c.deviceSelectMode = fSelectMode;
+        c.deviceNotifyReset = fNotifyReset;
+        c.perfAddCounter = fPerf;
+        return c;
+    }();
+    return &cb;
+}
+
+// ---- Records -----------------------------------------------------------------------------
+
+RecBuf& RecBuf::Op(uint32_t op, std::initializer_list<uint32_t> words,
+                   std::initializer_list<uintptr_t> ptrs) {
+    uint32_t size =
+        DdiRecordSize(static_cast<uint32_t>(words.size()), static_cast<uint32_t>(ptrs.size()));
+    std::vector<uint32_t> rec(size / 4);
+    ByteWriter w(rec.data(), size);
+    w.U32(size);
+    w.U32(op);
+    for (uint32_t v : words) w.U32(v);
+    for (uintptr_t p : ptrs) DdiPutAddr(w, p);
+    m_words.insert(m_words.end(), rec.begin(), rec.end());
+    return *this;
+}
+
+RecBuf& RecBuf::Raw(std::initializer_list<uint32_t> words) {
+    m_words.insert(m_words.end(), words.begin(), words.end());
+    return *this;
+}
+
+uint32_t RecBits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+RecBuf& RecBuf::Fog(uint32_t color, float start, float end) {
+    return Op(DDI_OP_FOG, {color, RecBits(start), RecBits(end), 0});
+}
+
+RecBuf& RecBuf::FogHeight(uint32_t on, float low, float high) {
+    return Op(DDI_OP_FOG_HEIGHT, {on, RecBits(low), RecBits(high)});
+}
+
+RecBuf& RecBuf::Viewport(float l, float b, float r, float t, uint32_t apply) {
+    return Op(DDI_OP_VIEWPORT, {RecBits(l), RecBits(b), RecBits(r), RecBits(t), apply});
+}
+
+RecBuf& RecBuf::Create(uint32_t adapter) {
+    return Op(DDI_OP_CREATE_DEVICE, {adapter}, {reinterpret_cast<uintptr_t>(RecCallbacks())});
+}
+
+RecBuf& RecBuf::Query(uint32_t adapter, uint32_t capacity, char16_t* desc, uint32_t* flags,
+                      uint32_t* vidmem) {
+    return Op(DDI_OP_QUERY_ADAPTER, {adapter, capacity},
+              {reinterpret_cast<uintptr_t>(desc), reinterpret_cast<uintptr_t>(flags),
+               reinterpret_cast<uintptr_t>(vidmem)});
+}
+
+RecBuf& RecBuf::Mode(uint32_t adapter, uint32_t index, uint32_t* w, uint32_t* h, uint32_t* bits,
+                     uint32_t* refresh) {
+    return Op(DDI_OP_ENUM_MODE, {adapter, index},
+              {reinterpret_cast<uintptr_t>(w), reinterpret_cast<uintptr_t>(h),
+               reinterpret_cast<uintptr_t>(bits), reinterpret_cast<uintptr_t>(refresh)});
+}
+
+RecBuf& RecBuf::Read(DdiReadPixelsProc proc, uint32_t format, uint32_t w, uint32_t h,
+                     void* buffer) {
+    uint32_t size = kDdiSizeReadPixels;
+    std::vector<uint32_t> rec(size / 4);
+    ByteWriter wr(rec.data(), size);
+    wr.U32(size);
+    wr.U32(DDI_OP_READ_PIXELS);
+    DdiPutAddr(wr, reinterpret_cast<uintptr_t>(proc));
+    wr.U32(format);
+    wr.U32(w);
+    wr.U32(h);
+    DdiPutAddr(wr, reinterpret_cast<uintptr_t>(buffer));
+    m_words.insert(m_words.end(), rec.begin(), rec.end());
+    return *this;
+}
+
+uint32_t RecBuf::Run(uint32_t deviceId) const {
+    return DxDdiExecute(deviceId, Bytes(), m_words.data());
+}
+
+uint32_t Run(const RecBuf& b) { return b.Run(1); }
+
+// ---- Fixture ------------------------------------------------------------------------------
+
+void DxTest::SetUp() {
+    RecD3D() = RecD3DConfig{};
+    RecD3D().adapters.push_back(RecHardwareAdapter());
+    RecCalls() = RecLog{};
+    RecTextureCreates().clear();
+    Front() = RecFront{};
+    g_logLines.clear();
+    g_fileTime = 0;
+    g_sleeps.clear();
+    LogAddSink(pLogSink);
+    m_hooks = DxHooks{};
+    m_hooks.create = RecDirect3DCreate8;
+    m_hooks.videoMemory = [] { return uint64_t(256) << 20; };
+    m_hooks.osVersion = [] { return uint32_t(0x1db10106); };  // Windows 6.1
+    m_hooks.fileTime = pFileTime;
+    m_hooks.sleep = pSleep;
+    DxSetHooks(&m_hooks);
+}
+
+void DxTest::TearDown() {
+    for (uint32_t id = 0; id < 4; ++id)
+        if (DxDdiGetDevice(id)) Destroy(id);
+    Pump();
+    DxShutdown();
+    LogRemoveSink(pLogSink);
+    OsInputQueueReset();
+}
+
+DxDevice* DxTest::CreateDevice(uint32_t applyResult) {
+    Front().Set(DX_MODE_WINDOWED, DX_SET_WIDTH, 64);
+    Front().Set(DX_MODE_WINDOWED, DX_SET_HEIGHT, 32);
+    EXPECT_EQ(RecBuf().Create(0).Run(1), 0u);
+    EXPECT_EQ(RecBuf().Op(DDI_OP_APPLY_SETTINGS, {0xFFFFFFFFu}).Run(1), applyResult);
+    return DxDdiGetDevice(1);
+}
+
+void DxTest::Destroy(uint32_t deviceId) {
+    EXPECT_EQ(RecBuf().Op(DDI_OP_DESTROY_DEVICE).Run(deviceId), 0u);
+    Pump();
+}
+
+void DxTest::Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) continue;
+        DispatchMessageW(&msg);
+    }
+}
+
+void RecSetFileTime(uint64_t t) { g_fileTime = t; }
+
+CRecTexture::CRecTexture(uint32_t w, uint32_t h, uint32_t l, D3DFORMAT f)
+    : width(w), height(h), levels(l), format(f) {
+    for (uint32_t i = 0; i < l; ++i) {
+        uint32_t lw = std::max<uint32_t>(w >> i, 4), lh = std::max<uint32_t>(h >> i, 4);
+        memory.emplace_back(lw * lh, 0u);
+    }
+}
+
+HRESULT CRecTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
+    if (level >= levels) return D3DERR_INVALIDCALL;
+    *desc = D3DSURFACE_DESC{};
+    desc->Format = format;
+    desc->Type = D3DRTYPE_SURFACE;
+    desc->Width = std::max<uint32_t>(width >> level, 1);
+    desc->Height = std::max<uint32_t>(height >> level, 1);
+    return S_OK;
+}
+
+HRESULT CRecTexture::GetSurfaceLevel(UINT level, IDirect3DSurface8** out) {
+    if (level >= levels) return D3DERR_INVALIDCALL;
+    *out = new CRecSurface(std::max<uint32_t>(width >> level, 1),
+                           std::max<uint32_t>(height >> level, 1), format);
+    return S_OK;
+}
+
+HRESULT CRecTexture::LockRect(UINT level, D3DLOCKED_RECT* r, const RECT*, DWORD) {
+    if (level >= levels) return D3DERR_INVALIDCALL;
+    r->pBits = memory[level].data();
+    r->Pitch = static_cast<INT>(std::max<uint32_t>(width >> level, 4) * 4);
+    return S_OK;
+}
+
+CRecCubeTexture::CRecCubeTexture(uint32_t e, uint32_t l, D3DFORMAT f)
+    : edge(e), levels(l), format(f) {
+    for (auto& face : memory)
+        for (uint32_t i = 0; i < l; ++i) {
+            uint32_t side = std::max<uint32_t>(e >> i, 4);
+            face.emplace_back(side * side, 0u);
+        }
+}
+
+HRESULT CRecCubeTexture::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* r, const RECT*,
+                                  DWORD) {
+    if (uint32_t(face) >= 6 || level >= levels) return D3DERR_INVALIDCALL;
+    locks.push_back({uint32_t(face), level});
+    r->pBits = memory[face][level].data();
+    r->Pitch = static_cast<INT>(std::max<uint32_t>(edge >> level, 4) * 4);
+    return S_OK;
+}
+
+std::vector<RecTextureCreate>& RecTextureCreates() {
+    static std::vector<RecTextureCreate> v;
+    return v;
+}

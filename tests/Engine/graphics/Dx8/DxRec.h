@@ -1,0 +1,367 @@
+#pragma once
+// A recording Direct3D 8 for the back end's tests: an IDirect3D8 with
+// injectable adapters (capabilities, identifiers, display modes, multisample
+// support) and an IDirect3DDevice8 that records what the back end asks of it
+// and fails on request (lost device, driver internal error, refused
+// creations, a fault inside a draw). Surfaces hold real pixels: a clear fills
+// the back buffer and CopyRects copies it. Also a small stand-in for the
+// engine's front end (the display settings behind callback slots 3 to 9) and
+// record builders.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DxRecStubs.h"
+#include "Engine/graphics/Dx8/DxDdi.h"
+#include "Engine/graphics/Dx8/DxDev.h"
+#include "Engine/graphics/GrDdi.h"
+
+struct RecAdapter {
+    D3DCAPS8 caps{};
+    D3DADAPTER_IDENTIFIER8 id{};
+    std::vector<D3DDISPLAYMODE> modes;
+    uint32_t msSamples = 0;  // bit n: n samples offered (2, 3, 4)
+};
+
+// The driver version word of a.b.c.d.
+constexpr uint64_t RecVersion(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    return (uint64_t(a) << 48) | (uint64_t(b) << 32) | (uint64_t(c) << 16) | d;
+}
+
+// A hardware adapter with vertex shaders 1.1, pixel shaders 1.4, gamma,
+// windowed rendering, 6 clip planes and the given PCI ids.
+RecAdapter RecHardwareAdapter(uint32_t vendor = 0x10de, uint32_t device = 0x0322,
+                              uint64_t driver = RecVersion(6, 14, 10, 9000));
+
+// What a draw call does besides recording itself.
+enum class RecFault {
+    None,
+    Throw,  // throws a C++ exception (an int)
+    Raise,  // raises a structured exception (access violation code)
+};
+
+struct RecD3DConfig {
+    std::vector<RecAdapter> adapters;
+    bool createNull = false;  // Direct3DCreate8 answers null
+    D3DDISPLAYMODE desktop{1024, 768, 60, D3DFMT_X8R8G8B8};
+    HRESULT desktopResult = S_OK;
+    // Results of successive calls; S_OK once used up.
+    std::deque<HRESULT> createResults;        // CreateDevice
+    std::deque<HRESULT> resetResults;         // Reset
+    std::deque<HRESULT> cooperateResults;     // TestCooperativeLevel
+    std::deque<HRESULT> presentResults;       // Present
+    std::deque<HRESULT> drawResults;          // DrawPrimitive / DrawIndexedPrimitive
+    std::deque<RecFault> drawFaults;          // the same, RecFault::None once used up
+    std::deque<HRESULT> bufferResults;        // CreateVertexBuffer / CreateIndexBuffer
+    std::deque<HRESULT> textureResults;       // CreateTexture / CreateCubeTexture
+    std::deque<HRESULT> surfaceResults;       // CreateImageSurface / CreateRenderTarget
+    std::deque<HRESULT> vertexShaderResults;  // CreateVertexShader
+    std::deque<HRESULT> pixelShaderResults;   // CreatePixelShader
+    std::deque<HRESULT> validateResults;      // ValidateDevice
+    DWORD validatePasses = 1;
+    HRESULT beginSceneResult = S_OK;
+    HRESULT copyRectsResult = S_OK;
+    HRESULT setRenderTargetResult = S_OK;
+    HRESULT depthSurfaceResult = S_OK;
+    HRESULT lockResult = S_OK;
+    HRESULT bufferLockResult = S_OK;
+    HRESULT clearResult = S_OK;
+    UINT availableTextureMem = 64u << 20;
+    D3DGAMMARAMP deviceRamp{};
+    // Formats that CheckDeviceFormat refuses as textures and as render targets.
+    std::vector<D3DFORMAT> noTextureFormats;
+    std::vector<D3DFORMAT> noTargetFormats;
+};
+
+struct RecCreate {
+    UINT adapter;
+    D3DDEVTYPE type;
+    DWORD behaviour;
+    D3DPRESENT_PARAMETERS pp;
+};
+
+struct RecBufferCreate {
+    bool index;
+    UINT length;
+    DWORD usage;
+    DWORD fvf;         // vertex buffers
+    D3DFORMAT format;  // index buffers
+    D3DPOOL pool;
+    void* buffer;  // the buffer made (null on failure)
+};
+
+struct RecBufferLock {
+    void* buffer;
+    UINT offset, size;
+    DWORD flags;
+};
+
+// A draw call and the device state it ran with.
+struct RecDraw {
+    bool indexed;
+    D3DPRIMITIVETYPE type;
+    void* stream;
+    UINT stride;
+    void* indices;
+    UINT baseVertex;  // SetIndices' base vertex (indexed draws)
+    UINT start;       // start vertex, or start index (indexed)
+    UINT minIndex, vertices, primitives;
+    DWORD vertexShader;  // handle or FVF in force
+    DWORD pixelShader;
+    std::map<DWORD, DWORD> renderStates;                // every state set so far
+    std::vector<float> vsConst;                         // vertex registers 0..95, four floats each
+    std::vector<float> psConst;                         // pixel registers 0..7
+    DWORD RenderState(D3DRENDERSTATETYPE state) const;  // the device default when unset
+    const float* Vs(uint32_t reg) const { return &vsConst[reg * 4]; }
+    const float* Ps(uint32_t reg) const { return &psConst[reg * 4]; }
+};
+
+struct RecShaderCreate {
+    std::vector<DWORD> declaration;  // up to and including D3DVSD_END (vertex shaders)
+    std::vector<DWORD> function;     // up to and including the end token; empty: fixed function
+    DWORD usage;
+    DWORD handle;  // 0 on failure
+};
+
+struct RecCopy {
+    void* src;
+    void* dst;
+    std::vector<RECT> rects;
+    std::vector<POINT> points;
+};
+
+struct RecLog {
+    std::vector<RecCreate> creates;             // every CreateDevice attempt
+    std::vector<D3DPRESENT_PARAMETERS> resets;  // every Reset attempt
+    uint32_t presents = 0;
+    uint32_t cooperates = 0;    // TestCooperativeLevel calls
+    std::vector<DWORD> clears;  // clear flags
+    std::vector<D3DCOLOR> clearColors;
+    std::vector<std::string> calls;  // other calls by name (with sizes where useful)
+    std::vector<D3DVIEWPORT8> viewports;
+    std::vector<D3DGAMMARAMP> gammaRamps;
+    std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> renderStates;
+    std::vector<std::array<DWORD, 3>> stageStates;  // (stage, state, value)
+    std::vector<std::pair<DWORD, void*>> textures;  // SetTexture (stage, texture)
+    std::vector<std::pair<DWORD, D3DMATRIX>> transforms;
+    std::vector<std::pair<DWORD, D3DLIGHT8>> lights;  // SetLight
+    std::vector<std::pair<DWORD, BOOL>> lightEnables;
+    std::vector<D3DMATERIAL8> materials;
+    std::vector<std::pair<DWORD, std::array<float, 4>>> clipPlanes;
+    std::vector<DWORD> vertexShaders;                // SetVertexShader
+    std::vector<DWORD> pixelShaders;                 // SetPixelShader
+    std::vector<std::pair<UINT, UINT>> vsConstSets;  // (first register, count)
+    std::vector<std::pair<UINT, UINT>> psConstSets;
+    std::vector<RecShaderCreate> vertexShaderCreates;
+    std::vector<RecShaderCreate> pixelShaderCreates;
+    std::vector<DWORD> vertexShaderDeletes;
+    std::vector<DWORD> pixelShaderDeletes;
+    uint32_t validates = 0;
+    std::vector<RecBufferCreate> bufferCreates;  // every buffer creation attempt
+    std::vector<RecBufferLock> bufferLocks;
+    std::vector<void*> bufferReleases;               // buffers whose last reference went
+    std::vector<std::pair<void*, UINT>> streams;     // SetStreamSource (buffer, stride)
+    std::vector<std::pair<void*, UINT>> indexBinds;  // SetIndices (buffer, base vertex)
+    std::vector<RecDraw> draws;
+    std::vector<RecCopy> copies;  // CopyRects
+    uint32_t multisampleChecks = 0;
+};
+
+RecD3DConfig& RecD3D();
+RecLog& RecCalls();
+IDirect3D8* WINAPI RecDirect3DCreate8(UINT sdkVersion);
+// The SDK version the back end passed.
+UINT RecSdkVersion();
+// The recording device made last (null when none lives).
+IDirect3DDevice8* RecDevice();
+
+// A surface with real pixels (32 bits a pixel, or 16 for 16-bit formats).
+class CRecSurface : public CRecSurface8Stubs {
+public:
+    CRecSurface(uint32_t width, uint32_t height, D3DFORMAT format);
+    HRESULT STDMETHODCALLTYPE GetDesc(D3DSURFACE_DESC* desc) override;
+    HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT* locked, const RECT*, DWORD) override;
+    HRESULT STDMETHODCALLTYPE UnlockRect() override { return S_OK; }
+    uint32_t Pitch() const;
+    std::vector<uint32_t> pixels;
+    uint32_t width, height;
+    D3DFORMAT format;
+};
+
+// A texture with real level memory (4 bytes a texel, enough for any format);
+// records SetLOD, and SetTexture sees its address.
+class CRecTexture : public CRecTexture8Stubs {
+public:
+    CRecTexture(uint32_t width, uint32_t height, uint32_t levels, D3DFORMAT format);
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD p) override { return priority = p; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return priority; }
+    void STDMETHODCALLTYPE PreLoad() override { ++preloads; }
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    DWORD STDMETHODCALLTYPE SetLOD(DWORD l) override {
+        DWORD old = lod;
+        lod = l;
+        return old;
+    }
+    DWORD STDMETHODCALLTYPE GetLOD() override { return lod; }
+    DWORD STDMETHODCALLTYPE GetLevelCount() override { return levels; }
+    HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT STDMETHODCALLTYPE GetSurfaceLevel(UINT level, IDirect3DSurface8** out) override;
+    HRESULT STDMETHODCALLTYPE LockRect(UINT level, D3DLOCKED_RECT* r, const RECT*, DWORD) override;
+    HRESULT STDMETHODCALLTYPE UnlockRect(UINT) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE AddDirtyRect(const RECT* r) override {
+        if (r) dirty.push_back(*r);
+        return S_OK;
+    }
+    uint32_t width, height, levels;
+    D3DFORMAT format;
+    DWORD lod = 0;
+    DWORD priority = 0;
+    uint32_t preloads = 0;
+    std::vector<std::vector<uint32_t>> memory;  // per level
+    std::vector<RECT> dirty;
+};
+
+// A cube texture with real level memory per face (4 bytes a texel).
+class CRecCubeTexture : public CRecCubeTexture8Stubs {
+public:
+    CRecCubeTexture(uint32_t edge, uint32_t levels, D3DFORMAT format);
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
+    DWORD STDMETHODCALLTYPE SetLOD(DWORD l) override {
+        DWORD old = lod;
+        lod = l;
+        return old;
+    }
+    DWORD STDMETHODCALLTYPE GetLOD() override { return lod; }
+    DWORD STDMETHODCALLTYPE GetLevelCount() override { return levels; }
+    HRESULT STDMETHODCALLTYPE LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* r,
+                                       const RECT*, DWORD) override;
+    HRESULT STDMETHODCALLTYPE UnlockRect(D3DCUBEMAP_FACES, UINT) override { return S_OK; }
+    uint32_t edge, levels;
+    D3DFORMAT format;
+    DWORD lod = 0;
+    std::vector<std::vector<uint32_t>> memory[6];      // per face, per level
+    std::vector<std::pair<uint32_t, uint32_t>> locks;  // (face, level) in order
+};
+
+// A vertex or index buffer with real memory (the back end's locks write it).
+template <class Stubs>
+class CRecBuffer : public Stubs {
+public:
+    explicit CRecBuffer(UINT length) : memory(length) {}
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG left = --this->m_refs;
+        if (left == 0) {
+            RecCalls().bufferReleases.push_back(this);
+            delete this;
+        }
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE Lock(UINT offset, UINT size, BYTE** out, DWORD flags) override {
+        RecCalls().bufferLocks.push_back({this, offset, size, flags});
+        HRESULT hr = RecD3D().bufferLockResult;
+        if (FAILED(hr)) return hr;
+        if (size == 0 && offset == 0) size = static_cast<UINT>(memory.size());
+        EXPECT_LE(uint64_t{offset} + size, memory.size()) << "lock past the buffer's end";
+        *out = memory.data() + offset;
+        ++locked;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Unlock() override {
+        EXPECT_GT(locked, 0u) << "unlock without a lock";
+        --locked;
+        return S_OK;
+    }
+    std::vector<uint8_t> memory;
+    uint32_t locked = 0;
+};
+using CRecVertexBuffer = CRecBuffer<CRecVertexBuffer8Stubs>;
+using CRecIndexBuffer = CRecBuffer<CRecIndexBuffer8Stubs>;
+
+struct RecTextureCreate {
+    uint32_t width, height, levels;
+    DWORD usage;
+    D3DFORMAT format;
+    D3DPOOL pool;
+    bool cube = false;
+    void* texture = nullptr;  // null on failure
+};
+// Every CreateTexture and CreateCubeTexture call (a cube's height is its edge).
+std::vector<RecTextureCreate>& RecTextureCreates();
+
+// ---- Front-end stand-in ---------------------------------------------------------------
+
+struct RecFront {
+    uint32_t settings[3][24] = {};
+    uint32_t valid[3] = {};
+    uint32_t mode = 2;
+    const char* name = nullptr;
+    uint32_t resets = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> counters;  // slot 20
+    uintptr_t parent = 0;
+    void Set(uint32_t m, uint32_t id, uint32_t v) {
+        settings[m][id] = v;
+        valid[m] |= 1u << id;
+    }
+    bool Has(uint32_t m, uint32_t id) const { return (valid[m] >> id) & 1; }
+};
+RecFront& Front();
+const DdiCallbacks* RecCallbacks();
+
+// ---- Record builders ------------------------------------------------------------------
+
+class RecBuf {
+public:
+    RecBuf& Op(uint32_t op, std::initializer_list<uint32_t> words = {},
+               std::initializer_list<uintptr_t> ptrs = {});
+    RecBuf& Raw(std::initializer_list<uint32_t> words);
+    RecBuf& Fog(uint32_t color, float start, float end);
+    RecBuf& FogHeight(uint32_t on, float low, float high);
+    RecBuf& Viewport(float l, float b, float r, float t, uint32_t apply);
+    RecBuf& Create(uint32_t adapter);
+    RecBuf& Query(uint32_t adapter, uint32_t capacity, char16_t* desc, uint32_t* flags,
+                  uint32_t* vidmem);
+    RecBuf& Mode(uint32_t adapter, uint32_t index, uint32_t* w, uint32_t* h, uint32_t* bits,
+                 uint32_t* refresh);
+    RecBuf& Read(DdiReadPixelsProc proc, uint32_t format, uint32_t w, uint32_t h, void* buffer);
+    uint32_t Run(uint32_t deviceId = 1) const;
+    uint32_t Bytes() const { return static_cast<uint32_t>(m_words.size() * 4); }
+    const uint32_t* Data() const { return m_words.data(); }
+
+private:
+    std::vector<uint32_t> m_words;
+};
+
+// Runs one record list on device 1.
+uint32_t Run(const RecBuf& b);
+
+// The bits of a float, for records.
+uint32_t RecBits(float f);
+
+// The test clock (100-ns file time) and the sleeps the back end asked for.
+void RecSetFileTime(uint64_t t);
+std::vector<uint32_t>& RecSleeps();
+
+// Lines written to the log since the fixture started.
+std::vector<std::string>& RecLogLines();
+// Whether a logged line contains the text.
+bool RecLogged(const std::string& text);
+
+// ---- Fixture ----------------------------------------------------------------------------
+
+class DxTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Records 12 and 17 on device 1 with a windowed 64 x 32 back buffer.
+    DxDevice* CreateDevice(uint32_t applyResult = 0);
+    void Destroy(uint32_t deviceId = 1);
+    // Pending window messages are dispatched; the last window's WM_QUIT is taken.
+    static void Pump();
+    DxHooks m_hooks;
+};

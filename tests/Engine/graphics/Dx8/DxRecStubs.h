@@ -1,0 +1,577 @@
+#pragma once
+// Generated from the method lists of d3d8.h: every method of the seven
+// interfaces that the recording Direct3D 8 of the tests implements, with a
+// neutral answer (S_OK, 0 or nothing). The recording classes override what
+// the back end uses.
+
+#include <d3d8.h>
+
+class CRecD3D8Stubs : public IDirect3D8 {
+public:
+    virtual ~CRecD3D8Stubs() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT STDMETHODCALLTYPE RegisterSoftwareDevice(void* pInitializeFunction) override {
+        return S_OK;
+    }
+    UINT STDMETHODCALLTYPE GetAdapterCount() override { return {}; }
+    HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT Adapter, DWORD Flags,
+                                                   D3DADAPTER_IDENTIFIER8* pIdentifier) override {
+        return S_OK;
+    }
+    UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT Adapter) override { return {}; }
+    HRESULT STDMETHODCALLTYPE EnumAdapterModes(UINT Adapter, UINT Mode,
+                                               D3DDISPLAYMODE* pMode) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CheckDeviceType(UINT Adapter, D3DDEVTYPE CheckType,
+                                              D3DFORMAT DisplayFormat, D3DFORMAT BackBufferFormat,
+                                              WINBOOL Windowed) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType,
+                                                D3DFORMAT AdapterFormat, DWORD Usage,
+                                                D3DRESOURCETYPE RType,
+                                                D3DFORMAT CheckFormat) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE
+    CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT SurfaceFormat,
+                               WINBOOL Windowed, D3DMULTISAMPLE_TYPE MultiSampleType) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CheckDepthStencilMatch(UINT Adapter, D3DDEVTYPE DeviceType,
+                                                     D3DFORMAT AdapterFormat,
+                                                     D3DFORMAT RenderTargetFormat,
+                                                     D3DFORMAT DepthStencilFormat) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType,
+                                            D3DCAPS8* pCaps) override {
+        return S_OK;
+    }
+    HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT Adapter) override { return {}; }
+    HRESULT STDMETHODCALLTYPE
+    CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
+                 D3DPRESENT_PARAMETERS* pPresentationParameters,
+                 struct IDirect3DDevice8** ppReturnedDeviceInterface) override {
+        return S_OK;
+    }
+    ULONG Refs() const { return m_refs; }
+
+protected:
+    ULONG m_refs = 1;
+};
+
+class CRecDevice8Stubs : public IDirect3DDevice8 {
+public:
+    virtual ~CRecDevice8Stubs() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override { return S_OK; }
+    UINT STDMETHODCALLTYPE GetAvailableTextureMem() override { return {}; }
+    HRESULT STDMETHODCALLTYPE ResourceManagerDiscardBytes(DWORD Bytes) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D8** ppD3D8) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS8* pCaps) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetDisplayMode(D3DDISPLAYMODE* pMode) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE
+    GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* pParameters) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetCursorProperties(UINT XHotSpot, UINT YHotSpot,
+                                                  IDirect3DSurface8* pCursorBitmap) override {
+        return S_OK;
+    }
+    void STDMETHODCALLTYPE SetCursorPosition(UINT XScreenSpace, UINT YScreenSpace,
+                                             DWORD Flags) override {}
+    WINBOOL STDMETHODCALLTYPE ShowCursor(WINBOOL bShow) override { return {}; }
+    HRESULT STDMETHODCALLTYPE CreateAdditionalSwapChain(
+        D3DPRESENT_PARAMETERS* pPresentationParameters, IDirect3DSwapChain8** pSwapChain) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Present(const RECT* src_rect, const RECT* dst_rect,
+                                      HWND dst_window_override,
+                                      const RGNDATA* dirty_region) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type,
+                                            IDirect3DSurface8** ppBackBuffer) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetRasterStatus(D3DRASTER_STATUS* pRasterStatus) override {
+        return S_OK;
+    }
+    void STDMETHODCALLTYPE SetGammaRamp(DWORD flags, const D3DGAMMARAMP* ramp) override {}
+    void STDMETHODCALLTYPE GetGammaRamp(D3DGAMMARAMP* pRamp) override {}
+    HRESULT STDMETHODCALLTYPE CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
+                                            D3DFORMAT Format, D3DPOOL Pool,
+                                            IDirect3DTexture8** ppTexture) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateVolumeTexture(
+        UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage, D3DFORMAT Format,
+        D3DPOOL Pool, IDirect3DVolumeTexture8** ppVolumeTexture) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage,
+                                                D3DFORMAT Format, D3DPOOL Pool,
+                                                IDirect3DCubeTexture8** ppCubeTexture) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
+                                                 IDirect3DVertexBuffer8** ppVertexBuffer) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format,
+                                                D3DPOOL Pool,
+                                                IDirect3DIndexBuffer8** ppIndexBuffer) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format,
+                                                 D3DMULTISAMPLE_TYPE MultiSample, WINBOOL Lockable,
+                                                 IDirect3DSurface8** ppSurface) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format,
+                                                        D3DMULTISAMPLE_TYPE MultiSample,
+                                                        IDirect3DSurface8** ppSurface) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateImageSurface(UINT Width, UINT Height, D3DFORMAT Format,
+                                                 IDirect3DSurface8** ppSurface) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CopyRects(IDirect3DSurface8* src_surface, const RECT* src_rects,
+                                        UINT rect_count, IDirect3DSurface8* dst_surface,
+                                        const POINT* dst_points) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE UpdateTexture(IDirect3DBaseTexture8* pSourceTexture,
+                                            IDirect3DBaseTexture8* pDestinationTexture) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetFrontBuffer(IDirect3DSurface8* pDestSurface) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetRenderTarget(IDirect3DSurface8* pRenderTarget,
+                                              IDirect3DSurface8* pNewZStencil) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetRenderTarget(IDirect3DSurface8** ppRenderTarget) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE
+    GetDepthStencilSurface(IDirect3DSurface8** ppZStencilSurface) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE BeginScene() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE EndScene() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Clear(DWORD rect_count, const D3DRECT* rects, DWORD flags,
+                                    D3DCOLOR color, float z, DWORD stencil) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE state,
+                                           const D3DMATRIX* matrix) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTransform(D3DTRANSFORMSTATETYPE State,
+                                           D3DMATRIX* pMatrix) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE MultiplyTransform(D3DTRANSFORMSTATETYPE state,
+                                                const D3DMATRIX* matrix) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetViewport(const D3DVIEWPORT8* viewport) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetViewport(D3DVIEWPORT8* pViewport) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetMaterial(const D3DMATERIAL8* material) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetMaterial(D3DMATERIAL8* pMaterial) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetLight(DWORD index, const D3DLIGHT8* light) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetLight(DWORD Index, D3DLIGHT8* pLight) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE LightEnable(DWORD Index, WINBOOL Enable) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetLightEnable(DWORD Index, WINBOOL* pEnable) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetClipPlane(DWORD index, const float* plane) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetClipPlane(DWORD Index, float* pPlane) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE BeginStateBlock() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE EndStateBlock(DWORD* pToken) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE ApplyStateBlock(DWORD Token) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE CaptureStateBlock(DWORD Token) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE DeleteStateBlock(DWORD Token) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE CreateStateBlock(D3DSTATEBLOCKTYPE Type, DWORD* pToken) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetClipStatus(const D3DCLIPSTATUS8* clip_status) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetClipStatus(D3DCLIPSTATUS8* pClipStatus) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
+                                                   DWORD* pValue) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
+                                                   DWORD Value) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ValidateDevice(DWORD* pNumPasses) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetInfo(DWORD DevInfoID, void* pDevInfoStruct,
+                                      DWORD DevInfoStructSize) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetPaletteEntries(UINT palette_idx,
+                                                const PALETTEENTRY* entries) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPaletteEntries(UINT PaletteNumber,
+                                                PALETTEENTRY* pEntries) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetCurrentTexturePalette(UINT PaletteNumber) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetCurrentTexturePalette(UINT* PaletteNumber) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
+                                            UINT PrimitiveCount) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT minIndex,
+                                                   UINT NumVertices, UINT startIndex,
+                                                   UINT primCount) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE primitive_type, UINT primitive_count,
+                                              const void* data, UINT stride) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE primitive_type,
+                                                     UINT min_vertex_idx, UINT vertex_count,
+                                                     UINT primitive_count, const void* index_data,
+                                                     D3DFORMAT index_format, const void* data,
+                                                     UINT stride) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ProcessVertices(UINT SrcStartIndex, UINT DestIndex, UINT VertexCount,
+                                              IDirect3DVertexBuffer8* pDestBuffer,
+                                              DWORD Flags) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateVertexShader(const DWORD* declaration, const DWORD* byte_code,
+                                                 DWORD* shader, DWORD usage) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetVertexShader(DWORD Handle) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetVertexShader(DWORD* pHandle) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE DeleteVertexShader(DWORD Handle) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetVertexShaderConstant(DWORD reg_idx, const void* data,
+                                                      DWORD count) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetVertexShaderConstant(DWORD Register, void* pConstantData,
+                                                      DWORD ConstantCount) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetVertexShaderDeclaration(DWORD Handle, void* pData,
+                                                         DWORD* pSizeOfData) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetVertexShaderFunction(DWORD Handle, void* pData,
+                                                      DWORD* pSizeOfData) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetStreamSource(UINT StreamNumber,
+                                              IDirect3DVertexBuffer8* pStreamData,
+                                              UINT Stride) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetStreamSource(UINT StreamNumber,
+                                              IDirect3DVertexBuffer8** ppStreamData,
+                                              UINT* pStride) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetIndices(IDirect3DIndexBuffer8* pIndexData,
+                                         UINT BaseVertexIndex) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetIndices(IDirect3DIndexBuffer8** ppIndexData,
+                                         UINT* pBaseVertexIndex) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreatePixelShader(const DWORD* byte_code, DWORD* shader) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetPixelShader(DWORD Handle) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetPixelShader(DWORD* pHandle) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE DeletePixelShader(DWORD Handle) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetPixelShaderConstant(DWORD reg_idx, const void* data,
+                                                     DWORD count) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPixelShaderConstant(DWORD Register, void* pConstantData,
+                                                     DWORD ConstantCount) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPixelShaderFunction(DWORD Handle, void* pData,
+                                                     DWORD* pSizeOfData) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DrawRectPatch(UINT handle, const float* segment_count,
+                                            const D3DRECTPATCH_INFO* patch_info) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DrawTriPatch(UINT handle, const float* segment_count,
+                                           const D3DTRIPATCH_INFO* patch_info) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DeletePatch(UINT Handle) override { return S_OK; }
+    ULONG Refs() const { return m_refs; }
+
+protected:
+    ULONG m_refs = 1;
+};
+
+class CRecSurface8Stubs : public IDirect3DSurface8 {
+public:
+    virtual ~CRecSurface8Stubs() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT STDMETHODCALLTYPE GetDevice(struct IDirect3DDevice8** ppDevice) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID refguid, const void* data, DWORD data_size,
+                                             DWORD flags) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID refguid, void* pData,
+                                             DWORD* pSizeOfData) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID refguid) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetContainer(REFIID riid, void** ppContainer) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDesc(D3DSURFACE_DESC* pDesc) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT* locked_rect, const RECT* rect,
+                                       DWORD flags) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE UnlockRect() override { return S_OK; }
+    ULONG Refs() const { return m_refs; }
+
+protected:
+    ULONG m_refs = 1;
+};
+
+class CRecTexture8Stubs : public IDirect3DTexture8 {
+public:
+    virtual ~CRecTexture8Stubs() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT STDMETHODCALLTYPE GetDevice(struct IDirect3DDevice8** ppDevice) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID refguid, const void* data, DWORD data_size,
+                                             DWORD flags) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID refguid, void* pData,
+                                             DWORD* pSizeOfData) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID refguid) override { return S_OK; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD PriorityNew) override { return {}; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return {}; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return {}; }
+    DWORD STDMETHODCALLTYPE SetLOD(DWORD LODNew) override { return {}; }
+    DWORD STDMETHODCALLTYPE GetLOD() override { return {}; }
+    DWORD STDMETHODCALLTYPE GetLevelCount() override { return {}; }
+    HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetSurfaceLevel(UINT Level,
+                                              IDirect3DSurface8** ppSurfaceLevel) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE LockRect(UINT level, D3DLOCKED_RECT* locked_rect, const RECT* rect,
+                                       DWORD flags) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE UnlockRect(UINT Level) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE AddDirtyRect(const RECT* dirty_rect) override { return S_OK; }
+    ULONG Refs() const { return m_refs; }
+
+protected:
+    ULONG m_refs = 1;
+};
+
+class CRecCubeTexture8Stubs : public IDirect3DCubeTexture8 {
+public:
+    virtual ~CRecCubeTexture8Stubs() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT STDMETHODCALLTYPE GetDevice(struct IDirect3DDevice8** ppDevice) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID refguid, const void* data, DWORD data_size,
+                                             DWORD flags) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID refguid, void* pData,
+                                             DWORD* pSizeOfData) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID refguid) override { return S_OK; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD PriorityNew) override { return {}; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return {}; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return {}; }
+    DWORD STDMETHODCALLTYPE SetLOD(DWORD LODNew) override { return {}; }
+    DWORD STDMETHODCALLTYPE GetLOD() override { return {}; }
+    DWORD STDMETHODCALLTYPE GetLevelCount() override { return {}; }
+    HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level,
+                                                IDirect3DSurface8** ppCubeMapSurface) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE LockRect(D3DCUBEMAP_FACES face, UINT level,
+                                       D3DLOCKED_RECT* locked_rect, const RECT* rect,
+                                       DWORD flags) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE UnlockRect(D3DCUBEMAP_FACES FaceType, UINT Level) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE AddDirtyRect(D3DCUBEMAP_FACES face, const RECT* dirty_rect) override {
+        return S_OK;
+    }
+    ULONG Refs() const { return m_refs; }
+
+protected:
+    ULONG m_refs = 1;
+};
+
+class CRecVertexBuffer8Stubs : public IDirect3DVertexBuffer8 {
+public:
+    virtual ~CRecVertexBuffer8Stubs() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT STDMETHODCALLTYPE GetDevice(struct IDirect3DDevice8** ppDevice) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID refguid, const void* data, DWORD data_size,
+                                             DWORD flags) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID refguid, void* pData,
+                                             DWORD* pSizeOfData) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID refguid) override { return S_OK; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD PriorityNew) override { return {}; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return {}; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return {}; }
+    HRESULT STDMETHODCALLTYPE Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData,
+                                   DWORD Flags) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Unlock() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override { return S_OK; }
+    ULONG Refs() const { return m_refs; }
+
+protected:
+    ULONG m_refs = 1;
+};
+
+class CRecIndexBuffer8Stubs : public IDirect3DIndexBuffer8 {
+public:
+    virtual ~CRecIndexBuffer8Stubs() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT STDMETHODCALLTYPE GetDevice(struct IDirect3DDevice8** ppDevice) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID refguid, const void* data, DWORD data_size,
+                                             DWORD flags) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID refguid, void* pData,
+                                             DWORD* pSizeOfData) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID refguid) override { return S_OK; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD PriorityNew) override { return {}; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return {}; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return {}; }
+    HRESULT STDMETHODCALLTYPE Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData,
+                                   DWORD Flags) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Unlock() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetDesc(D3DINDEXBUFFER_DESC* pDesc) override { return S_OK; }
+    ULONG Refs() const { return m_refs; }
+
+protected:
+    ULONG m_refs = 1;
+};
