@@ -113,6 +113,22 @@ enum : uint32_t {
     DX_SET_VIDEO_MEMORY = 23,
 };
 
+// Change-mask bits of record 17.
+enum : uint32_t {
+    DX_CHANGE_FRAME_CAP = 0x10,
+    DX_CHANGE_RECOVER = 0x80,
+    DX_CHANGE_POSITION = 0x400,
+    DX_CHANGE_REDUCTION = 0x8000,
+    DX_CHANGE_TITLE = 0x10000,
+    DX_CHANGE_RESET = 0x2b85,  // bits that need a new device or a reset
+};
+
+// Private input-queue messages.
+enum : uint32_t {
+    DX_MSG_DRIVER_ERROR = 0x8000,
+    DX_MSG_DEVICE_RESET = 0x8001,
+};
+
 // Fog dirty mask.
 enum : uint32_t {
     DX_FOG_COLOR = 0x1,
@@ -224,16 +240,25 @@ struct DxDevice {
 // Direct3DCreate8's shape; tests install their own.
 using DxCreateProc = IDirect3D8*(WINAPI*)(UINT sdkVersion);
 
+// A texture's level-0 surface for copies and render targets (the texture
+// module's DxTexGetSurface unless a test installs its own).
+using DxTexSurfaceProc = uint32_t (*)(DxDevice* device, uint32_t textureId, uint32_t readBack,
+                                      uint32_t renderTarget, uint32_t* format, uint32_t size[2],
+                                      IDirect3DSurface8** surface);
+
 struct DxHooks {
-    DxCreateProc create = nullptr;         // null: "d3d8.dll" by name
-    uint64_t (*videoMemory)() = nullptr;   // null: DxDiag, then DirectDraw
-    uint32_t (*osVersion)() = nullptr;     // null: the system's version word
-    uint64_t (*fileTime)() = nullptr;      // null: the system clock
-    void (*sleep)(uint32_t ms) = nullptr;  // null: the system's sleep
+    DxCreateProc create = nullptr;          // null: "d3d8.dll" by name
+    uint64_t (*videoMemory)() = nullptr;    // null: DxDiag, then DirectDraw
+    uint32_t (*osVersion)() = nullptr;      // null: the system's version word
+    uint64_t (*fileTime)() = nullptr;       // null: the system clock
+    void (*sleep)(uint32_t ms) = nullptr;   // null: the system's sleep
+    DxTexSurfaceProc texSurface = nullptr;  // null: the device textures
 };
 
 void DxSetHooks(const DxHooks* hooks);
 const DxHooks& DxGetHooks();
+// The texture-surface provider in effect.
+DxTexSurfaceProc DxTexSurfaceHook();
 
 // The record of a device id (null when none).
 DxDevice* DxDdiGetDevice(uint32_t deviceId);
@@ -248,7 +273,77 @@ void DxCheckResult(HRESULT result, const char* file, int32_t line);
 void DxSetPsConst(DxDevice* device, uint32_t reg, const float value[4]);
 void DxSetVsConsts(DxDevice* device, uint32_t reg, uint32_t count, const float* values);
 void DxApplyFog(DxDevice* device);
+
+// ---- Binding and adapters (DxBind.cpp) ---------------------------------------------------
+
+IDirect3D8* DxBindGet();
+bool DxBindAcquire();
+void DxBindRelease();
+// Forgets the binding and the adapters (no user may remain).
+void DxBindShutdown();
+bool DxGetAdapterInfo(uint32_t adapter, DxAdapterInfo* out);
+uint32_t DxOpAdapterInfo(const uint32_t* record);
+uint32_t DxOpEnumModes(const uint32_t* record);
+// The video memory in bytes before clamping (0 when unknown), worked out once.
+uint64_t DxVideoMemory64();
+
+// ---- Device life and display settings (DxDev.cpp) ---------------------------------------
+
+uint32_t DxCreateDeviceRecord(DxDevice* device, const uint32_t* record);
+uint32_t DxDestroyDevice(DxDevice* device);
+uint32_t DxOpRecreate(DxDevice* device);
+uint32_t DxOpApplySettings(DxDevice* device, const uint32_t* record);
+uint32_t DxBeginScene(DxDevice* device);
+void DxEndScene(DxDevice* device);
+uint32_t DxApplySettings(DxDevice* device, uint32_t mask);
+void DxCaptureDesktop(DxDevice* device);
+uint32_t DxCreateOrReset(DxDevice* device);
+void DxApplyGamma(DxDevice* device);
+uint32_t DxApplyViewport(DxDevice* device);
+uint32_t DxSetClipPlanes(DxDevice* device, const float* matrix);
+uint32_t DxOpFog(DxDevice* device, const uint32_t* record);
+uint32_t DxOpFogHeight(DxDevice* device, const uint32_t* record);
+uint32_t& DxWindowCount();
+bool& DxApplyingSettings();
+// Forgets the window count, the application mark and the report flag.
+void DxDevShutdown();
+uint32_t DxGetSetting(DxDevice* device, uint32_t id, uint32_t fallback, bool* isSet = nullptr);
+void DxReportSetting(DxDevice* device, uint32_t mode, uint32_t id, uint32_t value);
+
+// ---- Game window (DxWindow.cpp) ------------------------------------------------------------
+
+bool DxCreateWindow(DxDevice* device);
+void DxComputeClientRect(DxDevice* device);
+void DxApplyWindowStyle(DxDevice* device);
+void DxMoveWindow(DxDevice* device);
+void DxBuildCursor(DxDevice* device);
+void DxDestroyCursor(DxDevice* device);
+uint32_t DxOpSetCursor(DxDevice* device, const uint32_t* record);
+uint32_t DxOpDestroyWindow(DxDevice* device);
+LRESULT CALLBACK DxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- Presentation, render targets, read-back (DxPresent.cpp) ------------------------------
+
+uint32_t DxOpPresent(DxDevice* device, const uint32_t* record);
+uint32_t DxOpSetRenderTarget(DxDevice* device, const uint32_t* record);
+uint32_t DxOpCopyBackBuffer(DxDevice* device, const uint32_t* record);
+uint32_t DxOpReadPixels(DxDevice* device, const uint32_t* record);
+void DxReleaseSurfaces(DxDevice* device, bool all);
+
+// ---- Lights (DxLight.cpp) -------------------------------------------------------------------
+
+uint32_t DxOpSetLight(DxDevice* device, const uint32_t* record);
 // Puts the clip planes into the space of a camera (matrix: the transform into
 // it; null and -1 return them to world space).
 void DxSetClipPlaneSpace(DxDevice* device, const float* matrix, uint32_t space);
 uint32_t DxGetClipPlaneSpace(const DxDevice* device);
+
+// Single precision for a command buffer or a window message (x87 only).
+class CDxPrecision {
+public:
+    CDxPrecision();
+    ~CDxPrecision();
+
+private:
+    unsigned int m_saved = 0;
+};

@@ -17,6 +17,7 @@
 #include "Engine/graphics/Dx9/Dx9Overlay.h"
 #include "Engine/graphics/Dx9/Dx9Program.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
+#include "Engine/graphics/GrDxDev.h"
 #include "platform/ImeInput.h"
 
 namespace {
@@ -120,12 +121,11 @@ uint32_t pFog(Dx9Device* d, const uint32_t* record) {
     d->fogColor = c;
     d->fogStart = start;
     d->fogEnd = end;
-    d->fogScale = 1.0f / (end - start);
-    d->fogOffset = end / (end - start);
-    d->fogColorF[0] = ((c >> 16) & 0xFF) / 255.0f;
-    d->fogColorF[1] = ((c >> 8) & 0xFF) / 255.0f;
-    d->fogColorF[2] = (c & 0xFF) / 255.0f;
-    d->fogColorF[3] = 1.0f;
+    float range[4];
+    GrDxFogRange(start, end, range);
+    d->fogScale = range[2];
+    d->fogOffset = range[3];
+    GrDxFogColor(c, d->fogColorF);
     return DDI_RESULT_OK;
 }
 
@@ -134,12 +134,7 @@ uint32_t pFogHeight(Dx9Device* d, const uint32_t* record) {
     float low = pF32(record, 2);
     float high = pF32(record, 3);
     d->heightOn = low < high;
-    if (d->heightOn) {
-        d->heightBand[0] = low;
-        d->heightBand[1] = 1.0f / (2.0f * (high - low));
-        d->heightBand[2] = 1.0f / (high - low);
-        d->heightBand[3] = high / (high - low);
-    }
+    if (d->heightOn) GrDxHeightBand(low, high, d->heightBand);
     return DDI_RESULT_OK;
 }
 
@@ -287,22 +282,10 @@ CDx9Precision::~CDx9Precision() {
 #endif
 }
 
-bool Dx9FogIsOn(float start, float end) {
-    // Fog with end equal to start would divide by zero: on only when end > start.
-    return end != 0.0f && end > start;
-}
+bool Dx9FogIsOn(float start, float end) { return GrDxFogIsOn(start, end); }
 
 void Dx9ViewportRect(const float f[4], uint32_t width, uint32_t height, uint32_t out[4]) {
-    // f = {left, bottom, right, top}, y measured upward from the bottom edge.
-    auto round = [](float v) { return static_cast<int32_t>(std::lround(v)); };
-    int32_t x0 = round(width * f[0]);
-    int32_t x1 = round(width * f[2]);
-    int32_t y0 = round(height * (1.0f - f[3]));
-    int32_t y1 = round(height * (1.0f - f[1]));
-    out[0] = static_cast<uint32_t>(x0);
-    out[1] = static_cast<uint32_t>(y0);
-    out[2] = static_cast<uint32_t>(x1 - x0);
-    out[3] = static_cast<uint32_t>(y1 - y0);
+    GrDxViewportRect(f, width, height, out);
 }
 
 uint32_t Dx9ApplyViewport(Dx9Device* d) {

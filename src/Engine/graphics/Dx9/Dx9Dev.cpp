@@ -14,6 +14,7 @@
 #include "Engine/graphics/Dx9/Dx9Draw.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
+#include "Engine/graphics/GrDxDev.h"
 #include "client/core/EdError.h"
 #include "platform/OsInput.h"
 
@@ -161,10 +162,10 @@ bool Dx9IsFormat32(D3DFORMAT f) {
     return f == D3DFMT_R8G8B8 || f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8;
 }
 
-uint32_t Dx9FrameInterval(uint32_t fps) { return fps ? 1000 / fps : 0; }
+uint32_t Dx9FrameInterval(uint32_t fps) { return GrDxFrameInterval(fps); }
 
 uint32_t Dx9FrameSleep(uint32_t interval, uint64_t elapsedMs) {
-    return elapsedMs < interval ? static_cast<uint32_t>(interval - elapsedMs) : 0;
+    return GrDxFrameSleep(interval, elapsedMs);
 }
 
 // ---- Record creation and destruction ------------------------------------------------
@@ -422,18 +423,10 @@ uint32_t Dx9OpRecreate(Dx9Device* d) {
 // ---- Gamma ---------------------------------------------------------------------------
 
 void Dx9BuildGammaRamp(float g, const D3DGAMMARAMP& current, D3DGAMMARAMP* out) {
-    double inv = 1.0 / g;
-    for (uint32_t i = 0; i < 256; ++i) {
-        auto v = static_cast<WORD>(std::floor(std::pow(i / 255.0, inv) * 65535.0));
-        out->red[i] = v;
-        out->green[i] = v;
-        out->blue[i] = v;
-    }
-    if (std::memcmp(out, &current, sizeof(D3DGAMMARAMP)) == 0) {
-        out->red[255] ^= 1;
-        out->green[255] ^= 1;
-        out->blue[255] ^= 1;
-    }
+    // The ramp holds red, green and blue tables of 256 words back to back.
+    static_assert(sizeof(D3DGAMMARAMP) == sizeof(uint16_t) * 3 * 256, "gamma ramp layout");
+    GrDxGammaRamp(g, reinterpret_cast<const uint16_t(*)[256]>(&current),
+                  reinterpret_cast<uint16_t(*)[256]>(out));
 }
 
 void Dx9ApplyGamma(Dx9Device* d) {

@@ -1,4 +1,4 @@
-#include "Engine/graphics/Dx9/Dx9VidMem.h"
+#include "Engine/graphics/GrDxVidMem.h"
 
 #include <windows.h>
 
@@ -46,7 +46,7 @@ uint64_t pFromDxDiag() {
                 char text[64];
                 int n = WideCharToMultiByte(CP_ACP, 0, value.bstrVal, -1, text, sizeof(text),
                                             nullptr, nullptr);
-                if (n > 0) bytes = Dx9VideoMemoryFromText(text);
+                if (n > 0) bytes = GrDxVideoMemoryFromText(text);
             }
             VariantClear(&value);
         }
@@ -85,7 +85,7 @@ uint64_t pFromDirectDraw() {
 
 }  // namespace
 
-uint64_t Dx9VideoMemoryFromText(const char* text) {
+uint64_t GrDxVideoMemoryFromText(const char* text) {
     if (text == nullptr) return 0;
     unsigned long long mb = std::strtoull(text, nullptr, 0);
     // Megabytes beyond 2^44 would not fit the shift either.
@@ -93,7 +93,7 @@ uint64_t Dx9VideoMemoryFromText(const char* text) {
     return static_cast<uint64_t>(mb) << 20;
 }
 
-uint64_t Dx9QueryVideoMemory() {
+uint64_t GrDxQueryVideoMemory() {
     uint64_t bytes = pFromDxDiag();
     if (bytes == 0) bytes = pFromDirectDraw();
     return bytes;

@@ -1,0 +1,28 @@
+#pragma once
+// The Direct3D 8 performance overlay: the device's copy of the engine's perf
+// graphs (GrPerfHud.h holds the layout shared with the Direct3D 9 back end),
+// switched by record 14, fed by record 30, drawn over the finished frame by
+// the present and before a read-back, and steered by Tab and Alt keys from
+// the game window. Label text is drawn with GDI into textures.
+
+#include <string>
+#include <vector>
+
+#include "Engine/graphics/Dx8/DxDev.h"
+
+// Record 14 (on/off): creates the overlay on the first "on".
+uint32_t DxOverlaySwitch(DxDevice* device, const uint32_t* record);
+// Record 30 (graph id, samples): ignored without an overlay.
+uint32_t DxOverlaySample(DxDevice* device, const uint32_t* record);
+// Release notice of a perf graph id.
+void DxOverlayRelease(DxDevice* device, uint32_t graphId);
+// Draws the current graph when the overlay is on: overlay states, the draw,
+// then the vertex format and stream in force are forgotten.
+void DxOverlayDraw(DxDevice* device);
+// Deletes the overlay with its graphs and textures.
+void DxOverlayDelete(DxDevice* device);
+// WM_CHAR (Tab) and WM_SYSCHAR from the game window; nothing without an overlay.
+void DxOverlayKey(DxDevice* device, UINT message, WPARAM ch);
+// A 128-texel-wide A8R8G8B8 texture with one 16-row line of white text per
+// entry (alpha from the rendered text); null when it cannot be created.
+IDirect3DTexture8* DxOverlayTextTexture(DxDevice* device, const std::vector<std::u16string>& lines);

@@ -1,0 +1,285 @@
+// The end of a frame (present with the frame cap and per-frame maintenance),
+// render targets with their depth surfaces, the copy of the back buffer into
+// a texture and the read-back of the current target's pixels.
+
+#include "Base/rtl/ByteIo.h"
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Time.h"
+#include "Engine/graphics/Dx8/DxBuf.h"
+#include "Engine/graphics/Dx8/DxDev.h"
+#include "Engine/graphics/Dx8/DxDraw.h"
+#include "Engine/graphics/Dx8/DxOverlay.h"
+#include "Engine/graphics/Dx8/DxShader.h"
+#include "Engine/graphics/Dx8/DxTex.h"
+#include "Engine/graphics/GrDxDev.h"
+#include "platform/OsInput.h"
+
+namespace {
+
+void pRelease(IDirect3DSurface8*& s) {
+    if (s) s->Release();
+    s = nullptr;
+}
+
+bool pIsFormat32(D3DFORMAT f) {
+    return f == D3DFMT_R8G8B8 || f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8;
+}
+
+uint32_t pSurfaceBytes(IDirect3DSurface8* s) {
+    D3DSURFACE_DESC desc{};
+    DX_CHECK(s->GetDesc(&desc));
+    return desc.Size;
+}
+
+uint64_t pNow() {
+    const DxHooks& h = DxGetHooks();
+    return h.fileTime ? h.fileTime() : TimeGetFileTime();
+}
+
+void pSleep(uint32_t ms) {
+    const DxHooks& h = DxGetHooks();
+    if (h.sleep)
+        h.sleep(ms);
+    else
+        Sleep(ms);
+}
+
+void pPerfAdd(DxDevice* d, uint32_t counter, uint32_t amount) {
+    if (d->cb && d->cb->perfAddCounter) d->cb->perfAddCounter(counter, amount);
+}
+
+// The converter's source format of a display format (fatal for others).
+uint32_t pConverterFormat(D3DFORMAT f) {
+    switch (f) {
+        case D3DFMT_R8G8B8:
+            return 4;
+        case D3DFMT_A8R8G8B8:
+        case D3DFMT_X8R8G8B8:
+            return 0;
+        case D3DFMT_R5G6B5:
+            return 5;
+        case D3DFMT_X1R5G5B5:
+        case D3DFMT_A1R5G5B5:
+            return 3;
+        case D3DFMT_A4R4G4B4:
+        case D3DFMT_X4R4G4B4:
+            return 2;
+        default:
+            ASSERTMSG(false, "display format without a converter format");
+            return 0;
+    }
+}
+
+}  // namespace
+
+void DxReleaseSurfaces(DxDevice* d, bool all) {
+    pRelease(d->cachedBack);
+    pRelease(d->cachedDepth);
+    pRelease(d->readBack);
+    if (!all) return;
+    DxOverlayDelete(d);
+    if (d->d3d) d->d3d->Release();
+    d->d3d = nullptr;
+}
+
+uint32_t DxOpPresent(DxDevice* d, const uint32_t* record) {
+    ASSERTMSG(d->d3d != nullptr, "present without a Direct3D device");
+    if (d->d3d == nullptr) return DDI_RESULT_NO_DEVICE;
+    uint64_t now = pNow();
+    uint64_t elapsed = now >= d->lastPresent ? (now - d->lastPresent) / 10000 : 0;
+    d->lastPresent = now;
+    DxEndScene(d);
+    DxOverlayDraw(d);
+    uint32_t estimate =
+        (pIsFormat32(d->displayMode.Format) ? 4 : 2) * d->displayMode.Width * d->displayMode.Height;
+    if (d->cachedBack) estimate += pSurfaceBytes(d->cachedBack);
+    if (d->cachedDepth) estimate += pSurfaceBytes(d->cachedDepth);
+    if (d->extraDepth) estimate += pSurfaceBytes(d->extraDepth);
+    pPerfAdd(d, 16, d->uploadBytes);
+    pPerfAdd(d, 17, d->uploadBytes + estimate);
+    pRelease(d->cachedBack);
+    pRelease(d->cachedDepth);
+    if (record[2] == 0) {
+        if (d->d3d->Present(nullptr, nullptr, d->window, nullptr) == D3DERR_DEVICELOST)
+            d->lost = true;
+        uint32_t ms = GrDxFrameSleep(d->frameInterval, elapsed);
+        if (d->frameInterval != 0 && ms) pSleep(ms);
+    }
+    DxBufferFrame(d);
+    DxTexBudget(d, estimate);
+    if (++d->frame == 0) d->frame = 1;
+    d->uploadBytes = 0;
+    OsInputFrameEnd(reinterpret_cast<uintptr_t>(d->window));
+    if (d->driverError) {
+        d->driverError = false;
+        OsInputMsg msg{reinterpret_cast<uintptr_t>(d->window), DX_MSG_DRIVER_ERROR, 0, 0, 0};
+        OsInputPostMessage(&msg);
+    }
+    return DDI_RESULT_OK;
+}
+
+uint32_t DxOpSetRenderTarget(DxDevice* d, const uint32_t* record) {
+    ASSERTMSG(d->d3d != nullptr, "render target without a Direct3D device");
+    if (d->d3d == nullptr) return DDI_RESULT_NO_DEVICE;
+    if (d->lost) return DDI_RESULT_LOST;
+    uint32_t result = DDI_RESULT_OK;
+    if (d->cachedBack == nullptr) d->d3d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &d->cachedBack);
+    if (d->cachedDepth == nullptr) d->d3d->GetDepthStencilSurface(&d->cachedDepth);
+    uint32_t target = record[2];
+    uint32_t flags = record[3];
+    d->renderTarget = target;
+    if (target == 0xFFFFFFFFu) {
+        d->noDepth = false;
+        d->d3d->SetRenderTarget(d->cachedBack, d->cachedDepth);
+        DxApplyViewport(d);
+        return DDI_RESULT_OK;
+    }
+    uint32_t format = 0;
+    uint32_t size[2] = {};
+    IDirect3DSurface8* surface = nullptr;
+    result = DxTexSurfaceHook()(d, target, 0, 1, &format, size, &surface);
+    if (surface == nullptr) return result;
+    d->noDepth = flags == 0;
+    IDirect3DSurface8* depth = nullptr;
+    if (flags == 0 && !(d->adapter.compat & DX_COMPAT_TARGET_DEPTH)) {
+        depth = nullptr;
+    } else if (size[0] <= d->bbWidth && size[1] <= d->bbHeight &&
+               d->msType == D3DMULTISAMPLE_NONE) {
+        depth = d->cachedDepth;
+    } else if (size[0] <= d->extraWidth && size[1] <= d->extraHeight) {
+        depth = d->extraDepth;
+    } else {
+        uint32_t w = size[0] > d->extraWidth ? size[0] : d->extraWidth;
+        uint32_t h = size[1] > d->extraHeight ? size[1] : d->extraHeight;
+        pRelease(d->extraDepth);
+        d->d3d->ResourceManagerDiscardBytes(0);
+        d->extraWidth = w;
+        d->extraHeight = h;
+        HRESULT hr = d->d3d->CreateDepthStencilSurface(w, h, d->depthFormat, D3DMULTISAMPLE_NONE,
+                                                       &d->extraDepth);
+        if (hr == D3DERR_OUTOFVIDEOMEMORY) {
+            d->extraDepth = nullptr;
+            result = DDI_RESULT_OUT_OF_VIDEO_MEMORY;
+        } else {
+            DX_CHECK(hr);
+        }
+        depth = d->extraDepth;
+    }
+    HRESULT hr = d->d3d->SetRenderTarget(surface, depth);
+    surface->Release();
+    if (hr == D3DERR_DRIVERINTERNALERROR) {
+        d->driverError = true;
+        return DDI_RESULT_DRIVER_ERROR;
+    }
+    DxApplyViewport(d);
+    return result;
+}
+
+uint32_t DxOpCopyBackBuffer(DxDevice* d, const uint32_t* record) {
+    if (d->lost) return DDI_RESULT_LOST;
+    ASSERTMSG(d->d3d != nullptr, "copy without a Direct3D device");
+    DxEndScene(d);
+    ASSERTMSG(d->renderTarget == 0xFFFFFFFFu, "back buffer copied while a texture is the target");
+    IDirect3DSurface8* back = nullptr;
+    DX_CHECK(d->d3d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back));
+    uint32_t format = 0;
+    uint32_t size[2] = {};
+    IDirect3DSurface8* surface = nullptr;
+    DxTexSurfaceHook()(d, record[2], 0, 0, &format, size, &surface);
+    uint32_t result = DDI_RESULT_NOT_POSSIBLE;
+    if (surface && size[0] == d->bbWidth && size[1] == d->bbHeight) {
+        HRESULT hr = d->d3d->CopyRects(back, nullptr, 0, surface, nullptr);
+        if (hr == D3DERR_DEVICELOST) {
+            d->lost = true;
+            result = DDI_RESULT_LOST;
+        } else if (hr == D3DERR_DRIVERINTERNALERROR) {
+            d->driverError = true;
+            result = DDI_RESULT_DRIVER_ERROR;
+        } else if (FAILED(hr)) {
+            D3DSURFACE_DESC desc{};
+            surface->GetDesc(&desc);
+            // Not fatal: the texture keeps its old content and the caller learns 7.
+            LogPrintfA(kLogError, "Failed to copy %u to %u.\n",
+                       static_cast<unsigned>(d->displayMode.Format),
+                       static_cast<unsigned>(desc.Format));
+            result = DDI_RESULT_NOT_POSSIBLE;
+        } else {
+            result = DDI_RESULT_OK;
+        }
+    }
+    if (surface) surface->Release();
+    back->Release();
+    return result;
+}
+
+uint32_t DxOpReadPixels(DxDevice* d, const uint32_t* record) {
+    ASSERTMSG(d->d3d != nullptr, "read-back without a Direct3D device");
+    if (d->d3d == nullptr) return DDI_RESULT_NO_DEVICE;
+    if (d->lost) return DDI_RESULT_LOST;
+    ByteReader r(record, record[0]);
+    r.Skip(8);
+    auto convert = reinterpret_cast<DdiReadPixelsProc>(DdiGetPtr(r));
+    uint32_t dstFormat = r.U32();
+    uint32_t dstSize[2] = {r.U32(), r.U32()};
+    void* buffer = reinterpret_cast<void*>(DdiGetPtr(r));
+    uint32_t result = DDI_RESULT_OK;
+    DxEndScene(d);
+    uint32_t srcFormat = 0;
+    uint32_t srcSize[2] = {};
+    IDirect3DSurface8* source = nullptr;
+    if (d->renderTarget != 0xFFFFFFFFu) {
+        result = DxTexSurfaceHook()(d, d->renderTarget, 1, 1, &srcFormat, srcSize, &source);
+        if (result != DDI_RESULT_OK) {
+            if (source) source->Release();
+            return result;
+        }
+        if (srcSize[0] == 0 || srcSize[1] == 0) {
+            if (source) source->Release();
+            return DDI_RESULT_OK;
+        }
+    } else {
+        // The picture read back from the back buffer includes the overlay.
+        DxOverlayDraw(d);
+        srcSize[0] = d->bbWidth;
+        srcSize[1] = d->bbHeight;
+        if (srcSize[0] == 0 || srcSize[1] == 0) return DDI_RESULT_OK;
+        D3DFORMAT format = d->bbFormat;
+        srcFormat = pConverterFormat(format);
+        if (d->readBack == nullptr || d->readWidth != srcSize[0] || d->readHeight != srcSize[1] ||
+            d->readFormat != format) {
+            pRelease(d->readBack);
+            HRESULT hr = d->d3d->CreateImageSurface(srcSize[0], srcSize[1], format, &d->readBack);
+            if (hr == D3DERR_INVALIDCALL)
+                LogPrintfA(kLogError, "(%u, %u, %u)\n", srcSize[0], srcSize[1],
+                           static_cast<unsigned>(format));
+            DX_CHECK(hr);
+            d->readWidth = srcSize[0];
+            d->readHeight = srcSize[1];
+            d->readFormat = format;
+        }
+        IDirect3DSurface8* back = nullptr;
+        DX_CHECK(d->d3d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back));
+        HRESULT hr = d->d3d->CopyRects(back, nullptr, 0, d->readBack, nullptr);
+        if (hr == D3DERR_DEVICELOST)
+            result = DDI_RESULT_LOST;
+        else if (hr == D3DERR_NOTAVAILABLE)
+            result = DDI_RESULT_NOT_POSSIBLE;
+        else if (FAILED(hr))
+            result = DDI_RESULT_BAD_OPCODE;
+        back->Release();
+        source = d->readBack;
+        source->AddRef();
+    }
+    D3DLOCKED_RECT locked{};
+    if (source && result == DDI_RESULT_OK &&
+        SUCCEEDED(source->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        convert(buffer, dstFormat, dstSize, locked.pBits, srcFormat, srcSize,
+                static_cast<uint32_t>(locked.Pitch));
+        DX_CHECK(source->UnlockRect());
+    } else {
+        convert(buffer, dstFormat, dstSize, nullptr, srcFormat, srcSize, 0);
+    }
+    if (source) source->Release();
+    return result;
+}
