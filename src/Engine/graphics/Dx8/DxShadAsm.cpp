@@ -113,6 +113,9 @@ uint32_t CBuilder::ConstReg(uint32_t id) {
         m_failed = true;
         return Const(0);
     }
+    // In a translated program the register is taken, so that a material
+    // constant met later does not land on it too.
+    if (m_translating) map.reg[reg] = id;
     AddNeeds(id);
     m_const[id] = Const(reg);
     return m_const[id];
@@ -122,12 +125,17 @@ void CBuilder::RememberConst(uint32_t id, uint32_t reg) { m_const[id] = Const(re
 
 // Texture-matrix rows are mapped at every use.
 uint32_t CBuilder::TexRow(uint32_t id) {
+    if (m_translating && map.reg[id % DX_VS_MAP_REGISTERS] == id) {
+        m_uses->Append({id, id % DX_VS_MAP_REGISTERS});
+        return Const(id % DX_VS_MAP_REGISTERS);
+    }
     const uint32_t reg = DxShadMapConst(&map, id, kVersion, m_uses);
     if (reg == kNone) {
         ASSERTMSG(m_translating, "no free constant register");
         m_failed = true;
         return Const(0);
     }
+    if (m_translating) map.reg[reg] = id;
     return Const(reg);
 }
 

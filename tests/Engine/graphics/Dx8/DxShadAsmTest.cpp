@@ -272,6 +272,14 @@ std::vector<ListingCase> Cases() {
                                      "mov oT3.xy, v7\n",
                  0x20,
                  {0, 1, 2, 3, 71}});
+    c.push_back({"index words equal to their stages with two sets",
+                 Key(0x212, 2),
+                 1,
+                 0,
+                 std::string(kPos) + "mov oT0.xy, v7\n"
+                                     "mov oT1.xy, v8\n",
+                 0x20,
+                 {0, 1, 2, 3}});
     c.push_back({"texture coordinates not asked for",
                  WithTex(Key(0x212, 2), {0, 1}, {}),
                  0,

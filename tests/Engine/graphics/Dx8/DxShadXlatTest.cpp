@@ -241,6 +241,32 @@ TEST_F(DxShadXlatTest, SkinnedHazeAfterWorldPositionReadsTheInputPosition) {
     EXPECT_EQ(r.tokens, want);
 }
 
+// Registers that generated code took stay taken: a material constant whose
+// register would be c4 (id 154) after a world-position macro gets c0.
+TEST_F(DxShadXlatTest, MaterialConstantsAvoidRegistersOfExpandedMacros) {
+    g_matIds["m"] = 58;
+    const auto in = Program{}
+                        .Add({kVs})
+                        .Add({0xF002, 0x0, 0x800F0000})
+                        .Add(Body("vs_1_1", "mul oPos, r0, c0\n"))
+                        .Add({kEnd})
+                        .tokens;
+    const Result r = Vertex(Key(0x002, 2), in, {"m"});
+    ASSERT_TRUE(r.ok);
+    const auto want = Program{}
+                          .Add({kVs})
+                          .Add(Body("vs_1_1",
+                                    "dp4 r0.x, v0, c4\n"
+                                    "dp4 r0.y, v0, c5\n"
+                                    "dp4 r0.z, v0, c6\n"
+                                    "mov r0.w, c71.z\n"
+                                    "mul oPos, r0, c0\n"))
+                          .Add({kEnd})
+                          .tokens;
+    EXPECT_EQ(r.tokens, want);
+    EXPECT_EQ(r.uses, (Uses{{154, 0}, {4, 4}, {5, 5}, {6, 6}, {71, 71}}));
+}
+
 TEST_F(DxShadXlatTest, HazeOffMacro) {
     // Into oFog: nothing; into another register: 1.
     const auto in = Program{}

@@ -292,8 +292,16 @@ TEST_F(DxVsTest, MaterialProgramsAreTranslatedReportedAndReleased) {
     std::vector<std::pair<uint32_t, uint32_t>> uses;
     for (const DxConstUse& u : m_state.lastVs->uses) uses.push_back({u.id, u.reg});
     EXPECT_EQ(uses, (std::vector<std::pair<uint32_t, uint32_t>>{{4, 4}, {5, 5}, {6, 6}, {10, 10}}));
-    uint32_t runs[4][2];
-    EXPECT_EQ(DxVsRuns(m_state.lastVs->uses.Data(), 4, runs), 2u);
+    // Uploaded as two runs, 4..6 and 10, with the shadow's values.
+    float rows[16];
+    for (uint32_t i = 0; i < 16; ++i) rows[i] = 1.0f + i;
+    DxSetVsReg3(&m_dev, 4, rows);
+    DxSetVsReg1(&m_dev, 10, rows + 12);
+    RecCalls().vsConstSets.clear();
+    DxUploadVsConsts(&m_dev, &m_state);
+    EXPECT_EQ(RecCalls().vsConstSets, (std::vector<std::pair<UINT, UINT>>{{4, 3}, {10, 1}}));
+    EXPECT_EQ(std::memcmp(m_dev.vsConsts[4], rows, 48), 0);
+    EXPECT_EQ(std::memcmp(m_dev.vsConsts[10], rows + 12, 16), 0);
     EXPECT_EQ(g_resident, (std::vector<std::pair<uint32_t, uint32_t>>{{10, 5}}));
     ASSERT_EQ(RecCalls().vertexShaderCreates.size(), 1u);
     const DWORD handle = RecCalls().vertexShaderCreates[0].handle;
