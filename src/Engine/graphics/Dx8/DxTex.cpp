@@ -124,8 +124,8 @@ DxTexBlock& DxTex(DxDevice* d) {
 
 void DxTexProbeFormats(DxDevice* d) {
     DxTexBlock& b = DxTex(d);
-    IDirect3D8* d3d = nullptr;
-    DxTexApi::Check(d->d3d->GetDirect3D(&d3d), __LINE__);
+    IDirect3D8* d3d = DxBindGet();
+    ASSERTMSG(d3d != nullptr, "format probe without a Direct3D 8 interface");
     D3DFORMAT depthFormat = d->depthFormat;
     IDirect3DSurface8* depth = nullptr;
     if (SUCCEEDED(d->d3d->GetDepthStencilSurface(&depth)) && depth) {
@@ -162,7 +162,6 @@ void DxTexProbeFormats(DxDevice* d) {
         b.renderTargetMask |= 1u << f;
         if (GrDxFormatHasAlpha(f)) d->adapter.caps |= kCapAlphaTargets;
     }
-    d3d->Release();
 }
 
 DxTexture* DxTextureCreate(DxDevice* d, uint32_t id) {

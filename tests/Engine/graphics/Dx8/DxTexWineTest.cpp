@@ -37,50 +37,29 @@ protected:
                 for (uint32_t x = 0; x < w; ++x)
                     std::memcpy(static_cast<uint8_t*>(dst) + size_t{y} * pitch + x * 4, &t.fill, 4);
         };
-        m_lib = LoadLibraryW(L"d3d8.dll");
-        ASSERT_NE(m_lib, nullptr);
-        auto create = reinterpret_cast<DxCreateProc>(
-            reinterpret_cast<void*>(GetProcAddress(m_lib, "Direct3DCreate8")));
-        ASSERT_NE(create, nullptr);
-        m_d3d = create(120);
-        ASSERT_NE(m_d3d, nullptr) << "Direct3D 8 is not available (is Mesa installed for Wine?)";
-        m_window = CreateWindowExW(0, L"STATIC", L"dx8", WS_OVERLAPPEDWINDOW, 0, 0, 64, 32, nullptr,
-                                   nullptr, nullptr, nullptr);
-        ASSERT_NE(m_window, nullptr);
-        D3DDISPLAYMODE mode{};
-        ASSERT_EQ(m_d3d->GetAdapterDisplayMode(0, &mode), S_OK);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 64;
-        pp.BackBufferHeight = 32;
-        pp.BackBufferFormat = mode.Format;
-        pp.Windowed = TRUE;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_window,
-                                      D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &m_device),
-                  S_OK);
-        m_dev.id = 1;
-        m_dev.cb = &m_cb;
-        m_dev.d3d = m_device;
-        m_dev.softwareVp = true;
-        m_dev.adapter.deviceType = D3DDEVTYPE_HAL;
-        m_dev.displayMode = mode;
-        DxTexProbeFormats(&m_dev);
+        // The system's library, clock, sleep and video-memory query; the device
+        // made by the creation and settings records.
+        DxSetHooks(nullptr);
+        Front().Set(DX_MODE_WINDOWED, DX_SET_WIDTH, 64);
+        Front().Set(DX_MODE_WINDOWED, DX_SET_HEIGHT, 32);
+        ASSERT_EQ(RecBuf().Create(0).Run(1), 0u);
+        ASSERT_EQ(RecBuf().Op(DDI_OP_APPLY_SETTINGS, {0xFFFFFFFFu}).Run(1), 0u);
+        m_d = DxDdiGetDevice(1);
+        ASSERT_NE(m_d, nullptr);
+        ASSERT_NE(m_d->d3d, nullptr) << "Direct3D 8 is not available (is Mesa installed for Wine?)";
+        m_d->cb = &m_cb;
     }
     void TearDown() override {
-        DxBufDestroy(&m_dev);
-        DxTexDestroy(&m_dev);
-        if (m_device) m_device->Release();
-        if (m_d3d) m_d3d->Release();
-        if (m_window) DestroyWindow(m_window);
-        if (m_lib) FreeLibrary(m_lib);
+        // The destruction record (through the fixture) releases the textures and buffers.
         DxTest::TearDown();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
     }
     DxTexture* Use(uint32_t id) {
         std::vector<uint32_t> rec = {16, 33, 1, 1u << id};
-        EXPECT_EQ(DxTexMarkUsed(&m_dev, rec.data()), 0u);
-        return DxTex(&m_dev).table[id];
+        EXPECT_EQ(DxTexMarkUsed(m_d, rec.data()), 0u);
+        return DxTex(m_d).table[id];
     }
     // The 32-bit pixels of a surface, by row.
     static std::vector<uint32_t> Pixels(IDirect3DSurface8* s) {
@@ -97,15 +76,11 @@ protected:
         return out;
     }
     DdiCallbacks m_cb{};
-    DxDevice m_dev;
-    HMODULE m_lib = nullptr;
-    IDirect3D8* m_d3d = nullptr;
-    IDirect3DDevice8* m_device = nullptr;
-    HWND m_window = nullptr;
+    DxDevice* m_d = nullptr;
 };
 
 TEST_F(DxTexWineTest, TexturesAndRenderTargetsReadBack) {
-    const DxTexBlock& b = DxTex(&m_dev);
+    const DxTexBlock& b = DxTex(m_d);
     ASSERT_TRUE((b.textureMask >> IMG_FORMAT_ARGB8888) & 1) << std::hex << b.textureMask;
 
     Engine().textures[1] = {GR_TEX_KIND_2D, 8, 8, 1, 0, {{IMG_FORMAT_ARGB8888, 32}}, 0xFF336699};
@@ -119,31 +94,45 @@ TEST_F(DxTexWineTest, TexturesAndRenderTargetsReadBack) {
 
     // A render target in the display's own format, cleared through the device.
     const uint32_t target =
-        m_dev.displayMode.Format == D3DFMT_X8R8G8B8 ? IMG_FORMAT_XRGB8888 : IMG_FORMAT_ARGB8888;
+        m_d->displayMode.Format == D3DFMT_X8R8G8B8 ? IMG_FORMAT_XRGB8888 : IMG_FORMAT_ARGB8888;
     Engine().textures[2] = {GR_TEX_KIND_2D, 16, 8, 1, GR_TEX_RENDER_TARGET, {{target, 32}}, 0};
     uint32_t format = 0, size[2] = {};
     IDirect3DSurface8* surface = nullptr;
-    ASSERT_EQ(DxTexGetSurface(&m_dev, 2, 0, 1, &format, size, &surface), 0u);
+    ASSERT_EQ(DxTexGetSurface(m_d, 2, 0, 1, &format, size, &surface), 0u);
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(format, target);
     IDirect3DSurface8* back = nullptr;
     IDirect3DSurface8* depth = nullptr;
-    ASSERT_EQ(m_device->GetRenderTarget(&back), S_OK);
-    ASSERT_EQ(m_device->GetDepthStencilSurface(&depth), S_OK);
-    ASSERT_EQ(m_device->SetRenderTarget(surface, nullptr), S_OK);
-    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF20A040u, 1.0f, 0), S_OK);
-    ASSERT_EQ(m_device->SetRenderTarget(back, depth), S_OK);
+    ASSERT_EQ(m_d->d3d->GetRenderTarget(&back), S_OK);
+    ASSERT_EQ(m_d->d3d->GetDepthStencilSurface(&depth), S_OK);
+    ASSERT_EQ(m_d->d3d->SetRenderTarget(surface, nullptr), S_OK);
+    ASSERT_EQ(m_d->d3d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF20A040u, 1.0f, 0), S_OK);
+    ASSERT_EQ(m_d->d3d->SetRenderTarget(back, depth), S_OK);
     back->Release();
     depth->Release();
     surface->Release();
 
     IDirect3DSurface8* copy = nullptr;
-    ASSERT_EQ(DxTexGetSurface(&m_dev, 2, 1, 1, &format, size, &copy), 0u);
+    ASSERT_EQ(DxTexGetSurface(m_d, 2, 1, 1, &format, size, &copy), 0u);
     ASSERT_NE(copy, nullptr);
     std::vector<uint32_t> pixels = Pixels(copy);
     copy->Release();
     ASSERT_EQ(pixels.size(), 128u);
     for (uint32_t p : pixels) EXPECT_EQ(p & 0xFFFFFF, 0x20A040u);
+
+    // Record 3 copies the cleared back buffer into a texture of its size and format.
+    if (m_d->displayMode.Format != D3DFMT_X8R8G8B8) return;
+    Engine().textures[3] = {GR_TEX_KIND_2D, 64, 32, 1, 0, {{IMG_FORMAT_XRGB8888, 32}}, 0};
+    EXPECT_EQ(RecBuf().Op(DDI_OP_CLEAR, {1, 0xFF4080C0u}).Op(DDI_OP_COPY_BACK_BUFFER, {3}).Run(1),
+              0u);
+    DxTexture* t3 = DxTex(m_d).table[3];
+    ASSERT_NE(t3, nullptr);
+    ASSERT_EQ(static_cast<IDirect3DTexture8*>(t3->texture)->GetSurfaceLevel(0, &level), S_OK);
+    pixels = Pixels(level);
+    level->Release();
+    ASSERT_EQ(pixels.size(), 64u * 32u);
+    for (uint32_t p : {pixels.front(), pixels[64 * 16 + 32], pixels.back()})
+        EXPECT_EQ(p & 0xFFFFFF, 0x4080C0u);
 }
 
 TEST_F(DxTexWineTest, RealBuffersTakeAndGiveBackTheirData) {
@@ -153,10 +142,10 @@ TEST_F(DxTexWineTest, RealBuffersTakeAndGiveBackTheirData) {
     } cases[] = {{false, 0x2, 3}, {false, 0x152, 5}, {true, 0, 6}, {true, 0, 262144}};
     std::vector<DxBufferAlloc*> allocs;
     for (const Case& c : cases) {
-        DxBufferAlloc* a = c.index ? DxAllocIndices(&m_dev, c.count, false)
-                                   : DxAllocVertices(&m_dev, c.fvf, c.count, false);
+        DxBufferAlloc* a = c.index ? DxAllocIndices(m_d, c.count, false)
+                                   : DxAllocVertices(m_d, c.fvf, c.count, false);
         ASSERT_NE(a, nullptr);
-        auto* p = static_cast<uint8_t*>(DxLockAlloc(&m_dev, a));
+        auto* p = static_cast<uint8_t*>(DxLockAlloc(m_d, a));
         ASSERT_NE(p, nullptr);
         for (uint32_t i = 0; i < a->size; ++i) p[i] = static_cast<uint8_t>(i * 7 + a->offset);
         DxUnlockAlloc(a);
@@ -166,7 +155,7 @@ TEST_F(DxTexWineTest, RealBuffersTakeAndGiveBackTheirData) {
     EXPECT_EQ(allocs[1]->offset, 36u) << "12 rounded up to a whole 36-byte vertex";
     EXPECT_EQ(allocs[3]->owner->capacity, 524288u) << "262144 indices get their own buffer";
     for (DxBufferAlloc* a : allocs) {
-        auto* p = static_cast<const uint8_t*>(DxLockAlloc(&m_dev, a));
+        auto* p = static_cast<const uint8_t*>(DxLockAlloc(m_d, a));
         ASSERT_NE(p, nullptr);
         uint32_t wrong = 0;
         for (uint32_t i = 0; i < a->size; ++i)
@@ -174,9 +163,9 @@ TEST_F(DxTexWineTest, RealBuffersTakeAndGiveBackTheirData) {
         DxUnlockAlloc(a);
         EXPECT_EQ(wrong, 0u) << a->size;
     }
-    DxBindStream(&m_dev, &m_dev.draw, allocs[1]);
-    DxBindIndices(&m_dev, allocs[2], allocs[1]);
-    EXPECT_EQ(m_dev.draw.stride, 36u);
+    DxBindStream(m_d, &m_d->draw, allocs[1]);
+    DxBindIndices(m_d, allocs[2], allocs[1]);
+    EXPECT_EQ(m_d->draw.stride, 36u);
 }
 
 }  // namespace
