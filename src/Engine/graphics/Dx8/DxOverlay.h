@@ -1,9 +1,10 @@
 #pragma once
 // The Direct3D 8 performance overlay: the device's copy of the engine's perf
-// graphs (GrPerfHud.h holds the layout shared with the Direct3D 9 back end),
-// switched by record 14, fed by record 30, drawn over the finished frame by
-// the present and before a read-back, and steered by Tab and Alt keys from
-// the game window. Label text is drawn with GDI into textures.
+// graphs (GrPerfHud.h holds the layout, GrDxOverlay.h the code shared with the
+// Direct3D 9 back end), switched by record 14, fed by record 30, drawn over
+// the finished frame by the present and before a read-back, and steered by
+// Tab and Alt keys from the game window. Label text is drawn with GDI into
+// textures.
 
 #include <string>
 #include <vector>

@@ -58,8 +58,16 @@ bool pRegisterClass(HCURSOR cursor) {
     wc.hbrBackground = nullptr;
     wc.lpszClassName = kClassName;
     if (RegisterClassExW(&wc) != 0) return true;
-    // One class serves every device of the process.
-    return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    if (GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    // One class serves every device of the back end. The Direct3D 9 back end
+    // registers the same name with its own procedure, which would take this
+    // back end's device for its own: take the class over once its windows
+    // are gone, and make no window while they live.
+    WNDCLASSEXW known{};
+    known.cbSize = sizeof(known);
+    if (GetClassInfoExW(instance, kClassName, &known) && known.lpfnWndProc == DxWindowProc)
+        return true;
+    return UnregisterClassW(kClassName, instance) && RegisterClassExW(&wc) != 0;
 }
 
 HWND pParent(DxDevice* d) {

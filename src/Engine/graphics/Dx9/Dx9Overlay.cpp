@@ -1,207 +1,53 @@
-// The Direct3D 9 performance overlay: graph objects per perf-graph id, the
-// GDI text textures, the draw over the finished frame and the key input.
+// The Direct3D 9 performance overlay: the shared overlay over the Direct3D 9
+// device interface.
 
 #include "Engine/graphics/Dx9/Dx9Overlay.h"
 
-#include "Base/rtl/ByteIo.h"
-#include "Base/rtl/EdAssert.h"
 #include "Engine/graphics/Dx9/Dx9Draw.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
-#include "Engine/graphics/GrPerfHud.h"
+#include "Engine/graphics/GrDxOverlay.h"
 
 namespace {
 
-constexpr uint32_t kPerfGraphType = 7;
-constexpr DWORD kFvfLine = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
-constexpr DWORD kFvfLabel = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
-void pFreeGraph(PerfHudGraph* g) {
-    for (void*& t : g->textures) {
-        if (t) static_cast<IDirect3DTexture9*>(t)->Release();
-        t = nullptr;
+struct Dx9OverlayTraits {
+    using Device = Dx9Device;
+    using Texture = IDirect3DTexture9;
+    using LockedRect = D3DLOCKED_RECT;
+    static constexpr D3DPRIMITIVETYPE kLineList = D3DPT_LINELIST;
+    static constexpr D3DPRIMITIVETYPE kLineStrip = D3DPT_LINESTRIP;
+    static constexpr D3DPRIMITIVETYPE kTriangleList = D3DPT_TRIANGLELIST;
+    static void SetFormat(IDirect3DDevice9* dev, DWORD fvf) {
+        dev->SetVertexShader(nullptr);
+        dev->SetFVF(fvf);
     }
-    delete g;
-}
-
-PerfHudGraph* pNewGraph(Dx9Device* d, uint32_t id) {
-    if (d->cb == nullptr || d->cb->perfGraphGetInfo == nullptr) return nullptr;
-    const char16_t* title = nullptr;
-    uint32_t seriesCount = 0;
-    const char16_t* const* names = nullptr;
-    const uint32_t* colours = nullptr;
-    float range[2] = {0, 1};
-    uint32_t toggleCount = 0;
-    const char16_t* const* toggles = nullptr;
-    uint32_t mask = 0;
-    d->cb->perfGraphGetInfo(id, &title, &seriesCount, &names, &colours, range, &toggleCount,
-                            &toggles, &mask);
-    if (seriesCount == 0 || colours == nullptr) return nullptr;
-    auto* g = new PerfHudGraph;
-    PerfHudGraphDescribe(g, id, title, seriesCount, names, colours, range, toggleCount, toggles,
-                         mask);
-    return g;
-}
-
-// Creates the label textures a graph still lacks.
-void pMakeTextures(Dx9Device* d, PerfHudGraph* g) {
-    for (uint32_t k = 0; k < PERFHUD_LABEL_SETS; ++k) {
-        if (g->textures[k] || g->text[k].empty()) continue;
-        g->textures[k] = Dx9OverlayTextTexture(d, g->text[k]);
+    static HRESULT CreateTexture(Dx9Device* d, UINT w, UINT h, IDirect3DTexture9** out) {
+        return d->d3d->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, out, nullptr);
     }
-}
-
-void pDrawGraph(Dx9Device* d, PerfHudGraph* g) {
-    IDirect3DDevice9* dev = d->d3d;
-    if (!PerfHudLayout(g, d->bbWidth, d->bbHeight)) return;
-    pMakeTextures(d, g);
-    if (FAILED(dev->BeginScene())) return;
-    dev->SetVertexShader(nullptr);
-    dev->SetTexture(0, nullptr);
-    dev->SetFVF(kFvfLine);
-    if (g->lines.size() >= 2)
-        dev->DrawPrimitiveUP(D3DPT_LINELIST, static_cast<UINT>(g->lines.size() / 2),
-                             g->lines.data(), sizeof(PerfHudVertex));
-    for (const std::vector<PerfHudVertex>& s : g->series)
-        if (s.size() >= 2)
-            dev->DrawPrimitiveUP(D3DPT_LINESTRIP, static_cast<UINT>(s.size() - 1), s.data(),
-                                 sizeof(PerfHudVertex));
-    dev->SetFVF(kFvfLabel);
-    for (uint32_t k : {PERFHUD_VALUES, PERFHUD_TITLES, PERFHUD_SERIES, PERFHUD_TOGGLES}) {
-        const std::vector<PerfHudTexVertex>& q = g->quads[k];
-        if (q.empty() || g->textures[k] == nullptr) continue;
-        dev->SetTexture(0, static_cast<IDirect3DTexture9*>(g->textures[k]));
-        dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(q.size() / 3), q.data(),
-                             sizeof(PerfHudTexVertex));
+    static void Prepare(Dx9Device* d) {
+        if (d->shaders) Dx9SetOverlayStates(d->d3d, &d->shaders->shadow);
+        if (d->tex) Dx9TexUnbindStages(d);
     }
-    dev->SetTexture(0, nullptr);
-    dev->EndScene();
-}
+    static void Finish(Dx9Device* d) {
+        if (d->shaders) d->shaders->vertexShader = nullptr;
+        Dx9ForgetDeclaration(d);
+    }
+};
+
+using Overlay = GrDxOverlay<Dx9OverlayTraits>;
 
 }  // namespace
 
 uint32_t Dx9OverlaySwitch(Dx9Device* d, const uint32_t* record) {
-    ASSERTMSG(d->d3d != nullptr, "overlay switch without a Direct3D device");
-    if (d->lost) return DDI_RESULT_LOST;
-    if (record[2] == 0) {
-        if (d->overlay) d->overlay->enabled = 0;
-        return DDI_RESULT_OK;
-    }
-    if (d->overlay == nullptr) d->overlay = new PerfHud;
-    d->overlay->enabled = 1;
-    return DDI_RESULT_OK;
+    return Overlay::Switch(d, record);
 }
-
 uint32_t Dx9OverlaySample(Dx9Device* d, const uint32_t* record) {
-    PerfHud* hud = d->overlay;
-    if (hud == nullptr) return DDI_RESULT_OK;
-    ByteReader r(record, record[0]);
-    r.Skip(8);
-    const uint32_t id = r.U32();
-    const auto* samples = reinterpret_cast<const float*>(DdiGetPtr(r));
-    if (id == 0 || samples == nullptr) return DDI_RESULT_OK;
-    if (id >= hud->graphs.size() || hud->graphs[id] == nullptr) {
-        PerfHudGraph* g = pNewGraph(d, id);
-        if (g == nullptr) return DDI_RESULT_OK;
-        if (id >= hud->graphs.size()) hud->graphs.resize(id + 1, nullptr);
-        hud->graphs[id] = g;
-        if (d->cb->idSetResident) d->cb->idSetResident(d->id, kPerfGraphType, id);
-    }
-    PerfHudSample(hud->graphs[id], samples);
-    return DDI_RESULT_OK;
+    return Overlay::Sample(d, record);
 }
-
-void Dx9OverlayRelease(Dx9Device* d, uint32_t id) {
-    if (d->overlay == nullptr) return;
-    if (PerfHudGraph* g = PerfHudRemove(d->overlay, id)) pFreeGraph(g);
-}
-
-void Dx9OverlayDraw(Dx9Device* d) {
-    PerfHud* hud = d->overlay;
-    if (hud == nullptr || !hud->enabled || d->d3d == nullptr || d->lost) return;
-    if (hud->current == 0) PerfHudSelect(hud, true);
-    if (hud->current == 0) return;
-    if (d->shaders) Dx9SetOverlayStates(d->d3d, &d->shaders->shadow);
-    if (d->tex) Dx9TexUnbindStages(d);
-    pDrawGraph(d, hud->graphs[hud->current]);
-    // The draws above replaced the shader, format and stream of the batches.
-    if (d->shaders) d->shaders->vertexShader = nullptr;
-    Dx9ForgetDeclaration(d);
-    d->streamBuffer = nullptr;
-    d->streamStride = 0;
-}
-
-void Dx9OverlayDelete(Dx9Device* d) {
-    if (d->overlay == nullptr) return;
-    for (PerfHudGraph* g : d->overlay->graphs)
-        if (g) pFreeGraph(g);
-    delete d->overlay;
-    d->overlay = nullptr;
-}
-
-void Dx9OverlayKey(Dx9Device* d, UINT message, WPARAM ch) {
-    PerfHud* hud = d->overlay;
-    if (hud == nullptr) return;
-    if (message == WM_CHAR) {
-        if (ch == 9) PerfHudSelect(hud, GetKeyState(VK_SHIFT) >= 0);
-        return;
-    }
-    if (message != WM_SYSCHAR || !PerfHudToggle(hud, static_cast<uint32_t>(ch))) return;
-    const PerfHudGraph* g = hud->graphs[hud->current];
-    if (d->cb && d->cb->perfGraphSetMask) d->cb->perfGraphSetMask(g->id, g->toggleMask);
-}
-
+void Dx9OverlayRelease(Dx9Device* d, uint32_t id) { Overlay::Release(d, id); }
+void Dx9OverlayDraw(Dx9Device* d) { Overlay::Draw(d); }
+void Dx9OverlayDelete(Dx9Device* d) { Overlay::Delete(d); }
+void Dx9OverlayKey(Dx9Device* d, UINT message, WPARAM ch) { Overlay::Key(d, message, ch); }
 IDirect3DTexture9* Dx9OverlayTextTexture(Dx9Device* d, const std::vector<std::u16string>& lines) {
-    const UINT width = kPerfHudTextWidth;
-    const UINT height = PerfHudTextHeight(static_cast<uint32_t>(lines.size()));
-    IDirect3DTexture9* tex = nullptr;
-    if (FAILED(d->d3d->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex,
-                                     nullptr)) ||
-        tex == nullptr)
-        return nullptr;
-    HFONT font =
-        CreateFontW(16, 0, 0, 0, 0, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, L"Verdana");
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = static_cast<LONG>(width);
-    bi.bmiHeader.biHeight = -static_cast<LONG>(height);  // top-down
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap && bits) {
-        HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-        HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
-        SetTextColor(dc, RGB(255, 255, 255));
-        SetBkColor(dc, RGB(0, 0, 0));
-        RECT all{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        for (size_t i = 0; i < lines.size(); ++i)
-            TextOutW(dc, 0, static_cast<int>(16 * i), reinterpret_cast<LPCWSTR>(lines[i].c_str()),
-                     static_cast<int>(lines[i].size()));
-        GdiFlush();
-        D3DLOCKED_RECT locked{};
-        if (SUCCEEDED(tex->LockRect(0, &locked, nullptr, 0))) {
-            const auto* src = static_cast<const uint8_t*>(bits);
-            for (UINT y = 0; y < height; ++y) {
-                auto* row = static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch;
-                for (UINT x = 0; x < width; ++x) {
-                    const uint32_t red = src[(y * width + x) * 4 + 2];
-                    ByteStore32(row + 4 * x, 0x00FFFFFFu | (red << 24));
-                }
-            }
-            tex->UnlockRect(0);
-        }
-        if (oldFont) SelectObject(dc, oldFont);
-        SelectObject(dc, oldBitmap);
-    }
-    if (bitmap) DeleteObject(bitmap);
-    if (font) DeleteObject(font);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return tex;
+    return Overlay::TextTexture(d, lines);
 }

@@ -1,5 +1,5 @@
 // The executor of the Direct3D 8 back end: record walking, results and the
-// device table.
+// records that keep the previous result.
 
 #include "DxRec.h"
 
@@ -7,10 +7,93 @@ namespace {
 
 class DxDdiTest : public DxTest {};
 
-// Opcodes the back end does not know are answered with 9.
+// Opcodes the back end does not know are answered with 9, as the other back
+// ends answer them, rather than stopping the program.
 TEST_F(DxDdiTest, UnknownOpcodesAnswerNine) {
-    for (uint32_t op : {uint32_t(DDI_OP_UNUSED_19), uint32_t(DDI_OP_UNUSED_31), 35u, 1000u})
+    for (uint32_t op : {uint32_t(DDI_OP_UNUSED_19), uint32_t(DDI_OP_MATERIAL),
+                        uint32_t(DDI_OP_UNUSED_31), 35u, 1000u})
         EXPECT_EQ(RecBuf().Op(op).Run(1), 9u) << op;
+}
+
+// No texture surface: the copy answers 7, a result later records can keep.
+uint32_t NoSurface(DxDevice*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*,
+                   IDirect3DSurface8** surface) {
+    *surface = nullptr;
+    return 7;
+}
+
+TEST_F(DxDdiTest, TextureChangeKeepsThePreviousResult) {
+    m_hooks.texSurface = NoSurface;
+    DxSetHooks(&m_hooks);
+    ASSERT_NE(CreateDevice(), nullptr);
+    EXPECT_EQ(::Run(RecBuf().Op(DDI_OP_COPY_BACK_BUFFER, {3})), 7u);
+    EXPECT_EQ(::Run(RecBuf().Op(DDI_OP_COPY_BACK_BUFFER, {3}).Op(DDI_OP_TEXTURE_CHANGED, {3})), 7u);
+    EXPECT_EQ(::Run(RecBuf().Op(DDI_OP_TEXTURE_CHANGED, {3})), 0u);
+    // While lost as well.
+    DxDdiGetDevice(1)->lost = true;
+    EXPECT_EQ(::Run(RecBuf().Op(DDI_OP_TEXTURE_CHANGED, {3})), 0u);
+}
+
+TEST_F(DxDdiTest, BatchSkippedOnPendingDriverError) {
+    m_hooks.texSurface = NoSurface;
+    DxSetHooks(&m_hooks);
+    DxDevice* d = CreateDevice();
+    ASSERT_NE(d, nullptr);
+    d->driverError = true;
+    // A batch header alone (16 bytes, total 16): skipped, the copy's 7 stays.
+    RecBuf b = RecBuf().Op(DDI_OP_COPY_BACK_BUFFER, {3}).Op(DDI_OP_DRAW_BATCH, {0, 16});
+    EXPECT_EQ(::Run(b), 7u);
+    EXPECT_TRUE(RecCalls().draws.empty());
+    // A batch larger than what is left ends the buffer with 9.
+    EXPECT_EQ(::Run(RecBuf().Op(DDI_OP_DRAW_BATCH, {0, 64})), 9u);
+    // The next present clears the flag.
+    EXPECT_EQ(::Run(RecBuf().Op(DDI_OP_PRESENT, {0})), 0u);
+    EXPECT_FALSE(d->driverError);
+}
+
+TEST_F(DxDdiTest, BrokenSizeWordsEndTheBuffer) {
+    ASSERT_NE(CreateDevice(), nullptr);
+    // Size 0, a size past the end, and a fog record shorter than its fields.
+    EXPECT_EQ(::Run(RecBuf().Raw({0, DDI_OP_FOG})), 9u);
+    EXPECT_EQ(::Run(RecBuf().Raw({64, DDI_OP_FOG})), 9u);
+    EXPECT_EQ(::Run(RecBuf().Raw({12, DDI_OP_FOG, 0})), 9u);
+    EXPECT_FALSE(DxDdiGetDevice(1)->fogOn);
+}
+
+TEST_F(DxDdiTest, DestroyForgetsTheDevice) {
+    ASSERT_NE(CreateDevice(), nullptr);
+    EXPECT_EQ(::Run(RecBuf().Op(DDI_OP_DESTROY_DEVICE)), 0u);
+    Pump();
+    EXPECT_EQ(DxDdiGetDevice(1), nullptr);
+    ASSERT_NE(CreateDevice(), nullptr);  // the id can be used again
+}
+
+}  // namespace
+
+namespace {
+
+LRESULT CALLBACK OtherProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return DefWindowProcW(w, m, wp, lp);
+}
+
+class DxWindowClassTest : public DxTest {};
+
+// The window class name is shared with the other back end: a class left
+// registered with another procedure is taken over, so this back end's
+// window procedure handles its windows.
+TEST_F(DxWindowClassTest, ClassOfAnotherProcedureIsTakenOver) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    UnregisterClassW(L"Halvoric_Dx_Window_Class", instance);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = OtherProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = L"Halvoric_Dx_Window_Class";
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    DxDevice* d = CreateDevice();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->window, nullptr);
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(d->window, GWLP_WNDPROC)), DxWindowProc);
 }
 
 }  // namespace
