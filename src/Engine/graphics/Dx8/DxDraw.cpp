@@ -206,6 +206,10 @@ void SetLights(DxDevice* d, DxDrawState& s, uint32_t mask, bool lit) {
     if (s.shaderMode == 0) {
         SetCached(d, D3DRS_LIGHTING, lit ? 1 : 0, &s.lighting, true);
         if (!lit) return;
+        // A slot whose light was left off (type 0) is never switched on: the
+        // device would light it as a default light.
+        for (uint32_t i = 0; i < DX_LIGHT_SLOTS; ++i)
+            if (d->lights[i].Type == 0) mask &= ~(1u << i);
         // Highest differing light first, until both masks agree.
         for (uint32_t diff = mask ^ s.enabledLights; diff; diff = mask ^ s.enabledLights) {
             const uint32_t i = 31 - static_cast<uint32_t>(__builtin_clz(diff));

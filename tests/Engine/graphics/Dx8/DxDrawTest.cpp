@@ -58,6 +58,7 @@ TEST_F(DxDrawTest, HeightFogItemsWithoutFogDrawFixedFunctionInTheirOwnRun) {
 
 TEST_F(DxDrawTest, FixedFunctionLightsFollowTheMaskHighestFirst) {
     Fix().geometryFvf[1] = kGrPosition | kGrNormal;
+    for (uint32_t i = 0; i < 4; ++i) m_dev.lights[i].Type = D3DLIGHT_DIRECTIONAL;
     FixBatch b;
     b.Material(1, kMatLit);
     b.Draw(1, 0, 0, 0b0110);
@@ -73,6 +74,18 @@ TEST_F(DxDrawTest, FixedFunctionLightsFollowTheMaskHighestFirst) {
     again.Draw(1, 0, 0, 0b1011);
     ASSERT_EQ(DxDrawBatch(&m_dev, again.Header()), 0u);
     EXPECT_TRUE(RecCalls().lightEnables.empty());
+}
+
+TEST_F(DxDrawTest, ALightLeftOffIsNeverSwitchedOn) {
+    // Slot 1 holds no light (a directional light without a direction was
+    // refused); the mask naming it enables only slot 0.
+    Fix().geometryFvf[1] = kGrPosition | kGrNormal;
+    m_dev.lights[0].Type = D3DLIGHT_DIRECTIONAL;
+    FixBatch b;
+    b.Material(1, kMatLit);
+    b.Draw(1, 0, 0, 0b0011);
+    ASSERT_EQ(DxDrawBatch(&m_dev, b.Header()), 0u);
+    EXPECT_EQ(RecCalls().lightEnables, (std::vector<std::pair<DWORD, BOOL>>{{0, 1}}));
 }
 
 TEST_F(DxDrawTest, ShaderLightsReachTheirRegisters) {
