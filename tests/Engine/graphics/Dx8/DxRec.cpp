@@ -637,8 +637,8 @@ RecBuf& RecBuf::Fog(uint32_t color, float start, float end) {
     return Op(DDI_OP_FOG, {color, RecBits(start), RecBits(end), 0});
 }
 
-RecBuf& RecBuf::FogHeight(uint32_t on, float low, float high) {
-    return Op(DDI_OP_FOG_HEIGHT, {on, RecBits(low), RecBits(high)});
+RecBuf& RecBuf::FogHeight(float low, float high, uint32_t apply) {
+    return Op(DDI_OP_FOG_HEIGHT, {RecBits(low), RecBits(high), apply});
 }
 
 RecBuf& RecBuf::Viewport(float l, float b, float r, float t, uint32_t apply) {

@@ -321,7 +321,7 @@ public:
                std::initializer_list<uintptr_t> ptrs = {});
     RecBuf& Raw(std::initializer_list<uint32_t> words);
     RecBuf& Fog(uint32_t color, float start, float end);
-    RecBuf& FogHeight(uint32_t on, float low, float high);
+    RecBuf& FogHeight(float low, float high, uint32_t apply);
     RecBuf& Viewport(float l, float b, float r, float t, uint32_t apply);
     RecBuf& Create(uint32_t adapter);
     RecBuf& Query(uint32_t adapter, uint32_t capacity, char16_t* desc, uint32_t* flags,
