@@ -50,6 +50,11 @@ void GrDdiCallbacksInit() {
     t.geosetGetIndices = DdiGeosetGetIndices;
     t.vertexBlockGet = DdiVertexBlockGet;
     t.modelGetTag = DdiModelGetTag;
+    t.cameraGetDepthRows = DdiCameraGetPartPlane;
+    t.modelGetPartPalette = reinterpret_cast<DdiOpaqueProc>(DdiModelGetPartPalette);
+    t.modelGetTransforms = DdiModelGetPartWorld;
+    t.modelGetStageTransforms = DdiModelGetBumpMatrices;
+    t.modelGetTextureTransforms = DdiModelGetTexTransforms;
     GrMatCallbacksInit();
     GrTexCallbacksInit();
 }

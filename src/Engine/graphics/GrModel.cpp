@@ -748,6 +748,7 @@ void GrModelShutdown() {
     s.keys.Free();
     s.savedSlots.Free();
     s.badTransforms = 0;
+    GrModelDdiShutdown();
     GrDrawShutdown();
     GrRayShutdown();
 }

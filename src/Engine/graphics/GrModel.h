@@ -146,6 +146,33 @@ const GrSphere* GrModelGetGroupSpheres(GrModel* model, uint32_t* count);
 // Callback slot 19.
 uint32_t DdiModelGetTag(uint32_t modelId);
 
+// ---- Back-end queries (callback slots 39-43) ----------------------------------
+// Each answers in a module-wide array that its next call overwrites; an
+// unresolved model or camera id is fatal.
+
+// Slot 39: the camera's depth plane {a, b, c, d} in the space of each of the
+// part's matrices, one plane per matrix.
+void DdiCameraGetPartPlane(uint32_t cameraId, uint32_t modelId, uint32_t part,
+                           const float (**planes)[4]);
+// Slot 40: the part's bone palette, as the geometry copy takes it.
+void DdiModelGetPartPalette(uint32_t modelId, uint32_t part, const GrTransform** palette);
+// Slot 41: the part's matrices as 4x4 row-vector matrices (the first is its
+// world matrix).
+void DdiModelGetPartWorld(uint32_t modelId, uint32_t part, uint32_t* count,
+                          const float (**matrices)[16]);
+// Slot 42: per stage with a source word other than 0xFFFFFFFF, auxiliary
+// slot (word & 0xFF) as {row0.x, row1.x, row0.y, row1.y}; other stages keep
+// their entries.
+void DdiModelGetBumpMatrices(uint32_t modelId, uint32_t count, const uint32_t* sources,
+                             const float (**matrices)[4]);
+// Slot 43: per stage with a source word other than 0xFFFFFFFF, texture slot
+// (word & 0xFF) as a 4x4 row-vector matrix: whole with the stage's flag set,
+// else the (u, v, 1) form; other stages keep their entries.
+void DdiModelGetTexTransforms(uint32_t modelId, uint32_t count, const uint32_t* sources,
+                              const uint32_t* flags, const float (**matrices)[16]);
+// Frees the queries' arrays.
+void GrModelDdiShutdown();
+
 // ---- Combiner and render queue ------------------------------------------------
 
 void GrCombinerBuild(GrCombiner* combiner, uint32_t partCount, GrModelPart* parts);
