@@ -340,6 +340,10 @@ TEST_F(DnApiTest, SelfUpdateIsRefusedWithoutAKey) {
         EXPECT_NE(fc.errors[0].find("no update signing key is configured"), std::string::npos);
         ASSERT_EQ(fc.requests.size(), 1u);  // the start set after the refusal
         EXPECT_EQ(fc.requests[0].flags, 2u | 64u);
+        // Nothing gets installed, so the start set is fetched behind the
+        // normal splash rather than a second install splash.
+        ASSERT_NE(DnGetSplash(), nullptr);
+        EXPECT_NE(DnSplashGetShown(DnGetSplash()), nullptr);
         DnShutdown();
     }
 }
