@@ -119,7 +119,10 @@ void pResolveHooks() {
     if (!h.update) h.update = FcUpdate;
     if (!h.fcInitialize) h.fcInitialize = pFcInitialize;
     if (!h.fcDestroy) h.fcDestroy = FcDestroy;
-    if (!h.now) h.now = TimeGetMs;
+    // The splash and the disc install run modally inside one event, where the
+    // context clock stands still: their animation, refreshes and rates follow
+    // the real clock.
+    if (!h.now) h.now = TimeGetRealMs;
     if (!h.sleep) h.sleep = ExeSleep;
     if (!h.archiveOpen) h.archiveOpen = pArchiveOpen;
     if (!h.archiveSetAutoCommit) h.archiveSetAutoCommit = pArchiveSetAutoCommit;
