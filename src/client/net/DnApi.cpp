@@ -119,7 +119,10 @@ void pResolveHooks() {
     if (!h.update) h.update = FcUpdate;
     if (!h.fcInitialize) h.fcInitialize = pFcInitialize;
     if (!h.fcDestroy) h.fcDestroy = FcDestroy;
-    if (!h.now) h.now = TimeGetMs;
+    // The splash and the disc install run modally inside one event, where the
+    // context clock stands still: their animation, refreshes and rates follow
+    // the real clock.
+    if (!h.now) h.now = TimeGetRealMs;
     if (!h.sleep) h.sleep = ExeSleep;
     if (!h.archiveOpen) h.archiveOpen = pArchiveOpen;
     if (!h.archiveSetAutoCommit) h.archiveSetAutoCommit = pArchiveSetAutoCommit;
@@ -281,6 +284,8 @@ bool pSplashRun(bool elsewhere, bool image, bool reinstall) {
     uint32_t startFileId = 0;
     int64_t state = -1;
     FcProgress progress{};
+    // The install splash while this program may still install itself.
+    bool installSplash = elsewhere;
     for (;;) {
         // The archive fill finishes received files only in this context.
         h.update();
@@ -335,7 +340,7 @@ bool pSplashRun(bool elsewhere, bool image, bool reinstall) {
             else if (s == FC_STATE_DONE)
                 stage = 5;
         }
-        if (st.splash == nullptr) st.splash = DnSplashCreate(elsewhere);
+        if (st.splash == nullptr) st.splash = DnSplashCreate(installSplash);
         ASSERTMSG(st.splash != nullptr && state >= 0, "splash run without a window or a state");
         if (!st.splash->Update(static_cast<uint32_t>(state), progress)) {
             DnCloseSplash();
@@ -354,7 +359,9 @@ bool pSplashRun(bool elsewhere, bool image, bool reinstall) {
                 state = FC_STATE_NO_SERVER;
             } else {
                 // A refused program is not installed either: this program
-                // goes on to the start set.
+                // goes on to the start set behind the normal splash, without
+                // asking for an install folder again.
+                installSplash = false;
                 stage = 3;
                 requestId = 0;
             }

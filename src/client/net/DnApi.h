@@ -47,7 +47,7 @@ struct DnHooks {
     uint32_t (*update)();
     void (*fcInitialize)(void* archive, bool fqdn);
     void (*fcDestroy)();
-    // TimeGetMs, ExeSleep.
+    // TimeGetRealMs (the real clock: the splash runs inside one event), ExeSleep.
     uint32_t (*now)();
     void (*sleep)(uint32_t ms);
     // Opens or creates the archive file (ExeFileArchiveOpen); null with *error set.

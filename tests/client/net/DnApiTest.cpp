@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
+#include "Base/rtl/Time.h"
 #include "client/net/DnApi.h"
 #include "client/net/DnServices.h"
 #include "client/net/DnSplash.h"
@@ -340,8 +342,49 @@ TEST_F(DnApiTest, SelfUpdateIsRefusedWithoutAKey) {
         EXPECT_NE(fc.errors[0].find("no update signing key is configured"), std::string::npos);
         ASSERT_EQ(fc.requests.size(), 1u);  // the start set after the refusal
         EXPECT_EQ(fc.requests[0].flags, 2u | 64u);
+        // Nothing gets installed, so the start set is fetched behind the
+        // normal splash rather than a second install splash.
+        ASSERT_NE(DnGetSplash(), nullptr);
+        EXPECT_NE(DnSplashGetShown(DnGetSplash()), nullptr);
         DnShutdown();
     }
+}
+
+// The run happens inside one event, where the context clock stands still:
+// the install splash's connection animation (750 ms, then 500 ms of sweep)
+// must still finish on the real clock, here the fake one the polls advance.
+TEST_F(DnApiTest, InstallSplashFollowsTheRealClockInsideAnEvent) {
+    DnHooks h = pFakeHooks();
+    h.now = nullptr;  // the production clock
+    DnSetHooks(&h);
+    TimeSetRealClock([] { return g_fc->now; }, [] { return uint64_t{0}; });
+    PropContext* ctx = PropCreate(PROP_FLAG_INTERACTIVE);
+    PropSetCurrent(ctx);
+    TimeUseContextClock();
+    TimeSetContextTime(1000, 126227808000000000ull);
+    fc.startFileId = 501;
+    fc.states[900] = 3;  // the start file arrives at once
+    fc.onSleep = [] {
+        if (g_fc->startRequests == 1 && !g_fc->errors.empty()) g_fc->states[1] = 3;
+        // A splash whose animation never ends polls for ever.
+        if (g_fc->sleeps.size() > 1000) {
+            std::fprintf(stderr, "the install splash never left its connection animation\n");
+            std::abort();
+        }
+    };
+    ASSERT_TRUE(DnInitialize());
+    EXPECT_TRUE(DnStart(true, false, false, 0, false));
+    EXPECT_EQ(TimeGetMs(), 1000u);  // the context clock did not move
+    // The animation took 1250 ms of 10 ms polls, then the refused program
+    // and the start set followed.
+    EXPECT_GE(fc.sleeps.size(), 125u);
+    ASSERT_EQ(fc.errors.size(), 1u);
+    EXPECT_EQ(fc.requests.size(), 1u);
+    DnShutdown();
+    TimeUseRealClock();
+    PropSetCurrent(nullptr);
+    PropDestroy(ctx);
+    TimeSetRealClock(nullptr, nullptr);
 }
 
 // No file server: the splash shows its failure page until its "OK" closes
