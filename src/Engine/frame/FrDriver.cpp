@@ -125,8 +125,11 @@ void pFrOnTime(const EvtDispatchInfo* info, const void* data) {
 void pFrOnDraw(const EvtDispatchInfo* info, const void* data) {
     DriverState& s = pState();
     if (!(s.smoothed > 0)) return;
-    uint32_t param = info->size >= 4 ? *static_cast<const uint32_t*>(data) : 0;
-    ASSERTMSG(param != 0, "Draw event without a parameter");
+    ASSERTMSG(info->size >= 4, "Draw event without a parameter");
+    const uint32_t param = *static_cast<const uint32_t*>(data);
+    // The event loop sends the milliseconds since its last run: two runs in
+    // one millisecond have nothing new to draw.
+    if (param == 0) return;
     struct {
         float smoothed;
         float raw;

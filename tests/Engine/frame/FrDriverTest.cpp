@@ -148,6 +148,12 @@ TEST_F(DriverTest, DrawPassRunsItsStepsInOrderAndClearsAfterAResize) {
     EXPECT_EQ(FakeCalls(), "apply 61 clear2 vp(0,0,1,1) vp(0,0,1,1) end");
     Draw();
     EXPECT_EQ(FakeCalls(), "apply 61 vp(0,0,1,1) vp(0,0,1,1) end");
+    // A run of the event loop within the same millisecond sends 0: no frame.
+    const size_t seen = g_seen.size();
+    uint32_t none = 0;
+    Send(2, &none, 4);
+    EXPECT_EQ(FakeCalls(), "");
+    EXPECT_EQ(g_seen.size(), seen);
     ASSERT_GE(g_seen.size(), 4u);
     EXPECT_EQ(g_seen[0], "55");
     EXPECT_EQ(g_seen[1], "54");
