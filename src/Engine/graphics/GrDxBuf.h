@@ -352,6 +352,23 @@ struct GrDxBufLayer {
         a->pending.InsertBefore(&d->buffers->pending);
     }
 
+    // A geoset's cached indices serve again while still placed and not copied
+    // per draw: true with `out` filled. A stale entry is dropped (false: upload).
+    template <class Resident>
+    static bool ReuseIndices(Device* d, GrDxIndexCacheEntry<Api>& ie, bool perDraw, Resident* out) {
+        if (ie.alloc == nullptr) return false;
+        AssertLive(ie.alloc);
+        ASSERTMSG(ie.alloc->code == 0, "cached indices with a vertex format code");
+        if (ie.alloc->owner == nullptr || perDraw) {
+            Defer(d, ie.alloc);
+            ie = {};
+            return false;
+        }
+        out->indices = ie.alloc;
+        out->vertexCount = ie.vertexCount;
+        return true;
+    }
+
     static void Range(const Alloc* a, uint32_t* first, uint32_t* count) {
         AssertLive(a);
         ASSERTMSG(a->offset % a->elementSize == 0 && a->size % a->elementSize == 0,

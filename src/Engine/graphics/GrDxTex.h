@@ -33,6 +33,7 @@
 #include "Engine/graphics/GrDdi.h"
 #include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrTex.h"
+#include "Engine/graphics/Img/ImgFmt.h"
 
 // Published Direct3D values (equal in versions 8 and 9).
 namespace IGrDxTex {
@@ -91,6 +92,46 @@ bool DxTexRt16Allowed(uint32_t displayFormat);
 bool GrDxFormatHasAlpha(uint32_t imgFormat);
 // Bits per pixel of a Direct3D format (0 when unknown).
 uint32_t GrDxFormatBits(uint32_t d3dFormat);
+
+// Probes which upload formats the adapter takes as textures and as render
+// targets (matching the depth format) on the display format, into the
+// block's `textureMask` and `renderTargetMask` and the adapter's render-target
+// caps. `formats` maps each upload format to the Direct3D one (0: none); the
+// compat flags bar 32-bit textures and render targets; `type` is the device
+// type and `textureType` the texture resource type of the back end's enums.
+template <class Interface, class Device, class Block, class Format, class DevType, class ResType>
+void GrDxProbeTextureFormats(Interface* d3d, Device* d, Block& b, const Format* formats,
+                             Format display, Format depth, DevType type, ResType textureType,
+                             uint32_t compatNo32Bit, uint32_t compatNoTargets) {
+    constexpr uint32_t kCapRenderTargets = 0x10000;
+    constexpr uint32_t kCapAlphaTargets = 0x20000;
+    constexpr uint32_t kUsageRenderTarget = 1;
+    constexpr long kNotAvailable = static_cast<long>(0x8876086Au);
+    d->adapter.caps &= ~(kCapRenderTargets | kCapAlphaTargets);
+    b.textureMask = 0;
+    b.renderTargetMask = 0;
+    for (uint32_t f = 0; f < IMG_FORMAT_COUNT; ++f) {
+        Format df = formats[f];
+        if (df == Format{}) continue;
+        if ((d->adapter.compat & compatNo32Bit) &&
+            (f == IMG_FORMAT_ARGB8888 || f == IMG_FORMAT_XRGB8888 || f == IMG_FORMAT_RGB888))
+            continue;
+        long hr = d3d->CheckDeviceFormat(d->adapter.ordinal, type, display, 0, textureType, df);
+        ASSERTMSG(hr >= 0 || hr == kNotAvailable, "CheckDeviceFormat");
+        if (hr >= 0) b.textureMask |= 1u << f;
+        if (d->adapter.compat & compatNoTargets) continue;
+        hr = d3d->CheckDeviceFormat(d->adapter.ordinal, type, display, kUsageRenderTarget,
+                                    textureType, df);
+        ASSERTMSG(hr >= 0 || hr == kNotAvailable, "CheckDeviceFormat");
+        if (hr < 0) continue;
+        hr = d3d->CheckDepthStencilMatch(d->adapter.ordinal, type, display, df, depth);
+        ASSERTMSG(hr >= 0 || hr == kNotAvailable, "CheckDepthStencilMatch");
+        if (hr < 0) continue;
+        d->adapter.caps |= kCapRenderTargets;
+        b.renderTargetMask |= 1u << f;
+        if (GrDxFormatHasAlpha(f)) d->adapter.caps |= kCapAlphaTargets;
+    }
+}
 
 // Releases a device texture's Direct3D objects and forgets them.
 template <class Texture>

@@ -9,6 +9,8 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx8/DxDev.h"
+#include "Engine/graphics/GrDxBind.h"
+#include "Engine/graphics/GrDxLife.h"
 #include "Engine/graphics/GrDxCompat.h"
 #include "Engine/graphics/GrDxVidMem.h"
 #include "platform/OsDll.h"
@@ -197,109 +199,48 @@ bool pBindLibrary() {
     return true;
 }
 
-// Pointer words of a record, after the size, the opcode and `words` words.
-uintptr_t pPtr(const uint32_t* record, uint32_t words, uint32_t index) {
-    ByteReader r(record, record[0]);
-    r.Skip(8 + 4 * words + index * kDdiPtrBytes);
-    return DdiGetPtr(r);
-}
+struct DxBindApi {
+    using Interface = IDirect3D8;
+    using Identifier = D3DADAPTER_IDENTIFIER8;
+    using DisplayMode = D3DDISPLAYMODE;
+    using AdapterInfo = DxAdapterInfo;
+    using Binding = DxBinding;
+    static constexpr const char* kReleasedTooOften =
+        "Direct3D 8 binding released more often than taken";
+    static constexpr const char* kStillInUse = "Direct3D 8 binding still in use";
+    static Binding& State() { return pBind(); }
+    static bool Load() { return pBindLibrary(); }
+    static void Identify(IDirect3D8* d3d, uint32_t ordinal, Identifier* id) {
+        DX_CHECK(d3d->GetAdapterIdentifier(ordinal, D3DENUM_NO_WHQL_LEVEL, id));
+    }
+    static uint32_t ModeCount(IDirect3D8* d3d, uint32_t ordinal) {
+        return d3d->GetAdapterModeCount(ordinal);
+    }
+    static void EnumMode(IDirect3D8* d3d, uint32_t ordinal, uint32_t index, DisplayMode* m) {
+        DX_CHECK(d3d->EnumAdapterModes(ordinal, index, m));
+    }
+    static bool IsFormat32(D3DFORMAT f) { return GrDxIsFormat32(f); }
+};
 
-bool pIsFormat24(D3DFORMAT f) {
-    return f == D3DFMT_R8G8B8 || f == D3DFMT_X8R8G8B8 || f == D3DFMT_A8R8G8B8;
-}
+using Bind = GrDxBind<DxBindApi>;
 
 }  // namespace
 
-IDirect3D8* DxBindGet() {
-    DxBinding& b = pBind();
-    if (b.d3d == nullptr) pBindLibrary();
-    return b.d3d;
-}
-
-bool DxBindAcquire() {
-    DxBinding& b = pBind();
-    if (b.d3d == nullptr) pBindLibrary();
-    ++b.users;
-    return b.d3d != nullptr;
-}
-
-void DxBindRelease() {
-    DxBinding& b = pBind();
-    ASSERTMSG(b.users > 0, "Direct3D 8 binding released more often than taken");
-    if (--b.users != 0) return;
-    b.adapters.Free();
-    if (b.d3d) b.d3d->Release();
-    b.d3d = nullptr;
-    OsDllFree(b.lib);
-    b.lib = nullptr;
-}
-
-void DxBindShutdown() {
-    DxBinding& b = pBind();
-    ASSERTMSG(b.users == 0, "Direct3D 8 binding still in use");
-    b.adapters.Free();
-    if (b.d3d) b.d3d->Release();
-    OsDllFree(b.lib);
-    b = DxBinding{};
-}
+IDirect3D8* DxBindGet() { return Bind::Get(); }
+bool DxBindAcquire() { return Bind::Acquire(); }
+void DxBindRelease() { Bind::Release(); }
+void DxBindShutdown() { Bind::Shutdown(); }
 
 void DxCheckResult(HRESULT result, const char* file, int32_t line) {
-    if (SUCCEEDED(result)) return;
-    char text[64];
-    std::snprintf(text, sizeof(text), "!FAILED(result), result = 0x%x",
-                  static_cast<unsigned>(result));
-    EdAssertFailed(text, file, line);
+    GrDxCheckResult(result, file, line);
 }
 
 uint64_t DxVideoMemory64() { return pBind().videoMemory; }
 
 bool DxGetAdapterInfo(uint32_t adapter, DxAdapterInfo* out) {
-    DxBinding& b = pBind();
-    if (adapter >= b.adapters.Count()) return false;
-    *out = b.adapters[adapter];
-    return true;
+    return Bind::GetAdapterInfo(adapter, out);
 }
 
-uint32_t DxOpAdapterInfo(const uint32_t* record) {
-    if (DxBindGet() == nullptr) return DDI_RESULT_NO_LIBRARY;
-    DxBinding& b = pBind();
-    uint32_t adapter = record[2];
-    uint32_t capacity = record[3];
-    auto* description = reinterpret_cast<char16_t*>(pPtr(record, 2, 0));
-    auto* flags = reinterpret_cast<uint32_t*>(pPtr(record, 2, 1));
-    auto* videoMemory = reinterpret_cast<uint32_t*>(pPtr(record, 2, 2));
-    if (adapter >= b.adapters.Count()) return DDI_RESULT_NO_DEVICE;
-    const DxAdapterInfo& a = b.adapters[adapter];
-    D3DADAPTER_IDENTIFIER8 id{};
-    DX_CHECK(b.d3d->GetAdapterIdentifier(a.ordinal, D3DENUM_NO_WHQL_LEVEL, &id));
-    if (description && capacity) {
-        uint32_t i = 0;
-        for (; i + 1 < capacity && id.Description[i]; ++i)
-            description[i] = static_cast<uint8_t>(id.Description[i]);
-        description[i] = 0;
-    }
-    if (flags) *flags = a.caps;
-    if (videoMemory) *videoMemory = a.videoMemory;
-    return DDI_RESULT_OK;
-}
+uint32_t DxOpAdapterInfo(const uint32_t* record) { return Bind::OpAdapterInfo(record); }
 
-uint32_t DxOpEnumModes(const uint32_t* record) {
-    if (DxBindGet() == nullptr) return DDI_RESULT_NO_LIBRARY;
-    DxBinding& b = pBind();
-    uint32_t adapter = record[2];
-    uint32_t index = record[3];
-    if (adapter >= b.adapters.Count()) return DDI_RESULT_NO_DEVICE;
-    UINT ordinal = b.adapters[adapter].ordinal;
-    if (index >= b.d3d->GetAdapterModeCount(ordinal)) return DDI_RESULT_BAD_MODE;
-    D3DDISPLAYMODE m{};
-    DX_CHECK(b.d3d->EnumAdapterModes(ordinal, index, &m));
-    auto* width = reinterpret_cast<uint32_t*>(pPtr(record, 2, 0));
-    auto* height = reinterpret_cast<uint32_t*>(pPtr(record, 2, 1));
-    auto* bits = reinterpret_cast<uint32_t*>(pPtr(record, 2, 2));
-    auto* refresh = reinterpret_cast<uint32_t*>(pPtr(record, 2, 3));
-    *width = m.Width;
-    *height = m.Height;
-    *refresh = m.RefreshRate;
-    *bits = pIsFormat24(m.Format) ? 24 : 16;
-    return DDI_RESULT_OK;
-}
+uint32_t DxOpEnumModes(const uint32_t* record) { return Bind::OpEnumModes(record); }

@@ -225,20 +225,7 @@ void DxMakeGeosetResident(DxDevice* d, uint32_t materialFlags, const uint32_t* r
         }
     }
     const bool perDraw = (drawFlags & kSortFlags) != 0;
-    bool uploadIndices = true;
-    GrDxIndexCacheEntry<DxBufApi>& ie = m->indexCache[geoset];
-    if (ie.alloc) {
-        Layer::AssertLive(ie.alloc);
-        ASSERTMSG(ie.alloc->code == 0, "cached indices with an FVF code");
-        if (ie.alloc->owner == nullptr || perDraw) {
-            Layer::Defer(d, ie.alloc);
-            ie = {};
-        } else {
-            out->indices = ie.alloc;
-            out->vertexCount = ie.vertexCount;
-            uploadIndices = false;
-        }
-    }
+    bool uploadIndices = !Layer::ReuseIndices(d, m->indexCache[geoset], perDraw, out);
     uint32_t indexCount = 0;
     const uint16_t* indices = nullptr;
     if (uploadVertices || uploadIndices) {

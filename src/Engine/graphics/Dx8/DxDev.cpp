@@ -16,7 +16,9 @@
 #include "Engine/graphics/Dx8/DxShader.h"
 #include "Engine/graphics/Dx8/DxTex.h"
 #include "Engine/graphics/Dx8/DxVs.h"
+#include "Engine/graphics/GrDxBind.h"
 #include "Engine/graphics/GrDxDev.h"
+#include "Engine/graphics/GrDxLife.h"
 #include "client/core/EdError.h"
 #include "platform/OsInput.h"
 
@@ -45,16 +47,7 @@ DxDevState& pState() {
 
 float pF32(const uint32_t* record, uint32_t word) { return ByteReader(record + word, 4).F32(); }
 
-void pSetMode(DxDevice* d, uint32_t mode) {
-    uint32_t& n = pState().windows;
-    if (d->mode != DX_MODE_HIDDEN && mode == DX_MODE_HIDDEN && n) --n;
-    if (d->mode == DX_MODE_HIDDEN && mode != DX_MODE_HIDDEN) ++n;
-    d->mode = mode;
-}
-
-bool pIsFormat32(D3DFORMAT f) {
-    return f == D3DFMT_R8G8B8 || f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8;
-}
+void pSetMode(DxDevice* d, uint32_t mode) { GrDxSetMode(d, mode, pState().windows); }
 
 // What a reset loses: the cursor, the buffers, every shader, the
 // default-pool textures and the extra depth surface.
@@ -67,20 +60,6 @@ void pReleaseDefaultPool(DxDevice* d) {
     d->extraDepth = nullptr;
     d->extraWidth = 0;
     d->extraHeight = 0;
-}
-
-void pFormatReport(char* out, uint32_t capacity, const D3DADAPTER_IDENTIFIER8& id, uint32_t compat,
-                   uint64_t videoMemory) {
-    uint32_t hi = static_cast<uint32_t>(id.DriverVersion.HighPart);
-    uint32_t lo = id.DriverVersion.LowPart;
-    uint64_t mb = (videoMemory + 0x80000u) >> 20;
-    std::snprintf(out, capacity,
-                  "VendorId    = 0x%04x\r\nDeviceId    = 0x%04x\r\nVersion     = "
-                  "%u.%u.%04u.%04u\r\nDescription = %s\r\nCompat      = 0x%08x\r\nVidMem      = "
-                  "%u MB\r\n",
-                  static_cast<unsigned>(id.VendorId), static_cast<unsigned>(id.DeviceId), hi >> 16,
-                  hi & 0xFFFFu, lo >> 16, lo & 0xFFFFu, id.Description, compat,
-                  static_cast<unsigned>(mb));
 }
 
 HRESULT pCreateDevice(DxDevice* d, DWORD behaviour, D3DPRESENT_PARAMETERS* pp) {
@@ -100,19 +79,13 @@ HRESULT pCreateDevice(DxDevice* d, DWORD behaviour, D3DPRESENT_PARAMETERS* pp) {
         return FAILED(hr) ? hr : E_FAIL;
     }
     d->d3d = device;
-    for (uint32_t mode = 0; mode < 3; ++mode) {
-        DxReportSetting(d, mode, DX_SET_VIDEO_MEMORY, d->adapter.videoMemory);
-        DxReportSetting(d, mode, DX_SET_CLASS_0, d->adapter.classValue[0]);
-        DxReportSetting(d, mode, DX_SET_CLASS_1, d->adapter.classValue[1]);
-        DxReportSetting(d, mode, DX_SET_DEVICE_ID, d->adapter.deviceId);
-        DxReportSetting(d, mode, DX_SET_VENDOR_ID, d->adapter.vendorId);
-    }
+    GrDxReportAdapter(d);
     if (!pState().reported) {
         pState().reported = true;
         D3DADAPTER_IDENTIFIER8 id{};
         DX_CHECK(d3d->GetAdapterIdentifier(d->adapter.ordinal, D3DENUM_NO_WHQL_LEVEL, &id));
         char text[512];
-        pFormatReport(text, sizeof(text), id, d->adapter.compat, DxVideoMemory64());
+        GrDxFormatDeviceReport(text, sizeof(text), id, d->adapter.compat, DxVideoMemory64());
         EdAddReportInfo("DirectX Device Info", text);
     }
     return hr;
@@ -125,7 +98,8 @@ void pBuildPresentation(DxDevice* d, D3DPRESENT_PARAMETERS* pp) {
     pp->BackBufferWidth = w ? w : 1;
     pp->BackBufferHeight = h ? h : 1;
     if (d->mode == DX_MODE_FULLSCREEN) {
-        uint32_t bits = DxGetSetting(d, DX_SET_BITS, pIsFormat32(d->desktopMode.Format) ? 32 : 16);
+        uint32_t bits =
+            DxGetSetting(d, DX_SET_BITS, GrDxIsFormat32(d->desktopMode.Format) ? 32 : 16);
         bits = bits > 16 ? 32 : 16;
         DxReportSetting(d, DX_MODE_FULLSCREEN, DX_SET_BITS, bits);
         pp->BackBufferFormat = bits == 32 ? D3DFMT_X8R8G8B8 : D3DFMT_R5G6B5;
@@ -162,14 +136,11 @@ bool& DxApplyingSettings() { return pState().applying; }
 void DxDevShutdown() { pState() = DxDevState{}; }
 
 uint32_t DxGetSetting(DxDevice* d, uint32_t id, uint32_t fallback, bool* isSet) {
-    uint32_t value = fallback;
-    bool got = d->cb && d->cb->deviceGetSetting && d->cb->deviceGetSetting(d->id, id, &value);
-    if (isSet) *isSet = got;
-    return got ? value : fallback;
+    return GrDxGetSetting(d, id, fallback, isSet);
 }
 
 void DxReportSetting(DxDevice* d, uint32_t mode, uint32_t id, uint32_t value) {
-    if (d->cb && d->cb->deviceSetSetting) d->cb->deviceSetSetting(d->id, mode, id, value, 0);
+    GrDxReportSetting(d, mode, id, value);
 }
 
 // ---- Record creation and destruction ------------------------------------------------
@@ -183,14 +154,7 @@ uint32_t DxCreateDeviceRecord(DxDevice* d, const uint32_t* record) {
     if (!DxBindAcquire()) return DDI_RESULT_NO_LIBRARY;
     if (!DxGetAdapterInfo(adapter, &d->adapter)) return DDI_RESULT_NO_DEVICE;
     if (!DxCreateWindow(d)) return DDI_RESULT_NO_DEVICE;
-    d->clipSpace = 0xFFFFFFFFu;
-    d->cursorTexture = 0xFFFFFFFFu;
-    d->renderTarget = 0xFFFFFFFFu;
-    d->viewport[0] = 0;
-    d->viewport[1] = 0;
-    d->viewport[2] = 1;
-    d->viewport[3] = 1;
-    d->frame = 1;
+    GrDxInitRecord(d);
     d->fogDirty = DX_FOG_ALL;
     pSetMode(d, DX_MODE_WINDOWED);
     return DDI_RESULT_OK;
@@ -234,12 +198,7 @@ uint32_t DxApplySettings(DxDevice* d, uint32_t mask) {
     ASSERTMSG(!s.applying, "nested application of display settings");
     s.applying = true;
     if (d->mode == DX_MODE_WINDOWED) DxCaptureDesktop(d);
-    uint32_t mode = d->mode;
-    if (d->cb && d->cb->deviceGetMode) d->cb->deviceGetMode(d->id, &mode);
-    if (mode == DX_MODE_WINDOWED && (d->adapter.compat & DX_COMPAT_NO_WINDOWED))
-        mode = DX_MODE_FULLSCREEN;
-    if (d->cb && d->cb->deviceSelectMode) d->cb->deviceSelectMode(d->id, mode, 0);
-    pSetMode(d, mode);
+    GrDxSelectMode(d, DX_COMPAT_NO_WINDOWED, s.windows);
     if (mask & DX_CHANGE_TITLE) {
         const char* name = d->cb && d->cb->deviceGetName ? d->cb->deviceGetName(d->id) : nullptr;
         SetWindowTextA(d->window, name ? name : "Untitled");
@@ -250,22 +209,9 @@ uint32_t DxApplySettings(DxDevice* d, uint32_t mask) {
         DxApplyWindowStyle(d);
         DxComputeClientRect(d);
         uint32_t ok = DxCreateOrReset(d);
-        if (d->d3d) {
-            IDirect3DSurface8* back = nullptr;
-            if (SUCCEEDED(d->d3d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back)) && back) {
-                D3DSURFACE_DESC desc{};
-                back->GetDesc(&desc);
-                back->Release();
-                d->bbFormat = desc.Format;
-                d->bbWidth = desc.Width;
-                d->bbHeight = desc.Height;
-                DxReportSetting(d, d->mode, DX_SET_WIDTH, desc.Width);
-                DxReportSetting(d, d->mode, DX_SET_HEIGHT, desc.Height);
-            }
-        } else {
-            d->bbWidth = 0;
-            d->bbHeight = 0;
-        }
+        GrDxNoteBackBuffer<D3DSURFACE_DESC>(d, [d](auto** back) {
+            return d->d3d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back);
+        });
         if (!ok) {
             s.applying = false;
             return 0;
@@ -314,41 +260,15 @@ uint32_t DxCreateOrReset(DxDevice* d) {
         formats[0] = D3DFMT_D16;
         formatCount = 1;
     }
-    bool done = false;
     bool reset = d->d3d != nullptr;
     if (reset) {
         DxReleaseSurfaces(d, false);
-        for (uint32_t i = 0; i < formatCount && !done; ++i) {
-            pp.AutoDepthStencilFormat = formats[i];
-            d->d3d->TestCooperativeLevel();
-            done = SUCCEEDED(d->d3d->Reset(&pp));
-        }
-        if (!done) {
-            d->lost = true;
-            return 0;
-        }
-        d->resetDone = true;
-    } else {
-        for (uint32_t i = 0; i < formatCount && !done; ++i) {
-            pp.AutoDepthStencilFormat = formats[i];
-            bool software = (d->adapter.compat & DX_COMPAT_SOFTWARE_VP) != 0;
-            DWORD behaviour = software ? D3DCREATE_SOFTWARE_VERTEXPROCESSING
-                                       : D3DCREATE_HARDWARE_VERTEXPROCESSING;
-            d->softwareVp = software;
-            if (d->adapter.deviceType == D3DDEVTYPE_HAL) {
-                done = SUCCEEDED(pCreateDevice(d, behaviour | D3DCREATE_PUREDEVICE, &pp)) ||
-                       SUCCEEDED(pCreateDevice(d, behaviour, &pp));
-            }
-            if (!done && SUCCEEDED(pCreateDevice(d, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp))) {
-                done = true;
-                d->softwareVp = true;
-            }
-        }
-        if (!done) {
-            d->lost = true;
-            return 0;
-        }
     }
+    bool software = (d->adapter.compat & DX_COMPAT_SOFTWARE_VP) != 0;
+    if (!GrDxResetOrCreate(d, &pp, formats, formatCount, software,
+                           [d, &pp](DWORD behaviour) { return pCreateDevice(d, behaviour, &pp); }))
+        return 0;
+    if (reset) d->resetDone = true;
     d->lost = false;
     d->stencil = pp.AutoDepthStencilFormat == D3DFMT_D24S8;
     DX_CHECK(d->d3d->GetDisplayMode(&d->displayMode));
@@ -358,7 +278,7 @@ uint32_t DxCreateOrReset(DxDevice* d) {
     DX_CHECK(d->d3d->SetRenderState(D3DRS_NORMALIZENORMALS,
                                     (d->adapter.caps & DX_CAP_HW_TNL) ? TRUE : FALSE));
     DX_CHECK(d->d3d->SetRenderState(D3DRS_DITHERENABLE,
-                                    pIsFormat32(pp.BackBufferFormat) ? FALSE : TRUE));
+                                    GrDxIsFormat32(pp.BackBufferFormat) ? FALSE : TRUE));
     DX_CHECK(d->d3d->SetRenderState(D3DRS_LOCALVIEWER, FALSE));
     D3DMATERIAL8 m{};
     m.Diffuse = {1, 1, 1, 1};
@@ -396,11 +316,7 @@ uint32_t DxBeginScene(DxDevice* d) {
     return DDI_RESULT_OK;
 }
 
-void DxEndScene(DxDevice* d) {
-    if (!d->inScene) return;
-    d->inScene = false;
-    if (d->d3d) d->d3d->EndScene();
-}
+void DxEndScene(DxDevice* d) { GrDxEndScene(d); }
 
 uint32_t DxOpRecreate(DxDevice* d) {
     ASSERTMSG(d->d3d != nullptr, "re-creation without a Direct3D device");
@@ -412,19 +328,9 @@ uint32_t DxOpRecreate(DxDevice* d) {
 // ---- Gamma ---------------------------------------------------------------------------
 
 void DxApplyGamma(DxDevice* d) {
-    if (!(d->adapter.caps & DX_CAP_GAMMA) || d->d3d == nullptr) return;
-    bool isSet = false;
-    uint32_t setting = DxGetSetting(d, DX_SET_GAMMA, 0, &isSet);
-    if (!isSet) return;
-    float g = setting ? setting * (1.0f / 65536.0f) : 1.0f;
-    D3DGAMMARAMP current{};
-    d->d3d->GetGammaRamp(&current);
-    D3DGAMMARAMP ramp;
-    // The ramp holds red, green and blue tables of 256 words back to back.
-    static_assert(sizeof(D3DGAMMARAMP) == sizeof(uint16_t) * 3 * 256, "gamma ramp layout");
-    GrDxGammaRamp(g, reinterpret_cast<const uint16_t(*)[256]>(&current),
-                  reinterpret_cast<uint16_t(*)[256]>(&ramp));
-    d->d3d->SetGammaRamp(0 /* no calibration */, &ramp);
+    GrDxApplyGamma<D3DGAMMARAMP>(
+        d, DX_CAP_GAMMA, [d](D3DGAMMARAMP* ramp) { d->d3d->GetGammaRamp(ramp); },
+        [d](const D3DGAMMARAMP* ramp) { d->d3d->SetGammaRamp(0 /* no calibration */, ramp); });
 }
 
 // ---- Viewport and clip planes ------------------------------------------------------

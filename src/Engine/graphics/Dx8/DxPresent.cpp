@@ -13,6 +13,7 @@
 #include "Engine/graphics/Dx8/DxShader.h"
 #include "Engine/graphics/Dx8/DxTex.h"
 #include "Engine/graphics/GrDxDev.h"
+#include "Engine/graphics/GrDxLife.h"
 #include "platform/OsInput.h"
 
 namespace {
@@ -20,10 +21,6 @@ namespace {
 void pRelease(IDirect3DSurface8*& s) {
     if (s) s->Release();
     s = nullptr;
-}
-
-bool pIsFormat32(D3DFORMAT f) {
-    return f == D3DFMT_R8G8B8 || f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8;
 }
 
 uint32_t pSurfaceBytes(IDirect3DSurface8* s) {
@@ -49,28 +46,6 @@ void pPerfAdd(DxDevice* d, uint32_t counter, uint32_t amount) {
     if (d->cb && d->cb->perfAddCounter) d->cb->perfAddCounter(counter, amount);
 }
 
-// The converter's source format of a display format (fatal for others).
-uint32_t pConverterFormat(D3DFORMAT f) {
-    switch (f) {
-        case D3DFMT_R8G8B8:
-            return 4;
-        case D3DFMT_A8R8G8B8:
-        case D3DFMT_X8R8G8B8:
-            return 0;
-        case D3DFMT_R5G6B5:
-            return 5;
-        case D3DFMT_X1R5G5B5:
-        case D3DFMT_A1R5G5B5:
-            return 3;
-        case D3DFMT_A4R4G4B4:
-        case D3DFMT_X4R4G4B4:
-            return 2;
-        default:
-            ASSERTMSG(false, "display format without a converter format");
-            return 0;
-    }
-}
-
 }  // namespace
 
 void DxReleaseSurfaces(DxDevice* d, bool all) {
@@ -91,8 +66,8 @@ uint32_t DxOpPresent(DxDevice* d, const uint32_t* record) {
     d->lastPresent = now;
     DxEndScene(d);
     DxOverlayDraw(d);
-    uint32_t estimate =
-        (pIsFormat32(d->displayMode.Format) ? 4 : 2) * d->displayMode.Width * d->displayMode.Height;
+    uint32_t estimate = (GrDxIsFormat32(d->displayMode.Format) ? 4 : 2) * d->displayMode.Width *
+                        d->displayMode.Height;
     if (d->cachedBack) estimate += pSurfaceBytes(d->cachedBack);
     if (d->cachedDepth) estimate += pSurfaceBytes(d->cachedDepth);
     if (d->extraDepth) estimate += pSurfaceBytes(d->extraDepth);
@@ -245,7 +220,7 @@ uint32_t DxOpReadPixels(DxDevice* d, const uint32_t* record) {
         srcSize[1] = d->bbHeight;
         if (srcSize[0] == 0 || srcSize[1] == 0) return DDI_RESULT_OK;
         D3DFORMAT format = d->bbFormat;
-        srcFormat = pConverterFormat(format);
+        srcFormat = GrDxConverterFormat(format);
         if (d->readBack == nullptr || d->readWidth != srcSize[0] || d->readHeight != srcSize[1] ||
             d->readFormat != format) {
             pRelease(d->readBack);

@@ -12,8 +12,6 @@ namespace {
 
 using Layer = GrDxTexLayer<DxTexApi>;
 
-constexpr uint32_t kCapRenderTargets = 0x10000;
-constexpr uint32_t kCapAlphaTargets = 0x20000;
 constexpr uint32_t kCompat16BitTargets = 0x4;
 constexpr uint32_t kCompatNoRenderTargets = 0x1000;
 constexpr uint32_t kCompatNo32BitTextures = 0x4000;
@@ -136,32 +134,9 @@ void DxTexProbeFormats(DxDevice* d) {
     }
     D3DDISPLAYMODE mode{};
     DxTexApi::Check(d->d3d->GetDisplayMode(&mode), __LINE__);
-    d->adapter.caps &= ~(kCapRenderTargets | kCapAlphaTargets);
-    b.textureMask = 0;
-    b.renderTargetMask = 0;
-    const D3DDEVTYPE type = static_cast<D3DDEVTYPE>(d->adapter.deviceType);
-    for (uint32_t f = 0; f < IMG_FORMAT_COUNT; ++f) {
-        D3DFORMAT df = kFormats[f];
-        if (df == D3DFMT_UNKNOWN) continue;
-        if ((d->adapter.compat & kCompatNo32BitTextures) &&
-            (f == IMG_FORMAT_ARGB8888 || f == IMG_FORMAT_XRGB8888 || f == IMG_FORMAT_RGB888))
-            continue;
-        HRESULT hr =
-            d3d->CheckDeviceFormat(d->adapter.ordinal, type, mode.Format, 0, D3DRTYPE_TEXTURE, df);
-        ASSERTMSG(SUCCEEDED(hr) || hr == D3DERR_NOTAVAILABLE, "CheckDeviceFormat");
-        if (SUCCEEDED(hr)) b.textureMask |= 1u << f;
-        if (d->adapter.compat & kCompatNoRenderTargets) continue;
-        hr = d3d->CheckDeviceFormat(d->adapter.ordinal, type, mode.Format, D3DUSAGE_RENDERTARGET,
-                                    D3DRTYPE_TEXTURE, df);
-        ASSERTMSG(SUCCEEDED(hr) || hr == D3DERR_NOTAVAILABLE, "CheckDeviceFormat");
-        if (FAILED(hr)) continue;
-        hr = d3d->CheckDepthStencilMatch(d->adapter.ordinal, type, mode.Format, df, depthFormat);
-        ASSERTMSG(SUCCEEDED(hr) || hr == D3DERR_NOTAVAILABLE, "CheckDepthStencilMatch");
-        if (FAILED(hr)) continue;
-        d->adapter.caps |= kCapRenderTargets;
-        b.renderTargetMask |= 1u << f;
-        if (GrDxFormatHasAlpha(f)) d->adapter.caps |= kCapAlphaTargets;
-    }
+    GrDxProbeTextureFormats(d3d, d, b, kFormats, mode.Format, depthFormat,
+                            static_cast<D3DDEVTYPE>(d->adapter.deviceType), D3DRTYPE_TEXTURE,
+                            kCompatNo32BitTextures, kCompatNoRenderTargets);
 }
 
 DxTexture* DxTextureCreate(DxDevice* d, uint32_t id) {

@@ -10,6 +10,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
 #include "Engine/graphics/Dx9/Dx9VidMem.h"
+#include "Engine/graphics/GrDxBind.h"
 #include "platform/OsDll.h"
 
 namespace {
@@ -200,54 +201,40 @@ bool pBindLibrary() {
     return true;
 }
 
-// Pointer words of a record, after the size, the opcode and `words` words.
-uintptr_t pPtr(const uint32_t* record, uint32_t words, uint32_t index) {
-    ByteReader r(record, record[0]);
-    r.Skip(8 + 4 * words + index * kDdiPtrBytes);
-    return DdiGetPtr(r);
-}
+struct Dx9BindApi {
+    using Interface = IDirect3D9;
+    using Identifier = D3DADAPTER_IDENTIFIER9;
+    using DisplayMode = D3DDISPLAYMODE;
+    using AdapterInfo = Dx9AdapterInfo;
+    using Binding = Dx9Binding;
+    static constexpr const char* kReleasedTooOften =
+        "Direct3D 9 binding released more often than taken";
+    static constexpr const char* kStillInUse = "Direct3D 9 binding still in use";
+    static Binding& State() { return pBind(); }
+    static bool Load() { return pBindLibrary(); }
+    static void Identify(IDirect3D9* d3d, uint32_t ordinal, Identifier* id) {
+        DX9_CHECK(d3d->GetAdapterIdentifier(ordinal, 0, id));
+    }
+    static uint32_t ModeCount(IDirect3D9* d3d, uint32_t ordinal) {
+        return d3d->GetAdapterModeCount(ordinal, D3DFMT_X8R8G8B8);
+    }
+    static void EnumMode(IDirect3D9* d3d, uint32_t ordinal, uint32_t index, DisplayMode* m) {
+        DX9_CHECK(d3d->EnumAdapterModes(ordinal, D3DFMT_X8R8G8B8, index, m));
+    }
+    static bool IsFormat32(D3DFORMAT f) { return Dx9IsFormat32(f); }
+};
+
+using Bind = GrDxBind<Dx9BindApi>;
 
 }  // namespace
 
-IDirect3D9* Dx9BindGet() {
-    Dx9Binding& b = pBind();
-    if (b.d3d == nullptr) pBindLibrary();
-    return b.d3d;
-}
-
-bool Dx9BindAcquire() {
-    Dx9Binding& b = pBind();
-    if (b.d3d == nullptr) pBindLibrary();
-    ++b.users;
-    return b.d3d != nullptr;
-}
-
-void Dx9BindRelease() {
-    Dx9Binding& b = pBind();
-    ASSERTMSG(b.users > 0, "Direct3D 9 binding released more often than taken");
-    if (--b.users != 0) return;
-    b.adapters.Free();
-    if (b.d3d) b.d3d->Release();
-    b.d3d = nullptr;
-    OsDllFree(b.lib);
-    b.lib = nullptr;
-}
-
-void Dx9BindShutdown() {
-    Dx9Binding& b = pBind();
-    ASSERTMSG(b.users == 0, "Direct3D 9 binding still in use");
-    b.adapters.Free();
-    if (b.d3d) b.d3d->Release();
-    OsDllFree(b.lib);
-    b = Dx9Binding{};
-}
+IDirect3D9* Dx9BindGet() { return Bind::Get(); }
+bool Dx9BindAcquire() { return Bind::Acquire(); }
+void Dx9BindRelease() { Bind::Release(); }
+void Dx9BindShutdown() { Bind::Shutdown(); }
 
 void Dx9CheckResult(HRESULT result, const char* file, int32_t line) {
-    if (SUCCEEDED(result)) return;
-    char text[64];
-    std::snprintf(text, sizeof(text), "!FAILED(result), result = 0x%x",
-                  static_cast<unsigned>(result));
-    EdAssertFailed(text, file, line);
+    GrDxCheckResult(result, file, line);
 }
 
 uint32_t Dx9ClampVideoMemory(uint64_t bytes) {
@@ -257,67 +244,14 @@ uint32_t Dx9ClampVideoMemory(uint64_t bytes) {
 uint64_t Dx9VideoMemory64() { return pBind().videoMemory; }
 
 bool Dx9GetAdapterInfo(uint32_t adapter, Dx9AdapterInfo* out) {
-    Dx9Binding& b = pBind();
-    if (adapter >= b.adapters.Count()) return false;
-    *out = b.adapters[adapter];
-    return true;
+    return Bind::GetAdapterInfo(adapter, out);
 }
 
-uint32_t Dx9OpAdapterInfo(const uint32_t* record) {
-    if (Dx9BindGet() == nullptr) return DDI_RESULT_NO_LIBRARY;
-    Dx9Binding& b = pBind();
-    uint32_t adapter = record[2];
-    uint32_t capacity = record[3];
-    auto* description = reinterpret_cast<char16_t*>(pPtr(record, 2, 0));
-    auto* flags = reinterpret_cast<uint32_t*>(pPtr(record, 2, 1));
-    auto* videoMemory = reinterpret_cast<uint32_t*>(pPtr(record, 2, 2));
-    if (adapter >= b.adapters.Count()) return DDI_RESULT_NO_DEVICE;
-    const Dx9AdapterInfo& a = b.adapters[adapter];
-    D3DADAPTER_IDENTIFIER9 id{};
-    DX9_CHECK(b.d3d->GetAdapterIdentifier(a.ordinal, 0, &id));
-    if (description && capacity) {
-        uint32_t i = 0;
-        for (; i + 1 < capacity && id.Description[i]; ++i)
-            description[i] = static_cast<uint8_t>(id.Description[i]);
-        description[i] = 0;
-    }
-    if (flags) *flags = a.caps;
-    if (videoMemory) *videoMemory = a.videoMemory;
-    return DDI_RESULT_OK;
-}
+uint32_t Dx9OpAdapterInfo(const uint32_t* record) { return Bind::OpAdapterInfo(record); }
 
-uint32_t Dx9OpEnumModes(const uint32_t* record) {
-    if (Dx9BindGet() == nullptr) return DDI_RESULT_NO_LIBRARY;
-    Dx9Binding& b = pBind();
-    uint32_t adapter = record[2];
-    uint32_t index = record[3];
-    if (adapter >= b.adapters.Count()) return DDI_RESULT_NO_DEVICE;
-    UINT ordinal = b.adapters[adapter].ordinal;
-    if (index >= b.d3d->GetAdapterModeCount(ordinal, D3DFMT_X8R8G8B8)) return DDI_RESULT_BAD_MODE;
-    D3DDISPLAYMODE m{};
-    DX9_CHECK(b.d3d->EnumAdapterModes(ordinal, D3DFMT_X8R8G8B8, index, &m));
-    auto* width = reinterpret_cast<uint32_t*>(pPtr(record, 2, 0));
-    auto* height = reinterpret_cast<uint32_t*>(pPtr(record, 2, 1));
-    auto* bits = reinterpret_cast<uint32_t*>(pPtr(record, 2, 2));
-    auto* refresh = reinterpret_cast<uint32_t*>(pPtr(record, 2, 3));
-    *width = m.Width;
-    *height = m.Height;
-    *refresh = m.RefreshRate;
-    *bits = Dx9IsFormat32(m.Format) ? 24 : 16;
-    return DDI_RESULT_OK;
-}
+uint32_t Dx9OpEnumModes(const uint32_t* record) { return Bind::OpEnumModes(record); }
 
 void Dx9FormatDeviceReport(char* out, uint32_t capacity, const D3DADAPTER_IDENTIFIER9& id,
                            uint32_t compat, uint64_t videoMemory) {
-    uint32_t hi = static_cast<uint32_t>(id.DriverVersion.HighPart);
-    uint32_t lo = id.DriverVersion.LowPart;
-    // Megabytes rounded from the full 64-bit amount (several gigabytes do not wrap).
-    uint64_t mb = (videoMemory + 0x80000u) >> 20;
-    std::snprintf(out, capacity,
-                  "VendorId    = 0x%04x\r\nDeviceId    = 0x%04x\r\nVersion     = "
-                  "%u.%u.%04u.%04u\r\nDescription = %s\r\nCompat      = 0x%08x\r\nVidMem      = "
-                  "%u MB\r\n",
-                  static_cast<unsigned>(id.VendorId), static_cast<unsigned>(id.DeviceId), hi >> 16,
-                  hi & 0xFFFFu, lo >> 16, lo & 0xFFFFu, id.Description, compat,
-                  static_cast<unsigned>(mb));
+    GrDxFormatDeviceReport(out, capacity, id, compat, videoMemory);
 }

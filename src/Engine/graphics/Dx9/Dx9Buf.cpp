@@ -166,20 +166,7 @@ void Dx9MakeGeosetResident(Dx9Device* d, uint32_t materialFlags, const uint32_t*
         }
     }
     const bool perDraw = (drawFlags & kSortFlags) != 0;
-    bool uploadIndices = true;
-    GrDxIndexCacheEntry<Dx9BufApi>& ie = m->indexCache[geoset];
-    if (ie.alloc) {
-        Layer::AssertLive(ie.alloc);
-        ASSERTMSG(ie.alloc->code == 0, "cached indices with a format code");
-        if (ie.alloc->owner == nullptr || perDraw) {
-            Dx9DeferRelease(d, ie.alloc);
-            ie = {};
-        } else {
-            out->indices = ie.alloc;
-            out->vertexCount = ie.vertexCount;
-            uploadIndices = false;
-        }
-    }
+    bool uploadIndices = !Layer::ReuseIndices(d, m->indexCache[geoset], perDraw, out);
     uint32_t indexCount = 0;
     const uint16_t* indices = nullptr;
     if (uploadVertices || uploadIndices) {

@@ -15,6 +15,7 @@
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
 #include "Engine/graphics/GrDxDev.h"
+#include "Engine/graphics/GrDxLife.h"
 #include "client/core/EdError.h"
 #include "platform/OsInput.h"
 
@@ -35,12 +36,7 @@ Dx9DevState& pState() {
     return s;
 }
 
-void pSetMode(Dx9Device* d, uint32_t mode) {
-    uint32_t& n = pState().windows;
-    if (d->mode != DX9_MODE_HIDDEN && mode == DX9_MODE_HIDDEN && n) --n;
-    if (d->mode == DX9_MODE_HIDDEN && mode != DX9_MODE_HIDDEN) ++n;
-    d->mode = mode;
-}
+void pSetMode(Dx9Device* d, uint32_t mode) { GrDxSetMode(d, mode, pState().windows); }
 
 // What a reset loses: the cursor, the vertex and index buffers and the
 // extra depth surface.
@@ -70,13 +66,7 @@ HRESULT pCreateDevice(Dx9Device* d, DWORD behaviour, D3DPRESENT_PARAMETERS* pp) 
         return FAILED(hr) ? hr : E_FAIL;
     }
     d->d3d = device;
-    for (uint32_t mode = 0; mode < 3; ++mode) {
-        Dx9ReportSetting(d, mode, DX9_SET_VIDEO_MEMORY, d->adapter.videoMemory);
-        Dx9ReportSetting(d, mode, DX9_SET_CLASS_0, d->adapter.classValue[0]);
-        Dx9ReportSetting(d, mode, DX9_SET_CLASS_1, d->adapter.classValue[1]);
-        Dx9ReportSetting(d, mode, DX9_SET_DEVICE_ID, d->adapter.deviceId);
-        Dx9ReportSetting(d, mode, DX9_SET_VENDOR_ID, d->adapter.vendorId);
-    }
+    GrDxReportAdapter(d);
     if (!pState().reported) {
         pState().reported = true;
         D3DADAPTER_IDENTIFIER9 id{};
@@ -148,19 +138,14 @@ uint32_t Dx9SystemOsVersion() { return static_cast<uint32_t>(GetVersion()); }
 void Dx9DevShutdown() { pState() = Dx9DevState{}; }
 
 uint32_t Dx9GetSetting(Dx9Device* d, uint32_t id, uint32_t fallback, bool* isSet) {
-    uint32_t value = fallback;
-    bool got = d->cb && d->cb->deviceGetSetting && d->cb->deviceGetSetting(d->id, id, &value);
-    if (isSet) *isSet = got;
-    return got ? value : fallback;
+    return GrDxGetSetting(d, id, fallback, isSet);
 }
 
 void Dx9ReportSetting(Dx9Device* d, uint32_t mode, uint32_t id, uint32_t value) {
-    if (d->cb && d->cb->deviceSetSetting) d->cb->deviceSetSetting(d->id, mode, id, value, 0);
+    GrDxReportSetting(d, mode, id, value);
 }
 
-bool Dx9IsFormat32(D3DFORMAT f) {
-    return f == D3DFMT_R8G8B8 || f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8;
-}
+bool Dx9IsFormat32(D3DFORMAT f) { return GrDxIsFormat32(f); }
 
 uint32_t Dx9FrameInterval(uint32_t fps) { return GrDxFrameInterval(fps); }
 
@@ -179,14 +164,7 @@ uint32_t Dx9CreateDeviceRecord(Dx9Device* d, const uint32_t* record) {
     if (!Dx9BindAcquire()) return DDI_RESULT_NO_LIBRARY;
     if (!Dx9GetAdapterInfo(adapter, &d->adapter)) return DDI_RESULT_NO_DEVICE;
     if (!Dx9CreateWindow(d)) return DDI_RESULT_NO_DEVICE;
-    d->clipSpace = 0xFFFFFFFFu;
-    d->cursorTexture = 0xFFFFFFFFu;
-    d->renderTarget = 0xFFFFFFFFu;
-    d->viewport[0] = 0;
-    d->viewport[1] = 0;
-    d->viewport[2] = 1;
-    d->viewport[3] = 1;
-    d->frame = 1;
+    GrDxInitRecord(d);
     pSetMode(d, DX9_MODE_WINDOWED);
     if (d->adapter.caps & DX9_CAP_VS_11) d->boneCapacity = GrVsBoneCapacity(d->adapter.vsConstants);
     return DDI_RESULT_OK;
@@ -236,12 +214,7 @@ uint32_t Dx9ApplySettings(Dx9Device* d, uint32_t mask) {
     ASSERTMSG(!s.applying, "nested application of display settings");
     s.applying = true;
     if (d->mode == DX9_MODE_WINDOWED) Dx9CaptureDesktop(d);
-    uint32_t mode = d->mode;
-    if (d->cb && d->cb->deviceGetMode) d->cb->deviceGetMode(d->id, &mode);
-    if (mode == DX9_MODE_WINDOWED && (d->adapter.compat & DX9_COMPAT_NO_WINDOWED))
-        mode = DX9_MODE_FULLSCREEN;
-    if (d->cb && d->cb->deviceSelectMode) d->cb->deviceSelectMode(d->id, mode, 0);
-    pSetMode(d, mode);
+    GrDxSelectMode(d, DX9_COMPAT_NO_WINDOWED, s.windows);
     // A new quality level: precompiled programs choose their technique anew.
     if (mask & DX9_CHANGE_QUALITY) Dx9DestroyPrograms(d);
     if (mask & DX9_CHANGE_TITLE) {
@@ -254,23 +227,9 @@ uint32_t Dx9ApplySettings(Dx9Device* d, uint32_t mask) {
         Dx9ApplyWindowStyle(d);
         Dx9ComputeClientRect(d);
         uint32_t ok = Dx9CreateOrReset(d);
-        if (d->d3d) {
-            IDirect3DSurface9* back = nullptr;
-            if (SUCCEEDED(d->d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) && back) {
-                D3DSURFACE_DESC desc{};
-                back->GetDesc(&desc);
-                back->Release();
-                d->bbFormat = desc.Format;
-                d->bbWidth = desc.Width;
-                d->bbHeight = desc.Height;
-                uint32_t cur = d->mode;
-                Dx9ReportSetting(d, cur, DX9_SET_WIDTH, desc.Width);
-                Dx9ReportSetting(d, cur, DX9_SET_HEIGHT, desc.Height);
-            }
-        } else {
-            d->bbWidth = 0;
-            d->bbHeight = 0;
-        }
+        GrDxNoteBackBuffer<D3DSURFACE_DESC>(d, [d](auto** back) {
+            return d->d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back);
+        });
         if (!ok) {
             s.applying = false;
             return 0;
@@ -324,43 +283,17 @@ uint32_t Dx9CreateOrReset(Dx9Device* d) {
         formats[0] = D3DFMT_D16;
         formatCount = 1;
     }
-    bool done = false;
     bool reset = d->d3d != nullptr;
     if (reset) {
         Dx9ReleaseSurfaces(d, false);
         Dx9TexReleaseAll(d, 0);
-        for (uint32_t i = 0; i < formatCount && !done; ++i) {
-            pp.AutoDepthStencilFormat = formats[i];
-            d->d3d->TestCooperativeLevel();
-            done = SUCCEEDED(d->d3d->Reset(&pp));
-        }
-        if (!done) {
-            d->lost = true;
-            return 0;
-        }
-        d->resetDone = true;
-    } else {
-        for (uint32_t i = 0; i < formatCount && !done; ++i) {
-            pp.AutoDepthStencilFormat = formats[i];
-            bool software =
-                (d->adapter.compat & DX9_COMPAT_SOFTWARE_VP) || !(d->adapter.caps & DX9_CAP_VS_11);
-            DWORD behaviour = software ? D3DCREATE_SOFTWARE_VERTEXPROCESSING
-                                       : D3DCREATE_HARDWARE_VERTEXPROCESSING;
-            d->softwareVp = software;
-            if (d->adapter.deviceType == D3DDEVTYPE_HAL) {
-                done = SUCCEEDED(pCreateDevice(d, behaviour | D3DCREATE_PUREDEVICE, &pp)) ||
-                       SUCCEEDED(pCreateDevice(d, behaviour, &pp));
-            }
-            if (!done && SUCCEEDED(pCreateDevice(d, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp))) {
-                done = true;
-                d->softwareVp = true;
-            }
-        }
-        if (!done) {
-            d->lost = true;
-            return 0;
-        }
     }
+    bool software =
+        (d->adapter.compat & DX9_COMPAT_SOFTWARE_VP) || !(d->adapter.caps & DX9_CAP_VS_11);
+    if (!GrDxResetOrCreate(d, &pp, formats, formatCount, software,
+                           [d, &pp](DWORD behaviour) { return pCreateDevice(d, behaviour, &pp); }))
+        return 0;
+    if (reset) d->resetDone = true;
     d->lost = false;
     d->stencil = pp.AutoDepthStencilFormat == D3DFMT_D24S8;
     if (d->mode == DX9_MODE_FULLSCREEN) d->d3d->SetDialogBoxMode(d->dialogSetting ? TRUE : FALSE);
@@ -405,11 +338,7 @@ uint32_t Dx9BeginScene(Dx9Device* d) {
     return DDI_RESULT_OK;
 }
 
-void Dx9EndScene(Dx9Device* d) {
-    if (!d->inScene) return;
-    d->inScene = false;
-    if (d->d3d) d->d3d->EndScene();
-}
+void Dx9EndScene(Dx9Device* d) { GrDxEndScene(d); }
 
 uint32_t Dx9OpRecreate(Dx9Device* d) {
     ASSERTMSG(d->d3d != nullptr, "re-creation without a Direct3D device");
@@ -430,14 +359,7 @@ void Dx9BuildGammaRamp(float g, const D3DGAMMARAMP& current, D3DGAMMARAMP* out) 
 }
 
 void Dx9ApplyGamma(Dx9Device* d) {
-    if (!(d->adapter.caps & DX9_CAP_GAMMA) || d->d3d == nullptr) return;
-    bool isSet = false;
-    uint32_t setting = Dx9GetSetting(d, DX9_SET_GAMMA, 0, &isSet);
-    if (!isSet) return;
-    float g = setting ? setting * (1.0f / 65536.0f) : 1.0f;
-    D3DGAMMARAMP current{};
-    d->d3d->GetGammaRamp(0, &current);
-    D3DGAMMARAMP ramp;
-    Dx9BuildGammaRamp(g, current, &ramp);
-    d->d3d->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &ramp);
+    GrDxApplyGamma<D3DGAMMARAMP>(
+        d, DX9_CAP_GAMMA, [d](D3DGAMMARAMP* ramp) { d->d3d->GetGammaRamp(0, ramp); },
+        [d](const D3DGAMMARAMP* ramp) { d->d3d->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, ramp); });
 }

@@ -10,6 +10,7 @@
 #include "Engine/graphics/Dx9/Dx9Buf.h"
 #include "Engine/graphics/Dx9/Dx9Overlay.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
+#include "Engine/graphics/GrDxLife.h"
 #include "platform/OsInput.h"
 
 namespace {
@@ -54,26 +55,7 @@ void pPerfAdd(Dx9Device* d, uint32_t counter, uint32_t amount) {
 
 }  // namespace
 
-uint32_t Dx9ConverterFormat(D3DFORMAT f) {
-    switch (f) {
-        case D3DFMT_R8G8B8:
-            return 4;
-        case D3DFMT_A8R8G8B8:
-        case D3DFMT_X8R8G8B8:
-            return 0;
-        case D3DFMT_R5G6B5:
-            return 5;
-        case D3DFMT_X1R5G5B5:
-        case D3DFMT_A1R5G5B5:
-            return 3;
-        case D3DFMT_A4R4G4B4:
-        case D3DFMT_X4R4G4B4:
-            return 2;
-        default:
-            ASSERTMSG(false, "display format without a converter format");
-            return 0;
-    }
-}
+uint32_t Dx9ConverterFormat(D3DFORMAT f) { return GrDxConverterFormat(f); }
 
 void Dx9ReleaseSurfaces(Dx9Device* d, bool all) {
     pRelease(d->cachedBack);
