@@ -16,30 +16,20 @@
 #include "Engine/graphics/Dx8/DxShader.h"
 #include "Engine/graphics/Dx8/DxTex.h"
 #include "Engine/graphics/Dx8/DxVs.h"
+#include "Engine/graphics/GrDxDdi.h"
 #include "Engine/graphics/GrDxDev.h"
 #include "platform/ImeInput.h"
 
 namespace {
 
-constexpr uint32_t kTableStep = 64;
-
-struct DxDdiState {
-    Array<DxDevice*> devices{ArrayStep{kTableStep}};
-    DWORD owner = 0;
-    DxHooks hooks;
-};
+using DxDdiState = GrDxDdiTable<DxDevice, DxHooks>;
 
 DxDdiState& pState() {
     static DxDdiState s;
     return s;
 }
 
-// Drops empty slots at the end; an empty table frees the owner thread.
-void pTrim() {
-    DxDdiState& s = pState();
-    while (s.devices.Count() != 0 && s.devices.Last() == nullptr) s.devices.Pop();
-    if (s.devices.Count() == 0) s.owner = 0;
-}
+void pTrim() { pState().Trim(); }
 
 float pF32(const uint32_t* record, uint32_t word) { return ByteReader(record + word, 4).F32(); }
 
@@ -182,45 +172,6 @@ uint32_t pReleaseNotice(DxDevice* d, const uint32_t* record) {
     return DDI_RESULT_OK;
 }
 
-// The smallest size of each opcode's record; a shorter one would be misread.
-const uint32_t kMinSize[DDI_OP_COUNT] = {
-    kDdiSizeClear,
-    DdiSizeClipPlanes(0),
-    8,
-    kDdiSizeCopyBackBuffer,
-    kDdiSizeSetCursor,
-    8,
-    kDdiSizeClearDeviceFlags,
-    kDdiSizeDriverStatus,
-    kDdiSizeGetWindow,
-    kDdiSizeFog,
-    kDdiSizeFogHeight,
-    kDdiSizeIme,
-    kDdiSizeCreateDevice,
-    8,
-    kDdiSizePerfOverlay,
-    kDdiSizePresent,
-    kDdiSizeReadPixels,
-    kDdiSizeApplySettings,
-    kDdiSizeRenderTarget,
-    8,
-    kDdiSizeViewport,
-    kDdiSizeDrawBatch,
-    8,
-    8,
-    8,
-    8,
-    kDdiSizeQueryAdapter,
-    kDdiSizeEnumMode,
-    kDdiSizeReleaseId,
-    kDdiSizeLight,
-    8,
-    8,
-    kDdiSizePrecache,
-    8,
-    8,
-};
-
 // Whether a record leaves the result word as the record before it left it.
 bool pKeepsResult(uint32_t op) { return op == DDI_OP_TEXTURE_CHANGED; }
 
@@ -359,10 +310,7 @@ CDxPrecision::~CDxPrecision() {
 #endif
 }
 
-DxDevice* DxDdiGetDevice(uint32_t deviceId) {
-    DxDdiState& s = pState();
-    return deviceId < s.devices.Count() ? s.devices[deviceId] : nullptr;
-}
+DxDevice* DxDdiGetDevice(uint32_t deviceId) { return pState().Get(deviceId); }
 
 const DxHooks& DxGetHooks() { return pState().hooks; }
 void DxSetHooks(const DxHooks* hooks) { pState().hooks = hooks ? *hooks : DxHooks{}; }
@@ -381,40 +329,20 @@ void DxShutdown() {
     DxDrawShutdown();
 }
 
-uint32_t DxDdiExecute(uint32_t deviceId, uint32_t byteCount, const uint32_t* records) {
-    DxDdiState& s = pState();
-    DWORD self = GetCurrentThreadId();
-    if (s.owner == 0) s.owner = self;
-    ASSERTMSG(s.owner == self, "Direct3D 8 back end called from a second thread");
-    if (s.devices.Count() < deviceId + 1) s.devices.GrowCount(deviceId + 1, true);
-    CDxPrecision precision;
-    uint32_t result = DDI_RESULT_OK;
-    const auto* at = reinterpret_cast<const uint8_t*>(records);
-    uint32_t left = byteCount;
-    while (left != 0) {
-        uint32_t size = left >= 4 ? ByteLoad32(at) : 0;
-        // A size word that cannot be a whole record inside the buffer ends the
-        // walk before it: 0 would loop for ever, a short or overlong one misreads.
-        uint32_t op = size >= 8 && size <= left ? ByteLoad32(at + 4) : 0;
-        if (size < 8 || size % 4 != 0 || size > left ||
-            (op < DDI_OP_COUNT && size < kMinSize[op])) {
-            LogPrintfA(kLogError, "Dx: record of %u bytes with %u left; the buffer ends here", size,
-                       left);
-            result = DDI_RESULT_BAD_OPCODE;
-            break;
-        }
-        // Records created or destroyed on the way change the table.
-        DxDevice* d = deviceId < s.devices.Count() ? s.devices[deviceId] : nullptr;
-        if (s.devices.Count() < deviceId + 1) s.devices.GrowCount(deviceId + 1, true);
-        uint32_t advance = 0;
-        bool keep = false;
-        uint32_t r =
-            pExecute(deviceId, d, reinterpret_cast<const uint32_t*>(at), left, &advance, &keep);
-        if (!keep)
-            result = r == DDI_RESULT_LOST || r == DDI_RESULT_DRIVER_ERROR ? DDI_RESULT_OK : r;
-        if (advance == 0) break;
-        at += advance;
-        left -= advance;
+namespace {
+
+struct WalkTraits {
+    using Precision = CDxPrecision;
+    static constexpr const char* kLogName = "Dx";
+    static constexpr const char* kThreadMessage = "Direct3D 8 back end called from a second thread";
+    static uint32_t Execute(uint32_t deviceId, DxDevice* d, const uint32_t* record, uint32_t left,
+                            uint32_t* advance, bool* keep) {
+        return pExecute(deviceId, d, record, left, advance, keep);
     }
-    return result;
+};
+
+}  // namespace
+
+uint32_t DxDdiExecute(uint32_t deviceId, uint32_t byteCount, const uint32_t* records) {
+    return GrDxDdiWalk<WalkTraits>(pState(), deviceId, byteCount, records);
 }

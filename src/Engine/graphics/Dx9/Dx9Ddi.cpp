@@ -17,30 +17,29 @@
 #include "Engine/graphics/Dx9/Dx9Overlay.h"
 #include "Engine/graphics/Dx9/Dx9Program.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
+#include "Engine/graphics/GrDxClip.h"
+#include "Engine/graphics/GrDxDdi.h"
 #include "Engine/graphics/GrDxDev.h"
 #include "platform/ImeInput.h"
 
 namespace {
 
-constexpr uint32_t kTableStep = 64;
-
-struct Dx9DdiState {
-    Array<Dx9Device*> devices{ArrayStep{kTableStep}};
-    DWORD owner = 0;
-    Dx9Hooks hooks;
-};
+using Dx9DdiState = GrDxDdiTable<Dx9Device, Dx9Hooks>;
 
 Dx9DdiState& pState() {
     static Dx9DdiState s;
     return s;
 }
 
-// Drops empty slots at the end; an empty table frees the owner thread.
-void pTrim() {
-    Dx9DdiState& s = pState();
-    while (s.devices.Count() != 0 && s.devices.Last() == nullptr) s.devices.Pop();
-    if (s.devices.Count() == 0) s.owner = 0;
-}
+void pTrim() { pState().Trim(); }
+
+struct ClipTraits {
+    using Device = Dx9Device;
+    static constexpr uint32_t kCompatNoClipPlanes = DX9_COMPAT_NO_CLIP_PLANES;
+    static constexpr D3DRENDERSTATETYPE kClipPlaneEnable = D3DRS_CLIPPLANEENABLE;
+};
+
+using Clip = GrDxClip<ClipTraits>;
 
 float pF32(const uint32_t* record, uint32_t word) { return ByteReader(record + word, 4).F32(); }
 
@@ -203,51 +202,9 @@ uint32_t pReleaseNotice(Dx9Device* d, const uint32_t* record) {
     return DDI_RESULT_OK;
 }
 
-// The smallest size of each opcode's record; a shorter one would be misread.
-const uint32_t kMinSize[DDI_OP_COUNT] = {
-    kDdiSizeClear,
-    DdiSizeClipPlanes(0),
-    8,
-    kDdiSizeCopyBackBuffer,
-    kDdiSizeSetCursor,
-    8,
-    kDdiSizeClearDeviceFlags,
-    kDdiSizeDriverStatus,
-    kDdiSizeGetWindow,
-    kDdiSizeFog,
-    kDdiSizeFogHeight,
-    kDdiSizeIme,
-    kDdiSizeCreateDevice,
-    8,
-    kDdiSizePerfOverlay,
-    kDdiSizePresent,
-    kDdiSizeReadPixels,
-    kDdiSizeApplySettings,
-    kDdiSizeRenderTarget,
-    8,
-    kDdiSizeViewport,
-    kDdiSizeDrawBatch,
-    8,
-    8,
-    8,
-    8,
-    kDdiSizeQueryAdapter,
-    kDdiSizeEnumMode,
-    kDdiSizeReleaseId,
-    kDdiSizeLight,
-    8,
-    8,
-    kDdiSizePrecache,
-    8,
-    8,
-};
-
 }  // namespace
 
-Dx9Device* Dx9DdiGetDevice(uint32_t deviceId) {
-    Dx9DdiState& s = pState();
-    return deviceId < s.devices.Count() ? s.devices[deviceId] : nullptr;
-}
+Dx9Device* Dx9DdiGetDevice(uint32_t deviceId) { return pState().Get(deviceId); }
 
 const Dx9Hooks& Dx9GetHooks() { return pState().hooks; }
 
@@ -319,27 +276,10 @@ uint32_t Dx9ApplyViewport(Dx9Device* d) {
     return FAILED(d->d3d->SetViewport(&vp)) ? DDI_RESULT_NOT_POSSIBLE : DDI_RESULT_OK;
 }
 
-uint32_t Dx9SetClipPlanes(Dx9Device* d, const float* m) {
-    d->clipActive = d->clipCount;
-    if (d->adapter.compat & DX9_COMPAT_NO_CLIP_PLANES) return DDI_RESULT_OK;
-    if (m == nullptr) d->clipSpace = 0xFFFFFFFFu;
-    bool ok = true;
-    for (uint32_t i = 0; i < d->clipCount; ++i) {
-        const float* p = &d->clipPlanes[i * 4];
-        float q[4];
-        for (uint32_t j = 0; j < 4; ++j)
-            q[j] = m ? p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + p[3] * m[12 + j] : p[j];
-        ok = SUCCEEDED(d->d3d->SetClipPlane(i, q)) && ok;
-    }
-    DWORD mask = d->clipCount >= 32 ? 0xFFFFFFFFu : (1u << d->clipCount) - 1;
-    ok = SUCCEEDED(d->d3d->SetRenderState(D3DRS_CLIPPLANEENABLE, mask)) && ok;
-    return ok ? DDI_RESULT_OK : DDI_RESULT_NOT_POSSIBLE;
-}
+uint32_t Dx9SetClipPlanes(Dx9Device* d, const float* m) { return Clip::Set(d, m); }
 
 void Dx9SetClipPlaneSpace(Dx9Device* d, const float* matrix, uint32_t space) {
-    ASSERTMSG(space == 0xFFFFFFFFu || matrix != nullptr, "clip-plane space without a matrix");
-    d->clipSpace = space;
-    Dx9SetClipPlanes(d, matrix);
+    Clip::SetSpace(d, matrix, space);
 }
 
 uint32_t Dx9GetClipPlaneSpace(const Dx9Device* d) { return d->clipSpace; }
@@ -461,36 +401,22 @@ uint32_t Dx9DdiExecute(uint32_t deviceId, Dx9Device* d, const uint32_t* record, 
     }
 }
 
-uint32_t Dx9DdiEntry(uint32_t deviceId, uint32_t byteCount, const uint32_t* records) {
-    Dx9DdiState& s = pState();
-    DWORD self = GetCurrentThreadId();
-    if (s.owner == 0) s.owner = self;
-    ASSERTMSG(s.owner == self, "Direct3D 9 back end called from a second thread");
-    if (s.devices.Count() < deviceId + 1) s.devices.GrowCount(deviceId + 1, true);
-    CDx9Precision precision;
-    uint32_t result = DDI_RESULT_OK;
-    const auto* at = reinterpret_cast<const uint8_t*>(records);
-    uint32_t left = byteCount;
-    while (left != 0) {
-        uint32_t size = left >= 4 ? ByteLoad32(at) : 0;
-        // A size word that cannot be a whole record inside the buffer ends the
-        // walk before it: 0 would loop for ever, a short or overlong one misreads.
-        uint32_t op = size >= 8 && size <= left ? ByteLoad32(at + 4) : 0;
-        if (size < 8 || size % 4 != 0 || size > left ||
-            (op < DDI_OP_COUNT && size < kMinSize[op])) {
-            LogPrintfA(2, "Dx9: record of %u bytes with %u left; the buffer ends here", size, left);
-            result = DDI_RESULT_BAD_OPCODE;
-            break;
-        }
-        // Records created or destroyed on the way change the table.
-        Dx9Device* d = deviceId < s.devices.Count() ? s.devices[deviceId] : nullptr;
-        if (s.devices.Count() < deviceId + 1) s.devices.GrowCount(deviceId + 1, true);
-        uint32_t advance = 0;
-        result = Dx9DdiExecute(deviceId, d, reinterpret_cast<const uint32_t*>(at), left, &advance);
-        if (result == DDI_RESULT_LOST || result == DDI_RESULT_DRIVER_ERROR) result = DDI_RESULT_OK;
-        if (advance == 0) break;
-        at += advance;
-        left -= advance;
+namespace {
+
+struct WalkTraits {
+    using Precision = CDx9Precision;
+    static constexpr const char* kLogName = "Dx9";
+    static constexpr const char* kThreadMessage = "Direct3D 9 back end called from a second thread";
+    // Every record sets the result word.
+    static uint32_t Execute(uint32_t deviceId, Dx9Device* d, const uint32_t* record, uint32_t left,
+                            uint32_t* advance, bool* keep) {
+        *keep = false;
+        return Dx9DdiExecute(deviceId, d, record, left, advance);
     }
-    return result;
+};
+
+}  // namespace
+
+uint32_t Dx9DdiEntry(uint32_t deviceId, uint32_t byteCount, const uint32_t* records) {
+    return GrDxDdiWalk<WalkTraits>(pState(), deviceId, byteCount, records);
 }

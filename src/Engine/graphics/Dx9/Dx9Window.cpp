@@ -1,422 +1,62 @@
-// The game window of a Direct3D 9 device: its class and creation, its
-// placement and style in the display modes, the hardware cursor built from
-// an engine texture, and the window procedure, which hands input to the
-// platform's input queue and turns Alt+Enter and maximizing into display
-// mode changes.
+// The game window of a Direct3D 9 device: the shared window template
+// bound to this back end's device, settings and window procedure.
 
-#include <float.h>
-
-#include <cstring>
-
-#include "Base/rtl/EdAssert.h"
-#include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
 #include "Engine/graphics/Dx9/Dx9Overlay.h"
-#include "platform/ImeInput.h"
-#include "platform/OsInput.h"
+#include "Engine/graphics/GrDxWindow.h"
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"Halvoric_Dx_Window_Class";
-constexpr uint32_t kCursorSize = 32;
+struct Traits {
+    using Device = Dx9Device;
+    using Precision = CDx9Precision;
+    static constexpr uint32_t kModeFullScreen = DX9_MODE_FULLSCREEN;
+    static constexpr uint32_t kModeWindowed = DX9_MODE_WINDOWED;
+    static constexpr uint32_t kModeHidden = DX9_MODE_HIDDEN;
+    static constexpr uint32_t kSetX = DX9_SET_X;
+    static constexpr uint32_t kSetY = DX9_SET_Y;
+    static constexpr uint32_t kSetWidth = DX9_SET_WIDTH;
+    static constexpr uint32_t kSetHeight = DX9_SET_HEIGHT;
+    static constexpr uint32_t kSetRefresh = DX9_SET_REFRESH;
+    static constexpr uint32_t kChangeRecover = DX9_CHANGE_RECOVER;
+    static constexpr uint32_t kCapHal = DX9_CAP_HAL;
+    static constexpr uint32_t kCompatSwallowSetCursor = DX9_COMPAT_SWALLOW_SETCURSOR;
+    static constexpr WNDPROC Proc = Dx9WindowProc;
 
-Dx9Device* pDevice(HWND window) {
-    return reinterpret_cast<Dx9Device*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
-
-HCURSOR pBlankCursor() {
-    int w = GetSystemMetrics(SM_CXCURSOR);
-    int h = GetSystemMetrics(SM_CYCURSOR);
-    int pitch = ((w + 7) / 8 + 3) & ~3;
-    Array<uint8_t> andPlane;
-    andPlane.GrowCount(static_cast<uint32_t>(pitch * h));
-    std::memset(andPlane.Data(), 0xFF, andPlane.Count());
-    Array<uint8_t> xorPlane;
-    xorPlane.GrowCount(static_cast<uint32_t>(pitch * h), true);
-    return CreateCursor(GetModuleHandleW(nullptr), 0, 0, w, h, andPlane.Data(), xorPlane.Data());
-}
-
-void pHideMomWindow() {
-    HWND mom = FindWindowA("MOM Class", nullptr);
-    if (mom == nullptr) return;
-    ShowWindow(mom, SW_HIDE);
-    SendMessageA(mom, WM_DESTROY, 0, 0);
-    SendMessageA(mom, WM_NCDESTROY, 0, 0);
-}
-
-bool pRegisterClass(HCURSOR cursor) {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-    if (icon == nullptr) icon = LoadIconW(nullptr, IDI_WINLOGO);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-    wc.lpfnWndProc = Dx9WindowProc;
-    wc.hInstance = instance;
-    wc.hIcon = icon;
-    wc.hCursor = cursor;
-    wc.hbrBackground = nullptr;
-    wc.lpszClassName = kClassName;
-    if (RegisterClassExW(&wc) != 0) return true;
-    // One class serves every device of the process.
-    return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
-HWND pParent(Dx9Device* d) {
-    if (d->cb == nullptr || d->cb->deviceGetParentWindow == nullptr) return nullptr;
-    return reinterpret_cast<HWND>(d->cb->deviceGetParentWindow(d->id));
-}
-
-void pStickyOff(Dx9Device* d) {
-    d->sticky.cbSize = sizeof(STICKYKEYS);
-    SystemParametersInfoW(SPI_GETSTICKYKEYS, sizeof(STICKYKEYS), &d->sticky, 0);
-    if (d->sticky.dwFlags & SKF_HOTKEYACTIVE) {
-        STICKYKEYS off = d->sticky;
-        off.dwFlags &= ~SKF_HOTKEYACTIVE;
-        SystemParametersInfoW(SPI_SETSTICKYKEYS, sizeof(STICKYKEYS), &off, 0);
+    static uint32_t GetSetting(Device* d, uint32_t id, uint32_t fallback, bool* isSet = nullptr) {
+        return Dx9GetSetting(d, id, fallback, isSet);
     }
-}
-
-void pStickyRestore(Dx9Device* d) {
-    if (d->sticky.dwFlags & SKF_HOTKEYACTIVE)
-        SystemParametersInfoW(SPI_SETSTICKYKEYS, sizeof(STICKYKEYS), &d->sticky, 0);
-    d->sticky = STICKYKEYS{};
-}
-
-void pClipCursor(Dx9Device* d) {
-    if (d->mode == DX9_MODE_FULLSCREEN) {
-        ClipCursor(&d->client);
-    } else {
-        ClipCursor(nullptr);
+    static void ReportSetting(Device* d, uint32_t mode, uint32_t id, uint32_t value) {
+        Dx9ReportSetting(d, mode, id, value);
     }
-}
-
-void pSelect(Dx9Device* d, uint32_t mode) {
-    if (d->cb && d->cb->deviceSelectMode) d->cb->deviceSelectMode(d->id, mode, 0);
-}
-
-// Alt+Enter and maximize: select a mode and apply; back to the previous one on failure.
-void pSwitchMode(Dx9Device* d, uint32_t target) {
-    uint32_t previous = d->mode;
-    pSelect(d, target);
-    bool ok = Dx9ApplySettings(d, DX9_CHANGE_RECOVER) != 0;
-    if (!ok && target == DX9_MODE_FULLSCREEN) {
-        bool isSet = false;
-        uint32_t refresh = Dx9GetSetting(d, DX9_SET_REFRESH, 0, &isSet);
-        Dx9ReportSetting(d, DX9_MODE_FULLSCREEN, DX9_SET_REFRESH, 0);
-        ok = Dx9ApplySettings(d, DX9_CHANGE_RECOVER) != 0;
-        if (!ok && isSet) Dx9ReportSetting(d, DX9_MODE_FULLSCREEN, DX9_SET_REFRESH, refresh);
+    static uint32_t ApplySettings(Device* d, uint32_t mask) { return Dx9ApplySettings(d, mask); }
+    static bool ApplyingSettings() { return Dx9ApplyingSettings(); }
+    static uint32_t& WindowCount() { return Dx9WindowCount(); }
+    static void CaptureDesktop(Device* d) { Dx9CaptureDesktop(d); }
+    static void OverlayKey(Device* d, UINT message, WPARAM ch) { Dx9OverlayKey(d, message, ch); }
+    static bool IsWide(D3DFORMAT f) { return Dx9IsFormat32(f); }
+    // Making a window takes the version word the driver rules read.
+    static void BeforeCreate(Device*) {
+        Dx9OsVersionWord() =
+            Dx9GetHooks().osVersion ? Dx9GetHooks().osVersion() : Dx9SystemOsVersion();
     }
-    if (!ok) {
-        pSelect(d, previous);
-        Dx9ApplySettings(d, DX9_CHANGE_RECOVER);
-    }
-}
+};
+
+using Window = GrDxWindow<Traits>;
 
 }  // namespace
 
-bool Dx9CreateWindow(Dx9Device* d) {
-    HCURSOR blank = pBlankCursor();
-    pHideMomWindow();
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &d->workArea, 0);
-    ImeInit();
-    Dx9OsVersionWord() = Dx9GetHooks().osVersion ? Dx9GetHooks().osVersion() : Dx9SystemOsVersion();
-    bool registered = pRegisterClass(blank);
-    const char* name = d->cb && d->cb->deviceGetName ? d->cb->deviceGetName(d->id) : nullptr;
-    wchar_t title[256];
-    if (MultiByteToWideChar(CP_ACP, 0, name ? name : "Untitled", -1, title, 256) == 0) title[0] = 0;
-    title[255] = 0;
-    const RECT& wa = d->workArea;
-    HWND window = registered ? CreateWindowExW(0, kClassName, title, WS_OVERLAPPEDWINDOW, wa.left,
-                                               wa.top, wa.right - wa.left, wa.bottom - wa.top,
-                                               nullptr, nullptr, GetModuleHandleW(nullptr), d)
-                             : nullptr;
-    if (blank) DestroyCursor(blank);
-    if (window == nullptr) return false;
-    d->window = window;
-    ImeSetWindow(reinterpret_cast<uintptr_t>(window));
-    RECT wr;
-    RECT cr;
-    GetWindowRect(window, &wr);
-    GetClientRect(window, &cr);
-    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&cr), 2);
-    d->margins.left = cr.left - wr.left;
-    d->margins.top = cr.top - wr.top;
-    d->margins.right = wr.right - cr.right;
-    d->margins.bottom = wr.bottom - cr.bottom;
-    return true;
-}
-
-void Dx9ComputeClientRect(Dx9Device* d) {
-    RECT r{0, 0, 256, 256};
-    if (d->mode == DX9_MODE_FULLSCREEN) {
-        r.right = static_cast<LONG>(d->desktopMode.Width);
-        r.bottom = static_cast<LONG>(d->desktopMode.Height);
-    } else if (d->mode == DX9_MODE_WINDOWED) {
-        GetClientRect(d->window, &r);
-        MapWindowPoints(d->window, nullptr, reinterpret_cast<POINT*>(&r), 2);
-        bool xSet = false;
-        bool ySet = false;
-        uint32_t x = Dx9GetSetting(d, DX9_SET_X, 0, &xSet);
-        uint32_t y = Dx9GetSetting(d, DX9_SET_Y, 0, &ySet);
-        LONG w = r.right - r.left;
-        LONG h = r.bottom - r.top;
-        if (xSet) r.left = static_cast<int32_t>(x);
-        if (ySet) r.top = static_cast<int32_t>(y);
-        r.right = r.left + w;
-        r.bottom = r.top + h;
-    }
-    bool wSet = false;
-    bool hSet = false;
-    uint32_t w = Dx9GetSetting(d, DX9_SET_WIDTH, 0, &wSet);
-    uint32_t h = Dx9GetSetting(d, DX9_SET_HEIGHT, 0, &hSet);
-    if (wSet) r.right = r.left + static_cast<LONG>(w);
-    if (hSet) r.bottom = r.top + static_cast<LONG>(h);
-    if (d->mode != DX9_MODE_FULLSCREEN) {
-        RECT m = pParent(d) ? RECT{0, 0, 0, 0} : d->margins;
-        const RECT& wa = d->workArea;
-        uint32_t width = static_cast<uint32_t>(r.right - r.left);
-        uint32_t height = static_cast<uint32_t>(r.bottom - r.top);
-        if (r.left < wa.left + m.left) r.left = wa.left + m.left;
-        if (r.top < wa.top + m.top) r.top = wa.top + m.top;
-        uint32_t maxW = static_cast<uint32_t>(wa.right - wa.left - m.left - m.right);
-        uint32_t maxH = static_cast<uint32_t>(wa.bottom - wa.top - m.top - m.bottom);
-        if (width > maxW) width = maxW;
-        if (height > maxH) height = maxH;
-        r.right = r.left + static_cast<LONG>(width);
-        r.bottom = r.top + static_cast<LONG>(height);
-    }
-    d->client = r;
-    Dx9ReportSetting(d, d->mode, DX9_SET_X, static_cast<uint32_t>(r.left));
-    Dx9ReportSetting(d, d->mode, DX9_SET_Y, static_cast<uint32_t>(r.top));
-    Dx9ReportSetting(d, d->mode, DX9_SET_WIDTH, static_cast<uint32_t>(r.right - r.left));
-    Dx9ReportSetting(d, d->mode, DX9_SET_HEIGHT, static_cast<uint32_t>(r.bottom - r.top));
-}
-
-void Dx9ApplyWindowStyle(Dx9Device* d) {
-    LONG_PTR style = GetWindowLongPtrW(d->window, GWL_STYLE) & WS_VISIBLE;
-    HWND parent = pParent(d);
-    HWND order = HWND_NOTOPMOST;
-    if (parent) {
-        SetParent(d->window, parent);
-        style |= WS_CHILD;
-    } else if (d->mode == DX9_MODE_FULLSCREEN) {
-        style |= WS_POPUP | WS_SYSMENU;
-        order = HWND_TOPMOST;
-    } else if (d->mode == DX9_MODE_WINDOWED) {
-        style |= WS_OVERLAPPEDWINDOW;
-    } else {
-        return;
-    }
-    SetWindowLongPtrW(d->window, GWL_STYLE, style);
-    SetWindowPos(d->window, order, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED | SWP_NOACTIVATE);
-}
-
-void Dx9MoveWindow(Dx9Device* d) {
-    if (d->mode == DX9_MODE_HIDDEN) return;
-    int32_t x = static_cast<int32_t>(Dx9GetSetting(d, DX9_SET_X, 0));
-    int32_t y = static_cast<int32_t>(Dx9GetSetting(d, DX9_SET_Y, 0));
-    int32_t w = static_cast<int32_t>(Dx9GetSetting(d, DX9_SET_WIDTH, 0));
-    int32_t h = static_cast<int32_t>(Dx9GetSetting(d, DX9_SET_HEIGHT, 0));
-    if (d->mode == DX9_MODE_FULLSCREEN) {
-        ASSERTMSG(x == 0 && y == 0, "full-screen window away from the origin");
-        SendMessageW(d->window, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(w, h));
-    } else if (pParent(d) == nullptr) {
-        x -= d->margins.left;
-        y -= d->margins.top;
-        w += d->margins.left + d->margins.right;
-        h += d->margins.top + d->margins.bottom;
-    }
-    MoveWindow(d->window, x, y, w, h, TRUE);
-}
-
-void Dx9DestroyCursor(Dx9Device* d) {
-    if (d->cursor == nullptr) return;
-    if (d->window) SetClassLongPtrW(d->window, GCLP_HCURSOR, 0);
-    SetCursor(nullptr);
-    DestroyCursor(d->cursor);
-    d->cursor = nullptr;
-}
-
-void Dx9BuildCursor(Dx9Device* d) {
-    Dx9DestroyCursor(d);
-    if (d->window) SetClassLongPtrW(d->window, GCLP_HCURSOR, 0);
-    SetCursor(nullptr);
-    if (d->cursorTexture == 0xFFFFFFFFu || d->cb == nullptr || d->cb->textureBlt == nullptr) return;
-    bool wide = Dx9IsFormat32(d->displayMode.Format);
-    uint8_t mask[kCursorSize * kCursorSize] = {};
-    uint32_t colour[kCursorSize * kCursorSize] = {};
-    d->cb->textureBlt(d->cursorTexture, mask, 12, kCursorSize, 0);
-    d->cb->textureBlt(d->cursorTexture, colour, wide ? 0 : 5,
-                      wide ? 4 * kCursorSize : 2 * kCursorSize, 0);
-    uint8_t andMask[kCursorSize * 4] = {};
-    for (uint32_t y = 0; y < kCursorSize; ++y) {
-        uint32_t bits = 0;
-        for (uint32_t x = 0; x < kCursorSize; ++x) {
-            if (mask[y * kCursorSize + x] >= 128) continue;
-            bits |= 0x80000000u >> x;
-            if (wide)
-                colour[y * kCursorSize + x] = 0;
-            else
-                reinterpret_cast<uint16_t*>(colour)[y * kCursorSize + x] = 0;
-        }
-        andMask[y * 4 + 0] = static_cast<uint8_t>(bits >> 24);
-        andMask[y * 4 + 1] = static_cast<uint8_t>(bits >> 16);
-        andMask[y * 4 + 2] = static_cast<uint8_t>(bits >> 8);
-        andMask[y * 4 + 3] = static_cast<uint8_t>(bits);
-    }
-    HBITMAP maskBitmap = CreateBitmap(kCursorSize, kCursorSize, 1, 1, andMask);
-    HBITMAP colourBitmap = CreateBitmap(kCursorSize, kCursorSize, 1, wide ? 32 : 16, colour);
-    ICONINFO info{};
-    info.fIcon = FALSE;
-    info.xHotspot = d->hotX;
-    info.yHotspot = d->hotY;
-    info.hbmMask = maskBitmap;
-    info.hbmColor = colourBitmap;
-    d->cursor = CreateIconIndirect(&info);
-    DeleteObject(maskBitmap);
-    DeleteObject(colourBitmap);
-    SetCursor(d->cursor);
-    if (d->window) SetClassLongPtrW(d->window, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(d->cursor));
-}
-
+bool Dx9CreateWindow(Dx9Device* d) { return Window::Create(d); }
+void Dx9ComputeClientRect(Dx9Device* d) { Window::ComputeClientRect(d); }
+void Dx9ApplyWindowStyle(Dx9Device* d) { Window::ApplyStyle(d); }
+void Dx9MoveWindow(Dx9Device* d) { Window::Move(d); }
+void Dx9DestroyCursor(Dx9Device* d) { Window::FreeCursor(d); }
+void Dx9BuildCursor(Dx9Device* d) { Window::BuildCursor(d); }
 uint32_t Dx9OpSetCursor(Dx9Device* d, const uint32_t* record) {
-    if (!(d->adapter.caps & DX9_CAP_HAL)) return DDI_RESULT_NOT_POSSIBLE;
-    d->cursorTexture = record[2];
-    d->hotX = record[3];
-    d->hotY = record[4];
-    Dx9BuildCursor(d);
-    return DDI_RESULT_OK;
+    return Window::OpSetCursor(d, record);
 }
-
-uint32_t Dx9OpDestroyWindow(Dx9Device* d) {
-    if (d->window == nullptr) return DDI_RESULT_OK;
-    DestroyWindow(d->window);
-    ASSERTMSG(d->window == nullptr, "WM_DESTROY did not clear the window");
-    return DDI_RESULT_OK;
-}
+uint32_t Dx9OpDestroyWindow(Dx9Device* d) { return Window::OpDestroyWindow(d); }
 
 LRESULT CALLBACK Dx9WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CDx9Precision precision;
-    if (message == WM_CREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* d = static_cast<Dx9Device*>(cs->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(d));
-        if (d) {
-            d->window = window;
-            Dx9CaptureDesktop(d);
-        }
-    }
-    Dx9Device* d = pDevice(window);
-    bool handled = false;
-    LRESULT result = 0;
-    bool minimized = IsIconic(window) != FALSE;
-    if (d != nullptr) {
-        switch (message) {
-            case WM_DESTROY:
-                if (d->mode != DX9_MODE_HIDDEN) {
-                    d->mode = DX9_MODE_HIDDEN;
-                    uint32_t& n = Dx9WindowCount();
-                    if (n) --n;
-                    if (n == 0) {
-                        SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
-                        PostQuitMessage(0);
-                    }
-                }
-                ImeShutdown(reinterpret_cast<uintptr_t>(window));
-                d->window = nullptr;
-                ClipCursor(nullptr);
-                SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-                break;
-            case WM_MOVE:
-                if (!Dx9ApplyingSettings() && !minimized) {
-                    auto x = static_cast<int16_t>(LOWORD(lParam));
-                    auto y = static_cast<int16_t>(HIWORD(lParam));
-                    if (d->cb && d->cb->deviceSetSetting) {
-                        d->cb->deviceSetSetting(d->id, d->mode, DX9_SET_X,
-                                                static_cast<uint32_t>(int32_t(x)), 1);
-                        d->cb->deviceSetSetting(d->id, d->mode, DX9_SET_Y,
-                                                static_cast<uint32_t>(int32_t(y)), 1);
-                    }
-                }
-                break;
-            case WM_SIZE:
-                if (!Dx9ApplyingSettings() && wParam != SIZE_MINIMIZED &&
-                    wParam != SIZE_MAXIMIZED) {
-                    auto w = static_cast<int16_t>(LOWORD(lParam));
-                    auto h = static_cast<int16_t>(HIWORD(lParam));
-                    if (d->cb && d->cb->deviceSetSetting) {
-                        d->cb->deviceSetSetting(d->id, d->mode, DX9_SET_WIDTH,
-                                                static_cast<uint32_t>(int32_t(w)), 1);
-                        d->cb->deviceSetSetting(d->id, d->mode, DX9_SET_HEIGHT,
-                                                static_cast<uint32_t>(int32_t(h)), 1);
-                    }
-                }
-                break;
-            case WM_CLOSE:
-                handled = true;
-                break;
-            case WM_ERASEBKGND:
-                handled = true;
-                result = 1;
-                break;
-            case WM_SETCURSOR:
-                handled = (d->adapter.compat & DX9_COMPAT_SWALLOW_SETCURSOR) != 0;
-                break;
-            case WM_ACTIVATEAPP:
-                SetPriorityClass(GetCurrentProcess(),
-                                 wParam ? NORMAL_PRIORITY_CLASS : IDLE_PRIORITY_CLASS);
-                if (wParam) {
-                    pStickyOff(d);
-                    pClipCursor(d);
-                } else {
-                    pStickyRestore(d);
-                    ClipCursor(nullptr);
-                }
-                break;
-            case WM_DISPLAYCHANGE:
-                if (d->mode == DX9_MODE_WINDOWED && !Dx9ApplyingSettings()) {
-                    Dx9CaptureDesktop(d);
-                    Dx9ApplySettings(d, 0x2005);
-                }
-                break;
-            case WM_NCHITTEST:
-                if (d->mode == DX9_MODE_FULLSCREEN) {
-                    handled = true;
-                    result = HTCLIENT;
-                }
-                break;
-            case WM_SYSCOMMAND: {
-                uint32_t command = static_cast<uint32_t>(wParam & 0xFFF0);
-                if (command == SC_MAXIMIZE) {
-                    if (minimized) ShowWindow(window, SW_RESTORE);
-                    pSwitchMode(d, DX9_MODE_FULLSCREEN);
-                    handled = true;
-                } else if (command == SC_KEYMENU) {
-                    if (lParam == VK_RETURN &&
-                        (d->mode == DX9_MODE_FULLSCREEN || d->mode == DX9_MODE_WINDOWED))
-                        pSwitchMode(d, d->mode == DX9_MODE_FULLSCREEN ? DX9_MODE_WINDOWED
-                                                                      : DX9_MODE_FULLSCREEN);
-                    handled = true;
-                }
-                break;
-            }
-            case WM_MOUSEMOVE:
-                if (d->cursor) SetCursor(d->cursor);
-                break;
-            case WM_CHAR:
-            case WM_SYSCHAR:
-                Dx9OverlayKey(d, message, wParam);
-                break;
-            default:
-                break;
-        }
-        if (d->window != nullptr && d->mode != DX9_MODE_HIDDEN &&
-            OsInputWindowMessage(reinterpret_cast<uintptr_t>(window), message, wParam,
-                                 static_cast<uintptr_t>(lParam)) != 0)
-            return result;
-    }
-    if (handled) return result;
-    return DefWindowProcW(window, message, wParam, lParam);
+    return Window::Handle(window, message, wParam, lParam);
 }
