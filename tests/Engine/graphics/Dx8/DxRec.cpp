@@ -608,82 +608,9 @@ const DdiCallbacks* RecCallbacks() {
 
 // ---- Records -----------------------------------------------------------------------------
 
-RecBuf& RecBuf::Op(uint32_t op, std::initializer_list<uint32_t> words,
-                   std::initializer_list<uintptr_t> ptrs) {
-    uint32_t size =
-        DdiRecordSize(static_cast<uint32_t>(words.size()), static_cast<uint32_t>(ptrs.size()));
-    std::vector<uint32_t> rec(size / 4);
-    ByteWriter w(rec.data(), size);
-    w.U32(size);
-    w.U32(op);
-    for (uint32_t v : words) w.U32(v);
-    for (uintptr_t p : ptrs) DdiPutAddr(w, p);
-    m_words.insert(m_words.end(), rec.begin(), rec.end());
-    return *this;
-}
-
-RecBuf& RecBuf::Raw(std::initializer_list<uint32_t> words) {
-    m_words.insert(m_words.end(), words.begin(), words.end());
-    return *this;
-}
-
-uint32_t RecBits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
-
-RecBuf& RecBuf::Fog(uint32_t color, float start, float end) {
-    return Op(DDI_OP_FOG, {color, RecBits(start), RecBits(end), 0});
-}
-
-RecBuf& RecBuf::FogHeight(float low, float high, uint32_t apply) {
-    return Op(DDI_OP_FOG_HEIGHT, {RecBits(low), RecBits(high), apply});
-}
-
-RecBuf& RecBuf::Viewport(float l, float b, float r, float t, uint32_t apply) {
-    return Op(DDI_OP_VIEWPORT, {RecBits(l), RecBits(b), RecBits(r), RecBits(t), apply});
-}
-
-RecBuf& RecBuf::Create(uint32_t adapter) {
-    return Op(DDI_OP_CREATE_DEVICE, {adapter}, {reinterpret_cast<uintptr_t>(RecCallbacks())});
-}
-
-RecBuf& RecBuf::Query(uint32_t adapter, uint32_t capacity, char16_t* desc, uint32_t* flags,
-                      uint32_t* vidmem) {
-    return Op(DDI_OP_QUERY_ADAPTER, {adapter, capacity},
-              {reinterpret_cast<uintptr_t>(desc), reinterpret_cast<uintptr_t>(flags),
-               reinterpret_cast<uintptr_t>(vidmem)});
-}
-
-RecBuf& RecBuf::Mode(uint32_t adapter, uint32_t index, uint32_t* w, uint32_t* h, uint32_t* bits,
-                     uint32_t* refresh) {
-    return Op(DDI_OP_ENUM_MODE, {adapter, index},
-              {reinterpret_cast<uintptr_t>(w), reinterpret_cast<uintptr_t>(h),
-               reinterpret_cast<uintptr_t>(bits), reinterpret_cast<uintptr_t>(refresh)});
-}
-
-RecBuf& RecBuf::Read(DdiReadPixelsProc proc, uint32_t format, uint32_t w, uint32_t h,
-                     void* buffer) {
-    uint32_t size = kDdiSizeReadPixels;
-    std::vector<uint32_t> rec(size / 4);
-    ByteWriter wr(rec.data(), size);
-    wr.U32(size);
-    wr.U32(DDI_OP_READ_PIXELS);
-    DdiPutAddr(wr, reinterpret_cast<uintptr_t>(proc));
-    wr.U32(format);
-    wr.U32(w);
-    wr.U32(h);
-    DdiPutAddr(wr, reinterpret_cast<uintptr_t>(buffer));
-    m_words.insert(m_words.end(), rec.begin(), rec.end());
-    return *this;
-}
-
 uint32_t RecBuf::Run(uint32_t deviceId) const {
     return DxDdiExecute(deviceId, Bytes(), m_words.data());
 }
-
-uint32_t Run(const RecBuf& b) { return b.Run(1); }
 
 // ---- Fixture ------------------------------------------------------------------------------
 

@@ -25,21 +25,10 @@ bool pIs16(D3DFORMAT f) {
 }
 
 // A vertex shader object that only counts references.
-class CRecVertexShader : public IDirect3DVertexShader9 {
+class CRecVertexShader : public CRecCom<IDirect3DVertexShader9> {
 public:
-    virtual ~CRecVertexShader() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9**) override { return E_FAIL; }
     HRESULT STDMETHODCALLTYPE GetFunction(void*, UINT*) override { return E_FAIL; }
-
-private:
-    ULONG m_refs = 1;
 };
 
 class CRecDevice : public CRecDevice9Stubs {
@@ -480,78 +469,9 @@ const DdiCallbacks* RecCallbacks() {
 
 // ---- Records -----------------------------------------------------------------------------
 
-RecBuf& RecBuf::Op(uint32_t op, std::initializer_list<uint32_t> words,
-                   std::initializer_list<uintptr_t> ptrs) {
-    uint32_t size =
-        DdiRecordSize(static_cast<uint32_t>(words.size()), static_cast<uint32_t>(ptrs.size()));
-    std::vector<uint32_t> rec(size / 4);
-    ByteWriter w(rec.data(), size);
-    w.U32(size);
-    w.U32(op);
-    for (uint32_t v : words) w.U32(v);
-    for (uintptr_t p : ptrs) DdiPutAddr(w, p);
-    m_words.insert(m_words.end(), rec.begin(), rec.end());
-    return *this;
-}
-
-RecBuf& RecBuf::Raw(std::initializer_list<uint32_t> words) {
-    m_words.insert(m_words.end(), words.begin(), words.end());
-    return *this;
-}
-
-static uint32_t pBits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
-
-RecBuf& RecBuf::Fog(uint32_t color, float start, float end) {
-    return Op(DDI_OP_FOG, {color, pBits(start), pBits(end), 0});
-}
-
-RecBuf& RecBuf::Viewport(float l, float b, float r, float t, uint32_t apply) {
-    return Op(DDI_OP_VIEWPORT, {pBits(l), pBits(b), pBits(r), pBits(t), apply});
-}
-
-RecBuf& RecBuf::Create(uint32_t adapter) {
-    return Op(DDI_OP_CREATE_DEVICE, {adapter}, {reinterpret_cast<uintptr_t>(RecCallbacks())});
-}
-
-RecBuf& RecBuf::Query(uint32_t adapter, uint32_t capacity, char16_t* desc, uint32_t* flags,
-                      uint32_t* vidmem) {
-    return Op(DDI_OP_QUERY_ADAPTER, {adapter, capacity},
-              {reinterpret_cast<uintptr_t>(desc), reinterpret_cast<uintptr_t>(flags),
-               reinterpret_cast<uintptr_t>(vidmem)});
-}
-
-RecBuf& RecBuf::Mode(uint32_t adapter, uint32_t index, uint32_t* w, uint32_t* h, uint32_t* bits,
-                     uint32_t* refresh) {
-    return Op(DDI_OP_ENUM_MODE, {adapter, index},
-              {reinterpret_cast<uintptr_t>(w), reinterpret_cast<uintptr_t>(h),
-               reinterpret_cast<uintptr_t>(bits), reinterpret_cast<uintptr_t>(refresh)});
-}
-
-RecBuf& RecBuf::Read(DdiReadPixelsProc proc, uint32_t format, uint32_t w, uint32_t h,
-                     void* buffer) {
-    uint32_t size = kDdiSizeReadPixels;
-    std::vector<uint32_t> rec(size / 4);
-    ByteWriter wr(rec.data(), size);
-    wr.U32(size);
-    wr.U32(DDI_OP_READ_PIXELS);
-    DdiPutAddr(wr, reinterpret_cast<uintptr_t>(proc));
-    wr.U32(format);
-    wr.U32(w);
-    wr.U32(h);
-    DdiPutAddr(wr, reinterpret_cast<uintptr_t>(buffer));
-    m_words.insert(m_words.end(), rec.begin(), rec.end());
-    return *this;
-}
-
 uint32_t RecBuf::Run(uint32_t deviceId) const {
     return Dx9DdiEntry(deviceId, Bytes(), m_words.data());
 }
-
-uint32_t Run(const RecBuf& b) { return b.Run(1); }
 
 // ---- Fixture ------------------------------------------------------------------------------
 
@@ -616,12 +536,6 @@ CRecTexture::CRecTexture(uint32_t w, uint32_t h, uint32_t l, D3DFORMAT f)
     }
 }
 
-ULONG CRecTexture::Release() {
-    ULONG n = --m_refs;
-    if (n == 0) delete this;
-    return n;
-}
-
 HRESULT CRecTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** out) {
     *out = new CRecSurface(std::max<uint32_t>(width >> level, 1),
                            std::max<uint32_t>(height >> level, 1), format);
@@ -642,12 +556,6 @@ CRecCubeTexture::CRecCubeTexture(uint32_t e, uint32_t l, D3DFORMAT f)
             uint32_t side = std::max<uint32_t>(e >> i, 4);
             face.emplace_back(side * side, 0u);
         }
-}
-
-ULONG CRecCubeTexture::Release() {
-    ULONG n = --m_refs;
-    if (n == 0) delete this;
-    return n;
 }
 
 HRESULT CRecCubeTexture::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* r, const RECT*,
