@@ -3,8 +3,8 @@
 // writes command records (the records are the same for both back ends), the
 // stand-in for the engine's front end behind the callback table, and the
 // recording hooks' clock, sleeps and log. Each back end's recording fixture
-// defines RecBuf::Run (its command entry), Front(), RecCallbacks() and the
-// clock, sleep and log functions. No Direct3D header is included here.
+// defines only RecBuf::Run (its command entry). No Direct3D header is
+// included here.
 
 #include <cstdint>
 #include <cstring>
@@ -32,8 +32,8 @@ struct RecFront {
     }
     bool Has(uint32_t m, uint32_t id) const { return (valid[m] >> id) & 1; }
 };
-RecFront& Front();
-const DdiCallbacks* RecCallbacks();
+
+inline const DdiCallbacks* RecCallbacks();
 
 // ---- Record builders ------------------------------------------------------------------
 
@@ -113,9 +113,78 @@ private:
 // Runs one record list on device 1.
 inline uint32_t Run(const RecBuf& b) { return b.Run(1); }
 
-// The test clock (100-ns file time) and the sleeps the back end asked for.
-void RecSetFileTime(uint64_t t);
-std::vector<uint32_t>& RecSleeps();
+// ---- Front-end slots, log sink, clock and sleeps of the recording hooks ---------------
 
+inline RecFront& Front() {
+    static RecFront f;
+    return f;
+}
 // Lines written to the log since the fixture started.
-std::vector<std::string>& RecLogLines();
+inline std::vector<std::string>& RecLogLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+// The sleeps the back end asked for, and the test clock (100-ns file time).
+inline std::vector<uint32_t>& RecSleeps() {
+    static std::vector<uint32_t> sleeps;
+    return sleeps;
+}
+inline uint64_t& RecFileTime() {
+    static uint64_t t = 0;
+    return t;
+}
+// Tests set the clock through this.
+inline void RecSetFileTime(uint64_t t) { RecFileTime() = t; }
+
+// The callbacks the recording hooks and the front-end slots point at.
+namespace rec_detail {
+
+inline uint32_t fGetSetting(uint32_t, uint32_t id, uint32_t* value) {
+    RecFront& f = Front();
+    if (!f.Has(f.mode, id)) return 0;
+    *value = f.settings[f.mode][id];
+    return 1;
+}
+inline uint32_t fGetMode(uint32_t, uint32_t* mode) {
+    *mode = Front().mode;
+    return 1;
+}
+inline uintptr_t fParent(uint32_t) { return Front().parent; }
+inline const char* fName(uint32_t) { return Front().name ? Front().name : "Untitled"; }
+inline void fSetSetting(uint32_t, uint32_t mode, uint32_t id, uint32_t value, uint32_t) {
+    Front().Set(mode, id, value);
+}
+inline void fSelectMode(uint32_t, uint32_t mode, uint32_t) { Front().mode = mode; }
+inline void fNotifyReset(uint32_t) { ++Front().resets; }
+inline void fPerf(uint32_t counter, uint32_t amount) {
+    Front().counters.push_back({counter, amount});
+}
+
+inline void pLogSink(uint32_t, const char16_t* text) {
+    std::string s;
+    for (const char16_t* p = text; *p; ++p) s.push_back(static_cast<char>(*p));
+    RecLogLines().push_back(s);
+}
+
+inline uint64_t pFileTime() { return RecFileTime(); }
+
+inline void pSleep(uint32_t ms) { RecSleeps().push_back(ms); }
+}  // namespace rec_detail
+
+// The engine's callback table with the front-end slots filled in.
+inline const DdiCallbacks* RecCallbacks() {
+    using namespace rec_detail;
+    static DdiCallbacks cb = [] {
+        DdiCallbacks c{};
+        c.deviceGetSetting = fGetSetting;
+        c.deviceGetMode = fGetMode;
+        c.deviceGetParentWindow = fParent;
+        c.deviceGetName = fName;
+        c.deviceSetSetting = fSetSetting;
+        c.deviceSelectMode = fSelectMode;
+        c.deviceNotifyReset = fNotifyReset;
+        c.perfAddCounter = fPerf;
+        return c;
+    }();
+    return &cb;
+}

@@ -10,7 +10,6 @@
 namespace {
 
 UINT g_sdk = 0;
-uint64_t g_fileTime = 0;
 IDirect3DDevice8* g_device = nullptr;
 
 HRESULT pNext(std::deque<HRESULT>& q) {
@@ -454,49 +453,13 @@ public:
     }
 };
 
-// ---- Front-end slots ------------------------------------------------------------------
-
-uint32_t fGetSetting(uint32_t, uint32_t id, uint32_t* value) {
-    RecFront& f = Front();
-    if (!f.Has(f.mode, id)) return 0;
-    *value = f.settings[f.mode][id];
-    return 1;
-}
-uint32_t fGetMode(uint32_t, uint32_t* mode) {
-    *mode = Front().mode;
-    return 1;
-}
-uintptr_t fParent(uint32_t) { return Front().parent; }
-const char* fName(uint32_t) { return Front().name ? Front().name : "Untitled"; }
-void fSetSetting(uint32_t, uint32_t mode, uint32_t id, uint32_t value, uint32_t) {
-    Front().Set(mode, id, value);
-}
-void fSelectMode(uint32_t, uint32_t mode, uint32_t) { Front().mode = mode; }
-void fNotifyReset(uint32_t) { ++Front().resets; }
-void fPerf(uint32_t counter, uint32_t amount) { Front().counters.push_back({counter, amount}); }
-
-std::vector<std::string> g_logLines;
-
-void pLogSink(uint32_t, const char16_t* text) {
-    std::string s;
-    for (const char16_t* p = text; *p; ++p) s.push_back(static_cast<char>(*p));
-    g_logLines.push_back(s);
-}
-
-uint64_t pFileTime() { return g_fileTime; }
-
-std::vector<uint32_t> g_sleeps;
-void pSleep(uint32_t ms) { g_sleeps.push_back(ms); }
-
 }  // namespace
 
-std::vector<std::string>& RecLogLines() { return g_logLines; }
 bool RecLogged(const std::string& text) {
-    for (const std::string& l : g_logLines)
+    for (const std::string& l : RecLogLines())
         if (l.find(text) != std::string::npos) return true;
     return false;
 }
-std::vector<uint32_t>& RecSleeps() { return g_sleeps; }
 
 RecAdapter RecHardwareAdapter(uint32_t vendor, uint32_t device, uint64_t driver) {
     RecAdapter a;
@@ -585,27 +548,6 @@ HRESULT CRecSurface::LockRect(D3DLOCKED_RECT* locked, const RECT*, DWORD) {
     return S_OK;
 }
 
-RecFront& Front() {
-    static RecFront f;
-    return f;
-}
-
-const DdiCallbacks* RecCallbacks() {
-    static DdiCallbacks cb = [] {
-        DdiCallbacks c{};
-        c.deviceGetSetting = fGetSetting;
-        c.deviceGetMode = fGetMode;
-        c.deviceGetParentWindow = fParent;
-        c.deviceGetName = fName;
-        c.deviceSetSetting = fSetSetting;
-        c.deviceSelectMode = fSelectMode;
-        c.deviceNotifyReset = fNotifyReset;
-        c.perfAddCounter = fPerf;
-        return c;
-    }();
-    return &cb;
-}
-
 // ---- Records -----------------------------------------------------------------------------
 
 uint32_t RecBuf::Run(uint32_t deviceId) const {
@@ -620,16 +562,16 @@ void DxTest::SetUp() {
     RecCalls() = RecLog{};
     RecTextureCreates().clear();
     Front() = RecFront{};
-    g_logLines.clear();
-    g_fileTime = 0;
-    g_sleeps.clear();
-    LogAddSink(pLogSink);
+    RecLogLines().clear();
+    RecSetFileTime(0);
+    RecSleeps().clear();
+    LogAddSink(rec_detail::pLogSink);
     m_hooks = DxHooks{};
     m_hooks.create = RecDirect3DCreate8;
     m_hooks.videoMemory = [] { return uint64_t(256) << 20; };
     m_hooks.osVersion = [] { return uint32_t(0x1db10106); };  // Windows 6.1
-    m_hooks.fileTime = pFileTime;
-    m_hooks.sleep = pSleep;
+    m_hooks.fileTime = rec_detail::pFileTime;
+    m_hooks.sleep = rec_detail::pSleep;
     DxSetHooks(&m_hooks);
 }
 
@@ -638,7 +580,7 @@ void DxTest::TearDown() {
         if (DxDdiGetDevice(id)) Destroy(id);
     Pump();
     DxShutdown();
-    LogRemoveSink(pLogSink);
+    LogRemoveSink(rec_detail::pLogSink);
     OsInputQueueReset();
 }
 
@@ -662,8 +604,6 @@ void DxTest::Pump() {
         DispatchMessageW(&msg);
     }
 }
-
-void RecSetFileTime(uint64_t t) { g_fileTime = t; }
 
 CRecTexture::CRecTexture(uint32_t w, uint32_t h, uint32_t l, D3DFORMAT f)
     : width(w), height(h), levels(l), format(f) {
