@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DxDrawFixture.h"
+#include "Engine/graphics/GrDxReadBack.h"
 
 namespace {
 
@@ -19,16 +20,9 @@ protected:
     DdiCallbacks m_cb{};
 };
 
-std::vector<uint32_t> g_pixels;
-
-void Keep(void*, uint32_t, const uint32_t dstSize[2], const void* src, uint32_t,
-          const uint32_t srcSize[2], uint32_t pitch) {
-    g_pixels.clear();
-    if (src == nullptr) return;
-    for (uint32_t y = 0; y < dstSize[1] && y < srcSize[1]; ++y)
-        for (uint32_t x = 0; x < dstSize[0] && x < srcSize[0]; ++x)
-            g_pixels.push_back(static_cast<const uint32_t*>(src)[y * (pitch / 4) + x]);
-}
+RecReadBack g_readBack;
+std::vector<uint32_t>& g_pixels = g_readBack.pixels;
+const DdiReadPixelsProc Keep = RecKeep<&g_readBack>;
 
 struct Vertex {
     float x, y, z;

@@ -10,7 +10,6 @@
 namespace {
 
 UINT g_sdk = 0;
-uint64_t g_fileTime = 0;
 IDirect3DDevice8* g_device = nullptr;
 
 HRESULT pNext(std::deque<HRESULT>& q) {
@@ -454,49 +453,13 @@ public:
     }
 };
 
-// ---- Front-end slots ------------------------------------------------------------------
-
-uint32_t fGetSetting(uint32_t, uint32_t id, uint32_t* value) {
-    RecFront& f = Front();
-    if (!f.Has(f.mode, id)) return 0;
-    *value = f.settings[f.mode][id];
-    return 1;
-}
-uint32_t fGetMode(uint32_t, uint32_t* mode) {
-    *mode = Front().mode;
-    return 1;
-}
-uintptr_t fParent(uint32_t) { return Front().parent; }
-const char* fName(uint32_t) { return Front().name ? Front().name : "Untitled"; }
-void fSetSetting(uint32_t, uint32_t mode, uint32_t id, uint32_t value, uint32_t) {
-    Front().Set(mode, id, value);
-}
-void fSelectMode(uint32_t, uint32_t mode, uint32_t) { Front().mode = mode; }
-void fNotifyReset(uint32_t) { ++Front().resets; }
-void fPerf(uint32_t counter, uint32_t amount) { Front().counters.push_back({counter, amount}); }
-
-std::vector<std::string> g_logLines;
-
-void pLogSink(uint32_t, const char16_t* text) {
-    std::string s;
-    for (const char16_t* p = text; *p; ++p) s.push_back(static_cast<char>(*p));
-    g_logLines.push_back(s);
-}
-
-uint64_t pFileTime() { return g_fileTime; }
-
-std::vector<uint32_t> g_sleeps;
-void pSleep(uint32_t ms) { g_sleeps.push_back(ms); }
-
 }  // namespace
 
-std::vector<std::string>& RecLogLines() { return g_logLines; }
 bool RecLogged(const std::string& text) {
-    for (const std::string& l : g_logLines)
+    for (const std::string& l : RecLogLines())
         if (l.find(text) != std::string::npos) return true;
     return false;
 }
-std::vector<uint32_t>& RecSleeps() { return g_sleeps; }
 
 RecAdapter RecHardwareAdapter(uint32_t vendor, uint32_t device, uint64_t driver) {
     RecAdapter a;
@@ -585,105 +548,11 @@ HRESULT CRecSurface::LockRect(D3DLOCKED_RECT* locked, const RECT*, DWORD) {
     return S_OK;
 }
 
-RecFront& Front() {
-    static RecFront f;
-    return f;
-}
-
-const DdiCallbacks* RecCallbacks() {
-    static DdiCallbacks cb = [] {
-        DdiCallbacks c{};
-        c.deviceGetSetting = fGetSetting;
-        c.deviceGetMode = fGetMode;
-        c.deviceGetParentWindow = fParent;
-        c.deviceGetName = fName;
-        c.deviceSetSetting = fSetSetting;
-        c.deviceSelectMode = fSelectMode;
-        c.deviceNotifyReset = fNotifyReset;
-        c.perfAddCounter = fPerf;
-        return c;
-    }();
-    return &cb;
-}
-
 // ---- Records -----------------------------------------------------------------------------
-
-RecBuf& RecBuf::Op(uint32_t op, std::initializer_list<uint32_t> words,
-                   std::initializer_list<uintptr_t> ptrs) {
-    uint32_t size =
-        DdiRecordSize(static_cast<uint32_t>(words.size()), static_cast<uint32_t>(ptrs.size()));
-    std::vector<uint32_t> rec(size / 4);
-    ByteWriter w(rec.data(), size);
-    w.U32(size);
-    w.U32(op);
-    for (uint32_t v : words) w.U32(v);
-    for (uintptr_t p : ptrs) DdiPutAddr(w, p);
-    m_words.insert(m_words.end(), rec.begin(), rec.end());
-    return *this;
-}
-
-RecBuf& RecBuf::Raw(std::initializer_list<uint32_t> words) {
-    m_words.insert(m_words.end(), words.begin(), words.end());
-    return *this;
-}
-
-uint32_t RecBits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
-
-RecBuf& RecBuf::Fog(uint32_t color, float start, float end) {
-    return Op(DDI_OP_FOG, {color, RecBits(start), RecBits(end), 0});
-}
-
-RecBuf& RecBuf::FogHeight(float low, float high, uint32_t apply) {
-    return Op(DDI_OP_FOG_HEIGHT, {RecBits(low), RecBits(high), apply});
-}
-
-RecBuf& RecBuf::Viewport(float l, float b, float r, float t, uint32_t apply) {
-    return Op(DDI_OP_VIEWPORT, {RecBits(l), RecBits(b), RecBits(r), RecBits(t), apply});
-}
-
-RecBuf& RecBuf::Create(uint32_t adapter) {
-    return Op(DDI_OP_CREATE_DEVICE, {adapter}, {reinterpret_cast<uintptr_t>(RecCallbacks())});
-}
-
-RecBuf& RecBuf::Query(uint32_t adapter, uint32_t capacity, char16_t* desc, uint32_t* flags,
-                      uint32_t* vidmem) {
-    return Op(DDI_OP_QUERY_ADAPTER, {adapter, capacity},
-              {reinterpret_cast<uintptr_t>(desc), reinterpret_cast<uintptr_t>(flags),
-               reinterpret_cast<uintptr_t>(vidmem)});
-}
-
-RecBuf& RecBuf::Mode(uint32_t adapter, uint32_t index, uint32_t* w, uint32_t* h, uint32_t* bits,
-                     uint32_t* refresh) {
-    return Op(DDI_OP_ENUM_MODE, {adapter, index},
-              {reinterpret_cast<uintptr_t>(w), reinterpret_cast<uintptr_t>(h),
-               reinterpret_cast<uintptr_t>(bits), reinterpret_cast<uintptr_t>(refresh)});
-}
-
-RecBuf& RecBuf::Read(DdiReadPixelsProc proc, uint32_t format, uint32_t w, uint32_t h,
-                     void* buffer) {
-    uint32_t size = kDdiSizeReadPixels;
-    std::vector<uint32_t> rec(size / 4);
-    ByteWriter wr(rec.data(), size);
-    wr.U32(size);
-    wr.U32(DDI_OP_READ_PIXELS);
-    DdiPutAddr(wr, reinterpret_cast<uintptr_t>(proc));
-    wr.U32(format);
-    wr.U32(w);
-    wr.U32(h);
-    DdiPutAddr(wr, reinterpret_cast<uintptr_t>(buffer));
-    m_words.insert(m_words.end(), rec.begin(), rec.end());
-    return *this;
-}
 
 uint32_t RecBuf::Run(uint32_t deviceId) const {
     return DxDdiExecute(deviceId, Bytes(), m_words.data());
 }
-
-uint32_t Run(const RecBuf& b) { return b.Run(1); }
 
 // ---- Fixture ------------------------------------------------------------------------------
 
@@ -693,16 +562,16 @@ void DxTest::SetUp() {
     RecCalls() = RecLog{};
     RecTextureCreates().clear();
     Front() = RecFront{};
-    g_logLines.clear();
-    g_fileTime = 0;
-    g_sleeps.clear();
-    LogAddSink(pLogSink);
+    RecLogLines().clear();
+    RecSetFileTime(0);
+    RecSleeps().clear();
+    LogAddSink(rec_detail::pLogSink);
     m_hooks = DxHooks{};
     m_hooks.create = RecDirect3DCreate8;
     m_hooks.videoMemory = [] { return uint64_t(256) << 20; };
     m_hooks.osVersion = [] { return uint32_t(0x1db10106); };  // Windows 6.1
-    m_hooks.fileTime = pFileTime;
-    m_hooks.sleep = pSleep;
+    m_hooks.fileTime = rec_detail::pFileTime;
+    m_hooks.sleep = rec_detail::pSleep;
     DxSetHooks(&m_hooks);
 }
 
@@ -711,7 +580,7 @@ void DxTest::TearDown() {
         if (DxDdiGetDevice(id)) Destroy(id);
     Pump();
     DxShutdown();
-    LogRemoveSink(pLogSink);
+    LogRemoveSink(rec_detail::pLogSink);
     OsInputQueueReset();
 }
 
@@ -735,8 +604,6 @@ void DxTest::Pump() {
         DispatchMessageW(&msg);
     }
 }
-
-void RecSetFileTime(uint64_t t) { g_fileTime = t; }
 
 CRecTexture::CRecTexture(uint32_t w, uint32_t h, uint32_t l, D3DFORMAT f)
     : width(w), height(h), levels(l), format(f) {

@@ -6,7 +6,7 @@
 // creations, a fault inside a draw). Surfaces hold real pixels: a clear fills
 // the back buffer and CopyRects copies it. Also a small stand-in for the
 // engine's front end (the display settings behind callback slots 3 to 9) and
-// record builders.
+// record builders, shared with the Direct3D 9 tests.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "Engine/graphics/Dx8/DxDdi.h"
 #include "Engine/graphics/Dx8/DxDev.h"
 #include "Engine/graphics/GrDdi.h"
+#include "Engine/graphics/GrDxRec.h"
 
 struct RecAdapter {
     D3DCAPS8 caps{};
@@ -294,61 +295,6 @@ struct RecTextureCreate {
 // Every CreateTexture and CreateCubeTexture call (a cube's height is its edge).
 std::vector<RecTextureCreate>& RecTextureCreates();
 
-// ---- Front-end stand-in ---------------------------------------------------------------
-
-struct RecFront {
-    uint32_t settings[3][24] = {};
-    uint32_t valid[3] = {};
-    uint32_t mode = 2;
-    const char* name = nullptr;
-    uint32_t resets = 0;
-    std::vector<std::pair<uint32_t, uint32_t>> counters;  // slot 20
-    uintptr_t parent = 0;
-    void Set(uint32_t m, uint32_t id, uint32_t v) {
-        settings[m][id] = v;
-        valid[m] |= 1u << id;
-    }
-    bool Has(uint32_t m, uint32_t id) const { return (valid[m] >> id) & 1; }
-};
-RecFront& Front();
-const DdiCallbacks* RecCallbacks();
-
-// ---- Record builders ------------------------------------------------------------------
-
-class RecBuf {
-public:
-    RecBuf& Op(uint32_t op, std::initializer_list<uint32_t> words = {},
-               std::initializer_list<uintptr_t> ptrs = {});
-    RecBuf& Raw(std::initializer_list<uint32_t> words);
-    RecBuf& Fog(uint32_t color, float start, float end);
-    RecBuf& FogHeight(float low, float high, uint32_t apply);
-    RecBuf& Viewport(float l, float b, float r, float t, uint32_t apply);
-    RecBuf& Create(uint32_t adapter);
-    RecBuf& Query(uint32_t adapter, uint32_t capacity, char16_t* desc, uint32_t* flags,
-                  uint32_t* vidmem);
-    RecBuf& Mode(uint32_t adapter, uint32_t index, uint32_t* w, uint32_t* h, uint32_t* bits,
-                 uint32_t* refresh);
-    RecBuf& Read(DdiReadPixelsProc proc, uint32_t format, uint32_t w, uint32_t h, void* buffer);
-    uint32_t Run(uint32_t deviceId = 1) const;
-    uint32_t Bytes() const { return static_cast<uint32_t>(m_words.size() * 4); }
-    const uint32_t* Data() const { return m_words.data(); }
-
-private:
-    std::vector<uint32_t> m_words;
-};
-
-// Runs one record list on device 1.
-uint32_t Run(const RecBuf& b);
-
-// The bits of a float, for records.
-uint32_t RecBits(float f);
-
-// The test clock (100-ns file time) and the sleeps the back end asked for.
-void RecSetFileTime(uint64_t t);
-std::vector<uint32_t>& RecSleeps();
-
-// Lines written to the log since the fixture started.
-std::vector<std::string>& RecLogLines();
 // Whether a logged line contains the text.
 bool RecLogged(const std::string& text);
 

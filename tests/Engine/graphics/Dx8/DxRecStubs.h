@@ -6,16 +6,10 @@
 
 #include <d3d8.h>
 
-class CRecD3D8Stubs : public IDirect3D8 {
+#include "Engine/graphics/GrDxRecCom.h"
+
+class CRecD3D8Stubs : public CRecCom<IDirect3D8> {
 public:
-    virtual ~CRecD3D8Stubs() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT STDMETHODCALLTYPE RegisterSoftwareDevice(void* pInitializeFunction) override {
         return S_OK;
     }
@@ -65,22 +59,10 @@ public:
                  struct IDirect3DDevice8** ppReturnedDeviceInterface) override {
         return S_OK;
     }
-    ULONG Refs() const { return m_refs; }
-
-protected:
-    ULONG m_refs = 1;
 };
 
-class CRecDevice8Stubs : public IDirect3DDevice8 {
+class CRecDevice8Stubs : public CRecCom<IDirect3DDevice8> {
 public:
-    virtual ~CRecDevice8Stubs() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override { return S_OK; }
     UINT STDMETHODCALLTYPE GetAvailableTextureMem() override { return {}; }
     HRESULT STDMETHODCALLTYPE ResourceManagerDiscardBytes(DWORD Bytes) override { return S_OK; }
@@ -356,22 +338,10 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE DeletePatch(UINT Handle) override { return S_OK; }
-    ULONG Refs() const { return m_refs; }
-
-protected:
-    ULONG m_refs = 1;
 };
 
-class CRecSurface8Stubs : public IDirect3DSurface8 {
+class CRecSurface8Stubs : public CRecCom<IDirect3DSurface8> {
 public:
-    virtual ~CRecSurface8Stubs() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT STDMETHODCALLTYPE GetDevice(struct IDirect3DDevice8** ppDevice) override {
         return S_OK;
     }
@@ -393,22 +363,10 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE UnlockRect() override { return S_OK; }
-    ULONG Refs() const { return m_refs; }
-
-protected:
-    ULONG m_refs = 1;
 };
 
-class CRecTexture8Stubs : public IDirect3DTexture8 {
+class CRecTexture8Stubs : public CRecCom<IDirect3DTexture8> {
 public:
-    virtual ~CRecTexture8Stubs() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT STDMETHODCALLTYPE GetDevice(struct IDirect3DDevice8** ppDevice) override {
         return S_OK;
     }
@@ -441,22 +399,10 @@ public:
     }
     HRESULT STDMETHODCALLTYPE UnlockRect(UINT Level) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE AddDirtyRect(const RECT* dirty_rect) override { return S_OK; }
-    ULONG Refs() const { return m_refs; }
-
-protected:
-    ULONG m_refs = 1;
 };
 
-class CRecCubeTexture8Stubs : public IDirect3DCubeTexture8 {
+class CRecCubeTexture8Stubs : public CRecCom<IDirect3DCubeTexture8> {
 public:
-    virtual ~CRecCubeTexture8Stubs() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT STDMETHODCALLTYPE GetDevice(struct IDirect3DDevice8** ppDevice) override {
         return S_OK;
     }
@@ -494,22 +440,12 @@ public:
     HRESULT STDMETHODCALLTYPE AddDirtyRect(D3DCUBEMAP_FACES face, const RECT* dirty_rect) override {
         return S_OK;
     }
-    ULONG Refs() const { return m_refs; }
-
-protected:
-    ULONG m_refs = 1;
 };
 
-class CRecVertexBuffer8Stubs : public IDirect3DVertexBuffer8 {
+// Vertex and index buffers differ only in their interface and description.
+template <class Interface, class Desc>
+class CRecBuffer8Stubs : public CRecCom<Interface> {
 public:
-    virtual ~CRecVertexBuffer8Stubs() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT STDMETHODCALLTYPE GetDevice(struct IDirect3DDevice8** ppDevice) override {
         return S_OK;
     }
@@ -531,47 +467,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Unlock() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override { return S_OK; }
-    ULONG Refs() const { return m_refs; }
-
-protected:
-    ULONG m_refs = 1;
+    HRESULT STDMETHODCALLTYPE GetDesc(Desc* pDesc) override { return S_OK; }
 };
-
-class CRecIndexBuffer8Stubs : public IDirect3DIndexBuffer8 {
-public:
-    virtual ~CRecIndexBuffer8Stubs() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
-    HRESULT STDMETHODCALLTYPE GetDevice(struct IDirect3DDevice8** ppDevice) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID refguid, const void* data, DWORD data_size,
-                                             DWORD flags) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID refguid, void* pData,
-                                             DWORD* pSizeOfData) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID refguid) override { return S_OK; }
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD PriorityNew) override { return {}; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return {}; }
-    void STDMETHODCALLTYPE PreLoad() override {}
-    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return {}; }
-    HRESULT STDMETHODCALLTYPE Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData,
-                                   DWORD Flags) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Unlock() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetDesc(D3DINDEXBUFFER_DESC* pDesc) override { return S_OK; }
-    ULONG Refs() const { return m_refs; }
-
-protected:
-    ULONG m_refs = 1;
-};
+using CRecVertexBuffer8Stubs = CRecBuffer8Stubs<IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC>;
+using CRecIndexBuffer8Stubs = CRecBuffer8Stubs<IDirect3DIndexBuffer8, D3DINDEXBUFFER_DESC>;

@@ -3,8 +3,6 @@
 // written out by hand from the building rules and assembled by Wine's D3DX
 // assembler ("d3dx9_43.dll", whose vs_1_1 tokens are those Direct3D 8 takes).
 
-#include <d3dx9shader.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "DxTestAsm.h"
+#include "Engine/graphics/GrDxAssemble.h"
 #include "Engine/graphics/Dx8/DxShadAsm.h"
-#include "platform/OsDll.h"
 
 namespace {
 
@@ -46,30 +44,11 @@ Built Build(const DxShadKey& key, uint32_t texCoords = 0, uint32_t flags = 0) {
     return b;
 }
 
-using AssembleProc = HRESULT(WINAPI*)(const char*, UINT, const D3DXMACRO*, ID3DXInclude*, DWORD,
-                                      ID3DXBuffer**, ID3DXBuffer**);
-
 }  // namespace
 
 std::vector<uint32_t> DxTestAssemble(const std::string& source) {
-    static HOsDll lib = OsDllLoad("d3dx9_43.dll");
-    static auto assemble = OsDllProc<AssembleProc>(lib, "D3DXAssembleShader");
-    EXPECT_NE(assemble, nullptr) << "d3dx9_43.dll is not available";
-    if (!assemble) return {};
-    ID3DXBuffer* code = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    HRESULT hr = assemble(source.c_str(), static_cast<UINT>(source.size()), nullptr, nullptr, 0,
-                          &code, &errors);
-    std::string message;
-    if (errors) {
-        message.assign(static_cast<const char*>(errors->GetBufferPointer()),
-                       errors->GetBufferSize());
-        errors->Release();
-    }
-    EXPECT_EQ(hr, S_OK) << message << "\n" << source;
-    if (FAILED(hr) || !code) return {};
-    const uint32_t* p = static_cast<const uint32_t*>(code->GetBufferPointer());
-    const uint32_t n = code->GetBufferSize() / 4;
+    const std::vector<uint32_t> p = RecAssemble(source);
+    const uint32_t n = static_cast<uint32_t>(p.size());
     std::vector<uint32_t> out;
     for (uint32_t i = 0; i < n; ++i) {
         if (i > 0 && (p[i] & 0xFFFF) == 0xFFFE) {
@@ -80,7 +59,6 @@ std::vector<uint32_t> DxTestAssemble(const std::string& source) {
         // builder writes oFog.x (the hand-encoded program checks that token).
         out.push_back(p[i] == 0xC00F0001u ? 0xC0010001u : p[i]);
     }
-    code->Release();
     return out;
 }
 

@@ -4,6 +4,7 @@
 // mode only: the virtual display cannot switch display modes.
 
 #include "DxRec.h"
+#include "Engine/graphics/GrDxReadBack.h"
 
 namespace {
 
@@ -16,18 +17,10 @@ protected:
     }
 };
 
-std::vector<uint32_t> g_pixels;
-uint32_t g_srcFormat = 99;
-
-void Keep(void*, uint32_t, const uint32_t dstSize[2], const void* src, uint32_t srcFormat,
-          const uint32_t srcSize[2], uint32_t pitch) {
-    g_srcFormat = srcFormat;
-    g_pixels.clear();
-    if (src == nullptr) return;
-    for (uint32_t y = 0; y < dstSize[1] && y < srcSize[1]; ++y)
-        for (uint32_t x = 0; x < dstSize[0] && x < srcSize[0]; ++x)
-            g_pixels.push_back(static_cast<const uint32_t*>(src)[y * (pitch / 4) + x]);
-}
+RecReadBack g_readBack;
+std::vector<uint32_t>& g_pixels = g_readBack.pixels;
+uint32_t& g_srcFormat = g_readBack.srcFormat;
+const DdiReadPixelsProc Keep = RecKeep<&g_readBack>;
 
 TEST_F(DxWineTest, RecordsCreateClearReadBackAndPresent) {
     char16_t desc[64] = {};

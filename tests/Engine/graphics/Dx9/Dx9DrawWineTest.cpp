@@ -9,6 +9,7 @@
 #include "Dx9Rec.h"
 #include "Engine/graphics/Dx9/Dx9Draw.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
+#include "Engine/graphics/GrDxReadBack.h"
 #include "Engine/graphics/GrFvf.h"
 #include "Engine/graphics/GrTrans.h"
 
@@ -153,16 +154,9 @@ void SkinConvert(void* dst, uint32_t dstFvf, const void* src, uint32_t srcFvf, u
     }
 }
 
-std::vector<uint32_t> g_pixels;
-
-void Keep(void*, uint32_t, const uint32_t dstSize[2], const void* src, uint32_t,
-          const uint32_t srcSize[2], uint32_t pitch) {
-    g_pixels.clear();
-    if (src == nullptr) return;
-    for (uint32_t y = 0; y < dstSize[1] && y < srcSize[1]; ++y)
-        for (uint32_t x = 0; x < dstSize[0] && x < srcSize[0]; ++x)
-            g_pixels.push_back(static_cast<const uint32_t*>(src)[y * (pitch / 4) + x]);
-}
+RecReadBack g_readBack;
+std::vector<uint32_t>& g_pixels = g_readBack.pixels;
+const DdiReadPixelsProc Keep = RecKeep<&g_readBack>;
 
 class Dx9DrawWineTest : public Dx9Test {
 protected:

@@ -9,58 +9,23 @@
 
 #include "Dx9Rec.h"
 #include "Engine/graphics/Dx9/Dx9Overlay.h"
+#include "Engine/graphics/GrDxOverlayEngine.h"
+#include "Engine/graphics/GrDxReadBack.h"
 #include "Engine/graphics/GrPerfHud.h"
 
 namespace {
 
-constexpr uint32_t kGraph = 5;
-const char16_t* const kSeries[2] = {u"Frame", u"Smooth"};
-const uint32_t kColours[2] = {0xFFFF0000u, 0xFF00FF00u};
-const char16_t* const kToggles[1] = {u"Fog"};
-
-struct Engine {
-    uint32_t seriesCount = 2;
-    std::vector<std::pair<uint32_t, uint32_t>> resident;  // (type, id)
-    std::vector<std::pair<uint32_t, uint32_t>> masks;     // (graph, mask)
-};
-Engine g_engine;
-
-void fInfo(uint32_t id, const char16_t** title, uint32_t* seriesCount,
-           const char16_t* const** names, const uint32_t** colours, float range[2],
-           uint32_t* toggleCount, const char16_t* const** toggles, uint32_t* mask) {
-    *seriesCount = id == kGraph ? g_engine.seriesCount : 0;
-    *toggleCount = id == kGraph ? 1 : 0;
-    if (id != kGraph) return;
-    *title = u"Frame Time (ms)";
-    *names = kSeries;
-    *colours = kColours;
-    range[0] = 0;
-    range[1] = 100;
-    *toggles = kToggles;
-    *mask = 0;
-}
-void fResident(uint32_t, uint32_t type, uint32_t id) { g_engine.resident.push_back({type, id}); }
-void fMask(uint32_t graph, uint32_t mask) { g_engine.masks.push_back({graph, mask}); }
-
-std::vector<uint32_t> g_pixels;
-uint32_t g_width = 0;
-
-void Keep(void*, uint32_t, const uint32_t dstSize[2], const void* src, uint32_t,
-          const uint32_t srcSize[2], uint32_t pitch) {
-    g_pixels.clear();
-    g_width = dstSize[0];
-    if (src == nullptr) return;
-    for (uint32_t y = 0; y < dstSize[1] && y < srcSize[1]; ++y)
-        for (uint32_t x = 0; x < dstSize[0] && x < srcSize[0]; ++x)
-            g_pixels.push_back(static_cast<const uint32_t*>(src)[y * (pitch / 4) + x] & 0xFFFFFFu);
-}
+RecReadBack g_readBack{{}, 99, 0, 0xFFFFFFu};  // colours only
+std::vector<uint32_t>& g_pixels = g_readBack.pixels;
+uint32_t& g_width = g_readBack.width;
+const DdiReadPixelsProc Keep = RecKeep<&g_readBack>;
 
 class Dx9OverlayWineTest : public Dx9Test {
 protected:
     void SetUp() override {
         Dx9Test::SetUp();
         Dx9SetHooks(nullptr);  // the system's Direct3D
-        g_engine = Engine{};
+        g_engine = RecOverlayEngine{};
     }
     // A real device with the engine callbacks of this test.
     Dx9Device* Open(uint32_t w, uint32_t h, uint32_t mode = DX9_MODE_WINDOWED) {

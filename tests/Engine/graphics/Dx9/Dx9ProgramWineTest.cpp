@@ -4,8 +4,6 @@
 // the material constant it binds is loaded where the binding says, and a
 // triangle over the whole target reads back in that colour.
 
-#include <d3dx9shader.h>
-
 #include <cstring>
 #include <string>
 
@@ -14,30 +12,13 @@
 #include "Engine/graphics/Dx9/Dx9Program.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9ShaderBinary.h"
+#include "Engine/graphics/GrDxAssemble.h"
+#include "Engine/graphics/GrDxReadBack.h"
 #include "platform/OsDll.h"
 
 namespace {
 
-using AssembleProc = HRESULT(WINAPI*)(const char*, UINT, const D3DXMACRO*, ID3DXInclude*, DWORD,
-                                      ID3DXBuffer**, ID3DXBuffer**);
-
-std::vector<uint32_t> Assemble(const std::string& source) {
-    static HOsDll lib = OsDllLoad("d3dx9_43.dll");
-    static auto assemble = OsDllProc<AssembleProc>(lib, "D3DXAssembleShader");
-    EXPECT_NE(assemble, nullptr) << "d3dx9_43.dll is not available";
-    if (!assemble) return {};
-    ID3DXBuffer* code = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    HRESULT hr = assemble(source.c_str(), static_cast<UINT>(source.size()), nullptr, nullptr, 0,
-                          &code, &errors);
-    if (errors) errors->Release();
-    EXPECT_EQ(hr, S_OK) << source;
-    if (FAILED(hr) || !code) return {};
-    const auto* p = static_cast<const uint32_t*>(code->GetBufferPointer());
-    std::vector<uint32_t> out(p, p + code->GetBufferSize() / 4);
-    code->Release();
-    return out;
-}
+std::vector<uint32_t> Assemble(const std::string& source) { return RecAssemble(source); }
 
 std::vector<uint8_t> g_chunk;
 std::vector<std::string> g_names;
@@ -56,15 +37,9 @@ uint32_t eConstRegister(const char* name, uint32_t) {
     return uint32_t(g_names.size() - 1);
 }
 
-std::vector<uint32_t> g_pixels;
-void Keep(void*, uint32_t, const uint32_t dstSize[2], const void* src, uint32_t,
-          const uint32_t srcSize[2], uint32_t pitch) {
-    g_pixels.clear();
-    if (src == nullptr) return;
-    for (uint32_t y = 0; y < dstSize[1] && y < srcSize[1]; ++y)
-        for (uint32_t x = 0; x < dstSize[0] && x < srcSize[0]; ++x)
-            g_pixels.push_back(static_cast<const uint32_t*>(src)[y * (pitch / 4) + x]);
-}
+RecReadBack g_readBack;
+std::vector<uint32_t>& g_pixels = g_readBack.pixels;
+const DdiReadPixelsProc Keep = RecKeep<&g_readBack>;
 
 class Dx9ProgramWineTest : public Dx9Test {
 protected:

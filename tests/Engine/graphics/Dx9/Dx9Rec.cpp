@@ -10,7 +10,6 @@
 namespace {
 
 UINT g_sdk = 0;
-uint64_t g_fileTime = 0;
 
 HRESULT pNext(std::deque<HRESULT>& q) {
     if (q.empty()) return S_OK;
@@ -25,21 +24,10 @@ bool pIs16(D3DFORMAT f) {
 }
 
 // A vertex shader object that only counts references.
-class CRecVertexShader : public IDirect3DVertexShader9 {
+class CRecVertexShader : public CRecCom<IDirect3DVertexShader9> {
 public:
-    virtual ~CRecVertexShader() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9**) override { return E_FAIL; }
     HRESULT STDMETHODCALLTYPE GetFunction(void*, UINT*) override { return E_FAIL; }
-
-private:
-    ULONG m_refs = 1;
 };
 
 class CRecDevice : public CRecDevice9Stubs {
@@ -341,44 +329,7 @@ public:
     }
 };
 
-// ---- Front-end slots ------------------------------------------------------------------
-
-uint32_t fGetSetting(uint32_t, uint32_t id, uint32_t* value) {
-    RecFront& f = Front();
-    if (!f.Has(f.mode, id)) return 0;
-    *value = f.settings[f.mode][id];
-    return 1;
-}
-uint32_t fGetMode(uint32_t, uint32_t* mode) {
-    *mode = Front().mode;
-    return 1;
-}
-uintptr_t fParent(uint32_t) { return Front().parent; }
-const char* fName(uint32_t) { return Front().name ? Front().name : "Untitled"; }
-void fSetSetting(uint32_t, uint32_t mode, uint32_t id, uint32_t value, uint32_t) {
-    Front().Set(mode, id, value);
-}
-void fSelectMode(uint32_t, uint32_t mode, uint32_t) { Front().mode = mode; }
-void fNotifyReset(uint32_t) { ++Front().resets; }
-void fPerf(uint32_t counter, uint32_t amount) { Front().counters.push_back({counter, amount}); }
-
-std::vector<std::string> g_logLines;
-
-void pLogSink(uint32_t, const char16_t* text) {
-    std::string s;
-    for (const char16_t* p = text; *p; ++p) s.push_back(static_cast<char>(*p));
-    g_logLines.push_back(s);
-}
-
-uint64_t pFileTime() { return g_fileTime; }
-
-std::vector<uint32_t> g_sleeps;
-void pSleep(uint32_t ms) { g_sleeps.push_back(ms); }
-
 }  // namespace
-
-std::vector<std::string>& RecLogLines() { return g_logLines; }
-std::vector<uint32_t>& RecSleeps() { return g_sleeps; }
 
 RecAdapter RecHardwareAdapter(uint32_t vendor, uint32_t device, uint64_t driver) {
     RecAdapter a;
@@ -457,101 +408,11 @@ HRESULT CRecSurface::LockRect(D3DLOCKED_RECT* locked, const RECT*, DWORD) {
     return S_OK;
 }
 
-RecFront& Front() {
-    static RecFront f;
-    return f;
-}
-
-const DdiCallbacks* RecCallbacks() {
-    static DdiCallbacks cb = [] {
-        DdiCallbacks c{};
-        c.deviceGetSetting = fGetSetting;
-        c.deviceGetMode = fGetMode;
-        c.deviceGetParentWindow = fParent;
-        c.deviceGetName = fName;
-        c.deviceSetSetting = fSetSetting;
-        c.deviceSelectMode = fSelectMode;
-        c.deviceNotifyReset = fNotifyReset;
-        c.perfAddCounter = fPerf;
-        return c;
-    }();
-    return &cb;
-}
-
 // ---- Records -----------------------------------------------------------------------------
-
-RecBuf& RecBuf::Op(uint32_t op, std::initializer_list<uint32_t> words,
-                   std::initializer_list<uintptr_t> ptrs) {
-    uint32_t size =
-        DdiRecordSize(static_cast<uint32_t>(words.size()), static_cast<uint32_t>(ptrs.size()));
-    std::vector<uint32_t> rec(size / 4);
-    ByteWriter w(rec.data(), size);
-    w.U32(size);
-    w.U32(op);
-    for (uint32_t v : words) w.U32(v);
-    for (uintptr_t p : ptrs) DdiPutAddr(w, p);
-    m_words.insert(m_words.end(), rec.begin(), rec.end());
-    return *this;
-}
-
-RecBuf& RecBuf::Raw(std::initializer_list<uint32_t> words) {
-    m_words.insert(m_words.end(), words.begin(), words.end());
-    return *this;
-}
-
-static uint32_t pBits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
-
-RecBuf& RecBuf::Fog(uint32_t color, float start, float end) {
-    return Op(DDI_OP_FOG, {color, pBits(start), pBits(end), 0});
-}
-
-RecBuf& RecBuf::Viewport(float l, float b, float r, float t, uint32_t apply) {
-    return Op(DDI_OP_VIEWPORT, {pBits(l), pBits(b), pBits(r), pBits(t), apply});
-}
-
-RecBuf& RecBuf::Create(uint32_t adapter) {
-    return Op(DDI_OP_CREATE_DEVICE, {adapter}, {reinterpret_cast<uintptr_t>(RecCallbacks())});
-}
-
-RecBuf& RecBuf::Query(uint32_t adapter, uint32_t capacity, char16_t* desc, uint32_t* flags,
-                      uint32_t* vidmem) {
-    return Op(DDI_OP_QUERY_ADAPTER, {adapter, capacity},
-              {reinterpret_cast<uintptr_t>(desc), reinterpret_cast<uintptr_t>(flags),
-               reinterpret_cast<uintptr_t>(vidmem)});
-}
-
-RecBuf& RecBuf::Mode(uint32_t adapter, uint32_t index, uint32_t* w, uint32_t* h, uint32_t* bits,
-                     uint32_t* refresh) {
-    return Op(DDI_OP_ENUM_MODE, {adapter, index},
-              {reinterpret_cast<uintptr_t>(w), reinterpret_cast<uintptr_t>(h),
-               reinterpret_cast<uintptr_t>(bits), reinterpret_cast<uintptr_t>(refresh)});
-}
-
-RecBuf& RecBuf::Read(DdiReadPixelsProc proc, uint32_t format, uint32_t w, uint32_t h,
-                     void* buffer) {
-    uint32_t size = kDdiSizeReadPixels;
-    std::vector<uint32_t> rec(size / 4);
-    ByteWriter wr(rec.data(), size);
-    wr.U32(size);
-    wr.U32(DDI_OP_READ_PIXELS);
-    DdiPutAddr(wr, reinterpret_cast<uintptr_t>(proc));
-    wr.U32(format);
-    wr.U32(w);
-    wr.U32(h);
-    DdiPutAddr(wr, reinterpret_cast<uintptr_t>(buffer));
-    m_words.insert(m_words.end(), rec.begin(), rec.end());
-    return *this;
-}
 
 uint32_t RecBuf::Run(uint32_t deviceId) const {
     return Dx9DdiEntry(deviceId, Bytes(), m_words.data());
 }
-
-uint32_t Run(const RecBuf& b) { return b.Run(1); }
 
 // ---- Fixture ------------------------------------------------------------------------------
 
@@ -562,16 +423,16 @@ void Dx9Test::SetUp() {
     RecTextureCreates().clear();
     RecSetTextures().clear();
     Front() = RecFront{};
-    g_logLines.clear();
-    g_fileTime = 0;
-    g_sleeps.clear();
-    LogAddSink(pLogSink);
+    RecLogLines().clear();
+    RecSetFileTime(0);
+    RecSleeps().clear();
+    LogAddSink(rec_detail::pLogSink);
     m_hooks = Dx9Hooks{};
     m_hooks.create = RecDirect3DCreate9;
     m_hooks.videoMemory = [] { return uint64_t(256) << 20; };
     m_hooks.osVersion = [] { return uint32_t(0x1db10106); };  // Windows 6.1
-    m_hooks.fileTime = pFileTime;
-    m_hooks.sleep = pSleep;
+    m_hooks.fileTime = rec_detail::pFileTime;
+    m_hooks.sleep = rec_detail::pSleep;
     Dx9SetHooks(&m_hooks);
 }
 
@@ -580,7 +441,7 @@ void Dx9Test::TearDown() {
         if (Dx9DdiGetDevice(id)) Destroy(id);
     Pump();
     Dx9Shutdown();
-    LogRemoveSink(pLogSink);
+    LogRemoveSink(rec_detail::pLogSink);
     OsInputQueueReset();
 }
 
@@ -605,21 +466,12 @@ void Dx9Test::Pump() {
     }
 }
 
-// Tests set the clock through this.
-void RecSetFileTime(uint64_t t) { g_fileTime = t; }
-
 CRecTexture::CRecTexture(uint32_t w, uint32_t h, uint32_t l, D3DFORMAT f)
     : width(w), height(h), levels(l), format(f) {
     for (uint32_t i = 0; i < l; ++i) {
         uint32_t lw = std::max<uint32_t>(w >> i, 4), lh = std::max<uint32_t>(h >> i, 4);
         memory.emplace_back(lw * lh, 0u);
     }
-}
-
-ULONG CRecTexture::Release() {
-    ULONG n = --m_refs;
-    if (n == 0) delete this;
-    return n;
 }
 
 HRESULT CRecTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** out) {
@@ -642,12 +494,6 @@ CRecCubeTexture::CRecCubeTexture(uint32_t e, uint32_t l, D3DFORMAT f)
             uint32_t side = std::max<uint32_t>(e >> i, 4);
             face.emplace_back(side * side, 0u);
         }
-}
-
-ULONG CRecCubeTexture::Release() {
-    ULONG n = --m_refs;
-    if (n == 0) delete this;
-    return n;
 }
 
 HRESULT CRecCubeTexture::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* r, const RECT*,

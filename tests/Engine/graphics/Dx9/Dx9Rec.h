@@ -5,7 +5,8 @@
 // and fails on request (lost device, driver internal error, out of video
 // memory). Surfaces hold real pixels: a clear fills the back buffer and a
 // read-back copies it. Also a small stand-in for the engine's front end (the
-// display settings behind callback slots 3 to 9) and record builders.
+// display settings behind callback slots 3 to 9) and record builders, shared
+// with the Direct3D 8 tests.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "Engine/graphics/Dx9/Dx9Ddi.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
 #include "Engine/graphics/GrDdi.h"
+#include "Engine/graphics/GrDxRec.h"
 
 struct RecAdapter {
     D3DCAPS9 caps{};
@@ -138,13 +140,9 @@ public:
 
 // A texture with real level memory (4 bytes a texel, enough for any format);
 // records SetLOD and SetTexture sees its address.
-class CRecTexture : public IDirect3DTexture9 {
+class CRecTexture : public CRecCom<IDirect3DTexture9> {
 public:
     CRecTexture(uint32_t width, uint32_t height, uint32_t levels, D3DFORMAT format);
-    virtual ~CRecTexture() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9**) override { return E_FAIL; }
     HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
         return S_OK;
@@ -180,21 +178,15 @@ public:
     uint32_t preloads = 0;
     std::vector<std::vector<uint32_t>> memory;  // per level
     std::vector<RECT> dirty;
-
-private:
-    ULONG m_refs = 1;
 };
 
 // A vertex or index buffer with real memory (the back end's locks write it).
 template <class Interface, class Desc>
-class CRecBuffer : public Interface {
+class CRecBuffer : public CRecCom<Interface> {
 public:
     explicit CRecBuffer(UINT length) : memory(length) {}
-    virtual ~CRecBuffer() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
     ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --m_refs;
+        ULONG left = --this->m_refs;
         if (left == 0) {
             RecCalls().bufferReleases.push_back(this);
             delete this;
@@ -229,21 +221,14 @@ public:
     HRESULT STDMETHODCALLTYPE GetDesc(Desc*) override { return E_FAIL; }
     std::vector<uint8_t> memory;
     uint32_t locked = 0;
-
-private:
-    ULONG m_refs = 1;
 };
 using CRecVertexBuffer = CRecBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;
 using CRecIndexBuffer = CRecBuffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>;
 
 // A cube texture with real level memory per face (4 bytes a texel).
-class CRecCubeTexture : public IDirect3DCubeTexture9 {
+class CRecCubeTexture : public CRecCom<IDirect3DCubeTexture9> {
 public:
     CRecCubeTexture(uint32_t edge, uint32_t levels, D3DFORMAT format);
-    virtual ~CRecCubeTexture() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9**) override { return E_FAIL; }
     HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
         return S_OK;
@@ -278,9 +263,6 @@ public:
     DWORD lod = 0;
     std::vector<std::vector<uint32_t>> memory[6];      // per face, per level
     std::vector<std::pair<uint32_t, uint32_t>> locks;  // (face, level) in order
-
-private:
-    ULONG m_refs = 1;
 };
 
 struct RecTextureCreate {
@@ -294,58 +276,6 @@ struct RecTextureCreate {
 // edge), and SetTexture (stage, texture) calls.
 std::vector<RecTextureCreate>& RecTextureCreates();
 std::vector<std::pair<DWORD, IDirect3DBaseTexture9*>>& RecSetTextures();
-
-// ---- Front-end stand-in ---------------------------------------------------------------
-
-struct RecFront {
-    uint32_t settings[3][24] = {};
-    uint32_t valid[3] = {};
-    uint32_t mode = 2;
-    const char* name = nullptr;
-    uint32_t resets = 0;
-    std::vector<std::pair<uint32_t, uint32_t>> counters;  // slot 20
-    uintptr_t parent = 0;
-    void Set(uint32_t m, uint32_t id, uint32_t v) {
-        settings[m][id] = v;
-        valid[m] |= 1u << id;
-    }
-    bool Has(uint32_t m, uint32_t id) const { return (valid[m] >> id) & 1; }
-};
-RecFront& Front();
-const DdiCallbacks* RecCallbacks();
-
-// ---- Record builders ------------------------------------------------------------------
-
-class RecBuf {
-public:
-    RecBuf& Op(uint32_t op, std::initializer_list<uint32_t> words = {},
-               std::initializer_list<uintptr_t> ptrs = {});
-    RecBuf& Raw(std::initializer_list<uint32_t> words);
-    RecBuf& Fog(uint32_t color, float start, float end);
-    RecBuf& Viewport(float l, float b, float r, float t, uint32_t apply);
-    RecBuf& Create(uint32_t adapter);
-    RecBuf& Query(uint32_t adapter, uint32_t capacity, char16_t* desc, uint32_t* flags,
-                  uint32_t* vidmem);
-    RecBuf& Mode(uint32_t adapter, uint32_t index, uint32_t* w, uint32_t* h, uint32_t* bits,
-                 uint32_t* refresh);
-    RecBuf& Read(DdiReadPixelsProc proc, uint32_t format, uint32_t w, uint32_t h, void* buffer);
-    uint32_t Run(uint32_t deviceId = 1) const;
-    uint32_t Bytes() const { return static_cast<uint32_t>(m_words.size() * 4); }
-    const uint32_t* Data() const { return m_words.data(); }
-
-private:
-    std::vector<uint32_t> m_words;
-};
-
-// Runs one record list on device 1.
-uint32_t Run(const RecBuf& b);
-
-// The test clock (100-ns file time) and the sleeps the back end asked for.
-void RecSetFileTime(uint64_t t);
-std::vector<uint32_t>& RecSleeps();
-
-// Lines written to the log since the fixture started.
-std::vector<std::string>& RecLogLines();
 
 // ---- Fixture ----------------------------------------------------------------------------
 

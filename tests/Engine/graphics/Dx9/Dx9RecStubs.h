@@ -6,18 +6,10 @@
 
 #include <d3d9.h>
 
-class CRecD3D9Stubs : public IDirect3D9 {
+#include "Engine/graphics/GrDxRecCom.h"
+
+class CRecD3D9Stubs : public CRecCom<IDirect3D9> {
 public:
-    virtual ~CRecD3D9Stubs() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT STDMETHODCALLTYPE RegisterSoftwareDevice(void* pInitializeFunction) override {
         return S_OK;
     }
@@ -75,24 +67,10 @@ public:
                  struct IDirect3DDevice9** ppReturnedDeviceInterface) override {
         return S_OK;
     }
-    ULONG Refs() const { return m_refs; }
-
-protected:
-    ULONG m_refs = 1;
 };
 
-class CRecDevice9Stubs : public IDirect3DDevice9 {
+class CRecDevice9Stubs : public CRecCom<IDirect3DDevice9> {
 public:
-    virtual ~CRecDevice9Stubs() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override { return S_OK; }
     UINT STDMETHODCALLTYPE GetAvailableTextureMem() override { return {}; }
     HRESULT STDMETHODCALLTYPE EvictManagedResources() override { return S_OK; }
@@ -463,24 +441,10 @@ public:
     HRESULT STDMETHODCALLTYPE CreateQuery(D3DQUERYTYPE Type, IDirect3DQuery9** ppQuery) override {
         return S_OK;
     }
-    ULONG Refs() const { return m_refs; }
-
-protected:
-    ULONG m_refs = 1;
 };
 
-class CRecSurface9Stubs : public IDirect3DSurface9 {
+class CRecSurface9Stubs : public CRecCom<IDirect3DSurface9> {
 public:
-    virtual ~CRecSurface9Stubs() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT STDMETHODCALLTYPE GetDevice(struct IDirect3DDevice9** ppDevice) override {
         return S_OK;
     }
@@ -508,8 +472,4 @@ public:
     HRESULT STDMETHODCALLTYPE UnlockRect() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetDC(HDC* phdc) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE ReleaseDC(HDC hdc) override { return S_OK; }
-    ULONG Refs() const { return m_refs; }
-
-protected:
-    ULONG m_refs = 1;
 };

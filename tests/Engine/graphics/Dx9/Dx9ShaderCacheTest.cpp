@@ -12,22 +12,14 @@
 
 namespace {
 
-class CFakeShader : public IDirect3DVertexShader9 {
+class CFakeShader : public CRecCom<IDirect3DVertexShader9> {
 public:
     explicit CFakeShader(uint32_t* live) : m_live(live) { ++*m_live; }
     virtual ~CFakeShader() { --*m_live; }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9**) override { return E_FAIL; }
     HRESULT STDMETHODCALLTYPE GetFunction(void*, UINT*) override { return E_FAIL; }
 
 private:
-    ULONG m_refs = 1;
     uint32_t* m_live;
 };
 

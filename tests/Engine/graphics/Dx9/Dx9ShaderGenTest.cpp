@@ -5,8 +5,6 @@
 // is the generator's own. Every listed program is then created on the real
 // device under the test display, and a lit one draws.
 
-#include <d3dx9shader.h>
-
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -16,6 +14,8 @@
 #include "Dx9Rec.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9ShaderGen.h"
+#include "Engine/graphics/GrDxAssemble.h"
+#include "Engine/graphics/GrDxReadBack.h"
 #include "platform/OsDll.h"
 
 namespace {
@@ -372,31 +372,7 @@ std::string Hex(const std::vector<uint32_t>& t, size_t at) {
     return out;
 }
 
-using AssembleProc = HRESULT(WINAPI*)(const char*, UINT, const D3DXMACRO*, ID3DXInclude*, DWORD,
-                                      ID3DXBuffer**, ID3DXBuffer**);
-
-std::vector<uint32_t> Assemble(const std::string& source) {
-    static HOsDll lib = OsDllLoad("d3dx9_43.dll");
-    static auto assemble = OsDllProc<AssembleProc>(lib, "D3DXAssembleShader");
-    EXPECT_NE(assemble, nullptr) << "d3dx9_43.dll is not available";
-    if (!assemble) return {};
-    ID3DXBuffer* code = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    HRESULT hr = assemble(source.c_str(), static_cast<UINT>(source.size()), nullptr, nullptr, 0,
-                          &code, &errors);
-    std::string message;
-    if (errors) {
-        message.assign(static_cast<const char*>(errors->GetBufferPointer()),
-                       errors->GetBufferSize());
-        errors->Release();
-    }
-    EXPECT_EQ(hr, S_OK) << message << "\n" << source;
-    if (FAILED(hr) || !code) return {};
-    const uint32_t* p = static_cast<const uint32_t*>(code->GetBufferPointer());
-    std::vector<uint32_t> out(p, p + code->GetBufferSize() / 4);
-    code->Release();
-    return out;
-}
+std::vector<uint32_t> Assemble(const std::string& source) { return RecAssemble(source); }
 
 std::vector<std::string> g_lines;
 void KeepLine(uint32_t level, const char16_t* text) {
@@ -481,15 +457,9 @@ TEST(Dx9ShaderGenTest, SkinnedBindsBonesAtC53WithAtMost85) {
     }
 }
 
-std::vector<uint32_t> g_pixels;
-void KeepPixels(void*, uint32_t, const uint32_t dstSize[2], const void* src, uint32_t,
-                const uint32_t srcSize[2], uint32_t pitch) {
-    g_pixels.clear();
-    if (src == nullptr) return;
-    for (uint32_t y = 0; y < dstSize[1] && y < srcSize[1]; ++y)
-        for (uint32_t x = 0; x < dstSize[0] && x < srcSize[0]; ++x)
-            g_pixels.push_back(static_cast<const uint32_t*>(src)[y * (pitch / 4) + x]);
-}
+RecReadBack g_readBack;
+std::vector<uint32_t>& g_pixels = g_readBack.pixels;
+const DdiReadPixelsProc KeepPixels = RecKeep<&g_readBack>;
 
 // Every program of the table is accepted by the device under the test display.
 class Dx9ShaderGenWineTest : public Dx9Test {

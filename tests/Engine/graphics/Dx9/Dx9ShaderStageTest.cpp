@@ -14,6 +14,7 @@
 #include "Engine/graphics/Dx9/Dx9Program.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9ShaderStage.h"
+#include "Engine/graphics/GrDxReadBack.h"
 #include "Engine/graphics/GrId.h"
 
 namespace {
@@ -323,16 +324,9 @@ TEST_F(Dx9ShaderStageTest, BlocksAreBakedWithTheDevicesFilterChoiceAndFlags) {
 
 // ---- The real device -----------------------------------------------------------------
 
-std::vector<uint32_t> g_pixels;
-
-void KeepPixels(void*, uint32_t, const uint32_t dstSize[2], const void* src, uint32_t,
-                const uint32_t srcSize[2], uint32_t pitch) {
-    g_pixels.clear();
-    if (src == nullptr) return;
-    for (uint32_t y = 0; y < dstSize[1] && y < srcSize[1]; ++y)
-        for (uint32_t x = 0; x < dstSize[0] && x < srcSize[0]; ++x)
-            g_pixels.push_back(static_cast<const uint32_t*>(src)[y * (pitch / 4) + x]);
-}
+RecReadBack g_readBack;
+std::vector<uint32_t>& g_pixels = g_readBack.pixels;
+const DdiReadPixelsProc KeepPixels = RecKeep<&g_readBack>;
 
 class Dx9ShaderStageWineTest : public Dx9Test {
 protected:
