@@ -480,7 +480,6 @@ void FrCursorDraw() {
     CursorState& s = pState();
     if (!s.model || s.showCounter < 0) return;
     if (!s.placed) pPosition();
-    if (!s.placed) return;
     ASSERT(pGr().drawModels);
     pGr().drawModels(1, &s.model, 1);
 }
