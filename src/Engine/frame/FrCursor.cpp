@@ -45,6 +45,7 @@ struct CursorState {
     FrCursorImage* effective = nullptr;
     int32_t showCounter = 0;
     HFrModel model = nullptr;  // the drawn cursor
+    bool placed = false;       // its camera maps the root's units onto the screen
     FrPoint mouse{};           // fractions of the screen
     FrameId cursorFrame = 0;
     FrPoint hotOffset{};
@@ -249,6 +250,10 @@ void pPosition() {
     // the first mouse move places it then.
     IFrame::CFrame* root = IFrame::FrRootOrNull();
     if (!s.model || !root) return;
+    // A root without an area yet gives no projection: the quad's units would
+    // be taken as clip space and cover the screen until placed again.
+    const FrameRect& v = root->rect.visible;
+    s.placed = v.right > v.left && v.top > v.bottom;
     FrGraphics& g = pGr();
     ASSERT(g.transMarks && g.transPop && g.transPushTranslation && g.modelListSetCamera);
     uint32_t d0 = g.transMarks(0), d1 = g.transMarks(1);
@@ -266,6 +271,7 @@ void pBuildModel() {
     const float rect[4] = {0, 0, side, side};
     const float uvMin[2] = {0, 0}, uvMax[2] = {1, 1};
     s.model = FrModelQuad(rect, uvMin, uvMax, pMaterial(&s.standard[0]));
+    s.placed = false;
 }
 
 void pStart() {
@@ -473,6 +479,7 @@ void FrCursorApply() {
 void FrCursorDraw() {
     CursorState& s = pState();
     if (!s.model || s.showCounter < 0) return;
+    if (!s.placed) pPosition();
     ASSERT(pGr().drawModels);
     pGr().drawModels(1, &s.model, 1);
 }

@@ -188,6 +188,11 @@ TEST(UiStartWineTest, RootFrameDrawnOnTheRealDevice) {
         {150, 65, kEdge},     // lower side
         {68, 113, kEdge},     // left side
         {150, 113, kMiddle},  // middle
+        {215, 113, kMiddle},  // middle, right part
+        {258, 113, kEdge},    // right side
+        {258, 160, kEdge},    // upper right corner
+        {258, 66, kEdge},     // lower right corner
+        {275, 113, 0},        // outside, to the right
         // Middle, close to the lower left corner: texel (46, 54) of the nine
         // parts; a plain stretch of the whole texture would show texel (33, 56).
         {110, 106, kMiddle},
