@@ -8,6 +8,17 @@ else()
   set(ZV_WIN32 OFF)
 endif()
 
+# A compiler cache that outlives the clone: entries live in the user's cache
+# folder, and paths are taken relative to the clone so that two clones of one
+# commit share them (the build folder is not part of the key).
+find_program(ZV_CCACHE ccache)
+if(ZV_CCACHE AND NOT DEFINED CMAKE_CXX_COMPILER_LAUNCHER)
+  set(zv_ccache_cmd env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=25G
+      CCACHE_SLOPPINESS=include_file_ctime,include_file_mtime ${ZV_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${zv_ccache_cmd})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${zv_ccache_cmd})
+endif()
+
 # Common compile settings for project code.
 add_library(zv_options INTERFACE)
 target_include_directories(zv_options INTERFACE ${ZV_SRC_ROOT})
