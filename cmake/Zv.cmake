@@ -14,7 +14,7 @@ endif()
 find_program(ZV_CCACHE ccache)
 if(ZV_CCACHE AND NOT DEFINED CMAKE_CXX_COMPILER_LAUNCHER)
   set(zv_ccache_cmd env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=25G
-      CCACHE_SLOPPINESS=include_file_ctime,include_file_mtime ${ZV_CCACHE})
+      CCACHE_SLOPPINESS=include_file_ctime,include_file_mtime,pch_defines,time_macros ${ZV_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${zv_ccache_cmd})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${zv_ccache_cmd})
 endif()
@@ -76,6 +76,60 @@ function(zv_library name)
   set_property(GLOBAL APPEND PROPERTY ZV_LIBRARIES ${name})
 endfunction()
 
+# Test code is compiled for speed of the build: GoogleTest and the common
+# standard headers are parsed once per test executable (a precompiled header),
+# and the tests' own code is built without full debug information (line
+# tables only on the host, where the sanitizers report lines) and, in the
+# Windows builds, lightly optimised: the libraries under test keep the flags
+# of their build.
+function(zv_test_compile_settings exe)
+  target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cstdint>
+                            <cstring> <functional> <map> <memory> <string> <vector>)
+  if(ZV_WIN32)
+    target_compile_options(${exe} PRIVATE -Og -g0)
+  else()
+    target_compile_options(${exe} PRIVATE -g1)
+  endif()
+endfunction()
+
+# zv_source_definitions(<target> NAME="value"...)
+# Gives each definition only to the target's sources that use its name,
+# directly or through a header of the test folders, so that a path which
+# differs between clones (the source or build folder) does not keep the
+# compiler cache from sharing every other object between them.
+function(zv_source_definitions target)
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  file(GLOB_RECURSE hdrs ${PROJECT_SOURCE_DIR}/tests/*.h)
+  foreach(def ${ARGN})
+    string(REGEX REPLACE "=.*" "" name "${def}")
+    # The headers that use the name, then those that include one of them.
+    set(pattern "${name}")
+    foreach(round 1 2 3)
+      set(users "")
+      foreach(h ${hdrs})
+        file(STRINGS "${h}" hit REGEX "${pattern}" LIMIT_COUNT 1)
+        if(hit)
+          get_filename_component(n "${h}" NAME)
+          string(REPLACE "." "\\." n "${n}")
+          list(APPEND users "${n}")
+        endif()
+      endforeach()
+      list(PREPEND users "${name}")
+      list(JOIN users "|" pattern)
+    endforeach()
+    foreach(src ${srcs})
+      if(NOT IS_ABSOLUTE "${src}")
+        set(src "${dir}/${src}")
+      endif()
+      file(STRINGS "${src}" hit REGEX "${pattern}" LIMIT_COUNT 1)
+      if(hit)
+        set_property(SOURCE "${src}" TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS "${def}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # zv_test(<library> [WIN32_ONLY] [DEPS <libs>...])
 # One test executable per library: every .cpp in the calling tests folder.
 function(zv_test lib)
@@ -94,7 +148,8 @@ function(zv_test lib)
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} zv_gtest_main)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_definitions(${exe} PRIVATE ZV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  zv_test_compile_settings(${exe})
+  zv_source_definitions(${exe} ZV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   add_test(NAME ${exe} COMMAND ${exe} --gtest_color=no)
   set_tests_properties(${exe} PROPERTIES TIMEOUT 900)
   if(ZV_TEST_ENV)
