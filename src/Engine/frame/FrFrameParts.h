@@ -81,7 +81,7 @@ struct CTimerNode {
     uint32_t id = 0;
     float interval = 0;
     float elapsed = 0;
-    uint32_t startTick = 0;  // first tick that advances it
+    uint32_t startTick = 0;  // first tick in which it may fire
     bool cursor = false;
     ListLink<CTimerNode> link;
 };
