@@ -11,10 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Str.h"
 #include "platform/InAction.h"
 #include "platform/InFolder.h"
+#include "platform/InGameExplorer_win.h"
 #include "platform/InInstall.h"
 #include "platform/OsClipboard.h"
 #include "platform/OsInstance.h"
@@ -197,6 +199,89 @@ struct RegistryView {
         return true;
     }
 };
+
+// ---- Game Explorer
+
+// Whether a key named name (any case) lies anywhere below root\path.
+bool KeyBelow(HKEY root, const wchar_t* path, const std::wstring& name) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &k)) return false;
+    bool found = false;
+    wchar_t sub[256];
+    for (DWORD i = 0; !found; ++i) {
+        DWORD n = 256;
+        if (RegEnumKeyExW(k, i, sub, &n, nullptr, nullptr, nullptr, nullptr)) break;
+        found = _wcsicmp(sub, name.c_str()) == 0 || KeyBelow(k, sub, name);
+    }
+    RegCloseKey(k);
+    return found;
+}
+
+// The lines logged while it is open.
+struct LogLines {
+    LogQueueRec* reader = LogQueueOpen(0);
+    ~LogLines() { LogQueueClose(reader); }
+    std::string Take() {
+        std::string all;
+        uint32_t level;
+        while (const char16_t* line = LogQueueRead(reader, &level)) {
+            for (const char16_t* p = line; *p; ++p) all += char(*p < 128 ? *p : '?');
+            all += '\n';
+        }
+        return all;
+    }
+};
+
+// Registers a library that carries a game definition for all users and for
+// the current user, asks for its parental-controls answer and removes it
+// again; the Game Explorer's store is read in the registry view.
+TEST(InGameExplorer, AddVerifyAndRemove) {
+    RegistryView view(false);
+    std::string holderA = ZV_GAME_HOLDER;
+    std::wstring given(holderA.begin(), holderA.end());
+    wchar_t holder[MAX_PATH];
+    ASSERT_NE(GetFullPathNameW(given.c_str(), MAX_PATH, holder, nullptr), 0u);
+    const char16_t* exe = reinterpret_cast<const char16_t*>(holder);
+    static const uint8_t kId[16] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xba, 0xdc, 0xfe,
+                                    0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
+    const std::wstring idText = L"{76543210-BA98-FEDC-0123-456789ABCDEF}";
+    const wchar_t* kStore = L"Software\\Microsoft\\Windows\\CurrentVersion\\GameUX";
+    const struct {
+        uint32_t flags;
+        HKEY root;  // where the Game Explorer keeps the registration
+    } cases[] = {
+        {IN_ACTION_MACHINE | IN_ACTION_OPTIONAL | IN_ACTION_NOTIFY, view.lm},
+        {IN_ACTION_USER | IN_ACTION_OPTIONAL | IN_ACTION_NOTIFY, view.cu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        CInGameExplorerAction action(c.flags, kId, exe);
+        LogLines log;
+        ASSERT_TRUE(action.Do()) << log.Take();
+        EXPECT_TRUE(KeyBelow(view.lm, kStore, idText) || KeyBelow(view.cu, kStore, idText));
+        BOOL granted = FALSE;
+        bool created = false;
+        const HRESULT hr = InGameExplorerVerify(exe, &granted, &created);
+        EXPECT_TRUE(created);
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_TRUE(granted);
+        action.Undo();
+        EXPECT_FALSE(KeyBelow(view.lm, kStore, idText));
+        EXPECT_FALSE(KeyBelow(view.cu, kStore, idText));
+    }
+    // A program without a game definition is refused, logged, and its Undo
+    // does nothing.
+    char16_t self[MAX_PATH];
+    GetExeName(self, MAX_PATH);
+    CInGameExplorerAction plain(IN_ACTION_USER | IN_ACTION_OPTIONAL, kId, self);
+    LogLines log;
+    EXPECT_FALSE(plain.Do());
+    EXPECT_NE(log.Take().find("AddGame failed with 0x"), std::string::npos);
+    plain.Undo();
+    EXPECT_FALSE(KeyBelow(view.cu, kStore, idText));
+    // The running program is granted access (no parental controls here).
+    EXPECT_EQ(InVerifyGameAccess(), 1u);
+}
 
 TEST(OsReg, ValuesAndSoftwareLookup) {
     RegistryView view(false);
