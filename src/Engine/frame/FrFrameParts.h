@@ -82,6 +82,7 @@ struct CTimerNode {
     float interval = 0;
     float elapsed = 0;
     uint32_t startTick = 0;  // first tick in which it may fire
+    uint32_t lastTick = 0;   // the tick that last advanced it
     bool cursor = false;
     ListLink<CTimerNode> link;
 };

@@ -49,7 +49,9 @@ void pAdvanceFrame(CTimerPart* part, float seconds) {
     FrameId id = part->frame->msg.id;
     while (CTimerNode* node = part->nodes.Next(&cursor)) {
         part->nodes.InsertAfter(&cursor, node);
-        if (node->cursor) continue;
+        // A frame that gains a timer moves to the tail of the frame list and
+        // may be reached twice in one pass; each timer advances once.
+        if (node->cursor || node->lastTick == s.tick) continue;
         const float elapsed = node->elapsed + seconds;
         // A timer set during this pass (a periodic one re-armed by its own
         // message) is advanced in it too, but one that would fall due again
@@ -57,6 +59,7 @@ void pAdvanceFrame(CTimerPart* part, float seconds) {
         // fire over and over without end.
         if (node->startTick > s.tick && !(elapsed < node->interval)) continue;
         node->elapsed = elapsed;
+        node->lastTick = s.tick;
         if (elapsed < node->interval) continue;
         FrTimerMsg msg{node->id, node->elapsed};
         pRemove(part, node);

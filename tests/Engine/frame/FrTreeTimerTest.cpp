@@ -142,9 +142,10 @@ TEST_F(FrameTest, TimerReArmedFromItsOwnMessageWaitsForTheNextTick) {
 }
 
 // A periodic timer re-armed in its own message is advanced once more in the
-// same pass: with 0.5 s and frames of 0.2 s it fires in frames 3, 5, 7, ...
-// (0.2 + 0.2 + 0.2 after the first arming, then the re-armed timer has 0.2
-// from the frame it fired in).
+// same pass, and only once though its frame rejoins the frame list: with
+// 0.5 s and frames of 0.2 s it fires in frames 3, 5, 7, ... (0.2 + 0.2 + 0.2
+// after the first arming, then the re-armed timer has 0.2 from the frame it
+// fired in), each time with 0.6 s elapsed.
 TEST_F(FrameTest, PeriodicTimerKeepsItsRhythm) {
     FrameId f = FrCreate(0, 0, 1, TimerProc, 0, nullptr);
     g_rearm = f;
@@ -153,7 +154,7 @@ TEST_F(FrameTest, PeriodicTimerKeepsItsRhythm) {
     std::string fired;
     for (int frame = 1; frame <= 7; ++frame) {
         FrTimerTick(0.2f);
-        if (!FrTraceJoin().empty()) fired += std::to_string(frame) + " ";
+        if (FrTraceJoin() == "T:2:49:1@0.60") fired += std::to_string(frame) + " ";
     }
     g_rearm = 0;
     g_rearmInterval = 0;
