@@ -269,12 +269,14 @@ TEST_F(GcPortalLoadTest, OptionTextChoosesTheInitialisation) {
 // library that lacks an entry point.
 TEST_F(GcPortalLoadTest, UnsignedAlteredOrIncompleteLibrariesAreRefused) {
     const std::vector<uint8_t> good = Signed(ZV_PORTAL_STANDIN);
+    ASSERT_GT(good.size(), size_t{2 * DN_UPDATE_TRAILER_BYTES});
+    const size_t last = good.size() - 1;
     std::vector<uint8_t> body = good;
-    body[body.size() / 2] ^= 0x01;
+    body[last / 2] ^= 0x01;
     std::vector<uint8_t> sig = good;
-    sig.back() ^= 0x80;
+    sig[last] ^= 0x80;
     std::vector<uint8_t> magic = good;
-    magic[magic.size() - DN_UPDATE_TRAILER_BYTES] = 'z';
+    magic[good.size() - DN_UPDATE_TRAILER_BYTES] = 'z';
     const struct {
         const char* what;
         bool key;
