@@ -76,6 +76,9 @@ void ImeCancelComposition();
 void ImeCompleteComposition();
 void ImeSendPageDown();
 void ImeSendPageUp();
+// Tells the text services whether the display is in full-screen mode;
+// nothing without them.
+void ImeInputSetFullScreen(bool fullScreen);
 
 uint32_t ImeGetLanguageClass(uint32_t layout);
 void ImeUpdateLanguage(uint32_t layout);

@@ -16,3 +16,4 @@ void ImeOnKillFocus() {}
 void ImeSetOwnUi(bool) {}
 void ImeSendPageDown() {}
 void ImeSendPageUp() {}
+void ImeInputSetFullScreen(bool) {}

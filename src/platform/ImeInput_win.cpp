@@ -543,6 +543,10 @@ void ImeSetOwnUi(bool programDraws) {
     }
 }
 
+void ImeInputSetFullScreen(bool fullScreen) {
+    if (ImeUseTsf()) CtfSetFullScreen(fullScreen);
+}
+
 void ImeSendPageDown() { keybd_event(VK_NEXT, 0, 0, 0); }
 
 void ImeSendPageUp() { keybd_event(VK_PRIOR, 0, 0, 0); }

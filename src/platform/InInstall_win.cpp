@@ -8,6 +8,7 @@
 #include "Base/rtl/Product.h"
 #include "Base/rtl/Str.h"
 #include "platform/InAction.h"
+#include "platform/InGameExplorer_win.h"
 #include "platform/InInstall.h"
 #include "platform/OsDll.h"
 #include "platform/OsPatch.h"
@@ -324,6 +325,7 @@ void pAddGameExplorerActions(CInActionList* list, const char16_t* exe, bool vist
         StrCatW(base, u"\\Microsoft\\Windows\\GameExplorer\\", kPath);
         StrCatW(base, guid, kPath);
         char16_t folder[kPath];
+        if (vista) list->Add(new CInGameExplorerAction(r.flags, kIdentity, exe));
         StrPrintfW(folder, kPath, u"%s\\PlayTasks\\0\\", base);
         list->Add(new CInDirAction(r.flags, folder, false));
         list->Add(new CInShortcutAction(r.flags, folder, u"Play", exe, nullptr));
@@ -778,8 +780,16 @@ bool InShellExecute(void* record) {
 }
 
 uint32_t InVerifyGameAccess() {
-    // The parental-controls query needs the Game Explorer's COM interface,
-    // which this build does not declare: access counts as granted, as when
-    // the Game Explorer cannot be created.
-    return 1;
+    if (!pIsVistaOrLater()) return 1;
+    char16_t self[kPath];
+    GetExeName(self, kPath);
+    BOOL granted = FALSE;
+    bool created = false;
+    const HRESULT hr = InGameExplorerVerify(self, &granted, &created);
+    // Without a Game Explorer there are no parental controls to ask.
+    if (!created) return 1;
+    if (FAILED(hr) || !granted)
+        LogPrintfA(kLogError, "VerifyAccess failed or denied access with 0x%08x - %u",
+                   static_cast<unsigned>(hr), static_cast<unsigned>(granted));
+    return SUCCEEDED(hr) && granted ? 1 : 0;
 }

@@ -17,6 +17,9 @@ using HOsDll = OsDll*;
 // Loads the library; null (with a log line naming it) when it is missing.
 // Off Windows there are no libraries to load: always null.
 HOsDll OsDllLoad(const char* name);
+// Loads the library file at a full path; null on failure with the system's
+// error in *error (not logged: the caller names what failed).
+HOsDll OsDllLoadPath(const char16_t* path, uint32_t* error);
 // The entry point, or null (with a log line) when the library lacks it.
 void* OsDllSymbol(HOsDll lib, const char* name);
 // Releases one load; null is ignored.

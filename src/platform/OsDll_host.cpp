@@ -4,6 +4,11 @@
 
 HOsDll OsDllLoad(const char*) { return nullptr; }
 
+HOsDll OsDllLoadPath(const char16_t*, uint32_t* error) {
+    *error = 2;  // as the system's "file not found"
+    return nullptr;
+}
+
 void* OsDllSymbol(HOsDll, const char*) { return nullptr; }
 
 void OsDllFree(HOsDll) {}

@@ -13,6 +13,12 @@ HOsDll OsDllLoad(const char* name) {
     return reinterpret_cast<HOsDll>(lib);
 }
 
+HOsDll OsDllLoadPath(const char16_t* path, uint32_t* error) {
+    HMODULE lib = LoadLibraryW(reinterpret_cast<const wchar_t*>(path));
+    *error = lib == nullptr ? static_cast<uint32_t>(GetLastError()) : 0;
+    return reinterpret_cast<HOsDll>(lib);
+}
+
 void* OsDllSymbol(HOsDll lib, const char* name) {
     if (lib == nullptr) return nullptr;
     void* proc = reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(lib), name));

@@ -16,6 +16,13 @@ void CtfDisable();
 void CtfOnSetFocus();
 void CtfSetOwnUi(bool textServicesDraw);
 bool CtfOwnUi();
+// Whether the display is in full-screen mode. The text services' own windows
+// cannot be seen over a full-screen display, so there the program takes
+// their candidate and reading contents even when they were asked to draw.
+void CtfSetFullScreen(bool fullScreen);
+// Whether the text services show their own windows now (CtfOwnUi, and not
+// full screen).
+bool CtfServicesDraw();
 // Message pump through the TSF message pump (message: a MSG).
 bool CtfPeekMessage(void* message);
 int32_t CtfGetMessage(void* message);

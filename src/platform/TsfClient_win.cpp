@@ -143,6 +143,7 @@ struct CtfState {
     bool documentActive = false;
     bool closing = false;
     bool ownUi = false;
+    bool fullScreen = false;
     uint32_t candidateFlagB = 1;
 };
 
@@ -901,7 +902,7 @@ public:
     bool advised = false;
     HRESULT STDMETHODCALLTYPE BeginUIElement(DWORD id, WINBOOL* show) override {
         if (show) *show = TRUE;
-        if (g_ctf->ownUi) return S_OK;
+        if (CtfServicesDraw()) return S_OK;
         ITfUIElementX* element = pElement(id);
         if (element == nullptr) return S_OK;
         ITfCandidateListUIElementX* list = nullptr;
@@ -922,7 +923,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE UpdateUIElement(DWORD id) override {
-        if (g_ctf->ownUi) return S_OK;
+        if (CtfServicesDraw()) return S_OK;
         ITfUIElementX* element = pElement(id);
         if (element == nullptr) return S_OK;
         ITfCandidateListUIElementX* list = nullptr;
@@ -949,7 +950,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE EndUIElement(DWORD id) override {
-        if (g_ctf->ownUi) return S_OK;
+        if (CtfServicesDraw()) return S_OK;
         ITfUIElementX* element = pElement(id);
         if (element == nullptr) return S_OK;
         ITfCandidateListUIElementX* list = nullptr;
@@ -1216,6 +1217,16 @@ void CtfSetOwnUi(bool textServicesDraw) {
 }
 
 bool CtfOwnUi() { return g_ctf && g_ctf->ownUi; }
+
+void CtfSetFullScreen(bool fullScreen) {
+    if (g_ctf == nullptr) return;
+    const bool before = CtfServicesDraw();
+    g_ctf->fullScreen = fullScreen;
+    // A composition shown one way is not carried over to the other.
+    if (CtfServicesDraw() != before) CtfTerminateComposition();
+}
+
+bool CtfServicesDraw() { return g_ctf && g_ctf->ownUi && !g_ctf->fullScreen; }
 
 bool CtfPeekMessage(void* message) {
     if (g_ctf == nullptr || g_ctf->pump == nullptr) return false;

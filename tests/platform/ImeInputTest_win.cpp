@@ -233,6 +233,18 @@ TEST(ImeInputWin, TextServicesThreadManagerAndTheDocument) {
     doc->Release();
     mgr->Release();
 
+    // Over a full-screen display the program takes the text services'
+    // contents even when they were asked to draw them.
+    EXPECT_FALSE(CtfServicesDraw());
+    CtfSetOwnUi(true);
+    EXPECT_TRUE(CtfServicesDraw());
+    CtfSetFullScreen(true);
+    EXPECT_FALSE(CtfServicesDraw());
+    EXPECT_TRUE(CtfOwnUi());
+    CtfSetFullScreen(false);
+    EXPECT_TRUE(CtfServicesDraw());
+    CtfSetOwnUi(false);
+
     CtfDisable();
     CtfShutdown();
     OsDllFree(ole);

@@ -11,10 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Str.h"
 #include "platform/InAction.h"
 #include "platform/InFolder.h"
+#include "platform/InGameExplorer_win.h"
 #include "platform/InInstall.h"
 #include "platform/OsClipboard.h"
 #include "platform/OsInstance.h"
@@ -197,6 +199,106 @@ struct RegistryView {
         return true;
     }
 };
+
+// ---- Game Explorer
+
+// Whether a key named name (any case) lies anywhere below root\path.
+bool KeyBelow(HKEY root, const wchar_t* path, const std::wstring& name) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &k)) return false;
+    bool found = false;
+    wchar_t sub[256];
+    for (DWORD i = 0; !found; ++i) {
+        DWORD n = 256;
+        if (RegEnumKeyExW(k, i, sub, &n, nullptr, nullptr, nullptr, nullptr)) break;
+        found = _wcsicmp(sub, name.c_str()) == 0 || KeyBelow(k, sub, name);
+    }
+    RegCloseKey(k);
+    return found;
+}
+
+// The lines logged while it is open.
+struct LogLines {
+    LogQueueRec* reader = LogQueueOpen(0);
+    ~LogLines() { LogQueueClose(reader); }
+    std::string Take() {
+        std::string all;
+        uint32_t level;
+        while (const char16_t* line = LogQueueRead(reader, &level)) {
+            for (const char16_t* p = line; *p; ++p) all += char(*p < 128 ? *p : '?');
+            all += '\n';
+        }
+        return all;
+    }
+};
+
+const uint8_t kTestGameId[16] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xba, 0xdc, 0xfe,
+                                 0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
+const wchar_t kTestGameIdText[] = L"{76543210-BA98-FEDC-0123-456789ABCDEF}";
+const wchar_t kGameStore[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\GameUX";
+
+// The library built beside the tests that carries a game definition.
+std::wstring GameHolderPath() {
+    const std::string given = ZV_GAME_HOLDER;
+    wchar_t full[MAX_PATH];
+    const DWORD n =
+        GetFullPathNameW(std::wstring(given.begin(), given.end()).c_str(), MAX_PATH, full, nullptr);
+    return n ? std::wstring(full, n) : std::wstring();
+}
+
+// The Game Explorer is created through the interface declared here and gives
+// its parental-controls answer; a program without a game definition is
+// refused with the log line, and its Undo removes nothing.
+TEST(InGameExplorer, VerifyAccessAndRefusedRegistration) {
+    RegistryView view(false);
+    char16_t self[MAX_PATH];
+    GetExeName(self, MAX_PATH);
+    BOOL granted = FALSE;
+    bool created = false;
+    const HRESULT hr = InGameExplorerVerify(self, &granted, &created);
+    ASSERT_TRUE(created) << "no Game Explorer";
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_TRUE(granted);
+    // No parental controls here: the running program may start.
+    EXPECT_EQ(InVerifyGameAccess(), 1u);
+
+    CInGameExplorerAction plain(IN_ACTION_USER | IN_ACTION_OPTIONAL, kTestGameId, self);
+    LogLines log;
+    EXPECT_FALSE(plain.Do());
+    EXPECT_NE(log.Take().find("AddGame failed with 0x"), std::string::npos);
+    plain.Undo();
+    EXPECT_FALSE(KeyBelow(view.lm, kGameStore, kTestGameIdText));
+    EXPECT_FALSE(KeyBelow(view.cu, kGameStore, kTestGameIdText));
+}
+
+// Registers the library that carries a game definition for all users and for
+// the current user and removes it again, reading the Game Explorer's store
+// in the registry view. Wine's Game Explorer reads the definition through
+// the res: protocol of its HTML engine, which the tests' Wine prefix leaves
+// out: there AddGame fails with E_FAIL and the round trip is skipped.
+TEST(InGameExplorer, RegistrationRoundTrip) {
+    RegistryView view(false);
+    const std::wstring holder = GameHolderPath();
+    ASSERT_FALSE(holder.empty());
+    const char16_t* exe = reinterpret_cast<const char16_t*>(holder.c_str());
+    const uint32_t flags[] = {IN_ACTION_MACHINE | IN_ACTION_OPTIONAL | IN_ACTION_NOTIFY,
+                              IN_ACTION_USER | IN_ACTION_OPTIONAL | IN_ACTION_NOTIFY};
+    for (uint32_t f : flags) {
+        SCOPED_TRACE(f);
+        CInGameExplorerAction action(f, kTestGameId, exe);
+        LogLines log;
+        if (!action.Do()) {
+            const std::string lines = log.Take();
+            EXPECT_NE(lines.find("AddGame failed with 0x"), std::string::npos);
+            GTEST_SKIP() << "the Game Explorer cannot read the game definition here: " << lines;
+        }
+        EXPECT_TRUE(KeyBelow(view.lm, kGameStore, kTestGameIdText) ||
+                    KeyBelow(view.cu, kGameStore, kTestGameIdText));
+        action.Undo();
+        EXPECT_FALSE(KeyBelow(view.lm, kGameStore, kTestGameIdText));
+        EXPECT_FALSE(KeyBelow(view.cu, kGameStore, kTestGameIdText));
+    }
+}
 
 TEST(OsReg, ValuesAndSoftwareLookup) {
     RegistryView view(false);

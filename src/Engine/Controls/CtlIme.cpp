@@ -224,8 +224,10 @@ void pCandCreated(FrameMsg* msg) {
 
 void pCandSet(CCand* c, const CtlImeCandRecord* rec) {
     ASSERTMSG(rec != nullptr, "CtlImeCand: null record");
-    // The platform's counts are not trusted past the ten rows there are.
-    const uint32_t pageSize = std::min<uint32_t>(rec->pageSize, CTLIMECAND_ROWS);
+    // A page size of 0 means the largest page, as in the input-method layer;
+    // the platform's counts are not trusted past the ten rows there are.
+    const uint32_t listPage = rec->pageSize == 0 ? CTLIMECAND_ROWS : rec->pageSize;
+    const uint32_t pageSize = std::min<uint32_t>(listPage, CTLIMECAND_ROWS);
     const uint32_t pageCount =
         rec->strings ? std::min<uint32_t>(rec->pageCount, CTLIMECAND_ROWS) : 0;
     const CtlImeCandParams p = pCandParams(c->frame);
@@ -264,7 +266,7 @@ void pCandSet(CCand* c, const CtlImeCandRecord* rec) {
         const FrameId bar = pChild(c, CTLIMECAND_CHILD_SCROLL);
         const uint32_t range[2] = {0, rec->total > 0 ? rec->total - 1 : 0};
         CtlSend73W(bar, range);
-        CtlSend71W(bar, std::max<uint32_t>(pageSize, 1));
+        CtlSend71W(bar, pageSize);
         CtlSend72W(bar, rec->pageStart);
     }
     if (paged) {
@@ -272,8 +274,7 @@ void pCandSet(CCand* c, const CtlImeCandRecord* rec) {
         if (hasSelection) {
             StrPrintfW(label, 32, u"%u/%u", rec->selected + 1, rec->total);
         } else {
-            // A page size of 0 would divide by zero: taken as 1.
-            const uint32_t size = std::max<uint32_t>(rec->pageSize, 1);
+            const uint32_t size = listPage;
             StrPrintfW(label, 32, u"%u/%u", rec->pageStart / size + 1,
                        rec->total / size + (rec->total % size != 0 ? 1 : 0));
         }

@@ -93,12 +93,14 @@ void pDraw(FrameId frame, const CtlProgressRender* r) {
 void pTick(FrameId frame, CProgress* p, float dt) {
     if (p->rate == 0) return;
     if (p->value <= p->maximum) {
-        const double speed = std::fabs(static_cast<double>(p->rate));
+        // In f32 as the fields are: 0.01f * 100 rounds to one step in f32,
+        // where a double product stays below 1 and the bar falls behind.
+        const float speed = std::fabs(p->rate);
         p->accumulator += dt;
-        const double steps = std::floor(static_cast<double>(p->accumulator) * speed);
-        if (steps < 1) return;
-        p->accumulator -= static_cast<float>(steps / speed);
-        const uint64_t n = steps >= 4294967295.0 ? 0xFFFFFFFFull : static_cast<uint64_t>(steps);
+        const float steps = std::floor(p->accumulator * speed);
+        if (!(steps >= 1)) return;
+        p->accumulator -= steps / speed;
+        const uint64_t n = steps >= 4294967295.0f ? 0xFFFFFFFFull : static_cast<uint64_t>(steps);
         if (p->rate < 0)
             p->value = n >= p->value ? 0 : p->value - static_cast<uint32_t>(n);
         else

@@ -81,7 +81,8 @@ struct CTimerNode {
     uint32_t id = 0;
     float interval = 0;
     float elapsed = 0;
-    uint32_t startTick = 0;  // first tick that advances it
+    uint32_t startTick = 0;  // first tick in which it may fire
+    uint32_t lastTick = 0;   // the tick that last advanced it
     bool cursor = false;
     ListLink<CTimerNode> link;
 };

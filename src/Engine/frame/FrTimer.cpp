@@ -49,9 +49,18 @@ void pAdvanceFrame(CTimerPart* part, float seconds) {
     FrameId id = part->frame->msg.id;
     while (CTimerNode* node = part->nodes.Next(&cursor)) {
         part->nodes.InsertAfter(&cursor, node);
-        if (node->cursor || node->startTick > s.tick) continue;
-        node->elapsed += seconds;
-        if (node->elapsed < node->interval) continue;
+        // A frame that gains a timer moves to the tail of the frame list and
+        // may be reached twice in one pass; each timer advances once.
+        if (node->cursor || node->lastTick == s.tick) continue;
+        const float elapsed = node->elapsed + seconds;
+        // A timer set during this pass (a periodic one re-armed by its own
+        // message) is advanced in it too, but one that would fall due again
+        // waits for the next pass untouched: an interval of 0 would otherwise
+        // fire over and over without end.
+        if (node->startTick > s.tick && !(elapsed < node->interval)) continue;
+        node->elapsed = elapsed;
+        node->lastTick = s.tick;
+        if (elapsed < node->interval) continue;
         FrTimerMsg msg{node->id, node->elapsed};
         pRemove(part, node);
         FrMsgSendTop(id, FR_MSG_TIMER, reinterpret_cast<FrWord>(&msg), 0);
@@ -92,8 +101,7 @@ void FrSetTimer(FrameId id, uint32_t timerId, float interval) {
     CTimerNode* node = new (s.nodes.Alloc()) CTimerNode;
     node->id = timerId;
     node->interval = interval;
-    // A timer set while the timers advance counts from the next tick, so a
-    // handler that re-arms its timer cannot make one tick run forever.
+    // Marks a timer set while the timers advance (see pAdvanceFrame).
     node->startTick = s.ticking ? s.tick + 1 : s.tick;
     frame->timer.nodes.InsertTail(node);
     s.frames.InsertTail(&frame->timer);

@@ -11,6 +11,7 @@
 #include "client/net/DiagReport.h"
 #include "client/net/DnUpdateSig.h"
 #include "client/net/GcConn.h"
+#include "client/net/GcPortal.h"
 
 namespace {
 
@@ -134,33 +135,44 @@ void pApplyDiagnostic(uint32_t* refused) {
     }
 }
 
-// update.key = <modulus>:<exponent>: the key that a newer program fetched
-// from the file servers must be signed with (256 and at most 3 bytes in hex,
-// most significant first).
-void pApplyUpdateKey(uint32_t* refused) {
-    const char* v = CfgSettingsGet("update.key");
-    if (!v) return;
+// <modulus>:<exponent>: a key that signs downloaded code (256 and at most 3
+// bytes in hex, most significant first). False when it does not parse.
+bool pParseSigKey(const char* v, CptRsaPublicKey* key) {
     const char* colon = strchr(v, ':');
-    CptRsaPublicKey key{};
     uint8_t le[DN_UPDATE_SIG_BYTES];
     uint8_t exponent[3];
     char modulus[2 * DN_UPDATE_SIG_BYTES + 1];
     const size_t mLen = colon ? size_t(colon - v) : 0;
-    bool ok = colon && mLen < sizeof(modulus);
-    if (ok) {
-        memcpy(modulus, v, mLen);
-        modulus[mLen] = 0;
-        ok = pParseHexLe(modulus, le, DN_UPDATE_SIG_BYTES) && pParseHexLe(colon + 1, exponent, 3);
-    }
-    if (ok) {
-        for (uint32_t i = 0; i < DN_UPDATE_SIG_BYTES; ++i)
-            key.modulus[i] = le[DN_UPDATE_SIG_BYTES - 1 - i];
-        key.modulusSize = DN_UPDATE_SIG_BYTES;
-        key.exponent =
-            uint32_t(exponent[0]) | uint32_t(exponent[1]) << 8 | uint32_t(exponent[2]) << 16;
-        ok = DnUpdateSetKey(&key);
-    }
-    if (!ok) pRefuse(refused, "the update key (update.key); newer programs are refused");
+    if (!colon || mLen >= sizeof(modulus)) return false;
+    memcpy(modulus, v, mLen);
+    modulus[mLen] = 0;
+    if (!pParseHexLe(modulus, le, DN_UPDATE_SIG_BYTES) || !pParseHexLe(colon + 1, exponent, 3))
+        return false;
+    for (uint32_t i = 0; i < DN_UPDATE_SIG_BYTES; ++i)
+        key->modulus[i] = le[DN_UPDATE_SIG_BYTES - 1 - i];
+    key->modulusSize = DN_UPDATE_SIG_BYTES;
+    key->exponent =
+        uint32_t(exponent[0]) | uint32_t(exponent[1]) << 8 | uint32_t(exponent[2]) << 16;
+    return true;
+}
+
+// update.key: the key that a newer program fetched from the file servers
+// must be signed with.
+void pApplyUpdateKey(uint32_t* refused) {
+    const char* v = CfgSettingsGet("update.key");
+    if (!v) return;
+    CptRsaPublicKey key{};
+    if (!pParseSigKey(v, &key) || !DnUpdateSetKey(&key))
+        pRefuse(refused, "the update key (update.key); newer programs are refused");
+}
+
+// portal.key: the key that the portal login library must be signed with.
+void pApplyPortalKey(uint32_t* refused) {
+    const char* v = CfgSettingsGet("portal.key");
+    if (!v) return;
+    CptRsaPublicKey key{};
+    if (!pParseSigKey(v, &key) || !GcPortalSetKey(&key))
+        pRefuse(refused, "the portal key (portal.key); the portal library is not loaded");
 }
 
 }  // namespace
@@ -177,5 +189,6 @@ uint32_t ZvSettingsApply() {
     pApplyMail(&refused);
     pApplyDiagnostic(&refused);
     pApplyUpdateKey(&refused);
+    pApplyPortalKey(&refused);
     return refused;
 }

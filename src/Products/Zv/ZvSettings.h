@@ -18,6 +18,7 @@
 //                               question already knows (decimal; applied as the UI starts)
 //   update.key                  the key newer programs from the file servers are signed
 //                               with: modulus:exponent, 256 and at most 3 bytes in hex
+//   portal.key                  the key the portal login library is signed with (as update.key)
 
 #include <cstdint>
 

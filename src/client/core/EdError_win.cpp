@@ -352,10 +352,19 @@ void pExceptionReport(EXCEPTION_POINTERS* p, HANDLE thread, DWORD threadId) {
     MemSuppressLeakReport();
 }
 
+// Ends the process after a crash report with the exception's code, which is
+// never 0: left to the system, a process whose stack overflowed can exit
+// with 0 under 64-bit Wine, as if nothing had failed.
+[[noreturn]] void pEndProcess(DWORD code) {
+    TerminateProcess(GetCurrentProcess(), code ? code : 1);
+    ExitProcess(code ? code : 1);
+}
+
 DWORD WINAPI pOverflowThread(void* arg) {
     auto* job = static_cast<IExceptionJob*>(arg);
     pExceptionReport(job->pointers, job->thread, job->threadId);
-    return 0;
+    // Ended from this thread's fresh stack: the failed thread has none left.
+    pEndProcess(job->pointers->ExceptionRecord->ExceptionCode);
 }
 
 LONG WINAPI pFilter(EXCEPTION_POINTERS* p) {
@@ -381,10 +390,10 @@ LONG WINAPI pFilter(EXCEPTION_POINTERS* p) {
             CloseHandle(helper);
         }
         if (self) CloseHandle(self);
-        return EXCEPTION_EXECUTE_HANDLER;
+        pEndProcess(EXCEPTION_STACK_OVERFLOW);
     }
     pExceptionReport(p, GetCurrentThread(), GetCurrentThreadId());
-    return EXCEPTION_EXECUTE_HANDLER;
+    pEndProcess(p->ExceptionRecord->ExceptionCode);
 }
 
 void pDeadlockReport(uintptr_t, const char* title) {

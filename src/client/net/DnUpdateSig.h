@@ -25,8 +25,15 @@ enum DnUpdateVerdict : uint32_t {
     DN_UPDATE_BAD_SIGNATURE = 3,  // the trailer's signature does not verify
 };
 
-// Sets the update key (null: none). False, and no key, when its modulus is
-// not 256 bytes with a nonzero top byte or its exponent is not odd and above 1.
+// The same trailer signs other downloaded code (the portal login library)
+// against its own key: the check itself takes the key.
+// Whether a key can sign: a 256-byte modulus with a nonzero top byte and an
+// odd exponent above 1.
+bool DnSigKeyIsValid(const CptRsaPublicKey* key);
+// Checks an image of size bytes, trailer included, against key (null: none).
+uint32_t DnSigVerify(const CptRsaPublicKey* key, const uint8_t* image, uint32_t size);
+
+// Sets the update key (null: none). False, and no key, when it cannot sign.
 bool DnUpdateSetKey(const CptRsaPublicKey* key);
 bool DnUpdateHasKey();
 // Checks an image of size bytes, trailer included.

@@ -1,17 +1,28 @@
-// The portal login library: loading (refused without a signing key), the
-// calls into it and its notifications.
+// The portal login library: loading (only a signed image, written to a
+// temporary copy and loaded from there), the calls into it and its
+// notifications.
 
 #include "client/net/GcPortal.h"
 
+#include "Base/rtl/Array.h"
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
+#include "Base/rtl/Path.h"
 #include "Base/rtl/Str.h"
+#include "client/net/DnUpdateSig.h"
 #include "client/net/GcApi.h"
+#include "client/net/GcPortalCopy.h"
+#include "platform/OsDll.h"
 
 namespace {
 
 constexpr char16_t kGameCode[] = u"zv1";
+constexpr char16_t kCopyPrefix[] = u"ZvA";
+constexpr FileId kLibraryFile = 376457;
+constexpr uint32_t kLibraryOpenMode = FILE_FLAG_READ | FILE_FLAG_READ_ONLY;
 
 struct InitBlock {
     char16_t game[4];
@@ -24,6 +35,8 @@ struct InitBlock {
 struct State {
     GcPortalApi api{};
     uint32_t loaded = 0;
+    HOsDll module = nullptr;
+    char16_t copy[PATH_MAX_CHARS] = {};
     uint32_t language = 0;
     char16_t gameAccount[64] = {};
     char16_t account[GC_ACCOUNT_NAME_CHARS] = {};
@@ -40,6 +53,17 @@ State& pS() {
     State*& s = pSlot();
     if (!s) s = new State;
     return *s;
+}
+
+// The key the library's image must be signed with; kept apart from the
+// loader's state, which lives from loading to destruction.
+struct KeySlot {
+    bool present = false;
+    CptRsaPublicKey key{};
+};
+KeySlot& pKeySlot() {
+    static KeySlot k;
+    return k;
 }
 
 const char16_t* const kTags[] = {u"en",      u"ko",      u"fr", u"de", u"it", u"es",
@@ -74,11 +98,118 @@ const char16_t* GcPortalLanguageTag(uint32_t language) {
 
 void GcPortalSetLanguage(uint32_t language) { pS().language = language; }
 
-uint32_t GcPortalLoad(const char16_t*) {
-    // The library would be code taken from downloaded data; without a key
-    // to check its signature against, it is not loaded at all.
-    LogPrintfA(kLogError, "Portal .dll not loaded: no signing key configured");
+bool GcPortalSetKey(const CptRsaPublicKey* key) {
+    KeySlot& k = pKeySlot();
+    k = KeySlot{};
+    if (!key) return true;
+    if (!DnSigKeyIsValid(key)) return false;
+    k.key = *key;
+    k.present = true;
+    return true;
+}
+
+bool GcPortalHasKey() { return pKeySlot().present; }
+
+namespace {
+
+// Resolves one entry point; a missing one is logged by name.
+template <class T>
+bool pResolve(HOsDll module, const char* name, T* slot) {
+    void* proc = OsDllSymbol(module, name);
+    if (!proc) {
+        LogPrintfA(kLogError, "Portal function %s not found in DLL", name);
+        return false;
+    }
+    *slot = reinterpret_cast<T>(proc);
+    return true;
+}
+
+bool pResolveAll(HOsDll m, GcPortalApi* a) {
+    return pResolve(m, "PortalInitialize", &a->initialize) &&
+           pResolve(m, "PortalInitializeWithParams", &a->initializeWithParams) &&
+           pResolve(m, "PortalStartCleanup", &a->startCleanup) &&
+           pResolve(m, "PortalDestroy", &a->destroy) &&
+           pResolve(m, "PortalRegisterNotify", &a->registerNotify) &&
+           pResolve(m, "PortalLogin", &a->login) &&
+           pResolve(m, "PortalLoginSecondaryAuth", &a->loginSecondaryAuth) &&
+           pResolve(m, "PortalGetUserId", &a->getUserId) &&
+           pResolve(m, "PortalListGameAccounts", &a->listGameAccounts) &&
+           pResolve(m, "PortalRequestGameToken", &a->requestGameToken) &&
+           pResolve(m, "PortalCancelLogin", &a->cancelLogin) &&
+           pResolve(m, "PortalGetGameAccountList", &a->getGameAccountList);
+}
+
+// The library's bytes from the local data store when they carry a signature
+// that verifies against the key; false (logged) otherwise.
+bool pReadSigned(const KeySlot& key, Array<uint8_t>* image) {
+    uint32_t error = 0;
+    HFile file = FileOpenId(kLibraryFile, kLibraryOpenMode, &error);
+    if (!file) return false;
+    uint32_t size = 0;
+    const void* data = FileLockData(file, &size);
+    if (data && size) {
+        image->GrowCount(size);
+        MemCopy(image->Data(), data, size);
+    }
+    if (data) FileUnlockData(file, data);
+    HandleClose(file);
+    if (image->Count() == 0) return false;
+    const uint32_t verdict = DnSigVerify(&key.key, image->Data(), image->Count());
+    if (verdict != DN_UPDATE_VERIFIED) {
+        LogPrintfA(kLogError, "Portal .dll not loaded: %s",
+                   verdict == DN_UPDATE_UNSIGNED ? "the image is not signed"
+                                                 : "its signature does not verify");
+        return false;
+    }
+    return true;
+}
+
+// Undoes a load that did not finish: the module and the copy go.
+uint32_t pAbandon(State& s) {
+    OsDllFree(s.module);
+    s.module = nullptr;
+    GcPortalDeleteCopy(s.copy);
+    s.copy[0] = 0;
     return 0;
+}
+
+}  // namespace
+
+uint32_t GcPortalLoad(const char16_t* option) {
+    const uint32_t major = GcPortalOsMajor();
+    if (major < 5) {
+        LogPrintfA(kLogError, "Portal not supported on this version of Windows (%u)", major);
+        return 0;
+    }
+    // The library is code taken from downloaded data: without a key to check
+    // its signature against, it is not loaded at all.
+    const KeySlot& key = pKeySlot();
+    if (!key.present) {
+        LogPrintfA(kLogError, "Portal .dll not loaded: no signing key configured");
+        return 0;
+    }
+    GcPortalDeleteCopies(kCopyPrefix);
+    Array<uint8_t> image;
+    if (!pReadSigned(key, &image)) return 0;
+
+    State& s = pS();
+    if (s.loaded || s.module) return 0;
+    // The trailer stays on the copy: the loader ignores bytes past the image.
+    const bool written =
+        GcPortalWriteCopy(kCopyPrefix, image.Data(), image.Count(), s.copy, PATH_MAX_CHARS);
+    image.Free();
+    if (!written) return 0;
+    uint32_t error = 0;
+    s.module = OsDllLoadPath(s.copy, &error);
+    if (!s.module) {
+        LogPrintfW(kLogError, u"Failed to load Portal .dll '%s' err=%u", s.copy, error);
+        return pAbandon(s);
+    }
+    GcPortalApi api{};
+    if (!pResolveAll(s.module, &api)) return pAbandon(s);
+    if (option && option[0])
+        LogPrintfW(kLogPerf, u"Using Portal DLL %s with %u, %u, %s", s.copy, 1u, 0u, option);
+    return GcPortalUse(&api, option);
 }
 
 uint32_t GcPortalUse(const GcPortalApi* api, const char16_t* option) {
@@ -112,6 +243,9 @@ void GcPortalDestroy() {
     State*& s = pSlot();
     if (!s) return;
     if (s->loaded) s->api.destroy();
+    // Then the module is freed and its temporary copy deleted.
+    OsDllFree(s->module);
+    GcPortalDeleteCopy(s->copy);
     delete s;
     s = nullptr;
 }

@@ -1,13 +1,15 @@
 #pragma once
 // The publisher's portal login library. The client carries it as a data
-// file of its archive; downloaded code is loaded only when its signature
-// checks against the publisher key held in the settings. No key is set in
-// this build, so the library is never loaded and the client behaves as
-// with "oldauth". The calls into the library go through a function table,
-// which the tests fill with a stand-in to drive the notification handling.
+// file of its archive; being downloaded code, it is loaded only when its
+// image carries the signature trailer of the self-update (DnUpdateSig.h)
+// and that verifies against the deployment's portal key (setting
+// "portal.key"). Without a key the library is never loaded and the client
+// behaves as with "oldauth". The calls into the library go through a
+// function table, which the tests can also fill with a stand-in.
 
 #include <cstdint>
 
+#include "Base/rtl/CptRsa.h"
 #include "platform/ExeAddr.h"
 
 using GcPortalNotifyProc = void (*)(uint32_t code, const void* data);
@@ -41,8 +43,14 @@ struct GcPortalAccounts {
 
 constexpr uint32_t GC_PORTAL_DEFAULT_PORT = 6600;
 
-// 1 when the library is loaded and initialised. Refuses (0, with a log line)
-// while no signing key is configured, which is the case in this build.
+// Sets the key the library must be signed with (null: none, and the library
+// is refused). False, and no key, when the key cannot sign.
+bool GcPortalSetKey(const CptRsaPublicKey* key);
+bool GcPortalHasKey();
+// 1 when the library is loaded and initialised: its signed image read from
+// the local data store, written to a temporary copy (older copies deleted),
+// loaded, its twelve entry points resolved and the library initialised with
+// the option text (a server address, default port 6600) or without one.
 uint32_t GcPortalLoad(const char16_t* option);
 // Installs a function table in place of a loaded library (tests); null
 // removes it. Initialises it as loading would, with the option text.

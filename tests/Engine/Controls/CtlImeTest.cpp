@@ -98,7 +98,8 @@ TEST_F(ImeWindowTest, PageLabelCountsPagesOrTheSelection) {
         {18, ~0u, 9, 9, u"2/2"},    // exact pages: ceil(18/9) = 2
         {23, ~0u, 0, 9, u"1/3"},    //
         {23, 11, 9, 9, u"12/23"},   // with a selection: its number of all
-        {5, ~0u, 0, 0, u"1/5"},     // page size 0 taken as 1: 0/1 + 1, ceil(5/1)
+        {5, ~0u, 0, 0, u"1/1"},     // page size 0 is the largest page, 10: ceil(5/10)
+        {25, ~0u, 10, 0, u"2/3"},   // 10/10 + 1, ceil(25/10)
         {0, ~0u, 0, 9, u"1/0"},     // nothing to page
         {30, ~0u, 20, 10, u"3/3"},  // 20/10 + 1, ceil(30/10)
     };
@@ -135,6 +136,10 @@ TEST_F(ImeWindowTest, RowsShowThePageNumberedWithTenAsZero) {
     EXPECT_EQ(FrIsShown(Row(cand, 4)), 0u);
     EXPECT_EQ(CtlTextSelectableIsSelectable(Row(cand, 0)), 0u);  // no selection: not selectable
     EXPECT_EQ(FrIsShown(FrGetChild(cand, CTLIMECAND_CHILD_NEXTPAGE)), 0u);
+    // A page size of 0 is the largest page: all ten rows.
+    Set(cand, {0, 2, 1, ~0u, 0, 0, 2, 0, t.data()});
+    EXPECT_NE(FrIsShown(Row(cand, 9)), 0u);
+    EXPECT_EQ(FrIsEnabled(Row(cand, 9)), 0u);
 }
 
 TEST_F(ImeWindowTest, CountsPastTenRowsAreClamped) {

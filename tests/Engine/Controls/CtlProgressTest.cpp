@@ -61,6 +61,28 @@ TEST_F(ProgressTest, AnimationRunsToTheEndAndNotifiesOnce) {
     EXPECT_EQ(CtlNotesJoin(), "6:0");
 }
 
+// The step count is formed in f32 as the fields are. At rate 100 a tick of
+// 0.01f gives 0.01f * 100 = 1.0 in f32 (0.99999998 in double), so each tick
+// moves one step (checked with Python's struct round trip through f32):
+// 1, 2, 3, and the bar moves 3 steps in three ticks.
+TEST_F(ProgressTest, AnimationStepsAreCountedInSinglePrecision) {
+    FrameId p = Make(CtlProgressProc, 0, 200, 20);
+    float rate = 100;
+    CtlProgressSetTarget(p, &rate);
+    for (uint32_t want : {1u, 2u, 3u}) {
+        Tick(0.01f);
+        EXPECT_EQ(CtlProgressGetValue(p), want);
+    }
+    // Downward the same.
+    CtlProgressSetValue(p, 50);
+    rate = -100;
+    CtlProgressSetTarget(p, &rate);
+    for (uint32_t want : {49u, 48u, 47u}) {
+        Tick(0.01f);
+        EXPECT_EQ(CtlProgressGetValue(p), want);
+    }
+}
+
 TEST_F(ProgressTest, PercentagesAndLabelsUseWideArithmetic) {
     FrameId p = Make(CtlProgressProc, CTLPROGRESS_STYLE_PERCENT, 200, 20);
     FrSendMsg(p, CTLPROGRESS_SETMAX, 7, 0);

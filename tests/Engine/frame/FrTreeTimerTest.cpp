@@ -86,6 +86,7 @@ TEST_F(FrameTest, ActivationOrderOfTopLevelWindows) {
 // ---- Timers ---------------------------------------------------------------------------
 
 FrameId g_rearm = 0;
+float g_rearmInterval = 0;
 FrameId g_killOnFire = 0;
 uint32_t TimerProc(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_TIMER) {
@@ -93,7 +94,7 @@ uint32_t TimerProc(FrameMsg* msg, FrWord w, FrWord l) {
         char buf[32];
         snprintf(buf, sizeof buf, "%u@%.2f", t->timerId, t->elapsed);
         FrRecord("T", msg, buf);
-        if (msg->frameId == g_rearm) FrSetTimer(msg->frameId, t->timerId, 0);
+        if (msg->frameId == g_rearm) FrSetTimer(msg->frameId, t->timerId, g_rearmInterval);
         if (msg->frameId == g_killOnFire) FrDestroy(msg->frameId);
     }
     return FrDefProc(msg, w, l);
@@ -138,6 +139,53 @@ TEST_F(FrameTest, TimerReArmedFromItsOwnMessageWaitsForTheNextTick) {
     FrTimerTick(0.5f);
     // Once per tick while re-armed, once more for the last arming.
     EXPECT_EQ(FrTraceJoin(), "T:2:49:1@0.50 T:2:49:1@0.50 T:2:49:1@0.50");
+}
+
+// A periodic timer re-armed in its own message is advanced once more in the
+// same pass, and only once though its frame rejoins the frame list: with
+// 0.5 s and frames of 0.2 s it fires in frames 3, 5, 7, ... (0.2 + 0.2 + 0.2
+// after the first arming, then the re-armed timer has 0.2 from the frame it
+// fired in), each time with 0.6 s elapsed.
+TEST_F(FrameTest, PeriodicTimerKeepsItsRhythm) {
+    FrameId f = FrCreate(0, 0, 1, TimerProc, 0, nullptr);
+    g_rearm = f;
+    g_rearmInterval = 0.5f;
+    FrSetTimer(f, 1, 0.5f);
+    std::string fired;
+    for (int frame = 1; frame <= 7; ++frame) {
+        FrTimerTick(0.2f);
+        if (FrTraceJoin() == "T:2:49:1@0.60") fired += std::to_string(frame) + " ";
+    }
+    g_rearm = 0;
+    g_rearmInterval = 0;
+    EXPECT_EQ(fired, "3 5 7 ");
+    FrKillTimer(f, 1);
+    // Re-armed with 0.3 s in a frame of 0.2 s, the next 0.2 s frame is due.
+    FrSetTimer(f, 2, 0.1f);
+    g_rearm = f;
+    g_rearmInterval = 0.3f;
+    FrTimerTick(0.2f);
+    g_rearm = 0;
+    g_rearmInterval = 0;
+    EXPECT_EQ(FrTraceJoin(), "T:2:49:2@0.20");
+    FrTimerTick(0.2f);
+    EXPECT_EQ(FrTraceJoin(), "T:2:49:2@0.40");
+}
+
+// Re-armed with an interval no longer than the frame, a timer would fall due
+// again in the same pass: it fires once per frame with that frame's step.
+TEST_F(FrameTest, ShortTimerReArmedFiresOncePerPass) {
+    FrameId f = FrCreate(0, 0, 1, TimerProc, 0, nullptr);
+    g_rearm = f;
+    g_rearmInterval = 0.1f;
+    FrSetTimer(f, 1, 0.1f);
+    FrTimerTick(0.25f);
+    FrTimerTick(0.5f);
+    g_rearm = 0;
+    g_rearmInterval = 0;
+    FrTimerTick(0.25f);
+    FrTimerTick(0.25f);
+    EXPECT_EQ(FrTraceJoin(), "T:2:49:1@0.25 T:2:49:1@0.50 T:2:49:1@0.25");
 }
 
 TEST_F(FrameTest, FrameDestroyedByItsTimerStopsOnlyItsOwnTimers) {

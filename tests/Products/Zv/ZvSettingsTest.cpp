@@ -11,6 +11,7 @@
 #include "client/core/EdMail.h"
 #include "client/net/DiagReport.h"
 #include "client/net/DnUpdateSig.h"
+#include "client/net/GcPortal.h"
 #include "UpdateSigVector.h"
 
 namespace {
@@ -24,6 +25,7 @@ protected:
         TvkSetPublicKey(nullptr);
         EdMailSetConfig(saved);
         DnUpdateSetKey(nullptr);
+        GcPortalSetKey(nullptr);
     }
     void Load(const std::string& text) {
         uint32_t bad = 0;
@@ -165,6 +167,28 @@ TEST_F(ZvSettingsTest, UpdateKeyIsTakenOrRefused) {
         EXPECT_EQ(DnUpdateVerify(image.data(), uint32_t(image.size())),
                   c.refused ? uint32_t{DN_UPDATE_NO_KEY} : uint32_t{DN_UPDATE_VERIFIED})
             << c.value;
+    }
+}
+
+// portal.key takes the same form as update.key and sets only the portal
+// library's key; a malformed one leaves none, so the library stays unloaded.
+TEST_F(ZvSettingsTest, PortalKeyIsTakenOrRefused) {
+    const std::string modulus = kUpdateSigModulus;
+    const struct {
+        std::string value;
+        uint32_t refused;
+    } cases[] = {
+        {modulus + ":10001", 0},
+        {modulus + ":10000", 1},            // even exponent
+        {modulus.substr(2) + ":10001", 1},  // 255 bytes
+        {modulus, 1},                       // no exponent
+    };
+    for (const auto& c : cases) {
+        GcPortalSetKey(nullptr);
+        Load("zv-settings 1\nportal.key = " + c.value + "\n");
+        EXPECT_EQ(ZvSettingsApply(), c.refused) << c.value;
+        EXPECT_EQ(GcPortalHasKey(), c.refused == 0) << c.value;
+        EXPECT_FALSE(DnUpdateHasKey()) << c.value;
     }
 }
 

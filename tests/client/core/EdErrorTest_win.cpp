@@ -103,7 +103,7 @@ TEST(EdErrorDeathTest, AccessViolationOnWriteIsReported) {
             volatile uintptr_t where = 0x10;
             *reinterpret_cast<volatile int*>(where) = 1;
         },
-        [](int code) { return code != 0; }, "");
+        testing::ExitedWithCode(static_cast<int>(EXCEPTION_ACCESS_VIOLATION)), "");
     std::string report = pRead(dir + "\\Halvoric.log");
     EXPECT_EQ(report.find("*--> Crash <--*\r\nException: c0000005 \r\nMemory at address 00000010 "
                           "could not be written\r\n"),
@@ -281,9 +281,8 @@ TEST(EdErrorDeathTest, StackOverflowDumpNamesTheThreadThatOverflowed) {
             std::fclose(f);
             pRecurse(nullptr, 0);
         },
-        // The exit code after an overflow differs between Windows and Wine;
-        // the report and the dump are what this test reads.
-        [](int) { return true; }, "");
+        // The process ends with the exception's code after the report.
+        testing::ExitedWithCode(static_cast<int>(EXCEPTION_STACK_OVERFLOW)), "");
     const uint32_t overflowed = static_cast<uint32_t>(std::stoul(pRead(idFile)));
     std::string report = pRead(dir + "\\Halvoric.log");
     EXPECT_EQ(report.find("*--> Crash <--*\r\nException: c00000fd "), 0u) << report;

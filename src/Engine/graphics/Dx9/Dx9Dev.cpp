@@ -17,6 +17,7 @@
 #include "Engine/graphics/GrDxDev.h"
 #include "Engine/graphics/GrDxLife.h"
 #include "client/core/EdError.h"
+#include "platform/ImeInput.h"
 #include "platform/OsInput.h"
 
 namespace {
@@ -96,6 +97,7 @@ void pBuildPresentation(Dx9Device* d, D3DPRESENT_PARAMETERS* pp, bool* dialogRea
         pp->BackBufferFormat = d->desktopMode.Format;
         pp->Windowed = TRUE;
     }
+    ImeInputSetFullScreen(d->mode == DX9_MODE_FULLSCREEN);
     pp->BackBufferCount = 0;
     uint32_t level = 0;
     if (!(d->adapter.compat & DX9_COMPAT_NO_MULTISAMPLE))
