@@ -174,24 +174,49 @@ TEST_F(ExePoolTest, ARequestPostedInsideAPassIsRunByTheOtherWorker) {
     }
 }
 
-// The main wait runs a poll pass at once: what a procedure finds to do after
-// it was added (the scheduler's first context) is not left waiting.
-std::atomic<uint32_t> g_ready{0}, g_readyRuns{0};
+// The main wait asks for a poll pass, and a pass asked for while another
+// worker's pass runs is not lost: that pass may have begun before there was
+// something to do (as the scheduler's pass may begin before start-up queues
+// the first context), and the worker woken for the new pass cannot take the
+// poll role while the other holds it.
+std::atomic<uint32_t> g_ready{0}, g_readyRuns{0}, g_blockNext{0};
+HANDLE g_inPass, g_go;
 uint32_t pReadyProc(uint32_t, uint32_t) {
-    if (g_ready.load()) g_readyRuns++;
+    if (g_ready.load()) {
+        g_readyRuns++;
+    } else if (g_blockNext.exchange(0)) {
+        SetEvent(g_inPass);
+        WaitForSingleObject(g_go, kBoundMs);
+    }
     return 0xFFFFFFFFu;
 }
 
-TEST_F(ExePoolTest, TheMainWaitRunsAPass) {
+TEST_F(ExePoolTest, APassAskedForDuringAnotherPassRuns) {
+    CScratch s(u"zv_exepool_ready.bin");
+    ASSERT_NE(s.file, nullptr);
+    g_inPass = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    g_go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ExePollAdd(pReadyProc);
     Sleep(50);  // its first pass found nothing to do
+    g_blockNext = 1;
+    // A request wakes a worker, whose pass stops in the procedure, which
+    // has still nothing to do.
+    uint32_t id = ExeFilePostMarker(s.file, 1, 0);
+    EXPECT_EQ(WaitForSingleObject(g_inPass, kBoundMs), WAIT_OBJECT_0);
+    // Now it has, and the main wait begins; the request completes meanwhile.
     g_ready = 1;
     std::thread main([] { ExeMainWait(); });
+    EXPECT_EQ(ExeFileWait(s.file, id, kBoundMs), 1u);
+    Sleep(50);
+    SetEvent(g_go);
     EXPECT_TRUE(pWithin([] { return g_readyRuns.load() > 0; }));
     ExeExit();
     main.join();
     ExePollRemove(pReadyProc);
     g_ready = 0;
+    g_blockNext = 0;
+    CloseHandle(g_inPass);
+    CloseHandle(g_go);
 }
 
 // Several threads at once, each in its own random order: adders add a poll
