@@ -98,6 +98,8 @@ uint32_t pLookupThread(ExeThreadRec*) {
     s.window = window;
     SetEvent(ready);
     MSG m;
+    // Each wait for a message ends at a finished lookup (kMsgDone, also
+    // posted by a cancel) or at the kMsgQuit that ExeAddrStopThread posts.
     while (GetMessageA(&m, nullptr, 0, 0) > 0) {
         if (m.message == kMsgDone) {
             pComplete(reinterpret_cast<HANDLE>(m.wParam), WSAGETASYNCERROR(m.lParam));
@@ -148,6 +150,7 @@ void ExeAddrLookup(uint32_t* requestId, ExeAddrProc proc, const char16_t* host,
     if (s.window == nullptr) {
         s.ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         s.thread = reinterpret_cast<HANDLE>(ExeThreadCreate(pLookupThread, 0, u"ExeLookup"));
+        // Ended by the lookup thread's SetEvent once its window exists.
         WaitForSingleObject(s.ready, INFINITE);
         CloseHandle(s.ready);
         s.ready = nullptr;
@@ -182,6 +185,7 @@ void ExeAddrStopThread(uint32_t timeoutMs) {
         s.thread = nullptr;
     }
     if (thread == nullptr) return;
+    // Ends when the thread leaves its message loop at the kMsgQuit above.
     WaitForSingleObject(thread, timeoutMs);
     CloseHandle(thread);
     ASSERT(s.window == nullptr);

@@ -16,6 +16,8 @@ volatile LONG s_running;
 uint32_t pTimerThread(ExeThreadRec*) {
     while (s_running) {
         uint32_t wait = ExeTimerServe();
+        // Without a due timer this ends at ExeTimerThreadWake (a timer set
+        // earlier) or at the stop's SetEvent.
         WaitForSingleObject(s_wake, wait);
     }
     return 0;
@@ -38,6 +40,7 @@ void ExeTimerStop(uint32_t timeoutMs) {
     s_running = 0;
     if (s_thread) {
         SetEvent(s_wake);
+        // Ends when the thread sees the cleared running flag after this wake.
         WaitForSingleObject(s_thread, timeoutMs);
         CloseHandle(s_thread);
         s_thread = nullptr;

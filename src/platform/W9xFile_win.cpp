@@ -224,7 +224,8 @@ uint32_t W9xFileWait(ExeIoFile*, uint32_t id, uint32_t timeoutMs) {
             if (spent >= timeoutMs) break;
             left = timeoutMs - static_cast<DWORD>(spent);
         }
-        // A spurious wake-up waits on for the rest of the time.
+        // Without a limit this ends at the task's completion (pSignalWaiter,
+        // on the worker that ran it); a spurious wake-up waits on.
         if (!SleepConditionVariableSRW(&waiter.done, &waiter.lock, left, 0)) break;
     }
     ReleaseSRWLockExclusive(&waiter.lock);

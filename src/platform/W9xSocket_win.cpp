@@ -238,6 +238,8 @@ uint32_t W9xSockThread(ExeThreadRec*) {
     HWND mine = s.window;
     SetEvent(s.ready);
     MSG m;
+    // Each wait for a message ends at a socket notice or at the WM_CLOSE
+    // that W9xSocketStopThread posts.
     while (GetMessageA(&m, nullptr, 0, 0) > 0) {
         if (m.message == WM_CLOSE) break;
         TranslateMessage(&m);
@@ -259,6 +261,7 @@ void pStartThread() {
     s.ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     s.thread = reinterpret_cast<HANDLE>(ExeThreadCreate(W9xSockThread, 0, u"W9xSock"));
     s.lock.Leave();
+    // Ended by the socket thread's SetEvent once its window exists.
     WaitForSingleObject(s.ready, INFINITE);
 }
 
@@ -369,6 +372,7 @@ void W9xSocketStopThread() {
         s.thread = nullptr;
     }
     if (thread) {
+        // Ends when the thread leaves its message loop at the WM_CLOSE above.
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
     }

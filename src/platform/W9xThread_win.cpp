@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "Base/rtl/Array.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Prop.h"
@@ -17,7 +19,10 @@ namespace {
 // What wakes an idle worker: a wake-up kept for one worker (like an
 // auto-reset event) and the stop, both under a slim lock with a condition
 // variable, so that posting a task creates no kernel object and, under
-// Wine, waking a worker does not go through the server.
+// Wine, waking a worker does not go through the server. Each start of the
+// workers is a generation; a stop ends the current one, so that a worker
+// of a stopped generation leaves even when the pool is started again
+// before it has noticed.
 class IWake {
 public:
     // Wakes one waiting worker, or the next one to wait.
@@ -27,45 +32,48 @@ public:
         ReleaseSRWLockExclusive(&m_lock);
         WakeConditionVariable(&m_cv);
     }
+    // Ends the current generation: its workers leave their loop.
     void Stop() {
         AcquireSRWLockExclusive(&m_lock);
-        m_stop = true;
+        m_generation.fetch_add(1);
         ReleaseSRWLockExclusive(&m_lock);
         WakeAllConditionVariable(&m_cv);
     }
-    // After the workers stopped: no stop and no wake-up kept.
-    void Reset() {
-        AcquireSRWLockExclusive(&m_lock);
-        m_stop = false;
-        m_set = false;
-        ReleaseSRWLockExclusive(&m_lock);
-    }
-    // Waits up to timeoutMs for a wake-up (taking it) or the stop: true on
-    // the stop, which stays set for every worker.
-    bool Wait(uint32_t timeoutMs) {
+    uint32_t Generation() const { return m_generation.load(); }
+    // Waits up to timeoutMs for a wake-up (taking it) or the end of the
+    // worker's generation.
+    enum IWaitResult { WAIT_TIMED_OUT, WAIT_WOKEN, WAIT_STOPPED };
+    IWaitResult Wait(uint32_t timeoutMs, uint32_t generation) {
         const uint64_t start = timeoutMs != INFINITE ? ExeTimePerfCounter() : 0;
         AcquireSRWLockExclusive(&m_lock);
-        while (!m_stop && !m_set) {
+        while (m_generation.load() == generation && !m_set) {
             DWORD left = INFINITE;
             if (timeoutMs != INFINITE) {
                 uint64_t spent = (ExeTimePerfCounter() - start) * 1000u / ExeTimePerfFrequency();
                 if (spent >= timeoutMs) break;
                 left = timeoutMs - static_cast<DWORD>(spent);
             }
-            // A wake-up without the flag (taken by another) waits on for the rest.
+            // Without a limit this ends at Set (a posted task, a wanted poll
+            // pass) or Stop; a wake-up without the flag (taken by another)
+            // waits on for the rest.
             if (!SleepConditionVariableSRW(&m_cv, &m_lock, left, 0)) break;
         }
-        bool stop = m_stop;
-        if (!stop) m_set = false;
+        IWaitResult result = WAIT_TIMED_OUT;
+        if (m_generation.load() != generation) {
+            result = WAIT_STOPPED;
+        } else if (m_set) {
+            m_set = false;
+            result = WAIT_WOKEN;
+        }
         ReleaseSRWLockExclusive(&m_lock);
-        return stop;
+        return result;
     }
 
 private:
     SRWLOCK m_lock = SRWLOCK_INIT;
     CONDITION_VARIABLE m_cv = CONDITION_VARIABLE_INIT;
     bool m_set = false;
-    bool m_stop = false;
+    std::atomic<uint32_t> m_generation{0};  // written under m_lock
 };
 
 struct IPool {
@@ -74,17 +82,30 @@ struct IPool {
     IPool() : exitEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     HANDLE exitEvent;
     IWake wake;
+    // Serialises starting and stopping the workers, which several threads
+    // may do at once.
+    CCritSect life;
     HANDLE workers[2] = {nullptr, nullptr};
     volatile LONG pollRole = -1;
-    volatile LONG stopping = 0;  // set with the stop; read without taking a lock
+    // Set when a poll pass is asked for (a procedure was added, the main
+    // wait began); the worker that takes the poll role clears it before its
+    // pass, and no worker goes to sleep while it is set and the role is free.
+    std::atomic<uint32_t> passWanted{0};
     ExeTaskQueue tasks;
     CCritSect pollLock;
     Array<ExePollProc> polls;
+    std::atomic<uint32_t> pollCount{0};  // polls.Count(), written under pollLock
 };
 
 IPool& pPool() {
     static IPool* pool = new IPool;  // used by the exit routine after static destruction began
     return *pool;
+}
+
+// Asks for a poll pass that begins after this call, and wakes a worker for it.
+void pWantPass(IPool& p) {
+    p.passWanted.store(1);
+    p.wake.Set();
 }
 
 uint32_t pPollPass(uint32_t now, uint32_t worker) {
@@ -115,37 +136,55 @@ uint32_t pPollPass(uint32_t now, uint32_t worker) {
     return wait;
 }
 
+bool pTakePollRole(IPool& p) {
+    if (InterlockedIncrement(&p.pollRole) == 0) return true;
+    InterlockedDecrement(&p.pollRole);
+    return false;
+}
+
+// The thread argument: the worker's index in bit 0, its generation above.
 uint32_t W9xWorkerLoop(ExeThreadRec* record) {
     IPool& p = pPool();
-    uint32_t number = record->arg + 1;
+    uint32_t number = (record->arg & 1u) + 1;
+    uint32_t generation = record->arg >> 1;
     bool holding = false;
+    // Whether the worker took a wake-up that may have been meant for a task
+    // (a new worker may have inherited one from the stopped generation).
+    bool woken = true;
     ExePerfClock clock;
     ExePerfClockInit(&clock);
     for (;;) {
+        if (p.wake.Generation() != generation) break;
         uint32_t wait = 0xFFFFFFFFu;
-        if (!holding) {
-            if (InterlockedIncrement(&p.pollRole) == 0)
-                holding = true;
-            else
-                InterlockedDecrement(&p.pollRole);
-        }
+        if (!holding) holding = pTakePollRole(p);
         if (holding) {
+            p.passWanted.store(0);
+            // The pass may keep this worker for long, or wait for a task it
+            // posts: a task whose wake-up this worker took wakes the other.
+            if (woken && p.pollCount.load() != 0 && p.tasks.HasPending()) p.wake.Set();
+            woken = false;
             wait = pPollPass(ExePerfClockRead(&clock), number);
-            if (wait != 0) {
-                InterlockedDecrement(&p.pollRole);
-                holding = false;
-            } else {
-                if (p.stopping) break;
-                // Busy polls keep this worker from the tasks: wake the other.
-                if (p.tasks.HasPending()) p.wake.Set();
-                continue;
-            }
+            if (wait == 0) continue;  // the callbacks want to run again at once
+            InterlockedDecrement(&p.pollRole);
+            holding = false;
         }
-        if (p.tasks.RunNext()) wait = 0;
-        bool stop = wait == 0 ? p.stopping != 0 : p.wake.Wait(wait);
-        if (stop) break;
+        woken = false;
+        if (p.tasks.RunNext()) continue;
+        // A pass wanted after the current holder began its own: take the
+        // role for it when it is free; a holder looks again after its pass.
+        if (p.passWanted.load() != 0 && pTakePollRole(p)) {
+            holding = true;
+            continue;
+        }
+        IWake::IWaitResult r = p.wake.Wait(wait, generation);
+        if (r == IWake::WAIT_STOPPED) break;
+        woken = r == IWake::WAIT_WOKEN;
     }
-    if (holding) InterlockedDecrement(&p.pollRole);
+    if (holding) {
+        InterlockedDecrement(&p.pollRole);
+        // A pass wanted meanwhile is left to the workers of a new start.
+        if (p.passWanted.load() != 0) p.wake.Set();
+    }
     return 0;
 }
 
@@ -153,51 +192,70 @@ void W9xExit() { SetEvent(pPool().exitEvent); }
 
 void W9xMainWait() {
     IPool& p = pPool();
-    p.wake.Set();
+    // What start-up left to do (the first event context) runs at once.
+    pWantPass(p);
+    // Ended by ExeExit's SetEvent (the scheduler's last context ended).
     WaitForSingleObject(p.exitEvent, INFINITE);
 }
 
 void W9xStartWorkers() {
     IPool& p = pPool();
+    CCritSectLock life(p.life);
     {
         CCritSectLock lock(p.tasks.Lock());
         p.tasks.Restart();
     }
-    InterlockedExchange(&p.stopping, 0);
     if (p.exitEvent == nullptr) {
         p.exitEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         ASSERTMSG(p.exitEvent != nullptr, "CreateEvent");
     } else {
         ResetEvent(p.exitEvent);
     }
-    for (uint32_t i = 0; i < 2; ++i)
-        if (p.workers[i] == nullptr)
-            p.workers[i] =
-                reinterpret_cast<HANDLE>(ExeThreadCreate(W9xWorkerLoop, i, u"W9xWorker"));
+    const uint32_t generation = p.wake.Generation();
+    bool created = false;
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (p.workers[i] != nullptr) continue;
+        p.workers[i] = reinterpret_cast<HANDLE>(
+            ExeThreadCreate(W9xWorkerLoop, i | generation << 1, u"W9xWorker"));
+        created = true;
+    }
+    // New workers begin with a pass, also when a worker of the stopped
+    // generation still holds the poll role: it hands the pass on as it leaves.
+    if (created) pWantPass(p);
 }
 
 void W9xStopWorkers(uint32_t timeoutMs) {
     IPool& p = pPool();
-    p.tasks.Lock().Enter();
-    while (!p.tasks.Idle()) {
-        p.tasks.Lock().Leave();
-        Sleep(10);
+    HANDLE stopped[2];
+    {
+        CCritSectLock life(p.life);
+        // Every queued task runs first. The lifecycle lock is let go between
+        // the checks, so a task may open a file (which starts the pool).
         p.tasks.Lock().Enter();
+        while (!p.tasks.Idle()) {
+            p.tasks.Lock().Leave();
+            p.life.Leave();
+            Sleep(10);
+            p.life.Enter();
+            p.tasks.Lock().Enter();
+        }
+        p.tasks.Stop();
+        p.tasks.Lock().Leave();
+        // The workers of this generation leave; a start after this point
+        // creates new ones, which a late leaver does not disturb.
+        p.wake.Stop();
+        for (uint32_t i = 0; i < 2; ++i) {
+            stopped[i] = p.workers[i];
+            p.workers[i] = nullptr;
+        }
     }
-    p.tasks.Stop();
-    p.tasks.Lock().Leave();
-    InterlockedExchange(&p.stopping, 1);
-    p.wake.Stop();
     for (int i = 1; i >= 0; --i) {
-        if (p.workers[i] == nullptr) continue;
-        WaitForSingleObject(p.workers[i], timeoutMs);
-        CloseHandle(p.workers[i]);
-        p.workers[i] = nullptr;
+        if (stopped[i] == nullptr) continue;
+        // Ended when the worker leaves its loop after the stop above.
+        WaitForSingleObject(stopped[i], timeoutMs);
+        CloseHandle(stopped[i]);
     }
     W9xSocketStopThread();
-    p.wake.Reset();
-    if (p.exitEvent) CloseHandle(p.exitEvent);
-    p.exitEvent = nullptr;
 }
 
 }  // namespace
@@ -205,7 +263,8 @@ void W9xStopWorkers(uint32_t timeoutMs) {
 uint32_t W9xPostTask(ExeTaskObject* object, void* request) {
     IPool& p = pPool();
     // A task behind others is taken by the worker that runs them (it goes on
-    // until none is pending), so only the first one wakes a worker.
+    // until none is pending, and one that takes the poll role first wakes
+    // the other), so only the first one wakes a worker.
     bool wake = false;
     uint32_t id = p.tasks.Post(object, request, &wake);
     if (wake) p.wake.Set();
@@ -225,8 +284,13 @@ void W9xFillThreadSlots(ExeApi* api) {
 void ExePollAdd(ExePollProc proc) {
     ExeIoStartThreads();
     IPool& p = pPool();
-    CCritSectLock lock(p.pollLock);
-    p.polls.Append(proc);
+    {
+        CCritSectLock lock(p.pollLock);
+        p.polls.Append(proc);
+        p.pollCount.store(p.polls.Count());
+    }
+    // Workers that sleep without a time limit would not notice it otherwise.
+    pWantPass(p);
 }
 
 void ExePollRemove(ExePollProc proc) {
@@ -235,6 +299,7 @@ void ExePollRemove(ExePollProc proc) {
     for (uint32_t i = 0; i < p.polls.Count(); ++i) {
         if (p.polls[i] == proc) {
             p.polls.RemoveUnordered(i);
+            p.pollCount.store(p.polls.Count());
             return;
         }
     }

@@ -49,16 +49,16 @@ ILeaves pLeaves() {
     return l;
 }
 
-using IGetVersionInfoSize = DWORD(WINAPI*)(const char*, DWORD*);
-using IGetVersionInfo = BOOL(WINAPI*)(const char*, DWORD, DWORD, void*);
+using IGetFileVersionInfoSize = DWORD(WINAPI*)(const char*, DWORD*);
+using IGetFileVersionInfo = BOOL(WINAPI*)(const char*, DWORD, DWORD, void*);
 using IVerQueryValue = BOOL(WINAPI*)(const void*, const char*, void**, UINT*);
 
 void pFileVersion(const char* file, uint32_t version[2]) {
     version[0] = version[1] = 0;
     HOsDll lib = OsDllLoad("version.dll");
     if (!lib) return;
-    auto size = OsDllProc<IGetVersionInfoSize>(lib, "GetVersionInfoSizeA");
-    auto info = OsDllProc<IGetVersionInfo>(lib, "GetVersionInfoA");
+    auto size = OsDllProc<IGetFileVersionInfoSize>(lib, "GetFileVersionInfoSizeA");
+    auto info = OsDllProc<IGetFileVersionInfo>(lib, "GetFileVersionInfoA");
     auto query = OsDllProc<IVerQueryValue>(lib, "VerQueryValueA");
     if (size && info && query) {
         DWORD handle = 0;

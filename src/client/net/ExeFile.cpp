@@ -273,6 +273,7 @@ void pWaitRead(CArchiveFile* f, CFileData* d) {
     while (d->state == 1) {
         uint32_t request = d->request;
         Lock().Leave();
+        // Ended by the read's completion, which a pool worker signals.
         ExeFileWait(f->os, request, 0xFFFFFFFFu);
         Lock().Enter();
     }

@@ -234,6 +234,7 @@ const void* ExeFileDiskGetData(CPlainFile* f, uint32_t* size) {
         d->refs++;
         uint32_t request = d->request;
         Lock().Leave();
+        // Ended by the read's completion, which a pool worker signals.
         ExeFileWait(f->os, request, 0xFFFFFFFFu);
         Lock().Enter();
         DataRelease(d);

@@ -79,7 +79,10 @@ bool pRun(GcRequest* r) {
             }
             case GC_STATE_SENT: {
                 const int32_t st = pStatus(r, &connection);
-                if (st == -1)
+                // The auth connection the request went out on is gone: lost,
+                // whatever the state of a new connect (58 is for a server
+                // that could not be reached before sending).
+                if (st == -1 || (st != 0 && r->server == GC_KIND_AUTH))
                     r->result = GC_CONNECTION_LOST;
                 else if (st != 0)
                     r->result = uint32_t(st);

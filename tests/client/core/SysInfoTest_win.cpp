@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "client/core/SysInfo.h"
 
@@ -32,6 +34,43 @@ TEST(OsSystemInfoWinTest, FreeDiskSpaceOfTheCurrentDrive) {
         EXPECT_LT(v > free ? v - free : free - v, 1ull << 30);
     }
     EXPECT_EQ(OsGetFreeDiskSpace(u"Q:\\no\\such\\folder"), 0u);
+}
+
+// The file version of a system library, read here through version.dll's
+// wide exports (linked, not loaded by name): the independent answer that
+// the program's own probe must give.
+std::pair<uint32_t, uint32_t> pVersionOf(const wchar_t* file) {
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeW(file, &ignored);
+    if (size == 0) return {0, 0};
+    std::vector<uint8_t> block(size);
+    void* fixed = nullptr;
+    UINT length = 0;
+    if (!GetFileVersionInfoW(file, 0, size, block.data()) ||
+        !VerQueryValueW(block.data(), L"\\", &fixed, &length) || length < sizeof(VS_FIXEDFILEINFO))
+        return {0, 0};
+    const auto* f = static_cast<const VS_FIXEDFILEINFO*>(fixed);
+    return {f->dwFileVersionMS, f->dwFileVersionLS};
+}
+
+// The DirectX level comes from the file versions of the Direct3D libraries:
+// Wine's d3d9.dll has one, so the level is that of a readable d3d9.dll.
+TEST(OsSystemInfoWinTest, FileVersionsOfTheDirect3DLibraries) {
+    const auto expected = pVersionOf(L"d3d9.dll");
+    ASSERT_NE(expected.first, 0u) << "the system's d3d9.dll carries no version";
+    uint32_t version[2] = {7, 7};
+    OsGetFileVersion("d3d9.dll", version);
+    EXPECT_EQ(version[0], expected.first);
+    EXPECT_EQ(version[1], expected.second);
+    EXPECT_EQ(OsGetDirectXLevel(), 0x9020u);
+    uint8_t out[kOsSystemInfoSize];
+    OsSystemInfoBuild(out);
+    EXPECT_EQ(pLe(out + 46, 2), 0x9020u);
+    // A library that does not exist has no version: two zero words.
+    version[0] = version[1] = 7;
+    OsGetFileVersion("zv_no_such_library.dll", version);
+    EXPECT_EQ(version[0], 0u);
+    EXPECT_EQ(version[1], 0u);
 }
 
 TEST(OsSystemInfoWinTest, ProbesDegradeWithoutHardware) {

@@ -499,10 +499,53 @@ TEST_F(GcApiTest, BadAnswersAreIgnoredOrCloseTheConnection) {
     EXPECT_TRUE(log.Contains("family 23 refused"));
     EXPECT_EQ(g.socks[0].shutdowns, 1u);
     ASSERT_EQ(Count(GC_EVENT_GAME_SERVER), 1u);
-    // The session is gone and no auth connect is under way: the waiting
-    // request takes the connections' state, "no auth server reachable".
-    EXPECT_EQ(RecordOf<GcGameServerRecord>(Last(GC_EVENT_GAME_SERVER)).result,
-              uint32_t(GC_AUTH_UNREACHABLE));
+    // The connection the request went out on is gone: a lost connection
+    // (7), not "no auth server reachable" (58).
+    EXPECT_EQ(RecordOf<GcGameServerRecord>(Last(GC_EVENT_GAME_SERVER)).result, 7u);
+}
+
+// A login whose auth connection the server closes while the login waits
+// for its answer ends as a lost connection (7).
+TEST_F(GcApiTest, LoginWhoseConnectionDropsWhileWaitingEndsAsLost) {
+    OpenAuth();
+    const size_t before = auth->server.received.size();
+    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
+    InContext([] { GcPoll(); });
+    // The login went out; the server reads it and closes instead of answering.
+    ASSERT_TRUE(auth->server.Receive(g.socks[0].sent.data(), uint32_t(g.socks[0].sent.size())));
+    g.socks[0].sent.clear();
+    bool login = false;
+    for (size_t i = before; i < auth->server.received.size(); ++i) {
+        const uint32_t code = TsWord(auth->server.received[i], 0) & 0xFFFF;
+        login = login || code == 4 || code == 18;
+    }
+    ASSERT_TRUE(login);
+    EXPECT_EQ(Count(GC_EVENT_LOGIN), 0u);
+    Close(g.socks[0]);
+    for (int i = 0; i < 5 && Count(GC_EVENT_LOGIN) == 0; ++i) Pass();
+    ASSERT_EQ(Count(GC_EVENT_LOGIN), 1u);
+    EXPECT_EQ(RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN)).result, 7u);
+}
+
+// A login whose auth server cannot be reached (every connect, retries
+// included, fails) ends with 58 and sends nothing.
+TEST_F(GcApiTest, LoginWhoseAuthServerCannotBeReachedEndsAsUnreachable) {
+    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
+    for (int round = 0; round < 10 && Count(GC_EVENT_LOGIN) == 0; ++round) {
+        for (size_t i = 0; i < g.socks.size(); ++i) {
+            Sock& s = g.socks[i];
+            if (s.connected || s.failed) continue;
+            s.failed = true;
+            ExeSockConnectData d{};
+            d.connectValue = s.connectValue;
+            uintptr_t user = 0;
+            GcConnSocketProc(nullptr, EXE_SOCK_FAILED, &d, &user);
+        }
+        Pass();
+    }
+    ASSERT_EQ(Count(GC_EVENT_LOGIN), 1u);
+    EXPECT_EQ(RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN)).result, 58u);
+    for (const Sock& s : g.socks) EXPECT_TRUE(s.sent.empty());
 }
 
 TEST_F(GcApiTest, EndlessCachedFileIsCutOff) {
