@@ -11,12 +11,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kRuns = 50;
+// 50 starts by default; ZV_START_RUNS sets another count (the landing test
+// run keeps its time budget with fewer).
+int pRuns() {
+    const char* text = std::getenv("ZV_START_RUNS");
+    const int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : 50;
+}
 // A healthy start under Wine takes a few seconds; a stalled one never ends.
 constexpr DWORD kRunLimitMs = 60000;
 const char kFirstFrame[] = "Zv: first frame drawn";
@@ -175,7 +182,8 @@ TEST(ZvStartRepeat, EveryStartReachesItsFirstDrawnFrame) {
 
     std::vector<DWORD> times;
     int reached = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    const int runs = pRuns();
+    for (int run = 0; run < runs; ++run) {
         // Every fifth run starts with no archive, which it fills from the
         // file servers first.
         if (run % 5 == 0) DeleteFileW(archive.c_str());
@@ -190,7 +198,7 @@ TEST(ZvStartRepeat, EveryStartReachesItsFirstDrawnFrame) {
                           << zv.Output();
         }
     }
-    EXPECT_EQ(reached, kRuns);
+    EXPECT_EQ(reached, runs);
     if (!times.empty()) {
         std::sort(times.begin(), times.end());
         std::printf(
