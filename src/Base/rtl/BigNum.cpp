@@ -11,19 +11,21 @@ static_assert(std::endian::native == std::endian::little, "limb bytes are little
 namespace {
 
 // Limb storage of a temporary: on the stack for the usual key sizes, from the
-// heap for larger operands.
+// heap for larger operands; wiped when it goes.
 class Scratch {
 public:
     explicit Scratch(uint64_t count) {
         if (count <= kInline) {
             p = m_inline;
+            m_bytes = uint32_t(count * 4);
         } else {
             uint64_t bytes = count * 4;
-            p = static_cast<uint32_t*>(MemAlloc(
-                bytes >= MEM_SIZE_LIMIT ? MEM_SIZE_LIMIT : uint32_t(bytes), 0, __FILE__, __LINE__));
+            m_bytes = bytes >= MEM_SIZE_LIMIT ? MEM_SIZE_LIMIT : uint32_t(bytes);
+            p = static_cast<uint32_t*>(MemAlloc(m_bytes, 0, __FILE__, __LINE__));
         }
     }
     ~Scratch() {
+        MemWipe(p, m_bytes);
         if (p != m_inline) MemFree(p);
     }
     Scratch(const Scratch&) = delete;
@@ -33,6 +35,7 @@ public:
 
 private:
     static constexpr uint32_t kInline = 264;
+    uint32_t m_bytes;
     uint32_t m_inline[kInline];
 };
 
@@ -191,12 +194,18 @@ CBigNum::CBigNum(uint32_t value) {
 
 CBigNum::CBigNum(uint32_t count, const void* data) { SetBytes(count, data); }
 
-CBigNum::~CBigNum() = default;
+CBigNum::~CBigNum() { pWipe(); }
+
+void CBigNum::pWipe() {
+    MemWipe(m_limbs.Data(), 4 * m_limbs.Capacity());
+    m_limbs.Free();
+}
 
 void CBigNum::pSetLimbs(const uint32_t* limbs, uint32_t count) {
     count = Norm(limbs, count);
     m_limbs.Clear();
     if (!count) return;
+    if (count > m_limbs.Capacity()) pWipe();
     m_limbs.GrowCount(count, false);
     CopyLimbs(m_limbs.Data(), limbs, count);
 }
@@ -274,6 +283,7 @@ void CBigNum::SetBitRange(uint32_t start, uint32_t count) {
     if (!count) return;
     uint64_t end = uint64_t(start) + count;
     uint32_t limbs = uint32_t((end + 31) / 32);
+    if (limbs > m_limbs.Capacity()) pWipe();
     m_limbs.GrowCount(limbs, true);
     uint32_t* p = m_limbs.Data();
     for (uint32_t i = start / 32; i < limbs; ++i) {

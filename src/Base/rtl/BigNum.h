@@ -7,6 +7,10 @@
 // modulus gives a false result instead of stopping the program. Misuse by the
 // program itself (bad shift counts, aliasing that the operation forbids) is a
 // fatal assertion.
+//
+// Values can be secrets (private exponents, shared keys, padded plaintext):
+// a number's storage and every temporary are wiped before they are freed or
+// go out of scope, and storage that has to grow is wiped rather than moved.
 
 #include "Base/rtl/Array.h"
 
@@ -66,6 +70,8 @@ public:
 
 private:
     void pSetLimbs(const uint32_t* limbs, uint32_t count);
+    // Wipes and frees the storage.
+    void pWipe();
 
     Array<uint32_t> m_limbs{ArrayStep{64}};
 };

@@ -17,12 +17,24 @@ namespace {
 std::atomic<int32_t> s_oomBusy{0};
 std::atomic<bool> s_leakReportOff{false};
 std::atomic<MemThreadExitProc> s_threadExit{nullptr};
+std::atomic<const MemWatch*> s_watch{nullptr};
 
 void* pAlloc(uint32_t size, uint32_t flags, const char* file, int32_t line) {
     void* p = std::malloc(size);
     if (p == nullptr && size == 0) p = std::malloc(1);
     if (p == nullptr) MemOutOfMemory(file, line);
     if (flags & MEM_FLAG_ZERO) MemZero(p, size);
+    if (const MemWatch* w = s_watch.load(std::memory_order_relaxed))
+        w->allocated(p, size, w->context);
+    return p;
+}
+
+// A moving reallocation under a watch: the watch sees the old block go.
+void* pWatchedMove(void* block, uint32_t size, const char* file, int32_t line) {
+    void* p = pAlloc(size, 0, file, line);
+    const uint32_t old = MemSize(block);
+    MemCopy(p, block, old < size ? old : size);
+    MemFree(block);
     return p;
 }
 
@@ -36,7 +48,13 @@ void* MemAlloc(uint32_t size, uint32_t flags, const char* file, int32_t line) {
 void* MemRealloc(void* block, uint32_t size, uint32_t flags, const char* file, int32_t line) {
     ASSERTMSG(size < MEM_SIZE_LIMIT, "Allocation too large");
     if (block == nullptr) return pAlloc(size, flags, file, line);
-    if (flags & MEM_FLAG_INPLACE) return MemRtResizeInPlace(block, size) ? block : nullptr;
+    const MemWatch* w = s_watch.load(std::memory_order_relaxed);
+    if (flags & MEM_FLAG_INPLACE) {
+        if (!MemRtResizeInPlace(block, size)) return nullptr;
+        if (w) w->allocated(block, size, w->context);
+        return block;
+    }
+    if (w) return pWatchedMove(block, size, file, line);
     // A zero-size reallocation keeps a valid block (the runtime's realloc to 0
     // may free the block and answer null, which is no failure).
     void* p = std::realloc(block, size ? size : 1);
@@ -44,7 +62,14 @@ void* MemRealloc(void* block, uint32_t size, uint32_t flags, const char* file, i
     return p;
 }
 
-void MemFree(void* block) { std::free(block); }
+void MemFree(void* block) {
+    if (block == nullptr) return;
+    if (const MemWatch* w = s_watch.load(std::memory_order_relaxed))
+        w->freeing(block, MemSize(block), w->context);
+    std::free(block);
+}
+
+void MemSetWatch(const MemWatch* watch) { s_watch.store(watch); }
 
 uint32_t MemSize(const void* block) {
     if (block == nullptr) return 0;
@@ -93,6 +118,11 @@ void MemFill(void* dst, uint32_t value, uint32_t n) {
 
 void MemZero(void* dst, uint32_t n) {
     if (n) std::memset(dst, 0, n);
+}
+
+void MemWipe(void* dst, uint32_t n) {
+    volatile uint8_t* p = static_cast<volatile uint8_t*>(dst);
+    for (uint32_t i = 0; i < n; ++i) p[i] = 0;
 }
 
 int MemCompare(const void* a, const void* b, uint32_t n) {

@@ -44,6 +44,18 @@ void* MemDup(const void* source, uint32_t size, uint32_t flags, const char* file
 // exit code 1. Exactly one thread reports; any later caller ends itself.
 [[noreturn]] void MemOutOfMemory(const char* file, int32_t line);
 
+// Watches the heap (tests): told of every block handed out and of every block
+// about to go back, so a test can look at what blocks still hold when they
+// are freed. While a watch is set a moving reallocation allocates, copies and
+// frees, so the old block is seen too. Null removes the watch. Set it only
+// while no other thread uses the heap.
+struct MemWatch {
+    void (*allocated)(void* block, uint32_t size, void* context);
+    void (*freeing)(void* block, uint32_t size, void* context);
+    void* context;
+};
+void MemSetWatch(const MemWatch* watch);
+
 // Sets the leak-report-off flag (the heap writes no listing either way).
 void MemSuppressLeakReport();
 bool MemIsLeakReportSuppressed();
@@ -66,6 +78,9 @@ void MemMove(void* dst, const void* src, uint32_t n);
 void MemFill(void* dst, uint32_t value, uint32_t n);
 // Zeroes n bytes.
 void MemZero(void* dst, uint32_t n);
+// Zeroes n bytes through volatile stores, which the compiler keeps even
+// right before the memory is freed or goes out of scope: for secrets.
+void MemWipe(void* dst, uint32_t n);
 // Compares unsigned bytes up to the first difference: -1, 0 or 1 (0 for n = 0).
 int MemCompare(const void* a, const void* b, uint32_t n);
 // On the way to an abnormal exit: switches off the heap's exit-time leak listing.

@@ -95,6 +95,9 @@ void pFlush(MsgConn* c) {
     if (!n) return;
     uint8_t copy[MSG_SEND_BUFFER_SIZE];
     MsgRc4Crypt(&c->sendCipher, n, c->sendBuffer, copy);
+    // The plaintext (a login's password, say) does not wait in the buffer
+    // for later messages to overwrite it.
+    MemWipe(c->sendBuffer, n);
     if (c->socket) c->socket->Send(copy, n);
     c->sendCount = 0;
     if (PropIsInteractive()) MsgPerfAdd(MSG_PERF_SENT, n + kPerfOverhead);
@@ -357,7 +360,7 @@ uint32_t pDispatchRecord(MsgConn* c, void* owner) {
             c->state = MSG_CONN_READY;
             MsgRc4Init(&c->recvCipher, key, MSG_KEY_BYTES);
             c->sendCipher = c->recvCipher;
-            MemZero(key, sizeof(key));
+            MemWipe(key, sizeof(key));
             if (!c->callback(owner, 0)) return 0;
             return 1;
         }
@@ -732,8 +735,11 @@ void MsgConnDestroy(MsgConn* c, uint32_t closeSocket, uint32_t contextSlot) {
     if (contextSlot) MsgPropClear(c, contextSlot);
     MsgPacingFree(&c->pacing);
     c->flushLink.Unlink();
-    MemZero(c->keyMaterial, sizeof(c->keyMaterial));
+    // Key material, both cipher states, unsent plaintext and the last message
+    // read are all wiped with the block.
+    const uint32_t bytes = uint32_t(sizeof(MsgConn)) + c->messageSize;
     c->~MsgConn();
+    MemWipe(c, bytes);
     FREE(c);
 }
 

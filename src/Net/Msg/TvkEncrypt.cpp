@@ -103,8 +103,12 @@ uint32_t TvkEncryptCredentials(uint32_t outCapacity, uint8_t* out, const char16_
     const uint8_t* cBytes = c.GetBytes(&cSize);
     MemZero(out, k);
     for (uint32_t i = 0; i < cSize && i < k; ++i) out[k - 1 - i] = cBytes[i];
-    MemZero(em.Data(), k);
-    MemZero(reversed.Data(), k);
+    // The texts and the padded block go back to the heap wiped (the big
+    // numbers wipe their own storage).
+    MemWipe(text.Data(), text.Bytes());
+    MemWipe(utf8.Data(), utf8.Bytes());
+    MemWipe(em.Data(), k);
+    MemWipe(reversed.Data(), k);
     return k;
 }
 

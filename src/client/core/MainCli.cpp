@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "client/core/EvtApi.h"
@@ -111,10 +112,7 @@ void MainCliGetConfig(ClientConfig* c) {
     c->soundQuality = PrGetNumber(19);
 }
 
-void MainCliWipe(void* p, uint32_t n) {
-    volatile uint8_t* b = static_cast<volatile uint8_t*>(p);
-    for (uint32_t i = 0; i < n; ++i) b[i] = 0;
-}
+void MainCliWipe(void* p, uint32_t n) { MemWipe(p, n); }
 
 void MainCliWipeStartPassword() { ParamWipeString(PARAM_PASSWORD); }
 

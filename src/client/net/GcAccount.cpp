@@ -51,10 +51,7 @@ uint32_t pGroup(uint32_t region) { return region <= 4 ? 0 : region; }
 
 }  // namespace
 
-void GcWipe(void* data, uint32_t size) {
-    volatile uint8_t* p = static_cast<volatile uint8_t*>(data);
-    for (uint32_t i = 0; i < size; ++i) p[i] = 0;
-}
+void GcWipe(void* data, uint32_t size) { MemWipe(data, size); }
 
 void GcAccountInit() { pS(); }
 

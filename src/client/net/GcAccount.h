@@ -79,7 +79,7 @@ const char16_t* GcSecurityName();
 void GcAccountSetCurrentCharacter(const char16_t* name);
 // Keeps the names of a login that succeeded (never its secrets).
 void GcAccountKeepLogin(const char16_t* account, const char16_t* security);
-// Overwrites a secret so that no copy of it outlives its use.
+// Overwrites a secret so that no copy of it outlives its use (MemWipe).
 void GcWipe(void* data, uint32_t size);
 
 // ---- Login and logout -------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "HeapWatch.h"
+
 #include <cstdint>
 #include <random>
 #include <string>
@@ -435,6 +437,49 @@ TEST(BigNumTest, ModExpEdgeValues) {
     SetHex(e2, c.exponent);
     ASSERT_TRUE(e2.ModExp(base, e2, modulus));
     EXPECT_EQ(Hex(e2), c.result);
+}
+
+// Values can be secrets: whatever a number or a temporary held is zero by the
+// time its block goes back to the heap, whether the number is destroyed,
+// outgrows its block, or an operation needed scratch space on the heap.
+TEST(BigNumTest, StorageIsWipedBeforeItIsFreed) {
+    std::mt19937 rng(7);
+    auto fill = [&](CBigNum& n, uint32_t bytes) {
+        std::vector<uint8_t> b(bytes);
+        for (auto& x : b) x = uint8_t(rng() | 1);
+        n.SetBytes(bytes, b.data());
+    };
+    struct Count {
+        uint32_t freed = 0;
+        uint32_t dirty = 0;
+    } count;
+    {
+        CHeapWatch watch({});
+        watch.onFreeContext = &count;
+        watch.onFree = [](const uint8_t* block, uint32_t size, void* context) {
+            auto* c = static_cast<Count*>(context);
+            ++c->freed;
+            for (uint32_t i = 0; i < size; ++i) {
+                if (block[i]) {
+                    ++c->dirty;
+                    break;
+                }
+            }
+        };
+        CBigNum small(0x12345u), a, b, r, q;
+        fill(a, 1300);  // 325 and 313 limbs: the temporaries come from the heap
+        fill(b, 1250);
+        small.Copy(a);  // outgrows its one-limb block
+        r.Multiply(a, b);
+        r.Square(r);
+        ASSERT_TRUE(CBigNum::DivMod(&q, r, b, &small));
+        ASSERT_TRUE(r.ModExp(a, CBigNum(65537u), b));
+        r.ShiftLeft(r, 5);
+        EXPECT_GT(count.freed, 3u);
+        EXPECT_EQ(count.dirty, 0u);
+    }
+    EXPECT_GT(count.freed, 8u);  // the five numbers too
+    EXPECT_EQ(count.dirty, 0u);
 }
 
 TEST(BigNumTest, ShiftsAndBitRanges) {

@@ -2,6 +2,7 @@
 
 #include "Base/rtl/Log.h"
 #include "FuzzSeed.h"
+#include "HeapWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -443,6 +444,63 @@ TEST_F(MsgConnTest, DestroyClosesTheTransportWhenAsked) {
     MsgConnDestroy(conn, 1, 0);
     conn = nullptr;
     EXPECT_EQ(transport.destroyed, 1u);
+}
+
+// Plaintext does not stay in a connection's memory: each flush wipes what it
+// took from the send buffer, also when a long message flushes part-way, and
+// destroying the connection wipes its whole block (key material, both
+// cipher states, unsent text, the last message read) before it is freed.
+TEST_F(MsgConnTest, PlaintextIsWipedByFlushAndDestroy) {
+    const std::string secret = HeapWatchUtf16("Pw7x!");
+    std::string pattern;  // bytes of the long message's blocks, as sent
+    for (uint32_t i = 0; i < 24; ++i) pattern.push_back(char(0x80 | (i * 13)));
+    CHeapWatch watch({secret, pattern});
+    struct Seen {
+        const void* conn;
+        uint32_t nonZero = 0;
+        uint32_t size = 0;
+    } seen{nullptr};
+    watch.onFreeContext = &seen;
+    watch.onFree = [](const uint8_t* block, uint32_t size, void* context) {
+        auto* s = static_cast<Seen*>(context);
+        if (block != s->conn) return;
+        s->size = size;
+        for (uint32_t i = 0; i < size; ++i) s->nonZero += block[i] != 0;
+    };
+    Open();
+    seen.conn = conn;
+
+    Bytes packed = SendAllPacked(u"Pw7x!", 2);
+    ASSERT_EQ(MsgConnSendPacked(conn, uint32_t(packed.size()), packed.data()), MSG_SEND_OK);
+    EXPECT_EQ(watch.LiveHits(), 1u);  // waiting in the send buffer: the watch sees it
+    ToServer();
+    ASSERT_EQ(server->received.size(), 1u);
+    EXPECT_EQ(server->received[0], packed);
+    EXPECT_EQ(watch.LiveHits(), 0u);
+
+    // Two buffers' worth and a tail: the flushes inside the send wipe too.
+    transport.sends = 0;
+    PackedBuilder big;
+    big.U32(9).U32(8);
+    for (uint32_t i = 0; i < 8 * 500; ++i) big.b.push_back(char(0x80 | ((i % 24) * 13)));
+    ASSERT_EQ(MsgConnSendPacked(conn, uint32_t(big.b.size()), big.b.data()), MSG_SEND_OK);
+    ASSERT_EQ(transport.sends, 2u);
+    EXPECT_EQ(watch.LiveHits(), 1u);  // only the tail waits
+    ToServer();
+    EXPECT_EQ(watch.LiveHits(), 0u);
+
+    // A message read and one left unsent go with the connection.
+    PackedBuilder all;
+    all.U32(1).U32(7).U32(8).Bytes("abc", 3).U32(0).Zero(16).Str(u"Pw7x!", 8);
+    server->SendPacked(all.b.data(), uint32_t(all.b.size()));
+    ASSERT_EQ(Deliver(), 1u);
+    ASSERT_EQ(MsgConnSendPacked(conn, uint32_t(packed.size()), packed.data()), MSG_SEND_OK);
+    MsgConnDestroy(conn, 0, 0);
+    conn = nullptr;
+    EXPECT_GT(seen.size, uint32_t(MSG_SEND_BUFFER_SIZE));
+    EXPECT_EQ(seen.nonZero, 0u);
+    EXPECT_EQ(watch.FreedHits(), 0u);
+    EXPECT_EQ(watch.LiveHits(), 0u);
 }
 
 TEST(MsgConnOpenTest, UnregisteredProtocolGivesNull) {

@@ -1,5 +1,6 @@
 #include "Net/Msg/TvkEncrypt.h"
 
+#include "HeapWatch.h"
 #include "TestRsaKey.h"
 #include "TsCrypto.h"
 
@@ -127,6 +128,62 @@ TEST_F(TvkEncryptTest, LongestTextFitsAndShortResultsArePadded) {
         }
     }
     EXPECT_GE(leadingZero, 1);
+}
+
+// The card data leaves no copy in the heap: not its UTF-16 or UTF-8 text, and
+// not the padded block (found by decrypting the result with the test's
+// private key) in either byte order, in a block freed during the call or in
+// one still held after it.
+TEST_F(TvkEncryptTest, TextsAndPaddedBlockAreWipedBeforeTheyAreFreed) {
+    struct Case {
+        const char16_t* first;
+        const char16_t* second;
+        std::string text;
+    };
+    const Case cases[] = {
+        {u"4929111122223333", u"731", "4929111122223333:731"},
+        {u"K\u00e4se", u"\u20ac51",
+         "K\xc3\xa4se:\xe2\x82\xac"
+         "51"},
+    };
+    for (const Case& c : cases) {
+        std::u16string text16 = std::u16string(c.first) + u":" + c.second;
+        std::string utf16(reinterpret_cast<const char*>(text16.data()), 2 * text16.size());
+        uint8_t out[256];
+        {
+            CHeapWatch watch({utf16, c.text});
+            ASSERT_EQ(TvkEncryptCredentials(256, out, c.first, c.second), 256u);
+            EXPECT_GT(watch.Freed(), 4u);
+            EXPECT_EQ(watch.FreedHits(), 0u) << c.text;
+            EXPECT_EQ(watch.LiveHits(), 0u) << c.text;
+        }
+        // The same run again, now that the padded block of a run is known:
+        // the seed differs per run, so take the block of this run's result.
+        Bytes text, em;
+        struct Keep {
+            std::vector<Bytes> freed;
+        } keep;
+        {
+            CHeapWatch watch({});
+            watch.onFreeContext = &keep;
+            watch.onFree = [](const uint8_t* block, uint32_t size, void* context) {
+                static_cast<Keep*>(context)->freed.emplace_back(block, block + size);
+            };
+            ASSERT_EQ(TvkEncryptCredentials(256, out, c.first, c.second), 256u);
+        }
+        ASSERT_TRUE(DecryptWithTestKey(out, 256, &text, &em));
+        EXPECT_EQ(std::string(text.begin(), text.end()), c.text);
+        // Any 16 bytes of the block's masked part, as sent and as the
+        // little-endian number holds it.
+        const std::string be(em.begin() + 100, em.begin() + 116);
+        const std::string le(em.rbegin() + 100, em.rbegin() + 116);
+        for (const Bytes& b : keep.freed) {
+            const std::string s(b.begin(), b.end());
+            EXPECT_EQ(s.find(be), std::string::npos) << c.text;
+            EXPECT_EQ(s.find(le), std::string::npos) << c.text;
+        }
+        EXPECT_GT(keep.freed.size(), 4u);
+    }
 }
 
 TEST_F(TvkEncryptTest, LimitsAreFatal) {
