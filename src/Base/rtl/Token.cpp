@@ -20,6 +20,15 @@ bool pIsIn(char16_t c, const char16_t* set) {
     return false;
 }
 
+constexpr uint32_t kNoOffset = 0xFFFFFFFFu;
+
+// A range of the parsed text that gave an option its value.
+struct CmdSpan {
+    uint32_t id;
+    uint32_t start;
+    uint32_t end;
+};
+
 class CCmdParser : public CRefObject {
 public:
     ~CCmdParser() override {
@@ -29,6 +38,9 @@ public:
     Array<uint32_t> index;  // id -> record number
     uint32_t requiredCount = 0;
     Array<uint32_t> positional;  // required, then optional, in declaration order
+    // Of the last parse: the ranges of the text that gave values, and where it stopped.
+    Array<CmdSpan> spans;
+    uint32_t stop = 0;
 };
 
 struct ParseState {
@@ -39,6 +51,13 @@ struct ParseState {
     int32_t pending;
     uint32_t positionalTaken;
     uint32_t depth;
+    const char16_t* base = nullptr;  // the text offsets count from
+    uint32_t words = 0;              // words read so far, response files included
+    // The word being parsed at the top level (kNoOffset inside a response
+    // file), and where the switch of the pending option began.
+    uint32_t wordStart = kNoOffset;
+    uint32_t wordEnd = kNoOffset;
+    uint32_t pendingStart = kNoOffset;
 };
 
 const char16_t* pDefaultLine() { return kEmpty; }
@@ -92,6 +111,11 @@ void pError(ParseState& st, uint32_t code, const char16_t* arg1, const char16_t*
     };
     ASSERTMSG(code <= CMD_ERR_TOO_MANY, "Cmd: code");
     if (st.errorProc == nullptr) return;
+    char16_t position[16];
+    if (code == CMD_ERR_TOO_MANY) {
+        StrPrintfW(position, 16, u"#%u", st.words);
+        arg1 = position;
+    }
     if (arg1 == nullptr) arg1 = kEmpty;
     if (arg2 == nullptr) arg2 = kEmpty;
     uint32_t n = StrLenW(arg1) + StrLenW(arg2) + 256;
@@ -106,6 +130,10 @@ void pError(ParseState& st, uint32_t code, const char16_t* arg1, const char16_t*
 void pStore(ParseState& st, uint32_t record, const char16_t* text) {
     CmdOption& o = st.parser->options[record];
     o.set = 1;
+    if (st.wordStart != kNoOffset) {
+        const uint32_t start = st.pendingStart != kNoOffset ? st.pendingStart : st.wordStart;
+        st.parser->spans.Append(CmdSpan{o.id, start, st.wordEnd});
+    }
     bool bad = false;
     switch (pType(o)) {
         case CMD_TYPE_FLAG:
@@ -233,6 +261,7 @@ bool pParseSwitch(ParseState& st, char16_t* body) {
                     body[partEnd] = saved;
                 } else {
                     st.pending = matched;
+                    st.pendingStart = st.wordStart;
                 }
             } else if (next == u'+' || next == u'-') {
                 const char16_t suffix[2] = {next, 0};
@@ -286,23 +315,38 @@ uint32_t pParseText(ParseState& st, const char16_t* text) {
     auto* token = static_cast<char16_t*>(MemAlloc(n * sizeof(char16_t), 0, "Cmd", 690));
     const char16_t* cursor = text;
     uint32_t result = 1;
-    while (result && StrTokenW(&cursor, token, n, kArgDelims)) {
+    const bool top = st.depth == 0;
+    for (;;) {
+        const char16_t* before = cursor;
+        if (!result || !StrTokenW(&cursor, token, n, kArgDelims)) break;
+        ++st.words;
+        if (top) {
+            st.wordStart = static_cast<uint32_t>(before - st.base);
+            st.wordEnd = static_cast<uint32_t>(cursor - st.base);
+        }
         if (st.pending >= 0) {
             uint32_t rec = static_cast<uint32_t>(st.pending);
             st.pending = -1;
             pStore(st, rec, token);
-            continue;
-        }
-        if ((token[0] == u'-' || token[0] == u'/') && pParseSwitch(st, token + 1)) continue;
-        if (token[0] == u'@') {
+            st.pendingStart = kNoOffset;
+        } else if ((token[0] == u'-' || token[0] == u'/') && pParseSwitch(st, token + 1)) {
+            // A switch, parsed.
+        } else if (token[0] == u'@') {
+            // The words of a response file have no place in this text.
+            const uint32_t start = st.wordStart, end = st.wordEnd;
+            st.wordStart = st.wordEnd = kNoOffset;
             result = pParseResponseFile(st, token + 1);
+            st.wordStart = start;
+            st.wordEnd = end;
         } else if (st.positionalTaken < st.parser->positional.Count()) {
             pStore(st, st.parser->positional[st.positionalTaken++], token);
         } else if (st.extraProc == nullptr || !st.extraProc(token, st.param)) {
             pError(st, CMD_ERR_TOO_MANY, token, nullptr);
             result = 0;
         }
+        if (top && !result) st.parser->stop = st.wordStart;
     }
+    if (!top) st.wordStart = st.wordEnd = kNoOffset;
     MemFree(token);
     return result;
 }
@@ -365,16 +409,21 @@ uint32_t CmdParserParse(HCmdParser handle, CmdExtraArgProc extraProc, CmdErrorPr
                         const char16_t* text, void* param) {
     CCmdParser* parser = pGet(handle, 638);
     ParseState st{parser, extraProc, errorProc, param, -1, 0, 0};
+    parser->spans.Clear();
     if (text == nullptr) {
         text = s_getLine();
         if (text == nullptr) text = kEmpty;
+        st.base = text;
         // Skip the program path, then blanks.
         uint32_t n = StrLenW(text) + 1;
         auto* skip = static_cast<char16_t*>(MemAlloc(n * sizeof(char16_t), 0, "Cmd", 645));
         StrTokenW(&text, skip, n, kArgDelims);
         MemFree(skip);
         while (*text == u' ') ++text;
+    } else {
+        st.base = text;
     }
+    parser->stop = static_cast<uint32_t>(text - st.base) + StrLenW(text);
     uint32_t result = pParseText(st, text);
     if (result && st.positionalTaken < parser->requiredCount) {
         pError(st, CMD_ERR_TOO_FEW, nullptr, nullptr);
@@ -394,6 +443,19 @@ const CmdOption* CmdParserFindOption(HCmdParser handle, uint32_t id) {
     }
     EdAssertFailed("Cmd: The option id is not declared", __FILE__, __LINE__);
 }
+
+bool CmdParserGetSpan(HCmdParser handle, uint32_t id, uint32_t n, uint32_t* start, uint32_t* end) {
+    CCmdParser* parser = pGet(handle, 0);
+    for (const CmdSpan& span : parser->spans) {
+        if (span.id != id || n-- != 0) continue;
+        *start = span.start;
+        *end = span.end;
+        return true;
+    }
+    return false;
+}
+
+uint32_t CmdParserGetStop(HCmdParser handle) { return pGet(handle, 0)->stop; }
 
 uint32_t CmdParserGetFlag(HCmdParser handle, uint32_t id) {
     return CmdParserFindOption(handle, id)->value.u;

@@ -38,6 +38,8 @@ enum : uint32_t {
     CMD_ERR_TOO_FEW = 3,           // "Too few arguments"
     CMD_ERR_TOO_MANY = 4,          // "Too many arguments: %s"
 };
+// A surplus word is named by its position ("#3": the third word parsed),
+// never by its text, which may be half of a password typed with a blank.
 
 struct CmdOptionDecl {
     uint32_t flags;
@@ -75,6 +77,17 @@ const CmdOption* CmdParserFindOption(HCmdParser handle, uint32_t id);
 uint32_t CmdParserGetFlag(HCmdParser handle, uint32_t id);
 const char16_t* CmdParserGetString(HCmdParser handle, uint32_t id);
 uint32_t CmdParserGetNumber(HCmdParser handle, uint32_t id);
+
+// Where the last parse took values from its text (the whole process command
+// line when the text was null), so that a secret can be erased from it: the
+// nth range [start, end) that gave option id a value, the switch with a value
+// in the next word included, with the blanks before them. False past the
+// last; values read from response files have none.
+bool CmdParserGetSpan(HCmdParser handle, uint32_t id, uint32_t n, uint32_t* start, uint32_t* end);
+// Where the last parse stopped at a problem: the offset of the word it
+// stopped at (with the blanks before it); the text's length when the parse
+// went through to its end.
+uint32_t CmdParserGetStop(HCmdParser handle);
 
 // Where the process command line and response files come from. The platform
 // layer installs the command line of the process; tests install their own.

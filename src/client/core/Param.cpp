@@ -2,6 +2,7 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 
 namespace {
@@ -49,6 +50,9 @@ struct ParamState {
     char16_t strings[PARAM_STRING_COUNT][PARAM_STRING_CHARS];
     uint32_t numbers[PARAM_NUMBER_COUNT];
     bool parsed;
+    uint32_t spanCount;
+    uint32_t spanStart[PARAM_SECRET_SPANS];
+    uint32_t spanEnd[PARAM_SECRET_SPANS];
 };
 ParamState s_param;
 
@@ -93,8 +97,23 @@ void ParamParse() {
     // Problems on the command line leave the options they concern at their
     // defaults; a problem that stops the parse is named in the log.
     IParseStop stop{};
-    if (!CmdParserParse(parser, nullptr, pOnError, nullptr, &stop))
+    const bool parsedWhole = CmdParserParse(parser, nullptr, pOnError, nullptr, &stop) != 0;
+    if (!parsedWhole)
         LogPrintfW(kLogError, u"Param: the command line stops at a problem: %s", stop.text);
+    // Where the line held the password; past the last room, everything from
+    // the first range that does not fit goes.
+    uint32_t& n = s_param.spanCount;
+    uint32_t start = 0, end = 0;
+    for (uint32_t k = 0; CmdParserGetSpan(parser, PARAM_PASSWORD, k, &start, &end); ++k) {
+        if (n + 1 == PARAM_SECRET_SPANS) end = PARAM_SPAN_TO_END;
+        s_param.spanStart[n] = start;
+        s_param.spanEnd[n++] = end;
+        if (end == PARAM_SPAN_TO_END) break;
+    }
+    if (!parsedWhole && n < PARAM_SECRET_SPANS) {
+        s_param.spanStart[n] = CmdParserGetStop(parser);
+        s_param.spanEnd[n++] = PARAM_SPAN_TO_END;
+    }
     for (const ParamOption& row : kOptions) {
         switch (row.flags) {
             case PARAM_KIND_FLAG:
@@ -140,8 +159,15 @@ uint32_t ParamGetNumber(uint32_t index) {
     return s_param.numbers[index - PARAM_NUMBER_FIRST];
 }
 
+uint32_t ParamGetSecretSpans(uint32_t* starts, uint32_t* ends) {
+    for (uint32_t i = 0; i < s_param.spanCount; ++i) {
+        starts[i] = s_param.spanStart[i];
+        ends[i] = s_param.spanEnd[i];
+    }
+    return s_param.spanCount;
+}
+
 void ParamWipeString(uint32_t index) {
     ASSERTMSG(pIsString(index), "Param: string index");
-    volatile char16_t* text = s_param.strings[index - PARAM_STRING_FIRST];
-    for (uint32_t i = 0; i < PARAM_STRING_CHARS; ++i) text[i] = 0;
+    MemWipe(s_param.strings[index - PARAM_STRING_FIRST], PARAM_STRING_CHARS * sizeof(char16_t));
 }

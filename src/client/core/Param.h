@@ -75,3 +75,14 @@ const char16_t* ParamGetString(uint32_t index);
 uint32_t ParamGetNumber(uint32_t index);
 // Overwrites a string option with zeros (a secret that has been handed on).
 void ParamWipeString(uint32_t index);
+
+// What the process's own copy of its command line must lose once it is
+// parsed, since an update passes that copy on and a crash report may hold
+// it: ranges [start, end) in 16-bit units of the line, each "password" switch
+// with its value and, when the parse stopped at a problem, everything from
+// there on (a password typed with a blank leaves its second half as a
+// surplus word); an end of PARAM_SPAN_TO_END runs to the end of the line.
+// Returns the number of ranges (at most PARAM_SECRET_SPANS).
+constexpr uint32_t PARAM_SECRET_SPANS = 16;
+constexpr uint32_t PARAM_SPAN_TO_END = 0xFFFFFFFFu;
+uint32_t ParamGetSecretSpans(uint32_t* starts, uint32_t* ends);

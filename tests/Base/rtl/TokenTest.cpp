@@ -127,7 +127,7 @@ TEST_F(CmdFixture, StringsNumbersAndBadValues) {
 TEST_F(CmdFixture, ErrorTexts) {
     EXPECT_EQ(Parse(u"-dx8 -zzz"), 0u);
     EXPECT_EQ(m_errors.messages,
-              (std::vector<std::u16string>{u"Invalid argument: zzz", u"Too many arguments: -zzz"}));
+              (std::vector<std::u16string>{u"Invalid argument: zzz", u"Too many arguments: #2"}));
     EXPECT_EQ(m_errors.codes, (std::vector<uint32_t>{0, 4}));
 
     m_errors = {};
@@ -136,7 +136,7 @@ TEST_F(CmdFixture, ErrorTexts) {
 
     m_errors = {};
     EXPECT_EQ(Parse(u"stray"), 0u);
-    EXPECT_EQ(m_errors.messages, (std::vector<std::u16string>{u"Too many arguments: stray"}));
+    EXPECT_EQ(m_errors.messages, (std::vector<std::u16string>{u"Too many arguments: #1"}));
 
     m_errors = {};
     EXPECT_EQ(Parse(u"@/nonexistent/zv-args.txt"), 0u);
@@ -169,7 +169,68 @@ TEST_F(CmdFixture, PositionalArguments) {
     auto accept = [](const char16_t* token, void*) -> uint32_t { return token[0] == u'x'; };
     EXPECT_EQ(Parse(u"f 1 xtra", accept), 1u);
     EXPECT_EQ(Parse(u"f 1 ytra", accept), 0u);
-    EXPECT_EQ(m_errors.messages, (std::vector<std::u16string>{u"Too many arguments: ytra"}));
+    EXPECT_EQ(m_errors.messages, (std::vector<std::u16string>{u"Too many arguments: #3"}));
+}
+
+// The surplus word is named by its position among the words parsed, never
+// by its text (the second half of a password typed with a blank, say).
+TEST_F(CmdFixture, ASurplusWordIsNamedByItsPosition) {
+    const struct {
+        const char16_t* text;
+        const char16_t* message;
+    } cases[] = {
+        {u"-email correct horse", u"Too many arguments: #3"},
+        {u"-fps 3 -email \"correct\" horse -dx8", u"Too many arguments: #5"},
+        {u"  \thorse", u"Too many arguments: #1"},
+    };
+    for (const auto& c : cases) {
+        m_errors = {};
+        EXPECT_EQ(Parse(c.text), 0u);
+        EXPECT_EQ(m_errors.messages, (std::vector<std::u16string>{c.message}));
+    }
+}
+
+// Where values came from, for a caller that erases a secret from its text:
+// every switch that gave the option a value, with the value's word when it
+// came next and the blanks before them; none for a switch left without its
+// value. And where a parse stopped: the rest of the text from the word that
+// stopped it.
+TEST_F(CmdFixture, SpansOfValuesAndWhereTheParseStopped) {
+    const struct {
+        const char16_t* text;
+        std::vector<std::u16string> spans;
+        const char16_t* rest;
+    } cases[] = {
+        {u"-dx8 -email \"a b\" -fps 3", {u" -email \"a b\""}, u""},
+        {u"-email=x -dx8 /email:y", {u"-email=x", u" /email:y"}, u""},
+        {u"-fps 3 -dx8email\tz", {u" -dx8email\tz"}, u""},
+        {u"-dx8 -emailx", {u" -emailx"}, u""},
+        {u"-dx8 -email", {}, u""},
+        {u"-email me stray -email you", {u"-email me"}, u" stray -email you"},
+        {u"-fps 3 -zzz -email me", {}, u" -zzz -email me"},
+    };
+    for (const auto& c : cases) {
+        const std::u16string text = c.text;
+        Parse(c.text);
+        std::vector<std::u16string> spans;
+        uint32_t start = 0, end = 0;
+        for (uint32_t k = 0; CmdParserGetSpan(m_h, ID_EMAIL, k, &start, &end); ++k) {
+            ASSERT_LE(start, end);
+            ASSERT_LE(end, text.size());
+            spans.push_back(text.substr(start, end - start));
+        }
+        EXPECT_EQ(spans, c.spans) << std::string(text.begin(), text.end());
+        ASSERT_LE(CmdParserGetStop(m_h), text.size());
+        EXPECT_EQ(text.substr(CmdParserGetStop(m_h)), c.rest);
+    }
+    // On the process line the ranges count from its start, program path included.
+    CmdSetProcessLineProc([]() -> const char16_t* { return u"\"C:\\Zv.exe\" -email me -dx8"; });
+    EXPECT_EQ(CmdParserParse(m_h, nullptr, pCollect, nullptr, &m_errors), 1u);
+    const std::u16string line = u"\"C:\\Zv.exe\" -email me -dx8";
+    uint32_t from = 0, to = 0;
+    ASSERT_TRUE(CmdParserGetSpan(m_h, ID_EMAIL, 0, &from, &to));
+    EXPECT_EQ(line.substr(from, to - from), u"-email me");
+    EXPECT_EQ(CmdParserGetStop(m_h), line.size());
 }
 
 TEST_F(CmdFixture, ProcessCommandLineSkipsTheProgramPath) {

@@ -61,7 +61,7 @@ TEST(Param, AProblemThatStopsTheParseIsLoggedOnce) {
     } const cases[] = {
         {u"Zv.exe -fps 30 -pasword=hunter2 -exit", u"unknown option pasword"},
         {u"Zv.exe -fps 30 @/nonexistent/zv.rsp -exit", u"Invalid file: /nonexistent/zv.rsp"},
-        {u"Zv.exe -fps 30 stray -exit", u"Too many arguments: stray"},
+        {u"Zv.exe -fps 30 stray -exit", u"Too many arguments: #3"},
     };
     CmdSetProcessLineProc(pLine);
     for (const Case& c : cases) {
@@ -76,6 +76,7 @@ TEST(Param, AProblemThatStopsTheParseIsLoggedOnce) {
         ASSERT_EQ(lines.size(), 1u) << std::string(c.line.begin(), c.line.end());
         EXPECT_NE(lines[0].find(c.named), std::u16string::npos);
         EXPECT_EQ(lines[0].find(u"hunter2"), std::u16string::npos);
+        EXPECT_EQ(lines[0].find(u"stray"), std::u16string::npos);
         EXPECT_EQ(ParamGetNumber(PARAM_FPS), 30u);
         EXPECT_EQ(ParamGetFlag(PARAM_EXIT), 0u);
     }
@@ -88,6 +89,55 @@ TEST(Param, AProblemThatStopsTheParseIsLoggedOnce) {
     EXPECT_EQ(LogQueueRead(reader, &level), nullptr);
     LogQueueClose(reader);
     EXPECT_EQ(ParamGetFlag(PARAM_EXIT), 1u);
+    ParamShutdown();
+    CmdSetProcessLineProc(nullptr);
+}
+
+// What the process must blank in its own command line once it is parsed:
+// each password switch with its value, and after a problem everything from
+// the word that stopped the parse (the rest of a password typed with
+// blanks). The password itself is parsed as before.
+TEST(Param, SecretSpansCoverEachPasswordAndTheUnparsedRest) {
+    const struct {
+        std::u16string line;
+        std::vector<std::u16string> left;  // the words that stay
+        std::u16string password;
+    } cases[] = {
+        {u"Zv.exe -windowed -password \"correct horse\" -fps 3",
+         {u"Zv.exe", u"-windowed", u"-fps", u"3"},
+         u"correct horse"},
+        {u"Zv.exe -password correct horse battery", {u"Zv.exe"}, u"correct"},
+        {u"Zv.exe -password=a -mute /password:b -fps 3",
+         {u"Zv.exe", u"-mute", u"-fps", u"3"},
+         u"b"},
+        // The whole switch goes, with a flag combined into it.
+        {u"Zv.exe -windowedpassword x -fps 3", {u"Zv.exe", u"-fps", u"3"}, u"x"},
+        {u"Zv.exe -fps 3", {u"Zv.exe", u"-fps", u"3"}, u""},
+    };
+    CmdSetProcessLineProc(pLine);
+    for (const auto& c : cases) {
+        ParamShutdown();
+        g_line = c.line;
+        ParamParse();
+        uint32_t starts[PARAM_SECRET_SPANS], ends[PARAM_SECRET_SPANS];
+        const uint32_t n = ParamGetSecretSpans(starts, ends);
+        std::u16string blanked = c.line;
+        for (uint32_t i = 0; i < n; ++i) {
+            ASSERT_LT(starts[i], blanked.size());
+            const uint32_t end = ends[i] == PARAM_SPAN_TO_END ? uint32_t(blanked.size()) : ends[i];
+            ASSERT_LE(end, blanked.size());
+            for (uint32_t k = starts[i]; k < end; ++k) blanked[k] = u' ';
+        }
+        std::vector<std::u16string> words;
+        size_t at = 0;
+        while ((at = blanked.find_first_not_of(u' ', at)) != std::u16string::npos) {
+            const size_t stop = blanked.find(u' ', at);
+            words.push_back(blanked.substr(at, stop - at));
+            at = stop;
+        }
+        EXPECT_EQ(words, c.left) << std::string(c.line.begin(), c.line.end());
+        EXPECT_EQ(std::u16string(ParamGetString(PARAM_PASSWORD)), c.password);
+    }
     ParamShutdown();
     CmdSetProcessLineProc(nullptr);
 }
