@@ -14,7 +14,14 @@
 struct OsDll;
 using HOsDll = OsDll*;
 
-// Loads the library; null (with a log line naming it) when it is missing.
+// The first step of the program: libraries that any code loads by bare name
+// (this module's callers and the libraries they pull in) are looked for in
+// the system folder and the program's folder only, never in the current
+// folder. Off Windows: nothing.
+void OsDllRestrictSearch();
+// Loads the library; null (with a log line naming it) when it is missing. A
+// bare name loads from the system folder when the library is there (every
+// system library), else from the program's folder; a path loads as given.
 // Off Windows there are no libraries to load: always null.
 HOsDll OsDllLoad(const char* name);
 // Loads the library file at a full path; null on failure with the system's

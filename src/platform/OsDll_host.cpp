@@ -2,6 +2,8 @@
 
 #include "platform/OsDll.h"
 
+void OsDllRestrictSearch() {}
+
 HOsDll OsDllLoad(const char*) { return nullptr; }
 
 HOsDll OsDllLoadPath(const char16_t*, uint32_t* error) {

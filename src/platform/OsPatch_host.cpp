@@ -3,4 +3,4 @@
 #include "platform/OsPatch.h"
 
 uint32_t OsPatchRun(const void*, uint32_t, const char16_t*, uint32_t) { return 0; }
-bool OsPatchFinish() { return true; }
+bool OsPatchFinish(OsPatchVerifyProc) { return true; }

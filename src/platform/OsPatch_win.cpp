@@ -4,6 +4,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Str.h"
+#include "platform/OsCmd.h"
 #include "platform/OsPatch.h"
 #include "platform/OsPath.h"
 #include "platform/OsStr.h"
@@ -143,7 +144,8 @@ bool OsPatchReadFile(const char16_t* path, Array<uint8_t>* out) {
 
 bool OsPatchExecute(const char16_t* program, uint32_t image) {
     ASSERT(program);
-    const char16_t* args = OsPatchCommandArgs(reinterpret_cast<const char16_t*>(GetCommandLineW()));
+    // The kept command line: once the options are parsed it holds no password.
+    const char16_t* args = OsPatchCommandArgs(OsCmdGetLine());
     char16_t line[520];
     StrPrintfW(line, 520, u"\"%s\"%s%s", program, args, image ? u" -image" : u"");
     STARTUPINFOW si{};
@@ -193,16 +195,21 @@ uint32_t OsPatchRun(const void* data, uint32_t size, const char16_t* target, uin
     return 1;
 }
 
-bool OsPatchFinishFor(const char16_t* exe) {
+bool OsPatchFinishFor(const char16_t* exe, OsPatchVerifyProc verify) {
     ASSERT(exe);
     OsPatchLock();
     if (!pHasExtension(exe, u".exe")) {
-        // This is the patch copy: write it over the real program and start that.
+        // This is the patch copy: write it over the real program and start
+        // that. The bytes written are the bytes checked.
         Array<uint8_t> self;
         char16_t real[MAX_PATH];
         PathSetExtension(real, exe, u".exe", MAX_PATH);
-        if (OsPatchReadFile(exe, &self) &&
-            OsPatchWriteFile(real, self.Data(), self.Count(), kFinalWaitMs) &&
+        bool read = OsPatchReadFile(exe, &self);
+        if (read && (verify == nullptr || verify(self.Data(), self.Count()) != 0)) {
+            LogPrintfA(kLogError, "OsPatch: the patch copy fails its check and is not installed");
+            read = false;
+        }
+        if (read && OsPatchWriteFile(real, self.Data(), self.Count(), kFinalWaitMs) &&
             OsPatchExecute(real, 0))
             return false;
         OsPatchUnlock();
@@ -219,8 +226,8 @@ bool OsPatchFinishFor(const char16_t* exe) {
     return true;
 }
 
-bool OsPatchFinish() {
+bool OsPatchFinish(OsPatchVerifyProc verify) {
     char16_t exe[MAX_PATH];
     GetExeName(exe, MAX_PATH);
-    return OsPatchFinishFor(exe);
+    return OsPatchFinishFor(exe, verify);
 }

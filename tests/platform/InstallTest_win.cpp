@@ -549,7 +549,7 @@ TEST(OsPatchWin, FileStepsAndCleanup) {
     // The real program at its next start empties the .tmp and clears the moved-aside files.
     WriteBytes(folder + u"\\Zv.000", "a");
     WriteBytes(folder + u"\\Zv.001", "b");
-    EXPECT_TRUE(OsPatchFinishFor(exe.c_str()));
+    EXPECT_TRUE(OsPatchFinishFor(exe.c_str(), nullptr));
     EXPECT_EQ(ReadBytes(folder + u"\\Zv.tmp"), "");
     EXPECT_FALSE(Exists(folder + u"\\Zv.000"));
     EXPECT_FALSE(Exists(folder + u"\\Zv.001"));
@@ -560,7 +560,8 @@ TEST(OsPatchWin, FileStepsAndCleanup) {
     HANDLE lock = CreateFileW(W(exe), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
     DWORD start = GetTickCount();
-    EXPECT_TRUE(OsPatchFinishFor((folder + u"\\Zv.tmp").c_str()));
+    const OsPatchVerifyProc accept = [](const uint8_t*, uint32_t) -> uint32_t { return 0; };
+    EXPECT_TRUE(OsPatchFinishFor((folder + u"\\Zv.tmp").c_str(), accept));
     EXPECT_GE(GetTickCount() - start, 1900u);
     CloseHandle(lock);
     EXPECT_EQ(ReadBytes(exe), "program");
@@ -617,6 +618,78 @@ TEST(OsPatchWin, HandOverStartsTheWrittenImage) {
     EXPECT_EQ(line.size() >= 7 ? line.substr(line.size() - 7) : line, " -image") << line;
     Sleep(500);  // let the started copy end before its file goes
     for (const char16_t* name : {u"\\Zv.exe", u"\\Zv.tmp", u"\\marker.txt"})
+        DeleteFileW(W(folder + name));
+    RemoveDirectoryW(W(folder));
+}
+
+// The patch copy installs only what passes the check, on the bytes it is
+// about to write: a Zv.tmp changed after the old program checked and wrote
+// it is refused, and the copy runs on as the program. The check here
+// accepts exactly the image that was written (the program's own bytes: once
+// installed it is started, and only records how).
+std::string g_checkedImage;
+
+uint32_t pSameAsChecked(const uint8_t* image, uint32_t size) {
+    return std::string(reinterpret_cast<const char*>(image), size) == g_checkedImage ? 0u : 3u;
+}
+
+TEST(OsPatchWin, CopyInstallsOnlyWhatPassesTheCheck) {
+    std::u16string folder = TempDir(u"zv_patch_check_test");
+    CreateDirectoryW(W(folder), nullptr);
+    const std::u16string exe = folder + u"\\Zv.exe", tmp = folder + u"\\Zv.tmp";
+    const std::u16string marker = folder + u"\\marker.txt";
+    char16_t self[MAX_PATH];
+    GetExeName(self, MAX_PATH);
+    g_checkedImage = ReadBytes(self);
+    ASSERT_GT(g_checkedImage.size(), 1000u);
+
+    std::string altered = g_checkedImage;
+    altered[altered.size() / 2] ^= 0x5A;
+    const struct {
+        const char* what;
+        const std::string* image;
+        OsPatchVerifyProc verify;
+    } refused[] = {
+        {"altered after the check", &altered, pSameAsChecked},
+        {"no check to run", &g_checkedImage, nullptr},
+    };
+    for (const auto& c : refused) {
+        WriteBytes(exe, "old program");
+        ASSERT_TRUE(OsPatchWriteFile(tmp.c_str(), c.image->data(), uint32_t(c.image->size()), 0));
+        EXPECT_TRUE(OsPatchFinishFor(tmp.c_str(), c.verify)) << c.what;
+        EXPECT_EQ(ReadBytes(exe), "old program") << c.what;
+        // The mutex was given back: taking it again does not wait.
+        DWORD wait = WAIT_FAILED;
+        std::thread([&] {
+            HANDLE m = OpenMutexA(SYNCHRONIZE, FALSE, "HV-Mutex-OsPatch");
+            wait = m ? WaitForSingleObject(m, 0) : WAIT_FAILED;
+            if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) ReleaseMutex(m);
+            if (m) CloseHandle(m);
+        }).join();
+        EXPECT_TRUE(wait == WAIT_OBJECT_0 || wait == WAIT_FAILED) << c.what << " " << wait;
+    }
+
+    // The image as checked is installed and started.
+    DeleteFileW(W(marker));
+    char markerA[MAX_PATH];
+    OsStrWideToAnsi(markerA, marker.c_str(), MAX_PATH);
+    SetEnvironmentVariableA("ZV_PATCH_MARKER", markerA);
+    ASSERT_TRUE(
+        OsPatchWriteFile(tmp.c_str(), g_checkedImage.data(), uint32_t(g_checkedImage.size()), 0));
+    EXPECT_FALSE(OsPatchFinishFor(tmp.c_str(), pSameAsChecked));
+    SetEnvironmentVariableA("ZV_PATCH_MARKER", nullptr);
+    OsPatchUnlock();
+    EXPECT_TRUE(ReadBytes(exe) == g_checkedImage);
+    std::string seen;
+    for (int i = 0; i < 600 && seen.empty(); ++i) {
+        Sleep(100);
+        std::string s = ReadBytes(marker);
+        if (s != "<missing>") seen = s;
+    }
+    std::string exeName(exe.begin(), exe.end());
+    EXPECT_EQ(StrCmpIA(seen.substr(0, seen.find('|')).c_str(), exeName.c_str()), 0) << seen;
+    Sleep(500);  // let the started program end before its file goes
+    for (const char16_t* name : {u"\\Zv.exe", u"\\Zv.tmp", u"\\marker.txt", u"\\Zv.000"})
         DeleteFileW(W(folder + name));
     RemoveDirectoryW(W(folder));
 }

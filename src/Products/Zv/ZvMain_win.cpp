@@ -25,6 +25,7 @@
 #include "client/net/DnDlg.h"
 #include "client/net/DnResolve.h"
 #include "client/net/DnSplash.h"
+#include "client/net/DnUpdateSig.h"
 #include "client/net/FcSrv.h"
 #include "client/net/GcConn.h"
 #include "platform/OsPath.h"
@@ -33,6 +34,7 @@
 #include "client/net/FileProvider.h"
 #include "platform/ImeInput.h"
 #include "platform/OsClipboard.h"
+#include "platform/OsDll.h"
 #include "platform/OsWindow.h"
 #include "client/core/Param.h"
 #include "client/game/ConstText.h"
@@ -56,6 +58,8 @@ void pFirstFrameDrawn() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // Libraries come from the system folder and the program's, never the current one.
+    OsDllRestrictSearch();
     g_startTick = GetTickCount();
     // From here on every failed check and unhandled exception ends in a crash report.
     EdErrorInstall();
@@ -98,7 +102,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     steps.getTerritory = InGetTerritory;
     steps.setTerritory = InSetTerritory;
     steps.dnInitialize = []() -> uint32_t {
-        if (!OsPatchFinish()) return 0;
+        if (!OsPatchFinish(DnUpdateVerify)) return 0;
         uint32_t timedOut = 0;
         if (OsSingleInstanceCheck("Zarvane", &timedOut) != 0) {
             if (timedOut) DnHooksInUse().showError(ConstTxtEmbGetText(11));
