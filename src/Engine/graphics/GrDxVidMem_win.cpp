@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "Base/rtl/Log.h"
+#include "Engine/graphics/GrDxGuard.h"
 #include "platform/OsDll.h"
 
 namespace {
@@ -93,8 +94,15 @@ uint64_t GrDxVideoMemoryFromText(const char* text) {
     return static_cast<uint64_t>(mb) << 20;
 }
 
+uint64_t GrDxGuardedVideoMemoryQuery(uint64_t (*query)()) {
+    uint64_t bytes = 0;
+    if (GrDxGuard([&] { bytes = query(); })) return bytes;
+    LogPrintfA(kLogError, "Exception while retrieving local video memory from dxdiag.");
+    return 0;
+}
+
 uint64_t GrDxQueryVideoMemory() {
-    uint64_t bytes = pFromDxDiag();
+    uint64_t bytes = GrDxGuardedVideoMemoryQuery(pFromDxDiag);
     if (bytes == 0) bytes = pFromDirectDraw();
     return bytes;
 }

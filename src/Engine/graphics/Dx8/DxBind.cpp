@@ -10,6 +10,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx8/DxDev.h"
 #include "Engine/graphics/GrDxBind.h"
+#include "Engine/graphics/GrDxGuard.h"
 #include "Engine/graphics/GrDxLife.h"
 #include "Engine/graphics/GrDxCompat.h"
 #include "Engine/graphics/GrDxVidMem.h"
@@ -171,23 +172,29 @@ bool pGuardedCreate() {
     const DxHooks& h = DxGetHooks();
     HOsDll lib = b.lib;
     IDirect3D8* d3d = nullptr;
-    try {
+    bool found = true;
+    const bool finished = GrDxGuard([&] {
         DxCreateProc create = h.create;
         if (create == nullptr) {
             if (lib == nullptr) lib = OsDllLoad("d3d8.dll");
-            if (lib == nullptr) return false;
+            if (lib == nullptr) {
+                found = false;
+                return;
+            }
             create = OsDllProc<DxCreateProc>(lib, "Direct3DCreate8");
             if (create == nullptr) {
-                b.lib = lib;
-                return false;
+                found = false;
+                return;
             }
         }
         d3d = create(kSdkVersion);
-    } catch (...) {
+    });
+    if (!finished) {
         LogPrintfA(kLogError, "Direct3D initialization exception caught");
         return false;
     }
     b.lib = lib;
+    if (!found) return false;
     b.d3d = d3d;
     return d3d != nullptr;
 }

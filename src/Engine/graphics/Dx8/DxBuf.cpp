@@ -6,6 +6,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx8/DxDev.h"
+#include "Engine/graphics/GrDxGuard.h"
 #include "Engine/graphics/GrFvf.h"
 
 namespace {
@@ -31,6 +32,20 @@ const FvfMap kMap[] = {
 Array<float>& SortScratch() {
     static Array<float> s{ArrayStep{64}};
     return s;
+}
+
+// This layer logs the fault line once per process.
+bool& WriteFaultLogged() {
+    static bool logged = false;
+    return logged;
+}
+
+// A write into locked memory under the guard; false on a fault.
+template <class F>
+bool GuardedWrite(DxBufferAlloc* a, bool dynaset, bool vertices, void* p, F&& write) {
+    if (GrDxGuard(write)) return true;
+    GrDxLogWriteFault(&WriteFaultLogged(), a->dynamic, dynaset, vertices, p, a->size);
+    return false;
 }
 
 void Check(HRESULT hr, int32_t line) { DxCheckResult(hr, "DxBuffer", line); }
@@ -273,11 +288,14 @@ void DxMakeGeosetResident(DxDevice* d, uint32_t materialFlags, const uint32_t* r
         if (a && shaderSkinned) *vertexShaderFlag = 1;
         if (a) {
             void* p = Layer::Lock(d, a);
+            bool written = false;
             if (p) {
-                d->cb->vertexConvert(p, target, data, source, allocCount, palette);
+                written = GuardedWrite(a, false, true, p, [&] {
+                    d->cb->vertexConvert(p, target, data, source, allocCount, palette);
+                });
                 Layer::Unlock(a);
             }
-            if (!cpu && p) {
+            if (!cpu && written) {
                 if (d->cb->idSetResident) d->cb->idSetResident(d->id, 5, block);
                 m->vertexCache[block] = {a, a->code, out->preTransformed, shaderSkinned ? 1u : 0u};
             } else if (!cpu) {
@@ -300,11 +318,14 @@ void DxMakeGeosetResident(DxDevice* d, uint32_t materialFlags, const uint32_t* r
         out->indices = a;
         if (a) {
             void* p = Layer::Lock(d, a);
+            bool written = false;
             if (p) {
-                if (indexCount) std::memcpy(p, source, size_t{indexCount} * 2);
+                written = GuardedWrite(a, false, false, p, [&] {
+                    if (indexCount) std::memcpy(p, source, size_t{indexCount} * 2);
+                });
                 Layer::Unlock(a);
             }
-            if (!perDraw && p) {
+            if (!perDraw && written) {
                 if (d->cb->idSetResident) d->cb->idSetResident(d->id, 4, geoset);
                 m->indexCache[geoset] = {a, out->vertexCount};
             } else if (!perDraw) {
@@ -341,8 +362,10 @@ void DxMakeDynasetResident(DxDevice* d, const uint32_t* record, DxResident* out)
         if (ia) ip = Layer::Lock(d, ia);
     }
     if (vp && (indexCount == 0 || ip))
-        d->cb->geometryCopy(vertexCount, vp, gr, indexCount, static_cast<uint16_t*>(ip), dynaset,
-                            record[6], palette, &out->preTransformed, record[7]);
+        GuardedWrite(va, true, true, vp, [&] {
+            d->cb->geometryCopy(vertexCount, vp, gr, indexCount, static_cast<uint16_t*>(ip),
+                                dynaset, record[6], palette, &out->preTransformed, record[7]);
+        });
     if (ip) Layer::Unlock(ia);
     if (vp) Layer::Unlock(va);
 }

@@ -17,6 +17,7 @@
 #include "Engine/graphics/Dx8/DxTex.h"
 #include "Engine/graphics/Dx8/DxVs.h"
 #include "Engine/graphics/GrDxBind.h"
+#include "Engine/graphics/GrDxGuard.h"
 #include "Engine/graphics/GrDxDev.h"
 #include "Engine/graphics/GrDxLife.h"
 #include "client/core/EdError.h"
@@ -66,11 +67,13 @@ HRESULT pCreateDevice(DxDevice* d, DWORD behaviour, D3DPRESENT_PARAMETERS* pp) {
     IDirect3D8* d3d = DxBindGet();
     ASSERTMSG(d3d != nullptr, "no Direct3D 8 interface");
     IDirect3DDevice8* device = nullptr;
-    HRESULT hr;
-    try {
-        hr = d3d->CreateDevice(d->adapter.ordinal, static_cast<D3DDEVTYPE>(d->adapter.deviceType),
-                               d->window, behaviour, pp, &device);
-    } catch (...) {
+    HRESULT hr = E_FAIL;
+    if (!GrDxGuard([&] {
+            hr = d3d->CreateDevice(d->adapter.ordinal,
+                                   static_cast<D3DDEVTYPE>(d->adapter.deviceType), d->window,
+                                   behaviour, pp, &device);
+        })) {
+        // A fault inside the driver is one failed attempt.
         hr = E_FAIL;
         device = nullptr;
     }

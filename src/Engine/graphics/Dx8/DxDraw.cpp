@@ -5,8 +5,6 @@
 
 #include "Engine/graphics/Dx8/DxDraw.h"
 
-#include <intrin.h>
-
 #include <cstring>
 
 #include "Base/rtl/ByteIo.h"
@@ -18,6 +16,7 @@
 #include "Engine/graphics/Dx8/DxTex.h"
 #include "Engine/graphics/Dx8/DxVs.h"
 #include "Engine/graphics/GrDxDraw.h"
+#include "Engine/graphics/GrDxGuard.h"
 #include "Engine/graphics/GrMat4.h"
 
 namespace {
@@ -90,62 +89,20 @@ void SetCached(DxDevice* d, D3DRENDERSTATETYPE state, uint32_t value, uint32_t* 
 }
 
 // ---- Guarded draw calls ----------------------------------------------------------------
-// A driver fault inside a draw must not end the program: a C++ exception is
-// caught where it is thrown past us, a structured exception (an access
-// violation inside the driver) by a vectored handler that jumps back to the
-// guard of this thread. Only error-severity codes are taken; everything else
-// goes on to the usual handlers.
-
-struct SehGuard {
-    void* jump[5];
-    uintptr_t frameHead;  // the thread's handler chain (32-bit Windows)
-};
-
-thread_local SehGuard* t_guard = nullptr;
-
-LONG CALLBACK GuardHandler(EXCEPTION_POINTERS* e) {
-    SehGuard* g = t_guard;
-    if (!g || (e->ExceptionRecord->ExceptionCode & 0xC0000000u) != 0xC0000000u)
-        return EXCEPTION_CONTINUE_SEARCH;
-    t_guard = nullptr;
-    __builtin_longjmp(g->jump, 1);
-}
+// A driver fault inside a draw must not end the program (GrDxGuard).
 
 struct DrawCall {
     bool indexed;
     UINT start, minIndex, vertices, primitives;
 };
 
-__attribute__((noinline)) bool SehDraw(IDirect3DDevice8* dev, const DrawCall& c, HRESULT* hr) {
-    static PVOID handler = AddVectoredExceptionHandler(1, GuardHandler);
-    (void)handler;
-    SehGuard g{};
-#if defined(__i386__)
-    g.frameHead = __readfsdword(0);
-#endif
-    if (__builtin_setjmp(g.jump)) {
-#if defined(__i386__)
-        __writefsdword(0, g.frameHead);
-#endif
-        t_guard = nullptr;
-        return false;
-    }
-    t_guard = &g;
-    *hr = c.indexed ? dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, c.minIndex, c.vertices, c.start,
-                                                c.primitives)
-                    : dev->DrawPrimitive(D3DPT_TRIANGLELIST, c.start, c.primitives);
-    t_guard = nullptr;
-    return true;
-}
-
-// The draw under both guards; false when it raised an exception.
+// The draw under the guard; false when it raised an exception.
 bool GuardedDraw(IDirect3DDevice8* dev, const DrawCall& c, HRESULT* hr) {
-    try {
-        return SehDraw(dev, c, hr);
-    } catch (...) {
-        t_guard = nullptr;
-        return false;
-    }
+    return GrDxGuard([&] {
+        *hr = c.indexed ? dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, c.minIndex, c.vertices,
+                                                    c.start, c.primitives)
+                        : dev->DrawPrimitive(D3DPT_TRIANGLELIST, c.start, c.primitives);
+    });
 }
 
 void BindTextureSet(DxDevice* d, const DxDrawItem& item, uint32_t count, const uint32_t* map) {

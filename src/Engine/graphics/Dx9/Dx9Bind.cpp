@@ -11,6 +11,7 @@
 #include "Engine/graphics/Dx9/Dx9Dev.h"
 #include "Engine/graphics/Dx9/Dx9VidMem.h"
 #include "Engine/graphics/GrDxBind.h"
+#include "Engine/graphics/GrDxGuard.h"
 #include "platform/OsDll.h"
 
 namespace {
@@ -188,17 +189,28 @@ void pEnumerate() {
 bool pBindLibrary() {
     Dx9Binding& b = pBind();
     const Dx9Hooks& h = Dx9GetHooks();
-    Dx9CreateProc create = h.create;
-    if (create == nullptr) {
-        if (b.lib == nullptr) b.lib = OsDllLoad("d3d9.dll");
-        if (b.lib == nullptr) return false;
-        create = OsDllProc<Dx9CreateProc>(b.lib, "Direct3DCreate9");
-        if (create == nullptr) return false;
+    bool bound = false;
+    const bool finished = GrDxGuard([&] {
+        Dx9CreateProc create = h.create;
+        if (create == nullptr) {
+            if (b.lib == nullptr) b.lib = OsDllLoad("d3d9.dll");
+            if (b.lib == nullptr) return;
+            create = OsDllProc<Dx9CreateProc>(b.lib, "Direct3DCreate9");
+            if (create == nullptr) return;
+        }
+        if (b.d3d == nullptr) b.d3d = create(kSdkVersion);
+        if (b.d3d == nullptr) return;
+        pEnumerate();
+        bound = true;
+    });
+    if (!finished) {
+        LogPrintfA(kLogError, "Direct3D9 initialization exception caught");
+        // What the faulting library handed out cannot be trusted: forget it unreleased.
+        b.d3d = nullptr;
+        b.lib = nullptr;
+        return false;
     }
-    if (b.d3d == nullptr) b.d3d = create(kSdkVersion);
-    if (b.d3d == nullptr) return false;
-    pEnumerate();
-    return true;
+    return bound;
 }
 
 struct Dx9BindApi {

@@ -7,6 +7,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx9/Dx9Decl.h"
+#include "Engine/graphics/GrDxGuard.h"
 #include "Engine/graphics/GrFvf.h"
 
 namespace {
@@ -18,11 +19,20 @@ constexpr uint32_t kCompatCpuSkinning = 0x20000;
 
 struct Dx9BufState {
     Array<float> distances{ArrayStep{64}};
+    bool writeFaultLogged = false;  // the fault line is logged once per process
 };
 
 Dx9BufState& pState() {
     static Dx9BufState s;
     return s;
+}
+
+// A write into locked memory under the guard; false (logged once) on a fault.
+template <class F>
+bool pGuardedWrite(Dx9BufferAlloc* a, bool dynaset, bool vertices, void* p, F&& write) {
+    if (GrDxGuard(write)) return true;
+    GrDxLogWriteFault(&pState().writeFaultLogged, a->dynamic, dynaset, vertices, p, a->size);
+    return false;
 }
 
 void pCheck(HRESULT hr) {
@@ -213,11 +223,14 @@ void Dx9MakeGeosetResident(Dx9Device* d, uint32_t materialFlags, const uint32_t*
         out->preTransformed = (source & GR_FVF_MATRIX_INDEX) && !(target & GR_FVF_MATRIX_INDEX);
         if (a) {
             void* p = Dx9LockAlloc(d, a);
+            bool written = false;
             if (p) {
-                d->cb->vertexConvert(p, target, data, source, allocCount, palette);
+                written = pGuardedWrite(a, false, true, p, [&] {
+                    d->cb->vertexConvert(p, target, data, source, allocCount, palette);
+                });
                 Dx9UnlockAlloc(d, a);
             }
-            if (!cpu && p) {
+            if (!cpu && written) {
                 if (d->cb->idSetResident) d->cb->idSetResident(d->id, 5, block);
                 m->vertexCache[block] = {a, a->code, out->preTransformed};
             } else if (!cpu) {
@@ -240,11 +253,14 @@ void Dx9MakeGeosetResident(Dx9Device* d, uint32_t materialFlags, const uint32_t*
         out->indices = a;
         if (a) {
             void* p = Dx9LockAlloc(d, a);
+            bool written = false;
             if (p) {
-                if (indexCount) std::memcpy(p, source, size_t{indexCount} * 2);
+                written = pGuardedWrite(a, false, false, p, [&] {
+                    if (indexCount) std::memcpy(p, source, size_t{indexCount} * 2);
+                });
                 Dx9UnlockAlloc(d, a);
             }
-            if (!perDraw && p) {
+            if (!perDraw && written) {
                 if (d->cb->idSetResident) d->cb->idSetResident(d->id, 4, geoset);
                 m->indexCache[geoset] = {a, out->vertexCount};
             } else if (!perDraw) {
@@ -282,8 +298,10 @@ void Dx9MakeDynasetResident(Dx9Device* d, const uint32_t* record, Dx9Resident* o
         if (ia) ip = Dx9LockAlloc(d, ia);
     }
     if (vp && (indexCount == 0 || ip))
-        d->cb->geometryCopy(vertexCount, vp, fvf, indexCount, static_cast<uint16_t*>(ip), dynaset,
-                            record[6], palette, &out->preTransformed, record[7]);
+        pGuardedWrite(va, true, true, vp, [&] {
+            d->cb->geometryCopy(vertexCount, vp, fvf, indexCount, static_cast<uint16_t*>(ip),
+                                dynaset, record[6], palette, &out->preTransformed, record[7]);
+        });
     if (ip) Dx9UnlockAlloc(d, ia);
     if (vp) Dx9UnlockAlloc(d, va);
 }

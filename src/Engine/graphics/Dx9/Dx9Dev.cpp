@@ -15,6 +15,7 @@
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
 #include "Engine/graphics/GrDxDev.h"
+#include "Engine/graphics/GrDxGuard.h"
 #include "Engine/graphics/GrDxLife.h"
 #include "client/core/EdError.h"
 #include "platform/ImeInput.h"
@@ -59,9 +60,16 @@ HRESULT pCreateDevice(Dx9Device* d, DWORD behaviour, D3DPRESENT_PARAMETERS* pp) 
     IDirect3D9* d3d = Dx9BindGet();
     ASSERTMSG(d3d != nullptr, "no Direct3D 9 interface");
     IDirect3DDevice9* device = nullptr;
-    HRESULT hr =
-        d3d->CreateDevice(d->adapter.ordinal, static_cast<D3DDEVTYPE>(d->adapter.deviceType),
-                          d->window, behaviour, pp, &device);
+    HRESULT hr = E_FAIL;
+    if (!GrDxGuard([&] {
+            hr = d3d->CreateDevice(d->adapter.ordinal,
+                                   static_cast<D3DDEVTYPE>(d->adapter.deviceType), d->window,
+                                   behaviour, pp, &device);
+        })) {
+        // A fault inside the driver is one failed attempt.
+        hr = E_FAIL;
+        device = nullptr;
+    }
     if (FAILED(hr) || device == nullptr) {
         d->d3d = nullptr;
         return FAILED(hr) ? hr : E_FAIL;

@@ -199,6 +199,41 @@ TEST_F(DxBufTest, EveryIndexedDrawSetsItsIndicesWithTheBaseVertex) {
     EXPECT_EQ(RecCalls().bufferReleases.size(), 2u);
 }
 
+uint32_t g_faultingConverts = 0;
+void FaultingConvert(void*, uint32_t, const void*, uint32_t, uint32_t, const GrTransform*) {
+    ++g_faultingConverts;
+    RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+}
+
+TEST_F(DxBufTest, AFaultWhileWritingLockedMemoryIsLoggedOnceAndTheDrawGoesOn) {
+    Engine().geosets[4] = {{0, 1, 2}, 3};
+    Engine().blocks[9] = {std::vector<uint8_t>(3 * 20), 3, 0x101};
+    const auto convert = m_cb.vertexConvert;
+    m_cb.vertexConvert = FaultingConvert;
+    g_faultingConverts = 0;
+    RecLogLines().clear();
+    auto rec = Draw(4, 9);
+    uint32_t vsFlag = 0;
+    DxResident r1, r2;
+    DxMakeGeosetResident(&m_dev, 0, rec.data(), &vsFlag, &r1);
+    ASSERT_NE(r1.vertices, nullptr);  // the allocation stays in the item
+    // Not cached: the next draw uploads again, and the line is not repeated.
+    DxMakeGeosetResident(&m_dev, 0, rec.data(), &vsFlag, &r2);
+    EXPECT_EQ(g_faultingConverts, 2u);
+    uint32_t lines = 0;
+    for (const std::string& l : RecLogLines())
+        lines +=
+            l.find("Exception while outputting static geoset vertices to 0x") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
+    // The device goes on: with a working converter the upload is cached.
+    m_cb.vertexConvert = convert;
+    DxResident r3, r4;
+    DxMakeGeosetResident(&m_dev, 0, rec.data(), &vsFlag, &r3);
+    DxMakeGeosetResident(&m_dev, 0, rec.data(), &vsFlag, &r4);
+    EXPECT_EQ(Engine().converts.size(), 1u);
+    EXPECT_EQ(r4.vertices, r3.vertices);
+}
+
 TEST_F(DxBufTest, ReleaseNoticesEmptyTheCachesAtTheNextFrame) {
     Engine().geosets[4] = {{0, 1, 2}, 3};
     Engine().blocks[9] = {std::vector<uint8_t>(3 * 20), 3, 0x101};

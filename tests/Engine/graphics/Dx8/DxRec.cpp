@@ -445,6 +445,11 @@ public:
                                            D3DPRESENT_PARAMETERS* pp,
                                            IDirect3DDevice8** out) override {
         RecCalls().creates.push_back({a, type, behaviour, *pp});
+        if (!RecD3D().createFaults.empty()) {
+            const bool fault = RecD3D().createFaults.front();
+            RecD3D().createFaults.pop_front();
+            if (fault) RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+        }
         HRESULT hr = pNext(RecD3D().createResults);
         CRecDevice* d = SUCCEEDED(hr) ? new CRecDevice(a, *pp) : nullptr;
         if (d) g_device = d;

@@ -53,8 +53,9 @@ struct RecD3DConfig {
     D3DDISPLAYMODE desktop{1024, 768, 60, D3DFMT_X8R8G8B8};
     HRESULT desktopResult = S_OK;
     // Results of successive calls; S_OK once used up.
-    std::deque<HRESULT> createResults;        // CreateDevice
-    std::deque<HRESULT> resetResults;         // Reset
+    std::deque<HRESULT> createResults;  // CreateDevice
+    std::deque<bool> createFaults;      // CreateDevice calls that raise an access violation first
+    std::deque<HRESULT> resetResults;   // Reset
     std::deque<HRESULT> cooperateResults;     // TestCooperativeLevel
     std::deque<HRESULT> presentResults;       // Present
     std::deque<HRESULT> drawResults;          // DrawPrimitive / DrawIndexedPrimitive

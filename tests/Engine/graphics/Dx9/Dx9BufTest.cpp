@@ -403,6 +403,51 @@ TEST_F(Dx9BufTest, GeosetUploadsOnceUntilItsVertexBlockIsReleased) {
     EXPECT_EQ(r3.indices, r1.indices) << "indices still cached";
 }
 
+// A converter and a copier whose driver memory faults (an access violation).
+void FaultingConvert(void*, uint32_t, const void*, uint32_t, uint32_t, const GrTransform*) {
+    g_converts.push_back({0, 0, 0});
+    RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+}
+void FaultingCopy(uint32_t, void*, uint32_t, uint32_t, uint16_t*, uint32_t, uint32_t,
+                  const GrTransform*, uint32_t*, uint32_t) {
+    RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+}
+
+TEST_F(Dx9BufTest, AFaultWhileWritingLockedMemoryIsLoggedOnceAndTheDrawGoesOn) {
+    g_geosets[4] = {{0, 1, 2, 2, 1, 3}, 4};
+    g_blocks[9] = {std::vector<uint8_t>(4 * 20), 4, 0x101};
+    m_cb.vertexConvert = FaultingConvert;
+    m_cb.geometryCopy = FaultingCopy;
+    RecLogLines().clear();
+    auto rec = Draw(4, 9);
+    Dx9Resident r1, r2, dyn;
+    Dx9MakeGeosetResident(m_d, 0, rec.data(), &r1);
+    // The allocation stays in the item and every lock was given back.
+    ASSERT_NE(r1.vertices, nullptr);
+    EXPECT_EQ(Dx9DdiGetDevice(1), m_d);
+    // The interrupted upload is not cached: the next draw uploads again.
+    Dx9MakeGeosetResident(m_d, 0, rec.data(), &r2);
+    EXPECT_EQ(g_converts.size(), 2u);
+    const std::vector<uint32_t> dynRec = {52, 24, 7, 0, 1, 0, 3, 0, 0, 0, 0, 0, 0};
+    Dx9MakeDynasetResident(m_d, dynRec.data(), &dyn);
+    // One line for the whole process run, naming the first fault.
+    uint32_t lines = 0;
+    for (const std::string& l : RecLogLines())
+        lines += l.find("Exception while outputting") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
+    bool first = false;
+    for (const std::string& l : RecLogLines())
+        first = first || l.find("Exception while outputting static geoset vertices to 0x") !=
+                             std::string::npos;
+    EXPECT_TRUE(first);
+    // The device goes on: the next upload with a working converter is cached.
+    m_cb.vertexConvert = Convert;
+    Dx9Resident r3, r4;
+    Dx9MakeGeosetResident(m_d, 0, rec.data(), &r3);
+    Dx9MakeGeosetResident(m_d, 0, rec.data(), &r4);
+    EXPECT_EQ(r4.vertices, r3.vertices);
+}
+
 TEST_F(Dx9BufTest, MaterialFlagsShapeTheTargetFormat) {
     struct Case {
         uint32_t source, materialFlags, target;

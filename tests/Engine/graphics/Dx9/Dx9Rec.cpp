@@ -323,6 +323,11 @@ public:
                                            D3DPRESENT_PARAMETERS* pp,
                                            IDirect3DDevice9** out) override {
         RecCalls().creates.push_back({behaviour, *pp});
+        if (!RecD3D().createFaults.empty()) {
+            const bool fault = RecD3D().createFaults.front();
+            RecD3D().createFaults.pop_front();
+            if (fault) RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+        }
         HRESULT hr = pNext(RecD3D().createResults);
         *out = SUCCEEDED(hr) ? new CRecDevice(*pp) : nullptr;
         return hr;

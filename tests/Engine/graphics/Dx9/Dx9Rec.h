@@ -43,6 +43,8 @@ struct RecD3DConfig {
     HRESULT desktopResult = S_OK;
     // Results of successive CreateDevice / Reset calls; S_OK once used up.
     std::deque<HRESULT> createResults;
+    // Successive CreateDevice calls that raise an access violation first; none once used up.
+    std::deque<bool> createFaults;
     std::deque<HRESULT> resetResults;
     HRESULT presentResult = S_OK;
     HRESULT beginSceneResult = S_OK;
