@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "EvtTestContext.h"
 #include "MsgTestServer.h"
 #include "Net/Msg/Msg.h"
 #include "TsAuthPeer.h"
@@ -67,10 +68,6 @@ inline void StartProc(const EvtDispatchInfo*, const void*) {
     EvtAddHandler(EVT_POSTED, Spy, 5);
 }
 
-inline void NoPoll(ExePollProc) {}
-inline void NoExit() {}
-inline const EvtPlatformHooks kHooks{NoPoll, NoPoll, NoExit};
-
 // The notice's record as T; a record of another size is a failure.
 template <class T>
 T RecordOf(const Posted& p) {
@@ -101,18 +98,14 @@ inline void SetTestAccount(CTsAuthPeer& auth) {
     auth.characters = {{u"Alpha", {1, 2, 3}, 7}, {u"Beta", {}, 8}};
 }
 
-class CGcTestContext {
+class CGcTestContext : public CEvtTestContext {
 public:
     // Nothing of an earlier test's context or notices is left to reach.
     CGcTestContext() { S() = State{}; }
     // A fresh context with the runner and the spy; no notices kept yet.
     void Start() {
         S() = State{};
-        EvtSchedulerReset();
-        EvtSetPlatformHooks(&kHooks);
-        m_now = ExeTimeGetMs();
-        ASSERT_EQ(EvtStartContext(StartProc, 0, nullptr), 1u);
-        Pass();
+        CEvtTestContext::Start(StartProc);
     }
     // Starts the context, then the server client in it with this game port.
     void StartClient(uint32_t gamePort) {
@@ -124,20 +117,6 @@ public:
     void ShutdownClient() {
         if (m_clientStarted) InContext([] { GcApiShutdown(); });
         m_clientStarted = false;
-    }
-    // Ends the context and leaves the scheduler as it was before Start.
-    void Stop() {
-        if (EvtSchedulerUsers() != 0) {
-            EvtRequestQuit();
-            for (int i = 0; i < 50 && EvtSchedulerUsers() != 0; ++i) Pass();
-        }
-        EvtSetPlatformHooks(nullptr);
-        EvtSchedulerReset();
-    }
-    // One run of the context, a second later than the last.
-    void Pass() {
-        m_now += 1000;
-        EvtSchedulerPass(m_now, 1);
     }
     // Runs the job inside the context, then what it posted.
     void InContext(std::function<void()> job) {
@@ -165,7 +144,6 @@ public:
     }
 
 private:
-    uint32_t m_now = 0;
     bool m_clientStarted = false;
 };
 

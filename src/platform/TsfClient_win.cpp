@@ -14,6 +14,7 @@
 #include "Base/rtl/Mem.h"
 #include "platform/ImeBlock.h"
 #include "platform/ImeInput.h"
+#include "platform/OsComObject_win.h"
 #include "platform/OsDll.h"
 #include "platform/OsInput.h"
 #include "platform/TsfClient.h"
@@ -174,7 +175,7 @@ uint32_t pTakeBstr(BSTR text, char16_t out[256]) {
 
 // --- the data object of formatted text: the text as CF_UNICODETEXT --------
 
-class CtfDataOjb final : public IDataObject {
+class CtfDataOjb final : public COsComObject<IDataObject> {
 public:
     CtfDataOjb(const char16_t* text, uint32_t length) {
         if (length == 0) return;
@@ -185,24 +186,10 @@ public:
         out[length] = 0;
         m_length = length;
     }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (out == nullptr) return E_INVALIDARG;
-        *out = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDataObject))
-            return E_NOINTERFACE;
-        *out = static_cast<IDataObject*>(this);
-        AddRef();
-        return S_OK;
+    ~CtfDataOjb() override {
+        if (m_text) GlobalFree(m_text);
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) {
-            if (m_text) GlobalFree(m_text);
-            delete this;
-        }
-        return n;
-    }
+    void* Interface(REFIID riid) override { return OsComAnswer<IDataObject>(this, riid); }
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
         if (!format || !medium || format->cfFormat != CF_UNICODETEXT) return E_INVALIDARG;
         HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, pBytes());
@@ -253,14 +240,13 @@ public:
 
 private:
     SIZE_T pBytes() const { return 2 * (m_length + 1); }
-    ULONG m_refs = 1;
     HGLOBAL m_text = nullptr;
     uint32_t m_length = 0;
 };
 
 // --- the text store -------------------------------------------------------
 
-class CoTextStoreACP final : public ITextStoreACP, public ITfContextOwnerCompositionSink {
+class CoTextStoreACP final : public COsComObject<ITextStoreACP, ITfContextOwnerCompositionSink> {
 public:
     CoTextStoreACP(HWND window, LONG modeBiasNone) : m_window(window) {
         TsfStoreInit(&m_doc, TsfStoreSink{this, pGranted, pLayout, pPostData});
@@ -271,30 +257,15 @@ public:
     }
     TsfStore& Doc() { return m_doc; }
 
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (out == nullptr) return E_INVALIDARG;
-        *out = nullptr;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, __uuidof(ITextStoreACP)))
-            *out = static_cast<ITextStoreACP*>(this);
-        else if (IsEqualIID(riid, __uuidof(ITfContextOwnerCompositionSink)))
-            *out = static_cast<ITfContextOwnerCompositionSink*>(this);
-        else
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
+    ~CoTextStoreACP() override {
+        pRelease(m_sinkUnknown);
+        pRelease(m_sink);
+        pRelease(m_services);
+        TsfStoreShutdown(&m_doc);
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) {
-            pRelease(m_sinkUnknown);
-            pRelease(m_sink);
-            pRelease(m_services);
-            TsfStoreShutdown(&m_doc);
-            delete this;
-        }
-        return n;
+    void* Interface(REFIID riid) override {
+        if (void* store = OsComAnswer<ITextStoreACP>(this, riid)) return store;
+        return OsComAnswer<ITfContextOwnerCompositionSink>(this, riid);
     }
 
     // ITextStoreACP
@@ -617,7 +588,6 @@ private:
         return ok;
     }
 
-    ULONG m_refs = 1;
     HWND m_window;
     IUnknown* m_sinkUnknown = nullptr;
     ITextStoreACPSink* m_sink = nullptr;
@@ -629,26 +599,10 @@ private:
 
 // --- the text edit sink: after every edit the composition is posted -------
 
-class CtfEditSink final : public ITfTextEditSink {
+class CtfEditSink final : public COsComObject<ITfTextEditSink> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (out == nullptr) return E_INVALIDARG;
-        *out = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, __uuidof(ITfTextEditSink)))
-            return E_NOINTERFACE;
-        *out = static_cast<ITfTextEditSink*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) {
-            ASSERTMSG(!advised, "Ctf: sink released while still advised");
-            delete this;
-        }
-        return n;
-    }
+    ~CtfEditSink() override { ASSERTMSG(!advised, "Ctf: sink released while still advised"); }
+    void* Interface(REFIID riid) override { return OsComAnswer<ITfTextEditSink>(this, riid); }
     bool advised = false;
     HRESULT STDMETHODCALLTYPE OnEndEdit(ITfContext* context, TfEditCookie cookie,
                                         ITfEditRecord* record) override {
@@ -708,8 +662,6 @@ private:
         info->Release();
         return attribute;
     }
-
-    ULONG m_refs = 1;
 };
 
 // --- input mode: profile activation and compartments -----------------------
@@ -735,25 +687,11 @@ bool pOnState(uint32_t language, const GUID& changed) {
     return pCompartmentValue(changed, &value) && value != 0;
 }
 
-class CtfCompartment final : public ITfCompartmentEventSink {
+class CtfCompartment final : public COsComObject<ITfCompartmentEventSink> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (out == nullptr) return E_INVALIDARG;
-        *out = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, __uuidof(ITfCompartmentEventSink)))
-            return E_NOINTERFACE;
-        *out = static_cast<ITfCompartmentEventSink*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) {
-            ASSERTMSG(!advised, "Ctf: sink released while still advised");
-            delete this;
-        }
-        return n;
+    ~CtfCompartment() override { ASSERTMSG(!advised, "Ctf: sink released while still advised"); }
+    void* Interface(REFIID riid) override {
+        return OsComAnswer<ITfCompartmentEventSink>(this, riid);
     }
     bool advised = false;
     HRESULT STDMETHODCALLTYPE OnChange(REFGUID guid) override {
@@ -819,7 +757,6 @@ private:
         }
         pRelease(e.compartment);
     }
-    ULONG m_refs = 1;
     Array<Entry> m_entries{ArrayStep{10}};
 };
 
@@ -837,26 +774,11 @@ bool pCompartmentValue(const GUID& guid, int32_t* out) {
     return true;
 }
 
-class CtfProfileSink final : public ITfInputProcessorProfileActivationSink {
+class CtfProfileSink final : public COsComObject<ITfInputProcessorProfileActivationSink> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (out == nullptr) return E_INVALIDARG;
-        *out = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) &&
-            !IsEqualIID(riid, __uuidof(ITfInputProcessorProfileActivationSink)))
-            return E_NOINTERFACE;
-        *out = static_cast<ITfInputProcessorProfileActivationSink*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) {
-            ASSERTMSG(!advised, "Ctf: sink released while still advised");
-            delete this;
-        }
-        return n;
+    ~CtfProfileSink() override { ASSERTMSG(!advised, "Ctf: sink released while still advised"); }
+    void* Interface(REFIID riid) override {
+        return OsComAnswer<ITfInputProcessorProfileActivationSink>(this, riid);
     }
     bool advised = false;
     HRESULT STDMETHODCALLTYPE OnActivated(DWORD type, LANGID language, REFCLSID, REFGUID category,
@@ -874,31 +796,14 @@ public:
     }
 
 private:
-    ULONG m_refs = 1;
 };
 
 // --- UI elements: candidate lists and reading strings ---------------------
 
-class CtfUiElementSink final : public ITfUIElementSink {
+class CtfUiElementSink final : public COsComObject<ITfUIElementSink> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (out == nullptr) return E_INVALIDARG;
-        *out = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, __uuidof(ITfUIElementSink)))
-            return E_NOINTERFACE;
-        *out = static_cast<ITfUIElementSink*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) {
-            ASSERTMSG(!advised, "Ctf: sink released while still advised");
-            delete this;
-        }
-        return n;
-    }
+    ~CtfUiElementSink() override { ASSERTMSG(!advised, "Ctf: sink released while still advised"); }
+    void* Interface(REFIID riid) override { return OsComAnswer<ITfUIElementSink>(this, riid); }
     bool advised = false;
     HRESULT STDMETHODCALLTYPE BeginUIElement(DWORD id, WINBOOL* show) override {
         if (show) *show = TRUE;
@@ -1044,7 +949,6 @@ private:
         m_shown = true;
     }
 
-    ULONG m_refs = 1;
     DWORD m_current = 0;
     uint32_t m_openCandidates = 0;
     uint32_t m_layoutFlag = 0;

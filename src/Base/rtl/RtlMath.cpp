@@ -351,6 +351,18 @@ uint32_t MathLineCircleIntersect(const Circle& c, const Vector2& start, const Ve
     return pCircleRoots(c, start, dir, t0, t1) ? 1 : 0;
 }
 
+float SmoothFrameTime(FrameTimeSmoothing* s, float raw) {
+    if (raw >= 0.25f) {
+        const float result = s->remainder + raw;
+        s->remainder = 0.0f;
+        return result;
+    }
+    s->average = s->average + (raw - s->average) * 0.125f;
+    const float result = s->average + s->remainder * 0.125f;
+    s->remainder = s->remainder + raw - result;
+    return result;
+}
+
 void SmoothDampStep(SmoothValue* v, float dt) {
     float omega = 2.0f / v->smoothTime;
     float x = omega * dt;

@@ -100,6 +100,13 @@ struct Size {
     int32_t width, height;
 };
 
+// Frame-time smoothing state: a running average (from 0.03 s) and the
+// remainder carried so that the smoothed times add up to the real ones.
+struct FrameTimeSmoothing {
+    float average = 0.03f;
+    float remainder = 0.0f;
+};
+
 // A value that approaches its target with critical damping.
 struct SmoothValue {
     float smoothTime, current, target, velocity;
@@ -178,3 +185,7 @@ uint32_t MathLineCircleIntersect(const Circle& c, const Vector2& start, const Ve
                                  float* t0, float* t1);
 
 void SmoothDampStep(SmoothValue* v, float dt);
+// Seconds in, seconds out: a time of 0.25 s or more passes with the carried
+// remainder (which then is 0); a shorter one moves the average an eighth of
+// the way towards it and gives the average plus an eighth of the remainder.
+float SmoothFrameTime(FrameTimeSmoothing* s, float raw);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/RtlMath.h"
 #include "client/core/EvtApi.h"
 #include "Engine/frame/FrCache.h"
 #include "Engine/frame/FrContent.h"
@@ -27,8 +28,7 @@ struct DriverState {
     bool initialized = false;
     float raw = 0;
     float smoothed = 0;
-    float average = 0.03f;
-    float remainder = 0;
+    FrameTimeSmoothing smoothing;
     float accumulated = 0;
     bool usable = false;
     bool clearPending = false;
@@ -67,19 +67,6 @@ void pResetLayout() {
     if (FrIsValid(FrGetRoot())) FrRectResetAll(FrGetRoot());
 }
 
-float pSmoothFrameTime(float raw) {
-    DriverState& s = pState();
-    if (raw >= 0.25f) {
-        float result = s.remainder + raw;
-        s.remainder = 0;
-        return result;
-    }
-    s.average = s.average + (raw - s.average) * 0.125f;
-    float result = s.average + s.remainder * 0.125f;
-    s.remainder = s.remainder + raw - result;
-    return result;
-}
-
 void pCaptureStart() {
     DriverState& s = pState();
     ASSERTMSG(!s.capturing, "Screen capture started twice");
@@ -114,7 +101,7 @@ void pFrOnTime(const EvtDispatchInfo* info, const void* data) {
     DriverState& s = pState();
     uint32_t ms = *static_cast<const uint32_t*>(data);
     s.raw = static_cast<float>(ms) * 0.001f;
-    s.smoothed = pSmoothFrameTime(s.raw);
+    s.smoothed = SmoothFrameTime(&s.smoothing, s.raw);
     if (s.smoothed > 0) {
         FrRecycleIds();
         float times[2] = {s.smoothed, s.raw};

@@ -7,6 +7,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Prop.h"
+#include "Base/rtl/RtlMath.h"
 #include "Base/rtl/Time.h"
 #include "Base/rtl/Str.h"
 #include "Engine/graphics/GrBackEnd.h"
@@ -36,8 +37,7 @@ struct GrDevState {
     GrDevice* defaultDevice = nullptr;
     uint32_t liveCount = 0;
     uint32_t backEndChoice = 0;
-    float avg = 0.03f;
-    float residual = 0.0f;
+    FrameTimeSmoothing frameTime;
 };
 
 GrDevState& pState() {
@@ -339,18 +339,7 @@ bool GrDevEndScene(HGrDevice device) {
     return pEndScene(d);
 }
 
-float GrDevSmoothFrameTime(float t) {
-    GrDevState& s = pState();
-    if (t >= 0.25f) {
-        float result = s.residual + t;
-        s.residual = 0.0f;
-        return result;
-    }
-    s.avg = s.avg + (t - s.avg) * 0.125f;
-    float result = s.avg + s.residual * 0.125f;
-    s.residual = s.residual + t - result;
-    return result;
-}
+float GrDevSmoothFrameTime(float t) { return SmoothFrameTime(&pState().frameTime, t); }
 
 void GrDevEndFrame(HGrDevice device) {
     GrDevice* d = pNeed(device);

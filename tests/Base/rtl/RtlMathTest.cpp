@@ -160,6 +160,29 @@ TEST(Math, Geometry) {
     EXPECT_EQ(MathLineCircleIntersect(circle, Vector2{-20, 11}, Vector2{5, 0}, &t0, &t1), 0u);
 }
 
+// Hand computation from average 0.03 and remainder 0:
+// raw 0:     average 0.03 - 0.03 / 8 = 0.02625, result 0.02625, remainder -0.02625
+// raw 0.02:  average 0.02625 + (0.02 - 0.02625) / 8 = 0.02546875,
+//            result 0.02546875 - 0.02625 / 8 = 0.0221875, remainder -0.0284375
+// raw 0.4:   passed on with the remainder: 0.3715625, remainder 0, average kept
+// raw 0.02:  average 0.02546875 + (0.02 - 0.02546875) / 8 = 0.02478515625, the result
+TEST(Math, FrameTimesAreSmoothedAndAddUp) {
+    FrameTimeSmoothing s;
+    const struct {
+        float raw;
+        double result;
+    } steps[] = {{0.0f, 0.02625}, {0.02f, 0.0221875}, {0.4f, 0.3715625}, {0.02f, 0.02478515625}};
+    double rawSum = 0, smoothSum = 0;
+    for (const auto& step : steps) {
+        const float got = SmoothFrameTime(&s, step.raw);
+        EXPECT_NEAR(got, step.result, 1e-6) << step.raw;
+        rawSum += step.raw;
+        smoothSum += got;
+    }
+    // What is not yet passed on is the remainder.
+    EXPECT_NEAR(smoothSum + s.remainder, rawSum, 1e-6);
+}
+
 TEST(Math, SmoothDampApproachesTheTarget) {
     SmoothValue v{0.5f, 0.0f, 10.0f, 0.0f};
     float last = 0;

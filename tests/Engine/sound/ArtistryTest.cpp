@@ -16,6 +16,7 @@
 #include "Engine/sound/SndDevices.h"
 #include "Engine/sound/SndMain.h"
 #include "Engine/sound/SndMusic.h"
+#include "SndTestFixture.h"
 #include "SndTestUtil.h"
 
 namespace {
@@ -57,9 +58,6 @@ int32_t GetVolume() { return g_p->volume; }
 
 const ArtistryApi kApi = {Initialize, Destroy,   SetLogging, Start,
                           Stop,       GetFormat, GetData,    GetVolume};
-
-uint32_t g_now = 0;
-uint32_t TestClock() { return g_now; }
 
 class ArtistryTest : public ::testing::Test {
 protected:
@@ -134,47 +132,17 @@ TEST_F(ArtistryTest, ShortAndOverlongReads) {
 
 namespace {
 
-class ArtistryMusicTest : public ArtistryTest {
+class ArtistryMusicTest : public SndFixture<ArtistryTest> {
 protected:
     void SetUp() override {
         ArtistryTest::SetUp();
-        m_archive = FileArchiveAttach(FileMemArchiveCreate());
-        FileArchiveSetDefault(m_archive);
-        g_now = 3000000;
-        SndSetClockProc(TestClock);
-        SndDevices table{nullptr, nullptr, SndMuteDevice};
-        SndSetDevices(&table);
-        SndSetDevice(SND_DEVICE_MUTE);
+        StartWorld(3000000);
+        SelectMute();
     }
     void TearDown() override {
-        SndShutdown();
-        SndSetDevice(SND_DEVICE_AUTO);
-        SndSetDevices(nullptr);
-        SndSetClockProc(nullptr);
-        FileArchiveSetDefault(nullptr);
-        HandleClose(m_archive);
+        StopWorld();
         ArtistryTest::TearDown();
     }
-    std::u16string Put(FileId id, const std::vector<uint8_t>& bytes) {
-        uint32_t error = 0;
-        HFile f = FileOpenStream(nullptr, id, 0, FILE_FLAG_WRITE, &error);
-        EXPECT_EQ(FileWrite(f, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
-        HandleClose(f);
-        char16_t name[3];
-        FileMakeName(id, name);
-        return name;
-    }
-    template <class Pred>
-    bool PumpUntil(Pred pred) {
-        for (int i = 0; i < 2000; ++i) {
-            if (pred()) return true;
-            g_now += 20;
-            SndUpdate();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return pred();
-    }
-    HArchive m_archive = nullptr;
 };
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Engine/sound/DsDev.h"
+#include "platform/OsComObject_win.h"
 
 namespace {
 
@@ -42,18 +43,7 @@ std::string Key(REFGUID g, ULONG id) {
     return s;
 }
 
-struct FakeProps final : IKsPropertySet {
-    ULONG refs = 1;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG r = --refs;
-        if (!r) delete this;
-        return r;
-    }
+struct FakeProps final : COsComObject<IKsPropertySet> {
     HRESULT STDMETHODCALLTYPE Get(REFGUID, ULONG, void*, ULONG, void*, ULONG, ULONG*) override {
         return E_NOTIMPL;
     }
@@ -68,33 +58,26 @@ struct FakeProps final : IKsPropertySet {
     }
 };
 
-struct FakeBuffer final : IDirectSoundBuffer8 {
-    ULONG refs = 1;
+struct FakeBuffer final : COsComObject<IDirectSoundBuffer8> {
     DWORD flags = 0;
     DWORD bytes = 0;
     std::vector<uint8_t> data;
     uint32_t* live = nullptr;
-    ~FakeBuffer() {
+    ~FakeBuffer() override {
         if (live) --*live;
     }
+    // The property set is an object of its own, made for the caller.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, IID_IDirectSoundBuffer8) || IsEqualIID(iid, IID_IDirectSoundBuffer)) {
-            AddRef();
-            *out = this;
-            return S_OK;
-        }
         if (IsEqualIID(iid, IID_IKsPropertySet) && (flags & DSBCAPS_LOCHARDWARE)) {
             *out = static_cast<IKsPropertySet*>(new FakeProps);
             return S_OK;
         }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        return COsComObject::QueryInterface(iid, out);
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG r = --refs;
-        if (!r) delete this;
-        return r;
+    void* Interface(REFIID iid) override {
+        const bool buffer =
+            IsEqualIID(iid, IID_IDirectSoundBuffer8) || IsEqualIID(iid, IID_IDirectSoundBuffer);
+        return buffer ? static_cast<IDirectSoundBuffer8*>(this) : nullptr;
     }
     HRESULT STDMETHODCALLTYPE GetCaps(LPDSBCAPS caps) override {
         caps->dwFlags = flags;
@@ -142,18 +125,7 @@ struct FakeBuffer final : IDirectSoundBuffer8 {
     }
 };
 
-struct FakeDs final : IDirectSound8 {
-    ULONG refs = 1;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG r = --refs;
-        if (!r) delete this;
-        return r;
-    }
+struct FakeDs final : COsComObject<IDirectSound8> {
     HRESULT STDMETHODCALLTYPE CreateSoundBuffer(LPCDSBUFFERDESC d, LPLPDIRECTSOUNDBUFFER out,
                                                 LPUNKNOWN) override {
         *out = nullptr;

@@ -15,58 +15,19 @@
 #include "Engine/sound/SndMain.h"
 #include "Engine/sound/SndMusic.h"
 #include "Engine/sound/SndScript.h"
+#include "SndTestFixture.h"
 #include "SndTestUtil.h"
 
 namespace {
 
-uint32_t g_now = 0;
-uint32_t TestClock() { return g_now; }
-
-class SndMusicTest : public ::testing::Test {
+class SndMusicTest : public SndFixture<> {
 protected:
     void SetUp() override {
-        m_archive = FileArchiveAttach(FileMemArchiveCreate());
-        FileArchiveSetDefault(m_archive);
-        g_now = 9000000;
-        SndSetClockProc(TestClock);
-        SndDevices table{nullptr, nullptr, SndMuteDevice};
-        SndSetDevices(&table);
-        SndSetDevice(SND_DEVICE_MUTE);
-        SndInit(1);
-        ASSERT_FALSE(SndIsNullDevice());
+        StartWorld(9000000);
+        ASSERT_NO_FATAL_FAILURE(StartMute());
         m_long = Put(401, LoadFixture("long"));
     }
-    void TearDown() override {
-        SndShutdown();
-        SndSetDevice(SND_DEVICE_AUTO);
-        SndSetDevices(nullptr);
-        SndSetClockProc(nullptr);
-        FileArchiveSetDefault(nullptr);
-        HandleClose(m_archive);
-    }
-    std::u16string Put(FileId id, const std::vector<uint8_t>& bytes) {
-        uint32_t error = 0;
-        HFile f = FileOpenStream(nullptr, id, 0, FILE_FLAG_WRITE, &error);
-        EXPECT_NE(f, nullptr);
-        EXPECT_EQ(FileWrite(f, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
-        HandleClose(f);
-        char16_t name[3];
-        FileMakeName(id, name);
-        return name;
-    }
-    void Frame(uint32_t ms) {
-        g_now += ms;
-        SndUpdate();
-    }
-    template <class Pred>
-    bool PumpUntil(Pred pred, int frames = 3000) {
-        for (int i = 0; i < frames; ++i) {
-            if (pred()) return true;
-            Frame(20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return pred();
-    }
+    void TearDown() override { StopWorld(); }
     HMusic Play(const std::u16string& name, uint32_t flags = 3) {
         SndPlayParams p{};
         p.flags = flags | SND_MUSIC_FILE_ONLY;
@@ -77,7 +38,6 @@ protected:
                SndMusicCurrentState() == 2;
     }
 
-    HArchive m_archive = nullptr;
     std::u16string m_long;
 };
 

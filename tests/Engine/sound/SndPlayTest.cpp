@@ -21,12 +21,10 @@
 #include "Engine/sound/SndMain.h"
 #include "Engine/sound/SndSound.h"
 #include "Engine/sound/SndThread.h"
+#include "SndTestFixture.h"
 #include "SndTestUtil.h"
 
 namespace {
-
-uint32_t g_now = 0;
-uint32_t TestClock() { return g_now; }
 
 // The mute device with a record of the calls a test looks at.
 struct RecordingDevice final : SndDevice {
@@ -96,30 +94,20 @@ struct RecordingDevice final : SndDevice {
 RecordingDevice* g_recorder = nullptr;
 SndDevice* RecorderAccessor() { return g_recorder; }
 
-class SndPlayTest : public ::testing::Test {
+class SndPlayTest : public SndFixture<> {
 protected:
-    void SetUp() override {
-        m_archive = FileArchiveAttach(FileMemArchiveCreate());
-        FileArchiveSetDefault(m_archive);
-        g_now = 5000000;
-        SndSetClockProc(TestClock);
-    }
+    void SetUp() override { StartWorld(5000000); }
     void TearDown() override {
-        SndShutdown();
-        SndSetDevice(SND_DEVICE_AUTO);
+        StopWorld();
         SndSetForceStereo(false);
-        SndSetDevices(nullptr);
         SndSetGroupVolume(1, 0.8f);
-        SndSetClockProc(nullptr);
-        FileArchiveSetDefault(nullptr);
-        HandleClose(m_archive);
         delete g_recorder;
         g_recorder = nullptr;
     }
     void Start(uint32_t device = SND_DEVICE_MUTE) {
         if (device == SND_DEVICE_MUTE) {
-            SndDevices table{nullptr, nullptr, SndMuteDevice};
-            SndSetDevices(&table);
+            StartMute();
+            return;
         }
         SndSetDevice(device);
         SndInit(1);
@@ -130,30 +118,6 @@ protected:
         SndDevices table{nullptr, RecorderAccessor, nullptr};
         SndSetDevices(&table);
         Start(SND_DEVICE_DSOUND);
-    }
-    std::u16string Put(FileId id, const std::vector<uint8_t>& bytes) {
-        uint32_t error = 0;
-        HFile f = FileOpenStream(nullptr, id, 0, FILE_FLAG_WRITE, &error);
-        EXPECT_NE(f, nullptr);
-        EXPECT_EQ(FileWrite(f, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
-        HandleClose(f);
-        char16_t name[3];
-        FileMakeName(id, name);
-        return name;
-    }
-    void Frame(uint32_t ms) {
-        g_now += ms;
-        SndUpdate();
-    }
-    // Frames of 20 ms until pred holds, giving the decode thread real time.
-    template <class Pred>
-    bool PumpUntil(Pred pred, int frames = 3000) {
-        for (int i = 0; i < frames; ++i) {
-            if (pred()) return true;
-            Frame(20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return pred();
     }
     static CSoundImp* Sound(HSound h) {
         return HandleGetAs<CSoundHandle>(h, HANDLE_KEY_SOUND)->sound;
@@ -168,8 +132,6 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return HasBuffer(h) || !SndIsPlaying(h); }));
         return h;
     }
-
-    HArchive m_archive = nullptr;
 };
 
 }  // namespace
@@ -221,13 +183,13 @@ TEST_F(SndPlayTest, OneShotEndsWithoutListenerMoves) {
     EXPECT_EQ(SndCacheGetBytes(), bytes);
     uint32_t ms = uint32_t(uint64_t(bytes) * 1000 / (44100 * 4));  // about 1 s
     uint32_t started = Sound(h)->startTime;
-    while (g_now - started + 20 < ms - 40) Frame(20);
+    while (Now() - started + 20 < ms - 40) Frame(20);
     EXPECT_TRUE(SndIsPlaying(h));
     uint32_t pos = 0;
     ASSERT_TRUE(SndGetDevice()->GetPlayPosition(Sound(h)->buffer, &pos));
     EXPECT_LT(pos, bytes);
     EXPECT_GT(pos, bytes / 2);
-    while (g_now - started < ms + 100) Frame(20);
+    while (Now() - started < ms + 100) Frame(20);
     Frame(20);
     EXPECT_FALSE(SndIsPlaying(h));
     HandleClose(h);
@@ -340,9 +302,9 @@ TEST_F(SndPlayTest, FadeTasks) {
     };
     SndFadeStart(b, 500, -600);
     EXPECT_EQ(waitFor(-600), -600);
-    g_now += 250;  // f = 0.5: -600 + (-602)
+    Advance(250);  // f = 0.5: -600 + (-602)
     EXPECT_EQ(waitFor(-1202), -1202);
-    g_now += 250;
+    Advance(250);
     EXPECT_EQ(waitFor(-10000), -10000);
     ASSERT_TRUE(PumpUntil([&] { return SndDecodeTaskCount() == 0; }, 400));
     // A fade of 0 ms (SndStopAll(0) reaches it) ends at once.
@@ -532,7 +494,7 @@ TEST_F(SndPlayTest, TimedLoopAndHandleClose) {
     HSound timed = SndPlayEx(name.c_str(), &p);
     ASSERT_TRUE(HasBuffer(timed));
     uint32_t start = Sound(timed)->startTime;
-    while (g_now - start + 20 < 1500) Frame(20);
+    while (Now() - start + 20 < 1500) Frame(20);
     EXPECT_TRUE(SndIsPlaying(timed));
     Frame(20);  // 1500 ms have passed: ended at this frame
     Frame(20);
@@ -557,7 +519,7 @@ TEST_F(SndPlayTest, StopWithAFadeEndsTheHandleAtOnce) {
     EXPECT_FALSE(SndIsPlaying(h));
     EXPECT_EQ(SndGetStat(0), 0u);
     EXPECT_GE(SndDecodeTaskCount(), 1u);  // the fade still holds the buffer
-    g_now += 500;
+    Advance(500);
     ASSERT_TRUE(PumpUntil([&] { return SndDecodeTaskCount() == 0; }, 400));
     std::lock_guard<std::mutex> g(g_recorder->lock);
     EXPECT_EQ(g_recorder->volumes.back(), -10000);

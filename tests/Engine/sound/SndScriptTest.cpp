@@ -19,12 +19,10 @@
 #include "Engine/sound/SndScript.h"
 #include "Engine/sound/SndSound.h"
 #include "Engine/sound/SndUtility.h"
+#include "SndTestFixture.h"
 #include "SndTestUtil.h"
 
 namespace {
-
-uint32_t g_now = 0;
-uint32_t TestClock() { return g_now; }
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
@@ -84,45 +82,18 @@ struct Script {
     }
 };
 
-class SndScriptTest : public ::testing::Test {
+class SndScriptTest : public SndFixture<> {
 protected:
     void SetUp() override {
-        m_archive = FileArchiveAttach(FileMemArchiveCreate());
-        FileArchiveSetDefault(m_archive);
-        g_now = 7000000;
-        SndSetClockProc(TestClock);
-        SndDevices table{nullptr, nullptr, SndMuteDevice};
-        SndSetDevices(&table);
-        SndSetDevice(SND_DEVICE_MUTE);
-        SndInit(1);
-        ASSERT_FALSE(SndIsNullDevice());
+        StartWorld(7000000);
+        StartMute();
     }
     void TearDown() override {
         SndSetMapProcs(nullptr);
         SndSetReverb(false);
         SndSetChannelLevel(2);  // the options' default: other tests rely on it
-        SndShutdown();
-        SndSetDevice(SND_DEVICE_AUTO);
-        SndSetDevices(nullptr);
-        SndSetClockProc(nullptr);
-        FileArchiveSetDefault(nullptr);
-        HandleClose(m_archive);
+        StopWorld();
     }
-    std::u16string Put(FileId id, const std::vector<uint8_t>& bytes) {
-        uint32_t error = 0;
-        HFile f = FileOpenStream(nullptr, id, 0, FILE_FLAG_WRITE, &error);
-        EXPECT_NE(f, nullptr);
-        EXPECT_EQ(FileWrite(f, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
-        HandleClose(f);
-        char16_t name[3];
-        FileMakeName(id, name);
-        return name;
-    }
-    void Frame(uint32_t ms) {
-        g_now += ms;
-        SndUpdate();
-    }
-    HArchive m_archive = nullptr;
 };
 
 }  // namespace
@@ -447,7 +418,7 @@ TEST_F(SndScriptTest, OcclusionTraceBudgetAndLimit) {
     EXPECT_EQ(rec[0].occlusion, SndVolumeToMb(target[0]));
     EXPECT_EQ(rec[0].room, -300);
     // Later checks: at most three per frame.
-    g_now += 2100;
+    Advance(2100);
     Frame(20);
     g_traces = 0;
     SndOcclusionBeginFrame();
@@ -465,7 +436,7 @@ TEST_F(SndScriptTest, OcclusionTraceBudgetAndLimit) {
     EXPECT_EQ(r.occlusion, 0);
     // The limit faded to 0.5 caps every voice at -602 once the fade has ended.
     SndOcclusionFade(1000, 0.5f);
-    g_now += 1200;
+    Advance(1200);
     Frame(20);
     SndOcclusionBeginFrame();
     SndComputeOcclusion(&near, 0, &r, &t, &n);

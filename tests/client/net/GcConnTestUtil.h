@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Base/rtl/Log.h"
+#include "EvtTestContext.h"
 #include "MsgTestServer.h"
 #include "Net/Msg/Msg.h"
 #include "client/core/EvtApi.h"
@@ -128,38 +129,15 @@ inline void StartProc(const EvtDispatchInfo*, const void*) {
     EvtAddHandler(EVT_POSTED, Spy, 5);
 }
 
-inline void NoPoll(ExePollProc) {}
-inline void NoExit() {}
-inline const EvtPlatformHooks kHooks{NoPoll, NoPoll, NoExit};
-
-// The server client's context, turned by Pass.
-class Context {
+// The server client's context, turned by Pass (one run handles what was
+// posted before).
+class Context : public CEvtTestContext {
 public:
     void Start() {
-        EvtSchedulerReset();
-        EvtSetPlatformHooks(&kHooks);
-        m_now = ExeTimeGetMs();
         GcSrvSetKindProc(GC_KIND_AUTH, KindProc<GC_KIND_AUTH>);
         GcSrvSetKindProc(GC_KIND_GAME, KindProc<GC_KIND_GAME>);
-        ASSERT_EQ(EvtStartContext(StartProc, 0, nullptr), 1u);
-        Pass();
+        CEvtTestContext::Start(StartProc);
     }
-    // One run of the context (it handles what was posted before).
-    void Pass() {
-        m_now += 1000;
-        EvtSchedulerPass(m_now, 1);
-    }
-    void Stop() {
-        if (EvtSchedulerUsers() != 0) {
-            EvtRequestQuit();
-            for (int i = 0; i < 50 && EvtSchedulerUsers() != 0; ++i) Pass();
-        }
-        EvtSetPlatformHooks(nullptr);
-        EvtSchedulerReset();
-    }
-
-private:
-    uint32_t m_now = 0;
 };
 
 inline uint32_t CountPosted(uint32_t code) {

@@ -25,6 +25,16 @@ inline uint32_t pCellOf(uint32_t value) {
 
 inline uint32_t pCellIndex(uint32_t r, uint32_t g, uint32_t b) { return r * 225 + g * 15 + b; }
 
+// (a - b)^2 for every pair of components, at a * 256 + b: the same for every
+// palette, so it is built once for the process.
+struct SquareTable {
+    SquareTable() {
+        for (uint32_t a = 0; a < 256; ++a)
+            for (uint32_t b = 0; b < 256; ++b) values[a * 256 + b] = (a - b) * (a - b);
+    }
+    uint32_t values[65536];
+};
+
 }  // namespace
 
 // Cell grid over the colour cube: each cell lists the opaque entries that lie
@@ -41,7 +51,6 @@ public:
         pImgPalMatcherFillEmpty();
         pImgPalMatcherBuildTable();
         m_nodes.Free();
-        m_squares.Free();
     }
 
 private:
@@ -56,9 +65,8 @@ private:
     }
 
     void pImgPalMatcherInitSquares() {
-        m_squares.GrowCount(65536, false);
-        for (uint32_t a = 0; a < 256; ++a)
-            for (uint32_t b = 0; b < 256; ++b) m_squares[a * 256 + b] = (a - b) * (a - b);
+        static const SquareTable table;
+        m_squares = table.values;
     }
 
     void pImgPalMatcherAddToCell(uint32_t cell, uint32_t entry) {
@@ -141,7 +149,7 @@ private:
     ImgPalInverse* m_table;
     uint32_t m_cells[kCells];
     Array<Node> m_nodes;
-    Array<uint32_t> m_squares;
+    const uint32_t* m_squares = nullptr;
 };
 
 ImgPalInverse* ImgPalCreateInverse(const uint32_t palette[256]) {

@@ -1,0 +1,39 @@
+#pragma once
+// An event context of the tests, turned by hand on the scheduler of the test
+// thread: Start runs the given start procedure as the context's start, each
+// Pass runs the scheduler once, a second later than the last, and Stop ends
+// the context and leaves the scheduler as it was before Start.
+#include <gtest/gtest.h>
+
+#include "client/core/EvtApi.h"
+#include "platform/ExeTime.h"
+
+class CEvtTestContext {
+public:
+    void Start(EvtHandlerProc startProc) {
+        EvtSchedulerReset();
+        EvtSetPlatformHooks(&kHooks);
+        m_now = ExeTimeGetMs();
+        ASSERT_EQ(EvtStartContext(startProc, 0, nullptr), 1u);
+        Pass();
+    }
+    void Pass() {
+        m_now += 1000;
+        EvtSchedulerPass(m_now, 1);
+    }
+    void Stop() {
+        if (EvtSchedulerUsers() != 0) {
+            EvtRequestQuit();
+            for (int i = 0; i < 50 && EvtSchedulerUsers() != 0; ++i) Pass();
+        }
+        EvtSetPlatformHooks(nullptr);
+        EvtSchedulerReset();
+    }
+
+private:
+    // The test thread polls nothing and the process does not exit.
+    static void NoPoll(ExePollProc) {}
+    static void NoExit() {}
+    static constexpr EvtPlatformHooks kHooks{NoPoll, NoPoll, NoExit};
+    uint32_t m_now = 0;
+};
