@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         HGrTexture c = GrTextureCubeCreateFromFile(u"fuzz.dds", flags);
         uint32_t id = GrTextureGetId(c);
         uint32_t dim[2], levels, texFlags;
-        DdiTextureDescribe(id, dim, &levels, &texFlags);
+        DdiTextureGetDesc(id, dim, &levels, &texFlags);
         if (dim[0] <= 64 && dim[1] <= 64) {
             static uint32_t out[64 * 64];
             for (uint32_t face = 0; face < 6; ++face)
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GrTextureFlush(GrTextureGetRef(t));
     uint32_t id = GrTextureGetId(t);
     uint32_t dim[2], levels, texFlags;
-    DdiTextureDescribe(id, dim, &levels, &texFlags);
+    DdiTextureGetDesc(id, dim, &levels, &texFlags);
     if (dim[0] <= 64 && dim[1] <= 64) {
         static uint32_t out[64 * 64];
         DdiTextureBlt(id, out, IMG_FORMAT_ARGB8888, dim[0] * 4, levels - 1);

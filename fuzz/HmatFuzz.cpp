@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t pass = 0; pass < 16; ++pass) {
         counts[pass] = limit;
         uint32_t flags = 0, last = 0;
-        const uint32_t ok = DdiMaterialBuildPass(id, pass, counts, out, &flags, &last);
+        const uint32_t ok = DdiMaterialGetPassState(id, pass, counts, out, &flags, &last);
         if (counts[pass] > limit || counts[pass] == 0) __builtin_trap();
         if (out[counts[pass] - 1].alphaOp != 24) __builtin_trap();  // a pass ends with its end
         if (!ok && (counts[pass] != 2 || !last || out[0].colorOp != 0)) __builtin_trap();
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     uint32_t flags, n;
     const uint32_t* transforms;
-    DdiMaterialFindChunk(id, kGrMatTagDx9s, &flags, &n, &transforms);
+    DdiMaterialGetProgram(id, kGrMatTagDx9s, &flags, &n, &transforms);
     HandleClose(m);
     return 0;
 }

@@ -4,11 +4,10 @@
 
 #include <windows.h>
 
-#include <float.h>
-
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 #include "platform/ImeInput.h"
+#include "platform/OsFpu.h"
 #include "platform/OsInput.h"
 
 namespace {
@@ -267,10 +266,10 @@ bool OsInputPumpMessage(uint32_t* quit) {
     // A key that the input method consumed is neither translated nor dispatched.
     if (got > 0 && !consumed) {
         // A window procedure must not leave the floating-point precision changed.
-        unsigned int precision = _controlfp(0, 0) & _MCW_PC;
+        const uint32_t precision = OsFpuGetPrecision();
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
-        _controlfp(precision, _MCW_PC);
+        OsFpuRestorePrecision(precision);
     }
     return true;
 }

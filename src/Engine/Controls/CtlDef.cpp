@@ -116,12 +116,6 @@ uint32_t CtlSolidRectProc(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-uint32_t CtlContentAddTextMsg(FrameId frame, const FrTextMsg* m) {
-    return FrContentAddText(frame, m->text, static_cast<uint32_t>(m->length), m->rect, m->textFlags,
-                            FR_TEXT_FRAME_STYLE, m->wordA, 0, nullptr,
-                            static_cast<Array<HFrModel>*>(m->outRecord), 6);
-}
-
 uint32_t CtlDefProc(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_PAINT_RECT:

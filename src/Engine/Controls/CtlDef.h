@@ -52,10 +52,6 @@ uint32_t CtlDefProc(FrameMsg* msg, FrWord wparam, FrWord lparam);
 // The base of CtlDefProc: answers message 1 by filling the rectangle with the
 // layer's fixed colour, so that parts no skin draws still show.
 uint32_t CtlSolidRectProc(FrameMsg* msg, FrWord wparam, FrWord lparam);
-// The default answer to a text message (FrTextMsg): the text in layer 6 with
-// the frame's font, word A as run flags and the out record as the item array
-// (word C, a 32-bit word, carries no text record here).
-uint32_t CtlContentAddTextMsg(FrameId frame, const FrTextMsg* msg);
 uint32_t CtlDefGroupProc(FrameMsg* msg, FrWord wparam, FrWord lparam);
 
 // Moves the focus to the next tab stop from start (forward or backward);

@@ -27,29 +27,29 @@ constexpr uint32_t kListStyle = 0x8128;
 constexpr uint32_t kItemStyle = 0x3801;  // created hidden; chosen on mouse-up, one line, hover
 
 // One suggestion: the key is the word (case-insensitive), kept as given first.
-struct CAcWord : CStrKey {
+struct CtlEditAcWord : CStrKey {
     uint32_t generation = 0;
     uint32_t itemId = 0;
-    HashNode<CAcWord> node;
+    HashNode<CtlEditAcWord> node;
 };
 
 // The records carry a vtable (CStrKey), so offsetof is only conditionally
 // supported; both compilers in use give the plain member offset.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-constexpr uint32_t kWordNodeOffset = static_cast<uint32_t>(offsetof(CAcWord, node));
+constexpr uint32_t kWordNodeOffset = static_cast<uint32_t>(offsetof(CtlEditAcWord, node));
 #pragma GCC diagnostic pop
 
 struct CAutoComplete {
     FrameId frame = 0;
     Array<char16_t> typed{ArrayStep{128}};
     uint32_t nextId = 0;
-    Hash<CAcWord, CStrKey> words{kWordNodeOffset};
+    Hash<CtlEditAcWord, CStrKey> words{kWordNodeOffset};
     uint32_t generation = 0;
 
     CAutoComplete() { typed.Append(u'\0'); }
     ~CAutoComplete() {
-        while (CAcWord* w = words.Head()) {
+        while (CtlEditAcWord* w = words.Head()) {
             words.Remove(w);
             delete w;
         }
@@ -86,7 +86,7 @@ bool pMatches(const char16_t* item, const char16_t* text) {
     return n == 0 || StrCmpIW(item, text, n) == 0;
 }
 
-void pAddItem(FrameId list, const CtlEditAcListParams& p, const CAcWord* w) {
+void pAddItem(FrameId list, const CtlEditAcListParams& p, const CtlEditAcWord* w) {
     CtlQuery65Args4(list, kItemStyle, w->itemId, p.itemProc, reinterpret_cast<FrWord>(w->Text()));
 }
 
@@ -97,7 +97,7 @@ void pOpen(CAutoComplete* a) {
     const FrameId list = FrCreate(a->frame, kListStyle, CTLEDITAC_CHILD_LIST, p.listProc,
                                   reinterpret_cast<FrWord>(&content), nullptr);
     FrSetZOrder(list, -1);
-    for (const CAcWord* w : a->words) pAddItem(list, p, w);
+    for (const CtlEditAcWord* w : a->words) pAddItem(list, p, w);
     CtlSend78W(list, reinterpret_cast<FrWord>(CtlTextSelectableCompare));
 }
 
@@ -254,11 +254,11 @@ void pSetWords(CAutoComplete* a, const CtlEditAcWords* words) {
         word.Append(u'\0');
         i += n + 1;
         if (n == 0) continue;
-        if (CAcWord* w = HashFindStrI(a->words, word.Data())) {
+        if (CtlEditAcWord* w = HashFindStrI(a->words, word.Data())) {
             w->generation = generation;
             continue;
         }
-        auto* w = new CAcWord();
+        auto* w = new CtlEditAcWord();
         w->SetText(word.Data());
         w->generation = generation;
         w->itemId = a->nextId++;
@@ -266,8 +266,8 @@ void pSetWords(CAutoComplete* a, const CtlEditAcWords* words) {
         a->words.Insert(w, HashKey(static_cast<const CStrKey&>(*w)));
     }
     word.Free();
-    for (CAcWord* w = a->words.Head(); w;) {
-        CAcWord* next = a->words.Next(w);
+    for (CtlEditAcWord* w = a->words.Head(); w;) {
+        CtlEditAcWord* next = a->words.Next(w);
         if (w->generation != generation) {
             if (list && FrIsValid(list)) FrSendMsg(list, CTLFRAMELIST_REMOVEITEM, w->itemId, 0);
             a->words.Remove(w);

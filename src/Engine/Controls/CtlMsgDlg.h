@@ -1,6 +1,6 @@
 #pragma once
 // The standard message box: an optional icon (a cell of the image list kept
-// with DlgMsgSetImageList), the message as rich text, an optional check box
+// with DlgMsgSetIcons), the message as rich text, an optional check box
 // and one to three buttons chosen by style bits. The parent learns of the
 // button pressed (codes 7, 9, 10, 11), the check box (8) and a clicked link of
 // the message (6); after a button or a link the dialog destroys itself unless

@@ -169,7 +169,7 @@ uint32_t pClassMsg(FrameMsg* msg, CProgress* p, FrWord w, FrWord l) {
             return 0;
         }
         case CTLPROGRESS_DRAWTEXT:
-            CtlContentAddTextMsg(frame, reinterpret_cast<const FrTextMsg*>(w));
+            FrContentAddTextMsg(frame, reinterpret_cast<const FrTextMsg*>(w));
             return 0;
         case CTLPROGRESS_DRAW:
             pDraw(frame, reinterpret_cast<const CtlProgressRender*>(w));

@@ -1,5 +1,6 @@
 #include "Engine/frame/CtlInstance.h"
 
+#include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrTree.h"
 
 void CtlInstanceFreeTrivial(uintptr_t* instance) {
@@ -25,6 +26,8 @@ void CtlMeasureAsChild0(FrameId frame, const FrameMeasureMsg* m) {
 uint32_t CtlObjNotifyActivate(FrameId frame) {
     return FrNotifyParent(frame, FR_NOTIFY_ACTIVATED, 0, 0);
 }
+
+void CtlObjInvalidate(FrameId frame) { FrInvalidate(frame); }
 
 uint32_t CtlSend66(FrameId frame) { return FrSendMsg(frame, 66, 0, 0); }
 uint32_t CtlSend66W(FrameId frame, FrWord value) { return FrSendMsg(frame, 66, value, 0); }

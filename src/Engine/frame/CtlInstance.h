@@ -107,6 +107,8 @@ void CtlMeasureKeepProposed(const FrameMeasureMsg* m);
 void CtlMeasureAsChild0(FrameId frame, const FrameMeasureMsg* m);
 // Notification 6 (activated) to the parent.
 uint32_t CtlObjNotifyActivate(FrameId frame);
+// Repaints the object's frame at the next content pass.
+void CtlObjInvalidate(FrameId frame);
 
 // Class-message senders.
 uint32_t CtlSend66(FrameId frame);

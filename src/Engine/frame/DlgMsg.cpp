@@ -9,7 +9,7 @@ HFrameImageList s_imageList = nullptr;
 
 }  // namespace
 
-void DlgMsgSetImageList(HFrameImageList imageList) {
+void DlgMsgSetIcons(HFrameImageList imageList) {
     ASSERT(imageList != nullptr);
     if (s_imageList != nullptr) HandleClose(s_imageList);
     s_imageList = HandleDuplicate(imageList);

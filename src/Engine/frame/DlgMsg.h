@@ -11,7 +11,7 @@ using HFrameImageList = HHandle;
 // Keeps a duplicate of imageList (not 0), replacing the one kept before, and
 // registers DlgMsgOnQuit for the quit event of the current event context
 // exactly once however often it is called.
-void DlgMsgSetImageList(HFrameImageList imageList);
+void DlgMsgSetIcons(HFrameImageList imageList);
 
 // The kept image list (not a new reference), or null.
 HFrameImageList DlgMsgGetImageList();

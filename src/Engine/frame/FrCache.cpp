@@ -228,6 +228,12 @@ void pSetViewport(uint32_t kind, CFrame* f) {
 
 namespace IFrame {
 
+CFrame* const* FrCacheGetFrames(uint32_t* count) {
+    pEnsureFrames();
+    *count = pState().frames.Count();
+    return pState().frames.Data();
+}
+
 void FrCacheOnFrameCount(int32_t delta) {
     CacheState& s = pState();
     s.frameCount += delta;

@@ -438,6 +438,12 @@ uint32_t FrContentAddText(FrameId id, const char16_t* text, uint32_t length, con
     return lines;
 }
 
+uint32_t FrContentAddTextMsg(FrameId frame, const FrTextMsg* m) {
+    return FrContentAddText(frame, m->text, static_cast<uint32_t>(m->length), m->rect, m->textFlags,
+                            FR_TEXT_FRAME_STYLE, m->wordA, 0, nullptr,
+                            static_cast<Array<HFrModel>*>(m->outRecord), 6);
+}
+
 uint32_t FrContentGetTextStyle(FrameId id) { return pPart(id)->textStyle; }
 
 void FrContentSetTextStyle(FrameId id, uint32_t styleIndex) { pPart(id)->textStyle = styleIndex; }

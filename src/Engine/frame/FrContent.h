@@ -18,6 +18,8 @@
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrGraphics.h"
 
+struct FrTextMsg;
+
 using HFrameImageList = HHandle;
 struct FrTextRecord;
 
@@ -86,6 +88,11 @@ uint32_t FrContentAddText(FrameId frame, const char16_t* text, uint32_t length, 
                           uint32_t layoutFlags, uint32_t styleIndex, uint32_t runFlags,
                           uint32_t colour, FrTextRecord* record, Array<HFrModel>* models,
                           uint32_t layer);
+
+// The default answer to a text message (FrTextMsg): the text in layer 6 with
+// the frame's font, word A as run flags and the out record as the item array
+// (word C, a 32-bit word, carries no text record here). Returns the lines.
+uint32_t FrContentAddTextMsg(FrameId frame, const FrTextMsg* msg);
 
 // ---- For the other modules of the frame system ----------------------------------
 

@@ -157,6 +157,9 @@ void FrContentConstruct(CFrame* frame);
 void FrContentDestroy(CFrame* frame);
 void FrContentOnStateChanged(CFrame* frame, uint32_t state, uint32_t changed);
 void FrCacheOnFrameCount(int32_t delta);
+// The draw list, ascending draw depth (hit testing walks it from the end),
+// built first when it was dropped; valid until the next drop.
+CFrame* const* FrCacheGetFrames(uint32_t* count);
 
 // Mouse part: built with the frame, popup bookkeeping at creation, detached
 // from presses, drag, drop target, mouse-over and hover at destruction.

@@ -93,8 +93,9 @@ CFrame* pFrameAt(const FrMouseEvent* e, uint32_t required, uint32_t* hit) {
     FrPoint p = pScreenPoint(e);
     // Hit tests run foreign code that may change the tree: walk a copy.
     Array<FrameId> ids{ArrayStep{64}};
-    uint32_t n = FrCacheGetFrameCount();
-    for (uint32_t i = 0; i < n; ++i) ids.Append(FrCacheGetFrameAt(i));
+    uint32_t n = 0;
+    CFrame* const* frames = FrCacheGetFrames(&n);
+    for (uint32_t i = 0; i < n; ++i) ids.Append(frames[i]->msg.id);
     for (uint32_t i = n; i-- > 0;) {
         FrameId id = ids[i];
         if (!FrIsValid(id)) continue;

@@ -1,9 +1,11 @@
 #include "Engine/graphics/GrBound.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "Base/rtl/EdAssert.h"
+#include "Engine/graphics/GrModel.h"
 
 namespace {
 
@@ -182,4 +184,25 @@ float GrBoundRayDistance(const GrBoundingVolume* volume, const Vector3* origin,
     if (w2 > r2) return std::numeric_limits<float>::infinity();
     float enter = t - pSqrt(r2 - w2);
     return enter > 0.0f ? enter : 0.0f;
+}
+
+void GrBoundModelsExtent(uint32_t count, const HHandle* models, const float point[2], float* reach,
+                         float zRange[2]) {
+    *reach = 0.0f;
+    zRange[0] = std::numeric_limits<float>::infinity();
+    zRange[1] = -std::numeric_limits<float>::infinity();
+    for (uint32_t i = 0; i < count; ++i) {
+        GrModel* m = GrModelResolve(models[i]);
+        uint32_t groups = 0;
+        GrModelGetGroupSpheres(m, &groups);  // brings the part bounds up to date
+        for (const GrModelPart& p : m->parts) {
+            const GrBoundingVolume& b = p.bound;
+            if (b.radius == 0.0f) continue;
+            const float dx = b.centre.x - point[0], dy = b.centre.y - point[1];
+            const float r = std::sqrt(dx * dx + dy * dy) + b.radius;
+            if (r > *reach) *reach = r;
+            if (b.centre.z - b.radius < zRange[0]) zRange[0] = b.centre.z - b.radius;
+            if (b.centre.z + b.radius > zRange[1]) zRange[1] = b.centre.z + b.radius;
+        }
+    }
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/RtlMath.h"
 
 struct GrBoundingVolume {
@@ -45,3 +46,10 @@ bool GrBoundCull(const GrBoundingVolume* volume, const float planes[5][4], float
 // from inside, +infinity when it misses).
 float GrBoundRayDistance(const GrBoundingVolume* volume, const Vector3* origin,
                          const Vector3* direction);
+
+// The room a group of models takes up around a point: reach is the largest
+// horizontal distance from point {x, y} to the far side of a part's sphere,
+// zRange the lowest and highest z the spheres reach. Spheres of radius 0 are
+// skipped; with none, reach is 0 and zRange {+infinity, -infinity}.
+void GrBoundModelsExtent(uint32_t count, const HHandle* models, const float point[2], float* reach,
+                         float zRange[2]);

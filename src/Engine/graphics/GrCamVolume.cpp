@@ -117,3 +117,22 @@ void GrCameraSetOccluders(GrCamera* camera, uint32_t count, const float (*quads)
 }
 
 const GrCameraVolume& GrCameraGetVolume(const GrCamera* camera) { return camera->volume; }
+
+void GrCameraReleaseVolume(GrCamera* camera) {
+    GrIdRelease(camera);
+    camera->volume.occluderPlanes.Clear();
+}
+
+void GrCameraUpdateOccluders(uint32_t count, const float (*quads)[4][3]) {
+    GrCameraSetOccluders(GrCameraGetCurrent(), count, quads);
+}
+
+void GrCameraGetInfo(const GrCamera* camera, uint32_t* id, const float (**planes)[4],
+                     float* farDistance, uint32_t* occluderCount, const float (**occluders)[4]) {
+    const GrCameraVolume& v = camera->volume;
+    *id = camera->Id();
+    *planes = v.planes;
+    *farDistance = v.farDistance;
+    *occluderCount = v.occluderPlanes.Count() / 4;
+    *occluders = reinterpret_cast<const float(*)[4]>(v.occluderPlanes.Data());
+}

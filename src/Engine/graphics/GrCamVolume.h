@@ -21,3 +21,11 @@ void GrCameraBuildVolume(GrCamera* camera, const GrTransform* view, const GrTran
 // Replaces the occluder planes with five per quad (corners q0..q3).
 void GrCameraSetOccluders(GrCamera* camera, uint32_t count, const float (*quads)[4][3]);
 const GrCameraVolume& GrCameraGetVolume(const GrCamera* camera);
+// A camera going out of use: its id is released and its occluders dropped.
+void GrCameraReleaseVolume(GrCamera* camera);
+// Gives the occluder quads to the current camera, building it when needed.
+void GrCameraUpdateOccluders(uint32_t count, const float (*quads)[4][3]);
+// What culling reads: the camera's id, its five planes, the far distance and
+// the occluder planes (occluderCount planes, five per quad).
+void GrCameraGetInfo(const GrCamera* camera, uint32_t* id, const float (**planes)[4],
+                     float* farDistance, uint32_t* occluderCount, const float (**occluders)[4]);

@@ -4,10 +4,14 @@
 #include <cstring>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Mem.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Random.h"
 #include "Engine/graphics/GrEffect.h"
+#include "Engine/graphics/GrFvf.h"
+#include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrMatrix.h"
+#include "Engine/graphics/GrModel.h"
 
 namespace {
 
@@ -33,6 +37,14 @@ GrCloud* Resolve(HGrCloud cloud) {
 }
 
 bool Finite(float v) { return std::isfinite(v); }
+
+void ReleaseModel(GrCloudEmitter& e) {
+    if (e.model) e.model->Release();
+    MemFree(e.list);
+    e.model = nullptr;
+    e.list = nullptr;
+    e.listCount = 0;
+}
 
 // {min, max} -> {min, max - min}; false for min above max or not numbers.
 bool Range(const float in[2], float* min, float* range) {
@@ -136,6 +148,23 @@ void StepParticles(GrCloud* c, uint32_t first, float dt, Vector3* lo, Vector3* h
     }
 }
 
+// A mesh emitter's vertices: position and normal (format 5, six floats a
+// vertex) of a part of its model drawn below the list's length, posed with
+// the part's transforms; empty when the part draws no geoset.
+void MeshVertices(const GrCloudEmitter& e, Array<float>* out) {
+    out->Clear();
+    if (e.model == nullptr || e.listCount == 0) return;
+    auto* m = static_cast<GrModel*>(e.model);
+    const uint32_t part = RandomRand15() % e.listCount;
+    if (part >= m->parts.Count() || m->parts[part].geoset == nullptr) return;
+    const GrGeoset* g = m->parts[part].geoset;
+    uint32_t groups = 0;
+    const GrTransform* palette = GrModelGetPartGroupTransforms(m, part, &groups);
+    out->GrowCount(g->vertexCount * 6);
+    DdiVertexConvert(out->Data(), GR_FVF_POSITION | GR_FVF_NORMAL, g->VertexData(), g->Fvf(),
+                     g->vertexCount, palette);
+}
+
 void Emit(GrCloud* c, GrCloudEmitter& e, float dt, Vector3* lo, Vector3* hi) {
     if (e.timer + dt < e.interval) {
         e.timer += dt;
@@ -153,13 +182,22 @@ void Emit(GrCloud* c, GrCloudEmitter& e, float dt, Vector3* lo, Vector3* hi) {
     Vector3 row0 = {e.transform.rows[0][0], e.transform.rows[0][1], e.transform.rows[0][2]};
     Vector3 row1 = {e.transform.rows[1][0], e.transform.rows[1][1], e.transform.rows[1][2]};
     bool useOffset = e.offsetMin != 0 || e.offsetRange != 0;
+    Array<float> mesh;
+    if (e.kind == GR_CLOUD_MESH) MeshVertices(e, &mesh);
+    const uint32_t meshVertices = mesh.Count() / 6;
     while (e.timer >= e.interval) {
         e.timer -= e.interval;
         float s = (dt - e.timer) / dt;
         Vector3 pos = Plus(p0, (Plus(d0, (Plus(c2, c3 * s)) * s)) * s);
         Vector3 deriv = Plus(d0, (Plus(c2 * 2, c3 * (3 * s))) * s);
         Vector3 o = {0, 0, 0};
-        if (useOffset) {
+        if (meshVertices) {
+            // Mesh vertices: the particle starts at one of them, offset to its normal's side.
+            const float* v = &mesh[(RandomRand15() % meshVertices) * 6];
+            pos = {v[0], v[1], v[2]};
+            if (useOffset)
+                RandomHemisphereVector(&o, e.offsetMin, e.offsetRange, Vector3{v[3], v[4], v[5]});
+        } else if (useOffset) {
             switch (e.kind) {
                 case GR_CLOUD_RING: {
                     float angle = GrEffectRandom() * 6.2831855f;
@@ -231,6 +269,7 @@ Vtx MakeVertex(const Vector3& p, uint32_t color, float u, float v) {
 // ---- Creation ------------------------------------------------------------------------
 
 GrCloud::~GrCloud() {
+    for (GrCloudEmitter& e : emitters) ReleaseModel(e);
     delete flipbook;
     if (source) source->Release();
 }
@@ -297,6 +336,21 @@ int32_t GrCloudAddEmitter(HGrCloud cloud, uint32_t kind, float interval, const f
     }
     c->particles.Reserve(needed);
     return static_cast<int32_t>(c->emitters.Count() - 1);
+}
+
+void GrCloudSetEmitterModel(HGrCloud cloud, uint32_t emitter, HHandle model, uint32_t count,
+                            const uint32_t* list) {
+    ASSERTMSG(count != 0 && list != nullptr, "cloud emitter model without a list");
+    GrCloud* c = Resolve(cloud);
+    if (emitter >= c->emitters.Count() || count == 0 || list == nullptr) return;
+    GrCloudEmitter& e = c->emitters[emitter];
+    GrModel* m = model ? GrModelResolve(model) : nullptr;
+    if (m) m->AddRef();
+    ReleaseModel(e);
+    e.model = m;
+    e.list = static_cast<uint32_t*>(MemAlloc(count * 4, 0, "GrCloud", __LINE__));
+    std::memcpy(e.list, list, count * 4);
+    e.listCount = count;
 }
 
 void GrCloudSetEmitterTransform(HGrCloud cloud, uint32_t emitter) {
@@ -429,6 +483,7 @@ uint32_t GrCloudUpdate(HGrCloud cloud, const void*, float seconds, uint32_t coun
 
 float GrCloudStop(HGrCloud cloud) {
     GrCloud* c = Resolve(cloud);
+    for (GrCloudEmitter& e : c->emitters) ReleaseModel(e);
     c->emitters.Clear();
     float longest = 0;
     for (const GrCloudParticle& q : c->particles) {

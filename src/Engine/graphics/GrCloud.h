@@ -57,6 +57,12 @@ struct GrCloudEmitter {
     Vector3 previousPosition;
     Vector3 previousVelocity;
     GrTransform transform;
+    // A mesh emitter's model (a reference held) and its list (MemAlloc'd
+    // copy); particles start at a vertex of a part drawn below the list's
+    // length.
+    CRefObject* model;
+    uint32_t* list;
+    uint32_t listCount;
 };
 
 struct GrCloudParticle {
@@ -127,6 +133,11 @@ int32_t GrCloudAddEmitter(HGrCloud cloud, uint32_t kind, float interval, const f
 // The emitter's transform = the top of the world stack (index beyond the
 // emitters ignored).
 void GrCloudSetEmitterTransform(HGrCloud cloud, uint32_t emitter);
+// Binds a model (or none) to an emitter, holding a reference and releasing
+// the previous one, and copies the list (count and list nonzero); an index
+// beyond the emitters is ignored.
+void GrCloudSetEmitterModel(HGrCloud cloud, uint32_t emitter, HHandle model, uint32_t count,
+                            const uint32_t* list);
 // colors: B, G, R, A per key. False (unchanged) for no keys.
 bool GrCloudSetColorKeys(HGrCloud cloud, uint32_t count, const float* times, const uint8_t* colors);
 bool GrCloudSetSizeKeys(HGrCloud cloud, uint32_t count, const float* times, const float* sizes);

@@ -30,7 +30,7 @@ void GrDdiCallbacksInit() {
     t.deviceGetConstants = DdiDeviceGetConstants;
     t.deviceGetSetting = DdiDeviceGetSetting;
     t.deviceGetMode = DdiDeviceGetMode;
-    t.deviceGetParentWindow = DdiDeviceGetParentWindow;
+    t.deviceGetParentWindow = DdiDeviceGetReserved;
     t.deviceGetName = DdiDeviceGetName;
     t.deviceSetSetting = DdiDeviceSetSetting;
     t.deviceSelectMode = DdiDeviceSelectMode;
@@ -39,8 +39,8 @@ void GrDdiCallbacksInit() {
     t.geometryGetIndexCount = DdiGeometryGetIndexCount;
     t.geometryGetVertexCount = DdiGeometryGetVertexCount;
     t.geometryCopy = DdiGeometryCopy;
-    t.vertexPlaneDistances = DdiFvfGetPlaneDistances;
-    t.vertexConvert = DdiFvfConvert;
+    t.vertexPlaneDistances = DdiVertexPlaneDistances;
+    t.vertexConvert = DdiVertexConvert;
     t.idSetResident = DdiIdSetResident;
     t.perfAddCounter = GrPerfAddCounter;
     t.perfGraphGetInfo = DdiPerfGraphGetInfo;
@@ -50,11 +50,11 @@ void GrDdiCallbacksInit() {
     t.geosetGetIndices = DdiGeosetGetIndices;
     t.vertexBlockGet = DdiVertexBlockGet;
     t.modelGetTag = DdiModelGetTag;
-    t.cameraGetDepthRows = DdiCameraGetPartPlane;
+    t.cameraGetDepthRows = DdiCameraGetDepthRows;
     t.modelGetPartPalette = reinterpret_cast<DdiOpaqueProc>(DdiModelGetPartPalette);
-    t.modelGetTransforms = DdiModelGetPartWorld;
-    t.modelGetStageTransforms = DdiModelGetBumpMatrices;
-    t.modelGetTextureTransforms = DdiModelGetTexTransforms;
+    t.modelGetTransforms = DdiModelGetTransforms;
+    t.modelGetStageTransforms = DdiModelGetStageTransforms;
+    t.modelGetTextureTransforms = DdiModelGetTextureTransforms;
     GrMatCallbacksInit();
     GrTexCallbacksInit();
 }

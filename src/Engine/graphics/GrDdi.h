@@ -13,7 +13,7 @@
 // function pointers whose address travels in the creation record (12).
 //
 // Where descriptions of this interface differ, these choices hold:
-// - Slot 5 is DdiDeviceGetParentWindow: the engine keeps no parent window and
+// - Slot 5 is DdiDeviceGetReserved: the engine keeps no parent window and
 //   answers 0.
 // - Slot 21/22: the graph's "labels" are the overlay's toggle names and its
 //   back-end value the toggle mask, 0xFFFFFFFF when the graph is created.

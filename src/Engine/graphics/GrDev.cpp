@@ -15,7 +15,9 @@
 #include "Engine/graphics/GrDebugView.h"
 #include "Engine/graphics/GrFont.h"
 #include "Engine/graphics/GrLight.h"
+#include "Engine/graphics/GrMatDesc.h"
 #include "Engine/graphics/GrMatFile.h"
+#include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/FntColor.h"
@@ -299,7 +301,7 @@ uint8_t* GrDevAppend(GrDevice* device, uint32_t size) {
 bool GrDevSubmit(GrDevice* d) {
     ASSERTMSG(d->submitState == kIdle, "submit while a submit runs");
     GrTextureFlushDirty();  // changed texture rectangles go out with the queues
-    GrIdSubmitUsed(d->Id());
+    GrIdBeforeSubmit(d->Id());
     bool result = true;
     for (uint32_t q = 0; q < 3; ++q) {
         d->submitState = q;
@@ -312,7 +314,7 @@ bool GrDevSubmit(GrDevice* d) {
         result = status == DDI_RESULT_OK;
     }
     d->submitState = kIdle;
-    GrIdClearUsed(d->Id());
+    GrIdAfterSubmit(d->Id());
     return result;
 }
 
@@ -405,6 +407,17 @@ bool GrDevCopyBackBuffer(HGrDevice device, HGrTexture texture) {
     GrIdObject* t = pTexture(texture);
     ByteWriter w = pRecord(d, kDdiSizeCopyBackBuffer, DDI_OP_COPY_BACK_BUFFER);
     w.U32(t->Id());
+    return GrDevSubmit(d);
+}
+
+bool GrDevPrecacheMaterial(HGrDevice device, HGrMaterial material) {
+    GrDevice* d = pNeed(device);
+    if (d == nullptr) return false;
+    ASSERTMSG(!d->sceneOpen, "scene open");
+    GrMaterial* m = GrMaterialResolve(material);
+    if (m == nullptr || !GrMaterialIsValid(m) || m->description == nullptr) return false;
+    ByteWriter w = pRecord(d, kDdiSizePrecache, DDI_OP_PRECACHE);
+    w.U32(m->description->Id());
     return GrDevSubmit(d);
 }
 
@@ -726,7 +739,7 @@ uint32_t DdiDeviceGetMode(uint32_t deviceId, uint32_t* mode) {
     return 1;
 }
 
-uintptr_t DdiDeviceGetParentWindow(uint32_t deviceId) { return pFromId(deviceId)->backEndWord; }
+uintptr_t DdiDeviceGetReserved(uint32_t deviceId) { return pFromId(deviceId)->backEndWord; }
 
 const char* DdiDeviceGetName(uint32_t deviceId) {
     GrDevice* d = pFromId(deviceId);

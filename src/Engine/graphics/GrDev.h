@@ -30,6 +30,7 @@
 
 using HGrDevice = HHandle;
 using HGrTexture = HHandle;
+using HGrMaterial = HHandle;
 using GrColor = uint32_t;
 class GrPerfGraph;
 
@@ -134,6 +135,9 @@ void GrDevReset(HGrDevice device);
 uint32_t GrDevGetResetCount(HGrDevice device);
 void GrDevTouchTextures(HGrDevice device, uint32_t count, const HGrTexture* textures);
 bool GrDevCopyBackBuffer(HGrDevice device, HGrTexture texture);
+// Has the back end build the program of the material's description now
+// (record 32) and submits; false for a material without one.
+bool GrDevPrecacheMaterial(HGrDevice device, HGrMaterial material);
 uintptr_t GrDevGetWindow(HGrDevice device);
 bool GrDevImeCommand(HGrDevice device, uint32_t command, uint32_t a, uint32_t b);
 void GrDevReadPixels(HGrDevice device, uint32_t format, const uint32_t size[2], void* buffer);
@@ -191,7 +195,7 @@ uint32_t GrDevSettingPendingBit(uint32_t id);
 void DdiDeviceGetConstants(uint32_t deviceId, uint32_t* count, const float (**values)[4]);
 uint32_t DdiDeviceGetSetting(uint32_t deviceId, uint32_t id, uint32_t* value);
 uint32_t DdiDeviceGetMode(uint32_t deviceId, uint32_t* mode);
-uintptr_t DdiDeviceGetParentWindow(uint32_t deviceId);
+uintptr_t DdiDeviceGetReserved(uint32_t deviceId);
 const char* DdiDeviceGetName(uint32_t deviceId);
 void DdiDeviceSetSetting(uint32_t deviceId, uint32_t mode, uint32_t id, uint32_t value,
                          uint32_t markPending);

@@ -51,7 +51,7 @@ struct GrDxWindow {
                             xorPlane.Data());
     }
 
-    static void pHideMomWindow() {
+    static void HideMomWindow() {
         HWND mom = FindWindowA("MOM Class", nullptr);
         if (mom == nullptr) return;
         ShowWindow(mom, SW_HIDE);
@@ -89,7 +89,7 @@ struct GrDxWindow {
         return reinterpret_cast<HWND>(d->cb->deviceGetParentWindow(d->id));
     }
 
-    static void pStickyOff(Device* d) {
+    static void StickyKeysOff(Device* d) {
         d->sticky.cbSize = sizeof(STICKYKEYS);
         SystemParametersInfoW(SPI_GETSTICKYKEYS, sizeof(STICKYKEYS), &d->sticky, 0);
         if (d->sticky.dwFlags & SKF_HOTKEYACTIVE) {
@@ -99,7 +99,7 @@ struct GrDxWindow {
         }
     }
 
-    static void pStickyRestore(Device* d) {
+    static void StickyKeysRestore(Device* d) {
         if (d->sticky.dwFlags & SKF_HOTKEYACTIVE)
             SystemParametersInfoW(SPI_SETSTICKYKEYS, sizeof(STICKYKEYS), &d->sticky, 0);
         d->sticky = STICKYKEYS{};
@@ -137,7 +137,7 @@ struct GrDxWindow {
 
     static bool Create(Device* d) {
         HCURSOR blank = pBlankCursor();
-        pHideMomWindow();
+        HideMomWindow();
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &d->workArea, 0);
         ImeInit();
         T::BeforeCreate(d);
@@ -392,10 +392,10 @@ struct GrDxWindow {
                     SetPriorityClass(GetCurrentProcess(),
                                      wParam ? NORMAL_PRIORITY_CLASS : IDLE_PRIORITY_CLASS);
                     if (wParam) {
-                        pStickyOff(d);
+                        StickyKeysOff(d);
                         pClipCursor(d);
                     } else {
-                        pStickyRestore(d);
+                        StickyKeysRestore(d);
                         ClipCursor(nullptr);
                     }
                     break;

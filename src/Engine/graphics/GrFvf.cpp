@@ -285,7 +285,7 @@ void GrFvfTransformTexCoords(void* vertices, uint32_t firstVertex, GrFvfCode cod
     }
 }
 
-void DdiFvfGetPlaneDistances(float* out, const void* vertices, GrFvfCode code, uint32_t count,
+void DdiVertexPlaneDistances(float* out, const void* vertices, GrFvfCode code, uint32_t count,
                              const float (*planes)[4]) {
     ASSERTMSG(code & GR_FVF_POSITION, "vertices without a position");
     const uint32_t stride = GrFvfGetStride(code);
@@ -303,8 +303,8 @@ void DdiFvfGetPlaneDistances(float* out, const void* vertices, GrFvfCode code, u
     }
 }
 
-void DdiFvfConvert(void* destination, GrFvfCode destinationCode, const void* source,
-                   GrFvfCode sourceCode, uint32_t count, const GrTransform* matrices) {
+void DdiVertexConvert(void* destination, GrFvfCode destinationCode, const void* source,
+                      GrFvfCode sourceCode, uint32_t count, const GrTransform* matrices) {
     ConvertFvf(destination, 0, destinationCode, source, sourceCode, count, matrices, 0);
 }
 

@@ -63,11 +63,11 @@ void GrFvfTransformTexCoords(void* vertices, uint32_t firstVertex, GrFvfCode cod
 
 // Callback slot 14: out[i] = plane . (position of vertex i, 1), the plane
 // being planes[0], or planes[index word] for formats with a matrix index.
-void DdiFvfGetPlaneDistances(float* out, const void* vertices, GrFvfCode code, uint32_t count,
+void DdiVertexPlaneDistances(float* out, const void* vertices, GrFvfCode code, uint32_t count,
                              const float (*planes)[4]);
 // Callback slot 15: ConvertFvf into the start of destination, no transform asked.
-void DdiFvfConvert(void* destination, GrFvfCode destinationCode, const void* source,
-                   GrFvfCode sourceCode, uint32_t count, const GrTransform* matrices);
+void DdiVertexConvert(void* destination, GrFvfCode destinationCode, const void* source,
+                      GrFvfCode sourceCode, uint32_t count, const GrTransform* matrices);
 
 // A dedicated converter for one (destination, source, transform) key.
 class FvfConverterRegistration {

@@ -196,7 +196,7 @@ uint32_t GrIdUsedCount(uint32_t deviceId) {
     return deviceId < s.devices.Count() ? s.devices[deviceId].usedCount : 0;
 }
 
-void GrIdSubmitUsed(uint32_t deviceId) {
+void GrIdBeforeSubmit(uint32_t deviceId) {
     GrIdState& s = pState();
     if (deviceId >= s.devices.Count()) return;
     const BitWords& used = s.devices[deviceId].used;
@@ -209,7 +209,7 @@ void GrIdSubmitUsed(uint32_t deviceId) {
     for (uint32_t word : used) w.U32(word);
 }
 
-void GrIdClearUsed(uint32_t deviceId) {
+void GrIdAfterSubmit(uint32_t deviceId) {
     GrIdState& s = pState();
     if (deviceId >= s.devices.Count()) return;
     DeviceSets& dev = s.devices[deviceId];

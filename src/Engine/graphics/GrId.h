@@ -89,9 +89,9 @@ void GrIdMarkUsed(uint32_t deviceId, uint32_t count, const uint32_t* ids, uint32
 // Number of ids marked since the last clear.
 uint32_t GrIdUsedCount(uint32_t deviceId);
 // Before a submit: record 33 with the whole used set once it has words.
-void GrIdSubmitUsed(uint32_t deviceId);
+void GrIdBeforeSubmit(uint32_t deviceId);
 // After a submit: zero the used set (its length stays).
-void GrIdClearUsed(uint32_t deviceId);
+void GrIdAfterSubmit(uint32_t deviceId);
 // Drops the device's records.
 void GrIdFreeDevice(uint32_t deviceId);
 

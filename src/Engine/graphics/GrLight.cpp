@@ -423,6 +423,8 @@ void GrLightZoneSelect(HGrLightZone zone) { pState().currentZone = pZone(zone); 
 
 void GrLightZoneSelectDefault() { pState().currentZone = pState().defaultZone; }
 
+CRefObject* GrLightGetCurrentZone() { return pState().currentZone; }
+
 void GrLightZoneSetGrid(HGrLightZone zone, const float bounds[4], float cellSize) {
     CLightZone* z = zone ? pZone(zone) : pDefaultZone();
     Array<CLight*> all;

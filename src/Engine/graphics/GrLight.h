@@ -56,6 +56,9 @@ void GrLightSetPosition(HGrLight light, const float position[3], uint32_t world)
 HGrLightZone GrLightZoneCreate(uint32_t flags);
 void GrLightZoneSelect(HGrLightZone zone);
 void GrLightZoneSelectDefault();
+// The zone selected last (the default zone unless one was selected), or null
+// before the module has one.
+CRefObject* GrLightGetCurrentZone();
 // zone 0: the default zone. bounds {left, top, right, bottom}; cellSize a
 // power of two in [2, 32] (cells of 96 x cellSize).
 void GrLightZoneSetGrid(HGrLightZone zone, const float bounds[4], float cellSize);

@@ -32,7 +32,7 @@ State& pState() {
 void ProgramGet(uint32_t type, uint32_t id, uint32_t* byteCount, const uint8_t** tokens,
                 uint32_t* constantCount, const char* const** names) {
     auto* p = static_cast<GrProgram*>(GrIdLookup(type, id));
-    GrProgramGetData(p, byteCount, tokens, constantCount, names);
+    GrMatProgramGetCode(p, byteCount, tokens, constantCount, names);
 }
 
 }  // namespace
@@ -41,9 +41,10 @@ HGrMaterialProgram GrMatProgramCreate(uint32_t kind, uint32_t byteSize, const ui
                                       uint32_t constantCount, const char** constantNames) {
     ASSERTMSG(byteSize != 0 && tokens != nullptr, "material program without tokens");
     ASSERTMSG(constantCount == 0 || constantNames != nullptr, "constant names missing");
-    GrConstList* list = constantCount ? GrConstListCreate(constantCount, constantNames) : nullptr;
+    GrConstList* list =
+        constantCount ? GrMatConstNamesCreate(constantCount, constantNames) : nullptr;
     if (list) list->AddRef();
-    GrProgram* program = GrProgramCreate(kind, byteSize, tokens, list);
+    GrProgram* program = GrMatProgramIntern(kind, byteSize, tokens, list);
     if (list) list->Release();
     ASSERT(PropIsInteractive());
     return HandleCreate(program, "HGrMaterialProgram", HANDLE_KEY_GRMATERIALPROGRAM, nullptr,
@@ -83,15 +84,16 @@ uint32_t GrMatConstGetRegisters(uint32_t id) {
     return 0;
 }
 
-void DdiPixelProgramGet(uint32_t id, uint32_t* byteCount, const uint8_t** tokens,
-                        uint32_t* constantCount, const char* const** names) {
-    ProgramGet(GR_ID_PIXEL_PROGRAM, id, byteCount, tokens, constantCount, names);
+template <uint32_t IdType>
+void DdiProgramGetData(uint32_t id, uint32_t* byteCount, const uint8_t** tokens,
+                       uint32_t* constantCount, const char* const** names) {
+    ProgramGet(IdType, id, byteCount, tokens, constantCount, names);
 }
 
-void DdiVertexProgramGet(uint32_t id, uint32_t* byteCount, const uint8_t** tokens,
-                         uint32_t* constantCount, const char* const** names) {
-    ProgramGet(GR_ID_VERTEX_PROGRAM, id, byteCount, tokens, constantCount, names);
-}
+template void DdiProgramGetData<GR_ID_PIXEL_PROGRAM>(uint32_t, uint32_t*, const uint8_t**,
+                                                     uint32_t*, const char* const**);
+template void DdiProgramGetData<GR_ID_VERTEX_PROGRAM>(uint32_t, uint32_t*, const uint8_t**,
+                                                      uint32_t*, const char* const**);
 
 void GrMatConstShutdown() {
     State& s = pState();

@@ -30,11 +30,11 @@ const char* GrMatConstGetName(uint32_t id);
 // The register count of a registered id, 0 for an unknown id.
 uint32_t GrMatConstGetRegisters(uint32_t id);
 
-// Callback slots 27 and 28: a live program's tokens and constant names.
-void DdiPixelProgramGet(uint32_t id, uint32_t* byteCount, const uint8_t** tokens,
-                        uint32_t* constantCount, const char* const** names);
-void DdiVertexProgramGet(uint32_t id, uint32_t* byteCount, const uint8_t** tokens,
-                         uint32_t* constantCount, const char* const** names);
+// Callback slots 27 and 28: a live program's tokens and constant names, for
+// the pixel programs (id type 9) and the vertex programs (id type 10).
+template <uint32_t IdType>
+void DdiProgramGetData(uint32_t id, uint32_t* byteCount, const uint8_t** tokens,
+                       uint32_t* constantCount, const char* const** names);
 
 // Empties the constant registry (ids start at 0 again).
 void GrMatConstShutdown();

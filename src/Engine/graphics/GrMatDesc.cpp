@@ -462,8 +462,8 @@ GrMatDesc* GrMatDescCreatePrograms(uint32_t passCount, GrProgram* const* pixelPr
 
 // ---- Callbacks --------------------------------------------------------------------
 
-uint32_t DdiMaterialBuildPass(uint32_t descriptionId, uint32_t pass, uint32_t* recordCounts,
-                              GrMatStage* out, uint32_t* descriptionFlags, uint32_t* isLast) {
+uint32_t DdiMaterialGetPassState(uint32_t descriptionId, uint32_t pass, uint32_t* recordCounts,
+                                 GrMatStage* out, uint32_t* descriptionFlags, uint32_t* isLast) {
     auto* d = static_cast<GrMatDesc*>(GrIdLookup(GR_ID_MATERIAL_DESC, descriptionId));
     ASSERTMSG(recordCounts[pass] >= 2, "pass record buffer below two records");
     *descriptionFlags = d->flags;
@@ -474,8 +474,8 @@ uint32_t DdiMaterialBuildPass(uint32_t descriptionId, uint32_t pass, uint32_t* r
     return 0;
 }
 
-const void* DdiMaterialFindChunk(uint32_t descriptionId, uint32_t tag, uint32_t* descriptionFlags,
-                                 uint32_t* transformMapCount, const uint32_t** transformMap) {
+const void* DdiMaterialGetProgram(uint32_t descriptionId, uint32_t tag, uint32_t* descriptionFlags,
+                                  uint32_t* transformMapCount, const uint32_t** transformMap) {
     auto* d = static_cast<GrMatDesc*>(GrIdLookup(GR_ID_MATERIAL_DESC, descriptionId));
     ASSERTMSG(d->IsFileBased(), "chunk asked of a description without file data");
     auto* f = static_cast<GrMatFileDesc*>(d);
@@ -485,7 +485,7 @@ const void* DdiMaterialFindChunk(uint32_t descriptionId, uint32_t tag, uint32_t*
     return GrMatFindChunk(f->data, tag, nullptr);
 }
 
-uint32_t DdiMaterialIsFileBased(uint32_t descriptionId) {
+uint32_t DdiMaterialIsReady(uint32_t descriptionId) {
     auto* d = static_cast<GrMatDesc*>(GrIdLookup(GR_ID_MATERIAL_DESC, descriptionId));
     return d->IsFileBased() ? 1 : 0;
 }

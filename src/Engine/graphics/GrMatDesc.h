@@ -95,14 +95,14 @@ GrMatDesc* GrMatDescCreatePrograms(uint32_t passCount, GrProgram* const* pixelPr
                                    const uint32_t* passBlend, uint32_t translated);
 
 // Callback slot 23: the records of one pass, or the fallback pass.
-uint32_t DdiMaterialBuildPass(uint32_t descriptionId, uint32_t pass, uint32_t* recordCounts,
-                              GrMatStage* out, uint32_t* descriptionFlags, uint32_t* isLast);
+uint32_t DdiMaterialGetPassState(uint32_t descriptionId, uint32_t pass, uint32_t* recordCounts,
+                                 GrMatStage* out, uint32_t* descriptionFlags, uint32_t* isLast);
 // Callback slot 26: the chunk of a file description's data (waiting for it),
 // its flags and transform map.
-const void* DdiMaterialFindChunk(uint32_t descriptionId, uint32_t tag, uint32_t* descriptionFlags,
-                                 uint32_t* transformMapCount, const uint32_t** transformMap);
+const void* DdiMaterialGetProgram(uint32_t descriptionId, uint32_t tag, uint32_t* descriptionFlags,
+                                  uint32_t* transformMapCount, const uint32_t** transformMap);
 // Callback slot 29.
-uint32_t DdiMaterialIsFileBased(uint32_t descriptionId);
+uint32_t DdiMaterialIsReady(uint32_t descriptionId);
 
 // Number of live descriptions (tests and shutdown).
 uint32_t GrMatDescCount();

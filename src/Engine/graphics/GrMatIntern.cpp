@@ -125,7 +125,7 @@ uint32_t GrConstListHash(uint32_t count, const char* const* names) {
     return HashKeyBytes(joined.Data(), joined.Count());
 }
 
-GrConstList* GrConstListCreate(uint32_t count, const char* const* names) {
+GrConstList* GrMatConstNamesCreate(uint32_t count, const char* const* names) {
     State& s = pState();
     auto* list = new GrConstList;
     for (uint32_t i = 0; i < count; ++i) list->names.Append(pDup(names[i]));
@@ -151,8 +151,8 @@ GrProgram::~GrProgram() {
     if (constNames) constNames->Release();
 }
 
-GrProgram* GrProgramCreate(uint32_t kind, uint32_t byteCount, const void* tokens,
-                           GrConstList* names) {
+GrProgram* GrMatProgramIntern(uint32_t kind, uint32_t byteCount, const void* tokens,
+                              GrConstList* names) {
     State& s = pState();
     auto* p = new GrProgram;
     p->kind = kind;
@@ -174,8 +174,8 @@ GrProgram* GrProgramCreate(uint32_t kind, uint32_t byteCount, const void* tokens
     return p;
 }
 
-void GrProgramGetData(const GrProgram* program, uint32_t* byteCount, const uint8_t** tokens,
-                      uint32_t* constantCount, const char* const** names) {
+void GrMatProgramGetCode(const GrProgram* program, uint32_t* byteCount, const uint8_t** tokens,
+                         uint32_t* constantCount, const char* const** names) {
     *byteCount = program->code.Count();
     *tokens = program->code.Data();
     if (program->constNames) {

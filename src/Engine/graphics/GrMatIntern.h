@@ -71,14 +71,14 @@ uint32_t GrTexSetIsReady(GrTexSet* set);
 void DdiTextureSetGetTextures(uint32_t textureSetId, uint32_t* count, const uint32_t** ids);
 
 // The interned list of copies of the names.
-GrConstList* GrConstListCreate(uint32_t count, const char* const* names);
+GrConstList* GrMatConstNamesCreate(uint32_t count, const char* const* names);
 // The interned program of kind 0 (pixel) or another (vertex); it holds a
 // reference on the name list.
-GrProgram* GrProgramCreate(uint32_t kind, uint32_t byteCount, const void* tokens,
-                           GrConstList* names);
+GrProgram* GrMatProgramIntern(uint32_t kind, uint32_t byteCount, const void* tokens,
+                              GrConstList* names);
 // The tokens and constant names (0 and null without a list).
-void GrProgramGetData(const GrProgram* program, uint32_t* byteCount, const uint8_t** tokens,
-                      uint32_t* constantCount, const char* const** names);
+void GrMatProgramGetCode(const GrProgram* program, uint32_t* byteCount, const uint8_t** tokens,
+                         uint32_t* constantCount, const char* const** names);
 
 // The state word of a material's creation flags and blend mode.
 uint32_t GrMatTranslateFlags(uint32_t flags, uint32_t blendMode);

@@ -8,6 +8,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/graphics/GrDdi.h"
+#include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrMatDesc.h"
 #include "Engine/graphics/GrMatFile.h"
 #include "Engine/graphics/GrTex.h"
@@ -418,13 +419,13 @@ void GrMatMarkTexturesUsed(GrMaterial* m, uint32_t deviceId, uint32_t level, flo
 void GrMatCallbacksInit() {
     DdiCallbacks& t = GrDdiCallbackTable();
     t.textureSetGetTextures = DdiTextureSetGetTextures;
-    t.materialBuildPass = DdiMaterialBuildPass;
+    t.materialBuildPass = DdiMaterialGetPassState;
     t.matConstRegister = GrMatConstRegister;
     t.matConstGetName = GrMatConstGetName;
-    t.materialFindChunk = DdiMaterialFindChunk;
-    t.pixelProgramGet = DdiPixelProgramGet;
-    t.vertexProgramGet = DdiVertexProgramGet;
-    t.materialIsFileBased = DdiMaterialIsFileBased;
+    t.materialFindChunk = DdiMaterialGetProgram;
+    t.pixelProgramGet = DdiProgramGetData<GR_ID_PIXEL_PROGRAM>;
+    t.vertexProgramGet = DdiProgramGetData<GR_ID_VERTEX_PROGRAM>;
+    t.materialIsFileBased = DdiMaterialIsReady;
 }
 
 uint32_t GrMatCount() { return pState().materials.Count(); }

@@ -10,6 +10,7 @@
 #include "Base/rtl/Prop.h"
 #include "Engine/graphics/GrCamVolume.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrLight.h"
 #include "Engine/graphics/GrMatrix.h"
 #include "Engine/graphics/GrRay.h"
 
@@ -447,8 +448,9 @@ void GrModelListSetCamera(uint32_t count, const HGrModel* models) {
     }
 }
 
-void GrModelListSetLightZone(uint32_t count, const HGrModel* models, HGrLightZone zone) {
-    CRefObject* z = zone ? HandleGet(zone, HANDLE_KEY_GRLIGHTZONE) : nullptr;
+namespace {
+
+void pSetLightZone(uint32_t count, const HGrModel* models, CRefObject* z) {
     for (uint32_t i = 0; i < count; ++i) {
         GrModel* m = pModel(models[i]);
         ASSERTMSG(m->queueRefs == 0, "light zone changed while queued");
@@ -456,6 +458,16 @@ void GrModelListSetLightZone(uint32_t count, const HGrModel* models, HGrLightZon
         if (m->lightZone) m->lightZone->Release();
         m->lightZone = z;
     }
+}
+
+}  // namespace
+
+void GrModelListSetLightZone(uint32_t count, const HGrModel* models, HGrLightZone zone) {
+    pSetLightZone(count, models, zone ? HandleGet(zone, HANDLE_KEY_GRLIGHTZONE) : nullptr);
+}
+
+void GrModelListSetCurrentLightZone(uint32_t count, const HGrModel* models) {
+    pSetLightZone(count, models, GrLightGetCurrentZone());
 }
 
 void GrModelListCacheAcquire(uint32_t count, const HGrModel* models) {
@@ -700,13 +712,16 @@ void GrModelQueue(uint32_t deviceId, GrModel* m, float layerTriangles[32], uint3
     if (c.dirty || c.dynamicPairs.Count())
         GrCombinerUpdate(&c, m->parts.Count(), m->parts.Data(), m->tag);
     ASSERTMSG(m->camera != nullptr, "model queued without a camera");
-    const GrCameraVolume& v = GrCameraGetVolume(m->camera);
+    uint32_t cameraId, occluderCount;
+    const float(*planes)[4];
+    const float(*occluders)[4];
+    float farDistance;
+    GrCameraGetInfo(m->camera, &cameraId, &planes, &farDistance, &occluderCount, &occluders);
     const uint32_t quality = GrDevGetShaderQuality(deviceId);
     for (GrModelPart& p : m->parts) {
         if (!p.visible || !GrMaterialIsReady(p.material)) continue;
         float distance = 0.0f;
-        if (!GrBoundCull(&p.bound, v.planes, v.farDistance, v.occluderPlanes.Count() / 4,
-                         reinterpret_cast<const float(*)[4]>(v.occluderPlanes.Data()), &distance))
+        if (!GrBoundCull(&p.bound, planes, farDistance, occluderCount, occluders, &distance))
             continue;
         p.sortDistance = distance < 0.0f ? 0.0f : distance;
         if (((flags & 2) != 0) != (p.bucket == 16)) continue;

@@ -134,6 +134,8 @@ void GrModelSetLayer(HGrModel model, uint32_t layer);
 void GrModelSetCamera(HGrModel model);
 void GrModelListSetCamera(uint32_t count, const HGrModel* models);
 void GrModelListSetLightZone(uint32_t count, const HGrModel* models, HGrLightZone zone);
+// Gives each model the light module's current zone.
+void GrModelListSetCurrentLightZone(uint32_t count, const HGrModel* models);
 void GrModelListCacheAcquire(uint32_t count, const HGrModel* models);
 void GrModelListCacheRelease(uint32_t count, const HGrModel* models);
 
@@ -152,24 +154,29 @@ uint32_t DdiModelGetTag(uint32_t modelId);
 
 // Slot 39: the camera's depth plane {a, b, c, d} in the space of each of the
 // part's matrices, one plane per matrix.
-void DdiCameraGetPartPlane(uint32_t cameraId, uint32_t modelId, uint32_t part,
+void DdiCameraGetDepthRows(uint32_t cameraId, uint32_t modelId, uint32_t part,
                            const float (**planes)[4]);
 // Slot 40: the part's bone palette, as the geometry copy takes it.
 void DdiModelGetPartPalette(uint32_t modelId, uint32_t part, const GrTransform** palette);
+// The number of transforms of the part (the count slot 41 reports).
+void DdiModelGetTransformCount(uint32_t modelId, uint32_t part, uint32_t* count);
+// The part's transforms as 3x4 rows, for the back ends that take them so.
+void DdiModelGetTransforms3x4(uint32_t modelId, uint32_t part, uint32_t* count,
+                              const float (**rows)[12]);
 // Slot 41: the part's matrices as 4x4 row-vector matrices (the first is its
 // world matrix).
-void DdiModelGetPartWorld(uint32_t modelId, uint32_t part, uint32_t* count,
-                          const float (**matrices)[16]);
+void DdiModelGetTransforms(uint32_t modelId, uint32_t part, uint32_t* count,
+                           const float (**matrices)[16]);
 // Slot 42: per stage with a source word other than 0xFFFFFFFF, auxiliary
 // slot (word & 0xFF) as {row0.x, row1.x, row0.y, row1.y}; other stages keep
 // their entries.
-void DdiModelGetBumpMatrices(uint32_t modelId, uint32_t count, const uint32_t* sources,
-                             const float (**matrices)[4]);
+void DdiModelGetStageTransforms(uint32_t modelId, uint32_t count, const uint32_t* sources,
+                                const float (**matrices)[4]);
 // Slot 43: per stage with a source word other than 0xFFFFFFFF, texture slot
 // (word & 0xFF) as a 4x4 row-vector matrix: whole with the stage's flag set,
 // else the (u, v, 1) form; other stages keep their entries.
-void DdiModelGetTexTransforms(uint32_t modelId, uint32_t count, const uint32_t* sources,
-                              const uint32_t* flags, const float (**matrices)[16]);
+void DdiModelGetTextureTransforms(uint32_t modelId, uint32_t count, const uint32_t* sources,
+                                  const uint32_t* flags, const float (**matrices)[16]);
 // Frees the queries' arrays.
 void GrModelDdiShutdown();
 

@@ -13,6 +13,7 @@ constexpr uint32_t kNoSource = 0xFFFFFFFFu;
 struct DdiState {
     Array<float> planes;     // four floats per part matrix
     Array<float> world;      // sixteen floats per part matrix
+    Array<float> world3x4;   // twelve floats per part matrix
     Array<float> bump;       // four floats per stage
     Array<float> texMatrix;  // sixteen floats per stage
 };
@@ -41,7 +42,7 @@ const GrTransform& pSlot(const Array<GrTransform>& slots, uint32_t source) {
 
 }  // namespace
 
-void DdiCameraGetPartPlane(uint32_t cameraId, uint32_t modelId, uint32_t part,
+void DdiCameraGetDepthRows(uint32_t cameraId, uint32_t modelId, uint32_t part,
                            const float (**planes)[4]) {
     auto* camera = static_cast<GrCamera*>(GrIdLookup(GR_ID_CAMERA, cameraId));
     GrModel* m = pModelById(modelId);
@@ -71,8 +72,8 @@ void DdiModelGetPartPalette(uint32_t modelId, uint32_t part, const GrTransform**
     *palette = GrModelGetPartGroupTransforms(m, part, &count);
 }
 
-void DdiModelGetPartWorld(uint32_t modelId, uint32_t part, uint32_t* count,
-                          const float (**matrices)[16]) {
+void DdiModelGetTransforms(uint32_t modelId, uint32_t part, uint32_t* count,
+                           const float (**matrices)[16]) {
     GrModel* m = pModelById(modelId);
     ASSERTMSG(part < m->parts.Count(), "part beyond the model's parts");
     uint32_t n = 0;
@@ -85,8 +86,30 @@ void DdiModelGetPartWorld(uint32_t modelId, uint32_t part, uint32_t* count,
     *matrices = reinterpret_cast<const float(*)[16]>(out.Data());
 }
 
-void DdiModelGetBumpMatrices(uint32_t modelId, uint32_t count, const uint32_t* sources,
-                             const float (**matrices)[4]) {
+void DdiModelGetTransformCount(uint32_t modelId, uint32_t part, uint32_t* count) {
+    GrModel* m = pModelById(modelId);
+    ASSERTMSG(part < m->parts.Count(), "part beyond the model's parts");
+    GrModelGetPartGroupTransforms(m, part, count);
+}
+
+void DdiModelGetTransforms3x4(uint32_t modelId, uint32_t part, uint32_t* count,
+                              const float (**rows)[12]) {
+    GrModel* m = pModelById(modelId);
+    ASSERTMSG(part < m->parts.Count(), "part beyond the model's parts");
+    uint32_t n = 0;
+    const GrTransform* transforms = GrModelGetPartGroupTransforms(m, part, &n);
+    Array<float>& out = pDdi().world3x4;
+    out.Clear();
+    out.GrowCount(n * 12);
+    for (uint32_t i = 0; i < n; ++i)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) out[i * 12 + r * 4 + c] = transforms[i].rows[r][c];
+    *count = n;
+    *rows = reinterpret_cast<const float(*)[12]>(out.Data());
+}
+
+void DdiModelGetStageTransforms(uint32_t modelId, uint32_t count, const uint32_t* sources,
+                                const float (**matrices)[4]) {
     GrModel* m = pModelById(modelId);
     float* out = pStages(pDdi().bump, count, 4);
     for (uint32_t s = 0; s < count; ++s) {
@@ -101,8 +124,8 @@ void DdiModelGetBumpMatrices(uint32_t modelId, uint32_t count, const uint32_t* s
     *matrices = reinterpret_cast<const float(*)[4]>(out);
 }
 
-void DdiModelGetTexTransforms(uint32_t modelId, uint32_t count, const uint32_t* sources,
-                              const uint32_t* flags, const float (**matrices)[16]) {
+void DdiModelGetTextureTransforms(uint32_t modelId, uint32_t count, const uint32_t* sources,
+                                  const uint32_t* flags, const float (**matrices)[16]) {
     GrModel* m = pModelById(modelId);
     float* out = pStages(pDdi().texMatrix, count, 16);
     for (uint32_t s = 0; s < count; ++s) {
@@ -139,6 +162,7 @@ void GrModelDdiShutdown() {
     DdiState& s = pDdi();
     s.planes.Free();
     s.world.Free();
+    s.world3x4.Free();
     s.bump.Free();
     s.texMatrix.Free();
 }

@@ -133,9 +133,9 @@ CIGrTextureData* GrTextureLookup(uint32_t id) {
 
 // ---- Callback slots -------------------------------------------------------------
 
-void DdiTextureDiscardImage(uint32_t id) { GrTextureLookup(id)->DiscardImage(); }
+void DdiTextureReleaseImage(uint32_t id) { GrTextureLookup(id)->DiscardImage(); }
 
-void DdiTextureDescribe(uint32_t id, uint32_t size[2], uint32_t* levels, uint32_t* flags) {
+void DdiTextureGetDesc(uint32_t id, uint32_t size[2], uint32_t* levels, uint32_t* flags) {
     GrTextureLookup(id)->Describe(size, levels, flags);
 }
 
@@ -153,11 +153,11 @@ uint32_t DdiTextureExists(uint32_t id) { return GrIdFind(GR_ID_TEXTURE, id) != n
 
 void GrTexCallbacksInit() {
     DdiCallbacks& t = GrDdiCallbackTable();
-    t.textureReleaseImage = DdiTextureDiscardImage;
+    t.textureReleaseImage = DdiTextureReleaseImage;
     t.textureBlt = DdiTextureBlt;
     t.textureBltRect = DdiTextureBltRect;
     t.textureCubeBlt = reinterpret_cast<DdiOpaqueProc>(&DdiTextureCubeBlt);
-    t.textureGetDesc = DdiTextureDescribe;
+    t.textureGetDesc = DdiTextureGetDesc;
     t.textureGetUploadFormat = DdiTextureGetUploadFormat;
     t.textureGetKind = DdiTextureGetKind;
     t.textureExists = DdiTextureExists;

@@ -99,8 +99,8 @@ uint32_t GrTextureGetCopyCount();
 CIGrTextureData* GrTextureLookup(uint32_t id);
 
 // Callback slots.
-void DdiTextureDiscardImage(uint32_t id);                                                   // 30
-void DdiTextureDescribe(uint32_t id, uint32_t size[2], uint32_t* levels, uint32_t* flags);  // 34
+void DdiTextureReleaseImage(uint32_t id);                                                  // 30
+void DdiTextureGetDesc(uint32_t id, uint32_t size[2], uint32_t* levels, uint32_t* flags);  // 34
 uint32_t DdiTextureGetUploadFormat(uint32_t id, uint32_t index, uint32_t* format,
                                    uint32_t* bitsPerPixel);  // 35
 uint32_t DdiTextureGetKind(uint32_t id);                     // 36

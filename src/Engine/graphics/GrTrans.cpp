@@ -560,8 +560,7 @@ void GrCameraRelease(GrCamera* camera) {
         camera->Release();
         return;
     }
-    GrIdRelease(camera);
-    camera->volume.occluderPlanes.Clear();
+    GrCameraReleaseVolume(camera);
     pState().freeCameras.Append(camera);
 }
 

@@ -44,21 +44,27 @@ enum : uint32_t {
     kTcwColorSwap = 0x40000,
 };
 
-// Vectors (word bits 0-3) and spaces (bits 4-7).
+// Vectors (word bits 0-3: 0 to Set7 the texture-coordinate sets) and spaces
+// (bits 4-7).
+namespace Tcv {
 enum : uint32_t {
-    TcvEye = 8,
-    TcvHalf = 9,
-    TcvLight = 10,
-    TcvNormal = 11,
-    TcvPosition = 12,
-    TcvClipDepth = 13,
+    Set7 = 7,  // sets 0 to 7
+    Eye = 8,
+    Half = 9,
+    Light = 10,
+    Normal = 11,
+    Position = 12,
+    ClipDepth = 13,
 };
+}  // namespace Tcv
+namespace Tcs {
 enum : uint32_t {
-    TcsObject = 0,
-    TcsTangent = 1,
-    TcsView = 2,
-    TcsWorld = 3,
+    Object = 0,
+    Tangent = 1,
+    View = 2,
+    World = 3,
 };
+}  // namespace Tcs
 
 // Built-in shader constants, in the order of their names' table.
 enum Dx9BuiltinConst : uint32_t {

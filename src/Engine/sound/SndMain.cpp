@@ -127,7 +127,7 @@ void UpdateChannelLimit() {
 
 void ApplyGroup(uint32_t group) {
     SndCacheApplyGroup(group);
-    SndMusicApplyGroup(group);
+    SndMusicRefreshVolume(group);
 }
 
 void UpdateGroupFades() {
@@ -336,7 +336,7 @@ void SndUpdate() {
 void SndSetAppActive(bool active) {
     State().appActive = active;
     SndSoundsApplyAppActive();
-    SndMusicApplyGroup(3);
+    SndMusicRefreshVolume(3);
 }
 
 // ---- Options ---------------------------------------------------------------------

@@ -298,7 +298,7 @@ void SndMusicFadeOut(uint32_t fadeMs) {
 
 void SndMusicStopAll(uint32_t) { SndMusicFadeOut(0xffffffffu); }
 
-void SndMusicApplyGroup(uint32_t group) {
+void SndMusicRefreshVolume(uint32_t group) {
     MusicStream* cur = Current();
     if (group == 3 && cur) ApplyVolume(*cur);
 }

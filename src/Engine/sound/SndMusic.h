@@ -31,7 +31,7 @@ void SndMusicStopAll(uint32_t fadeMs);
 // The same with the fade time given, at most 3500 ms.
 void SndMusicFadeOut(uint32_t fadeMs);
 // Called when a group volume changes: group 3 is music.
-void SndMusicApplyGroup(uint32_t group);
+void SndMusicRefreshVolume(uint32_t group);
 void SndMusicUpdate();
 void SndMusicShutdown();
 // Releases the file data of destroyed streams; after the decode thread has

@@ -76,7 +76,7 @@ HFrTexture pTextureSolid(const uint32_t size[2], const uint8_t bgra[4], uint32_t
 // The whole first level from 32-bit pixels: a one-level copy source copied over it.
 void pTextureWritePixels(HFrTexture texture, const uint32_t* pixels) {
     uint32_t size[2] = {}, levels = 0, flags = 0;
-    DdiTextureDescribe(GrTextureGetId(texture), size, &levels, &flags);
+    DdiTextureGetDesc(GrTextureGetId(texture), size, &levels, &flags);
     if (size[0] == 0 || size[1] == 0) return;
     const uint8_t* table[2] = {reinterpret_cast<const uint8_t*>(pixels), nullptr};
     HGrTexture source = GrTextureCreate(table, IMG_FORMAT_ARGB8888, size, 1, 0);

@@ -71,12 +71,20 @@ void MainCliShutdownState() {
     MainCliSetHooks(nullptr);
 }
 
+void MainCliStartup() {
+    if (pState().program.startup) pState().program.startup();
+}
+
+void MainCliShutdown() {
+    if (pState().program.shutdown) pState().program.shutdown();
+}
+
 int MainCliRun(const MainCliProgram* program) {
     MainCliState& s = pState();
     s.program = program ? *program : MainCliProgram{};
-    if (s.program.startup) s.program.startup();
+    MainCliStartup();
     pHooks().mainWait();
-    if (s.program.shutdown) s.program.shutdown();
+    MainCliShutdown();
     s.program = MainCliProgram{};
     return 0;
 }

@@ -92,6 +92,10 @@ struct MainCliProgram {
 // program's shutdown; returns 0. The program table stays in force until the
 // end of shutdown.
 int MainCliRun(const MainCliProgram* program);
+// The start-up and the shutdown routine of the program table in force (the
+// steps MainCliRun takes before and after the main wait).
+void MainCliStartup();
+void MainCliShutdown();
 // Starts the first event context with MainCliOnStart and a copy of config as
 // its start data; the result of EvtStartContext.
 uint32_t MainCliStartContext(const ClientConfig* config);

@@ -230,14 +230,6 @@ void pDeleteFile(FileId id) {
     FileDeleteByName(name, &error);
 }
 
-const uint8_t* pMachineId() {
-    State& s = pS();
-    if (s.haveMachineId) return s.machineId;
-    s.haveMachineId = 1;
-    GcMachineIdCompute(s.machineId);
-    return s.machineId;
-}
-
 void pKeepAlive(const EvtDispatchInfo*, const void* data);
 
 // Reads the cached data file opened at registration and takes its CRC.
@@ -293,7 +285,7 @@ uint32_t pOnReady(void* owner, uint32_t code) {
     user[31] = computer[31] = 0;
     const uintptr_t m1[] = {1, uintptr_t(user), uintptr_t(computer)};
     pSendOn(session, m1, 3);
-    const uintptr_t m2[] = {2, ProductGetBuild(), uintptr_t(pMachineId())};
+    const uintptr_t m2[] = {2, ProductGetBuild(), uintptr_t(GcGetMachineId())};
     pSendOn(session, m2, 3);
     if (pS().language != 0xFFFFFFFFu) {
         const uintptr_t m22[] = {22, pS().language};
@@ -458,7 +450,7 @@ uint32_t pOnLogin(const uint32_t* m, void* owner) {
         session->bits |= GC_AUTH_SYSINFO_SENT;
         uint8_t info[kOsSystemInfoSize];
         OsSystemInfoBuild(info);
-        const uintptr_t w[] = {15, kOsSystemInfoSize, uintptr_t(info), uintptr_t(pMachineId())};
+        const uintptr_t w[] = {15, kOsSystemInfoSize, uintptr_t(info), uintptr_t(GcGetMachineId())};
         pSendOn(session, w, 4);
     }
     if (!(session->bits & GC_AUTH_OSVERSION_SENT)) {
@@ -848,6 +840,14 @@ const MsgRecvEntry kRecv[] = {GC_RECV(kR0, pOnKeepAliveEcho),  GC_RECV(kR1, pOnG
 
 }  // namespace
 
+const uint8_t* GcGetMachineId() {
+    State& s = pS();
+    if (s.haveMachineId) return s.machineId;
+    s.haveMachineId = 1;
+    GcMachineIdCompute(s.machineId);
+    return s.machineId;
+}
+
 uint32_t GcAuthCacheCheck(const uint8_t* data, uint32_t size, Array<uint8_t>* plain,
                           uint32_t* crc) {
     plain->SetCount(0);
@@ -1005,6 +1005,11 @@ int32_t GcGetSessionValue(uint32_t* value) {
     }
     if (value) *value = s.status;
     return -1;
+}
+
+uint32_t GcIsAuthSessionUp() {
+    uint32_t value = 0;
+    return GcGetSessionValue(&value) == 0 ? 0 : value;
 }
 
 uint32_t GcGetCacheState() { return pS().cacheState; }

@@ -41,6 +41,8 @@ uint32_t GcAuthServerValue();
 uint32_t GcAuthLoginPath();
 // 0 and the greeting's event value when a session is up; else -1 and the status.
 int32_t GcGetSessionValue(uint32_t* value);
+// 0 when the auth session is up, else its status.
+uint32_t GcIsAuthSessionUp();
 uint32_t GcGetCacheState();
 // The cached auth address (stream 2 of file 2 of the local data store) when
 // it is at most 12 hours old, else zeros.
@@ -50,6 +52,8 @@ void GcStoreCachedAuthAddress(const ExeAddr* address);
 // The machine id: the stored one (stream 1 of file 2) while the computer
 // name is unchanged or it was used three times; else a new one, stored.
 void GcMachineIdCompute(uint8_t* id);
+// The machine id of this process: computed once (GcMachineIdCompute), then kept.
+const uint8_t* GcGetMachineId();
 // Answer 30's eight words (from its first word) in the kept order.
 void GcStoreWordsFromAnswer(const uint8_t* words, uint32_t out[8]);
 void GcSetPasswordLength(uint32_t length);

@@ -40,7 +40,7 @@ protected:
     HFrameImageList pLoadAndSet(bool* deleted) {
         HFrameImageList h = HandleCreate(new CImageListStub(deleted), "HFrameImageList",
                                          HANDLE_KEY_NONE, nullptr, nullptr);
-        DlgMsgSetImageList(h);
+        DlgMsgSetIcons(h);
         HandleClose(h);
         return h;
     }
@@ -81,8 +81,8 @@ TEST_F(DlgMsgTest, SameListSetAgainStaysAliveUntilQuit) {
     bool deleted = false;
     HFrameImageList h = HandleCreate(new CImageListStub(&deleted), "HFrameImageList",
                                      HANDLE_KEY_NONE, nullptr, nullptr);
-    DlgMsgSetImageList(h);
-    DlgMsgSetImageList(h);
+    DlgMsgSetIcons(h);
+    DlgMsgSetIcons(h);
     HandleClose(h);
     EXPECT_FALSE(deleted);
     EXPECT_EQ(HandleLiveCount(), liveBefore + 1);
@@ -93,5 +93,5 @@ TEST_F(DlgMsgTest, SameListSetAgainStaysAliveUntilQuit) {
 }
 
 TEST(DlgMsgDeathTest, NullImageListIsFatal) {
-    EXPECT_EXIT(DlgMsgSetImageList(nullptr), testing::ExitedWithCode(1), "DlgMsg");
+    EXPECT_EXIT(DlgMsgSetIcons(nullptr), testing::ExitedWithCode(1), "DlgMsg");
 }

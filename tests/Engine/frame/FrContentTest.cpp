@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrCache.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFrameParts.h"
@@ -21,10 +22,12 @@ namespace {
 // What the painter adds on message 8: one quad per layer of its user word's
 // bits; the handles land in g_models[frame][layer].
 std::map<FrameId, std::map<uint32_t, CFakeGrObject*>> g_models;
+std::map<FrameId, uint32_t> g_paints;
 
 uint32_t PainterProc(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_PAINT) {
         auto* info = reinterpret_cast<FramePaintInfo*>(w);
+        ++g_paints[msg->frameId];
         uint32_t layers = FrGetUserData(msg->frameId);
         for (uint32_t layer = 0; layer < FrContentLayerCount; ++layer) {
             if (!(layers & info->layerMask & (1u << layer))) continue;
@@ -44,6 +47,7 @@ protected:
     void SetUp() override {
         FakeInstall();
         g_models.clear();
+        g_paints.clear();
         FrameTest::SetUp();
         FrRectSetContentNotify([](FrameId f, uint32_t code) { FrContentInvalidate(f, code, 0); });
     }
@@ -110,6 +114,13 @@ TEST_F(ContentTest, DrawDepthFollowsZKeysAndHiddenFramesLeaveTheDrawList) {
     EXPECT_EQ(FrCacheGetDepth(a2), 3u);
     EXPECT_EQ(FrCacheGetDepth(b), 4u);
     EXPECT_EQ(FrCacheGetFrameAt(FrCacheGetFrameCount() - 1), b);
+    // The whole list at once, as hit testing walks it: root, a, a1, a2, b.
+    uint32_t n = 0;
+    IFrame::CFrame* const* frames = IFrame::FrCacheGetFrames(&n);
+    ASSERT_EQ(n, 5u);
+    for (uint32_t i = 0; i < n; ++i) EXPECT_EQ(frames[i]->msg.id, FrCacheGetFrameAt(i)) << i;
+    EXPECT_EQ(frames[1]->msg.id, a);
+    EXPECT_EQ(frames[4]->msg.id, b);
     FrShow(a1, 0);
     EXPECT_EQ(FrCacheGetFrameCount(), 3u);  // root, a, b
     Frame();
@@ -124,6 +135,17 @@ TEST_F(ContentTest, DrawDepthFollowsZKeysAndHiddenFramesLeaveTheDrawList) {
     EXPECT_EQ(FrCacheGetFrameCount(), 3u);
     FrShowInterface(1);
     EXPECT_EQ(FrCacheGetFrameCount(), 5u);
+}
+
+TEST_F(ContentTest, AnInvalidatedObjectIsPaintedAgain) {
+    FrameId f = Painter(0, 0, 0, 100, 100, 1);
+    Frame();
+    EXPECT_EQ(g_paints[f], 1u);
+    Frame();
+    EXPECT_EQ(g_paints[f], 1u);  // nothing asked for a repaint
+    CtlObjInvalidate(f);
+    Frame();
+    EXPECT_EQ(g_paints[f], 2u);
 }
 
 TEST_F(ContentTest, ViewportFrameGetsItsRenderMessageBetweenTheLayerGroups) {

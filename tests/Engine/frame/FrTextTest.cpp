@@ -14,6 +14,7 @@
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrFrameParts.h"
 #include "Engine/frame/FrModel.h"
+#include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/TextApi.h"
 #include "Engine/frame/TextCache.h"
@@ -307,6 +308,30 @@ TEST_F(TextTest, TextContentGoesIntoTheLayerAndIsDrawn) {
     FrContentPass(0.016f);
     EXPECT_EQ(FrContentLayerModelCount(f, 6), 2u);
     EXPECT_EQ(FakeLive(), 3);  // the font and two new lines
+}
+
+// Answers text message 71 the default way, sent while it paints.
+uint32_t TextMsgProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_PAINT) {
+        auto* info = reinterpret_cast<FramePaintInfo*>(w);
+        FrSendTextMsg(msg->frameId, 71, u"one\ntwo\nthree", 7, info->clientRect, 0, 0, 0, 0,
+                      nullptr);
+    }
+    if (msg->msgId == 71) return FrContentAddTextMsg(msg->frameId, reinterpret_cast<FrTextMsg*>(w));
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(TextTest, ATextMessageIsAnsweredIntoLayerSix) {
+    FrameId f = FrCreate(0, 0, 1, TextMsgProc, 0, nullptr);
+    FrSetPosition(f, FrPoint{100, 100}, FrSize{200, 100});
+    FrRectUpdateAll();
+    FrContentPass(0.016f);
+    // The record's length (7 characters) cuts "three" off: two lines, in layer 6.
+    EXPECT_EQ(FrContentLayerModelCount(f, 6), 2u);
+    ASSERT_EQ(FontLog().models.size(), 2u);
+    EXPECT_EQ(FontLog().models[0].text, u"one");
+    EXPECT_EQ(FontLog().models[1].text, u"two");
+    FrDestroy(f);
 }
 
 TEST_F(TextTest, CallersModelArrayKeepsItsOwnReferences) {

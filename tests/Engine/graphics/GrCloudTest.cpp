@@ -3,7 +3,11 @@
 #include <cmath>
 
 #include "Base/rtl/Random.h"
+#include "Engine/graphics/GrDdi.h"
+#include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrMatrix.h"
+#include "Engine/graphics/GrModel.h"
+#include "GrMatTestMaterial.h"
 #include "GrTestUtil.h"
 
 namespace {
@@ -102,6 +106,51 @@ TEST_F(GrCloudTest, EmitterReleasesAlongItsPathAtTheInterval) {
         counts.push_back(cloud->particles.Count());
     }
     EXPECT_EQ(counts, (std::vector<uint32_t>{3, 3, 4, 4}));
+}
+
+// A mesh emitter with a model releases at the vertices of the model's part
+// (here the three corners of one triangle), wherever the emitter is; the
+// model is held until the emitter goes.
+TEST_F(GrCloudTest, MeshEmitterReleasesAtTheModelsVertices) {
+    GrDdiCallbacksInit();
+    GrMatInternInit();
+    GrModelInit();
+    const float v[9] = {-1, -1, 5, 1, -1, 5, 0, 1, 5};
+    const uint16_t ix[3] = {0, 1, 2};
+    HGrGeoset g = GrGeosetCreate(3, 0x1, v, 3, ix, 0);
+    HGrMaterial mat = GrTestMaterial(3, 1);
+    HGrModel model = GrModelCreate(1, &g, &mat, nullptr, nullptr);
+    ASSERT_NE(model, nullptr);
+    const uint32_t refs = GrModelResolve(model)->RefCount();
+
+    HGrCloud c = Make(1, 1);
+    ASSERT_EQ(
+        GrCloudAddEmitter(c, GR_CLOUD_MESH, 0.1f, kZero2, kZero3, kZero2, kZero2, kZero2, kMass),
+        0);
+    const uint32_t list[1] = {0};
+    GrCloudSetEmitterModel(c, 0, model, 1, list);
+    EXPECT_EQ(GrModelResolve(model)->RefCount(), refs + 1);
+    Place(c, 100, 0, 0);
+    Update(c, 0);
+    GrCloudResolve(c)->emitters[0].timer = 0;
+    Update(c, 0.25f);
+    const GrCloud* cloud = GrCloudResolve(c);
+    ASSERT_EQ(cloud->particles.Count(), 2u);
+    for (const GrCloudParticle& q : cloud->particles) {
+        bool atCorner = false;
+        for (int k = 0; k < 3; ++k)
+            atCorner = atCorner || (q.position.x == v[3 * k] && q.position.y == v[3 * k + 1] &&
+                                    q.position.z == v[3 * k + 2]);
+        EXPECT_TRUE(atCorner) << q.position.x << " " << q.position.y << " " << q.position.z;
+    }
+    // Stopping lets the model go.
+    GrCloudStop(c);
+    EXPECT_EQ(GrModelResolve(model)->RefCount(), refs);
+    HandleClose(model);
+    HandleClose(g);
+    HandleClose(mat);
+    GrModelShutdown();
+    GrMatInternShutdown();
 }
 
 TEST_F(GrCloudTest, ALongUpdateReleasesOnlyTheLastLifetime) {

@@ -1,4 +1,5 @@
 #include "Engine/graphics/GrTex2d.h"
+#include "GrMatTestMaterial.h"
 #include "GrTestUtil.h"
 
 namespace {
@@ -204,6 +205,21 @@ TEST_F(GrDevTest, SubmitResultIsTheLastNonEmptyQueue) {
     EXPECT_TRUE(GrDevEndScene(d));
     GrDevSetRenderTarget(d, nullptr, 1);
     HandleClose(th);
+}
+
+TEST_F(GrDevTest, PrecachingAMaterialSendsItsDescription) {
+    GrMatInternInit();
+    HGrDevice d = Create();
+    HGrMaterial m = GrTestMaterial(7, 1);
+    Rec().records.clear();
+    EXPECT_TRUE(GrDevPrecacheMaterial(d, m));
+    const auto records = RecOfOp(DDI_OP_PRECACHE);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].bytes.size(), 12u);
+    EXPECT_EQ(Word(records[0], 8), GrMaterialResolve(m)->description->Id());
+    HandleClose(m);
+    Close(d);
+    GrMatInternShutdown();
 }
 
 TEST_F(GrDevTest, BackEndChoiceIsCached) {

@@ -193,7 +193,7 @@ TEST_F(GrFvfTest, PlaneDistancesAndTextureTransforms) {
     std::memcpy(&v[28], &i1, 4);
     float out[2];
     auto* pl = reinterpret_cast<const float(*)[4]>(planes.data());
-    DdiFvfGetPlaneDistances(out, v.data(), 0x003, 2, pl);
+    DdiVertexPlaneDistances(out, v.data(), 0x003, 2, pl);
     EXPECT_EQ(out[0], 3.0f);
     EXPECT_EQ(out[1], 15.0f);
 

@@ -105,39 +105,39 @@ TEST_F(GrMatInternTest, ConstantListsJoinNamesForTheHashButCompareThemApart) {
     const char* a[2] = {"a", "bc"};
     const char* b[2] = {"ab", "c"};
     EXPECT_EQ(GrConstListHash(2, a), GrConstListHash(2, b));
-    GrConstList* la = GrConstListCreate(2, a);
-    GrConstList* lb = GrConstListCreate(2, b);
+    GrConstList* la = GrMatConstNamesCreate(2, a);
+    GrConstList* lb = GrMatConstNamesCreate(2, b);
     EXPECT_NE(la, lb);
     char copy[3] = "bc";
     const char* a2[2] = {"a", copy};
-    EXPECT_EQ(GrConstListCreate(2, a2), la);
+    EXPECT_EQ(GrMatConstNamesCreate(2, a2), la);
     EXPECT_NE(la->names[1], copy);  // the strings are copied
 }
 
 TEST_F(GrMatInternTest, ProgramsAreSharedByKindAndBytes) {
     const uint32_t code[3] = {0xFFFF0101u, 7, 0x0000FFFFu};
     const char* names[1] = {"c0"};
-    GrConstList* list = GrConstListCreate(1, names);
-    GrProgram* pixel = GrProgramCreate(0, 12, code, list);
-    GrProgram* vertex = GrProgramCreate(1, 12, code, nullptr);
+    GrConstList* list = GrMatConstNamesCreate(1, names);
+    GrProgram* pixel = GrMatProgramIntern(0, 12, code, list);
+    GrProgram* vertex = GrMatProgramIntern(1, 12, code, nullptr);
     EXPECT_NE(pixel, vertex);
     EXPECT_EQ(pixel->Type(), GR_ID_PIXEL_PROGRAM);
     EXPECT_EQ(vertex->Type(), GR_ID_VERTEX_PROGRAM);
     EXPECT_EQ(pixel->Id(), 1u);
     EXPECT_EQ(vertex->Id(), 1u);
-    EXPECT_EQ(GrProgramCreate(0, 12, code, nullptr), pixel);
-    EXPECT_NE(GrProgramCreate(0, 8, code, nullptr), pixel);
+    EXPECT_EQ(GrMatProgramIntern(0, 12, code, nullptr), pixel);
+    EXPECT_NE(GrMatProgramIntern(0, 8, code, nullptr), pixel);
     EXPECT_EQ(list->RefCount(), 1u);
 
     uint32_t bytes, count;
     const uint8_t* tokens;
     const char* const* got;
-    GrProgramGetData(pixel, &bytes, &tokens, &count, &got);
+    GrMatProgramGetCode(pixel, &bytes, &tokens, &count, &got);
     EXPECT_EQ(bytes, 12u);
     EXPECT_EQ(std::memcmp(tokens, code, 12), 0);
     ASSERT_EQ(count, 1u);
     EXPECT_STREQ(got[0], "c0");
-    GrProgramGetData(vertex, &bytes, &tokens, &count, &got);
+    GrMatProgramGetCode(vertex, &bytes, &tokens, &count, &got);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(got, nullptr);
 }

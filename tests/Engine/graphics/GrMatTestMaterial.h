@@ -7,6 +7,8 @@
 // the diffuse colour: lit) and 0x4000000 (translucent); slots gives the
 // number of texture transform slots the material reads.
 
+#include <vector>
+
 #include "Engine/graphics/GrMatDesc.h"
 #include "Engine/graphics/GrMaterial.h"
 

@@ -96,6 +96,27 @@ TEST_F(GrModelDdiTest, PartWorldAndPaletteFollowTheSlots) {
     ExpectMatrix(m[0], {2, 5, 0, 0, 3, -1, 0, 0, 0, 0, 1, 0, 7, 8, 0, 1});
 }
 
+TEST_F(GrModelDdiTest, TransformCountAndRowFormFollowTheSlots) {
+    HGrModel model = TwoBoneModel();
+    Load(GR_STACK_WORLD, kB);
+    GrModelSetTransform(model, 0);
+    Load(GR_STACK_WORLD, kA);
+    GrModelSetTransform(model, 1);
+    uint32_t count = 0;
+    DdiModelGetTransformCount(IdOf(model), 0, &count);
+    EXPECT_EQ(count, 2u);
+    // The 3x4 form is the transforms' rows as they are: {kB, kA}.
+    const float(*rows)[12] = nullptr;
+    count = 0;
+    DdiModelGetTransforms3x4(IdOf(model), 0, &count, &rows);
+    ASSERT_EQ(count, 2u);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_FLOAT_EQ(rows[0][r * 4 + c], kB[r][c]);
+            EXPECT_FLOAT_EQ(rows[1][r * 4 + c], kA[r][c]);
+        }
+}
+
 TEST_F(GrModelDdiTest, DepthPlaneIsCarriedIntoEachPartMatrix) {
     // View rows: right (0.8, 0, -0.6), up (0, 1, 0), forward (0.6, 0, 0.8), depth offset -5.
     const float view[3][4] = {{0.8f, 0, -0.6f, 0}, {0, 1, 0, 0}, {0.6f, 0, 0.8f, -5}};

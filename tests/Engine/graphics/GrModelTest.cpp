@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "Base/rtl/Handle.h"
+#include "Engine/graphics/GrBound.h"
 #include "Engine/graphics/GrCamVolume.h"
 #include "Engine/graphics/GrLight.h"
 #include "Engine/graphics/GrMatrix.h"
@@ -243,6 +245,58 @@ TEST_F(GrModelTest, SpheresMoveWithTranslationAndGrowWithScale) {
     EXPECT_NEAR(s[0].centre[2], 10.0f, 1e-4);
 }
 
+TEST_F(GrModelTest, ModelsTakeTheCurrentLightZone) {
+    HGrModel a = Model({Triangle(0, 0, 5)}, {Material(3, 1)});
+    HGrModel b = Model({Triangle(0, 0, 5)}, {Material(3, 1)});
+    HGrLightZone zone = Keep(GrLightZoneCreate(0));
+    GrLightZoneSelect(zone);
+    const HGrModel both[2] = {a, b};
+    GrModelListSetCurrentLightZone(2, both);
+    CRefObject* z = HandleGet(zone, HANDLE_KEY_GRLIGHTZONE);
+    EXPECT_EQ(GrModelResolve(a)->lightZone, z);
+    EXPECT_EQ(GrModelResolve(b)->lightZone, z);
+    // Back to the default zone: the models follow and drop the zone they held.
+    GrLightZoneSelectDefault();
+    GrModelListSetCurrentLightZone(2, both);
+    EXPECT_EQ(GrModelResolve(a)->lightZone, GrLightGetCurrentZone());
+    EXPECT_NE(GrModelResolve(a)->lightZone, z);
+}
+
+TEST_F(GrModelTest, ExtentOfModelsAroundAPoint) {
+    float reach = -1, z[2] = {0, 0};
+    const float point[2] = {1, 2};
+    GrBoundModelsExtent(0, nullptr, point, &reach, z);
+    EXPECT_EQ(reach, 0.0f);
+    EXPECT_TRUE(std::isinf(z[0]) && z[0] > 0);
+    EXPECT_TRUE(std::isinf(z[1]) && z[1] < 0);
+
+    // Two models, the second moved by (10, 0, 3) through its world slot.
+    HGrModel a = Model({Triangle(0, 0, 5)}, {Material(3, 1)});
+    HGrModel b = Model({Triangle(0, 0, 5), Triangle(4, 4, -2)}, {Material(3, 1), Material(3, 1)});
+    const float moved[3][4] = {{1, 0, 0, 10}, {0, 1, 0, 0}, {0, 0, 1, 3}};
+    GrTransIdentity(GR_STACK_WORLD);
+    GrTransMultiply(GR_STACK_WORLD, moved[0], moved[1], moved[2]);
+    GrModelSetTransform(b, 0);
+    const HGrModel both[2] = {a, b};
+    GrBoundModelsExtent(2, both, point, &reach, z);
+    // Expected from each part's world sphere: max(hypot(x - 1, y - 2) + r), z -+ r.
+    float wantReach = 0, lo = INFINITY, hi = -INFINITY;
+    for (HGrModel h : both)
+        for (const GrModelPart& p : GrModelResolve(h)->parts) {
+            const GrBoundingVolume& v = p.bound;
+            ASSERT_GT(v.radius, 0.0f);
+            wantReach = std::max(wantReach, std::hypot(v.centre.x - 1, v.centre.y - 2) + v.radius);
+            lo = std::min(lo, v.centre.z - v.radius);
+            hi = std::max(hi, v.centre.z + v.radius);
+        }
+    // The moved part lies near x = 10 and the lowest one near z = 1.
+    EXPECT_GT(wantReach, 9.0f);
+    EXPECT_LT(lo, 1.5f);
+    EXPECT_NEAR(reach, wantReach, 1e-4f);
+    EXPECT_FLOAT_EQ(z[0], lo);
+    EXPECT_FLOAT_EQ(z[1], hi);
+}
+
 // ---- Camera volumes ------------------------------------------------------------------
 
 TEST_F(GrModelTest, VolumeOfATranslatedView) {
@@ -296,6 +350,41 @@ TEST_F(GrModelTest, OccludersSeenFromBehindAreNegatedWhole) {
     }
     GrCameraSetOccluders(&c, 0, nullptr);
     EXPECT_EQ(c.volume.occluderPlanes.Count(), 0u);
+}
+
+TEST_F(GrModelTest, ReleasingAVolumeFreesTheIdAndTheOccluders) {
+    GrCamera c;
+    GrMatrixIdentity(&c.view);
+    GrIdRegister(&c, GR_ID_CAMERA);
+    ASSERT_NE(c.Id(), GR_ID_NONE);
+    const float quad[1][4][3] = {{{-1, -1, 5}, {1, -1, 5}, {1, 1, 5}, {-1, 1, 5}}};
+    GrCameraSetOccluders(&c, 1, quad);
+    GrCameraReleaseVolume(&c);
+    EXPECT_EQ(c.Id(), GR_ID_NONE);
+    EXPECT_EQ(c.volume.occluderPlanes.Count(), 0u);
+}
+
+TEST_F(GrModelTest, OccludersGoToTheCurrentCameraAndBackOutOfItsInfo) {
+    Create();
+    Camera();
+    const float quad[1][4][3] = {{{-1, -1, 5}, {1, -1, 5}, {1, 1, 5}, {-1, 1, 5}}};
+    GrCameraUpdateOccluders(1, quad);
+    GrCamera* c = GrCameraGetCurrent();
+    uint32_t id = 0, count = 0;
+    const float(*planes)[4] = nullptr;
+    const float(*occluders)[4] = nullptr;
+    float farDistance = -1;
+    GrCameraGetInfo(c, &id, &planes, &farDistance, &count, &occluders);
+    EXPECT_EQ(id, c->Id());
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(planes, c->volume.planes);
+    EXPECT_EQ(farDistance, c->volume.farDistance);
+    // One quad: its own plane and one per edge.
+    ASSERT_EQ(count, 5u);
+    EXPECT_EQ(&occluders[0][0], c->volume.occluderPlanes.Data());
+    GrCameraUpdateOccluders(0, nullptr);
+    GrCameraGetInfo(GrCameraGetCurrent(), &id, &planes, &farDistance, &count, &occluders);
+    EXPECT_EQ(count, 0u);
 }
 
 // ---- Render queue and draw pass ------------------------------------------------------

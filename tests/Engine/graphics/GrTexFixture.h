@@ -130,7 +130,7 @@ protected:
         Desc d{};
         uint32_t size[2];
         uint32_t id = GrTextureGetId(t);
-        DdiTextureDescribe(id, size, &d.levels, &d.flags);
+        DdiTextureGetDesc(id, size, &d.levels, &d.flags);
         d.w = size[0];
         d.h = size[1];
         uint32_t bits = 0;

@@ -117,7 +117,7 @@ TEST_F(GrTexSheetTest, CopiesLandInTheirRectangles) {
     ASSERT_NE(g1, nullptr);
     const uint32_t id = g1->Data()->Id();
     uint32_t dim[2], levels, flags;
-    DdiTextureDescribe(id, dim, &levels, &flags);  // a device takes the texture
+    DdiTextureGetDesc(id, dim, &levels, &flags);  // a device takes the texture
     CIGrTextureRef* g2 =
         IGrTextureSheetAllocCopy(sheet, glyph, table, IMG_FORMAT_ARGB8888, imgSize, 1, r2);
     ASSERT_NE(g2, nullptr);

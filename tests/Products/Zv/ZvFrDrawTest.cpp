@@ -431,7 +431,7 @@ TEST_F(ZvFrGraphicsTest, DrawnCursorIsTheLastTexturedDraw) {
     }
     ASSERT_EQ(drawn.size(), 2u);  // the panel, then the cursor
     uint32_t size[2] = {}, levels = 0, flags = 0;
-    DdiTextureDescribe(drawn[1], size, &levels, &flags);
+    DdiTextureGetDesc(drawn[1], size, &levels, &flags);
     EXPECT_EQ(size[0], 32u);  // the built-in 32 x 32 arrow
     EXPECT_EQ(size[1], 32u);
     // Hidden again: the next frame draws the panel only.

@@ -118,6 +118,8 @@ TEST_F(MainCliTest, RunsTheProgramsPhasesInOrder) {
     // After the run the program table is gone: late handlers reach nothing.
     g_log.clear();
     MainCliOnQuit(nullptr, nullptr);
+    MainCliStartup();
+    MainCliShutdown();
     EXPECT_TRUE(g_log.empty());
 }
 

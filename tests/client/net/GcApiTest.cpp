@@ -292,6 +292,17 @@ TEST_F(GcStoreTest, MachineIdRecordFollowsTheComputerName) {
     }
 }
 
+TEST_F(GcStoreTest, TheProcessKeepsTheMachineIdItComputedFirst) {
+    const uint8_t* id = GcGetMachineId();
+    const std::vector<uint8_t> first(id, id + 16);
+    // Whatever the stored record says later, the process keeps its id.
+    std::vector<uint8_t> other(24, 0x77);
+    Write(2, 1, other);
+    const uint8_t* again = GcGetMachineId();
+    EXPECT_EQ(std::vector<uint8_t>(again, again + 16), first);
+    EXPECT_EQ(again, id);
+}
+
 TEST(GcRecords, LayoutsOfTheAccountAndStoreRecords) {
     // After the u32 result: names of 64 and 20 characters, u64 sets on
     // 4-byte boundaries, the catalogue's arrays of 128.

@@ -201,7 +201,9 @@ protected:
 };
 
 TEST_F(GcApiTest, LoginCharacterListPlayHandOverAndLeave) {
+    EXPECT_EQ(GcIsAuthSessionUp(), 0xFFFFFFFFu);  // no session yet: its status
     OpenAuth();
+    EXPECT_EQ(GcIsAuthSessionUp(), 0u);
     EXPECT_EQ(PeerCount(1), 1u);  // user and computer names
     EXPECT_EQ(PeerCount(2), 1u);  // build and machine id
     EXPECT_EQ(PeerCount(35), 1u);

@@ -44,7 +44,7 @@ struct DxConstUse {
 };
 
 // Matrices a program reads.
-enum : uint32_t {
+enum DxMatrixNeeds : uint32_t {
     DX_NEED_CAMERA = 0x01,           // grCamera (c69)
     DX_NEED_VIEW = 0x02,             // c7-c9
     DX_NEED_VIEW_PROJ = 0x04,        // c13-c16

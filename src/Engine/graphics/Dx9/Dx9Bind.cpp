@@ -77,7 +77,7 @@ uint64_t pVideoMemoryFor(uint32_t compat) {
             b.videoMemory = 64u << 20;
         else {
             const Dx9Hooks& h = Dx9GetHooks();
-            b.videoMemory = h.videoMemory ? h.videoMemory() : Dx9QueryVideoMemory();
+            b.videoMemory = h.videoMemory ? h.videoMemory() : Dx9GetVideoMemory();
         }
     }
     return b.videoMemory;

@@ -386,6 +386,11 @@ uint32_t Dx9SystemOsVersion();
 // Forgets the window count, the application mark and the report flag.
 void Dx9DevShutdown();
 uint32_t Dx9GetSetting(Dx9Device* device, uint32_t id, uint32_t fallback, bool* isSet = nullptr);
+// The display mode's format, the render-target texture id (0xFFFFFFFF for the
+// back buffer) and the driver-error flag, which ends drawing for the frame.
+inline D3DFORMAT Dx9GetDisplayFormat(const Dx9Device* device) { return device->displayMode.Format; }
+inline uint32_t Dx9GetRenderTargetId(const Dx9Device* device) { return device->renderTarget; }
+inline void Dx9SetDriverError(Dx9Device* device) { device->driverError = true; }
 void Dx9ReportSetting(Dx9Device* device, uint32_t mode, uint32_t id, uint32_t value);
 
 // ---- Game window (Dx9Window.cpp) --------------------------------------------------------
@@ -394,6 +399,13 @@ bool Dx9CreateWindow(Dx9Device* device);
 void Dx9ComputeClientRect(Dx9Device* device);
 void Dx9ApplyWindowStyle(Dx9Device* device);
 void Dx9MoveWindow(Dx9Device* device);
+// Hides a foreign window of class "MOM Class" and sends it WM_DESTROY and
+// WM_NCDESTROY; window creation runs it.
+void Dx9HideMomWindow();
+// The sticky-keys hot key off while the game window is active, and back as
+// it was on deactivation.
+void Dx9StickyKeysOff(Dx9Device* device);
+void Dx9StickyKeysRestore(Dx9Device* device);
 void Dx9BuildCursor(Dx9Device* device);
 void Dx9DestroyCursor(Dx9Device* device);
 uint32_t Dx9OpSetCursor(Dx9Device* device, const uint32_t* record);

@@ -307,7 +307,7 @@ void DrawItem(Dx9Device* d, const Dx9DrawItem& item, const Dx9PassDesc& pass, ui
     } else {
         hr = d->d3d->DrawPrimitive(D3DPT_TRIANGLELIST, vFirst, vCount / 3);
     }
-    if (hr == D3DERR_DRIVERINTERNALERROR) d->driverError = true;
+    if (hr == D3DERR_DRIVERINTERNALERROR) Dx9SetDriverError(d);
     ++counters->draws;
 }
 

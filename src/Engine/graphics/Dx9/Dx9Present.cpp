@@ -157,7 +157,7 @@ uint32_t Dx9OpSetRenderTarget(Dx9Device* d, const uint32_t* record) {
     }
     if (d->d3d->SetRenderTarget(0, surface) == D3DERR_DRIVERINTERNALERROR) {
         surface->Release();
-        d->driverError = true;
+        Dx9SetDriverError(d);
         return DDI_RESULT_DRIVER_ERROR;
     }
     d->d3d->SetDepthStencilSurface(depth);

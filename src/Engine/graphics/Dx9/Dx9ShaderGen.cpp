@@ -438,11 +438,12 @@ void CGen::TexOutputs(uint32_t wordCount, const uint32_t* words) {
         const uint32_t vec = w & kTcwVectorMask;
         const uint32_t space = (w >> kTcwSpaceShift) & kTcwSpaceMask;
         ASSERTMSG(vec != 14 && vec != 15, "invalid texture-coordinate vector");
-        ASSERTMSG(vec != TcvClipDepth || w == TcvClipDepth, "clip depth takes no space or flag");
+        ASSERTMSG(vec != Tcv::ClipDepth || w == Tcv::ClipDepth,
+                  "clip depth takes no space or flag");
         const uint32_t mask = (w & kTcwMaskXyzw)  ? uint32_t{XYZW}
                               : (w & kTcwMaskXyz) ? uint32_t{XYZ}
                                                   : 0u;
-        if (vec < 8 && vec >= sets) {
+        if (vec <= Tcv::Set7 && vec >= sets) {
             if (w & kTcwColor)
                 Op(kOpMov, Dst(OD(m++)), Src(Literal(0)));
             else
@@ -452,61 +453,61 @@ void CGen::TexOutputs(uint32_t wordCount, const uint32_t* words) {
         uint32_t temps[4] = {};
         uint32_t tempCount = 0;
         uint32_t v = kNone, width = 2;
-        if (vec < 8) {
+        if (vec <= Tcv::Set7) {
             v = Input(7 + vec);
-        } else if (vec == TcvClipDepth) {
+        } else if (vec == Tcv::ClipDepth) {
             uint32_t t = temps[tempCount++] = Alloc();
             Op(kOpRcp, Dst(t, Y), Sw(m_p));
             Op(kOpMul, Dst(t, X), Sz(m_p), Sy(t));
         } else {
             switch (vec * 16 + space) {
-                case TcvEye * 16 + TcsTangent:
+                case Tcv::Eye * 16 + Tcs::Tangent:
                     v = Et(), width = 3;
                     break;
-                case TcvEye * 16 + TcsView:
+                case Tcv::Eye * 16 + Tcs::View:
                     v = Ev();
                     break;
-                case TcvEye * 16 + TcsWorld:
+                case Tcv::Eye * 16 + Tcs::World:
                     v = Ew();
                     break;
-                case TcvHalf * 16 + TcsTangent:
+                case Tcv::Half * 16 + Tcs::Tangent:
                     v = Ht(), width = 3;
                     break;
-                case TcvHalf * 16 + TcsView:
+                case Tcv::Half * 16 + Tcs::View:
                     v = Hv(), width = 3;
                     break;
-                case TcvHalf * 16 + TcsWorld:
+                case Tcv::Half * 16 + Tcs::World:
                     v = Hw(), width = 3;
                     break;
-                case TcvLight * 16 + TcsObject:
+                case Tcv::Light * 16 + Tcs::Object:
                     v = Lo(), width = 3;
                     break;
-                case TcvLight * 16 + TcsTangent:
+                case Tcv::Light * 16 + Tcs::Tangent:
                     v = Lt(), width = 3;
                     break;
-                case TcvLight * 16 + TcsWorld:
+                case Tcv::Light * 16 + Tcs::World:
                     v = Lw(), width = 3;
                     break;
-                case TcvNormal * 16 + TcsObject:
+                case Tcv::Normal * 16 + Tcs::Object:
                     v = m_n;
                     break;
-                case TcvNormal * 16 + TcsTangent:
+                case Tcv::Normal * 16 + Tcs::Tangent:
                     v = Nt();
                     break;
-                case TcvNormal * 16 + TcsView:
+                case Tcv::Normal * 16 + Tcs::View:
                     v = Nv();
                     break;
-                case TcvNormal * 16 + TcsWorld:
+                case Tcv::Normal * 16 + Tcs::World:
                     v = Nw();
                     break;
-                case TcvPosition * 16 + TcsObject:
-                case TcvPosition * 16 + TcsTangent:
+                case Tcv::Position * 16 + Tcs::Object:
+                case Tcv::Position * 16 + Tcs::Tangent:
                     v = Input(0);
                     break;
-                case TcvPosition * 16 + TcsView:
+                case Tcv::Position * 16 + Tcs::View:
                     v = Pv();
                     break;
-                case TcvPosition * 16 + TcsWorld:
+                case Tcv::Position * 16 + Tcs::World:
                     v = Pw();
                     break;
                 default:
@@ -517,11 +518,11 @@ void CGen::TexOutputs(uint32_t wordCount, const uint32_t* words) {
             }
         }
         if (v == kNone) v = temps[0];
-        if ((w & kTcwReflect) && space <= TcsWorld) {
-            uint32_t ns = space == TcsObject    ? m_n
-                          : space == TcsTangent ? Nt()
-                          : space == TcsView    ? Nv()
-                                                : Nw();
+        if ((w & kTcwReflect) && space <= Tcs::World) {
+            uint32_t ns = space == Tcs::Object    ? m_n
+                          : space == Tcs::Tangent ? Nt()
+                          : space == Tcs::View    ? Nv()
+                                                  : Nw();
             uint32_t r = temps[tempCount++] = Alloc();
             Op(kOpDp3, Dst(r), Neg(Src(v)), Src(ns));
             Op(kOpAdd, Dst(r), Src(r), Src(r));
@@ -658,7 +659,7 @@ void CGen::Run(uint32_t wordCount, const uint32_t* words) {
         Op(kOpMad, Dst(m_n, XYZ), Src(Input(2)), Src(two), Src(minusOne));
     }
     bool throughP = false;
-    for (uint32_t k = 0; k < wordCount; ++k) throughP |= words[k] == TcvClipDepth;
+    for (uint32_t k = 0; k < wordCount; ++k) throughP |= words[k] == Tcv::ClipDepth;
     Position(throughP);
     Colours();
     if (wordCount) TexOutputs(wordCount, words);

@@ -39,7 +39,7 @@ uint32_t ChooseFormat(Dx9Device* d, Dx9Texture* t, uint32_t* bits) {
             (d->adapter.compat & kCompatNoDxt1Alpha))
             continue;
         if (target && bpp == 16 && (d->adapter.compat & kCompat16BitTargets)) {
-            D3DFORMAT m = d->displayMode.Format;
+            D3DFORMAT m = Dx9GetDisplayFormat(d);
             if (!DxTexRt16Allowed(m)) continue;
         }
         uint32_t mask = target ? b.renderTargetMask : b.textureMask;
@@ -247,7 +247,7 @@ uint32_t Dx9TexGetSurface(Dx9Device* d, uint32_t id, uint32_t readBack,
     HRESULT hr = d->d3d->GetRenderTargetData(s, t->staging);
     s->Release();
     if (hr == D3DERR_DRIVERINTERNALERROR) {
-        d->driverError = true;
+        Dx9SetDriverError(d);
         return DDI_RESULT_DRIVER_ERROR;
     }
     if (hr == D3DERR_DEVICELOST) return DDI_RESULT_LOST;

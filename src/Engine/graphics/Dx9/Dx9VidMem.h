@@ -3,5 +3,5 @@
 
 #include "Engine/graphics/GrDxVidMem.h"
 
-inline uint64_t Dx9QueryVideoMemory() { return GrDxQueryVideoMemory(); }
+inline uint64_t Dx9GetVideoMemory() { return GrDxQueryVideoMemory(); }
 inline uint64_t Dx9VideoMemoryFromText(const char* text) { return GrDxVideoMemoryFromText(text); }

@@ -56,6 +56,9 @@ uint32_t Dx9OpSetCursor(Dx9Device* d, const uint32_t* record) {
     return Window::OpSetCursor(d, record);
 }
 uint32_t Dx9OpDestroyWindow(Dx9Device* d) { return Window::OpDestroyWindow(d); }
+void Dx9HideMomWindow() { Window::HideMomWindow(); }
+void Dx9StickyKeysOff(Dx9Device* d) { Window::StickyKeysOff(d); }
+void Dx9StickyKeysRestore(Dx9Device* d) { Window::StickyKeysRestore(d); }
 
 LRESULT CALLBACK Dx9WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return Window::Handle(window, message, wParam, lParam);

@@ -202,20 +202,29 @@ private:
     }
 };
 
-template <ImgFormat F>
+// The filter of each block format.
+using MipFilterDxt1 = CMipFilterDxt<IMG_FORMAT_DXT1>;
+using MipFilterDxt2 = CMipFilterDxt<IMG_FORMAT_DXT2>;
+using MipFilterDxt3 = CMipFilterDxt<IMG_FORMAT_DXT3>;
+using MipFilterDxt4 = CMipFilterDxt<IMG_FORMAT_DXT4>;
+using MipFilterDxt5 = CMipFilterDxt<IMG_FORMAT_DXT5>;
+using MipFilterDxta = CMipFilterDxt<IMG_FORMAT_DXTA>;
+using MipFilterDxtl = CMipFilterDxt<IMG_FORMAT_DXTL>;
+
+template <class Filter, ImgFormat F>
 void pAdd(MipFilterRegistry& registry) {
-    static CMipFilterDxt<F> s_filter(F);
+    static Filter s_filter(F);
     registry.Add(&s_filter);
 }
 
 }  // namespace
 
 void ImgDxtMipRegisterAll(MipFilterRegistry& r) {
-    pAdd<IMG_FORMAT_DXT1>(r);
-    pAdd<IMG_FORMAT_DXT2>(r);
-    pAdd<IMG_FORMAT_DXT3>(r);
-    pAdd<IMG_FORMAT_DXT4>(r);
-    pAdd<IMG_FORMAT_DXT5>(r);
-    pAdd<IMG_FORMAT_DXTA>(r);
-    pAdd<IMG_FORMAT_DXTL>(r);
+    pAdd<MipFilterDxt1, IMG_FORMAT_DXT1>(r);
+    pAdd<MipFilterDxt2, IMG_FORMAT_DXT2>(r);
+    pAdd<MipFilterDxt3, IMG_FORMAT_DXT3>(r);
+    pAdd<MipFilterDxt4, IMG_FORMAT_DXT4>(r);
+    pAdd<MipFilterDxt5, IMG_FORMAT_DXT5>(r);
+    pAdd<MipFilterDxta, IMG_FORMAT_DXTA>(r);
+    pAdd<MipFilterDxtl, IMG_FORMAT_DXTL>(r);
 }
