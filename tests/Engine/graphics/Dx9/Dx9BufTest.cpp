@@ -405,7 +405,7 @@ TEST_F(Dx9BufTest, GeosetUploadsOnceUntilItsVertexBlockIsReleased) {
 
 // A converter and a copier whose driver memory faults (an access violation).
 void FaultingConvert(void*, uint32_t, const void*, uint32_t, uint32_t, const GrTransform*) {
-    g_converts.push_back({0, 0, 0});
+    g_converts.push_back({0, 0, 0, nullptr});
     RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
 }
 void FaultingCopy(uint32_t, void*, uint32_t, uint32_t, uint16_t*, uint32_t, uint32_t,
