@@ -25,6 +25,16 @@ bool GrDxGuard(F&& body) {
     return GrDxGuardRun([](void* c) { (*static_cast<Body*>(c))(); }, &body);
 }
 
+// A creation call under the guard: its result, or `failed` with no object
+// when it faulted (a fault inside the driver is one failed attempt).
+template <class Result, class Object, class Call>
+Result GrDxGuardCreate(Result failed, Object** object, Call call) {
+    Result result = failed;
+    if (GrDxGuard([&] { result = call(); })) return result;
+    *object = nullptr;
+    return failed;
+}
+
 // The buffer layers' line for a fault while writing locked memory, logged on
 // a layer's first fault only (loggedOnce is the layer's process-wide flag).
 void GrDxLogWriteFault(bool* loggedOnce, bool dynamic, bool dynaset, bool vertices,

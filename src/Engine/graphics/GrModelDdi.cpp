@@ -34,6 +34,13 @@ float* pStages(Array<float>& a, uint32_t count, uint32_t width) {
     return a.Data();
 }
 
+// The transforms of a part of the model with the id (combiner brought up to date).
+const GrTransform* pPartTransforms(uint32_t modelId, uint32_t part, uint32_t* count) {
+    GrModel* m = pModelById(modelId);
+    ASSERTMSG(part < m->parts.Count(), "part beyond the model's parts");
+    return GrModelGetPartGroupTransforms(m, part, count);
+}
+
 const GrTransform& pSlot(const Array<GrTransform>& slots, uint32_t source) {
     const uint32_t slot = source & 0xFF;
     ASSERTMSG(slot < slots.Count(), "transform slot beyond the model's slots");
@@ -45,10 +52,8 @@ const GrTransform& pSlot(const Array<GrTransform>& slots, uint32_t source) {
 void DdiCameraGetDepthRows(uint32_t cameraId, uint32_t modelId, uint32_t part,
                            const float (**planes)[4]) {
     auto* camera = static_cast<GrCamera*>(GrIdLookup(GR_ID_CAMERA, cameraId));
-    GrModel* m = pModelById(modelId);
-    ASSERTMSG(part < m->parts.Count(), "part beyond the model's parts");
     uint32_t count = 0;
-    const GrTransform* matrices = GrModelGetPartGroupTransforms(m, part, &count);
+    const GrTransform* matrices = pPartTransforms(modelId, part, &count);
     // The depth plane is the view's forward row: camera-space z of a world point.
     const float* n = camera->view.rows[2];
     Array<float>& out = pDdi().planes;
@@ -66,18 +71,14 @@ void DdiCameraGetDepthRows(uint32_t cameraId, uint32_t modelId, uint32_t part,
 }
 
 void DdiModelGetPartPalette(uint32_t modelId, uint32_t part, const GrTransform** palette) {
-    GrModel* m = pModelById(modelId);
-    ASSERTMSG(part < m->parts.Count(), "part beyond the model's parts");
     uint32_t count = 0;
-    *palette = GrModelGetPartGroupTransforms(m, part, &count);
+    *palette = pPartTransforms(modelId, part, &count);
 }
 
 void DdiModelGetTransforms(uint32_t modelId, uint32_t part, uint32_t* count,
                            const float (**matrices)[16]) {
-    GrModel* m = pModelById(modelId);
-    ASSERTMSG(part < m->parts.Count(), "part beyond the model's parts");
     uint32_t n = 0;
-    const GrTransform* transforms = GrModelGetPartGroupTransforms(m, part, &n);
+    const GrTransform* transforms = pPartTransforms(modelId, part, &n);
     Array<float>& out = pDdi().world;
     out.Clear();
     out.GrowCount(n * 16);
@@ -87,17 +88,13 @@ void DdiModelGetTransforms(uint32_t modelId, uint32_t part, uint32_t* count,
 }
 
 void DdiModelGetTransformCount(uint32_t modelId, uint32_t part, uint32_t* count) {
-    GrModel* m = pModelById(modelId);
-    ASSERTMSG(part < m->parts.Count(), "part beyond the model's parts");
-    GrModelGetPartGroupTransforms(m, part, count);
+    pPartTransforms(modelId, part, count);
 }
 
 void DdiModelGetTransforms3x4(uint32_t modelId, uint32_t part, uint32_t* count,
                               const float (**rows)[12]) {
-    GrModel* m = pModelById(modelId);
-    ASSERTMSG(part < m->parts.Count(), "part beyond the model's parts");
     uint32_t n = 0;
-    const GrTransform* transforms = GrModelGetPartGroupTransforms(m, part, &n);
+    const GrTransform* transforms = pPartTransforms(modelId, part, &n);
     Array<float>& out = pDdi().world3x4;
     out.Clear();
     out.GrowCount(n * 12);

@@ -60,16 +60,10 @@ HRESULT pCreateDevice(Dx9Device* d, DWORD behaviour, D3DPRESENT_PARAMETERS* pp) 
     IDirect3D9* d3d = Dx9BindGet();
     ASSERTMSG(d3d != nullptr, "no Direct3D 9 interface");
     IDirect3DDevice9* device = nullptr;
-    HRESULT hr = E_FAIL;
-    if (!GrDxGuard([&] {
-            hr = d3d->CreateDevice(d->adapter.ordinal,
-                                   static_cast<D3DDEVTYPE>(d->adapter.deviceType), d->window,
-                                   behaviour, pp, &device);
-        })) {
-        // A fault inside the driver is one failed attempt.
-        hr = E_FAIL;
-        device = nullptr;
-    }
+    const HRESULT hr = GrDxGuardCreate(E_FAIL, &device, [&] {
+        return d3d->CreateDevice(d->adapter.ordinal, static_cast<D3DDEVTYPE>(d->adapter.deviceType),
+                                 d->window, behaviour, pp, &device);
+    });
     if (FAILED(hr) || device == nullptr) {
         d->d3d = nullptr;
         return FAILED(hr) ? hr : E_FAIL;
