@@ -8,7 +8,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Crc.h"
-#include "client/net/GcAuthCmd.h"
+#include "client/net/GcAuthCache.h"
 
 namespace {
 

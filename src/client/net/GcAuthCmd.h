@@ -8,14 +8,11 @@
 
 #include <cstdint>
 
+#include "client/net/GcAuthCache.h"
 #include "client/net/GcConn.h"
 
 constexpr uint32_t GC_AUTH_PROTOCOL = 3;
 constexpr float GC_KEEPALIVE_SECONDS = 120.0f;
-// The cached data file as the server sends it: an 8-byte header and at
-// most this many compressed bytes; more is refused.
-constexpr uint32_t GC_CACHE_MAX_UNPACKED = 32768;
-constexpr uint32_t GC_CACHE_MAX_RECEIVED = 8 + GC_CACHE_MAX_UNPACKED;
 
 // Session state bits.
 enum : uint32_t {
@@ -62,8 +59,5 @@ void GcSetLanguage(uint32_t language);
 void GcSetFriendStatus(uint32_t status);
 // The keep-alive's clock word (always odd).
 uint32_t GcKeepAliveWord(uint32_t clock);
-// Checks a received cached data file {u32 size, u32 CRC-32, compressed
-// bytes}: 1 with the plain bytes and their CRC when it is sound.
-uint32_t GcAuthCacheCheck(const uint8_t* data, uint32_t size, Array<uint8_t>* plain, uint32_t* crc);
 // The OS version word of message 19 (the platform's version query).
 uint32_t GcOsVersionWord();
