@@ -24,7 +24,11 @@
 #include "client/game/ConstText.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvFrGraphics.h"
+#include "client/net/FcSrv.h"
+#include "client/net/GcApi.h"
 #include "client/net/GcConn.h"
+#include "Products/Zv/ZvGame.h"
+#include "Products/Zv/ZvNet.h"
 
 namespace {
 
@@ -77,9 +81,12 @@ uint32_t ZvUiInit(LogQueueRec**, ClientConfig* config) {
         else
             LogPrintfA(0, "Settings: ui.last-device refused; the preference stays");
     }
+    // The game-rule rows the UI start reads (text files, fonts, styles).
+    ZvGameLoadTables();
     ZvFrGraphicsInstall();
     FrDriverSteps steps{};
     steps.getScreenSize = pScreenSize;
+    steps.folderExists = pSteps().folderExists;
     FrSetDriverSteps(&steps);
     FrFontInstall();
     return UiStart(config);
@@ -105,6 +112,10 @@ ZvSteps ZvDefaultSteps() {
     s.randomSeed = RandomSeed;
     s.getUserDir = h.getUserDir;
     s.gcConnSetAuthServer = GcConnSetAuthServer;
+    s.fcSrvGetPort = FcSrvGetPort;
+    s.gcApiInit = ZvNetGcApiInit;
+    s.gcApiShutdown = GcApiShutdown;
+    s.constTextGetTable = ConstTextGetTable;
     s.textSetBuiltinTable = TextSetBuiltinTable;
     // The crash dialog's texts come from the built-in text rows.
     s.crashSetText = EdSetDialogText;

@@ -10,6 +10,7 @@
 #include "Base/rtl/Token.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/ZvNet.h"
 #include "Products/Zv/ZvStartup.h"
 #include "client/core/EdMail.h"
 #include "client/core/EvtApi.h"
@@ -17,6 +18,8 @@
 #include "client/core/PrApi.h"
 #include "client/core/WebPage.h"
 #include "client/game/ConstText.h"
+#include "client/net/FcSrv.h"
+#include "client/net/GcApi.h"
 #include "client/net/GcConn.h"
 #include "platform/ExeTime.h"
 
@@ -259,6 +262,10 @@ TEST(ZvSteps, DefaultsAreTheModulesFunctions) {
     EXPECT_EQ(d.randomSeed, &RandomSeed);
     EXPECT_EQ(d.gcConnSetAuthServer, &GcConnSetAuthServer);
     EXPECT_EQ(d.textSetBuiltinTable, &TextSetBuiltinTable);
+    EXPECT_EQ(d.constTextGetTable, &ConstTextGetTable);
+    EXPECT_EQ(d.fcSrvGetPort, &FcSrvGetPort);
+    EXPECT_EQ(d.gcApiInit, &ZvNetGcApiInit);
+    EXPECT_EQ(d.gcApiShutdown, &GcApiShutdown);
     // Not part of this program yet.
     EXPECT_EQ(d.dnInitialize, nullptr);
     EXPECT_EQ(d.uiInit, nullptr);  // needs the program's graphics back ends

@@ -27,6 +27,8 @@
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/core/EvtApi.h"
 #include "client/core/PrApi.h"
+#include "platform/ExeSelfTest.h"
+#include "platform/ExeThread.h"
 
 namespace {
 
@@ -291,6 +293,35 @@ TEST_F(UiRootTest, TextSizeClassIsAutomaticOnSmallScreens) {
         FrMsgSendTop(m_root, FR_MSG_SCREEN_RESIZED, 0, 0);
         EXPECT_EQ(FrGetFontSizeClass(), c.sizeClass) << c.w << "x" << c.h;
     }
+}
+
+std::vector<std::string> g_perFrame;
+
+// The per-frame pass outside the game world: the download front end, the text
+// clock in whole milliseconds (16.6 ms rounds to 17), the server client, in
+// this order; the root named the product for the hardware self-test.
+TEST_F(UiRootTest, PerFrameWorkRunsInItsOrder) {
+    g_perFrame.clear();
+    UiStartHooks h = UiGetStartHooks();
+    h.downloadTick = [] { g_perFrame.push_back("download"); };
+    h.textSetClock = [](uint32_t ms) { g_perFrame.push_back("clock " + std::to_string(ms)); };
+    h.serverTick = [] { g_perFrame.push_back("server"); };
+    UiSetStartHooks(&h);
+    UiRootPerFrame(0.0166f);
+    EXPECT_EQ(g_perFrame, (std::vector<std::string>{"download", "clock 17", "server"}));
+    EXPECT_STREQ(ExeGetAppName(), "Zarvane");
+}
+
+// A fault the self-test finds in the frame's slice ends the client with the
+// hardware message (exit code 1).
+TEST_F(UiRootTest, HardwareSelfTestFaultEndsTheClient) {
+    EXPECT_EXIT(
+        {
+            ExeSelfTestRunPasses(8);  // the refill: the next pass compares
+            for (uint32_t i = 0; i < 65536; i += 97) ExeSelfTestCorrupt(i);
+            UiRootPerFrame(0.016f);
+        },
+        testing::ExitedWithCode(1), "Zarvane detected a possible hardware malfunction");
 }
 
 TEST_F(UiRootTest, ASecondRootIsAProgrammingError) {
