@@ -34,6 +34,7 @@
 #include "client/net/DnSplash.h"
 #include "client/net/DnUpdateSig.h"
 #include "client/net/FcSrv.h"
+#include "client/net/GcApi.h"
 #include "platform/ImeInput.h"
 #include "platform/InFolder.h"
 #include "platform/InInstall.h"
@@ -94,8 +95,12 @@ void pWireInstall(ZvSteps* s) {
 
 // The download front end: the archive beside the program, filled from the
 // file servers behind the splash at start; a pending self-update step and the
-// single-instance check come before the archive opens.
+// single-instance check come before the archive opens. The server client
+// starts on the port of the file client that the front end started.
 void pWireDownload(ZvSteps* s) {
+    s->fcSrvGetPort = FcSrvGetPort;
+    s->gcApiInit = ZvNetGcApiInit;
+    s->gcApiShutdown = GcApiShutdown;
     s->dnSetEnabled = [](uint32_t on) { DnSetEnabled(on != 0); };
     s->dnInitialize = pDnInitialize;
     s->dnStart = pDnStart;

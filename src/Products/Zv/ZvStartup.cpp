@@ -24,11 +24,8 @@
 #include "client/game/ConstText.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvFrGraphics.h"
-#include "client/net/FcSrv.h"
-#include "client/net/GcApi.h"
 #include "client/net/GcConn.h"
 #include "Products/Zv/ZvGame.h"
-#include "Products/Zv/ZvNet.h"
 
 namespace {
 
@@ -112,9 +109,6 @@ ZvSteps ZvDefaultSteps() {
     s.randomSeed = RandomSeed;
     s.getUserDir = h.getUserDir;
     s.gcConnSetAuthServer = GcConnSetAuthServer;
-    s.fcSrvGetPort = FcSrvGetPort;
-    s.gcApiInit = ZvNetGcApiInit;
-    s.gcApiShutdown = GcApiShutdown;
     s.constTextGetTable = ConstTextGetTable;
     s.textSetBuiltinTable = TextSetBuiltinTable;
     // The crash dialog's texts come from the built-in text rows.

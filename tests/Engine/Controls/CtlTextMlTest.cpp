@@ -262,6 +262,7 @@ TEST_F(TextMlTest, ImagesByFileIdComeFromTheArchive) {
     const std::string missing1338 = "file ID 1338 does not exist";
     TakeLog();
     FrameId none = MakeText(text, 200, 100, 1);
+    Draw();
     EXPECT_TRUE(Children(none).empty());
     std::string log = TakeLog();
     EXPECT_NE(log.find(missing1337), std::string::npos);
@@ -275,7 +276,8 @@ TEST_F(TextMlTest, ImagesByFileIdComeFromTheArchive) {
     const uint8_t byte = 1;
     EXPECT_EQ(FileWrite(f, &byte, 1), 1u);
     HandleClose(f);
-    FrameId t = MakeText(text, 200, 100, 2);
+    FrameId t = MakeText(text, 200, 100, 1);
+    Draw();
     const std::vector<FrameId> kids = Children(t);
     ASSERT_EQ(kids.size(), 1u);
     FrPoint pos;

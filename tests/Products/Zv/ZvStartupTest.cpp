@@ -10,7 +10,6 @@
 #include "Base/rtl/Token.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/frame/TextApi.h"
-#include "Products/Zv/ZvNet.h"
 #include "Products/Zv/ZvStartup.h"
 #include "client/core/EdMail.h"
 #include "client/core/EvtApi.h"
@@ -18,8 +17,6 @@
 #include "client/core/PrApi.h"
 #include "client/core/WebPage.h"
 #include "client/game/ConstText.h"
-#include "client/net/FcSrv.h"
-#include "client/net/GcApi.h"
 #include "client/net/GcConn.h"
 #include "platform/ExeTime.h"
 
@@ -263,9 +260,7 @@ TEST(ZvSteps, DefaultsAreTheModulesFunctions) {
     EXPECT_EQ(d.gcConnSetAuthServer, &GcConnSetAuthServer);
     EXPECT_EQ(d.textSetBuiltinTable, &TextSetBuiltinTable);
     EXPECT_EQ(d.constTextGetTable, &ConstTextGetTable);
-    EXPECT_EQ(d.fcSrvGetPort, &FcSrvGetPort);
-    EXPECT_EQ(d.gcApiInit, &ZvNetGcApiInit);
-    EXPECT_EQ(d.gcApiShutdown, &GcApiShutdown);
+    EXPECT_EQ(d.gcApiInit, nullptr);  // with the download front end's steps
     // Not part of this program yet.
     EXPECT_EQ(d.dnInitialize, nullptr);
     EXPECT_EQ(d.uiInit, nullptr);  // needs the program's graphics back ends

@@ -29,8 +29,6 @@ TEST(ZvStartupWin, RunsTheEntryBodyAndQuitsWhenAsked) {
     ParamSetFlag(PARAM_EXIT, 0);
     ZvSteps steps = ZvDefaultSteps();
     steps.parseParams = [] {};
-    // No auth server here: the server client stays down.
-    steps.gcApiInit = nullptr;
     ASSERT_EQ(steps.dnCloseSplash, nullptr);
     steps.dnCloseSplash = [] { g_started.store(1); };
     ZvStateInit(&steps);
