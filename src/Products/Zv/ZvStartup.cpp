@@ -26,6 +26,7 @@
 #include "Products/Zv/ZvFrGraphics.h"
 #include "client/net/GcConn.h"
 #include "Products/Zv/ZvGame.h"
+#include "Products/Zv/ZvUi.h"
 
 namespace {
 
@@ -78,8 +79,10 @@ uint32_t ZvUiInit(LogQueueRec**, ClientConfig* config) {
         else
             LogPrintfA(0, "Settings: ui.last-device refused; the preference stays");
     }
-    // The game-rule rows the UI start reads (text files, fonts, styles).
+    // The game-rule rows the UI start reads (text files, fonts, styles), and
+    // the text store's way to the text files they name.
     ZvGameLoadTables();
+    ZvUiInstallTextFiles();
     ZvFrGraphicsInstall();
     FrDriverSteps steps{};
     steps.getScreenSize = pScreenSize;

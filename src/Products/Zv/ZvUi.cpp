@@ -91,6 +91,9 @@ void ZvUiInstall() {
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};
     UiLanguageSetHooks(&kLanguage);
+}
+
+void ZvUiInstallTextFiles() {
     static const TextFileAccess kFiles = {FileNameToId, pReadTextFile};
     TextSetFileAccess(&kFiles);
 }

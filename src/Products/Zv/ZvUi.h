@@ -8,8 +8,11 @@
 // The UI start hooks of every module this program has; the platform's window
 // and alert calls are the caller's (the Windows binding fills them).
 UiStartHooks ZvUiStartHooks();
-// Installs the error box's, the language choice's and the text files' links.
+// Installs the error box's and the language choice's links.
 void ZvUiInstall();
+// Gives the current context's text store its way to the archive's text files
+// (the UI start, in the context that runs the UI).
+void ZvUiInstallTextFiles();
 // Posts the play-time reminder (text id, minutes played) on the chat's channel 2.
 void ZvUiPostPlayTime(uint32_t textId, uint32_t minutes);
 // The text store's per-frame pump, with the frame time in milliseconds.

@@ -76,6 +76,7 @@
 #include "client/net/DnServices.h"
 #include "client/net/FcApi.h"
 #include "client/net/GcConn.h"
+#include "platform/InInstall.h"
 
 namespace {
 
@@ -516,8 +517,9 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
     EvtSetPlatformHooks(nullptr);
     EvtSchedulerReset();
     MainCliSetHooks(nullptr);
-    const uint32_t savedExit = ParamGetFlag(PARAM_EXIT);
-    ParamSetFlag(PARAM_EXIT, 0);
+    // The options as this test gives them (an earlier test's command line,
+    // "authsrv" among it, must not point the client elsewhere).
+    ParamShutdown();
     ParamSetFlag(PARAM_NOSOUND, 1);
     ParamSetFlag(PARAM_WINDOWED, 1);
 
@@ -541,6 +543,7 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
     steps.dnInitialize = [] { return 1u; };
     steps.dnStart = [](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return 1u; };
     steps.dnShutdown = nullptr;
+    steps.fcSrvGetPort = [] { return 6112u; };  // the port a started file client keeps
     steps.dnCloseSplash = pStarted;
     // A small window on the display, with the adapter known.
     steps.uiInit = [](LogQueueRec** reader, ClientConfig* config) -> uint32_t {
@@ -613,9 +616,7 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
     for (int i = 0; i < 100 && game.AuthClosed() == 0; ++i) Sleep(50);
     EXPECT_GE(game.AuthClosed(), 1u);
 
-    ParamSetFlag(PARAM_EXIT, savedExit);
-    ParamSetFlag(PARAM_NOSOUND, 0);
-    ParamSetFlag(PARAM_WINDOWED, 0);
+    ParamShutdown();
     ZvStateShutdown();
     MainCliShutdownState();
     EvtSchedulerReset();
@@ -644,6 +645,8 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
     GrSetBackEnds(nullptr);
     FileArchiveSetDefault(nullptr);
     HandleClose(run.archive);
+    InInstallShutdown();
+    DnSetEnabled(false);
     WSACleanup();
     g_run = nullptr;
     MSG msg;

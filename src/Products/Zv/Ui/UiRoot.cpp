@@ -425,8 +425,10 @@ uint32_t UiRootProc(FrameMsg* msg, FrWord w, FrWord l) {
                 pPlayTimeReminder(root);
             return 0;
         case FR_MSG_FRAME_START: {
-            float t;
-            std::memcpy(&t, &w, sizeof(t));
+            // The word points to {smoothed frame time, raw frame time, draw
+            // parameter}; the frame time is the smoothed one, in seconds.
+            float t = 0;
+            if (w) std::memcpy(&t, reinterpret_cast<const void*>(w), sizeof(t));
             UiRootPerFrame(t);
             return 0;
         }

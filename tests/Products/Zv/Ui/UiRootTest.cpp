@@ -309,6 +309,15 @@ TEST_F(UiRootTest, PerFrameWorkRunsInItsOrder) {
     UiSetStartHooks(&h);
     UiRootPerFrame(0.0166f);
     EXPECT_EQ(g_perFrame, (std::vector<std::string>{"download", "clock 17", "server"}));
+    // The frame start message carries {smoothed, raw, draw parameter}: the
+    // clock takes the smoothed frame time.
+    g_perFrame.clear();
+    const struct {
+        float smoothed, raw;
+        uint32_t param;
+    } start{0.0334f, 0.05f, 1};
+    FrMsgSendTop(m_root, FR_MSG_FRAME_START, reinterpret_cast<FrWord>(&start), 0);
+    EXPECT_EQ(g_perFrame, (std::vector<std::string>{"download", "clock 33", "server"}));
     EXPECT_STREQ(ExeGetAppName(), "Zarvane");
 }
 
