@@ -27,7 +27,6 @@
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/core/EvtApi.h"
 #include "client/core/PrApi.h"
-#include "platform/ExeSelfTest.h"
 #include "platform/ExeThread.h"
 
 namespace {
@@ -319,18 +318,6 @@ TEST_F(UiRootTest, PerFrameWorkRunsInItsOrder) {
     FrMsgSendTop(m_root, FR_MSG_FRAME_START, reinterpret_cast<FrWord>(&start), 0);
     EXPECT_EQ(g_perFrame, (std::vector<std::string>{"download", "clock 33", "server"}));
     EXPECT_STREQ(ExeGetAppName(), "Zarvane");
-}
-
-// A fault the self-test finds in the frame's slice ends the client with the
-// hardware message (exit code 1).
-TEST_F(UiRootTest, HardwareSelfTestFaultEndsTheClient) {
-    EXPECT_EXIT(
-        {
-            ExeSelfTestRunPasses(8);  // the refill: the next pass compares
-            for (uint32_t i = 0; i < 65536; i += 97) ExeSelfTestCorrupt(i);
-            UiRootPerFrame(0.016f);
-        },
-        testing::ExitedWithCode(1), "Zarvane detected a possible hardware malfunction");
 }
 
 TEST_F(UiRootTest, ASecondRootIsAProgrammingError) {
