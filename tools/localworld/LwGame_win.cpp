@@ -144,7 +144,10 @@ void CLwGame::pServe(Session& s, const uint8_t* data, uint32_t size) {
         pRandom(key, sizeof(key));
         s.Server().SendKeyReply(key);
         s.keyReplied = true;
-        if (s.auth) s.authPeer->Greet();
+        if (s.auth) {
+            s.authPeer->Greet();
+            ++m_greeted;
+        }
     }
     if (s.auth) {
         // The peer checks the password; the account name is checked here.
@@ -220,6 +223,7 @@ void CLwGame::pRun() {
         }
         for (size_t i = sessions.size(); i-- > 0;) {
             if (!sessions[i]->broken) continue;
+            if (sessions[i]->auth) ++m_authClosed;
             closesocket(sessions[i]->socket);
             sessions.erase(sessions.begin() + static_cast<std::ptrdiff_t>(i));
         }

@@ -42,6 +42,9 @@ public:
     // Logins the auth server accepted and refused so far.
     uint32_t LoginsAccepted() const { return m_accepted.load(); }
     uint32_t LoginsRefused() const { return m_refused.load(); }
+    // Auth sessions greeted after their key exchange, and auth sessions ended.
+    uint32_t AuthGreeted() const { return m_greeted.load(); }
+    uint32_t AuthClosed() const { return m_authClosed.load(); }
 
 private:
     struct Session;
@@ -54,5 +57,6 @@ private:
     uint16_t m_authPort = 0, m_gamePort = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<uint32_t> m_accepted{0}, m_refused{0};
+    std::atomic<uint32_t> m_greeted{0}, m_authClosed{0};
     std::thread m_thread;
 };

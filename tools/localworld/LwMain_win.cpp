@@ -125,8 +125,14 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     DWORD seconds = argc > 3 ? static_cast<DWORD>(std::atoi(argv[3])) : 0;
     size_t reported = 0;
+    uint32_t greeted = 0, closed = 0;
     for (DWORD t = 0; seconds == 0 || t < seconds; ++t) {
         Sleep(1000);
+        // The client's auth sessions as they start and end.
+        for (; greeted < game.AuthGreeted(); ++greeted)
+            std::printf("LocalWorld: auth server: a client connected and was greeted\n");
+        for (; closed < game.AuthClosed(); ++closed)
+            std::printf("LocalWorld: auth server: a client's session ended\n");
         // One line per new request served, for the log of a run.
         net.With([&] {
             std::vector<uint32_t> ids;

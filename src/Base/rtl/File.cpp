@@ -235,6 +235,8 @@ HArchive FileArchiveAttach(IFileArchive* archive) {
     return pMakeHandle(obj, "HArchive");
 }
 
+uint32_t FileArchiveHasDefault() { return s_file.defaultArchive != nullptr ? 1u : 0u; }
+
 void FileArchiveSetDefault(HArchive archive) {
     CFileObj* obj = nullptr;
     if (archive != nullptr) {

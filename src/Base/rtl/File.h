@@ -123,6 +123,8 @@ HArchive FileArchiveOpen(const char16_t* path, uint32_t flags, uint32_t* error,
 HArchive FileArchiveAttach(IFileArchive* archive);
 // Makes archive the default one (null clears it). Outside event contexts only.
 void FileArchiveSetDefault(HArchive archive);
+// 1 while a default archive is set (the file calls that take a null archive need one).
+uint32_t FileArchiveHasDefault();
 
 // Tells the module whether an event context is current on the calling thread
 // (the event layer installs it; none means never).

@@ -53,10 +53,15 @@ struct C3dModel {
     }
 
     void SetModel(const char16_t* name) {
-        ASSERTMSG(pGr().modelInstanceCreate && pGr().modelInstanceUpdate && pGr().modelSetWorld,
-                  "Controls: no model instances");
         HandleCloseSafe(model);
+        model = nullptr;
         drawList.Clear();
+        if (!pGr().modelInstanceCreate || !pGr().modelInstanceUpdate || !pGr().modelSetWorld) {
+            // A program without the model library shows an empty view.
+            LogPrintfW(2, u"Ctl3dModel: no model library to show %s; the view stays empty",
+                       name ? name : u"");
+            return;
+        }
         const float origin[3] = {0, 0, 0};
         model = pGr().modelInstanceCreate(name, origin, 50);
         if (model) pGr().modelInstanceUpdate(model, &drawList, 0, 0);
@@ -74,8 +79,8 @@ struct C3dModel {
     }
 
     void Render(const FrameRenderMsg* r) {
-        ASSERTMSG(light != nullptr, "Ctl3dModel: rendered without a light");
         if (!model) return;
+        ASSERTMSG(light != nullptr, "Ctl3dModel: rendered without a light");
         const CtlGraphics& g = pGr();
         const FrGraphics& fg = FrGraphicsTable();
         ASSERTMSG(g.transPush && g.transIdentity && g.transLookAt && g.modelListSetCamera &&
@@ -128,8 +133,9 @@ struct C3dModel {
                 break;
             case CTL3DMODEL_SETSEQUENCE: {
                 const auto* s = reinterpret_cast<const Ctl3dModelSequence*>(w);
+                if (!model) break;
                 ASSERTMSG(pGr().modelInstanceSetSequence, "Controls: no model sequences");
-                if (model) pGr().modelInstanceSetSequence(model, s->animationId, s->playFlags);
+                pGr().modelInstanceSetSequence(model, s->animationId, s->playFlags);
                 break;
             }
         }

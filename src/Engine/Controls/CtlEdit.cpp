@@ -961,6 +961,9 @@ void CtlEditSetImeProcs(const CtlEditImeProcsMsg* procs) {
     pState().imeProcs = procs ? *procs : CtlEditImeProcsMsg{nullptr, nullptr, CtlScrollProc};
 }
 
+const CtlEditServices& CtlEditGetServices() { return pState().services; }
+const CtlEditImeProcsMsg& CtlEditGetImeProcs() { return pState().imeProcs; }
+
 FrameId CtlEditGetFocusFrame() { return pState().focus; }
 
 void CtlEditGetText(FrameId frame, uint32_t size, char16_t* buffer) {

@@ -127,11 +127,13 @@ struct CtlEditServices {
 };
 // Installs the program's table (null: empties it).
 void CtlEditSetServices(const CtlEditServices* services);
+const CtlEditServices& CtlEditGetServices();
 
 // The procedures message 75 is pre-filled with (the IME windows' module and
 // the program install them; empty slots create no window). The scroll bar
 // slot starts as CtlScrollProc; null restores that start.
 void CtlEditSetImeProcs(const CtlEditImeProcsMsg* procs);
+const CtlEditImeProcsMsg& CtlEditGetImeProcs();
 
 uint32_t CtlEditProc(FrameMsg* msg, FrWord wparam, FrWord lparam);
 

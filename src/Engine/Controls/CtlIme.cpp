@@ -411,6 +411,10 @@ void pCandMeasure(CCand* c, const FrameMeasureMsg* m) {
 }  // namespace
 
 void CtlImeSetServices(const CtlImeServices* services) { g_services = services; }
+const CtlImeServices& CtlImeGetServices() {
+    static const CtlImeServices kNone{};
+    return g_services ? *g_services : kNone;
+}
 
 uint32_t CtlImeReadingProc(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId frame = msg->frameId;

@@ -91,6 +91,7 @@ struct CtlImeServices {
 
 // Installs the program's table (null: empties it); a slot in use must be filled.
 void CtlImeSetServices(const CtlImeServices* services);
+const CtlImeServices& CtlImeGetServices();
 
 uint32_t CtlImeReadingProc(FrameMsg* msg, FrWord wparam, FrWord lparam);
 uint32_t CtlImeCandProc(FrameMsg* msg, FrWord wparam, FrWord lparam);

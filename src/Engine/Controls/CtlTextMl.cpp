@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
@@ -31,14 +32,40 @@ struct CTextMl {
     CtlTextMlStyle def{0, 0xFF64BEEB, 256, 0xFF78D2FF, 0, 0, ~0u, 0, 0};
     Array<CtlTextMlLink> links{ArrayStep{32}};
     Array<HFrMaterial> images;
+    // Images named by archive file id, loaded when first placed.
+    struct FileImage {
+        uint32_t fileId;
+        HFrMaterial material;
+    };
+    Array<FileImage> fileImages;
 
     ~CTextMl() { FreeImages(); }
     void FreeImages() {
         for (HFrMaterial m : images)
             if (m) HandleClose(m);
         images.Clear();
+        for (const FileImage& f : fileImages)
+            if (f.material) HandleClose(f.material);
+        fileImages.Clear();
     }
 };
+
+// A one-stage material over an image file (null when it cannot be loaded).
+HFrMaterial pLoadImage(const char16_t* name) {
+    FrGraphics& g = FrGraphicsTable();
+    ASSERT(g.textureCreateFromFile && g.materialCreate);
+    HFrTexture tex = g.textureCreateFromFile(name, 48);
+    if (!tex) return nullptr;
+    uint32_t op = 7, arg = 0x192;
+    HFrMaterial m = g.materialCreate(1, &tex, &op, &arg, 0x3E0, 0);
+    HandleClose(tex);
+    return m;
+}
+
+// Whether the default archive holds the file (no archive: none does).
+bool pArchiveHasFile(uint32_t fileId) {
+    return FileArchiveHasDefault() && FileStreamExists(nullptr, fileId, 0) != 0;
+}
 
 // The list bullet shared by all controls.
 struct Bullet {
@@ -200,7 +227,8 @@ struct Layout {
     // goes on below a centred one (or with consumeV), beside one on a side.
     void Image(const CtlTextMlStyle& s, const CtlTextMlItem& item, float* lineTop, float* x) {
         CtlTextMlParams p;
-        if (!CtlTextMl::MarkupTagImage(item.params, t->images.Count(), nullptr, item.text, &p))
+        if (!CtlTextMl::MarkupTagImage(item.params, t->images.Count(), pArchiveHasFile, item.text,
+                                       &p))
             return;
         if (*x > 0) NewLine(s, 1, lineTop, x);
         float left = 0;
@@ -222,7 +250,10 @@ struct Layout {
                 areaRight = std::min(areaRight, box[0]);
             areaBottom = std::max(areaBottom, box[1]);
         }
-        if (pass != Pass::Build || !t->images[p.value]) return;  // unloadable file: a gap
+        if (pass != Pass::Build) return;
+        const bool byIndex = (p.present & (1u << CTLTEXTML_PARAM_VALUE)) != 0;
+        const HFrMaterial material = byIndex ? t->images[p.value] : FileImage(p.fileId);
+        if (!material) return;  // unloadable file: a gap
         const bool link = s.inLink != 0;
         const FrameId img = FrCreate(frame, 0, link ? 1 : 0, CtlImgProc, 0, nullptr);
         if (link) {
@@ -233,7 +264,7 @@ struct Layout {
         }
         const float texSize[2] = {p.viewSize[0] / p.artSize[0], p.viewSize[1] / p.artSize[1]};
         const float texOrigin[2] = {p.viewPos[0] / p.artSize[0], p.viewPos[1] / p.artSize[1]};
-        CtlImgSetImage(img, t->images[p.value], p.size, texSize, texOrigin);
+        CtlImgSetImage(img, material, p.size, texSize, texOrigin);
         FrSetPosition(img, FrPoint{box[0], box[1]}, FrSize{p.size[0], p.size[1]});
     }
 
@@ -249,6 +280,17 @@ struct Layout {
         CtlImgSetImage(img, b.material, b.size, b.viewSize, b.viewPos);
         FrSetPosition(img, FrPoint{right - b.size[0], top - b.size[1]},
                       FrSize{b.size[0], b.size[1]});
+    }
+
+    // The material of an archive file's image, loaded once per control.
+    HFrMaterial FileImage(uint32_t fileId) {
+        for (const CTextMl::FileImage& f : t->fileImages)
+            if (f.fileId == fileId) return f.material;
+        char16_t name[8];
+        FileMakeName(fileId, name);
+        const HFrMaterial m = pLoadImage(name);
+        t->fileImages.Append(CTextMl::FileImage{fileId, m});
+        return m;
     }
 
     void NewLine(const CtlTextMlStyle& s, float advances, float* lineTop, float* x) {
@@ -438,15 +480,9 @@ uint32_t pClassMsg(FrameMsg* msg, CTextMl* t, FrWord w, FrWord l) {
             ASSERTMSG(q != nullptr && q->text != nullptr, "CtlTextMl: null text");
             ASSERTMSG(q->count == 0 || q->names != nullptr, "CtlTextMl: null image names");
             t->FreeImages();
-            FrGraphics& g = FrGraphicsTable();
-            ASSERT(g.textureCreateFromFile && g.materialCreate);
             for (uint32_t i = 0; i < q->count; ++i) {
                 ASSERTMSG(q->names[i] != nullptr, "CtlTextMl: null image name");
-                HFrTexture tex = g.textureCreateFromFile(q->names[i], 48);
-                uint32_t op = 7, arg = 0x192;
-                HFrMaterial m = tex ? g.materialCreate(1, &tex, &op, &arg, 0x3E0, 0) : nullptr;
-                if (tex) HandleClose(tex);
-                t->images.Append(m);
+                t->images.Append(pLoadImage(q->names[i]));
             }
             t->store.SetEncoded(frame, q->text, 0);
             break;

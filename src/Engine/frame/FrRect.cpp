@@ -705,6 +705,10 @@ void FrRectPushParentProjection(FrameId id) {
 }
 
 void FrRectSetGraphics(const FrRectGraphics* graphics) { pState().graphics = graphics; }
+const FrRectGraphics& FrRectGetGraphics() {
+    static const FrRectGraphics kNone{};
+    return pState().graphics ? *pState().graphics : kNone;
+}
 
 void FrRectSetContentNotify(void (*notify)(FrameId frame, uint32_t code)) {
     pState().contentNotify = notify;

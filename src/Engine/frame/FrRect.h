@@ -127,6 +127,8 @@ struct FrRectGraphics {
     void (*pushPerspective)(uint32_t stack, const FrameRect* window, float nearDistance);
 };
 void FrRectSetGraphics(const FrRectGraphics* graphics);
+// The table in force (every slot null while none is installed).
+const FrRectGraphics& FrRectGetGraphics();
 
 // Content part notices after a rectangle was applied: 2 frame resized, 3
 // frame not resized; then 0 client resized, 1 client or visible changed.

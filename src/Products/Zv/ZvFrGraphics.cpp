@@ -11,6 +11,7 @@
 #include "Engine/graphics/GrFont.h"
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrImage.h"
+#include "Engine/graphics/GrLight.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTex.h"
@@ -284,6 +285,13 @@ void pCtlFogGet(CtlFogState* state) {
     *state = CtlFogState{f.color,     f.start,     f.end, f.heightLow < f.heightHigh ? 1u : 0u,
                          f.heightLow, f.heightHigh};
 }
+HHandle pCtlLightZoneCreate() { return GrLightZoneCreate(0); }
+void pCtlLightEnable(HHandle light, uint32_t on) {
+    if (on)
+        GrLightEnable(light);
+    else
+        GrLightDisable(light);
+}
 void pCtlFogSet(const CtlFogState* state) {
     const GrColor colour = state->colour;
     GrDevSetFog(nullptr, &colour, state->start, state->end);
@@ -310,8 +318,13 @@ CtlGraphics ZvCtlGraphicsTable() {
     g.fogGet = pCtlFogGet;
     g.fogSet = pCtlFogSet;
     g.drawModels = pDrawModels;
-    // Light zones and model instances wait for the engine's lights and models:
-    // the model view asserts their slots.
+    g.lightZoneCreate = pCtlLightZoneCreate;
+    g.lightCreateInZone = GrLightCreateInZone;
+    g.lightSetDirection = GrLightSetDirection;
+    g.lightSetAmbient = GrLightSetAmbient;
+    g.lightEnable = pCtlLightEnable;
+    // Model instances arrive with the model library; until then a model view
+    // stays empty.
     return g;
 }
 

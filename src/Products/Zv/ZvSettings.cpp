@@ -7,7 +7,11 @@
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
 #include "client/core/CfgSettings.h"
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Profile.h"
 #include "client/core/EdMail.h"
+#include "client/game/ConstManifest.h"
 #include "client/net/DiagReport.h"
 #include "client/net/DnUpdateSig.h"
 #include "client/net/GcConn.h"
@@ -175,6 +179,43 @@ void pApplyPortalKey(uint32_t* refused) {
         pRefuse(refused, "the portal key (portal.key); the portal library is not loaded");
 }
 
+// manifest.start-file-id (decimal) and manifest.list0 to manifest.list2
+// (comma-separated decimal ids): the manifest's "Manifest" section.
+void pApplyManifest(uint32_t* refused) {
+    static const char* const kKeys[] = {"manifest.start-file-id", "manifest.list0",
+                                        "manifest.list1", "manifest.list2"};
+    static const char16_t* const kNames[] = {u"StartFileId", u"List0", u"List1", u"List2"};
+    Array<char16_t> text;
+    text.Append(char16_t(0xFEFF));
+    text.Append(u"[Manifest]\n", 11);
+    bool any = false;
+    for (uint32_t i = 0; i < 4; ++i) {
+        const char* v = CfgSettingsGet(kKeys[i]);
+        if (!v) continue;
+        // Digits and commas only: a value cannot reach another key or section.
+        bool ok = *v != 0;
+        for (const char* p = v; *p && ok; ++p) ok = (*p >= '0' && *p <= '9') || *p == ',';
+        if (!ok) {
+            pRefuse(refused, kKeys[i]);
+            continue;
+        }
+        text.Append(kNames[i], StrLenW(kNames[i]));
+        text.Append(u" = ", 3);
+        for (const char* p = v; *p; ++p) text.Append(char16_t(*p));
+        text.Append(u'\n');
+        any = true;
+    }
+    if (!any) {
+        text.Free();
+        return;
+    }
+    HProfile profile = ProfileCreate();
+    ProfileParseText(profile, text.Data(), text.Count());
+    if (!ConstManifestLoadSettings(profile)) pRefuse(refused, "the manifest (manifest.*)");
+    HandleClose(profile);
+    text.Free();
+}
+
 }  // namespace
 
 uint32_t ZvSettingsApply() {
@@ -190,5 +231,6 @@ uint32_t ZvSettingsApply() {
     pApplyDiagnostic(&refused);
     pApplyUpdateKey(&refused);
     pApplyPortalKey(&refused);
+    pApplyManifest(&refused);
     return refused;
 }

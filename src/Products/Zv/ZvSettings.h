@@ -14,6 +14,9 @@
 //   diag.echo-host, diag.game-host, diag.file-host, diag.login-host, diag.trace-host
 //                               the network diagnostic's servers (name or a.b.c.d[:port])
 //   diag.ports                  the ports of its server test, "<first>,<second>"
+//   manifest.start-file-id, manifest.list0, manifest.list1, manifest.list2
+//                               the manifest: this program's start file id and the fetch
+//                               lists (comma-separated decimal ids, each list whole or not at all)
 //   ui.last-device              the video card's PCI device id that the unsupported-card
 //                               question already knows (decimal; applied as the UI starts)
 //   update.key                  the key newer programs from the file servers are signed

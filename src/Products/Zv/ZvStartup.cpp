@@ -25,6 +25,8 @@
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvFrGraphics.h"
 #include "client/net/GcConn.h"
+#include "Products/Zv/ZvGame.h"
+#include "Products/Zv/ZvUi.h"
 
 namespace {
 
@@ -77,9 +79,14 @@ uint32_t ZvUiInit(LogQueueRec**, ClientConfig* config) {
         else
             LogPrintfA(0, "Settings: ui.last-device refused; the preference stays");
     }
+    // The game-rule rows the UI start reads (text files, fonts, styles), and
+    // the text store's way to the text files they name.
+    ZvGameLoadTables();
+    ZvUiInstallTextFiles();
     ZvFrGraphicsInstall();
     FrDriverSteps steps{};
     steps.getScreenSize = pScreenSize;
+    steps.folderExists = pSteps().folderExists;
     FrSetDriverSteps(&steps);
     FrFontInstall();
     return UiStart(config);
@@ -105,6 +112,7 @@ ZvSteps ZvDefaultSteps() {
     s.randomSeed = RandomSeed;
     s.getUserDir = h.getUserDir;
     s.gcConnSetAuthServer = GcConnSetAuthServer;
+    s.constTextGetTable = ConstTextGetTable;
     s.textSetBuiltinTable = TextSetBuiltinTable;
     // The crash dialog's texts come from the built-in text rows.
     s.crashSetText = EdSetDialogText;

@@ -93,6 +93,8 @@ struct ZvSteps {
     uint32_t (*uiInit)(LogQueueRec** logReader, ClientConfig* config);
     void (*uiCreateRoot)();
     void (*uiShutdown)();
+    // Whether a folder exists, for the frame driver's screen capture (null: never).
+    uint32_t (*folderExists)(const char16_t* path);
 
     // ---- Sound
     void (*sndSetParam)(uint32_t setting, uint32_t value);

@@ -182,6 +182,7 @@ uint32_t pSendGuarded(bool ok, std::initializer_list<uintptr_t> words) {
 }  // namespace
 
 void CharCliSetBroadcast(CharCliBroadcastProc proc) { pS().broadcast = proc; }
+CharCliBroadcastProc CharCliGetBroadcast() { return pS().broadcast; }
 void CharCliBroadcast(uint32_t code, uintptr_t word0, uintptr_t word1) {
     pBroadcast(code, word0, word1);
 }

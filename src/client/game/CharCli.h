@@ -20,6 +20,7 @@ enum : uint32_t {
 // The program's broadcast: the code and two words (a record's address first).
 using CharCliBroadcastProc = void (*)(uint32_t code, uintptr_t word0, uintptr_t word1);
 void CharCliSetBroadcast(CharCliBroadcastProc proc);
+CharCliBroadcastProc CharCliGetBroadcast();
 // Posts an event through the program's broadcast (the character modules share it).
 void CharCliBroadcast(uint32_t code, uintptr_t word0 = 0, uintptr_t word1 = 0);
 

@@ -31,6 +31,7 @@ std::u16string pBounded(const char16_t* text, uint32_t max) {
 }  // namespace
 
 void GdCliSetBroadcast(GdCliBroadcastProc proc) { pS().broadcast = proc; }
+GdCliBroadcastProc GdCliGetBroadcast() { return pS().broadcast; }
 
 void GdCliShutdown() { PropSlotDelete<State, PROP_SLOT_GADGET>(); }
 

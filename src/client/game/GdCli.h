@@ -22,6 +22,7 @@ struct GdCliGadgetRowRec {
 
 using GdCliBroadcastProc = void (*)(uint32_t code, uintptr_t word0, uintptr_t word1);
 void GdCliSetBroadcast(GdCliBroadcastProc proc);
+GdCliBroadcastProc GdCliGetBroadcast();
 void GdCliShutdown();
 
 // A gadget kind; an id of GD_GADGETS_MAX or more is logged and ignored.

@@ -197,6 +197,7 @@ std::u16string pText(const uint8_t* p, uint32_t chars) {
 }  // namespace
 
 void ItCliSetBroadcast(ItCliBroadcastProc proc) { pS().broadcast = proc; }
+ItCliBroadcastProc ItCliGetBroadcast() { return pS().broadcast; }
 
 void ItCliRegister() {
     MsgChannelRegister(0, 0, kSend, uint32_t(std::size(kSend)), kRecv, uint32_t(std::size(kRecv)));

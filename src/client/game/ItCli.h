@@ -65,6 +65,7 @@ enum : uint32_t {
 // The program's broadcast: the code and two words (a record's address first).
 using ItCliBroadcastProc = void (*)(uint32_t code, uintptr_t word0, uintptr_t word1);
 void ItCliSetBroadcast(ItCliBroadcastProc proc);
+ItCliBroadcastProc ItCliGetBroadcast();
 // Adds the item requests and incoming messages to the game protocol.
 void ItCliRegister();
 void ItCliShutdown();

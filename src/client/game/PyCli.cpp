@@ -153,6 +153,7 @@ const MsgRecvEntry kRecv[] = {{PY_DEF(kR1bb), PyCliOnSessionBegin},
 }  // namespace
 
 void PyCliSetBroadcast(PyCliBroadcastProc proc) { pS().broadcast = proc; }
+PyCliBroadcastProc PyCliGetBroadcast() { return pS().broadcast; }
 
 void PyCliRegister() {
     MsgChannelRegister(0, 0, kSend, uint32_t(std::size(kSend)), kRecv, uint32_t(std::size(kRecv)));

@@ -135,6 +135,7 @@ enum : uint32_t {
 
 using PyCliBroadcastProc = void (*)(uint32_t code, uintptr_t word0, uintptr_t word1);
 void PyCliSetBroadcast(PyCliBroadcastProc proc);
+PyCliBroadcastProc PyCliGetBroadcast();
 void PyCliRegister();
 void PyCliShutdown();
 

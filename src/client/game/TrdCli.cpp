@@ -60,6 +60,7 @@ void pGet(const Offer& o, uint32_t* gold, uint32_t* count, const TrdCliOfferReco
 }  // namespace
 
 void TrdCliSetBroadcast(TrdCliBroadcastProc proc) { pS().broadcast = proc; }
+TrdCliBroadcastProc TrdCliGetBroadcast() { return pS().broadcast; }
 void TrdCliSetRequestProc(TrdCliRequestProc proc) { pS().request = proc; }
 
 void TrdCliShutdown() { PropSlotDelete<State, PROP_SLOT_TRADE>(); }

@@ -47,6 +47,7 @@ struct TrdCliOfferRecord {
 
 using TrdCliBroadcastProc = void (*)(uint32_t code, uintptr_t word0, uintptr_t word1);
 void TrdCliSetBroadcast(TrdCliBroadcastProc proc);
+TrdCliBroadcastProc TrdCliGetBroadcast();
 // The program's trade link: a request number and up to two words.
 using TrdCliRequestProc = void (*)(uint32_t request, uint32_t word0, uint32_t word1);
 void TrdCliSetRequestProc(TrdCliRequestProc proc);

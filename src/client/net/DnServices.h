@@ -24,9 +24,8 @@ struct DnServices {
     uint32_t (*constManifestGetStartFileId)();
 
     // ---- Expanders of packed files; nonzero when the expanded data was written
-    // into the archive. A null slot leaves the file packed (result 0).
-    uint32_t (*imageBloatHtex)(uint32_t size, const uint8_t* data, Array<uint8_t>* check,
-                               const uint32_t* stop);
+    // into the archive. A null slot leaves the file packed (result 0). Textures
+    // need none: the front end expands them itself (DnBloatFile).
     uint32_t (*modelBloat)(uint32_t fileId, uint32_t size, const uint8_t* data,
                            const uint32_t* stop);
     // The front end asks for no output array and no progress.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "client/net/GcApi.h"
@@ -198,6 +199,12 @@ GcCharInfo* GcAccountCharacter(const char16_t* name) {
     StrCopyW(info.name, name, GC_CHAR_NAME_CHARS);
     s.characters.Append(info);
     return &s.characters[s.characters.Count() - 1];
+}
+
+GcCharInfo* GcAccountFindCharacter(const char16_t* name, const char* what) {
+    if (const GcCharInfo* c = GcGetCharacterInfo(name, nullptr)) return const_cast<GcCharInfo*>(c);
+    LogPrintfA(kLogError, "GcAccount: %s of a character not in the list ignored", what);
+    return nullptr;
 }
 
 uint64_t GcGetAccountAccess(uint32_t effective) {

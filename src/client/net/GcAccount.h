@@ -25,17 +25,21 @@ constexpr uint32_t GC_PING_MAX = 5000;
 constexpr uint32_t GC_ENTITLEMENTS_MAX = 50;
 constexpr uint32_t GC_UPLOAD_NO_COPY = 0xFFFFFFFFu;
 constexpr uint32_t GC_TERRITORY_CURRENT = 0xFFFFFFFDu;
-// The word a select-character success puts into the entry.
-constexpr uint32_t GC_CHAR_SELECTED_WORD = 3600;
+// The deletion timer a successful character deletion puts into the entry.
+constexpr uint32_t GC_CHAR_DELETE_TIMER = 3600;
+// Play-restriction codes: playable, and a new name needed first (any other
+// value is the server's error code).
+constexpr uint32_t GC_CHAR_PLAYABLE = 0;
+constexpr uint32_t GC_CHAR_NEEDS_RENAME = 107;
 
 // One entry of the character list.
 struct GcCharInfo {
-    uint32_t word;
+    uint32_t deleteTimer;  // 0 = listed; GC_CHAR_DELETE_TIMER once deleted
     uint32_t dataSize;
     uint8_t description[16];
     char16_t name[GC_CHAR_NAME_CHARS];
     uint8_t data[GC_CHAR_DATA_BYTES];
-    uint32_t value;
+    uint32_t restriction;  // play-restriction code
 };
 
 struct GcEntitlement {
@@ -105,6 +109,9 @@ uint32_t GcGetCharacterInfoAt(uint32_t index, GcCharInfo* out);
 const GcCharInfo* GcGetCharacterInfo(const char16_t* name, GcCharInfo* out);
 // The entry of the name, added (zeroed, with the name) when missing.
 GcCharInfo* GcAccountCharacter(const char16_t* name);
+// The entry of the name for an answer about an existing character; null,
+// with a log line naming what, when the list has no such character.
+GcCharInfo* GcAccountFindCharacter(const char16_t* name, const char* what);
 
 // ---- Sets, territories, counters ---------------------------------------------------
 

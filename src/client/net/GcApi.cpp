@@ -220,9 +220,9 @@ private:
     uint32_t m_code, m_event;
 };
 
-class CSelectRequest final : public GcRequest {
+class CDeleteRequest final : public GcRequest {
 public:
-    explicit CSelectRequest(const char16_t* name) : GcRequest(GC_REQ_SELECT_CHARACTER, 0) {
+    explicit CDeleteRequest(const char16_t* name) : GcRequest(GC_REQ_DELETE_CHARACTER, 0) {
         MemZero(&record, sizeof(record));
         pCopyName(record.character, name, GC_CHAR_NAME_CHARS);
     }
@@ -236,10 +236,13 @@ public:
     }
     void Complete() override {
         record.result = result;
-        if (result == GC_OK) GcAccountCharacter(record.character)->word = GC_CHAR_SELECTED_WORD;
-        GcApiPost(GC_EVENT_SELECT, &record, sizeof(record));
+        if (result == GC_OK) {
+            if (GcCharInfo* c = GcAccountFindCharacter(record.character, "deletion"))
+                c->deleteTimer = GC_CHAR_DELETE_TIMER;
+        }
+        GcApiPost(GC_EVENT_DELETE_CHARACTER, &record, sizeof(record));
     }
-    GcSelectRecord record;
+    GcDeleteRecord record;
 };
 
 class CPlayRequest final : public GcRequest {
@@ -398,9 +401,10 @@ public:
         : CGcRecordRequest(GC_REQ_RENAME_CHARACTER, 0, code, event) {}
     void OnDone() override {
         if (result != GC_OK) return;
-        GcCharInfo* c = GcAccountCharacter(record.oldName);
+        GcCharInfo* c = GcAccountFindCharacter(record.oldName, "rename");
+        if (c == nullptr) return;
         StrCopyW(c->name, record.newName, GC_CHAR_NAME_CHARS);
-        c->value = 0;
+        c->restriction = GC_CHAR_PLAYABLE;
     }
 };
 
@@ -742,9 +746,9 @@ void GcAccountRequest23() {
     GcQueueRequest(new CSimpleRequest(GC_REQ_ACCOUNT_23, 23, GC_EVENT_ACCOUNT_23));
 }
 
-void GcSelectCharacter(const char16_t* name) {
+void GcCharacterDelete(const char16_t* name) {
     ASSERT(name != nullptr);
-    GcQueueRequest(new CSelectRequest(name));
+    GcQueueRequest(new CDeleteRequest(name));
 }
 
 void GcPlayCharacter(const char16_t* name) {

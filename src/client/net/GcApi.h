@@ -30,7 +30,7 @@ enum : uint32_t {
     GC_REQ_SET_ADDRESS = 9,
     GC_REQ_GET_ADDRESS = 10,
     GC_REQ_ACCOUNT_21 = 11,
-    GC_REQ_SELECT_CHARACTER = 12,
+    GC_REQ_DELETE_CHARACTER = 12,
     GC_REQ_DISTRICT_COUNTS = 14,
     GC_REQ_GAME_SERVER = 15,
     GC_REQ_CONNECT_GAME = 16,
@@ -103,7 +103,7 @@ enum : uint32_t {
     GC_EVENT_GAME_SERVER = 29,       // GcGameServerRecord
     GC_EVENT_CONNECT_GAME = 30,      // GcConnectGameRecord
     GC_EVENT_GAME_LOST = 31,         // u32 failure code
-    GC_EVENT_SELECT = 33,            // GcSelectRecord
+    GC_EVENT_DELETE_CHARACTER = 33,  // GcDeleteRecord
     GC_EVENT_PLAY = 35,              // GcPlayRecord
     GC_EVENT_CREATE_CHARACTER = 36,  // GcCreateCharacterRecord
     GC_EVENT_RENAME = 37,            // GcRenameRecord
@@ -163,7 +163,7 @@ struct GcLoginRecord {
     uint8_t extraBytes[12];
 };
 
-struct GcSelectRecord {
+struct GcDeleteRecord {
     uint32_t result;
     char16_t character[GC_CHAR_NAME_CHARS];
 };
@@ -365,7 +365,9 @@ uint32_t GcRelogin();
 void GcLogout();
 uint32_t GcGetLoginState();
 void GcAccountRequest23();
-void GcSelectCharacter(const char16_t* name);
+// Deletes a character of the account; on success its entry keeps the
+// deletion timer (a name the list does not hold is logged and ignored).
+void GcCharacterDelete(const char16_t* name);
 void GcPlayCharacter(const char16_t* name);
 // 0 while no server copy was received in this login; else 1.
 uint32_t GcUploadAccountPrefs(uint32_t size, const uint8_t* bytes);

@@ -361,10 +361,10 @@ uint32_t pOnCharacter(const uint32_t* m, void*) {
     MemCopy(name, p + 28, sizeof(name));
     name[GC_CHAR_NAME_CHARS - 1] = 0;
     GcCharInfo* c = GcAccountCharacter(name);
-    c->word = 0;
+    c->deleteTimer = 0;
     c->dataSize = size;
     MemCopy(c->description, p + 8, 16);
-    c->value = ByteLoad32(p + 24);
+    c->restriction = ByteLoad32(p + 24);
     MemZero(c->data, sizeof(c->data));
     MemCopy(c->data, p + 72, size);
     return 1;

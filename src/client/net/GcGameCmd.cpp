@@ -44,6 +44,12 @@ State*& pSlot() {
     static State* s = nullptr;
     return s;
 }
+
+// Outlives the module state: the program installs it once.
+void (*&pSink())(MsgConn*) {
+    static void (*sink)(MsgConn*) = nullptr;
+    return sink;
+}
 State& pS() {
     State*& s = pSlot();
     if (!s) s = new State;
@@ -67,6 +73,7 @@ uint32_t pOnReady(void*, uint32_t code) {
     MsgConnSetFlushList(s.conn, GcApiFlushList());
     MsgConnSetPacing(s.conn, 3000, 12);
     s.ready = s.readyAny = 1;
+    if (pSink()) pSink()(s.conn);
     return 1;
 }
 
@@ -194,6 +201,8 @@ uint32_t GcGameServerUsesValue(uint32_t a) { return a < 0x80000000u && (a & 31) 
 
 void GcGameSetFrameCounter(uint32_t (*counter)()) { pS().frames = counter; }
 
+void GcGameSetConnectionSink(void (*sink)(MsgConn* connection)) { pSink() = sink; }
+
 void GcGameRegister() {
     pS();
     MsgChannelRegister(GC_GAME_PROTOCOL, 0, kSend, uint32_t(std::size(kSend)), kRecv,
@@ -277,6 +286,7 @@ uint32_t GcGameProc(uint32_t event, ExeSocket*, uintptr_t a, uintptr_t b, void**
             if (s.readyAny) GcApiPost(GC_EVENT_GAME_LOST, &s.failure, 4);
             return 1;
         case GC_SRV_DESTROY:
+            if (pSink()) pSink()(nullptr);
             if (s.conn) MsgConnDestroy(s.conn, 0, 0);
             s.conn = nullptr;
             s.transport.Attach(nullptr);

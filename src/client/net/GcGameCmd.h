@@ -24,6 +24,9 @@ enum : uint32_t {
 // The frames counted over the last second, for the frame-time answer; the
 // graphics engine installs it (null: 0 frames).
 void GcGameSetFrameCounter(uint32_t (*counter)());
+// Told the game connection when its key exchange succeeded and null when it
+// is destroyed (the program hands it to the agent world; null: nobody is told).
+void GcGameSetConnectionSink(void (*sink)(MsgConn* connection));
 
 void GcGameRegister();
 void GcGameUnregister();

@@ -121,6 +121,31 @@ TEST_F(ModelViewTest, AModelThatCannotBeShownLeavesTheViewEmpty) {
     EXPECT_NE(CtlCalls().find("draw2/0"), std::string::npos);
 }
 
+// A program without the model library: the view logs one line, draws nothing
+// and takes sequences without asserting.
+TEST_F(ModelViewTest, WithoutModelInstancesTheViewStaysEmpty) {
+    const CtlGraphics saved = CtlGraphicsGet();
+    CtlGraphics none = saved;
+    none.modelInstanceCreate = nullptr;
+    none.modelInstanceUpdate = nullptr;
+    none.modelInstanceSetSequence = nullptr;
+    CtlSetGraphics(&none);
+    FrameId v = Make(Ctl3dModelProc, 0, 200, 100);
+    Light(v, 1, 0);
+    TakeLog();
+    Ctl3dModelSetModel(v, u"Hero.mdl");
+    const std::string log = TakeLog();
+    EXPECT_NE(log.find("Ctl3dModel: no model library to show Hero.mdl; the view stays empty"),
+              std::string::npos);
+    EXPECT_EQ(log.find("Ctl3dModel", log.find("Ctl3dModel") + 1), std::string::npos);
+    CtlCalls();
+    Ctl3dModelSetSequence(v, 7, 1);
+    Render(v);
+    EXPECT_EQ(CtlCalls(), "");
+    FrDestroy(v);
+    CtlSetGraphics(&saved);
+}
+
 TEST_F(ModelViewTest, DragModelKeepsItsOwnReferenceAndRepaintsOnChange) {
     HHandle a = FakeMake("a"), b = FakeMake("b");
     FrameId d = Make(CtlDragModelProc, 0, 20, 20, reinterpret_cast<FrWord>(&a));

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
 #include "CtlTestUtil.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlTextBtn.h"
@@ -246,6 +248,49 @@ TEST_F(TextMlTest, ImagesOfTheImageListArePlacedAsChildren) {
     CtlNotesJoin();
     FrNotifyParent(kids[1], 7, 0, 0);
     EXPECT_EQ(CtlNotesJoin(), "7:3");
+}
+
+// Images named by archive file id: one the default archive holds is placed
+// (its texture loaded from the file's archive name); one the archive lacks,
+// and any while no archive is open, fails with the file error.
+TEST_F(TextMlTest, ImagesByFileIdComeFromTheArchive) {
+    char16_t name[8];
+    FileMakeName(1337, name);
+    Fake().files[name] = true;
+    const char16_t* text = u"<img fileId=1337 size=(8,8)><img fileId=1338 size=(8,8)>";
+    const std::string missing1337 = "file ID 1337 does not exist";
+    const std::string missing1338 = "file ID 1338 does not exist";
+    TakeLog();
+    FrameId none = MakeText(text, 200, 100, 1);
+    Draw();
+    EXPECT_TRUE(Children(none).empty());
+    std::string log = TakeLog();
+    EXPECT_NE(log.find(missing1337), std::string::npos);
+    EXPECT_NE(log.find(missing1338), std::string::npos);
+    FrDestroy(none);
+
+    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
+    FileArchiveSetDefault(archive);
+    HFile f = FileOpenStream(nullptr, 1337, 0, FILE_FLAG_WRITE, nullptr);
+    ASSERT_NE(f, nullptr);
+    const uint8_t byte = 1;
+    EXPECT_EQ(FileWrite(f, &byte, 1), 1u);
+    HandleClose(f);
+    FrameId t = MakeText(text, 200, 100, 1);
+    Draw();
+    const std::vector<FrameId> kids = Children(t);
+    ASSERT_EQ(kids.size(), 1u);
+    FrPoint pos;
+    FrSize size;
+    FrGetGeometry(kids[0], &pos, &size, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(size.width, 8);
+    EXPECT_FLOAT_EQ(size.height, 8);
+    log = TakeLog();
+    EXPECT_EQ(log.find(missing1337), std::string::npos);
+    EXPECT_NE(log.find(missing1338), std::string::npos);
+    FrDestroy(t);
+    FileArchiveSetDefault(nullptr);
+    HandleClose(archive);
 }
 
 TEST_F(TextMlTest, TextFlowsBesideASideImageUntilItPassesIt) {

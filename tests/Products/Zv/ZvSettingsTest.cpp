@@ -9,6 +9,7 @@
 #include "Products/Zv/ZvSettings.h"
 #include "client/core/CfgSettings.h"
 #include "client/core/EdMail.h"
+#include "client/game/ConstManifest.h"
 #include "client/net/DiagReport.h"
 #include "client/net/DnUpdateSig.h"
 #include "client/net/GcPortal.h"
@@ -193,3 +194,40 @@ TEST_F(ZvSettingsTest, PortalKeyIsTakenOrRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string pIds(uint32_t first, uint32_t count) {
+    std::string s;
+    for (uint32_t i = 0; i < count; ++i) s += (i ? "," : "") + std::to_string(first + i);
+    return s;
+}
+
+}  // namespace
+
+// The manifest from the settings: the start file id and whole lists; a list
+// of the wrong length or with a stray character is refused and stays empty.
+TEST_F(ZvSettingsTest, ManifestListsAndStartFileComeFromTheSettings) {
+    ConstManifestReset();
+    Load("zv-settings 1\nmanifest.start-file-id = 4242\nmanifest.list0 = " + pIds(10, 4710) +
+         "\nmanifest.list2 = " + pIds(9000, 108) + "\n");
+    EXPECT_EQ(ZvSettingsApply(), 1u);  // list 2 is one id short
+    EXPECT_EQ(ConstManifestGetStartFileId(), 4242u);
+    uint32_t count = 0;
+    const uint32_t* ids = ConstManifestGetList(0, &count);
+    ASSERT_EQ(count, 4710u);
+    EXPECT_EQ(ids[0], 10u);
+    EXPECT_EQ(ids[4709], 4719u);
+    ConstManifestGetList(1, &count);
+    EXPECT_EQ(count, 0u);  // not given
+    ConstManifestGetList(2, &count);
+    EXPECT_EQ(count, 0u);  // refused
+
+    ConstManifestReset();
+    Load("zv-settings 1\nmanifest.list2 = " + pIds(9000, 108) + ",9108]\n");
+    EXPECT_EQ(ZvSettingsApply(), 1u);
+    ConstManifestGetList(2, &count);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(ConstManifestGetStartFileId(), uint32_t(CONST_MANIFEST_START_FILE_ID));
+    ConstManifestReset();
+}

@@ -259,6 +259,8 @@ TEST(ZvSteps, DefaultsAreTheModulesFunctions) {
     EXPECT_EQ(d.randomSeed, &RandomSeed);
     EXPECT_EQ(d.gcConnSetAuthServer, &GcConnSetAuthServer);
     EXPECT_EQ(d.textSetBuiltinTable, &TextSetBuiltinTable);
+    EXPECT_EQ(d.constTextGetTable, &ConstTextGetTable);
+    EXPECT_EQ(d.gcApiInit, nullptr);  // with the download front end's steps
     // Not part of this program yet.
     EXPECT_EQ(d.dnInitialize, nullptr);
     EXPECT_EQ(d.uiInit, nullptr);  // needs the program's graphics back ends

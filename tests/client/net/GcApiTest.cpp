@@ -174,7 +174,7 @@ TEST(GcRecords, LayoutsTheUserInterfaceReads) {
     EXPECT_EQ(offsetof(GcConnectGameRecord, address), 12u);
     EXPECT_EQ(offsetof(GcConnectGameRecord, c), 36u);
     EXPECT_EQ(sizeof(GcConnectGameRecord), 48u);
-    EXPECT_EQ(sizeof(GcSelectRecord), 44u);
+    EXPECT_EQ(sizeof(GcDeleteRecord), 44u);
     EXPECT_EQ(sizeof(GcPlayRecord), 60u);
     EXPECT_EQ(sizeof(GcCharInfo), 4u + 4 + 16 + 40 + 64 + 4);
 }

@@ -238,7 +238,7 @@ TEST_F(GcApiTest, LoginCharacterListPlayHandOverAndLeave) {
     ASSERT_EQ(GcGetCharacterInfoAt(0, &info), 1u);
     EXPECT_EQ(Name(info.name), u"Alpha");
     EXPECT_EQ(info.dataSize, 3u);
-    EXPECT_EQ(info.value, 7u);
+    EXPECT_EQ(info.restriction, 7u);
     EXPECT_EQ(GcGetCharacterInfoAt(2, &info), 0u);
     EXPECT_EQ(GcGetAccountEntitlement(89), 2u);
     EXPECT_EQ(GcGetAccountEntitlement(7), 1u);
@@ -358,8 +358,8 @@ TEST_F(GcApiTest, OneRequestInFlightAndCancelMasks) {
     OpenAuth();
     LoginOk();
     InContext([] {
-        GcSelectCharacter(u"Beta");
-        GcSelectCharacter(u"Gamma");
+        GcCharacterDelete(u"Beta");
+        GcCharacterDelete(u"Gamma");
     });
     InContext([] { GcPoll(); });
     ASSERT_TRUE(auth->server.Receive(g.socks[0].sent.data(), uint32_t(g.socks[0].sent.size())));
@@ -370,11 +370,15 @@ TEST_F(GcApiTest, OneRequestInFlightAndCancelMasks) {
     for (const auto& m : auth->server.received) sevens += TsWord(m, 0) == 7;
     EXPECT_EQ(sevens, 1u);  // the second waits for the first's answer
     PumpAuth();
-    ASSERT_EQ(Count(GC_EVENT_SELECT), 2u);
+    ASSERT_EQ(Count(GC_EVENT_DELETE_CHARACTER), 2u);
     EXPECT_EQ(auth->selected, u"Gamma");
-    GcCharInfo gamma;
-    ASSERT_NE(GcGetCharacterInfo(u"Gamma", &gamma), nullptr);  // added on success
-    EXPECT_EQ(gamma.word, 3600u);
+    // A deleted character keeps its entry with the deletion timer; a name the
+    // list does not hold is not added.
+    GcCharInfo beta;
+    ASSERT_NE(GcGetCharacterInfo(u"Beta", &beta), nullptr);
+    EXPECT_EQ(beta.deleteTimer, 3600u);
+    EXPECT_EQ(GcGetCharacterInfo(u"Gamma", nullptr), nullptr);
+    EXPECT_EQ(GcGetCharacterCount(), 2u);
 
     // A waiting account request holds a game-server request back; cancelling
     // the game-server requests leaves the account request alone.
@@ -824,14 +828,18 @@ TEST_F(GcRequestTest, CharacterAndFriendRequests) {
     EXPECT_EQ(PeerCount(42), 1u);
     GcCharInfo delta;
     ASSERT_NE(GcGetCharacterInfo(u"Delta", &delta), nullptr);
-    EXPECT_EQ(delta.value, 0u);  // was 8
+    EXPECT_EQ(delta.restriction, 0u);  // was 8
     EXPECT_EQ(GcGetCharacterInfo(u"Beta", nullptr), nullptr);
-    // The second form: message 55, event 203; a missing entry is added.
+    // The second form: message 55, event 203; a name the list does not hold
+    // is ignored (no entry appears under either name).
+    const uint32_t count = GcGetCharacterCount();
     auto alt = Round<GcRenameRecord>([] { GcRenameCharacterAlt(u"Nobody", u"Epsilon"); },
                                      GC_EVENT_RENAME_ALT);
     EXPECT_EQ(alt.result, 0u);
     EXPECT_EQ(PeerCount(55), 1u);
-    EXPECT_NE(GcGetCharacterInfo(u"Epsilon", nullptr), nullptr);
+    EXPECT_EQ(GcGetCharacterInfo(u"Epsilon", nullptr), nullptr);
+    EXPECT_EQ(GcGetCharacterInfo(u"Nobody", nullptr), nullptr);
+    EXPECT_EQ(GcGetCharacterCount(), count);
     // A refused rename changes nothing.
     auth->answerResult = 12;
     auto no = Round<GcRenameRecord>([] { GcRenameCharacter(u"Alpha", u"Zeta"); }, GC_EVENT_RENAME);

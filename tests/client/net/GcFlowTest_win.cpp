@@ -173,7 +173,7 @@ TEST_F(GcFlowTest, LoginCharactersPlayHandOverPingLeaveLogout) {
     GcCharInfo info;
     ASSERT_EQ(GcGetCharacterInfoAt(1, &info), 1u);
     EXPECT_EQ(std::u16string(info.name), u"Beta");
-    EXPECT_EQ(info.value, 8u);
+    EXPECT_EQ(info.restriction, 8u);
 
     // Play, then a game server on the loopback interface.
     InContext([] { GcPlayCharacter(u"Beta"); });

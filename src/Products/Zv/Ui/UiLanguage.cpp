@@ -17,9 +17,6 @@
 #include "client/net/GcAccount.h"
 #include "client/net/GcAuthCmd.h"
 
-// The installation's territory (UiLanguage_win.cpp, or -1 in host builds).
-int32_t UiLanguageInstallTerritory();
-
 namespace {
 
 constexpr uint32_t kLanguageReserved = 7;  // no text language; audio only

@@ -68,6 +68,9 @@ struct UiLanguageHooks {
 };
 // Replaces the hooks (null: all defaults); the table must stay alive.
 void UiLanguageSetHooks(const UiLanguageHooks* hooks);
+// The installation's territory as the platform stores it (-1 when none, and
+// on hosts without an installation).
+int32_t UiLanguageInstallTerritory();
 
 // UI start: chooses the text language (number preference 10, else the first
 // of 0-10 allowed) and the audio language (the preferred text language when

@@ -26,6 +26,8 @@
 #include "client/core/EvtApi.h"
 #include "client/core/PrApi.h"
 #include "client/core/WebPage.h"
+#include "platform/ExeSelfTest.h"
+#include "platform/ExeThread.h"
 
 namespace {
 
@@ -57,6 +59,10 @@ constexpr uint32_t kEvtCloseDialogs = 0x1000010e;
 constexpr uint32_t kEvtExitAction = 0x1000016a;
 constexpr uint32_t kEvtOptionsAction = 0x1000016b;
 
+// The processor and memory self-test: milliseconds a frame, the product it names.
+constexpr uint32_t kHwTestBudgetMs = 5;
+constexpr char kProductName[] = "Zarvane";
+
 constexpr uint32_t kTimerPlayTime = 1;
 constexpr float kPlayTimeSeconds = 300.0f;
 
@@ -65,6 +71,7 @@ struct UiRootState {
     uint32_t hidden = 0;
     uint32_t perfOn = 0;
     uint32_t returnMark = 0;
+    uint32_t hwFailed = 0;
     // The web link dialog's copy of its address (one dialog at a time; a frame's
     // user word cannot hold a pointer in every build).
     char* urlCopy = nullptr;
@@ -98,6 +105,8 @@ void pCreate(FrameId root) {
     ASSERTMSG(s.count == 0, "UiRoot: a second root frame");
     s.count = 1;
     EvtAddHandler(kEvtWindowMoved, pOnWindowMoved, 0);
+    // The hardware self-test names the product in its message.
+    ExeSetAppInfo(kProductName, 0);
     // The six standard cursors.
     struct Cursor {
         uint32_t file, x, y;
@@ -368,6 +377,18 @@ void UiRootPerFrame(float frameTime) {
     TextReleaseTempBuffers();
     if (h.serverTick) h.serverTick();
     SndUpdate();
+    // A slice of the processor and memory self-test; a fault ends the client
+    // (out of full screen first, so that its message can be seen).
+    UiRootState& s = pRoot();
+    if (!s.hwFailed && !ExeHardwareCheck(kHwTestBudgetMs)) {
+        s.hwFailed = 1;
+        LogPrintfA(2, "UiRoot: the hardware self-test failed");
+        if (GrDevExists()) {
+            GrDevSelectMode(0, GR_MODE_WINDOWED);
+            GrDevApplySettings(0);
+        }
+        ExeHardwareFail();
+    }
 }
 
 void UiRootShutdownState() {
@@ -404,8 +425,10 @@ uint32_t UiRootProc(FrameMsg* msg, FrWord w, FrWord l) {
                 pPlayTimeReminder(root);
             return 0;
         case FR_MSG_FRAME_START: {
-            float t;
-            std::memcpy(&t, &w, sizeof(t));
+            // The word points to {smoothed frame time, raw frame time, draw
+            // parameter}; the frame time is the smoothed one, in seconds.
+            float t = 0;
+            if (w) std::memcpy(&t, reinterpret_cast<const void*>(w), sizeof(t));
             UiRootPerFrame(t);
             return 0;
         }

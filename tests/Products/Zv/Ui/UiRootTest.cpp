@@ -27,6 +27,7 @@
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/core/EvtApi.h"
 #include "client/core/PrApi.h"
+#include "platform/ExeThread.h"
 
 namespace {
 
@@ -291,6 +292,32 @@ TEST_F(UiRootTest, TextSizeClassIsAutomaticOnSmallScreens) {
         FrMsgSendTop(m_root, FR_MSG_SCREEN_RESIZED, 0, 0);
         EXPECT_EQ(FrGetFontSizeClass(), c.sizeClass) << c.w << "x" << c.h;
     }
+}
+
+std::vector<std::string> g_perFrame;
+
+// The per-frame pass outside the game world: the download front end, the text
+// clock in whole milliseconds (16.6 ms rounds to 17), the server client, in
+// this order; the root named the product for the hardware self-test.
+TEST_F(UiRootTest, PerFrameWorkRunsInItsOrder) {
+    g_perFrame.clear();
+    UiStartHooks h = UiGetStartHooks();
+    h.downloadTick = [] { g_perFrame.push_back("download"); };
+    h.textSetClock = [](uint32_t ms) { g_perFrame.push_back("clock " + std::to_string(ms)); };
+    h.serverTick = [] { g_perFrame.push_back("server"); };
+    UiSetStartHooks(&h);
+    UiRootPerFrame(0.0166f);
+    EXPECT_EQ(g_perFrame, (std::vector<std::string>{"download", "clock 17", "server"}));
+    // The frame start message carries {smoothed, raw, draw parameter}: the
+    // clock takes the smoothed frame time.
+    g_perFrame.clear();
+    const struct {
+        float smoothed, raw;
+        uint32_t param;
+    } start{0.0334f, 0.05f, 1};
+    FrMsgSendTop(m_root, FR_MSG_FRAME_START, reinterpret_cast<FrWord>(&start), 0);
+    EXPECT_EQ(g_perFrame, (std::vector<std::string>{"download", "clock 33", "server"}));
+    EXPECT_STREQ(ExeGetAppName(), "Zarvane");
 }
 
 TEST_F(UiRootTest, ASecondRootIsAProgrammingError) {

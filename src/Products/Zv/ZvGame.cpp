@@ -1,0 +1,117 @@
+// Fills the game state's joins: the constant texts' encoder (ConstTextServices),
+// the broadcasts of the character, item, mission, party, gadget and trade
+// clients, the game-protocol registrations, the character client's links to
+// the game connection and the item client, the friend list's auth calls and
+// the chat's check of server texts, and the game-rule table file.
+#include "Products/Zv/ZvGame.h"
+
+#include "Base/rtl/File.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
+#include "Engine/frame/FrMsg.h"
+#include "Engine/frame/TextApi.h"
+#include "client/core/CfgSettings.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliTrade.h"
+#include "client/game/CharMsg.h"
+#include "client/game/CiCli.h"
+#include "client/game/CommCli.h"
+#include "client/game/ConstTable.h"
+#include "client/game/Friend.h"
+#include "client/game/GdCli.h"
+#include "client/game/GuCli.h"
+#include "client/game/ItCli.h"
+#include "client/game/MsCli.h"
+#include "client/game/PyCli.h"
+#include "client/game/TrdCli.h"
+#include "client/net/GcApi.h"
+#include "client/net/GcAuthCmd.h"
+#include "client/net/GcGameCmd.h"
+
+namespace {
+
+constexpr uint32_t kMaxParams = 6;
+
+// The text store's builder takes its parameters as (tag, value) pairs: a
+// number for the numeric tags, a string or encoded text for the others.
+template <uint32_t Depth, typename... A>
+ConstEncodedText pEncodeFrom(uint32_t textId, const ConstTextParam* p, uint32_t n, A... args) {
+    if constexpr (Depth == kMaxParams) {
+        return TextEncodeFmt(textId, args..., 0u);
+    } else {
+        if (n == 0) return TextEncodeFmt(textId, args..., 0u);
+        if (IsParamNumericTag(p->tag))
+            return pEncodeFrom<Depth + 1>(textId, p + 1, n - 1, args..., p->tag, p->number);
+        const char16_t* value = IsParamLiteralTag(p->tag) ? p->string : p->text;
+        return pEncodeFrom<Depth + 1>(textId, p + 1, n - 1, args..., p->tag, value);
+    }
+}
+
+ConstEncodedText pEncode(uint32_t textId, const ConstTextParam* params, uint32_t count) {
+    if (count > kMaxParams) {
+        LogPrintfA(kLogError, "Zv: text %u with %u parameters cut to %u", textId, count,
+                   kMaxParams);
+        count = kMaxParams;
+    }
+    return pEncodeFrom<0>(textId, params, count);
+}
+
+uint32_t pServerTextCheck(const char16_t* text) { return TextIsValidEncoded(text); }
+
+}  // namespace
+
+void ZvGameBroadcast(uint32_t code, uintptr_t word0, uintptr_t word1) {
+    FrBroadcast(code, word0, word1);
+}
+
+ConstTextServices ZvGameTextServices() {
+    ConstTextServices s{};
+    s.encode = pEncode;
+    // The name of a printable key in the user's keyboard layout waits for a
+    // literal-only text of the text store.
+    return s;
+}
+
+void ZvGameInstall() {
+    static const ConstTextServices kText = ZvGameTextServices();
+    ConstTextSetServices(&kText);
+    // The guild client broadcasts through the character client.
+    CharCliSetBroadcast(ZvGameBroadcast);
+    ItCliSetBroadcast(ZvGameBroadcast);
+    MsCliSetBroadcast(ZvGameBroadcast);
+    PyCliSetBroadcast(ZvGameBroadcast);
+    GdCliSetBroadcast(ZvGameBroadcast);
+    TrdCliSetBroadcast(ZvGameBroadcast);
+    CharMsgSetConnectionSource(GcGameGetConn);
+    CharCliSetItemQuantitySource(ItCliItemGetQuantity);
+    static const FriendAuthHooks kFriend = {GcAddFriend, GcAddFriendPair, GcSetFriendStatus};
+    FriendSetAuthHooks(&kFriend);
+    CommCliSetTextCheck(pServerTextCheck);
+}
+
+void ZvGameRegister() {
+    CharMsgRegister();
+    ItCliRegister();
+    MsCliRegister();
+    PyCliRegister();
+    GuCliRegister();
+    CiCliRegister();
+    CommCliRegister();
+}
+
+uint32_t ZvGameLoadTables() {
+    uint32_t fileId = ZV_GAME_TABLE_FILE;
+    if (const char* v = CfgSettingsGet("game.table-file")) {
+        const char* end = nullptr;
+        uint32_t id = StrToUintA(v, &end, 10);
+        if (end != v && end != nullptr && *end == 0 && id != 0)
+            fileId = id;
+        else
+            LogPrintfA(kLogError, "Settings: game.table-file refused; the built-in value stays");
+    }
+    char16_t name[8];
+    FileMakeName(fileId, name);
+    uint32_t ok = ConstTableLoadFile(name);
+    LogPrintfA(2, "Zv: game-rule table file %u %s", fileId, ok ? "loaded" : "not loaded");
+    return ok;
+}

@@ -1,0 +1,51 @@
+// Fills the server client's start-up steps, the download front end's services
+// (DnServices) and the network's per-frame work with the real modules.
+#include "Products/Zv/ZvNet.h"
+
+#include "Engine/Agent/Agent.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrPerf.h"
+#include "Products/Zv/ZvGame.h"
+#include "client/game/ConstManifest.h"
+#include "client/game/ConstText.h"
+#include "client/net/DnApi.h"
+#include "client/net/GcApi.h"
+#include "client/net/GcGameCmd.h"
+
+namespace {
+
+uint32_t pDevExists() { return GrDevExists() ? 1u : 0u; }
+void* pDevGetWindow() { return reinterpret_cast<void*>(GrDevGetWindow(nullptr)); }
+// The game server's frame-time question: frames drawn over the last second.
+uint32_t pFramesLastSecond() { return GrPerfGetCounter(GR_COUNTER_FRAMES, GR_PERF_LAST_SECOND); }
+
+}  // namespace
+
+void ZvNetGcApiInit(uint32_t port) {
+    // The game services keep their links in the server client's event context.
+    ZvGameInstall();
+    GcApiInit(port);
+    GcGameSetFrameCounter(pFramesLastSecond);
+    ZvGameRegister();
+}
+
+DnServices ZvNetDnServices() {
+    DnServices s{};
+    s.constTxtEmbGetText = ConstTxtEmbGetText;
+    s.constManifestGetList = ConstManifestGetList;
+    s.constManifestGetStartFileId = ConstManifestGetStartFileId;
+    s.devExists = pDevExists;
+    s.devGetWindow = pDevGetWindow;
+    // The expanders of models, maps and terrain textures arrive with those modules.
+    return s;
+}
+
+void ZvNetInstall() {
+    static const DnServices kServices = ZvNetDnServices();
+    DnSetServices(&kServices);
+    // The agent world sends on the game connection while it is up.
+    GcGameSetConnectionSink(AgSetGameConnection);
+}
+
+void ZvNetDownloadTick() { DnUpdate(); }
+void ZvNetServerTick() { GcPoll(); }

@@ -1,0 +1,188 @@
+// Fills the program's start-up steps and the Windows bindings' tables: the
+// graphics back ends, install integration, the download front end's steps,
+// sound, the UI's alerts and window calls, the edit and IME services, and
+// joins the network, game-state and UI wiring of ZvNet, ZvGame and ZvUi.
+#include "Products/Zv/ZvProgram.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Log.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlIme.h"
+#include "Engine/Controls/CtlScroll.h"
+#include "Engine/graphics/Dx8/DxDdi.h"
+#include "Engine/graphics/Dx9/Dx9Ddi.h"
+#include "Engine/graphics/GrBackEnd.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/sound/SndCategory.h"
+#include "Engine/sound/SndEnvironment.h"
+#include "Engine/sound/SndMain.h"
+#include "Products/Zv/Ui/UiStart.h"
+#include "Products/Zv/ZvGame.h"
+#include "Products/Zv/ZvNet.h"
+#include "Products/Zv/ZvUi.h"
+#include "client/core/EvtInput.h"
+#include "client/core/Param.h"
+#include "client/game/ConstText.h"
+#include "client/net/AlertShow.h"
+#include "client/net/DiagLib.h"
+#include "client/net/DnApi.h"
+#include "client/net/DnDlg.h"
+#include "client/net/DnSplash.h"
+#include "client/net/DnUpdateSig.h"
+#include "client/net/FcSrv.h"
+#include "client/net/GcApi.h"
+#include "platform/ImeInput.h"
+#include "platform/InFolder.h"
+#include "platform/InInstall.h"
+#include "platform/OsClipboard.h"
+#include "platform/OsInstance.h"
+#include "platform/OsPath.h"
+#include "platform/OsPatch.h"
+#include "platform/OsStr.h"
+#include "platform/OsWindow.h"
+
+namespace {
+
+constexpr uint32_t kKeyCapsLock = 5;
+
+DWORD g_startTick = GetTickCount();
+
+// One timed line from process start to the root's first drawn frame.
+void pFirstFrameDrawn() {
+    unsigned long ms = GetTickCount() - g_startTick;
+    LogPrintfA(2, "Zv: first frame drawn %lu ms after start", ms);
+    std::fprintf(stderr, "Zv: first frame drawn %lu ms after start\n", ms);
+    std::fflush(stderr);
+}
+
+uint32_t pDnInitialize() {
+    if (!OsPatchFinish(DnUpdateVerify)) return 0;
+    uint32_t timedOut = 0;
+    if (OsSingleInstanceCheck("Zarvane", &timedOut) != 0) {
+        if (timedOut) DnHooksInUse().showError(ConstTxtEmbGetText(11));
+        DnArchiveOpen(false);
+        return 0;
+    }
+    return DnInitialize() ? 1 : 0;
+}
+
+uint32_t pDnStart(uint32_t notInstalled, uint32_t image, uint32_t update, uint32_t zero,
+                  uint32_t fqdn) {
+    return DnStart(notInstalled != 0, image != 0, update != 0, zero, fqdn != 0) ? 1 : 0;
+}
+
+// Install integration: the install texts, the install check and its values;
+// the install splash asks for, and checks, the install folder.
+void pWireInstall(ZvSteps* s) {
+    static const InInstallHooks kInstallHooks = {DnShowInstallChoice,
+                                                 [] { return ParamGetFlag(PARAM_UNINSTALL) != 0; }};
+    InSetInstallHooks(&kInstallHooks);
+    static const DnSplashInstallHooks kSplashHooks = {
+        [](uint32_t n, char16_t* out) { return InGetInstallPath(n, out); }, InFolderCheck,
+        InFolderBrowse, InFolderGetDefault};
+    DnSplashSetInstallHooks(&kSplashHooks);
+    s->installInit = InInstallInit;
+    s->getUserDir = InGetUserDir;
+    s->installCheck = MainInstCheck;
+    s->installFlag = MainInstIsRunningFromInstall;
+    s->getTerritory = InGetTerritory;
+    s->setTerritory = InSetTerritory;
+}
+
+// The download front end: the archive beside the program, filled from the
+// file servers behind the splash at start; a pending self-update step and the
+// single-instance check come before the archive opens. The server client
+// starts on the port of the file client that the front end started.
+void pWireDownload(ZvSteps* s) {
+    s->fcSrvGetPort = FcSrvGetPort;
+    s->gcApiInit = ZvNetGcApiInit;
+    s->gcApiShutdown = GcApiShutdown;
+    s->dnSetEnabled = [](uint32_t on) { DnSetEnabled(on != 0); };
+    s->dnInitialize = pDnInitialize;
+    s->dnStart = pDnStart;
+    s->dnCloseSplash = DnCloseSplash;
+    s->dnShutdown = DnShutdown;
+    // The "diag" option runs the network diagnostic's window and ends.
+    s->diagRunDialog = DiagRunDialog;
+}
+
+// Sound: the device the options choose, its category and environment files,
+// and the focus that mutes it in the background.
+void pWireSound(ZvSteps* s) {
+    s->sndSetParam = SndSetParam;
+    s->sndSetDeviceKind = SndSetDevice;
+    s->sndLoadCategories = SndCategoryLoadFile;
+    s->sndLoadFile2 = [](const char16_t* name) { SndEnvironmentLoadFile(name); };
+    s->sndInit = SndInit;
+    s->sndShutdown = SndShutdown;
+    s->sndSetFocus = [](uint32_t focus) { SndSetAppActive(focus != 0); };
+}
+
+// The edit boxes and the input-method windows reach the platform's input
+// method through the device (commands), the input state (status, Caps Lock)
+// and the IME layer (text, caret, composition place, candidate pages), and
+// the clipboard.
+void pWireEdit() {
+    static const CtlEditServices kEditServices = {
+        [](uint32_t command) { GrDevImeCommand(nullptr, command, 0, 0); },
+        [](uint32_t status, uint32_t language) {
+            const uint32_t words[2] = {status, language};
+            EvtSetImeWords(words);
+        },
+        [](const char16_t* text, uint32_t length) { ImeEditSetText(text, length); },
+        ImeEditSetSelection,
+        ImeEditSetTextRect,
+        OsClipboardGetText,
+        OsClipboardSetText,
+        [] { return EvtIsKeyToggled(kKeyCapsLock); }};
+    CtlEditSetServices(&kEditServices);
+    static const CtlImeServices kImeServices = {
+        [](uint32_t command, uint32_t a, uint32_t b) { GrDevImeCommand(nullptr, command, a, b); },
+        ImeSendPageDown, ImeSendPageUp};
+    CtlImeSetServices(&kImeServices);
+    static const CtlEditImeProcsMsg kImeProcs = {CtlImeCandProc, CtlImeReadingProc, CtlScrollProc};
+    CtlEditSetImeProcs(&kImeProcs);
+}
+
+// Screen capture looks for its folder among the directories.
+uint32_t pFolderExists(const char16_t* path) {
+    Array<PathFindRecord> found;
+    PathFindFiles(&found, path, PATH_FIND_DIRS);
+    const uint32_t exists = found.Empty() ? 0u : 1u;
+    found.Free();
+    return exists;
+}
+
+}  // namespace
+
+void ZvWireProgram(ZvSteps* steps) {
+    // Log lines in 8 bits widen through the system's code page.
+    LogSetAnsiToWideProc(OsStrAnsiToWide);
+    // The graphics engine's device back ends that this program links.
+    static const GrBackEnds kBackEnds = {DxDdiExecute, Dx9DdiEntry};
+    GrSetBackEnds(&kBackEnds);
+    pWireInstall(steps);
+    pWireDownload(steps);
+    pWireSound(steps);
+    // The server client, the download front end's services, the game state.
+    ZvNetInstall();
+    // The user interface on the graphics device: its alerts and the game
+    // window's minimise and restore come from the platform.
+    UiStartHooks uiHooks = ZvUiStartHooks();
+    uiHooks.alertShow = AlertShow;
+    uiHooks.alertAsk = AlertAsk;
+    uiHooks.windowMinimize = OsWindowMinimize;
+    uiHooks.windowRestore = OsWindowRestore;
+    uiHooks.firstFrameDrawn = pFirstFrameDrawn;
+    UiSetStartHooks(&uiHooks);
+    ZvUiInstall();
+    pWireEdit();
+    steps->uiInit = ZvUiInit;
+    steps->uiCreateRoot = UiCreateRoot;
+    steps->uiShutdown = UiStop;
+    steps->folderExists = pFolderExists;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The user interface's hooks in the program: what the UI start and the root
+// frame call of the modules around them, the error box's and the language
+// choice's links, and the text store's way to its files.
+
+#include "Products/Zv/Ui/UiStart.h"
+
+// The UI start hooks of every module this program has; the platform's window
+// and alert calls are the caller's (the Windows binding fills them).
+UiStartHooks ZvUiStartHooks();
+// Installs the error box's and the language choice's links.
+void ZvUiInstall();
+// Gives the current context's text store its way to the archive's text files
+// (the UI start, in the context that runs the UI).
+void ZvUiInstallTextFiles();
+// Posts the play-time reminder (text id, minutes played) on the chat's channel 2.
+void ZvUiPostPlayTime(uint32_t textId, uint32_t minutes);
+// The text store's per-frame pump, with the frame time in milliseconds.
+void ZvUiTextClock(uint32_t ms);
+// The markup control's list bullet image (null clears it).
+void ZvUiSetMarkupImages(const char16_t* fileName);

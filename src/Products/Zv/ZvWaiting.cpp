@@ -1,0 +1,55 @@
+// The slots of the program's tables that wait for a later module, each with
+// that module's name.
+#include "Products/Zv/ZvWaiting.h"
+
+#include <cstring>
+
+namespace {
+
+const ZvWaitingSlot kWaiting[] = {
+    // Start-up steps.
+    {"ZvSteps.modelSetClientMode", "models"},
+    {"ZvSteps.modelSuspendLod", "models"},
+    {"ZvSteps.modelSuspendLodTwin", "models"},
+    {"ZvSteps.modelShutdown", "models"},
+    {"ZvSteps.cpsInit", "composite character models"},
+    {"ZvSteps.cpsCloseAll", "composite character models"},
+    // The UI start.
+    {"UiStartHooks.contextsCreate", "game view shell: game context and district counts"},
+    {"UiStartHooks.contextsDestroy", "game view shell: game context and district counts"},
+    {"UiStartHooks.contextsReset", "game view shell: game context and district counts"},
+    {"UiStartHooks.postProcStart", "environment: screen post-processing"},
+    {"UiStartHooks.postProcStop", "environment: screen post-processing"},
+    {"UiStartHooks.impostorStart", "models: impostors"},
+    {"UiStartHooks.impostorStop", "models: impostors"},
+    {"UiStartHooks.agentsHideAll", "agent presentation"},
+    {"UiStartHooks.agentsShowAll", "agent presentation"},
+    {"UiStartHooks.applyViewConfig", "maps and agent presentation: view preferences"},
+    // The rows' layouts (the fonts' shared code ranges, the styles' names)
+    // come with the content that fills them.
+    {"UiStartHooks.registerFonts", "local world content: font rows, code ranges, range files"},
+    {"UiStartHooks.registerTextStyles", "local world content: text style rows"},
+    {"UiStartHooks.gameRootProc", "top-level flow: game root frame"},
+    {"UiStartHooks.optionsProc", "options window"},
+    // The download front end's expanders.
+    {"DnServices.modelBloat", "models: decompression and expansion"},
+    {"DnServices.mapBloat", "maps"},
+    {"DnServices.mapBloatTerrainTexture", "terrain texturing"},
+    // The standard controls' model view.
+    {"CtlGraphics.modelInstanceCreate", "models: model instances"},
+    {"CtlGraphics.modelInstanceUpdate", "models: model instances"},
+    {"CtlGraphics.modelInstanceSetSequence", "models: model animation"},
+};
+
+}  // namespace
+
+const ZvWaitingSlot* ZvWaitingList(uint32_t* count) {
+    if (count) *count = uint32_t(sizeof(kWaiting) / sizeof(kWaiting[0]));
+    return kWaiting;
+}
+
+const char* ZvWaitingFor(const char* slot) {
+    for (const ZvWaitingSlot& w : kWaiting)
+        if (std::strcmp(w.slot, slot) == 0) return w.module;
+    return nullptr;
+}

@@ -1,0 +1,655 @@
+// The program as its process entry runs it, with its own wiring, against the
+// local world's auth and game servers. Only what needs an installed machine
+// is replaced (the option parsing, the install check, the archive beside the
+// program and the splash: the archive is one in memory, the file servers a
+// stand-in behind the download front end's hooks). The run must greet the
+// auth server, load the game-rule table at the UI start, run the server
+// client's poll, the text clock and the download front end's update from the
+// root's per-frame pass, deliver a text file that arrives only after its
+// frame asked for it, and shut the server client down at quit. Once the UI
+// has started, every upward table and hook set is walked: an empty slot must
+// be on the program's waiting list, and a slot on the list must be empty.
+
+// Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
+#include "Engine/frame/FrRect.h"
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlGraphics.h"
+#include "Engine/Controls/CtlIme.h"
+#include "Engine/frame/FrDriver.h"
+#include "Engine/frame/FrFont.h"
+#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrModel.h"
+#include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrText.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/frame/TextApi.h"
+#include "Engine/graphics/EvtGr.h"
+#include "Engine/graphics/GrBackEnd.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrId.h"
+#include "Engine/graphics/GrMatIntern.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/sound/SndDevices.h"
+#include "LwGame_win.h"
+#include "Net/Msg/Msg.h"
+#include "Net/Msg/TvkEncrypt.h"
+#include "Products/Zv/Ui/UiStart.h"
+#include "Products/Zv/ZvGame.h"
+#include "Products/Zv/ZvNet.h"
+#include "Products/Zv/ZvProgram.h"
+#include "Products/Zv/ZvSettings.h"
+#include "Products/Zv/ZvStartup.h"
+#include "Products/Zv/ZvUi.h"
+#include "Products/Zv/ZvWaiting.h"
+#include "client/core/CfgSettings.h"
+#include "client/core/EvtApi.h"
+#include "client/core/MainCli.h"
+#include "client/core/Param.h"
+#include "client/core/PrApi.h"
+#include "client/game/CharCli.h"
+#include "client/game/ConstTable.h"
+#include "client/game/GdCli.h"
+#include "client/game/ItCli.h"
+#include "client/game/MsCli.h"
+#include "client/game/PyCli.h"
+#include "client/game/TrdCli.h"
+#include "client/net/DiagReport.h"
+#include "client/net/DnApi.h"
+#include "client/net/DnServices.h"
+#include "client/net/FcApi.h"
+#include "client/net/GcConn.h"
+#include "platform/InInstall.h"
+
+namespace {
+
+// ---- The walk over the upward tables -------------------------------------------------
+
+struct Slot {
+    std::string name;  // "Table.slot"
+    bool filled;
+};
+
+void pAdd(std::vector<Slot>* out, const char* table, const char* slot, bool filled) {
+    out->push_back(Slot{std::string(table) + "." + slot, filled});
+}
+
+// Every member of each table is walked: the size checks fail when a slot is
+// added to a table and not here.
+#define ZV_SLOT(field) pAdd(out, table, #field, t.field != nullptr)
+static_assert(sizeof(ZvSteps) == 53 * sizeof(void*), "a slot of ZvSteps is not walked");
+void pWalk(const ZvSteps& t, std::vector<Slot>* out) {
+    const char* const table = "ZvSteps";
+    ZV_SLOT(setDirToModule);
+    ZV_SLOT(getUserLanguage);
+    ZV_SLOT(watchdogConfigure);
+    ZV_SLOT(parseParams);
+    ZV_SLOT(setUserDir);
+    ZV_SLOT(runMediaCenter);
+    ZV_SLOT(urlSetLanguage);
+    ZV_SLOT(logQueueOpen);
+    ZV_SLOT(logQueueClose);
+    ZV_SLOT(requestQuit);
+    ZV_SLOT(setFrameRate);
+    ZV_SLOT(prLoad);
+    ZV_SLOT(getConfig);
+    ZV_SLOT(startContext);
+    ZV_SLOT(randomSeed);
+    ZV_SLOT(crashSetText);
+    ZV_SLOT(constTxtEmbGetText);
+    ZV_SLOT(constTextGetTable);
+    ZV_SLOT(agWorldReleaseAll);
+    ZV_SLOT(installInit);
+    ZV_SLOT(getUserDir);
+    ZV_SLOT(installCheck);
+    ZV_SLOT(installFlag);
+    ZV_SLOT(getTerritory);
+    ZV_SLOT(setTerritory);
+    ZV_SLOT(diagRunDialog);
+    ZV_SLOT(gcConnSetAuthServer);
+    ZV_SLOT(fcSrvGetPort);
+    ZV_SLOT(gcApiInit);
+    ZV_SLOT(gcApiShutdown);
+    ZV_SLOT(dnSetEnabled);
+    ZV_SLOT(dnInitialize);
+    ZV_SLOT(dnStart);
+    ZV_SLOT(dnCloseSplash);
+    ZV_SLOT(dnShutdown);
+    ZV_SLOT(textSetBuiltinTable);
+    ZV_SLOT(modelSetClientMode);
+    ZV_SLOT(modelSuspendLod);
+    ZV_SLOT(modelSuspendLodTwin);
+    ZV_SLOT(modelShutdown);
+    ZV_SLOT(cpsInit);
+    ZV_SLOT(cpsCloseAll);
+    ZV_SLOT(uiInit);
+    ZV_SLOT(uiCreateRoot);
+    ZV_SLOT(uiShutdown);
+    ZV_SLOT(folderExists);
+    ZV_SLOT(sndSetParam);
+    ZV_SLOT(sndSetDeviceKind);
+    ZV_SLOT(sndLoadCategories);
+    ZV_SLOT(sndLoadFile2);
+    ZV_SLOT(sndInit);
+    ZV_SLOT(sndShutdown);
+    ZV_SLOT(sndSetFocus);
+}
+static_assert(sizeof(UiStartHooks) == 27 * sizeof(void*), "a slot of UiStartHooks is not walked");
+void pWalk(const UiStartHooks& t, std::vector<Slot>* out) {
+    const char* const table = "UiStartHooks";
+    ZV_SLOT(alertShow);
+    ZV_SLOT(alertAsk);
+    ZV_SLOT(languageStart);
+    ZV_SLOT(contextsCreate);
+    ZV_SLOT(contextsDestroy);
+    ZV_SLOT(contextsReset);
+    ZV_SLOT(postProcStart);
+    ZV_SLOT(postProcStop);
+    ZV_SLOT(impostorStart);
+    ZV_SLOT(impostorStop);
+    ZV_SLOT(agentsHideAll);
+    ZV_SLOT(agentsShowAll);
+    ZV_SLOT(applyViewConfig);
+    ZV_SLOT(registerFonts);
+    ZV_SLOT(registerTextStyles);
+    ZV_SLOT(setMarkupImages);
+    ZV_SLOT(gameRootProc);
+    ZV_SLOT(windowMinimize);
+    ZV_SLOT(windowRestore);
+    ZV_SLOT(openUrl);
+    ZV_SLOT(downloadTick);
+    ZV_SLOT(serverTick);
+    ZV_SLOT(textSetClock);
+    ZV_SLOT(postPlayTime);
+    ZV_SLOT(optionsProc);
+    ZV_SLOT(firstFrameDrawn);
+    ZV_SLOT(minuteClock);
+}
+static_assert(sizeof(DnServices) == 8 * sizeof(void*), "a slot of DnServices is not walked");
+void pWalk(const DnServices& t, std::vector<Slot>* out) {
+    const char* const table = "DnServices";
+    ZV_SLOT(constTxtEmbGetText);
+    ZV_SLOT(constManifestGetList);
+    ZV_SLOT(constManifestGetStartFileId);
+    ZV_SLOT(modelBloat);
+    ZV_SLOT(mapBloat);
+    ZV_SLOT(mapBloatTerrainTexture);
+    ZV_SLOT(devExists);
+    ZV_SLOT(devGetWindow);
+}
+static_assert(sizeof(FrGraphics) == 44 * sizeof(void*), "a slot of FrGraphics is not walked");
+void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
+    const char* const table = "FrGraphics";
+    ZV_SLOT(bindDevice);
+    ZV_SLOT(applySettings);
+    ZV_SLOT(clear);
+    ZV_SLOT(endFrame);
+    ZV_SLOT(getModeSetting);
+    ZV_SLOT(setModeSetting);
+    ZV_SLOT(captureStart);
+    ZV_SLOT(captureFrame);
+    ZV_SLOT(captureStop);
+    ZV_SLOT(drawModels);
+    ZV_SLOT(setViewport);
+    ZV_SLOT(cacheAcquire);
+    ZV_SLOT(cacheRelease);
+    ZV_SLOT(modelSetAlpha);
+    ZV_SLOT(modelSetVisible);
+    ZV_SLOT(modelListSetCamera);
+    ZV_SLOT(transMarks);
+    ZV_SLOT(transPop);
+    ZV_SLOT(geosetCreate);
+    ZV_SLOT(modelCreate);
+    ZV_SLOT(modelSetTag);
+    ZV_SLOT(modelSetLayer);
+    ZV_SLOT(modelSetIdentityTransform);
+    ZV_SLOT(textureCreateFromFile);
+    ZV_SLOT(textureCreate);
+    ZV_SLOT(textureCreateSolid);
+    ZV_SLOT(textureWritePixels);
+    ZV_SLOT(textureCopyRect);
+    ZV_SLOT(textureCopy);
+    ZV_SLOT(materialCreate);
+    ZV_SLOT(fontCreate);
+    ZV_SLOT(fontCreateBuiltIn);
+    ZV_SLOT(fontAddRange);
+    ZV_SLOT(fontGetSize);
+    ZV_SLOT(fontMeasure);
+    ZV_SLOT(fontBuildModel);
+    ZV_SLOT(getCurrentMode);
+    ZV_SLOT(deviceCaps);
+    ZV_SLOT(setCursor);
+    ZV_SLOT(textureCreateFromData);
+    ZV_SLOT(textureDuplicate);
+    ZV_SLOT(modelSetMaterial);
+    ZV_SLOT(modelSetTranslation);
+    ZV_SLOT(transPushTranslation);
+}
+static_assert(sizeof(FrRectGraphics) == 5 * sizeof(void*),
+              "a slot of FrRectGraphics is not walked");
+void pWalk(const FrRectGraphics& t, std::vector<Slot>* out) {
+    const char* const table = "FrRectGraphics";
+    ZV_SLOT(pushIdentity);
+    ZV_SLOT(centreDepth);
+    ZV_SLOT(pushScaleOffset);
+    ZV_SLOT(pushTranslation);
+    ZV_SLOT(pushPerspective);
+}
+static_assert(sizeof(CtlGraphics) == 21 * sizeof(void*), "a slot of CtlGraphics is not walked");
+void pWalk(const CtlGraphics& t, std::vector<Slot>* out) {
+    const char* const table = "CtlGraphics";
+    ZV_SLOT(matCreateSolidColor);
+    ZV_SLOT(modelSetWorld);
+    ZV_SLOT(modelSetColor);
+    ZV_SLOT(modelSetTexTransform);
+    ZV_SLOT(lightZoneCreate);
+    ZV_SLOT(lightCreateInZone);
+    ZV_SLOT(lightSetDirection);
+    ZV_SLOT(lightSetAmbient);
+    ZV_SLOT(lightEnable);
+    ZV_SLOT(modelInstanceCreate);
+    ZV_SLOT(modelInstanceUpdate);
+    ZV_SLOT(modelInstanceSetSequence);
+    ZV_SLOT(transPush);
+    ZV_SLOT(transIdentity);
+    ZV_SLOT(transLookAt);
+    ZV_SLOT(modelListSetCamera);
+    ZV_SLOT(modelListSetLightZone);
+    ZV_SLOT(devClear);
+    ZV_SLOT(fogGet);
+    ZV_SLOT(fogSet);
+    ZV_SLOT(drawModels);
+}
+static_assert(sizeof(GrBackEnds) == 2 * sizeof(void*), "a slot of GrBackEnds is not walked");
+void pWalk(const GrBackEnds& t, std::vector<Slot>* out) {
+    const char* const table = "GrBackEnds";
+    ZV_SLOT(dx8);
+    ZV_SLOT(dx9);
+}
+static_assert(sizeof(SndDevices) == 3 * sizeof(void*), "a slot of SndDevices is not walked");
+void pWalk(const SndDevices& t, std::vector<Slot>* out) {
+    const char* const table = "SndDevices";
+    ZV_SLOT(fmod);
+    ZV_SLOT(dsound);
+    ZV_SLOT(mute);
+}
+static_assert(sizeof(CtlEditServices) == 8 * sizeof(void*),
+              "a slot of CtlEditServices is not walked");
+void pWalk(const CtlEditServices& t, std::vector<Slot>* out) {
+    const char* const table = "CtlEditServices";
+    ZV_SLOT(imeCommand);
+    ZV_SLOT(setImeStatus);
+    ZV_SLOT(imeSetText);
+    ZV_SLOT(imeSetSelection);
+    ZV_SLOT(imeSetCompositionPos);
+    ZV_SLOT(clipboardGetText);
+    ZV_SLOT(clipboardSetText);
+    ZV_SLOT(isCapsLockOn);
+}
+static_assert(sizeof(CtlImeServices) == 3 * sizeof(void*),
+              "a slot of CtlImeServices is not walked");
+void pWalk(const CtlImeServices& t, std::vector<Slot>* out) {
+    const char* const table = "CtlImeServices";
+    ZV_SLOT(command);
+    ZV_SLOT(pageDown);
+    ZV_SLOT(pageUp);
+}
+static_assert(sizeof(CtlEditImeProcsMsg) == 3 * sizeof(void*),
+              "a slot of CtlEditImeProcsMsg is not walked");
+void pWalk(const CtlEditImeProcsMsg& t, std::vector<Slot>* out) {
+    const char* const table = "CtlEditImeProcsMsg";
+    ZV_SLOT(candidateProc);
+    ZV_SLOT(readingProc);
+    ZV_SLOT(scrollProc);
+}
+static_assert(sizeof(FrDriverSteps) == 5 * sizeof(void*), "a slot of FrDriverSteps is not walked");
+void pWalk(const FrDriverSteps& t, std::vector<Slot>* out) {
+    const char* const table = "FrDriverSteps";
+    ZV_SLOT(computeScale);
+    ZV_SLOT(releaseFonts);
+    ZV_SLOT(selectFontSet);
+    ZV_SLOT(getScreenSize);
+    ZV_SLOT(folderExists);
+}
+#undef ZV_SLOT
+
+// The game-service clients' broadcasts, as the server client's context holds them.
+void pWalkBroadcasts(std::vector<Slot>* out) {
+    const char* const table = "Broadcasts";
+    pAdd(out, table, "charCli", CharCliGetBroadcast() != nullptr);
+    pAdd(out, table, "itCli", ItCliGetBroadcast() != nullptr);
+    pAdd(out, table, "msCli", MsCliGetBroadcast() != nullptr);
+    pAdd(out, table, "pyCli", PyCliGetBroadcast() != nullptr);
+    pAdd(out, table, "gdCli", GdCliGetBroadcast() != nullptr);
+    pAdd(out, table, "trdCli", TrdCliGetBroadcast() != nullptr);
+}
+
+// ---- The run -------------------------------------------------------------------------
+
+constexpr uint32_t kWidth = 320, kHeight = 240;
+// The text file of every language (file 0: string ids 0 to 1023), and the
+// string the waiting frame asks for.
+constexpr uint32_t kTextFile = 0x3101;
+constexpr uint32_t kStringId = 5;
+constexpr char16_t kString[] = u"Welcome to the local world";
+constexpr uint32_t kTextWord = 77;
+
+struct RunState {
+    ZvSteps program{};        // the program's steps, before the test's replacements
+    UiStartHooks hooks{};     // the program's UI hooks, as the UI start left them
+    std::vector<Slot> slots;  // the walk, taken in the running context
+    bool broadcastsOurs = false;
+    uint32_t languageFile = 0;  // the table's text file of language 0 at the UI start
+    HArchive archive = nullptr;
+    uint32_t deviceId = 0;
+    std::atomic<uint32_t> started{0};
+    std::atomic<uint32_t> fileAsked{0}, fileServed{0}, delivered{0};
+    std::atomic<uint32_t> updates{0}, polls{0}, clocks{0};
+    std::u16string text;
+};
+RunState* g_run = nullptr;
+
+void pPutFile(FileId id, const std::vector<uint8_t>& data) {
+    HFile f = FileOpenStream(nullptr, id, 0, FILE_FLAG_WRITE, nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(FileWrite(f, data.data(), uint32_t(data.size())), 1u);
+    HandleClose(f);
+}
+
+void pPut32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// The game-rule table file (format of ConstTable.h, written here byte by
+// byte): a text language table whose every language reads kTextFile.
+std::vector<uint8_t> pTableFile() {
+    std::vector<uint8_t> f = {'f', 'f', 'v', 'h', 7, 'C', 'T', 'V', 'R'};
+    pPut32(f, 8);
+    pPut32(f, 1);  // format version
+    pPut32(f, 1);  // data revision
+    const uint8_t id[4] = {'T', 'L', 'N', 'G'};
+    f.insert(f.end(), id, id + 4);
+    pPut32(f, 8 + 18 * 4 * 4);
+    pPut32(f, 4);   // words per row
+    pPut32(f, 18);  // rows: languages 0 to 17
+    for (uint32_t language = 0; language < 18; ++language) {
+        pPut32(f, kTextFile);
+        for (int w = 1; w < 4; ++w) pPut32(f, 0);
+    }
+    return f;
+}
+
+// A text file of 1024 records: empty ones, and kString as plain UTF-16
+// (character base 0, 16 bits a code) at kStringId.
+std::vector<uint8_t> pTextFile() {
+    std::vector<uint8_t> f;
+    for (uint32_t s = 0; s < 1024; ++s) {
+        const uint32_t chars = s == kStringId ? uint32_t(std::size(kString) - 1) : 0;
+        const uint32_t size = 6 + 2 * chars;
+        f.push_back(uint8_t(size));
+        f.push_back(uint8_t(size >> 8));
+        f.push_back(0);
+        f.push_back(0);  // character base 0
+        f.push_back(16);
+        f.push_back(0);
+        for (uint32_t i = 0; i < chars; ++i) {
+            f.push_back(uint8_t(kString[i]));
+            f.push_back(uint8_t(kString[i] >> 8));
+        }
+    }
+    return f;
+}
+
+// The file servers behind the download front end: a request is remembered,
+// and the text file "arrives" at a later update of the front end.
+uint32_t pRequestFiles(const uint32_t* ids, uint32_t count, uint32_t) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (ids[i] == kTextFile) g_run->fileAsked = 1;
+    return 1;
+}
+uint32_t pRequestState(uint32_t) { return FC_STATE_DONE; }
+void pCancel(uint32_t) {}
+void pSetMode(uint32_t) {}
+uint32_t pUpdate() {
+    ++g_run->updates;
+    if (g_run->fileAsked && !g_run->fileServed) {
+        pPutFile(kTextFile, pTextFile());
+        g_run->fileServed = 1;
+    }
+    return 0;
+}
+
+uint32_t pWaiterProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_TEXT_DECODED) {
+        const auto* d = reinterpret_cast<const FrTextDecodedMsg*>(w);
+        if (d->word == kTextWord) {
+            g_run->text = d->text;
+            g_run->delivered = 1;
+        }
+        return 1;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+// The start handler's last step: the UI runs and the root exists.
+void pStarted() {
+    RunState& r = *g_run;
+    pWalk(r.program, &r.slots);
+    pWalk(UiGetStartHooks(), &r.slots);
+    pWalk(DnServicesTable(), &r.slots);
+    pWalk(FrGraphicsTable(), &r.slots);
+    pWalk(FrRectGetGraphics(), &r.slots);
+    pWalk(CtlGraphicsGet(), &r.slots);
+    pWalk(GrBackEndTable(), &r.slots);
+    pWalk(SndDeviceTable(), &r.slots);
+    pWalk(CtlEditGetServices(), &r.slots);
+    pWalk(CtlImeGetServices(), &r.slots);
+    pWalk(CtlEditGetImeProcs(), &r.slots);
+    pWalk(FrDriverGetSteps(), &r.slots);
+    pWalkBroadcasts(&r.slots);
+    r.broadcastsOurs =
+        CharCliGetBroadcast() == ZvGameBroadcast && ItCliGetBroadcast() == ZvGameBroadcast &&
+        MsCliGetBroadcast() == ZvGameBroadcast && PyCliGetBroadcast() == ZvGameBroadcast &&
+        GdCliGetBroadcast() == ZvGameBroadcast && TrdCliGetBroadcast() == ZvGameBroadcast;
+    r.languageFile = ConstTableRow(CONST_TABLE_TEXT_LANGUAGE, 0)[0];
+    // The per-frame work stays the program's; the counters only watch it.
+    r.hooks = UiGetStartHooks();
+    UiStartHooks watched = r.hooks;
+    watched.downloadTick = [] { g_run->hooks.downloadTick(); };
+    watched.serverTick = [] {
+        ++g_run->polls;
+        g_run->hooks.serverTick();
+    };
+    watched.textSetClock = [](uint32_t ms) {
+        ++g_run->clocks;
+        g_run->hooks.textSetClock(ms);
+    };
+    UiSetStartHooks(&watched);
+    // A frame that waits for a text of a file not yet in the archive.
+    const FrameId root = FrGetChild(0, 0);
+    const FrameId waiter = FrCreate(root, 0, 60, pWaiterProc, 0, nullptr);
+    FrRequestText(waiter, TextEncodeId(kStringId), kTextWord);
+    r.started = 1;
+}
+
+}  // namespace
+
+TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
+    RunState run;
+    g_run = &run;
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    CLwGame game;
+    ASSERT_TRUE(game.Start());
+    const std::string settings = "zv-settings 1\n" + game.Settings();
+    uint32_t bad = 0;
+    ASSERT_TRUE(CfgSettingsLoadText(settings.data(), uint32_t(settings.size()), &bad)) << bad;
+    ASSERT_EQ(ZvSettingsApply(), 0u);
+
+    run.archive = FileArchiveAttach(FileMemArchiveCreate());
+    FileArchiveSetDefault(run.archive);
+    pPutFile(ZV_GAME_TABLE_FILE, pTableFile());
+    DnHooks dn{};
+    dn.requestFiles = pRequestFiles;
+    dn.cancelRequest = pCancel;
+    dn.getRequestState = pRequestState;
+    dn.setMode = pSetMode;
+    dn.update = pUpdate;
+    DnSetHooks(&dn);
+
+    EvtSetPlatformHooks(nullptr);
+    EvtSchedulerReset();
+    MainCliSetHooks(nullptr);
+    // The options as this test gives them (an earlier test's command line,
+    // "authsrv" among it, must not point the client elsewhere).
+    ParamShutdown();
+    ParamSetFlag(PARAM_NOSOUND, 1);
+    ParamSetFlag(PARAM_WINDOWED, 1);
+
+    // The id this machine's adapter reports, as the local world tells the program.
+    ZvSteps steps = ZvDefaultSteps();
+    ZvWireProgram(&steps);
+    {
+        HGrDevice probe = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
+        ASSERT_NE(probe, nullptr) << "no Direct3D 9 (Mesa for Wine's side missing?)";
+        GrDevSelectMode(probe, GR_MODE_WINDOWED);
+        ASSERT_TRUE(GrDevApplySettings(probe));
+        run.deviceId = GrDevGetModeSetting(probe, GR_MODE_WINDOWED, GR_SET_CAPS0);
+        HandleClose(probe);
+    }
+    run.program = steps;
+    // What needs an installed machine.
+    steps.parseParams = [] {};
+    steps.installCheck = nullptr;
+    steps.getTerritory = nullptr;
+    steps.setTerritory = nullptr;
+    steps.dnInitialize = [] { return 1u; };
+    steps.dnStart = [](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return 1u; };
+    steps.dnShutdown = nullptr;
+    steps.fcSrvGetPort = [] { return 6112u; };  // the port a started file client keeps
+    steps.dnCloseSplash = pStarted;
+    // A small window on the display, with the adapter known.
+    steps.uiInit = [](LogQueueRec** reader, ClientConfig* config) -> uint32_t {
+        PrSetNumber(12, g_run->deviceId);
+        PrSetFlag(46, 1);
+        PrSetNumber(32, kWidth);
+        PrSetNumber(33, kHeight);
+        return g_run->program.uiInit(reader, config);
+    };
+    ZvStateInit(&steps);
+
+    std::atomic<bool> done{false};
+    // A bounded guard: a hang ends the program with a failure code.
+    std::thread guard([&] {
+        for (int i = 0; i < 1200 && !done.load(); ++i) Sleep(100);
+        if (!done.load()) {
+            std::fputs("ZvProgramWin: the run did not end\n", stderr);
+            std::_Exit(3);
+        }
+    });
+    std::thread asker([&] {
+        for (int i = 0; i < 900; ++i) {
+            if (run.started && run.delivered && game.AuthGreeted() > 0 && run.polls > 0) break;
+            Sleep(50);
+        }
+        EvtRequestQuit();
+    });
+    const int rc = ZvRun();
+    done.store(true);
+    asker.join();
+    guard.join();
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(run.started.load(), 1u) << "the start handler did not reach its end";
+
+    // The walk: empty only where a later module is named.
+    uint32_t waitingCount = 0;
+    const ZvWaitingSlot* waiting = ZvWaitingList(&waitingCount);
+    for (const Slot& s : run.slots) {
+        const char* module = ZvWaitingFor(s.name.c_str());
+        if (!s.filled)
+            EXPECT_NE(module, nullptr) << s.name << " is empty and on no waiting list";
+        else
+            EXPECT_EQ(module, nullptr) << s.name << " is filled but waits for " << module;
+    }
+    for (uint32_t i = 0; i < waitingCount; ++i) {
+        bool walked = false;
+        for (const Slot& s : run.slots) walked |= s.name == waiting[i].slot;
+        EXPECT_TRUE(walked) << waiting[i].slot << " is on the waiting list but no table has it";
+        EXPECT_STRNE(waiting[i].module, "");
+    }
+    EXPECT_TRUE(run.broadcastsOurs);
+    EXPECT_EQ(run.program.gcApiInit, &ZvNetGcApiInit);
+    EXPECT_EQ(run.hooks.downloadTick, &ZvNetDownloadTick);
+    EXPECT_EQ(run.hooks.serverTick, &ZvNetServerTick);
+    EXPECT_EQ(run.hooks.textSetClock, &ZvUiTextClock);
+
+    // The auth server greeted the client, the game-rule table was read at the
+    // UI start, the root's per-frame pass ran the front end, the server client
+    // and the text clock, and the text file that arrived later reached its frame.
+    EXPECT_GE(game.AuthGreeted(), 1u);
+    EXPECT_EQ(run.languageFile, kTextFile);
+    EXPECT_GT(run.updates.load(), 0u);
+    EXPECT_GT(run.polls.load(), 0u);
+    EXPECT_GT(run.clocks.load(), 0u);
+    EXPECT_EQ(run.fileAsked.load(), 1u);
+    EXPECT_EQ(run.fileServed.load(), 1u);
+    EXPECT_EQ(run.delivered.load(), 1u);
+    EXPECT_EQ(run.text, std::u16string(kString));
+    // At quit the server client closed its auth connection.
+    for (int i = 0; i < 100 && game.AuthClosed() == 0; ++i) Sleep(50);
+    EXPECT_GE(game.AuthClosed(), 1u);
+
+    ParamShutdown();
+    ZvStateShutdown();
+    MainCliShutdownState();
+    EvtSchedulerReset();
+    game.Stop();
+    FrModelFlushTextures();
+    FrFontShutdown();
+    EvtGrShutdown();
+    FrSetDriverSteps(nullptr);
+    FrSetGraphics(nullptr);
+    UiSetStartHooks(nullptr);
+    DnSetHooks(nullptr);
+    DnSetServices(nullptr);
+    ConstTableReset();
+    CfgSettingsShutdown();
+    GcConnForgetAuthServer();
+    MsgKeyBlockSet(nullptr);
+    TvkSetPublicKey(nullptr);
+    DiagResetSettings();
+    GrModelShutdown();
+    GrMatInternShutdown();
+    GrTransShutdown();
+    GrDevShutdown();
+    GrTex2dShutdown();
+    GrPerfShutdown();
+    GrIdShutdown();
+    GrSetBackEnds(nullptr);
+    FileArchiveSetDefault(nullptr);
+    HandleClose(run.archive);
+    InInstallShutdown();
+    DnSetEnabled(false);
+    WSACleanup();
+    g_run = nullptr;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}

@@ -1,0 +1,153 @@
+// The program's wiring pieces that run on every host: the constant texts'
+// encoder over the text store, the game-rule table file at the UI start (its
+// setting), the download front end's services and the waiting list's form.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Prop.h"
+#include "Engine/frame/TextApi.h"
+#include "LogCapture.h"
+#include "Products/Zv/ZvGame.h"
+#include "Products/Zv/ZvNet.h"
+#include "Products/Zv/ZvWaiting.h"
+#include "client/core/CfgSettings.h"
+#include "client/game/ConstManifest.h"
+#include "client/game/ConstTable.h"
+#include "client/game/ConstText.h"
+
+namespace {
+
+std::u16string pWords(const char16_t* text) { return text ? std::u16string(text) : u"(null)"; }
+
+class ZvWiringTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TextServiceRegister();
+        m_old = PropGetCurrent();
+        m_context = PropCreate(PROP_FLAG_INTERACTIVE);
+        PropSetCurrent(m_context);
+        m_log = LogQueueOpen(0);
+    }
+    void TearDown() override {
+        LogQueueClose(m_log);
+        ConstTextSetServices(nullptr);
+        ConstTableReset();
+        CfgSettingsShutdown();
+        PropSetCurrent(m_old);
+        PropDestroy(m_context);
+    }
+    std::string TakeLog() { return LogCaptureTake(m_log); }
+    PropContext* m_old = nullptr;
+    PropContext* m_context = nullptr;
+    LogQueueRec* m_log = nullptr;
+};
+
+// The encoder hands each parameter to the text store by its kind: numbers,
+// literal strings and nested texts give the same words as the store's own
+// builder with the same pairs.
+TEST_F(ZvWiringTest, ConstantTextsEncodeThroughTheTextStore) {
+    const ConstTextServices s = ZvGameTextServices();
+    ASSERT_NE(s.encode, nullptr);
+    const std::u16string nested = TextEncodeId(1638);
+    const ConstTextParam params[] = {{1, 42, nullptr, nullptr},
+                                     {7, 0, u"literal", nullptr},
+                                     {10, 0, nullptr, nested.c_str()},
+                                     {13, 7, nullptr, nullptr}};
+    EXPECT_EQ(pWords(s.encode(1635, params, 4)),
+              pWords(TextEncodeFmt(1635, 1, 42u, 7, u"literal", 10, nested.c_str(), 13, 7u, 0u)));
+    EXPECT_EQ(pWords(s.encode(31476, nullptr, 0)), pWords(TextEncodeId(31476)));
+    // Installed, the constant texts use it: a duration is text 1635 with the count.
+    ConstTextSetServices(&s);
+    const ConstEncodedText duration = ConstTimeFormatDuration(120);
+    ASSERT_NE(duration, nullptr);
+    EXPECT_EQ(TextIsValidEncoded(duration), 1u);
+    // More parameters than the encoder passes on are cut, with a log line.
+    ConstTextParam many[8];
+    const uint32_t tags[8] = {1, 2, 3, 4, 5, 6, 13, 14};
+    for (uint32_t i = 0; i < 8; ++i) many[i] = {tags[i], i, nullptr, nullptr};
+    TakeLog();
+    EXPECT_EQ(pWords(s.encode(5, many, 8)), pWords(s.encode(5, many, 6)));
+    EXPECT_NE(TakeLog().find("text 5 with 8 parameters cut to 6"), std::string::npos);
+}
+
+// The UI start loads the table file from the archive: by default file
+// ZV_GAME_TABLE_FILE, or the one the "game.table-file" setting names; a
+// setting that is no file id is refused and the default is read.
+TEST_F(ZvWiringTest, GameRuleTableFileIsReadFromTheArchive) {
+    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
+    FileArchiveSetDefault(archive);
+    // A file of one table: the faction names 101 to 104 (format of ConstTable.h).
+    std::vector<uint8_t> file = {'f', 'f', 'v', 'h', 7, 'C', 'T', 'V', 'R', 8,   0,   0,   0,
+                                 1,   0,   0,   0,   9, 0,   0,   0,   'F', 'A', 'C', 'T', 24,
+                                 0,   0,   0,   1,   0, 0,   0,   4,   0,   0,   0};
+    for (uint8_t name = 101; name <= 104; ++name) {
+        file.push_back(name);
+        file.insert(file.end(), 3, 0);
+    }
+    auto put = [&](uint32_t id) {
+        HFile f = FileOpenStream(nullptr, id, 0, FILE_FLAG_WRITE, nullptr);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(FileWrite(f, file.data(), uint32_t(file.size())), 1u);
+        HandleClose(f);
+    };
+    EXPECT_EQ(ZvGameLoadTables(), 0u);  // nothing in the archive yet
+    put(ZV_GAME_TABLE_FILE);
+    EXPECT_EQ(ZvGameLoadTables(), 1u);
+    EXPECT_EQ(ConstTableRow(CONST_TABLE_FACTION, 2)[0], 103u);
+
+    ConstTableReset();
+    const std::string settings = "zv-settings 1\ngame.table-file = 4711\n";
+    uint32_t bad = 0;
+    ASSERT_TRUE(CfgSettingsLoadText(settings.data(), uint32_t(settings.size()), &bad));
+    EXPECT_EQ(ZvGameLoadTables(), 0u);  // 4711 is not there
+    put(4711);
+    EXPECT_EQ(ZvGameLoadTables(), 1u);
+    EXPECT_EQ(ConstTableRow(CONST_TABLE_FACTION, 0)[0], 101u);
+
+    const std::string wrong = "zv-settings 1\ngame.table-file = 0x10\n";
+    ASSERT_TRUE(CfgSettingsLoadText(wrong.data(), uint32_t(wrong.size()), &bad));
+    TakeLog();
+    EXPECT_EQ(ZvGameLoadTables(), 1u);  // the built-in file id
+    EXPECT_NE(TakeLog().find("game.table-file refused"), std::string::npos);
+    FileArchiveSetDefault(nullptr);
+    HandleClose(archive);
+}
+
+// The front end asks the game-rule module for the manifest and the built-in
+// texts, and the graphics engine for the device.
+TEST_F(ZvWiringTest, DownloadServicesAreTheModulesFunctions) {
+    const DnServices s = ZvNetDnServices();
+    EXPECT_EQ(s.constTxtEmbGetText, &ConstTxtEmbGetText);
+    EXPECT_EQ(s.constManifestGetList, &ConstManifestGetList);
+    EXPECT_EQ(s.constManifestGetStartFileId, &ConstManifestGetStartFileId);
+    ASSERT_NE(s.devExists, nullptr);
+    EXPECT_EQ(s.devExists(), 0u);  // no device in this test
+    EXPECT_EQ(s.constManifestGetStartFileId(), uint32_t(CONST_MANIFEST_START_FILE_ID));
+}
+
+// One list: every entry names a table slot once and the module it waits for.
+TEST(ZvWaitingList, EachSlotOnceWithItsModule) {
+    uint32_t count = 0;
+    const ZvWaitingSlot* list = ZvWaitingList(&count);
+    ASSERT_GT(count, 0u);
+    std::set<std::string> seen;
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::string slot = list[i].slot;
+        EXPECT_NE(slot.find('.'), std::string::npos) << slot;
+        EXPECT_TRUE(seen.insert(slot).second) << slot << " twice";
+        ASSERT_NE(list[i].module, nullptr);
+        EXPECT_STRNE(list[i].module, "");
+        EXPECT_EQ(ZvWaitingFor(list[i].slot), list[i].module);
+    }
+    EXPECT_EQ(ZvWaitingFor("UiStartHooks.serverTick"), nullptr);
+    EXPECT_STREQ(ZvWaitingFor("UiStartHooks.impostorStart"), "models: impostors");
+}
+
+}  // namespace
