@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,12 @@ protected:
     void TearDown() override { LogRemoveSink(&Sink); }
 };
 
-// A real access violation: a write through a null pointer.
+// A real access violation: a write through a null pointer. The address is
+// read from a volatile so that no optimisation level can see it is null and
+// drop or replace the store.
+volatile uintptr_t g_nullAddress = 0;
 void WriteNull() {
-    volatile int* p = nullptr;
+    volatile int* p = reinterpret_cast<volatile int*>(g_nullAddress);
     *p = 1;
 }
 
