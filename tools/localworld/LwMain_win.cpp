@@ -107,6 +107,8 @@ int main(int argc, char** argv) {
         settings += "file." + std::to_string(n) + " = 127.0.0." + std::to_string(host) + ":" +
                     std::to_string(net.Port(host)) + "\n";
     }
+    // The servers' start file is this program's own: no newer program waits.
+    settings += "manifest.start-file-id = " + std::to_string(LW_START_FILE) + "\n";
     if (uint32_t device = pAdapterDeviceId())
         settings += "ui.last-device = " + std::to_string(device) + "\n";
     {
