@@ -1,0 +1,469 @@
+#!/usr/bin/env python3
+"""Builds the local world's interface content: the layout form file, the
+sound category and environment files (profile texts, UTF-16 with a byte-order
+mark), the cursors, control skins, framed art and markup image sheet (32-bit
+TGA images drawn here) and short MP3 tones (sine tones encoded with lame).
+
+    uicontent.py --list            prints the names of the files it writes
+    uicontent.py <output folder>   writes them
+
+Everything is drawn or written by this script; nothing is taken from
+elsewhere."""
+
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import wave
+
+# ---- Profile texts -------------------------------------------------------------
+
+def profile_text(sections):
+    """sections: [(name, [(key, [values])])] -> UTF-16LE bytes with the mark."""
+    lines = []
+    for name, keys in sections:
+        lines.append("[%s]" % name)
+        for key, values in keys:
+            lines.append("%s=%s" % (key, ",".join(str(v) for v in values)))
+        lines.append("")
+    return "\ufeff".encode("utf-16-le") + "\r\n".join(lines).encode("utf-16-le")
+
+# The forms the root and the shell apply. Positions are in form units from the
+# container's top-left corner; the anchors keep a control's distance to the
+# named edges (B, L, R, T; S: the screen is the container).
+FORMS = [
+    # Every form applied to the root has the design size 4096 x 4096: the
+    # root is measured by its applied form's design size, capped by the
+    # screen, so it covers any screen up to that size.
+    ("SCREEN", [("DefSize", [4096, 4096])]),
+    # The root's children: the game root over the whole root, the window
+    # buttons of the full-screen game 4 units below its top-right corner.
+    ("UiRoot", [
+        ("DefSize", [4096, 4096]),
+        ("Game", [0, 0, 4096, 4096, "LRTB"]),
+        ("BtnMin", [4024, 4, 20, 20, "TR"]),
+        ("BtnRestore", [4048, 4, 20, 20, "TR"]),
+        ("BtnExit", [4072, 4, 20, 20, "TR"]),
+    ]),
+    # The options window, 500 x 400 centred in the root (no anchors keep its
+    # centre's offset from the form's centre, here none), never smaller than
+    # 400 x 300.
+    ("UiOptions", [
+        ("DefSize", [4096, 4096]),
+        ("Options", [1798, 1848, 500, 400, "", 400, 300]),
+    ]),
+]
+
+# Sound categories: volume and reverb send in hundredths of a decibel, the
+# number of sounds that may play at once, and 3D mode (0 2D, 1 3D).
+CATEGORIES = [
+    ("music", [("Volume", [0]), ("Effects", [-10000]), ("MinSounds", [1]), ("MaxSounds", [2])]),
+    ("ui", [("Volume", [-200]), ("Effects", [-10000]), ("MinSounds", [2]), ("MaxSounds", [6])]),
+    ("ambient", [("Volume", [-400]), ("Effects", [-600]), ("MinSounds", [2]), ("MaxSounds", [8]),
+                 ("3DMode", [1])]),
+    ("effect", [("Volume", [0]), ("Effects", [-300]), ("MinSounds", [4]), ("MaxSounds", [16]),
+                ("3DMode", [1])]),
+    ("voice", [("Volume", [0]), ("Effects", [-10000]), ("MinSounds", [1]), ("MaxSounds", [3])]),
+]
+
+# Listener environments, from dry to large and echoing.
+ENVIRONMENTS = [
+    ("Open", [("RoomEffect", [-1000]), ("RoomEffectHF", [-100]), ("DecayTime", [1.5]),
+              ("Reflections", [-2600]), ("Reverb", [200])]),
+    ("Room", [("RoomEffect", [-1000]), ("RoomEffectHF", [-450]), ("DecayTime", [0.4]),
+              ("DecayHFRatio", [0.8]), ("Reflections", [-1650]), ("ReflectionsDelay", [0.002]),
+              ("Reverb", [150]), ("ReverbDelay", [0.003])]),
+    ("Hall", [("RoomEffect", [-1000]), ("RoomEffectHF", [-300]), ("DecayTime", [3.2]),
+              ("DecayHFRatio", [0.6]), ("Reflections", [-1200]), ("ReflectionsDelay", [0.02]),
+              ("Reverb", [-200]), ("ReverbDelay", [0.03]), ("EnvironmentDiffusion", [1.0])]),
+    ("Cave", [("RoomEffect", [-1000]), ("RoomEffectHF", [0]), ("DecayTime", [2.9]),
+              ("DecayHFRatio", [1.3]), ("Reflections", [-600]), ("ReflectionsDelay", [0.015]),
+              ("Reverb", [-300]), ("ReverbDelay", [0.022]), ("EchoTime", [0.25]),
+              ("EchoDepth", [0.3])]),
+]
+
+# ---- Images --------------------------------------------------------------------
+
+class Image:
+    """ARGB pixels, row 0 at the top."""
+
+    def __init__(self, w, h, fill=0):
+        self.w, self.h = w, h
+        self.px = [fill] * (w * h)
+
+    def put(self, x, y, c):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            self.px[y * self.w + x] = c
+
+    def rect(self, x0, y0, x1, y1, c):
+        for y in range(max(y0, 0), min(y1, self.h)):
+            for x in range(max(x0, 0), min(x1, self.w)):
+                self.px[y * self.w + x] = c
+
+    def tga(self):
+        # Uncompressed true colour, 32 bits with 8 of alpha, top-left origin.
+        head = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, self.w, self.h, 32, 0x28)
+        body = bytearray()
+        for c in self.px:
+            body += struct.pack("<I", c)  # B, G, R, A in file order
+        return head + bytes(body)
+
+
+def argb(a, r, g, b):
+    return (a << 24) | (r << 16) | (g << 8) | b
+
+
+def lerp(c0, c1, t):
+    out = 0
+    for s in (24, 16, 8, 0):
+        a, b = (c0 >> s) & 255, (c1 >> s) & 255
+        out |= int(round(a + (b - a) * t)) << s
+    return out
+
+
+INK = argb(255, 16, 20, 28)
+GOLD = argb(255, 200, 164, 84)
+GOLD_DARK = argb(255, 120, 92, 40)
+SLATE = argb(235, 38, 48, 66)
+SLATE_LIGHT = argb(235, 70, 86, 112)
+WHITE = argb(255, 255, 255, 255)
+
+
+def framed(w, h, fill_top, fill_bottom, edge=GOLD, inner=GOLD_DARK):
+    """A panel: a 1-pixel ink line, a 2-pixel edge, a 1-pixel inner line and
+    a vertical gradient fill."""
+    img = Image(w, h)
+    for y in range(h):
+        img.rect(0, y, w, y + 1, lerp(fill_top, fill_bottom, y / max(h - 1, 1)))
+    for i, c in ((0, INK), (1, edge), (2, edge), (3, inner)):
+        img.rect(i, i, w - i, i + 1, c)
+        img.rect(i, h - 1 - i, w - i, h - i, c)
+        img.rect(i, i, i + 1, h - i, c)
+        img.rect(w - 1 - i, i, w - i, h - i, c)
+    return img
+
+
+def inside(poly, x, y):
+    """Even-odd test of the point (x, y) against the polygon."""
+    hit = False
+    for i in range(len(poly)):
+        (x0, y0), (x1, y1) = poly[i], poly[i - 1]
+        if (y0 > y) != (y1 > y) and x < x0 + (y - y0) * (x1 - x0) / (y1 - y0):
+            hit = not hit
+    return hit
+
+
+# The arrow's outline, its tip at the top-left corner.
+ARROW = [(0, 0), (0, 22), (5.5, 17), (9.5, 26), (13, 24.5), (9, 16.5), (16.5, 16)]
+
+
+def arrow_cursor():
+    """32 x 32, hot spot at the top-left pixel: a white arrow with an ink
+    rim (pixels of the arrow next to one outside it), the rest transparent."""
+    img = Image(32, 32)
+    at = lambda x, y: 0 <= x < 32 and 0 <= y < 32 and inside(ARROW, x + 0.5, y + 0.5)
+    for y in range(32):
+        for x in range(32):
+            if at(x, y):
+                rim = not (at(x - 1, y) and at(x + 1, y) and at(x, y - 1) and at(x, y + 1))
+                img.put(x, y, INK if rim or x == 0 or y == 0 else WHITE)
+    return img
+
+
+def hand_cursor():
+    """32 x 32, hot spot (8, 0): a pointing finger over a round hand."""
+    img = Image(32, 32)
+    img.rect(6, 0, 11, 14, INK)
+    img.rect(7, 1, 10, 14, WHITE)
+    img.rect(3, 12, 20, 26, INK)
+    img.rect(4, 13, 19, 25, WHITE)
+    return img
+
+
+def ring_cursor(color):
+    """32 x 32, hot spot (16, 16): a ring with a dot in the centre."""
+    img = Image(32, 32)
+    for y in range(32):
+        for x in range(32):
+            d = math.hypot(x + 0.5 - 16, y + 0.5 - 16)
+            if 9 <= d <= 12:
+                img.put(x, y, INK if d < 9.8 or d > 11.2 else color)
+            elif d <= 2:
+                img.put(x, y, color)
+    return img
+
+
+def cells(w, h, n, cell, draw):
+    """n square cells of cell pixels in a row, each drawn by draw(img, x0, i)."""
+    img = Image(w, h)
+    for i in range(n):
+        draw(img, i * cell, i)
+    return img
+
+
+def check_cell(img, x0, i):
+    # Box, then a tick in cells 1, 3 and 5 (the checked states).
+    img.rect(x0 + 2, 2, x0 + 19, 19, INK)
+    img.rect(x0 + 3, 3, x0 + 18, 18, SLATE_LIGHT if i >= 2 else SLATE)
+    if i % 2 == 1:
+        for k in range(5):
+            img.rect(x0 + 5 + k, 10 + k, x0 + 7 + k, 12 + k, GOLD)
+        for k in range(8):
+            img.rect(x0 + 9 + k, 13 - k, x0 + 11 + k, 15 - k, GOLD)
+
+
+def close_cell(img, x0, i):
+    back = (SLATE, SLATE_LIGHT, GOLD_DARK)[i]
+    img.rect(x0 + 1, 1, x0 + 15, 15, INK)
+    img.rect(x0 + 2, 2, x0 + 14, 14, back)
+    for k in range(8):
+        img.rect(x0 + 4 + k, 4 + k, x0 + 5 + k, 5 + k, WHITE)
+        img.rect(x0 + 11 - k, 4 + k, x0 + 12 - k, 5 + k, WHITE)
+
+
+def bullet(size):
+    """A gold diamond with an ink rim, centred in a square of size pixels."""
+    img = Image(size, size)
+    c = size / 2
+    r = size * 0.4
+    for y in range(size):
+        for x in range(size):
+            d = abs(x + 0.5 - c) + abs(y + 0.5 - c)
+            if d <= r:
+                img.put(x, y, GOLD if d <= r - 1.5 else INK)
+    return img
+
+
+def arrows(vertical):
+    """64 x 64: four 32 x 32 cells (up/left, down/right in two states)."""
+    img = Image(64, 64)
+    for cy in range(2):
+        for cx in range(2):
+            x0, y0 = cx * 32, cy * 32
+            img.rect(x0 + 1, y0 + 1, x0 + 31, y0 + 31, INK)
+            img.rect(x0 + 2, y0 + 2, x0 + 30, y0 + 30, SLATE_LIGHT if cy else SLATE)
+            for k in range(8):
+                a, b = 16 - k, 16 + k + 1
+                row = 10 + k if cx == 0 else 21 - k
+                if vertical:
+                    img.rect(x0 + a, y0 + row, x0 + b, y0 + row + 1, GOLD)
+                else:
+                    img.rect(x0 + row, y0 + a, x0 + row + 1, y0 + b, GOLD)
+    return img
+
+
+def gradient(w, h, top, bottom):
+    img = Image(w, h)
+    for y in range(h):
+        img.rect(0, y, w, y + 1, lerp(top, bottom, y / max(h - 1, 1)))
+    return img
+
+
+def overlay(w, h, color):
+    img = Image(w, h, color)
+    return img
+
+
+DARK = argb(240, 24, 30, 42)
+BLUE_TOP, BLUE_BOTTOM = argb(255, 84, 104, 140), argb(255, 40, 52, 76)
+GREY_TOP, GREY_BOTTOM = argb(255, 96, 96, 100), argb(255, 60, 60, 64)
+GREEN_TOP, GREEN_BOTTOM = argb(255, 88, 132, 96), argb(255, 40, 70, 48)
+
+# file id -> (output name, drawing)
+def images():
+    btn = lambda top, bottom: framed(128, 32, top, bottom)
+    small = lambda top, bottom: framed(64, 32, top, bottom)
+    dlg = lambda fill: framed(128, 128, fill, lerp(fill, INK, 0.3))
+    return [
+        # Cursors: arrow, hand, and the four ring cursors (use, attack, talk, busy).
+        (8957, "cursor_arrow.tga", arrow_cursor()),
+        (134682, "cursor_hand.tga", hand_cursor()),
+        (134688, "cursor_use.tga", ring_cursor(GOLD)),
+        (134690, "cursor_attack.tga", ring_cursor(argb(255, 200, 60, 48))),
+        (134692, "cursor_talk.tga", ring_cursor(argb(255, 96, 168, 220))),
+        (134694, "cursor_busy.tga", ring_cursor(argb(255, 160, 160, 160))),
+        # Dialog frames: nine-part borders and fills, title band, close box.
+        (134710, "dlg_border.tga", dlg(argb(0, 0, 0, 0))),
+        (134712, "dlg_body.tga", dlg(SLATE)),
+        (134711, "dlg_body_size_xy.tga", dlg(SLATE)),
+        (293020, "dlg_body_size_x.tga", dlg(SLATE)),
+        (293021, "dlg_body_size_y.tga", dlg(SLATE)),
+        (158484, "dlg_body_filled.tga", dlg(DARK)),
+        (134731, "dlg_title.tga", gradient(128, 32, GOLD, GOLD_DARK)),
+        (134733, "dlg_close.tga", cells(64, 16, 3, 16, close_cell)),
+        # Buttons.
+        (134699, "btn_check.tga", cells(128, 32, 6, 21, check_cell)),
+        (134700, "btn_hover.tga", overlay(128, 32, argb(64, 255, 255, 255))),
+        (134703, "btn_disabled.tga", btn(GREY_TOP, GREY_BOTTOM)),
+        (134704, "btn_down.tga", btn(BLUE_BOTTOM, BLUE_TOP)),
+        (195338, "btn_down_lit.tga", btn(GREEN_BOTTOM, GREEN_TOP)),
+        (134705, "btn_up.tga", btn(BLUE_TOP, BLUE_BOTTOM)),
+        (134702, "btn_up_lit.tga", btn(GREEN_TOP, GREEN_BOTTOM)),
+        (134707, "btn_small_disabled.tga", small(GREY_TOP, GREY_BOTTOM)),
+        (134708, "btn_small_down.tga", small(BLUE_BOTTOM, BLUE_TOP)),
+        (134709, "btn_small_up.tga", small(BLUE_TOP, BLUE_BOTTOM)),
+        (134698, "frame_plain.tga", framed(64, 64, SLATE, SLATE)),
+        (134696, "frame_a.tga", framed(64, 64, SLATE_LIGHT, SLATE)),
+        (134697, "frame_b.tga", framed(64, 64, SLATE, DARK)),
+        (157942, "btn_small_check.tga", cells(64, 64, 2, 32, check_cell)),
+        # Tips, panels, frames and pages.
+        (143005, "tip_border.tga", framed(64, 64, argb(0, 0, 0, 0), argb(0, 0, 0, 0))),
+        (284000, "tip_filled.tga", framed(64, 64, DARK, DARK)),
+        (164469, "text_panel.tga", gradient(512, 32, SLATE_LIGHT, SLATE)),
+        (144524, "frame_outer.tga", framed(128, 128, argb(0, 0, 0, 0), argb(0, 0, 0, 0))),
+        (156340, "frame_inset.tga", framed(64, 64, DARK, SLATE, GOLD_DARK, INK)),
+        (191395, "frame_c.tga", framed(64, 64, SLATE, SLATE_LIGHT)),
+        (134720, "page_body.tga", framed(128, 128, SLATE, DARK)),
+        (134721, "page_tab_selected.tga", framed(64, 32, SLATE_LIGHT, SLATE)),
+        (134722, "page_tab.tga", framed(64, 32, SLATE, DARK)),
+        # Edit boxes, drop lists, scroll bars, sliders, separators.
+        (134716, "edit_back.tga", framed(64, 32, DARK, DARK, GOLD_DARK, INK)),
+        (134717, "edit_back_lit.tga", framed(64, 32, DARK, SLATE, GOLD, INK)),
+        (8959, "ime_indicator.tga", framed(32, 16, SLATE_LIGHT, SLATE)),
+        (134715, "drop_open.tga", framed(128, 32, SLATE_LIGHT, SLATE)),
+        (134713, "drop_enabled.tga", framed(128, 32, SLATE, DARK)),
+        (300838, "drop_disabled.tga", framed(128, 32, GREY_TOP, GREY_BOTTOM)),
+        (134714, "drop_popup.tga", framed(64, 64, DARK, DARK)),
+        (142998, "drop_frame.tga", framed(64, 64, SLATE, DARK)),
+        (134723, "arrows_vert.tga", arrows(True)),
+        (134724, "arrows_horz.tga", arrows(False)),
+        (134725, "thumb_vert.tga", framed(32, 32, SLATE_LIGHT, SLATE)),
+        (134726, "thumb_horz.tga", framed(32, 32, SLATE_LIGHT, SLATE)),
+        (134727, "track_vert.tga", gradient(32, 32, DARK, DARK)),
+        (134728, "track_horz.tga", gradient(32, 32, DARK, DARK)),
+        (134729, "slider_track.tga", gradient(64, 16, GOLD_DARK, INK)),
+        (205451, "slider_track_off.tga", gradient(64, 16, GREY_BOTTOM, INK)),
+        (134730, "slider_thumb.tga", framed(16, 16, GOLD, GOLD_DARK)),
+        (205452, "slider_thumb_off.tga", framed(16, 16, GREY_TOP, GREY_BOTTOM)),
+        (294789, "separator_header.tga", gradient(128, 8, GOLD, GOLD_DARK)),
+        (143760, "separator.tga", gradient(128, 4, GOLD_DARK, INK)),
+        (329728, "separator_second.tga", gradient(128, 4, SLATE_LIGHT, INK)),
+        (108147, "bullets.tga", bullets()),
+        (134732, "caption_band.tga", gradient(128, 32, SLATE_LIGHT, SLATE)),
+        # Framed art: highlight borders, title band, banner, panel, buttons.
+        (122679, "highlight_second.tga", framed(64, 64, argb(0, 0, 0, 0), argb(0, 0, 0, 0),
+                                                 SLATE_LIGHT, argb(0, 0, 0, 0))),
+        (122681, "highlight_first.tga", framed(64, 64, argb(0, 0, 0, 0), argb(0, 0, 0, 0),
+                                                GOLD, argb(0, 0, 0, 0))),
+        (122683, "highlight_both.tga", framed(64, 64, argb(40, 255, 255, 255),
+                                               argb(40, 255, 255, 255))),
+        (164426, "title_band.tga", gradient(256, 32, GOLD, GOLD_DARK)),
+        (205455, "banner.tga", gradient(256, 64, SLATE_LIGHT, DARK)),
+        (164437, "panel.tga", framed(128, 128, SLATE, DARK)),
+        (151338, "small_button.tga", framed(64, 32, BLUE_TOP, BLUE_BOTTOM)),
+        (143762, "window_buttons.tga", window_buttons()),
+        # The markup image sheet: the bullet of markup texts.
+        (192402, "markup_bullet.tga", bullet(32)),
+    ]
+
+
+def bullets():
+    """32 x 16: two 13 x 13 bullet cells side by side (off, on)."""
+    img = Image(32, 16)
+    for i, c in enumerate((SLATE_LIGHT, GOLD)):
+        b = bullet(13)
+        for y in range(13):
+            for x in range(13):
+                p = b.px[y * 13 + x]
+                if p:
+                    img.put(i * 16 + x, y, c if p == GOLD else p)
+    return img
+
+
+def window_buttons():
+    """64 x 64: a row of three 20 x 20 buttons (minimise, restore, close)
+    and the same row pressed below."""
+    img = Image(64, 64)
+    for row in range(2):
+        for i in range(3):
+            x0, y0 = i * 21, row * 21
+            img.rect(x0, y0, x0 + 20, y0 + 20, INK)
+            img.rect(x0 + 1, y0 + 1, x0 + 19, y0 + 19, SLATE_LIGHT if row else SLATE)
+            if i == 0:
+                img.rect(x0 + 5, y0 + 13, x0 + 15, y0 + 15, WHITE)
+            elif i == 1:
+                img.rect(x0 + 5, y0 + 5, x0 + 15, y0 + 15, WHITE)
+                img.rect(x0 + 7, y0 + 7, x0 + 13, y0 + 13, SLATE_LIGHT if row else SLATE)
+            else:
+                for k in range(10):
+                    img.rect(x0 + 5 + k, y0 + 5 + k, x0 + 6 + k, y0 + 6 + k, WHITE)
+                    img.rect(x0 + 14 - k, y0 + 5 + k, x0 + 15 - k, y0 + 6 + k, WHITE)
+    return img
+
+# ---- Tones ---------------------------------------------------------------------
+
+# file id -> (output name, [(frequency Hz, milliseconds)])
+TONES = [
+    (175328, "tone_click.mp3", [(1320, 40)]),
+    (175324, "tone_highlight.mp3", [(880, 60)]),
+    (175330, "tone_choose.mp3", [(660, 70), (990, 90)]),
+]
+TONE_RATE = 22050
+
+
+def tone_wav(path, notes):
+    frames = bytearray()
+    for freq, ms in notes:
+        n = TONE_RATE * ms // 1000
+        for i in range(n):
+            # A short linear fade at both ends keeps the tone free of clicks.
+            env = min(1.0, i / 200.0, (n - 1 - i) / 200.0)
+            v = int(12000 * env * math.sin(2 * math.pi * freq * i / TONE_RATE))
+            frames += struct.pack("<h", v)
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(TONE_RATE)
+        w.writeframes(bytes(frames))
+
+
+def tone_mp3(out, notes):
+    lame = shutil.which("lame")
+    if not lame:
+        sys.exit("uicontent: lame is not installed (scripts/setup installs it)")
+    with tempfile.TemporaryDirectory() as tmp:
+        wav = os.path.join(tmp, "tone.wav")
+        tone_wav(wav, notes)
+        subprocess.run([lame, "--quiet", "-m", "m", "-b", "64", "--resample", "22.05", wav, out],
+                       check=True)
+
+# ---- Main ----------------------------------------------------------------------
+
+PROFILES = [
+    (96337, "forms.ini", FORMS),
+    (175192, "sound_categories.ini", CATEGORIES),
+    (175191, "sound_environments.ini", ENVIRONMENTS),
+]
+
+
+def outputs():
+    names = [name for _, name, _ in PROFILES]
+    names += [name for _, name, _ in images()]
+    names += [name for _, name, _ in TONES]
+    return names
+
+
+def main(argv):
+    if len(argv) == 2 and argv[1] == "--list":
+        print(";".join(outputs()))
+        return 0
+    if len(argv) != 2:
+        sys.exit(__doc__)
+    out = argv[1]
+    os.makedirs(out, exist_ok=True)
+    for _, name, sections in PROFILES:
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(profile_text(sections))
+    for _, name, img in images():
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(img.tga())
+    for _, name, notes in TONES:
+        tone_mp3(os.path.join(out, name), notes)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
