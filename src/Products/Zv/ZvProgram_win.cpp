@@ -10,6 +10,7 @@
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlIme.h"
 #include "Engine/Controls/CtlScroll.h"
@@ -56,6 +57,18 @@ void pFirstFrameDrawn() {
     unsigned long ms = GetTickCount() - g_startTick;
     LogPrintfA(2, "Zv: first frame drawn %lu ms after start", ms);
     std::fprintf(stderr, "Zv: first frame drawn %lu ms after start\n", ms);
+    std::fflush(stderr);
+}
+
+// Started with a standard error (a pipe or a file, as the start-up tests and
+// scripts give it), the program copies its error lines there, so that what
+// went wrong is seen outside the process; a program started from the desktop
+// has none and writes nothing.
+void pLogToStdErr(uint32_t level, const char16_t* text) {
+    if (level < kLogError) return;
+    char line[kLogLineChars * 3];
+    StrUtf16ToUtf8(line, text, sizeof(line));
+    std::fprintf(stderr, "%s: %s\n", LogLevelName(level), line);
     std::fflush(stderr);
 }
 
@@ -162,6 +175,9 @@ uint32_t pFolderExists(const char16_t* path) {
 void ZvWireProgram(ZvSteps* steps) {
     // Log lines in 8 bits widen through the system's code page.
     LogSetAnsiToWideProc(OsStrAnsiToWide);
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    if (err != nullptr && err != INVALID_HANDLE_VALUE && GetFileType(err) != FILE_TYPE_UNKNOWN)
+        LogAddSink(pLogToStdErr);
     // The graphics engine's device back ends that this program links.
     static const GrBackEnds kBackEnds = {DxDdiExecute, Dx9DdiEntry};
     GrSetBackEnds(&kBackEnds);
