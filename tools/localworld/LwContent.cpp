@@ -1,22 +1,205 @@
 #include "LwContent.h"
 
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
 namespace {
 
 void pPut(FsBytes& out, uint32_t w) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(w >> (8 * i)));
 }
 
+// A decimal or 0x-hex id, nonzero, below 2^31 (bit 31 marks a twin).
+bool pParseId(const std::string& s, uint32_t* id) {
+    uint64_t v = 0;
+    size_t i = 0;
+    const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    if (hex) i = 2;
+    if (i >= s.size()) return false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
+        v = v * (hex ? 16 : 10) + uint64_t(d);
+        if (v >= 0x80000000u) return false;
+    }
+    if (v == 0) return false;
+    *id = uint32_t(v);
+    return true;
+}
+
+// What a reserved id stands for, or nullptr.
+const char* pReserved(uint32_t id) {
+    switch (id) {
+        case 4096:
+        case 4097:
+            return "a dependency table's base id";
+        case 4102:
+            return "the start file's base id";
+        case LW_DEP_FILE:
+            return "the local world's dependency table";
+        case LW_START_FILE:
+            return "the local world's start file";
+        default:
+            return nullptr;
+    }
+}
+
+bool pExists(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return in.good();
+}
+
+// A plain file name: no folder part, not "." or "..".
+bool pPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\:") == std::string::npos;
+}
+
+// A relative path inside the manifest's folder.
+bool pInsidePath(const std::string& path) {
+    if (path.empty() || path[0] == '/' || path[0] == '\\' || path.find(':') != std::string::npos)
+        return false;
+    std::string part;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/' || path[i] == '\\') {
+            if (part.empty() || part == "..") return false;
+            part.clear();
+        } else {
+            part += path[i];
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-FsBytes LwDependencyTable(size_t count) {
+const std::vector<std::string>& LwManifestKinds() {
+    // table: the game-rule table file; text: a text file; font: a font
+    // range; form: the layout form file; image, cursor, markup: textures,
+    // cursors and the markup image sheet; sound, tone, env: the sound
+    // category file, MP3 tones and the environment file; data: bytes no
+    // reader of the interface opens.
+    static const std::vector<std::string> kinds = {"table", "text",   "font",   "form",
+                                                   "image", "cursor", "markup", "sound",
+                                                   "tone",  "env",    "data"};
+    return kinds;
+}
+
+bool LwManifestParse(const std::string& text, const std::string& sourceDir,
+                     const std::string& builtDir, std::vector<LwManifestEntry>* entries,
+                     std::string* error) {
+    entries->clear();
+    std::map<uint32_t, uint32_t> used;  // id -> line
+    std::istringstream lines(text);
+    std::string raw;
+    uint32_t number = 0;
+    auto fail = [&](const std::string& why) {
+        *error = "manifest line " + std::to_string(number) + ": " + why;
+        entries->clear();
+        return false;
+    };
+    while (std::getline(lines, raw)) {
+        ++number;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        std::istringstream fields(raw);
+        std::vector<std::string> f;
+        for (std::string w; fields >> w;) f.push_back(w);
+        if (f.empty() || f[0][0] == '#') continue;
+        if (f.size() != 4)
+            return fail("needs four fields (file id, base id, kind, source), has " +
+                        std::to_string(f.size()));
+        LwManifestEntry e;
+        e.line = number;
+        if (!pParseId(f[0], &e.fileId))
+            return fail("\"" + f[0] + "\" is not a file id (decimal or 0x hex, 1 to 2^31 - 1)");
+        if (!pParseId(f[1], &e.baseId))
+            return fail("\"" + f[1] + "\" is not a base id (decimal or 0x hex, 1 to 2^31 - 1)");
+        if (e.fileId < e.baseId)
+            return fail("file id " + std::to_string(e.fileId) + " is below its base id " +
+                        std::to_string(e.baseId));
+        for (uint32_t id : {e.baseId, e.fileId}) {
+            if (const char* what = pReserved(id))
+                return fail("id " + std::to_string(id) + " is reserved for " + what);
+            auto it = used.find(id);
+            if (it != used.end())
+                return fail("duplicate id " + std::to_string(id) + " (already on line " +
+                            std::to_string(it->second) + ")");
+        }
+        e.kind = f[2];
+        bool known = false;
+        for (const std::string& k : LwManifestKinds()) known = known || k == e.kind;
+        if (!known) return fail("unknown kind \"" + e.kind + "\"");
+        e.source = f[3];
+        const size_t colon = e.source.find(':');
+        if (colon != std::string::npos) {
+            e.builder = e.source.substr(0, colon);
+            const std::string name = e.source.substr(colon + 1);
+            if (e.builder.empty() || !pPlainName(name))
+                return fail("\"" + e.source + "\" is not <builder>:<file name>");
+            e.path = builtDir + "/" + name;
+            if (!pExists(e.path))
+                return fail("missing source \"" + e.source + "\" (" + e.path + " not built by " +
+                            e.builder + ")");
+        } else {
+            if (!pInsidePath(e.source))
+                return fail("\"" + e.source + "\" is not a path inside the manifest's folder");
+            e.path = sourceDir + "/" + e.source;
+            if (!pExists(e.path))
+                return fail("missing source \"" + e.source + "\" (" + e.path + ")");
+        }
+        used[e.baseId] = number;
+        used[e.fileId] = number;
+        entries->push_back(std::move(e));
+    }
+    if (entries->empty()) {
+        *error = "manifest: names no file";
+        return false;
+    }
+    return true;
+}
+
+bool LwManifestLoad(const std::string& manifestPath, const std::string& builtDir,
+                    std::vector<LwFile>* files, std::string* error) {
+    files->clear();
+    std::ifstream in(manifestPath, std::ios::binary);
+    if (!in) {
+        *error = "manifest: cannot read " + manifestPath;
+        return false;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const size_t slash = manifestPath.find_last_of("/\\");
+    const std::string dir = slash == std::string::npos ? "." : manifestPath.substr(0, slash);
+    std::vector<LwManifestEntry> entries;
+    if (!LwManifestParse(text, dir, builtDir, &entries, error)) return false;
+    for (const LwManifestEntry& e : entries) {
+        std::ifstream file(e.path, std::ios::binary);
+        LwFile f{e.fileId, e.baseId, e.source, FsBytes(std::istreambuf_iterator<char>(file), {})};
+        if (!file.good() && !file.eof()) {
+            *error = "manifest line " + std::to_string(e.line) + ": cannot read " + e.path;
+            files->clear();
+            return false;
+        }
+        files->push_back(std::move(f));
+    }
+    return true;
+}
+
+FsBytes LwDependencyTable(const std::vector<LwFile>& files) {
     FsBytes t;
     pPut(t, 0);
-    for (uint32_t i = 0; i < count; ++i) {
-        pPut(t, LW_FIRST_FILE + i);
-        pPut(t, LW_FIRST_BASE + i);
-        if (i == 0) {
-            for (uint32_t j = 1; j < count; ++j) pPut(t, LW_FIRST_BASE + j);
-        }
+    for (const LwFile& f : files) {
+        pPut(t, f.fileId);
+        pPut(t, f.baseId);
         pPut(t, 0);
     }
     return t;
@@ -25,11 +208,10 @@ FsBytes LwDependencyTable(size_t count) {
 void LwFillServer(const std::vector<LwFile>& files, FsServerConfig* config) {
     config->depFileId = LW_DEP_FILE;
     config->startFileId = LW_START_FILE;
-    config->files[LW_DEP_FILE].plain = LwDependencyTable(files.size());
+    config->files[LW_DEP_FILE].plain = LwDependencyTable(files);
     // The start file stands for the servers' program; the client compares
     // its id and never runs it unsigned.
     static const char kStart[] = "local world start file";
     config->files[LW_START_FILE].plain = FsBytes(kStart, kStart + sizeof(kStart) - 1);
-    for (uint32_t i = 0; i < files.size(); ++i)
-        config->files[LW_FIRST_FILE + i].plain = files[i].data;
+    for (const LwFile& f : files) config->files[f.fileId].plain = f.data;
 }

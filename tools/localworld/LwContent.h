@@ -1,9 +1,22 @@
 #pragma once
-// The local world's content set: every readable file of a folder becomes a
-// game data file (sorted by name, base ids from 0x2001, file ids from
-// 0x3001), and the dependency table (file id 0x5001) lists them all, the
-// first file needing every other one. Served in stored form.
+// The local world's content set, named by a manifest (manifest.txt beside
+// this file). One line a file, fields split by spaces:
+//
+//   <file id> <base id> <kind> <source>
+//
+// Ids are decimal or 0x hex; the file id is the id of the file's current
+// contents on the file servers, at least its base id (the id loaders open).
+// The kind names the file's format (LwManifestKinds). The source is either a
+// committed file, a path relative to the manifest's folder
+// ("content/news.txt"), or a file a builder makes at build time,
+// "<builder>:<file name>", found in the built folder (bin/localworld of the
+// build). Blank lines and lines starting with '#' are skipped.
+//
+// The dependency table (file id LW_DEP_FILE) lists every manifest file in
+// manifest order, so the program's start set (every file of the table) is
+// the manifest. Files are served in stored form.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,16 +24,42 @@
 
 constexpr uint32_t LW_DEP_FILE = 0x5001;
 constexpr uint32_t LW_START_FILE = 0x5006;
-constexpr uint32_t LW_FIRST_BASE = 0x2001;
-constexpr uint32_t LW_FIRST_FILE = 0x3001;
+
+// One line of the manifest.
+struct LwManifestEntry {
+    uint32_t line = 0;  // 1-based line number in the manifest
+    uint32_t fileId = 0;
+    uint32_t baseId = 0;
+    std::string kind;
+    std::string source;   // as written
+    std::string builder;  // the builder's name, empty for a committed file
+    std::string path;     // where the bytes are read from
+};
 
 struct LwFile {
-    std::string name;
+    uint32_t fileId = 0;
+    uint32_t baseId = 0;
+    std::string name;  // the manifest's source
     FsBytes data;
 };
 
-// The dependency table of files in order: word 0, then {file id, base id,
-// dependencies..., 0} per file.
-FsBytes LwDependencyTable(size_t count);
+// The kinds a manifest line may name.
+const std::vector<std::string>& LwManifestKinds();
+
+// Parses manifest text. sourceDir is the folder committed sources are
+// relative to, builtDir the folder of builders' outputs; every source must
+// exist. False on the first bad line, with *error naming it
+// ("manifest line <n>: ...").
+bool LwManifestParse(const std::string& text, const std::string& sourceDir,
+                     const std::string& builtDir, std::vector<LwManifestEntry>* entries,
+                     std::string* error);
+// Reads the manifest file (sources relative to its folder) and every file it
+// names. False with *error set when the manifest or a file cannot be read.
+bool LwManifestLoad(const std::string& manifestPath, const std::string& builtDir,
+                    std::vector<LwFile>* files, std::string* error);
+
+// The dependency table of the files: word 0, then {file id, base id, 0} per
+// file (no file needs another).
+FsBytes LwDependencyTable(const std::vector<LwFile>& files);
 // Fills a server's configuration with the files and the table.
 void LwFillServer(const std::vector<LwFile>& files, FsServerConfig* config);

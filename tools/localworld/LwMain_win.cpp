@@ -1,17 +1,19 @@
 // The local world: loopback file servers on 127.0.0.2 to 127.0.0.4 serving
-// the content set built from a folder of readable files, the auth and game
+// the content set its manifest names (LwContent.h), the auth and game
 // servers on 127.0.0.1 with a test account, and the client's settings file
 // pointing Zv.exe at them.
 //
-//   LocalWorld.exe <content folder> <settings file to write> [seconds]
+//   LocalWorld.exe <manifest> <settings file to write> [seconds]
+//
+// Built content is read from the folder "localworld" beside this program,
+// where the build's builders write it.
 //
 // Runs until killed, or for the given seconds.
+#include <winsock2.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,21 +23,14 @@
 
 namespace {
 
-std::vector<LwFile> pReadFolder(const std::string& folder) {
-    std::vector<LwFile> files;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return files;
-    do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        std::ifstream in(folder + "\\" + found.cFileName, std::ios::binary);
-        LwFile f{found.cFileName, FsBytes(std::istreambuf_iterator<char>(in), {})};
-        if (!f.data.empty()) files.push_back(std::move(f));
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-    std::sort(files.begin(), files.end(),
-              [](const LwFile& a, const LwFile& b) { return a.name < b.name; });
-    return files;
+// The folder of builders' outputs: "localworld" beside this program.
+std::string pBuiltFolder() {
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string dir(path, n < MAX_PATH ? n : 0);
+    const size_t slash = dir.find_last_of("\\/");
+    dir = slash == std::string::npos ? "." : dir.substr(0, slash);
+    return dir + "\\localworld";
 }
 
 // The PCI device id of the display adapter as Direct3D 9 reports it (0 when
@@ -71,14 +66,15 @@ uint32_t pAdapterDeviceId() {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: LocalWorld <content folder> <settings file> [seconds]\n");
+        std::fprintf(stderr, "usage: LocalWorld <manifest> <settings file> [seconds]\n");
         return 2;
     }
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
-    std::vector<LwFile> files = pReadFolder(argv[1]);
-    if (files.empty()) {
-        std::fprintf(stderr, "LocalWorld: no files in %s\n", argv[1]);
+    std::vector<LwFile> files;
+    std::string error;
+    if (!LwManifestLoad(argv[1], pBuiltFolder(), &files, &error)) {
+        std::fprintf(stderr, "LocalWorld: %s\n", error.c_str());
         return 1;
     }
     constexpr uint32_t kServers = 3;
