@@ -183,16 +183,25 @@ def hand_cursor():
     return img
 
 
-def ring_cursor(color):
-    """32 x 32, hot spot (16, 16): a ring with a dot in the centre."""
+def double_arrow_cursor(dx, dy):
+    """32 x 32, hot spot (16, 16): a white two-headed arrow with an ink rim
+    through the centre along (dx, dy), for the sizing cursors."""
     img = Image(32, 32)
+    n = math.hypot(dx, dy)
+    ux, uy = dx / n, dy / n
+
+    def at(x, y):
+        if not (0 <= x < 32 and 0 <= y < 32):
+            return False
+        px, py = x + 0.5 - 16, y + 0.5 - 16
+        u, v = abs(px * ux + py * uy), abs(-px * uy + py * ux)
+        return u <= 13 and (v <= 1.6 if u <= 7 else v <= 13 - u)
+
     for y in range(32):
         for x in range(32):
-            d = math.hypot(x + 0.5 - 16, y + 0.5 - 16)
-            if 9 <= d <= 12:
-                img.put(x, y, INK if d < 9.8 or d > 11.2 else color)
-            elif d <= 2:
-                img.put(x, y, color)
+            if at(x, y):
+                rim = not (at(x - 1, y) and at(x + 1, y) and at(x, y - 1) and at(x, y + 1))
+                img.put(x, y, INK if rim else WHITE)
     return img
 
 
@@ -278,13 +287,14 @@ def images():
     small = lambda top, bottom: framed(64, 32, top, bottom)
     dlg = lambda fill: framed(128, 128, fill, lerp(fill, INK, 0.3))
     return [
-        # Cursors: arrow, hand, and the four ring cursors (use, attack, talk, busy).
+        # Cursors: the arrow, the hand over buttons, and the sizing arrows of
+        # the window edges (left-right, up-down, and the two diagonals).
         (8957, "cursor_arrow.tga", arrow_cursor()),
         (134682, "cursor_hand.tga", hand_cursor()),
-        (134688, "cursor_use.tga", ring_cursor(GOLD)),
-        (134690, "cursor_attack.tga", ring_cursor(argb(255, 200, 60, 48))),
-        (134692, "cursor_talk.tga", ring_cursor(argb(255, 96, 168, 220))),
-        (134694, "cursor_busy.tga", ring_cursor(argb(255, 160, 160, 160))),
+        (134688, "cursor_size_we.tga", double_arrow_cursor(1, 0)),
+        (134690, "cursor_size_ns.tga", double_arrow_cursor(0, 1)),
+        (134692, "cursor_size_nesw.tga", double_arrow_cursor(1, -1)),
+        (134694, "cursor_size_nwse.tga", double_arrow_cursor(1, 1)),
         # Dialog frames: nine-part borders and fills, title band, close box.
         (134710, "dlg_border.tga", dlg(argb(0, 0, 0, 0))),
         (134712, "dlg_body.tga", dlg(SLATE)),
@@ -374,24 +384,26 @@ def bullets():
 
 
 def window_buttons():
-    """64 x 64: a row of three 20 x 20 buttons (minimise, restore, close)
-    and the same row pressed below."""
-    img = Image(64, 64)
-    for row in range(2):
-        for i in range(3):
-            x0, y0 = i * 21, row * 21
-            img.rect(x0, y0, x0 + 20, y0 + 20, INK)
-            img.rect(x0 + 1, y0 + 1, x0 + 19, y0 + 19, SLATE_LIGHT if row else SLATE)
-            if i == 0:
-                img.rect(x0 + 5, y0 + 13, x0 + 15, y0 + 15, WHITE)
-            elif i == 1:
-                img.rect(x0 + 5, y0 + 5, x0 + 15, y0 + 15, WHITE)
-                img.rect(x0 + 7, y0 + 7, x0 + 13, y0 + 13, SLATE_LIGHT if row else SLATE)
-            else:
-                for k in range(10):
-                    img.rect(x0 + 5 + k, y0 + 5 + k, x0 + 6 + k, y0 + 6 + k, WHITE)
-                    img.rect(x0 + 14 - k, y0 + 5 + k, x0 + 15 - k, y0 + 6 + k, WHITE)
+    """128 x 32: six 21 x 21 cells in a row, each button normal then
+    pressed: close, restore, minimise."""
+    img = Image(128, 32)
+    for i in range(6):
+        x0, down = i * 21, i % 2 == 1
+        back = SLATE_LIGHT if down else SLATE
+        img.rect(x0, 0, x0 + 20, 20, INK)
+        img.rect(x0 + 1, 1, x0 + 19, 19, back)
+        kind = i // 2
+        if kind == 0:
+            for k in range(10):
+                img.rect(x0 + 5 + k, 5 + k, x0 + 6 + k, 6 + k, WHITE)
+                img.rect(x0 + 14 - k, 5 + k, x0 + 15 - k, 6 + k, WHITE)
+        elif kind == 1:
+            img.rect(x0 + 5, 5, x0 + 15, 15, WHITE)
+            img.rect(x0 + 7, 7, x0 + 13, 13, back)
+        else:
+            img.rect(x0 + 5, 13, x0 + 15, 15, WHITE)
     return img
+
 
 # ---- Tones ---------------------------------------------------------------------
 

@@ -196,10 +196,14 @@ TEST(UiContentImages, DecodeToTheDrawnPixels) {
          32,
          32,
          {{8, 0, kInk}, {8, 5, kWhite}, {10, 18, kWhite}, {25, 5, kClear}}},
-        // A ring of radius 9-12 around the centre (16, 16) with a dot in it:
-        // (16, 16) is 0.7 from the centre, (16, 5) 10.5 (the coloured band),
-        // (16, 10) 5.5 (empty).
-        {"cursor_use.tga", 32, 32, {{16, 16, kGold}, {16, 5, kGold}, {16, 10, kClear}}},
+        // The up-left/down-right sizing arrow: white on its diagonal through
+        // the centre (16, 16); (8, 8) is 10.6 along it, inside the head
+        // (half width 13 - 10.6); (5, 5) is 14.8 along, past the tip; the
+        // off-diagonal corner is clear.
+        {"cursor_size_nwse.tga",
+         32,
+         32,
+         {{16, 16, kWhite}, {8, 8, kWhite}, {5, 5, kClear}, {30, 1, kClear}}},
         // The markup bullet: a 32 x 32 gold diamond of radius 12.8 with an
         // ink rim; the corners are clear.
         {"markup_bullet.tga", 32, 32, {{16, 16, kGold}, {0, 0, kClear}, {16, 4, kInk}}},
@@ -210,9 +214,14 @@ TEST(UiContentImages, DecodeToTheDrawnPixels) {
          64,
          16,
          {{4, 4, kWhite}, {20, 4, kWhite}, {36, 4, kWhite}, {0, 0, kClear}}},
-        // The window buttons: minimise bar at rows 13-14 of the first cell,
-        // the close cross on the diagonal of the third (42 + 5, 5).
-        {"window_buttons.tga", 64, 64, {{8, 13, kWhite}, {47, 5, kWhite}, {0, 0, kInk}}},
+        // The window buttons: six 21 x 21 cells in a row (close, restore,
+        // minimise, each normal then pressed): the close cross from (5, 5),
+        // the restore square's edge at (42 + 5, 5), the minimise bar in rows
+        // 13-14 of the cell at 84.
+        {"window_buttons.tga",
+         128,
+         32,
+         {{5, 5, kWhite}, {47, 5, kWhite}, {90, 13, kWhite}, {0, 0, kInk}}},
     };
     for (const auto& c : cases) {
         const std::vector<uint8_t> bytes = pRead(c.file);
