@@ -35,7 +35,7 @@ TABLES = {
     "MATL": (3, 41, False), "IDEF": (2, 330, False), "PVPI": (9, 340, False),
     "PVPU": (10, 390, False), "PVPM": (1, 8192, True), "FEAT": (4, 13, False),
     "CRED": (5, 209, True), "WMAP": (2, 6, False), "WMID": (1, 877, True),
-    "KEYN": (1, 262, False), "TLNG": (4, 18, False), "KEYD": (1, 117, False),
+    "KEYN": (1, 262, False), "TLNG": (99, 18, False), "KEYD": (1, 117, False),
     "HCLR": (3, 243, False), "SCLR": (3, 161, False), "HCLG": (2, 88, False),
     "SCLG": (2, 88, False), "DTNT": (5, 14, False), "APCN": (4, 11, False),
     "OPTG": (2, 198, False), "OPTV": (1, 4096, True), "CSTB": (44, 23, False),

@@ -14,8 +14,13 @@ Outputs (committed; rerun this script after changing it):
   tests/Engine/graphics/FntBuiltInExpect.inc  per-glyph {top, width, height,
                                               sum of intensities} for the tests
 
+With "range", it writes one font range file of the same glyph format for the
+same codes at a given point size instead (the local world's fonts, made at
+build time), with a file of the raster's per-glyph values for the tests.
+
 Usage: tools/fontbuild/fontbuild.py [repo root]   (Debian: python3-pil,
 fonts-dejavu-core)
+       tools/fontbuild/fontbuild.py range <point size> <out.bin> <out.expect>
 """
 
 import os
@@ -97,13 +102,13 @@ def encode(n, top, w, h, pixels):
     n.align()
 
 
-def rasterise(font, code):
-    img = Image.new("L", (CELL_W + 16, CELL_H), 0)
+def rasterise(font, code, cell_w=CELL_W, cell_h=CELL_H):
+    img = Image.new("L", (cell_w + 16, cell_h), 0)
     ImageDraw.Draw(img).text((8, 0), chr(code), font=font, fill=255)
     box = img.getbbox()
     assert box, "glyph %d has no ink" % code
     x0, y0, x1, y1 = box
-    assert x1 - x0 <= CELL_W, code
+    assert x1 - x0 <= cell_w, code
     crop = img.crop(box)
     tokens = [quantise(v) for v in crop.getdata()]
     return y0, x1 - x0, y1 - y0, tokens
@@ -116,7 +121,34 @@ def c_bytes(data, indent="    "):
     return "\n".join(lines)
 
 
+def build_range(point_size, out_path, expect_path):
+    """A font range file for the codes FIRST..END - 1 at a point size: the
+    cell is the font's ascent + descent tall and as wide as the widest glyph.
+    The expectation file holds "cell <width> <height>", then per glyph
+    "<code> <top> <width> <height> <sum of intensities>" of the raster."""
+    font = ImageFont.truetype(FONT, point_size)
+    ascent, descent = font.getmetrics()
+    cell_h = ascent + descent
+    cell_w = max(font.getbbox(chr(c))[2] - font.getbbox(chr(c))[0] for c in range(FIRST, END))
+    n = Nibbles()
+    lines = ["cell %d %d" % (cell_w, cell_h)]
+    for code in range(FIRST, END):
+        top, w, h, tokens = rasterise(font, code, cell_w, cell_h)
+        encode(n, top, w, h, tokens)
+        lines.append("%d %d %d %d %d" % (code, top, w, h, sum(TABLE[t] for t in tokens)))
+    with open(out_path, "wb") as f:
+        f.write(bytes(n.out))
+    with open(expect_path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "range":
+        if len(sys.argv) != 5:
+            sys.stderr.write("usage: fontbuild.py range <point size> <out.bin> <out.expect>\n")
+            sys.exit(2)
+        build_range(int(sys.argv[2]), sys.argv[3], sys.argv[4])
+        return
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
     font = ImageFont.truetype(FONT, POINT_SIZE)
     n = Nibbles()

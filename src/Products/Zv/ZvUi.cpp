@@ -3,11 +3,16 @@
 // (UiLanguageHooks) and the text cache's access to the archive (TextFileAccess).
 #include "Products/Zv/ZvUi.h"
 
+#include <iterator>
+
 #include "Base/rtl/Array.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Time.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlTextMl.h"
+#include "Engine/frame/FrFont.h"
+#include "Engine/frame/FrText.h"
 #include "Engine/frame/TextApi.h"
 #include "Engine/frame/TextCache.h"
 #include "Products/Zv/Ui/UiError.h"
@@ -50,7 +55,81 @@ uint32_t pReadTextFile(const char16_t* fileName, Array<uint8_t>& data) {
     return ok;
 }
 
+// Font rows: {set, size class, index, flag word, cell width, cell height,
+// range count, then per range {first code, end code, range file id}}.
+constexpr uint32_t kFontRanges = 4;
+constexpr uint32_t kFontSets = 18;  // one per text language
+constexpr uint32_t kFontSizeClasses = 4;
+
+// Why a font row cannot be registered (the table file is outside input), or
+// null when it can.
+const char* pFontRowFault(const uint32_t* row, const uint32_t* earlier, uint32_t earlierCount) {
+    if (row[0] >= kFontSets) return "set out of range";
+    if (row[1] >= kFontSizeClasses) return "size class out of range";
+    if (row[2] >= CONST_FONT_COUNT) return "index out of range";
+    if (row[4] == 0 || row[4] > 256 || row[5] > 256) return "cell size out of range";
+    if (row[6] > kFontRanges) return "more than four ranges";
+    for (uint32_t k = 0; k < row[6]; ++k) {
+        const uint32_t* r = row + 7 + 3 * k;
+        if (r[0] >= r[1] || r[1] > 0x10000 || r[2] == 0) return "a bad range";
+    }
+    for (uint32_t i = 0; i < earlierCount; ++i) {
+        const uint32_t* e = ConstFontGet(earlier[i]);
+        if (e[0] == row[0] && e[1] == row[1] && e[2] == row[2]) return "defined twice";
+    }
+    return nullptr;
+}
+
+// Names of the text styles 0-11, by which markup names them ("$BODY").
+const char16_t* const kStyleNames[] = {
+    u"BODY",       u"BODY_EMPHASIS",    u"BODY_DEEMPHASIS",
+    u"CONTROL",    u"CONTROL_DISABLED", u"CONTROL_HIGHLIGHT",
+    u"TITLEBAR",   u"HEADER_1",         u"HEADER_2",
+    u"BANNER_SUB", u"BANNER",           u"CINECAPTION",
+};
+
 }  // namespace
+
+void ZvUiRegisterFonts() {
+    uint32_t defined[CONST_FONT_COUNT];
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < CONST_FONT_COUNT; ++i) {
+        const uint32_t* row = ConstFontGet(i);
+        if (row[5] == 0) continue;  // an empty row
+        if (const char* fault = pFontRowFault(row, defined, count)) {
+            LogPrintfA(kLogError, "Zv: font row %u skipped: %s", i, fault);
+            continue;
+        }
+        char16_t names[kFontRanges][4];
+        const char16_t* list[kFontRanges];
+        uint32_t ranges[kFontRanges][2];
+        for (uint32_t k = 0; k < row[6]; ++k) {
+            const uint32_t* r = row + 7 + 3 * k;
+            FileMakeName(r[2], names[k]);
+            list[k] = names[k];
+            ranges[k][0] = r[0];
+            ranges[k][1] = r[1];
+        }
+        const uint32_t cell[2] = {row[4], row[5]};
+        FrFontDefine(row[0], row[1], row[2], row[3], cell, row[6], list, ranges);
+        defined[count++] = i;
+    }
+    // Fonts made before the rows were known are made again from them.
+    FrFontReleaseAll();
+}
+
+void ZvUiRegisterTextStyles() {
+    for (uint32_t i = 0; i < CONST_TEXT_STYLE_COUNT; ++i) {
+        // {font index, run flags, red, green, blue, alpha, 0}; alpha 0: no style.
+        const uint32_t* row = ConstTxtStyleGet(i);
+        const uint32_t alpha = row[5] & 0xFF;
+        if (alpha == 0) continue;
+        const uint32_t colour =
+            alpha << 24 | (row[2] & 0xFF) << 16 | (row[3] & 0xFF) << 8 | (row[4] & 0xFF);
+        const char16_t* name = i < std::size(kStyleNames) ? kStyleNames[i] : nullptr;
+        FrTextDefineStyle(i, row[0], row[1], &colour, name);
+    }
+}
 
 void ZvUiPostPlayTime(uint32_t textId, uint32_t minutes) {
     ConstEncodedText played = ConstTimeFormatDuration(minutes * 60);
@@ -81,6 +160,8 @@ UiStartHooks ZvUiStartHooks() {
     h.postPlayTime = ZvUiPostPlayTime;
     h.minuteClock = TimeGetMinutes;
     h.setMarkupImages = ZvUiSetMarkupImages;
+    h.registerFonts = ZvUiRegisterFonts;
+    h.registerTextStyles = ZvUiRegisterTextStyles;
     return h;
 }
 

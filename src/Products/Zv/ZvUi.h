@@ -13,6 +13,11 @@ void ZvUiInstall();
 // Gives the current context's text store its way to the archive's text files
 // (the UI start, in the context that runs the UI).
 void ZvUiInstallTextFiles();
+// Registers the fonts and text styles of the game-rule table's rows with the
+// frame system; a font row that does not fit the frame system is skipped
+// with a log line.
+void ZvUiRegisterFonts();
+void ZvUiRegisterTextStyles();
 // Posts the play-time reminder (text id, minutes played) on the chat's channel 2.
 void ZvUiPostPlayTime(uint32_t textId, uint32_t minutes);
 // The text store's per-frame pump, with the frame time in milliseconds.

@@ -25,10 +25,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"UiStartHooks.agentsHideAll", "agent presentation"},
     {"UiStartHooks.agentsShowAll", "agent presentation"},
     {"UiStartHooks.applyViewConfig", "maps and agent presentation: view preferences"},
-    // The rows' layouts (the fonts' shared code ranges, the styles' names)
-    // come with the content that fills them.
-    {"UiStartHooks.registerFonts", "local world content: font rows, code ranges, range files"},
-    {"UiStartHooks.registerTextStyles", "local world content: text style rows"},
     {"UiStartHooks.gameRootProc", "top-level flow: game root frame"},
     {"UiStartHooks.optionsProc", "options window"},
     // The download front end's expanders.

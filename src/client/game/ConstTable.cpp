@@ -61,7 +61,7 @@ constexpr TableSpec kSpecs[CONST_TABLE_COUNT] = {
     {ConstFourCc('W', 'M', 'A', 'P'), 2, 6, false},
     {ConstFourCc('W', 'M', 'I', 'D'), 1, 877, true},
     {ConstFourCc('K', 'E', 'Y', 'N'), 1, 262, false},
-    {ConstFourCc('T', 'L', 'N', 'G'), 4, 18, false},
+    {ConstFourCc('T', 'L', 'N', 'G'), 99, 18, false},
     {ConstFourCc('K', 'E', 'Y', 'D'), 1, 117, false},
     {ConstFourCc('H', 'C', 'L', 'R'), 3, 243, false},
     {ConstFourCc('S', 'C', 'L', 'R'), 3, 161, false},

@@ -75,7 +75,7 @@ enum ConstTableId : uint32_t {
     CONST_TABLE_WORLD_MAPS,     // 'WMAP' 6 x 2: count, first row in 'WMID'
     CONST_TABLE_WORLD_MAP_IDS,  // 'WMID' pool of at most 877 x 1: map ids
     CONST_TABLE_KEY_NAME,       // 'KEYN' 262 x 1: text id naming an input code (0 = printable key)
-    CONST_TABLE_TEXT_LANGUAGE,  // 'TLNG' 18 x 4: text file ids of a language
+    CONST_TABLE_TEXT_LANGUAGE,  // 'TLNG' 18 x 99: text file ids of a language
     CONST_TABLE_KEY_DEFAULT,    // 'KEYD' 117 x 1: default key map
     CONST_TABLE_HAIR_COLOR,     // 'HCLR' 243 x 3: record bytes 0-3, byte 4, flag word
     CONST_TABLE_SKIN_COLOR,     // 'SCLR' 161 x 3: the same

@@ -386,11 +386,15 @@ void OnDecoded(uint32_t param, const char16_t* text) { Decoded().emplace_back(pa
 TEST_F(UiLanguageTest, EveryLanguageGetsTheFilesOfItsRow) {
     // Rows of the text language table: language 0 with files 300 and 301,
     // language 17 with 400 only; the others none.
-    TableChunk t = ZeroTable("TLNG", 4, 18);
-    t.words[0 * 4 + 0] = 300;
-    t.words[0 * 4 + 1] = 301;
-    t.words[17 * 4 + 0] = 400;
-    t.words[17 * 4 + 2] = 402;  // after an empty entry: not taken
+    // 99 words a row: file i holds the strings 1024 * i on, up to id 101375.
+    TableChunk t = ZeroTable("TLNG", 99, 18);
+    t.words[0 * 99 + 0] = 300;
+    t.words[0 * 99 + 1] = 301;
+    t.words[17 * 99 + 0] = 400;
+    t.words[17 * 99 + 2] = 402;  // after an empty entry: not taken
+    // Language 1 with 98 files 500..597: the last covers 97 * 1024 = 99328 on,
+    // where the "no text" id 100267 and the highest interface texts lie.
+    for (uint32_t i = 0; i < 98; ++i) t.words[1 * 99 + i] = 500 + i;
     const std::vector<uint8_t> file = MakeTableFile({t});
     ASSERT_EQ(ConstTableLoad(file.data(), static_cast<uint32_t>(file.size())), 1u);
 
@@ -400,6 +404,7 @@ TEST_F(UiLanguageTest, EveryLanguageGetsTheFilesOfItsRow) {
     Archive()[FileName(301)] = FileOf({u"a", u"b", u"c"});
     Archive()[FileName(400)] = FileOf({u"cero", u"uno"});
     Archive()[FileName(402)] = FileOf({u"x", u"y", u"z"});
+    Archive()[FileName(597)] = FileOf({u"first", u"second", u"third"});
     static const TextFileAccess access{FileNameToId, ArchiveRead};
     UiLanguageRegisterFiles();
     TextSetFileAccess(&access);
@@ -411,12 +416,15 @@ TEST_F(UiLanguageTest, EveryLanguageGetsTheFilesOfItsRow) {
     TextSetLanguage(17);
     TextRequestDecode(TextEncodeId(1), OnDecoded, 3);
     TextRequestDecode(TextEncodeId(2049), OnDecoded, 4);  // no third file
+    TextSetLanguage(1);
+    TextRequestDecode(TextEncodeId(99328 + 2), OnDecoded, 5);
     for (int i = 0; i < 4; ++i) TextPump(40);
     std::map<uint32_t, std::u16string> got(Decoded().begin(), Decoded().end());
     EXPECT_EQ(got[1], u"c");
     EXPECT_EQ(got[2], u"one");
     EXPECT_EQ(got[3], u"uno");
     EXPECT_NE(got[4], u"y");
+    EXPECT_EQ(got[5], u"third");
     // Every language was registered: a second registration is refused.
     EXPECT_EXIT(TextSetLanguageFiles(10, 0, nullptr), testing::ExitedWithCode(1), "");
     TextSetFileAccess(nullptr);

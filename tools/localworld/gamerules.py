@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Builds the local world's game-rule table file: the rows the interface reads
+at start, with the file ids taken from the manifest.
+
+  TLNG  every language's 99 text file ids: file r holds the text ids
+        1024 * r on; a range with texts names the manifest's
+        "texts:text-<r>.bin", the others "texts:text-empty.bin"; every
+        language repeats the English files.
+  FONT  per font row {set, size class, index, flag word, cell width, cell
+        height, range count, then per range (up to four) {first code, end
+        code, range file id}}; a row with cell height 0 is empty. The range
+        files are the manifest's "fonts:sans-<point size>.bin"; their cells
+        come from the builder's "sans-<point size>.expect" files.
+  TSTY  per text style {font index, run flags, red, green, blue, alpha, 0};
+        alpha 0 leaves the style undefined.
+
+Usage: gamerules.py manifest.txt built-folder out.bin
+"""
+import json
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "consttable"))
+import build_consttable  # noqa: E402
+
+TEXT_FILES = 99
+STRINGS_PER_FILE = 1024
+LANGUAGES = 18
+FIRST_CODE, END_CODE = 33, 127  # the codes of fontbuild.py's range files
+
+# index: (name, point size); set 0, size class 0.
+FONTS = {
+    0: ("BODY", 13), 1: ("BODY_EMPHASIS", 13), 2: ("TITLEBAR", 13), 3: ("HEADER_1", 17),
+    4: ("HEADER_2", 13), 5: ("CINECAPTION", 17), 6: ("BANNER_SUB", 13), 7: ("BANNER", 17),
+    8: ("CONTROL", 13), 9: ("SMALL", 11),
+}
+# index: (font, run flags, red, green, blue)
+STYLES = {
+    0: (0, 0, 240, 240, 240),   # BODY
+    1: (1, 0, 255, 255, 255),   # BODY_EMPHASIS
+    2: (0, 0, 160, 160, 160),   # BODY_DEEMPHASIS
+    3: (8, 0, 240, 240, 240),   # CONTROL
+    4: (8, 0, 128, 128, 128),   # CONTROL_DISABLED
+    5: (8, 0, 184, 234, 255),   # CONTROL_HIGHLIGHT
+    6: (2, 0, 255, 255, 255),   # TITLEBAR
+    7: (3, 0, 255, 230, 160),   # HEADER_1
+    8: (4, 0, 255, 230, 160),   # HEADER_2
+    9: (6, 0, 255, 255, 255),   # BANNER_SUB
+    10: (7, 0, 255, 255, 255),  # BANNER
+    11: (5, 0, 255, 255, 255),  # CINECAPTION
+}
+
+
+def manifest_built(path):
+    """{(builder, name): file id} of the manifest's built files."""
+    out = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            fields = line.split()
+            if not fields or fields[0].startswith("#") or len(fields) != 4:
+                continue
+            if ":" in fields[3]:
+                builder, name = fields[3].split(":", 1)
+                out[(builder, name)] = int(fields[0], 0)
+    return out
+
+
+def tables(manifest, built):
+    files = manifest_built(manifest)
+    empty = files.get(("texts", "text-empty.bin"))
+    if empty is None:
+        raise ValueError("the manifest names no texts:text-empty.bin")
+    row = [files.get(("texts", "text-%02d.bin" % r), empty) for r in range(TEXT_FILES - 1)]
+    # The last word stays 0: 98 files cover every text id up to 100351.
+    tlng = [row + [0] for _ in range(LANGUAGES)]
+
+    font_rows = [[0] * 19 for _ in range(120)]
+    for index, (_, points) in FONTS.items():
+        name = "sans-%d" % points
+        file_id = files.get(("fonts", name + ".bin"))
+        if file_id is None:
+            raise ValueError("the manifest names no fonts:%s.bin" % name)
+        with open(os.path.join(built, name + ".expect")) as f:
+            m = re.match(r"cell (\d+) (\d+)", f.readline())
+        width, height = int(m.group(1)), int(m.group(2))
+        font_rows[index] = [0, 0, index, 0, width, height, 1, FIRST_CODE, END_CODE, file_id] + [0] * 9
+
+    style_rows = [[0] * 7 for _ in range(15)]
+    for index, (font, flags, r, g, b) in STYLES.items():
+        style_rows[index] = [font, flags, r, g, b, 255, 0]
+    return {"revision": 1, "tables": {"TLNG": tlng, "FONT": font_rows, "TSTY": style_rows}}
+
+
+def main(argv):
+    if len(argv) != 4:
+        sys.stderr.write(__doc__)
+        return 2
+    data = build_consttable.build(tables(argv[1], argv[2]))
+    with open(argv[3], "wb") as f:
+        f.write(data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
