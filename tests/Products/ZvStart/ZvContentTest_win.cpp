@@ -1,0 +1,261 @@
+// The program's start-up against the local world, checked for content: every
+// file the interface asks for must be one the local world's manifest serves,
+// and no reader may report a file it could not load ("cannot load texture",
+// a failed form, text or sound file, a missing game-rule table). Then a
+// screenshot of the program's window shows our cursor where the mouse is.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "LwContent.h"
+#include "ZvStartChild_win.h"
+
+namespace {
+
+using namespace zvstart;
+
+constexpr DWORD kRunLimitMs = 60000;
+const char kFirstFrame[] = "Zv: first frame drawn";
+
+// Log lines of a reader that could not load a file the interface asked for.
+const char* const kMissingFile[] = {
+    "cannot load",     // textures, cursors
+    "Failed to load",  // the form file, sound category and environment files
+    "not loaded",      // the game-rule table
+    "no table file",   //
+    "cannot be read",  // text files
+    "not found",       // material and other named files
+    "missing",         //
+};
+// Lines that name a machine's lack rather than the content's.
+const char* const kNotContent[] = {
+    "Sound failed to init",  // no sound device under a display without sound
+    "Portal",                // no portal login library here
+};
+
+std::vector<std::string> pLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool pHasAny(const std::string& line, const char* const* words, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (line.find(words[i]) != std::string::npos) return true;
+    return false;
+}
+
+// The program's top-level window: the visible one of its process.
+HWND pWindowOf(DWORD pid) {
+    struct Find {
+        DWORD pid;
+        HWND found;
+    } find{pid, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* f = reinterpret_cast<Find*>(l);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == f->pid && IsWindowVisible(w)) {
+                f->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.found;
+}
+
+// The client area of the window as the screen shows it, 0x00RRGGBB a pixel,
+// rows from the top.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<uint32_t> px;
+    uint32_t At(int x, int y) const { return px[size_t(y) * width + x] & 0xFFFFFF; }
+};
+
+bool pTakeShot(HWND window, Shot* shot) {
+    RECT client;
+    if (!GetClientRect(window, &client)) return false;
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    shot->width = client.right;
+    shot->height = client.bottom;
+    if (shot->width <= 0 || shot->height <= 0) return false;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = shot->width;
+    bi.bmiHeader.biHeight = -shot->height;  // top-down
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    const BOOL ok =
+        BitBlt(mem, 0, 0, shot->width, shot->height, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    if (ok) {
+        const auto* p = static_cast<const uint32_t*>(bits);
+        shot->px.assign(p, p + size_t(shot->width) * shot->height);
+    }
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return ok != FALSE;
+}
+
+// Near: within the loss of the texture compression (5 or 6 bits a channel).
+bool pNear(uint32_t got, uint32_t want) {
+    for (int s = 0; s < 24; s += 8) {
+        const int a = int(got >> s & 255), b = int(want >> s & 255);
+        if (std::abs(a - b) > 24) return false;
+    }
+    return true;
+}
+
+// Points of each cursor image (from its top-left pixel) that are white, and
+// points well away from its shape, which show the dark screen behind: worked
+// out from the drawings (the arrow's body lies between x = 0 and x = y; the
+// sizing arrows' shafts are 3 pixels wide through the centre (16, 16); the
+// hand's finger covers x 7-9 from the top and its palm x 4-18, y 13-24).
+struct Cursor {
+    const char* name;
+    int white[4][2];
+    int dark[2][2];
+};
+const Cursor kCursors[] = {
+    {"arrow", {{2, 10}, {4, 14}, {3, 8}, {1, 3}}, {{20, 4}, {1, 30}}},
+    {"hand", {{8, 5}, {10, 18}, {5, 20}, {17, 14}}, {{25, 5}, {1, 30}}},
+    {"size left-right", {{16, 16}, {10, 16}, {22, 16}, {5, 16}}, {{16, 2}, {16, 30}}},
+    {"size up-down", {{16, 16}, {16, 10}, {16, 22}, {16, 5}}, {{2, 16}, {30, 16}}},
+    {"size up-right", {{16, 16}, {20, 12}, {12, 20}, {19, 13}}, {{1, 1}, {30, 30}}},
+    {"size up-left", {{16, 16}, {12, 12}, {20, 20}, {13, 13}}, {{30, 1}, {1, 30}}},
+};
+
+bool pCursorAt(const Shot& shot, const Cursor& c, int x0, int y0) {
+    if (x0 < 0 || y0 < 0 || x0 + 32 > shot.width || y0 + 32 > shot.height) return false;
+    for (const auto& p : c.white)
+        if (!pNear(shot.At(x0 + p[0], y0 + p[1]), 0xFFFFFF)) return false;
+    for (const auto& p : c.dark)
+        if (pNear(shot.At(x0 + p[0], y0 + p[1]), 0xFFFFFF)) return false;
+    return true;
+}
+
+TEST(ZvContent, StartUpFindsEveryFileTheInterfaceAsksFor) {
+    const std::wstring program = pFromTests(ZV_PROGRAM_FROM_TESTS);
+    const std::wstring world = pFromTests(ZV_LOCALWORLD_FROM_TESTS);
+    const std::wstring manifest = pFromTests(ZV_CONTENT_FROM_TESTS);
+    ASSERT_TRUE(pExists(program));
+    ASSERT_TRUE(pExists(world));
+    // The ids the content set serves.
+    std::vector<LwFile> files;
+    std::string error;
+    const std::wstring built = pFromTests(ZV_LW_BUILT_FOR_TESTS);
+    ASSERT_TRUE(LwManifestLoad(std::string(manifest.begin(), manifest.end()),
+                               std::string(built.begin(), built.end()), &files, &error))
+        << error;
+    std::set<uint32_t> served = {LW_DEP_FILE, LW_START_FILE};
+    for (const LwFile& f : files) served.insert(f.fileId);
+
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring dir = std::wstring(temp) + L"zv_content";
+    CreateDirectoryW(dir.c_str(), nullptr);
+    const std::wstring exe = dir + L"\\Zv.exe";
+    const std::wstring settings = dir + L"\\Zv.settings";
+    const std::wstring archive = dir + L"\\Zv.dat";
+    ASSERT_TRUE(CopyFileW(program.c_str(), exe.c_str(), FALSE));
+    DeleteFileW(settings.c_str());
+    DeleteFileW(archive.c_str());
+
+    CChild servers;
+    ASSERT_TRUE(servers.Start(L"\"" + world + L"\" \"" + manifest + L"\" \"" + settings + L"\" 300",
+                              dir, true));
+    for (int i = 0; i < 300 && !pExists(settings); ++i) Sleep(100);
+    ASSERT_TRUE(pExists(settings)) << "the local world did not start";
+    Sleep(200);
+    CInstallPath install(exe);
+    ASSERT_TRUE(install.Ok());
+
+    Shot shot;
+    std::string log, requests;
+    {
+        CChild zv;
+        ASSERT_TRUE(zv.Start(L"\"" + exe + L"\" -dsound -fps 30", dir, true));
+        ASSERT_TRUE(zv.WaitFor(kFirstFrame, kRunLimitMs)) << "no first frame; it wrote:\n"
+                                                          << zv.Output();
+        // The mouse to a known place; the frames that follow draw the cursor
+        // there and load what the screen shows.
+        const HWND window = pWindowOf(zv.ProcessId());
+        ASSERT_NE(window, nullptr);
+        POINT mouse{200, 150};
+        ClientToScreen(window, &mouse);
+        SetCursorPos(mouse.x, mouse.y);
+        zv.WaitFor("\x01", 4000);  // reads what it writes meanwhile
+        ASSERT_TRUE(pTakeShot(window, &shot));
+        zv.WaitFor("\x01", 500);
+        servers.WaitFor("\x01", 500);
+        log = zv.Output();
+        requests = servers.Output();
+    }  // the program ends here
+
+    // Every file asked for is served ...
+    std::set<uint32_t> asked;
+    for (const std::string& line : pLines(requests)) {
+        unsigned id = 0;
+        if (std::sscanf(line.c_str(), "LocalWorld: file 0x%X requested", &id) == 1)
+            asked.insert(id);
+    }
+    EXPECT_FALSE(asked.empty()) << "the local world saw no request:\n" << requests;
+    for (uint32_t id : asked)
+        EXPECT_TRUE(served.count(id)) << "file " << id << " (0x" << std::hex << id << std::dec
+                                      << ") was asked for but the manifest has no such file";
+    // ... and every reader found what it needed.
+    for (const std::string& line : pLines(log)) {
+        if (pHasAny(line, kMissingFile, std::size(kMissingFile)) &&
+            !pHasAny(line, kNotContent, std::size(kNotContent)))
+            ADD_FAILURE() << "the log shows a file the content set lacks: " << line;
+    }
+
+    // One of our six cursors (the arrow, the hand, the four sizing arrows)
+    // is drawn at the mouse: its image is looked for from 32 pixels up and
+    // left of the mouse (the farthest hot spot) to 8 past it.
+    const Cursor* found = nullptr;
+    int fx = 0, fy = 0;
+    for (const Cursor& c : kCursors) {
+        for (int dy = -32; dy <= 8 && !found; ++dy)
+            for (int dx = -32; dx <= 8 && !found; ++dx)
+                if (pCursorAt(shot, c, 200 + dx, 150 + dy)) {
+                    found = &c;
+                    fx = dx;
+                    fy = dy;
+                }
+        if (found) break;
+    }
+    ASSERT_NE(found, nullptr) << "none of our cursors is drawn near the mouse";
+    std::printf("cursor \"%s\" drawn with its top-left corner at mouse %+d, %+d\n", found->name, fx,
+                fy);
+
+    DeleteFileW(exe.c_str());
+    DeleteFileW(settings.c_str());
+    DeleteFileW(archive.c_str());
+}
+
+}  // namespace
