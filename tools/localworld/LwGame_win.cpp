@@ -201,7 +201,9 @@ void CLwGame::pRun() {
                 s->authPeer = std::make_unique<CTsAuthPeer>(m_secret, sizeof(m_secret));
                 s->authPeer->account = account;
                 s->authPeer->password = password;
-                s->authPeer->characters = {{u"Wanderer", {}, 1}};
+                // Two playable characters (play-restriction code 0), so the
+                // character screens have a choice and one to delete.
+                s->authPeer->characters = {{u"Wanderer", {}, 0}, {u"Lantern Keeper", {}, 0}};
                 s->authPeer->gamePort = m_gamePort;
                 pRandom(s->authPeer->sessionValue, 16);
                 pRandom(s->authPeer->gameKey, 16);

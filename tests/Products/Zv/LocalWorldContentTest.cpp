@@ -4,13 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "Base/rtl/File.h"
+#include "Engine/frame/TextDecode.h"
+#include "Engine/frame/TextTestUtil.h"
+#include "Engine/graphics/FntRle.h"
+#include "Engine/graphics/GrFont.h"
 #include "LwContent.h"
+#include "client/game/ConstTable.h"
 #include "client/net/FcDep.h"
 
 namespace {
@@ -190,6 +199,292 @@ TEST(LwProjectContent, TheDependencyTableNamesEveryManifestFile) {
     FcDepInit();
     EXPECT_EQ(FcDepLoad(uint32_t(table.size()), table.data()), FCDEP_OK);
     FcDepShutdown();
+}
+
+// The project's manifest entries by file id.
+std::map<uint32_t, LwManifestEntry> pEntriesById() {
+    std::vector<LwManifestEntry> entries;
+    pProjectFiles(&entries);
+    std::map<uint32_t, LwManifestEntry> byId;
+    for (const LwManifestEntry& e : entries) byId[e.fileId] = e;
+    return byId;
+}
+
+std::vector<uint8_t> pReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The English text source, read here apart from the builder: id -> text.
+std::map<uint32_t, std::u16string> pSourceTexts() {
+    const std::string manifest = ZV_LW_MANIFEST;
+    std::ifstream in(manifest.substr(0, manifest.find_last_of('/')) + "/texts/english.txt");
+    std::map<uint32_t, std::u16string> texts;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        EXPECT_NE(tab, std::string::npos) << line;
+        if (tab == std::string::npos) continue;
+        std::u16string text;
+        // UTF-8 to UTF-16 for the two- and three-byte forms; "\n" and "\\".
+        for (size_t i = tab + 1; i < line.size(); ++i) {
+            const uint8_t c = uint8_t(line[i]);
+            if (c == '\\' && i + 1 < line.size()) {
+                text += line[++i] == 'n' ? u'\n' : char16_t(line[i]);
+            } else if (c < 0x80) {
+                text += char16_t(c);
+            } else if (c < 0xE0) {
+                text += char16_t((c & 0x1F) << 6 | (uint8_t(line[i + 1]) & 0x3F));
+                i += 1;
+            } else {
+                text += char16_t((c & 0x0F) << 12 | (uint8_t(line[i + 1]) & 0x3F) << 6 |
+                                 (uint8_t(line[i + 2]) & 0x3F));
+                i += 2;
+            }
+        }
+        texts[uint32_t(std::stoul(line.substr(0, tab)))] = text;
+    }
+    return texts;
+}
+
+// The game-rule table file of the manifest, taken by the client's loader.
+class LwTableTest : public testing::Test {
+protected:
+    void SetUp() override {
+        byId = pEntriesById();
+        auto it = byId.find(12288);  // the program's built-in game.table-file id
+        ASSERT_NE(it, byId.end()) << "no file 12288 in the manifest";
+        EXPECT_EQ(it->second.kind, "table");
+        const std::vector<uint8_t> file = pReadAll(it->second.path);
+        ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
+    }
+    void TearDown() override { ConstTableReset(); }
+    // The manifest entry of a file id of the given kind, or null (a failure).
+    const LwManifestEntry* Served(uint32_t fileId, const char* kind) {
+        auto it = byId.find(fileId);
+        if (it == byId.end()) {
+            ADD_FAILURE() << "file " << fileId << " is not in the manifest";
+            return nullptr;
+        }
+        EXPECT_EQ(it->second.kind, kind) << "file " << fileId;
+        return &it->second;
+    }
+
+    std::map<uint32_t, LwManifestEntry> byId;
+};
+
+TEST_F(LwTableTest, EveryLanguageNamesServedTextFilesForEveryText) {
+    const std::map<uint32_t, std::u16string> texts = pSourceTexts();
+    ASSERT_FALSE(texts.empty());
+    ASSERT_EQ(ConstTableRowWords(CONST_TABLE_TEXT_LANGUAGE), 99u);
+    const uint32_t* english = ConstTableRow(CONST_TABLE_TEXT_LANGUAGE, 0);
+    for (uint32_t language = 0; language < 18; ++language) {
+        SCOPED_TRACE(language);
+        const uint32_t* row = ConstTableRow(CONST_TABLE_TEXT_LANGUAGE, language);
+        // Files up to the last text id: 98 files of 1024 reach 100351.
+        const uint32_t needed = texts.rbegin()->first / 1024 + 1;
+        for (uint32_t r = 0; r < needed; ++r) {
+            ASSERT_NE(row[r], 0u) << "range " << r;
+            Served(row[r], "text");
+            EXPECT_EQ(row[r], english[r]);  // every language repeats English
+        }
+    }
+    // A range with a text has a file of its own, not the shared empty one.
+    for (const auto& [id, text] : texts) {
+        const uint32_t file = english[id / 1024];
+        const LwManifestEntry* e = Served(file, "text");
+        if (e == nullptr) continue;
+        const uint32_t r = id / 1024;
+        EXPECT_EQ(e->source,
+                  std::string("texts:text-") + (r < 10 ? "0" : "") + std::to_string(r) + ".bin")
+            << "text " << id;
+    }
+}
+
+TEST_F(LwTableTest, FontRowsNameServedRangesAndStylesNameFonts) {
+    uint32_t fonts = 0;
+    for (uint32_t i = 0; i < 120; ++i) {
+        const uint32_t* row = ConstTableRow(CONST_TABLE_FONT, i);
+        if (row[5] == 0) continue;
+        SCOPED_TRACE(i);
+        ++fonts;
+        EXPECT_EQ(row[2], i);  // set 0, size class 0, the row's own index
+        ASSERT_GE(row[6], 1u);
+        ASSERT_LE(row[6], 4u);
+        for (uint32_t k = 0; k < row[6]; ++k) {
+            const uint32_t* r = row + 7 + 3 * k;
+            EXPECT_LT(r[0], r[1]);
+            const LwManifestEntry* e = Served(r[2], "font");
+            if (!e) continue;
+            // The cell is the one the builder rasterised into.
+            std::ifstream expect(e->path.substr(0, e->path.size() - 4) + ".expect");
+            std::string word;
+            uint32_t width = 0, height = 0;
+            expect >> word >> width >> height;
+            EXPECT_EQ(word, "cell");
+            EXPECT_EQ(row[4], width);
+            EXPECT_EQ(row[5], height);
+        }
+    }
+    EXPECT_GE(fonts, 10u);  // fonts 0-9: the named ones and the controls' 8 and 9
+    // Styles 0-11 are named and drawn; each names a font row.
+    for (uint32_t s = 0; s < 12; ++s) {
+        const uint32_t* row = ConstTableRow(CONST_TABLE_TEXT_STYLE, s);
+        EXPECT_EQ(row[5], 255u) << "style " << s;
+        ASSERT_LT(row[0], 120u);
+        EXPECT_NE(ConstTableRow(CONST_TABLE_FONT, row[0])[5], 0u) << "style " << s;
+    }
+}
+
+// Every text of the source, decoded by the client's text store from the
+// built files the table's English row names.
+class LwTextTest : public TextContextTest {
+protected:
+    static std::map<uint32_t, LwManifestEntry>& Files() {
+        static std::map<uint32_t, LwManifestEntry> files;
+        return files;
+    }
+    static uint32_t Read(const char16_t* name, Array<uint8_t>& data) {
+        auto it = Files().find(FileNameToId(name));
+        if (it == Files().end()) return 0;
+        const std::vector<uint8_t> bytes = pReadAll(it->second.path);
+        data.Append(bytes.data(), uint32_t(bytes.size()));
+        return 1;
+    }
+    static void OnText(uint32_t param, const char16_t* text) { Decoded()[param] = text; }
+    static std::map<uint32_t, std::u16string>& Decoded() {
+        static std::map<uint32_t, std::u16string> d;
+        return d;
+    }
+    void SetUp() override {
+        TextContextTest::SetUp();
+        Files() = pEntriesById();
+        Decoded().clear();
+        auto it = Files().find(12288);
+        ASSERT_NE(it, Files().end());
+        const std::vector<uint8_t> table = pReadAll(it->second.path);
+        ASSERT_EQ(ConstTableLoad(table.data(), uint32_t(table.size())), 1u);
+        const uint32_t* row = ConstTableRow(CONST_TABLE_TEXT_LANGUAGE, 0);
+        uint32_t count = 0;
+        while (count < 99 && row[count] != 0) ++count;
+        names.resize(count);
+        std::vector<const char16_t*> list;
+        for (uint32_t i = 0; i < count; ++i) {
+            FileMakeName(row[i], names[i].data());
+            list.push_back(names[i].data());
+        }
+        static const TextFileAccess access{FileNameToId, Read};
+        TextSetFileSource(nullptr, 1024);
+        TextSetFileAccess(&access);
+        TextSetLanguageFiles(0, count, list.data());
+        TextSetLanguage(0);
+    }
+    void TearDown() override {
+        TextSetFileAccess(nullptr);
+        ConstTableReset();
+        TextContextTest::TearDown();
+    }
+    void Pump() {
+        for (int i = 0; i < 8; ++i) TextPump(40);
+    }
+
+    std::vector<std::array<char16_t, 4>> names;
+};
+
+TEST_F(LwTextTest, EveryTextDecodesAsWritten) {
+    const std::map<uint32_t, std::u16string> texts = pSourceTexts();
+    uint32_t plain = 0;
+    for (const auto& [id, text] : texts) {
+        // Texts with placeholders are checked with their parameters below.
+        if (text.find(u'%') != std::u16string::npos) continue;
+        TextRequestDecode(TextEncodeId(id), OnText, id);
+        ++plain;
+    }
+    Pump();
+    ASSERT_EQ(Decoded().size(), plain);
+    for (const auto& [id, text] : texts) {
+        if (text.find(u'%') != std::u16string::npos) continue;
+        EXPECT_EQ(Decoded()[id], text) << "text " << id;
+    }
+    const std::string log = TakeLog();
+    EXPECT_EQ(log.find("Invalid text string file data"), std::string::npos) << log;
+    EXPECT_EQ(log.find("out of range"), std::string::npos) << log;
+}
+
+TEST_F(LwTextTest, PlaceholdersTakeTheirParameters) {
+    struct Case {
+        EncodedText text;
+        const char16_t* expected;  // from the source's wording
+    };
+    // 23 "OK", 1638 "hour(s)", 1632 "AM"; 1240 "%str1% (error %str2%)",
+    // 1635 "%num1% %str1%", 1634 "%num1%:%str1% %str2%",
+    // 1416 "%str1%\nTime remaining: %num1%".
+    const Case cases[] = {
+        {TextEncodeFmt(1240, TEXT_PARAM_TEXT1, TextEncodeId(23), TEXT_PARAM_STR2, u"042",
+                       TEXT_PARAM_END),
+         u"OK (error 042)"},
+        {TextEncodeFmt(1635, TEXT_PARAM_NUM1, 3u, TEXT_PARAM_TEXT1, TextEncodeId(1638),
+                       TEXT_PARAM_END),
+         u"3 hour(s)"},
+        {TextEncodeFmt(1634, TEXT_PARAM_NUM1, 9u, TEXT_PARAM_STR1, u"05", TEXT_PARAM_TEXT2,
+                       TextEncodeId(1632), TEXT_PARAM_END),
+         u"9:05 AM"},
+        {TextEncodeFmt(1416, TEXT_PARAM_TEXT1, TextEncodeId(342), TEXT_PARAM_NUM1, 7u,
+                       TEXT_PARAM_END),
+         u"Please wait...\nTime remaining: 7"},
+    };
+    for (uint32_t i = 0; i < std::size(cases); ++i) TextRequestDecode(cases[i].text, OnText, i);
+    Pump();
+    for (uint32_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(Decoded()[i], std::u16string(cases[i].expected)) << "case " << i;
+}
+
+// Every font range file decodes glyph for glyph to what the builder
+// rasterised (its expectation file, written from the raster before encoding).
+TEST(LwProjectContent, FontRangesDecodeToTheRaster) {
+    uint32_t ranges = 0;
+    for (const auto& [id, e] : pEntriesById()) {
+        if (e.kind != "font") continue;
+        SCOPED_TRACE(e.source);
+        ++ranges;
+        std::ifstream expect(e.path.substr(0, e.path.size() - 4) + ".expect");
+        std::string word;
+        uint32_t cellW = 0, cellH = 0;
+        expect >> word >> cellW >> cellH;
+        struct Glyph {
+            uint32_t code, top, width, height, sum;
+        };
+        std::vector<Glyph> glyphs;
+        for (Glyph g; expect >> g.code >> g.top >> g.width >> g.height >> g.sum;)
+            glyphs.push_back(g);
+        ASSERT_EQ(glyphs.size(), 94u);  // codes 33 to 126
+        GrFontRange range;
+        range.firstCode = 33;
+        range.endCode = 127;
+        const std::vector<uint8_t> data = pReadAll(e.path);
+        range.data.Append(data.data(), uint32_t(data.size()));
+        ASSERT_TRUE(GrFontRangeDecode(&range, 0));
+        for (const Glyph& want : glyphs) {
+            SCOPED_TRACE(want.code);
+            const FntGlyph* g = FntHashFind(&range.glyphs, uint16_t(want.code));
+            ASSERT_NE(g, nullptr);
+            FntRleReader rd;
+            ASSERT_TRUE(FntRleOpen(&rd, range.data.Data() + g->dataOffset,
+                                   range.data.Data() + range.data.Count()));
+            EXPECT_EQ(rd.top, want.top);
+            EXPECT_EQ(rd.width, want.width);
+            EXPECT_EQ(rd.height, want.height);
+            EXPECT_LE(rd.top + rd.height, cellH);
+            EXPECT_LE(rd.width, cellW);
+            uint32_t sum = 0;
+            uint8_t v;
+            uint32_t n;
+            while (FntRleReadRun(&rd, &v, &n)) sum += v * n;
+            EXPECT_FALSE(rd.failed);
+            EXPECT_EQ(sum, want.sum);
+        }
+    }
+    EXPECT_GE(ranges, 1u);
 }
 
 }  // namespace

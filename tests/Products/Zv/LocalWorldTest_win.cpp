@@ -21,6 +21,7 @@
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
 #include "client/net/DiagReport.h"
+#include "client/net/GcAccount.h"
 #include "client/net/GcApi.h"
 #include "client/net/GcConn.h"
 
@@ -119,4 +120,19 @@ TEST_F(LocalWorldTest, SettingsPointTheClientAtLivePeers) {
     EXPECT_EQ(login.result, 0u);
     EXPECT_EQ(std::u16string(login.character), u"Wanderer");
     EXPECT_EQ(game.LoginsAccepted(), 1u);
+    // The account's two characters, both listed and playable.
+    const char16_t* const names[] = {u"Wanderer", u"Lantern Keeper"};
+    for (uint32_t i = 0; i < 3; ++i) {
+        GcCharInfo info{};
+        uint32_t got = 0;
+        InContext([&] { got = GcGetCharacterInfoAt(i, &info); });
+        if (i == 2) {
+            EXPECT_EQ(got, 0u) << "a third character";
+            break;
+        }
+        ASSERT_EQ(got, 1u) << i;
+        EXPECT_EQ(std::u16string(info.name), names[i]);
+        EXPECT_EQ(info.deleteTimer, 0u);
+        EXPECT_EQ(info.restriction, GC_CHAR_PLAYABLE);
+    }
 }

@@ -386,12 +386,12 @@ std::vector<uint8_t> pTableFile() {
     pPut32(f, 1);  // data revision
     const uint8_t id[4] = {'T', 'L', 'N', 'G'};
     f.insert(f.end(), id, id + 4);
-    pPut32(f, 8 + 18 * 4 * 4);
-    pPut32(f, 4);   // words per row
+    pPut32(f, 8 + 18 * 99 * 4);
+    pPut32(f, 99);  // words per row
     pPut32(f, 18);  // rows: languages 0 to 17
     for (uint32_t language = 0; language < 18; ++language) {
         pPut32(f, kTextFile);
-        for (int w = 1; w < 4; ++w) pPut32(f, 0);
+        for (int w = 1; w < 99; ++w) pPut32(f, 0);
     }
     return f;
 }
