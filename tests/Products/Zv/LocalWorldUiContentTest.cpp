@@ -1,0 +1,114 @@
+// Every interface file of the local world's manifest, whatever its id, read
+// by the client's reader of its kind: images, cursors and the markup sheet
+// decode to textures the frame system can take (sides powers of two, width
+// at least height, cursors 32 x 32); the form, sound category and
+// environment files are profile texts that yield forms, categories and
+// environments; tones are MP3 streams the decoder opens.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Mem.h"
+#include "Base/rtl/Profile.h"
+#include "Engine/graphics/GrImage.h"
+#include "Engine/sound/Mp3Api.h"
+#include "Engine/sound/SndCategory.h"
+#include "Engine/sound/SndEnvironment.h"
+#include "LwContent.h"
+
+namespace {
+
+std::vector<LwManifestEntry> pEntries() {
+    std::ifstream in(ZV_LW_MANIFEST, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const std::string manifest = ZV_LW_MANIFEST;
+    std::vector<LwManifestEntry> entries;
+    std::string error;
+    EXPECT_TRUE(LwManifestParse(text, manifest.substr(0, manifest.find_last_of('/')), ZV_LW_BUILT,
+                                &entries, &error))
+        << error;
+    return entries;
+}
+
+std::vector<uint8_t> pBytes(const LwManifestEntry& e) {
+    std::ifstream in(e.path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+bool pPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+// UTF-16 little-endian text with its byte-order mark, as characters.
+std::u16string pProfileText(const std::vector<uint8_t>& bytes) {
+    std::u16string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text.push_back(char16_t(bytes[i] | bytes[i + 1] << 8));
+    return text;
+}
+
+uint32_t pSectionCount(const std::u16string& text) {
+    HProfile p = ProfileCreate();
+    ProfileParseText(p, text.data(), uint32_t(text.size()));
+    HProfSectionEnum e = ProfileSectionEnumCreate(p);
+    uint32_t n = 0;
+    while (ProfileSectionEnumNext(e)) ++n;
+    HandleClose(e);
+    HandleClose(p);
+    return n;
+}
+
+TEST(LwUiContent, EveryInterfaceFileReadsBackByItsKind) {
+    uint32_t seen[4] = {};  // images, profiles, tones, cursors
+    Mp3Init();
+    for (const LwManifestEntry& e : pEntries()) {
+        const std::string where = "manifest line " + std::to_string(e.line) + " (" + e.source + ")";
+        const std::vector<uint8_t> bytes = pBytes(e);
+        if (e.kind == "image" || e.kind == "cursor" || e.kind == "markup") {
+            ++seen[0];
+            uint8_t* image = nullptr;
+            uint32_t format = 0, size[2] = {0, 0}, levels = 0;
+            ASSERT_TRUE(GrImageDecode(uint32_t(bytes.size()), bytes.data(), &image, nullptr,
+                                      &format, size, &levels))
+                << where;
+            MemFree(image);
+            EXPECT_TRUE(pPowerOfTwo(size[0]) && pPowerOfTwo(size[1])) << where;
+            EXPECT_GE(size[0], size[1]) << where;
+            if (e.kind == "cursor") {
+                ++seen[3];
+                EXPECT_EQ(size[0], 32u) << where;
+                EXPECT_EQ(size[1], 32u) << where;
+            }
+        } else if (e.kind == "form" || e.kind == "sound" || e.kind == "env") {
+            ++seen[1];
+            const std::u16string text = pProfileText(bytes);
+            ASSERT_FALSE(text.empty()) << where;
+            EXPECT_EQ(text[0], 0xFEFF) << where;
+            EXPECT_GT(pSectionCount(text), 0u) << where;
+            if (e.kind == "sound") {
+                EXPECT_TRUE(SndCategoryLoadText(text.data(), uint32_t(text.size()))) << where;
+                SndCategoriesDestroy();
+            } else if (e.kind == "env") {
+                EXPECT_TRUE(SndEnvironmentLoadText(text.data(), uint32_t(text.size()))) << where;
+                SndEnvironmentsFree();
+            }
+        } else if (e.kind == "tone") {
+            ++seen[2];
+            Mp3State state{};
+            EXPECT_TRUE(Mp3Open(&state, bytes.data(), uint32_t(bytes.size()), nullptr)) << where;
+            Mp3Close(&state);
+        }
+    }
+    // The root's six standard cursors, the form file, the two sound files and
+    // at least one tone are among them.
+    EXPECT_EQ(seen[3], 6u);
+    EXPECT_EQ(seen[1], 3u);
+    EXPECT_GT(seen[0], seen[3]);
+    EXPECT_GT(seen[2], 0u);
+}
+
+}  // namespace
