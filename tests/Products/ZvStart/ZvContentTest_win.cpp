@@ -60,23 +60,25 @@ bool pHasAny(const std::string& line, const char* const* words, size_t n) {
 }
 
 // The program's top-level window: the visible one of its process.
+struct WindowSearch {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK pFindWindow(HWND w, LPARAM l) {
+    auto* f = reinterpret_cast<WindowSearch*>(l);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == f->pid && IsWindowVisible(w)) {
+        f->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND pWindowOf(DWORD pid) {
-    struct Find {
-        DWORD pid;
-        HWND found;
-    } find{pid, nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM l) -> BOOL {
-            auto* f = reinterpret_cast<Find*>(l);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(w, &owner);
-            if (owner == f->pid && IsWindowVisible(w)) {
-                f->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&find));
+    WindowSearch find{pid, nullptr};
+    EnumWindows(pFindWindow, reinterpret_cast<LPARAM>(&find));
     return find.found;
 }
 
