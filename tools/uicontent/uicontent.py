@@ -247,20 +247,34 @@ def bullet(size):
 
 
 def arrows(vertical):
-    """64 x 64: four 32 x 32 cells (up/left, down/right in two states)."""
-    img = Image(64, 64)
-    for cy in range(2):
-        for cx in range(2):
-            x0, y0 = cx * 32, cy * 32
-            img.rect(x0 + 1, y0 + 1, x0 + 31, y0 + 31, INK)
-            img.rect(x0 + 2, y0 + 2, x0 + 30, y0 + 30, SLATE_LIGHT if cy else SLATE)
-            for k in range(8):
-                a, b = 16 - k, 16 + k + 1
-                row = 10 + k if cx == 0 else 21 - k
-                if vertical:
-                    img.rect(x0 + a, y0 + row, x0 + b, y0 + row + 1, GOLD)
-                else:
-                    img.rect(x0 + row, y0 + a, x0 + row + 1, y0 + b, GOLD)
+    """64 x 16: four 16 x 16 cells in a row: up (left) and down (right),
+    each normal then pressed."""
+    img = Image(64, 16)
+    for i in range(4):
+        x0, pressed, back = i * 16, i % 2 == 1, None
+        back = SLATE_LIGHT if pressed else SLATE
+        img.rect(x0, 0, x0 + 16, 16, INK)
+        img.rect(x0 + 1, 1, x0 + 15, 15, back)
+        for k in range(5):
+            a, b = 8 - k, 8 + k
+            row = 5 + k if i < 2 else 10 - k
+            if vertical:
+                img.rect(x0 + a, row, x0 + b, row + 1, GOLD)
+            else:
+                img.rect(x0 + row, a, x0 + row + 1, b, GOLD)
+    return img
+
+
+def ime_indicator():
+    """128 x 128: 24 cells of 17 x 17, seven a row: a framed letter-like mark
+    per input mode."""
+    img = Image(128, 128)
+    for i in range(24):
+        x0, y0 = (i % 7) * 17, (i // 7) * 17
+        img.rect(x0 + 1, y0 + 1, x0 + 16, y0 + 16, INK)
+        img.rect(x0 + 2, y0 + 2, x0 + 15, y0 + 15, SLATE_LIGHT if i % 2 else SLATE)
+        img.rect(x0 + 5, y0 + 4, x0 + 12, y0 + 6, WHITE)
+        img.rect(x0 + 8, y0 + 4, x0 + 10, y0 + 13, WHITE)
     return img
 
 
@@ -283,8 +297,8 @@ GREEN_TOP, GREEN_BOTTOM = argb(255, 88, 132, 96), argb(255, 40, 70, 48)
 
 # file id -> (output name, drawing)
 def images():
-    btn = lambda top, bottom: framed(128, 32, top, bottom)
-    small = lambda top, bottom: framed(64, 32, top, bottom)
+    btn = lambda top, bottom: framed(32, 32, top, bottom)
+    small = lambda top, bottom: framed(32, 32, top, bottom)
     dlg = lambda fill: framed(128, 128, fill, lerp(fill, INK, 0.3))
     return [
         # Cursors: the arrow, the hand over buttons, and the sizing arrows of
@@ -306,7 +320,7 @@ def images():
         (134733, "dlg_close.tga", cells(64, 16, 3, 16, close_cell)),
         # Buttons.
         (134699, "btn_check.tga", cells(128, 32, 6, 21, check_cell)),
-        (134700, "btn_hover.tga", overlay(128, 32, argb(64, 255, 255, 255))),
+        (134700, "btn_hover.tga", overlay(32, 32, argb(64, 255, 255, 255))),
         (134703, "btn_disabled.tga", btn(GREY_TOP, GREY_BOTTOM)),
         (134704, "btn_down.tga", btn(BLUE_BOTTOM, BLUE_TOP)),
         (195338, "btn_down_lit.tga", btn(GREEN_BOTTOM, GREEN_TOP)),
@@ -315,42 +329,42 @@ def images():
         (134707, "btn_small_disabled.tga", small(GREY_TOP, GREY_BOTTOM)),
         (134708, "btn_small_down.tga", small(BLUE_BOTTOM, BLUE_TOP)),
         (134709, "btn_small_up.tga", small(BLUE_TOP, BLUE_BOTTOM)),
-        (134698, "frame_plain.tga", framed(64, 64, SLATE, SLATE)),
-        (134696, "frame_a.tga", framed(64, 64, SLATE_LIGHT, SLATE)),
-        (134697, "frame_b.tga", framed(64, 64, SLATE, DARK)),
+        (134698, "frame_plain.tga", framed(32, 32, SLATE, SLATE)),
+        (134696, "frame_a.tga", framed(32, 32, SLATE_LIGHT, SLATE)),
+        (134697, "frame_b.tga", framed(32, 32, SLATE, DARK)),
         (157942, "btn_small_check.tga", cells(64, 64, 2, 32, check_cell)),
         # Tips, panels, frames and pages.
-        (143005, "tip_border.tga", framed(64, 64, argb(0, 0, 0, 0), argb(0, 0, 0, 0))),
-        (284000, "tip_filled.tga", framed(64, 64, DARK, DARK)),
+        (143005, "tip_border.tga", framed(32, 32, argb(0, 0, 0, 0), argb(0, 0, 0, 0))),
+        (284000, "tip_filled.tga", framed(32, 32, DARK, DARK)),
         (164469, "text_panel.tga", gradient(512, 32, SLATE_LIGHT, SLATE)),
-        (144524, "frame_outer.tga", framed(128, 128, argb(0, 0, 0, 0), argb(0, 0, 0, 0))),
-        (156340, "frame_inset.tga", framed(64, 64, DARK, SLATE, GOLD_DARK, INK)),
-        (191395, "frame_c.tga", framed(64, 64, SLATE, SLATE_LIGHT)),
-        (134720, "page_body.tga", framed(128, 128, SLATE, DARK)),
-        (134721, "page_tab_selected.tga", framed(64, 32, SLATE_LIGHT, SLATE)),
-        (134722, "page_tab.tga", framed(64, 32, SLATE, DARK)),
+        (144524, "frame_outer.tga", framed(32, 32, argb(0, 0, 0, 0), argb(0, 0, 0, 0))),
+        (156340, "frame_inset.tga", framed(32, 32, DARK, SLATE, GOLD_DARK, INK)),
+        (191395, "frame_c.tga", framed(32, 32, SLATE, SLATE_LIGHT)),
+        (134720, "page_body.tga", framed(32, 32, SLATE, DARK)),
+        (134721, "page_tab_selected.tga", framed(32, 32, SLATE_LIGHT, SLATE)),
+        (134722, "page_tab.tga", framed(32, 32, SLATE, DARK)),
         # Edit boxes, drop lists, scroll bars, sliders, separators.
-        (134716, "edit_back.tga", framed(64, 32, DARK, DARK, GOLD_DARK, INK)),
-        (134717, "edit_back_lit.tga", framed(64, 32, DARK, SLATE, GOLD, INK)),
-        (8959, "ime_indicator.tga", framed(32, 16, SLATE_LIGHT, SLATE)),
+        (134716, "edit_back.tga", framed(32, 16, DARK, DARK, GOLD_DARK, INK)),
+        (134717, "edit_back_lit.tga", framed(32, 16, DARK, SLATE, GOLD, INK)),
+        (8959, "ime_indicator.tga", ime_indicator()),
         (134715, "drop_open.tga", framed(128, 32, SLATE_LIGHT, SLATE)),
         (134713, "drop_enabled.tga", framed(128, 32, SLATE, DARK)),
         (300838, "drop_disabled.tga", framed(128, 32, GREY_TOP, GREY_BOTTOM)),
-        (134714, "drop_popup.tga", framed(64, 64, DARK, DARK)),
-        (142998, "drop_frame.tga", framed(64, 64, SLATE, DARK)),
+        (134714, "drop_popup.tga", framed(32, 32, DARK, DARK)),
+        (142998, "drop_frame.tga", framed(32, 32, SLATE, DARK)),
         (134723, "arrows_vert.tga", arrows(True)),
         (134724, "arrows_horz.tga", arrows(False)),
-        (134725, "thumb_vert.tga", framed(32, 32, SLATE_LIGHT, SLATE)),
-        (134726, "thumb_horz.tga", framed(32, 32, SLATE_LIGHT, SLATE)),
-        (134727, "track_vert.tga", gradient(32, 32, DARK, DARK)),
-        (134728, "track_horz.tga", gradient(32, 32, DARK, DARK)),
-        (134729, "slider_track.tga", gradient(64, 16, GOLD_DARK, INK)),
-        (205451, "slider_track_off.tga", gradient(64, 16, GREY_BOTTOM, INK)),
-        (134730, "slider_thumb.tga", framed(16, 16, GOLD, GOLD_DARK)),
-        (205452, "slider_thumb_off.tga", framed(16, 16, GREY_TOP, GREY_BOTTOM)),
-        (294789, "separator_header.tga", gradient(128, 8, GOLD, GOLD_DARK)),
-        (143760, "separator.tga", gradient(128, 4, GOLD_DARK, INK)),
-        (329728, "separator_second.tga", gradient(128, 4, SLATE_LIGHT, INK)),
+        (134725, "thumb_vert.tga", framed(16, 16, SLATE_LIGHT, SLATE)),
+        (134726, "thumb_horz.tga", framed(16, 16, SLATE_LIGHT, SLATE)),
+        (134727, "track_vert.tga", gradient(16, 16, DARK, DARK)),
+        (134728, "track_horz.tga", gradient(16, 16, DARK, DARK)),
+        (134729, "slider_track.tga", gradient(32, 16, GOLD_DARK, INK)),
+        (205451, "slider_track_off.tga", gradient(32, 16, GREY_BOTTOM, INK)),
+        (134730, "slider_thumb.tga", framed(32, 32, GOLD, GOLD_DARK)),
+        (205452, "slider_thumb_off.tga", framed(32, 32, GREY_TOP, GREY_BOTTOM)),
+        (294789, "separator_header.tga", gradient(32, 16, GOLD, GOLD_DARK)),
+        (143760, "separator.tga", gradient(32, 4, GOLD_DARK, INK)),
+        (329728, "separator_second.tga", gradient(32, 4, SLATE_LIGHT, INK)),
         (108147, "bullets.tga", bullets()),
         (134732, "caption_band.tga", gradient(128, 32, SLATE_LIGHT, SLATE)),
         # Framed art: highlight borders, title band, banner, panel, buttons.
