@@ -428,7 +428,7 @@ bool pTranslate(const OsInputMsg& record, OsInputEvent* e) {
             return pDataEvent(record, OS_INPUT_IME_READING, e);
         case WM_INPUTLANGCHANGE_: {
             uint32_t layout = static_cast<uint32_t>(record.lParam);
-            if (s.api->loadReadingFunctions) s.api->loadReadingFunctions(layout);
+            ImeLoadReadingFunctions(layout);
             ImeChineseForget();
             if (s.api->showReadingWindow) s.api->showReadingWindow(record.window, false);
             pModeEvent(record.window, layout, e);
@@ -491,6 +491,11 @@ uint32_t ImeCurrentClass() { return g_ime ? g_ime->languageClass : IME_LANG_NONE
 uint32_t ImeCodePage() { return g_ime ? g_ime->codePage : 0; }
 
 bool ImeIsLeadByte(uint8_t byte) { return g_ime != nullptr && g_ime->leadBytes[byte]; }
+
+void ImeLoadReadingFunctions(uint32_t layout) {
+    ImeInputState& s = pState();
+    if (s.api && s.api->loadReadingFunctions) s.api->loadReadingFunctions(layout);
+}
 
 uint32_t ImeGetLanguageClass(uint32_t layout) {
     uint32_t primary = layout & 0x3FFu, sub = (layout & 0xFFFFu) >> 10;
@@ -629,7 +634,7 @@ void ImeDisable(uintptr_t window) {
     g_ime->enabled = false;
 }
 
-void ImeEditSetText(const char16_t* text, uint32_t length) {
+void ImeSetText(const char16_t* text, uint32_t length) {
     if (g_ime == nullptr) return;
     ImeInputState& s = *g_ime;
     if (s.useTsf) {
@@ -641,7 +646,7 @@ void ImeEditSetText(const char16_t* text, uint32_t length) {
     s.text.Append(u'\0');
 }
 
-void ImeEditSetSelection(uint32_t cursor, uint32_t start, uint32_t end) {
+void ImeSetSelection(uint32_t cursor, uint32_t start, uint32_t end) {
     if (g_ime == nullptr) return;
     ImeInputState& s = *g_ime;
     if (s.useTsf) {
@@ -655,7 +660,7 @@ void ImeEditSetSelection(uint32_t cursor, uint32_t start, uint32_t end) {
     if (s.end < s.start) s.end = s.start;
 }
 
-void ImeEditSetTextRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+void ImeSetCompositionPos(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     if (g_ime != nullptr && g_ime->useTsf && g_ime->api->ctfSetTextRect)
         g_ime->api->ctfSetTextRect(left, top, right, bottom);
 }

@@ -65,22 +65,25 @@ void ImeOnKillFocus();
 // Edit controls.
 void ImeEnable(uintptr_t window);
 void ImeDisable(uintptr_t window);
-void ImeEditSetText(const char16_t* text, uint32_t length);
-void ImeEditSetSelection(uint32_t cursor, uint32_t start, uint32_t end);
-void ImeEditSetTextRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+void ImeSetText(const char16_t* text, uint32_t length);
+void ImeSetSelection(uint32_t cursor, uint32_t start, uint32_t end);
+void ImeSetCompositionPos(int32_t left, int32_t top, int32_t right, int32_t bottom);
 void ImeSetOwnUi(bool programDraws);
 void ImeCloseCandidates(uint32_t index);
 void ImeSelectCandidate(uint32_t index, uint32_t candidate);
 void ImeSelectCandidatePage(uint32_t index, uint32_t pageStart);
 void ImeCancelComposition();
 void ImeCompleteComposition();
-void ImeSendPageDown();
-void ImeSendPageUp();
+void ImeSendPageDownKey();
+void ImeSendPageUpKey();
 // Tells the text services whether the display is in full-screen mode;
 // nothing without them.
 void ImeInputSetFullScreen(bool fullScreen);
 
 uint32_t ImeGetLanguageClass(uint32_t layout);
+// Loads the reading-string functions of the layout's input method file
+// (forgetting the previous ones); nothing without that binding.
+void ImeLoadReadingFunctions(uint32_t layout);
 void ImeUpdateLanguage(uint32_t layout);
 bool ImeUseTsf();
 void ImeSetUseTsf(bool useTsf);

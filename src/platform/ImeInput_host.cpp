@@ -14,6 +14,6 @@ int32_t ImeGetMessage(void*, bool* consumed) {
 void ImeOnSetFocus() {}
 void ImeOnKillFocus() {}
 void ImeSetOwnUi(bool) {}
-void ImeSendPageDown() {}
-void ImeSendPageUp() {}
+void ImeSendPageDownKey() {}
+void ImeSendPageUpKey() {}
 void ImeInputSetFullScreen(bool) {}

@@ -547,6 +547,6 @@ void ImeInputSetFullScreen(bool fullScreen) {
     if (ImeUseTsf()) CtfSetFullScreen(fullScreen);
 }
 
-void ImeSendPageDown() { keybd_event(VK_NEXT, 0, 0, 0); }
+void ImeSendPageDownKey() { keybd_event(VK_NEXT, 0, 0, 0); }
 
-void ImeSendPageUp() { keybd_event(VK_PRIOR, 0, 0, 0); }
+void ImeSendPageUpKey() { keybd_event(VK_PRIOR, 0, 0, 0); }

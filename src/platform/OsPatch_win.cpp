@@ -7,6 +7,7 @@
 #include "platform/OsCmd.h"
 #include "platform/OsPatch.h"
 #include "platform/OsPath.h"
+#include "platform/OsShell.h"
 #include "platform/OsStr.h"
 #include "platform/OsStr_win.h"
 
@@ -122,6 +123,8 @@ bool OsPatchWriteFile(const char16_t* path, const void* data, uint32_t size, uin
     SetEndOfFile(h);
     if (!CloseHandle(h))
         LogPrintfA(kLogError, "OsPatch: close failed [%u]", unsigned(GetLastError()));
+    // Another user of the machine may have to update it in turn.
+    OsFileGrantAll(path);
     return done == size;
 }
 

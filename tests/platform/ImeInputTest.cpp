@@ -255,8 +255,8 @@ protected:
 
 TEST_F(ImeInputTest, JapaneseClausesGiveAbsoluteRunsAndTheResultEndsTheComposition) {
     Language(0xE0010411);
-    ImeEditSetText(u"ab", 2);
-    ImeEditSetSelection(1, 1, 1);
+    ImeSetText(u"ab", 2);
+    ImeSetSelection(1, 1, 1);
     EXPECT_TRUE(Feed(kWmImeStart, 0, 0));
     // Seven characters in three clauses at offsets 0, 2, 5 (end 7); the
     // attribute of each clause is that of its first character.
@@ -313,8 +313,8 @@ TEST_F(ImeInputTest, ClauseOffsetsAndCaretFromTheInputMethodStayInsideTheString)
         {{0, 2, 3, 4}, {5, 5}, {0, 2, 5}},
     };
     for (auto& c : cases) {
-        ImeEditSetText(u"", 0);
-        ImeEditSetSelection(0, 0, 0);
+        ImeSetText(u"", 0);
+        ImeSetSelection(0, 0, 0);
         SetValue(IME_GCS_COMPSTR, Wide(u"abcd"));
         SetValue(IME_GCS_COMPCLAUSE, Words(c.clauses));
         SetValue(IME_GCS_COMPATTR, c.attrs);
@@ -780,8 +780,8 @@ TEST_F(ImeInputTest, EditOperationsReachTheActiveEngine) {
                                                   {IME_NI_COMPOSITIONSTR, IME_CPS_CANCEL, 0},
                                                   {IME_NI_COMPOSITIONSTR, IME_CPS_COMPLETE, 0}}));
     // A selection past the text is held at its end.
-    ImeEditSetText(u"abc", 3);
-    ImeEditSetSelection(9, 7, 8);
+    ImeSetText(u"abc", 3);
+    ImeSetSelection(9, 7, 8);
     Language(0xE0010411);
     Feed(kWmImeEnd, 0, 0);
     EXPECT_EQ(LastComposition()->start, 3u);

@@ -57,8 +57,8 @@ TEST(ImeInputWin, WindowContextsAndAnEmptyCompositionUnderImm32) {
     // Drive the IMM32 path whichever engine the system chose.
     ImeSetUseTsf(false);
     ImeEnable(reinterpret_cast<uintptr_t>(window));
-    ImeEditSetText(u"abc", 3);
-    ImeEditSetSelection(3, 3, 3);
+    ImeSetText(u"abc", 3);
+    ImeSetSelection(3, 3, 3);
     // A result message with no string in the context inserts nothing.
     OsInputMsg composition{reinterpret_cast<uintptr_t>(window), 0x010F, 0, 0x0800, 0};
     EXPECT_TRUE(ImeWindowMessage(&composition));

@@ -23,6 +23,7 @@
 #include "platform/OsPatch.h"
 #include "platform/OsPath.h"
 #include "platform/OsReg.h"
+#include "platform/OsShell.h"
 #include "platform/OsStr.h"
 #include "platform/OsStr_win.h"
 
@@ -545,6 +546,10 @@ TEST(OsPatchWin, FileStepsAndCleanup) {
     Array<uint8_t> back;
     ASSERT_TRUE(OsPatchReadFile((folder + u"\\Zv.tmp").c_str(), &back));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.Data()), back.Count()), big);
+    // The patch copy is opened to the machine's other users (Wine accepts the
+    // access list but keeps none for files, so only the outcome is checked).
+    EXPECT_TRUE(OsFileGrantAll((folder + u"\\Zv.tmp").c_str()));
+    EXPECT_FALSE(OsFileGrantAll((folder + u"\\missing.tmp").c_str()));
 
     // The real program at its next start empties the .tmp and clears the moved-aside files.
     WriteBytes(folder + u"\\Zv.000", "a");

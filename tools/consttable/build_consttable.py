@@ -3,7 +3,7 @@
 
 Input: a JSON file {"revision": n, "tables": {"SKIL": [[w0, w1, ...], ...], ...}}
 where every row is a list of u32 words (floats may be given as {"f32": x}).
-Output: a chunk file ("ffvh" header, type 7) with a 'CTVR' chunk
+Output: a chunk file ("ffvh" header, type 8) with a 'CTVR' chunk
 {u32 version 1, u32 revision} and one chunk per table
 {u32 words per row, u32 row count, rows of u32 words}, little-endian.
 
@@ -18,7 +18,7 @@ import struct
 import sys
 
 VERSION = 1
-RIFF_TYPE = 7
+RIFF_TYPE = 8  # the chunk type the download path stores as received
 
 # id: (words per row, rows, pool)
 TABLES = {

@@ -1,6 +1,8 @@
 // Key hashes.
 #include "Base/rtl/Hash.h"
 
+#include "Base/rtl/Mem.h"
+
 // T: fixed well-mixed words; the first four and the last are the given ones.
 const uint32_t g_hashTableT[256] = {
     0x2EB3C21D, 0xA6F1D482, 0xBE24628F, 0x35699E30, 0xEC47478E, 0x6C177577, 0x22567BAB, 0xE83CE41D,
@@ -71,6 +73,13 @@ uint32_t HashKeyU32(uint32_t key) {
     // Memory order of the little-endian word: low byte first.
     for (int i = 0; i < 4; ++i) h = pMixByte(h, static_cast<uint8_t>(key >> (8 * i)));
     return h;
+}
+
+uint32_t HashKeyEqualU32(const void* a, const void* b) {
+    uint32_t x, y;
+    MemCopy(&x, a, 4);
+    MemCopy(&y, b, 4);
+    return x == y ? 1u : 0u;
 }
 
 uint32_t HashKeyBytes(const void* bytes, uint32_t n) {

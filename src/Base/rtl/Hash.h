@@ -42,6 +42,9 @@ constexpr uint32_t STR_HASH_UNBOUNDED = 0xFFFFFFFFu;
 // h = 0x325D1EAE; per byte b in memory order: h += T[h >> 24] ^ T[b] ^ (h >> 6).
 uint32_t HashKeyU32(uint32_t key);
 uint32_t HashKeyBytes(const void* bytes, uint32_t n);
+// The key comparison of tables keyed by a record's first 32-bit word: 1 when
+// the first words of the two records are equal, else 0.
+uint32_t HashKeyEqualU32(const void* a, const void* b);
 
 // A key object holding a byte hash (HashKeyBytes stores into it).
 struct HashKeyValue {

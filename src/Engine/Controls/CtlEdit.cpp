@@ -964,7 +964,7 @@ void CtlEditSetImeProcs(const CtlEditImeProcsMsg* procs) {
 const CtlEditServices& CtlEditGetServices() { return pState().services; }
 const CtlEditImeProcsMsg& CtlEditGetImeProcs() { return pState().imeProcs; }
 
-FrameId CtlEditGetFocusFrame() { return pState().focus; }
+FrameId CtlEditFocusFrame() { return pState().focus; }
 
 void CtlEditGetText(FrameId frame, uint32_t size, char16_t* buffer) {
     ASSERT(buffer != nullptr);

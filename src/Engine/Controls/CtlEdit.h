@@ -138,7 +138,7 @@ const CtlEditImeProcsMsg& CtlEditGetImeProcs();
 uint32_t CtlEditProc(FrameMsg* msg, FrWord wparam, FrWord lparam);
 
 // The frame of the edit that has the focus (0: none); only it talks to the IME.
-FrameId CtlEditGetFocusFrame();
+FrameId CtlEditFocusFrame();
 
 void CtlEditGetText(FrameId frame, uint32_t size, char16_t* buffer);
 // The text length (message 66).

@@ -143,19 +143,19 @@ void pWireEdit() {
     static const CtlEditServices kEditServices = {
         [](uint32_t command) { GrDevImeCommand(nullptr, command, 0, 0); },
         [](uint32_t status, uint32_t language) {
-            const uint32_t words[2] = {status, language};
-            EvtSetImeWords(words);
+            const EvtImeStatus pair = {0, status, language};
+            EvtSetImeStatus(&pair);
         },
-        [](const char16_t* text, uint32_t length) { ImeEditSetText(text, length); },
-        ImeEditSetSelection,
-        ImeEditSetTextRect,
+        [](const char16_t* text, uint32_t length) { ImeSetText(text, length); },
+        ImeSetSelection,
+        ImeSetCompositionPos,
         OsClipboardGetText,
         OsClipboardSetText,
         [] { return EvtIsKeyToggled(kKeyCapsLock); }};
     CtlEditSetServices(&kEditServices);
     static const CtlImeServices kImeServices = {
         [](uint32_t command, uint32_t a, uint32_t b) { GrDevImeCommand(nullptr, command, a, b); },
-        ImeSendPageDown, ImeSendPageUp};
+        ImeSendPageDownKey, ImeSendPageUpKey};
     CtlImeSetServices(&kImeServices);
     static const CtlEditImeProcsMsg kImeProcs = {CtlImeCandProc, CtlImeReadingProc, CtlScrollProc};
     CtlEditSetImeProcs(&kImeProcs);

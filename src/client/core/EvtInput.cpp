@@ -307,9 +307,9 @@ EvtWindowSize EvtGetWindowSize() { return {pState().seenWidth, pState().seenHeig
 
 uint32_t EvtGetImeWord0() { return pState().imeWords[0]; }
 uint32_t EvtGetImeWord1() { return pState().imeWords[1]; }
-void EvtSetImeWords(const uint32_t words[2]) {
-    pState().imeWords[0] = words[0];
-    pState().imeWords[1] = words[1];
+void EvtSetImeStatus(const EvtImeStatus* status) {
+    pState().imeWords[0] = status->status;
+    pState().imeWords[1] = status->language;
 }
 
 bool EvtOsIsKeyHeld(uint32_t key) { return pState().osKeys.Test(key); }

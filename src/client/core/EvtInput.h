@@ -54,7 +54,14 @@ uint32_t EvtIsButtonDown(uint32_t button);
 EvtWindowSize EvtGetWindowSize();
 uint32_t EvtGetImeWord0();
 uint32_t EvtGetImeWord1();
-void EvtSetImeWords(const uint32_t words[2]);
+// The input-method status pair, as an edit control reports it; the first
+// word of the record is not read.
+struct EvtImeStatus {
+    uint32_t ignored;
+    uint32_t status;
+    uint32_t language;
+};
+void EvtSetImeStatus(const EvtImeStatus* status);
 
 // The OS-side state (as the records reported it).
 bool EvtOsIsKeyHeld(uint32_t key);

@@ -11,6 +11,7 @@
 #include "platform/OsCmd.h"
 #include "platform/OsInput.h"
 #include "platform/OsPath.h"
+#include "platform/OsShell.h"
 
 namespace {
 
@@ -30,12 +31,9 @@ void pParse() {
 
 uint32_t pKeyDown(uint32_t key) { return OsIsKeyDown(key) ? 1u : 0u; }
 
-// The media-centre shell belongs to the OS services that do not exist yet.
-void pMediaCenter() { LogPrintfA(0, "MainCli: the media-centre shell is not available"); }
-
 const MainCliHooks kHooks{SetDirToModule, OsGetUserLanguage, ExeWatchdogConfigure,
                           pParse,         pUserDir,          ExeSetUserDir,
-                          ExeMainWait,    pKeyDown,          pMediaCenter};
+                          ExeMainWait,    pKeyDown,          OsRunMediaCenter};
 
 }  // namespace
 

@@ -110,5 +110,8 @@ uint32_t OsGetVideoMemory();
 void OsGetAdapterIds(uint32_t* vendorId, uint32_t* deviceId, uint32_t* driverVersion);
 // 1 when any CD-ROM drive could be inspected; *found 1 for a DVD drive.
 uint32_t OsHasDvdDrive(uint32_t* found);
+// 1 when the system's connection query ran (0 without it); *modem is 1 when
+// it reported a modem connection.
+uint32_t OsIsModemConnection(uint32_t* modem);
 // Free bytes available on the volume of path, 0 when nothing can be learnt.
 uint64_t OsGetFreeDiskSpace(const char16_t* path);

@@ -31,6 +31,11 @@ uint32_t OsHasDvdDrive(uint32_t* found) {
     return 0;
 }
 
+uint32_t OsIsModemConnection(uint32_t* modem) {
+    *modem = 0;
+    return 0;
+}
+
 uint64_t OsGetFreeDiskSpace(const char16_t*) { return 0; }
 
 void OsSystemInfoBuild(uint8_t out[kOsSystemInfoSize]) {

@@ -78,8 +78,9 @@ void pFileVersion(const char* file, uint32_t version[2]) {
 
 using IInternetGetConnectedState = BOOL(WINAPI*)(DWORD*, DWORD);
 
-// 1 when the query ran; *modem 1 for a modem connection.
-uint32_t pModem(uint32_t* modem) {
+}  // namespace
+
+uint32_t OsIsModemConnection(uint32_t* modem) {
     *modem = 0;
     HOsDll lib = OsDllLoad("wininet.dll");
     if (!lib) return 0;
@@ -93,6 +94,8 @@ uint32_t pModem(uint32_t* modem) {
     OsDllFree(lib);
     return ran;
 }
+
+namespace {
 
 // Declared here so that no GUID library is linked.
 const GUID kIidDirectDraw7 = {
@@ -319,7 +322,7 @@ void OsSystemInfoBuild(uint8_t out[kOsSystemInfoSize]) {
     memory.dwLength = sizeof memory;
     if (GlobalMemoryStatusEx(&memory)) f.memoryMb = OsBytesToMbRounded(memory.ullTotalPhys);
     uint32_t modem = 0;
-    if (!pModem(&modem))
+    if (!OsIsModemConnection(&modem))
         f.netDriveBits |= OS_NET_UNKNOWN;
     else if (modem)
         f.netDriveBits |= OS_NET_MODEM;

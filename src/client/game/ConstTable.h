@@ -4,7 +4,8 @@
 // start-up from one table file.
 //
 // Table file (built by tools/consttable): a chunk file (Riff.h) of type
-// CONST_TABLE_RIFF_TYPE holding
+// CONST_TABLE_RIFF_TYPE (8: the chunk type the file client stores as
+// received; it refuses types it has no use for) holding
 //   chunk 'CTVR': u32 format version (CONST_TABLE_VERSION), u32 data revision
 //   one chunk per table, id = the table's four-character id:
 //     u32 words per row, u32 row count, then row count rows of that many
@@ -21,7 +22,7 @@
 
 #include <cstdint>
 
-constexpr uint32_t CONST_TABLE_RIFF_TYPE = 7;
+constexpr uint32_t CONST_TABLE_RIFF_TYPE = 8;
 constexpr uint32_t CONST_TABLE_VERSION = 1;
 
 constexpr uint32_t ConstFourCc(char a, char b, char c, char d) {

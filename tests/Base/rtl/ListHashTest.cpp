@@ -284,6 +284,15 @@ TEST(KeyHashTest, ByteHashesStartFromTheSeed) {
     EXPECT_NE(HashKeyU32(1), HashKeyU32(2));
 }
 
+TEST(KeyHashTest, KeyEqualComparesOnlyTheFirstWord) {
+    // Records keyed by their first word; the rest differs or is unaligned.
+    const uint32_t a[2] = {7, 100}, b[2] = {7, 200}, c[2] = {8, 100};
+    EXPECT_EQ(HashKeyEqualU32(a, b), 1u);
+    EXPECT_EQ(HashKeyEqualU32(a, c), 0u);
+    const uint8_t bytes[5] = {0xFF, 7, 0, 0, 0};
+    EXPECT_EQ(HashKeyEqualU32(bytes + 1, a), 1u);
+}
+
 TEST(KeyHashTest, StringHashSeedAndSteps) {
     EXPECT_EQ(StrHashW(u"anything", 0), 0x325D1EAEu);
     EXPECT_EQ(StrHashW(nullptr, 0), 0x325D1EAEu);  // n = 0 reads nothing

@@ -365,7 +365,7 @@ TEST_F(EditTest, FocusSelectsAllAndDrivesTheIme) {
     CtlEditSetText(e, u"abc");
     CtlNotesJoin();
     FrSetFocus(e);
-    EXPECT_EQ(CtlEditGetFocusFrame(), e);
+    EXPECT_EQ(CtlEditFocusFrame(), e);
     EXPECT_EQ(CtlNotesJoin(), "7:0");
     EXPECT_EQ(Ime(), "cmd:1 status:0,5 text:abc/4 sel:3,3,0");
     Type(e, u"x");  // all was selected
@@ -373,7 +373,7 @@ TEST_F(EditTest, FocusSelectsAllAndDrivesTheIme) {
     Ime();
     CtlNotesJoin();
     FrSetFocus(0);
-    EXPECT_EQ(CtlEditGetFocusFrame(), 0u);
+    EXPECT_EQ(CtlEditFocusFrame(), 0u);
     EXPECT_EQ(Ime(), "cmd:0 status:0,0");
     EXPECT_EQ(CtlNotesJoin(), "6:0 8:0");
 
@@ -384,7 +384,7 @@ TEST_F(EditTest, FocusSelectsAllAndDrivesTheIme) {
     CtlNotesJoin();
     FrDestroy(gone);
     EXPECT_EQ(Ime(), "cmd:0 status:0,0");
-    EXPECT_EQ(CtlEditGetFocusFrame(), 0u);
+    EXPECT_EQ(CtlEditFocusFrame(), 0u);
 
     // Keeping the selection, or read-only: the focus selects nothing.
     FrameId keep = Edit(CTLEDIT_STYLE_KEEPSELECTION);

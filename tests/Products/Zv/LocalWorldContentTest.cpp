@@ -17,6 +17,7 @@
 #include "Engine/frame/TextDecode.h"
 #include "Engine/frame/TextTestUtil.h"
 #include "Engine/graphics/FntRle.h"
+#include "Engine/graphics/Img/DnBloat.h"
 #include "Engine/graphics/GrFont.h"
 #include "LwContent.h"
 #include "client/game/ConstTable.h"
@@ -199,6 +200,13 @@ TEST(LwProjectContent, TheDependencyTableNamesEveryManifestFile) {
     FcDepInit();
     EXPECT_EQ(FcDepLoad(uint32_t(table.size()), table.data()), FCDEP_OK);
     FcDepShutdown();
+    // The download path stores every file: none is a chunk file of a type
+    // it refuses (a server map, or a type it does not know).
+    for (size_t i = 0; i < files.size(); ++i) {
+        const uint32_t kind = DnBloatGetKind(uint32_t(files[i].data.size()), files[i].data.data());
+        EXPECT_NE(kind, uint32_t(DNBLOAT_KIND_INVALID_RIFF)) << "line " << entries[i].line;
+        EXPECT_NE(kind, uint32_t(DNBLOAT_KIND_SERVER_MAP)) << "line " << entries[i].line;
+    }
 }
 
 // The project's manifest entries by file id.

@@ -380,7 +380,7 @@ void pPut32(std::vector<uint8_t>& out, uint32_t v) {
 // The game-rule table file (format of ConstTable.h, written here byte by
 // byte): a text language table whose every language reads kTextFile.
 std::vector<uint8_t> pTableFile() {
-    std::vector<uint8_t> f = {'f', 'f', 'v', 'h', 7, 'C', 'T', 'V', 'R'};
+    std::vector<uint8_t> f = {'f', 'f', 'v', 'h', 8, 'C', 'T', 'V', 'R'};
     pPut32(f, 8);
     pPut32(f, 1);  // format version
     pPut32(f, 1);  // data revision

@@ -84,7 +84,7 @@ TEST_F(ZvWiringTest, GameRuleTableFileIsReadFromTheArchive) {
     HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
     FileArchiveSetDefault(archive);
     // A file of one table: the faction names 101 to 104 (format of ConstTable.h).
-    std::vector<uint8_t> file = {'f', 'f', 'v', 'h', 7, 'C', 'T', 'V', 'R', 8,   0,   0,   0,
+    std::vector<uint8_t> file = {'f', 'f', 'v', 'h', 8, 'C', 'T', 'V', 'R', 8,   0,   0,   0,
                                  1,   0,   0,   0,   9, 0,   0,   0,   'F', 'A', 'C', 'T', 24,
                                  0,   0,   0,   1,   0, 0,   0,   4,   0,   0,   0};
     for (uint8_t name = 101; name <= 104; ++name) {

@@ -129,6 +129,18 @@ TEST_F(EvtInputTest, WindowDeactivationKeepsNothingAndActivationQueuesNothing) {
     EXPECT_EQ(ev[0].words[0], 1u);
 }
 
+// The edit's status pair and the platform's input-language record set the
+// same two words; the edit's record leaves its first word unread.
+TEST_F(EvtInputTest, ImeStatusFromEditAndPlatformShareOnePair) {
+    const EvtImeStatus pair = {0xDEADBEEF, 3, 0x0411};
+    EvtSetImeStatus(&pair);
+    EXPECT_EQ(EvtGetImeWord0(), 3u);
+    EXPECT_EQ(EvtGetImeWord1(), 0x0411u);
+    Feed(OS_INPUT_IME_WORDS, 9, 0, 5, 0x0804);
+    EXPECT_EQ(EvtGetImeWord0(), 5u);
+    EXPECT_EQ(EvtGetImeWord1(), 0x0804u);
+}
+
 TEST(EvtInputDeathTest, QueriesCheckTheirRange) {
     EXPECT_EXIT(EvtIsKeyDown(OS_KEY_COUNT), testing::ExitedWithCode(1), "key out of range");
     EXPECT_EXIT(EvtIsButtonDown(EVT_BUTTONS), testing::ExitedWithCode(1), "button out of range");

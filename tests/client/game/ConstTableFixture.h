@@ -22,12 +22,12 @@ inline void PutU32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-// A chunk file of type 7 with a version chunk {version, revision} and the
+// A chunk file of type 8 with a version chunk {version, revision} and the
 // tables' chunks.
 inline std::vector<uint8_t> MakeTableFile(const std::vector<TableChunk>& tables,
                                           uint32_t version = 1, uint32_t revision = 5) {
     std::vector<uint8_t> out;
-    PutChars(out, "ffvh\x07", 5);
+    PutChars(out, "ffvh\x08", 5);
     PutChars(out, "CTVR", 4);
     PutU32(out, 8);
     PutU32(out, version);

@@ -210,7 +210,7 @@ TEST_F(ConstTableTest, DamagedFilesChangeNothing) {
     std::vector<uint8_t> good = MakeTableFile({faction});
     std::vector<uint8_t> otherType = good;
     otherType[4] = 3;
-    std::vector<uint8_t> noVersion = {'f', 'f', 'v', 'h', 7};
+    std::vector<uint8_t> noVersion = {'f', 'f', 'v', 'h', 8};
     const std::vector<uint8_t>* refused[] = {&otherType, &noVersion};
     for (const auto* bytes : refused) {
         EXPECT_EQ(ConstTableLoad(bytes->data(), static_cast<uint32_t>(bytes->size())), 0u);
