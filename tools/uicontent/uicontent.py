@@ -368,16 +368,16 @@ def images():
         (108147, "bullets.tga", bullets()),
         (134732, "caption_band.tga", gradient(128, 32, SLATE_LIGHT, SLATE)),
         # Framed art: highlight borders, title band, banner, panel, buttons.
-        (122679, "highlight_second.tga", framed(64, 64, argb(0, 0, 0, 0), argb(0, 0, 0, 0),
+        (122679, "highlight_second.tga", framed(16, 16, argb(0, 0, 0, 0), argb(0, 0, 0, 0),
                                                  SLATE_LIGHT, argb(0, 0, 0, 0))),
-        (122681, "highlight_first.tga", framed(64, 64, argb(0, 0, 0, 0), argb(0, 0, 0, 0),
+        (122681, "highlight_first.tga", framed(16, 16, argb(0, 0, 0, 0), argb(0, 0, 0, 0),
                                                 GOLD, argb(0, 0, 0, 0))),
-        (122683, "highlight_both.tga", framed(64, 64, argb(40, 255, 255, 255),
+        (122683, "highlight_both.tga", framed(16, 16, argb(40, 255, 255, 255),
                                                argb(40, 255, 255, 255))),
-        (164426, "title_band.tga", gradient(256, 32, GOLD, GOLD_DARK)),
+        (164426, "title_band.tga", gradient(256, 64, GOLD, GOLD_DARK)),
         (205455, "banner.tga", gradient(256, 64, SLATE_LIGHT, DARK)),
         (164437, "panel.tga", framed(128, 128, SLATE, DARK)),
-        (151338, "small_button.tga", framed(64, 32, BLUE_TOP, BLUE_BOTTOM)),
+        (151338, "small_button.tga", small_buttons()),
         (143762, "window_buttons.tga", window_buttons()),
         # The markup image sheet: the bullet of markup texts.
         (192402, "markup_bullet.tga", bullet(32)),
@@ -394,6 +394,20 @@ def bullets():
                 p = b.px[y * 13 + x]
                 if p:
                     img.put(i * 16 + x, y, c if p == GOLD else p)
+    return img
+
+
+def small_buttons():
+    """64 x 32: three 32 x 16 cells (normal, hovered, pressed), two in the
+    top row and one below."""
+    img = Image(64, 32)
+    looks = ((BLUE_TOP, BLUE_BOTTOM), (SLATE_LIGHT, BLUE_TOP), (BLUE_BOTTOM, BLUE_TOP))
+    for i, (top, bottom) in enumerate(looks):
+        cell = framed(32, 16, top, bottom)
+        x0, y0 = (i % 2) * 32, (i // 2) * 16
+        for y in range(16):
+            for x in range(32):
+                img.put(x0 + x, y0 + y, cell.px[y * 32 + x])
     return img
 
 
