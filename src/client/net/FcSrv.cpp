@@ -3,6 +3,8 @@
 // poll that keeps the current server alive or drops it.
 #include "client/net/FcSrv.h"
 
+#include <atomic>
+
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/DnsName.h"
 #include "Base/rtl/EdAssert.h"
@@ -91,6 +93,9 @@ struct State {
     Array<Deferred> deferred;
     Array<ExeSocket*> closedSockets;  // destroyed outside their close notice
     RandomGen random{};
+    // Calls under way on any thread, from taking the lock to the end of the
+    // file client calls they run after releasing it.
+    std::atomic<uint32_t> calls{0};
 };
 
 FcSrvHooks s_hooks{};
@@ -167,10 +172,12 @@ void pRunDeferred(State& st) {
 }
 
 // Takes the lock; on leaving, runs the calls queued meanwhile unless an outer
-// frame of this thread still holds the lock.
+// frame of this thread still holds the lock. The call stays counted until
+// then: the state must outlive what runs after the lock is released.
 class Locked {
 public:
     explicit Locked(State& st) : m_st(st) {
+        st.calls.fetch_add(1);
         st.lock.Enter();
         ++s_depth;
     }
@@ -178,6 +185,7 @@ public:
         --s_depth;
         m_st.lock.Leave();
         if (s_depth == 0) pRunDeferred(m_st);
+        m_st.calls.fetch_sub(1);  // the last use of the state
     }
     Locked(const Locked&) = delete;
     Locked& operator=(const Locked&) = delete;
@@ -631,6 +639,7 @@ void FcSrvInitialize(bool fullyQualifiedNames) {
 
 void FcSrvDestroy() {
     if (s_state == nullptr) return;
+    ASSERTMSG(Locked::s_depth == 0, "file server side destroyed from inside one of its calls");
     State& st = *s_state;
     if (st.timer) ExeTimerDestroyWait(st.timer, 1);
     st.timer = nullptr;
@@ -674,6 +683,10 @@ void FcSrvDestroy() {
         pFreeTransfer(st);
         st.current = nullptr;
     }
+    // The socket or lookup thread that delivered the last close or answer
+    // may still be running the file client calls it queued (the reset of the
+    // current server): the state goes only once that call has ended.
+    while (st.calls.load() != 0) ExeSleep(1);
     pRunDeferred(st);
     delete s_state;
     s_state = nullptr;

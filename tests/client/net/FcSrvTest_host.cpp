@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FakePlatform.h"
@@ -658,6 +664,87 @@ TEST_F(FcSrvTest, UnwantedFileDropsTheConnection) {
     stream.insert(stream.end(), d.begin(), d.end());
     EXPECT_EQ(Feed(s, stream), 0u);
     EXPECT_FALSE(IsCurrent(kLoop + 1));
+}
+
+// A notice on the socket thread runs the file client calls it queued (the
+// reset when the current server closes, a cancel answer) after releasing
+// the lock. A shutdown on another thread meanwhile keeps the server side
+// until that call has ended: freed earlier, the notice's thread goes on in
+// freed memory.
+std::atomic<int> g_held;  // 0: no call held, 1: a call runs, 2: it ended
+thread_local bool t_noticeThread = false;
+
+void HoldOnNoticeThread() {
+    if (!t_noticeThread) return;
+    g_held = 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    g_held = 2;
+}
+
+TEST_F(FcSrvTest, ShutdownWaitsForTheCallsANoticeRunsAfterTheLock) {
+    struct Case {
+        const char* what;
+        std::function<void(FakeSocket*)> notice;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"the current server closes", [&](FakeSocket* s) { Close(s); },
+         [&] {
+             ASSERT_FALSE(world.serverInfo.empty());
+             EXPECT_EQ(world.serverInfo.back(), (std::pair<uint32_t, uint32_t>(0, 0)));
+         }},
+        {"the current server answers a cancel",
+         [&](FakeSocket* s) {
+             EXPECT_EQ(Feed(s, Msg(0xF1, 15, {0x02, 0x30, 0, 0})), 1u);
+         },
+         [&] { EXPECT_EQ(world.cancelled, std::vector<uint32_t>{0x3002}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FcSrvHooks h = Hooks();
+        h.setServerInfo = [](uint32_t start, uint32_t dep) {
+            w->serverInfo.emplace_back(start, dep);
+            HoldOnNoticeThread();
+        };
+        h.serverCancelled = [](uint32_t id) {
+            w->cancelled.push_back(id);
+            HoldOnNoticeThread();
+        };
+        FcSrvSetHooks(&h);
+        FakeSocket* s = OneCurrent();
+        g_held = 0;
+        std::thread notice([&] {
+            t_noticeThread = true;
+            c.notice(s);
+        });
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (g_held == 0 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+        EXPECT_NE(g_held.load(), 0) << "the notice ran no file client call";
+        // The shutdown's wait for the close: the platform delivers it here.
+        FakePlatform().sleep = [](uint32_t) {
+            for (FakeSocket* k : w->sockets) {
+                if (k->shut && !k->closed) {
+                    k->closed = true;
+                    FcSrvSocketProc(reinterpret_cast<ExeSocket*>(k), EXE_SOCK_CLOSED, nullptr,
+                                    &k->user);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        FcSrvDestroy();
+        started = false;
+        FakePlatform().sleep = nullptr;
+        if (g_held != 2) {
+            // The notice's thread goes on in freed memory: nothing after this is sound.
+            std::fprintf(stderr, "the server side went while a notice still ran its call\n");
+            std::abort();
+        }
+        notice.join();
+        EXPECT_TRUE(s->destroyed);
+        c.check();
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(FcSrvTest, SilenceKeepAliveAndPortSave) {
