@@ -399,7 +399,21 @@ void FcInitialize(const FcLinks* links, void* archive, bool fullyQualifiedNames)
 void FcDestroy() {
     if (s_state == nullptr) return;
     State& st = *s_state;
-    if (st.links.srvShutdown) st.links.srvShutdown();
+    // The timers of the dependency table and the archive fill run until they
+    // are stopped below, after the server side: from its shutdown on, what
+    // they ask for (a whole file again, a damaged table) no longer reaches it.
+    void (*srvShutdown)() = st.links.srvShutdown;
+    {
+        CCritSectLock hold(st.lock);
+        st.links.srvGetState = nullptr;
+        st.links.srvSetMode = nullptr;
+        st.links.srvSetBusy = nullptr;
+        st.links.srvSendRequests = nullptr;
+        st.links.srvSendCancel = nullptr;
+        st.links.srvDropServer = nullptr;
+        st.links.srvGetTransfer = nullptr;
+    }
+    if (srvShutdown) srvShutdown();
     // Not under the lock: the timer's procedure takes it.
     if (st.depTimer) ExeTimerDestroyWait(st.depTimer, 1);
     st.depTimer = nullptr;

@@ -299,6 +299,68 @@ TEST_F(FcApiTest, BadDataIsFetchedWholeThenFromAnotherServer) {
     EXPECT_EQ(fake.batches.back(), (Batch{{0x3002, 0}}));
 }
 
+// The timers of the table and the archive fill run until the file client
+// stops them, after the server side has shut down: what they ask for
+// meanwhile (a whole file that failed twice, a damaged table, a pump) must
+// not reach the server side, which is gone or going.
+TEST_F(FcApiTest, CallsDuringShutdownDoNotReachTheServerSide) {
+    FcDestroy();
+    static FcLinks s_base;
+    static bool s_down;
+    static int s_late;
+    s_base = pLinks();
+    s_down = false;
+    s_late = 0;
+    FcLinks links = s_base;
+    links.srvSetBusy = [](bool b) {
+        s_late += s_down;
+        s_base.srvSetBusy(b);
+    };
+    links.srvSendRequests = [](const FcSrvPair* p, uint32_t n) {
+        s_late += s_down;
+        s_base.srvSendRequests(p, n);
+    };
+    links.srvSendCancel = [] {
+        s_late += s_down;
+        s_base.srvSendCancel();
+    };
+    links.srvDropServer = [] {
+        s_late += s_down;
+        s_base.srvDropServer();
+    };
+    // The server side resets the file client as its current server closes.
+    links.srvShutdown = [] {
+        s_down = true;
+        FcSetServerInfo(0, 0);
+    };
+    // The archive fill's timer, run once more just before it is stopped.
+    links.arcShutdown = [] {
+        FcRequestWhole(0x3002, 0x2002);
+        const uint8_t damaged[] = {1, 0, 0, 0};
+        EXPECT_FALSE(FcLoadDependencyTable(kDepFile, sizeof(damaged), damaged));
+        FcPump(true);
+    };
+    FcInitialize(&links, &fake, false);
+
+    // As above: 0x3002 failed its check once and is fetched whole.
+    fake.files[kDepFile] = pTable({{0x3002, 0x2002}});
+    fake.older[0x3002] = 0x2002;
+    ServerUp();
+    const uint32_t ids[] = {0x2002};
+    Request(ids, 1, 1);
+    Arrive(0x3002);
+    fake.inHand.erase(0x3002);
+    FcRequestWhole(0x3002, 0x2002);
+    EXPECT_EQ(fake.batches.back(), (Batch{{0x3002, 0}}));
+    Arrive(0x3002);
+    fake.inHand.erase(0x3002);
+    ASSERT_EQ(fake.drops, 0);
+
+    FcDestroy();
+    EXPECT_EQ(s_late, 0);
+    EXPECT_EQ(fake.drops, 0);
+}
+
 TEST_F(FcApiTest, DamagedTableIsDeletedRefetchedWholeAndItsServerDropped) {
     const std::vector<std::vector<uint8_t>> bad = {
         {1, 0, 0, 0},                                  // format marker
