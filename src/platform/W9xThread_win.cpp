@@ -23,7 +23,7 @@ namespace {
 // workers is a generation; a stop ends the current one, so that a worker
 // of a stopped generation leaves even when the pool is started again
 // before it has noticed.
-class IWake {
+class CWake {
 public:
     // Wakes one waiting worker, or the next one to wait.
     void Set() {
@@ -76,12 +76,12 @@ private:
     std::atomic<uint32_t> m_generation{0};  // written under m_lock
 };
 
-struct IPool {
+struct CPool {
     // The exit event and the wake-up exist from the first use on, so a quit
     // that comes before the workers start still ends the main wait.
-    IPool() : exitEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    CPool() : exitEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     HANDLE exitEvent;
-    IWake wake;
+    CWake wake;
     // Serialises starting and stopping the workers, which several threads
     // may do at once.
     CCritSect life;
@@ -97,19 +97,19 @@ struct IPool {
     std::atomic<uint32_t> pollCount{0};  // polls.Count(), written under pollLock
 };
 
-IPool& pPool() {
-    static IPool* pool = new IPool;  // used by the exit routine after static destruction began
+CPool& pPool() {
+    static CPool* pool = new CPool;  // used by the exit routine after static destruction began
     return *pool;
 }
 
 // Asks for a poll pass that begins after this call, and wakes a worker for it.
-void pWantPass(IPool& p) {
+void pWantPass(CPool& p) {
     p.passWanted.store(1);
     p.wake.Set();
 }
 
 uint32_t pPollPass(uint32_t now, uint32_t worker) {
-    IPool& p = pPool();
+    CPool& p = pPool();
     PropSetCurrent(nullptr);
     ExePollProc copy[64];
     ExePollProc* procs = copy;
@@ -136,7 +136,7 @@ uint32_t pPollPass(uint32_t now, uint32_t worker) {
     return wait;
 }
 
-bool pTakePollRole(IPool& p) {
+bool pTakePollRole(CPool& p) {
     if (InterlockedIncrement(&p.pollRole) == 0) return true;
     InterlockedDecrement(&p.pollRole);
     return false;
@@ -144,7 +144,7 @@ bool pTakePollRole(IPool& p) {
 
 // The thread argument: the worker's index in bit 0, its generation above.
 uint32_t W9xWorkerLoop(ExeThreadRec* record) {
-    IPool& p = pPool();
+    CPool& p = pPool();
     uint32_t number = (record->arg & 1u) + 1;
     uint32_t generation = record->arg >> 1;
     bool holding = false;
@@ -176,9 +176,9 @@ uint32_t W9xWorkerLoop(ExeThreadRec* record) {
             holding = true;
             continue;
         }
-        IWake::IWaitResult r = p.wake.Wait(wait, generation);
-        if (r == IWake::WAIT_STOPPED) break;
-        woken = r == IWake::WAIT_WOKEN;
+        CWake::IWaitResult r = p.wake.Wait(wait, generation);
+        if (r == CWake::WAIT_STOPPED) break;
+        woken = r == CWake::WAIT_WOKEN;
     }
     if (holding) {
         InterlockedDecrement(&p.pollRole);
@@ -191,7 +191,7 @@ uint32_t W9xWorkerLoop(ExeThreadRec* record) {
 void W9xExit() { SetEvent(pPool().exitEvent); }
 
 void W9xMainWait() {
-    IPool& p = pPool();
+    CPool& p = pPool();
     // What start-up left to do (the first event context) runs at once.
     pWantPass(p);
     // Ended by ExeExit's SetEvent (the scheduler's last context ended).
@@ -199,7 +199,7 @@ void W9xMainWait() {
 }
 
 void W9xStartWorkers() {
-    IPool& p = pPool();
+    CPool& p = pPool();
     CCritSectLock life(p.life);
     {
         CCritSectLock lock(p.tasks.Lock());
@@ -225,7 +225,7 @@ void W9xStartWorkers() {
 }
 
 void W9xStopWorkers(uint32_t timeoutMs) {
-    IPool& p = pPool();
+    CPool& p = pPool();
     HANDLE stopped[2];
     {
         CCritSectLock life(p.life);
@@ -261,7 +261,7 @@ void W9xStopWorkers(uint32_t timeoutMs) {
 }  // namespace
 
 uint32_t W9xPostTask(ExeTaskObject* object, void* request) {
-    IPool& p = pPool();
+    CPool& p = pPool();
     // A task behind others is taken by the worker that runs them (it goes on
     // until none is pending, and one that takes the poll role first wakes
     // the other), so only the first one wakes a worker.
@@ -283,7 +283,7 @@ void W9xFillThreadSlots(ExeApi* api) {
 
 void ExePollAdd(ExePollProc proc) {
     ExeIoStartThreads();
-    IPool& p = pPool();
+    CPool& p = pPool();
     {
         CCritSectLock lock(p.pollLock);
         p.polls.Append(proc);
@@ -294,7 +294,7 @@ void ExePollAdd(ExePollProc proc) {
 }
 
 void ExePollRemove(ExePollProc proc) {
-    IPool& p = pPool();
+    CPool& p = pPool();
     CCritSectLock lock(p.pollLock);
     for (uint32_t i = 0; i < p.polls.Count(); ++i) {
         if (p.polls[i] == proc) {
@@ -306,7 +306,7 @@ void ExePollRemove(ExePollProc proc) {
 }
 
 uint32_t ExePollCount() {
-    IPool& p = pPool();
+    CPool& p = pPool();
     CCritSectLock lock(p.pollLock);
     return p.polls.Count();
 }
