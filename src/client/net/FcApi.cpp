@@ -639,6 +639,12 @@ void FcRequestWhole(uint32_t fileId, uint32_t baseId) {
     pDispatch(st);
 }
 
+void FcDropServer() {
+    State& st = pSt();
+    CCritSectLock hold(st.lock);
+    if (st.links.srvDropServer) st.links.srvDropServer();
+}
+
 void FcPump(bool prune) {
     State& st = pSt();
     CCritSectLock hold(st.lock);

@@ -129,6 +129,9 @@ void FcServerCancelled(uint32_t fileId);
 
 // From the archive fill.
 void FcRequestWhole(uint32_t fileId, uint32_t baseId);
+// Drops the current server (it sent a damaged file); nothing once the server
+// side shuts down.
+void FcDropServer();
 void FcPump(bool prune);
 // A new dependency table arrived (or was read from the archive). A damaged
 // table is deleted, requested again in full and its server dropped.

@@ -73,7 +73,7 @@ State& pSt() {
 }
 
 void pDefaultRequestWhole(uint32_t fileId, uint32_t baseId) { FcRequestWhole(fileId, baseId); }
-void pDefaultDrop() { FcSrvDropServer(); }
+void pDefaultDrop() { FcDropServer(); }
 void pDefaultFinished() { FcPump(true); }
 
 void pQueueCall(State& st, uint32_t kind, uint32_t fileId, uint32_t baseId,

@@ -301,8 +301,9 @@ TEST_F(FcApiTest, BadDataIsFetchedWholeThenFromAnotherServer) {
 
 // The timers of the table and the archive fill run until the file client
 // stops them, after the server side has shut down: what they ask for
-// meanwhile (a whole file that failed twice, a damaged table, a pump) must
-// not reach the server side, which is gone or going.
+// meanwhile (a whole file that failed twice, a server drop for a damaged
+// file, a damaged table, a pump) must not reach the server side, which is
+// gone or going.
 TEST_F(FcApiTest, CallsDuringShutdownDoNotReachTheServerSide) {
     FcDestroy();
     static FcLinks s_base;
@@ -336,6 +337,7 @@ TEST_F(FcApiTest, CallsDuringShutdownDoNotReachTheServerSide) {
     // The archive fill's timer, run once more just before it is stopped.
     links.arcShutdown = [] {
         FcRequestWhole(0x3002, 0x2002);
+        FcDropServer();
         const uint8_t damaged[] = {1, 0, 0, 0};
         EXPECT_FALSE(FcLoadDependencyTable(kDepFile, sizeof(damaged), damaged));
         FcPump(true);
