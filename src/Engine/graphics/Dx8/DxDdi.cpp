@@ -16,8 +16,8 @@
 #include "Engine/graphics/Dx8/DxShader.h"
 #include "Engine/graphics/Dx8/DxTex.h"
 #include "Engine/graphics/Dx8/DxVs.h"
-#include "Engine/graphics/GrDxDdi.h"
-#include "Engine/graphics/GrDxDev.h"
+#include "Engine/graphics/DxCommon/GrDxDdi.h"
+#include "Engine/graphics/DxCommon/GrDxDev.h"
 #include "platform/ImeInput.h"
 
 namespace {

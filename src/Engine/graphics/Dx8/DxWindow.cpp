@@ -3,7 +3,7 @@
 
 #include "Engine/graphics/Dx8/DxDev.h"
 #include "Engine/graphics/Dx8/DxOverlay.h"
-#include "Engine/graphics/GrDxWindow.h"
+#include "Engine/graphics/DxCommon/GrDxWindow.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "Engine/graphics/Dx9/Dx9Overlay.h"
 #include "Engine/graphics/Dx9/Dx9Program.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
-#include "Engine/graphics/GrDxClip.h"
-#include "Engine/graphics/GrDxDdi.h"
-#include "Engine/graphics/GrDxDev.h"
+#include "Engine/graphics/DxCommon/GrDxClip.h"
+#include "Engine/graphics/DxCommon/GrDxDdi.h"
+#include "Engine/graphics/DxCommon/GrDxDev.h"
 #include "platform/ImeInput.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "Engine/graphics/Dx9/Dx9Dev.h"
 #include "Engine/graphics/Dx9/Dx9Overlay.h"
-#include "Engine/graphics/GrDxWindow.h"
+#include "Engine/graphics/DxCommon/GrDxWindow.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "DxRec.h"
 #include "Engine/graphics/Dx8/DxOverlay.h"
-#include "Engine/graphics/GrDxOverlayEngine.h"
-#include "Engine/graphics/GrDxReadBack.h"
+#include "Engine/graphics/DxCommon/GrDxOverlayEngine.h"
+#include "Engine/graphics/DxCommon/GrDxReadBack.h"
 #include "Engine/graphics/GrPerfHud.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "Dx9Rec.h"
 #include "Engine/graphics/Dx9/Dx9Overlay.h"
-#include "Engine/graphics/GrDxOverlayEngine.h"
-#include "Engine/graphics/GrDxReadBack.h"
+#include "Engine/graphics/DxCommon/GrDxOverlayEngine.h"
+#include "Engine/graphics/DxCommon/GrDxReadBack.h"
 #include "Engine/graphics/GrPerfHud.h"
 
 namespace {

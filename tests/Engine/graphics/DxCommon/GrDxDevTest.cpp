@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Engine/graphics/GrDdi.h"
-#include "Engine/graphics/GrDxDev.h"
-#include "Engine/graphics/GrDxLight.h"
+#include "Engine/graphics/DxCommon/GrDxDev.h"
+#include "Engine/graphics/DxCommon/GrDxLight.h"
 
 namespace {
 

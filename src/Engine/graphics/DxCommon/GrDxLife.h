@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "Base/rtl/EdAssert.h"
-#include "Engine/graphics/GrDxDev.h"
+#include "Engine/graphics/DxCommon/GrDxDev.h"
 
 // Display modes of a device.
 constexpr uint32_t kGrDxModeFullscreen = 0;
