@@ -17,11 +17,9 @@
 #include "Engine/graphics/Dx8/DxTex.h"
 #include "Engine/graphics/Dx8/DxVs.h"
 #include "Engine/graphics/DxCommon/GrDxBind.h"
-#include "Engine/graphics/DxCommon/GrDxGuard.h"
 #include "Engine/graphics/DxCommon/GrDxDev.h"
 #include "Engine/graphics/DxCommon/GrDxDevLife.h"
 #include "Engine/graphics/DxCommon/GrDxLife.h"
-#include "client/core/EdError.h"
 #include "platform/OsInput.h"
 
 namespace {
@@ -45,31 +43,6 @@ DxDevState& pState() {
 float pF32(const uint32_t* record, uint32_t word) { return ByteReader(record + word, 4).F32(); }
 
 void pSetMode(DxDevice* d, uint32_t mode) { GrDxSetMode(d, mode, pState().windows); }
-
-HRESULT pCreateDevice(DxDevice* d, DWORD behaviour, D3DPRESENT_PARAMETERS* pp) {
-    IDirect3D8* d3d = DxBindGet();
-    ASSERTMSG(d3d != nullptr, "no Direct3D 8 interface");
-    IDirect3DDevice8* device = nullptr;
-    const HRESULT hr = GrDxGuardCreate(E_FAIL, &device, [&] {
-        return d3d->CreateDevice(d->adapter.ordinal, static_cast<D3DDEVTYPE>(d->adapter.deviceType),
-                                 d->window, behaviour, pp, &device);
-    });
-    if (FAILED(hr) || device == nullptr) {
-        d->d3d = nullptr;
-        return FAILED(hr) ? hr : E_FAIL;
-    }
-    d->d3d = device;
-    GrDxReportAdapter(d);
-    if (!pState().reported) {
-        pState().reported = true;
-        D3DADAPTER_IDENTIFIER8 id{};
-        DX_CHECK(d3d->GetAdapterIdentifier(d->adapter.ordinal, D3DENUM_NO_WHQL_LEVEL, &id));
-        char text[512];
-        GrDxFormatDeviceReport(text, sizeof(text), id, d->adapter.compat, DxVideoMemory64());
-        EdAddReportInfo("DirectX Device Info", text);
-    }
-    return hr;
-}
 
 void pBuildPresentation(DxDevice* d, D3DPRESENT_PARAMETERS* pp) {
     *pp = D3DPRESENT_PARAMETERS{};
@@ -116,6 +89,8 @@ struct LifeTraits {
     using Material = D3DMATERIAL8;
     using RenderState = D3DRENDERSTATETYPE;
     using Format = D3DFORMAT;
+    using DevType = D3DDEVTYPE;
+    using Identifier = D3DADAPTER_IDENTIFIER8;
     static constexpr uint32_t kCompatNoWindowed = DX_COMPAT_NO_WINDOWED;
     static constexpr uint32_t kCompatWindowedD16 = DX_COMPAT_WINDOWED_D16;
     static constexpr uint32_t kCapHwTnl = DX_CAP_HW_TNL;
@@ -126,6 +101,8 @@ struct LifeTraits {
 
     static uint32_t& WindowCount() { return pState().windows; }
     static bool& Applying() { return pState().applying; }
+    static bool& Reported() { return pState().reported; }
+    static uint64_t VideoMemory64() { return DxVideoMemory64(); }
     static IDirect3D8* BindGet() { return DxBindGet(); }
     static void BindRelease() { DxBindRelease(); }
     static void EndScene(Device* d) { DxEndScene(d); }
@@ -146,8 +123,8 @@ struct LifeTraits {
     static void ApplyViewport(Device* d) { DxApplyViewport(d); }
     static void BuildPresentation(Device* d, PresentParams* pp) { pBuildPresentation(d, pp); }
     static bool SoftwareVp(Device* d) { return (d->adapter.compat & DX_COMPAT_SOFTWARE_VP) != 0; }
-    static HRESULT CreateDevice(Device* d, uint32_t behaviour, PresentParams* pp) {
-        return pCreateDevice(d, behaviour, pp);
+    static void Identify(IDirect3D8* d3d, uint32_t ordinal, Identifier* id) {
+        DX_CHECK(d3d->GetAdapterIdentifier(ordinal, D3DENUM_NO_WHQL_LEVEL, id));
     }
     static HRESULT GetBackBuffer(Device* d, Surface** back) {
         return d->d3d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back);

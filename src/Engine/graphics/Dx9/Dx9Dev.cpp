@@ -16,9 +16,7 @@
 #include "Engine/graphics/Dx9/Dx9Tex.h"
 #include "Engine/graphics/DxCommon/GrDxDev.h"
 #include "Engine/graphics/DxCommon/GrDxDevLife.h"
-#include "Engine/graphics/DxCommon/GrDxGuard.h"
 #include "Engine/graphics/DxCommon/GrDxLife.h"
-#include "client/core/EdError.h"
 #include "platform/ImeInput.h"
 #include "platform/OsInput.h"
 
@@ -41,31 +39,6 @@ void pSetMode(Dx9Device* d, uint32_t mode) { GrDxSetMode(d, mode, pState().windo
 bool pOldWindows() {
     uint32_t v = pState().osVersion;
     return (v & 0x80000000u) != 0 || (v & 0xFFu) <= 5;
-}
-
-HRESULT pCreateDevice(Dx9Device* d, DWORD behaviour, D3DPRESENT_PARAMETERS* pp) {
-    IDirect3D9* d3d = Dx9BindGet();
-    ASSERTMSG(d3d != nullptr, "no Direct3D 9 interface");
-    IDirect3DDevice9* device = nullptr;
-    const HRESULT hr = GrDxGuardCreate(E_FAIL, &device, [&] {
-        return d3d->CreateDevice(d->adapter.ordinal, static_cast<D3DDEVTYPE>(d->adapter.deviceType),
-                                 d->window, behaviour, pp, &device);
-    });
-    if (FAILED(hr) || device == nullptr) {
-        d->d3d = nullptr;
-        return FAILED(hr) ? hr : E_FAIL;
-    }
-    d->d3d = device;
-    GrDxReportAdapter(d);
-    if (!pState().reported) {
-        pState().reported = true;
-        D3DADAPTER_IDENTIFIER9 id{};
-        DX9_CHECK(d3d->GetAdapterIdentifier(d->adapter.ordinal, 0, &id));
-        char text[512];
-        Dx9FormatDeviceReport(text, sizeof(text), id, d->adapter.compat, Dx9VideoMemory64());
-        EdAddReportInfo("DirectX Device Info", text);
-    }
-    return hr;
 }
 
 void pBuildPresentation(Dx9Device* d, D3DPRESENT_PARAMETERS* pp) {
@@ -124,6 +97,8 @@ struct LifeTraits {
     using Material = D3DMATERIAL9;
     using RenderState = D3DRENDERSTATETYPE;
     using Format = D3DFORMAT;
+    using DevType = D3DDEVTYPE;
+    using Identifier = D3DADAPTER_IDENTIFIER9;
     static constexpr uint32_t kCompatNoWindowed = DX9_COMPAT_NO_WINDOWED;
     static constexpr uint32_t kCompatWindowedD16 = DX9_COMPAT_WINDOWED_D16;
     static constexpr uint32_t kCapHwTnl = DX9_CAP_HW_TNL;
@@ -134,6 +109,8 @@ struct LifeTraits {
 
     static uint32_t& WindowCount() { return pState().windows; }
     static bool& Applying() { return pState().applying; }
+    static bool& Reported() { return pState().reported; }
+    static uint64_t VideoMemory64() { return Dx9VideoMemory64(); }
     static IDirect3D9* BindGet() { return Dx9BindGet(); }
     static void BindRelease() { Dx9BindRelease(); }
     static void EndScene(Device* d) { Dx9EndScene(d); }
@@ -156,8 +133,8 @@ struct LifeTraits {
     static bool SoftwareVp(Device* d) {
         return (d->adapter.compat & DX9_COMPAT_SOFTWARE_VP) || !(d->adapter.caps & DX9_CAP_VS_11);
     }
-    static HRESULT CreateDevice(Device* d, uint32_t behaviour, PresentParams* pp) {
-        return pCreateDevice(d, behaviour, pp);
+    static void Identify(IDirect3D9* d3d, uint32_t ordinal, Identifier* id) {
+        DX9_CHECK(d3d->GetAdapterIdentifier(ordinal, 0, id));
     }
     static HRESULT GetBackBuffer(Device* d, Surface** back) {
         return d->d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back);

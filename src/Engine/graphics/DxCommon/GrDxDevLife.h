@@ -15,8 +15,10 @@
 #include "Base/rtl/EdAssert.h"
 #include "Engine/graphics/DxCommon/GrDxBind.h"
 #include "Engine/graphics/DxCommon/GrDxDev.h"
+#include "Engine/graphics/DxCommon/GrDxGuard.h"
 #include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "Engine/graphics/GrDdi.h"
+#include "client/core/EdError.h"
 #include "platform/OsInput.h"
 
 // Published Direct3D values (equal in versions 8 and 9).
@@ -31,6 +33,7 @@ constexpr uint32_t kSetFrameCap = 3;
 constexpr uint32_t kSetReduction = 13;
 constexpr uint32_t kSetLinearMip = 14;
 constexpr uint32_t kMsgDeviceReset = 0x8001;
+constexpr long kFail = static_cast<long>(0x80004005u);  // E_FAIL
 }  // namespace IGrDxDevLife
 
 template <class T>
@@ -43,6 +46,11 @@ concept GrDxDevLifeTraits = requires(typename T::Device* d, typename T::PresentP
     typename T::Material;
     typename T::RenderState;
     typename T::Format;
+    typename T::DevType;
+    typename T::Identifier;
+    { T::Reported() } -> std::same_as<bool&>;
+    { T::VideoMemory64() } -> std::convertible_to<uint64_t>;
+    T::Identify(T::BindGet(), u, static_cast<typename T::Identifier*>(nullptr));
     { T::kCompatNoWindowed } -> std::convertible_to<uint32_t>;
     { T::kCompatWindowedD16 } -> std::convertible_to<uint32_t>;
     { T::kCapHwTnl } -> std::convertible_to<uint32_t>;
@@ -72,7 +80,6 @@ concept GrDxDevLifeTraits = requires(typename T::Device* d, typename T::PresentP
     T::ApplyViewport(d);
     T::BuildPresentation(d, pp);
     { T::SoftwareVp(d) } -> std::convertible_to<bool>;
-    { T::CreateDevice(d, u, pp) } -> std::convertible_to<long>;
     { T::GetBackBuffer(d, back) } -> std::convertible_to<long>;
     T::ReleaseLost(d);
     T::ReleaseForReset(d);
@@ -101,6 +108,34 @@ struct GrDxDevLife {
         d->extraDepth = nullptr;
         d->extraWidth = 0;
         d->extraHeight = 0;
+    }
+
+    // Makes the device into the record under the driver guard; the first
+    // device of the process adds the adapter's report to the crash report.
+    static long CreateDevice(Device* d, uint32_t behaviour, typename T::PresentParams* pp) {
+        auto* d3d = T::BindGet();
+        ASSERTMSG(d3d != nullptr, T::kNoInterface);
+        decltype(d->d3d) device = nullptr;
+        const long hr = GrDxGuardCreate(IGrDxDevLife::kFail, &device, [&] {
+            return d3d->CreateDevice(d->adapter.ordinal,
+                                     static_cast<typename T::DevType>(d->adapter.deviceType),
+                                     d->window, behaviour, pp, &device);
+        });
+        if (hr < 0 || device == nullptr) {
+            d->d3d = nullptr;
+            return hr < 0 ? hr : IGrDxDevLife::kFail;
+        }
+        d->d3d = device;
+        GrDxReportAdapter(d);
+        if (!T::Reported()) {
+            T::Reported() = true;
+            typename T::Identifier id{};
+            T::Identify(d3d, d->adapter.ordinal, &id);
+            char text[512];
+            GrDxFormatDeviceReport(text, sizeof(text), id, d->adapter.compat, T::VideoMemory64());
+            EdAddReportInfo("DirectX Device Info", text);
+        }
+        return hr;
     }
 
     // Applies the settings of the change mask (kGrDxChange*); 0 when the
@@ -187,7 +222,7 @@ struct GrDxDevLife {
         if (reset) T::ReleaseForReset(d);
         if (!GrDxResetOrCreate(
                 d, &pp, formats, formatCount, T::SoftwareVp(d),
-                [d, &pp](uint32_t behaviour) { return T::CreateDevice(d, behaviour, &pp); }))
+                [d, &pp](uint32_t behaviour) { return CreateDevice(d, behaviour, &pp); }))
             return 0;
         if (reset) d->resetDone = true;
         d->lost = false;
