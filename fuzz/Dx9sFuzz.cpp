@@ -10,7 +10,7 @@
 
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Log.h"
-#include "Engine/graphics/GrDx9sChunk.h"
+#include "Engine/graphics/DxCommon/GrDx9sChunk.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ With 'dx9s' first it writes the precompiled-shader chunks of the chunk
 reader's tests (their bytes and the positions of their records) and the
 seeds of its fuzz target (two control bytes, then the chunk):
 
-  tools/matbuild/matbuild.py dx9s tests/Engine/graphics/GrDx9sFixtures.inc fuzz/seeds/Dx9sFuzz
+  tools/matbuild/matbuild.py dx9s tests/Engine/graphics/DxCommon/GrDx9sFixtures.inc fuzz/seeds/Dx9sFuzz
 """
 
 import os

@@ -9,11 +9,11 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx8/DxDev.h"
-#include "Engine/graphics/GrDxBind.h"
-#include "Engine/graphics/GrDxGuard.h"
-#include "Engine/graphics/GrDxLife.h"
-#include "Engine/graphics/GrDxCompat.h"
-#include "Engine/graphics/GrDxVidMem.h"
+#include "Engine/graphics/DxCommon/GrDxBind.h"
+#include "Engine/graphics/DxCommon/GrDxGuard.h"
+#include "Engine/graphics/DxCommon/GrDxLife.h"
+#include "Engine/graphics/DxCommon/GrDxCompat.h"
+#include "Engine/graphics/DxCommon/GrDxVidMem.h"
 #include "platform/OsDll.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx8/DxDev.h"
-#include "Engine/graphics/GrDxGuard.h"
+#include "Engine/graphics/DxCommon/GrDxGuard.h"
 #include "Engine/graphics/GrFvf.h"
 
 namespace {

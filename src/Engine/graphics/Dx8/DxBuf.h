@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Engine/graphics/GrDxBuf.h"
+#include "Engine/graphics/DxCommon/GrDxBuf.h"
 
 struct DxDevice;
 struct DxDrawState;

@@ -16,19 +16,13 @@
 #include "Engine/graphics/Dx8/DxShader.h"
 #include "Engine/graphics/Dx8/DxTex.h"
 #include "Engine/graphics/Dx8/DxVs.h"
-#include "Engine/graphics/GrDxBind.h"
-#include "Engine/graphics/GrDxGuard.h"
-#include "Engine/graphics/GrDxDev.h"
-#include "Engine/graphics/GrDxLife.h"
-#include "client/core/EdError.h"
+#include "Engine/graphics/DxCommon/GrDxBind.h"
+#include "Engine/graphics/DxCommon/GrDxDev.h"
+#include "Engine/graphics/DxCommon/GrDxDevLife.h"
+#include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "platform/OsInput.h"
 
 namespace {
-
-// Change-mask bits of settings 12 (texture filtering) and 14 (linear mip filtering).
-constexpr uint32_t kChangeFiltering = 0x24000;
-// Change-mask bits after which the fog is sent again.
-constexpr uint32_t kChangeFog = 0x20c0;
 
 // Fog constant registers of the vertex shaders.
 constexpr uint32_t kRegFogColor = 66;
@@ -49,44 +43,6 @@ DxDevState& pState() {
 float pF32(const uint32_t* record, uint32_t word) { return ByteReader(record + word, 4).F32(); }
 
 void pSetMode(DxDevice* d, uint32_t mode) { GrDxSetMode(d, mode, pState().windows); }
-
-// What a reset loses: the cursor, the buffers, every shader, the
-// default-pool textures and the extra depth surface.
-void pReleaseDefaultPool(DxDevice* d) {
-    DxDestroyCursor(d);
-    DxReleaseBuffers(d);
-    DxShadReleaseAll(d);
-    DxTexReleaseAll(d, 0);
-    if (d->extraDepth) d->extraDepth->Release();
-    d->extraDepth = nullptr;
-    d->extraWidth = 0;
-    d->extraHeight = 0;
-}
-
-HRESULT pCreateDevice(DxDevice* d, DWORD behaviour, D3DPRESENT_PARAMETERS* pp) {
-    IDirect3D8* d3d = DxBindGet();
-    ASSERTMSG(d3d != nullptr, "no Direct3D 8 interface");
-    IDirect3DDevice8* device = nullptr;
-    const HRESULT hr = GrDxGuardCreate(E_FAIL, &device, [&] {
-        return d3d->CreateDevice(d->adapter.ordinal, static_cast<D3DDEVTYPE>(d->adapter.deviceType),
-                                 d->window, behaviour, pp, &device);
-    });
-    if (FAILED(hr) || device == nullptr) {
-        d->d3d = nullptr;
-        return FAILED(hr) ? hr : E_FAIL;
-    }
-    d->d3d = device;
-    GrDxReportAdapter(d);
-    if (!pState().reported) {
-        pState().reported = true;
-        D3DADAPTER_IDENTIFIER8 id{};
-        DX_CHECK(d3d->GetAdapterIdentifier(d->adapter.ordinal, D3DENUM_NO_WHQL_LEVEL, &id));
-        char text[512];
-        GrDxFormatDeviceReport(text, sizeof(text), id, d->adapter.compat, DxVideoMemory64());
-        EdAddReportInfo("DirectX Device Info", text);
-    }
-    return hr;
-}
 
 void pBuildPresentation(DxDevice* d, D3DPRESENT_PARAMETERS* pp) {
     *pp = D3DPRESENT_PARAMETERS{};
@@ -125,6 +81,95 @@ void pBuildPresentation(DxDevice* d, D3DPRESENT_PARAMETERS* pp) {
     pp->Flags = 0;
 }
 
+struct LifeTraits {
+    using Device = DxDevice;
+    using PresentParams = D3DPRESENT_PARAMETERS;
+    using Surface = IDirect3DSurface8;
+    using SurfaceDesc = D3DSURFACE_DESC;
+    using Material = D3DMATERIAL8;
+    using RenderState = D3DRENDERSTATETYPE;
+    using Format = D3DFORMAT;
+    using DevType = D3DDEVTYPE;
+    using Identifier = D3DADAPTER_IDENTIFIER8;
+    static constexpr uint32_t kCompatNoWindowed = DX_COMPAT_NO_WINDOWED;
+    static constexpr uint32_t kCompatWindowedD16 = DX_COMPAT_WINDOWED_D16;
+    static constexpr uint32_t kCapHwTnl = DX_CAP_HW_TNL;
+    static constexpr uint32_t kCapStencil = DX_CAP_STENCIL;
+    static constexpr uint32_t kCapLinearMip = DX_CAP_LINEAR_MIP;
+    static constexpr uint32_t kChangeReset = DX_CHANGE_RESET;
+    static constexpr const char* kNoInterface = "no Direct3D 8 interface";
+
+    static uint32_t& WindowCount() { return pState().windows; }
+    static bool& Applying() { return pState().applying; }
+    static bool& Reported() { return pState().reported; }
+    static uint64_t VideoMemory64() { return DxVideoMemory64(); }
+    static IDirect3D8* BindGet() { return DxBindGet(); }
+    static void BindRelease() { DxBindRelease(); }
+    static void EndScene(Device* d) { DxEndScene(d); }
+    static void CaptureDesktop(Device* d) { DxCaptureDesktop(d); }
+    static void ApplyWindowStyle(Device* d) { DxApplyWindowStyle(d); }
+    static void ComputeClientRect(Device* d) { DxComputeClientRect(d); }
+    static void MoveWindow(Device* d) { DxMoveWindow(d); }
+    static void DestroyCursor(Device* d) { DxDestroyCursor(d); }
+    static void BuildCursor(Device* d) { DxBuildCursor(d); }
+    static void ReleaseBuffers(Device* d) { DxReleaseBuffers(d); }
+    static void ReleaseSurfaces(Device* d, bool all) { DxReleaseSurfaces(d, all); }
+    static void TexReleaseAll(Device* d, uint32_t all) { DxTexReleaseAll(d, all); }
+    static void TexRebuild(Device* d) { DxTexRebuild(d); }
+    static void TexProbeFormats(Device* d) { DxTexProbeFormats(d); }
+    static void TexSetReduction(Device* d, uint32_t v) { DxTexSetReduction(d, v); }
+    static void SetClipPlanes(Device* d, const float* m) { DxSetClipPlanes(d, m); }
+    static void ApplyGamma(Device* d) { DxApplyGamma(d); }
+    static void ApplyViewport(Device* d) { DxApplyViewport(d); }
+    static void BuildPresentation(Device* d, PresentParams* pp) { pBuildPresentation(d, pp); }
+    static bool SoftwareVp(Device* d) { return (d->adapter.compat & DX_COMPAT_SOFTWARE_VP) != 0; }
+    static void Identify(IDirect3D8* d3d, uint32_t ordinal, Identifier* id) {
+        DX_CHECK(d3d->GetAdapterIdentifier(ordinal, D3DENUM_NO_WHQL_LEVEL, id));
+    }
+    static HRESULT GetBackBuffer(Device* d, Surface** back) {
+        return d->d3d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back);
+    }
+    // Every shader and the default-pool textures go with a reset.
+    static void ReleaseLost(Device* d) {
+        DxShadReleaseAll(d);
+        DxTexReleaseAll(d, 0);
+    }
+    static void ReleaseForReset(Device* d) { DxReleaseSurfaces(d, false); }
+    static void AfterCreate(Device* d, PresentParams*) {
+        DX_CHECK(d->d3d->GetDisplayMode(&d->displayMode));
+    }
+    // The device forgot the constants: the shadows must not hide a change.
+    static void RestoreStates(Device* d) {
+        std::memset(d->psConsts, 0, sizeof(d->psConsts));
+        std::memset(d->vsConsts, 0, sizeof(d->vsConsts));
+        DxResetDrawState(d);
+        DxVsResetConsts(d);
+    }
+    static void Finish(Device* d) {
+        d->fogDirty = DX_FOG_ALL;
+        DxApplyFog(d);
+    }
+    static void DestroyCaches(Device* d) {
+        DxTexDestroy(d);
+        DxBufDestroy(d);
+        DxShaderDestroy(d);
+        DxVsDestroy(d);
+    }
+    static void ApplyEarly(Device*, uint32_t) {}
+    static void ApplyWithoutReset(Device*, uint32_t) {}
+    static void ApplyAfterReset(Device* d, uint32_t mask) {
+        if (mask & kGrDxChangeFog) DxApplyFog(d);
+    }
+    // Stage programs bake the filters into their shaders: build them anew.
+    static void RebuildFiltered(Device* d) {
+        DxShadReleaseAll(d);
+        DxVsResetConsts(d);
+    }
+    static void ApplyLate(Device*, uint32_t) {}
+};
+
+using Life = GrDxDevLife<LifeTraits>;
+
 }  // namespace
 
 uint32_t& DxWindowCount() { return pState().windows; }
@@ -157,27 +202,7 @@ uint32_t DxCreateDeviceRecord(DxDevice* d, const uint32_t* record) {
     return DDI_RESULT_OK;
 }
 
-uint32_t DxDestroyDevice(DxDevice* d) {
-    DxDevState& s = pState();
-    ASSERTMSG(!s.applying, "device destroyed while settings are applied");
-    s.applying = true;
-    pReleaseDefaultPool(d);
-    DxTexReleaseAll(d, 1);
-    DxTexDestroy(d);
-    DxBufDestroy(d);
-    DxShaderDestroy(d);
-    DxVsDestroy(d);
-    DxReleaseSurfaces(d, true);
-    if (d->window) {
-        DestroyWindow(d->window);
-        ASSERTMSG(d->window == nullptr, "WM_DESTROY did not clear the window");
-    } else {
-        ASSERTMSG(d->mode == DX_MODE_HIDDEN, "device without a window in a visible mode");
-    }
-    s.applying = false;
-    DxBindRelease();
-    return DDI_RESULT_OK;
-}
+uint32_t DxDestroyDevice(DxDevice* d) { return Life::Destroy(d); }
 
 // ---- Display settings ---------------------------------------------------------------
 
@@ -188,130 +213,18 @@ void DxCaptureDesktop(DxDevice* d) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &d->workArea, 0);
 }
 
-uint32_t DxApplySettings(DxDevice* d, uint32_t mask) {
-    if (d->window == nullptr) return 0;
-    if (d->inScene) DxEndScene(d);
-    DxDevState& s = pState();
-    ASSERTMSG(!s.applying, "nested application of display settings");
-    s.applying = true;
-    if (d->mode == DX_MODE_WINDOWED) DxCaptureDesktop(d);
-    GrDxSelectMode(d, DX_COMPAT_NO_WINDOWED, s.windows);
-    if (mask & DX_CHANGE_TITLE) {
-        const char* name = d->cb && d->cb->deviceGetName ? d->cb->deviceGetName(d->id) : nullptr;
-        SetWindowTextA(d->window, name ? name : "Untitled");
-    }
-    if (mask & DX_CHANGE_FRAME_CAP)
-        d->frameInterval = GrDxFrameInterval(DxGetSetting(d, DX_SET_FRAME_CAP, 0));
-    if ((mask & DX_CHANGE_RESET) && !IsIconic(d->window)) {
-        DxApplyWindowStyle(d);
-        DxComputeClientRect(d);
-        uint32_t ok = DxCreateOrReset(d);
-        GrDxNoteBackBuffer<D3DSURFACE_DESC>(d, [d](auto** back) {
-            return d->d3d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back);
-        });
-        if (!ok) {
-            s.applying = false;
-            return 0;
-        }
-        DxMoveWindow(d);
-        ShowWindow(d->window, d->mode == DX_MODE_HIDDEN ? SW_HIDE : SW_SHOW);
-    } else if (mask & DX_CHANGE_POSITION) {
-        DxComputeClientRect(d);
-        DxMoveWindow(d);
-    }
-    if (!d->lost && d->d3d) {
-        if (mask & 0x2082) DxSetClipPlanes(d, nullptr);
-        if (mask & 0x2080) DxBuildCursor(d);
-        if (mask & 0x20a0) DxApplyGamma(d);
-        if (mask & 0x42080) DxApplyViewport(d);
-        if (mask & kChangeFog) DxApplyFog(d);
-    }
-    if (mask & kChangeFiltering) {
-        d->linearMip =
-            DxGetSetting(d, DX_SET_LINEAR_MIP, 0) != 0 && (d->adapter.caps & DX_CAP_LINEAR_MIP);
-        // Stage programs bake the filters into their shaders: build them anew.
-        DxShadReleaseAll(d);
-        DxVsResetConsts(d);
-    }
-    if (mask & DX_CHANGE_REDUCTION) DxTexSetReduction(d, DxGetSetting(d, DX_SET_REDUCTION, 0));
-    s.applying = false;
-    return 1;
-}
+uint32_t DxApplySettings(DxDevice* d, uint32_t mask) { return Life::ApplySettings(d, mask); }
 
 uint32_t DxOpApplySettings(DxDevice* d, const uint32_t* record) {
-    ASSERTMSG(DxBindGet() != nullptr, "no Direct3D 8 interface");
-    if (d->window == nullptr) return DDI_RESULT_OK;
-    return DxApplySettings(d, record[2]) ? DDI_RESULT_OK : DDI_RESULT_SETTINGS_FAILED;
+    return Life::OpApplySettings(d, record);
 }
 
 // ---- Creation and reset -------------------------------------------------------------
 
-uint32_t DxCreateOrReset(DxDevice* d) {
-    pReleaseDefaultPool(d);
-    ASSERTMSG(DxBindGet() != nullptr, "no Direct3D 8 interface");
-    D3DPRESENT_PARAMETERS pp;
-    pBuildPresentation(d, &pp);
-    D3DFORMAT formats[2] = {D3DFMT_D24S8, D3DFMT_D16};
-    uint32_t formatCount = 2;
-    if (d->mode != DX_MODE_FULLSCREEN && (d->adapter.compat & DX_COMPAT_WINDOWED_D16)) {
-        formats[0] = D3DFMT_D16;
-        formatCount = 1;
-    }
-    bool reset = d->d3d != nullptr;
-    if (reset) {
-        DxReleaseSurfaces(d, false);
-    }
-    bool software = (d->adapter.compat & DX_COMPAT_SOFTWARE_VP) != 0;
-    if (!GrDxResetOrCreate(d, &pp, formats, formatCount, software,
-                           [d, &pp](DWORD behaviour) { return pCreateDevice(d, behaviour, &pp); }))
-        return 0;
-    if (reset) d->resetDone = true;
-    d->lost = false;
-    d->stencil = pp.AutoDepthStencilFormat == D3DFMT_D24S8;
-    DX_CHECK(d->d3d->GetDisplayMode(&d->displayMode));
-    d->depthFormat = pp.AutoDepthStencilFormat;
-    d->textureBudget = d->adapter.videoMemory;
-    d->msType = pp.MultiSampleType;
-    DX_CHECK(d->d3d->SetRenderState(D3DRS_NORMALIZENORMALS,
-                                    (d->adapter.caps & DX_CAP_HW_TNL) ? TRUE : FALSE));
-    DX_CHECK(d->d3d->SetRenderState(D3DRS_DITHERENABLE,
-                                    GrDxIsFormat32(pp.BackBufferFormat) ? FALSE : TRUE));
-    DX_CHECK(d->d3d->SetRenderState(D3DRS_LOCALVIEWER, FALSE));
-    D3DMATERIAL8 m{};
-    m.Diffuse = {1, 1, 1, 1};
-    m.Ambient = {1, 1, 1, 1};
-    DX_CHECK(d->d3d->SetMaterial(&m));
-    // The device forgot the constants: the shadows must not hide a change.
-    std::memset(d->psConsts, 0, sizeof(d->psConsts));
-    std::memset(d->vsConsts, 0, sizeof(d->vsConsts));
-    DxResetDrawState(d);
-    DxVsResetConsts(d);
-    if (reset)
-        DxTexRebuild(d);
-    else
-        DxTexProbeFormats(d);
-    DxApplyGamma(d);
-    DxReportSetting(d, d->mode, DX_SET_FLAGS,
-                    d->adapter.caps | (d->stencil ? uint32_t{DX_CAP_STENCIL} : 0u));
-    if (reset) {
-        OsInputMsg msg{reinterpret_cast<uintptr_t>(d->window), DX_MSG_DEVICE_RESET, 0, 0, 0};
-        OsInputPostMessage(&msg);
-        if (d->cb && d->cb->deviceNotifyReset) d->cb->deviceNotifyReset(d->id);
-    }
-    d->fogDirty = DX_FOG_ALL;
-    DxApplyFog(d);
-    return 1;
-}
+uint32_t DxCreateOrReset(DxDevice* d) { return Life::CreateOrReset(d); }
 
-uint32_t DxBeginScene(DxDevice* d) {
-    if (d->inScene) return DDI_RESULT_OK;
-    if (d->lost && DxApplySettings(d, DX_CHANGE_RECOVER) == 0) return DDI_RESULT_LOST;
-    if (d->lost) return DDI_RESULT_LOST;
-    ASSERTMSG(d->d3d != nullptr, "scene without a Direct3D device");
-    DX_CHECK(d->d3d->BeginScene());
-    d->inScene = true;
-    return DDI_RESULT_OK;
-}
+// A failed BeginScene reports the device lost, as in the Direct3D 9 back end.
+uint32_t DxBeginScene(DxDevice* d) { return Life::BeginScene(d); }
 
 void DxEndScene(DxDevice* d) { GrDxEndScene(d); }
 
@@ -329,54 +242,6 @@ void DxApplyGamma(DxDevice* d) {
         d, DX_CAP_GAMMA, [d](D3DGAMMARAMP* ramp) { d->d3d->GetGammaRamp(ramp); },
         [d](const D3DGAMMARAMP* ramp) { d->d3d->SetGammaRamp(0 /* no calibration */, ramp); });
 }
-
-// ---- Viewport and clip planes ------------------------------------------------------
-
-uint32_t DxApplyViewport(DxDevice* d) {
-    uint32_t w = d->bbWidth;
-    uint32_t h = d->bbHeight;
-    if (d->renderTarget != 0xFFFFFFFFu) {
-        uint32_t format = 0;
-        uint32_t size[2] = {};
-        IDirect3DSurface8* surface = nullptr;
-        if (DxTexSurfaceHook()(d, d->renderTarget, 0, 0, &format, size, &surface) ==
-                DDI_RESULT_OK &&
-            size[0] && size[1]) {
-            w = size[0];
-            h = size[1];
-        }
-        if (surface) surface->Release();
-    }
-    uint32_t r[4];
-    GrDxViewportRect(d->viewport, w, h, r);
-    D3DVIEWPORT8 vp{r[0], r[1], r[2], r[3], 0.0f, 1.0f};
-    return FAILED(d->d3d->SetViewport(&vp)) ? DDI_RESULT_NOT_POSSIBLE : DDI_RESULT_OK;
-}
-
-uint32_t DxSetClipPlanes(DxDevice* d, const float* m) {
-    d->clipActive = d->clipCount;
-    if (d->adapter.compat & DX_COMPAT_NO_CLIP_PLANES) return DDI_RESULT_OK;
-    if (m == nullptr) d->clipSpace = 0xFFFFFFFFu;
-    bool ok = true;
-    for (uint32_t i = 0; i < d->clipCount; ++i) {
-        const float* p = &d->clipPlanes[i * 4];
-        float q[4];
-        for (uint32_t j = 0; j < 4; ++j)
-            q[j] = m ? p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + p[3] * m[12 + j] : p[j];
-        ok = SUCCEEDED(d->d3d->SetClipPlane(i, q)) && ok;
-    }
-    DWORD mask = d->clipCount >= 32 ? 0xFFFFFFFFu : (1u << d->clipCount) - 1;
-    ok = SUCCEEDED(d->d3d->SetRenderState(D3DRS_CLIPPLANEENABLE, mask)) && ok;
-    return ok ? DDI_RESULT_OK : DDI_RESULT_NOT_POSSIBLE;
-}
-
-void DxSetClipPlaneSpace(DxDevice* d, const float* matrix, uint32_t space) {
-    ASSERTMSG(space == 0xFFFFFFFFu || matrix != nullptr, "clip-plane space without a matrix");
-    d->clipSpace = space;
-    DxSetClipPlanes(d, matrix);
-}
-
-uint32_t DxGetClipPlaneSpace(const DxDevice* d) { return d->clipSpace; }
 
 // ---- Fog ---------------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "Base/rtl/Array.h"
 #include "Engine/graphics/Dx8/DxDdi.h"
 #include "Engine/graphics/Dx8/DxDraw.h"
+#include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "Engine/graphics/GrDdi.h"
 
 // ---- Adapters ------------------------------------------------------------------------
@@ -113,14 +114,14 @@ enum : uint32_t {
     DX_SET_VIDEO_MEMORY = 23,
 };
 
-// Change-mask bits of record 17.
+// Change-mask bits of record 17 (the shared names are in GrDxLife.h).
 enum : uint32_t {
-    DX_CHANGE_FRAME_CAP = 0x10,
-    DX_CHANGE_RECOVER = 0x80,
-    DX_CHANGE_POSITION = 0x400,
-    DX_CHANGE_REDUCTION = 0x8000,
-    DX_CHANGE_TITLE = 0x10000,
-    DX_CHANGE_RESET = 0x2b85,  // bits that need a new device or a reset
+    DX_CHANGE_FRAME_CAP = kGrDxChangeFrameCap,
+    DX_CHANGE_RECOVER = kGrDxChangeRecover,
+    DX_CHANGE_POSITION = kGrDxChangePosition,
+    DX_CHANGE_REDUCTION = kGrDxChangeReduction,
+    DX_CHANGE_TITLE = kGrDxChangeTitle,
+    DX_CHANGE_RESET = kGrDxChangeResetNoDialogs,  // bits that need a new device or a reset
 };
 
 // Private input-queue messages.
@@ -337,13 +338,3 @@ uint32_t DxOpSetLight(DxDevice* device, const uint32_t* record);
 // it; null and -1 return them to world space).
 void DxSetClipPlaneSpace(DxDevice* device, const float* matrix, uint32_t space);
 uint32_t DxGetClipPlaneSpace(const DxDevice* device);
-
-// Single precision for a command buffer or a window message (x87 only).
-class CDxPrecision {
-public:
-    CDxPrecision();
-    ~CDxPrecision();
-
-private:
-    unsigned int m_saved = 0;
-};

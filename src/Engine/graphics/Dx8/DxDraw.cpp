@@ -15,8 +15,8 @@
 #include "Engine/graphics/Dx8/DxShader.h"
 #include "Engine/graphics/Dx8/DxTex.h"
 #include "Engine/graphics/Dx8/DxVs.h"
-#include "Engine/graphics/GrDxDraw.h"
-#include "Engine/graphics/GrDxGuard.h"
+#include "Engine/graphics/DxCommon/GrDxDraw.h"
+#include "Engine/graphics/DxCommon/GrDxGuard.h"
 #include "Engine/graphics/GrMat4.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx8/DxDev.h"
-#include "Engine/graphics/GrDxLight.h"
+#include "Engine/graphics/DxCommon/GrDxLight.h"
 
 uint32_t DxOpSetLight(DxDevice* d, const uint32_t* record) {
     ASSERTMSG(d->d3d != nullptr, "light without a Direct3D device");

@@ -7,7 +7,7 @@
 #include "Engine/graphics/Dx8/DxDraw.h"
 #include "Engine/graphics/Dx8/DxShader.h"
 #include "Engine/graphics/Dx8/DxTex.h"
-#include "Engine/graphics/GrDxOverlay.h"
+#include "Engine/graphics/DxCommon/GrDxOverlay.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "Engine/graphics/Dx8/DxOverlay.h"
 #include "Engine/graphics/Dx8/DxShader.h"
 #include "Engine/graphics/Dx8/DxTex.h"
-#include "Engine/graphics/GrDxDev.h"
-#include "Engine/graphics/GrDxLife.h"
+#include "Engine/graphics/DxCommon/GrDxDev.h"
+#include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "platform/OsInput.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Base/rtl/EdAssert.h"
-#include "Engine/graphics/GrDxVsAsm.h"
+#include "Engine/graphics/DxCommon/GrDxVsAsm.h"
 
 using namespace GrDxVsAsm;
 

@@ -5,7 +5,7 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
-#include "Engine/graphics/GrDxVsAsm.h"
+#include "Engine/graphics/DxCommon/GrDxVsAsm.h"
 
 using namespace GrDxVsAsm;
 

@@ -10,8 +10,8 @@
 #include "Engine/graphics/Dx8/DxShadXlat.h"
 #include "Engine/graphics/Dx8/DxTex.h"
 #include "Engine/graphics/Dx8/DxVs.h"
-#include "Engine/graphics/GrDx8Stage.h"
-#include "Engine/graphics/GrDx9Stage.h"
+#include "Engine/graphics/DxCommon/GrDx8Stage.h"
+#include "Engine/graphics/DxCommon/GrDx9Stage.h"
 #include "Engine/graphics/GrId.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Engine/graphics/GrDxTex.h"
+#include "Engine/graphics/DxCommon/GrDxTex.h"
 
 struct DxDevice;
 struct DxTexture;

@@ -3,13 +3,14 @@
 
 #include "Engine/graphics/Dx8/DxDev.h"
 #include "Engine/graphics/Dx8/DxOverlay.h"
-#include "Engine/graphics/GrDxWindow.h"
+#include "Engine/graphics/DxCommon/GrDxPrecision.h"
+#include "Engine/graphics/DxCommon/GrDxWindow.h"
 
 namespace {
 
 struct Traits {
     using Device = DxDevice;
-    using Precision = CDxPrecision;
+    using Precision = CGrDxPrecision;
     static constexpr uint32_t kModeFullScreen = DX_MODE_FULLSCREEN;
     static constexpr uint32_t kModeWindowed = DX_MODE_WINDOWED;
     static constexpr uint32_t kModeHidden = DX_MODE_HIDDEN;

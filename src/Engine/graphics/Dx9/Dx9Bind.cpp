@@ -10,8 +10,8 @@
 #include "Base/rtl/Str.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
 #include "Engine/graphics/Dx9/Dx9VidMem.h"
-#include "Engine/graphics/GrDxBind.h"
-#include "Engine/graphics/GrDxGuard.h"
+#include "Engine/graphics/DxCommon/GrDxBind.h"
+#include "Engine/graphics/DxCommon/GrDxGuard.h"
 #include "platform/OsDll.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx9/Dx9Decl.h"
-#include "Engine/graphics/GrDxGuard.h"
+#include "Engine/graphics/DxCommon/GrDxGuard.h"
 #include "Engine/graphics/GrFvf.h"
 
 namespace {

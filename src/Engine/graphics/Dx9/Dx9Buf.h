@@ -10,7 +10,7 @@
 
 #include "Base/rtl/Array.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
-#include "Engine/graphics/GrDxBuf.h"
+#include "Engine/graphics/DxCommon/GrDxBuf.h"
 
 struct Dx9BufferAlloc;
 struct Dx9BufferBlock;

@@ -1,7 +1,7 @@
 // Compatibility of the Direct3D 9 back end: the shared tables in its numbering.
 
 #include "Engine/graphics/Dx9/Dx9Dev.h"
-#include "Engine/graphics/GrDxCompat.h"
+#include "Engine/graphics/DxCommon/GrDxCompat.h"
 
 uint32_t Dx9WindowsId(uint32_t osVersionWord) { return GrDxWindowsId(osVersionWord, GrDxApi::Dx9); }
 

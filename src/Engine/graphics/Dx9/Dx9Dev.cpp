@@ -14,17 +14,13 @@
 #include "Engine/graphics/Dx9/Dx9Draw.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
-#include "Engine/graphics/GrDxDev.h"
-#include "Engine/graphics/GrDxGuard.h"
-#include "Engine/graphics/GrDxLife.h"
-#include "client/core/EdError.h"
+#include "Engine/graphics/DxCommon/GrDxDev.h"
+#include "Engine/graphics/DxCommon/GrDxDevLife.h"
+#include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "platform/ImeInput.h"
 #include "platform/OsInput.h"
 
 namespace {
-
-// Change-mask bits of settings 12 (texture filtering) and 14 (linear mip filtering).
-constexpr uint32_t kChangeFiltering = 0x24000;
 
 struct Dx9DevState {
     uint32_t windows = 0;    // devices whose mode is not 1
@@ -40,48 +36,12 @@ Dx9DevState& pState() {
 
 void pSetMode(Dx9Device* d, uint32_t mode) { GrDxSetMode(d, mode, pState().windows); }
 
-// What a reset loses: the cursor, the vertex and index buffers and the
-// extra depth surface.
-void pReleaseDefaultPool(Dx9Device* d) {
-    Dx9DestroyCursor(d);
-    Dx9ReleaseBuffers(d);
-    if (d->extraDepth) d->extraDepth->Release();
-    d->extraDepth = nullptr;
-    d->extraWidth = 0;
-    d->extraHeight = 0;
-}
-
 bool pOldWindows() {
     uint32_t v = pState().osVersion;
     return (v & 0x80000000u) != 0 || (v & 0xFFu) <= 5;
 }
 
-HRESULT pCreateDevice(Dx9Device* d, DWORD behaviour, D3DPRESENT_PARAMETERS* pp) {
-    IDirect3D9* d3d = Dx9BindGet();
-    ASSERTMSG(d3d != nullptr, "no Direct3D 9 interface");
-    IDirect3DDevice9* device = nullptr;
-    const HRESULT hr = GrDxGuardCreate(E_FAIL, &device, [&] {
-        return d3d->CreateDevice(d->adapter.ordinal, static_cast<D3DDEVTYPE>(d->adapter.deviceType),
-                                 d->window, behaviour, pp, &device);
-    });
-    if (FAILED(hr) || device == nullptr) {
-        d->d3d = nullptr;
-        return FAILED(hr) ? hr : E_FAIL;
-    }
-    d->d3d = device;
-    GrDxReportAdapter(d);
-    if (!pState().reported) {
-        pState().reported = true;
-        D3DADAPTER_IDENTIFIER9 id{};
-        DX9_CHECK(d3d->GetAdapterIdentifier(d->adapter.ordinal, 0, &id));
-        char text[512];
-        Dx9FormatDeviceReport(text, sizeof(text), id, d->adapter.compat, Dx9VideoMemory64());
-        EdAddReportInfo("DirectX Device Info", text);
-    }
-    return hr;
-}
-
-void pBuildPresentation(Dx9Device* d, D3DPRESENT_PARAMETERS* pp, bool* dialogRead) {
+void pBuildPresentation(Dx9Device* d, D3DPRESENT_PARAMETERS* pp) {
     *pp = D3DPRESENT_PARAMETERS{};
     uint32_t w = static_cast<uint32_t>(d->client.right - d->client.left);
     uint32_t h = static_cast<uint32_t>(d->client.bottom - d->client.top);
@@ -122,14 +82,104 @@ void pBuildPresentation(Dx9Device* d, D3DPRESENT_PARAMETERS* pp, bool* dialogRea
     pp->PresentationInterval =
         !isSet ? D3DPRESENT_INTERVAL_DEFAULT
                : (vsync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE);
-    *dialogRead = false;
     d->dialogSetting = 0;
     if (pOldWindows()) {
-        *dialogRead = true;
         d->dialogSetting = Dx9GetSetting(d, DX9_SET_DIALOGS, 0);
         if (d->dialogSetting) pp->Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
     }
 }
+
+struct LifeTraits {
+    using Device = Dx9Device;
+    using PresentParams = D3DPRESENT_PARAMETERS;
+    using Surface = IDirect3DSurface9;
+    using SurfaceDesc = D3DSURFACE_DESC;
+    using Material = D3DMATERIAL9;
+    using RenderState = D3DRENDERSTATETYPE;
+    using Format = D3DFORMAT;
+    using DevType = D3DDEVTYPE;
+    using Identifier = D3DADAPTER_IDENTIFIER9;
+    static constexpr uint32_t kCompatNoWindowed = DX9_COMPAT_NO_WINDOWED;
+    static constexpr uint32_t kCompatWindowedD16 = DX9_COMPAT_WINDOWED_D16;
+    static constexpr uint32_t kCapHwTnl = DX9_CAP_HW_TNL;
+    static constexpr uint32_t kCapStencil = DX9_CAP_STENCIL;
+    static constexpr uint32_t kCapLinearMip = DX9_CAP_LINEAR_MIP;
+    static constexpr uint32_t kChangeReset = DX9_CHANGE_RESET;
+    static constexpr const char* kNoInterface = "no Direct3D 9 interface";
+
+    static uint32_t& WindowCount() { return pState().windows; }
+    static bool& Applying() { return pState().applying; }
+    static bool& Reported() { return pState().reported; }
+    static uint64_t VideoMemory64() { return Dx9VideoMemory64(); }
+    static IDirect3D9* BindGet() { return Dx9BindGet(); }
+    static void BindRelease() { Dx9BindRelease(); }
+    static void EndScene(Device* d) { Dx9EndScene(d); }
+    static void CaptureDesktop(Device* d) { Dx9CaptureDesktop(d); }
+    static void ApplyWindowStyle(Device* d) { Dx9ApplyWindowStyle(d); }
+    static void ComputeClientRect(Device* d) { Dx9ComputeClientRect(d); }
+    static void MoveWindow(Device* d) { Dx9MoveWindow(d); }
+    static void DestroyCursor(Device* d) { Dx9DestroyCursor(d); }
+    static void BuildCursor(Device* d) { Dx9BuildCursor(d); }
+    static void ReleaseBuffers(Device* d) { Dx9ReleaseBuffers(d); }
+    static void ReleaseSurfaces(Device* d, bool all) { Dx9ReleaseSurfaces(d, all); }
+    static void TexReleaseAll(Device* d, uint32_t all) { Dx9TexReleaseAll(d, all); }
+    static void TexRebuild(Device* d) { Dx9TexRebuild(d); }
+    static void TexProbeFormats(Device* d) { Dx9TexProbeFormats(d); }
+    static void TexSetReduction(Device* d, uint32_t v) { Dx9TexSetReduction(d, v); }
+    static void SetClipPlanes(Device* d, const float* m) { Dx9SetClipPlanes(d, m); }
+    static void ApplyGamma(Device* d) { Dx9ApplyGamma(d); }
+    static void ApplyViewport(Device* d) { Dx9ApplyViewport(d); }
+    static void BuildPresentation(Device* d, PresentParams* pp) { pBuildPresentation(d, pp); }
+    static bool SoftwareVp(Device* d) {
+        return (d->adapter.compat & DX9_COMPAT_SOFTWARE_VP) || !(d->adapter.caps & DX9_CAP_VS_11);
+    }
+    static void Identify(IDirect3D9* d3d, uint32_t ordinal, Identifier* id) {
+        DX9_CHECK(d3d->GetAdapterIdentifier(ordinal, 0, id));
+    }
+    static HRESULT GetBackBuffer(Device* d, Surface** back) {
+        return d->d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back);
+    }
+    // A reset also loses the default-pool textures; the programs stay.
+    static void ReleaseLost(Device*) {}
+    static void ReleaseForReset(Device* d) {
+        Dx9ReleaseSurfaces(d, false);
+        Dx9TexReleaseAll(d, 0);
+    }
+    static void AfterCreate(Device* d, PresentParams* pp) {
+        if (d->mode == DX9_MODE_FULLSCREEN)
+            d->d3d->SetDialogBoxMode(d->dialogSetting ? TRUE : FALSE);
+        DX9_CHECK(d->d3d->GetDisplayMode(0, &d->displayMode));
+        d->msQuality = pp->MultiSampleQuality;
+    }
+    static void RestoreStates(Device* d) {
+        Dx9ResetDrawState(d);
+        Dx9ResetDeviceStates(d);
+    }
+    static void Finish(Device*) {}
+    static void DestroyCaches(Device* d) {
+        Dx9DestroyDeclCache(d);
+        Dx9ReleaseShaderBlock(d);
+    }
+    // A new quality level: precompiled programs choose their technique anew.
+    static void ApplyEarly(Device* d, uint32_t mask) {
+        if (mask & DX9_CHANGE_QUALITY) Dx9DestroyPrograms(d);
+    }
+    // No reset ran: bring back the shader cache the quality change took.
+    static void ApplyWithoutReset(Device* d, uint32_t mask) {
+        if ((mask & DX9_CHANGE_QUALITY) && d->d3d && !d->lost) Dx9ResetDeviceStates(d);
+    }
+    static void ApplyAfterReset(Device*, uint32_t) {}
+    // Stage programs bake the filters into their blocks: build them anew.
+    static void RebuildFiltered(Device* d) {
+        Dx9DestroyPrograms(d);
+        if (d->d3d && !d->lost) Dx9ResetDeviceStates(d);
+    }
+    static void ApplyLate(Device* d, uint32_t mask) {
+        if (mask & DX9_CHANGE_QUALITY) d->shaderQuality = Dx9GetSetting(d, DX9_SET_QUALITY, 3);
+    }
+};
+
+using Life = GrDxDevLife<LifeTraits>;
 
 }  // namespace
 
@@ -174,25 +224,7 @@ uint32_t Dx9CreateDeviceRecord(Dx9Device* d, const uint32_t* record) {
     return DDI_RESULT_OK;
 }
 
-uint32_t Dx9DestroyDevice(Dx9Device* d) {
-    Dx9DevState& s = pState();
-    ASSERTMSG(!s.applying, "device destroyed while settings are applied");
-    s.applying = true;
-    pReleaseDefaultPool(d);
-    Dx9TexReleaseAll(d, 1);
-    Dx9DestroyDeclCache(d);
-    Dx9ReleaseShaderBlock(d);
-    Dx9ReleaseSurfaces(d, true);
-    if (d->window) {
-        DestroyWindow(d->window);
-        ASSERTMSG(d->window == nullptr, "WM_DESTROY did not clear the window");
-    } else {
-        ASSERTMSG(d->mode == DX9_MODE_HIDDEN, "device without a window in a visible mode");
-    }
-    s.applying = false;
-    Dx9BindRelease();
-    return DDI_RESULT_OK;
-}
+uint32_t Dx9DestroyDevice(Dx9Device* d) { return Life::Destroy(d); }
 
 // ---- Display settings ---------------------------------------------------------------
 
@@ -211,136 +243,17 @@ void Dx9CaptureDesktop(Dx9Device* d) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &d->workArea, 0);
 }
 
-uint32_t Dx9ApplySettings(Dx9Device* d, uint32_t mask) {
-    if (d->window == nullptr) return 0;
-    if (d->inScene) Dx9EndScene(d);
-    Dx9DevState& s = pState();
-    ASSERTMSG(!s.applying, "nested application of display settings");
-    s.applying = true;
-    if (d->mode == DX9_MODE_WINDOWED) Dx9CaptureDesktop(d);
-    GrDxSelectMode(d, DX9_COMPAT_NO_WINDOWED, s.windows);
-    // A new quality level: precompiled programs choose their technique anew.
-    if (mask & DX9_CHANGE_QUALITY) Dx9DestroyPrograms(d);
-    if (mask & DX9_CHANGE_TITLE) {
-        const char* name = d->cb && d->cb->deviceGetName ? d->cb->deviceGetName(d->id) : nullptr;
-        SetWindowTextA(d->window, name ? name : "Untitled");
-    }
-    if (mask & DX9_CHANGE_FRAME_CAP)
-        d->frameInterval = Dx9FrameInterval(Dx9GetSetting(d, DX9_SET_FRAME_CAP, 0));
-    if ((mask & DX9_CHANGE_RESET) && !IsIconic(d->window)) {
-        Dx9ApplyWindowStyle(d);
-        Dx9ComputeClientRect(d);
-        uint32_t ok = Dx9CreateOrReset(d);
-        GrDxNoteBackBuffer<D3DSURFACE_DESC>(d, [d](auto** back) {
-            return d->d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back);
-        });
-        if (!ok) {
-            s.applying = false;
-            return 0;
-        }
-        Dx9MoveWindow(d);
-        ShowWindow(d->window, d->mode == DX9_MODE_HIDDEN ? SW_HIDE : SW_SHOW);
-    } else {
-        if (mask & DX9_CHANGE_POSITION) {
-            Dx9ComputeClientRect(d);
-            Dx9MoveWindow(d);
-        }
-        // No reset ran: bring back the shader cache the quality change took.
-        if ((mask & DX9_CHANGE_QUALITY) && d->d3d && !d->lost) Dx9ResetDeviceStates(d);
-    }
-    if (!d->lost && d->d3d) {
-        if (mask & 0x2082) Dx9SetClipPlanes(d, nullptr);
-        if (mask & 0x2080) Dx9BuildCursor(d);
-        if (mask & 0x20a0) Dx9ApplyGamma(d);
-        if (mask & 0x42080) Dx9ApplyViewport(d);
-    }
-    if (mask & kChangeFiltering) {
-        d->linearMip =
-            Dx9GetSetting(d, DX9_SET_LINEAR_MIP, 0) != 0 && (d->adapter.caps & DX9_CAP_LINEAR_MIP);
-        // Stage programs bake the filters into their blocks: build them anew.
-        Dx9DestroyPrograms(d);
-        if (d->d3d && !d->lost) Dx9ResetDeviceStates(d);
-    }
-    if (mask & DX9_CHANGE_QUALITY) d->shaderQuality = Dx9GetSetting(d, DX9_SET_QUALITY, 3);
-    if (mask & DX9_CHANGE_REDUCTION) Dx9TexSetReduction(d, Dx9GetSetting(d, DX9_SET_REDUCTION, 0));
-    s.applying = false;
-    return 1;
-}
+uint32_t Dx9ApplySettings(Dx9Device* d, uint32_t mask) { return Life::ApplySettings(d, mask); }
 
 uint32_t Dx9OpApplySettings(Dx9Device* d, const uint32_t* record) {
-    ASSERTMSG(Dx9BindGet() != nullptr, "no Direct3D 9 interface");
-    if (d->window == nullptr) return DDI_RESULT_OK;
-    return Dx9ApplySettings(d, record[2]) ? DDI_RESULT_OK : DDI_RESULT_SETTINGS_FAILED;
+    return Life::OpApplySettings(d, record);
 }
 
 // ---- Creation and reset -------------------------------------------------------------
 
-uint32_t Dx9CreateOrReset(Dx9Device* d) {
-    pReleaseDefaultPool(d);
-    ASSERTMSG(Dx9BindGet() != nullptr, "no Direct3D 9 interface");
-    D3DPRESENT_PARAMETERS pp;
-    bool dialogRead = false;
-    pBuildPresentation(d, &pp, &dialogRead);
-    D3DFORMAT formats[2] = {D3DFMT_D24S8, D3DFMT_D16};
-    uint32_t formatCount = 2;
-    if (d->mode != DX9_MODE_FULLSCREEN && (d->adapter.compat & DX9_COMPAT_WINDOWED_D16)) {
-        formats[0] = D3DFMT_D16;
-        formatCount = 1;
-    }
-    bool reset = d->d3d != nullptr;
-    if (reset) {
-        Dx9ReleaseSurfaces(d, false);
-        Dx9TexReleaseAll(d, 0);
-    }
-    bool software =
-        (d->adapter.compat & DX9_COMPAT_SOFTWARE_VP) || !(d->adapter.caps & DX9_CAP_VS_11);
-    if (!GrDxResetOrCreate(d, &pp, formats, formatCount, software,
-                           [d, &pp](DWORD behaviour) { return pCreateDevice(d, behaviour, &pp); }))
-        return 0;
-    if (reset) d->resetDone = true;
-    d->lost = false;
-    d->stencil = pp.AutoDepthStencilFormat == D3DFMT_D24S8;
-    if (d->mode == DX9_MODE_FULLSCREEN) d->d3d->SetDialogBoxMode(d->dialogSetting ? TRUE : FALSE);
-    DX9_CHECK(d->d3d->GetDisplayMode(0, &d->displayMode));
-    d->depthFormat = pp.AutoDepthStencilFormat;
-    d->textureBudget = d->adapter.videoMemory;
-    d->msType = pp.MultiSampleType;
-    d->msQuality = pp.MultiSampleQuality;
-    DX9_CHECK(d->d3d->SetRenderState(D3DRS_NORMALIZENORMALS,
-                                     (d->adapter.caps & DX9_CAP_HW_TNL) ? TRUE : FALSE));
-    DX9_CHECK(d->d3d->SetRenderState(D3DRS_DITHERENABLE,
-                                     Dx9IsFormat32(pp.BackBufferFormat) ? FALSE : TRUE));
-    DX9_CHECK(d->d3d->SetRenderState(D3DRS_LOCALVIEWER, FALSE));
-    D3DMATERIAL9 m{};
-    m.Diffuse = {1, 1, 1, 1};
-    m.Ambient = {1, 1, 1, 1};
-    DX9_CHECK(d->d3d->SetMaterial(&m));
-    Dx9ApplyGamma(d);
-    Dx9ResetDrawState(d);
-    Dx9ResetDeviceStates(d);
-    if (reset)
-        Dx9TexRebuild(d);
-    else
-        Dx9TexProbeFormats(d);
-    Dx9ReportSetting(d, d->mode, DX9_SET_FLAGS,
-                     d->adapter.caps | (d->stencil ? uint32_t{DX9_CAP_STENCIL} : 0u));
-    if (reset) {
-        OsInputMsg msg{reinterpret_cast<uintptr_t>(d->window), DX9_MSG_DEVICE_RESET, 0, 0, 0};
-        OsInputPostMessage(&msg);
-        if (d->cb && d->cb->deviceNotifyReset) d->cb->deviceNotifyReset(d->id);
-    }
-    return 1;
-}
+uint32_t Dx9CreateOrReset(Dx9Device* d) { return Life::CreateOrReset(d); }
 
-uint32_t Dx9BeginScene(Dx9Device* d) {
-    if (d->inScene) return DDI_RESULT_OK;
-    if (d->lost && Dx9ApplySettings(d, DX9_CHANGE_RECOVER) == 0) return DDI_RESULT_LOST;
-    if (d->lost) return DDI_RESULT_LOST;
-    ASSERTMSG(d->d3d != nullptr, "scene without a Direct3D device");
-    if (FAILED(d->d3d->BeginScene())) return DDI_RESULT_LOST;
-    d->inScene = true;
-    return DDI_RESULT_OK;
-}
+uint32_t Dx9BeginScene(Dx9Device* d) { return Life::BeginScene(d); }
 
 void Dx9EndScene(Dx9Device* d) { GrDxEndScene(d); }
 

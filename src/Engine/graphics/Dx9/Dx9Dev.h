@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "Engine/graphics/GrDdi.h"
 #include "Engine/graphics/GrVsKey.h"
 
@@ -114,16 +115,16 @@ enum : uint32_t {
     DX9_SET_VIDEO_MEMORY = 23,
 };
 
-// Change-mask bits of record 17.
+// Change-mask bits of record 17 (the shared names are in GrDxLife.h).
 enum : uint32_t {
-    DX9_CHANGE_RECOVER = 0x80,
-    DX9_CHANGE_POSITION = 0x400,
-    DX9_CHANGE_QUALITY = 0x1000,
-    DX9_CHANGE_SIZE = 0x2000,
-    DX9_CHANGE_REDUCTION = 0x8000,
-    DX9_CHANGE_TITLE = 0x10000,
-    DX9_CHANGE_FRAME_CAP = 0x10,
-    DX9_CHANGE_RESET = 0x2b8d,  // bits that need a new device or a reset
+    DX9_CHANGE_RECOVER = kGrDxChangeRecover,
+    DX9_CHANGE_POSITION = kGrDxChangePosition,
+    DX9_CHANGE_QUALITY = kGrDxChangeQuality,
+    DX9_CHANGE_SIZE = kGrDxChangeSize,
+    DX9_CHANGE_REDUCTION = kGrDxChangeReduction,
+    DX9_CHANGE_TITLE = kGrDxChangeTitle,
+    DX9_CHANGE_FRAME_CAP = kGrDxChangeFrameCap,
+    DX9_CHANGE_RESET = kGrDxChangeReset,  // bits that need a new device or a reset
 };
 
 // Private input-queue messages.
@@ -421,15 +422,3 @@ uint32_t Dx9OpReadPixels(Dx9Device* device, const uint32_t* record);
 void Dx9ReleaseSurfaces(Dx9Device* device, bool all);
 // The converter's source format of a display format (fatal for others).
 uint32_t Dx9ConverterFormat(D3DFORMAT format);
-
-// ---- Precision of the floating-point unit --------------------------------------------------
-
-// Single precision for a command buffer or a window message (x87 only).
-class CDx9Precision {
-public:
-    CDx9Precision();
-    ~CDx9Precision();
-
-private:
-    unsigned int m_saved = 0;
-};

@@ -11,7 +11,7 @@
 #include "Engine/graphics/Dx9/Dx9Buf.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
-#include "Engine/graphics/GrDxDraw.h"
+#include "Engine/graphics/DxCommon/GrDxDraw.h"
 #include "Engine/graphics/GrMat4.h"
 
 namespace {

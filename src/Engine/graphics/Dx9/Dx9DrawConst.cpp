@@ -10,7 +10,7 @@
 #include "Base/rtl/Time.h"
 #include "Engine/graphics/Dx9/Dx9Draw.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
-#include "Engine/graphics/GrDxDraw.h"
+#include "Engine/graphics/DxCommon/GrDxDraw.h"
 #include "Engine/graphics/GrMat4.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Engine/graphics/Dx9/Dx9Draw.h"
-#include "Engine/graphics/GrDxLight.h"
+#include "Engine/graphics/DxCommon/GrDxLight.h"
 
 uint32_t Dx9OpSetLight(Dx9Device* d, const uint32_t* record) {
     GrDxLightRecord in;

@@ -6,7 +6,7 @@
 #include "Engine/graphics/Dx9/Dx9Draw.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
-#include "Engine/graphics/GrDxOverlay.h"
+#include "Engine/graphics/DxCommon/GrDxOverlay.h"
 
 namespace {
 

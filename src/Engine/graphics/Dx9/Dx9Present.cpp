@@ -10,7 +10,7 @@
 #include "Engine/graphics/Dx9/Dx9Buf.h"
 #include "Engine/graphics/Dx9/Dx9Overlay.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
-#include "Engine/graphics/GrDxLife.h"
+#include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "platform/OsInput.h"
 
 namespace {

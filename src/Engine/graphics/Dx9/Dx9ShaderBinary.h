@@ -18,7 +18,7 @@
 #include "Base/rtl/Array.h"
 #include "Engine/graphics/Dx9/Dx9Program.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
-#include "Engine/graphics/GrDx9sChunk.h"
+#include "Engine/graphics/DxCommon/GrDx9sChunk.h"
 
 class Dx9ShaderBinary final : public Dx9Program {
 public:

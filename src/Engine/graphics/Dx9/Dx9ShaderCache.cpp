@@ -9,7 +9,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9ShaderGen.h"
-#include "Engine/graphics/GrDx9sChunk.h"
+#include "Engine/graphics/DxCommon/GrDx9sChunk.h"
 
 namespace {
 

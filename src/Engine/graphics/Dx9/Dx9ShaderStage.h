@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "Engine/graphics/Dx9/Dx9Program.h"
-#include "Engine/graphics/GrDx9Stage.h"
+#include "Engine/graphics/DxCommon/GrDx9Stage.h"
 
 class Dx9ShaderStage final : public Dx9Program {
 public:

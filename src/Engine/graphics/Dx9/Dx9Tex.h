@@ -6,7 +6,7 @@
 // manager after every present, and rebuilt after a reset.
 
 #include "Engine/graphics/Dx9/Dx9Dev.h"
-#include "Engine/graphics/GrDxTex.h"
+#include "Engine/graphics/DxCommon/GrDxTex.h"
 
 struct Dx9Texture;
 struct Dx9TexBlock;

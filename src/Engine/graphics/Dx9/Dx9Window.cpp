@@ -3,13 +3,14 @@
 
 #include "Engine/graphics/Dx9/Dx9Dev.h"
 #include "Engine/graphics/Dx9/Dx9Overlay.h"
-#include "Engine/graphics/GrDxWindow.h"
+#include "Engine/graphics/DxCommon/GrDxPrecision.h"
+#include "Engine/graphics/DxCommon/GrDxWindow.h"
 
 namespace {
 
 struct Traits {
     using Device = Dx9Device;
-    using Precision = CDx9Precision;
+    using Precision = CGrDxPrecision;
     static constexpr uint32_t kModeFullScreen = DX9_MODE_FULLSCREEN;
     static constexpr uint32_t kModeWindowed = DX9_MODE_WINDOWED;
     static constexpr uint32_t kModeHidden = DX9_MODE_HIDDEN;

@@ -34,6 +34,21 @@ TEST_F(DxDdiTest, TextureChangeKeepsThePreviousResult) {
     EXPECT_EQ(::Run(RecBuf().Op(DDI_OP_TEXTURE_CHANGED, {3})), 0u);
 }
 
+// A scene that cannot be opened reports the device lost instead of stopping
+// the program; the next open tries again.
+TEST_F(DxDdiTest, AFailedSceneOpenReportsTheDeviceLost) {
+    DxDevice* d = CreateDevice();
+    ASSERT_NE(d, nullptr);
+    ASSERT_FALSE(d->inScene);
+    RecD3D().beginSceneResult = D3DERR_DEVICELOST;
+    EXPECT_EQ(DxBeginScene(d), uint32_t{DDI_RESULT_LOST});
+    EXPECT_FALSE(d->inScene);
+    RecD3D().beginSceneResult = S_OK;
+    EXPECT_EQ(DxBeginScene(d), uint32_t{DDI_RESULT_OK});
+    EXPECT_TRUE(d->inScene);
+    DxEndScene(d);
+}
+
 TEST_F(DxDdiTest, BatchSkippedOnPendingDriverError) {
     m_hooks.texSurface = NoSurface;
     DxSetHooks(&m_hooks);

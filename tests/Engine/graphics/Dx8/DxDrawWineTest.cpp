@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "DxDrawFixture.h"
-#include "Engine/graphics/GrDxReadBack.h"
+#include "Engine/graphics/DxCommon/GrDxReadBack.h"
 
 namespace {
 

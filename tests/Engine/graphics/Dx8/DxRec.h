@@ -21,7 +21,7 @@
 #include "Engine/graphics/Dx8/DxDdi.h"
 #include "Engine/graphics/Dx8/DxDev.h"
 #include "Engine/graphics/GrDdi.h"
-#include "Engine/graphics/GrDxRec.h"
+#include "Engine/graphics/DxCommon/GrDxRec.h"
 
 struct RecAdapter {
     D3DCAPS8 caps{};

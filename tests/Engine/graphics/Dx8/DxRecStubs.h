@@ -6,7 +6,7 @@
 
 #include <d3d8.h>
 
-#include "Engine/graphics/GrDxRecCom.h"
+#include "Engine/graphics/DxCommon/GrDxRecCom.h"
 
 class CRecD3D8Stubs : public CRecCom<IDirect3D8> {
 public:

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "DxTestAsm.h"
-#include "Engine/graphics/GrDxAssemble.h"
+#include "Engine/graphics/DxCommon/GrDxAssemble.h"
 #include "Engine/graphics/Dx8/DxShadAsm.h"
 
 namespace {

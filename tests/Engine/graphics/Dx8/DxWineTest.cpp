@@ -4,7 +4,7 @@
 // mode only: the virtual display cannot switch display modes.
 
 #include "DxRec.h"
-#include "Engine/graphics/GrDxReadBack.h"
+#include "Engine/graphics/DxCommon/GrDxReadBack.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Dx9Rec.h"
 #include "Engine/graphics/Dx9/Dx9Draw.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
-#include "Engine/graphics/GrDxReadBack.h"
+#include "Engine/graphics/DxCommon/GrDxReadBack.h"
 #include "Engine/graphics/GrFvf.h"
 #include "Engine/graphics/GrTrans.h"
 

@@ -12,8 +12,8 @@
 #include "Engine/graphics/Dx9/Dx9Program.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9ShaderBinary.h"
-#include "Engine/graphics/GrDxAssemble.h"
-#include "Engine/graphics/GrDxReadBack.h"
+#include "Engine/graphics/DxCommon/GrDxAssemble.h"
+#include "Engine/graphics/DxCommon/GrDxReadBack.h"
 #include "platform/OsDll.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "Engine/graphics/Dx9/Dx9Ddi.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
 #include "Engine/graphics/GrDdi.h"
-#include "Engine/graphics/GrDxRec.h"
+#include "Engine/graphics/DxCommon/GrDxRec.h"
 
 struct RecAdapter {
     D3DCAPS9 caps{};

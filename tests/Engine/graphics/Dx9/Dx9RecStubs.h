@@ -6,7 +6,7 @@
 
 #include <d3d9.h>
 
-#include "Engine/graphics/GrDxRecCom.h"
+#include "Engine/graphics/DxCommon/GrDxRecCom.h"
 
 class CRecD3D9Stubs : public CRecCom<IDirect3D9> {
 public:

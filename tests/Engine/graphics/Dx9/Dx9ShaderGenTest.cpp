@@ -14,8 +14,8 @@
 #include "Dx9Rec.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9ShaderGen.h"
-#include "Engine/graphics/GrDxAssemble.h"
-#include "Engine/graphics/GrDxReadBack.h"
+#include "Engine/graphics/DxCommon/GrDxAssemble.h"
+#include "Engine/graphics/DxCommon/GrDxReadBack.h"
 #include "platform/OsDll.h"
 
 namespace {

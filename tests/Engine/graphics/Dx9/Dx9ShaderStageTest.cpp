@@ -14,7 +14,7 @@
 #include "Engine/graphics/Dx9/Dx9Program.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/Dx9/Dx9ShaderStage.h"
-#include "Engine/graphics/GrDxReadBack.h"
+#include "Engine/graphics/DxCommon/GrDxReadBack.h"
 #include "Engine/graphics/GrId.h"
 
 namespace {

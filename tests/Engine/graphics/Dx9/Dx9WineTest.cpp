@@ -7,7 +7,7 @@
 #include "Dx9Rec.h"
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
-#include "Engine/graphics/GrDxReadBack.h"
+#include "Engine/graphics/DxCommon/GrDxReadBack.h"
 #include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrTrans.h"

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "Engine/graphics/GrDdi.h"
-#include "Engine/graphics/GrDxDev.h"
-#include "Engine/graphics/GrDxLight.h"
+#include "Engine/graphics/DxCommon/GrDxDev.h"
+#include "Engine/graphics/DxCommon/GrDxLife.h"
+#include "Engine/graphics/DxCommon/GrDxLight.h"
 
 namespace {
 
@@ -16,6 +17,28 @@ uint32_t Bits(float f) {
     uint32_t b;
     std::memcpy(&b, &f, 4);
     return b;
+}
+
+// The masks the settings application tests, built from the named bits, against
+// the numbers the description of the back ends gives for them.
+TEST(GrDxDev, ChangeMasksAreTheDescribedNumbers) {
+    struct Case {
+        const char* name;
+        uint32_t mask;
+        uint32_t described;
+    };
+    const Case cases[] = {
+        {"clip planes", kGrDxChangeClipPlanes, 0x2082},
+        {"cursor", kGrDxChangeCursor, 0x2080},
+        {"gamma ramp", kGrDxChangeGammaRamp, 0x20a0},
+        {"viewport", kGrDxChangeViewport, 0x42080},
+        {"fog (Direct3D 8)", kGrDxChangeFog, 0x20c0},
+        {"filters", kGrDxChangeFilters, 0x24000},
+        {"display change", kGrDxChangeDisplay, 0x2005},
+        {"reset (Direct3D 9)", kGrDxChangeReset, 0x2b8d},
+        {"reset (Direct3D 8)", kGrDxChangeResetNoDialogs, 0x2b85},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.mask, c.described) << c.name;
 }
 
 TEST(GrDxDev, FogRegisters) {

@@ -9,12 +9,28 @@
 //   kClipPlaneEnable     the render state of the enable mask
 // It includes no Direct3D header.
 
+#include <concepts>
 #include <cstdint>
 
 #include "Base/rtl/EdAssert.h"
 #include "Engine/graphics/GrDdi.h"
 
+// The traits contract of the clip planes (above): a missing member fails the
+// instantiation with its name.
 template <class T>
+concept GrDxClipTraits = requires(typename T::Device* d) {
+    typename T::Device;
+    { T::kCompatNoClipPlanes } -> std::convertible_to<uint32_t>;
+    T::kClipPlaneEnable;
+    d->clipPlanes;
+    d->clipCount;
+    d->clipActive;
+    d->clipSpace;
+    d->adapter.compat;
+    d->d3d;
+};
+
+template <GrDxClipTraits T>
 struct GrDxClip {
     using Device = typename T::Device;
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "Engine/graphics/GrDxTex.h"
+#include "Engine/graphics/DxCommon/GrDxTex.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "Engine/graphics/GrDx8Stage.h"
+#include "Engine/graphics/DxCommon/GrDx8Stage.h"
 
 #include <bit>
 #include <cstring>
 
 #include "Base/rtl/EdAssert.h"
-#include "Engine/graphics/GrDx9Stage.h"
+#include "Engine/graphics/DxCommon/GrDx9Stage.h"
 
 namespace {
 

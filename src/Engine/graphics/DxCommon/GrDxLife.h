@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "Base/rtl/EdAssert.h"
-#include "Engine/graphics/GrDxDev.h"
+#include "Engine/graphics/DxCommon/GrDxDev.h"
 
 // Display modes of a device.
 constexpr uint32_t kGrDxModeFullscreen = 0;
@@ -28,6 +28,48 @@ constexpr uint32_t kGrDxSetVendorId = 17;
 constexpr uint32_t kGrDxSetClass0 = 19;
 constexpr uint32_t kGrDxSetClass1 = 20;
 constexpr uint32_t kGrDxSetVideoMemory = 23;
+
+// Change-mask bits of the apply-settings record: the front end sets the bit
+// of each setting it changes (ids in parentheses) and every bit when the mode
+// changes; the recovery bit is the back end's own, and the bits marked "mode"
+// have no setting and come only with a mode change.
+constexpr uint32_t kGrDxChangeColorDepth = 0x1;     // (0)
+constexpr uint32_t kGrDxChangeModeClip = 0x2;       // mode
+constexpr uint32_t kGrDxChangeSetting1 = 0x4;       // (1) asks only for a reset
+constexpr uint32_t kGrDxChangeDialogs = 0x8;        // (2)
+constexpr uint32_t kGrDxChangeFrameCap = 0x10;      // (3)
+constexpr uint32_t kGrDxChangeGamma = 0x20;         // (4)
+constexpr uint32_t kGrDxChangeModeFog = 0x40;       // mode
+constexpr uint32_t kGrDxChangeRecover = 0x80;       // begin scene and window procedure
+constexpr uint32_t kGrDxChangeMultisample = 0x100;  // (5)
+constexpr uint32_t kGrDxChangeModeReset = 0x200;    // mode
+constexpr uint32_t kGrDxChangePosition = 0x400;     // (6, 7)
+constexpr uint32_t kGrDxChangeRefresh = 0x800;      // (8, 15)
+constexpr uint32_t kGrDxChangeQuality = 0x1000;     // (9)
+constexpr uint32_t kGrDxChangeSize = 0x2000;        // (10, 11)
+constexpr uint32_t kGrDxChangeFiltering = 0x4000;   // (12)
+constexpr uint32_t kGrDxChangeReduction = 0x8000;   // (13)
+constexpr uint32_t kGrDxChangeTitle = 0x10000;      // window title
+constexpr uint32_t kGrDxChangeLinearMip = 0x20000;  // (14)
+constexpr uint32_t kGrDxChangeModeView = 0x40000;   // mode
+
+// What the bits ask for once the device is not lost, and the mask the window
+// procedure applies when the desktop's display mode changed.
+constexpr uint32_t kGrDxChangeAfterReset = kGrDxChangeSize | kGrDxChangeRecover;
+constexpr uint32_t kGrDxChangeClipPlanes = kGrDxChangeAfterReset | kGrDxChangeModeClip;
+constexpr uint32_t kGrDxChangeCursor = kGrDxChangeAfterReset;
+constexpr uint32_t kGrDxChangeGammaRamp = kGrDxChangeAfterReset | kGrDxChangeGamma;
+constexpr uint32_t kGrDxChangeViewport = kGrDxChangeAfterReset | kGrDxChangeModeView;
+constexpr uint32_t kGrDxChangeFog = kGrDxChangeAfterReset | kGrDxChangeModeFog;
+constexpr uint32_t kGrDxChangeFilters = kGrDxChangeFiltering | kGrDxChangeLinearMip;
+constexpr uint32_t kGrDxChangeDisplay =
+    kGrDxChangeColorDepth | kGrDxChangeSetting1 | kGrDxChangeSize;
+// The bits that need a new device or a reset; the Direct3D 8 back end has no
+// dialog-box mode, so setting 2 does not ask it for one.
+constexpr uint32_t kGrDxChangeReset =
+    kGrDxChangeColorDepth | kGrDxChangeSetting1 | kGrDxChangeDialogs | kGrDxChangeRecover |
+    kGrDxChangeMultisample | kGrDxChangeModeReset | kGrDxChangeRefresh | kGrDxChangeSize;
+constexpr uint32_t kGrDxChangeResetNoDialogs = kGrDxChangeReset & ~kGrDxChangeDialogs;
 
 // A setting of the device, or the fallback when the program keeps none.
 template <class Device>

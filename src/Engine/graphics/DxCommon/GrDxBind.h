@@ -20,6 +20,7 @@
 //
 // It includes no Direct3D header.
 
+#include <concepts>
 #include <cstdint>
 #include <cstdio>
 
@@ -54,7 +55,27 @@ void GrDxFormatDeviceReport(char* out, uint32_t capacity, const Identifier& id, 
                   static_cast<unsigned>(mb));
 }
 
+// The traits contract of the binding (the example above): a missing or
+// mistyped member fails the instantiation with its name.
 template <class T>
+concept GrDxBindApi = requires(typename T::Interface* i, typename T::Identifier* id,
+                               typename T::DisplayMode* m, uint32_t u) {
+    typename T::Interface;
+    typename T::Identifier;
+    typename T::DisplayMode;
+    typename T::AdapterInfo;
+    typename T::Binding;
+    { T::State() } -> std::same_as<typename T::Binding&>;
+    { T::Load() } -> std::convertible_to<bool>;
+    T::Identify(i, u, id);
+    { T::ModeCount(i, u) } -> std::convertible_to<uint32_t>;
+    T::EnumMode(i, u, u, m);
+    { T::IsFormat32(m->Format) } -> std::convertible_to<bool>;
+    { T::kReleasedTooOften } -> std::convertible_to<const char*>;
+    { T::kStillInUse } -> std::convertible_to<const char*>;
+};
+
+template <GrDxBindApi T>
 struct GrDxBind {
     using Interface = typename T::Interface;
     using AdapterInfo = typename T::AdapterInfo;

@@ -1,4 +1,4 @@
-#include "Engine/graphics/GrDxDev.h"
+#include "Engine/graphics/DxCommon/GrDxDev.h"
 
 #include <cmath>
 #include <cstring>

@@ -10,11 +10,11 @@
 
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Log.h"
-#include "Engine/graphics/GrDx9sChunk.h"
+#include "Engine/graphics/DxCommon/GrDx9sChunk.h"
 
 namespace {
 
-#include "Engine/graphics/GrDx9sFixtures.inc"
+#include "Engine/graphics/DxCommon/GrDx9sFixtures.inc"
 
 std::vector<std::string> g_lines;
 void Sink(uint32_t, const char16_t* text) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/graphics/GrDxDraw.h"
+#include "Engine/graphics/DxCommon/GrDxDraw.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "Engine/graphics/GrDx9Stage.h"
+#include "Engine/graphics/DxCommon/GrDx9Stage.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Engine/graphics/GrDxLight.h"
+#include "Engine/graphics/DxCommon/GrDxLight.h"
 
 #include "Base/rtl/ByteIo.h"
 #include "Engine/graphics/GrDdi.h"

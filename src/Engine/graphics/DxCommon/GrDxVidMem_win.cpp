@@ -1,4 +1,4 @@
-#include "Engine/graphics/GrDxVidMem.h"
+#include "Engine/graphics/DxCommon/GrDxVidMem.h"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "Base/rtl/Log.h"
-#include "Engine/graphics/GrDxGuard.h"
+#include "Engine/graphics/DxCommon/GrDxGuard.h"
 #include "platform/OsDll.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Engine/graphics/GrDxBuf.h"
-#include "Engine/graphics/GrDxTex.h"
+#include "Engine/graphics/DxCommon/GrDxBuf.h"
+#include "Engine/graphics/DxCommon/GrDxTex.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 
 namespace {

@@ -18,16 +18,49 @@
 
 #include <windows.h>
 
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/EdAssert.h"
+#include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "Engine/graphics/GrDdi.h"
 #include "platform/ImeInput.h"
 #include "platform/OsInput.h"
 
+// The traits contract of the window (above): a missing member fails the
+// instantiation with its name.
 template <class T>
+concept GrDxWindowTraits = requires(typename T::Device* d, uint32_t u, bool* isSet, UINT m,
+                                    WPARAM w) {
+    typename T::Device;
+    typename T::Precision;
+    { T::kModeFullScreen } -> std::convertible_to<uint32_t>;
+    { T::kModeWindowed } -> std::convertible_to<uint32_t>;
+    { T::kModeHidden } -> std::convertible_to<uint32_t>;
+    { T::kSetX } -> std::convertible_to<uint32_t>;
+    { T::kSetY } -> std::convertible_to<uint32_t>;
+    { T::kSetWidth } -> std::convertible_to<uint32_t>;
+    { T::kSetHeight } -> std::convertible_to<uint32_t>;
+    { T::kSetRefresh } -> std::convertible_to<uint32_t>;
+    { T::kChangeRecover } -> std::convertible_to<uint32_t>;
+    { T::kCapHal } -> std::convertible_to<uint32_t>;
+    { T::kCompatSwallowSetCursor } -> std::convertible_to<uint32_t>;
+    { T::Proc } -> std::convertible_to<WNDPROC>;
+    { T::GetSetting(d, u, u, isSet) } -> std::convertible_to<uint32_t>;
+    { T::GetSetting(d, u, u) } -> std::convertible_to<uint32_t>;
+    T::ReportSetting(d, u, u, u);
+    { T::ApplySettings(d, u) } -> std::convertible_to<uint32_t>;
+    { T::ApplyingSettings() } -> std::convertible_to<bool>;
+    { T::WindowCount() } -> std::same_as<uint32_t&>;
+    T::CaptureDesktop(d);
+    T::OverlayKey(d, m, w);
+    { T::IsWide(d->displayMode.Format) } -> std::convertible_to<bool>;
+    T::BeforeCreate(d);
+};
+
+template <GrDxWindowTraits T>
 struct GrDxWindow {
     using Device = typename T::Device;
 
@@ -402,7 +435,7 @@ struct GrDxWindow {
                 case WM_DISPLAYCHANGE:
                     if (d->mode == T::kModeWindowed && !T::ApplyingSettings()) {
                         T::CaptureDesktop(d);
-                        T::ApplySettings(d, 0x2005);
+                        T::ApplySettings(d, kGrDxChangeDisplay);
                     }
                     break;
                 case WM_NCHITTEST:

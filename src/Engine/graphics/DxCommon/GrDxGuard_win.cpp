@@ -1,4 +1,4 @@
-#include "Engine/graphics/GrDxGuard.h"
+#include "Engine/graphics/DxCommon/GrDxGuard.h"
 
 #include <windows.h>
 

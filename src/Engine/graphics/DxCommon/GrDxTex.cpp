@@ -1,4 +1,4 @@
-#include "Engine/graphics/GrDxTex.h"
+#include "Engine/graphics/DxCommon/GrDxTex.h"
 
 #include "Engine/graphics/Img/ImgFmt.h"
 

@@ -27,6 +27,7 @@
 // Direct3D header: the numbers below are the published values, the same in
 // both versions.
 
+#include <concepts>
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
@@ -158,7 +159,32 @@ bool GrDxBlockPlace(uint32_t capacity, uint32_t used, uint32_t elementSize, uint
 
 // ---- The shared layer ------------------------------------------------------------------
 
+// The traits contract of the buffer layer (the example above): a missing or
+// mistyped member fails the instantiation with its name.
 template <class Api>
+concept GrDxBufApi = requires(typename Api::Device* d, typename Api::Block* b,
+                              typename Api::IndexBuffer* ib, typename Api::VertexBuffer* vb,
+                              typename Api::IndexBuffer** ibOut, typename Api::VertexBuffer** vbOut,
+                              uint32_t u, void** p) {
+    typename Api::Device;
+    typename Api::IndexBuffer;
+    typename Api::VertexBuffer;
+    typename Api::Alloc;
+    typename Api::Block;
+    typename Api::Manager;
+    typename Api::VertexCacheEntry;
+    { Api::kBlockSize } -> std::convertible_to<uint32_t>;
+    { Api::kDedicated } -> std::convertible_to<uint32_t>;
+    { Api::kSource } -> std::convertible_to<const char*>;
+    { Api::CreateIndexBuffer(d, u, u, u, ibOut) } -> std::convertible_to<int32_t>;
+    { Api::CreateVertexBuffer(d, u, u, u, vbOut) } -> std::convertible_to<int32_t>;
+    Api::Evict(d);
+    { Api::Lock(ib, u, u, p, u) } -> std::convertible_to<int32_t>;
+    { Api::Lock(vb, u, u, p, u) } -> std::convertible_to<int32_t>;
+    Api::ForgetInForce(d, b);
+};
+
+template <GrDxBufApi Api>
 struct GrDxBufLayer {
     using Device = typename Api::Device;
     using Alloc = typename Api::Alloc;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Base/rtl/Log.h"
-#include "Engine/graphics/GrDxGuard.h"
-#include "Engine/graphics/GrDxVidMem.h"
+#include "Engine/graphics/DxCommon/GrDxGuard.h"
+#include "Engine/graphics/DxCommon/GrDxVidMem.h"
 
 namespace {
 

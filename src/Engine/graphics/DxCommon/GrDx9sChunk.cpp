@@ -1,4 +1,4 @@
-#include "Engine/graphics/GrDx9sChunk.h"
+#include "Engine/graphics/DxCommon/GrDx9sChunk.h"
 
 #include <cstring>
 

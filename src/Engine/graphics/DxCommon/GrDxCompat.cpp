@@ -4,7 +4,7 @@
 // Direct3D 8 back end takes the same tables with four rules fewer, its own
 // flag numbering and its own defaults.
 
-#include "Engine/graphics/GrDxCompat.h"
+#include "Engine/graphics/DxCommon/GrDxCompat.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Engine/graphics/GrDx9Stage.h"
+#include "Engine/graphics/DxCommon/GrDx9Stage.h"
 
 #include <bit>
 #include <cstring>

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "Engine/graphics/GrDxVsAsm.h"
+#include "Engine/graphics/DxCommon/GrDxVsAsm.h"
 
 using namespace GrDxVsAsm;
 

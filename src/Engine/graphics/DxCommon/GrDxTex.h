@@ -11,6 +11,8 @@
 //
 //   struct DxTexApi {
 //       using Device = DxDevice;  using Texture = DxTexture;  using Block = DxTexBlock;
+//       using BaseTexture = IDirect3DBaseTexture8;  // the Direct3D texture
+//       using Staging = IDirect3DSurface8;          // a render target's copy
 //       static Block& TexBlock(Device*);                    // created on first use
 //       static Texture* Create(Device*, uint32_t id);       // the back end's creation
 //       static void Check(int32_t hr, int32_t line);        // fatal result check
@@ -26,6 +28,7 @@
 // `textureBudget`. Nothing here includes a Direct3D header.
 
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
@@ -144,7 +147,27 @@ void DxTextureRelease(Texture* t) {
 
 // ---- The shared layer ------------------------------------------------------------------
 
+// The traits contract of the texture layer (the example above): a missing or
+// mistyped member fails the instantiation with its name.
 template <class Api>
+concept GrDxTexApi = requires(typename Api::Device* d, typename Api::Texture* t, uint32_t u,
+                              int32_t hr, void** bits, uint32_t* pitch, const uint32_t* rect) {
+    typename Api::Device;
+    typename Api::BaseTexture;
+    typename Api::Staging;
+    typename Api::Texture;
+    typename Api::Block;
+    { Api::TexBlock(d) } -> std::same_as<typename Api::Block&>;
+    { Api::Create(d, u) } -> std::same_as<typename Api::Texture*>;
+    Api::Check(hr, hr);
+    { Api::SetTexture(d, u, t) } -> std::convertible_to<int32_t>;
+    Api::SetLodOf(t, u);
+    { Api::LockLevel(t, u, u, u, bits, pitch) } -> std::convertible_to<int32_t>;
+    Api::UnlockLevel(t, u, u);
+    { Api::AddDirtyRect(t, rect) } -> std::convertible_to<int32_t>;
+};
+
+template <GrDxTexApi Api>
 struct GrDxTexLayer {
     using Device = typename Api::Device;
     using Texture = typename Api::Texture;

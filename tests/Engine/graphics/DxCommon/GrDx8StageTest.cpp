@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "Engine/graphics/GrDx8Stage.h"
+#include "Engine/graphics/DxCommon/GrDx8Stage.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Engine/graphics/GrDxBuf.h"
+#include "Engine/graphics/DxCommon/GrDxBuf.h"
 
 #include <algorithm>
 #include <cmath>

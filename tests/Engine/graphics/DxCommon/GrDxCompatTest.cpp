@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Engine/graphics/GrDxCompat.h"
+#include "Engine/graphics/DxCommon/GrDxCompat.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,7 +23,24 @@
 #include "Engine/graphics/GrDdi.h"
 #include "Engine/graphics/GrPerfHud.h"
 
+// The traits contract of the overlay (above): a missing member fails the
+// instantiation with its name.
 template <class T>
+concept GrDxOverlayTraits = requires(typename T::Device* d, typename T::Texture** out, DWORD fvf,
+                                     UINT n) {
+    typename T::Device;
+    typename T::Texture;
+    typename T::LockedRect;
+    T::kLineList;
+    T::kLineStrip;
+    T::kTriangleList;
+    T::SetFormat(d->d3d, fvf);
+    { T::CreateTexture(d, n, n, out) } -> std::convertible_to<HRESULT>;
+    T::Prepare(d);
+    T::Finish(d);
+};
+
+template <GrDxOverlayTraits T>
 struct GrDxOverlay {
     using Device = typename T::Device;
     using Texture = typename T::Texture;
