@@ -58,7 +58,7 @@ struct ScriptState {
     bool seeded = false;
 };
 
-ScriptState& State() {
+ScriptState& pState() {
     static ScriptState s;
     if (!s.seeded) {
         RandomGenSeed(&s.random, 1);
@@ -82,24 +82,24 @@ CScriptContext::~CScriptContext() {
     if (code) code->Release();
 }
 
-CScriptContext* Ctx(HSndScriptContext h) {
+CScriptContext* pCtx(HSndScriptContext h) {
     auto* c = HandleGetAs<CScriptContext>(h, HANDLE_KEY_SNDSCRIPTCONTEXT);
     ASSERTMSG(c, "SndScript.cpp: script context handle does not resolve");
     return c;
 }
 
 // Random integer between two ordered signed bounds, both included.
-int32_t RandomBetween(int32_t lo, int32_t hi) {
+int32_t pRandomBetween(int32_t lo, int32_t hi) {
     uint32_t span = uint32_t(hi) - uint32_t(lo);
-    uint32_t next = RandomGenNext(&State().random);
+    uint32_t next = RandomGenNext(&pState().random);
     uint32_t r = span == 0xffffffffu ? next : next % (span + 1);
     return int32_t(uint32_t(lo) + r);
 }
 
 // One run of the interpreter over a context.
-class Machine {
+class CMachine {
 public:
-    explicit Machine(CScriptContext& c) : m_c(c), m_code(c.code->code) {}
+    explicit CMachine(CScriptContext& c) : m_c(c), m_code(c.code->code) {}
     uint32_t Run();
 
 private:
@@ -137,7 +137,7 @@ private:
     const std::vector<uint8_t>& m_code;
 };
 
-void Machine::AddPoint(uint32_t which, SndEnvelopePoint p) {
+void CMachine::AddPoint(uint32_t which, SndEnvelopePoint p) {
     std::vector<SndEnvelopePoint>& pts = m_c.env[which];
     if (!pts.empty() && p.timeMs < pts.back().timeMs) return;
     if (pts.empty() && p.timeMs != 0) {
@@ -148,7 +148,7 @@ void Machine::AddPoint(uint32_t which, SndEnvelopePoint p) {
     pts.push_back(p);
 }
 
-std::u16string Machine::FileName(uint32_t index) const {
+std::u16string CMachine::FileName(uint32_t index) const {
     const std::u16string& s = m_c.code->strings[index];
     if (m_c.code->folder.empty()) return s;
     std::u16string name = m_c.code->folder;
@@ -156,7 +156,7 @@ std::u16string Machine::FileName(uint32_t index) const {
     return name + s;
 }
 
-void Machine::PlayMusic(uint32_t index, int32_t a, int32_t b, int32_t c) {
+void CMachine::PlayMusic(uint32_t index, int32_t a, int32_t b, int32_t c) {
     SndPlayParams& r = m_c.request;
     r.flags = (r.flags & ~SND_GROUP_MASK) | 3;
     if (index >= m_c.code->strings.size()) return;
@@ -168,7 +168,7 @@ void Machine::PlayMusic(uint32_t index, int32_t a, int32_t b, int32_t c) {
     m_c.music = SndMusicPlay(name.c_str(), &r);
 }
 
-void Machine::PlayString(uint32_t index) {
+void CMachine::PlayString(uint32_t index) {
     SndPlayParams& r = m_c.request;
     if ((r.flags & SND_GROUP_MASK) == 3) {
         r.flags |= SND_MUSIC_FILE_ONLY;
@@ -198,7 +198,7 @@ void Machine::PlayString(uint32_t index) {
     r.volumeEnv = r.pitchEnv = r.panEnv = SndEnvelope{};
 }
 
-uint32_t Machine::Run() {
+uint32_t CMachine::Run() {
     CScriptContext& c = m_c;
     SndPlayParams& r = c.request;
     const uint32_t size = uint32_t(m_code.size());
@@ -277,7 +277,7 @@ uint32_t Machine::Run() {
             case SND_OP_RANDOM: {
                 int32_t b = Pop(), a = Pop();
                 if (a > b) std::swap(a, b);
-                Push(RandomBetween(a, b));
+                Push(pRandomBetween(a, b));
                 break;
             }
             case SND_OP_PLAY: {
@@ -405,10 +405,10 @@ uint32_t Machine::Run() {
                 int32_t b = Pop(), a = Pop();
                 if (a > b) std::swap(a, b);
                 int64_t last = Pop();
-                int64_t v = RandomBetween(a, b);
+                int64_t v = pRandomBetween(a, b);
                 if (v == last) {
                     int64_t span = int64_t(b) - a - 1;
-                    v += RandomBetween(
+                    v += pRandomBetween(
                         1, int32_t(span > 1 ? (span > INT32_MAX ? INT32_MAX : span) : 1));
                     if (v > b) v = int64_t(a) + (v - b - 1);
                 }
@@ -518,7 +518,7 @@ HSndScriptContext SndScriptContextCreate(HSndScriptCode h, const Vector3* positi
 }
 
 uint32_t SndScriptRun(HSndScriptContext h) {
-    CScriptContext* c = Ctx(h);
+    CScriptContext* c = pCtx(h);
     for (size_t i = 0; i < c->sounds.size();) {
         if (!SndIsPlaying(c->sounds[i])) {
             HandleClose(c->sounds[i]);
@@ -535,17 +535,17 @@ uint32_t SndScriptRun(HSndScriptContext h) {
         c->pc = kStopped;
         return c->HasOutput() ? 100 : 0;
     }
-    return Machine(*c).Run();
+    return CMachine(*c).Run();
 }
 
 void SndScriptStop(HSndScriptContext h, uint32_t fadeMs) {
-    CScriptContext* c = Ctx(h);
+    CScriptContext* c = pCtx(h);
     c->pc = kStopped;
     c->CloseAll(fadeMs, true);
 }
 
 void SndScriptReset(HSndScriptContext h) {
-    CScriptContext* c = Ctx(h);
+    CScriptContext* c = pCtx(h);
     c->CloseAll(0, false);
     c->pc = 0;
     c->depth = 0;
@@ -553,20 +553,20 @@ void SndScriptReset(HSndScriptContext h) {
 }
 
 void SndScriptSetPosition(HSndScriptContext h, const Vector3* position) {
-    CScriptContext* c = Ctx(h);
+    CScriptContext* c = pCtx(h);
     c->request.position = *position;
     for (HSound s : c->sounds) SndSetPosition(s, position);
 }
 
 void SndScriptSetVolume(HSndScriptContext h, float volume) {
-    CScriptContext* c = Ctx(h);
+    CScriptContext* c = pCtx(h);
     for (HSound s : c->sounds) SndSetVolume(s, volume);
     if (c->music) SndMusicSetVolume(c->music, volume);
 }
 
 float SndScriptGetLevel(HSndScriptContext h) {
     float level = 0.0f;
-    for (HSound s : Ctx(h)->sounds) {
+    for (HSound s : pCtx(h)->sounds) {
         float v = SndGetSoundLevel(s);
         if (v > level) level = v;
     }
@@ -574,34 +574,34 @@ float SndScriptGetLevel(HSndScriptContext h) {
 }
 
 void SndScriptSetParam(HSndScriptContext h, uint32_t key, uint32_t value) {
-    Ctx(h)->params[key] = value;
+    pCtx(h)->params[key] = value;
 }
 
 bool SndScriptTakeSignal(HSndScriptContext h) {
-    CScriptContext* c = Ctx(h);
+    CScriptContext* c = pCtx(h);
     bool was = c->signal;
     c->signal = false;
     return was;
 }
 
-uint32_t SndScriptGetSignal(HSndScriptContext h) { return Ctx(h)->signalValue; }
+uint32_t SndScriptGetSignal(HSndScriptContext h) { return pCtx(h)->signalValue; }
 
-void SndScriptSeed(uint32_t seed) { RandomGenSeed(&State().random, seed); }
+void SndScriptSeed(uint32_t seed) { RandomGenSeed(&pState().random, seed); }
 
 bool SndScriptIsRunning(HSndScriptContext h) {
-    CScriptContext* c = Ctx(h);
+    CScriptContext* c = pCtx(h);
     return c->pc != kStopped && c->pc < c->code->code.size();
 }
 
 uint32_t SndScriptGetStack(HSndScriptContext h, int32_t* out, uint32_t max) {
-    CScriptContext* c = Ctx(h);
+    CScriptContext* c = pCtx(h);
     for (uint32_t i = 0; i < c->depth && i < max; ++i) out[i] = c->stack[i];
     return c->depth;
 }
 
-uint32_t SndScriptSoundCount(HSndScriptContext h) { return uint32_t(Ctx(h)->sounds.size()); }
+uint32_t SndScriptSoundCount(HSndScriptContext h) { return uint32_t(pCtx(h)->sounds.size()); }
 
 HHandle SndScriptGetSound(HSndScriptContext h, uint32_t index) {
-    CScriptContext* c = Ctx(h);
+    CScriptContext* c = pCtx(h);
     return index < c->sounds.size() ? c->sounds[index] : nullptr;
 }
