@@ -424,10 +424,10 @@ bool pHandle(State& st, FcServer* s, const uint8_t* m, uint32_t size) {
         case FCSRV_MSG_ACCEPTED:
             return r.Skip(4);  // at least a 4-byte body
         case FCSRV_MSG_HELLO_REPLY: {
-            r.Skip(4);
+            r.Skip(4);  // not used
             uint32_t dep = r.U32(), start = r.U32();
-            r.Skip(12);
-            uint32_t alt = r.U32();
+            r.Skip(12);              // not read
+            uint32_t alt = r.U32();  // a start file id that overrides the first when not 0
             if (!r.Ok()) return false;
             s->depFileId = dep;
             s->startFileId = alt ? alt : start;
