@@ -7,7 +7,8 @@
 //                                          caller has already checked the range
 //   ByteReader                             bounds-checked reads over a span;
 //                                          a read past the end fails, returns 0
-//                                          and leaves the reader failed
+//                                          and leaves the reader failed; Sub()
+//                                          gives a reader over the next section
 //   ByteWriter                             appends to an Array<uint8_t>, or
 //                                          writes into a fixed span and fails
 //                                          (writing nothing) when it is full
@@ -125,6 +126,19 @@ public:
         return n ? p : m_data + m_pos;
     }
     bool Skip(size_t n) { return Take(n) != nullptr || (n == 0 && m_ok); }
+    // A reader over the next n bytes, stepping over them; when fewer are left
+    // this reader fails and the returned one is failed too.
+    ByteReader Sub(size_t n) {
+        const uint8_t* p = Take(n);
+        ByteReader sub;
+        if (m_ok) {
+            sub.m_data = p;
+            sub.m_size = n;
+        } else {
+            sub.m_ok = false;
+        }
+        return sub;
+    }
     // Moves to an absolute position; a position past the end fails.
     bool Seek(size_t pos) {
         if (!m_ok || pos > m_size) {

@@ -306,17 +306,16 @@ const char16_t* FileReadText(HFile file, uint32_t* length) {
     CFileObj* obj = pGet(file);
     char16_t* text;
     uint32_t count;
+    ByteReader r(bytes, size);
     if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
         count = size / 2;
         text = static_cast<char16_t*>(ALLOC((count + 1) * 2));
-        for (uint32_t i = 0; i < count; ++i)
-            text[i] = static_cast<char16_t>(ByteLoad16(bytes + 2 * i));
+        for (uint32_t i = 0; i < count; ++i) text[i] = static_cast<char16_t>(r.U16());
     } else if (size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
         count = size / 2;
         text = static_cast<char16_t*>(ALLOC((count + 1) * 2));
         for (uint32_t i = 0; i < count; ++i)
-            text[i] =
-                static_cast<char16_t>(__builtin_bswap16(ByteLoad16(bytes + 2 * i)));  // big-endian
+            text[i] = static_cast<char16_t>(__builtin_bswap16(r.U16()));  // big-endian
     } else {
         // 8-bit text: widened byte by byte behind a mark.
         count = size + 1;

@@ -58,10 +58,11 @@ HRiff pMakeHandle(CRiff* r) { return HandleCreate(r, "HRiff", HANDLE_KEY_NONE, n
 
 uint32_t RiffGetType(uint32_t size, const void* data) {
     ASSERT(data != nullptr);
-    if (size < RIFF_HEADER_SIZE) return 0;
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    if (ByteLoad32(p) != RIFF_MAGIC) return 0;
-    return p[4] <= RIFF_TYPE_MAX ? p[4] : 0;
+    ByteReader in(data, size);
+    uint32_t magic = in.U32();
+    uint32_t type = in.U8();
+    if (!in.Ok() || magic != RIFF_MAGIC) return 0;
+    return type <= RIFF_TYPE_MAX ? type : 0;
 }
 
 HRiff RiffCreate(uint32_t type) {
@@ -75,28 +76,28 @@ HRiff RiffCreate(uint32_t type) {
 HRiff RiffOpen(uint32_t flags, uint32_t size, const void* data) {
     ASSERT(data != nullptr);
     // The bytes come from outside: a missing or bad header is an error result.
-    if (size < RIFF_HEADER_SIZE) return nullptr;
-    const uint8_t* src = static_cast<const uint8_t*>(data);
-    if (ByteLoad32(src) != RIFF_MAGIC || src[4] > RIFF_TYPE_MAX) return nullptr;
+    ByteReader head(data, size);
+    uint32_t magic = head.U32();
+    uint32_t type = head.U8();
+    if (!head.Ok() || magic != RIFF_MAGIC || type > RIFF_TYPE_MAX) return nullptr;
 
     CRiff* r = new CRiff;
     r->flags = flags;
-    r->type = src[4];
+    r->type = type;
     if (flags & RIFF_FLAG_BORROWED) {
-        r->data = const_cast<uint8_t*>(src);
+        r->data = static_cast<uint8_t*>(const_cast<void*>(data));
     } else {
         r->data = static_cast<uint8_t*>(ALLOC(size));
-        MemCopy(r->data, src, size);
+        MemCopy(r->data, data, size);
     }
 
-    // Offsets are compared against what remains, so no sum can wrap.
-    uint32_t offset = RIFF_HEADER_SIZE;
-    while (size - offset >= RIFF_CHUNK_HEADER_SIZE) {
-        const uint8_t* p = r->data + offset;
-        uint32_t id = ByteLoad32(p);
-        uint32_t chunkSize = ByteLoad32(p + 4);
-        offset += RIFF_CHUNK_HEADER_SIZE;
-        if (chunkSize > size - offset) break;  // truncated: the rest is ignored
+    ByteReader in(r->data, size);
+    in.Skip(RIFF_HEADER_SIZE);
+    for (;;) {
+        uint32_t id = in.U32();
+        uint32_t chunkSize = in.U32();
+        const uint8_t* body = in.Take(chunkSize);
+        if (!in.Ok()) break;  // the end, or a truncated chunk: the rest is ignored
         if (chunkSize == 0) {
             LogPrintfA(kLogPerf, "Riff: Discarding zero byte chunk %u", id);
             continue;
@@ -108,10 +109,9 @@ HRiff RiffOpen(uint32_t flags, uint32_t size, const void* data) {
             c = pNewChunk(r, id);
             r->totalSize += RIFF_CHUNK_HEADER_SIZE;
         }
-        c->data = r->data + offset;
+        c->data = body;
         c->size = chunkSize;
         r->totalSize += chunkSize;
-        offset += chunkSize;
     }
     return pMakeHandle(r);
 }

@@ -54,24 +54,22 @@ void pSetBuiltinRecord(CTextEntry* e, const char16_t* str) {
 
 // Walks a file's records into the cache; false when the data is damaged.
 bool pStoreFile(CTextFile* f, const Array<uint8_t>& data) {
-    const uint8_t* p = data.Data();
-    uint32_t size = data.Count();
-    uint32_t off = 0;
+    ByteReader in(data.Data(), data.Count());
     for (uint32_t id = f->first; id < f->end; ++id) {
-        bool valid = size - off >= TEXT_RECORD_HEADER && off <= size;
-        uint32_t rs = 0;
-        if (valid) {
-            rs = ByteLoad16(p + off);
-            uint32_t width = p[off + 4];
-            valid = rs >= TEXT_RECORD_HEADER && rs <= size - off && width >= 1 && width <= 16;
-        }
-        if (!valid) {
+        // A record starts with its u16 size (header included); byte 4 is the code width.
+        ByteReader head(in.Cursor(), in.Left());
+        uint32_t rs = head.U16();
+        head.Skip(2);
+        uint32_t width = head.U8();
+        const uint8_t* record = nullptr;
+        if (head.Ok() && rs >= TEXT_RECORD_HEADER && width >= 1 && width <= 16)
+            record = in.Take(rs);
+        if (record == nullptr) {
             LogPrintfA(kLogError, "Invalid text string file data at language %u string %u",
                        f->language, id);
             return false;
         }
-        TextCacheStore(f->language, id, p + off, rs);
-        off += rs;
+        TextCacheStore(f->language, id, record, rs);
     }
     return true;
 }

@@ -169,8 +169,10 @@ const char16_t* TextDecodeRecord(const uint8_t* record, uint32_t size, TextKey k
     ASSERTMSG(record != nullptr && size >= TEXT_RECORD_HEADER,
               "TextDecode: record shorter than its header");
     CTextService* s = pTextService();
-    uint32_t base = ByteLoad16(record + 2);
-    uint32_t width = record[4];
+    ByteReader head(record, size);
+    head.Skip(2);  // the record size
+    uint32_t base = head.U16();
+    uint32_t width = head.U8();
     uint32_t n = size - TEXT_RECORD_HEADER;
     const uint8_t* in = record + TEXT_RECORD_HEADER;
     s->payload.Clear();
@@ -191,11 +193,9 @@ const char16_t* TextDecodeRecord(const uint8_t* record, uint32_t size, TextKey k
     if (width == 0 || width > 16) {
         // A damaged record: no codes can be read from it.
     } else if (base == 0 && width == 16 && (n & 1) == 0) {
-        for (uint32_t i = 0; i + 1 < n; i += 2) {
-            char16_t c = char16_t(ByteLoad16(p + i));
-            if (!c) break;
-            out.Append(c);
-        }
+        // Plain UTF-16 up to a 0; past the end the reader gives 0 too.
+        ByteReader in(p, n);
+        for (char16_t c; (c = char16_t(in.U16())) != 0;) out.Append(c);
     } else {
         uint32_t codes = n * 8 / width + 1;
         uint32_t bit = 0;

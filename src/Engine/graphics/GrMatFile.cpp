@@ -64,11 +64,14 @@ uint32_t Read(GrMatFileRec* r, bool force) {
     uint32_t size = 0;
     const void* bytes = FileLockData(r->file, &size);
     const char* reason = nullptr;
-    if (!bytes || size < 8)
+    ByteReader head(bytes, size);
+    const uint32_t signature = head.U32();
+    const uint32_t version = head.U32();
+    if (!head.Ok())
         reason = "No or insufficient data";
-    else if (ByteLoad32(bytes) != GrMatTag('H', 'M', 'A', 'T'))
+    else if (signature != GrMatTag('H', 'M', 'A', 'T'))
         reason = "Incorrect signature";
-    else if (ByteLoad32(static_cast<const uint8_t*>(bytes) + 4) != kGrMatVersion)
+    else if (version != kGrMatVersion)
         reason = "Incorrect version";
     if (reason) {
         if (FileId id = FileNameToId(r->name))
@@ -105,18 +108,19 @@ GrMatData::~GrMatData() {
 
 const uint8_t* GrMatFindChunkIn(const uint8_t* data, uint32_t size, uint32_t tag,
                                 uint32_t* bodySize) {
-    if (!data || size < 16) return nullptr;
-    uint64_t at = 8;
-    while (at + 8 <= size) {
-        const uint32_t body = ByteLoad32(data + at + 4);
-        if (at + 8 + body > size) return nullptr;  // the chunk runs past the data
-        if (ByteLoad32(data + at) == tag) {
+    ByteReader r(data, size);
+    r.Skip(8);  // signature and version
+    for (;;) {
+        const uint8_t* chunk = r.Cursor();
+        const uint32_t chunkTag = r.U32();
+        const uint32_t body = r.U32();
+        r.Skip(body);
+        if (!r.Ok()) return nullptr;  // the end, or a chunk that runs past the data
+        if (chunkTag == tag) {
             if (bodySize) *bodySize = body;
-            return data + at;
+            return chunk;
         }
-        at += 8 + uint64_t(body);
     }
-    return nullptr;
 }
 
 uint32_t GrMatSortOrderFromCode(uint32_t code) {
@@ -175,54 +179,68 @@ const uint8_t* GrMatFindChunk(GrMatData* data, uint32_t tag, uint32_t* bodySize)
 bool GrMatReadHeader(GrMatData* data, GrMatHeader* h) {
     uint32_t body = 0;
     const uint8_t* c = GrMatFindChunk(data, kGrMatTagGrmt, &body);
-    if (!c || body < 24) return false;
-    const uint8_t* b = c + 8;
-    if (b[0] > 8) {
-        LogOnceA(kLogDebug, __FILE__, __LINE__, "Material texArrayRange %u invalid.", b[0]);
+    if (!c) return false;
+    ByteReader r(c + 8, body);
+    const uint32_t uvSets = r.U8(), textures = r.U8(), transforms = r.U8(), sortCode = r.U8();
+    const uint32_t flags = r.U16(), textureTypes = r.U16();
+    uint32_t masks[4];
+    for (uint32_t& m : masks) m = r.U32();
+    if (!r.Ok()) return false;
+    if (uvSets > 8) {
+        LogOnceA(kLogDebug, __FILE__, __LINE__, "Material texArrayRange %u invalid.", uvSets);
         return false;
     }
-    if (b[2] > 8) {
-        LogOnceA(kLogDebug, __FILE__, __LINE__, "Material texTransformRange %u invalid.", b[2]);
+    if (transforms > 8) {
+        LogOnceA(kLogDebug, __FILE__, __LINE__, "Material texTransformRange %u invalid.",
+                 transforms);
         return false;
     }
-    h->uvSetCount = b[0];
-    h->textureCount = b[1];
-    h->transformCount = b[2];
-    h->sortOrder = GrMatSortOrderFromCode(b[3]);
-    h->descFlags = GrMatHeaderFlags(ByteLoad16(b + 4));
-    h->textureTypes = ByteLoad16(b + 6);
-    for (uint32_t i = 0; i < 4; ++i) h->masks[i] = data->masks[i] = ByteLoad32(b + 8 + 4 * i);
+    h->uvSetCount = uvSets;
+    h->textureCount = textures;
+    h->transformCount = transforms;
+    h->sortOrder = GrMatSortOrderFromCode(sortCode);
+    h->descFlags = GrMatHeaderFlags(flags);
+    h->textureTypes = textureTypes;
+    for (uint32_t i = 0; i < 4; ++i) h->masks[i] = data->masks[i] = masks[i];
     return true;
 }
 
 bool GrMatReadLayers(GrMatData* data, GrMatLayers* out) {
     uint32_t body = 0;
     const uint8_t* c = GrMatFindChunk(data, kGrMatTagGrsn, &body);
-    if (!c || body < 24) return false;
-    const uint32_t n = ByteLoad32(c + 8);
-    if (n == 0 || n > 32) return false;  // the stage setup's masks hold 32 layers
-    const uint64_t end = 8 + uint64_t(body);
-    const uint8_t* arrays[5];
+    if (!c) return false;
+    // Body: the layer count, then five offsets (each from its own field, in the
+    // chunk) of u32 arrays: ops, uv sets, transforms, flags, textures.
+    const size_t chunkSize = 8 + size_t(body);
+    ByteReader r(c + 8, body);
+    const uint32_t n = r.U32();
+    uint32_t offsets[5];
+    for (uint32_t& o : offsets) o = r.U32();
+    if (!r.Ok() || n == 0 || n > 32) return false;  // the stage setup's masks hold 32 layers
+    ByteReader arrays[5];
     for (uint32_t k = 0; k < 5; ++k) {
-        const uint64_t field = 12 + 4 * k;
-        const uint64_t start = field + ByteLoad32(c + field);
-        if (start + 4 * uint64_t(n) > end) return false;
-        arrays[k] = c + start;
+        const size_t field = 12 + 4 * k;
+        ByteReader at(c, chunkSize);
+        if (offsets[k] > chunkSize - field || !at.Seek(field + offsets[k])) return false;
+        arrays[k] = at.Sub(4 * size_t(n));
+        if (!arrays[k].Ok()) return false;
     }
     Array<uint32_t>* dst[5] = {&out->ops, &out->uvSets, &out->transforms, &out->flags,
                                &out->textures};
     for (Array<uint32_t>* a : dst) a->SetCount(0);
     for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t op = GrMatLayerOpFromFile(ByteLoad32(arrays[0] + 4 * i));
-        const uint32_t uv = GrMatUvSetFromFile(ByteLoad32(arrays[1] + 4 * i));
-        const uint32_t f = GrMatLayerFlagsFromFile(ByteLoad32(arrays[3] + 4 * i));
+        const uint32_t op = GrMatLayerOpFromFile(arrays[0].U32());
+        const uint32_t uv = GrMatUvSetFromFile(arrays[1].U32());
+        const uint32_t transform = arrays[2].U32();
+        const uint32_t f = GrMatLayerFlagsFromFile(arrays[3].U32());
+        const uint32_t texture = arrays[4].U32();
         // Bit 21 asks for a combine op (bits 0-2).
         if ((f & 0x200000) && !(f & 0x7)) return false;
         out->ops.Append(op);
         out->uvSets.Append(uv);
-        out->transforms.Append(ByteLoad32(arrays[2] + 4 * i));
+        out->transforms.Append(transform);
         out->flags.Append(f);
-        out->textures.Append(ByteLoad32(arrays[4] + 4 * i));
+        out->textures.Append(texture);
     }
     return true;
 }

@@ -22,7 +22,6 @@ constexpr uint32_t kStopped = 0xffffffffu;
 constexpr uint32_t kStackWords = 32;
 constexpr uint32_t kVariables = 32;
 constexpr uint32_t kRunLimit = 499;
-constexpr uint32_t kOpcodes = 48;
 constexpr uint32_t kBaseMask = 0x80000000u | 0x10000u | 0x8000u | 0x2000u;
 
 class CScriptCode final : public CRefObject {
@@ -59,7 +58,7 @@ struct ScriptState {
     bool seeded = false;
 };
 
-ScriptState& State() {
+ScriptState& pState() {
     static ScriptState s;
     if (!s.seeded) {
         RandomGenSeed(&s.random, 1);
@@ -83,24 +82,24 @@ CScriptContext::~CScriptContext() {
     if (code) code->Release();
 }
 
-CScriptContext* Ctx(HSndScriptContext h) {
+CScriptContext* pCtx(HSndScriptContext h) {
     auto* c = HandleGetAs<CScriptContext>(h, HANDLE_KEY_SNDSCRIPTCONTEXT);
     ASSERTMSG(c, "SndScript.cpp: script context handle does not resolve");
     return c;
 }
 
 // Random integer between two ordered signed bounds, both included.
-int32_t RandomBetween(int32_t lo, int32_t hi) {
+int32_t pRandomBetween(int32_t lo, int32_t hi) {
     uint32_t span = uint32_t(hi) - uint32_t(lo);
-    uint32_t next = RandomGenNext(&State().random);
+    uint32_t next = RandomGenNext(&pState().random);
     uint32_t r = span == 0xffffffffu ? next : next % (span + 1);
     return int32_t(uint32_t(lo) + r);
 }
 
 // One run of the interpreter over a context.
-class Machine {
+class CMachine {
 public:
-    explicit Machine(CScriptContext& c) : m_c(c), m_code(c.code->code) {}
+    explicit CMachine(CScriptContext& c) : m_c(c), m_code(c.code->code) {}
     uint32_t Run();
 
 private:
@@ -138,7 +137,7 @@ private:
     const std::vector<uint8_t>& m_code;
 };
 
-void Machine::AddPoint(uint32_t which, SndEnvelopePoint p) {
+void CMachine::AddPoint(uint32_t which, SndEnvelopePoint p) {
     std::vector<SndEnvelopePoint>& pts = m_c.env[which];
     if (!pts.empty() && p.timeMs < pts.back().timeMs) return;
     if (pts.empty() && p.timeMs != 0) {
@@ -149,7 +148,7 @@ void Machine::AddPoint(uint32_t which, SndEnvelopePoint p) {
     pts.push_back(p);
 }
 
-std::u16string Machine::FileName(uint32_t index) const {
+std::u16string CMachine::FileName(uint32_t index) const {
     const std::u16string& s = m_c.code->strings[index];
     if (m_c.code->folder.empty()) return s;
     std::u16string name = m_c.code->folder;
@@ -157,7 +156,7 @@ std::u16string Machine::FileName(uint32_t index) const {
     return name + s;
 }
 
-void Machine::PlayMusic(uint32_t index, int32_t a, int32_t b, int32_t c) {
+void CMachine::PlayMusic(uint32_t index, int32_t a, int32_t b, int32_t c) {
     SndPlayParams& r = m_c.request;
     r.flags = (r.flags & ~SND_GROUP_MASK) | 3;
     if (index >= m_c.code->strings.size()) return;
@@ -169,7 +168,7 @@ void Machine::PlayMusic(uint32_t index, int32_t a, int32_t b, int32_t c) {
     m_c.music = SndMusicPlay(name.c_str(), &r);
 }
 
-void Machine::PlayString(uint32_t index) {
+void CMachine::PlayString(uint32_t index) {
     SndPlayParams& r = m_c.request;
     if ((r.flags & SND_GROUP_MASK) == 3) {
         r.flags |= SND_MUSIC_FILE_ONLY;
@@ -199,7 +198,7 @@ void Machine::PlayString(uint32_t index) {
     r.volumeEnv = r.pitchEnv = r.panEnv = SndEnvelope{};
 }
 
-uint32_t Machine::Run() {
+uint32_t CMachine::Run() {
     CScriptContext& c = m_c;
     SndPlayParams& r = c.request;
     const uint32_t size = uint32_t(m_code.size());
@@ -213,73 +212,75 @@ uint32_t Machine::Run() {
         const uint32_t at = c.pc;
         const uint8_t op = m_code[at];
         uint32_t operandSize = 0;
-        if (op <= 1) operandSize = 1;
-        if (op == 2) operandSize = 4;
-        if (op >= 7 && op <= 9) operandSize = 2;
-        if (op >= kOpcodes || size - at - 1 < operandSize) {
+        if (op == SND_OP_PUSH_VAR || op == SND_OP_STORE_VAR) operandSize = 1;
+        if (op == SND_OP_PUSH) operandSize = 4;
+        if (op >= SND_OP_JUMP_IF_ZERO && op <= SND_OP_JUMP) operandSize = 2;
+        ByteReader rest(m_code.data() + at + 1, size - at - 1);
+        ByteReader operand = rest.Sub(operandSize);
+        if (op >= SND_OP_COUNT || !operand.Ok()) {
             Fail();
             break;
         }
-        const uint8_t* operand = m_code.data() + at + 1;
         c.pc = at + 1 + operandSize;
         switch (op) {
-            case 0:
-            case 1: {
-                uint32_t index = operand[0];
+            case SND_OP_PUSH_VAR:
+            case SND_OP_STORE_VAR: {
+                uint32_t index = operand.U8();
                 if (index >= kVariables) {
                     Fail();
                     index = 0;
                 }
-                if (op == 0)
+                if (op == SND_OP_PUSH_VAR)
                     Push(c.vars[index]);
                 else
                     c.vars[index] = Top();
                 break;
             }
-            case 2:
-                Push(int32_t(ByteLoad32(operand)));
+            case SND_OP_PUSH:
+                Push(operand.I32());
                 break;
-            case 3:
+            case SND_OP_DROP:
                 Pop();
                 break;
-            case 4: {
+            case SND_OP_ADD: {
                 int32_t b = Pop();
                 Top() = int32_t(uint32_t(Top()) + uint32_t(b));
                 break;
             }
-            case 5: {
+            case SND_OP_SUBTRACT: {
                 int32_t b = Pop();
                 Top() = int32_t(uint32_t(Top()) - uint32_t(b));
                 break;
             }
-            case 6: {
+            case SND_OP_LESS: {
                 int32_t b = Pop();
                 Top() = Top() < b ? 1 : 0;
                 break;
             }
-            case 7:
-            case 8: {
+            case SND_OP_JUMP_IF_ZERO:
+            case SND_OP_JUMP_IF_NOT_ZERO: {
                 int32_t v = Pop();
-                if ((op == 7) == (v == 0) && c.pc != kStopped) c.pc = ByteLoad16(operand);
+                if ((op == SND_OP_JUMP_IF_ZERO) == (v == 0) && c.pc != kStopped)
+                    c.pc = operand.U16();
                 break;
             }
-            case 9:
-                c.pc = ByteLoad16(operand);
+            case SND_OP_JUMP:
+                c.pc = operand.U16();
                 break;
-            case 10:
+            case SND_OP_END:
                 Fail();
                 break;
-            case 11:
+            case SND_OP_WAIT:
                 // 0 is out of range: the script stops, and the run still asks to
                 // run again after the range's low end (1 ms).
                 return uint32_t(PopRange(1, 300000));
-            case 12: {
+            case SND_OP_RANDOM: {
                 int32_t b = Pop(), a = Pop();
                 if (a > b) std::swap(a, b);
-                Push(RandomBetween(a, b));
+                Push(pRandomBetween(a, b));
                 break;
             }
-            case 13: {
+            case SND_OP_PLAY: {
                 int32_t index = Pop();
                 if (uint32_t(index) >= c.code->strings.size()) {
                     Fail();
@@ -288,29 +289,29 @@ uint32_t Machine::Run() {
                 PlayString(uint32_t(index));
                 break;
             }
-            case 14:
+            case SND_OP_PAN:
                 r.pan = float(PopRange(-100, 100)) / 100.0f;
                 r.flags |= SND_PAN;
                 break;
-            case 15:
+            case SND_OP_VOLUME:
                 r.extraVolume = SndVolumeToMb(float(PopRange(0, 100)) / 100.0f);
                 r.flags |= SND_EXTRA_VOLUME;
                 break;
-            case 16:
+            case SND_OP_PITCH:
                 r.pitch = float(PopRange(20, 200)) / 100.0f;
                 r.flags |= SND_PITCH;
                 break;
-            case 17: {
+            case SND_OP_MODE_3D: {
                 uint32_t m = uint32_t(Pop());
                 if (m > 2 || (m != 0 && (r.flags & SND_PAN))) break;
                 r.flags &= ~0x1C00u;
                 r.flags |= m == 0 ? 0 : (m == 1 ? 0x1400u : 0x1C00u);
                 break;
             }
-            case 18:
+            case SND_OP_DISCARD_CHECKED:
                 PopRange(0, 4);
                 break;
-            case 19: {
+            case SND_OP_LOOP: {
                 r.durationMs = uint32_t(Pop());
                 if (r.durationMs != 0)
                     r.flags |= SND_TIMED_LOOP;
@@ -318,15 +319,15 @@ uint32_t Machine::Run() {
                     r.flags |= SND_LOOP;
                 break;
             }
-            case 20:
-            case 21:
-            case 22: {
+            case SND_OP_VOLUME_POINT:
+            case SND_OP_PAN_POINT:
+            case SND_OP_PITCH_POINT: {
                 SndEnvelopePoint p{};
                 uint32_t which = 0;
-                if (op == 20) {
+                if (op == SND_OP_VOLUME_POINT) {
                     r.flags |= SND_EXTRA_VOLUME | SND_VOLUME_ENV;
                     p.mb = PopRange(-10000, 0);
-                } else if (op == 21) {
+                } else if (op == SND_OP_PAN_POINT) {
                     r.flags |= SND_PAN | SND_PAN_ENV;
                     p.value = float(PopRange(-100, 100)) / 100.0f;
                     which = 2;
@@ -339,87 +340,87 @@ uint32_t Machine::Run() {
                 AddPoint(which, p);
                 break;
             }
-            case 23:
+            case SND_OP_VOLUME_DB:
                 r.extraVolume = PopRange(-10000, 0);
                 r.flags |= SND_EXTRA_VOLUME;
                 break;
-            case 24:
+            case SND_OP_CATEGORY:
                 r.flags = (r.flags & ~SND_GROUP_MASK) | SND_CATEGORY;
                 r.categoryId = uint32_t(Pop());
                 r.flags |= SndCategoryGet(r.categoryId)->GetSoundType();
                 break;
-            case 25:
+            case SND_OP_PUSH_MUSIC_STATE:
                 Push(int32_t(SndGetMusicState()));
                 break;
-            case 26: {
+            case SND_OP_PLAY_MUSIC: {
                 int32_t index = Pop(), a = Pop(), b = Pop(), cc = Pop();
                 PlayMusic(uint32_t(index), a, b, cc);
                 break;
             }
-            case 27:
+            case SND_OP_WAIT_SILENCE:
                 if (c.HasOutput()) {
                     c.pc = at;
                     return 500;
                 }
                 break;
-            case 28: {
+            case SND_OP_EQUAL: {
                 int32_t b = Pop();
                 Top() = Top() == b ? 1 : 0;
                 break;
             }
-            case 29:
+            case SND_OP_SIGNAL:
                 c.signalValue = uint32_t(Pop());
                 c.signal = true;
                 break;
-            case 30:
+            case SND_OP_PUSH_MUSIC_PLAYING:
                 Push(c.music && SndMusicIsPlaying(c.music) ? 1 : 0);
                 break;
-            case 31:
+            case SND_OP_STOP_ALL_MUSIC:
                 SndMusicStopAll(0);
                 break;
-            case 32:
+            case SND_OP_SET_MUSIC_STATE:
                 SndSetMusicState(uint32_t(Pop()), 0);
                 break;
-            case 33:
+            case SND_OP_PUSH_PRIORITY:
                 Push(int32_t(r.flags & SND_PRIORITY));
                 break;
-            case 34:
+            case SND_OP_PUSH_MUSIC_VALUE:
                 Push(int32_t(SndGetMusicValue()));
                 break;
-            case 35: {
+            case SND_OP_MUSIC_VALUE_BIT: {
                 uint32_t n = uint32_t(Pop()) & 31;
                 Push(int32_t((1u << n) & SndGetMusicValue()));
                 break;
             }
-            case 36:
+            case SND_OP_SET_FILTERED:
                 r.flags |= SND_FILTERED;
                 break;
-            case 37:
+            case SND_OP_FIRE_EVENT:
                 SndFireEvent(uint32_t(Pop()));
                 break;
-            case 38:
+            case SND_OP_FADE_OUT_MUSIC:
                 SndMusicFadeOut(uint32_t(Pop()));
                 break;
-            case 39: {
+            case SND_OP_RANDOM_NEW: {
                 int32_t b = Pop(), a = Pop();
                 if (a > b) std::swap(a, b);
                 int64_t last = Pop();
-                int64_t v = RandomBetween(a, b);
+                int64_t v = pRandomBetween(a, b);
                 if (v == last) {
                     int64_t span = int64_t(b) - a - 1;
-                    v += RandomBetween(
+                    v += pRandomBetween(
                         1, int32_t(span > 1 ? (span > INT32_MAX ? INT32_MAX : span) : 1));
                     if (v > b) v = int64_t(a) + (v - b - 1);
                 }
                 Push(int32_t(v));
                 break;
             }
-            case 40: {
+            case SND_OP_NOT_EQUAL: {
                 int32_t b = Pop();
                 Top() = Top() != b ? 1 : 0;
                 break;
             }
-            case 41: {
+            case SND_OP_FADE_GROUP: {
                 // Group and target are checked here: the fade itself asserts on them.
                 uint32_t group = uint32_t(PopRange(0, 4));
                 float target = float(PopRange(0, 100)) / 100.0f;
@@ -427,31 +428,31 @@ uint32_t Machine::Run() {
                 SndFadeGroup(group, ms, target);
                 break;
             }
-            case 42: {
+            case SND_OP_FADE_OCCLUSION: {
                 float target = float(PopRange(0, 100)) / 100.0f;
                 uint32_t ms = uint32_t(Pop());
                 SndOcclusionFade(ms, target);
                 break;
             }
-            case 43:
+            case SND_OP_DISTANCE:
                 r.distance = float(Pop()) * 12.0f;
                 break;
-            case 44: {
+            case SND_OP_SET_CONTEXT_PARAM: {
                 uint32_t key = uint32_t(Pop());
                 c.params[key] = uint32_t(Pop());
                 break;
             }
-            case 45: {
+            case SND_OP_GET_CONTEXT_PARAM: {
                 auto it = c.params.find(uint32_t(Pop()));
                 Push(it == c.params.end() ? 0 : int32_t(it->second));
                 break;
             }
-            case 46: {
+            case SND_OP_SET_PARAM: {
                 uint32_t id = uint32_t(Pop());
                 SndSetParam(id, uint32_t(Pop()));
                 break;
             }
-            case 47:
+            case SND_OP_GET_PARAM:
                 Push(int32_t(SndGetParam(uint32_t(Pop()))));
                 break;
             default:
@@ -475,8 +476,10 @@ HSndScriptCode SndScriptCodeCreate(const char16_t* name, const void* data, uint3
         // Strings one after another, each ended by a 0 character; chunk data may be
         // unaligned, and an unterminated tail is dropped.
         std::u16string cur;
-        for (uint32_t at = 0; at + 2 <= bytes; at += 2) {
-            char16_t ch = char16_t(ByteLoad16(p + at));
+        ByteReader in(p, bytes);
+        for (;;) {
+            char16_t ch = char16_t(in.U16());
+            if (!in.Ok()) break;
             if (ch) {
                 cur += ch;
             } else {
@@ -490,7 +493,7 @@ HSndScriptCode SndScriptCodeCreate(const char16_t* name, const void* data, uint3
         code->code.assign(p, p + bytes);
         RiffUnlockChunk(riff, 2);
     }
-    code->code.push_back(10);
+    code->code.push_back(SND_OP_END);
     HandleClose(riff);
     if (name && name[0] && !FileNameToId(name)) {
         std::u16string n(name);
@@ -515,7 +518,7 @@ HSndScriptContext SndScriptContextCreate(HSndScriptCode h, const Vector3* positi
 }
 
 uint32_t SndScriptRun(HSndScriptContext h) {
-    CScriptContext* c = Ctx(h);
+    CScriptContext* c = pCtx(h);
     for (size_t i = 0; i < c->sounds.size();) {
         if (!SndIsPlaying(c->sounds[i])) {
             HandleClose(c->sounds[i]);
@@ -532,17 +535,17 @@ uint32_t SndScriptRun(HSndScriptContext h) {
         c->pc = kStopped;
         return c->HasOutput() ? 100 : 0;
     }
-    return Machine(*c).Run();
+    return CMachine(*c).Run();
 }
 
 void SndScriptStop(HSndScriptContext h, uint32_t fadeMs) {
-    CScriptContext* c = Ctx(h);
+    CScriptContext* c = pCtx(h);
     c->pc = kStopped;
     c->CloseAll(fadeMs, true);
 }
 
 void SndScriptReset(HSndScriptContext h) {
-    CScriptContext* c = Ctx(h);
+    CScriptContext* c = pCtx(h);
     c->CloseAll(0, false);
     c->pc = 0;
     c->depth = 0;
@@ -550,20 +553,20 @@ void SndScriptReset(HSndScriptContext h) {
 }
 
 void SndScriptSetPosition(HSndScriptContext h, const Vector3* position) {
-    CScriptContext* c = Ctx(h);
+    CScriptContext* c = pCtx(h);
     c->request.position = *position;
     for (HSound s : c->sounds) SndSetPosition(s, position);
 }
 
 void SndScriptSetVolume(HSndScriptContext h, float volume) {
-    CScriptContext* c = Ctx(h);
+    CScriptContext* c = pCtx(h);
     for (HSound s : c->sounds) SndSetVolume(s, volume);
     if (c->music) SndMusicSetVolume(c->music, volume);
 }
 
 float SndScriptGetLevel(HSndScriptContext h) {
     float level = 0.0f;
-    for (HSound s : Ctx(h)->sounds) {
+    for (HSound s : pCtx(h)->sounds) {
         float v = SndGetSoundLevel(s);
         if (v > level) level = v;
     }
@@ -571,34 +574,34 @@ float SndScriptGetLevel(HSndScriptContext h) {
 }
 
 void SndScriptSetParam(HSndScriptContext h, uint32_t key, uint32_t value) {
-    Ctx(h)->params[key] = value;
+    pCtx(h)->params[key] = value;
 }
 
 bool SndScriptTakeSignal(HSndScriptContext h) {
-    CScriptContext* c = Ctx(h);
+    CScriptContext* c = pCtx(h);
     bool was = c->signal;
     c->signal = false;
     return was;
 }
 
-uint32_t SndScriptGetSignal(HSndScriptContext h) { return Ctx(h)->signalValue; }
+uint32_t SndScriptGetSignal(HSndScriptContext h) { return pCtx(h)->signalValue; }
 
-void SndScriptSeed(uint32_t seed) { RandomGenSeed(&State().random, seed); }
+void SndScriptSeed(uint32_t seed) { RandomGenSeed(&pState().random, seed); }
 
 bool SndScriptIsRunning(HSndScriptContext h) {
-    CScriptContext* c = Ctx(h);
+    CScriptContext* c = pCtx(h);
     return c->pc != kStopped && c->pc < c->code->code.size();
 }
 
 uint32_t SndScriptGetStack(HSndScriptContext h, int32_t* out, uint32_t max) {
-    CScriptContext* c = Ctx(h);
+    CScriptContext* c = pCtx(h);
     for (uint32_t i = 0; i < c->depth && i < max; ++i) out[i] = c->stack[i];
     return c->depth;
 }
 
-uint32_t SndScriptSoundCount(HSndScriptContext h) { return uint32_t(Ctx(h)->sounds.size()); }
+uint32_t SndScriptSoundCount(HSndScriptContext h) { return uint32_t(pCtx(h)->sounds.size()); }
 
 HHandle SndScriptGetSound(HSndScriptContext h, uint32_t index) {
-    CScriptContext* c = Ctx(h);
+    CScriptContext* c = pCtx(h);
     return index < c->sounds.size() ? c->sounds[index] : nullptr;
 }

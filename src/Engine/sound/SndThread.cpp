@@ -607,11 +607,15 @@ uint32_t SndDecodeTaskCount() {
 
 bool SndParseTrimHeader(const uint8_t** data, uint32_t* size, SndTrim* trim) {
     trim->lead = trim->trail = 0;
-    if (*size < 11 || std::memcmp(*data, "AMP", 3) != 0) return false;
-    trim->lead = ByteLoad32(*data + 3);
-    trim->trail = ByteLoad32(*data + 7);
-    *data += 11;
-    *size -= 11;
+    // "AMP", u32 lead, u32 trail.
+    ByteReader r(*data, *size);
+    const uint8_t* magic = r.Take(3);
+    const uint32_t lead = r.U32(), trail = r.U32();
+    if (!r.Ok() || std::memcmp(magic, "AMP", 3) != 0) return false;
+    trim->lead = lead;
+    trim->trail = trail;
+    *data += r.Pos();
+    *size -= static_cast<uint32_t>(r.Pos());
     return true;
 }
 

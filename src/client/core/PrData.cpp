@@ -426,9 +426,9 @@ bool pCharacterStep(uint32_t from, Reader& r, Array<uint8_t>& out) {
 bool PrDataConvert(uint32_t store, const uint8_t* bytes, uint32_t size, Array<uint8_t>& out) {
     const uint32_t current =
         store == PR_STORE_ACCOUNT ? PR_DATA_VERSION_ACCOUNT : PR_DATA_VERSION_CHARACTER;
-    if (size < 2) return false;
-    uint32_t version = ByteLoad16(bytes);
-    if (version > current) return false;
+    Reader head(bytes, size);
+    uint32_t version = head.U16();
+    if (!head.Ok() || version > current) return false;
     out.Clear();
     out.Append(bytes, size);
     while (version < current) {
@@ -458,10 +458,11 @@ bool PrDataConvert(uint32_t store, const uint8_t* bytes, uint32_t size, Array<ui
 
 void PrDataRead(uint32_t store, uint32_t size, const uint8_t* bytes) {
     ASSERTMSG(store <= PR_STORE_CHARACTER, "PrData: store");
-    if (bytes == nullptr || size < 2) return;
+    Reader head(bytes, size);
+    const uint32_t original = head.U16();
+    if (!head.Ok()) return;
     const uint32_t current =
         store == PR_STORE_ACCOUNT ? PR_DATA_VERSION_ACCOUNT : PR_DATA_VERSION_CHARACTER;
-    const uint32_t original = ByteLoad16(bytes);
     if (original > current) return;
     Array<uint8_t> converted;
     if (original < current) {
@@ -516,15 +517,14 @@ void PrDataRead(uint32_t store, uint32_t size, const uint8_t* bytes) {
                 for (uint32_t i = 0; i < PR_STRINGS && !stop; ++i) {
                     if (PrConstString(i).store != store) continue;
                     uint8_t n = r.U8();
-                    const uint8_t* p = r.Take(2u * n);
+                    Reader chars = r.Sub(2u * n);
                     if (!r.Ok()) {
                         stop = true;
                         break;
                     }
                     if (n == 0) continue;
                     char16_t text[PR_STRING_CHARS];
-                    for (uint32_t c = 0; c < n; ++c)
-                        text[c] = static_cast<char16_t>(ByteLoad16(p + 2 * c));
+                    for (uint32_t c = 0; c < n; ++c) text[c] = static_cast<char16_t>(chars.U16());
                     text[n - 1] = 0;
                     PrCoreSetString(i, text, 0);
                 }

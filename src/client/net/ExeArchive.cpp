@@ -25,13 +25,14 @@ void ArchiveHeaderEncode(const ArchiveHeader& h, uint8_t out[ARCHIVE_HEADER_SIZE
 }
 
 void ArchiveHeaderDecode(const uint8_t in[ARCHIVE_HEADER_SIZE], ArchiveHeader* h) {
-    h->magic = ByteLoad32(in + 0);
-    h->headerSize = ByteLoad32(in + 4);
-    h->blockSize = ByteLoad32(in + 8);
-    h->headerCrc = ByteLoad32(in + 12);
-    h->tableOffset = ByteLoad64(in + 16);
-    h->tableSize = ByteLoad32(in + 24);
-    h->flags = ByteLoad32(in + 28);
+    ByteReader r(in, ARCHIVE_HEADER_SIZE);
+    h->magic = r.U32();
+    h->headerSize = r.U32();
+    h->blockSize = r.U32();
+    h->headerCrc = r.U32();
+    h->tableOffset = r.U64();
+    h->tableSize = r.U32();
+    h->flags = r.U32();
 }
 
 bool ArchiveHeaderIsValid(const uint8_t in[ARCHIVE_HEADER_SIZE]) {
@@ -66,13 +67,14 @@ void MftEntryEncode(const MftEntry& e, uint8_t out[MFT_ENTRY_SIZE]) {
 }
 
 void MftEntryDecode(const uint8_t in[MFT_ENTRY_SIZE], MftEntry* e) {
-    e->offset = ByteLoad64(in + 0);
-    e->size = ByteLoad32(in + 8);
-    e->trailer = ByteLoad16(in + 12);
-    e->flags = in[14];
-    e->stream = in[15];
-    e->next = ByteLoad32(in + 16);
-    e->crc = ByteLoad32(in + 20);
+    ByteReader r(in, MFT_ENTRY_SIZE);
+    e->offset = r.U64();
+    e->size = r.U32();
+    e->trailer = r.U16();
+    e->flags = r.U8();
+    e->stream = r.U8();
+    e->next = r.U32();
+    e->crc = r.U32();
 }
 
 uint32_t ArchiveTableCrc(const uint8_t* table, uint32_t size) {
@@ -90,20 +92,20 @@ bool ArchiveGenerationNewer(uint32_t a, uint32_t b) { return static_cast<int32_t
 
 bool ArchiveTrailerParse(const uint8_t* trailer, uint32_t length, uint32_t* plainLength) {
     *plainLength = 0;
-    uint32_t pos = 0;
-    while (pos < length) {
-        if (length - pos < 4) return false;
-        uint32_t recordLength = ByteLoad16(trailer + pos);
-        uint32_t tag = ByteLoad16(trailer + pos + 2);
+    ByteReader r(trailer, length);
+    while (!r.AtEnd()) {
+        uint32_t recordLength = r.U16();
+        uint32_t tag = r.U16();
         // A record shorter than its own head would never advance.
-        if (recordLength < 4 || recordLength > length - pos) return false;
+        if (!r.Ok() || recordLength < 4) return false;
+        ByteReader body = r.Sub(recordLength - 4);
+        if (!body.Ok()) return false;
         if (tag == ARCHIVE_TRAILER_PLAIN) {
             if (recordLength != ARCHIVE_TRAILER_PLAIN_SIZE) return false;
-            *plainLength = ByteLoad32(trailer + pos + 4);
+            *plainLength = body.U32();
         } else if (tag >= 0x8000) {
             return false;
         }
-        pos += recordLength;
     }
     return true;
 }
@@ -778,8 +780,12 @@ bool pTableLoad(ExeArchive* a, uint64_t offset, uint64_t size64, uint32_t* cut) 
     bytes.GrowCount(size);
     pRead(a, bytes.Data(), offset, MFT_MIN_TABLE);
     const uint8_t* p = bytes.Data();
-    if (ByteLoad32(p) != MFT_MAGIC || ByteLoad32(p + 8) != 0 || ByteLoad32(p + 12) != count)
-        return false;
+    ByteReader head(p, MFT_ENTRY_SIZE);
+    uint32_t magic = head.U32();
+    uint32_t generation = head.U32();
+    uint32_t zero = head.U32();
+    uint32_t entries = head.U32();
+    if (magic != MFT_MAGIC || zero != 0 || entries != count) return false;
     MftEntry e[4];
     for (uint32_t i = 1; i < 4; ++i) {
         MftEntryDecode(p + i * MFT_ENTRY_SIZE, &e[i]);
@@ -851,7 +857,7 @@ bool pTableLoad(ExeArchive* a, uint64_t offset, uint64_t size64, uint32_t* cut) 
     }
     // In memory entry 0 keeps the generation in size and the count in next.
     a->table[MFT_ENTRY_TABLE_HEADER] = MftEntry{};
-    a->table[MFT_ENTRY_TABLE_HEADER].size = ByteLoad32(p + 4);
+    a->table[MFT_ENTRY_TABLE_HEADER].size = generation;
     a->table[MFT_ENTRY_TABLE_HEADER].next = count;
 
     // Directory.
@@ -864,9 +870,11 @@ bool pTableLoad(ExeArchive* a, uint64_t offset, uint64_t size64, uint32_t* cut) 
         if (CrcCompute(0, dir.Data(), d.size) != d.crc) return false;
         uint32_t slots = d.size / 8;
         a->slots.GrowCount(slots);
-        for (uint32_t i = 0; i < slots; ++i)
-            a->slots[i] =
-                DirSlot{ByteLoad32(dir.Data() + 8 * i), ByteLoad32(dir.Data() + 8 * i + 4)};
+        ByteReader in(dir.Data(), d.size);
+        for (uint32_t i = 0; i < slots; ++i) {
+            uint32_t id = in.U32();
+            a->slots[i] = DirSlot{id, in.U32()};
+        }
         pDirReset(a);
         for (uint32_t i = 0; i < slots; ++i) {
             DirSlot s = a->slots[i];
@@ -1002,12 +1010,15 @@ bool pRepair(ExeArchive* a, bool tableLoaded, uint32_t create) {
             uint64_t rest = a->fileSize - off;
             uint32_t len = rest < REPAIR_CHUNK ? static_cast<uint32_t>(rest) : REPAIR_CHUNK;
             pRead(a, buffer.Data(), off, len);
-            for (uint32_t b = 0; b + 24 <= len; b += a->blockSize) {
-                const uint8_t* p = buffer.Data() + b;
-                if (ByteLoad32(p) != MFT_MAGIC || ByteLoad32(p + 8) != 0 ||
-                    ByteLoad32(p + 12) < MFT_RESERVED)
-                    continue;
-                uint64_t size = static_cast<uint64_t>(ByteLoad32(p + 12)) * MFT_ENTRY_SIZE;
+            for (uint32_t b = 0; b + MFT_ENTRY_SIZE <= len; b += a->blockSize) {
+                // A table starts a block with its header word layout.
+                ByteReader head(buffer.Data() + b, MFT_ENTRY_SIZE);
+                uint32_t magic = head.U32();
+                head.Skip(4);  // the generation, compared once the table loads
+                uint32_t zero = head.U32();
+                uint32_t entries = head.U32();
+                if (magic != MFT_MAGIC || zero != 0 || entries < MFT_RESERVED) continue;
+                uint64_t size = static_cast<uint64_t>(entries) * MFT_ENTRY_SIZE;
                 uint32_t cut;
                 bool ok = pTableLoad(a, off + b, size, &cut);
                 lastTriedIsChosen = false;

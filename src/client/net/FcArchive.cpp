@@ -241,13 +241,15 @@ uint32_t pProcess(State& st, FcTask* t, bool forced, bool inContext) {
             t->saved = false;
             return kNothing;
         }
+        // The saved bytes end with {checksum, plain size, compressed size}.
         uint32_t n = saved.Count();
         uint32_t length = 0;
-        if (n >= FCARC_SAVED_TRAILER) {
-            const uint8_t* tail = saved.Data() + n - FCARC_SAVED_TRAILER;
-            t->checksum = ByteLoad32(tail);
-            t->plainSize = ByteLoad32(tail + 4);
-            t->compressedSize = ByteLoad32(tail + 8);
+        ByteReader in(saved.Data(), n);
+        // Shorter than the trailer, the position wraps past the end and fails.
+        if (in.Seek(n - FCARC_SAVED_TRAILER)) {
+            t->checksum = in.U32();
+            t->plainSize = in.U32();
+            t->compressedSize = in.U32();
             length = t->compressedSize ? t->compressedSize : t->plainSize;
         }
         if (length == 0 || length > n - FCARC_SAVED_TRAILER || t->plainSize == 0) {

@@ -178,8 +178,8 @@ uint32_t FcDepLoad(uint32_t size, const uint8_t* data) {
         e->depCount = rec.depCount;
         e->depFirst = st.deps.Count();
         e->onPath = false;
-        for (uint32_t i = 0; i < rec.depCount; ++i)
-            st.deps.Append(ByteLoad32(data + rec.depPos + 4 * i));
+        ByteReader in(data + rec.depPos, 4 * rec.depCount);
+        for (uint32_t i = 0; i < rec.depCount; ++i) st.deps.Append(in.U32());
         st.table.InsertKey(e, rec.baseId);
     }
     st.deps.SetCapacity(st.deps.Count(), st.deps.Count());

@@ -430,26 +430,28 @@ bool pHandle(State& st, FcServer* s, const uint8_t* m, uint32_t size) {
     ByteReader r(m + FCSRV_HEADER, size - FCSRV_HEADER);
     switch (type) {
         case FCSRV_MSG_ACCEPTED:
-            return size >= 8;
+            return r.Skip(4);  // at least a 4-byte body
         case FCSRV_MSG_HELLO_REPLY: {
-            if (size < 32) return false;
-            s->depFileId = ByteLoad32(m + 8);
-            s->startFileId = ByteLoad32(m + 12);
-            uint32_t alt = ByteLoad32(m + 28);
-            if (alt) s->startFileId = alt;
+            r.Skip(4);  // not used
+            uint32_t dep = r.U32(), start = r.U32();
+            r.Skip(12);              // not read
+            uint32_t alt = r.U32();  // a start file id that overrides the first when not 0
+            if (!r.Ok()) return false;
+            s->depFileId = dep;
+            s->startFileId = alt ? alt : start;
             s->helloDelay = pNow(st) - s->lastAttempt;
             s->flags |= kFlagReady;
             pSelect(st);
             return true;
         }
         case FCSRV_MSG_FILE_HEADER: {
-            if (!current || size < 20) return false;
+            uint32_t fileId = r.U32(), plain = r.U32(), packed = r.U32(), crc = r.U32();
+            if (!current || !r.Ok()) return false;
             if (st.transfer.active) {
                 LogPrintfA(kLogError, "FcSrv: file header during a transfer");
                 pFreeTransfer(st);
                 return false;
             }
-            uint32_t fileId = r.U32(), plain = r.U32(), packed = r.U32(), crc = r.U32();
             if (plain == 0 || plain > FCSRV_FILE_MAX || packed == 0 || packed > FCSRV_FILE_MAX)
                 return false;
             st.transfer.active = true;
@@ -462,10 +464,10 @@ bool pHandle(State& st, FcServer* s, const uint8_t* m, uint32_t size) {
             return true;
         }
         case FCSRV_MSG_FILE_DATA: {
-            uint32_t n = size - FCSRV_HEADER;
+            uint32_t n = static_cast<uint32_t>(r.Left());
             if (!current || n == 0 || !st.transfer.active) return false;
             if (n > st.transfer.compressedSize - st.transfer.received) return false;
-            MemCopy(st.transfer.data + st.transfer.received, m + FCSRV_HEADER, n);
+            MemCopy(st.transfer.data + st.transfer.received, r.Take(n), n);
             st.transfer.received += n;
             s->unacknowledged += n;
             st.totalReceived += n;
@@ -490,10 +492,12 @@ bool pHandle(State& st, FcServer* s, const uint8_t* m, uint32_t size) {
         }
         case FCSRV_MSG_NOTICE:
             return current;
-        case FCSRV_MSG_CANCEL:
-            if (!current || size < 8) return false;
-            pDefer(st, 1, r.U32(), 0);
+        case FCSRV_MSG_CANCEL: {
+            uint32_t fileId = r.U32();
+            if (!current || !r.Ok()) return false;
+            pDefer(st, 1, fileId, 0);
             return true;
+        }
         default:
             return false;
     }
@@ -530,17 +534,20 @@ bool pReceive(State& st, FcServer* s, const uint8_t* data, uint32_t held, uint32
             if (!s->connection) return true;
             continue;
         }
-        if (held - pos < FCSRV_HEADER) return true;
+        // Header: sequence byte, type byte, u16 message size (header included).
         const uint8_t* m = data + pos;
-        uint8_t seq = m[0];
+        ByteReader head(m, held - pos);
+        uint8_t seq = head.U8();
+        uint8_t type = head.U8();
+        uint32_t size = head.U16();
+        if (!head.Ok()) return true;  // the rest of the header is still to come
         if (seq == uint8_t(s->answeredSeq + 1)) {
             pCloseCycle(st, s);
         } else if (seq != s->answeredSeq) {
             pProtocolError(st, s, "wrong sequence byte");
             return false;
         }
-        uint32_t size = ByteLoad16(m + 2);
-        if (size < FCSRV_HEADER || size > FCSRV_MESSAGE_MAX || m[1] >= 16) {
+        if (size < FCSRV_HEADER || size > FCSRV_MESSAGE_MAX || type >= 16) {
             pProtocolError(st, s, "bad message size or type");
             return false;
         }

@@ -7,13 +7,15 @@
 uint32_t GcAuthCacheCheck(const uint8_t* data, uint32_t size, Array<uint8_t>* plain,
                           uint32_t* crc) {
     plain->SetCount(0);
-    if (size < 8) return 0;
-    const uint32_t unpacked = ByteLoad32(data);
-    const uint32_t want = ByteLoad32(data + 4);
-    const uint32_t packed = size - 8;
+    // {u32 unpacked size, u32 CRC of the unpacked bytes}, then the packed bytes.
+    ByteReader r(data, size);
+    const uint32_t unpacked = r.U32();
+    const uint32_t want = r.U32();
+    if (!r.Ok()) return 0;
+    const uint32_t packed = static_cast<uint32_t>(r.Left());
     if (unpacked > GC_CACHE_MAX_UNPACKED || packed > unpacked) return 0;
     plain->GrowCount(unpacked, true);
-    if (unpacked && !CmpDecompress(plain->Data(), unpacked, data + 8, packed, nullptr, 0)) {
+    if (unpacked && !CmpDecompress(plain->Data(), unpacked, data + r.Pos(), packed, nullptr, 0)) {
         plain->SetCount(0);
         return 0;
     }

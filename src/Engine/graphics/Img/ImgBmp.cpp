@@ -20,20 +20,23 @@ struct Header {
 };
 
 // Reads the header fields of a file whose first 30 bytes and info header are present.
-Header pRead(const uint8_t* d) {
+Header pRead(const uint8_t* d, uint32_t size) {
     Header h{};
-    h.fileSize = ByteLoad32(d + 2);
-    h.reserved = ByteLoad32(d + 6);
-    h.dataOffset = ByteLoad32(d + 10);
-    h.infoSize = ByteLoad32(d + 14);
-    h.width = ByteLoad32(d + 18);
-    h.rawHeight = ByteLoad32(d + 22);
-    h.planes = ByteLoad16(d + 26);
-    h.bits = ByteLoad16(d + 28);
+    ByteReader r(d, size);
+    r.Skip(2);  // the signature
+    h.fileSize = r.U32();
+    h.reserved = r.U32();
+    h.dataOffset = r.U32();
+    h.infoSize = r.U32();
+    h.width = r.U32();
+    h.rawHeight = r.U32();
+    h.planes = r.U16();
+    h.bits = r.U16();
     if (h.infoSize >= 40) {
-        h.compression = ByteLoad32(d + 30);
-        h.imageSize = ByteLoad32(d + 34);
-        h.coloursUsed = ByteLoad32(d + 46);
+        h.compression = r.U32();
+        h.imageSize = r.U32();
+        r.Skip(8);  // resolution
+        h.coloursUsed = r.U32();
     }
     const int32_t signedHeight = int32_t(h.rawHeight);
     h.topDown = signedHeight < 0;
@@ -272,12 +275,16 @@ uint32_t pImgBmpWrite(uint8_t* const* levelTable, const uint32_t* palette, ImgFo
 
 uint32_t ImgBmpParseHeader(const uint8_t* data, uint32_t size, ImgFormat* format, ImgSize* imgSize,
                            uint32_t* levels) {
-    if (!data || size < 30) return 0;
-    const uint32_t infoSize = ByteLoad32(data + 14);
+    ByteReader r(data, size);
+    const uint32_t signature = r.U16();
+    r.Skip(12);
+    const uint32_t infoSize = r.U32();
+    r.Skip(12);  // the rest of the smallest header (30 bytes)
+    if (!r.Ok()) return 0;
     // The info header must lie inside the data before any of it is read.
     if (infoSize < 16 || uint64_t(infoSize) + 14 > size) return 0;
-    if (ByteLoad16(data) != kSignature) return 0;
-    const Header h = pRead(data);
+    if (signature != kSignature) return 0;
+    const Header h = pRead(data, size);
     if (h.fileSize != size || h.reserved != 0) return 0;
     if (h.dataOffset < uint64_t(h.infoSize) + 14 || h.planes != 1) return 0;
     if (h.bits != 8 && h.bits != 16 && h.bits != 24 && h.bits != 32) return 0;
@@ -292,10 +299,15 @@ uint32_t ImgBmpParseHeader(const uint8_t* data, uint32_t size, ImgFormat* format
         return 0;
 
     ImgFormat f;
-    if (h.infoSize >= 40 && h.compression == 3 && size >= 66) {
-        const uint32_t masks[4] = {ByteLoad32(data + 62), ByteLoad32(data + 58),
-                                   ByteLoad32(data + 54),
-                                   h.infoSize >= 56 ? ByteLoad32(data + 66) : 0};
+    // Bit fields: red, green and blue masks after the 40-byte info header
+    // (alpha too when the info header holds it).
+    ByteReader fields(data, size);
+    fields.Seek(54);
+    const uint32_t red = fields.U32(), green = fields.U32(), blue = fields.U32();
+    const bool haveFields = fields.Ok();
+    const uint32_t alpha = h.infoSize >= 56 ? fields.U32() : 0;
+    if (h.infoSize >= 40 && h.compression == 3 && haveFields) {
+        const uint32_t masks[4] = {blue, green, red, alpha};
         if (h.bits == 8 && h.coloursUsed != 0 && !(masks[0] | masks[1] | masks[2] | masks[3])) {
             f = IMG_FORMAT_P8;
         } else {
@@ -323,13 +335,14 @@ uint32_t ImgBmpParseHeader(const uint8_t* data, uint32_t size, ImgFormat* format
 void ImgBmpDecode(const uint8_t* data, uint32_t size, ImgFormat format, const ImgSize*,
                   uint32_t levels, uint8_t** levelTable, uint32_t* palette) {
     ASSERTMSG(levels == 1, "ImgBmp: a BMP file holds one level");
-    const Header h = pRead(data);
+    const Header h = pRead(data, size);
     if (palette) {
         const uint64_t room = h.dataOffset > h.paletteAt ? (h.dataOffset - h.paletteAt) / 4 : 0;
         const uint32_t n = room < 256 ? uint32_t(room) : 256;
+        ByteReader entries(data, size);
+        if (n != 0) entries.Seek(size_t(h.paletteAt));  // below the data offset, a u32
         for (uint32_t i = 0; i < 256; ++i)
-            palette[i] = i < n ? 0xFF000000u | (ByteLoad32(data + h.paletteAt + 4 * i) & 0xFFFFFFu)
-                               : 0xFF000000u;
+            palette[i] = 0xFF000000u | (i < n ? entries.U32() & 0xFFFFFFu : 0);
     }
     const uint32_t srcBpp = h.bits / 8, dstBpp = ImgFormatGetBits(format) / 8;
     if (h.infoSize >= 40 && h.compression == 1) {

@@ -68,6 +68,13 @@ void pCopySurface(const uint8_t* data, uint32_t dataSize, uint64_t* at, ImgForma
     }
 }
 
+// Where the surfaces start: after the magic and the header of its stated size.
+uint64_t pDataStart(const uint8_t* data, uint32_t size) {
+    ByteReader r(data, size);
+    r.Skip(4);
+    return 4 + uint64_t(r.U32());
+}
+
 }  // namespace
 
 uint64_t pImgDdsCalcDataBytes(uint32_t bitsPerPixel, const ImgSize* blockSize, const ImgSize* size,
@@ -83,18 +90,29 @@ uint64_t pImgDdsCalcDataBytes(uint32_t bitsPerPixel, const ImgSize* blockSize, c
 
 uint32_t ImgDdsParseHeader(const uint8_t* data, uint32_t size, ImgFormat* format, ImgSize* imgSize,
                            uint32_t* levels, uint32_t* cubeKind) {
-    if (!data || size < 128 || ByteLoad32(data) != kMagic) return 0;
-    const uint32_t headerSize = ByteLoad32(data + 4);
+    // The magic and the 124-byte header with its 32-byte pixel format.
+    ByteReader r(data, size);
+    const uint32_t magic = r.U32();
+    const uint32_t headerSize = r.U32();
+    const uint32_t flags = r.U32();
+    const uint32_t height = r.U32();
+    const uint32_t width = r.U32();
+    r.Skip(8);  // pitch, depth
+    const uint32_t mipCount = r.U32();
+    r.Skip(44);  // reserved
+    const uint32_t pfSize = r.U32();
+    const uint32_t pfFlags = r.U32(), code = r.U32(), bits = r.U32();
+    const uint32_t red = r.U32(), green = r.U32(), blue = r.U32(), alpha = r.U32();
+    r.Skip(4);  // caps
+    const uint32_t caps2 = r.U32();
+    r.Skip(12);  // caps 3 and 4, reserved
+    if (!r.Ok() || magic != kMagic) return 0;
     if (headerSize < 124 && headerSize != 120) return 0;
-    const uint32_t flags = ByteLoad32(data + 8);
     const uint32_t need = DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
     if ((flags & need) != need) return 0;
-    const uint32_t mipCount = ByteLoad32(data + 28);
     if ((flags & DDSD_MIPMAPCOUNT) && mipCount == 0) return 0;
-    if (ByteLoad32(data + 76) != 32) return 0;
-    const uint32_t pfFlags = ByteLoad32(data + 80), code = ByteLoad32(data + 84);
+    if (pfSize != 32) return 0;
     if (((pfFlags & DDPF_FOURCC) != 0) != (code != 0)) return 0;
-    const uint32_t caps2 = ByteLoad32(data + 112);
     uint32_t kind = IMG_DDS_PLAIN;
     if (caps2 & DDSCAPS2_CUBEMAP) {
         if ((caps2 & DDSCAPS2_CUBE_FACES) != DDSCAPS2_CUBE_FACES) return 0;
@@ -103,9 +121,6 @@ uint32_t ImgDdsParseHeader(const uint8_t* data, uint32_t size, ImgFormat* format
         kind = IMG_DDS_VOLUME;
     }
 
-    const uint32_t bits = ByteLoad32(data + 88);
-    const uint32_t red = ByteLoad32(data + 92), green = ByteLoad32(data + 96),
-                   blue = ByteLoad32(data + 100), alpha = ByteLoad32(data + 104);
     ImgFormat f = IMG_FORMAT_NONE;
     if (pfFlags & DDPF_FOURCC) {
         for (ImgFormat b = IMG_FORMAT_DXT1; b <= IMG_FORMAT_DXTN; ++b)
@@ -127,7 +142,7 @@ uint32_t ImgDdsParseHeader(const uint8_t* data, uint32_t size, ImgFormat* format
     }
     if (f == IMG_FORMAT_NONE) return 0;
 
-    const ImgSize s{ByteLoad32(data + 16), ByteLoad32(data + 12)};
+    const ImgSize s{width, height};
     if (s.width == 0 || s.height == 0 || s.width > IMG_FILE_MAX_SIDE ||
         s.height > IMG_FILE_MAX_SIDE)
         return 0;
@@ -155,13 +170,13 @@ uint32_t ImgDdsProbe(const uint8_t* data, uint32_t size, ImgFormat* format, ImgS
 void ImgDdsDecode(const uint8_t* data, uint32_t size, ImgFormat format, const ImgSize* imgSize,
                   uint32_t levels, uint8_t** levelTable, uint32_t* palette) {
     ASSERTMSG(!palette, "ImgDds: DDS files have no palette");
-    uint64_t at = 4 + uint64_t(ByteLoad32(data + 4));
+    uint64_t at = pDataStart(data, size);
     pCopySurface(data, size, &at, format, imgSize, levels, levelTable);
 }
 
 void ImgDdsDecodeCube(const uint8_t* data, uint32_t size, ImgFormat format, const ImgSize* imgSize,
                       uint32_t levels, uint8_t** const faceTables[6]) {
-    uint64_t at = 4 + uint64_t(ByteLoad32(data + 4));
+    uint64_t at = pDataStart(data, size);
     for (uint32_t face = 0; face < 6; ++face)
         pCopySurface(data, size, &at, format, imgSize, levels, faceTables[face]);
 }

@@ -18,17 +18,29 @@ struct Header {
     uint32_t idLength, mapType, type, mapFirst, mapLength, mapBits, width, height, depth, desc;
 };
 
-Header pRead(const uint8_t* d) {
-    return {d[0],
-            d[1],
-            d[2],
-            ByteLoad16(d + 3),
-            ByteLoad16(d + 5),
-            d[7],
-            ByteLoad16(d + 12),
-            ByteLoad16(d + 14),
-            d[16],
-            d[17]};
+// The 18-byte header; false when the data is shorter.
+bool pRead(const uint8_t* d, uint32_t size, Header* h) {
+    ByteReader r(d, size);
+    h->idLength = r.U8();
+    h->mapType = r.U8();
+    h->type = r.U8();
+    h->mapFirst = r.U16();
+    h->mapLength = r.U16();
+    h->mapBits = r.U8();
+    r.Skip(4);  // the origin
+    h->width = r.U16();
+    h->height = r.U16();
+    h->depth = r.U8();
+    h->desc = r.U8();
+    return r.Ok();
+}
+
+// The footer's extension and developer area offsets (the footer must exist).
+void pReadFooter(const uint8_t* data, uint32_t size, uint32_t* ext, uint32_t* dev) {
+    ByteReader r(data, size);
+    r.Seek(size - kFooter);
+    *ext = r.U32();
+    *dev = r.U32();
 }
 
 uint64_t pMapBytes(const Header& h) {
@@ -171,8 +183,8 @@ void pImgTgaCopyRowsUp(uint8_t* out, const uint8_t* image, uint32_t w, uint32_t 
 
 uint32_t ImgTgaParseHeader(const uint8_t* data, uint32_t size, ImgFormat* format, ImgSize* imgSize,
                            uint32_t* levels) {
-    if (!data || size < kHeader) return 0;
-    const Header h = pRead(data);
+    Header h;
+    if (!pRead(data, size, &h)) return 0;
     const uint32_t kind = h.type & 7;
     if (kind == 1) {
         if (!(h.mapType & 1) || h.depth != 8) return 0;
@@ -197,7 +209,8 @@ uint32_t ImgTgaParseHeader(const uint8_t* data, uint32_t size, ImgFormat* format
     if (need > size) return 0;
     if (pHasFooter(data, size)) {
         if (need + kFooter > size) return 0;
-        const uint32_t ext = ByteLoad32(data + size - 26), dev = ByteLoad32(data + size - 22);
+        uint32_t ext, dev;
+        pReadFooter(data, size, &ext, &dev);
         if (ext > size || dev > size) return 0;
         if ((ext != 0 && ext < need) || (dev != 0 && dev < need)) return 0;
     }
@@ -225,14 +238,16 @@ uint32_t ImgTgaParseHeader(const uint8_t* data, uint32_t size, ImgFormat* format
 void ImgTgaDecode(const uint8_t* data, uint32_t size, ImgFormat format, const ImgSize* imgSize,
                   uint32_t levels, uint8_t** levelTable, uint32_t* palette) {
     ASSERTMSG(levels == 1, "ImgTga: a TGA file holds one level");
-    const Header h = pRead(data);
+    Header h;
+    pRead(data, size, &h);  // the header was checked when the file was probed
     const uint64_t mapAt = kHeader + h.idLength;
     const uint64_t start = mapAt + pMapBytes(h);
     if (palette) pImgTgaReadColorMap(palette, data + mapAt, h.mapFirst, h.mapLength, h.mapBits);
     uint64_t end = size;
     if (pHasFooter(data, size)) {
         end = size - kFooter;
-        const uint32_t ext = ByteLoad32(data + size - 26), dev = ByteLoad32(data + size - 22);
+        uint32_t ext, dev;
+        pReadFooter(data, size, &ext, &dev);
         if (ext && ext < end) end = ext;
         if (dev && dev < end) end = dev;
     }
