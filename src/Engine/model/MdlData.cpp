@@ -130,7 +130,7 @@ void pCMdlGeomDataClear(CMdlGeomData* g) {
     pFree(g->constants);
     pFree(g->constNames);
     pFree(g->refRecords);
-    pFreeTable(g->cloths);
+    g->cloths.Free();
     pFree(g->rec48);
     pFree(g->meshes);
     pFree(g->bounds);

@@ -7,8 +7,9 @@
 //
 // Ownership: every table of a record is one heap block (MemAlloc) owned by
 // the record; a table of variable records is one block of pointers followed
-// by a copy of the records' bytes. Records never hold engine handles except
-// the geometry sets of position-only geometry, which they close.
+// by a copy of the records' bytes (cloth records are parsed into their own
+// records). Records never hold engine handles except the geometry sets of
+// position-only geometry, which they close.
 //
 //   CMdlGeomData* g = pCMdlGeomDataCreate(name);
 //   pMdlDataAddRef(g);
@@ -20,6 +21,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/List.h"
+#include "Engine/model/MdlCloth.h"
 
 using ModelGeometryPart = class CMdlGeomData;
 using ModelAnimPart = class CMdlAnimData;
@@ -212,8 +214,8 @@ public:
     uint32_t refRecordCount = 0;
     MdlRefRecord* refRecords = nullptr;
 
-    uint32_t clothSize = 0;
-    MdlTable cloths;  // expanded cloth records
+    uint32_t clothSize = 0;  // the section's byte size as stored
+    Array<MdlClothRecord> cloths;
 
     uint32_t rec48Count = 0;
     uint8_t* rec48 = nullptr;  // then the 24-byte and the 16-byte records

@@ -252,20 +252,12 @@ uint32_t pReadNamedMaterials(ByteReader& r, CMdlGeomData* g, const GeomHeader& h
     return 0;
 }
 
-uint64_t pClothTail(const uint8_t* head, void*) {
-    // The table reader bounds the tail by the data left.
-    uint32_t size = MdlClothRecordSize(head, 0xFFFFFFFFu);
-    return size ? size - 46 : UINT64_MAX;
-}
-
 uint32_t pReadCloth(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
     if (!(h.sectionFlags & 0x20)) return 0;
-    uint32_t byteSize = r.U32();
-    uint32_t count = r.U32();
-    if (!r.Ok() || count > r.Left() / 46) return MDL_LOAD_CLOTH;
-    if (!MdlTableRead(r, count, 46, pClothTail, nullptr, &g->cloths)) return MDL_LOAD_CLOTH;
-    g->clothSize = byteSize;
-    if (count) g->flags |= MDL_GEOM_EFFECTS;
+    const uint8_t* at = r.Cursor();
+    if (!at || r.Left() < 4 || !MdlClothParse(&r, &g->cloths)) return MDL_LOAD_CLOTH;
+    g->clothSize = ByteLoad32(at);
+    if (g->cloths.Count()) g->flags |= MDL_GEOM_EFFECTS;
     return 0;
 }
 
@@ -621,22 +613,6 @@ uint32_t ModelGeometryParse(CMdlGeomData* g, const uint8_t* data, const uint8_t*
         if (uint32_t code = step(r, g, h)) return code;
     }
     return r.AtEnd() ? 0 : MDL_LOAD_NOT_CONSUMED;
-}
-
-uint32_t MdlClothRecordSize(const uint8_t* d, uint32_t size) {
-    if (size < 46) return 0;
-    uint64_t boneSets = ByteLoad32(d + 0), boneTotal = ByteLoad32(d + 4);
-    uint32_t flags = d[12], t = d[19];
-    uint64_t n = ByteLoad16(d + 20), indexCount = ByteLoad32(d + 22), k = ByteLoad32(d + 26);
-    uint64_t anchors = ByteLoad32(d + 30), w = ByteLoad16(d + 34), e = ByteLoad16(d + 36);
-    uint64_t rr = ByteLoad16(d + 38), s = ByteLoad16(d + 40), q = ByteLoad32(d + 42);
-    if (k > n || s > n) return 0;
-    uint64_t bindings = (flags & 0x40) ? n : k;
-    uint64_t tail = 4 * (boneSets + boneTotal + bindings) + n * (12 + 8ull * t) + 2 * indexCount +
-                    36 * anchors + 4 * w + 8 * e + 8 * rr + 2 * q;
-    if (!(flags & 0x2)) tail += 18 * (n - s);
-    if (tail > size - 46) return 0;
-    return static_cast<uint32_t>(46 + tail);
 }
 
 // ---- Translators ---------------------------------------------------------------------

@@ -49,7 +49,3 @@ void MdlBlendFromFile(uint32_t blend, uint32_t* flags, uint32_t* aux);
 uint32_t MdlSortOrderFromFile(uint32_t sort);
 // Obstacle type (0..3 kept, others 0).
 uint32_t MdlObstacleTypeFromFile(uint32_t type);
-
-// Bytes of the expanded cloth record at data (head and tail), or 0 when the
-// record is damaged or does not fit in size bytes.
-uint32_t MdlClothRecordSize(const uint8_t* data, uint32_t size);

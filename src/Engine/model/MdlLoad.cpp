@@ -69,7 +69,7 @@ bool pSmallOrFlat(const CMdlGeomData* g, const CMdlAnimData* a) {
     uint64_t lod2 = 0;
     for (uint32_t i = 0; i < g->meshCount; ++i) lod2 += g->meshes[i].lod2IndexCount;
     uint64_t pieces =
-        uint64_t(g->meshCount) + g->cloudCount + g->cloths.count + g->rec48Count + g->boundCount;
+        uint64_t(g->meshCount) + g->cloudCount + g->cloths.Count() + g->rec48Count + g->boundCount;
     bool small = lod2 < 300 && pieces < 2;
     bool flat = std::fabs(a->bounds[0].top - a->bounds[0].bottom) < 2.0f;
     return small || flat;

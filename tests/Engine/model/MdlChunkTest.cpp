@@ -124,8 +124,11 @@ TEST_F(MdlFullModelTest, NamedMaterialsConstantsAndReferences) {
 TEST_F(MdlFullModelTest, ClothAndFortyEightByteRecords) {
     // One cloth: 46-byte head, 1 binding word, 3 vertices of 12, 3 indices.
     EXPECT_EQ(g->clothSize, 46u + 4 + 36 + 6);
-    ASSERT_EQ(g->cloths.count, 1u);
-    EXPECT_EQ(ByteLoad16(g->cloths.records[0] + 20), 3u);
+    ASSERT_EQ(g->cloths.Count(), 1u);
+    EXPECT_EQ(g->cloths[0].vertexCount, 3u);
+    EXPECT_EQ(g->cloths[0].lockedCount, 1u);
+    EXPECT_EQ(g->cloths[0].vertices[4], 0.0f);  // vertex 1 is (1, 0, 0)
+    EXPECT_EQ(g->cloths[0].vertices[3], 1.0f);
     ASSERT_EQ(g->rec48Count, 1u);
     EXPECT_EQ(g->rec48Sum24, 1u);
     EXPECT_EQ(g->rec48Sum16, 2u);
@@ -380,23 +383,6 @@ TEST(MdlTranslatorTest, Blend) {
         EXPECT_EQ(flags, c.flags) << std::hex << c.b;
         EXPECT_EQ(aux, c.aux) << std::hex << c.b;
     }
-}
-
-TEST(MdlClothSizeTest, SizeFollowsTheHeadAndStaysInTheData) {
-    // Head: n = 3, indices 3, k = 1, flag 0x2: tail 4 + 36 + 6 = 46.
-    uint8_t head[46] = {};
-    head[12] = 0x2;
-    ByteStore16(head + 20, 3);
-    ByteStore32(head + 22, 3);
-    ByteStore32(head + 26, 1);
-    EXPECT_EQ(MdlClothRecordSize(head, 200), 92u);
-    EXPECT_EQ(MdlClothRecordSize(head, 91), 0u);
-    // Without flag 0x2 every render vertex from s = 0 on adds 18 bytes.
-    head[12] = 0;
-    EXPECT_EQ(MdlClothRecordSize(head, 200), 92u + 54);
-    // More simulation vertices than vertices: damaged.
-    ByteStore16(head + 40, 4);
-    EXPECT_EQ(MdlClothRecordSize(head, 1000), 0u);
 }
 
 }  // namespace
