@@ -13,9 +13,11 @@ model, named <name>.mdl) and, with a second folder, the fuzz seeds:
   tools/mdlbuild/mdlbuild.py build/fixtures/models fuzz/seeds
 
 With 'bench' first it writes the benchmark's synthetic model (about 20,000
-triangles and a skeleton of 32 bones):
+triangles and a skeleton of 32 bones); with 'world' the small model of the
+local world's content set (a textured quad with a one-bone skeleton):
 
   tools/mdlbuild/mdlbuild.py bench out.mdl
+  tools/mdlbuild/mdlbuild.py world quad.mdl
 """
 
 import math
@@ -582,15 +584,16 @@ def bench_model(columns=100, rows=100, bones=32):
 # ---- Fuzz seeds ----------------------------------------------------------------
 
 def write_seeds(folder):
-    """Seeds of the model fuzz targets: whole riffs, the two chunks alone and
-    name lists."""
+    """Seeds of the model fuzz targets: whole riffs, the two chunks alone
+    (the geometry chunk after a control byte) and name lists."""
     full_geom = full_geometry()
     full_skel = full_skeleton()
     seeds = {
         'MdlFileFuzz': [('basic', basic_model()),
                         ('full', model(geom=full_geom, skel=full_skel, textures=['t'] * 6,
                                        materials=['m0', 'm1']))],
-        'MdlGeomFuzz': [('basic', basic_geometry()), ('full', full_geom)],
+        # One control byte first: the number of texture names.
+        'MdlGeomFuzz': [('basic', u8(1) + basic_geometry()), ('full', u8(6) + full_geom)],
         'MdlAnimFuzz': [('basic', skeleton()), ('full', full_skel)],
         'MdlNameListFuzz': [('two', name_list(['abc', 'd'])), ('empty', name_list([])),
                             ('archive', name_list([archive_name(0x1234)]))],
@@ -604,9 +607,9 @@ def write_seeds(folder):
 
 
 def main(argv):
-    if len(argv) >= 3 and argv[1] == 'bench':
+    if len(argv) >= 3 and argv[1] in ('bench', 'world'):
         with open(argv[2], 'wb') as f:
-            f.write(bench_model())
+            f.write(bench_model() if argv[1] == 'bench' else basic_model())
         return 0
     if len(argv) < 2:
         print(__doc__)
