@@ -505,6 +505,11 @@ def test_models():
         meshes=[mesh(QUAD_INDICES, QUAD, lod2=[0, 1, 4])])))
     add('mesh-groups-past-bones', basic_model(geom=basic_geometry(
         meshes=[mesh(QUAD_INDICES, QUAD, groups=[2], bones=[0])])))
+    add('mesh-bone-past', basic_model(geom=basic_geometry(
+        meshes=[mesh(QUAD_INDICES, QUAD, bones=[0x10000])])))
+    add('bound-bone-past', basic_model(geom=basic_geometry(bounds=[bound_record(0x10000)])))
+    add('cloud-bone-past', basic_model(geom=basic_geometry(clouds=dict(
+        clouds=[cloud_record(0x10000, 0, 1, 0)], attachments=[attachment_record(1, 1)], aux=[]))))
     add('mesh-no-vertices', basic_model(geom=basic_geometry(meshes=[mesh(QUAD_INDICES, b'')])))
     # A texture reference 0x85 with five names (low bits 5: past them).
     for name, flags in (('texref-checked', 0x1), ('texref-unchecked', 0x11)):

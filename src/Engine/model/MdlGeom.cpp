@@ -340,6 +340,9 @@ uint32_t pReadMeshes(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
         uint64_t sum = 0;
         for (uint32_t k = 0; k < groups; ++k) sum += ByteLoad32(sizes + 4 * k);
         if (sum != boneTotal) return MDL_LOAD_MESHES;
+        // Bone numbers stay within what the engine's bone palettes can name.
+        for (uint32_t k = 0; k < boneTotal; ++k)
+            if (ByteLoad32(bones + 4 * k) > kGrGeosetMaxBone) return MDL_LOAD_MESHES;
         if (code & GR_FVF_MATRIX_INDEX) {
             uint32_t at = ModelFvfComponentOffset(code, GR_FVF_MATRIX_INDEX);
             for (uint32_t v = 0; v < vc; ++v) {
@@ -347,7 +350,6 @@ uint32_t pReadMeshes(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
                     return MDL_LOAD_MESHES;
             }
         }
-        (void)bones;
         arrayBytes += 2ull * (ic + (L.lod1Extra ? ic1 : 0) + (L.lod2Extra ? ic2 : 0));
         arrayBytes = (arrayBytes + 3) & ~3ull;
         arrayBytes += uint64_t(vc) * L.vertexSize + 4ull * (groups + boneTotal) + 12ull * seams;
@@ -445,8 +447,11 @@ uint32_t pReadBounds(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
     g->boundCount = h.boundCount;
     g->boundTargetCount = h.boundTargetCount;
     g->boundTargets = g->bounds ? g->bounds + 16 * h.boundCount : nullptr;
-    for (uint32_t i = 0; i < h.boundCount; ++i)
-        pUseBone(g, ByteLoad32(g->bounds + 16 * i + 8), true);
+    for (uint32_t i = 0; i < h.boundCount; ++i) {
+        uint32_t bone = ByteLoad32(g->bounds + 16 * i + 8);
+        if (bone != kNoBone && bone > kGrGeosetMaxBone) return MDL_LOAD_BOUNDS;
+        pUseBone(g, bone, true);
+    }
     return 0;
 }
 
@@ -492,11 +497,14 @@ uint32_t pReadClouds(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
     uint64_t claimed = 0;
     for (uint32_t i = 0; i < c; ++i) claimed += ByteLoad32(src + 88 * i + 80);
     if (claimed > a) return MDL_LOAD_CLOUDS;
-    // Cloud materials name an existing stage or named material.
+    // Cloud materials name an existing stage or named material, and bones
+    // stay within what the engine's bone palettes can name.
     for (uint32_t i = 0; i < c; ++i) {
         uint32_t mat = ByteLoad32(src + 88 * i + 8);
         if (mat >= g->materialCount && mat - g->materialCount >= g->namedCount)
             return MDL_LOAD_CLOUDS;
+        uint32_t bone = ByteLoad32(src + 88 * i + 4);
+        if (bone != kNoBone && bone > kGrGeosetMaxBone) return MDL_LOAD_CLOUDS;
     }
 
     auto* block = static_cast<uint8_t*>(ALLOC(uint64_t(size) + 2ull * a));

@@ -195,6 +195,9 @@ TEST_F(MdlLoadTest, DamagedChunksGiveTheirLoadCodes) {
         {"mesh-lod2-index-past", 14, 0},
         {"mesh-groups-past-bones", 14, 0},
         {"mesh-no-vertices", 14, 0},
+        {"mesh-bone-past", 14, 0},  // past the engine's largest bone, 0xFFFF
+        {"bound-bone-past", 29, 0},
+        {"cloud-bone-past", 15, 0},
         {"texref-checked", 11, 0},
         {"texref-unchecked", 0, 0},
         {"material-byte-8", 11, 0},
