@@ -85,7 +85,8 @@ TEST(MdlDrawWineTest, ArchiveModelIsDrawnWhereItsTrianglesLie) {
     GrDevSelectMode(dev, GR_MODE_WINDOWED);
     ASSERT_TRUE(GrDevApplySettings(dev));
 
-    // One geoset per mesh with its bone groups, one white material each.
+    // One geoset per mesh with its bone groups, one white material each (the
+    // flags the frame system's flat materials use).
     std::vector<HGrGeoset> geosets;
     std::vector<HGrMaterial> materials;
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -95,7 +96,7 @@ TEST(MdlDrawWineTest, ArchiveModelIsDrawnWhereItsTrianglesLie) {
                                        m.groupCount, m.groupSizes, m.groupBoneTotal, m.bones, 0);
         ASSERT_NE(s, nullptr) << "mesh " << i;
         geosets.push_back(s);
-        materials.push_back(GrMatCreateSolidColorPlain(white));
+        materials.push_back(GrMatCreateSolidColor(white, 0x3E0, 0));
     }
     HGrModel model = GrModelCreate(static_cast<uint32_t>(geosets.size()), geosets.data(),
                                    materials.data(), nullptr, nullptr);
