@@ -344,8 +344,16 @@ TEST(ClothExpandTest, DamagedRecordsAreRejectedAndOutputKept) {
     const Case cases[] = {
         {"runs past the packed size", [](Packed*) {}, 1},
         {"index past the vertices", [](Packed* p) { p->indices[4] = 4; }, 0},
-        {"weight of a locked vertex", [](Packed* p) { p->weights = {{1, 9}}; }, 0},
-        {"weight past the vertices", [](Packed* p) { p->weights = {{4, 9}}; }, 0},
+        {"weight of a locked vertex",
+         [](Packed* p) {
+             p->weights = {{1, 9}};
+         },
+         0},
+        {"weight past the vertices",
+         [](Packed* p) {
+             p->weights = {{4, 9}};
+         },
+         0},
         {"index count not a multiple of 3", [](Packed* p) { p->indices.push_back(0); }, 0},
         {"locked count above the vertices", [](Packed* p) { p->locked = 5; }, 0},
         {"bone sets that do not add up", [](Packed* p) { p->boneSets = {3}; }, 0},

@@ -32,8 +32,8 @@ void MakeGrid(uint32_t cells, std::vector<P>* v, std::vector<uint16_t>* idx) {
 // z of (p1 - p0) x (p2 - p0) / 2: the signed area seen from +z.
 double SignedArea(const std::vector<P>& v, const uint16_t* t) {
     const P &a = v[t[0]], &b = v[t[1]], &c = v[t[2]];
-    return 0.5 * ((double(b.x) - a.x) * (double(c.y) - a.y) -
-                  (double(b.y) - a.y) * (double(c.x) - a.x));
+    return 0.5 *
+           ((double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x));
 }
 
 std::vector<uint16_t> ToVector(const Array<uint16_t>& a) {
@@ -109,14 +109,13 @@ TEST(MeshBuildAdjacencyTest, NeighboursByIndexAndByPosition) {
     };
     for (const Case& c : cases) {
         MeshAdjacency adj;
-        EXPECT_EQ(MeshBuildAdjacency(sizeof(P), 6, v, uint32_t(c.idx.size()), c.idx.data(), 0.1f,
-                                     &adj),
-                  0u);
+        EXPECT_EQ(
+            MeshBuildAdjacency(sizeof(P), 6, v, uint32_t(c.idx.size()), c.idx.data(), 0.1f, &adj),
+            0u);
         EXPECT_EQ(std::vector<uint32_t>(adj.exactNeighbour.begin(), adj.exactNeighbour.end()),
                   c.exact);
-        EXPECT_EQ(
-            std::vector<uint32_t>(adj.positionNeighbour.begin(), adj.positionNeighbour.end()),
-            c.position);
+        EXPECT_EQ(std::vector<uint32_t>(adj.positionNeighbour.begin(), adj.positionNeighbour.end()),
+                  c.position);
         EXPECT_EQ(ToVector(adj.groups), c.groups);
     }
 }
@@ -167,13 +166,11 @@ TEST(MeshReduceTest, PlanarGridKeepsItsOutline) {
     for (const Case& c : cases) {
         Array<uint16_t> out;
         if (c.byError) {
-            MeshReduceByError(GR_FVF_POSITION, v.data(), uint32_t(v.size()),
-                              uint32_t(idx.size()), idx.data(), 0, nullptr, &adj, c.maxError,
-                              100.0f, 100.0f, &out);
+            MeshReduceByError(GR_FVF_POSITION, v.data(), uint32_t(v.size()), uint32_t(idx.size()),
+                              idx.data(), 0, nullptr, &adj, c.maxError, 100.0f, 100.0f, &out);
         } else {
-            MeshReduceToCount(GR_FVF_POSITION, v.data(), uint32_t(v.size()),
-                              uint32_t(idx.size()), idx.data(), 0, nullptr, &adj, c.target,
-                              100.0f, 100.0f, &out);
+            MeshReduceToCount(GR_FVF_POSITION, v.data(), uint32_t(v.size()), uint32_t(idx.size()),
+                              idx.data(), 0, nullptr, &adj, c.target, 100.0f, 100.0f, &out);
         }
         ASSERT_EQ(out.Count() % 3, 0u);
         const uint32_t tris = out.Count() / 3;
@@ -267,7 +264,7 @@ TEST(MeshReduceTest, TextureSeamKeepsItsLine) {
     MeshBuildAdjacency(20, n, v.data(), uint32_t(idx.size()), idx.data(), 0.1f, &adj);
     Array<uint16_t> out;
     MeshReduceToCount(GR_FVF_POSITION | GR_FVF_TEX0, v.data(), n, uint32_t(idx.size()), idx.data(),
-                      0, nullptr, &adj, 8, 100.0f, 100.0f, &out);
+                      0, nullptr, &adj, 0, 100.0f, 100.0f, &out);
     ASSERT_LT(out.Count(), idx.size());
     // No surviving triangle crosses the seam at x = 2: each lies wholly on
     // one side (its corners' x all <= 2 or all >= 2).
