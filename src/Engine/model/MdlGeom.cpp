@@ -374,9 +374,12 @@ uint32_t pReadMeshes(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
         out.groupBoneTotal = m.U32();
         out.seamCount = m.U32();
         out.vertexSize = L.vertexSize;
+        // The first pass checked the sizes: take each array whole and
+        // convert it in one loop.
         auto readIndices = [&](uint32_t count) {
             auto* p = reinterpret_cast<uint16_t*>(at);
-            for (uint32_t k = 0; k < count; ++k) p[k] = m.U16();
+            const uint8_t* src = m.Take(2 * size_t(count));
+            for (uint32_t k = 0; k < count; ++k) p[k] = ByteLoad16(src + 2 * k);
             at += 2 * count;
             return p;
         };
