@@ -524,6 +524,12 @@ def test_models():
         clouds=[cloud_record(0, 5, 1, 0)], attachments=[attachment_record(1, 1)], aux=[]))))
     add('cloud-attachments-past', basic_model(geom=basic_geometry(clouds=dict(
         clouds=[cloud_record(0, 0, 2, 0)], attachments=[attachment_record(1, 1)], aux=[]))))
+    # A cloud naming material 0 of sort byte s.
+    for sort in (0, 3, 8, 9):
+        add('cloud-sort-%d' % sort, basic_model(geom=basic_geometry(
+            materials=[stage_material(sort=sort, stages=[stage(flags=1)])],
+            clouds=dict(clouds=[cloud_record(0, 0, 1, 0)], attachments=[attachment_record(1, 1)],
+                        aux=[]))))
     add('sequence-tags-past', basic_model(skel=skeleton(
         tags=[(0, 1)], sequences=[sequence(first_tag=0, end_tag=2)])))
     add('skel-no-bones', basic_model(skel=skeleton(bones=[])))

@@ -334,6 +334,29 @@ TEST_F(MdlSkeletonTest, OnlyAStillSkeletonIsNotAnimated) {
     }
 }
 
+using MdlCloudTest = MdlArchiveTest;
+
+TEST_F(MdlCloudTest, CloudsRaiseTheSortOrderOfTheirMaterial) {
+    // Sort bytes 0, 8 and 9 give orders 0, 11 and 11, which a cloud raises
+    // to 15; byte 3 gives order 3, which stays.
+    const struct {
+        const char* fixture;
+        uint32_t order;
+    } cases[] = {
+        {"cloud-sort-0", 15}, {"cloud-sort-3", 3}, {"cloud-sort-8", 15}, {"cloud-sort-9", 15}};
+    FileId id = 0x3300;
+    for (const auto& c : cases) {
+        CMdlGeomData* g = nullptr;
+        ModelFileLoad(PutModel(++id, c.fixture).c_str(), &g, nullptr, nullptr);
+        pMdlDataAddRef(g);
+        ASSERT_EQ(g->materialCount, 1u) << c.fixture;
+        EXPECT_EQ(g->materialRecords[MDL_MAT_SORT_ORDER], c.order) << c.fixture;
+        EXPECT_EQ(g->materialRecords[MDL_MAT_BLEND_AUX] & 8, 8u) << c.fixture;
+        EXPECT_EQ(g->flags & MDL_GEOM_EFFECTS, MDL_GEOM_EFFECTS);
+        pMdlDataRelease(g, 1);
+    }
+}
+
 // ---- Translators ------------------------------------------------------------------------
 
 TEST(MdlTranslatorTest, StageFlags) {
