@@ -1,7 +1,8 @@
 // Loading a model of about 20,000 triangles with its skeleton (the model
 // writer's benchmark model) from stream 2 of an in-memory archive, against
-// copying the same bytes. Each load goes through the cache: the records are
-// released at the end of the iteration, so the next one reads the file again.
+// copying the same bytes into a new heap block. Each load goes through the
+// cache: the records are released at the end of the iteration, so the next
+// one reads the file again.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/Mem.h"
 #include "Engine/model/MdlLoad.h"
 
 namespace {
@@ -61,7 +63,22 @@ void BM_MdlLoad(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * ModelBytes().size());
 }
 
+// The copy that the load is measured against: the model's bytes into a new
+// block of the heap, as any loader that keeps the file's contents must.
 void BM_MdlCopy(benchmark::State& state) {
+    const std::vector<uint8_t>& in = ModelBytes();
+    for (auto _ : state) {
+        void* out = ALLOC(in.size());
+        std::memcpy(out, in.data(), in.size());
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+        MemFree(out);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * in.size());
+}
+
+// The same bytes into one buffer kept warm in the cache (shown, not compared).
+void BM_MdlCopyWarm(benchmark::State& state) {
     const std::vector<uint8_t>& in = ModelBytes();
     std::vector<uint8_t> out(in.size());
     for (auto _ : state) {
@@ -75,3 +92,4 @@ void BM_MdlCopy(benchmark::State& state) {
 
 BENCHMARK(BM_MdlLoad);
 BENCHMARK(BM_MdlCopy);
+BENCHMARK(BM_MdlCopyWarm);

@@ -1,6 +1,7 @@
 #include "Engine/model/MdlGeom.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "Base/rtl/ByteIo.h"
@@ -302,6 +303,20 @@ bool pIndicesBelow(const uint8_t* p, uint32_t count, uint32_t limit) {
     return true;
 }
 
+// Copies count little-endian u16 indices and returns the largest (0 for
+// none). On a little-endian machine the bytes are the values: one block copy,
+// then a scan the compiler vectorises.
+uint32_t pCopyIndices(uint16_t* __restrict out, const uint8_t* __restrict src, uint32_t count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, src, 2 * size_t(count));
+    } else {
+        for (uint32_t k = 0; k < count; ++k) out[k] = ByteLoad16(src + 2 * k);
+    }
+    uint16_t largest = 0;
+    for (uint32_t k = 0; k < count; ++k) largest = out[k] > largest ? out[k] : largest;
+    return largest;
+}
+
 uint32_t pReadMeshes(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
     const uint32_t n = h.meshCount;
     if (n > 254) return MDL_LOAD_MESHES;
@@ -323,14 +338,12 @@ uint32_t pReadMeshes(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
         L.vertexSize = GrFvfGetStride(code);
         L.lod1Extra = ic1 != ic;
         L.lod2Extra = ic2 != ic1;
-        // Every index of the three levels names a vertex of the mesh.
-        const uint8_t* ix = r.Take(2ull * ic);
-        const uint8_t* ix1 = L.lod1Extra ? r.Take(2ull * ic1) : ix;
-        const uint8_t* ix2 = L.lod2Extra ? r.Take(2ull * ic2) : ix1;
-        if (!r.Ok() || !pIndicesBelow(ix, ic, vc) ||
-            (L.lod1Extra && !pIndicesBelow(ix1, ic1, vc)) ||
-            (L.lod2Extra && !pIndicesBelow(ix2, ic2, vc)))
-            return MDL_LOAD_MESHES;
+        // The indices of the three levels (checked against the vertex count
+        // when they are copied).
+        r.Take(2ull * ic);
+        if (L.lod1Extra) r.Take(2ull * ic1);
+        if (L.lod2Extra) r.Take(2ull * ic2);
+        if (!r.Ok()) return MDL_LOAD_MESHES;
         const uint8_t* verts = r.Take(uint64_t(vc) * L.vertexSize);
         const uint8_t* sizes = r.Take(4ull * groups);
         const uint8_t* bones = r.Take(4ull * boneTotal);
@@ -355,7 +368,9 @@ uint32_t pReadMeshes(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
         arrayBytes += uint64_t(vc) * L.vertexSize + 4ull * (groups + boneTotal) + 12ull * seams;
     }
     size_t headsSize = sizeof(ModelMesh) * n;
-    auto* block = static_cast<uint8_t*>(ALLOCZERO(headsSize + arrayBytes + 8));
+    // Every array byte is written below; only the heads start zeroed.
+    auto* block = static_cast<uint8_t*>(ALLOC(headsSize + arrayBytes + 8));
+    std::memset(block, 0, headsSize);
     g->meshes = reinterpret_cast<ModelMesh*>(block);
     g->meshCount = n;
     uint8_t* at = block + headsSize;
@@ -374,18 +389,19 @@ uint32_t pReadMeshes(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
         out.groupBoneTotal = m.U32();
         out.seamCount = m.U32();
         out.vertexSize = L.vertexSize;
-        // The first pass checked the sizes: take each array whole and
-        // convert it in one loop.
+        // The first pass checked the sizes: take each array whole. Every
+        // index of the three levels must name a vertex of the mesh.
+        uint32_t largest = 0;
         auto readIndices = [&](uint32_t count) {
             auto* p = reinterpret_cast<uint16_t*>(at);
-            const uint8_t* src = m.Take(2 * size_t(count));
-            for (uint32_t k = 0; k < count; ++k) p[k] = ByteLoad16(src + 2 * k);
+            largest = std::max(largest, pCopyIndices(p, m.Take(2 * size_t(count)), count));
             at += 2 * count;
             return p;
         };
         out.indices = readIndices(out.indexCount);
         out.lod1Indices = L.lod1Extra ? readIndices(out.lod1IndexCount) : out.indices;
         out.lod2Indices = L.lod2Extra ? readIndices(out.lod2IndexCount) : out.lod1Indices;
+        if (largest >= out.vertexCount) return MDL_LOAD_MESHES;
         at = block + ((at - block + 3) & ~size_t(3));
         out.vertices = at;
         m.Bytes(at, size_t(out.vertexCount) * L.vertexSize);
