@@ -1,0 +1,638 @@
+#!/usr/bin/env python3
+"""Writer of expanded model files (riffs of type 2 and 5) from fields.
+
+A model file is the riff header ('ffvh' and a type byte) followed by chunks
+{u32 id, u32 size, bytes}, all little-endian. The chunks written here:
+4000 geometry, 4001 skeleton, 4005/4006/4008/4013/4014 file-name lists.
+Every layout is written from the description of the format, field by
+field; nothing is shared with the client's reader.
+
+Run as a script it writes the test models into a folder (one file per
+model, named <name>.mdl) and, with a second folder, the fuzz seeds:
+
+  tools/mdlbuild/mdlbuild.py build/fixtures/models fuzz/seeds
+
+With 'bench' first it writes the benchmark's synthetic model (about 20,000
+triangles and a skeleton of 32 bones); with 'world' the small model of the
+local world's content set (a textured quad with a one-bone skeleton):
+
+  tools/mdlbuild/mdlbuild.py bench out.mdl
+  tools/mdlbuild/mdlbuild.py world quad.mdl
+"""
+
+import math
+import os
+import struct
+import sys
+
+CHUNK_GEOMETRY = 4000
+CHUNK_SKELETON = 4001
+CHUNK_TEXTURE_NAMES = 4005
+CHUNK_ANIM_NAMES = 4006
+CHUNK_ANIM_FILES = 4008
+CHUNK_MATERIAL_NAMES = 4013
+CHUNK_ANIM_NAMES2 = 4014
+
+
+def u8(v):
+    return struct.pack('<B', v & 0xFF)
+
+
+def u16(v):
+    return struct.pack('<H', v & 0xFFFF)
+
+
+def u32(v):
+    return struct.pack('<I', v & 0xFFFFFFFF)
+
+
+def i8(v):
+    return struct.pack('<b', v)
+
+
+def f32(v):
+    return struct.pack('<f', v)
+
+
+def riff(rtype, chunks):
+    """chunks: [(id, bytes)] in file order."""
+    out = b'ffvh' + u8(rtype)
+    for cid, data in chunks:
+        out += u32(cid) + u32(len(data)) + data
+    return out
+
+
+def name_list(names):
+    """u32 count, then the names as NUL-terminated UTF-16LE strings."""
+    out = u32(len(names))
+    for n in names:
+        out += n.encode('utf-16-le') + b'\0\0'
+    return out
+
+
+def archive_name(file_id):
+    """The encoded archive name of a file id: (id - 1) % 65280 + 256, then
+    (id - 1) // 65280 + 256."""
+    return chr(256 + (file_id - 1) % 65280) + chr(256 + (file_id - 1) // 65280)
+
+
+# ---- Geometry chunk (4000) -----------------------------------------------------
+
+def stage_material(blend=0, sort=0, word=0, mbyte=0, stages=()):
+    """A stage material and its stages: dicts of flags, source, anim, op, ref, type."""
+    return dict(blend=blend, sort=sort, word=word, mbyte=mbyte, stages=list(stages))
+
+
+def stage(flags=0, source=0, anim=0, op=0, ref=0, stype=0):
+    return dict(flags=flags, source=source, anim=anim, op=op, ref=ref, type=stype)
+
+
+def mesh(indices, vertices, fvf=0x15, material=0, flag=0, lod1=None, lod2=None,
+         groups=(1,), bones=(0,), seams=()):
+    """vertices: bytes of vertex count x vertex size; indices: u16 values."""
+    return dict(indices=list(indices), vertices=vertices, fvf=fvf, material=material,
+                flag=flag, lod1=lod1, lod2=lod2, groups=list(groups), bones=list(bones),
+                seams=list(seams))
+
+
+def vertex_size(model_fvf):
+    """Bytes of a vertex of a model-file vertex format."""
+    size = 12
+    if model_fvf & 0x2:
+        size += 4
+    if model_fvf & 0x4:
+        size += 12
+    if model_fvf & 0x8:
+        size += 4
+    size += 8 * bin(model_fvf & 0xFF0).count('1')
+    if model_fvf & 0x1000:
+        size += 12
+    if model_fvf & 0x2000:
+        size += 12
+    return size
+
+
+def vertices_pnt(points, normal=(0.0, 0.0, -1.0)):
+    """Vertices of format 0x15 (position, normal, one texture set) from
+    (x, y, z, u, v) tuples. The engine order: position, normal, texture."""
+    out = b''
+    for x, y, z, u, v in points:
+        out += f32(x) + f32(y) + f32(z) + b''.join(f32(c) for c in normal) + f32(u) + f32(v)
+    return out
+
+
+def cloth_record(vertices, indices, locked, t=0, material=0):
+    """An expanded cloth record without a reduced simulation mesh (flag 0x2),
+    no bones, no anchors, no weights and no edges. vertices: (x, y, z)."""
+    n = len(vertices)
+    head = (u32(0) + u32(0) + u32(material) + u8(0x2) + u32(0) + u8(0) + u8(0) + u8(t) +
+            u16(n) + u32(len(indices)) + u32(locked) + u32(0) + u16(0) + u16(0) + u16(0) +
+            u16(0) + u32(0))
+    assert len(head) == 46
+    tail = b''.join(u32(0) for _ in range(locked))  # binding words of the locked vertices
+    for p in vertices:
+        tail += b''.join(f32(c) for c in p) + bytes(8 * t)
+    tail += b''.join(u16(i) for i in indices)
+    return head + tail
+
+
+def geometry(version=38, section_flags=0, model_sig=0, vis_sig=0, switch=0, model_flags=0,
+             lod_errors=(0.0, 0.0), rec28=(), anim_records=(), materials=(), named=None,
+             cloths=None, rec48=None, meshes=(), pos_geometry=(), bounds=(), bound_targets=(),
+             vis=(), clouds=None, extra=b'', overrides=None, truncate=None):
+    """The geometry chunk. anim_records: (w0, w1, [times1], [times2], [times3], [times4]);
+    named: dict(materials=[(blend, name index, word, stages, consts, refs)],
+    stages=[(flags, ref, type)], consts=[(a, b, name)], refs=[(a, id)]);
+    cloths: list of cloth records; rec48: list of (48-byte record, [24-byte items],
+    [16-byte items]) with the counts at record offsets 40 and 44 filled in;
+    clouds: dict(clouds=[88-byte records], attachments=[80-byte], aux=[(16 bytes,
+    4 bytes, obstacle type)]); overrides: {offset: bytes} patched into the header."""
+    named = named or dict(materials=[], stages=[], consts=[], refs=[])
+    stage_count = sum(len(m['stages']) for m in materials)
+    cl = clouds or dict(clouds=[], attachments=[], aux=[])
+    cloud_size = (88 * len(cl['clouds']) + 80 * len(cl['attachments']) +
+                  24 * len(cl['aux'])) if clouds else 0
+    if rec48 is not None:
+        section_flags |= 0x80
+    if cloths is not None:
+        section_flags |= 0x20
+    h = (u32(version) + u32(0) + u32(section_flags) + u32(model_sig) + u32(vis_sig) + u32(0) +
+         u8(len(materials)) + u8(len(named['materials'])) + u16(len(named['consts'])) +
+         u8(stage_count) + u8(len(named['stages'])) + u16(len(named['refs'])) + u32(switch) +
+         u32(model_flags) + f32(lod_errors[0]) + f32(lod_errors[1]) + u8(len(rec28)) +
+         u8(len(bounds)) + u8(len(bound_targets)) + u8(0) + u32(cloud_size) +
+         u32(len(cl['clouds'])) + u32(len(cl['attachments'])) + u32(len(cl['aux'])) +
+         u32(len(meshes)) + u32(len(vis)) + u16(len(pos_geometry)) + u16(0) +
+         u16(len(anim_records)) + u16(len(rec48 or ())))
+    assert len(h) == 84
+    h = bytearray(h)
+    for off, b in (overrides or {}).items():
+        h[off:off + len(b)] = b
+    out = bytes(h)
+    # 1. 28-byte records.
+    for r in rec28:
+        assert len(r) == 28
+        out += r
+    # 2. Animated records: times as f32 seconds, 3 more bytes a key in the
+    # first array, 4 in the others.
+    for w0, w1, t1, t2, t3, t4 in anim_records:
+        out += u32(w0) + u32(w1) + u32(len(t1)) + u32(len(t2)) + u32(len(t3)) + u32(len(t4))
+        out += b''.join(f32(t) for t in t1) + bytes(3 * len(t1))
+        for ts in (t2, t3, t4):
+            out += b''.join(f32(t) for t in ts) + bytes(4 * len(ts))
+    # 3. Stage materials, then the per-stage arrays.
+    stages = [s for m in materials for s in m['stages']]
+    for m in materials:
+        out += u8(m['blend']) + u8(m['sort']) + u32(m['word']) + u8(m['mbyte']) + \
+            u8(len(m['stages']))
+    out += b''.join(u16(s['flags']) for s in stages)
+    out += b''.join(i8(s['source']) for s in stages)
+    out += b''.join(u32(s['anim']) for s in stages)
+    out += b''.join(u8(s['op']) for s in stages)
+    out += b''.join(u8(s['ref']) for s in stages)
+    if switch:
+        out += b''.join(u8(s['type']) for s in stages)
+    # 4. Named materials.
+    for blend, name_index, word, nstages, nconsts, nrefs in named['materials']:
+        out += u8(blend) + u8(name_index) + u32(word) + u8(nstages) + u8(nconsts) + u8(nrefs)
+    out += b''.join(u16(f) for f, _, _ in named['stages'])
+    out += b''.join(u8(r) for _, r, _ in named['stages'])
+    if switch:
+        out += b''.join(u8(t) for _, _, t in named['stages'])
+    out += b''.join(u32(a) for a, _, _ in named['consts'])
+    out += b''.join(u32(b) for _, b, _ in named['consts'])
+    out += b''.join(n.encode('ascii') + b'\0' for _, _, n in named['consts'])
+    out += b''.join(u32(a) for a, _ in named['refs'])
+    out += b''.join(u32(i) for _, i in named['refs'])
+    # 5. Cloth.
+    if cloths is not None:
+        body = b''.join(cloths)
+        out += u32(len(body)) + u32(len(cloths)) + body
+    # 6. 48-byte records, their 24-byte and 16-byte items.
+    if rec48 is not None:
+        items24 = items16 = b''
+        for rec, i24, i16 in rec48:
+            rec = bytearray(rec)
+            rec[40:44] = u32(len(i24))
+            rec[44:48] = u32(len(i16))
+            out += bytes(rec)
+            items24 += b''.join(i24)
+            items16 += b''.join(i16)
+        out += items24 + items16
+    # 7. Meshes.
+    for m in meshes:
+        ix = m['indices']
+        lod1 = m['lod1'] if m['lod1'] is not None else ix
+        lod2 = m['lod2'] if m['lod2'] is not None else lod1
+        vsize = vertex_size(m['fvf'])
+        assert len(m['vertices']) % vsize == 0
+        vcount = len(m['vertices']) // vsize
+        out += (u16(m['material']) + u16(m['flag']) + u32(len(ix)) + u32(len(lod1)) +
+                u32(len(lod2)) + u32(vcount) + u32(m['fvf']) + u32(len(m['groups'])) +
+                u32(len(m['bones'])) + u32(len(m['seams'])))
+        out += b''.join(u16(i) for i in ix)
+        if len(lod1) != len(ix):
+            out += b''.join(u16(i) for i in lod1)
+        if len(lod2) != len(lod1):
+            out += b''.join(u16(i) for i in lod2)
+        out += m['vertices']
+        out += b''.join(u32(g) for g in m['groups'])
+        out += b''.join(u32(b) for b in m['bones'])
+        out += b''.join(u32(a) + u32(b) + u32(c) for a, b, c in m['seams'])
+    # 8. Position-only geometry: (indices, [(x, y, z)]).
+    for ix, pts in pos_geometry:
+        out += u32(len(ix)) + u32(len(pts)) + b''.join(u16(i) for i in ix)
+        out += b''.join(f32(c) for p in pts for c in p)
+    # 9. Bound records (16 bytes, bone at 8) and targets (84 bytes).
+    for r in bounds:
+        assert len(r) == 16
+        out += r
+    for r in bound_targets:
+        assert len(r) == 84
+        out += r
+    # 10. Visibility table.
+    for entries in vis:
+        out += u32(len(entries)) + b''.join(u32(k) + u32(i) for k, i in entries)
+    # 11. Cloud block.
+    if clouds:
+        for r in cl['clouds']:
+            assert len(r) == 88
+            out += r
+        for r in cl['attachments']:
+            assert len(r) == 80
+            out += r
+        out += b''.join(a for a, _, _ in cl['aux'])
+        out += b''.join(b for _, b, _ in cl['aux'])
+        out += b''.join(u32(t) for _, _, t in cl['aux'])
+    out += extra
+    if truncate is not None:
+        out = out[:truncate]
+    return out
+
+
+def bound_record(bone, seed=0):
+    return u32(seed) + u32(seed + 1) + u32(bone) + u32(seed + 3)
+
+
+def cloud_record(bone, material, attachments, aux, seed=0):
+    r = bytearray(bytes((seed + i) & 0xFF for i in range(88)))
+    r[4:8] = u32(bone)
+    r[8:12] = u32(material)
+    r[80:84] = u32(attachments)
+    r[84:88] = u32(aux)
+    return bytes(r)
+
+
+def attachment_record(key, tag):
+    """An 80-byte attachment: bone, x, y, z, link index (low byte the key),
+    then the tag in the next word and zeros."""
+    return u32(0) + f32(0) + f32(0) + f32(0) + u32(0x100 | key) + u32(tag) + bytes(56)
+
+
+# ---- Skeleton chunk (4001) -----------------------------------------------------
+
+def bone(file_bytes=None, p=0, r=0, s=0):
+    """A bone: 16 file bytes and key counts (keys written with times 0, 1, ...)."""
+    return dict(file=file_bytes or bytes(16), p=p, r=r, s=s)
+
+
+def sequence(source=0, anim_id=1, start=0, end=100000, first_tag=0, end_tag=0, word=0, flags=0):
+    return dict(source=source, anim_id=anim_id, start=start, end=end, first_tag=first_tag,
+                end_tag=end_tag, word=word, flags=flags)
+
+
+def skeleton(version=38, flags=0, model_sig=0, vis_sig=0, bounds=((0, 36.0, 72.0, 0.0),),
+             sequences=None, anim_flags=0, impostor=0.0, word_c=0, word_d=0, bones=None,
+             bone_word=0, links=(), vis=(), tags=(), pairs=(), sounds=(), sound_targets=(),
+             tex_anims=(), list1=(), bone_lists=(), list3=(), list4=(), list5=(), list6=(),
+             extra=b'', overrides=None, truncate=None):
+    """The skeleton chunk. bounds: (kind, radius, top, bottom); links: (id, x, y, z,
+    bone, slot); vis: (w0, [u32], w2); tags: (tick, value); pairs: (u32, 8 bytes);
+    tex_anims: (20 file bytes, p, s); lists: (u32, [item bytes]); bone_lists:
+    (12 bytes, [bone numbers])."""
+    sequences = sequences if sequences is not None else [sequence()]
+    bones = bones if bones is not None else [bone()]
+    h = (u32(version) + u32(0) + u32(flags) + u32(model_sig) + u32(vis_sig) + u32(len(bounds)) +
+         u32(len(sequences)) + u32(anim_flags) + f32(impostor) + u32(word_c) + u32(word_d) +
+         u32(len(bones)) + u32(bone_word) + u32(len(links)) + u32(len(vis)) + u16(len(tags)) +
+         u16(len(pairs)) + u32(len(sounds)) + u32(len(sound_targets)) + u32(len(tex_anims)) +
+         u32(0) + u16(len(list1)) + u16(len(bone_lists)) + u8(len(list3)) + u8(len(list4)) +
+         u8(len(list5)) + u8(len(list6)))
+    assert len(h) == 88
+    h = bytearray(h)
+    for off, b in (overrides or {}).items():
+        h[off:off + len(b)] = b
+    out = bytes(h)
+    for kind, radius, top, bottom in bounds:
+        out += u32(kind) + f32(radius) + f32(top) + f32(bottom)
+    for lid, x, y, z, b, slot in links:
+        out += u32(lid) + f32(x) + f32(y) + f32(z) + u32(b) + u32(slot)
+    for b in bones:
+        assert len(b['file']) == 16
+        out += b['file']
+    for b in bones:
+        out += u16(b['p']) + u16(b['r']) + u16(b['s'])
+        out += b''.join(u32(i) for i in range(b['p'])) + bytes(12 * b['p'])
+        out += b''.join(u32(i) for i in range(b['r'])) + bytes(16 * b['r'])
+        out += b''.join(u32(i) for i in range(b['s'])) + bytes(12 * b['s'])
+    for w0, items, w2 in vis:
+        out += u32(w0) + u32(len(items)) + u32(w2) + b''.join(u32(i) for i in items)
+    out += b''.join(struct.pack('<i', t) for t, _ in tags)
+    out += b''.join(u8(v) for _, v in tags)
+    for s in sequences:
+        out += (u8(s['source']) + u32(s['anim_id']) + u32(s['start']) + u32(s['end']) +
+                u8(s['first_tag']) + u8(s['end_tag']) + u32(s['word']) + u32(s['flags']))
+    for head, numbers in bone_lists:
+        assert len(head) == 12
+        out += head + u32(len(numbers)) + b''.join(u32(n) for n in numbers)
+    out += b''.join(sounds) + b''.join(sound_targets)
+    for file_bytes, _, _ in tex_anims:
+        assert len(file_bytes) == 20
+        out += file_bytes
+    for _, p, s in tex_anims:
+        out += u16(p) + u16(s)
+        out += b''.join(u32(i) for i in range(p)) + bytes(12 * p)
+        out += b''.join(u32(i) for i in range(s)) + bytes(12 * s)
+    for lst, size in ((list1, 8), (list3, 8), (list4, 8), (list5, 5), (list6, 20)):
+        for w, items in lst:
+            assert all(len(i) == size for i in items)
+            out += u32(w) + u32(len(items)) + b''.join(items)
+    out += b''.join(u32(w) for w, _ in pairs)
+    out += b''.join(p for _, p in pairs)
+    out += extra
+    if truncate is not None:
+        out = out[:truncate]
+    return out
+
+
+def model(rtype=2, geom=None, skel=None, textures=None, materials=None, names4006=None,
+          anim_files=None, names4014=None, raw=()):
+    """A whole expanded model; chunks left at None are not written."""
+    chunks = []
+    for cid, value, conv in ((CHUNK_TEXTURE_NAMES, textures, name_list),
+                             (CHUNK_MATERIAL_NAMES, materials, name_list),
+                             (CHUNK_ANIM_NAMES, names4006, name_list),
+                             (CHUNK_ANIM_FILES, anim_files, name_list),
+                             (CHUNK_ANIM_NAMES2, names4014, name_list),
+                             (CHUNK_GEOMETRY, geom, None), (CHUNK_SKELETON, skel, None)):
+        if value is not None:
+            chunks.append((cid, conv(value) if conv else value))
+    chunks += list(raw)
+    return riff(rtype, chunks)
+
+
+# ---- The test models -----------------------------------------------------------
+
+# A unit quad in the z = 0 plane: two triangles, format 0x15.
+QUAD = vertices_pnt([(-1, -1, 0, 0, 1), (1, -1, 0, 1, 1), (1, 1, 0, 1, 0), (-1, 1, 0, 0, 0)])
+QUAD_INDICES = [0, 1, 2, 0, 2, 3]
+
+
+def one_stage_material(ref=0, flags=0x1):
+    return stage_material(stages=[stage(flags=flags, ref=ref)])
+
+
+def basic_geometry(**kw):
+    args = dict(materials=[one_stage_material()], meshes=[mesh(QUAD_INDICES, QUAD)])
+    args.update(kw)
+    return geometry(**args)
+
+
+def basic_model(**kw):
+    args = dict(geom=basic_geometry(), skel=skeleton(), textures=['quad.tex'])
+    args.update(kw)
+    return model(**args)
+
+
+def full_geometry():
+    """Every section of the geometry chunk present."""
+    stage_materials = [
+        # Blend 0x07: flags 0x80 | 0x20000 | 0x80000 | 0x40000, aux 2. Sort 8 -> 11.
+        stage_material(blend=0x07, sort=8, word=0x1234, mbyte=3, stages=[
+            stage(flags=0x5, source=1, anim=0, op=2, ref=0, stype=1),
+            stage(flags=0x1009, source=-1, anim=0, op=12, ref=0x81, stype=5)]),
+        # Sort 0 -> 0: a cloud names this material, so it becomes 15.
+        stage_material(blend=0x30, sort=0, word=7, mbyte=1, stages=[
+            stage(flags=0x10, source=0, anim=9, op=13, ref=0x85, stype=0x25)]),
+    ]
+    named = dict(materials=[(0x01, 1, 0x55, 2, 2, 1)],
+                 stages=[(0x3, 0, 2), (0x5, 0x80, 5)],
+                 consts=[(11, 21, 'mdlTestConstA'), (12, 22, 'mdlTestConstB')],
+                 refs=[(31, 0)])
+    anim_records = [(1, 2, [0.5, 1.25], [0.000025], [], [2.0])]
+    quad2 = vertices_pnt([(0, 0, 1, 0, 0), (2, 0, 1, 1, 0), (2, 2, 1, 1, 1), (0, 2, 1, 0, 1)])
+    # Format 0x17 (matrix index): position, index, normal, texture; two groups.
+    skinned = b''
+    for k, (x, y) in enumerate([(0, 0), (1, 0), (1, 1), (0, 1)]):
+        skinned += f32(x) + f32(y) + f32(0) + u32(k // 2) + f32(0) + f32(0) + f32(-1) + \
+            f32(0) + f32(0)
+    meshes = [
+        mesh(QUAD_INDICES, QUAD, material=0, lod1=[0, 1, 2], lod2=[0, 1, 2],
+             seams=[(1, 100, 200)]),
+        mesh(QUAD_INDICES, quad2, material=1, bones=[4]),
+        mesh(QUAD_INDICES, skinned, fvf=0x17, material=2, groups=[1, 2], bones=[5, 6, 7]),
+    ]
+    clouds = dict(
+        clouds=[cloud_record(3, 1, 2, 1, seed=1), cloud_record(0xFFFFFFFF, 2, 1, 0, seed=2)],
+        # Keys 9, 4 (cloud 0), then 2 (cloud 1): sorted 2, 4, 9.
+        attachments=[attachment_record(9, 0xA), attachment_record(4, 0xB),
+                     attachment_record(2, 0xC)],
+        aux=[(bytes(range(16)), bytes([1, 2, 3, 4]), 7)])
+    cloth = cloth_record([(0, 0, 0), (1, 0, 0), (0, 1, 0)], [0, 1, 2], locked=1)
+    return geometry(
+        model_sig=0xAABB, vis_sig=0xCCDD, switch=2, model_flags=0x19000,
+        lod_errors=(0.25, 0.5), rec28=[bytes(range(28))], anim_records=anim_records,
+        materials=stage_materials, named=named, cloths=[cloth],
+        rec48=[(bytes(48), [bytes([5] * 24)], [bytes([6] * 16), bytes([7] * 16)])],
+        meshes=meshes, pos_geometry=[([0, 1, 2], [(0, 0, 0), (1, 0, 0), (0, 1, 0)])],
+        bounds=[bound_record(8), bound_record(0xFFFFFFFF, 10)], bound_targets=[bytes(84)],
+        vis=[[(0, 0), (2, 1)], [], [(3, 0)]], clouds=clouds)
+
+
+def full_skeleton():
+    """Every section of the skeleton chunk present, and bytes after the last."""
+    return skeleton(
+        flags=0x3, model_sig=0xAABB, vis_sig=0xCCDD,
+        bounds=[(0, 10.0, 20.0, 1.0), (1, 11.0, 21.0, 2.0), (2, 12.0, 22.0, 3.0)],
+        sequences=[sequence(anim_id=7, start=10, end=500, first_tag=0, end_tag=2, word=3,
+                            flags=4),
+                   sequence(source=1, anim_id=8, start=0, end=100, first_tag=2, end_tag=3)],
+        anim_flags=0x55, impostor=0.0, word_c=0xC, word_d=0xD,
+        bones=[bone(bytes([1] * 16), p=1, r=2, s=0), bone(bytes([2] * 16), 0, 0, 3)],
+        bone_word=0x10, links=[(5, 1.0, 2.0, 3.0, 1, 1)], vis=[(1, [2, 3], 4)],
+        tags=[(100000, 1), (50000, 2), (-100000, 3)], pairs=[(9, bytes(range(8)))],
+        sounds=[bytes(range(22))], sound_targets=[bytes(12)],
+        tex_anims=[(bytes(16) + u32(77), 1, 2)], list1=[(1, [bytes(8)])],
+        bone_lists=[(bytes(12), [0, 1])], list3=[(3, [bytes(8), bytes(8)])], list4=[(4, [])],
+        list5=[(5, [bytes(5)])], list6=[(6, [bytes(20)])], extra=b'\x99\x98\x97')
+
+
+def impostor_model(lod2_count, second_mesh=False, flat=False):
+    """One mesh whose lowest level has lod2_count indices, skeleton flag bit 1."""
+    verts = vertices_pnt([(0, 0, 0, 0, 0), (1, 0, 0, 0, 0), (0, 1, 0, 0, 0)])
+    m = mesh([0, 1, 2] * 100, verts, lod1=[0, 1, 2] * 100, lod2=[0, 1, 2] * (lod2_count // 3))
+    meshes = [m, mesh([0, 1, 2], verts)] if second_mesh else [m]
+    bottom = 71.0 if flat else 0.0
+    return model(geom=basic_geometry(meshes=meshes),
+                 skel=skeleton(flags=0x2, bounds=[(0, 36.0, 72.0, bottom)]), textures=['t'])
+
+
+def test_models():
+    """(name, bytes) of every model the tests read."""
+    m = []
+    add = lambda name, data: m.append((name, data))
+    add('basic', basic_model())
+    add('basic-type5', basic_model(rtype=5))
+    add('type3', basic_model(rtype=3))
+    add('full', model(geom=full_geometry(), skel=full_skeleton(),
+                      textures=['t0', 't1', 't2', 't3', 't4', 't5'], materials=['m0', 'm1'],
+                      names4006=['a'], names4014=['b', 'c'], anim_files=[archive_name(0x2001)]))
+    # The animation file of 'full' (file id 0x2001): a skeleton of two sequences.
+    add('anim-file', model(skel=skeleton(sequences=[sequence(anim_id=70), sequence(anim_id=71)])))
+    add('no-geometry', model(skel=skeleton(), textures=['x']))
+    add('no-skeleton', model(geom=basic_geometry(), textures=['x']))
+    add('geom-v37', basic_model(geom=basic_geometry(version=37)))
+    add('skel-v37', basic_model(skel=skeleton(version=37)))
+    add('geom-3-bytes', basic_model(geom=u16(38) + u8(0)))
+    add('skel-3-bytes', basic_model(skel=u16(38) + u8(0)))
+    add('geom-header-83', basic_model(geom=basic_geometry()[:83]))
+    add('skel-header-87', basic_model(skel=skeleton()[:87]))
+    add('geom-extra-byte', basic_model(geom=basic_geometry(extra=b'\0')))
+    add('skel-extra-bytes', basic_model(skel=skeleton(extra=b'\1\2\3\4\5')))
+    add('mesh-index-past', basic_model(geom=basic_geometry(
+        meshes=[mesh([0, 1, 4], QUAD)])))
+    add('mesh-lod2-index-past', basic_model(geom=basic_geometry(
+        meshes=[mesh(QUAD_INDICES, QUAD, lod2=[0, 1, 4])])))
+    add('mesh-groups-past-bones', basic_model(geom=basic_geometry(
+        meshes=[mesh(QUAD_INDICES, QUAD, groups=[2], bones=[0])])))
+    add('mesh-bone-past', basic_model(geom=basic_geometry(
+        meshes=[mesh(QUAD_INDICES, QUAD, bones=[0x10000])])))
+    add('bound-bone-past', basic_model(geom=basic_geometry(bounds=[bound_record(0x10000)])))
+    add('cloud-bone-past', basic_model(geom=basic_geometry(clouds=dict(
+        clouds=[cloud_record(0x10000, 0, 1, 0)], attachments=[attachment_record(1, 1)], aux=[]))))
+    add('mesh-no-vertices', basic_model(geom=basic_geometry(meshes=[mesh(QUAD_INDICES, b'')])))
+    # A texture reference 0x85 with five names (low bits 5: past them).
+    for name, flags in (('texref-checked', 0x1), ('texref-unchecked', 0x11)):
+        add(name, basic_model(geom=basic_geometry(materials=[one_stage_material(0x85, flags)]),
+                              textures=['a', 'b', 'c', 'd', 'e']))
+    add('material-byte-8', basic_model(geom=basic_geometry(
+        materials=[stage_material(mbyte=8, stages=[stage(flags=1)])])))
+    add('coord-source-past', basic_model(geom=basic_geometry(
+        materials=[stage_material(stages=[stage(flags=1, source=-4)])])))
+    add('stage-sum-mismatch', basic_model(geom=basic_geometry(overrides={28: u8(2)})))
+    add('cloud-material-past', basic_model(geom=basic_geometry(clouds=dict(
+        clouds=[cloud_record(0, 5, 1, 0)], attachments=[attachment_record(1, 1)], aux=[]))))
+    add('cloud-attachments-past', basic_model(geom=basic_geometry(clouds=dict(
+        clouds=[cloud_record(0, 0, 2, 0)], attachments=[attachment_record(1, 1)], aux=[]))))
+    # A cloud naming material 0 of sort byte s.
+    for sort in (0, 3, 8, 9):
+        add('cloud-sort-%d' % sort, basic_model(geom=basic_geometry(
+            materials=[stage_material(sort=sort, stages=[stage(flags=1)])],
+            clouds=dict(clouds=[cloud_record(0, 0, 1, 0)], attachments=[attachment_record(1, 1)],
+                        aux=[]))))
+    add('sequence-tags-past', basic_model(skel=skeleton(
+        tags=[(0, 1)], sequences=[sequence(first_tag=0, end_tag=2)])))
+    add('skel-no-bones', basic_model(skel=skeleton(bones=[])))
+    add('skel-no-sequences', basic_model(skel=skeleton(sequences=[])))
+    add('impostor-297', impostor_model(297))
+    add('impostor-300', impostor_model(300))
+    add('impostor-297-two-meshes', impostor_model(297, second_mesh=True))
+    add('impostor-300-flat', impostor_model(300, flat=True))
+    add('anim-file-absolute', basic_model(anim_files=['/abs/anim.mdl']))
+    add('anim-file-no-sequences', basic_model(anim_files=[archive_name(0x2002)]))
+    add('skeleton-only', model(skel=skeleton()))
+    # Bounds tables, impostor distances and the static-skeleton rule.
+    add('bounds-kind2', model(skel=skeleton(bounds=[(2, 5.0, 6.0, 7.0)])))
+    add('bounds-kind1-kind0', model(skel=skeleton(bounds=[(1, 5.0, 6.0, 7.0),
+                                                          (0, 8.0, 9.0, 10.0)])))
+    add('bounds-none', model(skel=skeleton(bounds=[])))
+    for name, radius, top, given in (('r100', 100.0, 50.0, 0.0), ('r1000', 1000.0, 0.0, 0.0),
+                                     ('r2000', 2000.0, 0.0, 0.0), ('top3000', 1.0, 3000.0, 0.0),
+                                     ('given', 100.0, 50.0, 50.0)):
+        add('impostor-' + name, model(skel=skeleton(bounds=[(0, radius, top, 0.0)],
+                                                    impostor=given)))
+    add('static-keyed', model(skel=skeleton(bones=[bone(r=1)])))
+    add('static-bit31', model(skel=skeleton(bone_word=0x80000000)))
+    add('static-two-sequences', model(skel=skeleton(sequences=[sequence(), sequence()])))
+    add('static-tex-anim', model(skel=skeleton(tex_anims=[(bytes(20), 0, 0)])))
+    add('static-list1', model(skel=skeleton(list1=[(0, [])])))
+    add('static-vis', model(skel=skeleton(vis=[(0, [], 0)])))
+    return m
+
+
+# ---- The benchmark's model -------------------------------------------------------
+
+def bench_model(columns=100, rows=100, bones=32):
+    """A grid of columns x rows quads (2 x 100 x 100 = 20,000 triangles) in 8
+    meshes with two bone groups each, and a skeleton of bones with keys."""
+    meshes = []
+    strips = 8
+    per = rows // strips
+    for s in range(strips):
+        pts = []
+        for y in range(per + 1):
+            for x in range(columns + 1):
+                pts.append((x * 0.1, (s * per + y) * 0.1, math.sin(x * 0.3) * 0.2,
+                            x / columns, y / per))
+        verts = b''
+        half = len(pts) // 2
+        for k, (x, y, z, u, v) in enumerate(pts):
+            verts += f32(x) + f32(y) + f32(z) + u32(0 if k < half else 1) + f32(0) + f32(0) + \
+                f32(-1) + f32(u) + f32(v)
+        ix = []
+        for y in range(per):
+            for x in range(columns):
+                a = y * (columns + 1) + x
+                ix += [a, a + 1, a + columns + 2, a, a + columns + 2, a + columns + 1]
+        meshes.append(mesh(ix, verts, fvf=0x17, material=0, lod1=ix[:len(ix) // 2],
+                           lod2=ix[:len(ix) // 4], groups=[1, 1], bones=[s % bones, (s + 1) % bones]))
+    geom = geometry(materials=[one_stage_material()], meshes=meshes)
+    skel = skeleton(bones=[bone(p=10, r=10, s=2) for _ in range(bones)],
+                    sequences=[sequence(anim_id=i) for i in range(8)])
+    return model(geom=geom, skel=skel, textures=['bench.tex'])
+
+
+# ---- Fuzz seeds ----------------------------------------------------------------
+
+def write_seeds(folder):
+    """Seeds of the model fuzz targets: whole riffs, the two chunks alone
+    (the geometry chunk after a control byte) and name lists."""
+    full_geom = full_geometry()
+    full_skel = full_skeleton()
+    seeds = {
+        'MdlFileFuzz': [('basic', basic_model()),
+                        ('full', model(geom=full_geom, skel=full_skel, textures=['t'] * 6,
+                                       materials=['m0', 'm1']))],
+        # One control byte first: the number of texture names.
+        'MdlGeomFuzz': [('basic', u8(1) + basic_geometry()), ('full', u8(6) + full_geom)],
+        'MdlAnimFuzz': [('basic', skeleton()), ('full', full_skel)],
+        'MdlNameListFuzz': [('two', name_list(['abc', 'd'])), ('empty', name_list([])),
+                            ('archive', name_list([archive_name(0x1234)]))],
+    }
+    for target, items in seeds.items():
+        d = os.path.join(folder, target)
+        os.makedirs(d, exist_ok=True)
+        for name, data in items:
+            with open(os.path.join(d, name), 'wb') as f:
+                f.write(data)
+
+
+def main(argv):
+    if len(argv) >= 3 and argv[1] in ('bench', 'world'):
+        with open(argv[2], 'wb') as f:
+            f.write(bench_model() if argv[1] == 'bench' else basic_model())
+        return 0
+    if len(argv) < 2:
+        print(__doc__)
+        return 2
+    os.makedirs(argv[1], exist_ok=True)
+    for name, data in test_models():
+        with open(os.path.join(argv[1], name + '.mdl'), 'wb') as f:
+            f.write(data)
+    if len(argv) >= 3:
+        write_seeds(argv[2])
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
