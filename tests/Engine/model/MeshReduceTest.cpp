@@ -219,6 +219,26 @@ TEST(MeshReduceTest, FixedVerticesAreNeverRemoved) {
     }
 }
 
+TEST(MeshReduceTest, CollapseThatTurnsATriangleOverCostsFourTimes) {
+    // Vertex 0 inside the fixed ring 1-2-3-4. Its quadric costs, worked out
+    // apart (sqrt(|p Q p| / area) with the border planes at weight 100):
+    // onto 4 0.0564, onto 2 0.0818, onto 1 0.1155, onto 3 0.1952. Moving onto
+    // 4 turns triangle (0, 2, 3) over, so it costs 4 x 0.0564 = 0.2254 and
+    // the collapse onto 2 goes first: (0,1,2) and (0,2,3) vanish.
+    const P v[5] = {{-0.1f, -0.2f, 0.1f},
+                    {-0.3f, 0.2f, 0.1f},
+                    {-0.5f, -1.5f, -0.1f},
+                    {1.2f, 0.4f, -0.2f},
+                    {-0.3f, 0.6f, 0.3f}};
+    const uint16_t idx[12] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1};
+    const uint16_t fixed[4] = {1, 2, 3, 4};
+    MeshAdjacency adj;
+    MeshBuildAdjacency(12, 5, v, 12, idx, 0.1f, &adj);
+    Array<uint16_t> out;
+    MeshReduceToCount(GR_FVF_POSITION, v, 5, 12, idx, 4, fixed, &adj, 2, 100.0f, 100.0f, &out);
+    EXPECT_EQ(ToVector(out), (std::vector<uint16_t>{2, 3, 4, 2, 4, 1}));
+}
+
 TEST(MeshReduceTest, SpikeOutlivesTheFlatCollapses) {
     std::vector<P> v;
     std::vector<uint16_t> idx;
@@ -234,6 +254,72 @@ TEST(MeshReduceTest, SpikeOutlivesTheFlatCollapses) {
     bool spike = false;
     for (uint16_t i : out) spike = spike || i == 12;
     EXPECT_TRUE(spike);
+}
+
+// The surface of the cube [-1, 1]^3, each face a 2 x 2 grid of unit cells,
+// shared vertices welded by index, triangles turned outward.
+void MakeCube(std::vector<P>* v, std::vector<uint16_t>* idx) {
+    struct Face {
+        int n[3], u[3], w[3];  // normal and the two axes, u x w = n
+    };
+    const Face faces[6] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                           {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                           {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+    auto index = [&](int x, int y, int z) {
+        for (uint32_t i = 0; i < v->size(); ++i) {
+            if ((*v)[i].x == x && (*v)[i].y == y && (*v)[i].z == z) return uint16_t(i);
+        }
+        v->push_back({float(x), float(y), float(z)});
+        return uint16_t(v->size() - 1);
+    };
+    for (const Face& f : faces) {
+        auto at = [&](int i, int j, int k) { return f.n[k] + f.u[k] * (i - 1) + f.w[k] * (j - 1); };
+        auto vertex = [&](int i, int j) { return index(at(i, j, 0), at(i, j, 1), at(i, j, 2)); };
+        for (int j = 0; j < 2; ++j) {
+            for (int i = 0; i < 2; ++i) {
+                const uint16_t a = vertex(i, j), b = vertex(i + 1, j), c = vertex(i, j + 1),
+                               d = vertex(i + 1, j + 1);
+                idx->insert(idx->end(), {a, b, d, a, d, c});
+            }
+        }
+    }
+}
+
+TEST(MeshReduceTest, ClosedMeshReducesByGeometryAlone) {
+    std::vector<P> v;
+    std::vector<uint16_t> idx;
+    MakeCube(&v, &idx);
+    ASSERT_EQ(v.size(), 26u);  // 8 corners, 12 edge middles, 6 face middles
+    ASSERT_EQ(idx.size(), 48u * 3);
+    MeshAdjacency adj;
+    EXPECT_EQ(MeshBuildAdjacency(12, 26, v.data(), uint32_t(idx.size()), idx.data(), 0.1f, &adj),
+              0u);
+    for (uint32_t i = 0; i < idx.size(); ++i) {
+        EXPECT_NE(adj.positionNeighbour[i], kMeshNoNeighbour) << "closed: no border";
+    }
+    Array<uint16_t> out;
+    MeshReduceByError(GR_FVF_POSITION, v.data(), 26, uint32_t(idx.size()), idx.data(), 0, nullptr,
+                      &adj, 0.001f, 100.0f, 100.0f, &out);
+    // Face middles collapse inside their planes and edge middles along the
+    // cube's edges at no cost; a corner costs (three planes meet there).
+    EXPECT_LT(out.Count(), idx.size());
+    std::set<uint16_t> used(out.begin(), out.end());
+    for (uint16_t i = 0; i < 26; ++i) {
+        const bool corner = v[i].x != 0 && v[i].y != 0 && v[i].z != 0;
+        if (corner) {
+            EXPECT_TRUE(used.count(i)) << i;
+        }
+    }
+    // The volume, sum of p0 . (p1 x p2) / 6, stays that of the cube: 2^3 = 8.
+    double volume = 0;
+    for (uint32_t t = 0; t < out.Count(); t += 3) {
+        const P &a = v[out[t]], &b = v[out[t + 1]], &c = v[out[t + 2]];
+        volume += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) -
+                   double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
+                   double(a.z) * (double(b.x) * c.y - double(b.y) * c.x)) /
+                  6.0;
+    }
+    EXPECT_NEAR(volume, 8.0, 1e-4);
 }
 
 TEST(MeshReduceTest, TextureSeamKeepsItsLine) {
