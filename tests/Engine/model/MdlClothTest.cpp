@@ -277,6 +277,32 @@ TEST(ClothExpandTest, AllLockedExpandsWithoutReduction) {
     EXPECT_EQ(out.Count(), 46u + 124u);
 }
 
+TEST(ClothExpandTest, IslandFailsValidationAndTheFullMeshIsSimulated) {
+    // Triangle (0,1,2) hangs from locked 0 and 1; triangle (3,4,5) touches
+    // no locked vertex. Two triangles ask for a target of 6 / 6 = 1, so
+    // (2 - 1) / 2 = 0 collapses: the reduced mesh is the full one and its
+    // check names the island's first edge.
+    Packed p;
+    p.locked = 2;
+    p.bindings = {1, 2};
+    p.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 0, 0, 6, 0, 0, 5, 1, 0};
+    p.indices = {0, 1, 2, 3, 4, 5};
+    g_lines.clear();
+    LogAddSink(&Sink);
+    Array<uint8_t> out;
+    const uint32_t ok = Expand({p}, &out);
+    LogRemoveSink(&Sink);
+    ASSERT_EQ(ok, 1u);
+    EXPECT_EQ(g_lines,
+              std::vector<std::string>{"2:Cloth edge (3, 4) is not connected to a locked vertex."});
+    const Head h = ReadHead(out.Data());
+    EXPECT_EQ(h.flags, MDL_CLOTH_NO_REDUCTION);
+    EXPECT_EQ(h.simEdges + h.simVertices + h.simIndices, 0u);
+    EXPECT_EQ(h.edges, 5u);  // (1,2), (0,2), (3,4), (4,5), (3,5)
+    // Tail: 4 (1 + 2 + 2) + 6 x 12 + 2 x 6 + 8 x 5, no bindings of render vertices.
+    EXPECT_EQ(out.Count(), 46u + 20u + 72u + 12u + 40u);
+}
+
 TEST(ClothExpandTest, ReducedGridBindsRenderVerticesOntoItsTriangles) {
     Packed p = Grid(4);  // 25 vertices, 32 triangles, 5 locked
     p.weights = {{24, 51}, {12, 255}};
