@@ -131,15 +131,18 @@ int main(int argc, char** argv) {
             std::printf("LocalWorld: auth server: a client connected and was greeted\n");
         for (; closed < game.AuthClosed(); ++closed)
             std::printf("LocalWorld: auth server: a client's session ended\n");
-        // One line per new request served, for the log of a run.
+        // One line per new request served, for the log of a run. The ids are
+        // copied while the file servers are held and printed after: standard
+        // output may be a pipe nobody reads yet, and a write that waits on it
+        // must not stop the servers.
+        std::vector<uint32_t> ids;
         net.With([&] {
-            std::vector<uint32_t> ids;
             for (const FsServerConfig& c : configs)
                 for (const FsRequest& r : c.requests) ids.push_back(r.fileId);
-            for (; reported < ids.size(); ++reported)
-                std::printf("LocalWorld: file 0x%X requested\n", ids[reported]);
-            std::fflush(stdout);
         });
+        for (; reported < ids.size(); ++reported)
+            std::printf("LocalWorld: file 0x%X requested\n", ids[reported]);
+        std::fflush(stdout);
     }
     game.Stop();
     net.Stop();
