@@ -87,11 +87,11 @@ const std::vector<std::string>& LwManifestKinds() {
     // table: the game-rule table file; text: a text file; font: a font
     // range; form: the layout form file; image, cursor, markup: textures,
     // cursors and the markup image sheet; sound, tone, env: the sound
-    // category file, MP3 tones and the environment file; data: bytes no
-    // reader of the interface opens.
+    // category file, MP3 tones and the environment file; model: a model
+    // file; data: bytes no reader of the interface opens.
     static const std::vector<std::string> kinds = {"table", "text",   "font",   "form",
                                                    "image", "cursor", "markup", "sound",
-                                                   "tone",  "env",    "data"};
+                                                   "tone",  "env",    "model",  "data"};
     return kinds;
 }
 

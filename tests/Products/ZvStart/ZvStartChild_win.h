@@ -72,7 +72,9 @@ public:
         SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
         HANDLE write = nullptr;
         if (capture) {
-            if (!CreatePipe(&m_read, &write, &sa, 0)) return false;
+            // Read only while a test waits: room for a whole run's lines, so
+            // the child never blocks on a full pipe meanwhile.
+            if (!CreatePipe(&m_read, &write, &sa, 1u << 20)) return false;
             SetHandleInformation(m_read, HANDLE_FLAG_INHERIT, 0);
         } else {
             write = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0,
