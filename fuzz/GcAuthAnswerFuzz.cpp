@@ -17,6 +17,7 @@
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/MsgUtil.h"
 #include "client/core/EvtApi.h"
+#include "client/net/GcAccount.h"
 #include "client/net/GcAuthCmd.h"
 #include "platform/ExeAddr.h"
 #include "platform/ExeTime.h"
@@ -97,6 +98,8 @@ void pRun(const EvtDispatchInfo*, const void*) {
     pCheck(user == nullptr);
     pCheckGone();
     GcAuthUnregister();
+    // The account state that answers filled goes too: each input is a run.
+    GcAccountShutdown();
     EvtRequestQuit();
 }
 
