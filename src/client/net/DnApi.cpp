@@ -75,6 +75,9 @@ FcLinks s_links{};
 void pFcInitialize(void* archive, bool fqdn) {
     FcFillLinks(&s_links);
     FcInitialize(&s_links, archive, fqdn);
+    // Started in the program's event context: files that must be finished
+    // there are walked by its per-frame update and drained at its quit.
+    FcArchiveAttachContext();
 }
 
 CArchiveFile* pArchiveOpen(const char16_t* path, uint32_t* error,

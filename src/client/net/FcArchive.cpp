@@ -13,6 +13,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Engine/graphics/Img/DnBloat.h"
+#include "client/core/EvtApi.h"
 #include "client/net/ExeFile.h"
 #include "client/net/FcApi.h"
 #include "client/net/FcDep.h"
@@ -62,6 +63,7 @@ struct State {
     bool defer = false;
     bool busy = false;
     Array<Call*> pending;
+    EvtContext* owner = nullptr;  // walks the context queue; none before attach and after quit
 };
 
 FcArcCalls s_calls{};
@@ -301,8 +303,15 @@ uint32_t pProcess(State& st, FcTask* t, bool forced, bool inContext) {
     // D. Waiting for the server.
     if (!t->data) return kNothing;
     // E. Classify once.
-    if (t->bloatKind == kUnclassified) t->bloatKind = DnBloatClassify(t->plainSize, t->data);
-    if ((t->bloatKind & DNBLOAT_IN_CONTEXT) && !inContext) return kNeedsContext;
+    if (t->bloatKind == kUnclassified) t->bloatKind = st.calls.classify(t->plainSize, t->data);
+    if ((t->bloatKind & DNBLOAT_IN_CONTEXT) && !inContext) {
+        // With no context to finish it in, the data waits in its saved form.
+        if (st.owner == nullptr) {
+            pSave(st, t);
+            return kFinished;
+        }
+        return kNeedsContext;
+    }
     if (st.defer && (t->bloatKind & DNBLOAT_DEFERRABLE) && !forced) return kNothing;
     // F. Expand and write.
     if (!t->expanding) {
@@ -469,6 +478,7 @@ void FcArchiveStart(const FcArcStore& store) {
     if (!st.calls.dropServer) st.calls.dropServer = pDefaultDrop;
     if (!st.calls.finished) st.calls.finished = pDefaultFinished;
     if (!st.calls.loadDependencyTable) st.calls.loadDependencyTable = FcLoadDependencyTable;
+    if (!st.calls.classify) st.calls.classify = DnBloatClassify;
     st.started = true;
     if (!st.calls.noTimer)
         ExeTimerCreate(&st.timer, pTimerProc, EXE_TIMER_NEVER, 0, FcGetContext());
@@ -477,6 +487,7 @@ void FcArchiveStart(const FcArcStore& store) {
 void FcArchiveShutdown() {
     if (s_state == nullptr) return;
     State& st = *s_state;
+    ASSERTMSG(st.owner == nullptr, "archive fill shut down before its context quit");
     ExeTimerRec* timer;
     {
         CCritSectLock hold(st.lock);
@@ -653,12 +664,40 @@ uint32_t FcArchiveStep() {
     return EXE_TIMER_NEVER;
 }
 
+namespace {
+// At quit the owning context finishes every task waiting for it, so no
+// received file is left unwritten, and gives up the context queue.
+void pOnQuit(const EvtDispatchInfo*, const void*) {
+    if (s_state == nullptr) return;
+    State& st = *s_state;
+    {
+        CCritSectLock hold(st.lock);
+        if (st.owner == nullptr || st.owner != EvtGetContextOrNull()) return;
+        while (!st.contextQueue.Empty()) pWalk(st, st.contextQueue, true, true);
+        st.owner = nullptr;
+    }
+    pRunCalls(st);
+}
+}  // namespace
+
+void FcArchiveAttachContext() {
+    EvtContext* context = EvtGetContextOrNull();
+    if (s_state == nullptr || context == nullptr) return;
+    {
+        CCritSectLock hold(s_state->lock);
+        s_state->owner = context;
+    }
+    EvtRemoveHandler(EVT_QUIT, pOnQuit);
+    EvtAddHandler(EVT_QUIT, pOnQuit, 0);
+}
+
 uint32_t FcArchivePoll() {
     if (s_state == nullptr) return 0;
     State& st = *s_state;
     uint32_t result;
     {
         CCritSectLock hold(st.lock);
+        if (st.owner == nullptr || st.owner != EvtGetContextOrNull()) return 0;
         if (st.busy) return 0;
         st.busy = true;
         result = pWalk(st, st.contextQueue, false, true);

@@ -66,6 +66,8 @@ struct FcArcCalls {
     void (*dropServer)();
     void (*finished)();  // a task finished: FcPump(true)
     bool (*loadDependencyTable)(uint32_t fileId, uint32_t size, const uint8_t* data);
+    // The classification of plain data (DnBloatClassify).
+    uint32_t (*classify)(uint32_t size, const uint8_t* data);
     // Whether the timer is armed (tests run FcArchiveStep by hand).
     bool noTimer;
 };
@@ -80,7 +82,11 @@ uint32_t FcArchiveCheck(uint32_t priority, uint32_t fileId, uint32_t baseId, uin
 // Takes ownership of data (MemAlloc).
 void FcArchiveDeliver(uint32_t fileId, uint32_t haveId, uint32_t checksum, uint32_t plainSize,
                       uint32_t compressedSize, uint8_t* data);
+// In an event context: it becomes the owning context, which walks the tasks
+// that need one (FcArchivePoll) and finishes them all at its quit.
+void FcArchiveAttachContext();
 // One walk of the tasks that need the event context; 1 when a task finished.
+// Does nothing outside the owning context, and after its quit.
 uint32_t FcArchivePoll();
 void FcArchiveSetThreshold(uint32_t lowestPriority, bool defer);
 void FcArchiveResetPriorities();

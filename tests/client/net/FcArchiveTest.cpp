@@ -14,8 +14,11 @@
 #include "Base/compress/CmpApi.h"
 #include "Base/rtl/Crc.h"
 #include "Base/rtl/Mem.h"
+#include "Engine/graphics/Img/DnBloat.h"
+#include "client/core/EvtApi.h"
 #include "client/net/FcArchive.h"
 #include "client/net/FcDep.h"
+#include "platform/ExeTime.h"
 
 namespace {
 
@@ -66,6 +69,8 @@ struct Calls {
     std::vector<uint32_t> tables;
 };
 Calls* g_calls;
+// The classification the fill uses; null: its own.
+uint32_t (*g_classify)(uint32_t size, const uint8_t* data);
 
 FcArcStore Store() {
     FcArcStore s{};
@@ -171,6 +176,7 @@ protected:
             g_calls->tables.push_back(f);
             return true;
         };
+        c.classify = g_classify;
         c.noTimer = true;
         FcArchiveSetCalls(&c);
         FcDepInit();
@@ -426,6 +432,190 @@ TEST_F(FcArchiveTest, SecondDeliveryIsDropped) {
     Drain();
     EXPECT_EQ(model.Get(kNew)->streams[0], plain);
     EXPECT_EQ(FcArchiveTaskCount(), 0u);
+}
+
+// ---- The owning event context
+
+// Plain data that begins with "CTX" must be finished in the event context.
+uint32_t pClassifyByTag(uint32_t size, const uint8_t* data) {
+    return size >= 3 && memcmp(data, "CTX", 3) == 0 ? uint32_t(DNBLOAT_IN_CONTEXT) : 0u;
+}
+
+void pNoPoll(ExePollProc) {}
+void pNoExit() {}
+const EvtPlatformHooks kEvtHooks{pNoPoll, pNoPoll, pNoExit};
+
+EvtContext* g_owner;
+std::vector<uint32_t> g_polls;  // FcArchivePoll results in the owner's frames
+bool g_pollInFrames;
+
+void pOnFrame(const EvtDispatchInfo*, const void*) {
+    if (g_pollInFrames) g_polls.push_back(FcArchivePoll());
+}
+void pStartOwner(const EvtDispatchInfo*, const void*) {
+    g_owner = EvtGetContext();
+    FcArchiveAttachContext();
+    EvtAddHandler(EVT_FRAME, pOnFrame, 0);
+}
+
+class FcArchiveContextTest : public FcArchiveTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(EvtSchedulerUsers(), 0u);
+        EvtSchedulerReset();
+        EvtSetPlatformHooks(&kEvtHooks);
+        EvtSetFrameRate(10);  // 100 ms
+        g_classify = pClassifyByTag;
+        g_owner = nullptr;
+        g_polls.clear();
+        g_pollInFrames = false;
+        now = ExeTimeGetMs() + 1000;  // past the context's creation
+        FcArchiveTest::SetUp();
+    }
+    void TearDown() override {
+        Quit();
+        FcArchiveTest::TearDown();
+        g_classify = nullptr;
+        EvtSetFrameRate(0);
+        EvtSetPlatformHooks(nullptr);
+        EvtSchedulerReset();
+    }
+    void Pass() {
+        EvtSchedulerPass(now, 1);
+        now += 1000;
+    }
+    void Quit() {
+        if (EvtSchedulerUsers() == 0) return;
+        EvtRequestQuit();
+        for (int i = 0; i < 50 && EvtSchedulerUsers() != 0; ++i) Pass();
+    }
+    // A checked, delivered file of the given plain bytes (compressed).
+    void Receive(uint32_t fileId, uint32_t baseId, const Bytes& plain, uint32_t priority) {
+        uint32_t have, held;
+        ASSERT_EQ(FcArchiveCheck(priority, fileId, baseId, &have, &held), 0u);
+        Bytes packed = Pack(plain);
+        FcArchiveDeliver(fileId, 0, Checksum(plain, fileId), uint32_t(plain.size()),
+                         uint32_t(packed.size()), Owned(packed));
+    }
+    static Bytes Tagged(int v) {
+        Bytes b = Text("CTX");
+        Bytes body = Version(v);
+        b.insert(b.end(), body.begin(), body.end());
+        return b;
+    }
+    // The plain data of a saved stream 255 that holds plain data (compressed
+    // size 0): data, zero fill to 4, checksum, plain size, compressed size.
+    Bytes Saved(uint32_t fileId) {
+        Model::Stored* f = model.Get(fileId);
+        if (!f || !f->streams.count(FCARC_SAVED_STREAM)) return {};
+        const Bytes& s = f->streams[FCARC_SAVED_STREAM];
+        if (s.size() < 12) return {};
+        auto word = [&](size_t at) {
+            return uint32_t(s[at]) | uint32_t(s[at + 1]) << 8 | uint32_t(s[at + 2]) << 16 |
+                   uint32_t(s[at + 3]) << 24;
+        };
+        uint32_t plain = word(s.size() - 8);
+        if (word(s.size() - 4) != 0 || (plain + 3) / 4 * 4 + 12 != s.size()) return {};
+        Bytes out(s.begin(), s.begin() + long(plain));
+        if (word(s.size() - 12) != Checksum(out, fileId)) return {};
+        return out;
+    }
+    bool Written(uint32_t fileId, const Bytes& plain) {
+        Model::Stored* f = model.Get(fileId);
+        return f && f->streams.count(0) && f->streams[0] == plain;
+    }
+
+    uint32_t now = 0;
+};
+
+TEST_F(FcArchiveContextTest, QuitSavesTheFilesWaitingForTheContextForTheNextRun) {
+    ASSERT_EQ(EvtStartContext(pStartOwner, 0, nullptr), 1u);
+    Pass();
+    ASSERT_NE(g_owner, nullptr);
+    struct File {
+        uint32_t fileId, baseId, priority;
+        Bytes plain;
+    } files[] = {{0x3001, 0x2001, 1, Tagged(1)},
+                 {0x3102, 0x2102, 2, Tagged(2)},
+                 {0x3203, 0x2203, 0, Tagged(3)},
+                 {0x3304, 0x2304, 1, Version(4)}};
+    for (const File& f : files) Receive(f.fileId, f.baseId, f.plain, f.priority);
+    Drain();
+    // The timer walk writes the plain kind and moves the others to the context.
+    EXPECT_TRUE(Written(0x3304, files[3].plain));
+    EXPECT_EQ(FcArchiveTaskCount(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(model.Get(files[i].fileId), nullptr) << i;
+    // Outside the owning context a poll does nothing.
+    EXPECT_EQ(FcArchivePoll(), 0u);
+    EXPECT_EQ(FcArchiveTaskCount(), 3u);
+
+    // The quit finishes each waiting task in its saved form (plain data, no
+    // compressed size), so nothing received is lost with the context.
+    Quit();
+    EXPECT_EQ(FcArchiveTaskCount(), 0u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Saved(files[i].fileId), files[i].plain) << i;
+        EXPECT_EQ(model.Get(files[i].fileId)->streams.count(0), 0u) << i;
+    }
+    EXPECT_EQ(calls.finished, 4);
+    EXPECT_TRUE(calls.whole.empty());
+
+    // After the quit there is no owning context: such a file is saved at once
+    // instead of waiting in the queue.
+    EXPECT_EQ(FcArchivePoll(), 0u);
+    Receive(0x3405, 0x2405, Tagged(5), 1);
+    Drain();
+    EXPECT_EQ(FcArchiveTaskCount(), 0u);
+    EXPECT_EQ(Saved(0x3405), Tagged(5));
+
+    // The next run's owning context writes them all from the saved data.
+    Restart();
+    EvtSchedulerReset();
+    EvtSetFrameRate(10);
+    ASSERT_EQ(EvtStartContext(pStartOwner, 0, nullptr), 1u);
+    Pass();
+    files[3] = {0x3405, 0x2405, 1, Tagged(5)};
+    for (const File& f : files) {
+        uint32_t have, held;
+        ASSERT_EQ(FcArchiveCheck(f.priority, f.fileId, f.baseId, &have, &held), 0u);
+        EXPECT_EQ(held, 1u) << std::hex << f.fileId;
+    }
+    Drain();
+    g_pollInFrames = true;
+    for (int i = 0; i < 5; ++i) Pass();
+    EXPECT_EQ(FcArchiveTaskCount(), 0u);
+    for (const File& f : files) {
+        EXPECT_TRUE(Written(f.fileId, f.plain)) << std::hex << f.fileId;
+        EXPECT_EQ(model.Range(f.fileId), std::make_pair(f.baseId, f.fileId));
+        EXPECT_EQ(model.Get(f.fileId)->streams.count(FCARC_SAVED_STREAM), 0u);
+    }
+}
+
+TEST_F(FcArchiveContextTest, OwnerFramesFinishOneFilePerPoll) {
+    ASSERT_EQ(EvtStartContext(pStartOwner, 0, nullptr), 1u);
+    Pass();
+    Receive(0x3001, 0x2001, Tagged(1), 1);
+    Receive(0x3102, 0x2102, Tagged(2), 2);
+    Drain();
+    ASSERT_EQ(FcArchiveTaskCount(), 2u);
+    g_pollInFrames = true;
+    for (int i = 0; i < 3; ++i) Pass();
+    g_pollInFrames = false;
+    // One file per poll, then nothing left.
+    EXPECT_EQ(g_polls, (std::vector<uint32_t>{1, 1, 0}));
+    EXPECT_TRUE(Written(0x3001, Tagged(1)));
+    EXPECT_TRUE(Written(0x3102, Tagged(2)));
+    EXPECT_EQ(calls.finished, 2);
+}
+
+TEST_F(FcArchiveContextTest, WithoutAnOwnerTheFileIsSavedAndAPollDoesNothing) {
+    Receive(0x3001, 0x2001, Tagged(1), 1);
+    Drain();
+    EXPECT_EQ(FcArchiveTaskCount(), 0u);
+    EXPECT_EQ(Saved(0x3001), Tagged(1));
+    EXPECT_EQ(model.Get(0x3001)->streams.count(0), 0u);
+    EXPECT_EQ(FcArchivePoll(), 0u);
+    EXPECT_EQ(calls.finished, 1);
 }
 
 }  // namespace
