@@ -78,11 +78,11 @@ void pAddPlane(float* q, const Vector3& n, float d, float weight) {
     for (int i = 0; i < 10; ++i) q[i] += e[i] * weight;
 }
 
-class Reducer {
+class CReducer {
 public:
-    Reducer(uint32_t fvf, const void* vertices, uint32_t vertexCount, uint32_t indexCount,
-            const uint16_t* indices, uint32_t fixedCount, const uint16_t* fixedVertices,
-            const MeshAdjacency* adjacency, float borderWeight, float seamWeight);
+    CReducer(uint32_t fvf, const void* vertices, uint32_t vertexCount, uint32_t indexCount,
+             const uint16_t* indices, uint32_t fixedCount, const uint16_t* fixedVertices,
+             const MeshAdjacency* adjacency, float borderWeight, float seamWeight);
 
     // Runs collapses; byError stops at maxError, else after `collapses`.
     void RunToCount(uint32_t collapses);
@@ -125,9 +125,9 @@ private:
     std::vector<uint32_t> m_heap;
 };
 
-Reducer::Reducer(uint32_t fvf, const void* vertices, uint32_t vertexCount, uint32_t indexCount,
-                 const uint16_t* indices, uint32_t fixedCount, const uint16_t* fixedVertices,
-                 const MeshAdjacency* adjacency, float borderWeight, float seamWeight) {
+CReducer::CReducer(uint32_t fvf, const void* vertices, uint32_t vertexCount, uint32_t indexCount,
+                   const uint16_t* indices, uint32_t fixedCount, const uint16_t* fixedVertices,
+                   const MeshAdjacency* adjacency, float borderWeight, float seamWeight) {
     ASSERT(vertices != nullptr && indices != nullptr && adjacency != nullptr);
     ASSERT(indexCount % 3 == 0);
     const uint32_t stride = GrFvfGetStride(fvf);
@@ -257,7 +257,7 @@ Reducer::Reducer(uint32_t fvf, const void* vertices, uint32_t vertexCount, uint3
     }
 }
 
-uint32_t Reducer::pFindOrAddEdge(uint32_t a, uint32_t b) {
+uint32_t CReducer::pFindOrAddEdge(uint32_t a, uint32_t b) {
     const uint64_t key = a < b ? (uint64_t(a) << 32 | b) : (uint64_t(b) << 32 | a);
     auto it = m_edgeHash.find(key);
     if (it != m_edgeHash.end()) return it->second;
@@ -271,7 +271,7 @@ uint32_t Reducer::pFindOrAddEdge(uint32_t a, uint32_t b) {
     return e;
 }
 
-float Reducer::pGeomError(const float* q, float area, const Vector3& p) const {
+float CReducer::pGeomError(const float* q, float area, const Vector3& p) const {
     if (!(area > 0)) return 0;
     const float x = p.x, y = p.y, z = p.z;
     const float e = q[0] * x * x + 2 * q[1] * x * y + 2 * q[2] * x * z + 2 * q[3] * x +
@@ -280,7 +280,7 @@ float Reducer::pGeomError(const float* q, float area, const Vector3& p) const {
     return pFastSqrt(std::fabs(e) / area);
 }
 
-float Reducer::pTexError(const float* t, float u, float v) const {
+float CReducer::pTexError(const float* t, float u, float v) const {
     const float w = t[0];
     if (!(w > 0)) return 0;
     const float m = (w * (u * u + v * v) - 2 * (t[1] * u + t[2] * v) + t[3]) / w;
@@ -288,7 +288,7 @@ float Reducer::pTexError(const float* t, float u, float v) const {
     return pFastSqrt(r * w * 1.4142135f * 0.15915494f);
 }
 
-void Reducer::pComputeCost(uint32_t ei) {
+void CReducer::pComputeCost(uint32_t ei) {
     Edge& e = m_edges[ei];
     if (e.flags & EDGE_OUT) return;
     const Vert& a = m_verts[e.v[0]];
@@ -335,7 +335,7 @@ void Reducer::pComputeCost(uint32_t ei) {
     }
 }
 
-float Reducer::pTexArea(const uint32_t* v) const {
+float CReducer::pTexArea(const uint32_t* v) const {
     if (!m_tex) return 0;
     const Vert& a = m_verts[v[0]];
     const Vert& b = m_verts[v[1]];
@@ -344,7 +344,7 @@ float Reducer::pTexArea(const uint32_t* v) const {
     return 0.5f * pFastSqrt(z * z);
 }
 
-bool Reducer::pMoveValid(uint32_t r, uint32_t k) const {
+bool CReducer::pMoveValid(uint32_t r, uint32_t k) const {
     float oldArea = 0, oldTex = 0, newTex = 0;
     for (uint32_t t : m_verts[r].tris) {
         const Tri& tri = m_tris[t];
@@ -370,13 +370,13 @@ bool Reducer::pMoveValid(uint32_t r, uint32_t k) const {
     return 0.6f * oldTex <= newTex;
 }
 
-std::vector<uint32_t> Reducer::pGroupOf(uint32_t v) const {
+std::vector<uint32_t> CReducer::pGroupOf(uint32_t v) const {
     if (m_verts[v].group == kNone) return {v};
     return m_groups[m_verts[v].group];
 }
 
 // Every live edge between the removed vertex's group and the kept vertex's.
-void Reducer::pCoupled(uint32_t ei, std::vector<uint32_t>* coupled) const {
+void CReducer::pCoupled(uint32_t ei, std::vector<uint32_t>* coupled) const {
     const Edge& e = m_edges[ei];
     const uint32_t r = e.remove, k = e.v[0] == r ? e.v[1] : e.v[0];
     const std::vector<uint32_t> rs = pGroupOf(r), ks = pGroupOf(k);
@@ -397,9 +397,9 @@ void Reducer::pCoupled(uint32_t ei, std::vector<uint32_t>* coupled) const {
     }
 }
 
-void Reducer::pEdgeRemoveTri(uint32_t e, uint32_t t) { pVertRemove(&m_edges[e].tris, t); }
+void CReducer::pEdgeRemoveTri(uint32_t e, uint32_t t) { pVertRemove(&m_edges[e].tris, t); }
 
-void Reducer::pVertRemove(std::vector<uint32_t>* list, uint32_t x) {
+void CReducer::pVertRemove(std::vector<uint32_t>* list, uint32_t x) {
     for (size_t i = 0; i < list->size(); ++i) {
         if ((*list)[i] == x) {
             list->erase(list->begin() + ptrdiff_t(i));
@@ -410,7 +410,7 @@ void Reducer::pVertRemove(std::vector<uint32_t>* list, uint32_t x) {
 
 // Moves vertex r onto vertex k: the triangles on their edge go, the rest of
 // r's triangles and edges pass to k, and duplicate edges merge.
-void Reducer::pMerge(uint32_t r, uint32_t k) {
+void CReducer::pMerge(uint32_t r, uint32_t k) {
     if (r == k || m_verts[r].out || m_verts[k].out) return;
     Vert& vr = m_verts[r];
     // Triangles holding both vertices collapse to nothing.
@@ -485,7 +485,7 @@ void Reducer::pMerge(uint32_t r, uint32_t k) {
 
 // Performs the grouped collapse of a popped edge, or puts it back with the
 // highest cost of its coupled edges. Returns whether it collapsed.
-bool Reducer::pTryCollapse(uint32_t ei) {
+bool CReducer::pTryCollapse(uint32_t ei) {
     std::vector<uint32_t> coupled;
     pCoupled(ei, &coupled);
     float highest = m_edges[ei].cost;
@@ -533,7 +533,7 @@ bool Reducer::pTryCollapse(uint32_t ei) {
     return true;
 }
 
-void Reducer::RunToCount(uint32_t collapses) {
+void CReducer::RunToCount(uint32_t collapses) {
     uint32_t done = 0;
     while (done < collapses && !m_heap.empty()) {
         const uint32_t e = pHeapPop();
@@ -542,7 +542,7 @@ void Reducer::RunToCount(uint32_t collapses) {
     }
 }
 
-void Reducer::RunByError(float maxError) {
+void CReducer::RunByError(float maxError) {
     while (!m_heap.empty()) {
         if (!(m_edges[m_heap[0]].cost < maxError)) break;
         const uint32_t e = pHeapPop();
@@ -551,26 +551,26 @@ void Reducer::RunByError(float maxError) {
     }
 }
 
-void Reducer::Output(Array<uint16_t>* out) const {
+void CReducer::Output(Array<uint16_t>* out) const {
     for (const Tri& t : m_tris) {
         if (!t.alive) continue;
         for (uint32_t v : t.v) out->Append(uint16_t(v));
     }
 }
 
-void Reducer::pHeapPush(uint32_t e) {
+void CReducer::pHeapPush(uint32_t e) {
     m_heap.push_back(e);
     m_edges[e].heap = uint32_t(m_heap.size() - 1);
     pHeapUp(uint32_t(m_heap.size() - 1));
 }
 
-uint32_t Reducer::pHeapPop() {
+uint32_t CReducer::pHeapPop() {
     const uint32_t top = m_heap[0];
     pHeapRemove(top);
     return top;
 }
 
-void Reducer::pHeapRemove(uint32_t e) {
+void CReducer::pHeapRemove(uint32_t e) {
     const uint32_t pos = m_edges[e].heap;
     if (pos == kNone) return;
     m_edges[e].heap = kNone;
@@ -581,14 +581,14 @@ void Reducer::pHeapRemove(uint32_t e) {
     pHeapFix(pos);
 }
 
-void Reducer::pHeapFix(uint32_t pos) {
+void CReducer::pHeapFix(uint32_t pos) {
     const uint32_t e = m_heap[pos];
     pHeapUp(pos);
     pHeapDown(m_edges[e].heap);
 }
 
 // An element moving up stops below a parent of equal cost.
-void Reducer::pHeapUp(uint32_t pos) {
+void CReducer::pHeapUp(uint32_t pos) {
     const uint32_t e = m_heap[pos];
     while (pos > 0) {
         const uint32_t parent = (pos - 1) / 2;
@@ -599,7 +599,7 @@ void Reducer::pHeapUp(uint32_t pos) {
     pHeapSet(pos, e);
 }
 
-void Reducer::pHeapDown(uint32_t pos) {
+void CReducer::pHeapDown(uint32_t pos) {
     const uint32_t n = uint32_t(m_heap.size());
     const uint32_t e = m_heap[pos];
     for (;;) {
@@ -620,8 +620,8 @@ void MeshReduceByError(uint32_t fvf, const void* vertices, uint32_t vertexCount,
                        const uint16_t* fixedVertices, const MeshAdjacency* adjacency,
                        float maxError, float borderWeight, float seamWeight, Array<uint16_t>* out) {
     ASSERT(out != nullptr);
-    Reducer r(fvf, vertices, vertexCount, indexCount, indices, fixedCount, fixedVertices, adjacency,
-              borderWeight, seamWeight);
+    CReducer r(fvf, vertices, vertexCount, indexCount, indices, fixedCount, fixedVertices,
+               adjacency, borderWeight, seamWeight);
     r.RunByError(maxError);
     r.Output(out);
 }
@@ -632,8 +632,8 @@ void MeshReduceToCount(uint32_t fvf, const void* vertices, uint32_t vertexCount,
                        uint32_t targetTriangles, float borderWeight, float seamWeight,
                        Array<uint16_t>* out) {
     ASSERT(out != nullptr);
-    Reducer r(fvf, vertices, vertexCount, indexCount, indices, fixedCount, fixedVertices, adjacency,
-              borderWeight, seamWeight);
+    CReducer r(fvf, vertices, vertexCount, indexCount, indices, fixedCount, fixedVertices,
+               adjacency, borderWeight, seamWeight);
     const uint32_t triangles = indexCount / 3;
     r.RunToCount(targetTriangles < triangles ? (triangles - targetTriangles) / 2 : 0);
     r.Output(out);
