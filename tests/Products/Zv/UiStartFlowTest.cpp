@@ -34,6 +34,7 @@
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
+#include "ZvGraphicsTeardown.h"
 
 namespace {
 
@@ -106,14 +107,7 @@ protected:
         ParamShutdown();
         PropSetCurrent(m_old);
         PropDestroy(m_prop);
-        GrModelShutdown();
-        GrMatInternShutdown();
-        GrTransShutdown();
-        GrDevShutdown();
-        GrTex2dShutdown();
-        GrPerfShutdown();
-        GrIdShutdown();
-        GrSetBackEnds(nullptr);
+        ZvTestShutdownGraphics();
         TimeSetRealClock(nullptr, nullptr);
     }
     uint32_t Start() {

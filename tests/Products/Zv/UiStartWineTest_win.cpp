@@ -42,6 +42,7 @@
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
 #include "platform/InInstall.h"
+#include "ZvGraphicsTeardown.h"
 
 namespace {
 
@@ -215,14 +216,7 @@ TEST(UiStartWineTest, RootFrameDrawnOnTheRealDevice) {
     PrSetHooks(nullptr);
     PropSetCurrent(old);
     PropDestroy(prop);
-    GrModelShutdown();
-    GrMatInternShutdown();
-    GrTransShutdown();
-    GrDevShutdown();
-    GrTex2dShutdown();
-    GrPerfShutdown();
-    GrIdShutdown();
-    GrSetBackEnds(nullptr);
+    ZvTestShutdownGraphics();
     FileArchiveSetDefault(nullptr);
     HandleClose(archive);
     InInstallShutdown();

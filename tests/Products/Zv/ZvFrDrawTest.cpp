@@ -47,6 +47,7 @@
 #include "Engine/graphics/RecBackEnd.h"
 #include "Products/Zv/ZvFrGraphics.h"
 #include "client/core/EvtApi.h"
+#include "ZvGraphicsTeardown.h"
 
 namespace {
 
@@ -169,14 +170,7 @@ TEST(ZvFrDrawTest, InjectedEventsDrawViewportsAndBatches) {
     delete ctx;
     PropSetCurrent(old);
     PropDestroy(prop);
-    GrModelShutdown();
-    GrMatInternShutdown();
-    GrTransShutdown();
-    GrDevShutdown();
-    GrTex2dShutdown();
-    GrPerfShutdown();
-    GrIdShutdown();
-    GrSetBackEnds(nullptr);
+    ZvTestShutdownGraphics();
     TimeSetRealClock(nullptr, nullptr);
     (void)a;
 }
@@ -306,14 +300,7 @@ protected:
         delete m_ctx;
         PropSetCurrent(m_old);
         PropDestroy(m_prop);
-        GrModelShutdown();
-        GrMatInternShutdown();
-        GrTransShutdown();
-        GrDevShutdown();
-        GrTex2dShutdown();
-        GrPerfShutdown();
-        GrIdShutdown();
-        GrSetBackEnds(nullptr);
+        ZvTestShutdownGraphics();
         TimeSetRealClock(nullptr, nullptr);
         FileSetDiskProvider(nullptr);
     }

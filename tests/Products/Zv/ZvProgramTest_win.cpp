@@ -77,6 +77,7 @@
 #include "client/net/FcApi.h"
 #include "client/net/GcConn.h"
 #include "platform/InInstall.h"
+#include "ZvGraphicsTeardown.h"
 
 namespace {
 
@@ -635,14 +636,7 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
     MsgKeyBlockSet(nullptr);
     TvkSetPublicKey(nullptr);
     DiagResetSettings();
-    GrModelShutdown();
-    GrMatInternShutdown();
-    GrTransShutdown();
-    GrDevShutdown();
-    GrTex2dShutdown();
-    GrPerfShutdown();
-    GrIdShutdown();
-    GrSetBackEnds(nullptr);
+    ZvTestShutdownGraphics();
     FileArchiveSetDefault(nullptr);
     HandleClose(run.archive);
     InInstallShutdown();
