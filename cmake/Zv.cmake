@@ -216,15 +216,25 @@ function(zv_library name)
   set_property(GLOBAL APPEND PROPERTY ZV_LIBRARIES ${name})
 endfunction()
 
-# Test code is compiled for speed of the build: GoogleTest and the common
-# standard headers are parsed once per test executable (a precompiled header),
-# and the tests' own code is built without full debug information (line
-# tables only on the host, where the sanitizers report lines) and, in the
-# Windows builds, lightly optimised: the libraries under test keep the flags
-# of their build.
+# Test code is compiled for speed of the build: the tests' own code is built
+# without full debug information (line tables only on the host, where the
+# sanitizers report lines) and, in the Windows builds, lightly optimised; the
+# libraries under test keep the flags of their build. Without the compiler
+# cache, GoogleTest and the common standard headers are parsed once per test
+# executable (a precompiled header). With it the precompiled header costs more
+# than it saves: the cache hashes the whole header image (about 100 MB) for
+# every test object it looks up, which made a warm build slower than a cold one.
+if(ZV_CCACHE)
+  set(zv_test_pch_default OFF)
+else()
+  set(zv_test_pch_default ON)
+endif()
+option(ZV_TEST_PCH "Precompiled header for the test executables" ${zv_test_pch_default})
 function(zv_test_compile_settings exe)
-  target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cstdint>
-                            <cstring> <functional> <map> <memory> <string> <vector>)
+  if(ZV_TEST_PCH)
+    target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cstdint>
+                              <cstring> <functional> <map> <memory> <string> <vector>)
+  endif()
   if(ZV_WIN32)
     target_compile_options(${exe} PRIVATE -Og -g0)
   else()
