@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Test models for combining composite characters, written with the model
+writer's field helpers (mdlbuild.py).
+
+A skeleton model ('cmb-base') carries five bones: A (root), B (child of A),
+C (child of B), D (child of A) and E (child of A). Part models share its
+model and vis signatures and skin a unit-wide strip each:
+
+  cmb-head        y from 0 to 1, skinned to C; its bottom edge carries seam
+                  keys (1, 100) at x = -1 and (1, 101) at x = +1
+  cmb-body        y from -1 to 0, skinned to D; its top edge, 0.002 higher
+                  than the head's bottom, carries the same seam keys with
+                  texture coordinates 0.001 away (welded into one vertex)
+  cmb-body-far    as cmb-body with texture coordinates 0.01 away (two
+                  vertices at one position)
+  cmb-glove       cmb-body's shape in another material (another texture)
+  cmb-stranger    cmb-head with another model signature (left out)
+
+Run as a script it writes them into a folder:
+
+  tools/mdlbuild/combinemodels.py build/fixtures/models
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mdlbuild as mb  # noqa: E402
+
+SIG_MODEL = 0x5A5A
+SIG_VIS = 0x7777
+FVF_SKINNED = 0x17  # position, matrix index, normal, one texture set
+
+# Bone file bytes: words 0-2 tag the bone, word 3 is parent index + 1.
+BONE_PARENTS = [0, 1, 2, 1, 1]
+
+
+def bone_bytes(index, parent):
+    return mb.u32(0x100 + index) + mb.u32(0x200 + index) + mb.u32(0x300 + index) + \
+        mb.u32(parent | (0x40000000 if index == 0 else 0))
+
+
+def skinned_vertices(points):
+    """Vertices of format 0x17 from (x, y, u, v), group 0, normal (0, 0, -1)."""
+    out = b''
+    for x, y, u, v in points:
+        out += mb.f32(x) + mb.f32(y) + mb.f32(0) + mb.u32(0) + mb.f32(0) + mb.f32(0) + \
+            mb.f32(-1) + mb.f32(u) + mb.f32(v)
+    return out
+
+
+STRIP_INDICES = [0, 1, 2, 0, 2, 3]
+
+
+def part(points, bone, seams, texture, model_sig=SIG_MODEL, anim=0):
+    """A part model: one stage material with one texture, one mesh of a strip
+    skinned to one bone, shown by visibility slot 1."""
+    material = mb.stage_material(stages=[mb.stage(flags=0x41 if anim else 0x1, anim=anim)])
+    geom = mb.geometry(model_sig=model_sig, vis_sig=SIG_VIS, materials=[material],
+                       meshes=[mb.mesh(STRIP_INDICES, skinned_vertices(points), fvf=FVF_SKINNED,
+                                       bones=[bone], seams=seams)],
+                       vis=[[(0, 0)]])
+    return mb.model(geom=geom, textures=[texture])
+
+
+def body_points(dv):
+    return [(-1, -1, 0, 2), (1, -1, 1, 2), (1, 0.002, 1, 1 + dv), (-1, 0.002, 0, 1 + dv)]
+
+
+def combine_models():
+    head_points = [(-1, 0, 0, 1), (1, 0, 1, 1), (1, 1, 1, 0), (-1, 1, 0, 0)]
+    head_seams = [(0, 1, 100), (1, 1, 101)]
+    body_seams = [(2, 1, 101), (3, 1, 100)]
+    bones = [mb.bone(bone_bytes(i, p)) for i, p in enumerate(BONE_PARENTS)]
+    base = mb.model(skel=mb.skeleton(
+        model_sig=SIG_MODEL, vis_sig=SIG_VIS, bones=bones, bone_word=0x1200,
+        # A link location on B in slot 1, one with id 0 on A.
+        links=[(11, 0.5, 0.25, 0.125, 1, 1), (0, 0, 0, 0, 0, 2)],
+        vis=[(0, [], 0), (0, [], 0)],
+        # Stage records with ids 5 and 6 (id at byte 16).
+        tex_anims=[(bytes(16) + mb.u32(5), 0, 0), (bytes(16) + mb.u32(6), 1, 0)],
+        # Bone numbers (index + 1): E and C; then D.
+        bone_lists=[(bytes(12), [5, 3]), (bytes(12), [4])]))
+    return [
+        ('cmb-base', base),
+        ('cmb-head', part(head_points, 2, head_seams, 'Skin.tga', anim=6)),
+        ('cmb-body', part(body_points(0.001), 3, body_seams, 'skin.TGA', anim=6)),
+        ('cmb-body-far', part(body_points(0.01), 3, body_seams, 'skin.tga', anim=6)),
+        ('cmb-glove', part(body_points(0.001), 3, body_seams, 'glove.tga')),
+        ('cmb-stranger', part(head_points, 2, head_seams, 'Skin.tga', model_sig=0x1234)),
+    ]
+
+
+def main(argv):
+    if len(argv) < 2:
+        print(__doc__)
+        return 2
+    os.makedirs(argv[1], exist_ok=True)
+    for name, data in combine_models():
+        with open(os.path.join(argv[1], name + '.mdl'), 'wb') as f:
+            f.write(data)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
