@@ -13,8 +13,13 @@ model and vis signatures and skin a unit-wide strip each:
                   texture coordinates 0.001 away (welded into one vertex)
   cmb-body-far    as cmb-body with texture coordinates 0.01 away (two
                   vertices at one position)
+  cmb-body-low    as cmb-body with its top edge at y = -0.25 (a gap that only
+                  the welding closes)
   cmb-glove       cmb-body's shape in another material (another texture)
   cmb-stranger    cmb-head with another model signature (left out)
+
+'cmb-base-wide' carries 257 root bones; 'cmb-groups-256' and 'cmb-groups-257'
+give each of their vertices a group of its own bone (256 or 257 groups).
 
 Run as a script it writes them into a folder:
 
@@ -40,13 +45,25 @@ def bone_bytes(index, parent):
         mb.u32(parent | (0x40000000 if index == 0 else 0))
 
 
-def skinned_vertices(points):
-    """Vertices of format 0x17 from (x, y, u, v), group 0, normal (0, 0, -1)."""
+def skinned_vertices(points, groups=None):
+    """Vertices of format 0x17 from (x, y, u, v), normal (0, 0, -1), in the
+    given groups (all 0 by default)."""
     out = b''
-    for x, y, u, v in points:
-        out += mb.f32(x) + mb.f32(y) + mb.f32(0) + mb.u32(0) + mb.f32(0) + mb.f32(0) + \
+    for k, (x, y, u, v) in enumerate(points):
+        group = groups[k] if groups else 0
+        out += mb.f32(x) + mb.f32(y) + mb.f32(0) + mb.u32(group) + mb.f32(0) + mb.f32(0) + \
             mb.f32(-1) + mb.f32(u) + mb.f32(v)
     return out
+
+
+def many_groups(n):
+    """n vertices, each in a group of its own bone k."""
+    points = [(k / n, 0, 0, 0) for k in range(n)]
+    geom = mb.geometry(model_sig=SIG_MODEL, vis_sig=SIG_VIS,
+                       materials=[mb.stage_material(stages=[mb.stage(flags=0x1)])],
+                       meshes=[mb.mesh([0, 1, 2], skinned_vertices(points, list(range(n))),
+                                       fvf=FVF_SKINNED, groups=[1] * n, bones=list(range(n)))])
+    return mb.model(geom=geom, textures=['t.tga'])
 
 
 STRIP_INDICES = [0, 1, 2, 0, 2, 3]
@@ -63,8 +80,8 @@ def part(points, bone, seams, texture, model_sig=SIG_MODEL, anim=0):
     return mb.model(geom=geom, textures=[texture])
 
 
-def body_points(dv):
-    return [(-1, -1, 0, 2), (1, -1, 1, 2), (1, 0.002, 1, 1 + dv), (-1, 0.002, 0, 1 + dv)]
+def body_points(dv, top=0.002):
+    return [(-1, -1, 0, 2), (1, -1, 1, 2), (1, top, 1, 1 + dv), (-1, top, 0, 1 + dv)]
 
 
 def combine_models():
@@ -86,8 +103,14 @@ def combine_models():
         ('cmb-head', part(head_points, 2, head_seams, 'Skin.tga', anim=6)),
         ('cmb-body', part(body_points(0.001), 3, body_seams, 'skin.TGA', anim=6)),
         ('cmb-body-far', part(body_points(0.01), 3, body_seams, 'skin.tga', anim=6)),
+        ('cmb-body-low', part(body_points(0.001, -0.25), 3, body_seams, 'skin.tga', anim=6)),
         ('cmb-glove', part(body_points(0.001), 3, body_seams, 'glove.tga')),
         ('cmb-stranger', part(head_points, 2, head_seams, 'Skin.tga', model_sig=0x1234)),
+        ('cmb-base-wide', mb.model(skel=mb.skeleton(
+            model_sig=SIG_MODEL, vis_sig=SIG_VIS,
+            bones=[mb.bone(bone_bytes(i, 0)) for i in range(257)]))),
+        ('cmb-groups-256', many_groups(256)),
+        ('cmb-groups-257', many_groups(257)),
     ]
 
 

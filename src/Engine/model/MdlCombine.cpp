@@ -1,6 +1,7 @@
 #include "Engine/model/MdlCombine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -975,6 +976,8 @@ void pWriteMaterials(CombineState& s, CombineOutput& o) {
                 arrays[MDL_STAGE_TEX_ANIM_IDS][st] = m->animIds[i];
                 arrays[MDL_STAGE_ZERO][st] = 0;
                 arrays[MDL_STAGE_TEX_OPS][st] = src[MDL_STAGE_TEX_OPS][k];
+                // The pooled index must fit the reference's 7 bits.
+                pCheck(m->texIndex[i] < 0x80);
                 arrays[MDL_STAGE_TEX_REFS][st] = m->texIndex[i] | (m->texRaw[i] & ~0x7Fu);
                 if (m->animIds[i]) ids.push_back(m->animIds[i]);
             }
@@ -1005,6 +1008,7 @@ void pWriteMaterials(CombineState& s, CombineOutput& o) {
             out.endConstant = c + m->constCount;
             for (uint32_t i = 0; i < m->stageCount; ++i, ++st) {
                 o.namedStages[st].flags = m->stages[i].flags;
+                pCheck(m->texIndex[i] < 0x80);
                 o.namedStages[st].texRef = m->texIndex[i] | (m->texRaw[i] & ~0x7Fu);
                 o.namedStages[st].stageType = m->stages[i].stageType & 31;
             }

@@ -247,7 +247,8 @@ protected:
     void TearDown() override {
         pMdlDataRelease(m_target, 1);
         for (CMdlGeomData* p : m_parts) pMdlDataRelease(p, 1);
-        pMdlDataRelease(m_base, 1);
+        if (m_base) pMdlDataRelease(m_base, 1);
+        m_base = nullptr;
         MdlArchiveTest::TearDown();
     }
     CMdlGeomData* Part(const char* fixture, uint32_t mask) {
@@ -417,6 +418,40 @@ TEST_F(MdlCombineTest, PartOfAnotherSkeletonIsLeftOutSilently) {
     EXPECT_TRUE(Texts().empty());
     ASSERT_EQ(m_target->meshCount, 1u);
     EXPECT_EQ(Vertices(m_target->meshGeosets[0]).size(), 4u);
+}
+
+TEST_F(MdlCombineTest, MoreThan256GroupsInAMaterialAreLoggedOnce) {
+    struct Case {
+        const char* fixture;
+        uint32_t groups;
+        bool logged;
+    };
+    const Case cases[] = {{"cmb-groups-256", 256, false}, {"cmb-groups-257", 257, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        TearDown();
+        m_parts.clear();
+        SetUp();
+        // A skeleton of 257 root bones in place of the usual one.
+        pMdlDataRelease(m_base, 1);
+        m_base = nullptr;
+        ModelFileLoad(PutModel(0x3001, "cmb-base-wide").c_str(), nullptr, &m_base, nullptr);
+        ASSERT_NE(m_base, nullptr);
+        pMdlDataAddRef(m_base);
+        Part(c.fixture, 1);
+        MdlLogLines().clear();
+        std::vector<uint32_t> out;
+        ASSERT_EQ(Combine(&out), 1u);
+        ASSERT_EQ(m_target->meshCount, 1u);
+        const GrGeoset* g = GrGeosetResolve(m_target->meshGeosets[0]);
+        EXPECT_EQ(g->bonesPerGroup.Count(), c.groups);
+        // The last vertex is in the last group, numbered past 255 when there are 257.
+        EXPECT_EQ(Vertices(m_target->meshGeosets[0]).back().group, c.groups - 1);
+        const std::vector<std::u16string> expect =
+            c.logged ? std::vector<std::u16string>{u"Too many groups for '0x003001'"}
+                     : std::vector<std::u16string>{};
+        EXPECT_EQ(Texts(), expect);
+    }
 }
 
 TEST_F(MdlCombineTest, InconsistentPartDataLeavesTargetAndBaseUntouched) {
