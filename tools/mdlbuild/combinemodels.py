@@ -17,6 +17,8 @@ model and vis signatures and skin a unit-wide strip each:
                   the welding closes)
   cmb-glove       cmb-body's shape in another material (another texture)
   cmb-stranger    cmb-head with another model signature (left out)
+  cmb-slot-head   cmb-head sampling the instance's texture slot 2 ('a.tga')
+  cmb-slot-body   cmb-body sampling the instance's texture slot 2 ('b.tga')
 
 'cmb-base-wide' carries 257 root bones; 'cmb-groups-256' and 'cmb-groups-257'
 give each of their vertices a group of its own bone (256 or 257 groups).
@@ -69,11 +71,14 @@ def many_groups(n):
 STRIP_INDICES = [0, 1, 2, 0, 2, 3]
 
 
-def part(points, bone, seams, texture, model_sig=SIG_MODEL, anim=0):
+def part(points, bone, seams, texture, model_sig=SIG_MODEL, anim=0, stage_type=None):
     """A part model: one stage material with one texture, one mesh of a strip
-    skinned to one bone, shown by visibility slot 1."""
-    material = mb.stage_material(stages=[mb.stage(flags=0x41 if anim else 0x1, anim=anim)])
+    skinned to one bone, shown by visibility slot 1. A stage type byte (file
+    code; 3 is the instance's texture slot 2) gives the stages their types."""
+    material = mb.stage_material(stages=[mb.stage(flags=0x41 if anim else 0x1, anim=anim,
+                                                  stype=stage_type or 0)])
     geom = mb.geometry(model_sig=model_sig, vis_sig=SIG_VIS, materials=[material],
+                       switch=1 if stage_type is not None else 0,
                        meshes=[mb.mesh(STRIP_INDICES, skinned_vertices(points), fvf=FVF_SKINNED,
                                        bones=[bone], seams=seams)],
                        vis=[[(0, 0)]])
@@ -106,6 +111,8 @@ def combine_models():
         ('cmb-body-low', part(body_points(0.001, -0.25), 3, body_seams, 'skin.tga', anim=6)),
         ('cmb-glove', part(body_points(0.001), 3, body_seams, 'glove.tga')),
         ('cmb-stranger', part(head_points, 2, head_seams, 'Skin.tga', model_sig=0x1234)),
+        ('cmb-slot-head', part(head_points, 2, head_seams, 'a.tga', stage_type=3)),
+        ('cmb-slot-body', part(body_points(0.001), 3, body_seams, 'b.tga', stage_type=3)),
         ('cmb-base-wide', mb.model(skel=mb.skeleton(
             model_sig=SIG_MODEL, vis_sig=SIG_VIS,
             bones=[mb.bone(bone_bytes(i, 0)) for i in range(257)]))),

@@ -261,9 +261,9 @@ protected:
         m_parts.push_back(g);
         return g;
     }
-    uint32_t Combine(std::vector<uint32_t>* out) {
+    uint32_t Combine(std::vector<uint32_t>* out, const HGrTexture* slots = nullptr) {
         out->assign(m_parts.size(), 0xDEAD);
-        return ModelCombine(m_target, uint32_t(m_parts.size()), m_parts.data(), m_base, nullptr,
+        return ModelCombine(m_target, uint32_t(m_parts.size()), m_parts.data(), m_base, slots,
                             out->data());
     }
     static std::vector<Vtx> Vertices(HHandle geoset) {
@@ -418,6 +418,51 @@ TEST_F(MdlCombineTest, PartOfAnotherSkeletonIsLeftOutSilently) {
     EXPECT_TRUE(Texts().empty());
     ASSERT_EQ(m_target->meshCount, 1u);
     EXPECT_EQ(Vertices(m_target->meshGeosets[0]).size(), 4u);
+}
+
+TEST_F(MdlCombineTest, InstanceSlotTexturesTakeTheFirstNameAndFilterEmptySlots) {
+    // Both parts sample the instance's texture slot 2, naming "a.tga" and
+    // "b.tga". The slot words are only tested for being set.
+    HGrTexture filled[6] = {};
+    filled[2] = reinterpret_cast<HGrTexture>(uintptr_t(0x100));
+    const HGrTexture empty[6] = {};
+    struct Case {
+        const char* what;
+        uint32_t targetFlags;
+        const HGrTexture* slots;
+        uint32_t meshes;
+        uint32_t textures;
+        uint32_t slotOneEntries;  // with the filter, the base's link locations are left out
+    };
+    const Case cases[] = {
+        {"no filter", 0, empty, 1, 1, 2},
+        {"filter, slot 2 set", 0x10, filled, 1, 1, 1},
+        {"filter, slot 2 empty", 0x10, empty, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        m_parts.clear();
+        SetUp();
+        Part("cmb-slot-head", 0x1);
+        Part("cmb-slot-body", 0x2);
+        m_target->flags = c.targetFlags;
+        std::vector<uint32_t> out;
+        ASSERT_EQ(Combine(&out, c.slots), 1u);
+        // Joined parts report their masks even when their objects are left out.
+        EXPECT_EQ(out, (std::vector<uint32_t>{0x1, 0x2}));
+        EXPECT_EQ(m_target->meshCount, c.meshes);
+        ASSERT_EQ(m_target->textureNames.count, c.textures);
+        if (c.textures) {
+            EXPECT_EQ(std::u16string(m_target->textureNames.names[0]), u"a.tga");
+        }
+        ASSERT_EQ(m_target->visSlotCount, 2u);
+        EXPECT_EQ(m_target->visSlots[0].count, c.slotOneEntries);
+        if (c.meshes) {
+            // One material: the second part's texture is the first one's.
+            EXPECT_EQ(Vertices(m_target->meshGeosets[0]).size(), 6u);
+        }
+    }
 }
 
 TEST_F(MdlCombineTest, MoreThan256GroupsInAMaterialAreLoggedOnce) {
