@@ -17,6 +17,9 @@ model and vis signatures and skin a unit-wide strip each:
                   the welding closes)
   cmb-glove       cmb-body's shape in another material (another texture)
   cmb-stranger    cmb-head with another model signature (left out)
+  cmb-cloud       cmb-head with a cloud on bone C in its material, owning two
+                  attachment records (on B, key 4, and on D, key 7) and one
+                  auxiliary record
   cmb-slot-head   cmb-head sampling the instance's texture slot 2 ('a.tga')
   cmb-slot-body   cmb-body sampling the instance's texture slot 2 ('b.tga')
 
@@ -71,7 +74,15 @@ def many_groups(n):
 STRIP_INDICES = [0, 1, 2, 0, 2, 3]
 
 
-def part(points, bone, seams, texture, model_sig=SIG_MODEL, anim=0, stage_type=None):
+def attachment(bone, key, tag):
+    """An 80-byte attachment record: bone, position, link index (the loader
+    orders by its low byte), a tag word, zeros."""
+    return mb.u32(bone) + mb.f32(0.5) + mb.f32(1.5) + mb.f32(2.5) + mb.u32(key) + mb.u32(tag) + \
+        bytes(56)
+
+
+def part(points, bone, seams, texture, model_sig=SIG_MODEL, anim=0, stage_type=None,
+         clouds=None):
     """A part model: one stage material with one texture, one mesh of a strip
     skinned to one bone, shown by visibility slot 1. A stage type byte (file
     code; 3 is the instance's texture slot 2) gives the stages their types."""
@@ -81,7 +92,7 @@ def part(points, bone, seams, texture, model_sig=SIG_MODEL, anim=0, stage_type=N
                        switch=1 if stage_type is not None else 0,
                        meshes=[mb.mesh(STRIP_INDICES, skinned_vertices(points), fvf=FVF_SKINNED,
                                        bones=[bone], seams=seams)],
-                       vis=[[(0, 0)]])
+                       vis=[[(0, 0)] + ([(2, 0)] if clouds else [])], clouds=clouds)
     return mb.model(geom=geom, textures=[texture])
 
 
@@ -111,6 +122,10 @@ def combine_models():
         ('cmb-body-low', part(body_points(0.001, -0.25), 3, body_seams, 'skin.tga', anim=6)),
         ('cmb-glove', part(body_points(0.001), 3, body_seams, 'glove.tga')),
         ('cmb-stranger', part(head_points, 2, head_seams, 'Skin.tga', model_sig=0x1234)),
+        ('cmb-cloud', part(head_points, 2, head_seams, 'Skin.tga', anim=6, clouds=dict(
+            clouds=[mb.cloud_record(2, 0, 2, 1, seed=0x40)],
+            attachments=[attachment(3, 7, 0xA7), attachment(1, 4, 0xB4)],
+            aux=[(bytes(range(16)), mb.u32(0x11223344), 2)]))),
         ('cmb-slot-head', part(head_points, 2, head_seams, 'a.tga', stage_type=3)),
         ('cmb-slot-body', part(body_points(0.001), 3, body_seams, 'b.tga', stage_type=3)),
         ('cmb-base-wide', mb.model(skel=mb.skeleton(

@@ -420,6 +420,58 @@ TEST_F(MdlCombineTest, PartOfAnotherSkeletonIsLeftOutSilently) {
     EXPECT_EQ(Vertices(m_target->meshGeosets[0]).size(), 4u);
 }
 
+TEST_F(MdlCombineTest, CloudAttachmentsJoinTheLinkTableSortedByBone) {
+    Part("cmb-cloud", 0x1);
+    std::vector<uint32_t> out;
+    ASSERT_EQ(Combine(&out), 1u);
+    ASSERT_EQ(m_target->cloudCount, 1u);
+    ASSERT_EQ(m_target->attachmentCount, 2u);
+    ASSERT_EQ(m_target->auxCount, 1u);
+    EXPECT_EQ(m_target->cloudBlockSize, 88u + 2 * 80 + 24);
+    const uint8_t* cloud = m_target->clouds;
+    // Bone C becomes palette index 0 (the only skinning bone); material 0.
+    EXPECT_EQ(ByteLoad32(cloud + 4), 0u);
+    EXPECT_EQ(ByteLoad32(cloud + 8), 0u);
+    EXPECT_EQ(cloud[12], 0x4C);  // the rest copied (byte i of the record is 0x40 + i)
+    EXPECT_EQ(ByteLoad32(cloud + 80), 2u);
+    EXPECT_EQ(ByteLoad32(cloud + 84), 1u);
+
+    // Links: the base's (id 0 on A, id 11 on B), then the attachments (on B
+    // and D), sorted by bone: A, B (base), B (attachment), D.
+    ASSERT_EQ(m_base->linkCount, 4u);
+    const uint32_t bones[4] = {0, 1, 1, 3}, ids[4] = {0, 11, 0, 0};
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(m_base->links[i].bone, bones[i]) << i;
+        EXPECT_EQ(m_base->links[i].id, ids[i]) << i;
+    }
+    EXPECT_EQ(m_base->links[3].y, 1.5f);
+    // Each attachment names its own entry: links 2 and 3.
+    const uint8_t* att = m_target->attachments;
+    EXPECT_EQ(ByteLoad32(att + 16), 2u);
+    EXPECT_EQ(ByteLoad32(att + 20), 0xB4u);
+    EXPECT_EQ(ByteLoad32(att + 80 + 16), 3u);
+    EXPECT_EQ(ByteLoad32(att + 80 + 20), 0xA7u);
+    EXPECT_EQ(m_target->attachmentOwners[0], 0);
+    EXPECT_EQ(m_target->attachmentOwners[1], 0);
+    EXPECT_EQ(m_target->attachmentNumbers[0], 0);
+    EXPECT_EQ(m_target->attachmentNumbers[1], 1);
+    EXPECT_EQ(m_target->aux16[15], 15);
+    EXPECT_EQ(ByteLoad32(m_target->aux4), 0x11223344u);
+    EXPECT_EQ(m_target->obstacleTypes[0], 2u);
+
+    // Link counts in the hierarchy words: A 1, B 2, D 1 (D kept for its link
+    // alone, two entries above A popped).
+    const uint32_t hier[4] = {0x40000000u | COMBINE_HIER_NO_SKIN | 1 << 8,
+                              COMBINE_HIER_NO_SKIN | 2 << 8, 0, COMBINE_HIER_NO_SKIN | 1 << 8 | 2};
+    ASSERT_EQ(m_base->boneCount, 4u);
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(ByteLoad32(m_base->bones[i].file + 12), hier[i]) << i;
+    // Slot 1 shows link 1, the mesh and the cloud.
+    ASSERT_EQ(m_target->visSlots[0].count, 3u);
+    EXPECT_EQ(m_target->visSlots[0].entries[2].kind, 2u);
+    EXPECT_EQ(m_target->visSlots[0].entries[2].index, 0u);
+}
+
 TEST_F(MdlCombineTest, InstanceSlotTexturesTakeTheFirstNameAndFilterEmptySlots) {
     // Both parts sample the instance's texture slot 2, naming "a.tga" and
     // "b.tga". The slot words are only tested for being set.
