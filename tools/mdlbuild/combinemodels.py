@@ -20,6 +20,8 @@ model and vis signatures and skin a unit-wide strip each:
   cmb-cloud       cmb-head with a cloud on bone C in its material, owning two
                   attachment records (on B, key 4, and on D, key 7) and one
                   auxiliary record
+  cmb-cloth       cmb-head with a cloth object in its material: one bone set
+                  {B, D} and an anchor on A
   cmb-slot-head   cmb-head sampling the instance's texture slot 2 ('a.tga')
   cmb-slot-body   cmb-body sampling the instance's texture slot 2 ('b.tga')
 
@@ -35,6 +37,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import clothhmet  # noqa: E402
 import mdlbuild as mb  # noqa: E402
 
 SIG_MODEL = 0x5A5A
@@ -82,7 +85,7 @@ def attachment(bone, key, tag):
 
 
 def part(points, bone, seams, texture, model_sig=SIG_MODEL, anim=0, stage_type=None,
-         clouds=None):
+         clouds=None, cloths=None):
     """A part model: one stage material with one texture, one mesh of a strip
     skinned to one bone, shown by visibility slot 1. A stage type byte (file
     code; 3 is the instance's texture slot 2) gives the stages their types."""
@@ -92,7 +95,9 @@ def part(points, bone, seams, texture, model_sig=SIG_MODEL, anim=0, stage_type=N
                        switch=1 if stage_type is not None else 0,
                        meshes=[mb.mesh(STRIP_INDICES, skinned_vertices(points), fvf=FVF_SKINNED,
                                        bones=[bone], seams=seams)],
-                       vis=[[(0, 0)] + ([(2, 0)] if clouds else [])], clouds=clouds)
+                       vis=[[(0, 0)] + ([(2, 0)] if clouds else []) +
+                            ([(4, 0)] if cloths else [])],
+                       clouds=clouds, cloths=cloths)
     return mb.model(geom=geom, textures=[texture])
 
 
@@ -126,6 +131,10 @@ def combine_models():
             clouds=[mb.cloud_record(2, 0, 2, 1, seed=0x40)],
             attachments=[attachment(3, 7, 0xA7), attachment(1, 4, 0xB4)],
             aux=[(bytes(range(16)), mb.u32(0x11223344), 2)]))),
+        ('cmb-cloth', part(head_points, 2, head_seams, 'Skin.tga', anim=6, cloths=[
+            clothhmet.expanded_cloth([(0, 0, 0), (1, 0, 0), (0, 1, 0)], [0, 1, 2], 1,
+                                     bone_sets=(2,), bones=(1, 3),
+                                     anchors=[(0, 1, 2, 3, 4, 5, 6, 7, 8)])])),
         ('cmb-slot-head', part(head_points, 2, head_seams, 'a.tga', stage_type=3)),
         ('cmb-slot-body', part(body_points(0.001), 3, body_seams, 'b.tga', stage_type=3)),
         ('cmb-base-wide', mb.model(skel=mb.skeleton(

@@ -472,6 +472,39 @@ TEST_F(MdlCombineTest, CloudAttachmentsJoinTheLinkTableSortedByBone) {
     EXPECT_EQ(m_target->visSlots[0].entries[2].index, 0u);
 }
 
+TEST_F(MdlCombineTest, ClothBonesBecomePaletteIndicesAndTheirGroupsComeFirst) {
+    Part("cmb-cloth", 0x1);
+    std::vector<uint32_t> out;
+    ASSERT_EQ(Combine(&out), 1u);
+    // A (anchor), B and D (bone set) and C (the head) all skin: palette
+    // indices A 0, B 1, C 2, D 3.
+    ASSERT_EQ(m_target->cloths.Count(), 1u);
+    const MdlClothRecord& cloth = m_target->cloths[0];
+    EXPECT_EQ(std::vector<uint32_t>(cloth.bones.begin(), cloth.bones.end()),
+              (std::vector<uint32_t>{1, 3}));
+    ASSERT_EQ(cloth.anchorCount, 1u);
+    EXPECT_EQ(cloth.anchors[0], 0u);
+    EXPECT_EQ(cloth.anchors[1], 1u);  // the rest of the anchor copied
+    EXPECT_EQ(cloth.material, 0u);
+    // Groups by creation: the cloth's {B, D} and {A}, then the head's {C}.
+    ASSERT_EQ(m_target->meshCount, 1u);
+    const GrGeoset* g = GrGeosetResolve(m_target->meshGeosets[0]);
+    EXPECT_EQ(std::vector<uint32_t>(g->bonesPerGroup.begin(), g->bonesPerGroup.end()),
+              (std::vector<uint32_t>{2, 1, 1}));
+    EXPECT_EQ(std::vector<uint32_t>(g->bones.begin(), g->bones.end()),
+              (std::vector<uint32_t>{1, 3, 0, 2}));
+    for (const Vtx& v : Vertices(m_target->meshGeosets[0])) EXPECT_EQ(v.group, 2u);
+    // Every kept bone skins: no bit 28; D pops C and B.
+    ASSERT_EQ(m_base->boneCount, 4u);
+    const uint32_t hier[4] = {0x40000000u | 1 << 8, 1 << 8, 0, 2};
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(ByteLoad32(m_base->bones[i].file + 12), hier[i]) << i;
+    // Slot 1 shows link 1, the mesh and the cloth object.
+    ASSERT_EQ(m_target->visSlots[0].count, 3u);
+    EXPECT_EQ(m_target->visSlots[0].entries[2].kind, 4u);
+    EXPECT_EQ(m_target->visSlots[0].entries[2].index, 0u);
+}
+
 TEST_F(MdlCombineTest, InstanceSlotTexturesTakeTheFirstNameAndFilterEmptySlots) {
     // Both parts sample the instance's texture slot 2, naming "a.tga" and
     // "b.tga". The slot words are only tested for being set.
