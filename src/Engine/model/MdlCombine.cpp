@@ -1180,11 +1180,6 @@ void pWriteCloth(CombineState& s, CombineOutput& o) {
     }
 }
 
-void pFreeTable(MdlTable& t) {
-    if (t.records) MemFree(t.records);
-    t = MdlTable{};
-}
-
 // Hands the output to the target and the base; the tables they replace go.
 void pCommit(CombineState& s, CombineOutput& o) {
     CMdlGeomData* t = s.target;
@@ -1242,22 +1237,22 @@ void pCommit(CombineState& s, CombineOutput& o) {
     t->meshGeosets = o.geosets;
     if (t->flags & kFlagBoneCount) t->boneCount = o.paletteCount;
 
-    swapBlock(base->links, o.links);
+    // The base's replaced tables stay with their owner (the loaded file data
+    // that an instance's record shares): they are not freed here.
+    base->links = o.links;
     base->linkCount = o.linkCount;
-    swapBlock(base->bones, o.bones);
+    base->bones = o.bones;
     base->boneWord = o.boneWord;
-    pFreeTable(base->boneLists);
     base->boneLists = o.boneLists;
     for (uint32_t c = 0; c < base->childCount; ++c) {
         CMdlAnimData* child = base->children[c];
         if (!child) continue;
-        swapBlock(child->bones, o.childBones[c]);
+        child->bones = o.childBones[c];
         child->boneCount = o.boneCount;
-        pFreeTable(child->boneLists);
         child->boneLists = o.childBoneLists[c];
     }
     base->boneCount = o.boneCount;
-    swapBlock(base->texAnims, o.stageRecords);
+    base->texAnims = o.stageRecords;
     base->texAnimCount = o.stageRecordCount;
     o = CombineOutput{};
 }

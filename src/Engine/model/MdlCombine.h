@@ -26,8 +26,12 @@
 // parts that share base's skeleton and visibility ids. out[i] receives part
 // i's mask, or 0 when part i was left out. The base's bone, link-location,
 // bone-list and stage-record tables (and those of its animation sub-parts)
-// are replaced by compacted ones. Returns 1 on success; 0 when the part data
-// is inconsistent, in which case the target holds nothing of the parts.
+// are replaced by compacted ones; the tables they replace are left to their
+// owner (the loaded file data that the base shares), not freed. The target
+// receives ready geosets: meshGeosets holds meshCount each of levels 0, 1
+// and 2, and meshes[i] only the material number of mesh i. Returns 1 on
+// success; 0 when the part data is inconsistent, in which case neither the
+// target nor the base has changed.
 uint32_t ModelCombine(CMdlGeomData* target, uint32_t count, CMdlGeomData* const* parts,
                       CMdlAnimData* base, const HGrTexture slotTextures[6], uint32_t* out);
 

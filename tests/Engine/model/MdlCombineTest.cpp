@@ -263,8 +263,11 @@ protected:
     }
     uint32_t Combine(std::vector<uint32_t>* out, const HGrTexture* slots = nullptr) {
         out->assign(m_parts.size(), 0xDEAD);
-        return ModelCombine(m_target, uint32_t(m_parts.size()), m_parts.data(), m_base, slots,
-                            out->data());
+        MdlReplacedTables replaced(m_base);
+        uint32_t r = ModelCombine(m_target, uint32_t(m_parts.size()), m_parts.data(), m_base, slots,
+                                  out->data());
+        replaced.Free(m_base);
+        return r;
     }
     static std::vector<Vtx> Vertices(HHandle geoset) {
         const GrGeoset* g = GrGeosetResolve(geoset);

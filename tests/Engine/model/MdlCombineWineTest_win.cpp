@@ -60,7 +60,9 @@ TEST_F(MdlCombineWineTest, WeldedSeamIsDrawnWithoutAGap) {
     CMdlGeomData* target = pCMdlGeomDataCreate(u"combined");
     pMdlDataAddRef(target);
     uint32_t masks[2] = {};
+    const MdlReplacedTables replaced(base);
     ASSERT_EQ(MdlCombineModels(target, 2, parts, base, nullptr, masks), 1u);
+    replaced.Free(base);
     ASSERT_EQ(target->meshCount, 1u);
 
     // The level-0 geoset with one white material; bones C and D are palette
