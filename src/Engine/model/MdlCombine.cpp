@@ -383,6 +383,7 @@ CombineMaterial* pFindMaterial(CombineState& s, const CMdlGeomData* part, uint32
 
 void pAddPart(CombineState& s, const CMdlGeomData* part, uint32_t* result) {
     *result = 0;
+    if (!part) return;
     if (part->modelSignature != s.base->modelSignature ||
         part->visSignature != s.base->visSignature)
         return;
