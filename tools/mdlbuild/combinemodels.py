@@ -22,6 +22,9 @@ model and vis signatures and skin a unit-wide strip each:
                   auxiliary record
   cmb-cloth       cmb-head with a cloth object in its material: one bone set
                   {B, D} and an anchor on A
+  cmb-named-a     cmb-head in a named material "Leather" (name index 0)
+  cmb-named-b     cmb-body in the same material named "leather" at index 1
+  cmb-named-c     cmb-body in a named material "Cloth"
   cmb-slot-head   cmb-head sampling the instance's texture slot 2 ('a.tga')
   cmb-slot-body   cmb-body sampling the instance's texture slot 2 ('b.tga')
 
@@ -85,20 +88,28 @@ def attachment(bone, key, tag):
 
 
 def part(points, bone, seams, texture, model_sig=SIG_MODEL, anim=0, stage_type=None,
-         clouds=None, cloths=None):
+         clouds=None, cloths=None, named=None, material_names=None):
     """A part model: one stage material with one texture, one mesh of a strip
     skinned to one bone, shown by visibility slot 1. A stage type byte (file
     code; 3 is the instance's texture slot 2) gives the stages their types."""
     material = mb.stage_material(stages=[mb.stage(flags=0x41 if anim else 0x1, anim=anim,
                                                   stype=stage_type or 0)])
-    geom = mb.geometry(model_sig=model_sig, vis_sig=SIG_VIS, materials=[material],
+    geom = mb.geometry(model_sig=model_sig, vis_sig=SIG_VIS,
+                       materials=[] if named else [material], named=named,
                        switch=1 if stage_type is not None else 0,
                        meshes=[mb.mesh(STRIP_INDICES, skinned_vertices(points), fvf=FVF_SKINNED,
                                        bones=[bone], seams=seams)],
                        vis=[[(0, 0)] + ([(2, 0)] if clouds else []) +
                             ([(4, 0)] if cloths else [])],
                        clouds=clouds, cloths=cloths)
-    return mb.model(geom=geom, textures=[texture])
+    return mb.model(geom=geom, textures=[texture], materials=material_names)
+
+
+def named_material(name_index):
+    """One named material: a stage on texture 0, a constant and a reference
+    to stage record id 5."""
+    return dict(materials=[(0, name_index, 7, 1, 1, 1)], stages=[(0x1, 0, 0)],
+                consts=[(11, 21, 'cmbConst')], refs=[(31, 5)])
 
 
 def body_points(dv, top=0.002):
@@ -135,6 +146,12 @@ def combine_models():
             clothhmet.expanded_cloth([(0, 0, 0), (1, 0, 0), (0, 1, 0)], [0, 1, 2], 1,
                                      bone_sets=(2,), bones=(1, 3),
                                      anchors=[(0, 1, 2, 3, 4, 5, 6, 7, 8)])])),
+        ('cmb-named-a', part(head_points, 2, head_seams, 'belt.tga', named=named_material(0),
+                             material_names=['Leather'])),
+        ('cmb-named-b', part(body_points(0.001), 3, body_seams, 'Belt.tga',
+                             named=named_material(1), material_names=['Other', 'leather'])),
+        ('cmb-named-c', part(body_points(0.001), 3, body_seams, 'belt.tga',
+                             named=named_material(0), material_names=['Cloth'])),
         ('cmb-slot-head', part(head_points, 2, head_seams, 'a.tga', stage_type=3)),
         ('cmb-slot-body', part(body_points(0.001), 3, body_seams, 'b.tga', stage_type=3)),
         ('cmb-base-wide', mb.model(skel=mb.skeleton(

@@ -508,6 +508,63 @@ TEST_F(MdlCombineTest, ClothBonesBecomePaletteIndicesAndTheirGroupsComeFirst) {
     EXPECT_EQ(m_target->visSlots[0].entries[2].index, 0u);
 }
 
+TEST_F(MdlCombineTest, NamedMaterialsMergeByTheirPooledName) {
+    struct Case {
+        const char* second;
+        std::vector<std::u16string> names;  // pooled material names
+        std::vector<uint32_t> vertices;     // per output mesh
+    };
+    const Case cases[] = {
+        // "leather" at index 1 of the second part is "Leather" at index 0 of
+        // the first: one material, the seam welded into 6 vertices.
+        {"cmb-named-b", {u"Leather"}, {6}},
+        // "Cloth" at the same index 0 is another material.
+        {"cmb-named-c", {u"Leather", u"Cloth"}, {4, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        TearDown();
+        m_parts.clear();
+        SetUp();
+        CMdlGeomData* first = Part("cmb-named-a", 0x1);
+        Part(c.second, 0x2);
+        const uint32_t constId = first->constants[0].constId;
+        std::vector<uint32_t> out;
+        ASSERT_EQ(Combine(&out), 1u);
+        EXPECT_EQ(m_target->materialCount, 0u);
+        ASSERT_EQ(m_target->namedCount, c.names.size());
+        ASSERT_EQ(m_target->materialNames.count, c.names.size());
+        ASSERT_EQ(m_target->textureNames.count, 1u);  // "belt.tga" and "Belt.tga"
+        ASSERT_EQ(m_target->namedStageCount, c.names.size());
+        ASSERT_EQ(m_target->constCount, c.names.size());
+        ASSERT_EQ(m_target->refRecordCount, c.names.size());
+        ASSERT_EQ(m_target->meshCount, c.vertices.size());
+        for (uint32_t i = 0; i < c.names.size(); ++i) {
+            EXPECT_EQ(std::u16string(m_target->materialNames.names[i]), c.names[i]) << i;
+            const MdlNamedMaterial& m = m_target->named[i];
+            EXPECT_EQ(m.nameIndex, i);
+            EXPECT_EQ(m.materialWord, 7u);
+            EXPECT_EQ(m.stageCount, 1u);
+            EXPECT_EQ(m.firstConstant, i);
+            EXPECT_EQ(m.endConstant, i + 1);
+            EXPECT_EQ(m.referenceCount, 1u);
+            EXPECT_EQ(m_target->namedStages[i].texRef, 0u);
+            const MdlConstRecord& k = m_target->constants[i];
+            EXPECT_EQ(k.a, 11u);
+            EXPECT_EQ(k.b, 21u);
+            EXPECT_EQ(k.constId, constId);
+            EXPECT_EQ(k.name, nullptr);  // the name stays with its part
+            EXPECT_EQ(m_target->refRecords[i].a, 31u);
+            EXPECT_EQ(m_target->refRecords[i].texAnimId, 5u);
+            EXPECT_EQ(m_target->meshes[i].material, i);
+            EXPECT_EQ(Vertices(m_target->meshGeosets[i]).size(), c.vertices[i]);
+        }
+        // Only the stage record that the references name is kept.
+        ASSERT_EQ(m_base->texAnimCount, 1u);
+        EXPECT_EQ(ByteLoad32(m_base->texAnims[0].file + 16), 5u);
+    }
+}
+
 TEST_F(MdlCombineTest, InstanceSlotTexturesTakeTheFirstNameAndFilterEmptySlots) {
     // Both parts sample the instance's texture slot 2, naming "a.tga" and
     // "b.tga". The slot words are only tested for being set.
