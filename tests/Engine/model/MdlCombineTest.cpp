@@ -293,6 +293,7 @@ TEST_F(MdlCombineTest, HeadAndBodyShareOneMaterialAndWeldTheirSeam) {
     ASSERT_EQ(Combine(&out), 1u);
     EXPECT_EQ(out, (std::vector<uint32_t>{0x1, 0x2}));
     EXPECT_EQ(m_target->partMask, 0x3u);
+    EXPECT_EQ(m_target->boneCount, 0u);  // not asked for (flag 0x1)
     EXPECT_EQ(m_target->modelSignature, 0x5A5Au);
     EXPECT_EQ(m_target->visSignature, 0x7777u);
     EXPECT_TRUE(Texts().empty());
@@ -477,8 +478,11 @@ TEST_F(MdlCombineTest, CloudAttachmentsJoinTheLinkTableSortedByBone) {
 
 TEST_F(MdlCombineTest, ClothBonesBecomePaletteIndicesAndTheirGroupsComeFirst) {
     Part("cmb-cloth", 0x1);
+    // Flag 0x1 asks for the vertex-bone count: the palette's length.
+    m_target->flags = 0x1;
     std::vector<uint32_t> out;
     ASSERT_EQ(Combine(&out), 1u);
+    EXPECT_EQ(m_target->boneCount, 4u);
     // A (anchor), B and D (bone set) and C (the head) all skin: palette
     // indices A 0, B 1, C 2, D 3.
     ASSERT_EQ(m_target->cloths.Count(), 1u);
