@@ -25,6 +25,8 @@ model and vis signatures and skin a unit-wide strip each:
   cmb-named-a     cmb-head in a named material "Leather" (name index 0)
   cmb-named-b     cmb-body in the same material named "leather" at index 1
   cmb-named-c     cmb-body in a named material "Cloth"
+  cmb-hidden      cmb-body shown by no slot, its table holding one entry of
+                  the unsupported kind 1
   cmb-slot-head   cmb-head sampling the instance's texture slot 2 ('a.tga')
   cmb-slot-body   cmb-body sampling the instance's texture slot 2 ('b.tga')
 
@@ -88,7 +90,7 @@ def attachment(bone, key, tag):
 
 
 def part(points, bone, seams, texture, model_sig=SIG_MODEL, anim=0, stage_type=None,
-         clouds=None, cloths=None, named=None, material_names=None):
+         clouds=None, cloths=None, named=None, material_names=None, vis=None):
     """A part model: one stage material with one texture, one mesh of a strip
     skinned to one bone, shown by visibility slot 1. A stage type byte (file
     code; 3 is the instance's texture slot 2) gives the stages their types."""
@@ -99,8 +101,8 @@ def part(points, bone, seams, texture, model_sig=SIG_MODEL, anim=0, stage_type=N
                        switch=1 if stage_type is not None else 0,
                        meshes=[mb.mesh(STRIP_INDICES, skinned_vertices(points), fvf=FVF_SKINNED,
                                        bones=[bone], seams=seams)],
-                       vis=[[(0, 0)] + ([(2, 0)] if clouds else []) +
-                            ([(4, 0)] if cloths else [])],
+                       vis=vis if vis is not None else
+                       [[(0, 0)] + ([(2, 0)] if clouds else []) + ([(4, 0)] if cloths else [])],
                        clouds=clouds, cloths=cloths)
     return mb.model(geom=geom, textures=[texture], materials=material_names)
 
@@ -152,6 +154,8 @@ def combine_models():
                              named=named_material(1), material_names=['Other', 'leather'])),
         ('cmb-named-c', part(body_points(0.001), 3, body_seams, 'belt.tga',
                              named=named_material(0), material_names=['Cloth'])),
+        ('cmb-hidden', part(body_points(0.001), 3, body_seams, 'skin.tga', anim=6,
+                            vis=[[(1, 0)]])),
         ('cmb-slot-head', part(head_points, 2, head_seams, 'a.tga', stage_type=3)),
         ('cmb-slot-body', part(body_points(0.001), 3, body_seams, 'b.tga', stage_type=3)),
         ('cmb-base-wide', mb.model(skel=mb.skeleton(

@@ -614,6 +614,22 @@ TEST_F(MdlCombineTest, InstanceSlotTexturesTakeTheFirstNameAndFilterEmptySlots) 
     }
 }
 
+TEST_F(MdlCombineTest, MaterialOfNoSlotTakesANumberButNoVisibilityEntry) {
+    Part("cmb-head", 0x1);
+    Part("cmb-hidden", 0x2);
+    std::vector<uint32_t> out;
+    ASSERT_EQ(Combine(&out), 1u);
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"unsupported visobject"}));
+    // The slot is part of a material's identity: the body's copy of the
+    // head's material (slot 0) is a second material and mesh 1.
+    ASSERT_EQ(m_target->meshCount, 2u);
+    EXPECT_EQ(m_target->meshes[1].material, 1u);
+    ASSERT_EQ(m_target->visSlots[0].count, 2u);
+    EXPECT_EQ(m_target->visSlots[0].entries[1].kind, 0u);
+    EXPECT_EQ(m_target->visSlots[0].entries[1].index, 0u);
+    EXPECT_EQ(m_target->visSlots[1].count, 0u);
+}
+
 TEST_F(MdlCombineTest, MoreThan256GroupsInAMaterialAreLoggedOnce) {
     struct Case {
         const char* fixture;
