@@ -132,6 +132,13 @@ void pCMdlGeomDataClear(CMdlGeomData* g) {
     pFree(g->refRecords);
     g->cloths.Free();
     pFree(g->rec48);
+    if (g->meshGeosets) {
+        for (uint32_t i = 0; i < 3 * g->meshCount; ++i) {
+            if (g->meshGeosets[i]) HandleClose(g->meshGeosets[i]);
+        }
+        pFree(g->meshGeosets);
+        g->meshGeosets = nullptr;
+    }
     pFree(g->meshes);
     pFree(g->bounds);
     pFree(g->visSlots);

@@ -226,6 +226,10 @@ public:
 
     uint32_t meshCount = 0;
     ModelMesh* meshes = nullptr;  // then the meshes' arrays
+    // A combined record's geosets: meshCount each of levels 0, 1 and 2 (one
+    // block, closed with the record); null in a loaded file's record.
+    HHandle* meshGeosets = nullptr;
+    uint32_t partMask = 0;  // the composite part bits that this record fills
 
     uint32_t posGeometryCount = 0;
     MdlPosGeometry* posGeometry = nullptr;

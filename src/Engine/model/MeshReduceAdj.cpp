@@ -43,7 +43,8 @@ uint32_t MeshBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void* v
     const uint8_t* bytes = static_cast<const uint8_t*>(vertices);
 
     // 1. Weld: each vertex joins the first class within tolerance among the
-    // buckets k - 1, k, k + 1, or starts a class in bucket k - 1.
+    // buckets k - 1, k, k + 1, or starts a class in its own bucket k, so that
+    // two points within tolerance weld whichever comes first.
     std::vector<WeldClass> classes;
     std::unordered_multimap<int64_t, uint32_t> buckets;
     std::vector<uint32_t> classOf(vertexCount);
@@ -67,7 +68,7 @@ uint32_t MeshBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void* v
         if (found == UINT32_MAX) {
             found = uint32_t(classes.size());
             classes.push_back({p, {}});
-            buckets.emplace(k - 1, found);
+            buckets.emplace(k, found);
         }
         classes[found].members.insert(classes[found].members.begin(), v);
         classOf[v] = found;

@@ -13,6 +13,7 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Mem.h"
 #include "Engine/graphics/GrMatConst.h"
 #include "Engine/model/MdlLoad.h"
 
@@ -99,4 +100,26 @@ protected:
     }
 
     HArchive m_archive = nullptr;
+};
+
+// The tables of an animation record that combining replaces. The combine
+// leaves them to their owner; here the loaded record owns them, so a test
+// frees each one that was replaced.
+struct MdlReplacedTables {
+    void* links;
+    void* bones;
+    void* boneLists;
+    void* texAnims;
+    explicit MdlReplacedTables(const CMdlAnimData* a)
+        : links(a->links),
+          bones(a->bones),
+          boneLists(a->boneLists.records),
+          texAnims(a->texAnims) {}
+    void Free(const CMdlAnimData* a) const {
+        const void* now[4] = {a->links, a->bones, a->boneLists.records, a->texAnims};
+        const void* was[4] = {links, bones, boneLists, texAnims};
+        for (uint32_t i = 0; i < 4; ++i) {
+            if (was[i] && was[i] != now[i]) MemFree(const_cast<void*>(was[i]));
+        }
+    }
 };

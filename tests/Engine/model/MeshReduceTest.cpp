@@ -57,20 +57,27 @@ TEST(MeshTriangleAreaTest, HalfTheCrossProductLength) {
     }
 }
 
-TEST(MeshBuildAdjacencyTest, WeldsWithinToleranceWhenTheKeySearchReaches) {
-    // Tolerance 0.1: key = trunc((x + y + z) / 1.0); a new class sits under key - 1.
+TEST(MeshBuildAdjacencyTest, WeldsWithinToleranceInEitherOrder) {
+    // Tolerance 0.1: key = trunc((x + y + z) / 1.0); a new class sits under its
+    // own key, and a later point searches key - 1, key, key + 1. Points within
+    // tolerance across a key boundary weld in either order.
     struct Case {
         P a, b;
         bool welded;
     };
     const Case cases[] = {
         {{0.50f, 0, 0}, {0.61f, 0, 0}, false},  // 0.11 apart
-        {{0.50f, 0, 0}, {0.59f, 0, 0}, true},   // 0.09 apart, both key 0
-        // 0.09 apart: the first has key 2 (class under 1), the second key 3
-        // searches 2, 3, 4 and never reaches it.
-        {{2.95f, 0, 0}, {3.04f, 0, 0}, false},
-        // 0.09 apart the other way: key 3 (class under 2), then key 2 searches 1, 2, 3.
+        {{0.61f, 0, 0}, {0.50f, 0, 0}, false},
+        {{0.50f, 0, 0}, {0.59f, 0, 0}, true},  // 0.09 apart, both key 0
+        // 0.09 apart across keys 0 and 1, both orders.
+        {{0.95f, 0, 0}, {1.04f, 0, 0}, true},
+        {{1.04f, 0, 0}, {0.95f, 0, 0}, true},
+        // The same across keys 2 and 3.
+        {{2.95f, 0, 0}, {3.04f, 0, 0}, true},
         {{3.04f, 0, 0}, {2.95f, 0, 0}, true},
+        // 0.11 apart across a key boundary stay apart in both orders.
+        {{0.95f, 0, 0}, {1.06f, 0, 0}, false},
+        {{1.06f, 0, 0}, {0.95f, 0, 0}, false},
     };
     for (const Case& c : cases) {
         const P v[3] = {c.a, c.b, {10, 10, 10}};
