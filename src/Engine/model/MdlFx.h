@@ -6,7 +6,7 @@
 // `CMdlAnimData` and hand them to the graphics engine; the per-frame
 // animation of the objects is the instance update's.
 //
-//   pModelBuildGeosets(geom);                       // once per record
+//   pModelBuildGeosets(geom);  // once per record; pModelGetGeosets(geom)
 //   ModelEffectObjects fx;
 //   pModelBuildClouds(geom, anim, &fx.clouds);
 //   pModelBuildCloths(geom, &fx.cloths);
@@ -17,8 +17,9 @@
 //   pModelReleaseEffects(&fx);                      // closes every object
 //
 // Records that break what the builders rely on (a material index out of
-// range, a refused graphics object) are logged and the object is left out:
-// the records come from outside files.
+// range, a graphics object the engine refuses) are logged ("MdlBuild: ...")
+// and the builder answers false, leaving nothing of that kind built; the
+// instance build then shows its placeholder.
 
 #include <cstdint>
 
@@ -71,10 +72,12 @@ uint32_t pModelLightType(uint8_t fileType);
 // 0 when none.
 uint32_t pModelFindTrack(uint32_t id, const MdlTable& table);
 
-// The geometry levels of a record's parts: 3 x part count handles (all
-// level 0, then level 1, then level 2), built on the first call. Null for a
-// record without parts.
-const HGrGeoset* pModelBuildGeosets(CMdlGeomData* geom);
+// Builds the geometry levels of a record's parts once: 3 x part count
+// handles (all level 0, then level 1, then level 2). False (nothing kept,
+// logged) when the engine refuses a part.
+bool pModelBuildGeosets(CMdlGeomData* geom);
+// The built levels, null before they are built or without parts.
+const HGrGeoset* pModelGetGeosets(const CMdlGeomData* geom);
 // Closes a record's geometry levels (its clearing and destruction).
 void pModelFreeGeosets(CMdlGeomData* geom);
 
