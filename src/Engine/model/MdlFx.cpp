@@ -406,7 +406,10 @@ bool pModelBuildLights(const CMdlGeomData* g, Array<HGrLight>* out) {
             return false;
         }
         out->Append(l);
-        if (pF32(r + 12) != 0.0f) GrLightSetRange(l, pF32(r + 8), pF32(r + 12));
+        // Only a point light has a range; a directional light's record may
+        // carry one all the same, which the engine would not accept.
+        if (pF32(r + 12) != 0.0f && pModelLightType(r[0]) == GR_LIGHT_POINT)
+            GrLightSetRange(l, pF32(r + 8), pF32(r + 12));
     }
     return true;
 }

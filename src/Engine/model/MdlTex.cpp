@@ -16,7 +16,6 @@
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTexCube.h"
 #include "Engine/graphics/Img/ImgMem.h"
-#include "platform/OsPath.h"
 
 namespace {
 
@@ -115,6 +114,35 @@ uint32_t pKeyFlags(uint32_t instanceFlags) {
     if (instanceFlags & MDL_INST_TEXFLAG_128) k |= 0x100;
     if (instanceFlags & MDL_INST_KEYFLAG_800) k |= 0x800;
     return k;
+}
+
+// Drops "." components and folds ".." into the component before it, in
+// place: the joined name of a texture beside its model, made full.
+void pCollapseDots(char16_t* path) {
+    auto sep = [](char16_t c) { return c == u'\\' || c == u'/'; };
+    uint32_t starts[FILE_PATH_CHARS];
+    uint32_t depth = 0, in = 0, out = 0;
+    // Keep a drive ("c:") and a leading separator as they are.
+    if (path[0] && path[1] == u':') in = out = 2;
+    if (sep(path[in])) in = out = in + 1;
+    const uint32_t root = out;
+    while (path[in]) {
+        uint32_t end = in;
+        while (path[end] && !sep(path[end])) ++end;
+        const uint32_t len = end - in;
+        const bool dot = len == 1 && path[in] == u'.';
+        const bool dotdot = len == 2 && path[in] == u'.' && path[in + 1] == u'.';
+        if (dotdot && depth > 0) {
+            out = starts[--depth];
+        } else if (!dot && len > 0) {
+            starts[depth++] = out;
+            for (uint32_t i = in; i < end; ++i) path[out++] = path[i];
+            if (path[end]) path[out++] = path[end];
+        }
+        in = path[end] ? end + 1 : end;
+    }
+    if (out < root) out = root;
+    path[out] = 0;
 }
 
 HGrMaterial pFallback() { return HandleDuplicate(pState().b.matFallback); }
@@ -304,7 +332,8 @@ const char16_t* pMdlTexResolveName(const char16_t* modelName, const char16_t* te
     if (dir[0] == 0 || !PathIsRelative(textureName)) return textureName;
     char16_t joined[FILE_PATH_CHARS];
     PathCombine(joined, dir, textureName, FILE_PATH_CHARS);
-    if (!PathGetFullPath(buffer, joined, size)) StrCopyW(buffer, joined, size);
+    pCollapseDots(joined);
+    StrCopyW(buffer, joined, size);
     StrLowerW(buffer, size);
     return buffer;
 }
