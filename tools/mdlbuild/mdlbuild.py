@@ -600,7 +600,7 @@ def effect_models():
     # Three stage materials over two textures; one part of 300, 300 and 120
     # indices; clouds with emitters of file shapes 3, 4, 7 and 0; lights of
     # type bytes 0, 1, 9 and 0, the second and the last with a range {10, 20};
-    # one streak on no bone; one lightning.
+    # one streak on no bone; one lightning; one cloth without a coarse level.
     mats = [one_stage_material(0), one_stage_material(1), one_stage_material(0)]
     strip = QUAD_INDICES * 50
     clouds = dict(clouds=[fx_cloud(1, 3), fx_cloud(2, 1, scale_track=77)],
@@ -612,6 +612,8 @@ def effect_models():
                   [u32(0) + u32(7) + f32(0) + f32(1)])]
     geom = geometry(materials=mats, meshes=[mesh(strip, QUAD, lod2=strip[:120])],
                     clouds=clouds, rec28=lights, rec48=lightning,
+                    cloths=[cloth_record([(0, 0, 0), (1, 0, 0), (0, 1, 0)], [0, 1, 2], locked=1,
+                                         t=1)],
                     bounds=[u32(0) + u32(1) + u32(0xFFFFFFFF) + u32(0)],
                     bound_targets=[fx_streak_attachment(0, 0xF, 1.0, 0.1, 1.0, 0)])
     add('fx-all', model(geom=geom, skel=skeleton(), textures=['a.tex', 'b.tex']))

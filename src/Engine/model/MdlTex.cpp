@@ -58,10 +58,10 @@ RecordState* pFindRecord(const CMdlGeomData* geom) {
 
 RecordState& pRecord(const CMdlGeomData* geom) {
     RecordState*& r = pState().records[geom];
-    if (!r) {
-        r = new RecordState;
-        r->textures.GrowCount(geom->textureNames.count, true);
-    }
+    if (!r) r = new RecordState;
+    // A record filled after its first request has more names by now.
+    if (r->textures.Count() < geom->textureNames.count)
+        r->textures.GrowCount(geom->textureNames.count - r->textures.Count(), true);
     return *r;
 }
 
@@ -369,7 +369,7 @@ void MdlTexLoadSlotDefaults(CMdlGeomData* g, uint32_t textureFlag, HGrTexture* t
         s += n;
     }
     for (uint32_t i = 0; i < g->namedStageCount; ++i)
-        pLoadStage(g, rs, g->namedStages[i].texRef, g->namedStages[i].stageType, 0, 0, t,
+        pLoadStage(g, rs, g->namedStages[i].texRef, g->namedStages[i].stageType, 0, textureFlag, t,
                    instanceFlags);
 }
 

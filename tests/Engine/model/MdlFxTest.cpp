@@ -172,27 +172,48 @@ TEST_F(MdlFxTest, StreaksAndLightningFollowTheirRecords) {
     pModelReleaseEffects(&fx);
 }
 
+TEST_F(MdlFxTest, ClothsTakeTheirFlagsFromTheRecordAndTheDevice) {
+    auto [g, a] = Load(0xF007, "fx-all");
+    Array<HGrCloth> cloths;
+    ASSERT_TRUE(pModelBuildCloths(g, &cloths));
+    ASSERT_EQ(cloths.Count(), 1u);
+    GrCloth* c = GrClothResolve(cloths[0]);
+    ASSERT_NE(c, nullptr);
+    // The record: flags 0x2 (no coarse level), three vertices, one locked,
+    // one texture set. The recording device's capability word 0x181000
+    // lacks 0x40, so the cloth renormalises; it is neither double-sided
+    // nor skinned.
+    EXPECT_EQ(c->flags, uint32_t(GR_CLOTH_RENORMALISE));
+    EXPECT_EQ(c->levelCount, 1u);
+    EXPECT_EQ(c->pinnedCount, 1u);
+    EXPECT_EQ(c->texCoordSets, 1u);
+    EXPECT_EQ(c->vertexCount[0], 3u);
+    HandleClose(cloths[0]);
+}
+
 TEST_F(MdlFxTest, ReleaseClosesEveryKindOfObject) {
     auto [g, a] = Load(0xF005, "fx-all");
     ModelEffectObjects fx;
     ASSERT_TRUE(pModelBuildClouds(g, a, &fx.clouds));
+    ASSERT_TRUE(pModelBuildCloths(g, &fx.cloths));
     ASSERT_TRUE(pModelBuildLightnings(g, a->list3, &fx.lightnings));
     ASSERT_TRUE(pModelBuildStreaks(g, a->list3, &fx.streaks, &fx.streakState));
     ASSERT_TRUE(pModelBuildLights(g, &fx.lights));
     // Hold each object ourselves: after the release ours is the last reference.
     std::vector<CRefObject*> held;
     for (const ModelCloudSlot& c : fx.clouds) held.push_back(GrCloudResolve(c.cloud));
+    for (HGrCloth c : fx.cloths) held.push_back(GrClothResolve(c));
     for (HGrLightning l : fx.lightnings) held.push_back(GrLightningResolve(l));
     for (HGrStreak s : fx.streaks) held.push_back(GrStreakResolve(s));
     for (HGrLight l : fx.lights) held.push_back(HandleGet(l, HANDLE_KEY_GRLIGHT));
-    ASSERT_EQ(held.size(), 2u + 1u + 1u + 4u);
+    ASSERT_EQ(held.size(), 2u + 1u + 1u + 1u + 4u);
     for (CRefObject* o : held) o->AddRef();
     pModelReleaseEffects(&fx);
     for (CRefObject* o : held) {
         EXPECT_EQ(o->RefCount(), 1u);
         o->Release();
     }
-    EXPECT_EQ(fx.clouds.Count() + fx.lightnings.Count() + fx.streaks.Count() +
+    EXPECT_EQ(fx.clouds.Count() + fx.cloths.Count() + fx.lightnings.Count() + fx.streaks.Count() +
                   fx.streakState.Count() + fx.lights.Count(),
               0u);
 }
