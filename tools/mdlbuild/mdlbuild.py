@@ -557,6 +557,77 @@ def test_models():
     add('static-tex-anim', model(skel=skeleton(tex_anims=[(bytes(20), 0, 0)])))
     add('static-list1', model(skel=skeleton(list1=[(0, [])])))
     add('static-vis', model(skel=skeleton(vis=[(0, [], 0)])))
+    m += effect_models()
+    return m
+
+
+# ---- Models of the effect objects and material sets ----------------------------
+
+def fx_cloud(material, emitters, scale_track=0, life=(1.0, 2.0), size=1.0, bone=0xFFFFFFFF):
+    """An 88-byte cloud record: flags 0, bone, material, scale track, size,
+    word 5, drag 0.5, force, acceleration, life, no flipbook, emitter count, no keys."""
+    return (u32(0) + u32(bone) + u32(material) + u32(scale_track) + f32(size) + u32(0) +
+            f32(0.5) + f32(0) * 3 + f32(0) + f32(0) + f32(-10) + f32(life[0]) + f32(life[1]) +
+            u32(0) + u32(0) * 4 + u32(emitters) + u32(0))
+
+
+def fx_emitter(key, shape):
+    """An 80-byte emitter record: bone, position, link index (key in the low
+    byte), shape, interval 0.1, offset, velocity, speed, radial, random, mass {1, 1}."""
+    return (u32(0) + f32(0) * 3 + u32(0x100 | key) + u32(shape) + f32(0.1) + f32(0) * 2 +
+            f32(0) * 3 + f32(0) * 2 + f32(0) * 2 + f32(0) * 2 + f32(1) + f32(1))
+
+
+def fx_light(kind, bgr, intensity, start, end):
+    return u8(kind) + bytes(bgr) + f32(intensity) + f32(start) + f32(end) + f32(0) * 3
+
+
+def fx_lightning(material, flags):
+    """48 bytes: flags, material, life {1, 2}, shape rate 10, 8 segments,
+    scroll 2, texture length 50, half width 4, amplitude 0.2, counts."""
+    return (u32(flags) + u32(material) + f32(1) + f32(2) + f32(10) + u32(8) + f32(2) + f32(50) +
+            f32(4) + f32(0.2) + u32(0) + u32(0))
+
+
+def fx_streak_attachment(streak, flags, duration, interval, u_scale, track):
+    return u32(flags) + u32(streak) + bytes(60) + f32(duration) + f32(interval) + \
+        f32(u_scale) + u32(track)
+
+
+def effect_models():
+    m = []
+    add = lambda name, data: m.append((name, data))
+    # Three stage materials over two textures; one part of 300, 300 and 120
+    # indices; clouds with emitters of file shapes 3, 4, 7 and 0; lights of
+    # type bytes 0, 1, 9 and 0, the second and the last with a range {10, 20};
+    # one streak on no bone; one lightning; one cloth without a coarse level.
+    mats = [one_stage_material(0), one_stage_material(1), one_stage_material(0)]
+    strip = QUAD_INDICES * 50
+    clouds = dict(clouds=[fx_cloud(1, 3), fx_cloud(2, 1, scale_track=77)],
+                  attachments=[fx_emitter(1, 3), fx_emitter(2, 4), fx_emitter(3, 7),
+                               fx_emitter(4, 0)], aux=[])
+    lights = [fx_light(0, (10, 20, 30), 1.5, 0.0, 0.0), fx_light(1, (40, 50, 60), 2.0, 10.0, 20.0),
+              fx_light(9, (1, 2, 3), 1.0, 0.0, 0.0), fx_light(0, (7, 8, 9), 1.0, 10.0, 20.0)]
+    lightning = [(fx_lightning(1, 4), [u32(0) + u32(1) + f32(0.1) + f32(0) + f32(1) + u32(1)],
+                  [u32(0) + u32(7) + f32(0) + f32(1)])]
+    geom = geometry(materials=mats, meshes=[mesh(strip, QUAD, lod2=strip[:120])],
+                    clouds=clouds, rec28=lights, rec48=lightning,
+                    cloths=[cloth_record([(0, 0, 0), (1, 0, 0), (0, 1, 0)], [0, 1, 2], locked=1,
+                                         t=1)],
+                    bounds=[u32(0) + u32(1) + u32(0xFFFFFFFF) + u32(0)],
+                    bound_targets=[fx_streak_attachment(0, 0xF, 1.0, 0.1, 1.0, 0)])
+    add('fx-all', model(geom=geom, skel=skeleton(), textures=['a.tex', 'b.tex']))
+    # A cloud whose life starts at 0: the engine refuses it.
+    add('fx-bad-cloud', basic_model(geom=basic_geometry(clouds=dict(
+        clouds=[fx_cloud(0, 1, life=(0.0, 1.0))], attachments=[fx_emitter(1, 0)], aux=[]))))
+    # Stages on instance slots 0 and 1 (slot 1 with a secondary texture) and
+    # one on the record's own texture.
+    # File slot types 1 and 2 are instance slots 0 and 1, type 0 none.
+    slots = [stage_material(stages=[stage(flags=1, ref=0, stype=1)]),
+             stage_material(stages=[stage(flags=1, ref=1, stype=0x22)]),
+             stage_material(stages=[stage(flags=1, ref=3, stype=0)])]
+    add('tex-slots', basic_model(geom=basic_geometry(materials=slots, switch=1),
+                                 textures=['s0.tex', 's1.tex', 's1b.tex', 'own.tex']))
     return m
 
 

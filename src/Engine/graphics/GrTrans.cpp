@@ -432,6 +432,56 @@ void GrTransPopInvert(uint32_t stack) {
     pDropCamera(stack);
 }
 
+void GrTransComposePop(uint32_t stack) {
+    Stack& st = pStack(stack);
+    ASSERTMSG(st.markCount >= 1, "transform pop beyond the pushes");
+    GrTransform t = st.levels[st.top];
+    uint32_t b = st.marks[st.markCount--];
+    ASSERTMSG(b + 1 < kGrTransLevels, "transform stack full");
+    st.levels[b + 1] = pMul(t, st.levels[b]);
+    st.top = b + 1;
+    if (stack == GR_STACK_PROJECTION) {
+        // inverse(t x pushed) = inverse(pushed) x inverse(t)
+        Stack& inv = pState().stacks[kInverse];
+        GrTransform ti = inv.levels[inv.top];
+        uint32_t ib = inv.marks[inv.markCount--];
+        ASSERTMSG(ib + 1 < kGrTransLevels, "transform stack full");
+        inv.levels[ib + 1] = pMul(inv.levels[ib], ti);
+        inv.top = ib + 1;
+    }
+    pDropCamera(stack);
+}
+
+void GrTransClearRotation(uint32_t stack, uint32_t mode) {
+    Stack& st = pStack(stack);
+    const GrTransform& t = st.levels[st.top];
+    // The axes are the images of the unit vectors: the columns.
+    float s[3] = {1, 1, 1};
+    if (mode == 2)
+        for (int j = 0; j < 3; ++j)
+            s[j] = std::sqrt(t.rows[0][j] * t.rows[0][j] + t.rows[1][j] * t.rows[1][j] +
+                             t.rows[2][j] * t.rows[2][j]);
+    uint32_t flags = 0;
+    if (s[0] != 1 || s[1] != 1 || s[2] != 1) flags |= GR_TRANS_SCALED;
+    if (s[0] != s[1] || s[1] != s[2]) flags |= GR_TRANS_NONUNIFORM;
+    GrTransform n =
+        pMake(s[0], 0, 0, t.rows[0][3], 0, s[1], 0, t.rows[1][3], 0, 0, s[2], t.rows[2][3], flags);
+    // A fresh level when the top is the pushed one, which must stay intact.
+    if (st.top == st.marks[st.markCount])
+        pPushLevel(st, n);
+    else
+        st.levels[st.top] = n;
+    if (stack == GR_STACK_PROJECTION) {
+        Stack& inv = pState().stacks[kInverse];
+        GrTransform ni = pGeneralInverse(n);
+        if (inv.top == inv.marks[inv.markCount])
+            pPushLevel(inv, ni);
+        else
+            inv.levels[inv.top] = ni;
+    }
+    pDropCamera(stack);
+}
+
 void GrTransNormalize(uint32_t stack, uint32_t mode) {
     ASSERTMSG(mode == 2 || mode == 4, "normalise mode");
     Stack& st = pStack(stack);

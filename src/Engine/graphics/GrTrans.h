@@ -75,6 +75,12 @@ void GrTransRemapRect(uint32_t stack, const float dst[4], const float src[4], co
 void GrTransMultiplyInverseView(uint32_t stack);
 // Ends the last push: the level above the pushed one becomes inverse(top) x pushed.
 void GrTransPopInvert(uint32_t stack);
+// Ends the last push keeping what was built above it: the level above the
+// pushed one becomes top x pushed (the pushed level acts first).
+void GrTransComposePop(uint32_t stack);
+// Replaces the rotation of the top by a pure scale, keeping the
+// translation: mode 2 scales each axis by its length, any other mode by 1.
+void GrTransClearRotation(uint32_t stack, uint32_t mode);
 // Removes the scale from the top's rotation rows (mode 2: the first row's
 // length for all, 4: each row by its own).
 void GrTransNormalize(uint32_t stack, uint32_t mode);

@@ -5,6 +5,8 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
+#include "Engine/model/MdlFx.h"
+#include "Engine/model/MdlTex.h"
 
 namespace {
 
@@ -118,6 +120,9 @@ void pCMdlAnimDataClear(CMdlAnimData* a) {
 }
 
 void pCMdlGeomDataClear(CMdlGeomData* g) {
+    // What the instance build and the texture module keep for the record.
+    MdlTexForgetRecord(g);
+    pModelFreeGeosets(g);
     for (uint32_t i = 0; i < g->posGeometryCount; ++i) {
         if (g->posGeometry[i].geoset) HandleClose(g->posGeometry[i].geoset);
     }
