@@ -631,6 +631,152 @@ def effect_models():
     return m
 
 
+# ---- Packed models ---------------------------------------------------------------
+
+def packed_full():
+    """Every packed chunk, a geometry of two meshes and most sections, a
+    skeleton with keys of every kind: (packed, stream 2, stream 11, ranges)."""
+    import mdlpack as P
+    quad = [(-1.0, -1.0, 0.0), (1.0, -1.0, 0.0), (1.0, 1.0, 0.0), (-1.0, 1.0, 0.0)]
+    # Normals: a = 0x7FFF, b = 0x3FFF is about (0, 0, 1); bit 15 of b turns z over.
+    normals = [(0x7FFF, 0x3FFF), (0x7FFF, 0xBFFF), (0xC000, 0x3FFF), (0x4000, 0x5FFF)]
+    # Two sets whose integer parts run -1, -1, 0, 0 | 2, 2, 2, 3 (U) and 0 x 8 (V).
+    uv = [[((-1, 0), (0, 65535)), ((-1, 32768), (0, 1)), ((0, 0), (0, 2)), ((0, 65535), (0, 3))],
+          [((2, 10), (0, 4)), ((2, 20), (0, 5)), ((2, 30), (0, 6)), ((3, 40), (0, 7))]]
+    m1 = P.packed_mesh(quad, normals, uv, [0, 1, 2, 0, 2, 3], groups=[2, 2],
+                       group_bones=[1, 2], bones=[0, 1, 2], seams=[(1, 100, 200)],
+                       flags=0x6 | 0x20, material=0, extra1=[(0x7FFF, 0x3FFF)] * 4)
+    m2 = P.packed_mesh(quad[:3], normals[:3], [[((0, 0), (0, 0))] * 3], [0, 1, 2])
+    geom, geom_exp, geom_ranges = P.geometry_pair(
+        meshes=[m1, m2], model_flags=0x19000, rec28=[bytes(range(28))],
+        cloth=([(0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (0.0, 2.0, 0.0)], [0, 1, 2], 1),
+        pos_geometry=[([0, 1, 2], [(0, 0, 0), (1, 0, 0), (0, 1, 0)])],
+        indexed=[(9, [0, 1, 2], [(0, 0, 0), (1, 0, 0), (0, 1, 0)])],
+        bounds=([bound_record(0)], [bytes(84)]), vis=[[(0, 0), (2, 1)], []])
+    keys_p = [(0, (1.0, 2.0, 3.0)), (10, (4.0, 5.0, 6.0)), (20, (0.5, 0.25, 0.0)),
+              (1000000, (0.0, 0.0, 0.0))]
+    keys_r = [(0, (0x7FFF, 0x7FFF, 0x7FFF)), (5, (0x0000, 0x8000, 0xFFFF)),
+              (6, (0x4000, 0x1234, 0xC000)), (70000, (0x7FFF, 0x3FFF, 0x0001))]
+    bones = [P.packed_bone(bytes(range(16)), p=keys_p, r=keys_r, s=keys_p[:1]),
+             P.packed_bone(bytes(range(16, 32)))]
+    skel, skel_exp, skel_ranges = P.skeleton_pair(
+        bones=bones, sequences=[(7, 0, 100, 0, 2, 3, 4), (9, 5, 50, 2, 3, 0, 1)],
+        tags=[(100, 1), (200, 2), (-5, 3)], links=[bytes(range(24))],
+        # Effects: sequence 1 of id 7 is missing (dropped), the any-id effect stays
+        # with index 0x10000 and a 0; kept ones sort by index, then signed a.
+        sounds=[(5, 9, 0, 1, 2, 3, 4, 5, 1), (-3 & 0xFFFFFFFF, 9, 0, 6, 7, 8, 9, 10, 1),
+                (1, 7, 1, 0, 0, 0, 0, 0, None), (4, 0xD3BDF2C9, 0, 1, 1, 1, 1, 1, 0x10000),
+                (2, 7, 0, 11, 12, 13, 14, 15, 0)],
+        sound_targets=[bytes(range(12))], pairs=[(0x99, 1, 2), (0x98, 3, 4)],
+        list3=[(3, [bytes(8)])], tex_anims=(0x42, [(bytes(16) + u32(77), keys_p[:2], [])]),
+        bounds=[(0, 10.0, 20.0, 1.0), (1, 11.0, 21.0, 2.0)])
+    coll = [bytes(range(16)), bytes(range(16, 32))]
+    coll_recs = [(5, [bytes(range(16))])]
+    names = dict(textures=['t0'], anim_names=['a'], materials=['m0'], anim_names2=['b', 'c'])
+    packed = P.packed_model(geometry=geom, skeleton=skel, data=b'\x05\x06', collision=coll,
+                            collision_records=coll_recs, **names)
+    s2, s11 = P.expanded_streams(geometry=geom_exp, skeleton=skel_exp, data=b'\x05\x06',
+                                 model_flags=0x19000, anim_flags=0x55,
+                                 bounds=[(0, 10.0, 20.0, 1.0), (1, 11.0, 21.0, 2.0)],
+                                 collision=coll, collision_records=coll_recs, **names)
+    ranges = [(4000, o, n) for o, n in geom_ranges] + [(4001, o, n) for o, n in skel_ranges]
+    return packed, s2, s11, ranges
+
+
+def packed_simple(**kw):
+    """A one-mesh packed model with a one-bone skeleton; kw: geometry_pair
+    arguments, or 'skeleton'/'textures'/'combine'/'rtype'/... of the riff."""
+    import mdlpack as P
+    quad = [(-1.0, -1.0, 0.0), (1.0, -1.0, 0.0), (1.0, 1.0, 0.0), (-1.0, 1.0, 0.0)]
+    mesh_kw = kw.pop('mesh', {})
+    args = dict(positions=quad, normals=[(0x7FFF, 0x3FFF)] * 4,
+                uv_sets=[[((0, 0), (0, 0))] * 4], indices=[0, 1, 2, 0, 2, 3])
+    args.update(mesh_kw)
+    bad_run = kw.pop('bad_run', False)
+    riff_kw = {k: kw.pop(k) for k in list(kw) if k in (
+        'skeleton', 'textures', 'combine', 'rtype', 'impostor', 'impostor2', 'raw',
+        'collision', 'collision_records')}
+    riff_kw.setdefault('textures', ['t0'])
+    if 'skeleton' not in riff_kw:
+        riff_kw['skeleton'] = P.skeleton_pair()[0]
+    geom = P.geometry_pair(meshes=[P.packed_mesh(**args)], bad_run=bad_run, **kw)[0]
+    return P.packed_model(geometry=geom, **riff_kw)
+
+
+def combine_skeleton(sig, ids_tags, tag_base=0):
+    """A packed skeleton whose sequences (anim id, tag count) each own their tags."""
+    import mdlpack as P
+    seqs, tags, at = [], [], 0
+    for anim_id, n in ids_tags:
+        seqs.append((anim_id, 0, 10, at, at + n, 0, anim_id))
+        tags += [(tag_base + at + k, (tag_base + at + k) & 0xFF) for k in range(n)]
+        at += n
+    return P.skeleton_pair(sequences=seqs, tags=tags, sig=sig)[0]
+
+
+def packed_models():
+    """(name, {suffix: bytes}) of the packed test models and their expected streams."""
+    out = []
+    packed, s2, s11, ranges = packed_full()
+    text = ''.join('%d %d %d\n' % r for r in ranges)
+    out.append(('packed-full', {'.pk.mdl': packed, '.s2.mdl': s2, '.s11.mdl': s11,
+                                '.ranges': text.encode()}))
+    import mdlpack as P
+    out.append(('packed-type5', {'.pk.mdl': packed_simple(
+        rtype=5, impostor=b'IMPOSTOR-1', impostor2=b'IMPOSTOR-12')}))
+    out.append(('packed-type5-no-impostor', {'.pk.mdl': packed_simple(rtype=5,
+                                                                      impostor2=b'X')}))
+    # A texture list of version 2: the chunk fails; the checksum of its bytes
+    # (h = 0xA20B56F5; h = ((b * 4) ^ b ^ h) * 2 per byte) is logged.
+    bad_list = u32(2) + P.name_list(['t0'])
+    h = 0xA20B56F5
+    for b in bad_list:
+        h = (((b * 4) ^ b ^ h) * 2) & 0xFFFFFFFF
+    out.append(('packed-list-v2', {
+        '.pk.mdl': packed_simple(textures=None, raw=[(3003, bad_list)]),
+        '.checksum': ('%x %d\n' % (h, len(bad_list))).encode()}))
+    # Meshes that must fail the geometry chunk.
+    out.append(('packed-zero-run', {'.pk.mdl': packed_simple(bad_run=True)}))
+    out.append(('packed-nine-sets', {'.pk.mdl': packed_simple(
+        mesh=dict(uv_sets=[[((0, 0), (0, 0))] * 4] * 9))}))
+    out.append(('packed-bad-normal', {'.pk.mdl': packed_simple(
+        mesh=dict(normals=[(0x7FFF, 0x3FFF)] * 3 + [(0, 0)]))}))
+    out.append(('packed-groups-short', {'.pk.mdl': packed_simple(mesh=dict(groups=[3]))}))
+    out.append(('packed-index-past', {'.pk.mdl': packed_simple(
+        mesh=dict(indices=[0, 1, 4]))}))
+    out.append(('packed-geom-extra', {'.pk.mdl': packed_simple(extra=b'\0')}))
+    out.append(('packed-geom-4-bytes', {'.pk.mdl': P.packed_model(
+        geometry=u32(38), skeleton=P.skeleton_pair()[0], textures=['t0'])}))
+    out.append(('packed-no-sequences', {'.pk.mdl': packed_simple(
+        skeleton=P.skeleton_pair(sequences=[])[0])}))
+    # Times 10, 20, 30 code as 0x4A, 0x40, 0x40; a third byte 0x0F instead
+    # gives 20 + 10 - 15 = 15, below 20.
+    skel = P.skeleton_pair(bones=[P.packed_bone(
+        bytes(16), p=[(10, (0, 0, 0)), (20, (0, 0, 0)), (30, (0, 0, 0))])])[0]
+    assert skel.count(b'\x4a\x40\x40') == 1
+    out.append(('packed-time-backwards', {'.pk.mdl': packed_simple(
+        skeleton=skel.replace(b'\x4a\x40\x40', b'\x4a\x40\x0f'))}))
+    # Combining: A (0x3001) names B (0x3002) and C (0x3003); B names A back (a
+    # cycle) and D (0x3004); C's signature differs. Sequence ids: A 5 (2 tags),
+    # 8 (1 tag); B 5 (1 tag), 6 (3 tags); D 4 (1 tag), 6 (1 tag).
+    out.append(('combine-a', {'.pk.mdl': packed_simple(
+        skeleton=combine_skeleton(0x1234, [(5, 2), (8, 1)], 0),
+        combine=[archive_name(0x3002), archive_name(0x3003)])}))
+    out.append(('combine-b', {'.pk.mdl': packed_simple(
+        skeleton=combine_skeleton(0x1234, [(5, 1), (6, 3)], 10),
+        combine=[archive_name(0x3001), archive_name(0x3004)])}))
+    out.append(('combine-c', {'.pk.mdl': packed_simple(
+        skeleton=combine_skeleton(0x9999, [(1, 0)]))}))
+    out.append(('combine-d', {'.pk.mdl': packed_simple(
+        skeleton=combine_skeleton(0x1234, [(4, 1), (6, 1)], 20))}))
+    # 200 + 100 tags after combining do not fit the 8-bit tag positions.
+    out.append(('combine-many-a', {'.pk.mdl': packed_simple(
+        skeleton=combine_skeleton(0x1234, [(1, 200)]), combine=[archive_name(0x3012)])}))
+    out.append(('combine-many-b', {'.pk.mdl': packed_simple(
+        skeleton=combine_skeleton(0x1234, [(2, 100)]))}))
+    return out
+
+
 # ---- The benchmark's model -------------------------------------------------------
 
 def bench_model(columns=100, rows=100, bones=32):
@@ -700,6 +846,10 @@ def main(argv):
     for name, data in test_models():
         with open(os.path.join(argv[1], name + '.mdl'), 'wb') as f:
             f.write(data)
+    for name, files in packed_models():
+        for suffix, data in files.items():
+            with open(os.path.join(argv[1], name + suffix), 'wb') as f:
+                f.write(data)
     if len(argv) >= 3:
         write_seeds(argv[2])
     return 0

@@ -37,6 +37,7 @@ struct GeomHeader {
     uint32_t meshCount;
     uint32_t visSlotCount;
     uint32_t posGeometryCount;
+    uint32_t indexedRecordCount;
     uint32_t animRecordCount;
     uint32_t rec48Count;
 };
@@ -460,6 +461,20 @@ uint32_t pReadPosGeometry(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
     return 0;
 }
 
+// The records that expansion writes for section flag 0x400 ({u32; u32 index
+// count; u32 vertex count; indices; positions}): nothing here uses them, so
+// they are stepped over by their sizes.
+uint32_t pSkipIndexedRecords(ByteReader& r, CMdlGeomData*, const GeomHeader& h) {
+    for (uint32_t i = 0; i < h.indexedRecordCount; ++i) {
+        r.U32();
+        uint64_t ic = r.U32(), vc = r.U32();
+        uint64_t n = 2 * ic + 12 * vc;
+        if (!r.Ok() || ic == 0 || vc == 0 || n > r.Left() || !r.Skip(size_t(n)))
+            return MDL_LOAD_MESHES;
+    }
+    return 0;
+}
+
 uint32_t pReadBounds(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
     uint64_t size = 16ull * h.boundCount + 84ull * h.boundTargetCount;
     if (!MdlBytesCopy(r, size, &g->bounds)) return MDL_LOAD_BOUNDS;
@@ -624,7 +639,7 @@ uint32_t ModelGeometryParse(CMdlGeomData* g, const uint8_t* data, const uint8_t*
     h.meshCount = r.U32();
     h.visSlotCount = r.U32();
     h.posGeometryCount = r.U16();
-    r.U16();
+    h.indexedRecordCount = r.U16();
     h.animRecordCount = r.U16();
     h.rec48Count = r.U16();
 
@@ -633,9 +648,10 @@ uint32_t ModelGeometryParse(CMdlGeomData* g, const uint8_t* data, const uint8_t*
     if (g->fileFlags & 0x1000) g->flags |= MDL_GEOM_MODEL_1000;
 
     using Step = uint32_t (*)(ByteReader&, CMdlGeomData*, const GeomHeader&);
-    static const Step kSteps[] = {
-        pReadAnimated, pReadStageMaterials, pReadNamedMaterials, pReadCloth,      pReadRecords48,
-        pReadMeshes,   pReadPosGeometry,    pReadBounds,         pReadVisibility, pReadClouds};
+    static const Step kSteps[] = {pReadAnimated,    pReadStageMaterials, pReadNamedMaterials,
+                                  pReadCloth,       pReadRecords48,      pReadMeshes,
+                                  pReadPosGeometry, pSkipIndexedRecords, pReadBounds,
+                                  pReadVisibility,  pReadClouds};
     for (Step step : kSteps) {
         if (uint32_t code = step(r, g, h)) return code;
     }
