@@ -5,6 +5,7 @@
 #include "Engine/Agent/Agent.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrPerf.h"
+#include "Engine/model/MdlDecomp.h"
 #include "Products/Zv/ZvGame.h"
 #include "client/game/ConstManifest.h"
 #include "client/game/ConstText.h"
@@ -18,6 +19,10 @@ uint32_t pDevExists() { return GrDevExists() ? 1u : 0u; }
 void* pDevGetWindow() { return reinterpret_cast<void*>(GrDevGetWindow(nullptr)); }
 // The game server's frame-time question: frames drawn over the last second.
 uint32_t pFramesLastSecond() { return GrPerfGetCounter(GR_COUNTER_FRAMES, GR_PERF_LAST_SECOND); }
+// A downloaded model is expanded whole, in one call.
+uint32_t pModelBloat(uint32_t fileId, uint32_t size, const uint8_t* data, const uint32_t*) {
+    return MdlBloat(fileId, size, data, nullptr);
+}
 
 }  // namespace
 
@@ -36,7 +41,8 @@ DnServices ZvNetDnServices() {
     s.constManifestGetStartFileId = ConstManifestGetStartFileId;
     s.devExists = pDevExists;
     s.devGetWindow = pDevGetWindow;
-    // The expanders of models, maps and terrain textures arrive with those modules.
+    s.modelBloat = pModelBloat;
+    // The expanders of maps and terrain textures arrive with those modules.
     return s;
 }
 

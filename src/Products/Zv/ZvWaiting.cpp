@@ -28,7 +28,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"UiStartHooks.gameRootProc", "top-level flow: game root frame"},
     {"UiStartHooks.optionsProc", "options window"},
     // The download front end's expanders.
-    {"DnServices.modelBloat", "models: decompression and expansion"},
     {"DnServices.mapBloat", "maps"},
     {"DnServices.mapBloatTerrainTexture", "terrain texturing"},
     // The standard controls' model view.

@@ -14,6 +14,7 @@
 #include "Base/rtl/Mem.h"
 #include "Engine/graphics/Img/DnBloat.h"
 #include "client/core/EvtApi.h"
+#include "client/net/DnServices.h"
 #include "client/net/ExeFile.h"
 #include "client/net/FcApi.h"
 #include "client/net/FcDep.h"
@@ -113,6 +114,15 @@ void pRunCalls(State& st) {
             delete c;
         }
     }
+}
+
+// Models go to the program's model expander, which writes their expanded
+// streams itself; the packed data is then stored as stream 0. A null slot
+// stores it packed; a failed expansion fetches the file again.
+uint32_t pBloatModel(uint32_t fileId, uint32_t size, const uint8_t* data, const uint32_t* stop) {
+    auto bloat = DnServicesTable().modelBloat;
+    if (!bloat || (stop && *stop)) return DNBLOAT_DONE;
+    return bloat(fileId, size, data, stop) ? DNBLOAT_DONE : DNBLOAT_FAILED;
 }
 
 FcTask* pFind(State& st, uint32_t fileId) {
@@ -322,10 +332,16 @@ uint32_t pProcess(State& st, FcTask* t, bool forced, bool inContext) {
     }
     Array<uint8_t> expanded;
     uint32_t r;
-    do {
-        r = DnBloatFile(t->fileId, t->plainSize, t->data, &expanded, &t->bloat, nullptr, nullptr);
-        t->expanding = r == DNBLOAT_MORE;
-    } while (r == DNBLOAT_MORE && forced);
+    const uint32_t kind = DnBloatGetKind(t->plainSize, t->data);
+    if (kind == DNBLOAT_KIND_MODEL || kind == DNBLOAT_KIND_MODEL_B) {
+        r = pBloatModel(t->fileId, t->plainSize, t->data, nullptr);
+    } else {
+        do {
+            r = DnBloatFile(t->fileId, t->plainSize, t->data, &expanded, &t->bloat, nullptr,
+                            nullptr);
+            t->expanding = r == DNBLOAT_MORE;
+        } while (r == DNBLOAT_MORE && forced);
+    }
     if (r == DNBLOAT_MORE) return kWaiting;
     if (r == DNBLOAT_FAILED || r == DNBLOAT_BAD_FILE) {
         pRefetch(st, t, r == DNBLOAT_BAD_FILE);

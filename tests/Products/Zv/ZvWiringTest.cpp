@@ -130,6 +130,10 @@ TEST_F(ZvWiringTest, DownloadServicesAreTheModulesFunctions) {
     ASSERT_NE(s.devExists, nullptr);
     EXPECT_EQ(s.devExists(), 0u);  // no device in this test
     EXPECT_EQ(s.constManifestGetStartFileId(), uint32_t(CONST_MANIFEST_START_FILE_ID));
+    // Models are expanded by the model code; data that is no model is refused.
+    ASSERT_NE(s.modelBloat, nullptr);
+    const uint8_t notModel[] = {'f', 'f', 'v', 'h', 3};
+    EXPECT_EQ(s.modelBloat(0x1234, sizeof(notModel), notModel, nullptr), 0u);
 }
 
 // One list: every entry names a table slot once and the module it waits for.

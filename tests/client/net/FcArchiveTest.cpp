@@ -16,6 +16,7 @@
 #include "Base/rtl/Mem.h"
 #include "Engine/graphics/Img/DnBloat.h"
 #include "client/core/EvtApi.h"
+#include "client/net/DnServices.h"
 #include "client/net/FcArchive.h"
 #include "client/net/FcDep.h"
 #include "platform/ExeTime.h"
@@ -465,7 +466,7 @@ protected:
         EvtSchedulerReset();
         EvtSetPlatformHooks(&kEvtHooks);
         EvtSetFrameRate(10);  // 100 ms
-        g_classify = pClassifyByTag;
+        if (!g_classify) g_classify = pClassifyByTag;
         g_owner = nullptr;
         g_polls.clear();
         g_pollInFrames = false;
@@ -616,6 +617,91 @@ TEST_F(FcArchiveContextTest, WithoutAnOwnerTheFileIsSavedAndAPollDoesNothing) {
     EXPECT_EQ(model.Get(0x3001)->streams.count(0), 0u);
     EXPECT_EQ(FcArchivePoll(), 0u);
     EXPECT_EQ(calls.finished, 1);
+}
+
+// Models: the dispatch's own classification sends them to the event
+// context, where the program's model expander gets the file; a failed
+// expansion fetches the file again, and the packed data is what stream 0 keeps.
+struct ModelCall {
+    uint32_t fileId;
+    Bytes data;
+};
+std::vector<ModelCall> g_modelCalls;
+uint32_t g_modelResult;
+
+class FcArchiveModelTest : public FcArchiveContextTest {
+protected:
+    void SetUp() override {
+        g_classify = DnBloatClassify;
+        g_modelCalls.clear();
+        g_modelResult = 1;
+        DnServices s{};
+        s.modelBloat = [](uint32_t id, uint32_t size, const uint8_t* data, const uint32_t*) {
+            g_modelCalls.push_back({id, Bytes(data, data + size)});
+            return g_modelResult;
+        };
+        DnSetServices(&s);
+        FcArchiveContextTest::SetUp();
+    }
+    void TearDown() override {
+        FcArchiveContextTest::TearDown();
+        DnSetServices(nullptr);
+    }
+    // A packed model riff of the type with one chunk.
+    static Bytes ModelFile(uint8_t type, uint8_t seed) {
+        Bytes b = {'f', 'f', 'v', 'h', type, 0xB8, 0x0B, 0, 0, 4, 0, 0, 0, seed, 2, 3, 4};
+        Bytes body = Version(seed);
+        b.insert(b.end(), body.begin(), body.end());
+        return b;
+    }
+};
+
+TEST_F(FcArchiveModelTest, ModelsExpandInTheContextAndAFailureFetchesAgain) {
+    ASSERT_EQ(EvtStartContext(pStartOwner, 0, nullptr), 1u);
+    Pass();
+    const Bytes a = ModelFile(2, 1), b = ModelFile(5, 2);
+    Receive(0x3001, 0x2001, a, 1);
+    Receive(0x3102, 0x2102, b, 2);
+    Drain();
+    // Nothing is expanded on the timer: both wait for the context.
+    EXPECT_TRUE(g_modelCalls.empty());
+    ASSERT_EQ(FcArchiveTaskCount(), 2u);
+    g_pollInFrames = true;
+    for (int i = 0; i < 3; ++i) Pass();
+    ASSERT_EQ(g_modelCalls.size(), 2u);
+    EXPECT_EQ(g_modelCalls[0].fileId, 0x3102u);  // the higher priority first
+    EXPECT_EQ(g_modelCalls[0].data, b);
+    EXPECT_EQ(g_modelCalls[1].fileId, 0x3001u);
+    EXPECT_EQ(g_modelCalls[1].data, a);
+    EXPECT_TRUE(Written(0x3001, a));
+    EXPECT_TRUE(Written(0x3102, b));
+
+    // The expander fails: nothing is written and the file is asked for again.
+    g_modelResult = 0;
+    calls.whole.clear();
+    Receive(0x3203, 0x2203, ModelFile(2, 3), 1);
+    Drain();
+    for (int i = 0; i < 3; ++i) Pass();
+    g_pollInFrames = false;
+    ASSERT_EQ(g_modelCalls.size(), 3u);
+    EXPECT_EQ(g_modelCalls[2].fileId, 0x3203u);
+    EXPECT_FALSE(Written(0x3203, ModelFile(2, 3)));
+    EXPECT_EQ(calls.whole, (std::vector<std::pair<uint32_t, uint32_t>>{{0x3203, 0x2203}}));
+}
+
+// Without a model expander in the table the model is stored as it arrived.
+TEST_F(FcArchiveModelTest, WithoutAnExpanderTheModelIsStoredPacked) {
+    DnSetServices(nullptr);
+    ASSERT_EQ(EvtStartContext(pStartOwner, 0, nullptr), 1u);
+    Pass();
+    const Bytes a = ModelFile(2, 4);
+    Receive(0x3001, 0x2001, a, 1);
+    Drain();
+    g_pollInFrames = true;
+    for (int i = 0; i < 2; ++i) Pass();
+    g_pollInFrames = false;
+    EXPECT_TRUE(g_modelCalls.empty());
+    EXPECT_TRUE(Written(0x3001, a));
 }
 
 }  // namespace

@@ -163,9 +163,18 @@ uint32_t DnBloatIsMap(uint32_t size, const uint8_t* data) {
 
 uint32_t DnBloatClassify(uint32_t size, const uint8_t* data) {
     // Textures are expanded step by step on the fill's own thread and may
-    // wait while downloads are throttled; the other kinds have no expander
+    // wait while downloads are throttled; models are expanded by the model
+    // code, which runs on the event thread; the other kinds have no expander
     // here and are stored at once.
-    return DnBloatGetKind(size, data) == DNBLOAT_KIND_HTEX ? uint32_t(DNBLOAT_DEFERRABLE) : 0u;
+    switch (DnBloatGetKind(size, data)) {
+        case DNBLOAT_KIND_HTEX:
+            return DNBLOAT_DEFERRABLE;
+        case DNBLOAT_KIND_MODEL:
+        case DNBLOAT_KIND_MODEL_B:
+            return DNBLOAT_IN_CONTEXT;
+        default:
+            return 0;
+    }
 }
 
 void DnBloatAbandon(DnBloatState** state) {
@@ -199,8 +208,9 @@ uint32_t DnBloatFile(uint32_t fileId, uint32_t size, const uint8_t* data, Array<
                        RiffGetType(size, data));
             return DNBLOAT_BAD_FILE;
         default:
-            // No expander in this program yet (maps, models, terrain textures),
-            // or nothing to expand: the file is stored as received.
+            // No expander here (maps, terrain textures; models are expanded by
+            // the archive fill through the program's services), or nothing
+            // to expand: the file is stored as received.
             break;
     }
     if (stop && *stop) {
