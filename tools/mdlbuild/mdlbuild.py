@@ -826,6 +826,37 @@ def write_seeds(folder):
         'MdlNameListFuzz': [('two', name_list(['abc', 'd'])), ('empty', name_list([])),
                             ('archive', name_list([archive_name(0x1234)]))],
     }
+    # The packed chunks of the expansion's targets, and whole packed models
+    # for the download dispatch's.
+    import mdlpack as P
+    packed, _, _, _ = packed_full()
+    full_pk_geom = P.geometry_pair(meshes=[P.packed_mesh(
+        [(0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (0.0, 1.0, 0.0)], [(0x7FFF, 0x3FFF)] * 3,
+        [[((0, 1), (1, 2))] * 3], [0, 1, 2])], rec28=[bytes(28)],
+        pos_geometry=[([0, 1, 2], [(0, 0, 0), (1, 0, 0), (0, 1, 0)])],
+        indexed=[(1, [0, 1, 2], [(0, 0, 0), (1, 0, 0), (0, 1, 0)])],
+        bounds=([bound_record(0)], [bytes(84)]), vis=[[(0, 0)]],
+        clouds=(1, 1, 0, bytes(168)))[0]
+    full_pk_skel = P.skeleton_pair(
+        bones=[P.packed_bone(bytes(16), p=[(0, (1.0, 2.0, 3.0)), (10, (0.0, 0.0, 0.0))],
+                             r=[(0, (0x7FFF, 0x1234, 0x8000)), (99, (0, 0xFFFF, 0x4000))])],
+        sequences=[(1, 0, 10, 0, 1, 0, 0), (2, 0, 10, 1, 2, 0, 0)], tags=[(1, 1), (2, 2)],
+        links=[bytes(24)], sounds=[(1, 2, 0, 1, 2, 3, 4, 5, 1)], sound_targets=[bytes(12)],
+        pairs=[(1, 2, 3)], list3=[(1, [bytes(8)])],
+        tex_anims=(5, [(bytes(20), [(0, (1.0, 1.0, 1.0))], [])]))[0]
+    seeds.update({
+        'MdlBloatGeomFuzz': [('mesh', full_pk_geom), ('short', u32(38))],
+        'MdlBloatSkelFuzz': [('full', full_pk_skel), ('one-bone', P.skeleton_pair()[0])],
+        'MdlBloatCollisionFuzz': [('two', u32(2) + u32(2) + bytes(32))],
+        'MdlBloatNamesFuzz': [('two', u32(1) + name_list(['a', 'bc']))],
+        'MdlBloatCollisionRecordsFuzz': [('one', u32(1) + u32(1) + u32(0) + u32(1) + bytes(16))],
+        'MdlBloatCombineFuzz': [('two', u32(1) + u32(2) + P.names16(
+            [archive_name(0x102), archive_name(0x103)])), ('self', u32(1) + u32(1) + P.names16(
+                [archive_name(0x101)]))],
+        'MdlBloatImpostorFuzz': [('odd', b'\x01impostor'), ('even', b'\x02impostor')],
+        'DnBloatFuzz': [('riff-model', packed), ('riff-model-type5', packed_simple(
+            rtype=5, impostor=b'i', impostor2=b'j'))],
+    })
     for target, items in seeds.items():
         d = os.path.join(folder, target)
         os.makedirs(d, exist_ok=True)
