@@ -5,7 +5,9 @@ A model file is the riff header ('ffvh' and a type byte) followed by chunks
 {u32 id, u32 size, bytes}, all little-endian. The chunks written here:
 4000 geometry, 4001 skeleton, 4005/4006/4008/4013/4014 file-name lists.
 Every layout is written from the description of the format, field by
-field; nothing is shared with the client's reader.
+field; nothing is shared with the client's reader. The packed form (stream
+0 as the servers send it) and the streams its expansion must give are
+written by mdlpack.py beside this file.
 
 Run as a script it writes the test models into a folder (one file per
 model, named <name>.mdl) and, with a second folder, the fuzz seeds:
@@ -14,10 +16,12 @@ model, named <name>.mdl) and, with a second folder, the fuzz seeds:
 
 With 'bench' first it writes the benchmark's synthetic model (about 20,000
 triangles and a skeleton of 32 bones); with 'world' the small model of the
-local world's content set (a textured quad with a one-bone skeleton):
+local world's content set (a textured quad with a one-bone skeleton), and
+with 'world-packed' the same quad packed as the file servers send models:
 
   tools/mdlbuild/mdlbuild.py bench out.mdl
   tools/mdlbuild/mdlbuild.py world quad.mdl
+  tools/mdlbuild/mdlbuild.py world-packed quad-packed.mdl
 """
 
 import math
@@ -866,9 +870,11 @@ def write_seeds(folder):
 
 
 def main(argv):
-    if len(argv) >= 3 and argv[1] in ('bench', 'world'):
+    if len(argv) >= 3 and argv[1] in ('bench', 'world', 'world-packed'):
+        makers = {'bench': bench_model, 'world': basic_model,
+                  'world-packed': lambda: packed_simple(textures=['quad.tex'])}
         with open(argv[2], 'wb') as f:
-            f.write(bench_model() if argv[1] == 'bench' else basic_model())
+            f.write(makers[argv[1]]())
         return 0
     if len(argv) < 2:
         print(__doc__)

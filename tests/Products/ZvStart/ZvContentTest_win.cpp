@@ -19,6 +19,7 @@
 
 #include "LwContent.h"
 #include "ZvStartChild_win.h"
+#include "client/net/ExeFile.h"
 
 namespace {
 
@@ -37,6 +38,33 @@ const char* const kMissingFile[] = {
     "not found",       // material and other named files
     "missing",         //
 };
+// The local world's packed model, expanded by the program as it arrives.
+constexpr uint32_t kPackedModel = 0x3401;
+
+// A stream of a file of the archive after the program has ended (empty when
+// it is not there).
+std::string pArchiveStream(const std::wstring& path, uint32_t fileId, uint32_t stream) {
+    uint32_t error = 0;
+    const std::u16string p(path.begin(), path.end());
+    CArchiveFile* file = ExeFileArchiveOpen(p.c_str(), FILE_FLAG_READ, &error, nullptr);
+    if (!file) return {};
+    std::string out;
+    uint32_t mark = 0;
+    if (ExeFileStreamOpen(file, fileId, stream, FILE_FLAG_READ, &mark) && mark) {
+        for (int i = 0; i < 500 && !ExeFileStreamIsReady(file, fileId, stream); ++i) Sleep(10);
+        uint32_t size = 0;
+        const void* data = ExeFileStreamGetData(file, fileId, stream, &size);
+        if (data) {
+            out.assign(static_cast<const char*>(data), size);
+            ExeFileDataRelease(data);
+        }
+        ExeFileStreamClose(file, fileId, stream, &mark);
+    }
+    ExeFileArchiveWaitIdle(file);
+    ExeFileArchiveRelease(file);
+    return out;
+}
+
 // Lines that name a machine's lack rather than the content's.
 const char* const kNotContent[] = {
     "Sound failed to init",  // no sound device under a display without sound
@@ -234,6 +262,22 @@ TEST(ZvContent, StartUpFindsEveryFileTheInterfaceAsksFor) {
         if (pHasAny(line, kMissingFile, std::size(kMissingFile)) &&
             !pHasAny(line, kNotContent, std::size(kNotContent)))
             ADD_FAILURE() << "the log shows a file the content set lacks: " << line;
+    }
+
+    // The packed model was expanded as it arrived: the archive holds its
+    // expanded model (a model riff with the geometry chunk 4000 first) and
+    // its collision stream, and nothing was logged as a bad expansion.
+    EXPECT_TRUE(asked.count(kPackedModel)) << "the packed model was not fetched";
+    const std::string expanded = pArchiveStream(archive, kPackedModel, 2);
+    const std::string collision = pArchiveStream(archive, kPackedModel, 11);
+    ASSERT_GE(expanded.size(), 9u) << "no expanded stream in Zv.dat";
+    EXPECT_EQ(expanded.substr(0, 5), std::string("ffvh\x02", 5));
+    EXPECT_EQ(uint8_t(expanded[5]) | uint8_t(expanded[6]) << 8, 4000);
+    ASSERT_GE(collision.size(), 9u) << "no collision stream in Zv.dat";
+    EXPECT_EQ(collision.substr(0, 5), std::string("ffvh\x02", 5));
+    for (const std::string& line : pLines(log)) {
+        EXPECT_EQ(line.find("Bloating mismatch"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Model Decomp failed"), std::string::npos) << line;
     }
 
     // One of our six cursors (the arrow, the hand, the four sizing arrows)
