@@ -753,6 +753,9 @@ def packed_models():
         geometry=u32(38), skeleton=P.skeleton_pair()[0], textures=['t0'])}))
     out.append(('packed-no-sequences', {'.pk.mdl': packed_simple(
         skeleton=P.skeleton_pair(sequences=[])[0])}))
+    # 256 records in list 3, whose count is an 8-bit field of the expanded header.
+    out.append(('packed-list3-256', {'.pk.mdl': packed_simple(
+        skeleton=P.skeleton_pair(list3=[(i, []) for i in range(256)])[0])}))
     # Times 10, 20, 30 code as 0x4A, 0x40, 0x40; a third byte 0x0F instead
     # gives 20 + 10 - 15 = 15, below 20.
     skel = P.skeleton_pair(bones=[P.packed_bone(

@@ -431,7 +431,7 @@ def skeleton_pair(bones=None, sequences=((7, 0, 100, 0, 0, 3, 4),), tags=(), lin
     struct.pack_into('<HHII', e, 60, len(tags), len(pairs), len(kept), len(sound_targets))
     if tex_anims is not None:
         struct.pack_into('<II', e, 72, len(tex_anims[1]), tex_anims[0])
-    e[84] = len(list3)
+    e[84] = len(list3) & 0xFF
     e = bytes(e) + bounds_bytes + b''.join(links)
     e += b''.join(b['file'] for b in bones)
     for b in bones:

@@ -181,6 +181,7 @@ TEST_F(MdlDecompTest, DamagedChunksFailAloneAndAreReported) {
         {"packed-geom-extra", 3000, 4001},      // a byte after the last section
         {"packed-no-sequences", 3001, 4000},    // sequence count 0
         {"packed-time-backwards", 3001, 4000},  // a key time below its predecessor
+        {"packed-list3-256", 3001, 4000},       // 256 records for an 8-bit count
     };
     FileId id = 0x4100;
     for (const Case& c : cases) {
