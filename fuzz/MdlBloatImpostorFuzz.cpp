@@ -18,16 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     w.Bytes("ffvh", 4);
     w.U8(5);
     Chunk(&riff, MDL_PACKED_SKELETON, Skeleton().data(), Skeleton().size());
-    Chunk(&riff, MDL_PACKED_UI_IMPOSTOR, data, size);
-    if (second) Chunk(&riff, MDL_PACKED_UI_IMPOSTOR2, data, size);
+    Chunk(&riff, MDL_PACKED_UI_IMAGE, data, size);
+    if (second) Chunk(&riff, MDL_PACKED_UI_IMPOSTOR, data, size);
     MdlBloatState* state = nullptr;
     if (MdlBloat(0x101, riff.Count(), riff.Data(), &state) != 1 || !state) __builtin_trap();
     if (MdlBloat(0x101, 0, nullptr, &state) != 1 || state) __builtin_trap();
     // An empty chunk is no chunk: neither stream is written.
     const bool present = size != 0;
-    if (Stream(0x101, MDL_STREAM_UI_IMPOSTOR) != (present ? bytes : std::vector<uint8_t>()))
+    if (Stream(0x101, MDL_STREAM_UI_IMAGE) != (present ? bytes : std::vector<uint8_t>()))
         __builtin_trap();
-    if (Stream(0x101, MDL_STREAM_UI_IMPOSTOR2) !=
+    if (Stream(0x101, MDL_STREAM_UI_IMPOSTOR) !=
         (present && second ? bytes : std::vector<uint8_t>()))
         __builtin_trap();
     FileArchiveSetDefault(nullptr);

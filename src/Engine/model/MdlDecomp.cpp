@@ -129,8 +129,8 @@ uint32_t pCopyChunkToStream(HRiff packed, uint32_t chunk, FileId id, uint32_t st
 
 // Streams 1 and 12 from the impostor chunks; 1 when chunk 4003 was there.
 uint32_t pUnpackImpostor(HRiff packed, FileId id) {
-    if (!pCopyChunkToStream(packed, MDL_PACKED_UI_IMPOSTOR, id, MDL_STREAM_UI_IMPOSTOR)) return 0;
-    pCopyChunkToStream(packed, MDL_PACKED_UI_IMPOSTOR2, id, MDL_STREAM_UI_IMPOSTOR2);
+    if (!pCopyChunkToStream(packed, MDL_PACKED_UI_IMAGE, id, MDL_STREAM_UI_IMAGE)) return 0;
+    pCopyChunkToStream(packed, MDL_PACKED_UI_IMPOSTOR, id, MDL_STREAM_UI_IMPOSTOR);
     return 1;
 }
 

@@ -19,13 +19,13 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Riff.h"
+#include "Engine/model/MdlUiTex.h"
 
+// Streams 1 and 12 (the user-interface pictures) are named in MdlUiTex.h.
 enum : uint32_t {
     MDL_STREAM_PACKED_MODEL = 0,
-    MDL_STREAM_UI_IMPOSTOR = 1,
     MDL_STREAM_BLOATED_MODEL = 2,
     MDL_STREAM_COLLISION = 11,
-    MDL_STREAM_UI_IMPOSTOR2 = 12,
 };
 
 // Packed chunks (stream 0) and the chunks they expand into.
@@ -40,8 +40,8 @@ enum : uint32_t {
     MDL_PACKED_COLLISION_RECORDS = 3007,
     MDL_PACKED_MATERIAL_NAMES = 3008,
     MDL_PACKED_ANIM_NAMES2 = 3009,
-    MDL_PACKED_UI_IMPOSTOR = 4003,
-    MDL_PACKED_UI_IMPOSTOR2 = 4010,
+    MDL_PACKED_UI_IMAGE = 4003,
+    MDL_PACKED_UI_IMPOSTOR = 4010,
 
     MDL_EXPANDED_COLLISION_LIST = 4004,
     MDL_EXPANDED_BOUNDS = 4007,

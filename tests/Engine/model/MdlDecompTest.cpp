@@ -258,8 +258,8 @@ TEST_F(MdlDecompTest, ImpostorStreamsOfTypeFiveInOneCallOrTwo) {
     // One call.
     EXPECT_EQ(Bloat(0x4301, "packed-type5"), 1u);
     EXPECT_EQ(RiffGetType(5, Stream(0x4301, MDL_STREAM_BLOATED_MODEL).data()), 5u);
-    const std::vector<uint8_t> one = Stream(0x4301, MDL_STREAM_UI_IMPOSTOR);
-    const std::vector<uint8_t> twelve = Stream(0x4301, MDL_STREAM_UI_IMPOSTOR2);
+    const std::vector<uint8_t> one = Stream(0x4301, MDL_STREAM_UI_IMAGE);
+    const std::vector<uint8_t> twelve = Stream(0x4301, MDL_STREAM_UI_IMPOSTOR);
     EXPECT_EQ(std::string(one.begin(), one.end()), "IMPOSTOR-1");
     EXPECT_EQ(std::string(twelve.begin(), twelve.end()), "IMPOSTOR-12");
 
@@ -270,22 +270,22 @@ TEST_F(MdlDecompTest, ImpostorStreamsOfTypeFiveInOneCallOrTwo) {
     ASSERT_NE(state, nullptr);
     EXPECT_TRUE(Exists(0x4302, MDL_STREAM_BLOATED_MODEL));
     EXPECT_TRUE(Exists(0x4302, MDL_STREAM_COLLISION));
-    EXPECT_FALSE(Exists(0x4302, MDL_STREAM_UI_IMPOSTOR));
+    EXPECT_FALSE(Exists(0x4302, MDL_STREAM_UI_IMAGE));
     EXPECT_EQ(MdlBloat(0x4302, 0, nullptr, &state), 1u);
     EXPECT_EQ(state, nullptr);
-    EXPECT_EQ(Stream(0x4302, MDL_STREAM_UI_IMPOSTOR), one);
-    EXPECT_EQ(Stream(0x4302, MDL_STREAM_UI_IMPOSTOR2), twelve);
+    EXPECT_EQ(Stream(0x4302, MDL_STREAM_UI_IMAGE), one);
+    EXPECT_EQ(Stream(0x4302, MDL_STREAM_UI_IMPOSTOR), twelve);
 
     // Without chunk 4003 neither impostor stream is written.
     EXPECT_EQ(Bloat(0x4303, "packed-type5-no-impostor"), 1u);
+    EXPECT_FALSE(Exists(0x4303, MDL_STREAM_UI_IMAGE));
     EXPECT_FALSE(Exists(0x4303, MDL_STREAM_UI_IMPOSTOR));
-    EXPECT_FALSE(Exists(0x4303, MDL_STREAM_UI_IMPOSTOR2));
 
     // The unpacker alone reads stream 0.
     Put(0x4304, MdlFixtureBytes("packed-type5.pk"), MDL_STREAM_PACKED_MODEL);
     EXPECT_EQ(IMdlDecompUnpackUiImpostor(0x4304), 1u);
-    EXPECT_EQ(Stream(0x4304, MDL_STREAM_UI_IMPOSTOR), one);
-    EXPECT_EQ(Stream(0x4304, MDL_STREAM_UI_IMPOSTOR2), twelve);
+    EXPECT_EQ(Stream(0x4304, MDL_STREAM_UI_IMAGE), one);
+    EXPECT_EQ(Stream(0x4304, MDL_STREAM_UI_IMPOSTOR), twelve);
     EXPECT_EQ(IMdlDecompUnpackUiImpostor(0x4305), 0u);  // no stream 0
 }
 

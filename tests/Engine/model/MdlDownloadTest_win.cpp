@@ -225,7 +225,7 @@ TEST_F(MdlDownloadTest, PackedModelIsExpandedAsItArrivesAndADamagedOneIsFetchedA
     EXPECT_EQ(asked, 2u);
     EXPECT_TRUE(Exists(kDamaged, MDL_STREAM_BLOATED_MODEL));
     EXPECT_TRUE(Exists(kDamaged, MDL_STREAM_COLLISION));
-    EXPECT_TRUE(Exists(kDamaged, MDL_STREAM_UI_IMPOSTOR));
+    EXPECT_TRUE(Exists(kDamaged, MDL_STREAM_UI_IMAGE));
 }
 
 }  // namespace
