@@ -131,7 +131,7 @@ uint32_t ExpandSignedDeltaVLEToWord(const uint8_t** cursor, const uint8_t* end, 
 // the rotation Ma(a0) x Mb(a1) x Mc(a2)).
 void MdlDecompAnglesToQuat(uint16_t w0, uint16_t w1, uint16_t w2, float quat[4]);
 
-// Where the pieces of another file's expanded skeleton lie, for combining.
+// Where the sections of another file's expanded skeleton lie, for combining.
 struct MdlSkeletonSource {
     const uint8_t* header = nullptr;  // 88 bytes
     const uint8_t* tagTicks = nullptr;
