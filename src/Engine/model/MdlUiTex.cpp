@@ -6,6 +6,7 @@
 #include "Base/rtl/Riff.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/Img/ImgFmt.h"
+#include "Engine/model/MdlDecomp.h"
 
 namespace {
 
@@ -77,9 +78,10 @@ void ModelLoadUiTextures(const char16_t* modelFileName, HGrTexture* outImage, ui
     if (outImpostor) *outImpostor = nullptr;
     if (!modelFileName) return;
     if (FileId id = FileNameToId(modelFileName)) {
-        // The UI streams come with the expansion of the model; without them
-        // there is nothing to show.
-        if (!FileStreamExists(nullptr, id, MDL_STREAM_UI_IMAGE)) return;
+        // The UI streams come with the expansion of the model; a file
+        // expanded without them gets them unpacked from its packed form now.
+        if (!FileStreamExists(nullptr, id, MDL_STREAM_UI_IMAGE) && !IMdlDecompUnpackUiImpostor(id))
+            return;
         if (outImage) *outImage = pStreamTexture(id, MDL_STREAM_UI_IMAGE, imageFlags);
         if (outImpostor) *outImpostor = pStreamTexture(id, MDL_STREAM_UI_IMPOSTOR, impostorFlags);
         return;

@@ -98,6 +98,22 @@ TEST_F(MdlUiTexTest, ArchiveModelWithoutItsImageStreamGivesNothing) {
     EXPECT_EQ(impostor, nullptr);
 }
 
+TEST_F(MdlUiTexTest, ArchiveModelExpandedWithoutItsImageStreamUnpacksItFirst) {
+    // The packed file in stream 0 carries the picture as chunk 4003.
+    Put(0x4003, 0, Riff(5, MDL_CHUNK_UI_IMAGE, HtexFile(8, 8, 1, kRed)));
+    HGrTexture image = Garbage();
+    ModelLoadUiTextures(Name(0x4003).c_str(), &image, 0, nullptr, 0);
+    ASSERT_NE(image, nullptr);
+    Keep(image);
+    EXPECT_EQ(Describe(image).w, 8u);
+
+    // Without a packed file to unpack there is nothing to show.
+    Put(0x4004, 2, {1});
+    image = Garbage();
+    ModelLoadUiTextures(Name(0x4004).c_str(), &image, 0, nullptr, 0);
+    EXPECT_EQ(image, nullptr);
+}
+
 TEST_F(MdlUiTexTest, DiskModelDecodesItsImageChunk) {
     const std::vector<uint8_t> htex = HtexFile(8, 4, 1, kRed);
     struct Case {
