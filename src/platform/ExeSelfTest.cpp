@@ -14,7 +14,9 @@
 
 // On 32-bit x86 the arithmetic runs on SSE2 so that every operation rounds
 // to double exactly as the table was computed, whatever the x87 precision.
-#if defined(__i386__)
+// Clang (the name check parses the 32-bit build with it) has no fpmath
+// target option; only GCC builds the program.
+#if defined(__i386__) && !defined(__clang__)
 #define EXE_SELFTEST_FPMATH __attribute__((target("sse2,fpmath=sse")))
 #else
 #define EXE_SELFTEST_FPMATH
