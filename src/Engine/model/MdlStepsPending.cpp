@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTrans.h"
 #include "Engine/model/MdlSteps.h"
 
 float pAdvanceSequences(ModelInstance*, int32_t) { return 0.0f; }
@@ -11,6 +13,8 @@ float pAdvanceSequences(ModelInstance*, int32_t) { return 0.0f; }
 const ModelSequence* pModelFindSequenceById(ModelInstance*, uint32_t) { return nullptr; }
 
 void pModelPlaySequence(ModelInstance*, const ModelSequence*, uint32_t) {}
+
+void pModelAddLayer(ModelInstance*, const ModelSequence*, uint32_t, float, uint32_t) {}
 
 // The bind pose: every link location sits at its local position through the
 // placement, facing the placement's {0, 1, 0}.
