@@ -17,22 +17,47 @@ void pModelPlaySequence(ModelInstance*, const ModelSequence*, uint32_t) {}
 void pModelAddLayer(ModelInstance*, const ModelSequence*, uint32_t, float, uint32_t) {}
 
 // The bind pose: every link location sits at its local position through the
-// placement, facing the placement's {0, 1, 0}.
+// placement, facing the placement's {0, 1, 0}; children linked there take
+// the world transform moved to the location (the update pushed the
+// instance's world transform).
 void pModelPose(ModelInstance* inst, float) {
     const CMdlAnimData* a = inst->animData;
     const uint32_t n = inst->linkSlots.Count();
     for (uint32_t i = 0; i < n && i < a->linkCount; ++i) {
         const ModelLinkLocation& loc = a->links[i];
         ModelLinkSlot& slot = inst->linkSlots[i];
-        slot.position = pModelPlacePoint(inst, Vector3{loc.x, loc.y, loc.z});
+        const Vector3 local = {loc.x, loc.y, loc.z};
+        slot.position = pModelPlacePoint(inst, local);
         Vector3 tip = pModelPlacePoint(inst, Vector3{loc.x, loc.y + 1.0f, loc.z});
         slot.direction =
             Vector3{tip.x - slot.position.x, tip.y - slot.position.y, tip.z - slot.position.z};
+        if (!slot.children) continue;
+        for (ModelInstance* child : *slot.children) {
+            if (!child->grModel) continue;
+            GrTransPush(GR_STACK_WORLD);
+            GrTransTranslate(GR_STACK_WORLD, &local);
+            GrModelSetTransform(child->grModel, 0);
+            GrTransPop(GR_STACK_WORLD, 1);
+        }
     }
 }
 
 void pModelUpdateSounds(ModelInstance* inst) { inst->flags &= ~uint32_t(MDL_FLAG_SOUND_POSITIONS); }
-void pModelAnimateColours(ModelInstance*) {}
+
+// Without colour tracks every part takes the base colour with the current
+// opacity whenever the colours are to be rewritten.
+void pModelAnimateColours(ModelInstance* inst) {
+    if (!(inst->flags & MDL_FLAG_COLORS) || !inst->grModel) return;
+    inst->flags &= ~uint32_t(MDL_FLAG_COLORS);
+    if (inst->flags & MDL_FLAG_TINT) return;
+    const Vector4& c = inst->vectors[3];
+    const uint32_t color = static_cast<uint32_t>(c.z * 255.0f) |
+                           (static_cast<uint32_t>(c.y * 255.0f) << 8) |
+                           (static_cast<uint32_t>(c.x * 255.0f) << 16) | (inst->alpha << 24);
+    const uint32_t parts = inst->geomData->meshCount + inst->clouds.Count() + inst->cloths.Count() +
+                           inst->lightnings.Count();
+    for (uint32_t i = 0; i < parts; ++i) GrModelSetPartColor(inst->grModel, i, &color);
+}
 void pModelAnimateMaterials(ModelInstance*) {}
 void pModelSwitchVisibility(ModelInstance*) {}
 bool pModelStepClouds(ModelInstance*, int32_t) { return false; }
