@@ -94,12 +94,19 @@ TEST_F(MdlInstTest, HandleIsTypedAndTheInstanceStartsAsDescribed) {
 TEST_F(MdlInstTest, ModelsWithoutDataOrSequencesShowThePlaceholderPrism) {
     const struct {
         const char* fixture;  // null: no file in the archive
-    } cases[] = {{nullptr}, {"skel-no-sequences"}, {"no-geometry"}, {"mesh-index-past"}};
+        const char* logged;   // the build's line, or null
+    } cases[] = {{nullptr, nullptr},
+                 {"skel-no-sequences", nullptr},
+                 {"no-geometry", nullptr},
+                 {"mesh-index-past", nullptr},
+                 {"inst-bad-stage", "MdlBuild: material stage flags 0 refused in '0x006105'"}};
     FileId id = 0x6100;
     for (const auto& c : cases) {
+        MdlLogLines().clear();
         HModel h = c.fixture ? CreateFixture(++id, c.fixture) : Create(Name(++id));
         const char* what = c.fixture ? c.fixture : "missing";
         EXPECT_EQ(ModelIsReady(h), 0u) << what;
+        EXPECT_EQ(Logged(c.logged ? MdlUtf16(c.logged) : u"MdlBuild"), c.logged != nullptr) << what;
         GrModel* gr = Gr(h);
         ASSERT_NE(gr, nullptr) << what;
         // One part: the four-sided cylinder of 4n + 6 vertices and 12n indices.
