@@ -213,6 +213,44 @@ TEST_F(MdlInstTest, CloneSharesTablesAndClearingItFreesNothingOfTheSource) {
     pMdlDataRelease(clone, 1);
 }
 
+TEST_F(MdlInstTest, RefreshCopiesTheCloneAndItsChildClonesAnew) {
+    Store(0x2001, "anim-file");
+    auto [g, a] = Load(0x6305, "full");
+    ASSERT_EQ(a->childCount, 1u);
+    CMdlAnimData* child = a->children[0];
+    const uint32_t childRefs = child->refCount;
+    CMdlAnimData* clone = pCMdlAnimDataClone(a);
+    pMdlDataAddRef(clone);
+    // The child is cloned too, its clone referenced by the parent clone.
+    ASSERT_EQ(clone->childCount, 1u);
+    CMdlAnimData* childClone = clone->children[0];
+    EXPECT_NE(childClone, child);
+    EXPECT_EQ(childClone->source, child);
+    EXPECT_EQ(childClone->refCount, 1u);
+    EXPECT_EQ(child->refCount, childRefs + 1);
+    EXPECT_EQ(childClone->sequences, child->sequences);
+    // A table the clone replaced is its own: the refresh frees it (the
+    // address sanitizer sees a leak or a double free) and shares the
+    // source's again.
+    clone->links = static_cast<ModelLinkLocation*>(ALLOC(sizeof(ModelLinkLocation)));
+    pCMdlAnimDataRefresh(clone);
+    EXPECT_EQ(clone->links, a->links);
+    EXPECT_EQ(clone->source, a);
+    ASSERT_EQ(clone->childCount, 1u);
+    EXPECT_EQ(clone->children[0], childClone);
+    EXPECT_EQ(childClone->source, child);
+    EXPECT_EQ(childClone->refCount, 1u);
+    EXPECT_EQ(child->refCount, childRefs + 1);
+    EXPECT_EQ(a->refCount, 2u);
+    // The clone's end releases its source and puts its child clone on the
+    // idle list, whose purge releases the child's source.
+    pMdlDataRelease(clone, 1);
+    EXPECT_EQ(a->refCount, 1u);
+    EXPECT_EQ(pMdlDataIdleCount(), 1u);
+    pMdlDataPurgeAll();
+    EXPECT_EQ(child->refCount, childRefs);
+}
+
 // ---- Model clock ---------------------------------------------------------------------
 
 TEST_F(MdlInstTest, SecondsBecomeTicksByTruncationOfTheSinglePrecisionProduct) {
