@@ -251,6 +251,39 @@ TEST_F(MdlInstTest, RefreshCopiesTheCloneAndItsChildClonesAnew) {
     EXPECT_EQ(child->refCount, childRefs);
 }
 
+// ---- Collision stream --------------------------------------------------------------
+
+TEST_F(MdlInstTest, CollisionStreamIsExpandedWhenMissingOrLoggedWhenItCannotBe) {
+    // Only the packed model (stream 0): the expansion writes stream 11.
+    const std::vector<uint8_t> packed = MdlFixtureBytes("packed-full.pk");
+    uint32_t error = 0;
+    HFile f = FileOpenStream(nullptr, 0x6a01, 0, FILE_FLAG_WRITE, &error);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(FileWrite(f, packed.data(), static_cast<uint32_t>(packed.size())), 1u);
+    HandleClose(f);
+    HFile stream = ModelOpenCollisionStream(Name(0x6a01).c_str(), 0);
+    ASSERT_NE(stream, nullptr);
+    uint32_t size = 0;
+    const void* data = FileLockData(stream, &size);
+    const std::vector<uint8_t> expected = MdlFixtureBytes("packed-full.s11");
+    ASSERT_EQ(size, expected.size());
+    EXPECT_EQ(std::memcmp(data, expected.data(), size), 0);
+    FileUnlockData(stream, data);
+    HandleClose(stream);
+    // Nothing to open: a line with the name and the caller's value, and 0.
+    const struct {
+        std::u16string name;
+        const char* shown;
+    } missing[] = {{Name(0x6a02), "0x006a02"}, {u"no/such/model.mdl", "no/such/model.mdl"}};
+    for (const auto& m : missing) {
+        MdlLogLines().clear();
+        EXPECT_EQ(ModelOpenCollisionStream(m.name.c_str(), 7), nullptr) << m.shown;
+        const std::string line = std::string("Model: collision data for model file '") + m.shown +
+                                 "' could not be opened (7)";
+        EXPECT_TRUE(Logged(MdlUtf16(line.c_str()))) << line;
+    }
+}
+
 // ---- Model clock ---------------------------------------------------------------------
 
 TEST_F(MdlInstTest, SecondsBecomeTicksByTruncationOfTheSinglePrecisionProduct) {
