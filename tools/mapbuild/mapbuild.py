@@ -330,13 +330,12 @@ def vis_cells_runs():
 
 def world_map():
     """The local world's packed map: a 6144-unit square with a header,
-    parameters, mission camera, a light, locations and one sound emitter."""
+    parameters, mission camera, locations and an empty occluder set."""
     chunks = [
         (HEADER, header(), None),
         (PARAMS, params((-3072.0, -3072.0, 3072.0, 3072.0), 3 << 24, (1, 2, 3, 4)), None),
         (MISSION, mission((0, -1000, -800), (0, 0, 0), [[], [], []]), None),
         (LOCATIONS, locations_packed([(0, [(0, 0, 0, 100)])]), None),
-        (LIGHT, light([(0, 0, -500, 100, 1000, (255, 255, 255), 200)]), None),
         (OCCLUDERS, occluders([]), None),
     ]
     return map_file(chunks, 1)
