@@ -82,8 +82,10 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     uint32_t size = 0;
     HFile expanded = FileOpenStream(nullptr, id, 1, FILE_FLAG_READ, &error);
     ASSERT_NE(expanded, nullptr);
-    EXPECT_NE(FileLockData(expanded, &size), nullptr);
+    const void* bytes = FileLockData(expanded, &size);
+    EXPECT_NE(bytes, nullptr);
     EXPECT_GT(size, packed.size());
+    if (bytes) FileUnlockData(expanded, bytes);
     HandleClose(expanded);
 
     // The device and the mute sound device.
@@ -176,8 +178,8 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     FileMakeName(0x3501, name);
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
     EXPECT_EQ(g_terrains, 1);  // the first map's terrain went with it
-    const Vector3 near{1000, 0, -100}, onEmitter{1000, 0, 0};
-    MapUpdate(&near, &onEmitter, 0.02f, &up, &dir);
+    const Vector3 closeEye{1000, 0, -100}, onEmitter{1000, 0, 0};
+    MapUpdate(&closeEye, &onEmitter, 0.02f, &up, &dir);
     MapSound* s = MapGetCurrent()->sound;
     ASSERT_NE(s, nullptr);
     std::vector<HSound> voices;
