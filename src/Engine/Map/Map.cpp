@@ -243,9 +243,10 @@ void MapUpdate(const Vector3* eye, const Vector3* target, float, const Vector3* 
     MathFastSqrt(&length);
     *direction = length > 0.0f ? Vector3{d.x / length, d.y / length, d.z / length}
                                : Vector3{0.0f, 1.0f, 0.0f};
-    // Without the visibility step no water is seen.
+    // Without the visibility step no water is seen. (The device reset signal
+    // of a new map, bit 1 of updateFlags, waits for the graphics engine's
+    // reset signal; the render-target users it serves are not built yet.)
     map->visFlags &= ~MAP_VIS_WATER;
-    map->updateFlags |= MAP_UPDATE_RESET_SENT;
     if (map->terrain && c.trnUpdate) c.trnUpdate(map->terrain, eye, target, 1);
     if (map->zones && c.znSetCamera) c.znSetCamera(map->zones, eye, target);
     // The listener stays near the target, at most 360 units toward the eye.
