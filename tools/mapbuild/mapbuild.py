@@ -246,6 +246,7 @@ def write_fixtures(folder):
     # Kinds left out or damaged.
     put('no-header.map', map_file([c for c in expanded if c[0] != HEADER], 2))
     put('no-sound.map', map_file([c for c in expanded if c[0] != SOUND], 2))
+    put('no-params.map', map_file([c for c in expanded if c[0] != PARAMS], 2))
     bad_header = [(HEADER, header(version=2), None)] + expanded[1:]
     put('header-v2.map', map_file(bad_header, 2))
     bad_params = [c if c[0] != PARAMS else (PARAMS, params((0, 0, 5000, 3072), 2 << 24,

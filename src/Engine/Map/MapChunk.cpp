@@ -414,7 +414,9 @@ Map* MapLoadData(uint32_t form, const char16_t* name, uint32_t size, const uint8
         uint32_t ok = 1;
         const char* status = "corrupt";
         if (!chunk && !had) {
-            if (h.create) {
+            // Every later chunk is sized by the map's rectangle: a map whose
+            // parameters are missing would get an empty one, so it fails.
+            if (h.create && kind != MAP_CHUNK_PARAMS) {
                 const float extent[2] = {map->rect.maxX - map->rect.minX,
                                          map->rect.maxY - map->rect.minY};
                 h.create(extent, form, f.stage, progress, map);

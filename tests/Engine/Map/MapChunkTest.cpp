@@ -166,6 +166,7 @@ TEST_F(MapLoadDataTest, DamagedMapsFailWithTheirLine) {
     };
     const Case cases[] = {
         {"no-header.map", "Map 'test.map' missing chunk 'Header Bloated Data'"},
+        {"no-params.map", "Map 'test.map' missing chunk 'Map Parameters Bloated Data'"},
         {"header-v2.map", "Map incorrect header version (found 2, expected 3)"},
         {"header-v2.map", "Map 'test.map' corrupt chunk 'Header Bloated Data'"},
         {"params-off-grid.map", "Map 'test.map' corrupt chunk 'Map Parameters Bloated Data'"},
