@@ -415,7 +415,7 @@ PathData::~PathData() {
     for (PathMap& m : maps) FREE(m.block);
 }
 
-PathContext::PathContext() {}
+PathContext::PathContext() { queue.SetNodeOffset(LIST_OFFSET(PathNode, queueLink)); }
 
 PathContext::~PathContext() { nodePool.FreeAll(); }
 

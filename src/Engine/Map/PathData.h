@@ -88,8 +88,7 @@ struct PathPlaneKey {
     uint32_t plane;
 };
 
-class PathData : public CRefObject {
-public:
+struct PathData : CRefObject {
     PathData();
     ~PathData() override;
 

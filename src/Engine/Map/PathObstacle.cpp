@@ -4,6 +4,25 @@
 
 #include "Base/rtl/Geom2d.h"
 
+namespace {
+
+// The travel at which the ray origin + t * (dx, dy) enters the rectangle
+// (0 when it starts inside).
+float pRayEntry(const float origin[2], float dx, float dy, const GeomRectF& r) {
+    float enter = 0.0f;
+    const float o[2] = {origin[0], origin[1]}, d[2] = {dx, dy};
+    const float lo[2] = {r.left, r.top}, hi[2] = {r.right, r.bottom};
+    for (int a = 0; a < 2; ++a) {
+        if (d[a] == 0.0f) continue;
+        float t0 = (lo[a] - o[a]) / d[a], t1 = (hi[a] - o[a]) / d[a];
+        float near = t0 < t1 ? t0 : t1;
+        if (near > enter) enter = near;
+    }
+    return enter;
+}
+
+}  // namespace
+
 uint32_t PathObstacleRead(PathObstacleBlock* block, ByteReader* reader) {
     block->columns = block->rows = 0;
     block->cells.Free();
@@ -79,13 +98,21 @@ float PathObstacleSweep(const PathObstacleBlock* block, const float mapRect[4],
     Vector2 unit = MathNormalized2({dx, dy});
     if (!GridTraceStartInRange(&trace, {origin[0], origin[1]}, unit, range)) return INFINITY;
     float dd = dx * dx + dy * dy;
+    float best = INFINITY;
     do {
+        // A circle met in an earlier cell may lie farther along the ray than
+        // one listed only in a later cell: the walk ends at the first cell
+        // that the ray enters beyond the best hit so far.
+        if (best < INFINITY) {
+            GeomRectF r;
+            GridTraceGetCellRect(&trace, &r);
+            if (pRayEntry(origin, dx, dy, r) > best) break;
+        }
         if (trace.column < 0 || trace.row < 0 || uint32_t(trace.column) >= block->columns ||
             uint32_t(trace.row) >= block->rows)
             continue;
         const PathObstacleCell& cell =
             block->cells[uint32_t(trace.row) * block->columns + uint32_t(trace.column)];
-        float best = INFINITY;
         for (uint32_t i = 0; i < cell.count; ++i) {
             const PathObstacleEntry& o = cell.first[i];
             float wx = origin[0] - o.x, wy = origin[1] - o.y;
@@ -109,7 +136,6 @@ float PathObstacleSweep(const PathObstacleBlock* block, const float mapRect[4],
                 *hitRadius = o.radius;
             }
         }
-        if (best < INFINITY) return best;
     } while (GridTraceStep(&trace));
-    return INFINITY;
+    return best;
 }
