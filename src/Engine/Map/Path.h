@@ -20,6 +20,8 @@
 
 struct Trapezoid;
 struct PathContext;
+struct MsProgress;
+struct MapBloatContext;
 
 // A point of a plane: plane 0 is the ground.
 struct MapPoint {
@@ -42,13 +44,15 @@ constexpr uint32_t PATH_CHUNK_MAGIC = 0xEEFE704Cu;
 // The placeholder context: no planes, the points kept as seed points.
 PathContext* PathCreate(const uint32_t guid[4], uint32_t count, const float* points);
 // The context of an expanded Path chunk; null (logged) when the data is bad.
-PathContext* PathImport(const uint32_t guid[4], uint32_t size, const void* data);
+// The progress meter (optional) gets the shares of the chunk's parts.
+PathContext* PathImport(const uint32_t guid[4], uint32_t size, const void* data,
+                        MsProgress* progress = nullptr);
 void PathDestroy(PathContext* context);
 
 // The expansion of a stored Path chunk. The path map build that it needs is
 // not part of this client yet: the call logs that and fails.
-uint32_t PathBloat(uint32_t version, void* bloatContext, uint32_t paramFlags, uint32_t size,
-                   const void* data, Array<uint8_t>* out);
+uint32_t PathBloat(uint32_t version, MapBloatContext* bloatContext, uint32_t paramFlags,
+                   uint32_t size, const void* data, Array<uint8_t>* out);
 
 // The plane of a prop's surface; 0 (the ground) when the pair has none.
 uint32_t PathGetPlane(const PathContext* context, uint32_t propIndex, uint32_t surfaceIndex);

@@ -6,12 +6,13 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/RtlMath.h"
+#include "Engine/Map/Map.h"
 #include "Engine/Map/PathData.h"
 
 constexpr float kWalkCell = 96.0f;
 
-uint32_t PathBloat(uint32_t version, void* bloatContext, uint32_t paramFlags, uint32_t size,
-                   const void* data, Array<uint8_t>* out) {
+uint32_t PathBloat(uint32_t version, MapBloatContext* bloatContext, uint32_t paramFlags,
+                   uint32_t size, const void* data, Array<uint8_t>* out) {
     (void)version;
     (void)bloatContext;
     (void)paramFlags;
@@ -36,7 +37,7 @@ void PathGetProp(const PathContext* context, uint32_t plane, int32_t* propIndex,
     if (plane >= d->maps.Count()) {
         LogPrintfA(1, "PathGetProp: Map=%d (guid=%08x-%08x-%08x-%08x)", int(plane), d->guid[0],
                    d->guid[1], d->guid[2], d->guid[3]);
-        LogPrintfA(1, "PathGetProp: mission=%d map=%d", int(context->missionId), int(plane));
+        LogPrintfA(1, "PathGetProp: mission=%d map=%d", int(MapGetMissionId()), int(plane));
         ASSERTMSG(false, "PathGetProp: plane out of range");
         return;
     }

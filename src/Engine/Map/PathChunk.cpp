@@ -10,6 +10,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
+#include "Engine/Map/MapChunk.h"
 #include "Engine/Map/PathData.h"
 
 namespace {
@@ -442,7 +443,8 @@ PathContext* PathCreate(const uint32_t guid[4], uint32_t count, const float* poi
     return context;
 }
 
-PathContext* PathImport(const uint32_t guid[4], uint32_t size, const void* data) {
+PathContext* PathImport(const uint32_t guid[4], uint32_t size, const void* data,
+                        MsProgress* progress) {
     ASSERT(data != nullptr || size == 0);
     if (data == nullptr) return nullptr;
     ByteReader r(data, size);
@@ -460,8 +462,18 @@ PathContext* PathImport(const uint32_t guid[4], uint32_t size, const void* data)
     if (ok && value == 0xFFFFFFFFu) ok = pFail(&s, "header value");
     uint32_t length;
     if (ok && !(r.U8(), length = r.U32(), r.Ok() && r.Skip(length))) ok = pFail(&s, "seed section");
-    ok = ok && pReadPathMaps(&s, &r) && pReadOwners(&s, &r) && pReadObstacles(&s, &r) &&
-         pReadChecksum(&s, &r);
+    // The path maps take 0.9 of the progress, the owners 0.1, the rest none.
+    if (ok) {
+        if (progress) MsProgressPush(progress, 0.9f);
+        ok = pReadPathMaps(&s, &r);
+        if (progress) MsProgressPop(progress);
+    }
+    if (ok) {
+        if (progress) MsProgressPush(progress, 0.1f);
+        ok = pReadOwners(&s, &r);
+        if (progress) MsProgressPop(progress);
+    }
+    ok = ok && pReadObstacles(&s, &r) && pReadChecksum(&s, &r);
     if (ok && !pSection(&r, 255, &length)) ok = pFail(&s, "end");
     s.portalHash.Clear();
     s.portalKeys.FreeAll();

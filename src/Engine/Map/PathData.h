@@ -138,7 +138,6 @@ struct PathContext {
     Array<PlaneCrossing> crossings{ArrayStep{10}};
     Array<const QueryNode*> walkStack{ArrayStep{64}};
     Array<uint8_t> trapezoidBytes;
-    uint32_t missionId = 0;  // the owning map's mission, for log lines
 };
 
 namespace IPath {

@@ -5,6 +5,7 @@
 
 #include "Base/rtl/Log.h"
 #include "Base/rtl/RtlMath.h"
+#include "Engine/Map/Map.h"
 #include "Engine/Map/PathData.h"
 
 namespace {
@@ -50,7 +51,7 @@ bool pCheck(Trace* tr, uint32_t counter, uint32_t limit) {
     if (!g_loopLogged && !IPath::Quiet()) {
         g_loopLogged = true;
         LogPrintfA(1, "PathDir: map=%d (0x%x,0x%x,%d) (0x%08x,0x%08x)  value < %d",
-                   int(tr->ctx->missionId), IPath::FloatBits(tr->start.x),
+                   int(MapGetMissionId()), IPath::FloatBits(tr->start.x),
                    IPath::FloatBits(tr->start.y), int(tr->start.plane), IPath::FloatBits(tr->dx),
                    IPath::FloatBits(tr->dy), int(limit));
     }
@@ -211,7 +212,7 @@ bool pExitAndMove(Trace* tr) {
 
 void pCheckMeet(const Trace* tr, float a, float b) {
     if (std::fabs(a - b) > 0.01f && !IPath::Quiet())
-        LogPrintfA(1, "PathDir: map=%d (0x%x,0x%x,%d) (0x%08x,0x%08x)", int(tr->ctx->missionId),
+        LogPrintfA(1, "PathDir: map=%d (0x%x,0x%x,%d) (0x%08x,0x%08x)", int(MapGetMissionId()),
                    IPath::FloatBits(tr->start.x), IPath::FloatBits(tr->start.y),
                    int(tr->start.plane), IPath::FloatBits(tr->dx), IPath::FloatBits(tr->dy));
 }

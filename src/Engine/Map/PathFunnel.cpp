@@ -6,6 +6,7 @@
 
 #include "Base/rtl/Log.h"
 #include "Base/rtl/RtlMath.h"
+#include "Engine/Map/Map.h"
 #include "Engine/Map/PathData.h"
 
 namespace {
@@ -152,7 +153,7 @@ void IPath::Funnel(PathContext* context, const PathPoint& start, const PathPoint
         if (++steps > kStepLimit) {
             if (!IPath::Quiet())
                 LogPrintfA(1, "PathFind: map=%d (0x%x,0x%x,%d) (0x%08x,0x%08x,%d)",
-                           int(context->missionId), FloatBits(start.x), FloatBits(start.y),
+                           int(MapGetMissionId()), FloatBits(start.x), FloatBits(start.y),
                            int(start.plane), FloatBits(goal.x), FloatBits(goal.y), int(goal.plane));
             break;
         }
