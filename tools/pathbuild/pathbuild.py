@@ -690,6 +690,19 @@ def fx_open(size=4000):
     return Fixture("open", [Plane([Trap(size, 0, 0, size)])], [0], (0, 0, size, size))
 
 
+def map_file(fx, path_chunk):
+    """A client map file (chunk file type 3) at the expanded stage: the
+    header, the map parameters and the Path chunk."""
+    def chunk(kind, data):
+        return struct.pack("<II", 2 << 28 | kind, len(data)) + data
+    header = struct.pack("<II", 0x39871124, 3)
+    # The map rectangle is a whole number of 3072-unit tiles.
+    rect = [3072 * math.floor(fx.rect[0] / 3072), 3072 * math.floor(fx.rect[1] / 3072),
+            3072 * math.ceil(fx.rect[2] / 3072), 3072 * math.ceil(fx.rect[3] / 3072)]
+    params = struct.pack("<IB4fI4I", 0x5943EEEF, 2, *rect, 2 << 24, 1, 2, 3, 4)
+    return b"ffvh" + bytes([3]) + chunk(0, header) + chunk(12, params) + chunk(8, path_chunk)
+
+
 MUTATIONS = ["bad-magic", "bad-header-size", "header-v-ffffffff", "bad-neighbour",
              "bad-portal-index", "bad-child", "bad-point-child", "bad-leaf-ref", "bad-leaf",
              "bad-vertex", "bad-list", "bad-run", "bad-other-plane", "linked-twice",
@@ -718,6 +731,10 @@ def main():
     for fx in fixtures[:8]:
         write_answers(fx, os.path.join(folder, fx.name + ".txt"), random.Random(fx.name),
                       routes.get(fx.name, 0))
+    with open(os.path.join(folder, "bands.map"), "wb") as f:
+        f.write(map_file(fixtures[0], write_chunk(fixtures[0])))
+    with open(os.path.join(folder, "planes-damaged.map"), "wb") as f:
+        f.write(map_file(fixtures[1], write_chunk(fixtures[1], "bad-run")))
     planes = fixtures[1]
     for mut in MUTATIONS + ["checksum-mismatch", "owners-none"]:
         with open(os.path.join(folder, "planes-" + mut + ".path"), "wb") as f:
