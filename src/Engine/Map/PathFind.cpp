@@ -250,7 +250,8 @@ bool IPath::PlaneClosed(const PathContext* context, uint32_t plane) {
            (context->planeFlags[plane] & PATH_PLANE_CLOSED) != 0;
 }
 
-bool IPath::Quiet() { return EvtIsPlayback() != 0; }
+// Outside an event context (tools, tests) nothing is replayed.
+bool IPath::Quiet() { return EvtGetContextOrNull() != nullptr && EvtIsPlayback() != 0; }
 
 uint32_t IPath::FloatBits(float f) {
     uint32_t b;
