@@ -230,7 +230,8 @@ void pReverse(PathNode* end) {
 }
 
 void pRelease(PathContext* c) {
-    c->queue.Clear();
+    // Emptied from the end, so the heap keeps its block for the next search.
+    for (uint32_t i = c->queue.Count(); i > 0; --i) c->queue.RemoveAt(i - 1);
     for (PathNode* n : c->nodes) {
         c->trapezoidWords[n->trapezoid->id] = nullptr;
         c->nodePool.Delete(n);
