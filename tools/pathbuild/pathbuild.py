@@ -232,7 +232,7 @@ def write_map(plane, mut, p):
             tlx = float("nan")
         recs += struct.pack("<4IHH6f", *nb, lp, t.right_portal, top, t.bottom, tlx, t.trx,
                             t.blx, t.brx)
-    out += section(2, recs)
+    out += section(2, recs, len(recs) - 1 if (mut == "short-length" and p == 0) else None)
     out += section(3, struct.pack("<B", 3 if (mut == "root-kind" and p == 0) else root_kind))
     segs = b""
     for i, (a, b, l, r) in enumerate(g.segments):
@@ -707,7 +707,7 @@ MUTATIONS = ["bad-magic", "bad-header-size", "header-v-ffffffff", "bad-neighbour
              "bad-portal-index", "bad-child", "bad-point-child", "bad-leaf-ref", "bad-leaf",
              "bad-vertex", "bad-list", "bad-run", "bad-other-plane", "linked-twice",
              "owners-too-many", "root-kind", "obstacle-run", "bounds-inverted", "nan-bound",
-             "bad-tag"]
+             "bad-tag", "short-length"]
 
 
 def main():

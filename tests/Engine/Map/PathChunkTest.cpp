@@ -123,10 +123,11 @@ TEST(PathChunk, SeedSectionIsReadByItsRealSize) {
 
 TEST(PathChunk, DamagedChunksFailTheImport) {
     const char* damaged[] = {
-        "bad-magic", "bad-header-size", "header-v-ffffffff", "bad-neighbour", "bad-portal-index",
-        "bad-child", "bad-point-child", "bad-leaf-ref",      "bad-leaf",      "bad-vertex",
-        "bad-list",  "bad-run",         "bad-other-plane",   "linked-twice",  "owners-too-many",
-        "root-kind", "obstacle-run",    "bounds-inverted",   "nan-bound",     "bad-tag"};
+        "bad-magic",   "bad-header-size", "header-v-ffffffff", "bad-neighbour", "bad-portal-index",
+        "bad-child",   "bad-point-child", "bad-leaf-ref",      "bad-leaf",      "bad-vertex",
+        "bad-list",    "bad-run",         "bad-other-plane",   "linked-twice",  "owners-too-many",
+        "root-kind",   "obstacle-run",    "bounds-inverted",   "nan-bound",     "bad-tag",
+        "short-length"};
     for (const char* name : damaged) {
         PathFixture f(std::string("planes-") + name);
         EXPECT_EQ(f.ctx, nullptr) << name;
