@@ -244,6 +244,23 @@ TEST(PathFind, ClosedPlanesAndBarredPortalsAreNotCrossed) {
     EXPECT_EQ(FindBufferTrapezoid(f.ctx, {250, 250, 7}), nullptr);
 }
 
+TEST(PathFind, GoalOffItsPlaneEndsInTheNearestTrapezoidReached) {
+    PathFixture f("planes");
+    ASSERT_NE(f.ctx, nullptr);
+    PathPoint out[16];
+    uint32_t n = 0;
+    // (750, 250) has no ground within 50 units, so the goal is not located;
+    // the search reaches the bridge, which holds it: the route ends there,
+    // on plane 1.
+    PathFindSearch(f.ctx, {250, 250, 0, nullptr}, {750, 250, 0, nullptr}, 1e6f, 16, &n, out);
+    ASSERT_EQ(n, 2u);
+    EXPECT_NEAR(out[0].x, 500.0f, 0.01f);
+    EXPECT_EQ(out[1].x, 750.0f);
+    EXPECT_EQ(out[1].y, 250.0f);
+    EXPECT_EQ(out[1].plane, 1u);
+    EXPECT_EQ(out[1].trapezoid, &f.Map(1).trapezoids[0]);
+}
+
 TEST(PathFind, RouteGoesAroundTheCorridorEnd) {
     PathFixture f("corridors");
     ASSERT_NE(f.ctx, nullptr);
