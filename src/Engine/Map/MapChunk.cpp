@@ -13,6 +13,7 @@
 #include "Engine/Map/MapSmall.h"
 #include "Engine/Map/MapSound.h"
 #include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/PathMapChunk.h"
 #include "client/core/EvtApi.h"
 
 namespace {
@@ -150,8 +151,7 @@ const MapChunkHandler kHandlers[MAP_CHUNK_KIND_COUNT] = {
     // Water: filled by the water module.
     {nullptr, nullptr, nullptr, nullptr, u"Water"},
     {MapMissionChunkCreate, nullptr, MapMissionChunkImport, nullptr, u"Mission"},
-    // Path: filled by the path module.
-    {nullptr, nullptr, nullptr, nullptr, u"Path"},
+    {PathChunkCreate, PathChunkFree, PathChunkImport, PathChunkBloat, u"Path"},
     // Environment: filled by the environment module.
     {nullptr, nullptr, nullptr, nullptr, u"Environment"},
     {MapLocChunkCreate, MapLocChunkFree, MapLocChunkImport, MapLocChunkBloat, u"Locations"},
