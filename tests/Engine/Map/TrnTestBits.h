@@ -4,6 +4,8 @@
 // that a fault in one cannot hide in the other.
 
 #include <cstdint>
+#include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace trntest {
@@ -94,5 +96,103 @@ inline void PutFlatTile(Bits& b, const TileSpec& t, const int32_t heights[64]) {
     }
     b.Align();
 }
+
+}  // namespace trntest
+
+namespace trntest {
+
+inline void PutU8(std::vector<uint8_t>& o, uint32_t v) { o.push_back(uint8_t(v)); }
+inline void PutU16(std::vector<uint8_t>& o, uint32_t v) {
+    PutU8(o, v);
+    PutU8(o, v >> 8);
+}
+inline void PutU32(std::vector<uint8_t>& o, uint32_t v) {
+    PutU16(o, v);
+    PutU16(o, v >> 16);
+}
+inline void PutBytes(std::vector<uint8_t>& o, const std::vector<uint8_t>& b) {
+    o.insert(o.end(), b.begin(), b.end());
+}
+
+// A packed "Terrain" chunk, field by field. Heights are flat per block:
+// blockHeight(tile, block) gives the DC of block (0..63) of tile (row-major).
+struct PackedTerrain {
+    uint32_t widthCode = 0, heightCode = 0;  // cells / 32 - 1
+    uint32_t rangeChunks = 5, cellSize = 96, fixedBits = 2;
+    uint32_t sunCode = 127, shadow = 0x1234, ambientCode = 51, diffuseCode = 102;
+    int32_t (*blockHeight)(uint32_t tile, uint32_t block) = nullptr;
+    uint8_t textureId = 1;
+    std::vector<uint32_t> priorities = {3, 1, 2};
+    uint32_t priorityBits = 2;
+    std::vector<uint32_t> flags = {5, 0x7F, 2};
+    uint32_t flagBits = 7;
+    uint8_t cellBitsValue = 0xE4;
+    bool shadows = true;  // tag 7 with one all-clear mask a tile, blocks 0x5A
+    bool shiny = false;
+
+    uint32_t Width() const { return 32 * (widthCode + 1); }
+    uint32_t Height() const { return 32 * ((heightCode + 1) % 256); }
+
+    std::vector<uint8_t> Build() const {
+        std::vector<uint8_t> o;
+        PutU32(o, 0x87821134);
+        PutU8(o, 17);
+        PutU8(o, 0);
+        PutU32(o,
+               rangeChunks | fixedBits << 6 | cellSize << 8 | heightCode << 16 | widthCode << 24);
+        PutU8(o, sunCode);
+        PutU16(o, shadow);
+        PutU8(o, ambientCode);
+        PutU8(o, diffuseCode);
+        PutU8(o, 1);
+        uint32_t tiles = (Width() / 32) * (Height() / 32);
+        Bits hb;
+        for (uint32_t t = 0; t < tiles; ++t) {
+            int32_t h[64];
+            for (uint32_t b = 0; b < 64; ++b) h[b] = blockHeight ? blockHeight(t, b) : 0;
+            TileSpec spec;
+            spec.dcBase = -1000;
+            spec.dcBits = 11;
+            PutFlatTile(hb, spec, h);
+        }
+        PutBytes(o, hb.bytes);
+        PutU8(o, 2);
+        o.insert(o.end(), Width() * Height(), textureId);
+        for (auto [tag, list, bits] :
+             {std::tuple{4u, priorities, priorityBits}, std::tuple{5u, flags, flagBits}}) {
+            PutU8(o, tag);
+            Bits lb;
+            lb.Put(uint32_t(list.size()), 8);
+            if (!list.empty()) {
+                lb.Put(bits, 3);
+                for (uint32_t v : list) lb.Put(v, bits);
+            }
+            PutBytes(o, lb.bytes);
+        }
+        PutU8(o, 3);
+        o.insert(o.end(), Width() * Height() / 4, cellBitsValue);
+        if (shadows) {
+            PutU8(o, 7);
+            for (uint32_t t = 0; t < tiles; ++t) {
+                PutU32(o, 544);
+                for (uint32_t r = 0; r < 272; ++r) PutU8(o, 255), PutU8(o, 18);
+                o.insert(o.end(), 128, uint8_t(0x5A));
+            }
+        } else {
+            PutU8(o, 6);
+        }
+        if (shiny) {
+            PutU8(o, 3);
+            PutU8(o, 0);
+            for (float f : {2.0f, 150.0f, 4.0f, 0.5f}) {
+                uint32_t bits;
+                std::memcpy(&bits, &f, 4);
+                PutU32(o, bits);
+            }
+        }
+        PutU8(o, 255);
+        return o;
+    }
+};
 
 }  // namespace trntest
