@@ -4,6 +4,8 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
+#include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/TrnData.h"
 
 namespace {
 
@@ -102,3 +104,14 @@ void TrnToggleDisplay(Terrain* t) {
     ASSERTMSG(t != nullptr, "TrnToggleDisplay");
     t->display = 1 - t->display;
 }
+
+void TrnInit() {
+    MapTrnZnCalls calls{};
+    calls.trnCreate = TrnCreate;
+    calls.trnDataImport = TrnDataImport;
+    calls.trnDataBloat = TrnDataBloat;
+    calls.trnDestroy = TrnDestroy;
+    MapTrnZnSetCalls(&calls);
+}
+
+void TrnShutdown() { TrnScratchReleaseAll(); }

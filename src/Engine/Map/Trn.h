@@ -52,3 +52,9 @@ void TrnToggleDisplay(Terrain* t);
 // The terrain's header, grids, chunk set and states for width x height
 // cells over rect (used by creation and import).
 Terrain* TrnConstruct(const float rect[4], uint32_t flags, uint32_t width, uint32_t height);
+
+// Installs the terrain's calls into the map's table of terrain and zone
+// calls (MapTrnZn.h): creation, bloat, import and destruction of the
+// "Terrain" chunk. TrnShutdown releases the terrain-wide scratch buffers.
+void TrnInit();
+void TrnShutdown();

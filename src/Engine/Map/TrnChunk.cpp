@@ -333,3 +333,11 @@ void TrnFillQuadIndices(uint16_t* out) {
         std::memcpy(out + 6 * k, q, sizeof q);
     }
 }
+
+void TrnScratchReleaseAll() {
+    for (void*& slot : pScratch().slots)
+        if (slot != nullptr) {
+            SpaceFree(slot);
+            slot = nullptr;
+        }
+}

@@ -112,3 +112,5 @@ void* TrnScratchGet(uint32_t slot);
 void TrnScratchFree(uint32_t slot);
 // 1024 quads' indices: quad k gives 4k, 4k + 1, 4k + 2, 4k + 2, 4k + 1, 4k + 3.
 void TrnFillQuadIndices(uint16_t* out);
+// Frees every scratch buffer still held (terrain shutdown).
+void TrnScratchReleaseAll();

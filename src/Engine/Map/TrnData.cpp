@@ -6,6 +6,7 @@
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
+#include "Engine/Map/MapSection.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnBitStore.h"
 #include "Engine/Map/TrnCodecHeight.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr uint32_t kMaxSamples = 0x1000000;
 constexpr float kMaxSunAngle = 1.5707964f;
 
-enum : uint32_t { kModeExpanded = 0, kModePacked = 1 };
+enum : uint32_t { kModeExpanded = MS_CHUNK_MODE_BLOATED, kModePacked = MS_CHUNK_MODE_STRIPPED };
 
 struct StepState {
     Terrain* terrain = nullptr;
@@ -32,29 +33,23 @@ struct StepState {
 
 using Step = bool (*)(ByteReader* r, StepState* s);
 
-// Sub-chunk header: packed, one tag byte (always consumed); expanded, the
-// tag and a u32 size (5 bytes, consumed when present) whose body must fit.
+// Sub-chunk headers: packed, one tag byte (always consumed); expanded, the
+// tag and a u32 size whose body must fit.
 bool pReadHeader(uint32_t mode, ByteReader* r, uint32_t tag, uint32_t* size) {
-    uint32_t got = r->U8();
-    if (mode == kModePacked) return r->Ok() && got == tag;
-    uint32_t n = r->U32();
-    if (!r->Ok() || got != tag || n > r->Left()) return false;
-    if (size) *size = n;
+    uint32_t length = 0;
+    if (!MsChunkReadTag(mode, *r, tag, mode == kModePacked ? nullptr : &length)) return false;
+    if (size) *size = length;
     return true;
 }
 
-// Expanded header with a placeholder size; returns the size field's position.
+// Expanded header; returns the size field's position.
 uint32_t pWriteHeader(Array<uint8_t>* out, uint32_t tag, uint32_t size) {
-    ByteWriter w(out);
-    w.U8(tag);
-    uint32_t pos = out->Count();
-    w.U32(size);
-    return pos;
+    uint32_t at = 0;
+    MsChunkWriteTag(kModeExpanded, tag, size, &at, *out);
+    return at;
 }
 
-void pPatchSize(Array<uint8_t>* out, uint32_t pos) {
-    ByteStore32(out->Data() + pos, out->Count() - pos - 4);
-}
+void pPatchSize(Array<uint8_t>* out, uint32_t pos) { MsChunkPatchLength(kModeExpanded, pos, *out); }
 
 // ---- Bloat steps -------------------------------------------------------------
 
@@ -342,23 +337,15 @@ struct StepRow {
     float share;
 };
 
+// Each step runs inside its share of the progress range; a failed step ends
+// the run (its range is still closed, so the caller's ranges stay balanced).
 bool pRunSteps(const StepRow* rows, uint32_t count, ByteReader* r, StepState* s,
-               TrnProgress* progress) {
+               MsProgress* progress) {
     for (uint32_t i = 0; i < count; ++i) {
-        float outerEnd = 0.0f;
-        if (progress) {
-            outerEnd = progress->end;
-            progress->end = progress->current + rows[i].share * (progress->end - progress->current);
-        }
-        if (!rows[i].step(r, s)) {
-            if (progress) progress->end = outerEnd;
-            return false;
-        }
-        if (progress) {
-            progress->current = progress->end;
-            progress->end = outerEnd;
-            if (progress->callback) progress->callback(progress->context, progress->current);
-        }
+        if (progress) MsProgressPush(progress, rows[i].share);
+        bool ok = rows[i].step(r, s);
+        if (progress) MsProgressPop(progress);
+        if (!ok) return false;
     }
     return true;
 }
@@ -379,8 +366,8 @@ const StepRow kImportSteps[] = {
 
 }  // namespace
 
-uint32_t TrnDataBloat(const float rect[4], uint32_t size, const uint8_t* data,
-                      TrnProgress* progress, Array<uint8_t>& out) {
+uint32_t TrnDataBloat(const float rect[4], uint32_t size, const uint8_t* data, MsProgress* progress,
+                      Array<uint8_t>& out) {
     ASSERTMSG(size == 0 || data != nullptr, "TrnDataBloat");
     ASSERTMSG(rect != nullptr, "TrnDataBloat");
     StepState s;
@@ -396,7 +383,7 @@ uint32_t TrnDataBloat(const float rect[4], uint32_t size, const uint8_t* data,
 }
 
 Terrain* TrnDataImport(const float rect[4], uint32_t flags, uint32_t size, const uint8_t* data,
-                       const char16_t* textureNames, TrnProgress* progress) {
+                       const char16_t* textureNames, MsProgress* progress) {
     // An empty chunk is damaged data, not a caller's mistake: it fails below.
     ASSERTMSG(rect != nullptr && (size == 0 || data != nullptr) && progress != nullptr,
               "TrnDataImport");
@@ -425,5 +412,6 @@ Terrain* TrnDataImport(const float rect[4], uint32_t flags, uint32_t size, const
         }
     }
     TrnTexSetTextureNames(&t->tex, names, count);
+    LogPrintfA(0, "Terrain: %u x %u cells, %u textures.", t->width, t->height, count);
     return t;
 }

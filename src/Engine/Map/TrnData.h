@@ -12,26 +12,18 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "Engine/Map/MapChunk.h"
 
 struct Terrain;
 
 constexpr uint32_t kTrnDataMagic = 0x87821134u;
 constexpr uint32_t kTrnDataVersion = 17;
 
-// Nested progress ranges of a load: a step takes a share of what is left of
-// the current range; the callback, when set, hears each new value.
-struct TrnProgress {
-    void (*callback)(void* context, float value) = nullptr;
-    void* context = nullptr;
-    float current = 0.0f;
-    float end = 1.0f;
-};
-
 // Appends the expanded form of the packed chunk to out; 1 on success, 0 (out
 // as it was) when the chunk is damaged or does not fit the map's rectangle.
-uint32_t TrnDataBloat(const float rect[4], uint32_t size, const uint8_t* data,
-                      TrnProgress* progress, Array<uint8_t>& out);
+uint32_t TrnDataBloat(const float rect[4], uint32_t size, const uint8_t* data, MsProgress* progress,
+                      Array<uint8_t>& out);
 // A terrain built from the expanded chunk, or none (logged) when it is damaged.
 // textureNames: 0-terminated names ending with an empty one, or null.
 Terrain* TrnDataImport(const float rect[4], uint32_t flags, uint32_t size, const uint8_t* data,
-                       const char16_t* textureNames, TrnProgress* progress);
+                       const char16_t* textureNames, MsProgress* progress);
