@@ -155,8 +155,10 @@ TEST(TrnCodecHeight, FlatBlocksDecodeToTheirDcValue) {
     Bits b;
     PutFlatTile(b, t, heights);
     size_t streamBytes = b.bytes.size();
-    b.bytes.push_back(0xAB);  // the byte after the stream
-    FuzzSeedWrite("TrnHeightFuzz", "flat-tile", b.bytes.data(), streamBytes);
+    b.bytes.push_back(0xAB);             // the byte after the stream
+    std::vector<uint8_t> seed = {0x00};  // one tile
+    seed.insert(seed.end(), b.bytes.begin(), b.bytes.begin() + long(streamBytes));
+    FuzzSeedWrite("TrnHeightFuzz", "flat-tile", seed.data(), seed.size());
     const uint8_t* pos = b.bytes.data();
     Array<uint8_t> out;
     out.Append(uint8_t(7));
@@ -192,7 +194,9 @@ TEST(TrnCodecHeight, AcCoefficientsAndEscapesSpreadAsTheButterfliesSay) {
     int32_t h3[64];
     for (int32_t& h : h3) h = 3;
     PutFlatTile(b, TileSpec(), h3);
-    FuzzSeedWrite("TrnHeightFuzz", "ac-escape-two-tiles", b.bytes.data(), b.bytes.size());
+    std::vector<uint8_t> seed = {0x01};  // two tiles across
+    seed.insert(seed.end(), b.bytes.begin(), b.bytes.end());
+    FuzzSeedWrite("TrnHeightFuzz", "ac-escape-two-tiles", seed.data(), seed.size());
     const uint8_t* pos = b.bytes.data();
     Array<uint8_t> out;
     ASSERT_EQ(TrnCodecHeightDecode(64, 32, &pos, b.bytes.data() + b.bytes.size(), out), 1u);

@@ -68,7 +68,9 @@ TEST_F(DataTest, BloatWritesTheExpandedFormFieldByField) {
     p.widthCode = 1;  // 64 x 32 cells, two tiles
     p.blockHeight = SlopedBlocks;
     std::vector<uint8_t> packed = p.Build();
-    FuzzSeedWrite("TrnDataFuzz", "two-tiles", packed.data(), packed.size());
+    std::vector<uint8_t> seed = {0x00};  // packed
+    seed.insert(seed.end(), packed.begin(), packed.end());
+    FuzzSeedWrite("TrnDataFuzz", "two-tiles", seed.data(), seed.size());
     float rect[4];
     Rect(p, rect);
     Array<uint8_t> out;
@@ -128,6 +130,7 @@ TEST_F(DataTest, BloatWritesTheExpandedFormFieldByField) {
     EXPECT_TRUE(r.Ok());
     EXPECT_TRUE(r.AtEnd());
     Array<uint8_t> expanded;
+    expanded.Append(uint8_t(0x01));  // expanded
     expanded.Append(out.Data() + 1, out.Count() - 1);
     FuzzSeedWrite("TrnDataFuzz", "two-tiles-expanded", expanded.Data(), expanded.Count());
 }

@@ -9,6 +9,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnCodecShadow.h"
+#include "FuzzSeed.h"
 
 TEST(TrnCreate, SizesTheGridFromTheRectangle) {
     struct Case {
@@ -133,6 +134,7 @@ TEST(TrnMap, TileShadowsAndCellBitsReadTheirStoredForms) {
     stored.insert(stored.end(), 128, 0xA1);
     put32(0);
     stored.insert(stored.end(), 128, 0xB2);
+    FuzzSeedWrite("TrnShadowFuzz", "first-row-set", stored.data() + 4, 545);
     ByteReader r(stored.data(), stored.size());
     ASSERT_EQ(TileShadowSetRead(&set, &r), 1u);
     EXPECT_TRUE(r.AtEnd());
