@@ -9,7 +9,7 @@ description of its format, field by field; nothing is shared with the
 client's reader.
 
   tools/mapbuild/mapbuild.py <folder>              test maps and payloads
-  tools/mapbuild/mapbuild.py <folder> <seeds>      also the fuzz seeds
+  tools/mapbuild/mapbuild.py <folder> fuzz/seeds   also the fuzz seeds
   tools/mapbuild/mapbuild.py world <packed.map>    the local world's packed map
   tools/mapbuild/mapbuild.py bench <packed.map>    a synthetic map of 64 chunks
 """
@@ -330,13 +330,12 @@ def vis_cells_runs():
 
 def world_map():
     """The local world's packed map: a 6144-unit square with a header,
-    parameters, mission camera, a light, locations and one sound emitter."""
+    parameters, mission camera, locations and an empty occluder set."""
     chunks = [
         (HEADER, header(), None),
         (PARAMS, params((-3072.0, -3072.0, 3072.0, 3072.0), 3 << 24, (1, 2, 3, 4)), None),
         (MISSION, mission((0, -1000, -800), (0, 0, 0), [[], [], []]), None),
         (LOCATIONS, locations_packed([(0, [(0, 0, 0, 100)])]), None),
-        (LIGHT, light([(0, 0, -500, 100, 1000, (255, 255, 255), 200)]), None),
         (OCCLUDERS, occluders([]), None),
     ]
     return map_file(chunks, 1)
@@ -375,17 +374,33 @@ def bench_map():
 
 
 def write_seeds(folder):
-    os.makedirs(folder, exist_ok=True)
-    seeds = {
-        'map_basic_packed': map_file(ordered(basic_chunks(1, locations_packed(LOC_LISTS),
-                                                          SOUND_NAMES)), 1),
-        'map_basic': map_file(ordered(basic_chunks(2, locations_expanded(LOC_LISTS),
-                                                   SOUND_NAMES)), 2),
-        'mapdeps_list': deplist(SOUND_NAMES),
+    """Seeds of the fuzz targets, one folder per target."""
+    chunk_seeds = {
+        'params': (0, params(RECT, 2 << 24, GUID_STORED)),
+        'mission': (1, mission((1, 2, 3), (4, 5, 6), [[(1, 1, 10, 1)], [(2, 2, 0, 0)], [(7.0, 8.0)]])),
+        'light': (2, light([(10, 20, -30, 100, 200, (1, 2, 3), 128)])),
+        'visdata': (3, visdata(0.0, 8, 2, {(0, 0): (100.0, -1.0, vis_cells_runs())})),
+        'collision': (4, collision([[(0, 0, 0), (10, 0, 1), (0, 10, 2)]])),
+        'locations': (5, locations_expanded(LOC_LISTS)),
+        'locations-packed': (6, locations_packed(LOC_LISTS)),
+        'occluders': (7, occluders([(1, [(0, 0, 0), (1, 0, 0)]), (2, [(5, 5, 5)])])),
+        'sound': (8, sound(0, 1, [(2, 65535, 0, 0, 10, 100, 50), (65535, 1, 5, 5, 10, 20, 15)])),
     }
-    for name, data in seeds.items():
-        with open(os.path.join(folder, name), 'wb') as f:
-            f.write(data)
+    seeds = {
+        'MapFileFuzz': {
+            'basic-packed': map_file(ordered(basic_chunks(1, locations_packed(LOC_LISTS),
+                                                          SOUND_NAMES)), 1),
+            'basic': map_file(ordered(basic_chunks(2, locations_expanded(LOC_LISTS),
+                                                   SOUND_NAMES)), 2),
+        },
+        'MapDepsFuzz': {'list': deplist(SOUND_NAMES), 'old': deplist(['x'], DEPS_SIGNATURE_OLD)},
+        'MapChunkFuzz': {name: u8(sel) + data for name, (sel, data) in chunk_seeds.items()},
+    }
+    for target, files in seeds.items():
+        os.makedirs(os.path.join(folder, target), exist_ok=True)
+        for name, data in files.items():
+            with open(os.path.join(folder, target, name), 'wb') as f:
+                f.write(data)
 
 
 def main(argv):

@@ -33,6 +33,10 @@ State& pState() {
 
 constexpr char16_t kNullName[] = u"(null)";
 
+// Lines are not logged while an event recording is replayed; outside an
+// event context (tools, expansion at start-up) nothing is replayed.
+bool pReplaying() { return EvtGetContextOrNull() != nullptr && EvtIsPlayback() != 0; }
+
 void pMapSetCurrent(Map* map) {
     Map* old = static_cast<Map*>(PropGet(PROP_SLOT_MAP));
     if (old == map) return;
@@ -57,7 +61,7 @@ uint32_t pMapBloatToFile(FileId id, uint32_t form, uint32_t size, const uint8_t*
     uint32_t error = 0;
     HFile file = FileOpenStream(nullptr, id, 1, FILE_FLAG_WRITE, &error);
     if (!file) {
-        if (!EvtIsPlayback()) {
+        if (!pReplaying()) {
             char shown[64];
             LogPrintfA(kLogError, "Map '%s' could not be opened for writing",
                        MapFormatName(name, shown, sizeof(shown)));
@@ -128,7 +132,7 @@ Map* pMapLoadFile(const char16_t* name, uint32_t form, Array<uint8_t>* data, MsP
             if (!ok) break;
         }
     }
-    if (!map && !EvtIsPlayback())
+    if (!map && !pReplaying())
         LogPrintfA(kLogError, "Map '%s' failed to load", MapFormatName(name, shown, sizeof(shown)));
     return map;
 }
@@ -138,7 +142,7 @@ uint32_t pMapLoadOrCreate(const char16_t* name, uint32_t form, bool createDefaul
     Map* map = pMapLoadFile(name, form, nullptr, progress);
     if (!map) {
         if (!createDefault) return 0;
-        if (!EvtIsPlayback()) LogPrintfA(kLogError, "Creating default map");
+        if (!pReplaying()) LogPrintfA(kLogError, "Creating default map");
         MsProgressRestart(progress);
         map = pDefault(form, progress);
     }
@@ -234,7 +238,8 @@ void MapUpdate(const Vector3* eye, const Vector3* target, float, const Vector3* 
         MapSoundUpdate(map->sound, at);
     }
     const Vector3 d = {target->x - eye->x, target->y - eye->y, target->z - eye->z};
-    float length = d.x * d.x + d.y * d.y + d.z * d.z;
+    const float length2 = d.x * d.x + d.y * d.y + d.z * d.z;
+    float length = length2;
     MathFastSqrt(&length);
     *direction = length > 0.0f ? Vector3{d.x / length, d.y / length, d.z / length}
                                : Vector3{0.0f, 1.0f, 0.0f};
@@ -245,7 +250,7 @@ void MapUpdate(const Vector3* eye, const Vector3* target, float, const Vector3* 
     if (map->zones && c.znSetCamera) c.znSetCamera(map->zones, eye, target);
     // The listener stays near the target, at most 360 units toward the eye.
     Vector3 listener = *eye;
-    if (!map->listenerAtEye && length > MAP_LISTENER_RANGE)
+    if (!map->listenerAtEye && length2 > MAP_LISTENER_RANGE * MAP_LISTENER_RANGE)
         listener = Vector3{target->x - MAP_LISTENER_RANGE * direction->x,
                            target->y - MAP_LISTENER_RANGE * direction->y,
                            target->z - MAP_LISTENER_RANGE * direction->z};

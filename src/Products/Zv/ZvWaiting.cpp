@@ -24,11 +24,9 @@ const ZvWaitingSlot kWaiting[] = {
     {"UiStartHooks.impostorStop", "models: impostors"},
     {"UiStartHooks.agentsHideAll", "agent presentation"},
     {"UiStartHooks.agentsShowAll", "agent presentation"},
-    {"UiStartHooks.applyViewConfig", "maps and agent presentation: view preferences"},
     {"UiStartHooks.gameRootProc", "top-level flow: game root frame"},
     {"UiStartHooks.optionsProc", "options window"},
     // The download front end's expanders.
-    {"DnServices.mapBloat", "maps"},
     {"DnServices.mapBloatTerrainTexture", "terrain texturing"},
     // The standard controls' model view.
     {"CtlGraphics.modelInstanceCreate", "models: model instances"},
