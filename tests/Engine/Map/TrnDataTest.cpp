@@ -359,3 +359,26 @@ TEST_F(DataTest, ImportRefusesDamagedExpandedData) {
     ByteStore32(bad.Data() + shadows + 5, 545);
     EXPECT_EQ(TrnDataImport(rect, 0, bad.Count(), bad.Data(), nullptr, &progress), nullptr);
 }
+
+TEST_F(DataTest, FlagListShorterThanTheTexturesReadsZeroBeyondItsEnd) {
+    // Three textures, one flag: samples of texture 1 have no flag entry.
+    PackedTerrain p;
+    p.flags = {9};
+    p.flagBits = 4;
+    std::vector<uint8_t> packed = p.Build();
+    float rect[4];
+    Rect(p, rect);
+    Array<uint8_t> out;
+    ASSERT_EQ(TrnDataBloat(rect, uint32_t(packed.size()), packed.data(), nullptr, out), 1u);
+    Terrain* t = TrnDataImport(rect, 0, out.Count(), out.Data(), nullptr, &progress);
+    ASSERT_NE(t, nullptr);
+    uint32_t count = 0;
+    TrnMapGetTextureFlags(t, &count);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(TrnMapGetSampleFlags(t, 0, 0), 0u);
+    EXPECT_EQ(TrnMapGetSampleFlags(t, 32, 32), 0u);
+    // Texture 0 has its flag.
+    *t->map.textureIds.Cell(3, 4) = 0;
+    EXPECT_EQ(TrnMapGetSampleFlags(t, 3, 4), 9u);
+    TrnDestroy(t);
+}
