@@ -48,6 +48,79 @@ void MapCellGridOf<T>::Destruct() {
 template struct MapCellGridOf<float>;
 template struct MapCellGridOf<uint8_t>;
 
+namespace {
+
+template <class T>
+void pIterSeek(TrnMapIterOf<T>* it, uint32_t x, uint32_t y) {
+    it->x = x;
+    it->y = y;
+    it->run = it->grid->Cell(x, y);
+    uint32_t inTile = 32 - x % 32;
+    it->runLength = it->x1 - x < inTile ? it->x1 - x : inTile;
+}
+
+template <class T>
+void pIterEnd(TrnMapIterOf<T>* it) {
+    it->x = it->y = 0;
+    it->run = it->grid->Cell(0, 0);
+    it->runLength = 0;
+}
+
+template <class T>
+TrnMapIterOf<T> pIterStart(const MapCellGridOf<T>* grid, const uint32_t rect[4]) {
+    TrnMapIterOf<T> it;
+    it.grid = grid;
+    it.x0 = rect[0], it.y0 = rect[1], it.x1 = rect[2], it.y1 = rect[3];
+    if (rect[0] / 32 >= grid->tilesAcross || rect[1] / 32 >= grid->tilesDown ||
+        rect[0] > grid->width || rect[1] > grid->height || rect[0] >= rect[2] || rect[1] >= rect[3])
+        pIterEnd(&it);
+    else
+        pIterSeek(&it, rect[0], rect[1]);
+    return it;
+}
+
+void pIterAssertRect(const Terrain* t, const uint32_t rect[4]) {
+    ASSERTMSG(t != nullptr, "TrnMap");
+    ASSERTMSG(rect[2] <= t->width + 1 && rect[3] <= t->height + 1, "TrnMap");
+    ASSERTMSG(rect[0] <= rect[2] && rect[1] <= rect[3], "TrnMap");
+}
+
+}  // namespace
+
+template <class T>
+uint32_t TrnMapIterNext(TrnMapIterOf<T>* it) {
+    if (it->runLength == 0) return 0;
+    uint32_t x = it->x + it->runLength;
+    uint32_t y = it->y;
+    if (x >= it->x1) {
+        x = it->x0;
+        ++y;
+    }
+    if (y >= it->y1) {
+        pIterEnd(it);
+        return 0;
+    }
+    pIterSeek(it, x, y);
+    return 1;
+}
+
+template uint32_t TrnMapIterNext<float>(TrnMapIterOf<float>* it);
+template uint32_t TrnMapIterNext<uint8_t>(TrnMapIterOf<uint8_t>* it);
+
+TrnMapIter TrnMapIterHeights(const Terrain* t, const uint32_t rect[4]) {
+    pIterAssertRect(t, rect);
+    return pIterStart(&t->map.heights, rect);
+}
+
+TrnMapIterB TrnMapIterTextureIds(const Terrain* t, const uint32_t rect[4]) {
+    pIterAssertRect(t, rect);
+    return pIterStart(&t->map.textureIds, rect);
+}
+
+TrnMapIterB TrnMapIterBytes(const MapCellGridBytes* grid, const uint32_t rect[4]) {
+    return pIterStart(grid, rect);
+}
+
 void TrnMapConstruct(TerrainMap* map, uint32_t width, uint32_t height) {
     map->width = width;
     map->height = height;

@@ -76,6 +76,33 @@ struct TerrainMap {
 
 struct Terrain;
 
+// A walk over a rectangle of samples of a tiled grid, run by run: a run is
+// the cells of one row inside one tile, contiguous in memory, of length
+// min(x1 - x, 32 - x mod 32). After the last run the walk ends at (0, 0).
+//   TrnMapIter it = TrnMapIterHeights(t, rect);
+//   do { for (uint32_t i = 0; i < it.runLength; ++i) use(it.run[i]); } while (TrnMapIterNext(&it));
+template <class T>
+struct TrnMapIterOf {
+    const MapCellGridOf<T>* grid = nullptr;
+    uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // end exclusive
+    uint32_t x = 0, y = 0;                    // first cell of the run
+    T* run = nullptr;
+    uint32_t runLength = 0;
+};
+
+using TrnMapIter = TrnMapIterOf<float>;
+using TrnMapIterB = TrnMapIterOf<uint8_t>;
+
+// Rectangles {x0, y0, x1, y1} in samples, end exclusive, within the
+// (width + 1) x (height + 1) samples. A rectangle whose first cell lies
+// outside the grid, or an empty one, gives a walk with no cells at (0, 0).
+TrnMapIter TrnMapIterHeights(const Terrain* t, const uint32_t rect[4]);
+TrnMapIterB TrnMapIterTextureIds(const Terrain* t, const uint32_t rect[4]);
+TrnMapIterB TrnMapIterBytes(const MapCellGridBytes* grid, const uint32_t rect[4]);
+// Moves to the next run; 0 (at (0, 0), no cells) when the rectangle is done.
+template <class T>
+uint32_t TrnMapIterNext(TrnMapIterOf<T>* it);
+
 void TrnMapConstruct(TerrainMap* map, uint32_t width, uint32_t height);
 void TrnMapDestruct(TerrainMap* map);
 

@@ -175,3 +175,42 @@ TEST(TrnMap, TileShadowsAndCellBitsReadTheirStoredForms) {
     ByteReader shortCr(in.data(), in.size() - 1);
     EXPECT_EQ(CellBitsMapRead(&cb, &shortCr), 0u);
 }
+
+TEST(TrnMap, IteratorsWalkRectanglesRunByRun) {
+    const float rect[4] = {0, 0, 96 * 64, 96 * 64};
+    Terrain* t = TrnCreate(rect, 0);
+    ASSERT_NE(t, nullptr);
+    for (uint32_t y = 0; y <= 64; ++y)
+        for (uint32_t x = 0; x <= 64; ++x) *t->map.heights.Cell(x, y) = float(1000 * y + x);
+    struct Case {
+        uint32_t rect[4];
+        std::vector<uint32_t> runs;  // run lengths of the first row
+    } cases[] = {
+        {{0, 0, 65, 65}, {32, 32, 1}}, {{30, 31, 35, 34}, {2, 3}}, {{64, 60, 65, 65}, {1}},
+        {{5, 64, 40, 65}, {27, 8}},    {{7, 7, 7, 9}, {}},
+    };
+    for (const Case& c : cases) {
+        TrnMapIter it = TrnMapIterHeights(t, c.rect);
+        std::vector<uint32_t> firstRow;
+        uint32_t cells = 0;
+        do {
+            if (it.runLength && it.y == c.rect[1]) firstRow.push_back(it.runLength);
+            for (uint32_t i = 0; i < it.runLength; ++i, ++cells)
+                ASSERT_EQ(it.run[i], float(1000 * it.y + it.x + i)) << it.x << "," << it.y;
+        } while (TrnMapIterNext(&it));
+        EXPECT_EQ(firstRow, c.runs) << c.rect[0] << "," << c.rect[1];
+        EXPECT_EQ(cells, (c.rect[2] - c.rect[0]) * (c.rect[3] - c.rect[1]));
+        EXPECT_EQ(it.x, 0u);
+        EXPECT_EQ(it.y, 0u);
+    }
+    // Texture ids and any byte grid walk the same way.
+    const uint32_t r[4] = {31, 0, 33, 1};
+    TrnMapIterB ids = TrnMapIterTextureIds(t, r);
+    EXPECT_EQ(ids.runLength, 1u);
+    EXPECT_EQ(ids.run, t->map.textureIds.Cell(31, 0));
+    const uint32_t outside[4] = {100, 0, 101, 1};
+    TrnMapIterB none = TrnMapIterBytes(&t->map.intensity, outside);
+    EXPECT_EQ(none.runLength, 0u);
+    EXPECT_EQ(TrnMapIterNext(&none), 0u);
+    TrnDestroy(t);
+}
