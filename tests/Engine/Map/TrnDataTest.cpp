@@ -12,6 +12,7 @@
 #include "Engine/Map/MapChunk.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnData.h"
+#include "Engine/Map/TrnTex.h"
 #include "FuzzSeed.h"
 #include "TrnTestBits.h"
 
@@ -381,4 +382,25 @@ TEST_F(DataTest, FlagListShorterThanTheTexturesReadsZeroBeyondItsEnd) {
     *t->map.textureIds.Cell(3, 4) = 0;
     EXPECT_EQ(TrnMapGetSampleFlags(t, 3, 4), 9u);
     TrnDestroy(t);
+}
+
+TEST(TrnTexIntensity, FlatGroundAndSlopesAwayFromTheSun) {
+    // Default sun, 40 degrees: flat ground has t = sin 40 = 0.6428 and
+    // 255 (1 - 0.3572^4) = 250.85 -> 251.
+    const float light[3] = {0.76604444f, 0.0f, 0.64278764f};
+    const float up[3] = {0, -96, 0}, left[3] = {-96, 0, 0}, centre[3] = {0, 0, 0},
+                right[3] = {96, 0, 0}, down[3] = {0, 96, 0};
+    EXPECT_EQ(TrnTexSampleIntensity(up, left, centre, right, down, light), 251);
+    // z rising by 192 per 96 units eastwards: the normal leans to (-2, 0, 1),
+    // so t = (-2 x 0.766 + 0.643) / sqrt 5 < 0 -> 0.
+    const float l2[3] = {-96, 0, -192}, r2[3] = {96, 0, 192};
+    EXPECT_EQ(TrnTexSampleIntensity(up, l2, centre, r2, down, light), 0);
+    // Build over a 32 x 32 block of flat heights: every byte 251.
+    Array<uint8_t> heights;
+    heights.GrowCount(4096, true);
+    const uint32_t size[2] = {32, 32};
+    Array<uint8_t> out;
+    TrnTexBuildIntensity(size, light, heights.Data(), &out);
+    ASSERT_EQ(out.Count(), 1024u);
+    for (uint8_t b : out) ASSERT_EQ(b, 251);
 }
