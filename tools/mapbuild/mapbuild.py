@@ -11,7 +11,7 @@ client's reader.
   tools/mapbuild/mapbuild.py <folder>              test maps and payloads
   tools/mapbuild/mapbuild.py <folder> fuzz/seeds   also the fuzz seeds
   tools/mapbuild/mapbuild.py world <packed.map>    the local world's packed map
-  tools/mapbuild/mapbuild.py bench <packed.map>    a synthetic map of 64 chunks
+  tools/mapbuild/mapbuild.py bench <map>           an expanded map of 64 chunks
 """
 
 import math
@@ -261,6 +261,7 @@ def write_fixtures(folder):
     put('terrain.map', map_file(ordered(terrain_data), 2))
     put('model-type.map', riff([(data_key(2, HEADER), header())], kind=2))
     put('not-a-riff.map', b'this is not a map')
+    put('world-packed.map', world_map())
 
     # Payloads of single chunks.
     put('params.bin', params(RECT, 2 << 24, GUID_STORED))
@@ -342,33 +343,34 @@ def world_map():
 
 
 def bench_map():
-    """64 chunks: the 19 client kinds that the map reads, the rest as many
-    sized filler chunks of an unread kind (Editor, 13) in both stages."""
-    locs = locations_packed([(0, [(i, -i, i & 255, i) for i in range(2000)]),
-                             (1, [(i, i, 0, 1) for i in range(2000)])])
+    """An expanded client map of 64 chunks: the kinds the map reads, with
+    thousands of records, and filler chunks of keys no kind uses (16 KiB
+    each) that the loader passes over."""
+    locs = locations_expanded([(0, [(i, -i, i & 255, i) for i in range(2000)]),
+                               (1, [(i, i, 0, 1) for i in range(2000)])])
     chunks = [
         (HEADER, header(), None),
         (PARAMS, params((-24576.0, -24576.0, 24576.0, 24576.0), 3 << 24, (5, 6, 7, 8)), None),
+        (COLLISION, collision([[(i, 0, 0), (i + 1, 0, 1), (i, 1, 0)] for i in range(2000)]), None),
         (MISSION, mission((0, 0, -7000), (0, 1, 0),
                           [[(i, i, 0, i) for i in range(500)], [], []]), None),
         (LOCATIONS, locs, None),
-        (LIGHT, light([(i, i, -i, 10, 20, (1, 2, 3), 100) for i in range(500)]), None),
-        (COLLISION, collision([[(i, 0, 0), (i + 1, 0, 1), (i, 1, 0)] for i in range(2000)]), None),
-        (OCCLUDERS, occluders([(i, [(i, 0, 0), (i + 10, 0, 0), (i + 10, 0, -10), (i, 0, -10)])
-                               for i in range(1000)]), None),
         (SOUND, sound(0, 65535, [(0, 65535, i * 10, 0, 10, 100, 50) for i in range(1000)]),
          ['amb.wav']),
-        (VISDATA, visdata(0.0, 16, 16, {}), None),
+        (VISDATA, visdata(0.0, 16, 16, {(x, y): (0.0, 1.0, [1] * 256) for x in range(16)
+                                        for y in range(16)}), None),
+        (OCCLUDERS, occluders([(i, [(i, 0, 0), (i + 10, 0, 0), (i + 10, 0, -10), (i, 0, -10)])
+                               for i in range(1000)]), None),
     ]
     out = []
-    for kind, data, deps in chunks:
-        out.append((data_key(1, kind), data))
+    for kind, data, deps in ordered(chunks):
+        out.append((data_key(2, kind), data))
         if deps is not None:
-            out.append((deps_key(1, kind), deplist(deps)))
-    filler = bytes(range(256)) * 256
+            out.append((deps_key(2, kind), deplist(deps)))
+    filler = bytes(range(256)) * 64
     n = 0
     while len(out) < 64:
-        out.append(((n + 1) << 28 | 0x800000 | 13, filler))
+        out.append((2 << 28 | 0x2000000 | n, filler))
         n += 1
     return riff(out)
 
