@@ -161,12 +161,12 @@ def merge_image():
     """Effects for the material tests, archive form. Key 0x0A tints (flags 1)
     with one colour stage; key 0x0305 adds a texture stage with the texture
     transform (flags 2, argument C = the coordinate index); key 0x14 has 20
-    stages. Operations are file codes: 1 -> engine 3, 5 -> engine 5? (the
-    loader's table decides; the tests read what the engine got)."""
+    stages without a texture. Every operation is file code 13 (engine 0),
+    every A and B word 0 (0 in the engine too)."""
     effects = {
-        0x0A: dict(flags=1, stages=[(0, 0, 0, 0, 0)]),
-        0x0305: dict(flags=2, stages=[(0, 1, 0, 0, 0)]),
-        0x14: dict(flags=0, stages=[(0, 2, 0, 0, 0)] * 20),
+        0x0A: dict(flags=1, stages=[(13, 0, 0, 0, 0)]),
+        0x0305: dict(flags=2, stages=[(13, 1, 0, 0, 0)]),
+        0x14: dict(flags=0, stages=[(13, 2, 0, 0, 0)] * 20),
     }
     keys = sorted(effects)
     # One binary material of the test model, archive id 0x3500.
