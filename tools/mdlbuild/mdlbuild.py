@@ -632,6 +632,13 @@ def effect_models():
              stage_material(stages=[stage(flags=1, ref=3, stype=0)])]
     add('tex-slots', basic_model(geom=basic_geometry(materials=slots, switch=1),
                                  textures=['s0.tex', 's1.tex', 's1b.tex', 'own.tex']))
+    # One stage material and one binary material (archive name 0x3500) over
+    # the record's textures 0 and 1, with two material-animation records and
+    # one texture-transform record.
+    binary = dict(materials=[(0x01, 0, 0, 2, 2, 1)], stages=[(0x1, 0, 0), (0x1, 1, 0)],
+                  consts=[(0, 0, 'mdlTestConstA'), (0, 0, 'mdlTestConstB')], refs=[(31, 0)])
+    add('tex-binary', basic_model(geom=basic_geometry(named=binary),
+                                  textures=['a.tex', 'b.tex'], materials=[archive_name(0x3500)]))
     return m
 
 

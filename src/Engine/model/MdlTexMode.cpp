@@ -410,7 +410,7 @@ uint32_t pModePlace(const uint8_t* modes, uint32_t mode) {
 bool MdlTexModesAdd(uint8_t* modes, uint32_t mode) {
     ASSERTMSG(mode <= 255, "MdlTex: texture mode out of range");
     const uint32_t p = pModePlace(modes, mode);
-    if (p == 4 || modes[p] == mode) return false;
+    if (mode == 0 || p == 4 || modes[p] == mode) return false;
     for (uint32_t i = 3; i > p; --i) modes[i] = modes[i - 1];
     modes[p] = uint8_t(mode);
     return true;
@@ -418,8 +418,9 @@ bool MdlTexModesAdd(uint8_t* modes, uint32_t mode) {
 
 bool MdlTexModesRemove(uint8_t* modes, uint32_t mode) {
     ASSERTMSG(mode <= 255, "MdlTex: texture mode out of range");
+    // 0 marks an empty place, never a mode.
     const uint32_t p = pModePlace(modes, mode);
-    if (p == 4 || modes[p] != mode) return false;
+    if (mode == 0 || p == 4 || modes[p] != mode) return false;
     for (uint32_t i = p; i < 3; ++i) modes[i] = modes[i + 1];
     modes[3] = 0;
     return true;
