@@ -17,6 +17,7 @@
 #include "Engine/frame/TextCache.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiLanguage.h"
+#include "Products/Zv/ZvModel.h"
 #include "Products/Zv/ZvNet.h"
 #include "client/core/MainCli.h"
 #include "client/core/WebPage.h"
@@ -162,6 +163,9 @@ UiStartHooks ZvUiStartHooks() {
     h.setMarkupImages = ZvUiSetMarkupImages;
     h.registerFonts = ZvUiRegisterFonts;
     h.registerTextStyles = ZvUiRegisterTextStyles;
+    // The impostor atlas joins the model start when impostors are built.
+    h.impostorStart = ZvModelStart;
+    h.impostorStop = ZvModelStop;
     return h;
 }
 

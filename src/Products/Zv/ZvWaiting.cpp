@@ -20,8 +20,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"UiStartHooks.contextsReset", "game view shell: game context and district counts"},
     {"UiStartHooks.postProcStart", "environment: screen post-processing"},
     {"UiStartHooks.postProcStop", "environment: screen post-processing"},
-    {"UiStartHooks.impostorStart", "models: impostors"},
-    {"UiStartHooks.impostorStop", "models: impostors"},
     {"UiStartHooks.agentsHideAll", "agent presentation"},
     {"UiStartHooks.agentsShowAll", "agent presentation"},
     {"UiStartHooks.applyViewConfig", "maps and agent presentation: view preferences"},
