@@ -90,9 +90,9 @@ const std::vector<std::string>& LwManifestKinds() {
     // category file, MP3 tones and the environment file; model: a model
     // file; effects: the model effect file; data: bytes no reader of the
     // interface opens.
-    static const std::vector<std::string> kinds = {
-        "table", "text", "font", "form",  "image",   "cursor", "markup",
-        "sound", "tone", "env",  "model", "effects", "data"};
+    static const std::vector<std::string> kinds = {"table",  "text",    "font",  "form", "image",
+                                                   "cursor", "markup",  "sound", "tone", "env",
+                                                   "model",  "effects", "data"};
     return kinds;
 }
 

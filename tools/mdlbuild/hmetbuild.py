@@ -13,7 +13,7 @@ archive-form names are file ids. Words 11 and 17 count the constant names
 and values. Each record's position is kept in `at`.
 
   tools/mdlbuild/hmetbuild.py inc <file.inc>      the C++ fixtures of the tests
-  tools/mdlbuild/hmetbuild.py seeds <folder>      the seeds of HmetFuzz
+  tools/mdlbuild/hmetbuild.py seeds <folder>      seeds of HmetFuzz and HmetEffectsFuzz
   tools/mdlbuild/hmetbuild.py world <file>        the local world's effect file
 """
 
@@ -214,7 +214,7 @@ def write_inc(path):
 
 def write_seeds(folder):
     os.makedirs(folder, exist_ok=True)
-    for name, (data, _) in (('full', full_image()), ('ids', ids_image()),
+    for name, (data, _) in (('full', full_image()), ('archive', ids_image()),
                             ('merge', merge_image())):
         with open(os.path.join(folder, name), 'wb') as f:
             f.write(data)

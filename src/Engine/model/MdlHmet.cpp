@@ -79,7 +79,7 @@ bool pEffectsOk(CIChecker& c, uint32_t keys, uint32_t textures, uint32_t colors)
         for (uint32_t s = 0; s < stages; ++s) {
             const uint32_t kind = v.Elem(e + MDL_HMET_AT_TEX_KINDS, s);
             const uint32_t index = v.Elem(e + MDL_HMET_AT_TEX_INDEXES, s);
-            if (kind == MDL_HMET_KIND_COLOR ? index >= colors
+            if (kind == MDL_HMET_KIND_COLOR     ? index >= colors
                 : kind == MDL_HMET_KIND_TEXTURE ? index >= textures
                                                 : kind != MDL_HMET_KIND_NONE)
                 return false;
@@ -91,7 +91,9 @@ bool pEffectsOk(CIChecker& c, uint32_t keys, uint32_t textures, uint32_t colors)
 bool pBinaryEntryOk(CIChecker& c, int64_t b, bool ids, uint32_t textures, uint32_t names,
                     uint32_t values) {
     const CHmetView& v = c.v;
-    if (!ids && !c.Name16(v.Target(b + MDL_HMET_AT_BIN_FILE))) return false;
+    if (ids ? v.U32(b + MDL_HMET_AT_BIN_FILE) > FILE_ID_MAX
+            : !c.Name16(v.Target(b + MDL_HMET_AT_BIN_FILE)))
+        return false;
     const uint32_t n = v.U32(b + MDL_HMET_AT_BIN_TEX_COUNT);
     if (n != 0) {
         if (c.Words(b + MDL_HMET_AT_BIN_TEX_KINDS, n) < 0 ||
@@ -167,8 +169,10 @@ bool pWellFormed(const uint8_t* data, uint32_t size) {
 
     if (textures != 0) {
         if (c.Words(MDL_HMET_AT_TEXTURES, textures) < 0) return false;
-        for (uint32_t i = 0; i < textures && !ids; ++i)
-            if (!c.Name16(v.ElemTarget(MDL_HMET_AT_TEXTURES, i))) return false;
+        for (uint32_t i = 0; i < textures; ++i)
+            if (ids ? v.Elem(MDL_HMET_AT_TEXTURES, i) > FILE_ID_MAX
+                    : !c.Name16(v.ElemTarget(MDL_HMET_AT_TEXTURES, i)))
+                return false;
     }
 
     if (colors != 0 && c.Words(MDL_HMET_AT_COLORS, colors) < 0) return false;
@@ -198,9 +202,7 @@ float CHmetView::F32(uint64_t at) const {
     return r.F32();
 }
 
-int64_t CHmetView::Target(uint64_t field) const {
-    return int64_t(field) + int32_t(U32(field));
-}
+int64_t CHmetView::Target(uint64_t field) const { return int64_t(field) + int32_t(U32(field)); }
 
 uint32_t CHmetView::Elem(uint64_t field, uint32_t i) const {
     const int64_t t = Target(field);

@@ -21,8 +21,9 @@
 // the binary material names and, per key, the table of binary entries with
 // their texture and value arrays (effect-texture indexes, constant-name and
 // constant-value indexes inside their tables); the constant names; the
-// texture table (and each path name's terminator); the colours and the
-// constant values. Words 11 and 17 count the constant names and values.
+// texture table (each path name's terminator, each archive file id in the
+// archive's range); the colours and the constant values. Words 11 and 17
+// count the constant names and values.
 
 #include <cstdint>
 

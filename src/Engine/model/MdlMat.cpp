@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr uint32_t kCapShaders = 0x1000;   // built-in blend materials allowed
-constexpr uint32_t kCapPrograms = 0x80;    // the blend program over the images
-constexpr uint32_t kSettingCaps = 18;      // the device capability word
+constexpr uint32_t kCapShaders = 0x1000;  // built-in blend materials allowed
+constexpr uint32_t kCapPrograms = 0x80;   // the blend program over the images
+constexpr uint32_t kSettingCaps = 18;     // the device capability word
 constexpr uint32_t kFlagPrograms = 0x1800000;
 
 // The blend program: seven ps_1_1 instructions over t0, t1, v0 and c0.
@@ -27,8 +27,8 @@ constexpr uint32_t kBlendTokens[] = {
     0x40000005, 0x80070001, 0xB0E40001, 0x90E40000,  // + mul r1.rgb, t1, v0
     0x00000002, 0xB0180001, 0xB0FF0001, 0xB0FF0001,  // add_sat t1.a, t1.a, t1.a
     0x40000004, 0x80070000, 0xB0E40000, 0x80FF0000, 0x80E40001,  // + mad r0.rgb, t0, r0.a, r1
-    0x00000005, 0x80080000, 0xB0FF0001, 0xA0FF0000,  // mul r0.a, t1.a, c0.a
-    0x0000FFFF,                                      // end
+    0x00000005, 0x80080000, 0xB0FF0001, 0xA0FF0000,              // mul r0.a, t1.a, c0.a
+    0x0000FFFF,                                                  // end
 };
 const char* const kBlendConstants[] = {
     "grConstColor", "mdlGlowExtrude", "grCamera",     "mdlGlowAnim",  "mdlGlowColor", "grZhot",
@@ -210,8 +210,8 @@ HGrMaterial pMdlTexBuildEffectMaterial(const CMdlGeomData* g, const HGrTexture* 
         LogPrintfA(kLogError, "MdlTex: material %u of shader kind %u drawn with its stages", record,
                    kind);
     }
-    HGrMaterial m = pMdlTexCreateMaterial(list.n, list.tex, list.op, list.a, list.b, list.c, flags,
-                                          blend);
+    HGrMaterial m =
+        pMdlTexCreateMaterial(list.n, list.tex, list.op, list.a, list.b, list.c, flags, blend);
     if (!m) {
         LogPrintfA(kLogError, "MdlTex: material %u refused", record);
         return pFallback();
@@ -229,7 +229,8 @@ HGrMaterial pMdlTexBuildTranslucentMaterial(const CMdlGeomData* g, const HGrText
     const uint32_t flags = keyFlags | rec[MDL_MAT_BLEND_FLAGS];
     const uint32_t blend = rec[MDL_MAT_SORT_ORDER];
     HGrMaterial m = nullptr;
-    if (pBlendShader(rec[MDL_MAT_BYTE])) m = pMdlTexCreateBlendMaterial(list, flags, 15, nullptr, 1);
+    if (pBlendShader(rec[MDL_MAT_BYTE]))
+        m = pMdlTexCreateBlendMaterial(list, flags, 15, nullptr, 1);
     if (!m) m = pMdlTexTranslucentMultiPass(list, flags, blend);
     if (!m) m = pMdlTexTranslucentTwoStage(list, flags, blend);
     if (!m) m = pMdlTexTranslucentSwapOp(list, flags, blend);
@@ -297,8 +298,7 @@ void pMdlTexBuildSet(const CMdlGeomData* g, const HGrTexture* perName, uint32_t 
         stage += n;
     }
     bool found = false;
-    const bool tint =
-        (pMdlTexEffectFlags(table, key, &found) & MDL_HMET_EFFECT_TINT) != 0 && found;
+    const bool tint = (pMdlTexEffectFlags(table, key, &found) & MDL_HMET_EFFECT_TINT) != 0 && found;
     uint32_t ref = 0, slot = 0;
     for (uint32_t i = 0; i < g->namedCount; ++i) {
         const uint32_t k = g->materialCount + i;
@@ -320,8 +320,8 @@ void pMdlTexBuildSet(const CMdlGeomData* g, const HGrTexture* perName, uint32_t 
             const uint32_t values = v.U32(b + MDL_HMET_AT_BIN_VALUE_COUNT);
             for (uint32_t j = 0; j < values; ++j) {
                 if (v.Elem(b + MDL_HMET_AT_BIN_VALUE_KINDS, j) != MDL_HMET_VALUE_ANIM) continue;
-                const uint64_t n = uint64_t(v.Elem(b + MDL_HMET_AT_BIN_VALUE_INDEXES, j)) +
-                                   rec.firstConstant;
+                const uint64_t n =
+                    uint64_t(v.Elem(b + MDL_HMET_AT_BIN_VALUE_INDEXES, j)) + rec.firstConstant;
                 if (n < g->constCount)
                     set->indexList.Append(uint32_t(n));
                 else if (key != MDL_TEX_KEY_TRANSLUCENT)

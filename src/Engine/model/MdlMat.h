@@ -37,14 +37,13 @@ HGrMaterial pMdlTexBuildTranslucentMaterial(const CMdlGeomData* geom, const HGrT
                                             const HGrTexture textures[6], uint32_t coordIndex,
                                             uint32_t keyFlags, uint32_t* outFlags);
 HGrMaterial pMdlTexBuildPass2Material(const CMdlGeomData* geom, const HGrTexture* perName,
-                                      uint32_t first, const HGrTexture textures[6],
-                                      uint32_t record, uint32_t keyFlags);
+                                      uint32_t first, const HGrTexture textures[6], uint32_t record,
+                                      uint32_t keyFlags);
 
 // Blend-shader forms; 0 when the stage list has no such form. entry is the
 // merged effect entry or null.
 HGrMaterial pMdlTexCreateBlendMaterial(const MdlStageList& stages, uint32_t materialFlags,
-                                       uint32_t blendMode, const void* entry,
-                                       uint32_t translucent);
+                                       uint32_t blendMode, const void* entry, uint32_t translucent);
 HGrMaterial pMdlTexCreateBlendMultiPass(const MdlStageList& stages, uint32_t materialFlags,
                                         uint32_t blendMode, const void* entry,
                                         uint32_t translucent);

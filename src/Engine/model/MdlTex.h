@@ -59,7 +59,7 @@ struct MdlStageList {
     uint32_t n = 0;
     HGrTexture tex[kMdlMaxStages] = {};
     uint32_t op[kMdlMaxStages] = {}, a[kMdlMaxStages] = {}, b[kMdlMaxStages] = {},
-                                 c[kMdlMaxStages] = {};
+             c[kMdlMaxStages] = {};
 };
 
 // The built-in textures and materials, made on the first set request and

@@ -180,7 +180,10 @@ uint32_t ModelEffectsInitialize(MdlEffectTable* table, const char16_t* name) {
         char16_t file[FILE_PATH_CHARS] = {};
         bool named = true;
         if (ids) {
-            FileMakeName(v.Elem(MDL_HMET_AT_TEXTURES, i), file);
+            // File id 0 names no file.
+            const FileId id = v.Elem(MDL_HMET_AT_TEXTURES, i);
+            named = id != 0 && id <= FILE_ID_MAX;
+            if (named) FileMakeName(id, file);
         } else {
             char16_t path[FILE_PATH_CHARS];
             named = v.Name16(v.ElemTarget(MDL_HMET_AT_TEXTURES, i), path, FILE_PATH_CHARS) &&
@@ -292,11 +295,10 @@ uint32_t pMdlTexMergeEffect(const MdlEffectTable* table, uint32_t key, MdlStageL
 
 // ---- Binary materials ------------------------------------------------------------------
 
-HGrMaterial pMdlTexBuildBinaryMaterial(const CMdlGeomData* g, uint32_t record,
-                                       uint32_t firstTexRef, const HGrTexture* textures,
-                                       uint32_t firstTransform, uint32_t keyFlags, uint32_t key,
-                                       const MdlEffectTable* table, const HGrTexture* perName,
-                                       const void** entry) {
+HGrMaterial pMdlTexBuildBinaryMaterial(const CMdlGeomData* g, uint32_t record, uint32_t firstTexRef,
+                                       const HGrTexture* textures, uint32_t firstTransform,
+                                       uint32_t keyFlags, uint32_t key, const MdlEffectTable* table,
+                                       const HGrTexture* perName, const void** entry) {
     ASSERTMSG(entry != nullptr, "MdlTex: no entry slot");
     *entry = nullptr;
     const MdlNamedMaterial& rec = g->named[record];

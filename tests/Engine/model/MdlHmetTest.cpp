@@ -65,8 +65,8 @@ TEST_F(HmetTest, CheckAcceptsOnlyWholeFilesWithEveryIndexInsideItsTable) {
         {"13 bytes of a 76-byte header", [](std::vector<uint8_t>* d) { d->resize(13); }, 0},
         {"75 bytes", [](std::vector<uint8_t>* d) { d->resize(75); }, 0},
         {"version 2", [](std::vector<uint8_t>* d) { Put(d, 4, 2); }, 0},
-        {"word 2 equal to the size", [](std::vector<uint8_t>* d) { Put(d, 8, uint32_t(d->size())); },
-         0},
+        {"word 2 equal to the size",
+         [](std::vector<uint8_t>* d) { Put(d, 8, uint32_t(d->size())); }, 0},
         {"wrong magic", [](std::vector<uint8_t>* d) { (*d)[0] = 'h'; }, 0},
         {"keys not ascending", [](std::vector<uint8_t>* d) { Put(d, Target(*d, 20) + 4, 3); }, 0},
         {"key count past the arrays", [](std::vector<uint8_t>* d) { Put(d, 16, 0x40000000); }, 0},
@@ -74,8 +74,8 @@ TEST_F(HmetTest, CheckAcceptsOnlyWholeFilesWithEveryIndexInsideItsTable) {
          [](std::vector<uint8_t>* d) { Put(d, Target(*d, 28), uint32_t(-1000)); }, 0},
         {"stage count past the arrays",
          [](std::vector<uint8_t>* d) { Put(d, kHmetFullAt_effect0 + 4, 1000); }, 0},
-        {"stage texture kind 3",
-         [](std::vector<uint8_t>* d) { Put(d, kHmetFullAt_effect0_12, 3); }, 0},
+        {"stage texture kind 3", [](std::vector<uint8_t>* d) { Put(d, kHmetFullAt_effect0_12, 3); },
+         0},
         {"texture index past the textures",
          [](std::vector<uint8_t>* d) { Put(d, kHmetFullAt_effect0_16, 2); }, 0},
         {"colour index past the colours",
@@ -96,8 +96,7 @@ TEST_F(HmetTest, CheckAcceptsOnlyWholeFilesWithEveryIndexInsideItsTable) {
         {"constant value index past the values",
          [](std::vector<uint8_t>* d) { Put(d, Target(*d, kHmetFullAt_bintable0 + 28), 2); }, 0},
         {"value kind 5",
-         [](std::vector<uint8_t>* d) { Put(d, Target(*d, kHmetFullAt_bintable0 + 24) + 4, 5); },
-         0},
+         [](std::vector<uint8_t>* d) { Put(d, Target(*d, kHmetFullAt_bintable0 + 24) + 4, 5); }, 0},
         {"binary file name without its end",
          [](std::vector<uint8_t>* d) {
              Put(d, kHmetFullAt_bintable0, uint32_t(d->size()) - 1 - kHmetFullAt_bintable0);
@@ -134,6 +133,13 @@ TEST_F(HmetTest, ArchiveFormNeedsNoNames) {
     Array<uint8_t> data = ToArray(Bytes(kHmetIds));
     uint8_t* header = nullptr;
     EXPECT_EQ(HmetCheck(&data, &header), 1u);
+    // An id outside the archive's range is no file id.
+    for (uint32_t at : {kHmetIdsAt_textures, kHmetIdsAt_bintable0}) {
+        std::vector<uint8_t> bytes = Bytes(kHmetIds);
+        Put(&bytes, at, 0xFFFFFFFF);
+        Array<uint8_t> bad = ToArray(bytes);
+        EXPECT_EQ(HmetCheck(&bad, &header), 0u) << at;
+    }
 }
 
 TEST_F(HmetTest, ConvertTranslatesEveryStageInPlaceOnce) {

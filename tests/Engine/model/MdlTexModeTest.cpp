@@ -20,19 +20,19 @@ TEST(MdlTexModes, AddKeepsTheModesDescendingAndRemoveClosesTheGap) {
         uint8_t after[4];
     };
     const Step steps[] = {
-        {'+', 3, true, {3, 0, 0, 0}},       {'+', 5, true, {5, 3, 0, 0}},
-        {'+', 10, true, {10, 5, 3, 0}},     {'+', 5, false, {10, 5, 3, 0}},
-        {'-', 7, false, {10, 5, 3, 0}},     {'-', 5, true, {10, 3, 0, 0}},
-        {'+', 5, true, {10, 5, 3, 0}},      {'+', 1, true, {10, 5, 3, 1}},
-        {'+', 0, false, {10, 5, 3, 1}},     {'+', 2, true, {10, 5, 3, 2}},  // drops 1
-        {'+', 1, false, {10, 5, 3, 2}},     // smaller than all four
-        {'+', 255, true, {255, 10, 5, 3}},  {'-', 3, true, {255, 10, 5, 0}},
-        {'-', 255, true, {10, 5, 0, 0}},    {'-', 0, false, {10, 5, 0, 0}},
+        {'+', 3, true, {3, 0, 0, 0}},      {'+', 5, true, {5, 3, 0, 0}},
+        {'+', 10, true, {10, 5, 3, 0}},    {'+', 5, false, {10, 5, 3, 0}},
+        {'-', 7, false, {10, 5, 3, 0}},    {'-', 5, true, {10, 3, 0, 0}},
+        {'+', 5, true, {10, 5, 3, 0}},     {'+', 1, true, {10, 5, 3, 1}},
+        {'+', 0, false, {10, 5, 3, 1}},    {'+', 2, true, {10, 5, 3, 2}},  // drops 1
+        {'+', 1, false, {10, 5, 3, 2}},                                    // smaller than all four
+        {'+', 255, true, {255, 10, 5, 3}}, {'-', 3, true, {255, 10, 5, 0}},
+        {'-', 255, true, {10, 5, 0, 0}},   {'-', 0, false, {10, 5, 0, 0}},
     };
     uint8_t modes[4] = {};
     for (const Step& s : steps) {
-        const bool changed = s.op == '+' ? MdlTexModesAdd(modes, s.mode)
-                                         : MdlTexModesRemove(modes, s.mode);
+        const bool changed =
+            s.op == '+' ? MdlTexModesAdd(modes, s.mode) : MdlTexModesRemove(modes, s.mode);
         EXPECT_EQ(changed, s.changed) << s.op << s.mode;
         EXPECT_EQ(std::memcmp(modes, s.after, 4), 0) << s.op << s.mode;
     }
@@ -48,10 +48,10 @@ TEST(MdlTexTint, EachComponentTimes255IsTruncatedAndHeldInsideAByte) {
         float r, g, b;
         uint32_t color;
     } cases[] = {
-        {1.0f, 0.5f, 0.0f, 0xFFFF7F00},   // 127.5 -> 127
-        {1.004f, 0.0f, 0.0f, 0xFFFF0000},  // 256.02 is held at 255, not wrapped to 0
+        {1.0f, 0.5f, 0.0f, 0xFFFF7F00},     // 127.5 -> 127
+        {1.004f, 0.0f, 0.0f, 0xFFFF0000},   // 256.02 is held at 255, not wrapped to 0
         {-0.5f, 2.0f, 0.999f, 0xFF00FFFE},  // 254.745 -> 254
-        {NAN, 0.2f, 0.1f, 0xFF003319},     // 51 and 25.5 -> 25
+        {NAN, 0.2f, 0.1f, 0xFF003319},      // 51 and 25.5 -> 25
     };
     for (const Case& c : cases) {
         const float v[4] = {c.r, c.g, c.b, 7.0f};
@@ -149,7 +149,7 @@ TEST_F(MdlTexModeTest, MergeAppendsTheKeysStagesUpToSixteen) {
         HGrTexture texture;
         uint32_t c;
     } cases[] = {
-        {0x0A, 1, 2, MDL_INST_TINT, b->colours[0], 0},               // a colour stage, tints
+        {0x0A, 1, 2, MDL_INST_TINT, b->colours[0], 0},              // a colour stage, tints
         {0x0305, 1, 2, MDL_INST_TEX_TRANSFORM, b->textures[0], 7},  // C = coordinate index
         {0x14, 10, 16, 0, nullptr, 0},                              // 20 stages cut at 16
     };
@@ -219,8 +219,8 @@ TEST_F(MdlTexModeTest, BinaryMaterialsTakeTheKeysEntryOrTheirOwnFile) {
     char16_t file[4];
     FileMakeName(0x3700, file);
     const HGrTexture keyed[2] = {b->textures[0], own[0]};
-    HGrMaterial want = GrMatCreateFromFile(file, 2, keyed, 1, &slot,
-                                           g->named[0].blendFlags | 0x2 | 0x4000);
+    HGrMaterial want =
+        GrMatCreateFromFile(file, 2, keyed, 1, &slot, g->named[0].blendFlags | 0x2 | 0x4000);
     EXPECT_TRUE(Same(set->materials[k], want));
     HandleClose(want);
     EXPECT_NE(set->entries[k], nullptr);
@@ -282,8 +282,8 @@ TEST_F(MdlTexModeTest, TranslucentFormsFollowTheirStagePatterns) {
     for (uint32_t recordBlend : {0u, 11u}) {
         HGrMaterial m = pMdlTexTranslucentSwapOp(swap, flags, recordBlend);
         const uint32_t ops[3] = {4, 4, 4}, a[3] = {0x1A, 0x12, 0x12};
-        HGrMaterial want = GrMatCreate(3, swap.tex, ops, a, swap.b, swap.c, flags,
-                                       recordBlend == 11 ? 15 : 11);
+        HGrMaterial want =
+            GrMatCreate(3, swap.tex, ops, a, swap.b, swap.c, flags, recordBlend == 11 ? 15 : 11);
         EXPECT_TRUE(Same(m, want)) << recordBlend;
         HandleClose(m);
         HandleClose(want);
