@@ -8,10 +8,6 @@ namespace {
 
 const ZvWaitingSlot kWaiting[] = {
     // Start-up steps.
-    {"ZvSteps.modelSetClientMode", "models"},
-    {"ZvSteps.modelSuspendLod", "models"},
-    {"ZvSteps.modelSuspendLodTwin", "models"},
-    {"ZvSteps.modelShutdown", "models"},
     {"ZvSteps.cpsInit", "composite character models"},
     {"ZvSteps.cpsCloseAll", "composite character models"},
     // The UI start.
@@ -29,8 +25,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"DnServices.mapBloat", "maps"},
     {"DnServices.mapBloatTerrainTexture", "terrain texturing"},
     // The standard controls' model view.
-    {"CtlGraphics.modelInstanceCreate", "models: model instances"},
-    {"CtlGraphics.modelInstanceUpdate", "models: model instances"},
     {"CtlGraphics.modelInstanceSetSequence", "models: model animation"},
 };
 
