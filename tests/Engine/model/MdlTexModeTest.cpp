@@ -12,6 +12,18 @@
 
 namespace {
 
+// Sets (value not null) or removes an environment variable of the process.
+void SetEnv(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");
+#else
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
+}
+
 TEST(MdlTexModes, AddKeepsTheModesDescendingAndRemoveClosesTheGap) {
     struct Step {
         char op;  // '+' add, '-' remove
@@ -65,7 +77,7 @@ protected:
         for (auto& h : m_held) MdlTexReleaseSet(h.first, h.second);
         m_held.clear();
         for (HGrTexture t : m_textures) HandleCloseSafe(t);
-        unsetenv("ArtRoot");
+        SetEnv("ArtRoot", nullptr);
         MdlGrTest::TearDown();
     }
     void Store(FileId id, const uint8_t* data, uint32_t size) {
@@ -130,11 +142,11 @@ TEST_F(MdlTexModeTest, AMissingOrDamagedEffectFileLeavesTheTableEmptyWithOneLine
 
 TEST_F(MdlTexModeTest, TheArtRootComesFromTheEnvironmentAtEachLoad) {
     Store(0x3900, kHmetMerge, sizeof(kHmetMerge));
-    setenv("ArtRoot", "D:\\Art\\", 1);
+    SetEnv("ArtRoot", "D:\\Art\\");
     MdlTexLoadEffects(0x3900, nullptr);
     EXPECT_EQ(std::u16string(MdlTexGetArtRoot()), u"D:\\Art\\");
     // A failed load keeps the root.
-    unsetenv("ArtRoot");
+    SetEnv("ArtRoot", nullptr);
     MdlTexLoadEffects(0x3999, nullptr);
     EXPECT_EQ(std::u16string(MdlTexGetArtRoot()), u"D:\\Art\\");
     MdlTexLoadEffects(0x3900, nullptr);
