@@ -202,7 +202,7 @@ def as_cpp(name, data):
 def write_inc(path):
     text = ['// Written by tools/mdlbuild/hmetbuild.py; do not edit.', '']
     for name, (data, at) in (('kHmetFull', full_image()), ('kHmetIds', ids_image()),
-                             ('kHmetMerge', merge_image())):
+                             ('kHmetMerge', merge_image()), ('kHmetWorld', (world_image(), {}))):
         text += [as_cpp(name, data), '']
         for key in sorted(at):
             text.append('constexpr uint32_t %sAt_%s = 0x%X;' % (name, key, at[key]))

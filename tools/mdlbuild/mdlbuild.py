@@ -633,6 +633,16 @@ def effect_models():
              stage_material(stages=[stage(flags=1, ref=3, stype=0)])]
     add('tex-slots', basic_model(geom=basic_geometry(materials=slots, switch=1),
                                  textures=['s0.tex', 's1.tex', 's1b.tex', 'own.tex']))
+    # The quad drawing instance slot 0 with material flags 0x80 (file blend 1)
+    # and no stage flags: the draw tests' plain textured quad.
+    add('tex-slot-plain', basic_model(
+        geom=basic_geometry(materials=[stage_material(blend=0x01, stages=[
+            stage(flags=0, ref=0, stype=1)])], switch=1), textures=['s0.tex']))
+    # The same quad whose stage multiplies the texture by the part colour
+    # (file stage flags 0x6: combine op 0x2 with source 0x8).
+    add('tex-slot-colored', basic_model(
+        geom=basic_geometry(materials=[stage_material(blend=0x01, stages=[
+            stage(flags=0x6, ref=0, stype=1)])], switch=1), textures=['s0.tex']))
     # One stage material and one binary material (archive name 0x3500) over
     # the record's textures 0 and 1, with two material-animation records and
     # one texture-transform record.
