@@ -18,6 +18,7 @@
 #include "Engine/frame/TextCache.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiLanguage.h"
+#include "Products/Zv/ZvModel.h"
 #include "Products/Zv/ZvNet.h"
 #include "client/core/MainCli.h"
 #include "client/core/WebPage.h"
@@ -177,6 +178,9 @@ UiStartHooks ZvUiStartHooks() {
     h.registerFonts = ZvUiRegisterFonts;
     h.registerTextStyles = ZvUiRegisterTextStyles;
     h.applyViewConfig = pApplyViewConfig;
+    // The impostor atlas joins the model start when impostors are built.
+    h.impostorStart = ZvModelStart;
+    h.impostorStop = ZvModelStop;
     return h;
 }
 

@@ -8,10 +8,6 @@ namespace {
 
 const ZvWaitingSlot kWaiting[] = {
     // Start-up steps.
-    {"ZvSteps.modelSetClientMode", "models"},
-    {"ZvSteps.modelSuspendLod", "models"},
-    {"ZvSteps.modelSuspendLodTwin", "models"},
-    {"ZvSteps.modelShutdown", "models"},
     {"ZvSteps.cpsInit", "composite character models"},
     {"ZvSteps.cpsCloseAll", "composite character models"},
     // The UI start.
@@ -20,8 +16,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"UiStartHooks.contextsReset", "game view shell: game context and district counts"},
     {"UiStartHooks.postProcStart", "environment: screen post-processing"},
     {"UiStartHooks.postProcStop", "environment: screen post-processing"},
-    {"UiStartHooks.impostorStart", "models: impostors"},
-    {"UiStartHooks.impostorStop", "models: impostors"},
     {"UiStartHooks.agentsHideAll", "agent presentation"},
     {"UiStartHooks.agentsShowAll", "agent presentation"},
     {"UiStartHooks.gameRootProc", "top-level flow: game root frame"},
@@ -29,8 +23,6 @@ const ZvWaitingSlot kWaiting[] = {
     // The download front end's expanders.
     {"DnServices.mapBloatTerrainTexture", "terrain texturing"},
     // The standard controls' model view.
-    {"CtlGraphics.modelInstanceCreate", "models: model instances"},
-    {"CtlGraphics.modelInstanceUpdate", "models: model instances"},
     {"CtlGraphics.modelInstanceSetSequence", "models: model animation"},
 };
 

@@ -16,8 +16,10 @@
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/frame/TextApi.h"
 #include "LogCapture.h"
+#include "Engine/model/MdlTexMode.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvMap.h"
+#include "Products/Zv/ZvModel.h"
 #include "Products/Zv/ZvNet.h"
 #include "Products/Zv/ZvUi.h"
 #include "Products/Zv/ZvWaiting.h"
@@ -195,7 +197,25 @@ TEST(ZvWaitingList, EachSlotOnceWithItsModule) {
         EXPECT_EQ(ZvWaitingFor(list[i].slot), list[i].module);
     }
     EXPECT_EQ(ZvWaitingFor("UiStartHooks.serverTick"), nullptr);
-    EXPECT_STREQ(ZvWaitingFor("UiStartHooks.impostorStart"), "models: impostors");
+    EXPECT_EQ(ZvWaitingFor("UiStartHooks.impostorStart"), nullptr);
+    EXPECT_STREQ(ZvWaitingFor("UiStartHooks.postProcStart"), "environment: screen post-processing");
+}
+
+// The UI start's model hooks load the default effects; without the file the
+// failure is logged and the effect tables stay empty.
+TEST_F(ZvWiringTest, TheUiStartLoadsTheDefaultModelEffects) {
+    const UiStartHooks h = ZvUiStartHooks();
+    EXPECT_EQ(h.impostorStart, &ZvModelStart);
+    EXPECT_EQ(h.impostorStop, &ZvModelStop);
+    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
+    FileArchiveSetDefault(archive);
+    h.impostorStart();
+    EXPECT_NE(TakeLog().find("ModelEffectsInitialize() failed on file '0x0325af'"),
+              std::string::npos);
+    EXPECT_EQ(MdlTexGetEffectTable(1)->data, nullptr);
+    h.impostorStop();
+    FileArchiveSetDefault(nullptr);
+    HandleClose(archive);
 }
 
 }  // namespace
