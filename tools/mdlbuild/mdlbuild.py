@@ -295,9 +295,10 @@ def attachment_record(key, tag):
 
 # ---- Skeleton chunk (4001) -----------------------------------------------------
 
-def bone(file_bytes=None, p=0, r=0, s=0):
-    """A bone: 16 file bytes and key counts (keys written with times 0, 1, ...)."""
-    return dict(file=file_bytes or bytes(16), p=p, r=r, s=s)
+def bone(file_bytes=None, p=0, r=0, s=0, keys=None):
+    """A bone: 16 file bytes and key counts (keys written with times 0, 1, ...),
+    or its whole key block given as bytes."""
+    return dict(file=file_bytes or bytes(16), p=p, r=r, s=s, keys=keys)
 
 
 def sequence(source=0, anim_id=1, start=0, end=100000, first_tag=0, end_tag=0, word=0, flags=0):
@@ -335,6 +336,9 @@ def skeleton(version=38, flags=0, model_sig=0, vis_sig=0, bounds=((0, 36.0, 72.0
         assert len(b['file']) == 16
         out += b['file']
     for b in bones:
+        if b.get('keys') is not None:
+            out += b['keys']
+            continue
         out += u16(b['p']) + u16(b['r']) + u16(b['s'])
         out += b''.join(u32(i) for i in range(b['p'])) + bytes(12 * b['p'])
         out += b''.join(u32(i) for i in range(b['r'])) + bytes(16 * b['r'])
@@ -350,10 +354,15 @@ def skeleton(version=38, flags=0, model_sig=0, vis_sig=0, bounds=((0, 36.0, 72.0
         assert len(head) == 12
         out += head + u32(len(numbers)) + b''.join(u32(n) for n in numbers)
     out += b''.join(sounds) + b''.join(sound_targets)
-    for file_bytes, _, _ in tex_anims:
-        assert len(file_bytes) == 20
-        out += file_bytes
-    for _, p, s in tex_anims:
+    for t in tex_anims:
+        assert len(t[0]) == 20
+        out += t[0]
+    for t in tex_anims:
+        # (20 file bytes, p, s) or (20 file bytes, whole key block).
+        if len(t) == 2:
+            out += t[1]
+            continue
+        _, p, s = t
         out += u16(p) + u16(s)
         out += b''.join(u32(i) for i in range(p)) + bytes(12 * p)
         out += b''.join(u32(i) for i in range(s)) + bytes(12 * s)

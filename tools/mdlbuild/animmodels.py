@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""Test models for animation and collision, written with the model writer's
+field helpers (mdlbuild.py); every key track and chunk is laid out here
+from the format's description, field by field.
+
+  anim-tracks      a skeleton of three keyed bones, a texture animation and
+                   one track in each of the key-track lists 3 to 6:
+                     bone 0  pivot (1, 2, 3); translation (0,0,0) at 0 and
+                             (10, 20, 30) at 100000; rotation identity at 0
+                             and 90 degrees about z at 100000; scale (1,1,1)
+                             at 0 and (3, 3, 3) at 50000
+                     bone 1  one translation key (4, 5, 6) at 500 and one
+                             rotation key (90 degrees about x) at 500
+                     bone 2  translation keys at 0, 10, 10, 20 with values
+                             (0,0,0), (1,1,1), (5,5,5), (9,9,9); rotation q at
+                             0 and -q at 100 (q = 90 degrees about y)
+                     texture animation 77: offset (0.25, 0.5, 0), flags
+                             0x8000000; translation (0,0,0) at 0 and (1,0,0)
+                             at 1000; scale (1,1,1) at 0 and (2,2,1) at 1000
+                     list 3 track 7 (colour with alpha): bytes (0,0,0,0) at
+                             0 and (200,100,50,255) at 1000
+                     list 4 track 8 (scalar): 1.0 at 0 and 3.0 at 100
+                     list 5 track 9 (byte): 10 at 0 and 20 at 10
+                     list 6 track 10 (vector4): (0,0,0,0) at 0 and (1,2,3,4)
+                             at 10
+  collide          two collision shapes (position-only geometry, both
+                   windings of each triangle): shape 1 the square x, y in
+                   [-10, 10] at z = -10, shape 2 the square x, y in [20, 40]
+                   at z = -50
+  collide.s11      its collision stream (riff type 2): chunk 4012 {1, b 0x22,
+                   a 0x11}, 4004 {2, 2 records}, 4007 {1, 1 record}, 4011 {1,
+                   6 groups: kinds 0, 1, 2, 3, 4 with 1, 0, 2, 1, 1 records,
+                   then kind 9 with 1 record}; the records' bytes count up
+  collide-bad.s11  every chunk damaged: 4012 of version 2, 4004 whose count
+                   0x10000001 times 16 wraps 32 bits to 16, 4007 of count 0,
+                   4011 whose second group runs past the chunk
+  collide-type5.s11  the chunks of collide.s11 in a riff of type 5
+
+Run as a script it writes them into a folder, and with a second folder the
+seeds of the collision chunk and key-track fuzz targets:
+
+  tools/mdlbuild/animmodels.py build/fixtures/models fuzz/seeds
+"""
+
+import math
+import os
+import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mdlbuild as M  # noqa: E402
+from mdlbuild import u16, u32, f32  # noqa: E402
+
+
+def i32(v):
+    return struct.pack('<i', v)
+
+
+def vec_track(keys):
+    """Times (i32) then values (three f32) of (time, (x, y, z)) keys."""
+    return b''.join(i32(t) for t, _ in keys) + b''.join(f32(c) for _, v in keys for c in v)
+
+
+def quat_track(keys):
+    return b''.join(i32(t) for t, _ in keys) + b''.join(f32(c) for _, q in keys for c in q)
+
+
+def bone_keys(trans=(), rot=(), scale=()):
+    return (u16(len(trans)) + u16(len(rot)) + u16(len(scale)) + vec_track(trans) +
+            quat_track(rot) + vec_track(scale))
+
+
+def bone_file(pivot, flags=0):
+    return b''.join(f32(c) for c in pivot) + u32(flags)
+
+
+def list_track(track_id, keys, value):
+    """A key-track list entry as the skeleton writer takes it: (id, items)
+    whose bytes are the times and then the values; value(v) gives one
+    value's bytes."""
+    body = b''.join(i32(t) for t, _ in keys) + b''.join(value(v) for _, v in keys)
+    size = len(body) // len(keys)
+    return (track_id, [body[i * size:(i + 1) * size] for i in range(len(keys))])
+
+
+S = math.sqrt(0.5)
+
+
+def anim_tracks_model():
+    bones = [
+        M.bone(bone_file((1.0, 2.0, 3.0)), keys=bone_keys(
+            trans=[(0, (0.0, 0.0, 0.0)), (100000, (10.0, 20.0, 30.0))],
+            rot=[(0, (0.0, 0.0, 0.0, 1.0)), (100000, (0.0, 0.0, S, S))],
+            scale=[(0, (1.0, 1.0, 1.0)), (50000, (3.0, 3.0, 3.0))])),
+        M.bone(bone_file((0.0, 0.0, 0.0), 1), keys=bone_keys(
+            trans=[(500, (4.0, 5.0, 6.0))], rot=[(500, (S, 0.0, 0.0, S))])),
+        M.bone(bone_file((0.0, 0.0, 0.0), 1), keys=bone_keys(
+            trans=[(0, (0.0, 0.0, 0.0)), (10, (1.0, 1.0, 1.0)), (10, (5.0, 5.0, 5.0)),
+                   (20, (9.0, 9.0, 9.0))],
+            rot=[(0, (0.0, S, 0.0, S)), (100, (0.0, -S, 0.0, -S))])),
+    ]
+    tex_keys = (u16(2) + u16(2) + vec_track([(0, (0.0, 0.0, 0.0)), (1000, (1.0, 0.0, 0.0))]) +
+                vec_track([(0, (1.0, 1.0, 1.0)), (1000, (2.0, 2.0, 1.0))]))
+    tex = (f32(0.25) + f32(0.5) + f32(0.0) + u32(0x8000000) + u32(77), tex_keys)
+    skel = M.skeleton(
+        bones=bones, tex_anims=[tex],
+        list3=[list_track(7, [(0, (0, 0, 0, 0)), (1000, (200, 100, 50, 255))], bytes)],
+        list4=[list_track(8, [(0, 1.0), (100, 3.0)], f32)],
+        list5=[list_track(9, [(0, 10), (10, 20)], lambda v: bytes([v]))],
+        list6=[list_track(10, [(0, (0.0, 0.0, 0.0, 0.0)), (10, (1.0, 2.0, 3.0, 4.0))],
+                          lambda v: b''.join(f32(c) for c in v))])
+    return M.model(geom=M.basic_geometry(), skel=skel, textures=['quad.tex'])
+
+
+def square(x0, y0, x1, y1, z):
+    """Both windings of the two triangles of a square."""
+    pts = [(x0, y0, z), (x1, y0, z), (x1, y1, z), (x0, y1, z)]
+    ix = [0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2]
+    return ix, pts
+
+
+def collide_model():
+    geom = M.basic_geometry(pos_geometry=[square(-10.0, -10.0, 10.0, 10.0, -10.0),
+                                          square(20.0, 20.0, 40.0, 40.0, -50.0)])
+    return M.model(geom=geom, skel=M.skeleton(), textures=['quad.tex'])
+
+
+def counting(n, base):
+    """n 16-byte records whose bytes count up from base."""
+    return [bytes((base + 16 * k + i) & 0xFF for i in range(16)) for k in range(n)]
+
+
+def collision_chunks():
+    groups = [(0, 1), (1, 0), (2, 2), (3, 1), (4, 1), (9, 1)]
+    g = u32(1) + u32(len(groups))
+    base = 0x40
+    for kind, n in groups:
+        g += u32(kind) + u32(n) + b''.join(counting(n, base))
+        base += 16 * n
+    return [(4012, u32(1) + u32(0x22) + u32(0x11)),
+            (4004, u32(2) + u32(2) + b''.join(counting(2, 0))),
+            (4007, u32(1) + u32(1) + b''.join(counting(1, 0x20))),
+            (4011, g)]
+
+
+def collision_bad_chunks():
+    return [(4012, u32(2) + u32(0x22) + u32(0x11)),
+            (4004, u32(2) + u32(0x10000001) + bytes(16)),
+            (4007, u32(1) + u32(0) + bytes(16)),
+            (4011, u32(1) + u32(2) + u32(0) + u32(1) + bytes(16) + u32(1) + u32(3) + bytes(16))]
+
+
+def models():
+    return [('anim-tracks.mdl', anim_tracks_model()),
+            ('collide.mdl', collide_model()),
+            ('collide.s11.mdl', M.riff(2, collision_chunks())),
+            ('collide-bad.s11.mdl', M.riff(2, collision_bad_chunks())),
+            ('collide-type5.s11.mdl', M.riff(5, collision_chunks()))]
+
+
+def write_seeds(folder):
+    seeds = {
+        # The collision stream's riff.
+        'MdlCollideChunkFuzz': [('good', M.riff(2, collision_chunks())),
+                                ('bad', M.riff(2, collision_bad_chunks()))],
+        # One control byte (the kind table, 0 to 4), then the track bytes
+        # {id, count, times, values}.
+        'MdlTrackFuzz': [('vector', b'\0' + u32(1) + u32(2) +
+                          vec_track([(0, (0.0, 0.0, 0.0)), (10, (1.0, 2.0, 3.0))])),
+                         ('rotation', b'\1' + u32(1) + u32(2) +
+                          quat_track([(0, (0.0, 0.0, 0.0, 1.0)), (10, (0.0, 0.0, S, S))])),
+                         ('byte', b'\3' + u32(1) + u32(3) + i32(0) + i32(5) + i32(5) +
+                          bytes([1, 2, 3]))],
+    }
+    for target, items in seeds.items():
+        d = os.path.join(folder, target)
+        os.makedirs(d, exist_ok=True)
+        for name, data in items:
+            with open(os.path.join(d, name), 'wb') as f:
+                f.write(data)
+
+
+def main(argv):
+    if len(argv) < 2:
+        print(__doc__)
+        return 2
+    os.makedirs(argv[1], exist_ok=True)
+    for name, data in models():
+        with open(os.path.join(argv[1], name), 'wb') as f:
+            f.write(data)
+    if len(argv) >= 3:
+        write_seeds(argv[2])
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
