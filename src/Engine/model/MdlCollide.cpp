@@ -5,9 +5,7 @@
 
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
-#include "Base/rtl/Log.h"
 #include "Base/rtl/Riff.h"
-#include "Base/rtl/Str.h"
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrRay.h"
 #include "Engine/graphics/GrTrans.h"
@@ -76,29 +74,6 @@ void pReadRecordChunk(HRiff riff, uint32_t id, uint32_t version, bool nonZero,
     RiffUnlockChunk(riff, id);
 }
 
-// The name as log lines show it: an archive name as its file id.
-struct ShownName {
-    char text[3 * FILE_PATH_CHARS + 1];
-    explicit ShownName(const char16_t* name) {
-        if (FileId id = FileNameToId(name))
-            StrPrintfA(text, sizeof(text), "%#08x", id);
-        else
-            StrUtf16ToUtf8(text, name, sizeof(text));
-    }
-};
-
-// Expands an archive model again from its packed stream 0.
-void pRebloat(FileId id) {
-    uint32_t error = 0;
-    HFile packed = FileOpenStream(nullptr, id, MDL_STREAM_PACKED_MODEL, FILE_FLAG_READ, &error);
-    if (!packed) return;
-    uint32_t size = 0;
-    const void* data = FileLockData(packed, &size);
-    if (data && size) MdlBloat(id, size, data, nullptr);
-    if (data) FileUnlockData(packed, data);
-    HandleClose(packed);
-}
-
 HGrGeoset pShape(const CMdlGeomData* geom, uint32_t shape) {
     if (!geom || shape == 0 || shape > geom->posGeometryCount) return nullptr;
     return geom->posGeometry[shape - 1].geoset;
@@ -107,24 +82,6 @@ HGrGeoset pShape(const CMdlGeomData* geom, uint32_t shape) {
 const Vector3 kDown = {0.0f, 0.0f, 1.0f};
 
 }  // namespace
-
-HFile ModelOpenCollisionStream(const char16_t* name, uint32_t value) {
-    uint32_t error = 0;
-    HFile file = nullptr;
-    if (FileId id = FileNameToId(name)) {
-        file = FileOpenStream(nullptr, id, MDL_STREAM_COLLISION, FILE_FLAG_READ, &error);
-        if (!file && FileStreamExists(nullptr, id, MDL_STREAM_PACKED_MODEL)) {
-            pRebloat(id);
-            file = FileOpenStream(nullptr, id, MDL_STREAM_COLLISION, FILE_FLAG_READ, &error);
-        }
-    } else {
-        file = FileOpen(name, FILE_FLAG_READ, &error);
-    }
-    if (!file)
-        LogPrintfA(kLogError, "Model: collision data for model file '%s' could not be opened (%u)",
-                   ShownName(name).text, value);
-    return file;
-}
 
 void ModelReadFileChunks(HFile file, uint32_t* a, uint32_t* b, Array<MdlCollideRecord>* c,
                          Array<MdlCollideRecord>* d) {

@@ -4,8 +4,8 @@
 // sets of the geometry record, numbered from 1; the queries run against the
 // world stack's top, on which the caller (the instance's query) has put the
 // instance's world transform. The collision stream (stream 11 of an archive
-// model) holds chunks 4004, 4007, 4011 and 4012; a model expanded without it
-// is expanded again when it is asked for.
+// model, opened by ModelOpenCollisionStream of Model.h) holds chunks 4004,
+// 4007, 4011 and 4012.
 //
 //   HFile f = ModelOpenCollisionStream(name, 0);
 //   Array<MdlCollideRecord> points;
@@ -35,11 +35,6 @@ struct MdlCollideRecord {
 // The distance above a point from which the altitude ray starts (the
 // world's up is negative z).
 constexpr float kMdlCollideRayHeight = 12000.0f;
-
-// The collision stream of a model file: stream 11 of an archive name
-// (expanding the model once when the stream is missing), or the disk file.
-// 0 when it cannot be opened (logged with value).
-HFile ModelOpenCollisionStream(const char16_t* name, uint32_t value);
 
 // Chunks 4012 (a and b), 4004 (records appended to c) and 4007 (records
 // appended to d) of an open collision stream; a and b are set to 0 first.
