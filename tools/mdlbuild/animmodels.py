@@ -35,6 +35,13 @@ from the format's description, field by field.
                    0x10000001 times 16 wraps 32 bits to 16, 4007 of count 0,
                    4011 whose second group runs past the chunk
   collide-type5.s11  the chunks of collide.s11 in a riff of type 5
+  cluster-grass    a cluster model: one quad in one material (no culling,
+                   one stage of operation 4 (run-time 7)) naming 'grass.tex',
+                   model flags 0x1000
+  cluster-grass2   the same naming 'GRASS.tex'
+  cluster-rock     the same naming 'rock.tex', model flags 0
+  cluster-culled   the same naming 'moss.tex' with culling left on
+  cluster-two      two quads: no cluster model
 
 Run as a script it writes them into a folder, and with a second folder the
 seeds of the collision chunk and key-track fuzz targets:
@@ -150,8 +157,20 @@ def collision_bad_chunks():
             (4011, u32(1) + u32(2) + u32(0) + u32(1) + bytes(16) + u32(1) + u32(3) + bytes(16))]
 
 
+def cluster_model(texture, blend=1, model_flags=0x1000, meshes=1):
+    material = M.stage_material(blend=blend, stages=[M.stage(flags=0, op=4)])
+    geom = M.basic_geometry(materials=[material], model_flags=model_flags,
+                            meshes=[M.mesh(M.QUAD_INDICES, M.QUAD)] * meshes)
+    return M.model(geom=geom, skel=M.skeleton(), textures=[texture])
+
+
 def models():
-    return [('anim-tracks.mdl', anim_tracks_model()),
+    return [('cluster-grass.mdl', cluster_model('grass.tex')),
+            ('cluster-grass2.mdl', cluster_model('GRASS.tex')),
+            ('cluster-rock.mdl', cluster_model('rock.tex', model_flags=0)),
+            ('cluster-culled.mdl', cluster_model('moss.tex', blend=0)),
+            ('cluster-two.mdl', cluster_model('grass.tex', meshes=2)),
+            ('anim-tracks.mdl', anim_tracks_model()),
             ('collide.mdl', collide_model()),
             ('collide.s11.mdl', M.riff(2, collision_chunks())),
             ('collide-bad.s11.mdl', M.riff(2, collision_bad_chunks())),

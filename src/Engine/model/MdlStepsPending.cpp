@@ -6,12 +6,6 @@
 
 #include "Engine/model/MdlSteps.h"
 
-float pAdvanceSequences(ModelInstance*, int32_t) { return 0.0f; }
-
-const ModelSequence* pModelFindSequenceById(ModelInstance*, uint32_t) { return nullptr; }
-
-void pModelPlaySequence(ModelInstance*, const ModelSequence*, uint32_t) {}
-
 // The bind pose: every link location sits at its local position through the
 // placement, facing the placement's {0, 1, 0}.
 void pModelPose(ModelInstance* inst, float) {
@@ -27,19 +21,12 @@ void pModelPose(ModelInstance* inst, float) {
     }
 }
 
-void pModelUpdateSounds(ModelInstance* inst) { inst->flags &= ~uint32_t(MDL_FLAG_SOUND_POSITIONS); }
 void pModelAnimateColours(ModelInstance*) {}
 void pModelAnimateMaterials(ModelInstance*) {}
-void pModelSwitchVisibility(ModelInstance*) {}
-bool pModelStepClouds(ModelInstance*, int32_t) { return false; }
 void pModelStepCloths(ModelInstance*, int32_t, bool) {}
 void pModelStepLightning(ModelInstance*, int32_t) {}
 void pModelStepStreaks(ModelInstance*, int32_t) {}
 void pModelAnimateLights(ModelInstance*) {}
-void pModelBindSurfaceClouds(ModelInstance*, ModelInstance*, uint32_t) {}
-void pModelSpawnChild(ModelInstance*, uint32_t) {}
-
-void pPreloadStep() {}
 
 // No overlay kind is ever set without the debug displays.
 void MdlTexRebuildOverlay(ModelInstance*) {}

@@ -1,0 +1,297 @@
+#include "Engine/model/MdlAnimFx.h"
+
+#include <cstring>
+
+#include "Base/rtl/ByteIo.h"
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Path.h"
+#include "Engine/graphics/GrCloud.h"
+#include "Engine/graphics/GrLight.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/model/MdlSeq.h"
+#include "Engine/model/MdlSteps.h"
+#include "Engine/model/Model.h"
+#include "Engine/sound/SndMain.h"
+
+namespace {
+
+constexpr uint32_t kSoundRecordSize = 18;
+
+// A name of the record's tables as a file to open: a relative disk path is
+// taken from the model file's folder.
+const char16_t* pResolveName(const CMdlAnimData* a, const char16_t* name, char16_t* buffer) {
+    if (FileNameToId(name) || !PathIsRelative(name) || !a->name || FileNameToId(a->name))
+        return name;
+    char16_t dir[FILE_PATH_CHARS];
+    PathGetDir(dir, a->name, FILE_PATH_CHARS);
+    if (!dir[0]) return name;
+    PathCombine(buffer, dir, name, FILE_PATH_CHARS);
+    return buffer;
+}
+
+int32_t pI32(const uint8_t* p) { return static_cast<int32_t>(ByteLoad32(p)); }
+
+float pF32(const uint8_t* p) {
+    uint32_t bits = ByteLoad32(p);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+void pApplySoundParams(const ModelInstance* inst, HSound sound) {
+    for (const ModelSoundParam& p : inst->soundParams) SndSetSoundParam(sound, p.id, p.value);
+}
+
+// Updates the world positions of one array of sounds; finished ones are
+// closed, the last entry taking their place. Whether any still plays.
+bool pUpdateSoundArray(const ModelInstance* inst, Array<ModelSound>& sounds) {
+    for (uint32_t i = 0; i < sounds.Count();) {
+        const Vector3 world = pModelPlacePoint(inst, sounds[i].position);
+        if (SndSetPosition(sounds[i].sound, &world)) {
+            ++i;
+            continue;
+        }
+        HandleClose(sounds[i].sound);
+        sounds.RemoveUnordered(i);
+    }
+    return sounds.Count() != 0;
+}
+
+uint32_t pMainCount(const ModelInstance* inst) {
+    return inst->geomData ? inst->geomData->meshCount : 0;
+}
+
+// Runs the action list of switch k with the on or the off column.
+void pRunActions(ModelInstance* inst, uint32_t k, bool on) {
+    const CMdlGeomData* g = inst->geomData;
+    if (!g || k >= g->visSlotCount) return;
+    const MdlVisSlot& list = g->visSlots[k];
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const uint32_t index = list.entries[i].index;
+        switch (list.entries[i].kind) {
+            case 0:
+            case 5:
+                if (index >= pMainCount(inst)) break;
+                GrModelSetPartVisible(inst->grModel, index, on);
+                if (inst->grOverlay && (inst->flags & MDL_FLAG_OVERLAY_FOLLOWS))
+                    GrModelSetPartVisible(inst->grOverlay, index, on);
+                break;
+            case 1:
+                if (index >= inst->lights.Count() || !inst->lights[index]) break;
+                if (on)
+                    GrLightEnable(inst->lights[index]);
+                else
+                    GrLightDisable(inst->lights[index]);
+                break;
+            case 2:
+                if (index < inst->clouds.Count()) inst->clouds[index].enabled = on;
+                break;
+            case 3:
+                if (index < inst->linkSlots.Count()) inst->linkSlots[index].visible = on;
+                break;
+            case 4: {
+                if (index >= inst->cloths.Count()) break;
+                const uint32_t part = pMainCount(inst) + inst->clouds.Count() + index;
+                GrModelSetPartVisible(inst->grModel, part, on);
+                if (inst->grOverlay && (inst->flags & MDL_FLAG_OVERLAY_FOLLOWS))
+                    GrModelSetPartVisible(inst->grOverlay, part, on);
+                break;
+            }
+            default:
+                break;  // a kind the format does not know
+        }
+    }
+}
+
+// Runs spawn event `event` of data: kind 0 creates the model named in the
+// instance's own spawn names and links it by its link id, for good when
+// the event lies at the end of time, else until its animation ends.
+void pSpawn(ModelInstance* inst, const CMdlAnimData* data, uint32_t event) {
+    const CMdlAnimData* own = inst->animData;
+    if (event >= data->pairCount || !own) return;
+    const uint8_t* pair = data->pairs + 8 * event;
+    if (ByteLoad32(pair) != 0) return;
+    const uint32_t nameIndex = ByteLoad32(pair + 4);
+    if (nameIndex >= own->names4014.count) return;
+    char16_t buffer[FILE_PATH_CHARS];
+    const char16_t* name = pResolveName(own, own->names4014.names[nameIndex], buffer);
+    const Vector3 origin = {0.0f, 0.0f, 0.0f};
+    HModel child = ModelCreateSimple(name, &origin);
+    if (!child) return;
+    if (uint32_t linkId = ModelGetLinkId(child)) {
+        const bool forever = data->pairWords[event] == static_cast<uint32_t>(kMdlSpawnForever);
+        pModelLink(inst, linkId, MDL_RESOLVE(child), forever ? 0u : uint32_t(MDL_LINK_ONE_SHOT));
+    }
+    HandleClose(child);
+}
+
+}  // namespace
+
+void pModelFireSoundEvents(ModelInstance* inst, int64_t a, int64_t b, const ModelPlayState* state) {
+    if (inst->flags & MDL_FLAG_NO_SOUND_EVENTS) return;
+    const CMdlAnimData* anim = inst->animData;
+    if (!anim || !anim->soundCount || !state->sequence || a >= b) return;
+    const uint32_t row = static_cast<uint32_t>(state->sequence - anim->sequences);
+    if (row >= anim->sequenceCount) return;
+    const uint32_t n = anim->soundCount;
+    const uint8_t* indices = anim->sounds;
+    const uint8_t* records = anim->sounds + 4 * n;
+    // The entries of a row are consecutive in the sorted index array.
+    uint32_t lo = 0, hi = n;
+    while (lo < hi) {
+        uint32_t mid = lo + (hi - lo) / 2;
+        if (ByteLoad32(indices + 4 * mid) < row)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    for (uint32_t k = lo; k < n && ByteLoad32(indices + 4 * k) == row; ++k) {
+        const uint8_t* r = records + kSoundRecordSize * k;
+        const int64_t time = pI32(r);
+        if (time >= b) break;
+        if (time < a) continue;
+        const uint32_t nameIndex = ByteLoad32(r + 4);
+        if (nameIndex >= anim->names4006.count) continue;  // no such sound
+        char16_t buffer[FILE_PATH_CHARS];
+        const char16_t* name = pResolveName(anim, anim->names4006.names[nameIndex], buffer);
+        const uint32_t flags =
+            (inst->flags & MDL_FLAG_ALT_SOUND_FLAGS) ? MDL_SOUND_EVENT_ALT : MDL_SOUND_EVENT;
+        const Vector3 local = {static_cast<float>(static_cast<int16_t>(ByteLoad16(r + 12))),
+                               static_cast<float>(static_cast<int16_t>(ByteLoad16(r + 14))),
+                               static_cast<float>(static_cast<int16_t>(ByteLoad16(r + 16)))};
+        const Vector3 world = pModelPlacePoint(inst, local);
+        HSound sound = SndPlay3d(name, flags, &world, pF32(r + 8));
+        if (!sound) continue;
+        inst->sounds.Append(ModelSound{sound, local});
+        pApplySoundParams(inst, sound);
+        inst->flags |= MDL_FLAG_SOUND_POSITIONS;
+    }
+}
+
+void pModelSpawnChild(ModelInstance* inst, uint32_t event) {
+    if (inst->animData) pSpawn(inst, inst->animData, event);
+}
+
+void pModelFireSpawnEvents(ModelInstance* inst, int64_t a, int64_t b, const ModelPlayState* state) {
+    const CMdlAnimData* data = pModelSequenceData(inst, state->sequence);
+    if (!data || !data->pairCount || a >= b) return;
+    for (uint32_t k = 0; k < data->pairCount; ++k) {
+        const int64_t time = static_cast<int32_t>(data->pairWords[k]);
+        if (time >= b) break;
+        if (time >= a) pSpawn(inst, data, k);
+    }
+}
+
+void pModelUpdateSounds(ModelInstance* inst) {
+    inst->flags &= ~uint32_t(MDL_FLAG_SOUND_POSITIONS);
+    if (pUpdateSoundArray(inst, inst->sounds)) inst->flags |= MDL_FLAG_SOUND_POSITIONS;
+    if (inst->loopSounds.Count()) {
+        inst->flags |= MDL_FLAG_SOUND_POSITIONS;
+        pUpdateSoundArray(inst, inst->loopSounds);
+    }
+}
+
+void ModelSetSoundParam(HModel model, uint32_t id, uint32_t value) {
+    ModelInstance* inst = MDL_RESOLVE(model);
+    Array<ModelSoundParam>& params = inst->soundParams;
+    uint32_t at = 0;
+    while (at < params.Count() && params[at].id < id) ++at;
+    if (at < params.Count() && params[at].id == id) {
+        if (params[at].value == value) return;
+        params[at].value = value;
+    } else {
+        params.Insert(at, ModelSoundParam{id, value});
+    }
+    for (const ModelSound& s : inst->sounds) SndSetSoundParam(s.sound, id, value);
+    for (const ModelSound& s : inst->loopSounds) SndSetSoundParam(s.sound, id, value);
+}
+
+int32_t pModelSwitchState(const uint8_t* record, int32_t t) {
+    const uint32_t n = ByteLoad32(record + 4);
+    const uint32_t offState = ByteLoad32(record + 8);
+    if (n == 0) return offState ? 1 : 0;
+    if (n == 1) return -1;
+    // The last key at or before t, by bisection over the rising times.
+    const uint8_t* times = record + 12;
+    if (t < pI32(times)) return 0;
+    uint32_t lo = 0, hi = n;
+    while (hi - lo > 1) {
+        uint32_t mid = lo + (hi - lo) / 2;
+        if (pI32(times + 4 * mid) <= t)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return static_cast<int32_t>(lo & 1);
+}
+
+void pModelSwitchVisibility(ModelInstance* inst) {
+    if (!inst->animData || !inst->animData->visSlotRecords.count) return;
+    const CMdlAnimData* data = pModelSequenceData(inst, inst->current.sequence);
+    if (!data) return;
+    const MdlTable& switches = data->visSlotRecords;
+    const int32_t t = inst->current.time;
+    // Each switch owns one bit of the mask.
+    for (uint32_t k = 0; k < switches.count && k < 32; ++k) {
+        const uint8_t* rec = switches.records[k];
+        const uint32_t depend = ByteLoad32(rec);
+        const int32_t state = pModelSwitchState(rec, t);
+        if (state < 0 || depend >= 32) continue;
+        const bool off = !(inst->visibleMask & (1u << depend)) ||
+                         static_cast<uint32_t>(state) == ByteLoad32(rec + 8);
+        const bool set = (inst->visibleMask & (1u << k)) != 0;
+        if (off && set) {
+            inst->visibleMask &= ~(1u << k);
+            pRunActions(inst, k, false);
+        } else if (!off && !set) {
+            inst->visibleMask |= 1u << k;
+            pRunActions(inst, k, true);
+        }
+    }
+}
+
+bool pModelStepClouds(ModelInstance* inst, int32_t ticks) {
+    inst->cloudTimer += ticks;
+    if (inst->cloudTimer < 500) return true;
+    const CMdlGeomData* g = inst->geomData;
+    bool active = false;
+    const uint32_t groups = inst->clouds.Count();
+    for (uint32_t c = 0; c < groups; ++c) {
+        Array<uint32_t> visible;
+        for (uint32_t e = 0; g && e < g->attachmentCount; ++e) {
+            if (g->attachmentOwners[e] != c) continue;
+            const uint32_t slot = g->attachments[80 * e + 16];
+            bool on = inst->clouds[c].enabled &&
+                      (slot >= inst->linkSlots.Count() || inst->linkSlots[slot].visible);
+            visible.Append(on ? 1u : 0u);
+            active = active || on;
+        }
+        if (inst->clouds[c].cloud && GrCloudUpdate(inst->clouds[c].cloud, pModelGetWind(),
+                                                   static_cast<float>(inst->cloudTimer) * 0.00001f,
+                                                   visible.Count(), visible.Data()))
+            active = true;
+    }
+    inst->cloudTimer = 0;
+    return active;
+}
+
+void pModelBindSurfaceClouds(ModelInstance* parent, ModelInstance* child, uint32_t bind) {
+    const CMdlGeomData* g = child->geomData;
+    const uint32_t parts = pMainCount(parent);
+    if (!g || parts == 0) return;
+    Array<uint32_t> list;
+    for (uint32_t i = 0; i < parts; ++i) list.Append(i);
+    for (uint32_t e = 0; e < g->attachmentCount; ++e) {
+        const uint8_t* r = g->attachments + 80 * e;
+        if (ByteLoad32(r + 20) != 2) continue;  // not a surface emitter
+        const uint32_t owner = g->attachmentOwners[e];
+        if (owner >= child->clouds.Count() || !child->clouds[owner].cloud) continue;
+        if (bind)
+            GrCloudSetEmitterModel(child->clouds[owner].cloud, g->attachmentNumbers[e],
+                                   parent->grModel, parts, list.Data());
+        else
+            GrCloudSetEmitterModel(child->clouds[owner].cloud, g->attachmentNumbers[e], nullptr, 0,
+                                   nullptr);
+    }
+}
