@@ -256,6 +256,9 @@ public:
 
     MdlNameList textureNames;   // chunk 4005
     MdlNameList materialNames;  // chunk 4013
+    // Set by the first instance build once the record's track and texture
+    // animation indexes are resolved; the instances that follow share them.
+    uint32_t buildPrepared = 0;
 };
 
 // ---- Animation record --------------------------------------------------------------
@@ -343,16 +346,33 @@ public:
     MdlNameList names4014;
     uint32_t childCount = 0;
     CMdlAnimData** children = nullptr;  // one referenced record per animation file
+    // A clone's source (referenced); the clone shares every table the two
+    // hold at the same address. 0 for a record that is no clone.
+    CMdlAnimData* source = nullptr;
 };
 
 // Records with room for the name; refCount 0, not in any cache.
 CMdlAnimData* pCMdlAnimDataCreate(const char16_t* name);
 CMdlGeomData* pCMdlGeomDataCreate(const char16_t* name);
 void pMdlDataAddRef(CMdlData* record);
-// Drops one reference; the last one destroys the record (which leaves the
-// loader's cache). Records are not kept idle yet: destroyNow 0 destroys at
-// once as well. Returns the new count.
+// Drops one reference. The last one destroys the record at once with
+// destroyNow (it leaves the loader's cache), else puts it on the idle list
+// with an expiry 1000 ms ahead, from which a new reference takes it back.
+// Returns the new count.
 uint32_t pMdlDataRelease(CMdlData* record, uint32_t destroyNow);
-// Free everything a record holds; the default bounds come back.
+// Destroys the idle records whose expiry has passed, oldest first.
+void pMdlDataPurgeExpired();
+// Destroys every idle record, then shuts the texture module down.
+void pMdlDataPurgeAll();
+// Records waiting on the idle list (diagnostics and tests).
+uint32_t pMdlDataIdleCount();
+// Free everything a record holds; the default bounds come back. A clone's
+// tables shared with its source stay with the source.
 void pCMdlAnimDataClear(CMdlAnimData* record);
 void pCMdlGeomDataClear(CMdlGeomData* record);
+// A clone of a record that is no clone: the same name and tables, its
+// children cloned the same way; the source is referenced.
+CMdlAnimData* pCMdlAnimDataClone(CMdlAnimData* source);
+// Copies a clone anew from its source (after the source's tables changed
+// or the clone's were replaced).
+void pCMdlAnimDataRefresh(CMdlAnimData* clone);

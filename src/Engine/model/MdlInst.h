@@ -229,6 +229,8 @@ void pModelSelectMeshLevel(ModelInstance* instance, uint32_t updateFlags);
 uint32_t pModelAnimate(ModelInstance* instance, int32_t ticks, Array<HGrModel>* list,
                        uint32_t updateFlags);
 float pModelFinish(ModelInstance* instance, uint32_t hide);
+// Resets the clock, the view stack, the suspensions and the wind.
+void pModelUpdateShutdown();
 // The name for messages: "%#08x" of an archive name's file id, else the
 // path as it is (UTF-8).
 const char* pModelNameForLog(const char16_t* name, char* buffer, uint32_t size);

@@ -127,8 +127,22 @@ const uint8_t* pFindDeformers(const CMdlAnimData* data, uint32_t id, uint32_t su
     return ByteLoad32(g) == id && ByteLoad32(g + 4) == sub ? g : nullptr;
 }
 
-void pAddLayer(ModelInstance* inst, const ModelSequence* row, uint32_t sub, float weight,
-               uint32_t flags) {
+// The first row of the id, or null (logged) when the model has none.
+const ModelSequence* pLayerRow(ModelInstance* inst, uint32_t id, bool log) {
+    if (!pHasSequences(inst)) return nullptr;
+    const ModelSequence* row = pFindRow(inst->animData, id);
+    if (!row && log) {
+        char name[3 * FILE_PATH_CHARS + 1];
+        LogPrintfA(kLogDebug, "model %s has no deformers for sequence 0x%x",
+                   pName(inst, name, sizeof(name)), id);
+    }
+    return row;
+}
+
+}  // namespace
+
+void pModelAddLayer(ModelInstance* inst, const ModelSequence* row, uint32_t sub, float weight,
+                    uint32_t flags) {
     weight = std::clamp(weight, 0.0f, 1.0f);
     bool found = false;
     for (ModelPlayLayer& l : inst->layers) {
@@ -160,20 +174,6 @@ void pAddLayer(ModelInstance* inst, const ModelSequence* row, uint32_t sub, floa
         [](const ModelPlayLayer& a, const ModelPlayLayer& b) { return a.deformer < b.deformer; });
     pMarkDirty(inst);
 }
-
-// The first row of the id, or null (logged) when the model has none.
-const ModelSequence* pLayerRow(ModelInstance* inst, uint32_t id, bool log) {
-    if (!pHasSequences(inst)) return nullptr;
-    const ModelSequence* row = pFindRow(inst->animData, id);
-    if (!row && log) {
-        char name[3 * FILE_PATH_CHARS + 1];
-        LogPrintfA(kLogDebug, "model %s has no deformers for sequence 0x%x",
-                   pName(inst, name, sizeof(name)), id);
-    }
-    return row;
-}
-
-}  // namespace
 
 float pModelBlendWeight(const ModelInstance* inst) {
     return pRampWeight(inst->blendElapsed, inst->blendDuration, inst->blendRampIn,
@@ -414,7 +414,7 @@ void ModelBlendSequence(HModel model, uint32_t index, float offset, float durati
 void ModelAddLayer(HModel model, uint32_t animationId, float weight, uint32_t playFlags) {
     ModelInstance* inst = MDL_RESOLVE(model);
     if (const ModelSequence* row = pLayerRow(inst, animationId, true))
-        pAddLayer(inst, row, 0, weight, playFlags);
+        pModelAddLayer(inst, row, 0, weight, playFlags);
 }
 
 void ModelRemoveLayer(HModel model, uint32_t animationId) {

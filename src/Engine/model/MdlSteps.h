@@ -15,6 +15,9 @@ float pAdvanceSequences(ModelInstance* instance, int32_t ticks);
 // The row that an animation id plays (aliases applied), null when none.
 const ModelSequence* pModelFindSequenceById(ModelInstance* instance, uint32_t animationId);
 void pModelPlaySequence(ModelInstance* instance, const ModelSequence* row, uint32_t playFlags);
+// Starts the deformer layers of a row (a composition restarts its layers).
+void pModelAddLayer(ModelInstance* instance, const ModelSequence* row, uint32_t subIndex,
+                    float weight, uint32_t playFlags);
 
 // ---- Pose: bones, link locations and the effects placed on them.
 void pModelPose(ModelInstance* instance, float previousWeight);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTrans.h"
 #include "Engine/model/MdlSteps.h"
 
 // The bind pose: every link location sits at its local position through the

@@ -383,6 +383,11 @@ const HGrTexture* MdlTexRecordSlotDefaults(const CMdlGeomData* geom) {
     return rs ? rs->slotDefaults : nullptr;
 }
 
+const HGrTexture* MdlTexRecordSlotSecondary(const CMdlGeomData* geom) {
+    const RecordState* rs = pFindRecord(geom);
+    return rs ? rs->slotSecondary : nullptr;
+}
+
 void MdlTexSetSlotTexture(CMdlGeomData* geom, uint32_t coordIndex, uint32_t modeKey,
                           HGrTexture* textures, uint32_t slot, HGrTexture texture,
                           MdlTexSet** materials, MdlTexSet** materialsAlpha,

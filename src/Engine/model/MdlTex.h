@@ -86,6 +86,8 @@ HGrTexture pMdlTexStageTexture(uint32_t textureWord, uint32_t slotWord, const HG
 // MdlTexLoadSlotDefaults), and the record's slot defaults.
 const HGrTexture* MdlTexRecordTextures(const CMdlGeomData* geom);
 const HGrTexture* MdlTexRecordSlotDefaults(const CMdlGeomData* geom);
+// The second texture of each slot (null before the defaults are loaded).
+const HGrTexture* MdlTexRecordSlotSecondary(const CMdlGeomData* geom);
 
 // Gives an instance slot a texture (0: its default again): releases both
 // sets, stores a duplicate of texture, reloads the defaults and acquires
