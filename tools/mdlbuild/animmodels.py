@@ -35,6 +35,13 @@ from the format's description, field by field.
                    0x10000001 times 16 wraps 32 bits to 16, 4007 of count 0,
                    4011 whose second group runs past the chunk
   collide-type5.s11  the chunks of collide.s11 in a riff of type 5
+  seq              six sequences (animation id: start..end, loop start):
+                   10: 0..100000; 20: 100000..150000; 20: 150000..160000;
+                   30: 200000..200000 (still); 40: 300000..320000 loop start
+                   20000 (nothing to loop); 50: 400000..500000 loop start 50000.
+                   One bone whose x runs from 0 at 0 to 500 at 500000; link
+                   locations 36543 and 5; deformer groups (10, 0) = {2, 1} and
+                   (50, 1) = {1}
   cluster-grass    a cluster model: one quad in one material (no culling,
                    one stage of operation 4 (run-time 7)) naming 'grass.tex',
                    model flags 0x1000
@@ -164,8 +171,22 @@ def cluster_model(texture, blend=1, model_flags=0x1000, meshes=1):
     return M.model(geom=geom, skel=M.skeleton(), textures=[texture])
 
 
+def seq_model():
+    rows = [(10, 0, 100000, 0), (20, 100000, 150000, 0), (20, 150000, 160000, 0),
+            (30, 200000, 200000, 0), (40, 300000, 320000, 20000), (50, 400000, 500000, 50000)]
+    sequences = [M.sequence(anim_id=i, start=a, end=b, word=w, flags=0x100 + k)
+                 for k, (i, a, b, w) in enumerate(rows)]
+    bones = [M.bone(bone_file((0.0, 0.0, 0.0)), keys=bone_keys(
+        trans=[(0, (0.0, 0.0, 0.0)), (500000, (500.0, 0.0, 0.0))]))]
+    groups = [(u32(10) + u32(0) + u32(0), [2, 1]), (u32(50) + u32(1) + u32(0), [1])]
+    skel = M.skeleton(sequences=sequences, bones=bones, bone_lists=groups,
+                      links=[(36543, 0.0, 0.0, 0.0, 0, 0), (5, 0.0, 0.0, 0.0, 0, 0)])
+    return M.model(geom=M.basic_geometry(), skel=skel, textures=['quad.tex'])
+
+
 def models():
-    return [('cluster-grass.mdl', cluster_model('grass.tex')),
+    return [('seq.mdl', seq_model()),
+            ('cluster-grass.mdl', cluster_model('grass.tex')),
             ('cluster-grass2.mdl', cluster_model('GRASS.tex')),
             ('cluster-rock.mdl', cluster_model('rock.tex', model_flags=0)),
             ('cluster-culled.mdl', cluster_model('moss.tex', blend=0)),

@@ -14,6 +14,9 @@
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Engine/model/MdlCollide.h"
+#include "Engine/model/MdlPreload.h"
+#include "Engine/model/MdlSeq.h"
 #include "Engine/model/MdlCombine.h"
 #include "Engine/model/MdlDecomp.h"
 #include "Engine/model/MdlLoad.h"
@@ -486,6 +489,10 @@ HFile ModelOpenCollisionStream(const char16_t* name, uint32_t value) {
 }
 
 void ModelShutdown() {
+    // The preloads' hidden instances first: their records then go idle.
+    ModelPreloadShutdown();
+    MdlSeqShutdown();
+    MdlCollideShutdown();
     pMdlDataPurgeAll();
     pModelUpdateShutdown();
 }
