@@ -8,21 +8,6 @@
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/model/MdlSteps.h"
 
-// The bind pose: every link location sits at its local position through the
-// placement, facing the placement's {0, 1, 0}.
-void pModelPose(ModelInstance* inst, float) {
-    const CMdlAnimData* a = inst->animData;
-    const uint32_t n = inst->linkSlots.Count();
-    for (uint32_t i = 0; i < n && i < a->linkCount; ++i) {
-        const ModelLinkLocation& loc = a->links[i];
-        ModelLinkSlot& slot = inst->linkSlots[i];
-        slot.position = pModelPlacePoint(inst, Vector3{loc.x, loc.y, loc.z});
-        Vector3 tip = pModelPlacePoint(inst, Vector3{loc.x, loc.y + 1.0f, loc.z});
-        slot.direction =
-            Vector3{tip.x - slot.position.x, tip.y - slot.position.y, tip.z - slot.position.z};
-    }
-}
-
 void pModelAnimateColours(ModelInstance*) {}
 void pModelAnimateMaterials(ModelInstance*) {}
 void pModelStepCloths(ModelInstance*, int32_t, bool) {}

@@ -4,6 +4,7 @@
 // 4 = 40: 300000..320000 looping from 20000 (nothing to loop),
 // 5 = 50: 400000..500000 looping from 50000.
 
+#include "Engine/graphics/GrModel.h"
 #include "Engine/model/MdlSeq.h"
 #include "Engine/model/MdlSteps.h"
 #include "Engine/model/Model.h"
@@ -298,4 +299,40 @@ TEST_F(MdlSeqTest, ChildrenFollowAndTheKeepLinkKeepsItsTime) {
     EXPECT_EQ(k->current.sequence, Row(k, 5));
     EXPECT_EQ(c->current.sequence, Row(c, 5));
     EXPECT_EQ(o->current.sequence, Row(o, 0));
+}
+
+TEST_F(MdlSeqTest, PoseFollowsTheTracksThroughACrossFade) {
+    // The bone's x is t / 1000 on the data's time line; link location 36543
+    // sits on it at its origin.
+    HModel h;
+    ModelInstance* inst = Fresh(&h);
+    ASSERT_TRUE(inst->flags & MDL_FLAG_READY);
+    Array<HGrModel> list;
+    auto boneX = [&] {
+        return GrModelGetSlotTransform(GrModelResolve(inst->grModel), 0)->rows[0][3];
+    };
+    const struct {
+        uint32_t row, flags;  // played first, or none (99)
+        float seconds;
+        float x;
+    } steps[] = {
+        {1, MDL_PLAY_CUT, 0.0f, 100.0f},
+        {99, 0, 0.25f, 125.0f},
+        // Into row 5 with a fade: 5000 ticks later the current row is at
+        // 405000 and the previous at 130000 with weight 0.75:
+        // 0.25 x 405 + 0.75 x 130.
+        {5, 0, 0.05f, 198.75f},
+        // The fade over, row 5 alone at 420000.
+        {99, 0, 0.15f, 420.0f},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.x);
+        if (s.row != 99) ModelSetSequence(h, s.row, s.flags);
+        list.Clear();
+        ModelUpdate(h, &list, s.seconds, 0);
+        EXPECT_NEAR(boneX(), s.x, 1e-3f);
+        ASSERT_EQ(inst->linkSlots[0].linkId, kMdlSeqKeepTimeLinkId);
+        EXPECT_NEAR(inst->linkSlots[0].position.x, s.x, 1e-3f);
+    }
+    EXPECT_TRUE(ModelIsPosed(h));
 }
