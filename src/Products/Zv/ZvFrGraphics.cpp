@@ -20,6 +20,7 @@
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgBlt.h"
 #include "Engine/graphics/Img/ImgMem.h"
+#include "Engine/model/MdlSeq.h"
 
 namespace {
 
@@ -323,6 +324,7 @@ CtlGraphics ZvCtlGraphicsTable() {
     g.lightSetDirection = GrLightSetDirection;
     g.lightSetAmbient = GrLightSetAmbient;
     g.lightEnable = pCtlLightEnable;
+    g.modelInstanceSetSequence = ModelSetSequenceById;
     // Model instances arrive with the model library; until then a model view
     // stays empty.
     return g;

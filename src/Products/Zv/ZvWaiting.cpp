@@ -33,7 +33,6 @@ const ZvWaitingSlot kWaiting[] = {
     // The standard controls' model view.
     {"CtlGraphics.modelInstanceCreate", "models: model instances"},
     {"CtlGraphics.modelInstanceUpdate", "models: model instances"},
-    {"CtlGraphics.modelInstanceSetSequence", "models: model animation"},
 };
 
 }  // namespace
