@@ -42,6 +42,9 @@ from the format's description, field by field.
                    One bone whose x runs from 0 at 0 to 500 at 500000; link
                    locations 36543 and 5; deformer groups (10, 0) = {2, 1} and
                    (50, 1) = {1}
+  wine-seq         the quad on one bone whose translation runs (-1, 0, 0) at 0,
+                   (1, 0, 0) at 100000, (0, -1, 0) at 200000 and (0, 1, 0) at
+                   300000; sequences 1: 0..100000 and 2: 200000..300000
   cluster-grass    a cluster model: one quad in one material (no culling,
                    one stage of operation 4 (run-time 7)) naming 'grass.tex',
                    model flags 0x1000
@@ -184,8 +187,18 @@ def seq_model():
     return M.model(geom=M.basic_geometry(), skel=skel, textures=['quad.tex'])
 
 
+def wine_seq_model():
+    bones = [M.bone(bone_file((0.0, 0.0, 0.0)), keys=bone_keys(
+        trans=[(0, (-1.0, 0.0, 0.0)), (100000, (1.0, 0.0, 0.0)), (200000, (0.0, -1.0, 0.0)),
+               (300000, (0.0, 1.0, 0.0))]))]
+    skel = M.skeleton(bones=bones, sequences=[M.sequence(anim_id=1, start=0, end=100000),
+                                              M.sequence(anim_id=2, start=200000, end=300000)])
+    return M.model(geom=M.basic_geometry(), skel=skel, textures=['quad.tex'])
+
+
 def models():
-    return [('seq.mdl', seq_model()),
+    return [('wine-seq.mdl', wine_seq_model()),
+            ('seq.mdl', seq_model()),
             ('cluster-grass.mdl', cluster_model('grass.tex')),
             ('cluster-grass2.mdl', cluster_model('GRASS.tex')),
             ('cluster-rock.mdl', cluster_model('rock.tex', model_flags=0)),
