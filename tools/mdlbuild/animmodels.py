@@ -45,6 +45,12 @@ from the format's description, field by field.
   wine-seq         the quad on one bone whose translation runs (-1, 0, 0) at 0,
                    (1, 0, 0) at 100000, (0, -1, 0) at 200000 and (0, 1, 0) at
                    300000; sequences 1: 0..100000 and 2: 200000..300000
+  seq-sound        the rows of seq with sound events: row 0 at 1000 (twice,
+                   'step.wav' and 'hit.wav'), at 2000 naming sound 7 (past
+                   the two names) and at 5000; row 1 at 0. Visibility
+                   switches {depend bit, keys, off state}: 0 = {0, none, 1}
+                   (always off) hiding link slot 0, 1 = {1, one key at 50, 0},
+                   2 = {0, keys 10, 20, 30, 0} hiding main part 0
   cluster-grass    a cluster model: one quad in one material (no culling,
                    one stage of operation 4 (run-time 7)) naming 'grass.tex',
                    model flags 0x1000
@@ -187,6 +193,31 @@ def seq_model():
     return M.model(geom=M.basic_geometry(), skel=skel, textures=['quad.tex'])
 
 
+def sound_events(events):
+    """The skeleton's sound effects: (sequence index, time, name index,
+    distance, x, y, z), sorted by sequence index; the indices first, then
+    the 18-byte records, cut into the writer's 22-byte items."""
+    body = b''.join(u32(e[0]) for e in events)
+    for _, t, name, dist, x, y, z in events:
+        body += i32(t) + u32(name) + f32(dist) + struct.pack('<hhh', x, y, z)
+    return [body[22 * k:22 * (k + 1)] for k in range(len(events))]
+
+
+def seq_sound_model():
+    rows = [(10, 0, 100000, 0), (20, 100000, 150000, 0), (20, 150000, 160000, 0),
+            (30, 200000, 200000, 0), (40, 300000, 320000, 20000), (50, 400000, 500000, 50000)]
+    sequences = [M.sequence(anim_id=i, start=a, end=b, word=w) for i, a, b, w in rows]
+    events = [(0, 1000, 0, 100.0, 1, 2, 3), (0, 1000, 1, 100.0, 0, 0, 0),
+              (0, 2000, 7, 100.0, 0, 0, 0), (0, 5000, 0, 100.0, 0, 0, 0),
+              (1, 0, 1, 100.0, 0, 0, 0)]
+    skel = M.skeleton(sequences=sequences, sounds=sound_events(events),
+                      vis=[(0, [], 1), (1, [50], 0), (0, [10, 20, 30], 0)],
+                      links=[(5, 0.0, 0.0, 0.0, 0, 0)])
+    geom = M.basic_geometry(vis=[[(3, 0)], [(3, 0)], [(0, 0)]])
+    return M.model(geom=geom, skel=skel, textures=['quad.tex'],
+                   names4006=['step.wav', 'hit.wav'])
+
+
 def wine_seq_model():
     bones = [M.bone(bone_file((0.0, 0.0, 0.0)), keys=bone_keys(
         trans=[(0, (-1.0, 0.0, 0.0)), (100000, (1.0, 0.0, 0.0)), (200000, (0.0, -1.0, 0.0)),
@@ -197,7 +228,8 @@ def wine_seq_model():
 
 
 def models():
-    return [('wine-seq.mdl', wine_seq_model()),
+    return [('seq-sound.mdl', seq_sound_model()),
+            ('wine-seq.mdl', wine_seq_model()),
             ('seq.mdl', seq_model()),
             ('cluster-grass.mdl', cluster_model('grass.tex')),
             ('cluster-grass2.mdl', cluster_model('GRASS.tex')),
