@@ -571,6 +571,7 @@ def test_models():
     add('static-list1', model(skel=skeleton(list1=[(0, [])])))
     add('static-vis', model(skel=skeleton(vis=[(0, [], 0)])))
     m += effect_models()
+    m += instance_models()
     return m
 
 
@@ -641,6 +642,57 @@ def effect_models():
              stage_material(stages=[stage(flags=1, ref=3, stype=0)])]
     add('tex-slots', basic_model(geom=basic_geometry(materials=slots, switch=1),
                                  textures=['s0.tex', 's1.tex', 's1b.tex', 'own.tex']))
+    return m
+
+
+# ---- Models of the instance tests -----------------------------------------------
+
+def sound_effects(effects):
+    """The expanded sound block as 22-byte items: every effect's u32 sequence
+    index first, then per effect {i32 time; u32 name index; f32 distance;
+    i16 x, y, z} (18 bytes)."""
+    block = b''.join(u32(seq) for seq, _, _, _, _ in effects)
+    for _, time, name, distance, (x, y, z) in effects:
+        block += struct.pack('<iIfhhh', time, name, distance, x, y, z)
+    assert len(block) == 22 * len(effects)
+    return [block[22 * i:22 * i + 22] for i in range(len(effects))]
+
+
+def instance_models():
+    m = []
+    add = lambda name, data: m.append((name, data))
+    # Link locations 0x10 (twice), 0x20 and the focus id 0x64B0B3FA; link id
+    # word 0x77, the second flags word 0xC3 and a data scale of 2.5.
+    links = [(0x10, 1.0, 0.0, 0.0, 0, 0), (0x10, 2.0, 0.0, 0.0, 0, 0),
+             (0x20, 0.0, 0.0, -5.0, 0, 0), (0x64B0B3FA, 0.0, 0.0, -60.0, 0, 0)]
+    skel = skeleton(links=links, word_c=0x77, word_d=struct.unpack('<I', f32(2.5))[0],
+                    anim_flags=0xC3,
+                    bounds=[(0, 36.0, 72.0, 0.0), (1, 30.0, 70.0, 1.0), (2, 9.0, 8.0, 7.0)])
+    add('inst-links', basic_model(skel=skel))
+    # The focus id twice: no focus point.
+    add('inst-focus-twice', basic_model(skel=skeleton(
+        links=[(0x64B0B3FA, 0, 0, 0, 0, 0), (0x64B0B3FA, 0, 0, 1, 0, 0)])))
+    # Two sound effects: the first belongs to sequence 0 (an event sound),
+    # the second names sequence 1, past the one sequence: attached at build.
+    add('inst-sound', basic_model(
+        skel=skeleton(sounds=sound_effects([(0, 0, 0, 10.0, (0, 0, 0)),
+                                            (1, 0, 1, 25.0, (1, 2, -3))])),
+        names4006=['event.wav', 'hum.wav']))
+    # Two meshes of three detail levels (30, 12 and 6 indices); the second is
+    # hidden at level 4 (bit 0 of its flag byte).
+    strip = QUAD_INDICES * 5
+    lods = dict(lod1=QUAD_INDICES * 2, lod2=QUAD_INDICES)
+    add('inst-lod', basic_model(geom=basic_geometry(
+        meshes=[mesh(strip, QUAD, **lods), mesh(strip, QUAD, flag=1, **lods)])))
+    # A skeleton that allows an impostor (header flag bit 1).
+    add('inst-impostor', basic_model(
+        geom=basic_geometry(meshes=[mesh(QUAD_INDICES, QUAD), mesh(QUAD_INDICES, QUAD)]),
+        skel=skeleton(flags=0x2, impostor=500.0)))
+    # Material word 4 names colour track 0x33 (the second of list 3): word 5
+    # becomes 2 at the first build.
+    add('inst-track', basic_model(
+        geom=basic_geometry(materials=[stage_material(word=0x33, stages=[stage(flags=1)])]),
+        skel=skeleton(list3=[(0x31, [bytes(8)]), (0x33, [bytes(8)])])))
     return m
 
 

@@ -11,6 +11,7 @@
 #include "Engine/graphics/GrFont.h"
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrImage.h"
+#include "Engine/model/Model.h"
 #include "Engine/graphics/GrLight.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
@@ -293,6 +294,12 @@ void pCtlLightEnable(HHandle light, uint32_t on) {
     else
         GrLightDisable(light);
 }
+// A model instance at the position; the model library always gives one (a
+// model without data shows its placeholder).
+HHandle pCtlModelInstanceCreate(const char16_t* name, const float position[3], uint32_t flags) {
+    const Vector3 at = {position[0], position[1], position[2]};
+    return ModelCreate(name, &at, flags, nullptr);
+}
 void pCtlFogSet(const CtlFogState* state) {
     const GrColor colour = state->colour;
     GrDevSetFog(nullptr, &colour, state->start, state->end);
@@ -325,8 +332,8 @@ CtlGraphics ZvCtlGraphicsTable() {
     g.lightSetAmbient = GrLightSetAmbient;
     g.lightEnable = pCtlLightEnable;
     g.modelInstanceSetSequence = ModelSetSequenceById;
-    // Model instances arrive with the model library; until then a model view
-    // stays empty.
+    g.modelInstanceCreate = pCtlModelInstanceCreate;
+    g.modelInstanceUpdate = ModelUpdate;
     return g;
 }
 

@@ -11,6 +11,7 @@
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/TextApi.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/model/Model.h"
 #include "Engine/sound/DsDev.h"
 #include "Engine/sound/FModDev.h"
 #include "Engine/sound/SndDevice.h"
@@ -118,6 +119,10 @@ ZvSteps ZvDefaultSteps() {
     s.crashSetText = EdSetDialogText;
     s.constTxtEmbGetText = ConstTxtEmbGetText;
     s.agWorldReleaseAll = AgWorldReleaseAll;
+    s.modelSetClientMode = ModelSetClientMode;
+    s.modelSuspendLod = ModelSuspendLod;
+    s.modelSuspendLodTwin = ModelSuspendMeshLod;
+    s.modelShutdown = ModelShutdown;
     return s;
 }
 

@@ -8,10 +8,6 @@ namespace {
 
 const ZvWaitingSlot kWaiting[] = {
     // Start-up steps.
-    {"ZvSteps.modelSetClientMode", "models"},
-    {"ZvSteps.modelSuspendLod", "models"},
-    {"ZvSteps.modelSuspendLodTwin", "models"},
-    {"ZvSteps.modelShutdown", "models"},
     {"ZvSteps.cpsInit", "composite character models"},
     {"ZvSteps.cpsCloseAll", "composite character models"},
     // The UI start.
@@ -30,9 +26,6 @@ const ZvWaitingSlot kWaiting[] = {
     // The download front end's expanders.
     {"DnServices.mapBloat", "maps"},
     {"DnServices.mapBloatTerrainTexture", "terrain texturing"},
-    // The standard controls' model view.
-    {"CtlGraphics.modelInstanceCreate", "models: model instances"},
-    {"CtlGraphics.modelInstanceUpdate", "models: model instances"},
 };
 
 }  // namespace

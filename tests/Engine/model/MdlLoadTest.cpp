@@ -296,8 +296,12 @@ TEST_F(MdlLoadTest, AnimationFilesAreLoadedAndReferenced) {
     EXPECT_EQ(child->sequences[1].animationId, 71u);
     EXPECT_EQ(child->refCount, 1u);
     EXPECT_EQ(ModelFileIsCached(MDL_KIND_ANIM, Name(0x2001).c_str()), 1u);
-    // Releasing the parent releases the child, which leaves the cache.
+    // Releasing the parent releases the child, which waits idle and leaves
+    // the cache when the idle records are purged.
     Release(g, a);
+    EXPECT_EQ(child->refCount, 0u);
+    EXPECT_EQ(pMdlDataIdleCount(), 1u);
+    pMdlDataPurgeAll();
     EXPECT_EQ(ModelFileIsCached(MDL_KIND_ANIM, Name(0x2001).c_str()), 0u);
 }
 
@@ -326,7 +330,10 @@ TEST_F(MdlLoadTest, BadAnimationFilesFailTheSkeleton) {
         EXPECT_EQ(a->childCount, 0u);
         Release(g, a);
     }
-    // The animation file without sequences was released by both attempts.
+    // The animation file without sequences was released by both attempts:
+    // it waits idle until the purge.
+    EXPECT_EQ(pMdlDataIdleCount(), 1u);
+    pMdlDataPurgeAll();
     EXPECT_EQ(ModelFileIsCached(MDL_KIND_ANIM, Name(0x2002).c_str()), 0u);
 }
 
