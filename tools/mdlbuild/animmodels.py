@@ -51,6 +51,10 @@ from the format's description, field by field.
                    switches {depend bit, keys, off state}: 0 = {0, none, 1}
                    (always off) hiding link slot 0, 1 = {1, one key at 50, 0},
                    2 = {0, keys 10, 20, 30, 0} hiding main part 0
+  colour-anim      two quads whose materials name colour track 7 (list 3:
+                   bytes (0,0,0,0) at 0 and (200,100,50,255) at 1000): the
+                   first on the sequence time (blend 0x10), the second on the
+                   model clock; one sequence 0..100000
   cluster-grass    a cluster model: one quad in one material (no culling,
                    one stage of operation 4 (run-time 7)) naming 'grass.tex',
                    model flags 0x1000
@@ -218,6 +222,17 @@ def seq_sound_model():
                    names4006=['step.wav', 'hit.wav'])
 
 
+def colour_anim_model():
+    materials = [M.stage_material(blend=0x10, word=7, stages=[M.stage(flags=0x1)]),
+                 M.stage_material(blend=0, word=7, stages=[M.stage(flags=0x1)])]
+    geom = M.basic_geometry(materials=materials,
+                            meshes=[M.mesh(M.QUAD_INDICES, M.QUAD, material=0),
+                                    M.mesh(M.QUAD_INDICES, M.QUAD, material=1)])
+    skel = M.skeleton(
+        list3=[list_track(7, [(0, (0, 0, 0, 0)), (1000, (200, 100, 50, 255))], bytes)])
+    return M.model(geom=geom, skel=skel, textures=['quad.tex'])
+
+
 def wine_seq_model():
     bones = [M.bone(bone_file((0.0, 0.0, 0.0)), keys=bone_keys(
         trans=[(0, (-1.0, 0.0, 0.0)), (100000, (1.0, 0.0, 0.0)), (200000, (0.0, -1.0, 0.0)),
@@ -228,7 +243,8 @@ def wine_seq_model():
 
 
 def models():
-    return [('seq-sound.mdl', seq_sound_model()),
+    return [('colour-anim.mdl', colour_anim_model()),
+            ('seq-sound.mdl', seq_sound_model()),
             ('wine-seq.mdl', wine_seq_model()),
             ('seq.mdl', seq_model()),
             ('cluster-grass.mdl', cluster_model('grass.tex')),

@@ -1,5 +1,7 @@
 #include "Engine/model/MdlAnimFx.h"
 
+#include "Engine/model/MdlPose.h"
+
 #include <cstring>
 
 #include "Base/rtl/ByteIo.h"
@@ -124,6 +126,39 @@ void pSpawn(ModelInstance* inst, const CMdlAnimData* data, uint32_t event) {
         pModelLink(inst, linkId, MDL_RESOLVE(child), forever ? 0u : uint32_t(MDL_LINK_ONE_SHOT));
     }
     HandleClose(child);
+}
+
+// The material of a part: word 1 (its flags) and word 5 (its colour track,
+// 1-based, 0 none); a first-table record with a shader kind takes no track.
+struct PartMaterial {
+    uint32_t flags = 0;
+    uint32_t track = 0;
+    bool exists = false;
+};
+
+PartMaterial pPartMaterial(const CMdlGeomData* g, uint32_t m) {
+    PartMaterial out;
+    if (m < g->materialCount) {
+        const uint32_t* rec = g->materialRecords + MDL_MAT_WORDS * m;
+        out.flags = rec[MDL_MAT_BLEND_AUX];
+        out.track = rec[MDL_MAT_BYTE] == 0 ? rec[MDL_MAT_ZERO] : 0;
+        out.exists = true;
+    } else if (m - g->materialCount < g->namedCount) {
+        const MdlNamedMaterial& rec = g->named[m - g->materialCount];
+        out.flags = rec.blendAux;
+        out.track = rec.zero;
+        out.exists = true;
+    }
+    return out;
+}
+
+// Material flag bits of the colour animation.
+constexpr uint32_t kMatBaseColour = 0x1;    // clouds and lightning keep the base colour
+constexpr uint32_t kMatSequenceTime = 0x4;  // the track runs on the sequence time
+
+uint32_t pPack(const uint8_t bgra[4]) {
+    return bgra[0] | (uint32_t(bgra[1]) << 8) | (uint32_t(bgra[2]) << 16) |
+           (uint32_t(bgra[3]) << 24);
 }
 
 }  // namespace
@@ -293,5 +328,66 @@ void pModelBindSurfaceClouds(ModelInstance* parent, ModelInstance* child, uint32
         else
             GrCloudSetEmitterModel(child->clouds[owner].cloud, g->attachmentNumbers[e], nullptr, 0,
                                    nullptr);
+    }
+}
+
+void pModelAnimateColours(ModelInstance* inst) {
+    if (!(inst->flags & (MDL_FLAG_COLORS | MDL_FLAG_COLOR_ANIM)) || !inst->grModel) return;
+    const bool rewrite = (inst->flags & MDL_FLAG_COLORS) != 0;
+    inst->flags &= ~uint32_t(MDL_FLAG_COLORS);
+    if (inst->flags & MDL_FLAG_TINT) return;
+    const CMdlGeomData* g = inst->geomData;
+    if (!g) return;
+    const Vector4& v = inst->vectors[3];
+    const uint8_t baseBytes[4] = {
+        static_cast<uint8_t>(v.z * 255.0f), static_cast<uint8_t>(v.y * 255.0f),
+        static_cast<uint8_t>(v.x * 255.0f), static_cast<uint8_t>(inst->alpha)};
+    const uint32_t base = pPack(baseBytes);
+    const float factor = static_cast<float>(inst->alpha) * 0.003921569f;
+    const CMdlAnimData* data = pModelSequenceData(inst, inst->current.sequence);
+    if (!data) data = inst->animData;
+    const int64_t clock = ModelGetClock();
+
+    // colour of material m: true with *out set when it has a track.
+    auto animated = [&](uint32_t m, bool effect, uint32_t* out) {
+        const PartMaterial mat = pPartMaterial(g, m);
+        if (!mat.exists || !mat.track || (effect && (mat.flags & kMatBaseColour))) return false;
+        if (!data || data->list3.count == 0) {
+            const uint8_t white[4] = {255, 255, 255, static_cast<uint8_t>(factor * 255.0f)};
+            *out = pPack(white);
+            return true;
+        }
+        const MdlTrack t = MdlTrackFromTable(data->list3, mat.track);
+        if (!t.count) return false;  // an index past the table
+        int32_t at = inst->current.time;
+        if (!(mat.flags & kMatSequenceTime)) {
+            const int64_t span = int64_t(MdlTrackGetTime(t, t.count - 1)) - MdlTrackGetTime(t, 0);
+            at = span > 0 ? static_cast<int32_t>(clock % span) : 0;
+        }
+        uint8_t bgra[4];
+        pTrackColorAlpha(t, at, factor, bgra);
+        *out = pPack(bgra);
+        return true;
+    };
+    auto serve = [&](uint32_t part, uint32_t m, bool effect) {
+        uint32_t c;
+        if (animated(m, effect, &c))
+            GrModelSetPartColor(inst->grModel, part, &c);
+        else if (rewrite)
+            GrModelSetPartColor(inst->grModel, part, &base);
+    };
+    uint32_t part = 0;
+    for (uint32_t k = 0; k < g->meshCount; ++k) serve(part++, g->meshes[k].material, false);
+    for (uint32_t c = 0; c < inst->clouds.Count(); ++c) {
+        const uint32_t m = c < g->cloudCount ? ByteLoad32(g->clouds + 88 * c + 8) : ~0u;
+        serve(part++, m, true);
+    }
+    for (uint32_t c = 0; c < inst->cloths.Count(); ++c) {
+        const uint32_t m = c < g->cloths.Count() ? g->cloths[c].material : ~0u;
+        serve(part++, m, false);
+    }
+    for (uint32_t l = 0; l < inst->lightnings.Count(); ++l) {
+        const uint32_t m = l < g->rec48Count ? ByteLoad32(g->rec48 + 48 * l + 4) : ~0u;
+        serve(part++, m, true);
     }
 }

@@ -8,7 +8,6 @@
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/model/MdlSteps.h"
 
-void pModelAnimateColours(ModelInstance*) {}
 void pModelAnimateMaterials(ModelInstance*) {}
 void pModelStepCloths(ModelInstance*, int32_t, bool) {}
 void pModelStepLightning(ModelInstance*, int32_t) {}

@@ -130,3 +130,30 @@ TEST_F(MdlAnimFxTest, VisibilitySwitchesFollowTheirKeysAndTheirDependencies) {
     pModelSwitchVisibility(inst);
     EXPECT_EQ(inst->linkSlots[0].visible, 1u);
 }
+
+TEST_F(MdlAnimFxTest, PartColoursFollowTheirTracks) {
+    const std::vector<uint8_t> bytes = MdlFixtureBytes("colour-anim");
+    uint32_t error = 0;
+    HFile file = FileOpenStream(nullptr, 0x3505, 2, FILE_FLAG_WRITE, &error);
+    ASSERT_EQ(FileWrite(file, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
+    HandleClose(file);
+    char16_t name[4];
+    FileMakeName(0x3505, name);
+    const Vector3 origin = {0, 0, 0};
+    HModel h = ModelCreate(name, &origin, MDL_FLAG_NO_IMPOSTOR | MDL_FLAG_TEX_TESTED, nullptr);
+    m_models.push_back(h);
+    ModelInstance* inst = MDL_RESOLVE(h);
+    ASSERT_TRUE(inst->flags & MDL_FLAG_COLOR_ANIM);
+    ModelSetSequence(h, 0, MDL_PLAY_CUT);
+    ModelAdvanceTime(0.0025f);
+    Array<HGrModel> list;
+    ModelUpdate(h, &list, 0.005f, MDL_UPDATE_NO_VIEW);
+    // Part 0 on the sequence time, 500 ticks: half of each byte, truncated:
+    // blue 100, green 50, red 25, alpha 127 (x 255 / 255).
+    EXPECT_EQ(GrModelResolve(inst->grModel)->parts[0].color, 0x7F193264u);
+    // Part 1 on the model clock modulo the track's 1000 ticks.
+    const double f = static_cast<double>(ModelGetClock() % 1000) / 1000.0;
+    const uint32_t b = uint32_t(200 * f), g = uint32_t(100 * f), r = uint32_t(50 * f),
+                   a = uint32_t(uint32_t(255 * f) * (255 * 0.003921569));
+    EXPECT_EQ(GrModelResolve(inst->grModel)->parts[1].color, b | g << 8 | r << 16 | a << 24);
+}
