@@ -55,6 +55,8 @@ from the format's description, field by field.
                    bytes (0,0,0,0) at 0 and (200,100,50,255) at 1000): the
                    first on the sequence time (blend 0x10), the second on the
                    model clock; one sequence 0..100000
+  imp-R-H          the quad with an impostor allowed and first extent radius
+                   R, top H, bottom 0, for (R, H) = (50, 20), (10, 100), (30, 80)
   cluster-grass    a cluster model: one quad in one material (no culling,
                    one stage of operation 4 (run-time 7)) naming 'grass.tex',
                    model flags 0x1000
@@ -242,8 +244,16 @@ def wine_seq_model():
     return M.model(geom=M.basic_geometry(), skel=skel, textures=['quad.tex'])
 
 
+def impostor_models():
+    return [('imp-%d-%d.mdl' % (r, h),
+             M.model(geom=M.basic_geometry(),
+                     skel=M.skeleton(flags=0x2, bounds=[(0, float(r), float(h), 0.0)]),
+                     textures=['quad.tex']))
+            for r, h in ((50, 20), (10, 100), (30, 80))]
+
+
 def models():
-    return [('colour-anim.mdl', colour_anim_model()),
+    return impostor_models() + [('colour-anim.mdl', colour_anim_model()),
             ('seq-sound.mdl', seq_sound_model()),
             ('wine-seq.mdl', wine_seq_model()),
             ('seq.mdl', seq_model()),

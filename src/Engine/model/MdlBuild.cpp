@@ -18,6 +18,7 @@
 #include "Engine/model/MdlPreload.h"
 #include "Engine/model/MdlSeq.h"
 #include "Engine/model/MdlCombine.h"
+#include "Engine/model/MdlImpostor.h"
 #include "Engine/model/MdlDecomp.h"
 #include "Engine/model/MdlLoad.h"
 #include "Engine/model/MdlSteps.h"
@@ -493,6 +494,7 @@ void ModelShutdown() {
     ModelPreloadShutdown();
     MdlSeqShutdown();
     MdlCollideShutdown();
+    MdlImpostorFreeRecords();
     pMdlDataPurgeAll();
     pModelUpdateShutdown();
 }
