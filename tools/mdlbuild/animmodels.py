@@ -57,6 +57,10 @@ from the format's description, field by field.
                    model clock; one sequence 0..100000
   imp-R-H          the quad with an impostor allowed and first extent radius
                    R, top H, bottom 0, for (R, H) = (50, 20), (10, 100), (30, 80)
+  const-anim       the quad in a named material with two animated constants
+                   on the sequence time: 'mdlAnimConstA' on vector4 track 10
+                   (list 6: (0,0,0,0) at 0, (1,2,3,4) at 10) and
+                   'mdlAnimConstB' on scalar track 8 (list 4: 1 at 0, 3 at 100)
   cluster-grass    a cluster model: one quad in one material (no culling,
                    one stage of operation 4 (run-time 7)) naming 'grass.tex',
                    model flags 0x1000
@@ -235,6 +239,17 @@ def colour_anim_model():
     return M.model(geom=geom, skel=skel, textures=['quad.tex'])
 
 
+def const_anim_model():
+    named = dict(materials=[(0x01, 0, 0, 1, 2, 0)], stages=[(0x1, 0, 0)],
+                 consts=[(1, 10, 'mdlAnimConstA'), (3, 8, 'mdlAnimConstB')], refs=[])
+    geom = M.basic_geometry(materials=[], named=named)
+    skel = M.skeleton(
+        list4=[list_track(8, [(0, 1.0), (100, 3.0)], f32)],
+        list6=[list_track(10, [(0, (0.0, 0.0, 0.0, 0.0)), (10, (1.0, 2.0, 3.0, 4.0))],
+                          lambda v: b''.join(f32(c) for c in v))])
+    return M.model(geom=geom, skel=skel, textures=['quad.tex'], materials=['m0'])
+
+
 def wine_seq_model():
     bones = [M.bone(bone_file((0.0, 0.0, 0.0)), keys=bone_keys(
         trans=[(0, (-1.0, 0.0, 0.0)), (100000, (1.0, 0.0, 0.0)), (200000, (0.0, -1.0, 0.0)),
@@ -253,7 +268,8 @@ def impostor_models():
 
 
 def models():
-    return impostor_models() + [('colour-anim.mdl', colour_anim_model()),
+    return impostor_models() + [('const-anim.mdl', const_anim_model()),
+                                ('colour-anim.mdl', colour_anim_model()),
             ('seq-sound.mdl', seq_sound_model()),
             ('wine-seq.mdl', wine_seq_model()),
             ('seq.mdl', seq_model()),

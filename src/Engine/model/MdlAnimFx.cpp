@@ -391,3 +391,67 @@ void pModelAnimateColours(ModelInstance* inst) {
         serve(part++, m, true);
     }
 }
+
+void pModelAnimateMaterials(ModelInstance* inst) {
+    if (!(inst->flags & MDL_FLAG_MATERIAL_ANIM) || !inst->grModel) return;
+    const CMdlGeomData* g = inst->geomData;
+    const CMdlAnimData* a = inst->animData;
+    if (!g || !a || g->constCount == 0) return;
+    // The values, once per update, before any part is served.
+    const int64_t clock = ModelGetClock();
+    Array<Vector4> values;
+    for (uint32_t i = 0; i < g->constCount; ++i) {
+        const MdlConstRecord& c = g->constants[i];
+        const uint32_t kind = c.a & 0x6;
+        const MdlTable& table = kind == 0   ? a->list6
+                                : kind == 4 ? a->list3
+                                : kind == 2 ? a->list4
+                                            : a->list5;
+        const MdlTrack t = MdlTrackFromTable(table, c.zero);
+        Vector4 v = {0.0f, 0.0f, 0.0f, 0.0f};
+        if (t.count) {
+            int32_t at = inst->current.time;
+            if (!(c.a & 0x1)) {
+                const int64_t span =
+                    int64_t(MdlTrackGetTime(t, t.count - 1)) - MdlTrackGetTime(t, 0);
+                at = span > 0 ? static_cast<int32_t>(clock % span) : 0;
+            }
+            if (kind == 0) {
+                v = pTrackVector4(t, at);
+            } else if (kind == 4) {
+                uint8_t bgra[4];
+                pTrackColorAlpha(t, at, 1.0f, bgra);
+                v = {bgra[2] / 255.0f, bgra[1] / 255.0f, bgra[0] / 255.0f, bgra[3] / 255.0f};
+            } else {
+                const float f = kind == 2 ? pTrackScalar(t, at) : pTrackByte(t, at) / 255.0f;
+                v = {f, f, f, f};
+            }
+        }
+        values.Append(v);
+    }
+    const MdlTexSet* set = (inst->alpha < 255 && !(inst->flags & MDL_FLAG_TINT))
+                               ? inst->materialsAlpha
+                               : inst->materials;
+    if (!set) return;
+    auto serve = [&](uint32_t part, uint32_t m) {
+        if (m >= set->count) return;
+        for (uint32_t k = set->rangeStart[m]; k < set->rangeEnd[m]; ++k) {
+            ASSERT(k < set->indexList.Count());
+            const uint32_t n = set->indexList[k];
+            if (n >= g->constCount) continue;  // a range past the record's constants
+            const Vector4& v = values[n];
+            const float f[4] = {v.x, v.y, v.z, v.w};
+            GrModelSetPartConstant(inst->grModel, part, g->constants[n].constId, f);
+        }
+    };
+    uint32_t part = 0;
+    for (uint32_t k = 0; k < g->meshCount; ++k) serve(part++, g->meshes[k].material);
+    for (uint32_t c = 0; c < inst->clouds.Count(); ++c)
+        serve(part++, c < g->cloudCount ? ByteLoad32(g->clouds + 88 * c + 8) : ~0u);
+    for (uint32_t c = 0; c < inst->cloths.Count(); ++c)
+        serve(part++, c < g->cloths.Count() ? g->cloths[c].material : ~0u);
+    for (uint32_t l = 0; l < inst->lightnings.Count(); ++l)
+        serve(part++, l < g->rec48Count ? ByteLoad32(g->rec48 + 48 * l + 4) : ~0u);
+    for (uint32_t k = 0; k < inst->streaks.Count(); ++k)
+        serve(part++, k < g->boundCount ? ByteLoad32(g->bounds + 16 * k + 4) : ~0u);
+}

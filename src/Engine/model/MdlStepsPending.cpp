@@ -1,5 +1,5 @@
 // The steps of MdlSteps.h for a model with nothing of their kind: no
-// material constant, cloth, lightning, streak or light animates, no overlay
+// cloth, lightning, streak or light animates, no overlay
 // is rebuilt and the impostor atlas has no schedule. Each body goes when its
 // module is built.
 
@@ -9,7 +9,6 @@
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/model/MdlSteps.h"
 
-void pModelAnimateMaterials(ModelInstance*) {}
 void pModelStepCloths(ModelInstance*, int32_t, bool) {}
 void pModelStepLightning(ModelInstance*, int32_t) {}
 void pModelStepStreaks(ModelInstance*, int32_t) {}

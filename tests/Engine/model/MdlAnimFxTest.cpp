@@ -157,3 +157,31 @@ TEST_F(MdlAnimFxTest, PartColoursFollowTheirTracks) {
                    a = uint32_t(uint32_t(255 * f) * (255 * 0.003921569));
     EXPECT_EQ(GrModelResolve(inst->grModel)->parts[1].color, b | g << 8 | r << 16 | a << 24);
 }
+
+TEST_F(MdlAnimFxTest, MaterialConstantsFollowTheirTracks) {
+    const std::vector<uint8_t> bytes = MdlFixtureBytes("const-anim");
+    uint32_t error = 0;
+    HFile file = FileOpenStream(nullptr, 0x3506, 2, FILE_FLAG_WRITE, &error);
+    ASSERT_EQ(FileWrite(file, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
+    HandleClose(file);
+    char16_t name[4];
+    FileMakeName(0x3506, name);
+    const Vector3 origin = {0, 0, 0};
+    HModel h = ModelCreate(name, &origin, MDL_FLAG_NO_IMPOSTOR | MDL_FLAG_TEX_TESTED, nullptr);
+    m_models.push_back(h);
+    ModelInstance* inst = MDL_RESOLVE(h);
+    ASSERT_TRUE(inst->flags & MDL_FLAG_MATERIAL_ANIM);
+    ModelSetSequence(h, 0, MDL_PLAY_CUT);
+    Array<HGrModel> list;
+    ModelUpdate(h, &list, 0.00005f, MDL_UPDATE_NO_VIEW);
+    ASSERT_EQ(inst->current.time, 5);
+    // At 5 ticks: A half way to (1, 2, 3, 4); B at 1 + 2 x 5 / 100.
+    const GrModelPart& part = GrModelResolve(inst->grModel)->parts[0];
+    ASSERT_EQ(part.constants.Count(), 2u);
+    const uint32_t a = GrMatConstGetId("mdlAnimConstA"), b = GrMatConstGetId("mdlAnimConstB");
+    for (const GrModelConstant& c : part.constants) {
+        const float want[2][4] = {{0.5f, 1.0f, 1.5f, 2.0f}, {1.1f, 1.1f, 1.1f, 1.1f}};
+        ASSERT_TRUE(c.id == a || c.id == b);
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(c.value[i], want[c.id == a ? 0 : 1][i]);
+    }
+}
