@@ -10,6 +10,7 @@
 #include "Engine/graphics/GrRay.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/model/MdlDecomp.h"
+#include "Engine/model/MdlInst.h"
 
 namespace {
 
@@ -222,4 +223,32 @@ void MdlCollideShutdown() {
     s.points.Free();
     s.vertices.Free();
     s.indices.Free();
+}
+
+uint32_t ModelCollisionAltitude(HHandle model, const Vector3* point, uint32_t shape, float radius,
+                                float* z) {
+    ModelInstance* inst = MDL_RESOLVE(model);
+    ASSERT(shape != 0 && z);
+    pModelSetWorldTransform(inst, false);
+    const uint32_t hit = MdlCollideAltitude(inst->geomData, point, shape, radius, z);
+    GrTransPop(GR_STACK_WORLD, 1);
+    return hit;
+}
+
+uint32_t ModelCollisionHitTest(HHandle model, const Vector3* origin, const Vector3* direction,
+                               float slope, float* distance, uint32_t* shape) {
+    ModelInstance* inst = MDL_RESOLVE(model);
+    pModelSetWorldTransform(inst, false);
+    const uint32_t hit =
+        MdlCollideHitTest(inst->geomData, origin, direction, slope, distance, shape);
+    GrTransPop(GR_STACK_WORLD, 1);
+    return hit;
+}
+
+void ModelBuildCollisionMesh(HHandle model, const Vector3* point, uint32_t shape, float radius,
+                             HGrGeoset* mesh, uint32_t* hash, uint32_t* changed) {
+    ModelInstance* inst = MDL_RESOLVE(model);
+    pModelSetWorldTransform(inst, false);
+    MdlCollideBuildMesh(inst->geomData, point, shape, radius, mesh, hash, changed);
+    GrTransPop(GR_STACK_WORLD, 1);
 }

@@ -48,6 +48,15 @@ void ModelReadGroupChunk(HFile file, Array<uint32_t>* kinds, Array<uint32_t>* co
 // 3 -> 4, 4 -> 8); 0 for a kind outside 0 to 4.
 uint32_t MdlCollideMapGroupKind(uint32_t kind);
 
+// The queries of an instance, with its world transform put on the world
+// stack for the call (not applied to its graphics model). shape is 1-based.
+uint32_t ModelCollisionAltitude(HHandle model, const Vector3* point, uint32_t shape, float radius,
+                                float* z);
+uint32_t ModelCollisionHitTest(HHandle model, const Vector3* origin, const Vector3* direction,
+                               float slope, float* distance, uint32_t* shape);
+void ModelBuildCollisionMesh(HHandle model, const Vector3* point, uint32_t shape, float radius,
+                             HGrGeoset* mesh, uint32_t* hash, uint32_t* changed);
+
 // The queries of one geometry record, against the world stack's top.
 // The altitude under point offered by shape (1-based): 0 when the shape
 // does not exist or is not hit, else 1 with *z the hit height.

@@ -10,6 +10,7 @@
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/model/MdlCollide.h"
+#include "Engine/model/Model.h"
 #include "MdlGrFixture.h"
 
 namespace {
@@ -230,4 +231,39 @@ TEST_F(MdlCollideTest, MeshIsRenewedOnlyWhenItsTrianglesChange) {
     EXPECT_EQ(hash, 0u);
     EXPECT_EQ(changed, 1u);
     GrTransPop(GR_STACK_WORLD, 1);
+}
+
+TEST_F(MdlCollideTest, InstanceQueriesRunInItsWorldTransform) {
+    const std::vector<uint8_t> bytes = MdlFixtureBytes("collide");
+    uint32_t error = 0;
+    HFile w = FileOpenStream(nullptr, 0x320A, 2, FILE_FLAG_WRITE, &error);
+    ASSERT_EQ(FileWrite(w, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
+    HandleClose(w);
+    char16_t name[4];
+    FileMakeName(0x320A, name);
+    // Placed 100 lower and 30 along x: shape 1's square lies at z = 90 over
+    // x in [20, 40].
+    const Vector3 at = {30, 0, 100};
+    HModel h = ModelCreate(name, &at, MDL_FLAG_NO_IMPOSTOR, nullptr);
+    const uint32_t marks = GrTransGetMarkCount(GR_STACK_WORLD);
+    float z = 0;
+    const Vector3 p = {30, 5, 0}, q = {0, 0, 0};
+    EXPECT_EQ(ModelCollisionAltitude(h, &p, 1, 0.0f, &z), 1u);
+    EXPECT_FLOAT_EQ(z, 90.0f);
+    EXPECT_EQ(ModelCollisionAltitude(h, &q, 1, 0.0f, &z), 0u);
+    float d = kInf;
+    uint32_t shape = 0;
+    const Vector3 origin = {60, 30, -1000}, along = {0, 0, 1};
+    EXPECT_EQ(ModelCollisionHitTest(h, &origin, &along, 0.0f, &d, &shape), 1u);
+    EXPECT_EQ(shape, 2u);
+    EXPECT_FLOAT_EQ(d, 1050.0f);
+    HGrGeoset mesh = nullptr;
+    uint32_t hash = 0, changed = 0;
+    ModelBuildCollisionMesh(h, &p, 1, 0.0f, &mesh, &hash, &changed);
+    ASSERT_NE(mesh, nullptr);
+    for (const Vector3& c : Corners(mesh)) EXPECT_FLOAT_EQ(c.z, 90.0f);
+    HandleClose(mesh);
+    EXPECT_EQ(GrTransGetMarkCount(GR_STACK_WORLD), marks);
+    HandleClose(h);
+    ModelShutdown();
 }
