@@ -61,6 +61,10 @@ from the format's description, field by field.
                    on the sequence time: 'mdlAnimConstA' on vector4 track 10
                    (list 6: (0,0,0,0) at 0, (1,2,3,4) at 10) and
                    'mdlAnimConstB' on scalar track 8 (list 4: 1 at 0, 3 at 100)
+  light-anim       the quad with a directional light (colour (10, 20, 30),
+                   intensity 1) whose track set (light 1) runs its colour
+                   from (0, 0, 0) at 0 s to (200, 100, 50) at 1 s and its
+                   intensity from 1 to 2 over the same second
   cluster-grass    a cluster model: one quad in one material (no culling,
                    one stage of operation 4 (run-time 7)) naming 'grass.tex',
                    model flags 0x1000
@@ -82,7 +86,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mdlbuild as M  # noqa: E402
-from mdlbuild import u16, u32, f32  # noqa: E402
+from mdlbuild import u8, u16, u32, f32  # noqa: E402
 
 
 def i32(v):
@@ -250,6 +254,15 @@ def const_anim_model():
     return M.model(geom=geom, skel=skel, textures=['quad.tex'], materials=['m0'])
 
 
+def light_anim_model():
+    light = (u8(1) + bytes([10, 20, 30]) + f32(1.0) + f32(0.0) + f32(0.0) + f32(0.0) +
+             f32(0.0) + f32(1.0))
+    track = (1, 0, [0.0, 1.0], [0.0, 1.0], [], [], [(0, 0, 0), (200, 100, 50)], [1.0, 2.0],
+             [], [])
+    geom = M.basic_geometry(rec28=[light], anim_records=[track])
+    return M.model(geom=geom, skel=M.skeleton(), textures=['quad.tex'])
+
+
 def wine_seq_model():
     bones = [M.bone(bone_file((0.0, 0.0, 0.0)), keys=bone_keys(
         trans=[(0, (-1.0, 0.0, 0.0)), (100000, (1.0, 0.0, 0.0)), (200000, (0.0, -1.0, 0.0)),
@@ -268,7 +281,8 @@ def impostor_models():
 
 
 def models():
-    return impostor_models() + [('const-anim.mdl', const_anim_model()),
+    return impostor_models() + [('light-anim.mdl', light_anim_model()),
+                                ('const-anim.mdl', const_anim_model()),
                                 ('colour-anim.mdl', colour_anim_model()),
             ('seq-sound.mdl', seq_sound_model()),
             ('wine-seq.mdl', wine_seq_model()),

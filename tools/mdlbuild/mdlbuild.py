@@ -179,11 +179,16 @@ def geometry(version=38, section_flags=0, model_sig=0, vis_sig=0, switch=0, mode
         out += r
     # 2. Animated records: times as f32 seconds, 3 more bytes a key in the
     # first array, 4 in the others.
-    for w0, w1, t1, t2, t3, t4 in anim_records:
+    # With values: (w0, w1, t1..t4, [3-byte colours], [f32], [f32], [f32]).
+    for rec in anim_records:
+        w0, w1, t1, t2, t3, t4 = rec[:6]
+        vals = rec[6:] if len(rec) == 10 else None
         out += u32(w0) + u32(w1) + u32(len(t1)) + u32(len(t2)) + u32(len(t3)) + u32(len(t4))
-        out += b''.join(f32(t) for t in t1) + bytes(3 * len(t1))
-        for ts in (t2, t3, t4):
-            out += b''.join(f32(t) for t in ts) + bytes(4 * len(ts))
+        out += b''.join(f32(t) for t in t1)
+        out += b''.join(bytes(c) for c in vals[0]) if vals else bytes(3 * len(t1))
+        for k, ts in enumerate((t2, t3, t4)):
+            out += b''.join(f32(t) for t in ts)
+            out += b''.join(f32(v) for v in vals[k + 1]) if vals else bytes(4 * len(ts))
     # 3. Stage materials, then the per-stage arrays.
     stages = [s for m in materials for s in m['stages']]
     for m in materials:

@@ -455,3 +455,39 @@ void pModelAnimateMaterials(ModelInstance* inst) {
     for (uint32_t k = 0; k < inst->streaks.Count(); ++k)
         serve(part++, k < g->boundCount ? ByteLoad32(g->bounds + 16 * k + 4) : ~0u);
 }
+
+void pModelAnimateLights(ModelInstance* inst) {
+    const CMdlGeomData* g = inst->geomData;
+    if (!g || g->animRecords.count == 0) return;
+    const int32_t t = inst->current.time;
+    for (uint32_t i = 0; i < g->animRecords.count; ++i) {
+        const uint8_t* rec = g->animRecords.records[i];
+        const uint32_t number = ByteLoad32(rec);
+        // Light numbers are 1-based; 0 or one past the lights names none.
+        if (number == 0 || number > g->rec28Count || number > inst->lights.Count()) continue;
+        HGrLight light = inst->lights[number - 1];
+        if (!light) continue;
+        const uint8_t* base = g->rec28 + 28 * (number - 1);
+        const uint32_t counts[4] = {ByteLoad32(rec + 8), ByteLoad32(rec + 12), ByteLoad32(rec + 16),
+                                    ByteLoad32(rec + 20)};
+        MdlTrack tracks[4];
+        const uint8_t* p = rec + 24;
+        for (uint32_t k = 0; k < 4; ++k) {
+            tracks[k].count = counts[k];
+            tracks[k].times = counts[k] ? p : nullptr;
+            tracks[k].values = counts[k] ? p + 4 * counts[k] : nullptr;
+            p += counts[k] * (k == 0 ? 7u : 8u);
+        }
+        uint8_t colour[3] = {base[1], base[2], base[3]};
+        float v[3];
+        for (uint32_t k = 0; k < 3; ++k) {
+            uint32_t bits = ByteLoad32(base + 4 + 4 * k);
+            std::memcpy(&v[k], &bits, 4);
+        }
+        if (tracks[0].count) pTrackColor(tracks[0], t, colour);
+        for (uint32_t k = 1; k < 4; ++k)
+            if (tracks[k].count) v[k - 1] = pTrackScalar(tracks[k], t);
+        GrLightSetColor(light, colour, v[0]);
+        if (v[2] != 0.0f) GrLightSetRange(light, v[1], v[2]);
+    }
+}

@@ -1,5 +1,5 @@
 // The steps of MdlSteps.h for a model with nothing of their kind: no
-// cloth, lightning, streak or light animates, no overlay
+// cloth, lightning or streak animates, no overlay
 // is rebuilt and the impostor atlas has no schedule. Each body goes when its
 // module is built.
 
@@ -12,7 +12,6 @@
 void pModelStepCloths(ModelInstance*, int32_t, bool) {}
 void pModelStepLightning(ModelInstance*, int32_t) {}
 void pModelStepStreaks(ModelInstance*, int32_t) {}
-void pModelAnimateLights(ModelInstance*) {}
 
 // No overlay kind is ever set without the debug displays.
 void MdlTexRebuildOverlay(ModelInstance*) {}

@@ -3,6 +3,9 @@
 // (tools/mdlbuild/animmodels.py): row 0 sounds at 1000 (two), 2000 (a name
 // past the table) and 5000; row 1 at 0.
 
+#include "Engine/graphics/GrBound.h"
+#include "Engine/graphics/GrDdi.h"
+#include "Engine/graphics/GrLight.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/model/MdlAnimFx.h"
 #include "Engine/model/MdlSeq.h"
@@ -184,4 +187,35 @@ TEST_F(MdlAnimFxTest, MaterialConstantsFollowTheirTracks) {
         ASSERT_TRUE(c.id == a || c.id == b);
         for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(c.value[i], want[c.id == a ? 0 : 1][i]);
     }
+}
+
+TEST_F(MdlAnimFxTest, LightsFollowTheirTrackSets) {
+    const std::vector<uint8_t> bytes = MdlFixtureBytes("light-anim");
+    uint32_t error = 0;
+    HFile file = FileOpenStream(nullptr, 0x3507, 2, FILE_FLAG_WRITE, &error);
+    ASSERT_EQ(FileWrite(file, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
+    HandleClose(file);
+    char16_t name[4];
+    FileMakeName(0x3507, name);
+    const Vector3 origin = {0, 0, 0};
+    HModel h = ModelCreate(name, &origin, MDL_FLAG_NO_IMPOSTOR | MDL_FLAG_TEX_TESTED, nullptr);
+    m_models.push_back(h);
+    ModelInstance* inst = MDL_RESOLVE(h);
+    ASSERT_EQ(inst->lights.Count(), 1u);
+    ModelSetSequence(h, 0, MDL_PLAY_CUT);
+    Array<HGrModel> list;
+    ModelUpdate(h, &list, 0.5f, MDL_UPDATE_NO_VIEW);
+    // Half a second in: colour (100, 50, 25), intensity 1.5; the engine
+    // sends each byte x intensity / 255 when the light is gathered.
+    RecReset();
+    GrBoundingVolume bound{};
+    const Vector3 lo = {-1, -1, -1}, hi = {1, 1, 1};
+    GrBoundFromBox(&bound, &lo, &hi);
+    uint32_t mask = 0, batch = 0;
+    GrLightGather(GrDevGetDefaultId(), nullptr, nullptr, &bound, 1, &mask, &batch);
+    GrDevEndScene(nullptr);
+    const std::vector<RecRecord> sent = RecOfOp(DDI_OP_LIGHT);
+    ASSERT_EQ(sent.size(), 1u);
+    const float want[3] = {100 * 1.5f / 255, 50 * 1.5f / 255, 25 * 1.5f / 255};
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_NEAR(FWord(sent[0], 16 + 4 * i), want[i], 1e-5f) << i;
 }
