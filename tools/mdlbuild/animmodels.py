@@ -65,6 +65,10 @@ from the format's description, field by field.
                    intensity 1) whose track set (light 1) runs its colour
                    from (0, 0, 0) at 0 s to (200, 100, 50) at 1 s and its
                    intensity from 1 to 2 over the same second
+  lightning        the quad and one lightning (mdlbuild's fx_lightning) with
+                   three starts on link slots 0, 1, 2 (period 0.01 s, aiming
+                   at end 0) and one end on slot 3; link locations 1 to 4 at
+                   x = 1, 2, 3 and 10 on bone 0
   cluster-grass    a cluster model: one quad in one material (no culling,
                    one stage of operation 4 (run-time 7)) naming 'grass.tex',
                    model flags 0x1000
@@ -263,6 +267,14 @@ def light_anim_model():
     return M.model(geom=geom, skel=M.skeleton(), textures=['quad.tex'])
 
 
+def lightning_model():
+    starts = [u32(k) + u32(0) + f32(0.01) + f32(0.0) + f32(0.0) + u32(1) for k in range(3)]
+    ends = [u32(3) + u32(0) + f32(0.0) + f32(0.0)]
+    geom = M.basic_geometry(rec48=[(M.fx_lightning(0, 0), starts, ends)])
+    links = [(k + 1, x, 0.0, 0.0, 0, 0) for k, x in enumerate((1.0, 2.0, 3.0, 10.0))]
+    return M.model(geom=geom, skel=M.skeleton(links=links), textures=['quad.tex'])
+
+
 def wine_seq_model():
     bones = [M.bone(bone_file((0.0, 0.0, 0.0)), keys=bone_keys(
         trans=[(0, (-1.0, 0.0, 0.0)), (100000, (1.0, 0.0, 0.0)), (200000, (0.0, -1.0, 0.0)),
@@ -281,7 +293,8 @@ def impostor_models():
 
 
 def models():
-    return impostor_models() + [('light-anim.mdl', light_anim_model()),
+    return impostor_models() + [('lightning.mdl', lightning_model()),
+                                ('light-anim.mdl', light_anim_model()),
                                 ('const-anim.mdl', const_anim_model()),
                                 ('colour-anim.mdl', colour_anim_model()),
             ('seq-sound.mdl', seq_sound_model()),

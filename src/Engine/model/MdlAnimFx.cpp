@@ -1,7 +1,5 @@
 #include "Engine/model/MdlAnimFx.h"
 
-#include "Engine/model/MdlPose.h"
-
 #include <cstring>
 
 #include "Base/rtl/ByteIo.h"
@@ -10,7 +8,10 @@
 #include "Base/rtl/Path.h"
 #include "Engine/graphics/GrCloud.h"
 #include "Engine/graphics/GrLight.h"
+#include "Engine/graphics/GrLightning.h"
 #include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/model/MdlPose.h"
 #include "Engine/model/MdlSeq.h"
 #include "Engine/model/MdlSteps.h"
 #include "Engine/model/Model.h"
@@ -489,5 +490,57 @@ void pModelAnimateLights(ModelInstance* inst) {
             if (tracks[k].count) v[k - 1] = pTrackScalar(tracks[k], t);
         GrLightSetColor(light, colour, v[0]);
         if (v[2] != 0.0f) GrLightSetRange(light, v[1], v[2]);
+    }
+}
+
+void pModelStepLightning(ModelInstance* inst, int32_t ticks) {
+    const CMdlGeomData* g = inst->geomData;
+    if (!g) return;
+    uint64_t starts = 0, ends = 0;
+    const uint32_t n =
+        g->rec48Count < inst->lightnings.Count() ? g->rec48Count : inst->lightnings.Count();
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint8_t* r = g->rec48 + 48 * i;
+        const uint32_t flags = ByteLoad32(r), ns = ByteLoad32(r + 40), ne = ByteLoad32(r + 44);
+        HGrLightning l = inst->lightnings[i];
+        // The build made one per record; the lists cover every record's points.
+        if (!l || starts + ns > g->rec48Sum24 || ends + ne > g->rec48Sum16) return;
+        auto inModel = [&](const Vector4& v) {
+            Vector3 p = {v.x, v.y, v.z};
+            GrTransTransformPoints(GR_STACK_WORLD, 1, 1, &p);
+            return p;
+        };
+        auto slotPoint = [&](uint32_t slot, bool* visible) {
+            *visible = slot < inst->linkSlots.Count() && inst->linkSlots[slot].visible;
+            return slot < inst->linkSlots.Count() ? inst->linkSlots[slot].position
+                                                  : Vector3{0.0f, 0.0f, 0.0f};
+        };
+        uint32_t startMask = 0, endMask = 0;
+        for (uint32_t k = 0; k < ns; ++k, ++starts) {
+            const uint8_t* s = g->rec48Items24 + 24 * starts;
+            bool visible = false;
+            Vector3 p = slotPoint(ByteLoad32(s), &visible);
+            if (flags & 0x2) p = inModel(inst->vectors[1]);
+            if (visible && k < 32) startMask |= 1u << k;
+            float range[2], period;
+            std::memcpy(&period, s + 8, 4);
+            std::memcpy(range, s + 12, 8);
+            const float pos[3] = {p.x, p.y, p.z};
+            GrLightningSetSource(l, k, pModelEndpointShape(ByteLoad32(s + 4)), period, range, pos,
+                                 ByteLoad32(s + 20));
+        }
+        for (uint32_t k = 0; k < ne; ++k, ++ends) {
+            const uint8_t* e = g->rec48Items16 + 16 * ends;
+            bool visible = false;
+            Vector3 p = slotPoint(ByteLoad32(e), &visible);
+            if (flags & 0x2) p = inModel(inst->vectors[2]);
+            if (flags & 0x1) p.z = inModel(inst->vectors[2]).z;
+            if (visible && k < 32) endMask |= 1u << k;
+            float range[2];
+            std::memcpy(range, e + 8, 8);
+            const float pos[3] = {p.x, p.y, p.z};
+            GrLightningSetTarget(l, k, pModelEndpointShape(ByteLoad32(e + 4)), range, pos);
+        }
+        GrLightningUpdate(l, startMask, static_cast<float>(ticks) * 0.00001f, endMask);
     }
 }

@@ -1,5 +1,5 @@
 // The steps of MdlSteps.h for a model with nothing of their kind: no
-// cloth, lightning or streak animates, no overlay
+// cloth or streak animates, no overlay
 // is rebuilt and the impostor atlas has no schedule. Each body goes when its
 // module is built.
 
@@ -10,7 +10,6 @@
 #include "Engine/model/MdlSteps.h"
 
 void pModelStepCloths(ModelInstance*, int32_t, bool) {}
-void pModelStepLightning(ModelInstance*, int32_t) {}
 void pModelStepStreaks(ModelInstance*, int32_t) {}
 
 // No overlay kind is ever set without the debug displays.

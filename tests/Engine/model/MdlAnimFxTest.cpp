@@ -6,6 +6,7 @@
 #include "Engine/graphics/GrBound.h"
 #include "Engine/graphics/GrDdi.h"
 #include "Engine/graphics/GrLight.h"
+#include "Engine/graphics/GrLightning.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/model/MdlAnimFx.h"
 #include "Engine/model/MdlSeq.h"
@@ -218,4 +219,42 @@ TEST_F(MdlAnimFxTest, LightsFollowTheirTrackSets) {
     ASSERT_EQ(sent.size(), 1u);
     const float want[3] = {100 * 1.5f / 255, 50 * 1.5f / 255, 25 * 1.5f / 255};
     for (uint32_t i = 0; i < 3; ++i) EXPECT_NEAR(FWord(sent[0], 16 + 4 * i), want[i], 1e-5f) << i;
+}
+
+TEST_F(MdlAnimFxTest, LightningStartsFireFromTheSlotsThatAreOn) {
+    const std::vector<uint8_t> bytes = MdlFixtureBytes("lightning");
+    uint32_t error = 0;
+    HFile file = FileOpenStream(nullptr, 0x3508, 2, FILE_FLAG_WRITE, &error);
+    ASSERT_EQ(FileWrite(file, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
+    HandleClose(file);
+    char16_t name[4];
+    FileMakeName(0x3508, name);
+    const Vector3 at = {0, 0, 5};
+    HModel h = ModelCreate(name, &at, MDL_FLAG_NO_IMPOSTOR | MDL_FLAG_TEX_TESTED, nullptr);
+    m_models.push_back(h);
+    ModelInstance* inst = MDL_RESOLVE(h);
+    ASSERT_EQ(inst->lightnings.Count(), 1u);
+    ASSERT_EQ(inst->linkSlots.Count(), 4u);
+    // Three starts on slots 0 to 2, the second switched off: mask 5.
+    inst->linkSlots[1].visible = 0;
+    ModelSetSequence(h, 0, MDL_PLAY_CUT);
+    Array<HGrModel> list;
+    for (int i = 0; i < 20; ++i) ModelUpdate(h, &list, 0.05f, MDL_UPDATE_NO_VIEW);
+    const GrLightning* l = GrLightningResolve(inst->lightnings[0]);
+    // The points are the slots' positions: x = 1, 2, 3 and the end at 10,
+    // all at the instance's height.
+    ASSERT_EQ(l->sources.Count(), 3u);
+    for (uint32_t k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(l->sources[k].position.x, 1.0f + k);
+        EXPECT_FLOAT_EQ(l->sources[k].position.z, 5.0f);
+    }
+    EXPECT_FLOAT_EQ(l->targetList[0].position.x, 10.0f);
+    ASSERT_GT(l->bolts.Count(), 0u);
+    bool from0 = false, from2 = false;
+    for (const GrLightningBolt& b : l->bolts) {
+        EXPECT_NE(b.source, 1u);
+        from0 = from0 || b.source == 0;
+        from2 = from2 || b.source == 2;
+    }
+    EXPECT_TRUE(from0 && from2);
 }
