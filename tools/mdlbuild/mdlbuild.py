@@ -711,6 +711,10 @@ def instance_models():
         geom=basic_geometry(materials=[stage_material(blend=0x1, stages=[stage(flags=1)])]),
         textures=[archive_name(0x4202)]))
     add('white-texture', white_tga())
+    # A stage whose flags (file bit 4: layer flag 21) name no combine op: the
+    # graphics engine would not take its material.
+    add('inst-bad-stage', basic_model(
+        geom=basic_geometry(materials=[stage_material(stages=[stage(flags=0x10)])])))
     add('inst-track', basic_model(
         geom=basic_geometry(materials=[stage_material(word=0x33, stages=[stage(flags=1)])]),
         skel=skeleton(list3=[(0x31, [bytes(8)]), (0x33, [bytes(8)])])))
