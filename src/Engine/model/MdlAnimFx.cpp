@@ -288,6 +288,8 @@ void pModelSwitchVisibility(ModelInstance* inst) {
 }
 
 bool pModelStepClouds(ModelInstance* inst, int32_t ticks) {
+    // Without clouds nothing is active (the instance need not stay animated).
+    if (inst->clouds.Count() == 0) return false;
     inst->cloudTimer += ticks;
     if (inst->cloudTimer < 500) return true;
     const CMdlGeomData* g = inst->geomData;
