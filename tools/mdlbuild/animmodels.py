@@ -14,6 +14,8 @@ from the format's description, field by field.
                      bone 2  translation keys at 0, 10, 10, 20 with values
                              (0,0,0), (1,1,1), (5,5,5), (9,9,9); rotation q at
                              0 and -q at 100 (q = 90 degrees about y)
+                     bone 3  flags 0x40000001 (a billboard, sibling), one
+                             translation key (1, 2, 3) at 0
                      texture animation 77: offset (0.25, 0.5, 0), flags
                              0x8000000; translation (0,0,0) at 0 and (1,0,0)
                              at 1000; scale (1,1,1) at 0 and (2,2,1) at 1000
@@ -139,6 +141,8 @@ def anim_tracks_model():
             trans=[(0, (0.0, 0.0, 0.0)), (10, (1.0, 1.0, 1.0)), (10, (5.0, 5.0, 5.0)),
                    (20, (9.0, 9.0, 9.0))],
             rot=[(0, (0.0, S, 0.0, S)), (100, (0.0, -S, 0.0, -S))])),
+        M.bone(bone_file((0.0, 0.0, 0.0), 0x40000001), keys=bone_keys(
+            trans=[(0, (1.0, 2.0, 3.0))])),
     ]
     tex_keys = (u16(2) + u16(2) + vec_track([(0, (0.0, 0.0, 0.0)), (1000, (1.0, 0.0, 0.0))]) +
                 vec_track([(0, (1.0, 1.0, 1.0)), (1000, (2.0, 2.0, 1.0))]))

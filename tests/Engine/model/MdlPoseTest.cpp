@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         MdlGrTest::SetUp();
         m_anim = Load(0x3101, "anim-tracks").second;
-        ASSERT_EQ(m_anim->boneCount, 3u);
+        ASSERT_EQ(m_anim->boneCount, 4u);
     }
     MdlBoneTracks Bone(uint32_t k) const { return MdlBoneGetTracks(m_anim->bones[k]); }
     // The world stack's top applied to a point.
@@ -190,5 +190,28 @@ TEST_F(MdlPoseTest, BonesComposeOntoTheWorldStack) {
     pEvalBoneBlend(GR_STACK_WORLD, 100000, 500, 0.5f, m_anim->bones[0], m_anim->bones[1], none);
     ExpectVec(Through({0, 0, 0}), 8, 14.5f, 21);
     ExpectVec(Through({1, 0, 0}), 9.333333f, 15.833333f, 21.666667f);
+    GrTransPop(GR_STACK_WORLD, 1);
+}
+
+TEST_F(MdlPoseTest, BillboardBonesTakeTheViewsRotation) {
+    // The stack turned 45 degrees about z and scaled by 2; bone 3 (a
+    // billboard) keeps the scale and the translation and takes the view's
+    // rotation: here 90 degrees about x, (0, 1, 0) -> (0, 0, 1).
+    const float full[3][4] = {{1, 0, 0, 0}, {0, 0, -1, 0}, {0, 1, 0, 0}};
+    const float axial[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    const MdlBillboards views = {full, axial};
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    const float c = 0.70710678f;
+    const float r0[4] = {c, -c, 0, 0}, r1[4] = {c, c, 0, 0}, r2[4] = {0, 0, 1, 0};
+    GrTransMultiply(GR_STACK_WORLD, r0, r1, r2);
+    GrTransScale(GR_STACK_WORLD, 2.0f);
+    pEvalBone(GR_STACK_WORLD, 0, m_anim->bones[3], views);
+    // The bone's translation (1, 2, 3) went through the turned, scaled stack
+    // first: 2 x (cos45 - 2 sin45, sin45 + 2 cos45, 3).
+    const Vector3 origin = Through({0, 0, 0});
+    ExpectVec(origin, 2 * (0.70710678f - 1.41421356f), 2 * (0.70710678f + 1.41421356f), 6);
+    const Vector3 y = Through({0, 1, 0});
+    ExpectVec(y, origin.x, origin.y, origin.z + 2);
     GrTransPop(GR_STACK_WORLD, 1);
 }
