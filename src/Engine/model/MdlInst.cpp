@@ -398,7 +398,6 @@ void ModelResetTexture(HModel model, uint32_t slot) {
 void ModelSetTexture(HModel model, uint32_t slot, HGrTexture texture) {
     ModelInstance* inst = MDL_RESOLVE(model);
     ASSERTMSG(slot < kMdlTexSlots, "MdlApi: texture slot out of range");
-    if (!(inst->flags & MDL_FLAG_READY)) return;
     MdlTexSetSlotTexture(inst->geomData, inst->animData->texAnimCount, 0, inst->textures, slot,
                          texture, &inst->materials, &inst->materialsAlpha, &inst->flags);
     pModelApplyMaterials(inst);

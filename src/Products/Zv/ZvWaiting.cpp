@@ -22,8 +22,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"UiStartHooks.optionsProc", "options window"},
     // The download front end's expanders.
     {"DnServices.mapBloatTerrainTexture", "terrain texturing"},
-    // The standard controls' model view.
-    {"CtlGraphics.modelInstanceSetSequence", "models: model animation"},
 };
 
 }  // namespace
