@@ -179,11 +179,16 @@ def geometry(version=38, section_flags=0, model_sig=0, vis_sig=0, switch=0, mode
         out += r
     # 2. Animated records: times as f32 seconds, 3 more bytes a key in the
     # first array, 4 in the others.
-    for w0, w1, t1, t2, t3, t4 in anim_records:
+    # With values: (w0, w1, t1..t4, [3-byte colours], [f32], [f32], [f32]).
+    for rec in anim_records:
+        w0, w1, t1, t2, t3, t4 = rec[:6]
+        vals = rec[6:] if len(rec) == 10 else None
         out += u32(w0) + u32(w1) + u32(len(t1)) + u32(len(t2)) + u32(len(t3)) + u32(len(t4))
-        out += b''.join(f32(t) for t in t1) + bytes(3 * len(t1))
-        for ts in (t2, t3, t4):
-            out += b''.join(f32(t) for t in ts) + bytes(4 * len(ts))
+        out += b''.join(f32(t) for t in t1)
+        out += b''.join(bytes(c) for c in vals[0]) if vals else bytes(3 * len(t1))
+        for k, ts in enumerate((t2, t3, t4)):
+            out += b''.join(f32(t) for t in ts)
+            out += b''.join(f32(v) for v in vals[k + 1]) if vals else bytes(4 * len(ts))
     # 3. Stage materials, then the per-stage arrays.
     stages = [s for m in materials for s in m['stages']]
     for m in materials:
@@ -295,9 +300,10 @@ def attachment_record(key, tag):
 
 # ---- Skeleton chunk (4001) -----------------------------------------------------
 
-def bone(file_bytes=None, p=0, r=0, s=0):
-    """A bone: 16 file bytes and key counts (keys written with times 0, 1, ...)."""
-    return dict(file=file_bytes or bytes(16), p=p, r=r, s=s)
+def bone(file_bytes=None, p=0, r=0, s=0, keys=None):
+    """A bone: 16 file bytes and key counts (keys written with times 0, 1, ...),
+    or its whole key block given as bytes."""
+    return dict(file=file_bytes or bytes(16), p=p, r=r, s=s, keys=keys)
 
 
 def sequence(source=0, anim_id=1, start=0, end=100000, first_tag=0, end_tag=0, word=0, flags=0):
@@ -335,6 +341,9 @@ def skeleton(version=38, flags=0, model_sig=0, vis_sig=0, bounds=((0, 36.0, 72.0
         assert len(b['file']) == 16
         out += b['file']
     for b in bones:
+        if b.get('keys') is not None:
+            out += b['keys']
+            continue
         out += u16(b['p']) + u16(b['r']) + u16(b['s'])
         out += b''.join(u32(i) for i in range(b['p'])) + bytes(12 * b['p'])
         out += b''.join(u32(i) for i in range(b['r'])) + bytes(16 * b['r'])
@@ -350,10 +359,15 @@ def skeleton(version=38, flags=0, model_sig=0, vis_sig=0, bounds=((0, 36.0, 72.0
         assert len(head) == 12
         out += head + u32(len(numbers)) + b''.join(u32(n) for n in numbers)
     out += b''.join(sounds) + b''.join(sound_targets)
-    for file_bytes, _, _ in tex_anims:
-        assert len(file_bytes) == 20
-        out += file_bytes
-    for _, p, s in tex_anims:
+    for t in tex_anims:
+        assert len(t[0]) == 20
+        out += t[0]
+    for t in tex_anims:
+        # (20 file bytes, p, s) or (20 file bytes, whole key block).
+        if len(t) == 2:
+            out += t[1]
+            continue
+        _, p, s = t
         out += u16(p) + u16(s)
         out += b''.join(u32(i) for i in range(p)) + bytes(12 * p)
         out += b''.join(u32(i) for i in range(s)) + bytes(12 * s)
@@ -633,6 +647,23 @@ def effect_models():
              stage_material(stages=[stage(flags=1, ref=3, stype=0)])]
     add('tex-slots', basic_model(geom=basic_geometry(materials=slots, switch=1),
                                  textures=['s0.tex', 's1.tex', 's1b.tex', 'own.tex']))
+    # The quad drawing instance slot 0 with material flags 0x80 (file blend 1)
+    # and no stage flags: the draw tests' plain textured quad.
+    add('tex-slot-plain', basic_model(
+        geom=basic_geometry(materials=[stage_material(blend=0x01, stages=[
+            stage(flags=0, ref=0, stype=1)])], switch=1), textures=['s0.tex']))
+    # The same quad whose stage multiplies the texture by the part colour
+    # (file stage flags 0x6: combine op 0x2 with source 0x8).
+    add('tex-slot-colored', basic_model(
+        geom=basic_geometry(materials=[stage_material(blend=0x01, stages=[
+            stage(flags=0x6, ref=0, stype=1)])], switch=1), textures=['s0.tex']))
+    # One stage material and one binary material (archive name 0x3500) over
+    # the record's textures 0 and 1, with two material-animation records and
+    # one texture-transform record.
+    binary = dict(materials=[(0x01, 0, 0, 2, 2, 1)], stages=[(0x1, 0, 0), (0x1, 1, 0)],
+                  consts=[(0, 0, 'mdlTestConstA'), (0, 0, 'mdlTestConstB')], refs=[(31, 0)])
+    add('tex-binary', basic_model(geom=basic_geometry(named=binary),
+                                  textures=['a.tex', 'b.tex'], materials=[archive_name(0x3500)]))
     return m
 
 

@@ -416,6 +416,9 @@ bool GrDevPrecacheMaterial(HGrDevice device, HGrMaterial material) {
     ASSERTMSG(!d->sceneOpen, "scene open");
     GrMaterial* m = GrMaterialResolve(material);
     if (m == nullptr || !GrMaterialIsValid(m) || m->description == nullptr) return false;
+    // Records queued before go out first, so that the result of the submit
+    // is the back end's answer to the precache record alone.
+    if (d->queues[0].Count() || d->queues[1].Count() || d->queues[2].Count()) GrDevSubmit(d);
     ByteWriter w = pRecord(d, kDdiSizePrecache, DDI_OP_PRECACHE);
     w.U32(m->description->Id());
     return GrDevSubmit(d);

@@ -136,7 +136,8 @@ uint32_t GrDevGetResetCount(HGrDevice device);
 void GrDevTouchTextures(HGrDevice device, uint32_t count, const HGrTexture* textures);
 bool GrDevCopyBackBuffer(HGrDevice device, HGrTexture texture);
 // Has the back end build the program of the material's description now
-// (record 32) and submits; false for a material without one.
+// (record 32) and submits; true only when the back end answers that it
+// prepared the shaders (false too for a material without a description).
 bool GrDevPrecacheMaterial(HGrDevice device, HGrMaterial material);
 uintptr_t GrDevGetWindow(HGrDevice device);
 bool GrDevImeCommand(HGrDevice device, uint32_t command, uint32_t a, uint32_t b);

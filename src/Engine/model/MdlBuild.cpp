@@ -14,7 +14,11 @@
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Engine/model/MdlCollide.h"
+#include "Engine/model/MdlPreload.h"
+#include "Engine/model/MdlSeq.h"
 #include "Engine/model/MdlCombine.h"
+#include "Engine/model/MdlImpostor.h"
 #include "Engine/model/MdlDecomp.h"
 #include "Engine/model/MdlLoad.h"
 #include "Engine/model/MdlSteps.h"
@@ -510,6 +514,11 @@ HFile ModelOpenCollisionStream(const char16_t* name, uint32_t value) {
 }
 
 void ModelShutdown() {
+    // The preloads' hidden instances first: their records then go idle.
+    ModelPreloadShutdown();
+    MdlSeqShutdown();
+    MdlCollideShutdown();
+    MdlImpostorFreeRecords();
     pMdlDataPurgeAll();
     pModelUpdateShutdown();
 }

@@ -1,6 +1,7 @@
 // The steps of MdlSteps.h for a model with nothing of their kind: no
-// sequence runs (the bind pose), no effect animates, nothing is preloaded
-// and no impostor is ever chosen. Each body goes when its module is built.
+// cloth or streak animates, no overlay
+// is rebuilt and the impostor atlas has no schedule. Each body goes when its
+// module is built.
 
 #include <cmath>
 
@@ -8,87 +9,11 @@
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/model/MdlSteps.h"
 
-float pAdvanceSequences(ModelInstance*, int32_t) { return 0.0f; }
-
-const ModelSequence* pModelFindSequenceById(ModelInstance*, uint32_t) { return nullptr; }
-
-void pModelPlaySequence(ModelInstance*, const ModelSequence*, uint32_t) {}
-
-void pModelAddLayer(ModelInstance*, const ModelSequence*, uint32_t, float, uint32_t) {}
-
-// The bind pose: every link location sits at its local position through the
-// placement, facing the placement's {0, 1, 0}; children linked there take
-// the world transform moved to the location (the update pushed the
-// instance's world transform).
-void pModelPose(ModelInstance* inst, float) {
-    const CMdlAnimData* a = inst->animData;
-    const uint32_t n = inst->linkSlots.Count();
-    for (uint32_t i = 0; i < n && i < a->linkCount; ++i) {
-        const ModelLinkLocation& loc = a->links[i];
-        ModelLinkSlot& slot = inst->linkSlots[i];
-        const Vector3 local = {loc.x, loc.y, loc.z};
-        slot.position = pModelPlacePoint(inst, local);
-        Vector3 tip = pModelPlacePoint(inst, Vector3{loc.x, loc.y + 1.0f, loc.z});
-        slot.direction =
-            Vector3{tip.x - slot.position.x, tip.y - slot.position.y, tip.z - slot.position.z};
-        if (!slot.children) continue;
-        for (ModelInstance* child : *slot.children) {
-            if (!child->grModel) continue;
-            GrTransPush(GR_STACK_WORLD);
-            GrTransTranslate(GR_STACK_WORLD, &local);
-            GrModelSetTransform(child->grModel, 0);
-            GrTransPop(GR_STACK_WORLD, 1);
-        }
-    }
-}
-
-void pModelUpdateSounds(ModelInstance* inst) { inst->flags &= ~uint32_t(MDL_FLAG_SOUND_POSITIONS); }
-
-// Without colour tracks every part takes the base colour with the current
-// opacity whenever the colours are to be rewritten.
-void pModelAnimateColours(ModelInstance* inst) {
-    if (!(inst->flags & MDL_FLAG_COLORS) || !inst->grModel) return;
-    inst->flags &= ~uint32_t(MDL_FLAG_COLORS);
-    if (inst->flags & MDL_FLAG_TINT) return;
-    const Vector4& c = inst->vectors[3];
-    const uint32_t color = static_cast<uint32_t>(c.z * 255.0f) |
-                           (static_cast<uint32_t>(c.y * 255.0f) << 8) |
-                           (static_cast<uint32_t>(c.x * 255.0f) << 16) | (inst->alpha << 24);
-    const uint32_t parts = inst->geomData->meshCount + inst->clouds.Count() + inst->cloths.Count() +
-                           inst->lightnings.Count();
-    for (uint32_t i = 0; i < parts; ++i) GrModelSetPartColor(inst->grModel, i, &color);
-}
-void pModelAnimateMaterials(ModelInstance*) {}
-void pModelSwitchVisibility(ModelInstance*) {}
-bool pModelStepClouds(ModelInstance*, int32_t) { return false; }
 void pModelStepCloths(ModelInstance*, int32_t, bool) {}
-void pModelStepLightning(ModelInstance*, int32_t) {}
 void pModelStepStreaks(ModelInstance*, int32_t) {}
-void pModelAnimateLights(ModelInstance*) {}
-void pModelBindSurfaceClouds(ModelInstance*, ModelInstance*, uint32_t) {}
-void pModelSpawnChild(ModelInstance*, uint32_t) {}
-
-void pPreloadStep() {}
 
 // No overlay kind is ever set without the debug displays.
 void MdlTexRebuildOverlay(ModelInstance*) {}
 
-uint32_t MdlImpostorCreate(CMdlGeomData*, CMdlAnimData*, const Vector3*, Vector3, const Vector3*,
-                           uint32_t, uint32_t) {
-    return 0;
-}
-uint32_t MdlImpostorDestroy(uint32_t slot) { return slot != 0; }
-void MdlImpostorMove(uint32_t, const Vector3*, float, float, float, const Vector3*) {}
-uint32_t MdlImpostorChoose(uint32_t, const Vector3*, float, uint32_t, uint32_t, uint32_t* out) {
-    if (out) *out = 0;
-    return 0;
-}
-int32_t MdlImpostorGetFade(uint32_t) { return 0; }
-HGrModel MdlImpostorGetModel(uint32_t) { return nullptr; }
-void MdlImpostorSetTransform(uint32_t, float*, const float*, const float*) {}
-uint32_t MdlImpostorSplitAlpha(uint32_t, uint8_t* modelAlpha, float alpha) {
-    if (modelAlpha) *modelAlpha = static_cast<uint8_t>(alpha);
-    return 0;
-}
-uint32_t MdlImpostorIsEnabled() { return 0; }
+// The atlas schedule arrives with the impostor atlas.
 void MdlImpostorUpdate(uint32_t) {}

@@ -16,10 +16,12 @@
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTexCube.h"
 #include "Engine/graphics/Img/ImgMem.h"
+#include "Engine/model/MdlMat.h"
+#include "Engine/model/MdlTexMode.h"
 
 namespace {
 
-constexpr uint32_t kMaxStages = 16;
+constexpr uint32_t kMaxStages = kMdlMaxStages;
 
 // What the module keeps per geometry record.
 struct RecordState {
@@ -29,19 +31,13 @@ struct RecordState {
     HGrTexture slotSecondary[kMdlTexSlots] = {};
 };
 
-struct Builtins {
-    HGrTexture texClear, texMissing, texRed, texGreen, texWhite, texRedA, texGreenA, texBlueA;
-    HGrMaterial matRed, matGreen, matWhite, matWhite2, matFallback, matRedA, matGreenA, matBlueA,
-        matFlat;
-};
-
 struct MdlTexState {
     int32_t clock = 0;
     List<MdlTexSet> idle{static_cast<uint32_t>(offsetof(MdlTexSet, idleLink))};
     uint32_t textureModeFlag = 0;
     int32_t syncLoadDepth = 0;
     bool defaultsReady = false;
-    Builtins b{};
+    MdlTexBuiltins b{};
     std::unordered_map<const CMdlGeomData*, RecordState*> records;
 };
 
@@ -75,7 +71,7 @@ HGrMaterial pOneStage(HGrTexture texture, uint32_t op, const uint32_t* argA, uin
 }
 
 void pCreateDefaults() {
-    Builtins& b = pState().b;
+    MdlTexBuiltins& b = pState().b;
     b.texClear = pSolid(0, 0, 0, 0);
     b.texMissing = pSolid(0, 0, 48, 255);
     b.texRed = pSolid(0, 0, 255, 255);
@@ -94,16 +90,17 @@ void pCreateDefaults() {
     b.matGreenA = pOneStage(b.texGreenA, 7, nullptr, 0x80);
     b.matBlueA = pOneStage(b.texBlueA, 7, nullptr, 0x80);
     b.matFlat = pOneStage(b.texWhite, 7, &flat, 0);
+    b.progBlend = pMdlTexCreateBlendProgram();
     pState().defaultsReady = true;
 }
 
 void pDestroyDefaults() {
-    Builtins& b = pState().b;
+    MdlTexBuiltins& b = pState().b;
     for (HHandle h : {b.texClear, b.texMissing, b.texRed, b.texGreen, b.texWhite, b.texRedA,
                       b.texGreenA, b.texBlueA, b.matRed, b.matGreen, b.matWhite, b.matWhite2,
-                      b.matFallback, b.matRedA, b.matGreenA, b.matBlueA, b.matFlat})
+                      b.matFallback, b.matRedA, b.matGreenA, b.matBlueA, b.matFlat, b.progBlend})
         HandleCloseSafe(h);
-    b = Builtins{};
+    b = MdlTexBuiltins{};
     pState().defaultsReady = false;
 }
 
@@ -145,121 +142,8 @@ void pCollapseDots(char16_t* path) {
     path[out] = 0;
 }
 
-HGrMaterial pFallback() { return HandleDuplicate(pState().b.matFallback); }
-
-// The stages of one material record as a stage list.
-struct StageList {
-    uint32_t n = 0;
-    HGrTexture tex[kMaxStages] = {};
-    uint32_t op[kMaxStages] = {}, a[kMaxStages] = {}, b[kMaxStages] = {}, c[kMaxStages] = {};
-};
-
-void pStageList(const CMdlGeomData* g, const RecordState& rs, uint32_t first, uint32_t n,
-                const HGrTexture* textures, StageList* out) {
-    out->n = n;
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t s = first + i;
-        out->tex[i] = pMdlTexStageTexture(g->stageArrays[MDL_STAGE_TEX_REFS][s],
-                                          g->stageArrays[MDL_STAGE_TYPES][s], rs.textures.Data(),
-                                          g->textureNames.count, textures);
-        out->op[i] = g->stageArrays[MDL_STAGE_TEX_OPS][s];
-        out->a[i] = g->stageArrays[MDL_STAGE_FLAGS][s];
-        out->b[i] = g->stageArrays[MDL_STAGE_COORD_SOURCES][s];
-        out->c[i] = g->stageArrays[MDL_STAGE_ZERO][s];
-    }
-}
-
-// The material of a material record for a set. The effect tables are empty
-// until an effect file is loaded, so a texture-mode key that would merge an
-// effect finds none and the record draws with the fallback material.
-// Blend-shader records, the translucent forms and the debug displays take
-// the record's own stage material here.
-HGrMaterial pRecordMaterial(const CMdlGeomData* g, const RecordState& rs, uint32_t index,
-                            uint32_t first, const MdlTexSet& set) {
-    const uint32_t* rec = g->materialRecords + MDL_MAT_WORDS * index;
-    const uint32_t n = rec[MDL_MAT_STAGE_COUNT];
-    if (n >= kMaxStages) {
-        LogPrintfA(kLogError, "MdlTex: material %u has %u stages", index, n);
-        return pFallback();
-    }
-    StageList list;
-    pStageList(g, rs, first, n, set.textures, &list);
-    const uint32_t blend = rec[MDL_MAT_SORT_ORDER];
-    const bool effectKey = set.key != 0 && set.key != MDL_TEX_KEY_TRANSLUCENT &&
-                           set.key != MDL_TEX_KEY_PASS2 && set.key != MDL_TEX_KEY_MIP_DISPLAY &&
-                           set.key != MDL_TEX_KEY_FLAT_DISPLAY;
-    if (effectKey && blend != 11 && (n == 0 || list.op[0] != 3)) {
-        LogPrintfA(kLogPerf, "no effect found for 0x%x", set.key);
-        return pFallback();
-    }
-    HGrMaterial m = pMdlTexCreateMaterial(list.n, list.tex, list.op, list.a, list.b, list.c,
-                                          set.keyFlags | rec[MDL_MAT_BLEND_FLAGS], blend);
-    if (!m) {
-        LogPrintfA(kLogError, "MdlTex: material %u refused", index);
-        return pFallback();
-    }
-    return m;
-}
-
-// The material of a binary material record from its own material file and
-// texture references (no effect entry: the effect tables are empty).
-HGrMaterial pBinaryMaterial(const CMdlGeomData* g, const RecordState& rs, uint32_t index,
-                            uint32_t firstRef, uint32_t firstSlot, const MdlTexSet& set) {
-    const MdlNamedMaterial& rec = g->named[index];
-    if (rec.nameIndex >= g->materialNames.count || rec.stageCount > kMaxStages ||
-        firstRef + rec.stageCount > g->namedStageCount ||
-        firstSlot + rec.referenceCount > g->refRecordCount) {
-        LogPrintfA(kLogError, "MdlTex: binary material %u refused", index);
-        return pFallback();
-    }
-    HGrTexture textures[kMaxStages];
-    for (uint32_t i = 0; i < rec.stageCount; ++i) {
-        const MdlNamedStage& ref = g->namedStages[firstRef + i];
-        textures[i] = pMdlTexStageTexture(ref.texRef, ref.stageType, rs.textures.Data(),
-                                          g->textureNames.count, set.textures);
-    }
-    Array<uint32_t> slots;
-    for (uint32_t i = 0; i < rec.referenceCount; ++i)
-        slots.Append(g->refRecords[firstSlot + i].zero);
-    uint32_t flags = rec.blendFlags | set.keyFlags;
-    if (pState().textureModeFlag == 0) flags |= 0x4000;
-    char16_t buffer[FILE_PATH_CHARS];
-    const char16_t* file =
-        pMdlTexResolveName(g->name, g->materialNames.names[rec.nameIndex], buffer, FILE_PATH_CHARS);
-    HGrMaterial m = GrMatCreateFromFile(file, rec.stageCount, textures, rec.referenceCount,
-                                        slots.Data(), flags);
-    if (!m) {
-        LogPrintfA(kLogError, "MdlTex: binary material %u refused", index);
-        return pFallback();
-    }
-    return m;
-}
-
-void pBuildSet(const CMdlGeomData* g, const RecordState& rs, MdlTexSet* set) {
-    uint32_t stage = 0;
-    for (uint32_t i = 0; i < g->materialCount; ++i) {
-        set->materials[i] = pRecordMaterial(g, rs, i, stage, *set);
-        stage += g->materialRecords[MDL_MAT_WORDS * i + MDL_MAT_STAGE_COUNT];
-    }
-    uint32_t ref = 0, slot = 0;
-    for (uint32_t i = 0; i < g->namedCount; ++i) {
-        const uint32_t k = g->materialCount + i;
-        const MdlNamedMaterial& rec = g->named[i];
-        set->materials[k] = pBinaryMaterial(g, rs, i, ref, slot, *set);
-        ref += rec.stageCount;
-        slot += rec.referenceCount;
-        // Without an effect entry: the record's own material-animation
-        // records, in the sets that animate them.
-        set->rangeStart[k] = set->indexList.Count();
-        if (set->key != MDL_TEX_KEY_TRANSLUCENT && set->key != MDL_TEX_KEY_PASS2)
-            for (uint32_t n = rec.firstConstant; n < rec.endConstant; ++n) set->indexList.Append(n);
-        set->rangeEnd[k] = set->indexList.Count();
-    }
-    if (set->key == MDL_TEX_KEY_TRANSLUCENT) set->outFlags |= 0x20000000;
-}
-
 MdlTexSet* pNewSet(const CMdlGeomData* g, RecordState& rs, uint32_t key, const HGrTexture* t,
-                   uint32_t keyFlags) {
+                   uint32_t keyFlags, uint32_t coordIndex) {
     MdlTexSet* set = new MdlTexSet;
     set->key = key;
     std::memcpy(set->textures, t, sizeof(set->textures));
@@ -274,7 +158,7 @@ MdlTexSet* pNewSet(const CMdlGeomData* g, RecordState& rs, uint32_t key, const H
     set->rangeStart =
         reinterpret_cast<uint32_t*>(block + n * (sizeof(HGrMaterial) + sizeof(void*)));
     set->rangeEnd = set->rangeStart + n;
-    pBuildSet(g, rs, set);
+    pMdlTexBuildSet(g, rs.textures.Data(), coordIndex, set);
     rs.sets.InsertTail(set);
     return set;
 }
@@ -423,7 +307,7 @@ void MdlTexAcquireSet(CMdlGeomData* geom, uint32_t key, const HGrTexture* textur
         pPlace(geom, slot, s, instanceFlags);
         return;
     }
-    pPlace(geom, slot, pNewSet(geom, rs, key, textures, keyFlags), instanceFlags);
+    pPlace(geom, slot, pNewSet(geom, rs, key, textures, keyFlags, coordIndex), instanceFlags);
 }
 
 void MdlTexReleaseSet(CMdlGeomData* geom, MdlTexSet* set) {
@@ -500,7 +384,27 @@ void MdlTexSyncLoad(uint32_t flag) {
 
 void MdlTexShutdown() {
     pDestroyDefaults();
+    MdlTexEffectsShutdown();
     MdlTexFlushCache();
+}
+
+const MdlTexBuiltins& pMdlTexGetBuiltins() { return pState().b; }
+
+void pMdlTexStageList(const CMdlGeomData* g, const HGrTexture* perName, uint32_t record,
+                      uint32_t first, const HGrTexture* textures, MdlStageList* out) {
+    const uint32_t n = g->materialRecords[MDL_MAT_WORDS * record + MDL_MAT_STAGE_COUNT];
+    ASSERTMSG(n < kMdlMaxStages, "MdlTex: too many stages");
+    out->n = n;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t s = first + i;
+        out->tex[i] = pMdlTexStageTexture(g->stageArrays[MDL_STAGE_TEX_REFS][s],
+                                          g->stageArrays[MDL_STAGE_TYPES][s], perName,
+                                          g->textureNames.count, textures);
+        out->op[i] = g->stageArrays[MDL_STAGE_TEX_OPS][s];
+        out->a[i] = g->stageArrays[MDL_STAGE_FLAGS][s];
+        out->b[i] = g->stageArrays[MDL_STAGE_COORD_SOURCES][s];
+        out->c[i] = g->stageArrays[MDL_STAGE_ZERO][s];
+    }
 }
 
 void MdlTexForgetRecord(CMdlGeomData* geom) {

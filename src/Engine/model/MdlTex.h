@@ -52,6 +52,26 @@ enum : uint32_t {
     MDL_INST_TINT = 0x1000,
 };
 
+// A stage list of a material: up to 16 stages of texture, operation and the
+// argument words A, B and C.
+constexpr uint32_t kMdlMaxStages = 16;
+struct MdlStageList {
+    uint32_t n = 0;
+    HGrTexture tex[kMdlMaxStages] = {};
+    uint32_t op[kMdlMaxStages] = {}, a[kMdlMaxStages] = {}, b[kMdlMaxStages] = {},
+             c[kMdlMaxStages] = {};
+};
+
+// The built-in textures and materials, made on the first set request and
+// destroyed by MdlTexShutdown.
+struct MdlTexBuiltins {
+    HGrTexture texClear, texMissing, texRed, texGreen, texWhite, texRedA, texGreenA, texBlueA;
+    HGrMaterial matRed, matGreen, matWhite, matWhite2, matFallback, matRedA, matGreenA, matBlueA,
+        matFlat;
+    HHandle progBlend;  // the blend program of two textures
+};
+const MdlTexBuiltins& pMdlTexGetBuiltins();
+
 struct MdlTexSet {
     ListLink<MdlTexSet> geomLink;
     ListLink<MdlTexSet> idleLink;
@@ -69,6 +89,10 @@ struct MdlTexSet {
     uint32_t useCount = 0;
     int32_t lastRelease = 0;
 };
+
+// The stage list of material record `record` whose stages start at first.
+void pMdlTexStageList(const CMdlGeomData* geom, const HGrTexture* perName, uint32_t record,
+                      uint32_t first, const HGrTexture textures[6], MdlStageList* out);
 
 // Texture loading.
 void MdlTexLoadSlotDefaults(CMdlGeomData* geom, uint32_t textureFlag, HGrTexture textures[6],

@@ -21,6 +21,7 @@
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgBlt.h"
 #include "Engine/graphics/Img/ImgMem.h"
+#include "Engine/model/MdlSeq.h"
 
 namespace {
 
@@ -330,6 +331,7 @@ CtlGraphics ZvCtlGraphicsTable() {
     g.lightSetDirection = GrLightSetDirection;
     g.lightSetAmbient = GrLightSetAmbient;
     g.lightEnable = pCtlLightEnable;
+    g.modelInstanceSetSequence = ModelSetSequenceById;
     g.modelInstanceCreate = pCtlModelInstanceCreate;
     g.modelInstanceUpdate = ModelUpdate;
     return g;

@@ -3,6 +3,7 @@
 #include "Products/Zv/ZvNet.h"
 
 #include "Engine/Agent/Agent.h"
+#include "Engine/Map/Map.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrPerf.h"
 #include "Engine/model/MdlDecomp.h"
@@ -19,6 +20,10 @@ uint32_t pDevExists() { return GrDevExists() ? 1u : 0u; }
 void* pDevGetWindow() { return reinterpret_cast<void*>(GrDevGetWindow(nullptr)); }
 // The game server's frame-time question: frames drawn over the last second.
 uint32_t pFramesLastSecond() { return GrPerfGetCounter(GR_COUNTER_FRAMES, GR_PERF_LAST_SECOND); }
+// A downloaded map is expanded whole into stream 1 of its file.
+uint32_t pMapBloat(uint32_t fileId, uint32_t size, const uint8_t* data) {
+    return MapBloat(fileId, size, data, nullptr, nullptr, 0);
+}
 // A downloaded model is expanded whole, in one call.
 uint32_t pModelBloat(uint32_t fileId, uint32_t size, const uint8_t* data, const uint32_t*) {
     return MdlBloat(fileId, size, data, nullptr);
@@ -42,7 +47,8 @@ DnServices ZvNetDnServices() {
     s.devExists = pDevExists;
     s.devGetWindow = pDevGetWindow;
     s.modelBloat = pModelBloat;
-    // The expanders of maps and terrain textures arrive with those modules.
+    s.mapBloat = pMapBloat;
+    // The expander of terrain textures arrives with terrain texturing.
     return s;
 }
 

@@ -23,6 +23,7 @@
 #include "Engine/sound/SndMain.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvGame.h"
+#include "Products/Zv/ZvMap.h"
 #include "Products/Zv/ZvNet.h"
 #include "Products/Zv/ZvUi.h"
 #include "client/core/EvtInput.h"
@@ -186,6 +187,8 @@ void ZvWireProgram(ZvSteps* steps) {
     pWireSound(steps);
     // The server client, the download front end's services, the game state.
     ZvNetInstall();
+    // A context's map goes with the context.
+    ZvMapInstall();
     // The user interface on the graphics device: its alerts and the game
     // window's minimise and restore come from the platform.
     UiStartHooks uiHooks = ZvUiStartHooks();

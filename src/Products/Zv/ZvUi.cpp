@@ -11,12 +11,14 @@
 #include "Base/rtl/Time.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlTextMl.h"
+#include "Engine/Map/Map.h"
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/TextApi.h"
 #include "Engine/frame/TextCache.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiLanguage.h"
+#include "Products/Zv/ZvModel.h"
 #include "Products/Zv/ZvNet.h"
 #include "client/core/MainCli.h"
 #include "client/core/WebPage.h"
@@ -150,6 +152,19 @@ void ZvUiSetMarkupImages(const char16_t* fileName) {
     CtlTextMlSetBullet(fileName, size, viewPos, viewSize, offset);
 }
 
+namespace {
+
+// The map half of the configuration's view preferences: reflections and
+// terrain quality, then the map applies them (the agent view's half joins
+// with agent presentation).
+void pApplyViewConfig(const ClientConfig* config) {
+    MapSetPref(MAP_PREF_REFLECTION, config->reflections);
+    MapSetPref(MAP_PREF_TERRAIN_DETAIL, config->terrainQuality);
+    MapApplyPrefs();
+}
+
+}  // namespace
+
 UiStartHooks ZvUiStartHooks() {
     UiStartHooks h{};
     h.languageStart = UiLanguageStart;
@@ -162,6 +177,10 @@ UiStartHooks ZvUiStartHooks() {
     h.setMarkupImages = ZvUiSetMarkupImages;
     h.registerFonts = ZvUiRegisterFonts;
     h.registerTextStyles = ZvUiRegisterTextStyles;
+    h.applyViewConfig = pApplyViewConfig;
+    // The impostor atlas joins the model start when impostors are built.
+    h.impostorStart = ZvModelStart;
+    h.impostorStop = ZvModelStop;
     return h;
 }
 

@@ -16,18 +16,12 @@ const ZvWaitingSlot kWaiting[] = {
     {"UiStartHooks.contextsReset", "game view shell: game context and district counts"},
     {"UiStartHooks.postProcStart", "environment: screen post-processing"},
     {"UiStartHooks.postProcStop", "environment: screen post-processing"},
-    {"UiStartHooks.impostorStart", "models: impostors"},
-    {"UiStartHooks.impostorStop", "models: impostors"},
     {"UiStartHooks.agentsHideAll", "agent presentation"},
     {"UiStartHooks.agentsShowAll", "agent presentation"},
-    {"UiStartHooks.applyViewConfig", "maps and agent presentation: view preferences"},
     {"UiStartHooks.gameRootProc", "top-level flow: game root frame"},
     {"UiStartHooks.optionsProc", "options window"},
     // The download front end's expanders.
-    {"DnServices.mapBloat", "maps"},
     {"DnServices.mapBloatTerrainTexture", "terrain texturing"},
-    // The standard controls' model view.
-    {"CtlGraphics.modelInstanceSetSequence", "models: model animation"},
 };
 
 }  // namespace

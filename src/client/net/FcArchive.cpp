@@ -125,6 +125,15 @@ uint32_t pBloatModel(uint32_t fileId, uint32_t size, const uint8_t* data, const 
     return bloat(fileId, size, data, stop) ? DNBLOAT_DONE : DNBLOAT_FAILED;
 }
 
+// Maps go to the program's map expander, which writes the expanded map as
+// stream 1; the packed data is then stored as stream 0. A null slot stores
+// it packed; a failed expansion fetches the file again.
+uint32_t pBloatMap(uint32_t fileId, uint32_t size, const uint8_t* data) {
+    auto bloat = DnServicesTable().mapBloat;
+    if (!bloat) return DNBLOAT_DONE;
+    return bloat(fileId, size, data) ? DNBLOAT_DONE : DNBLOAT_FAILED;
+}
+
 FcTask* pFind(State& st, uint32_t fileId) {
     for (FcTask* t : st.timerQueue)
         if (t->fileId == fileId) return t;
@@ -335,6 +344,8 @@ uint32_t pProcess(State& st, FcTask* t, bool forced, bool inContext) {
     const uint32_t kind = DnBloatGetKind(t->plainSize, t->data);
     if (kind == DNBLOAT_KIND_MODEL || kind == DNBLOAT_KIND_MODEL_B) {
         r = pBloatModel(t->fileId, t->plainSize, t->data, nullptr);
+    } else if (kind == DNBLOAT_KIND_MAP) {
+        r = pBloatMap(t->fileId, t->plainSize, t->data);
     } else {
         do {
             r = DnBloatFile(t->fileId, t->plainSize, t->data, &expanded, &t->bloat, nullptr,

@@ -217,6 +217,18 @@ TEST_F(GrDevTest, PrecachingAMaterialSendsItsDescription) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].bytes.size(), 12u);
     EXPECT_EQ(Word(records[0], 8), GrMaterialResolve(m)->description->Id());
+    // The answer is the back end's: no program (7) or a lost device (2) is false.
+    struct Case {
+        uint32_t status;
+        bool lost, result;
+    } cases[] = {{7, false, false}, {0, true, false}, {0, false, true}};
+    for (const Case& c : cases) {
+        RecCfg(3).precacheStatus = c.status;
+        RecCfg(3).lost = c.lost;
+        EXPECT_EQ(GrDevPrecacheMaterial(d, m), c.result) << c.status << c.lost;
+    }
+    RecCfg(3).precacheStatus = 0;
+    RecCfg(3).lost = false;
     HandleClose(m);
     Close(d);
     GrMatInternShutdown();

@@ -159,6 +159,9 @@ uint32_t pExecute(uint32_t be, uint32_t deviceId, uint32_t op, ByteReader r, std
             }
             return DDI_RESULT_OK;
         }
+        case DDI_OP_PRECACHE:
+            line += " " + pHex(r.U32());
+            return c.precacheStatus;
         default: {
             // Plain records: trace their argument words.
             while (r.Left() >= 4) line += " " + pHex(r.U32());
@@ -205,7 +208,9 @@ uint32_t pEntry(uint32_t be, uint32_t deviceId, uint32_t byteCount, const uint32
         if (result) line += " -> " + std::to_string(result);
         s.trace.push_back(line);
         r.Skip(advance);
-        if (result == DDI_RESULT_LOST || result == DDI_RESULT_DRIVER_ERROR) result = DDI_RESULT_OK;
+        if ((result == DDI_RESULT_LOST || result == DDI_RESULT_DRIVER_ERROR) &&
+            op != DDI_OP_PRECACHE)
+            result = DDI_RESULT_OK;
     }
     return result;
 }

@@ -32,6 +32,7 @@ struct RecConfig {
     // through slots 3 and 4 (width, height, bits).
     std::function<bool(uint32_t, uint32_t, uint32_t)> acceptMode;
     bool lost = false;                // device records answer 2
+    uint32_t precacheStatus = 0;      // the answer to record 32 (7: no program)
     bool driverError = false;         // record 18 answers 3
     bool readNull = false;            // record 16 passes no back buffer
     uint32_t backBuffer[2] = {4, 2};  // ARGB 8888 back buffer size for record 16

@@ -19,6 +19,7 @@
 #include "Engine/graphics/FntRle.h"
 #include "Engine/graphics/Img/DnBloat.h"
 #include "Engine/graphics/GrFont.h"
+#include "Engine/model/MdlHmet.h"
 #include "LwContent.h"
 #include "client/game/ConstTable.h"
 #include "client/net/FcDep.h"
@@ -493,6 +494,18 @@ TEST(LwProjectContent, FontRangesDecodeToTheRaster) {
         }
     }
     EXPECT_GE(ranges, 1u);
+}
+
+TEST(LwProjectContent, TheEffectFileIsAWellFormedEffectFile) {
+    const std::map<uint32_t, LwManifestEntry> byId = pEntriesById();
+    auto it = byId.find(206255);  // the default effects the UI start loads
+    ASSERT_NE(it, byId.end());
+    EXPECT_EQ(it->second.kind, "effects");
+    const std::vector<uint8_t> file = pReadAll(it->second.path);
+    Array<uint8_t> data;
+    data.Append(file.data(), uint32_t(file.size()));
+    uint8_t* header = nullptr;
+    EXPECT_EQ(HmetCheck(&data, &header), 1u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Profile.h"
+#include "Engine/Map/Map.h"
 #include "Engine/graphics/GrImage.h"
 #include "Engine/sound/Mp3Api.h"
 #include "Engine/sound/SndCategory.h"
@@ -109,6 +110,31 @@ TEST(LwUiContent, EveryInterfaceFileReadsBackByItsKind) {
     EXPECT_EQ(seen[1], 3u);
     EXPECT_GT(seen[0], seen[3]);
     EXPECT_GT(seen[2], 0u);
+}
+
+// Every packed map expands to the client form, and the expanded map loads.
+TEST(LwUiContent, EveryMapExpandsAndLoads) {
+    uint32_t maps = 0;
+    for (const LwManifestEntry& e : pEntries()) {
+        if (e.kind != "map") continue;
+        ++maps;
+        const std::string where = "manifest line " + std::to_string(e.line) + " (" + e.source + ")";
+        const std::vector<uint8_t> bytes = pBytes(e);
+        MsProgress progress;
+        MsProgressInit(&progress, nullptr, 0);
+        Array<uint8_t> expanded;
+        ASSERT_EQ(MapBloatData(u"world", uint32_t(bytes.size()), bytes.data(), MAP_FORM_CLIENT,
+                               MAP_STAGE_BLOATED, &progress, &expanded, nullptr, nullptr),
+                  1u)
+            << where;
+        Map* map =
+            MapLoadData(MAP_FORM_CLIENT, u"world", expanded.Count(), expanded.Data(), &progress);
+        ASSERT_NE(map, nullptr) << where;
+        EXPECT_EQ(map->rect.maxX - map->rect.minX, 6144.0f) << where;
+        MapFree(map);
+        MsProgressFree(&progress);
+    }
+    EXPECT_EQ(maps, 1u);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Token.h"
 #include "Engine/Agent/Agent.h"
+#include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnData.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/ZvStartup.h"
 #include "client/core/EdMail.h"
@@ -269,6 +272,20 @@ TEST(ZvSteps, DefaultsAreTheModulesFunctions) {
     EXPECT_EQ(d.constTxtEmbGetText, &ConstTxtEmbGetText);
     EXPECT_EQ(d.crashSetText, &EdSetDialogText);
     EXPECT_EQ(d.agWorldReleaseAll, &AgWorldReleaseAll);
+}
+
+// The program's start-up fills the terrain slots of the map's table of
+// terrain and zone calls with the terrain module's functions.
+TEST(ZvSteps, StateInitFillsTheTerrainCalls) {
+    MapTrnZnSetCalls(nullptr);
+    ZvStateInit(nullptr);
+    const MapTrnZnCalls& c = MapTrnZnGetCalls();
+    EXPECT_EQ(c.trnCreate, &TrnCreate);
+    EXPECT_EQ(c.trnDataImport, &TrnDataImport);
+    EXPECT_EQ(c.trnDataBloat, &TrnDataBloat);
+    EXPECT_EQ(c.trnDestroy, &TrnDestroy);
+    ZvStateShutdown();
+    MapTrnZnSetCalls(nullptr);
 }
 
 // The whole run as the process entry runs it: start-up on the main thread,

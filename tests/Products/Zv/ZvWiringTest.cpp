@@ -12,11 +12,18 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapTrnZn.h"
 #include "Engine/frame/TextApi.h"
 #include "LogCapture.h"
+#include "Engine/model/MdlTexMode.h"
 #include "Products/Zv/ZvGame.h"
+#include "Products/Zv/ZvMap.h"
+#include "Products/Zv/ZvModel.h"
 #include "Products/Zv/ZvNet.h"
+#include "Products/Zv/ZvUi.h"
 #include "Products/Zv/ZvWaiting.h"
+#include "client/core/MainCli.h"
 #include "client/core/CfgSettings.h"
 #include "client/game/ConstManifest.h"
 #include "client/game/ConstTable.h"
@@ -136,6 +143,45 @@ TEST_F(ZvWiringTest, DownloadServicesAreTheModulesFunctions) {
     EXPECT_EQ(s.modelBloat(0x1234, sizeof(notModel), notModel, nullptr), 0u);
 }
 
+// Maps arrive through the map expander (data that is no map is refused), the
+// configuration's view preferences reach the map, and a context frees its map.
+TEST_F(ZvWiringTest, MapSlotsAreTheMapsFunctions) {
+    const DnServices s = ZvNetDnServices();
+    ASSERT_NE(s.mapBloat, nullptr);
+    const uint8_t notMap[] = {'f', 'f', 'v', 'h', 2};
+    EXPECT_EQ(s.mapBloat(0x1234, sizeof(notMap), notMap), 0u);
+
+    const UiStartHooks h = ZvUiStartHooks();
+    ASSERT_NE(h.applyViewConfig, nullptr);
+    ClientConfig config{};
+    config.reflections = 1;
+    config.terrainQuality = 0;
+    h.applyViewConfig(&config);
+    EXPECT_EQ(MapGetPref(MAP_PREF_REFLECTION), 1u);
+    EXPECT_EQ(MapGetPref(MAP_PREF_TERRAIN_DETAIL), 0u);
+    MapShutdown();
+
+    // The map's terrain shows whether the context's destroy freed the map.
+    static int terrains = 0;
+    static int terrain = 0;
+    MapTrnZnCalls calls{};
+    calls.trnCreate = [](const float*, uint32_t) {
+        ++terrains;
+        return reinterpret_cast<Terrain*>(&terrain);
+    };
+    calls.trnDestroy = [](Terrain*) { --terrains; };
+    MapTrnZnSetCalls(&calls);
+    ZvMapInstall();
+    PropContext* context = PropCreate(PROP_FLAG_INTERACTIVE);
+    PropSetCurrent(context);
+    ASSERT_EQ(MapLoad(u"(null)", 0, nullptr, 0), 1u);
+    EXPECT_EQ(terrains, 1);
+    PropSetCurrent(m_context);
+    PropDestroy(context);
+    EXPECT_EQ(terrains, 0);
+    MapTrnZnSetCalls(nullptr);
+}
+
 // One list: every entry names a table slot once and the module it waits for.
 TEST(ZvWaitingList, EachSlotOnceWithItsModule) {
     uint32_t count = 0;
@@ -151,7 +197,25 @@ TEST(ZvWaitingList, EachSlotOnceWithItsModule) {
         EXPECT_EQ(ZvWaitingFor(list[i].slot), list[i].module);
     }
     EXPECT_EQ(ZvWaitingFor("UiStartHooks.serverTick"), nullptr);
-    EXPECT_STREQ(ZvWaitingFor("UiStartHooks.impostorStart"), "models: impostors");
+    EXPECT_EQ(ZvWaitingFor("UiStartHooks.impostorStart"), nullptr);
+    EXPECT_STREQ(ZvWaitingFor("UiStartHooks.postProcStart"), "environment: screen post-processing");
+}
+
+// The UI start's model hooks load the default effects; without the file the
+// failure is logged and the effect tables stay empty.
+TEST_F(ZvWiringTest, TheUiStartLoadsTheDefaultModelEffects) {
+    const UiStartHooks h = ZvUiStartHooks();
+    EXPECT_EQ(h.impostorStart, &ZvModelStart);
+    EXPECT_EQ(h.impostorStop, &ZvModelStop);
+    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
+    FileArchiveSetDefault(archive);
+    h.impostorStart();
+    EXPECT_NE(TakeLog().find("ModelEffectsInitialize() failed on file '0x0325af'"),
+              std::string::npos);
+    EXPECT_EQ(MdlTexGetEffectTable(1)->data, nullptr);
+    h.impostorStop();
+    FileArchiveSetDefault(nullptr);
+    HandleClose(archive);
 }
 
 }  // namespace

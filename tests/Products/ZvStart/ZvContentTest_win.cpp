@@ -40,6 +40,8 @@ const char* const kMissingFile[] = {
 };
 // The local world's packed model, expanded by the program as it arrives.
 constexpr uint32_t kPackedModel = 0x3401;
+// The local world's packed map, expanded into stream 1 as it arrives.
+constexpr uint32_t kPackedMap = 0x3500;
 
 // A stream of a file of the archive after the program has ended (empty when
 // it is not there).
@@ -279,6 +281,14 @@ TEST(ZvContent, StartUpFindsEveryFileTheInterfaceAsksFor) {
         EXPECT_EQ(line.find("Bloating mismatch"), std::string::npos) << line;
         EXPECT_EQ(line.find("Model Decomp failed"), std::string::npos) << line;
     }
+    // The packed map too: stream 1 holds the expanded client map (a map riff
+    // of type 3 with the expanded Header chunk, key 0x20000000, first).
+    EXPECT_TRUE(asked.count(kPackedMap)) << "the packed map was not fetched";
+    const std::string map = pArchiveStream(archive, kPackedMap, 1);
+    ASSERT_GE(map.size(), 13u) << "no expanded map in Zv.dat";
+    EXPECT_EQ(map.substr(0, 9), std::string("ffvh\x03\0\0\0\x20", 9));
+    for (const std::string& line : pLines(log))
+        EXPECT_EQ(line.find("Map '"), std::string::npos) << line;
 
     // One of our six cursors (the arrow, the hand, the four sizing arrows)
     // is drawn at the mouse: its image is looked for from 32 pixels up and

@@ -704,4 +704,61 @@ TEST_F(FcArchiveModelTest, WithoutAnExpanderTheModelIsStoredPacked) {
     EXPECT_TRUE(Written(0x3001, a));
 }
 
+// Maps: sent to the event context like models, where the program's map
+// expander gets the file; a failed expansion fetches it again.
+std::vector<ModelCall> g_mapCalls;
+uint32_t g_mapResult;
+
+class FcArchiveMapTest : public FcArchiveContextTest {
+protected:
+    void SetUp() override {
+        g_classify = DnBloatClassify;
+        g_mapCalls.clear();
+        g_mapResult = 1;
+        DnServices s{};
+        s.mapBloat = [](uint32_t id, uint32_t size, const uint8_t* data) {
+            g_mapCalls.push_back({id, Bytes(data, data + size)});
+            return g_mapResult;
+        };
+        DnSetServices(&s);
+        FcArchiveContextTest::SetUp();
+    }
+    void TearDown() override {
+        FcArchiveContextTest::TearDown();
+        DnSetServices(nullptr);
+    }
+    // A packed client map riff (type 3) with one chunk.
+    static Bytes MapFile(uint8_t seed) {
+        Bytes b = {'f', 'f', 'v', 'h', 3, 0, 0, 0, 0x10, 4, 0, 0, 0, seed, 2, 3, 4};
+        Bytes body = Version(seed);
+        b.insert(b.end(), body.begin(), body.end());
+        return b;
+    }
+};
+
+TEST_F(FcArchiveMapTest, MapsExpandInTheContextAndAFailureFetchesAgain) {
+    ASSERT_EQ(EvtStartContext(pStartOwner, 0, nullptr), 1u);
+    Pass();
+    const Bytes a = MapFile(1);
+    Receive(0x3001, 0x2001, a, 1);
+    Drain();
+    EXPECT_TRUE(g_mapCalls.empty());  // not on the timer
+    g_pollInFrames = true;
+    for (int i = 0; i < 3; ++i) Pass();
+    ASSERT_EQ(g_mapCalls.size(), 1u);
+    EXPECT_EQ(g_mapCalls[0].fileId, 0x3001u);
+    EXPECT_EQ(g_mapCalls[0].data, a);
+    EXPECT_TRUE(Written(0x3001, a));
+
+    g_mapResult = 0;
+    calls.whole.clear();
+    Receive(0x3203, 0x2203, MapFile(3), 1);
+    Drain();
+    for (int i = 0; i < 3; ++i) Pass();
+    g_pollInFrames = false;
+    ASSERT_EQ(g_mapCalls.size(), 2u);
+    EXPECT_FALSE(Written(0x3203, MapFile(3)));
+    EXPECT_EQ(calls.whole, (std::vector<std::pair<uint32_t, uint32_t>>{{0x3203, 0x2203}}));
+}
+
 }  // namespace

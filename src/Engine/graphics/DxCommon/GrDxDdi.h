@@ -125,8 +125,12 @@ GrDxDdiWalk(Table& s, uint32_t deviceId, uint32_t byteCount, const uint32_t* rec
         bool keep = false;
         uint32_t r =
             T::Execute(deviceId, d, reinterpret_cast<const uint32_t*>(at), left, &advance, &keep);
+        // A lost device is no failure of the walk, except to a precache: its
+        // caller asks whether the shaders were prepared.
         if (!keep)
-            result = r == DDI_RESULT_LOST || r == DDI_RESULT_DRIVER_ERROR ? DDI_RESULT_OK : r;
+            result = (r == DDI_RESULT_LOST || r == DDI_RESULT_DRIVER_ERROR) && op != DDI_OP_PRECACHE
+                         ? DDI_RESULT_OK
+                         : r;
         if (advance == 0) break;
         at += advance;
         left -= advance;

@@ -163,14 +163,15 @@ uint32_t DnBloatIsMap(uint32_t size, const uint8_t* data) {
 
 uint32_t DnBloatClassify(uint32_t size, const uint8_t* data) {
     // Textures are expanded step by step on the fill's own thread and may
-    // wait while downloads are throttled; models are expanded by the model
-    // code, which runs on the event thread; the other kinds have no expander
-    // here and are stored at once.
+    // wait while downloads are throttled; models and maps are expanded by
+    // their own code, which runs on the event thread; the other kinds have no
+    // expander here and are stored at once.
     switch (DnBloatGetKind(size, data)) {
         case DNBLOAT_KIND_HTEX:
             return DNBLOAT_DEFERRABLE;
         case DNBLOAT_KIND_MODEL:
         case DNBLOAT_KIND_MODEL_B:
+        case DNBLOAT_KIND_MAP:
             return DNBLOAT_IN_CONTEXT;
         default:
             return 0;
@@ -208,8 +209,8 @@ uint32_t DnBloatFile(uint32_t fileId, uint32_t size, const uint8_t* data, Array<
                        RiffGetType(size, data));
             return DNBLOAT_BAD_FILE;
         default:
-            // No expander here (maps, terrain textures; models are expanded by
-            // the archive fill through the program's services), or nothing
+            // No expander here (terrain textures; models and maps are expanded
+            // by the archive fill through the program's services), or nothing
             // to expand: the file is stored as received.
             break;
     }

@@ -85,11 +85,12 @@ TEST(DnBloatTest, KindsWithoutExpanderAreStoredAsReceived) {
                   uint32_t(DNBLOAT_DONE));
         EXPECT_TRUE(out.Empty());
         EXPECT_EQ(state, nullptr);
-        // Models are expanded by the program's model code on the event thread.
+        // Models and maps are expanded by the program's own code on the event thread.
         const uint32_t kind = DnBloatGetKind(uint32_t(d.size()), d.data());
-        const bool model = kind == DNBLOAT_KIND_MODEL || kind == DNBLOAT_KIND_MODEL_B;
+        const bool inContext =
+            kind == DNBLOAT_KIND_MODEL || kind == DNBLOAT_KIND_MODEL_B || kind == DNBLOAT_KIND_MAP;
         EXPECT_EQ(DnBloatClassify(uint32_t(d.size()), d.data()),
-                  model ? uint32_t(DNBLOAT_IN_CONTEXT) : 0u);
+                  inContext ? uint32_t(DNBLOAT_IN_CONTEXT) : 0u);
     }
 }
 

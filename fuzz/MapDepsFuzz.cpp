@@ -1,0 +1,40 @@
+// Feeds arbitrary bytes to the dependency list reader; a list it accepts is
+// written again and must read back to the same names.
+#include <cstddef>
+#include <cstdint>
+
+#include "Base/rtl/Log.h"
+#include "Engine/Map/MapSection.h"
+
+namespace {
+
+void pCheck(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+void pQuiet(uint32_t, const char16_t*) {}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 0x100000 || size == 0) return 0;
+    static const bool quiet = [] {
+        LogAddSink(pQuiet);
+        return true;
+    }();
+    (void)quiet;
+    Array<char16_t> names;
+    if (!MapPathReadList(static_cast<uint32_t>(size), data, &names)) {
+        pCheck(names.Empty());
+        return 0;
+    }
+    names.Append(0);
+    Array<uint8_t> written;
+    MapPathWriteList(names.Data(), &written);
+    Array<char16_t> again;
+    pCheck(MapPathReadList(written.Count(), written.Data(), &again) == 1);
+    again.Append(0);
+    pCheck(again.Count() == names.Count());
+    for (uint32_t i = 0; i < names.Count(); ++i) pCheck(again[i] == names[i]);
+    return 0;
+}

@@ -1,0 +1,45 @@
+// Feeds arbitrary bytes to the map loader and the map expansion: loading the
+// client form, expanding to the client form, and loading what an expansion
+// wrote. Neither may crash; an expansion that succeeds writes a chunk file.
+#include <cstddef>
+#include <cstdint>
+
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Riff.h"
+#include "Engine/Map/Map.h"
+
+namespace {
+
+void pCheck(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+void pQuiet(uint32_t, const char16_t*) {}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 0x100000) return 0;
+    static const bool quiet = [] {
+        LogAddSink(pQuiet);
+        return true;
+    }();
+    (void)quiet;
+    uint8_t empty = 0;
+    const uint8_t* bytes = size ? data : &empty;
+    const uint32_t n = static_cast<uint32_t>(size);
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, 0);
+    if (n) {
+        if (Map* map = MapLoadData(MAP_FORM_CLIENT, u"fuzz", n, bytes, &progress)) MapFree(map);
+    }
+    Array<uint8_t> out;
+    if (MapBloatData(u"fuzz", n, bytes, MAP_FORM_CLIENT, MAP_STAGE_BLOATED, &progress, &out,
+                     nullptr, nullptr)) {
+        pCheck(RiffGetType(out.Count(), out.Data()) == MAP_RIFF_TYPE_CLIENT);
+        if (Map* map = MapLoadData(MAP_FORM_CLIENT, u"fuzz", out.Count(), out.Data(), &progress))
+            MapFree(map);
+    }
+    MsProgressFree(&progress);
+    return 0;
+}

@@ -1,0 +1,356 @@
+// The map record's life cycle, its per-frame update and draw, and the map
+// preferences.
+#include "Engine/Map/Map.h"
+
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Str.h"
+#include "Engine/Map/MapOcc.h"
+#include "Engine/Map/MapSound.h"
+#include "Engine/Map/MapTrnZn.h"
+#include "Engine/graphics/GrCamVolume.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/sound/SndMain.h"
+#include "client/core/EvtApi.h"
+
+namespace {
+
+// Process-wide map preferences (kind 2 lives in the terrain preferences; the
+// value here stands in while no terrain module is installed).
+struct State {
+    uint32_t occlusionView = 0;
+    uint32_t reflection = 2;
+    uint32_t terrainDetail = 3;
+};
+
+State& pState() {
+    static State state;
+    return state;
+}
+
+constexpr char16_t kNullName[] = u"(null)";
+
+// Lines are not logged while an event recording is replayed; outside an
+// event context (tools, expansion at start-up) nothing is replayed.
+bool pReplaying() { return EvtGetContextOrNull() != nullptr && EvtIsPlayback() != 0; }
+
+void pMapSetCurrent(Map* map) {
+    Map* old = static_cast<Map*>(PropGet(PROP_SLOT_MAP));
+    if (old == map) return;
+    // The old map is taken out of the slot before it is freed.
+    PropSet(PROP_SLOT_MAP, map);
+    if (old) MapFree(old);
+}
+
+Map* pDefault(uint32_t form, MsProgress* progress) {
+    const float extent[2] = {MAP_DEFAULT_SIZE, MAP_DEFAULT_SIZE};
+    return MapCreateDefault(form, extent, progress);
+}
+
+// Expands packed data into stream 1 of the archive file.
+uint32_t pMapBloatToFile(FileId id, uint32_t form, uint32_t size, const uint8_t* data,
+                         Array<uint8_t>* out, MsProgress* progress) {
+    char16_t name[4];
+    FileMakeName(id, name);
+    out->SetCount(0);
+    if (!MapBloatData(name, size, data, form, MAP_STAGE_BLOATED, progress, out, nullptr, nullptr))
+        return 0;
+    uint32_t error = 0;
+    HFile file = FileOpenStream(nullptr, id, 1, FILE_FLAG_WRITE, &error);
+    if (!file) {
+        if (!pReplaying()) {
+            char shown[64];
+            LogPrintfA(kLogError, "Map '%s' could not be opened for writing",
+                       MapFormatName(name, shown, sizeof(shown)));
+        }
+        return 0;
+    }
+    const uint32_t written = FileWrite(file, out->Data(), out->Count());
+    HandleClose(file);
+    return written;
+}
+
+// Reads the stream or the disk file and loads it; null when it cannot.
+Map* pLoadStream(const char16_t* name, FileId id, uint32_t stream, uint32_t form,
+                 Array<uint8_t>* keep, MsProgress* progress, bool* opened) {
+    uint32_t error = 0;
+    HFile file =
+        id ? FileOpenStream(nullptr, id, stream, FILE_FLAG_READ | FILE_FLAG_READ_ONLY, &error)
+           : FileOpen(name, FILE_FLAG_READ | FILE_FLAG_READ_ONLY, &error);
+    *opened = file != nullptr;
+    if (!file) return nullptr;
+    uint32_t size = 0;
+    const void* data = FileLockData(file, &size);
+    Map* map = nullptr;
+    if (size && data) {
+        if (keep) {
+            keep->SetCount(0);
+            keep->Append(static_cast<const uint8_t*>(data), size);
+        }
+        map = MapLoadData(form, name, size, static_cast<const uint8_t*>(data), progress);
+    }
+    if (data) FileUnlockData(file, data);
+    HandleClose(file);
+    return map;
+}
+
+Map* pMapLoadFile(const char16_t* name, uint32_t form, Array<uint8_t>* data, MsProgress* progress) {
+    char shown[3 * FILE_PATH_CHARS + 16];
+    Map* map = nullptr;
+    if (data && !data->Empty()) {
+        map = MapLoadData(form, name, data->Count(), data->Data(), progress);
+    } else if (StrCmpW(name, kNullName) == 0) {
+        return pDefault(form, progress);
+    } else {
+        const FileId id = FileNameToId(name);
+        for (uint32_t attempt = 1;; ++attempt) {
+            bool opened = false;
+            map = pLoadStream(name, id, 1, form, data, progress, &opened);
+            if (map || attempt == 2 || !id) break;
+            LogPrintfA(kLogPerf, "Map file '%s' failed to load.  Attempting to re-bloat.",
+                       MapFormatName(name, shown, sizeof(shown)));
+            uint32_t error = 0;
+            HFile packed =
+                FileOpenStream(nullptr, id, 0, FILE_FLAG_READ | FILE_FLAG_READ_ONLY, &error);
+            if (!packed) break;
+            uint32_t size = 0;
+            const void* bytes = FileLockData(packed, &size);
+            uint32_t ok = 0;
+            if (size && bytes) {
+                MsProgress quiet;
+                MsProgressInit(&quiet, nullptr, 0);
+                Array<uint8_t> out;
+                ok = pMapBloatToFile(id, form, size, static_cast<const uint8_t*>(bytes), &out,
+                                     &quiet);
+                MsProgressFree(&quiet);
+            }
+            if (bytes) FileUnlockData(packed, bytes);
+            HandleClose(packed);
+            if (!ok) break;
+        }
+    }
+    if (!map && !pReplaying())
+        LogPrintfA(kLogError, "Map '%s' failed to load", MapFormatName(name, shown, sizeof(shown)));
+    return map;
+}
+
+uint32_t pMapLoadOrCreate(const char16_t* name, uint32_t form, bool createDefault,
+                          MsProgress* progress) {
+    Map* map = pMapLoadFile(name, form, nullptr, progress);
+    if (!map) {
+        if (!createDefault) return 0;
+        if (!pReplaying()) LogPrintfA(kLogError, "Creating default map");
+        MsProgressRestart(progress);
+        map = pDefault(form, progress);
+    }
+    pMapSetCurrent(map);
+    return 1;
+}
+
+bool pSame(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+void pDrawList(const Array<HHandle>* list) {
+    if (list && !list->Empty() && GrDevExists())
+        GrDevDrawModels(nullptr, list->Count(), list->Data(), 0);
+}
+
+// The occluders near the cached eye go to the graphics engine as quads.
+void pHandOccluders(Map* map) {
+    if (!map->occluders) return;
+    const float eye[3] = {map->lastEye.x, map->lastEye.y, map->lastEye.z};
+    Array<const Occluder*> found;
+    OccQuery(map->occluders, eye, MAP_OCC_NEAR, &found);
+    Array<float> quads;
+    uint32_t count = 0;
+    for (const Occluder* o : found) {
+        if (o->points.Count() != 4) continue;
+        for (const Vector3& p : o->points) {
+            quads.Append(p.x);
+            quads.Append(p.y);
+            quads.Append(p.z);
+        }
+        ++count;
+    }
+    if (count && GrDevExists())
+        GrCameraUpdateOccluders(count, reinterpret_cast<const float(*)[4][3]>(quads.Data()));
+}
+
+}  // namespace
+
+// ---- Life cycle --------------------------------------------------------------------
+
+Map* MapGetCurrent() { return static_cast<Map*>(PropGet(PROP_SLOT_MAP)); }
+
+void MapDestroySlot(void* value) {
+    if (value) MapFree(static_cast<Map*>(value));
+}
+
+uint32_t MapLoad(const char16_t* name, uint32_t, MapProgressProc progress, uint32_t context) {
+    ASSERT(name != nullptr);
+    MsProgress p;
+    MsProgressInit(&p, progress, context);
+    const uint32_t ok = pMapLoadOrCreate(name, MAP_FORM_CLIENT, true, &p);
+    MsProgressFree(&p);
+    return ok;
+}
+
+uint32_t MapBloat(uint32_t fileId, uint32_t size, const uint8_t* data, Array<uint8_t>* out,
+                  MapProgressProc progress, uint32_t context) {
+    MsProgress p;
+    MsProgressInit(&p, progress, context);
+    Array<uint8_t> scratch;
+    const uint32_t ok =
+        pMapBloatToFile(fileId, MAP_FORM_CLIENT, size, data, out ? out : &scratch, &p);
+    MsProgressFree(&p);
+    return ok;
+}
+
+void MapUnload() {
+    SndStopAll(500);
+    pMapSetCurrent(nullptr);
+}
+
+uint32_t MapIsLoaded() { return MapGetCurrent() ? 1u : 0u; }
+
+uint32_t MapGetMissionId() {
+    Map* map = MapGetCurrent();
+    return map ? map->missionId : 0;
+}
+
+void MapSetMissionId(uint32_t id) {
+    if (Map* map = MapGetCurrent()) map->missionId = id;
+}
+
+// ---- Frame -------------------------------------------------------------------------
+
+void MapUpdate(const Vector3* eye, const Vector3* target, float, const Vector3* up,
+               Vector3* direction) {
+    ASSERT(eye && target && up && direction);
+    Map* map = MapGetCurrent();
+    if (!map) return;
+    const MapTrnZnCalls& c = MapTrnZnGetCalls();
+    ++map->frameCount;
+    if (map->sound) {
+        const float at[2] = {target->x, target->y};
+        MapSoundUpdate(map->sound, at);
+    }
+    const Vector3 d = {target->x - eye->x, target->y - eye->y, target->z - eye->z};
+    const float length2 = d.x * d.x + d.y * d.y + d.z * d.z;
+    float length = length2;
+    MathFastSqrt(&length);
+    *direction = length > 0.0f ? Vector3{d.x / length, d.y / length, d.z / length}
+                               : Vector3{0.0f, 1.0f, 0.0f};
+    // Without the visibility step no water is seen. (The device reset signal
+    // of a new map, bit 1 of updateFlags, waits for the graphics engine's
+    // reset signal; the render-target users it serves are not built yet.)
+    map->visFlags &= ~MAP_VIS_WATER;
+    if (map->terrain && c.trnUpdate) c.trnUpdate(map->terrain, eye, target, 1);
+    if (map->zones && c.znSetCamera) c.znSetCamera(map->zones, eye, target);
+    // The listener stays near the target, at most 360 units toward the eye.
+    Vector3 listener = *eye;
+    if (!map->listenerAtEye && length2 > MAP_LISTENER_RANGE * MAP_LISTENER_RANGE)
+        listener = Vector3{target->x - MAP_LISTENER_RANGE * direction->x,
+                           target->y - MAP_LISTENER_RANGE * direction->y,
+                           target->z - MAP_LISTENER_RANGE * direction->z};
+    SndSetListener(&listener, direction);
+    SndUpdate();
+    if (!pSame(*eye, map->lastEye) || !pSame(*target, map->lastTarget) ||
+        !pSame(*up, map->lastUp)) {
+        map->overlays.cameraMoved = 1;
+        map->lastEye = *eye;
+        map->lastTarget = *target;
+        map->lastUp = *up;
+    }
+    map->updateFlags |= MAP_UPDATE_RAN;
+}
+
+void MapDrawReflection(uint32_t, const HHandle*, float) {
+    Map* map = MapGetCurrent();
+    // Nothing is reflected while no water is visible.
+    if (!map || !(map->visFlags & MAP_VIS_WATER) || !map->water) return;
+}
+
+void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint32_t* outFlag,
+             uint8_t outColor[4]) {
+    ASSERT(scene != nullptr);
+    ASSERT(outFlag == nullptr || outColor != nullptr);
+    Map* map = MapGetCurrent();
+    if (outFlag) *outFlag = 0;
+    if (!map) return;
+    const MapTrnZnCalls& c = MapTrnZnGetCalls();
+    if (map->zones && c.znRender) c.znRender(map->zones, 0, elapsed, 0.0f, map->frameCount, scene);
+    if (map->terrain && c.trnDraw) c.trnDraw(map->terrain, 0, scene);
+    pHandOccluders(map);
+    pDrawList(scene);
+    pDrawList(second);
+}
+
+// ---- Preferences and switches ------------------------------------------------------
+
+uint32_t MapGetPref(uint32_t kind) {
+    ASSERTMSG(kind < 3, "MapGetPref: kind");
+    const State& s = pState();
+    if (kind == MAP_PREF_OCCLUSION_VIEW) return s.occlusionView;
+    if (kind == MAP_PREF_REFLECTION) return s.reflection;
+    const MapTrnZnCalls& c = MapTrnZnGetCalls();
+    return c.trnPrefGet ? c.trnPrefGet(2) : s.terrainDetail;
+}
+
+void MapSetPref(uint32_t kind, uint32_t value) {
+    State& s = pState();
+    const MapTrnZnCalls& c = MapTrnZnGetCalls();
+    switch (kind) {
+        case MAP_PREF_OCCLUSION_VIEW:
+            s.occlusionView = value;
+            break;
+        case MAP_PREF_REFLECTION:
+            // The values come from stored preferences: out-of-range ones are dropped.
+            if (value >= 4) return;
+            s.reflection = value;
+            if (c.trnPrefSet) c.trnPrefSet(1, value);
+            break;
+        case MAP_PREF_TERRAIN_DETAIL:
+            if (value >= 5) return;
+            s.terrainDetail = value;
+            if (c.trnPrefSet) c.trnPrefSet(2, value);
+            break;
+        default:
+            break;
+    }
+}
+
+void MapApplyPrefs() {
+    Map* map = MapGetCurrent();
+    const MapTrnZnCalls& c = MapTrnZnGetCalls();
+    if (map && map->terrain && c.trnPrefApply) c.trnPrefApply(map->terrain);
+}
+
+void MapReportOcclusionPlanes() {
+    LogPrintfA(kLogDebug, "Occlusion plane rendering is only enabled for Dev. build versions.");
+}
+
+void MapBeginCinematic() {
+    Map* map = MapGetCurrent();
+    if (!map) return;
+    const MapTrnZnCalls& c = MapTrnZnGetCalls();
+    map->listenerAtEye = 1;
+    if (map->terrain && c.trnSetRangeMode) c.trnSetRangeMode(map->terrain, 1);
+    if (map->zones && c.znEnableOcclusionFade) c.znEnableOcclusionFade(map->zones, 0);
+    if (map->sound) MapSoundSetListsEnabled(map->sound, 0, 1);
+}
+
+void MapEndCinematic() {
+    Map* map = MapGetCurrent();
+    if (!map) return;
+    const MapTrnZnCalls& c = MapTrnZnGetCalls();
+    map->listenerAtEye = 0;
+    if (map->terrain && c.trnSetRangeMode) c.trnSetRangeMode(map->terrain, 0);
+    if (map->terrain && c.trnSetDisplay) c.trnSetDisplay(map->terrain, 1);
+    if (map->zones && c.znEnableOcclusionFade) c.znEnableOcclusionFade(map->zones, 1);
+    if (map->sound) MapSoundSetListsEnabled(map->sound, 1, 1);
+}
+
+void MapShutdown() { pState() = State{}; }

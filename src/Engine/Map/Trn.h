@@ -1,0 +1,60 @@
+#pragma once
+// The terrain of a loaded map: a regular grid of height samples 96 world
+// units apart over the map's rectangle, with texture ids, texture priorities
+// and flags, light intensity, 2-bit cell values and per-tile shadow masks
+// (TerrainMap), and the chunk set, texturing and update state built on it.
+//
+// Sample (x, y) lies at world (x0 + 96 x, y1 - 96 y) of `rect`; row 0 is the
+// rectangle's top edge. A tile (chunk) is 32 x 32 cells.
+//
+// The map's "Terrain" chunk handlers own the terrain:
+//   Terrain* t = TrnCreate(rect, flags);          // flat, for a new map
+//   Terrain* t = TrnDataImport(rect, flags, ...); // from the chunk (TrnData.h)
+//   TrnDestroy(t);
+
+#include <cstdint>
+
+#include "Engine/Map/TrnChunk.h"
+#include "Engine/Map/TrnMap.h"
+#include "Engine/Map/TrnTex.h"
+
+// Creation flags the terrain reads.
+constexpr uint32_t kTrnFlagClampAltitude = 0x1;
+constexpr uint32_t kTrnFlagShinyName = 0x8;
+constexpr uint32_t kTrnFlagVariant = 0x20;
+
+constexpr uint32_t kTrnMaxCreateCells = 4096;
+constexpr float kTrnFlatHeight = -100.0f;
+
+struct TrnUpdateState {
+    uint32_t rangeChunks = 3;  // chunks kept built around the camera
+};
+
+struct Terrain {
+    uint32_t zero = 0;
+    uint32_t width = 0, height = 0;
+    uint32_t chunksAcross = 0, chunksDown = 0;
+    uint32_t flags = 0;
+    float rect[4] = {};
+    TerrainMap map;
+    uint32_t display = 0;
+    TrnChunkSet chunks;
+    TrnTexState tex;
+    TrnUpdateState update;
+};
+
+// A flat terrain (heights -100) for a new map without terrain data; none
+// (logged) when the rectangle is negative, not a number or too large.
+Terrain* TrnCreate(const float rect[4], uint32_t flags);
+void TrnDestroy(Terrain* t);
+void TrnToggleDisplay(Terrain* t);
+
+// The terrain's header, grids, chunk set and states for width x height
+// cells over rect (used by creation and import).
+Terrain* TrnConstruct(const float rect[4], uint32_t flags, uint32_t width, uint32_t height);
+
+// Installs the terrain's calls into the map's table of terrain and zone
+// calls (MapTrnZn.h): creation, bloat, import and destruction of the
+// "Terrain" chunk. TrnShutdown releases the terrain-wide scratch buffers.
+void TrnInit();
+void TrnShutdown();

@@ -1,0 +1,48 @@
+#pragma once
+// The terrain's texturing state, as far as the terrain object and the
+// "Terrain" chunk fill it: the sun, shadow colour, ambient and diffuse
+// settings, the shader variant, the shiny settings and the terrain's list of
+// texture names. The texture set, chunk materials and light maps build on
+// these values; the per-sample light intensity is computed here.
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+
+struct TrnTexState {
+    uint32_t variant = 0;
+    float ambient = 0.55f;
+    float diffuse = 0.7f;
+    uint32_t shadowColor = 0;  // RGB565 in both halves
+    float sunAngle = 0.6981317f;
+    float sunDirection[3] = {0.76604444f, 0.0f, 0.64278764f};
+    float shinyNScale = 1.0f;
+    float shinyHeight = 0.0f;
+    float shinyScale = 0.0f;
+    float shinyStrength = 0.0f;
+    Array<char16_t> shinyTextureName;  // 0-terminated, empty when none
+    Array<char16_t> textureNames;      // 0-terminated names one after another
+    uint32_t textureCount = 0;
+};
+
+void TrnTexStateConstruct(TrnTexState* state);
+void TrnTexStateDestruct(TrnTexState* state);
+void TrnTexSetAmbient(TrnTexState* state, float value);
+void TrnTexSetDiffuse(TrnTexState* state, float value);
+// Stores the angle and the direction (cos, 0, sin).
+void TrnTexSetSunAngle(TrnTexState* state, float radians);
+void TrnTexSetShadowColor565(TrnTexState* state, uint32_t rgb565);
+void TrnTexSetVariant(TrnTexState* state, uint32_t variant);
+void TrnTexSetShiny(TrnTexState* state, const char16_t* textureName, float strength, float scale,
+                    float normalScale, float height);
+// Replaces the texture list with count 0-terminated names read one after another.
+void TrnTexSetTextureNames(TrnTexState* state, const char16_t* names, uint32_t count);
+
+// Intensity byte of a sample from its four neighbours (north, west, east,
+// south) and itself, as points relative to the sample.
+uint8_t TrnTexSampleIntensity(const float up[3], const float left[3], const float centre[3],
+                              const float right[3], const float down[3], const float light[3]);
+// Intensity of every stored sample (width x height, heights tile-major as
+// f32 bytes) appended in the same tile-major block form.
+void TrnTexBuildIntensity(const uint32_t size[2], const float light[3], const uint8_t* heights,
+                          Array<uint8_t>* out);

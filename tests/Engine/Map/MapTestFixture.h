@@ -1,0 +1,256 @@
+#pragma once
+// What the map tests share: the writer's test maps and payloads, a default
+// in-memory archive, a graphics engine on the recording back end with one
+// device, the mute sound device, the logged lines, and recording stand-ins
+// for the terrain and zone calls (a flat height grid, empty zones).
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../graphics/GrTestUtil.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Prop.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapSound.h"
+#include "Engine/Map/MapTrnZn.h"
+#include "Engine/graphics/GrTexCube.h"
+#include "Engine/sound/MuteDev.h"
+#include "Engine/sound/SndDevices.h"
+#include "Engine/sound/SndMain.h"
+
+#ifndef ZV_MAP_FIXTURES
+#error "ZV_MAP_FIXTURES names the folder of the test maps"
+#endif
+
+// The bytes of a file written by the map writer.
+inline std::vector<uint8_t> MapFixture(const std::string& name) {
+    std::ifstream in(std::string(ZV_MAP_FIXTURES) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::vector<std::u16string>& MapLogLines() {
+    static std::vector<std::u16string> lines;
+    return lines;
+}
+
+inline void MapLogSink(uint32_t, const char16_t* text) { MapLogLines().push_back(text); }
+
+inline std::u16string MapU16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// The number of logged lines that contain the text.
+inline int MapLogCount(const std::string& text) {
+    const std::u16string t = MapU16(text);
+    int n = 0;
+    for (const std::u16string& l : MapLogLines())
+        if (l.find(t) != std::u16string::npos) ++n;
+    return n;
+}
+
+// A terrain and zones that record what the map hands them.
+struct MapStandIn {
+    struct Grid {
+        float rect[4];
+        uint32_t flags;
+        uint32_t size;
+        std::vector<uint8_t> data;
+        std::vector<std::u16string> names;
+    };
+    std::vector<Grid*> terrains;
+    std::vector<void*> zones;
+    std::vector<std::string> calls;
+    std::vector<std::pair<void*, void*>> attached;  // zones, terrain
+    uint32_t prefs[3] = {0, 2, 3};
+    bool failImport = false;
+    HHandle quad = nullptr;  // drawn by the terrain's draw step when set
+};
+
+inline MapStandIn*& MapStandInState() {
+    static MapStandIn* s = nullptr;
+    return s;
+}
+
+inline std::vector<std::u16string> MapSplitNames(const char16_t* list) {
+    std::vector<std::u16string> out;
+    for (const char16_t* n = list; n && *n; n += out.back().size() + 1) out.emplace_back(n);
+    return out;
+}
+
+inline MapTrnZnCalls MapStandInCalls() {
+    MapTrnZnCalls c{};
+    c.trnCreate = [](const float rect[4], uint32_t flags) {
+        auto* g = new MapStandIn::Grid{{rect[0], rect[1], rect[2], rect[3]}, flags, 0, {}, {}};
+        MapStandInState()->terrains.push_back(g);
+        MapStandInState()->calls.push_back("trnCreate");
+        return reinterpret_cast<Terrain*>(g);
+    };
+    c.trnDataImport = [](const float rect[4], uint32_t flags, uint32_t size, const uint8_t* data,
+                         const char16_t* names, MsProgress*) -> Terrain* {
+        MapStandInState()->calls.push_back("trnDataImport");
+        if (MapStandInState()->failImport) return nullptr;
+        auto* g = new MapStandIn::Grid{{rect[0], rect[1], rect[2], rect[3]}, flags, size, {}, {}};
+        if (data) g->data.assign(data, data + size);
+        g->names = MapSplitNames(names);
+        MapStandInState()->terrains.push_back(g);
+        return reinterpret_cast<Terrain*>(g);
+    };
+    c.trnDestroy = [](Terrain* t) {
+        auto& v = MapStandInState()->terrains;
+        for (size_t i = 0; i < v.size(); ++i)
+            if (reinterpret_cast<Terrain*>(v[i]) == t) {
+                delete v[i];
+                v.erase(v.begin() + static_cast<long>(i));
+                break;
+            }
+        MapStandInState()->calls.push_back("trnDestroy");
+    };
+    c.trnUpdate = [](Terrain*, const Vector3*, const Vector3*, uint32_t) {
+        MapStandInState()->calls.push_back("trnUpdate");
+    };
+    c.trnDraw = [](Terrain*, uint32_t reflected, Array<HHandle>* models) {
+        MapStandInState()->calls.push_back(reflected ? "trnDraw 1" : "trnDraw 0");
+        if (MapStandInState()->quad) models->Append(MapStandInState()->quad);
+    };
+    c.trnQueryAltitude = [](Terrain*, const float*, float* altitude, Vector3* normal) -> uint32_t {
+        *altitude = 0.0f;  // flat ground
+        if (normal) *normal = Vector3{0, 0, -1};
+        return 1;
+    };
+    c.trnSetRangeMode = [](Terrain*, uint32_t mode) {
+        MapStandInState()->calls.push_back("trnSetRangeMode " + std::to_string(mode));
+    };
+    c.trnSetDisplay = [](Terrain*, uint32_t shown) {
+        MapStandInState()->calls.push_back("trnSetDisplay " + std::to_string(shown));
+    };
+    c.trnPrefGet = [](uint32_t kind) { return MapStandInState()->prefs[kind]; };
+    c.trnPrefSet = [](uint32_t kind, uint32_t value) {
+        MapStandInState()->prefs[kind] = value;
+        MapStandInState()->calls.push_back("trnPrefSet " + std::to_string(kind) + " " +
+                                           std::to_string(value));
+    };
+    c.trnPrefApply = [](Terrain*) { MapStandInState()->calls.push_back("trnPrefApply"); };
+    c.znCreate = [](const MapRect*, uint32_t) {
+        void* z = new int(0);
+        MapStandInState()->zones.push_back(z);
+        MapStandInState()->calls.push_back("znCreate");
+        return static_cast<Zones*>(z);
+    };
+    c.znImport = [](const MapRect*, uint32_t, uint32_t, const uint8_t*,
+                    const char16_t**) -> Zones* {
+        void* z = new int(1);
+        MapStandInState()->zones.push_back(z);
+        MapStandInState()->calls.push_back("znImport");
+        return static_cast<Zones*>(z);
+    };
+    c.znDestroy = [](Zones* z) {
+        auto& v = MapStandInState()->zones;
+        for (size_t i = 0; i < v.size(); ++i)
+            if (v[i] == static_cast<void*>(z)) {
+                delete static_cast<int*>(v[i]);
+                v.erase(v.begin() + static_cast<long>(i));
+                break;
+            }
+        MapStandInState()->calls.push_back("znDestroy");
+    };
+    c.znSetTerrain = [](Zones* z, Terrain* t) {
+        MapStandInState()->attached.emplace_back(static_cast<void*>(z), static_cast<void*>(t));
+    };
+    c.znSetCamera = [](Zones*, const Vector3*, const Vector3*) {
+        MapStandInState()->calls.push_back("znSetCamera");
+    };
+    c.znRender = [](Zones*, uint32_t pass, float, float, uint32_t, Array<HHandle>*) {
+        MapStandInState()->calls.push_back("znRender " + std::to_string(pass));
+    };
+    c.znEnableOcclusionFade = [](Zones*, uint32_t on) {
+        MapStandInState()->calls.push_back("znEnableOcclusionFade " + std::to_string(on));
+    };
+    return c;
+}
+
+class MapTest : public GrTest {
+protected:
+    void SetUp() override {
+        GrTest::SetUp();
+        Create();
+        m_archive = FileArchiveAttach(FileMemArchiveCreate());
+        FileArchiveSetDefault(m_archive);
+        MapLogLines().clear();
+        LogAddSink(&MapLogSink);
+        SndDevices table{nullptr, nullptr, SndMuteDevice};
+        SndSetDevices(&table);
+        SndSetDevice(SND_DEVICE_MUTE);
+        SndInit(1);
+    }
+    void TearDown() override {
+        MapUnload();
+        MapShutdown();
+        MapTrnZnSetCalls(nullptr);
+        if (MapStandInState()) {
+            EXPECT_TRUE(MapStandInState()->terrains.empty()) << "a terrain was not destroyed";
+            EXPECT_TRUE(MapStandInState()->zones.empty()) << "zones were not destroyed";
+            delete MapStandInState();
+            MapStandInState() = nullptr;
+        }
+        EXPECT_EQ(MapSoundGetNameCount(), 0u) << "sound names still interned";
+        SndShutdown();
+        SndSetDevice(SND_DEVICE_AUTO);
+        SndSetDevices(nullptr);
+        LogRemoveSink(&MapLogSink);
+        FileArchiveSetDefault(nullptr);
+        HandleClose(m_archive);
+        GrTexCubeShutdown();
+        GrTest::TearDown();
+    }
+    // Installs the recording terrain and zones.
+    MapStandIn& StandIn() {
+        if (!MapStandInState()) {
+            MapStandInState() = new MapStandIn;
+            const MapTrnZnCalls c = MapStandInCalls();
+            MapTrnZnSetCalls(&c);
+        }
+        return *MapStandInState();
+    }
+    // Writes bytes as a stream of the id; returns the archive name of stream 0.
+    std::u16string Put(FileId id, const std::vector<uint8_t>& bytes, uint32_t stream) {
+        uint32_t error = 0;
+        HFile f = FileOpenStream(nullptr, id, stream, FILE_FLAG_WRITE, &error);
+        EXPECT_NE(f, nullptr);
+        EXPECT_EQ(FileWrite(f, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
+        HandleClose(f);
+        return Name(id);
+    }
+    std::vector<uint8_t> Get(FileId id, uint32_t stream) {
+        uint32_t error = 0;
+        HFile f = FileOpenStream(nullptr, id, stream, FILE_FLAG_READ, &error);
+        if (!f) return {};
+        uint32_t size = 0;
+        const void* data = FileLockData(f, &size);
+        std::vector<uint8_t> out;
+        if (data)
+            out.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        if (data) FileUnlockData(f, data);
+        HandleClose(f);
+        return out;
+    }
+    static std::u16string Name(FileId id) {
+        char16_t buf[4];
+        FileMakeName(id, buf);
+        return buf;
+    }
+    // Loads bytes as a map under the name (the client form).
+    static Map* Load(const std::vector<uint8_t>& bytes, const char16_t* name = u"test.map") {
+        MsProgress p;
+        MsProgressInit(&p, nullptr, 0);
+        Map* m = MapLoadData(MAP_FORM_CLIENT, name, static_cast<uint32_t>(bytes.size()),
+                             bytes.data(), &p);
+        MsProgressFree(&p);
+        return m;
+    }
+    HArchive m_archive = nullptr;
+};

@@ -1,0 +1,144 @@
+// Sequences on the real platform: an instance of the writer's 'wine-seq'
+// model (a quad on one bone, tools/mdlbuild/animmodels.py) plays its two
+// sequences with a cross-fade between them; at chosen model-clock times the
+// Direct3D 9 back end draws it under the test display (Wine over Mesa) and
+// the pixels read back show the quad where the key tracks put the bone.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Engine/graphics/Dx9/Dx9Ddi.h"
+#include "Engine/graphics/GrBackEnd.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrId.h"
+#include "Engine/graphics/GrMatIntern.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/Img/ImgFmt.h"
+#include "Engine/model/MdlSeq.h"
+#include "Engine/model/MdlTex.h"
+#include "Engine/model/Model.h"
+#include "MdlTestFixture.h"
+
+namespace {
+
+constexpr uint32_t kSize = 32;
+
+TEST(MdlSeqWineTest, TwoSequencesAndTheirCrossFadeMoveTheQuadAsTheKeysSay) {
+    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
+    FileArchiveSetDefault(archive);
+    const FileId id = 0x4101;
+    const std::vector<uint8_t> bytes = MdlFixtureBytes("wine-seq");
+    uint32_t error = 0;
+    HFile out = FileOpenStream(nullptr, id, 2, FILE_FLAG_WRITE, &error);
+    ASSERT_NE(out, nullptr) << error;
+    ASSERT_EQ(FileWrite(out, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
+    HandleClose(out);
+
+    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
+    GrSetBackEnds(&kBackEnds);
+    GrDevInit();
+    GrTransInit();
+    GrMatInternInit();
+    GrModelInit();
+    HGrDevice dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
+    ASSERT_NE(dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
+    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
+    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
+    GrDevSelectMode(dev, GR_MODE_WINDOWED);
+    ASSERT_TRUE(GrDevApplySettings(dev));
+
+    // The instance at depth 20 in front of a camera at the origin looking
+    // along +z; the view is ±10 wide at depth 100, so ±2 at the quad's
+    // depth: x on screen is 16 + 8 x. Drawn at once (creation flag 0x20), in
+    // plain white rather than its missing texture.
+    char16_t name[4];
+    FileMakeName(id, name);
+    const Vector3 at = {0, 0, 20};
+    HModel h = ModelCreate(name, &at, MDL_FLAG_NO_IMPOSTOR | MDL_FLAG_TEX_TESTED, nullptr);
+    ASSERT_TRUE(ModelIsReady(h));
+    const uint8_t white[4] = {255, 255, 255, 255};
+    HGrMaterial material = GrMatCreateSolidColor(white, 0x3E0, 0);
+    GrModelSetPartMaterial(MDL_RESOLVE(h)->grModel, 0, material);
+
+    const float rect[4] = {-10, -10, 10, 10};
+    GrTransIdentity(GR_STACK_PROJECTION);
+    GrTransPerspective(GR_STACK_PROJECTION, rect, 100.0f);
+    GrTransIdentity(GR_STACK_VIEW);
+    GrTransIdentity(GR_STACK_WORLD);
+
+    std::vector<uint32_t> pixels(kSize * kSize);
+    auto draw = [&](float seconds) {
+        ModelAdvanceTime(seconds);
+        Array<HGrModel> list;
+        ModelUpdate(h, &list, seconds, MDL_UPDATE_NO_VIEW);
+        EXPECT_EQ(list.Count(), 1u);
+        GrModelListSetCamera(list.Count(), list.Data());
+        const GrColor black = 0xFF000000u;
+        GrDevClear(dev, 3, &black);
+        GrDevDrawModels(dev, list.Count(), list.Data(), 0);
+        const uint32_t size[2] = {kSize, kSize};
+        GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, size, pixels.data());
+        GrDevEndFrame(dev);
+    };
+    auto lit = [&](uint32_t x, uint32_t y) { return (pixels[y * kSize + x] & 0xFFFFFFu) != 0; };
+    // The quad spans x in [left, right] pixels on the middle row; pixels a
+    // pixel and a half inside are lit, those a pixel and a half outside dark.
+    auto expectSpan = [&](float left, float right) {
+        EXPECT_TRUE(lit(static_cast<uint32_t>(left + 1.5f), 16)) << left;
+        EXPECT_TRUE(lit(static_cast<uint32_t>(right - 1.5f), 16)) << right;
+        if (left >= 2.0f) {
+            EXPECT_FALSE(lit(static_cast<uint32_t>(left - 1.5f), 16)) << left;
+        }
+        if (right <= 30.0f) {
+            EXPECT_FALSE(lit(static_cast<uint32_t>(right + 1.5f), 16)) << right;
+        }
+    };
+
+    // Sequence 1 at 25000 ticks: the bone at x = -1 + 2 x 0.25 = -0.5, the
+    // quad from -1.5 to 0.5, pixels 4 to 20.
+    ModelSetSequenceById(h, 1, MDL_PLAY_CUT);
+    draw(0.25f);
+    expectSpan(4.0f, 20.0f);
+    // 0.5 s later: x = 0.5, pixels 12 to 28.
+    draw(0.5f);
+    expectSpan(12.0f, 28.0f);
+
+    // Into sequence 2 with a fade. 0.1 s in, sequence 2 at 210000 puts the
+    // bone at (0, -0.8), sequence 1 at 85000 at (0.7, 0), each with weight
+    // 0.5: x = 0.35, pixels 10.8 to 26.8 (y = -0.4 keeps the middle row).
+    ModelSetSequenceById(h, 2, 0);
+    draw(0.1f);
+    expectSpan(10.8f, 26.8f);
+    // The fade over, 0.2 s later: sequence 2 alone at 230000, x = 0, y =
+    // -0.4: pixels 8 to 24.
+    draw(0.2f);
+    expectSpan(8.0f, 24.0f);
+
+    HandleClose(h);
+    HandleClose(material);
+    ModelShutdown();
+    HandleClose(dev);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    GrModelShutdown();
+    GrMatInternShutdown();
+    GrTransShutdown();
+    GrDevShutdown();
+    GrPerfShutdown();
+    GrIdShutdown();
+    GrSetBackEnds(nullptr);
+    ModelFileCacheShutdown();
+    FileArchiveSetDefault(nullptr);
+    HandleClose(archive);
+}
+
+}  // namespace

@@ -1,0 +1,428 @@
+#!/usr/bin/env python3
+"""Writer of test map files from their fields.
+
+A map file is a chunk file: 'ffvh', a type byte (3 for client maps), then
+chunks {u32 id, u32 size, bytes}, all little-endian. Data chunks are keyed
+stage << 28 | kind, dependency chunks stage << 28 | 0x1000000 | kind
+(stage 1 packed, 2 expanded). Every payload is written here from the
+description of its format, field by field; nothing is shared with the
+client's reader.
+
+  tools/mapbuild/mapbuild.py <folder>              test maps and payloads
+  tools/mapbuild/mapbuild.py <folder> fuzz/seeds   also the fuzz seeds
+  tools/mapbuild/mapbuild.py world <packed.map>    the local world's packed map
+  tools/mapbuild/mapbuild.py bench <map>           an expanded map of 64 chunks
+"""
+
+import math
+import os
+import struct
+import sys
+
+HEADER, TERRAIN, ZONES, PROPS, WATER, MISSION, PATH, ENVIRONMENT = 0, 2, 3, 4, 6, 7, 8, 9
+LOCATIONS, PARAMS, COLLISION, LIGHT, SHORE, SIGHT, SOUND, CUBEMAP = 10, 12, 14, 15, 16, 17, 18, 19
+VISDATA, OCCLUDERS, PATHENGINE = 20, 21, 22
+
+# The client form's chunk order (the order of the expanded file).
+CLIENT_ORDER = [HEADER, PARAMS, PROPS, ZONES, COLLISION, CUBEMAP, TERRAIN, MISSION, WATER, PATH,
+                ENVIRONMENT, LOCATIONS, LIGHT, SHORE, SIGHT, SOUND, VISDATA, OCCLUDERS, PATHENGINE]
+
+DEPS_SIGNATURE = 0x29939830
+DEPS_SIGNATURE_OLD = 0x76981124
+
+
+def u8(v): return struct.pack('<B', v)
+def u16(v): return struct.pack('<H', v)
+def u32(v): return struct.pack('<I', v & 0xFFFFFFFF)
+def i32(v): return struct.pack('<i', v)
+def f32(v): return struct.pack('<f', v)
+
+
+def data_key(stage, kind): return stage << 28 | kind
+def deps_key(stage, kind): return stage << 28 | 0x1000000 | kind
+
+
+def riff(chunks, kind=3):
+    out = b'ffvh' + u8(kind)
+    for cid, data in chunks:
+        if data:
+            out += u32(cid) + u32(len(data)) + data
+    return out
+
+
+def deplist(names, signature=DEPS_SIGNATURE):
+    out = u32(signature) + u8(1)
+    for n in names:
+        out += n.encode('utf-16-le') + b'\0\0'
+    return out
+
+
+def header(version=3, magic=0x39871124): return u32(magic) + u32(version)
+
+
+def params(rect, flags, guid, version=2):
+    return u32(0x5943EEEF) + u8(version) + b''.join(f32(v) for v in rect) + u32(flags) + \
+        b''.join(u32(g) for g in guid)
+
+
+def mission(eye, target, lists, cut=None):
+    """lists[0], lists[1]: (x, y, angle code, value); lists[2]: (x, y).
+    cut: (list, count claimed) writes that list's count larger than its records."""
+    out = u32(0x40010020) + u8(10) + b''.join(f32(v) for v in eye) + \
+        b''.join(f32(v) for v in target)
+    for i, records in enumerate(lists):
+        count = len(records)
+        if cut and cut[0] == i:
+            count = cut[1]
+        out += u16(count)
+        for r in records:
+            if i < 2:
+                out += i32(r[0]) + i32(r[1]) + struct.pack('<b', r[2]) + u32(r[3])
+            else:
+                out += f32(r[0]) + f32(r[1])
+    return out
+
+
+def light(lights):
+    """(x, y, z, range0, range1, (b0, b1, b2), intensity code)."""
+    out = u32(0x4554494C) + u8(2) + u16(len(lights))
+    for x, y, z, r0, r1, color, code in lights:
+        out += i32(x) + i32(y) + i32(z) + u32(r0) + u32(r1) + bytes(color) + u8(code)
+    return out
+
+
+def visdata(bias, tiles_across, tiles_down, records):
+    """records: {(tx, ty): (base, scale, stream bytes)}; other tiles have none."""
+    table = b''
+    body = b''
+    start = 4 * tiles_across * tiles_down
+    for ty in range(tiles_down):
+        for tx in range(tiles_across):
+            if (tx, ty) in records:
+                base, scale, stream = records[(tx, ty)]
+                table += u32(start + len(body))
+                body += f32(base) + f32(scale) + bytes(stream)
+            else:
+                table += u32(0xFFFFFFFF)
+    data = table + body
+    return u32(0x44534956) + u32(0) + f32(bias) + u32(len(data)) + data
+
+
+def visdata_raw(bias, data):
+    return u32(0x44534956) + u32(0) + f32(bias) + u32(len(data)) + data
+
+
+def collision(polygons, total=None):
+    """polygons: lists of (x, y, edge flags)."""
+    if total is None:
+        total = sum(len(p) for p in polygons)
+    out = u32(0xFA9A8550) + u8(0) + u16(len(polygons)) + u16(total)
+    for p in polygons:
+        out += u8(len(p))
+        for x, y, fl in p:
+            out += i32(x) + i32(y) + u8(fl)
+    return out
+
+
+def locations_packed(lists):
+    """lists: {tag: [(x, y, angle code, size code)]} in tag order; tags only."""
+    out = u32(0x090923F8) + u32(0)
+    for tag, records in lists:
+        out += u8(tag) + u16(len(records))
+        for x, y, a, s in records:
+            out += i32(x) + i32(y) + u8(a) + u16(s)
+    return out + u8(255)
+
+
+def locations_expanded(lists):
+    """The expanded form of locations_packed: sized sections of 16-byte records.
+    x and y become floats of their (signed) values; size = code x 65535/65536,
+    angle = code x 2 pi / 256."""
+    out = u32(0x090923F8) + u32(0)
+    for tag, records in lists:
+        body = u16(len(records))
+        for x, y, a, s in records:
+            body += f32(float(x)) + f32(float(y)) + f32(s * 0.99998474) + f32(a * 0.024543693)
+        out += u8(tag) + u32(len(body)) + body
+    return out + u8(255) + u32(0)
+
+
+def dds_cube(size=4, colors=None):
+    """A DDS cube map of six faces, A8R8G8B8, one level."""
+    if colors is None:
+        colors = [(0, 0, 255, 255)] * 6
+    pf = u32(32) + u32(0x41) + u32(0) + u32(32) + u32(0x00FF0000) + u32(0x0000FF00) + \
+        u32(0x000000FF) + u32(0xFF000000)
+    hdr = u32(124) + u32(0x100F) + u32(size) + u32(size) + u32(size * 4) + u32(0) + u32(1) + \
+        b'\0' * 44 + pf + u32(0x1008) + u32(0xFE00) + u32(0) + u32(0) + u32(0)
+    faces = b''
+    for b, g, r, a in colors:
+        faces += bytes((b, g, r, a)) * (size * size)
+    return b'DDS ' + hdr + faces
+
+
+def cube(samples):
+    """samples: (x, y, z, flags, image bytes)."""
+    out = u32(0x45425543) + u32(2) + u8(0) + u16(len(samples))
+    for x, y, z, flags, image in samples:
+        out += u32(len(image)) + f32(x) + f32(y) + f32(z) + u32(flags) + image
+    return out + u8(255)
+
+
+def sound(default_a, default_b, emitters):
+    """emitters: (name A index, name B index, x, y, inner, outer, middle)."""
+    out = u32(0x6D736E64) + u32(2) + u8(0) + u16(default_a) + u16(default_b)
+    out += u8(1) + u16(len(emitters))
+    for a, b, x, y, inner, outer, middle in emitters:
+        out += u16(a) + u16(b) + i32(x) + i32(y) + u32(inner) + u32(outer) + u32(middle)
+    return out + u8(255)
+
+
+def occluders(records):
+    """records: (value, [(x, y, z), ...])."""
+    out = u32(0x46554342) + u32(1) + u8(0) + u16(len(records))
+    for value, points in records:
+        out += u8(len(points)) + u32(value)
+        for p in points:
+            out += b''.join(f32(v) for v in p)
+    return out + u8(255)
+
+
+# ---- The test map ------------------------------------------------------------------
+
+RECT = (-6144.0, -3072.0, 6144.0, 3072.0)
+GUID_STORED = (0x11111111, 0x22222222, 0x33333333, 0x44444444)
+SOUND_NAMES = ['wind.wav', 'birds.wav', 'sea.wav', 'cave.wav', 'fire.wav', 'bees.wav']
+LOC_LISTS = [(0, [(100, -200, 64, 1000), (-300, 400, 0, 65535)]), (1, [(7, 8, 128, 2)])]
+
+
+def basic_chunks(stage, locations, sound_deps):
+    """(kind, data, deps or None) of the test map at a stage."""
+    return [
+        (HEADER, header(), None),
+        (PARAMS, params(RECT, 2 << 24, GUID_STORED), None),
+        (COLLISION, collision([[(0, 0, 0), (100, 0, 1), (0, 100, 0)]]), None),
+        (CUBEMAP, cube([(0, 0, 0, 1, dds_cube()), (500, 0, 0, 0, b'not an image')]), None),
+        (MISSION, mission((1, 2, -3000), (4, 5, 6),
+                          [[(10, 20, 127, 7), (-30, -40, -127, 8)], [(50, 60, 0, 9)],
+                           [(1.5, 2.5), (3.5, 4.5)]], cut=(2, 3)), None),
+        (LOCATIONS, locations, None),
+        (LIGHT, light([(10, 20, -30, 100, 200, (1, 2, 3), 128), (0, 0, 0, 0, 0, (9, 9, 9), 0)]),
+         None),
+        (SOUND, sound(0, 1, [(2, 3, 1000, 0, 100, 400, 200), (4, 65535, -1000, 0, 50, 50, 50)]),
+         sound_deps),
+        (VISDATA, visdata(-5.0, 4, 2, {(1, 0): (10.0, 2.0, [0, 3, 3, 252] + [0] * 1)}), None),
+        (OCCLUDERS, occluders([(1, [(0, 0, 0), (10, 0, 0), (10, 0, -10), (0, 0, -10)]),
+                               (2, []),
+                               (3, [(30000, 0, 0), (30010, 0, 0), (30000, 10, 0)])]), None),
+    ]
+
+
+def map_file(chunks, stage, signature=DEPS_SIGNATURE):
+    out = []
+    for kind, data, deps in chunks:
+        out.append((data_key(stage, kind), data))
+        if deps is not None:
+            out.append((deps_key(stage, kind), deplist(deps, signature)))
+    return riff(out)
+
+
+def ordered(chunks):
+    by_kind = {c[0]: c for c in chunks}
+    return [by_kind[k] for k in CLIENT_ORDER if k in by_kind]
+
+
+def write_fixtures(folder):
+    os.makedirs(folder, exist_ok=True)
+
+    def put(name, data):
+        with open(os.path.join(folder, name), 'wb') as f:
+            f.write(data)
+
+    packed = ordered(basic_chunks(1, locations_packed(LOC_LISTS), SOUND_NAMES))
+    expanded = ordered(basic_chunks(2, locations_expanded(LOC_LISTS), SOUND_NAMES))
+    put('basic-packed.map', map_file(packed, 1, DEPS_SIGNATURE_OLD))
+    put('basic.map', map_file(expanded, 2))
+    # Kinds left out or damaged.
+    put('no-header.map', map_file([c for c in expanded if c[0] != HEADER], 2))
+    put('no-sound.map', map_file([c for c in expanded if c[0] != SOUND], 2))
+    put('no-params.map', map_file([c for c in expanded if c[0] != PARAMS], 2))
+    bad_header = [(HEADER, header(version=2), None)] + expanded[1:]
+    put('header-v2.map', map_file(bad_header, 2))
+    bad_params = [c if c[0] != PARAMS else (PARAMS, params((0, 0, 5000, 3072), 2 << 24,
+                                                            GUID_STORED), None)
+                  for c in expanded]
+    put('params-off-grid.map', map_file(bad_params, 2))
+    bad_deps = [c if c[0] != SOUND else (SOUND, c[1], ['x' * 260]) for c in expanded]
+    put('bad-deps.map', map_file(bad_deps, 2))
+    # A terrain chunk with a dependency list and no data.
+    terrain_deps = expanded + [(TERRAIN, b'', ['grass.tex', 'rock.tex'])]
+    put('terrain-deps.map', map_file(ordered(terrain_deps), 2))
+    terrain_data = expanded + [(TERRAIN, b'TRN!' * 3, None), (ZONES, b'ZON!', None)]
+    put('terrain.map', map_file(ordered(terrain_data), 2))
+    put('model-type.map', riff([(data_key(2, HEADER), header())], kind=2))
+    put('not-a-riff.map', b'this is not a map')
+    put('world-packed.map', world_map())
+
+    # Payloads of single chunks.
+    put('params.bin', params(RECT, 2 << 24, GUID_STORED))
+    put('params-v0.bin', params(RECT, 0x00000005, GUID_STORED))
+    put('params-v3.bin', params(RECT, 3 << 24, GUID_STORED))
+    put('params-16.bin', params(RECT, 2 << 24, GUID_STORED)[:16])
+    for name, rect in [('inverted', (3072, 0, -3072, 3072)), ('nan', (float('nan'), 0, 3072, 3072)),
+                       ('inf', (0, 0, float('inf'), 3072)), ('empty', (0, 0, 0, 3072)),
+                       ('off-grid', (0, 0, 3000, 3072))]:
+        put('params-%s.bin' % name, params(rect, 2 << 24, GUID_STORED))
+    put('coll-triangle.bin', collision([[(0, 0, 0), (10, 0, 1), (0, 10, 0)]]))
+    put('coll-two.bin', collision([[(0, 0, 0), (1, 0, 0), (1, 1, 2)], [(5, 5, 0), (6, 5, 0)]]))
+    put('coll-over-total.bin', collision([[(0, 0, 0), (1, 0, 0), (1, 1, 0)]], total=2))
+    # Visibility tiles: 2 x 1 tiles, tile 0 holds a record, tile 1 none.
+    put('vis-runs.bin', visdata(0.0, 2, 1, {(0, 0): (100.0, -1.0, vis_cells_runs())}))
+    put('vis-overrun.bin', visdata(0.0, 2, 1, {(0, 0): (100.0, -1.0, [7, 7, 255])}))
+    put('vis-short.bin', visdata(0.0, 2, 1, {(0, 0): (100.0, -1.0, [7] * 10)}))
+    put('vis-bad-offset.bin', visdata_raw(0.0, u32(0xFFFF) + u32(0xFFFFFFFF)))
+    # Sound: five ambience-A emitters around (0, 0) and one B pair.
+    five = [(i, 65535, 100 * i, 0, 10, 1000, 500) for i in range(5)]
+    put('sound-five.bin', sound(65535, 65535, five))
+    put('sound-default.bin', sound(5, 65535, [(0, 65535, 0, 0, 100, 500, 300)]))
+    put('sound-b.bin', sound(65535, 5, [(65535, 0, 0, 0, 100, 500, 300)]))
+    put('sound-equal-radii.bin', sound(65535, 65535, [(0, 1, 0, 0, 100, 100, 100)]))
+    put('sound-bad-middle.bin', sound(65535, 65535, [(0, 65535, 0, 0, 100, 500, 50),
+                                                      (1, 65535, 0, 0, 100, 500, 300)]))
+    put('sound-bad-index.bin', sound(65535, 65535, [(9, 65535, 0, 0, 100, 500, 300)]))
+    put('occ-three.bin', occluders([(1, [(0, 0, 0)]), (2, [(100, 0, 0)]), (3, [(40, 0, 0)])]))
+    put('occ-edge.bin', occluders([(1, [(20000, 0, 0)]), (2, [(20000.5, 0, 0)])]))
+    put('occ-empty.bin', occluders([]))
+    put('occ-no-points.bin', occluders([(1, []), (2, [(1, 2, 3), (3, 4, 5)])]))
+    put('cube-empty.bin', cube([]))
+    put('cube-two-equal.bin', cube([(10, 0, 0, 1, dds_cube()), (-10, 0, 0, 0, dds_cube())]))
+    put('cube-flag-clear.bin', cube([(0, 0, 0, 0, dds_cube())]))
+    put('cube-damaged-2.bin', cube([(0, 0, 0, 0, dds_cube()), (1, 0, 0, 0, b'broken'),
+                                    (2, 0, 0, 0, dds_cube())]))
+    put('deps-header-only.bin', deplist([]))
+    put('deps-259.bin', deplist(['a' * 259]))
+    put('deps-260.bin', deplist(['b' * 260]))
+    put('deps-unterminated.bin', deplist(['one.wav']) + 'two'.encode('utf-16-le'))
+    put('deps-old.bin', deplist(['one.wav', 'two.wav'], DEPS_SIGNATURE_OLD))
+    put('deps-v2.bin', u32(DEPS_SIGNATURE) + u8(2))
+    put('deps-bad-signature.bin', u32(0x12345678) + u8(1))
+    put('loc-packed.bin', locations_packed(LOC_LISTS))
+    put('loc-expanded.bin', locations_expanded(LOC_LISTS))
+    put('loc-packed-bad-tag.bin', u32(0x090923F8) + u32(0) + u8(2) + u16(0) + u8(255))
+    put('mission-cut.bin', mission((1, 2, 3), (4, 5, 6), [[(1, 1, 10, 1)], [], [(7.0, 8.0)]],
+                                   cut=(2, 4)))
+
+
+def vis_cells_runs():
+    """A tile stream covering 256 cells: 3, 3 (run 5 more), 0, 0 (run 5), then
+    byte 9 for the remaining 242 cells written as 9, 9 runs of up to 255."""
+    out = [3, 3, 5, 0, 0, 5]
+    left = 256 - 14
+    # Pairs 9, 9 with a run count cover 2 + n cells each.
+    while left > 0:
+        n = min(left - 2, 255)
+        if left == 1:
+            out += [9]
+            left = 0
+            break
+        out += [9, 9, n]
+        left -= 2 + n
+    return out
+
+
+def world_map():
+    """The local world's packed map: a 6144-unit square with a header,
+    parameters, mission camera, locations and an empty occluder set."""
+    chunks = [
+        (HEADER, header(), None),
+        (PARAMS, params((-3072.0, -3072.0, 3072.0, 3072.0), 3 << 24, (1, 2, 3, 4)), None),
+        (MISSION, mission((0, -1000, -800), (0, 0, 0), [[], [], []]), None),
+        (LOCATIONS, locations_packed([(0, [(0, 0, 0, 100)])]), None),
+        (OCCLUDERS, occluders([]), None),
+    ]
+    return map_file(chunks, 1)
+
+
+def bench_map():
+    """An expanded client map of 64 chunks: the kinds the map reads, with
+    thousands of records, and filler chunks of keys no kind uses (16 KiB
+    each) that the loader passes over."""
+    locs = locations_expanded([(0, [(i, -i, i & 255, i) for i in range(2000)]),
+                               (1, [(i, i, 0, 1) for i in range(2000)])])
+    chunks = [
+        (HEADER, header(), None),
+        (PARAMS, params((-24576.0, -24576.0, 24576.0, 24576.0), 3 << 24, (5, 6, 7, 8)), None),
+        (COLLISION, collision([[(i, 0, 0), (i + 1, 0, 1), (i, 1, 0)] for i in range(2000)]), None),
+        (MISSION, mission((0, 0, -7000), (0, 1, 0),
+                          [[(i, i, 0, i) for i in range(500)], [], []]), None),
+        (LOCATIONS, locs, None),
+        (SOUND, sound(0, 65535, [(0, 65535, i * 10, 0, 10, 100, 50) for i in range(1000)]),
+         ['amb.wav']),
+        (VISDATA, visdata(0.0, 16, 16, {(x, y): (0.0, 1.0, [1] * 256) for x in range(16)
+                                        for y in range(16)}), None),
+        (OCCLUDERS, occluders([(i, [(i, 0, 0), (i + 10, 0, 0), (i + 10, 0, -10), (i, 0, -10)])
+                               for i in range(1000)]), None),
+    ]
+    out = []
+    for kind, data, deps in ordered(chunks):
+        out.append((data_key(2, kind), data))
+        if deps is not None:
+            out.append((deps_key(2, kind), deplist(deps)))
+    filler = bytes(range(256)) * 64
+    n = 0
+    while len(out) < 64:
+        out.append((2 << 28 | 0x2000000 | n, filler))
+        n += 1
+    return riff(out)
+
+
+def write_seeds(folder):
+    """Seeds of the fuzz targets, one folder per target."""
+    chunk_seeds = {
+        'params': (0, params(RECT, 2 << 24, GUID_STORED)),
+        'mission': (1, mission((1, 2, 3), (4, 5, 6), [[(1, 1, 10, 1)], [(2, 2, 0, 0)], [(7.0, 8.0)]])),
+        'light': (2, light([(10, 20, -30, 100, 200, (1, 2, 3), 128)])),
+        'visdata': (3, visdata(0.0, 8, 2, {(0, 0): (100.0, -1.0, vis_cells_runs())})),
+        'collision': (4, collision([[(0, 0, 0), (10, 0, 1), (0, 10, 2)]])),
+        'locations': (5, locations_expanded(LOC_LISTS)),
+        'locations-packed': (6, locations_packed(LOC_LISTS)),
+        'occluders': (7, occluders([(1, [(0, 0, 0), (1, 0, 0)]), (2, [(5, 5, 5)])])),
+        'sound': (8, sound(0, 1, [(2, 65535, 0, 0, 10, 100, 50), (65535, 1, 5, 5, 10, 20, 15)])),
+    }
+    seeds = {
+        'MapFileFuzz': {
+            'basic-packed': map_file(ordered(basic_chunks(1, locations_packed(LOC_LISTS),
+                                                          SOUND_NAMES)), 1),
+            'basic': map_file(ordered(basic_chunks(2, locations_expanded(LOC_LISTS),
+                                                   SOUND_NAMES)), 2),
+        },
+        'MapDepsFuzz': {'list': deplist(SOUND_NAMES), 'old': deplist(['x'], DEPS_SIGNATURE_OLD)},
+        'MapChunkFuzz': {name: u8(sel) + data for name, (sel, data) in chunk_seeds.items()},
+    }
+    for target, files in seeds.items():
+        os.makedirs(os.path.join(folder, target), exist_ok=True)
+        for name, data in files.items():
+            with open(os.path.join(folder, target, name), 'wb') as f:
+                f.write(data)
+
+
+def main(argv):
+    if len(argv) >= 3 and argv[1] == 'world':
+        with open(argv[2], 'wb') as f:
+            f.write(world_map())
+        return 0
+    if len(argv) >= 3 and argv[1] == 'bench':
+        with open(argv[2], 'wb') as f:
+            f.write(bench_map())
+        return 0
+    if len(argv) < 2:
+        print(__doc__)
+        return 2
+    write_fixtures(argv[1])
+    if len(argv) >= 3:
+        write_seeds(argv[2])
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
