@@ -439,9 +439,10 @@ TEST_F(MdlInstTest, UpdateAppendsTheModelAndPlacesItsWorldTransform) {
     ModelUpdate(h, &list, 0.01f, 0);
     EXPECT_EQ(list.Count(), 1u);
     // Opacity 0 is not drawn.
-    Inst(h)->alpha = 0;
+    ModelSetLod(h, 0);
     list.Clear();
     ModelUpdate(h, &list, 0.01f, 0);
+    EXPECT_EQ(Inst(h)->alpha, 0u);
     EXPECT_EQ(list.Count(), 0u);
 }
 
@@ -563,9 +564,16 @@ TEST_F(MdlInstTest, FinishedOneShotChildIsUnlinkedByItsParent) {
     EXPECT_NE(c->flags & MDL_FLAG_ONE_SHOT, 0u);
     HandleClose(child);
     Forget(child);
-    // No sequence runs and no cloud lives: the first update ends it.
+    // Drawn with its parent while its sequence (one second) plays once.
     Array<HGrModel> list;
     ModelUpdate(parent, &list, 0.01f, 0);
+    EXPECT_EQ(Inst(parent)->childCount, 1u);
+    EXPECT_EQ(list.Count(), 2u);
+    // Past its end, with no cloud to run out, the parent's update ends it.
+    for (int i = 0; i < 4 && Inst(parent)->childCount != 0; ++i) {
+        list.Clear();
+        ModelUpdate(parent, &list, 0.5f, 0);
+    }
     EXPECT_EQ(Inst(parent)->childCount, 0u);
     EXPECT_EQ(list.Count(), 1u);
     EXPECT_EQ(ModelGetInstanceCount(), 1u);
