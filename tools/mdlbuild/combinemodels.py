@@ -20,6 +20,8 @@ model and vis signatures and skin a unit-wide strip each:
   cmb-cloud       cmb-head with a cloud on bone C in its material, owning two
                   attachment records (on B, key 4, and on D, key 7) and one
                   auxiliary record
+  cmb-fx-cloud    cmb-head with a cloud and an emitter that the graphics engine
+                  accepts
   cmb-cloth       cmb-head with a cloth object in its material: one bone set
                   {B, D} and an anchor on A
   cmb-named-a     cmb-head in a named material "Leather" (name index 0)
@@ -123,7 +125,7 @@ def combine_models():
     head_seams = [(0, 1, 100), (1, 1, 101)]
     body_seams = [(2, 1, 101), (3, 1, 100)]
     bones = [mb.bone(bone_bytes(i, p)) for i, p in enumerate(BONE_PARENTS)]
-    base = mb.model(skel=mb.skeleton(
+    base_skeleton = dict(
         model_sig=SIG_MODEL, vis_sig=SIG_VIS, bones=bones, bone_word=0x1200,
         # A link location on B in slot 1, one with id 0 on A.
         links=[(11, 0.5, 0.25, 0.125, 1, 1), (0, 0, 0, 0, 0, 2)],
@@ -131,9 +133,14 @@ def combine_models():
         # Stage records with ids 5 and 6 (id at byte 16).
         tex_anims=[(bytes(16) + mb.u32(5), 0, 0), (bytes(16) + mb.u32(6), 1, 0)],
         # Bone numbers (index + 1): E and C; then D.
-        bone_lists=[(bytes(12), [5, 3]), (bytes(12), [4])]))
+        bone_lists=[(bytes(12), [5, 3]), (bytes(12), [4])])
+    base = mb.model(skel=mb.skeleton(**base_skeleton))
+    # The same skeleton marked for composite characters (header flag bit 0),
+    # which a composition of an instance needs.
+    composite_base = mb.model(skel=mb.skeleton(flags=0x1, **base_skeleton))
     return [
         ('cmb-base', base),
+        ('cmb-composite-base', composite_base),
         ('cmb-head', part(head_points, 2, head_seams, 'Skin.tga', anim=6)),
         ('cmb-body', part(body_points(0.001), 3, body_seams, 'skin.TGA', anim=6)),
         ('cmb-body-far', part(body_points(0.01), 3, body_seams, 'skin.tga', anim=6)),
@@ -144,6 +151,9 @@ def combine_models():
             clouds=[mb.cloud_record(2, 0, 2, 1, seed=0x40)],
             attachments=[attachment(3, 7, 0xA7), attachment(1, 4, 0xB4)],
             aux=[(bytes(range(16)), mb.u32(0x11223344), 2)]))),
+        # A cloud the engine accepts (the effect writer's record and emitter).
+        ('cmb-fx-cloud', part(head_points, 2, head_seams, 'Skin.tga', anim=6, clouds=dict(
+            clouds=[mb.fx_cloud(0, 1)], attachments=[mb.fx_emitter(1, 0)], aux=[]))),
         ('cmb-cloth', part(head_points, 2, head_seams, 'Skin.tga', anim=6, cloths=[
             clothhmet.expanded_cloth([(0, 0, 0), (1, 0, 0), (0, 1, 0)], [0, 1, 2], 1,
                                      bone_sets=(2,), bones=(1, 3),

@@ -670,6 +670,15 @@ def sound_effects(effects):
     return [block[22 * i:22 * i + 22] for i in range(len(effects))]
 
 
+def white_tga(size=4):
+    """An uncompressed 32-bit TGA of size x size opaque white pixels (type 2,
+    top-left origin): 18 header bytes, then the pixels blue, green, red, alpha."""
+    head = (u8(0) + u8(0) + u8(2) + bytes(5) + u16(0) + u16(0) + u16(size) + u16(size) +
+            u8(32) + u8(0x28))
+    assert len(head) == 18
+    return head + b'\xff' * (4 * size * size)
+
+
 def instance_models():
     m = []
     add = lambda name, data: m.append((name, data))
@@ -702,6 +711,17 @@ def instance_models():
         skel=skeleton(flags=0x2, impostor=500.0)))
     # Material word 4 names colour track 0x33 (the second of list 3): word 5
     # becomes 2 at the first build.
+    # The quad over the texture of archive file 0x4202 (the Windows draw test
+    # stores white-texture there).
+    # Its material draws without the depth test (blend bit 0).
+    add('inst-white', basic_model(
+        geom=basic_geometry(materials=[stage_material(blend=0x1, stages=[stage(flags=1)])]),
+        textures=[archive_name(0x4202)]))
+    add('white-texture', white_tga())
+    # A stage whose flags (file bit 4: layer flag 21) name no combine op: the
+    # graphics engine would not take its material.
+    add('inst-bad-stage', basic_model(
+        geom=basic_geometry(materials=[stage_material(stages=[stage(flags=0x10)])])))
     add('inst-track', basic_model(
         geom=basic_geometry(materials=[stage_material(word=0x33, stages=[stage(flags=1)])]),
         skel=skeleton(list3=[(0x31, [bytes(8)]), (0x33, [bytes(8)])])))

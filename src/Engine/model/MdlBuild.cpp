@@ -59,6 +59,23 @@ const MdlTable& pConstTrackTable(const CMdlAnimData* a, uint32_t flags) {
     }
 }
 
+// The layer rules the graphics engine holds its materials' stage flags to:
+// a record whose stages break them is refused here, before any material is
+// made of it (the engine treats a breach as its caller's fault).
+bool pStageFlagsValid(const uint32_t* flags, uint32_t count) {
+    bool any20 = false, any34 = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t x = flags[i];
+        if ((x & 0x200000) && !(x & 0x7)) return false;
+        if (((x & 0x7) != 0) != ((x & 0x78) != 0)) return false;
+        if ((x & 0x28) == 0x28 || (x & 0x50) == 0x50) return false;
+        if ((x & 0x100000) && (x & 0x7)) return false;
+        any20 = any20 || (x & 0x100000);
+        any34 = any34 || (x & 0x18);
+    }
+    return !(any20 && any34);
+}
+
 // Resolves the record's track and texture-animation indexes once. Every
 // rule is checked before anything is written, so a refused record stays as
 // it was loaded.
@@ -69,6 +86,13 @@ bool pPrepareRecord(ModelInstance* inst) {
     const uint32_t extra = (g->flags & MDL_GEOM_MODEL_8000) ? 1u : 0u;
     uint32_t* const* st = g->stageArrays;
     if (n && !st[MDL_STAGE_FLAGS]) return pRefuse(inst, "stage arrays", 0);
+    for (uint32_t r = 0, first = 0; r < g->materialCount; ++r) {
+        const uint32_t count = g->materialRecords[MDL_MAT_WORDS * r + MDL_MAT_STAGE_COUNT];
+        if (count > n - first) return pRefuse(inst, "material stages", r);
+        if (!pStageFlagsValid(st[MDL_STAGE_FLAGS] + first, count))
+            return pRefuse(inst, "material stage flags", r);
+        first += count;
+    }
     for (uint32_t i = 0; i < n; ++i) {
         if (static_cast<int32_t>(st[MDL_STAGE_COORD_SOURCES][i]) >= 0) continue;
         const uint32_t animId = st[MDL_STAGE_TEX_ANIM_IDS][i];

@@ -111,7 +111,7 @@ struct ModelPlayLayer {
     float weight;
 };
 
-class ModelInstance;
+struct ModelInstance;
 
 // One per link location of the animation record, same order.
 struct ModelLinkSlot {
@@ -133,7 +133,7 @@ struct ModelSoundParam {
     uint32_t value;
 };
 
-class ModelInstance final : public CRefObject {
+struct ModelInstance final : public CRefObject {
 public:
     ModelInstance() = default;
     ~ModelInstance() override;

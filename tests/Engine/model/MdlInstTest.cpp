@@ -94,12 +94,19 @@ TEST_F(MdlInstTest, HandleIsTypedAndTheInstanceStartsAsDescribed) {
 TEST_F(MdlInstTest, ModelsWithoutDataOrSequencesShowThePlaceholderPrism) {
     const struct {
         const char* fixture;  // null: no file in the archive
-    } cases[] = {{nullptr}, {"skel-no-sequences"}, {"no-geometry"}, {"mesh-index-past"}};
+        const char* logged;   // the build's line, or null
+    } cases[] = {{nullptr, nullptr},
+                 {"skel-no-sequences", nullptr},
+                 {"no-geometry", nullptr},
+                 {"mesh-index-past", nullptr},
+                 {"inst-bad-stage", "MdlBuild: material stage flags 0 refused in '0x006105'"}};
     FileId id = 0x6100;
     for (const auto& c : cases) {
+        MdlLogLines().clear();
         HModel h = c.fixture ? CreateFixture(++id, c.fixture) : Create(Name(++id));
         const char* what = c.fixture ? c.fixture : "missing";
         EXPECT_EQ(ModelIsReady(h), 0u) << what;
+        EXPECT_EQ(Logged(c.logged ? MdlUtf16(c.logged) : u"MdlBuild"), c.logged != nullptr) << what;
         GrModel* gr = Gr(h);
         ASSERT_NE(gr, nullptr) << what;
         // One part: the four-sided cylinder of 4n + 6 vertices and 12n indices.
@@ -588,6 +595,65 @@ TEST_F(MdlInstSoundTest, OwnSoundsPlayAtTheirPlacedPositionWithFlags0x811) {
     // Creation flag 0x4: no sounds.
     HModel quiet = Create(Name(0x6801), MDL_FLAG_NO_SOUND_EVENTS, at);
     EXPECT_EQ(Inst(quiet)->loopSounds.Count(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Composite instances -----------------------------------------------------------
+
+TEST_F(MdlInstTest, CompositeInstancesComposeAndRecomposeWithoutLeaks) {
+    const std::u16string base = Store(0x6901, "cmb-composite-base");
+    const std::u16string head = Store(0x6902, "cmb-head"), body = Store(0x6903, "cmb-body");
+    const std::u16string cloud = Store(0x6904, "cmb-fx-cloud");
+    const Vector3 at = {0, 0, 0};
+    HModel h = ModelCreateComposite(base.c_str(), &at, 0, nullptr);
+    m_models.push_back(h);
+    ModelInstance* m = Inst(h);
+    // Until its parts are given it is the placeholder, with a clone of the
+    // skeleton and a geometry record of its own, and no impostor.
+    EXPECT_EQ(ModelIsReady(h), 0u);
+    ASSERT_NE(m->animData->source, nullptr);
+    EXPECT_EQ(m->geomData->name[0], 0);
+    EXPECT_NE(m->flags & MDL_FLAG_NO_IMPOSTOR, 0u);
+    // A child on link location 11 stays linked through the compositions.
+    HModel child = Create(Store(0x6906, "basic"));
+    ModelLink(h, 11, child, 0);
+
+    const char16_t* bodyParts[2] = {head.c_str(), body.c_str()};
+    uint32_t out[2] = {};
+    ModelSetComposition(h, 2, bodyParts, out);
+    ASSERT_EQ(ModelIsReady(h), 1u);
+    const uint32_t handles = HandleLiveCount();
+
+    // A head with a cloud: the instance owns the cloud.
+    const char16_t* effectParts[2] = {cloud.c_str(), body.c_str()};
+    ModelSetComposition(h, 2, effectParts, nullptr);
+    ASSERT_EQ(ModelIsReady(h), 1u);
+    EXPECT_EQ(m->clouds.Count(), 1u);
+    EXPECT_GT(HandleLiveCount(), handles);
+    // Back to the plain parts: every effect object of the last composition
+    // is closed, not only the cloths.
+    ModelSetComposition(h, 2, bodyParts, nullptr);
+    EXPECT_EQ(m->clouds.Count(), 0u);
+    EXPECT_EQ(HandleLiveCount(), handles);
+    EXPECT_EQ(m->childCount, 1u);
+    // In the slot of location 11, wherever the combined table puts it.
+    const Array<ModelInstance*>* holder = nullptr;
+    for (const ModelLinkSlot& slot : m->linkSlots)
+        if (slot.linkId == 11) holder = slot.children;
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(holder->Count(), 1u);
+    EXPECT_EQ((*holder)[0], Inst(child));
+
+    // A part whose data is not present: the placeholder again.
+    const std::u16string missing = Name(0x6907);
+    const char16_t* missingParts[1] = {missing.c_str()};
+    ModelSetComposition(h, 1, missingParts, nullptr);
+    EXPECT_EQ(ModelIsReady(h), 0u);
+    ASSERT_NE(m->grModel, nullptr);
+    EXPECT_EQ(Gr(h)->parts.Count(), 1u);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <map>
 #include <string>
@@ -16,6 +18,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
+#include "Engine/Controls/Ctl3dModel.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlGraphics.h"
 #include "Engine/frame/FrContent.h"
@@ -45,6 +48,7 @@
 #include "Engine/graphics/Img/ImgMem.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/RecBackEnd.h"
+#include "Engine/model/Model.h"
 #include "Products/Zv/ZvFrGraphics.h"
 #include "client/core/EvtApi.h"
 #include "ZvGraphicsTeardown.h"
@@ -395,6 +399,35 @@ TEST_F(ZvFrGraphicsTest, ButtonFaceDrawsAsAnEngineSolidColour) {
     }
     EXPECT_TRUE(found);
     FrDestroy(b);
+}
+
+// The model view shows a model file through the program's own tables: the
+// local world's quad (a model on disk here) becomes an instance, and its
+// part is drawn in the instance's base colour {0.4, 0.4, 0.5}.
+TEST_F(ZvFrGraphicsTest, ModelViewShowsAModelFileThroughTheProgramsTable) {
+    std::ifstream in(std::string(ZV_LW_BUILT) + "/quad.mdl", std::ios::binary);
+    ASSERT_TRUE(in.good());
+    g_files[u"quad.mdl"] = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    FrameId v = FrCreate(0, FRAME_STYLE_VIEWPORT, 1, Ctl3dModelProc, 0, nullptr);
+    FrSetPosition(v, FrPoint{0, 0}, FrSize{400, 300});
+    const float dir[3] = {0, 0, 1};
+    const uint8_t white[3] = {255, 255, 255}, grey[3] = {64, 64, 64};
+    Ctl3dModelSetLight(v, dir, white, 1.0f, grey, 0.3f);
+    Ctl3dModelSetModel(v, u"quad.mdl");
+    EXPECT_EQ(ModelGetInstanceCount(), 1u);
+    const float eye[3] = {0, -10, -1};
+    Ctl3dModelSetEye(v, eye);
+    Rec().records.clear();
+    DrawFrame();
+    // Draw records carry the part colour (0xAARRGGBB) in word 8.
+    bool drawn = false;
+    for (const RecRecord& r : RecDrawRecords())
+        if ((r.opcode == 23 || r.opcode == 24) && r.bytes.size() >= 36)
+            drawn = drawn || ByteLoad32(r.bytes.data() + 32) == 0xFF66667Fu;
+    EXPECT_TRUE(drawn);
+    FrDestroy(v);
+    EXPECT_EQ(ModelGetInstanceCount(), 0u);
+    ModelShutdown();
 }
 
 // Without a hardware cursor the arrow is drawn last, over the interface.
