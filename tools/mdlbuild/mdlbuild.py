@@ -661,9 +661,13 @@ def effect_models():
     # the record's textures 0 and 1, with two material-animation records and
     # one texture-transform record.
     binary = dict(materials=[(0x01, 0, 0, 2, 2, 1)], stages=[(0x1, 0, 0), (0x1, 1, 0)],
-                  consts=[(0, 0, 'mdlTestConstA'), (0, 0, 'mdlTestConstB')], refs=[(31, 0)])
+                  consts=[(0, 0, 'mdlTestConstA'), (0, 0, 'mdlTestConstB')], refs=[(30, 0)])
     add('tex-binary', basic_model(geom=basic_geometry(named=binary),
                                   textures=['a.tex', 'b.tex'], materials=[archive_name(0x3500)]))
+    # The same with the quad drawn with the binary material (index 1).
+    add('tex-binary-part', basic_model(
+        geom=basic_geometry(named=binary, meshes=[mesh(QUAD_INDICES, QUAD, material=1)]),
+        textures=['a.tex', 'b.tex'], materials=[archive_name(0x3500)]))
     return m
 
 

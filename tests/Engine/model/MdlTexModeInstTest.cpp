@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Engine/graphics/GrMatConst.h"
+#include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/model/MdlTexMode.h"
@@ -30,7 +32,7 @@ protected:
         ModelShutdown();
         MdlGrTest::TearDown();
     }
-    HModel Create(FileId id, const std::string& fixture) {
+    HModel Create(FileId id, const std::string& fixture, uint32_t flags = 0) {
         const std::vector<uint8_t> bytes = MdlFixtureBytes(fixture);
         HFile f = FileOpenStream(nullptr, id, 2, FILE_FLAG_WRITE, nullptr);
         EXPECT_NE(f, nullptr);
@@ -39,7 +41,7 @@ protected:
         char16_t name[4];
         FileMakeName(id, name);
         const Vector3 at = {0, 0, 0};
-        HModel h = ModelCreate(name, &at, 0, nullptr);
+        HModel h = ModelCreate(name, &at, flags, nullptr);
         m_models.push_back(h);
         return h;
     }
@@ -131,6 +133,43 @@ TEST_F(MdlTexModeInstTest, ModesOfAnInstanceThatIsNotReadyAreNotStored) {
     const float v[4] = {1, 1, 1, 1};
     ModelSetVector(h, 0, v);  // stored, applied once ready
     EXPECT_FLOAT_EQ(Inst(h)->vectors[0].x, 1.0f);
+}
+
+TEST_F(MdlTexModeInstTest, ABinaryEntrysConstantsGoToThePartsThatDrawWithIt) {
+    // Key 0x0A's entry for binary material 0x3500 sets "mdlGlowColor" to
+    // {0.25, 0.5, 0.75, 1.0}; the quad draws with that material (flag 0x20:
+    // ready without waiting for the material file).
+    HModel h = Create(0x6104, "tex-binary-part", 0x20);
+    ASSERT_EQ(ModelIsReady(h), 1u);
+    const uint32_t id = GrMatConstGetId("mdlGlowColor");
+    auto find = [&]() -> const GrModelConstant* {
+        for (const GrModelConstant& c : Gr(h)->parts[0].constants)
+            if (c.id == id) return &c;
+        return nullptr;
+    };
+    EXPECT_EQ(find(), nullptr);
+    ModelAddTextureMode(h, 10);
+    const GrModelConstant* c = find();
+    ASSERT_NE(c, nullptr);
+    const float want[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(c->value[i], want[i]) << i;
+}
+
+TEST_F(MdlTexModeInstTest, ASecondPassMaterialOfARecordStartingWithOperation0IsOneWhiteStage) {
+    HModel h = Create(0x6105, "tex-slot-plain");
+    ModelInstance* m = Inst(h);
+    uint32_t flags = m->flags;
+    MdlTexSet* pass2 = nullptr;
+    MdlTexAcquireSet(m->geomData, MDL_TEX_KEY_PASS2, m->textures, 0, &pass2, &flags);
+    ASSERT_NE(pass2, nullptr);
+    // The record: one stage of operation 0 with A, B and C 0 (file flags 0);
+    // key flag 0x2 (no sync load) | 0x10, blend mode 0.
+    const uint32_t zero = 0;
+    const HGrTexture white = pMdlTexGetBuiltins().texWhite;
+    HGrMaterial want = GrMatCreate(1, &white, &zero, &zero, &zero, &zero, 0x2 | 0x10, 0);
+    EXPECT_EQ(GrMaterialResolve(pass2->materials[0]), GrMaterialResolve(want));
+    HandleClose(want);
+    MdlTexReleaseSet(m->geomData, pass2);
 }
 
 }  // namespace
