@@ -80,12 +80,14 @@ from the format's description, field by field.
                    bound to it with weights (-1, 1, 1); 1 iteration, weight 1
   streak-step      bone 0 (still) and its child bone 1 turned 180 degrees about
                    z and moved to (5, 0, 0); link locations 1, 2, 3 at (1, 0, 0),
-                   (2, 0, 0), (0, 3, 0) on bone 0; streak 0 on bone 1, streak 1
+                   (2, 0, 0), (0, 3, 0) on bone 0 and 4 on bone 7, which the
+                   skeleton lacks; streak 0 on bone 1, streak 1
                    on no bone (the default bone 0); attachments {flags, streak,
                    point, slot a, slot b, vector a, vector b, colour track}:
                    {8, 0, 0, 0, 1, (1, 0, 0), (0, 0, 2), 7},
                    {0, 1, 0, 2, 0, (0, 1, 0), 0, 7}, {0, 1, 1, 0, 9 (past the
-                   slots), 0, 0, none}; colour track 7 as in colour-anim
+                   slots), 0, 0, none}, {0, 0, 1, 0, 3 (never placed), 0, 0,
+                   none}; colour track 7 as in colour-anim
   cluster-grass    a cluster model: one quad in one material (no culling,
                    one stage of operation 4 (run-time 7)) naming 'grass.tex',
                    model flags 0x1000
@@ -329,7 +331,8 @@ def streak_step_model():
              M.bone(bone_file((0.0, 0.0, 0.0)), keys=bone_keys(
                  trans=[(0, (5.0, 0.0, 0.0)), (100000, (5.0, 0.0, 0.0))],
                  rot=[(0, turned), (100000, turned)]))]
-    links = [(1, 1.0, 0.0, 0.0, 0, 0), (2, 2.0, 0.0, 0.0, 0, 0), (3, 0.0, 3.0, 0.0, 0, 0)]
+    links = [(1, 1.0, 0.0, 0.0, 0, 0), (2, 2.0, 0.0, 0.0, 0, 0), (3, 0.0, 3.0, 0.0, 0, 0),
+             (4, 0.0, 0.0, 0.0, 7, 0)]
     skel = M.skeleton(
         bones=bones, links=links,
         list3=[list_track(7, [(0, (0, 0, 0, 0)), (1000, (200, 100, 50, 255))], bytes)])
@@ -337,7 +340,8 @@ def streak_step_model():
     attachments = [
         streak_attachment(0x8, 0, 0, 0, 1, (1.0, 0.0, 0.0), (0.0, 0.0, 2.0), 7),
         streak_attachment(0x0, 1, 0, 2, 0, (0.0, 1.0, 0.0), (0.0, 0.0, 0.0), 7),
-        streak_attachment(0x0, 1, 1, 0, 9, (0.0, 0.0, 0.0), (0.0, 0.0, 0.0), 0)]
+        streak_attachment(0x0, 1, 1, 0, 9, (0.0, 0.0, 0.0), (0.0, 0.0, 0.0), 0),
+        streak_attachment(0x0, 0, 1, 0, 3, (0.0, 0.0, 0.0), (0.0, 0.0, 0.0), 0)]
     geom = M.basic_geometry(bounds=streaks, bound_targets=attachments)
     return M.model(geom=geom, skel=skel, textures=['quad.tex'])
 

@@ -172,6 +172,10 @@ int32_t pTrackTime(const MdlTrack& t, bool onSequence, int32_t sequenceTime, int
     return span > 0 ? static_cast<int32_t>(clock % span) : 0;
 }
 
+bool pFinite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 uint32_t pPack(const uint8_t bgra[4]) {
     return bgra[0] | (uint32_t(bgra[1]) << 8) | (uint32_t(bgra[2]) << 16) |
            (uint32_t(bgra[3]) << 24);
@@ -621,7 +625,8 @@ void pModelStepStreaks(ModelInstance* inst, int32_t ticks) {
         const uint32_t point = ByteLoad32(r + MDL_STREAK_AT_POINT);
         const uint32_t slotA = ByteLoad32(r + MDL_STREAK_AT_SLOT_A);
         const uint32_t slotB = ByteLoad32(r + MDL_STREAK_AT_SLOT_B);
-        // An attachment naming a streak, a slot or a bone that is not there is passed over.
+        // An attachment naming a streak, a slot or a bone that is not there, or
+        // a slot that no bone placed, is passed over.
         if (streak >= g->boundCount || streak >= inst->streaks.Count() || !inst->streaks[streak])
             continue;
         if (slotA >= inst->linkSlots.Count() || slotB >= inst->linkSlots.Count()) continue;
@@ -630,6 +635,8 @@ void pModelStepStreaks(ModelInstance* inst, int32_t ticks) {
         if (bone >= slots) continue;
         const ModelStreakState& state = inst->streakState[k];
         Vector3 points[2] = {inst->linkSlots[slotA].position, inst->linkSlots[slotB].position};
+        // A slot that no bone placed has no position yet.
+        if (!pFinite(points[0]) || !pFinite(points[1])) continue;
         Vector3 vectors[2] = {state.a, state.b};
         // The streak draws in its bone's frame.
         GrModelLoadTransform(inst->grModel, bone);

@@ -362,8 +362,8 @@ TEST_F(MdlAnimFxTest, StreaksFollowTheirSlotsInTheirBonesFrame) {
     HModel h;
     ModelInstance* inst = Make(0x350B, "streak-step", {0, 0, 0}, &h);
     ASSERT_EQ(inst->streaks.Count(), 2u);
-    ASSERT_EQ(inst->streakState.Count(), 3u);
-    ASSERT_EQ(inst->linkSlots.Count(), 3u);
+    ASSERT_EQ(inst->streakState.Count(), 4u);
+    ASSERT_EQ(inst->linkSlots.Count(), 4u);
     // Facing +x: local (x, y, z) is world (y + 10, -x + 20, z + 5).
     const Vector3 at = {10, 20, 5}, forward = {1, 0, 0};
     ModelSetPosition(h, &at, &forward);
@@ -408,7 +408,9 @@ TEST_F(MdlAnimFxTest, StreaksFollowTheirSlotsInTheirBonesFrame) {
     const uint32_t b = uint32_t(200 * f), g = uint32_t(100 * f), r = uint32_t(50 * f),
                    a = uint32_t(uint32_t(255 * f) * (255 * 0.003921569));
     EXPECT_EQ(u->color, b | g << 8 | r << 16 | a << 24);
-    // The third attachment names slot 9 of three: its trail is never fed.
+    // The third attachment names slot 9 of four, the fourth the slot of a
+    // location on a bone the skeleton lacks: their trails are never fed.
     EXPECT_EQ(s1->trails[1]->count, 0u);
     EXPECT_EQ(s1->trails[1]->color, 0xFFFFFFFFu);
+    EXPECT_EQ(s0->trails[1]->count, 0u);
 }
