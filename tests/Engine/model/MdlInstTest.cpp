@@ -213,6 +213,77 @@ TEST_F(MdlInstTest, CloneSharesTablesAndClearingItFreesNothingOfTheSource) {
     pMdlDataRelease(clone, 1);
 }
 
+TEST_F(MdlInstTest, RefreshCopiesTheCloneAndItsChildClonesAnew) {
+    Store(0x2001, "anim-file");
+    auto [g, a] = Load(0x6305, "full");
+    ASSERT_EQ(a->childCount, 1u);
+    CMdlAnimData* child = a->children[0];
+    const uint32_t childRefs = child->refCount;
+    CMdlAnimData* clone = pCMdlAnimDataClone(a);
+    pMdlDataAddRef(clone);
+    // The child is cloned too, its clone referenced by the parent clone.
+    ASSERT_EQ(clone->childCount, 1u);
+    CMdlAnimData* childClone = clone->children[0];
+    EXPECT_NE(childClone, child);
+    EXPECT_EQ(childClone->source, child);
+    EXPECT_EQ(childClone->refCount, 1u);
+    EXPECT_EQ(child->refCount, childRefs + 1);
+    EXPECT_EQ(childClone->sequences, child->sequences);
+    // A table the clone replaced is its own: the refresh frees it (the
+    // address sanitizer sees a leak or a double free) and shares the
+    // source's again.
+    clone->links = static_cast<ModelLinkLocation*>(ALLOC(sizeof(ModelLinkLocation)));
+    pCMdlAnimDataRefresh(clone);
+    EXPECT_EQ(clone->links, a->links);
+    EXPECT_EQ(clone->source, a);
+    ASSERT_EQ(clone->childCount, 1u);
+    EXPECT_EQ(clone->children[0], childClone);
+    EXPECT_EQ(childClone->source, child);
+    EXPECT_EQ(childClone->refCount, 1u);
+    EXPECT_EQ(child->refCount, childRefs + 1);
+    EXPECT_EQ(a->refCount, 2u);
+    // The clone's end releases its source and puts its child clone on the
+    // idle list, whose purge releases the child's source.
+    pMdlDataRelease(clone, 1);
+    EXPECT_EQ(a->refCount, 1u);
+    EXPECT_EQ(pMdlDataIdleCount(), 1u);
+    pMdlDataPurgeAll();
+    EXPECT_EQ(child->refCount, childRefs);
+}
+
+// ---- Collision stream --------------------------------------------------------------
+
+TEST_F(MdlInstTest, CollisionStreamIsExpandedWhenMissingOrLoggedWhenItCannotBe) {
+    // Only the packed model (stream 0): the expansion writes stream 11.
+    const std::vector<uint8_t> packed = MdlFixtureBytes("packed-full.pk");
+    uint32_t error = 0;
+    HFile f = FileOpenStream(nullptr, 0x6a01, 0, FILE_FLAG_WRITE, &error);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(FileWrite(f, packed.data(), static_cast<uint32_t>(packed.size())), 1u);
+    HandleClose(f);
+    HFile stream = ModelOpenCollisionStream(Name(0x6a01).c_str(), 0);
+    ASSERT_NE(stream, nullptr);
+    uint32_t size = 0;
+    const void* data = FileLockData(stream, &size);
+    const std::vector<uint8_t> expected = MdlFixtureBytes("packed-full.s11");
+    ASSERT_EQ(size, expected.size());
+    EXPECT_EQ(std::memcmp(data, expected.data(), size), 0);
+    FileUnlockData(stream, data);
+    HandleClose(stream);
+    // Nothing to open: a line with the name and the caller's value, and 0.
+    const struct {
+        std::u16string name;
+        const char* shown;
+    } missing[] = {{Name(0x6a02), "0x006a02"}, {u"no/such/model.mdl", "no/such/model.mdl"}};
+    for (const auto& m : missing) {
+        MdlLogLines().clear();
+        EXPECT_EQ(ModelOpenCollisionStream(m.name.c_str(), 7), nullptr) << m.shown;
+        const std::string line = std::string("Model: collision data for model file '") + m.shown +
+                                 "' could not be opened (7)";
+        EXPECT_TRUE(Logged(MdlUtf16(line.c_str()))) << line;
+    }
+}
+
 // ---- Model clock ---------------------------------------------------------------------
 
 TEST_F(MdlInstTest, SecondsBecomeTicksByTruncationOfTheSinglePrecisionProduct) {
@@ -368,9 +439,10 @@ TEST_F(MdlInstTest, UpdateAppendsTheModelAndPlacesItsWorldTransform) {
     ModelUpdate(h, &list, 0.01f, 0);
     EXPECT_EQ(list.Count(), 1u);
     // Opacity 0 is not drawn.
-    Inst(h)->alpha = 0;
+    ModelSetLod(h, 0);
     list.Clear();
     ModelUpdate(h, &list, 0.01f, 0);
+    EXPECT_EQ(Inst(h)->alpha, 0u);
     EXPECT_EQ(list.Count(), 0u);
 }
 
@@ -492,9 +564,16 @@ TEST_F(MdlInstTest, FinishedOneShotChildIsUnlinkedByItsParent) {
     EXPECT_NE(c->flags & MDL_FLAG_ONE_SHOT, 0u);
     HandleClose(child);
     Forget(child);
-    // No sequence runs and no cloud lives: the first update ends it.
+    // Drawn with its parent while its sequence (one second) plays once.
     Array<HGrModel> list;
     ModelUpdate(parent, &list, 0.01f, 0);
+    EXPECT_EQ(Inst(parent)->childCount, 1u);
+    EXPECT_EQ(list.Count(), 2u);
+    // Past its end, with no cloud to run out, the parent's update ends it.
+    for (int i = 0; i < 4 && Inst(parent)->childCount != 0; ++i) {
+        list.Clear();
+        ModelUpdate(parent, &list, 0.5f, 0);
+    }
     EXPECT_EQ(Inst(parent)->childCount, 0u);
     EXPECT_EQ(list.Count(), 1u);
     EXPECT_EQ(ModelGetInstanceCount(), 1u);
