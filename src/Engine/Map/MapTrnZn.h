@@ -49,6 +49,10 @@ struct MapTrnZnCalls {
     // {x, y, radius} -> altitude (z down) and normal (or null): nonzero when found.
     uint32_t (*trnQueryAltitude)(Terrain* terrain, const float query[3], float* altitude,
                                  Vector3* normal);
+    // The ray from origin along the unit direction: shortens *distance to the
+    // first terrain hit, nonzero on a hit.
+    uint32_t (*trnIntersectRay)(Terrain* terrain, const Vector3* origin, const Vector3* direction,
+                                float* distance);
 
     // ---- Terrain preferences (kind 1 < 4, kind 2 < 5), and applying them
     uint32_t (*trnPrefGet)(uint32_t kind);
