@@ -8,6 +8,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapCube.h"
+#include "Engine/Map/MapPe.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
 
@@ -25,6 +26,12 @@ PathContext* pPath(Map* map) {
 }
 
 const float* pRect(const Map* map) { return &map->rect.minX; }
+
+// The PathEngine bridge when it holds a mesh, else null.
+PeObject* pPe(Map* map) {
+    PeObject* pe = static_cast<PeObject*>(map->pathEngine);
+    return PeHasMesh(pe) ? pe : nullptr;
+}
 
 // The terrain's altitude and normal at {x, y, start height}; without a
 // terrain (or its query) the ground is flat at height 0.
@@ -62,6 +69,14 @@ uint32_t MapQueryAltitude(const MapPoint* point, float* altitude, float startHei
                           Vector3* normal) {
     ASSERT(point != nullptr);
     Map* map = pMap();
+    if (PeObject* pe = pPe(map)) {
+        if (normal) *normal = Vector3{0.0f, 0.0f, -1.0f};
+        const float at[2] = {point->x, point->y};
+        float z = 0.0f;
+        const uint32_t found = PeQueryAltitude(pe, at, &z);
+        if (altitude) *altitude = found ? z : 0.0f;
+        return found;
+    }
     const MapRect& r = map->rect;
     float x = point->x, y = point->y;
     if (!(x >= r.minX && x <= r.maxX && y >= r.minY && y <= r.maxY)) {
@@ -141,6 +156,11 @@ void MapTraceMove(const PathPoint* start, const float move[2], uint32_t flags, u
     ASSERT(start != nullptr && move != nullptr);
     ASSERT(capacity != 0 && count != nullptr && out != nullptr);
     Map* map = pMap();
+    if (PeObject* pe = pPe(map)) {
+        const float at[2] = {start->x, start->y};
+        PeTraceMove(pe, at, move, flags, capacity, count, out);
+        return;
+    }
     const float length = std::sqrt(move[0] * move[0] + move[1] * move[1]);
     if (length == 0.0f) {
         out[0] = *start;
@@ -156,6 +176,11 @@ void MapFindPath(const PathPoint* from, const PathPoint* to, float maxLength, ui
                  uint32_t* count, PathPoint* out) {
     ASSERT(from != nullptr && to != nullptr && count != nullptr && out != nullptr);
     Map* map = pMap();
+    if (PeObject* pe = pPe(map)) {
+        const float a[2] = {from->x, from->y}, b[2] = {to->x, to->y};
+        PeFindPath(pe, a, b, capacity, count, out);
+        return;
+    }
     PathContext* ctx = pPath(map);
     const float dx = to->x - from->x, dy = to->y - from->y;
     const float dist = std::sqrt(dx * dx + dy * dy);
