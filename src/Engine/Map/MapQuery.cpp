@@ -10,7 +10,6 @@
 #include "Engine/Map/MapCube.h"
 #include "Engine/Map/MapPe.h"
 #include "Engine/Map/MapTrnZn.h"
-#include "Engine/Map/Trn.h"
 
 namespace {
 
@@ -281,43 +280,44 @@ void MapGetTerrainCellSize(float out[2], uint32_t level) {
     out[0] = out[1] = level == 0 ? 3072.0f : 96.0f;
 }
 
-void MapGetTerrainGridRect(uint32_t out[4]) {
-    ASSERT(out != nullptr);
-    const Terrain* t = pMap()->terrain;
-    ASSERTMSG(t != nullptr, "Map: no terrain");
-    out[0] = out[1] = 0;
-    out[2] = t->width + 1;
-    out[3] = t->height + 1;
-}
-
 namespace {
 
-template <class T>
-void pIterFill(MapIterOf<T>* out, const MapCellGridOf<T>* grid, const Terrain* t,
-               const uint32_t rect[4]) {
-    ASSERT(out != nullptr && rect != nullptr);
-    ASSERTMSG(rect[0] <= rect[2] && rect[1] <= rect[3], "MapIter: rectangle");
-    ASSERTMSG(rect[2] <= t->width + 1 && rect[3] <= t->height + 1, "MapIter: rectangle");
-    *out =
-        MapIterOf<T>{grid, rect[0], rect[1], rect[2], rect[3], 0, 0, nullptr, 0, nullptr, nullptr};
+// The terrain's grid of the kind; a map needs one for a grid walk.
+template <class G>
+const G* pGrid(const G* (*MapTrnZnCalls::*slot)(const Terrain*)) {
+    const Map* map = pMap();
+    const auto get = MapTrnZnGetCalls().*slot;
+    ASSERTMSG(map->terrain != nullptr && get != nullptr, "Map: no terrain");
+    const G* grid = get(map->terrain);
+    ASSERT(grid != nullptr);
+    return grid;
 }
 
-const Terrain* pTerrain() {
-    const Terrain* t = pMap()->terrain;
-    ASSERTMSG(t != nullptr, "Map: no terrain");
-    return t;
+template <class T>
+void pIterFill(MapIterOf<T>* out, const MapCellGridOf<T>* grid, const uint32_t rect[4]) {
+    ASSERT(out != nullptr && rect != nullptr);
+    ASSERTMSG(rect[0] <= rect[2] && rect[1] <= rect[3], "MapIter: rectangle");
+    ASSERTMSG(rect[2] <= grid->width + 1 && rect[3] <= grid->height + 1, "MapIter: rectangle");
+    *out = MapIterOf<T>{grid, rect[0], rect[1], rect[2], rect[3], 0, 0, nullptr, 0, nullptr,
+                        nullptr};
 }
 
 }  // namespace
 
+void MapGetTerrainGridRect(uint32_t out[4]) {
+    ASSERT(out != nullptr);
+    const MapCellGrid* grid = pGrid(&MapTrnZnCalls::trnHeightGrid);
+    out[0] = out[1] = 0;
+    out[2] = grid->width + 1;
+    out[3] = grid->height + 1;
+}
+
 void MapIterHeights(MapIter* out, const uint32_t rect[4]) {
-    const Terrain* t = pTerrain();
-    pIterFill(out, &t->map.heights, t, rect);
+    pIterFill(out, pGrid(&MapTrnZnCalls::trnHeightGrid), rect);
 }
 
 void MapIterCells(MapIterBytes* out, const uint32_t rect[4]) {
-    const Terrain* t = pTerrain();
-    pIterFill(out, &t->map.textureIds, t, rect);
+    pIterFill(out, pGrid(&MapTrnZnCalls::trnCellGrid), rect);
 }
 
 void MapGetOverviewCamera(Vector3* eye, Vector3* target) {
