@@ -298,8 +298,8 @@ void pIterFill(MapIterOf<T>* out, const MapCellGridOf<T>* grid, const uint32_t r
     ASSERT(out != nullptr && rect != nullptr);
     ASSERTMSG(rect[0] <= rect[2] && rect[1] <= rect[3], "MapIter: rectangle");
     ASSERTMSG(rect[2] <= grid->width + 1 && rect[3] <= grid->height + 1, "MapIter: rectangle");
-    *out = MapIterOf<T>{grid, rect[0], rect[1], rect[2], rect[3], 0, 0, nullptr, 0, nullptr,
-                        nullptr};
+    *out =
+        MapIterOf<T>{grid, rect[0], rect[1], rect[2], rect[3], 0, 0, nullptr, 0, nullptr, nullptr};
 }
 
 }  // namespace

@@ -132,7 +132,8 @@ void pRefill(State& s, Map* map, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     s.windowTop = kInf;
     for (int32_t ty = y0 / 32; ty < y1 / 32; ++ty)
         for (int32_t tx = x0 / 32; tx < x1 / 32; ++tx) {
-            TileSlot* slot = &s.cache[uint32_t(tx) % kCacheSide + kCacheSide * (uint32_t(ty) % kCacheSide)];
+            TileSlot* slot =
+                &s.cache[uint32_t(tx) % kCacheSide + kCacheSide * (uint32_t(ty) % kCacheSide)];
             if (!slot->valid || slot->tx != uint32_t(tx) || slot->ty != uint32_t(ty))
                 pFillSlot(s, map, slot, uint32_t(tx), uint32_t(ty));
             const int32_t col = (32 * tx - s.originX) / 2, row = (32 * ty - s.originY) / 2;
@@ -157,9 +158,7 @@ void pRefill(State& s, Map* map, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 
 // ---- The sweep ---------------------------------------------------------------------
 
-void pSetBit(uint32_t (*map)[kRowWords], int32_t c, int32_t r) {
-    map[r][c / 32] |= 1u << (c % 32);
-}
+void pSetBit(uint32_t (*map)[kRowWords], int32_t c, int32_t r) { map[r][c / 32] |= 1u << (c % 32); }
 
 struct Ray {
     State* s;
@@ -292,8 +291,8 @@ void pPublish(State& s, uint32_t layer) {
 
 }  // namespace
 
-void MapVisUpdate(float cameraX, float cameraY, float cameraZ, float waterLevelZ,
-                  uint32_t* changed, uint32_t* waterVisible) {
+void MapVisUpdate(float cameraX, float cameraY, float cameraZ, float waterLevelZ, uint32_t* changed,
+                  uint32_t* waterVisible) {
     ASSERT(changed != nullptr && waterVisible != nullptr);
     State& s = pState();
     Map* map = MapGetCurrent();

@@ -18,8 +18,8 @@ constexpr uint32_t MAP_VIS_LEVELS = 5;
 
 // The frame step: changed = 1 when the heights were reread or the sweep
 // redone; waterVisible = 1 when any cell of layer 1 is set.
-void MapVisUpdate(float cameraX, float cameraY, float cameraZ, float waterLevelZ,
-                  uint32_t* changed, uint32_t* waterVisible);
+void MapVisUpdate(float cameraX, float cameraY, float cameraZ, float waterLevelZ, uint32_t* changed,
+                  uint32_t* waterVisible);
 // The words of a layer (< 2) at a level (< 5), valid until the next update.
 const uint32_t* MapVisGetBits(uint32_t layer, uint32_t level);
 // The number of words of a level's array.
