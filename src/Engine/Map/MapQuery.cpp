@@ -10,6 +10,7 @@
 #include "Engine/Map/MapCube.h"
 #include "Engine/Map/MapPe.h"
 #include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/MapVis.h"
 
 namespace {
 
@@ -353,6 +354,12 @@ HHandle MapGetCharacterCubeMap(uint32_t kind) {
 }
 
 HHandle MapGetEnvironmentTexture(uint32_t kind) { return MapGetCharacterCubeMap(kind); }
+
+const uint32_t* MapGetVisBits(uint32_t layer, uint32_t level) {
+    return MapVisGetBits(layer, level);
+}
+
+void MapToggleVisData() { MapVisToggleVisData(); }
 
 // ---- Terrain switches --------------------------------------------------------------
 

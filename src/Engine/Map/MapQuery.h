@@ -96,6 +96,11 @@ HHandle MapGetCharacterCubeMap(uint32_t kind);
 // (kind 1): the character lighting cube, a new handle; null without one.
 HHandle MapGetEnvironmentTexture(uint32_t kind);
 
+// The visibility bits of a layer (< 2) at a level (< 5), MapVis.h.
+const uint32_t* MapGetVisBits(uint32_t layer, uint32_t level);
+// Flips the use of the map's precomputed visibility data.
+void MapToggleVisData();
+
 // ---- Terrain switches
 
 // Shows (nonzero) or hides the terrain.

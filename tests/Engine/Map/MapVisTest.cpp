@@ -1,6 +1,7 @@
 // Map visibility over a 3072-unit map (16 x 16 cells): with the camera over
 // its middle the window's origin is 256 samples up and left of the map, so
 // the map covers cells 128..143 of both axes.
+#include "Engine/Map/MapQuery.h"
 #include "Engine/Map/MapVis.h"
 #include "MapTestFixture.h"
 #include "PathTestFixture.h"
@@ -58,6 +59,7 @@ TEST_F(MapVisSweepTest, ArraysAndAllVisible) {
     const uint32_t words[5] = {9 * 272, 5 * 136, 3 * 68, 2 * 34, 1 * 17};
     for (uint32_t k = 0; k < 5; ++k) EXPECT_EQ(MapVisGetWordCount(k), words[k]);
     MapVisSetAllVisible();
+    EXPECT_EQ(MapGetVisBits(1, 3), MapVisGetBits(1, 3));
     for (uint32_t layer = 0; layer < 2; ++layer) {
         for (uint32_t k = 0; k < 5; ++k)
             for (uint32_t i = 0; i < words[k]; ++i)
