@@ -37,6 +37,9 @@ void MapTrnZnSetCalls(const MapTrnZnCalls* calls) {
     pTake(c.trnSetOverlayTexture, calls->trnSetOverlayTexture);
     pTake(c.trnShowOverlay, calls->trnShowOverlay);
     pTake(c.trnQueryAltitude, calls->trnQueryAltitude);
+    pTake(c.trnHeightGrid, calls->trnHeightGrid);
+    pTake(c.trnCellGrid, calls->trnCellGrid);
+    pTake(c.trnIntersectRay, calls->trnIntersectRay);
     pTake(c.trnPrefGet, calls->trnPrefGet);
     pTake(c.trnPrefSet, calls->trnPrefSet);
     pTake(c.trnPrefApply, calls->trnPrefApply);

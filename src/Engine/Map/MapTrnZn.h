@@ -14,6 +14,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Map/MapChunk.h"
+#include "Engine/Map/TrnMap.h"
 
 struct Terrain;
 struct Zones;
@@ -49,6 +50,14 @@ struct MapTrnZnCalls {
     // {x, y, radius} -> altitude (z down) and normal (or null): nonzero when found.
     uint32_t (*trnQueryAltitude)(Terrain* terrain, const float query[3], float* altitude,
                                  Vector3* normal);
+    // The ray from origin along the unit direction: shortens *distance to the
+    // first terrain hit, nonzero on a hit.
+    // The terrain's height samples and its per-sample texture bytes, for
+    // the map's grid walks (Terrain grids, TrnMap.h).
+    const MapCellGrid* (*trnHeightGrid)(const Terrain* terrain);
+    const MapCellGridBytes* (*trnCellGrid)(const Terrain* terrain);
+    uint32_t (*trnIntersectRay)(Terrain* terrain, const Vector3* origin, const Vector3* direction,
+                                float* distance);
 
     // ---- Terrain preferences (kind 1 < 4, kind 2 < 5), and applying them
     uint32_t (*trnPrefGet)(uint32_t kind);

@@ -111,6 +111,10 @@ void TrnInit() {
     calls.trnDataImport = TrnDataImport;
     calls.trnDataBloat = TrnDataBloat;
     calls.trnDestroy = TrnDestroy;
+    calls.trnHeightGrid = [](const Terrain* t) -> const MapCellGrid* { return &t->map.heights; };
+    calls.trnCellGrid = [](const Terrain* t) -> const MapCellGridBytes* {
+        return &t->map.textureIds;
+    };
     MapTrnZnSetCalls(&calls);
 }
 
