@@ -102,3 +102,10 @@ PathBsp* PathBspCreate();
 void PathBspInsert(PathBsp* bsp, const PathSegment& segment, PathSegment* trimmed,
                    Array<PathBspPiece>* pieces);
 void PathBspDestroy(PathBsp* bsp);
+
+// Appends u32 M and one path map per plane (0 first) in the section mode:
+// segments, portals and points grouped by ascending owner plane. 0 (logged)
+// when a plane fails or fewer than expectedPlanes planes are built.
+uint32_t BuildPathMaps(uint32_t mode, uint32_t expectedPlanes, const Array<PathSegment>& segments,
+                       const Array<PathBuildPortal>& portals, const Array<PathBuildPoint>& points,
+                       Array<uint8_t>* out);
