@@ -109,3 +109,20 @@ void PathBspDestroy(PathBsp* bsp);
 uint32_t BuildPathMaps(uint32_t mode, uint32_t expectedPlanes, const Array<PathSegment>& segments,
                        const Array<PathBuildPortal>& portals, const Array<PathBuildPoint>& points,
                        Array<uint8_t>* out);
+
+// The outline of the walkable ground: the walk grid (counts[0] x counts[1]
+// heights, 96 units apart, vertex (0, 0) at origin, rows toward smaller y)
+// flooded from the seeds over walkable triangles, traced, simplified and
+// appended to out as wall segments (plane 0) in a fixed shuffled order. Line
+// points, in pairs, mark ground that stays walkable and unsimplified. 0
+// (logged) when the grid is missing or the trace breaks.
+uint32_t PathFloodBuild(uint32_t slopeClass, const uint32_t counts[2], const float* grid,
+                        const float origin[2], uint32_t mode, uint32_t seedCount,
+                        const float* seeds, uint32_t linePointCount, const float* linePoints,
+                        Array<PathSegment>* out);
+
+namespace IPath {
+// Swaps each segment from the last down with one drawn by the base
+// generator seeded with 0: the same input always gives the same order.
+void ShuffleSegments(Array<PathSegment>* segments);
+}  // namespace IPath

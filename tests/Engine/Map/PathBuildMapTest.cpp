@@ -185,3 +185,48 @@ TEST(PathBuildMap, PlaneWithoutAPointFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// Segment soups inside a closed box: every build either fails with a log line
+// or writes path maps that import, whose trapezoids lie inside the box and
+// cover no more than it.
+TEST(PathBuildMap, SegmentSoupsImportOrFailCleanly) {
+    uint32_t state = 12345;
+    auto next = [&state]() {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) & 0xFFFF;
+    };
+    uint32_t built = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<PathingRecord> r;
+        pWall(&r, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}});
+        int count = 1 + int(next() % 12);
+        // Coarse coordinates make shared ends, collinear overlaps and crossings common.
+        int grid = round % 2 ? 10 : 1000;
+        for (int i = 0; i < count; ++i) {
+            float ax = float(next() % grid) * (1000.0f / grid),
+                  ay = float(next() % grid) * (1000.0f / grid);
+            float bx = float(next() % grid) * (1000.0f / grid),
+                  by = float(next() % grid) * (1000.0f / grid);
+            pWall(&r, {{ax, ay}, {bx, by}});
+        }
+        pSeed(&r, 1.5f + float(next() % 997), 1.5f + float(next() % 997));
+        Built b;
+        pBuild(r, &b);
+        if (!b.ok) continue;
+        ++built;
+        ASSERT_NE(b.ctx, nullptr) << round;
+        const PathMap& m = b.ctx->data->maps[0];
+        EXPECT_LE(pArea(m), 1000.0 * 1000.0 + 1.0) << round;
+        for (uint32_t i = 0; i < m.trapezoidCount; ++i) {
+            const Trapezoid& t = m.trapezoids[i];
+            EXPECT_GE(t.bottomY, -0.01f) << round;
+            EXPECT_LE(t.topY, 1000.01f) << round;
+        }
+    }
+    // Most soups build.
+    EXPECT_GT(built, 280u);
+}
+
+}  // namespace
