@@ -37,6 +37,7 @@ void MapTrnZnSetCalls(const MapTrnZnCalls* calls) {
     pTake(c.trnSetOverlayTexture, calls->trnSetOverlayTexture);
     pTake(c.trnShowOverlay, calls->trnShowOverlay);
     pTake(c.trnQueryAltitude, calls->trnQueryAltitude);
+    pTake(c.trnGetWalkGrid, calls->trnGetWalkGrid);
     pTake(c.trnPrefGet, calls->trnPrefGet);
     pTake(c.trnPrefSet, calls->trnPrefSet);
     pTake(c.trnPrefApply, calls->trnPrefApply);
@@ -49,6 +50,7 @@ void MapTrnZnSetCalls(const MapTrnZnCalls* calls) {
     pTake(c.znSetCamera, calls->znSetCamera);
     pTake(c.znRender, calls->znRender);
     pTake(c.znEnableOcclusionFade, calls->znEnableOcclusionFade);
+    pTake(c.znGetObjects, calls->znGetObjects);
 }
 
 const MapTrnZnCalls& MapTrnZnGetCalls() { return pState().calls; }
