@@ -1076,6 +1076,11 @@ uint32_t BuildPathMaps(uint32_t mode, uint32_t expectedPlanes, const Array<PathS
     uint32_t countAt = out->Count();
     ByteWriter(out).U32(0);
     ExtentTable extents;
+    // The import links each portal to the first portal that an earlier (or
+    // the same) plane listed under its key, and refuses a second link: the
+    // build refuses such portal sets instead of writing them.
+    std::unordered_map<uint32_t, bool> links;
+    uint32_t farthestPlane = 0;
     uint32_t built = 0, si = 0, pi = 0, qi = 0;
     bool ok = true;
     for (uint32_t plane = 0; si < segments.Count(); ++plane) {
@@ -1102,9 +1107,30 @@ uint32_t BuildPathMaps(uint32_t mode, uint32_t expectedPlanes, const Array<PathS
             ok = false;
             break;
         }
+        bool linksOk = true;
+        for (const Portal& p : b.portals) {
+            auto partner = links.find(uint32_t(p.otherPlane) << 16 | p.portalId);
+            bool linked = false;
+            if (partner != links.end()) {
+                if (partner->second) linksOk = false;
+                partner->second = linked = true;
+            }
+            links.emplace(plane << 16 | p.portalId, linked);
+            if (p.otherPlane > farthestPlane) farthestPlane = p.otherPlane;
+        }
+        if (!linksOk) {
+            LogPrintfA(2, "Failure: a portal of plane %u meets a portal linked already", plane);
+            LogPrintfA(2, "Failed to build path map for map index %d", int(plane));
+            ok = false;
+            break;
+        }
         ++built;
     }
     ByteStore32(out->Data() + countAt, built);
+    if (ok && built != 0 && farthestPlane >= built) {
+        LogPrintfA(2, "Failure: a portal leads to plane %u of %u", farthestPlane, built);
+        ok = false;
+    }
     if (ok && built < expectedPlanes) {
         LogPrintfA(2,
                    "This map has %u pathable props but only %u pathing maps were built. This can "
