@@ -181,8 +181,7 @@ uint32_t PathBloat(uint32_t version, MapBloatContext* ctx, uint32_t paramFlags, 
     Array<ZnObjectRecord> objects;
     objects.GrowCount(words.Count() / 12, true);
     for (uint32_t i = 0; i < objects.Count(); ++i)
-        for (uint32_t k = 0; k < 12; ++k)
-            std::memcpy(&objects[i].word[k], &words[12 * i + k], 4);
+        for (uint32_t k = 0; k < 12; ++k) std::memcpy(&objects[i].word[k], &words[12 * i + k], 4);
     PathObstacleBlock block;
     if (!PathObstacleBuild(&ctx->rect.minX, objects.Count(), objects.Data(), &block)) return 0;
     PathObstacleWrite(&block, &w);
