@@ -37,7 +37,7 @@ struct Built {
     }
 };
 
-void pBuild(const std::vector<PathingRecord>& records, Built* out) {
+void pBuild(const std::vector<PathingRecord>& records, Built* out, uint32_t planes = 1) {
     Array<PathSegment> segments;
     Array<PathBuildPortal> portals;
     Array<PathBuildPoint> points;
@@ -51,11 +51,13 @@ void pBuild(const std::vector<PathingRecord>& records, Built* out) {
     w.U16(0);
     uint32_t at = 0;
     MsChunkWriteTag(2, 8, 0, &at, c);
-    out->ok = BuildPathMaps(2, 1, segments, portals, points, &c);
+    out->ok = BuildPathMaps(2, planes, segments, portals, points, &c);
     MsChunkPatchLength(2, at, c);
     if (!out->ok) return;
-    MsChunkWriteTag(2, 12, 2, nullptr, c);
-    w.U16(0);
+    // Owners: the ground, then prop 5 for every later plane.
+    MsChunkWriteTag(2, 12, 2 + 2 * (planes > 1 ? planes : 0), nullptr, c);
+    w.U16(planes > 1 ? planes : 0);
+    for (uint32_t p = 0; planes > 1 && p < planes; ++p) w.U16(p == 0 ? 0 : 5);
     MsChunkWriteTag(2, 13, 6, nullptr, c);
     w.U16(0);
     w.U16(0);
@@ -167,6 +169,80 @@ TEST(PathBuildMap, CrossingWallsAndSharedCorners) {
     EXPECT_EQ(PathIsPointWalkable(b.ctx, rect, {150, 50, 0}), 1u);
     EXPECT_EQ(PathIsPointWalkable(b.ctx, rect, {150, 150, 0}), 0u);
     EXPECT_EQ(PathIsPointWalkable(b.ctx, rect, {250, 250, 0}), 0u);
+}
+
+TEST(PathBuildMap, PortalJoinsTheGroundToAPropPlane) {
+    // Ground room 0..100 whose right side (100,0)-(100,100) is portal 1 to
+    // plane 1; plane 1 is the room 100..200 whose left side is the same edge.
+    const uint32_t portal = PATHING_PORTAL | PATHING_SIDE0 | PATHING_SIDE1;
+    std::vector<PathingRecord> r = {
+        {0, 0, 0, 0, 0, 0, 0},
+        {100, 0, 0, 0, portal, 1, 1},
+        {100, 100, 0, 0, 0, 0, 0},
+        {0, 100, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, PATHING_NO_NEXT, 0, 0},
+        {50, 50, 0, 0, PATHING_SEED, 0, 0},
+        {100, 0, 0, 1, 0, 0, 0},
+        {200, 0, 0, 1, 0, 0, 0},
+        {200, 100, 0, 1, 0, 0, 0},
+        {100, 100, 0, 1, portal, 1, 0},
+        {100, 0, 0, 1, PATHING_NO_NEXT, 0, 0},
+        {150, 50, 0, 1, PATHING_SEED, 0, 0},
+    };
+    Built b;
+    pBuild(r, &b, 2);
+    ASSERT_EQ(b.ok, 1u);
+    ASSERT_NE(b.ctx, nullptr);
+    const PathData* d = b.ctx->data;
+    ASSERT_EQ(d->maps.Count(), 2u);
+    ASSERT_EQ(d->maps[0].portalCount, 1u);
+    ASSERT_EQ(d->maps[1].portalCount, 1u);
+    const PathPortal& p0 = d->maps[0].portals[0];
+    EXPECT_EQ(p0.otherPlane, 1u);
+    EXPECT_EQ(p0.linked, &d->maps[1].portals[0]);
+    EXPECT_GE(p0.runLength, 1u);
+    // The run's trapezoids have the portal as their right side.
+    for (uint32_t i = 0; i < p0.runLength; ++i) EXPECT_EQ(p0.run[i]->rightPortal, 0u);
+    EXPECT_EQ(PathGetPlane(b.ctx, 5, 0), 1u);
+    EXPECT_NEAR(pArea(d->maps[1]), 100.0 * 100.0, 1e-3);
+    PathPoint out[8];
+    uint32_t n = 0;
+    PathPoint from{50, 50, 0, nullptr};
+    PathFindPath(b.ctx, from, {150, 50, 1, nullptr}, 1e6f, 8, &n, out);
+    ASSERT_GE(n, 1u);
+    EXPECT_EQ(out[n - 1].plane, 1u);
+    EXPECT_EQ(out[n - 1].x, 150.0f);
+    EXPECT_NEAR(pRouteLength(from, out, n), 100.0, 1e-3);
+}
+
+TEST(PathBuildMap, PortalWalkableOnBothSides) {
+    // A free-standing portal edge (50,30)-(50,70) inside a room: walkable on
+    // both sides. Toward another plane the plane fails; toward its own plane
+    // the portal is split in two, one per side.
+    for (uint16_t other : {uint16_t(1), uint16_t(0)}) {
+        std::vector<PathingRecord> r;
+        pWall(&r, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}});
+        r.push_back({50, 30, 0, 0, PATHING_PORTAL | PATHING_SIDE0, 3, other});
+        r.push_back({50, 70, 0, 0, PATHING_NO_NEXT, 0, 0});
+        pSeed(&r, 20, 50);
+        Built b;
+        pBuild(r, &b);
+        if (other == 1) {
+            EXPECT_EQ(b.ok, 0u);
+            continue;
+        }
+        ASSERT_EQ(b.ok, 1u);
+        ASSERT_NE(b.ctx, nullptr);
+        const PathMap& m = b.ctx->data->maps[0];
+        ASSERT_EQ(m.portalCount, 2u);
+        // The edge is drawn upward, so side 0 is bit 1: the portal itself
+        // keeps bit 1 and becomes 4 (barred), the copy keeps the bits.
+        EXPECT_EQ(m.portals[0].sides, 4u);
+        EXPECT_EQ(m.portals[1].sides, 2u);
+        EXPECT_GE(m.portals[0].runLength, 1u);
+        EXPECT_GE(m.portals[1].runLength, 1u);
+        EXPECT_EQ(m.portals[0].linked, &m.portals[1]);
+    }
 }
 
 TEST(PathBuildMap, PlaneWithoutAPointFails) {
