@@ -124,6 +124,16 @@ def collision(polygons, total=None):
     return out
 
 
+def path_stored(seeds, checksum=0, value=0):
+    """The stored Path chunk: magic, u8 header size 12, a header value, the
+    ground's seed points (tag 7), the expected checksum (tag 14) and the end
+    tag, each section a tag with no length."""
+    out = u32(0xEEFE704C) + u8(12) + u32(value)
+    out += u8(7) + u16(len(seeds)) + b''.join(f32(x) + f32(y) for x, y in seeds)
+    out += u8(14) + u32(checksum) + u8(0) + u8(255)
+    return out
+
+
 def locations_packed(lists):
     """lists: {tag: [(x, y, angle code, size code)]} in tag order; tags only."""
     out = u32(0x090923F8) + u32(0)
@@ -332,10 +342,14 @@ def vis_cells_runs():
 
 def world_map():
     """The local world's packed map: a 6144-unit square with a header,
-    parameters, mission camera, locations and an empty occluder set."""
+    parameters, mission camera, locations, an empty occluder set, and a wall
+    in the collision chunk from (0, 4000) down to (0, -2000) that only the
+    path maps built during the expansion know of (seed point (-1000, 2000))."""
     chunks = [
         (HEADER, header(), None),
         (PARAMS, params((-3072.0, -3072.0, 3072.0, 3072.0), 3 << 24, (1, 2, 3, 4)), None),
+        (COLLISION, collision([[(0, 4000, 0), (0, -2000, 0)]]), None),
+        (PATH, path_stored([(-1000.0, 2000.0)]), None),
         (MISSION, mission((0, -1000, -800), (0, 0, 0), [[], [], []]), None),
         (LOCATIONS, locations_packed([(0, [(0, 0, 0, 100)])]), None),
         (OCCLUDERS, occluders([]), None),

@@ -40,6 +40,7 @@ void MapTrnZnSetCalls(const MapTrnZnCalls* calls) {
     pTake(c.trnHeightGrid, calls->trnHeightGrid);
     pTake(c.trnCellGrid, calls->trnCellGrid);
     pTake(c.trnIntersectRay, calls->trnIntersectRay);
+    pTake(c.trnGetWalkGrid, calls->trnGetWalkGrid);
     pTake(c.trnPrefGet, calls->trnPrefGet);
     pTake(c.trnPrefSet, calls->trnPrefSet);
     pTake(c.trnPrefApply, calls->trnPrefApply);
@@ -52,6 +53,7 @@ void MapTrnZnSetCalls(const MapTrnZnCalls* calls) {
     pTake(c.znSetCamera, calls->znSetCamera);
     pTake(c.znRender, calls->znRender);
     pTake(c.znEnableOcclusionFade, calls->znEnableOcclusionFade);
+    pTake(c.znGetObjects, calls->znGetObjects);
 }
 
 const MapTrnZnCalls& MapTrnZnGetCalls() { return pState().calls; }

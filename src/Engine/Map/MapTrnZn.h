@@ -58,6 +58,10 @@ struct MapTrnZnCalls {
     const MapCellGridBytes* (*trnCellGrid)(const Terrain* terrain);
     uint32_t (*trnIntersectRay)(Terrain* terrain, const Vector3* origin, const Vector3* direction,
                                 float* distance);
+    // The walk grid that the path bloat floods: size {width, height} in
+    // vertices 96 units apart from (min x, max y), one word (an f32 height)
+    // each, row-major toward smaller y. Null: flat ground at height 0.
+    void (*trnGetWalkGrid)(Terrain* terrain, uint32_t size[2], Array<uint32_t>* words);
 
     // ---- Terrain preferences (kind 1 < 4, kind 2 < 5), and applying them
     uint32_t (*trnPrefGet)(uint32_t kind);
@@ -80,6 +84,11 @@ struct MapTrnZnCalls {
     void (*znRender)(Zones* zones, uint32_t pass, float elapsed, float rate, uint32_t frame,
                      Array<HHandle>* models);
     void (*znEnableOcclusionFade)(Zones* zones, uint32_t enable);
+
+    // ---- Zones: placed objects
+    // Appends the placed-object records (48 bytes each: 12 words) of a kind
+    // below 5; the path bloat's obstacles ask for kind 2, option 1.
+    void (*znGetObjects)(Zones* zones, uint32_t kind, uint32_t option, Array<uint32_t>* words);
 };
 
 // Installs calls: every non-null slot of calls replaces the slot in force, so

@@ -49,10 +49,25 @@ PathContext* PathImport(const uint32_t guid[4], uint32_t size, const void* data,
                         MsProgress* progress = nullptr);
 void PathDestroy(PathContext* context);
 
-// The expansion of a stored Path chunk. The path map build that it needs is
-// not part of this client yet: the call logs that and fails.
+// The expansion of a stored Path chunk: the ground's outline flooded from the
+// terrain's walk grid (flat ground without one), the collision chunk's path
+// edges and the props' path blockers built into path maps, the zones'
+// obstacle circles, written as the expanded chunk. 0 (logged) on failure.
 uint32_t PathBloat(uint32_t version, MapBloatContext* bloatContext, uint32_t paramFlags,
                    uint32_t size, const void* data, Array<uint8_t>* out);
+
+// What the path bloat takes from the props: their path blockers (pathing
+// records and points) and the owning prop of each plane. The props module
+// installs them; without it a map has no prop planes and no blockers.
+struct Props;
+struct PathingRecord;
+struct Vector2;
+struct PathPropsCalls {
+    void (*getPathBlockers)(Props* props, Array<PathingRecord>* records, Array<Vector2>* points);
+    void (*getPathIndices)(Props* props, Array<uint16_t>* owners);
+};
+// Null resets both calls.
+void PathSetPropsCalls(const PathPropsCalls* calls);
 
 // The plane of a prop's surface; 0 (the ground) when the pair has none.
 uint32_t PathGetPlane(const PathContext* context, uint32_t propIndex, uint32_t surfaceIndex);

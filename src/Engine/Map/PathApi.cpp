@@ -11,19 +11,6 @@
 
 constexpr float kWalkCell = 96.0f;
 
-uint32_t PathBloat(uint32_t version, MapBloatContext* bloatContext, uint32_t paramFlags,
-                   uint32_t size, const void* data, Array<uint8_t>* out) {
-    (void)version;
-    (void)bloatContext;
-    (void)paramFlags;
-    ASSERT(out != nullptr);
-    ASSERT(data != nullptr || size == 0);
-    // Expanding a stored chunk builds the path maps from the terrain, props and
-    // collision; that build does not exist in this client yet.
-    LogPrintfA(1, "PathBloat: no path map build, the stored Path chunk cannot be expanded");
-    return 0;
-}
-
 uint32_t PathGetPlane(const PathContext* context, uint32_t propIndex, uint32_t surfaceIndex) {
     uint32_t key = propIndex << 16 | (surfaceIndex & 0xFFFF);
     const PathPlaneKey* found = context->data->planeKeyIndex.Find(key);

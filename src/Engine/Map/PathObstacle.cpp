@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Geom2d.h"
+#include "Base/rtl/Log.h"
 
 namespace {
 
@@ -21,7 +23,114 @@ float pRayEntry(const float origin[2], float dx, float dy, const GeomRectF& r) {
     return enter;
 }
 
+constexpr uint32_t kMaxCellEntries = 255;
+constexpr uint32_t kMaxEntries = 65535;
+constexpr double kMargin = 100.0;
+
+// The cell range [lo, hi) of a span along one axis, clipped to the count.
+void pCellSpan(double lo, double hi, uint32_t count, uint32_t* first, uint32_t* end) {
+    double a = std::floor(lo / PATH_OBSTACLE_CELL), b = std::ceil(hi / PATH_OBSTACLE_CELL);
+    if (a < 0) a = 0;
+    if (b > count) b = count;
+    *first = static_cast<uint32_t>(a);
+    *end = b > a ? static_cast<uint32_t>(b) : *first;
+}
+
 }  // namespace
+
+uint32_t PathObstacleBuild(const float mapRect[4], uint32_t recordCount,
+                           const ZnObjectRecord* records, PathObstacleBlock* block) {
+    ASSERT(records != nullptr || recordCount == 0);
+    block->columns = block->rows = 0;
+    block->cells.Free();
+    block->entries.Free();
+    double minX = mapRect[0], minY = mapRect[1], maxX = mapRect[2], maxY = mapRect[3];
+    double columns = std::ceil((maxX - minX) / PATH_OBSTACLE_CELL);
+    double rows = std::ceil((maxY - minY) / PATH_OBSTACLE_CELL);
+    if (!(columns >= 0 && rows >= 0)) columns = rows = 0;
+    if (columns > 65535 || rows > 65535) {
+        LogPrintfA(2, "PathObstacleBuild: a map of %g x %g cells does not fit the block", columns,
+                   rows);
+        return 0;
+    }
+    uint32_t nc = static_cast<uint32_t>(columns), nr = static_cast<uint32_t>(rows);
+    // Each cell's circles in record order: first the counts, then the entries.
+    Array<uint32_t> counts;
+    counts.GrowCount(nc * nr, true);
+    struct Placed {
+        uint32_t record, column0, column1, row0, row1;
+    };
+    Array<Placed> placed;
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < recordCount; ++i) {
+        double x = records[i].word[1], y = records[i].word[2], r = records[i].word[10];
+        if (r == 0) continue;
+        // A negative or unusable circle comes from the zone data: skipped.
+        if (!(r > 0) || !std::isfinite(r) || !std::isfinite(x) || !std::isfinite(y)) {
+            LogPrintfA(1, "PathObstacleBuild: zone object %u has no usable circle", i);
+            continue;
+        }
+        double bx0 = std::fmax(x - r - kMargin, minX), by0 = std::fmax(y - r - kMargin, minY);
+        double bx1 = std::fmin(x + r + kMargin, maxX), by1 = std::fmin(y + r + kMargin, maxY);
+        if (!(bx1 > bx0 && by1 > by0)) continue;
+        Placed p{i, 0, 0, 0, 0};
+        pCellSpan(maxY - by1, maxY - by0, nr, &p.row0, &p.row1);
+        pCellSpan(bx0 - minX, bx1 - minX, nc, &p.column0, &p.column1);
+        for (uint32_t row = p.row0; row < p.row1; ++row) {
+            for (uint32_t column = p.column0; column < p.column1; ++column) {
+                if (++counts[row * nc + column] > kMaxCellEntries) {
+                    LogPrintfA(2, "PathObstacleBuild: more than %u circles in cell (%u, %u)",
+                               kMaxCellEntries, column, row);
+                    return 0;
+                }
+                ++total;
+            }
+        }
+        if (total > kMaxEntries) {
+            LogPrintfA(2, "PathObstacleBuild: more than %u circle entries", kMaxEntries);
+            return 0;
+        }
+        placed.Append(p);
+    }
+    block->cells.GrowCount(nc * nr, true);
+    block->entries.GrowCount(static_cast<uint32_t>(total), true);
+    Array<uint32_t> fill;
+    fill.GrowCount(nc * nr, true);
+    uint32_t next = 0;
+    for (uint32_t c = 0; c < nc * nr; ++c) {
+        block->cells[c].count = counts[c];
+        block->cells[c].first = block->entries.Data() + next;
+        fill[c] = next;
+        next += counts[c];
+    }
+    for (const Placed& p : placed) {
+        const ZnObjectRecord& rec = records[p.record];
+        for (uint32_t row = p.row0; row < p.row1; ++row)
+            for (uint32_t column = p.column0; column < p.column1; ++column)
+                block->entries[fill[row * nc + column]++] = {rec.word[1], rec.word[2],
+                                                             rec.word[10]};
+    }
+    block->columns = nc;
+    block->rows = nr;
+    return 1;
+}
+
+void PathObstacleWrite(const PathObstacleBlock* block, ByteWriter* out) {
+    uint32_t cellCount = block->columns * block->rows;
+    out->U16(block->columns);
+    out->U16(block->rows);
+    out->U16(block->entries.Count());
+    for (uint32_t c = 0; c < cellCount; ++c) {
+        const PathObstacleCell& cell = block->cells[c];
+        out->U8(cell.count);
+        out->U16(static_cast<uint32_t>(cell.first - block->entries.Data()));
+    }
+    for (const PathObstacleEntry& e : block->entries) {
+        out->F32(e.x);
+        out->F32(e.y);
+        out->F32(e.radius);
+    }
+}
 
 uint32_t PathObstacleRead(PathObstacleBlock* block, ByteReader* reader) {
     block->columns = block->rows = 0;

@@ -28,6 +28,20 @@ struct PathObstacleBlock {
     Array<PathObstacleEntry> entries;
 };
 
+// A placed-object record of the zones (48 bytes): the build reads the
+// position x and y (words 1 and 2) and the radius (word 10).
+struct ZnObjectRecord {
+    float word[12];
+};
+
+// Builds the block over the map rectangle from the zones' records, taken in
+// order (radius 0: no circle). 0 (logged, block left empty) when a cell
+// would hold more than 255 entries, the block more than 65535 or more than
+// 65535 columns or rows: the stored form cannot express them.
+uint32_t PathObstacleBuild(const float mapRect[4], uint32_t recordCount,
+                           const ZnObjectRecord* records, PathObstacleBlock* block);
+// Appends the stored form of the block.
+void PathObstacleWrite(const PathObstacleBlock* block, ByteWriter* out);
 // Reads the stored block; 0 when the data ends early or a cell's entries run
 // past the entry count (the block is then left empty).
 uint32_t PathObstacleRead(PathObstacleBlock* block, ByteReader* reader);

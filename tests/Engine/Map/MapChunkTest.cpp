@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Engine/Map/MapOcc.h"
 #include "Engine/Map/MapSmall.h"
 #include "Engine/Map/MapSound.h"
+#include "Engine/Map/Path.h"
 #include "MapTestFixture.h"
 
 namespace {
@@ -267,6 +269,43 @@ TEST_F(MapLoadDataTest, ExpansionRenamesDependencies) {
     Map* map = Load(std::vector<uint8_t>(out.begin(), out.end()));
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(std::u16string(MapSoundGetNameText(map->sound->defaults.nameA)), u"Zwind.wav");
+    MapFree(map);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapLoadDataTest, WorldMapBuildsItsPathMapsWhileExpanding) {
+    // The local world's packed map holds a collision wall from (0, 4000) to
+    // (0, -2000) and a stored Path chunk with one seed: the expansion builds
+    // the ground's path map, which routes around the wall's lower end.
+    const std::vector<uint8_t> packed = MapFixture("world-packed.map");
+    MsProgress p;
+    MsProgressInit(&p, nullptr, 0);
+    Array<uint8_t> out;
+    ASSERT_EQ(MapBloatData(u"world", static_cast<uint32_t>(packed.size()), packed.data(),
+                           MAP_FORM_CLIENT, MAP_STAGE_BLOATED, &p, &out, nullptr, nullptr),
+              1u);
+    MsProgressFree(&p);
+    Map* map = Load(std::vector<uint8_t>(out.begin(), out.end()), u"world");
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->path, nullptr);
+    PathPoint route[32];
+    uint32_t n = 0;
+    const PathPoint from{-1000, 2000, 0, nullptr};
+    PathFindPath(map->path, from, {1000, 2000, 0, nullptr}, 1e7f, 32, &n, route);
+    ASSERT_GE(n, 2u);
+    EXPECT_EQ(route[n - 1].x, 1000.0f);
+    double length = 0;
+    float x = from.x, y = from.y;
+    for (uint32_t i = 0; i < n; ++i) {
+        length += std::hypot(route[i].x - x, route[i].y - y);
+        x = route[i].x;
+        y = route[i].y;
+    }
+    // 2 x |(1000, 4000)| round (0, -2000).
+    EXPECT_NEAR(length, 2 * std::hypot(1000.0, 4000.0), 1.0);
     MapFree(map);
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapSound.h"
 #include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/Path.h"
 #include "Engine/graphics/Dx9/Dx9Ddi.h"
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
@@ -145,6 +147,24 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     ASSERT_NE(PropGet(PROP_SLOT_MAP), nullptr);
     EXPECT_EQ(MapGetCurrent()->rect.maxX, 3072.0f);
     EXPECT_EQ(g_terrains, 1);
+    // The path maps built in the expansion know the collision wall from
+    // (0, 4000) to (0, -2000): the route goes round its lower end.
+    {
+        PathPoint route[32];
+        uint32_t n = 0;
+        const PathPoint from{-1000, 2000, 0, nullptr};
+        ASSERT_NE(MapGetCurrent()->path, nullptr);
+        PathFindPath(MapGetCurrent()->path, from, {1000, 2000, 0, nullptr}, 1e7f, 32, &n, route);
+        ASSERT_GE(n, 2u);
+        double length = 0;
+        float x = from.x, y = from.y;
+        for (uint32_t i = 0; i < n; ++i) {
+            length += std::hypot(route[i].x - x, route[i].y - y);
+            x = route[i].x;
+            y = route[i].y;
+        }
+        EXPECT_NEAR(length, 2 * std::hypot(1000.0, 4000.0), 1.0);
+    }
     const Vector3 eye{0, -2000, -1000}, target{0, 0, 0}, up{0, 0, -1};
     Vector3 dir{};
     MapUpdate(&eye, &target, 0.02f, &up, &dir);
