@@ -50,12 +50,12 @@ struct MapTrnZnCalls {
     // {x, y, radius} -> altitude (z down) and normal (or null): nonzero when found.
     uint32_t (*trnQueryAltitude)(Terrain* terrain, const float query[3], float* altitude,
                                  Vector3* normal);
-    // The ray from origin along the unit direction: shortens *distance to the
-    // first terrain hit, nonzero on a hit.
     // The terrain's height samples and its per-sample texture bytes, for
     // the map's grid walks (Terrain grids, TrnMap.h).
     const MapCellGrid* (*trnHeightGrid)(const Terrain* terrain);
     const MapCellGridBytes* (*trnCellGrid)(const Terrain* terrain);
+    // The ray from origin along the unit direction: shortens *distance to the
+    // first terrain hit, nonzero on a hit.
     uint32_t (*trnIntersectRay)(Terrain* terrain, const Vector3* origin, const Vector3* direction,
                                 float* distance);
     // The walk grid that the path bloat floods: size {width, height} in
