@@ -37,6 +37,8 @@ void MapTrnZnSetCalls(const MapTrnZnCalls* calls) {
     pTake(c.trnSetOverlayTexture, calls->trnSetOverlayTexture);
     pTake(c.trnShowOverlay, calls->trnShowOverlay);
     pTake(c.trnQueryAltitude, calls->trnQueryAltitude);
+    pTake(c.trnQueryRay, calls->trnQueryRay);
+    pTake(c.trnQueryNormal, calls->trnQueryNormal);
     pTake(c.trnPrefGet, calls->trnPrefGet);
     pTake(c.trnPrefSet, calls->trnPrefSet);
     pTake(c.trnPrefApply, calls->trnPrefApply);

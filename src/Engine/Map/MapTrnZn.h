@@ -49,6 +49,12 @@ struct MapTrnZnCalls {
     // {x, y, radius} -> altitude (z down) and normal (or null): nonzero when found.
     uint32_t (*trnQueryAltitude)(Terrain* terrain, const float query[3], float* altitude,
                                  Vector3* normal);
+    // Shortens *length (limited to 40000) to the first ground hit along the
+    // unit direction: nonzero on a hit.
+    uint32_t (*trnQueryRay)(Terrain* terrain, const Vector3* origin, const Vector3* direction,
+                            float* length);
+    // Unit ground normal at {x, y}.
+    void (*trnQueryNormal)(Terrain* terrain, const float point[2], Vector3* normal);
 
     // ---- Terrain preferences (kind 1 < 4, kind 2 < 5), and applying them
     uint32_t (*trnPrefGet)(uint32_t kind);

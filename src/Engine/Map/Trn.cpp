@@ -6,6 +6,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/TrnData.h"
+#include "Engine/Map/TrnQuery.h"
 
 namespace {
 
@@ -111,6 +112,14 @@ void TrnInit() {
     calls.trnDataImport = TrnDataImport;
     calls.trnDataBloat = TrnDataBloat;
     calls.trnDestroy = TrnDestroy;
+    calls.trnQueryAltitude = [](Terrain* t, const float q[3], float* altitude, Vector3* normal) {
+        return TrnQueryAltitude(t, q, altitude, normal);
+    };
+    calls.trnQueryRay = [](Terrain* t, const Vector3* origin, const Vector3* direction,
+                           float* length) { return TrnQueryRay(t, *origin, *direction, length); };
+    calls.trnQueryNormal = [](Terrain* t, const float point[2], Vector3* normal) {
+        TrnQueryNormal(t, point, normal);
+    };
     MapTrnZnSetCalls(&calls);
 }
 
