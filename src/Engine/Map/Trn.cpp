@@ -7,6 +7,7 @@
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/TrnData.h"
 #include "Engine/Map/TrnQuery.h"
+#include "Engine/Map/TrnUpdate.h"
 
 namespace {
 
@@ -120,7 +121,13 @@ void TrnInit() {
     calls.trnQueryNormal = [](Terrain* t, const float point[2], Vector3* normal) {
         TrnQueryNormal(t, point, normal);
     };
+    calls.trnSetRangeMode = TrnUpdateSetMode;
+    calls.trnPrefGet = TrnPrefGet;
+    calls.trnPrefSet = TrnPrefSet;
     MapTrnZnSetCalls(&calls);
 }
 
-void TrnShutdown() { TrnScratchReleaseAll(); }
+void TrnShutdown() {
+    TrnScratchReleaseAll();
+    TrnPrefsReset();
+}
