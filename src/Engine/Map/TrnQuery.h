@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/RtlMath.h"
 
 struct Terrain;
@@ -52,3 +53,15 @@ void TrnQueryNormal(const Terrain* t, const float point[2], Vector3* out);
 // {x, y, r}: the normal averaged over the samples of the disc, weighted
 // 1 - d^2 / r^2; below r = 96 the point normal.
 void TrnQueryAverageNormal(const Terrain* t, const float disc[3], Vector3* out);
+
+// Position-only geometry of the ground triangles under a circle {x, y, r}
+// or a convex quadrilateral (four corners {x, y} in order), over the chunks
+// of the update's active area: as drawn where a chunk is loaded, every cell
+// elsewhere. The caller keeps the geoset and its signature between calls;
+// changed is 1 when the set was replaced (or closed: no triangles, or more
+// than 16383 points, which the index list cannot hold).
+void TrnQueryCircleGeometry(const Terrain* t, const float circle[3], HHandle* geoset,
+                            uint32_t* signature, uint32_t* changed);
+void TrnQueryQuadGeometry(const Terrain* t, const float corners[4][2], HHandle* geoset,
+                          uint32_t* signature, uint32_t* changed);
+constexpr uint32_t kTrnGeometryMaxPoints = 16383;
