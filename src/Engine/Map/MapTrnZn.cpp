@@ -39,6 +39,7 @@ void MapTrnZnSetCalls(const MapTrnZnCalls* calls) {
     pTake(c.trnQueryAltitude, calls->trnQueryAltitude);
     pTake(c.trnQueryRay, calls->trnQueryRay);
     pTake(c.trnQueryNormal, calls->trnQueryNormal);
+    pTake(c.trnQueryLine, calls->trnQueryLine);
     pTake(c.trnPrefGet, calls->trnPrefGet);
     pTake(c.trnPrefSet, calls->trnPrefSet);
     pTake(c.trnPrefApply, calls->trnPrefApply);

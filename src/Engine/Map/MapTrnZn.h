@@ -55,6 +55,9 @@ struct MapTrnZnCalls {
                             float* length);
     // Unit ground normal at {x, y}.
     void (*trnQueryNormal)(Terrain* terrain, const float point[2], Vector3* normal);
+    // The ground's profile as drawn from start to end {x, y}: 1 when traced.
+    uint32_t (*trnQueryLine)(Terrain* terrain, const float start[2], const float end[2],
+                             Array<Vector3>* points);
 
     // ---- Terrain preferences (kind 1 < 4, kind 2 < 5), and applying them
     uint32_t (*trnPrefGet)(uint32_t kind);

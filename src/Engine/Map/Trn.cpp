@@ -121,6 +121,8 @@ void TrnInit() {
     calls.trnQueryNormal = [](Terrain* t, const float point[2], Vector3* normal) {
         TrnQueryNormal(t, point, normal);
     };
+    calls.trnQueryLine = [](Terrain* t, const float start[2], const float end[2],
+                            Array<Vector3>* points) { return TrnQueryLine(t, start, end, points); };
     calls.trnSetRangeMode = TrnUpdateSetMode;
     calls.trnPrefGet = TrnPrefGet;
     calls.trnPrefSet = TrnPrefSet;

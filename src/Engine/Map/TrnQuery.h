@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/RtlMath.h"
 
@@ -65,3 +66,13 @@ void TrnQueryCircleGeometry(const Terrain* t, const float circle[3], HHandle* ge
 void TrnQueryQuadGeometry(const Terrain* t, const float corners[4][2], HHandle* geoset,
                           uint32_t* signature, uint32_t* changed);
 constexpr uint32_t kTrnGeometryMaxPoints = 16383;
+
+// The profile of the ground as drawn along the segment from start to end
+// {x, y}: the point where it enters the terrain, one point at every crossing
+// of a drawn triangle's edge over loaded chunks, and the end; near-equal
+// neighbours merged. 1 when traced; otherwise (and with fewer than two
+// points) the two ends at height 0.
+uint32_t TrnQueryLine(const Terrain* t, const float start[2], const float end[2],
+                      Array<Vector3>* out);
+// Steps of one chunk's walk after which the profile ends (logged).
+constexpr uint32_t kTrnLineMaxSteps = 1000;

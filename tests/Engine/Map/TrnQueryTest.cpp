@@ -261,6 +261,20 @@ TEST_F(QueryFixture, TheProgramTableAnswersThroughTheTerrain) {
     float z = 0;
     EXPECT_EQ(c.trnQueryAltitude(t, q, &z, nullptr), 1u);
     EXPECT_EQ(z, -100.0f);
+    ASSERT_NE(c.trnQueryRay, nullptr);
+    const Vector3 eye = {1500, 1500, -300}, down = {0, 0, 1};
+    float length = 1000;
+    EXPECT_EQ(c.trnQueryRay(t, &eye, &down, &length), 1u);
+    EXPECT_NEAR(length, 200.0f, 0.01f);
+    ASSERT_NE(c.trnQueryNormal, nullptr);
+    Vector3 n{};
+    c.trnQueryNormal(t, q, &n);
+    EXPECT_NEAR(n.z, -1.0f, 0.005f);
+    ASSERT_NE(c.trnQueryLine, nullptr);
+    Array<Vector3> line;
+    const float from[2] = {100, 100}, to[2] = {900, 100};
+    EXPECT_EQ(c.trnQueryLine(t, from, to, &line), 1u);
+    EXPECT_EQ(line.Count(), 2u);
     MapTrnZnSetCalls(nullptr);
     TrnShutdown();
 }
