@@ -6,6 +6,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Geom2d.h"
 #include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnTable.h"
 
 namespace {
 
@@ -340,6 +341,127 @@ uint32_t TrnQueryAltitude(const Terrain* t, const float query[3], float* altitud
         return 1;
     }
     if (altitude) *altitude = found ? alt : 0.0f;
+    return found ? 1 : 0;
+}
+
+namespace {
+
+bool pNodeBit(const uint8_t* bits, uint32_t i) { return (bits[i >> 3] >> (i & 7)) & 1; }
+
+// A loaded chunk's drawn mesh under the disc around (x, y).
+bool pMeshChunk(const Terrain* t, const TrnChunk* chunk, float x, float y, float r, float* alt) {
+    const TrnTable& tab = TrnTableGet();
+    const TrnChunkBox* box = chunk->lodBuilt ? chunk->lodBuilt : &chunk->lodState;
+    const uint8_t* nodeBits = box->bits + kTrnSplitBytes;
+    const uint32_t sx = 32 * chunk->column, sy = 32 * chunk->row;
+    const float wx = t->rect[0] + 3072.0f * float(chunk->column) - x;
+    const float wy = t->rect[3] - 3072.0f * float(chunk->row) - y;
+    const auto corner = [&](uint32_t i, uint32_t j) {
+        return Vector3{wx + kCell * float(i), wy - kCell * float(j), pHeight(t, sx + i, sy + j)};
+    };
+    const float r2 = r * r;
+    bool found = false;
+    uint32_t stack[64];
+    uint32_t depth = 0;
+    if (TrnChunkBoxIsSet(box, 1)) {
+        for (uint32_t c = 4; c >= 1; --c) stack[depth++] = c;
+    } else {
+        stack[depth++] = 0;
+    }
+    while (depth) {
+        const uint32_t b = stack[--depth];
+        const uint32_t ox = tab.blockOrigin[b][0], oy = tab.blockOrigin[b][1], s = tab.blockSize[b];
+        const Vector3 c[4] = {corner(ox, oy), corner(ox + s, oy), corner(ox, oy + s),
+                              corner(ox + s, oy + s)};
+        uint32_t inside = 0;
+        for (const Vector3& p : c)
+            if (pInsideDisc(p, r2)) ++inside;
+        if (inside == 4) {
+            // Wholly inside: the block's lowest sample answers for it.
+            float z = c[0].z;
+            if (s == 1) {
+                for (const Vector3& p : c) z = std::fmin(z, p.z);
+            } else {
+                const uint32_t* g = tab.vertexGridPos[chunk->blockPeaks[b]];
+                z = pHeight(t, sx + g[0], sy + g[1]);
+            }
+            *alt = std::fmin(*alt, z);
+            found = true;
+            continue;
+        }
+        // Square [c0.x, c1.x] x [c2.y, c0.y] against the disc's box.
+        if (inside == 0 && (c[1].x < -r || c[0].x > r || c[0].y < -r || c[2].y > r)) continue;
+        if (b < kTrnSplitBlockCount && TrnChunkBoxIsSet(box, 4 * b + 1)) {
+            for (uint32_t k = 4 * b + 4; k >= 4 * b + 1; --k) stack[depth++] = k;
+            continue;
+        }
+        const uint32_t offset = tab.blockTreeOffset[b], splittable = 2 * s * s - 2;
+        uint32_t nodes[64];
+        uint32_t n = 0;
+        nodes[n++] = 1;
+        nodes[n++] = 0;
+        while (n) {
+            const uint32_t k = nodes[--n];
+            Vector3 p[3];
+            for (uint32_t i = 0; i < 3; ++i) {
+                const uint32_t* g = tab.vertexGridPos[tab.nodeVertices[k][i]];
+                p[i] = corner(ox + g[0] * s / 32, oy + g[1] * s / 32);
+            }
+            const bool split = k < splittable && (pNodeBit(nodeBits, offset + 2 * k + 2) ||
+                                                  pNodeBit(nodeBits, offset + 2 * k + 3));
+            float probe = INFINITY;
+            if (!pTriangleTest(p, r, split ? &probe : alt, nullptr)) continue;
+            if (split) {
+                nodes[n++] = 2 * k + 3;
+                nodes[n++] = 2 * k + 2;
+            } else {
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+uint32_t TrnQueryMeshAltitude(const Terrain* t, const float query[3], float* altitude) {
+    ASSERTMSG(t != nullptr && query != nullptr && altitude != nullptr, "TrnQueryAlt");
+    ASSERTMSG(t->zero == 0 && query[2] >= 0.0f, "TrnQueryAlt");
+    const float x = query[0], y = query[1];
+    const float r = std::fmax(query[2], 1.0f);
+    const float left = std::fmax(x - r, t->rect[0]), right = std::fmin(x + r, t->rect[2]);
+    const float bottom = std::fmax(y - r, t->rect[1]), top = std::fmin(y + r, t->rect[3]);
+    if (!(right > left) || !(top > bottom)) {
+        *altitude = 0.0f;
+        return 0;
+    }
+    const float tx0 = t->rect[0], ty1 = t->rect[3];
+    const uint32_t c0 = MathFloorU((left - tx0) / kCell);
+    const uint32_t c1 = std::min(MathCeilU((right - tx0) / kCell), t->width);
+    const uint32_t r0 = MathFloorU((ty1 - top) / kCell);
+    const uint32_t r1 = std::min(MathCeilU((ty1 - bottom) / kCell), t->height);
+    float alt = INFINITY;
+    bool found = false;
+    for (uint32_t ky = r0 >> 5; ky < (r1 + 31) >> 5; ++ky)
+        for (uint32_t kx = c0 >> 5; kx < (c1 + 31) >> 5; ++kx) {
+            const TrnChunk* chunk = t->chunks.grid[ky * t->chunksAcross + kx];
+            if (chunk && (chunk->stateFlags & 0x10)) {
+                if (pMeshChunk(t, chunk, x, y, r, &alt)) found = true;
+                continue;
+            }
+            for (uint32_t cy = std::max(r0, ky << 5); cy < std::min(r1, (ky + 1) << 5); ++cy)
+                for (uint32_t cx = std::max(c0, kx << 5); cx < std::min(c1, (kx + 1) << 5); ++cx) {
+                    Vector3 tri[2][3];
+                    pCellTriangles(t, cx, cy, x, y, tri);
+                    for (const auto& p : tri)
+                        if (pTriangleTest(p, r, &alt, nullptr)) found = true;
+                }
+        }
+    if ((t->flags & kTrnFlagClampAltitude) && !(alt <= 0.0f)) {
+        *altitude = 0.0f;
+        return 1;
+    }
+    *altitude = found ? alt : 0.0f;
     return found ? 1 : 0;
 }
 

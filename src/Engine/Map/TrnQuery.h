@@ -41,6 +41,10 @@ float TrnQuerySampleHeight(const Terrain* t, uint32_t x, uint32_t y);
 // the normalised sum of the normals of the triangles under it; 1 when a
 // triangle was found (altitude and normal may be null).
 uint32_t TrnQueryAltitude(const Terrain* t, const float query[3], float* altitude, Vector3* normal);
+// The same question over the mesh as drawn: loaded chunks answer with their
+// built refinement (a block wholly inside the disc by its peak sample),
+// other chunks with every cell.
+uint32_t TrnQueryMeshAltitude(const Terrain* t, const float query[3], float* altitude);
 
 // 1 on a hit; the length (limited to 40000) becomes the distance to the hit.
 uint32_t TrnQueryRay(const Terrain* t, const Vector3& origin, const Vector3& direction,

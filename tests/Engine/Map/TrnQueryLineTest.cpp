@@ -1,5 +1,6 @@
-// The ground profile along a line over the drawn triangles: crossings, the
-// end points, unloaded chunks, coarse meshes and merged near-duplicates.
+// The drawn surface: the ground profile along a line (crossings, the
+// end points, unloaded chunks, coarse meshes, merged near-duplicates), the
+// altitude over the drawn mesh and the peak table it uses.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <functional>
 
 #include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnGeom.h"
 #include "Engine/Map/TrnQuery.h"
 #include "Engine/Map/TrnTable.h"
 
@@ -135,4 +137,60 @@ TEST_F(LineFixture, CornersMergeNearDuplicates) {
     EXPECT_EQ(out.Last().x, 700.0f);
     // Heights on the row: 3 x_s + 7.
     for (const Vector3& p : out) EXPECT_NEAR(p.z, 3.0f * p.x / 96.0f + 7.0f, 0.01f);
+}
+
+TEST_F(LineFixture, MeshAltitudeAnswersTheDrawnSurface) {
+    // Heights x_s^2; chunk (0, 0) drawn as its two halves, whose plane is
+    // z = 32 x_s = x / 3: at x = 1000 the lowest point of the unit disc is
+    // 999 / 3. Chunk (1, 0) is not loaded and answers with its cells: at
+    // x = 4000 (x_s = 41.67, cell 41: heights 1681 and 1764, slope 83 / 96)
+    // the lowest point of the disc is 1681 + 83 (3999 - 3936) / 96.
+    Make([](uint32_t x, uint32_t) { return float(x * x); });
+    TrnChunk* c = TrnChunkSetGet(&t->chunks, 0, 0);
+    TrnChunkSetPosition(c, 0, 0, t->rect);
+    c->stateFlags |= 0x10;
+    TrnChunkBoxReset(&c->lodState, c->lodState.pool);
+    c->lodBuilt = &c->lodState;
+    uint8_t* bits = c->lodState.bits + kTrnSplitBytes;
+    std::memset(bits, 0, kTrnNodeBitBytes);
+    const uint32_t offset = TrnTableGet().blockTreeOffset[0];
+    for (uint32_t k = 0; k < 2; ++k) bits[(offset + k) / 8] |= uint8_t(1u << ((offset + k) % 8));
+    float z = 0;
+    const float drawn[3] = {1000, kTop - 500, 0.5f};
+    ASSERT_EQ(TrnQueryMeshAltitude(t, drawn, &z), 1u);
+    EXPECT_NEAR(z, 999.0f / 3.0f, 0.01f);
+    const float cells[3] = {4000, kTop - 500, 1};
+    ASSERT_EQ(TrnQueryMeshAltitude(t, cells, &z), 1u);
+    EXPECT_NEAR(z, 1681.0f + 83.0f * 63.0f / 96.0f, 0.01f);
+    const float outside[3] = {-100, 100, 1};
+    EXPECT_EQ(TrnQueryMeshAltitude(t, outside, &z), 0u);
+    EXPECT_EQ(z, 0.0f);
+}
+
+TEST_F(LineFixture, PeaksFindTheLowestSampleOfEveryBlock) {
+    // A bowl upside down (z down): the lowest z at local sample (5, 7).
+    Make([](uint32_t x, uint32_t y) {
+        const float dx = float(x) - 5.0f, dy = float(y) - 7.0f;
+        return dx * dx + dy * dy - 50.0f;
+    });
+    TrnChunk* c = LoadFull(0, 0);
+    TrnGeoComputePeaks(t, c);
+    const TrnTable& tab = TrnTableGet();
+    EXPECT_EQ(c->heightMin, -50.0f);
+    EXPECT_EQ(c->heightMax, 27.0f * 27.0f + 25.0f * 25.0f - 50.0f);
+    for (uint32_t b = 0; b < kTrnSplitBlockCount; ++b) {
+        // The block's sample nearest to (5, 7), rows first on ties.
+        const uint32_t ox = tab.blockOrigin[b][0], oy = tab.blockOrigin[b][1], s = tab.blockSize[b];
+        const uint32_t px = std::min(std::max(5u, ox), ox + s),
+                       py = std::min(std::max(7u, oy), oy + s);
+        const uint32_t id = c->blockPeaks[b];
+        EXPECT_EQ(tab.vertexGridPos[id][0], px) << b;
+        EXPECT_EQ(tab.vertexGridPos[id][1], py) << b;
+    }
+    // A disc holding whole blocks answers with their peak: around (5, 7)
+    // with radius 400 every block inside reports -50 at most.
+    const float q[3] = {480, kTop - 672, 400};
+    float z = 0;
+    ASSERT_EQ(TrnQueryMeshAltitude(t, q, &z), 1u);
+    EXPECT_EQ(z, -50.0f);
 }
