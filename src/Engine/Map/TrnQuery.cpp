@@ -303,6 +303,12 @@ float TrnQuerySampleHeight(const Terrain* t, uint32_t x, uint32_t y) {
     return pHeight(t, x, y);
 }
 
+uint32_t TrnQueryChunkIndex(const TrnChunkSet* set, uint32_t cx, uint32_t cy) {
+    ASSERTMSG(set != nullptr && cx < set->chunksAcross, "TrnChunk");
+    ASSERTMSG(cy < set->chunksDown, "TrnChunk");
+    return cy * set->chunksAcross + cx;
+}
+
 uint32_t TrnQueryAltitude(const Terrain* t, const float query[3], float* altitude,
                           Vector3* normal) {
     ASSERTMSG(t != nullptr && query != nullptr, "TrnQueryAlt");

@@ -20,6 +20,7 @@
 #include "Base/rtl/RtlMath.h"
 
 struct Terrain;
+struct TrnChunkSet;
 
 constexpr float kTrnRayMaxLength = 40000.0f;
 
@@ -36,6 +37,8 @@ uint32_t TrnQueryNearestSample(const Terrain* t, const float point[2], uint32_t 
 uint32_t TrnQueryRectSamples(const Terrain* t, const float rect[4], uint32_t step,
                              uint32_t samples[4], uint32_t center[2], uint32_t size[2]);
 float TrnQuerySampleHeight(const Terrain* t, uint32_t x, uint32_t y);
+// cy * chunksAcross + cx of a chunk inside the set.
+uint32_t TrnQueryChunkIndex(const TrnChunkSet* set, uint32_t cx, uint32_t cy);
 
 // {x, y, r}: the lowest ground under the disc of radius r (at least 1) and
 // the normalised sum of the normals of the triangles under it; 1 when a

@@ -142,6 +142,8 @@ TEST_F(QueryFixture, NearestSampleAcceptsHalfACellOutside) {
     TrnQuerySampleRect(t, r);
     EXPECT_EQ(r[2], 65u);
     EXPECT_EQ(r[3], 65u);
+    EXPECT_EQ(TrnQueryChunkIndex(&t->chunks, 1, 1), 3u);
+    EXPECT_EQ(TrnQuerySampleHeight(t, 64, 64), 0.0f);
     float size[2];
     TrnQueryCellSize(0, size);
     EXPECT_EQ(size[0], 3072.0f);
