@@ -38,6 +38,10 @@ struct TrnUpdateState {
     int32_t cameraHalfCell[2] = {INT32_MIN, INT32_MIN};
     uint32_t updateFlags = 0;
     uint32_t rangeChunks = 8;  // half size of the active area in chunks
+    // The level-of-detail vertices (1089 of 32 bytes by vertex id) and the
+    // chunk they were built for.
+    Array<uint8_t> lodVertices;
+    uint32_t lodVerticesChunk[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
 };
 
 struct Terrain {

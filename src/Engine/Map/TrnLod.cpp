@@ -161,3 +161,46 @@ void TrnLodPredecimate(TrnChunk* chunk, const float camera[3], Array<TrnChunkPos
         decimateList->Append(TrnChunkPos{n->column, n->row});
     }
 }
+
+void TrnLodBuildIndices(TrnChunk* chunk) {
+    ASSERTMSG(chunk != nullptr, "TrnLod");
+    ASSERTMSG((chunk->stateFlags & kTrnChunkIndicesWanted) && chunk->newIndices.Count() == 0,
+              "TrnLod: index list pending");
+    chunk->stateFlags &= ~kTrnChunkIndicesWanted;
+    if (chunk->stateFlags & kTrnChunkFullDetail) {
+        chunk->indexCount = kTrnFullDetailIndexCount;
+        return;
+    }
+    const TrnTable& tab = TrnTableGet();
+    const TrnChunkBox* box = &chunk->lodState;
+    const uint8_t* bits = box->bits + kTrnSplitBytes;
+    const auto bit = [&](uint32_t i) { return (bits[i >> 3] >> (i & 7)) & 1; };
+    Array<uint16_t>& out = chunk->newIndices;
+    uint32_t highest = 0;
+    for (uint32_t leaf = 0; leaf < box->count; ++leaf) {
+        const uint32_t b = TrnChunkBoxGetLeaf(box, leaf);
+        const uint32_t s = tab.blockSize[b], ox = tab.blockOrigin[b][0], oy = tab.blockOrigin[b][1];
+        const uint32_t offset = tab.blockTreeOffset[b], splittable = 2 * s * s - 2;
+        uint32_t stack[64];
+        uint32_t depth = 0;
+        stack[depth++] = 1;
+        stack[depth++] = 0;
+        while (depth) {
+            const uint32_t k = stack[--depth];
+            if (k < splittable &&
+                (bit(offset + 2 * k + 2) || bit(offset + 2 * k + 3) || !bit(offset + k))) {
+                stack[depth++] = 2 * k + 3;
+                stack[depth++] = 2 * k + 2;
+                continue;
+            }
+            for (uint32_t i = 0; i < 3; ++i) {
+                const uint32_t* g = tab.vertexGridPos[tab.nodeVertices[k][i]];
+                const uint32_t id = tab.gridVertex[(oy + g[1] * s / 32) * 33 + ox + g[0] * s / 32];
+                out.Append(uint16_t(id));
+                if (id > highest) highest = id;
+            }
+        }
+    }
+    chunk->indexCount = out.Count();
+    chunk->vertexCount = out.Count() ? highest + 1 : 0;
+}

@@ -23,6 +23,9 @@ constexpr uint32_t kTrnChunkDecimateQueued = 0x2;
 constexpr uint32_t kTrnChunkAllSides = 0x800;
 constexpr uint32_t kTrnChunkForceChange = 0x1000;
 constexpr uint32_t kTrnChunkEveryTriangle = 0x4000;
+constexpr uint32_t kTrnChunkIndicesWanted = 0x4;
+constexpr uint32_t kTrnChunkFullDetail = 0x2000;
+constexpr uint32_t kTrnFullDetailIndexCount = 4096;
 
 // Fills the chunk's 341-entry error table from the terrain's heights: how
 // far each block's samples lie from the two planes through its corners.
@@ -33,3 +36,7 @@ uint32_t TrnLodDistanceTarget(float v);
 // Chooses the chunk's blocks for a camera at {x, y, z}; appends the chunk
 // and the neighbours that must follow it to the decimate list.
 void TrnLodPredecimate(TrnChunk* chunk, const float camera[3], Array<TrnChunkPos>* decimateList);
+// The index list of the chunk's current box: every leaf block's local
+// triangle tree, leaves in loop order, three vertex ids a triangle; a
+// full-detail chunk only notes its own count (its mesh has its own indices).
+void TrnLodBuildIndices(TrnChunk* chunk);
