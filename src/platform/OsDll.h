@@ -27,8 +27,15 @@ HOsDll OsDllLoad(const char* name);
 // Loads the library file at a full path; null on failure with the system's
 // error in *error (not logged: the caller names what failed).
 HOsDll OsDllLoadPath(const char16_t* path, uint32_t* error);
+// Loads the library file of that name from the program's own folder by its
+// full path (never through the search path); null (with a log line naming
+// it) when it is missing. Off Windows: always null.
+HOsDll OsDllLoadFromProgramDir(const char* name);
 // The entry point, or null (with a log line) when the library lacks it.
 void* OsDllSymbol(HOsDll lib, const char* name);
+// The entry point exported under an ordinal (1..65535), or null (with a log
+// line) when the library lacks it.
+void* OsDllSymbolOrdinal(HOsDll lib, uint32_t ordinal);
 // Releases one load; null is ignored.
 void OsDllFree(HOsDll lib);
 

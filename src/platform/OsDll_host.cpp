@@ -11,6 +11,10 @@ HOsDll OsDllLoadPath(const char16_t*, uint32_t* error) {
     return nullptr;
 }
 
+HOsDll OsDllLoadFromProgramDir(const char*) { return nullptr; }
+
 void* OsDllSymbol(HOsDll, const char*) { return nullptr; }
+
+void* OsDllSymbolOrdinal(HOsDll, uint32_t) { return nullptr; }
 
 void OsDllFree(HOsDll) {}

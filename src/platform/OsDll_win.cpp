@@ -69,6 +69,21 @@ HOsDll OsDllLoad(const char* name) {
     return reinterpret_cast<HOsDll>(lib);
 }
 
+HOsDll OsDllLoadFromProgramDir(const char* name) {
+    HMODULE lib = nullptr;
+    wchar_t path[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    while (n > 0 && path[n - 1] != L'\\' && path[n - 1] != L'/') --n;
+    if (!pHasFolder(name) && n > 0 && n < MAX_PATH && pInFolder(path, n - 1, name))
+        lib = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    else
+        SetLastError(ERROR_MOD_NOT_FOUND);
+    if (lib == nullptr)
+        LogPrintfA(kLogError, "OsDll: %s not loaded [%u]", name,
+                   static_cast<unsigned>(GetLastError()));
+    return reinterpret_cast<HOsDll>(lib);
+}
+
 HOsDll OsDllLoadPath(const char16_t* path, uint32_t* error) {
     HMODULE lib = LoadLibraryW(reinterpret_cast<const wchar_t*>(path));
     *error = lib == nullptr ? static_cast<uint32_t>(GetLastError()) : 0;
@@ -79,6 +94,14 @@ void* OsDllSymbol(HOsDll lib, const char* name) {
     if (lib == nullptr) return nullptr;
     void* proc = reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(lib), name));
     if (proc == nullptr) LogPrintfA(kLogError, "OsDll: entry %s missing", name);
+    return proc;
+}
+
+void* OsDllSymbolOrdinal(HOsDll lib, uint32_t ordinal) {
+    if (lib == nullptr || ordinal == 0 || ordinal > 0xFFFF) return nullptr;
+    void* proc = reinterpret_cast<void*>(
+        GetProcAddress(reinterpret_cast<HMODULE>(lib), MAKEINTRESOURCEA(ordinal)));
+    if (proc == nullptr) LogPrintfA(kLogError, "OsDll: entry #%u missing", ordinal);
     return proc;
 }
 

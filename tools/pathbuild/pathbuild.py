@@ -690,9 +690,26 @@ def fx_open(size=4000):
     return Fixture("open", [Plane([Trap(size, 0, 0, size)])], [0], (0, 0, size, size))
 
 
-def map_file(fx, path_chunk):
+def tok_mesh():
+    """The path-finding stand-in library's mesh: "TOK1", cells {x0, y0, x1,
+    y1, height} and walls {x0, y0, x1, y1}, all i32. Two cells: the bands'
+    field (height 250) and a strip beside it (height 40); one wall across
+    the field at x = 1000 from y = 300 to 700."""
+    cells = [(0, 0, 1800, 900, 250), (2000, 0, 2500, 900, 40)]
+    walls = [(1000, 300, 1000, 700)]
+    out = b"TOK1" + struct.pack("<i", len(cells))
+    for c in cells:
+        out += struct.pack("<5i", *c)
+    out += struct.pack("<i", len(walls))
+    for w in walls:
+        out += struct.pack("<4i", *w)
+    return out
+
+
+def map_file(fx, path_chunk, pe_chunk=None):
     """A client map file (chunk file type 3) at the expanded stage: the
-    header, the map parameters and the Path chunk."""
+    header, the map parameters, the Path chunk and, when given, the
+    PathEngine chunk (kind 22)."""
     def chunk(kind, data):
         return struct.pack("<II", 2 << 28 | kind, len(data)) + data
     header = struct.pack("<II", 0x39871124, 3)
@@ -700,7 +717,10 @@ def map_file(fx, path_chunk):
     rect = [3072 * math.floor(fx.rect[0] / 3072), 3072 * math.floor(fx.rect[1] / 3072),
             3072 * math.ceil(fx.rect[2] / 3072), 3072 * math.ceil(fx.rect[3] / 3072)]
     params = struct.pack("<IB4fI4I", 0x5943EEEF, 2, *rect, 2 << 24, 1, 2, 3, 4)
-    return b"ffvh" + bytes([3]) + chunk(0, header) + chunk(12, params) + chunk(8, path_chunk)
+    out = b"ffvh" + bytes([3]) + chunk(0, header) + chunk(12, params) + chunk(8, path_chunk)
+    if pe_chunk is not None:
+        out += chunk(22, pe_chunk)
+    return out
 
 
 MUTATIONS = ["bad-magic", "bad-header-size", "header-v-ffffffff", "bad-neighbour",
@@ -733,6 +753,10 @@ def main():
                       routes.get(fx.name, 0))
     with open(os.path.join(folder, "bands.map"), "wb") as f:
         f.write(map_file(fixtures[0], write_chunk(fixtures[0])))
+    with open(os.path.join(folder, "bands-pe.map"), "wb") as f:
+        f.write(map_file(fixtures[0], write_chunk(fixtures[0]), tok_mesh()))
+    with open(os.path.join(folder, "mesh.tok"), "wb") as f:
+        f.write(tok_mesh())
     with open(os.path.join(folder, "planes-damaged.map"), "wb") as f:
         f.write(map_file(fixtures[1], write_chunk(fixtures[1], "bad-run")))
     planes = fixtures[1]

@@ -2,6 +2,8 @@
 // preferences.
 #include "Engine/Map/Map.h"
 
+#include <limits>
+
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
@@ -10,6 +12,7 @@
 #include "Engine/Map/MapOcc.h"
 #include "Engine/Map/MapSound.h"
 #include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/MapVis.h"
 #include "Engine/graphics/GrCamVolume.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrModel.h"
@@ -192,6 +195,8 @@ uint32_t MapLoad(const char16_t* name, uint32_t, MapProgressProc progress, uint3
     ASSERT(name != nullptr);
     MsProgress p;
     MsProgressInit(&p, progress, context);
+    // The visibility step's cached heights belong to the map before.
+    MapVisReset();
     const uint32_t ok = pMapLoadOrCreate(name, MAP_FORM_CLIENT, true, &p);
     MsProgressFree(&p);
     return ok;
@@ -243,10 +248,17 @@ void MapUpdate(const Vector3* eye, const Vector3* target, float, const Vector3* 
     MathFastSqrt(&length);
     *direction = length > 0.0f ? Vector3{d.x / length, d.y / length, d.z / length}
                                : Vector3{0.0f, 1.0f, 0.0f};
-    // Without the visibility step no water is seen. (The device reset signal
-    // of a new map, bit 1 of updateFlags, waits for the graphics engine's
-    // reset signal; the render-target users it serves are not built yet.)
-    map->visFlags &= ~MAP_VIS_WATER;
+    // The cells the terrain leaves in sight; water shows where the sight
+    // comes down to its level (no water module yet: none). (The device reset
+    // signal of a new map, bit 1 of updateFlags, waits for the graphics
+    // engine's reset signal; the render-target users it serves are not built yet.)
+    uint32_t visChanged = 0, waterVisible = 0;
+    MapVisUpdate(eye->x, eye->y, eye->z, std::numeric_limits<float>::infinity(), &visChanged,
+                 &waterVisible);
+    if (waterVisible)
+        map->visFlags |= MAP_VIS_WATER;
+    else
+        map->visFlags &= ~MAP_VIS_WATER;
     if (map->terrain && c.trnUpdate) c.trnUpdate(map->terrain, eye, target, 1);
     if (map->zones && c.znSetCamera) c.znSetCamera(map->zones, eye, target);
     // The listener stays near the target, at most 360 units toward the eye.
@@ -353,4 +365,7 @@ void MapEndCinematic() {
     if (map->sound) MapSoundSetListsEnabled(map->sound, 1, 1);
 }
 
-void MapShutdown() { pState() = State{}; }
+void MapShutdown() {
+    pState() = State{};
+    MapVisShutdown();
+}

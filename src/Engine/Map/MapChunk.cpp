@@ -9,6 +9,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapCube.h"
 #include "Engine/Map/MapOcc.h"
+#include "Engine/Map/MapPe.h"
 #include "Engine/Map/MapSection.h"
 #include "Engine/Map/MapSmall.h"
 #include "Engine/Map/MapSound.h"
@@ -168,8 +169,7 @@ const MapChunkHandler kHandlers[MAP_CHUNK_KIND_COUNT] = {
     {MapCubeChunkCreate, MapCubeChunkFree, MapCubeChunkImport, nullptr, u"CubeMap"},
     {MapVisDataChunkCreate, MapVisDataChunkFree, MapVisDataChunkImport, nullptr, u"VisData"},
     {MapOccChunkCreate, MapOccChunkFree, MapOccChunkImport, nullptr, u"Occluders"},
-    // PathEngine: filled by the PathEngine bridge.
-    {nullptr, nullptr, nullptr, nullptr, u"PathEngine"},
+    {PeChunkCreate, PeChunkFree, PeChunkImport, PeChunkBloat, u"PathEngine"},
 };
 
 const MapFormChunk kFormClient[] = {

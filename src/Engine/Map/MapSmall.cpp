@@ -8,6 +8,7 @@
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapVis.h"
 #include "Engine/Map/MapSection.h"
 #include "Engine/graphics/GrLight.h"
 
@@ -309,6 +310,7 @@ uint32_t MapVisDataChunkImport(uint32_t, const char16_t*, uint32_t, uint32_t siz
                                const uint8_t* data, const char16_t*, MsProgress*, Map* map) {
     // Damaged visibility data leaves the map without it; the load goes on.
     map->visData = MapVisDataImport(&map->rect, size, data);
+    if (map->visData) MapVisSetHeightBias(map->visData->heightBias);
     return 1;
 }
 

@@ -37,7 +37,9 @@ void MapTrnZnSetCalls(const MapTrnZnCalls* calls) {
     pTake(c.trnSetOverlayTexture, calls->trnSetOverlayTexture);
     pTake(c.trnShowOverlay, calls->trnShowOverlay);
     pTake(c.trnQueryAltitude, calls->trnQueryAltitude);
-    pTake(c.trnQueryRay, calls->trnQueryRay);
+    pTake(c.trnHeightGrid, calls->trnHeightGrid);
+    pTake(c.trnCellGrid, calls->trnCellGrid);
+    pTake(c.trnIntersectRay, calls->trnIntersectRay);
     pTake(c.trnQueryNormal, calls->trnQueryNormal);
     pTake(c.trnQueryLine, calls->trnQueryLine);
     pTake(c.trnPrefGet, calls->trnPrefGet);

@@ -14,6 +14,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Map/MapChunk.h"
+#include "Engine/Map/TrnMap.h"
 
 struct Terrain;
 struct Zones;
@@ -49,10 +50,14 @@ struct MapTrnZnCalls {
     // {x, y, radius} -> altitude (z down) and normal (or null): nonzero when found.
     uint32_t (*trnQueryAltitude)(Terrain* terrain, const float query[3], float* altitude,
                                  Vector3* normal);
-    // Shortens *length (limited to 40000) to the first ground hit along the
-    // unit direction: nonzero on a hit.
-    uint32_t (*trnQueryRay)(Terrain* terrain, const Vector3* origin, const Vector3* direction,
-                            float* length);
+    // The terrain's height samples and its per-sample texture bytes, for
+    // the map's grid walks (Terrain grids, TrnMap.h).
+    const MapCellGrid* (*trnHeightGrid)(const Terrain* terrain);
+    const MapCellGridBytes* (*trnCellGrid)(const Terrain* terrain);
+    // The ray from origin along the unit direction: shortens *distance
+    // (limited to 40000) to the first terrain hit, nonzero on a hit.
+    uint32_t (*trnIntersectRay)(Terrain* terrain, const Vector3* origin, const Vector3* direction,
+                                float* distance);
     // Unit ground normal at {x, y}.
     void (*trnQueryNormal)(Terrain* terrain, const float point[2], Vector3* normal);
     // The ground's profile as drawn from start to end {x, y}: 1 when traced.

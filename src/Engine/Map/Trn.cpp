@@ -113,11 +113,17 @@ void TrnInit() {
     calls.trnDataImport = TrnDataImport;
     calls.trnDataBloat = TrnDataBloat;
     calls.trnDestroy = TrnDestroy;
+    calls.trnHeightGrid = [](const Terrain* t) -> const MapCellGrid* { return &t->map.heights; };
+    calls.trnCellGrid = [](const Terrain* t) -> const MapCellGridBytes* {
+        return &t->map.textureIds;
+    };
     calls.trnQueryAltitude = [](Terrain* t, const float q[3], float* altitude, Vector3* normal) {
         return TrnQueryAltitude(t, q, altitude, normal);
     };
-    calls.trnQueryRay = [](Terrain* t, const Vector3* origin, const Vector3* direction,
-                           float* length) { return TrnQueryRay(t, *origin, *direction, length); };
+    calls.trnIntersectRay = [](Terrain* t, const Vector3* origin, const Vector3* direction,
+                               float* length) {
+        return TrnQueryRay(t, *origin, *direction, length);
+    };
     calls.trnQueryNormal = [](Terrain* t, const float point[2], Vector3* normal) {
         TrnQueryNormal(t, point, normal);
     };

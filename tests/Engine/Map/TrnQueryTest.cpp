@@ -263,10 +263,10 @@ TEST_F(QueryFixture, TheProgramTableAnswersThroughTheTerrain) {
     float z = 0;
     EXPECT_EQ(c.trnQueryAltitude(t, q, &z, nullptr), 1u);
     EXPECT_EQ(z, -100.0f);
-    ASSERT_NE(c.trnQueryRay, nullptr);
+    ASSERT_NE(c.trnIntersectRay, nullptr);
     const Vector3 eye = {1500, 1500, -300}, down = {0, 0, 1};
     float length = 1000;
-    EXPECT_EQ(c.trnQueryRay(t, &eye, &down, &length), 1u);
+    EXPECT_EQ(c.trnIntersectRay(t, &eye, &down, &length), 1u);
     EXPECT_NEAR(length, 200.0f, 0.01f);
     ASSERT_NE(c.trnQueryNormal, nullptr);
     Vector3 n{};

@@ -1,0 +1,151 @@
+// Map visibility over a 3072-unit map (16 x 16 cells): with the camera over
+// its middle the window's origin is 256 samples up and left of the map, so
+// the map covers cells 128..143 of both axes.
+#include "Engine/Map/MapQuery.h"
+#include "Engine/Map/MapVis.h"
+#include "MapTestFixture.h"
+#include "PathTestFixture.h"
+
+namespace {
+
+MapCellGrid* g_grid = nullptr;
+int g_terrain = 0;
+
+class MapVisSweepTest : public MapTest {
+protected:
+    void SetUp() override {
+        MapTest::SetUp();
+        MapVisReset();
+    }
+    void TearDown() override {
+        if (g_grid) {
+            g_grid->Destruct();
+            delete g_grid;
+            g_grid = nullptr;
+        }
+        MapTest::TearDown();
+    }
+    // The map, flat or with the test's own 33 x 33 height samples.
+    void Load(bool withGrid) {
+        if (withGrid) {
+            g_grid = new MapCellGrid;
+            g_grid->Construct(32, 32, false);
+            for (uint32_t y = 0; y <= 32; ++y)
+                for (uint32_t x = 0; x <= 32; ++x) *g_grid->Cell(x, y) = 0.0f;
+            MapTrnZnCalls c{};
+            c.trnCreate = [](const float*, uint32_t) {
+                return reinterpret_cast<Terrain*>(&g_terrain);
+            };
+            c.trnDestroy = [](Terrain*) {};
+            c.trnHeightGrid = [](const Terrain*) -> const MapCellGrid* { return g_grid; };
+            MapTrnZnSetCalls(&c);
+        }
+        const std::u16string name = Put(0x7201, PathFixtureBytes("bands.map"), 1);
+        ASSERT_EQ(MapLoad(name.c_str(), 0, nullptr, 0), 1u);
+    }
+    uint32_t Update(float x, float y, float z, float water = 1e30f) {
+        uint32_t changed = 9, waterVisible = 9;
+        MapVisUpdate(x, y, z, water, &changed, &waterVisible);
+        return changed;
+    }
+    static bool Bit(uint32_t layer, uint32_t level, uint32_t c, uint32_t r) {
+        const uint32_t words = ((272u >> level) + 31) / 32;
+        return (MapVisGetBits(layer, level)[r * words + c / 32] >> (c % 32)) & 1;
+    }
+};
+
+TEST_F(MapVisSweepTest, ArraysAndAllVisible) {
+    // n = 272 >> k cells a side, ceil(n / 32) words a row.
+    const uint32_t words[5] = {9 * 272, 5 * 136, 3 * 68, 2 * 34, 1 * 17};
+    for (uint32_t k = 0; k < 5; ++k) EXPECT_EQ(MapVisGetWordCount(k), words[k]);
+    MapVisSetAllVisible();
+    EXPECT_EQ(MapGetVisBits(1, 3), MapVisGetBits(1, 3));
+    for (uint32_t layer = 0; layer < 2; ++layer) {
+        for (uint32_t k = 0; k < 5; ++k)
+            for (uint32_t i = 0; i < words[k]; ++i)
+                ASSERT_EQ(MapVisGetBits(layer, k)[i], 0xFFFFFFFFu) << layer << " " << k;
+        EXPECT_EQ(MapVisAnyVisible(layer), 1u);
+    }
+}
+
+TEST_F(MapVisSweepTest, FlatGroundSeenFromAboveIsTheMapsCellsAtEveryLevel) {
+    Load(false);
+    EXPECT_EQ(Update(1536, 1536, -1000), 1u);
+    for (uint32_t k = 0; k < 5; ++k) {
+        const uint32_t n = 272 >> k, lo = 128 >> k, hi = 144 >> k;
+        uint32_t wrong = 0;
+        for (uint32_t r = 0; r < n; ++r)
+            for (uint32_t c = 0; c < n; ++c)
+                if (Bit(0, k, c, r) != (c >= lo && c < hi && r >= lo && r < hi)) ++wrong;
+        EXPECT_EQ(wrong, 0u) << "level " << k;
+    }
+    // No water level: the water layer holds only off-map wall cells that the
+    // line of sight ran into while looking down.
+    uint32_t edge = 0, inside = 0;
+    for (uint32_t r = 0; r < 272; ++r)
+        for (uint32_t c = 0; c < 272; ++c)
+            if (Bit(1, 0, c, r)) ++(c >= 128 && c < 144 && r >= 128 && r < 144 ? inside : edge);
+    EXPECT_EQ(inside, 0u);
+    EXPECT_GT(edge, 0u);
+    // A camera off the map counts as standing on its edge.
+    EXPECT_EQ(Update(-5000, 1536, -1000), 1u);
+    const std::vector<uint32_t> off(MapVisGetBits(0, 0), MapVisGetBits(0, 0) + 2448);
+    MapVisReset();
+    EXPECT_EQ(Update(0, 1536, -1000), 1u);
+    EXPECT_EQ(off, std::vector<uint32_t>(MapVisGetBits(0, 0), MapVisGetBits(0, 0) + 2448));
+}
+
+TEST_F(MapVisSweepTest, TheSweepIsRedoneOnlyWhenItMustBe) {
+    Load(false);
+    struct Step {
+        const char* name;
+        float x, y, z, water;
+        uint32_t changed;
+    } steps[] = {
+        {"first", 1536, 1536, -1000, 1e30f, 1},
+        {"again", 1536, 1536, -1000, 1e30f, 0},
+        {"lower", 1536, 1536, -900, 1e30f, 0},
+        {"up 50 from the first", 1536, 1536, -1050, 1e30f, 0},
+        {"up 51", 1536, 1536, -1051, 1e30f, 1},
+        {"same cell", 1536 + 90, 1536, -1051, 1e30f, 0},
+        {"next cell", 1536 + 200, 1536, -1051, 1e30f, 1},
+        {"water level", 1536 + 200, 1536, -1051, -10, 1},
+    };
+    for (const Step& s : steps) EXPECT_EQ(Update(s.x, s.y, s.z, s.water), s.changed) << s.name;
+    // Nothing read yet: every update rereads.
+    MapVisReset();
+    EXPECT_EQ(Update(1536 + 200, 1536, -1051, -10), 1u);
+}
+
+TEST_F(MapVisSweepTest, ARidgeHidesWhatLiesBehindIt) {
+    Load(true);
+    // The eye over sample column 4, row 16: cell (130, 136), low above the ground.
+    const float x = 4 * 96 + 48, y = 3072 - 16 * 96 - 48, z = -100;
+    // A one-sample ridge at column 20: its cells (137, 138) show but do not
+    // raise the horizon, whose bottom stays at the ground: all behind it shows.
+    for (uint32_t r = 0; r <= 32; ++r) *g_grid->Cell(20, r) = -5000.0f;
+    Update(x, y, z);
+    EXPECT_TRUE(Bit(0, 0, 133, 136));
+    EXPECT_TRUE(Bit(0, 0, 138, 136));
+    EXPECT_TRUE(Bit(0, 0, 142, 136));
+    // Samples 20 to 24 high: cells 10 and 11 (window 138, 139) rise whole, and
+    // what lies behind them is hidden.
+    for (uint32_t c = 20; c <= 24; ++c)
+        for (uint32_t r = 0; r <= 32; ++r) *g_grid->Cell(c, r) = -5000.0f;
+    MapVisReset();
+    Update(x, y, z);
+    EXPECT_TRUE(Bit(0, 0, 133, 136));
+    EXPECT_TRUE(Bit(0, 0, 138, 136));
+    EXPECT_FALSE(Bit(0, 0, 141, 136));
+    EXPECT_FALSE(Bit(0, 0, 143, 136));
+    // Terrain below the zero level is swept as lying at it: a deep pit behind
+    // the eye changes nothing.
+    const std::vector<uint32_t> before(MapVisGetBits(0, 0), MapVisGetBits(0, 0) + 2448);
+    for (uint32_t c = 0; c <= 2; ++c)
+        for (uint32_t r = 0; r <= 32; ++r) *g_grid->Cell(c, r) = 3000.0f;
+    MapVisReset();
+    Update(x, y, z);
+    EXPECT_EQ(before, std::vector<uint32_t>(MapVisGetBits(0, 0), MapVisGetBits(0, 0) + 2448));
+}
+
+}  // namespace
