@@ -105,6 +105,11 @@ TEST_F(QueryFixture, APeakInsideTheDiscCountsWhenItsEdgesLeaveIt) {
     const float q2[3] = {980, 6144 - 960, 48};
     ASSERT_EQ(TrnQueryAltitude(t, q2, &z, nullptr), 1u);
     EXPECT_FLOAT_EQ(z, -50.0f);
+    // A disc of radius 300 holds the peak's triangles whole: the lowest point
+    // of their planes' extension on the rim (about -206) is not ground.
+    const float q3[3] = {960, 6144 - 960, 300};
+    ASSERT_EQ(TrnQueryAltitude(t, q3, &z, nullptr), 1u);
+    EXPECT_FLOAT_EQ(z, -50.0f);
 }
 
 TEST_F(QueryFixture, DiscsAreClippedToTheTerrain) {
