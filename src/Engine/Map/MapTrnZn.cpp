@@ -41,6 +41,8 @@ void MapTrnZnSetCalls(const MapTrnZnCalls* calls) {
     pTake(c.trnCellGrid, calls->trnCellGrid);
     pTake(c.trnIntersectRay, calls->trnIntersectRay);
     pTake(c.trnGetWalkGrid, calls->trnGetWalkGrid);
+    pTake(c.trnQueryNormal, calls->trnQueryNormal);
+    pTake(c.trnQueryLine, calls->trnQueryLine);
     pTake(c.trnPrefGet, calls->trnPrefGet);
     pTake(c.trnPrefSet, calls->trnPrefSet);
     pTake(c.trnPrefApply, calls->trnPrefApply);

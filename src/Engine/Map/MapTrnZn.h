@@ -54,10 +54,15 @@ struct MapTrnZnCalls {
     // the map's grid walks (Terrain grids, TrnMap.h).
     const MapCellGrid* (*trnHeightGrid)(const Terrain* terrain);
     const MapCellGridBytes* (*trnCellGrid)(const Terrain* terrain);
-    // The ray from origin along the unit direction: shortens *distance to the
-    // first terrain hit, nonzero on a hit.
+    // The ray from origin along the unit direction: shortens *distance
+    // (limited to 40000) to the first terrain hit, nonzero on a hit.
     uint32_t (*trnIntersectRay)(Terrain* terrain, const Vector3* origin, const Vector3* direction,
                                 float* distance);
+    // Unit ground normal at {x, y}.
+    void (*trnQueryNormal)(Terrain* terrain, const float point[2], Vector3* normal);
+    // The ground's profile as drawn from start to end {x, y}: 1 when traced.
+    uint32_t (*trnQueryLine)(Terrain* terrain, const float start[2], const float end[2],
+                             Array<Vector3>* points);
     // The walk grid that the path bloat floods: size {width, height} in
     // vertices 96 units apart from (min x, max y), one word (an f32 height)
     // each, row-major toward smaller y. Null: flat ground at height 0.

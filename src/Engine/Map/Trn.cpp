@@ -6,6 +6,8 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/TrnData.h"
+#include "Engine/Map/TrnQuery.h"
+#include "Engine/Map/TrnUpdate.h"
 
 namespace {
 
@@ -115,7 +117,25 @@ void TrnInit() {
     calls.trnCellGrid = [](const Terrain* t) -> const MapCellGridBytes* {
         return &t->map.textureIds;
     };
+    calls.trnQueryAltitude = [](Terrain* t, const float q[3], float* altitude, Vector3* normal) {
+        return TrnQueryAltitude(t, q, altitude, normal);
+    };
+    calls.trnIntersectRay = [](Terrain* t, const Vector3* origin, const Vector3* direction,
+                               float* length) {
+        return TrnQueryRay(t, *origin, *direction, length);
+    };
+    calls.trnQueryNormal = [](Terrain* t, const float point[2], Vector3* normal) {
+        TrnQueryNormal(t, point, normal);
+    };
+    calls.trnQueryLine = [](Terrain* t, const float start[2], const float end[2],
+                            Array<Vector3>* points) { return TrnQueryLine(t, start, end, points); };
+    calls.trnSetRangeMode = TrnUpdateSetMode;
+    calls.trnPrefGet = TrnPrefGet;
+    calls.trnPrefSet = TrnPrefSet;
     MapTrnZnSetCalls(&calls);
 }
 
-void TrnShutdown() { TrnScratchReleaseAll(); }
+void TrnShutdown() {
+    TrnScratchReleaseAll();
+    TrnPrefsReset();
+}

@@ -12,6 +12,7 @@
 //   Terrain* t = TrnDataImport(rect, flags, ...); // from the chunk (TrnData.h)
 //   TrnDestroy(t);
 
+#include <climits>
 #include <cstdint>
 
 #include "Engine/Map/TrnChunk.h"
@@ -26,8 +27,21 @@ constexpr uint32_t kTrnFlagVariant = 0x20;
 constexpr uint32_t kTrnMaxCreateCells = 4096;
 constexpr float kTrnFlatHeight = -100.0f;
 
+// The update's state around the camera (TrnUpdate.h).
 struct TrnUpdateState {
-    uint32_t rangeChunks = 3;  // chunks kept built around the camera
+    uint32_t activeRect[4] = {};  // chunks [x0, x1) x [y0, y1) kept loaded
+    uint32_t requestCounter = 0;  // generation of newly queued tasks
+    uint32_t cameraValue = 3;     // milliseconds asked for by camera motion
+    uint32_t modeValue = 3;       // milliseconds by update mode
+    float cameraPosition[3] = {-50000.0f, 50000.0f, 0.0f};
+    int32_t cameraChunk[2] = {INT32_MIN, INT32_MIN};
+    int32_t cameraHalfCell[2] = {INT32_MIN, INT32_MIN};
+    uint32_t updateFlags = 0;
+    uint32_t rangeChunks = 8;  // half size of the active area in chunks
+    // The level-of-detail vertices (1089 of 32 bytes by vertex id) and the
+    // chunk they were built for.
+    Array<uint8_t> lodVertices;
+    uint32_t lodVerticesChunk[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
 };
 
 struct Terrain {

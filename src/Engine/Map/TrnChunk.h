@@ -58,6 +58,7 @@ struct TrnChunk {
     float cornerHeights[4] = {};
     uint16_t* blockPeaks = nullptr;  // 341 u16, then the 341-byte error table
     uint8_t* errorTable = nullptr;
+    float heightMax = 0, heightMin = 0;  // over the chunk's samples, with blockPeaks
     Array<uint16_t> newIndices;
     uint32_t indexCount = 0, vertexCount = 0;
     TrnChunkBox lodState, lodPrevious;

@@ -11,6 +11,7 @@
 #include "Engine/Map/TrnBitStore.h"
 #include "Engine/Map/TrnCodecHeight.h"
 #include "Engine/Map/TrnTex.h"
+#include "Engine/Map/TrnUpdate.h"
 
 namespace {
 
@@ -216,9 +217,7 @@ bool pImportHeader(ByteReader* r, StepState* s) {
     s->terrain = t;
     s->width = width;
     s->height = height;
-    float chunks = range / 3072.0f;
-    uint32_t rangeChunks = chunks > 65536.0f ? 65536u : static_cast<uint32_t>(std::lround(chunks));
-    t->update.rangeChunks = rangeChunks < 3 ? 3 : rangeChunks;
+    TrnUpdateSetViewDistance(&t->update, range);
     TrnTexSetAmbient(&t->tex, ambient < 0.01f ? 0.01f : ambient);
     TrnTexSetSunAngle(&t->tex, sunAngle);
     TrnTexSetShadowColor565(&t->tex, shadow);

@@ -11,6 +11,7 @@
 #include "Engine/Agent/Agent.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnUpdate.h"
 #include "Engine/Map/TrnData.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/ZvStartup.h"
@@ -284,6 +285,16 @@ TEST(ZvSteps, StateInitFillsTheTerrainCalls) {
     EXPECT_EQ(c.trnDataImport, &TrnDataImport);
     EXPECT_EQ(c.trnDataBloat, &TrnDataBloat);
     EXPECT_EQ(c.trnDestroy, &TrnDestroy);
+    // The run-time queries, the range mode and the detail preferences.
+    EXPECT_NE(c.trnQueryAltitude, nullptr);
+    EXPECT_NE(c.trnIntersectRay, nullptr);
+    EXPECT_NE(c.trnQueryNormal, nullptr);
+    EXPECT_NE(c.trnQueryLine, nullptr);
+    EXPECT_NE(c.trnHeightGrid, nullptr);
+    EXPECT_NE(c.trnCellGrid, nullptr);
+    EXPECT_EQ(c.trnSetRangeMode, &TrnUpdateSetMode);
+    EXPECT_EQ(c.trnPrefGet, &TrnPrefGet);
+    EXPECT_EQ(c.trnPrefSet, &TrnPrefSet);
     ZvStateShutdown();
     MapTrnZnSetCalls(nullptr);
 }

@@ -1,0 +1,53 @@
+// The terrain's queries reached through the map's query facade with the
+// terrain's own calls installed (as the program installs them) over a
+// loaded map with a flat terrain.
+#include "Engine/Map/MapQuery.h"
+#include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnUpdate.h"
+#include "MapTestFixture.h"
+#include "PathTestFixture.h"
+
+namespace {
+
+class TrnMapQueryTest : public MapTest {
+protected:
+    void TearDown() override {
+        MapTest::TearDown();
+        TrnShutdown();
+    }
+};
+
+}  // namespace
+
+TEST_F(TrnMapQueryTest, FacadeCallsAnswerFromTheTerrain) {
+    TrnInit();
+    const std::u16string name = Put(0x7011, PathFixtureBytes("bands.map"), 1);
+    ASSERT_EQ(MapLoad(name.c_str(), 0, nullptr, 0), 1u);
+    ASSERT_NE(MapGetCurrent()->terrain, nullptr);
+    MapRect rect;
+    MapGetRect(&rect);
+    // The flat terrain's full tiles stand at -100.
+    const MapPoint p = {rect.minX + 700.0f, rect.minY + 900.0f, 0};
+    float z = 0.0f;
+    Vector3 n{};
+    ASSERT_EQ(MapQueryAltitude(&p, &z, 0.5f, &n), 1u);
+    EXPECT_EQ(z, -100.0f);
+    EXPECT_NEAR(n.z, -1.0f, 0.005f);
+    EXPECT_EQ(MapGetAltitude(&p, 0.5f), -100.0f);
+    // A ray straight down from 400 units above the ground meets it at 300.
+    const Vector3 eye = {p.x, p.y, -400.0f}, down = {0, 0, 1};
+    float distance = 100000.0f;
+    ASSERT_EQ(MapIntersectTerrain(&eye, &down, &distance), 1u);
+    EXPECT_NEAR(distance, 300.0f, 0.01f);
+    // The detail preferences go through the map to the terrain's store.
+    MapSetPref(MAP_PREF_TERRAIN_DETAIL, 4);
+    EXPECT_EQ(TrnPrefGet(2), 4u);
+    EXPECT_EQ(MapGetPref(MAP_PREF_TERRAIN_DETAIL), 4u);
+    MapSetPref(MAP_PREF_REFLECTION, 3);
+    EXPECT_EQ(TrnPrefGet(1), 3u);
+    // The cinematic switches set the terrain's update mode.
+    MapBeginCinematic();
+    EXPECT_EQ(MapGetCurrent()->terrain->update.modeValue, 5000u);
+    MapEndCinematic();
+    EXPECT_EQ(MapGetCurrent()->terrain->update.modeValue, 3000u);
+}
