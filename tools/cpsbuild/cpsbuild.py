@@ -78,9 +78,21 @@ def world():
     return data
 
 
+def tga(width, height, pixel):
+    """An uncompressed 32-bit TGA, rows from the top; pixel(x, y) gives 0xAARRGGBB."""
+    out = bytearray(struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28))
+    for y in range(height):
+        for x in range(width):
+            out += struct.pack("<I", pixel(x, y))
+    return bytes(out)
+
+
 def tests(folder):
     os.makedirs(folder, exist_ok=True)
     files = {}
+    # Composite textures: a half-resolution 8 x 4 file and its 16 x 8 full file.
+    files["tex-half.tga"] = tga(8, 4, lambda x, y: 0xFF000000 | x << 20 | y << 12 | 0x40)
+    files["tex-full.tga"] = tga(16, 8, lambda x, y: 0xFF000000 | x << 16 | y << 8 | 0x80)
     files["one-zero.cps"] = b"\x00"
     # Race 0: profession 1 lists 1 = [1] and 11 = [2, 3]; race 1: profession 7
     # list 11 = [4]; race 2: nothing. Composites 1-5 after entry 0.

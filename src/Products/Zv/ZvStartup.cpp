@@ -126,6 +126,7 @@ ZvSteps ZvDefaultSteps() {
     s.modelSuspendLodTwin = ModelSuspendMeshLod;
     s.modelShutdown = ModelShutdown;
     s.cpsInit = CpsLoadData;
+    s.cpsCloseAll = CpsCloseAll;
     return s;
 }
 

@@ -7,8 +7,6 @@
 namespace {
 
 const ZvWaitingSlot kWaiting[] = {
-    // Start-up steps.
-    {"ZvSteps.cpsCloseAll", "composite character models: texture cache and composites"},
     // The UI start.
     {"UiStartHooks.contextsCreate", "game view shell: game context and district counts"},
     {"UiStartHooks.contextsDestroy", "game view shell: game context and district counts"},

@@ -276,6 +276,7 @@ TEST(ZvSteps, DefaultsAreTheModulesFunctions) {
     EXPECT_EQ(d.agWorldReleaseAll, &AgWorldReleaseAll);
     // The composite data file is loaded after the start file set.
     EXPECT_EQ(d.cpsInit, &CpsLoadData);
+    EXPECT_EQ(d.cpsCloseAll, &CpsCloseAll);
 }
 
 // The program's start-up fills the terrain slots of the map's table of

@@ -3,6 +3,7 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
+#include "Products/Zv/Av/CpsCache.h"
 #include "Products/Zv/Av/CpsData.h"
 
 namespace {
@@ -21,6 +22,8 @@ void pAddCompositeFiles(const CpsCompositeDef* def, uint32_t form, Array<uint32_
 }  // namespace
 
 void CpsLoadData() { CpsDataLoad(CPS_DATA_FILE_ID); }
+
+void CpsCloseAll() { CpsCacheClear(); }
 
 const uint16_t* CpsGetCompositeList(uint32_t list, uint32_t race, uint32_t profession,
                                     uint32_t* count) {

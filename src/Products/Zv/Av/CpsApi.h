@@ -17,6 +17,8 @@
 
 // Loads the composite data file 13290; a missing or corrupt file stops the client.
 void CpsLoadData();
+// Empties the composite texture cache (shutdown).
+void CpsCloseAll();
 
 const uint16_t* CpsGetCompositeList(uint32_t list, uint32_t race, uint32_t profession,
                                     uint32_t* count);
