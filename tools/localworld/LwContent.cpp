@@ -88,11 +88,11 @@ const std::vector<std::string>& LwManifestKinds() {
     // range; form: the layout form file; image, cursor, markup: textures,
     // cursors and the markup image sheet; sound, tone, env: the sound
     // category file, MP3 tones and the environment file; model: a model
-    // file; map: a packed map; effects: the model effect file; data: bytes no
-    // reader of the interface opens.
-    static const std::vector<std::string> kinds = {"table",  "text",   "font",    "form", "image",
-                                                   "cursor", "markup", "sound",   "tone", "env",
-                                                   "model",  "map",    "effects", "data"};
+    // file; map: a packed map; effects: the model effect file; composites:
+    // the composite data file; data: bytes no reader of the interface opens.
+    static const std::vector<std::string> kinds = {
+        "table", "text", "font",  "form", "image",   "cursor",     "markup", "sound",
+        "tone",  "env",  "model", "map",  "effects", "composites", "data"};
     return kinds;
 }
 

@@ -24,6 +24,7 @@
 #include "client/core/PrApi.h"
 #include "client/core/WebPage.h"
 #include "client/game/ConstText.h"
+#include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvFrGraphics.h"
 #include "client/net/GcConn.h"
@@ -124,6 +125,8 @@ ZvSteps ZvDefaultSteps() {
     s.modelSuspendLod = ModelSuspendLod;
     s.modelSuspendLodTwin = ModelSuspendMeshLod;
     s.modelShutdown = ModelShutdown;
+    s.cpsInit = CpsLoadData;
+    s.cpsCloseAll = CpsCloseAll;
     return s;
 }
 

@@ -7,9 +7,6 @@
 namespace {
 
 const ZvWaitingSlot kWaiting[] = {
-    // Start-up steps.
-    {"ZvSteps.cpsInit", "composite character models"},
-    {"ZvSteps.cpsCloseAll", "composite character models"},
     // The UI start.
     {"UiStartHooks.contextsCreate", "game view shell: game context and district counts"},
     {"UiStartHooks.contextsDestroy", "game view shell: game context and district counts"},

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Products/Zv/Av/CpsData.h"
 #include "Base/rtl/File.h"
 #include "Engine/frame/TextDecode.h"
 #include "Engine/frame/TextTestUtil.h"
@@ -506,6 +507,38 @@ TEST(LwProjectContent, TheEffectFileIsAWellFormedEffectFile) {
     data.Append(file.data(), uint32_t(file.size()));
     uint8_t* header = nullptr;
     EXPECT_EQ(HmetCheck(&data, &header), 1u);
+}
+
+// The composite data file the start-up loads: the client's parser takes it,
+// and every file id of its composites is a model the local world serves.
+TEST(LwProjectContent, TheCompositeDataFileParsesAndNamesServedModels) {
+    const std::map<uint32_t, LwManifestEntry> byId = pEntriesById();
+    auto it = byId.find(CPS_DATA_FILE_ID);
+    ASSERT_NE(it, byId.end());
+    EXPECT_EQ(it->second.kind, "composites");
+    const std::vector<uint8_t> file = pReadAll(it->second.path);
+    ASSERT_EQ(CpsDataLoadImage(file.data(), uint32_t(file.size())), 1u);
+    EXPECT_EQ(CpsDataGetRaceCount(), 3u);
+    uint32_t count = 0;
+    const CpsCompositeDef* defs = CpsDataGetComposites(&count);
+    EXPECT_GT(count, 1u);
+    for (uint32_t id = 1; id < count; ++id) {
+        for (uint32_t k = 0; k < CPS_VALUES; ++k) {
+            if (defs[id].values[k] == 0) continue;
+            auto served = byId.find(defs[id].values[k]);
+            ASSERT_NE(served, byId.end()) << "composite " << id << " value " << k;
+            EXPECT_EQ(served->second.kind, "model");
+        }
+    }
+    // Every race and profession has its skeleton, faces and hair of both sexes.
+    for (uint32_t race = 0; race < 3; ++race)
+        for (uint32_t p = 0; p < CPS_PROFESSIONS; ++p)
+            for (uint32_t list : {1u, 3u, 4u, 5u, 6u, 10u, 11u, 12u, 13u}) {
+                uint32_t n = 0;
+                EXPECT_NE(CpsDataGetList(list, race, p, &n), nullptr)
+                    << race << " " << p << " " << list;
+            }
+    CpsDataShutdown();
 }
 
 }  // namespace

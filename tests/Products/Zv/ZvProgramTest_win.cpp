@@ -59,6 +59,7 @@
 #include "Products/Zv/ZvStartup.h"
 #include "Products/Zv/ZvUi.h"
 #include "Products/Zv/ZvWaiting.h"
+#include "Products/Zv/ZvCompositeFile.h"
 #include "client/core/CfgSettings.h"
 #include "client/core/EvtApi.h"
 #include "client/core/MainCli.h"
@@ -507,6 +508,7 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
     run.archive = FileArchiveAttach(FileMemArchiveCreate());
     FileArchiveSetDefault(run.archive);
     pPutFile(ZV_GAME_TABLE_FILE, pTableFile());
+    ASSERT_TRUE(ZvTestPutCompositeFile());
     DnHooks dn{};
     dn.requestFiles = pRequestFiles;
     dn.cancelRequest = pCancel;
@@ -637,6 +639,7 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
     TvkSetPublicKey(nullptr);
     DiagResetSettings();
     ZvTestShutdownGraphics();
+    CpsDataShutdown();
     FileArchiveSetDefault(nullptr);
     HandleClose(run.archive);
     InInstallShutdown();

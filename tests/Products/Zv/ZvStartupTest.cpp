@@ -10,6 +10,8 @@
 #include "Base/rtl/Token.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/Map/MapTrnZn.h"
+#include "Products/Zv/Av/CpsApi.h"
+#include "Products/Zv/ZvCompositeFile.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnUpdate.h"
 #include "Engine/Map/TrnData.h"
@@ -273,6 +275,9 @@ TEST(ZvSteps, DefaultsAreTheModulesFunctions) {
     EXPECT_EQ(d.constTxtEmbGetText, &ConstTxtEmbGetText);
     EXPECT_EQ(d.crashSetText, &EdSetDialogText);
     EXPECT_EQ(d.agWorldReleaseAll, &AgWorldReleaseAll);
+    // The composite data file is loaded after the start file set.
+    EXPECT_EQ(d.cpsInit, &CpsLoadData);
+    EXPECT_EQ(d.cpsCloseAll, &CpsCloseAll);
 }
 
 // The program's start-up fills the terrain slots of the map's table of
@@ -437,6 +442,9 @@ TEST_F(ZvStartupTest, SoundOptionsReachTheSoundSteps) {
 // With the program's own table the run goes through every null slot and
 // ends as the real entry does: the context starts, quits and is gone.
 TEST_F(ZvStartupTest, ProgramTableRunsWithItsNullSlots) {
+    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
+    FileArchiveSetDefault(archive);
+    ASSERT_TRUE(ZvTestPutCompositeFile());
     ZvStateInit(nullptr);
     OsUrlSetLanguage(5);
     EXPECT_EQ(ZvRun(), 0);
@@ -445,4 +453,9 @@ TEST_F(ZvStartupTest, ProgramTableRunsWithItsNullSlots) {
     EXPECT_EQ(EvtSchedulerUsers(), 0u);
     EXPECT_EQ(g_exits, 1u);
     EXPECT_EQ(EvtGetFrameInterval(), 34u);  // 1000 / 30 rounded upwards
+    // The start handler loaded the composite data.
+    EXPECT_EQ(CpsDataGetRaceCount(), 3u);
+    CpsDataShutdown();
+    FileArchiveSetDefault(nullptr);
+    HandleClose(archive);
 }

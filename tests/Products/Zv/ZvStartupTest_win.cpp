@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Products/Zv/ZvStartup.h"
+#include "Products/Zv/ZvCompositeFile.h"
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
 
@@ -27,6 +28,10 @@ TEST(ZvStartupWin, RunsTheEntryBodyAndQuitsWhenAsked) {
     MainCliSetHooks(nullptr);
     uint32_t savedExit = ParamGetFlag(PARAM_EXIT);
     ParamSetFlag(PARAM_EXIT, 0);
+    // The composite data the start handler loads.
+    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
+    FileArchiveSetDefault(archive);
+    ASSERT_TRUE(ZvTestPutCompositeFile());
     ZvSteps steps = ZvDefaultSteps();
     steps.parseParams = [] {};
     ASSERT_EQ(steps.dnCloseSplash, nullptr);
@@ -57,4 +62,7 @@ TEST(ZvStartupWin, RunsTheEntryBodyAndQuitsWhenAsked) {
     ZvStateShutdown();
     MainCliShutdownState();
     EvtSchedulerReset();
+    CpsDataShutdown();
+    FileArchiveSetDefault(nullptr);
+    HandleClose(archive);
 }
