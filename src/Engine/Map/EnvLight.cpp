@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Prop.h"
 #include "Engine/Map/Env.h"
 #include "Engine/graphics/GrLight.h"
 
@@ -58,6 +59,8 @@ Vector3 EnvFillDirection(const Vector3* view) {
 void EnvLightInit(EnvLight* light, const MapRect* rect, const EnvLightGroup* group) {
     ASSERT(light && rect && group);
     light->sunDirection = pSunDirection(group->sunElevation);
+    // Lights belong to the interactive context; a map of another has none.
+    if (!PropIsInteractive()) return;
     light->sun = GrLightCreate(GR_LIGHT_DIRECTIONAL, group->sunColour, group->sunIntensity);
     if (light->sun) pSetSun(light->sun, group, light->sunDirection);
     light->zone1 = GrLightZoneCreate(0);
