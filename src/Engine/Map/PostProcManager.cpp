@@ -113,11 +113,9 @@ void PostProcShutdown() {
     State& s = pState();
     PostProcPassesRelease();
     PostProcReset();
-    s.allowed = 0;
-    s.supported = 0;
-    s.initialised = 0;
     if (s.quad) HandleClose(s.quad);
-    s.quad = nullptr;
+    // Everything else starts afresh: masks and initialised 0, followers at rest.
+    s = State{};
 }
 
 uint32_t PostProcIsInitialised() { return pState().initialised; }
@@ -137,10 +135,13 @@ void PostProcFadeIn(float seconds) {
 void PostProcFadeOut(float seconds) {
     State& s = pState();
     s.master.y[0] = 0.0f;
-    if (seconds != 0.0f)
+    if (seconds != 0.0f) {
         s.master.timeConstant = seconds;
-    else
+    } else {
+        // At rest at 0, so that the next update ends the effects.
         s.master.x[0] = 0.0f;
+        s.master.v[0] = 0.0f;
+    }
 }
 
 void PostProcSetBloom(float amount) {
