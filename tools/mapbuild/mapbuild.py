@@ -263,6 +263,11 @@ def write_fixtures(folder):
     put('model-type.map', riff([(data_key(2, HEADER), header())], kind=2))
     put('not-a-riff.map', b'this is not a map')
     put('world-packed.map', world_map())
+    # The basic map with an environment whose fog is red from 0 to 40 units.
+    fog = env_tables()
+    fog[2] = [env_fog((0, 0, 255), 0, 40, -1000, -1000)]
+    env = env_chunk(fog, ([0] * 8, 32), [], [])
+    put('env-fog.map', map_file(ordered(expanded + [(ENVIRONMENT, env, None)]), 2))
 
     # Payloads of single chunks.
     put('params.bin', params(RECT, 2 << 24, GUID_STORED))
