@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnvState* env = EnvImport(&rect, uint32_t(size), data, kNames, nullptr);
     if (env) {
         const Vector3 view{0.0f, 0.6f, -0.8f};
-        for (const Vector3& at : {Vector3{0, 0, 0}, Vector3{1000, 0, 0}, Vector3{50, 50, 0},
-                                  Vector3{-3000, 2000, 0}}) {
+        for (const Vector3& at :
+             {Vector3{0, 0, 0}, Vector3{1000, 0, 0}, Vector3{50, 50, 0}, Vector3{-3000, 2000, 0}}) {
             EnvUpdate(env, 0.05f, &at, &view);
             pCheck(EnvGetFogColor(env) != nullptr);
         }
