@@ -63,12 +63,16 @@ HGrModel pFallbackQuad(State& s) {
     if (texture) HandleClose(texture);
     if (material) HandleClose(material);
     if (!s.quad) return nullptr;
-    GrTransIdentity(GR_STACK_WORLD);
-    GrTransIdentity(GR_STACK_PROJECTION);
-    GrTransIdentity(GR_STACK_VIEW);
+    // The quad's own camera; the caller's transforms are kept.
+    for (uint32_t stack : {GR_STACK_WORLD, GR_STACK_PROJECTION, GR_STACK_VIEW}) {
+        GrTransPush(stack);
+        GrTransIdentity(stack);
+    }
     GrTransOrtho(GR_STACK_PROJECTION, rect, 1.0f);
     GrModelListSetCamera(1, &s.quad);
     GrModelSetTransform(s.quad, 0);
+    for (uint32_t stack : {GR_STACK_VIEW, GR_STACK_PROJECTION, GR_STACK_WORLD})
+        GrTransPop(stack, 1);
     return s.quad;
 }
 
