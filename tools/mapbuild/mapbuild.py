@@ -273,6 +273,11 @@ def write_fixtures(folder):
     put('model-type.map', riff([(data_key(2, HEADER), header())], kind=2))
     put('not-a-riff.map', b'this is not a map')
     put('world-packed.map', world_map())
+    # The basic map with an environment whose fog is red from 0 to 40 units.
+    fog = env_tables()
+    fog[2] = [env_fog((0, 0, 255), 0, 40, -1000, -1000)]
+    env = env_chunk(fog, ([0] * 8, 32), [], [])
+    put('env-fog.map', map_file(ordered(expanded + [(ENVIRONMENT, env, None)]), 2))
 
     # Payloads of single chunks.
     put('params.bin', params(RECT, 2 << 24, GUID_STORED))
@@ -321,6 +326,128 @@ def write_fixtures(folder):
     put('loc-packed-bad-tag.bin', u32(0x090923F8) + u32(0) + u8(2) + u16(0) + u8(255))
     put('mission-cut.bin', mission((1, 2, 3), (4, 5, 6), [[(1, 1, 10, 1)], [], [(7.0, 8.0)]],
                                    cut=(2, 4)))
+    write_env_fixtures(put)
+
+
+# ---- Environment chunk (kind 9) ----------------------------------------------------
+
+ENV_MAGIC = 0x92991030
+NONE = 0xFFFF
+
+
+def env_cloud(a, b, height, tiling, drift, texture=NONE):
+    return u8(a) + u8(b) + u32(height) + u8(tiling) + u8(drift) + u16(texture)
+
+
+def env_post(f1, f2, f3, bgr):
+    return u8(f1) + u8(f2) + u8(f3) + bytes(bgr)
+
+
+def env_fog(bgr, start, end, low, high):
+    return bytes(bgr) + u32(start) + u32(end) + i32(low) + i32(high)
+
+
+def env_light(ambient, ambient_i, sun, sun_i):
+    return bytes(ambient) + u8(ambient_i) + bytes(sun) + u8(sun_i)
+
+
+def env_sky(a, t1, t2, t3, sun, c, su, sv, size, b=None):
+    out = u8(a) + u16(t1) + u16(t2) + u16(t3) + u16(sun) + u8(c) + u16(su) + u16(sv) + u8(size)
+    return out + (u8(b) if b is not None else b'')
+
+
+def env_water(kind, flags, level, values, c1, c2, t1=NONE, t2=NONE):
+    assert len(values) == 9
+    return (u8(kind) + u32(flags) + f32(level) + b''.join(f32(v) for v in values) + bytes(c1) +
+            bytes(c2) + u16(t1) + u16(t2))
+
+
+def env_wind(azimuth, elevation, gust, speed):
+    return u8(azimuth) + u8(elevation) + u8(gust) + u8(speed)
+
+
+def env_chunk(tables, default, zones, tags, polygons=None, minor=0, end=True):
+    """tables: eight lists of entry bytes (clouds, post, fog, light, extra,
+    sky, water, wind); default: (eight indices, elevation byte); zones: [(eight
+    indices, x, y, inner, outer)]; tags: [(tag, zone, flags)]; polygons:
+    [(zone, [(x, y)])] or None for no section 12."""
+    out = u32(ENV_MAGIC) + u32(minor << 16 | 16)
+    for sid, entries in enumerate(tables):
+        out += u8(sid) + u16(len(entries)) + b''.join(entries)
+    idx, elevation = default
+    out += u8(8) + b''.join(u16(i) for i in idx) + u8(elevation)
+    out += u8(9) + u16(len(zones))
+    for idx, x, y, inner, outer in zones:
+        out += b''.join(u16(i) for i in idx) + i32(x) + i32(y) + u32(inner) + u32(outer)
+    out += u8(11) + u16(len(tags)) + b''.join(u16(t) + u16(z) + u8(f) for t, z, f in tags)
+    if polygons is not None:
+        out += u8(12) + u16(len(polygons))
+        for zone, points in polygons:
+            out += u8(len(points)) + u16(zone) + b''.join(f32(x) + f32(y) for x, y in points)
+    return out + (u8(255) if end else b'')
+
+
+# Name indices into ENV_NAMES.
+ENV_NAMES = ['cloud.tex', 'sky1.tex', 'sky2.tex', 'sky3.tex', 'sun.tex', 'base.tex', 'bump.tex',
+             'extra.tex']
+
+
+def env_tables(minor=0):
+    b = 0 if minor == 0 else 200
+    return [
+        [env_cloud(128, 0, 1600, 51, 128), env_cloud(64, 32, 2000, 10, 255, 0)],
+        [env_post(0, 255, 0, (255, 255, 255)), env_post(128, 64, 192, (0, 128, 255))],
+        [env_fog((0x80, 0x80, 0x60), 5000, 15000, -1000, -1000),
+         env_fog((0, 0, 200), 100, 1100, 50, -300)],
+        [env_light((255, 200, 200), 179, (128, 255, 255), 205),
+         env_light((10, 20, 30), 64, (40, 50, 60), 128)],
+        [u16(NONE), u16(7)],
+        [env_sky(255, NONE, NONE, NONE, NONE, 0, 32768, 32768, 0, None if minor == 0 else 0),
+         env_sky(128, 1, 2, 3, 4, 64, 49152, 16384, 32, None if minor == 0 else b)],
+        [env_water(1, 7, 0.0, [1, 1, 1, 1, 1, 1, 0.5, 0, 0.5], (0xd0, 0xb0, 0x80, 0xc0),
+                   (0x80, 0x80, 0x80, 0x60)),
+         env_water(3, 0xFF, -25.5, [2, 3, 4, 5, 6, 7, 8, 9, 10], (1, 2, 3, 4), (5, 6, 7, 8), 5, 6)],
+        [env_wind(0, 0, 0, 0), env_wind(64, 65, 128, 10)],
+    ]
+
+
+def env_basic(minor=0, polygons=None):
+    """Default from entries 0 (sun elevation byte 32 = pi/4); zone 0 a circle
+    at (1000, 0) of radii 100 and 500 overriding every group with entries 1;
+    zone 1 at (-1000, 0) of radii 0 and 200 overriding nothing; tag 7 on zone
+    0, tag 8 on zone 1 (hidden), tag 9 on the default."""
+    zones = [([1] * 8, 1000, 0, 100, 500), ([0] * 8, -1000, 0, 0, 200)]
+    tags = [(7, 0, 0), (8, 1, 1), (9, NONE, 0)]
+    return env_chunk(env_tables(minor), ([0] * 8, 32), zones, tags, polygons, minor)
+
+
+def write_env_fixtures(put):
+    put('env-basic.bin', env_basic())
+    # Minor version 1 (16-byte sky entries) and zone 0 outlined by a square
+    # given in two polygon entries.
+    put('env-poly.bin', env_basic(1, [(0, [(0, 0), (100, 0)]), (0, [(100, 100), (0, 100)])]))
+    put('env-no-zones.bin', env_chunk(env_tables(), ([0] * 8, 32), [], []))
+    empty_fog = env_tables()
+    empty_fog[2] = []
+    put('env-empty-table.bin', env_chunk(empty_fog, ([0] * 8, 32), [], []))
+    put('env-default-index.bin', env_chunk(env_tables(), ([0, 0, 2, 0, 0, 0, 0, 0], 32), [], []))
+    bad_name = env_tables()
+    bad_name[4] = [u16(NONE), u16(8)]
+    put('env-bad-name.bin', env_chunk(bad_name, ([0] * 8, 32), [([0, 0, 0, 0, 1, 0, 0, 0], 0,
+                                                                 0, 0, 10)], []))
+    water4 = env_tables()
+    water4[6][1] = b'\x04' + water4[6][1][1:]
+    put('env-water-kind.bin', env_chunk(water4, ([0] * 8, 32), [([0] * 6 + [1, 0], 0, 0, 0, 10)],
+                                        []))
+    put('env-tag-zone.bin', env_chunk(env_tables(), ([0] * 8, 32), [], [(1, 0, 0)]))
+    put('env-poly-empty.bin', env_basic(0, [(0, [])]))
+    put('env-poly-zone.bin', env_basic(0, [(2, [(0, 0), (1, 0), (0, 1)])]))
+    put('env-no-end.bin', env_basic()[:-1])
+    put('env-bad-version.bin', u32(ENV_MAGIC) + u32(15) + env_basic()[8:])
+    put('env-short.bin', env_basic()[:7])
+    swapped = bytearray(env_basic())
+    swapped[8] = 1  # section 0's id
+    put('env-bad-section.bin', bytes(swapped))
 
 
 def vis_cells_runs():
@@ -412,6 +539,8 @@ def write_seeds(folder):
         },
         'MapDepsFuzz': {'list': deplist(SOUND_NAMES), 'old': deplist(['x'], DEPS_SIGNATURE_OLD)},
         'MapChunkFuzz': {name: u8(sel) + data for name, (sel, data) in chunk_seeds.items()},
+        'EnvChunkFuzz': {'basic': env_basic(),
+                         'poly': env_basic(1, [(0, [(0, 0), (100, 0), (100, 100)])])},
     }
     for target, files in seeds.items():
         os.makedirs(os.path.join(folder, target), exist_ok=True)

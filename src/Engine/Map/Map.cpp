@@ -9,10 +9,12 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
+#include "Engine/Map/Env.h"
 #include "Engine/Map/MapOcc.h"
 #include "Engine/Map/MapSound.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
+#include "Engine/Map/PostProc.h"
 #include "Engine/graphics/GrCamVolume.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrModel.h"
@@ -155,11 +157,6 @@ uint32_t pMapLoadOrCreate(const char16_t* name, uint32_t form, bool createDefaul
 
 bool pSame(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-void pDrawList(const Array<HHandle>* list) {
-    if (list && !list->Empty() && GrDevExists())
-        GrDevDrawModels(nullptr, list->Count(), list->Data(), 0);
-}
-
 // The occluders near the cached eye go to the graphics engine as quads.
 void pHandOccluders(Map* map) {
     if (!map->occluders) return;
@@ -231,7 +228,7 @@ void MapSetMissionId(uint32_t id) {
 
 // ---- Frame -------------------------------------------------------------------------
 
-void MapUpdate(const Vector3* eye, const Vector3* target, float, const Vector3* up,
+void MapUpdate(const Vector3* eye, const Vector3* target, float elapsed, const Vector3* up,
                Vector3* direction) {
     ASSERT(eye && target && up && direction);
     Map* map = MapGetCurrent();
@@ -248,6 +245,8 @@ void MapUpdate(const Vector3* eye, const Vector3* target, float, const Vector3* 
     MathFastSqrt(&length);
     *direction = length > 0.0f ? Vector3{d.x / length, d.y / length, d.z / length}
                                : Vector3{0.0f, 1.0f, 0.0f};
+    if (map->environment)
+        EnvUpdate(static_cast<EnvState*>(map->environment), elapsed, target, direction);
     // The cells the terrain leaves in sight; water shows where the sight
     // comes down to its level (no water module yet: none). (The device reset
     // signal of a new map, bit 1 of updateFlags, waits for the graphics
@@ -296,8 +295,9 @@ void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint3
     if (map->zones && c.znRender) c.znRender(map->zones, 0, elapsed, 0.0f, map->frameCount, scene);
     if (map->terrain && c.trnDraw) c.trnDraw(map->terrain, 0, scene);
     pHandOccluders(map);
-    pDrawList(scene);
-    pDrawList(second);
+    // The scene goes through the screen passes; the second list is drawn
+    // over the finished picture.
+    if (GrDevExists()) PostProcRender(scene, second, 0, nullptr);
 }
 
 // ---- Preferences and switches ------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Riff.h"
 #include "Base/rtl/Str.h"
+#include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapCube.h"
 #include "Engine/Map/MapOcc.h"
@@ -153,8 +154,7 @@ const MapChunkHandler kHandlers[MAP_CHUNK_KIND_COUNT] = {
     {nullptr, nullptr, nullptr, nullptr, u"Water"},
     {MapMissionChunkCreate, nullptr, MapMissionChunkImport, nullptr, u"Mission"},
     {PathChunkCreate, PathChunkFree, PathChunkImport, PathChunkBloat, u"Path"},
-    // Environment: filled by the environment module.
-    {nullptr, nullptr, nullptr, nullptr, u"Environment"},
+    {EnvChunkCreate, EnvChunkFree, EnvChunkImport, nullptr, u"Environment"},
     {MapLocChunkCreate, MapLocChunkFree, MapLocChunkImport, MapLocChunkBloat, u"Locations"},
     {nullptr, nullptr, nullptr, nullptr, u"Obsolete (2)"},
     {MapParamsChunkCreate, nullptr, MapParamsChunkImport, MapParamsChunkBloat, u"Map Parameters"},

@@ -384,6 +384,10 @@ void GrDevReset(HGrDevice device) {
     ++d->resetCount;
 }
 
+void GrDevSignalReset(HGrDevice device) {
+    if (GrDevice* d = GrDevResolve(device)) ++d->resetCount;
+}
+
 uint32_t GrDevGetResetCount(HGrDevice device) {
     GrDevice* d = GrDevResolve(device);
     return d ? d->resetCount : 0;

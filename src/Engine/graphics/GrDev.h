@@ -132,6 +132,9 @@ void GrDevBeginFrame(GrDevice* device);
 bool GrDevEndScene(HGrDevice device);
 void GrDevEndFrame(HGrDevice device);
 void GrDevReset(HGrDevice device);
+// Counts a reset without one, so that the other users of render targets
+// rebuild theirs.
+void GrDevSignalReset(HGrDevice device);
 uint32_t GrDevGetResetCount(HGrDevice device);
 void GrDevTouchTextures(HGrDevice device, uint32_t count, const HGrTexture* textures);
 bool GrDevCopyBackBuffer(HGrDevice device, HGrTexture texture);

@@ -12,6 +12,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/PostProc.h"
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/TextApi.h"
@@ -178,6 +179,8 @@ UiStartHooks ZvUiStartHooks() {
     h.registerFonts = ZvUiRegisterFonts;
     h.registerTextStyles = ZvUiRegisterTextStyles;
     h.applyViewConfig = pApplyViewConfig;
+    h.postProcStart = PostProcInit;
+    h.postProcStop = PostProcShutdown;
     // The impostor atlas joins the model start when impostors are built.
     h.impostorStart = ZvModelStart;
     h.impostorStop = ZvModelStop;

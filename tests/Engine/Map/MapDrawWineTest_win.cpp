@@ -114,7 +114,8 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     const uint16_t ix[6] = {0, 1, 2, 2, 1, 3};
     HGrGeoset geoset = GrGeosetCreate(4, 0x1, v, 6, ix, 0);
     const uint8_t white[4] = {255, 255, 255, 255};
-    HGrMaterial material = GrMatCreateSolidColor(white, 0x3E0, 0);
+    // Flag 0x100 (no fog) left out: the quad takes the device fog.
+    HGrMaterial material = GrMatCreateSolidColor(white, 0x2E0, 0);
     g_quad = GrModelCreate(1, &geoset, &material, nullptr, nullptr);
     ASSERT_NE(g_quad, nullptr);
     const float rect[4] = {-10, -10, 10, 10};
@@ -189,6 +190,26 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
         EXPECT_EQ(px(x, y), 0xFFFFFFu) << x << "," << y;
     for (auto [x, y] : {std::pair{1u, 1u}, {30u, 30u}, {16u, 2u}})
         EXPECT_EQ(px(x, y), 0u) << x << "," << y;
+    GrDevEndFrame(dev);
+
+    // A map whose environment fogs red from 0 to 40 units: the quad at depth
+    // 20 is half fog, (255, 255, 255) x 0.5 + (255, 0, 0) x 0.5.
+    MapUnload();
+    const std::vector<uint8_t> fogged = MapFixture("env-fog.map");
+    pWrite(0x3502, 1, fogged);
+    FileMakeName(0x3502, name);
+    ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
+    ASSERT_NE(MapGetCurrent()->environment, nullptr);
+    MapUpdate(&eye, &target, 0.02f, &up, &dir);
+    GrDevClear(dev, 3, &black);
+    scene.Clear();
+    MapDraw(&scene, nullptr, 0.02f, &flag, color);
+    GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
+    const uint32_t mid = px(16, 16);
+    EXPECT_EQ(mid >> 16, 0xFFu) << std::hex << mid;
+    EXPECT_NEAR(double((mid >> 8) & 0xFF), 128.0, 8.0) << std::hex << mid;
+    EXPECT_NEAR(double(mid & 0xFF), 128.0, 8.0) << std::hex << mid;
+    EXPECT_EQ(px(1, 1), 0u);  // the clear colour is not fogged
     GrDevEndFrame(dev);
 
     // A map with sound emitters: their voices start on the mute device, and

@@ -12,6 +12,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
+#include "Engine/Map/PostProc.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/frame/TextApi.h"
@@ -198,7 +199,21 @@ TEST(ZvWaitingList, EachSlotOnceWithItsModule) {
     }
     EXPECT_EQ(ZvWaitingFor("UiStartHooks.serverTick"), nullptr);
     EXPECT_EQ(ZvWaitingFor("UiStartHooks.impostorStart"), nullptr);
-    EXPECT_STREQ(ZvWaitingFor("UiStartHooks.postProcStart"), "environment: screen post-processing");
+    EXPECT_EQ(ZvWaitingFor("UiStartHooks.postProcStart"), nullptr);
+    EXPECT_STREQ(ZvWaitingFor("UiStartHooks.agentsHideAll"), "agent presentation");
+}
+
+// The UI start switches post-processing on and off; without a device that
+// qualifies it stays on the simple path, initialised all the same.
+TEST_F(ZvWiringTest, TheUiStartRunsPostProcessing) {
+    const UiStartHooks h = ZvUiStartHooks();
+    ASSERT_EQ(h.postProcStart, &PostProcInit);
+    ASSERT_EQ(h.postProcStop, &PostProcShutdown);
+    h.postProcStart();
+    EXPECT_EQ(PostProcIsInitialised(), 1u);
+    EXPECT_EQ(PostProcGetTarget(3), nullptr);
+    h.postProcStop();
+    EXPECT_EQ(PostProcIsInitialised(), 0u);
 }
 
 // The UI start's model hooks load the default effects; without the file the
