@@ -1,7 +1,6 @@
 // The steps of MdlSteps.h for a model with nothing of their kind: no
-// cloth or streak animates, no overlay
-// is rebuilt and the impostor atlas has no schedule. Each body goes when its
-// module is built.
+// cloth or streak animates and no overlay is rebuilt. Each body goes when
+// its module is built.
 
 #include <cmath>
 
@@ -14,6 +13,3 @@ void pModelStepStreaks(ModelInstance*, int32_t) {}
 
 // No overlay kind is ever set without the debug displays.
 void MdlTexRebuildOverlay(ModelInstance*) {}
-
-// The atlas schedule arrives with the impostor atlas.
-void MdlImpostorUpdate(uint32_t) {}
