@@ -310,8 +310,12 @@ void pImpostorRebalance(uint32_t clock) {
             entries.Append(Entry{key, i, v, view});
         }
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.key > b.key; });
+    // Largest key first; among equal keys the views without a region come
+    // first, so that the unwanted views past the resident count hold regions.
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.key != b.key) return a.key > b.key;
+        return a.record->hasRegion < b.record->hasRegion;
+    });
     const int32_t n = int32_t(s.resident);
     int32_t pos = int32_t(entries.Count()) - 1;
     bool stopped = false;

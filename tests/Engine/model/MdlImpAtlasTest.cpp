@@ -2,6 +2,7 @@
 // on the recording back end: regions, captures into them, the device state around a
 // capture, recapture after a device reset and a device without impostor support.
 
+#include <cmath>
 #include <cstring>
 
 #include "Engine/graphics/GrDdi.h"
@@ -173,6 +174,51 @@ TEST_F(MdlImpAtlasTest, DeviceResetRecapturesAndALostCapabilityTurnsImpostorsOff
     EXPECT_EQ(si.billboard, nullptr);
     EXPECT_EQ(ChooseFar(a, 90000), 0u);
     EXPECT_EQ(TargetRecords(), targets + 4);
+}
+
+TEST_F(MdlImpAtlasTest, AFullAtlasGivesTheRegionsOfUnwantedViewsToAWantedOne) {
+    Device(0x181000 | kDevImpostors);
+    MdlImpostorInitialize();
+    // Directions at 22.5 + 45 k degrees reach every view index once.
+    Vector3 dirs[8];
+    for (int k = 0; k < 8; ++k) {
+        const float a = (22.5f + 45.0f * float(k)) * 3.14159265f / 180.0f;
+        dirs[pImpostorViewIndex(std::cos(a), std::sin(a))] = {std::cos(a), std::sin(a), 0};
+    }
+    for (const Vector3& d : dirs) ASSERT_NE(d.x * d.x + d.y * d.y, 0.0f);
+    auto choose = [&](uint32_t slot, uint32_t view, uint32_t clock) {
+        // The eye on the far side: the slot (at the origin) minus the eye is dirs[view].
+        const Vector3 eye = {-5000 * dirs[view].x, -5000 * dirs[view].y, 0};
+        uint32_t decided = 0;
+        return MdlImpostorChoose(slot, &eye, 1000.0f * 1000.0f, clock, 0, &decided);
+    };
+    // 32 x 32 pictures: 64 per sheet, 896 in 14 sheets = 14 records x 8
+    // facings x 8 views.
+    std::vector<uint32_t> slots;
+    for (uint32_t m = 0; m < 14; ++m) {
+        auto r = Load(0x3730 + m, "imp-30-80");
+        for (const Vector3& f : dirs) slots.push_back(Slot(r, f));
+    }
+    for (uint32_t s : slots)
+        for (uint32_t v = 0; v < 8; ++v) ASSERT_EQ(choose(s, v, 1000), 1u) << s << " " << v;
+    // One more image finds no room: the instance stays a model.
+    auto extra = Load(0x3750, "imp-30-80");
+    const uint32_t wanted = Slot(extra, {0, 1, 0});
+    EXPECT_EQ(choose(wanted, 3, 200000), 0u);
+    EXPECT_EQ(View(wanted, 3).hasRegion, 0u);
+    // The schedule step at that clock: the views nobody wanted then lose
+    // their regions, as many as there are views past the resident count:
+    // 114 images (the reserved one included) x 8 views - 896 = 16. The
+    // wanted view takes one at its next choice.
+    GrDevEndFrame(nullptr);
+    MdlImpostorUpdate(200000);
+    uint32_t freed = 0;
+    for (uint32_t s : slots)
+        for (uint32_t v = 0; v < 8; ++v) freed += View(s, v).hasRegion ? 0 : 1;
+    EXPECT_EQ(freed, 16u);
+    EXPECT_EQ(choose(wanted, 3, 200001), 1u);
+    EXPECT_EQ(View(wanted, 3).hasRegion, 1u);
+    EXPECT_NE(View(wanted, 3).material, nullptr);
 }
 
 TEST_F(MdlImpAtlasTest, WithoutTheCapabilityNoAtlasExists) {
