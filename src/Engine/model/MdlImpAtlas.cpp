@@ -393,7 +393,10 @@ void MdlImpostorInitialize() {
 void MdlImpostorShutdown() {
     pImpostorReleaseAll();
     pReapCaptures(true);
-    pState().captures.Free();
+    AtlasState& s = pState();
+    s.captures.Free();
+    s.dirty = 0;
+    s.lastStep = 0;
 }
 
 void MdlImpostorUpdate(uint32_t clock) {

@@ -18,6 +18,10 @@ constexpr uint32_t kDevImpostors = 0x20000;
 
 class MdlImpAtlasTest : public MdlGrTest {
 protected:
+    void SetUp() override {
+        MdlGrTest::SetUp();
+        MdlImpostorShutdown();  // the schedule clock of earlier tests
+    }
     void TearDown() override {
         for (uint32_t s : m_slots) MdlImpostorDestroy(s);
         // The frame's end lets the captures' models leave the render queue.
