@@ -73,6 +73,23 @@ from the format's description, field by field.
                    three starts on link slots 0, 1, 2 (period 0.01 s, aiming
                    at end 0) and one end on slot 3; link locations 1 to 4 at
                    x = 1, 2, 3 and 10 on bone 0
+  cloth-step       the quad and five cloths over one triangle (vertex 0 at the
+                   origin locked, 1 at (1, 0, 0) and 2 at (0, 1, 0) free, one
+                   constraint 0-1 of rest length 1) with (iterations, weight):
+                   (3, 2.0), (0, 1.0), (32, 1.0), (31, 1.0), (1, 0.0)
+  cloth-coarse     the quad and one cloth of four vertices (0 locked) whose
+                   reduced mesh is the triangle of vertices 0 to 2, vertex 3
+                   bound to it with weights (-1, 1, 1); 1 iteration, weight 1
+  streak-step      bone 0 (still) and its child bone 1 turned 180 degrees about
+                   z and moved to (5, 0, 0); link locations 1, 2, 3 at (1, 0, 0),
+                   (2, 0, 0), (0, 3, 0) on bone 0 and 4 on bone 7, which the
+                   skeleton lacks; streak 0 on bone 1, streak 1
+                   on no bone (the default bone 0); attachments {flags, streak,
+                   point, slot a, slot b, vector a, vector b, colour track}:
+                   {8, 0, 0, 0, 1, (1, 0, 0), (0, 0, 2), 7},
+                   {0, 1, 0, 2, 0, (0, 1, 0), 0, 7}, {0, 1, 1, 0, 9 (past the
+                   slots), 0, 0, none}, {0, 0, 1, 0, 3 (never placed), 0, 0,
+                   none}; colour track 7 as in colour-anim
   cluster-grass    a cluster model: one quad in one material (no culling,
                    one stage of operation 4 (run-time 7)) naming 'grass.tex',
                    model flags 0x1000
@@ -281,6 +298,56 @@ def lightning_model():
     return M.model(geom=geom, skel=M.skeleton(links=links), textures=['quad.tex'])
 
 
+def cloth_step_model():
+    tri = [(0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (0.0, 1.0, 0.0)]
+    cloths = [M.cloth_record(tri, [0, 1, 2], 1, t=1, weight=w, iterations=n,
+                             edges=[(0, 1, 1.0)])
+              for n, w in ((3, 2.0), (0, 1.0), (32, 1.0), (31, 1.0), (1, 0.0))]
+    return M.model(geom=M.basic_geometry(cloths=cloths), skel=M.skeleton(),
+                   textures=['quad.tex'])
+
+
+def cloth_coarse_model():
+    square4 = [(0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (0.0, 1.0, 0.0), (1.0, 1.0, 0.0)]
+    cloth = M.cloth_record(square4, [0, 1, 2, 1, 3, 2], 1, t=1, weight=1.0, iterations=1,
+                           coarse=(3, [0, 1, 2], [((-1.0, 1.0, 1.0), (0, 1, 2))]))
+    return M.model(geom=M.basic_geometry(cloths=[cloth]), skel=M.skeleton(),
+                   textures=['quad.tex'])
+
+
+def streak_attachment(flags, streak, point, slot_a, slot_b, va, vb, track,
+                      duration=1.0, interval=0.1, u_scale=1.0):
+    """84 bytes: flags, streak, point (the streak's trail), slots a and b,
+    vectors a and b (words 5-10), zeros, duration, interval, u scale
+    (words 17-19) and the colour track id (word 20)."""
+    r = (u32(flags) + u32(streak) + u32(point) + u32(slot_a) + u32(slot_b) +
+         b''.join(f32(c) for c in va) + b''.join(f32(c) for c in vb) + bytes(24) +
+         f32(duration) + f32(interval) + f32(u_scale) + u32(track))
+    assert len(r) == 84
+    return r
+
+
+def streak_step_model():
+    turned = (0.0, 0.0, 1.0, 0.0)  # 180 degrees about z
+    bones = [M.bone(bone_file((0.0, 0.0, 0.0))),
+             M.bone(bone_file((0.0, 0.0, 0.0)), keys=bone_keys(
+                 trans=[(0, (5.0, 0.0, 0.0)), (100000, (5.0, 0.0, 0.0))],
+                 rot=[(0, turned), (100000, turned)]))]
+    links = [(1, 1.0, 0.0, 0.0, 0, 0), (2, 2.0, 0.0, 0.0, 0, 0), (3, 0.0, 3.0, 0.0, 0, 0),
+             (4, 0.0, 0.0, 0.0, 7, 0)]
+    skel = M.skeleton(
+        bones=bones, links=links,
+        list3=[list_track(7, [(0, (0, 0, 0, 0)), (1000, (200, 100, 50, 255))], bytes)])
+    streaks = [u32(0) + u32(0) + u32(1) + u32(0), u32(0) + u32(0) + u32(0xFFFFFFFF) + u32(0)]
+    attachments = [
+        streak_attachment(0x8, 0, 0, 0, 1, (1.0, 0.0, 0.0), (0.0, 0.0, 2.0), 7),
+        streak_attachment(0x0, 1, 0, 2, 0, (0.0, 1.0, 0.0), (0.0, 0.0, 0.0), 7),
+        streak_attachment(0x0, 1, 1, 0, 9, (0.0, 0.0, 0.0), (0.0, 0.0, 0.0), 0),
+        streak_attachment(0x0, 0, 1, 0, 3, (0.0, 0.0, 0.0), (0.0, 0.0, 0.0), 0)]
+    geom = M.basic_geometry(bounds=streaks, bound_targets=attachments)
+    return M.model(geom=geom, skel=skel, textures=['quad.tex'])
+
+
 def wine_seq_model():
     bones = [M.bone(bone_file((0.0, 0.0, 0.0)), keys=bone_keys(
         trans=[(0, (-1.0, 0.0, 0.0)), (100000, (1.0, 0.0, 0.0)), (200000, (0.0, -1.0, 0.0)),
@@ -313,6 +380,9 @@ def impostor_wine_model():
 
 def models():
     return impostor_models() + [('lightning.mdl', lightning_model()),
+                                ('cloth-step.mdl', cloth_step_model()),
+                                ('cloth-coarse.mdl', cloth_coarse_model()),
+                                ('streak-step.mdl', streak_step_model()),
                                 ('light-anim.mdl', light_anim_model()),
                                 ('const-anim.mdl', const_anim_model()),
                                 ('colour-anim.mdl', colour_anim_model()),

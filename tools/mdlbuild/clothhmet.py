@@ -29,14 +29,14 @@ import sys
 
 def packed_cloth(vertices, indices, locked, tex_sets=0, flags=0x2, bend=0,
                  bone_sets=(1,), bones=(0,), bindings=None, anchors=(),
-                 weights=(), material=0, cloth_word=0, cloth_byte=0):
+                 weights=(), material=0, weight_bits=0, iterations=0):
     """vertices: tuples of 3 + 2 * tex_sets floats; anchors: 9-word tuples;
     weights: (vertex, byte) pairs."""
     n = len(vertices)
     if bindings is None:
         bindings = list(range(n if flags & 0x40 else locked))
     out = struct.pack('<IIIBIBBBHIHBH', len(bone_sets), len(bones), material, flags,
-                      cloth_word, cloth_byte, bend, tex_sets, n, len(indices), locked,
+                      weight_bits, iterations, bend, tex_sets, n, len(indices), locked,
                       len(anchors), len(weights))
     assert len(out) == 31
     out += b''.join(struct.pack('<I', v) for v in list(bone_sets) + list(bones) + list(bindings))
@@ -67,8 +67,8 @@ def constraints(vertices, indices, locked):
 
 
 def expanded_cloth(vertices, indices, locked, tex_sets=0, bone_sets=(1,), bones=(0,),
-                   bindings=None, anchors=(), weights=None, material=0, cloth_word=0,
-                   cloth_byte=0, flags=0x2):
+                   bindings=None, anchors=(), weights=None, material=0, weight_bits=0,
+                   iterations=0, flags=0x2):
     """An expanded record without a simulation mesh; weights: None or one
     float per free vertex."""
     assert flags & 0x2
@@ -79,7 +79,7 @@ def expanded_cloth(vertices, indices, locked, tex_sets=0, bone_sets=(1,), bones=
     assert not weights or len(weights) == n - locked
     edges, lengths = constraints(vertices, indices, locked)
     out = struct.pack('<IIIBIBBBHIIIHHHHI', len(bone_sets), len(bones), material, flags,
-                      cloth_word, cloth_byte, 0, tex_sets, n, len(indices), locked,
+                      weight_bits, iterations, 0, tex_sets, n, len(indices), locked,
                       len(anchors), len(weights), len(edges), 0, 0, 0)
     assert len(out) == 46
     out += b''.join(struct.pack('<I', v) for v in list(bone_sets) + list(bones) + list(bindings))

@@ -125,18 +125,32 @@ def vertices_pnt(points, normal=(0.0, 0.0, -1.0)):
     return out
 
 
-def cloth_record(vertices, indices, locked, t=0, material=0):
-    """An expanded cloth record without a reduced simulation mesh (flag 0x2),
-    no bones, no anchors, no weights and no edges. vertices: (x, y, z)."""
+def cloth_record(vertices, indices, locked, t=0, material=0, weight=0.0, iterations=0,
+                 edges=(), coarse=None):
+    """An expanded cloth record with no bones, no anchors and no skin weights.
+    vertices: (x, y, z); weight: the f32 simulation weight (head bytes 13-16);
+    iterations: the constraint passes (head byte 17); edges: (a, b, rest length)
+    distance constraints of the full mesh; coarse: None (flag 0x2, no reduced
+    mesh) or (simulation vertex count s, simulation indices, then per render
+    vertex from s on three weights and three simulation vertices)."""
     n = len(vertices)
-    head = (u32(0) + u32(0) + u32(material) + u8(0x2) + u32(0) + u8(0) + u8(0) + u8(t) +
-            u16(n) + u32(len(indices)) + u32(locked) + u32(0) + u16(0) + u16(0) + u16(0) +
-            u16(0) + u32(0))
+    flags = 0x2 if coarse is None else 0x0
+    sim_n, sim_ix, binds = (0, [], []) if coarse is None else coarse
+    assert coarse is None or len(binds) == n - sim_n
+    head = (u32(0) + u32(0) + u32(material) + u8(flags) + f32(weight) + u8(iterations) + u8(0) +
+            u8(t) + u16(n) + u32(len(indices)) + u32(locked) + u32(0) + u16(0) +
+            u16(len(edges)) + u16(0) + u16(sim_n) + u32(len(sim_ix)))
     assert len(head) == 46
     tail = b''.join(u32(0) for _ in range(locked))  # binding words of the locked vertices
     for p in vertices:
         tail += b''.join(f32(c) for c in p) + bytes(8 * t)
     tail += b''.join(u16(i) for i in indices)
+    tail += b''.join(u16(a) + u16(b) for a, b, _ in edges)
+    tail += b''.join(f32(r) for _, _, r in edges)
+    tail += b''.join(u16(i) for i in sim_ix)
+    if coarse is not None:
+        tail += b''.join(f32(w) for ws, _ in binds for w in ws)
+        tail += b''.join(u16(v) for _, vs in binds for v in vs)
     return head + tail
 
 

@@ -1,15 +1,18 @@
 #include "Engine/model/MdlAnimFx.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Path.h"
+#include "Engine/graphics/GrCloth.h"
 #include "Engine/graphics/GrCloud.h"
 #include "Engine/graphics/GrLight.h"
 #include "Engine/graphics/GrLightning.h"
 #include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrStreak.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/model/MdlPose.h"
 #include "Engine/model/MdlSeq.h"
@@ -20,6 +23,10 @@
 namespace {
 
 constexpr uint32_t kSoundRecordSize = 18;
+constexpr float kSecondsPerTick = 0.00001f;
+// Effects without a bone of their own ride on the record's default bone.
+constexpr uint32_t kNoBone = 0xFFFFFFFF;
+constexpr uint32_t kDefaultBone = 0;
 
 // A name of the record's tables as a file to open: a relative disk path is
 // taken from the model file's folder.
@@ -156,6 +163,18 @@ PartMaterial pPartMaterial(const CMdlGeomData* g, uint32_t m) {
 // Material flag bits of the colour animation.
 constexpr uint32_t kMatBaseColour = 0x1;    // clouds and lightning keep the base colour
 constexpr uint32_t kMatSequenceTime = 0x4;  // the track runs on the sequence time
+
+// The time at which a track is read: the sequence time, or the model clock
+// modulo the track's span (0 when its first and last keys share a time).
+int32_t pTrackTime(const MdlTrack& t, bool onSequence, int32_t sequenceTime, int64_t clock) {
+    if (onSequence) return sequenceTime;
+    const int64_t span = int64_t(MdlTrackGetTime(t, t.count - 1)) - MdlTrackGetTime(t, 0);
+    return span > 0 ? static_cast<int32_t>(clock % span) : 0;
+}
+
+bool pFinite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 uint32_t pPack(const uint8_t bgra[4]) {
     return bgra[0] | (uint32_t(bgra[1]) << 8) | (uint32_t(bgra[2]) << 16) |
@@ -362,11 +381,8 @@ void pModelAnimateColours(ModelInstance* inst) {
         }
         const MdlTrack t = MdlTrackFromTable(data->list3, mat.track);
         if (!t.count) return false;  // an index past the table
-        int32_t at = inst->current.time;
-        if (!(mat.flags & kMatSequenceTime)) {
-            const int64_t span = int64_t(MdlTrackGetTime(t, t.count - 1)) - MdlTrackGetTime(t, 0);
-            at = span > 0 ? static_cast<int32_t>(clock % span) : 0;
-        }
+        const int32_t at =
+            pTrackTime(t, (mat.flags & kMatSequenceTime) != 0, inst->current.time, clock);
         uint8_t bgra[4];
         pTrackColorAlpha(t, at, factor, bgra);
         *out = pPack(bgra);
@@ -413,12 +429,7 @@ void pModelAnimateMaterials(ModelInstance* inst) {
         const MdlTrack t = MdlTrackFromTable(table, c.zero);
         Vector4 v = {0.0f, 0.0f, 0.0f, 0.0f};
         if (t.count) {
-            int32_t at = inst->current.time;
-            if (!(c.a & 0x1)) {
-                const int64_t span =
-                    int64_t(MdlTrackGetTime(t, t.count - 1)) - MdlTrackGetTime(t, 0);
-                at = span > 0 ? static_cast<int32_t>(clock % span) : 0;
-            }
+            const int32_t at = pTrackTime(t, (c.a & 0x1) != 0, inst->current.time, clock);
             if (kind == 0) {
                 v = pTrackVector4(t, at);
             } else if (kind == 4) {
@@ -545,4 +556,107 @@ void pModelStepLightning(ModelInstance* inst, int32_t ticks) {
         }
         GrLightningUpdate(l, startMask, static_cast<float>(ticks) * 0.00001f, endMask);
     }
+}
+
+void pModelStepCloths(ModelInstance* inst, int32_t ticks, bool switchAllowed) {
+    const CMdlGeomData* g = inst->geomData;
+    if (!g || !inst->grModel || inst->cloths.Count() == 0) return;
+    // Far levels simulate the coarse mesh; the switch follows the level.
+    const uint32_t level = inst->renderState & MDL_RS_LEVEL_MASK;
+    const bool coarse = level == 2 || level == 4;
+    const bool switching =
+        switchAllowed && ((inst->renderState & MDL_RS_CLOTHS_PAUSED) != 0) != coarse;
+    GrModel* model = GrModelResolve(inst->grModel);
+    // The single bone transforms of the model, by transform slot (colliders).
+    Array<GrTransform> bones;
+    bool bonesRead = false;
+    const Vector3& wind = *pModelGetWind();
+    const float seconds = static_cast<float>(ticks) * kSecondsPerTick;
+    const uint32_t first = g->meshCount + inst->clouds.Count();
+    const uint32_t n =
+        g->cloths.Count() < inst->cloths.Count() ? g->cloths.Count() : inst->cloths.Count();
+    for (uint32_t i = 0; i < n; ++i) {
+        HGrCloth cloth = inst->cloths[i];
+        if (!cloth) continue;
+        if (switching) GrClothSelectLevel(cloth, coarse ? 1u : 0u);
+        const MdlClothRecord& rec = g->cloths[i];
+        const float w = MdlClothGetWeight(rec);
+        // A count outside 1..31 or a weight that cannot divide leaves the cloth at rest.
+        if (rec.iterations < 1 || rec.iterations > 31 || !std::isfinite(w) || w == 0.0f) continue;
+        const uint32_t part = first + i;
+        if (part >= model->parts.Count()) continue;
+        if (!bonesRead) {
+            bonesRead = true;
+            uint32_t groups = 0;
+            GrModelGetPartGroupTransforms(model, part, &groups);  // brings the combiner up to date
+            for (uint32_t s = 0; s < model->combiner.boneToSlot.Count(); ++s)
+                bones.Append(*GrModelGetSlotTransform(model, s));
+        }
+        GrClothPose pose = {};
+        pose.tag = model->tag;
+        pose.palette = GrModelGetPartGroupTransforms(model, part, &pose.paletteCount);
+        pose.boneCount = bones.Count();
+        pose.bones = bones.Data();
+        const float acceleration[3] = {wind.x / w, wind.y / w, wind.z / w + 980.0f * w};
+        GrClothUpdate(cloth, rec.iterations, seconds, &pose, acceleration, w);
+    }
+    if (switching) {
+        if (coarse)
+            inst->renderState |= MDL_RS_CLOTHS_PAUSED;
+        else
+            inst->renderState &= ~uint32_t(MDL_RS_CLOTHS_PAUSED);
+    }
+}
+
+void pModelStepStreaks(ModelInstance* inst, int32_t ticks) {
+    const CMdlGeomData* g = inst->geomData;
+    if (!g || !inst->grModel || inst->streaks.Count() == 0) return;
+    GrModel* model = GrModelResolve(inst->grModel);
+    const uint32_t slots = model->combiner.boneToSlot.Count();
+    const float seconds = static_cast<float>(ticks) * kSecondsPerTick;
+    const float factor = static_cast<float>(inst->alpha) * 0.003921569f;
+    const int64_t clock = ModelGetClock();
+    const MdlTable* tracks = inst->animData ? &inst->animData->list3 : nullptr;
+    const uint32_t n = g->boundTargetCount < inst->streakState.Count() ? g->boundTargetCount
+                                                                       : inst->streakState.Count();
+    for (uint32_t k = 0; k < n; ++k) {
+        const uint8_t* r = g->boundTargets + MDL_STREAK_ATTACHMENT_SIZE * k;
+        const uint32_t streak = ByteLoad32(r + MDL_STREAK_AT_STREAK);
+        const uint32_t point = ByteLoad32(r + MDL_STREAK_AT_POINT);
+        const uint32_t slotA = ByteLoad32(r + MDL_STREAK_AT_SLOT_A);
+        const uint32_t slotB = ByteLoad32(r + MDL_STREAK_AT_SLOT_B);
+        // An attachment naming a streak, a slot or a bone that is not there, or
+        // a slot that no bone placed, is passed over.
+        if (streak >= g->boundCount || streak >= inst->streaks.Count() || !inst->streaks[streak])
+            continue;
+        if (slotA >= inst->linkSlots.Count() || slotB >= inst->linkSlots.Count()) continue;
+        uint32_t bone = ByteLoad32(g->bounds + 16 * streak + 8);
+        if (bone == kNoBone) bone = kDefaultBone;
+        if (bone >= slots) continue;
+        const ModelStreakState& state = inst->streakState[k];
+        Vector3 points[2] = {inst->linkSlots[slotA].position, inst->linkSlots[slotB].position};
+        // A slot that no bone placed has no position yet.
+        if (!pFinite(points[0]) || !pFinite(points[1])) continue;
+        Vector3 vectors[2] = {state.a, state.b};
+        // The streak draws in its bone's frame.
+        GrModelLoadTransform(inst->grModel, bone);
+        GrTransTransformPoints(GR_STACK_WORLD, 1, 2, points);
+        GrTransTransformVectors(GR_STACK_WORLD, 1, 2, vectors);
+        GrTransPop(GR_STACK_WORLD, 1);
+        const float a[3] = {points[0].x, points[0].y, points[0].z};
+        const float va[3] = {vectors[0].x, vectors[0].y, vectors[0].z};
+        const float b[3] = {points[1].x, points[1].y, points[1].z};
+        const float vb[3] = {vectors[1].x, vectors[1].y, vectors[1].z};
+        GrStreakUpdateTrail(inst->streaks[streak], point, seconds, a, va, b, vb);
+        if (!state.colorTrack || !tracks) continue;
+        const MdlTrack t = MdlTrackFromTable(*tracks, state.colorTrack);
+        if (!t.count) continue;  // an index past the table
+        const bool onSequence = (ByteLoad32(r + MDL_STREAK_AT_FLAGS) & kMdlStreakColorOnSequence);
+        uint8_t bgra[4];
+        pTrackColorAlpha(t, pTrackTime(t, onSequence, inst->current.time, clock), factor, bgra);
+        const uint32_t color = pPack(bgra);
+        GrStreakSetTrailColor(inst->streaks[streak], point, &color);
+    }
+    for (HGrStreak s : inst->streaks)
+        if (s) GrStreakUpdateBounds(s);
 }

@@ -3,15 +3,17 @@
 // stretch a sequence played (sounds started at the instance, child models
 // spawned and linked), the positions of the instance's sounds, its sound
 // values, the visibility switches that turn parts, lights, clouds, link
-// slots and cloths on and off, the cloud step, and the binding of a
-// child's surface clouds to its parent. The per-frame pipeline calls them
-// in its order (MdlSteps.h); the sequence advance fires the events.
+// slots and cloths on and off, the cloud, cloth, lightning and streak
+// steps, and the binding of a child's surface clouds to its parent. The per-frame pipeline calls
+// them in its order (MdlSteps.h); the sequence advance fires the events.
 //
 //   ModelSetSoundParam(h, id, value);  // reaches the sounds already playing
 //
 // Model data that breaks what these rely on (a switch action of an unknown
 // kind or past its table, a switch with one key, a sound past the name
-// table) is passed over item by item.
+// table, a cloth iteration count outside 1..31 or a weight of 0, a streak
+// attachment naming a streak, slot or bone that is not there) is passed
+// over item by item.
 
 #include <cstdint>
 

@@ -91,8 +91,8 @@ bool pExpandOne(ByteReader* r, MdlClothRecord* c) {
     c->boneTotal = r->U32();
     c->material = r->U32();
     c->flags = r->U8();
-    c->clothWord = r->U32();
-    c->clothByte = r->U8();
+    c->weightBits = r->U32();
+    c->iterations = r->U8();
     c->bend = r->U8();
     c->texSets = r->U8();
     c->vertexCount = r->U16();
@@ -416,8 +416,8 @@ void MdlClothWrite(const MdlClothRecord& c, Array<uint8_t>* out) {
     w.U32(c.boneTotal);
     w.U32(c.material);
     w.U8(c.flags);
-    w.U32(c.clothWord);
-    w.U8(c.clothByte);
+    w.U32(c.weightBits);
+    w.U8(c.iterations);
     w.U8(c.bend);
     w.U8(c.texSets);
     w.U16(c.vertexCount);
@@ -461,8 +461,8 @@ uint32_t MdlClothParse(ByteReader* r, Array<MdlClothRecord>* out) {
         c.boneTotal = r->U32();
         c.material = r->U32();
         c.flags = r->U8();
-        c.clothWord = r->U32();
-        c.clothByte = r->U8();
+        c.weightBits = r->U32();
+        c.iterations = r->U8();
         c.bend = r->U8();
         c.texSets = r->U8();
         c.vertexCount = r->U16();

@@ -22,6 +22,7 @@
 // cloth without locked vertices) are rejected, never trusted.
 
 #include <cstdint>
+#include <cstring>
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/ByteIo.h"
@@ -44,8 +45,8 @@ struct MdlClothRecord {
     uint32_t boneTotal = 0;
     uint32_t material = 0;
     uint8_t flags = 0;
-    uint32_t clothWord = 0;
-    uint8_t clothByte = 0;
+    uint32_t weightBits = 0;  // f32 bits: the simulation weight (MdlClothGetWeight)
+    uint8_t iterations = 0;   // constraint passes a step, 1 to 31 in sound records
     uint8_t bend = 0;
     uint8_t texSets = 0;
     uint16_t vertexCount = 0;
@@ -75,6 +76,13 @@ struct MdlClothRecord {
     Array<float> bindWeights;
     Array<uint16_t> bindTriangles;
 };
+
+// The simulation weight of a record: it divides the wind and scales gravity.
+inline float MdlClothGetWeight(const MdlClothRecord& cloth) {
+    float w;
+    std::memcpy(&w, &cloth.weightBits, 4);
+    return w;
+}
 
 // Floats a vertex of a record with t texture sets.
 inline uint32_t MdlClothVertexFloats(uint32_t texSets) { return 3 + 2 * texSets; }

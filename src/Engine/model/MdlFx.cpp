@@ -382,13 +382,13 @@ bool pModelBuildStreaks(const CMdlGeomData* g, const MdlTable& colorTracks, Arra
         out->Append(s);
     }
     for (uint32_t k = 0; k < g->boundTargetCount; ++k) {
-        const uint8_t* r = g->boundTargets + 84 * k;
-        const uint32_t streak = ByteLoad32(r + 4);
+        const uint8_t* r = g->boundTargets + MDL_STREAK_ATTACHMENT_SIZE * k;
+        const uint32_t streak = ByteLoad32(r + MDL_STREAK_AT_STREAK);
         if (streak >= g->boundCount) return refuse("streak attachment", k);
-        if (GrStreakAddTrail((*out)[first + streak], ByteLoad32(r) & 7, pF32(r + 68), pF32(r + 72),
-                             pF32(r + 76)) < 0)
+        if (GrStreakAddTrail((*out)[first + streak], ByteLoad32(r + MDL_STREAK_AT_FLAGS) & 7,
+                             pF32(r + 68), pF32(r + 72), pF32(r + 76)) < 0)
             return refuse("streak attachment", k);
-        const uint32_t id = ByteLoad32(r + 80);
+        const uint32_t id = ByteLoad32(r + MDL_STREAK_AT_TRACK);
         state->Append(ModelStreakState{id ? pModelFindTrack(id, colorTracks) : 0, {}, {}});
     }
     return true;

@@ -43,12 +43,28 @@ struct ModelCloudSlot {
 };
 
 // One streak attachment of an instance: its colour track (1-based into the
-// colour tracks, 0 none) and the two edge positions of the last frame.
+// colour tracks, 0 none) and the drift velocities of its two edges, turned
+// into world space by the pose each frame.
 struct ModelStreakState {
     uint32_t colorTrack;
-    Vector3 positionA;
-    Vector3 positionB;
+    Vector3 a;
+    Vector3 b;
 };
+
+// Byte offsets in an 84-byte streak attachment record. Edge a rides on the
+// link location of slot a: the pose turns both vectors there.
+enum : uint32_t {
+    MDL_STREAK_ATTACHMENT_SIZE = 84,
+    MDL_STREAK_AT_FLAGS = 0,  // bits 0-2 the trail's flags; bit 3 colour on the sequence time
+    MDL_STREAK_AT_STREAK = 4,
+    MDL_STREAK_AT_POINT = 8,  // the trail of its streak
+    MDL_STREAK_AT_SLOT_A = 12,
+    MDL_STREAK_AT_SLOT_B = 16,
+    MDL_STREAK_AT_VECTOR_A = 20,  // 3 f32 each, in the location's frame
+    MDL_STREAK_AT_VECTOR_B = 32,
+    MDL_STREAK_AT_TRACK = 80,  // colour track id, 0 none
+};
+constexpr uint32_t kMdlStreakColorOnSequence = 0x8;
 
 // Every effect object an instance owns; pModelReleaseEffects closes them
 // all (a re-composition and the instance's destruction call it).

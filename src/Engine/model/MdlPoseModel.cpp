@@ -1,7 +1,7 @@
 // The pose of an instance: its bones from the key tracks of the playing
 // sequences, composed down the hierarchy on the world stack (whose top is
 // the instance's world transform) into the transform slots of its graphics
-// model; the link locations, lights and cloud emitters riding on the bones
+// model; the link locations, lights, cloud emitters and streaks riding on the bones
 // are placed on the way, and the texture animations go last.
 
 #include <cstring>
@@ -52,8 +52,32 @@ void pPlaceEmitters(ModelInstance* inst, uint32_t link, const Vector3& local) {
     }
 }
 
+Vector3 pVectorAt(const uint8_t* record, uint32_t offset) {
+    float v[3];
+    for (uint32_t i = 0; i < 3; ++i) {
+        const uint32_t bits = ByteLoad32(record + offset + 4 * i);
+        std::memcpy(&v[i], &bits, 4);
+    }
+    return {v[0], v[1], v[2]};
+}
+
+// The streak attachments whose edge a rides on link location `link`: their
+// two drift vectors turned by the stack's rotation into world space.
+void pPlaceStreaks(ModelInstance* inst, uint32_t link) {
+    const CMdlGeomData* g = inst->geomData;
+    if (!g) return;
+    const uint32_t n = g->boundTargetCount < inst->streakState.Count() ? g->boundTargetCount
+                                                                       : inst->streakState.Count();
+    for (uint32_t k = 0; k < n; ++k) {
+        const uint8_t* r = g->boundTargets + MDL_STREAK_ATTACHMENT_SIZE * k;
+        if (ByteLoad32(r + MDL_STREAK_AT_SLOT_A) != link) continue;
+        inst->streakState[k].a = pTurned(pVectorAt(r, MDL_STREAK_AT_VECTOR_A));
+        inst->streakState[k].b = pTurned(pVectorAt(r, MDL_STREAK_AT_VECTOR_B));
+    }
+}
+
 // Places link location i on the stack's top: its slot, the children linked
-// there and the cloud emitters riding on it.
+// there and the cloud emitters and streaks riding on it.
 void pPlaceLink(ModelInstance* inst, uint32_t i) {
     const CMdlAnimData* a = inst->animData;
     if (i >= a->linkCount || i >= inst->linkSlots.Count()) return;
@@ -79,6 +103,7 @@ void pPlaceLink(ModelInstance* inst, uint32_t i) {
     slot.position = pThroughTop(local);
     slot.linkId = loc.id;
     pPlaceEmitters(inst, i, local);
+    pPlaceStreaks(inst, i);
     slot.direction = pTurned({0.0f, 1.0f, 0.0f});
 }
 

@@ -1,13 +1,16 @@
 // Events of the sequences on the mute sound device, visibility switch
 // states and sound values, over the writer's 'seq-sound' model
 // (tools/mdlbuild/animmodels.py): row 0 sounds at 1000 (two), 2000 (a name
-// past the table) and 5000; row 1 at 0.
+// past the table) and 5000; row 1 at 0. Then the effects the per-frame
+// update feeds: colours, constants, lights, lightning, cloths and streaks,
+// each over the writer's model of that name.
 
 #include "Engine/graphics/GrBound.h"
 #include "Engine/graphics/GrDdi.h"
 #include "Engine/graphics/GrLight.h"
 #include "Engine/graphics/GrLightning.h"
 #include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrStreak.h"
 #include "Engine/model/MdlAnimFx.h"
 #include "Engine/model/MdlSeq.h"
 #include "Engine/model/MdlSteps.h"
@@ -51,8 +54,28 @@ protected:
         return MDL_RESOLVE(h);
     }
 
+    // An instance of the writer's model `fixture`, stored under the id.
+    ModelInstance* Make(FileId id, const std::string& fixture, const Vector3& at, HModel* handle) {
+        const std::vector<uint8_t> bytes = MdlFixtureBytes(fixture);
+        uint32_t error = 0;
+        HFile f = FileOpenStream(nullptr, id, 2, FILE_FLAG_WRITE, &error);
+        EXPECT_EQ(FileWrite(f, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
+        HandleClose(f);
+        char16_t name[4];
+        FileMakeName(id, name);
+        *handle = ModelCreate(name, &at, MDL_FLAG_NO_IMPOSTOR | MDL_FLAG_TEX_TESTED, nullptr);
+        m_models.push_back(*handle);
+        return MDL_RESOLVE(*handle);
+    }
+
     std::vector<HModel> m_models;
 };
+
+void ExpectVector(const Vector3& v, float x, float y, float z, float tolerance) {
+    EXPECT_NEAR(v.x, x, tolerance);
+    EXPECT_NEAR(v.y, y, tolerance);
+    EXPECT_NEAR(v.z, z, tolerance);
+}
 
 }  // namespace
 
@@ -257,4 +280,137 @@ TEST_F(MdlAnimFxTest, LightningStartsFireFromTheSlotsThatAreOn) {
         from2 = from2 || b.source == 2;
     }
     EXPECT_TRUE(from0 && from2);
+}
+
+TEST_F(MdlAnimFxTest, ClothsStepWithTheirRecordsIterationsAndWeight) {
+    const Vector3 wind = {3.0f, 6.0f, 9.0f};
+    ModelSetWind(&wind);
+    HModel h;
+    ModelInstance* inst = Make(0x3509, "cloth-step", {0, 0, 0}, &h);
+    ASSERT_EQ(inst->cloths.Count(), 5u);
+    ModelSetSequence(h, 0, MDL_PLAY_CUT);
+    Array<HGrModel> list;
+    ModelUpdate(h, &list, 0.01f, MDL_UPDATE_NO_VIEW);
+
+    // Cloth 0 (3 iterations, weight 2): the first step snaps onto the pose
+    // (the identity) and moves every particle by a h^2, h = 1/30, with
+    // a = (3 / 2, 6 / 2, 9 / 2 + 980 x 2) = (1.5, 3, 1964.5). Vertex 2 has no
+    // constraint: (1.5 / 900, 1 + 3 / 900, 1964.5 / 900).
+    const GrClothLevel& l = GrClothResolve(inst->cloths[0])->levels[0];
+    ExpectVector(l.current[0], 0, 0, 0, 1e-6f);
+    ExpectVector(l.current[2], 0.0016667f, 1.0033333f, 2.1827778f, 1e-5f);
+    // Vertex 1 starts at (1.0016667, 0.0033333, 2.1827778). The first pass
+    // finds the locked vertex moved alike (distance 1: no change) and puts it
+    // back at the origin; each later pass of the constraint (rest 1) scales
+    // vertex 1 by 1 - f with S = |p|^2 + 1, f = 0.5 (S / 2 - 1) min(2 / S, 1):
+    // f = 0.35224, then 0.20761, leaving (0.51413, 0.0017109, 1.12036) after
+    // three passes (two would leave z at 1.41391). The engine's reciprocal
+    // is good to 0.2 %.
+    ExpectVector(l.current[1], 0.51413f, 0.0017109f, 1.12036f, 0.01f);
+
+    // The counts 0 and 32 and the weight 0 leave their cloths unstepped.
+    const struct {
+        uint32_t cloth;
+        bool stepped;
+    } cases[] = {{1, false}, {2, false}, {3, true}, {4, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cloth);
+        const GrCloth* cloth = GrClothResolve(inst->cloths[c.cloth]);
+        EXPECT_EQ(cloth->resetPending, c.stepped ? 0u : 1u);
+        if (!c.stepped) ExpectVector(cloth->levels[0].current[2], 0, 1, 0, 0);
+    }
+}
+
+TEST_F(MdlAnimFxTest, ClothsTakeTheCoarseMeshAtTheFarLevels) {
+    HModel h;
+    ModelInstance* inst = Make(0x350A, "cloth-coarse", {0, 0, 0}, &h);
+    ASSERT_EQ(inst->cloths.Count(), 1u);
+    const GrCloth* cloth = GrClothResolve(inst->cloths[0]);
+    ASSERT_EQ(cloth->levelCount, 2u);
+    ModelSetSequence(h, 0, MDL_PLAY_CUT);
+    // The default extents give a size of 72, so the level metric is the
+    // squared distance: level 2 from 500, level 4 from 1250.
+    const struct {
+        float eyeX;
+        bool suspend;  // ModelSuspendMeshLod: level 1
+        uint32_t flags;
+        uint32_t level;
+        bool paused;  // render state 0x8 and the coarse mesh
+    } steps[] = {
+        {600, false, 0, 2, true},
+        {2000, false, 0, 4, true},
+        {0, false, 0, 1, false},
+        {600, false, 0, 2, true},
+        {600, true, MDL_UPDATE_NO_VIEW, 1, true},  // no switch without the view
+        {600, true, 0, 1, false},
+    };
+    Array<HGrModel> list;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.eyeX);
+        ModelViewChanged(s.eyeX, 0, 0, 0, 1, 0);
+        if (s.suspend) ModelSuspendMeshLod(1);
+        list.Clear();
+        ModelUpdate(h, &list, 0.01f, s.flags);
+        if (s.suspend) ModelSuspendMeshLod(0);
+        EXPECT_EQ(inst->renderState & MDL_RS_LEVEL_MASK, s.level);
+        EXPECT_EQ((inst->renderState & MDL_RS_CLOTHS_PAUSED) != 0, s.paused);
+        EXPECT_EQ(cloth->activeLevel, s.paused ? 1u : 0u);
+    }
+}
+
+TEST_F(MdlAnimFxTest, StreaksFollowTheirSlotsInTheirBonesFrame) {
+    HModel h;
+    ModelInstance* inst = Make(0x350B, "streak-step", {0, 0, 0}, &h);
+    ASSERT_EQ(inst->streaks.Count(), 2u);
+    ASSERT_EQ(inst->streakState.Count(), 4u);
+    ASSERT_EQ(inst->linkSlots.Count(), 4u);
+    // Facing +x: local (x, y, z) is world (y + 10, -x + 20, z + 5).
+    const Vector3 at = {10, 20, 5}, forward = {1, 0, 0};
+    ModelSetPosition(h, &at, &forward);
+    ModelSetSequence(h, 0, MDL_PLAY_CUT);
+    ModelAdvanceTime(0.0025f);
+    Array<HGrModel> list;
+    ModelUpdate(h, &list, 0.005f, MDL_UPDATE_NO_VIEW);
+    ASSERT_EQ(inst->current.time, 500);
+
+    // The pose turns each attachment's vectors by the rotation at its slot a
+    // (bone 0: the placement's): (1, 0, 0) -> (0, -1, 0), (0, 1, 0) -> (1, 0, 0).
+    ExpectVector(inst->streakState[0].a, 0, -1, 0, 1e-5f);
+    ExpectVector(inst->streakState[0].b, 0, 0, 2, 1e-5f);
+    ExpectVector(inst->streakState[1].a, 1, 0, 0, 1e-5f);
+
+    // Streak 0 lives on bone 1 = placement x (turn z by 180 degrees, move by
+    // (5, 0, 0)): a point p of bone 0 is R (p - (5, 0, 0)) there, R = diag(-1,
+    // -1, 1): slot 0 (1, 0, 0) -> (4, 0, 0), slot 1 (2, 0, 0) -> (3, 0, 0); the
+    // vectors go back through R: (-1, 0, 0) and (0, 0, 2).
+    const GrStreak* s0 = GrStreakResolve(inst->streaks[0]);
+    const GrStreakTrail* t = s0->trails[0];
+    ExpectVector(t->previousA, 4, 0, 0, 1e-4f);
+    ExpectVector(t->previousB, 3, 0, 0, 1e-4f);
+    ASSERT_GT(t->count, 0u);
+    ExpectVector(t->At(t->count - 1).velocityA, -1, 0, 0, 1e-5f);
+    ExpectVector(t->At(t->count - 1).velocityB, 0, 0, 2, 1e-5f);
+    // Flag 8: the colour on the sequence time, 500 of 1000 ticks: half of
+    // (200, 100, 50, 255) as blue, green, red, alpha (x 255 / 255), truncated.
+    EXPECT_EQ(t->color, 0x7F193264u);
+    // Committed: the bounds hold the frame's edges, x from 3 to 4.
+    EXPECT_NEAR(s0->Bounds().centre.x, 3.5f, 1e-4f);
+    EXPECT_NEAR(s0->Bounds().half.x, 0.5f, 1e-4f);
+
+    // Streak 1 has no bone: the default bone 0, the frame of the slots.
+    const GrStreak* s1 = GrStreakResolve(inst->streaks[1]);
+    const GrStreakTrail* u = s1->trails[0];
+    ExpectVector(u->previousA, 0, 3, 0, 1e-4f);
+    ExpectVector(u->previousB, 1, 0, 0, 1e-4f);
+    ExpectVector(u->At(u->count - 1).velocityA, 0, 1, 0, 1e-5f);
+    // Without flag 8 the colour runs on the model clock modulo the 1000 ticks.
+    const double f = static_cast<double>(ModelGetClock() % 1000) / 1000.0;
+    const uint32_t b = uint32_t(200 * f), g = uint32_t(100 * f), r = uint32_t(50 * f),
+                   a = uint32_t(uint32_t(255 * f) * (255 * 0.003921569));
+    EXPECT_EQ(u->color, b | g << 8 | r << 16 | a << 24);
+    // The third attachment names slot 9 of four, the fourth the slot of a
+    // location on a bone the skeleton lacks: their trails are never fed.
+    EXPECT_EQ(s1->trails[1]->count, 0u);
+    EXPECT_EQ(s1->trails[1]->color, 0xFFFFFFFFu);
+    EXPECT_EQ(s0->trails[1]->count, 0u);
 }

@@ -21,8 +21,8 @@ void Sink(uint32_t level, const char16_t* text) {
 struct Packed {
     uint32_t material = 7;
     uint8_t flags = 0;
-    uint32_t clothWord = 0x11223344;
-    uint8_t clothByte = 5;
+    uint32_t weightBits = 0x11223344;
+    uint8_t iterations = 5;
     uint8_t bend = 0;
     uint8_t texSets = 0;
     uint16_t locked = 0;
@@ -49,8 +49,8 @@ struct Packed {
         u32(uint32_t(bones.size()));
         u32(material);
         u8(flags);
-        u32(clothWord);
-        u8(clothByte);
+        u32(weightBits);
+        u8(iterations);
         u8(bend);
         u8(texSets);
         u16(VertexCount());
