@@ -277,6 +277,10 @@ void pMdlTexBuildSet(const CMdlGeomData* g, const HGrTexture* perName, uint32_t 
         pMdlTexBuildFlatSet(g, set);
         return;
     }
+    if (set->key == MDL_TEX_KEY_MIP_DISPLAY) {
+        pMdlTexBuildMipSet(g, set);
+        return;
+    }
     const MdlEffectTable* table = MdlTexEffectTableFor(g);
     // The debug displays draw the records' own materials here.
     const bool debug = set->key == MDL_TEX_KEY_MIP_DISPLAY || set->key == MDL_TEX_KEY_FLAT_DISPLAY;
