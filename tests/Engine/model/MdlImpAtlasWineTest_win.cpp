@@ -1,7 +1,9 @@
 // The impostor atlas on the real platform: the Direct3D 9 back end under the
 // test display (Wine over Mesa) captures a view of the writer's 'imp-wine'
-// model (an upright quad filling its extent box, tools/mdlbuild/animmodels.py)
-// into a sheet region and leaves the device drawing the frame as before.
+// model (an upright quad filling its extent box with a green texture,
+// tools/mdlbuild/animmodels.py) into a sheet region, whose texels read back
+// through a quad drawn with the sheet, and leaves the device drawing the
+// frame as before.
 // Without device flag 0x20000 nothing is captured.
 
 #include <windows.h>
@@ -63,6 +65,13 @@ protected:
         HFile f = FileOpenStream(nullptr, 0x4301, 2, FILE_FLAG_WRITE, nullptr);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(FileWrite(f, bytes.data(), uint32_t(bytes.size())), 1u);
+        HandleClose(f);
+        // Its texture: a 4 x 4 uncompressed 32-bit TGA, all green.
+        std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 32, 0x28};
+        for (int i = 0; i < 16; ++i) tga.insert(tga.end(), {0x00, 0xFF, 0x00, 0xFF});
+        f = FileOpenStream(nullptr, 0x4302, 0, FILE_FLAG_WRITE, nullptr);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(FileWrite(f, tga.data(), uint32_t(tga.size())), 1u);
         HandleClose(f);
         char16_t name[4];
         FileMakeName(0x4301, name);
@@ -166,6 +175,20 @@ TEST_F(MdlImpAtlasWineTest, ACaptureLandsInTheSheetAndLeavesTheDeviceAsItWas) {
     // Back on the back buffer with the fog stack as before.
     EXPECT_EQ(GrDevResolve(m_dev)->renderTarget, nullptr);
     EXPECT_EQ(GrDevResolve(m_dev)->fogStack.Count(), fogDepth);
+    // The sheet read back through a quad over the whole frame (256 texels to
+    // 64 pixels): the quad's green texture shows inside the region (the top
+    // left 8 x 8 pixels for the region at uv {0, 0, 0.125, 0.125}); the rest
+    // of the sheet was never drawn and holds no defined texels.
+    ASSERT_EQ(view.uvRect[0], 0.0f);
+    ASSERT_EQ(view.uvRect[1], 0.0f);
+    const std::vector<uint32_t> sheet = DrawQuad(view.texture);
+    uint32_t green = 0;
+    for (uint32_t y = 0; y < 9; ++y)
+        for (uint32_t x = 0; x < 9; ++x) {
+            const uint32_t p = sheet[y * kSize + x] & 0xFFFFFFu;
+            green += (p & 0x00FF00u) != 0 && (p & 0xFF00FFu) == 0 ? 1 : 0;
+        }
+    EXPECT_GT(green, 0u);
     // The frame after the capture: a quad over the whole view fills every
     // pixel of the back buffer (target and viewport are the frame's again).
     const uint8_t white[4] = {255, 255, 255, 255};
