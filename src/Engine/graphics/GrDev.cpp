@@ -411,7 +411,8 @@ bool GrDevCopyBackBuffer(HGrDevice device, HGrTexture texture) {
 }
 
 bool GrDevPrecacheMaterial(HGrDevice device, HGrMaterial material) {
-    GrDevice* d = pNeed(device);
+    // Without a device nothing is prepared: the back ends answer "no device".
+    GrDevice* d = GrDevResolve(device);
     if (d == nullptr) return false;
     ASSERTMSG(!d->sceneOpen, "scene open");
     GrMaterial* m = GrMaterialResolve(material);

@@ -60,8 +60,24 @@ struct CIPasses {
         word[n] = w, tex[n] = t, op[n] = o, second[n] = o2, a[n] = aw, b[n] = bw, c[n] = cw;
         ++n;
     }
+    // The coordinate sets the stages read form one run from set 0, as the
+    // engine's multi-pass materials require; file data can break that.
+    bool UvSetsContiguous() const {
+        uint32_t used = 0, count = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            if (static_cast<int32_t>(b[i]) < 0) continue;
+            if (b[i] >= 32) return false;
+            used |= 1u << b[i];
+            if (b[i] + 1 > count) count = b[i] + 1;
+        }
+        return used == (count == 32 ? 0xFFFFFFFFu : (1u << count) - 1);
+    }
     // The material, kept only when the back end can prepare its shaders.
     HGrMaterial Create(uint32_t flags, uint32_t blend) const {
+        if (!UvSetsContiguous()) {
+            LogPrintfA(kLogError, "MdlTex: material stages with gaps in their coordinate sets");
+            return nullptr;
+        }
         HGrMaterial m = GrMatCreateMultiPass(passCount, passWord, passStages, n, word, tex, op,
                                              second, a, b, c, flags, blend);
         if (m && !GrDevPrecacheMaterial(nullptr, m)) {

@@ -229,8 +229,10 @@ TEST_F(GrDevTest, PrecachingAMaterialSendsItsDescription) {
     }
     RecCfg(3).precacheStatus = 0;
     RecCfg(3).lost = false;
-    HandleClose(m);
     Close(d);
+    // Without a device nothing is prepared ("no device"): false, not a fault.
+    EXPECT_FALSE(GrDevPrecacheMaterial(nullptr, m));
+    HandleClose(m);
     GrMatInternShutdown();
 }
 
