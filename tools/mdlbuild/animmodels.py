@@ -59,6 +59,9 @@ from the format's description, field by field.
                    model clock; one sequence 0..100000
   imp-R-H          the quad with an impostor allowed and first extent radius
                    R, top H, bottom 0, for (R, H) = (50, 20), (10, 100), (30, 80)
+  imp-wine         an upright two-sided quad filling the extent box of radius
+                   30 and top 80, unlit with slot texture 0, the archive file
+                   0x4302 (impostor captures)
   const-anim       the quad in a named material with two animated constants
                    on the sequence time: 'mdlAnimConstA' on vector4 track 10
                    (list 6: (0,0,0,0) at 0, (1,2,3,4) at 10) and
@@ -360,7 +363,20 @@ def impostor_models():
              M.model(geom=M.basic_geometry(),
                      skel=M.skeleton(flags=0x2, bounds=[(0, float(r), float(h), 0.0)]),
                      textures=['quad.tex']))
-            for r, h in ((50, 20), (10, 100), (30, 80))]
+            for r, h in ((50, 20), (10, 100), (30, 80))] + [('imp-wine.mdl', impostor_wine_model())]
+
+
+def impostor_wine_model():
+    """An upright quad filling its extent box (radius 30, height 80) in the
+    x-z plane, drawn unlit with slot texture 0: the picture of an impostor
+    capture on the real device."""
+    quad = M.vertices_pnt([(-30, 0, 0, 0, 1), (30, 0, 0, 1, 1), (30, 0, -80, 1, 0),
+                           (-30, 0, -80, 0, 0)], normal=(0.0, -1.0, 0.0))
+    geom = M.basic_geometry(materials=[M.stage_material(blend=0x01, stages=[
+        M.stage(flags=0, ref=0, stype=1)])], meshes=[M.mesh([0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2],
+                                                            quad)], switch=1)
+    return M.model(geom=geom, skel=M.skeleton(flags=0x2, bounds=[(0, 30.0, 80.0, 0.0)]),
+                   textures=[M.archive_name(0x4302)])
 
 
 def models():

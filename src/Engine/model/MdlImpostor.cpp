@@ -131,7 +131,10 @@ ImpostorImage* pImage(uint32_t index) {
 void pReserveZero() {
     ImpostorState& s = pState();
     if (s.slots.Count() == 0) s.slots.Append(new ImpostorSlot);
-    if (s.images.Count() == 0) s.images.Append(new ImpostorImage);
+    if (s.images.Count() == 0) {
+        s.images.Append(new ImpostorImage);
+        s.images[0]->viewCount = kMdlImpostorViews;
+    }
 }
 
 void pNormalise2(float* x, float* y) {
@@ -508,6 +511,44 @@ bool pImpostorGetImage(uint32_t index, ImpostorImageInfo* out) {
 }
 
 void pImpostorSetFade(uint32_t index, int32_t fade) { pSlot(index)->fade = fade; }
+
+uint32_t pImpostorImageCount() { return pState().images.Count(); }
+
+bool pImpostorGetCapture(uint32_t index, ImpostorCapture* out) {
+    ImpostorState& s = pState();
+    if (index >= s.images.Count()) return false;
+    ImpostorImage* i = s.images[index];
+    *out = {i->geomData,    i->animData, i->flag,
+            i->singleTable, i->refCount, i->viewCount,
+            i->position,    i->forward,  {i->rect[0], i->rect[1], i->rect[2], i->rect[3]},
+            i->depth,       i->views};
+    return true;
+}
+
+void pImpostorShowFallback(const ImpostorView* view, HGrMaterial fallback) {
+    ImpostorState& s = pState();
+    for (uint32_t k = 1; k < s.slots.Count(); ++k) {
+        ImpostorSlot* slot = s.slots[k];
+        if (slot->image == 0 || slot->image >= s.images.Count() || !slot->billboard) continue;
+        const ImpostorView* views = s.images[slot->image]->views;
+        if (view < views || view >= views + kMdlImpostorViews) continue;
+        if (slot->materialKnown && slot->material == fallback) continue;
+        GrModelSetPartMaterial(slot->billboard, 0, fallback);
+        slot->material = fallback;
+        slot->materialKnown = true;
+    }
+}
+
+void pImpostorCloseBillboards() {
+    ImpostorState& s = pState();
+    for (uint32_t k = 1; k < s.slots.Count(); ++k) {
+        ImpostorSlot* slot = s.slots[k];
+        HandleCloseSafe(slot->billboard);
+        slot->billboard = nullptr;
+        slot->materialKnown = false;
+        slot->alphaKnown = false;
+    }
+}
 
 void MdlImpostorFreeRecords() {
     ImpostorState& s = pState();

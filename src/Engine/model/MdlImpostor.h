@@ -83,3 +83,30 @@ void pImpostorSetFade(uint32_t slot, int32_t fade);
 // Frees the records of released slots and images (at exit); nothing while
 // a slot is still in use.
 void MdlImpostorFreeRecords();
+
+// ---- What the atlas reads and changes of the records
+
+// An image as the capture needs it; views points into the record.
+struct ImpostorCapture {
+    CMdlGeomData* geomData;
+    CMdlAnimData* animData;
+    uint32_t flag, singleTable, refCount, viewCount;
+    Vector3 position, forward;
+    float rect[4];
+    float depth;
+    ImpostorView* views;
+};
+// Image records, the reserved index 0 included (released ones too).
+uint32_t pImpostorImageCount();
+bool pImpostorGetCapture(uint32_t image, ImpostorCapture* out);
+// Every slot showing the image of this view takes the fallback material.
+void pImpostorShowFallback(const ImpostorView* view, HGrMaterial fallback);
+// Closes every slot's billboard (rebuilt on the next need).
+void pImpostorCloseBillboards();
+
+// The atlas (MdlImpAtlas.cpp): created at the UI start, released at its
+// stop, stepped by the model clock.
+void MdlImpostorInitialize();
+// A region's texel rectangle {x0, y0, x1, y1} as fractions of a 256 x 256 sheet.
+void pImpostorRegionUv(const uint32_t rect[4], float uv[4]);
+void MdlImpostorShutdown();

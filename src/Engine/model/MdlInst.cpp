@@ -131,6 +131,11 @@ ModelInstance* pModelResolve(HModel model, const char* file, uint32_t line) {
     return static_cast<ModelInstance*>(object);
 }
 
+ModelInstance* pModelNewInstance(CMdlGeomData* geom, CMdlAnimData* anim, const Vector3* position,
+                                 uint32_t flags) {
+    return pNewInstance(geom, anim, position, flags);
+}
+
 HModel pModelHandleCreate(ModelInstance* instance) {
     return HandleCreate(instance, kModelHandleType, HANDLE_KEY_MODEL, nullptr, nullptr);
 }

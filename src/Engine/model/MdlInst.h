@@ -188,6 +188,9 @@ public:
 ModelInstance* pModelResolve(HModel model, const char* file, uint32_t line);
 #define MDL_RESOLVE(h) pModelResolve((h), __FILE__, __LINE__)
 
+// An unbuilt instance over two records (each gets a reference).
+ModelInstance* pModelNewInstance(CMdlGeomData* geom, CMdlAnimData* anim, const Vector3* position,
+                                 uint32_t flags);
 // A new handle for an instance (one more reference).
 HModel pModelHandleCreate(ModelInstance* instance);
 

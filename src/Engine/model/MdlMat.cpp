@@ -9,6 +9,7 @@
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrMatConst.h"
 #include "Engine/graphics/GrMaterial.h"
+#include "Engine/model/MdlDebug.h"
 #include "Engine/model/MdlTexMode.h"
 
 namespace {
@@ -288,6 +289,14 @@ HGrMaterial pMdlTexBuildPass2Material(const CMdlGeomData* g, const HGrTexture* p
 
 void pMdlTexBuildSet(const CMdlGeomData* g, const HGrTexture* perName, uint32_t coordIndex,
                      MdlTexSet* set) {
+    if (set->key == MDL_TEX_KEY_FLAT_DISPLAY) {
+        pMdlTexBuildFlatSet(g, set);
+        return;
+    }
+    if (set->key == MDL_TEX_KEY_MIP_DISPLAY) {
+        pMdlTexBuildMipSet(g, set);
+        return;
+    }
     const MdlEffectTable* table = MdlTexEffectTableFor(g);
     // The debug displays draw the records' own materials here.
     const bool debug = set->key == MDL_TEX_KEY_MIP_DISPLAY || set->key == MDL_TEX_KEY_FLAT_DISPLAY;

@@ -1,5 +1,7 @@
 #include "Engine/model/MdlTex.h"
 
+#include "Engine/model/MdlDebug.h"
+
 #include <cstddef>
 #include <cstring>
 #include <unordered_map>
@@ -16,6 +18,7 @@
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTexCube.h"
 #include "Engine/graphics/Img/ImgMem.h"
+#include "Engine/model/MdlDebug.h"
 #include "Engine/model/MdlMat.h"
 #include "Engine/model/MdlTexMode.h"
 
@@ -383,6 +386,7 @@ void MdlTexSyncLoad(uint32_t flag) {
 }
 
 void MdlTexShutdown() {
+    pMdlTexForgetMipTextures(nullptr);
     pDestroyDefaults();
     MdlTexEffectsShutdown();
     MdlTexFlushCache();
@@ -413,6 +417,7 @@ void MdlTexForgetRecord(CMdlGeomData* geom) {
     if (it == m.end()) return;
     RecordState* rs = it->second;
     while (MdlTexSet* set = rs->sets.Head()) MdlTexSetDestroy(set);
+    pMdlTexForgetMipTextures(geom);
     for (HGrTexture t : rs->textures) HandleCloseSafe(t);
     for (uint32_t k = 0; k < kMdlTexSlots; ++k) {
         HandleCloseSafe(rs->slotDefaults[k]);

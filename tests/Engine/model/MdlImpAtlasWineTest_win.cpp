@@ -1,0 +1,209 @@
+// The impostor atlas on the real platform: the Direct3D 9 back end under the
+// test display (Wine over Mesa) captures a view of the writer's 'imp-wine'
+// model (an upright quad filling its extent box with a green texture,
+// tools/mdlbuild/animmodels.py) into a sheet region, whose texels read back
+// through a quad drawn with the sheet, and leaves the device drawing the
+// frame as before.
+// Without device flag 0x20000 nothing is captured.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Engine/graphics/Dx9/Dx9Ddi.h"
+#include "Engine/graphics/GrBackEnd.h"
+#include "Engine/graphics/GrCloth.h"
+#include "Engine/graphics/GrCloud.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrGeoset.h"
+#include "Engine/graphics/GrId.h"
+#include "Engine/graphics/GrMatIntern.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/Img/ImgFmt.h"
+#include "Engine/model/MdlImpostor.h"
+#include "Engine/model/MdlLoad.h"
+#include "Engine/model/MdlSteps.h"
+#include "Engine/model/MdlTex.h"
+#include "Engine/model/Model.h"
+#include "MdlTestFixture.h"
+
+namespace {
+
+constexpr uint32_t kSize = 64;
+constexpr uint32_t kDevImpostors = 0x20000;
+
+class MdlImpAtlasWineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_archive = FileArchiveAttach(FileMemArchiveCreate());
+        FileArchiveSetDefault(m_archive);
+        static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
+        GrSetBackEnds(&kBackEnds);
+        GrDevInit();
+        GrTransInit();
+        GrMatInternInit();
+        GrModelInit();
+        GrCloudInit();
+        GrClothInit();
+        m_dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
+        ASSERT_NE(m_dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
+        GrDevSetModeSetting(m_dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
+        GrDevSetModeSetting(m_dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
+        GrDevSelectMode(m_dev, GR_MODE_WINDOWED);
+        ASSERT_TRUE(GrDevApplySettings(m_dev));
+        GrDevSetDefault(m_dev);
+        MdlImpostorShutdown();
+        const std::vector<uint8_t> bytes = MdlFixtureBytes("imp-wine");
+        HFile f = FileOpenStream(nullptr, 0x4301, 2, FILE_FLAG_WRITE, nullptr);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(FileWrite(f, bytes.data(), uint32_t(bytes.size())), 1u);
+        HandleClose(f);
+        // Its texture: a 4 x 4 uncompressed 32-bit TGA, all green.
+        std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 32, 0x28};
+        for (int i = 0; i < 16; ++i) tga.insert(tga.end(), {0x00, 0xFF, 0x00, 0xFF});
+        f = FileOpenStream(nullptr, 0x4302, 0, FILE_FLAG_WRITE, nullptr);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(FileWrite(f, tga.data(), uint32_t(tga.size())), 1u);
+        HandleClose(f);
+        char16_t name[4];
+        FileMakeName(0x4301, name);
+        ModelFileLoad(name, &m_geom, &m_anim, nullptr);
+        ASSERT_NE(m_geom, nullptr);
+        ASSERT_NE(m_anim, nullptr);
+        pMdlDataAddRef(m_geom);
+        pMdlDataAddRef(m_anim);
+    }
+    void TearDown() override {
+        if (m_slot) MdlImpostorDestroy(m_slot);
+        if (m_dev) GrDevEndFrame(m_dev);
+        MdlImpostorShutdown();
+        MdlImpostorFreeRecords();
+        if (m_geom) pMdlDataRelease(m_geom, 1);
+        if (m_anim) pMdlDataRelease(m_anim, 1);
+        MdlTexShutdown();
+        ModelFileCacheShutdown();
+        if (m_dev) HandleClose(m_dev);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        GrClothShutdown();
+        GrCloudShutdown();
+        GrModelShutdown();
+        GrMatInternShutdown();
+        GrMatConstShutdown();
+        GrTransShutdown();
+        GrDevShutdown();
+        GrPerfShutdown();
+        GrIdShutdown();
+        GrSetBackEnds(nullptr);
+        FileArchiveSetDefault(nullptr);
+        HandleClose(m_archive);
+    }
+    // A slot at the origin chosen from far along -y (view 2).
+    uint32_t ChooseFar() {
+        const Vector3 origin = {0, 0, 0}, up = {0, 0, -1}, eye = {0, -5000, 0};
+        m_slot = MdlImpostorCreate(m_geom, m_anim, &origin, {0, 1, 0}, &up, 8, 0);
+        uint32_t decided = 0;
+        return MdlImpostorChoose(m_slot, &eye, 1000.0f * 1000.0f, 1000, 0, &decided);
+    }
+    const ImpostorView& View() {
+        ImpostorSlotInfo si{};
+        EXPECT_TRUE(pImpostorGetSlot(m_slot, &si));
+        ImpostorImageInfo ii{};
+        EXPECT_TRUE(pImpostorGetImage(si.image, &ii));
+        return ii.views[2];
+    }
+    // Draws a quad textured with the texture over the whole frame (black
+    // cleared) and reads the frame back.
+    std::vector<uint32_t> DrawQuad(HGrTexture region) {
+        const float v[4][5] = {
+            {-2, -2, 20, 0, 1}, {2, -2, 20, 1, 1}, {-2, 2, 20, 0, 0}, {2, 2, 20, 1, 0}};
+        const uint16_t indices[12] = {0, 1, 2, 1, 3, 2, 0, 2, 1, 1, 2, 3};
+        HGrGeoset geoset = GrGeosetCreate(4, 0x101, v, 12, indices, 0);
+        const uint32_t op = 0, value = 18;
+        HGrMaterial material = GrMatCreate(1, &region, &op, &value, nullptr, nullptr, 0, 0);
+        HGrModel model = GrModelCreate(1, &geoset, &material, nullptr, nullptr);
+        const float rect[4] = {-10, -10, 10, 10};
+        GrTransIdentity(GR_STACK_PROJECTION);
+        GrTransPerspective(GR_STACK_PROJECTION, rect, 100.0f);
+        GrTransIdentity(GR_STACK_VIEW);
+        GrTransIdentity(GR_STACK_WORLD);
+        GrModelSetTransform(model, 0);
+        GrModelSetCamera(model);
+        const GrColor black = 0xFF000000u;
+        GrDevClear(m_dev, 3, &black);
+        GrDevDrawModels(m_dev, 1, &model, 0);
+        const uint32_t size[2] = {kSize, kSize};
+        std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
+        GrDevReadPixels(m_dev, IMG_FORMAT_ARGB8888, size, pixels.data());
+        GrDevEndFrame(m_dev);
+        HandleClose(model);
+        HandleClose(material);
+        HandleClose(geoset);
+        return pixels;
+    }
+    static uint32_t Lit(const std::vector<uint32_t>& pixels) {
+        uint32_t n = 0;
+        for (uint32_t p : pixels) n += (p & 0xFFFFFFu) != 0 ? 1 : 0;
+        return n;
+    }
+
+    HArchive m_archive = nullptr;
+    HGrDevice m_dev = nullptr;
+    CMdlGeomData* m_geom = nullptr;
+    CMdlAnimData* m_anim = nullptr;
+    uint32_t m_slot = 0;
+};
+
+TEST_F(MdlImpAtlasWineTest, ACaptureLandsInTheSheetAndLeavesTheDeviceAsItWas) {
+    ASSERT_NE(GrDevGetSetting(m_dev, 18) & kDevImpostors, 0u);
+    MdlImpostorInitialize();
+    ASSERT_EQ(MdlImpostorIsEnabled(), 1u);
+    const uint32_t fogDepth = GrDevResolve(m_dev)->fogStack.Count();
+    ASSERT_EQ(ChooseFar(), 1u);
+    const ImpostorView& view = View();
+    ASSERT_EQ(view.hasRegion, 1u);
+    ASSERT_NE(view.material, nullptr);
+    // Back on the back buffer with the fog stack as before.
+    EXPECT_EQ(GrDevResolve(m_dev)->renderTarget, nullptr);
+    EXPECT_EQ(GrDevResolve(m_dev)->fogStack.Count(), fogDepth);
+    // The sheet read back through a quad over the whole frame (256 texels to
+    // 64 pixels): the quad's green texture shows inside the region (the top
+    // left 8 x 8 pixels for the region at uv {0, 0, 0.125, 0.125}); the rest
+    // of the sheet was never drawn and holds no defined texels.
+    ASSERT_EQ(view.uvRect[0], 0.0f);
+    ASSERT_EQ(view.uvRect[1], 0.0f);
+    const std::vector<uint32_t> sheet = DrawQuad(view.texture);
+    uint32_t green = 0;
+    for (uint32_t y = 0; y < 9; ++y)
+        for (uint32_t x = 0; x < 9; ++x) {
+            const uint32_t p = sheet[y * kSize + x] & 0xFFFFFFu;
+            green += (p & 0x00FF00u) != 0 && (p & 0xFF00FFu) == 0 ? 1 : 0;
+        }
+    EXPECT_GT(green, 0u);
+    // The frame after the capture: a quad over the whole view fills every
+    // pixel of the back buffer (target and viewport are the frame's again).
+    const uint8_t white[4] = {255, 255, 255, 255};
+    HGrTexture w = GrTextureCreateSolidColorDefault(white);
+    EXPECT_EQ(Lit(DrawQuad(w)), kSize * kSize);
+    HandleClose(w);
+}
+
+TEST_F(MdlImpAtlasWineTest, WithoutTheCapabilityNothingIsCaptured) {
+    GrDevSetModeSetting(m_dev, GR_MODE_WINDOWED, 18, GrDevGetSetting(m_dev, 18) & ~kDevImpostors);
+    ASSERT_EQ(GrDevGetSetting(m_dev, 18) & kDevImpostors, 0u);
+    MdlImpostorInitialize();
+    EXPECT_EQ(MdlImpostorIsEnabled(), 0u);
+    EXPECT_EQ(ChooseFar(), 0u);
+    EXPECT_EQ(View().hasRegion, 0u);
+}
+
+}  // namespace
