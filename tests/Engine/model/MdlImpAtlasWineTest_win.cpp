@@ -3,7 +3,9 @@
 // model (an upright quad filling its extent box with a green texture,
 // tools/mdlbuild/animmodels.py) into a sheet region, whose texels read back
 // through a quad drawn with the sheet, and leaves the device drawing the
-// frame as before.
+// frame as before. Viewport fractions run upward from the sheet's bottom
+// edge, so a region's texels lie at rows 256 (1 - vMax) .. 256 (1 - vMin),
+// where the billboard reads them (v' = 1 - v).
 // Without device flag 0x20000 nothing is captured.
 
 #include <windows.h>
@@ -150,6 +152,16 @@ protected:
         HandleClose(geoset);
         return pixels;
     }
+    // The sheet behind a region texture, 256 x 256 texels read back from it
+    // as the render target (row 0 on top), the back buffer the target again.
+    std::vector<uint32_t> ReadSheet(HGrTexture region) {
+        GrDevSetRenderTarget(m_dev, region, 1);
+        const uint32_t size[2] = {256, 256};
+        std::vector<uint32_t> texels(256 * 256, 0x12345678u);
+        GrDevReadPixels(m_dev, IMG_FORMAT_ARGB8888, size, texels.data());
+        GrDevSetRenderTarget(m_dev, nullptr, 1);
+        return texels;
+    }
     static uint32_t Lit(const std::vector<uint32_t>& pixels) {
         uint32_t n = 0;
         for (uint32_t p : pixels) n += (p & 0xFFFFFFu) != 0 ? 1 : 0;
@@ -175,26 +187,63 @@ TEST_F(MdlImpAtlasWineTest, ACaptureLandsInTheSheetAndLeavesTheDeviceAsItWas) {
     // Back on the back buffer with the fog stack as before.
     EXPECT_EQ(GrDevResolve(m_dev)->renderTarget, nullptr);
     EXPECT_EQ(GrDevResolve(m_dev)->fogStack.Count(), fogDepth);
-    // The sheet read back through a quad over the whole frame (256 texels to
-    // 64 pixels): the quad's green texture shows inside the region (the top
-    // left 8 x 8 pixels for the region at uv {0, 0, 0.125, 0.125}); the rest
-    // of the sheet was never drawn and holds no defined texels.
+    // The sheet read back texel for texel. Viewport fractions are measured
+    // upward from the sheet's bottom edge, and the billboard reads the region
+    // at v' = 1 - v, so the region {0, 0, 0.125, 0.125} is the 32 x 32 texels
+    // at x 0..31, rows 224..255 of the sheet (row 0 on top). The quad fills
+    // its extent box's mid-plane, a little inside the box's outline that
+    // spans the region: its inner 26 x 26 texels (3 in from each edge) are
+    // all green.
     ASSERT_EQ(view.uvRect[0], 0.0f);
     ASSERT_EQ(view.uvRect[1], 0.0f);
-    const std::vector<uint32_t> sheet = DrawQuad(view.texture);
+    ASSERT_EQ(view.uvRect[2], 0.125f);
+    ASSERT_EQ(view.uvRect[3], 0.125f);
+    const std::vector<uint32_t> sheet = ReadSheet(view.texture);
     uint32_t green = 0;
-    for (uint32_t y = 0; y < 9; ++y)
-        for (uint32_t x = 0; x < 9; ++x) {
-            const uint32_t p = sheet[y * kSize + x] & 0xFFFFFFu;
-            green += (p & 0x00FF00u) != 0 && (p & 0xFF00FFu) == 0 ? 1 : 0;
-        }
-    EXPECT_GT(green, 0u);
+    for (uint32_t y = 224 + 3; y < 256 - 3; ++y)
+        for (uint32_t x = 3; x < 32 - 3; ++x)
+            green += (sheet[y * 256 + x] & 0xFFFFFFu) == 0x00FF00u;
+    EXPECT_EQ(green, 26u * 26u);
     // The frame after the capture: a quad over the whole view fills every
     // pixel of the back buffer (target and viewport are the frame's again).
     const uint8_t white[4] = {255, 255, 255, 255};
     HGrTexture w = GrTextureCreateSolidColorDefault(white);
     EXPECT_EQ(Lit(DrawQuad(w)), kSize * kSize);
     HandleClose(w);
+}
+
+// The viewport of a capture is a share of the sheet, whatever the back
+// buffer's size and proportions: the region's interior is green for each.
+TEST_F(MdlImpAtlasWineTest, ACaptureFillsItsRegionForAnyBackBuffer) {
+    const uint32_t kBackBuffers[][2] = {{96, 40}, {40, 96}, {300, 200}};
+    MdlImpostorInitialize();
+    for (const auto& bb : kBackBuffers) {
+        SCOPED_TRACE(testing::Message() << bb[0] << " x " << bb[1]);
+        GrDevSetModeSetting(m_dev, GR_MODE_WINDOWED, GR_SET_WIDTH, bb[0]);
+        GrDevSetModeSetting(m_dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, bb[1]);
+        ASSERT_TRUE(GrDevApplySettings(m_dev));
+        ASSERT_EQ(ChooseFar(), 1u);
+        const ImpostorView& view = View();
+        ASSERT_EQ(view.hasRegion, 1u);
+        // The region's texel rectangle from its fractions (each a multiple of
+        // 1/256); its rows counted from the sheet's bottom edge.
+        const uint32_t x0 = uint32_t(view.uvRect[0] * 256), x1 = uint32_t(view.uvRect[2] * 256);
+        const uint32_t y0 = 256 - uint32_t(view.uvRect[3] * 256),
+                       y1 = 256 - uint32_t(view.uvRect[1] * 256);
+        ASSERT_EQ(x1 - x0, 32u);
+        ASSERT_EQ(y1 - y0, 32u);
+        const std::vector<uint32_t> sheet = ReadSheet(view.texture);
+        uint32_t green = 0;
+        for (uint32_t y = y0 + 3; y < y1 - 3; ++y)
+            for (uint32_t x = x0 + 3; x < x1 - 3; ++x)
+                green += (sheet[y * 256 + x] & 0xFFFFFFu) == 0x00FF00u;
+        EXPECT_EQ(green, 26u * 26u);
+        GrDevEndFrame(m_dev);
+        MdlImpostorDestroy(m_slot);
+        m_slot = 0;
+        MdlImpostorShutdown();
+        MdlImpostorInitialize();
+    }
 }
 
 TEST_F(MdlImpAtlasWineTest, WithoutTheCapabilityNothingIsCaptured) {
