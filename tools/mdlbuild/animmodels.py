@@ -61,7 +61,8 @@ from the format's description, field by field.
                    R, top H, bottom 0, for (R, H) = (50, 20), (10, 100), (30, 80)
   imp-wine         an upright two-sided quad filling the extent box of radius
                    30 and top 80, unlit with slot texture 0, the archive file
-                   0x4302 (impostor captures)
+                   0x4302, in two meshes so that instances keep their impostor
+                   (impostor captures and billboards)
   const-anim       the quad in a named material with two animated constants
                    on the sequence time: 'mdlAnimConstA' on vector4 track 10
                    (list 6: (0,0,0,0) at 0, (1,2,3,4) at 10) and
@@ -368,13 +369,16 @@ def impostor_models():
 
 def impostor_wine_model():
     """An upright quad filling its extent box (radius 30, height 80) in the
-    x-z plane, drawn unlit with slot texture 0: the picture of an impostor
-    capture on the real device."""
+    x-z plane, drawn unlit with slot texture 0, twice (two meshes): the
+    picture of an impostor capture on the real device."""
     quad = M.vertices_pnt([(-30, 0, 0, 0, 1), (30, 0, 0, 1, 1), (30, 0, -80, 1, 0),
                            (-30, 0, -80, 0, 0)], normal=(0.0, -1.0, 0.0))
+    # Two meshes of the same quad: a model of one small mesh loses its
+    # impostor when loaded, and an instance of this one keeps it.
+    indices = [0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2]
     geom = M.basic_geometry(materials=[M.stage_material(blend=0x01, stages=[
-        M.stage(flags=0, ref=0, stype=1)])], meshes=[M.mesh([0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2],
-                                                            quad)], switch=1)
+        M.stage(flags=0, ref=0, stype=1)])], meshes=[M.mesh(indices, quad), M.mesh(indices, quad)],
+        switch=1)
     return M.model(geom=geom, skel=M.skeleton(flags=0x2, bounds=[(0, 30.0, 80.0, 0.0)]),
                    textures=[M.archive_name(0x4302)])
 
