@@ -126,10 +126,13 @@ void pImpostorSheetsReturnFree() {
 
 HGrMaterial pFallbackMaterial() { return pState().fallback; }
 
-// A one-stage material over a texture.
-HGrMaterial pStageMaterial(HGrTexture texture) {
-    const uint32_t op = 0, value = 18;
-    return GrMatCreate(1, &texture, &op, &value, nullptr, nullptr, 0, 0);
+// A one-stage material over a texture; with transformed set the stage reads
+// its coordinates through the model's texture transform 0 (layer flag 0x800),
+// as a view's picture must: the billboard's transform picks its region out of
+// the sheet.
+HGrMaterial pStageMaterial(HGrTexture texture, bool transformed = false) {
+    const uint32_t op = 0, value = transformed ? 18u | 0x800u : 18u, slot = 0;
+    return GrMatCreate(1, &texture, &op, &value, nullptr, &slot, 0, 0);
 }
 
 // A temporary instance of a capture and the graphics models it drew. The
@@ -234,7 +237,7 @@ void pImpostorRenderView(uint32_t index, uint32_t viewIndex, uint32_t flag) {
     GrTransPop(GR_STACK_VIEW, 1);
     GrTransPop(GR_STACK_PROJECTION, 1);
     ASSERTMSG(view->material == nullptr, "MdlImpostor: view already has a picture");
-    view->material = pStageMaterial(texture);
+    view->material = pStageMaterial(texture, true);
 }
 
 const MdlImpostorAtlas kAtlas = {pImpostorViewStatus,       pImpostorViewAlloc,

@@ -140,18 +140,12 @@ protected:
         return inst->impostor ? MdlImpostorGetModel(inst->impostor) : nullptr;
     }
     static HGrModel OwnModel(HModel h) { return MDL_RESOLVE(h)->grModel; }
-    // Where the instance stands (the middle of the quad) something was
-    // drawn over the blue the frame was cleared to, in the given colour
-    // unless that is kAny; the corners, far outside the quad and the
-    // billboard, stay blue.
-    static constexpr uint32_t kAny = 0xFFFFFFFFu;
+    // Where the instance stands (the middle of the quad) the frame holds
+    // the colour drawn over the blue it was cleared to; the corners, far
+    // outside the quad and the billboard, stay blue.
     static void ExpectCovered(const std::vector<uint32_t>& px, uint32_t colour) {
-        for (auto [x, y] : {std::pair{16u, 16u}, {13u, 12u}, {18u, 19u}}) {
-            EXPECT_NE(px[y * kSize + x], 0x0000FFu) << x << "," << y;
-            if (colour != kAny) {
-                EXPECT_EQ(px[y * kSize + x], colour) << x << "," << y;
-            }
-        }
+        for (auto [x, y] : {std::pair{16u, 16u}, {13u, 12u}, {18u, 19u}})
+            EXPECT_EQ(px[y * kSize + x], colour) << x << "," << y;
         for (auto [x, y] : {std::pair{1u, 1u}, {30u, 1u}, {1u, 30u}, {30u, 30u}})
             EXPECT_EQ(px[y * kSize + x], 0x0000FFu) << x << "," << y;
     }
@@ -175,13 +169,11 @@ TEST_F(MdlImpostorWineTest, BeyondItsDistanceAnInstanceIsDrawnAsItsImpostorUnles
     const bool asImpostor = Draw(Billboard, &px);
     ASSERT_NE(MDL_RESOLVE(m_model)->flags & MDL_FLAG_IMPOSTOR, 0u);
     ASSERT_TRUE(asImpostor) << "not drawn as its impostor";
-    // The billboard covers where the instance stands. Its colour is not
-    // checked: its material is a plain stage over the sheet that leaves out
-    // the billboard's texture transform, so it shows the whole sheet shrunk
-    // (the region's green on about one corner pixel) instead of the region.
+    // The billboard shows its region of the sheet: the captured green
+    // where the instance stands.
     {
         SCOPED_TRACE("impostor");
-        ExpectCovered(px, kAny);
+        ExpectCovered(px, 0x00FF00u);
     }
     // "-lodfull": level of detail suspended for instances and meshes.
     ModelSuspendLod(1);
