@@ -1,8 +1,9 @@
 // Post-processing on the real Direct3D 9 device (Wine over Mesa): the pass
 // programs are built, the device qualifies for the pass path, and a scene of
 // one solid-colour quad over the whole screen goes through the downsample,
-// the four blurs and the plain or the tint composite; the back buffer read
-// back holds the colours worked out by hand below.
+// the four blurs and the plain, tint, saturation or screen composite; the
+// back buffer read back holds the colours worked out by hand below. The zoom
+// pass blends the previous frame's scene over the next by its weight.
 
 #include <windows.h>
 
@@ -43,6 +44,10 @@ constexpr uint32_t kSize = 64;
 //   q = L^2 = 0.087182; M = D T; N = 1 - (1 - D)(1 - T)
 //   K = q N + (1 - q) M = (114.92, 46.11, 4.68) / 255
 //   out = w K + (1 - w) D + 2 B glow = (145.9, 76.7, 38.6).
+// Saturation composite (weight 0, saturation 0.5): D + 2 B glow
+//   = (139.2, 88.5, 63.1).
+// Screen composite (the screen-blend flag): 1 - (1 - 2 B glow)(1 - scene)
+//   = (146.7, 78.1, 40.2).
 // Each pass stores 8 bits per channel: 3 of 255 covers the rounding of the
 // glow through six passes and of the composite.
 constexpr int kTolerance = 3;
@@ -97,18 +102,23 @@ TEST(PostProcWineTest, BloomAndTintPassesColourTheScene) {
 
     struct Case {
         const char* what;
+        uint32_t screenBlend;
         uint8_t tint[3];  // blue, green, red
         float weight, saturation;
         Rgb want;
     } cases[] = {
-        {"plain", {255, 255, 255}, 0.0f, 1.0f, {166, 83, 41}},
-        {"tint", {0, 128, 255}, 0.5f, 0.5f, {146, 77, 39}},
+        {"plain", 0, {255, 255, 255}, 0.0f, 1.0f, {166, 83, 41}},
+        {"tint", 0, {0, 128, 255}, 0.5f, 0.5f, {146, 77, 39}},
+        {"saturation", 0, {255, 255, 255}, 0.0f, 0.5f, {139, 88, 63}},
+        {"screen", 1, {255, 255, 255}, 0.0f, 1.0f, {147, 78, 40}},
     };
     for (const Case& c : cases) {
-        PostProcSetBloomBase(0, 0.5f);
+        PostProcSetBloomBase(c.screenBlend, 0.5f);
         PostProcSetDefaultTint(c.tint, c.weight, c.saturation);
         PostProcUpdate(0.02f);
-        const uint32_t want = c.weight > 0.0f ? (POSTPROC_BLOOM | POSTPROC_TINT) : POSTPROC_BLOOM;
+        const uint32_t want = c.weight > 0.0f || c.saturation < 0.98f
+                                  ? (POSTPROC_BLOOM | POSTPROC_TINT)
+                                  : POSTPROC_BLOOM;
         EXPECT_EQ(PostProcGetOutputs()->passMask, want) << c.what;
         Array<HGrModel> scene;
         scene.Append(quad);
@@ -123,8 +133,36 @@ TEST(PostProcWineTest, BloomAndTintPassesColourTheScene) {
         GrDevEndFrame(dev);
     }
 
+    // The zoom alone: target 3 still holds the last frame's scene (128, 64,
+    // 32); a blue scene (0, 0, 255) is drawn and the old one blended over it
+    // with weight 0.5 (scale 1 keeps it in place): 0.5 old + 0.5 new
+    // = (64, 32, 143.5).
+    const uint8_t blue[4] = {255, 0, 0, 255};
+    HHandle blueMaterial = GrMatCreateSolidColor(blue, 0x3E0, 0);
+    GrModelSetMaterial(quad, blueMaterial);
+    const uint8_t white[3] = {255, 255, 255};
+    PostProcSetBloomBase(0, 0.0f);
+    PostProcSetDefaultTint(white, 0.0f, 1.0f);
+    PostProcSetZoom(0.5f, 1.0f);
+    PostProcFadeIn(0.0f);
+    PostProcUpdate(0.02f);
+    EXPECT_EQ(PostProcGetOutputs()->passMask, uint32_t(POSTPROC_ZOOM));
+    {
+        Array<HGrModel> scene;
+        scene.Append(quad);
+        const uint32_t black = 0xFF000000u;
+        PostProcRender(&scene, nullptr, 1, &black);
+        const uint32_t shot[2] = {kSize, kSize};
+        std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
+        GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
+        for (uint32_t at : {0u, kSize * kSize / 2 + kSize / 2, kSize * kSize - 1})
+            pExpectColour(pixels[at], {64, 32, 144}, "zoom");
+        GrDevEndFrame(dev);
+    }
+
     PostProcShutdown();
     EXPECT_EQ(PostProcIsInitialised(), 0u);
+    HandleClose(blueMaterial);
     HandleClose(quad);
     HandleClose(material);
     HandleClose(dev);
