@@ -28,6 +28,10 @@ struct Globals {
     Array<NameRec> names;
     float windClock = 0.0f;
     Array<EnvZone*> visited;
+    // The environment whose fog the device holds: only its destruction
+    // clears the fog, so a map's new environment keeps its own fog when the
+    // old map goes after it.
+    const EnvState* fogOwner = nullptr;
 };
 
 Globals& pGlobals() {
@@ -100,13 +104,15 @@ GrColor pFogColour(const uint8_t c[3]) {
     return 0xFF000000u | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0];
 }
 
-void pSetFog(const EnvSettings& s) {
+void pSetFog(const EnvState* env, const EnvSettings& s) {
+    pGlobals().fogOwner = env;
     if (!GrDevExists()) return;
     const GrColor c = pFogColour(s.fogColour);
     GrDevSetFog(nullptr, &c, s.fogStart, s.fogEnd);
 }
 
-void pSetFogHeight(const EnvSettings& s) {
+void pSetFogHeight(const EnvState* env, const EnvSettings& s) {
+    pGlobals().fogOwner = env;
     if (GrDevExists()) GrDevSetFogHeight(nullptr, -s.fogLow, -s.fogHigh);
 }
 
@@ -328,8 +334,8 @@ bool pInitCommon(EnvState* env, const MapRect* rect) {
     }
     EnvLightGroup g = pLightGroup(env->defaultZone.settings);
     EnvLightInit(&env->light, rect, &g);
-    pSetFog(env->defaultZone.settings);
-    pSetFogHeight(env->defaultZone.settings);
+    pSetFog(env, env->defaultZone.settings);
+    pSetFogHeight(env, env->defaultZone.settings);
     return true;
 }
 
@@ -368,10 +374,13 @@ void EnvDestroy(EnvState* env) {
     pFreeZones(env);
     pReleaseNames(&env->current);
     EnvLightRelease(&env->light);
-    if (GrDevExists()) {
-        const GrColor black = 0;
-        GrDevSetFog(nullptr, &black, 0.0f, 0.0f);
-        GrDevSetFogHeight(nullptr, 0.0f, 0.0f);
+    if (pGlobals().fogOwner == env) {
+        pGlobals().fogOwner = nullptr;
+        if (GrDevExists()) {
+            const GrColor black = 0;
+            GrDevSetFog(nullptr, &black, 0.0f, 0.0f);
+            GrDevSetFogHeight(nullptr, 0.0f, 0.0f);
+        }
     }
     PostProcReset();
     delete env;
@@ -497,8 +506,8 @@ void EnvUpdate(EnvState* env, float dt, const Vector3* focus, const Vector3* vie
     const EnvSettings& prev = env->current;
     if (std::memcmp(prev.fogColour, next.fogColour, 3) != 0 || prev.fogStart != next.fogStart ||
         prev.fogEnd != next.fogEnd)
-        pSetFog(next);
-    if (prev.fogLow != next.fogLow || prev.fogHigh != next.fogHigh) pSetFogHeight(next);
+        pSetFog(env, next);
+    if (prev.fogLow != next.fogLow || prev.fogHigh != next.fogHigh) pSetFogHeight(env, next);
     pWind(env, prev, next, dt);
     const EnvLightGroup before = pLightGroup(prev), after = pLightGroup(next);
     EnvLightUpdate(&env->light, view, &before, &after);
@@ -542,6 +551,7 @@ void EnvShutdown() {
     Globals& g = pGlobals();
     g.windClock = 0.0f;
     g.visited.Clear();
+    g.fogOwner = nullptr;
 }
 
 // ---- Map chunk ---------------------------------------------------------------------

@@ -288,6 +288,25 @@ TEST_F(EnvTest, LightsFollowTheSunAndTheView) {
     EXPECT_NE(GrLightGetCurrentZone(), one);
 }
 
+TEST_F(EnvTest, ReplacedEnvironmentLeavesTheFogOfItsSuccessor) {
+    // A new map's environment is made before the old one goes: destroying
+    // the old one keeps the new one's fog on the device (start 5000, end
+    // 15000 by default); destroying the new one clears it.
+    EnvState* old = EnvCreateDefault(&kRect);
+    m_env = EnvCreateDefault(&kRect);
+    ASSERT_NE(old, nullptr);
+    ASSERT_NE(m_env, nullptr);
+    EnvDestroy(old);
+    const GrFogState& kept = GrDevResolve(nullptr)->fogStack.Last();
+    EXPECT_EQ(kept.start, 5000.0f);
+    EXPECT_EQ(kept.end, 15000.0f);
+    EnvDestroy(m_env);
+    m_env = nullptr;
+    const GrFogState& cleared = GrDevResolve(nullptr)->fogStack.Last();
+    EXPECT_EQ(cleared.start, 0.0f);
+    EXPECT_EQ(cleared.end, 0.0f);
+}
+
 TEST_F(EnvTest, MapsGetAnEnvironment) {
     ASSERT_EQ(MapLoad(u"(null)", 0, nullptr, 0), 1u);
     EnvState* env = static_cast<EnvState*>(MapGetCurrent()->environment);
