@@ -19,6 +19,12 @@ reader's tests (their bytes and the positions of their records) and the
 seeds of its fuzz target (two control bytes, then the chunk):
 
   tools/matbuild/matbuild.py dx9s tests/Engine/graphics/DxCommon/GrDx9sFixtures.inc fuzz/seeds/Dx9sFuzz
+
+With 'postproc' first it writes the pass programs of screen post-processing
+(one image per pass: technique "high", one pass, a vs_1_1 and a ps_1_1
+shader assembled here from their instructions):
+
+  tools/matbuild/matbuild.py postproc src/Engine/Map/PostProcPrograms.inc
 """
 
 import os
@@ -306,6 +312,10 @@ def main(path, seeds=None):
 
 
 if __name__ == '__main__':
+    if len(sys.argv) > 1 and sys.argv[1] == 'postproc':
+        import postproc
+        postproc.main(sys.argv[2] if len(sys.argv) > 2 else 'PostProcPrograms.inc')
+        sys.exit(0)
     if len(sys.argv) > 1 and sys.argv[1] == 'dx9s':
         main_dx9s(sys.argv[2] if len(sys.argv) > 2 else 'GrDx9sFixtures.inc',
                   sys.argv[3] if len(sys.argv) > 3 else None)

@@ -74,7 +74,8 @@ const PostProcOutputs* PostProcGetOutputs();
 
 // ---- Passes and render targets -----------------------------------------------------
 
-// 1 when every pass program is there.
+// 1 when the pass programs are there; the distortion composite has none of
+// its own yet and draws as the tint composite, without the wave.
 uint32_t PostProcProgramsPresent();
 void PostProcPassesStartUp(uint32_t requestMask);
 void PostProcPassesRelease();

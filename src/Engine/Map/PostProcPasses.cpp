@@ -37,9 +37,31 @@ struct ProgramImage {
     uint32_t size;
 };
 
-// The pass programs (material images). None is written yet: without them
-// PostProcProgramsPresent answers 0 and the manager keeps the simple path.
-const ProgramImage kPrograms[kProgCount] = {};
+// The pass programs: material images of one vs_1_1 and one ps_1_1 shader each,
+// written by tools/matbuild/matbuild.py postproc.
+#include "Engine/Map/PostProcPrograms.inc"
+
+#define POSTPROC_IMAGE(name) \
+    { name, uint32_t(sizeof(name)) }
+// The distortion composite has no program of its own yet (its wave needs a
+// vertex program with a sine series); it draws as the tint composite.
+const ProgramImage kPrograms[kProgCount] = {
+    POSTPROC_IMAGE(kPostProcPlain),
+    POSTPROC_IMAGE(kPostProcScreen),
+    POSTPROC_IMAGE(kPostProcSaturation),
+    POSTPROC_IMAGE(kPostProcTint),
+    {nullptr, 0},
+    POSTPROC_IMAGE(kPostProcBlurH),
+    POSTPROC_IMAGE(kPostProcBlurV),
+    POSTPROC_IMAGE(kPostProcCopy),
+    POSTPROC_IMAGE(kPostProcDownsample),
+    POSTPROC_IMAGE(kPostProcZoom),
+};
+#undef POSTPROC_IMAGE
+
+bool pHasProgram(uint32_t program) {
+    return kPrograms[program].image != nullptr && kPrograms[program].size != 0;
+}
 
 // Constant ids, in the order of kConstNames.
 enum : uint32_t {
@@ -246,8 +268,8 @@ void pSetTint(float weight, float saturation, const float colour[3]) {
 }  // namespace
 
 uint32_t PostProcProgramsPresent() {
-    for (const ProgramImage& p : kPrograms)
-        if (!p.image || !p.size) return 0;
+    for (uint32_t p = 0; p < kProgCount; ++p)
+        if (p != kProgDistortion && !pHasProgram(p)) return 0;
     return 1;
 }
 
@@ -392,5 +414,6 @@ void PostProcCompositeDistortion(uint32_t scene, uint32_t glow, uint32_t destina
                                  float amplitude, float frequency, float phase) {
     pSetTint(weight, saturation, colour);
     pSetConst(kDistortAFT, amplitude, frequency * 3.14159265f, phase, 0.0f);
-    pComposite(kProgDistortion, scene, glow, destination, bloom);
+    pComposite(pHasProgram(kProgDistortion) ? kProgDistortion : kProgTint, scene, glow, destination,
+               bloom);
 }

@@ -228,3 +228,41 @@ TEST(PostProcBlur, TapWeightsSumToOne) {
 }
 
 }  // namespace
+
+TEST_F(PostProcTargetTest, QualifyingDeviceRunsTheBloomPasses) {
+    // A device with the capability bits (0x10000 and 0x800 set, 0x80 clear)
+    // and 64 MiB: the pass programs make valid materials and a bloom frame
+    // draws the scene into target 3, downsamples it into target 1, blurs
+    // between 1 and 2 four times and composites into the back buffer.
+    Close(m_dev);
+    Rec().config[1].caps = {{16, 0x11}, {17, 0x22}, {18, 0x10800}, {23, 64u << 20}};
+    m_dev = Create();
+    ASSERT_NE(m_dev, nullptr);
+    SetSize(64, 32);
+    GrDevSelectMode(m_dev, GR_MODE_WINDOWED);
+    ASSERT_NE(GrDevGetSetting(m_dev, GR_SET_SHADER_QUALITY), 0u);
+    PostProcInit();
+    EXPECT_EQ(PostProcIsInitialised(), 1u);
+    ASSERT_NE(PostProcGetTarget(3), nullptr);
+    PostProcSetBloomBase(0, 0.5f);
+    PostProcUpdate(0.02f);
+    Rec().records.clear();
+    Array<HGrModel> scene;
+    const uint32_t colour = 0xFF000000u;
+    PostProcRender(&scene, nullptr, 1, &colour);
+    EXPECT_EQ(scene.Count(), 0u);  // no fallback quad
+    std::vector<uint32_t> targets;
+    for (const RecRecord& r : RecOfOp(DDI_OP_RENDER_TARGET)) targets.push_back(Word(r, 8));
+    const uint32_t back = 0xFFFFFFFFu;
+    const std::vector<uint32_t> expect = {Id(3), Id(1), Id(2), Id(1), Id(2), Id(1), back};
+    EXPECT_EQ(targets, expect);
+    // The composite is drawn after the last switch, into the back buffer.
+    size_t last = 0, draws = 0;
+    for (size_t k = 0; k < Rec().records.size(); ++k) {
+        const uint32_t op = Rec().records[k].opcode;
+        if (op == DDI_OP_RENDER_TARGET) last = k, draws = 0;
+        if (op >= DDI_OP_DRAW_BATCH && op <= DDI_OP_DRAW_GEOSET && k > last) ++draws;
+    }
+    EXPECT_GT(draws, 0u);
+    GrDevEndFrame(nullptr);
+}

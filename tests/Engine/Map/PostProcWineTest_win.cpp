@@ -1,0 +1,182 @@
+// Post-processing on the real Direct3D 9 device (Wine over Mesa): the pass
+// programs are built, the device qualifies for the pass path, and a scene of
+// one solid-colour quad over the whole screen goes through the downsample,
+// the four blurs and the plain, tint, saturation or screen composite; the
+// back buffer read back holds the colours worked out by hand below. The zoom
+// pass blends the previous frame's scene over the next by its weight.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "Base/rtl/Handle.h"
+#include "Engine/Map/PostProc.h"
+#include "Engine/graphics/Dx9/Dx9Ddi.h"
+#include "Engine/graphics/GrBackEnd.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrId.h"
+#include "Engine/graphics/GrMatConst.h"
+#include "Engine/graphics/GrMatIntern.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/Img/ImgFmt.h"
+
+namespace {
+
+constexpr uint32_t kSize = 64;
+
+// The scene colour (128, 64, 32) / 255 = (0.50196, 0.25098, 0.12549), the
+// same at every pixel, so that every filter tap reads it too.
+//   L(scene) = 0.2125 r + 0.7154 g + 0.0721 b = 0.295266
+//   glow = scene L = (0.148212, 0.074106, 0.037053); the blur weights sum
+//   to 1, so the four blurs keep it
+//   bloom 0.5: B = 0.5 x 0.98 + 0.008 = 0.498
+// Plain composite: scene + 2 B glow = (0.64958, 0.32479, 0.16240)
+//   x 255 = (165.6, 82.8, 41.4).
+// Tint composite, colour T = (255, 128, 0) / 255, weight w = 0.5,
+// saturation 0.5: S = 0.5 x 0.98 + 0.008 = 0.498
+//   D = S scene + (1 - S) L = (101.54, 69.67, 53.73) / 255
+//   q = L^2 = 0.087182; M = D T; N = 1 - (1 - D)(1 - T)
+//   K = q N + (1 - q) M = (114.92, 46.11, 4.68) / 255
+//   out = w K + (1 - w) D + 2 B glow = (145.9, 76.7, 38.6).
+// Saturation composite (weight 0, saturation 0.5): D + 2 B glow
+//   = (139.2, 88.5, 63.1).
+// Screen composite (the screen-blend flag): 1 - (1 - 2 B glow)(1 - scene)
+//   = (146.7, 78.1, 40.2).
+// Each pass stores 8 bits per channel: 3 of 255 covers the rounding of the
+// glow through six passes and of the composite.
+constexpr int kTolerance = 3;
+
+struct Rgb {
+    int r, g, b;
+};
+
+void pExpectColour(uint32_t pixel, Rgb want, const char* what) {
+    const int r = int(pixel >> 16 & 0xFF), g = int(pixel >> 8 & 0xFF), b = int(pixel & 0xFF);
+    EXPECT_LE(std::abs(r - want.r), kTolerance) << what << " red " << r;
+    EXPECT_LE(std::abs(g - want.g), kTolerance) << what << " green " << g;
+    EXPECT_LE(std::abs(b - want.b), kTolerance) << what << " blue " << b;
+}
+
+TEST(PostProcWineTest, BloomAndTintPassesColourTheScene) {
+    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
+    GrSetBackEnds(&kBackEnds);
+    GrDevInit();
+    GrTransInit();
+    GrMatInternInit();
+    GrModelInit();
+    HGrDevice dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
+    ASSERT_NE(dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
+    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
+    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
+    GrDevSelectMode(dev, GR_MODE_WINDOWED);
+    ASSERT_TRUE(GrDevApplySettings(dev));
+
+    PostProcInit();
+    EXPECT_EQ(PostProcIsInitialised(), 1u);
+    ASSERT_EQ(PostProcProgramsPresent(), 1u);
+    ASSERT_NE(PostProcGetTarget(3), nullptr) << "the device does not qualify for the passes";
+    ASSERT_NE(PostProcGetTarget(1), nullptr);
+
+    // The scene: a quad over the whole screen, seen through an orthographic
+    // camera over (0, 0)-(1, 1).
+    const uint8_t colour[4] = {32, 64, 128, 255};  // blue, green, red, alpha
+    HHandle material = GrMatCreateSolidColor(colour, 0x3E0, 0);
+    const float rect[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    HGrModel quad = GrBuildRectModel(rect, 1, 0.0f, material);
+    ASSERT_NE(quad, nullptr);
+    for (uint32_t stack : {GR_STACK_WORLD, GR_STACK_PROJECTION, GR_STACK_VIEW}) {
+        GrTransPush(stack);
+        GrTransIdentity(stack);
+    }
+    GrTransOrtho(GR_STACK_PROJECTION, rect, 1.0f);
+    GrModelListSetCamera(1, &quad);
+    GrModelSetTransform(quad, 0);
+    for (uint32_t stack : {GR_STACK_VIEW, GR_STACK_PROJECTION, GR_STACK_WORLD})
+        GrTransPop(stack, 1);
+
+    struct Case {
+        const char* what;
+        uint32_t screenBlend;
+        uint8_t tint[3];  // blue, green, red
+        float weight, saturation;
+        Rgb want;
+    } cases[] = {
+        {"plain", 0, {255, 255, 255}, 0.0f, 1.0f, {166, 83, 41}},
+        {"tint", 0, {0, 128, 255}, 0.5f, 0.5f, {146, 77, 39}},
+        {"saturation", 0, {255, 255, 255}, 0.0f, 0.5f, {139, 88, 63}},
+        {"screen", 1, {255, 255, 255}, 0.0f, 1.0f, {147, 78, 40}},
+    };
+    for (const Case& c : cases) {
+        PostProcSetBloomBase(c.screenBlend, 0.5f);
+        PostProcSetDefaultTint(c.tint, c.weight, c.saturation);
+        PostProcUpdate(0.02f);
+        const uint32_t want = c.weight > 0.0f || c.saturation < 0.98f
+                                  ? (POSTPROC_BLOOM | POSTPROC_TINT)
+                                  : POSTPROC_BLOOM;
+        EXPECT_EQ(PostProcGetOutputs()->passMask, want) << c.what;
+        Array<HGrModel> scene;
+        scene.Append(quad);
+        const uint32_t black = 0xFF000000u;
+        PostProcRender(&scene, nullptr, 1, &black);
+        EXPECT_EQ(scene.Count(), 1u) << "the pass path adds no fallback quad";
+        const uint32_t shot[2] = {kSize, kSize};
+        std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
+        GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
+        for (uint32_t at : {0u, kSize * kSize / 2 + kSize / 2, kSize * kSize - 1})
+            pExpectColour(pixels[at], c.want, c.what);
+        GrDevEndFrame(dev);
+    }
+
+    // The zoom alone: target 3 still holds the last frame's scene (128, 64,
+    // 32); a blue scene (0, 0, 255) is drawn and the old one blended over it
+    // with weight 0.5 (scale 1 keeps it in place): 0.5 old + 0.5 new
+    // = (64, 32, 143.5).
+    const uint8_t blue[4] = {255, 0, 0, 255};
+    HHandle blueMaterial = GrMatCreateSolidColor(blue, 0x3E0, 0);
+    GrModelSetMaterial(quad, blueMaterial);
+    const uint8_t white[3] = {255, 255, 255};
+    PostProcSetBloomBase(0, 0.0f);
+    PostProcSetDefaultTint(white, 0.0f, 1.0f);
+    PostProcSetZoom(0.5f, 1.0f);
+    PostProcFadeIn(0.0f);
+    PostProcUpdate(0.02f);
+    EXPECT_EQ(PostProcGetOutputs()->passMask, uint32_t(POSTPROC_ZOOM));
+    {
+        Array<HGrModel> scene;
+        scene.Append(quad);
+        const uint32_t black = 0xFF000000u;
+        PostProcRender(&scene, nullptr, 1, &black);
+        const uint32_t shot[2] = {kSize, kSize};
+        std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
+        GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
+        for (uint32_t at : {0u, kSize * kSize / 2 + kSize / 2, kSize * kSize - 1})
+            pExpectColour(pixels[at], {64, 32, 144}, "zoom");
+        GrDevEndFrame(dev);
+    }
+
+    PostProcShutdown();
+    EXPECT_EQ(PostProcIsInitialised(), 0u);
+    HandleClose(blueMaterial);
+    HandleClose(quad);
+    HandleClose(material);
+    HandleClose(dev);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    GrModelShutdown();
+    GrMatInternShutdown();
+    GrMatConstShutdown();
+    GrTransShutdown();
+    GrDevShutdown();
+    GrPerfShutdown();
+    GrIdShutdown();
+    GrSetBackEnds(nullptr);
+}
+
+}  // namespace
