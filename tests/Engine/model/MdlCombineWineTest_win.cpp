@@ -10,18 +10,15 @@
 #include <vector>
 
 #include "Base/rtl/Handle.h"
-#include "Engine/graphics/Dx9/Dx9Ddi.h"
-#include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrGeoset.h"
-#include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
-#include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/model/MdlCombine.h"
+#include "MdlDx9Fixture_win.h"
 #include "MdlTestFixture.h"
 
 namespace {
@@ -44,18 +41,9 @@ TEST_F(MdlCombineWineTest, WeldedSeamIsDrawnWithoutAGap) {
     }
 
     // The device: Direct3D 9 through the engine's front end.
-    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
-    GrSetBackEnds(&kBackEnds);
-    GrDevInit();
-    GrTransInit();
-    GrMatInternInit();
-    GrModelInit();
-    HGrDevice dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-    ASSERT_NE(dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
-    GrDevSelectMode(dev, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDevApplySettings(dev));
+    MdlDx9Init(false);
+    HGrDevice dev = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MdlDx9CreateDevice(&dev, kSize, kSize));
 
     CMdlGeomData* target = pCMdlGeomDataCreate(u"combined");
     pMdlDataAddRef(target);
@@ -111,17 +99,7 @@ TEST_F(MdlCombineWineTest, WeldedSeamIsDrawnWithoutAGap) {
     HandleClose(model);
     HandleClose(material);
     pMdlDataRelease(target, 1);
-    HandleClose(dev);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    GrModelShutdown();
-    GrMatInternShutdown();
-    GrTransShutdown();
-    GrDevShutdown();
-    GrPerfShutdown();
-    GrIdShutdown();
-    GrSetBackEnds(nullptr);
+    MdlDx9Shutdown(dev, false);
     for (CMdlGeomData* p : parts) pMdlDataRelease(p, 1);
     pMdlDataRelease(base, 1);
 }

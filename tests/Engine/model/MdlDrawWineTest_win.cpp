@@ -12,18 +12,15 @@
 
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
-#include "Engine/graphics/Dx9/Dx9Ddi.h"
-#include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrGeoset.h"
-#include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
-#include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/model/MdlLoad.h"
+#include "MdlDx9Fixture_win.h"
 #include "MdlTestFixture.h"
 #include "client/net/ExeFile.h"
 #include "client/net/FileProvider.h"
@@ -52,11 +49,7 @@ TEST(MdlDrawWineTest, ArchiveModelIsDrawnWhereItsTrianglesLie) {
         FileArchiveAttach(FileProviderWrapArchive(file, FILE_FLAG_READ | FILE_FLAG_WRITE));
     FileArchiveSetDefault(archive);
     const FileId id = 0x4001;
-    const std::vector<uint8_t> bytes = MdlFixtureBytes("basic");
-    HFile out = FileOpenStream(nullptr, id, 2, FILE_FLAG_WRITE, &error);
-    ASSERT_NE(out, nullptr) << error;
-    ASSERT_EQ(FileWrite(out, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
-    HandleClose(out);
+    ASSERT_NO_FATAL_FAILURE(MdlDx9StoreModel(id, "basic"));
 
     // The records, read back from the archive.
     char16_t name[4];
@@ -71,19 +64,10 @@ TEST(MdlDrawWineTest, ArchiveModelIsDrawnWhereItsTrianglesLie) {
     EXPECT_EQ(a->sequenceCount, 1u);
 
     // The device: Direct3D 9 through the engine's front end.
-    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
-    GrSetBackEnds(&kBackEnds);
-    GrDevInit();
-    GrTransInit();
-    GrMatInternInit();
-    GrModelInit();
-    HGrDevice dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-    ASSERT_NE(dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
+    MdlDx9Init(false);
+    HGrDevice dev = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MdlDx9CreateDevice(&dev, kSize, kSize));
     EXPECT_EQ(GrDevGetBackEnd(dev), uint32_t{GR_BACKEND_DX9});
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
-    GrDevSelectMode(dev, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDevApplySettings(dev));
 
     // One geoset per mesh with its bone groups, one white material each (the
     // flags the frame system's flat materials use).
@@ -134,23 +118,12 @@ TEST(MdlDrawWineTest, ArchiveModelIsDrawnWhereItsTrianglesLie) {
     HandleClose(model);
     for (HGrGeoset s : geosets) HandleClose(s);
     for (HGrMaterial m : materials) HandleClose(m);
-    HandleClose(dev);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    GrModelShutdown();
-    GrMatInternShutdown();
-    GrTransShutdown();
-    GrDevShutdown();
-    GrPerfShutdown();
-    GrIdShutdown();
-    GrSetBackEnds(nullptr);
+    MdlDx9Shutdown(dev, false);
 
     pMdlDataRelease(g, 1);
     pMdlDataRelease(a, 1);
     ModelFileCacheShutdown();
-    FileArchiveSetDefault(nullptr);
-    HandleClose(archive);
+    MdlDx9DetachArchive(archive);
     // The archive's OS handle closes on a worker thread just after the release.
     for (int i = 0; i < 200 && !DeleteFileW(W(path)); ++i) Sleep(10);
 }

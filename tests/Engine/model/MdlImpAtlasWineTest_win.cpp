@@ -16,17 +16,11 @@
 
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
-#include "Engine/graphics/Dx9/Dx9Ddi.h"
-#include "Engine/graphics/GrBackEnd.h"
-#include "Engine/graphics/GrCloth.h"
-#include "Engine/graphics/GrCloud.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrGeoset.h"
-#include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
-#include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
@@ -35,6 +29,7 @@
 #include "Engine/model/MdlSteps.h"
 #include "Engine/model/MdlTex.h"
 #include "Engine/model/Model.h"
+#include "MdlDx9Fixture_win.h"
 #include "MdlTestFixture.h"
 
 namespace {
@@ -45,36 +40,16 @@ constexpr uint32_t kDevImpostors = 0x20000;
 class MdlImpAtlasWineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_archive = FileArchiveAttach(FileMemArchiveCreate());
-        FileArchiveSetDefault(m_archive);
-        static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
-        GrSetBackEnds(&kBackEnds);
-        GrDevInit();
-        GrTransInit();
-        GrMatInternInit();
-        GrModelInit();
-        GrCloudInit();
-        GrClothInit();
-        m_dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-        ASSERT_NE(m_dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
-        GrDevSetModeSetting(m_dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
-        GrDevSetModeSetting(m_dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
-        GrDevSelectMode(m_dev, GR_MODE_WINDOWED);
-        ASSERT_TRUE(GrDevApplySettings(m_dev));
+        m_archive = MdlDx9AttachMemArchive();
+        MdlDx9Init(true);
+        ASSERT_NO_FATAL_FAILURE(MdlDx9CreateDevice(&m_dev, kSize, kSize));
         GrDevSetDefault(m_dev);
         MdlImpostorShutdown();
-        const std::vector<uint8_t> bytes = MdlFixtureBytes("imp-wine");
-        HFile f = FileOpenStream(nullptr, 0x4301, 2, FILE_FLAG_WRITE, nullptr);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(FileWrite(f, bytes.data(), uint32_t(bytes.size())), 1u);
-        HandleClose(f);
+        ASSERT_NO_FATAL_FAILURE(MdlDx9StoreModel(0x4301, "imp-wine"));
         // Its texture: a 4 x 4 uncompressed 32-bit TGA, all green.
         std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 32, 0x28};
         for (int i = 0; i < 16; ++i) tga.insert(tga.end(), {0x00, 0xFF, 0x00, 0xFF});
-        f = FileOpenStream(nullptr, 0x4302, 0, FILE_FLAG_WRITE, nullptr);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(FileWrite(f, tga.data(), uint32_t(tga.size())), 1u);
-        HandleClose(f);
+        ASSERT_NO_FATAL_FAILURE(MdlDx9Store(0x4302, 0, tga));
         char16_t name[4];
         FileMakeName(0x4301, name);
         ModelFileLoad(name, &m_geom, &m_anim, nullptr);
@@ -92,22 +67,8 @@ protected:
         if (m_anim) pMdlDataRelease(m_anim, 1);
         MdlTexShutdown();
         ModelFileCacheShutdown();
-        if (m_dev) HandleClose(m_dev);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        GrClothShutdown();
-        GrCloudShutdown();
-        GrModelShutdown();
-        GrMatInternShutdown();
-        GrMatConstShutdown();
-        GrTransShutdown();
-        GrDevShutdown();
-        GrPerfShutdown();
-        GrIdShutdown();
-        GrSetBackEnds(nullptr);
-        FileArchiveSetDefault(nullptr);
-        HandleClose(m_archive);
+        MdlDx9Shutdown(m_dev, true);
+        MdlDx9DetachArchive(m_archive);
     }
     // A slot at the origin chosen from far along -y (view 2).
     uint32_t ChooseFar() {

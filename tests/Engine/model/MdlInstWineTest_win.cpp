@@ -13,21 +13,15 @@
 
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
-#include "Engine/graphics/Dx9/Dx9Ddi.h"
-#include "Engine/graphics/GrBackEnd.h"
-#include "Engine/graphics/GrCloth.h"
-#include "Engine/graphics/GrCloud.h"
 #include "Engine/graphics/GrDev.h"
-#include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrLight.h"
-#include "Engine/graphics/GrMatConst.h"
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
-#include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/model/MdlInst.h"
 #include "Engine/model/Model.h"
+#include "MdlDx9Fixture_win.h"
 #include "MdlTestFixture.h"
 #include "client/net/ExeFile.h"
 #include "client/net/FileProvider.h"
@@ -57,37 +51,12 @@ protected:
             FileArchiveAttach(FileProviderWrapArchive(file, FILE_FLAG_READ | FILE_FLAG_WRITE));
         FileArchiveSetDefault(m_archive);
 
-        static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
-        GrSetBackEnds(&kBackEnds);
-        GrDevInit();
-        GrTransInit();
-        GrMatInternInit();
-        GrModelInit();
-        GrCloudInit();
-        GrClothInit();
-        m_dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-        ASSERT_NE(m_dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
-        GrDevSetModeSetting(m_dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
-        GrDevSetModeSetting(m_dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
-        GrDevSelectMode(m_dev, GR_MODE_WINDOWED);
-        ASSERT_TRUE(GrDevApplySettings(m_dev));
+        MdlDx9Init(true);
+        ASSERT_NO_FATAL_FAILURE(MdlDx9CreateDevice(&m_dev, kSize, kSize));
     }
     void TearDown() override {
         ModelShutdown();
-        if (m_dev) HandleClose(m_dev);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        GrClothShutdown();
-        GrCloudShutdown();
-        GrModelShutdown();
-        GrMatInternShutdown();
-        GrMatConstShutdown();
-        GrTransShutdown();
-        GrDevShutdown();
-        GrPerfShutdown();
-        GrIdShutdown();
-        GrSetBackEnds(nullptr);
+        MdlDx9Shutdown(m_dev, true);
         ModelFileCacheShutdown();
         FileArchiveSetDefault(nullptr);
         HandleClose(m_archive);
@@ -95,12 +64,7 @@ protected:
         for (int i = 0; i < 200 && !DeleteFileW(W(m_path)); ++i) Sleep(10);
     }
     std::u16string Store(FileId id, const std::string& fixture, uint32_t stream = 2) {
-        const std::vector<uint8_t> bytes = MdlFixtureBytes(fixture);
-        uint32_t error = 0;
-        HFile out = FileOpenStream(nullptr, id, stream, FILE_FLAG_WRITE, &error);
-        EXPECT_NE(out, nullptr) << error;
-        EXPECT_EQ(FileWrite(out, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
-        HandleClose(out);
+        MdlDx9Store(id, stream, MdlFixtureBytes(fixture));
         char16_t name[4];
         FileMakeName(id, name);
         return name;

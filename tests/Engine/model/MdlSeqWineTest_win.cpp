@@ -12,19 +12,16 @@
 
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
-#include "Engine/graphics/Dx9/Dx9Ddi.h"
-#include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
-#include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
-#include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/model/MdlSeq.h"
 #include "Engine/model/MdlTex.h"
 #include "Engine/model/Model.h"
+#include "MdlDx9Fixture_win.h"
 #include "MdlTestFixture.h"
 
 namespace {
@@ -32,28 +29,13 @@ namespace {
 constexpr uint32_t kSize = 32;
 
 TEST(MdlSeqWineTest, TwoSequencesAndTheirCrossFadeMoveTheQuadAsTheKeysSay) {
-    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
-    FileArchiveSetDefault(archive);
+    HArchive archive = MdlDx9AttachMemArchive();
     const FileId id = 0x4101;
-    const std::vector<uint8_t> bytes = MdlFixtureBytes("wine-seq");
-    uint32_t error = 0;
-    HFile out = FileOpenStream(nullptr, id, 2, FILE_FLAG_WRITE, &error);
-    ASSERT_NE(out, nullptr) << error;
-    ASSERT_EQ(FileWrite(out, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
-    HandleClose(out);
+    ASSERT_NO_FATAL_FAILURE(MdlDx9StoreModel(id, "wine-seq"));
 
-    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
-    GrSetBackEnds(&kBackEnds);
-    GrDevInit();
-    GrTransInit();
-    GrMatInternInit();
-    GrModelInit();
-    HGrDevice dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-    ASSERT_NE(dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
-    GrDevSelectMode(dev, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDevApplySettings(dev));
+    MdlDx9Init(false);
+    HGrDevice dev = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MdlDx9CreateDevice(&dev, kSize, kSize));
 
     // The instance at depth 20 in front of a camera at the origin looking
     // along +z; the view is ±10 wide at depth 100, so ±2 at the quad's
@@ -125,20 +107,9 @@ TEST(MdlSeqWineTest, TwoSequencesAndTheirCrossFadeMoveTheQuadAsTheKeysSay) {
     HandleClose(h);
     HandleClose(material);
     ModelShutdown();
-    HandleClose(dev);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    GrModelShutdown();
-    GrMatInternShutdown();
-    GrTransShutdown();
-    GrDevShutdown();
-    GrPerfShutdown();
-    GrIdShutdown();
-    GrSetBackEnds(nullptr);
+    MdlDx9Shutdown(dev, false);
     ModelFileCacheShutdown();
-    FileArchiveSetDefault(nullptr);
-    HandleClose(archive);
+    MdlDx9DetachArchive(archive);
 }
 
 }  // namespace

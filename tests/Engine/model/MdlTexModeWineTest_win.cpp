@@ -12,21 +12,16 @@
 
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
-#include "Engine/graphics/Dx9/Dx9Ddi.h"
-#include "Engine/graphics/GrBackEnd.h"
-#include "Engine/graphics/GrCloth.h"
-#include "Engine/graphics/GrCloud.h"
 #include "Engine/graphics/GrDev.h"
-#include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
-#include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/model/MdlTexMode.h"
 #include "Engine/model/MdlTexModeInst.h"
 #include "HmetFixtures.inc"
+#include "MdlDx9Fixture_win.h"
 #include "MdlTestFixture.h"
 
 namespace {
@@ -36,22 +31,9 @@ constexpr uint32_t kSize = 32;
 class MdlTexModeWineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_archive = FileArchiveAttach(FileMemArchiveCreate());
-        FileArchiveSetDefault(m_archive);
-        static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
-        GrSetBackEnds(&kBackEnds);
-        GrDevInit();
-        GrTransInit();
-        GrMatInternInit();
-        GrModelInit();
-        GrCloudInit();
-        GrClothInit();
-        m_dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-        ASSERT_NE(m_dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
-        GrDevSetModeSetting(m_dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
-        GrDevSetModeSetting(m_dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
-        GrDevSelectMode(m_dev, GR_MODE_WINDOWED);
-        ASSERT_TRUE(GrDevApplySettings(m_dev));
+        m_archive = MdlDx9AttachMemArchive();
+        MdlDx9Init(true);
+        ASSERT_NO_FATAL_FAILURE(MdlDx9CreateDevice(&m_dev, kSize, kSize));
         ModelKeepCache(1);
     }
     void TearDown() override {
@@ -60,28 +42,11 @@ protected:
         ModelShutdown();
         MdlTexShutdown();
         ModelFileCacheShutdown();
-        if (m_dev) HandleClose(m_dev);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        GrClothShutdown();
-        GrCloudShutdown();
-        GrModelShutdown();
-        GrMatInternShutdown();
-        GrMatConstShutdown();
-        GrTransShutdown();
-        GrDevShutdown();
-        GrPerfShutdown();
-        GrIdShutdown();
-        GrSetBackEnds(nullptr);
-        FileArchiveSetDefault(nullptr);
-        HandleClose(m_archive);
+        MdlDx9Shutdown(m_dev, true);
+        MdlDx9DetachArchive(m_archive);
     }
     void Store(FileId id, uint32_t stream, const uint8_t* data, uint32_t size) {
-        HFile f = FileOpenStream(nullptr, id, stream, FILE_FLAG_WRITE, nullptr);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(FileWrite(f, data, size), 1u);
-        HandleClose(f);
+        ASSERT_NO_FATAL_FAILURE(MdlDx9Store(id, stream, data, size));
     }
     // Draws the instance's graphics model (the quad at depth 20 fills the
     // middle half of the view) and reads the frame back.
