@@ -10,6 +10,33 @@ namespace {
 
 enum CpsManifestForm : uint32_t { kFormFull = 0, kFormHalf = 1 };
 
+constexpr const char* kPlayerType = "HCompositePlayer";
+constexpr const char* kMonsterType = "HComposite";
+
+struct CpsApiState {
+    CIComposite* player = nullptr;  // one reference, or none
+};
+
+CpsApiState& pState() {
+    static CpsApiState s;
+    return s;
+}
+
+CIComposite* pResolve(HComposite h) {
+    ASSERTMSG(h != nullptr, "composite handle required");
+    return static_cast<CIComposite*>(HandleGet(h, HANDLE_KEY_COMPOSITE));
+}
+
+// The handle's composite, or the local player's for 0 (null when none is set).
+CIComposite* pResolveOrPlayer(HComposite h) { return h ? pResolve(h) : pState().player; }
+
+CICompositePlayer* pPlayer(CIComposite* c) {
+    if (!c) return nullptr;
+    CICompositePlayer* p = dynamic_cast<CICompositePlayer*>(c);
+    ASSERTMSG(p != nullptr, "composite handle is not a player composite");
+    return p;
+}
+
 void pAddCompositeFiles(const CpsCompositeDef* def, uint32_t form, Array<uint32_t>* manifest) {
     if (def->header & CPS_HEADER_DEV) return;
     for (uint32_t k = 0; k < CPS_VALUES; ++k) {
@@ -23,7 +50,125 @@ void pAddCompositeFiles(const CpsCompositeDef* def, uint32_t form, Array<uint32_
 
 void CpsLoadData() { CpsDataLoad(CPS_DATA_FILE_ID); }
 
-void CpsCloseAll() { CpsCacheClear(); }
+void CpsCloseAll() {
+    CpsCacheClear();
+    CpsSetPlayerComposite(nullptr);
+}
+
+void CpsPoll(uint32_t) { CpsPollJobs(); }
+
+void CpsSetPlayerComposite(HComposite composite) {
+    CIComposite* next = composite ? pResolve(composite) : nullptr;
+    if (next) next->AddRef();
+    CIComposite* old = pState().player;
+    pState().player = next;
+    if (old) old->Release();
+}
+
+HComposite CpsCreatePlayer(uint32_t createFlags, uint32_t quality, uint32_t appearance,
+                           const Vector3* position, HModel* outModel, float* outScale) {
+    CICompositePlayer* p =
+        CpsPlayerCreate(createFlags, quality, appearance, position, outModel, outScale);
+    return HandleCreate(p, kPlayerType, HANDLE_KEY_COMPOSITE, nullptr, nullptr);
+}
+
+HComposite CpsCreateAgentComposite(uint32_t agentId, uint32_t classId, const Vector3* position,
+                                   HModel* outModel, float* outScale) {
+    CICompositeMonster* m = CpsMonsterCreateForAgent(agentId, classId, position, outModel, outScale);
+    return HandleCreate(m, kMonsterType, HANDLE_KEY_COMPOSITE, nullptr, nullptr);
+}
+
+HComposite CpsCreateComposite(uint32_t modelFileId, uint32_t extraFileId, const Vector3* position,
+                              HModel* outModel, float* outScale) {
+    CICompositeMonster* m = CpsMonsterCreateFromFile(modelFileId, extraFileId, position, outModel);
+    if (outScale) *outScale = 1.0f;
+    return HandleCreate(m, kMonsterType, HANDLE_KEY_COMPOSITE, nullptr, nullptr);
+}
+
+HModel CpsGetModel(HComposite composite) { return CpsGetModel(pResolve(composite)); }
+
+void CpsSetSlotItem(HComposite composite, uint32_t slot, uint32_t itemId, uint32_t colour) {
+    CpsSetSlotItem(pResolve(composite), slot, itemId, colour);
+}
+
+uint32_t CpsGetSlotItem(HComposite composite, uint32_t slot) {
+    return CpsGetSlotItem(pResolve(composite), slot);
+}
+
+HModel CpsGetSlotModel(HComposite composite, uint32_t slot) {
+    return CpsGetLinkModel(pResolve(composite), slot);
+}
+
+uint32_t CpsGetSlotClassFlags(HComposite composite, uint32_t slot) {
+    ASSERT(slot < CPS_EQUIP_SLOTS);
+    return pResolve(composite)->GetItemClassFlags(slot);
+}
+
+void CpsSetAgentGeometry(HComposite composite, uint32_t agentId) {
+    ASSERT(agentId != 0);
+    CpsSetGeometryFromAgent(pResolve(composite), agentId);
+}
+
+void CpsEquipItem(HComposite composite, uint32_t compositeId, uint32_t colour, uint32_t dyeCount) {
+    ASSERT(compositeId != 0);
+    if (CICompositePlayer* p = pPlayer(pResolveOrPlayer(composite)))
+        SetItem(p, compositeId, colour, dyeCount ? CPS_ITEM_CUSTOM_COLOR : 0u, dyeCount);
+}
+
+void CpsClearItems(HComposite composite) {
+    if (CICompositePlayer* p = pPlayer(pResolveOrPlayer(composite))) CpsPlayerClearItems(p);
+}
+
+uint32_t CpsSetAppearance(HComposite composite, uint32_t appearance, float* outScale) {
+    CICompositePlayer* p = pPlayer(pResolveOrPlayer(composite));
+    ASSERTMSG(p != nullptr, "CpsSetAppearance: no composite");
+    return CpsPlayerSetAppearance(p, appearance, outScale);
+}
+
+uint32_t CpsGetCompositeInfo(HComposite composite, CpsCompositeInfo* out) {
+    ASSERT(out != nullptr);
+    CICompositePlayer* p = pPlayer(pResolveOrPlayer(composite));
+    if (!p) {
+        *out = {};
+        return 0;
+    }
+    CpsPlayerGetInfo(p, out);
+    return 1;
+}
+
+void CpsSetVisibility(HComposite composite, uint32_t showBase, uint32_t hideBase,
+                      uint32_t showItems, uint32_t hideItems) {
+    CpsPlayerSetVisibility(pPlayer(pResolve(composite)), showBase, hideBase, showItems,
+                           hideItems);
+}
+
+void CpsSetCapeColor(HComposite composite, uint32_t teamColor) {
+    ASSERT(teamColor != 0);
+    CpsPlayerSetCape(pPlayer(pResolve(composite)), teamColor, nullptr);
+}
+
+void CpsSetCapeEmblem(HComposite composite, const CpsCapeEmblem* emblem, uint32_t teamColor) {
+    ASSERT(emblem != nullptr || teamColor != 0);
+    CpsPlayerSetCape(pPlayer(pResolve(composite)), teamColor, emblem);
+}
+
+void CpsRemoveCape(HComposite composite) { CpsPlayerRemoveCape(pPlayer(pResolve(composite))); }
+
+uint32_t CpsGetItemGeometry(uint32_t compositeId) {
+    CIComposite* c = pState().player;
+    return GetCompositeGeometry(compositeId, c ? dynamic_cast<CICompositePlayer*>(c) : nullptr);
+}
+
+void CpsItemChanged(uint32_t itemId) { CpsRefreshItem(itemId); }
+
+HGrTexture CpsCreateCapeTexture(uint32_t quality) {
+    return CpsCreateCompositeTexture(CPS_BLIT_CAPE, quality, CPS_TEX_LOCKABLE);
+}
+
+void CpsPaintCapeTexture(HGrTexture texture, uint32_t quality, const CpsCapeEmblem* emblem,
+                         uint32_t teamColor) {
+    CpsPaintCape(texture, quality, teamColor, emblem);
+}
 
 const uint16_t* CpsGetCompositeList(uint32_t list, uint32_t race, uint32_t profession,
                                     uint32_t* count) {

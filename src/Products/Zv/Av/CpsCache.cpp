@@ -15,6 +15,7 @@
 #include "Engine/graphics/Img/ImgCalc.h"
 #include "Engine/graphics/Img/ImgMem.h"
 #include "Engine/graphics/Img/ImgScale.h"
+#include "Products/Zv/Av/CpsComposite.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ HGrTexture CpsCacheGetTexture(uint32_t fileId, uint32_t mode, uint32_t* substitu
 void CpsCacheClear() {
     CpsCacheState& s = pState();
     while (CpsCacheEntry* e = s.table.Head()) pFree(e);
+    ICps::MonsterCacheClear();
 }
 
 uint32_t CpsCacheGetCount() { return pState().table.Count(); }

@@ -31,7 +31,7 @@ HGrTexture CpsCacheGetTexture(uint32_t fileId, uint32_t mode, uint32_t* substitu
 // scaled up to twice the size, the file's levels below it; 0 when the file
 // cannot be read.
 HGrTexture CpsCacheSynthesizeTexture(uint32_t halfFileId);
-// Frees every entry.
+// Frees every entry and the monster-class entries.
 void CpsCacheClear();
 // Entries held (diagnostics and tests).
 uint32_t CpsCacheGetCount();
