@@ -15,6 +15,9 @@ import os
 import struct
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "consttable"))
+import build_consttable  # noqa: E402  (the game-rule table writer)
+
 PROFESSIONS = 11
 LISTS = 20
 
@@ -87,6 +90,24 @@ def tga(width, height, pixel):
     return bytes(out)
 
 
+def dxt5_dds(width, height, block_colour):
+    """A one-level DXT5 DDS file of solid 4 x 4 blocks; block_colour(bx, by)
+    gives the block's 0xAARRGGBB, whose colour must be a 5-6-5 value."""
+    blocks = bytearray()
+    for by in range(height // 4):
+        for bx in range(width // 4):
+            c = block_colour(bx, by)
+            a, r, g, b = c >> 24, c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF
+            rgb565 = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3
+            blocks += struct.pack("<BB6s", a, a, b"\0" * 6)
+            blocks += struct.pack("<HHI", rgb565, rgb565, 0)
+    header = struct.pack("<4sIIIIIII", b"DDS ", 124, 0x81007, height, width, len(blocks), 0, 1)
+    header += b"\0" * 44
+    header += struct.pack("<II4sIIIII", 32, 4, b"DXT5", 0, 0, 0, 0, 0)
+    header += struct.pack("<IIIII", 0x1000, 0, 0, 0, 0)
+    return header + bytes(blocks)
+
+
 def tests(folder):
     os.makedirs(folder, exist_ok=True)
     files = {}
@@ -115,6 +136,22 @@ def tests(folder):
     # 65535 ids fill the 16-bit pool positions; one more does not fit.
     files["pool-full.cps"], _ = write([{(0, 0): [1] * 65535}], [({}, {})])
     files["pool-over.cps"], _ = write([{(0, 0): [1] * 65535, (0, 1): [2]}], [({}, {})])
+    # Components: 1 a face (not an item) with textures 0 and 2 at 0x5000 and
+    # 0x5100; 2 an item with textures 0 and 1 (tint A only); 3 an item whose
+    # header forces tint B; 4 a base part kept under items, sex 1 values only.
+    files["comp.cps"], _ = write([], [
+        ({}, {}),
+        ({"kind": 1}, {0: 100, 1: 0x5000, 3: 0x5100}),
+        ({"kind": 14, "profession": 1}, {0: 300, 1: 0x6000, 2: 0x6100}),
+        ({"kind": 15, "profession": 1, "force_tint_b": True}, {0: 310}),
+        ({"kind": 13, "keep_base": True}, {5: 600, 9: 700}),
+    ])
+    files["rules.bin"] = rules()
+    # Cape textures (DXT5, as the game's are) in colours that DXT keeps
+    # exactly (5-6-5 values).
+    files["cape-base.dds"] = dxt5_dds(256, 128, lambda x, y: 0xFF214163)
+    files["cape-emblem.dds"] = dxt5_dds(64, 64, lambda x, y: 0xFFE7C384)
+    files["player.cps"] = world()
     for name, data in files.items():
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
@@ -124,6 +161,47 @@ def tests(folder):
         f.write("constexpr uint32_t kMainSize = %d;\n" % len(main))
         f.write("constexpr uint32_t kMainListsEnd = %d;\n" % lists_end)
         f.write("constexpr uint32_t kMainEntry[] = {%s};\n" % ", ".join(str(o) for o in offsets))
+
+
+# Blit rectangles of the tests, by (profession, sex, blit, slot).
+RECTS = {
+    (1, 0, 1, 0): [(100, 50, 301, 151)],
+    (1, 0, 1, 3): [(0, 0, 16, 8), (32, 8, 48, 16)],
+    (1, 0, 0, 3): [(0, 0, 100, 30)],
+    (1, 0, 1, 4): [(500, 0, 600, 10), (0, 0, 8, 8)],  # the first lies outside the 512 texels
+    (1, 0, 1, 5): [(8, 4, 24, 12)],
+}
+CAPE_BASE, CAPE_TRIM, CAPE_EMBLEM = 0x7000, 0x7010, 0x7020
+
+
+def f32(x):
+    return {"f32": x}
+
+
+def rules():
+    """Game-rule tables of the composite tests: the blit rectangles above;
+    one neutral skin and hair colour for every group (brightness byte 128,
+    contrast 64, hue 0, saturation 64, value 128); team colour 1 with tint
+    brightness 0.25 and otherwise neutral; guild colour 0 neutral; cape shape
+    0 and emblem 0 with their texture files."""
+    groups = [[0, 0] for _ in range(1056)]
+    pool = []
+    for (p, sex, blit, slot), rects in sorted(RECTS.items()):
+        groups[((p * 2 + sex) * 6 + blit) * 8 + slot] = [len(rects), len(pool)]
+        pool += [list(r) for r in rects]
+    neutral = [128 | 64 << 8 | 0 << 16 | 64 << 24, 128, 1]
+    team = [[0] * 7 for _ in range(8)]
+    team[1] = [0xFF0000FF, 0xFF8080FF, f32(0.25), f32(1.0), f32(0.0), f32(1.0), f32(1.0)]
+    adjust = [[f32(0.0), f32(0.0), f32(1.0), f32(0.0), f32(1.0), f32(1.0)] for _ in range(16)]
+    shapes = [[CAPE_BASE, CAPE_TRIM] for _ in range(9)]
+    emblems = [[CAPE_EMBLEM]] + [[0] for _ in range(173)]
+    return build_consttable.build({"revision": 7, "tables": {
+        "CBRG": groups, "CBRR": pool,
+        "HCLG": [[1, 0] for _ in range(88)], "SCLG": [[1, 0] for _ in range(88)],
+        "HCLR": [neutral for _ in range(243)], "SCLR": [neutral for _ in range(161)],
+        "TCOL": team, "CADJ": adjust, "CPSH": shapes, "CPEM": emblems,
+        "CPPT": [[0] for _ in range(32)],
+    }})
 
 
 def seeds(folder):

@@ -64,6 +64,16 @@ void pCopyCostumeColour(CIComposite* c, uint32_t slot, CpsItemRecord* rec) {
     rec->colour = from.colour;
 }
 
+// The item client's record of an item; an item it does not know has an empty record.
+CpsItemRecord pRecordOf(uint32_t itemId) {
+    if (!itemId) return CpsItemRecord{};
+    if (!ItCliItemExists(itemId)) {
+        LogPrintfA(kLogError, "Composite: item %u is not known to the item client", itemId);
+        return CpsItemRecord{};
+    }
+    return *ItCliItemGetData(itemId);
+}
+
 void pReapplyDependents(CIComposite* c, uint32_t slot) {
     if (slot == 8) CpsSetSlotItem(c, 4, c->itemId[4], 0);
     if (slot == 7)
@@ -266,7 +276,7 @@ void CpsSetSlotItem(CIComposite* c, uint32_t slot, uint32_t itemId, uint32_t col
         return;
     }
 
-    CpsItemRecord rec = itemId ? *ItCliItemGetData(itemId) : CpsItemRecord{};
+    CpsItemRecord rec = pRecordOf(itemId);
     if (newOverride) {
         rec.fileId = newOverride;
         rec.flags |= CPS_ITEM_OVERRIDE | CPS_ITEM_COMPOSITE | CPS_ITEM_CUSTOM_COLOR;
@@ -304,7 +314,7 @@ void CpsRefreshItem(uint32_t itemId) {
     for (CIComposite* c : all) {
         for (uint32_t slot = 0; slot < CPS_EQUIP_SLOTS; ++slot) {
             if (c->itemId[slot] != itemId) continue;
-            CpsItemRecord rec = *ItCliItemGetData(itemId);
+            CpsItemRecord rec = pRecordOf(itemId);
             if (c->overrideId[slot]) {
                 rec.fileId = c->overrideId[slot];
                 rec.flags |= CPS_ITEM_OVERRIDE | CPS_ITEM_COMPOSITE | CPS_ITEM_CUSTOM_COLOR;
