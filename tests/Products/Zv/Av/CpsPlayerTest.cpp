@@ -1,0 +1,232 @@
+// Player and monster composites through the composite API: creation and its
+// height scale, appearance changes, the local player's composite, the work
+// done by polling, slots and their linked item points, and the cache's life.
+#include "CpsTestFixture.h"
+#include "Products/Zv/Av/CpsAppearance.h"
+#include "client/game/ItCli.h"
+
+namespace {
+
+using namespace cps_test;
+
+// An appearance word from its fields (see CpsComponentTest).
+uint32_t pWord(uint32_t face, uint32_t hairColor, uint32_t style, uint32_t profession,
+               uint32_t race, int32_t height, uint32_t sex, uint32_t skin) {
+    return face << 15 | hairColor << 10 | style << 24 | profession << 20 | race << 30 |
+           (uint32_t(height) & 15) << 1 | sex | skin << 5;
+}
+
+class CpsPlayerTest : public CpsTest {
+protected:
+    void SetUp() override {
+        CpsTest::SetUp();
+        // tools/cpsbuild's world: every race and profession has a skeleton,
+        // a face, hair and four body parts, all with geometry 0x3400.
+        LoadData("player.cps");
+    }
+    void TearDown() override {
+        ItCliShutdown();
+        CpsTest::TearDown();
+    }
+    static CIComposite* Of(HComposite h) {
+        return HandleGetAs<CIComposite>(h, HANDLE_KEY_COMPOSITE);
+    }
+    static CICompositePlayer* PlayerOf(HComposite h) {
+        return dynamic_cast<CICompositePlayer*>(Of(h));
+    }
+    HComposite Player(uint32_t word, float* scale = nullptr) {
+        const Vector3 at = {0, 0, 0};
+        HModel model = nullptr;
+        HComposite h = CpsCreatePlayer(0, 0, word, &at, &model, scale);
+        EXPECT_NE(model, nullptr);
+        if (model) HandleClose(model);
+        return h;
+    }
+    static void AddItem(uint32_t id, uint8_t type, uint32_t file, uint16_t colour = 0) {
+        ItCliItemInfo info = {};
+        info.id = id;
+        info.data.fileId = file;
+        info.data.type = type;
+        info.data.colour = colour;
+        info.quantity = 1;
+        info.complete = 1;
+        info.profession = 11;
+        info.material = 41;
+        info.constIndex = 1513;
+        ItCliItemSet(&info);
+    }
+};
+
+TEST_F(CpsPlayerTest, APlayerIsScaledByItsHeightAndBuiltByThePoll) {
+    float scale = 0;
+    HComposite h = Player(pWord(0, 0, 0, 3, 1, 0, 1, 0), &scale);
+    EXPECT_NEAR(scale, 0.81f + 8 * 0.16f / 15, 1e-5f);
+    CICompositePlayer* p = PlayerOf(h);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->race, 1u);
+    EXPECT_EQ(p->sex, 1u);
+    EXPECT_EQ(p->profession, 3u);
+    HModel m = CpsGetModel(h);
+    EXPECT_FLOAT_EQ(ModelGetScale(m), scale);
+    // The three composite textures sit in texture slots 0-2.
+    for (uint32_t slot = 0; slot < 3; ++slot) {
+        HGrTexture t = nullptr;
+        ModelGetTexture(m, slot, &t, nullptr);
+        EXPECT_NE(t, nullptr) << slot;
+        if (t) HandleClose(t);
+    }
+    HandleClose(m);
+    // Face, hair and the four body parts are filled (the world's lists).
+    for (uint32_t slot : {0u, 2u, 3u, 4u, 5u, 6u}) EXPECT_NE(p->base[slot].compositeId, 0u) << slot;
+    EXPECT_EQ(p->base[1].compositeId, 0u);
+    EXPECT_EQ(p->base[7].compositeId, 0u);
+
+    EXPECT_EQ(CpsCompositeGetQueued(), 1u);
+    CpsPoll(0);
+    EXPECT_EQ(CpsCompositeGetQueued(), 0u);
+    EXPECT_EQ(p->geomDirty, 0u);
+    EXPECT_EQ(p->texDirty, 0u);
+    HandleClose(h);
+    EXPECT_EQ(CpsCompositeGetCount(), 0u);
+}
+
+TEST_F(CpsPlayerTest, AppearanceChangesKeepTheCharactersRaceSexAndProfession) {
+    const uint32_t word = pWord(0, 1, 0, 2, 0, -8, 0, 0);
+    HComposite h = Player(word);
+    CICompositePlayer* p = PlayerOf(h);
+    CpsPoll(0);
+    float scale = 0;
+    // Sex, race or profession changed: refused, nothing applied.
+    for (uint32_t other : {pWord(0, 1, 0, 2, 0, -8, 1, 0), pWord(0, 1, 0, 2, 1, -8, 0, 0),
+                           pWord(0, 1, 0, 3, 0, -8, 0, 0)}) {
+        EXPECT_EQ(CpsSetAppearance(h, other, &scale), 0u);
+        EXPECT_EQ(p->appearance, word);
+        EXPECT_EQ(CpsCompositeGetQueued(), 0u);
+    }
+    // Only the hair colour: face and hair repainted (then all three
+    // textures by the poll), no geometry rebuilt.
+    const uint32_t hair = pWord(0, 2, 0, 2, 0, -8, 0, 0);
+    EXPECT_EQ(CpsSetAppearance(h, hair, &scale), 1u);
+    EXPECT_EQ(p->texDirty, (1u << 0) | (1u << 2));
+    EXPECT_EQ(p->geomDirty, 0u);
+    EXPECT_EQ(p->appearance, hair);
+    EXPECT_EQ(CpsCompositeGetQueued(), 1u);
+    CpsPoll(0);
+    // The height: the new scale, profession 2 at height 7: 1.08.
+    EXPECT_EQ(CpsSetAppearance(h, pWord(0, 2, 0, 2, 0, 7, 0, 0), &scale), 1u);
+    EXPECT_NEAR(scale, 1.08f, 1e-5f);
+    HModel m = CpsGetModel(h);
+    EXPECT_NEAR(ModelGetScale(m), 1.08f, 1e-5f);
+    HandleClose(m);
+    HandleClose(h);
+}
+
+TEST_F(CpsPlayerTest, AWordWithRace3AndProfession15StartsFromRace0AndProfession0) {
+    float scale = 0;
+    HComposite h = Player(pWord(0, 0, 0, 15, 3, 7, 0, 0), &scale);
+    CICompositePlayer* p = PlayerOf(h);
+    EXPECT_EQ(p->race, 0u);
+    EXPECT_EQ(p->profession, 0u);
+    EXPECT_NEAR(scale, 1.08f, 1e-5f);  // profession 0 at height 7
+    HandleClose(h);
+}
+
+TEST_F(CpsPlayerTest, TheLocalPlayersCompositeIsTheDefaultAndOutlivesItsHandles) {
+    CpsCompositeInfo info;
+    std::memset(&info, 0xAB, sizeof(info));
+    EXPECT_EQ(CpsGetCompositeInfo(nullptr, &info), 0u);
+    EXPECT_EQ(info.appearance, 0u);
+    EXPECT_EQ(info.count, 0u);
+    CpsClearItems(nullptr);  // nothing without a composite
+
+    const uint32_t word = pWord(1, 0, 0, 4, 2, 0, 0, 0);
+    HComposite h = Player(word);
+    CpsSetPlayerComposite(h);
+    CpsSetPlayerComposite(h);  // the same again: the new reference comes first
+    HandleClose(h);
+    EXPECT_EQ(CpsCompositeGetCount(), 1u);
+    EXPECT_EQ(CpsGetCompositeInfo(nullptr, &info), 1u);
+    EXPECT_EQ(info.appearance, word);
+    EXPECT_EQ(info.count, 0u);
+    CpsCloseAll();
+    EXPECT_EQ(CpsCompositeGetCount(), 0u);
+    EXPECT_EQ(CpsGetCompositeInfo(nullptr, &info), 0u);
+}
+
+TEST_F(CpsPlayerTest, TheLastCompositeToGoEmptiesTheTextureCache) {
+    const Vector3 at = {0, 0, 0};
+    float scale = 0;
+    HComposite a = CpsCreateComposite(0x3400, 0, &at, nullptr, &scale);
+    EXPECT_FLOAT_EQ(scale, 1.0f);
+    HComposite b = CpsCreateComposite(0x3400, 0x3400, &at, nullptr, nullptr);
+    HandleClose(CpsCacheGetTexture(0x5000, 0, nullptr));
+    EXPECT_EQ(CpsCacheGetCount(), 1u);
+    HandleClose(a);
+    EXPECT_EQ(CpsCacheGetCount(), 1u);
+    HandleClose(b);
+    EXPECT_EQ(CpsCacheGetCount(), 0u);
+}
+
+TEST_F(CpsPlayerTest, SlotItemsMarkTheirLinkPointsAndTheSameItemTwiceDoesNothing) {
+    const Vector3 at = {0, 0, 0};
+    HComposite h = CpsCreateComposite(0x3400, 0, &at, nullptr, nullptr);
+    CIComposite* c = Of(h);
+    AddItem(501, 32, 0x3410);  // type 32: link points 0 and 1
+    AddItem(502, 16, 0x3411);  // type 16: link point 2
+    CpsSetSlotItem(h, 3, 501, 0);
+    EXPECT_EQ(CpsGetSlotItem(h, 3), 501u);
+    EXPECT_EQ(c->linkSlot[0], 3u);
+    EXPECT_EQ(c->linkSlot[1], 3u);
+    EXPECT_EQ(c->linkSlot[2], CPS_NO_SLOT);
+    EXPECT_EQ(c->linkDirty, 3u);
+    EXPECT_EQ(CpsCompositeGetQueued(), 1u);
+    CpsPoll(0);
+    // The item's model file is not in the archive: the points stay empty.
+    EXPECT_EQ(c->linkDirty, 0u);
+    EXPECT_EQ(CpsGetSlotModel(h, 3), nullptr);
+    EXPECT_EQ(CpsCompositeGetQueued(), 0u);
+
+    CpsSetSlotItem(h, 3, 501, 0);
+    EXPECT_EQ(CpsCompositeGetQueued(), 0u);
+    EXPECT_EQ(c->linkDirty, 0u);
+
+    // A colour of its own: the record takes it with the custom colour bit,
+    // and the points are rebuilt.
+    CpsSetSlotItem(h, 3, 501, 0x1234);
+    EXPECT_EQ(CpsGetItemRecord(c, 3)->colour, 0x1234u);
+    EXPECT_NE(CpsGetItemRecord(c, 3)->flags & CPS_ITEM_CUSTOM_COLOR, 0u);
+    EXPECT_EQ(c->linkDirty, 3u);
+    CpsPoll(0);
+
+    // Another item in the slot moves it to its own point.
+    CpsSetSlotItem(h, 3, 502, 0);
+    EXPECT_EQ(c->linkSlot[0], CPS_NO_SLOT);
+    EXPECT_EQ(c->linkSlot[1], CPS_NO_SLOT);
+    EXPECT_EQ(c->linkSlot[2], 3u);
+    // Emptied: the point is cleared and the record zeroed.
+    CpsSetSlotItem(h, 3, 0, 0);
+    EXPECT_EQ(c->linkSlot[2], CPS_NO_SLOT);
+    EXPECT_EQ(CpsGetSlotItem(h, 3), 0u);
+    EXPECT_EQ(CpsGetItemRecord(c, 3)->fileId, 0u);
+    // An item the item client does not know has an empty record.
+    CpsSetSlotItem(h, 4, 999, 0);
+    EXPECT_EQ(CpsGetItemRecord(c, 4)->fileId, 0u);
+    CpsPoll(0);
+    HandleClose(h);
+}
+
+TEST_F(CpsPlayerTest, WornCompositeItemsOfAnotherProfessionAreRefused) {
+    HComposite h = Player(pWord(0, 0, 0, 1, 0, 0, 0, 0));
+    CICompositePlayer* p = PlayerOf(h);
+    CpsPoll(0);
+    // The world's composites are of profession 0 and kinds below 14.
+    CpsEquipItem(h, 1, 0, 0);
+    for (const CpsComponent& c : p->items) EXPECT_EQ(c.compositeId, 0u);
+    // An id beyond the table is refused too.
+    CpsEquipItem(h, 0x7FFF, 0, 0);
+    EXPECT_EQ(CpsGetItemGeometry(0x7FFF), 0u);
+    EXPECT_EQ(CpsGetItemGeometry(1), 0u);  // not an item
+    HandleClose(h);
+}
+
+}  // namespace
