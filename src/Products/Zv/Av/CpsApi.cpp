@@ -74,7 +74,8 @@ HComposite CpsCreatePlayer(uint32_t createFlags, uint32_t quality, uint32_t appe
 
 HComposite CpsCreateAgentComposite(uint32_t agentId, uint32_t classId, const Vector3* position,
                                    HModel* outModel, float* outScale) {
-    CICompositeMonster* m = CpsMonsterCreateForAgent(agentId, classId, position, outModel, outScale);
+    CICompositeMonster* m =
+        CpsMonsterCreateForAgent(agentId, classId, position, outModel, outScale);
     return HandleCreate(m, kMonsterType, HANDLE_KEY_COMPOSITE, nullptr, nullptr);
 }
 
@@ -138,8 +139,7 @@ uint32_t CpsGetCompositeInfo(HComposite composite, CpsCompositeInfo* out) {
 
 void CpsSetVisibility(HComposite composite, uint32_t showBase, uint32_t hideBase,
                       uint32_t showItems, uint32_t hideItems) {
-    CpsPlayerSetVisibility(pPlayer(pResolve(composite)), showBase, hideBase, showItems,
-                           hideItems);
+    CpsPlayerSetVisibility(pPlayer(pResolve(composite)), showBase, hideBase, showItems, hideItems);
 }
 
 void CpsSetCapeColor(HComposite composite, uint32_t teamColor) {

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr float kHeightBase[CPS_PROFESSIONS] = {1.0f,  1.05f, 1.0f, 0.95f, 1.03f, 1.05f,
-                                                1.05f, 1.0f,  1.03f, 1.0f, 1.0f};
+constexpr float kHeightBase[CPS_PROFESSIONS] = {1.0f,  1.05f, 1.0f,  0.95f, 1.03f, 1.05f,
+                                                1.05f, 1.0f,  1.03f, 1.0f,  1.0f};
 
 }  // namespace
 
@@ -30,7 +30,6 @@ float CpsHeightScale(uint32_t word, uint32_t sex, uint32_t profession) {
     const float base = kHeightBase[profession];
     const float drop = sex ? 0.06f : 0.0f;
     const float low = base - 0.08f - drop, high = base + 0.08f - drop;
-    const int32_t h =
-        static_cast<int32_t>(CharDataAppearanceGet(CHAR_APPEAR_BODY_SCALE, word)) + 8;
+    const int32_t h = static_cast<int32_t>(CharDataAppearanceGet(CHAR_APPEAR_BODY_SCALE, word)) + 8;
     return low + static_cast<float>(h) * (high - low) / 15.0f;
 }

@@ -110,8 +110,8 @@ void CpsComponentBlit(const CpsComponent* c, HModel model, uint32_t profession, 
     ASSERT(c != nullptr);
     if (HGrTexture body = c->texture[2]) {
         if ((c->flags & CPS_COMP_TINT_B) && c->tintB)
-            CpsBlitTinted(model, body, profession, sex, CPS_BLIT_BODY, slot, quality,
-                          IMG_BLT_BLEND, c->tintB, c->texture[3]);
+            CpsBlitTinted(model, body, profession, sex, CPS_BLIT_BODY, slot, quality, IMG_BLT_BLEND,
+                          c->tintB, c->texture[3]);
         else
             CpsBlit(model, body, profession, sex, CPS_BLIT_BODY, slot, quality, IMG_BLT_BLEND);
     }

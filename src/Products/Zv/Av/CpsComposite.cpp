@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "Base/rtl/EdAssert.h"
@@ -20,8 +21,7 @@
 
 namespace {
 
-constexpr uint32_t kLinkIds[CPS_LINK_POINTS] = {0x0932B878u, 0x5F19EA9Bu, 0x00009A20u,
-                                                0x002AE38Fu};
+constexpr uint32_t kLinkIds[CPS_LINK_POINTS] = {0x0932B878u, 0x5F19EA9Bu, 0x00009A20u, 0x002AE38Fu};
 constexpr uint32_t kGeometryMax = 8;
 
 struct CpsCompositeState {
@@ -125,18 +125,29 @@ void pTintLinked(HModel m, const CpsItemRecord& rec) {
 
 uint32_t CpsLinkPointsOfType(uint32_t itemType) {
     switch (itemType) {
-    case 1: case 2: case 6: case 22: case 26: case 27: case 28: case 36: case 42:
-        return 1u << 1;
-    case 5: case 12: case 15: case 35:
-        return 1u << 0;
-    case 16:
-        return 1u << 2;
-    case 24:
-        return 1u << 3;
-    case 32:
-        return (1u << 0) | (1u << 1);
-    default:
-        return 0;
+        case 1:
+        case 2:
+        case 6:
+        case 22:
+        case 26:
+        case 27:
+        case 28:
+        case 36:
+        case 42:
+            return 1u << 1;
+        case 5:
+        case 12:
+        case 15:
+        case 35:
+            return 1u << 0;
+        case 16:
+            return 1u << 2;
+        case 24:
+            return 1u << 3;
+        case 32:
+            return (1u << 0) | (1u << 1);
+        default:
+            return 0;
     }
 }
 
@@ -289,9 +300,8 @@ void CpsSetSlotItem(CIComposite* c, uint32_t slot, uint32_t itemId, uint32_t col
         rec.colour = uint16_t(colour);
         rec.flags |= CPS_ITEM_CUSTOM_COLOR;
     }
-    const bool lookChanged =
-        ((rec.flags ^ c->item[slot].flags) & CPS_ITEM_CUSTOM_COLOR) != 0 ||
-        rec.colour != c->item[slot].colour;
+    const bool lookChanged = ((rec.flags ^ c->item[slot].flags) & CPS_ITEM_CUSTOM_COLOR) != 0 ||
+                             rec.colour != c->item[slot].colour;
 
     if (held && c->itemId[slot] == itemId && !overrideChanged) {
         if (lookChanged) {

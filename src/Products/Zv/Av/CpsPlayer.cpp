@@ -2,6 +2,7 @@
 // base parts, worn composite items, visibility, capes and the per-frame build
 // of geometry and composite textures.
 #include <cstring>
+#include <initializer_list>
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
@@ -52,8 +53,8 @@ uint32_t pSkeleton(uint32_t createFlags, uint32_t race, uint32_t sex, uint32_t p
 bool pCheck(uint32_t createFlags, uint32_t race, uint32_t sex, uint32_t profession, bool log) {
     auto fail = [&](const char* what) {
         if (log)
-            LogPrintfA(kLogError, "Composite: %s [race %u, sex %u, profession %u]", what, race,
-                       sex, profession);
+            LogPrintfA(kLogError, "Composite: %s [race %u, sex %u, profession %u]", what, race, sex,
+                       profession);
         return false;
     };
     bool ok = true;
@@ -92,7 +93,8 @@ void pFindAssets(CICompositePlayer* p) {
             s = (s - 1) & 1;
             if (s == s0) {
                 pr = (pr + 1) % CPS_PROFESSIONS;
-                if (pr == p0) EdAssertFailed("Failed to find any composite assets", __FILE__, __LINE__);
+                if (pr == p0)
+                    EdAssertFailed("Failed to find any composite assets", __FILE__, __LINE__);
             }
         }
         if (pCheck(p->createFlags, r, s, pr, false)) break;
@@ -171,12 +173,8 @@ void pSetSkin(CICompositePlayer* p, const CpsAppearance& a, bool parts) {
         CpsComponentSetTintB(&p->base[kSlotFace], skin);
 }
 
-void pHide(CICompositePlayer* p, uint16_t mask) {
-    CpsPlayerSetVisibility(p, 0, mask, 0, mask);
-}
-void pShow(CICompositePlayer* p, uint16_t mask) {
-    CpsPlayerSetVisibility(p, mask, 0, mask, 0);
-}
+void pHide(CICompositePlayer* p, uint16_t mask) { CpsPlayerSetVisibility(p, 0, mask, 0, mask); }
+void pShow(CICompositePlayer* p, uint16_t mask) { CpsPlayerSetVisibility(p, mask, 0, mask, 0); }
 
 bool pHeadHides(uint32_t id) {
     return id == 2795 || id == 2784 || id == 2804 || id == 3548 || id == 3668;
@@ -211,7 +209,8 @@ CICompositePlayer* CpsPlayerCreate(uint32_t createFlags, uint32_t quality, uint3
     pFindAssets(p);
 
     HGrTexture slots[6] = {};
-    for (uint32_t b = 0; b < 3; ++b) slots[b] = CpsCreateCompositeTexture(b, quality, CPS_TEX_LOCKABLE);
+    for (uint32_t b = 0; b < 3; ++b)
+        slots[b] = CpsCreateCompositeTexture(b, quality, CPS_TEX_LOCKABLE);
     slots[4] = MapGetEnvironmentTexture(1);
     if (!slots[4]) {
         char16_t name[4];
@@ -221,9 +220,8 @@ CICompositePlayer* CpsPlayerCreate(uint32_t createFlags, uint32_t quality, uint3
     char16_t skeleton[4];
     FileMakeName(pGeometry(pSkeleton(createFlags, p->race, p->sex, p->profession), p->sex),
                  skeleton);
-    p->model = ModelCreateComposite(skeleton, position,
-                                    (createFlags & CPS_CREATE_MODEL_FLAG_10) ? 0x110 : 0x100,
-                                    slots);
+    p->model = ModelCreateComposite(
+        skeleton, position, (createFlags & CPS_CREATE_MODEL_FLAG_10) ? 0x110 : 0x100, slots);
     ASSERTMSG(p->model != nullptr, "CpsPlayerCreate: no model");
     for (HGrTexture& t : slots)
         if (t) HandleClose(t);
@@ -300,7 +298,8 @@ void SetItem(CICompositePlayer* p, uint32_t compositeId, uint32_t colour, uint32
     const uint32_t kind = CpsHeaderKind(def->header);
     const uint32_t slot = kind < 20 ? ConstCompositeGetSlot(kind) : 8;
     if (slot >= CPS_COMPONENT_SLOTS) {
-        LogPrintfA(kLogError, "CICompositePlayer::SetItem(): Undefined component for composite item %u.",
+        LogPrintfA(kLogError,
+                   "CICompositePlayer::SetItem(): Undefined component for composite item %u.",
                    compositeId);
         return;
     }
@@ -500,7 +499,8 @@ void CpsPlayerGetInfo(CICompositePlayer* p, CpsCompositeInfo* out) {
         const uint32_t k = out->count++;
         out->ids[k] = r.fileId;
         out->colors[k] = r.colour;
-        out->dyeCounts[k] = (r.flags & CPS_ITEM_CUSTOM_COLOR) ? (r.dyeCount ? r.dyeCount : 43u) : 0u;
+        out->dyeCounts[k] =
+            (r.flags & CPS_ITEM_CUSTOM_COLOR) ? (r.dyeCount ? r.dyeCount : 43u) : 0u;
     }
 }
 

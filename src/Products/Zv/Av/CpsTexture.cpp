@@ -16,12 +16,12 @@ namespace {
 
 // Brightness, contrast, hue (radians), saturation, value of trim kinds 1-13.
 constexpr ConstTint kTrimTints[CPS_TRIM_KINDS] = {
-    {0.15f, 0.6f, 0.0f, 0.0f, 1.0f},  {0.15f, 1.0f, 0.8f, 0.65f, 1.0f},
-    {0.15f, 1.0f, 0.6f, 0.9f, 0.4f},  {0.15f, 0.9f, 0.0f, 0.9f, 0.35f},
-    {0.15f, 1.0f, 3.8f, 0.8f, 0.5f},  {0.15f, 0.8f, 2.2f, 0.6f, 0.7f},
-    {0.15f, 0.5f, 5.0f, 1.0f, 0.2f},  {0.15f, 1.0f, 0.5f, 0.8f, 0.7f},
-    {0.15f, 0.0f, 0.0f, 0.0f, 0.0f},  {0.3f, 0.8f, 0.0f, 0.0f, 1.0f},
-    {0.15f, 1.0f, 5.8f, 0.7f, 0.6f},  {0.3f, 1.0f, 0.0f, 0.0f, 1.0f},
+    {0.15f, 0.6f, 0.0f, 0.0f, 1.0f}, {0.15f, 1.0f, 0.8f, 0.65f, 1.0f},
+    {0.15f, 1.0f, 0.6f, 0.9f, 0.4f}, {0.15f, 0.9f, 0.0f, 0.9f, 0.35f},
+    {0.15f, 1.0f, 3.8f, 0.8f, 0.5f}, {0.15f, 0.8f, 2.2f, 0.6f, 0.7f},
+    {0.15f, 0.5f, 5.0f, 1.0f, 0.2f}, {0.15f, 1.0f, 0.5f, 0.8f, 0.7f},
+    {0.15f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.3f, 0.8f, 0.0f, 0.0f, 1.0f},
+    {0.15f, 1.0f, 5.8f, 0.7f, 0.6f}, {0.3f, 1.0f, 0.0f, 0.0f, 1.0f},
     {0.9f, 1.0f, 2.8f, 0.9f, 1.0f},
 };
 
@@ -92,8 +92,8 @@ namespace {
 
 // Calls copy(destination point, source rectangle) for each usable rectangle.
 template <typename Copy>
-void pEachRect(uint32_t profession, uint32_t sex, uint32_t blitId, uint32_t slot,
-               uint32_t quality, const Box& box, Copy copy) {
+void pEachRect(uint32_t profession, uint32_t sex, uint32_t blitId, uint32_t slot, uint32_t quality,
+               const Box& box, Copy copy) {
     const ConstBlitSize* size = ConstCompositeGetBlitSize(blitId);
     const uint32_t d = pDivisor(quality);
     uint32_t count = 0;
@@ -131,7 +131,8 @@ void BlitTintedInto(HGrTexture destination, HGrTexture source, uint32_t professi
     if (mask) {
         uint32_t size[2];
         BlitWorkSize(box.right - box.left, box.bottom - box.top, size);
-        work = GrTextureCreateEmpty(IMG_FORMAT_DXT5, size, 1, CPS_TEX_LOCKABLE | GR_TEX_LEVEL_COUNT);
+        work =
+            GrTextureCreateEmpty(IMG_FORMAT_DXT5, size, 1, CPS_TEX_LOCKABLE | GR_TEX_LEVEL_COUNT);
         const uint32_t origin[2] = {0, 0};
         GrTextureCopy(work, source, origin, 0);
         GrTextureCopy(work, mask, origin, IMG_BLT_ALPHA_ONLY);

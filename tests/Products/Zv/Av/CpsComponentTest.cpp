@@ -30,9 +30,19 @@ TEST_F(CpsComponentTest, SettingTakesTheSexsValuesAndTheTintsTheCompositeAsks) {
         // An item whose header forces tint B.
         {3, 0, 0, CPS_COMP_TINT_B, 310, 0, {false, false, false, false}},
         // Sex 1 reads values 5-9; keep-base and half resolution flags.
-        {4, 1, 1, CPS_COMP_TINT_A | CPS_COMP_TINT_B | CPS_COMP_KEEP_BASE | CPS_COMP_HALF, 600, 5,
+        {4,
+         1,
+         1,
+         CPS_COMP_TINT_A | CPS_COMP_TINT_B | CPS_COMP_KEEP_BASE | CPS_COMP_HALF,
+         600,
+         5,
          {false, false, false, true}},
-        {4, 0, 0, CPS_COMP_TINT_A | CPS_COMP_TINT_B | CPS_COMP_KEEP_BASE, 0, 0,
+        {4,
+         0,
+         0,
+         CPS_COMP_TINT_A | CPS_COMP_TINT_B | CPS_COMP_KEEP_BASE,
+         0,
+         0,
          {false, false, false, false}},
     };
     for (const Case& c : cases) {
@@ -141,8 +151,8 @@ TEST(CpsAppearanceTest, WordsDecodeToTheirFieldsAndRace3OrProfessionsAbove10AreR
     };
     for (const Case& c : cases) {
         CpsAppearance a;
-        const uint32_t w = pWord(c.face, c.hairColor, c.style, c.profession, c.race, c.height,
-                                 c.sex, c.skin);
+        const uint32_t w =
+            pWord(c.face, c.hairColor, c.style, c.profession, c.race, c.height, c.sex, c.skin);
         EXPECT_EQ(CpsAppearanceDecode(w, &a), c.valid) << std::hex << w;
         EXPECT_EQ(a.face, c.face);
         EXPECT_EQ(a.hairColor, c.hairColor);
@@ -180,18 +190,18 @@ TEST(CpsAppearanceTest, TheHeightScaleSpansTheProfessionsRange) {
 TEST(CpsLinkTest, ItemTypesShowAtTheirLinkPoints) {
     struct Case {
         uint32_t type, points;
-    } cases[] = {{1, 2},  {2, 2},  {6, 2},  {22, 2}, {26, 2}, {27, 2}, {28, 2}, {36, 2},
-                 {42, 2}, {5, 1},  {12, 1}, {15, 1}, {35, 1}, {16, 4}, {24, 8}, {32, 3},
-                 {0, 0},  {3, 0},  {25, 0}, {255, 0}};
+    } cases[] = {{1, 2},  {2, 2},  {6, 2}, {22, 2}, {26, 2}, {27, 2}, {28, 2},
+                 {36, 2}, {42, 2}, {5, 1}, {12, 1}, {15, 1}, {35, 1}, {16, 4},
+                 {24, 8}, {32, 3}, {0, 0}, {3, 0},  {25, 0}, {255, 0}};
     for (const Case& c : cases) EXPECT_EQ(CpsLinkPointsOfType(c.type), c.points) << c.type;
 }
 
 TEST(CpsLinkTest, LinkedItemsTakeTheFileScaleOrFollowTheModelsHeight) {
     struct Case {
         float fileScale, height, scale;
-    } cases[] = {{1.0f, 40, 0.8f},  {1.0f, 100, 1.2f}, {1.0f, 60, 1.0f}, {1.0f, 48, 1.0f},
-                 {1.0f, 96, 1.0f},  {1.0f, 0, 0.8f},   {1.5f, 40, 1.5f}, {1.5f, 60, 1.5f},
-                 {0.9f, 200, 0.9f}};
+    } cases[] = {{1.0f, 40, 0.8f}, {1.0f, 100, 1.2f}, {1.0f, 60, 1.0f},
+                 {1.0f, 48, 1.0f}, {1.0f, 96, 1.0f},  {1.0f, 0, 0.8f},
+                 {1.5f, 40, 1.5f}, {1.5f, 60, 1.5f},  {0.9f, 200, 0.9f}};
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(CpsLinkScale(c.fileScale, c.height), c.scale)
             << c.fileScale << "/" << c.height;

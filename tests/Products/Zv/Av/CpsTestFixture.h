@@ -100,8 +100,8 @@ protected:
     HGrTexture Dxt5(uint32_t w, uint32_t h, F f) {
         HGrTexture argb = Argb(w, h, f);
         const uint32_t size[2] = {w, h};
-        HGrTexture t =
-            Keep(GrTextureCreateEmpty(IMG_FORMAT_DXT5, size, 1, GR_TEX_LOCKABLE | GR_TEX_LEVEL_COUNT));
+        HGrTexture t = Keep(
+            GrTextureCreateEmpty(IMG_FORMAT_DXT5, size, 1, GR_TEX_LOCKABLE | GR_TEX_LEVEL_COUNT));
         const uint32_t origin[2] = {0, 0};
         GrTextureCopy(t, argb, origin, 0);
         return t;

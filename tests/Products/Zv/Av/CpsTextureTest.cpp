@@ -29,7 +29,8 @@ TEST_F(CpsTextureTest, TheBoxCoversThePartsRectanglesDividedByTheQuality) {
     };
     for (const Case& c : cases) {
         ICps::Box b;
-        EXPECT_EQ(ICps::BlitGetBox(1, 0, c.blit, c.slot, c.quality, &b), c.used) << c.blit << c.slot;
+        EXPECT_EQ(ICps::BlitGetBox(1, 0, c.blit, c.slot, c.quality, &b), c.used)
+            << c.blit << c.slot;
         EXPECT_EQ(b.left, c.box.left) << c.blit << "/" << c.slot << "/" << c.quality;
         EXPECT_EQ(b.top, c.box.top) << c.blit << "/" << c.slot << "/" << c.quality;
         EXPECT_EQ(b.right, c.box.right) << c.blit << "/" << c.slot << "/" << c.quality;
@@ -40,8 +41,8 @@ TEST_F(CpsTextureTest, TheBoxCoversThePartsRectanglesDividedByTheQuality) {
 TEST_F(CpsTextureTest, TheWorkTextureIsAPowerOfTwoNoNarrowerThanItIsHigh) {
     struct Case {
         uint32_t w, h, ew, eh;
-    } cases[] = {{100, 30, 128, 32}, {30, 100, 128, 128}, {16, 8, 16, 8}, {1, 1, 1, 1},
-                 {129, 64, 256, 64}};
+    } cases[] = {
+        {100, 30, 128, 32}, {30, 100, 128, 128}, {16, 8, 16, 8}, {1, 1, 1, 1}, {129, 64, 256, 64}};
     for (const Case& c : cases) {
         uint32_t size[2] = {0, 0};
         ICps::BlitWorkSize(c.w, c.h, size);
@@ -114,8 +115,10 @@ TEST_F(CpsTextureTest, CompositeTexturesTakeTheBlitsSizeAndFormatHalvedAtHalfQua
     struct Case {
         uint32_t blit, quality, w, h, format, half;
     } cases[] = {
-        {0, 0, 512, 256, IMG_FORMAT_DXT1, 0}, {0, 1, 256, 128, IMG_FORMAT_DXT1, CPS_TEX_HALF},
-        {1, 0, 512, 512, IMG_FORMAT_DXT5, 0}, {2, 0, 256, 128, IMG_FORMAT_DXT5, 0},
+        {0, 0, 512, 256, IMG_FORMAT_DXT1, 0},
+        {0, 1, 256, 128, IMG_FORMAT_DXT1, CPS_TEX_HALF},
+        {1, 0, 512, 512, IMG_FORMAT_DXT5, 0},
+        {2, 0, 256, 128, IMG_FORMAT_DXT5, 0},
         {2, 1, 128, 64, IMG_FORMAT_DXT5, CPS_TEX_HALF},
     };
     for (const Case& c : cases) {
@@ -141,11 +144,12 @@ TEST_F(CpsTextureTest, ACapeWithATeamColourAndNoDescriptionIsTheShape0BaseTinted
     ASSERT_EQ(w, 256u);
     for (uint32_t y = 0; y < 128; y += 9)
         for (uint32_t x = 0; x < 256; x += 7)
-            ASSERT_TRUE(Near(px[y * w + x], kTinted, 6)) << x << "," << y << std::hex << " "
-                                                         << px[y * w + x];
+            ASSERT_TRUE(Near(px[y * w + x], kTinted, 6))
+                << x << "," << y << std::hex << " " << px[y * w + x];
 }
 
-TEST_F(CpsTextureTest, TheEmblemSitsAtTwoThirdsLessItsHalfWidthAndAnIndexBeyondTheListShowsEmblem0) {
+TEST_F(CpsTextureTest,
+       TheEmblemSitsAtTwoThirdsLessItsHalfWidthAndAnIndexBeyondTheListShowsEmblem0) {
     // (2 x 256 / 3 rounded down to a multiple of 4) - 64 = 168 - 64 = 104; half quality 52.
     EXPECT_EQ(ICps::CapeEmblemX(0), 104u);
     EXPECT_EQ(ICps::CapeEmblemX(1), 52u);
@@ -159,9 +163,9 @@ TEST_F(CpsTextureTest, TheEmblemSitsAtTwoThirdsLessItsHalfWidthAndAnIndexBeyondT
     std::vector<uint32_t> px = Pixels(cape, &w);
     struct Probe {
         uint32_t x, y, want;
-    } probes[] = {{103, 10, kBase},        {104, 10, kEmblemColor}, {167, 63, kEmblemColor},
-                  {168, 10, kBase},        {120, 64, kBase},        {0, 0, kBase},
-                  {140, 0, kEmblemColor},  {255, 127, kBase}};
+    } probes[] = {{103, 10, kBase},       {104, 10, kEmblemColor}, {167, 63, kEmblemColor},
+                  {168, 10, kBase},       {120, 64, kBase},        {0, 0, kBase},
+                  {140, 0, kEmblemColor}, {255, 127, kBase}};
     for (const Probe& p : probes)
         EXPECT_TRUE(Near(px[p.y * w + p.x], p.want, 6))
             << p.x << "," << p.y << std::hex << " " << px[p.y * w + p.x];
