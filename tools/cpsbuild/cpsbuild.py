@@ -18,6 +18,8 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "consttable"))
 import build_consttable  # noqa: E402  (the game-rule table writer)
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "mdlbuild"))
+
 PROFESSIONS = 11
 LISTS = 20
 
@@ -152,6 +154,11 @@ def tests(folder):
     files["cape-base.dds"] = dxt5_dds(256, 128, lambda x, y: 0xFF214163)
     files["cape-emblem.dds"] = dxt5_dds(64, 64, lambda x, y: 0xFFE7C384)
     files["player.cps"] = world()
+    files["wine.cps"] = wine_data()
+    files.update(wine_models())
+    # The face texture and its mask: opaque where u < 0.5 (x below 256).
+    files["face.dds"] = dxt5_dds(512, 512, lambda x, y: WINE_FACE_COLOR)
+    files["face-mask.dds"] = dxt5_dds(512, 512, lambda x, y: 0xFF000000 if x < 64 else 0)
     for name, data in files.items():
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
@@ -170,6 +177,7 @@ RECTS = {
     (1, 0, 0, 3): [(0, 0, 100, 30)],
     (1, 0, 1, 4): [(500, 0, 600, 10), (0, 0, 8, 8)],  # the first lies outside the 512 texels
     (1, 0, 1, 5): [(8, 4, 24, 12)],
+    (2, 0, 1, 0): [(0, 0, 512, 512)],  # the drawn player's face covers its whole texture
 }
 CAPE_BASE, CAPE_TRIM, CAPE_EMBLEM = 0x7000, 0x7010, 0x7020
 
@@ -182,7 +190,8 @@ def rules():
     """Game-rule tables of the composite tests: the blit rectangles above;
     one neutral skin and hair colour for every group (brightness byte 128,
     contrast 64, hue 0, saturation 64, value 128); team colour 1 with tint
-    brightness 0.25 and otherwise neutral; guild colour 0 neutral; cape shape
+    brightness 0.25 and otherwise neutral; hair colours brightening by
+    64 / 255; guild colour 0 neutral; cape shape
     0 and emblem 0 with their texture files."""
     groups = [[0, 0] for _ in range(1056)]
     pool = []
@@ -190,6 +199,8 @@ def rules():
         groups[((p * 2 + sex) * 6 + blit) * 8 + slot] = [len(rects), len(pool)]
         pool += [list(r) for r in rects]
     neutral = [128 | 64 << 8 | 0 << 16 | 64 << 24, 128, 1]
+    # The hair colour brightens by (192 - 128) / 255: 64 on each channel.
+    bright = [192 | 64 << 8 | 0 << 16 | 64 << 24, 128, 1]
     team = [[0] * 7 for _ in range(8)]
     team[1] = [0xFF0000FF, 0xFF8080FF, f32(0.25), f32(1.0), f32(0.0), f32(1.0), f32(1.0)]
     adjust = [[f32(0.0), f32(0.0), f32(1.0), f32(0.0), f32(1.0), f32(1.0)] for _ in range(16)]
@@ -198,10 +209,55 @@ def rules():
     return build_consttable.build({"revision": 7, "tables": {
         "CBRG": groups, "CBRR": pool,
         "HCLG": [[1, 0] for _ in range(88)], "SCLG": [[1, 0] for _ in range(88)],
-        "HCLR": [neutral for _ in range(243)], "SCLR": [neutral for _ in range(161)],
+        "HCLR": [bright for _ in range(243)], "SCLR": [neutral for _ in range(161)],
         "TCOL": team, "CADJ": adjust, "CPSH": shapes, "CPEM": emblems,
         "CPPT": [[0] for _ in range(32)],
     }})
+
+
+# The drawn player (profession 2, race 0, sex 0): skeleton, face, hair and
+# body part composites, the face textured through its mask.
+WINE_SKELETON, WINE_FACE, WINE_NOTHING = 0x3000, 0x3100, 0x3120
+WINE_FACE_TEX, WINE_FACE_MASK = 0x5200, 0x5210
+WINE_FACE_COLOR = 0xFF214163
+
+
+def wine_data():
+    composites = [
+        ({}, {}),
+        ({"kind": 0}, {0: WINE_SKELETON}),
+        ({"kind": 1}, {0: WINE_FACE, 1: WINE_FACE_TEX, 2: WINE_FACE_MASK}),
+        ({"kind": 2}, {}),
+        ({"kind": 3}, {0: WINE_NOTHING}),
+    ]
+    lists = {(2, 1): [1], (2, 11): [2], (2, 13): [3]}
+    for n in (3, 4, 5, 6):
+        lists[(2, n)] = [4]
+    data, _ = write([lists], composites)
+    return data
+
+
+def wine_models():
+    """The skeleton marked for composites and two parts skinned to its bone C:
+    a face strip x -1..1, y 0..1 (u 0..1 left to right) whose one stage
+    draws the instance's texture slot 1 (the face composite texture), and a
+    strip with all corners at one point, which draws nothing."""
+    import combinemodels as cm
+    import mdlbuild as mb
+    skeleton = dict(cm.combine_models())["cmb-composite-base"]
+
+    def strip(points):
+        material = mb.stage_material(blend=0x01, stages=[mb.stage(flags=0, ref=0, stype=2)])
+        geom = mb.geometry(model_sig=cm.SIG_MODEL, vis_sig=cm.SIG_VIS, materials=[material],
+                           switch=1,
+                           meshes=[mb.mesh(cm.STRIP_INDICES, cm.skinned_vertices(points),
+                                           fvf=cm.FVF_SKINNED, bones=[2])],
+                           vis=[[(0, 0)]])
+        return mb.model(geom=geom, textures=["face.tex"])
+
+    face = strip([(-1, 0, 0, 1), (1, 0, 1, 1), (1, 1, 1, 0), (-1, 1, 0, 0)])
+    nothing = strip([(0, 0, 0, 0)] * 4)
+    return {"cps-skeleton.mdl": skeleton, "cps-face.mdl": face, "cps-nothing.mdl": nothing}
 
 
 def seeds(folder):

@@ -332,13 +332,12 @@ void CpsRefreshItem(uint32_t itemId) {
             }
             c->item[slot] = rec;
             if (slot == 7 || slot == 8) {
-                const std::initializer_list<uint32_t> deps =
-                    slot == 7 ? std::initializer_list<uint32_t>{5, 3, 6, 2}
-                              : std::initializer_list<uint32_t>{4};
-                for (uint32_t d : deps) {
-                    c->item[d].dyeCount = rec.dyeCount;
-                    c->item[d].colour = rec.colour;
-                    c->RefreshItem(d);
+                static constexpr uint32_t kBody[4] = {5, 3, 6, 2}, kHead[1] = {4};
+                const uint32_t* deps = slot == 7 ? kBody : kHead;
+                for (uint32_t k = 0; k < (slot == 7 ? 4u : 1u); ++k) {
+                    c->item[deps[k]].dyeCount = rec.dyeCount;
+                    c->item[deps[k]].colour = rec.colour;
+                    c->RefreshItem(deps[k]);
                 }
             }
             c->RefreshItem(slot);
