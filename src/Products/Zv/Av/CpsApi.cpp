@@ -3,6 +3,14 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexProc.h"
+#include "Engine/graphics/Img/ImgBlt.h"
+#include "Engine/graphics/Img/ImgFmt.h"
+#include "Engine/model/MdlUiTex.h"
+#include "client/game/ConstColor.h"
+#include "client/game/ItCli.h"
 #include "Products/Zv/Av/CpsCache.h"
 #include "Products/Zv/Av/CpsData.h"
 
@@ -159,7 +167,80 @@ uint32_t CpsGetItemGeometry(uint32_t compositeId) {
     return GetCompositeGeometry(compositeId, c ? dynamic_cast<CICompositePlayer*>(c) : nullptr);
 }
 
+HModel CpsCreateItemModel(uint32_t itemId, const Vector3* position) {
+    ASSERT(itemId != 0);
+    CIComposite* c = pState().player;
+    return CreateItemModel(c ? dynamic_cast<CICompositePlayer*>(c) : nullptr, itemId, position);
+}
+
 void CpsItemChanged(uint32_t itemId) { CpsRefreshItem(itemId); }
+
+HGrTexture LoadUiTexture(uint32_t id, uint32_t itemFlags, uint32_t colour, uint32_t dyeCount) {
+    uint32_t file = id;
+    if (itemFlags & CPS_ITEM_COMPOSITE) {
+        CIComposite* c = pState().player;
+        file = GetCompositeGeometry(id, c ? dynamic_cast<CICompositePlayer*>(c) : nullptr);
+    }
+    if (file == 0 || file > FILE_ID_MAX) {
+        LogPrintfA(kLogError, "LoadUiTexture(): Composite %u does not have geometry.", id);
+        const uint8_t white[4] = {255, 255, 255, 255};
+        return GrTextureCreateSolidColorDefault(white);
+    }
+    char16_t name[4];
+    FileMakeName(file, name);
+    HGrTexture texture = nullptr, mask = nullptr;
+    ModelLoadUiTextures(name, &texture, 0x70, &mask, 2);
+    if (!texture) {
+        if (mask) HandleClose(mask);
+        char16_t missing[4];
+        FileMakeName(54560, missing);
+        texture = GrTextureCreateFromFile(missing, 0x70);
+        FileMakeName(54561, missing);
+        mask = GrTextureCreateFromFile(missing, 0x70);
+        LogPrintfA(kLogError, "LoadUiTexture(): Model (fileId = 0x%x) missing ui texture.", file);
+    }
+    if (!mask || ConstItemColorIsDefault(colour, itemFlags)) {
+        if (mask) HandleClose(mask);
+        return texture;
+    }
+    ConstTint t;
+    ConstItemColorGetTint(colour, itemFlags, dyeCount, &t);
+    HGrTexture tinted = GrTextureDuplicate(texture);
+    GrTextureAdjustColor(tinted, t.brightness, t.contrast, t.hue, t.saturation, t.value);
+    const uint32_t origin[2] = {0, 0};
+    GrTextureCopy(tinted, mask, origin, IMG_BLT_ALPHA_ONLY);
+    const uint32_t size[2] = {64, 64};
+    HGrTexture icon = GrTextureCreateEmpty(IMG_FORMAT_DXT3, size, 0, 0x70);
+    GrTextureCopy(icon, texture, origin, 0);
+    GrTextureCopy(icon, tinted, origin, IMG_BLT_BLEND | IMG_BLT_COLOR_ONLY);
+    HandleClose(texture);
+    HandleClose(tinted);
+    HandleClose(mask);
+    return icon;
+}
+
+HGrTexture CpsLoadUiTextureById(uint32_t compositeId) {
+    ASSERT(compositeId != 0);
+    // The id names a composite: looked up as one (bit 2), not as a model file.
+    return LoadUiTexture(compositeId, CPS_ITEM_COMPOSITE | CPS_ITEM_CUSTOM_COLOR, 0, 0);
+}
+
+HGrTexture CpsLoadItemUiTexture(uint32_t itemId) {
+    ASSERT(itemId != 0);
+    const ItCliItemData* d = ItCliItemGetData(itemId);
+    return LoadUiTexture(d->fileId, d->flags, d->colour, d->dyeCount);
+}
+
+HGrTexture CpsLoadUiTextureFlags(uint32_t id, uint32_t itemFlags) {
+    ASSERT(id != 0 || !(itemFlags & CPS_ITEM_COMPOSITE));
+    return LoadUiTexture(id, itemFlags | CPS_ITEM_CUSTOM_COLOR, 0, 0);
+}
+
+HGrTexture CpsLoadUiTextureColored(uint32_t id, uint32_t itemFlags, uint32_t colour,
+                                   uint32_t dyeCount) {
+    ASSERT(id != 0 || !(itemFlags & CPS_ITEM_COMPOSITE));
+    return LoadUiTexture(id, itemFlags | CPS_ITEM_CUSTOM_COLOR, colour, dyeCount);
+}
 
 HGrTexture CpsCreateCapeTexture(uint32_t quality) {
     return CpsCreateCompositeTexture(CPS_BLIT_CAPE, quality, CPS_TEX_LOCKABLE);

@@ -66,8 +66,19 @@ void CpsSetCapeEmblem(HComposite composite, const CpsCapeEmblem* emblem, uint32_
 void CpsRemoveCape(HComposite composite);
 // The geometry file of a composite item for the local player's composite.
 uint32_t CpsGetItemGeometry(uint32_t compositeId);
+// The stand-alone model of a composite item (flag bit 2) for the local player's composite.
+HModel CpsCreateItemModel(uint32_t itemId, const Vector3* position);
 // An item's data changed: every composite that holds it is refreshed.
 void CpsItemChanged(uint32_t itemId);
+
+// ---- UI icons of composites and items: never fail (the missing-texture pair
+// or a white texture stand in).
+HGrTexture LoadUiTexture(uint32_t id, uint32_t itemFlags, uint32_t colour, uint32_t dyeCount);
+HGrTexture CpsLoadUiTextureById(uint32_t compositeId);
+HGrTexture CpsLoadItemUiTexture(uint32_t itemId);
+HGrTexture CpsLoadUiTextureFlags(uint32_t id, uint32_t itemFlags);
+HGrTexture CpsLoadUiTextureColored(uint32_t id, uint32_t itemFlags, uint32_t colour,
+                                   uint32_t dyeCount);
 
 // ---- Capes outside a model.
 HGrTexture CpsCreateCapeTexture(uint32_t quality);

@@ -127,6 +127,9 @@ void CpsPlayerSetCape(CICompositePlayer* p, uint32_t teamColor, const CpsCapeEmb
 void CpsPlayerRemoveCape(CICompositePlayer* p);
 void CpsPlayerGetInfo(CICompositePlayer* p, CpsCompositeInfo* out);
 uint32_t GetCompositeGeometry(uint32_t compositeId, CICompositePlayer* p);
+// The stand-alone model of a composite item (flag bit 2); an empty model when
+// the composite is no item or has no geometry or skeleton.
+HModel CreateItemModel(CICompositePlayer* p, uint32_t itemId, const Vector3* position);
 
 // ---- Monster
 CICompositeMonster* CpsMonsterCreateFromFile(uint32_t modelFileId, uint32_t extraFileId,

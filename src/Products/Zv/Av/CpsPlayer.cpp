@@ -521,3 +521,68 @@ uint32_t GetCompositeGeometry(uint32_t compositeId, CICompositePlayer* p) {
                    compositeId);
     return file;
 }
+
+// ---- Stand-alone item models ----------------------------------------------------------
+
+namespace {
+
+HModel pEmptyModel(const Vector3* position) { return ModelCreate(u"", position, 0, nullptr); }
+
+}  // namespace
+
+HModel CreateItemModel(CICompositePlayer* p, uint32_t itemId, const Vector3* position) {
+    ASSERT(position != nullptr);
+    const CpsItemRecord rec = *ItCliItemGetData(itemId);
+    ASSERTMSG(rec.flags & CPS_ITEM_COMPOSITE, "CreateItemModel: not a composite item");
+    const uint32_t id = rec.fileId;
+    if (!CpsDataIsComposite(id) || CpsHeaderKind(CpsDataGetComposite(id)->header) < CPS_KIND_ITEM) {
+        LogPrintfA(kLogError,
+                   "CICompositePlayer::CreateItemModel(): Composite id %u is not an item.", id);
+        return pEmptyModel(position);
+    }
+    const CpsCompositeDef* def = CpsDataGetComposite(id);
+    if (def->values[10]) {
+        char16_t name[4];
+        FileMakeName(def->values[10], name);
+        return ModelCreate(name, position, 0, nullptr);
+    }
+    uint32_t sex = p && p->sex ? 1u : 0u;
+    if (!def->values[sex ? 5 : 0]) sex ^= 1;
+    const uint32_t geometry = def->values[sex ? 5 : 0];
+    if (!geometry) {
+        LogPrintfA(kLogError,
+                   "CICompositePlayer::CreateItemModel(): No geometry defined for composite id %u.",
+                   id);
+        return pEmptyModel(position);
+    }
+    // Professions 11-15 of the header's 4 bits name none: no skeleton, no rectangles.
+    const uint32_t profession = CpsHeaderProfession(def->header);
+    const uint32_t chapter =
+        profession < CPS_PROFESSIONS ? ConstCharGetProfessionChapter(profession) : 0;
+    const uint32_t skeleton =
+        profession < CPS_PROFESSIONS ? pFirst(1, chapter ? chapter - 1 : 0, profession) : 0;
+    const uint32_t skeletonFile = pGeometry(skeleton, sex);
+    if (!skeletonFile) {
+        LogPrintfA(kLogError, "Composite: Failed to find skeleton for composite item %u", id);
+        return pEmptyModel(position);
+    }
+    HGrTexture slots[6] = {};
+    slots[CPS_BLIT_FACE] = CpsCreateCompositeTexture(CPS_BLIT_FACE, 1, CPS_TEX_LOCKABLE);
+    char16_t name[4];
+    FileMakeName(skeletonFile, name);
+    HModel model = ModelCreateComposite(name, position, 1, slots);
+    HandleClose(slots[CPS_BLIT_FACE]);
+    ModelSetCompositeFiles(model, 1, &geometry, nullptr);
+    CpsComponent c;
+    CpsComponentSet(&c, id, sex, 1, nullptr);
+    if (!ConstItemColorIsDefault(rec.colour, rec.flags)) {
+        ConstTint t;
+        ConstItemColorGetTint(rec.colour, rec.flags, rec.dyeCount, &t);
+        CpsComponentSetTints(&c, t.brightness, t.contrast, t.hue, t.saturation, t.value);
+    }
+    const uint32_t kind = CpsHeaderKind(def->header);
+    const uint32_t slot = kind < 20 ? ConstCompositeGetSlot(kind) : 8;
+    if (slot < CPS_COMPONENT_SLOTS) CpsComponentBlit(&c, model, profession, sex, slot, 1);
+    CpsComponentClear(&c);
+    return model;
+}

@@ -3,6 +3,8 @@
 // done by polling, slots and their linked item points, and the cache's life.
 #include "CpsTestFixture.h"
 #include "Products/Zv/Av/CpsAppearance.h"
+#include <string>
+
 #include "client/game/ItCli.h"
 
 namespace {
@@ -227,6 +229,89 @@ TEST_F(CpsPlayerTest, WornCompositeItemsOfAnotherProfessionAreRefused) {
     EXPECT_EQ(CpsGetItemGeometry(0x7FFF), 0u);
     EXPECT_EQ(CpsGetItemGeometry(1), 0u);  // not an item
     HandleClose(h);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace cps_test;
+
+class CpsUiTextureTest : public CpsTest {
+protected:
+    void SetUp() override {
+        CpsTest::SetUp();
+        // main.cps (tools/cpsbuild): 1 kind 1 {0: 100, 1: 200}; 3 an item
+        // {0: 300, 1: 400, 10: 500}.
+        LoadData("main.cps");
+    }
+};
+
+TEST_F(CpsUiTextureTest, ACompositeWithoutAnItemGeometryGetsAWhiteIcon) {
+    // Not an item, and an id beyond the table: a solid white texture each.
+    for (HGrTexture t :
+         {Keep(CpsLoadUiTextureById(1)), Keep(CpsLoadUiTextureFlags(0x7FFF, CPS_ITEM_COMPOSITE))}) {
+        uint32_t w = 0;
+        for (uint32_t p : Pixels(t, &w)) ASSERT_EQ(p, 0xFFFFFFFFu);
+    }
+}
+
+TEST_F(CpsUiTextureTest, AModelWithoutAUiTextureGetsTheMissingTexturePair) {
+    char16_t name[4];
+    FileMakeName(54560, name);
+    HGrTexture missing = Keep(GrTextureCreateFromFile(name, 0x70));
+    // The item's whole model (value 10) is asked for, and has no UI texture.
+    HGrTexture t = Keep(CpsLoadUiTextureById(3));
+    EXPECT_EQ(GrTextureGetId(t), GrTextureGetId(missing));
+    // A model file id (no composite bit) the same.
+    t = Keep(CpsLoadUiTextureFlags(0x4444, 0));
+    EXPECT_EQ(GrTextureGetId(t), GrTextureGetId(missing));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace cps_test;
+
+class CpsItemModelTest : public CpsTest {
+protected:
+    void SetUp() override {
+        CpsTest::SetUp();
+        LoadData("main.cps");
+    }
+    void TearDown() override {
+        for (HModel m : m_models) HandleClose(m);
+        ItCliShutdown();
+        CpsTest::TearDown();
+    }
+    std::u16string FileOf(uint32_t itemId, uint32_t composite) {
+        ItCliItemInfo info = {};
+        info.id = itemId;
+        info.data.fileId = composite;
+        info.data.flags = CPS_ITEM_COMPOSITE;
+        info.quantity = 1;
+        info.complete = 1;
+        info.profession = 11;
+        info.material = 41;
+        info.constIndex = 1513;
+        ItCliItemSet(&info);
+        const Vector3 at = {0, 0, 0};
+        HModel m = CpsCreateItemModel(itemId, &at);
+        m_models.push_back(m);
+        char16_t name[8] = {};
+        ModelGetFileName(m, 8, name);
+        return name;
+    }
+    std::vector<HModel> m_models;
+};
+
+TEST_F(CpsItemModelTest, AnItemsWholeModelIsShownByItselfAndANonItemGivesAnEmptyModel) {
+    char16_t whole[4];
+    FileMakeName(500, whole);  // composite 3's value 10
+    EXPECT_EQ(FileOf(601, 3), std::u16string(whole));
+    EXPECT_EQ(FileOf(602, 1), u"");       // kind 1: not an item
+    EXPECT_EQ(FileOf(603, 0x7FFF), u"");  // beyond the table
 }
 
 }  // namespace
