@@ -180,6 +180,7 @@ RECTS = {
     (2, 0, 1, 0): [(0, 0, 512, 512)],  # the drawn player's face covers its whole texture
 }
 CAPE_BASE, CAPE_TRIM, CAPE_EMBLEM = 0x7000, 0x7010, 0x7020
+BODY_COSTUME_PARTS = (12, 11, 13, 10)
 
 
 def f32(x):
@@ -192,7 +193,7 @@ def rules():
     contrast 64, hue 0, saturation 64, value 128); team colour 1 with tint
     brightness 0.25 and otherwise neutral; hair colours brightening by
     64 / 255; guild colour 0 neutral; cape shape
-    0 and emblem 0 with their texture files."""
+    0 and emblem 0 with their texture files; body costume 1."""
     groups = [[0, 0] for _ in range(1056)]
     pool = []
     for (p, sex, blit, slot), rects in sorted(RECTS.items()):
@@ -206,12 +207,18 @@ def rules():
     adjust = [[f32(0.0), f32(0.0), f32(1.0), f32(0.0), f32(1.0), f32(1.0)] for _ in range(16)]
     shapes = [[CAPE_BASE, CAPE_TRIM] for _ in range(9)]
     emblems = [[CAPE_EMBLEM]] + [[0] for _ in range(173)]
+    # Body costume 1 for profession index 0: parts 0-3 (word part x 11) are
+    # composites 12, 11, 13 and 10; part 3 is the costume's own id.
+    costumes = [[0] * 44 for _ in range(23)]
+    for part, composite in enumerate(BODY_COSTUME_PARTS):
+        costumes[0][part * 11] = composite
     return build_consttable.build({"revision": 7, "tables": {
         "CBRG": groups, "CBRR": pool,
         "HCLG": [[1, 0] for _ in range(88)], "SCLG": [[1, 0] for _ in range(88)],
         "HCLR": [bright for _ in range(243)], "SCLR": [neutral for _ in range(161)],
         "TCOL": team, "CADJ": adjust, "CPSH": shapes, "CPEM": emblems,
         "CPPT": [[0] for _ in range(32)],
+        "CSTB": costumes,
     }})
 
 

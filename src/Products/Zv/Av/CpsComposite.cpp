@@ -38,10 +38,10 @@ void pErase(std::vector<CIComposite*>& v, CIComposite* c) {
     v.erase(std::remove(v.begin(), v.end(), c), v.end());
 }
 
-uint32_t pOverrideOf(CIComposite* c, uint32_t slot, uint32_t itemId) {
+uint32_t pOverrideOf(CIComposite* c, uint32_t slot, uint32_t ownId) {
     const uint32_t p = c->GetProfession();
     if (p < 1 || p > 10) return 0;
-    if (slot == 7 || slot == 8) return itemId;
+    if (slot == 7 || slot == 8) return ownId;
     if (slot == 2 || slot == 3 || slot == 5 || slot == 6) {
         const uint32_t id = c->item[7].fileId;
         const uint32_t costume = id ? ConstCostumeFindBody(id, 0) : 0;
@@ -272,7 +272,9 @@ HModel CpsGetLinkModel(CIComposite* c, uint32_t slot) {
 
 void CpsSetSlotItem(CIComposite* c, uint32_t slot, uint32_t itemId, uint32_t colour) {
     ASSERT(c != nullptr && slot < CPS_EQUIP_SLOTS);
-    const uint32_t newOverride = pOverrideOf(c, slot, itemId);
+    // A costume slot's override is the composite id in its own item's record.
+    CpsItemRecord rec = pRecordOf(itemId);
+    const uint32_t newOverride = pOverrideOf(c, slot, rec.fileId);
     const bool overrideChanged = newOverride != c->overrideId[slot] || newOverride != 0;
     c->overrideId[slot] = newOverride;
     const bool held = c->itemId[slot] != 0 || c->item[slot].fileId != 0;
@@ -287,7 +289,6 @@ void CpsSetSlotItem(CIComposite* c, uint32_t slot, uint32_t itemId, uint32_t col
         return;
     }
 
-    CpsItemRecord rec = pRecordOf(itemId);
     if (newOverride) {
         rec.fileId = newOverride;
         rec.flags |= CPS_ITEM_OVERRIDE | CPS_ITEM_COMPOSITE | CPS_ITEM_CUSTOM_COLOR;

@@ -217,6 +217,55 @@ TEST_F(CpsPlayerTest, SlotItemsMarkTheirLinkPointsAndTheSameItemTwiceDoesNothing
     HandleClose(h);
 }
 
+TEST_F(CpsPlayerTest, ABodyCostumeInSlot7OverridesAndColoursTheBodySlotsUntilItIsRemoved) {
+    // Body costume 1 of rules.bin for profession index 0: parts 0-3 are
+    // composites 12, 11, 13 and 10 (part 3, the costume's own id). Slots 5,
+    // 3, 6 and 2 take parts 0, 1, 2 and 3.
+    HComposite h = Player(pWord(0, 0, 0, 1, 0, 0, 0, 0));
+    CIComposite* c = Of(h);
+    AddItem(800, 0, 10);
+    ItCliItemInfo info = {};
+    CpsSetSlotItem(h, 7, 800, 0x1234);
+    EXPECT_EQ(c->overrideId[7], 10u);
+    struct Want {
+        uint32_t slot, override;
+    } wants[] = {{5, 12}, {3, 11}, {6, 13}, {2, 10}};
+    const uint32_t marks = CPS_ITEM_OVERRIDE | CPS_ITEM_COMPOSITE | CPS_ITEM_CUSTOM_COLOR;
+    for (const Want& w : wants) {
+        EXPECT_EQ(c->overrideId[w.slot], w.override) << w.slot;
+        EXPECT_EQ(c->item[w.slot].fileId, w.override) << w.slot;
+        EXPECT_EQ(c->item[w.slot].flags & marks, marks) << w.slot;
+        EXPECT_EQ(c->item[w.slot].colour, 0x1234u) << w.slot;
+    }
+    EXPECT_EQ(c->overrideId[4], 0u);
+
+    // The costume's colour changes in the item client: the body slots follow.
+    info.id = 800;
+    info.data.fileId = 10;
+    info.data.colour = 0x2222;
+    info.data.dyeCount = 3;
+    info.quantity = 1;
+    info.complete = 1;
+    info.profession = 11;
+    info.material = 41;
+    info.constIndex = 1513;
+    ItCliItemSet(&info);
+    CpsItemChanged(800);
+    for (const Want& w : wants) {
+        EXPECT_EQ(c->item[w.slot].colour, 0x2222u) << w.slot;
+        EXPECT_EQ(c->item[w.slot].dyeCount, 3u) << w.slot;
+    }
+
+    // Removed: every override is gone and the slots hold their own (no) items.
+    CpsSetSlotItem(h, 7, 0, 0);
+    for (uint32_t slot : {7u, 5u, 3u, 6u, 2u}) {
+        EXPECT_EQ(c->overrideId[slot], 0u) << slot;
+        EXPECT_EQ(c->item[slot].fileId, 0u) << slot;
+    }
+    CpsPoll(0);
+    HandleClose(h);
+}
+
 TEST_F(CpsPlayerTest, WornCompositeItemsOfAnotherProfessionAreRefused) {
     HComposite h = Player(pWord(0, 0, 0, 1, 0, 0, 0, 0));
     CICompositePlayer* p = PlayerOf(h);
