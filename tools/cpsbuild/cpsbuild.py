@@ -57,9 +57,10 @@ def write(races, composites, trailing=b""):
     return bytes(out) + trailing, offsets
 
 
-def world():
+def world(items=()):
     """Three races, every profession: one skeleton, faces, hair and four body
-    parts per sex, all with the local world's quad model as geometry."""
+    parts per sex, all with the local world's quad model as geometry; then
+    the given item composites (header fields, values)."""
     quad = 0x3400
     composites = [({}, {})]  # entry 0 is not a usable composite
     def add(kind, values):
@@ -79,6 +80,7 @@ def world():
             lists[(p, n)] = [face]
         for n in (12, 13):
             lists[(p, n)] = [hair]
+    composites += list(items)
     data, _ = write([lists, lists, lists], composites)
     return data
 
@@ -153,7 +155,13 @@ def tests(folder):
     # exactly (5-6-5 values).
     files["cape-base.dds"] = dxt5_dds(256, 128, lambda x, y: 0xFF214163)
     files["cape-emblem.dds"] = dxt5_dds(64, 64, lambda x, y: 0xFFE7C384)
-    files["player.cps"] = world()
+    # The world with items of profession 0 after its 7 composites: 8 a
+    # kind-14 item (component slot 6) kept over its base part, 9 one that
+    # replaces it, both with geometry 0x3410 for sex 0.
+    files["player.cps"] = world(items=[
+        ({"kind": 14, "keep_base": True}, {0: 0x3410}),
+        ({"kind": 14}, {0: 0x3410}),
+    ])
     files["wine.cps"] = wine_data()
     files.update(wine_models())
     # The face texture and its mask: opaque where u < 0.5 (x below 256).

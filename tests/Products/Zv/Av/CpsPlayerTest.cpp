@@ -266,6 +266,91 @@ TEST_F(CpsPlayerTest, ABodyCostumeInSlot7OverridesAndColoursTheBodySlotsUntilItI
     HandleClose(h);
 }
 
+TEST_F(CpsPlayerTest, AKeptBasePartStaysUnderItsItemAndHiddenPartsLeaveTheGeometry) {
+    // player.cps: items 8 (kept over its base part) and 9, both of
+    // component slot 6. The geometry list runs over component slots 0-7:
+    // face 0, hair 1, body parts of slots 3-5 at 2-4, then slot 6.
+    HComposite h = Player(pWord(0, 0, 0, 0, 0, 0, 0, 0));
+    CICompositePlayer* p = PlayerOf(h);
+    CpsPoll(0);
+    EXPECT_EQ(p->partOfSlot[6], 255u);
+    CpsEquipItem(h, 8, 0, 0);
+    EXPECT_EQ(p->items[6].compositeId, 8u);
+    EXPECT_NE(p->geomDirty & 1u << 6, 0u);
+    CpsPoll(0);
+    EXPECT_EQ(p->partOfSlot[6], 6u);  // after the base part at 5
+    // The base part hidden: the item moves up.
+    CpsSetVisibility(h, 0, 1u << 6, 0, 0);
+    EXPECT_EQ(p->geomDirty, 1u << 6);
+    EXPECT_EQ(p->texDirty, 1u << 6);
+    CpsPoll(0);
+    EXPECT_EQ(p->partOfSlot[6], 5u);
+    CpsSetVisibility(h, 1u << 6, 0, 0, 0);
+    CpsPoll(0);
+    EXPECT_EQ(p->partOfSlot[6], 6u);
+    // An item that is not kept over its base part replaces it.
+    CpsEquipItem(h, 9, 0, 0);
+    CpsPoll(0);
+    EXPECT_EQ(p->partOfSlot[6], 5u);
+    CpsClearItems(h);
+    CpsPoll(0);
+    EXPECT_EQ(p->partOfSlot[6], 255u);
+    HandleClose(h);
+}
+
+TEST_F(CpsPlayerTest, TheInfoListsWornCompositeItemsOfTheBodySlotsWithTheirDyeCounts) {
+    HComposite h = Player(pWord(0, 0, 0, 0, 0, 0, 0, 0));
+    // A composite item with a custom colour and no dye count (reported as
+    // 43) in equipment slot 2; another in slot 1, which is not reported.
+    ItCliItemInfo info = {};
+    info.id = 900;
+    info.data.fileId = 8;
+    info.data.flags = CPS_ITEM_COMPOSITE | CPS_ITEM_CUSTOM_COLOR;
+    info.data.colour = 0x55;
+    info.quantity = 1;
+    info.complete = 1;
+    info.profession = 11;
+    info.material = 41;
+    info.constIndex = 1513;
+    ItCliItemSet(&info);
+    info.id = 901;
+    info.data.fileId = 9;
+    info.data.flags = CPS_ITEM_COMPOSITE;
+    ItCliItemSet(&info);
+    CpsSetSlotItem(h, 2, 900, 0);
+    CpsSetSlotItem(h, 1, 901, 0);
+    CpsCompositeInfo out;
+    EXPECT_EQ(CpsGetCompositeInfo(h, &out), 1u);
+    EXPECT_EQ(out.appearance, pWord(0, 0, 0, 0, 0, 0, 0, 0));
+    ASSERT_EQ(out.count, 1u);
+    EXPECT_EQ(out.ids[0], 8u);
+    EXPECT_EQ(out.colors[0], 0x55u);
+    EXPECT_EQ(out.dyeCounts[0], 43u);
+    CpsPoll(0);
+    HandleClose(h);
+}
+
+TEST_F(CpsPlayerTest, ATeamCapeIsPaintedIntoTheCapeTexture) {
+    Put(kCapeBase, "cape-base.dds");
+    HComposite h = Player(pWord(0, 0, 0, 0, 0, 0, 0, 0));
+    CpsSetCapeColor(h, 1);
+    HModel m = CpsGetModel(h);
+    HGrTexture cape = nullptr;
+    ModelGetTexture(m, 2, &cape, nullptr);
+    ASSERT_NE(cape, nullptr);
+    uint32_t w = 0;
+    std::vector<uint32_t> px = Pixels(cape, &w);
+    EXPECT_EQ(w, 256u);
+    // The base colour 0x214163 brightened by team tint 1: 64 on each channel.
+    EXPECT_TRUE(Near(px[0], 0xFF6181A3u, 6)) << std::hex << px[0];
+    EXPECT_TRUE(Near(px[127 * w + 255], 0xFF6181A3u, 6)) << std::hex << px[127 * w + 255];
+    HandleClose(cape);
+    HandleClose(m);
+    CpsRemoveCape(h);
+    CpsPoll(0);
+    HandleClose(h);
+}
+
 TEST_F(CpsPlayerTest, WornCompositeItemsOfAnotherProfessionAreRefused) {
     HComposite h = Player(pWord(0, 0, 0, 1, 0, 0, 0, 0));
     CICompositePlayer* p = PlayerOf(h);
