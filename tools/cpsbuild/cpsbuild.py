@@ -57,10 +57,11 @@ def write(races, composites, trailing=b""):
     return bytes(out) + trailing, offsets
 
 
-def world(items=()):
+def world(items=(), empty_races=()):
     """Three races, every profession: one skeleton, faces, hair and four body
     parts per sex, all with the local world's quad model as geometry; then
-    the given item composites (header fields, values)."""
+    the given item composites (header fields, values). Races in empty_races
+    have no lists."""
     quad = 0x3400
     composites = [({}, {})]  # entry 0 is not a usable composite
     def add(kind, values):
@@ -81,7 +82,7 @@ def world(items=()):
         for n in (12, 13):
             lists[(p, n)] = [hair]
     composites += list(items)
-    data, _ = write([lists, lists, lists], composites)
+    data, _ = write([{} if r in empty_races else lists for r in range(3)], composites)
     return data
 
 
@@ -163,6 +164,10 @@ def tests(folder):
         ({"kind": 14}, {0: 0x3410}),
     ])
     files["wine.cps"] = wine_data()
+    # The world without lists for race 0 (the drawn player substitutes race
+    # 1), and without any lists.
+    files["no-race0.cps"] = world(empty_races=(0,))
+    files["no-races.cps"] = world(empty_races=(0, 1, 2))
     files.update(wine_models())
     # The face texture and its mask: opaque where u < 0.5 (x below 256).
     files["face.dds"] = dxt5_dds(512, 512, lambda x, y: WINE_FACE_COLOR)

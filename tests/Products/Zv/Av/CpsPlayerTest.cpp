@@ -351,6 +351,22 @@ TEST_F(CpsPlayerTest, ATeamCapeIsPaintedIntoTheCapeTexture) {
     HandleClose(h);
 }
 
+TEST_F(CpsPlayerTest, AMissingCombinationIsSubstitutedAndNoneAtAllStopsTheClient) {
+    CpsDataShutdown();
+    LoadData("no-race0.cps");
+    // Race 0 has no lists (and profession 3's chapter falls back to race 0
+    // too): the next race, 1, with sex and profession kept.
+    HComposite h = Player(pWord(0, 0, 0, 3, 0, 0, 1, 0));
+    CICompositePlayer* p = PlayerOf(h);
+    EXPECT_EQ(p->race, 1u);
+    EXPECT_EQ(p->sex, 1u);
+    EXPECT_EQ(p->profession, 3u);
+    HandleClose(h);
+    CpsDataShutdown();
+    LoadData("no-races.cps");
+    EXPECT_DEATH(Player(pWord(0, 0, 0, 3, 0, 0, 1, 0)), "Failed to find any composite assets");
+}
+
 TEST_F(CpsPlayerTest, WornCompositeItemsOfAnotherProfessionAreRefused) {
     HComposite h = Player(pWord(0, 0, 0, 1, 0, 0, 0, 0));
     CICompositePlayer* p = PlayerOf(h);
