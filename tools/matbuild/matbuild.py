@@ -25,6 +25,11 @@ With 'postproc' first it writes the pass programs of screen post-processing
 shader assembled here from their instructions):
 
   tools/matbuild/matbuild.py postproc src/Engine/Map/PostProcPrograms.inc
+
+With 'model' first it writes the model library's impostor program (one
+texture, haze, colour times texture alpha):
+
+  tools/matbuild/matbuild.py model src/Engine/model/MdlImpProgram.inc
 """
 
 import os
@@ -315,6 +320,10 @@ if __name__ == '__main__':
     if len(sys.argv) > 1 and sys.argv[1] == 'postproc':
         import postproc
         postproc.main(sys.argv[2] if len(sys.argv) > 2 else 'PostProcPrograms.inc')
+        sys.exit(0)
+    if len(sys.argv) > 1 and sys.argv[1] == 'model':
+        import mdlprog
+        mdlprog.main(sys.argv[2] if len(sys.argv) > 2 else 'MdlImpProgram.inc')
         sys.exit(0)
     if len(sys.argv) > 1 and sys.argv[1] == 'dx9s':
         main_dx9s(sys.argv[2] if len(sys.argv) > 2 else 'GrDx9sFixtures.inc',

@@ -15,22 +15,27 @@ import matbuild
 
 # ---- Shader model 1 tokens -------------------------------------------------------
 
-TEMP, INPUT, CONST, TEX, RASTOUT, TEXOUT = 0, 1, 2, 3, 4, 6
-OP = dict(mov=0x01, add=0x02, mad=0x04, mul=0x05, dp3=0x08, lrp=0x12, dcl=0x1F, tex=0x42,
-          defc=0x51)
+TEMP, INPUT, CONST, TEX, RASTOUT, ATTROUT, TEXOUT = 0, 1, 2, 3, 4, 5, 6
+OP = dict(mov=0x01, add=0x02, mad=0x04, mul=0x05, dp3=0x08, dp4=0x09, min=0x0A, max=0x0B,
+          slt=0x0C, sge=0x0D, frc=0x13, lrp=0x12, dcl=0x1F, tex=0x42, defc=0x51)
+NEG = 1   # source modifier -x
 COMP = 6  # source modifier 1 - x
+# Declaration usages: position, texture coordinate.
+USAGE = dict(position=0, texcoord=5)
 SAT = 1   # result modifier: clamp to [0, 1]
 END = 0x0000FFFF
 MASKS = dict(x=1, y=2, z=4, w=8, r=1, g=2, b=4, a=8)
 COMPONENT = dict(x=0, y=1, z=2, w=3, r=0, g=1, b=2, a=3)
-REG = dict(r=TEMP, v=INPUT, c=CONST, t=TEX, oT=TEXOUT)
+REG = dict(r=TEMP, v=INPUT, c=CONST, t=TEX, oT=TEXOUT, oD=ATTROUT)
 
 
 def _reg(name):
-    """'r0', 'c3', 'oT1', 'oPos' -> (type, number)."""
+    """'r0', 'c3', 'oT1', 'oD0', 'oPos', 'oFog' -> (type, number)."""
     if name == 'oPos':
         return RASTOUT, 0
-    for prefix in ('oT', 'r', 'v', 'c', 't'):
+    if name == 'oFog':
+        return RASTOUT, 1
+    for prefix in ('oT', 'oD', 'r', 'v', 'c', 't'):
         if name.startswith(prefix) and name[len(prefix):].isdigit():
             return REG[prefix], int(name[len(prefix):])
     raise ValueError(name)
@@ -48,10 +53,12 @@ def dst(text, sat=False):
 
 
 def src(text):
-    """'t0', 'c1.x' (replicate), 'c0.zw' (then repeated), '1-r1'."""
+    """'t0', 'c1.x' (replicate), 'c0.zw' (then repeated), '1-r1', '-r2.x'."""
     modifier = 0
     if text.startswith('1-'):
         modifier, text = COMP, text[2:]
+    elif text.startswith('-'):
+        modifier, text = NEG, text[1:]
     name, _, swizzle = text.partition('.')
     swizzle = swizzle or 'xyzw'
     swizzle = (swizzle * 4)[:4] if len(swizzle) != 1 else swizzle * 4
@@ -77,8 +84,10 @@ def assemble(version, lines):
         op = op[:-4] if sat else op
         if op == 'def':
             tokens += [OP['defc'], dst(args[0])] + [f32(float(a)) for a in args[1:]]
-        elif op == 'dcl_position':
-            tokens += [OP['dcl'], 0x80000000, dst(args[0])]
+        elif op.startswith('dcl_'):
+            usage = op[4:].rstrip('0123456789')
+            index = int(op[4 + len(usage):] or 0)
+            tokens += [OP['dcl'], 0x80000000 | index << 16 | USAGE[usage], dst(args[0])]
         elif op == 'tex':
             tokens += [OP['tex'], dst(args[0])]
         else:
