@@ -41,7 +41,7 @@ IMPOSTOR_VS = vs([
     'mad r2.x, -r1.x, c13.z, c13.w',
     'mad r2.y, -r1.y, c12.z, c12.w',
     'min r2.x, r2.x, r2.y',
-    'mad r2.z, -r1.x, c12.y, c14.x',
+    'mad r2.z, -r1.x, c12.y, r0.z',  # r0.z holds 1
     'max r2.x, r2.x, r2.z',
     'add oD0, c14.x, -r2.x',
     'mov oFog, c14.x',

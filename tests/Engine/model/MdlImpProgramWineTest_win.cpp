@@ -50,7 +50,7 @@ const char kVertexListing[] =
     "mad r2.x, -r1.x, c13.z, c13.w\n"
     "mad r2.y, -r1.y, c12.z, c12.w\n"
     "min r2.x, r2.x, r2.y\n"
-    "mad r2.z, -r1.x, c12.y, c14.x\n"
+    "mad r2.z, -r1.x, c12.y, r0.z\n"
     "max r2.x, r2.x, r2.z\n"
     "add oD0, c14.x, -r2.x\n"
     "mov oFog, c14.x\n";
