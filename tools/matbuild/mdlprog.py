@@ -12,6 +12,18 @@ fog on top). Its ps_1_1 pixel shader blends grHazeColor into the texture
 colour by that amount, multiplies by the texture alpha and writes the
 texture alpha: the picture is premultiplied, so the pass blends it with
 source factor one over the inverse source alpha.
+
+The blend images of blend-shader materials: 'HMAT' with a 'GRMT' header of
+two or three textures (taken in stage order) and a 'DX9S' chunk of one
+technique "medium" whose one pass has the ps_1_1 pixel shader below and
+the engine's generated vertex shader (lit diffuse colour, every stage on
+texture coordinate set 0):
+    colour = t1 diffuse + t0 saturate(2 t1.a - 1)
+    alpha  = saturate(2 t1.a) grConstColor.a
+matImageBlend2 blends by that alpha (source alpha over its inverse) and
+alpha-tests it (at least 1 of 255); matImageBlend2B, for blend mode 2,
+draws opaque; matImageBlend3 is matImageBlend2's colour times twice the
+third texture, saturated, blended like matImageBlend2.
 """
 
 import matbuild
@@ -63,6 +75,41 @@ RENDER_PREMULTIPLIED = [(1 << 19) | (1 << 20) | (1 << 27), 0, 2, 6, 1]
 PASS_TEX_TRANSFORMS = 0x800
 
 
+BLEND_PS_HEAD = [
+    'tex t0',
+    'tex t1',
+    'add_sat r0.a, t1_bias.a, t1_bias.a',
+    '+mul r1.rgb, t1, v0',
+    'add_sat t1.a, t1.a, t1.a',
+    '+mad r0.rgb, t0, r0.a, r1',
+]
+BLEND2_PS = ps(BLEND_PS_HEAD + ['mul r0.a, t1.a, c0.a'])
+BLEND3_PS = ps(BLEND_PS_HEAD[:2] + ['tex t2'] + BLEND_PS_HEAD[2:] +
+               ['mul_x2_sat r0.rgb, r0, t2', '+mul r0.a, t1.a, c0.a'])
+BLEND_PS_CONSTS = [(0, 1, 'grConstColor')]
+# Render states: source alpha (5) over its inverse (6), blending on; alpha
+# test (15) on, reference (24) 1, function (25) greater or equal (7).
+RENDER_BLEND_TESTED = [(1 << 15) | (1 << 19) | (1 << 20) | (1 << 24) | (1 << 25) | (1 << 27), 0,
+                       1, 5, 6, 1, 7, 1]
+RENDER_OPAQUE = [1 << 27, 0, 0]
+# Key flag of the generated vertex shader: the lit diffuse colour.
+KEY_DIFFUSE = 0x1
+# Sampler: wrap, magnification, minification and mip filters linear.
+WRAP_LINEAR = [(1 << 5) | (1 << 6) | (1 << 7), 2, 2, 2]
+
+
+def blend_image(textures, pixel, render):
+    # Shader 1 does not exist: the pass takes the generated vertex shader.
+    chunk, _ = matbuild.dx9s(
+        [(t, WRAP_LINEAR) for t in range(textures)], [(pixel, BLEND_PS_CONSTS)],
+        [dict(name='medium', ps=0x0101, vs=0x0101,
+              passes=[dict(render=render, samplers=list(range(textures)), ps=0, vs=1,
+                           coords=[0] * textures, transforms=[0xFFFFFFFF] * textures,
+                           key=KEY_DIFFUSE)])])
+    mask = (1 << textures) - 1
+    return matbuild.hmat(matbuild.grmt(0, textures, 0, 0, 0, 0, [mask] * 4), chunk)
+
+
 def impostor_image():
     chunk, _ = matbuild.dx9s(
         [(0, SAMPLER_BLOCK)], [(IMPOSTOR_PS, IMPOSTOR_PS_CONSTS), (IMPOSTOR_VS, IMPOSTOR_VS_CONSTS)],
@@ -72,8 +119,16 @@ def impostor_image():
     return matbuild.hmat(matbuild.grmt(0, 1, 1, 0, 0, 0, [1] * 4), chunk)
 
 
-def main(impostor_path):
-    text = ['// Written by tools/matbuild/matbuild.py model; do not edit.', '',
-            matbuild.as_cpp('kMdlImpostorProgram', impostor_image()), '']
-    with open(impostor_path, 'w') as f:
+def write(path, images):
+    text = ['// Written by tools/matbuild/matbuild.py model; do not edit.', '']
+    for name, data in images:
+        text += [matbuild.as_cpp(name, data), '']
+    with open(path, 'w') as f:
         f.write('\n'.join(text))
+
+
+def main(impostor_path, blend_path):
+    write(impostor_path, [('kMdlImpostorProgram', impostor_image())])
+    write(blend_path, [('kMatImageBlend2', blend_image(2, BLEND2_PS, RENDER_BLEND_TESTED)),
+                       ('kMatImageBlend2B', blend_image(2, BLEND2_PS, RENDER_OPAQUE)),
+                       ('kMatImageBlend3', blend_image(3, BLEND3_PS, RENDER_BLEND_TESTED))])

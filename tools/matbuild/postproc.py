@@ -19,6 +19,7 @@ TEMP, INPUT, CONST, TEX, RASTOUT, ATTROUT, TEXOUT = 0, 1, 2, 3, 4, 5, 6
 OP = dict(mov=0x01, add=0x02, mad=0x04, mul=0x05, rsq=0x07, dp3=0x08, dp4=0x09, min=0x0A,
           max=0x0B, sge=0x0D, lrp=0x12, dcl=0x1F, tex=0x42, expp=0x4E, defc=0x51)
 NEG = 1   # source modifier -x
+BIAS = 2  # source modifier x - 0.5
 COMP = 6  # source modifier 1 - x
 # Declaration usages: position, texture coordinate.
 USAGE = dict(position=0, texcoord=5)
@@ -53,13 +54,15 @@ def dst(text, sat=False):
 
 
 def src(text):
-    """'t0', 'c1.x' (replicate), 'c0.zw' (then repeated), '1-r1', '-r2.x'."""
+    """'t0', 'c1.x' (replicate), 'c0.zw' (then repeated), '1-r1', '-r2.x', 't1_bias.a'."""
     modifier = 0
     if text.startswith('1-'):
         modifier, text = COMP, text[2:]
     elif text.startswith('-'):
         modifier, text = NEG, text[1:]
     name, _, swizzle = text.partition('.')
+    if name.endswith('_bias'):
+        modifier, name = BIAS, name[:-5]
     swizzle = swizzle or 'xyzw'
     swizzle = (swizzle * 4)[:4] if len(swizzle) != 1 else swizzle * 4
     s = sum(COMPONENT[ch] << (2 * i) for i, ch in enumerate(swizzle))
@@ -82,6 +85,8 @@ def assemble(version, lines):
         args = [a.strip() for a in rest.split(',')]
         sat = op.endswith('_sat')
         op = op[:-4] if sat else op
+        x2 = op.endswith('_x2')
+        op = op[:-3] if x2 else op
         if op == 'def':
             tokens += [OP['defc'], dst(args[0])] + [f32(float(a)) for a in args[1:]]
         elif op.startswith('dcl_'):
@@ -95,7 +100,9 @@ def assemble(version, lines):
             # A vertex shader 1.1 instruction reads at most one constant register.
             consts = {t & 0x7FF for t in sources if (t >> 28 & 7) == CONST}
             assert version != 0xFFFE0101 or len(consts) <= 1, line
-            tokens += [OP[op] | (0x40000000 if coissue else 0), dst(args[0], sat)] + sources
+            # Result shift 1 (times 2) in bits 24-27 of the destination.
+            tokens += [OP[op] | (0x40000000 if coissue else 0),
+                       dst(args[0], sat) | (1 << 24 if x2 else 0)] + sources
     return tokens + [END]
 
 
