@@ -14,7 +14,8 @@
 // by hull kind), 2 collision shapes and the walls of the path records, 3
 // both, 4 the path records as bands, 7 and 8 the first and second extent,
 // 9 a column where the model has lights, 10 a box and a range ring per
-// sound. Kinds 5 and 6 (normals, bone influences) are not drawn.
+// sound; 5 and 6 copy the main parts, each part with positions drawn as its
+// normal lines (5) or coloured by the bone of its vertices (6).
 //
 //   ModelSetOverlay(h, 1);        // hulls
 //   ModelSetOverlay(h, 0);        // none
@@ -53,9 +54,9 @@ void pMdlTexForgetMipTextures(const CMdlGeomData* geom);
 // Kind 0 removes the overlay; kinds outside 1..10 remove it and build none.
 void ModelSetOverlay(HModel model, uint32_t kind);
 void MdlTexSetOverlayEffect(ModelInstance* instance, uint32_t kind);
-// Builds grOverlay (which must be null) for the kind: 0 for a kind that has
-// no overlay (outside 1..10, or 5 and 6), else 1, with or without a model
-// (a file without the data gives none).
+// Builds grOverlay (which must be null) for the kind: 0 for a kind outside
+// 1..10, else 1, with or without a model (a file without the data gives
+// none).
 uint32_t MdlTexBuildOverlay(ModelInstance* instance, uint32_t kind);
 void pMdlTexForgetOverlayCaches(const CMdlGeomData* geom);
 
@@ -87,5 +88,15 @@ void pMdlTexWallQuads(uint32_t n, const MdlCollideRecord* records, Array<Vector3
 // The segments as flat bands 10 (kind 0, out[0]) or 5 (out[1]) to each
 // side, records that stand alone as squares of +-20 (out[2]).
 void pMdlTexPathQuads(uint32_t n, const MdlCollideRecord* records, Array<Vector3> out[3]);
+// A part's normal lines: each vertex to a copy moved 4 along its normal
+// (the down vector (0, 0, -1) without normals), and along its tangent and
+// binormal when it has them, as triangles (a, b, b); null without positions.
+HGrGeoset pMdlTexNormalGeoset(const ModelMesh& mesh);
+// A part's vertices (position, palette index, colour), coloured by the low
+// byte of the bone-palette word their index selects.
+HGrGeoset pMdlTexInfluenceGeoset(const ModelMesh& mesh);
+// 0xFF000000 >> ((8c - 8) mod 32) | 0xFF000000, white where that is black:
+// 1 white, 2 red, 3 green, 4 blue, 5 white.
+GrColor pMdlTexInfluenceColor(uint32_t c);
 // The z range {-a, -b} of an extent prism.
 void pMdlTexExtentZRange(const MdlBounds& extent, float z[2]);

@@ -4,6 +4,7 @@
 // lights and sounds. Hulls, walls and paths are read from the model's
 // collision stream once per geometry record and kept with it.
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "Base/rtl/Array.h"
@@ -13,12 +14,14 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/RtlMath.h"
+#include "Engine/graphics/GrFvf.h"
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/model/MdlCollide.h"
 #include "Engine/model/MdlDebug.h"
+#include "Engine/model/MdlFx.h"
 #include "Engine/model/MdlSteps.h"
 #include "Engine/model/Model.h"
 
@@ -37,6 +40,10 @@ struct OverlayCache {
     HGrGeoset walls[2] = {};
     bool pathsBuilt = false;
     HGrGeoset paths[3] = {};
+    // Per main part: the normal lines and the influence colours (null
+    // where the part has no positions or the geoset was refused).
+    bool normalsBuilt = false, influencesBuilt = false;
+    Array<HGrGeoset> normals, influences;
 };
 
 struct OverlayState {
@@ -52,6 +59,8 @@ void pCloseCache(OverlayCache& c) {
     for (HGrGeoset g : c.hulls) HandleCloseSafe(g);
     for (HGrGeoset g : c.walls) HandleCloseSafe(g);
     for (HGrGeoset g : c.paths) HandleCloseSafe(g);
+    for (HGrGeoset g : c.normals) HandleCloseSafe(g);
+    for (HGrGeoset g : c.influences) HandleCloseSafe(g);
 }
 
 HFile pCollisionStream(const ModelInstance* inst) {
@@ -128,6 +137,28 @@ OverlayCache& pWalls(const ModelInstance* inst) {
     return c;
 }
 
+OverlayCache& pNormals(const ModelInstance* inst) {
+    OverlayCache& c = pCache(inst);
+    if (!c.normalsBuilt) {
+        c.normalsBuilt = true;
+        const CMdlGeomData* g = inst->geomData;
+        for (uint32_t i = 0; i < g->meshCount; ++i)
+            c.normals.Append(pMdlTexNormalGeoset(g->meshes[i]));
+    }
+    return c;
+}
+
+OverlayCache& pInfluences(const ModelInstance* inst) {
+    OverlayCache& c = pCache(inst);
+    if (!c.influencesBuilt) {
+        c.influencesBuilt = true;
+        const CMdlGeomData* g = inst->geomData;
+        for (uint32_t i = 0; i < g->meshCount; ++i)
+            c.influences.Append(pMdlTexInfluenceGeoset(g->meshes[i]));
+    }
+    return c;
+}
+
 OverlayCache& pPaths(const ModelInstance* inst) {
     OverlayCache& c = pCache(inst);
     if (!c.pathsBuilt) {
@@ -173,6 +204,30 @@ void pAddHulls(const ModelInstance* inst, Parts* parts) {
     const OverlayCache& c = pHulls(inst);
     for (uint32_t i = 0; i < c.hulls.Count(); ++i)
         parts->Add(c.hulls[i], pMdlTexGetBuiltins().matFlat, c.hullColours[i]);
+}
+
+// The main parts, each with its cache geoset and the replacing material
+// where the cache has one, else its own geometry and material.
+HGrModel pMainCopy(const ModelInstance* inst, const Array<HGrGeoset>& cache, HGrMaterial replace) {
+    const CMdlGeomData* g = inst->geomData;
+    const HGrGeoset* own = pModelGetGeosets(g);
+    const MdlTexSet* set = inst->materials;
+    if (!own || !set) return nullptr;
+    Parts parts;
+    bool any = false;
+    for (uint32_t i = 0; i < g->meshCount; ++i) {
+        const uint32_t m = g->meshes[i].material;
+        HGrGeoset lines = i < cache.Count() ? cache[i] : nullptr;
+        if (lines) {
+            any = true;
+            parts.Add(lines, replace);
+        } else if (m < set->count && own[i]) {
+            parts.Add(own[i], set->materials[m]);
+        } else {
+            return nullptr;
+        }
+    }
+    return any ? parts.Create(false) : nullptr;
 }
 
 HGrModel pPrismModel(const float centre[2], const float z[2], float radius, HGrMaterial material) {
@@ -419,6 +474,100 @@ void pMdlTexPathQuads(uint32_t n, const MdlCollideRecord* records, Array<Vector3
         });
 }
 
+namespace {
+
+// Byte offsets of the vertex elements (in bit order, without padding).
+uint32_t pOffset(uint32_t fvf, uint32_t element) {
+    uint32_t at = 0;
+    const struct {
+        uint32_t bit, bytes;
+    } kElements[] = {{GR_FVF_POSITION, 12}, {GR_FVF_MATRIX_INDEX, 4}, {GR_FVF_NORMAL, 12},
+                     {GR_FVF_COLOR, 4},     {GR_FVF_TANGENT, 12},     {GR_FVF_BINORMAL, 12}};
+    for (const auto& e : kElements) {
+        if (e.bit == element) return at;
+        if (fvf & e.bit) at += e.bytes;
+    }
+    return at;
+}
+
+bool pUsable(const ModelMesh& m) {
+    return (m.fvf & GR_FVF_POSITION) && m.vertices && m.vertexCount &&
+           GrFvfGetStride(m.fvf) == m.vertexSize;
+}
+
+HGrGeoset pPartGeoset(const ModelMesh& m, uint32_t fvf, Array<uint8_t>& vertices,
+                      Array<uint16_t>& indices) {
+    const uint32_t n = vertices.Count() / GrFvfGetStride(fvf), indexCount = indices.Count();
+    return GrGeosetCreateEx(n, fvf, vertices.Detach(), indexCount, indices.Detach(), m.groupCount,
+                            m.groupSizes, m.groupBoneTotal, m.bones, 3);
+}
+
+}  // namespace
+
+HGrGeoset pMdlTexNormalGeoset(const ModelMesh& m) {
+    if (!pUsable(m)) return nullptr;
+    const uint32_t stride = m.vertexSize, n = m.vertexCount;
+    // The normal (or the down vector), then the tangent and the binormal.
+    uint32_t vectors[3], count = 0;
+    vectors[count++] = (m.fvf & GR_FVF_NORMAL) ? pOffset(m.fvf, GR_FVF_NORMAL) : 0xFFFFFFFFu;
+    if (m.fvf & GR_FVF_TANGENT) vectors[count++] = pOffset(m.fvf, GR_FVF_TANGENT);
+    if (m.fvf & GR_FVF_BINORMAL) vectors[count++] = pOffset(m.fvf, GR_FVF_BINORMAL);
+    if (uint64_t{n} * (1 + count) > 65536) return nullptr;
+    Array<uint8_t> vertices;
+    vertices.Append(m.vertices, n * stride);
+    Array<uint16_t> indices;
+    for (uint32_t j = 0; j < count; ++j) {
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint8_t* v = m.vertices + size_t{i} * stride;
+            ByteReader p(v, 12);
+            float x = p.F32(), y = p.F32(), z = p.F32();
+            float d[3] = {0.0f, 0.0f, -1.0f};
+            if (vectors[j] != 0xFFFFFFFFu) {
+                ByteReader r(v + vectors[j], 12);
+                d[0] = r.F32(), d[1] = r.F32(), d[2] = r.F32();
+            }
+            x += 4.0f * d[0], y += 4.0f * d[1], z += 4.0f * d[2];
+            const uint32_t at = vertices.Count();
+            vertices.Append(v, stride);
+            std::memcpy(vertices.Data() + at, &x, 4);
+            std::memcpy(vertices.Data() + at + 4, &y, 4);
+            std::memcpy(vertices.Data() + at + 8, &z, 4);
+            const uint16_t b = uint16_t(n * (j + 1) + i);
+            for (uint16_t k : {uint16_t(i), b, b}) indices.Append(k);
+        }
+    }
+    return pPartGeoset(m, m.fvf, vertices, indices);
+}
+
+GrColor pMdlTexInfluenceColor(uint32_t c) {
+    const GrColor colour = (0xFF000000u >> ((8 * c - 8) & 31)) | 0xFF000000u;
+    return colour == 0xFF000000u ? 0xFFFFFFFFu : colour;
+}
+
+HGrGeoset pMdlTexInfluenceGeoset(const ModelMesh& m) {
+    if (!pUsable(m)) return nullptr;
+    const uint32_t fvf = (m.fvf & (GR_FVF_POSITION | GR_FVF_MATRIX_INDEX)) | GR_FVF_COLOR;
+    const uint32_t stride = GrFvfGetStride(fvf), index = pOffset(m.fvf, GR_FVF_MATRIX_INDEX);
+    Array<uint8_t> vertices;
+    vertices.GrowCount(m.vertexCount * stride, true);
+    for (uint32_t i = 0; i < m.vertexCount; ++i) {
+        const uint8_t* v = m.vertices + size_t{i} * m.vertexSize;
+        uint8_t* out = vertices.Data() + size_t{i} * stride;
+        uint32_t palette = 0;
+        std::memcpy(out, v, 12);
+        if (m.fvf & GR_FVF_MATRIX_INDEX) {
+            std::memcpy(out + 12, v + index, 4);
+            palette = ByteLoad32(v + index);
+        }
+        const uint32_t word = m.bones && palette < m.groupBoneTotal ? m.bones[palette] : 0;
+        const GrColor colour = pMdlTexInfluenceColor(word & 0xFF);
+        std::memcpy(out + pOffset(fvf, GR_FVF_COLOR), &colour, 4);
+    }
+    Array<uint16_t> indices;
+    indices.Append(m.indices, m.indexCount);
+    return pPartGeoset(m, fvf, vertices, indices);
+}
+
 void pMdlTexExtentZRange(const MdlBounds& e, float z[2]) {
     float a, b;
     if (e.top < 0.0f)
@@ -482,6 +631,14 @@ uint32_t MdlTexBuildOverlay(ModelInstance* inst, uint32_t kind) {
             model = parts.Create(false);
             break;
         }
+        case 5:
+        case 6: {
+            const OverlayCache& c = kind == 5 ? pNormals(inst) : pInfluences(inst);
+            model = pMainCopy(inst, kind == 5 ? c.normals : c.influences,
+                              kind == 5 ? b.matWhite2 : b.matFallback);
+            if (model) inst->flags |= MDL_FLAG_OVERLAY_FOLLOWS;
+            break;
+        }
         case 7:
         case 8:
             model = pExtentModel(a->bounds[kind - 7]);
@@ -493,10 +650,7 @@ uint32_t MdlTexBuildOverlay(ModelInstance* inst, uint32_t kind) {
             model = pSoundModel(a);
             break;
         default:
-            // Kinds 5 and 6 (normals and bone influences over the main
-            // model's parts) are not drawn by this build.
-            LogPrintfA(kLogPerf, "MdlTex: overlay %u is not available", kind);
-            return 0;
+            break;
     }
     if (model) {
         inst->grOverlay = model;

@@ -183,6 +183,90 @@ TEST(MdlDebugOverlayExtent, ThePrismSpansTopAndBottomAboveTheGround) {
     }
 }
 
+TEST(MdlDebugOverlayParts, InfluenceColoursFollowTheBoneWord) {
+    // 0xFF000000 >> ((8c - 8) mod 32) | 0xFF000000, white where that is
+    // 0xFF000000: 1 white, 2 0xFFFF0000, 3 0xFF00FF00, 4 0xFF0000FF, 5 white.
+    const struct {
+        uint32_t c;
+        GrColor want;
+    } cases[] = {
+        {1, 0xFFFFFFFFu}, {2, 0xFFFF0000u}, {3, 0xFF00FF00u}, {4, 0xFF0000FFu}, {5, 0xFFFFFFFFu}};
+    for (const auto& c : cases) EXPECT_EQ(pMdlTexInfluenceColor(c.c), c.want) << c.c;
+}
+
+class MdlDebugOverlayGeoset : public GrTest {
+protected:
+    void SetUp() override {
+        GrTest::SetUp();
+        Create();
+    }
+    static std::vector<float> Floats(HGrGeoset g) {
+        const GrGeoset* s = GrGeosetResolve(g);
+        std::vector<float> out(s->vertexCount * s->stride / 4);
+        std::memcpy(out.data(), s->VertexData(), out.size() * 4);
+        return out;
+    }
+};
+
+TEST_F(MdlDebugOverlayGeoset, NormalLinesRunFourUnitsAlongEachVector) {
+    // Two vertices {position, normal, u, v} (format 0x105); the second set
+    // of the same part with a tangent (0x115). Lines (a, b, b) from each
+    // vertex to its copy moved by 4 along the vector.
+    std::vector<float> v = {1, 2, 3, 0, 0, 1, 0.5f, 0.5f, -1, 0, 0, 1, 0, 0, 0.25f, 0.75f};
+    uint16_t ix[3] = {0, 1, 1};
+    ModelMesh m{};
+    m.fvf = 0x105, m.vertexSize = 32, m.vertexCount = 2, m.indexCount = 3;
+    m.vertices = reinterpret_cast<uint8_t*>(v.data()), m.indices = ix;
+    HGrGeoset g = pMdlTexNormalGeoset(m);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Floats(g),
+              (std::vector<float>{1, 2, 3, 0, 0, 1, 0.5f, 0.5f, -1, 0, 0, 1, 0, 0, 0.25f, 0.75f,
+                                  1, 2, 7, 0, 0, 1, 0.5f, 0.5f, 3,  0, 0, 1, 0, 0, 0.25f, 0.75f}));
+    const GrGeoset* s = GrGeosetResolve(g);
+    EXPECT_EQ(std::vector<uint16_t>(s->indices.Data(), s->indices.Data() + s->indices.Count()),
+              (std::vector<uint16_t>{0, 2, 2, 1, 3, 3}));
+    HandleClose(g);
+
+    // Position and tangent only: the first line goes down (0, 0, -1) by 4.
+    std::vector<float> t = {0, 0, 0, 0, 1, 0};
+    m.fvf = 0x11, m.vertexSize = 24, m.vertexCount = 1, m.indexCount = 0;
+    m.vertices = reinterpret_cast<uint8_t*>(t.data()), m.indices = nullptr;
+    g = pMdlTexNormalGeoset(m);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Floats(g),
+              (std::vector<float>{0, 0, 0, 0, 1, 0, 0, 0, -4, 0, 1, 0, 0, 4, 0, 0, 1, 0}));
+    HandleClose(g);
+}
+
+TEST_F(MdlDebugOverlayGeoset, InfluenceVerticesTakeTheColourOfTheirBone) {
+    // Three vertices {position, palette index} (format 0x3) in two groups
+    // of one bone each, bones 2 and 4: group 0 red, group 1 blue.
+    struct Vertex {
+        float p[3];
+        uint32_t index;
+    } v[3] = {{{0, 0, 0}, 0}, {{1, 0, 0}, 1}, {{0, 1, 0}, 1}};
+    uint16_t ix[3] = {0, 1, 2};
+    uint32_t sizes[2] = {1, 1}, bones[2] = {2, 4};
+    ModelMesh m{};
+    m.fvf = 0x3, m.vertexSize = 16, m.vertexCount = 3, m.indexCount = 3;
+    m.vertices = reinterpret_cast<uint8_t*>(v), m.indices = ix;
+    m.groupCount = 2, m.groupSizes = sizes, m.groupBoneTotal = 2, m.bones = bones;
+    HGrGeoset g = pMdlTexInfluenceGeoset(m);
+    ASSERT_NE(g, nullptr);
+    const GrGeoset* s = GrGeosetResolve(g);
+    ASSERT_EQ(s->Fvf(), 0xBu);
+    ASSERT_EQ(s->stride, 20u);
+    const GrColor want[3] = {0xFFFF0000u, 0xFF0000FFu, 0xFF0000FFu};
+    for (uint32_t i = 0; i < 3; ++i) {
+        uint32_t colour, index;
+        std::memcpy(&index, s->VertexData() + 20 * i + 12, 4);
+        std::memcpy(&colour, s->VertexData() + 20 * i + 16, 4);
+        EXPECT_EQ(index, v[i].index) << i;
+        EXPECT_EQ(colour, want[i]) << i;
+    }
+    HandleClose(g);
+}
+
 class MdlDebugOverlayTest : public MdlGrTest {
 protected:
     void TearDown() override {
@@ -231,13 +315,17 @@ TEST_F(MdlDebugOverlayTest, KindsBuildTheirModelsFromTheFile) {
         {8, 1},   // the second's
         {9, 0},   // no lights
         {10, 4},  // a box and a ring for each of the two sounds
-        {5, 0},   // normals: not drawn
+        {5, 1},   // the quad with its normal lines
+        {6, 1},   // the quad coloured by its bones
         {11, 0},  // no such kind
     };
     for (const auto& c : cases) {
         ModelSetOverlay(h, c.kind);
         EXPECT_EQ(inst->overlayKind, c.kind);
         EXPECT_EQ(Parts(h), c.parts) << "kind " << c.kind;
+        // The copies of the main model follow its bones and part switches.
+        EXPECT_EQ((inst->flags & MDL_FLAG_OVERLAY_FOLLOWS) != 0, c.kind == 5 || c.kind == 6)
+            << "kind " << c.kind;
         if (c.parts) {
             EXPECT_EQ(GrModelResolve(inst->grOverlay)->tag, 0x3901u | 0xD0000000u);
         }
