@@ -76,7 +76,7 @@ GrColor pMdlTexHullColor(uint32_t flags);
 void pMdlTexClipPolygon(Array<MdlPoint>* polygon, const MdlHullPlane& plane);
 // Face i of the hull: a square of 100000 about the plane's point -d n
 // clipped by every other plane; false for a plane whose normal is not unit
-// length.
+// length or whose values are not finite.
 bool pMdlTexHullPolygon(uint32_t count, const MdlHullPlane* planes, uint32_t i,
                         Array<MdlPoint>* polygon);
 // The faces fanned into triangles (vertex format 0x105), or null.

@@ -343,6 +343,8 @@ bool pMdlTexHullPolygon(uint32_t count, const MdlHullPlane* planes, uint32_t i,
     polygon->Clear();
     const MdlHullPlane& P = planes[i];
     const double nx = P.n.x, ny = P.n.y, nz = P.n.z;
+    if (!std::isfinite(nx) || !std::isfinite(ny) || !std::isfinite(nz) || !std::isfinite(P.d))
+        return false;
     const double rx = std::fabs(nz) <= 0.95 ? 0.0 : 1.0, rz = std::fabs(nz) <= 0.95 ? -1.0 : 0.0;
     // u = normalise(n x reference), v = normalise(n x u).
     double ux = ny * rz, uy = nz * rx - nx * rz, uz = -ny * rx;

@@ -67,6 +67,9 @@ TEST(MdlDebugOverlayHull, EachPlaneGivesTheFaceTheOtherPlanesLeave) {
     // A normal of length 2 leaves the plane's point -d n off the plane.
     const MdlHullPlane bad[2] = {pPlane(2, 0, 0, -1), pPlane(-1, 0, 0, -1)};
     EXPECT_FALSE(pMdlTexHullPolygon(2, bad, 0, &polygon));
+    // Nor is a plane of a value that is no number.
+    const MdlHullPlane nan[2] = {pPlane(1, 0, 0, std::nanf("")), pPlane(-1, 0, 0, -1)};
+    EXPECT_FALSE(pMdlTexHullPolygon(2, nan, 0, &polygon));
     // A plane no other plane reaches past: a face outside the hull is empty.
     const MdlHullPlane apart[2] = {pPlane(1, 0, 0, -5), pPlane(1, 0, 0, -1)};
     ASSERT_TRUE(pMdlTexHullPolygon(2, apart, 0, &polygon));
