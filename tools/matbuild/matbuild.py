@@ -25,6 +25,12 @@ With 'postproc' first it writes the pass programs of screen post-processing
 shader assembled here from their instructions):
 
   tools/matbuild/matbuild.py postproc src/Engine/Map/PostProcPrograms.inc
+
+With 'model' first it writes the model library's impostor program (one
+texture, haze, colour times texture alpha) and its blend images of
+blend-shader materials:
+
+  tools/matbuild/matbuild.py model src/Engine/model/MdlImpProgram.inc src/Engine/model/MdlMatImages.inc
 """
 
 import os
@@ -315,6 +321,11 @@ if __name__ == '__main__':
     if len(sys.argv) > 1 and sys.argv[1] == 'postproc':
         import postproc
         postproc.main(sys.argv[2] if len(sys.argv) > 2 else 'PostProcPrograms.inc')
+        sys.exit(0)
+    if len(sys.argv) > 1 and sys.argv[1] == 'model':
+        import mdlprog
+        mdlprog.main(sys.argv[2] if len(sys.argv) > 2 else 'MdlImpProgram.inc',
+                     sys.argv[3] if len(sys.argv) > 3 else 'MdlMatImages.inc')
         sys.exit(0)
     if len(sys.argv) > 1 and sys.argv[1] == 'dx9s':
         main_dx9s(sys.argv[2] if len(sys.argv) > 2 else 'GrDx9sFixtures.inc',

@@ -15,22 +15,28 @@ import matbuild
 
 # ---- Shader model 1 tokens -------------------------------------------------------
 
-TEMP, INPUT, CONST, TEX, RASTOUT, TEXOUT = 0, 1, 2, 3, 4, 6
-OP = dict(mov=0x01, add=0x02, mad=0x04, mul=0x05, dp3=0x08, lrp=0x12, dcl=0x1F, tex=0x42,
-          defc=0x51)
+TEMP, INPUT, CONST, TEX, RASTOUT, ATTROUT, TEXOUT = 0, 1, 2, 3, 4, 5, 6
+OP = dict(mov=0x01, add=0x02, mad=0x04, mul=0x05, rsq=0x07, dp3=0x08, dp4=0x09, min=0x0A,
+          max=0x0B, sge=0x0D, lrp=0x12, dcl=0x1F, tex=0x42, expp=0x4E, defc=0x51)
+NEG = 1   # source modifier -x
+BIAS = 2  # source modifier x - 0.5
 COMP = 6  # source modifier 1 - x
+# Declaration usages: position, texture coordinate.
+USAGE = dict(position=0, texcoord=5)
 SAT = 1   # result modifier: clamp to [0, 1]
 END = 0x0000FFFF
 MASKS = dict(x=1, y=2, z=4, w=8, r=1, g=2, b=4, a=8)
 COMPONENT = dict(x=0, y=1, z=2, w=3, r=0, g=1, b=2, a=3)
-REG = dict(r=TEMP, v=INPUT, c=CONST, t=TEX, oT=TEXOUT)
+REG = dict(r=TEMP, v=INPUT, c=CONST, t=TEX, oT=TEXOUT, oD=ATTROUT)
 
 
 def _reg(name):
-    """'r0', 'c3', 'oT1', 'oPos' -> (type, number)."""
+    """'r0', 'c3', 'oT1', 'oD0', 'oPos', 'oFog' -> (type, number)."""
     if name == 'oPos':
         return RASTOUT, 0
-    for prefix in ('oT', 'r', 'v', 'c', 't'):
+    if name == 'oFog':
+        return RASTOUT, 1
+    for prefix in ('oT', 'oD', 'r', 'v', 'c', 't'):
         if name.startswith(prefix) and name[len(prefix):].isdigit():
             return REG[prefix], int(name[len(prefix):])
     raise ValueError(name)
@@ -48,11 +54,15 @@ def dst(text, sat=False):
 
 
 def src(text):
-    """'t0', 'c1.x' (replicate), 'c0.zw' (then repeated), '1-r1'."""
+    """'t0', 'c1.x' (replicate), 'c0.zw' (then repeated), '1-r1', '-r2.x', 't1_bias.a'."""
     modifier = 0
     if text.startswith('1-'):
         modifier, text = COMP, text[2:]
+    elif text.startswith('-'):
+        modifier, text = NEG, text[1:]
     name, _, swizzle = text.partition('.')
+    if name.endswith('_bias'):
+        modifier, name = BIAS, name[:-5]
     swizzle = swizzle or 'xyzw'
     swizzle = (swizzle * 4)[:4] if len(swizzle) != 1 else swizzle * 4
     s = sum(COMPONENT[ch] << (2 * i) for i, ch in enumerate(swizzle))
@@ -75,15 +85,24 @@ def assemble(version, lines):
         args = [a.strip() for a in rest.split(',')]
         sat = op.endswith('_sat')
         op = op[:-4] if sat else op
+        x2 = op.endswith('_x2')
+        op = op[:-3] if x2 else op
         if op == 'def':
             tokens += [OP['defc'], dst(args[0])] + [f32(float(a)) for a in args[1:]]
-        elif op == 'dcl_position':
-            tokens += [OP['dcl'], 0x80000000, dst(args[0])]
+        elif op.startswith('dcl_'):
+            usage = op[4:].rstrip('0123456789')
+            index = int(op[4 + len(usage):] or 0)
+            tokens += [OP['dcl'], 0x80000000 | index << 16 | USAGE[usage], dst(args[0])]
         elif op == 'tex':
             tokens += [OP['tex'], dst(args[0])]
         else:
-            tokens += [OP[op] | (0x40000000 if coissue else 0), dst(args[0], sat)] + \
-                [src(a) for a in args[1:]]
+            sources = [src(a) for a in args[1:]]
+            # A vertex shader 1.1 instruction reads at most one constant register.
+            consts = {t & 0x7FF for t in sources if (t >> 28 & 7) == CONST}
+            assert version != 0xFFFE0101 or len(consts) <= 1, line
+            # Result shift 1 (times 2) in bits 24-27 of the destination.
+            tokens += [OP[op] | (0x40000000 if coissue else 0),
+                       dst(args[0], sat) | (1 << 24 if x2 else 0)] + sources
     return tokens + [END]
 
 
@@ -101,22 +120,27 @@ LUMINANCE = 'def c%d, 0.2125, 0.7154, 0.0721, 0'
 
 # The position and two constants every vertex program uses: c0 maps p to
 # clip space, c1 holds the texel fractions 0.5 and 0.125 and (z, w) = (0, 1).
-# Definitions come first (extra ones in 'defs'), then the declaration.
-def vs_head(*defs):
+# Definitions come first (extra ones in 'defs'), then the declaration. An
+# instruction reads one constant register at most, so c1 is copied to r10
+# for the instructions that also read ScreenDimsInv (c2).
+# With position False the program writes oPos.xy itself.
+def vs_head(*defs, position=True):
     return ['def c0, 2, -2, -1, 1', 'def c1, 0.5, 0.125, 0, 1'] + list(defs) + \
-        ['dcl_position v0', 'mad oPos.xy, v0, c0, c0.zw', 'mov oPos.zw, c1']
+        ['dcl_position v0'] + (['mad oPos.xy, v0, c0, c0.zw'] if position else []) + \
+        ['mov oPos.zw, c1', 'mov r10, c1']
 
 
 VS_HEAD = vs_head()
 
 # One coordinate at the centre of the texel: p + 0.5 ScreenDimsInv (c2).
-VS_SCENE = vs(VS_HEAD + ['mad oT0.xy, c2, c1.x, v0'])
+VS_SCENE = vs(VS_HEAD + ['mad oT0.xy, c2, r10.x, v0'])
 # The scene at p + 0.5 ScreenDimsInv, the quarter-size glow at p + 0.125.
-VS_COMPOSITE = vs(VS_HEAD + ['mad oT0.xy, c2, c1.x, v0', 'mad oT1.xy, c2, c1.y, v0'])
+COMPOSITE_COORDS = ['mad oT0.xy, c2, r10.x, v0', 'mad oT1.xy, c2, r10.y, v0']
+VS_COMPOSITE = vs(VS_HEAD + COMPOSITE_COORDS)
 # Four coordinates at p + (1, 1), (3, 1), (1, 3), (3, 3) source texels.
-VS_DOWNSAMPLE = vs(vs_head('def c3, 1, 3, 0, 0') + ['mad oT0.xy, c2, c3.x, v0',
-                              'mad oT1.xy, c2, c3.yxzw, v0', 'mad oT2.xy, c2, c3, v0',
-                              'mad oT3.xy, c2, c3.y, v0'])
+VS_DOWNSAMPLE = vs(vs_head('def c3, 1, 3, 0, 0') + ['mov r9, c3', 'mad oT0.xy, c2, r9.x, v0',
+                              'mad oT1.xy, c2, r9.yxzw, v0', 'mad oT2.xy, c2, r9, v0',
+                              'mad oT3.xy, c2, r9.y, v0'])
 BLUR_TAPS = 'def c3, -2.24766374, -0.444671959, 1.33924365, 3'
 BLUR_WEIGHTS = (0.147913605, 0.487427473, 0.328026086, 0.036632847)
 
@@ -125,7 +149,7 @@ def vs_blur(axis):
     """Taps base + o texel scale along the axis, base = p + 0.5 texel; c2 =
     BlurParams (1/width, 1/height, 0, scale)."""
     other = 'y' if axis == 'x' else 'x'
-    lines = vs_head(BLUR_TAPS) + ['mad r0.xy, c2, c1.x, v0', 'mul r1.x, c2.%s, c2.w' % axis]
+    lines = vs_head(BLUR_TAPS) + ['mad r0.xy, c2, r10.x, v0', 'mul r1.x, c2.%s, c2.w' % axis]
     for i in range(4):
         lines += ['mad oT%d.%s, r1.x, c3.%s, r0.%s' % (i, axis, 'xyzw'[i], axis),
                   'mov oT%d.%s, r0' % (i, other)]
@@ -133,7 +157,64 @@ def vs_blur(axis):
 
 
 # The zoom: uv = (p + 0.5 ScreenDimsInv) MotionBlur.y + MotionBlur.x (c3).
-VS_ZOOM = vs(VS_HEAD + ['mad r0.xy, c2, c1.x, v0', 'mad oT0.xy, r0, c3.y, c3.x'])
+VS_ZOOM = vs(VS_HEAD + ['mad r0.xy, c2, r10.x, v0', 'mad oT0.xy, r0, c3.y, c3.x'])
+
+# The distortion: the grid vertex p is drawn at p + offset e / 3 (c3 =
+# DistortAFT (A, F, P, 0)); d = p - 0.5, u = d / |d|;
+#   a = |d| F + P, b = sqrt2 (d.x + d.y) F + P, c = sqrt2 (d.y - d.x) F + P
+#   offset = A (u.x sin a + sqrt2 (sin b - sin c), u.y sin a + sqrt2 (sin b + sin c))
+#   e = min(10 min(p.x, 1 - p.x), 1) min(10 min(p.y, 1 - p.y), 1), 0 below 0.001.
+# The sines: x / 2pi + 0.5 to its fraction (expp .y), back to [-pi, pi),
+# then the odd series to the power 11 (error below 3e-4 there). The texture
+# coordinates stay those of the undisplaced p.
+SQRT2 = 1.41421356
+DISTORT_DEFS = ['def c4, %r, 0.5, %r, %r' % (1 / (2 * 3.14159265), 2 * 3.14159265, -3.14159265),
+                'def c5, %r, 10, 0.001, %r' % (SQRT2, 1 / 3),
+                'def c6, %r, %r, %r, %r' % (-1 / 39916800, 1 / 362880, -1 / 5040, 1 / 120),
+                'def c7, %r, 1, 0, 0' % (-1 / 6)]
+VS_DISTORT = vs(vs_head(*DISTORT_DEFS, position=False) + COMPOSITE_COORDS + [
+    'add r0.xy, v0, -c1.x',           # d
+    'mov r0.z, c1.z',
+    'dp3 r1.x, r0, r0',
+    'rsq r1.y, r1.x',                 # 1 / |d|
+    'mul r1.z, r1.x, r1.y',           # |d|
+    'mad r2.x, r1.z, c3.y, c3.z',     # a
+    'add r3.x, r0.x, r0.y',
+    'add r3.y, r0.y, -r0.x',
+    'mul r3.xy, r3, c5.x',
+    'mad r2.yz, r3.xxy, c3.y, c3.z',  # b, c
+    'mad r4.xyz, r2, c4.x, c4.y',
+    'expp r6.y, r4.x',
+    'expp r7.y, r4.y',
+    'expp r8.y, r4.z',
+    'mov r4.x, r6.y',
+    'mov r4.y, r7.y',
+    'mov r4.z, r8.y',
+    'mad r4.xyz, r4, c4.z, c4.w',     # the arguments in [-pi, pi)
+    'mul r5.xyz, r4, r4',
+    'mad r6.xyz, r5, c6.x, c6.y',
+    'mad r6.xyz, r6, r5, c6.z',
+    'mad r6.xyz, r6, r5, c6.w',
+    'mad r6.xyz, r6, r5, c7.x',
+    'mad r6.xyz, r6, r5, c7.y',
+    'mul r6.xyz, r6, r4',             # sin a, sin b, sin c
+    'add r8.x, r6.y, -r6.z',
+    'add r8.y, r6.y, r6.z',
+    'mul r8.xy, r8, c5.x',
+    'mul r7.xy, r0, r1.y',            # u
+    'mad r9.xy, r7, r6.x, r8',
+    'mul r9.xy, r9, c3.x',            # offset
+    'add r11.xy, c1.w, -v0',
+    'min r11.xy, v0, r11',
+    'mul r11.xy, r11, c5.y',
+    'min r11.xy, r11, c1.w',
+    'mul r11.x, r11.x, r11.y',
+    'sge r11.y, r11.x, c5.z',
+    'mul r11.x, r11.x, r11.y',        # e
+    'mul r9.xy, r9, r11.x',
+    'mad r9.xy, r9, c5.w, v0',
+    'mad oPos.xy, r9, c0, c0.zw',
+])
 
 PS_COPY = ps(['tex t0', 'mov r0, t0'])
 # a = the mean of the four samples; out = a L(a).
@@ -194,6 +275,8 @@ def programs():
         ('kPostProcScreen', composite(PS_SCREEN, COMPOSITE_CONSTS[:1])),
         ('kPostProcSaturation', composite(PS_SATURATION, COMPOSITE_CONSTS[:2])),
         ('kPostProcTint', composite(PS_TINT, COMPOSITE_CONSTS)),
+        ('kPostProcDistortion', image(2, [0, 1], PS_TINT, COMPOSITE_CONSTS, VS_DISTORT,
+                                      SCREEN_DIMS + [(3, 1, 'DistortAFT')])),
         ('kPostProcBlurH', image(1, [0] * 4, PS_BLUR, [], vs_blur('x'),
                                  [(2, 1, 'BlurParams')])),
         ('kPostProcBlurV', image(1, [0] * 4, PS_BLUR, [], vs_blur('y'),

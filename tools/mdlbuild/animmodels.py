@@ -37,6 +37,13 @@ from the format's description, field by field.
                    0x10000001 times 16 wraps 32 bits to 16, 4007 of count 0,
                    4011 whose second group runs past the chunk
   collide-type5.s11  the chunks of collide.s11 in a riff of type 5
+  overlay.s11      a collision stream for the overlay models: chunk 4011 of
+                   two hulls, kind 0 the box x, y, z in [-10, 10] and kind 1
+                   the box [-2, 2] (six planes each: n, d with n . p + d <= 0
+                   inside); chunk 4004 of six path records {byte 1 flags,
+                   byte 2 kind, f32 x, y, z}: (0, 0, 0) kind 0, (100, 0, 0)
+                   kind 0, (100, 100, 0) flags 2, (5, 5, 5) flags 1,
+                   (0, 0, 10) kind 1, (0, 50, 10) flags 2
   seq              six sequences (animation id: start..end, loop start):
                    10: 0..100000; 20: 100000..150000; 20: 150000..160000;
                    30: 200000..200000 (still); 40: 300000..320000 loop start
@@ -214,6 +221,29 @@ def collision_bad_chunks():
             (4004, u32(2) + u32(0x10000001) + bytes(16)),
             (4007, u32(1) + u32(0) + bytes(16)),
             (4011, u32(1) + u32(2) + u32(0) + u32(1) + bytes(16) + u32(1) + u32(3) + bytes(16))]
+
+
+def box_planes(h):
+    planes = []
+    for axis in range(3):
+        for sign in (1.0, -1.0):
+            n = [0.0, 0.0, 0.0]
+            n[axis] = sign
+            planes.append(b''.join(f32(c) for c in n) + f32(-h))
+    return planes
+
+
+def path_record(flags, kind, p):
+    return u8(0) + u8(flags) + u8(kind) + u8(0) + b''.join(f32(c) for c in p)
+
+
+def overlay_chunks():
+    hulls = [(0, box_planes(10.0)), (1, box_planes(2.0))]
+    g = u32(1) + u32(len(hulls)) + b''.join(u32(k) + u32(len(p)) + b''.join(p) for k, p in hulls)
+    records = [path_record(0, 0, (0, 0, 0)), path_record(0, 0, (100, 0, 0)),
+               path_record(2, 1, (100, 100, 0)), path_record(1, 0, (5, 5, 5)),
+               path_record(0, 1, (0, 0, 10)), path_record(2, 0, (0, 50, 10))]
+    return [(4004, u32(2) + u32(len(records)) + b''.join(records)), (4011, g)]
 
 
 def cluster_model(texture, blend=1, model_flags=0x1000, meshes=1):
@@ -403,7 +433,8 @@ def models():
             ('collide.mdl', collide_model()),
             ('collide.s11.mdl', M.riff(2, collision_chunks())),
             ('collide-bad.s11.mdl', M.riff(2, collision_bad_chunks())),
-            ('collide-type5.s11.mdl', M.riff(5, collision_chunks()))]
+            ('collide-type5.s11.mdl', M.riff(5, collision_chunks())),
+            ('overlay.s11.mdl', M.riff(2, overlay_chunks()))]
 
 
 def write_seeds(folder):

@@ -74,8 +74,7 @@ const PostProcOutputs* PostProcGetOutputs();
 
 // ---- Passes and render targets -----------------------------------------------------
 
-// 1 when the pass programs are there; the distortion composite has none of
-// its own yet and draws as the tint composite, without the wave.
+// 1 when the pass programs are there.
 uint32_t PostProcProgramsPresent();
 void PostProcPassesStartUp(uint32_t requestMask);
 void PostProcPassesRelease();

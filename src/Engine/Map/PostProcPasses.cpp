@@ -43,19 +43,12 @@ struct ProgramImage {
 
 #define POSTPROC_IMAGE(name) \
     { name, uint32_t(sizeof(name)) }
-// The distortion composite has no program of its own yet (its wave needs a
-// vertex program with a sine series); it draws as the tint composite.
 const ProgramImage kPrograms[kProgCount] = {
-    POSTPROC_IMAGE(kPostProcPlain),
-    POSTPROC_IMAGE(kPostProcScreen),
-    POSTPROC_IMAGE(kPostProcSaturation),
-    POSTPROC_IMAGE(kPostProcTint),
-    {nullptr, 0},
-    POSTPROC_IMAGE(kPostProcBlurH),
-    POSTPROC_IMAGE(kPostProcBlurV),
-    POSTPROC_IMAGE(kPostProcCopy),
-    POSTPROC_IMAGE(kPostProcDownsample),
-    POSTPROC_IMAGE(kPostProcZoom),
+    POSTPROC_IMAGE(kPostProcPlain),      POSTPROC_IMAGE(kPostProcScreen),
+    POSTPROC_IMAGE(kPostProcSaturation), POSTPROC_IMAGE(kPostProcTint),
+    POSTPROC_IMAGE(kPostProcDistortion), POSTPROC_IMAGE(kPostProcBlurH),
+    POSTPROC_IMAGE(kPostProcBlurV),      POSTPROC_IMAGE(kPostProcCopy),
+    POSTPROC_IMAGE(kPostProcDownsample), POSTPROC_IMAGE(kPostProcZoom),
 };
 #undef POSTPROC_IMAGE
 
@@ -269,7 +262,7 @@ void pSetTint(float weight, float saturation, const float colour[3]) {
 
 uint32_t PostProcProgramsPresent() {
     for (uint32_t p = 0; p < kProgCount; ++p)
-        if (p != kProgDistortion && !pHasProgram(p)) return 0;
+        if (!pHasProgram(p)) return 0;
     return 1;
 }
 
@@ -414,6 +407,5 @@ void PostProcCompositeDistortion(uint32_t scene, uint32_t glow, uint32_t destina
                                  float amplitude, float frequency, float phase) {
     pSetTint(weight, saturation, colour);
     pSetConst(kDistortAFT, amplitude, frequency * 3.14159265f, phase, 0.0f);
-    pComposite(pHasProgram(kProgDistortion) ? kProgDistortion : kProgTint, scene, glow, destination,
-               bloom);
+    pComposite(kProgDistortion, scene, glow, destination, bloom);
 }

@@ -106,6 +106,7 @@ uint32_t pMdlTexColorMipLevels(uint8_t* image, uint32_t format, const uint32_t s
 }
 
 void pMdlTexForgetMipTextures(const CMdlGeomData* geom) {
+    pMdlTexForgetOverlayCaches(geom);
     auto& m = pState().mipTextures;
     for (auto it = m.begin(); it != m.end();) {
         if (geom && it->first != geom) {

@@ -32,6 +32,11 @@ constexpr uint32_t kDevImpostors = 0x20000;  // the device can render into sheet
 constexpr uint32_t kDevShaderPass = 0x1000;  // the second, texture-mode 2 pass
 constexpr uint32_t kCaptureFlags = 0x36;     // no impostor, no sounds, full detail, sync
 constexpr uint32_t kCaptureSequence = 0x8985FC36;
+constexpr uint32_t kPictureFlags = 0x40;
+
+// The picture's program: one texture read through the billboard's texture
+// transform 0, haze blended in, colour times texture alpha.
+#include "Engine/model/MdlImpProgram.inc"
 
 struct CaptureModel;
 
@@ -126,12 +131,10 @@ void pImpostorSheetsReturnFree() {
 
 HGrMaterial pFallbackMaterial() { return pState().fallback; }
 
-// A one-stage material over a texture; with transformed set the stage reads
-// its coordinates through the model's texture transform 0 (layer flag 0x800),
-// as a view's picture must: the billboard's transform picks its region out of
-// the sheet.
-HGrMaterial pStageMaterial(HGrTexture texture, bool transformed = false) {
-    const uint32_t op = 0, value = transformed ? 18u | 0x800u : 18u, slot = 0;
+// A one-stage material over a texture (the fallback shown on billboards of
+// views without a picture).
+HGrMaterial pStageMaterial(HGrTexture texture) {
+    const uint32_t op = 0, value = 18u, slot = 0;
     return GrMatCreate(1, &texture, &op, &value, nullptr, &slot, 0, 0);
 }
 
@@ -237,7 +240,9 @@ void pImpostorRenderView(uint32_t index, uint32_t viewIndex, uint32_t flag) {
     GrTransPop(GR_STACK_VIEW, 1);
     GrTransPop(GR_STACK_PROJECTION, 1);
     ASSERTMSG(view->material == nullptr, "MdlImpostor: view already has a picture");
-    view->material = pStageMaterial(texture, true);
+    const uint32_t transformSlot = 0;
+    view->material = GrMatCreateShader(sizeof kMdlImpostorProgram, kMdlImpostorProgram, 1, &texture,
+                                       1, &transformSlot, kPictureFlags);
 }
 
 const MdlImpostorAtlas kAtlas = {pImpostorViewStatus,       pImpostorViewAlloc,

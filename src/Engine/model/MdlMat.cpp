@@ -38,6 +38,14 @@ const char* const kBlendConstants[] = {
 
 uint32_t pTextureMode() { return MdlTexGetMode(); }
 
+// The blend images of blend-shader records (two or three textures in stage
+// order), written by tools/matbuild/matbuild.py model.
+#include "Engine/model/MdlMatImages.inc"
+
+HGrMaterial pImage(const uint8_t* image, uint32_t size, const MdlStageList& s, uint32_t flags) {
+    return GrMatCreateShader(size, image, s.n, s.tex, 0, nullptr, flags);
+}
+
 HGrMaterial pFallback() { return HandleDuplicate(pMdlTexGetBuiltins().matFallback); }
 
 bool pLit(uint32_t a) { return (a & 0x22) == 0x22; }
@@ -192,8 +200,14 @@ HGrMaterial pMdlTexCreateBlendMaterial(const MdlStageList& s, uint32_t flags, ui
                                        const void* entry, uint32_t translucent) {
     const uint32_t caps = GrDevGetSetting(nullptr, kSettingCaps);
     const bool blend2 = blend == 2 && !translucent;
-    // The built-in material images of the blend shaders are not part of this
-    // build: devices that would draw with them take the multi-pass forms.
+    if ((caps & kCapShaders) && !(caps & kCapPrograms)) {
+        // The built-in images; one image serves both texture mode flags.
+        if (s.n == 2)
+            return blend2 ? pImage(kMatImageBlend2B, sizeof kMatImageBlend2B, s, flags)
+                          : pImage(kMatImageBlend2, sizeof kMatImageBlend2, s, flags);
+        if (s.n == 3 && s.op[2] == 14 && pTextureMode() == 1)
+            return pImage(kMatImageBlend3, sizeof kMatImageBlend3, s, flags);
+    }
     if ((caps & kCapShaders) && (caps & kCapPrograms) && s.n == 2) {
         const MdlTexBuiltins& b = pMdlTexGetBuiltins();
         const uint32_t textures = 2, pass = blend2 ? 0 : 7;

@@ -5,8 +5,9 @@
 // into the record's stages; the translucent set (key 1) rewrites each record
 // into a translucent form (multi-pass, two-stage or swapped operations);
 // the second impostor pass (key 2) adds a clearing stage. Blend-shader
-// records (shader kind 1 or 2) take the blend program of two textures on a
-// device with capability bits 0x1000 and 0x80, else multi-pass forms.
+// records (shader kind 1 or 2) take the built-in blend images on a device
+// with capability bit 0x1000 but not 0x80, the blend program of two
+// textures with both bits, else multi-pass forms.
 //
 //   pMdlTexBuildSet(geom, perNameTextures, coordIndex, set);  // a new set
 

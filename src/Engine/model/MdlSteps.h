@@ -1,8 +1,7 @@
 #pragma once
 // Steps of the instance build and the per-frame update that belong to the
 // sequence, pose, animated-effect, preload, impostor and overlay modules.
-// Each is named as its module names it; until that module exists its body
-// is the behaviour of a model with nothing of that kind (MdlStepsPending.cpp).
+// Each is named as its module names it.
 
 #include <cstdint>
 
@@ -40,7 +39,8 @@ void pModelSpawnChild(ModelInstance* instance, uint32_t event);
 // ---- Preloading: one step per clock advance.
 void pPreloadStep();
 
-// ---- Overlay model of the texture module.
+// ---- Overlay model of the texture module (MdlDebug.h): built again after
+// every build of the instance.
 void MdlTexRebuildOverlay(ModelInstance* instance);
 
 // ---- Impostors (slot indexes; 0 is never a slot)

@@ -3,7 +3,9 @@
 // one solid-colour quad over the whole screen goes through the downsample,
 // the four blurs and the plain, tint, saturation or screen composite; the
 // back buffer read back holds the colours worked out by hand below. The zoom
-// pass blends the previous frame's scene over the next by its weight.
+// pass blends the previous frame's scene over the next by its weight. The
+// distortion composite moves the edge of a half-white scene where the wave
+// formula puts it.
 
 #include <windows.h>
 
@@ -164,6 +166,105 @@ TEST(PostProcWineTest, BloomAndTintPassesColourTheScene) {
     EXPECT_EQ(PostProcIsInitialised(), 0u);
     HandleClose(blueMaterial);
     HandleClose(quad);
+    HandleClose(material);
+    HandleClose(dev);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    GrModelShutdown();
+    GrMatInternShutdown();
+    GrMatConstShutdown();
+    GrTransShutdown();
+    GrDevShutdown();
+    GrPerfShutdown();
+    GrIdShutdown();
+    GrSetBackEnds(nullptr);
+}
+
+// The distortion composite straight from the scene target: target 3 holds a
+// scene black left of x = 0.3 and white right of it, the glow target is
+// black, bloom 0, tint weight 0 and saturation 1 (S = 0.988: black stays 0,
+// white stays 255). The wave with amplitude 0.1, frequency 1 (DistortAFT.y
+// = pi) and phase 7 moves the grid; the edge (texture u = 0.3, 0.7 of the way
+// between grid columns 11 and 12 of 39) lands on the screen where the
+// displaced columns put it, worked out with the wave formula in Python:
+//   def q(x, y):  # p -> p + offset e / 3
+//       dx, dy = x - .5, y - .5; l = hypot(dx, dy); ux, uy = dx / l, dy / l
+//       a = l*F + P; b = sqrt(2)*(dx + dy)*F + P; c = sqrt(2)*(dy - dx)*F + P
+//       ox = A*(ux*sin(a) + sqrt(2)*sin(b) - sqrt(2)*sin(c))
+//       oy = A*(uy*sin(a) + sqrt(2)*sin(b) + sqrt(2)*sin(c))
+//       e = min(10*min(x, 1 - x), 1)*min(10*min(y, 1 - y), 1)
+//       return x + ox*e/3, y + oy*e/3
+//   edge of grid row j: q(11/39, j/39) + 0.7 (q(12/39, j/39) - q(11/39, j/39)), x 64
+//   j 10 -> (13.49, 13.42); j 14 -> (12.81, 22.09); j 20 -> (13.78, 35.61)
+// so on pixel rows 13, 22 and 35 the edge sits near x 13.5, 12.8 and 13.8
+// (the rows change it by less than 0.2 pixel per pixel), where the
+// undistorted edge is at 0.3 x 64 = 19.2. With amplitude 0 it stays there.
+TEST(PostProcWineTest, TheDistortionMovesTheSceneOnItsWave) {
+    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
+    GrSetBackEnds(&kBackEnds);
+    GrDevInit();
+    GrTransInit();
+    GrMatInternInit();
+    GrModelInit();
+    HGrDevice dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
+    ASSERT_NE(dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
+    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
+    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
+    GrDevSelectMode(dev, GR_MODE_WINDOWED);
+    ASSERT_TRUE(GrDevApplySettings(dev));
+    PostProcInit();
+    ASSERT_EQ(PostProcProgramsPresent(), 1u);
+    ASSERT_NE(PostProcGetTarget(3), nullptr) << "the device does not qualify for the passes";
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    HHandle material = GrMatCreateSolidColor(white, 0x3E0, 0);
+    const float rect[4] = {0.0f, 0.0f, 1.0f, 1.0f}, right[4] = {0.3f, 0.0f, 1.0f, 1.0f};
+    HGrModel half = GrBuildRectModel(right, 1, 0.0f, material);
+    ASSERT_NE(half, nullptr);
+    for (uint32_t stack : {GR_STACK_WORLD, GR_STACK_PROJECTION, GR_STACK_VIEW}) {
+        GrTransPush(stack);
+        GrTransIdentity(stack);
+    }
+    GrTransOrtho(GR_STACK_PROJECTION, rect, 1.0f);
+    GrModelListSetCamera(1, &half);
+    GrModelSetTransform(half, 0);
+    for (uint32_t stack : {GR_STACK_VIEW, GR_STACK_PROJECTION, GR_STACK_WORLD})
+        GrTransPop(stack, 1);
+
+    struct Row {
+        uint32_t y;
+        float edge;  // the edge's x on that row, in pixels
+    };
+    struct Case {
+        float amplitude;
+        Row rows[3];
+    } cases[] = {
+        {0.1f, {{13, 13.5f}, {22, 12.8f}, {35, 13.8f}}},
+        {0.0f, {{13, 19.2f}, {22, 19.2f}, {35, 19.2f}}},
+    };
+    const float tint[3] = {1.0f, 1.0f, 1.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "amplitude " << c.amplitude);
+        PostProcClearTarget(3, 3, 0xFF000000u);
+        PostProcDrawToTarget(3, 1, &half);
+        PostProcClearTarget(1, 1, 0xFF000000u);
+        PostProcCompositeDistortion(3, 1, 0, 0.0f, 0.0f, 1.0f, tint, c.amplitude, 1.0f, 7.0f);
+        PostProcRestoreBackBuffer();
+        const uint32_t shot[2] = {kSize, kSize};
+        std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
+        GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
+        GrDevEndFrame(dev);
+        // Three pixels clear of the edge on each side: black, then white.
+        for (const Row& r : c.rows) {
+            const uint32_t left = uint32_t(r.edge - 3.0f), right = uint32_t(r.edge + 3.0f);
+            EXPECT_LT(pixels[r.y * kSize + left] & 0xFF, 0x40u) << "row " << r.y << " x " << left;
+            EXPECT_GT(pixels[r.y * kSize + right] & 0xFF, 0xC0u) << "row " << r.y << " x " << right;
+        }
+    }
+
+    PostProcShutdown();
+    HandleClose(half);
     HandleClose(material);
     HandleClose(dev);
     MSG msg;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Engine/graphics/GrMatDesc.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/model/MdlMat.h"
@@ -11,6 +12,8 @@
 #include "MdlGrFixture.h"
 
 namespace {
+
+#include "Engine/model/MdlMatImages.inc"
 
 // Sets (value not null) or removes an environment variable of the process.
 void SetEnv(const char* name, const char* value) {
@@ -340,16 +343,62 @@ TEST_F(MdlTexModeTest, TranslucentBlendModeIs15ForBlend11AndOperations1278) {
         EXPECT_EQ(pMdlTexTranslucentBlendMode(c.blend, c.op), c.mode) << c.blend << " " << c.op;
 }
 
-TEST_F(MdlTexModeTest, BlendShaderRecordsUseTheProgramOnlyWithBothCapabilityBits) {
-    const HGrTexture t0 = Solid(40), t1 = Solid(50);
+TEST_F(MdlTexModeTest, BlendShaderRecordsUseTheImagesTheProgramOrThePasses) {
+    const HGrTexture t0 = Solid(40), t1 = Solid(50), t2 = Solid(60);
     MdlStageList list;
     list.n = 2;
     list.tex[0] = t0, list.tex[1] = t1;
     list.a[1] = 0x5;
-    // The test device reports 0x1000 without 0x80 (0x181000): one pass of
-    // stage 1 alone, as without the built-in material images.
+    // The test device reports 0x1000 without 0x80 (0x181000): the built-in
+    // images over the stage textures in order, matImageBlend2B for blend
+    // mode 2 unless translucent, matImageBlend3 for three stages whose third
+    // operation is 14 in texture mode 1.
     GrDevSelectMode(m_devices[0], GR_MODE_WINDOWED);
     ASSERT_EQ(GrDevGetSetting(nullptr, 18), 0x181000u);
+    MdlStageList three = list;
+    three.n = 3;
+    three.tex[2] = t2;
+    three.op[2] = 14;
+    MdlStageList otherOp = three;
+    otherOp.op[2] = 13;
+    const struct {
+        const char* what;
+        const MdlStageList* stages;
+        uint32_t blend, translucent, mode;
+        const uint8_t* image;  // null: not an image
+        uint32_t size;
+    } cases[] = {
+        {"two", &list, 0, 0, 1, kMatImageBlend2, sizeof kMatImageBlend2},
+        {"two, blend 2", &list, 2, 0, 1, kMatImageBlend2B, sizeof kMatImageBlend2B},
+        {"two, blend 2, translucent", &list, 2, 1, 1, kMatImageBlend2, sizeof kMatImageBlend2},
+        {"two, mode 0", &list, 0, 0, 0, kMatImageBlend2, sizeof kMatImageBlend2},
+        {"three", &three, 0, 0, 1, kMatImageBlend3, sizeof kMatImageBlend3},
+        {"three, mode 0", &three, 0, 0, 0, nullptr, 0},
+        {"three, third op 13", &otherOp, 0, 0, 1, nullptr, 0},
+    };
+    const uint32_t mode = MdlTexGetMode();
+    for (const auto& c : cases) {
+        MdlTexSetMode(c.mode);
+        HGrMaterial m =
+            pMdlTexCreateBlendMaterial(*c.stages, 0x80, c.blend, nullptr, c.translucent);
+        ASSERT_NE(m, nullptr) << c.what;
+        if (c.image) {
+            HGrMaterial want =
+                GrMatCreateShader(c.size, c.image, c.stages->n, c.stages->tex, 0, nullptr, 0x80);
+            EXPECT_TRUE(Same(m, want)) << c.what;
+            HandleClose(want);
+        } else {
+            EXPECT_FALSE(GrMaterialResolve(m)->description->IsFileBased()) << c.what;
+        }
+        HandleClose(m);
+    }
+    MdlTexSetMode(mode);
+    // A device without 0x1000: one pass of stage 1 alone.
+    RecCfg(3).caps = {{18, 0}};
+    HGrDevice bare = Create();
+    GrDevSetDefault(bare);
+    GrDevSelectMode(bare, GR_MODE_WINDOWED);
+    ASSERT_EQ(GrDevGetSetting(nullptr, 18) & 0x1080u, 0u);
     for (uint32_t blend : {0u, 2u}) {
         HGrMaterial m = pMdlTexCreateBlendMaterial(list, 0x80, blend, nullptr, 0);
         const uint32_t pass = blend == 2 ? 0 : 7, count = 1, word = 0x603, op = 14, second = 14;
