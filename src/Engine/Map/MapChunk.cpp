@@ -15,6 +15,7 @@
 #include "Engine/Map/MapSmall.h"
 #include "Engine/Map/MapSound.h"
 #include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/MapWater.h"
 #include "Engine/Map/PathMapChunk.h"
 #include "client/core/EvtApi.h"
 
@@ -150,8 +151,7 @@ const MapChunkHandler kHandlers[MAP_CHUNK_KIND_COUNT] = {
     // Props: filled by the props module.
     {nullptr, nullptr, nullptr, nullptr, u"Props"},
     {nullptr, nullptr, nullptr, nullptr, u"Obsolete (1)"},
-    // Water: filled by the water module.
-    {nullptr, nullptr, nullptr, nullptr, u"Water"},
+    {WaterChunkCreate, WaterChunkFree, WaterChunkImport, nullptr, u"Water"},
     {MapMissionChunkCreate, nullptr, MapMissionChunkImport, nullptr, u"Mission"},
     {PathChunkCreate, PathChunkFree, PathChunkImport, PathChunkBloat, u"Path"},
     {EnvChunkCreate, EnvChunkFree, EnvChunkImport, nullptr, u"Environment"},
