@@ -11,6 +11,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/MapOcc.h"
+#include "Engine/Map/MapShore.h"
 #include "Engine/Map/MapSound.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
@@ -249,6 +250,7 @@ void MapUpdate(const Vector3* eye, const Vector3* target, float elapsed, const V
     if (map->environment)
         EnvUpdate(static_cast<EnvState*>(map->environment), elapsed, target, direction);
     MapWaterUpdate(map, elapsed, target);
+    MapShoreUpdate(map, eye, elapsed);
     // The cells the terrain leaves in sight; water shows where the sight
     // comes down to its level (none without an environment). (The device reset
     // signal of a new map, bit 1 of updateFlags, waits for the graphics
@@ -299,6 +301,7 @@ void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint3
     const MapTrnZnCalls& c = MapTrnZnGetCalls();
     if (map->zones && c.znRender) c.znRender(map->zones, 0, elapsed, 0.0f, map->frameCount, scene);
     if (map->terrain && c.trnDraw) c.trnDraw(map->terrain, 0, scene);
+    if (map->visFlags & MAP_VIS_WATER) MapShoreAddToDrawList(map, scene);
     pHandOccluders(map);
     if (map->visFlags & MAP_VIS_WATER) MapWaterAddToDrawList(map, scene);
     // The scene goes through the screen passes; the second list is drawn

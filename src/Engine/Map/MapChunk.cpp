@@ -12,6 +12,7 @@
 #include "Engine/Map/MapOcc.h"
 #include "Engine/Map/MapPe.h"
 #include "Engine/Map/MapSection.h"
+#include "Engine/Map/MapShore.h"
 #include "Engine/Map/MapSmall.h"
 #include "Engine/Map/MapSound.h"
 #include "Engine/Map/MapTrnZn.h"
@@ -161,8 +162,7 @@ const MapChunkHandler kHandlers[MAP_CHUNK_KIND_COUNT] = {
     {nullptr, nullptr, nullptr, nullptr, u"Editor"},
     {MapCollChunkCreate, MapCollChunkFree, MapCollChunkImport, MapCollChunkBloat, u"Collision"},
     {MapLightChunkCreate, MapLightChunkFree, MapLightChunkImport, nullptr, u"Light"},
-    // Shore: filled by the shore module.
-    {nullptr, nullptr, nullptr, nullptr, u"Shore"},
+    {ShoreChunkCreate, ShoreChunkFree, ShoreChunkImport, nullptr, u"Shore"},
     // Sight: filled by the sight module.
     {nullptr, nullptr, nullptr, nullptr, u"Sight"},
     {MapSoundChunkCreate, MapSoundChunkFree, MapSoundChunkImport, nullptr, u"Sound"},
