@@ -126,6 +126,7 @@ struct EnvState {
     Array<EnvTag*> tags;
     uint32_t visitStamp = 0;
     uint32_t rebuildSky = 0;  // cloud layer and sky to be rebuilt
+    struct EnvSky* sky = nullptr;
 };
 
 // ---- Names -------------------------------------------------------------------------

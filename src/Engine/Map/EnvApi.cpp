@@ -9,6 +9,7 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Map/Env.h"
+#include "Engine/Map/MapSky.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/PostProc.h"
 #include "Engine/graphics/GrDev.h"
@@ -319,6 +320,7 @@ bool pInitCommon(EnvState* env, const MapRect* rect) {
     pEachName(env->current, [](const char16_t*& n) { EnvNameAddRef(n); });
     env->windDirection = Vector3{1.0f, 0.0f, 0.0f};
     env->waterVisible = 0;
+    env->sky = EnvSkyCreate(env, ENV_SKY_RADIUS);
     const float cell = 96.0f * kPartitionCell;
     const float w = rect->maxX - rect->minX, h = rect->maxY - rect->minY;
     if (!(w > 0.0f && h > 0.0f && w / cell < 255.0f && h / cell < 255.0f)) {
@@ -371,6 +373,7 @@ void pFreeZones(EnvState* env) {
 
 void EnvDestroy(EnvState* env) {
     if (!env) return;
+    EnvSkyDestroy(env->sky);
     pFreeZones(env);
     pReleaseNames(&env->current);
     EnvLightRelease(&env->light);
@@ -427,10 +430,14 @@ void EnvUpdate(EnvState* env, float dt, const Vector3* focus, const Vector3* vie
                 visited.Append(z);
             }
     }
+    Array<EnvLayerWeight>* skyWeights = env->sky ? &env->sky->weights : nullptr;
+    if (skyWeights) skyWeights->Clear();
     for (EnvZone* z : visited) {
         float w = 0.0f;
         if (!EnvZoneWeight(z, focus->x, focus->y, &w)) continue;
         const EnvSettings& s = z->settings;
+        if (skyWeights)
+            EnvSkyAddWeight(skyWeights, (s.overrideMask & ENV_OVERRIDE_SKY) ? z->index : -1, w);
         for (int i = 0; i < 3; ++i)
             if ((s.overrideMask & dominantBit[i]) && w > dominantWeight[i]) {
                 dominant[i] = z;
@@ -452,6 +459,14 @@ void EnvUpdate(EnvState* env, float dt, const Vector3* focus, const Vector3* vie
         water.Add(v17, w);
         pWindValues(pick(ENV_OVERRIDE_WIND), v4);
         wind.Add(v4, w);
+    }
+    if (skyWeights) {
+        // The default takes the rest; a total above 1 scales every weight down.
+        const float total = sky.weight;
+        if (total < 1.0f)
+            EnvSkyAddWeight(skyWeights, -1, 1.0f - total);
+        else
+            for (EnvLayerWeight& e : *skyWeights) e.weight /= total;
     }
     float d6[6], d7[7], d8[8], d17[17], d4[4];
     pPostProcValues(def, d6);
@@ -511,6 +526,7 @@ void EnvUpdate(EnvState* env, float dt, const Vector3* focus, const Vector3* vie
     pWind(env, prev, next, dt);
     const EnvLightGroup before = pLightGroup(prev), after = pLightGroup(next);
     EnvLightUpdate(&env->light, view, &before, &after);
+    if (env->sky && GrDevExists()) EnvSkyUpdate(env->sky, dt, env, &next);
 
     pReleaseNames(&env->current);
     env->current = next;
@@ -530,6 +546,7 @@ void EnvFade(EnvState* env, uint32_t sourceTag, uint32_t targetTag, float) {
     if (target != source)
         pCopyGroups(&destination->settings, env->zones[uint32_t(target->zone)]->settings);
     env->rebuildSky = 1;
+    if (env->sky) EnvSkyInvalidate(env->sky);
 }
 
 void EnvGetLight(const EnvState* env, uint32_t which, EnvLightGroup* out) {

@@ -12,6 +12,7 @@
 #include "Engine/Map/Env.h"
 #include "Engine/Map/MapOcc.h"
 #include "Engine/Map/MapShore.h"
+#include "Engine/Map/MapSky.h"
 #include "Engine/Map/MapSound.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
@@ -303,7 +304,7 @@ void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint3
     if (map->terrain && c.trnDraw) c.trnDraw(map->terrain, 0, scene);
     if (map->visFlags & MAP_VIS_WATER) MapShoreAddToDrawList(map, scene);
     pHandOccluders(map);
-    if (map->visFlags & MAP_VIS_WATER) MapWaterAddToDrawList(map, scene);
+    MapSkyDraw(map, map->visFlags & MAP_VIS_WATER, scene);
     // The scene goes through the screen passes; the second list is drawn
     // over the finished picture.
     if (GrDevExists()) PostProcRender(scene, second, 0, nullptr);

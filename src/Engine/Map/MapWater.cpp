@@ -673,8 +673,5 @@ void MapWaterDrawReflection(Map* map, uint32_t count, const HHandle* models) {
 }
 
 void MapWaterAddToDrawList(Map* map, Array<HHandle>* list) {
-    WaterState* w = static_cast<WaterState*>(map->water);
-    if (!w || !w->model) return;
-    GrModelSetCamera(w->model);
-    WaterAddToDrawList(w, list);
+    if (map->water) WaterAddToDrawList(static_cast<WaterState*>(map->water), list);
 }

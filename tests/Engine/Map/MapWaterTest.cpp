@@ -94,13 +94,13 @@ TEST_F(MapWaterTest, DiscHasItsRingsAndTriangles) {
 TEST_F(MapWaterTest, WavesFollowTheirPeriods) {
     // After t seconds each phase is 2 pi t / period (mod 2 pi); the sum weighs
     // the 2.7, 6.73 and 21.96 s waves by 0.25, 0.5 and 0.75 and the 1.37 s one by 0.
-    const double periods[4] = {1.37, 2.7, 6.73, 21.96};
+    const double periods[4] = {1.37, 2.7, 6.73, 21.96}, kPi = 3.14159265358979;
     double t = 0.0;
     for (int step = 0; step < 50; ++step) {
         WaterAdvanceWaves(0.25f);
         t += 0.25;
         double phase[4];
-        for (int i = 0; i < 4; ++i) phase[i] = std::fmod(2 * M_PI * t / periods[i], 2 * M_PI);
+        for (int i = 0; i < 4; ++i) phase[i] = std::fmod(2 * kPi * t / periods[i], 2 * kPi);
         const double s =
             0.25 * std::sin(phase[1]) + 0.5 * std::sin(phase[2]) + 0.75 * std::sin(phase[3]);
         EXPECT_NEAR(WaterGetWaveSum(), s, 2e-4) << t;
