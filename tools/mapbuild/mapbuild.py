@@ -239,6 +239,43 @@ SHORE_CHAINS = [
 ]
 
 
+def bmp(width, height, bgr):
+    """A 24-bit bottom-up BMP of one colour."""
+    row = bytes(bgr) * width
+    row += b'\0' * ((4 - len(row) % 4) % 4)
+    pixels = row * height
+    info = u32(40) + i32(width) + i32(height) + u16(1) + u16(24) + u32(0) + u32(len(pixels))
+    info += i32(2835) + i32(2835) + u32(0) + u32(0)
+    return b'BM' + u32(14 + len(info) + len(pixels)) + u32(0) + u32(14 + len(info)) + info + pixels
+
+
+def archive_name(file_id):
+    """The 16-bit archive name of a file id (two characters from 256 up)."""
+    return chr(256 + (file_id - 1) % 65280) + chr(256 + (file_id - 1) // 65280)
+
+
+# Archive ids of the drawn water map's textures (the Wine draw test writes
+# them into its archive).
+SKY_TEXTURE_ID, WATER_TEXTURE_ID, SURF_TEXTURE_ID = 0x3601, 0x3602, 0x3603
+
+
+def water_draw_map(expanded):
+    """The basic map with water at level 0 (detail 1, 32 frame names), a
+    closed shore square of side 1200 around the origin (texture 128 x 128,
+    opacity 1, frequency 0) and an environment whose default sky texture 1
+    is a blue image and whose water base texture a red one."""
+    tables = env_tables()
+    tables[5][0] = env_sky(255, 0, NONE, NONE, NONE, 0, 32768, 32768, 0)
+    tables[6][0] = env_water(1, 7, 0.0, [1, 1, 1, 1, 1, 1, 0.5, 0, 0.5], (0xd0, 0xb0, 0x80, 0xff),
+                             (0x80, 0x80, 0x80, 0xc0), 1, NONE)
+    env = env_chunk(tables, ([0] * 8, 32), [], [])
+    square = [(-600, -600), (600, -600), (600, 600), (-600, 600)]
+    return map_file(ordered(expanded + [
+        (WATER, water(1), WATER_FRAMES),
+        (SHORE, shore([(1, 0.0, 1.0, 0.0, square, 0)]), [archive_name(SURF_TEXTURE_ID)]),
+        (ENVIRONMENT, env, [archive_name(SKY_TEXTURE_ID), archive_name(WATER_TEXTURE_ID)])]), 2)
+
+
 def write_shore_fixtures(put):
     put('shore-basic.bin', shore(SHORE_CHAINS))
     put('shore-skips.bin', shore(SHORE_CHAINS + [(0, 1.0, 1.0, 1.0, [(5, 5)], 0),
@@ -322,6 +359,10 @@ def write_fixtures(folder):
     put('not-a-riff.map', b'this is not a map')
     put('world-packed.map', world_map())
     write_shore_fixtures(put)
+    put('water-draw.map', water_draw_map(expanded))
+    put('sky-blue.bmp', bmp(4, 4, (255, 0, 0)))
+    put('water-red.bmp', bmp(4, 4, (0, 0, 255)))
+    put('surf-white.bmp', bmp(128, 128, (255, 255, 255)))
     # The basic map with water, shore and an environment whose water lies at
     # level 0 with both colours opaque, and a closed shore square in tile 0.
     water_env = env_tables()
