@@ -383,4 +383,5 @@ void MapEndCinematic() {
 void MapShutdown() {
     pState() = State{};
     MapVisShutdown();
+    WaterShutdown();
 }
