@@ -249,6 +249,14 @@ def bmp(width, height, bgr):
     return b'BM' + u32(14 + len(info) + len(pixels)) + u32(0) + u32(14 + len(info)) + info + pixels
 
 
+def wav(samples, rate=22050):
+    """A mono 16-bit PCM RIFF WAVE file of a square tone."""
+    data = b''.join(struct.pack('<h', 8000 if (i // 25) % 2 else -8000) for i in range(samples))
+    fmt = u16(1) + u16(1) + u32(rate) + u32(rate * 2) + u16(2) + u16(16)
+    body = b'WAVE' + b'fmt ' + u32(len(fmt)) + fmt + b'data' + u32(len(data)) + data
+    return b'RIFF' + u32(len(body)) + body
+
+
 def archive_name(file_id):
     """The 16-bit archive name of a file id (two characters from 256 up)."""
     return chr(256 + (file_id - 1) % 65280) + chr(256 + (file_id - 1) // 65280)
@@ -361,6 +369,7 @@ def write_fixtures(folder):
     write_shore_fixtures(put)
     put('water-draw.map', water_draw_map(expanded))
     put('sky-blue.bmp', bmp(4, 4, (255, 0, 0)))
+    put('tone.wav', wav(22050))
     put('water-red.bmp', bmp(4, 4, (0, 0, 255)))
     put('surf-white.bmp', bmp(128, 128, (255, 255, 255)))
     # The basic map with water, shore and an environment whose water lies at
