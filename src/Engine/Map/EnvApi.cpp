@@ -9,6 +9,7 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Map/Env.h"
+#include "Engine/Map/MapFirework.h"
 #include "Engine/Map/MapSky.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/PostProc.h"
@@ -373,6 +374,7 @@ void pFreeZones(EnvState* env) {
 
 void EnvDestroy(EnvState* env) {
     if (!env) return;
+    EnvFireworksStop(env);
     EnvSkyDestroy(env->sky);
     pFreeZones(env);
     pReleaseNames(&env->current);
@@ -404,6 +406,7 @@ EnvState* EnvImport(const MapRect* rect, uint32_t size, const uint8_t* data, con
 
 void EnvUpdate(EnvState* env, float dt, const Vector3* focus, const Vector3* view) {
     ASSERT(env && focus && view);
+    if (env->fireworks) EnvFireworksUpdate(env->fireworks, dt, view);
     const EnvSettings& def = env->defaultZone.settings;
     EnvZone* dominant[3] = {&env->defaultZone, &env->defaultZone, &env->defaultZone};
     float dominantWeight[3] = {-1.0f, -1.0f, -1.0f};
@@ -545,6 +548,46 @@ void EnvFade(EnvState* env, uint32_t sourceTag, uint32_t targetTag, float) {
     }
     if (target != source)
         pCopyGroups(&destination->settings, env->zones[uint32_t(target->zone)]->settings);
+    env->rebuildSky = 1;
+    if (env->sky) EnvSkyInvalidate(env->sky);
+}
+
+void EnvFireworksStart(EnvState* env, const char16_t* const textures[4], const char16_t* skyTexture,
+                       const char16_t* sound, uint32_t kind) {
+    ASSERT(env != nullptr);
+    if (env->fireworks) return;
+    env->fireworks = EnvFireworksCreate(textures, sound, kind);
+    EnvSettings& d = env->defaultZone.settings;
+    env->savedDefault = d;
+    pEachName(env->savedDefault, [](const char16_t*& n) { EnvNameAddRef(n); });
+    // The night preset.
+    d.postProc[0] = 0.6f;
+    d.fogColour[0] = d.fogColour[1] = d.fogColour[2] = 0;
+    d.ambientColour[0] = 0x76, d.ambientColour[1] = 0x74, d.ambientColour[2] = 0x69;
+    d.ambientIntensity = 0.2f;
+    d.sunColour[0] = 0xff, d.sunColour[1] = 0x7f, d.sunColour[2] = 0x76;
+    d.sunIntensity = 0.896094f;
+    d.skyC = 1.0f;
+    d.sunSize = 0.0f;
+    for (int i = 1; i < 3; ++i) {
+        EnvNameRelease(d.skyTexture[i]);
+        d.skyTexture[i] = nullptr;
+    }
+    env->rebuildSky = 1;
+    if (env->sky) {
+        EnvSkyInvalidate(env->sky);
+        EnvSkyLoadTexture(env->sky, skyTexture);
+    }
+}
+
+void EnvFireworksStop(EnvState* env) {
+    ASSERT(env != nullptr);
+    if (!env->fireworks) return;
+    EnvFireworksDestroy(env->fireworks);
+    env->fireworks = nullptr;
+    pReleaseNames(&env->defaultZone.settings);
+    env->defaultZone.settings = env->savedDefault;  // its references move back
+    env->savedDefault = EnvSettings{};
     env->rebuildSky = 1;
     if (env->sky) EnvSkyInvalidate(env->sky);
 }

@@ -24,10 +24,18 @@ constexpr float kLightFactor = 2.0f;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 // Palettes (B, G, R, A in memory, so A << 24 | R << 16 | G << 8 | B as a word).
 constexpr uint8_t kPalettes[2][6][4] = {
-    {{255, 247, 16, 255}, {233, 150, 0, 255}, {255, 211, 0, 255}, {0, 69, 238, 255},
-     {0, 41, 200, 255}, {0, 158, 247, 255}},
-    {{90, 135, 33, 255}, {230, 255, 7, 255}, {63, 200, 76, 255}, {6, 137, 41, 255},
-     {131, 185, 44, 255}, {144, 105, 163, 255}},
+    {{255, 247, 16, 255},
+     {233, 150, 0, 255},
+     {255, 211, 0, 255},
+     {0, 69, 238, 255},
+     {0, 41, 200, 255},
+     {0, 158, 247, 255}},
+    {{90, 135, 33, 255},
+     {230, 255, 7, 255},
+     {63, 200, 76, 255},
+     {6, 137, 41, 255},
+     {131, 185, 44, 255},
+     {144, 105, 163, 255}},
 };
 // Spawn values (a, b) of the flash, the ring burst and the sphere burst.
 constexpr float kSpawn[3][2] = {{5.0f, 1.0f}, {3.0f, 0.25f}, {3.0f, 0.5f}};
@@ -79,8 +87,8 @@ EnvParticle pParticle(const Vector3& at, uint32_t colour, float lifetime, float 
 class CFlash final : public CEnvEffect {
 public:
     uint32_t Update(EnvFireworks* show, float) override {
-        EnvFireworksAddParticle(show, 0, pParticle(m_launch, kWhite, 0.6f, 250.0f, 5000.0f, 0.1f, 0),
-                                1);
+        EnvFireworksAddParticle(show, 0,
+                                pParticle(m_launch, kWhite, 0.6f, 250.0f, 5000.0f, 0.1f, 0), 1);
         return 0;
     }
 };
@@ -98,8 +106,8 @@ public:
         if (m_puff > 1.0f / 40.0f) {
             m_puff = 0.0f;
             const uint32_t smoke = 48u << 24 | 0x00FFFFFFu;
-            EnvFireworksAddParticle(show, 2, pParticle(at, smoke, 2.0f, 100.0f, 2000.0f, 0.1f, 0.4f),
-                                    0);
+            EnvFireworksAddParticle(show, 2,
+                                    pParticle(at, smoke, 2.0f, 100.0f, 2000.0f, 0.1f, 0.4f), 0);
         }
         if (m_time < 1.0f) return 1;
         Burst(show);
@@ -110,7 +118,8 @@ protected:
     virtual void Burst(EnvFireworks* show) = 0;
     // The last particle of a burst: invisible, asking for the light.
     void LightParticle(EnvFireworks* show, uint32_t group, uint32_t colour) {
-        EnvFireworksAddParticle(show, group, pParticle(m_launch, colour, 2.0f, 0, 0, 0.1f, 0.3f), 1);
+        EnvFireworksAddParticle(show, group, pParticle(m_launch, colour, 2.0f, 0, 0, 0.1f, 0.3f),
+                                1);
     }
 
 private:
@@ -233,7 +242,10 @@ void pDraw(EnvFireworks* s, const Vector3* view) {
                 const float a = corner[c][0] * size, b = corner[c][1] * size;
                 v[4 * i + c] = V{p.position.x + a * right.x + b * up.x,
                                  p.position.y + a * right.y + b * up.y,
-                                 p.position.z + a * right.z + b * up.z, colour, tex[c][0], tex[c][1]};
+                                 p.position.z + a * right.z + b * up.z,
+                                 colour,
+                                 tex[c][0],
+                                 tex[c][1]};
             }
             if (i == 0) lo = hi = p.position;
             lo = Vector3{std::fmin(lo.x, p.position.x), std::fmin(lo.y, p.position.y),
@@ -241,8 +253,8 @@ void pDraw(EnvFireworks* s, const Vector3* view) {
             hi = Vector3{std::fmax(hi.x, p.position.x), std::fmax(hi.y, p.position.y),
                          std::fmax(hi.z, p.position.z)};
             if (p.light && s->light) {
-                const Vector3 d = pScaleToUnit(
-                    Vector3{-p.position.x, -p.position.y, -p.position.z}, 1.0f);
+                const Vector3 d =
+                    pScaleToUnit(Vector3{-p.position.x, -p.position.y, -p.position.z}, 1.0f);
                 const float dir[3] = {d.x, d.y, d.z};
                 GrLightSetDirection(s->light, dir, 0);
                 const uint8_t bgr[3] = {uint8_t(p.colour), uint8_t(p.colour >> 8),
@@ -254,8 +266,12 @@ void pDraw(EnvFireworks* s, const Vector3* view) {
         uint16_t* ix = GrDynasetLockIndices(set, 6 * n);
         for (uint32_t i = 0; i < n; ++i) {
             const uint16_t b = uint16_t(4 * i);
-            const uint16_t q[6] = {b, uint16_t(b + 1), uint16_t(b + 3), uint16_t(b + 3),
-                                   uint16_t(b + 1), uint16_t(b + 2)};
+            const uint16_t q[6] = {b,
+                                   uint16_t(b + 1),
+                                   uint16_t(b + 3),
+                                   uint16_t(b + 3),
+                                   uint16_t(b + 1),
+                                   uint16_t(b + 2)};
             for (int k = 0; k < 6; ++k) ix[6 * i + k] = q[k];
         }
         GrDynasetUnlockIndices(set);
@@ -313,7 +329,8 @@ EnvFireworks* EnvFireworksCreate(const char16_t* const textures[4], const char16
         }
         complete = complete && s->sets[g] && materials[g];
     }
-    if (complete) s->model = GrModelCreate(ENV_FIREWORKS_GROUPS, s->sets, materials, nullptr, nullptr);
+    if (complete)
+        s->model = GrModelCreate(ENV_FIREWORKS_GROUPS, s->sets, materials, nullptr, nullptr);
     for (HHandle& m : materials) pClose(&m);
     if (s->model) {
         GrTransPush(GR_STACK_WORLD);

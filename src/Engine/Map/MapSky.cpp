@@ -9,6 +9,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapFirework.h"
 #include "Engine/Map/MapWater.h"
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrMaterial.h"
@@ -176,11 +177,17 @@ void pBuildSun(EnvSky* s, const EnvSettings& e) {
     if (s->sun) GrModelSetLayer(s->sun, kLayer);
 }
 
+// The solid texture of colour 0 that stands in for a missing sky texture.
+void pMakeDefaultTexture(EnvSky* s) {
+    if (s->defaultTexture) return;
+    const uint8_t none[4] = {0, 0, 0, 0};
+    s->defaultTexture = GrTextureCreateSolidColorDefault(none);
+}
+
 void pBuild(EnvSky* s) {
     ASSERT(s->radius != 0.0f);
     s->built = 1;
-    const uint8_t none[4] = {0, 0, 0, 0};
-    s->defaultTexture = GrTextureCreateSolidColorDefault(none);
+    pMakeDefaultTexture(s);
     pBuildDome(s);
     pBuildSun(s, s->env->defaultZone.settings);
     EnvSkyLoadTexture(s, s->env->defaultZone.settings.skyTexture[0]);
@@ -262,7 +269,8 @@ void EnvSkyDestroy(EnvSky* s) {
 }
 
 void EnvSkyLoadTexture(EnvSky* s, const char16_t* name) {
-    if (!name || !name[0] || pCached(s, name) || !s->defaultTexture) return;
+    if (!name || !name[0] || pCached(s, name)) return;
+    pMakeDefaultTexture(s);
     HHandle t = GrTextureCreateFromFile(name, 0);
     s->cacheNames.Append(EnvNameAddRef(name));
     s->cacheTextures.Append(t ? t : HandleDuplicate(s->defaultTexture));
@@ -312,6 +320,7 @@ void EnvSkyRender(EnvSky* s, const EnvSettings*, Array<HHandle>* list) {
 
 void EnvRender(EnvState* env, const Vector3*, Array<HHandle>* list) {
     if (env->sky) EnvSkyRender(env->sky, &env->current, list);
+    if (env->fireworks) EnvFireworksRender(env->fireworks, list);
 }
 
 void MapSkyDraw(Map* map, uint32_t withWater, Array<HHandle>* scene) {

@@ -2,11 +2,15 @@
 // limit, seeded shows that repeat, and the show's sound on the mute device.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "Base/rtl/Random.h"
+#include "Engine/Map/Env.h"
 #include "Engine/Map/MapFirework.h"
+#include "Engine/Map/MapSky.h"
 #include "MapTestFixture.h"
 
 namespace {
@@ -138,7 +142,11 @@ TEST_F(MapFireworkTest, TheShowPlaysItsSound) {
     m_show = EnvFireworksCreate(kTextures, name.c_str(), 0);
     ASSERT_NE(m_show->sound, nullptr);
     HHandle sound = HandleDuplicate(m_show->sound);
-    SndUpdate();
+    // The tone loads on the sound thread: a few frames may pass first.
+    for (int i = 0; i < 200 && !SndIsPlaying(sound); ++i) {
+        SndUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     EXPECT_TRUE(SndIsPlaying(sound));
     EXPECT_GT(SndGetStat(0) + SndGetStat(1), before);
     Array<HHandle> list;
@@ -148,6 +156,50 @@ TEST_F(MapFireworkTest, TheShowPlaysItsSound) {
     m_show = nullptr;
     EXPECT_FALSE(SndIsPlaying(sound));
     HandleClose(sound);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapFireworkTest, StartTurnsTheDefaultToNightAndStopRestoresIt) {
+    const MapRect rect{-3072.0f, -3072.0f, 3072.0f, 3072.0f};
+    EnvState* env = EnvCreateDefault(&rect);
+    ASSERT_NE(env, nullptr);
+    const EnvSettings before = env->defaultZone.settings;
+    EnvFireworksStart(env, kTextures, u"night.tex", nullptr, 1);
+    ASSERT_NE(env->fireworks, nullptr);
+    EnvFireworks* show = env->fireworks;
+    EnvFireworksStart(env, kTextures, u"night.tex", nullptr, 0);  // one show at a time
+    EXPECT_EQ(env->fireworks, show);
+    const EnvSettings& d = env->defaultZone.settings;
+    EXPECT_FLOAT_EQ(d.postProc[0], 0.6f);
+    EXPECT_EQ(d.fogColour[0] | d.fogColour[1] | d.fogColour[2], 0);
+    EXPECT_EQ(d.ambientColour[2], 0x69);
+    EXPECT_FLOAT_EQ(d.ambientIntensity, 0.2f);
+    EXPECT_EQ(d.sunColour[1], 0x7f);
+    EXPECT_FLOAT_EQ(d.sunIntensity, 0.896094f);
+    EXPECT_EQ(d.skyC, 1.0f);
+    EXPECT_EQ(d.sunSize, 0.0f);
+    EXPECT_EQ(EnvNameGetRefs(u"night.tex"), 1u);  // held by the sky's cache
+    // The environment's update runs the show; its model is drawn last.
+    const Vector3 focus{0, 0, 0};
+    EnvUpdate(env, 0.1f, &focus, &kView);
+    EXPECT_GT(show->effects.Count() + show->groups[0].Count(), 0u);
+    Array<HHandle> list;
+    EnvRender(env, &focus, &list);
+    ASSERT_FALSE(list.Empty());
+    if (show->model) {
+        EXPECT_EQ(list.Last(), show->model);
+    }
+    EnvFireworksStop(env);
+    EXPECT_EQ(env->fireworks, nullptr);
+    EXPECT_EQ(EnvFireworksGetEffectCount(), 0u);
+    EXPECT_EQ(env->defaultZone.settings.ambientIntensity, before.ambientIntensity);
+    EXPECT_EQ(env->defaultZone.settings.skyC, before.skyC);
+    EnvDestroy(env);
+    EnvShutdown();
+    EXPECT_EQ(EnvNameGetRefs(u"night.tex"), 0u);
 }
 
 }  // namespace
