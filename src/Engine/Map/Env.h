@@ -127,6 +127,7 @@ struct EnvState {
     uint32_t visitStamp = 0;
     uint32_t rebuildSky = 0;  // cloud layer and sky to be rebuilt
     struct EnvSky* sky = nullptr;
+    struct EnvClouds* clouds = nullptr;
     struct EnvFireworks* fireworks = nullptr;  // the running show, or none
     EnvSettings savedDefault{};                // the default's settings while a show runs
 };

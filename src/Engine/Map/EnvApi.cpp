@@ -9,8 +9,10 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Map/Env.h"
+#include "Engine/Map/MapCloud.h"
 #include "Engine/Map/MapFirework.h"
 #include "Engine/Map/MapSky.h"
+#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/PostProc.h"
 #include "Engine/graphics/GrDev.h"
@@ -322,6 +324,7 @@ bool pInitCommon(EnvState* env, const MapRect* rect) {
     env->windDirection = Vector3{1.0f, 0.0f, 0.0f};
     env->waterVisible = 0;
     env->sky = EnvSkyCreate(env, ENV_SKY_RADIUS);
+    env->clouds = EnvCloudsCreate(env);
     const float cell = 96.0f * kPartitionCell;
     const float w = rect->maxX - rect->minX, h = rect->maxY - rect->minY;
     if (!(w > 0.0f && h > 0.0f && w / cell < 255.0f && h / cell < 255.0f)) {
@@ -376,6 +379,7 @@ void EnvDestroy(EnvState* env) {
     if (!env) return;
     EnvFireworksStop(env);
     EnvSkyDestroy(env->sky);
+    EnvCloudsDestroy(env->clouds);
     pFreeZones(env);
     pReleaseNames(&env->current);
     EnvLightRelease(&env->light);
@@ -392,13 +396,16 @@ void EnvDestroy(EnvState* env) {
 }
 
 EnvState* EnvImport(const MapRect* rect, uint32_t size, const uint8_t* data, const char16_t* names,
-                    void*) {
+                    void* terrain) {
     ASSERT(rect != nullptr);
     EnvState* env = pNewState();
     if (!EnvChunkParse(env, size, data, names) || !pInitCommon(env, rect)) {
         EnvDestroy(env);
         return nullptr;
     }
+    const MapTrnZnCalls& c = MapTrnZnGetCalls();
+    if (terrain && c.trnHeightGrid && GrDevExists())
+        EnvCloudsLoadAlpha(env->clouds, c.trnHeightGrid(static_cast<Terrain*>(terrain)));
     return env;
 }
 
@@ -435,12 +442,17 @@ void EnvUpdate(EnvState* env, float dt, const Vector3* focus, const Vector3* vie
     }
     Array<EnvLayerWeight>* skyWeights = env->sky ? &env->sky->weights : nullptr;
     if (skyWeights) skyWeights->Clear();
+    Array<EnvLayerWeight>* cloudWeights = env->clouds ? &env->clouds->weights : nullptr;
+    if (cloudWeights) cloudWeights->Clear();
     for (EnvZone* z : visited) {
         float w = 0.0f;
         if (!EnvZoneWeight(z, focus->x, focus->y, &w)) continue;
         const EnvSettings& s = z->settings;
         if (skyWeights)
             EnvSkyAddWeight(skyWeights, (s.overrideMask & ENV_OVERRIDE_SKY) ? z->index : -1, w);
+        if (cloudWeights)
+            EnvSkyAddWeight(cloudWeights, (s.overrideMask & ENV_OVERRIDE_CLOUDS) ? z->index : -1,
+                            w);
         for (int i = 0; i < 3; ++i)
             if ((s.overrideMask & dominantBit[i]) && w > dominantWeight[i]) {
                 dominant[i] = z;
@@ -463,13 +475,14 @@ void EnvUpdate(EnvState* env, float dt, const Vector3* focus, const Vector3* vie
         pWindValues(pick(ENV_OVERRIDE_WIND), v4);
         wind.Add(v4, w);
     }
-    if (skyWeights) {
-        // The default takes the rest; a total above 1 scales every weight down.
+    // The default takes the rest; a total above 1 scales every weight down.
+    for (Array<EnvLayerWeight>* list : {skyWeights, cloudWeights}) {
+        if (!list) continue;
         const float total = sky.weight;
         if (total < 1.0f)
-            EnvSkyAddWeight(skyWeights, -1, 1.0f - total);
+            EnvSkyAddWeight(list, -1, 1.0f - total);
         else
-            for (EnvLayerWeight& e : *skyWeights) e.weight /= total;
+            for (EnvLayerWeight& e : *list) e.weight /= total;
     }
     float d6[6], d7[7], d8[8], d17[17], d4[4];
     pPostProcValues(def, d6);
@@ -528,6 +541,7 @@ void EnvUpdate(EnvState* env, float dt, const Vector3* focus, const Vector3* vie
     if (prev.fogLow != next.fogLow || prev.fogHigh != next.fogHigh) pSetFogHeight(env, next);
     pWind(env, prev, next, dt);
     const EnvLightGroup before = pLightGroup(prev), after = pLightGroup(next);
+    if (env->clouds && GrDevExists()) EnvCloudsUpdate(env->clouds, dt, &env->windDirection);
     EnvLightUpdate(&env->light, view, &before, &after);
     if (env->sky && GrDevExists()) EnvSkyUpdate(env->sky, dt, env, &next);
 
@@ -550,6 +564,7 @@ void EnvFade(EnvState* env, uint32_t sourceTag, uint32_t targetTag, float) {
         pCopyGroups(&destination->settings, env->zones[uint32_t(target->zone)]->settings);
     env->rebuildSky = 1;
     if (env->sky) EnvSkyInvalidate(env->sky);
+    if (env->clouds) EnvCloudsInvalidate(env->clouds);
 }
 
 void EnvFireworksStart(EnvState* env, const char16_t* const textures[4], const char16_t* skyTexture,

@@ -9,6 +9,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapCloud.h"
 #include "Engine/Map/MapFirework.h"
 #include "Engine/Map/MapWater.h"
 #include "Engine/graphics/GrGeoset.h"
@@ -318,7 +319,8 @@ void EnvSkyRender(EnvSky* s, const EnvSettings*, Array<HHandle>* list) {
 
 // ---- The environment's draw list and the map's share -------------------------------
 
-void EnvRender(EnvState* env, const Vector3*, Array<HHandle>* list) {
+void EnvRender(EnvState* env, const Vector3* camera, Array<HHandle>* list) {
+    if (env->clouds) EnvCloudsRender(env->clouds, camera, list);
     if (env->sky) EnvSkyRender(env->sky, &env->current, list);
     if (env->fireworks) EnvFireworksRender(env->fireworks, list);
 }

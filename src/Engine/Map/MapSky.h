@@ -89,7 +89,8 @@ void EnvSkyBuildDome(float radius, EnvSkyVertex* vertices, uint16_t* indices);
 // entries with their weights divided by their sum, and returns their key.
 EnvLayerKey EnvSkySortLayers(Array<EnvLayerWeight>* list);
 
-// The environment's models for the frame: the sky (and its sun), then the fireworks.
+// The environment's models for the frame: the cloud layer, the sky (and its
+// sun), then the fireworks.
 void EnvRender(EnvState* env, const Vector3* camera, Array<HHandle>* list);
 // Appends the environment's models and, with withWater, the water surface,
 // bound to the levelled camera of the map's cached eye, target and up.
