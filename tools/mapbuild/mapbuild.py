@@ -643,6 +643,8 @@ def write_seeds(folder):
                                                           SOUND_NAMES)), 1),
             'basic': map_file(ordered(basic_chunks(2, locations_expanded(LOC_LISTS),
                                                    SOUND_NAMES)), 2),
+            'water': water_draw_map(ordered(basic_chunks(2, locations_expanded(LOC_LISTS),
+                                                         SOUND_NAMES))),
         },
         'MapDepsFuzz': {'list': deplist(SOUND_NAMES), 'old': deplist(['x'], DEPS_SIGNATURE_OLD)},
         'MapChunkFuzz': {name: u8(sel) + data for name, (sel, data) in chunk_seeds.items()},
