@@ -206,6 +206,99 @@ SOUND_NAMES = ['wind.wav', 'birds.wav', 'sea.wav', 'cave.wav', 'fire.wav', 'bees
 LOC_LISTS = [(0, [(100, -200, 64, 1000), (-300, 400, 0, 65535)]), (1, [(7, 8, 128, 2)])]
 
 
+def water(detail, version=1):
+    """Water chunk (kind 6): u32 version, u8 reflection detail."""
+    return u32(version) + u8(detail)
+
+
+WATER_FRAMES = ['wave%02d.tex' % i for i in range(32)]
+SHORE_MAGIC = 0x53484F52
+SHORE_TEXTURES = ['surf.tex', 'foam.tex']
+
+
+def shore(chains, version=3, magic=SHORE_MAGIC, end=True, end_length=0):
+    """Shore chunk (kind 16, expanded stage): magic, version, chain count,
+    chains {u32 flags, f32 depth, f32 opacity, f32 frequency, u32 point
+    count, points (f32 x, f32 y), u32 texture index}, then the end tag
+    (u8 255, u32 length)."""
+    out = u32(magic) + u32(version) + u32(len(chains))
+    for flags, depth, opacity, frequency, points, texture in chains:
+        out += u32(flags) + f32(depth) + f32(opacity) + f32(frequency) + u32(len(points))
+        out += b''.join(f32(x) + f32(y) for x, y in points)
+        out += u32(texture)
+    if end:
+        out += u8(255) + u32(end_length)
+    return out
+
+
+# An open chain of three points along y = 100 and a closed square in the
+# next tile; a chain of one point and one with texture 5 are dropped.
+SHORE_CHAINS = [
+    (0, 11.0, 0.5, 2.0, [(0, 100), (1000, 100), (2000, 100)], 0),
+    (1, 3.0, 1.0, 0.0, [(3200, 200), (3400, 200), (3400, 400), (3200, 400)], 1),
+]
+
+
+def bmp(width, height, bgr):
+    """A 24-bit bottom-up BMP of one colour."""
+    row = bytes(bgr) * width
+    row += b'\0' * ((4 - len(row) % 4) % 4)
+    pixels = row * height
+    info = u32(40) + i32(width) + i32(height) + u16(1) + u16(24) + u32(0) + u32(len(pixels))
+    info += i32(2835) + i32(2835) + u32(0) + u32(0)
+    return b'BM' + u32(14 + len(info) + len(pixels)) + u32(0) + u32(14 + len(info)) + info + pixels
+
+
+def wav(samples, rate=22050):
+    """A mono 16-bit PCM RIFF WAVE file of a square tone."""
+    data = b''.join(struct.pack('<h', 8000 if (i // 25) % 2 else -8000) for i in range(samples))
+    fmt = u16(1) + u16(1) + u32(rate) + u32(rate * 2) + u16(2) + u16(16)
+    body = b'WAVE' + b'fmt ' + u32(len(fmt)) + fmt + b'data' + u32(len(data)) + data
+    return b'RIFF' + u32(len(body)) + body
+
+
+def archive_name(file_id):
+    """The 16-bit archive name of a file id (two characters from 256 up)."""
+    return chr(256 + (file_id - 1) % 65280) + chr(256 + (file_id - 1) // 65280)
+
+
+# Archive ids of the drawn water map's textures (the Wine draw test writes
+# them into its archive).
+SKY_TEXTURE_ID, WATER_TEXTURE_ID, SURF_TEXTURE_ID = 0x3601, 0x3602, 0x3603
+
+
+def water_draw_map(expanded):
+    """The basic map with water at level 0 (detail 1, 32 frame names), a
+    closed shore square of side 1200 around the origin (texture 128 x 128,
+    opacity 1, frequency 0) and an environment whose default sky texture 1
+    is a blue image and whose water base texture a red one."""
+    tables = env_tables()
+    tables[5][0] = env_sky(255, 0, NONE, NONE, NONE, 0, 32768, 32768, 0)
+    tables[6][0] = env_water(1, 7, 0.0, [1, 1, 1, 1, 1, 1, 0.5, 0, 0.5], (0xd0, 0xb0, 0x80, 0xff),
+                             (0x80, 0x80, 0x80, 0xc0), 1, NONE)
+    env = env_chunk(tables, ([0] * 8, 32), [], [])
+    square = [(-600, -600), (600, -600), (600, 600), (-600, 600)]
+    return map_file(ordered(expanded + [
+        (WATER, water(1), WATER_FRAMES),
+        (SHORE, shore([(1, 0.0, 1.0, 0.0, square, 0)]), [archive_name(SURF_TEXTURE_ID)]),
+        (ENVIRONMENT, env, [archive_name(SKY_TEXTURE_ID), archive_name(WATER_TEXTURE_ID)])]), 2)
+
+
+def write_shore_fixtures(put):
+    put('shore-basic.bin', shore(SHORE_CHAINS))
+    put('shore-skips.bin', shore(SHORE_CHAINS + [(0, 1.0, 1.0, 1.0, [(5, 5)], 0),
+                                                 (0, 1.0, 1.0, 1.0, [(5, 5), (9, 9)], 5)]))
+    put('shore-v2.bin', shore(SHORE_CHAINS, version=2))
+    put('shore-magic.bin', shore(SHORE_CHAINS, magic=0x524F4853))
+    put('shore-no-end.bin', shore(SHORE_CHAINS, end=False))
+    put('shore-end-past.bin', shore(SHORE_CHAINS, end_length=1))
+    put('shore-opacity.bin', shore([(0, 1.0, 1.5, 1.0, [(0, 0), (10, 0)], 0)]))
+    put('shore-truncated.bin', shore(SHORE_CHAINS)[:40])
+    put('shore-count.bin', shore(SHORE_CHAINS)[:8] + u32(1000) + shore(SHORE_CHAINS)[12:])
+    put('shore-points.bin', shore([(0, 1.0, 1.0, 1.0, [(0, 0)] * 2, 0)])[:28] + u32(0x7FFFFFFF) +
+        shore([(0, 1.0, 1.0, 1.0, [(0, 0)] * 2, 0)])[32:])
+
+
 def basic_chunks(stage, locations, sound_deps):
     """(kind, data, deps or None) of the test map at a stage."""
     return [
@@ -273,6 +366,20 @@ def write_fixtures(folder):
     put('model-type.map', riff([(data_key(2, HEADER), header())], kind=2))
     put('not-a-riff.map', b'this is not a map')
     put('world-packed.map', world_map())
+    write_shore_fixtures(put)
+    put('water-draw.map', water_draw_map(expanded))
+    put('sky-blue.bmp', bmp(4, 4, (255, 0, 0)))
+    put('tone.wav', wav(22050))
+    put('water-red.bmp', bmp(4, 4, (0, 0, 255)))
+    put('surf-white.bmp', bmp(128, 128, (255, 255, 255)))
+    # The basic map with water, shore and an environment whose water lies at
+    # level 0 with both colours opaque, and a closed shore square in tile 0.
+    water_env = env_tables()
+    put('water.map', map_file(ordered(expanded + [
+        (WATER, water(1), WATER_FRAMES),
+        (SHORE, shore([(1, 0.0, 1.0, 0.0, [(-600, -600), (600, -600), (600, 600), (-600, 600)], 0)]),
+         SHORE_TEXTURES),
+        (ENVIRONMENT, env_chunk(water_env, ([0] * 8, 32), [], []), None)]), 2))
     # The basic map with an environment whose fog is red from 0 to 40 units.
     fog = env_tables()
     fog[2] = [env_fog((0, 0, 255), 0, 40, -1000, -1000)]
@@ -536,9 +643,13 @@ def write_seeds(folder):
                                                           SOUND_NAMES)), 1),
             'basic': map_file(ordered(basic_chunks(2, locations_expanded(LOC_LISTS),
                                                    SOUND_NAMES)), 2),
+            'water': water_draw_map(ordered(basic_chunks(2, locations_expanded(LOC_LISTS),
+                                                         SOUND_NAMES))),
         },
         'MapDepsFuzz': {'list': deplist(SOUND_NAMES), 'old': deplist(['x'], DEPS_SIGNATURE_OLD)},
         'MapChunkFuzz': {name: u8(sel) + data for name, (sel, data) in chunk_seeds.items()},
+        'WaterShoreFuzz': {'water': u8(0) + water(1), 'shore': u8(1) + shore(SHORE_CHAINS),
+                           'shore-closed': u8(1) + shore(SHORE_CHAINS[1:])},
         'EnvChunkFuzz': {'basic': env_basic(),
                          'poly': env_basic(1, [(0, [(0, 0), (100, 0), (100, 100)])])},
     }

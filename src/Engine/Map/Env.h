@@ -126,6 +126,10 @@ struct EnvState {
     Array<EnvTag*> tags;
     uint32_t visitStamp = 0;
     uint32_t rebuildSky = 0;  // cloud layer and sky to be rebuilt
+    struct EnvSky* sky = nullptr;
+    struct EnvClouds* clouds = nullptr;
+    struct EnvFireworks* fireworks = nullptr;  // the running show, or none
+    EnvSettings savedDefault{};                // the default's settings while a show runs
 };
 
 // ---- Names -------------------------------------------------------------------------
@@ -147,6 +151,13 @@ EnvState* EnvImport(const MapRect* rect, uint32_t size, const uint8_t* data, con
 void EnvDestroy(EnvState* env);
 void EnvUpdate(EnvState* env, float elapsed, const Vector3* focus, const Vector3* view);
 void EnvFade(EnvState* env, uint32_t sourceTag, uint32_t targetTag, float seconds);
+// Starts a fireworks show unless one runs: the default environment turns to
+// the night preset and the sky loads the sky texture. textures: the four
+// particle textures; names are archive file names (null: none).
+void EnvFireworksStart(EnvState* env, const char16_t* const textures[4], const char16_t* skyTexture,
+                       const char16_t* sound, uint32_t kind);
+// Stops the show and restores the default environment.
+void EnvFireworksStop(EnvState* env);
 // which 0: the current light group, 1: the default's.
 void EnvGetLight(const EnvState* env, uint32_t which, EnvLightGroup* out);
 Vector3 EnvGetSunDirection(const EnvState* env);

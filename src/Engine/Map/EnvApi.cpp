@@ -9,6 +9,10 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Map/Env.h"
+#include "Engine/Map/MapCloud.h"
+#include "Engine/Map/MapFirework.h"
+#include "Engine/Map/MapSky.h"
+#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/PostProc.h"
 #include "Engine/graphics/GrDev.h"
@@ -319,6 +323,8 @@ bool pInitCommon(EnvState* env, const MapRect* rect) {
     pEachName(env->current, [](const char16_t*& n) { EnvNameAddRef(n); });
     env->windDirection = Vector3{1.0f, 0.0f, 0.0f};
     env->waterVisible = 0;
+    env->sky = EnvSkyCreate(env, ENV_SKY_RADIUS);
+    env->clouds = EnvCloudsCreate(env);
     const float cell = 96.0f * kPartitionCell;
     const float w = rect->maxX - rect->minX, h = rect->maxY - rect->minY;
     if (!(w > 0.0f && h > 0.0f && w / cell < 255.0f && h / cell < 255.0f)) {
@@ -371,6 +377,9 @@ void pFreeZones(EnvState* env) {
 
 void EnvDestroy(EnvState* env) {
     if (!env) return;
+    EnvFireworksStop(env);
+    EnvSkyDestroy(env->sky);
+    EnvCloudsDestroy(env->clouds);
     pFreeZones(env);
     pReleaseNames(&env->current);
     EnvLightRelease(&env->light);
@@ -387,13 +396,16 @@ void EnvDestroy(EnvState* env) {
 }
 
 EnvState* EnvImport(const MapRect* rect, uint32_t size, const uint8_t* data, const char16_t* names,
-                    void*) {
+                    void* terrain) {
     ASSERT(rect != nullptr);
     EnvState* env = pNewState();
     if (!EnvChunkParse(env, size, data, names) || !pInitCommon(env, rect)) {
         EnvDestroy(env);
         return nullptr;
     }
+    const MapTrnZnCalls& c = MapTrnZnGetCalls();
+    if (terrain && c.trnHeightGrid && GrDevExists())
+        EnvCloudsLoadAlpha(env->clouds, c.trnHeightGrid(static_cast<Terrain*>(terrain)));
     return env;
 }
 
@@ -401,6 +413,7 @@ EnvState* EnvImport(const MapRect* rect, uint32_t size, const uint8_t* data, con
 
 void EnvUpdate(EnvState* env, float dt, const Vector3* focus, const Vector3* view) {
     ASSERT(env && focus && view);
+    if (env->fireworks) EnvFireworksUpdate(env->fireworks, dt, view);
     const EnvSettings& def = env->defaultZone.settings;
     EnvZone* dominant[3] = {&env->defaultZone, &env->defaultZone, &env->defaultZone};
     float dominantWeight[3] = {-1.0f, -1.0f, -1.0f};
@@ -427,10 +440,19 @@ void EnvUpdate(EnvState* env, float dt, const Vector3* focus, const Vector3* vie
                 visited.Append(z);
             }
     }
+    Array<EnvLayerWeight>* skyWeights = env->sky ? &env->sky->weights : nullptr;
+    if (skyWeights) skyWeights->Clear();
+    Array<EnvLayerWeight>* cloudWeights = env->clouds ? &env->clouds->weights : nullptr;
+    if (cloudWeights) cloudWeights->Clear();
     for (EnvZone* z : visited) {
         float w = 0.0f;
         if (!EnvZoneWeight(z, focus->x, focus->y, &w)) continue;
         const EnvSettings& s = z->settings;
+        if (skyWeights)
+            EnvSkyAddWeight(skyWeights, (s.overrideMask & ENV_OVERRIDE_SKY) ? z->index : -1, w);
+        if (cloudWeights)
+            EnvSkyAddWeight(cloudWeights, (s.overrideMask & ENV_OVERRIDE_CLOUDS) ? z->index : -1,
+                            w);
         for (int i = 0; i < 3; ++i)
             if ((s.overrideMask & dominantBit[i]) && w > dominantWeight[i]) {
                 dominant[i] = z;
@@ -452,6 +474,15 @@ void EnvUpdate(EnvState* env, float dt, const Vector3* focus, const Vector3* vie
         water.Add(v17, w);
         pWindValues(pick(ENV_OVERRIDE_WIND), v4);
         wind.Add(v4, w);
+    }
+    // The default takes the rest; a total above 1 scales every weight down.
+    for (Array<EnvLayerWeight>* list : {skyWeights, cloudWeights}) {
+        if (!list) continue;
+        const float total = sky.weight;
+        if (total < 1.0f)
+            EnvSkyAddWeight(list, -1, 1.0f - total);
+        else
+            for (EnvLayerWeight& e : *list) e.weight /= total;
     }
     float d6[6], d7[7], d8[8], d17[17], d4[4];
     pPostProcValues(def, d6);
@@ -510,7 +541,9 @@ void EnvUpdate(EnvState* env, float dt, const Vector3* focus, const Vector3* vie
     if (prev.fogLow != next.fogLow || prev.fogHigh != next.fogHigh) pSetFogHeight(env, next);
     pWind(env, prev, next, dt);
     const EnvLightGroup before = pLightGroup(prev), after = pLightGroup(next);
+    if (env->clouds && GrDevExists()) EnvCloudsUpdate(env->clouds, dt, &env->windDirection);
     EnvLightUpdate(&env->light, view, &before, &after);
+    if (env->sky && GrDevExists()) EnvSkyUpdate(env->sky, dt, env, &next);
 
     pReleaseNames(&env->current);
     env->current = next;
@@ -530,6 +563,48 @@ void EnvFade(EnvState* env, uint32_t sourceTag, uint32_t targetTag, float) {
     if (target != source)
         pCopyGroups(&destination->settings, env->zones[uint32_t(target->zone)]->settings);
     env->rebuildSky = 1;
+    if (env->sky) EnvSkyInvalidate(env->sky);
+    if (env->clouds) EnvCloudsInvalidate(env->clouds);
+}
+
+void EnvFireworksStart(EnvState* env, const char16_t* const textures[4], const char16_t* skyTexture,
+                       const char16_t* sound, uint32_t kind) {
+    ASSERT(env != nullptr);
+    if (env->fireworks) return;
+    env->fireworks = EnvFireworksCreate(textures, sound, kind);
+    EnvSettings& d = env->defaultZone.settings;
+    env->savedDefault = d;
+    pEachName(env->savedDefault, [](const char16_t*& n) { EnvNameAddRef(n); });
+    // The night preset.
+    d.postProc[0] = 0.6f;
+    d.fogColour[0] = d.fogColour[1] = d.fogColour[2] = 0;
+    d.ambientColour[0] = 0x76, d.ambientColour[1] = 0x74, d.ambientColour[2] = 0x69;
+    d.ambientIntensity = 0.2f;
+    d.sunColour[0] = 0xff, d.sunColour[1] = 0x7f, d.sunColour[2] = 0x76;
+    d.sunIntensity = 0.896094f;
+    d.skyC = 1.0f;
+    d.sunSize = 0.0f;
+    for (int i = 1; i < 3; ++i) {
+        EnvNameRelease(d.skyTexture[i]);
+        d.skyTexture[i] = nullptr;
+    }
+    env->rebuildSky = 1;
+    if (env->sky) {
+        EnvSkyInvalidate(env->sky);
+        EnvSkyLoadTexture(env->sky, skyTexture);
+    }
+}
+
+void EnvFireworksStop(EnvState* env) {
+    ASSERT(env != nullptr);
+    if (!env->fireworks) return;
+    EnvFireworksDestroy(env->fireworks);
+    env->fireworks = nullptr;
+    pReleaseNames(&env->defaultZone.settings);
+    env->defaultZone.settings = env->savedDefault;  // its references move back
+    env->savedDefault = EnvSettings{};
+    env->rebuildSky = 1;
+    if (env->sky) EnvSkyInvalidate(env->sky);
 }
 
 void EnvGetLight(const EnvState* env, uint32_t which, EnvLightGroup* out) {

@@ -11,9 +11,12 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/MapOcc.h"
+#include "Engine/Map/MapShore.h"
+#include "Engine/Map/MapSky.h"
 #include "Engine/Map/MapSound.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
+#include "Engine/Map/MapWater.h"
 #include "Engine/Map/PostProc.h"
 #include "Engine/graphics/GrCamVolume.h"
 #include "Engine/graphics/GrDev.h"
@@ -247,13 +250,17 @@ void MapUpdate(const Vector3* eye, const Vector3* target, float elapsed, const V
                                : Vector3{0.0f, 1.0f, 0.0f};
     if (map->environment)
         EnvUpdate(static_cast<EnvState*>(map->environment), elapsed, target, direction);
+    MapWaterUpdate(map, elapsed, target);
+    MapShoreUpdate(map, eye, elapsed);
     // The cells the terrain leaves in sight; water shows where the sight
-    // comes down to its level (no water module yet: none). (The device reset
+    // comes down to its level (none without an environment). (The device reset
     // signal of a new map, bit 1 of updateFlags, waits for the graphics
     // engine's reset signal; the render-target users it serves are not built yet.)
     uint32_t visChanged = 0, waterVisible = 0;
-    MapVisUpdate(eye->x, eye->y, eye->z, std::numeric_limits<float>::infinity(), &visChanged,
-                 &waterVisible);
+    const float waterZ = map->environment
+                             ? -EnvGetWaterLevel(static_cast<EnvState*>(map->environment))
+                             : std::numeric_limits<float>::infinity();
+    MapVisUpdate(eye->x, eye->y, eye->z, waterZ, &visChanged, &waterVisible);
     if (waterVisible)
         map->visFlags |= MAP_VIS_WATER;
     else
@@ -278,10 +285,11 @@ void MapUpdate(const Vector3* eye, const Vector3* target, float elapsed, const V
     map->updateFlags |= MAP_UPDATE_RAN;
 }
 
-void MapDrawReflection(uint32_t, const HHandle*, float) {
+void MapDrawReflection(uint32_t count, const HHandle* models, float) {
     Map* map = MapGetCurrent();
     // Nothing is reflected while no water is visible.
     if (!map || !(map->visFlags & MAP_VIS_WATER) || !map->water) return;
+    MapWaterDrawReflection(map, count, models);
 }
 
 void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint32_t* outFlag,
@@ -294,10 +302,17 @@ void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint3
     const MapTrnZnCalls& c = MapTrnZnGetCalls();
     if (map->zones && c.znRender) c.znRender(map->zones, 0, elapsed, 0.0f, map->frameCount, scene);
     if (map->terrain && c.trnDraw) c.trnDraw(map->terrain, 0, scene);
+    if (map->visFlags & MAP_VIS_WATER) MapShoreAddToDrawList(map, scene);
     pHandOccluders(map);
+    MapSkyDraw(map, map->visFlags & MAP_VIS_WATER, scene);
     // The scene goes through the screen passes; the second list is drawn
     // over the finished picture.
     if (GrDevExists()) PostProcRender(scene, second, 0, nullptr);
+    if (outFlag && (map->visFlags & MAP_VIS_WATER) && map->environment) {
+        const uint8_t* fog = EnvGetFogColor(static_cast<EnvState*>(map->environment));
+        outColor[0] = fog[0], outColor[1] = fog[1], outColor[2] = fog[2], outColor[3] = 255;
+        *outFlag = 1;
+    }
 }
 
 // ---- Preferences and switches ------------------------------------------------------
@@ -368,4 +383,5 @@ void MapEndCinematic() {
 void MapShutdown() {
     pState() = State{};
     MapVisShutdown();
+    WaterShutdown();
 }

@@ -12,9 +12,11 @@
 #include "Engine/Map/MapOcc.h"
 #include "Engine/Map/MapPe.h"
 #include "Engine/Map/MapSection.h"
+#include "Engine/Map/MapShore.h"
 #include "Engine/Map/MapSmall.h"
 #include "Engine/Map/MapSound.h"
 #include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/MapWater.h"
 #include "Engine/Map/PathMapChunk.h"
 #include "client/core/EvtApi.h"
 
@@ -150,8 +152,7 @@ const MapChunkHandler kHandlers[MAP_CHUNK_KIND_COUNT] = {
     // Props: filled by the props module.
     {nullptr, nullptr, nullptr, nullptr, u"Props"},
     {nullptr, nullptr, nullptr, nullptr, u"Obsolete (1)"},
-    // Water: filled by the water module.
-    {nullptr, nullptr, nullptr, nullptr, u"Water"},
+    {WaterChunkCreate, WaterChunkFree, WaterChunkImport, nullptr, u"Water"},
     {MapMissionChunkCreate, nullptr, MapMissionChunkImport, nullptr, u"Mission"},
     {PathChunkCreate, PathChunkFree, PathChunkImport, PathChunkBloat, u"Path"},
     {EnvChunkCreate, EnvChunkFree, EnvChunkImport, nullptr, u"Environment"},
@@ -161,8 +162,7 @@ const MapChunkHandler kHandlers[MAP_CHUNK_KIND_COUNT] = {
     {nullptr, nullptr, nullptr, nullptr, u"Editor"},
     {MapCollChunkCreate, MapCollChunkFree, MapCollChunkImport, MapCollChunkBloat, u"Collision"},
     {MapLightChunkCreate, MapLightChunkFree, MapLightChunkImport, nullptr, u"Light"},
-    // Shore: filled by the shore module.
-    {nullptr, nullptr, nullptr, nullptr, u"Shore"},
+    {ShoreChunkCreate, ShoreChunkFree, ShoreChunkImport, nullptr, u"Shore"},
     // Sight: filled by the sight module.
     {nullptr, nullptr, nullptr, nullptr, u"Sight"},
     {MapSoundChunkCreate, MapSoundChunkFree, MapSoundChunkImport, nullptr, u"Sound"},

@@ -180,8 +180,12 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     uint32_t flag = 9;
     uint8_t color[4] = {};
     MapDraw(&scene, nullptr, 0.02f, &flag, color);
-    EXPECT_EQ(flag, 0u);
-    ASSERT_EQ(scene.Count(), 1u);
+    // The default water lies at level 0 on the flat ground: water is in sight,
+    // and the sky and the water join the terrain's quad in the scene.
+    EXPECT_EQ(flag, 1u);
+    uint32_t quads = 0;
+    for (HHandle h : scene) quads += h == g_quad ? 1u : 0u;
+    ASSERT_EQ(quads, 1u);
     const uint32_t shot[2] = {kSize, kSize};
     std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
     GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());

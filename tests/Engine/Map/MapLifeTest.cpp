@@ -144,7 +144,11 @@ TEST_F(MapLifeTest, FrameStepsReachTerrainAndZonesInOrder) {
     uint32_t flag = 9;
     uint8_t color[4] = {};
     MapDraw(&scene, nullptr, 0.02f, &flag, color);
-    EXPECT_EQ(flag, 0u);  // no water
+    // The default water lies at level 0 on the flat ground: water is in sight,
+    // and the out colour is the default fog colour (black) with 255.
+    EXPECT_EQ(flag, 1u);
+    EXPECT_EQ(color[3], 255);
+    GrDevEndFrame(nullptr);
     const std::vector<std::string> expect = {"trnUpdate", "znSetCamera", "znRender 0", "trnDraw 0"};
     EXPECT_EQ(s.calls, expect);
     s.calls.clear();

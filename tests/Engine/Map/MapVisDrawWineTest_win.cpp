@@ -154,7 +154,10 @@ TEST(MapVisDrawWineTest, HiddenCellsAreNotDrawn) {
     GrDevClear(dev, 3, &black);
     Array<HHandle> scene;
     MapDraw(&scene, nullptr, 0.02f, nullptr, nullptr);
-    ASSERT_EQ(scene.Count(), 1u);
+    // The terrain gave one quad (the sky and the water join the scene too).
+    uint32_t quads = 0;
+    for (HHandle h : scene) quads += (h == g_quads[0] || h == g_quads[1]) ? 1u : 0u;
+    ASSERT_EQ(quads, 1u);
     const uint32_t shot[2] = {kSize, kSize};
     std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
     GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());

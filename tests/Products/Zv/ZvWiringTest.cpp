@@ -15,6 +15,7 @@
 #include "Engine/Map/PostProc.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/MapWater.h"
 #include "Engine/frame/TextApi.h"
 #include "LogCapture.h"
 #include "Engine/model/MdlTexMode.h"
@@ -177,6 +178,14 @@ TEST_F(ZvWiringTest, MapSlotsAreTheMapsFunctions) {
     PropSetCurrent(context);
     ASSERT_EQ(MapLoad(u"(null)", 0, nullptr, 0), 1u);
     EXPECT_EQ(terrains, 1);
+    // The configuration's reflection level reaches the map's water at its update.
+    h.applyViewConfig(&config);
+    Map* map = MapGetCurrent();
+    ASSERT_NE(map->water, nullptr);
+    const Vector3 focus{0, 0, 0};
+    MapWaterUpdate(map, 0.0f, &focus);
+    EXPECT_EQ(static_cast<WaterState*>(map->water)->reflectionLevel, 1u);
+    MapShutdown();
     PropSetCurrent(m_context);
     PropDestroy(context);
     EXPECT_EQ(terrains, 0);

@@ -1,0 +1,55 @@
+// Feeds arbitrary bytes to the Water chunk reader (first byte even) or the
+// Shore chunk reader (odd), and cuts every imported shore chain into strips
+// over the tiles its points lie in.
+#include <cstddef>
+#include <cstdint>
+
+#include "Base/rtl/Log.h"
+#include "Engine/Map/MapShore.h"
+#include "Engine/Map/MapWater.h"
+
+namespace {
+
+void pCheck(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+void pQuiet(uint32_t, const char16_t*) {}
+
+const char16_t kNames[] = u"surf.tex\0foam.tex\0";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 0x100000 || size == 0) return 0;
+    static const bool quiet = [] {
+        LogAddSink(pQuiet);
+        return true;
+    }();
+    (void)quiet;
+    const uint32_t n = static_cast<uint32_t>(size - 1);
+    const uint8_t* p = data + 1;
+    if (data[0] % 2 == 0) {
+        WaterState* w = WaterImport(n, n ? p : nullptr, kNames);
+        pCheck(w != nullptr && w->reflectionDetail <= 1);
+        WaterDestroy(w);
+        return 0;
+    }
+    const MapRect rect{-12288, -6144, 12288, 6144};
+    Shore* s = ShoreImport(&rect, n, n ? p : nullptr, kNames);
+    if (!s) return 0;
+    const uint32_t texture[2] = {128, 64};
+    for (const ShrChain* c : s->chains) {
+        pCheck(c->points.Count() >= 2 && c->opacity >= 0.0f && c->opacity <= 1.0f);
+        for (uint32_t i = 0; i < c->points.Count() && i < 4; ++i) {
+            const float x = c->points[i].x, y = c->points[i].y;
+            const MapRect tile{x - 1536.0f, y - 1536.0f, x + 1536.0f, y + 1536.0f};
+            Array<ShrVertex> v;
+            Array<uint16_t> ix;
+            ShoreBuildStrip(c, &tile, texture, &v, &ix);
+            for (uint16_t k : ix) pCheck(k < v.Count());
+        }
+    }
+    ShoreDestroy(s);
+    return 0;
+}

@@ -1,0 +1,344 @@
+// The sky dome: its geometry, the layer choice from the weight list, the
+// fixed-function layer materials, the texture cache, the cloud scroll and
+// the sun quad.
+#include "Engine/Map/MapSky.h"
+
+#include <cmath>
+
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Str.h"
+#include "Engine/Map/Env.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapCloud.h"
+#include "Engine/Map/MapFirework.h"
+#include "Engine/Map/MapWater.h"
+#include "Engine/graphics/GrGeoset.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTrans.h"
+
+namespace {
+
+constexpr float kTwoPi = 6.28318530718f;
+constexpr uint32_t kFvf = GR_FVF_POSITION | GR_FVF_COLOR | GR_FVF_TEX0;
+constexpr uint32_t kLayer = 4;
+// Ring table: height factor, radius factor, texture v.
+constexpr float kRings[ENV_SKY_RINGS][3] = {
+    {0.0f, 1.0f, 1.0f},         {0.03125f, 1.0f, 0.96875f}, {0.0625f, 1.0f, 0.9375f},
+    {0.125f, 1.0f, 0.875f},     {0.25f, 1.0f, 0.75f},       {1.0f, 1.0f, 0.25f},
+    {1.0f, 0.5f, 0.125f},       {1.0f, 0.25f, 0.0625f},     {1.0f, 0.125f, 0.03125f},
+    {1.0f, 0.0625f, 0.015625f}, {1.0f, 0.0f, 0.001953f},
+};
+
+void pClose(HHandle* h) {
+    if (*h) HandleClose(*h);
+    *h = nullptr;
+}
+
+void pSwap(EnvLayerWeight& a, EnvLayerWeight& b) {
+    const EnvLayerWeight t = a;
+    a = b;
+    b = t;
+}
+
+// Quicksort, largest weight first: the middle entry is the pivot.
+void pSort(EnvLayerWeight* a, int32_t n) {
+    while (n > 1) {
+        pSwap(a[0], a[n / 2]);
+        const float p = a[0].weight;
+        int32_t i = 1, j = n - 1;
+        for (;;) {
+            while (j >= i && a[j].weight <= p) --j;
+            while (i <= j && a[i].weight >= p) ++i;
+            if (i >= j) break;
+            pSwap(a[i], a[j]);
+        }
+        pSwap(a[0], a[j]);
+        // The smaller side first, the larger one by the loop.
+        const int32_t left = j, right = n - j - 1;
+        if (left < right) {
+            pSort(a, left);
+            a += j + 1;
+            n = right;
+        } else {
+            pSort(a + j + 1, right);
+            n = left;
+        }
+    }
+}
+
+// The cached texture of a name, or null.
+HHandle pCached(const EnvSky* s, const char16_t* name) {
+    for (uint32_t i = 0; i < s->cacheNames.Count(); ++i)
+        if (StrCmpW(s->cacheNames[i], name) == 0) return s->cacheTextures[i];
+    return nullptr;
+}
+
+// A layer's sky texture (slot 0..2): the cached one for slot 0, else a new
+// reference; the default texture for none.
+HHandle pLayerTexture(EnvSky* s, const char16_t* name, uint32_t slot) {
+    if (!name || !name[0]) return HandleDuplicate(s->defaultTexture);
+    if (slot == 0)
+        if (HHandle t = pCached(s, name)) return HandleDuplicate(t);
+    HHandle t = GrTextureCreateFromFile(name, 0);
+    return t ? t : HandleDuplicate(s->defaultTexture);
+}
+
+const EnvSettings& pLayerSettings(const EnvState* env, int32_t index) {
+    if (index < 0 || uint32_t(index) >= env->zones.Count()) return env->defaultZone.settings;
+    return env->zones[uint32_t(index)]->settings;
+}
+
+void pBuildMaterials(EnvSky* s) {
+    ASSERT(s->layerCount >= 1 && s->layerCount <= 2);
+    HHandle t[2][2];
+    bool plain[2];
+    for (uint32_t l = 0; l < s->layerCount; ++l) {
+        const EnvSettings& e = pLayerSettings(s->env, s->key.index[l]);
+        t[l][0] = pLayerTexture(s, e.skyTexture[0], 0);
+        t[l][1] = pLayerTexture(s, e.skyTexture[1], 1);
+        plain[l] = !e.skyTexture[1] || !e.skyTexture[1][0];
+    }
+    HHandle m = nullptr;
+    if (s->layerCount == 1) {
+        if (plain[0]) {
+            const uint32_t op = 0, flags = 768;
+            m = GrMatCreate(1, &t[0][0], &op, &flags, nullptr, nullptr, 448, 3);
+        } else {
+            const uint32_t ops[2] = {0, 7}, flags[2] = {768, 2816}, uv[2] = {0, 0};
+            m = GrMatCreate(2, t[0], ops, flags, uv, nullptr, 448, 3);
+        }
+    } else if (plain[0] && plain[1]) {
+        const HHandle tex[2] = {t[0][0], t[1][0]};
+        const uint32_t ops[2] = {0, 7}, flags[2] = {768, 786}, uv[2] = {0, 0};
+        m = GrMatCreate(2, tex, ops, flags, uv, nullptr, 448, 3);
+    } else {
+        const HHandle tex[4] = {t[0][0], t[0][1], t[1][0], t[1][1]};
+        const uint32_t ops[4] = {0, 7, 7, 7}, flags[4] = {768, 2816, 786, 2834},
+                       uv[4] = {0, 0, 0, 0}, tr[4] = {0xFFFFFFFFu, 0, 0xFFFFFFFFu, 0};
+        m = GrMatCreate(4, tex, ops, flags, uv, tr, 448, 3);
+    }
+    for (uint32_t l = 0; l < s->layerCount; ++l) HandleClose(t[l][0]), HandleClose(t[l][1]);
+    if (m) {
+        GrModelSetMaterial(s->dome, m);
+        HandleClose(m);
+    }
+}
+
+void pBuildDome(EnvSky* s) {
+    Array<EnvSkyVertex> v;
+    v.GrowCount(ENV_SKY_VERTICES);
+    Array<uint16_t> ix;
+    ix.GrowCount(ENV_SKY_INDICES);
+    EnvSkyBuildDome(s->radius, v.Data(), ix.Data());
+    HHandle g = GrGeosetCreate(ENV_SKY_VERTICES, kFvf, v.Data(), ENV_SKY_INDICES, ix.Data(), 0);
+    const uint8_t black[4] = {0, 0, 0, 0};
+    HHandle m = GrMatCreateSolidColorPlain(black);
+    if (g && m) s->dome = GrModelCreate(1, &g, &m, nullptr, nullptr);
+    if (g) HandleClose(g);
+    if (m) HandleClose(m);
+    if (!s->dome) return;
+    GrModelSetLayer(s->dome, kLayer);
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    GrModelSetTransform(s->dome, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
+}
+
+// The sun quad at the dome radius along the reversed light direction.
+void pBuildSun(EnvSky* s, const EnvSettings& e) {
+    pClose(&s->sun);
+    s->sunSize = e.sunSize;
+    s->sunTexture = e.sunTexture;
+    s->sunElevation = e.sunElevation;
+    if (!e.sunTexture || !e.sunTexture[0] || e.sunSize == 0.0f) return;
+    const Vector3 d{std::cos(e.sunElevation), 0.0f, std::sin(e.sunElevation)};
+    const Vector3 c{-d.x * s->radius, -d.y * s->radius, -d.z * s->radius};
+    // Two axes perpendicular to the direction: y, and y x d.
+    const Vector3 a{0.0f, 1.0f, 0.0f}, b{d.z, 0.0f, -d.x};
+    const float h = 25000.0f * e.sunSize;
+    EnvSkyVertex v[4];
+    const float corner[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        const float p = corner[i][0] * h, q = corner[i][1] * h;
+        v[i] = EnvSkyVertex{c.x + a.x * p + b.x * q, c.y + a.y * p + b.y * q,
+                            c.z + a.z * p + b.z * q, 0xFFFFFFFFu,
+                            (corner[i][0] + 1) / 2,  (corner[i][1] + 1) / 2};
+    }
+    const uint16_t ix[6] = {0, 1, 2, 2, 1, 3};
+    HHandle g = GrGeosetCreate(4, kFvf, v, 6, ix, 0);
+    HHandle t = GrTextureCreateFromFile(e.sunTexture, 0);
+    const uint32_t op = 7, flags = 384;
+    HHandle m = t ? GrMatCreate(1, &t, &op, &flags, nullptr, nullptr, 448, 4) : nullptr;
+    if (g && m) s->sun = GrModelCreate(1, &g, &m, nullptr, nullptr);
+    for (HHandle h2 : {g, t, m})
+        if (h2) HandleClose(h2);
+    if (s->sun) GrModelSetLayer(s->sun, kLayer);
+}
+
+// The solid texture of colour 0 that stands in for a missing sky texture.
+void pMakeDefaultTexture(EnvSky* s) {
+    if (s->defaultTexture) return;
+    const uint8_t none[4] = {0, 0, 0, 0};
+    s->defaultTexture = GrTextureCreateSolidColorDefault(none);
+}
+
+void pBuild(EnvSky* s) {
+    ASSERT(s->radius != 0.0f);
+    s->built = 1;
+    pMakeDefaultTexture(s);
+    pBuildDome(s);
+    pBuildSun(s, s->env->defaultZone.settings);
+    EnvSkyLoadTexture(s, s->env->defaultZone.settings.skyTexture[0]);
+    for (EnvZone* z : s->env->zones)
+        if (z->settings.overrideMask & ENV_OVERRIDE_SKY)
+            EnvSkyLoadTexture(s, z->settings.skyTexture[0]);
+}
+
+}  // namespace
+
+// ---- Pieces ------------------------------------------------------------------------
+
+void EnvSkyBuildDome(float radius, EnvSkyVertex* v, uint16_t* ix) {
+    for (uint32_t i = 0; i < ENV_SKY_RINGS; ++i) {
+        const float h = kRings[i][0], r = kRings[i][1], tv = kRings[i][2];
+        float g = (1.0f - tv) * (1.0f - tv) * 255.0f;
+        if (g < 1.0f) g = 1.0f;
+        const uint32_t grey = uint32_t(g);
+        for (uint32_t k = 0; k < 24; ++k) {
+            const float a = float(k) / 23.0f * kTwoPi;
+            v[24 * i + k] = EnvSkyVertex{std::cos(a) * radius * r,
+                                         std::sin(a) * radius * r,
+                                         -radius * h,
+                                         0xFF000000u | grey << 16 | grey << 8 | grey,
+                                         1.0f - float(k) / 23.0f,
+                                         tv};
+        }
+    }
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < ENV_SKY_RINGS - 1; ++i) {
+        const uint16_t a = uint16_t(24 * i), b = uint16_t(a + 24);
+        for (uint16_t k = 0; k < 23; ++k) {
+            ix[n++] = a + k, ix[n++] = uint16_t(b + k + 1), ix[n++] = uint16_t(a + k + 1);
+            ix[n++] = a + k, ix[n++] = uint16_t(b + k), ix[n++] = uint16_t(b + k + 1);
+        }
+    }
+    ASSERT(n == ENV_SKY_INDICES);
+}
+
+EnvLayerKey EnvSkySortLayers(Array<EnvLayerWeight>* list) {
+    pSort(list->Data(), int32_t(list->Count()));
+    if (list->Count() > 2) {
+        list->SetCount(2);
+        const float sum = (*list)[0].weight + (*list)[1].weight;
+        if (sum > 0.0f)
+            for (EnvLayerWeight& e : *list) e.weight /= sum;
+    }
+    EnvLayerKey key{list->Count(), {0, 0}};
+    for (uint32_t i = 0; i < list->Count(); ++i) key.index[i] = (*list)[i].index;
+    return key;
+}
+
+void EnvSkyAddWeight(Array<EnvLayerWeight>* list, int32_t index, float weight) {
+    for (EnvLayerWeight& e : *list)
+        if (e.index == index) {
+            e.weight += weight;
+            return;
+        }
+    list->Append(EnvLayerWeight{index, weight});
+}
+
+// ---- Sky ---------------------------------------------------------------------------
+
+EnvSky* EnvSkyCreate(EnvState* env, float radius) {
+    EnvSky* s = new EnvSky;
+    s->env = env;
+    s->radius = radius;
+    return s;
+}
+
+void EnvSkyDestroy(EnvSky* s) {
+    if (!s) return;
+    pClose(&s->dome);
+    pClose(&s->sun);
+    for (HHandle& t : s->cacheTextures) pClose(&t);
+    for (const char16_t* n : s->cacheNames) EnvNameRelease(n);
+    pClose(&s->defaultTexture);
+    delete s;
+}
+
+void EnvSkyLoadTexture(EnvSky* s, const char16_t* name) {
+    if (!name || !name[0] || pCached(s, name)) return;
+    pMakeDefaultTexture(s);
+    HHandle t = GrTextureCreateFromFile(name, 0);
+    s->cacheNames.Append(EnvNameAddRef(name));
+    s->cacheTextures.Append(t ? t : HandleDuplicate(s->defaultTexture));
+}
+
+void EnvSkyInvalidate(EnvSky* s) { s->key = ENV_LAYER_KEY_REBUILD; }
+
+void EnvSkyUpdate(EnvSky* s, float elapsed, EnvState* env, const EnvSettings* next) {
+    ASSERT(s && env && next);
+    s->env = env;
+    if (!s->built) pBuild(s);
+    if (next->sunSize != s->sunSize || next->sunTexture != s->sunTexture ||
+        next->sunElevation != s->sunElevation)
+        pBuildSun(s, *next);
+    // A frame without weights keeps the default environment alone.
+    if (s->weights.Count() == 0) s->weights.Append(EnvLayerWeight{-1, 1.0f});
+    const EnvLayerKey key = EnvSkySortLayers(&s->weights);
+    if (!(key == s->key)) {
+        s->key = key;
+        s->layerCount = key.count;
+        if (s->dome) pBuildMaterials(s);
+    }
+    if (s->layerCount == 2 && s->dome) {
+        const uint32_t f = 255u - uint32_t(std::lround(255.0f * s->weights[0].weight));
+        const uint32_t colour = f << 24 | f << 16 | f << 8 | f;
+        GrModelSetColor(s->dome, &colour);
+    }
+    // The scroll speeds of the previous update's result.
+    s->scroll[0] += 0.03125f * env->current.scrollU * elapsed;
+    s->scroll[1] += 0.03125f * env->current.scrollV * elapsed;
+}
+
+void EnvSkyRender(EnvSky* s, const EnvSettings*, Array<HHandle>* list) {
+    if (!s->dome) return;
+    const float s1 = std::fmod(s->scroll[0] / kTwoPi, 1.0f);
+    GrTransPush(GR_STACK_TEXTURE);
+    GrTransIdentity(GR_STACK_TEXTURE);
+    const Vector3 at{s1, 0.0f, 0.0f};
+    GrTransTranslate(GR_STACK_TEXTURE, &at);
+    GrModelSetTexTransform(s->dome, 0);
+    GrTransPop(GR_STACK_TEXTURE, 1);
+    list->Append(s->dome);
+    if (s->sun) list->Append(s->sun);
+}
+
+// ---- The environment's draw list and the map's share -------------------------------
+
+void EnvRender(EnvState* env, const Vector3* camera, Array<HHandle>* list) {
+    if (env->clouds) EnvCloudsRender(env->clouds, camera, list);
+    if (env->sky) EnvSkyRender(env->sky, &env->current, list);
+    if (env->fireworks) EnvFireworksRender(env->fireworks, list);
+}
+
+void MapSkyDraw(Map* map, uint32_t withWater, Array<HHandle>* scene) {
+    EnvState* env = static_cast<EnvState*>(map->environment);
+    if (!env) return;
+    const uint32_t before = scene->Count();
+    EnvRender(env, &map->lastEye, scene);
+    if (withWater) MapWaterAddToDrawList(map, scene);
+    const Vector3& e = map->lastEye;
+    const Vector3& t = map->lastTarget;
+    if (scene->Count() == before || (e.x == t.x && e.y == t.y && e.z == t.z)) return;
+    // The levelled camera: the eye moved to x = y = 0 at its own height.
+    const Vector3 eye{0.0f, 0.0f, e.z}, target{t.x - e.x, t.y - e.y, t.z};
+    GrTransPush(GR_STACK_VIEW);
+    GrTransIdentity(GR_STACK_VIEW);
+    GrTransLookAt(GR_STACK_VIEW, &eye, &target, &map->lastUp);
+    GrModelListSetCamera(scene->Count() - before, scene->Data() + before);
+    GrTransPop(GR_STACK_VIEW, 1);
+}

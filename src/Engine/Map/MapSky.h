@@ -1,0 +1,97 @@
+#pragma once
+// The sky of the map's environment: a dome with one or two layers of sky
+// textures cross-faded by the weights of the environments around the
+// viewer, scrolling cloud textures and a sun quad. The environment fills the
+// weight list every frame, updates the sky and adds its models to the
+// frame's draw list, which the map draws with a levelled camera (its eye
+// moved to x = y = 0), so the dome stays centred on the viewer.
+//
+// This build draws the fixed-function materials only: the programmable
+// form (device capability bits 12 and 20) is not made.
+//
+//   EnvSky* sky = EnvSkyCreate(env, 33941.0f);
+//   ...every frame: (weights filled) EnvSkyUpdate(sky, dt, env, &settings);
+//                   EnvSkyRender(sky, &settings, &list);
+//   EnvSkyDestroy(sky);
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/RtlMath.h"
+
+struct EnvState;
+struct EnvSettings;
+struct Map;
+
+constexpr float ENV_SKY_RADIUS = 33941.0f;
+constexpr uint32_t ENV_SKY_RINGS = 11;
+constexpr uint32_t ENV_SKY_VERTICES = 264;  // 11 rings of 24
+constexpr uint32_t ENV_SKY_INDICES = 1380;  // 10 ring pairs x 23 x 2 triangles
+
+// One entry of a layer weight list: environment index (-1 the default) and weight.
+struct EnvLayerWeight {
+    int32_t index;
+    float weight;
+};
+
+// The layers chosen for drawing: their count and their full indices (a
+// packed key of 8 bits per index would let distinct layer sets collide).
+struct EnvLayerKey {
+    uint32_t count;  // 0..2; 0xFFFFFFFF: rebuild on the next update
+    int32_t index[2];
+    bool operator==(const EnvLayerKey&) const = default;
+};
+
+constexpr EnvLayerKey ENV_LAYER_KEY_REBUILD = {0xFFFFFFFFu, {0, 0}};
+
+// A dome vertex: position, colour (A in the top byte), texture coordinates.
+struct EnvSkyVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+
+struct EnvSky {
+    Array<EnvLayerWeight> weights;
+    EnvLayerKey key = ENV_LAYER_KEY_REBUILD;
+    uint32_t layerCount = 0;
+    float radius = ENV_SKY_RADIUS;
+    uint32_t built = 0;
+    float scroll[2] = {0.0f, 1.5707964f};
+    HHandle dome = nullptr;
+    HHandle sun = nullptr;
+    Array<const char16_t*> cacheNames;  // interned names of the cached textures
+    Array<HHandle> cacheTextures;
+    HHandle defaultTexture = nullptr;
+    EnvState* env = nullptr;
+    // The sun as last built: size, texture, elevation.
+    float sunSize = -1.0f;
+    const char16_t* sunTexture = nullptr;
+    float sunElevation = 0.0f;
+};
+
+EnvSky* EnvSkyCreate(EnvState* env, float radius);
+void EnvSkyDestroy(EnvSky* sky);
+void EnvSkyUpdate(EnvSky* sky, float elapsed, EnvState* env, const EnvSettings* settings);
+void EnvSkyRender(EnvSky* sky, const EnvSettings* settings, Array<HHandle>* list);
+// Puts a texture into the cache (a name that is none or cached is ignored).
+void EnvSkyLoadTexture(EnvSky* sky, const char16_t* name);
+void EnvSkyInvalidate(EnvSky* sky);
+// Adds weight to the list's entry of the index, or appends one.
+void EnvSkyAddWeight(Array<EnvLayerWeight>* list, int32_t index, float weight);
+
+// ---- Pieces ------------------------------------------------------------------------
+
+// The dome: 264 vertices and 1380 indices for the radius.
+void EnvSkyBuildDome(float radius, EnvSkyVertex* vertices, uint16_t* indices);
+// Sorts by weight, largest first (in place, not stable), keeps at most two
+// entries with their weights divided by their sum, and returns their key.
+EnvLayerKey EnvSkySortLayers(Array<EnvLayerWeight>* list);
+
+// The environment's models for the frame: the cloud layer, the sky (and its
+// sun), then the fireworks.
+void EnvRender(EnvState* env, const Vector3* camera, Array<HHandle>* list);
+// Appends the environment's models and, with withWater, the water surface,
+// bound to the levelled camera of the map's cached eye, target and up.
+void MapSkyDraw(Map* map, uint32_t withWater, Array<HHandle>* scene);

@@ -1,0 +1,130 @@
+// The sky: the dome, the layer sort and its key, the weights the environment
+// hands over and the models the map draws with its levelled camera.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "Engine/Map/Env.h"
+#include "Engine/Map/MapSky.h"
+#include "MapTestFixture.h"
+
+namespace {
+
+const char16_t kNames[] =
+    u"cloud.tex\0sky1.tex\0sky2.tex\0sky3.tex\0sun.tex\0base.tex\0bump.tex\0extra.tex\0";
+const MapRect kRect{-3072.0f, -3072.0f, 3072.0f, 3072.0f};
+
+class MapSkyTest : public MapTest {};
+
+std::vector<int32_t> Order(const Array<EnvLayerWeight>& a) {
+    std::vector<int32_t> out;
+    for (const EnvLayerWeight& e : a) out.push_back(e.index);
+    return out;
+}
+
+TEST_F(MapSkyTest, DomeRingsAndTriangles) {
+    std::vector<EnvSkyVertex> v(ENV_SKY_VERTICES);
+    std::vector<uint16_t> ix(ENV_SKY_INDICES);
+    EnvSkyBuildDome(1000.0f, v.data(), ix.data());
+    EXPECT_EQ(ENV_SKY_VERTICES, 264u);
+    EXPECT_EQ(ENV_SKY_INDICES, 1380u);
+    // Ring 5 (h 1, r 1, v 0.25), k = 0: (R, 0, -R), grey (0.75^2 x 255 = 143.4) 143, u 1.
+    const EnvSkyVertex& a = v[24 * 5];
+    EXPECT_FLOAT_EQ(a.x, 1000.0f);
+    EXPECT_NEAR(a.y, 0.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(a.z, -1000.0f);
+    EXPECT_EQ(a.colour, 0xFF8F8F8Fu);
+    EXPECT_EQ(a.u, 1.0f);
+    EXPECT_EQ(a.v, 0.25f);
+    // The horizon ring is never below grey 1; the top ring (v 0.001953) 254;
+    // ring 7 has radius 0.25 R at height -R.
+    EXPECT_EQ(v[3].colour, 0xFF010101u);
+    EXPECT_EQ(v[24 * 10 + 4].colour, 0xFFFEFEFEu);
+    EXPECT_NEAR(std::hypot(v[24 * 7 + 9].x, v[24 * 7 + 9].y), 250.0f, 1e-2f);
+    // The last vertex of a ring meets the first; u runs 1 - k / 23.
+    EXPECT_NEAR(v[23].x, v[0].x, 1e-2f);
+    EXPECT_EQ(v[23].u, 0.0f);
+    const std::vector<uint16_t> first(ix.begin(), ix.begin() + 6);
+    EXPECT_EQ(first, (std::vector<uint16_t>{0, 25, 1, 0, 24, 25}));
+    EXPECT_EQ(*std::max_element(ix.begin(), ix.end()), 263);
+}
+
+TEST_F(MapSkyTest, LayerSortAndKey) {
+    // Two entries of equal weight come out in reverse order.
+    Array<EnvLayerWeight> two;
+    two.Append({3, 0.5f});
+    two.Append({-1, 0.5f});
+    EnvLayerKey k = EnvSkySortLayers(&two);
+    EXPECT_EQ(Order(two), (std::vector<int32_t>{-1, 3}));
+    EXPECT_EQ(k.count, 2u);
+    EXPECT_EQ(k.index[0], -1);
+    EXPECT_EQ(k.index[1], 3);
+    // Three entries: the two heaviest, their weights divided by their sum.
+    Array<EnvLayerWeight> three;
+    three.Append({-1, 0.2f});
+    three.Append({0, 0.5f});
+    three.Append({1, 0.3f});
+    k = EnvSkySortLayers(&three);
+    EXPECT_EQ(Order(three), (std::vector<int32_t>{0, 1}));
+    EXPECT_FLOAT_EQ(three[0].weight, 0.625f);
+    EXPECT_FLOAT_EQ(three[1].weight, 0.375f);
+    // Layer sets that a key of (key << 8) | index would merge stay apart:
+    // {1, 0} and {256} both pack to 256.
+    Array<EnvLayerWeight> a, b;
+    a.Append({1, 0.7f});
+    a.Append({0, 0.3f});
+    b.Append({256, 1.0f});
+    EXPECT_FALSE(EnvSkySortLayers(&a) == EnvSkySortLayers(&b));
+    // Any list comes out largest first.
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20; ++round) {
+        Array<EnvLayerWeight> list;
+        std::vector<float> weights;
+        const int n = 1 + int(rng() % 40);
+        for (int i = 0; i < n; ++i) {
+            const float w = float(rng() % 10) / 10.0f;
+            list.Append({i, w});
+            weights.push_back(w);
+        }
+        std::sort(weights.begin(), weights.end(), std::greater<float>());
+        EnvSkySortLayers(&list);
+        ASSERT_EQ(list.Count(), std::min<uint32_t>(2u, uint32_t(n)));
+        if (n <= 2)
+            for (uint32_t i = 0; i < list.Count(); ++i) EXPECT_EQ(list[i].weight, weights[i]);
+        else
+            EXPECT_GE(list[0].weight, list[1].weight);
+    }
+}
+
+TEST_F(MapSkyTest, EnvironmentHandsItsWeightsToTheSky) {
+    const std::vector<uint8_t> bytes = MapFixture("env-basic.bin");
+    EnvState* env = EnvImport(&kRect, uint32_t(bytes.size()), bytes.data(), kNames, nullptr);
+    ASSERT_NE(env, nullptr);
+    ASSERT_NE(env->sky, nullptr);
+    const Vector3 view{0, 1, 0};
+    // At the default alone: one layer of index -1, and a dome in the list.
+    const Vector3 away{-2500, 2500, 0};
+    EnvUpdate(env, 0.02f, &away, &view);
+    EXPECT_EQ(env->sky->key.count, 1u);
+    EXPECT_EQ(env->sky->key.index[0], -1);
+    Array<HHandle> list;
+    EnvRender(env, &away, &list);
+    ASSERT_GE(list.Count(), 1u);
+    EXPECT_EQ(list[0], env->sky->dome);
+    // Zone 0 (radii 100 and 500 around (1000, 0), overriding the sky) at
+    // weight 0.5: d^2 = 250000 - 0.5 x 240000 = 130000; the default takes the
+    // other 0.5 and, added later, sorts first.
+    const Vector3 half{1000.0f + std::sqrt(130000.0f), 0, 0};
+    EnvUpdate(env, 0.02f, &half, &view);
+    EXPECT_EQ(env->sky->key.count, 2u);
+    EXPECT_EQ(env->sky->key.index[0], -1);
+    EXPECT_EQ(env->sky->key.index[1], 0);
+    EXPECT_NEAR(env->sky->weights[0].weight, 0.5f, 1e-3f);
+    EnvDestroy(env);
+    EnvShutdown();
+}
+
+}  // namespace

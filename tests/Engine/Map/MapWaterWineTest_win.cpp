@@ -1,0 +1,224 @@
+// A map with water, shore and sky drawn on the real Direct3D 9 device under
+// the test display (Wine over Mesa): the map and its textures (a blue sky, a
+// red water base, a white surf) lie in an archive on disk; MapUpdate,
+// MapDrawReflection and MapDraw run one frame and the pixels are read back:
+// the sky above the horizon, the water below it and the surf strip on the
+// shore square. A reflection level of 0 leaves the water without a target.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Prop.h"
+#include "Engine/Map/Env.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapShore.h"
+#include "Engine/Map/MapSky.h"
+#include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/MapWater.h"
+#include "Engine/graphics/Dx9/Dx9Ddi.h"
+#include "Engine/graphics/GrBackEnd.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrId.h"
+#include "Engine/graphics/GrMatIntern.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/Img/ImgFmt.h"
+#include "Engine/sound/MuteDev.h"
+#include "Engine/sound/SndDevices.h"
+#include "Engine/sound/SndMain.h"
+#include "MapTestFixture.h"
+#include "client/net/ExeFile.h"
+#include "client/net/FileProvider.h"
+
+namespace {
+
+std::u16string pTempPath(const char16_t* name) {
+    wchar_t dir[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    wchar_t full[MAX_PATH];
+    GetFullPathNameW(dir, MAX_PATH, full, nullptr);
+    return std::u16string(reinterpret_cast<const char16_t*>(full)) + name;
+}
+const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+constexpr uint32_t kSize = 64;
+// The writer's archive ids (tools/mapbuild/mapbuild.py).
+constexpr FileId kMapId = 0x3600, kSkyId = 0x3601, kWaterId = 0x3602, kSurfId = 0x3603;
+
+void pWrite(FileId id, uint32_t stream, const std::vector<uint8_t>& bytes) {
+    uint32_t error = 0;
+    HFile out = FileOpenStream(nullptr, id, stream, FILE_FLAG_WRITE, &error);
+    ASSERT_NE(out, nullptr) << error;
+    ASSERT_EQ(FileWrite(out, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
+    HandleClose(out);
+}
+
+// A coarse picture of the frame for failure messages: one letter per 4 x 4
+// block (by the strongest channel), '.' for black.
+std::string pPicture(const std::vector<uint32_t>& px) {
+    std::string s = "\n";
+    for (uint32_t y = 0; y < kSize; y += 4) {
+        for (uint32_t x = 0; x < kSize; x += 4) {
+            const uint32_t p = px[y * kSize + x];
+            const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            char c = '.';
+            if (r + g + b > 600)
+                c = 'W';
+            else if (r > g && r > b && r > 24)
+                c = 'R';
+            else if (b > r && b > g && b > 24)
+                c = 'B';
+            else if (g > 24)
+                c = 'G';
+            s += c;
+        }
+        s += '\n';
+    }
+    return s;
+}
+
+// Draws one frame of the current map into the back buffer and reads it.
+std::vector<uint32_t> pFrame(HGrDevice dev, const Vector3& eye, const Vector3& target,
+                             uint32_t* flag) {
+    const Vector3 up{0, 0, -1};
+    GrTransPush(GR_STACK_VIEW);
+    GrTransIdentity(GR_STACK_VIEW);
+    GrTransLookAt(GR_STACK_VIEW, &eye, &target, &up);
+    Vector3 dir{};
+    MapUpdate(&eye, &target, 0.02f, &up, &dir);
+    const GrColor clear = 0xFF00FF00u;  // green: what nothing covers
+    GrDevClear(dev, 3, &clear);
+    MapDrawReflection(0, nullptr, 0.02f);
+    Array<HHandle> scene;
+    uint8_t colour[4] = {};
+    MapDraw(&scene, nullptr, 0.02f, flag, colour);
+    const uint32_t shot[2] = {kSize, kSize};
+    std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
+    GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
+    GrDevEndFrame(dev);
+    GrTransPop(GR_STACK_VIEW, 1);
+    return pixels;
+}
+
+TEST(MapWaterWineTest, SkyWaterAndShoreAreDrawnWhereTheyLie) {
+    const std::u16string path = pTempPath(u"zv_map_water.dat");
+    DeleteFileW(W(path));
+    uint32_t error = 99;
+    CArchiveFile* file = ExeFileArchiveOpen(path.c_str(), FILE_FLAG_WRITE, &error, nullptr);
+    ASSERT_NE(file, nullptr) << error;
+    HArchive archive =
+        FileArchiveAttach(FileProviderWrapArchive(file, FILE_FLAG_READ | FILE_FLAG_WRITE));
+    FileArchiveSetDefault(archive);
+    pWrite(kMapId, 1, MapFixture("water-draw.map"));
+    pWrite(kSkyId, 0, MapFixture("sky-blue.bmp"));
+    pWrite(kWaterId, 0, MapFixture("water-red.bmp"));
+    pWrite(kSurfId, 0, MapFixture("surf-white.bmp"));
+
+    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
+    GrSetBackEnds(&kBackEnds);
+    GrDevInit();
+    GrTransInit();
+    GrMatInternInit();
+    GrModelInit();
+    HGrDevice dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
+    ASSERT_NE(dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
+    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
+    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
+    GrDevSelectMode(dev, GR_MODE_WINDOWED);
+    ASSERT_TRUE(GrDevApplySettings(dev));
+    SndDevices sound{nullptr, nullptr, SndMuteDevice};
+    SndSetDevices(&sound);
+    SndSetDevice(SND_DEVICE_MUTE);
+    SndInit(1);
+    // A view 90 degrees wide reaching past the sky dome.
+    const float rect[4] = {-100000, -100000, 100000, 100000};
+    GrTransIdentity(GR_STACK_PROJECTION);
+    GrTransPerspective(GR_STACK_PROJECTION, rect, 100000.0f);
+
+    char16_t name[4];
+    FileMakeName(kMapId, name);
+    ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
+    Map* map = MapGetCurrent();
+    ASSERT_NE(map->water, nullptr);
+    ASSERT_NE(map->shore, nullptr);
+    WaterState* water = static_cast<WaterState*>(map->water);
+
+    // The eye 400 units up, 1500 units south of the shore square's edge,
+    // looking north and level: the top half is sky, the bottom half water;
+    // the square's near edge (y = -600) lies below the middle.
+    const Vector3 eye{0, -2100, -400}, target{0, 0, -400};
+    uint32_t flag = 0;
+    std::vector<uint32_t> px;
+    for (int frame = 0; frame < 3; ++frame) px = pFrame(dev, eye, target, &flag);
+    EXPECT_EQ(flag, 1u);  // water in sight
+    EXPECT_NE(water->model, nullptr);
+    EXPECT_LE(water->technique, 2u);
+    if (water->technique >= 1) {
+        EXPECT_NE(water->reflectionTarget, nullptr);
+        // Detail 1 on a 64 x 64 screen: 2^6 = 64 a side, or 2^(6 - 1) = 32
+        // below 64 MB of video memory.
+        const uint32_t side = GrDevGetSetting(dev, GR_SET_VIDEO_MEMORY) >= 0x4000000u ? 64 : 32;
+        EXPECT_EQ(water->targetWidth, side);
+        EXPECT_EQ(water->targetHeight, side);
+    }
+    auto at = [&](uint32_t x, uint32_t y) { return px[y * kSize + x]; };
+    auto red = [](uint32_t p) { return (p >> 16) & 0xFF; };
+    auto green = [](uint32_t p) { return (p >> 8) & 0xFF; };
+    auto blue = [](uint32_t p) { return p & 0xFF; };
+    const std::string picture = pPicture(px);
+    // Sky: blue, above the horizon.
+    const uint32_t sky = at(32, 8);
+    EXPECT_GT(blue(sky), red(sky)) << std::hex << sky << picture;
+    EXPECT_GT(blue(sky), green(sky)) << std::hex << sky << picture;
+    // Water: red base, far below the horizon and away from the square.
+    const uint32_t wet = at(4, 60);
+    EXPECT_GT(red(wet), blue(wet)) << std::hex << wet << picture;
+    EXPECT_GT(red(wet), green(wet)) << std::hex << wet << picture;
+    // Surf: the white strip along the square's near edge lightens the water.
+    uint32_t brightest = 0;
+    for (uint32_t y = 33; y < kSize; ++y) {
+        const uint32_t p = at(32, y);
+        const uint32_t sum = red(p) + green(p) + blue(p);
+        if (sum > brightest) brightest = sum;
+    }
+    EXPECT_GT(brightest, red(wet) + green(wet) + blue(wet) + 60) << picture;
+
+    // Reflection level 0: no target, the plain surface.
+    MapSetPref(MAP_PREF_REFLECTION, 0);
+    px = pFrame(dev, eye, target, &flag);
+    EXPECT_EQ(water->reflectionTarget, nullptr);
+    EXPECT_EQ(water->technique, 0u);
+    EXPECT_EQ(EnvGetWaterVisible(static_cast<EnvState*>(map->environment)), 0u);
+    MapSetPref(MAP_PREF_REFLECTION, 2);
+
+    MapUnload();
+    MapShutdown();
+    WaterShutdown();
+    SndShutdown();
+    SndSetDevice(SND_DEVICE_AUTO);
+    SndSetDevices(nullptr);
+    HandleClose(dev);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    GrModelShutdown();
+    GrMatInternShutdown();
+    GrTransShutdown();
+    GrDevShutdown();
+    GrPerfShutdown();
+    GrIdShutdown();
+    GrSetBackEnds(nullptr);
+    FileArchiveSetDefault(nullptr);
+    HandleClose(archive);
+    DeleteFileW(W(path));
+}
+
+}  // namespace
