@@ -47,9 +47,9 @@ struct TrnUpdateState {
     Array<TrnChunkPos> indexList;  // chunks whose index list is rebuilt
     Array<TrnEdgeWork> edgeWork;
     Array<TrnChunkPos> decimateList;
-    uint8_t* fullVertices = nullptr;  // full-detail vertices of the chunk being built
+    uint8_t* fullVertices = nullptr;       // full-detail vertices of the chunk being built
     uint32_t textureDetail = 0xFFFFFFFFu;  // terrain detail the texturing was last given
-    uint32_t rangeChunks = 8;  // half size of the active area in chunks
+    uint32_t rangeChunks = 8;              // half size of the active area in chunks
     // The level-of-detail vertices (1089 of 32 bytes by vertex id) and the
     // chunk they were built for.
     Array<uint8_t> lodVertices;

@@ -45,7 +45,8 @@ void TrnGeoCreatePending(TrnUpdateState* s, const Terrain* t, TrnChunk* chunk) {
         s->fullVertices = nullptr;
     } else {
         TrnGeoBuildLodVertices(s, t, chunk->column, chunk->row);
-        geometry = GrGeosetCreate(kTrnVertexCount, kTrnLodFvf, s->lodVertices.Data(), 0, nullptr, 0);
+        geometry =
+            GrGeosetCreate(kTrnVertexCount, kTrnLodFvf, s->lodVertices.Data(), 0, nullptr, 0);
     }
     if (geometry == nullptr) return;
     TrnChunkSetGeometry(chunk, geometry);

@@ -25,9 +25,7 @@ void TrnTexLightChunk(Terrain*, TrnChunk*) {}
 uint32_t TrnTexStageShadow(Terrain*, TrnChunk*, TrnTask* task, int32_t*) {
     return pNextStage(task);
 }
-uint32_t TrnTexStageLight(Terrain*, TrnChunk*, TrnTask* task, int32_t*) {
-    return pNextStage(task);
-}
+uint32_t TrnTexStageLight(Terrain*, TrnChunk*, TrnTask* task, int32_t*) { return pNextStage(task); }
 uint32_t TrnTexStageCompose(Terrain*, TrnChunk*, TrnTask* task, int32_t*) {
     return pNextStage(task);
 }

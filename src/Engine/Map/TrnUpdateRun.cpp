@@ -15,8 +15,8 @@
 namespace {
 
 constexpr uint32_t kNoChunk = 0xFFFFFFFFu;
-constexpr uint32_t kFullQueue = kTrnChunkBuildQueued | kTrnChunkPredecimateQueued |
-                                kTrnChunkTextureQueued;  // 0x1a0000
+constexpr uint32_t kFullQueue =
+    kTrnChunkBuildQueued | kTrnChunkPredecimateQueued | kTrnChunkTextureQueued;  // 0x1a0000
 
 TrnChunk* pAt(Terrain* t, uint32_t cx, uint32_t cy) {
     if (cx >= t->chunksAcross || cy >= t->chunksDown) return nullptr;
@@ -39,9 +39,9 @@ void pDirtyPass(Terrain* t) {
     Array<TrnChunkPos>& list = t->update.dirtyList;
     for (uint32_t i = 0; i < list.Count(); ++i) {
         TrnChunk* c = pAt(t, list[i].column, list[i].row);
-        ASSERTMSG(c != nullptr && (c->stateFlags & kTrnChunkLoaded) &&
-                      (c->stateFlags & kTrnChunkDirty),
-                  "TrnUpdate: dirty list");
+        ASSERTMSG(
+            c != nullptr && (c->stateFlags & kTrnChunkLoaded) && (c->stateFlags & kTrnChunkDirty),
+            "TrnUpdate: dirty list");
         TrnGeoApplyPending(c, t);
     }
     list.SetCount(0);
@@ -103,7 +103,8 @@ void pReevaluate(Terrain* t) {
             TrnChunk* c = pLoaded(t, x, y);
             if (c == nullptr) continue;
             any = true;
-            const uint32_t r = TrnUpdateClassifyChunk(t, c, s.cameraPosition[0], s.cameraPosition[1]);
+            const uint32_t r =
+                TrnUpdateClassifyChunk(t, c, s.cameraPosition[0], s.cameraPosition[1]);
             if ((r & 1) && !(c->stateFlags & kTrnChunkBuildQueued)) pQueueFull(t, c);
             if ((r & 2) && !(c->stateFlags & kTrnChunkTextureQueued)) {
                 c->stateFlags |= kTrnChunkTextureQueued;
@@ -173,7 +174,8 @@ uint32_t pBuildStep(Terrain* t, TrnTaskQueues* q, TrnTask* task, int32_t* budget
         c->stateFlags &= ~kTrnChunkRoughnessWanted;
     }
     // The mesh kind follows the chunk's flag as it is now.
-    if (full && s.fullVertices == nullptr) s.fullVertices = TrnGeoBuildFullDetail(t, c->column, c->row);
+    if (full && s.fullVertices == nullptr)
+        s.fullVertices = TrnGeoBuildFullDetail(t, c->column, c->row);
     if (!full && s.fullVertices) {
         MemFree(s.fullVertices);
         s.fullVertices = nullptr;
@@ -424,7 +426,8 @@ void pMoveArea(Terrain* t, int32_t cx, int32_t cy) {
     if (rect[0] == old[0] && rect[1] == old[1] && rect[2] == old[2] && rect[3] == old[3]) return;
     for (uint32_t y = old[1]; y < old[3]; ++y)
         for (uint32_t x = old[0]; x < old[2]; ++x)
-            if (!(x >= rect[0] && x < rect[2] && y >= rect[1] && y < rect[3])) pUnloadChunk(t, x, y);
+            if (!(x >= rect[0] && x < rect[2] && y >= rect[1] && y < rect[3]))
+                pUnloadChunk(t, x, y);
     pQueueArea(t, rect, old);
     for (uint32_t i = 0; i < 4; ++i) s.activeRect[i] = rect[i];
 }
@@ -523,7 +526,8 @@ void TrnUpdateCollectModels(Terrain* t, uint32_t layer, Array<HHandle>* models) 
     const TrnUpdateState& s = t->update;
     ASSERTMSG(s.activeRect[0] <= s.activeRect[2] && s.activeRect[1] <= s.activeRect[3],
               "TrnUpdate: active area");
-    const uint32_t chunks = (s.activeRect[2] - s.activeRect[0]) * (s.activeRect[3] - s.activeRect[1]);
+    const uint32_t chunks =
+        (s.activeRect[2] - s.activeRect[0]) * (s.activeRect[3] - s.activeRect[1]);
     models->Reserve(models->Count() + 2 * chunks);
     const uint32_t* bits = MapVisGetBits(layer, 4);
     for (uint32_t y = s.activeRect[1]; y < s.activeRect[3]; ++y)
