@@ -11,6 +11,7 @@
 #include "Engine/Map/TrnTask.h"
 #include "Engine/Map/TrnTexStage.h"
 #include "Engine/Map/TrnUpdate.h"
+#include "Engine/graphics/GrModel.h"
 
 namespace {
 
@@ -529,6 +530,7 @@ void TrnUpdateCollectModels(Terrain* t, uint32_t layer, Array<HHandle>* models) 
     const uint32_t chunks =
         (s.activeRect[2] - s.activeRect[0]) * (s.activeRect[3] - s.activeRect[1]);
     models->Reserve(models->Count() + 2 * chunks);
+    const uint32_t first = models->Count();
     const uint32_t* bits = MapVisGetBits(layer, 4);
     for (uint32_t y = s.activeRect[1]; y < s.activeRect[3]; ++y)
         for (uint32_t x = s.activeRect[0]; x < s.activeRect[2]; ++x) {
@@ -541,6 +543,10 @@ void TrnUpdateCollectModels(Terrain* t, uint32_t layer, Array<HHandle>* models) 
             if (c->handles[kTrnSlotModel]) models->Append(c->handles[kTrnSlotModel]);
             if (c->handles[kTrnSlotOverlay]) models->Append(c->handles[kTrnSlotOverlay]);
         }
+    // The models are drawn from the current camera (a model without one
+    // cannot be queued).
+    if (models->Count() > first)
+        GrModelListSetCamera(models->Count() - first, models->Data() + first);
 }
 
 void TrnUpdateRunPending(Terrain* t) {
