@@ -57,5 +57,7 @@ void TrnGeoCreatePending(TrnUpdateState* s, const Terrain* t, TrnChunk* chunk);
 void TrnGeoApplyPending(TrnChunk* chunk, Terrain* t);
 // The terrain-wide texture transform of texturing mode 1 on a chunk model.
 void TrnGeoSetTextureTransform(const Terrain* t, const TrnChunk* chunk, HHandle model);
-// Drops the chunk-outline overlay while the terrain's display switch is off.
+// The chunk-outline overlay while the terrain's display switch is on (green
+// along the first sample row and column, red along the middle ones of the
+// chunks one in from the terrain's sides); none while it is off.
 void TrnGeoUpdateOverlay(TrnChunk* chunk, Terrain* t);

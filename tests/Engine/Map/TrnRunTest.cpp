@@ -209,3 +209,38 @@ TEST_F(RunFixture, PausedUpdatesRunNoTasks) {
     Settle(12000, 12000);
     EXPECT_EQ(t->tasks.total, 0u);
 }
+
+TEST_F(RunFixture, TheDisplaySwitchDrawsChunkOutlines) {
+    Settle(4 * 3072 + 1000, 12000);
+    t->display = 1;
+    Array<HHandle> models;
+    TrnUpdateCollectModels(t, 0, &models);
+    // A chunk model and an outline a chunk.
+    EXPECT_EQ(models.Count(), 2u * 49u);
+    // Green along the first row and column: 64 steps of 6 vertices and 12
+    // indices. Chunks of row 1 or row 6 (8 down) away from the first and
+    // last columns add the middle row; columns 1 and 6 away from the first
+    // and last rows the middle column.
+    struct Case {
+        uint32_t cx, cy, parts;
+    } cases[] = {{3, 3, 1}, {3, 1, 2}, {1, 3, 2}, {1, 1, 3}, {6, 6, 3},
+                 {2, 6, 2}, {6, 2, 2}, {6, 7, 1}, {7, 6, 1}};
+    for (const Case& c : cases) {
+        TrnChunk* chunk = At(c.cx, c.cy);
+        ASSERT_NE(chunk->handles[kTrnSlotOverlay], nullptr);
+        GrModel* m = GrModelResolve(chunk->handles[kTrnSlotOverlay]);
+        ASSERT_EQ(m->parts.Count(), c.parts) << c.cx << "," << c.cy;
+        const GrGeoset* g = m->parts[0].geoset;
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->indices.Count(), 64u * 12u);
+        EXPECT_EQ(g->vertices->vertexCount, 64u * 6u);
+    }
+    t->display = 0;
+    models.SetCount(0);
+    TrnUpdateCollectModels(t, 0, &models);
+    EXPECT_EQ(models.Count(), 49u);
+    for (TrnChunk* c : t->chunks.grid)
+        if (c != nullptr) {
+            EXPECT_EQ(c->handles[kTrnSlotOverlay], nullptr);
+        }
+}
