@@ -22,6 +22,7 @@
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
 
 namespace {
@@ -243,4 +244,52 @@ TEST_F(RunFixture, TheDisplaySwitchDrawsChunkOutlines) {
         if (c != nullptr) {
             EXPECT_EQ(c->handles[kTrnSlotOverlay], nullptr);
         }
+}
+
+TEST_F(RunFixture, AKindChangeWaitsForGeometryAndMaterial) {
+    Settle(4 * 3072 + 1000, 12000);
+    // A level-of-detail chunk two chunks east of the camera's.
+    TrnChunk* c = At(6, 4);
+    ASSERT_FALSE(c->stateFlags & kTrnChunkModelFull);
+    const HHandle model = c->handles[kTrnSlotModel];
+    const HHandle shown = c->handles[kTrnSlotCurrentGeometry];
+    ASSERT_NE(model, nullptr);
+    // Full-detail geometry alone: the old model stays as it was.
+    c->stateFlags |= kTrnChunkFullDetail;
+    uint8_t* block = TrnGeoBuildFullDetail(t, 6, 4);
+    t->update.fullVertices = block;
+    TrnGeoCreatePending(&t->update, t, c);
+    EXPECT_TRUE(c->stateFlags & kTrnChunkPendingGeometryFull);
+    c->newIndices.Append(uint16_t(0));  // a level-of-detail list that must not reach it
+    TrnGeoApplyPending(c, t);
+    EXPECT_EQ(c->handles[kTrnSlotModel], model);
+    EXPECT_EQ(c->handles[kTrnSlotCurrentGeometry], shown);
+    EXPECT_NE(c->handles[kTrnSlotGeometry], nullptr);
+    EXPECT_EQ(c->newIndices.Count(), 0u);
+    // With the full-detail material the chunk gets a new model of that kind.
+    const uint8_t grey[4] = {9, 9, 9, 255};
+    HHandle material = GrMatCreateSolidColor(grey, 0x3E0, 0);
+    TrnChunkSetMaterial(c, material);
+    HandleClose(material);
+    TrnGeoApplyPending(c, t);
+    EXPECT_NE(c->handles[kTrnSlotModel], nullptr);
+    EXPECT_TRUE(c->stateFlags & kTrnChunkModelFull);
+    EXPECT_EQ(c->handles[kTrnSlotGeometry], nullptr);
+    EXPECT_EQ(c->handles[kTrnSlotMaterial], nullptr);
+    EXPECT_EQ(GrGeosetResolve(c->handles[kTrnSlotCurrentGeometry])->indices.Count(), 6144u);
+}
+
+TEST_F(RunFixture, RequeuedWorkOfAnUnloadedChunkOnlyLeavesTheQueue) {
+    Settle(4 * 3072 + 1000, 12000);
+    // Re-light and re-texture chunks (1..2) x (1..2); the camera then jumps
+    // away so that they are unloaded before the tasks run.
+    const uint32_t rect[4] = {1, 1, 3, 3};
+    TrnUpdateRequeue(t, rect, 3);
+    EXPECT_EQ(t->tasks.queues[kTrnTaskLight].Count(), 4u);
+    EXPECT_EQ(t->tasks.queues[kTrnTaskTexture].Count(), 4u);
+    EXPECT_EQ(t->tasks.queues[kTrnTaskBuild].Count(), 0u);
+    EXPECT_TRUE(At(1, 1)->stateFlags & kTrnChunkLightQueued);
+    Settle(7 * 3072 + 1000, 3000);
+    EXPECT_EQ(At(1, 1), nullptr);
+    EXPECT_EQ(t->tasks.total, 0u);
 }
