@@ -25,7 +25,7 @@ Vector3 TrnGeoSampleNormal(const Terrain* t, uint32_t x, uint32_t y);
 void TrnGeoBuildLodVertices(TrnUpdateState* s, const Terrain* t, uint32_t cx, uint32_t cy);
 // A new block of 4096 full-detail vertices for chunk (cx, cy), the caller's
 // to free (MemFree) or hand to a geometry. The three texture layers' pairs
-// stay 0 until the terrain's texturing writes them.
+// come from the terrain's texturing (TrnTexWriteCellLayers).
 uint8_t* TrnGeoBuildFullDetail(const Terrain* t, uint32_t cx, uint32_t cy);
 
 // blockPeaks: for every block 0..340 the vertex id of its lowest-z sample

@@ -21,6 +21,7 @@ uint32_t pNextStage(TrnTask* task) {
 
 void TrnTexBuildCornerOrder(Terrain*, TrnChunk*) {}
 void TrnTexLightChunk(Terrain*, TrnChunk*) {}
+void TrnTexWriteCellLayers(const Terrain*, uint32_t, uint32_t, uint8_t*) {}
 
 uint32_t TrnTexStageShadow(Terrain*, TrnChunk*, TrnTask* task, int32_t*) {
     return pNextStage(task);
