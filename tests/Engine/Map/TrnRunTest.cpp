@@ -293,3 +293,47 @@ TEST_F(RunFixture, RequeuedWorkOfAnUnloadedChunkOnlyLeavesTheQueue) {
     EXPECT_EQ(At(1, 1), nullptr);
     EXPECT_EQ(t->tasks.total, 0u);
 }
+
+TEST_F(RunFixture, SmallBudgetsResumeWhereTheyStopped) {
+    // One millisecond (1000 cost units) a run: decimation phases stop and
+    // resume at their list positions, and the result is the same whole ground.
+    const float at[3] = {4 * 3072 + 1000, 12000, -2000}, to[3] = {4 * 3072 + 1100, 12000, 0};
+    TrnUpdateCamera(t, at, to, 0);
+    uint32_t runs = 0;
+    for (; runs < 100000 && (t->tasks.total != 0 || t->update.dirtyList.Count() != 0); ++runs)
+        TrnUpdateRun(t, 1);
+    EXPECT_GT(runs, 100u);
+    EXPECT_EQ(t->tasks.total, 0u);
+    for (TrnChunk* c : t->chunks.grid)
+        if (c != nullptr) {
+            EXPECT_NE(c->handles[kTrnSlotModel], nullptr);
+        }
+    ExpectWatertight("small budgets");
+}
+
+TEST_F(RunFixture, DistanceRingsByTerrainDetail) {
+    Settle(4 * 3072 + 1000, 12000);
+    TrnChunk* c = At(6, 4);
+    // Chunk (6, 4) spans x 18432 .. 21504 and y 9216 .. 12288: a camera at
+    // y 10000 and x = 18432 - d is d away. Rings: 0 inside the threshold
+    // (1535.69 for detail 0 and 1, 3071.69 above), then one more every 3072
+    // units, at most 3.
+    struct Case {
+        uint32_t detail;
+        float d;
+        uint32_t ring;
+    } cases[] = {{2, 0, 0},     {2, 3071, 0}, {2, 3072, 1}, {2, 6143, 1}, {2, 6144, 2},
+                 {2, 40000, 3}, {1, 1535, 0}, {1, 1536, 1}, {0, 4607, 1}, {0, 4608, 2},
+                 {4, 9215, 2},  {4, 9216, 3}, {3, 3071, 0}};
+    for (const Case& k : cases) {
+        TrnPrefSet(2, k.detail);
+        TrnUpdateClassifyChunk(t, c, 18432.0f - k.d, 10000.0f);
+        EXPECT_EQ(c->geometryWords[0], k.ring) << k.detail << " " << k.d;
+        EXPECT_EQ(c->distance, k.d);
+        // Ring 0 asks for every triangle; with detail 2 and more for the
+        // full-detail mesh as well.
+        EXPECT_EQ((c->stateFlags & kTrnChunkEveryTriangle) != 0, k.ring == 0);
+        EXPECT_EQ((c->stateFlags & kTrnChunkFullDetail) != 0, k.ring == 0 && k.detail >= 2);
+    }
+    TrnPrefsReset();
+}
