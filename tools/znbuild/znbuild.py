@@ -7,7 +7,8 @@ modulo 2^31 - 1).
 
     znbuild.py <folder>      writes the test chunks, a map file with a Zones
                              chunk and the expected answers
-    znbuild.py seeds <folder> writes the seeds of ZnDataFuzz
+    znbuild.py seeds <folder> writes the seeds of ZnDataFuzz (fuzz/seeds/ZnDataFuzz;
+                             committed)
 """
 import math
 import os
@@ -346,8 +347,13 @@ def write_seeds(folder):
     os.makedirs(folder, exist_ok=True)
     tmp = os.path.join(folder, '.tmp')
     write_fixtures(tmp)
-    for name in ('triangle-packed.zn', 'points.zn', 'lshape.zn', 'pop.zn'):
-        os.replace(os.path.join(tmp, name), os.path.join(folder, name))
+    # The fuzz target's first byte: 0 packed (bloated, then imported), 1 expanded.
+    for name, mode in (('triangle-packed.zn', 0), ('points.zn', 1), ('lshape.zn', 1),
+                       ('pop.zn', 1), ('sprites3.zn', 1)):
+        with open(os.path.join(tmp, name), 'rb') as f:
+            data = f.read()
+        with open(os.path.join(folder, name), 'wb') as f:
+            f.write(bytes([mode]) + data)
     for name in os.listdir(tmp):
         os.remove(os.path.join(tmp, name))
     os.rmdir(tmp)

@@ -110,9 +110,10 @@ void pBounds(const Vector2* p, uint32_t n, float box[4]) {
 void pBuildCoverage(ZoneSet* set, Zone* z) {
     float box[4];
     pBounds(set->points.Data() + z->firstPoint, z->pointCount, box);
-    for (int i = 0; i < 2; ++i) {
-        box[i] = box[i] < set->rect[i] ? set->rect[i] : box[i];
-        box[i + 2] = box[i + 2] > set->rect[i + 2] ? set->rect[i + 2] : box[i + 2];
+    // Clipped to the map on every side: a zone beside the map gets no cells.
+    for (int i = 0; i < 4; ++i) {
+        const float lo = set->rect[i & 1], hi = set->rect[(i & 1) + 2];
+        box[i] = box[i] < lo ? lo : (box[i] > hi ? hi : box[i]);
     }
     int32_t x0 = MathFloor(box[0] / ZN_COVER_CELL), y0 = MathFloor(box[1] / ZN_COVER_CELL);
     int32_t x1 = MathCeil(box[2] / ZN_COVER_CELL), y1 = MathCeil(box[3] / ZN_COVER_CELL);

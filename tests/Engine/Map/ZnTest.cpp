@@ -384,6 +384,12 @@ TEST_F(ZnTest, CoverageRowsRoundUpToFourCells) {
     const Vector2 small[3] = {{20, 20}, {60, 90}, {100, 20}};
     Zone* tiny = ZnZoneCreate(&set, 0, 3, small, 0, 0.0f, ZN_NONE, nullptr);
     EXPECT_EQ(ZnZoneCoverageAt(&set, tiny, 0, 0), 0u);
+    // A zone wholly beside the map gets an empty raster.
+    const uint32_t bytes = set.coverage.Count();
+    const Vector2 beside[3] = {{1e30f, 0}, {2e30f, 100}, {3e30f, 0}};
+    Zone* away = ZnZoneCreate(&set, 0, 3, beside, 0, 0.0f, ZN_NONE, nullptr);
+    EXPECT_EQ(away->coverageRect[2], away->coverageRect[0]);
+    EXPECT_EQ(set.coverage.Count(), bytes);
     ZnZoneSetDestroy(&set);
 }
 
