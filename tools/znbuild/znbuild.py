@@ -295,6 +295,43 @@ def write_fixtures(folder):
                 '%d %.4f %.4f %.6f' % it for it in items)))
     put_text('pop.txt', lines)
 
+    # Obstacles: one level-2 entry (radius 20, pattern 4, density 1) over the
+    # box; each level-2 cell's five points at the fixed jitter span + r, kept
+    # where the circle lies inside the box (a 384-unit cell wholly inside
+    # keeps all five).
+    obst = Entry(20.0, density=1.0, pattern=4, flags=(1,))
+    put('obstacles.zn', expanded([def_expanded(1, [obst])], sprites([], []),
+                                 [zone_expanded(1, 9, 0.0, box_points(BOX), 0, box_rect)],
+                                 box_raster))
+    lines = []
+    size, r = 384.0, 20.0
+    j = f32r(0.4 * size) - 2 * r + r
+
+    def cover_value(x, y):  # a 192-unit cell against the box
+        a, b, c, d = x * 192, y * 192, x * 192 + 192, y * 192 + 192
+        if a >= x0 and c <= x1 and b >= y0 and d <= y1:
+            return 3
+        return 1 if a < x1 and c > x0 and b < y1 and d > y0 else 0
+
+    bx0, by0, bx1, by1 = box_rect
+    for cy in range(math.floor(y0 / size), math.ceil(y1 / size)):
+        for cx in range(math.floor(x0 / size), math.ceil(x1 / size)):
+            xs = range(max(2 * cx, bx0), min(2 * cx + 2, bx1))
+            ys = range(max(2 * cy, by0), min(2 * cy + 2, by1))
+            values = [cover_value(x, y) for y in ys for x in xs]
+            clipped = len(xs) != 2 or len(ys) != 2
+            if not values or 1 in values or 3 not in values:
+                whole = False
+                if not values or (1 not in values and 3 not in values):
+                    continue
+            else:
+                whole = not clipped
+            for fx, fy in POINTS:
+                px, py = cx * size + size * fx + j, cy * size + size * fy + j
+                if whole or (px - r >= x0 and px + r <= x1 and py - r >= y0 and py + r <= y1):
+                    lines.append('%.3f %.3f' % (px, py))
+    put_text('obstacles.txt', lines)
+
     # Three sprites: 2 size bytes (codes 0, 5, 15), and the same with one cut.
     three = Entry(4.0, weights=(0.3, 0.6, 1.0), flags=(1, 1, 1))
     d3 = [def_expanded(1, [three])]

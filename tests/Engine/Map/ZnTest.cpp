@@ -3,6 +3,7 @@
 // Chunks and expected answers come from the zone writer (tools/znbuild).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <cstdio>
@@ -497,6 +498,42 @@ TEST_F(ZnTest, CollectingLeavesTheGridsAsTheyWere) {
     EXPECT_EQ(after, before);
     if (after) {
         EXPECT_EQ(items[0].x, x);
+    }
+    ZnDestroy(z);
+}
+
+TEST_F(ZnTest, CollectedObstaclesAreEveryCellsItemsOnce) {
+    Zones* z = Import(ZnFixture("obstacles.zn"));
+    ASSERT_NE(z, nullptr);
+    const Vector3 eye{150.0f, 100.0f, -500.0f}, target{150.0f, 300.0f, 0.0f};
+    ZnSetCamera(z, &eye, &target);
+    std::vector<std::pair<float, float>> expect;
+    for (const std::string& l : ZnLines("obstacles.txt")) {
+        std::istringstream in(l);
+        float x, y;
+        in >> x >> y;
+        expect.emplace_back(x, y);
+    }
+    // The model has no collision data: radius 0, so skipping sizeless items
+    // leaves nothing.
+    Array<ZnPlacement> out;
+    ZnCollectPlacements(z, 2, 1, &out);
+    EXPECT_EQ(out.Count(), 0u);
+    ZnCollectPlacements(z, 2, 0, &out);
+    std::vector<std::pair<float, float>> got;
+    for (const ZnPlacement& p : out) {
+        got.emplace_back(p.x, p.y);
+        EXPECT_EQ(std::u16string(p.name), u"modela0.mdl");
+        EXPECT_EQ(p.radius, 0.0f);
+        EXPECT_EQ(p.scale, 1.0f);
+        EXPECT_EQ(p.up[2], -1.0f);
+    }
+    std::sort(expect.begin(), expect.end());
+    std::sort(got.begin(), got.end());
+    ASSERT_EQ(got.size(), expect.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].first, expect[i].first, 1e-2f) << i;
+        EXPECT_NEAR(got[i].second, expect[i].second, 1e-2f) << i;
     }
     ZnDestroy(z);
 }
