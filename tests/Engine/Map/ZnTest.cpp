@@ -538,6 +538,65 @@ TEST_F(ZnTest, CollectedObstaclesAreEveryCellsItemsOnce) {
     ZnDestroy(z);
 }
 
+TEST_F(ZnTest, DrawnItemsFadeWithDistanceOnTheMainPassOnly) {
+    Zones* z = Import(ZnFixture("obstacles.zn"));
+    ASSERT_NE(z, nullptr);
+    MapVisSetAllVisible();
+    const Vector3 target{0.0f, 100.0f, 0.0f};
+    // Level 2 with fade band 1: fadeStart 6296, drawing radius 7296; between
+    // them alpha = (7296 - d) / 1000.
+    auto alpha = [](float d) {
+        if (d <= 6296.0f) return 1.0f;
+        const float a = (7296.0f - d) / 1000.0f;
+        return a < 0.0f ? 0.0f : a;
+    };
+    auto items = [&]() {
+        std::vector<ZoneItem*> all;
+        const ZoneLevelGrid& g = z->map.levels[2];
+        for (int32_t y = g.window[1]; y < g.window[3]; ++y)
+            for (int32_t x = g.window[0]; x < g.window[2]; ++x) {
+                const int32_t cell[2] = {x, y};
+                uint32_t n = 0;
+                ZoneItem* first = nullptr;
+                ZnZoneMapGetCell(&z->map, 2, cell, &n, &first, nullptr);
+                for (uint32_t i = 0; i < n; ++i) all.push_back(first + i);
+            }
+        return all;
+    };
+    const Vector3 eye{6000.0f, 100.0f, -500.0f};
+    ZnSetCamera(z, &eye, &target);
+    ASSERT_FALSE(items().empty());
+    // A step inside the same 96-unit cell places nothing anew and rebuilds the lists.
+    const Vector3 step{6040.0f, 100.0f, -500.0f};
+    const std::vector<ZoneItem*> before = items();
+    ZnSetCamera(z, &step, &target);
+    EXPECT_EQ(items(), before);
+    Array<HHandle> out;
+    ZnRender(z, 0, 0.05f, 1.0f, 7, &out);
+    int faded = 0;
+    for (ZoneItem* it : items()) {
+        ASSERT_NE(it->model, nullptr);
+        const float d = std::hypot(it->x - step.x, it->y - step.y);
+        if (d >= 7296.0f) continue;  // not drawn on the main pass
+        EXPECT_NEAR(it->alpha, alpha(d), 1e-4f) << d;
+        EXPECT_EQ(it->stamp, 7u);
+        if (it->alpha > 0.0f && it->alpha < 1.0f) ++faded;
+    }
+    EXPECT_GT(faded, 0);
+    // The second pass updates every item, farther ones too, and keeps alpha.
+    std::vector<float> kept;
+    for (ZoneItem* it : items()) kept.push_back(it->alpha);
+    const Vector3 back{6001.0f, 100.0f, -500.0f};
+    ZnSetCamera(z, &back, &target);
+    ZnRender(z, 1, 0.05f, 1.0f, 8, &out);
+    size_t i = 0;
+    for (ZoneItem* it : items()) {
+        EXPECT_EQ(it->alpha, kept[i++]);
+        EXPECT_EQ(it->stamp, 8u);
+    }
+    ZnDestroy(z);
+}
+
 // ---- Through the map --------------------------------------------------------------------
 
 class ZnMapTest : public MapTest {};
