@@ -347,6 +347,7 @@ Zones* ZnImport(const MapRect* rect, uint32_t form, uint32_t size, const uint8_t
             ZnDestroy(zones);
             return nullptr;
         }
+    ZnAtlasBuild(zones);
     ZnZoneMapRefresh(&zones->map);
     return zones;
 }

@@ -117,6 +117,7 @@ void pRebuildVisible(ZoneMap* map) {
             }
         }
     }
+    ZnClusterVisible(map, tx, ty);
 }
 
 // Whether the item stands between the camera and its target.
@@ -191,6 +192,7 @@ void ZnZoneMapConstruct(ZoneMap* map, const MapRect* rect, uint32_t form, uint32
             for (int i = 0; i < 4; ++i) g.bounds[i] = MathRound(map->rect[i] / s);
         map->pools[level].SetStep(8192);
     }
+    map->clusters.GrowCount((map->levels[0].width / 4) * (map->levels[0].height / 4), true);
     // The eye starts outside the map, so the first camera re-centres every level.
     map->eye = Vector3{rect->minX - (rect->maxX - rect->minX),
                        rect->maxY + (rect->maxY - rect->minY), 0.0f};
@@ -203,6 +205,10 @@ void ZnZoneMapDestroy(ZoneMap* map) {
     if (map->created)
         for (uint32_t level = 0; level < ZN_LEVELS; ++level)
             ZnZoneMapReleaseRect(map, level, map->levels[level].window);
+    ZnClustersReleaseAll(map);
+    map->clusters.Free();
+    map->visibleClusters[0].Free();
+    map->visibleClusters[1].Free();
     for (uint32_t level = 0; level < ZN_LEVELS; ++level) {
         map->levels[level].cells.Free();
         map->pools[level].Free();
@@ -214,6 +220,7 @@ void ZnZoneMapDestroy(ZoneMap* map) {
 void ZnZoneMapReleaseRect(ZoneMap* map, uint32_t level, const int32_t r[4]) {
     for (int32_t y = r[1]; y < r[3]; ++y)
         for (int32_t x = r[0]; x < r[2]; ++x) pReleaseCell(map, level, x, y);
+    if (level == 0) ZnClusterRelease(map, r);
     map->dirty = 1;
 }
 
@@ -223,6 +230,9 @@ void ZnZoneMapPopulateRect(ZoneMap* map, uint32_t level, const int32_t r[4]) {
             const int32_t cell[2] = {x, y};
             ZnPopulateCell(map->set, level, cell);
         }
+    if (level == 0)
+        for (int32_t y = r[1]; y < r[3]; y += 4)
+            for (int32_t x = r[0]; x < r[2]; x += 4) ZnClusterBuild(map, x, y);
     map->dirty = 1;
 }
 
@@ -371,6 +381,10 @@ void ZnRender(Zones* zones, uint32_t pass, float elapsed, float rate, uint32_t f
         ModelUpdate(item->model, out, seconds, pass == 1 ? 2u : 0u);
         if (pass == 0) pFade(map, *item, seconds, out->Data() + n, out->Count() - n);
         item->stamp = frame;
+    }
+    for (ZoneCluster* c : map->visibleClusters[pass]) {
+        ZnClusterFade(map, c);
+        if (c->alpha != 0) out->Append(c->model);
     }
     map->phase = std::fmod(map->phase + elapsed * rate, 6.2831855f);
 }

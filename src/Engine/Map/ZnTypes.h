@@ -214,6 +214,25 @@ struct ZoneLevelGrid {
     uint32_t offsetX = 0, offsetY = 0;
 };
 
+// An atlas slot of a level-0 sprite: its geometry and texture rows
+// (u' = uRow . (u, v, 1), v' likewise).
+struct ZoneSpriteSlot {
+    HHandle geometry;
+    float uRow[3];
+    float vRow[3];
+    uint32_t flags;
+};
+
+// One block of 4 x 4 level-0 cells drawn as one model.
+struct ZoneCluster {
+    float centreX, centreY;
+    float height;
+    float offsetX, offsetY;
+    HHandle model;
+    uint8_t alpha;
+    uint8_t flags;
+};
+
 struct ZoneMap {
     float rect[4] = {};
     uint32_t form = 0;
@@ -226,6 +245,12 @@ struct ZoneMap {
     uint32_t occlusionOff = 0;
     float phase = 0.0f;
     Array<ZoneItem*> visible[2]{Array<ZoneItem*>(ArrayStep{64}), Array<ZoneItem*>(ArrayStep{64})};
+    Array<ZoneSpriteSlot> slots{ArrayStep{8}};  // by sprite record slot, 0 unused
+    HHandle atlas = nullptr;
+    Array<ZoneCluster> clusters;  // (width / 4) x (height / 4) of level 0
+    Array<ZoneItem*> clusterScratch{ArrayStep{64}};
+    Array<ZoneCluster*> visibleClusters[2]{Array<ZoneCluster*>(ArrayStep{64}),
+                                           Array<ZoneCluster*>(ArrayStep{64})};
     uint32_t created = 0;
     ZoneSet* set = nullptr;
 };
@@ -247,6 +272,20 @@ uint32_t ZnZoneMapGetCell(const ZoneMap* map, uint32_t level, const int32_t cell
 void ZnZoneMapMoveWindow(ZoneMap* map, uint32_t level, int32_t ax, int32_t ay);
 void ZnZoneMapReleaseRect(ZoneMap* map, uint32_t level, const int32_t r[4]);
 void ZnZoneMapPopulateRect(ZoneMap* map, uint32_t level, const int32_t r[4]);
+
+// ---- Groundcover clusters ----------------------------------------------------------
+
+// Packs textures (sizes in texels) into a power-of-two atlas: positions and
+// atlas size; 0 (logged, all at (0, 0), 2048 x 2048) when they do not fit.
+uint32_t ZnAtlasPack(uint32_t n, const uint32_t (*sizes)[2], uint32_t (*positions)[2],
+                     uint32_t atlas[2]);
+void ZnAtlasBuild(Zones* zones);
+void ZnClusterBuild(ZoneMap* map, int32_t bx, int32_t by);
+void ZnClusterRelease(ZoneMap* map, const int32_t r[4]);
+void ZnClustersReleaseAll(ZoneMap* map);
+void ZnClusterFade(ZoneMap* map, ZoneCluster* cluster);
+// The visible cluster lists from the visibility bits around tile (tx, ty).
+void ZnClusterVisible(ZoneMap* map, int32_t tx, int32_t ty);
 
 // ---- Population -----------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <cstdio>
@@ -594,6 +595,96 @@ TEST_F(ZnTest, DrawnItemsFadeWithDistanceOnTheMainPassOnly) {
         EXPECT_EQ(it->alpha, kept[i++]);
         EXPECT_EQ(it->stamp, 8u);
     }
+    ZnDestroy(z);
+}
+
+TEST_F(ZnTest, AtlasPacksPowerOfTwoRectangles) {
+    struct Case {
+        std::vector<std::array<uint32_t, 2>> sizes;
+        uint32_t atlas[2];
+        std::vector<std::array<uint32_t, 2>> positions;
+        uint32_t fits;
+    };
+    // Class k = log2(w h) - 6; two of a class make one of the next; the
+    // atlas is the smallest class that still holds one node.
+    const std::vector<std::array<uint32_t, 2>> many(17, {512, 512});
+    const Case cases[] = {
+        {{{64, 64}}, {64, 64}, {{0, 0}}, 1},
+        // Sorted largest index first: texture 1 takes the first half.
+        {{{32, 32}, {32, 32}}, {64, 32}, {{32, 0}, {0, 0}}, 1},
+        // Packed as 8 x 8 (not a power of two; taller than wide); the atlas
+        // shrinks no further than class 1 (16 x 8).
+        {{{100, 100}}, {16, 8}, {{0, 0}}, 1},
+        {{{16, 64}}, {16, 8}, {{0, 0}}, 1},
+        // 64 x 32 (class 5) and two 32 x 32 (class 4): counts 2, 2, 1 for
+        // classes 4 to 6, atlas 64 x 64. The root splits in y into (0, 0)
+        // and (0, 32); the first takes both class-4 nodes (0, 0), (32, 0),
+        // the second is the leaf of the largest key (texture 0); the class-4
+        // leaves take textures 2 then 1.
+        {{{64, 32}, {32, 32}, {32, 32}}, {64, 64}, {{0, 32}, {32, 0}, {0, 0}}, 1},
+        // 17 of 512 x 512 need two 2048 x 2048 atlases.
+        {many, {2048, 2048}, std::vector<std::array<uint32_t, 2>>(17, {0, 0}), 0},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        const Case& c = cases[i];
+        std::vector<std::array<uint32_t, 2>> pos(c.sizes.size());
+        uint32_t atlas[2];
+        EXPECT_EQ(ZnAtlasPack(static_cast<uint32_t>(c.sizes.size()),
+                              reinterpret_cast<const uint32_t(*)[2]>(c.sizes.data()),
+                              reinterpret_cast<uint32_t(*)[2]>(pos.data()), atlas),
+                  c.fits)
+            << i;
+        EXPECT_EQ(atlas[0], c.atlas[0]) << i;
+        EXPECT_EQ(atlas[1], c.atlas[1]) << i;
+        EXPECT_EQ(pos, c.positions) << i;
+    }
+    EXPECT_EQ(MapLogCount("Maximum groundcover texture budget exceeded"), 1);
+}
+
+class ZnClusterTest : public MapTest {};
+
+TEST_F(ZnClusterTest, BlocksDrawAsOneModelFadedWithDistance) {
+    Zones* z = Import(ZnFixture("pop.zn"));
+    ASSERT_NE(z, nullptr);
+    ASSERT_NE(z->map.atlas, nullptr);
+    MapVisSetAllVisible();
+    const Vector3 eye{150.0f, 100.0f, -500.0f}, target{150.0f, 300.0f, 0.0f};
+    ZnSetCamera(z, &eye, &target);
+    // The block holding cell (0, 0): centre (192, 192), the mean z of its items.
+    const ZoneLevelGrid& g = z->map.levels[0];
+    auto cluster = [&](int32_t bx, int32_t by) -> ZoneCluster& {
+        const uint32_t ix = (static_cast<uint32_t>(bx - g.originX) + g.offsetX) % g.width;
+        const uint32_t iy = (static_cast<uint32_t>(by - g.originY) + g.offsetY) % g.height;
+        return z->map.clusters[iy * g.width / 16 + ix / 4];
+    };
+    ZoneCluster& c = cluster(0, 0);
+    ASSERT_NE(c.model, nullptr);
+    EXPECT_EQ(c.centreX, 192.0f);
+    EXPECT_EQ(c.centreY, 192.0f);
+    EXPECT_EQ(c.alpha, 255u);
+    // A block beside the zone has no model.
+    EXPECT_EQ(cluster(-24, -24).model, nullptr);
+    // Alpha: 1 within 1440 of the eye, 0 beyond 2208, linear between: at
+    // 1632 a quarter of the way, 255 x 0.75 = 191.25 -> 191.
+    struct Case {
+        float distance;
+        uint32_t alpha;
+    };
+    const Case cases[] = {{1000.0f, 255}, {1632.0f, 191}, {2208.0f, 0}, {2300.0f, 0}};
+    for (const Case& k : cases) {
+        z->map.eye = Vector3{c.centreX - k.distance, c.centreY, -500.0f};
+        ZnClusterFade(&z->map, &c);
+        EXPECT_EQ(c.alpha, k.alpha) << k.distance;
+    }
+    // Drawn: every visible block with sprites within the fade radius.
+    ZnSetCamera(z, &eye, &target);
+    Array<HHandle> out;
+    ZnRender(z, 0, 0.1f, 1.0f, 3, &out);
+    uint32_t expect = 0;
+    for (ZoneCluster* v : z->map.visibleClusters[0])
+        if (std::hypot(v->centreX - eye.x, v->centreY - eye.y) < 2208.0f) ++expect;
+    EXPECT_GT(expect, 0u);
+    EXPECT_EQ(out.Count(), expect);
     ZnDestroy(z);
 }
 
