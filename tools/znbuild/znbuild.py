@@ -332,6 +332,62 @@ def write_fixtures(folder):
                     lines.append('%.3f %.3f' % (px, py))
     put_text('obstacles.txt', lines)
 
+    # Clearance: the level-2 entry above with clearance 100 and a level-1
+    # entry (radius 10, pattern 4, density 1) in the same zone: a level-1
+    # item stays farther than 100 + 10 from the items of its parent cell and
+    # from one neighbour's item (quarter 1: point 0 of the cell below;
+    # quarter 0: point 1 of the cell to the left).
+    obst_c = Entry(20.0, density=1.0, pattern=4, clearance=100.0, flags=(1,))
+    fine = Entry(10.0, density=1.0, pattern=4, flags=(1,))
+    put('clearance.zn', expanded([def_expanded(1, [obst_c, fine])], sprites([], []),
+                                 [zone_expanded(1, 9, 0.0, box_points(BOX), 0, box_rect)],
+                                 box_raster))
+
+    def cell_items(level, r, cx, cy):
+        """{point: (x, y)} of a pattern-4 entry's cell over the box."""
+        size = 96.0 * (1 << level)
+        k = 1 << (level - 1)
+        xs = range(max(cx * k, bx0), min(cx * k + k, bx1))
+        ys = range(max(cy * k, by0), min(cy * k + k, by1))
+        values = [cover_value(x, y) for y in ys for x in xs]
+        if not values or 1 in values:
+            whole = False
+            if not values or 3 not in values and 1 not in values:
+                return {}
+        else:
+            whole = len(xs) == k and len(ys) == k
+            if 3 not in values:
+                return {}
+        j = f32r(0.4 * size) - 2 * r + r
+        out = {}
+        for i, (fx, fy) in enumerate(POINTS):
+            px, py = cx * size + size * fx + j, cy * size + size * fy + j
+            if whole or (px - r >= x0 and px + r <= x1 and py - r >= y0 and py + r <= y1):
+                out[i] = (px, py)
+        return out
+
+    lines = []
+    coarse = {}
+    for cy in range(math.floor(y0 / 384) - 1, math.ceil(y1 / 384) + 1):
+        for cx in range(math.floor(x0 / 384) - 1, math.ceil(x1 / 384) + 1):
+            coarse[(cx, cy)] = cell_items(2, 20.0, cx, cy)
+            for p in coarse[(cx, cy)].values():
+                lines.append('2 %.3f %.3f' % p)
+    reach = (100.0 + 10.0) ** 2
+    for cy in range(math.floor(y0 / 192), math.ceil(y1 / 192)):
+        for cx in range(math.floor(x0 / 192), math.ceil(x1 / 192)):
+            q = (cx & 1) + 2 * (cy & 1)
+            px, py = cx >> 1, cy >> 1
+            blockers = list(coarse.get((px, py), {}).values())
+            if q == 1 and py > -8 and 0 in coarse.get((px, py - 1), {}):
+                blockers.append(coarse[(px, py - 1)][0])
+            elif q == 0 and px > -16 and 1 in coarse.get((px - 1, py), {}):
+                blockers.append(coarse[(px - 1, py)][1])
+            for p in cell_items(1, 10.0, cx, cy).values():
+                if all((p[0] - b[0]) ** 2 + (p[1] - b[1]) ** 2 >= reach for b in blockers):
+                    lines.append('1 %.3f %.3f' % p)
+    put_text('clearance.txt', lines)
+
     # Three sprites: 2 size bytes (codes 0, 5, 15), and the same with one cut.
     three = Entry(4.0, weights=(0.3, 0.6, 1.0), flags=(1, 1, 1))
     d3 = [def_expanded(1, [three])]

@@ -539,6 +539,35 @@ TEST_F(ZnTest, CollectedObstaclesAreEveryCellsItemsOnce) {
     ZnDestroy(z);
 }
 
+TEST_F(ZnTest, FinerItemsKeepClearOfCoarserOnes) {
+    Zones* z = Import(ZnFixture("clearance.zn"));
+    ASSERT_NE(z, nullptr);
+    // Level 2 comes from the first entry (modela0.mdl), level 1 from the
+    // second (modelb0.mdl).
+    std::vector<std::pair<float, float>> expect[2], got[2];
+    for (const std::string& l : ZnLines("clearance.txt")) {
+        std::istringstream in(l);
+        int level;
+        float x, y;
+        in >> level >> x >> y;
+        expect[level - 1].emplace_back(x, y);
+    }
+    Array<ZnPlacement> out;
+    ZnCollectPlacements(z, 1, 0, &out);
+    for (const ZnPlacement& p : out)
+        got[std::u16string(p.name) == u"modela0.mdl" ? 1 : 0].emplace_back(p.x, p.y);
+    for (int level = 0; level < 2; ++level) {
+        std::sort(expect[level].begin(), expect[level].end());
+        std::sort(got[level].begin(), got[level].end());
+        ASSERT_EQ(got[level].size(), expect[level].size()) << "level " << level + 1;
+        for (size_t i = 0; i < got[level].size(); ++i) {
+            EXPECT_NEAR(got[level][i].first, expect[level][i].first, 1e-2f) << i;
+            EXPECT_NEAR(got[level][i].second, expect[level][i].second, 1e-2f) << i;
+        }
+    }
+    ZnDestroy(z);
+}
+
 TEST_F(ZnTest, DrawnItemsFadeWithDistanceOnTheMainPassOnly) {
     Zones* z = Import(ZnFixture("obstacles.zn"));
     ASSERT_NE(z, nullptr);
