@@ -106,6 +106,7 @@ void pZonesCreate(const float*, uint32_t form, uint32_t, MsProgress*, Map* map) 
     ASSERT(map->zones == nullptr);
     const MapTrnZnCalls& c = MapTrnZnGetCalls();
     if (!c.znCreate) return;  // no zone module: no zones
+    LogPrintfA(kLogPerf, "Map: no Zones chunk, the map has no zones");
     map->zones = c.znCreate(&map->rect, form);
     ASSERT(map->zones != nullptr);
 }
@@ -118,7 +119,10 @@ uint32_t pZonesImport(uint32_t stage, const char16_t*, uint32_t form, uint32_t s
     if (!c.znImport) return 1;
     const char16_t* cursor = deps;
     map->zones = c.znImport(&map->rect, form, size, data, &cursor);
-    return map->zones ? 1u : 0u;
+    // Damaged zone data costs the map its plants, not the map itself.
+    if (!map->zones)
+        LogPrintfA(kLogError, "Map: the Zones chunk was refused, the map has no zones");
+    return 1;
 }
 
 void pZonesFree(uint32_t, Map* map) {
@@ -134,12 +138,19 @@ uint32_t pZonesBloat(uint32_t stage, uint32_t form, uint32_t size, const uint8_t
     const MapTrnZnCalls& c = MapTrnZnGetCalls();
     if (!c.znBloat) return 1;
     const uint32_t at = out->Count();
-    if (!c.znBloat(&context->rect, form, size, data, out)) return 0;
+    if (!c.znBloat(&context->rect, form, size, data, out)) {
+        // Refused zone data is kept as it came; its import refuses it again
+        // and the map loads without zones.
+        out->SetCount(at);
+        LogPrintfA(kLogError, "Map: the Zones chunk was refused, the map has no zones");
+        return 1;
+    }
     if (!c.znImport || context->zones) return 1;
     const char16_t* cursor = deps;
-    // A failed import of the bytes just written fails the expansion.
     context->zones = c.znImport(&context->rect, form, out->Count() - at, out->Data() + at, &cursor);
-    return context->zones ? 1u : 0u;
+    if (!context->zones)
+        LogPrintfA(kLogError, "Map: the Zones chunk was refused, the map has no zones");
+    return 1;
 }
 
 // ---- The table ---------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "Base/rtl/Time.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/Map/Trn.h"
+#include "Engine/Map/Zn.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/TextApi.h"
@@ -137,8 +138,10 @@ void ZvStateInit(const ZvSteps* steps) {
     // The sound devices the program links.
     static const SndDevices kSndDevices{SndFModDevice, SndDsDevice, SndMuteDevice};
     SndSetDevices(&kSndDevices);
-    // The map reaches the terrain through its table of terrain and zone calls.
+    // The map reaches the terrain and the zones through its table of terrain
+    // and zone calls.
     TrnInit();
+    ZnInit();
     s.logReader = nullptr;
     s.dnStarted = 0;
     s.installFlag = 0;

@@ -10,6 +10,7 @@
 #include "Base/rtl/Token.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/Zn.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/ZvCompositeFile.h"
 #include "Engine/Map/Trn.h"
@@ -280,9 +281,9 @@ TEST(ZvSteps, DefaultsAreTheModulesFunctions) {
     EXPECT_EQ(d.cpsCloseAll, &CpsCloseAll);
 }
 
-// The program's start-up fills the terrain slots of the map's table of
-// terrain and zone calls with the terrain module's functions.
-TEST(ZvSteps, StateInitFillsTheTerrainCalls) {
+// The program's start-up fills the terrain and zone slots of the map's table
+// of terrain and zone calls with the terrain and zone modules' functions.
+TEST(ZvSteps, StateInitFillsTheTerrainAndZoneCalls) {
     MapTrnZnSetCalls(nullptr);
     ZvStateInit(nullptr);
     const MapTrnZnCalls& c = MapTrnZnGetCalls();
@@ -304,6 +305,17 @@ TEST(ZvSteps, StateInitFillsTheTerrainCalls) {
     EXPECT_NE(c.trnUpdate, nullptr);
     EXPECT_NE(c.trnDraw, nullptr);
     EXPECT_EQ(c.trnPrefApply, &TrnPrefsApply);
+    // The zone slots: the chunk's life cycle, the frame steps and the obstacles.
+    EXPECT_EQ(c.znCreate, &ZnCreate);
+    EXPECT_EQ(c.znImport, &ZnImport);
+    EXPECT_EQ(c.znBloat, &ZnBloat);
+    EXPECT_EQ(c.znDestroy, &ZnDestroy);
+    EXPECT_EQ(c.znSetTerrain, &ZnSetTerrain);
+    EXPECT_EQ(c.znSetEnvironment, &ZnSetEnvironment);
+    EXPECT_EQ(c.znSetCamera, &ZnSetCamera);
+    EXPECT_EQ(c.znRender, &ZnRender);
+    EXPECT_EQ(c.znEnableOcclusionFade, &ZnEnableOcclusionFade);
+    EXPECT_NE(c.znGetObjects, nullptr);
     ZvStateShutdown();
     MapTrnZnSetCalls(nullptr);
 }

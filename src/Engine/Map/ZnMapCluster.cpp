@@ -1,0 +1,286 @@
+// Groundcover clusters: every block of 4 x 4 level-0 cells draws its sprites
+// as one graphics model over one shared texture atlas, faded with distance.
+// The sprites' own models are not loaded yet: each draws as the placeholder
+// quad (32 units wide and tall) in white, so the atlas is one white texture.
+#include <algorithm>
+#include <cmath>
+
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
+#include "Engine/Map/MapVis.h"
+#include "Engine/Map/ZnTypes.h"
+#include "Engine/graphics/GrFvf.h"
+#include "Engine/graphics/GrGeoset.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTex.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/Img/ImgFmt.h"
+
+namespace {
+
+void pEntrySize(uint32_t k, uint32_t size[2]) {
+    size[0] = 8u << ((k + 1) / 2);
+    size[1] = 8u << (k / 2);
+}
+
+HGrGeoset pPlaceholderQuad() {
+    // Position, normal (0, 0, -1), one texture set.
+    const float v[4][8] = {{-16, 0, 0, 0, 0, -1, 0, 1},
+                           {-16, 0, -32, 0, 0, -1, 0, 0},
+                           {16, 0, 0, 0, 0, -1, 1, 1},
+                           {16, 0, -32, 0, 0, -1, 1, 0}};
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    return GrGeosetCreate(4, GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_TEX0, v, 6, indices, 0);
+}
+
+// An opaque white DXT3 texture: alpha 0xF in every texel, both colours white.
+HGrTexture pWhite(const uint32_t size[2]) {
+    const uint32_t blocks = (size[0] / 4) * (size[1] / 4);
+    Array<uint8_t> block;
+    block.GrowCount(blocks * 16, true);
+    for (uint32_t b = 0; b < blocks; ++b)
+        for (uint32_t i = 0; i < 12; ++i) block[b * 16 + i] = 0xFF;
+    const uint8_t* levels[1] = {block.Data()};
+    return GrTextureCreate(levels, IMG_FORMAT_DXT3, size, 1, GR_TEX_LOCKABLE);
+}
+
+uint32_t pClusterIndex(const ZoneLevelGrid& g, int32_t x, int32_t y) {
+    const uint32_t ix = (static_cast<uint32_t>(x - g.originX) + g.offsetX) % g.width;
+    const uint32_t iy = (static_cast<uint32_t>(y - g.originY) + g.offsetY) % g.height;
+    return iy * g.width / 16 + ix / 4;
+}
+
+bool pAligned(const ZoneLevelGrid& g, int32_t x, int32_t y) {
+    return ((static_cast<uint32_t>(x - g.originX) + g.offsetX) % g.width) % 4 == 0 &&
+           ((static_cast<uint32_t>(y - g.originY) + g.offsetY) % g.height) % 4 == 0;
+}
+
+void pCloseCluster(ZoneCluster& c) {
+    if (c.model) HandleClose(c.model);
+    c = ZoneCluster{};
+}
+
+}  // namespace
+
+uint32_t ZnAtlasPack(uint32_t n, const uint32_t (*sizes)[2], uint32_t (*positions)[2],
+                     uint32_t atlas[2]) {
+    uint32_t count[17] = {};
+    Array<uint32_t> keys;
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t w = sizes[i][0], h = sizes[i][1];
+        // Powers of two only: a square or 2:1, 8 to 512 texels a side.
+        const bool pow2 = (w & (w - 1)) == 0 && (h & (h - 1)) == 0;
+        if (!(pow2 && 8 <= h && h <= w && w <= 2 * h && w <= 512 && h <= 512)) w = h = 8;
+        const uint32_t k = MathHighBit(w * h) - 6;
+        ++count[k];
+        keys.Append(k << 16 | i);
+        positions[i][0] = positions[i][1] = 0;
+    }
+    for (uint32_t k = 0; k < 16; ++k) count[k + 1] += (count[k] + 1) / 2;
+    if (count[16] > 1) {
+        LogPrintfA(kLogError, "Maximum groundcover texture budget exceeded");
+        pEntrySize(16, atlas);
+        return 0;
+    }
+    uint32_t top = 16;
+    while (count[top] == 1 && count[top - 1] == 1 && top > 1) --top;
+    pEntrySize(top, atlas);
+    std::sort(keys.begin(), keys.end(), [](uint32_t a, uint32_t b) { return a > b; });
+    struct Node {
+        uint32_t x, y;
+    };
+    Array<Node> level;
+    level.Append(Node{0, 0});
+    uint32_t nextKey = 0;
+    for (uint32_t k = top + 1; k-- > 0;) {
+        const uint32_t children = k > 0 ? count[k - 1] : 0;
+        uint32_t size[2];
+        pEntrySize(k, size);
+        Array<Node> below;
+        for (uint32_t j = 0; j < level.Count(); ++j) {
+            const Node node = level[j];
+            if (2 * j < children) {
+                below.Append(node);
+                if (2 * j + 1 < children)
+                    below.Append(k % 2 == 0 ? Node{node.x, node.y + size[1] / 2}
+                                            : Node{node.x + size[0] / 2, node.y});
+            } else if (nextKey < keys.Count()) {
+                const uint32_t index = keys[nextKey++] & 0xFFFFu;
+                positions[index][0] = node.x;
+                positions[index][1] = node.y;
+            }
+        }
+        level.Swap(below);
+    }
+    return 1;
+}
+
+void ZnAtlasBuild(Zones* zones) {
+    ZoneMap* map = &zones->map;
+    Array<const char16_t*> names;
+    ZnDefSetListSprites(&zones->defs, 1, &names);
+    if (names.Empty()) return;
+    Array<uint32_t> sizes, positions;
+    for (const char16_t* name : names) {
+        const ZoneSprite* s = ZnModelSetFindSprite(&zones->models, name);
+        sizes.Append(s ? s->width : 8);
+        sizes.Append(s ? s->height : 8);
+        positions.Append(0);
+        positions.Append(0);
+    }
+    uint32_t atlas[2];
+    ZnAtlasPack(names.Count(), reinterpret_cast<const uint32_t(*)[2]>(sizes.Data()),
+                reinterpret_cast<uint32_t(*)[2]>(positions.Data()), atlas);
+    map->atlas = pWhite(atlas);
+    // Slots by the sprite records' slot numbers, matched by name.
+    map->slots.Clear();
+    map->slots.GrowCount(zones->models.sprites.Count() + 1, true);
+    for (uint32_t i = 0; i < names.Count(); ++i) {
+        const ZoneSprite* s = ZnModelSetFindSprite(&zones->models, names[i]);
+        if (!s || s->slot >= map->slots.Count()) continue;
+        ZoneSpriteSlot& slot = map->slots[s->slot];
+        slot.geometry = pPlaceholderQuad();
+        const float aw = static_cast<float>(atlas[0]), ah = static_cast<float>(atlas[1]);
+        slot.uRow[0] = static_cast<float>(sizes[2 * i]) / aw;
+        slot.uRow[1] = 0.0f;
+        slot.uRow[2] = static_cast<float>(positions[2 * i]) / aw;
+        slot.vRow[0] = 0.0f;
+        slot.vRow[1] = static_cast<float>(sizes[2 * i + 1]) / ah;
+        slot.vRow[2] = static_cast<float>(positions[2 * i + 1]) / ah;
+        slot.flags = 0;
+    }
+}
+
+void ZnClusterBuild(ZoneMap* map, int32_t bx, int32_t by) {
+    const ZoneLevelGrid& g = map->levels[0];
+    if (map->clusters.Empty() || !pAligned(g, bx, by)) return;
+    ZoneCluster& c = map->clusters[pClusterIndex(g, bx, by)];
+    pCloseCluster(c);
+    Array<ZoneItem*>& items = map->clusterScratch;
+    items.Clear();
+    float sum = 0.0f;
+    uint32_t all = 0;
+    for (int32_t y = by; y < by + 4; ++y)
+        for (int32_t x = bx; x < bx + 4; ++x) {
+            const int32_t cell[2] = {x, y};
+            uint32_t n = 0;
+            ZoneItem* first = nullptr;
+            ZnZoneMapGetCell(map, 0, cell, &n, &first, nullptr);
+            for (uint32_t i = 0; i < n; ++i) {
+                sum += first[i].z;
+                ++all;
+                const uint32_t s = first[i].slot;
+                if (s < map->slots.Count() && map->slots[s].geometry) items.Append(first + i);
+            }
+        }
+    c.centreX = static_cast<float>(bx) * 96.0f + 192.0f;
+    c.centreY = static_cast<float>(by) * 96.0f + 192.0f;
+    c.height = all ? sum / static_cast<float>(all) : 0.0f;
+    const int32_t chunkX = static_cast<int32_t>(std::floor((c.centreX - map->rect[0]) / 3072.0f));
+    const int32_t chunkY = static_cast<int32_t>(std::floor((map->rect[3] - c.centreY) / 3072.0f));
+    c.offsetX = -(map->rect[0] + 3072.0f * static_cast<float>(chunkX));
+    c.offsetY = -(map->rect[3] - 3072.0f * static_cast<float>(chunkY + 1));
+    if (items.Empty() || !map->atlas) return;
+    const uint32_t n = items.Count();
+    Array<HGrGeoset> geometry;
+    Array<float> rows[5];
+    for (ZoneItem* it : items) {
+        const ZoneSpriteSlot& s = map->slots[it->slot];
+        const float* f = it->forward;
+        const float* u = it->up;
+        geometry.Append(s.geometry);
+        const float a[4] = {f[2] * u[1] - f[1] * u[2], f[2] * u[0] - f[0] * u[2],
+                            f[1] * u[0] - f[0] * u[1], it->x};
+        const float b[4] = {-f[0], f[1], -f[2], it->y};
+        const float cr[4] = {-u[0], u[1], -u[2], it->z};
+        rows[0].Append(a, 4);
+        rows[1].Append(b, 4);
+        rows[2].Append(cr, 4);
+        rows[3].Append(s.uRow, 3);
+        rows[4].Append(s.vRow, 3);
+    }
+    // Without the shader programs every cluster takes the fixed-function
+    // material over the atlas.
+    const HHandle texture = map->atlas;
+    const uint32_t op = 7, value = 18;
+    HGrMaterial material = GrMatCreate(1, &texture, &op, &value, nullptr, nullptr, 0x10080, 10);
+    if (!material) return;
+    c.model = GrModelCreateMerged(n, geometry.Data(), material,
+                                  reinterpret_cast<const float(*)[4]>(rows[0].Data()),
+                                  reinterpret_cast<const float(*)[4]>(rows[1].Data()),
+                                  reinterpret_cast<const float(*)[4]>(rows[2].Data()),
+                                  reinterpret_cast<const float(*)[3]>(rows[3].Data()),
+                                  reinterpret_cast<const float(*)[3]>(rows[4].Data()), 0);
+    HandleClose(material);
+    if (!c.model) return;
+    c.alpha = 255;
+    c.flags = 0;
+    const uint32_t white = 0xFFFFFFFFu;
+    GrModelSetPartColor(c.model, 0, &white);
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    GrModelSetTransform(c.model, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
+    GrModelSetLayer(c.model, 8);
+}
+
+void ZnClusterRelease(ZoneMap* map, const int32_t r[4]) {
+    const ZoneLevelGrid& g = map->levels[0];
+    if (map->clusters.Empty()) return;
+    for (int32_t y = r[1]; y < r[3]; ++y)
+        for (int32_t x = r[0]; x < r[2]; ++x)
+            if (pAligned(g, x, y)) pCloseCluster(map->clusters[pClusterIndex(g, x, y)]);
+}
+
+void ZnClustersReleaseAll(ZoneMap* map) {
+    for (ZoneCluster& c : map->clusters) pCloseCluster(c);
+    for (ZoneSpriteSlot& s : map->slots)
+        if (s.geometry) HandleClose(s.geometry);
+    map->slots.Free();
+    if (map->atlas) HandleClose(map->atlas);
+    map->atlas = nullptr;
+    map->clusterScratch.Free();
+    map->dirty = 1;
+}
+
+void ZnClusterFade(ZoneMap* map, ZoneCluster* c) {
+    const float R = 2208.0f, inner = 1440.0f;
+    const float dx = c->centreX - map->eye.x, dy = c->centreY - map->eye.y;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    float a = 0.0f;
+    if (d <= inner)
+        a = 1.0f;
+    else if (d <= R)
+        a = std::max(0.0f, 1.0f - (d - inner) / (R - inner));
+    const uint32_t byte = MathRoundU(a * 255.0f);
+    if (byte != c->alpha) {
+        c->alpha = static_cast<uint8_t>(byte);
+        const uint32_t colour = byte << 24 | 0xFFFFFFu;
+        GrModelSetPartColor(c->model, 0, &colour);
+    }
+}
+
+void ZnClusterVisible(ZoneMap* map, int32_t tx, int32_t ty) {
+    map->visibleClusters[0].Clear();
+    map->visibleClusters[1].Clear();
+    const ZoneLevelGrid& g = map->levels[0];
+    if (map->clusters.Empty() || g.window[2] <= g.window[0] || g.window[3] <= g.window[1]) return;
+    const uint32_t* bits[2] = {MapVisGetBits(0, 1), MapVisGetBits(1, 1)};
+    const int32_t n = static_cast<int32_t>(MAP_VIS_CELLS >> 1);
+    const int32_t words = (n + 31) / 32;
+    for (int32_t y = g.window[3] - 4; y >= g.window[1]; y -= 4)
+        for (int32_t x = g.window[0]; x + 4 <= g.window[2]; x += 4) {
+            if (!pAligned(g, x, y)) continue;
+            ZoneCluster& c = map->clusters[pClusterIndex(g, x, y)];
+            if (!c.model) continue;
+            // One 384-unit cell of the visibility grid per block; rows from the top.
+            const int32_t col = (x - g.bounds[0]) / 4 - (tx - 8) * 8;
+            const int32_t row = (g.bounds[3] - y - 4) / 4 - (ty - 8) * 8;
+            if (col < 0 || row < 0 || col >= n || row >= n) continue;
+            for (uint32_t layer = 0; layer < 2; ++layer)
+                if (bits[layer] && ((bits[layer][row * words + col / 32] >> (col % 32)) & 1u))
+                    map->visibleClusters[layer].Append(&c);
+        }
+}

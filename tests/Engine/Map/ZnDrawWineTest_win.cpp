@@ -1,0 +1,306 @@
+// Groundcover on the real platform: a map with one zone of level-0 sprites
+// is loaded through the map's table of zone calls as the program fills it,
+// a frame is drawn on the Direct3D 9 device under the test display (Wine
+// over Mesa) and read back. The same camera then draws the zone's polygon
+// and, as small ground squares, the items this test computes itself from
+// the population's rules (cell seeds, MINSTD draws, candidate points): the
+// sprite pixels must lie inside the polygon, and inside the zone's interior
+// on those squares.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Random.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/MapVis.h"
+#include "Engine/Map/PostProc.h"
+#include "Engine/Map/ZnTypes.h"
+#include "Engine/graphics/Dx9/Dx9Ddi.h"
+#include "Engine/graphics/GrBackEnd.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrGeoset.h"
+#include "Engine/graphics/GrId.h"
+#include "Engine/graphics/GrMatIntern.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/Img/ImgFmt.h"
+#include "Engine/sound/MuteDev.h"
+#include "Engine/sound/SndDevices.h"
+#include "Engine/sound/SndMain.h"
+#include "client/net/ExeFile.h"
+#include "client/net/FileProvider.h"
+
+namespace {
+
+std::vector<uint8_t> pFixture(const std::string& name) {
+    std::ifstream in(std::string(ZV_ZONE_FIXTURES) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::u16string pTempPath(const char16_t* name) {
+    wchar_t dir[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    wchar_t full[MAX_PATH];
+    GetFullPathNameW(dir, MAX_PATH, full, nullptr);
+    return std::u16string(reinterpret_cast<const char16_t*>(full)) + name;
+}
+const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+constexpr uint32_t kSize = 128;
+// The zone of the writer's population chunk (pop.zn): an axis-aligned box,
+// seed 77, one level-0 entry of radius 3, pattern 0, density 0.6.
+constexpr float kBox[4] = {-1000.0f, -700.0f, 1300.0f, 900.0f};
+constexpr uint32_t kSeed = 77;
+constexpr float kRadius = 3.0f, kDensity = 0.6f;
+
+// The items of a level-0 cell whose 192-unit coverage cell lies wholly in
+// the box, by the population's rules: the generator seeded with
+// ((((cx << 4) ^ cy) << 8 ^ 0) << 12) ^ seed; per candidate point the
+// pattern draw v, the chance q (kept when q <= v x density), the jitter
+// x and y (span 0.4 x 96 - 2r, plus r), the variant and the angle.
+void pExpectedItems(int32_t cx, int32_t cy, std::vector<std::pair<float, float>>* out) {
+    static const float kPoints[5][2] = {
+        {0.6f, 0.8f}, {0.8f, 0.2f}, {0.4f, 0.4f}, {0.0f, 0.6f}, {0.2f, 0.0f}};
+    const uint32_t x = static_cast<uint32_t>(cx), y = static_cast<uint32_t>(cy);
+    RandomGen g;
+    RandomGenSeed(&g, ((((x << 4) ^ y) << 8) << 12) ^ kSeed);
+    const float span = 0.4f * 96.0f - 2.0f * kRadius;
+    for (const auto& p : kPoints) {
+        const float v = static_cast<float>(RandomGenFloatB(&g));
+        const float q = static_cast<float>(RandomGenFloatB(&g));
+        if (q > v * kDensity) continue;
+        const float jx = static_cast<float>(RandomGenFloatB(&g)) * span + kRadius;
+        const float jy = static_cast<float>(RandomGenFloatB(&g)) * span + kRadius;
+        RandomGenFloatB(&g);
+        RandomGenFloatB(&g);
+        out->emplace_back(cx * 96.0f + 96.0f * p[0] + jx, cy * 96.0f + 96.0f * p[1] + jy);
+    }
+}
+
+// Ground squares (both windings) at z 0 in one white model.
+HGrModel pSquares(const std::vector<std::array<float, 4>>& rects, HGrGeoset* geoset,
+                  HGrMaterial* material) {
+    std::vector<float> v;
+    std::vector<uint16_t> ix;
+    for (const auto& r : rects) {
+        const uint16_t b = static_cast<uint16_t>(v.size() / 3);
+        const float c[4][3] = {{r[0], r[1], 0}, {r[2], r[1], 0}, {r[0], r[3], 0}, {r[2], r[3], 0}};
+        for (const auto& p : c) v.insert(v.end(), p, p + 3);
+        for (uint16_t k : {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1}) ix.push_back(uint16_t(b + k));
+    }
+    *geoset = GrGeosetCreate(static_cast<uint32_t>(v.size() / 3), 0x1, v.data(),
+                             static_cast<uint32_t>(ix.size()), ix.data(), 0);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    *material = GrMatCreateSolidColor(white, 0x2E0, 0);
+    HGrModel m = GrModelCreate(1, geoset, material, nullptr, nullptr);
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    GrModelSetTransform(m, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
+    GrModelSetCamera(m);
+    return m;
+}
+
+TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
+    const std::u16string path = pTempPath(u"zv_zone_draw.dat");
+    DeleteFileW(W(path));
+    uint32_t error = 99;
+    CArchiveFile* file = ExeFileArchiveOpen(path.c_str(), FILE_FLAG_WRITE, &error, nullptr);
+    ASSERT_NE(file, nullptr) << error;
+    HArchive archive =
+        FileArchiveAttach(FileProviderWrapArchive(file, FILE_FLAG_READ | FILE_FLAG_WRITE));
+    FileArchiveSetDefault(archive);
+
+    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
+    GrSetBackEnds(&kBackEnds);
+    GrDevInit();
+    GrTransInit();
+    GrMatInternInit();
+    GrModelInit();
+    HGrDevice dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
+    ASSERT_NE(dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
+    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
+    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
+    GrDevSelectMode(dev, GR_MODE_WINDOWED);
+    ASSERT_TRUE(GrDevApplySettings(dev));
+    SndDevices sound{nullptr, nullptr, SndMuteDevice};
+    SndSetDevices(&sound);
+    SndSetDevice(SND_DEVICE_MUTE);
+    SndInit(1);
+
+    // The zone calls as the program installs them; no terrain: flat ground.
+    MapTrnZnSetCalls(nullptr);
+    ZnInit();
+    uint32_t written = 0;
+    {
+        const std::vector<uint8_t> bytes = pFixture("zones.map");
+        HFile out = FileOpenStream(nullptr, 0x3600, 1, FILE_FLAG_WRITE, &error);
+        ASSERT_NE(out, nullptr);
+        written = FileWrite(out, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        HandleClose(out);
+    }
+    ASSERT_EQ(written, 1u);
+    char16_t name[4];
+    FileMakeName(0x3600, name);
+    ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
+    Map* map = MapGetCurrent();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->zones, nullptr);
+
+    // Looking down at 45 degrees on the zone's middle from the south.
+    const Vector3 eye{150.0f, -600.0f, -700.0f}, target{150.0f, 100.0f, 0.0f}, up{0, 0, -1};
+    // The view window at the far distance 4000 (near 4000 / 1024).
+    const float window[4] = {-3000.0f, -3000.0f, 3000.0f, 3000.0f};
+    GrTransIdentity(GR_STACK_PROJECTION);
+    GrTransPerspective(GR_STACK_PROJECTION, window, 4000.0f);
+    GrTransIdentity(GR_STACK_VIEW);
+    GrTransLookAt(GR_STACK_VIEW, &eye, &target, &up);
+    Vector3 dir{};
+    MapUpdate(&eye, &target, 0.02f, &up, &dir);
+    ZoneMap& zm = map->zones->map;
+    if (zm.visibleClusters[0].Empty()) {
+        // The visibility sweep over flat ground at the camera's height may
+        // see nothing; every cell in sight then.
+        MapVisSetAllVisible();
+        const Vector3 nudged{target.x, target.y + 1.0f, target.z};
+        ZnSetCamera(map->zones, &eye, &nudged);
+    }
+    ASSERT_FALSE(zm.visibleClusters[0].Empty());
+    for (ZoneCluster& c : zm.clusters)
+        if (c.model) GrModelSetCamera(c.model);
+
+    const GrColor clear = 0xFF203040u;
+    const uint32_t shot[2] = {kSize, kSize};
+    auto frame = [&](Array<HHandle>* list) {
+        std::vector<uint32_t> pixels(kSize * kSize, 0);
+        GrDevClear(dev, 3, &clear);
+        PostProcRender(list, nullptr, 0, nullptr);
+        GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
+        GrDevEndFrame(dev);
+        std::vector<uint8_t> mask(kSize * kSize);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            mask[i] = (pixels[i] & 0xFFFFFFu) != (clear & 0xFFFFFFu);
+        return mask;
+    };
+    // Two frames: the first one hands the atlas to the device.
+    Array<HHandle> scene;
+    uint32_t flag = 0;
+    uint8_t colour[4] = {};
+    std::vector<uint32_t> pixels(kSize * kSize, 0);
+    for (int f = 0; f < 2; ++f) {
+        scene.Clear();
+        MapUpdate(&eye, &target, 0.02f, &up, &dir);
+        GrDevClear(dev, 3, &clear);
+        MapDraw(&scene, nullptr, 0.02f, &flag, colour);
+        GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
+        GrDevEndFrame(dev);
+    }
+    EXPECT_GT(scene.Count(), 0u);
+    std::vector<uint8_t> sprites(kSize * kSize);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        sprites[i] = (pixels[i] & 0xFFFFFFu) != (clear & 0xFFFFFFu);
+
+    // The polygon, its interior 300 units in, and the computed items.
+    std::vector<std::pair<float, float>> items;
+    for (int32_t cy = -8; cy < 10; ++cy)
+        for (int32_t cx = -11; cx < 14; ++cx) {
+            const float kx = std::floor(cx / 2.0f) * 192.0f, ky = std::floor(cy / 2.0f) * 192.0f;
+            if (kx >= kBox[0] && kx + 192.0f <= kBox[2] && ky >= kBox[1] && ky + 192.0f <= kBox[3])
+                pExpectedItems(cx, cy, &items);
+        }
+    ASSERT_GT(items.size(), 100u);
+    std::vector<std::array<float, 4>> squares;
+    for (const auto& p : items)
+        squares.push_back({p.first - 40.0f, p.second - 40.0f, p.first + 40.0f, p.second + 64.0f});
+    HGrGeoset g[3];
+    HGrMaterial m[3];
+    // A sprite reaches 16 units to its sides and, 32 units tall, seen from
+    // the south at 45 degrees, 32 units beyond its foot on the ground.
+    HGrModel polygon = pSquares(
+        {{kBox[0] - 20.0f, kBox[1] - 20.0f, kBox[2] + 20.0f, kBox[3] + 52.0f}}, &g[0], &m[0]);
+    HGrModel interior = pSquares(
+        {{kBox[0] + 300.0f, kBox[1] + 300.0f, kBox[2] - 300.0f, kBox[3] - 300.0f}}, &g[1], &m[1]);
+    HGrModel onItems = pSquares(squares, &g[2], &m[2]);
+    Array<HHandle> list;
+    list.Append(polygon);
+    const std::vector<uint8_t> inPolygon = frame(&list);
+    list.Clear();
+    list.Append(interior);
+    const std::vector<uint8_t> inInterior = frame(&list);
+    list.Clear();
+    list.Append(onItems);
+    const std::vector<uint8_t> nearItems = frame(&list);
+
+    // Sprite pixels: many; none outside the polygon as a sprite can reach
+    // beyond it (a pixel of slack for the rasterisation); in the interior on
+    // the computed items' squares.
+    auto dilated = [&](const std::vector<uint8_t>& mask, int32_t x, int32_t y) {
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx) {
+                const int32_t u = x + dx, v = y + dy;
+                if (u >= 0 && v >= 0 && u < int32_t(kSize) && v < int32_t(kSize) &&
+                    mask[v * kSize + u])
+                    return true;
+            }
+        return false;
+    };
+    uint32_t lit = 0, outside = 0, interiorLit = 0, interiorOff = 0;
+    for (int32_t y = 0; y < int32_t(kSize); ++y)
+        for (int32_t x = 0; x < int32_t(kSize); ++x) {
+            if (!sprites[y * kSize + x]) continue;
+            ++lit;
+            if (!dilated(inPolygon, x, y)) ++outside;
+            if (inInterior[y * kSize + x]) {
+                ++interiorLit;
+                if (!nearItems[y * kSize + x]) ++interiorOff;
+            }
+        }
+    EXPECT_GT(lit, 200u);
+    EXPECT_EQ(outside, 0u);
+    EXPECT_GT(interiorLit, 100u);
+    EXPECT_LE(interiorOff * 20, interiorLit);  // at least 95 % on the items
+
+    MapUnload();
+    MapTrnZnSetCalls(nullptr);
+    MapShutdown();
+    for (int i = 0; i < 3; ++i) {
+        HandleClose(g[i]);
+        HandleClose(m[i]);
+    }
+    HandleClose(polygon);
+    HandleClose(interior);
+    HandleClose(onItems);
+    SndShutdown();
+    SndSetDevice(SND_DEVICE_AUTO);
+    SndSetDevices(nullptr);
+    HandleClose(dev);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    GrModelShutdown();
+    GrMatInternShutdown();
+    GrTransShutdown();
+    GrDevShutdown();
+    GrPerfShutdown();
+    GrIdShutdown();
+    GrSetBackEnds(nullptr);
+    FileArchiveSetDefault(nullptr);
+    HandleClose(archive);
+    DeleteFileW(W(path));
+}
+
+}  // namespace

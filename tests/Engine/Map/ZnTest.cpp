@@ -1,0 +1,745 @@
+// Zones: definitions, model records, the chunk's import and bloat, the
+// zones' inside tests and coverage, the item grids and the population.
+// Chunks and expected answers come from the zone writer (tools/znbuild).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <cstdio>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Base/rtl/ByteIo.h"
+#include "Base/rtl/Log.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/MapVis.h"
+#include "Engine/Map/ZnTypes.h"
+#include "MapTestFixture.h"
+
+#ifndef ZV_ZONE_FIXTURES
+#error "ZV_ZONE_FIXTURES names the folder of the zone chunks"
+#endif
+
+namespace {
+
+std::vector<uint8_t> ZnFixture(const std::string& name) {
+    std::ifstream in(std::string(ZV_ZONE_FIXTURES) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> ZnLines(const std::string& name) {
+    std::ifstream in(std::string(ZV_ZONE_FIXTURES) + "/" + name);
+    EXPECT_TRUE(in.good()) << name;
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty()) lines.push_back(l);
+    return lines;
+}
+
+// The map of the zone writer's chunks: (-6144, -3072) to (6144, 3072).
+const MapRect kRect = {-6144.0f, -3072.0f, 6144.0f, 3072.0f};
+
+// A list of model names as the map keeps it: names, then an empty one.
+struct NameList {
+    std::vector<char16_t> chars;
+    explicit NameList(uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i) {
+            for (char16_t c : u"model" + std::u16string(1, char16_t(u'a' + i % 26)) +
+                                  std::u16string(1, char16_t(u'0' + i / 26 % 10)) + u".mdl")
+                chars.push_back(c);
+            chars.push_back(0);
+        }
+        chars.push_back(0);
+    }
+};
+
+Zones* Import(const std::vector<uint8_t>& bytes, uint32_t names = 8) {
+    NameList list(names);
+    const char16_t* cursor = list.chars.data();
+    Zones* z = ZnImport(&kRect, MAP_FORM_CLIENT, static_cast<uint32_t>(bytes.size()),
+                        bytes.empty() ? nullptr : bytes.data(), &cursor);
+    return z;
+}
+
+class ZnTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MapLogLines().clear();
+        LogAddSink(&MapLogSink);
+    }
+    void TearDown() override {
+        LogRemoveSink(&MapLogSink);
+        MapVisShutdown();
+    }
+};
+
+}  // namespace
+
+// ---- Definitions and model records ----------------------------------------------------
+
+TEST_F(ZnTest, DefinitionLevelAndFadeStartFollowRadiusAndBand) {
+    struct Case {
+        float radius;
+        uint32_t band;
+        uint32_t level;
+        float fadeStart;
+    };
+    // Levels: the smallest L with 9.6 x 2^L above the radius. fadeStart =
+    // max(R_L / 2, R_L - band), R = 1920, 4416, 7296, 12288, 15360.
+    const Case cases[] = {
+        {0.0f, 1, 0, 960.0f},      // max(960, 920)
+        {10.0f, 2, 1, 2416.0f},    // max(2208, 2416)
+        {10.0f, 0, 1, 3916.0f},    // 4416 - 500
+        {20.0f, 7, 2, 6296.0f},    // band 7 acts as 1: 7296 - 1000
+        {50.0f, 1, 3, 11288.0f},   // 12288 - 1000
+        {100.0f, 2, 4, 13360.0f},  // 15360 - 2000
+    };
+    for (const Case& c : cases) {
+        const uint32_t level = ZnDefLevel(c.radius);
+        EXPECT_EQ(level, c.level) << c.radius;
+        EXPECT_EQ(ZnDefFadeStart(level, c.band), c.fadeStart) << c.radius << " " << c.band;
+    }
+}
+
+TEST_F(ZnTest, DefinitionSetReusesFreedIdsLastFirstAndListsSpritesOnce) {
+    ZnDefSet set;
+    ZnDefSetConstruct(&set);
+    const uint32_t band = 1, count = 1, flags = 1;
+    const float radius = 4.0f, zero = 0.0f, one = 1.0f;
+    const uint8_t pattern = 4;
+    auto make = [&](uint32_t id, const char16_t* name) {
+        const char16_t* names[1] = {name};
+        return ZnDefCreate(&set, ZnDefFields{id, 1, 1, &band, &radius, &zero, &one, &zero, &pattern,
+                                             &count, &one, &flags, names});
+    };
+    ASSERT_NE(make(1, u"Grass.mdl"), nullptr);
+    ASSERT_NE(make(2, u"grass.MDL"), nullptr);
+    EXPECT_EQ(make(2, u"other.mdl"), nullptr);  // the id is taken
+    ZnDefAddRef(set.defs[1]);
+    ZnDefAddRef(set.defs[2]);
+    Array<const char16_t*> sprites;
+    ZnDefSetListSprites(&set, 1, &sprites);
+    ASSERT_EQ(sprites.Count(), 1u);
+    EXPECT_EQ(std::u16string(sprites[0]), u"Grass.mdl");
+    ZnDefRelease(set.defs[1]);
+    ZnDefRelease(set.defs[2]);
+    ZnDefSetPurge(&set);
+    ZoneDef* a = make(0, u"a.mdl");
+    ZoneDef* b = make(0, u"b.mdl");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->id, 2u);
+    EXPECT_EQ(b->id, 1u);
+    EXPECT_EQ(make(0, u"c.mdl")->id, 3u);
+    ZnDefSetDestroy(&set);
+}
+
+TEST_F(ZnTest, ModelRecordSizesFromShapes) {
+    struct Case {
+        std::vector<ZnShape> shapes;
+        uint32_t flags;
+        float radius, height, viewDistance;
+        uint32_t exempt;
+    };
+    // viewDistance = max(2a, b) x 500 / 96 x cot(37.5 degrees) (6.78762),
+    // within [3000, 16000].
+    const Case cases[] = {
+        {{}, 0, 0.0f, 0.0f, 3000.0f, 0},
+        {{{0, 100.0f, 300.0f, 0.0f}}, 0, 0.0f, 300.0f, 3000.0f, 0},      // 2036
+        {{{0, 1000.0f, 300.0f, 0.0f}}, 64, 0.0f, 300.0f, 13575.25f, 1},  // 2000 x 6.78762
+        {{{0, 2000.0f, 300.0f, 0.0f}}, 0, 0.0f, 300.0f, 16000.0f, 0},    // 27150
+        {{{0, 500.0f, 40.0f, 0.0f}, {0, 1000.0f, 90.0f, 0.0f}}, 0, 0.0f, 40.0f, 13575.25f, 0},
+        {{{0, 500.0f, 40.0f, 0.0f}, {1, 12.0f, 70.0f, 0.0f}}, 0, 12.0f, 70.0f, 6787.62f, 0},
+        {{{5, 9.0f, 9.0f, 9.0f}}, 0, 0.0f, 0.0f, 3000.0f, 0},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        const Case& c = cases[i];
+        ZoneModel m;
+        ZnModelApplyShapes(&m, c.shapes.data(), static_cast<uint32_t>(c.shapes.size()), c.flags);
+        EXPECT_EQ(m.radius, c.radius) << i;
+        EXPECT_EQ(m.height, c.height) << i;
+        EXPECT_NEAR(m.viewDistance, c.viewDistance, 1.0f) << i;
+        EXPECT_EQ(m.exempt, c.exempt) << i;
+    }
+}
+
+TEST_F(ZnTest, SpriteRecordsKeepTheFirstOfARepeatedName) {
+    ZnModelSet set;
+    ZnModelSetConstruct(&set);
+    const char16_t* names[3] = {u"A.spr", u"b.spr", u"a.SPR"};
+    const uint32_t sizes[3][2] = {{8, 8}, {16, 8}, {64, 64}};
+    ZnModelSetSetSprites(&set, 3, names, sizes);
+    ZoneSprite* a = ZnModelSetFindSprite(&set, u"a.spr");
+    ZoneSprite* b = ZnModelSetFindSprite(&set, u"B.SPR");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->slot, 1u);
+    EXPECT_EQ(a->width, 8u);
+    EXPECT_EQ(b->slot, 2u);
+    EXPECT_EQ(ZnModelSetFindSprite(&set, u"c.spr"), nullptr);
+    ZnModelSetDestroy(&set);
+}
+
+// ---- The chunk --------------------------------------------------------------------------
+
+TEST_F(ZnTest, ImportKeepsAHundredPointsSkipsMoreAndRoundsAltitudesToEven) {
+    const std::vector<uint8_t> bytes = ZnFixture("points.zn");
+    Zones* z = Import(bytes);
+    ASSERT_NE(z, nullptr);
+    // 100 points kept, 101 skipped with a line, the zone after them read.
+    ASSERT_EQ(z->set.zones.Count(), 2u);
+    EXPECT_EQ(z->set.zones[0]->pointCount, 100u);
+    EXPECT_EQ(z->set.zones[1]->pointCount, 4u);
+    EXPECT_EQ(MapLogCount("Zone vertex count exceeded 100"), 1);
+    // 2.5 and 3.5 go to the even neighbours.
+    EXPECT_EQ(z->set.zones[0]->altitude, 2.0f);
+    EXPECT_EQ(z->set.zones[1]->altitude, 4.0f);
+    EXPECT_EQ(z->set.zones[1]->seed, 3u);
+    EXPECT_EQ(z->set.zones[0]->def, z->defs.defs[1]);
+    EXPECT_EQ(z->defs.defs[1]->refCount, 2u);
+    ZnDestroy(z);
+}
+
+TEST_F(ZnTest, ImportFailsOnEveryCutOfTheChunk) {
+    const std::vector<uint8_t> bytes = ZnFixture("points.zn");
+    EXPECT_EQ(Import({}), nullptr);  // size 0 fails at the header
+    for (size_t n = 1; n < bytes.size(); n += (n < 64 ? 1 : 37)) {
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(n));
+        EXPECT_EQ(Import(cut), nullptr) << n;
+    }
+    std::vector<uint8_t> version = bytes;
+    version[4] = 11;
+    EXPECT_EQ(Import(version), nullptr);
+    std::vector<uint8_t> magic = bytes;
+    magic[0] ^= 1;
+    EXPECT_EQ(Import(magic), nullptr);
+}
+
+TEST_F(ZnTest, ImportRefusesDataThatWouldBreakTheZones) {
+    for (const std::string& name : ZnLines("bad.txt")) {
+        EXPECT_EQ(Import(ZnFixture("bad-" + name + ".zn"), 300), nullptr) << name;
+    }
+    // Too few names in the map's list for the variants.
+    EXPECT_EQ(Import(ZnFixture("points.zn"), 0), nullptr);
+    EXPECT_EQ(MapLogCount("Zones: the map lists too few model names"), 1);
+}
+
+TEST_F(ZnTest, SpriteSizeCodesTwoPerByte) {
+    Zones* z = Import(ZnFixture("sprites3.zn"));
+    ASSERT_NE(z, nullptr);
+    // Code c: 8 << ((c + 1) / 2) by 8 << (c / 2).
+    struct Case {
+        const char16_t* name;
+        uint32_t slot, width, height;
+    };
+    const Case cases[] = {
+        {u"modela0.mdl", 1, 8, 8}, {u"modelb0.mdl", 2, 64, 32}, {u"modelc0.mdl", 3, 2048, 1024}};
+    for (const Case& c : cases) {
+        ZoneSprite* s = ZnModelSetFindSprite(&z->models, c.name);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->slot, c.slot);
+        EXPECT_EQ(s->width, c.width);
+        EXPECT_EQ(s->height, c.height);
+    }
+    ZnDestroy(z);
+    // Without the second size byte the section runs into the next one.
+    EXPECT_EQ(Import(ZnFixture("sprites3-cut.zn")), nullptr);
+}
+
+TEST_F(ZnTest, BloatWritesTheExpandedZonesWithTheirCoverage) {
+    const std::vector<uint8_t> packed = ZnFixture("triangle-packed.zn");
+    Array<uint8_t> out;
+    ASSERT_EQ(
+        ZnBloat(&kRect, MAP_FORM_CLIENT, static_cast<uint32_t>(packed.size()), packed.data(), &out),
+        1u);
+    // Walk the expanded sections to the zones.
+    ByteReader r(out.Data(), out.Count());
+    EXPECT_EQ(r.U32(), ZN_MAGIC);
+    EXPECT_EQ(r.U32(), ZN_VERSION);
+    EXPECT_EQ(r.U8(), 1u);
+    r.Skip(r.U32());
+    EXPECT_EQ(r.U8(), 2u);
+    r.Skip(r.U32());
+    EXPECT_EQ(r.U8(), 3u);
+    // count + triangle (33 + 8 x 3 = 57) + 101 points (33 + 808) + box (33 + 32).
+    EXPECT_EQ(r.U32(), 4u + 57u + 841u + 65u);
+    ASSERT_EQ(r.U32(), 3u);
+    std::vector<float> altitudes;
+    std::vector<uint32_t> starts;
+    for (uint32_t i = 0; i < 3; ++i) {
+        starts.push_back(static_cast<uint32_t>(r.Pos()));
+        r.U32();
+        r.U8();
+        altitudes.push_back(r.F32());
+        r.Skip(8ull * r.U32() + 20);
+    }
+    EXPECT_EQ(starts[1] - starts[0], 57u);
+    ASSERT_TRUE(r.Ok());
+    // Altitude codes 0, 65535 and 32768: code x 50000 / 65536 - 25000.
+    std::map<uint32_t, float> expect;
+    for (const std::string& l : ZnLines("triangle-packed.txt"))
+        if (l.rfind("altitude ", 0) == 0) {
+            std::istringstream in(l.substr(9));
+            uint32_t code;
+            float value;
+            in >> code >> value;
+            expect[code] = value;
+        }
+    EXPECT_EQ(altitudes[0], expect[0]);
+    EXPECT_EQ(altitudes[0], -25000.0f);
+    EXPECT_FLOAT_EQ(altitudes[1], expect[65535]);
+    EXPECT_EQ(altitudes[2], 0.0f);
+
+    // The import of the expansion: the box's raster is the writer's.
+    NameList list(4);
+    const char16_t* cursor = list.chars.data();
+    Zones* z = ZnImport(&kRect, MAP_FORM_CLIENT, out.Count(), out.Data(), &cursor);
+    ASSERT_NE(z, nullptr);
+    ASSERT_EQ(z->set.zones.Count(), 2u);
+    EXPECT_EQ(z->set.zones[0]->altitude, -25000.0f);
+    const Zone* box = z->set.zones[1];
+    std::string rect, raster;
+    for (const std::string& l : ZnLines("triangle-packed.txt")) {
+        if (l.rfind("box_rect ", 0) == 0) rect = l.substr(9);
+        if (l.rfind("box_raster ", 0) == 0) raster = l.substr(11);
+    }
+    std::ostringstream got;
+    got << box->coverageRect[0] << ' ' << box->coverageRect[1] << ' ' << box->coverageRect[2] << ' '
+        << box->coverageRect[3];
+    EXPECT_EQ(got.str(), rect);
+    std::string hex;
+    const uint32_t bytes = static_cast<uint32_t>(raster.size() / 2);
+    for (uint32_t i = 0; i < bytes; ++i) {
+        char b[3];
+        std::snprintf(b, sizeof(b), "%02x", z->set.coverage[box->coverageOffset + i]);
+        hex += b;
+    }
+    EXPECT_EQ(hex, raster);
+    ZnDestroy(z);
+
+    // Every cut of the packed chunk is refused.
+    for (size_t n = 0; n < packed.size(); n += (n < 80 ? 1 : 29)) {
+        Array<uint8_t> o;
+        EXPECT_EQ(ZnBloat(&kRect, MAP_FORM_CLIENT, static_cast<uint32_t>(n),
+                          n ? packed.data() : nullptr, &o),
+                  0u)
+            << n;
+    }
+}
+
+// ---- Zones ------------------------------------------------------------------------------
+
+TEST_F(ZnTest, InsideTestsAgreeWithRayCasting) {
+    Zones* z = Import(ZnFixture("lshape.zn"));
+    ASSERT_NE(z, nullptr);
+    ASSERT_EQ(z->set.zones.Count(), 1u);
+    const Zone* zone = z->set.zones[0];
+    // The same polygon gives the same tree on every build.
+    ZoneSet again;
+    ZnZoneSetConstruct(&again, &kRect, 0);
+    ZnZoneCreate(&again, 0, zone->pointCount, z->set.points.Data(), 0, 0.0f, ZN_NONE, nullptr);
+    ASSERT_EQ(again.nodes.Count(), z->set.nodes.Count());
+    for (uint32_t i = 0; i < again.nodes.Count(); ++i) {
+        EXPECT_EQ(again.nodes[i].front, z->set.nodes[i].front) << i;
+        EXPECT_EQ(again.nodes[i].back, z->set.nodes[i].back) << i;
+    }
+    ZnZoneSetDestroy(&again);
+    int checked = 0;
+    for (const std::string& l : ZnLines("lshape.txt")) {
+        std::istringstream in(l);
+        float p[2];
+        int inside;
+        in >> p[0] >> p[1] >> inside;
+        EXPECT_EQ(ZnZoneContains(&z->set, zone, p), static_cast<uint32_t>(inside))
+            << p[0] << "," << p[1];
+        EXPECT_EQ(ZnZoneContainsCircle(&z->set, zone, p, 0.0f), static_cast<uint32_t>(inside))
+            << p[0] << "," << p[1];
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+    // Circles: inside the lower arm, across the notch's edge, outside.
+    const float a[2] = {0.0f, -200.0f}, b[2] = {300.0f, 150.0f}, c[2] = {400.0f, 500.0f};
+    EXPECT_EQ(ZnZoneContainsCircle(&z->set, zone, a, 250.0f), 1u);
+    EXPECT_EQ(ZnZoneContainsCircle(&z->set, zone, a, 350.0f), 0u);  // reaches y = -500
+    EXPECT_EQ(ZnZoneContainsCircle(&z->set, zone, b, 10.0f), 0u);
+    EXPECT_EQ(ZnZoneContainsCircle(&z->set, zone, c, 10.0f), 0u);
+    ZnDestroy(z);
+}
+
+TEST_F(ZnTest, CoverageRowsRoundUpToFourCells) {
+    // A box of 5 x 1 cells of 192 (10 to 950 by 10 to 180) is stored 8 cells wide;
+    // its edges lie inside the cells, so every cell is partly covered.
+    ZoneSet set;
+    ZnZoneSetConstruct(&set, &kRect, 0);
+    const Vector2 box[4] = {{10, 10}, {10, 180}, {950, 180}, {950, 10}};
+    Zone* zone = ZnZoneCreate(&set, 0, 4, box, 0, 0.0f, ZN_NONE, nullptr);
+    EXPECT_EQ(zone->coverageRect[2] - zone->coverageRect[0], 8);
+    EXPECT_EQ(set.coverage.Count(), 2u);
+    EXPECT_EQ(set.coverage[0], 0x55u);  // 1, 1, 1, 1
+    EXPECT_EQ(set.coverage[1], 0x40u);  // 1, 0, 0, 0
+    // A zone inside one cell without touching its sides: the corner is outside.
+    const Vector2 small[3] = {{20, 20}, {60, 90}, {100, 20}};
+    Zone* tiny = ZnZoneCreate(&set, 0, 3, small, 0, 0.0f, ZN_NONE, nullptr);
+    EXPECT_EQ(ZnZoneCoverageAt(&set, tiny, 0, 0), 0u);
+    // A zone wholly beside the map gets an empty raster.
+    const uint32_t bytes = set.coverage.Count();
+    const Vector2 beside[3] = {{1e30f, 0}, {2e30f, 100}, {3e30f, 0}};
+    Zone* away = ZnZoneCreate(&set, 0, 3, beside, 0, 0.0f, ZN_NONE, nullptr);
+    EXPECT_EQ(away->coverageRect[2], away->coverageRect[0]);
+    EXPECT_EQ(set.coverage.Count(), bytes);
+    ZnZoneSetDestroy(&set);
+}
+
+// ---- Grids and population ---------------------------------------------------------------
+
+TEST_F(ZnTest, CellSeedsFromCoordinatesLevelAndZoneSeed) {
+    struct Case {
+        int32_t cx, cy;
+        uint32_t level, seed, expect;
+    };
+    // ((((cx << 4) ^ cy) << 8 ^ L) << 12) ^ seed in 32 bits, by hand.
+    const Case cases[] = {
+        {1, 2, 0, 77, 18874445u},    // 18 << 20 = 18874368, ^ 77
+        {1, 2, 3, 77, 18886733u},    // (4608 ^ 3) << 12 = 18886656, ^ 77
+        {-1, 0, 0, 0, 0xFF000000u},  // 0xFFFFFFF0 << 20
+        {0, 0, 4, 255, 16639u},      // 4 << 12 = 16384, ^ 255
+    };
+    for (const Case& c : cases) EXPECT_EQ(ZnCellSeed(c.cx, c.cy, c.level, c.seed), c.expect);
+}
+
+TEST_F(ZnTest, FirstCameraCentresEveryLevelInsideTheMap) {
+    Zones* z = ZnCreate(&kRect, MAP_FORM_CLIENT);
+    const Vector3 eye{150.0f, 100.0f, -500.0f}, target{150.0f, 300.0f, 0.0f};
+    ZnSetCamera(z, &eye, &target);
+    // Cell (1, 1): level L anchors at (1 >> L, 1 >> L), level 0 at (0, 0);
+    // windows of 2 x size (24, 24, 20, 17, 11) cells clipped to the map
+    // (-6144 to 6144 by -3072 to 3072 in cells of 96 x 2^L).
+    const int32_t expect[ZN_LEVELS][4] = {
+        {-24, -24, 24, 24}, {-24, -16, 24, 16}, {-16, -8, 16, 8}, {-8, -4, 8, 4}, {-4, -2, 4, 2}};
+    for (uint32_t l = 0; l < ZN_LEVELS; ++l)
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(z->map.levels[l].window[i], expect[l][i]) << l;
+    Array<HHandle> out;
+    ZnRender(z, 0, 0.1f, 1.0f, 1, &out);
+    EXPECT_EQ(out.Count(), 0u);  // no zones, nothing drawn
+    ZnDestroy(z);
+}
+
+TEST_F(ZnTest, PopulationPlacesTheWritersItemsAndRepeatsThem) {
+    Zones* z = Import(ZnFixture("pop.zn"));
+    ASSERT_NE(z, nullptr);
+    const Vector3 eye{150.0f, 100.0f, -500.0f}, target{150.0f, 300.0f, 0.0f};
+    ZnSetCamera(z, &eye, &target);
+    auto check = [&](const char* when) {
+        int cells = 0;
+        for (const std::string& l : ZnLines("pop.txt")) {
+            std::istringstream in(l);
+            std::string word;
+            int32_t cell[2];
+            uint32_t count;
+            in >> word >> cell[0] >> cell[1] >> count;
+            uint32_t n = 0, used = 0;
+            ZoneItem* items = nullptr;
+            ZnZoneMapGetCell(&z->map, 0, cell, &n, &items, &used);
+            ASSERT_EQ(n, count) << when << " cell " << cell[0] << "," << cell[1];
+            uint32_t expectUsed = 0;
+            for (uint32_t i = 0; i < count; ++i) {
+                uint32_t point;
+                float x, y, angle;
+                in >> point >> x >> y >> angle;
+                expectUsed |= 1u << point;
+                EXPECT_NEAR(items[i].x, x, 2e-3f) << when << " " << l;
+                EXPECT_NEAR(items[i].y, y, 2e-3f) << when << " " << l;
+                EXPECT_NEAR(items[i].forward[0], std::cos(angle), 1e-4f) << l;
+                EXPECT_NEAR(items[i].forward[1], std::sin(angle), 1e-4f) << l;
+                EXPECT_EQ(items[i].up[2], -1.0f);
+                EXPECT_EQ(items[i].slot, 1u);  // the one sprite
+            }
+            EXPECT_EQ(used, expectUsed) << l;
+            ++cells;
+        }
+        EXPECT_GT(cells, 50) << when;
+    };
+    check("first");
+    // Away (every window moves off the zone), then back: the same items.
+    const Vector3 far{5500.0f, 2500.0f, -500.0f};
+    ZnSetCamera(z, &far, &target);
+    const int32_t cell[2] = {1, 1};
+    uint32_t n = 0;
+    ZoneItem* items = nullptr;
+    EXPECT_EQ(ZnZoneMapGetCell(&z->map, 0, cell, &n, &items, nullptr), 0u);
+    ZnSetCamera(z, &eye, &target);
+    check("again");
+    ZnDestroy(z);
+}
+
+TEST_F(ZnTest, CollectingLeavesTheGridsAsTheyWere) {
+    Zones* z = Import(ZnFixture("pop.zn"));
+    ASSERT_NE(z, nullptr);
+    const Vector3 eye{150.0f, 100.0f, -500.0f}, target{150.0f, 300.0f, 0.0f};
+    ZnSetCamera(z, &eye, &target);
+    const int32_t cell[2] = {2, 2};
+    uint32_t before = 0, after = 0;
+    ZoneItem* items = nullptr;
+    ZnZoneMapGetCell(&z->map, 0, cell, &before, &items, nullptr);
+    const float x = before ? items[0].x : 0.0f;
+    int32_t window[4];
+    for (int i = 0; i < 4; ++i) window[i] = z->map.levels[0].window[i];
+    Array<ZnPlacement> out;
+    ZnCollectPlacements(z, 0, 1, &out);
+    // Sprites carry no model: nothing to collect, the grids refilled.
+    EXPECT_EQ(out.Count(), 0u);
+    EXPECT_EQ(z->map.dirty, 1u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(z->map.levels[0].window[i], window[i]);
+    ZnZoneMapGetCell(&z->map, 0, cell, &after, &items, nullptr);
+    EXPECT_EQ(after, before);
+    if (after) {
+        EXPECT_EQ(items[0].x, x);
+    }
+    ZnDestroy(z);
+}
+
+TEST_F(ZnTest, CollectedObstaclesAreEveryCellsItemsOnce) {
+    Zones* z = Import(ZnFixture("obstacles.zn"));
+    ASSERT_NE(z, nullptr);
+    const Vector3 eye{150.0f, 100.0f, -500.0f}, target{150.0f, 300.0f, 0.0f};
+    ZnSetCamera(z, &eye, &target);
+    std::vector<std::pair<float, float>> expect;
+    for (const std::string& l : ZnLines("obstacles.txt")) {
+        std::istringstream in(l);
+        float x, y;
+        in >> x >> y;
+        expect.emplace_back(x, y);
+    }
+    // The model has no collision data: radius 0, so skipping sizeless items
+    // leaves nothing.
+    Array<ZnPlacement> out;
+    ZnCollectPlacements(z, 2, 1, &out);
+    EXPECT_EQ(out.Count(), 0u);
+    ZnCollectPlacements(z, 2, 0, &out);
+    std::vector<std::pair<float, float>> got;
+    for (const ZnPlacement& p : out) {
+        got.emplace_back(p.x, p.y);
+        EXPECT_EQ(std::u16string(p.name), u"modela0.mdl");
+        EXPECT_EQ(p.radius, 0.0f);
+        EXPECT_EQ(p.scale, 1.0f);
+        EXPECT_EQ(p.up[2], -1.0f);
+    }
+    std::sort(expect.begin(), expect.end());
+    std::sort(got.begin(), got.end());
+    ASSERT_EQ(got.size(), expect.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].first, expect[i].first, 1e-2f) << i;
+        EXPECT_NEAR(got[i].second, expect[i].second, 1e-2f) << i;
+    }
+    ZnDestroy(z);
+}
+
+TEST_F(ZnTest, FinerItemsKeepClearOfCoarserOnes) {
+    Zones* z = Import(ZnFixture("clearance.zn"));
+    ASSERT_NE(z, nullptr);
+    // Level 2 comes from the first entry (modela0.mdl), level 1 from the
+    // second (modelb0.mdl).
+    std::vector<std::pair<float, float>> expect[2], got[2];
+    for (const std::string& l : ZnLines("clearance.txt")) {
+        std::istringstream in(l);
+        int level;
+        float x, y;
+        in >> level >> x >> y;
+        expect[level - 1].emplace_back(x, y);
+    }
+    Array<ZnPlacement> out;
+    ZnCollectPlacements(z, 1, 0, &out);
+    for (const ZnPlacement& p : out)
+        got[std::u16string(p.name) == u"modela0.mdl" ? 1 : 0].emplace_back(p.x, p.y);
+    for (int level = 0; level < 2; ++level) {
+        std::sort(expect[level].begin(), expect[level].end());
+        std::sort(got[level].begin(), got[level].end());
+        ASSERT_EQ(got[level].size(), expect[level].size()) << "level " << level + 1;
+        for (size_t i = 0; i < got[level].size(); ++i) {
+            EXPECT_NEAR(got[level][i].first, expect[level][i].first, 1e-2f) << i;
+            EXPECT_NEAR(got[level][i].second, expect[level][i].second, 1e-2f) << i;
+        }
+    }
+    ZnDestroy(z);
+}
+
+TEST_F(ZnTest, DrawnItemsFadeWithDistanceOnTheMainPassOnly) {
+    Zones* z = Import(ZnFixture("obstacles.zn"));
+    ASSERT_NE(z, nullptr);
+    MapVisSetAllVisible();
+    const Vector3 target{0.0f, 100.0f, 0.0f};
+    // Level 2 with fade band 1: fadeStart 6296, drawing radius 7296; between
+    // them alpha = (7296 - d) / 1000.
+    auto alpha = [](float d) {
+        if (d <= 6296.0f) return 1.0f;
+        const float a = (7296.0f - d) / 1000.0f;
+        return a < 0.0f ? 0.0f : a;
+    };
+    auto items = [&]() {
+        std::vector<ZoneItem*> all;
+        const ZoneLevelGrid& g = z->map.levels[2];
+        for (int32_t y = g.window[1]; y < g.window[3]; ++y)
+            for (int32_t x = g.window[0]; x < g.window[2]; ++x) {
+                const int32_t cell[2] = {x, y};
+                uint32_t n = 0;
+                ZoneItem* first = nullptr;
+                ZnZoneMapGetCell(&z->map, 2, cell, &n, &first, nullptr);
+                for (uint32_t i = 0; i < n; ++i) all.push_back(first + i);
+            }
+        return all;
+    };
+    const Vector3 eye{6000.0f, 100.0f, -500.0f};
+    ZnSetCamera(z, &eye, &target);
+    ASSERT_FALSE(items().empty());
+    // A step inside the same 96-unit cell places nothing anew and rebuilds the lists.
+    const Vector3 step{6040.0f, 100.0f, -500.0f};
+    const std::vector<ZoneItem*> before = items();
+    ZnSetCamera(z, &step, &target);
+    EXPECT_EQ(items(), before);
+    Array<HHandle> out;
+    ZnRender(z, 0, 0.05f, 1.0f, 7, &out);
+    int faded = 0;
+    for (ZoneItem* it : items()) {
+        ASSERT_NE(it->model, nullptr);
+        const float d = std::hypot(it->x - step.x, it->y - step.y);
+        if (d >= 7296.0f) continue;  // not drawn on the main pass
+        EXPECT_NEAR(it->alpha, alpha(d), 1e-4f) << d;
+        EXPECT_EQ(it->stamp, 7u);
+        if (it->alpha > 0.0f && it->alpha < 1.0f) ++faded;
+    }
+    EXPECT_GT(faded, 0);
+    // The second pass updates every item, farther ones too, and keeps alpha.
+    std::vector<float> kept;
+    for (ZoneItem* it : items()) kept.push_back(it->alpha);
+    const Vector3 back{6001.0f, 100.0f, -500.0f};
+    ZnSetCamera(z, &back, &target);
+    ZnRender(z, 1, 0.05f, 1.0f, 8, &out);
+    size_t i = 0;
+    for (ZoneItem* it : items()) {
+        EXPECT_EQ(it->alpha, kept[i++]);
+        EXPECT_EQ(it->stamp, 8u);
+    }
+    ZnDestroy(z);
+}
+
+TEST_F(ZnTest, AtlasPacksPowerOfTwoRectangles) {
+    struct Case {
+        std::vector<std::array<uint32_t, 2>> sizes;
+        uint32_t atlas[2];
+        std::vector<std::array<uint32_t, 2>> positions;
+        uint32_t fits;
+    };
+    // Class k = log2(w h) - 6; two of a class make one of the next; the
+    // atlas is the smallest class that still holds one node.
+    const std::vector<std::array<uint32_t, 2>> many(17, {512, 512});
+    const Case cases[] = {
+        {{{64, 64}}, {64, 64}, {{0, 0}}, 1},
+        // Sorted largest index first: texture 1 takes the first half.
+        {{{32, 32}, {32, 32}}, {64, 32}, {{32, 0}, {0, 0}}, 1},
+        // Packed as 8 x 8 (not a power of two; taller than wide); the atlas
+        // shrinks no further than class 1 (16 x 8).
+        {{{100, 100}}, {16, 8}, {{0, 0}}, 1},
+        {{{16, 64}}, {16, 8}, {{0, 0}}, 1},
+        // 64 x 32 (class 5) and two 32 x 32 (class 4): counts 2, 2, 1 for
+        // classes 4 to 6, atlas 64 x 64. The root splits in y into (0, 0)
+        // and (0, 32); the first takes both class-4 nodes (0, 0), (32, 0),
+        // the second is the leaf of the largest key (texture 0); the class-4
+        // leaves take textures 2 then 1.
+        {{{64, 32}, {32, 32}, {32, 32}}, {64, 64}, {{0, 32}, {32, 0}, {0, 0}}, 1},
+        // 17 of 512 x 512 need two 2048 x 2048 atlases.
+        {many, {2048, 2048}, std::vector<std::array<uint32_t, 2>>(17, {0, 0}), 0},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        const Case& c = cases[i];
+        std::vector<std::array<uint32_t, 2>> pos(c.sizes.size());
+        uint32_t atlas[2];
+        EXPECT_EQ(ZnAtlasPack(static_cast<uint32_t>(c.sizes.size()),
+                              reinterpret_cast<const uint32_t(*)[2]>(c.sizes.data()),
+                              reinterpret_cast<uint32_t(*)[2]>(pos.data()), atlas),
+                  c.fits)
+            << i;
+        EXPECT_EQ(atlas[0], c.atlas[0]) << i;
+        EXPECT_EQ(atlas[1], c.atlas[1]) << i;
+        EXPECT_EQ(pos, c.positions) << i;
+    }
+    EXPECT_EQ(MapLogCount("Maximum groundcover texture budget exceeded"), 1);
+}
+
+class ZnClusterTest : public MapTest {};
+
+TEST_F(ZnClusterTest, BlocksDrawAsOneModelFadedWithDistance) {
+    Zones* z = Import(ZnFixture("pop.zn"));
+    ASSERT_NE(z, nullptr);
+    ASSERT_NE(z->map.atlas, nullptr);
+    MapVisSetAllVisible();
+    const Vector3 eye{150.0f, 100.0f, -500.0f}, target{150.0f, 300.0f, 0.0f};
+    ZnSetCamera(z, &eye, &target);
+    // The block holding cell (0, 0): centre (192, 192), the mean z of its items.
+    const ZoneLevelGrid& g = z->map.levels[0];
+    auto cluster = [&](int32_t bx, int32_t by) -> ZoneCluster& {
+        const uint32_t ix = (static_cast<uint32_t>(bx - g.originX) + g.offsetX) % g.width;
+        const uint32_t iy = (static_cast<uint32_t>(by - g.originY) + g.offsetY) % g.height;
+        return z->map.clusters[iy * g.width / 16 + ix / 4];
+    };
+    ZoneCluster& c = cluster(0, 0);
+    ASSERT_NE(c.model, nullptr);
+    EXPECT_EQ(c.centreX, 192.0f);
+    EXPECT_EQ(c.centreY, 192.0f);
+    EXPECT_EQ(c.alpha, 255u);
+    // A block beside the zone has no model.
+    EXPECT_EQ(cluster(-24, -24).model, nullptr);
+    // Alpha: 1 within 1440 of the eye, 0 beyond 2208, linear between: at
+    // 1632 a quarter of the way, 255 x 0.75 = 191.25 -> 191.
+    struct Case {
+        float distance;
+        uint32_t alpha;
+    };
+    const Case cases[] = {{1000.0f, 255}, {1632.0f, 191}, {2208.0f, 0}, {2300.0f, 0}};
+    for (const Case& k : cases) {
+        z->map.eye = Vector3{c.centreX - k.distance, c.centreY, -500.0f};
+        ZnClusterFade(&z->map, &c);
+        EXPECT_EQ(c.alpha, k.alpha) << k.distance;
+    }
+    // Drawn: every visible block with sprites within the fade radius.
+    ZnSetCamera(z, &eye, &target);
+    Array<HHandle> out;
+    ZnRender(z, 0, 0.1f, 1.0f, 3, &out);
+    uint32_t expect = 0;
+    for (ZoneCluster* v : z->map.visibleClusters[0])
+        if (std::hypot(v->centreX - eye.x, v->centreY - eye.y) < 2208.0f) ++expect;
+    EXPECT_GT(expect, 0u);
+    EXPECT_EQ(out.Count(), expect);
+    ZnDestroy(z);
+}
+
+// ---- Through the map --------------------------------------------------------------------
+
+class ZnMapTest : public MapTest {};
+
+TEST_F(ZnMapTest, MapLoadsItsZonesThroughTheTable) {
+    ZnInit();
+    Map* map = Load(ZnFixture("zones.map"));
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->zones, nullptr);
+    EXPECT_EQ(map->zones->set.zones.Count(), 1u);
+    EXPECT_EQ(map->zones->set.zones[0]->seed, 77u);
+    MapFree(map);
+
+    // Refused zone data and a map without the chunk: loaded, no zones, logged.
+    map = Load(ZnFixture("zones-refused.map"));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->zones, nullptr);
+    EXPECT_EQ(MapLogCount("Map: the Zones chunk was refused, the map has no zones"), 1);
+    MapFree(map);
+    map = Load(ZnFixture("zones-none.map"));
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->zones, nullptr);
+    EXPECT_EQ(map->zones->set.zones.Count(), 0u);
+    EXPECT_EQ(MapLogCount("Map: no Zones chunk, the map has no zones"), 1);
+    MapFree(map);
+}
