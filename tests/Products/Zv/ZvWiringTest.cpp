@@ -172,6 +172,9 @@ TEST_F(ZvWiringTest, MapSlotsAreTheMapsFunctions) {
         return reinterpret_cast<Terrain*>(&terrain);
     };
     calls.trnDestroy = [](Terrain*) { --terrains; };
+    // Only the stand-in terrain's calls: slots another test filled would
+    // reach the stand-in as if it were a terrain.
+    MapTrnZnSetCalls(nullptr);
     MapTrnZnSetCalls(&calls);
     ZvMapInstall();
     PropContext* context = PropCreate(PROP_FLAG_INTERACTIVE);
