@@ -8,6 +8,9 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "Engine/graphics/GrTex.h"
+
+struct Terrain;
 
 struct TrnTexState {
     uint32_t variant = 0;
@@ -46,3 +49,9 @@ uint8_t TrnTexSampleIntensity(const float up[3], const float left[3], const floa
 // f32 bytes) appended in the same tile-major block form.
 void TrnTexBuildIntensity(const uint32_t size[2], const float light[3], const uint8_t* heights,
                           Array<uint8_t>* out);
+
+// A new handle of the light texture of the chunk holding the sample (x, y),
+// 0 when that chunk does not exist or has none. The chunk's texture ring
+// (its light map is 256 >> ring texels wide) goes to level when given, 0
+// without a chunk.
+HGrTexture TrnTexGetLightTexture(Terrain* terrain, const uint32_t sample[2], uint32_t* level);
