@@ -12,6 +12,8 @@ void TrnTexStateDestruct(TrnTexState* state) {
     state->shinyTextureName.Free();
     state->textureNames.Free();
     state->textureCount = 0;
+    state->lightBuffer.Free();
+    TrnTexFreeWorkImages(state);
 }
 
 void TrnTexSetAmbient(TrnTexState* state, float value) { state->ambient = value; }

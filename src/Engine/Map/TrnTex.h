@@ -26,6 +26,15 @@ struct TrnTexState {
     Array<char16_t> shinyTextureName;  // 0-terminated, empty when none
     Array<char16_t> textureNames;      // 0-terminated names one after another
     uint32_t textureCount = 0;
+
+    // Light maps: the decoded shadow mask of the chunk being lit (272 rows
+    // of 34 bytes, an 8-sample border around its 256 x 256 samples), its
+    // light values (row stride = the light map's width) and the DXT5 work
+    // image, which lives from the light stage to the texture's creation.
+    uint8_t shadowBits[9248] = {};
+    Array<uint8_t> lightBuffer;
+    uint8_t** lightImage = nullptr;
+    uint8_t** colorImage = nullptr;  // DXT1 work image of a colour chunk
 };
 
 void TrnTexStateConstruct(TrnTexState* state);
@@ -49,6 +58,23 @@ uint8_t TrnTexSampleIntensity(const float up[3], const float left[3], const floa
 // f32 bytes) appended in the same tile-major block form.
 void TrnTexBuildIntensity(const uint32_t size[2], const float light[3], const uint8_t* heights,
                           Array<uint8_t>* out);
+
+struct TrnTask;
+
+// Stages 1 and 2 of a chunk's texture task (stage in phase, progress in
+// stageWord): 0 when the budget cannot pay the next piece (nothing changed),
+// else 1 with the task advanced. The shadow stage decodes the chunk's mask;
+// the light stage fills the light values in passes, then encodes the DXT5
+// light image and moves on to stage 5 (full-detail chunks) or 3.
+uint32_t TrnTexShadowStep(TrnTexState* state, Terrain* terrain, TrnTask* task, int32_t* budget);
+uint32_t TrnTexLightStep(TrnTexState* state, Terrain* terrain, TrnTask* task, int32_t* budget);
+uint32_t TrnTexLightPass(TrnTexState* state, Terrain* terrain, TrnTask* task, int32_t* budget);
+uint32_t TrnTexLightEncode(TrnTexState* state, Terrain* terrain, TrnTask* task, int32_t* budget);
+// Recomputes the intensity of the samples {x0, y0, x1, y1} (end exclusive)
+// from the heights and the state's sun direction.
+void TrnTexRelightChunk(Terrain* terrain, const uint32_t rect[4]);
+// Frees the colour and light work images (a chunk being textured went away).
+void TrnTexFreeWorkImages(TrnTexState* state);
 
 // A new handle of the light texture of the chunk holding the sample (x, y),
 // 0 when that chunk does not exist or has none. The chunk's texture ring
