@@ -5,8 +5,12 @@
 
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
+#include "Engine/Map/TrnTexFile.h"
 
-void TrnTexStateConstruct(TrnTexState* state) { *state = TrnTexState(); }
+void TrnTexStateConstruct(TrnTexState* state) {
+    *state = TrnTexState();
+    RandomGenSeed(&state->random, 0);
+}
 
 void TrnTexStateDestruct(TrnTexState* state) {
     state->shinyTextureName.Free();
@@ -14,6 +18,15 @@ void TrnTexStateDestruct(TrnTexState* state) {
     state->textureCount = 0;
     state->lightBuffer.Free();
     TrnTexFreeWorkImages(state);
+    for (TrnTexture* r : state->records) {
+        TrnTextureDestroy(r);
+        delete r;
+    }
+    state->records.Free();
+    state->textures.Free();
+    state->colors.Free();
+    HandleCloseSafe(state->atlas.texture);
+    state->atlas = TrnTexAtlas();
 }
 
 void TrnTexSetAmbient(TrnTexState* state, float value) { state->ambient = value; }
@@ -54,6 +67,7 @@ void TrnTexSetTextureNames(TrnTexState* state, const char16_t* names, uint32_t c
         state->textureNames.Append(u'\0');
         ++p;
     }
+    TrnTexSetTextures(state, count, names);
 }
 
 namespace {

@@ -8,9 +8,29 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Random.h"
 #include "Engine/graphics/GrTex.h"
 
 struct Terrain;
+struct TrnTexture;
+
+// The atlas: every terrain texture of the map in one DXT3 texture of 256 x
+// 256 slots (slot 0 a transparent grey blank), in texture coordinates.
+struct TrnTexAtlas {
+    HGrTexture texture = nullptr;
+    float cursorU = 0, cursorV = 0;
+    uint32_t column = 0, row = 0;
+    uint32_t columns = 0, rows = 0;
+    float slotU = 0, slotV = 0;
+    float texelU = 0, texelV = 0;
+    float blankU = 0, blankV = 0;
+    float blankCenterU = 0, blankCenterV = 0;
+    float quadSizeU = 0, quadSizeV = 0;
+    float quadOffset[4][2] = {};
+};
+
+constexpr uint32_t kTrnMaxTextures = 63;
+constexpr uint32_t kTrnEmptyLayer = 0xFFFF0000u;
 
 struct TrnTexState {
     uint32_t variant = 0;
@@ -26,6 +46,16 @@ struct TrnTexState {
     Array<char16_t> shinyTextureName;  // 0-terminated, empty when none
     Array<char16_t> textureNames;      // 0-terminated names one after another
     uint32_t textureCount = 0;
+
+    // The texture set: texture id = index into textures; records (owned) is
+    // every record made, found by name ignoring case.
+    Array<TrnTexture*> textures;
+    Array<TrnTexture*> records;
+    Array<uint16_t> colors;  // RGB565 average colour per texture id
+    TrnTexAtlas atlas;
+    RandomGen random{};
+    uint32_t cornerChunk[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+    uint8_t cornerOrder[1024] = {};  // per cell of cornerChunk, row-major
 
     // Light maps: the decoded shadow mask of the chunk being lit (272 rows
     // of 34 bytes, an 8-sample border around its 256 x 256 samples), its
@@ -60,6 +90,37 @@ void TrnTexBuildIntensity(const uint32_t size[2], const float light[3], const ui
                           Array<uint8_t>* out);
 
 struct TrnTask;
+
+// ---- Texture set, atlas and cell layers
+// Makes the count 0-terminated names (one after another) the map's texture
+// list: a name met before (ignoring case) reuses its record; a missing file
+// gives white. With count 0 the list is the one white record. At most 63.
+void TrnTexSetTextures(TrnTexState* state, uint32_t count, const char16_t* names);
+TrnTexture* TrnTexFindTexture(TrnTexState* state, const char16_t* name);
+// A new atlas texture for count textures (0..63) plus the blank slot.
+void TrnTexAtlasCreate(TrnTexAtlas* atlas, uint32_t count);
+// Copies the record's full image into the next slot (the record hands it
+// over) and records the slot's top-left in the record.
+void TrnTexAtlasAddTexture(TrnTexAtlas* atlas, TrnTexture* texture);
+// Sorts each cell's corners of the chunk by priority (kept until another chunk).
+void TrnTexBuildCornerOrder(TrnTexState* state, const Terrain* terrain, uint32_t cx, uint32_t cy);
+void TrnTexSeedChunk(TrnTexState* state, uint32_t cx, uint32_t cy);
+// The cell's layer words (base plus at most two; kTrnEmptyLayer when absent),
+// drawing the cell's random number.
+void TrnTexSelectLayers(TrnTexState* state, const Terrain* terrain, const uint8_t ids[4],
+                        uint8_t order, uint32_t orientation, uint32_t layers[3]);
+// Selects the layers and writes texture pairs 0..2 of the cell's four
+// full-detail vertices (56 bytes each, pairs at bytes 24, 32 and 40).
+void TrnTexCellLayers(TrnTexState* state, const Terrain* terrain, const uint8_t ids[4],
+                      uint8_t order, uint32_t orientation, uint8_t* vertices);
+// The layers of every cell of chunk (cx, cy) into its 4096 full-detail
+// vertices (four a cell, cells row by row): corner order, seed, then each cell.
+void TrnTexWriteChunkLayers(TrnTexState* state, const Terrain* terrain, uint32_t cx, uint32_t cy,
+                            uint8_t* vertices);
+// The corner texture ids (corners (x, y), (x + 1, y), (x, y + 1), (x + 1,
+// y + 1)) and the 2-bit orientation of cell (x, y) of the terrain.
+void TrnTexGetCell(const Terrain* terrain, uint32_t x, uint32_t y, uint8_t ids[4],
+                   uint32_t* orientation);
 
 // Stages 1 and 2 of a chunk's texture task (stage in phase, progress in
 // stageWord): 0 when the budget cannot pay the next piece (nothing changed),
