@@ -96,6 +96,7 @@ Terrain* TrnCreate(const float rect[4], uint32_t flags) {
 
 void TrnDestroy(Terrain* t) {
     ASSERTMSG(t != nullptr, "TrnDestroy");
+    TrnUpdateDestruct(t);
     TrnTexStateDestruct(&t->tex);
     TrnChunkSetDestruct(&t->chunks);
     TrnMapDestruct(&t->map);
@@ -130,12 +131,22 @@ void TrnInit() {
     calls.trnQueryLine = [](Terrain* t, const float start[2], const float end[2],
                             Array<Vector3>* points) { return TrnQueryLine(t, start, end, points); };
     calls.trnSetRangeMode = TrnUpdateSetMode;
+    calls.trnUpdate = [](Terrain* t, const Vector3* eye, const Vector3* target, uint32_t flag) {
+        const float position[3] = {eye->x, eye->y, eye->z};
+        const float vector[3] = {target->x, target->y, target->z};
+        TrnUpdateCamera(t, position, vector, flag);
+    };
+    calls.trnDraw = [](Terrain* t, uint32_t reflected, Array<HHandle>* models) {
+        TrnUpdateCollectModels(t, reflected ? 1 : 0, models);
+    };
+    calls.trnPrefApply = TrnPrefsApply;
     calls.trnPrefGet = TrnPrefGet;
     calls.trnPrefSet = TrnPrefSet;
     MapTrnZnSetCalls(&calls);
 }
 
 void TrnShutdown() {
+    TrnLodShutdown();
     TrnScratchReleaseAll();
     TrnPrefsReset();
 }

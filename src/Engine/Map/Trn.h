@@ -16,7 +16,9 @@
 #include <cstdint>
 
 #include "Engine/Map/TrnChunk.h"
+#include "Engine/Map/TrnLod.h"
 #include "Engine/Map/TrnMap.h"
+#include "Engine/Map/TrnTask.h"
 #include "Engine/Map/TrnTex.h"
 
 // Creation flags the terrain reads.
@@ -29,15 +31,25 @@ constexpr float kTrnFlatHeight = -100.0f;
 
 // The update's state around the camera (TrnUpdate.h).
 struct TrnUpdateState {
+    uint32_t lastGeneration = 0;  // generation whose changes were last applied
     uint32_t activeRect[4] = {};  // chunks [x0, x1) x [y0, y1) kept loaded
     uint32_t requestCounter = 0;  // generation of newly queued tasks
     uint32_t cameraValue = 3;     // milliseconds asked for by camera motion
     uint32_t modeValue = 3;       // milliseconds by update mode
     float cameraPosition[3] = {-50000.0f, 50000.0f, 0.0f};
+    float cameraVector[3] = {};
     int32_t cameraChunk[2] = {INT32_MIN, INT32_MIN};
     int32_t cameraHalfCell[2] = {INT32_MIN, INT32_MIN};
     uint32_t updateFlags = 0;
-    uint32_t rangeChunks = 8;  // half size of the active area in chunks
+    // Resume positions of the decimate task's phases 2, 1 and 0.
+    uint32_t indexCursor = 0, edgeCursor = 0, decimateCursor = 0;
+    Array<TrnChunkPos> dirtyList;  // chunks with geometry, material or indices to apply
+    Array<TrnChunkPos> indexList;  // chunks whose index list is rebuilt
+    Array<TrnEdgeWork> edgeWork;
+    Array<TrnChunkPos> decimateList;
+    uint8_t* fullVertices = nullptr;       // full-detail vertices of the chunk being built
+    uint32_t textureDetail = 0xFFFFFFFFu;  // terrain detail the texturing was last given
+    uint32_t rangeChunks = 8;              // half size of the active area in chunks
     // The level-of-detail vertices (1089 of 32 bytes by vertex id) and the
     // chunk they were built for.
     Array<uint8_t> lodVertices;
@@ -55,6 +67,7 @@ struct Terrain {
     TrnChunkSet chunks;
     TrnTexState tex;
     TrnUpdateState update;
+    TrnTaskQueues tasks;
 };
 
 // A flat terrain (heights -100) for a new map without terrain data; none

@@ -64,7 +64,8 @@ struct TrnChunk {
     TrnChunkBox lodState, lodPrevious;
     TrnChunkBox* lodBuilt = nullptr;
     uint32_t stateFlags = 0;
-    uint32_t geometryWords[3] = {};
+    uint32_t geometryWords[3] = {};  // distance ring, texture ring, triangle count
+    float distance = 0;              // from the camera, set by the update
     TrnEdgeChain edgeChains[4];
     uint8_t edgeConstraints = 0, edgePending = 0;
     HHandle handles[kTrnChunkHandleSlots] = {};

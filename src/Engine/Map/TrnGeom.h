@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/RtlMath.h"
 
 struct Terrain;
@@ -31,3 +32,30 @@ uint8_t* TrnGeoBuildFullDetail(const Terrain* t, uint32_t cx, uint32_t cy);
 // (a side-2 block's own 3 x 3 samples, a larger block its children's), and
 // the chunk's largest and smallest height.
 void TrnGeoComputePeaks(const Terrain* t, TrnChunk* chunk);
+
+// Chunk handle slots beside the pending geometry and material (slots 0 and
+// 1) and the light texture (2).
+enum : uint32_t {
+    kTrnSlotModel = 3,
+    kTrnSlotCurrentGeometry = 4,
+    kTrnSlotCurrentMaterial = 5,
+    kTrnSlotOverlay = 6,
+};
+
+// Chunk state bits of the chunk's model.
+constexpr uint32_t kTrnChunkModelFull = 0x400;
+constexpr uint32_t kTrnChunkPendingGeometryFull = 0x8000;
+constexpr uint32_t kTrnChunkPendingMaterialFull = 0x10000;
+constexpr uint32_t kTrnChunkDirty = 0x8;
+
+// The pending geometry of a built chunk: the full-detail mesh over the
+// update's vertex block (which the geometry takes over) or the shared
+// level-of-detail vertices without indices.
+void TrnGeoCreatePending(TrnUpdateState* s, const Terrain* t, TrnChunk* chunk);
+// Swaps pending geometry and material into the chunk's model (a new model
+// once both kinds are ready), hands it the new index list, clears 0x1 and 0x8.
+void TrnGeoApplyPending(TrnChunk* chunk, Terrain* t);
+// The terrain-wide texture transform of texturing mode 1 on a chunk model.
+void TrnGeoSetTextureTransform(const Terrain* t, const TrnChunk* chunk, HHandle model);
+// Drops the chunk-outline overlay while the terrain's display switch is off.
+void TrnGeoUpdateOverlay(TrnChunk* chunk, Terrain* t);

@@ -40,3 +40,40 @@ void TrnLodPredecimate(TrnChunk* chunk, const float camera[3], Array<TrnChunkPos
 // triangle tree, leaves in loop order, three vertex ids a triangle; a
 // full-detail chunk only notes its own count (its mesh has its own indices).
 void TrnLodBuildIndices(TrnChunk* chunk);
+
+// ---- Decimation and stitching -------------------------------------------------
+//
+// Decimation turns a chunk's block choice into local triangle trees: every
+// leaf block starts as its two halves and is bisected (with the forced
+// splits that keep the trees conforming) until each point where another
+// block's vertex meets its sides is one of its own vertices. Vertices on a
+// chunk side are kept in that side's edge chain (positions 1..31 along the
+// side); an edge pass applies a chain to the neighbour across, so that after
+// the passes both chunks have the same vertices along their shared side.
+
+// One edge pass to run: apply chunk (column, row)'s chain on side 0..3
+// (left, right, up, down) to its neighbour there.
+struct TrnEdgeWork {
+    uint32_t column, row, side;
+};
+
+// Phase 0 for one chunk (flag 0x2 set): builds its leaf list and local
+// trees, rebuilds its edge chains, queues edge passes for the vertices its
+// neighbours must match and re-queues a neighbour for decimation when
+// vertices it matched are gone. terrainSize: chunks across and down.
+void TrnLodDecimateChunk(TrnChunk* chunk, const uint32_t terrainSize[2],
+                         Array<TrnEdgeWork>* edgeWork, Array<TrnChunkPos>* decimateList);
+// Queues the edge passes that bring the neighbours' chains back onto the
+// chunk after its trees were rebuilt.
+void TrnLodQueueEdges(TrnChunk* chunk, Array<TrnEdgeWork>* edgeWork);
+// Phase 1 for an entry: refines the neighbour along its side facing the
+// chunk until it has every vertex of the chunk's chain for that side.
+void TrnLodStitchEdge(TrnChunk* chunk, const uint32_t terrainSize[2], TrnChunk* neighbour,
+                      uint32_t side, Array<TrnEdgeWork>* edgeWork);
+// Returns the chunk's edge chains to the shared node pool (before the chunk
+// is released).
+void TrnLodReleaseChains(TrnChunk* chunk);
+// The values of one edge chain, most recent first (tests, diagnostics).
+uint32_t TrnLodChainValues(const TrnChunk* chunk, uint32_t side, uint32_t* out, uint32_t max);
+// Frees the chain node pool and the scratch lists.
+void TrnLodShutdown();

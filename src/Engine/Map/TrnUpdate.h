@@ -41,3 +41,44 @@ uint32_t TrnPrefGet(uint32_t kind);
 void TrnPrefSet(uint32_t kind, uint32_t value);
 // Back to the starting values (terrain shutdown).
 void TrnPrefsReset();
+
+// ---- Tasks, camera step and drawing ------------------------------------------------
+
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Handle.h"
+
+struct TrnChunk;
+
+// Chunk state bits of the update's queueing.
+constexpr uint32_t kTrnChunkBuildPhase1 = 0x20;
+constexpr uint32_t kTrnChunkLighting = 0x40;
+constexpr uint32_t kTrnChunkTexturing = 0x80;
+constexpr uint32_t kTrnChunkRoughnessWanted = 0x200;
+constexpr uint32_t kTrnChunkBuildQueued = 0x20000;
+constexpr uint32_t kTrnChunkLightQueued = 0x40000;
+constexpr uint32_t kTrnChunkPredecimateQueued = 0x80000;
+constexpr uint32_t kTrnChunkTextureQueued = 0x100000;
+
+// Frees the update's lists, queued tasks and the chunks' edge chains
+// (terrain destruction).
+void TrnUpdateDestruct(Terrain* t);
+// The per-frame step: camera motion, the active area around the camera
+// chunk, and with runNow the frame's share of the tasks.
+void TrnUpdateCamera(Terrain* t, const float position[3], const float vector[3], uint32_t runNow);
+// The models of the loaded chunks that the map's visibility bits of the
+// layer show (one word per chunk row around the camera chunk, margin 8).
+void TrnUpdateCollectModels(Terrain* t, uint32_t layer, Array<HHandle>* models);
+// Runs the tasks for ms (0: the update's own value).
+void TrnUpdateRun(Terrain* t, uint32_t ms);
+// Runs 5000 ms of tasks when any is queued.
+void TrnUpdateRunPending(Terrain* t);
+// Runs tasks, even while paused, until the chunk has its final shape.
+void TrnUpdateCompleteChunk(Terrain* t, TrnChunk* chunk, uint32_t ms);
+// A new generation of re-texture (bit 1) or re-light (bit 2) requests over
+// a chunk rectangle [x0, x1) x [y0, y1).
+void TrnUpdateRequeue(Terrain* t, const uint32_t rect[4], uint32_t bits);
+// The chunk's distance ring for a camera at (x, y) and its detail flags by
+// the terrain detail preference: 1 the mesh kind changed, 2 the ring did.
+uint32_t TrnUpdateClassifyChunk(Terrain* t, TrnChunk* chunk, float x, float y);
+// Applies the stored terrain detail: a change re-queues the active area.
+void TrnPrefsApply(Terrain* t);

@@ -300,6 +300,10 @@ TEST(ZvSteps, StateInitFillsTheTerrainCalls) {
     EXPECT_EQ(c.trnSetRangeMode, &TrnUpdateSetMode);
     EXPECT_EQ(c.trnPrefGet, &TrnPrefGet);
     EXPECT_EQ(c.trnPrefSet, &TrnPrefSet);
+    // The per-frame update, the draw list and applying the preferences.
+    EXPECT_NE(c.trnUpdate, nullptr);
+    EXPECT_NE(c.trnDraw, nullptr);
+    EXPECT_EQ(c.trnPrefApply, &TrnPrefsApply);
     ZvStateShutdown();
     MapTrnZnSetCalls(nullptr);
 }
