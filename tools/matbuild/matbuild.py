@@ -25,6 +25,10 @@ With 'postproc' first it writes the pass programs of screen post-processing
 shader assembled here from their instructions):
 
   tools/matbuild/matbuild.py postproc src/Engine/Map/PostProcPrograms.inc
+
+With 'terrain' first it writes the terrain's ground materials the same way:
+
+  tools/matbuild/matbuild.py terrain src/Engine/Map/TrnTexPrograms.inc
 """
 
 import os
@@ -315,6 +319,10 @@ if __name__ == '__main__':
     if len(sys.argv) > 1 and sys.argv[1] == 'postproc':
         import postproc
         postproc.main(sys.argv[2] if len(sys.argv) > 2 else 'PostProcPrograms.inc')
+        sys.exit(0)
+    if len(sys.argv) > 1 and sys.argv[1] == 'terrain':
+        import terrain
+        terrain.main(sys.argv[2] if len(sys.argv) > 2 else 'TrnTexPrograms.inc')
         sys.exit(0)
     if len(sys.argv) > 1 and sys.argv[1] == 'dx9s':
         main_dx9s(sys.argv[2] if len(sys.argv) > 2 else 'GrDx9sFixtures.inc',

@@ -185,7 +185,6 @@ void TrnChunkInit(TrnChunk* chunk, TrnChunkSet* set) {
     for (TrnEdgeChain& e : chunk->edgeChains) e = {};
     chunk->edgeConstraints = chunk->edgePending = 0;
     for (HHandle& h : chunk->handles) h = nullptr;
-    chunk->textureRing = 0;
     if (chunk->blockPeaks == nullptr) {
         ASSERTMSG(chunk->errorTable == nullptr, "TrnChunk");
         chunk->blockPeaks =

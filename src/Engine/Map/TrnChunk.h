@@ -69,7 +69,6 @@ struct TrnChunk {
     TrnEdgeChain edgeChains[4];
     uint8_t edgeConstraints = 0, edgePending = 0;
     HHandle handles[kTrnChunkHandleSlots] = {};
-    uint32_t textureRing = 0;  // distance ring noted when its textures were started (0..3)
 };
 
 struct TrnChunkSet {

@@ -37,7 +37,8 @@ TrnChunk* pTaskChunk(Terrain* t, const TrnTask* task) {
     return c;
 }
 
-uint32_t pRing(const TrnChunk* c) { return c->textureRing < 4 ? c->textureRing : 3; }
+// The texture ring noted when the chunk's texture task started.
+uint32_t pRing(const TrnChunk* c) { return c->geometryWords[1] < 4 ? c->geometryWords[1] : 3; }
 
 // A bit of the decoded mask at mask coordinates (chunk sample + 8).
 inline uint32_t pShadowBit(const uint8_t* bits, int32_t x, int32_t y) {
@@ -221,7 +222,8 @@ HGrTexture TrnTexGetLightTexture(Terrain* terrain, const uint32_t sample[2], uin
     if (cy >= set->chunksDown) cy = set->chunksDown - 1;
     TrnChunk* chunk = set->grid[cy * set->chunksAcross + cx];
     if (chunk == nullptr) return nullptr;
-    if (level != nullptr) *level = chunk->textureRing;
     HHandle h = chunk->handles[kTrnSlotLightTexture];
-    return h != nullptr ? HandleDuplicate(h) : nullptr;
+    if (h == nullptr) return nullptr;
+    if (level != nullptr) *level = pRing(chunk);
+    return HandleDuplicate(h);
 }

@@ -65,6 +65,15 @@ struct TrnTexState {
     Array<uint8_t> lightBuffer;
     uint8_t** lightImage = nullptr;
     uint8_t** colorImage = nullptr;  // DXT1 work image of a colour chunk
+
+    // Drawing: mode 0 normal, 1 the ground with the overlay texture and no
+    // light map; the terrain detail and its sampler word; the terrain whose
+    // chunks a setting change re-queues (none while it is being built).
+    uint32_t mode = 0;
+    HGrTexture overlay = nullptr;
+    uint32_t detail = 2;
+    uint32_t samplerWord = 0x180;
+    Terrain* terrain = nullptr;
 };
 
 void TrnTexStateConstruct(TrnTexState* state);
@@ -90,6 +99,31 @@ void TrnTexBuildIntensity(const uint32_t size[2], const float light[3], const ui
                           Array<uint8_t>* out);
 
 struct TrnTask;
+
+// ---- Shading settings and chunk materials
+// The shadow colour from colour bytes blue, green, red: the brightest
+// channel limited to 0.15, then RGB565 with rounding.
+void TrnTexSetShadowColor(TrnTexState* state, const uint8_t bgr[3]);
+// Store the value and re-texture every loaded chunk; nothing when unchanged.
+void TrnTexSetMode(TrnTexState* state, uint32_t mode);
+void TrnTexSetOverlay(TrnTexState* state, HGrTexture texture);
+// The detail (0..4) and the sampler word of the terrain materials.
+void TrnTexSetDetailLevel(TrnTexState* state, uint32_t level);
+// Publishes the shiny constants ("trnShinyScale", "trnShinyStrength",
+// "trnShinyHeight", "trnNScale", "trnConst0", "trnShinyStep") on the
+// default device.
+void TrnTexPublishShiny(const TrnTexState* state);
+// Publishes "lightAmbient" and "lightDiffusePlusAmbient" (colour bytes blue,
+// green, red; the sun direction's z is the sun term).
+void TrnTexSetLightConstants(const uint8_t diffuse[3], float diffuseScale, const uint8_t ambient[3],
+                             float ambientScale, const float sunDirection[3]);
+// Stage 5 of a chunk's texture task: the light (and colour) texture from
+// the work images and the chunk's material; 0 when the budget is short.
+uint32_t TrnTexFinishStep(TrnTexState* state, Terrain* terrain, TrnTask* task, int32_t* budget);
+// Terrain entry points of the map.
+void TrnSetOverlayMode(Terrain* terrain, uint32_t mode);
+void TrnSetOverlayTexture(Terrain* terrain, HGrTexture texture);
+const uint16_t* TrnGetTextureColors(Terrain* terrain, uint32_t* count);
 
 // ---- Texture set, atlas and cell layers
 // Makes the count 0-terminated names (one after another) the map's texture
@@ -137,8 +171,20 @@ void TrnTexRelightChunk(Terrain* terrain, const uint32_t rect[4]);
 // Frees the colour and light work images (a chunk being textured went away).
 void TrnTexFreeWorkImages(TrnTexState* state);
 
+// ---- Colour textures of chunks without per-cell layers (stages 3 and 4)
+// Stage 3: cell rows of the DXT1 colour image composed from the textures'
+// transition tiles (progress: level << 16 | next row); stage 4: the small
+// levels filtered down from the 64 x 64 one.
+uint32_t TrnTexComposeStep(TrnTexState* state, Terrain* terrain, TrnTask* task, int32_t* budget);
+uint32_t TrnTexReduceStep(TrnTexState* state, Terrain* terrain, TrnTask* task, int32_t* budget);
+// One cell at tile level m (0..3) into b x b DXT1 blocks at out (rows
+// rowStride blocks apart), with the layer choice of the full-detail cells.
+void TrnTexComposeCell(TrnTexState* state, const Terrain* terrain, uint32_t m, const uint8_t ids[4],
+                       uint8_t order, uint32_t b, uint32_t rowStride, uint32_t orientation,
+                       uint8_t* out);
+
 // A new handle of the light texture of the chunk holding the sample (x, y),
 // 0 when that chunk does not exist or has none. The chunk's texture ring
 // (its light map is 256 >> ring texels wide) goes to level when given, 0
-// without a chunk.
+// without a light texture.
 HGrTexture TrnTexGetLightTexture(Terrain* terrain, const uint32_t sample[2], uint32_t* level);

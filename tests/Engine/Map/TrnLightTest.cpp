@@ -48,7 +48,7 @@ struct LightTest : testing::Test {
         return t->tex.lightBuffer[y * width + x];
     }
     void RunPasses(uint32_t ring) {
-        chunk->textureRing = ring;
+        chunk->geometryWords[1] = ring;
         int32_t budget = 100000;
         while (task.stageWord < 0x10000) ASSERT_EQ(TrnTexLightPass(&t->tex, t, &task, &budget), 1u);
     }
@@ -92,7 +92,7 @@ TEST_F(LightTest, RelightComputesFlatAndAverted) {
 TEST_F(LightTest, RingZeroSoftShadow) {
     const uint32_t sx = 8 * 5 + 3, sy = 8 * 20 + 4;  // cell (5, 20), second pass
     Shadow(sx, sy);
-    chunk->textureRing = 0;
+    chunk->geometryWords[1] = 0;
     int32_t budget = 999;
     EXPECT_EQ(TrnTexLightPass(&t->tex, t, &task, &budget), 0u);
     EXPECT_EQ(budget, 999);
@@ -222,7 +222,7 @@ TEST_F(LightTest, LightTextureLookup) {
     const uint32_t size[2] = {4, 4};
     HGrTexture tex = GrTextureCreate(table, 2, size, 1, 0);
     ASSERT_NE(tex, nullptr);
-    chunk->textureRing = 2;
+    chunk->geometryWords[1] = 2;
     TrnChunkSetLightTexture(chunk, tex);
     HGrTexture got = TrnTexGetLightTexture(t, inFirst, &level);
     EXPECT_NE(got, nullptr);
