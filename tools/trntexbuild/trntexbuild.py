@@ -5,6 +5,8 @@
                quadrants, turns and levels can be told apart
   solid.dds    256 x 256: every block alpha 15, colours 0x4A69 / 0x4A69
   small.dds    128 x 128: a source the terrain refuses
+  red.dds      256 x 256: opaque pure red (RGB565 0xF800)
+  blue.dds     256 x 256: pure blue (0x001F), every alpha 8 of 15
 
 Usage: trntexbuild.py <output folder>
 """
@@ -43,6 +45,8 @@ def main():
         "pattern.dds": dds(256, 256, pattern),
         "solid.dds": dds(256, 256, solid_block * 4096),
         "small.dds": dds(128, 128, solid_block * 1024),
+        "red.dds": dds(256, 256, (bytes([0xFF] * 8) + struct.pack("<HHI", 0xF800, 0xF800, 0)) * 4096),
+        "blue.dds": dds(256, 256, (bytes([0x88] * 8) + struct.pack("<HHI", 0x001F, 0x001F, 0)) * 4096),
     }
     for name, data in files.items():
         with open(os.path.join(out, name), "wb") as f:
