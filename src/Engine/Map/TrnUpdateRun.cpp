@@ -1,5 +1,6 @@
 // The terrain update's work: queueing chunk tasks around the camera, the
 // steps of each task kind, the dirty-chunk pass, unloading and drawing.
+#include <algorithm>
 #include <cmath>
 
 #include "Base/rtl/EdAssert.h"
@@ -11,6 +12,7 @@
 #include "Engine/Map/TrnTask.h"
 #include "Engine/Map/TrnTexStage.h"
 #include "Engine/Map/TrnUpdate.h"
+#include "Engine/graphics/GrModel.h"
 
 namespace {
 
@@ -532,11 +534,18 @@ void TrnUpdateCollectModels(Terrain* t, uint32_t layer, Array<HHandle>* models) 
     const uint32_t chunks =
         (s.activeRect[2] - s.activeRect[0]) * (s.activeRect[3] - s.activeRect[1]);
     models->Reserve(models->Count() + 2 * chunks);
+    const uint32_t first = models->Count();
     const uint32_t* bits = MapVisGetBits(layer, 4);
+    // The visibility window follows the camera held inside the map, so a
+    // camera outside it looks up the window around the nearest border chunk.
+    const float cx = std::clamp(s.cameraPosition[0], t->rect[0], t->rect[2]);
+    const float cy = std::clamp(s.cameraPosition[1], t->rect[1], t->rect[3]);
+    const int64_t visX = int64_t(std::floor((cx - t->rect[0]) / 3072.0f));
+    const int64_t visY = int64_t(std::floor((t->rect[3] - cy) / 3072.0f));
     for (uint32_t y = s.activeRect[1]; y < s.activeRect[3]; ++y)
         for (uint32_t x = s.activeRect[0]; x < s.activeRect[2]; ++x) {
-            const int64_t wx = int64_t(x) - s.cameraChunk[0] + 8;
-            const int64_t wy = int64_t(y) - s.cameraChunk[1] + 8;
+            const int64_t wx = int64_t(x) - visX + 8;
+            const int64_t wy = int64_t(y) - visY + 8;
             if (wx < 0 || wy < 0 || wx > 16 || wy > 16 || !((bits[wy] >> wx) & 1)) continue;
             TrnChunk* c = pLoaded(t, x, y);
             if (c == nullptr) continue;
@@ -544,6 +553,10 @@ void TrnUpdateCollectModels(Terrain* t, uint32_t layer, Array<HHandle>* models) 
             if (c->handles[kTrnSlotModel]) models->Append(c->handles[kTrnSlotModel]);
             if (c->handles[kTrnSlotOverlay]) models->Append(c->handles[kTrnSlotOverlay]);
         }
+    // The models are drawn from the current camera (a model without one
+    // cannot be queued).
+    if (models->Count() > first)
+        GrModelListSetCamera(models->Count() - first, models->Data() + first);
 }
 
 void TrnUpdateRunPending(Terrain* t) {

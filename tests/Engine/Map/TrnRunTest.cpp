@@ -10,6 +10,7 @@
 #include <numeric>
 #include <vector>
 
+#include "../graphics/GrTestUtil.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnGeom.h"
@@ -27,10 +28,11 @@ namespace {
 
 constexpr uint32_t kChunks = 8;
 
-struct RunFixture : testing::Test {
+struct RunFixture : GrTest {
     Terrain* t = nullptr;
     void SetUp() override {
-        GrTransInit();
+        GrTest::SetUp();
+        Create();
         GrMatInternInit();
         GrModelInit();
         MapVisSetAllVisible();
@@ -50,9 +52,7 @@ struct RunFixture : testing::Test {
         MapVisShutdown();
         GrModelShutdown();
         GrMatInternShutdown();
-        GrTransShutdown();
-        GrPerfShutdown();
-        GrIdShutdown();
+        GrTest::TearDown();
     }
     // Frames with the camera at (x, y) until no task is left.
     void Settle(float x, float y, float z = -2000.0f) {

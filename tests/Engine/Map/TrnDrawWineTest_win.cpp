@@ -1,0 +1,236 @@
+// The terrain drawn on the real Direct3D 9 device: a test map whose
+// "Terrain" chunk is loaded through the terrain's own table calls (as the
+// program installs them) is turned into a ramp rising eastward; a camera
+// west of it looks east along the chunk-row border. The terrain update
+// builds and draws it untextured, and the pixels read back show the far
+// edge (the horizon) and the chunk borders where this test's own
+// projection of the height grid puts them, with ground all along the
+// borders (no gap between chunks).
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Base/rtl/ByteIo.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapChunk.h"
+#include "Engine/Map/MapQuery.h"
+#include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnMap.h"
+#include "Engine/graphics/Dx9/Dx9Ddi.h"
+#include "Engine/graphics/GrBackEnd.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrId.h"
+#include "Engine/graphics/GrMatIntern.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/Img/ImgFmt.h"
+#include "Engine/sound/MuteDev.h"
+#include "Engine/sound/SndDevices.h"
+#include "Engine/sound/SndMain.h"
+#include "MapTestFixture.h"
+#include "TrnTestBits.h"
+
+using namespace trntest;
+
+namespace {
+
+constexpr int32_t kSize = 128;
+// Heights of the ramp: 20 units up (toward -z) per sample eastward.
+constexpr float kRise = 20.0f;
+
+struct Chunk {
+    uint32_t id;
+    std::vector<uint8_t> data;
+};
+
+// The test map (rectangle (-6144, -3072) .. (6144, 3072)) with a packed
+// terrain of 128 x 64 cells before its mission chunk.
+std::vector<uint8_t> pMapWithTerrain() {
+    PackedTerrain p;
+    p.widthCode = 3;
+    p.heightCode = 1;
+    const std::vector<uint8_t> terrain = p.Build();
+    const std::vector<uint8_t> file = MapFixture("basic-packed.map");
+    std::vector<Chunk> chunks;
+    for (size_t at = 5; at + 8 <= file.size();) {
+        const uint32_t id = ByteLoad32(file.data() + at), size = ByteLoad32(file.data() + at + 4);
+        chunks.push_back({id, std::vector<uint8_t>(file.begin() + long(at + 8),
+                                                   file.begin() + long(at + 8 + size))});
+        at += 8 + size;
+    }
+    std::vector<uint8_t> deps;
+    PutU32(deps, 0x29939830);
+    PutU8(deps, 1);
+    for (const char16_t* n : {u"grass.tex", u"rock.tex"}) {
+        for (const char16_t* q = n; *q; ++q) PutU16(deps, *q);
+        PutU16(deps, 0);
+    }
+    std::vector<uint8_t> out(file.begin(), file.begin() + 5);
+    const auto put = [&](uint32_t id, const std::vector<uint8_t>& data) {
+        PutU32(out, id);
+        PutU32(out, uint32_t(data.size()));
+        PutBytes(out, data);
+    };
+    for (const Chunk& c : chunks) {
+        if ((c.id & 0xFFFFFF) == MAP_CHUNK_MISSION && (c.id & 0x1000000) == 0) {
+            put(MapChunkKeyData(1, MAP_CHUNK_TERRAIN), terrain);
+            put(MapChunkKeyDeps(1, MAP_CHUNK_TERRAIN), deps);
+        }
+        put(c.id, c.data);
+    }
+    return out;
+}
+
+// The camera: west of the terrain, 1500 units up, looking east along y = 0.
+const Vector3 kEye{-7000, 0, -1500}, kTarget{6144, 0, -1500}, kUp{0, 0, -1};
+
+// This test's projection (90 degrees across, square): a world point to
+// pixel column and row (row 0 at the top).
+void pProject(float x, float y, float z, float* column, float* row) {
+    const float ahead = x - kEye.x, right = -(y - kEye.y), up = -(z - kEye.z);
+    *column = (1.0f + right / ahead) * 0.5f * float(kSize);
+    *row = (1.0f - up / ahead) * 0.5f * float(kSize);
+}
+
+float pRampZ(float x) { return -kRise * (x + 6144.0f) / 96.0f; }
+
+TEST(TrnDrawWineTest, RampChunksMeetWithoutGaps) {
+    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
+    FileArchiveSetDefault(archive);
+    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
+    GrSetBackEnds(&kBackEnds);
+    GrDevInit();
+    GrTransInit();
+    GrMatInternInit();
+    GrModelInit();
+    HGrDevice dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
+    ASSERT_NE(dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
+    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
+    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
+    GrDevSelectMode(dev, GR_MODE_WINDOWED);
+    ASSERT_TRUE(GrDevApplySettings(dev));
+    // 90 degrees: the view rectangle as wide as it is far, far enough for
+    // the whole terrain.
+    const float rect[4] = {-50000, -50000, 50000, 50000};
+    GrTransIdentity(GR_STACK_PROJECTION);
+    GrTransPerspective(GR_STACK_PROJECTION, rect, 50000.0f);
+    GrTransIdentity(GR_STACK_VIEW);
+    GrTransLookAt(GR_STACK_VIEW, &kEye, &kTarget, &kUp);
+
+    SndDevices sound{nullptr, nullptr, SndMuteDevice};
+    SndSetDevices(&sound);
+    SndSetDevice(SND_DEVICE_MUTE);
+    SndInit(1);
+    TrnInit();
+    const std::vector<uint8_t> bytes = pMapWithTerrain();
+    uint32_t error = 0;
+    HFile f = FileOpenStream(nullptr, 0x7302, 0, FILE_FLAG_WRITE, &error);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(FileWrite(f, bytes.data(), uint32_t(bytes.size())), 1u);
+    HandleClose(f);
+    char16_t name[4];
+    FileMakeName(0x7302, name);
+    ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
+    Map* map = MapGetCurrent();
+    ASSERT_NE(map, nullptr);
+    Terrain* t = map->terrain;
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->width, 128u) << "the map's own terrain, not a default one";
+    ASSERT_EQ(t->rect[0], -6144.0f);
+    ASSERT_EQ(t->rect[3], 3072.0f);
+    // The ramp, before the first frame reads it.
+    for (uint32_t y = 0; y <= t->height; ++y)
+        for (uint32_t x = 0; x <= t->width; ++x)
+            *t->map.heights.Cell(x, y) = pRampZ(-6144.0f + 96.0f * float(x));
+    TrnMapUpdateAllTileRanges(&t->map);
+
+    // The facade answers from the terrain: the highest ground within the
+    // query's disc of radius 1, on this ramp one unit east of the point.
+    const MapPoint mid = {0, 100, 0};
+    EXPECT_NEAR(MapGetAltitude(&mid, 0), pRampZ(1.0f), 0.01f);
+
+    // Frames until the terrain's tasks are done.
+    Vector3 dir{};
+    for (uint32_t frame = 0; frame < 100; ++frame) {
+        MapUpdate(&kEye, &kTarget, 0.02f, &kUp, &dir);
+        if (frame > 0 && t->tasks.total == 0) break;
+    }
+    EXPECT_EQ(t->tasks.total, 0u);
+    const GrColor black = 0xFF000000u;
+    GrDevClear(dev, 3, &black);
+    Array<HHandle> scene;
+    MapDraw(&scene, nullptr, 0.02f, nullptr, nullptr);
+    EXPECT_EQ(scene.Count(), 8u);  // 4 x 2 chunks
+    const uint32_t shot[2] = {kSize, kSize};
+    std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
+    GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
+    GrDevEndFrame(dev);
+    const auto at = [&](int32_t c, int32_t r) { return pixels[r * kSize + c] & 0xFFFFFFu; };
+    const auto ground = [&](int32_t c, int32_t r) { return at(c, r) != 0u; };
+
+    // Untextured ground: one colour (red 128, green 144, blue 96, within
+    // the device's rounding).
+    const uint32_t plain = at(kSize / 2, kSize - 8);
+    const int32_t expect[3] = {128, 144, 96};
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(int32_t((plain >> (16 - 8 * i)) & 0xFF), expect[i], 2) << "channel " << i;
+    // The horizon: the far edge, sample column 128 at x = 6144.
+    float c = 0, horizon = 0;
+    pProject(6144, 0, pRampZ(6144), &c, &horizon);
+    for (int32_t col : {kSize / 2 - 6, kSize / 2, kSize / 2 + 5}) {
+        EXPECT_FALSE(ground(col, int32_t(horizon) - 3)) << "above the horizon, column " << col;
+        EXPECT_TRUE(ground(col, int32_t(horizon) + 3)) << "below the horizon, column " << col;
+    }
+    // The chunk-column borders (sample columns 32, 64, 96) are rows across
+    // the picture: ground all along them within the terrain's width, none
+    // beyond its sides at the nearest one.
+    for (int32_t k = 1; k <= 3; ++k) {
+        const float x = -6144.0f + 3072.0f * float(k);
+        float row = 0, left = 0, right = 0, unused = 0;
+        pProject(x, 0, pRampZ(x), &c, &row);
+        pProject(x, 3072, pRampZ(x), &left, &unused);
+        pProject(x, -3072, pRampZ(x), &right, &unused);
+        const int32_t r = int32_t(std::lround(row));
+        for (int32_t col = int32_t(left) + 2; col <= int32_t(right) - 2; ++col)
+            EXPECT_EQ(at(col, r), plain) << "border " << k << " at column " << col << ", row " << r;
+        if (k == 1) {
+            EXPECT_FALSE(ground(int32_t(left) - 3, r));
+            EXPECT_FALSE(ground(int32_t(right) + 3, r));
+        }
+    }
+    // The chunk-row border (y = 0) is the middle column, from the horizon down.
+    for (int32_t r = int32_t(horizon) + 2; r < kSize; ++r)
+        for (int32_t col : {kSize / 2 - 1, kSize / 2})
+            EXPECT_EQ(at(col, r), plain) << "row border at column " << col << ", row " << r;
+
+    MapUnload();
+    MapTrnZnSetCalls(nullptr);
+    TrnShutdown();
+    MapShutdown();
+    SndShutdown();
+    SndSetDevice(SND_DEVICE_AUTO);
+    SndSetDevices(nullptr);
+    HandleClose(dev);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    GrModelShutdown();
+    GrMatInternShutdown();
+    GrTransShutdown();
+    GrDevShutdown();
+    GrPerfShutdown();
+    GrIdShutdown();
+    GrSetBackEnds(nullptr);
+    FileArchiveSetDefault(nullptr);
+    HandleClose(archive);
+}
+
+}  // namespace
