@@ -73,6 +73,7 @@ struct TrnTexState {
     HGrTexture overlay = nullptr;
     uint32_t detail = 2;
     uint32_t samplerWord = 0x180;
+    uint32_t lightPublished = 0;  // the light constants are on the device
     Terrain* terrain = nullptr;
 };
 
@@ -117,6 +118,10 @@ void TrnTexPublishShiny(const TrnTexState* state);
 // green, red; the sun direction's z is the sun term).
 void TrnTexSetLightConstants(const uint8_t diffuse[3], float diffuseScale, const uint8_t ambient[3],
                              float ambientScale, const float sunDirection[3]);
+// The terrain's own light (white, its diffuse and ambient factors and sun)
+// as the light constants, when a device exists; stage 5 publishes it until
+// the environment's light arrives.
+void TrnTexPublishDefaultLight(TrnTexState* state);
 // Stage 5 of a chunk's texture task: the light (and colour) texture from
 // the work images and the chunk's material; 0 when the budget is short.
 uint32_t TrnTexFinishStep(TrnTexState* state, Terrain* terrain, TrnTask* task, int32_t* budget);

@@ -138,6 +138,13 @@ void TrnTexSetLightConstants(const uint8_t diffuse[3], float diffuseScale, const
     pPublish("lightDiffusePlusAmbient", d[0], d[1], d[2], 1);
 }
 
+void TrnTexPublishDefaultLight(TrnTexState* s) {
+    if (!GrDevExists()) return;
+    static const uint8_t kWhite[3] = {255, 255, 255};
+    TrnTexSetLightConstants(kWhite, s->diffuse, kWhite, s->ambient, s->sunDirection);
+    s->lightPublished = 1;
+}
+
 uint32_t TrnTexFinishStep(TrnTexState* s, Terrain* t, TrnTask* task, int32_t* budget) {
     ASSERTMSG(task != nullptr && task->column < t->chunks.chunksAcross &&
                   task->row < t->chunks.chunksDown,
@@ -153,6 +160,8 @@ uint32_t TrnTexFinishStep(TrnTexState* s, Terrain* t, TrnTask* task, int32_t* bu
         if (*budget < int32_t(cost < 1000 ? cost : 1000)) return 0;
         *budget -= int32_t(cost);
     }
+    // Until the environment gives its light, the terrain's own white light.
+    if (!s->lightPublished) TrnTexPublishDefaultLight(s);
     HGrTexture light = nullptr, color = nullptr;
     if (s->lightImage != nullptr) {
         const uint32_t side = 256 >> ring, size[2] = {side, side};
