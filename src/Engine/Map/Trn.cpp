@@ -77,6 +77,8 @@ Terrain* TrnConstruct(const float rect[4], uint32_t flags, uint32_t width, uint3
     TrnTexStateConstruct(&t->tex);
     t->update = TrnUpdateState();
     if (flags & kTrnFlagVariant) TrnTexSetVariant(&t->tex, 1);
+    // The detail preferences as they stand when the terrain is made.
+    TrnPrefsApply(t);
     t->tex.terrain = t;  // from now on setting changes re-queue its chunks
     return t;
 }

@@ -8,6 +8,7 @@
 #include "Base/rtl/Mem.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnTable.h"
+#include "Engine/Map/TrnTexStage.h"
 
 void TrnGeoComputePeaks(const Terrain* t, TrnChunk* chunk) {
     ASSERTMSG(t != nullptr && chunk != nullptr, "TrnGeom");
@@ -105,5 +106,6 @@ uint8_t* TrnGeoBuildFullDetail(const Terrain* t, uint32_t cx, uint32_t cy) {
                 const float uv[2] = {float(i + di) / 32.0f, float(j + dj) / 32.0f};
                 pPut(v + 48, uv, 2);
             }
+    TrnTexWriteCellLayers(t, cx, cy, block);
     return block;
 }

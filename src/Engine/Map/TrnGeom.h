@@ -25,7 +25,7 @@ Vector3 TrnGeoSampleNormal(const Terrain* t, uint32_t x, uint32_t y);
 void TrnGeoBuildLodVertices(TrnUpdateState* s, const Terrain* t, uint32_t cx, uint32_t cy);
 // A new block of 4096 full-detail vertices for chunk (cx, cy), the caller's
 // to free (MemFree) or hand to a geometry. The three texture layers' pairs
-// stay 0 until the terrain's texturing writes them.
+// come from the terrain's texturing (TrnTexWriteCellLayers).
 uint8_t* TrnGeoBuildFullDetail(const Terrain* t, uint32_t cx, uint32_t cy);
 
 // blockPeaks: for every block 0..340 the vertex id of its lowest-z sample
@@ -57,5 +57,7 @@ void TrnGeoCreatePending(TrnUpdateState* s, const Terrain* t, TrnChunk* chunk);
 void TrnGeoApplyPending(TrnChunk* chunk, Terrain* t);
 // The terrain-wide texture transform of texturing mode 1 on a chunk model.
 void TrnGeoSetTextureTransform(const Terrain* t, const TrnChunk* chunk, HHandle model);
-// Drops the chunk-outline overlay while the terrain's display switch is off.
+// The chunk-outline overlay while the terrain's display switch is on (green
+// along the first sample row and column, red along the middle ones of the
+// chunks one in from the terrain's sides); none while it is off.
 void TrnGeoUpdateOverlay(TrnChunk* chunk, Terrain* t);

@@ -65,8 +65,11 @@ void TrnLodComputeErrors(const Terrain* t, TrnChunk* chunk) {
 }
 
 uint32_t TrnLodDistanceTarget(float v) {
-    const uint32_t k = v > 0.0f ? uint32_t(std::floor(v * 0.6666667f)) : 0;
-    const uint32_t n = 2 * std::min(k, 1u << 20) + 1;
+    // Far cameras give huge values: the target is capped long before the
+    // conversion could overflow.
+    const float kf = v > 0.0f ? std::floor(v * 0.6666667f) : 0.0f;
+    const uint32_t k = kf >= float(1u << 20) ? 1u << 20 : uint32_t(kf);
+    const uint32_t n = 2 * k + 1;
     uint32_t target = 1;
     while (target * 2 <= n) target *= 2;
     return target;

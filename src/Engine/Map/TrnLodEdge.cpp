@@ -9,7 +9,6 @@
 
 namespace ILod {
 
-constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr uint8_t kInterior = 0xFF;
 
 // One value of an edge chain; next is the following node's index + 1.

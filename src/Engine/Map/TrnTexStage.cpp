@@ -17,6 +17,12 @@ void TrnTexLightChunk(Terrain* t, TrnChunk* chunk) {
     TrnTexRelightChunk(t, rect);
 }
 
+void TrnTexWriteCellLayers(const Terrain* t, uint32_t cx, uint32_t cy, uint8_t* vertices) {
+    // The corner order and the random generator are the texturing's caches:
+    // they change while the terrain's data is only read.
+    TrnTexWriteChunkLayers(const_cast<TrnTexState*>(&t->tex), t, cx, cy, vertices);
+}
+
 uint32_t TrnTexStageShadow(Terrain* t, TrnChunk*, TrnTask* task, int32_t* budget) {
     return TrnTexShadowStep(&t->tex, t, task, budget);
 }

@@ -13,6 +13,9 @@ struct TrnTask;
 
 // Stage 0: the order of the cell corners' textures for the chunk.
 void TrnTexBuildCornerOrder(Terrain* t, TrnChunk* chunk);
+// Texture sets 0-2 of a chunk's full-detail vertices (four a cell, 56
+// bytes each, row by row), from the cells' corner textures.
+void TrnTexWriteCellLayers(const Terrain* t, uint32_t cx, uint32_t cy, uint8_t* vertices);
 // The light task: light values over the chunk's 33 x 33 samples.
 void TrnTexLightChunk(Terrain* t, TrnChunk* chunk);
 // Stages 1 (shadows), 2 (light), 3 (colour composition), 4 (colour level

@@ -158,7 +158,6 @@ uint32_t pBuildStep(Terrain* t, TrnTaskQueues* q, TrnTask* task, int32_t* budget
         if (c->stateFlags & kTrnChunkFullDetail) {
             if (s.fullVertices) MemFree(s.fullVertices);
             s.fullVertices = TrnGeoBuildFullDetail(t, c->column, c->row);
-            TrnTexWriteChunkLayers(&t->tex, t, c->column, c->row, s.fullVertices);
         } else {
             TrnGeoBuildLodVertices(&s, t, c->column, c->row);
         }
@@ -177,10 +176,8 @@ uint32_t pBuildStep(Terrain* t, TrnTaskQueues* q, TrnTask* task, int32_t* budget
         c->stateFlags &= ~kTrnChunkRoughnessWanted;
     }
     // The mesh kind follows the chunk's flag as it is now.
-    if (full && s.fullVertices == nullptr) {
+    if (full && s.fullVertices == nullptr)
         s.fullVertices = TrnGeoBuildFullDetail(t, c->column, c->row);
-        TrnTexWriteChunkLayers(&t->tex, t, c->column, c->row, s.fullVertices);
-    }
     if (!full && s.fullVertices) {
         MemFree(s.fullVertices);
         s.fullVertices = nullptr;

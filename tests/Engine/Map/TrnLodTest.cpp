@@ -51,8 +51,19 @@ TEST(TrnLodDistanceTarget, PowersOfTwoByValue) {
     struct Case {
         float v;
         uint32_t target;
-    } cases[] = {{0, 1},     {1.49f, 1}, {1.5f, 2},   {4.4f, 4}, {5.9f, 4}, {6, 8},
-                 {11.9f, 8}, {12, 16},   {23.9f, 16}, {24, 32},  {500, 512}};
+    } cases[] = {{0, 1},
+                 {1.49f, 1},
+                 {1.5f, 2},
+                 {4.4f, 4},
+                 {5.9f, 4},
+                 {6, 8},
+                 {11.9f, 8},
+                 {12, 16},
+                 {23.9f, 16},
+                 {24, 32},
+                 {500, 512},
+                 // A camera far away: k held at 2^20.
+                 {1e12f, 1u << 21}};
     for (const Case& c : cases) EXPECT_EQ(TrnLodDistanceTarget(c.v), c.target) << c.v;
 }
 

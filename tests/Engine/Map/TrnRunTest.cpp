@@ -22,6 +22,7 @@
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
 
 namespace {
@@ -208,4 +209,131 @@ TEST_F(RunFixture, PausedUpdatesRunNoTasks) {
     TrnUpdateSetEnabled(t, 1);
     Settle(12000, 12000);
     EXPECT_EQ(t->tasks.total, 0u);
+}
+
+TEST_F(RunFixture, TheDisplaySwitchDrawsChunkOutlines) {
+    Settle(4 * 3072 + 1000, 12000);
+    t->display = 1;
+    Array<HHandle> models;
+    TrnUpdateCollectModels(t, 0, &models);
+    // A chunk model and an outline a chunk.
+    EXPECT_EQ(models.Count(), 2u * 49u);
+    // Green along the first row and column: 64 steps of 6 vertices and 12
+    // indices. Chunks of row 1 or row 6 (8 down) away from the first and
+    // last columns add the middle row; columns 1 and 6 away from the first
+    // and last rows the middle column.
+    struct Case {
+        uint32_t cx, cy, parts;
+    } cases[] = {{3, 3, 1}, {3, 1, 2}, {1, 3, 2}, {1, 1, 3}, {6, 6, 3},
+                 {2, 6, 2}, {6, 2, 2}, {6, 7, 1}, {7, 6, 1}};
+    for (const Case& c : cases) {
+        TrnChunk* chunk = At(c.cx, c.cy);
+        ASSERT_NE(chunk->handles[kTrnSlotOverlay], nullptr);
+        GrModel* m = GrModelResolve(chunk->handles[kTrnSlotOverlay]);
+        ASSERT_EQ(m->parts.Count(), c.parts) << c.cx << "," << c.cy;
+        const GrGeoset* g = m->parts[0].geoset;
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->indices.Count(), 64u * 12u);
+        EXPECT_EQ(g->vertices->vertexCount, 64u * 6u);
+    }
+    t->display = 0;
+    models.SetCount(0);
+    TrnUpdateCollectModels(t, 0, &models);
+    EXPECT_EQ(models.Count(), 49u);
+    for (TrnChunk* c : t->chunks.grid)
+        if (c != nullptr) {
+            EXPECT_EQ(c->handles[kTrnSlotOverlay], nullptr);
+        }
+}
+
+TEST_F(RunFixture, AKindChangeWaitsForGeometryAndMaterial) {
+    Settle(4 * 3072 + 1000, 12000);
+    // A level-of-detail chunk two chunks east of the camera's.
+    TrnChunk* c = At(6, 4);
+    ASSERT_FALSE(c->stateFlags & kTrnChunkModelFull);
+    const HHandle model = c->handles[kTrnSlotModel];
+    const HHandle shown = c->handles[kTrnSlotCurrentGeometry];
+    ASSERT_NE(model, nullptr);
+    // Full-detail geometry alone: the old model stays as it was.
+    c->stateFlags |= kTrnChunkFullDetail;
+    uint8_t* block = TrnGeoBuildFullDetail(t, 6, 4);
+    t->update.fullVertices = block;
+    TrnGeoCreatePending(&t->update, t, c);
+    EXPECT_TRUE(c->stateFlags & kTrnChunkPendingGeometryFull);
+    c->newIndices.Append(uint16_t(0));  // a level-of-detail list that must not reach it
+    TrnGeoApplyPending(c, t);
+    EXPECT_EQ(c->handles[kTrnSlotModel], model);
+    EXPECT_EQ(c->handles[kTrnSlotCurrentGeometry], shown);
+    EXPECT_NE(c->handles[kTrnSlotGeometry], nullptr);
+    EXPECT_EQ(c->newIndices.Count(), 0u);
+    // With the full-detail material the chunk gets a new model of that kind.
+    const uint8_t grey[4] = {9, 9, 9, 255};
+    HHandle material = GrMatCreateSolidColor(grey, 0x3E0, 0);
+    TrnChunkSetMaterial(c, material);
+    HandleClose(material);
+    TrnGeoApplyPending(c, t);
+    EXPECT_NE(c->handles[kTrnSlotModel], nullptr);
+    EXPECT_TRUE(c->stateFlags & kTrnChunkModelFull);
+    EXPECT_EQ(c->handles[kTrnSlotGeometry], nullptr);
+    EXPECT_EQ(c->handles[kTrnSlotMaterial], nullptr);
+    EXPECT_EQ(GrGeosetResolve(c->handles[kTrnSlotCurrentGeometry])->indices.Count(), 6144u);
+}
+
+TEST_F(RunFixture, RequeuedWorkOfAnUnloadedChunkOnlyLeavesTheQueue) {
+    Settle(4 * 3072 + 1000, 12000);
+    // Re-light and re-texture chunks (1..2) x (1..2); the camera then jumps
+    // away so that they are unloaded before the tasks run.
+    const uint32_t rect[4] = {1, 1, 3, 3};
+    TrnUpdateRequeue(t, rect, 3);
+    EXPECT_EQ(t->tasks.queues[kTrnTaskLight].Count(), 4u);
+    EXPECT_EQ(t->tasks.queues[kTrnTaskTexture].Count(), 4u);
+    EXPECT_EQ(t->tasks.queues[kTrnTaskBuild].Count(), 0u);
+    EXPECT_TRUE(At(1, 1)->stateFlags & kTrnChunkLightQueued);
+    Settle(7 * 3072 + 1000, 3000);
+    EXPECT_EQ(At(1, 1), nullptr);
+    EXPECT_EQ(t->tasks.total, 0u);
+}
+
+TEST_F(RunFixture, SmallBudgetsResumeWhereTheyStopped) {
+    // One millisecond (1000 cost units) a run: decimation phases stop and
+    // resume at their list positions, and the result is the same whole ground.
+    const float at[3] = {4 * 3072 + 1000, 12000, -2000}, to[3] = {4 * 3072 + 1100, 12000, 0};
+    TrnUpdateCamera(t, at, to, 0);
+    uint32_t runs = 0;
+    for (; runs < 100000 && (t->tasks.total != 0 || t->update.dirtyList.Count() != 0); ++runs)
+        TrnUpdateRun(t, 1);
+    EXPECT_GT(runs, 100u);
+    EXPECT_EQ(t->tasks.total, 0u);
+    for (TrnChunk* c : t->chunks.grid)
+        if (c != nullptr) {
+            EXPECT_NE(c->handles[kTrnSlotModel], nullptr);
+        }
+    ExpectWatertight("small budgets");
+}
+
+TEST_F(RunFixture, DistanceRingsByTerrainDetail) {
+    Settle(4 * 3072 + 1000, 12000);
+    TrnChunk* c = At(6, 4);
+    // Chunk (6, 4) spans x 18432 .. 21504 and y 9216 .. 12288: a camera at
+    // y 10000 and x = 18432 - d is d away. Rings: 0 inside the threshold
+    // (1535.69 for detail 0 and 1, 3071.69 above), then one more every 3072
+    // units, at most 3.
+    struct Case {
+        uint32_t detail;
+        float d;
+        uint32_t ring;
+    } cases[] = {{2, 0, 0},     {2, 3071, 0}, {2, 3072, 1}, {2, 6143, 1}, {2, 6144, 2},
+                 {2, 40000, 3}, {1, 1535, 0}, {1, 1536, 1}, {0, 4607, 1}, {0, 4608, 2},
+                 {4, 9215, 2},  {4, 9216, 3}, {3, 3071, 0}};
+    for (const Case& k : cases) {
+        TrnPrefSet(2, k.detail);
+        TrnUpdateClassifyChunk(t, c, 18432.0f - k.d, 10000.0f);
+        EXPECT_EQ(c->geometryWords[0], k.ring) << k.detail << " " << k.d;
+        EXPECT_EQ(c->distance, k.d);
+        // Ring 0 asks for every triangle; with detail 2 and more for the
+        // full-detail mesh as well.
+        EXPECT_EQ((c->stateFlags & kTrnChunkEveryTriangle) != 0, k.ring == 0);
+        EXPECT_EQ((c->stateFlags & kTrnChunkFullDetail) != 0, k.ring == 0 && k.detail >= 2);
+    }
+    TrnPrefsReset();
 }
