@@ -11,6 +11,7 @@
 #include "Engine/Map/MapCube.h"
 #include "Engine/Map/MapOcc.h"
 #include "Engine/Map/MapPe.h"
+#include "Engine/Map/MapProp.h"
 #include "Engine/Map/MapSection.h"
 #include "Engine/Map/MapSmall.h"
 #include "Engine/Map/MapSound.h"
@@ -147,8 +148,7 @@ const MapChunkHandler kHandlers[MAP_CHUNK_KIND_COUNT] = {
     {nullptr, nullptr, nullptr, nullptr, u"Editor (old)"},
     {pTerrainCreate, pTerrainFree, pTerrainImport, pTerrainBloat, u"Terrain"},
     {pZonesCreate, pZonesFree, pZonesImport, pZonesBloat, u"Zones"},
-    // Props: filled by the props module.
-    {nullptr, nullptr, nullptr, nullptr, u"Props"},
+    {PropsChunkCreate, PropsChunkFree, PropsChunkImport, PropsChunkBloat, u"Props"},
     {nullptr, nullptr, nullptr, nullptr, u"Obsolete (1)"},
     // Water: filled by the water module.
     {nullptr, nullptr, nullptr, nullptr, u"Water"},
@@ -536,7 +536,7 @@ uint32_t MapBloatData(const char16_t* name, uint32_t size, const uint8_t* data, 
     if (context.terrain && c.trnDestroy) c.trnDestroy(context.terrain);
     if (context.zones && c.znDestroy) c.znDestroy(context.zones);
     if (context.collision) CollFree(context.collision);
-    // The props of the context go with the props module (none is imported yet).
+    if (context.props) PropsDestroy(context.props);
     if (ok) RiffWrite(dst, *out);
     HandleClose(dst);
     HandleClose(src);
