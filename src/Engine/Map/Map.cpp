@@ -11,6 +11,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/MapOcc.h"
+#include "Engine/Map/MapProp.h"
 #include "Engine/Map/MapSound.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
@@ -158,6 +159,12 @@ uint32_t pMapLoadOrCreate(const char16_t* name, uint32_t form, bool createDefaul
 bool pSame(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // The occluders near the cached eye go to the graphics engine as quads.
+// How far props are seen: the environment's fog end, else the longest view.
+float pPropRange(const Map* map) {
+    if (!map->environment) return 21504.0f;
+    return EnvGetFogEnd(static_cast<const EnvState*>(map->environment));
+}
+
 void pHandOccluders(Map* map) {
     if (!map->occluders) return;
     const float eye[3] = {map->lastEye.x, map->lastEye.y, map->lastEye.z};
@@ -259,6 +266,7 @@ void MapUpdate(const Vector3* eye, const Vector3* target, float elapsed, const V
     else
         map->visFlags &= ~MAP_VIS_WATER;
     if (map->terrain && c.trnUpdate) c.trnUpdate(map->terrain, eye, target, 1);
+    if (map->props) PropsUpdateVisible(map->props, eye, target, pPropRange(map));
     if (map->zones && c.znSetCamera) c.znSetCamera(map->zones, eye, target);
     // The listener stays near the target, at most 360 units toward the eye.
     Vector3 listener = *eye;
@@ -294,6 +302,7 @@ void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint3
     const MapTrnZnCalls& c = MapTrnZnGetCalls();
     if (map->zones && c.znRender) c.znRender(map->zones, 0, elapsed, 0.0f, map->frameCount, scene);
     if (map->terrain && c.trnDraw) c.trnDraw(map->terrain, 0, scene);
+    if (map->props) PropsUpdate(map->props, 0, elapsed, map->frameCount, scene, second);
     pHandOccluders(map);
     // The scene goes through the screen passes; the second list is drawn
     // over the finished picture.

@@ -12,6 +12,7 @@
 #include "Engine/Map/MapOcc.h"
 #include "Engine/Map/MapPe.h"
 #include "Engine/Map/MapProp.h"
+#include "Engine/Map/MapSight.h"
 #include "Engine/Map/MapSection.h"
 #include "Engine/Map/MapSmall.h"
 #include "Engine/Map/MapSound.h"
@@ -163,8 +164,7 @@ const MapChunkHandler kHandlers[MAP_CHUNK_KIND_COUNT] = {
     {MapLightChunkCreate, MapLightChunkFree, MapLightChunkImport, nullptr, u"Light"},
     // Shore: filled by the shore module.
     {nullptr, nullptr, nullptr, nullptr, u"Shore"},
-    // Sight: filled by the sight module.
-    {nullptr, nullptr, nullptr, nullptr, u"Sight"},
+    {StChunkCreate, StChunkFree, StChunkImport, StChunkBloat, u"Sight"},
     {MapSoundChunkCreate, MapSoundChunkFree, MapSoundChunkImport, nullptr, u"Sound"},
     {MapCubeChunkCreate, MapCubeChunkFree, MapCubeChunkImport, nullptr, u"CubeMap"},
     {MapVisDataChunkCreate, MapVisDataChunkFree, MapVisDataChunkImport, nullptr, u"VisData"},

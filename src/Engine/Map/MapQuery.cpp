@@ -9,6 +9,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapCube.h"
 #include "Engine/Map/MapPe.h"
+#include "Engine/Map/MapSight.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
 
@@ -247,13 +248,16 @@ uint32_t MapIntersectTerrain(const Vector3* origin, const Vector3* direction, fl
 uint32_t MapTraceRay(const Vector3* from, const Vector3* to, uint32_t mask, float* fraction,
                      float radius) {
     ASSERT(from != nullptr && to != nullptr && fraction != nullptr);
-    pMap();
+    Map* map = pMap();
     const Vector3 d = {to->x - from->x, to->y - from->y, to->z - from->z};
     if (d.x == 0.0f && d.y == 0.0f && d.z == 0.0f) return 0;
-    // The sight data's segment trace joins with the sight module; until then
-    // only the terrain is traced.
-    (void)radius;
     uint32_t hit = 0;
+    float sight = 1.0f;
+    if (map->sight &&
+        StTraceRay(static_cast<StHandle*>(map->sight), from, to, mask, &sight, radius)) {
+        *fraction = sight;
+        hit = 1;
+    }
     if (mask & MAP_TRACE_TERRAIN) {
         const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         const Vector3 unit = {d.x / length, d.y / length, d.z / length};
