@@ -29,6 +29,8 @@ Files written:
   sight-packed.bin      the packed Sight chunk: header and end marker
   props-packed.map      a packed map (the writer's basic chunks) with these
                         props and a packed Sight chunk
+  props-quad.map        a packed map with one prop, the quad (see quad_map)
+  quad.mdl              the model writer's basic quad model
 Names of the props' models: index 0 '<folder>/rock.mdl' (no such file),
 1 the archive name of file 0x5502 (whose stream 11 the test fills with
 hut.col), 2 'bark.tex'; the packed map carries them as the Props chunk's
@@ -413,7 +415,27 @@ def write_fixtures(folder):
     chunks += [(MB.PROPS, packed_props(18), names),
                (MB.SIGHT, u32(SIGHT_MAGIC) + u32(2) + u8(255), None)]
     put('props-packed.map', MB.map_file(MB.ordered(chunks), 1, MB.DEPS_SIGNATURE_OLD))
+    put('props-quad.map', quad_map())
+    put('quad.mdl', MDL.basic_model())
     return expanded
+
+
+QUAD_FILE_ID = 0x5600
+
+
+def quad_map():
+    """A packed map (6144 square) with one always-visible prop: the model
+    writer's quad (x, y in [-1, 1] at z = 0) at (0, 0, 20), scale code 128,
+    facing +y, named by file 0x5600; and a packed Sight chunk."""
+    prop = u16(0) + f32(0.0) + f32(0.0) + f32(20.0) + bytes(3) + u8(128) + u8(0x02) + u8(0)
+    packed = u32(PROPS_MAGIC) + u8(17) + u8(0) + u16(1) + prop + u8(4) + u16(0) + u8(255)
+    chunks = [
+        (MB.HEADER, MB.header(), None),
+        (MB.PARAMS, MB.params((-3072.0, -3072.0, 3072.0, 3072.0), 3 << 24, (1, 2, 3, 4)), None),
+        (MB.PROPS, packed, [MDL.archive_name(QUAD_FILE_ID)]),
+        (MB.SIGHT, u32(SIGHT_MAGIC) + u32(2) + u8(255), None),
+    ]
+    return MB.map_file(MB.ordered(chunks), 1)
 
 
 HUT_FILE_ID = 0x5502
