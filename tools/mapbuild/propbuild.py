@@ -30,7 +30,8 @@ Files written:
   props-packed.map      a packed map (the writer's basic chunks) with these
                         props and a packed Sight chunk
   props-quad.map        a packed map with one prop, the quad (see quad_map)
-  quad.mdl              the model writer's basic quad model
+  quad.mdl, white.tga   a quad model (the model writer's), both windings, and
+                        its white texture (file 0x5602)
 Names of the props' models: index 0 '<folder>/rock.mdl' (no such file),
 1 the archive name of file 0x5502 (whose stream 11 the test fills with
 hut.col), 2 'bark.tex'; the packed map carries them as the Props chunk's
@@ -416,11 +417,27 @@ def write_fixtures(folder):
                (MB.SIGHT, u32(SIGHT_MAGIC) + u32(2) + u8(255), None)]
     put('props-packed.map', MB.map_file(MB.ordered(chunks), 1, MB.DEPS_SIGNATURE_OLD))
     put('props-quad.map', quad_map())
-    put('quad.mdl', MDL.basic_model())
+    put('quad.mdl', facing_quad())
+    put('white.tga', MDL.white_tga())
     return expanded
 
 
 QUAD_FILE_ID = 0x5600
+
+
+QUAD_TEXTURE_ID = 0x5602
+
+
+def facing_quad():
+    """A model file (expanded form) of one quad x, y in [-1, 1] at z = 0,
+    both windings, showing the white texture of file 0x5602 (white.tga)
+    without the depth test; extents radius 36, top 72, bottom 0."""
+    quad = MDL.vertices_pnt([(-1, -1, 0, 0, 0), (1, -1, 0, 1, 0), (1, 1, 0, 1, 1),
+                             (-1, 1, 0, 0, 1)])
+    indices = [0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2]
+    material = MDL.stage_material(blend=0x1, stages=[MDL.stage(flags=1)])
+    geom = MDL.basic_geometry(materials=[material], meshes=[MDL.mesh(indices, quad)])
+    return MDL.model(geom=geom, skel=MDL.skeleton(), textures=[MDL.archive_name(QUAD_TEXTURE_ID)])
 
 
 def quad_map():

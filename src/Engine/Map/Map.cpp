@@ -302,7 +302,13 @@ void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint3
     const MapTrnZnCalls& c = MapTrnZnGetCalls();
     if (map->zones && c.znRender) c.znRender(map->zones, 0, elapsed, 0.0f, map->frameCount, scene);
     if (map->terrain && c.trnDraw) c.trnDraw(map->terrain, 0, scene);
-    if (map->props) PropsUpdate(map->props, 0, elapsed, map->frameCount, scene, second);
+    if (map->props) {
+        const uint32_t before = scene->Count();
+        PropsUpdate(map->props, 0, elapsed, map->frameCount, scene, second);
+        // The props' models are seen through the scene's current camera.
+        if (scene->Count() > before)
+            GrModelListSetCamera(scene->Count() - before, scene->Data() + before);
+    }
     pHandOccluders(map);
     // The scene goes through the screen passes; the second list is drawn
     // over the finished picture.

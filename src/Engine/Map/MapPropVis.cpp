@@ -104,8 +104,19 @@ void PropsUpdateVisible(Props* props, const Vector3* viewpoint, const Vector3* f
             }
         }
     }
-    for (Prop* p : props->alwaysVisible) props->listA.push_back(p);
-    for (Prop* p : props->alwaysVisible) props->listB.push_back(p);
+    // An always-visible prop is also in the partition once instanced: the
+    // stamps keep it from entering a list twice (and being drawn twice).
+    for (Prop* p : props->alwaysVisible)
+        if (p->part.owner[0] != stamp) props->listA.push_back(p);
+    for (Prop* p : props->alwaysVisible)
+        if (p->part.owner[1] != stamp) props->listB.push_back(p);
+    // Props seen for the first time become instances here, before the frame's
+    // drawing opens the device's scene (their materials are prepared on the
+    // device, which a drawing scene does not allow).
+    for (Prop* p : props->listA)
+        if (!p->instance) IProps::Instance(props, p);
+    for (Prop* p : props->listB)
+        if (!p->instance) IProps::Instance(props, p);
 }
 
 void IProps::UpdateOpacity(Props* props, Prop* prop, float elapsed) {

@@ -350,7 +350,7 @@ TEST_F(PropsTest, EyeAtTheFocusSkipsTheOcclusionTest) {
 
 // Two full passes of one frame id: the second advances no animation but
 // rebuilds the draw list; the always-visible prop is in the lists from the
-// import on.
+// import on, and once only after it joined the partition.
 TEST_F(PropsTest, SecondPassOfAFrameRebuildsTheDrawList) {
     const std::u16string name = Put(0x5300, PropFixture("wall.mdl"), 2);
     Props* p = Import(PropFixture("props-wall-always.bin"), NameList({name}), 0);
@@ -367,6 +367,16 @@ TEST_F(PropsTest, SecondPassOfAFrameRebuildsTheDrawList) {
     EXPECT_GT(first.Count(), 0u);
     EXPECT_EQ(first.Count(), second.Count());
     EXPECT_EQ(PropsFindById(p, 5), 0u);
+    // Instanced, it is in the partition too, yet listed (and drawn) once.
+    MapVisSetAllVisible();
+    PropsUpdateVisible(p, &eye, &focus, 20000.0f);
+    Array<uint32_t> again, againB;
+    PropsGetVisible(p, &again, &againB);
+    EXPECT_EQ(again.Count(), 1u);
+    EXPECT_EQ(againB.Count(), 1u);
+    Array<HGrModel> third;
+    PropsUpdate(p, 0, 0.25f, 8, &third, nullptr);
+    EXPECT_EQ(third.Count(), first.Count());
 }
 
 // A packed map's props expand into stream 1 as the map arrives; the loaded

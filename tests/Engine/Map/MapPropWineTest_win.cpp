@@ -27,6 +27,7 @@
 #include "Engine/graphics/GrCloud.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrId.h"
+#include "Engine/graphics/GrLight.h"
 #include "Engine/graphics/GrMatConst.h"
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
@@ -93,6 +94,7 @@ TEST(MapPropWineTest, PackedMapsPropIsDrawnFadesAndBlocksSight) {
     pWrite(model, 0, quad);
     pWrite(model, 2, quad);
     pWrite(model, 11, pFixture("hut.col"));
+    pWrite(0x5602, 0, pFixture("white.tga"));
     // The packed map as it arrives, expanded as the download front end does.
     const FileId id = 0x5601;
     const std::vector<uint8_t> packed = pFixture("props-quad.map");
@@ -125,6 +127,16 @@ TEST(MapPropWineTest, PackedMapsPropIsDrawnFadesAndBlocksSight) {
     GrTransIdentity(GR_STACK_PROJECTION);
     GrTransPerspective(GR_STACK_PROJECTION, rect, 100.0f);
     GrTransIdentity(GR_STACK_VIEW);
+    ModelViewChanged(0, 0, 0, 0, 0, 1);
+    // No fog, and white ambient light in the default zone, so that the lit
+    // quad shows its own colour.
+    const GrColor none = 0;
+    GrDevSetFog(dev, &none, 0, 0);
+    GrDevSetFogHeight(dev, 0, 0);
+    const uint8_t white[3] = {255, 255, 255}, dark[3] = {0, 0, 0};
+    HGrLight light = GrLightCreate(GR_LIGHT_DIRECTIONAL, dark, 0.0f);
+    GrLightSetAmbient(light, white, 1.0f);
+    GrLightEnable(light);
 
     char16_t name[4];
     FileMakeName(id, name);
@@ -138,14 +150,16 @@ TEST(MapPropWineTest, PackedMapsPropIsDrawnFadesAndBlocksSight) {
     // it (the line from (0, -30, 0) to (0, 30, 40) passes (0, 0, 20)): it
     // occludes. Opacity 1 while its 1.5 s delay runs down (6
     // frames), then 0.5, then 0.2 (2 a second, no lower than 0.2).
-    const float want[8] = {1, 1, 1, 1, 1, 1, 0.5f, 0.2f};
+    const float want[16] = {1,    1,    1,    1,    1,    1,    0.5f, 0.2f,
+                            0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f};
     const Vector3 eye{0, -30, 0}, target{0, 30, 40}, up{0, -1, 0};
     const GrColor black = 0xFF000000u;
     const uint32_t shot[2] = {kSize, kSize};
     std::vector<uint32_t> pixels(kSize * kSize);
-    uint32_t first = 0, last = 0;
-    for (uint32_t frame = 0; frame < 8; ++frame) {
+    std::vector<uint32_t> lumas;
+    for (uint32_t frame = 0; frame < 16; ++frame) {
         Vector3 dir{};
+        ModelAdvanceTime(0.25f);
         MapUpdate(&eye, &target, 0.25f, &up, &dir);
         GrDevClear(dev, 3, &black);
         Array<HHandle> scene;
@@ -156,15 +170,21 @@ TEST(MapPropWineTest, PackedMapsPropIsDrawnFadesAndBlocksSight) {
         GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
         GrDevEndFrame(dev);
         EXPECT_NEAR(PropsGetOpacity(map->props, 0), want[frame], 1e-5f) << "frame " << frame;
+
         const uint32_t centre = pLuma(pixels[16 * kSize + 16]);
         EXPECT_EQ(pLuma(pixels[1 * kSize + 1]), 0u) << "outside the quad, frame " << frame;
-        if (frame < 6) first = std::max(first, centre);
-        last = centre;
+        lumas.push_back(centre);
     }
-    EXPECT_GT(first, 0u) << "the prop is drawn at its placement";
-    EXPECT_GT(last, 0u) << "faded, not gone";
-    // At opacity 0.2 the quad over black keeps about a fifth of its light.
-    EXPECT_LT(last, first / 2 + 1) << "first " << first << " last " << last;
+    // Read back: full white while the opacity is 1 (the frame's level goes
+    // to the model after it was drawn, so the picture follows a frame
+    // later), then darker, then steady at the 0.2 level, well below half.
+    ASSERT_EQ(lumas.size(), 16u);
+    for (uint32_t f = 0; f < 7; ++f) EXPECT_EQ(lumas[f], 3u * 255u) << "frame " << f;
+    EXPECT_LT(lumas[7], 3u * 255u);
+    EXPECT_GT(lumas[7], lumas[8]);
+    for (uint32_t f = 9; f < 16; ++f) EXPECT_EQ(lumas[f], lumas[8]) << "frame " << f;
+    EXPECT_GT(lumas[15], 0u) << "faded, not gone";
+    EXPECT_LT(lumas[15], 3u * 255u / 2);
 
     // The collision piece (the hut's box, x and y in ±10, z in [-20, 0]
     // before the scale and the placement at z = 20) blocks a line through
@@ -176,6 +196,8 @@ TEST(MapPropWineTest, PackedMapsPropIsDrawnFadesAndBlocksSight) {
 
     MapUnload();
     MapShutdown();
+    GrLightDisable(light);
+    HandleClose(light);
     SndShutdown();
     SndSetDevice(SND_DEVICE_AUTO);
     SndSetDevices(nullptr);
