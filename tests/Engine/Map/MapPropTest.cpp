@@ -17,6 +17,7 @@
 #include "Engine/graphics/GrMatConst.h"
 #include "Engine/model/MdlLoad.h"
 #include "Engine/model/MdlTex.h"
+#include "Engine/model/MdlPieces.h"
 #include "Engine/model/Model.h"
 #include "MapTestFixture.h"
 
@@ -423,4 +424,75 @@ TEST_F(PropsTest, PackedMapExpandsPropsAndSightIntoStreamOne) {
     StSetBlockerState(static_cast<StHandle*>(map->sight), 9, 2);
     fraction = 2.0f;
     EXPECT_EQ(MapTraceRay(&from, &to, 0, &fraction, 0.0f), 1u);
+}
+
+// The bounding cylinder of the wall (radius 60, top 72, bottom 0, scale 1 at
+// the origin: z from -72 to 0) against segments, and the ray against the
+// models it drew in the latest full pass.
+TEST_F(PropsTest, CylinderAndModelIntersection) {
+    const std::u16string name = Put(0x5500, PropFixture("wall.mdl"), 2);
+    Props* p = Import(PropFixture("props-wall.bin"), NameList({name}), 0);
+    ASSERT_NE(p, nullptr);
+    MapVisSetAllVisible();
+    const Vector3 eye = {0.0f, -500.0f, -50.0f}, focus = {0.0f, 500.0f, -50.0f};
+    PropsUpdateVisible(p, &eye, &focus, 20000.0f);
+    Array<HGrModel> draw;
+    PropsUpdate(p, 0, 0.25f, 1, &draw, nullptr);
+    struct Case {
+        Vector3 start, direction;
+        float distance;
+        uint32_t hit;
+        float after;
+    };
+    const Case cases[] = {
+        {{-100, 0, -10}, {1, 0, 0}, 200.0f, 1, 40.0f},      // enters at x = -60
+        {{-100, 0, -80}, {1, 0, 0}, 200.0f, 0, 0.0f},       // above the top
+        {{-100, 0, 10}, {1, 0, 0}, 200.0f, 0, 0.0f},        // below the bottom
+        {{-100, 100, -10}, {1, 0, 0}, 200.0f, 0, 0.0f},     // beside it
+        {{-100, 0, -100}, {1, 0, 0.5f}, 200.0f, 1, 40.0f},  // enters above the top, leaves inside
+        {{-60.01f, 0, -10}, {1, 0, 0}, 0.05f, 0, 0.0f},     // below 0.1: never a hit
+    };
+    for (const Case& c : cases) {
+        float d = c.distance;
+        EXPECT_EQ(PropsTestBounds(p, 0, &c.start, &c.direction, &d), c.hit)
+            << c.start.x << "," << c.start.y << "," << c.start.z;
+        if (c.hit) {
+            EXPECT_NEAR(d, c.after, 0.1f);
+        }
+    }
+    // The wall's drawn model: from the eye along +y it is 500 away.
+    const Vector3 along = {0.0f, 1.0f, 0.0f};
+    float d = 1000.0f;
+    EXPECT_EQ(PropsIntersectModels(p, 0, &eye, &along, &d), 1u);
+    EXPECT_NEAR(d, 500.0f, 0.01f);
+    const Vector3 aside = {400.0f, -500.0f, -50.0f};
+    d = 1000.0f;
+    EXPECT_EQ(PropsIntersectModels(p, 0, &aside, &along, &d), 0u);
+    // A later full pass without the prop: its models are no longer hit.
+    const Vector3 far = {3000.0f, 3000.0f, -50.0f}, farFocus = {3000.0f, 2900.0f, 0.0f};
+    PropsUpdateVisible(p, &far, &farFocus, 100.0f);
+    Array<HGrModel> none;
+    PropsUpdate(p, 0, 0.25f, 2, &none, nullptr);
+    d = 1000.0f;
+    EXPECT_EQ(PropsIntersectModels(p, 0, &eye, &along, &d), 0u);
+}
+
+// The debug display cycles 6, 0, 1, ..., 6, 0; mode 5 sets the model's
+// debug flag to 2 and leaving it clears the flag.
+TEST_F(PropsTest, DebugModeCycles) {
+    const std::u16string name = Put(0x5501, PropFixture("wall.mdl"), 2);
+    Props* p = Import(PropFixture("props-wall-always.bin"), NameList({name}), 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(PropsGetDebugMode(p), 6u);
+    const Vector3 eye = {0.0f, -500.0f, -50.0f}, focus = {0.0f, 500.0f, -50.0f};
+    PropsUpdateVisible(p, &eye, &focus, 20000.0f);
+    HModel m = PropsGetModel(p, 0);
+    ASSERT_NE(m, nullptr);
+    const uint32_t wantFlag[8] = {0, 0, 0, 0, 0, 2, 0, 0};
+    for (uint32_t i = 0; i < 8; ++i) {
+        PropsCycleDebugMode(p);
+        EXPECT_EQ(PropsGetDebugMode(p), i % 7) << i;
+        EXPECT_EQ(ModelGetDebugFlag(m), wantFlag[i]) << "mode " << i % 7;
+    }
+    HandleClose(m);
 }
