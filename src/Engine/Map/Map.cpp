@@ -366,6 +366,7 @@ void MapBeginCinematic() {
     map->listenerAtEye = 1;
     if (map->terrain && c.trnSetRangeMode) c.trnSetRangeMode(map->terrain, 1);
     if (map->zones && c.znEnableOcclusionFade) c.znEnableOcclusionFade(map->zones, 0);
+    if (map->props) PropsEnableOcclusionFade(map->props, 0);
     if (map->sound) MapSoundSetListsEnabled(map->sound, 0, 1);
 }
 
@@ -377,6 +378,7 @@ void MapEndCinematic() {
     if (map->terrain && c.trnSetRangeMode) c.trnSetRangeMode(map->terrain, 0);
     if (map->terrain && c.trnSetDisplay) c.trnSetDisplay(map->terrain, 1);
     if (map->zones && c.znEnableOcclusionFade) c.znEnableOcclusionFade(map->zones, 1);
+    if (map->props) PropsEnableOcclusionFade(map->props, 1);
     if (map->sound) MapSoundSetListsEnabled(map->sound, 1, 1);
 }
 

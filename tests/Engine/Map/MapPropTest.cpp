@@ -496,3 +496,39 @@ TEST_F(PropsTest, DebugModeCycles) {
     }
     HandleClose(m);
 }
+
+// Through the map: a cinematic switches the props' occlusion fade off, its
+// end switches it on again; the map's frame step and draw run the props.
+TEST_F(PropsTest, CinematicHoldsTheFadeThroughTheMap) {
+    const FileId model = 0x5600, id = 0x5601;
+    const std::vector<uint8_t> quad = PropFixture("quad.mdl");
+    Put(model, quad, 0);
+    Put(model, quad, 2);
+    Put(model, PropFixture("hut.col"), 11);
+    const std::vector<uint8_t> packed = PropFixture("props-quad.map");
+    const std::u16string name = Put(id, packed, 0);
+    ASSERT_EQ(MapBloat(id, uint32_t(packed.size()), packed.data(), nullptr, nullptr, 0), 1u);
+    ASSERT_EQ(MapLoad(name.c_str(), 0, nullptr, 0), 1u);
+    Map* map = MapGetCurrent();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->props, nullptr);
+    // The line from (0, -30, 0) to (0, 30, 40) passes the quad at (0, 0, 20).
+    const Vector3 eye{0, -30, 0}, target{0, 30, 40}, up{0, -1, 0};
+    auto frames = [&](uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i) {
+            Vector3 dir{};
+            MapUpdate(&eye, &target, 0.25f, &up, &dir);
+            Array<HHandle> scene;
+            MapDraw(&scene, nullptr, 0.25f, nullptr, nullptr);
+            EXPECT_GE(scene.Count(), 1u);
+            GrDevEndFrame(m_devices[0]);
+        }
+    };
+    MapBeginCinematic();
+    frames(10);
+    EXPECT_EQ(PropsGetOpacity(map->props, 0), 1.0f) << "no fade during a cinematic";
+    MapEndCinematic();
+    // 1.5 s of delay (6 frames), then 0.5 and 0.2.
+    frames(8);
+    EXPECT_NEAR(PropsGetOpacity(map->props, 0), 0.2f, 1e-5f);
+}
