@@ -479,7 +479,9 @@ uint32_t PropsQueryAltitude(Props* props, uint32_t index, uint32_t surface, cons
     *outAltitude = 0.0f;
     Prop* prop = IProps::Get(props, index);
     if (!prop || !prop->instance) return 0;
-    const Vector3 p = {point[0], point[1], startHeight};
+    // The collision ray comes down from high above the reference point.
+    (void)startHeight;
+    const Vector3 p = {point[0], point[1], point[2]};
     return ModelCollisionAltitude(prop->instance, &p, surface + 1, 0.0f, outAltitude);
 }
 

@@ -96,7 +96,8 @@ const char16_t* PropsGetModelName(Props* props, uint32_t index);
 // A new handle to the prop's instance (the caller closes it), else null.
 HModel PropsGetModel(Props* props, uint32_t index);
 void PropsEnumPlacements(Props* props, Array<PropPlacement>* out);
-// The collision altitude of the prop's surface (0-based) under the point.
+// The collision altitude of the prop's surface (0-based) under the point
+// {x, y, reference z}; 0 when the prop is not instanced or not hit.
 uint32_t PropsQueryAltitude(Props* props, uint32_t index, uint32_t surface, const float* point,
                             float startHeight, float* outAltitude);
 // The plane-to-prop table (tag 2) kept at import.

@@ -9,6 +9,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapCube.h"
 #include "Engine/Map/MapPe.h"
+#include "Engine/Map/MapProp.h"
 #include "Engine/Map/MapSight.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
@@ -95,9 +96,19 @@ uint32_t MapQueryAltitude(const MapPoint* point, float* altitude, float startHei
     if (point->plane == 0) return found;
     if (normal) *normal = Vector3{0.0f, 0.0f, -1.0f};
     if (!altitude) return found;
-    // A prop plane's own altitude comes from the props, which this client
-    // does not place yet: no plane altitude is found and the terrain's stays.
-    return 0;
+    // The plane's own altitude comes from the prop that carries it; of the
+    // two surfaces the higher one (the smaller z) is the answer.
+    if (!map->path || !map->props) return 0;
+    int32_t prop = -1, surface = -1;
+    PathGetProp(map->path, point->plane, &prop, &surface);
+    if (prop < 0 || surface < 0 || uint32_t(prop) >= PropsGetCount(map->props)) return 0;
+    const float at[3] = {x, y, ground};
+    float planeZ = 0.0f;
+    if (!PropsQueryAltitude(map->props, uint32_t(prop), uint32_t(surface), at, startHeight,
+                            &planeZ))
+        return 0;
+    *altitude = planeZ < ground ? planeZ : ground;
+    return 1;
 }
 
 float MapGetAltitude(const MapPoint* point, float startHeight) {

@@ -8,6 +8,7 @@
 
 #include "Base/rtl/Riff.h"
 #include "Engine/Map/MapProp.h"
+#include "Engine/Map/MapPropQuery.h"
 #include "Engine/Map/MapQuery.h"
 #include "Engine/Map/MapSight.h"
 #include "Engine/Map/MapVis.h"
@@ -111,6 +112,15 @@ protected:
         Props* p = PropsImport(&kRect, uint32_t(data.size()), data.data(), names.c_str(), keep);
         if (p) m_props.push_back(p);
         return p;
+    }
+    void LoadQuadMap();
+    void Frame(const Vector3& eye, const Vector3& target) {
+        const Vector3 up{0, -1, 0};
+        Vector3 dir{};
+        MapUpdate(&eye, &target, 0.25f, &up, &dir);
+        Array<HHandle> scene;
+        MapDraw(&scene, nullptr, 0.25f, nullptr, nullptr);
+        GrDevEndFrame(m_devices[0]);
     }
     std::vector<Props*> m_props;
 };
@@ -497,9 +507,9 @@ TEST_F(PropsTest, DebugModeCycles) {
     HandleClose(m);
 }
 
-// Through the map: a cinematic switches the props' occlusion fade off, its
-// end switches it on again; the map's frame step and draw run the props.
-TEST_F(PropsTest, CinematicHoldsTheFadeThroughTheMap) {
+// The writer's one-prop map (the quad at (0, 0, 20), file 0x5600) expanded
+// and loaded.
+void PropsTest::LoadQuadMap() {
     const FileId model = 0x5600, id = 0x5601;
     const std::vector<uint8_t> quad = PropFixture("quad.mdl");
     Put(model, quad, 0);
@@ -509,9 +519,15 @@ TEST_F(PropsTest, CinematicHoldsTheFadeThroughTheMap) {
     const std::u16string name = Put(id, packed, 0);
     ASSERT_EQ(MapBloat(id, uint32_t(packed.size()), packed.data(), nullptr, nullptr, 0), 1u);
     ASSERT_EQ(MapLoad(name.c_str(), 0, nullptr, 0), 1u);
+    ASSERT_NE(MapGetCurrent(), nullptr);
+    ASSERT_NE(MapGetCurrent()->props, nullptr);
+}
+
+// Through the map: a cinematic switches the props' occlusion fade off, its
+// end switches it on again; the map's frame step and draw run the props.
+TEST_F(PropsTest, CinematicHoldsTheFadeThroughTheMap) {
+    ASSERT_NO_FATAL_FAILURE(LoadQuadMap());
     Map* map = MapGetCurrent();
-    ASSERT_NE(map, nullptr);
-    ASSERT_NE(map->props, nullptr);
     // The line from (0, -30, 0) to (0, 30, 40) passes the quad at (0, 0, 20).
     const Vector3 eye{0, -30, 0}, target{0, 30, 40}, up{0, -1, 0};
     auto frames = [&](uint32_t n) {
@@ -531,4 +547,36 @@ TEST_F(PropsTest, CinematicHoldsTheFadeThroughTheMap) {
     // 1.5 s of delay (6 frames), then 0.5 and 0.2.
     frames(8);
     EXPECT_NEAR(PropsGetOpacity(map->props, 0), 0.2f, 1e-5f);
+}
+
+// The facade's prop calls: a pick through the drawn quad, ids that no prop
+// carries, the model name once instanced.
+TEST_F(PropsTest, FacadePicksPropsAndIgnoresUnknownIds) {
+    ASSERT_NO_FATAL_FAILURE(LoadQuadMap());
+    EXPECT_EQ(MapGetPropModelName(0), nullptr) << "not instanced before a frame";
+    const Vector3 eye{0, -50, -30}, target{0, 0, 20};
+    Frame(eye, target);
+    ASSERT_NE(MapGetPropModelName(0), nullptr);
+    EXPECT_EQ(std::u16string(MapGetPropModelName(0)), Name(0x5600));
+    // From (0, -50, -30) toward (0, 0, 20): the quad is sqrt(50^2 + 50^2) away.
+    const float r = std::sqrt(0.5f);
+    const Vector3 toward{0, r, r};
+    float distance = 1000.0f;
+    uint32_t index = 99;
+    EXPECT_EQ(MapPickProp(&eye, &toward, &distance, &index), 1u);
+    EXPECT_EQ(index, 0u);
+    EXPECT_NEAR(distance, 70.7107f, 0.01f);
+    // Level with the quad's plane below it: the cylinder, not the quad.
+    const Vector3 level{0, 1, 0};
+    distance = 1000.0f;
+    EXPECT_EQ(MapPickProp(&eye, &level, &distance, &index), 0u);
+    // Ids that no prop carries change nothing and do not fail.
+    const float color[5] = {1, 1, 0, 1, 1};
+    MapPropSetColor(4242, color);
+    MapPropSetSequence(4242, 1, 0);
+    MapPropResetTexture(4242, 2);
+    MapSetSightBlockerState(4242, 1);
+    MapSetPropPathEnabled(4242, 0, 0);
+    MapPropsCycleDebugMode();
+    EXPECT_EQ(PropsGetDebugMode(MapGetCurrent()->props), 0u);
 }
