@@ -98,7 +98,7 @@ uint32_t MapQueryAltitude(const MapPoint* point, float* altitude, float startHei
     if (!altitude) return found;
     // The plane's own altitude comes from the prop that carries it; of the
     // two surfaces the higher one (the smaller z) is the answer.
-    if (!map->path || !map->props) return 0;
+    if (!map->path || !map->props || PropsGetCount(map->props) == 0) return 0;
     int32_t prop = -1, surface = -1;
     PathGetProp(map->path, point->plane, &prop, &surface);
     if (prop < 0 || surface < 0 || uint32_t(prop) >= PropsGetCount(map->props)) return 0;
