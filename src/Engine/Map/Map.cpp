@@ -11,6 +11,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/MapOcc.h"
+#include "Engine/Map/MapOverlay.h"
 #include "Engine/Map/MapProp.h"
 #include "Engine/Map/MapSound.h"
 #include "Engine/Map/MapTrnZn.h"
@@ -306,6 +307,12 @@ void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint3
         const uint32_t before = scene->Count();
         PropsUpdate(map->props, 0, elapsed, map->frameCount, scene, second);
         // The props' models are seen through the scene's current camera.
+        if (scene->Count() > before)
+            GrModelListSetCamera(scene->Count() - before, scene->Data() + before);
+    }
+    if (map->visFlags & MAP_VIS_OVERLAYS) {
+        const uint32_t before = scene->Count();
+        MapOverlaySetDraw(&map->overlays, map, elapsed, scene);
         if (scene->Count() > before)
             GrModelListSetCamera(scene->Count() - before, scene->Data() + before);
     }

@@ -10,6 +10,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapCube.h"
 #include "Engine/Map/MapOcc.h"
+#include "Engine/Map/MapOverlay.h"
 #include "Engine/Map/MapPe.h"
 #include "Engine/Map/MapProp.h"
 #include "Engine/Map/MapSight.h"
@@ -263,6 +264,7 @@ void pFreeParts(uint32_t form, Map* map, uint32_t done) {
         const MapChunkHandler& h = kHandlers[f.chunks[i].kind];
         if (h.free) h.free(f.stage, map);
     }
+    MapOverlaySetFree(&map->overlays);
     delete map;
 }
 

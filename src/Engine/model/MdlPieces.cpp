@@ -24,6 +24,11 @@ void ModelReadCollisionPieces(HFile file, Array<uint32_t>* flags, Array<uint32_t
     }
 }
 
+void ModelBuildDecal(HModel model, const Vector3* centre, uint32_t surface, float radius,
+                     HHandle* geometry, uint32_t* hash, uint32_t* changed) {
+    ModelBuildCollisionMesh(model, centre, surface, radius, geometry, hash, changed);
+}
+
 void ModelSetDebugFlag(HModel model, uint32_t value) { MDL_RESOLVE(model)->debugFlag = value; }
 
 uint32_t ModelGetDebugFlag(HModel model) { return MDL_RESOLVE(model)->debugFlag; }

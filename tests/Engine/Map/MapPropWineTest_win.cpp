@@ -4,7 +4,8 @@
 // on the Direct3D 9 device under the test display (Wine over Mesa). The
 // prop's pixels are read back at its placement, frame by frame while it
 // stands between the eye and the focus and fades; the map's line of sight
-// is blocked by the prop's collision piece.
+// is blocked by the prop's collision piece; a ground overlay shows on the
+// stand-in terrain.
 
 #include <windows.h>
 
@@ -19,13 +20,17 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapOverlay.h"
 #include "Engine/Map/MapProp.h"
+#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapQuery.h"
 #include "Engine/graphics/Dx9/Dx9Ddi.h"
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrCloth.h"
 #include "Engine/graphics/GrCloud.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrGeoset.h"
+#include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrLight.h"
 #include "Engine/graphics/GrMatConst.h"
@@ -75,6 +80,9 @@ void pWrite(FileId id, uint32_t stream, const std::vector<uint8_t>& bytes) {
 
 constexpr uint32_t kSize = 32;
 
+int g_terrain = 0;
+char16_t g_whiteName[4] = {};
+
 uint32_t pLuma(uint32_t argb) { return ((argb >> 16) & 255) + ((argb >> 8) & 255) + (argb & 255); }
 
 TEST(MapPropWineTest, PackedMapsPropIsDrawnFadesAndBlocksSight) {
@@ -95,6 +103,7 @@ TEST(MapPropWineTest, PackedMapsPropIsDrawnFadesAndBlocksSight) {
     pWrite(model, 2, quad);
     pWrite(model, 11, pFixture("hut.col"));
     pWrite(0x5602, 0, pFixture("white.tga"));
+    FileMakeName(0x5602, g_whiteName);
     // The packed map as it arrives, expanded as the download front end does.
     const FileId id = 0x5601;
     const std::vector<uint8_t> packed = pFixture("props-quad.map");
@@ -138,9 +147,32 @@ TEST(MapPropWineTest, PackedMapsPropIsDrawnFadesAndBlocksSight) {
     GrLightSetAmbient(light, white, 1.0f);
     GrLightEnable(light);
 
+    // A stand-in terrain whose decals are one square, x in [-2.5, -1.5] and
+    // y in [-1, 1] at depth 30: left of the prop on the screen.
+    MapTrnZnCalls calls{};
+    calls.trnCreate = [](const float*, uint32_t) { return reinterpret_cast<Terrain*>(&g_terrain); };
+    calls.trnDestroy = [](Terrain*) {};
+    calls.trnBuildDecalCircle = [](Terrain*, const float*, HHandle* geometry, uint32_t* hash,
+                                   uint32_t* changed) {
+        *changed = *hash != 1;
+        if (!*changed) return;
+        *hash = 1;
+        const float v[4][3] = {{-2.5f, -1, 30}, {-1.5f, -1, 30}, {-2.5f, 1, 30}, {-1.5f, 1, 30}};
+        const uint16_t ix[12] = {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1};
+        *geometry = GrGeosetCreate(4, 0x1, v, 12, ix, 0);
+    };
+    MapTrnZnSetCalls(&calls);
+
     char16_t name[4];
     FileMakeName(id, name);
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
+    // A white ring on the ground, from the first frame on.
+    HGrTexture ringTexture = GrTextureCreateFromFile(g_whiteName, 0);
+    HMapOverlay ring = MapOverlayCreate(1, &ringTexture, 2.0f, nullptr);
+    HandleClose(ringTexture);
+    const PathPoint at{0, 0, 0, nullptr};
+    const float facing[2] = {1, 0};
+    MapOverlaySetPosition(ring, &at, facing);
     Map* map = MapGetCurrent();
     ASSERT_NE(map, nullptr);
     ASSERT_NE(map->props, nullptr);
@@ -157,6 +189,7 @@ TEST(MapPropWineTest, PackedMapsPropIsDrawnFadesAndBlocksSight) {
     const uint32_t shot[2] = {kSize, kSize};
     std::vector<uint32_t> pixels(kSize * kSize);
     std::vector<uint32_t> lumas;
+    uint32_t ringLuma = 0;
     for (uint32_t frame = 0; frame < 16; ++frame) {
         Vector3 dir{};
         ModelAdvanceTime(0.25f);
@@ -173,6 +206,7 @@ TEST(MapPropWineTest, PackedMapsPropIsDrawnFadesAndBlocksSight) {
 
         const uint32_t centre = pLuma(pixels[16 * kSize + 16]);
         EXPECT_EQ(pLuma(pixels[1 * kSize + 1]), 0u) << "outside the quad, frame " << frame;
+        ringLuma = pLuma(pixels[16 * kSize + 5]);
         lumas.push_back(centre);
     }
     // Read back: full white while the opacity is 1 (the frame's level goes
@@ -194,7 +228,11 @@ TEST(MapPropWineTest, PackedMapsPropIsDrawnFadesAndBlocksSight) {
     EXPECT_EQ(MapTraceRay(&from, &to, 8, &fraction, 0.0f), 1u);
     EXPECT_NEAR(fraction, 0.44980469f, 1e-4f);
 
+    // The ring showed on the stand-in ground, left of the prop.
+    EXPECT_EQ(ringLuma, 3u * 255u);
+    HandleClose(ring);
     MapUnload();
+    MapTrnZnSetCalls(nullptr);
     MapShutdown();
     GrLightDisable(light);
     HandleClose(light);
