@@ -352,10 +352,10 @@ def wall_model(top):
                      textures=['quad.tex'])
 
 
-def single_prop(name_index=0, pos=(0.0, 0.0, 0.0), flags=0):
+def single_prop(name_index=0, pos=(0.0, 0.0, 0.0), flags=0, scale=1.0):
     """An expanded payload of one prop facing +y, scale 1, no outline."""
     rec = u16(name_index) + b''.join(f32(c) for c in pos) + f32(0) + f32(0) + f32(-1)
-    rec += f32(0) + f32(1) + f32(0) + f32(1.0) + f32(0.0) + u8(flags) + u8(0)
+    rec += f32(0) + f32(1) + f32(0) + f32(scale) + f32(0.0) + u8(flags) + u8(0)
     out = u32(PROPS_MAGIC) + u8(17)
     body = u16(1) + rec
     out += u8(0) + u32(len(body)) + body
@@ -363,6 +363,10 @@ def single_prop(name_index=0, pos=(0.0, 0.0, 0.0), flags=0):
         out += u8(tag) + u32(4) + u32(0)
     out += u8(4) + u32(6) + u16(1) + u16(5) + u16(0)
     return out + u8(255) + u32(0)
+
+
+def single_prop_scaled(scale):
+    return single_prop(scale=scale)
 
 
 def bad_props(put):
@@ -377,6 +381,8 @@ def bad_props(put):
     put('bad-props-texture-index.bin', expanded_props(textures=[(3, 2)])[0])
     put('bad-props-texture-byte.bin', expanded_props(tag6_byte=1)[0])
     put('bad-props-no-end.bin', good[:-5])
+    put('bad-props-scale.bin', single_prop_scaled(0.0))
+    put('bad-props-scale-nan.bin', single_prop_scaled(float('nan')))
     packed = packed_props(18)
     put('bad-packed-magic.bin', u32(PROPS_MAGIC + 1) + packed[4:])
     put('bad-packed-version.bin', packed[:4] + u8(19) + packed[5:])

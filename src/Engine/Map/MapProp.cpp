@@ -229,6 +229,8 @@ bool pReadProps(Props* p, ByteReader& r, const std::vector<const char16_t*>& nam
         prop->flags = s.U8();
         const uint32_t points = s.U8();
         if (!s.Ok() || nameIndex >= names.size()) return false;
+        // The models take a scale in (0, 10000); other values are damage.
+        if (!(prop->scale > 0.0f && prop->scale < 10000.0f)) return false;
         prop->index = i;
         prop->model = pFindModel(p, names[nameIndex]);
         if (points) {

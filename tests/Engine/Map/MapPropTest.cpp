@@ -256,7 +256,7 @@ TEST_F(PropsTest, ImportRefusesDamagedPayloads) {
     for (const char* name :
          {"bad-props-magic.bin", "bad-props-version.bin", "bad-props-cut.bin", "bad-props-name.bin",
           "bad-props-id-index.bin", "bad-props-texture-index.bin", "bad-props-texture-byte.bin",
-          "bad-props-no-end.bin"}) {
+          "bad-props-no-end.bin", "bad-props-scale.bin", "bad-props-scale-nan.bin"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Import(PropFixture(name), names, 1), nullptr);
     }
