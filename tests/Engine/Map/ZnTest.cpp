@@ -19,7 +19,11 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
+#include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnChunk.h"
 #include "Engine/Map/ZnTypes.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/Img/ImgFmt.h"
 #include "MapTestFixture.h"
 
 #ifndef ZV_ZONE_FIXTURES
@@ -668,6 +672,44 @@ TEST_F(ZnTest, AtlasPacksPowerOfTwoRectangles) {
         EXPECT_EQ(pos, c.positions) << i;
     }
     EXPECT_EQ(MapLogCount("Maximum groundcover texture budget exceeded"), 1);
+}
+
+// Small items on fully lit ground: one chunk whose 64-texel light map (ring
+// 2, read at level 0) is lit (alpha 0) but for its top-left block of 4 x 4
+// texels (192 units a side) under full shadow (alpha 255).
+TEST(ZnGroundTest, SmallItemsOnFullyLitGroundAreMarkedLit) {
+    const float rect[4] = {0, 0, 3072, 3072};
+    Terrain* t = TrnCreate(rect, 0);
+    ASSERT_NE(t, nullptr);
+    std::vector<uint8_t> level((64 / 4) * (64 / 4) * 16, 0);
+    level[0] = level[1] = 255;
+    uint8_t* table[2] = {level.data(), nullptr};
+    const uint32_t size[2] = {64, 64};
+    HGrTexture light = GrTextureCreate(table, IMG_FORMAT_DXT5, size, 1, 0);
+    TrnChunk* chunk = TrnChunkSetGet(&t->chunks, 0, 0);
+    chunk->geometryWords[1] = 2;
+    TrnChunkSetLightTexture(chunk, light);
+    HandleClose(light);
+    ZoneSet set;
+    set.terrain = t;
+    for (int i = 0; i < 4; ++i) set.rect[i] = rect[i];
+    // Heights not tested (0x1), any ground texture accepted (0x200).
+    const uint32_t flags = 0x201;
+    const struct {
+        float x, y, radius;
+        uint32_t result;
+    } cases[] = {
+        {1500, 1500, 76.8f, 1}, {1500, 1500, 5, 1}, {1500, 1500, 77, 0},
+        {100, 2980, 10, 0},     {300, 2980, 10, 1},
+    };
+    Vector3 normal{};
+    for (const auto& c : cases) {
+        const float p[2] = {c.x, c.y};
+        EXPECT_EQ(ZnTestGround(&set, p, c.radius, 0.0f, flags, &normal), c.result)
+            << c.x << ", " << c.y << " r " << c.radius;
+    }
+    set.terrain = nullptr;
+    TrnDestroy(t);
 }
 
 class ZnClusterTest : public MapTest {};
