@@ -15,8 +15,8 @@
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTex.h"
 #include "Engine/graphics/GrTex2d.h"
-#include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/GrTexProc.h"
+#include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/model/MdlPreload.h"
 
