@@ -5,13 +5,19 @@
 
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Prop.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnTexFile.h"
 #include "Engine/Map/TrnUpdate.h"
+#include "Engine/graphics/GrPrim.h"
 
 void TrnTexStateConstruct(TrnTexState* state) {
     *state = TrnTexState();
     RandomGenSeed(&state->random, 0);
+    if (PropIsInteractive()) {
+        static const uint8_t kBlack[4] = {0, 0, 0, 0};
+        state->black = GrTextureCreateSolidColorDefault(kBlack);
+    }
 }
 
 void TrnTexStateDestruct(TrnTexState* state) {
@@ -31,6 +37,8 @@ void TrnTexStateDestruct(TrnTexState* state) {
     state->atlas = TrnTexAtlas();
     HandleCloseSafe(state->overlay);
     state->overlay = nullptr;
+    HandleCloseSafe(state->black);
+    state->black = nullptr;
     state->terrain = nullptr;
 }
 

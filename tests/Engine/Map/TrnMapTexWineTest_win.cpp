@@ -3,19 +3,21 @@
 // shadow mask in its "Terrain" chunk: the terrain update textures and lights
 // the chunks under the camera on the real Direct3D 9 device, and one chunk
 // drawn from straight above, one pixel a cell, reads back the layers and
-// light computed here from the terrain's data.
+// light computed here from the terrain's data and the environment's light.
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
+#include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapChunk.h"
 #include "Engine/Map/MapTrnZn.h"
@@ -151,6 +153,18 @@ TEST(TrnMapTexWineTest, LoadedMapShowsItsTexturesAndShadow) {
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
     Terrain* t = MapGetCurrent()->terrain;
     ASSERT_NE(t, nullptr);
+    // The environment's light, handed to the terrain by the map's update:
+    // ambient bytes (blue 0, green 0, red 255) x 0.4, sun bytes (255, 0,
+    // 255) x 0.5 at elevation 30 degrees (sun z = 0.5).
+    EnvState* env = static_cast<EnvState*>(MapGetCurrent()->environment);
+    ASSERT_NE(env, nullptr);
+    EnvSettings& light = env->defaultZone.settings;
+    const uint8_t ambientBgr[3] = {0, 0, 255}, sunBgr[3] = {255, 0, 255};
+    std::memcpy(light.ambientColour, ambientBgr, 3);
+    light.ambientIntensity = 0.4f;
+    std::memcpy(light.sunColour, sunBgr, 3);
+    light.sunIntensity = 0.5f;
+    light.sunElevation = 3.14159265f / 6.0f;
     ASSERT_EQ(t->tex.textures.Count(), 2u);
     // Texture 1 (blue over red) at sample (20, 20) of chunk (1, 0) and over
     // its whole cell (25, 25).
@@ -196,9 +210,9 @@ TEST(TrnMapTexWineTest, LoadedMapShowsItsTexturesAndShadow) {
     const uint32_t lit = *t->map.intensity.Cell(x0 + 5, 5);
     const auto texel = [&](uint32_t w) { return double((lit * (16 - w)) >> 4); };
     const double shadowed = (texel(4) + texel(2) + texel(2) + texel(1)) / 4;
-    const float* sun = t->tex.sunDirection;
-    const double ambient = t->tex.ambient,
-                 litColour = std::min(1.0, double(t->tex.diffuse) * sun[2] + ambient);
+    // Lit colour per channel (red, green, blue): min(1, sun x 0.5 x 0.5 +
+    // ambient) = (0.25 + 0.4, 0, 0.25); shadowed: the ambient (0.4, 0, 0).
+    const double litColour[3] = {0.65, 0.0, 0.25}, ambient[3] = {0.4, 0.0, 0.0};
     const double kRed[3] = {255, 0, 0}, kBlue[3] = {0, 0, 255},
                  kMixed[3] = {255 * 7 / 15.0, 0, 255 * 8 / 15.0};
     struct Case {
@@ -216,11 +230,10 @@ TEST(TrnMapTexWineTest, LoadedMapShowsItsTexturesAndShadow) {
     };
     for (const Case& c : cases) {
         const double a = (255.0 - c.light) / 255.0;
-        const double k = litColour + (ambient - litColour) * a;
         const uint32_t p = pixels[c.y * kSize + c.x];
         const double got[3] = {double(p >> 16 & 255), double(p >> 8 & 255), double(p & 255)};
         for (uint32_t i = 0; i < 3; ++i)
-            EXPECT_NEAR(got[i], c.ground[i] * k, 5.0)
+            EXPECT_NEAR(got[i], c.ground[i] * (litColour[i] + (ambient[i] - litColour[i]) * a), 5.0)
                 << c.what << " channel " << i << " pixel " << std::hex << p;
     }
 
