@@ -71,6 +71,55 @@ PS_COLOR_TEXT = ('ps_1_1\ntex t0\ntex t1\nmul r1, t0, v0\nmul r0, t0, v1\n'
                  'lrp r0, t1.a, r0, r1\n')
 
 
+# The shine pass of wet ground: the view direction reflected about the world
+# normal into the cube texture, times the shine colour
+# v0 = trnShinyStrength x (1 - smoothstep(s)),
+# s = clamp((world z x trnShinyHeight.x + trnShinyStep.x) x trnShinyStep.y, 0, 1).
+postproc.OP.update(m4x4=0x14, m4x3=0x15, m3x3=0x17)
+postproc.USAGE['normal'] = 3
+
+SHINE_CONSTS = [(0, 4, 'grWorldViewProj'), (4, 4, 'grWorld'), (8, 1, 'grCameraPosition'),
+                (9, 1, 'trnShinyHeight'), (10, 1, 'trnShinyStep'), (11, 1, 'trnShinyStrength'),
+                (12, 1, 'trnConst0')]
+VS_SHINE_LINES = [
+    'dcl_position v0', 'dcl_normal v3',
+    'm4x4 oPos, v0, c0',
+    'm4x3 r0.xyz, v0, c4',            # world position
+    'm3x3 r1.xyz, v3, c4',            # world normal, made unit
+    'dp3 r1.w, r1, r1', 'rsq r1.w, r1.w', 'mul r1.xyz, r1, r1.w',
+    'add r2.xyz, c8, -r0',            # e: toward the camera, made unit
+    'dp3 r2.w, r2, r2', 'rsq r2.w, r2.w', 'mul r2.xyz, r2, r2.w',
+    'dp3 r3.x, r2, r1', 'add r3.x, r3.x, r3.x',
+    'mad oT0.xyz, r1, r3.x, -r2',     # R = -e + 2 (e . n) n
+    'mov r5, c10', 'mov r6, c12',     # the step and (1, 0, 0, 0)
+    'mul r4.x, r0.z, c9.x', 'add r4.x, r4.x, r5.x', 'mul r4.x, r4.x, r5.y',
+    'max r4.x, r4.x, r6.y', 'min r4.x, r4.x, r6.x',
+    'mad r4.y, r4.x, r5.z, r5.w',     # 3 - 2 s
+    'mul r4.z, r4.x, r4.x', 'mul r4.y, r4.y, r4.z', 'add r4.y, r6.x, -r4.y',
+    'mul oD0, c11, r4.y',
+]
+VS_SHINE = vs(VS_SHINE_LINES)
+PS_SHINE = ps(['tex t0', 'mul r0, t0, v0'])
+VS_SHINE_TEXT = 'vs_1_1\n' + ''.join(l + '\n' for l in VS_SHINE_LINES)
+PS_SHINE_TEXT = 'ps_1_1\ntex t0\nmul r0, t0, v0\n'
+# The shine is added to the ground: source and destination factors one.
+RENDER_ADD = [(1 << 19) | (1 << 20) | (1 << 27), 0, 2, 2, 1]
+
+
+def shiny_image(textures, pixel, vertex):
+    """The ground pass over textures 0 .. textures - 2, then the shine pass
+    over the last one (the cube)."""
+    samplers = [(t, postproc.SAMPLER_BLOCK) for t in range(textures)]
+    chunk, _ = matbuild.dx9s(
+        samplers, [(pixel, []), (vertex, VS_CONSTS), (PS_SHINE, []), (VS_SHINE, SHINE_CONSTS)],
+        [dict(name='high', ps=0x0101, vs=0x0101,
+              passes=[dict(render=postproc.RENDER_OPAQUE, samplers=list(range(textures - 1)),
+                           ps=0, vs=1),
+                      dict(render=RENDER_ADD, samplers=[textures - 1], ps=2, vs=3)])])
+    mask = (1 << textures) - 1
+    return matbuild.hmat(matbuild.grmt(0, textures, 0, 0, 0, 0, [mask] * 4), chunk)
+
+
 def image(textures, pixel, vertex):
     samplers = [(t, postproc.SAMPLER_BLOCK) for t in range(textures)]
     chunk, _ = matbuild.dx9s(
@@ -96,7 +145,11 @@ def main(path):
     out = ['// Written by tools/matbuild/matbuild.py terrain; do not edit.', '']
     out += [matbuild.as_cpp('kTrnMatLayered', image(4, PS_LAYERED, VS_LAYERED)), '']
     out += [matbuild.as_cpp('kTrnMatColor', image(2, PS_COLOR, VS_COLOR)), '']
-    for name, tokens, text in [('kTrnVsLayered', VS_LAYERED, VS_LAYERED_TEXT),
+    out += [matbuild.as_cpp('kTrnMatShinyLayered', shiny_image(5, PS_LAYERED, VS_LAYERED)), '']
+    out += [matbuild.as_cpp('kTrnMatShinyColor', shiny_image(3, PS_COLOR, VS_COLOR)), '']
+    for name, tokens, text in [('kTrnVsShine', VS_SHINE, VS_SHINE_TEXT),
+                               ('kTrnPsShine', PS_SHINE, PS_SHINE_TEXT),
+                               ('kTrnVsLayered', VS_LAYERED, VS_LAYERED_TEXT),
                                ('kTrnVsColor', VS_COLOR, VS_COLOR_TEXT),
                                ('kTrnPsLayered', PS_LAYERED, PS_LAYERED_TEXT),
                                ('kTrnPsColor', PS_COLOR, PS_COLOR_TEXT)]:

@@ -6,6 +6,9 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 #include "Engine/Map/Env.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapCube.h"
+#include "Engine/Map/MapQuery.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnLod.h"
 #include "Engine/Map/TrnTask.h"
@@ -68,6 +71,7 @@ HGrMaterial pOverlayMaterial(const TrnTexState* s, bool layered, HGrTexture grou
 constexpr uint32_t kSettingCaps = 18;
 constexpr uint32_t kCapPrograms = 0x80;  // without it the embedded images are used
 constexpr uint32_t kCapProgramMask = 0x80 | 0x1000 | 0x80000;
+constexpr uint32_t kCapShinyMask = 0x1000 | 0x100000;
 constexpr uint32_t kProgramFlags = 0x1000400;
 constexpr uint32_t kMultiPassFlags = 0x1000000;
 
@@ -179,8 +183,37 @@ HGrMaterial pPlainMaterial(TrnTexState* s, bool layered, HGrTexture ground, HGrT
     return GrMatCreateShader(sizeof kTrnMatColor, kTrnMatColor, 2, tex, 0, nullptr, kMaterialFlags);
 }
 
-HGrMaterial pChooseMaterial(TrnTexState* s, bool layered, HGrTexture ground, HGrTexture light) {
+// The wet-ground material: the ground, then the environment cube nearest to
+// the chunk reflected and added where the ground lies below the shine
+// height. Null where the device cannot draw it, or on devices with programs
+// (bit 0x80), whose two-program form is not built: the plain material serves.
+HGrMaterial pShinyMaterial(const TrnTexState* s, const TrnChunk* chunk, bool layered,
+                           HGrTexture ground, HGrTexture light) {
+    const uint32_t caps = GrDevGetSetting(nullptr, kSettingCaps);
+    if ((caps & kCapShinyMask) != kCapShinyMask || (caps & kCapPrograms) != 0) return nullptr;
+    Map* map = MapGetCurrent();
+    if (map == nullptr || map->cubeMaps == nullptr) return nullptr;
+    const Vector3 at{chunk->originX, chunk->originY, chunk->heightMax};
+    HGrTexture cube = MapGetCubeMap(&at);  // borrowed
+    if (cube == nullptr) return nullptr;
+    if (layered) {
+        const HHandle tex[5] = {ground, ground, ground, light, cube};
+        return GrMatCreateShader(sizeof kTrnMatShinyLayered, kTrnMatShinyLayered, 5, tex, 0,
+                                 nullptr, kMaterialFlags);
+    }
+    const HHandle tex[3] = {ground, light, cube};
+    return GrMatCreateShader(sizeof kTrnMatShinyColor, kTrnMatShinyColor, 3, tex, 0, nullptr,
+                             kMaterialFlags);
+}
+
+HGrMaterial pChooseMaterial(TrnTexState* s, const TrnChunk* chunk, bool layered, HGrTexture ground,
+                            HGrTexture light) {
     if (s->mode == 1) return pOverlayMaterial(s, layered, ground);
+    // Shiny where some of the chunk lies below the shine height (z down).
+    if (s->shinyStrength != 0.0f && !(-chunk->heightMax > s->shinyHeight)) {
+        HGrMaterial m = pShinyMaterial(s, chunk, layered, ground, light);
+        if (m != nullptr) return m;
+    }
     return pPlainMaterial(s, layered, ground, light);
 }
 
@@ -282,7 +315,7 @@ uint32_t TrnTexFinishStep(TrnTexState* s, Terrain* t, TrnTask* task, int32_t* bu
     HGrTexture ground = layered ? s->atlas.texture : color;
     HGrMaterial material = nullptr;
     if (ground != nullptr && light != nullptr)
-        material = pChooseMaterial(s, layered, ground, light);
+        material = pChooseMaterial(s, chunk, layered, ground, light);
     TrnChunkSetLightTexture(chunk, light);
     if (material != nullptr) TrnChunkSetMaterial(chunk, material);
     HandleCloseSafe(material);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapCube.h"
 #include "Engine/Map/MapChunk.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
@@ -120,9 +122,8 @@ std::vector<uint8_t> pMap(const std::u16string& first, const std::u16string& sec
     return out;
 }
 
-}  // namespace
-
-TEST(TrnMapTexWineTest, LoadedMapShowsItsTexturesAndShadow) {
+// Shine strength (0 = plain ground), the shine height.
+void pRun(float shineStrength, float shineHeight) {
     HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
     FileArchiveSetDefault(archive);
     static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
@@ -166,6 +167,14 @@ TEST(TrnMapTexWineTest, LoadedMapShowsItsTexturesAndShadow) {
     light.sunIntensity = 0.5f;
     light.sunElevation = 3.14159265f / 6.0f;
     ASSERT_EQ(t->tex.textures.Count(), 2u);
+    // Wet ground: with the map's cube samples dropped the nearest cube is the
+    // solid grey (128) one, so the reflection adds 128 x the shine colour to
+    // each channel whatever its direction.
+    CubeMapSet* cubes = MapGetCurrent()->cubeMaps;
+    ASSERT_NE(cubes, nullptr);
+    for (CubeMapSample& c : cubes->samples) HandleCloseSafe(c.texture);
+    cubes->samples.Clear();
+    TrnTexSetShiny(&t->tex, nullptr, shineStrength, 0.0f, 1.0f, shineHeight);
     // Texture 1 (blue over red) at sample (20, 20) of chunk (1, 0) and over
     // its whole cell (25, 25).
     const uint32_t x0 = 32;
@@ -228,12 +237,24 @@ TEST(TrnMapTexWineTest, LoadedMapShowsItsTexturesAndShadow) {
         {"blue corner 3", 19, 19, kMixed, double(lit)},
         {"blue cell", 25, 25, kBlue, double(lit)},
     };
+    // The shine colour: strength x (1 - smoothstep(s)), s = clamp((z x
+    // -1 / (2 x height) - 0.472) / 0.056, 0, 1) at the ground's z.
+    double shine = 0;
+    if (shineStrength != 0.0f) {
+        const double x =
+            std::clamp((ground * (-1.0 / (2.0 * shineHeight)) - 0.472) / 0.056, 0.0, 1.0);
+        shine = 128.0 * shineStrength * (1.0 - x * x * (3.0 - 2.0 * x));
+    }
     for (const Case& c : cases) {
         const double a = (255.0 - c.light) / 255.0;
         const uint32_t p = pixels[c.y * kSize + c.x];
         const double got[3] = {double(p >> 16 & 255), double(p >> 8 & 255), double(p & 255)};
         for (uint32_t i = 0; i < 3; ++i)
-            EXPECT_NEAR(got[i], c.ground[i] * (litColour[i] + (ambient[i] - litColour[i]) * a), 5.0)
+            EXPECT_NEAR(
+                got[i],
+                std::min(255.0,
+                         c.ground[i] * (litColour[i] + (ambient[i] - litColour[i]) * a) + shine),
+                5.0)
                 << c.what << " channel " << i << " pixel " << std::hex << p;
     }
 
@@ -259,3 +280,11 @@ TEST(TrnMapTexWineTest, LoadedMapShowsItsTexturesAndShadow) {
     FileArchiveSetDefault(nullptr);
     HandleClose(archive);
 }
+
+}  // namespace
+
+TEST(TrnMapTexWineTest, LoadedMapShowsItsTexturesAndShadow) { pRun(0.0f, 0.0f); }
+
+// Ground below the shine height reflects the environment cube on top of
+// the lit layers.
+TEST(TrnMapTexWineTest, WetGroundAddsTheReflectedCube) { pRun(0.5f, 100.0f); }

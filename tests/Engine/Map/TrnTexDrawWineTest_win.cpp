@@ -86,6 +86,8 @@ TEST(TrnTexDrawWineTest, ProgramsMatchTheAssembler) {
     pExpectAssembles(kTrnVsColor, kTrnVsColorText);
     pExpectAssembles(kTrnPsLayered, kTrnPsLayeredText);
     pExpectAssembles(kTrnPsColor, kTrnPsColorText);
+    pExpectAssembles(kTrnVsShine, kTrnVsShineText);
+    pExpectAssembles(kTrnPsShine, kTrnPsShineText);
 }
 
 TEST(TrnTexDrawWineTest, TexturedChunkShowsLayersAndLight) {
