@@ -10,6 +10,7 @@
 #include "Engine/Map/TrnTexFile.h"
 #include "Engine/Map/TrnUpdate.h"
 #include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTex2d.h"
 
 void TrnTexStateConstruct(TrnTexState* state) {
     *state = TrnTexState();
@@ -39,6 +40,8 @@ void TrnTexStateDestruct(TrnTexState* state) {
     state->overlay = nullptr;
     HandleCloseSafe(state->black);
     state->black = nullptr;
+    HandleCloseSafe(state->shinyTexture);
+    state->shinyTexture = nullptr;
     state->terrain = nullptr;
 }
 
@@ -95,9 +98,12 @@ void TrnTexSetShiny(TrnTexState* state, const char16_t* textureName, float stren
     state->shinyNScale = normalScale;
     state->shinyHeight = height;
     state->shinyTextureName.Clear();
+    HandleCloseSafe(state->shinyTexture);
+    state->shinyTexture = nullptr;
     if (textureName != nullptr) {
         for (const char16_t* p = textureName; *p; ++p) state->shinyTextureName.Append(*p);
         state->shinyTextureName.Append(u'\0');
+        state->shinyTexture = GrTextureCreateFromFile(textureName, 0);
     }
     TrnTexPublishShiny(state);
 }

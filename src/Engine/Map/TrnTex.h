@@ -80,6 +80,9 @@ struct TrnTexState {
     // 1 untested, 2 usable, 0 refused.
     uint32_t precache[3] = {1, 1, 1};
     HGrTexture black = nullptr;  // solid {0, 0, 0, 0}
+    // The normal texture of wet ground: the named file, else a flat normal
+    // made on first need and kept.
+    HGrTexture shinyTexture = nullptr;
     Terrain* terrain = nullptr;
 };
 

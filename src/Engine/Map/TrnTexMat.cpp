@@ -17,6 +17,7 @@
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrMatConst.h"
 #include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 
@@ -187,8 +188,8 @@ HGrMaterial pPlainMaterial(TrnTexState* s, bool layered, HGrTexture ground, HGrT
 // the chunk reflected and added where the ground lies below the shine
 // height. Null where the device cannot draw it, or on devices with programs
 // (bit 0x80), whose two-program form is not built: the plain material serves.
-HGrMaterial pShinyMaterial(const TrnTexState* s, const TrnChunk* chunk, bool layered,
-                           HGrTexture ground, HGrTexture light) {
+HGrMaterial pShinyMaterial(TrnTexState* s, const TrnChunk* chunk, bool layered, HGrTexture ground,
+                           HGrTexture light) {
     const uint32_t caps = GrDevGetSetting(nullptr, kSettingCaps);
     if ((caps & kCapShinyMask) != kCapShinyMask || (caps & kCapPrograms) != 0) return nullptr;
     Map* map = MapGetCurrent();
@@ -196,6 +197,25 @@ HGrMaterial pShinyMaterial(const TrnTexState* s, const TrnChunk* chunk, bool lay
     const Vector3 at{chunk->originX, chunk->originY, chunk->heightMax};
     HGrTexture cube = MapGetCubeMap(&at);  // borrowed
     if (cube == nullptr) return nullptr;
+    // From detail 3 on the shine follows the normal texture.
+    if (s->detail >= 3) {
+        if (s->shinyTexture == nullptr) {
+            static const uint8_t kFlatNormal[4] = {255, 128, 128, 255};  // blue, green, red, alpha
+            s->shinyTexture = GrTextureCreateSolidColorDefault(kFlatNormal);
+        }
+        HGrMaterial m = nullptr;
+        const HHandle n = s->shinyTexture;
+        if (layered) {
+            const HHandle tex[6] = {ground, ground, ground, light, n, cube};
+            m = GrMatCreateShader(sizeof kTrnMatNormalLayered, kTrnMatNormalLayered, 6, tex, 0,
+                                  nullptr, kMaterialFlags);
+        } else {
+            const HHandle tex[4] = {ground, light, n, cube};
+            m = GrMatCreateShader(sizeof kTrnMatNormalColor, kTrnMatNormalColor, 4, tex, 0, nullptr,
+                                  kMaterialFlags);
+        }
+        if (m != nullptr) return m;
+    }
     if (layered) {
         const HHandle tex[5] = {ground, ground, ground, light, cube};
         return GrMatCreateShader(sizeof kTrnMatShinyLayered, kTrnMatShinyLayered, 5, tex, 0,

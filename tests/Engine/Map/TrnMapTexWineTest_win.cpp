@@ -31,6 +31,7 @@
 #include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrMatConst.h"
 #include "Engine/graphics/GrMatIntern.h"
+#include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrTrans.h"
@@ -122,8 +123,9 @@ std::vector<uint8_t> pMap(const std::u16string& first, const std::u16string& sec
     return out;
 }
 
-// Shine strength (0 = plain ground), the shine height.
-void pRun(float shineStrength, float shineHeight) {
+// Shine strength (0 = plain ground), the shine height, the terrain detail
+// (3 and above: the shine through a normal texture, here the flat default).
+void pRun(float shineStrength, float shineHeight, uint32_t detail) {
     HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
     FileArchiveSetDefault(archive);
     static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
@@ -175,6 +177,7 @@ void pRun(float shineStrength, float shineHeight) {
     for (CubeMapSample& c : cubes->samples) HandleCloseSafe(c.texture);
     cubes->samples.Clear();
     TrnTexSetShiny(&t->tex, nullptr, shineStrength, 0.0f, 1.0f, shineHeight);
+    TrnTexSetDetailLevel(&t->tex, detail);
     // Texture 1 (blue over red) at sample (20, 20) of chunk (1, 0) and over
     // its whole cell (25, 25).
     const uint32_t x0 = 32;
@@ -194,6 +197,12 @@ void pRun(float shineStrength, float shineHeight) {
     TrnChunk* chunk = t->chunks.grid[1];
     ASSERT_NE(chunk, nullptr);
     EXPECT_NE(chunk->stateFlags & kTrnChunkFullDetail, 0u) << "the chunk under the camera";
+    // The material's textures: atlas x 3 and light, then the cube, and before
+    // it the normal texture from detail 3 on.
+    GrMaterial* material = GrMaterialResolve(chunk->handles[kTrnSlotMaterial]);
+    ASSERT_NE(material, nullptr);
+    const uint32_t textures = shineStrength == 0.0f ? 4u : detail >= 3 ? 6u : 5u;
+    EXPECT_EQ(material->textureRefs.Count(), textures);
     HGrModel model = chunk->handles[kTrnSlotModel];
     ASSERT_NE(model, nullptr);
 
@@ -283,8 +292,11 @@ void pRun(float shineStrength, float shineHeight) {
 
 }  // namespace
 
-TEST(TrnMapTexWineTest, LoadedMapShowsItsTexturesAndShadow) { pRun(0.0f, 0.0f); }
+TEST(TrnMapTexWineTest, LoadedMapShowsItsTexturesAndShadow) { pRun(0.0f, 0.0f, 2); }
 
 // Ground below the shine height reflects the environment cube on top of
 // the lit layers.
-TEST(TrnMapTexWineTest, WetGroundAddsTheReflectedCube) { pRun(0.5f, 100.0f); }
+TEST(TrnMapTexWineTest, WetGroundAddsTheReflectedCube) {
+    pRun(0.5f, 100.0f, 2);
+    pRun(0.5f, 100.0f, 3);
+}

@@ -88,6 +88,8 @@ TEST(TrnTexDrawWineTest, ProgramsMatchTheAssembler) {
     pExpectAssembles(kTrnPsColor, kTrnPsColorText);
     pExpectAssembles(kTrnVsShine, kTrnVsShineText);
     pExpectAssembles(kTrnPsShine, kTrnPsShineText);
+    pExpectAssembles(kTrnVsNormal, kTrnVsNormalText);
+    pExpectAssembles(kTrnPsNormal, kTrnPsNormalText);
 }
 
 TEST(TrnTexDrawWineTest, TexturedChunkShowsLayersAndLight) {
