@@ -119,7 +119,7 @@ VS_NORMAL_LINES = VS_SHINE_LINES[:VS_SHINE_LINES.index('dcl_normal v3') + 1] + [
     'dp3 r1.w, r1, r1', 'rsq r1.w, r1.w', 'mul r1.xyz, r1, r1.w',
     'add r2.xyz, c8, -r0',
     'dp3 r2.w, r2, r2', 'rsq r2.w, r2.w', 'mul r2.xyz, r2, r2.w',
-    'mul oT0.xy, r0.xy, c13.xy',
+    'mul oT0.xy, r0, c13',
     'mov r6, c12',
     'mov r3.x, r1.z', 'mov r3.y, r6.y', 'mov r3.z, -r1.x',   # tangent (n.z, 0, -n.x)
     'dp3 r3.w, r3, r3', 'rsq r3.w, r3.w', 'mul r3.xyz, r3, r3.w',

@@ -199,7 +199,7 @@ void pRun(float shineStrength, float shineHeight, uint32_t detail) {
     EXPECT_NE(chunk->stateFlags & kTrnChunkFullDetail, 0u) << "the chunk under the camera";
     // The material's textures: atlas x 3 and light, then the cube, and before
     // it the normal texture from detail 3 on.
-    GrMaterial* material = GrMaterialResolve(chunk->handles[kTrnSlotMaterial]);
+    GrMaterial* material = GrMaterialResolve(chunk->handles[kTrnSlotCurrentMaterial]);
     ASSERT_NE(material, nullptr);
     const uint32_t textures = shineStrength == 0.0f ? 4u : detail >= 3 ? 6u : 5u;
     EXPECT_EQ(material->textureRefs.Count(), textures);
