@@ -194,6 +194,9 @@ void pRun(float shineStrength, float shineHeight, uint32_t detail) {
         if (frame > 0 && t->tasks.total == 0) break;
     }
     ASSERT_EQ(t->tasks.total, 0u);
+    // The ground is flat at z = ground: wet when -ground is not above the
+    // shine height.
+    const bool wet = shineStrength != 0.0f && !(-ground > shineHeight);
     TrnChunk* chunk = t->chunks.grid[1];
     ASSERT_NE(chunk, nullptr);
     EXPECT_NE(chunk->stateFlags & kTrnChunkFullDetail, 0u) << "the chunk under the camera";
@@ -201,7 +204,7 @@ void pRun(float shineStrength, float shineHeight, uint32_t detail) {
     // it the normal texture from detail 3 on.
     GrMaterial* material = GrMaterialResolve(chunk->handles[kTrnSlotCurrentMaterial]);
     ASSERT_NE(material, nullptr);
-    const uint32_t textures = shineStrength == 0.0f ? 4u : detail >= 3 ? 6u : 5u;
+    const uint32_t textures = !wet ? 4u : detail >= 3 ? 6u : 5u;
     EXPECT_EQ(material->textureRefs.Count(), textures);
     HGrModel model = chunk->handles[kTrnSlotModel];
     ASSERT_NE(model, nullptr);
@@ -249,7 +252,7 @@ void pRun(float shineStrength, float shineHeight, uint32_t detail) {
     // The shine colour: strength x (1 - smoothstep(s)), s = clamp((z x
     // -1 / (2 x height) - 0.472) / 0.056, 0, 1) at the ground's z.
     double shine = 0;
-    if (shineStrength != 0.0f) {
+    if (wet) {
         const double x =
             std::clamp((ground * (-1.0 / (2.0 * shineHeight)) - 0.472) / 0.056, 0.0, 1.0);
         shine = 128.0 * shineStrength * (1.0 - x * x * (3.0 - 2.0 * x));
@@ -299,4 +302,6 @@ TEST(TrnMapTexWineTest, LoadedMapShowsItsTexturesAndShadow) { pRun(0.0f, 0.0f, 2
 TEST(TrnMapTexWineTest, WetGroundAddsTheReflectedCube) {
     pRun(0.5f, 100.0f, 2);
     pRun(0.5f, 100.0f, 3);
+    // Ground above the shine height stays dry.
+    pRun(0.5f, -100.0f, 2);
 }
