@@ -171,7 +171,7 @@ HGrMaterial pPlainProgramPath(TrnTexState* s, bool layered, HGrTexture ground, H
 }
 
 // The ground material: on devices without programs the embedded images
-// (the Part gives both variants the same computation, so one image serves).
+// (both variants compute the same ground, so one image serves).
 HGrMaterial pPlainMaterial(TrnTexState* s, bool layered, HGrTexture ground, HGrTexture light) {
     const uint32_t caps = GrDevGetSetting(nullptr, kSettingCaps);
     if (caps & kCapPrograms) return pPlainProgramPath(s, layered, ground, light, caps);
