@@ -134,6 +134,7 @@ void TrnInit() {
     calls.trnQueryLine = [](Terrain* t, const float start[2], const float end[2],
                             Array<Vector3>* points) { return TrnQueryLine(t, start, end, points); };
     calls.trnSetRangeMode = TrnUpdateSetMode;
+    calls.trnSetLight = TrnSetLight;
     calls.trnUpdate = [](Terrain* t, const Vector3* eye, const Vector3* target, uint32_t flag) {
         const float position[3] = {eye->x, eye->y, eye->z};
         const float vector[3] = {target->x, target->y, target->z};
@@ -150,6 +151,7 @@ void TrnInit() {
 
 void TrnShutdown() {
     TrnLodShutdown();
+    TrnTexMatShutdown();
     TrnScratchReleaseAll();
     TrnPrefsReset();
 }

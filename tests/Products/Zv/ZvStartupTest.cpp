@@ -299,6 +299,7 @@ TEST(ZvSteps, StateInitFillsTheTerrainAndZoneCalls) {
     EXPECT_NE(c.trnHeightGrid, nullptr);
     EXPECT_NE(c.trnCellGrid, nullptr);
     EXPECT_EQ(c.trnSetRangeMode, &TrnUpdateSetMode);
+    EXPECT_EQ(c.trnSetLight, &TrnSetLight);
     EXPECT_EQ(c.trnPrefGet, &TrnPrefGet);
     EXPECT_EQ(c.trnPrefSet, &TrnPrefSet);
     // The per-frame update, the draw list and applying the preferences.
