@@ -52,9 +52,15 @@ void pOnAgentNotice(uint32_t notice, AgentId agent) {
     CAvAgent* v = AvGetView(agent);
     if (!v) return;
     switch (v->typeCode) {
-    case AV_TYPE_CHAR: AvRemoveCharView(agent); break;
-    case AV_TYPE_GADGET: AvRemoveGadgetView(agent); break;
-    default: AvRemoveItemView(agent); break;
+        case AV_TYPE_CHAR:
+            AvRemoveCharView(agent);
+            break;
+        case AV_TYPE_GADGET:
+            AvRemoveGadgetView(agent);
+            break;
+        default:
+            AvRemoveItemView(agent);
+            break;
     }
 }
 
@@ -185,7 +191,9 @@ uint32_t AvGetType(uint32_t agentId) {
     return v ? v->typeCode : 0u;
 }
 
-uint32_t AvIsAgentValid(uint32_t agentId) { return AvGetView(agentId) ? AgAgentIsValid(agentId) : 0u; }
+uint32_t AvIsAgentValid(uint32_t agentId) {
+    return AvGetView(agentId) ? AgAgentIsValid(agentId) : 0u;
+}
 
 void AvSetAlphaTarget(uint32_t agentId, uint8_t alpha) {
     if (CAvAgent* v = pNeedView(agentId, "alpha target")) AvAgentSetAlphaTarget(v, alpha);

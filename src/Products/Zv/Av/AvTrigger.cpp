@@ -12,8 +12,7 @@ namespace {
 struct AvTriggerState {
     double clock = 0.0;
     Pool<CTrigger> pool;
-    PriQ<CTrigger, PriQByKeyMin<CTrigger, &CTrigger::fireTime>> queue{
-        LIST_OFFSET(CTrigger, queue)};
+    PriQ<CTrigger, PriQByKeyMin<CTrigger, &CTrigger::fireTime>> queue{LIST_OFFSET(CTrigger, queue)};
 };
 
 AvTriggerState& pState() {
