@@ -7,6 +7,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Agent/Agent.h"
+#include "Engine/Map/Map.h"
 #include "Engine/Map/MapQuery.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/graphics/GrRay.h"
@@ -172,7 +173,8 @@ float AvAgentGroundHeight(CAvAgent* v, float x, float y, uint32_t plane, uint32_
         const MapPoint point{x, y, plane};
         float altitude = 0.0f;
         Vector3 n{0.0f, 0.0f, -1.0f};
-        if (MapQueryAltitude(&point, &altitude, v->Radius() * 0.25f, &n)) {
+        // Without a map there is no ground: the query fails.
+        if (MapGetCurrent() && MapQueryAltitude(&point, &altitude, v->Radius() * 0.25f, &n)) {
             v->cacheX = x;
             v->cacheY = y;
             v->cachePlane = plane;

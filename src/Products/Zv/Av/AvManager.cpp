@@ -8,6 +8,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/List.h"
 #include "Base/rtl/Log.h"
+#include "Engine/Map/Map.h"
 #include "Engine/Map/MapQuery.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/graphics/GrTrans.h"
@@ -316,7 +317,7 @@ CAvAgent* AvPickAgent(uint32_t filter, const Vector2* point) {
     MathFastRsqrt(&sq);
     const Vector3 u{d.x * sq, d.y * sq, d.z * sq};
     float maxDistance = AV_VIEW_RANGE;
-    MapIntersectTerrain(&p0, &u, &maxDistance);
+    if (MapGetCurrent()) MapIntersectTerrain(&p0, &u, &maxDistance);
     return AvManagerPickRay(filter, &p0, &u, maxDistance);
 }
 
@@ -440,7 +441,7 @@ uint32_t AvSetFocusMarker(uint32_t markerId) {
     s.focusAgent = 0;
     s.activeMarker = markerId;
     const MapPoint point{marker.x, marker.y, marker.plane};
-    s.focusPoint = {marker.x, marker.y, MapGetAltitude(&point, 0.0f)};
+    s.focusPoint = {marker.x, marker.y, MapGetCurrent() ? MapGetAltitude(&point, 0.0f) : 0.0f};
     if (CAvAgent* v = AvGetView(old)) AvManagerApplyFilters(v);
     uint32_t words[5] = {markerId, 0, 0, marker.plane, marker.word};
     std::memcpy(&words[1], &marker.x, 4);

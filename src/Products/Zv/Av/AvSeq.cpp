@@ -1,5 +1,6 @@
 #include "Products/Zv/Av/AvSeq.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -183,10 +184,11 @@ void AvSetCamera(const Vector3* eye, const Vector3* target) {
 
 float AvCameraDistance(const Vector3* point) {
     const Vector3& e = pCamera().eye;
-    float sq = (point->x - e.x) * (point->x - e.x) + (point->y - e.y) * (point->y - e.y) +
-               (point->z - e.z) * (point->z - e.z);
-    MathFastSqrt(&sq);
-    return sq;
+    const float sq = (point->x - e.x) * (point->x - e.x) + (point->y - e.y) * (point->y - e.y) +
+                     (point->z - e.z) * (point->z - e.z);
+    // A full root: the fade's 250-unit band needs more than the fast root's
+    // accuracy (0.2 % is 10 units, a step of 10 in alpha).
+    return std::sqrt(sq);
 }
 
 const Vector3* AvCameraGetEye() { return &pCamera().eye; }
