@@ -20,7 +20,6 @@ namespace {
 
 constexpr float kTwoPi = 6.28318531f;
 constexpr float kCycleLimit = 4500.0f;
-constexpr float kNearRadius2 = 2250000.0f;
 
 struct AvManagerState {
     // Sparse by agent id (the ids come from the server); ordered like an
