@@ -13,8 +13,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"UiStartHooks.contextsReset", "game view shell: game context and district counts"},
     {"UiStartHooks.gameRootProc", "top-level flow: game root frame"},
     {"UiStartHooks.optionsProc", "options window"},
-    // The download front end's expanders.
-    {"DnServices.mapBloatTerrainTexture", "terrain texturing"},
 };
 
 }  // namespace
