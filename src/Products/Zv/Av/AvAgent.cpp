@@ -46,6 +46,14 @@ void pPlaceModel(CAvAgent* v) {
     ModelSetPosition(v->model, &v->position, &v->forward, &v->up);
 }
 
+// The ground marker under the view, at its point and facing.
+void pMarkerFollow(CAvAgent* v) {
+    if (!v->groundMarker) return;
+    const PathPoint at{v->position.x, v->position.y, v->plane, nullptr};
+    const float direction[2] = {v->facing.x, v->facing.y};
+    MapOverlaySetPosition(v->groundMarker, &at, direction);
+}
+
 void pPost(uint32_t event, const uint32_t* words, uint32_t count) {
     FrBroadcast(event, reinterpret_cast<FrWord>(words), count);
 }
@@ -80,6 +88,7 @@ CAvAgent::CAvAgent(uint32_t id, uint32_t type)
 CAvAgent::~CAvAgent() {
     ASSERTMSG(!node.cycleLink.IsLinked(), "A view in the target cycle is destroyed");
     if (model) HandleClose(model);
+    if (groundMarker) HandleClose(groundMarker);
     if (AvAgentLabelShown(flags, nullptr, nullptr)) {
         const uint32_t words[2] = {agentId, 0};
         pPost(AV_EVENT_LABEL_HIDE, words, 2);
@@ -200,6 +209,7 @@ void AvAgentUpdate(CAvAgent* v, float elapsed) {
                 dz = v->position.z - focus->z;
     const bool near = dx * dx + dy * dy + dz * dz < 2250000.0f;
     v->flags = near ? v->flags | AV_FLAG_NEAR_FOCUS : v->flags & ~AV_FLAG_NEAR_FOCUS;
+    pMarkerFollow(v);
 }
 
 void AvAgentSetModel(CAvAgent* v, HModel model) {
@@ -299,6 +309,12 @@ void AvAgentDeferModelRelease(CAvAgent* v) {
     ASSERTMSG(v->model != nullptr, "The view has no model to release");
     AvManagerDeferRelease(v->model);
     v->model = nullptr;
+}
+
+void AvAgentSetGroundMarker(CAvAgent* v, HMapOverlay marker) {
+    if (v->groundMarker) HandleClose(v->groundMarker);
+    v->groundMarker = marker;
+    pMarkerFollow(v);
 }
 
 void AvAgentFade(CAvAgent* v) {

@@ -11,6 +11,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/List.h"
 #include "Base/rtl/RtlMath.h"
+#include "Engine/Map/MapOverlay.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/model/Model.h"
 
@@ -108,6 +109,7 @@ public:
     Vector3 position{0.0f, 0.0f, 0.0f};
     uint16_t pieceCount = 0, firstPiece = 0;
     float scale = 1.0f;
+    HMapOverlay groundMarker = nullptr;  // hover or target ring, null when none
     uint32_t typeCode;
     Vector3 velocity{0.0f, 0.0f, 0.0f};
     Vector3 forward{1.0f, 0.0f, 0.0f};
@@ -136,6 +138,8 @@ uint32_t AvAgentLabelShown(uint32_t flags, uint32_t* byProximity, int32_t* style
 void AvAgentSetAlphaTarget(CAvAgent* view, uint8_t alpha);
 void AvAgentSetAutoTargetMark(CAvAgent* view, uint32_t on);
 void AvAgentDeferModelRelease(CAvAgent* view);
+// Hands the view a ground marker (the view closes it) or drops it (null).
+void AvAgentSetGroundMarker(CAvAgent* view, HMapOverlay marker);
 // The distance fade the subclasses' Collect runs.
 void AvAgentFade(CAvAgent* view);
 uint32_t AvAgentHitTest(CAvAgent* view, const Vector3* origin, const Vector3* direction,
