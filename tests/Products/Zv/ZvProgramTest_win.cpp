@@ -51,6 +51,7 @@
 #include "LwGame_win.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
+#include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvNet.h"
@@ -385,6 +386,7 @@ struct RunState {
     std::atomic<uint32_t> started{0};
     std::atomic<uint32_t> fileAsked{0}, fileServed{0}, delivered{0};
     std::atomic<uint32_t> updates{0}, polls{0}, clocks{0};
+    std::atomic<uint32_t> agentsStarted{0}, agentsStopped{0};  // the presentation's steps
     std::u16string text;
 };
 RunState* g_run = nullptr;
@@ -570,6 +572,14 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
     steps.dnShutdown = nullptr;
     steps.fcSrvGetPort = [] { return 6112u; };  // the port a started file client keeps
     steps.dnCloseSplash = pStarted;
+    steps.avInit = [] {
+        g_run->program.avInit();
+        g_run->agentsStarted = AvIsStarted();
+    };
+    steps.avShutdown = [] {
+        g_run->program.avShutdown();
+        g_run->agentsStopped = AvIsStarted() ? 0u : 1u;
+    };
     // A small window on the display, with the adapter known.
     steps.uiInit = [](LogQueueRec** reader, ClientConfig* config) -> uint32_t {
         PrSetNumber(12, g_run->deviceId);
@@ -620,6 +630,12 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
         EXPECT_STRNE(waiting[i].module, "");
     }
     EXPECT_TRUE(run.broadcastsOurs);
+    // The agent presentation started with the program and stopped at its quit.
+    EXPECT_EQ(run.agentsStarted.load(), 1u);
+    EXPECT_EQ(run.agentsStopped.load(), 1u);
+    EXPECT_EQ(run.hooks.agentsHideAll, &AvHideAll);
+    EXPECT_EQ(run.hooks.agentsShowAll, &AvShowAll);
+    EXPECT_EQ(run.hooks.agentsFrame, &AvFrame);
     EXPECT_EQ(run.program.gcApiInit, &ZvNetGcApiInit);
     EXPECT_EQ(run.hooks.downloadTick, &ZvNetDownloadTick);
     EXPECT_EQ(run.hooks.serverTick, &ZvNetServerTick);
