@@ -3,6 +3,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Av/AvMap.h"
 #include "Products/Zv/Av/AvTrigger.h"
 
 namespace {
@@ -76,6 +77,7 @@ void pCreate(uint32_t agentId, uint32_t type, uint32_t key, uint32_t playerId) {
 
 void AvInit() {
     AvManagerInit();
+    AvMapInit();
     AvTriggerInit();
     AgWorldSetNoticeProc(pOnAgentNotice);
     pState().started = 1;
@@ -87,6 +89,8 @@ void AvShutdown() {
     AgWorldClear(1);
     AvTriggerShutdown();
     AgWorldSetNoticeProc(nullptr);
+    AvMapShutdown();
+    AvMapFreePools();
     AvManagerShutdown();
     pState().started = 0;
     LogPrintfA(0, "AgentView: shut down");

@@ -12,20 +12,9 @@
 
 #include "Base/rtl/List.h"
 #include "Base/rtl/PriQ.h"
+#include "Products/Zv/Av/AvMap.h"
 
 namespace IAgentView {
-
-// A queued action record of the character and gadget views; a trigger holds
-// such records through their trigger link.
-struct ActionChar {
-    uint32_t kind = 0;
-    uint32_t agentId = 0;
-    float queuedAt = 0.0f;
-    ListLink<ActionChar> queueLink;
-    ListLink<ActionChar> globalLink;
-    ListLink<ActionChar> triggerLink;
-    uint32_t arg[6] = {};
-};
 
 struct CTrigger;
 using TriggerProc = void (*)(CTrigger* trigger);
