@@ -3,7 +3,9 @@
 // UI hooks hide and show them.
 #include <gtest/gtest.h>
 
+#include "Base/rtl/Log.h"
 #include "Engine/Agent/Agent.h"
+#include "LogCapture.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvGame.h"
@@ -26,16 +28,20 @@ class ZvAgentViewsTest : public testing::Test {
 protected:
     void SetUp() override {
         AgWorldShutdown();
+        log = LogQueueOpen(0);
         steps = ZvDefaultSteps();
         ASSERT_NE(steps.avInit, nullptr);
         steps.avInit();
+        EXPECT_NE(LogCaptureTake(log).find("AgentView: started"), std::string::npos);
         calls = ZvGameViewCalls();
         hooks = ZvUiStartHooks();
     }
     void TearDown() override {
         if (AvIsStarted()) steps.avShutdown();
+        LogQueueClose(log);
         AgWorldShutdown();
     }
+    LogQueueRec* log = nullptr;
     ZvSteps steps{};
     CharCliViewCalls calls{};
     UiStartHooks hooks{};
@@ -100,6 +106,7 @@ TEST_F(ZvAgentViewsTest, TwoAgentsReportedThroughTheCreatorTable) {
     EXPECT_EQ(AvManagerGetViewCount(), 0u);
     steps.avShutdown();
     EXPECT_EQ(AvIsStarted(), 0u);
+    EXPECT_NE(LogCaptureTake(log).find("AgentView: shut down"), std::string::npos);
 }
 
 TEST_F(ZvAgentViewsTest, ViewsNeedTheirAgentAndToleratePoorTiming) {

@@ -76,15 +76,18 @@ void pCreate(uint32_t agentId, uint32_t type, uint32_t key, uint32_t playerId) {
 }  // namespace
 
 void AvInit() {
+    if (pState().started) return;
     AvManagerInit();
     AvMapInit();
     AvTriggerInit();
     AgWorldSetNoticeProc(pOnAgentNotice);
     pState().started = 1;
-    LogPrintfA(0, "AgentView: started");
+    LogPrintfA(2, "AgentView: started");
 }
 
 void AvShutdown() {
+    // A start-up that ended early never started the presentation.
+    if (!pState().started) return;
     // Every agent leaves the world, so each view receives its removal.
     AgWorldClear(1);
     AvTriggerShutdown();
@@ -93,7 +96,7 @@ void AvShutdown() {
     AvMapFreePools();
     AvManagerShutdown();
     pState().started = 0;
-    LogPrintfA(0, "AgentView: shut down");
+    LogPrintfA(2, "AgentView: shut down");
 }
 
 uint32_t AvIsStarted() { return pState().started; }
