@@ -31,6 +31,10 @@ texture, haze, colour times texture alpha) and its blend images of
 blend-shader materials:
 
   tools/matbuild/matbuild.py model src/Engine/model/MdlImpProgram.inc src/Engine/model/MdlMatImages.inc
+
+With 'terrain' first it writes the terrain's ground materials the same way:
+
+  tools/matbuild/matbuild.py terrain src/Engine/Map/TrnTexPrograms.inc
 """
 
 import os
@@ -326,6 +330,10 @@ if __name__ == '__main__':
         import mdlprog
         mdlprog.main(sys.argv[2] if len(sys.argv) > 2 else 'MdlImpProgram.inc',
                      sys.argv[3] if len(sys.argv) > 3 else 'MdlMatImages.inc')
+        sys.exit(0)
+    if len(sys.argv) > 1 and sys.argv[1] == 'terrain':
+        import terrain
+        terrain.main(sys.argv[2] if len(sys.argv) > 2 else 'TrnTexPrograms.inc')
         sys.exit(0)
     if len(sys.argv) > 1 and sys.argv[1] == 'dx9s':
         main_dx9s(sys.argv[2] if len(sys.argv) > 2 else 'GrDx9sFixtures.inc',

@@ -79,6 +79,7 @@ Terrain* TrnConstruct(const float rect[4], uint32_t flags, uint32_t width, uint3
     if (flags & kTrnFlagVariant) TrnTexSetVariant(&t->tex, 1);
     // The detail preferences as they stand when the terrain is made.
     TrnPrefsApply(t);
+    t->tex.terrain = t;  // from now on setting changes re-queue its chunks
     return t;
 }
 

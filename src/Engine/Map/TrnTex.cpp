@@ -5,30 +5,80 @@
 
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
+#include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnTexFile.h"
+#include "Engine/Map/TrnUpdate.h"
 
-void TrnTexStateConstruct(TrnTexState* state) { *state = TrnTexState(); }
+void TrnTexStateConstruct(TrnTexState* state) {
+    *state = TrnTexState();
+    RandomGenSeed(&state->random, 0);
+}
 
 void TrnTexStateDestruct(TrnTexState* state) {
     state->shinyTextureName.Free();
     state->textureNames.Free();
     state->textureCount = 0;
+    state->lightBuffer.Free();
+    TrnTexFreeWorkImages(state);
+    for (TrnTexture* r : state->records) {
+        TrnTextureDestroy(r);
+        delete r;
+    }
+    state->records.Free();
+    state->textures.Free();
+    state->colors.Free();
+    HandleCloseSafe(state->atlas.texture);
+    state->atlas = TrnTexAtlas();
+    HandleCloseSafe(state->overlay);
+    state->overlay = nullptr;
+    state->terrain = nullptr;
 }
 
-void TrnTexSetAmbient(TrnTexState* state, float value) { state->ambient = value; }
-void TrnTexSetDiffuse(TrnTexState* state, float value) { state->diffuse = value; }
+namespace {
+
+// A light setting changed: every loaded chunk is lit and textured again.
+void pRelight(TrnTexState* state) {
+    Terrain* t = state->terrain;
+    if (t == nullptr) return;
+    const uint32_t rect[4] = {0, 0, t->chunksAcross, t->chunksDown};
+    TrnUpdateRequeue(t, rect, 3);
+}
+
+}  // namespace
+
+void TrnTexSetAmbient(TrnTexState* state, float value) {
+    state->ambient = value;
+    pRelight(state);
+}
+void TrnTexSetDiffuse(TrnTexState* state, float value) {
+    state->diffuse = value;
+    pRelight(state);
+}
 
 void TrnTexSetSunAngle(TrnTexState* state, float radians) {
     state->sunAngle = radians;
     state->sunDirection[0] = std::cos(radians);
     state->sunDirection[1] = 0.0f;
     state->sunDirection[2] = std::sin(radians);
+    pRelight(state);
 }
 
 void TrnTexSetShadowColor565(TrnTexState* state, uint32_t rgb565) {
     state->shadowColor = (rgb565 & 0xFFFF) | (rgb565 & 0xFFFF) << 16;
+    pRelight(state);
 }
 
-void TrnTexSetVariant(TrnTexState* state, uint32_t variant) { state->variant = variant; }
+void TrnTexSetVariant(TrnTexState* state, uint32_t variant) {
+    if (state->variant == variant) return;
+    Terrain* t = state->terrain;
+    if (t) TrnUpdateRunPending(t);
+    state->variant = variant;
+    if (t) {
+        const uint32_t rect[4] = {0, 0, t->chunksAcross, t->chunksDown};
+        TrnUpdateRequeue(t, rect, 1);
+        TrnUpdateRunPending(t);
+    }
+}
 
 void TrnTexSetShiny(TrnTexState* state, const char16_t* textureName, float strength, float scale,
                     float normalScale, float height) {
@@ -41,6 +91,7 @@ void TrnTexSetShiny(TrnTexState* state, const char16_t* textureName, float stren
         for (const char16_t* p = textureName; *p; ++p) state->shinyTextureName.Append(*p);
         state->shinyTextureName.Append(u'\0');
     }
+    TrnTexPublishShiny(state);
 }
 
 void TrnTexSetTextureNames(TrnTexState* state, const char16_t* names, uint32_t count) {
@@ -52,6 +103,7 @@ void TrnTexSetTextureNames(TrnTexState* state, const char16_t* names, uint32_t c
         state->textureNames.Append(u'\0');
         ++p;
     }
+    TrnTexSetTextures(state, count, names);
 }
 
 namespace {

@@ -4,9 +4,6 @@
 // 1 to 5. Each stage receives the task record and the frame's budget,
 // advances the record's stage (phase) itself and returns 0, changing
 // nothing, when the budget cannot pay it.
-//
-// Until the terrain is textured and lit, a chunk is drawn in one colour:
-// the stages go straight through and the last one makes that material.
 
 #include <cstdint>
 

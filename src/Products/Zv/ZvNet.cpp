@@ -4,6 +4,7 @@
 
 #include "Engine/Agent/Agent.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/TrnTexFile.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrPerf.h"
 #include "Engine/model/MdlDecomp.h"
@@ -23,6 +24,12 @@ uint32_t pFramesLastSecond() { return GrPerfGetCounter(GR_COUNTER_FRAMES, GR_PER
 // A downloaded map is expanded whole into stream 1 of its file.
 uint32_t pMapBloat(uint32_t fileId, uint32_t size, const uint8_t* data) {
     return MapBloat(fileId, size, data, nullptr, nullptr, 0);
+}
+// A downloaded terrain texture source is bloated once; a file that already
+// ends with the finished trailer is stored as received.
+uint32_t pMapBloatTerrainTexture(uint32_t size, const uint8_t* data, Array<uint8_t>* out) {
+    if (TrnTextureIsBloated(data, size)) return 0;
+    return TrnTextureBloat(data, size, out);
 }
 // A downloaded model is expanded whole, in one call.
 uint32_t pModelBloat(uint32_t fileId, uint32_t size, const uint8_t* data, const uint32_t*) {
@@ -48,7 +55,7 @@ DnServices ZvNetDnServices() {
     s.devGetWindow = pDevGetWindow;
     s.modelBloat = pModelBloat;
     s.mapBloat = pMapBloat;
-    // The expander of terrain textures arrives with terrain texturing.
+    s.mapBloatTerrainTexture = pMapBloatTerrainTexture;
     return s;
 }
 

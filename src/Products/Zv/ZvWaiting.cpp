@@ -15,8 +15,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"UiStartHooks.agentsShowAll", "agent presentation"},
     {"UiStartHooks.gameRootProc", "top-level flow: game root frame"},
     {"UiStartHooks.optionsProc", "options window"},
-    // The download front end's expanders.
-    {"DnServices.mapBloatTerrainTexture", "terrain texturing"},
 };
 
 }  // namespace

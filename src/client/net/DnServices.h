@@ -30,7 +30,10 @@ struct DnServices {
                            const uint32_t* stop);
     // The front end asks for no output array and no progress.
     uint32_t (*mapBloat)(uint32_t fileId, uint32_t size, const uint8_t* data);
-    uint32_t (*mapBloatTerrainTexture)(uint32_t size, const uint8_t* data, Array<uint8_t>* check);
+    // A terrain texture source: its bloated form into out (nonzero), or 0 to
+    // store the file as received (already bloated, or not a usable source:
+    // the terrain then draws it white).
+    uint32_t (*mapBloatTerrainTexture)(uint32_t size, const uint8_t* data, Array<uint8_t>* out);
 
     // ---- Graphics device
     // Whether the default graphics device exists (null: never).

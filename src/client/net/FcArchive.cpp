@@ -134,6 +134,15 @@ uint32_t pBloatMap(uint32_t fileId, uint32_t size, const uint8_t* data) {
     return bloat(fileId, size, data) ? DNBLOAT_DONE : DNBLOAT_FAILED;
 }
 
+// Terrain textures go to the program's terrain texture expander, whose
+// bloated form replaces the data; a null slot or a file it leaves alone
+// stores the data as received.
+uint32_t pBloatTerrainTexture(uint32_t size, const uint8_t* data, Array<uint8_t>* out) {
+    auto bloat = DnServicesTable().mapBloatTerrainTexture;
+    if (bloat && !bloat(size, data, out)) out->Clear();
+    return DNBLOAT_DONE;
+}
+
 FcTask* pFind(State& st, uint32_t fileId) {
     for (FcTask* t : st.timerQueue)
         if (t->fileId == fileId) return t;
@@ -346,6 +355,8 @@ uint32_t pProcess(State& st, FcTask* t, bool forced, bool inContext) {
         r = pBloatModel(t->fileId, t->plainSize, t->data, nullptr);
     } else if (kind == DNBLOAT_KIND_MAP) {
         r = pBloatMap(t->fileId, t->plainSize, t->data);
+    } else if (kind == DNBLOAT_KIND_TERRAIN_TEX) {
+        r = pBloatTerrainTexture(t->plainSize, t->data, &expanded);
     } else {
         do {
             r = DnBloatFile(t->fileId, t->plainSize, t->data, &expanded, &t->bloat, nullptr,

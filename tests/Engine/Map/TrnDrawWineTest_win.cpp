@@ -2,7 +2,7 @@
 // "Terrain" chunk is loaded through the terrain's own table calls (as the
 // program installs them) is turned into a ramp rising eastward; a camera
 // west of it looks east along the chunk-row border. The terrain update
-// builds and draws it untextured, and the pixels read back show the far
+// builds and draws it (white, the map names no texture), and the pixels read back show the far
 // edge (the horizon) and the chunk borders where this test's own
 // projection of the height grid puts them, with ground all along the
 // borders (no gap between chunks).
@@ -176,12 +176,14 @@ TEST(TrnDrawWineTest, RampChunksMeetWithoutGaps) {
     const auto at = [&](int32_t c, int32_t r) { return pixels[r * kSize + c] & 0xFFFFFFu; };
     const auto ground = [&](int32_t c, int32_t r) { return at(c, r) != 0u; };
 
-    // Untextured ground: one colour (red 128, green 144, blue 96, within
-    // the device's rounding).
+    // The map names no terrain texture: white ground under the terrain's
+    // own light (lit 1, shadowed its ambient), so a grey no darker than that.
     const uint32_t plain = at(kSize / 2, kSize - 8);
-    const int32_t expect[3] = {128, 144, 96};
     for (uint32_t i = 0; i < 3; ++i)
-        EXPECT_NEAR(int32_t((plain >> (16 - 8 * i)) & 0xFF), expect[i], 2) << "channel " << i;
+        EXPECT_GE(int32_t((plain >> (16 - 8 * i)) & 0xFF), int32_t(255 * t->tex.ambient) - 2)
+            << "channel " << i;
+    EXPECT_EQ(plain & 0xFF, (plain >> 8) & 0xFF);
+    EXPECT_EQ(plain & 0xFF, (plain >> 16) & 0xFF);
     // The horizon: the far edge, sample column 128 at x = 6144.
     float c = 0, horizon = 0;
     pProject(6144, 0, pRampZ(6144), &c, &horizon);
@@ -200,7 +202,7 @@ TEST(TrnDrawWineTest, RampChunksMeetWithoutGaps) {
         pProject(x, -3072, pRampZ(x), &right, &unused);
         const int32_t r = int32_t(std::lround(row));
         for (int32_t col = int32_t(left) + 2; col <= int32_t(right) - 2; ++col)
-            EXPECT_EQ(at(col, r), plain) << "border " << k << " at column " << col << ", row " << r;
+            EXPECT_TRUE(ground(col, r)) << "border " << k << " at column " << col << ", row " << r;
         if (k == 1) {
             EXPECT_FALSE(ground(int32_t(left) - 3, r));
             EXPECT_FALSE(ground(int32_t(right) + 3, r));
@@ -209,7 +211,7 @@ TEST(TrnDrawWineTest, RampChunksMeetWithoutGaps) {
     // The chunk-row border (y = 0) is the middle column, from the horizon down.
     for (int32_t r = int32_t(horizon) + 2; r < kSize; ++r)
         for (int32_t col : {kSize / 2 - 1, kSize / 2})
-            EXPECT_EQ(at(col, r), plain) << "row border at column " << col << ", row " << r;
+            EXPECT_TRUE(ground(col, r)) << "row border at column " << col << ", row " << r;
 
     MapUnload();
     MapTrnZnSetCalls(nullptr);

@@ -127,7 +127,9 @@ struct PackedTerrain {
     std::vector<uint32_t> flags = {5, 0x7F, 2};
     uint32_t flagBits = 7;
     uint8_t cellBitsValue = 0xE4;
-    bool shadows = true;  // tag 7 with one all-clear mask a tile, blocks 0x5A
+    bool shadows = true;  // tag 7 with one mask a tile (all clear unless given) and its block
+    std::vector<uint8_t> shadowMask;  // the coded mask of every tile, when not empty
+    uint8_t cellFlags = 0x5A;         // every byte of each tile's 128-byte block
     bool shiny = false;
 
     uint32_t Width() const { return 32 * (widthCode + 1); }
@@ -174,9 +176,14 @@ struct PackedTerrain {
         if (shadows) {
             PutU8(o, 7);
             for (uint32_t t = 0; t < tiles; ++t) {
-                PutU32(o, 544);
-                for (uint32_t r = 0; r < 272; ++r) PutU8(o, 255), PutU8(o, 18);
-                o.insert(o.end(), 128, uint8_t(0x5A));
+                if (shadowMask.empty()) {
+                    PutU32(o, 544);
+                    for (uint32_t r = 0; r < 272; ++r) PutU8(o, 255), PutU8(o, 18);
+                } else {
+                    PutU32(o, uint32_t(shadowMask.size()));
+                    PutBytes(o, shadowMask);
+                }
+                o.insert(o.end(), 128, cellFlags);
             }
         } else {
             PutU8(o, 6);

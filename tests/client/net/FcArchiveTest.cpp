@@ -761,4 +761,52 @@ TEST_F(FcArchiveMapTest, MapsExpandInTheContextAndAFailureFetchesAgain) {
     EXPECT_EQ(calls.whole, (std::vector<std::pair<uint32_t, uint32_t>>{{0x3203, 0x2203}}));
 }
 
+// Terrain textures: sent to the event context, where the program's terrain
+// texture expander's bloated form replaces the data; a file it leaves alone
+// (result 0) is stored as received.
+std::vector<Bytes> g_terrainCalls;
+
+class FcArchiveTerrainTextureTest : public FcArchiveContextTest {
+protected:
+    void SetUp() override {
+        g_classify = DnBloatClassify;
+        g_terrainCalls.clear();
+        DnServices s{};
+        s.mapBloatTerrainTexture = [](uint32_t size, const uint8_t* data, Array<uint8_t>* out) {
+            g_terrainCalls.emplace_back(data, data + size);
+            if (data[4] != 1) return 0u;
+            for (uint8_t b : {'b', 'l', 'o', 'a', 't'}) out->Append(b);
+            return 1u;
+        };
+        DnSetServices(&s);
+        FcArchiveContextTest::SetUp();
+    }
+    void TearDown() override {
+        FcArchiveContextTest::TearDown();
+        DnSetServices(nullptr);
+    }
+};
+
+TEST_F(FcArchiveTerrainTextureTest, ExpandedInTheContextOrStoredAsReceived) {
+    ASSERT_EQ(EvtStartContext(pStartOwner, 0, nullptr), 1u);
+    Pass();
+    const Bytes source = {'H', 'T', 'T', 'X', 1, 2, 3};
+    Receive(0x3001, 0x2001, source, 1);
+    Drain();
+    EXPECT_TRUE(g_terrainCalls.empty());  // not on the timer
+    g_pollInFrames = true;
+    for (int i = 0; i < 3; ++i) Pass();
+    ASSERT_EQ(g_terrainCalls.size(), 1u);
+    EXPECT_EQ(g_terrainCalls[0], source);
+    EXPECT_TRUE(Written(0x3001, Bytes{'b', 'l', 'o', 'a', 't'}));
+
+    const Bytes stored = {'H', 'T', 'T', 'X', 2, 2, 3};
+    Receive(0x3203, 0x2203, stored, 1);
+    Drain();
+    for (int i = 0; i < 3; ++i) Pass();
+    g_pollInFrames = false;
+    ASSERT_EQ(g_terrainCalls.size(), 2u);
+    EXPECT_TRUE(Written(0x3203, stored));
+}
+
 }  // namespace

@@ -163,15 +163,16 @@ uint32_t DnBloatIsMap(uint32_t size, const uint8_t* data) {
 
 uint32_t DnBloatClassify(uint32_t size, const uint8_t* data) {
     // Textures are expanded step by step on the fill's own thread and may
-    // wait while downloads are throttled; models and maps are expanded by
-    // their own code, which runs on the event thread; the other kinds have no
-    // expander here and are stored at once.
+    // wait while downloads are throttled; models, maps and terrain textures
+    // are expanded by their own code, which runs on the event thread; the
+    // other kinds have no expander here and are stored at once.
     switch (DnBloatGetKind(size, data)) {
         case DNBLOAT_KIND_HTEX:
             return DNBLOAT_DEFERRABLE;
         case DNBLOAT_KIND_MODEL:
         case DNBLOAT_KIND_MODEL_B:
         case DNBLOAT_KIND_MAP:
+        case DNBLOAT_KIND_TERRAIN_TEX:
             return DNBLOAT_IN_CONTEXT;
         default:
             return 0;
@@ -209,7 +210,7 @@ uint32_t DnBloatFile(uint32_t fileId, uint32_t size, const uint8_t* data, Array<
                        RiffGetType(size, data));
             return DNBLOAT_BAD_FILE;
         default:
-            // No expander here (terrain textures; models and maps are expanded
+            // No expander here (models, maps and terrain textures are expanded
             // by the archive fill through the program's services), or nothing
             // to expand: the file is stored as received.
             break;

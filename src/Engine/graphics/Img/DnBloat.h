@@ -19,8 +19,8 @@ uint32_t DnBloat(uint32_t size, const uint8_t* data, Array<uint8_t>* out, DnBloa
 // ---- Dispatch by kind ------------------------------------------------------------
 // A received file's kind is decided from its first bytes; each kind goes to
 // the expander of the subsystem that owns it. Models are expanded above this
-// layer (the archive fill hands them to the program's model expander); here
-// they, and kinds whose expander this program does not have yet, are stored
+// layer (the archive fill hands them, maps and terrain textures to the
+// program's expanders); here they, and kinds without an expander, are stored
 // as they arrived (nothing expanded).
 // The file servers are not authenticated: a server map or a chunk file of an
 // unknown type is a bad file that the caller deletes and fetches again, never

@@ -85,10 +85,11 @@ TEST(DnBloatTest, KindsWithoutExpanderAreStoredAsReceived) {
                   uint32_t(DNBLOAT_DONE));
         EXPECT_TRUE(out.Empty());
         EXPECT_EQ(state, nullptr);
-        // Models and maps are expanded by the program's own code on the event thread.
+        // Models, maps and terrain textures are expanded by the program's own code on
+        // the event thread.
         const uint32_t kind = DnBloatGetKind(uint32_t(d.size()), d.data());
-        const bool inContext =
-            kind == DNBLOAT_KIND_MODEL || kind == DNBLOAT_KIND_MODEL_B || kind == DNBLOAT_KIND_MAP;
+        const bool inContext = kind == DNBLOAT_KIND_MODEL || kind == DNBLOAT_KIND_MODEL_B ||
+                               kind == DNBLOAT_KIND_MAP || kind == DNBLOAT_KIND_TERRAIN_TEX;
         EXPECT_EQ(DnBloatClassify(uint32_t(d.size()), d.data()),
                   inContext ? uint32_t(DNBLOAT_IN_CONTEXT) : 0u);
     }

@@ -1,0 +1,236 @@
+// Terrain light maps: intensity of a sample, the shadow and light stages of
+// a chunk's texture task (soft shadows, shadowed cells, corner
+// interpolation per ring), the DXT5 encoding and the light texture lookup.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Base/rtl/ByteIo.h"
+#include "Base/rtl/Log.h"
+#include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnLod.h"
+#include "Engine/Map/TrnTask.h"
+#include "Engine/graphics/GrTex2d.h"
+
+namespace {
+
+std::vector<std::u16string>& Lines() {
+    static std::vector<std::u16string> lines;
+    return lines;
+}
+void Sink(uint32_t, const char16_t* text) { Lines().push_back(text); }
+
+struct LightTest : testing::Test {
+    Terrain* t = nullptr;
+    TrnChunk* chunk = nullptr;
+    TrnTask task{};
+    void SetUp() override {
+        // Two chunks across, one down; flat with every intensity 255.
+        const float rect[4] = {0, 0, 96 * 64, 96 * 32};
+        t = TrnCreate(rect, 0);
+        ASSERT_NE(t, nullptr);
+        chunk = TrnChunkSetGet(&t->chunks, 0, 0);
+        task = TrnTask{0, 0, 0, 2, 0};
+        Lines().clear();
+        LogAddSink(&Sink);
+    }
+    void TearDown() override {
+        LogRemoveSink(&Sink);
+        TrnDestroy(t);
+    }
+    // Marks chunk sample (x, y) shadowed in the decoded mask.
+    void Shadow(uint32_t x, uint32_t y) {
+        t->tex.shadowBits[(y + 8) * 34 + (x + 8) / 8] |= uint8_t(0x80 >> ((x + 8) % 8));
+    }
+    uint8_t Light(uint32_t x, uint32_t y, uint32_t width) const {
+        return t->tex.lightBuffer[y * width + x];
+    }
+    void RunPasses(uint32_t ring) {
+        chunk->geometryWords[1] = ring;
+        int32_t budget = 100000;
+        while (task.stageWord < 0x10000) ASSERT_EQ(TrnTexLightPass(&t->tex, t, &task, &budget), 1u);
+    }
+};
+
+// Alpha of texel i (0..15) of a DXT5 block, decoded by the published rules.
+uint32_t Dxt5Alpha(const uint8_t* block, uint32_t i) {
+    uint32_t a0 = block[0], a1 = block[1];
+    uint64_t bits = 0;
+    for (uint32_t k = 0; k < 6; ++k) bits |= uint64_t(block[2 + k]) << (8 * k);
+    uint32_t code = uint32_t(bits >> (3 * i)) & 7;
+    if (code == 0) return a0;
+    if (code == 1) return a1;
+    if (a0 > a1) return ((8 - code) * a0 + (code - 1) * a1) / 7;
+    if (code == 6) return 0;
+    if (code == 7) return 255;
+    return ((6 - code) * a0 + (code - 1) * a1) / 5;
+}
+
+}  // namespace
+
+// Flat ground under the 40-degree sun: t = sin 40 = 0.6427876,
+// 255 (1 - (1 - t)^4) = 255 (1 - 0.3572124^4) = 250.85 -> 251. A slope rising
+// 2 units per unit towards the sun (z = 192 x, normal ~ (-2, 0, 1)) gives
+// t = (0.643 - 2 x 0.766) / sqrt 5 < 0 -> 0.
+TEST_F(LightTest, RelightComputesFlatAndAverted) {
+    const uint32_t rect[4] = {0, 0, 33, 33};
+    TrnTexRelightChunk(t, rect);
+    EXPECT_EQ(*t->map.intensity.Cell(5, 5), 251);
+    for (uint32_t y = 0; y <= 32; ++y)
+        for (uint32_t x = 0; x <= 64; ++x) *t->map.heights.Cell(x, y) = 192.0f * float(x);
+    TrnTexRelightChunk(t, rect);
+    EXPECT_EQ(*t->map.intensity.Cell(5, 5), 0);
+    // Samples outside the rectangle keep their value.
+    EXPECT_EQ(*t->map.intensity.Cell(40, 5), 255);
+}
+
+// One shadowed sample inside a ring-0 cell: 1-2-1 weights over 3 x 3, W = 16.
+// Centre 255 x 12 / 16 = 191, edge neighbours 255 x 14 / 16 = 223,
+// diagonals 255 x 15 / 16 = 239, the rest 255.
+TEST_F(LightTest, RingZeroSoftShadow) {
+    const uint32_t sx = 8 * 5 + 3, sy = 8 * 20 + 4;  // cell (5, 20), second pass
+    Shadow(sx, sy);
+    chunk->geometryWords[1] = 0;
+    int32_t budget = 999;
+    EXPECT_EQ(TrnTexLightPass(&t->tex, t, &task, &budget), 0u);
+    EXPECT_EQ(budget, 999);
+    budget = 2500;
+    ASSERT_EQ(TrnTexLightPass(&t->tex, t, &task, &budget), 1u);
+    EXPECT_EQ(task.stageWord, 1u);
+    ASSERT_EQ(TrnTexLightPass(&t->tex, t, &task, &budget), 1u);
+    EXPECT_EQ(task.stageWord, 0x10000u);
+    EXPECT_EQ(budget, 500);  // each pass counted as 1000
+    EXPECT_EQ(Light(sx, sy, 256), 191);
+    for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+        EXPECT_EQ(Light(sx + dx, sy + dy, 256), 223);
+    for (auto [dx, dy] : {std::pair{-1, -1}, {1, 1}, {1, -1}, {-1, 1}})
+        EXPECT_EQ(Light(sx + dx, sy + dy, 256), 239);
+    EXPECT_EQ(Light(sx + 2, sy, 256), 255);
+    EXPECT_EQ(Light(0, 0, 256), 255);
+    EXPECT_EQ(Light(255, 200, 256), 255);
+    // The last sample row is outside the flat terrain's whole tiles (0): the
+    // bottom texels fade towards it.
+    EXPECT_LT(Light(0, 255, 256), 255);
+}
+
+TEST_F(LightTest, ShadowedCellFlagIsDark) {
+    // Cell (1, 0): first byte of the tile's block, second bit from the top.
+    const TileShadowRecord& rec = t->map.shadows.records[0];
+    t->map.shadows.blocks[rec.block] |= 0x40;
+    RunPasses(0);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 8; x < 16; ++x) ASSERT_EQ(Light(x, y, 256), 0) << x << "," << y;
+    EXPECT_EQ(Light(7, 0, 256), 255);
+    EXPECT_EQ(Light(16, 0, 256), 255);
+    EXPECT_EQ(Light(8, 8, 256), 255);
+}
+
+// Corner interpolation at ring 2 (two texels a cell): corners A0 0, A1 100,
+// B0 200 give 0, (0 + 100 + 1) >> 1 = 50, (0 + 200 + 1) >> 1 = 100 and
+// (100 + 200 + 1) >> 1 = 150; ring 3 takes A0 and 16 of 64 shadowed samples
+// leave 255 x 48 / 64 = 191.
+TEST_F(LightTest, CornerInterpolationAndCellCounts) {
+    *t->map.intensity.Cell(0, 0) = 0;
+    *t->map.intensity.Cell(1, 0) = 100;
+    *t->map.intensity.Cell(0, 1) = 200;
+    *t->map.intensity.Cell(1, 1) = 77;
+    RunPasses(2);
+    EXPECT_EQ(Light(0, 0, 64), 0);
+    EXPECT_EQ(Light(1, 0, 64), 50);
+    EXPECT_EQ(Light(0, 1, 64), 100);
+    EXPECT_EQ(Light(1, 1, 64), 150);
+
+    task.stageWord = 0;
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 8; ++x) Shadow(8 * 3 + x, 8 * 7 + y);  // cell (3, 7)
+    RunPasses(3);
+    EXPECT_EQ(Light(3, 7, 32), 191);
+    EXPECT_EQ(Light(0, 0, 32), 0);  // A0 of cell (0, 0)
+    EXPECT_EQ(Light(1, 0, 32), 100);
+}
+
+// Encoding at ring 3 (32 x 32, 6 levels): alpha = 255 - light, colour half
+// the shadow colour; level 1 averages 2 x 2 rounded down: {0, 255, 255, 255}
+// -> 191, alpha 64.
+TEST_F(LightTest, EncodeWritesAlphaAndAdvancesStage) {
+    TrnTexSetShadowColor565(&t->tex, 0x1234);
+    t->map.shadows.blocks[t->map.shadows.records[0].block] |= 0x80;  // cell (0, 0) dark
+    RunPasses(3);
+    int32_t budget = 37;
+    EXPECT_EQ(TrnTexLightEncode(&t->tex, t, &task, &budget), 0u);
+    budget = 38;
+    ASSERT_EQ(TrnTexLightStep(&t->tex, t, &task, &budget), 1u);
+    EXPECT_EQ(budget, 0);
+    EXPECT_EQ(task.phase, 3u);
+    EXPECT_EQ(task.stageWord, 0u);
+    ASSERT_NE(t->tex.lightImage, nullptr);
+    const uint8_t* b0 = t->tex.lightImage[0];
+    EXPECT_EQ(Dxt5Alpha(b0, 0), 255u);
+    for (uint32_t i = 1; i < 16; ++i) EXPECT_EQ(Dxt5Alpha(b0, i), 0u) << i;
+    EXPECT_EQ(ByteLoad32(b0 + 8), 0x12341234u);
+    EXPECT_EQ(ByteLoad32(b0 + 12), 0u);
+    EXPECT_EQ(Dxt5Alpha(b0 + 16, 0), 0u);  // the next block is lit
+    EXPECT_EQ(Dxt5Alpha(t->tex.lightImage[1], 0), 64u);
+    EXPECT_NE(t->tex.lightImage[5], nullptr);
+
+    // A full-detail chunk goes on to texture creation; a second image is a fault.
+    TrnTexFreeWorkImages(&t->tex);
+    chunk->stateFlags |= kTrnChunkFullDetail;
+    budget = 100;
+    ASSERT_EQ(TrnTexLightEncode(&t->tex, t, &task, &budget), 1u);
+    EXPECT_EQ(task.phase, 5u);
+}
+
+TEST_F(LightTest, ShadowStageDecodesOrClearsDamagedMask) {
+    std::memset(t->tex.shadowBits, 0xFF, sizeof t->tex.shadowBits);
+    task.phase = 1;
+    task.stageWord = 7;
+    int32_t budget = 299;
+    EXPECT_EQ(TrnTexShadowStep(&t->tex, t, &task, &budget), 0u);
+    EXPECT_EQ(task.phase, 1u);
+    budget = 300;
+    ASSERT_EQ(TrnTexShadowStep(&t->tex, t, &task, &budget), 1u);
+    EXPECT_EQ(budget, 0);
+    EXPECT_EQ(task.phase, 2u);
+    EXPECT_EQ(task.stageWord, 0u);
+    for (uint8_t b : t->tex.shadowBits) ASSERT_EQ(b, 0);
+    EXPECT_TRUE(Lines().empty());
+
+    // A mask whose first row is five bits long.
+    TileShadowSet& s = t->map.shadows;
+    s.records[0].offset = s.data.Count();
+    s.records[0].length = 1;
+    s.data.Append(5);
+    std::memset(t->tex.shadowBits, 0xFF, sizeof t->tex.shadowBits);
+    task.phase = 1;
+    budget = 300;
+    ASSERT_EQ(TrnTexShadowStep(&t->tex, t, &task, &budget), 1u);
+    for (uint8_t b : t->tex.shadowBits) ASSERT_EQ(b, 0);
+    ASSERT_EQ(Lines().size(), 1u);
+    EXPECT_NE(Lines()[0].find(u"Shadow decompression failure"), std::u16string::npos);
+}
+
+TEST_F(LightTest, LightTextureLookup) {
+    uint32_t level = 9;
+    const uint32_t inFirst[2] = {31, 32}, inSecond[2] = {64, 0};
+    EXPECT_EQ(TrnTexGetLightTexture(t, inFirst, &level), nullptr);
+    EXPECT_EQ(level, 0u);  // the chunk exists but has no texture
+    std::vector<uint8_t> white(4 * 4 * 2, 0xFF);
+    uint8_t* table[2] = {white.data(), nullptr};
+    const uint32_t size[2] = {4, 4};
+    HGrTexture tex = GrTextureCreate(table, 2, size, 1, 0);
+    ASSERT_NE(tex, nullptr);
+    chunk->geometryWords[1] = 2;
+    TrnChunkSetLightTexture(chunk, tex);
+    HGrTexture got = TrnTexGetLightTexture(t, inFirst, &level);
+    EXPECT_NE(got, nullptr);
+    EXPECT_EQ(level, 2u);
+    EXPECT_EQ(GrTextureGetId(got), GrTextureGetId(tex));
+    HandleClose(got);
+    // The last sample column belongs to the last chunk, which does not exist.
+    EXPECT_EQ(TrnTexGetLightTexture(t, inSecond, &level), nullptr);
+    EXPECT_EQ(level, 0u);
+    HandleClose(tex);
+}

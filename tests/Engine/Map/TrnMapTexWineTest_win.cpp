@@ -1,0 +1,248 @@
+// A map loaded through the terrain's own table calls (as the program
+// installs them) with two terrain textures in its dependency list and a
+// shadow mask in its "Terrain" chunk: the terrain update textures and lights
+// the chunks under the camera on the real Direct3D 9 device, and one chunk
+// drawn from straight above, one pixel a cell, reads back the layers and
+// light computed here from the terrain's data.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Base/rtl/ByteIo.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapChunk.h"
+#include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnGeom.h"
+#include "Engine/graphics/Dx9/Dx9Ddi.h"
+#include "Engine/graphics/GrBackEnd.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrId.h"
+#include "Engine/graphics/GrMatConst.h"
+#include "Engine/graphics/GrMatIntern.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/Img/ImgFmt.h"
+#include "Engine/sound/MuteDev.h"
+#include "Engine/sound/SndDevices.h"
+#include "Engine/sound/SndMain.h"
+#include "MapTestFixture.h"
+#include "TrnTestBits.h"
+
+namespace {
+
+using namespace trntest;
+
+constexpr uint32_t kSize = 32;
+
+std::vector<uint8_t> pFixture(const char* name) {
+    FILE* f = std::fopen((std::string(ZV_TRNTEX_FIXTURES) + "/" + name).c_str(), "rb");
+    std::vector<uint8_t> v;
+    if (!f) return v;
+    for (int c; (c = std::fgetc(f)) != EOF;) v.push_back(uint8_t(c));
+    std::fclose(f);
+    return v;
+}
+
+void pPut(FileId id, uint32_t stream, const std::vector<uint8_t>& bytes) {
+    uint32_t error = 0;
+    HFile f = FileOpenStream(nullptr, id, stream, FILE_FLAG_WRITE, &error);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(FileWrite(f, bytes.data(), uint32_t(bytes.size())), 1u);
+    HandleClose(f);
+}
+
+// The shadowed sample of chunk (1, 0): cell (10, 12), its sample (4, 4).
+constexpr uint32_t kShadowX = 8 * 10 + 4, kShadowY = 8 * 12 + 4;
+
+// Every tile's mask: clear rows (254 + 18 zero bits), and in the row of the
+// shadowed sample zeros up to it, one set bit, zeros to the end (mask
+// coordinates are the chunk's samples plus 8).
+std::vector<uint8_t> pShadowMask() {
+    std::vector<uint8_t> m;
+    for (uint32_t r = 0; r < 272; ++r) {
+        if (r == kShadowY + 8) {
+            const uint32_t x = kShadowX + 8;
+            m.push_back(uint8_t(x));
+            m.push_back(1);
+            m.push_back(uint8_t(272 - x - 1));
+        } else {
+            m.push_back(255);
+            m.push_back(18);
+        }
+    }
+    return m;
+}
+
+// The basic test map (rectangle (-6144, -3072) .. (6144, 3072)) with a
+// packed terrain of 128 x 64 cells and its texture names.
+std::vector<uint8_t> pMap(const std::u16string& first, const std::u16string& second) {
+    PackedTerrain p;
+    p.widthCode = 3;
+    p.heightCode = 1;
+    p.textureId = 0;
+    p.priorities = {0, 1};
+    p.shadowMask = pShadowMask();
+    p.cellFlags = 0;
+    const std::vector<uint8_t> terrain = p.Build();
+    const std::vector<uint8_t> file = MapFixture("basic-packed.map");
+    std::vector<uint8_t> deps;
+    PutU32(deps, 0x29939830);
+    PutU8(deps, 1);
+    for (const std::u16string& n : {first, second}) {
+        for (char16_t ch : n) PutU16(deps, ch);
+        PutU16(deps, 0);
+    }
+    std::vector<uint8_t> out(file.begin(), file.begin() + 5);
+    for (size_t at = 5; at + 8 <= file.size();) {
+        const uint32_t id = ByteLoad32(file.data() + at), size = ByteLoad32(file.data() + at + 4);
+        if ((id & 0xFFFFFF) == MAP_CHUNK_MISSION && (id & 0x1000000) == 0) {
+            PutU32(out, MapChunkKeyData(1, MAP_CHUNK_TERRAIN));
+            PutU32(out, uint32_t(terrain.size()));
+            PutBytes(out, terrain);
+            PutU32(out, MapChunkKeyDeps(1, MAP_CHUNK_TERRAIN));
+            PutU32(out, uint32_t(deps.size()));
+            PutBytes(out, deps);
+        }
+        out.insert(out.end(), file.begin() + long(at), file.begin() + long(at + 8 + size));
+        at += 8 + size;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(TrnMapTexWineTest, LoadedMapShowsItsTexturesAndShadow) {
+    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
+    FileArchiveSetDefault(archive);
+    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
+    GrSetBackEnds(&kBackEnds);
+    GrDevInit();
+    GrTransInit();
+    GrMatInternInit();
+    GrModelInit();
+    HGrDevice dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
+    ASSERT_NE(dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
+    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
+    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
+    GrDevSelectMode(dev, GR_MODE_WINDOWED);
+    ASSERT_TRUE(GrDevApplySettings(dev));
+    SndDevices sound{nullptr, nullptr, SndMuteDevice};
+    SndSetDevices(&sound);
+    SndSetDevice(SND_DEVICE_MUTE);
+    SndInit(1);
+    TrnInit();
+
+    pPut(0x4301, 0, pFixture("red.dds"));
+    pPut(0x4302, 0, pFixture("blue.dds"));
+    char16_t red[4], blue[4], name[4];
+    FileMakeName(0x4301, red);
+    FileMakeName(0x4302, blue);
+    pPut(0x7303, 0, pMap(red, blue));
+    FileMakeName(0x7303, name);
+    ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
+    Terrain* t = MapGetCurrent()->terrain;
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->tex.textures.Count(), 2u);
+    // Texture 1 (blue over red) at sample (20, 20) of chunk (1, 0) and over
+    // its whole cell (25, 25).
+    const uint32_t x0 = 32;
+    *t->map.textureIds.Cell(x0 + 20, 20) = 1;
+    for (uint32_t y = 25; y <= 26; ++y)
+        for (uint32_t x = 25; x <= 26; ++x) *t->map.textureIds.Cell(x0 + x, y) = 1;
+
+    // The camera over chunk (1, 0): world x -3072 .. 0, y 3072 .. 0.
+    const float cx = -1536.0f, cy = 1536.0f, ground = *t->map.heights.Cell(x0 + 16, 16);
+    const Vector3 eye{cx, cy, ground - 4000.0f}, target{cx, cy, ground}, up{0, 1, 0};
+    Vector3 dir{};
+    for (uint32_t frame = 0; frame < 200; ++frame) {
+        MapUpdate(&eye, &target, 0.02f, &up, &dir);
+        if (frame > 0 && t->tasks.total == 0) break;
+    }
+    ASSERT_EQ(t->tasks.total, 0u);
+    TrnChunk* chunk = t->chunks.grid[1];
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_NE(chunk->stateFlags & kTrnChunkFullDetail, 0u) << "the chunk under the camera";
+    HGrModel model = chunk->handles[kTrnSlotModel];
+    ASSERT_NE(model, nullptr);
+
+    // Straight down, 96 units (a cell) a pixel, pixel centres on cell centres.
+    GrTransIdentity(GR_STACK_PROJECTION);
+    const float h = 48.0f, view[4] = {-1536.0f + h, -1536.0f - h, 1536.0f + h, 1536.0f - h};
+    GrTransOrtho(GR_STACK_PROJECTION, view, 8000.0f);
+    GrTransIdentity(GR_STACK_VIEW);
+    GrTransLookAt(GR_STACK_VIEW, &eye, &target, &up);
+    GrModelSetCamera(model);
+    const GrColor black = 0xFF000000u;
+    GrDevClear(dev, 3, &black);
+    GrDevDrawModels(dev, 1, &model, 0);
+    const uint32_t shot[2] = {kSize, kSize};
+    std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
+    GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
+    GrDevEndFrame(dev);
+
+    // The light at a cell's centre: the mean of its four middle light
+    // texels; with the cell's four corner intensities equal (flat ground) a
+    // texel is intensity x (16 - w) / 16, w the 1-2-1 weighted count of
+    // shadowed samples around it.
+    const uint32_t lit = *t->map.intensity.Cell(x0 + 5, 5);
+    const auto texel = [&](uint32_t w) { return double((lit * (16 - w)) >> 4); };
+    const double shadowed = (texel(4) + texel(2) + texel(2) + texel(1)) / 4;
+    const float* sun = t->tex.sunDirection;
+    const double ambient = t->tex.ambient,
+                 litColour = std::min(1.0, double(t->tex.diffuse) * sun[2] + ambient);
+    const double kRed[3] = {255, 0, 0}, kBlue[3] = {0, 0, 255},
+                 kMixed[3] = {255 * 7 / 15.0, 0, 255 * 8 / 15.0};
+    struct Case {
+        const char* what;
+        uint32_t x, y;
+        const double* ground;
+        double light;
+    } cases[] = {
+        {"red", 5, 5, kRed, double(lit)},
+        {"red far", 28, 3, kRed, double(lit)},
+        {"shadowed", 10, 12, kRed, shadowed},
+        {"blue corner", 20, 20, kMixed, double(lit)},
+        {"blue corner 3", 19, 19, kMixed, double(lit)},
+        {"blue cell", 25, 25, kBlue, double(lit)},
+    };
+    for (const Case& c : cases) {
+        const double a = (255.0 - c.light) / 255.0;
+        const double k = litColour + (ambient - litColour) * a;
+        const uint32_t p = pixels[c.y * kSize + c.x];
+        const double got[3] = {double(p >> 16 & 255), double(p >> 8 & 255), double(p & 255)};
+        for (uint32_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(got[i], c.ground[i] * k, 5.0)
+                << c.what << " channel " << i << " pixel " << std::hex << p;
+    }
+
+    MapUnload();
+    MapTrnZnSetCalls(nullptr);
+    TrnShutdown();
+    MapShutdown();
+    SndShutdown();
+    SndSetDevice(SND_DEVICE_AUTO);
+    SndSetDevices(nullptr);
+    HandleClose(dev);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    GrModelShutdown();
+    GrMatInternShutdown();
+    GrMatConstShutdown();
+    GrTransShutdown();
+    GrDevShutdown();
+    GrPerfShutdown();
+    GrIdShutdown();
+    GrSetBackEnds(nullptr);
+    FileArchiveSetDefault(nullptr);
+    HandleClose(archive);
+}

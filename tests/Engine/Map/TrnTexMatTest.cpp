@@ -1,0 +1,250 @@
+// Terrain colour textures and shading: the composition steps and their
+// budget, the reduction, the shadow colour, the published shader constants
+// and the chunk material stage.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../graphics/GrTestUtil.h"
+#include "Base/rtl/ByteIo.h"
+#include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnBlock.h"
+#include "Engine/Map/TrnLod.h"
+#include "Engine/Map/TrnTask.h"
+#include "Engine/Map/TrnTexFile.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrMatConst.h"
+
+namespace {
+
+struct ColorTest : testing::Test {
+    Terrain* t = nullptr;
+    TrnChunk* chunk = nullptr;
+    TrnTask task{};
+    void SetUp() override {
+        const float rect[4] = {0, 0, 96 * 64, 96 * 32};
+        t = TrnCreate(rect, 0);
+        ASSERT_NE(t, nullptr);
+        chunk = TrnChunkSetGet(&t->chunks, 0, 0);
+        task = TrnTask{0, 0, 0, 3, 0};
+    }
+    void TearDown() override { TrnDestroy(t); }
+    // Runs stage 3 to its end; the number of steps.
+    uint32_t Compose(uint32_t ring) {
+        chunk->geometryWords[1] = ring;
+        uint32_t steps = 0;
+        int32_t budget = 1000000;
+        while (task.phase == 3) {
+            EXPECT_EQ(TrnTexComposeStep(&t->tex, t, &task, &budget), 1u);
+            if (++steps > 100) break;
+        }
+        return steps;
+    }
+};
+
+}  // namespace
+
+// Ring 0: 32 row steps of level 0 (tile level 0), then 8 of 4 rows, 2 of 16
+// and 1 of 32: 43 steps of 1000 each.
+TEST_F(ColorTest, RingZeroComposesInFortyThreeSteps) {
+    int32_t budget = 999;
+    chunk->geometryWords[1] = 0;
+    EXPECT_EQ(TrnTexComposeStep(&t->tex, t, &task, &budget), 0u);
+    EXPECT_EQ(t->tex.colorImage, nullptr);
+    EXPECT_EQ(Compose(0), 43u);
+    EXPECT_EQ(task.phase, 4u);
+    EXPECT_EQ(task.stageWord, 0u);
+    ASSERT_NE(t->tex.colorImage, nullptr);
+    budget = 264;
+    EXPECT_EQ(TrnTexReduceStep(&t->tex, t, &task, &budget), 0u);
+    budget = 265;
+    EXPECT_EQ(TrnTexReduceStep(&t->tex, t, &task, &budget), 1u);
+    EXPECT_EQ(budget, 0);
+    EXPECT_EQ(task.phase, 5u);
+    // White textures: every block of every level decodes to white.
+    for (uint32_t level : {0u, 3u, 4u, 10u}) {
+        const uint8_t* b = t->tex.colorImage[level];
+        EXPECT_EQ(ByteLoad16(b), 0xFFFF) << level;
+        const uint32_t idx = ByteLoad32(b + 4);
+        for (uint32_t i = 0; i < 16; ++i) {
+            const uint32_t code = (idx >> (2 * i)) & 3;
+            const uint16_t c = code == 0   ? ByteLoad16(b)
+                               : code == 1 ? ByteLoad16(b + 2)
+                                           : uint16_t(0xFFFF);
+            EXPECT_EQ(c, 0xFFFF) << level << " texel " << i;
+        }
+    }
+}
+
+// Ring 3 (128 x 128): level 0 from tile level 3 in one step, then the
+// reduction builds levels 1..7.
+TEST_F(ColorTest, RingThreeComposesInOneStep) {
+    EXPECT_EQ(Compose(3), 1u);
+    ASSERT_NE(t->tex.colorImage, nullptr);
+    EXPECT_NE(t->tex.colorImage[7], nullptr);
+    int32_t budget = 265;
+    EXPECT_EQ(TrnTexReduceStep(&t->tex, t, &task, &budget), 1u);
+    EXPECT_EQ(task.phase, 5u);
+}
+
+namespace {
+
+std::vector<uint8_t> Fixture(const char* name) {
+    FILE* f = std::fopen((std::string(ZV_TRNTEX_FIXTURES) + "/" + name).c_str(), "rb");
+    std::vector<uint8_t> v;
+    if (!f) return v;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) v.push_back(uint8_t(c));
+    std::fclose(f);
+    return v;
+}
+
+}  // namespace
+
+// A cell of one texture takes the tile of its orientation ({12, 2, 5, 8}[o],
+// the texture's untouched quadrant o) over nothing; a cell whose corner 3
+// holds a second texture adds that texture's tile 8 (mask of corner 3).
+TEST_F(ColorTest, CellsUseTheOrientationAndMaskTiles) {
+    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
+    FileArchiveSetDefault(archive);
+    char16_t name[4];
+    FileMakeName(0x4201, name);
+    {
+        uint32_t error = 0;
+        HFile f = FileOpen(name, FILE_FLAG_WRITE, &error);
+        std::vector<uint8_t> src = Fixture("pattern.dds");
+        ASSERT_FALSE(src.empty());
+        FileWrite(f, src.data(), uint32_t(src.size()));
+        HandleClose(f);
+    }
+    std::u16string names = std::u16string(name) + u'\0' + u"missing" + u'\0';
+    TrnTexSetTextures(&t->tex, 2, names.data());
+    const uint8_t prio[2] = {0, 1};
+    TrnMapSetTexturePriorities(&t->map, 2, prio);
+    ASSERT_NE(t->tex.textures[0]->tiles, nullptr);
+    // Cell (1, 0) gets texture 1 at its corner 3 (sample (2, 1)).
+    *t->map.textureIds.Cell(2, 1) = 1;
+    EXPECT_EQ(Compose(3), 1u);
+    const uint8_t* level3 = reinterpret_cast<uint8_t**>(t->tex.textures[0]->tiles)[3];
+    const uint8_t* white3 = reinterpret_cast<uint8_t**>(t->tex.textures[1]->tiles)[3];
+    static const uint8_t kZero[16] = {};
+    static const uint32_t kTile[4] = {12, 2, 5, 8};
+    // The same random draws as the composition: one per cell from the seed.
+    RandomGen g;
+    RandomGenSeed(&g, 0);  // chunk (0, 0)
+    for (uint32_t cell = 0; cell < 3; ++cell) {
+        const uint32_t o = RandomGenNext(&g) & 3;
+        // Cell (2, 0) also has texture 1 at corner 2 (sample (2, 1)): tile 4.
+        const uint8_t* over = cell == 1 ? white3 + 16 * 8 : cell == 2 ? white3 + 16 * 4 : kZero;
+        const uint8_t* layers[3] = {level3 + 16 * kTile[o], over, kZero};
+        uint8_t expect[8];
+        TrnBlockBlendLayers(layers, expect);
+        EXPECT_EQ(std::memcmp(t->tex.colorImage[0] + 8 * cell, expect, 8), 0) << cell;
+    }
+    FileArchiveSetDefault(nullptr);
+    HandleClose(archive);
+}
+
+// Bytes blue 100, green 50, red 0: the brightest channel 100/255 is above
+// 0.15, so each is scaled by 0.15 x 255 / 100 = 0.3825 -> 38, 19, 0; then
+// b5 = (31 x 38 + 128) / 255 = 5, g6 = (63 x 19 + 128) / 255 = 5, r5 = 0.
+TEST_F(ColorTest, ShadowColourIsLimitedAndRounded) {
+    const uint8_t dark[3] = {100, 50, 0};
+    TrnTexSetShadowColor(&t->tex, dark);
+    EXPECT_EQ(t->tex.shadowColor, 0x00A500A5u);
+    // Below the limit: 30, 20, 10 stay; b5 = 4, g6 = 5, r5 = 1.
+    const uint8_t dim[3] = {30, 20, 10};
+    TrnTexSetShadowColor(&t->tex, dim);
+    EXPECT_EQ(t->tex.shadowColor, (1u << 11 | 5u << 5 | 4u) * 0x10001u);
+}
+
+TEST_F(ColorTest, ModeUnchangedQueuesNothingAndDetailSetsSampler) {
+    const uint32_t before = t->update.requestCounter;
+    TrnSetOverlayMode(t, 0);
+    EXPECT_EQ(t->update.requestCounter, before);
+    TrnTexSetDetailLevel(&t->tex, 2);
+    EXPECT_EQ(t->tex.samplerWord, 0x180u);
+    TrnTexSetDetailLevel(&t->tex, 3);
+    EXPECT_EQ(t->tex.samplerWord, 0x2180u);
+    uint32_t count = 0;
+    const uint16_t* colors = TrnGetTextureColors(t, &count);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(colors[0], 0xFFFF);
+}
+
+// A colour chunk of ring 0 needs 1000 in the budget and pays 1300.
+TEST_F(ColorTest, ColourChunkTextureCreationCost) {
+    Compose(0);
+    int32_t budget = 265;
+    ASSERT_EQ(TrnTexReduceStep(&t->tex, t, &task, &budget), 1u);
+    // A light image as the light stage leaves it.
+    t->tex.lightImage = nullptr;
+    budget = 999;
+    EXPECT_EQ(TrnTexFinishStep(&t->tex, t, &task, &budget), 0u);
+    EXPECT_NE(t->tex.colorImage, nullptr);
+    budget = 1000;
+    EXPECT_EQ(TrnTexFinishStep(&t->tex, t, &task, &budget), 1u);
+    EXPECT_EQ(budget, -300);
+    EXPECT_EQ(t->tex.colorImage, nullptr);  // handed to the texture
+}
+
+namespace {
+
+struct ConstTest : GrTest {
+    void TearDown() override {
+        GrMatConstShutdown();
+        GrTest::TearDown();
+    }
+    const float* Value(const char* name) {
+        uint32_t count = 0;
+        const float(*values)[4] = nullptr;
+        DdiDeviceGetConstants(GrDevGetDefaultId(), &count, &values);
+        const uint32_t id = GrMatConstGetId(name);
+        return id < count ? values[id] : nullptr;
+    }
+};
+
+}  // namespace
+
+// shinyScale 4 publishes 1/4, 0 publishes zeros; a shiny height of 0 gives
+// -1e30 (the step at altitude 0), 50 gives -1 / 100.
+TEST_F(ConstTest, ShinyConstants) {
+    ASSERT_NE(Create(), nullptr);
+    TrnTexState s;
+    TrnTexStateConstruct(&s);
+    TrnTexSetShiny(&s, nullptr, 0.5f, 4.0f, 2.0f, 0.0f);
+    const float* scale = Value("trnShinyScale");
+    ASSERT_NE(scale, nullptr);
+    EXPECT_FLOAT_EQ(scale[0], 0.25f);
+    EXPECT_FLOAT_EQ(scale[3], 0.25f);
+    EXPECT_FLOAT_EQ(Value("trnShinyStrength")[2], 0.5f);
+    EXPECT_FLOAT_EQ(Value("trnShinyHeight")[0], -1e30f);
+    EXPECT_FLOAT_EQ(Value("trnNScale")[0], 2.0f);
+    EXPECT_FLOAT_EQ(Value("trnShinyStep")[1], 17.857141f);
+    TrnTexSetShiny(&s, nullptr, 0.5f, 0.0f, 2.0f, 50.0f);
+    EXPECT_EQ(Value("trnShinyScale")[0], 0.0f);
+    EXPECT_FLOAT_EQ(Value("trnShinyHeight")[0], -0.01f);
+    TrnTexStateDestruct(&s);
+}
+
+// Ambient bytes (blue 0, green 51, red 102) x 0.5 -> (0.2, 0.1, 0);
+// diffuse (255, 255, 255) x 0.5 x sun z 0.6 + ambient -> 0.5, 0.4, 0.3.
+TEST_F(ConstTest, LightConstants) {
+    ASSERT_NE(Create(), nullptr);
+    const uint8_t diffuse[3] = {255, 255, 255}, ambient[3] = {0, 51, 102};
+    const float sun[3] = {0.8f, 0, 0.6f};
+    TrnTexSetLightConstants(diffuse, 0.5f, ambient, 0.5f, sun);
+    const float* a = Value("lightAmbient");
+    const float* d = Value("lightDiffusePlusAmbient");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FLOAT_EQ(a[0], 0.2f);
+    EXPECT_FLOAT_EQ(a[1], 0.1f);
+    EXPECT_FLOAT_EQ(a[2], 0.0f);
+    EXPECT_FLOAT_EQ(a[3], 1.0f);
+    EXPECT_FLOAT_EQ(d[0], 0.5f);
+    EXPECT_FLOAT_EQ(d[1], 0.4f);
+    EXPECT_FLOAT_EQ(d[2], 0.3f);
+}
