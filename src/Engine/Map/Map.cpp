@@ -13,6 +13,8 @@
 #include "Engine/Map/MapOcc.h"
 #include "Engine/Map/MapShore.h"
 #include "Engine/Map/MapSky.h"
+#include "Engine/Map/MapOverlay.h"
+#include "Engine/Map/MapProp.h"
 #include "Engine/Map/MapSound.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
@@ -161,6 +163,12 @@ uint32_t pMapLoadOrCreate(const char16_t* name, uint32_t form, bool createDefaul
 bool pSame(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // The occluders near the cached eye go to the graphics engine as quads.
+// How far props are seen: the environment's fog end, else the longest view.
+float pPropRange(const Map* map) {
+    if (!map->environment) return 21504.0f;
+    return EnvGetFogEnd(static_cast<const EnvState*>(map->environment));
+}
+
 void pHandOccluders(Map* map) {
     if (!map->occluders) return;
     const float eye[3] = {map->lastEye.x, map->lastEye.y, map->lastEye.z};
@@ -268,6 +276,7 @@ void MapUpdate(const Vector3* eye, const Vector3* target, float elapsed, const V
     else
         map->visFlags &= ~MAP_VIS_WATER;
     if (map->terrain && c.trnUpdate) c.trnUpdate(map->terrain, eye, target, 1);
+    if (map->props) PropsUpdateVisible(map->props, eye, target, pPropRange(map));
     if (map->zones && c.znSetCamera) c.znSetCamera(map->zones, eye, target);
     // The listener stays near the target, at most 360 units toward the eye.
     Vector3 listener = *eye;
@@ -305,6 +314,19 @@ void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint3
     if (map->zones && c.znRender) c.znRender(map->zones, 0, elapsed, 0.0f, map->frameCount, scene);
     if (map->terrain && c.trnDraw) c.trnDraw(map->terrain, 0, scene);
     if (map->visFlags & MAP_VIS_WATER) MapShoreAddToDrawList(map, scene);
+    if (map->props) {
+        const uint32_t before = scene->Count();
+        PropsUpdate(map->props, 0, elapsed, map->frameCount, scene, second);
+        // The props' models are seen through the scene's current camera.
+        if (scene->Count() > before)
+            GrModelListSetCamera(scene->Count() - before, scene->Data() + before);
+    }
+    if (map->visFlags & MAP_VIS_OVERLAYS) {
+        const uint32_t before = scene->Count();
+        MapOverlaySetDraw(&map->overlays, map, elapsed, scene);
+        if (scene->Count() > before)
+            GrModelListSetCamera(scene->Count() - before, scene->Data() + before);
+    }
     pHandOccluders(map);
     MapSkyDraw(map, map->visFlags & MAP_VIS_WATER, scene);
     // The scene goes through the screen passes; the second list is drawn
@@ -368,6 +390,7 @@ void MapBeginCinematic() {
     map->listenerAtEye = 1;
     if (map->terrain && c.trnSetRangeMode) c.trnSetRangeMode(map->terrain, 1);
     if (map->zones && c.znEnableOcclusionFade) c.znEnableOcclusionFade(map->zones, 0);
+    if (map->props) PropsEnableOcclusionFade(map->props, 0);
     if (map->sound) MapSoundSetListsEnabled(map->sound, 0, 1);
 }
 
@@ -379,6 +402,7 @@ void MapEndCinematic() {
     if (map->terrain && c.trnSetRangeMode) c.trnSetRangeMode(map->terrain, 0);
     if (map->terrain && c.trnSetDisplay) c.trnSetDisplay(map->terrain, 1);
     if (map->zones && c.znEnableOcclusionFade) c.znEnableOcclusionFade(map->zones, 1);
+    if (map->props) PropsEnableOcclusionFade(map->props, 1);
     if (map->sound) MapSoundSetListsEnabled(map->sound, 1, 1);
 }
 

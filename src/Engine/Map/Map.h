@@ -31,10 +31,14 @@ struct CubeMapSet;
 struct OccSet;
 struct MapSound;
 
-// The part of the ground overlay set that the map itself keeps (the
-// overlays arrive with their module).
+class CMapOverlay;
+
+// The map's ground overlays (MapOverlay.h): the animation clock and the
+// overlays in creation order.
 struct MapOverlaySet {
     uint32_t cameraMoved;
+    double clock;
+    Array<CMapOverlay*> list;
 };
 
 // Map preference kinds.

@@ -10,7 +10,10 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapCube.h"
 #include "Engine/Map/MapOcc.h"
+#include "Engine/Map/MapOverlay.h"
 #include "Engine/Map/MapPe.h"
+#include "Engine/Map/MapProp.h"
+#include "Engine/Map/MapSight.h"
 #include "Engine/Map/MapSection.h"
 #include "Engine/Map/MapShore.h"
 #include "Engine/Map/MapSmall.h"
@@ -160,8 +163,7 @@ const MapChunkHandler kHandlers[MAP_CHUNK_KIND_COUNT] = {
     {nullptr, nullptr, nullptr, nullptr, u"Editor (old)"},
     {pTerrainCreate, pTerrainFree, pTerrainImport, pTerrainBloat, u"Terrain"},
     {pZonesCreate, pZonesFree, pZonesImport, pZonesBloat, u"Zones"},
-    // Props: filled by the props module.
-    {nullptr, nullptr, nullptr, nullptr, u"Props"},
+    {PropsChunkCreate, PropsChunkFree, PropsChunkImport, PropsChunkBloat, u"Props"},
     {nullptr, nullptr, nullptr, nullptr, u"Obsolete (1)"},
     {WaterChunkCreate, WaterChunkFree, WaterChunkImport, nullptr, u"Water"},
     {MapMissionChunkCreate, nullptr, MapMissionChunkImport, nullptr, u"Mission"},
@@ -174,8 +176,7 @@ const MapChunkHandler kHandlers[MAP_CHUNK_KIND_COUNT] = {
     {MapCollChunkCreate, MapCollChunkFree, MapCollChunkImport, MapCollChunkBloat, u"Collision"},
     {MapLightChunkCreate, MapLightChunkFree, MapLightChunkImport, nullptr, u"Light"},
     {ShoreChunkCreate, ShoreChunkFree, ShoreChunkImport, nullptr, u"Shore"},
-    // Sight: filled by the sight module.
-    {nullptr, nullptr, nullptr, nullptr, u"Sight"},
+    {StChunkCreate, StChunkFree, StChunkImport, StChunkBloat, u"Sight"},
     {MapSoundChunkCreate, MapSoundChunkFree, MapSoundChunkImport, nullptr, u"Sound"},
     {MapCubeChunkCreate, MapCubeChunkFree, MapCubeChunkImport, nullptr, u"CubeMap"},
     {MapVisDataChunkCreate, MapVisDataChunkFree, MapVisDataChunkImport, nullptr, u"VisData"},
@@ -274,6 +275,7 @@ void pFreeParts(uint32_t form, Map* map, uint32_t done) {
         const MapChunkHandler& h = kHandlers[f.chunks[i].kind];
         if (h.free) h.free(f.stage, map);
     }
+    MapOverlaySetFree(&map->overlays);
     delete map;
 }
 
@@ -547,7 +549,7 @@ uint32_t MapBloatData(const char16_t* name, uint32_t size, const uint8_t* data, 
     if (context.terrain && c.trnDestroy) c.trnDestroy(context.terrain);
     if (context.zones && c.znDestroy) c.znDestroy(context.zones);
     if (context.collision) CollFree(context.collision);
-    // The props of the context go with the props module (none is imported yet).
+    if (context.props) PropsDestroy(context.props);
     if (ok) RiffWrite(dst, *out);
     HandleClose(dst);
     HandleClose(src);

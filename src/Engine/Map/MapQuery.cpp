@@ -9,6 +9,8 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapCube.h"
 #include "Engine/Map/MapPe.h"
+#include "Engine/Map/MapProp.h"
+#include "Engine/Map/MapSight.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
 
@@ -94,9 +96,19 @@ uint32_t MapQueryAltitude(const MapPoint* point, float* altitude, float startHei
     if (point->plane == 0) return found;
     if (normal) *normal = Vector3{0.0f, 0.0f, -1.0f};
     if (!altitude) return found;
-    // A prop plane's own altitude comes from the props, which this client
-    // does not place yet: no plane altitude is found and the terrain's stays.
-    return 0;
+    // The plane's own altitude comes from the prop that carries it; of the
+    // two surfaces the higher one (the smaller z) is the answer.
+    if (!map->path || !map->props || PropsGetCount(map->props) == 0) return 0;
+    int32_t prop = -1, surface = -1;
+    PathGetProp(map->path, point->plane, &prop, &surface);
+    if (prop < 0 || surface < 0 || uint32_t(prop) >= PropsGetCount(map->props)) return 0;
+    const float at[3] = {x, y, ground};
+    float planeZ = 0.0f;
+    if (!PropsQueryAltitude(map->props, uint32_t(prop), uint32_t(surface), at, startHeight,
+                            &planeZ))
+        return 0;
+    *altitude = planeZ < ground ? planeZ : ground;
+    return 1;
 }
 
 float MapGetAltitude(const MapPoint* point, float startHeight) {
@@ -247,13 +259,16 @@ uint32_t MapIntersectTerrain(const Vector3* origin, const Vector3* direction, fl
 uint32_t MapTraceRay(const Vector3* from, const Vector3* to, uint32_t mask, float* fraction,
                      float radius) {
     ASSERT(from != nullptr && to != nullptr && fraction != nullptr);
-    pMap();
+    Map* map = pMap();
     const Vector3 d = {to->x - from->x, to->y - from->y, to->z - from->z};
     if (d.x == 0.0f && d.y == 0.0f && d.z == 0.0f) return 0;
-    // The sight data's segment trace joins with the sight module; until then
-    // only the terrain is traced.
-    (void)radius;
     uint32_t hit = 0;
+    float sight = 1.0f;
+    if (map->sight &&
+        StTraceRay(static_cast<StHandle*>(map->sight), from, to, mask, &sight, radius)) {
+        *fraction = sight;
+        hit = 1;
+    }
     if (mask & MAP_TRACE_TERRAIN) {
         const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         const Vector3 unit = {d.x / length, d.y / length, d.z / length};

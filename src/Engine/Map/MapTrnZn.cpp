@@ -36,6 +36,8 @@ void MapTrnZnSetCalls(const MapTrnZnCalls* calls) {
     pTake(c.trnSetDisplay, calls->trnSetDisplay);
     pTake(c.trnSetOverlayTexture, calls->trnSetOverlayTexture);
     pTake(c.trnShowOverlay, calls->trnShowOverlay);
+    pTake(c.trnBuildDecalCircle, calls->trnBuildDecalCircle);
+    pTake(c.trnBuildDecalQuad, calls->trnBuildDecalQuad);
     pTake(c.trnQueryAltitude, calls->trnQueryAltitude);
     pTake(c.trnHeightGrid, calls->trnHeightGrid);
     pTake(c.trnCellGrid, calls->trnCellGrid);

@@ -45,6 +45,12 @@ struct MapTrnZnCalls {
     // The texture laid over the terrain, and whether it shows.
     void (*trnSetOverlayTexture)(Terrain* terrain, HHandle texture);
     void (*trnShowOverlay)(Terrain* terrain, uint32_t shown);
+    // Ground decals: a disc {x, y, radius} or a quadrilateral projected onto
+    // the terrain into *geometry, renewed only when its hash changes.
+    void (*trnBuildDecalCircle)(Terrain* terrain, const float circle[3], HHandle* geometry,
+                                uint32_t* hash, uint32_t* changed);
+    void (*trnBuildDecalQuad)(Terrain* terrain, const Vector2 corners[4], HHandle* geometry,
+                              uint32_t* hash, uint32_t* changed);
 
     // ---- Terrain: queries
     // {x, y, radius} -> altitude (z down) and normal (or null): nonzero when found.

@@ -171,6 +171,7 @@ public:
     HGrTexture textures[6] = {};
     uint8_t textureModes[4] = {};
     uint32_t debugDisplay = 0;
+    uint32_t debugFlag = 0;  // ModelSetDebugFlag (MdlPieces.h)
     uint32_t overlayKind = 0;
     uint32_t visibleMask = 0xFFFFFFFF;
     uint32_t targetAlpha = 255;

@@ -100,7 +100,9 @@ void pProject(float x, float y, float z, float* column, float* row) {
     *row = (1.0f - up / ahead) * 0.5f * float(kSize);
 }
 
-float pRampZ(float x) { return -kRise * (x + 6144.0f) / 96.0f; }
+// The ramp starts 50 units above the map's default water surface at z = 0,
+// so the water drawn with every map does not cover its near edge.
+float pRampZ(float x) { return -kRise * (x + 6144.0f) / 96.0f - 50.0f; }
 
 TEST(TrnDrawWineTest, RampChunksMeetWithoutGaps) {
     HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
