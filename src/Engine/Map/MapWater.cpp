@@ -11,6 +11,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapProp.h"
 #include "Engine/Map/MapSky.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/graphics/GrDev.h"
@@ -668,8 +669,11 @@ void MapWaterDrawReflection(Map* map, uint32_t count, const HHandle* models, flo
     // The scene seen from the eye mirrored below the surface.
     pMapSetCamera(MAP_CAMERA_MIRROR, &map->lastEye, &map->lastTarget, &map->lastUp, h);
     const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (level >= 2 && ((flags & 2) || level == 3) && map->zones && c.znRender)
-        c.znRender(map->zones, 1, elapsed, EnvGetWindFactor(env), map->frameCount, &list);
+    if (level >= 2 && ((flags & 2) || level == 3)) {
+        if (map->props) PropsUpdate(map->props, 1, elapsed, map->frameCount, &list, nullptr);
+        if (map->zones && c.znRender)
+            c.znRender(map->zones, 1, elapsed, EnvGetWindFactor(env), map->frameCount, &list);
+    }
     if (level >= 2 && ((flags & 1) || level == 3))
         for (uint32_t i = 0; i < count; ++i) list.Append(models[i]);
     if (list.Count()) GrModelListSetCamera(list.Count(), list.Data());
