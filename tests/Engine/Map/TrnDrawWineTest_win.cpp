@@ -5,13 +5,16 @@
 // builds and draws it (white, the map names no texture), and the pixels read back show the far
 // edge (the horizon) and the chunk borders where this test's own
 // projection of the height grid puts them, with ground all along the
-// borders (no gap between chunks).
+// borders (no gap between chunks). A red ground overlay, laid on the ramp
+// through the terrain's decal call, shows where the projection puts it.
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "Base/rtl/ByteIo.h"
@@ -19,6 +22,7 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapChunk.h"
+#include "Engine/Map/MapOverlay.h"
 #include "Engine/Map/MapQuery.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
@@ -30,6 +34,7 @@
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/sound/MuteDev.h"
@@ -40,7 +45,17 @@
 
 using namespace trntest;
 
+#ifndef ZV_PROP_FIXTURES
+#error "ZV_PROP_FIXTURES names the folder of the props fixtures (red.tga)"
+#endif
+
 namespace {
+
+std::vector<uint8_t> pFixtureFile(const std::string& name) {
+    std::ifstream in(std::string(ZV_PROP_FIXTURES) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
 
 constexpr int32_t kSize = 128;
 // Heights of the ramp: 20 units up (toward -z) per sample eastward.
@@ -159,6 +174,22 @@ TEST(TrnDrawWineTest, RampChunksMeetWithoutGaps) {
     const MapPoint mid = {0, 100, 0};
     EXPECT_NEAR(MapGetAltitude(&mid, 0), pRampZ(1.0f), 0.01f);
 
+    // A red disc of radius 300 on the ramp at (-4000, 600).
+    const std::vector<uint8_t> tga = pFixtureFile("red.tga");
+    f = FileOpenStream(nullptr, 0x7303, 0, FILE_FLAG_WRITE, &error);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(FileWrite(f, tga.data(), uint32_t(tga.size())), 1u);
+    HandleClose(f);
+    char16_t texName[4];
+    FileMakeName(0x7303, texName);
+    HGrTexture red = GrTextureCreateFromFile(texName, 0);
+    ASSERT_NE(red, nullptr);
+    HMapOverlay disc = MapOverlayCreate(1, &red, 300.0f, nullptr);
+    HandleClose(red);
+    const PathPoint discAt{-4000, 600, 0, nullptr};
+    const float facing[2] = {1, 0};
+    MapOverlaySetPosition(disc, &discAt, facing);
+
     // Frames until the terrain's tasks are done.
     Vector3 dir{};
     for (uint32_t frame = 0; frame < 100; ++frame) {
@@ -170,7 +201,7 @@ TEST(TrnDrawWineTest, RampChunksMeetWithoutGaps) {
     GrDevClear(dev, 3, &black);
     Array<HHandle> scene;
     MapDraw(&scene, nullptr, 0.02f, nullptr, nullptr);
-    EXPECT_EQ(scene.Count(), 8u);  // 4 x 2 chunks
+    EXPECT_EQ(scene.Count(), 9u);  // 4 x 2 chunks and the overlay
     const uint32_t shot[2] = {kSize, kSize};
     std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
     GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
@@ -214,6 +245,24 @@ TEST(TrnDrawWineTest, RampChunksMeetWithoutGaps) {
     for (int32_t r = int32_t(horizon) + 2; r < kSize; ++r)
         for (int32_t col : {kSize / 2 - 1, kSize / 2})
             EXPECT_TRUE(ground(col, r)) << "row border at column " << col << ", row " << r;
+
+    // The disc: red at its centre (ahead 3000, 600 to the left, 1003 below
+    // the eye: column (1 - 600 / 3000) * 64 = 51.2, row (1 + 1003.3 / 3000)
+    // * 64 = 85.4), and no red at the mirror point 600 to the right.
+    float discColumn = 0, discRow = 0, plainColumn = 0, plainRow = 0;
+    pProject(-4000, 600, pRampZ(-4000), &discColumn, &discRow);
+    pProject(-4000, -600, pRampZ(-4000), &plainColumn, &plainRow);
+    EXPECT_NEAR(discColumn, 51.2f, 0.1f);
+    EXPECT_NEAR(discRow, 85.4f, 0.1f);
+    const uint32_t inside = at(int32_t(discColumn), int32_t(discRow));
+    const uint32_t outside = at(int32_t(plainColumn), int32_t(plainRow));
+    const int32_t inR = int32_t(inside >> 16), inG = int32_t((inside >> 8) & 0xFF);
+    const int32_t inB = int32_t(inside & 0xFF);
+    EXPECT_GT(inR, 100) << std::hex << inside;
+    EXPECT_LT(inG, inR / 4) << std::hex << inside;
+    EXPECT_LT(inB, inR / 4) << std::hex << inside;
+    EXPECT_EQ(outside >> 16, outside & 0xFF) << "grey beside the disc " << std::hex << outside;
+    HandleClose(disc);
 
     MapUnload();
     MapTrnZnSetCalls(nullptr);
