@@ -273,6 +273,14 @@ void MapUpdate(const Vector3* eye, const Vector3* target, float elapsed, const V
         map->visFlags |= MAP_VIS_WATER;
     else
         map->visFlags &= ~MAP_VIS_WATER;
+    // The environment's light lights the terrain before it updates.
+    if (map->terrain && map->environment && c.trnSetLight) {
+        const EnvState* env = static_cast<const EnvState*>(map->environment);
+        EnvLightGroup light;
+        EnvGetLight(env, 0, &light);
+        const Vector3 sun = EnvGetSunDirection(env);
+        c.trnSetLight(map->terrain, &light, &sun);
+    }
     if (map->terrain && c.trnUpdate) c.trnUpdate(map->terrain, eye, target, 1);
     if (map->props) PropsUpdateVisible(map->props, eye, target, pPropRange(map));
     if (map->zones && c.znSetCamera) c.znSetCamera(map->zones, eye, target);

@@ -147,6 +147,7 @@ void TrnInit() {
         TrnQueryQuadGeometry(t, points, geometry, hash, changed);
     };
     calls.trnSetRangeMode = TrnUpdateSetMode;
+    calls.trnSetLight = TrnSetLight;
     calls.trnUpdate = [](Terrain* t, const Vector3* eye, const Vector3* target, uint32_t flag) {
         const float position[3] = {eye->x, eye->y, eye->z};
         const float vector[3] = {target->x, target->y, target->z};
@@ -163,6 +164,7 @@ void TrnInit() {
 
 void TrnShutdown() {
     TrnLodShutdown();
+    TrnTexMatShutdown();
     TrnScratchReleaseAll();
     TrnPrefsReset();
 }

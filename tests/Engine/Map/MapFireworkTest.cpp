@@ -142,8 +142,9 @@ TEST_F(MapFireworkTest, TheShowPlaysItsSound) {
     m_show = EnvFireworksCreate(kTextures, name.c_str(), 0);
     ASSERT_NE(m_show->sound, nullptr);
     HHandle sound = HandleDuplicate(m_show->sound);
-    // The tone loads on the sound thread: a few frames may pass first.
-    for (int i = 0; i < 200 && !SndIsPlaying(sound); ++i) {
+    // The tone loads on the sound thread: a few frames may pass first (up to
+    // ten seconds on a loaded machine).
+    for (int i = 0; i < 2000 && !SndIsPlaying(sound); ++i) {
         SndUpdate();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -301,6 +301,7 @@ TEST(ZvSteps, StateInitFillsTheTerrainAndZoneCalls) {
     EXPECT_NE(c.trnBuildDecalCircle, nullptr);
     EXPECT_NE(c.trnBuildDecalQuad, nullptr);
     EXPECT_EQ(c.trnSetRangeMode, &TrnUpdateSetMode);
+    EXPECT_EQ(c.trnSetLight, &TrnSetLight);
     EXPECT_EQ(c.trnPrefGet, &TrnPrefGet);
     EXPECT_EQ(c.trnPrefSet, &TrnPrefSet);
     // The per-frame update, the draw list and applying the preferences.
