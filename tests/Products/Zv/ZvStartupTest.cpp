@@ -303,6 +303,8 @@ TEST(ZvSteps, StateInitFillsTheTerrainAndZoneCalls) {
     EXPECT_NE(c.trnQueryLine, nullptr);
     EXPECT_NE(c.trnHeightGrid, nullptr);
     EXPECT_NE(c.trnCellGrid, nullptr);
+    EXPECT_NE(c.trnBuildDecalCircle, nullptr);
+    EXPECT_NE(c.trnBuildDecalQuad, nullptr);
     EXPECT_EQ(c.trnSetRangeMode, &TrnUpdateSetMode);
     EXPECT_EQ(c.trnSetLight, &TrnSetLight);
     EXPECT_EQ(c.trnPrefGet, &TrnPrefGet);
@@ -322,6 +324,7 @@ TEST(ZvSteps, StateInitFillsTheTerrainAndZoneCalls) {
     EXPECT_EQ(c.znRender, &ZnRender);
     EXPECT_EQ(c.znEnableOcclusionFade, &ZnEnableOcclusionFade);
     EXPECT_NE(c.znGetObjects, nullptr);
+    EXPECT_EQ(c.znGetPlacements, &ZnCollectPlacements);
     ZvStateShutdown();
     MapTrnZnSetCalls(nullptr);
 }
