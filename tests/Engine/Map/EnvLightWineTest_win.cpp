@@ -15,15 +15,12 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapTrnZn.h"
-#include "Engine/graphics/Dx9/Dx9Ddi.h"
-#include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrDx9TestDevice_win.h"
 #include "Engine/graphics/GrGeoset.h"
-#include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
-#include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
@@ -80,20 +77,10 @@ const LightCase kCases[] = {
 constexpr int kTolerance = 3;
 
 TEST(EnvLightWineTest, AMapsSunAndAmbientLightALitModel) {
-    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
-    FileArchiveSetDefault(archive);
-    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
-    GrSetBackEnds(&kBackEnds);
-    GrDevInit();
-    GrTransInit();
-    GrMatInternInit();
-    GrModelInit();
-    HGrDevice dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-    ASSERT_NE(dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
-    GrDevSelectMode(dev, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDevApplySettings(dev));
+    HArchive archive = GrDx9TestArchiveAttach();
+    GrDx9TestInit();
+    HGrDevice dev = nullptr;
+    ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
 
     // A white texture in a lit stage (layer flags 0x22), no fog (0x100).
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -160,19 +147,8 @@ TEST(EnvLightWineTest, AMapsSunAndAmbientLightALitModel) {
     MapShutdown();
     HandleClose(material);
     HandleClose(texture);
-    HandleClose(dev);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    GrModelShutdown();
-    GrMatInternShutdown();
-    GrTransShutdown();
-    GrDevShutdown();
-    GrPerfShutdown();
-    GrIdShutdown();
-    GrSetBackEnds(nullptr);
-    FileArchiveSetDefault(nullptr);
-    HandleClose(archive);
+    GrDx9TestShutdown(dev);
+    GrDx9TestArchiveDetach(archive);
 }
 
 }  // namespace

@@ -21,20 +21,14 @@
 #include "Engine/Map/MapSound.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Path.h"
-#include "Engine/graphics/Dx9/Dx9Ddi.h"
-#include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrDx9TestDevice_win.h"
 #include "Engine/graphics/GrGeoset.h"
-#include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
-#include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
-#include "Engine/sound/MuteDev.h"
-#include "Engine/sound/SndDevices.h"
-#include "Engine/sound/SndMain.h"
 #include "MapTestFixture.h"
 #include "client/net/ExeFile.h"
 #include "client/net/FileProvider.h"
@@ -93,22 +87,10 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     HandleClose(expanded);
 
     // The device and the mute sound device.
-    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
-    GrSetBackEnds(&kBackEnds);
-    GrDevInit();
-    GrTransInit();
-    GrMatInternInit();
-    GrModelInit();
-    HGrDevice dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-    ASSERT_NE(dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
-    GrDevSelectMode(dev, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDevApplySettings(dev));
-    SndDevices sound{nullptr, nullptr, SndMuteDevice};
-    SndSetDevices(&sound);
-    SndSetDevice(SND_DEVICE_MUTE);
-    SndInit(1);
+    GrDx9TestInit();
+    HGrDevice dev = nullptr;
+    ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
+    MapMuteSoundInit();
 
     // A flat white quad (±1) 20 units in front of a camera at the origin
     // looking along +z, the view ±10 wide at depth 100: the middle half.
@@ -246,26 +228,13 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
 
     MapTrnZnSetCalls(nullptr);
     MapShutdown();
-    SndShutdown();
-    SndSetDevice(SND_DEVICE_AUTO);
-    SndSetDevices(nullptr);
+    MapMuteSoundShutdown();
     HandleClose(g_quad);
     g_quad = nullptr;
     HandleClose(geoset);
     HandleClose(material);
-    HandleClose(dev);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    GrModelShutdown();
-    GrMatInternShutdown();
-    GrTransShutdown();
-    GrDevShutdown();
-    GrPerfShutdown();
-    GrIdShutdown();
-    GrSetBackEnds(nullptr);
-    FileArchiveSetDefault(nullptr);
-    HandleClose(archive);
+    GrDx9TestShutdown(dev);
+    GrDx9TestArchiveDetach(archive);
     DeleteFileW(W(path));
 }
 

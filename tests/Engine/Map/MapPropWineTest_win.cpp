@@ -24,27 +24,18 @@
 #include "Engine/Map/MapProp.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapQuery.h"
-#include "Engine/graphics/Dx9/Dx9Ddi.h"
-#include "Engine/graphics/GrBackEnd.h"
-#include "Engine/graphics/GrCloth.h"
-#include "Engine/graphics/GrCloud.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrDx9TestDevice_win.h"
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrTex2d.h"
-#include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrLight.h"
-#include "Engine/graphics/GrMatConst.h"
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
-#include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/model/MdlLoad.h"
 #include "Engine/model/MdlTex.h"
 #include "Engine/model/Model.h"
-#include "Engine/sound/MuteDev.h"
-#include "Engine/sound/SndDevices.h"
-#include "Engine/sound/SndMain.h"
 #include "MapTestFixture.h"
 #include "client/net/ExeFile.h"
 #include "client/net/FileProvider.h"
@@ -111,24 +102,10 @@ TEST(MapPropWineTest, PackedMapsPropIsDrawnFadesAndBlocksSight) {
     ASSERT_EQ(
         MapBloat(id, static_cast<uint32_t>(packed.size()), packed.data(), nullptr, nullptr, 0), 1u);
 
-    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
-    GrSetBackEnds(&kBackEnds);
-    GrDevInit();
-    GrTransInit();
-    GrMatInternInit();
-    GrModelInit();
-    GrCloudInit();
-    GrClothInit();
-    HGrDevice dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-    ASSERT_NE(dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
-    GrDevSelectMode(dev, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDevApplySettings(dev));
-    SndDevices sound{nullptr, nullptr, SndMuteDevice};
-    SndSetDevices(&sound);
-    SndSetDevice(SND_DEVICE_MUTE);
-    SndInit(1);
+    GrDx9TestInit(true);
+    HGrDevice dev = nullptr;
+    ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
+    MapMuteSoundInit();
 
     // A camera at the origin looking along +z, the view ±10 wide at depth
     // 100: the quad (±1.0039) at depth 20 covers the middle half.
@@ -236,28 +213,12 @@ TEST(MapPropWineTest, PackedMapsPropIsDrawnFadesAndBlocksSight) {
     MapShutdown();
     GrLightDisable(light);
     HandleClose(light);
-    SndShutdown();
-    SndSetDevice(SND_DEVICE_AUTO);
-    SndSetDevices(nullptr);
+    MapMuteSoundShutdown();
     ModelShutdown();
     ModelFileCacheShutdown();
     MdlTexShutdown();
-    HandleClose(dev);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    GrClothShutdown();
-    GrCloudShutdown();
-    GrMatConstShutdown();
-    GrModelShutdown();
-    GrMatInternShutdown();
-    GrTransShutdown();
-    GrDevShutdown();
-    GrPerfShutdown();
-    GrIdShutdown();
-    GrSetBackEnds(nullptr);
-    FileArchiveSetDefault(nullptr);
-    HandleClose(archive);
+    GrDx9TestShutdown(dev, true);
+    GrDx9TestArchiveDetach(archive);
     DeleteFileW(W(path));
 }
 

@@ -213,6 +213,21 @@ inline MapTrnZnCalls MapStandInCalls() {
     return c;
 }
 
+// The mute sound device chosen and the sound system started.
+inline void MapMuteSoundInit() {
+    static SndDevices table{nullptr, nullptr, SndMuteDevice};
+    SndSetDevices(&table);
+    SndSetDevice(SND_DEVICE_MUTE);
+    SndInit(1);
+}
+
+// The sound system stopped and the device choice given back.
+inline void MapMuteSoundShutdown() {
+    SndShutdown();
+    SndSetDevice(SND_DEVICE_AUTO);
+    SndSetDevices(nullptr);
+}
+
 class MapTest : public GrTest {
 protected:
     void SetUp() override {
@@ -222,10 +237,7 @@ protected:
         FileArchiveSetDefault(m_archive);
         MapLogLines().clear();
         LogAddSink(&MapLogSink);
-        SndDevices table{nullptr, nullptr, SndMuteDevice};
-        SndSetDevices(&table);
-        SndSetDevice(SND_DEVICE_MUTE);
-        SndInit(1);
+        MapMuteSoundInit();
     }
     void TearDown() override {
         MapUnload();
@@ -238,9 +250,7 @@ protected:
             MapStandInState() = nullptr;
         }
         EXPECT_EQ(MapSoundGetNameCount(), 0u) << "sound names still interned";
-        SndShutdown();
-        SndSetDevice(SND_DEVICE_AUTO);
-        SndSetDevices(nullptr);
+        MapMuteSoundShutdown();
         LogRemoveSink(&MapLogSink);
         FileArchiveSetDefault(nullptr);
         HandleClose(m_archive);

@@ -18,20 +18,14 @@
 #include "Engine/Map/MapQuery.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
-#include "Engine/graphics/Dx9/Dx9Ddi.h"
-#include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrDx9TestDevice_win.h"
 #include "Engine/graphics/GrGeoset.h"
-#include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
-#include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
-#include "Engine/sound/MuteDev.h"
-#include "Engine/sound/SndDevices.h"
-#include "Engine/sound/SndMain.h"
 #include "MapTestFixture.h"
 #include "PathTestFixture.h"
 
@@ -60,20 +54,10 @@ uint32_t pRidgeRay(Terrain*, const Vector3* origin, const Vector3* direction, fl
 }
 
 TEST(MapVisDrawWineTest, HiddenCellsAreNotDrawn) {
-    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
-    FileArchiveSetDefault(archive);
-    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
-    GrSetBackEnds(&kBackEnds);
-    GrDevInit();
-    GrTransInit();
-    GrMatInternInit();
-    GrModelInit();
-    HGrDevice dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-    ASSERT_NE(dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
-    GrDevSelectMode(dev, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDevApplySettings(dev));
+    HArchive archive = GrDx9TestArchiveAttach();
+    GrDx9TestInit();
+    HGrDevice dev = nullptr;
+    ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
 
     // Two white quads (±0.5) 20 units ahead, at x = -1 and x = +1: with the
     // view ±2 wide there, pixels 4-12 and 20-28 of the 32 columns.
@@ -120,10 +104,7 @@ TEST(MapVisDrawWineTest, HiddenCellsAreNotDrawn) {
     };
     MapTrnZnSetCalls(&calls);
 
-    SndDevices sound{nullptr, nullptr, SndMuteDevice};
-    SndSetDevices(&sound);
-    SndSetDevice(SND_DEVICE_MUTE);
-    SndInit(1);
+    MapMuteSoundInit();
     uint32_t error = 0;
     const std::vector<uint8_t> bytes = PathFixtureBytes("bands.map");
     HFile f = FileOpenStream(nullptr, 0x7301, 1, FILE_FLAG_WRITE, &error);
@@ -168,9 +149,7 @@ TEST(MapVisDrawWineTest, HiddenCellsAreNotDrawn) {
     MapUnload();
     MapTrnZnSetCalls(nullptr);
     MapShutdown();
-    SndShutdown();
-    SndSetDevice(SND_DEVICE_AUTO);
-    SndSetDevices(nullptr);
+    MapMuteSoundShutdown();
     g_grid->Destruct();
     delete g_grid;
     g_grid = nullptr;
@@ -180,19 +159,8 @@ TEST(MapVisDrawWineTest, HiddenCellsAreNotDrawn) {
     }
     HandleClose(geoset);
     HandleClose(material);
-    HandleClose(dev);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    GrModelShutdown();
-    GrMatInternShutdown();
-    GrTransShutdown();
-    GrDevShutdown();
-    GrPerfShutdown();
-    GrIdShutdown();
-    GrSetBackEnds(nullptr);
-    FileArchiveSetDefault(nullptr);
-    HandleClose(archive);
+    GrDx9TestShutdown(dev);
+    GrDx9TestArchiveDetach(archive);
 }
 
 }  // namespace

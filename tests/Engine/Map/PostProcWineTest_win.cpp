@@ -16,14 +16,10 @@
 
 #include "Base/rtl/Handle.h"
 #include "Engine/Map/PostProc.h"
-#include "Engine/graphics/Dx9/Dx9Ddi.h"
-#include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
-#include "Engine/graphics/GrId.h"
-#include "Engine/graphics/GrMatConst.h"
+#include "Engine/graphics/GrDx9TestDevice_win.h"
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
-#include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
@@ -66,18 +62,9 @@ void pExpectColour(uint32_t pixel, Rgb want, const char* what) {
 }
 
 TEST(PostProcWineTest, BloomAndTintPassesColourTheScene) {
-    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
-    GrSetBackEnds(&kBackEnds);
-    GrDevInit();
-    GrTransInit();
-    GrMatInternInit();
-    GrModelInit();
-    HGrDevice dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-    ASSERT_NE(dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
-    GrDevSelectMode(dev, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDevApplySettings(dev));
+    GrDx9TestInit();
+    HGrDevice dev = nullptr;
+    ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
 
     PostProcInit();
     EXPECT_EQ(PostProcIsInitialised(), 1u);
@@ -167,18 +154,7 @@ TEST(PostProcWineTest, BloomAndTintPassesColourTheScene) {
     HandleClose(blueMaterial);
     HandleClose(quad);
     HandleClose(material);
-    HandleClose(dev);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    GrModelShutdown();
-    GrMatInternShutdown();
-    GrMatConstShutdown();
-    GrTransShutdown();
-    GrDevShutdown();
-    GrPerfShutdown();
-    GrIdShutdown();
-    GrSetBackEnds(nullptr);
+    GrDx9TestShutdown(dev);
 }
 
 // The distortion composite straight from the scene target: target 3 holds a
@@ -201,18 +177,9 @@ TEST(PostProcWineTest, BloomAndTintPassesColourTheScene) {
 // (the rows change it by less than 0.2 pixel per pixel), where the
 // undistorted edge is at 0.3 x 64 = 19.2. With amplitude 0 it stays there.
 TEST(PostProcWineTest, TheDistortionMovesTheSceneOnItsWave) {
-    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
-    GrSetBackEnds(&kBackEnds);
-    GrDevInit();
-    GrTransInit();
-    GrMatInternInit();
-    GrModelInit();
-    HGrDevice dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-    ASSERT_NE(dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
-    GrDevSelectMode(dev, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDevApplySettings(dev));
+    GrDx9TestInit();
+    HGrDevice dev = nullptr;
+    ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
     PostProcInit();
     ASSERT_EQ(PostProcProgramsPresent(), 1u);
     ASSERT_NE(PostProcGetTarget(3), nullptr) << "the device does not qualify for the passes";
@@ -266,18 +233,7 @@ TEST(PostProcWineTest, TheDistortionMovesTheSceneOnItsWave) {
     PostProcShutdown();
     HandleClose(half);
     HandleClose(material);
-    HandleClose(dev);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    GrModelShutdown();
-    GrMatInternShutdown();
-    GrMatConstShutdown();
-    GrTransShutdown();
-    GrDevShutdown();
-    GrPerfShutdown();
-    GrIdShutdown();
-    GrSetBackEnds(nullptr);
+    GrDx9TestShutdown(dev);
 }
 
 }  // namespace

@@ -25,20 +25,13 @@
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnGeom.h"
-#include "Engine/graphics/Dx9/Dx9Ddi.h"
-#include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
-#include "Engine/graphics/GrId.h"
-#include "Engine/graphics/GrMatConst.h"
+#include "Engine/graphics/GrDx9TestDevice_win.h"
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
-#include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
-#include "Engine/sound/MuteDev.h"
-#include "Engine/sound/SndDevices.h"
-#include "Engine/sound/SndMain.h"
 #include "MapTestFixture.h"
 #include "TrnTestBits.h"
 
@@ -126,24 +119,11 @@ std::vector<uint8_t> pMap(const std::u16string& first, const std::u16string& sec
 // Shine strength (0 = plain ground), the shine height, the terrain detail
 // (3 and above: the shine through a normal texture, here the flat default).
 void pRun(float shineStrength, float shineHeight, uint32_t detail) {
-    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
-    FileArchiveSetDefault(archive);
-    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
-    GrSetBackEnds(&kBackEnds);
-    GrDevInit();
-    GrTransInit();
-    GrMatInternInit();
-    GrModelInit();
-    HGrDevice dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-    ASSERT_NE(dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
-    GrDevSelectMode(dev, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDevApplySettings(dev));
-    SndDevices sound{nullptr, nullptr, SndMuteDevice};
-    SndSetDevices(&sound);
-    SndSetDevice(SND_DEVICE_MUTE);
-    SndInit(1);
+    HArchive archive = GrDx9TestArchiveAttach();
+    GrDx9TestInit();
+    HGrDevice dev = nullptr;
+    ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
+    MapMuteSoundInit();
     TrnInit();
 
     pPut(0x4301, 0, pFixture("red.dds"));
@@ -274,23 +254,9 @@ void pRun(float shineStrength, float shineHeight, uint32_t detail) {
     MapTrnZnSetCalls(nullptr);
     TrnShutdown();
     MapShutdown();
-    SndShutdown();
-    SndSetDevice(SND_DEVICE_AUTO);
-    SndSetDevices(nullptr);
-    HandleClose(dev);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    GrModelShutdown();
-    GrMatInternShutdown();
-    GrMatConstShutdown();
-    GrTransShutdown();
-    GrDevShutdown();
-    GrPerfShutdown();
-    GrIdShutdown();
-    GrSetBackEnds(nullptr);
-    FileArchiveSetDefault(nullptr);
-    HandleClose(archive);
+    MapMuteSoundShutdown();
+    GrDx9TestShutdown(dev);
+    GrDx9TestArchiveDetach(archive);
 }
 
 }  // namespace

@@ -19,14 +19,10 @@
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnTask.h"
 #include "Engine/Map/TrnTexFile.h"
-#include "Engine/graphics/Dx9/Dx9Ddi.h"
-#include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
-#include "Engine/graphics/GrMatConst.h"
+#include "Engine/graphics/GrDx9TestDevice_win.h"
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
-#include "Engine/graphics/GrPerf.h"
-#include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
@@ -93,21 +89,11 @@ TEST(TrnTexDrawWineTest, ProgramsMatchTheAssembler) {
 }
 
 TEST(TrnTexDrawWineTest, TexturedChunkShowsLayersAndLight) {
-    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
-    GrSetBackEnds(&kBackEnds);
-    GrDevInit();
-    GrTransInit();
-    GrMatInternInit();
-    GrModelInit();
-    HGrDevice dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-    ASSERT_NE(dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
-    GrDevSelectMode(dev, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDevApplySettings(dev));
+    GrDx9TestInit();
+    HGrDevice dev = nullptr;
+    ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
 
-    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
-    FileArchiveSetDefault(archive);
+    HArchive archive = GrDx9TestArchiveAttach();
     pPut(0x4301, pFixture("red.dds"));
     pPut(0x4302, pFixture("blue.dds"));
     char16_t red[4], blue[4];
@@ -205,18 +191,6 @@ TEST(TrnTexDrawWineTest, TexturedChunkShowsLayersAndLight) {
 
     HandleClose(quad);
     TrnDestroy(t);
-    FileArchiveSetDefault(nullptr);
-    HandleClose(archive);
-    HandleClose(dev);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    GrModelShutdown();
-    GrMatInternShutdown();
-    GrMatConstShutdown();
-    GrTransShutdown();
-    GrDevShutdown();
-    GrPerfShutdown();
-    GrIdShutdown();
-    GrSetBackEnds(nullptr);
+    GrDx9TestArchiveDetach(archive);
+    GrDx9TestShutdown(dev);
 }

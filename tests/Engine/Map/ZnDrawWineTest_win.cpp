@@ -29,21 +29,16 @@
 #include "Engine/Map/MapVis.h"
 #include "Engine/Map/PostProc.h"
 #include "Engine/Map/ZnTypes.h"
-#include "Engine/graphics/Dx9/Dx9Ddi.h"
-#include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrDx9TestDevice_win.h"
 #include "Engine/graphics/GrGeoset.h"
-#include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
-#include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/model/Model.h"
-#include "Engine/sound/MuteDev.h"
-#include "Engine/sound/SndDevices.h"
-#include "Engine/sound/SndMain.h"
+#include "MapTestFixture.h"
 #include "client/net/ExeFile.h"
 #include "client/net/FileProvider.h"
 
@@ -129,22 +124,10 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
         FileArchiveAttach(FileProviderWrapArchive(file, FILE_FLAG_READ | FILE_FLAG_WRITE));
     FileArchiveSetDefault(archive);
 
-    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
-    GrSetBackEnds(&kBackEnds);
-    GrDevInit();
-    GrTransInit();
-    GrMatInternInit();
-    GrModelInit();
-    HGrDevice dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-    ASSERT_NE(dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
-    GrDevSelectMode(dev, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDevApplySettings(dev));
-    SndDevices sound{nullptr, nullptr, SndMuteDevice};
-    SndSetDevices(&sound);
-    SndSetDevice(SND_DEVICE_MUTE);
-    SndInit(1);
+    GrDx9TestInit();
+    HGrDevice dev = nullptr;
+    ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
+    MapMuteSoundInit();
 
     // The zone calls as the program installs them; no terrain: flat ground.
     MapTrnZnSetCalls(nullptr);
@@ -322,23 +305,10 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
     HandleClose(polygon);
     HandleClose(interior);
     HandleClose(onItems);
-    SndShutdown();
-    SndSetDevice(SND_DEVICE_AUTO);
-    SndSetDevices(nullptr);
-    HandleClose(dev);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    MapMuteSoundShutdown();
     ModelShutdown();  // the sprite's model data holds its geometry
-    GrModelShutdown();
-    GrMatInternShutdown();
-    GrTransShutdown();
-    GrDevShutdown();
-    GrPerfShutdown();
-    GrIdShutdown();
-    GrSetBackEnds(nullptr);
-    FileArchiveSetDefault(nullptr);
-    HandleClose(archive);
+    GrDx9TestShutdown(dev);
+    GrDx9TestArchiveDetach(archive);
     DeleteFileW(W(path));
 }
 

@@ -41,9 +41,9 @@ TEST_F(MdlCombineWineTest, WeldedSeamIsDrawnWithoutAGap) {
     }
 
     // The device: Direct3D 9 through the engine's front end.
-    MdlDx9Init(false);
+    GrDx9TestInit(false);
     HGrDevice dev = nullptr;
-    ASSERT_NO_FATAL_FAILURE(MdlDx9CreateDevice(&dev, kSize, kSize));
+    ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
 
     CMdlGeomData* target = pCMdlGeomDataCreate(u"combined");
     pMdlDataAddRef(target);
@@ -99,7 +99,7 @@ TEST_F(MdlCombineWineTest, WeldedSeamIsDrawnWithoutAGap) {
     HandleClose(model);
     HandleClose(material);
     pMdlDataRelease(target, 1);
-    MdlDx9Shutdown(dev, false);
+    GrDx9TestShutdown(dev, false);
     for (CMdlGeomData* p : parts) pMdlDataRelease(p, 1);
     pMdlDataRelease(base, 1);
 }

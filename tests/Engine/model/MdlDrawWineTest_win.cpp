@@ -64,9 +64,9 @@ TEST(MdlDrawWineTest, ArchiveModelIsDrawnWhereItsTrianglesLie) {
     EXPECT_EQ(a->sequenceCount, 1u);
 
     // The device: Direct3D 9 through the engine's front end.
-    MdlDx9Init(false);
+    GrDx9TestInit(false);
     HGrDevice dev = nullptr;
-    ASSERT_NO_FATAL_FAILURE(MdlDx9CreateDevice(&dev, kSize, kSize));
+    ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
     EXPECT_EQ(GrDevGetBackEnd(dev), uint32_t{GR_BACKEND_DX9});
 
     // One geoset per mesh with its bone groups, one white material each (the
@@ -118,12 +118,12 @@ TEST(MdlDrawWineTest, ArchiveModelIsDrawnWhereItsTrianglesLie) {
     HandleClose(model);
     for (HGrGeoset s : geosets) HandleClose(s);
     for (HGrMaterial m : materials) HandleClose(m);
-    MdlDx9Shutdown(dev, false);
+    GrDx9TestShutdown(dev, false);
 
     pMdlDataRelease(g, 1);
     pMdlDataRelease(a, 1);
     ModelFileCacheShutdown();
-    MdlDx9DetachArchive(archive);
+    GrDx9TestArchiveDetach(archive);
     // The archive's OS handle closes on a worker thread just after the release.
     for (int i = 0; i < 200 && !DeleteFileW(W(path)); ++i) Sleep(10);
 }

@@ -1,106 +1,13 @@
 #pragma once
-// The Direct3D 9 set-up and shutdown of the model tests on the real
-// platform: the back ends {none, Direct3D 9}, the engine tables, a windowed
-// device of a size drawn under the test display (Wine over Mesa), files
-// written into the default archive, and the shutdown that empties the
-// tables again and lets the back ends go. Helpers that assert are run
-// inside ASSERT_NO_FATAL_FAILURE, so a failure ends the caller too.
-
-#include <windows.h>
-
-#include <gtest/gtest.h>
+// What the model tests on the real platform add to the shared Direct3D 9
+// set-up: the writer's test models stored in the default archive.
 
 #include <string>
-#include <vector>
 
-#include "Base/rtl/File.h"
-#include "Base/rtl/Handle.h"
-#include "Engine/graphics/Dx9/Dx9Ddi.h"
-#include "Engine/graphics/GrBackEnd.h"
-#include "Engine/graphics/GrCloth.h"
-#include "Engine/graphics/GrCloud.h"
-#include "Engine/graphics/GrDev.h"
-#include "Engine/graphics/GrId.h"
-#include "Engine/graphics/GrMatConst.h"
-#include "Engine/graphics/GrMatIntern.h"
-#include "Engine/graphics/GrModel.h"
-#include "Engine/graphics/GrPerf.h"
-#include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/GrDx9TestDevice_win.h"
 #include "MdlTestFixture.h"
-
-// An in-memory archive, made the default for files by id.
-inline HArchive MdlDx9AttachMemArchive() {
-    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
-    FileArchiveSetDefault(archive);
-    return archive;
-}
-
-// The default archive let go and closed.
-inline void MdlDx9DetachArchive(HArchive archive) {
-    FileArchiveSetDefault(nullptr);
-    HandleClose(archive);
-}
-
-// The Direct3D 9 back end chosen and the engine tables started; with
-// withClouds the cloud and cloth tables too.
-inline void MdlDx9Init(bool withClouds) {
-    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
-    GrSetBackEnds(&kBackEnds);
-    GrDevInit();
-    GrTransInit();
-    GrMatInternInit();
-    GrModelInit();
-    if (withClouds) {
-        GrCloudInit();
-        GrClothInit();
-    }
-}
-
-// A device in windowed mode of width x height, its settings applied.
-inline void MdlDx9CreateDevice(HGrDevice* dev, uint32_t width, uint32_t height) {
-    *dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-    ASSERT_NE(*dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
-    GrDevSetModeSetting(*dev, GR_MODE_WINDOWED, GR_SET_WIDTH, width);
-    GrDevSetModeSetting(*dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, height);
-    GrDevSelectMode(*dev, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDevApplySettings(*dev));
-}
-
-// Bytes written as stream `stream` of the id in the default archive.
-inline void MdlDx9Store(FileId id, uint32_t stream, const uint8_t* data, uint32_t size) {
-    uint32_t error = 0;
-    HFile f = FileOpenStream(nullptr, id, stream, FILE_FLAG_WRITE, &error);
-    ASSERT_NE(f, nullptr) << error;
-    ASSERT_EQ(FileWrite(f, data, size), 1u);
-    HandleClose(f);
-}
-inline void MdlDx9Store(FileId id, uint32_t stream, const std::vector<uint8_t>& bytes) {
-    MdlDx9Store(id, stream, bytes.data(), static_cast<uint32_t>(bytes.size()));
-}
 
 // The writer's test model written as stream 2 of the id.
 inline void MdlDx9StoreModel(FileId id, const std::string& fixture) {
-    MdlDx9Store(id, 2, MdlFixtureBytes(fixture));
-}
-
-// The device closed (if any), its window messages handled, the engine tables
-// emptied in the reverse order of MdlDx9Init (with withClouds the cloud,
-// cloth and material constant tables too) and the back ends let go.
-inline void MdlDx9Shutdown(HGrDevice dev, bool withClouds) {
-    if (dev) HandleClose(dev);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    if (withClouds) {
-        GrClothShutdown();
-        GrCloudShutdown();
-    }
-    GrModelShutdown();
-    GrMatInternShutdown();
-    if (withClouds) GrMatConstShutdown();
-    GrTransShutdown();
-    GrDevShutdown();
-    GrPerfShutdown();
-    GrIdShutdown();
-    GrSetBackEnds(nullptr);
+    GrDx9TestFileStore(id, 2, MdlFixtureBytes(fixture));
 }

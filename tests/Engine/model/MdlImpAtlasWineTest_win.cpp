@@ -40,16 +40,16 @@ constexpr uint32_t kDevImpostors = 0x20000;
 class MdlImpAtlasWineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_archive = MdlDx9AttachMemArchive();
-        MdlDx9Init(true);
-        ASSERT_NO_FATAL_FAILURE(MdlDx9CreateDevice(&m_dev, kSize, kSize));
+        m_archive = GrDx9TestArchiveAttach();
+        GrDx9TestInit(true);
+        ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&m_dev, kSize, kSize));
         GrDevSetDefault(m_dev);
         MdlImpostorShutdown();
         ASSERT_NO_FATAL_FAILURE(MdlDx9StoreModel(0x4301, "imp-wine"));
         // Its texture: a 4 x 4 uncompressed 32-bit TGA, all green.
         std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 32, 0x28};
         for (int i = 0; i < 16; ++i) tga.insert(tga.end(), {0x00, 0xFF, 0x00, 0xFF});
-        ASSERT_NO_FATAL_FAILURE(MdlDx9Store(0x4302, 0, tga));
+        ASSERT_NO_FATAL_FAILURE(GrDx9TestFileStore(0x4302, 0, tga));
         char16_t name[4];
         FileMakeName(0x4301, name);
         ModelFileLoad(name, &m_geom, &m_anim, nullptr);
@@ -67,8 +67,8 @@ protected:
         if (m_anim) pMdlDataRelease(m_anim, 1);
         MdlTexShutdown();
         ModelFileCacheShutdown();
-        MdlDx9Shutdown(m_dev, true);
-        MdlDx9DetachArchive(m_archive);
+        GrDx9TestShutdown(m_dev, true);
+        GrDx9TestArchiveDetach(m_archive);
     }
     // A slot at the origin chosen from far along -y (view 2).
     uint32_t ChooseFar() {

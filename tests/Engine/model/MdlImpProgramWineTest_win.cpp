@@ -137,9 +137,9 @@ constexpr float kZ = 100.0f;
 constexpr int kTolerance = 3;
 
 TEST(MdlImpProgramWineTest, APictureShowsItsHazeAndIsPremultipliedByItsAlpha) {
-    MdlDx9Init(false);
+    GrDx9TestInit(false);
     HGrDevice dev = nullptr;
-    ASSERT_NO_FATAL_FAILURE(MdlDx9CreateDevice(&dev, kSize, kSize));
+    ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
     GrDevSetDefault(dev);
 
     const uint8_t red[4] = {0, 0, 255, 128};  // blue, green, red, alpha
@@ -193,7 +193,7 @@ TEST(MdlImpProgramWineTest, APictureShowsItsHazeAndIsPremultipliedByItsAlpha) {
     HandleClose(geoset);
     HandleClose(material);
     HandleClose(texture);
-    MdlDx9Shutdown(dev, false);
+    GrDx9TestShutdown(dev, false);
 }
 
 }  // namespace

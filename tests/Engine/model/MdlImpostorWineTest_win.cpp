@@ -34,15 +34,15 @@ constexpr uint32_t kSize = 32;
 class MdlImpostorWineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_archive = MdlDx9AttachMemArchive();
-        MdlDx9Init(true);
-        ASSERT_NO_FATAL_FAILURE(MdlDx9CreateDevice(&m_dev, kSize, kSize));
+        m_archive = GrDx9TestArchiveAttach();
+        GrDx9TestInit(true);
+        ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&m_dev, kSize, kSize));
         GrDevSetDefault(m_dev);
         ASSERT_NO_FATAL_FAILURE(MdlDx9StoreModel(0x4301, "imp-wine"));
         // Its texture: a 4 x 4 uncompressed 32-bit TGA, all green.
         std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 32, 0x28};
         for (int i = 0; i < 16; ++i) tga.insert(tga.end(), {0x00, 0xFF, 0x00, 0xFF});
-        ASSERT_NO_FATAL_FAILURE(MdlDx9Store(0x4302, 0, tga));
+        ASSERT_NO_FATAL_FAILURE(GrDx9TestFileStore(0x4302, 0, tga));
         MdlImpostorInitialize();
     }
     void TearDown() override {
@@ -52,8 +52,8 @@ protected:
         ModelShutdown();
         MdlTexShutdown();
         ModelFileCacheShutdown();
-        MdlDx9Shutdown(m_dev, true);
-        MdlDx9DetachArchive(m_archive);
+        GrDx9TestShutdown(m_dev, true);
+        GrDx9TestArchiveDetach(m_archive);
     }
     // The eye 5000 units along -y from the instance at the origin, level
     // with the middle of its quad (z -40, up is -z), looking along +y; the

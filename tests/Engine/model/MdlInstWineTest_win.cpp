@@ -51,12 +51,12 @@ protected:
             FileArchiveAttach(FileProviderWrapArchive(file, FILE_FLAG_READ | FILE_FLAG_WRITE));
         FileArchiveSetDefault(m_archive);
 
-        MdlDx9Init(true);
-        ASSERT_NO_FATAL_FAILURE(MdlDx9CreateDevice(&m_dev, kSize, kSize));
+        GrDx9TestInit(true);
+        ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&m_dev, kSize, kSize));
     }
     void TearDown() override {
         ModelShutdown();
-        MdlDx9Shutdown(m_dev, true);
+        GrDx9TestShutdown(m_dev, true);
         ModelFileCacheShutdown();
         FileArchiveSetDefault(nullptr);
         HandleClose(m_archive);
@@ -64,7 +64,7 @@ protected:
         for (int i = 0; i < 200 && !DeleteFileW(W(m_path)); ++i) Sleep(10);
     }
     std::u16string Store(FileId id, const std::string& fixture, uint32_t stream = 2) {
-        MdlDx9Store(id, stream, MdlFixtureBytes(fixture));
+        GrDx9TestFileStore(id, stream, MdlFixtureBytes(fixture));
         char16_t name[4];
         FileMakeName(id, name);
         return name;

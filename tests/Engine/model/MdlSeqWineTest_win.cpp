@@ -29,13 +29,13 @@ namespace {
 constexpr uint32_t kSize = 32;
 
 TEST(MdlSeqWineTest, TwoSequencesAndTheirCrossFadeMoveTheQuadAsTheKeysSay) {
-    HArchive archive = MdlDx9AttachMemArchive();
+    HArchive archive = GrDx9TestArchiveAttach();
     const FileId id = 0x4101;
     ASSERT_NO_FATAL_FAILURE(MdlDx9StoreModel(id, "wine-seq"));
 
-    MdlDx9Init(false);
+    GrDx9TestInit(false);
     HGrDevice dev = nullptr;
-    ASSERT_NO_FATAL_FAILURE(MdlDx9CreateDevice(&dev, kSize, kSize));
+    ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
 
     // The instance at depth 20 in front of a camera at the origin looking
     // along +z; the view is ±10 wide at depth 100, so ±2 at the quad's
@@ -107,9 +107,9 @@ TEST(MdlSeqWineTest, TwoSequencesAndTheirCrossFadeMoveTheQuadAsTheKeysSay) {
     HandleClose(h);
     HandleClose(material);
     ModelShutdown();
-    MdlDx9Shutdown(dev, false);
+    GrDx9TestShutdown(dev, false);
     ModelFileCacheShutdown();
-    MdlDx9DetachArchive(archive);
+    GrDx9TestArchiveDetach(archive);
 }
 
 }  // namespace

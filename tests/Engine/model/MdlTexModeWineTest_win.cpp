@@ -31,9 +31,9 @@ constexpr uint32_t kSize = 32;
 class MdlTexModeWineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_archive = MdlDx9AttachMemArchive();
-        MdlDx9Init(true);
-        ASSERT_NO_FATAL_FAILURE(MdlDx9CreateDevice(&m_dev, kSize, kSize));
+        m_archive = GrDx9TestArchiveAttach();
+        GrDx9TestInit(true);
+        ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&m_dev, kSize, kSize));
         ModelKeepCache(1);
     }
     void TearDown() override {
@@ -42,11 +42,11 @@ protected:
         ModelShutdown();
         MdlTexShutdown();
         ModelFileCacheShutdown();
-        MdlDx9Shutdown(m_dev, true);
-        MdlDx9DetachArchive(m_archive);
+        GrDx9TestShutdown(m_dev, true);
+        GrDx9TestArchiveDetach(m_archive);
     }
     void Store(FileId id, uint32_t stream, const uint8_t* data, uint32_t size) {
-        ASSERT_NO_FATAL_FAILURE(MdlDx9Store(id, stream, data, size));
+        ASSERT_NO_FATAL_FAILURE(GrDx9TestFileStore(id, stream, data, size));
     }
     // Draws the instance's graphics model (the quad at depth 20 fills the
     // middle half of the view) and reads the frame back.

@@ -12,12 +12,10 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "CpsTestFixture.h"
-#include "Engine/graphics/Dx9/Dx9Ddi.h"
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
-#include "Engine/graphics/GrMatIntern.h"
+#include "Engine/graphics/GrDx9TestDevice_win.h"
 #include "Engine/graphics/GrModel.h"
-#include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrTexCube.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/model/MdlLoad.h"
@@ -37,18 +35,8 @@ class CpsWineTest : public CpsTest {
 protected:
     void SetUp() override {
         CpsTest::SetUp();
-        static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
-        GrSetBackEnds(&kBackEnds);
-        GrDevInit();
-        GrTransInit();
-        GrMatInternInit();
-        GrModelInit();
-        m_dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-        ASSERT_NE(m_dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
-        GrDevSetModeSetting(m_dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
-        GrDevSetModeSetting(m_dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
-        GrDevSelectMode(m_dev, GR_MODE_WINDOWED);
-        ASSERT_TRUE(GrDevApplySettings(m_dev));
+        GrDx9TestInit();
+        ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&m_dev, kSize, kSize));
     }
     void TearDown() override {
         if (m_composite) HandleClose(m_composite);
@@ -57,15 +45,8 @@ protected:
         ModelShutdown();
         MdlTexShutdown();
         ModelFileCacheShutdown();
-        if (m_dev) HandleClose(m_dev);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        GrModelShutdown();
-        GrMatInternShutdown();
-        GrTransShutdown();
-        GrDevShutdown();
-        GrPerfShutdown();
+        // The id table goes with the composite tests' textures.
+        GrDx9TestTablesShutdown(m_dev);
         GrTexCubeShutdown();
         CpsTest::TearDown();
         GrSetBackEnds(nullptr);
