@@ -5,7 +5,9 @@
 // builds and draws it (white, the map names no texture), and the pixels read back show the far
 // edge (the horizon) and the chunk borders where this test's own
 // projection of the height grid puts them, with ground all along the
-// borders (no gap between chunks).
+// borders (no gap between chunks). The map's default environment draws its
+// sky dome and its water after the ground: the ground hides both, and the
+// water shows beside the map, where the view comes down past its edges.
 
 #include <windows.h>
 
@@ -170,13 +172,21 @@ TEST(TrnDrawWineTest, RampChunksMeetWithoutGaps) {
     GrDevClear(dev, 3, &black);
     Array<HHandle> scene;
     MapDraw(&scene, nullptr, 0.02f, nullptr, nullptr);
-    EXPECT_EQ(scene.Count(), 8u);  // 4 x 2 chunks
+    // 4 x 2 chunks, then the sky dome and the water disc: the lines of sight
+    // that reach the map's edges still going down see the water beyond them.
+    EXPECT_EQ(scene.Count(), 10u);
+    EXPECT_EQ(map->visFlags & MAP_VIS_WATER, uint32_t(MAP_VIS_WATER));
     const uint32_t shot[2] = {kSize, kSize};
     std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
     GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
     GrDevEndFrame(dev);
     const auto at = [&](int32_t c, int32_t r) { return pixels[r * kSize + c] & 0xFFFFFFu; };
-    const auto ground = [&](int32_t c, int32_t r) { return at(c, r) != 0u; };
+    // The ground is grey (white under white light); the sky is black and
+    // the water is tinted (its black base towards the fog colour).
+    const auto ground = [&](int32_t c, int32_t r) {
+        const uint32_t p = at(c, r);
+        return p != 0u && (p & 0xFF) == ((p >> 8) & 0xFF) && (p & 0xFF) == ((p >> 16) & 0xFF);
+    };
 
     // The map names no terrain texture: white ground under the terrain's
     // own light (lit 1, shadowed its ambient), so a grey no darker than that.
@@ -206,8 +216,10 @@ TEST(TrnDrawWineTest, RampChunksMeetWithoutGaps) {
         for (int32_t col = int32_t(left) + 2; col <= int32_t(right) - 2; ++col)
             EXPECT_TRUE(ground(col, r)) << "border " << k << " at column " << col << ", row " << r;
         if (k == 1) {
-            EXPECT_FALSE(ground(int32_t(left) - 3, r));
-            EXPECT_FALSE(ground(int32_t(right) + 3, r));
+            for (int32_t col : {int32_t(left) - 3, int32_t(right) + 3}) {
+                EXPECT_FALSE(ground(col, r)) << "beside the terrain, column " << col;
+                EXPECT_NE(at(col, r), 0u) << "no water beside the terrain, column " << col;
+            }
         }
     }
     // The chunk-row border (y = 0) is the middle column, from the horizon down.
