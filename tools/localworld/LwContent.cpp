@@ -116,11 +116,33 @@ bool LwManifestParse(const std::string& text, const std::string& sourceDir,
         std::vector<std::string> f;
         for (std::string w; fields >> w;) f.push_back(w);
         if (f.empty() || f[0][0] == '#') continue;
-        if (f.size() != 4)
-            return fail("needs four fields (file id, base id, kind, source), has " +
-                        std::to_string(f.size()));
+        if (f.size() != 4 && !(f.size() == 5 && f[4].rfind("needs=", 0) == 0))
+            return fail(
+                "needs four fields (file id, base id, kind, source) and at most needs=, has " +
+                std::to_string(f.size()));
         LwManifestEntry e;
         e.line = number;
+        if (f.size() == 5) {
+            // Base ids of earlier lines only: the table then names no missing
+            // file and no cycle.
+            std::istringstream list(f[4].substr(6));
+            std::string item;
+            bool any = false;
+            while (std::getline(list, item, ',')) {
+                uint32_t id = 0;
+                bool earlier = false;
+                if (!pParseId(item, &id))
+                    return fail("\"" + item + "\" in needs= is not a base id");
+                for (const LwManifestEntry& prior : *entries)
+                    earlier = earlier || prior.baseId == id;
+                if (!earlier)
+                    return fail("needs " + std::to_string(id) +
+                                ", which is no base id of an earlier line");
+                e.needs.push_back(id);
+                any = true;
+            }
+            if (!any) return fail("needs= lists no base id");
+        }
         if (!pParseId(f[0], &e.fileId))
             return fail("\"" + f[0] + "\" is not a file id (decimal or 0x hex, 1 to 2^31 - 1)");
         if (!pParseId(f[1], &e.baseId))
@@ -184,7 +206,8 @@ bool LwManifestLoad(const std::string& manifestPath, const std::string& builtDir
     if (!LwManifestParse(text, dir, builtDir, &entries, error)) return false;
     for (const LwManifestEntry& e : entries) {
         std::ifstream file(e.path, std::ios::binary);
-        LwFile f{e.fileId, e.baseId, e.source, FsBytes(std::istreambuf_iterator<char>(file), {})};
+        LwFile f{e.fileId, e.baseId, e.source, FsBytes(std::istreambuf_iterator<char>(file), {}),
+                 e.needs};
         if (!file.good() && !file.eof()) {
             *error = "manifest line " + std::to_string(e.line) + ": cannot read " + e.path;
             files->clear();
@@ -201,6 +224,7 @@ FsBytes LwDependencyTable(const std::vector<LwFile>& files) {
     for (const LwFile& f : files) {
         pPut(t, f.fileId);
         pPut(t, f.baseId);
+        for (uint32_t need : f.needs) pPut(t, need);
         pPut(t, 0);
     }
     return t;

@@ -2,7 +2,7 @@
 // The local world's content set, named by a manifest (manifest.txt beside
 // this file). One line a file, fields split by spaces:
 //
-//   <file id> <base id> <kind> <source>
+//   <file id> <base id> <kind> <source> [needs=<base id>[,<base id>...]]
 //
 // Ids are decimal or 0x hex; the file id is the id of the file's current
 // contents on the file servers, at least its base id (the id loaders open).
@@ -10,11 +10,13 @@
 // committed file, a path relative to the manifest's folder
 // ("content/news.txt"), or a file a builder makes at build time,
 // "<builder>:<file name>", found in the built folder (bin/localworld of the
-// build). Blank lines and lines starting with '#' are skipped.
+// build). The optional needs field lists the base ids of earlier lines that
+// the file refers to (a map's prop models): the file client fetches them
+// before it. Blank lines and lines starting with '#' are skipped.
 //
 // The dependency table (file id LW_DEP_FILE) lists every manifest file in
-// manifest order, so the program's start set (every file of the table) is
-// the manifest. Files are served in stored form.
+// manifest order with what it needs, so the program's start set (every file
+// of the table) is the manifest. Files are served in stored form.
 
 #include <cstdint>
 #include <string>
@@ -31,9 +33,10 @@ struct LwManifestEntry {
     uint32_t fileId = 0;
     uint32_t baseId = 0;
     std::string kind;
-    std::string source;   // as written
-    std::string builder;  // the builder's name, empty for a committed file
-    std::string path;     // where the bytes are read from
+    std::string source;           // as written
+    std::string builder;          // the builder's name, empty for a committed file
+    std::string path;             // where the bytes are read from
+    std::vector<uint32_t> needs;  // base ids of earlier lines
 };
 
 struct LwFile {
@@ -41,6 +44,7 @@ struct LwFile {
     uint32_t baseId = 0;
     std::string name;  // the manifest's source
     FsBytes data;
+    std::vector<uint32_t> needs;  // base ids it depends on
 };
 
 // The kinds a manifest line may name.
@@ -58,8 +62,8 @@ bool LwManifestParse(const std::string& text, const std::string& sourceDir,
 bool LwManifestLoad(const std::string& manifestPath, const std::string& builtDir,
                     std::vector<LwFile>* files, std::string* error);
 
-// The dependency table of the files: word 0, then {file id, base id, 0} per
-// file (no file needs another).
+// The dependency table of the files: word 0, then per file its file id, its
+// base id, the base ids it needs and a 0.
 FsBytes LwDependencyTable(const std::vector<LwFile>& files);
 // Fills a server's configuration with the files and the table.
 void LwFillServer(const std::vector<LwFile>& files, FsServerConfig* config);

@@ -58,7 +58,7 @@ def manifest_built(path):
     with open(path, encoding="utf-8") as f:
         for line in f:
             fields = line.split()
-            if not fields or fields[0].startswith("#") or len(fields) != 4:
+            if not fields or fields[0].startswith("#") or len(fields) not in (4, 5):
                 continue
             if ":" in fields[3]:
                 builder, name = fields[3].split(":", 1)

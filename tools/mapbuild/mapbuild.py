@@ -574,19 +574,31 @@ def vis_cells_runs():
     return out
 
 
+PROPS_MAGIC = 0x39583392
+SIGHT_MAGIC = 0x53474854
+WORLD_PROP_MODEL_ID = 0x3401
+
+
 def world_map():
     """The local world's packed map: a 6144-unit square with a header,
     parameters, mission camera, locations, an empty occluder set, and a wall
     in the collision chunk from (0, 4000) down to (0, -2000) that only the
-    path maps built during the expansion know of (seed point (-1000, 2000))."""
+    path maps built during the expansion know of (seed point (-1000, 2000)),
+    and one prop: the local world's packed quad model (archive file 0x3401,
+    served before the map) at (1500, 1500, 0), unturned, scale code 128,
+    with a packed Sight chunk."""
+    prop = u16(0) + f32(1500.0) + f32(1500.0) + f32(0.0) + bytes(3) + u8(128) + u8(0) + u8(0)
+    props = u32(PROPS_MAGIC) + u8(17) + u8(0) + u16(1) + prop + u8(4) + u16(0) + u8(255)
     chunks = [
         (HEADER, header(), None),
         (PARAMS, params((-3072.0, -3072.0, 3072.0, 3072.0), 3 << 24, (1, 2, 3, 4)), None),
+        (PROPS, props, [archive_name(WORLD_PROP_MODEL_ID)]),
         (COLLISION, collision([[(0, 4000, 0), (0, -2000, 0)]]), None),
         (PATH, path_stored([(-1000.0, 2000.0)]), None),
         (MISSION, mission((0, -1000, -800), (0, 0, 0), [[], [], []]), None),
         (LOCATIONS, locations_packed([(0, [(0, 0, 0, 100)])]), None),
         (OCCLUDERS, occluders([]), None),
+        (SIGHT, u32(SIGHT_MAGIC) + u32(2) + u8(255), None),
     ]
     return map_file(chunks, 1)
 

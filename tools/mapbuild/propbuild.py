@@ -30,6 +30,7 @@ Files written:
   props-packed.map      a packed map (the writer's basic chunks) with these
                         props and a packed Sight chunk
   props-quad.map        a packed map with one prop, the quad (see quad_map)
+  red.tga               a 4 x 4 opaque red texture (a ground overlay's)
   quad.mdl, white.tga   a quad model (the model writer's), both windings, and
                         its white texture (file 0x5602)
 Names of the props' models: index 0 '<folder>/rock.mdl' (no such file),
@@ -425,7 +426,16 @@ def write_fixtures(folder):
     put('props-quad.map', quad_map())
     put('quad.mdl', facing_quad())
     put('white.tga', MDL.white_tga())
+    put('red.tga', red_tga())
     return expanded
+
+
+def red_tga(size=4):
+    """An uncompressed 32-bit TGA (type 2, top-left origin) of size x size
+    opaque red pixels: 18 header bytes, then blue 0, green 0, red 255, alpha 255."""
+    head = bytes([0, 0, 2, 0, 0, 0, 0, 0]) + struct.pack('<HHHHBB', 0, 0, size, size, 32, 0x28)
+    assert len(head) == 18
+    return head + b'\x00\x00\xff\xff' * (size * size)
 
 
 QUAD_FILE_ID = 0x5600

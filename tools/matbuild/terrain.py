@@ -71,6 +71,112 @@ PS_COLOR_TEXT = ('ps_1_1\ntex t0\ntex t1\nmul r1, t0, v0\nmul r0, t0, v1\n'
                  'lrp r0, t1.a, r0, r1\n')
 
 
+# The shine pass of wet ground: the view direction reflected about the world
+# normal into the cube texture, times the shine colour
+# v0 = trnShinyStrength x (1 - smoothstep(s)),
+# s = clamp((world z x trnShinyHeight.x + trnShinyStep.x) x trnShinyStep.y, 0, 1).
+postproc.OP.update(m4x4=0x14, m4x3=0x15, m3x3=0x17)
+postproc.USAGE['normal'] = 3
+
+SHINE_CONSTS = [(0, 4, 'grWorldViewProj'), (4, 4, 'grWorld'), (8, 1, 'grCameraPosition'),
+                (9, 1, 'trnShinyHeight'), (10, 1, 'trnShinyStep'), (11, 1, 'trnShinyStrength'),
+                (12, 1, 'trnConst0')]
+VS_SHINE_LINES = [
+    'dcl_position v0', 'dcl_normal v3',
+    'm4x4 oPos, v0, c0',
+    'm4x3 r0.xyz, v0, c4',            # world position
+    'm3x3 r1.xyz, v3, c4',            # world normal, made unit
+    'dp3 r1.w, r1, r1', 'rsq r1.w, r1.w', 'mul r1.xyz, r1, r1.w',
+    'add r2.xyz, c8, -r0',            # e: toward the camera, made unit
+    'dp3 r2.w, r2, r2', 'rsq r2.w, r2.w', 'mul r2.xyz, r2, r2.w',
+    'dp3 r3.x, r2, r1', 'add r3.x, r3.x, r3.x',
+    'mad oT0.xyz, r1, r3.x, -r2',     # R = -e + 2 (e . n) n
+    'mov r5, c10', 'mov r6, c12',     # the step and (1, 0, 0, 0)
+    'mul r4.x, r0.z, c9.x', 'add r4.x, r4.x, r5.x', 'mul r4.x, r4.x, r5.y',
+    'max r4.x, r4.x, r6.y', 'min r4.x, r4.x, r6.x',
+    'mad r4.y, r4.x, r5.z, r5.w',     # 3 - 2 s
+    'mul r4.z, r4.x, r4.x', 'mul r4.y, r4.y, r4.z', 'add r4.y, r6.x, -r4.y',
+    'mul oD0, c11, r4.y',
+]
+VS_SHINE = vs(VS_SHINE_LINES)
+PS_SHINE = ps(['tex t0', 'mul r0, t0, v0'])
+VS_SHINE_TEXT = 'vs_1_1\n' + ''.join(l + '\n' for l in VS_SHINE_LINES)
+PS_SHINE_TEXT = 'ps_1_1\ntex t0\nmul r0, t0, v0\n'
+# The shine is added to the ground: source and destination factors one.
+RENDER_ADD = [(1 << 19) | (1 << 20) | (1 << 27), 0, 2, 2, 1]
+
+
+# With a normal texture: t0 = world x, y x trnShinyScale (the normal
+# texture's coordinates); t1 .. t3 = the rows of the surface frame (tangent
+# and binormal scaled by trnNScale, normal) with the unit vector toward the
+# camera in their w; the pixel program turns the texel (2 x colour - 1)
+# through the frame and reflects the eye about it into the cube (t3).
+NORMAL_CONSTS = SHINE_CONSTS + [(13, 1, 'trnShinyScale'), (14, 1, 'trnNScale')]
+VS_NORMAL_LINES = VS_SHINE_LINES[:VS_SHINE_LINES.index('dcl_normal v3') + 1] + [
+    'm4x4 oPos, v0, c0',
+    'm4x3 r0.xyz, v0, c4',
+    'm3x3 r1.xyz, v3, c4',
+    'dp3 r1.w, r1, r1', 'rsq r1.w, r1.w', 'mul r1.xyz, r1, r1.w',
+    'add r2.xyz, c8, -r0',
+    'dp3 r2.w, r2, r2', 'rsq r2.w, r2.w', 'mul r2.xyz, r2, r2.w',
+    'mul oT0.xy, r0, c13',
+    'mov r6, c12',
+    'mov r3.x, r1.z', 'mov r3.y, r6.y', 'mov r3.z, -r1.x',   # tangent (n.z, 0, -n.x)
+    'dp3 r3.w, r3, r3', 'rsq r3.w, r3.w', 'mul r3.xyz, r3, r3.w',
+    'mul r4.xyz, r1.yzxw, r3.zxyw', 'mad r4.xyz, -r3.yzxw, r1.zxyw, r4',  # binormal n x t
+    'mov r7, c14', 'mul r3.xyz, r3, r7.x', 'mul r4.xyz, r4, r7.x',
+    'mov oT1.x, r3.x', 'mov oT1.y, r4.x', 'mov oT1.z, r1.x', 'mov oT1.w, r2.x',
+    'mov oT2.x, r3.y', 'mov oT2.y, r4.y', 'mov oT2.z, r1.y', 'mov oT2.w, r2.y',
+    'mov oT3.x, r3.z', 'mov oT3.y, r4.z', 'mov oT3.z, r1.z', 'mov oT3.w, r2.z',
+    'mov r5, c10',
+    'mul r4.x, r0.z, c9.x', 'add r4.x, r4.x, r5.x', 'mul r4.x, r4.x, r5.y',
+    'max r4.x, r4.x, r6.y', 'min r4.x, r4.x, r6.x',
+    'mad r4.y, r4.x, r5.z, r5.w',
+    'mul r4.z, r4.x, r4.x', 'mul r4.y, r4.y, r4.z', 'add r4.y, r6.x, -r4.y',
+    'mul oD0, c11, r4.y',
+]
+VS_NORMAL = vs(VS_NORMAL_LINES)
+TEXM3X3PAD, TEXM3X3VSPEC, BX2 = 0x49, 0x4D, 4 << 24
+PS_NORMAL = ps(['tex t0'])[:-1] + [
+    TEXM3X3PAD, postproc.dst('t1'), postproc.src('t0') | BX2,
+    TEXM3X3PAD, postproc.dst('t2'), postproc.src('t0') | BX2,
+    TEXM3X3VSPEC, postproc.dst('t3'), postproc.src('t0') | BX2,
+    postproc.OP['mul'], postproc.dst('r0'), postproc.src('t3'), postproc.src('v0'),
+    postproc.END]
+VS_NORMAL_TEXT = 'vs_1_1\n' + ''.join(l + '\n' for l in VS_NORMAL_LINES)
+PS_NORMAL_TEXT = ('ps_1_1\ntex t0\ntexm3x3pad t1, t0_bx2\ntexm3x3pad t2, t0_bx2\n'
+                  'texm3x3vspec t3, t0_bx2\nmul r0, t3, v0\n')
+
+
+def normal_image(textures, pixel, vertex):
+    """The ground pass over textures 0 .. textures - 3, then the shine pass
+    over the normal texture (three stages) and the cube."""
+    samplers = [(t, postproc.SAMPLER_BLOCK) for t in range(textures)]
+    n, cube = textures - 2, textures - 1
+    chunk, _ = matbuild.dx9s(
+        samplers, [(pixel, []), (vertex, VS_CONSTS), (PS_NORMAL, []), (VS_NORMAL, NORMAL_CONSTS)],
+        [dict(name='high', ps=0x0101, vs=0x0101,
+              passes=[dict(render=postproc.RENDER_OPAQUE, samplers=list(range(textures - 2)),
+                           ps=0, vs=1),
+                      dict(render=RENDER_ADD, samplers=[n, n, n, cube], ps=2, vs=3)])])
+    mask = (1 << textures) - 1
+    return matbuild.hmat(matbuild.grmt(0, textures, 0, 0, 0, 0, [mask] * 4), chunk)
+
+
+def shiny_image(textures, pixel, vertex):
+    """The ground pass over textures 0 .. textures - 2, then the shine pass
+    over the last one (the cube)."""
+    samplers = [(t, postproc.SAMPLER_BLOCK) for t in range(textures)]
+    chunk, _ = matbuild.dx9s(
+        samplers, [(pixel, []), (vertex, VS_CONSTS), (PS_SHINE, []), (VS_SHINE, SHINE_CONSTS)],
+        [dict(name='high', ps=0x0101, vs=0x0101,
+              passes=[dict(render=postproc.RENDER_OPAQUE, samplers=list(range(textures - 1)),
+                           ps=0, vs=1),
+                      dict(render=RENDER_ADD, samplers=[textures - 1], ps=2, vs=3)])])
+    mask = (1 << textures) - 1
+    return matbuild.hmat(matbuild.grmt(0, textures, 0, 0, 0, 0, [mask] * 4), chunk)
+
+
 def image(textures, pixel, vertex):
     samplers = [(t, postproc.SAMPLER_BLOCK) for t in range(textures)]
     chunk, _ = matbuild.dx9s(
@@ -96,7 +202,15 @@ def main(path):
     out = ['// Written by tools/matbuild/matbuild.py terrain; do not edit.', '']
     out += [matbuild.as_cpp('kTrnMatLayered', image(4, PS_LAYERED, VS_LAYERED)), '']
     out += [matbuild.as_cpp('kTrnMatColor', image(2, PS_COLOR, VS_COLOR)), '']
-    for name, tokens, text in [('kTrnVsLayered', VS_LAYERED, VS_LAYERED_TEXT),
+    out += [matbuild.as_cpp('kTrnMatShinyLayered', shiny_image(5, PS_LAYERED, VS_LAYERED)), '']
+    out += [matbuild.as_cpp('kTrnMatShinyColor', shiny_image(3, PS_COLOR, VS_COLOR)), '']
+    out += [matbuild.as_cpp('kTrnMatNormalLayered', normal_image(6, PS_LAYERED, VS_LAYERED)), '']
+    out += [matbuild.as_cpp('kTrnMatNormalColor', normal_image(4, PS_COLOR, VS_COLOR)), '']
+    for name, tokens, text in [('kTrnVsNormal', VS_NORMAL, VS_NORMAL_TEXT),
+                               ('kTrnPsNormal', PS_NORMAL, PS_NORMAL_TEXT),
+                               ('kTrnVsShine', VS_SHINE, VS_SHINE_TEXT),
+                               ('kTrnPsShine', PS_SHINE, PS_SHINE_TEXT),
+                               ('kTrnVsLayered', VS_LAYERED, VS_LAYERED_TEXT),
                                ('kTrnVsColor', VS_COLOR, VS_COLOR_TEXT),
                                ('kTrnPsLayered', PS_LAYERED, PS_LAYERED_TEXT),
                                ('kTrnPsColor', PS_COLOR, PS_COLOR_TEXT)]:

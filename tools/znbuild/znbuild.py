@@ -6,7 +6,8 @@ items the population places in fully covered cells (MINSTD draws, 48271
 modulo 2^31 - 1).
 
     znbuild.py <folder>      writes the test chunks, a map file with a Zones
-                             chunk and the expected answers
+                             chunk and the expected answers, and the sprite
+                             model and texture of the zone draw test
     znbuild.py seeds <folder> writes the seeds of ZnDataFuzz (fuzz/seeds/ZnDataFuzz;
                              committed)
 """
@@ -17,6 +18,8 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'mapbuild'))
 import mapbuild  # noqa: E402  (the map file's riff and chunk keys)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'mdlbuild'))
+import mdlbuild  # noqa: E402  (the model file's chunks)
 
 MAGIC = 0x59220320
 
@@ -434,6 +437,46 @@ def write_fixtures(folder):
     chunks[2] = (mapbuild.ZONES, bytes(damaged), ['grass.mdl'])
     put('zones-refused.map', mapbuild.map_file(chunks, 2))
     put('zones-none.map', mapbuild.map_file(chunks[:2], 2))
+    # The draw test's map: the same zones whose sprite is the cluster model
+    # of archive file SPRITE_MODEL_ID, textured by file SPRITE_TEXTURE_ID.
+    chunks[2] = (mapbuild.ZONES, pop, [mapbuild.archive_name(SPRITE_MODEL_ID)])
+    put('zones-sprite.map', mapbuild.map_file(chunks, 2))
+    put('sprite.mdl', sprite_model(mapbuild.archive_name(SPRITE_TEXTURE_ID)))
+    put('sprite.dds', sprite_texture())
+
+
+# Archive ids of the draw test's sprite model and its texture.
+SPRITE_MODEL_ID, SPRITE_TEXTURE_ID = 0x3601, 0x3602
+# The sprite texture: 32 x 16 (the sprites section's size code 3), opaque,
+# its left half pure red (RGB565 0xF800) and its right half pure green (0x07E0).
+SPRITE_LEFT, SPRITE_RIGHT = 0xF800, 0x07E0
+
+
+def sprite_model(texture):
+    """A cluster model: one material (no culling), one quad standing on the
+    ground like the zones' placeholder, 32 wide from x -16 to 16 and 32 tall
+    (z 0 up to -32), u running along x."""
+    quad = mdlbuild.vertices_pnt([(-16, 0, 0, 0, 1), (-16, 0, -32, 0, 0),
+                                  (16, 0, 0, 1, 1), (16, 0, -32, 1, 0)])
+    material = mdlbuild.stage_material(blend=1, stages=[mdlbuild.stage(flags=0, op=4)])
+    geom = mdlbuild.basic_geometry(materials=[material], model_flags=0,
+                                   meshes=[mdlbuild.mesh([0, 1, 2, 2, 1, 3], quad)])
+    return mdlbuild.model(geom=geom, skel=mdlbuild.skeleton(), textures=[texture])
+
+
+def sprite_texture():
+    """A plain DDS file, DXT3, one level: 8 x 4 blocks, opaque, each block
+    one colour (both colours equal, indices 0)."""
+    width, height = 32, 16
+    blocks = b''
+    for by in range(height // 4):
+        for bx in range(width // 4):
+            c = SPRITE_LEFT if bx < width // 8 else SPRITE_RIGHT
+            blocks += b'\xff' * 8 + struct.pack('<HHI', c, c, 0)
+    header = struct.pack('<4s7I44s2I4s5I5I', b'DDS ', 124, 0x1007 | 0x80000, height, width,
+                         len(blocks), 0, 1, bytes(44), 32, 0x4, b'DXT3', 0, 0, 0, 0, 0,
+                         0x1000, 0, 0, 0, 0)
+    return header + blocks
 
 
 def write_seeds(folder):

@@ -239,6 +239,8 @@ void MapSetMissionId(uint32_t id) {
 
 // ---- Frame -------------------------------------------------------------------------
 
+void MapHandOccluders(Map* map) { pHandOccluders(map); }
+
 void MapUpdate(const Vector3* eye, const Vector3* target, float elapsed, const Vector3* up,
                Vector3* direction) {
     ASSERT(eye && target && up && direction);
@@ -273,6 +275,14 @@ void MapUpdate(const Vector3* eye, const Vector3* target, float elapsed, const V
         map->visFlags |= MAP_VIS_WATER;
     else
         map->visFlags &= ~MAP_VIS_WATER;
+    // The environment's light lights the terrain before it updates.
+    if (map->terrain && map->environment && c.trnSetLight) {
+        const EnvState* env = static_cast<const EnvState*>(map->environment);
+        EnvLightGroup light;
+        EnvGetLight(env, 0, &light);
+        const Vector3 sun = EnvGetSunDirection(env);
+        c.trnSetLight(map->terrain, &light, &sun);
+    }
     if (map->terrain && c.trnUpdate) c.trnUpdate(map->terrain, eye, target, 1);
     if (map->props) PropsUpdateVisible(map->props, eye, target, pPropRange(map));
     if (map->zones && c.znSetCamera) c.znSetCamera(map->zones, eye, target);
@@ -294,11 +304,11 @@ void MapUpdate(const Vector3* eye, const Vector3* target, float elapsed, const V
     map->updateFlags |= MAP_UPDATE_RAN;
 }
 
-void MapDrawReflection(uint32_t count, const HHandle* models, float) {
+void MapDrawReflection(uint32_t count, const HHandle* models, float elapsed) {
     Map* map = MapGetCurrent();
     // Nothing is reflected while no water is visible.
     if (!map || !(map->visFlags & MAP_VIS_WATER) || !map->water) return;
-    MapWaterDrawReflection(map, count, models);
+    MapWaterDrawReflection(map, count, models, elapsed);
 }
 
 void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint32_t* outFlag,

@@ -3,13 +3,16 @@
 #include "Engine/Map/MapCloud.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Mem.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrGeoset.h"
+#include "Engine/graphics/GrImage.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTex2d.h"
@@ -68,11 +71,22 @@ HHandle pAlphaTexture(const MapCellGrid* grid, float height, float band) {
         levels.Append(static_cast<Array<uint32_t>&&>(next));
         lw = nw, lh = nh;
     }
-    Array<const uint8_t*> table;
-    for (Array<uint32_t>& l : levels) table.Append(reinterpret_cast<const uint8_t*>(l.Data()));
-    table.Append(nullptr);
-    return GrTextureCreate(table.Data(), IMG_FORMAT_ARGB8888, size, levels.Count(),
-                           GR_TEX_LEVEL_COUNT);
+    // The chain goes to the texture as DXT5, whose alpha blocks keep the
+    // cut-out's steps at a quarter of the size.
+    const uint32_t n = levels.Count();
+    uint8_t* argb = GrImageAlloc(IMG_FORMAT_ARGB8888, size, n, nullptr);
+    uint8_t* dxt = GrImageAlloc(IMG_FORMAT_DXT5, size, n, nullptr);
+    HHandle texture = nullptr;
+    if (argb && dxt) {
+        uint8_t** table = reinterpret_cast<uint8_t**>(argb);
+        for (uint32_t k = 0; k < n; ++k)
+            std::memcpy(table[k], levels[k].Data(), 4 * levels[k].Count());
+        GrImageBlt(dxt, nullptr, IMG_FORMAT_DXT5, argb, nullptr, IMG_FORMAT_ARGB8888, size, n, 0);
+        texture = GrTextureCreate(dxt, IMG_FORMAT_DXT5, size, n, GR_TEX_LEVEL_COUNT);
+    }
+    MemFree(argb);
+    MemFree(dxt);
+    return texture;
 }
 
 HHandle pMaterial(HHandle cloud, HHandle alpha) {

@@ -299,5 +299,5 @@ uint32_t StChunkImport(uint32_t, const char16_t*, uint32_t, uint32_t size, const
 uint32_t StChunkBloat(uint32_t stage, uint32_t, uint32_t size, const uint8_t* data, const char16_t*,
                       MapBloatContext* context, MsProgress*, Array<uint8_t>* out) {
     if (stage != MAP_STAGE_BLOATED || size == 0 || data == nullptr) return 1;
-    return StBuild(&context->rect, size, data, context->props, out);
+    return StBuild(&context->rect, size, data, context->props, context->zones, out);
 }

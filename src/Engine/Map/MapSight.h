@@ -51,9 +51,10 @@ void StSetBlockerState(StHandle* handle, uint32_t propId, uint32_t state);
 uint32_t StGetBlockerCount(const StHandle* handle);
 
 // Writes the expanded chunk of a packed one (header and end marker only)
-// from the props' collision pieces: 1 on success, 0 on a bad packed chunk.
+// from the collision pieces of the props and of the zone population's
+// models (zones may be null): 1 on success, 0 on a bad packed chunk.
 uint32_t StBuild(const MapRect* rect, uint32_t size, const uint8_t* packed, Props* props,
-                 Array<uint8_t>* out);
+                 Zones* zones, Array<uint8_t>* out);
 
 // ---- Chunk handlers (MapChunk.cpp's table)
 

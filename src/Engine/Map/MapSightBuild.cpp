@@ -1,5 +1,5 @@
 // Line of sight: the build of the expanded Sight chunk from the collision
-// pieces of the map's props, when a map is expanded.
+// pieces of the map's props and zone models, when a map is expanded.
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -11,6 +11,8 @@
 #include "Engine/Map/MapPropData.h"
 #include "Engine/Map/MapSection.h"
 #include "Engine/Map/MapSight.h"
+#include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/Zn.h"
 #include "Engine/model/MdlPieces.h"
 #include "Engine/model/Model.h"
 
@@ -205,22 +207,38 @@ void pInverse(const float m[3][4], float out[3][4]) {
 }  // namespace
 
 uint32_t StBuild(const MapRect* rect, uint32_t size, const uint8_t* packed, Props* props,
-                 Array<uint8_t>* out) {
+                 Zones* zones, Array<uint8_t>* out) {
     ASSERT(rect != nullptr && out != nullptr && (size == 0 || packed != nullptr));
     ByteReader r(packed, size);
     const uint32_t magic = r.U32(), version = r.U32();
     if (!r.Ok() || magic != ST_MAGIC || version != ST_VERSION) return 0;
     if (!MsChunkReadEnd(MS_CHUNK_MODE_STRIPPED, r)) return 0;
 
-    // Instances: the props not excluded from sight (flag bit 7).
+    // Instances: the props not excluded from sight (flag bit 7), then the
+    // zone population's models (facing +y, no prop id).
     std::unordered_map<std::u16string, std::unique_ptr<Model>, IProps::NameHash, IProps::NameEqual>
         models;
     std::vector<std::unique_ptr<Instance>> instances;
     Array<PropPlacement> placements{ArrayStep{16384}};
     if (props) PropsEnumPlacements(props, &placements);
+    for (uint32_t i = placements.Count(); i-- > 0;)
+        if (placements[i].flags & 0x80) placements.RemoveOrdered(i);
+    Array<ZnPlacement> zoneModels{ArrayStep{16384}};
+    const MapTrnZnCalls& calls = MapTrnZnGetCalls();
+    if (zones && calls.znGetPlacements) calls.znGetPlacements(zones, 1, 1, &zoneModels);
+    for (const ZnPlacement& z : zoneModels) {
+        if (!z.name) continue;
+        PropPlacement& p = placements.AppendNew();
+        p = PropPlacement{};
+        p.name = z.name;
+        p.position = {z.x, z.y, z.z};
+        p.forward = {0.0f, 1.0f, 0.0f};
+        p.up = {z.up[0], z.up[1], z.up[2]};
+        p.scale = z.scale;
+        p.propId = 0xFFFFFFFFu;
+    }
     for (uint32_t i = 0; i < placements.Count(); ++i) {
         const PropPlacement& p = placements[i];
-        if (p.flags & 0x80) continue;
         auto it = models.find(p.name);
         if (it == models.end()) {
             auto m = std::make_unique<Model>();

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
@@ -13,11 +15,13 @@
 #include "Engine/Map/MapFirework.h"
 #include "Engine/Map/MapWater.h"
 #include "Engine/graphics/GrGeoset.h"
+#include "Engine/graphics/GrImage.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/Img/ImgFmt.h"
 
 namespace {
 
@@ -272,7 +276,19 @@ void EnvSkyDestroy(EnvSky* s) {
 void EnvSkyLoadTexture(EnvSky* s, const char16_t* name) {
     if (!name || !name[0] || pCached(s, name)) return;
     pMakeDefaultTexture(s);
-    HHandle t = GrTextureCreateFromFile(name, 0);
+    // The fixed-function dome takes its cached textures as RGB 565 with
+    // every level the file has (this build draws the dome without programs).
+    HHandle t = nullptr;
+    uint8_t* image = nullptr;
+    uint32_t format = 0, size[2] = {}, levels = 0;
+    if (GrImageLoadFile(name, &image, FILE_FLAG_READ, nullptr, &format, size, &levels)) {
+        uint8_t* packed = GrImageAlloc(IMG_FORMAT_RGB565, size, levels, nullptr);
+        if (packed) {
+            GrImageBlt(packed, nullptr, IMG_FORMAT_RGB565, image, nullptr, format, size, levels, 0);
+            t = GrTextureCreate(packed, IMG_FORMAT_RGB565, size, levels, GR_TEX_ADOPT);
+        }
+        MemFree(image);
+    }
     s->cacheNames.Append(EnvNameAddRef(name));
     s->cacheTextures.Append(t ? t : HandleDuplicate(s->defaultTexture));
 }
@@ -325,6 +341,21 @@ void EnvRender(EnvState* env, const Vector3* camera, Array<HHandle>* list) {
     if (env->fireworks) EnvFireworksRender(env->fireworks, list);
 }
 
+void pMapSetCamera(uint32_t flags, const Vector3* eye, const Vector3* target, const Vector3* up,
+                   float mirrorHeight) {
+    ASSERTMSG(flags != 0, "pMapSetCamera: no flags");
+    Vector3 e = *eye, t = *target;
+    if (flags & MAP_CAMERA_LEVEL) t.x -= e.x, t.y -= e.y, e.x = e.y = 0.0f;
+    if (flags & MAP_CAMERA_ORIGIN) t.z -= e.z, e.z = 0.0f;
+    if (flags & MAP_CAMERA_MIRROR) {
+        e.z = mirrorHeight - (e.z - mirrorHeight);
+        t.z = mirrorHeight - (t.z - mirrorHeight);
+    }
+    GrTransPush(GR_STACK_VIEW);
+    GrTransIdentity(GR_STACK_VIEW);
+    GrTransLookAt(GR_STACK_VIEW, &e, &t, up);
+}
+
 void MapSkyDraw(Map* map, uint32_t withWater, Array<HHandle>* scene) {
     EnvState* env = static_cast<EnvState*>(map->environment);
     if (!env) return;
@@ -335,10 +366,7 @@ void MapSkyDraw(Map* map, uint32_t withWater, Array<HHandle>* scene) {
     const Vector3& t = map->lastTarget;
     if (scene->Count() == before || (e.x == t.x && e.y == t.y && e.z == t.z)) return;
     // The levelled camera: the eye moved to x = y = 0 at its own height.
-    const Vector3 eye{0.0f, 0.0f, e.z}, target{t.x - e.x, t.y - e.y, t.z};
-    GrTransPush(GR_STACK_VIEW);
-    GrTransIdentity(GR_STACK_VIEW);
-    GrTransLookAt(GR_STACK_VIEW, &eye, &target, &map->lastUp);
+    pMapSetCamera(MAP_CAMERA_LEVEL, &e, &t, &map->lastUp, 0.0f);
     GrModelListSetCamera(scene->Count() - before, scene->Data() + before);
     GrTransPop(GR_STACK_VIEW, 1);
 }

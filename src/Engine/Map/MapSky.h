@@ -92,6 +92,20 @@ EnvLayerKey EnvSkySortLayers(Array<EnvLayerWeight>* list);
 // The environment's models for the frame: the cloud layer, the sky (and its
 // sun), then the fireworks.
 void EnvRender(EnvState* env, const Vector3* camera, Array<HHandle>* list);
+// Camera flags of pMapSetCamera.
+enum : uint32_t {
+    MAP_CAMERA_LEVEL = 1,   // eye moved to x = y = 0 (target with it)
+    MAP_CAMERA_ORIGIN = 2,  // eye moved to z = 0 (target with it)
+    MAP_CAMERA_MIRROR = 4,  // both z values mirrored at the mirror height
+};
+// Pushes the view transform of a camera at eye looking at target, moved and
+// mirrored as the flags say; the caller pops the view stack.
+void pMapSetCamera(uint32_t flags, const Vector3* eye, const Vector3* target, const Vector3* up,
+                   float mirrorHeight);
+
+// Hands the occluders near the map's cached eye to the graphics engine.
+void MapHandOccluders(Map* map);
+
 // Appends the environment's models and, with withWater, the water surface,
 // bound to the levelled camera of the map's cached eye, target and up.
 void MapSkyDraw(Map* map, uint32_t withWater, Array<HHandle>* scene);

@@ -58,6 +58,7 @@ void MapTrnZnSetCalls(const MapTrnZnCalls* calls) {
     pTake(c.znRender, calls->znRender);
     pTake(c.znEnableOcclusionFade, calls->znEnableOcclusionFade);
     pTake(c.znGetObjects, calls->znGetObjects);
+    pTake(c.znGetPlacements, calls->znGetPlacements);
 }
 
 const MapTrnZnCalls& MapTrnZnGetCalls() { return pState().calls; }

@@ -18,6 +18,7 @@
 
 struct Terrain;
 struct Zones;
+struct ZnPlacement;
 
 struct MapTrnZnCalls {
     // ---- Terrain: life cycle inside the "Terrain" chunk
@@ -100,6 +101,10 @@ struct MapTrnZnCalls {
     // Appends the placed-object records (48 bytes each: 12 words) of a kind
     // below 5; the path bloat's obstacles ask for kind 2, option 1.
     void (*znGetObjects)(Zones* zones, uint32_t kind, uint32_t option, Array<uint32_t>* words);
+    // The same placements as records with their model file names (valid
+    // while the zones live); the sight build asks for kind 1, option 1.
+    void (*znGetPlacements)(Zones* zones, uint32_t kind, uint32_t option,
+                            Array<ZnPlacement>* placements);
 };
 
 // Installs calls: every non-null slot of calls replaces the slot in force, so

@@ -11,6 +11,8 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapProp.h"
+#include "Engine/Map/MapSky.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrGeoset.h"
@@ -655,7 +657,7 @@ void MapWaterUpdate(Map* map, float elapsed, const Vector3* focus) {
     env->waterVisible = reflect;
 }
 
-void MapWaterDrawReflection(Map* map, uint32_t count, const HHandle* models) {
+void MapWaterDrawReflection(Map* map, uint32_t count, const HHandle* models, float elapsed) {
     WaterState* w = static_cast<WaterState*>(map->water);
     EnvState* env = static_cast<EnvState*>(map->environment);
     if (!w || !env || !EnvGetWaterVisible(env)) return;
@@ -663,14 +665,31 @@ void MapWaterDrawReflection(Map* map, uint32_t count, const HHandle* models) {
     const uint32_t level = MapGetPref(MAP_PREF_REFLECTION);
     if (level == 0) return;
     const uint32_t flags = EnvGetWaterFlags(env);
+    const float h = w->surfaceZ;
     Array<HHandle>& list = map->drawList;
     ASSERT(list.Count() == 0);
+    // The scene seen from the eye mirrored below the surface.
+    pMapSetCamera(MAP_CAMERA_MIRROR, &map->lastEye, &map->lastTarget, &map->lastUp, h);
+    const MapTrnZnCalls& c = MapTrnZnGetCalls();
+    if (level >= 2 && ((flags & 2) || level == 3)) {
+        if (map->props) PropsUpdate(map->props, 1, elapsed, map->frameCount, &list, nullptr);
+        if (map->zones && c.znRender)
+            c.znRender(map->zones, 1, elapsed, EnvGetWindFactor(env), map->frameCount, &list);
+    }
     if (level >= 2 && ((flags & 1) || level == 3))
         for (uint32_t i = 0; i < count; ++i) list.Append(models[i]);
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
+    if (list.Count()) GrModelListSetCamera(list.Count(), list.Data());
     if (((level >= 1 && (flags & 4)) || level == 3) && map->terrain && c.trnDraw)
         c.trnDraw(map->terrain, 1, &list);
+    MapHandOccluders(map);
+    // The clouds, sky and fireworks from the levelled mirrored eye.
+    const uint32_t before = list.Count();
+    EnvRender(env, &map->lastEye, &list);
+    pMapSetCamera(MAP_CAMERA_LEVEL | MAP_CAMERA_MIRROR, &map->lastEye, &map->lastTarget,
+                  &map->lastUp, h);
+    if (list.Count() > before) GrModelListSetCamera(list.Count() - before, list.Data() + before);
     WaterRenderReflection(w, list.Count(), list.Data());
+    GrTransPop(GR_STACK_VIEW, 2);
     list.Clear();
 }
 

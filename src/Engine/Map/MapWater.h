@@ -112,7 +112,7 @@ uint32_t WaterChunkImport(uint32_t stage, const char16_t* mapName, uint32_t form
 // The map's share of the frame: the environment's water block to the water,
 // the reflection pass and the surface in the draw list.
 void MapWaterUpdate(Map* map, float elapsed, const Vector3* focus);
-void MapWaterDrawReflection(Map* map, uint32_t count, const HHandle* models);
+void MapWaterDrawReflection(Map* map, uint32_t count, const HHandle* models, float elapsed);
 void MapWaterAddToDrawList(Map* map, Array<HHandle>* list);
 
 // Resets the module-wide wave and pattern state.

@@ -133,7 +133,21 @@ void TrnInit() {
     };
     calls.trnQueryLine = [](Terrain* t, const float start[2], const float end[2],
                             Array<Vector3>* points) { return TrnQueryLine(t, start, end, points); };
+    // Ground decals: the terrain triangles under the overlay's shape.
+    calls.trnBuildDecalCircle = [](Terrain* t, const float circle[3], HHandle* geometry,
+                                   uint32_t* hash, uint32_t* changed) {
+        TrnQueryCircleGeometry(t, circle, geometry, hash, changed);
+    };
+    calls.trnBuildDecalQuad = [](Terrain* t, const Vector2 corners[4], HHandle* geometry,
+                                 uint32_t* hash, uint32_t* changed) {
+        const float points[4][2] = {{corners[0].x, corners[0].y},
+                                    {corners[1].x, corners[1].y},
+                                    {corners[2].x, corners[2].y},
+                                    {corners[3].x, corners[3].y}};
+        TrnQueryQuadGeometry(t, points, geometry, hash, changed);
+    };
     calls.trnSetRangeMode = TrnUpdateSetMode;
+    calls.trnSetLight = TrnSetLight;
     calls.trnUpdate = [](Terrain* t, const Vector3* eye, const Vector3* target, uint32_t flag) {
         const float position[3] = {eye->x, eye->y, eye->z};
         const float vector[3] = {target->x, target->y, target->z};
@@ -150,6 +164,7 @@ void TrnInit() {
 
 void TrnShutdown() {
     TrnLodShutdown();
+    TrnTexMatShutdown();
     TrnScratchReleaseAll();
     TrnPrefsReset();
 }

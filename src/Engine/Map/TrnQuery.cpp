@@ -1,12 +1,15 @@
 // Ground questions about a terrain: samples, altitude, segments, normals.
 #include "Engine/Map/TrnQuery.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Geom2d.h"
 #include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnChunk.h"
 #include "Engine/Map/TrnTable.h"
+#include "Engine/graphics/GrTex2d.h"
 
 namespace {
 
@@ -255,6 +258,30 @@ uint32_t TrnQueryNearestSample(const Terrain* t, const float point[2], uint32_t 
     sample[0] = uint32_t(std::max(0, MathRound(dx / kCell)));
     sample[1] = uint32_t(std::max(0, MathRound(dy / kCell)));
     return 1;
+}
+
+uint32_t TrnQueryIsLit(const Terrain* t, const float point[2]) {
+    ASSERTMSG(t != nullptr && point != nullptr, "TrnQueryBasic");
+    const float* r = t->rect;
+    if (!(point[0] >= r[0] && point[0] < r[2] && point[1] >= r[1] && point[1] < r[3])) return 0;
+    const float dx = point[0] - r[0], dy = r[3] - point[1];
+    const TrnChunkSet& set = t->chunks;
+    if (set.chunksAcross == 0 || set.chunksDown == 0) return 0;
+    // The rectangle's lower edge belongs to the last chunk row.
+    const uint32_t cx = std::min(uint32_t(dx / kChunk), set.chunksAcross - 1);
+    const uint32_t cy = std::min(uint32_t(dy / kChunk), set.chunksDown - 1);
+    const TrnChunk* chunk = set.grid[cy * set.chunksAcross + cx];
+    if (chunk == nullptr || chunk->handles[kTrnSlotLightTexture] == nullptr) return 0;
+    // Light maps shrink with the texture ring (256 >> ring a side): every
+    // ring below 2 is read at its 64-texel level.
+    const uint32_t ring = chunk->geometryWords[1] < 4 ? chunk->geometryWords[1] : 3;
+    const float uv[2] = {std::fmin(1.0f, (dx - kChunk * float(cx)) / kChunk),
+                         std::fmin(1.0f, (dy - kChunk * float(cy)) / kChunk)};
+    // The light map's alpha is 255 minus the light value: full light is alpha 0.
+    return GrTextureSampleAlpha(chunk->handles[kTrnSlotLightTexture], uv,
+                                ring < 2 ? 2 - ring : 0) == 0
+               ? 1
+               : 0;
 }
 
 uint32_t TrnQueryRectSamples(const Terrain* t, const float rect[4], uint32_t step,

@@ -36,6 +36,9 @@ uint32_t TrnQueryNearestSample(const Terrain* t, const float point[2], uint32_t 
 // (a power of two); center and size are optional. 1 when not empty.
 uint32_t TrnQueryRectSamples(const Terrain* t, const float rect[4], uint32_t step,
                              uint32_t samples[4], uint32_t center[2], uint32_t size[2]);
+// 1 when the point lies in the terrain rectangle, its chunk has a light map
+// and the light map's texel there holds full light (255).
+uint32_t TrnQueryIsLit(const Terrain* t, const float point[2]);
 float TrnQuerySampleHeight(const Terrain* t, uint32_t x, uint32_t y);
 // cy * chunksAcross + cx of a chunk inside the set.
 uint32_t TrnQueryChunkIndex(const TrnChunkSet* set, uint32_t cx, uint32_t cy);

@@ -5,13 +5,20 @@
 
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Prop.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnTexFile.h"
 #include "Engine/Map/TrnUpdate.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTex2d.h"
 
 void TrnTexStateConstruct(TrnTexState* state) {
     *state = TrnTexState();
     RandomGenSeed(&state->random, 0);
+    if (PropIsInteractive()) {
+        static const uint8_t kBlack[4] = {0, 0, 0, 0};
+        state->black = GrTextureCreateSolidColorDefault(kBlack);
+    }
 }
 
 void TrnTexStateDestruct(TrnTexState* state) {
@@ -31,6 +38,10 @@ void TrnTexStateDestruct(TrnTexState* state) {
     state->atlas = TrnTexAtlas();
     HandleCloseSafe(state->overlay);
     state->overlay = nullptr;
+    HandleCloseSafe(state->black);
+    state->black = nullptr;
+    HandleCloseSafe(state->shinyTexture);
+    state->shinyTexture = nullptr;
     state->terrain = nullptr;
 }
 
@@ -87,9 +98,12 @@ void TrnTexSetShiny(TrnTexState* state, const char16_t* textureName, float stren
     state->shinyNScale = normalScale;
     state->shinyHeight = height;
     state->shinyTextureName.Clear();
+    HandleCloseSafe(state->shinyTexture);
+    state->shinyTexture = nullptr;
     if (textureName != nullptr) {
         for (const char16_t* p = textureName; *p; ++p) state->shinyTextureName.Append(*p);
         state->shinyTextureName.Append(u'\0');
+        state->shinyTexture = GrTextureCreateFromFile(textureName, 0);
     }
     TrnTexPublishShiny(state);
 }

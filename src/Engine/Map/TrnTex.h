@@ -9,6 +9,7 @@
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Random.h"
+#include "Base/rtl/RtlMath.h"
 #include "Engine/graphics/GrTex.h"
 
 struct Terrain;
@@ -74,6 +75,14 @@ struct TrnTexState {
     uint32_t detail = 2;
     uint32_t samplerWord = 0x180;
     uint32_t lightPublished = 0;  // the light constants are on the device
+    // Ground material paths tried on the device (the pixel program of
+    // layered chunks, their multi-pass form, the colour chunks' program):
+    // 1 untested, 2 usable, 0 refused.
+    uint32_t precache[3] = {1, 1, 1};
+    HGrTexture black = nullptr;  // solid {0, 0, 0, 0}
+    // The normal texture of wet ground: the named file, else a flat normal
+    // made on first need and kept.
+    HGrTexture shinyTexture = nullptr;
     Terrain* terrain = nullptr;
 };
 
@@ -125,7 +134,13 @@ void TrnTexPublishDefaultLight(TrnTexState* state);
 // Stage 5 of a chunk's texture task: the light (and colour) texture from
 // the work images and the chunk's material; 0 when the budget is short.
 uint32_t TrnTexFinishStep(TrnTexState* state, Terrain* terrain, TrnTask* task, int32_t* budget);
+// Forgets the sampler words the program materials took (tests, shutdown).
+void TrnTexMatShutdown();
 // Terrain entry points of the map.
+// The environment's light (an EnvLightGroup: sun colour and intensity as the
+// diffuse term, ambient colour and intensity) and sun direction as the
+// terrain's light constants.
+void TrnSetLight(Terrain* terrain, const void* light, const Vector3* sunDirection);
 void TrnSetOverlayMode(Terrain* terrain, uint32_t mode);
 void TrnSetOverlayTexture(Terrain* terrain, HGrTexture texture);
 const uint16_t* TrnGetTextureColors(Terrain* terrain, uint32_t* count);

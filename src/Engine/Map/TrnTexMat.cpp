@@ -5,6 +5,10 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
+#include "Engine/Map/Env.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapCube.h"
+#include "Engine/Map/MapQuery.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnLod.h"
 #include "Engine/Map/TrnTask.h"
@@ -13,6 +17,7 @@
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrMatConst.h"
 #include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 
@@ -65,8 +70,113 @@ HGrMaterial pOverlayMaterial(const TrnTexState* s, bool layered, HGrTexture grou
     return GrMatCreate(2, tex, ops, words, sets, third, kMaterialFlags, 1);
 }
 
-// The ground material: the embedded images (both variants draw alike).
-HGrMaterial pPlainMaterial(bool layered, HGrTexture ground, HGrTexture light) {
+// Capability word bits of display setting 18.
+constexpr uint32_t kSettingCaps = 18;
+constexpr uint32_t kCapPrograms = 0x80;  // without it the embedded images are used
+constexpr uint32_t kCapProgramMask = 0x80 | 0x1000 | 0x80000;
+constexpr uint32_t kCapShinyMask = 0x1000 | 0x100000;
+constexpr uint32_t kProgramFlags = 0x1000400;
+constexpr uint32_t kMultiPassFlags = 0x1000000;
+
+// The per-texture sampler words of the program and multi-pass materials: the
+// ones current when the first such material is made, kept from then on.
+struct MatState {
+    uint32_t taken = 0;
+    uint32_t samplerWords[4] = {};
+};
+
+MatState& pMatState() {
+    static MatState state;
+    return state;
+}
+
+const uint32_t* pSamplerWords(const TrnTexState* s) {
+    MatState& m = pMatState();
+    if (!m.taken) {
+        for (uint32_t& w : m.samplerWords) w = s->samplerWord;
+        m.taken = 1;
+    }
+    return m.samplerWords;
+}
+
+// A path whose flag is 1 is tried on the device first: accepted it becomes
+// 2, refused it becomes 0 (never tried again) and the material is dropped.
+HGrMaterial pPrecached(uint32_t* flag, HGrMaterial material) {
+    if (material == nullptr) {
+        *flag = 0;
+        return nullptr;
+    }
+    if (*flag == 1) {
+        if (!GrDevPrecacheMaterial(nullptr, material)) {
+            HandleClose(material);
+            *flag = 0;
+            return nullptr;
+        }
+        *flag = 2;
+    }
+    return material;
+}
+
+// One pass of the pixel program over the textures; the device's own vertex
+// processing gives the lit and shadowed colours.
+HGrMaterial pProgramMaterial(const TrnTexState* s, const uint32_t* tokens, uint32_t bytes,
+                             uint32_t count, const HHandle* tex, const uint32_t* sets) {
+    HGrMaterialProgram program = GrMatProgramCreate(0, bytes, tokens, 0, nullptr);
+    if (program == nullptr) return nullptr;
+    const uint32_t perPass = count, passBlend = 0;
+    HGrMaterial m = GrMatCreateFromPrograms(1, &program, nullptr, &perPass, tex, pSamplerWords(s),
+                                            sets, nullptr, &passBlend, kProgramFlags, 1);
+    HandleClose(program);
+    return m;
+}
+
+// The ground material of a device with programs (bit 0x80): the pixel
+// program, then the multi-pass and the fixed-function forms without the
+// light map.
+HGrMaterial pPlainProgramPath(TrnTexState* s, bool layered, HGrTexture ground, HGrTexture light,
+                              uint32_t caps) {
+    const bool capable = (caps & kCapProgramMask) == kCapProgramMask;
+    if (layered) {
+        if (s->precache[0] != 0 && capable) {
+            const HHandle tex[4] = {ground, ground, ground, light};
+            const uint32_t sets[4] = {0, 1, 2, 3};
+            HGrMaterial m =
+                pPrecached(&s->precache[0],
+                           pProgramMaterial(s, kTrnPsLayered, sizeof kTrnPsLayered, 4, tex, sets));
+            if (m != nullptr) return m;
+        }
+        if (s->precache[1] != 0) {
+            const uint32_t passBlend = 0, stages = 4, args[4] = {0, 0, 0, 0};
+            const uint32_t ops[4] = {0, 7, 7, 13}, sets[4] = {0, 1, 2, 0};
+            const uint32_t none[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+            const HHandle tex[4] = {ground, ground, ground, nullptr};
+            HGrMaterial m =
+                pPrecached(&s->precache[1],
+                           GrMatCreateMultiPass(1, &passBlend, &stages, 4, args, tex, ops, ops,
+                                                pSamplerWords(s), sets, none, kMultiPassFlags, 1));
+            if (m != nullptr) return m;
+        }
+        const HHandle tex[3] = {ground, ground, ground};
+        const uint32_t ops[3] = {0, 7, 7}, sets[3] = {0, 1, 2};
+        const uint32_t word = s->samplerWord | 0x62, words[3] = {word, word, word};
+        return GrMatCreate(3, tex, ops, words, sets, nullptr, kMaterialFlags, 1);
+    }
+    if (s->precache[2] != 0 && capable) {
+        const HHandle tex[2] = {ground, light};
+        const uint32_t sets[2] = {0, 0};
+        HGrMaterial m = pPrecached(
+            &s->precache[2], pProgramMaterial(s, kTrnPsColor, sizeof kTrnPsColor, 2, tex, sets));
+        if (m != nullptr) return m;
+    }
+    const uint32_t op = 0, word = s->samplerWord | 0x62;
+    return GrMatCreate(1, &ground, &op, &word, nullptr, nullptr, kMaterialFlags, 1);
+}
+
+// The ground material: on devices without programs the embedded images
+// (both variants compute the same ground, so one image serves).
+HGrMaterial pPlainMaterial(TrnTexState* s, bool layered, HGrTexture ground, HGrTexture light) {
+    const uint32_t caps = GrDevGetSetting(nullptr, kSettingCaps);
+    if (caps & kCapPrograms) return pPlainProgramPath(s, layered, ground, light, caps);
     if (layered) {
         const HHandle tex[4] = {ground, ground, ground, light};
         return GrMatCreateShader(sizeof kTrnMatLayered, kTrnMatLayered, 4, tex, 0, nullptr,
@@ -76,10 +186,57 @@ HGrMaterial pPlainMaterial(bool layered, HGrTexture ground, HGrTexture light) {
     return GrMatCreateShader(sizeof kTrnMatColor, kTrnMatColor, 2, tex, 0, nullptr, kMaterialFlags);
 }
 
-HGrMaterial pChooseMaterial(const TrnTexState* s, bool layered, HGrTexture ground,
+// The wet-ground material: the ground, then the environment cube nearest to
+// the chunk reflected and added where the ground lies below the shine
+// height. Null where the device cannot draw it, or on devices with programs
+// (bit 0x80), whose two-program form is not built: the plain material serves.
+HGrMaterial pShinyMaterial(TrnTexState* s, const TrnChunk* chunk, bool layered, HGrTexture ground,
+                           HGrTexture light) {
+    const uint32_t caps = GrDevGetSetting(nullptr, kSettingCaps);
+    if ((caps & kCapShinyMask) != kCapShinyMask || (caps & kCapPrograms) != 0) return nullptr;
+    Map* map = MapGetCurrent();
+    if (map == nullptr || map->cubeMaps == nullptr) return nullptr;
+    const Vector3 at{chunk->originX, chunk->originY, chunk->heightMax};
+    HGrTexture cube = MapGetCubeMap(&at);  // borrowed
+    if (cube == nullptr) return nullptr;
+    // From detail 3 on the shine follows the normal texture.
+    if (s->detail >= 3) {
+        if (s->shinyTexture == nullptr) {
+            static const uint8_t kFlatNormal[4] = {255, 128, 128, 255};  // blue, green, red, alpha
+            s->shinyTexture = GrTextureCreateSolidColorDefault(kFlatNormal);
+        }
+        HGrMaterial m = nullptr;
+        const HHandle n = s->shinyTexture;
+        if (layered) {
+            const HHandle tex[6] = {ground, ground, ground, light, n, cube};
+            m = GrMatCreateShader(sizeof kTrnMatNormalLayered, kTrnMatNormalLayered, 6, tex, 0,
+                                  nullptr, kMaterialFlags);
+        } else {
+            const HHandle tex[4] = {ground, light, n, cube};
+            m = GrMatCreateShader(sizeof kTrnMatNormalColor, kTrnMatNormalColor, 4, tex, 0, nullptr,
+                                  kMaterialFlags);
+        }
+        if (m != nullptr) return m;
+    }
+    if (layered) {
+        const HHandle tex[5] = {ground, ground, ground, light, cube};
+        return GrMatCreateShader(sizeof kTrnMatShinyLayered, kTrnMatShinyLayered, 5, tex, 0,
+                                 nullptr, kMaterialFlags);
+    }
+    const HHandle tex[3] = {ground, light, cube};
+    return GrMatCreateShader(sizeof kTrnMatShinyColor, kTrnMatShinyColor, 3, tex, 0, nullptr,
+                             kMaterialFlags);
+}
+
+HGrMaterial pChooseMaterial(TrnTexState* s, const TrnChunk* chunk, bool layered, HGrTexture ground,
                             HGrTexture light) {
     if (s->mode == 1) return pOverlayMaterial(s, layered, ground);
-    return pPlainMaterial(layered, ground, light);
+    // Shiny where some of the chunk lies below the shine height (z down).
+    if (s->shinyStrength != 0.0f && !(-chunk->heightMax > s->shinyHeight)) {
+        HGrMaterial m = pShinyMaterial(s, chunk, layered, ground, light);
+        if (m != nullptr) return m;
+    }
+    return pPlainMaterial(s, layered, ground, light);
 }
 
 }  // namespace
@@ -180,13 +337,26 @@ uint32_t TrnTexFinishStep(TrnTexState* s, Terrain* t, TrnTask* task, int32_t* bu
     HGrTexture ground = layered ? s->atlas.texture : color;
     HGrMaterial material = nullptr;
     if (ground != nullptr && light != nullptr)
-        material = pChooseMaterial(s, layered, ground, light);
+        material = pChooseMaterial(s, chunk, layered, ground, light);
     TrnChunkSetLightTexture(chunk, light);
     if (material != nullptr) TrnChunkSetMaterial(chunk, material);
     HandleCloseSafe(material);
     HandleCloseSafe(light);
     HandleCloseSafe(color);
     return 1;
+}
+
+void TrnTexMatShutdown() { pMatState() = MatState{}; }
+
+void TrnSetLight(Terrain* t, const void* light, const Vector3* sunDirection) {
+    ASSERTMSG(t != nullptr && t->zero == 0 && light != nullptr && sunDirection != nullptr,
+              "TrnTex");
+    if (!GrDevExists()) return;
+    const EnvLightGroup* g = static_cast<const EnvLightGroup*>(light);
+    const float sun[3] = {sunDirection->x, sunDirection->y, sunDirection->z};
+    TrnTexSetLightConstants(g->sunColour, g->sunIntensity, g->ambientColour, g->ambientIntensity,
+                            sun);
+    t->tex.lightPublished = 1;  // the terrain's own white light no longer stands in
 }
 
 void TrnSetOverlayMode(Terrain* t, uint32_t mode) {

@@ -73,5 +73,6 @@ void ZnInit() {
     calls.znRender = ZnRender;
     calls.znEnableOcclusionFade = ZnEnableOcclusionFade;
     calls.znGetObjects = pGetObjects;
+    calls.znGetPlacements = ZnCollectPlacements;
     MapTrnZnSetCalls(&calls);
 }

@@ -1,7 +1,7 @@
 // Groundcover clusters: every block of 4 x 4 level-0 cells draws its sprites
 // as one graphics model over one shared texture atlas, faded with distance.
-// The sprites' own models are not loaded yet: each draws as the placeholder
-// quad (32 units wide and tall) in white, so the atlas is one white texture.
+// A sprite whose model does not load draws as a white placeholder quad (32
+// units wide and tall).
 #include <algorithm>
 #include <cmath>
 
@@ -15,8 +15,10 @@
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTex.h"
 #include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexProc.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
+#include "Engine/model/MdlPreload.h"
 
 namespace {
 
@@ -35,15 +37,26 @@ HGrGeoset pPlaceholderQuad() {
     return GrGeosetCreate(4, GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_TEX0, v, 6, indices, 0);
 }
 
-// An opaque white DXT3 texture: alpha 0xF in every texel, both colours white.
-HGrTexture pWhite(const uint32_t size[2]) {
+// A DXT3 texture of one block repeated: opaque white, or transparent black.
+HGrTexture pFilled(const uint32_t size[2], bool white) {
     const uint32_t blocks = (size[0] / 4) * (size[1] / 4);
     Array<uint8_t> block;
     block.GrowCount(blocks * 16, true);
-    for (uint32_t b = 0; b < blocks; ++b)
-        for (uint32_t i = 0; i < 12; ++i) block[b * 16 + i] = 0xFF;
+    if (white)
+        for (uint32_t b = 0; b < blocks; ++b)
+            for (uint32_t i = 0; i < 12; ++i) block[b * 16 + i] = 0xFF;
     const uint8_t* levels[1] = {block.Data()};
     return GrTextureCreate(levels, IMG_FORMAT_DXT3, size, 1, GR_TEX_LOCKABLE);
+}
+HGrTexture pWhite(const uint32_t size[2]) { return pFilled(size, true); }
+HGrTexture pBlank(const uint32_t size[2]) { return pFilled(size, false); }
+
+// The size a texture is packed as: its own when a square or 2:1 power of
+// two of 8 to 512 texels, else 8 x 8.
+void pPackedSize(uint32_t size[2]) {
+    const uint32_t w = size[0], h = size[1];
+    const bool pow2 = (w & (w - 1)) == 0 && (h & (h - 1)) == 0;
+    if (!(pow2 && 8 <= h && h <= w && w <= 2 * h && w <= 512 && h <= 512)) size[0] = size[1] = 8;
 }
 
 uint32_t pClusterIndex(const ZoneLevelGrid& g, int32_t x, int32_t y) {
@@ -69,11 +82,9 @@ uint32_t ZnAtlasPack(uint32_t n, const uint32_t (*sizes)[2], uint32_t (*position
     uint32_t count[17] = {};
     Array<uint32_t> keys;
     for (uint32_t i = 0; i < n; ++i) {
-        uint32_t w = sizes[i][0], h = sizes[i][1];
-        // Powers of two only: a square or 2:1, 8 to 512 texels a side.
-        const bool pow2 = (w & (w - 1)) == 0 && (h & (h - 1)) == 0;
-        if (!(pow2 && 8 <= h && h <= w && w <= 2 * h && w <= 512 && h <= 512)) w = h = 8;
-        const uint32_t k = MathHighBit(w * h) - 6;
+        uint32_t packed[2] = {sizes[i][0], sizes[i][1]};
+        pPackedSize(packed);
+        const uint32_t k = MathHighBit(packed[0] * packed[1]) - 6;
         ++count[k];
         keys.Append(k << 16 | i);
         positions[i][0] = positions[i][1] = 0;
@@ -122,35 +133,77 @@ void ZnAtlasBuild(Zones* zones) {
     Array<const char16_t*> names;
     ZnDefSetListSprites(&zones->defs, 1, &names);
     if (names.Empty()) return;
-    Array<uint32_t> sizes, positions;
+    const uint32_t n = names.Count();
+    Array<uint32_t> sizes;
     for (const char16_t* name : names) {
         const ZoneSprite* s = ZnModelSetFindSprite(&zones->models, name);
         sizes.Append(s ? s->width : 8);
         sizes.Append(s ? s->height : 8);
-        positions.Append(0);
-        positions.Append(0);
+    }
+    // The sprites' models: geometry, de-duplicated textures and flags.
+    Array<HGrGeoset> geometry;
+    Array<uint32_t> texIndex, flags;
+    Array<HGrTexture> textures;
+    geometry.GrowCount(n, true);
+    texIndex.GrowCount(n, true);
+    flags.GrowCount(n, true);
+    textures.GrowCount(2 * n, true);  // room for a placeholder texture per sprite
+    uint32_t texCount = 0;
+    ModelLoadClusters(n, names.Data(), geometry.Data(), &texCount, texIndex.Data(), textures.Data(),
+                      flags.Data());
+    ASSERTMSG(texCount <= n, "ZnMapCluster");
+    for (uint32_t i = 0; i < n; ++i) {
+        if (geometry[i]) continue;
+        // A sprite whose model does not load draws as a white quad.
+        geometry[i] = pPlaceholderQuad();
+        textures[texCount] = pWhite(&sizes[2 * i]);
+        texIndex[i] = texCount++;
+        flags[i] = 0;
+    }
+    // Each texture takes the declared size of the last sprite that uses it.
+    Array<uint32_t> texSizes, positions;
+    texSizes.GrowCount(2 * texCount, true);
+    positions.GrowCount(2 * texCount, true);
+    for (uint32_t i = 0; i < n; ++i) {
+        ASSERTMSG(texIndex[i] < texCount, "ZnMapCluster");
+        texSizes[2 * texIndex[i]] = sizes[2 * i];
+        texSizes[2 * texIndex[i] + 1] = sizes[2 * i + 1];
     }
     uint32_t atlas[2];
-    ZnAtlasPack(names.Count(), reinterpret_cast<const uint32_t(*)[2]>(sizes.Data()),
+    ZnAtlasPack(texCount, reinterpret_cast<const uint32_t(*)[2]>(texSizes.Data()),
                 reinterpret_cast<uint32_t(*)[2]>(positions.Data()), atlas);
-    map->atlas = pWhite(atlas);
+    // Each texture fills the rectangle it was packed as (8 x 8 for a size
+    // the packing refuses), so no sprite reaches into a neighbour's texels.
+    for (uint32_t k = 0; k < texCount; ++k) pPackedSize(&texSizes[2 * k]);
+    map->atlas = pBlank(atlas);
+    for (uint32_t k = 0; k < texCount; ++k) {
+        if (!textures[k]) continue;
+        const uint32_t rect[4] = {0, 0, texSizes[2 * k], texSizes[2 * k + 1]};
+        if (map->atlas) GrTextureCopyRect(map->atlas, textures[k], &positions[2 * k], rect, 0, 0);
+    }
     // Slots by the sprite records' slot numbers, matched by name.
     map->slots.Clear();
     map->slots.GrowCount(zones->models.sprites.Count() + 1, true);
-    for (uint32_t i = 0; i < names.Count(); ++i) {
+    const float aw = static_cast<float>(atlas[0]), ah = static_cast<float>(atlas[1]);
+    for (uint32_t i = 0; i < n; ++i) {
         const ZoneSprite* s = ZnModelSetFindSprite(&zones->models, names[i]);
-        if (!s || s->slot >= map->slots.Count()) continue;
+        if (!s || s->slot >= map->slots.Count() || map->slots[s->slot].geometry) {
+            HandleClose(geometry[i]);
+            continue;
+        }
         ZoneSpriteSlot& slot = map->slots[s->slot];
-        slot.geometry = pPlaceholderQuad();
-        const float aw = static_cast<float>(atlas[0]), ah = static_cast<float>(atlas[1]);
-        slot.uRow[0] = static_cast<float>(sizes[2 * i]) / aw;
+        const uint32_t k = texIndex[i];
+        slot.geometry = geometry[i];
+        slot.uRow[0] = static_cast<float>(texSizes[2 * k]) / aw;
         slot.uRow[1] = 0.0f;
-        slot.uRow[2] = static_cast<float>(positions[2 * i]) / aw;
+        slot.uRow[2] = static_cast<float>(positions[2 * k]) / aw;
         slot.vRow[0] = 0.0f;
-        slot.vRow[1] = static_cast<float>(sizes[2 * i + 1]) / ah;
-        slot.vRow[2] = static_cast<float>(positions[2 * i + 1]) / ah;
-        slot.flags = 0;
+        slot.vRow[1] = static_cast<float>(texSizes[2 * k + 1]) / ah;
+        slot.vRow[2] = static_cast<float>(positions[2 * k + 1]) / ah;
+        slot.flags = flags[i];
     }
+    for (uint32_t k = 0; k < texCount; ++k)
+        if (textures[k]) HandleClose(textures[k]);
 }
 
 void ZnClusterBuild(ZoneMap* map, int32_t bx, int32_t by) {

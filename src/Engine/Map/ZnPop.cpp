@@ -291,8 +291,8 @@ uint32_t ZnTestGround(ZoneSet* set, const float p[2], float radius, float altitu
         }
         *normal = n;
     }
-    // Whether the ground under a small item is lit needs the terrain's light
-    // query, which the terrain does not offer yet: items take the unlit form.
+    // Small items on fully lit ground take the model's lit form.
+    if (t && radius <= 76.8f && TrnQueryIsLit(t, p)) return 1;
     return 0;
 }
 

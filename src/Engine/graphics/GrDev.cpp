@@ -112,6 +112,9 @@ void pBeginFrame(GrDevice* d) {
 bool pEndScene(GrDevice* d) {
     ASSERTMSG(d->sceneOpen, "no scene open");
     bool ok = GrDevSubmit(d);
+    // The submitted records no longer need the models: they may be given
+    // another camera (a reflection drawn first) before the next scene.
+    GrModelQueueClear(d->Id());
     d->sceneOpen = 0;
     GrLightEndScene();
     return ok;

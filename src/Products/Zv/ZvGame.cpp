@@ -1,8 +1,8 @@
 // Fills the game state's joins: the constant texts' encoder (ConstTextServices),
-// the broadcasts of the character, item, mission, party, gadget and trade
-// clients, the game-protocol registrations, the character client's links to
-// the game connection and the item client, the friend list's auth calls and
-// the chat's check of server texts, and the game-rule table file.
+// the agent presentation's view creators, the broadcasts of the character, item, mission, party,
+// gadget and trade clients, the game-protocol registrations, the character client's links to the
+// game connection and the item client, the friend list's auth calls and the chat's check of server
+// texts, and the game-rule table file.
 #include "Products/Zv/ZvGame.h"
 
 #include "Base/rtl/File.h"
@@ -11,7 +11,9 @@
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/TextApi.h"
 #include "client/core/CfgSettings.h"
+#include "Products/Zv/Av/AvApi.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliAgent.h"
 #include "client/game/CharCliTrade.h"
 #include "client/game/CharMsg.h"
 #include "client/game/CiCli.h"
@@ -72,11 +74,25 @@ ConstTextServices ZvGameTextServices() {
     return s;
 }
 
+CharCliViewCalls ZvGameViewCalls() {
+    CharCliViewCalls c{};
+    c.createCharView = AvCreateCharView;
+    c.createPlayerView = AvCreatePlayerView;
+    c.removeCharView = AvRemoveCharView;
+    c.createGadgetView = AvCreateGadgetView;
+    c.removeGadgetView = AvRemoveGadgetView;
+    c.createItemView = AvCreateItemView;
+    c.removeItemView = AvRemoveItemView;
+    return c;
+}
+
 void ZvGameInstall() {
     static const ConstTextServices kText = ZvGameTextServices();
     ConstTextSetServices(&kText);
     // The guild client broadcasts through the character client.
     CharCliSetBroadcast(ZvGameBroadcast);
+    static const CharCliViewCalls kViews = ZvGameViewCalls();
+    CharCliSetViewCalls(&kViews);
     ItCliSetBroadcast(ZvGameBroadcast);
     MsCliSetBroadcast(ZvGameBroadcast);
     PyCliSetBroadcast(ZvGameBroadcast);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "client/game/CharCliAgent.h"
 #include "client/game/ConstText.h"
 
 // The archive file of the game-rule table file (the "game.table-file" setting
@@ -19,6 +20,8 @@ void ZvGameInstall();
 void ZvGameRegister();
 // Loads the game-rule table file from the archive (the UI start); 1 when taken.
 uint32_t ZvGameLoadTables();
+// The agent presentation's view creators and removers for the game-state clients.
+CharCliViewCalls ZvGameViewCalls();
 // The text store's encoder behind the constant texts.
 ConstTextServices ZvGameTextServices();
 // The event broadcast every game-service client posts through.

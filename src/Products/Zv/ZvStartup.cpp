@@ -25,6 +25,7 @@
 #include "client/core/PrApi.h"
 #include "client/core/WebPage.h"
 #include "client/game/ConstText.h"
+#include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvFrGraphics.h"
@@ -128,6 +129,8 @@ ZvSteps ZvDefaultSteps() {
     s.modelShutdown = ModelShutdown;
     s.cpsInit = CpsLoadData;
     s.cpsCloseAll = CpsCloseAll;
+    s.avInit = AvInit;
+    s.avShutdown = AvShutdown;
     return s;
 }
 
@@ -230,6 +233,7 @@ void ZvOnStart(ClientConfig* config) {
         }
     }
     if (st.cpsInit) st.cpsInit();
+    if (st.avInit) st.avInit();
     if (st.gcApiInit && st.fcSrvGetPort) st.gcApiInit(st.fcSrvGetPort());
     if (st.uiInit && st.uiInit(&s.logReader, config) == 0) return;
     uint32_t setting = 0;
@@ -257,6 +261,7 @@ void ZvOnStart(ClientConfig* config) {
 void ZvOnQuit() {
     const ZvSteps& st = pSteps();
     if (st.uiShutdown) st.uiShutdown();
+    if (st.avShutdown) st.avShutdown();
     if (st.agWorldReleaseAll) st.agWorldReleaseAll(1);
     if (st.gcApiShutdown) st.gcApiShutdown();
     if (st.cpsCloseAll) st.cpsCloseAll();

@@ -87,6 +87,10 @@ struct ZvSteps {
     void (*modelShutdown)();
     void (*cpsInit)();
     void (*cpsCloseAll)();
+    // The agent presentation: started after the composites, stopped before the
+    // agent world is released.
+    void (*avInit)();
+    void (*avShutdown)();
 
     // ---- UI shell
     // 0 ends the start handler (null: the run goes on).

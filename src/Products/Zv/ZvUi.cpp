@@ -17,6 +17,7 @@
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/TextApi.h"
 #include "Engine/frame/TextCache.h"
+#include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiLanguage.h"
 #include "Products/Zv/ZvModel.h"
@@ -184,6 +185,9 @@ UiStartHooks ZvUiStartHooks() {
     // The impostor atlas joins the model start when impostors are built.
     h.impostorStart = ZvModelStart;
     h.impostorStop = ZvModelStop;
+    h.agentsHideAll = AvHideAll;
+    h.agentsShowAll = AvShowAll;
+    h.agentsFrame = AvFrame;
     return h;
 }
 

@@ -290,3 +290,16 @@ void CharCliAgentFamilyShutdown() {
 }
 
 void CharCliAgentFamilyOnConnectionLost() { CharCliMoveOnConnectionLost(); }
+
+namespace {
+
+const CharCliViewCalls*& pViewCalls() {
+    static const CharCliViewCalls* calls = nullptr;
+    return calls;
+}
+
+}  // namespace
+
+void CharCliSetViewCalls(const CharCliViewCalls* calls) { pViewCalls() = calls; }
+
+const CharCliViewCalls* CharCliGetViewCalls() { return pViewCalls(); }

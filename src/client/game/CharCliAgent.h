@@ -102,3 +102,21 @@ void CharCliAgentShutdown();
 // name, vendor and observer modules through these.
 void CharCliAgentFamilyShutdown();
 void CharCliAgentFamilyOnConnectionLost();
+
+// ---- The presentation's view creators ---------------------------------------------
+
+// The agent presentation's creators and removers of agent views, filled by the
+// program: the game-state clients call them as their agents come and go.
+struct CharCliViewCalls {
+    void (*createCharView)(uint32_t agentId, uint32_t characterKey);
+    void (*createPlayerView)(uint32_t agentId, uint32_t characterKey, uint32_t playerId);
+    void (*removeCharView)(uint32_t agentId);
+    void (*createGadgetView)(uint32_t agentId, uint32_t gadgetId);
+    void (*removeGadgetView)(uint32_t agentId);
+    void (*createItemView)(uint32_t agentId, uint32_t itemId);
+    void (*removeItemView)(uint32_t agentId);
+};
+// The table stays the caller's; null forgets it.
+void CharCliSetViewCalls(const CharCliViewCalls* calls);
+// The table, or null before the program set it.
+const CharCliViewCalls* CharCliGetViewCalls();

@@ -11,6 +11,7 @@
 #include "Engine/Map/MapChunk.h"
 #include "Engine/Map/MapCube.h"
 #include "Engine/Map/MapOcc.h"
+#include "Engine/Map/MapProp.h"
 #include "Engine/Map/MapSmall.h"
 #include "Engine/Map/MapSound.h"
 #include "Engine/Map/Path.h"
@@ -279,7 +280,10 @@ namespace {
 TEST_F(MapLoadDataTest, WorldMapBuildsItsPathMapsWhileExpanding) {
     // The local world's packed map holds a collision wall from (0, 4000) to
     // (0, -2000) and a stored Path chunk with one seed: the expansion builds
-    // the ground's path map, which routes around the wall's lower end.
+    // the ground's path map, which routes around the wall's lower end. Its
+    // one prop names the packed quad model 0x3401, which the expansion
+    // finds in the archive (delivered before the map), and writes expanded.
+    Put(0x3401, MapPropFixture("quad.mdl"), 0);
     const std::vector<uint8_t> packed = MapFixture("world-packed.map");
     MsProgress p;
     MsProgressInit(&p, nullptr, 0);
@@ -288,8 +292,12 @@ TEST_F(MapLoadDataTest, WorldMapBuildsItsPathMapsWhileExpanding) {
                            MAP_FORM_CLIENT, MAP_STAGE_BLOATED, &p, &out, nullptr, nullptr),
               1u);
     MsProgressFree(&p);
-    Map* map = Load(std::vector<uint8_t>(out.begin(), out.end()), u"world");
+    const std::vector<uint8_t> expanded(out.begin(), out.end());
+    MapExpectWorldProp(MapRiffChunk(expanded, MapChunkKeyData(2, MAP_CHUNK_PROPS)));
+    Map* map = Load(expanded, u"world");
     ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->props, nullptr);
+    EXPECT_EQ(PropsGetCount(map->props), 1u);
     ASSERT_NE(map->path, nullptr);
     PathPoint route[32];
     uint32_t n = 0;

@@ -9,11 +9,27 @@
 #include "Engine/Map/MapCloud.h"
 #include "Engine/graphics/GrTex.h"
 #include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/Img/ImgFmt.h"
 #include "MapTestFixture.h"
 
 namespace {
 
 class MapCloudTest : public MapTest {};
+
+// Alpha of pixel i of a DXT5 block: two end values, then sixteen 3-bit
+// indices; a0 > a1 interpolates six steps, else four with 0 and 255.
+uint32_t pDxt5Alpha(const uint8_t* block, uint32_t i) {
+    const uint32_t a0 = block[0], a1 = block[1];
+    uint64_t bits = 0;
+    for (int k = 0; k < 6; ++k) bits |= uint64_t(block[2 + k]) << (8 * k);
+    const uint32_t code = uint32_t(bits >> (3 * i)) & 7;
+    if (code == 0) return a0;
+    if (code == 1) return a1;
+    if (a0 > a1) return ((8 - code) * a0 + (code - 1) * a1) / 7;
+    if (code == 6) return 0;
+    if (code == 7) return 255;
+    return ((6 - code) * a0 + (code - 1) * a1) / 5;
+}
 
 TEST_F(MapCloudTest, DiscRingsAndTriangles) {
     std::vector<EnvSkyVertex> v(ENV_CLOUD_VERTICES);
@@ -99,6 +115,19 @@ TEST_F(MapCloudTest, AtMostFiveCloudHeightsGetAlphaTextures) {
     DdiTextureGetDesc(GrTextureGetId(env->clouds->alpha[0]), size, &levels, &flags);
     EXPECT_EQ(size[0], 32u);
     EXPECT_EQ(levels, 6u);  // 32 down to 1
+    // Stored as DXT5. Height 100 with b 0.5: L = 100 - 2 x 100 x 0.5 = 0, so
+    // texels over the grid's left half (altitude 0; texel x < 16 reads sample
+    // x * 33 / 32 < 16) are 255 and those over the right (altitude 150, above
+    // H) are 0. Each 4 x 4 block lies in one half.
+    CIGrTexture2dData* data = IGrTexture2dGet(env->clouds->alpha[0]);
+    ASSERT_EQ(data->m_format, uint32_t(IMG_FORMAT_DXT5));
+    const uint8_t* blocks = data->m_levels[0];
+    for (uint32_t bx = 0; bx < 8; ++bx)
+        for (uint32_t by : {0u, 7u}) {
+            const uint8_t* b = blocks + 16 * (by * 8 + bx);
+            for (uint32_t i = 0; i < 16; ++i)
+                EXPECT_EQ(pDxt5Alpha(b, i), bx < 4 ? 255u : 0u) << bx << "," << by << " " << i;
+        }
     env->zones.Clear();
     for (EnvZone* z : zones) delete z;
     EnvNameRelease(texture);

@@ -1,8 +1,10 @@
 // The local world's packed map arriving from a file server (tools/fileserver,
 // over real loopback sockets into a real archive file): the archive fill hands
 // it to MapBloat through the download services table, whose expansion builds
-// the path maps; MapLoad then reads stream 1 and finds a path around the
-// collision wall that only the built path maps know of.
+// the path maps and the props; MapLoad then reads stream 1 and finds a path
+// around the collision wall that only the built path maps know of. The
+// map's prop model is a dependency of the map in the servers' table, so it
+// arrives and is stored before the map is expanded.
 
 #include <winsock2.h>
 #include <windows.h>
@@ -18,6 +20,8 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapChunk.h"
+#include "Engine/Map/MapProp.h"
 #include "Engine/Map/Path.h"
 #include "FsLoopback.h"
 #include "MapTestFixture.h"
@@ -35,6 +39,7 @@ namespace {
 constexpr uint32_t kDepFile = 0x5001;
 constexpr uint32_t kStartFile = 0x5006;
 constexpr uint32_t kMap = 0x3500, kMapBase = 0x2500;
+constexpr uint32_t kPropModel = 0x3401;
 
 std::u16string pTempPath(const char16_t* name) {
     wchar_t dir[MAX_PATH];
@@ -44,15 +49,20 @@ std::u16string pTempPath(const char16_t* name) {
     return std::u16string(reinterpret_cast<const char16_t*>(full)) + name;
 }
 
-// Dependency table: {file, base} of the map.
+// Dependency table: the prop model {file, base}, then the map {file, base,
+// the model's base}.
 FsBytes pTable() {
     FsBytes t;
     auto put = [&](uint32_t w) {
         for (int i = 0; i < 4; ++i) t.push_back(uint8_t(w >> (8 * i)));
     };
     put(0);
+    put(kPropModel);
+    put(kPropModel);
+    put(0);
     put(kMap);
     put(kMapBase);
+    put(kPropModel);
     put(0);
     return t;
 }
@@ -165,6 +175,7 @@ protected:
 
 TEST_F(MapDownloadTest, FetchedMapGetsItsPathMapsAndRoutesRoundTheWall) {
     m_config.files[kMap].plain = MapFixture("world-packed.map");
+    m_config.files[kPropModel].plain = MapPropFixture("quad.mdl");
     ASSERT_TRUE(m_net.Add(2, &m_config));
     g_port = m_net.Port(2);
     m_net.Start();
@@ -177,17 +188,22 @@ TEST_F(MapDownloadTest, FetchedMapGetsItsPathMapsAndRoutesRoundTheWall) {
     uint32_t start = 0;
     ASSERT_TRUE(WaitFor([&] { return FcGetStartFile(&start) == FC_STATE_DONE; }));
     const uint32_t want[1] = {kMapBase};
-    const uint32_t request = FcRequestFiles(want, 1, 1 | FC_REQUEST_NO_DEPS);
+    const uint32_t request = FcRequestFiles(want, 1, 1);
     ASSERT_TRUE(WaitFor([&] { return FcGetRequestState(request) == FC_STATE_DONE; }));
-    // Expanded once, into stream 1.
+    // The model came with the map; the map expanded once, into stream 1,
+    // with its prop.
+    EXPECT_NE(FileStreamExists(nullptr, kPropModel, 0), 0u);
     EXPECT_EQ(g_results, std::vector<uint32_t>{1});
     ASSERT_NE(FileStreamExists(nullptr, kMap, 1), 0u);
+    MapExpectWorldProp(MapRiffChunk(Get(kMap, 1), MapChunkKeyData(2, MAP_CHUNK_PROPS)));
 
     char16_t name[4];
     FileMakeName(kMap, name);
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
     Map* map = MapGetCurrent();
     ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->props, nullptr);
+    EXPECT_EQ(PropsGetCount(map->props), 1u);
     ASSERT_NE(map->path, nullptr);
     PathPoint route[32];
     uint32_t n = 0;

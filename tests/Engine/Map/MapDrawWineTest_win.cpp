@@ -75,7 +75,9 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
         FileArchiveAttach(FileProviderWrapArchive(file, FILE_FLAG_READ | FILE_FLAG_WRITE));
     FileArchiveSetDefault(archive);
 
-    // The packed map as it arrives, expanded as the download front end does.
+    // The packed map as it arrives after its prop's model (the quad, file
+    // 0x3401), expanded as the download front end does.
+    pWrite(0x3401, 0, MapPropFixture("quad.mdl"));
     const FileId id = 0x3500;
     const std::vector<uint8_t> packed = MapFixture("world-packed.map");
     pWrite(id, 0, packed);

@@ -1,10 +1,12 @@
 // Line of sight: the expanded chunk's reader, the segment trace and the
-// build from the props' collision pieces.
+// build from the collision pieces of the props and the zone models.
 #include <fstream>
 
 #include "Base/rtl/ByteIo.h"
 #include "Engine/Map/MapProp.h"
 #include "Engine/Map/MapSight.h"
+#include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/Zn.h"
 #include "MapTestFixture.h"
 
 #ifndef ZV_PROP_FIXTURES
@@ -152,7 +154,7 @@ TEST_F(SightTest, EmptyAndDamagedChunks) {
 TEST_F(SightTest, BuildWithoutPropsWritesAnEmptyRoot) {
     const std::vector<uint8_t> packed = SightFixture("sight-packed.bin");
     Array<uint8_t> out;
-    ASSERT_EQ(StBuild(&kRect, uint32_t(packed.size()), packed.data(), nullptr, &out), 1u);
+    ASSERT_EQ(StBuild(&kRect, uint32_t(packed.size()), packed.data(), nullptr, nullptr, &out), 1u);
     const uint8_t want[] = {0x54, 0x48, 0x47, 0x53, 2, 0, 0, 0, 0, 16,  0, 0, 0, 0, 0,
                             0,    0,    0,    0,    0, 0, 0, 0, 0, 0,   0, 0, 0, 0, 1,
                             0,    0,    0,    0,    2, 0, 0, 0, 0, 255, 0, 0, 0, 0};
@@ -160,7 +162,7 @@ TEST_F(SightTest, BuildWithoutPropsWritesAnEmptyRoot) {
     EXPECT_EQ(std::memcmp(out.Data(), want, sizeof(want)), 0);
     const std::vector<uint8_t> v1 = SightFixture("sight-packed-v1.bin");
     Array<uint8_t> none;
-    EXPECT_EQ(StBuild(&kRect, uint32_t(v1.size()), v1.data(), nullptr, &none), 0u);
+    EXPECT_EQ(StBuild(&kRect, uint32_t(v1.size()), v1.data(), nullptr, nullptr, &none), 0u);
 }
 
 // Six huts along y = 1000: the sixth splits the root at x = 0 into three
@@ -174,7 +176,7 @@ TEST_F(SightTest, BuildSplitsAFullNodeAndSharesPieceLists) {
     ASSERT_NE(props, nullptr);
     const std::vector<uint8_t> packed = SightFixture("sight-packed.bin");
     Array<uint8_t> out;
-    ASSERT_EQ(StBuild(&kRect, uint32_t(packed.size()), packed.data(), props, &out), 1u);
+    ASSERT_EQ(StBuild(&kRect, uint32_t(packed.size()), packed.data(), props, nullptr, &out), 1u);
     PropsDestroy(props);
     const Sections s = Split(out.Data(), out.Count());
     // Nodes: root (16 bytes, no entries), second child (16 + 3 x 4) at 16,
@@ -215,5 +217,68 @@ TEST_F(SightTest, BuildSplitsAFullNodeAndSharesPieceLists) {
     EXPECT_EQ(StTraceRay(h, &a, &b, 8, &f, 0.0f), 1u);
     // Enters at x = -3000 - 10.0390625: (100 - 10.0390625) / 200.
     EXPECT_NEAR(f, 0.44980469f, 1e-5f);
+    StDestroy(h);
+}
+
+namespace {
+
+uint32_t g_zoneAsk[2] = {};
+char16_t g_hutName[4] = {};
+
+// The zone population's stand-in: one hut model at (500, -200, 0), scale 2,
+// turned to face -x (the build ignores the forward vector of zone models).
+void pZoneHut(Zones*, uint32_t kind, uint32_t option, Array<ZnPlacement>* out) {
+    g_zoneAsk[0] = kind;
+    g_zoneAsk[1] = option;
+    ZnPlacement& p = out->AppendNew();
+    p = ZnPlacement{};
+    p.name = g_hutName;
+    p.x = 500.0f;
+    p.y = -200.0f;
+    p.forward[0] = -1.0f;
+    p.up[2] = -1.0f;
+    p.radius = 20.0f;
+    p.scale = 2.0f;
+}
+
+}  // namespace
+
+// A zone model becomes a blocker without a prop id, facing +y: with forward
+// (0, 1, 0), up (0, 0, -1) and scale 2 its placement is x' = 2x + 500,
+// y' = 2y - 200, z' = 2z, so the entry's first row is (1/2, 0, 0, -250) and
+// the hut's box (x, y in [-10, 10], z in [-20, 0]) covers x in [480, 520]
+// at z = -10: a segment from x = 400 to 600 enters at 80 / 200.
+TEST_F(SightTest, BuildAddsTheZoneModels) {
+    FileMakeName(kHutId, g_hutName);
+    MapTrnZnCalls calls{};
+    calls.znGetPlacements = pZoneHut;
+    MapTrnZnSetCalls(&calls);
+    int zonesObject = 0;
+    Zones* zones = reinterpret_cast<Zones*>(&zonesObject);
+    const std::vector<uint8_t> packed = SightFixture("sight-packed.bin");
+    Array<uint8_t> out;
+    ASSERT_EQ(StBuild(&kRect, uint32_t(packed.size()), packed.data(), nullptr, zones, &out), 1u);
+    MapTrnZnSetCalls(nullptr);
+    EXPECT_EQ(g_zoneAsk[0], 1u);
+    EXPECT_EQ(g_zoneAsk[1], 1u);
+    const Sections s = Split(out.Data(), out.Count());
+    ASSERT_EQ(s.part[1].size(), 56u);
+    EXPECT_EQ(ByteLoad32(&s.part[1][52]), 0xFFFFFFFFu);
+    float row0[4];
+    for (uint32_t k = 0; k < 4; ++k) {
+        const uint32_t bits = ByteLoad32(&s.part[1][4 + 4 * k]);
+        std::memcpy(&row0[k], &bits, 4);
+    }
+    EXPECT_NEAR(row0[0], 0.5f, 1e-6f);
+    EXPECT_NEAR(row0[1], 0.0f, 1e-6f);
+    EXPECT_NEAR(row0[2], 0.0f, 1e-6f);
+    EXPECT_NEAR(row0[3], -250.0f, 1e-3f);
+
+    StHandle* h = StImport(kGuid, &kRect, out.Count(), out.Data());
+    ASSERT_NE(h, nullptr);
+    const Vector3 a = {400.0f, -200.0f, -10.0f}, b = {600.0f, -200.0f, -10.0f};
+    float f = 0.0f;
+    EXPECT_EQ(StTraceRay(h, &a, &b, 8, &f, 0.0f), 1u);
+    EXPECT_NEAR(f, 0.4f, 1e-5f);
     StDestroy(h);
 }

@@ -9,6 +9,9 @@
 
 #include "Engine/Map/Env.h"
 #include "Engine/Map/MapSky.h"
+#include "Engine/graphics/GrTex.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/Img/ImgFmt.h"
 #include "MapTestFixture.h"
 
 namespace {
@@ -123,6 +126,41 @@ TEST_F(MapSkyTest, EnvironmentHandsItsWeightsToTheSky) {
     EXPECT_EQ(env->sky->key.index[0], -1);
     EXPECT_EQ(env->sky->key.index[1], 0);
     EXPECT_NEAR(env->sky->weights[0].weight, 0.5f, 1e-3f);
+    EnvDestroy(env);
+    EnvShutdown();
+}
+
+// The sky drawn without programs caches its textures as RGB 565 with the
+// levels of the file; a file that does not load leaves the default texture.
+TEST_F(MapSkyTest, CachedTexturesArePackedAsRgb565) {
+    EnvState* env = EnvCreateDefault(&kRect);
+    ASSERT_NE(env, nullptr);
+    // 4 x 4 BMPs of one colour, B, G, R: (255, 0, 0) and (0, 0, 255).
+    const std::u16string blue = Put(0x3611, MapFixture("sky-blue.bmp"), 0);
+    const std::u16string red = Put(0x3612, MapFixture("water-red.bmp"), 0);
+    const std::u16string missing = Name(0x3613);
+    struct Case {
+        const std::u16string* name;
+        uint16_t texel;  // 5-6-5: red in bits 11-15, blue in bits 0-4
+    };
+    const Case cases[] = {{&blue, 0x001F}, {&red, 0xF800}};
+    for (const Case& c : cases) {
+        EnvSkyLoadTexture(env->sky, c.name->c_str());
+        ASSERT_EQ(env->sky->cacheTextures.Count(), size_t(&c - cases) + 1);
+        CIGrTexture2dData* t = IGrTexture2dGet(env->sky->cacheTextures.Last());
+        ASSERT_EQ(t->m_format, uint32_t(IMG_FORMAT_RGB565));
+        EXPECT_EQ(t->m_size[0], 4u);
+        const uint8_t* p = t->m_levels[0];
+        for (uint32_t i = 0; i < 16; ++i)
+            EXPECT_EQ(uint16_t(p[2 * i] | p[2 * i + 1] << 8), c.texel) << i;
+    }
+    // Cached once.
+    EnvSkyLoadTexture(env->sky, blue.c_str());
+    EXPECT_EQ(env->sky->cacheTextures.Count(), 2u);
+    EnvSkyLoadTexture(env->sky, missing.c_str());
+    ASSERT_EQ(env->sky->cacheTextures.Count(), 3u);
+    EXPECT_EQ(GrTextureGetId(env->sky->cacheTextures.Last()),
+              GrTextureGetId(env->sky->defaultTexture));
     EnvDestroy(env);
     EnvShutdown();
 }

@@ -35,6 +35,46 @@ inline std::vector<uint8_t> MapFixture(const std::string& name) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+#ifdef ZV_PROP_FIXTURES
+// The bytes of a file written by the props writer.
+inline std::vector<uint8_t> MapPropFixture(const std::string& name) {
+    std::ifstream in(std::string(ZV_PROP_FIXTURES) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+#endif
+
+// The payload of the chunk with the key in map file bytes ("ffvh", the type
+// byte, then {u32 key, u32 size, payload} per chunk), walked here without
+// the map's reader; empty when it is absent or the file is cut short.
+inline std::vector<uint8_t> MapRiffChunk(const std::vector<uint8_t>& file, uint32_t key) {
+    const auto word = [&](size_t at) {
+        return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
+               uint32_t(file[at + 3]) << 24;
+    };
+    for (size_t at = 5; at + 8 <= file.size();) {
+        const uint32_t id = word(at), size = word(at + 4);
+        if (size > file.size() - at - 8) break;
+        if (id == key)
+            return std::vector<uint8_t>(file.begin() + long(at + 8),
+                                        file.begin() + long(at + 8 + size));
+        at += 8 + size;
+    }
+    return {};
+}
+
+// The local world map's one prop as its expansion writes it (the expanded
+// Props chunk, key 0x20000004): magic 0x39583392, version 17, section 0 of
+// 2 + 48 bytes holding count 1 and the record: name 0, position (1500,
+// 1500, 0) (1500.0f = 0x44BB8000).
+inline void MapExpectWorldProp(const std::vector<uint8_t>& props) {
+    const uint8_t head[] = {0x92, 0x33, 0x58, 0x39, 17,   0, 50,   0,    0,    0, 1, 0, 0,
+                            0,    0,    0x80, 0xBB, 0x44, 0, 0x80, 0xBB, 0x44, 0, 0, 0, 0};
+    ASSERT_GE(props.size(), sizeof(head) + 48 - 14) << "no expanded props";
+    EXPECT_EQ(std::vector<uint8_t>(props.begin(), props.begin() + sizeof(head)),
+              std::vector<uint8_t>(head, head + sizeof(head)));
+}
+
 inline std::vector<std::u16string>& MapLogLines() {
     static std::vector<std::u16string> lines;
     return lines;

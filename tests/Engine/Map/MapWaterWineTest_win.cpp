@@ -28,6 +28,7 @@
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
@@ -86,8 +87,10 @@ std::string pPicture(const std::vector<uint32_t>& px) {
 }
 
 // Draws one frame of the current map into the back buffer and reads it.
+// Extra models go to the reflection and, under the plain camera, the scene.
 std::vector<uint32_t> pFrame(HGrDevice dev, const Vector3& eye, const Vector3& target,
-                             uint32_t* flag) {
+                             uint32_t* flag, uint32_t extraCount = 0,
+                             const HHandle* extra = nullptr) {
     const Vector3 up{0, 0, -1};
     GrTransPush(GR_STACK_VIEW);
     GrTransIdentity(GR_STACK_VIEW);
@@ -96,8 +99,10 @@ std::vector<uint32_t> pFrame(HGrDevice dev, const Vector3& eye, const Vector3& t
     MapUpdate(&eye, &target, 0.02f, &up, &dir);
     const GrColor clear = 0xFF00FF00u;  // green: what nothing covers
     GrDevClear(dev, 3, &clear);
-    MapDrawReflection(0, nullptr, 0.02f);
+    MapDrawReflection(extraCount, extra, 0.02f);
     Array<HHandle> scene;
+    if (extraCount) GrModelListSetCamera(extraCount, extra);
+    for (uint32_t i = 0; i < extraCount; ++i) scene.Append(extra[i]);
     uint8_t colour[4] = {};
     MapDraw(&scene, nullptr, 0.02f, flag, colour);
     const uint32_t shot[2] = {kSize, kSize};
@@ -190,6 +195,79 @@ TEST(MapWaterWineTest, SkyWaterAndShoreAreDrawnWhereTheyLie) {
         if (sum > brightest) brightest = sum;
     }
     EXPECT_GT(brightest, red(wet) + green(wet) + blue(wet) + 60) << picture;
+
+    // The reflection target after a frame with a yellow box above the water
+    // to the right (level 3 reflects the extra models): x 200..500, y
+    // -1100..-1000, z -300..-100, 100 to 300 units above the surface at z 0,
+    // which the waves move by at most 2 * 1 * 1.5 = 3. The target is seen from
+    // the eye mirrored at the surface, (0, -2100, 400), looking level north
+    // with the same up, so what lies above the water shows in its upper
+    // half. 90 degrees wide on 64 pixels: column = 32 + 32 * x / d and row =
+    // 32 + 32 * (z - 400) / d with d = y + 2100 (1000..1100): the box covers
+    // columns 38.4..48 and rows 9.6..17.5 at most, and at least columns
+    // 40..46 and rows 12..16 (the near face, d = 1000, spans 38.4..48 and
+    // 9.6..16; the far one 37.8..46.5 and 11.6..17.5). The sky dome fills
+    // the rest of the upper half (its rim at z 0 lies at row 32 - 32 * 400 /
+    // 33941 = 31.6). The unmirrored camera would show the box in the lower
+    // half (rows 35..42), a mirror that also turns the up vector at rows
+    // 46..54, columns 16..26.
+    if (water->technique >= 1 && water->reflectionTarget) {
+        MapSetPref(MAP_PREF_REFLECTION, 3);
+        const Vector3 lo{200, -1100, -300}, hi{500, -1000, -100};
+        HHandle box = GrBuildBoxGeoset(&lo, &hi);
+        ASSERT_NE(box, nullptr);
+        const uint8_t yellow[4] = {0, 255, 255, 255};  // B, G, R, A
+        HHandle mat = GrMatCreateSolidColorPlain(yellow);
+        HHandle model = GrModelCreate(1, &box, &mat, nullptr, nullptr);
+        HandleClose(box);
+        HandleClose(mat);
+        ASSERT_NE(model, nullptr);
+        GrTransPush(GR_STACK_WORLD);
+        GrTransIdentity(GR_STACK_WORLD);
+        GrModelSetTransform(model, 0);
+        GrTransPop(GR_STACK_WORLD, 1);
+        for (int frame = 0; frame < 2; ++frame) px = pFrame(dev, eye, target, &flag, 1, &model);
+        // The box itself on the screen (rows 35..42, columns 38..48).
+        EXPECT_GT(red(at(43, 38)) + green(at(43, 38)), 400u) << pPicture(px);
+        const uint32_t side = water->targetWidth, shot[2] = {side, side};
+        ASSERT_EQ(water->targetHeight, side);
+        std::vector<uint32_t> reflected(side * side, 0x12345678u);
+        GrDevSetRenderTarget(dev, water->reflectionTarget, 1);
+        GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, reflected.data());
+        GrDevSetRenderTarget(dev, nullptr, 1);
+        GrDevEndFrame(dev);
+        // A point of the 64-pixel frame in the target's pixels.
+        auto texel = [&](uint32_t x, uint32_t y) {
+            return reflected[(y * side / kSize) * side + x * side / kSize];
+        };
+        std::string picture = "\n";
+        for (uint32_t y = 0; y < kSize; y += 4) {
+            for (uint32_t x = 0; x < kSize; x += 4) {
+                const uint32_t p = texel(x, y);
+                picture += red(p) > 150 && green(p) > 150 && blue(p) < 100 ? 'Y'
+                           : blue(p) > red(p) && blue(p) > green(p)        ? 'B'
+                                                                           : '.';
+            }
+            picture += '\n';
+        }
+        for (uint32_t y : {13u, 15u})
+            for (uint32_t x : {41u, 45u}) {
+                const uint32_t p = texel(x, y);
+                EXPECT_GT(red(p), 150u) << x << "," << y << " " << std::hex << p << picture;
+                EXPECT_GT(green(p), 150u) << x << "," << y << " " << std::hex << p << picture;
+                EXPECT_LT(blue(p), 100u) << x << "," << y << " " << std::hex << p << picture;
+            }
+        // Sky beside and above the box, and on the left where the other
+        // mirror would put the box.
+        const uint32_t skyPoints[3][2] = {{20, 14}, {43, 4}, {56, 24}};
+        for (const auto& xy : skyPoints) {
+            const uint32_t p = texel(xy[0], xy[1]);
+            EXPECT_GT(blue(p), red(p) + 40)
+                << xy[0] << "," << xy[1] << " " << std::hex << p << picture;
+        }
+        HandleClose(model);
+        MapSetPref(MAP_PREF_REFLECTION, 2);
+    }
 
     // Reflection level 0: no target, the plain surface.
     MapSetPref(MAP_PREF_REFLECTION, 0);

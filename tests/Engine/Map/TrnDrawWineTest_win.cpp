@@ -7,13 +7,17 @@
 // projection of the height grid puts them, with ground all along the
 // borders (no gap between chunks). The map's default environment draws its
 // sky dome and its water after the ground: the ground hides both, and the
-// water shows beside the map, where the view comes down past its edges.
+// water shows beside the map, where the view comes down past its edges. A
+// red ground overlay, laid on the ramp through the terrain's decal call,
+// shows where the projection puts it.
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "Base/rtl/ByteIo.h"
@@ -21,6 +25,7 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapChunk.h"
+#include "Engine/Map/MapOverlay.h"
 #include "Engine/Map/MapQuery.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
@@ -32,6 +37,7 @@
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/sound/MuteDev.h"
@@ -42,7 +48,17 @@
 
 using namespace trntest;
 
+#ifndef ZV_PROP_FIXTURES
+#error "ZV_PROP_FIXTURES names the folder of the props fixtures (red.tga)"
+#endif
+
 namespace {
+
+std::vector<uint8_t> pFixtureFile(const std::string& name) {
+    std::ifstream in(std::string(ZV_PROP_FIXTURES) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
 
 constexpr int32_t kSize = 128;
 // Heights of the ramp: 20 units up (toward -z) per sample eastward.
@@ -106,7 +122,18 @@ void pProject(float x, float y, float z, float* column, float* row) {
 // so the water drawn with every map does not cover its near edge.
 float pRampZ(float x) { return -kRise * (x + 6144.0f) / 96.0f - 50.0f; }
 
-TEST(TrnDrawWineTest, RampChunksMeetWithoutGaps) {
+// What one frame of the ramp showed.
+struct RampFrame {
+    std::vector<uint32_t> pixels;  // ARGB, row 0 at the top
+    uint32_t models = 0;           // in the map's draw list
+    uint32_t water = 0;            // the map's water-visible flag
+    float altitude = 0.0f;         // the facade's answer at (0, 100)
+    float ambient = 0.0f;          // the terrain's ambient light
+};
+
+// Loads the test map through the terrain's own table calls, makes it the
+// ramp, runs frames until the terrain's tasks are done and draws one.
+void pDrawRamp(bool withDisc, RampFrame* out) {
     HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
     FileArchiveSetDefault(archive);
     static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
@@ -155,11 +182,29 @@ TEST(TrnDrawWineTest, RampChunksMeetWithoutGaps) {
         for (uint32_t x = 0; x <= t->width; ++x)
             *t->map.heights.Cell(x, y) = pRampZ(-6144.0f + 96.0f * float(x));
     TrnMapUpdateAllTileRanges(&t->map);
+    out->ambient = t->tex.ambient;
 
-    // The facade answers from the terrain: the highest ground within the
-    // query's disc of radius 1, on this ramp one unit east of the point.
     const MapPoint mid = {0, 100, 0};
-    EXPECT_NEAR(MapGetAltitude(&mid, 0), pRampZ(1.0f), 0.01f);
+    out->altitude = MapGetAltitude(&mid, 0);
+
+    // On request, a red disc of radius 300 on the ramp at (-4000, 600).
+    HMapOverlay disc = nullptr;
+    if (withDisc) {
+        const std::vector<uint8_t> tga = pFixtureFile("red.tga");
+        f = FileOpenStream(nullptr, 0x7303, 0, FILE_FLAG_WRITE, &error);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(FileWrite(f, tga.data(), uint32_t(tga.size())), 1u);
+        HandleClose(f);
+        char16_t texName[4];
+        FileMakeName(0x7303, texName);
+        HGrTexture red = GrTextureCreateFromFile(texName, 0);
+        ASSERT_NE(red, nullptr);
+        disc = MapOverlayCreate(1, &red, 300.0f, nullptr);
+        HandleClose(red);
+        const PathPoint discAt{-4000, 600, 0, nullptr};
+        const float facing[2] = {1, 0};
+        MapOverlaySetPosition(disc, &discAt, facing);
+    }
 
     // Frames until the terrain's tasks are done.
     Vector3 dir{};
@@ -172,61 +217,13 @@ TEST(TrnDrawWineTest, RampChunksMeetWithoutGaps) {
     GrDevClear(dev, 3, &black);
     Array<HHandle> scene;
     MapDraw(&scene, nullptr, 0.02f, nullptr, nullptr);
-    // 4 x 2 chunks, then the sky dome and the water disc: the lines of sight
-    // that reach the map's edges still going down see the water beyond them.
-    EXPECT_EQ(scene.Count(), 10u);
-    EXPECT_EQ(map->visFlags & MAP_VIS_WATER, uint32_t(MAP_VIS_WATER));
+    out->models = scene.Count();
+    out->water = map->visFlags & MAP_VIS_WATER;
     const uint32_t shot[2] = {kSize, kSize};
-    std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
-    GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
+    out->pixels.assign(kSize * kSize, 0x12345678u);
+    GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, out->pixels.data());
     GrDevEndFrame(dev);
-    const auto at = [&](int32_t c, int32_t r) { return pixels[r * kSize + c] & 0xFFFFFFu; };
-    // The ground is grey (white under white light); the sky is black and
-    // the water is tinted (its black base towards the fog colour).
-    const auto ground = [&](int32_t c, int32_t r) {
-        const uint32_t p = at(c, r);
-        return p != 0u && (p & 0xFF) == ((p >> 8) & 0xFF) && (p & 0xFF) == ((p >> 16) & 0xFF);
-    };
-
-    // The map names no terrain texture: white ground under the terrain's
-    // own light (lit 1, shadowed its ambient), so a grey no darker than that.
-    const uint32_t plain = at(kSize / 2, kSize - 8);
-    for (uint32_t i = 0; i < 3; ++i)
-        EXPECT_GE(int32_t((plain >> (16 - 8 * i)) & 0xFF), int32_t(255 * t->tex.ambient) - 2)
-            << "channel " << i;
-    EXPECT_EQ(plain & 0xFF, (plain >> 8) & 0xFF);
-    EXPECT_EQ(plain & 0xFF, (plain >> 16) & 0xFF);
-    // The horizon: the far edge, sample column 128 at x = 6144.
-    float c = 0, horizon = 0;
-    pProject(6144, 0, pRampZ(6144), &c, &horizon);
-    for (int32_t col : {kSize / 2 - 6, kSize / 2, kSize / 2 + 5}) {
-        EXPECT_FALSE(ground(col, int32_t(horizon) - 3)) << "above the horizon, column " << col;
-        EXPECT_TRUE(ground(col, int32_t(horizon) + 3)) << "below the horizon, column " << col;
-    }
-    // The chunk-column borders (sample columns 32, 64, 96) are rows across
-    // the picture: ground all along them within the terrain's width, none
-    // beyond its sides at the nearest one.
-    for (int32_t k = 1; k <= 3; ++k) {
-        const float x = -6144.0f + 3072.0f * float(k);
-        float row = 0, left = 0, right = 0, unused = 0;
-        pProject(x, 0, pRampZ(x), &c, &row);
-        pProject(x, 3072, pRampZ(x), &left, &unused);
-        pProject(x, -3072, pRampZ(x), &right, &unused);
-        const int32_t r = int32_t(std::lround(row));
-        for (int32_t col = int32_t(left) + 2; col <= int32_t(right) - 2; ++col)
-            EXPECT_TRUE(ground(col, r)) << "border " << k << " at column " << col << ", row " << r;
-        if (k == 1) {
-            for (int32_t col : {int32_t(left) - 3, int32_t(right) + 3}) {
-                EXPECT_FALSE(ground(col, r)) << "beside the terrain, column " << col;
-                EXPECT_NE(at(col, r), 0u) << "no water beside the terrain, column " << col;
-            }
-        }
-    }
-    // The chunk-row border (y = 0) is the middle column, from the horizon down.
-    for (int32_t r = int32_t(horizon) + 2; r < kSize; ++r)
-        for (int32_t col : {kSize / 2 - 1, kSize / 2})
-            EXPECT_TRUE(ground(col, r)) << "row border at column " << col << ", row " << r;
-
+    if (disc) HandleClose(disc);
     MapUnload();
     MapTrnZnSetCalls(nullptr);
     TrnShutdown();
@@ -247,6 +244,93 @@ TEST(TrnDrawWineTest, RampChunksMeetWithoutGaps) {
     GrSetBackEnds(nullptr);
     FileArchiveSetDefault(nullptr);
     HandleClose(archive);
+}
+
+TEST(TrnDrawWineTest, RampChunksMeetWithoutGaps) {
+    RampFrame frame;
+    pDrawRamp(false, &frame);
+    // The facade answers from the terrain: the highest ground within the
+    // query's disc of radius 1, on this ramp one unit east of the point.
+    EXPECT_NEAR(frame.altitude, pRampZ(1.0f), 0.01f);
+    // 4 x 2 chunks, then the sky dome and the water disc: the lines of sight
+    // that reach the map's edges still going down see the water beyond them.
+    EXPECT_EQ(frame.models, 10u);
+    EXPECT_EQ(frame.water, uint32_t(MAP_VIS_WATER));
+    const std::vector<uint32_t>& pixels = frame.pixels;
+    ASSERT_EQ(pixels.size(), size_t(kSize * kSize));
+    const auto at = [&](int32_t c, int32_t r) { return pixels[r * kSize + c] & 0xFFFFFFu; };
+    // The ground is grey (white under white light); the sky is black and
+    // the water is tinted (its black base towards the fog colour).
+    const auto ground = [&](int32_t c, int32_t r) {
+        const uint32_t p = at(c, r);
+        return p != 0u && (p & 0xFF) == ((p >> 8) & 0xFF) && (p & 0xFF) == ((p >> 16) & 0xFF);
+    };
+
+    // The map names no terrain texture: white ground under the terrain's
+    // own light (lit 1, shadowed its ambient), so a grey no darker than that.
+    const uint32_t plain = at(kSize / 2, kSize - 8);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_GE(int32_t((plain >> (16 - 8 * i)) & 0xFF), int32_t(255 * frame.ambient) - 2)
+            << "channel " << i;
+    EXPECT_EQ(plain & 0xFF, (plain >> 8) & 0xFF);
+    EXPECT_EQ(plain & 0xFF, (plain >> 16) & 0xFF);
+    // The horizon: the far edge, sample column 128 at x = 6144.
+    float c = 0, horizon = 0;
+    pProject(6144, 0, pRampZ(6144), &c, &horizon);
+    for (int32_t col : {kSize / 2 - 6, kSize / 2, kSize / 2 + 5}) {
+        EXPECT_FALSE(ground(col, int32_t(horizon) - 3)) << "above the horizon, column " << col;
+        EXPECT_TRUE(ground(col, int32_t(horizon) + 3)) << "below the horizon, column " << col;
+    }
+    // The chunk-column borders (sample columns 32, 64, 96) are rows across
+    // the picture: ground all along them within the terrain's width; at the
+    // nearest one, water and no ground beyond its sides.
+    for (int32_t k = 1; k <= 3; ++k) {
+        const float x = -6144.0f + 3072.0f * float(k);
+        float row = 0, left = 0, right = 0, unused = 0;
+        pProject(x, 0, pRampZ(x), &c, &row);
+        pProject(x, 3072, pRampZ(x), &left, &unused);
+        pProject(x, -3072, pRampZ(x), &right, &unused);
+        const int32_t r = int32_t(std::lround(row));
+        for (int32_t col = int32_t(left) + 2; col <= int32_t(right) - 2; ++col)
+            EXPECT_TRUE(ground(col, r)) << "border " << k << " at column " << col << ", row " << r;
+        if (k == 1) {
+            for (int32_t col : {int32_t(left) - 3, int32_t(right) + 3}) {
+                EXPECT_FALSE(ground(col, r)) << "beside the terrain, column " << col;
+                EXPECT_NE(at(col, r), 0u) << "no water beside the terrain, column " << col;
+            }
+        }
+    }
+    // The chunk-row border (y = 0) is the middle column, from the horizon down.
+    for (int32_t r = int32_t(horizon) + 2; r < kSize; ++r)
+        for (int32_t col : {kSize / 2 - 1, kSize / 2})
+            EXPECT_TRUE(ground(col, r)) << "row border at column " << col << ", row " << r;
+}
+
+// A ground overlay on the real terrain: the map's decal call builds the disc
+// from the ramp's triangles, and it shows where the ramp lies.
+TEST(TrnDrawWineTest, GroundOverlayLiesOnTheRamp) {
+    RampFrame frame;
+    pDrawRamp(true, &frame);
+    EXPECT_EQ(frame.models, 11u);  // and the overlay
+    const std::vector<uint32_t>& pixels = frame.pixels;
+    ASSERT_EQ(pixels.size(), size_t(kSize * kSize));
+    const auto at = [&](int32_t c, int32_t r) { return pixels[r * kSize + c] & 0xFFFFFFu; };
+    // The disc: red at its centre (ahead 3000, 600 to the left, 1003 below
+    // the eye: column (1 - 600 / 3000) * 64 = 51.2, row (1 + 1003.3 / 3000)
+    // * 64 = 85.4), and no red at the mirror point 600 to the right.
+    float discColumn = 0, discRow = 0, plainColumn = 0, plainRow = 0;
+    pProject(-4000, 600, pRampZ(-4000), &discColumn, &discRow);
+    pProject(-4000, -600, pRampZ(-4000), &plainColumn, &plainRow);
+    EXPECT_NEAR(discColumn, 51.2f, 0.1f);
+    EXPECT_NEAR(discRow, 85.4f, 0.1f);
+    const uint32_t inside = at(int32_t(discColumn), int32_t(discRow));
+    const uint32_t outside = at(int32_t(plainColumn), int32_t(plainRow));
+    const int32_t inR = int32_t(inside >> 16), inG = int32_t((inside >> 8) & 0xFF);
+    const int32_t inB = int32_t(inside & 0xFF);
+    EXPECT_GT(inR, 100) << std::hex << inside;
+    EXPECT_LT(inG, inR / 4) << std::hex << inside;
+    EXPECT_LT(inB, inR / 4) << std::hex << inside;
+    EXPECT_EQ(outside >> 16, outside & 0xFF) << "grey beside the disc " << std::hex << outside;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // interpolation per ring), the DXT5 encoding and the light texture lookup.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,8 +12,10 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnLod.h"
+#include "Engine/Map/TrnQuery.h"
 #include "Engine/Map/TrnTask.h"
 #include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/Img/ImgFmt.h"
 
 namespace {
 
@@ -233,4 +236,71 @@ TEST_F(LightTest, LightTextureLookup) {
     EXPECT_EQ(TrnTexGetLightTexture(t, inSecond, &level), nullptr);
     EXPECT_EQ(level, 0u);
     HandleClose(tex);
+}
+
+// Lit ground: a light map on the second chunk whose level 0 is all lit
+// (alpha 0), level 1 all shadowed (alpha 255) and level 2 (64 texels a side,
+// 48 units each) lit but for block (2, 1) and the single texel (21, 14).
+TEST_F(LightTest, LitGroundReadsTheLightMapAtItsDetailLevel) {
+    auto level = [](uint32_t side, uint8_t alpha) {
+        std::vector<uint8_t> v((side / 4) * (side / 4) * 16, 0);
+        for (size_t b = 0; b < v.size(); b += 16) v[b] = v[b + 1] = alpha;
+        return v;
+    };
+    std::vector<uint8_t> l0 = level(256, 0), l1 = level(128, 255), l2 = level(64, 0);
+    l2[16 * (1 * 16 + 2)] = l2[16 * (1 * 16 + 2) + 1] = 255;
+    // Block (5, 3): alpha 0 and 255 (a0 <= a1), texel (1, 2) = number 9 takes
+    // code 1 (bits 27..29 of the 48 index bits, byte 2 + 3, bit 3).
+    uint8_t* single = &l2[16 * (3 * 16 + 5)];
+    single[1] = 255;
+    single[2 + 3] = 1u << 3;
+    uint8_t* table[4] = {l0.data(), l1.data(), l2.data(), nullptr};
+    const uint32_t size[2] = {256, 256};
+    HGrTexture tex = GrTextureCreate(table, IMG_FORMAT_DXT5, size, 3, 0);
+    ASSERT_NE(tex, nullptr);
+    TrnChunk* second = TrnChunkSetGet(&t->chunks, 1, 0);
+    TrnChunkSetLightTexture(second, tex);
+    HandleClose(tex);
+
+    // A point of the second chunk at fractions (u, v) from its top-left
+    // corner (x 3072, y 3072); the fractions lie well inside their texels.
+    auto at = [](float u, float v) {
+        return std::array<float, 2>{3072 + 3072 * u, 3072 - 3072 * v};
+    };
+    const std::array<float, 2> block = at(0.16f, 0.094f);   // in block (2, 1)
+    const std::array<float, 2> texel = at(0.338f, 0.228f);  // texel (21, 14)
+    const std::array<float, 2> right = at(0.354f, 0.228f);  // texel (22, 14)
+    const std::array<float, 2> below = at(0.338f, 0.245f);  // texel (21, 15)
+    const std::array<float, 2> open = at(0.7f, 0.7f);
+    const struct {
+        uint32_t ring;
+        std::array<float, 2> point;
+        uint32_t lit;
+    } cases[] = {
+        {0, block, 0},
+        {0, texel, 0},
+        {0, right, 1},
+        {0, below, 1},
+        {0, open, 1},
+        {1, open, 0},
+        {1, right, 0},
+        {2, block, 1},
+        {2, texel, 1},
+        {3, block, 1},
+        // Outside the terrain rectangle (x1 and y1 are excluded).
+        {0, {6144, 1000}, 0},
+        {0, {-1, 1000}, 0},
+        {0, {4000, 3072}, 0},
+        // The first chunk has no light map.
+        {2, {1000, 1000}, 0},
+    };
+    for (const auto& c : cases) {
+        second->geometryWords[1] = c.ring;
+        EXPECT_EQ(TrnQueryIsLit(t, c.point.data()), c.lit)
+            << "ring " << c.ring << " at " << c.point[0] << ", " << c.point[1];
+    }
+    // The lower edge belongs to the chunk above it (fraction 1: texel 63).
+    second->geometryWords[1] = 0;
+    const float edge[2] = {4000, 0};
+    EXPECT_EQ(TrnQueryIsLit(t, edge), 1u);
 }

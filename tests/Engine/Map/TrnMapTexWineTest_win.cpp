@@ -3,20 +3,24 @@
 // shadow mask in its "Terrain" chunk: the terrain update textures and lights
 // the chunks under the camera on the real Direct3D 9 device, and one chunk
 // drawn from straight above, one pixel a cell, reads back the layers and
-// light computed here from the terrain's data.
+// light computed here from the terrain's data and the environment's light.
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
+#include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapCube.h"
 #include "Engine/Map/MapChunk.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
@@ -27,6 +31,7 @@
 #include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrMatConst.h"
 #include "Engine/graphics/GrMatIntern.h"
+#include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrTrans.h"
@@ -118,9 +123,9 @@ std::vector<uint8_t> pMap(const std::u16string& first, const std::u16string& sec
     return out;
 }
 
-}  // namespace
-
-TEST(TrnMapTexWineTest, LoadedMapShowsItsTexturesAndShadow) {
+// Shine strength (0 = plain ground), the shine height, the terrain detail
+// (3 and above: the shine through a normal texture, here the flat default).
+void pRun(float shineStrength, float shineHeight, uint32_t detail) {
     HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
     FileArchiveSetDefault(archive);
     static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
@@ -151,7 +156,28 @@ TEST(TrnMapTexWineTest, LoadedMapShowsItsTexturesAndShadow) {
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
     Terrain* t = MapGetCurrent()->terrain;
     ASSERT_NE(t, nullptr);
+    // The environment's light, handed to the terrain by the map's update:
+    // ambient bytes (blue 0, green 0, red 255) x 0.4, sun bytes (255, 0,
+    // 255) x 0.5 at elevation 30 degrees (sun z = 0.5).
+    EnvState* env = static_cast<EnvState*>(MapGetCurrent()->environment);
+    ASSERT_NE(env, nullptr);
+    EnvSettings& light = env->defaultZone.settings;
+    const uint8_t ambientBgr[3] = {0, 0, 255}, sunBgr[3] = {255, 0, 255};
+    std::memcpy(light.ambientColour, ambientBgr, 3);
+    light.ambientIntensity = 0.4f;
+    std::memcpy(light.sunColour, sunBgr, 3);
+    light.sunIntensity = 0.5f;
+    light.sunElevation = 3.14159265f / 6.0f;
     ASSERT_EQ(t->tex.textures.Count(), 2u);
+    // Wet ground: with the map's cube samples dropped the nearest cube is the
+    // solid grey (128) one, so the reflection adds 128 x the shine colour to
+    // each channel whatever its direction.
+    CubeMapSet* cubes = MapGetCurrent()->cubeMaps;
+    ASSERT_NE(cubes, nullptr);
+    for (CubeMapSample& c : cubes->samples) HandleCloseSafe(c.texture);
+    cubes->samples.Clear();
+    TrnTexSetShiny(&t->tex, nullptr, shineStrength, 0.0f, 1.0f, shineHeight);
+    TrnTexSetDetailLevel(&t->tex, detail);
     // Texture 1 (blue over red) at sample (20, 20) of chunk (1, 0) and over
     // its whole cell (25, 25).
     const uint32_t x0 = 32;
@@ -168,9 +194,18 @@ TEST(TrnMapTexWineTest, LoadedMapShowsItsTexturesAndShadow) {
         if (frame > 0 && t->tasks.total == 0) break;
     }
     ASSERT_EQ(t->tasks.total, 0u);
+    // The ground is flat at z = ground: wet when -ground is not above the
+    // shine height.
+    const bool wet = shineStrength != 0.0f && !(-ground > shineHeight);
     TrnChunk* chunk = t->chunks.grid[1];
     ASSERT_NE(chunk, nullptr);
     EXPECT_NE(chunk->stateFlags & kTrnChunkFullDetail, 0u) << "the chunk under the camera";
+    // The material's textures: atlas x 3 and light, then the cube, and before
+    // it the normal texture from detail 3 on.
+    GrMaterial* material = GrMaterialResolve(chunk->handles[kTrnSlotCurrentMaterial]);
+    ASSERT_NE(material, nullptr);
+    const uint32_t textures = !wet ? 4u : detail >= 3 ? 6u : 5u;
+    EXPECT_EQ(material->textureRefs.Count(), textures);
     HGrModel model = chunk->handles[kTrnSlotModel];
     ASSERT_NE(model, nullptr);
 
@@ -196,9 +231,9 @@ TEST(TrnMapTexWineTest, LoadedMapShowsItsTexturesAndShadow) {
     const uint32_t lit = *t->map.intensity.Cell(x0 + 5, 5);
     const auto texel = [&](uint32_t w) { return double((lit * (16 - w)) >> 4); };
     const double shadowed = (texel(4) + texel(2) + texel(2) + texel(1)) / 4;
-    const float* sun = t->tex.sunDirection;
-    const double ambient = t->tex.ambient,
-                 litColour = std::min(1.0, double(t->tex.diffuse) * sun[2] + ambient);
+    // Lit colour per channel (red, green, blue): min(1, sun x 0.5 x 0.5 +
+    // ambient) = (0.25 + 0.4, 0, 0.25); shadowed: the ambient (0.4, 0, 0).
+    const double litColour[3] = {0.65, 0.0, 0.25}, ambient[3] = {0.4, 0.0, 0.0};
     const double kRed[3] = {255, 0, 0}, kBlue[3] = {0, 0, 255},
                  kMixed[3] = {255 * 7 / 15.0, 0, 255 * 8 / 15.0};
     struct Case {
@@ -214,13 +249,24 @@ TEST(TrnMapTexWineTest, LoadedMapShowsItsTexturesAndShadow) {
         {"blue corner 3", 19, 19, kMixed, double(lit)},
         {"blue cell", 25, 25, kBlue, double(lit)},
     };
+    // The shine colour: strength x (1 - smoothstep(s)), s = clamp((z x
+    // -1 / (2 x height) - 0.472) / 0.056, 0, 1) at the ground's z.
+    double shine = 0;
+    if (wet) {
+        const double x =
+            std::clamp((ground * (-1.0 / (2.0 * shineHeight)) - 0.472) / 0.056, 0.0, 1.0);
+        shine = 128.0 * shineStrength * (1.0 - x * x * (3.0 - 2.0 * x));
+    }
     for (const Case& c : cases) {
         const double a = (255.0 - c.light) / 255.0;
-        const double k = litColour + (ambient - litColour) * a;
         const uint32_t p = pixels[c.y * kSize + c.x];
         const double got[3] = {double(p >> 16 & 255), double(p >> 8 & 255), double(p & 255)};
         for (uint32_t i = 0; i < 3; ++i)
-            EXPECT_NEAR(got[i], c.ground[i] * k, 5.0)
+            EXPECT_NEAR(
+                got[i],
+                std::min(255.0,
+                         c.ground[i] * (litColour[i] + (ambient[i] - litColour[i]) * a) + shine),
+                5.0)
                 << c.what << " channel " << i << " pixel " << std::hex << p;
     }
 
@@ -245,4 +291,17 @@ TEST(TrnMapTexWineTest, LoadedMapShowsItsTexturesAndShadow) {
     GrSetBackEnds(nullptr);
     FileArchiveSetDefault(nullptr);
     HandleClose(archive);
+}
+
+}  // namespace
+
+TEST(TrnMapTexWineTest, LoadedMapShowsItsTexturesAndShadow) { pRun(0.0f, 0.0f, 2); }
+
+// Ground below the shine height reflects the environment cube on top of
+// the lit layers.
+TEST(TrnMapTexWineTest, WetGroundAddsTheReflectedCube) {
+    pRun(0.5f, 100.0f, 2);
+    pRun(0.5f, 100.0f, 3);
+    // Ground above the shine height stays dry.
+    pRun(0.5f, -100.0f, 2);
 }

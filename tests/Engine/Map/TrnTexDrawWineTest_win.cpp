@@ -86,6 +86,10 @@ TEST(TrnTexDrawWineTest, ProgramsMatchTheAssembler) {
     pExpectAssembles(kTrnVsColor, kTrnVsColorText);
     pExpectAssembles(kTrnPsLayered, kTrnPsLayeredText);
     pExpectAssembles(kTrnPsColor, kTrnPsColorText);
+    pExpectAssembles(kTrnVsShine, kTrnVsShineText);
+    pExpectAssembles(kTrnPsShine, kTrnPsShineText);
+    pExpectAssembles(kTrnVsNormal, kTrnVsNormalText);
+    pExpectAssembles(kTrnPsNormal, kTrnPsNormalText);
 }
 
 TEST(TrnTexDrawWineTest, TexturedChunkShowsLayersAndLight) {

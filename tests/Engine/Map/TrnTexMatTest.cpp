@@ -3,12 +3,14 @@
 // and the chunk material stage.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "../graphics/GrTestUtil.h"
 #include "Base/rtl/ByteIo.h"
+#include "Engine/Map/Env.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnBlock.h"
 #include "Engine/Map/TrnLod.h"
@@ -16,6 +18,10 @@
 #include "Engine/Map/TrnTexFile.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrMatConst.h"
+#include "Engine/graphics/GrMatDesc.h"
+#include "Engine/graphics/GrMatIntern.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/Img/ImgMem.h"
 
 namespace {
 
@@ -247,4 +253,142 @@ TEST_F(ConstTest, LightConstants) {
     EXPECT_FLOAT_EQ(d[0], 0.5f);
     EXPECT_FLOAT_EQ(d[1], 0.4f);
     EXPECT_FLOAT_EQ(d[2], 0.3f);
+}
+
+// The environment's light record: ambient bytes (blue 0, green 51, red 102)
+// x 0.5 -> (0.2, 0.1, 0); sun bytes (255, 255, 255) x 0.5 x sun z 0.6 +
+// ambient -> (0.5, 0.4, 0.3).
+TEST_F(ConstTest, EnvironmentLightBecomesTheLightConstants) {
+    ASSERT_NE(Create(), nullptr);
+    const float rect[4] = {0, 0, 96 * 32, 96 * 32};
+    Terrain* t = TrnCreate(rect, 0);
+    ASSERT_NE(t, nullptr);
+    EnvLightGroup light{};
+    const uint8_t ambient[3] = {0, 51, 102}, sunColour[3] = {255, 255, 255};
+    std::memcpy(light.ambientColour, ambient, 3);
+    light.ambientIntensity = 0.5f;
+    std::memcpy(light.sunColour, sunColour, 3);
+    light.sunIntensity = 0.5f;
+    const Vector3 sun{0.8f, 0.0f, 0.6f};
+    TrnSetLight(t, &light, &sun);
+    const float* a = Value("lightAmbient");
+    const float* d = Value("lightDiffusePlusAmbient");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(d, nullptr);
+    const float wantA[4] = {0.2f, 0.1f, 0.0f, 1.0f}, wantD[4] = {0.5f, 0.4f, 0.3f, 1.0f};
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(a[i], wantA[i]) << i;
+        EXPECT_FLOAT_EQ(d[i], wantD[i]) << i;
+    }
+    // The terrain's own white light no longer replaces it at the next chunk.
+    EXPECT_EQ(t->tex.lightPublished, 1u);
+    TrnDestroy(t);
+}
+
+namespace {
+
+enum MatKind { kProgram, kMultiPass, kFixed, kImage };
+
+// Chunks textured by stage 5 on a recording device with a chosen
+// capability word; each precache record is answered from a list.
+struct MatChoiceTest : ConstTest {
+    Terrain* t = nullptr;
+    std::vector<uint32_t> answers;
+    size_t asked = 0;
+    void Start(uint32_t caps) {
+        RecCfg(3).caps = {{18, caps}};
+        RecCfg(3).onRecord = [this](uint32_t, uint32_t op) {
+            if (op == DDI_OP_PRECACHE)
+                RecCfg(3).precacheStatus = asked < answers.size() ? answers[asked++] : 0;
+        };
+        HGrDevice d = Create();
+        ASSERT_NE(d, nullptr);
+        GrDevSetDefault(d);
+        GrDevSelectMode(d, GR_MODE_WINDOWED);
+        ASSERT_EQ(GrDevGetSetting(nullptr, 18), caps);
+        GrMatInternInit();
+        const float rect[4] = {0, 0, 96 * 64, 96 * 32};
+        t = TrnCreate(rect, 0);
+        ASSERT_NE(t, nullptr);
+    }
+    void TearDown() override {
+        if (t) TrnDestroy(t);
+        TrnTexMatShutdown();
+        RecCfg(3).onRecord = nullptr;
+        GrMatInternShutdown();
+        ConstTest::TearDown();
+    }
+    // Stage 5 of chunk (cx, 0) in ring 0; the kind of material it was given.
+    MatKind Finish(uint32_t cx, bool layered) {
+        TrnChunk* c = TrnChunkSetGet(&t->chunks, cx, 0);
+        c->geometryWords[1] = 0;
+        if (layered) c->stateFlags |= kTrnChunkFullDetail;
+        ImgSize light{256, 256}, colour{1024, 1024};
+        t->tex.lightImage = ImgImageAlloc(IMG_FORMAT_DXT5, &light, 9, nullptr);
+        if (!layered) t->tex.colorImage = ImgImageAlloc(IMG_FORMAT_DXT1, &colour, 11, nullptr);
+        TrnTask task{0, cx, 0, 5, 0};
+        int32_t budget = 100000;
+        EXPECT_EQ(TrnTexFinishStep(&t->tex, t, &task, &budget), 1u);
+        GrMaterial* m = GrMaterialResolve(c->handles[kTrnSlotMaterial]);
+        EXPECT_NE(m, nullptr);
+        if (m == nullptr) return kImage;
+        if (auto* r = dynamic_cast<GrMatRecordDesc*>(m->description))
+            return r->programs ? kProgram : kMultiPass;
+        if (dynamic_cast<GrMatLayerDesc*>(m->description)) return kFixed;
+        return kImage;
+    }
+};
+
+constexpr uint32_t kPrograms = 0x80 | 0x1000 | 0x80000;
+
+}  // namespace
+
+// The ground material's cascade: the pixel program when the device takes
+// it, then the multi-pass form, then fixed-function stages; a path refused
+// once is skipped for the terrain's life, one accepted is not tested again.
+TEST_F(MatChoiceTest, LayeredChunksFallBackAlongTheCascade) {
+    struct Case {
+        const char* what;
+        uint32_t caps;
+        std::vector<uint32_t> answers;  // precache results in order (0 accepts)
+        MatKind first, second;
+        size_t precaches;  // records over both chunks
+        uint32_t flags[2];
+    } cases[] = {
+        {"program accepted", kPrograms, {0}, kProgram, kProgram, 1, {2, 1}},
+        {"program refused", kPrograms, {7, 0}, kMultiPass, kMultiPass, 2, {0, 2}},
+        {"both refused", kPrograms, {7, 7}, kFixed, kFixed, 2, {0, 0}},
+        {"no vertex programs", 0x80 | 0x1000, {0}, kMultiPass, kMultiPass, 1, {1, 2}},
+        {"without programs", 0x1000 | 0x80000, {}, kImage, kImage, 0, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(c.caps);
+        answers = c.answers;
+        EXPECT_EQ(Finish(0, true), c.first);
+        EXPECT_EQ(Finish(1, true), c.second);
+        EXPECT_EQ(RecOfOp(DDI_OP_PRECACHE).size(), c.precaches);
+        EXPECT_EQ(t->tex.precache[0], c.flags[0]);
+        EXPECT_EQ(t->tex.precache[1], c.flags[1]);
+        TearDown();
+        t = nullptr;
+        asked = 0;
+        SetUp();
+    }
+}
+
+TEST_F(MatChoiceTest, ColourChunksTakeTheProgramOrOneStage) {
+    Start(kPrograms);
+    answers = {7};
+    EXPECT_EQ(Finish(0, false), kFixed);
+    EXPECT_EQ(t->tex.precache[2], 0u);
+    EXPECT_EQ(Finish(1, false), kFixed);
+    EXPECT_EQ(RecOfOp(DDI_OP_PRECACHE).size(), 1u);
+    // A new terrain tries again, and the device takes it.
+    TrnDestroy(t);
+    t = TrnCreate(std::array<float, 4>{0, 0, 96 * 64, 96 * 32}.data(), 0);
+    answers = {0};
+    asked = 0;
+    EXPECT_EQ(Finish(0, false), kProgram);
+    EXPECT_EQ(t->tex.precache[2], 2u);
 }

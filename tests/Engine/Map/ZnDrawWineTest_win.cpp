@@ -1,5 +1,6 @@
 // Groundcover on the real platform: a map with one zone of level-0 sprites
-// is loaded through the map's table of zone calls as the program fills it,
+// (a cluster model whose texture is half red, half green) is loaded through
+// the map's table of zone calls as the program fills it,
 // a frame is drawn on the Direct3D 9 device under the test display (Wine
 // over Mesa) and read back. The same camera then draws the zone's polygon
 // and, as small ground squares, the items this test computes itself from
@@ -11,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,7 @@
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
+#include "Engine/model/Model.h"
 #include "Engine/sound/MuteDev.h"
 #include "Engine/sound/SndDevices.h"
 #include "Engine/sound/SndMain.h"
@@ -145,15 +149,22 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
     // The zone calls as the program installs them; no terrain: flat ground.
     MapTrnZnSetCalls(nullptr);
     ZnInit();
-    uint32_t written = 0;
-    {
-        const std::vector<uint8_t> bytes = pFixture("zones.map");
-        HFile out = FileOpenStream(nullptr, 0x3600, 1, FILE_FLAG_WRITE, &error);
+    // The map (stream 1), its sprite's cluster model (expanded, stream 2) and
+    // the model's texture (stream 0).
+    const struct {
+        const char* fixture;
+        FileId id;
+        uint32_t stream;
+    } files[] = {
+        {"zones-sprite.map", 0x3600, 1}, {"sprite.mdl", 0x3601, 2}, {"sprite.dds", 0x3602, 0}};
+    for (const auto& f : files) {
+        const std::vector<uint8_t> bytes = pFixture(f.fixture);
+        HFile out = FileOpenStream(nullptr, f.id, f.stream, FILE_FLAG_WRITE, &error);
         ASSERT_NE(out, nullptr);
-        written = FileWrite(out, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        const uint32_t written = FileWrite(out, bytes.data(), static_cast<uint32_t>(bytes.size()));
         HandleClose(out);
+        ASSERT_EQ(written, 1u) << f.fixture;
     }
-    ASSERT_EQ(written, 1u);
     char16_t name[4];
     FileMakeName(0x3600, name);
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
@@ -196,23 +207,42 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
             mask[i] = (pixels[i] & 0xFFFFFFu) != (clear & 0xFFFFFFu);
         return mask;
     };
-    // Two frames: the first one hands the atlas to the device.
+    // The sprite texture reads in the background and is then copied into
+    // the atlas: frames until the sprites show colour (at most 40).
     Array<HHandle> scene;
     uint32_t flag = 0;
     uint8_t colour[4] = {};
     std::vector<uint32_t> pixels(kSize * kSize, 0);
-    for (int f = 0; f < 2; ++f) {
+    auto coloured = [](uint32_t p, uint32_t* red, uint32_t* green) {
+        const int32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        // Red or green with little blue; between the halves both (filtering).
+        const bool ok = 2 * b < std::max(r, g) && std::max(r, g) > 100;
+        if (ok && r > g + 60) ++*red;
+        if (ok && g > r + 60) ++*green;
+        return ok;
+    };
+    for (int f = 0; f < 40; ++f) {
         scene.Clear();
         MapUpdate(&eye, &target, 0.02f, &up, &dir);
         GrDevClear(dev, 3, &clear);
         MapDraw(&scene, nullptr, 0.02f, &flag, colour);
         GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
         GrDevEndFrame(dev);
+        uint32_t red = 0, green = 0;
+        for (uint32_t p : pixels) coloured(p, &red, &green);
+        if (f >= 1 && red > 0 && green > 0) break;
+        Sleep(20);
     }
     EXPECT_GT(scene.Count(), 0u);
+    // The map's environment may paint the background over the clear colour:
+    // the background is the frame's most common colour.
+    std::map<uint32_t, uint32_t> histogram;
+    for (uint32_t p : pixels) ++histogram[p & 0xFFFFFFu];
+    uint32_t background = 0, most = 0;
+    for (const auto& [colour, count] : histogram)
+        if (count > most) most = count, background = colour;
     std::vector<uint8_t> sprites(kSize * kSize);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        sprites[i] = (pixels[i] & 0xFFFFFFu) != (clear & 0xFFFFFFu);
+    for (size_t i = 0; i < pixels.size(); ++i) sprites[i] = (pixels[i] & 0xFFFFFFu) != background;
 
     // The polygon, its interior 300 units in, and the computed items.
     std::vector<std::pair<float, float>> items;
@@ -259,6 +289,7 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
         return false;
     };
     uint32_t lit = 0, outside = 0, interiorLit = 0, interiorOff = 0;
+    uint32_t interiorColoured = 0, red = 0, green = 0;
     for (int32_t y = 0; y < int32_t(kSize); ++y)
         for (int32_t x = 0; x < int32_t(kSize); ++x) {
             if (!sprites[y * kSize + x]) continue;
@@ -267,12 +298,19 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
             if (inInterior[y * kSize + x]) {
                 ++interiorLit;
                 if (!nearItems[y * kSize + x]) ++interiorOff;
+                if (coloured(pixels[y * kSize + x], &red, &green)) ++interiorColoured;
             }
         }
     EXPECT_GT(lit, 200u);
     EXPECT_EQ(outside, 0u);
     EXPECT_GT(interiorLit, 100u);
     EXPECT_LE(interiorOff * 20, interiorLit);  // at least 95 % on the items
+    // Unfaded sprites carry the texture's colours, not the white placeholder:
+    // nearly every interior sprite pixel is red, green or their mix, and both
+    // halves of the texture show.
+    EXPECT_GE(interiorColoured * 10, interiorLit * 9);
+    EXPECT_GT(red * 10, interiorLit);
+    EXPECT_GT(green * 10, interiorLit);
 
     MapUnload();
     MapTrnZnSetCalls(nullptr);
@@ -291,6 +329,7 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
+    ModelShutdown();  // the sprite's model data holds its geometry
     GrModelShutdown();
     GrMatInternShutdown();
     GrTransShutdown();

@@ -19,7 +19,12 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
+#include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnChunk.h"
 #include "Engine/Map/ZnTypes.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/Img/ImgFmt.h"
+#include "Engine/model/Model.h"
 #include "MapTestFixture.h"
 
 #ifndef ZV_ZONE_FIXTURES
@@ -670,6 +675,44 @@ TEST_F(ZnTest, AtlasPacksPowerOfTwoRectangles) {
     EXPECT_EQ(MapLogCount("Maximum groundcover texture budget exceeded"), 1);
 }
 
+// Small items on fully lit ground: one chunk whose 64-texel light map (ring
+// 2, read at level 0) is lit (alpha 0) but for its top-left block of 4 x 4
+// texels (192 units a side) under full shadow (alpha 255).
+TEST(ZnGroundTest, SmallItemsOnFullyLitGroundAreMarkedLit) {
+    const float rect[4] = {0, 0, 3072, 3072};
+    Terrain* t = TrnCreate(rect, 0);
+    ASSERT_NE(t, nullptr);
+    std::vector<uint8_t> level((64 / 4) * (64 / 4) * 16, 0);
+    level[0] = level[1] = 255;
+    uint8_t* table[2] = {level.data(), nullptr};
+    const uint32_t size[2] = {64, 64};
+    HGrTexture light = GrTextureCreate(table, IMG_FORMAT_DXT5, size, 1, 0);
+    TrnChunk* chunk = TrnChunkSetGet(&t->chunks, 0, 0);
+    chunk->geometryWords[1] = 2;
+    TrnChunkSetLightTexture(chunk, light);
+    HandleClose(light);
+    ZoneSet set;
+    set.terrain = t;
+    for (int i = 0; i < 4; ++i) set.rect[i] = rect[i];
+    // Heights not tested (0x1), any ground texture accepted (0x200).
+    const uint32_t flags = 0x201;
+    const struct {
+        float x, y, radius;
+        uint32_t result;
+    } cases[] = {
+        {1500, 1500, 76.8f, 1}, {1500, 1500, 5, 1}, {1500, 1500, 77, 0},
+        {100, 2980, 10, 0},     {300, 2980, 10, 1},
+    };
+    Vector3 normal{};
+    for (const auto& c : cases) {
+        const float p[2] = {c.x, c.y};
+        EXPECT_EQ(ZnTestGround(&set, p, c.radius, 0.0f, flags, &normal), c.result)
+            << c.x << ", " << c.y << " r " << c.radius;
+    }
+    set.terrain = nullptr;
+    TrnDestroy(t);
+}
+
 class ZnClusterTest : public MapTest {};
 
 TEST_F(ZnClusterTest, BlocksDrawAsOneModelFadedWithDistance) {
@@ -715,6 +758,57 @@ TEST_F(ZnClusterTest, BlocksDrawAsOneModelFadedWithDistance) {
     EXPECT_GT(expect, 0u);
     EXPECT_EQ(out.Count(), expect);
     ZnDestroy(z);
+}
+
+// The atlas takes each sprite's cluster model: its geometry, its flags and
+// its texture copied into the atlas. The writer's sprite (pop.zn's size code
+// 3: 32 x 16, so the atlas is 32 x 16 with the sprite at (0, 0)) is a
+// cluster model with blend flags (cluster flags 2) whose DXT3 texture is red
+// (RGB565 0xF800) in its left four block columns and green (0x07E0) in the
+// right four; a sprite whose model is missing takes the white placeholder.
+TEST_F(ZnClusterTest, SpritesTakeTheirModelsAndTexturesIntoTheAtlas) {
+    const std::u16string model = Put(0x3601, ZnFixture("sprite.mdl"), 2);
+    Put(0x3602, ZnFixture("sprite.dds"), 0);
+    const struct {
+        std::u16string name;
+        uint32_t flags;
+        uint16_t left, right;
+    } cases[] = {{model, 2, 0xF800, 0x07E0}, {u"missing.mdl", 0, 0xFFFF, 0xFFFF}};
+    const std::vector<uint8_t> bytes = ZnFixture("pop.zn");
+    for (const auto& c : cases) {
+        std::vector<char16_t> names(c.name.begin(), c.name.end());
+        names.push_back(0);
+        names.push_back(0);
+        const char16_t* cursor = names.data();
+        Zones* z = ZnImport(&kRect, MAP_FORM_CLIENT, static_cast<uint32_t>(bytes.size()),
+                            bytes.data(), &cursor);
+        ASSERT_NE(z, nullptr);
+        ASSERT_NE(z->map.atlas, nullptr);
+        ASSERT_GE(z->map.slots.Count(), 2u);
+        const ZoneSpriteSlot& slot = z->map.slots[1];
+        EXPECT_NE(slot.geometry, nullptr);
+        EXPECT_EQ(slot.flags, c.flags);
+        const float u[3] = {1, 0, 0}, v[3] = {0, 1, 0};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(slot.uRow[i], u[i]) << i;
+            EXPECT_EQ(slot.vRow[i], v[i]) << i;
+        }
+        CIGrTexture2dData* atlas = IGrTexture2dGet(z->map.atlas);
+        atlas->Flush();
+        ASSERT_EQ(atlas->m_size[0], 32u);
+        ASSERT_EQ(atlas->m_size[1], 16u);
+        ASSERT_NE(atlas->m_levels, nullptr);
+        const uint8_t* level = reinterpret_cast<uint8_t**>(atlas->m_levels)[0];
+        // Blocks row by row, 8 across; colour 0 follows the 8 alpha bytes.
+        for (uint32_t b = 0; b < 32; ++b) {
+            const uint16_t colour = uint16_t(level[16 * b + 8] | level[16 * b + 9] << 8);
+            EXPECT_EQ(colour, b % 8 < 4 ? c.left : c.right) << "block " << b;
+            EXPECT_EQ(level[16 * b], 0xFF) << "block " << b;  // opaque
+        }
+        ZnDestroy(z);
+    }
+    // The loaded model data holds its geometry until the models module ends.
+    ModelShutdown();
 }
 
 // ---- Through the map --------------------------------------------------------------------

@@ -463,6 +463,39 @@ TEST_F(GrModelTest, DrawPassWritesBatchesInBucketOrder) {
     EXPECT_LT(m->parts[1].sortDistance, m->parts[2].sortDistance);
 }
 
+// A model drawn in a first scene (a reflection) is free again once that
+// scene ends, so it can take another camera for the next scene of the frame;
+// each draw record keeps the camera it was queued under.
+TEST_F(GrModelTest, EndingASceneReleasesItsModelsForAnotherCamera) {
+    Create();
+    Camera();
+    HGrModel model = Model({Triangle(0, 0, 50)}, {Material(1, 1)});
+    GrTransIdentity(GR_STACK_WORLD);
+    GrModelSetTransform(model, 0);
+    GrModelSetCamera(model);
+    const uint32_t first = GrModelResolve(model)->camera->Id();
+    Rec().records.clear();
+    GrDevDrawModels(nullptr, 1, &model, 0);
+    EXPECT_EQ(GrModelResolve(model)->queueRefs, 1u);
+    GrDevEndScene(nullptr);
+    EXPECT_EQ(GrModelResolve(model)->queueRefs, 0u);
+    // A second view, moved 1 unit along x (the triangle stays in sight).
+    GrTransPush(GR_STACK_VIEW);
+    const Vector3 move{1, 0, 0};
+    GrTransTranslate(GR_STACK_VIEW, &move);
+    GrModelSetCamera(model);
+    GrTransPop(GR_STACK_VIEW, 1);
+    const uint32_t second = GrModelResolve(model)->camera->Id();
+    ASSERT_NE(first, second);
+    GrDevDrawModels(nullptr, 1, &model, 0);
+    GrDevEndFrame(nullptr);
+    EXPECT_EQ(GrModelResolve(model)->queueRefs, 0u);
+    std::vector<uint32_t> cameras;
+    for (const auto& r : DrawRecords())
+        if (r[0] == 24) cameras.push_back(r[5]);
+    EXPECT_EQ(cameras, (std::vector<uint32_t>{first, second}));
+}
+
 TEST_F(GrModelTest, EmptyListAndHiddenLayerStillBeginTheFrame) {
     Create();
     Camera();

@@ -102,6 +102,19 @@ TEST_F(LwManifestTest, RefusesABadLineNamingIt) {
          "manifest line 2: missing source \"maker:none.bin\""},
         {"three fields", "101 101 data\n", "manifest line 1: needs four fields"},
         {"five fields", "101 101 data content/a.txt extra\n", "manifest line 1: needs four fields"},
+        {"needs its own base id", "101 101 data content/a.txt needs=101\n",
+         "manifest line 1: needs 101, which is no base id of an earlier line"},
+        {"needs a later line",
+         good + "101 101 data content/a.txt needs=100,102\n"
+                "102 102 data content/a.txt\n",
+         "manifest line 2: needs 102, which is no base id of an earlier line"},
+        {"needs an earlier file id that is no base id",
+         "150 140 data content/a.txt\n101 101 data content/a.txt needs=150\n",
+         "manifest line 2: needs 150, which is no base id"},
+        {"needs not a number", good + "101 101 data content/a.txt needs=1o0\n",
+         "manifest line 2: \"1o0\" in needs= is not a base id"},
+        {"needs nothing", good + "101 101 data content/a.txt needs=\n",
+         "manifest line 2: needs= lists no base id"},
         {"file id not a number", "1o1 101 data content/a.txt\n",
          "manifest line 1: \"1o1\" is not a file id"},
         {"base id not a number", "101 0x data content/a.txt\n",
@@ -142,21 +155,24 @@ TEST_F(LwManifestTest, TheDependencyTableListsTheFilesInOrder) {
     {
         std::ofstream m(root / "manifest.txt");
         m << "0x3000 0x3000 table content/a.txt\n"
-             "96340 96337 form maker:b.bin\n";
+             "96340 96337 form maker:b.bin\n"
+             "0x3010 0x3010 data content/a.txt needs=0x3000,96337\n";
     }
     std::vector<LwFile> files;
     std::string error;
     ASSERT_TRUE(
         LwManifestLoad((root / "manifest.txt").string(), (root / "built").string(), &files, &error))
         << error;
-    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(std::string(files[0].data.begin(), files[0].data.end()), "alpha");
     EXPECT_EQ(std::string(files[1].data.begin(), files[1].data.end()), "bravo!");
-    // Word 0, then {file id, base id, 0} per file, little-endian:
-    // 0x3000 = 00 30 00 00; 96340 = 0x17854, 96337 = 0x17851.
-    const FsBytes expected = {0,    0,    0, 0,                                 //
-                              0x00, 0x30, 0, 0, 0x00, 0x30, 0, 0, 0, 0, 0, 0,   //
-                              0x54, 0x78, 1, 0, 0x51, 0x78, 1, 0, 0, 0, 0, 0};  //
+    // Word 0, then {file id, base id, the base ids it needs, 0} per file,
+    // little-endian: 0x3000 = 00 30 00 00; 96340 = 0x17854, 96337 = 0x17851.
+    const FsBytes expected = {0,    0,    0, 0,                                      //
+                              0x00, 0x30, 0, 0, 0x00, 0x30, 0, 0, 0,    0,    0, 0,  //
+                              0x54, 0x78, 1, 0, 0x51, 0x78, 1, 0, 0,    0,    0, 0,  //
+                              0x10, 0x30, 0, 0, 0x10, 0x30, 0, 0, 0x00, 0x30, 0, 0,
+                              0x51, 0x78, 1, 0, 0,    0,    0, 0};  //
     EXPECT_EQ(LwDependencyTable(files), expected);
 
     FsServerConfig config;
@@ -201,6 +217,16 @@ TEST(LwProjectContent, TheDependencyTableNamesEveryManifestFile) {
     // repeated base id.
     FcDepInit();
     EXPECT_EQ(FcDepLoad(uint32_t(table.size()), table.data()), FCDEP_OK);
+    // A request for the map fetches its props' model (the packed quad,
+    // 0x3401) first, so the model is stored when the map is expanded.
+    Array<FcDepPair> want;
+    want.Append(FcDepPair{0, 0x3500});
+    FcDepWork* work = nullptr;
+    FcDepResolve(&want, false, &work);
+    FcDepFreeWork(work);
+    ASSERT_EQ(want.Count(), 2u);
+    EXPECT_EQ(want[0].baseId, 0x3401u);
+    EXPECT_EQ(want[1].baseId, 0x3500u);
     FcDepShutdown();
     // The download path stores every file: none is a chunk file of a type
     // it refuses (a server map, or a type it does not know).

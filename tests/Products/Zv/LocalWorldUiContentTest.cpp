@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
@@ -112,13 +113,28 @@ TEST(LwUiContent, EveryInterfaceFileReadsBackByItsKind) {
     EXPECT_GT(seen[2], 0u);
 }
 
-// Every packed map expands to the client form, and the expanded map loads.
+// Every packed map expands to the client form, with the files it needs (its
+// props' models) in the archive as the file client delivers them first, and
+// the expanded map loads.
 TEST(LwUiContent, EveryMapExpandsAndLoads) {
     uint32_t maps = 0;
-    for (const LwManifestEntry& e : pEntries()) {
+    const std::vector<LwManifestEntry> entries = pEntries();
+    for (const LwManifestEntry& e : entries) {
         if (e.kind != "map") continue;
         ++maps;
         const std::string where = "manifest line " + std::to_string(e.line) + " (" + e.source + ")";
+        HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
+        FileArchiveSetDefault(archive);
+        for (uint32_t need : e.needs)
+            for (const LwManifestEntry& n : entries) {
+                if (n.baseId != need) continue;
+                const std::vector<uint8_t> data = pBytes(n);
+                uint32_t error = 0;
+                HFile f = FileOpenStream(nullptr, n.baseId, 0, FILE_FLAG_WRITE, &error);
+                ASSERT_NE(f, nullptr) << where;
+                EXPECT_EQ(FileWrite(f, data.data(), uint32_t(data.size())), 1u) << where;
+                HandleClose(f);
+            }
         const std::vector<uint8_t> bytes = pBytes(e);
         MsProgress progress;
         MsProgressInit(&progress, nullptr, 0);
@@ -133,6 +149,8 @@ TEST(LwUiContent, EveryMapExpandsAndLoads) {
         EXPECT_EQ(map->rect.maxX - map->rect.minX, 6144.0f) << where;
         MapFree(map);
         MsProgressFree(&progress);
+        FileArchiveSetDefault(nullptr);
+        HandleClose(archive);
     }
     EXPECT_EQ(maps, 1u);
 }

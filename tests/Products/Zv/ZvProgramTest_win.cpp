@@ -51,6 +51,7 @@
 #include "LwGame_win.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
+#include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvNet.h"
@@ -66,6 +67,7 @@
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliAgent.h"
 #include "client/game/ConstTable.h"
 #include "client/game/GdCli.h"
 #include "client/game/ItCli.h"
@@ -96,7 +98,7 @@ void pAdd(std::vector<Slot>* out, const char* table, const char* slot, bool fill
 // Every member of each table is walked: the size checks fail when a slot is
 // added to a table and not here.
 #define ZV_SLOT(field) pAdd(out, table, #field, t.field != nullptr)
-static_assert(sizeof(ZvSteps) == 53 * sizeof(void*), "a slot of ZvSteps is not walked");
+static_assert(sizeof(ZvSteps) == 55 * sizeof(void*), "a slot of ZvSteps is not walked");
 void pWalk(const ZvSteps& t, std::vector<Slot>* out) {
     const char* const table = "ZvSteps";
     ZV_SLOT(setDirToModule);
@@ -141,6 +143,8 @@ void pWalk(const ZvSteps& t, std::vector<Slot>* out) {
     ZV_SLOT(modelShutdown);
     ZV_SLOT(cpsInit);
     ZV_SLOT(cpsCloseAll);
+    ZV_SLOT(avInit);
+    ZV_SLOT(avShutdown);
     ZV_SLOT(uiInit);
     ZV_SLOT(uiCreateRoot);
     ZV_SLOT(uiShutdown);
@@ -153,7 +157,7 @@ void pWalk(const ZvSteps& t, std::vector<Slot>* out) {
     ZV_SLOT(sndShutdown);
     ZV_SLOT(sndSetFocus);
 }
-static_assert(sizeof(UiStartHooks) == 27 * sizeof(void*), "a slot of UiStartHooks is not walked");
+static_assert(sizeof(UiStartHooks) == 28 * sizeof(void*), "a slot of UiStartHooks is not walked");
 void pWalk(const UiStartHooks& t, std::vector<Slot>* out) {
     const char* const table = "UiStartHooks";
     ZV_SLOT(alertShow);
@@ -167,6 +171,7 @@ void pWalk(const UiStartHooks& t, std::vector<Slot>* out) {
     ZV_SLOT(impostorStart);
     ZV_SLOT(impostorStop);
     ZV_SLOT(agentsHideAll);
+    ZV_SLOT(agentsFrame);
     ZV_SLOT(agentsShowAll);
     ZV_SLOT(applyViewConfig);
     ZV_SLOT(registerFonts);
@@ -343,6 +348,23 @@ void pWalkBroadcasts(std::vector<Slot>* out) {
     pAdd(out, table, "trdCli", TrdCliGetBroadcast() != nullptr);
 }
 
+// The agent presentation's view creators, as the character client holds them.
+static_assert(sizeof(CharCliViewCalls) == 7 * sizeof(void*),
+              "a slot of CharCliViewCalls is not walked");
+void pWalkViewCalls(std::vector<Slot>* out) {
+    const char* const table = "CharCliViewCalls";
+    const CharCliViewCalls* c = CharCliGetViewCalls();
+    pAdd(out, table, "table", c != nullptr);
+    if (!c) return;
+    pAdd(out, table, "createCharView", c->createCharView != nullptr);
+    pAdd(out, table, "createPlayerView", c->createPlayerView != nullptr);
+    pAdd(out, table, "removeCharView", c->removeCharView != nullptr);
+    pAdd(out, table, "createGadgetView", c->createGadgetView != nullptr);
+    pAdd(out, table, "removeGadgetView", c->removeGadgetView != nullptr);
+    pAdd(out, table, "createItemView", c->createItemView != nullptr);
+    pAdd(out, table, "removeItemView", c->removeItemView != nullptr);
+}
+
 // ---- The run -------------------------------------------------------------------------
 
 constexpr uint32_t kWidth = 320, kHeight = 240;
@@ -364,6 +386,7 @@ struct RunState {
     std::atomic<uint32_t> started{0};
     std::atomic<uint32_t> fileAsked{0}, fileServed{0}, delivered{0};
     std::atomic<uint32_t> updates{0}, polls{0}, clocks{0};
+    std::atomic<uint32_t> agentsStarted{0}, agentsStopped{0};  // the presentation's steps
     std::u16string text;
 };
 RunState* g_run = nullptr;
@@ -466,6 +489,7 @@ void pStarted() {
     pWalk(CtlEditGetImeProcs(), &r.slots);
     pWalk(FrDriverGetSteps(), &r.slots);
     pWalkBroadcasts(&r.slots);
+    pWalkViewCalls(&r.slots);
     r.broadcastsOurs =
         CharCliGetBroadcast() == ZvGameBroadcast && ItCliGetBroadcast() == ZvGameBroadcast &&
         MsCliGetBroadcast() == ZvGameBroadcast && PyCliGetBroadcast() == ZvGameBroadcast &&
@@ -548,6 +572,14 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
     steps.dnShutdown = nullptr;
     steps.fcSrvGetPort = [] { return 6112u; };  // the port a started file client keeps
     steps.dnCloseSplash = pStarted;
+    steps.avInit = [] {
+        g_run->program.avInit();
+        g_run->agentsStarted = AvIsStarted();
+    };
+    steps.avShutdown = [] {
+        g_run->program.avShutdown();
+        g_run->agentsStopped = AvIsStarted() ? 0u : 1u;
+    };
     // A small window on the display, with the adapter known.
     steps.uiInit = [](LogQueueRec** reader, ClientConfig* config) -> uint32_t {
         PrSetNumber(12, g_run->deviceId);
@@ -598,6 +630,12 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
         EXPECT_STRNE(waiting[i].module, "");
     }
     EXPECT_TRUE(run.broadcastsOurs);
+    // The agent presentation started with the program and stopped at its quit.
+    EXPECT_EQ(run.agentsStarted.load(), 1u);
+    EXPECT_EQ(run.agentsStopped.load(), 1u);
+    EXPECT_EQ(run.hooks.agentsHideAll, &AvHideAll);
+    EXPECT_EQ(run.hooks.agentsShowAll, &AvShowAll);
+    EXPECT_EQ(run.hooks.agentsFrame, &AvFrame);
     EXPECT_EQ(run.program.gcApiInit, &ZvNetGcApiInit);
     EXPECT_EQ(run.hooks.downloadTick, &ZvNetDownloadTick);
     EXPECT_EQ(run.hooks.serverTick, &ZvNetServerTick);

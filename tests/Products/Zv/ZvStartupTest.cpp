@@ -11,6 +11,7 @@
 #include "Engine/Agent/Agent.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Zn.h"
+#include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/ZvCompositeFile.h"
 #include "Engine/Map/Trn.h"
@@ -147,6 +148,8 @@ ZvSteps pRecordingSteps() {
     s.modelShutdown = [] { pRec("modelShutdown"); };
     s.cpsInit = [] { pRec("cpsInit"); };
     s.cpsCloseAll = [] { pRec("cpsCloseAll"); };
+    s.avInit = [] { pRec("avInit"); };
+    s.avShutdown = [] { pRec("avShutdown"); };
     s.uiInit = [](LogQueueRec** r, ClientConfig* c) -> uint32_t {
         pRec(pNum("uiInit", (r && *r ? 1000u : 0u) + c->volUi));
         return g_uiInit;
@@ -279,6 +282,8 @@ TEST(ZvSteps, DefaultsAreTheModulesFunctions) {
     // The composite data file is loaded after the start file set.
     EXPECT_EQ(d.cpsInit, &CpsLoadData);
     EXPECT_EQ(d.cpsCloseAll, &CpsCloseAll);
+    EXPECT_EQ(d.avInit, &AvInit);
+    EXPECT_EQ(d.avShutdown, &AvShutdown);
 }
 
 // The program's start-up fills the terrain and zone slots of the map's table
@@ -298,7 +303,10 @@ TEST(ZvSteps, StateInitFillsTheTerrainAndZoneCalls) {
     EXPECT_NE(c.trnQueryLine, nullptr);
     EXPECT_NE(c.trnHeightGrid, nullptr);
     EXPECT_NE(c.trnCellGrid, nullptr);
+    EXPECT_NE(c.trnBuildDecalCircle, nullptr);
+    EXPECT_NE(c.trnBuildDecalQuad, nullptr);
     EXPECT_EQ(c.trnSetRangeMode, &TrnUpdateSetMode);
+    EXPECT_EQ(c.trnSetLight, &TrnSetLight);
     EXPECT_EQ(c.trnPrefGet, &TrnPrefGet);
     EXPECT_EQ(c.trnPrefSet, &TrnPrefSet);
     // The per-frame update, the draw list and applying the preferences.
@@ -316,6 +324,7 @@ TEST(ZvSteps, StateInitFillsTheTerrainAndZoneCalls) {
     EXPECT_EQ(c.znRender, &ZnRender);
     EXPECT_EQ(c.znEnableOcclusionFade, &ZnEnableOcclusionFade);
     EXPECT_NE(c.znGetObjects, nullptr);
+    EXPECT_EQ(c.znGetPlacements, &ZnCollectPlacements);
     ZvStateShutdown();
     MapTrnZnSetCalls(nullptr);
 }
@@ -337,12 +346,12 @@ TEST_F(ZvStartupTest, FullRunInOrder) {
           // the first context's start handler
           "randomSeed", "textSetBuiltinTable(100267)", "modelSetClientMode(1)", "getTerritory",
           "setTerritory(" + std::to_string(PrGetNumber(21)) + ")", "dnStart(11100)", "cpsInit",
-          "gcApiInit(6112)", "uiInit(1077)", "sndSetDeviceKind(4)", "sndLoadCategories(",
+          "avInit", "gcApiInit(6112)", "uiInit(1077)", "sndSetDeviceKind(4)", "sndLoadCategories(",
           "sndLoadFile2(", "sndInit(0)", "uiCreateRoot", "modelSuspendLod(1)",
           "modelSuspendLodTwin(1)", "dnCloseSplash",
           // focus, then quit
-          "sndSetFocus(0)", "sndSetFocus(1)", "player quits", "uiShutdown", "agWorldReleaseAll(1)",
-          "gcApiShutdown", "cpsCloseAll", "modelShutdown", "sndShutdown",
+          "sndSetFocus(0)", "sndSetFocus(1)", "player quits", "uiShutdown", "avShutdown",
+          "agWorldReleaseAll(1)", "gcApiShutdown", "cpsCloseAll", "modelShutdown", "sndShutdown",
           // shutdown after the main wait
           "dnShutdown", "logQueueClose"}});
     ASSERT_EQ(g_steps.size(), expected.size());
@@ -373,8 +382,9 @@ TEST_F(ZvStartupTest, EarlyEnds) {
                {"prLoad", "getConfig", "startContext", "mainWait", "randomSeed",
                 "textSetBuiltinTable(100267)", "modelSetClientMode(1)", "getTerritory",
                 "setTerritory(" + std::to_string(PrGetNumber(21)) + ")"}});
-    const std::vector<std::string> quit = {"uiShutdown",  "agWorldReleaseAll(1)", "gcApiShutdown",
-                                           "cpsCloseAll", "modelShutdown",        "sndShutdown"};
+    const std::vector<std::string> quit = {"uiShutdown",    "avShutdown",  "agWorldReleaseAll(1)",
+                                           "gcApiShutdown", "cpsCloseAll", "modelShutdown",
+                                           "sndShutdown"};
     struct Case {
         const char* name;
         uint32_t flag;                   // an option set, or 0
@@ -399,8 +409,8 @@ TEST_F(ZvStartupTest, EarlyEnds) {
         // A failed UI start ends the start handler: no sound, no root, the splash stays.
         {"ui", 0, &g_uiInit,
          pJoin({toStart,
-                {"dnStart(10000)", "cpsInit", "gcApiInit(6112)", "uiInit(1077)", "sndSetFocus(0)",
-                 "sndSetFocus(1)", "player quits"},
+                {"dnStart(10000)", "cpsInit", "avInit", "gcApiInit(6112)", "uiInit(1077)",
+                 "sndSetFocus(0)", "sndSetFocus(1)", "player quits"},
                 quit,
                 {"dnShutdown", "logQueueClose"}})},
     };

@@ -212,7 +212,8 @@ TEST(ZvWaitingList, EachSlotOnceWithItsModule) {
     EXPECT_EQ(ZvWaitingFor("UiStartHooks.serverTick"), nullptr);
     EXPECT_EQ(ZvWaitingFor("UiStartHooks.impostorStart"), nullptr);
     EXPECT_EQ(ZvWaitingFor("UiStartHooks.postProcStart"), nullptr);
-    EXPECT_STREQ(ZvWaitingFor("UiStartHooks.agentsHideAll"), "agent presentation");
+    EXPECT_EQ(ZvWaitingFor("UiStartHooks.agentsHideAll"), nullptr);
+    EXPECT_STREQ(ZvWaitingFor("UiStartHooks.gameRootProc"), "top-level flow: game root frame");
 }
 
 // The UI start switches post-processing on and off; without a device that

@@ -67,6 +67,23 @@ std::string pArchiveStream(const std::wstring& path, uint32_t fileId, uint32_t s
     return out;
 }
 
+// The payload of a chunk of map file bytes ("ffvh", the type byte, then
+// {u32 key, u32 size, payload} per chunk); empty when absent.
+std::string pChunk(const std::string& file, uint32_t key) {
+    const auto word = [&](size_t at) {
+        uint32_t w = 0;
+        for (int i = 3; i >= 0; --i) w = w << 8 | uint8_t(file[at + size_t(i)]);
+        return w;
+    };
+    for (size_t at = 5; at + 8 <= file.size();) {
+        const uint32_t id = word(at), size = word(at + 4);
+        if (size > file.size() - at - 8) break;
+        if (id == key) return file.substr(at + 8, size);
+        at += 8 + size;
+    }
+    return {};
+}
+
 // Lines that name a machine's lack rather than the content's.
 const char* const kNotContent[] = {
     "Sound failed to init",  // no sound device under a display without sound
@@ -287,6 +304,16 @@ TEST(ZvContent, StartUpFindsEveryFileTheInterfaceAsksFor) {
     const std::string map = pArchiveStream(archive, kPackedMap, 1);
     ASSERT_GE(map.size(), 13u) << "no expanded map in Zv.dat";
     EXPECT_EQ(map.substr(0, 9), std::string("ffvh\x03\0\0\0\x20", 9));
+    // Its prop, expanded (Props chunk key 0x20000004): magic 0x39583392,
+    // version 17, section 0 of 2 + 48 bytes with count 1 and the record of
+    // model name 0 at (1500, 1500, 0) (1500.0f = 0x44BB8000).
+    const std::string props = pChunk(map, 0x20000004u);
+    const std::string want(
+        "\x92\x33\x58\x39\x11\0\x32\0\0\0\x01\0\0\0"
+        "\0\x80\xBB\x44\0\x80\xBB\x44\0\0\0\0",
+        26);
+    ASSERT_GE(props.size(), want.size() + 36) << "the expanded map carries no props";
+    EXPECT_EQ(props.substr(0, want.size()), want);
     for (const std::string& line : pLines(log))
         EXPECT_EQ(line.find("Map '"), std::string::npos) << line;
 

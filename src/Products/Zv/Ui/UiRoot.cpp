@@ -376,6 +376,7 @@ void UiRootPerFrame(float frameTime) {
     if (h.textSetClock) h.textSetClock(static_cast<uint32_t>(std::lround(frameTime * 1000.0f)));
     TextReleaseTempBuffers();
     if (h.serverTick) h.serverTick();
+    if (h.agentsFrame) h.agentsFrame(frameTime);
     SndUpdate();
     // A slice of the processor and memory self-test; a fault ends the client
     // (out of full screen first, so that its message can be seen).

@@ -71,6 +71,8 @@ struct UiStartHooks {
     // Hides and shows every agent ("noui", the interface hide key).
     void (*agentsHideAll)();
     void (*agentsShowAll)();
+    // The agent views' frame step, from the root's per-frame work (seconds).
+    void (*agentsFrame)(float elapsed);
     // The map and agent view preferences of the configuration.
     void (*applyViewConfig)(const ClientConfig* config);
     // The fonts and text styles of the constant tables, the markup images.

@@ -16,6 +16,7 @@
 #include "Engine/Controls/CtlMsgDlg.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
@@ -305,9 +306,11 @@ TEST_F(UiRootTest, PerFrameWorkRunsInItsOrder) {
     h.downloadTick = [] { g_perFrame.push_back("download"); };
     h.textSetClock = [](uint32_t ms) { g_perFrame.push_back("clock " + std::to_string(ms)); };
     h.serverTick = [] { g_perFrame.push_back("server"); };
+    h.agentsFrame = [](float s) { g_perFrame.push_back("agents " + std::to_string(s)); };
     UiSetStartHooks(&h);
     UiRootPerFrame(0.0166f);
-    EXPECT_EQ(g_perFrame, (std::vector<std::string>{"download", "clock 17", "server"}));
+    EXPECT_EQ(g_perFrame, (std::vector<std::string>{"download", "clock 17", "server",
+                                                    "agents " + std::to_string(0.0166f)}));
     // The frame start message carries {smoothed, raw, draw parameter}: the
     // clock takes the smoothed frame time.
     g_perFrame.clear();
@@ -316,8 +319,26 @@ TEST_F(UiRootTest, PerFrameWorkRunsInItsOrder) {
         uint32_t param;
     } start{0.0334f, 0.05f, 1};
     FrMsgSendTop(m_root, FR_MSG_FRAME_START, reinterpret_cast<FrWord>(&start), 0);
-    EXPECT_EQ(g_perFrame, (std::vector<std::string>{"download", "clock 33", "server"}));
+    EXPECT_EQ(g_perFrame, (std::vector<std::string>{"download", "clock 33", "server",
+                                                    "agents " + std::to_string(0.0334f)}));
     EXPECT_STREQ(ExeGetAppName(), "Zarvane");
+}
+
+// The interface hide key (action 72 with both modifiers 2 and 4) hides the
+// agents with the interface and shows them again on the next press; without
+// both modifiers it does nothing.
+TEST_F(UiRootTest, TheHideActionHidesAndShowsTheAgents) {
+    g_perFrame.clear();
+    UiStartHooks h = UiGetStartHooks();
+    h.agentsHideAll = [] { g_perFrame.push_back("hide"); };
+    h.agentsShowAll = [] { g_perFrame.push_back("show"); };
+    UiSetStartHooks(&h);
+    const FrameActionMsg partial{72, 0, 2}, both{72, 0, 6};
+    FrMsgSendTop(m_root, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&partial), 0);
+    EXPECT_TRUE(g_perFrame.empty());
+    FrMsgSendTop(m_root, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&both), 0);
+    FrMsgSendTop(m_root, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&both), 0);
+    EXPECT_EQ(g_perFrame, (std::vector<std::string>{"hide", "show"}));
 }
 
 TEST_F(UiRootTest, ASecondRootIsAProgrammingError) {
