@@ -23,6 +23,7 @@
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
+#include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapChunk.h"
 #include "Engine/Map/MapOverlay.h"
@@ -128,7 +129,7 @@ struct RampFrame {
     uint32_t models = 0;           // in the map's draw list
     uint32_t water = 0;            // the map's water-visible flag
     float altitude = 0.0f;         // the facade's answer at (0, 100)
-    float ambient = 0.0f;          // the terrain's ambient light
+    int32_t ambient[3] = {};       // the environment's ambient term, 0..255 red, green, blue
 };
 
 // Loads the test map through the terrain's own table calls, makes it the
@@ -182,7 +183,12 @@ void pDrawRamp(bool withDisc, RampFrame* out) {
         for (uint32_t x = 0; x <= t->width; ++x)
             *t->map.heights.Cell(x, y) = pRampZ(-6144.0f + 96.0f * float(x));
     TrnMapUpdateAllTileRanges(&t->map);
-    out->ambient = t->tex.ambient;
+    // The ambient term of the light the map hands the terrain: colour bytes
+    // blue, green, red times the intensity.
+    EnvLightGroup light{};
+    EnvGetLight(static_cast<const EnvState*>(map->environment), 0, &light);
+    for (uint32_t i = 0; i < 3; ++i)
+        out->ambient[i] = int32_t(float(light.ambientColour[2 - i]) * light.ambientIntensity);
 
     const MapPoint mid = {0, 100, 0};
     out->altitude = MapGetAltitude(&mid, 0);
@@ -259,21 +265,18 @@ TEST(TrnDrawWineTest, RampChunksMeetWithoutGaps) {
     const std::vector<uint32_t>& pixels = frame.pixels;
     ASSERT_EQ(pixels.size(), size_t(kSize * kSize));
     const auto at = [&](int32_t c, int32_t r) { return pixels[r * kSize + c] & 0xFFFFFFu; };
-    // The ground is grey (white under white light); the sky is black and
-    // the water is tinted (its black base towards the fog colour).
+    // The map names no terrain texture: white ground under the
+    // environment's light (shadowed its ambient term, lit more), so no
+    // channel darker than that term. The sky is black and the water darker
+    // (its black base towards the fog colour).
     const auto ground = [&](int32_t c, int32_t r) {
         const uint32_t p = at(c, r);
-        return p != 0u && (p & 0xFF) == ((p >> 8) & 0xFF) && (p & 0xFF) == ((p >> 16) & 0xFF);
+        for (uint32_t i = 0; i < 3; ++i)
+            if (int32_t((p >> (16 - 8 * i)) & 0xFF) < frame.ambient[i] - 2) return false;
+        return true;
     };
-
-    // The map names no terrain texture: white ground under the terrain's
-    // own light (lit 1, shadowed its ambient), so a grey no darker than that.
-    const uint32_t plain = at(kSize / 2, kSize - 8);
-    for (uint32_t i = 0; i < 3; ++i)
-        EXPECT_GE(int32_t((plain >> (16 - 8 * i)) & 0xFF), int32_t(255 * frame.ambient) - 2)
-            << "channel " << i;
-    EXPECT_EQ(plain & 0xFF, (plain >> 8) & 0xFF);
-    EXPECT_EQ(plain & 0xFF, (plain >> 16) & 0xFF);
+    ASSERT_GT(frame.ambient[0] + frame.ambient[1] + frame.ambient[2], 2 * 3);
+    EXPECT_TRUE(ground(kSize / 2, kSize - 8)) << std::hex << at(kSize / 2, kSize - 8);
     // The horizon: the far edge, sample column 128 at x = 6144.
     float c = 0, horizon = 0;
     pProject(6144, 0, pRampZ(6144), &c, &horizon);
@@ -330,7 +333,10 @@ TEST(TrnDrawWineTest, GroundOverlayLiesOnTheRamp) {
     EXPECT_GT(inR, 100) << std::hex << inside;
     EXPECT_LT(inG, inR / 4) << std::hex << inside;
     EXPECT_LT(inB, inR / 4) << std::hex << inside;
-    EXPECT_EQ(outside >> 16, outside & 0xFF) << "grey beside the disc " << std::hex << outside;
+    // Beside the disc the plain ground: no channel below the ambient term.
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_GE(int32_t((outside >> (16 - 8 * i)) & 0xFF), frame.ambient[i] - 2)
+            << "ground beside the disc " << std::hex << outside;
 }
 
 }  // namespace
