@@ -148,6 +148,11 @@ void pBuildCoverage(ZoneSet* set, Zone* z) {
                 }
                 if (!wholly) value = 0;
             }
+            // A zone wholly inside the cell touches none of its sides and
+            // holds no corner, yet the cell must be searched.
+            if (box[0] > cx && box[2] < cx + ZN_COVER_CELL && box[1] > cy &&
+                box[3] < cy + ZN_COVER_CELL)
+                partly = true;
             if (partly) {
                 value = 1;
             } else if (value != 3) {
@@ -219,6 +224,21 @@ Zone* ZnZoneCreate(ZoneSet* set, uint32_t defId, uint32_t n, const Vector2* poin
     z->pointCount = n;
     z->firstPoint = set->points.Count();
     set->points.Append(points, n);
+    // The tree takes clockwise points (y up) as enclosing the inside; the
+    // map data states no winding, so counter-clockwise zones are reversed.
+    Vector2* own = set->points.Data() + z->firstPoint;
+    double area2 = 0.0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const Vector2& a = own[i];
+        const Vector2& b = own[(i + 1) % n];
+        area2 += double(a.x) * b.y - double(b.x) * a.y;
+    }
+    if (area2 > 0.0)
+        for (uint32_t i = 0, j = n - 1; i < j; ++i, --j) {
+            const Vector2 t = own[i];
+            own[i] = own[j];
+            own[j] = t;
+        }
     z->bspRoot = pBuildBsp(set, set->points.Data() + z->firstPoint, n);
     if (coverageOffset != ZN_NONE) {
         z->coverageOffset = coverageOffset;

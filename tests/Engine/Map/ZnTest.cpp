@@ -387,10 +387,21 @@ TEST_F(ZnTest, CoverageRowsRoundUpToFourCells) {
     EXPECT_EQ(set.coverage.Count(), 2u);
     EXPECT_EQ(set.coverage[0], 0x55u);  // 1, 1, 1, 1
     EXPECT_EQ(set.coverage[1], 0x40u);  // 1, 0, 0, 0
-    // A zone inside one cell without touching its sides: the corner is outside.
+    // A zone inside one cell without touching its sides or holding its
+    // corner: the cell is still partly covered (1), or nothing is placed.
     const Vector2 small[3] = {{20, 20}, {60, 90}, {100, 20}};
     Zone* tiny = ZnZoneCreate(&set, 0, 3, small, 0, 0.0f, ZN_NONE, nullptr);
-    EXPECT_EQ(ZnZoneCoverageAt(&set, tiny, 0, 0), 0u);
+    EXPECT_EQ(ZnZoneCoverageAt(&set, tiny, 0, 0), 1u);
+    // Both windings enclose the same inside: the clockwise box above and
+    // the same box counter-clockwise (y up) contain (500, 100), not (500, 300).
+    const Vector2 ccw[4] = {{10, 10}, {950, 10}, {950, 180}, {10, 180}};
+    Zone* reversed = ZnZoneCreate(&set, 0, 4, ccw, 0, 0.0f, ZN_NONE, nullptr);
+    const float in[2] = {500, 100}, out[2] = {500, 300};
+    for (const Zone* z : {zone, reversed}) {
+        EXPECT_EQ(ZnZoneContains(&set, z, in), 1u);
+        EXPECT_EQ(ZnZoneContains(&set, z, out), 0u);
+    }
+    EXPECT_EQ(ZnZoneCoverageAt(&set, reversed, 2, 0), 1u);
     // A zone wholly beside the map gets an empty raster.
     const uint32_t bytes = set.coverage.Count();
     const Vector2 beside[3] = {{1e30f, 0}, {2e30f, 100}, {3e30f, 0}};
