@@ -29,7 +29,9 @@ namespace {
 constexpr float kTwoPi = 6.28318530718f;
 constexpr float kPeriods[4] = {1.37f, 2.7f, 6.73f, 21.96f};
 constexpr uint32_t kLayer = 7;
-constexpr uint32_t kMaterialFlags = 0x2E0;
+// Two-sided, depth tested but not written (no 0x20): ground above the
+// surface hides it.
+constexpr uint32_t kMaterialFlags = 0x2C0;
 constexpr uint32_t kCapBit16 = 0x10000;
 
 // Module-wide animation state (shared by every water, as the frames share a clock).

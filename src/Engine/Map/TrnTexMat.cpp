@@ -26,7 +26,9 @@ namespace {
 #include "Engine/Map/TrnTexPrograms.inc"
 
 constexpr uint32_t kColorCost[4] = {1300, 900, 90, 50};
-constexpr uint32_t kMaterialFlags = 0x3E0;
+// Two-sided, depth tested and written (no 0x20 or 0x40): the ground hides
+// the sky, the water and the models drawn after it.
+constexpr uint32_t kMaterialFlags = 0x380;
 
 uint32_t pRing(const TrnChunk* c) { return c->geometryWords[1] < 4 ? c->geometryWords[1] : 3; }
 

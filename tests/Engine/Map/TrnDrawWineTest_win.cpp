@@ -5,8 +5,11 @@
 // builds and draws it (white, the map names no texture), and the pixels read back show the far
 // edge (the horizon) and the chunk borders where this test's own
 // projection of the height grid puts them, with ground all along the
-// borders (no gap between chunks). A red ground overlay, laid on the ramp
-// through the terrain's decal call, shows where the projection puts it.
+// borders (no gap between chunks). The map's default environment draws its
+// sky dome and its water after the ground: the ground hides both, and the
+// water shows beside the map, where the view comes down past its edges. A
+// red ground overlay, laid on the ramp through the terrain's decal call,
+// shows where the projection puts it.
 
 #include <windows.h>
 
@@ -20,6 +23,7 @@
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
+#include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapChunk.h"
 #include "Engine/Map/MapOverlay.h"
@@ -123,8 +127,9 @@ float pRampZ(float x) { return -kRise * (x + 6144.0f) / 96.0f - 50.0f; }
 struct RampFrame {
     std::vector<uint32_t> pixels;  // ARGB, row 0 at the top
     uint32_t models = 0;           // in the map's draw list
+    uint32_t water = 0;            // the map's water-visible flag
     float altitude = 0.0f;         // the facade's answer at (0, 100)
-    float ambient = 0.0f;          // the terrain's ambient light
+    int32_t ambient[3] = {};       // the environment's ambient term, 0..255 red, green, blue
 };
 
 // Loads the test map through the terrain's own table calls, makes it the
@@ -178,7 +183,12 @@ void pDrawRamp(bool withDisc, RampFrame* out) {
         for (uint32_t x = 0; x <= t->width; ++x)
             *t->map.heights.Cell(x, y) = pRampZ(-6144.0f + 96.0f * float(x));
     TrnMapUpdateAllTileRanges(&t->map);
-    out->ambient = t->tex.ambient;
+    // The ambient term of the light the map hands the terrain: colour bytes
+    // blue, green, red times the intensity.
+    EnvLightGroup light{};
+    EnvGetLight(static_cast<const EnvState*>(map->environment), 0, &light);
+    for (uint32_t i = 0; i < 3; ++i)
+        out->ambient[i] = int32_t(float(light.ambientColour[2 - i]) * light.ambientIntensity);
 
     const MapPoint mid = {0, 100, 0};
     out->altitude = MapGetAltitude(&mid, 0);
@@ -214,6 +224,7 @@ void pDrawRamp(bool withDisc, RampFrame* out) {
     Array<HHandle> scene;
     MapDraw(&scene, nullptr, 0.02f, nullptr, nullptr);
     out->models = scene.Count();
+    out->water = map->visFlags & MAP_VIS_WATER;
     const uint32_t shot[2] = {kSize, kSize};
     out->pixels.assign(kSize * kSize, 0x12345678u);
     GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, out->pixels.data());
@@ -247,20 +258,25 @@ TEST(TrnDrawWineTest, RampChunksMeetWithoutGaps) {
     // The facade answers from the terrain: the highest ground within the
     // query's disc of radius 1, on this ramp one unit east of the point.
     EXPECT_NEAR(frame.altitude, pRampZ(1.0f), 0.01f);
-    EXPECT_EQ(frame.models, 10u);  // 4 x 2 chunks, the water and the sky
+    // 4 x 2 chunks, then the sky dome and the water disc: the lines of sight
+    // that reach the map's edges still going down see the water beyond them.
+    EXPECT_EQ(frame.models, 10u);
+    EXPECT_EQ(frame.water, uint32_t(MAP_VIS_WATER));
     const std::vector<uint32_t>& pixels = frame.pixels;
     ASSERT_EQ(pixels.size(), size_t(kSize * kSize));
     const auto at = [&](int32_t c, int32_t r) { return pixels[r * kSize + c] & 0xFFFFFFu; };
-    const auto ground = [&](int32_t c, int32_t r) { return at(c, r) != 0u; };
-
-    // The map names no terrain texture: white ground under the terrain's
-    // own light (lit 1, shadowed its ambient), so a grey no darker than that.
-    const uint32_t plain = at(kSize / 2, kSize - 8);
-    for (uint32_t i = 0; i < 3; ++i)
-        EXPECT_GE(int32_t((plain >> (16 - 8 * i)) & 0xFF), int32_t(255 * frame.ambient) - 2)
-            << "channel " << i;
-    EXPECT_EQ(plain & 0xFF, (plain >> 8) & 0xFF);
-    EXPECT_EQ(plain & 0xFF, (plain >> 16) & 0xFF);
+    // The map names no terrain texture: white ground under the
+    // environment's light (shadowed its ambient term, lit more), so no
+    // channel darker than that term. The sky is black and the water darker
+    // (its black base towards the fog colour).
+    const auto ground = [&](int32_t c, int32_t r) {
+        const uint32_t p = at(c, r);
+        for (uint32_t i = 0; i < 3; ++i)
+            if (int32_t((p >> (16 - 8 * i)) & 0xFF) < frame.ambient[i] - 2) return false;
+        return true;
+    };
+    ASSERT_GT(frame.ambient[0] + frame.ambient[1] + frame.ambient[2], 2 * 3);
+    EXPECT_TRUE(ground(kSize / 2, kSize - 8)) << std::hex << at(kSize / 2, kSize - 8);
     // The horizon: the far edge, sample column 128 at x = 6144.
     float c = 0, horizon = 0;
     pProject(6144, 0, pRampZ(6144), &c, &horizon);
@@ -269,8 +285,8 @@ TEST(TrnDrawWineTest, RampChunksMeetWithoutGaps) {
         EXPECT_TRUE(ground(col, int32_t(horizon) + 3)) << "below the horizon, column " << col;
     }
     // The chunk-column borders (sample columns 32, 64, 96) are rows across
-    // the picture: ground all along them within the terrain's width, none
-    // beyond its sides at the nearest one.
+    // the picture: ground all along them within the terrain's width; at the
+    // nearest one, water and no ground beyond its sides.
     for (int32_t k = 1; k <= 3; ++k) {
         const float x = -6144.0f + 3072.0f * float(k);
         float row = 0, left = 0, right = 0, unused = 0;
@@ -281,8 +297,10 @@ TEST(TrnDrawWineTest, RampChunksMeetWithoutGaps) {
         for (int32_t col = int32_t(left) + 2; col <= int32_t(right) - 2; ++col)
             EXPECT_TRUE(ground(col, r)) << "border " << k << " at column " << col << ", row " << r;
         if (k == 1) {
-            EXPECT_FALSE(ground(int32_t(left) - 3, r));
-            EXPECT_FALSE(ground(int32_t(right) + 3, r));
+            for (int32_t col : {int32_t(left) - 3, int32_t(right) + 3}) {
+                EXPECT_FALSE(ground(col, r)) << "beside the terrain, column " << col;
+                EXPECT_NE(at(col, r), 0u) << "no water beside the terrain, column " << col;
+            }
         }
     }
     // The chunk-row border (y = 0) is the middle column, from the horizon down.
@@ -315,7 +333,10 @@ TEST(TrnDrawWineTest, GroundOverlayLiesOnTheRamp) {
     EXPECT_GT(inR, 100) << std::hex << inside;
     EXPECT_LT(inG, inR / 4) << std::hex << inside;
     EXPECT_LT(inB, inR / 4) << std::hex << inside;
-    EXPECT_EQ(outside >> 16, outside & 0xFF) << "grey beside the disc " << std::hex << outside;
+    // Beside the disc the plain ground: no channel below the ambient term.
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_GE(int32_t((outside >> (16 - 8 * i)) & 0xFF), frame.ambient[i] - 2)
+            << "ground beside the disc " << std::hex << outside;
 }
 
 }  // namespace
