@@ -23,10 +23,9 @@
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrTree.h"
-#include "Engine/graphics/Dx9/Dx9Ddi.h"
 #include "Engine/graphics/EvtGr.h"
-#include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrDx9TestDevice_win.h"
 #include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
@@ -99,15 +98,9 @@ TEST(UiStartWineTest, RootFrameDrawnOnTheRealDevice) {
     static const char* const kInstallTexts[IN_TEXT_COUNT] = {
         "Zarvane Test", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
     InInstallInit(kInstallTexts, IN_TEXT_COUNT);
-    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
-    FileArchiveSetDefault(archive);
+    HArchive archive = GrDx9TestArchiveAttach();
     pPutFile(UI_FILE_DLG_BORDER, pBorderTga());
-    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
-    GrSetBackEnds(&kBackEnds);
-    GrDevInit();
-    GrTransInit();
-    GrMatInternInit();
-    GrModelInit();
+    GrDx9TestInit();
     PropContext* old = PropGetCurrent();
     PropContext* prop = PropCreate(PROP_FLAG_INTERACTIVE);
     PropSetCurrent(prop);
@@ -217,12 +210,9 @@ TEST(UiStartWineTest, RootFrameDrawnOnTheRealDevice) {
     PropSetCurrent(old);
     PropDestroy(prop);
     ZvTestShutdownGraphics();
-    FileArchiveSetDefault(nullptr);
-    HandleClose(archive);
+    GrDx9TestArchiveDetach(archive);
     InInstallShutdown();
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    GrDx9TestMessagesDrain();
 }
 
 }  // namespace
