@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         StDestroy(h);
     }
     Array<uint8_t> out;
-    if (StBuild(&kRect, uint32_t(size), data, nullptr, &out)) {
+    if (StBuild(&kRect, uint32_t(size), data, nullptr, nullptr, &out)) {
         StHandle* built = StImport(kGuid, &kRect, out.Count(), out.Data());
         pCheck(built != nullptr);
         StDestroy(built);
