@@ -27,6 +27,7 @@
 namespace {
 
 #include "Engine/model/MdlImpProgram.inc"
+#include "MdlShaderImage.h"
 
 // The program's listings; the constant registers are those its shader
 // records bind (c0-c3 grWorldViewProj, c4-c5 grTexTrans0, c6-c8
@@ -61,46 +62,11 @@ const char kPixelListing[] =
     "mul r0.rgb, r0, t0.a\n"
     "+mov r0.a, t0.a\n";
 
-uint32_t pWord(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-// The token lists of the image's shader records ('SHAD': token count at
-// +8, a self-relative offset to the tokens at +12), in chunk order.
-std::vector<std::vector<uint32_t>> pShaders(const uint8_t* image, size_t size) {
-    std::vector<std::vector<uint32_t>> out;
-    for (size_t at = 0; at + 16 <= size; ++at) {
-        if (std::memcmp(image + at, "SHAD", 4) != 0) continue;
-        const uint32_t count = pWord(image + at + 8);
-        const size_t tokens = at + 12 + pWord(image + at + 12);
-        std::vector<uint32_t> t;
-        for (uint32_t i = 0; i < count && tokens + 4 * i + 4 <= size; ++i)
-            t.push_back(pWord(image + tokens + 4 * i));
-        out.push_back(t);
-    }
-    return out;
-}
-
-// Without comment blocks (the assembler may add one).
-std::vector<uint32_t> pNoComments(const std::vector<uint32_t>& t) {
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (i > 0 && (t[i] & 0xFFFF) == 0xFFFE) {
-            i += t[i] >> 16;
-            continue;
-        }
-        out.push_back(t[i]);
-    }
-    return out;
-}
-
 TEST(MdlImpProgramWineTest, ItsShadersAreWhatTheAssemblerMakesOfTheirListings) {
-    const auto shaders = pShaders(kMdlImpostorProgram, sizeof kMdlImpostorProgram);
+    const auto shaders = MdlShaderImageShaders(kMdlImpostorProgram, sizeof kMdlImpostorProgram);
     ASSERT_EQ(shaders.size(), 2u);
-    EXPECT_EQ(shaders[0], pNoComments(RecAssemble(kPixelListing)));
-    EXPECT_EQ(shaders[1], pNoComments(RecAssemble(kVertexListing)));
+    EXPECT_EQ(shaders[0], MdlShaderImageNoComments(RecAssemble(kPixelListing)));
+    EXPECT_EQ(shaders[1], MdlShaderImageNoComments(RecAssemble(kVertexListing)));
 }
 
 constexpr uint32_t kSize = 32;
