@@ -22,6 +22,11 @@ with 'world-packed' the same quad packed as the file servers send models:
   tools/mdlbuild/mdlbuild.py bench out.mdl
   tools/mdlbuild/mdlbuild.py world quad.mdl
   tools/mdlbuild/mdlbuild.py world-packed quad-packed.mdl
+
+With 'scene' it writes the named file of the local world's pregame scene
+(scene-base.mdl, ..., and its textures scene-gold.tga, ...):
+
+  tools/mdlbuild/mdlbuild.py scene scene-base.mdl
 """
 
 import math
@@ -993,7 +998,75 @@ def write_seeds(folder):
                 f.write(data)
 
 
+# ---- The pregame scene of the local world ----------------------------------------
+
+# Texture files of the scene (archive ids) and their colours (a, r, g, b).
+SCENE_TEXTURES = {
+    'scene-gold.tga': (0x3410, (255, 240, 200, 120)),
+    'scene-slate.tga': (0x3411, (255, 90, 110, 170)),
+    'scene-moss.tga': (0x3412, (255, 80, 120, 70)),
+}
+
+
+def solid_tga(argb, size=8):
+    """An uncompressed 32-bit top-left TGA of one colour."""
+    a, r, g, b = argb
+    head = (u8(0) + u8(0) + u8(2) + bytes(5) + u16(0) + u16(0) + u16(size) + u16(size) +
+            u8(32) + u8(0x28))
+    return head + bytes([b, g, r, a]) * (size * size)
+
+
+def scene_quad(corners, normal, texture_id):
+    """A one-quad model over four (x, y, z) corners in order around the quad,
+    with one bounding sphere large enough for the whole scene."""
+    uv = [(0, 1), (1, 1), (1, 0), (0, 0)]
+    verts = vertices_pnt([(x, y, z, u, v) for (x, y, z), (u, v) in zip(corners, uv)], normal)
+    geom = basic_geometry(meshes=[mesh(QUAD_INDICES, verts)])
+    return model(geom=geom, skel=skeleton(bounds=[(0, 2000.0, 1000.0, -1000.0)]),
+                 textures=[archive_name(texture_id)])
+
+
+def wall(x0, x1, y, z_top, z_bottom, texture_id):
+    """An upright quad facing +y (z grows downward in the scene)."""
+    return scene_quad([(x0, y, z_bottom), (x1, y, z_bottom), (x1, y, z_top), (x0, y, z_top)],
+                      (0.0, 1.0, 0.0), texture_id)
+
+
+def scene_models():
+    """The pregame scene seen from its start pose (eye (0, 50, -75) looking
+    along -y): a gold wall at y = -300 (x -100 to 100, z -175 to 25), slate
+    pillars either side of it (x 130 to 170 at y = -250), a moss floor at z = 25; the other scene models
+    are unit quads at the origin, out of that view."""
+    gold, slate, moss = (SCENE_TEXTURES[n][0] for n in
+                         ('scene-gold.tga', 'scene-slate.tga', 'scene-moss.tga'))
+    small = scene_quad([(-1, -1, 0), (1, -1, 0), (1, 1, 0), (-1, 1, 0)], (0.0, 0.0, -1.0), gold)
+    floor = scene_quad([(-300, -50, 25), (300, -50, 25), (300, -400, 25), (-300, -400, 25)],
+                       (0.0, 0.0, -1.0), moss)
+    return {
+        'scene-base.mdl': wall(-100, 100, -300, -175, 25, gold),
+        'scene-left.mdl': wall(-170, -130, -250, -200, 25, slate),
+        'scene-right.mdl': wall(130, 170, -250, -200, 25, slate),
+        # The two variants of the floor: the plain one and the one for
+        # devices with shader programs.
+        'scene-floor.mdl': floor,
+        'scene-floor-lit.mdl': floor,
+        'scene-marker.mdl': small,
+        'scene-glow.mdl': small,
+        'scene-stand.mdl': small,
+        'scene-sky.mdl': small,
+    }
+
+
 def main(argv):
+    if len(argv) >= 3 and argv[1] == 'scene':
+        name = os.path.basename(argv[2])
+        if name in SCENE_TEXTURES:
+            data = solid_tga(SCENE_TEXTURES[name][1])
+        else:
+            data = scene_models()[name]
+        with open(argv[2], 'wb') as f:
+            f.write(data)
+        return 0
     if len(argv) >= 3 and argv[1] in ('bench', 'world', 'world-packed'):
         makers = {'bench': bench_model, 'world': basic_model,
                   'world-packed': lambda: packed_simple(textures=['quad.tex'])}

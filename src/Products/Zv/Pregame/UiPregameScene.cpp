@@ -95,6 +95,7 @@ void UiPregameSceneCreate(UiPregameState* s) {
     SndStopAll(500);
     FrSetHideWithInterface(s->frame, 0);
     FrSubscribe(s->frame, FR_MSG_UPDATE);
+    FrSubscribe(s->frame, FR_MSG_RENDER);
     FrSetMouseFlags(s->frame, 0x26, 0);
     MdlTexSetMode(1);
     ModelViewChanged(0, 0, 0, 0, 1, 0);
@@ -205,6 +206,8 @@ void UiPregameSceneRender(UiPregameState* s, float dt) {
     SndSetListener(&eye, &dir);
     GrDevEndScene(nullptr);
 
+    // The perspective and view go on the stacks for this frame's drawing only.
+    const uint32_t projMarks = GrTransGetMarkCount(GR_STACK_PROJECTION);
     FrSetPerspective(s->frame, s->camera.fov.value, kNear);
     const uint32_t glow = PostProcIsInitialised() && PostProcProgramsPresent() ? 1u : 0u;
     s->glowOn = glow;
@@ -231,6 +234,7 @@ void UiPregameSceneRender(UiPregameState* s, float dt) {
     const uint32_t fog = UI_PREGAME_FOG_COLOUR;
     PostProcRender(&s->mainList, &s->glowList, 1, &fog);
     GrTransPop(GR_STACK_VIEW, GrTransGetMarkCount(GR_STACK_VIEW) - viewMarks);
+    GrTransPop(GR_STACK_PROJECTION, GrTransGetMarkCount(GR_STACK_PROJECTION) - projMarks);
     // The lists hold no references of their own.
     s->mainList.Clear();
     s->glowList.Clear();
