@@ -73,9 +73,12 @@ struct RunState {
 };
 RunState* g_run = nullptr;
 
+// The local world's built content, and the scene models in their expanded form.
 std::vector<uint8_t> pReadBuilt(const char* name) {
     std::vector<uint8_t> bytes;
-    const std::string path = std::string(ZV_LW_BUILT) + "/" + name;
+    const std::string n = name;
+    const bool model = n.size() > 4 && n.substr(n.size() - 4) == ".mdl";
+    const std::string path = std::string(model ? ZV_SCENE_BUILT : ZV_LW_BUILT) + "/" + name;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
         uint8_t buffer[4096];
         size_t n = 0;
