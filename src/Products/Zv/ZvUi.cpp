@@ -192,7 +192,8 @@ UiStartHooks ZvUiStartHooks() {
 }
 
 void ZvUiInstall() {
-    static const UiErrorHooks kError = {UiGetTerritoryNameText, UiUrlOpen, nullptr, nullptr};
+    static const UiErrorHooks kError = {UiGetTerritoryNameText, UiUrlOpen, MsCliGetServerAddress,
+                                        nullptr};
     UiErrorSetHooks(&kError);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
