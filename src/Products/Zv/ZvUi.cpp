@@ -18,6 +18,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Engine/frame/TextCache.h"
 #include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiLanguage.h"
 #include "Products/Zv/ZvModel.h"
@@ -165,6 +166,12 @@ void pApplyViewConfig(const ClientConfig* config) {
     MapApplyPrefs();
 }
 
+// The account's contexts: the district counts (the game context joins them
+// with the game view).
+void pContextsCreate() { UiDistrictCountsCreate(); }
+void pContextsDestroy() { UiDistrictCountsDestroy(); }
+void pContextsReset() { UiDistrictCountsClear(); }
+
 }  // namespace
 
 UiStartHooks ZvUiStartHooks() {
@@ -188,6 +195,9 @@ UiStartHooks ZvUiStartHooks() {
     h.agentsHideAll = AvHideAll;
     h.agentsShowAll = AvShowAll;
     h.agentsFrame = AvFrame;
+    h.contextsCreate = pContextsCreate;
+    h.contextsDestroy = pContextsDestroy;
+    h.contextsReset = pContextsReset;
     return h;
 }
 

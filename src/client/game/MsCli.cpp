@@ -16,6 +16,8 @@
 #include "Base/rtl/Time.h"
 #include "Net/Msg/Msg.h"
 #include "client/game/CharMsg.h"
+#include "client/game/ConstMission.h"
+#include "client/game/ConstTable.h"
 #include "client/game/MsCliTourn.h"
 #include "client/core/EvtApi.h"
 #include "client/net/GcApi.h"
@@ -809,6 +811,13 @@ void MsCliCancelPending() {
     if (s.connectStep != kIdle) pCancelGameRequests();
     s.connectStep = kIdle;
     s.creation = 0;
+}
+
+uint32_t MsCliDistrictServerKind(uint32_t map, uint32_t word) {
+    const uint32_t type = map < CONST_MAP_COUNT && map < ConstTableRowCount(CONST_TABLE_MAP)
+                              ? ConstMissionGetMap(map)[3]
+                              : 0;
+    return type | (word ? 0x100u : 0u);
 }
 
 uint32_t MsCliIsBusy() { return pS().connectStep != kIdle ? 1u : 0u; }

@@ -341,6 +341,9 @@ void MsCliRetryConnect();
 void MsCliCancelConnect();
 // Cancels a pending request, if any, and resets the pending state.
 void MsCliCancelPending();
+// The district server kind of a map: its map type (word 3 of its row; 0 for
+// no valid map), with bit 8 for a nonzero word (a district server needed).
+uint32_t MsCliDistrictServerKind(uint32_t map, uint32_t word);
 // Nonzero while a connection request is in flight.
 uint32_t MsCliIsBusy();
 // 1 when a reconnect record for that character key exists.

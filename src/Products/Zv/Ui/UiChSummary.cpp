@@ -7,6 +7,7 @@
 #include "client/game/CharData.h"
 #include "client/game/CharSummary.h"
 #include "client/game/ConstMission.h"
+#include "client/game/ConstTable.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool pKeyEquals(const UiChSummary* s, const uint8_t* key) {
 
 // Maps that are never stored as the character's location carry bit 0x400.
 bool pMapIsLocation(uint32_t mapId) {
-    if (mapId >= CONST_MAP_COUNT) return true;
+    if (mapId >= CONST_MAP_COUNT || mapId >= ConstTableRowCount(CONST_TABLE_MAP)) return true;
     const ConstMapRow* row = ConstMissionGetMap(mapId);
     return row == nullptr || (row[kMapRowFlags] & kMapNotALocation) == 0;
 }
