@@ -169,34 +169,76 @@ bool pMakeTarget(WaterState* w) {
     return true;
 }
 
-// Fixed-function materials: a layer after the first with op 0 starts the next pass.
-HHandle pMaterial(uint32_t n, const HHandle* textures, const uint32_t* ops,
-                  const uint32_t* transforms) {
-    return GrMatCreate(n, textures, ops, nullptr, nullptr, transforms, kMaterialFlags, 0);
+// Stage words of the fixed-function water (texture-stage records of
+// GrMatCreateMultiPass): args pick texture (0x1 colour, 0x2 alpha), the part
+// colour as texture factor (0x100 colour, 0x8 alpha) or the stage before.
+constexpr uint32_t kArgsTexture = 0x3, kArgsBaseTint = 0x1 | 0x100 | 0x8, kArgsBump = 0x1;
+constexpr uint32_t kOpSelect = 0, kOpModulate = 13, kOpModulate2x = 14, kOpSelectCurrent = 16,
+                   kOpBumpEnv = 23;
+// Stage flags: a texture transform (0x800), a projected lookup (0x1000) and
+// clamped addressing (0x180) for the reflection target.
+constexpr uint32_t kStageTransform = 0x800, kStageReflection = 0x800 | 0x1000 | 0x180;
+constexpr uint32_t kViewPosition = 0xFFFFFFFFu, kNoTransform = 0xFFFFFFFFu;
+// Source alpha over what lies behind (blend mode 7).
+constexpr uint32_t kPassBlend = 7;
+
+// One stage of a fixed-function water pass.
+struct WaterStage {
+    HHandle texture;
+    uint32_t args, colorOp, alphaOp, flags, transform;
+};
+
+HHandle pPasses(uint32_t passes, const uint32_t* stageCounts, uint32_t n, const WaterStage* st) {
+    HHandle tex[8];
+    uint32_t args[8], colour[8], alpha[8], flags[8], uv[8], tr[8];
+    ASSERT(n <= 8);
+    for (uint32_t i = 0; i < n; ++i) {
+        tex[i] = st[i].texture, args[i] = st[i].args, colour[i] = st[i].colorOp;
+        alpha[i] = st[i].alphaOp, flags[i] = st[i].flags, uv[i] = kViewPosition;
+        tr[i] = st[i].transform;
+    }
+    const uint32_t blend[2] = {kPassBlend, kPassBlend};
+    return GrMatCreateMultiPass(passes, blend, stageCounts, n, args, tex, colour, alpha, flags, uv,
+                                tr, kMaterialFlags, 0);
 }
 
+// Technique 1, frame i: the projected reflection tinted by the colour
+// texture (its alpha the reflection's weight), then the base pattern tinted
+// by the part colour (its alpha the pattern's weight) times the frame.
 HHandle pFrameMaterial(WaterState* w, uint32_t i) {
-    const HHandle t[4] = {w->reflectionTarget, w->colourTexture, w->baseTexture,
-                          w->frameTextures[i]};
-    const uint32_t ops[4] = {0, 7, 0, 7}, tr[4] = {1, 0, 0, 2};
-    return pMaterial(4, t, ops, tr);
+    const WaterStage st[4] = {
+        {w->reflectionTarget, kArgsTexture, kOpSelect, kOpSelect, kStageReflection, 1},
+        {w->colourTexture, kArgsTexture, kOpModulate, kOpSelect, 0, kNoTransform},
+        {w->baseTexture, kArgsBaseTint, kOpModulate, kOpSelect, kStageTransform, 0},
+        {w->frameTextures[i], 0x1, kOpModulate2x, kOpSelectCurrent, kStageTransform, 2},
+    };
+    const uint32_t counts[2] = {2, 2};
+    return pPasses(2, counts, 4, st);
 }
 
 // The technique's material (technique 1: frame 0's); null when it cannot be made.
 HHandle pTechniqueMaterial(WaterState* w, uint32_t technique) {
     switch (technique) {
         case 0: {
-            const uint32_t op = 7, tr = 0;
-            return pMaterial(1, &w->baseTexture, &op, &tr);
+            // The base pattern from the view-space position through transform 0.
+            const uint32_t op = 7, flags = kStageTransform, uv = kViewPosition, tr = 0;
+            return GrMatCreate(1, &w->baseTexture, &op, &flags, &uv, &tr, kMaterialFlags, 0);
         }
         case 1:
             return w->reflectionTarget ? pFrameMaterial(w, 0) : nullptr;
         case 2: {
             if (!w->reflectionTarget) return nullptr;
-            const HHandle t[5] = {w->bumpTexture, w->reflectionTarget, w->colourTexture,
-                                  w->bumpTexture, w->baseTexture};
-            const uint32_t ops[5] = {0, 7, 7, 0, 7}, tr[5] = {2, 1, 0, 2, 0};
-            return pMaterial(5, t, ops, tr);
+            // As technique 1 with both lookups offset by the bump pattern
+            // (slot 2: its texture transform and its bump matrix).
+            const WaterStage st[5] = {
+                {w->bumpTexture, kArgsBump, kOpBumpEnv, kOpSelectCurrent, kStageTransform, 2},
+                {w->reflectionTarget, kArgsTexture, kOpSelect, kOpSelect, kStageReflection, 1},
+                {w->colourTexture, kArgsTexture, kOpModulate, kOpSelect, 0, kNoTransform},
+                {w->bumpTexture, kArgsBump, kOpBumpEnv, kOpSelectCurrent, kStageTransform, 2},
+                {w->baseTexture, kArgsBaseTint, kOpModulate, kOpSelect, kStageTransform, 0},
+            };
+            const uint32_t counts[2] = {3, 2};
+            return pPasses(2, counts, 5, st);
         }
         default:
             // The programmable techniques are not built: never allowed.
@@ -317,18 +359,30 @@ void pPatternTransform(HHandle model, uint32_t slot, const float offset[2], floa
     GrTransPop(GR_STACK_TEXTURE, 1);
 }
 
-// The view's visible extent onto the texture square.
+// The reflection target over the view: a view-space point (x, y, z) lands
+// at u = 0.5 + 0.5 x / (a z), v = 0.5 + 0.5 y / (b z) with a and b the
+// visible extent's ratios, so v runs upward as the mirrored image does.
 void pProjectTransform(HHandle model, uint32_t slot) {
     float ratio[2] = {1.0f, 1.0f};
     GrTransGetProjScale(ratio);
-    const float a = ratio[0] ? 1.0f / ratio[0] : 1.0f, b = ratio[1] ? 1.0f / ratio[1] : 1.0f;
-    const float dst[4] = {0.0f, 1.0f, 1.0f, 0.0f}, src[4] = {-a, -b, a, b};
-    const float offset[2] = {0.0f, 0.0f}, scale[2] = {1.0f, 1.0f};
+    const float a = ratio[0] > 0.0f ? ratio[0] : 1.0f, b = ratio[1] > 0.0f ? ratio[1] : 1.0f;
+    const float row0[4] = {0.5f / a, 0.0f, 0.5f, 0.0f}, row1[4] = {0.0f, 0.5f / b, 0.5f, 0.0f},
+                row2[4] = {0.0f, 0.0f, 1.0f, 0.0f};
     GrTransPush(GR_STACK_TEXTURE);
     GrTransIdentity(GR_STACK_TEXTURE);
-    GrTransRemapRect(GR_STACK_TEXTURE, dst, src, offset, scale, 1);
+    GrTransMultiply(GR_STACK_TEXTURE, row0, row1, row2);
     GrModelSetTexTransform(model, slot);
     GrTransPop(GR_STACK_TEXTURE, 1);
+}
+
+// The bump matrix of the bump lookups (transform stack 4): a scale.
+void pBumpMatrix(HHandle model, uint32_t slot, float scale) {
+    GrTransPush(GR_STACK_SPARE);
+    GrTransIdentity(GR_STACK_SPARE);
+    const Vector3 s{scale, scale, scale};
+    GrTransScale3(GR_STACK_SPARE, &s);
+    GrModelSetAuxTransform(model, slot);
+    GrTransPop(GR_STACK_SPARE, 1);
 }
 
 }  // namespace
@@ -552,6 +606,7 @@ void WaterUpdate(WaterState* w, const Vector3* focus, float elapsed, const Vecto
             s.bumpOffset[0] -= elapsed * p->w[3] * 0.02f * p->windX;
             s.bumpOffset[1] -= elapsed * p->w[3] * 0.02f * p->windY;
             pPatternTransform(w->model, 2, s.bumpOffset, p->w[1] * 0.0005f);
+            pBumpMatrix(w->model, 2, p->w[2] * 0.04f);
         }
     }
     if ((t == 1 || t == 2) && w->colourTexture) {

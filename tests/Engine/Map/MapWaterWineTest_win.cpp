@@ -247,6 +247,40 @@ TEST(MapWaterWineTest, SkyWaterAndShoreAreDrawnWhereTheyLie) {
             EXPECT_GT(blue(p), red(p) + 40)
                 << xy[0] << "," << xy[1] << " " << std::hex << p << picture;
         }
+        // The surface shows the target: a surface point at row r, column c
+        // of the frame reads the target at the same column and row 64 - r
+        // (the mirrored eye sees the box's image at rows 64 - 17.5 .. 64 -
+        // 9.6 = 46.5..54.4, columns 38.4..48, the same as the eye sees the
+        // box's mirror image below the surface: 32 + 32 * (z' + 400) / d
+        // with z' = 100..300). The bump pattern moves a lookup by at most
+        // 0.04 * 112 / 127 of the target (2.3 pixels). The frame's water is
+        // 0.75 base pattern and 0.25 tinted reflection (colour 2's alpha
+        // 0xc0, colour 1's 0xff): yellow tinted by colour 1 (R 0x80, G 0xb0,
+        // B 0xd0) gives green where the box is mirrored, the blue sky blue
+        // beside it (its mirror at columns 20 and 56, rows 14 → 50).
+        auto surface = [&](const char* what) {
+            for (int frame = 0; frame < 2; ++frame) px = pFrame(dev, eye, target, &flag, 1, &model);
+            const std::string shown = pPicture(px);
+            for (uint32_t y : {50u, 51u})
+                for (uint32_t x : {42u, 44u}) {
+                    const uint32_t p = at(x, y);
+                    EXPECT_GT(green(p), blue(p) + 20)
+                        << what << " " << x << "," << y << " " << std::hex << p << shown;
+                }
+            for (uint32_t x : {20u, 56u}) {
+                const uint32_t p = at(x, 50);
+                EXPECT_GT(blue(p), green(p) + 20)
+                    << what << " " << x << ",50 " << std::hex << p << shown;
+            }
+        };
+        surface("bump-mapped");
+        // The framed water (technique 1) where the bump-mapped one is refused.
+        water->allowed[2] = 0;
+        WaterSetBumpTexture(water, nullptr);
+        px = pFrame(dev, eye, target, &flag, 1, &model);
+        EXPECT_EQ(water->technique, 1u);
+        surface("framed");
+
         HandleClose(model);
         MapSetPref(MAP_PREF_REFLECTION, 2);
     }
