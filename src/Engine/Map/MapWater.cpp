@@ -26,6 +26,8 @@
 
 namespace {
 
+#include "Engine/Map/MapWaterPrograms.inc"
+
 constexpr float kTwoPi = 6.28318530718f;
 constexpr float kPeriods[4] = {1.37f, 2.7f, 6.73f, 21.96f};
 constexpr uint32_t kLayer = 7;
@@ -240,8 +242,19 @@ HHandle pTechniqueMaterial(WaterState* w, uint32_t technique) {
             const uint32_t counts[2] = {3, 2};
             return pPasses(2, counts, 5, st);
         }
+        case 3: {
+            // The programmable surface: one pass of its own shaders over the
+            // bump, the reflection target, the ramp and the base; transform
+            // slots 0 to 2 as the fixed-function techniques use them.
+            if (!w->reflectionTarget) return nullptr;
+            const HHandle t[4] = {w->bumpTexture, w->reflectionTarget, w->rampTexture,
+                                  w->baseTexture};
+            const uint32_t slots[3] = {0, 1, 2};
+            return GrMatCreateShader(sizeof kWaterMatReflect, kWaterMatReflect, 4, t, 3, slots,
+                                     kMaterialFlags);
+        }
         default:
-            // The programmable techniques are not built: never allowed.
+            // Technique 4 (the second, specular pass) is not built: never allowed.
             return nullptr;
     }
 }
@@ -295,8 +308,8 @@ void pChoose(WaterState* w, uint32_t wanted) {
     if (!(caps & kCapBit16))
         for (uint32_t t = 1; t < WATER_TECHNIQUES; ++t) w->allowed[t] = 0;
     if (!(caps & 0x1000) || !(caps & 0x100000)) w->allowed[3] = w->allowed[4] = 0;
-    // The programmable techniques need shader programs this build does not carry.
-    w->allowed[3] = w->allowed[4] = 0;
+    // The specular technique needs a second program pass this build does not carry.
+    w->allowed[4] = 0;
     if (w->reflectionLevel == 0)
         for (uint32_t t = 1; t < WATER_TECHNIQUES; ++t) w->allowed[t] = 0;
     for (uint32_t t = wanted + 1; t-- > 0;) {
@@ -346,6 +359,12 @@ void pRemakeMaterial(WaterState* w) {
 uint8_t pClampAlpha(uint8_t a) { return a < 1 ? 1 : (a > 254 ? 254 : a); }
 
 uint32_t pColour(const uint8_t c[4]) { return ByteLoad32(c); }
+
+// A device constant of the programmable surface (the id kept for its users).
+void pSetConstant(uint32_t* id, const char* name, const float value[4]) {
+    *id = GrMatConstGetId(name);
+    GrDevSetConstant(nullptr, *id, value);
+}
 
 // Texture transform: identity, translate, scale, inverse view.
 void pPatternTransform(HHandle model, uint32_t slot, const float offset[2], float scale) {
@@ -620,6 +639,17 @@ void WaterUpdate(WaterState* w, const Vector3* focus, float elapsed, const Vecto
             const uint32_t colour = pColour(p->colour2);
             GrModelSetPartColor(w->model, 0, &colour);
         }
+    }
+    if (t == 3) {
+        const float k = 1.0f / 255.0f;
+        const uint8_t* a = p->colour1;
+        const uint8_t* c = p->colour2;
+        const float absorption[4] = {a[2] * k, a[1] * k, a[0] * k, pClampAlpha(a[3]) * k};
+        const float pattern[4] = {c[2] * k, c[1] * k, c[0] * k, c[3] * k};
+        const float fresnel[4] = {p->w[6], p->w[6], p->w[6], p->w[6]};
+        pSetConstant(&w->constIds[0], "waterAbsorption", absorption);
+        pSetConstant(&w->constIds[1], "waterFresnel", fresnel);
+        pSetConstant(&w->constIds[2], "waterPattern", pattern);
     }
     if (t == 1 && p->w[1] != 0.0f) {
         w->frameMaterialPosition =

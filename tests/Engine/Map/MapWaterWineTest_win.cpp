@@ -29,11 +29,35 @@
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
+#include "../graphics/DxCommon/GrDxAssemble.h"
 #include "MapTestFixture.h"
 #include "client/net/ExeFile.h"
 #include "client/net/FileProvider.h"
 
 namespace {
+
+#include "Engine/Map/MapWaterPrograms.inc"
+
+// The tokens without comment blocks (the assembler may add one).
+std::vector<uint32_t> pWithoutComments(const std::vector<uint32_t>& in) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        if ((in[i] & 0xFFFF) == 0xFFFE && i > 0) {
+            i += (in[i] >> 16) & 0x7FFF;
+            continue;
+        }
+        out.push_back(in[i]);
+    }
+    return out;
+}
+
+// The programmable surface's shaders as Wine's assembler writes their listings.
+TEST(MapWaterWineTest, ProgramsMatchTheAssembler) {
+    const std::vector<uint32_t> vs(std::begin(kWaterVsReflect), std::end(kWaterVsReflect));
+    const std::vector<uint32_t> ps(std::begin(kWaterPsReflect), std::end(kWaterPsReflect));
+    EXPECT_EQ(pWithoutComments(RecAssemble(kWaterVsReflectText)), vs) << kWaterVsReflectText;
+    EXPECT_EQ(pWithoutComments(RecAssemble(kWaterPsReflectText)), ps) << kWaterPsReflectText;
+}
 
 std::u16string pTempPath(const char16_t* name) {
     wchar_t dir[MAX_PATH];
@@ -147,7 +171,10 @@ TEST(MapWaterWineTest, SkyWaterAndShoreAreDrawnWhereTheyLie) {
     for (int frame = 0; frame < 3; ++frame) px = pFrame(dev, eye, target, &flag);
     EXPECT_EQ(flag, 1u);  // water in sight
     EXPECT_NE(water->model, nullptr);
-    EXPECT_LE(water->technique, 2u);
+    // The programmable surface where the device takes its programs, else
+    // the bump-mapped one (the specular technique 4 is not wanted: w7 = 0).
+    EXPECT_GE(water->technique, 2u);
+    EXPECT_LE(water->technique, 3u);
     if (water->technique >= 1) {
         EXPECT_NE(water->reflectionTarget, nullptr);
         // Detail 1 on a 64 x 64 screen: 2^6 = 64 a side, or 2^(6 - 1) = 32
@@ -255,8 +282,11 @@ TEST(MapWaterWineTest, SkyWaterAndShoreAreDrawnWhereTheyLie) {
         // with z' = 100..300). The bump pattern moves a lookup by at most
         // 0.04 * 112 / 127 of the target (2.3 pixels). The frame's water is
         // 0.75 base pattern and 0.25 tinted reflection (colour 2's alpha
-        // 0xc0, colour 1's 0xff): yellow tinted by colour 1 (R 0x80, G 0xb0,
-        // B 0xd0) gives green where the box is mirrored, the blue sky blue
+        // 0xc0, colour 1's 0xff; the programmable surface also weighs the
+        // reflection by the ramp's alpha, at least 1 / 1.01^8 = 0.92 for its
+        // coordinates of at most the fresnel term 0.01): yellow tinted by
+        // colour 1 (R 0x80, G 0xb0, B 0xd0) gives green where the box is
+        // mirrored (about 0x80, 0x2b, 0), the blue sky blue
         // beside it (its mirror at columns 20 and 56, rows 14 → 50).
         auto surface = [&](const char* what) {
             for (int frame = 0; frame < 2; ++frame) px = pFrame(dev, eye, target, &flag, 1, &model);
@@ -273,6 +303,14 @@ TEST(MapWaterWineTest, SkyWaterAndShoreAreDrawnWhereTheyLie) {
                     << what << " " << x << ",50 " << std::hex << p << shown;
             }
         };
+        if (water->technique == 3) {
+            surface("programmable");
+            // The bump-mapped water where the programmable one is refused.
+            water->allowed[3] = 0;
+            WaterSetBumpTexture(water, nullptr);
+            px = pFrame(dev, eye, target, &flag, 1, &model);
+            EXPECT_EQ(water->technique, 2u);
+        }
         surface("bump-mapped");
         // The framed water (technique 1) where the bump-mapped one is refused.
         water->allowed[2] = 0;
