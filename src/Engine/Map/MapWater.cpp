@@ -603,6 +603,19 @@ void WaterUpdate(WaterState* w, const Vector3* focus, float elapsed, const Vecto
     w->drawn = (p->colour1[3] != 0 || p->colour2[3] != 0) ? 1u : 0u;
     *reflect = 0;
     if (!w->drawn || !w->model) return;
+    // The colour texture first: refilling it remakes the model, which then
+    // takes this frame's colour and transforms below.
+    if ((w->technique == 1 || w->technique == 2) && w->colourTexture) {
+        const uint8_t c[4] = {p->colour1[0], p->colour1[1], p->colour1[2],
+                              pClampAlpha(p->colour1[3])};
+        if (std::memcmp(c, w->colourTexColour, 4) != 0) {
+            std::memcpy(w->colourTexColour, c, 4);
+            pClose(&w->colourTexture);
+            w->colourTexture = GrTextureCreateSolidColor(c, GR_TEX_LOCKABLE);
+            pRemakeMaterial(w);
+            if (!w->model) return;
+        }
+    }
     const uint32_t c2 = pColour(p->colour2);
     GrModelSetPartColor(w->model, 0, &c2);
     GrTransPush(GR_STACK_WORLD);
@@ -626,18 +639,6 @@ void WaterUpdate(WaterState* w, const Vector3* focus, float elapsed, const Vecto
             s.bumpOffset[1] -= elapsed * p->w[3] * 0.02f * p->windY;
             pPatternTransform(w->model, 2, s.bumpOffset, p->w[1] * 0.0005f);
             pBumpMatrix(w->model, 2, p->w[2] * 0.04f);
-        }
-    }
-    if ((t == 1 || t == 2) && w->colourTexture) {
-        const uint8_t c[4] = {p->colour1[0], p->colour1[1], p->colour1[2],
-                              pClampAlpha(p->colour1[3])};
-        if (std::memcmp(c, w->colourTexColour, 4) != 0) {
-            std::memcpy(w->colourTexColour, c, 4);
-            pClose(&w->colourTexture);
-            w->colourTexture = GrTextureCreateSolidColor(c, GR_TEX_LOCKABLE);
-            pRemakeMaterial(w);
-            const uint32_t colour = pColour(p->colour2);
-            GrModelSetPartColor(w->model, 0, &colour);
         }
     }
     if (t == 3) {
