@@ -15,6 +15,11 @@ ramp, base) and a 'DX9S' chunk of one technique "high" with one pass:
   a = ramp alpha x waterAbsorption.w; colour = P.a P + (1 - P.a) a R;
   tau = (1 - P.a)(1 - a); colour = h colour + (1 - h) haze colour and
   alpha = 1 - tau h, drawn as colour + (1 - alpha) x what lies behind.
+
+The specular surface (technique 4) adds a second pass over the bump, the
+spot and the ramp: the spot (the model's texture transform 3 from q,
+projective) offset by the bump texel, times waterSpecularColor and h, added
+to what lies behind.
 """
 
 import matbuild
@@ -91,15 +96,63 @@ VS_TEXT = 'vs_1_1\n' + ''.join(l + '\n' for l in VS_LINES)
 PS_TEXT = 'ps_1_1\n' + ''.join(l + '\n' for l in PS_LINES)
 
 
+SPOT_VS_CONSTS = [(0, 4, 'grWorldViewProj'), (4, 3, 'grWorldView'), (7, 3, 'grTexTrans0'),
+                  (10, 3, 'grTexTrans1'), (13, 1, 'grHazeParams')]
+SPOT_PS_CONSTS = [(0, 1, 'waterSpecularColor')]
+SPOT_VS_LINES = [
+    'dcl_position v0',
+    'def c14, 1, 0, 0, 0',
+    'm4x4 oPos, v0, c0',
+    'm4x3 r0.xyz, v0, c4',          # q, view space
+    'mov r1, c14',
+    'mov r0.w, r1.x',
+    'dp4 oT0.x, r0, c7',            # bump
+    'dp4 oT0.y, r0, c8',
+    'dp4 oT1.x, r0, c10',           # spot, projective
+    'dp4 oT1.y, r0, c11',
+    'dp4 oT1.zw, r0, c12',
+    'mad oD0, -r0.z, c13.z, c13.w', # haze factor
+    'mov oFog, r1.x',
+]
+SPOT_PS_LINES = [
+    'tex t0',
+    'texbem t1, t0',
+    'mul r0, t1, c0',
+    'mul r0, r0, v0',
+]
+SPOT_VS = vs(SPOT_VS_LINES)
+SPOT_PS = ps(SPOT_PS_LINES)
+SPOT_VS_TEXT = 'vs_1_1\n' + ''.join(l + '\n' for l in SPOT_VS_LINES)
+SPOT_PS_TEXT = 'ps_1_1\n' + ''.join(l + '\n' for l in SPOT_PS_LINES)
+# The spot is added: source and destination factors one.
+RENDER_ADD = [(1 << 19) | (1 << 20) | (1 << 27), 0, 2, 2, 1]
+
+
+def _first_pass():
+    return dict(render=RENDER, samplers=[0, 1, 2, 3], ps=0, vs=1, coords=COORDS,
+                transforms=TRANSFORMS, flags=PASS_FLAGS)
+
+
 def image():
     samplers = [(0, WRAP), (1, CLAMP), (2, CLAMP), (3, WRAP)]
     chunk, _ = matbuild.dx9s(
         samplers, [(PS, PS_CONSTS), (VS, VS_CONSTS)],
-        [dict(name='high', ps=0x0101, vs=0x0101,
-              passes=[dict(render=RENDER, samplers=[0, 1, 2, 3], ps=0, vs=1, coords=COORDS,
-                           transforms=TRANSFORMS, flags=PASS_FLAGS)])])
+        [dict(name='high', ps=0x0101, vs=0x0101, passes=[_first_pass()])])
     # Three texture transforms: the material maps slots 0 to 2 of the model.
     return matbuild.hmat(matbuild.grmt(0, 4, 3, 0, 0, 0, [0xF] * 4), chunk)
+
+
+def specular_image():
+    """Textures bump, reflection target, ramp, base, spot; transform slots 0
+    to 3 (the spot's is 3)."""
+    samplers = [(0, WRAP), (1, CLAMP), (2, CLAMP), (3, WRAP), (4, CLAMP)]
+    spot = dict(render=RENDER_ADD, samplers=[0, 4], ps=2, vs=3, coords=[0x1002C, 0x1012C],
+                transforms=[0x102, 3], flags=PASS_FLAGS)
+    chunk, _ = matbuild.dx9s(
+        samplers, [(PS, PS_CONSTS), (VS, VS_CONSTS), (SPOT_PS, SPOT_PS_CONSTS),
+                   (SPOT_VS, SPOT_VS_CONSTS)],
+        [dict(name='high', ps=0x0101, vs=0x0101, passes=[_first_pass(), spot])])
+    return matbuild.hmat(matbuild.grmt(0, 5, 4, 0, 0, 0, [0x1F] * 4), chunk)
 
 
 def _words(name, tokens, text):
@@ -117,5 +170,8 @@ def main(path):
     out += [matbuild.as_cpp('kWaterMatReflect', image()), '']
     out += [_words('kWaterVsReflect', VS, VS_TEXT), '']
     out += [_words('kWaterPsReflect', PS, PS_TEXT), '']
+    out += [matbuild.as_cpp('kWaterMatSpecular', specular_image()), '']
+    out += [_words('kWaterVsSpot', SPOT_VS, SPOT_VS_TEXT), '']
+    out += [_words('kWaterPsSpot', SPOT_PS, SPOT_PS_TEXT), '']
     with open(path, 'w') as f:
         f.write('\n'.join(out))

@@ -253,8 +253,16 @@ HHandle pTechniqueMaterial(WaterState* w, uint32_t technique) {
             return GrMatCreateShader(sizeof kWaterMatReflect, kWaterMatReflect, 4, t, 3, slots,
                                      kMaterialFlags);
         }
+        case 4: {
+            // Technique 3's pass, then the sun's spot added (transform slot 3).
+            if (!w->reflectionTarget) return nullptr;
+            const HHandle t[5] = {w->bumpTexture, w->reflectionTarget, w->rampTexture,
+                                  w->baseTexture, w->spotTexture};
+            const uint32_t slots[4] = {0, 1, 2, 3};
+            return GrMatCreateShader(sizeof kWaterMatSpecular, kWaterMatSpecular, 5, t, 4, slots,
+                                     kMaterialFlags);
+        }
         default:
-            // Technique 4 (the second, specular pass) is not built: never allowed.
             return nullptr;
     }
 }
@@ -308,8 +316,6 @@ void pChoose(WaterState* w, uint32_t wanted) {
     if (!(caps & kCapBit16))
         for (uint32_t t = 1; t < WATER_TECHNIQUES; ++t) w->allowed[t] = 0;
     if (!(caps & 0x1000) || !(caps & 0x100000)) w->allowed[3] = w->allowed[4] = 0;
-    // The specular technique needs a second program pass this build does not carry.
-    w->allowed[4] = 0;
     if (w->reflectionLevel == 0)
         for (uint32_t t = 1; t < WATER_TECHNIQUES; ++t) w->allowed[t] = 0;
     for (uint32_t t = wanted + 1; t-- > 0;) {
@@ -386,6 +392,33 @@ void pProjectTransform(HHandle model, uint32_t slot) {
     GrTransGetProjScale(ratio);
     const float a = ratio[0] > 0.0f ? ratio[0] : 1.0f, b = ratio[1] > 0.0f ? ratio[1] : 1.0f;
     const float row0[4] = {0.5f / a, 0.0f, 0.5f, 0.0f}, row1[4] = {0.0f, 0.5f / b, 0.5f, 0.0f},
+                row2[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    GrTransPush(GR_STACK_TEXTURE);
+    GrTransIdentity(GR_STACK_TEXTURE);
+    GrTransMultiply(GR_STACK_TEXTURE, row0, row1, row2);
+    GrModelSetTexTransform(model, slot);
+    GrTransPop(GR_STACK_TEXTURE, 1);
+}
+
+// The sun's spot over the view: the sun seen from the focus at the disc's
+// radius, mirrored at the surface, lands at the view point (X, Y) (x / (a z),
+// y / (b z)); a surface point at (x, y, z) reads the spot at
+// 0.5 + 0.5 s (x / (a z) - X), likewise in v, with s = 1 / (2 size).
+void pSpotTransform(HHandle model, uint32_t slot, const Vector3& focus, const Vector3& sun,
+                    float radius, float surfaceZ, float size) {
+    Vector3 p{focus.x - radius * sun.x, focus.y - radius * sun.y, focus.z - radius * sun.z};
+    p.z = 2.0f * surfaceZ - p.z;
+    GrTransTransformPoints(GR_STACK_VIEW, 0, 1, &p);
+    float ratio[2] = {1.0f, 1.0f};
+    GrTransGetProjScale(ratio);
+    const float a = ratio[0] > 0.0f ? ratio[0] : 1.0f, b = ratio[1] > 0.0f ? ratio[1] : 1.0f;
+    // Behind the eye, or of no size, the spot lies off the surface (its
+    // clamped border is black).
+    float x = 1000.0f, y = 1000.0f;
+    if (p.z > 0.0f) x = p.x / (a * p.z), y = p.y / (b * p.z);
+    const float s = size > 0.0f ? 1.0f / (2.0f * size) : 1000.0f;
+    const float row0[4] = {0.5f * s / a, 0.0f, 0.5f - 0.5f * s * x, 0.0f},
+                row1[4] = {0.0f, 0.5f * s / b, 0.5f - 0.5f * s * y, 0.0f},
                 row2[4] = {0.0f, 0.0f, 1.0f, 0.0f};
     GrTransPush(GR_STACK_TEXTURE);
     GrTransIdentity(GR_STACK_TEXTURE);
@@ -639,9 +672,18 @@ void WaterUpdate(WaterState* w, const Vector3* focus, float elapsed, const Vecto
             s.bumpOffset[1] -= elapsed * p->w[3] * 0.02f * p->windY;
             pPatternTransform(w->model, 2, s.bumpOffset, p->w[1] * 0.0005f);
             pBumpMatrix(w->model, 2, p->w[2] * 0.04f);
+            // The spot pass names slot 3 beside the bump's: it holds the bump
+            // matrix too.
+            if (t == 4) pBumpMatrix(w->model, 3, p->w[2] * 0.04f);
         }
     }
-    if (t == 3) {
+    if (t == 4) {
+        pSpotTransform(w->model, 3, *focus, *sunDirection, p->radius, w->surfaceZ, p->w[8]);
+        const float k = p->w[7] / 255.0f;
+        const float specular[4] = {sunColour[2] * k, sunColour[1] * k, sunColour[0] * k, 1.0f};
+        pSetConstant(&w->constIds[3], "waterSpecularColor", specular);
+    }
+    if (t == 3 || t == 4) {
         const float k = 1.0f / 255.0f;
         const uint8_t* a = p->colour1;
         const uint8_t* c = p->colour2;

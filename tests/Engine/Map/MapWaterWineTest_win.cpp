@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,12 +54,22 @@ std::vector<uint32_t> pWithoutComments(const std::vector<uint32_t>& in) {
     return out;
 }
 
-// The programmable surface's shaders as Wine's assembler writes their listings.
+// The programmable surfaces' shaders as Wine's assembler writes their listings.
 TEST(MapWaterWineTest, ProgramsMatchTheAssembler) {
-    const std::vector<uint32_t> vs(std::begin(kWaterVsReflect), std::end(kWaterVsReflect));
-    const std::vector<uint32_t> ps(std::begin(kWaterPsReflect), std::end(kWaterPsReflect));
-    EXPECT_EQ(pWithoutComments(RecAssemble(kWaterVsReflectText)), vs) << kWaterVsReflectText;
-    EXPECT_EQ(pWithoutComments(RecAssemble(kWaterPsReflectText)), ps) << kWaterPsReflectText;
+    const struct {
+        const uint32_t* tokens;
+        size_t count;
+        const char* text;
+    } kPrograms[] = {
+        {kWaterVsReflect, std::size(kWaterVsReflect), kWaterVsReflectText},
+        {kWaterPsReflect, std::size(kWaterPsReflect), kWaterPsReflectText},
+        {kWaterVsSpot, std::size(kWaterVsSpot), kWaterVsSpotText},
+        {kWaterPsSpot, std::size(kWaterPsSpot), kWaterPsSpotText},
+    };
+    for (const auto& p : kPrograms) {
+        const std::vector<uint32_t> want(p.tokens, p.tokens + p.count);
+        EXPECT_EQ(pWithoutComments(RecAssemble(p.text)), want) << p.text;
+    }
 }
 
 std::u16string pTempPath(const char16_t* name) {
@@ -106,15 +119,18 @@ std::string pPicture(const std::vector<uint32_t>& px) {
 
 // Draws one frame of the current map into the back buffer and reads it.
 // Extra models go to the reflection and, under the plain camera, the scene.
+// afterUpdate, when given, runs between the map's update and its draws.
 std::vector<uint32_t> pFrame(HGrDevice dev, const Vector3& eye, const Vector3& target,
                              uint32_t* flag, uint32_t extraCount = 0,
-                             const HHandle* extra = nullptr) {
+                             const HHandle* extra = nullptr,
+                             const std::function<void()>& afterUpdate = {}) {
     const Vector3 up{0, 0, -1};
     GrTransPush(GR_STACK_VIEW);
     GrTransIdentity(GR_STACK_VIEW);
     GrTransLookAt(GR_STACK_VIEW, &eye, &target, &up);
     Vector3 dir{};
     MapUpdate(&eye, &target, 0.02f, &up, &dir);
+    if (afterUpdate) afterUpdate();
     const GrColor clear = 0xFF00FF00u;  // green: what nothing covers
     GrDevClear(dev, 3, &clear);
     MapDrawReflection(extraCount, extra, 0.02f);
@@ -318,6 +334,47 @@ TEST(MapWaterWineTest, SkyWaterAndShoreAreDrawnWhereTheyLie) {
         px = pFrame(dev, eye, target, &flag, 1, &model);
         EXPECT_EQ(water->technique, 1u);
         surface("framed");
+
+        // The specular surface (technique 4) with the test's own settings
+        // after the map's: w7 = 1 and a white sun give the spot its full
+        // brightness, w8 = 0.3 its size. The sun seen from the eye at the
+        // disc's radius R = 33941 in the direction n = (-0.4, 1, -0.45) / |.|
+        // (|.| = 1.1467), mirrored at the surface (z 0): P' - eye = R n with
+        // its z turned, (-0.349 R, 0.872 R, 800 + 0.392 R) = (-11839, 29599,
+        // 14120), at column 32 + 32 (-11839 / 29599) = 19.2 and row 32 + 32
+        // (14120 / 29599) = 47.3. The spot's core (texels above half
+        // brightness within 0.05 of the centre, 0.5 s (x - X) with s = 1 /
+        // 0.6) spans 0.06 of the view's half extent: a pixel; the bump moves
+        // it by at most 0.035 / (0.5 s) = 0.04 (0.7 pixel).
+        const Vector3 sun{0.4f / 1.1467f, -1.0f / 1.1467f, 0.45f / 1.1467f};
+        const uint8_t white[3] = {255, 255, 255};
+        WaterParams params{};
+        params.radius = 33941.0f;
+        const float settings[9] = {1, 1, 1, 1, 1, 1, 0.01f, 1, 0.3f};
+        std::memcpy(params.w, settings, sizeof settings);
+        params.windX = 1.0f;
+        const uint8_t c1[4] = {0xd0, 0xb0, 0x80, 0xff}, c2[4] = {0x80, 0x80, 0x80, 0xc0};
+        std::memcpy(params.colour1, c1, 4);
+        std::memcpy(params.colour2, c2, 4);
+        auto specular = [&]() {
+            uint32_t reflect = 0;
+            WaterUpdate(water, &eye, 0.0f, &sun, white, &params, &reflect);
+        };
+        for (int frame = 0; frame < 3; ++frame)
+            px = pFrame(dev, eye, target, &flag, 0, nullptr, specular);
+        EXPECT_EQ(water->technique, 4u);
+        if (water->technique == 4) {
+            auto sum = [&](uint32_t x, uint32_t y) {
+                const uint32_t q = at(x, y);
+                return red(q) + green(q) + blue(q);
+            };
+            uint32_t brightest = 0;
+            for (uint32_t y = 46; y <= 49; ++y)
+                for (uint32_t x = 18; x <= 21; ++x) brightest = std::max(brightest, sum(x, y));
+            // Against the same rows on the other side of the view.
+            EXPECT_GT(brightest, sum(45, 47) + 200) << pPicture(px);
+            EXPECT_GT(brightest, sum(19, 56) + 200) << pPicture(px);
+        }
 
         HandleClose(model);
         MapSetPref(MAP_PREF_REFLECTION, 2);
