@@ -345,7 +345,9 @@ void AvManagerCollect(Array<HGrModel>* out, float elapsed) {
         GrTransPush(GR_STACK_VIEW);
         GrTransPush(GR_STACK_PROJECTION);
         pCollectList(s, s.chars, elapsed);
-        GrDevSetRenderTarget(nullptr, nullptr, 1);
+        // Without a device (a process that draws nothing) there is no back
+        // buffer to return to.
+        if (GrDevGetDefaultId() != GR_ID_NONE) GrDevSetRenderTarget(nullptr, nullptr, 1);
         GrTransPop(GR_STACK_VIEW, 1);
         GrTransPop(GR_STACK_PROJECTION, 1);
         if (out->Count() > mark) GrModelListSetCamera(out->Count() - mark, out->Data() + mark);
