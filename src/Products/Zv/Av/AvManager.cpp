@@ -339,18 +339,20 @@ void AvManagerCollect(Array<HGrModel>* out, float elapsed) {
     pCloseAll(s.pieces);
     pStampVisible(s);
     if (!s.chars.Empty()) {
-        // The character views may draw into targets of their own (shadows):
-        // the camera transforms and the back buffer are restored after them.
-        const uint32_t mark = out->Count();
+        // The character views may draw into targets of their own (shadows)
+        // under cameras of their own: the camera transforms and the back
+        // buffer are restored after them, and their pieces take the restored
+        // camera.
         GrTransPush(GR_STACK_VIEW);
         GrTransPush(GR_STACK_PROJECTION);
         pCollectList(s, s.chars, elapsed);
         // Without a device (a process that draws nothing) there is no back
-        // buffer to return to.
-        if (GrDevGetDefaultId() != GR_ID_NONE) GrDevSetRenderTarget(nullptr, nullptr, 1);
+        // buffer and no camera.
+        const bool device = GrDevExists();
+        if (device) GrDevSetRenderTarget(nullptr, nullptr, 1);
         GrTransPop(GR_STACK_VIEW, 1);
         GrTransPop(GR_STACK_PROJECTION, 1);
-        if (out->Count() > mark) GrModelListSetCamera(out->Count() - mark, out->Data() + mark);
+        if (device && s.pieces.Count()) GrModelListSetCamera(s.pieces.Count(), s.pieces.Data());
     }
     pCollectList(s, s.others, elapsed);
     for (HGrModel h : s.pieces) out->Append(HandleDuplicate(h));
