@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Handle.h"
@@ -57,7 +58,7 @@ struct AvManagerState {
     float cycleFacing = 0.0f;
     List<AvViewNode> visited{LIST_OFFSET(AvViewNode, cycleLink)};
     // The 2-D grid of the views over the map (none without a map).
-    CPartition partition{LIST_OFFSET(AvViewNode, part)};
+    std::unique_ptr<CPartition> partition;
     Array<PartitionVisibleCell> visibleCells{ArrayStep{64}};
     Array<CAvAgent*> scratch{ArrayStep{64}};
     uint32_t queryStamp = 0;
@@ -179,8 +180,8 @@ bool pRectUsable(const MapRect& r) {
 }
 
 void pPlace(AvManagerState& s, CAvAgent* v) {
-    if (!s.partition.Initialised()) return;
-    s.partition.PlaceCircle(&v->node, Vector2{v->position.x, v->position.y}, v->Radius());
+    if (!s.partition) return;
+    s.partition->PlaceCircle(&v->node, Vector2{v->position.x, v->position.y}, v->Radius());
 }
 
 CAvAgent* pTagView(const PartitionTag* tag) { return static_cast<AvViewNode*>(tag->item)->view; }
@@ -190,12 +191,12 @@ CAvAgent* pTagView(const PartitionTag* tag) { return static_cast<AvViewNode*>(ta
 // Without a map there is no terrain to hide a view: the camera range decides.
 void pStampVisible(AvManagerState& s) {
     ++s.frame;
-    if (!s.partition.Initialised()) {
+    if (!s.partition) {
         for (auto& [id, v] : s.views)
             if (AvCameraDistance(&v->position) <= AV_VIEW_RANGE) v->stampA = s.frame;
         return;
     }
-    PartitionQueryVisible(&s.partition, AvCameraGetEye(), kVisibilityRange,
+    PartitionQueryVisible(s.partition.get(), AvCameraGetEye(), kVisibilityRange,
                           MapVisGetBits(0, kVisibilityLevel), MapVisGetBits(1, kVisibilityLevel),
                           &s.visibleCells);
     for (const PartitionVisibleCell& c : s.visibleCells) {
@@ -251,16 +252,18 @@ void AvManagerInit() {
     s.focusPoint = {0.0f, 0.0f, 0.0f};
     s.floatTextVariant = 0;
     pCycleReset(s, 0);
-    s.partition.Clear();
+    s.partition.reset();
     if (MapGetCurrent()) {
         MapRect r{};
         MapGetRect(&r);
-        if (pRectUsable(r))
-            s.partition.Init(GeomRectF{r.minX, r.minY, r.maxX, r.maxY}, kPartitionCellSize);
-        else
+        if (pRectUsable(r)) {
+            s.partition = std::make_unique<CPartition>(LIST_OFFSET(AvViewNode, part));
+            s.partition->Init(GeomRectF{r.minX, r.minY, r.maxX, r.maxY}, kPartitionCellSize);
+        } else {
             LogPrintfA(2,
-                       "AvManager: the map's rectangle takes no partition; views are not "
-                       "placed");
+                       "AvManager: the map's rectangle takes no partition; the camera's "
+                       "range alone decides which views are seen");
+        }
     }
 }
 
@@ -275,7 +278,7 @@ void AvManagerShutdown() {
     s.visibleCells.Free();
     s.scratch.Free();
     pCycleReset(s, 0);
-    s.partition.Clear();
+    s.partition.reset();
 }
 
 void AvManagerRegister(CAvAgent* view) {
@@ -319,7 +322,7 @@ uint32_t AvManagerUnregister(CAvAgent* view) {
     view->Flush();
     view->node.typeLink.Unlink();
     s.views.erase(it);
-    if (s.partition.Initialised()) s.partition.Remove(&view->node);
+    if (s.partition) s.partition->Remove(&view->node);
     delete view;
     return 1;
 }
@@ -391,7 +394,7 @@ void AvFindAgents(uint32_t filter, Array<uint32_t>* out) {
 
 void AvFindAgentsInRect(const GeomRectF* area, uint32_t filter, Array<uint32_t>* out) {
     AvManagerState& s = pState();
-    if (!s.partition.Initialised()) {
+    if (!s.partition) {
         for (auto& [id, v] : s.views) {
             float p = 0.0f;
             if (pOverlaps(v, area) && v->MatchesFilter(filter, &p)) out->Append(id);
@@ -399,11 +402,11 @@ void AvFindAgentsInRect(const GeomRectF* area, uint32_t filter, Array<uint32_t>*
         return;
     }
     ASSERTMSG(s.scratch.Count() == 0, "AvFindAgentsInRect: scratch array in use");
-    s.partition.QueryCells(s.partition.GetCellRange(*area));
+    s.partition->QueryCells(s.partition->GetCellRange(*area));
     // The query's own stamp (not the draw's) keeps each view once, so that a
     // query leaves the frame's visibility alone.
     const uint32_t stamp = ++s.queryStamp;
-    for (PartitionCell* cell : s.partition.Results()) {
+    for (PartitionCell* cell : s.partition->Results()) {
         for (PartitionTag* tag : cell->tags) {
             AvViewNode* node = static_cast<AvViewNode*>(tag->item);
             if (node->part.owner[0] == stamp) continue;
