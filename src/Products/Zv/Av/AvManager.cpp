@@ -186,28 +186,6 @@ void pPlace(AvManagerState& s, CAvAgent* v) {
 
 CAvAgent* pTagView(const PartitionTag* tag) { return static_cast<AvViewNode*>(tag->item)->view; }
 
-// Stamps the views seen from the camera with the new frame number: stamp A
-// for cells of the ground layer, stamp B for those of the water layer.
-// Without a map there is no terrain to hide a view: the camera range decides.
-void pStampVisible(AvManagerState& s) {
-    ++s.frame;
-    if (!s.partition) {
-        for (auto& [id, v] : s.views)
-            if (AvCameraDistance(&v->position) <= AV_VIEW_RANGE) v->stampA = s.frame;
-        return;
-    }
-    PartitionQueryVisible(s.partition.get(), AvCameraGetEye(), kVisibilityRange,
-                          MapVisGetBits(0, kVisibilityLevel), MapVisGetBits(1, kVisibilityLevel),
-                          &s.visibleCells);
-    for (const PartitionVisibleCell& c : s.visibleCells) {
-        for (PartitionTag* tag : c.cell->tags) {
-            CAvAgent* v = pTagView(tag);
-            if (c.flags & 1) v->stampA = s.frame;
-            if (c.flags & 2) v->stampB = s.frame;
-        }
-    }
-}
-
 // One collect pass over a type list into the pieces array.
 void pCollectList(AvManagerState& s, List<AvViewNode>& list, float elapsed) {
     for (AvViewNode* n = list.Head(); n; n = list.Next(n)) {
@@ -240,6 +218,45 @@ void pSetFlagAll(uint32_t flag, uint32_t on) {
 }
 
 }  // namespace
+
+// Stamps the views seen from the camera with the new frame number: stamp A
+// for cells of the ground layer, stamp B for those of the water layer.
+// Without a map there is no terrain to hide a view: the camera range decides.
+void AvManagerStampVisible() {
+    AvManagerState& s = pState();
+    ++s.frame;
+    if (!s.partition) {
+        for (auto& [id, v] : s.views)
+            if (AvCameraDistance(&v->position) <= AV_VIEW_RANGE) v->stampA = s.frame;
+        return;
+    }
+    PartitionQueryVisible(s.partition.get(), AvCameraGetEye(), kVisibilityRange,
+                          MapVisGetBits(0, kVisibilityLevel), MapVisGetBits(1, kVisibilityLevel),
+                          &s.visibleCells);
+    for (const PartitionVisibleCell& c : s.visibleCells) {
+        for (PartitionTag* tag : c.cell->tags) {
+            CAvAgent* v = pTagView(tag);
+            if (c.flags & 1) v->stampA = s.frame;
+            if (c.flags & 2) v->stampB = s.frame;
+        }
+    }
+}
+
+void AvManagerCollectCellItems() {
+    AvManagerState& s = pState();
+    if (!s.partition) return;
+    // The query's own stamp (not the draw's) keeps each view once, so that a
+    // query leaves the frame's visibility alone.
+    const uint32_t stamp = ++s.queryStamp;
+    for (PartitionCell* cell : s.partition->Results()) {
+        for (PartitionTag* tag : cell->tags) {
+            AvViewNode* node = static_cast<AvViewNode*>(tag->item);
+            if (node->part.owner[0] == stamp) continue;
+            node->part.owner[0] = stamp;
+            s.scratch.Append(node->view);
+        }
+    }
+}
 
 void AvManagerInit() {
     AvManagerState& s = pState();
@@ -340,7 +357,7 @@ void AvManagerUpdate(float elapsed) {
 void AvManagerCollect(Array<HGrModel>* out, float elapsed) {
     AvManagerState& s = pState();
     pCloseAll(s.pieces);
-    pStampVisible(s);
+    AvManagerStampVisible();
     if (!s.chars.Empty()) {
         // The character views may draw into targets of their own (shadows)
         // under cameras of their own: the camera transforms and the back
@@ -403,17 +420,7 @@ void AvFindAgentsInRect(const GeomRectF* area, uint32_t filter, Array<uint32_t>*
     }
     ASSERTMSG(s.scratch.Count() == 0, "AvFindAgentsInRect: scratch array in use");
     s.partition->QueryCells(s.partition->GetCellRange(*area));
-    // The query's own stamp (not the draw's) keeps each view once, so that a
-    // query leaves the frame's visibility alone.
-    const uint32_t stamp = ++s.queryStamp;
-    for (PartitionCell* cell : s.partition->Results()) {
-        for (PartitionTag* tag : cell->tags) {
-            AvViewNode* node = static_cast<AvViewNode*>(tag->item);
-            if (node->part.owner[0] == stamp) continue;
-            node->part.owner[0] = stamp;
-            s.scratch.Append(node->view);
-        }
-    }
+    AvManagerCollectCellItems();
     for (CAvAgent* v : s.scratch) {
         float p = 0.0f;
         if (pOverlaps(v, area) && v->MatchesFilter(filter, &p)) out->Append(v->agentId);
