@@ -48,6 +48,11 @@ FORMS = [
         ("BtnRestore", [4048, 4, 20, 20, "TR"]),
         ("BtnExit", [4072, 4, 20, 20, "TR"]),
     ]),
+    # The pregame frame: the download progress window in its lower right corner.
+    ("UiPregame", [
+        ("DefSize", [4096, 4096]),
+        ("DnStat", [3696, 3976, 380, 100, "BR"]),
+    ]),
     # The options window, 500 x 400 centred in the root (no anchors keep its
     # centre's offset from the form's centre, here none), never smaller than
     # 400 x 300.
@@ -475,6 +480,9 @@ TONES = [
     (175328, "tone_click.mp3", [(1320, 40)]),
     (175324, "tone_highlight.mp3", [(880, 60)]),
     (175330, "tone_choose.mp3", [(660, 70), (990, 90)]),
+    # The pregame frame's sound and its music (a slow rising phrase).
+    (96693, "pregame_sound.mp3", [(440, 120), (660, 160)]),
+    (134812, "pregame_music.mp3", [(262, 600), (330, 600), (392, 600), (523, 1200)]),
 ]
 TONE_RATE = 22050
 

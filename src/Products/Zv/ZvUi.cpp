@@ -18,6 +18,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Engine/frame/TextCache.h"
 #include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiLanguage.h"
@@ -195,6 +196,8 @@ UiStartHooks ZvUiStartHooks() {
     h.agentsHideAll = AvHideAll;
     h.agentsShowAll = AvShowAll;
     h.agentsFrame = AvFrame;
+    // The game root and the top-level flow below the root frame.
+    h.gameRootProc = UiGameProc;
     h.contextsCreate = pContextsCreate;
     h.contextsDestroy = pContextsDestroy;
     h.contextsReset = pContextsReset;

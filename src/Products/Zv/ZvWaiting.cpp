@@ -8,7 +8,6 @@ namespace {
 
 const ZvWaitingSlot kWaiting[] = {
     // The UI start.
-    {"UiStartHooks.gameRootProc", "top-level flow: game root frame"},
     {"UiStartHooks.optionsProc", "options window"},
 };
 
