@@ -228,9 +228,10 @@ void CAvChar::BuildModel() {
     }
     if (viewFlags & AV_CHAR_VIEW_OWN) CpsSetPlayerComposite(composite);
     // The scale comes from composite data: keep it inside the sound range.
-    if (!(s > AV_CHAR_SCALE_MIN && s < AV_CHAR_SCALE_MAX)) {
+    // (0 means the model keeps its own scale.)
+    if (s != 0.0f && !(s > AV_CHAR_SCALE_MIN && s < AV_CHAR_SCALE_MAX)) {
         LogPrintfA(2, "AgentView: agent %u composite scale %g out of range", agentId, double(s));
-        s = s >= AV_CHAR_SCALE_MAX ? AV_CHAR_SCALE_MAX : s > AV_CHAR_SCALE_MIN ? s : 1.0f;
+        s = s >= AV_CHAR_SCALE_MAX ? AV_CHAR_SCALE_MAX : AV_CHAR_SCALE_MIN;
     }
     AvAgentSetScale(this, s, 0);
 }

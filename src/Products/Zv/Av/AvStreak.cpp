@@ -19,6 +19,7 @@ namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr uint32_t kFvf = 265;
+constexpr float kCarryTolerance = 1e-3f;
 
 struct AvStreakState {
     std::vector<CAvStreak*> streaks;  // in creation order
@@ -111,9 +112,11 @@ uint32_t pUpdate(CAvStreak* s, float elapsed) {
     bool changed = false;
     if (s->slotCount != 0) {
         // Whole alpha steps; the fraction left over waits for the next frame.
+        // (A hair of tolerance keeps sums of float steps from falling short
+        // of a whole step.)
         const float want = elapsed * s->fadeRate + s->fadeCarry;
-        const uint32_t a = want > 0.0f ? uint32_t(std::floor(want)) : 0u;
-        s->fadeCarry = want - float(a);
+        const uint32_t a = want > 0.0f ? uint32_t(std::floor(want + kCarryTolerance)) : 0u;
+        s->fadeCarry = want > float(a) ? want - float(a) : 0.0f;
         for (uint32_t k = 0; k < s->slotCount; ++k) {
             AvStreakVertex* v = &s->vertices[k * 6];
             pFadeSegment(v, a);
