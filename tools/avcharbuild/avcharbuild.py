@@ -12,6 +12,7 @@ an id gives 23 x id + digit - 0x20000000 (mod 2^32).
   walk-skeleton.mdl the composite test skeleton (tools/cpsbuild's drawn
                     player) with idle and run sequences with "u" and the
                     streak link points
+  streaks.bin       a game-rule table file with the streak kinds as shipped
   AvCharFixtures.inc the ids and durations above, for the tests
 
   tools/avcharbuild/avcharbuild.py <folder>
@@ -20,6 +21,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'mdlbuild'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'consttable'))
+import build_consttable as ct  # noqa: E402
 import combinemodels as cm  # noqa: E402
 import mdlbuild as mb  # noqa: E402
 
@@ -77,12 +80,32 @@ def walk_skeleton():
                                      **fields))
 
 
+# The streak kinds: segments, fade time, texture file, hue, saturation, value, alpha.
+STREAKS = [
+    (0, 0.0, 0, 0, 0, 0, 0), (128, 0.1, 0, 0, -100, 100, 32), (128, 0.1, 0, 0, -100, 100, 64),
+    (128, 0.3, 0, 19, 0, -10, 128), (128, 0.3, 0, 6, 50, 10, 128),
+    (128, 0.2, 9192, 35, 10, 30, 192), (128, 0.2, 9192, 0, 0, 0, 192),
+    (128, 0.2, 85014, 91, 4, -7, 192), (128, 0.2, 85014, 39, 98, 0, 192),
+    (128, 1.5, 9192, -120, -120, -120, 200), (128, 0.5, 0, 46, 20, 125, 100),
+    (128, 1.0, 9192, -2, 120, 120, 128),
+]
+
+
+def streak_table():
+    rows = []
+    for segments, fade, texture, h, s, v, a in STREAKS:
+        packed = (h & 0xFF) | (s & 0xFF) << 8 | (v & 0xFF) << 16 | a << 24
+        rows.append([segments, {"f32": fade}, texture, packed])
+    return ct.build({"revision": 1, "tables": {"STRK": rows}})
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for name, data in (('char-anim.mdl', char_anim()), ('walk-skeleton.mdl', walk_skeleton())):
+    for name, data in (('char-anim.mdl', char_anim()), ('walk-skeleton.mdl', walk_skeleton()),
+                       ('streaks.bin', streak_table())):
         with open(os.path.join(folder, name), 'wb') as f:
             f.write(data)
     rows = sorted(ANIM_ROWS)

@@ -155,7 +155,7 @@ uint32_t pUpdate(CAvStreak* s, float elapsed) {
                     st.freeSlots.SetCount(st.freeSlots.Count() - 1);
                 } else {
                     slot = s->slotCount++;
-                    s->vertices.SetCount(s->slotCount * 6);
+                    s->vertices.GrowCount(s->slotCount * 6, true);
                 }
                 // The last of the run ends exactly at the new samples.
                 pAddSegment(s, base, tip, i + 1 == n ? 1.0f : t, s->lastSegment, slot);
@@ -194,8 +194,12 @@ HStreak AvStreakCreate(uint32_t kind, HModel source, float duration, uint8_t fla
     if (!source || !(duration > 0.0f)) return nullptr;
     Vector3 base, tip;
     if (!pPoints(source, &base, &tip) || tip.x == kInf) return nullptr;
+    // A kind without segments (the empty kind, or a table without its rows)
+    // would never emit and never end.
+    const ConstStreakRow* row = ConstStreakGet(kind);
+    if (row->segments == 0) return nullptr;
     auto* s = new CAvStreak;
-    s->row = ConstStreakGet(kind);
+    s->row = row;
     s->alpha = s->row->alpha;
     s->emitRate = float(s->row->segments) / duration;
     s->fadeTime = s->row->fadeTime;
