@@ -70,7 +70,9 @@ ANIM_ROWS = [(IDLE_S, 2.0), (RUN_U, 0.5), (RUN_U, 0.5), (RUN_U, 0.5), (WALK_U, 1
 
 
 def char_anim():
-    return mb.basic_model(skel=mb.skeleton(sequences=sequences(ANIM_ROWS), links=STREAK_LINKS))
+    # Its own link id (a ghost's attach point): 0x8ebf.
+    return mb.basic_model(skel=mb.skeleton(sequences=sequences(ANIM_ROWS), links=STREAK_LINKS,
+                                           word_c=0x8ebf))
 
 
 def walk_skeleton():
