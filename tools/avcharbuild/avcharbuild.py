@@ -13,6 +13,10 @@ an id gives 23 x id + digit - 0x20000000 (mod 2^32).
                     player) with idle and run sequences with "u" and the
                     streak link points
   streaks.bin       a game-rule table file with the streak kinds as shipped
+  wine-rules.bin    tools/cpsbuild's composite rule tables with those streaks
+  wine.cps, cps-face.mdl, cps-nothing.mdl, face.dds, face-mask.dds
+                    tools/cpsbuild's drawn player, whose skeleton is
+                    walk-skeleton.mdl here
   AvCharFixtures.inc the ids and durations above, for the tests
 
   tools/avcharbuild/avcharbuild.py <folder>
@@ -22,7 +26,9 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'mdlbuild'))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'consttable'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'cpsbuild'))
 import build_consttable as ct  # noqa: E402
+import cpsbuild  # noqa: E402
 import combinemodels as cm  # noqa: E402
 import mdlbuild as mb  # noqa: E402
 
@@ -62,8 +68,9 @@ def sequences(rows):
     return out
 
 
-# Streak points: base at the origin, tip one unit up the model's y axis.
-STREAK_LINKS = [(STREAK_LINK, 0.0, 0.0, 0.0, 0, 0), (STREAK_LINK, 0.0, 1.0, 0.0, 0, 0)]
+# Streak points: base at the origin, tip one unit along the model's x axis
+# (across the direction a character faces).
+STREAK_LINKS = [(STREAK_LINK, 0.0, 0.0, 0.0, 0, 0), (STREAK_LINK, 1.0, 0.0, 0.0, 0, 0)]
 
 ANIM_ROWS = [(IDLE_S, 2.0), (RUN_U, 0.5), (RUN_U, 0.5), (RUN_U, 0.5), (WALK_U, 1.0),
              (EMOTE, 3.0)]
@@ -78,6 +85,8 @@ def char_anim():
 def walk_skeleton():
     fields = cm.base_skeleton_fields()
     fields['links'] = list(fields['links']) + STREAK_LINKS
+    # Its two switches hold a single key: they never switch a part off.
+    fields['vis'] = [(0, [0], 0), (0, [0], 0)]
     return mb.model(skel=mb.skeleton(flags=0x1, sequences=sequences([(IDLE_U, 2.0), (RUN_U, 1.0)]),
                                      **fields))
 
@@ -93,12 +102,16 @@ STREAKS = [
 ]
 
 
-def streak_table():
+def streak_rows():
     rows = []
     for segments, fade, texture, h, s, v, a in STREAKS:
         packed = (h & 0xFF) | (s & 0xFF) << 8 | (v & 0xFF) << 16 | a << 24
         rows.append([segments, {"f32": fade}, texture, packed])
-    return ct.build({"revision": 1, "tables": {"STRK": rows}})
+    return rows
+
+
+def streak_table():
+    return ct.build({"revision": 1, "tables": {"STRK": streak_rows()}})
 
 
 def main():
@@ -107,7 +120,14 @@ def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     for name, data in (('char-anim.mdl', char_anim()), ('walk-skeleton.mdl', walk_skeleton()),
-                       ('streaks.bin', streak_table())):
+                       ('streaks.bin', streak_table()),
+                       ('wine-rules.bin', cpsbuild.rules({"STRK": streak_rows()})),
+                       ('wine.cps', cpsbuild.wine_data()),
+                       ('face.dds', cpsbuild.dxt5_dds(512, 512, lambda x, y: cpsbuild.WINE_FACE_COLOR)),
+                       ('face-mask.dds', cpsbuild.dxt5_dds(
+                           512, 512, lambda x, y: 0xFF000000 if x < 64 else 0))) + tuple(
+                               (n, d) for n, d in cpsbuild.wine_models().items()
+                               if n != 'cps-skeleton.mdl'):
         with open(os.path.join(folder, name), 'wb') as f:
             f.write(data)
     rows = sorted(ANIM_ROWS)

@@ -5,6 +5,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
+#include "client/core/PrApi.h"
 #include "Engine/model/MdlSeq.h"
 #include "Products/Zv/Av/AvCharGhost.h"
 #include "Products/Zv/Av/AvManager.h"
@@ -31,6 +32,7 @@ constexpr uint8_t kMoveWalk[8] = {17, 17, 17, 20, 18, 19, 17, 17};
 
 constexpr float kFastRunSq = 99225.0f, kRunSq = 22500.0f, kSpeedLimit = 50.0f;
 constexpr float kStanceSeconds = 4.0f;
+constexpr uint32_t kPrefFullQuality = 82;
 constexpr uint32_t kRecordFlagIdleVariations = 0x200, kRecordFlagCombatIdle = 0x8000;
 
 struct AvCharState {
@@ -193,7 +195,12 @@ uint32_t CAvChar::RecordFlags() const {
 }
 
 void CAvChar::BuildModel() {
-    const uint32_t reduced = (viewFlags & AV_CHAR_VIEW_OWN) == 0 && AvMapGetInstanceType() != 1;
+    // Other characters take the reduced textures unless the full-quality
+    // preference (flag 82) asks otherwise; it reads as off until the
+    // preferences are loaded.
+    const uint32_t full = PrIsLoaded() && PrGetFlag(kPrefFullQuality);
+    const uint32_t reduced =
+        (viewFlags & AV_CHAR_VIEW_OWN) == 0 && AvMapGetInstanceType() != 1 && !full;
     if (animSet) AvAnimSetRelease(animSet);
     animSet = nullptr;
     if (composite) HandleClose(composite);
