@@ -11,6 +11,7 @@
 #include "Products/Zv/Av/CpsApi.h"
 #include "client/game/CharCliAgent.h"
 #include "Products/Zv/Av/AvTrigger.h"
+#include "Products/Zv/Av/AvUtil.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ void AvShutdown() {
     AvGhostShutdown();
     AvStreakShutdown();
     AvCharShutdown();
+    AvUtilShutdown();
     AvTriggerShutdown();
     AgWorldSetNoticeProc(nullptr);
     AvMapShutdown();
