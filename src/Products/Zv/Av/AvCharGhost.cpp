@@ -14,6 +14,7 @@
 #include "Engine/model/Model.h"
 #include "Products/Zv/Av/AvChar.h"
 #include "Products/Zv/Av/AvManager.h"
+#include "Products/Zv/Av/AvUtil.h"
 
 namespace {
 
@@ -110,11 +111,9 @@ AvGhost* pStart(HModel model, uint32_t animId, float duration, const Vector3* po
 
 // The first world point of a link of the view's model, 0 without one.
 uint32_t pLinkPoint(CAvAgent* v, uint32_t linkId, Vector3* out) {
-    if (!v->model) return 0;
-    Array<Vector3> points;
-    ModelGetLinkLocations(v->model, linkId, &points, nullptr);
-    if (points.Count() == 0 || points[0].x == kInf) return 0;
-    *out = points[0];
+    Vector3 p;
+    if (!v->model || !AvUtilGetLinkPoint(v->model, linkId, &p) || p.x == kInf) return 0;
+    *out = p;
     return 1;
 }
 

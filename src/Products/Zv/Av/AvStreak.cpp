@@ -13,6 +13,7 @@
 #include "Engine/graphics/GrTexProc.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/model/Model.h"
+#include "Products/Zv/Av/AvUtil.h"
 #include "client/game/ConstColor.h"
 
 namespace {
@@ -35,9 +36,8 @@ void pRelease(CAvStreak* s) { s->Release(); }
 
 // Base and tip of the source's streak link; 0 without both.
 uint32_t pPoints(HModel source, Vector3* base, Vector3* tip) {
-    Array<Vector3> points;
-    ModelGetLinkLocations(source, AV_STREAK_LINK, &points, nullptr);
-    if (points.Count() < 2) return 0;
+    Vector3 points[2];
+    if (!AvUtilGetLinkPoints(source, AV_STREAK_LINK, 2, points)) return 0;
     *base = points[0];
     *tip = points[1];
     return 1;
