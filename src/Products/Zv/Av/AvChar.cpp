@@ -398,8 +398,8 @@ void CAvChar::OnAnimEnd(uint32_t ended) {
     } else if ((ended >= 17 && ended <= 20) || (ended >= 24 && ended <= 30)) {
         ApplySequence(animId, seqIndex, AV_DURATION_NATURAL);
     } else if (ended >= 35 && ended <= 40) {
-        const uint32_t now = ChooseState();
-        EnterChosen(now != ended && now != animState ? now : ended);
+        // A state changed meanwhile gives way to the current one.
+        EnterChosen(animState != ended ? ChooseState() : ended);
     } else if (ended >= 41 && ended <= 52) {
         EnterStance();
         EnterChosen(ChooseState());
