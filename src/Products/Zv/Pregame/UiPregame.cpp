@@ -5,6 +5,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/frame/FrCache.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrKey.h"
@@ -12,7 +13,10 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/sound/SndMain.h"
 #include "Products/Zv/Pregame/UiPlaceholder.h"
+#include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "Products/Zv/Ui/UiHideBtn.h"
 #include "Products/Zv/Ui/UiStart.h"
+#include "client/core/PrApi.h"
 #include "client/net/DnApi.h"
 #include "client/net/GcApi.h"
 
@@ -59,8 +63,12 @@ void pPlayFile(uint32_t id, uint32_t flags) {
 FrameId pChild(const UiPregameState* s, uint32_t id) { return FrGetChild(s->frame, id); }
 
 void pCreateLogin(UiPregameState* s, FrWord arg) {
-    FrCreate(s->frame, FRAME_STYLE_FILL_PARENT, UI_PREGAME_CHILD_LOGIN, UiPlaceholderProc, arg,
-             nullptr);
+    const FrameId login = FrCreate(s->frame, FRAME_STYLE_FILL_PARENT, UI_PREGAME_CHILD_LOGIN,
+                                   UiPlaceholderProc, arg, nullptr);
+    // The login screen's interface-hide button (child 1), ticked by flag preference 20.
+    const FrameId hide = FrCreate(login, 0, 1, UiCtlHideUi, 0, u"HideUi");
+    FrPushHandler(hide, UiCtlFrameSkin, UI_FRAME_ALT_B);
+    if (PrIsLoaded() && PrGetFlag(UI_PREF_HIDE_UI)) CtlSend65W(hide, 1);
 }
 
 void pShowSelection(UiPregameState* s) {
