@@ -12,6 +12,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/frame/FrGraphics.h"
+#include "Engine/graphics/GrTrans.h"
 
 // Live objects are counted, not handles: duplicates share one object.
 inline int& FakeLive() {
@@ -89,8 +90,9 @@ inline FrGraphics FakeTable() {
     g.modelSetAlpha = [](HFrModel m, uint8_t a) { FakeGet(m)->alpha = a; };
     g.modelSetVisible = [](HFrModel m, uint32_t v) { FakeGet(m)->visible = v; };
     g.modelListSetCamera = [](uint32_t, const HFrModel*) {};
-    g.transMarks = [](uint32_t) -> uint32_t { return 0; };
-    g.transPop = [](uint32_t, uint32_t) {};
+    // The frame system's projections push on the engine's own stacks.
+    g.transMarks = GrTransGetMarkCount;
+    g.transPop = GrTransPop;
     g.geosetCreate = [](uint32_t nv, const float* v, uint32_t ni, const uint16_t* idx,
                         uint32_t) -> HFrGeoset {
         HHandle h = FakeMake("geoset");
@@ -150,6 +152,7 @@ inline FrGraphics FakeTable() {
 
 inline void FakeInstall() {
     Fake() = FakeGr{};
+    GrTransShutdown();
     static FrGraphics table;
     table = FakeTable();
     FrSetGraphics(&table);
