@@ -19,6 +19,7 @@
 #include "Engine/frame/TextCache.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Pregame/UiGame.h"
+#include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiLanguage.h"
 #include "Products/Zv/ZvModel.h"
@@ -166,6 +167,12 @@ void pApplyViewConfig(const ClientConfig* config) {
     MapApplyPrefs();
 }
 
+// The account's contexts: the district counts (the game context joins them
+// with the game view).
+void pContextsCreate() { UiDistrictCountsCreate(); }
+void pContextsDestroy() { UiDistrictCountsDestroy(); }
+void pContextsReset() { UiDistrictCountsClear(); }
+
 }  // namespace
 
 UiStartHooks ZvUiStartHooks() {
@@ -191,11 +198,15 @@ UiStartHooks ZvUiStartHooks() {
     h.agentsFrame = AvFrame;
     // The game root and the top-level flow below the root frame.
     h.gameRootProc = UiGameProc;
+    h.contextsCreate = pContextsCreate;
+    h.contextsDestroy = pContextsDestroy;
+    h.contextsReset = pContextsReset;
     return h;
 }
 
 void ZvUiInstall() {
-    static const UiErrorHooks kError = {UiGetTerritoryNameText, UiUrlOpen, nullptr, nullptr};
+    static const UiErrorHooks kError = {UiGetTerritoryNameText, UiUrlOpen, MsCliGetServerAddress,
+                                        nullptr};
     UiErrorSetHooks(&kError);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "platform/ExeAddr.h"
 
 constexpr uint32_t MS_MAP_NONE = 877;
 constexpr uint32_t MS_NAME_CHARS = 20;
@@ -305,10 +306,26 @@ struct MsCliTravelTarget {
     uint32_t kind;
 };
 
+// The server client's calls the connections make: the program gives
+// GcRequestGameServer, GcConnectGameServer and GcCancelRequestsByMask (a
+// null member is logged and skipped).
+struct MsCliServerCalls {
+    void (*requestGameServer)(uint32_t a, uint32_t b, uint32_t c, uint32_t territory,
+                              const char16_t* character, const uint8_t* gameKey,
+                              const uint8_t* value, uint32_t f);
+    void (*connectGameServer)(uint32_t a, uint32_t b, const ExeAddr* address, uint32_t c,
+                              uint32_t d, uint32_t e);
+    void (*cancelRequests)(uint32_t mask);
+};
+void MsCliSetServerCalls(const MsCliServerCalls* calls);
+
 // Listens for the server client's completion events (event context).
 void MsCliStartListener();
 // Stops listening and deletes the reconnect record.
 void MsCliStopListener();
+// One completion event of the server client (what the listener hands on):
+// game server found (29), game connection made (30), game connection lost (31).
+void MsCliOnServerEvent(uint32_t code, const void* data, uint32_t size);
 
 // Connects for character creation (the kind word goes with the request).
 void MsCliConnectCreation(uint32_t kindWord);
@@ -324,11 +341,13 @@ void MsCliRetryConnect();
 void MsCliCancelConnect();
 // Cancels a pending request, if any, and resets the pending state.
 void MsCliCancelPending();
+// The district server kind of a map: its map type (word 3 of its row; 0 for
+// no valid map), with bit 8 for a nonzero word (a district server needed).
+uint32_t MsCliDistrictServerKind(uint32_t map, uint32_t word);
 // Nonzero while a connection request is in flight.
 uint32_t MsCliIsBusy();
 // 1 when a reconnect record for that character key exists.
 uint32_t MsCliHasReconnectRecord(const uint8_t key[16]);
 void MsCliDeleteReconnectRecord();
 // The last game server's address; 1 when there is one.
-struct ExeAddr;
 uint32_t MsCliGetServerAddress(ExeAddr* out);

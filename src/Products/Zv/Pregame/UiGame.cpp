@@ -10,7 +10,9 @@
 #include "Products/Zv/Pregame/UiPregame.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiApi.h"
+#include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
+#include "Products/Zv/Ui/UiReconnect.h"
 #include "Products/Zv/Ui/UiWait.h"
 #include "client/game/MsCli.h"
 #include "client/net/DnApi.h"
@@ -44,20 +46,9 @@ constexpr uint32_t kUrlAccount = 48;
 constexpr uint32_t kLoadPregame = 1, kLoadStore = 2;
 // Request kinds of the error dialogs.
 constexpr uint32_t kRequestConnect = 29, kRequestWorld = 31;
-
-// The mission client's connection calls and the download front end's
-// pending cancel, each behind one function.
-void pConnectCreation(uint32_t kindWord) {
-    LogPrintfA(2, "UiGame: no connection for character creation yet (kind %u)", kindWord);
-}
-void pConnectMission(const MsCliTravelTarget* t) {
-    LogPrintfA(2, "UiGame: no mission connection yet (map %u, kind %u)", t->map, t->kind);
-}
-void pCancelConnect() {}
-void pCancelPending() {}
-void pStartListener() {}
-void pStopListener() {}
-void pDnCancelPending() {}
+constexpr uint32_t kCodeDisconnected = 7;
+constexpr uint32_t kTextReconnectLost = 47342, kTextReconnectOffer = 47343;
+constexpr uint32_t kTextReconnectFailed = 47358;
 
 struct UiGameModule {
     uint32_t count = 0;
@@ -106,7 +97,7 @@ void pLoadTick(FrameId game) {
     ASSERTMSG(m.loadTicks < 3, "UiGame: load-screen ticks past the second");
     if (m.loadTicks < 2) return;
     DnSetMode(m.loadMode);
-    if (m.loadMode == kLoadPregame) pDnCancelPending();
+    if (m.loadMode == kLoadPregame) DnCancelPending();
     FrUnsubscribe(game, FR_MSG_TIME_TICK);
 }
 
@@ -190,7 +181,7 @@ void pNewCharacter(FrameId game, uint32_t kindWord) {
     pEnableScreens(game, 0);
     m.flags |= kFlagNewCharacter;
     m.flags = kindWord ? m.flags | kFlagKindWord : m.flags & ~kFlagKindWord;
-    pConnectCreation(kindWord);
+    MsCliConnectCreation(kindWord);
 }
 
 void pPregameNotify(FrameId game, const FrameNotify* n) {
@@ -217,6 +208,8 @@ void pPregameNotify(FrameId game, const FrameNotify* n) {
             break;
     }
 }
+
+void pReconnect(FrameId game, uint32_t logoutOnFailure);
 
 void pChildNotify(FrameId game, const FrameNotify* n) {
     UiGameModule& m = pModule();
@@ -246,10 +239,19 @@ void pChildNotify(FrameId game, const FrameNotify* n) {
             if (n->code == FR_NOTIFY_DESTROYED) {
                 pEnableScreens(game, 1);
             } else if (n->code == 7) {
-                pCancelConnect();
+                MsCliCancelConnect();
                 pEnableScreens(game, 1);
                 FrDestroy(n->frame);
                 if (n->childId == UI_GAME_CHILD_TRAVEL_WAIT) FrBroadcast(kEvtBackToSelection, 0, 0);
+            }
+            break;
+        case UI_GAME_CHILD_RECONNECT:
+            if (n->code == 6) {
+                FrDestroy(n->frame);
+                pReconnect(game, 1);
+            } else if (n->code == 7) {
+                MsCliDeleteReconnectRecord();
+                pLogout(game);
             }
             break;
         case UI_GAME_CHILD_BOX_RETRY:
@@ -265,10 +267,34 @@ void pChildNotify(FrameId game, const FrameNotify* n) {
     }
 }
 
+// The reconnect dialog (child 9 or 10), with or without its countdown.
+void pReconnectDialog(FrameId game, uint32_t child, uint32_t countdown, uint32_t textId) {
+    FrDestroy(pChild(game, child));
+    UiReconnectArgs args = {countdown, TextEncodeId(textId)};
+    FrCreate(game, 0, child, UiReconnectProc, reinterpret_cast<FrWord>(&args), nullptr);
+}
+
+uint32_t pHasReconnectRecord() {
+    const uint8_t* key = MsCliGetCharacterKey();
+    return key && MsCliHasReconnectRecord(key);
+}
+
+// A reconnect that fails at once logs out (child 9 only) and says so.
+void pReconnect(FrameId game, uint32_t logoutOnFailure) {
+    if (MsCliReconnect()) return;
+    if (logoutOnFailure) pLogout(game);
+    UiErrorMsgBoxCreate(game, UI_GAME_CHILD_ERROR_BOX, TextEncodeId(kTextReconnectFailed), 0, 0);
+}
+
 // The game world was left (code of the leaving).
 void pWorldLeft(FrameId game, uint32_t code) {
     UiGameModule& m = pModule();
     FrDestroy(pChild(game, UI_GAME_CHILD_VIEW));
+    UiDistrictCountsExpire();
+    if (code == kCodeDisconnected && pHasReconnectRecord()) {
+        pReconnectDialog(game, UI_GAME_CHILD_RECONNECT, 0, kTextReconnectLost);
+        return;
+    }
     if (m.flags & (kFlagNewCharacter | kFlagToLogin)) {
         m.flags &= ~(kFlagNewCharacter | kFlagToLogin);
         pLogout(game);
@@ -288,6 +314,11 @@ void pConnectionError(FrameId game, const uint32_t* words) {
     const uint32_t code = words[0];
     if (code == 0) return;
     FrDestroy(pChild(game, UI_GAME_CHILD_WAIT));
+    if ((code == 5 || code == 187) && pHasReconnectRecord()) {
+        pReconnectDialog(game, UI_GAME_CHILD_RECONNECT, 1, kTextReconnectOffer);
+        return;
+    }
+    MsCliDeleteReconnectRecord();
     if (code == 1) {
         if (!(m.flags & kFlagNewCharacter)) pLogout(game);
     } else if (code == 106 || code == 116) {
@@ -308,7 +339,7 @@ void pCreate(FrameId game) {
         0x1000010f,     0x10000110,        kEvtRetryQuestion, kEvtNotice,       UI_EVENT_GET_STATE,
         kEvtTravelHome, kEvtTravelGuild,   0x10000176,        kEvtTravelReturn, kEvtTravelDistrict};
     for (uint32_t e : kEvents) FrSubscribe(game, e);
-    pStartListener();
+    MsCliStartListener();
     const ClientConfig* config = UiGetClientConfig();
     if (config->email[0]) MsCliSetEmail(config->email);
     pEnterPregame(game);
@@ -316,7 +347,7 @@ void pCreate(FrameId game) {
 
 void pDestroy() {
     UiGameModule& m = pModule();
-    pStopListener();
+    MsCliStopListener();
     m = UiGameModule{};
 }
 
@@ -388,7 +419,7 @@ void UiGameStartTravel(FrameId game, const UiTravelTarget* target, uint32_t flag
     t.map = target->map;
     t.territory = target->territory;
     t.kind = target->kind;
-    pConnectMission(&t);
+    MsCliConnectMission(&t);
 }
 
 UiTravelTarget UiGameGetLastTravel() { return pModule().lastTravel; }
@@ -417,7 +448,7 @@ uint32_t UiGameProc(FrameMsg* msg, FrWord w, FrWord l) {
             if (w) pConnectionError(game, reinterpret_cast<const uint32_t*>(w));
             return 0;
         case 0x1000008c:
-            pCancelPending();
+            MsCliCancelPending();
             return 0;
         case kEvtReturn:
             if (w) {

@@ -3,8 +3,8 @@
 // client lives below it and it shows one top-level screen at a time — the
 // pregame frame (child 5), the account screens (1, 2), character creation
 // (3), the store (4), the loading screen (0) and the game view (6) — with
-// the dialogs between them (network waits 8 and 13, message boxes 11, 12, 14
-// and 17). It answers which screen is up (UiGetState) and starts travels.
+// the dialogs between them (network waits 8 and 13, the reconnect dialog 9,
+// message boxes 11, 12, 14 and 17). It answers which screen is up (UiGetState) and starts travels.
 // Screens whose modules have not landed are empty frames.
 
 #include <cstdint>
@@ -21,6 +21,7 @@ enum : uint32_t {
     UI_GAME_CHILD_PREGAME = 5,
     UI_GAME_CHILD_VIEW = 6,
     UI_GAME_CHILD_WAIT = 8,
+    UI_GAME_CHILD_RECONNECT = 9,
     UI_GAME_CHILD_BOX_OK = 11,
     UI_GAME_CHILD_BOX_RETRY = 12,
     UI_GAME_CHILD_TRAVEL_WAIT = 13,
