@@ -234,6 +234,13 @@ void GcSetTerritory(uint32_t territory) {
     if (territory != GC_TERRITORY_CURRENT) pS().territory = territory;
 }
 uint32_t GcGetAccountRegion() { return pS().region; }
+uint32_t GcPasswordCheckLength(const char16_t* password) {
+    if (!password) return 0;
+    uint32_t n = 0;
+    while (n < 7 && password[n] != 0) ++n;
+    return n >= 7 ? 1 : 0;
+}
+
 uint32_t GcGetAccountCounter() { return pS().counter; }
 void GcIncAccountCounter() { ++pS().counter; }
 

@@ -88,6 +88,10 @@ void GcWipe(void* data, uint32_t size);
 
 // ---- Login and logout -------------------------------------------------------------
 
+// 1 when a password has at least 7 characters (the least the auth server
+// accepts for a new password), else 0; a null password has none.
+uint32_t GcPasswordCheckLength(const char16_t* password);
+
 // Applies a successful login answer (territories, region, session values,
 // sets, counter, entitlements, territory rule).
 void GcAccountApplyLogin(const GcLoginAnswer* answer);
