@@ -127,6 +127,9 @@ uint32_t GcGetAccountTerritory();
 uint32_t GcGetTerritory();
 void GcSetTerritory(uint32_t territory);
 uint32_t GcGetAccountRegion();
+// 0 and the region the auth server reported in its greeting while a session
+// is up; -1 (and region -1) before that.
+int32_t GcGetServerRegion(int32_t* region);
 uint32_t GcGetAccountCounter();
 void GcIncAccountCounter();
 void GcGetSessionValues(uint8_t* sessionValue, uint8_t* gameKey);

@@ -21,6 +21,7 @@
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
 #include "client/game/Friend.h"
+#include "client/net/GcAccount.h"
 #include "client/net/GcApi.h"
 #include "client/net/GcAuthCmd.h"
 #include "client/net/GcGameCmd.h"
@@ -202,7 +203,13 @@ protected:
 
 TEST_F(GcApiTest, LoginCharacterListPlayHandOverAndLeave) {
     EXPECT_EQ(GcIsAuthSessionUp(), 0xFFFFFFFFu);  // no session yet: its status
+    int32_t region = 5;
+    EXPECT_EQ(GcGetServerRegion(&region), -1);
+    EXPECT_EQ(region, -1);
     OpenAuth();
+    // The peer greets with its event value 77 (TsAuthPeer eventValue).
+    EXPECT_EQ(GcGetServerRegion(&region), 0);
+    EXPECT_EQ(region, 77);
     EXPECT_EQ(GcIsAuthSessionUp(), 0u);
     EXPECT_EQ(PeerCount(1), 1u);  // user and computer names
     EXPECT_EQ(PeerCount(2), 1u);  // build and machine id
