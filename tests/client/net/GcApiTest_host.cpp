@@ -391,7 +391,7 @@ TEST_F(GcApiTest, OneRequestInFlightAndCancelMasks) {
     // the game-server requests leaves the account request alone.
     const size_t before = auth->codes.size();
     InContext([] {
-        GcAccountRequest23();
+        GcAccountResendValidation();
         GcRequestGameServerDefault();
         GcCancelRequestsByMask(GC_CANCEL_GAME);
     });
@@ -406,25 +406,25 @@ TEST_F(GcApiTest, OneRequestInFlightAndCancelMasks) {
     done.Value(id).Value(0);
     auth->server.SendPacked(done.Bytes().data(), uint32_t(done.Bytes().size()));
     PumpAuth();
-    ASSERT_EQ(Count(GC_EVENT_ACCOUNT_23), 1u);
-    EXPECT_EQ(RecordOf<GcResultRecord>(Last(GC_EVENT_ACCOUNT_23)).result, 0u);
+    ASSERT_EQ(Count(GC_EVENT_RESEND_VALIDATION), 1u);
+    EXPECT_EQ(RecordOf<GcResultRecord>(Last(GC_EVENT_RESEND_VALIDATION)).result, 0u);
     ASSERT_EQ(Count(GC_EVENT_GAME_SERVER), 1u);
     EXPECT_EQ(RecordOf<GcGameServerRecord>(Last(GC_EVENT_GAME_SERVER)).result, 1u);
     EXPECT_EQ(PeerCount(41), 0u);
 
     // Everything, by mask and by kind.
     InContext([] {
-        GcAccountRequest23();
+        GcAccountResendValidation();
         GcCancelRequestsByMask(GC_CANCEL_ALL);
         GcRunRequests();
     });
-    EXPECT_EQ(RecordOf<GcResultRecord>(Last(GC_EVENT_ACCOUNT_23)).result, 1u);
+    EXPECT_EQ(RecordOf<GcResultRecord>(Last(GC_EVENT_RESEND_VALIDATION)).result, 1u);
     InContext([] {
-        GcAccountRequest23();
+        GcAccountResendValidation();
         GcCancelRequests(GC_REQ_ACCOUNT_23);
     });
-    EXPECT_EQ(Count(GC_EVENT_ACCOUNT_23), 3u);
-    EXPECT_EQ(RecordOf<GcResultRecord>(Last(GC_EVENT_ACCOUNT_23)).result, 1u);
+    EXPECT_EQ(Count(GC_EVENT_RESEND_VALIDATION), 3u);
+    EXPECT_EQ(RecordOf<GcResultRecord>(Last(GC_EVENT_RESEND_VALIDATION)).result, 1u);
     EXPECT_EQ(GcPendingCount(), 0u);
 }
 
@@ -772,7 +772,7 @@ TEST_F(GcRequestTest, AccountRequestsRoundTrip) {
     // Answer 14: ten bytes hold two whole pairs.
     auth->pairsValue = 0xA14;
     auth->pairBytes = {1, 0, 2, 0, 0xFF, 0xFF, 4, 0, 9, 9};
-    auto pairs = Round<GcPairsRecord>([] { GcAccountRequest21(); }, GC_EVENT_ACCOUNT_21);
+    auto pairs = Round<GcPairsRecord>([] { GcAccountContentQuery(); }, GC_EVENT_ACCOUNT_CONTENT);
     EXPECT_EQ(pairs.result, 0u);
     EXPECT_EQ(pairs.value, 0xA14u);
     EXPECT_EQ(pairs.count, 2u);
@@ -799,7 +799,7 @@ TEST_F(GcRequestTest, AccountRequestsRoundTrip) {
     auto code = Round<GcResultRecord>([] { GcSendLoginCode(u"123456789"); }, GC_EVENT_LOGIN_CODE);
     EXPECT_EQ(code.result, 0u);
     EXPECT_EQ(auth->loginCode, u"123456789");
-    auto r53 = Round<GcStoreValueRecord>([] { GcAccountRequest53(); }, GC_EVENT_ACCOUNT_53);
+    auto r53 = Round<GcStoreValueRecord>([] { GcRequestSlotOffer(); }, GC_EVENT_SLOT_OFFER);
     EXPECT_EQ(r53.value, 0x5353u);
 
     // The server's error code reaches the record as it is.
