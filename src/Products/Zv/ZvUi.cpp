@@ -204,6 +204,15 @@ UiStartHooks ZvUiStartHooks() {
     return h;
 }
 
+UiScreenHooks ZvUiScreenHooks() {
+    UiScreenHooks h{};
+    h.mapGetPref = MapGetPref;
+    h.mapSetPref = MapSetPref;
+    h.mapApplyPrefs = MapApplyPrefs;
+    h.postChat = CommCliPostMessage;
+    return h;
+}
+
 void ZvUiInstall() {
     static const UiErrorHooks kError = {UiGetTerritoryNameText, UiUrlOpen, MsCliGetServerAddress,
                                         nullptr};

@@ -766,8 +766,14 @@ void MsCliConnectMission(const MsCliTravelTarget* target) {
             return;
         }
         case 1: {
-            const MsCliDistrictRequest d{0, target->map, target->territory, target->district,
-                                         target->language};
+            // Maps of types 2, 14 and 18 need a district server.
+            const uint32_t type =
+                target->map < CONST_MAP_COUNT && target->map < ConstTableRowCount(CONST_TABLE_MAP)
+                    ? ConstMissionGetMap(target->map)[3]
+                    : 0;
+            const uint32_t needs = type == 2 || type == 14 || type == 18 ? 1 : 0;
+            const MsCliDistrictRequest d{MsCliDistrictServerKind(target->map, needs), target->map,
+                                         target->territory, target->district, target->language};
             MsCliConnectMission(&d);
             return;
         }

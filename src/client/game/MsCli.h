@@ -330,7 +330,8 @@ void MsCliOnServerEvent(uint32_t code, const void* data, uint32_t size);
 // Connects for character creation (the kind word goes with the request).
 void MsCliConnectCreation(uint32_t kindWord);
 // Connects to a district, or by travel target (kind 0 a guild hall, kind 1 a
-// map, kind 2 the return {1, 0, -3, 0, -1}; kind 3 is refused with a log line).
+// map with its district server kind, kind 2 the return {1, 0, -3, 0, -1};
+// kind 3 is refused with a log line).
 void MsCliConnectMission(const MsCliDistrictRequest* request);
 void MsCliConnectMission(const MsCliTravelTarget* target);
 // Connects again from the reconnect record; 0 when there is none.

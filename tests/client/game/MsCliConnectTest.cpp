@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "ConstTableFixture.h"
+#include "client/game/ConstTable.h"
 #include "client/game/MsCli.h"
 #include "client/net/GcApi.h"
 
@@ -142,6 +144,29 @@ TEST_F(MsCliConnectTest, EachConnectionKindSendsItsRequestWords) {
     MsCliConnectMission(&none);
     EXPECT_TRUE(g_requests.empty());
     EXPECT_EQ(MsCliIsBusy(), 0u);
+}
+
+// A map target's district server kind: the map's type (word 3 of its row)
+// with bit 8 when the type (2, 14 or 18) needs a district server.
+TEST_F(MsCliConnectTest, MapTargetsCarryTheirDistrictServerKind) {
+    TableChunk maps = ZeroTable("MAPS", 31, 877);
+    maps.words[250 * 31 + 3] = 14;
+    maps.words[251 * 31 + 3] = 5;
+    const std::vector<uint8_t> file = MakeTableFile({maps});
+    ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
+    const struct {
+        uint32_t map, a;
+    } cases[] = {{250, 1 | (0x100 | 14) << 8}, {251, 1 | 5 << 8}, {900, 1}};
+    for (const auto& c : cases) {
+        g_requests.clear();
+        MsCliTravelTarget t{{}, 0, -1, c.map, -3, 1};
+        MsCliConnectMission(&t);
+        ASSERT_EQ(g_requests.size(), 1u);
+        EXPECT_EQ(g_requests[0].a, c.a) << c.map;
+        EXPECT_EQ(g_requests[0].b, c.map);
+        MsCliCancelConnect();
+    }
+    ConstTableReset();
 }
 
 // A mission connection: the found server is connected to with the answer's
