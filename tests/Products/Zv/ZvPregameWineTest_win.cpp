@@ -127,6 +127,11 @@ uint32_t pWatcherProc(FrameMsg* msg, FrWord w, FrWord l) {
 }
 
 void pStarted() {
+    // The window's size as the platform reports it (an earlier test of this
+    // process may have left the frame driver waiting for it).
+    EvtContext* ctx = EvtGetContext();
+    const uint32_t screen[2] = {kWidth, kHeight};
+    EvtDispatch(&ctx->handlers, EVT_MODE_LIVE, 32, sizeof(screen), screen, nullptr);
     const FrameId root = FrGetChild(0, 0);
     const FrameId watcher = FrCreate(root, 0, 61, pWatcherProc, 0, nullptr);
     FrSubscribe(watcher, FR_MSG_FRAME_END);
@@ -245,7 +250,7 @@ TEST(ZvPregameWine, SceneModelsAreDrawnWhereTheStartPoseShowsThem) {
     guard.join();
     EXPECT_EQ(rc, 0);
     ASSERT_EQ(run.started.load(), 1u) << "the start handler did not reach its end";
-    ASSERT_EQ(run.read.load(), 1u) << "fewer than " << kReadFrame << " frames were drawn";
+    ASSERT_EQ(run.read.load(), 1u) << run.frames.load() << " of " << kReadFrame << " frames drawn";
     EXPECT_EQ(run.pregame, 1u);
     EXPECT_EQ(run.state, uint32_t(UI_STATE_LOGIN));
     ASSERT_EQ(run.pixels.size(), size_t{kWidth} * kHeight);
