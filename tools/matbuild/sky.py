@@ -43,7 +43,7 @@ MAIN_VS_LINES = HEAD + [
     'add oT3.xy, v7, c4',
     'mad oFog, v5.x, c5.x, c5.y',
 ]
-SECOND_VS_LINES = ['def c7, 1, 0, 0, 0'] + HEAD + [
+SECOND_VS_LINES = HEAD[:3] + ['def c7, 1, 0, 0, 0'] + HEAD[3:] + [
     'add oT0.xy, v7, c4',
     'add oT1.xy, v7, c4',
     'mov oD0.xyz, c6',
