@@ -14,6 +14,7 @@
 #include "Base/rtl/Array.h"
 #include "Engine/graphics/Dx8/DxDdi.h"
 #include "Engine/graphics/Dx8/DxDraw.h"
+#include "Engine/graphics/DxCommon/GrDxBuf.h"
 #include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "Engine/graphics/GrDdi.h"
 
@@ -254,6 +255,7 @@ struct DxHooks {
     uint64_t (*fileTime)() = nullptr;       // null: the system clock
     void (*sleep)(uint32_t ms) = nullptr;   // null: the system's sleep
     DxTexSurfaceProc texSurface = nullptr;  // null: the device textures
+    GrDxPaletteProc partPalette = nullptr;  // null: the model module's part palette
 };
 
 void DxSetHooks(const DxHooks* hooks);

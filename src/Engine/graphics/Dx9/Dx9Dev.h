@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "Engine/graphics/DxCommon/GrDxBuf.h"
 #include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "Engine/graphics/GrDdi.h"
 #include "Engine/graphics/GrVsKey.h"
@@ -294,6 +295,7 @@ struct Dx9Hooks {
     uint64_t (*fileTime)() = nullptr;        // null: the system clock
     void (*sleep)(uint32_t ms) = nullptr;    // null: the system's sleep
     Dx9TexSurfaceProc texSurface = nullptr;  // null: the device textures
+    GrDxPaletteProc partPalette = nullptr;   // null: the model module's part palette
 };
 
 // Installs the seams (null: the system's); tests call it before the first record.

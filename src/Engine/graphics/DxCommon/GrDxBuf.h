@@ -150,8 +150,11 @@ void GrDxSortForDraw(const DdiCallbacks* cb, const uint32_t* record, uint16_t* i
 uint32_t GrDxLargestMatrixIndex(const void* vertices, uint32_t grFvf, uint32_t count);
 // Whether a matrix index names a matrix of the model part (unknown counts pass).
 bool GrDxIndexInPalette(const DdiCallbacks* cb, uint32_t model, uint32_t part, uint32_t index);
-// The bone matrices of a model part (callback slot 40), or null.
-const GrTransform* GrDxPartPalette(const DdiCallbacks* cb, uint32_t model, uint32_t part);
+// Hands out the bone matrices of a model part.
+using GrDxPaletteProc = void (*)(uint32_t modelId, uint32_t part, const GrTransform** palette);
+// The bone matrices of a model part, from the back end's palette seam or,
+// without one, from the model module (DdiModelGetPartPalette).
+const GrTransform* GrDxPartPalette(GrDxPaletteProc seam, uint32_t model, uint32_t part);
 // Where an allocation of size bytes fits at the end of a shared block's used
 // bytes, aligned to its element size: false when the block lacks the room.
 bool GrDxBlockPlace(uint32_t capacity, uint32_t used, uint32_t elementSize, uint32_t size,
