@@ -275,7 +275,7 @@ void DxMakeGeosetResident(DxDevice* d, uint32_t materialFlags, const uint32_t* r
             cpu = !shaderSkinned;
             if (cpu) {
                 target &= ~uint32_t{GR_FVF_MATRIX_INDEX};
-                palette = GrDxPartPalette(DxGetHooks().partPalette, model, part);
+                palette = GrDxPartPalette(DxGetHooks().partPalette, d->cb, model, part);
             }
         }
         // The index block's vertex count may not exceed the vertex block's.
@@ -352,7 +352,8 @@ void DxMakeDynasetResident(DxDevice* d, const uint32_t* record, DxResident* out)
     out->vertices = va;
     out->fvf = va ? va->code : 0;
     void* vp = va ? Layer::Lock(d, va) : nullptr;
-    const GrTransform* palette = GrDxPartPalette(DxGetHooks().partPalette, record[2], record[3]);
+    const GrTransform* palette =
+        GrDxPartPalette(DxGetHooks().partPalette, d->cb, record[2], record[3]);
     uint32_t indexCount = d->cb->geometryGetIndexCount(dynaset);
     DxBufferAlloc* ia = nullptr;
     void* ip = nullptr;

@@ -210,7 +210,7 @@ void Dx9MakeGeosetResident(Dx9Device* d, uint32_t materialFlags, const uint32_t*
             cpu = (d->adapter.compat & kCompatCpuSkinning) || largest >= d->boneCapacity;
             if (cpu) {
                 target &= ~uint32_t{GR_FVF_MATRIX_INDEX};
-                palette = GrDxPartPalette(Dx9GetHooks().partPalette, model, part);
+                palette = GrDxPartPalette(Dx9GetHooks().partPalette, d->cb, model, part);
             }
         }
         // The index block's vertex count may not exceed the vertex block's.
@@ -288,7 +288,8 @@ void Dx9MakeDynasetResident(Dx9Device* d, const uint32_t* record, Dx9Resident* o
     out->vertices = va;
     out->code = va ? va->code : 0;
     void* vp = va ? Dx9LockAlloc(d, va) : nullptr;
-    const GrTransform* palette = GrDxPartPalette(Dx9GetHooks().partPalette, record[2], record[3]);
+    const GrTransform* palette =
+        GrDxPartPalette(Dx9GetHooks().partPalette, d->cb, record[2], record[3]);
     uint32_t indexCount = d->cb->geometryGetIndexCount(dynaset);
     Dx9BufferAlloc* ia = nullptr;
     void* ip = nullptr;

@@ -81,9 +81,13 @@ bool GrDxIndexInPalette(const DdiCallbacks* cb, uint32_t model, uint32_t part, u
     return index < count;
 }
 
-const GrTransform* GrDxPartPalette(GrDxPaletteProc seam, uint32_t model, uint32_t part) {
+const GrTransform* GrDxPartPalette(GrDxPaletteProc seam, const DdiCallbacks* cb, uint32_t model,
+                                   uint32_t part) {
     const GrTransform* palette = nullptr;
-    (seam ? seam : DdiModelGetPartPalette)(model, part, &palette);
+    if (seam)
+        seam(model, part, &palette);
+    else if (cb == &GrDdiCallbackTable())
+        DdiModelGetPartPalette(model, part, &palette);
     return palette;
 }
 

@@ -152,9 +152,12 @@ uint32_t GrDxLargestMatrixIndex(const void* vertices, uint32_t grFvf, uint32_t c
 bool GrDxIndexInPalette(const DdiCallbacks* cb, uint32_t model, uint32_t part, uint32_t index);
 // Hands out the bone matrices of a model part.
 using GrDxPaletteProc = void (*)(uint32_t modelId, uint32_t part, const GrTransform** palette);
-// The bone matrices of a model part, from the back end's palette seam or,
-// without one, from the model module (DdiModelGetPartPalette).
-const GrTransform* GrDxPartPalette(GrDxPaletteProc seam, uint32_t model, uint32_t part);
+// The bone matrices of a model part: from the back end's palette seam when
+// it has one, else from the model module (DdiModelGetPartPalette) when the
+// device was made with the engine's callback table; null otherwise (a table
+// of the tests has no models behind it).
+const GrTransform* GrDxPartPalette(GrDxPaletteProc seam, const DdiCallbacks* cb, uint32_t model,
+                                   uint32_t part);
 // Where an allocation of size bytes fits at the end of a shared block's used
 // bytes, aligned to its element size: false when the block lacks the room.
 bool GrDxBlockPlace(uint32_t capacity, uint32_t used, uint32_t elementSize, uint32_t size,
