@@ -10,6 +10,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx8/DxDev.h"
 #include "Engine/graphics/DxCommon/GrDxBind.h"
+#include "Engine/graphics/DxCommon/GrDxPublished.h"
 #include "Engine/graphics/DxCommon/GrDxGuard.h"
 #include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "Engine/graphics/DxCommon/GrDxCompat.h"
@@ -125,24 +126,6 @@ struct DxBindApi {
 using Bind = GrDxBind<DxBindApi>;
 
 bool DxBindApi::Load() { return Bind::BindLibrary(); }
-
-using namespace IGrDxBind;
-static_assert(kDevTypeHal == D3DDEVTYPE_HAL && kDevTypeRef == D3DDEVTYPE_REF);
-static_assert(kDevCapsHwTnl == D3DDEVCAPS_HWTRANSFORMANDLIGHT &&
-              kDevCapsHwRaster == D3DDEVCAPS_HWRASTERIZATION);
-static_assert(kCaps2FullscreenGamma == D3DCAPS2_FULLSCREENGAMMA);
-static_assert(kFilterMinAnisotropic == D3DPTFILTERCAPS_MINFANISOTROPIC &&
-              kFilterMipPoint == D3DPTFILTERCAPS_MIPFPOINT &&
-              kFilterMipLinear == D3DPTFILTERCAPS_MIPFLINEAR);
-static_assert(kTexPow2 == D3DPTEXTURECAPS_POW2 &&
-              kTexNonPow2Conditional == D3DPTEXTURECAPS_NONPOW2CONDITIONAL);
-static_assert(kPs11 == D3DPS_VERSION(1, 1) && kVs11 == D3DVS_VERSION(1, 1));
-static_assert(kCapCubeMip == DX_CAP_CUBE_MIP && kCapAnisotropy == DX_CAP_ANISOTROPY &&
-              kCapLinearMip == DX_CAP_LINEAR_MIP && kCapGamma == DX_CAP_GAMMA &&
-              kCapHal == DX_CAP_HAL && kCapHwRaster == DX_CAP_HW_RASTER &&
-              kCapHwTnl == DX_CAP_HW_TNL && kCapNonPow2 == DX_CAP_NONPOW2 &&
-              kCapPs11 == DX_CAP_PS_11 && kCapReference == DX_CAP_REFERENCE &&
-              kCapVsUsable == DX_CAP_VS_USABLE && kCapVs11 == DX_CAP_VS_11);
 
 }  // namespace
 

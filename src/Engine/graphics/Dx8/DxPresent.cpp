@@ -74,10 +74,7 @@ struct DxPresentApi {
 
 using Present = GrDxPresentLayer<DxPresentApi>;
 
-static_assert(IGrDxPresent::kErrDeviceLost == D3DERR_DEVICELOST &&
-              IGrDxPresent::kErrDriverInternal == D3DERR_DRIVERINTERNALERROR &&
-              IGrDxPresent::kErrOutOfVideoMemory == D3DERR_OUTOFVIDEOMEMORY &&
-              IGrDxPresent::kMsgDriverError == DX_MSG_DRIVER_ERROR);
+static_assert(IGrDxPresent::kMsgDriverError == DX_MSG_DRIVER_ERROR);
 
 }  // namespace
 

@@ -69,7 +69,6 @@ int32_t DxTexApi::AddDirtyRect(DxTexture* t, const uint32_t r[4]) {
 }
 
 uint32_t DxTexApi::D3dFormat(uint32_t f) { return Format(f); }
-uint32_t DxTexApi::DisplayFormat(DxDevice* d) { return d->displayMode.Format; }
 
 bool DxTexApi::TargetTakes(DxDevice* d, uint32_t f, bool ownAlpha) {
     return ownAlpha || Format(f) == d->displayMode.Format;

@@ -34,7 +34,6 @@ struct DxTexApi {
     static int32_t AddDirtyRect(DxTexture* t, const uint32_t rect[4]);
     static constexpr uint32_t kCompatNoDxt1Alpha = 0x100000;
     static uint32_t D3dFormat(uint32_t imgFormat);
-    static uint32_t DisplayFormat(DxDevice* d);
     // A target without alpha takes the display's own format only.
     static bool TargetTakes(DxDevice* d, uint32_t imgFormat, bool ownAlpha);
     static int32_t CreateD3d(DxDevice* d, DxTexture* t, uint32_t usage, uint32_t format,

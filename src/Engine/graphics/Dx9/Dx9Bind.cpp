@@ -11,6 +11,7 @@
 #include "Engine/graphics/Dx9/Dx9Dev.h"
 #include "Engine/graphics/Dx9/Dx9VidMem.h"
 #include "Engine/graphics/DxCommon/GrDxBind.h"
+#include "Engine/graphics/DxCommon/GrDxPublished.h"
 #include "Engine/graphics/DxCommon/GrDxGuard.h"
 #include "platform/OsDll.h"
 
@@ -149,24 +150,6 @@ struct Dx9BindApi {
 using Bind = GrDxBind<Dx9BindApi>;
 
 bool Dx9BindApi::Load() { return Bind::BindLibrary(); }
-
-using namespace IGrDxBind;
-static_assert(kDevTypeHal == D3DDEVTYPE_HAL && kDevTypeRef == D3DDEVTYPE_REF);
-static_assert(kDevCapsHwTnl == D3DDEVCAPS_HWTRANSFORMANDLIGHT &&
-              kDevCapsHwRaster == D3DDEVCAPS_HWRASTERIZATION);
-static_assert(kCaps2FullscreenGamma == D3DCAPS2_FULLSCREENGAMMA);
-static_assert(kFilterMinAnisotropic == D3DPTFILTERCAPS_MINFANISOTROPIC &&
-              kFilterMipPoint == D3DPTFILTERCAPS_MIPFPOINT &&
-              kFilterMipLinear == D3DPTFILTERCAPS_MIPFLINEAR);
-static_assert(kTexPow2 == D3DPTEXTURECAPS_POW2 &&
-              kTexNonPow2Conditional == D3DPTEXTURECAPS_NONPOW2CONDITIONAL);
-static_assert(kPs11 == D3DPS_VERSION(1, 1) && kVs11 == D3DVS_VERSION(1, 1));
-static_assert(kCapCubeMip == DX9_CAP_CUBE_MIP && kCapAnisotropy == DX9_CAP_ANISOTROPY &&
-              kCapLinearMip == DX9_CAP_LINEAR_MIP && kCapGamma == DX9_CAP_GAMMA &&
-              kCapHal == DX9_CAP_HAL && kCapHwRaster == DX9_CAP_HW_RASTER &&
-              kCapHwTnl == DX9_CAP_HW_TNL && kCapNonPow2 == DX9_CAP_NONPOW2 &&
-              kCapPs11 == DX9_CAP_PS_11 && kCapReference == DX9_CAP_REFERENCE &&
-              kCapVsUsable == DX9_CAP_VS_USABLE && kCapVs11 == DX9_CAP_VS_11);
 
 }  // namespace
 

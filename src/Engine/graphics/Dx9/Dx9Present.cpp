@@ -84,10 +84,7 @@ struct Dx9PresentApi {
 
 using Present = GrDxPresentLayer<Dx9PresentApi>;
 
-static_assert(IGrDxPresent::kErrDeviceLost == D3DERR_DEVICELOST &&
-              IGrDxPresent::kErrDriverInternal == D3DERR_DRIVERINTERNALERROR &&
-              IGrDxPresent::kErrOutOfVideoMemory == D3DERR_OUTOFVIDEOMEMORY &&
-              IGrDxPresent::kMsgDriverError == DX9_MSG_DRIVER_ERROR);
+static_assert(IGrDxPresent::kMsgDriverError == DX9_MSG_DRIVER_ERROR);
 
 }  // namespace
 

@@ -67,7 +67,6 @@ int32_t Dx9TexApi::AddDirtyRect(Dx9Texture* t, const uint32_t r[4]) {
 }
 
 uint32_t Dx9TexApi::D3dFormat(uint32_t f) { return Dx9TexD3dFormat(f); }
-uint32_t Dx9TexApi::DisplayFormat(Dx9Device* d) { return Dx9GetDisplayFormat(d); }
 
 int32_t Dx9TexApi::CreateD3d(Dx9Device* d, Dx9Texture* t, uint32_t usage, uint32_t format,
                              uint32_t pool, uint32_t width, uint32_t height, uint32_t levels) {

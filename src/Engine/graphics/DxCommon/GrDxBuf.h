@@ -29,10 +29,12 @@
 
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
+#include "Engine/graphics/DxCommon/GrDxGuard.h"
 #include "Engine/graphics/GrDdi.h"
 
 // Intrusive doubly linked list node; a list is a sentinel node.
@@ -399,6 +401,61 @@ struct GrDxBufLayer {
         out->indices = ie.alloc;
         out->vertexCount = ie.vertexCount;
         return true;
+    }
+
+    // A write into locked memory under the driver guard: false when it
+    // faulted, which is logged on the layer's first fault (loggedOnce).
+    template <class F>
+    static bool GuardedWrite(bool* loggedOnce, Alloc* a, bool dynaset, bool vertices, void* p,
+                             F&& write) {
+        if (GrDxGuard(write)) return true;
+        GrDxLogWriteFault(loggedOnce, a->dynamic, dynaset, vertices, p, a->size);
+        return false;
+    }
+
+    // Uploads a geoset's indices for a draw record: depth-sorted into a copy
+    // when the draw asks for it (per draw, never cached), else kept in the
+    // geoset's cache once written; an allocation whose write faulted goes
+    // back after the frame.
+    template <class Resident>
+    static void UploadIndices(Device* d, const uint32_t* record, const uint16_t* indices,
+                              uint32_t indexCount, bool perDraw, Array<float>& scratch,
+                              bool* loggedOnce, Resident* out) {
+        const uint32_t geoset = record[4];
+        Array<uint16_t> sorted;
+        const uint16_t* source = indices;
+        if (perDraw) {
+            sorted.Append(indices, indexCount);
+            GrDxSortForDraw(d->cb, record, sorted.Data(), indexCount, out->vertexCount, scratch);
+            source = sorted.Data();
+        }
+        Alloc* a = Allocate(d, GRDX_KIND_INDEX, 0, 2, indexCount, perDraw);
+        out->indices = a;
+        if (a == nullptr) return;
+        void* p = Lock(d, a);
+        bool written = false;
+        if (p) {
+            written = GuardedWrite(loggedOnce, a, false, false, p, [&] {
+                if (indexCount) std::memcpy(p, source, size_t{indexCount} * 2);
+            });
+            Unlock(a);
+        }
+        if (!perDraw && written) {
+            if (d->cb->idSetResident) d->cb->idSetResident(d->id, 4, geoset);
+            ManagerGet(d)->indexCache[geoset] = {a, out->vertexCount};
+        } else if (!perDraw) {
+            Defer(d, a);
+        }
+    }
+
+    // Performance counter 15 (posed vertices) or 14 += the vertices of a draw.
+    template <class Resident>
+    static void CountVertices(Device* d, const Resident& out) {
+        if (out.vertices == nullptr) return;
+        uint32_t first = 0, count = 0;
+        Range(out.vertices, &first, &count);
+        if (d->cb && d->cb->perfAddCounter)
+            d->cb->perfAddCounter(out.preTransformed ? 15 : 14, count);
     }
 
     static void Range(const Alloc* a, uint32_t* first, uint32_t* count) {

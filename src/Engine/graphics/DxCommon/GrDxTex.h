@@ -172,7 +172,7 @@ concept GrDxTexApi = requires(typename Api::Device* d, typename Api::Texture* t,
 };
 
 // What the creation of device textures adds to the contract: the Direct3D
-// format of an upload format (0: none), the display format, whether a render
+// format of an upload format (0: none), whether a render
 // target of a format is taken (ownAlpha: the texture's own format has
 // alpha), the version's creation call, the creation of a render target
 // with its way of making room, and the compatibility bit against DXT1 alpha.
@@ -180,7 +180,6 @@ template <class Api>
 concept GrDxTexCreateApi = GrDxTexApi<Api> &&
     requires(typename Api::Device* d, typename Api::Texture* t, uint32_t u) {
     { Api::D3dFormat(u) } -> std::convertible_to<uint32_t>;
-    { Api::DisplayFormat(d) } -> std::convertible_to<uint32_t>;
     { Api::TargetTakes(d, u, true) } -> std::convertible_to<bool>;
     { Api::CreateD3d(d, t, u, u, u, u, u, u) } -> std::convertible_to<int32_t>;
     Api::CreateTarget(d, t, u);
@@ -243,7 +242,7 @@ struct GrDxTexLayer {
                 (d->adapter.compat & Api::kCompatNoDxt1Alpha))
                 continue;
             if (target && bpp == 16 && (d->adapter.compat & IGrDxTex::kCompat16BitTargets) &&
-                !DxTexRt16Allowed(Api::DisplayFormat(d)))
+                !DxTexRt16Allowed(d->displayMode.Format))
                 continue;
             if (target && !Api::TargetTakes(d, f, ownAlpha)) continue;
             uint32_t mask = target ? b.renderTargetMask : b.textureMask;
