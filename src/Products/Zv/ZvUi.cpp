@@ -30,6 +30,7 @@
 #include "client/game/ConstText.h"
 #include "client/game/MsCli.h"
 #include "client/net/GcAccount.h"
+#include "client/net/GcApi.h"
 
 namespace {
 
@@ -214,6 +215,11 @@ UiScreenHooks ZvUiScreenHooks() {
 }
 
 void ZvUiInstall() {
+    // The district counts ask the auth server, logging in again first when needed.
+    static const UiDistrictHooks kDistrict = {
+        GcGetLoginState,         GcRelogin, GcRequestDistrictCounts,
+        MsCliDistrictServerKind, nullptr,   nullptr};
+    UiDistrictSetHooks(&kDistrict);
     static const UiErrorHooks kError = {UiGetTerritoryNameText, UiUrlOpen, MsCliGetServerAddress,
                                         nullptr};
     UiErrorSetHooks(&kError);

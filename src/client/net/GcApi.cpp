@@ -742,8 +742,8 @@ uint32_t GcGetLoginState() {
     return GcAuthIsLoggedIn();
 }
 
-void GcAccountRequest23() {
-    GcQueueRequest(new CSimpleRequest(GC_REQ_ACCOUNT_23, 23, GC_EVENT_ACCOUNT_23));
+void GcAccountResendValidation() {
+    GcQueueRequest(new CSimpleRequest(GC_REQ_ACCOUNT_23, 23, GC_EVENT_RESEND_VALIDATION));
 }
 
 void GcCharacterDelete(const char16_t* name) {
@@ -815,8 +815,8 @@ void GcGetAccountAddress() {
     GcQueueRequest(pMake<GcAddressRecord>(GC_REQ_GET_ADDRESS, 34, GC_EVENT_GET_ADDRESS));
 }
 
-void GcAccountRequest21() {
-    GcQueueRequest(pMake<GcPairsRecord>(GC_REQ_ACCOUNT_21, 21, GC_EVENT_ACCOUNT_21));
+void GcAccountContentQuery() {
+    GcQueueRequest(pMake<GcPairsRecord>(GC_REQ_ACCOUNT_21, 21, GC_EVENT_ACCOUNT_CONTENT));
 }
 
 void GcRequestDistrictCounts(uint32_t x, uint32_t y, uint32_t z) {
@@ -993,8 +993,8 @@ void GcStoreRequest45() {
     GcQueueRequest(pMake<GcResultRecord>(GC_REQ_STORE_45, 45, GC_EVENT_STORE_45));
 }
 
-void GcAccountRequest53() {
-    GcQueueRequest(pMake<GcStoreValueRecord>(GC_REQ_ACCOUNT_53, 53, GC_EVENT_ACCOUNT_53));
+void GcRequestSlotOffer() {
+    GcQueueRequest(pMake<GcStoreValueRecord>(GC_REQ_ACCOUNT_53, 53, GC_EVENT_SLOT_OFFER));
 }
 
 void GcSendLoginCode(const char16_t* code) {

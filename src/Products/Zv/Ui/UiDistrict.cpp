@@ -9,7 +9,6 @@
 #include "Base/rtl/Time.h"
 #include "Engine/frame/FrMsg.h"
 #include "client/core/EvtApi.h"
-#include "client/game/MsCli.h"
 #include "client/net/GcApi.h"
 
 namespace {
@@ -49,8 +48,6 @@ void pBroadcast(uint32_t code, uintptr_t w0, uintptr_t w1) {
     else
         FrBroadcast(code, FrWord(w0), FrWord(w1));
 }
-
-uint32_t pRelogin() { return GcRelogin(); }
 
 Entry* pFind(uint32_t map, int32_t territory) {
     for (Entry& e : pS().entries)
@@ -109,13 +106,16 @@ void UiDistrictCountsRequest(uint32_t map, int32_t territory) {
         e = &s.entries.back();
     }
     if (e->requested || pFresh(*e)) return;
-    if (!(s.hooks.loggedIn ? s.hooks.loggedIn() : GcGetLoginState())) {
-        if (!(s.hooks.login ? s.hooks.login : pRelogin)())
+    if (!s.hooks.query) {
+        LogPrintfA(kLogError, "UiDistrictCounts: no query call; counts of map %u not asked", map);
+        return;
+    }
+    if (s.hooks.loggedIn && !s.hooks.loggedIn()) {
+        if (!s.hooks.login || !s.hooks.login())
             LogPrintfA(kLogError, "UiDistrictCounts: not logged in; no login could start");
     }
-    const uint32_t kind =
-        (s.hooks.serverKind ? s.hooks.serverKind : MsCliDistrictServerKind)(map, 0);
-    (s.hooks.query ? s.hooks.query : GcRequestDistrictCounts)(kind, map, uint32_t(territory));
+    const uint32_t kind = s.hooks.serverKind ? s.hooks.serverKind(map, 0) : 0;
+    s.hooks.query(kind, map, uint32_t(territory));
     e->requested = 1;
 }
 

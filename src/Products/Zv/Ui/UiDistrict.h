@@ -18,9 +18,10 @@ constexpr uint32_t UI_DISTRICT_LANGUAGES = 11;
 constexpr uint32_t UI_DISTRICT_FRESH_SECONDS = 30;
 constexpr uint32_t UI_DISTRICT_EXPIRE_SECONDS = 301;
 
-// What the counts use of the server client and the clock (null members: the
-// real ones: GcGetLoginState, GcRelogin, GcRequestDistrictCounts,
-// MsCliDistrictServerKind, TimeGetMs, FrBroadcast).
+// What the counts use of the server client and the clock; the program gives
+// GcGetLoginState, GcRelogin, GcRequestDistrictCounts and MsCliDistrictServerKind
+// (without a query call nothing is asked). Null now and broadcast: TimeGetMs
+// and FrBroadcast.
 struct UiDistrictHooks {
     uint32_t (*loggedIn)();
     uint32_t (*login)();
