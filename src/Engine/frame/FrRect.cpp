@@ -8,6 +8,7 @@
 #include "Engine/frame/FrFrameParts.h"
 #include "Engine/frame/FrLayout.h"
 #include "Engine/frame/FrMsg.h"
+#include "Engine/graphics/GrTrans.h"
 
 using namespace IFrame;
 
@@ -19,7 +20,6 @@ struct RectState {
     float screenWidth = 0;
     float screenHeight = 0;
     float snapUnit = 1;
-    const FrRectGraphics* graphics = nullptr;
     void (*contentNotify)(FrameId, uint32_t) = nullptr;
 };
 
@@ -327,23 +327,31 @@ void pResetTree(CFrame* f) {
     }
 }
 
+// Pushes a mark on the stack and starts it from the identity.
+void pPushIdentity(uint32_t stack) {
+    GrTransPush(stack);
+    GrTransIdentity(stack);
+}
+
 void pPushProjection(const FrameRect& visible, const FrameRect& clientSnapped) {
-    const FrRectGraphics* g = pState().graphics;
-    if (!g) return;
-    if (g->pushIdentity) {
-        g->pushIdentity(0);
-        g->pushIdentity(1);
-    }
+    pPushIdentity(GR_STACK_PROJECTION);
+    pPushIdentity(GR_STACK_VIEW);
     float w = visible.right - visible.left, h = visible.top - visible.bottom;
-    if (w > 0 && h > 0 && g->centreDepth && g->pushScaleOffset) {
-        float z = g->centreDepth();
+    if (w > 0 && h > 0) {
+        // Depth of the screen centre unprojected on the identity stacks.
+        Vector3 centre{};
+        GrTransUnproject(&centre, 0, 0, 0);
+        float z = centre.z;
         float cx = (visible.left + visible.right) / 2, cy = (visible.bottom + visible.top) / 2;
-        float scale[3] = {2 / w * z, 2 / h * z, z};
-        float offset[3] = {-cx * 2 / w * z, -cy * 2 / h * z, 0};
-        g->pushScaleOffset(0, scale, offset);
+        const Vector3 scale{2 / w * z, 2 / h * z, z};
+        const Vector3 offset{-cx * 2 / w * z, -cy * 2 / h * z, 0};
+        GrTransPush(GR_STACK_PROJECTION);
+        GrTransScaleTranslate(GR_STACK_PROJECTION, &scale, &offset);
     }
-    if (g->pushIdentity) g->pushIdentity(1);
-    if (g->pushTranslation) g->pushTranslation(1, clientSnapped.left, clientSnapped.bottom, 1);
+    pPushIdentity(GR_STACK_VIEW);
+    const Vector3 origin{clientSnapped.left, clientSnapped.bottom, 1};
+    GrTransPush(GR_STACK_VIEW);
+    GrTransTranslate(GR_STACK_VIEW, &origin);
 }
 
 FrameRect pClientSnapped(CFrame* f) {
@@ -575,14 +583,13 @@ void FrSetPerspective(FrameId id, float fieldOfView, float nearDistance) {
     const FrameRect& v = f->rect.visible;
     float w = v.right - v.left, h = v.top - v.bottom;
     if (!(w > 0 && h > 0)) return;
-    const FrRectGraphics* g = pState().graphics;
-    if (!g) return;
     float a = w / h;
     float halfH = std::tan(fieldOfView / 2) * nearDistance / std::sqrt(a * a + 1);
     float halfW = halfH * a;
-    FrameRect window{-halfW, -halfH, halfW, halfH};
-    if (g->pushIdentity) g->pushIdentity(0);
-    if (g->pushPerspective) g->pushPerspective(0, &window, nearDistance);
+    const float window[4] = {-halfW, -halfH, halfW, halfH};
+    pPushIdentity(GR_STACK_PROJECTION);
+    GrTransPush(GR_STACK_PROJECTION);
+    GrTransPerspective(GR_STACK_PROJECTION, window, nearDistance);
 }
 
 FrPoint FrMapPoint(FrameId from, FrPoint point, FrameId to) {
@@ -702,12 +709,6 @@ void FrRectPushOwnProjection(FrameId id) {
 void FrRectPushParentProjection(FrameId id) {
     CFrame* f = FrFromId(id);
     pPushProjection(pParentVisibleSnapped(f), pClientSnapped(f));
-}
-
-void FrRectSetGraphics(const FrRectGraphics* graphics) { pState().graphics = graphics; }
-const FrRectGraphics& FrRectGetGraphics() {
-    static const FrRectGraphics kNone{};
-    return pState().graphics ? *pState().graphics : kNone;
 }
 
 void FrRectSetContentNotify(void (*notify)(FrameId frame, uint32_t code)) {

@@ -111,24 +111,10 @@ void FrRectMoveToTopLeft(FrameId frame, FrPoint position);
 FrameRect FrRectVisibleSnapped(FrameId frame);
 FrameRect FrRectParentVisibleSnapped(FrameId frame);
 // Projections with which the content of the frame (own) or of its parent's
-// area (parent) is drawn in client coordinates.
+// area (parent) is drawn in client coordinates: marks pushed on the graphics
+// engine's projection and view stacks, which the caller pops.
 void FrRectPushOwnProjection(FrameId frame);
 void FrRectPushParentProjection(FrameId frame);
-
-// The transform operations that the projections need from the graphics
-// front end; the graphics module fills this table. Null table or slots:
-// nothing is pushed. Stacks: 0 projection, 1 view.
-struct FrRectGraphics {
-    void (*pushIdentity)(uint32_t stack);
-    // Depth of the screen centre unprojected on the identity stacks.
-    float (*centreDepth)();
-    void (*pushScaleOffset)(uint32_t stack, const float scale[3], const float offset[3]);
-    void (*pushTranslation)(uint32_t stack, float x, float y, float z);
-    void (*pushPerspective)(uint32_t stack, const FrameRect* window, float nearDistance);
-};
-void FrRectSetGraphics(const FrRectGraphics* graphics);
-// The table in force (every slot null while none is installed).
-const FrRectGraphics& FrRectGetGraphics();
 
 // Content part notices after a rectangle was applied: 2 frame resized, 3
 // frame not resized; then 0 client resized, 1 client or visible changed.

@@ -4,7 +4,6 @@
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
-#include "Engine/frame/FrRect.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/EvtGr.h"
 #include "Engine/graphics/GrDev.h"
@@ -218,40 +217,6 @@ FrGraphics ZvFrGraphicsTable() {
     return g;
 }
 
-namespace {
-
-// The frame rectangles' content projections, pushed on the engine's transform stacks.
-void pRectPushIdentity(uint32_t stack) {
-    GrTransPush(stack);
-    GrTransIdentity(stack);
-}
-float pRectCentreDepth() {
-    Vector3 centre{};
-    GrTransUnproject(&centre, 0, 0, 0);
-    return centre.z;
-}
-void pRectPushScaleOffset(uint32_t stack, const float scale[3], const float offset[3]) {
-    const Vector3 s{scale[0], scale[1], scale[2]};
-    const Vector3 o{offset[0], offset[1], offset[2]};
-    GrTransPush(stack);
-    GrTransScaleTranslate(stack, &s, &o);
-}
-void pRectPushTranslation(uint32_t stack, float x, float y, float z) {
-    const Vector3 o{x, y, z};
-    GrTransPush(stack);
-    GrTransTranslate(stack, &o);
-}
-void pRectPushPerspective(uint32_t stack, const FrameRect* window, float nearDistance) {
-    const float rect[4] = {window->left, window->bottom, window->right, window->top};
-    GrTransPush(stack);
-    GrTransPerspective(stack, rect, nearDistance);
-}
-
-const FrRectGraphics kRectGraphics = {pRectPushIdentity, pRectCentreDepth, pRectPushScaleOffset,
-                                      pRectPushTranslation, pRectPushPerspective};
-
-}  // namespace
-
 // ---- The standard controls' table ----------------------------------------------
 
 namespace {
@@ -340,7 +305,6 @@ CtlGraphics ZvCtlGraphicsTable() {
 void ZvFrGraphicsInstall() {
     FrGraphics g = ZvFrGraphicsTable();
     FrSetGraphics(&g);
-    FrRectSetGraphics(&kRectGraphics);
     CtlGraphics c = ZvCtlGraphicsTable();
     CtlSetGraphics(&c);
 }

@@ -1016,3 +1016,16 @@ void GcSendCommText(const char16_t* text) {
     const uintptr_t w[] = {17, uintptr_t(cut)};
     GcAuthSend(w, 2);
 }
+
+uint32_t GcSendCharacterSummary(const char16_t* name, const uint8_t key[16], uint32_t size,
+                                const uint8_t* bytes) {
+    if (size > GC_CHAR_DATA_BYTES || (size != 0 && bytes == nullptr) || key == nullptr) {
+        LogPrintfA(kLogError, "GcApi: character summary of %u bytes not sent", size);
+        return 0;
+    }
+    if (GcAuthGetSession(nullptr) != 0) return 0;
+    char16_t cut[GC_CHAR_NAME_CHARS];
+    StrCopyW(cut, name ? name : u"", GC_CHAR_NAME_CHARS);
+    const uintptr_t w[] = {28, uintptr_t(cut), uintptr_t(key), size, uintptr_t(bytes)};
+    return GcAuthSend(w, 5) ? 1u : 0u;
+}

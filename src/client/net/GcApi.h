@@ -404,6 +404,11 @@ void GcSendLoginCode(const char16_t* code);
 // Sends without a request, while the auth session is up.
 void GcSetLoginOption(uint8_t option);
 void GcSendCommText(const char16_t* text);
+// Auth message 28: the character's new summary (at most 64 bytes) with its
+// name and 16-byte key; sent without a request while the auth session is
+// up. 1 when sent; 0 (with a log line for a bad size) otherwise.
+uint32_t GcSendCharacterSummary(const char16_t* name, const uint8_t key[16], uint32_t size,
+                                const uint8_t* bytes);
 
 // ---- What the answer handlers store in their requests --------------------------------
 

@@ -13,21 +13,6 @@ namespace {
 
 class ModelViewTest : public ControlTest {
 protected:
-    void SetUp() override {
-        ControlTest::SetUp();
-        // The frame system's projection pushes leave marks like the control's own.
-        static FrRectGraphics rg{};
-        rg.pushIdentity = [](uint32_t s) { ++CtlLog().marks[s]; };
-        rg.pushPerspective = [](uint32_t s, const FrameRect* w, float nearDistance) {
-            CtlLog().perspective = {w->left, w->bottom, w->right, w->top, nearDistance};
-            ++CtlLog().marks[s];
-        };
-        FrRectSetGraphics(&rg);
-    }
-    void TearDown() override {
-        FrRectSetGraphics(nullptr);
-        ControlTest::TearDown();
-    }
     static void Light(FrameId f, float intensity, float ambient) {
         const float dir[3] = {0, 0, -1};
         const uint8_t white[3] = {255, 255, 255}, grey[3] = {64, 64, 64};
@@ -58,8 +43,8 @@ TEST_F(ModelViewTest, RenderDrawsWithItsCameraAndLightAndRestoresTheState) {
     EXPECT_EQ(CtlCalls(),
               "update id0 id1 look(0,0,-1) camera1 zone1 clear2 on fog0 draw1/0 off fog" +
                   std::to_string(before.colour));
-    EXPECT_EQ(CtlLog().marks[0], 0);
-    EXPECT_EQ(CtlLog().marks[1], 0);
+    EXPECT_EQ(GrTransGetMarkCount(GR_STACK_PROJECTION), 0u);
+    EXPECT_EQ(GrTransGetMarkCount(GR_STACK_VIEW), 0u);
     EXPECT_EQ(CtlLog().fog.start, before.start);
     EXPECT_EQ(CtlLog().fog.end, before.end);
     EXPECT_EQ(CtlLog().fog.heightBand, before.heightBand);
@@ -76,11 +61,15 @@ TEST_F(ModelViewTest, CameraStartsAtZeroWithA30DegreeDiagonalFieldAndNearDistanc
     EXPECT_EQ(CtlLog().look, std::vector<float>(6, 0.0f));
     // Diagonal half-angle 15 degrees at distance 1000 over a 2:1 rectangle:
     // half diagonal tan(15 deg) * 1000 = 267.949; half height = that / sqrt(5)
-    // = 119.831, half width 239.661 (computed by hand from the angle).
-    ASSERT_EQ(CtlLog().perspective.size(), 5u);
-    EXPECT_NEAR(CtlLog().perspective[2], 239.661f, 0.01f);
-    EXPECT_NEAR(CtlLog().perspective[3], 119.831f, 0.01f);
-    EXPECT_FLOAT_EQ(CtlLog().perspective[4], 1000);
+    // = 119.831, half width 239.661 (computed by hand from the angle). The
+    // projection over that centred window scales by 1 / half size and depth
+    // by 1 / 1000: 1 / 239.661 = 0.00417256, 1 / 119.831 = 0.00834512.
+    ASSERT_EQ(CtlLog().projection.size(), 5u);
+    EXPECT_NEAR(CtlLog().projection[0], 0.00417256f, 1e-7f);
+    EXPECT_NEAR(CtlLog().projection[1], 0.00834512f, 1e-7f);
+    EXPECT_FLOAT_EQ(CtlLog().projection[2], 0.001f);
+    EXPECT_FLOAT_EQ(CtlLog().projection[3], 0);
+    EXPECT_FLOAT_EQ(CtlLog().projection[4], 0);
     const float eye[3] = {1, 2, 3}, target[3] = {4, 5, 6};
     Ctl3dModelSetEye(v, eye);
     Ctl3dModelSetTarget(v, target);

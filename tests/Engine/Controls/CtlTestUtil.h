@@ -26,6 +26,7 @@
 #include "Engine/frame/TextCache.h"
 #include "Engine/frame/TextTestUtil.h"
 #include "Base/rtl/Prop.h"
+#include "Engine/graphics/GrTrans.h"
 
 // What the controls asked of their graphics services.
 struct CtlFakeLog {
@@ -33,12 +34,13 @@ struct CtlFakeLog {
     std::map<CFakeGrObject*, uint32_t> colour;
     std::vector<std::string> calls;  // model view steps
     std::vector<std::vector<float>> texTransforms;
-    int marks[2] = {0, 0};  // push marks of the projection and view stacks
     CtlFogState fog{0x112233, 5, 50, 1, 2, 3};
     uint32_t instanceModels = 1;                    // graphics models a model instance yields
     std::map<HHandle, std::vector<HHandle>> parts;  // each instance's graphics models
     std::vector<float> look;                        // eye and target of the last look-at
-    std::vector<float> perspective;                 // window {l, b, r, t} and near distance
+    // Projection top when the model view drew: {x scale, y scale, depth
+    // scale, x offset, y offset} (rows[0][0], [1][1], [2][2], [0][2], [1][2]).
+    std::vector<float> projection;
 };
 
 inline CtlFakeLog& CtlLog() {
@@ -108,7 +110,7 @@ inline void CtlFakeInstall() {
     g.modelInstanceSetSequence = [](HHandle, uint32_t id, uint32_t flags) {
         CtlLog().calls.push_back("seq" + std::to_string(id) + "/" + std::to_string(flags));
     };
-    g.transPush = [](uint32_t s) { ++CtlLog().marks[s]; };
+    g.transPush = GrTransPush;
     g.transIdentity = [](uint32_t s) { CtlLog().calls.push_back("id" + std::to_string(s)); };
     g.transLookAt = [](uint32_t s, const float* eye, const float* target, const float up[3]) {
         CtlLog().look.assign(eye, eye + 3);
@@ -128,6 +130,9 @@ inline void CtlFakeInstall() {
         CtlLog().calls.push_back("fog" + std::to_string(s->colour));
     };
     g.drawModels = [](uint32_t n, const HFrModel*, uint32_t flags) {
+        const GrTransform& p = *GrTransGetTop(GR_STACK_PROJECTION);
+        CtlLog().projection = {p.rows[0][0], p.rows[1][1], p.rows[2][2], p.rows[0][2],
+                               p.rows[1][2]};
         CtlLog().calls.push_back("draw" + std::to_string(n) + "/" + std::to_string(flags));
     };
     CtlSetGraphics(&g);
@@ -141,12 +146,6 @@ inline void CtlPatchFrameTable() {
         HHandle h = FakeMake("model:" + FakeGet(mat)->kind);
         FakeGet(h)->vertices = FakeGet(geo)->vertices;
         return h;
-    };
-    table.transMarks = [](uint32_t s) -> uint32_t {
-        return s < 2 ? static_cast<uint32_t>(CtlLog().marks[s]) : 0;
-    };
-    table.transPop = [](uint32_t s, uint32_t n) {
-        if (s < 2) CtlLog().marks[s] -= static_cast<int>(n);
     };
     FrSetGraphics(&table);
 }

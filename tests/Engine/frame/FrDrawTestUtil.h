@@ -12,6 +12,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/frame/FrGraphics.h"
+#include "Engine/graphics/GrTrans.h"
 
 // Live objects are counted, not handles: duplicates share one object.
 inline int& FakeLive() {
@@ -37,6 +38,7 @@ struct FakeGr {
     std::map<std::u16string, bool> files;  // loadable texture names
     std::vector<std::vector<uint32_t>> materialArgs;
     uint32_t cacheRefs = 0;
+    uint32_t cacheAcquired = 0;  // every model reference the cache ever took
 };
 
 inline FakeGr& Fake() {
@@ -84,13 +86,17 @@ inline FrGraphics FakeTable() {
         Fake().viewports.emplace_back(r, r + 4);
         Fake().calls.push_back(FakeFmt("vp(%g,%g,%g,%g)", r[0], r[1], r[2], r[3]));
     };
-    g.cacheAcquire = [](uint32_t n, const HFrModel*) { Fake().cacheRefs += n; };
+    g.cacheAcquire = [](uint32_t n, const HFrModel*) {
+        Fake().cacheRefs += n;
+        Fake().cacheAcquired += n;
+    };
     g.cacheRelease = [](uint32_t n, const HFrModel*) { Fake().cacheRefs -= n; };
     g.modelSetAlpha = [](HFrModel m, uint8_t a) { FakeGet(m)->alpha = a; };
     g.modelSetVisible = [](HFrModel m, uint32_t v) { FakeGet(m)->visible = v; };
     g.modelListSetCamera = [](uint32_t, const HFrModel*) {};
-    g.transMarks = [](uint32_t) -> uint32_t { return 0; };
-    g.transPop = [](uint32_t, uint32_t) {};
+    // The frame system's projections push on the engine's own stacks.
+    g.transMarks = GrTransGetMarkCount;
+    g.transPop = GrTransPop;
     g.geosetCreate = [](uint32_t nv, const float* v, uint32_t ni, const uint16_t* idx,
                         uint32_t) -> HFrGeoset {
         HHandle h = FakeMake("geoset");
@@ -150,6 +156,7 @@ inline FrGraphics FakeTable() {
 
 inline void FakeInstall() {
     Fake() = FakeGr{};
+    GrTransShutdown();
     static FrGraphics table;
     table = FakeTable();
     FrSetGraphics(&table);

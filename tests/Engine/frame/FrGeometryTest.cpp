@@ -5,6 +5,7 @@
 #include "Engine/frame/FrLayout.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/Margins.h"
+#include "Engine/graphics/GrTrans.h"
 #include "FrTestUtil.h"
 
 namespace {
@@ -220,6 +221,57 @@ TEST_F(FrameTest, SnappingToTheInterfaceUnit) {
     // Outward: floor(20.4 + 0.01) * 0.5, floor(21.48 + 0.01) * 0.5, ceil(60.6 - 0.01) * 0.5,
     // ceil(61.48 - 0.01) * 0.5.
     ExpectRect(FrRectVisibleSnapped(w), 10, 10.5f, 30.5f, 31);
+}
+
+// Client points of a frame through the view and projection tops, divided by
+// depth: where the frame system's content projection puts them on [-1, 1].
+std::vector<float> pProjected(const std::vector<FrPoint>& points) {
+    std::vector<float> out;
+    for (FrPoint p : points) {
+        Vector3 v{p.x, p.y, 0};
+        GrTransTransformPoints(GR_STACK_VIEW, 0, 1, &v);
+        GrTransTransformPoints(GR_STACK_PROJECTION, 0, 1, &v);
+        out.push_back(v.x / v.z);
+        out.push_back(v.y / v.z);
+    }
+    return out;
+}
+
+TEST_F(FrameTest, ContentProjectionsMapTheClientOntoTheVisibleArea) {
+    GrTransShutdown();
+    // A viewport window: its visible area is its own client, not the screen.
+    FrameId w = FrCreate(0, FRAME_STYLE_VIEWPORT, 1, nullptr, 0, nullptr);
+    FrSetPosition(w, FrPoint{100, 50}, FrSize{500, 400});
+    FrameId c = FrCreate(w, 0, 1, nullptr, 0, nullptr);
+    FrSetPosition(c, FrPoint{40, 30}, FrSize{100, 50});
+    FrRectUpdateAll();
+    // The window's own area is its client (100, 50)-(600, 450): its corners
+    // and centre land on -1, 1 and 0. The child's client drawn over the
+    // parent's area: point p lands on 2 (p + client corner - centre) / size,
+    // with the window's centre (350, 250) and size 500 x 400.
+    const FrameRect cc = FrRectGetClient(c);
+    const float x0 = 2 * (cc.left - 350) / 500, y0 = 2 * (cc.bottom - 250) / 400;
+    const float x1 = 2 * (cc.left + 100 - 350) / 500, y1 = 2 * (cc.bottom + 50 - 250) / 400;
+    struct Case {
+        FrameId frame;
+        void (*push)(FrameId);
+        std::vector<FrPoint> points;
+        std::vector<float> expected;
+    } cases[] = {
+        {w, FrRectPushOwnProjection, {{0, 0}, {500, 400}, {250, 200}}, {-1, -1, 1, 1, 0, 0}},
+        {c, FrRectPushParentProjection, {{0, 0}, {100, 50}}, {x0, y0, x1, y1}},
+    };
+    for (const Case& k : cases) {
+        k.push(k.frame);
+        const std::vector<float> got = pProjected(k.points);
+        ASSERT_EQ(got.size(), k.expected.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], k.expected[i], 1e-4f) << "frame " << k.frame << " value " << i;
+        // Every mark the projection pushed is the caller's to pop.
+        GrTransPop(GR_STACK_PROJECTION, GrTransGetMarkCount(GR_STACK_PROJECTION));
+        GrTransPop(GR_STACK_VIEW, GrTransGetMarkCount(GR_STACK_VIEW));
+    }
+    GrTransShutdown();
 }
 
 TEST_F(FrameTest, HitTestsAndMapping) {

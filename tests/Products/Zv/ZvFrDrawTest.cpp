@@ -171,7 +171,6 @@ TEST(ZvFrDrawTest, InjectedEventsDrawViewportsAndBatches) {
     EvtGrShutdown();
     FrSetDriverSteps(nullptr);
     FrSetGraphics(nullptr);
-    FrRectSetGraphics(nullptr);
     CtlSetGraphics(nullptr);
     PropSet(PROP_SLOT_EVENT, nullptr);
     delete ctx;
@@ -301,7 +300,6 @@ protected:
         EvtGrShutdown();
         FrSetDriverSteps(nullptr);
         FrSetGraphics(nullptr);
-        FrRectSetGraphics(nullptr);
         CtlSetGraphics(nullptr);
         PropSet(PROP_SLOT_EVENT, nullptr);
         delete m_ctx;

@@ -249,16 +249,6 @@ void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
     ZV_SLOT(modelSetTranslation);
     ZV_SLOT(transPushTranslation);
 }
-static_assert(sizeof(FrRectGraphics) == 5 * sizeof(void*),
-              "a slot of FrRectGraphics is not walked");
-void pWalk(const FrRectGraphics& t, std::vector<Slot>* out) {
-    const char* const table = "FrRectGraphics";
-    ZV_SLOT(pushIdentity);
-    ZV_SLOT(centreDepth);
-    ZV_SLOT(pushScaleOffset);
-    ZV_SLOT(pushTranslation);
-    ZV_SLOT(pushPerspective);
-}
 static_assert(sizeof(CtlGraphics) == 21 * sizeof(void*), "a slot of CtlGraphics is not walked");
 void pWalk(const CtlGraphics& t, std::vector<Slot>* out) {
     const char* const table = "CtlGraphics";
@@ -480,7 +470,6 @@ void pStarted() {
     pWalk(UiGetStartHooks(), &r.slots);
     pWalk(DnServicesTable(), &r.slots);
     pWalk(FrGraphicsTable(), &r.slots);
-    pWalk(FrRectGetGraphics(), &r.slots);
     pWalk(CtlGraphicsGet(), &r.slots);
     pWalk(GrBackEndTable(), &r.slots);
     pWalk(SndDeviceTable(), &r.slots);

@@ -889,6 +889,24 @@ TEST_F(GcRequestTest, CharacterAndFriendRequests) {
     PumpAuth();
     EXPECT_EQ(auth->loginOption, 3u);
     EXPECT_EQ(auth->commText, u"hello there");
+
+    // A character summary goes out as message 28 with the name and key; one
+    // over 64 bytes is refused before anything is sent.
+    uint8_t key[16], bytes[65];
+    for (uint8_t i = 0; i < 16; ++i) key[i] = uint8_t(0xA0 + i);
+    for (uint8_t i = 0; i < 65; ++i) bytes[i] = uint8_t(i * 3);
+    uint32_t sent[2] = {};
+    InContext([&] {
+        sent[0] = GcSendCharacterSummary(u"Hero", key, 8, bytes);
+        sent[1] = GcSendCharacterSummary(u"Hero", key, 65, bytes);
+    });
+    PumpAuth();
+    EXPECT_EQ(sent[0], 1u);
+    EXPECT_EQ(sent[1], 0u);
+    EXPECT_EQ(auth->summaries, 1u);
+    EXPECT_EQ(auth->summaryName, u"Hero");
+    EXPECT_EQ(auth->summaryKey, std::vector<uint8_t>(key, key + 16));
+    EXPECT_EQ(auth->summary, std::vector<uint8_t>(bytes, bytes + 8));
 }
 
 TEST_F(GcRequestTest, StoreRequestsAndTheirRecords) {
