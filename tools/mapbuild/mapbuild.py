@@ -391,7 +391,9 @@ def write_fixtures(folder):
     put('sky-blue.bmp', bmp(4, 4, (255, 0, 0)))
     for name, colour in SKY_TEXTURES:
         put(name, tga(4, 4, colour))
-    put('tone.wav', wav(22050))
+    # Five seconds, so a loaded machine cannot miss it playing (still below
+    # the sound system's streaming size).
+    put('tone.wav', wav(5 * 22050))
     put('water-red.bmp', bmp(4, 4, (0, 0, 255)))
     put('surf-white.bmp', bmp(128, 128, (255, 255, 255)))
     # The basic map with water, shore and an environment whose water lies at

@@ -136,7 +136,7 @@ TEST_F(MapFireworkTest, SeededShowsRepeat) {
 }
 
 TEST_F(MapFireworkTest, TheShowPlaysItsSound) {
-    // A second of tone (the map writer's) as an archive file.
+    // Five seconds of tone (the map writer's) as an archive file.
     const std::u16string name = Put(0x4100, MapFixture("tone.wav"), 0);
     const uint32_t before = SndGetStat(0) + SndGetStat(1);
     m_show = EnvFireworksCreate(kTextures, name.c_str(), 0);
