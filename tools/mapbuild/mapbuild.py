@@ -271,11 +271,13 @@ def water_draw_map(expanded):
     """The basic map with water at level 0 (detail 1, 32 frame names), a
     closed shore square of side 1200 around the origin (texture 128 x 128,
     opacity 1, frequency 0) and an environment whose default sky texture 1
-    is a blue image and whose water base texture a red one."""
+    is a blue image and whose water base texture a red one; its fresnel term
+    0.01 keeps the programmable surface's reflection near full strength (ramp
+    coordinate at most 0.01)."""
     tables = env_tables()
     tables[5][0] = env_sky(255, 0, NONE, NONE, NONE, 0, 32768, 32768, 0)
-    tables[6][0] = env_water(1, 7, 0.0, [1, 1, 1, 1, 1, 1, 0.5, 0, 0.5], (0xd0, 0xb0, 0x80, 0xff),
-                             (0x80, 0x80, 0x80, 0xc0), 1, NONE)
+    tables[6][0] = env_water(1, 7, 0.0, [1, 1, 1, 1, 1, 1, 0.01, 0, 0.5],
+                             (0xd0, 0xb0, 0x80, 0xff), (0x80, 0x80, 0x80, 0xc0), 1, NONE)
     env = env_chunk(tables, ([0] * 8, 32), [], [])
     square = [(-600, -600), (600, -600), (600, 600), (-600, 600)]
     return map_file(ordered(expanded + [

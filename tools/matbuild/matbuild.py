@@ -335,6 +335,10 @@ if __name__ == '__main__':
         import terrain
         terrain.main(sys.argv[2] if len(sys.argv) > 2 else 'TrnTexPrograms.inc')
         sys.exit(0)
+    if len(sys.argv) > 1 and sys.argv[1] == 'water':
+        import water
+        water.main(sys.argv[2] if len(sys.argv) > 2 else 'MapWaterPrograms.inc')
+        sys.exit(0)
     if len(sys.argv) > 1 and sys.argv[1] == 'dx9s':
         main_dx9s(sys.argv[2] if len(sys.argv) > 2 else 'GrDx9sFixtures.inc',
                   sys.argv[3] if len(sys.argv) > 3 else None)

@@ -26,6 +26,8 @@
 
 namespace {
 
+#include "Engine/Map/MapWaterPrograms.inc"
+
 constexpr float kTwoPi = 6.28318530718f;
 constexpr float kPeriods[4] = {1.37f, 2.7f, 6.73f, 21.96f};
 constexpr uint32_t kLayer = 7;
@@ -169,37 +171,98 @@ bool pMakeTarget(WaterState* w) {
     return true;
 }
 
-// Fixed-function materials: a layer after the first with op 0 starts the next pass.
-HHandle pMaterial(uint32_t n, const HHandle* textures, const uint32_t* ops,
-                  const uint32_t* transforms) {
-    return GrMatCreate(n, textures, ops, nullptr, nullptr, transforms, kMaterialFlags, 0);
+// Stage words of the fixed-function water (texture-stage records of
+// GrMatCreateMultiPass): args pick texture (0x1 colour, 0x2 alpha), the part
+// colour as texture factor (0x100 colour, 0x8 alpha) or the stage before.
+constexpr uint32_t kArgsTexture = 0x3, kArgsBaseTint = 0x1 | 0x100 | 0x8, kArgsBump = 0x1;
+constexpr uint32_t kOpSelect = 0, kOpModulate = 13, kOpModulate2x = 14, kOpSelectCurrent = 16,
+                   kOpBumpEnv = 23;
+// Stage flags: a texture transform (0x800), a projected lookup (0x1000) and
+// clamped addressing (0x180) for the reflection target.
+constexpr uint32_t kStageTransform = 0x800, kStageReflection = 0x800 | 0x1000 | 0x180;
+constexpr uint32_t kViewPosition = 0xFFFFFFFFu, kNoTransform = 0xFFFFFFFFu;
+// Source alpha over what lies behind (blend mode 7).
+constexpr uint32_t kPassBlend = 7;
+
+// One stage of a fixed-function water pass.
+struct WaterStage {
+    HHandle texture;
+    uint32_t args, colorOp, alphaOp, flags, transform;
+};
+
+HHandle pPasses(uint32_t passes, const uint32_t* stageCounts, uint32_t n, const WaterStage* st) {
+    HHandle tex[8];
+    uint32_t args[8], colour[8], alpha[8], flags[8], uv[8], tr[8];
+    ASSERT(n <= 8);
+    for (uint32_t i = 0; i < n; ++i) {
+        tex[i] = st[i].texture, args[i] = st[i].args, colour[i] = st[i].colorOp;
+        alpha[i] = st[i].alphaOp, flags[i] = st[i].flags, uv[i] = kViewPosition;
+        tr[i] = st[i].transform;
+    }
+    const uint32_t blend[2] = {kPassBlend, kPassBlend};
+    return GrMatCreateMultiPass(passes, blend, stageCounts, n, args, tex, colour, alpha, flags, uv,
+                                tr, kMaterialFlags, 0);
 }
 
+// Technique 1, frame i: the projected reflection tinted by the colour
+// texture (its alpha the reflection's weight), then the base pattern tinted
+// by the part colour (its alpha the pattern's weight) times the frame.
 HHandle pFrameMaterial(WaterState* w, uint32_t i) {
-    const HHandle t[4] = {w->reflectionTarget, w->colourTexture, w->baseTexture,
-                          w->frameTextures[i]};
-    const uint32_t ops[4] = {0, 7, 0, 7}, tr[4] = {1, 0, 0, 2};
-    return pMaterial(4, t, ops, tr);
+    const WaterStage st[4] = {
+        {w->reflectionTarget, kArgsTexture, kOpSelect, kOpSelect, kStageReflection, 1},
+        {w->colourTexture, kArgsTexture, kOpModulate, kOpSelect, 0, kNoTransform},
+        {w->baseTexture, kArgsBaseTint, kOpModulate, kOpSelect, kStageTransform, 0},
+        {w->frameTextures[i], 0x1, kOpModulate2x, kOpSelectCurrent, kStageTransform, 2},
+    };
+    const uint32_t counts[2] = {2, 2};
+    return pPasses(2, counts, 4, st);
 }
 
 // The technique's material (technique 1: frame 0's); null when it cannot be made.
 HHandle pTechniqueMaterial(WaterState* w, uint32_t technique) {
     switch (technique) {
         case 0: {
-            const uint32_t op = 7, tr = 0;
-            return pMaterial(1, &w->baseTexture, &op, &tr);
+            // The base pattern from the view-space position through transform 0.
+            const uint32_t op = 7, flags = kStageTransform, uv = kViewPosition, tr = 0;
+            return GrMatCreate(1, &w->baseTexture, &op, &flags, &uv, &tr, kMaterialFlags, 0);
         }
         case 1:
             return w->reflectionTarget ? pFrameMaterial(w, 0) : nullptr;
         case 2: {
             if (!w->reflectionTarget) return nullptr;
-            const HHandle t[5] = {w->bumpTexture, w->reflectionTarget, w->colourTexture,
-                                  w->bumpTexture, w->baseTexture};
-            const uint32_t ops[5] = {0, 7, 7, 0, 7}, tr[5] = {2, 1, 0, 2, 0};
-            return pMaterial(5, t, ops, tr);
+            // As technique 1 with both lookups offset by the bump pattern
+            // (slot 2: its texture transform and its bump matrix).
+            const WaterStage st[5] = {
+                {w->bumpTexture, kArgsBump, kOpBumpEnv, kOpSelectCurrent, kStageTransform, 2},
+                {w->reflectionTarget, kArgsTexture, kOpSelect, kOpSelect, kStageReflection, 1},
+                {w->colourTexture, kArgsTexture, kOpModulate, kOpSelect, 0, kNoTransform},
+                {w->bumpTexture, kArgsBump, kOpBumpEnv, kOpSelectCurrent, kStageTransform, 2},
+                {w->baseTexture, kArgsBaseTint, kOpModulate, kOpSelect, kStageTransform, 0},
+            };
+            const uint32_t counts[2] = {3, 2};
+            return pPasses(2, counts, 5, st);
+        }
+        case 3: {
+            // The programmable surface: one pass of its own shaders over the
+            // bump, the reflection target, the ramp and the base; transform
+            // slots 0 to 2 as the fixed-function techniques use them.
+            if (!w->reflectionTarget) return nullptr;
+            const HHandle t[4] = {w->bumpTexture, w->reflectionTarget, w->rampTexture,
+                                  w->baseTexture};
+            const uint32_t slots[3] = {0, 1, 2};
+            return GrMatCreateShader(sizeof kWaterMatReflect, kWaterMatReflect, 4, t, 3, slots,
+                                     kMaterialFlags);
+        }
+        case 4: {
+            // Technique 3's pass, then the sun's spot added (transform slot 3).
+            if (!w->reflectionTarget) return nullptr;
+            const HHandle t[5] = {w->bumpTexture, w->reflectionTarget, w->rampTexture,
+                                  w->baseTexture, w->spotTexture};
+            const uint32_t slots[4] = {0, 1, 2, 3};
+            return GrMatCreateShader(sizeof kWaterMatSpecular, kWaterMatSpecular, 5, t, 4, slots,
+                                     kMaterialFlags);
         }
         default:
-            // The programmable techniques are not built: never allowed.
             return nullptr;
     }
 }
@@ -253,8 +316,6 @@ void pChoose(WaterState* w, uint32_t wanted) {
     if (!(caps & kCapBit16))
         for (uint32_t t = 1; t < WATER_TECHNIQUES; ++t) w->allowed[t] = 0;
     if (!(caps & 0x1000) || !(caps & 0x100000)) w->allowed[3] = w->allowed[4] = 0;
-    // The programmable techniques need shader programs this build does not carry.
-    w->allowed[3] = w->allowed[4] = 0;
     if (w->reflectionLevel == 0)
         for (uint32_t t = 1; t < WATER_TECHNIQUES; ++t) w->allowed[t] = 0;
     for (uint32_t t = wanted + 1; t-- > 0;) {
@@ -305,6 +366,12 @@ uint8_t pClampAlpha(uint8_t a) { return a < 1 ? 1 : (a > 254 ? 254 : a); }
 
 uint32_t pColour(const uint8_t c[4]) { return ByteLoad32(c); }
 
+// A device constant of the programmable surface (the id kept for its users).
+void pSetConstant(uint32_t* id, const char* name, const float value[4]) {
+    *id = GrMatConstGetId(name);
+    GrDevSetConstant(nullptr, *id, value);
+}
+
 // Texture transform: identity, translate, scale, inverse view.
 void pPatternTransform(HHandle model, uint32_t slot, const float offset[2], float scale) {
     GrTransPush(GR_STACK_TEXTURE);
@@ -317,18 +384,57 @@ void pPatternTransform(HHandle model, uint32_t slot, const float offset[2], floa
     GrTransPop(GR_STACK_TEXTURE, 1);
 }
 
-// The view's visible extent onto the texture square.
+// The reflection target over the view: a view-space point (x, y, z) lands
+// at u = 0.5 + 0.5 x / (a z), v = 0.5 + 0.5 y / (b z) with a and b the
+// visible extent's ratios, so v runs upward as the mirrored image does.
 void pProjectTransform(HHandle model, uint32_t slot) {
     float ratio[2] = {1.0f, 1.0f};
     GrTransGetProjScale(ratio);
-    const float a = ratio[0] ? 1.0f / ratio[0] : 1.0f, b = ratio[1] ? 1.0f / ratio[1] : 1.0f;
-    const float dst[4] = {0.0f, 1.0f, 1.0f, 0.0f}, src[4] = {-a, -b, a, b};
-    const float offset[2] = {0.0f, 0.0f}, scale[2] = {1.0f, 1.0f};
+    const float a = ratio[0] > 0.0f ? ratio[0] : 1.0f, b = ratio[1] > 0.0f ? ratio[1] : 1.0f;
+    const float row0[4] = {0.5f / a, 0.0f, 0.5f, 0.0f}, row1[4] = {0.0f, 0.5f / b, 0.5f, 0.0f},
+                row2[4] = {0.0f, 0.0f, 1.0f, 0.0f};
     GrTransPush(GR_STACK_TEXTURE);
     GrTransIdentity(GR_STACK_TEXTURE);
-    GrTransRemapRect(GR_STACK_TEXTURE, dst, src, offset, scale, 1);
+    GrTransMultiply(GR_STACK_TEXTURE, row0, row1, row2);
     GrModelSetTexTransform(model, slot);
     GrTransPop(GR_STACK_TEXTURE, 1);
+}
+
+// The sun's spot over the view: the sun seen from the focus at the disc's
+// radius, mirrored at the surface, lands at the view point (X, Y) (x / (a z),
+// y / (b z)); a surface point at (x, y, z) reads the spot at
+// 0.5 + 0.5 s (x / (a z) - X), likewise in v, with s = 1 / (2 size).
+void pSpotTransform(HHandle model, uint32_t slot, const Vector3& focus, const Vector3& sun,
+                    float radius, float surfaceZ, float size) {
+    Vector3 p{focus.x - radius * sun.x, focus.y - radius * sun.y, focus.z - radius * sun.z};
+    p.z = 2.0f * surfaceZ - p.z;
+    GrTransTransformPoints(GR_STACK_VIEW, 0, 1, &p);
+    float ratio[2] = {1.0f, 1.0f};
+    GrTransGetProjScale(ratio);
+    const float a = ratio[0] > 0.0f ? ratio[0] : 1.0f, b = ratio[1] > 0.0f ? ratio[1] : 1.0f;
+    // Behind the eye, or of no size, the spot lies off the surface (its
+    // clamped border is black).
+    float x = 1000.0f, y = 1000.0f;
+    if (p.z > 0.0f) x = p.x / (a * p.z), y = p.y / (b * p.z);
+    const float s = size > 0.0f ? 1.0f / (2.0f * size) : 1000.0f;
+    const float row0[4] = {0.5f * s / a, 0.0f, 0.5f - 0.5f * s * x, 0.0f},
+                row1[4] = {0.0f, 0.5f * s / b, 0.5f - 0.5f * s * y, 0.0f},
+                row2[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    GrTransPush(GR_STACK_TEXTURE);
+    GrTransIdentity(GR_STACK_TEXTURE);
+    GrTransMultiply(GR_STACK_TEXTURE, row0, row1, row2);
+    GrModelSetTexTransform(model, slot);
+    GrTransPop(GR_STACK_TEXTURE, 1);
+}
+
+// The bump matrix of the bump lookups (transform stack 4): a scale.
+void pBumpMatrix(HHandle model, uint32_t slot, float scale) {
+    GrTransPush(GR_STACK_SPARE);
+    GrTransIdentity(GR_STACK_SPARE);
+    const Vector3 s{scale, scale, scale};
+    GrTransScale3(GR_STACK_SPARE, &s);
+    GrModelSetAuxTransform(model, slot);
+    GrTransPop(GR_STACK_SPARE, 1);
 }
 
 }  // namespace
@@ -530,6 +636,19 @@ void WaterUpdate(WaterState* w, const Vector3* focus, float elapsed, const Vecto
     w->drawn = (p->colour1[3] != 0 || p->colour2[3] != 0) ? 1u : 0u;
     *reflect = 0;
     if (!w->drawn || !w->model) return;
+    // The colour texture first: refilling it remakes the model, which then
+    // takes this frame's colour and transforms below.
+    if ((w->technique == 1 || w->technique == 2) && w->colourTexture) {
+        const uint8_t c[4] = {p->colour1[0], p->colour1[1], p->colour1[2],
+                              pClampAlpha(p->colour1[3])};
+        if (std::memcmp(c, w->colourTexColour, 4) != 0) {
+            std::memcpy(w->colourTexColour, c, 4);
+            pClose(&w->colourTexture);
+            w->colourTexture = GrTextureCreateSolidColor(c, GR_TEX_LOCKABLE);
+            pRemakeMaterial(w);
+            if (!w->model) return;
+        }
+    }
     const uint32_t c2 = pColour(p->colour2);
     GrModelSetPartColor(w->model, 0, &c2);
     GrTransPush(GR_STACK_WORLD);
@@ -552,19 +671,28 @@ void WaterUpdate(WaterState* w, const Vector3* focus, float elapsed, const Vecto
             s.bumpOffset[0] -= elapsed * p->w[3] * 0.02f * p->windX;
             s.bumpOffset[1] -= elapsed * p->w[3] * 0.02f * p->windY;
             pPatternTransform(w->model, 2, s.bumpOffset, p->w[1] * 0.0005f);
+            pBumpMatrix(w->model, 2, p->w[2] * 0.04f);
+            // The spot pass names slot 3 beside the bump's: it holds the bump
+            // matrix too.
+            if (t == 4) pBumpMatrix(w->model, 3, p->w[2] * 0.04f);
         }
     }
-    if ((t == 1 || t == 2) && w->colourTexture) {
-        const uint8_t c[4] = {p->colour1[0], p->colour1[1], p->colour1[2],
-                              pClampAlpha(p->colour1[3])};
-        if (std::memcmp(c, w->colourTexColour, 4) != 0) {
-            std::memcpy(w->colourTexColour, c, 4);
-            pClose(&w->colourTexture);
-            w->colourTexture = GrTextureCreateSolidColor(c, GR_TEX_LOCKABLE);
-            pRemakeMaterial(w);
-            const uint32_t colour = pColour(p->colour2);
-            GrModelSetPartColor(w->model, 0, &colour);
-        }
+    if (t == 4) {
+        pSpotTransform(w->model, 3, *focus, *sunDirection, p->radius, w->surfaceZ, p->w[8]);
+        const float k = p->w[7] / 255.0f;
+        const float specular[4] = {sunColour[2] * k, sunColour[1] * k, sunColour[0] * k, 1.0f};
+        pSetConstant(&w->constIds[3], "waterSpecularColor", specular);
+    }
+    if (t == 3 || t == 4) {
+        const float k = 1.0f / 255.0f;
+        const uint8_t* a = p->colour1;
+        const uint8_t* c = p->colour2;
+        const float absorption[4] = {a[2] * k, a[1] * k, a[0] * k, pClampAlpha(a[3]) * k};
+        const float pattern[4] = {c[2] * k, c[1] * k, c[0] * k, c[3] * k};
+        const float fresnel[4] = {p->w[6], p->w[6], p->w[6], p->w[6]};
+        pSetConstant(&w->constIds[0], "waterAbsorption", absorption);
+        pSetConstant(&w->constIds[1], "waterFresnel", fresnel);
+        pSetConstant(&w->constIds[2], "waterPattern", pattern);
     }
     if (t == 1 && p->w[1] != 0.0f) {
         w->frameMaterialPosition =

@@ -1,8 +1,8 @@
 #pragma once
 // The map's water: one large horizontal disc at the water surface, lifted and
 // lowered by four summed waves, textured by one of five techniques (0 plain,
-// 1 animated frames, 2 bump-mapped reflection, 3 and 4 programmable; this
-// build makes 0 to 2 and never allows 3 and 4), and a reflection of the scene
+// 1 animated frames, 2 bump-mapped reflection, 3 and 4 programmable, 4 with
+// the sun's spot), and a reflection of the scene
 // rendered into a texture sized from the screen.
 //
 //   WaterState* w = WaterImport(size, data, names);     // or WaterCreateDefault()

@@ -10,7 +10,10 @@
 
 #include "Engine/Map/Env.h"
 #include "Engine/Map/MapWater.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrMatConst.h"
 #include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTrans.h"
 #include "MapTestFixture.h"
 
 namespace {
@@ -20,6 +23,8 @@ protected:
     void TearDown() override {
         WaterDestroy(m_water);
         WaterShutdown();
+        // The programmable surfaces register their named constants.
+        GrMatConstShutdown();
         MapTest::TearDown();
     }
     WaterState* m_water = nullptr;
@@ -225,6 +230,117 @@ TEST_F(MapWaterTest, TechniqueFollowsTheSettingsAndTheDevice) {
     for (int i = 0; i < 40; ++i) {
         WaterUpdate(m_water, &focus, 0.37f, &sun, sunColour, &p, &reflect);
         EXPECT_LE(std::fabs(WaterGetSurfaceZ(m_water) + 100.0f), 12.0f);
+    }
+}
+
+// The reflection lookup (texture slot 1) maps a view-space point to the
+// target square projectively, v upward as the mirrored image runs; the bump
+// matrix (aux slot 2) is a scale by w2 0.04.
+TEST_F(MapWaterTest, ReflectionLookupAndBumpMatrixFollowTheViewAndSettings) {
+    HGrDevice dev = m_devices[0];
+    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, 64);
+    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, 64);
+    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_DEVICE_FLAGS, 0x10000);
+    GrDevSelectMode(dev, GR_MODE_WINDOWED);
+    // Visible extent x / z within +-2 and y / z within +-1: 400 x 200 at 100.
+    const float rect[4] = {-200, -100, 200, 100};
+    GrTransIdentity(GR_STACK_PROJECTION);
+    GrTransPerspective(GR_STACK_PROJECTION, rect, 100.0f);
+    GrTransIdentity(GR_STACK_VIEW);
+    m_water = WaterCreateDefault();
+    WaterParams p{};
+    p.radius = 33941.0f;
+    p.windX = 1.0f;
+    for (float& v : p.w) v = 1.0f;
+    p.w[2] = 0.5f;  // bump strength: technique 2
+    p.w[6] = 0.0f;
+    const uint8_t c1[4] = {0xd0, 0xb0, 0x80, 0xc0}, c2[4] = {0x80, 0x80, 0x80, 0x60};
+    std::memcpy(p.colour1, c1, 4);
+    std::memcpy(p.colour2, c2, 4);
+    const Vector3 focus{0, 0, 0}, sun{0, 0, 1};
+    const uint8_t sunColour[3] = {255, 255, 255};
+    uint32_t reflect = 0;
+    WaterUpdate(m_water, &focus, 0.1f, &sun, sunColour, &p, &reflect);
+    ASSERT_NE(m_water->model, nullptr);
+    ASSERT_EQ(m_water->technique, 2u);
+    GrModel* model = GrModelResolve(m_water->model);
+    ASSERT_GE(model->texTransforms.Count(), 3u);
+    ASSERT_GE(model->auxTransforms.Count(), 3u);
+    const GrTransform& t = model->texTransforms[1];
+    auto apply = [&](int row, const float q[3]) {
+        return t.rows[row][0] * q[0] + t.rows[row][1] * q[1] + t.rows[row][2] * q[2] +
+               t.rows[row][3];
+    };
+    // (10, -2.5, 10): x / (2 z) = 0.5, y / z = -0.25, so u = 0.5 + 0.5 0.5 =
+    // 0.75 and v = 0.5 - 0.5 0.25 = 0.375; the centre of view (0, 0, 7)
+    // lands at (0.5, 0.5); the corner (-14, 7, 7) at (0, 1).
+    const struct {
+        float q[3], u, v;
+    } kCases[] = {{{10, -2.5f, 10}, 0.75f, 0.375f}, {{0, 0, 7}, 0.5f, 0.5f}, {{-14, 7, 7}, 0, 1}};
+    for (const auto& c : kCases) {
+        const float w = apply(2, c.q);
+        ASSERT_NE(w, 0.0f);
+        EXPECT_NEAR(apply(0, c.q) / w, c.u, 1e-5f) << c.q[0] << "," << c.q[1] << "," << c.q[2];
+        EXPECT_NEAR(apply(1, c.q) / w, c.v, 1e-5f) << c.q[0] << "," << c.q[1] << "," << c.q[2];
+    }
+    const GrTransform& bump = model->auxTransforms[2];
+    EXPECT_NEAR(bump.rows[0][0], 0.02f, 1e-7f);
+    EXPECT_NEAR(bump.rows[1][1], 0.02f, 1e-7f);
+    EXPECT_EQ(bump.rows[0][1], 0.0f);
+    EXPECT_EQ(bump.rows[1][0], 0.0f);
+}
+
+// The spot lookup (texture slot 3) centres the spot texture on where the sun,
+// seen from the focus at the disc's radius and mirrored at the surface,
+// appears; the spot spans 2 w8 of the view's extent.
+TEST_F(MapWaterTest, SpotLookupCentresOnTheMirroredSun) {
+    HGrDevice dev = m_devices[0];
+    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, 64);
+    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, 64);
+    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_DEVICE_FLAGS, 0x111000);
+    GrDevSelectMode(dev, GR_MODE_WINDOWED);
+    const float rect[4] = {-200, -100, 200, 100};  // x / z within +-2, y / z within +-1
+    GrTransIdentity(GR_STACK_PROJECTION);
+    GrTransPerspective(GR_STACK_PROJECTION, rect, 100.0f);
+    GrTransIdentity(GR_STACK_VIEW);
+    m_water = WaterCreateDefault();
+    WaterParams p{};
+    p.radius = 100.0f;
+    p.windX = 1.0f;
+    for (float& v : p.w) v = 1.0f;
+    p.w[0] = 0.0f;  // a flat surface at z 0
+    p.w[8] = 0.25f;
+    const uint8_t c1[4] = {0xd0, 0xb0, 0x80, 0xc0}, c2[4] = {0x80, 0x80, 0x80, 0x60};
+    std::memcpy(p.colour1, c1, 4);
+    std::memcpy(p.colour2, c2, 4);
+    const Vector3 focus{0, 0, 0}, sun{0.6f, 0, 0.8f};
+    const uint8_t sunColour[3] = {255, 255, 255};
+    uint32_t reflect = 0;
+    WaterUpdate(m_water, &focus, 0.1f, &sun, sunColour, &p, &reflect);
+    ASSERT_NE(m_water->model, nullptr);
+    ASSERT_EQ(m_water->technique, 4u);
+    EXPECT_NE(m_water->spotTexture, nullptr);
+    GrModel* model = GrModelResolve(m_water->model);
+    ASSERT_GE(model->texTransforms.Count(), 4u);
+    const GrTransform& t = model->texTransforms[3];
+    auto apply = [&](int row, const float q[3]) {
+        return t.rows[row][0] * q[0] + t.rows[row][1] * q[1] + t.rows[row][2] * q[2] +
+               t.rows[row][3];
+    };
+    // The sun point: focus - 100 (0.6, 0, 0.8) = (-60, 0, -80), mirrored at
+    // z 0: (-60, 0, 80), in view at X = -60 / (2 80) = -0.375, Y = 0.
+    // s = 1 / (2 0.25) = 2: u = 0.5 + 0.5 2 (x / (2 z) + 0.375), v = 0.5 +
+    // 0.5 2 (y / z).
+    const struct {
+        float q[3], u, v;
+    } kCases[] = {{{-7.5f, 0, 10}, 0.5f, 0.5f},
+                  {{0, 5, 10}, 0.875f, 1.0f},
+                  {{-15, -2, 4}, 0.5f - 1.5f, 0.5f - 0.5f}};
+    for (const auto& c : kCases) {
+        const float w = apply(2, c.q);
+        ASSERT_NE(w, 0.0f);
+        EXPECT_NEAR(apply(0, c.q) / w, c.u, 1e-5f) << c.q[0] << "," << c.q[1] << "," << c.q[2];
+        EXPECT_NEAR(apply(1, c.q) / w, c.v, 1e-5f) << c.q[0] << "," << c.q[1] << "," << c.q[2];
     }
 }
 

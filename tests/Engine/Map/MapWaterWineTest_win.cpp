@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,11 +32,45 @@
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
+#include "../graphics/DxCommon/GrDxAssemble.h"
 #include "MapTestFixture.h"
 #include "client/net/ExeFile.h"
 #include "client/net/FileProvider.h"
 
 namespace {
+
+#include "Engine/Map/MapWaterPrograms.inc"
+
+// The tokens without comment blocks (the assembler may add one).
+std::vector<uint32_t> pWithoutComments(const std::vector<uint32_t>& in) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        if ((in[i] & 0xFFFF) == 0xFFFE && i > 0) {
+            i += (in[i] >> 16) & 0x7FFF;
+            continue;
+        }
+        out.push_back(in[i]);
+    }
+    return out;
+}
+
+// The programmable surfaces' shaders as Wine's assembler writes their listings.
+TEST(MapWaterWineTest, ProgramsMatchTheAssembler) {
+    const struct {
+        const uint32_t* tokens;
+        size_t count;
+        const char* text;
+    } kPrograms[] = {
+        {kWaterVsReflect, std::size(kWaterVsReflect), kWaterVsReflectText},
+        {kWaterPsReflect, std::size(kWaterPsReflect), kWaterPsReflectText},
+        {kWaterVsSpot, std::size(kWaterVsSpot), kWaterVsSpotText},
+        {kWaterPsSpot, std::size(kWaterPsSpot), kWaterPsSpotText},
+    };
+    for (const auto& p : kPrograms) {
+        const std::vector<uint32_t> want(p.tokens, p.tokens + p.count);
+        EXPECT_EQ(pWithoutComments(RecAssemble(p.text)), want) << p.text;
+    }
+}
 
 std::u16string pTempPath(const char16_t* name) {
     wchar_t dir[MAX_PATH];
@@ -82,15 +119,18 @@ std::string pPicture(const std::vector<uint32_t>& px) {
 
 // Draws one frame of the current map into the back buffer and reads it.
 // Extra models go to the reflection and, under the plain camera, the scene.
+// afterUpdate, when given, runs between the map's update and its draws.
 std::vector<uint32_t> pFrame(HGrDevice dev, const Vector3& eye, const Vector3& target,
                              uint32_t* flag, uint32_t extraCount = 0,
-                             const HHandle* extra = nullptr) {
+                             const HHandle* extra = nullptr,
+                             const std::function<void()>& afterUpdate = {}) {
     const Vector3 up{0, 0, -1};
     GrTransPush(GR_STACK_VIEW);
     GrTransIdentity(GR_STACK_VIEW);
     GrTransLookAt(GR_STACK_VIEW, &eye, &target, &up);
     Vector3 dir{};
     MapUpdate(&eye, &target, 0.02f, &up, &dir);
+    if (afterUpdate) afterUpdate();
     const GrColor clear = 0xFF00FF00u;  // green: what nothing covers
     GrDevClear(dev, 3, &clear);
     MapDrawReflection(extraCount, extra, 0.02f);
@@ -147,7 +187,10 @@ TEST(MapWaterWineTest, SkyWaterAndShoreAreDrawnWhereTheyLie) {
     for (int frame = 0; frame < 3; ++frame) px = pFrame(dev, eye, target, &flag);
     EXPECT_EQ(flag, 1u);  // water in sight
     EXPECT_NE(water->model, nullptr);
-    EXPECT_LE(water->technique, 2u);
+    // The programmable surface where the device takes its programs, else
+    // the bump-mapped one (the specular technique 4 is not wanted: w7 = 0).
+    EXPECT_GE(water->technique, 2u);
+    EXPECT_LE(water->technique, 3u);
     if (water->technique >= 1) {
         EXPECT_NE(water->reflectionTarget, nullptr);
         // Detail 1 on a 64 x 64 screen: 2^6 = 64 a side, or 2^(6 - 1) = 32
@@ -247,6 +290,92 @@ TEST(MapWaterWineTest, SkyWaterAndShoreAreDrawnWhereTheyLie) {
             EXPECT_GT(blue(p), red(p) + 40)
                 << xy[0] << "," << xy[1] << " " << std::hex << p << picture;
         }
+        // The surface shows the target: a surface point at row r, column c
+        // of the frame reads the target at the same column and row 64 - r
+        // (the mirrored eye sees the box's image at rows 64 - 17.5 .. 64 -
+        // 9.6 = 46.5..54.4, columns 38.4..48, the same as the eye sees the
+        // box's mirror image below the surface: 32 + 32 * (z' + 400) / d
+        // with z' = 100..300). The bump pattern moves a lookup by at most
+        // 0.04 * 112 / 127 of the target (2.3 pixels). The frame's water is
+        // 0.75 base pattern and 0.25 tinted reflection (colour 2's alpha
+        // 0xc0, colour 1's 0xff; the programmable surface also weighs the
+        // reflection by the ramp's alpha, at least 1 / 1.01^8 = 0.92 for its
+        // coordinates of at most the fresnel term 0.01): yellow tinted by
+        // colour 1 (R 0x80, G 0xb0, B 0xd0) gives green where the box is
+        // mirrored (about 0x80, 0x2b, 0), the blue sky blue
+        // beside it (its mirror at columns 20 and 56, rows 14 → 50).
+        auto surface = [&](const char* what) {
+            for (int frame = 0; frame < 2; ++frame) px = pFrame(dev, eye, target, &flag, 1, &model);
+            const std::string shown = pPicture(px);
+            for (uint32_t y : {50u, 51u})
+                for (uint32_t x : {42u, 44u}) {
+                    const uint32_t p = at(x, y);
+                    EXPECT_GT(green(p), blue(p) + 20)
+                        << what << " " << x << "," << y << " " << std::hex << p << shown;
+                }
+            for (uint32_t x : {20u, 56u}) {
+                const uint32_t p = at(x, 50);
+                EXPECT_GT(blue(p), green(p) + 20)
+                    << what << " " << x << ",50 " << std::hex << p << shown;
+            }
+        };
+        if (water->technique == 3) {
+            surface("programmable");
+            // The bump-mapped water where the programmable one is refused.
+            water->allowed[3] = 0;
+            WaterSetBumpTexture(water, nullptr);
+            px = pFrame(dev, eye, target, &flag, 1, &model);
+            EXPECT_EQ(water->technique, 2u);
+        }
+        surface("bump-mapped");
+        // The framed water (technique 1) where the bump-mapped one is refused.
+        water->allowed[2] = 0;
+        WaterSetBumpTexture(water, nullptr);
+        px = pFrame(dev, eye, target, &flag, 1, &model);
+        EXPECT_EQ(water->technique, 1u);
+        surface("framed");
+
+        // The specular surface (technique 4) with the test's own settings
+        // after the map's: w7 = 1 and a white sun give the spot its full
+        // brightness, w8 = 0.3 its size. The sun seen from the eye at the
+        // disc's radius R = 33941 in the direction n = (-0.4, 1, -0.45) / |.|
+        // (|.| = 1.1467), mirrored at the surface (z 0): P' - eye = R n with
+        // its z turned, (-0.349 R, 0.872 R, 800 + 0.392 R) = (-11839, 29599,
+        // 14120), at column 32 + 32 (-11839 / 29599) = 19.2 and row 32 + 32
+        // (14120 / 29599) = 47.3. The spot's core (texels above half
+        // brightness within 0.05 of the centre, 0.5 s (x - X) with s = 1 /
+        // 0.6) spans 0.06 of the view's half extent: a pixel; the bump moves
+        // it by at most 0.035 / (0.5 s) = 0.04 (0.7 pixel).
+        const Vector3 sun{0.4f / 1.1467f, -1.0f / 1.1467f, 0.45f / 1.1467f};
+        const uint8_t white[3] = {255, 255, 255};
+        WaterParams params{};
+        params.radius = 33941.0f;
+        const float settings[9] = {1, 1, 1, 1, 1, 1, 0.01f, 1, 0.3f};
+        std::memcpy(params.w, settings, sizeof settings);
+        params.windX = 1.0f;
+        const uint8_t c1[4] = {0xd0, 0xb0, 0x80, 0xff}, c2[4] = {0x80, 0x80, 0x80, 0xc0};
+        std::memcpy(params.colour1, c1, 4);
+        std::memcpy(params.colour2, c2, 4);
+        auto specular = [&]() {
+            uint32_t reflect = 0;
+            WaterUpdate(water, &eye, 0.0f, &sun, white, &params, &reflect);
+        };
+        for (int frame = 0; frame < 3; ++frame)
+            px = pFrame(dev, eye, target, &flag, 0, nullptr, specular);
+        EXPECT_EQ(water->technique, 4u);
+        if (water->technique == 4) {
+            auto sum = [&](uint32_t x, uint32_t y) {
+                const uint32_t q = at(x, y);
+                return red(q) + green(q) + blue(q);
+            };
+            uint32_t brightest = 0;
+            for (uint32_t y = 46; y <= 49; ++y)
+                for (uint32_t x = 18; x <= 21; ++x) brightest = std::max(brightest, sum(x, y));
+            // Against the same rows on the other side of the view.
+            EXPECT_GT(brightest, sum(45, 47) + 200) << pPicture(px);
+            EXPECT_GT(brightest, sum(19, 56) + 200) << pPicture(px);
+        }
+
         HandleClose(model);
         MapSetPref(MAP_PREF_REFLECTION, 2);
     }

@@ -151,6 +151,9 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
     char16_t name[4];
     FileMakeName(0x3600, name);
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
+    // The plain water: a reflecting one would mirror the sprites outside
+    // their zone and vary the background the count below is taken against.
+    MapSetPref(MAP_PREF_REFLECTION, 0);
     Map* map = MapGetCurrent();
     ASSERT_NE(map, nullptr);
     ASSERT_NE(map->zones, nullptr);
@@ -295,6 +298,7 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
     EXPECT_GT(red * 10, interiorLit);
     EXPECT_GT(green * 10, interiorLit);
 
+    MapSetPref(MAP_PREF_REFLECTION, 2);
     MapUnload();
     MapTrnZnSetCalls(nullptr);
     MapShutdown();

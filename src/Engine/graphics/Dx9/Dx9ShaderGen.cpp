@@ -500,15 +500,17 @@ void CGen::TexOutputs(uint32_t wordCount, const uint32_t* words) {
                 case Tcv::Normal * 16 + Tcs::World:
                     v = Nw();
                     break;
+                // Positions keep three components, so a full texture matrix
+                // gives them a third row (the depth of a projected lookup).
                 case Tcv::Position * 16 + Tcs::Object:
                 case Tcv::Position * 16 + Tcs::Tangent:
-                    v = Input(0);
+                    v = Input(0), width = 3;
                     break;
                 case Tcv::Position * 16 + Tcs::View:
-                    v = Pv();
+                    v = Pv(), width = 3;
                     break;
                 case Tcv::Position * 16 + Tcs::World:
-                    v = Pw();
+                    v = Pw(), width = 3;
                     break;
                 default:
                     LogPrintfA(kLogError, "Unhandled vector / space combination %u, %u.", vec,

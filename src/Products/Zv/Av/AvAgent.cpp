@@ -13,6 +13,7 @@
 #include "Engine/graphics/GrRay.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Av/AvSeq.h"
+#include "Products/Zv/Av/AvUtil.h"
 
 namespace {
 
@@ -32,18 +33,18 @@ Vector2 pAgentDirection(uint32_t agent) {
     return {d.x, d.y};
 }
 
+// Places the model with the stored basis: ModelSetPosition takes rows y and z
+// of the basis whose columns are side, forward and up.
 void pPlaceModel(CAvAgent* v) {
     if (!v->model) return;
-    v->forward = {v->facing.x, v->facing.y, 0.0f};
-    v->up = {0.0f, 0.0f, -1.0f};
-    if (v->flags & AV_FLAG_GROUND_TILT) {
-        const Vector3& n = v->groundNormal;
-        const Vector2& f = v->facing;
-        v->up = n;
-        Vector3 fw{-f.x * n.z, -f.y * n.z, f.x * n.x + f.y * n.y};
-        Vector3Normalize(&v->forward, fw);
-    }
-    ModelSetPosition(v->model, &v->position, &v->forward, &v->up);
+    const Vector3& f = v->forward;
+    const Vector3& u = v->up;
+    Vector3 side{f.y * u.z - f.z * u.y, f.z * u.x - f.x * u.z, f.x * u.y - f.y * u.x};
+    float sq = side.x * side.x + side.y * side.y + side.z * side.z;
+    MathFastRsqrt(&sq);
+    side = {side.x * sq, side.y * sq, side.z * sq};
+    const Vector3 rowY{side.y, f.y, u.y}, rowZ{side.z, f.z, u.z};
+    ModelSetPosition(v->model, &v->position, &rowY, &rowZ);
 }
 
 // The ground marker under the view, at its point and facing.
@@ -203,7 +204,10 @@ void AvAgentUpdate(CAvAgent* v, float elapsed) {
     const uint32_t turned = AvAgentTurn(v, elapsed);
     Vector3 normal = v->groundNormal;
     const uint32_t moved = AvAgentMove(v, &normal);
-    if ((turned || moved) && v->model) pPlaceModel(v);
+    if ((turned || moved) && v->model) {
+        AvAgentBuildBasis(v, &normal);
+        pPlaceModel(v);
+    }
     const Vector3* focus = AvGetFocusPoint();
     const float dx = v->position.x - focus->x, dy = v->position.y - focus->y,
                 dz = v->position.z - focus->z;
@@ -225,7 +229,7 @@ void AvAgentSetModel(CAvAgent* v, HModel model) {
         v->extents[k][1] = (f[1] - f[2]) * v->scale;
     }
     v->position.z = AvAgentGroundHeight(v, v->position.x, v->position.y, v->plane, 0, nullptr);
-    ModelSetPosition(v->model, &v->position, &v->forward, &v->up);
+    pPlaceModel(v);
     if (v->alpha < 255) ModelSetLod(v->model, v->alpha);
 }
 
@@ -241,7 +245,47 @@ void AvAgentSetGroundTilt(CAvAgent* v, uint32_t on) {
     const uint32_t want = on ? AV_FLAG_GROUND_TILT : 0u;
     if ((v->flags & AV_FLAG_GROUND_TILT) == want) return;
     v->flags = (v->flags & ~AV_FLAG_GROUND_TILT) | want;
+    if (!v->model) return;
+    AvAgentBuildBasis(v, &v->groundNormal);
     pPlaceModel(v);
+}
+
+uint32_t AvAgentIsGroundAligned(const CAvAgent* v) {
+    // The second flags word of the model's data; value 8 asks for alignment.
+    return v->model && ModelIsReady(v->model) && (ModelGetAnimFlags(v->model) & 0x8) ? 1u : 0u;
+}
+
+void AvAgentBuildBasis(CAvAgent* v, const Vector3* normal) {
+    const Vector2 f = v->facing;
+    v->forward = {f.x, f.y, 0.0f};
+    v->up = {0.0f, 0.0f, -1.0f};
+    const bool tilt = (v->flags & AV_FLAG_GROUND_TILT) != 0;
+    if (!tilt && !AvAgentIsGroundAligned(v)) return;
+    Vector3 u = *normal;
+    if (!tilt) {
+        // The normal projected on the facing: the model pitches with the
+        // slope it walks along but does not roll.
+        const float along = normal->x * f.x + normal->y * f.y;
+        float rest = 1.0f - along * along;
+        if (rest < 0.0f) rest = 0.0f;
+        MathFastSqrt(&rest);
+        u = {along * f.x, along * f.y, -rest};
+    }
+    v->up = u;
+    Vector3 fw{-f.x * u.z, -f.y * u.z, f.x * u.x + f.y * u.y};
+    float sq = fw.x * fw.x + fw.y * fw.y + fw.z * fw.z;
+    // A normal lying in the ground plane leaves no forward: stay upright.
+    if (!(sq > 0.0f)) {
+        v->up = {0.0f, 0.0f, -1.0f};
+        return;
+    }
+    MathFastRsqrt(&sq);
+    v->forward = {fw.x * sq, fw.y * sq, fw.z * sq};
+}
+
+void AvAgentGetLinkPoint(CAvAgent* v, uint32_t linkId, Vector3* out) {
+    if ((v->flags & AV_FLAG_DRAWN) && v->model && AvUtilGetLinkPoint(v->model, linkId, out)) return;
+    *out = {v->position.x, v->position.y, v->position.z - v->Height() * 0.5f};
 }
 
 void AvAgentSetFadeExempt(CAvAgent* v, uint32_t on) {

@@ -10,6 +10,7 @@
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/List.h"
+#include "Base/rtl/Partition.h"
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Map/MapOverlay.h"
 #include "Engine/graphics/GrModel.h"
@@ -55,11 +56,13 @@ enum : uint32_t {
 };
 
 // The registry's links of a view (kept apart from the polymorphic view so the
-// lists can name their link offsets).
+// lists and the partition can name their offsets). The partition record's
+// first owner word stamps the view for the registry's rectangle queries.
 struct AvViewNode {
     CAvAgent* view = nullptr;
     ListLink<AvViewNode> typeLink;
     ListLink<AvViewNode> cycleLink;
+    PartitionRecord part;
 };
 
 struct AvLabel {
@@ -140,6 +143,15 @@ void AvAgentSetAutoTargetMark(CAvAgent* view, uint32_t on);
 void AvAgentDeferModelRelease(CAvAgent* view);
 // Hands the view a ground marker (the view closes it) or drops it (null).
 void AvAgentSetGroundMarker(CAvAgent* view, HMapOverlay marker);
+// Builds forward and up from the facing and the ground normal: tilted along
+// the ground with flag 0x40 (up = normal) or when the model file asks for
+// ground alignment (pitch only), else upright.
+void AvAgentBuildBasis(CAvAgent* view, const Vector3* normal);
+// 1 when the view's model file asks for ground alignment.
+uint32_t AvAgentIsGroundAligned(const CAvAgent* view);
+// The world point of a link of the drawn model, else the middle of the view
+// (x, y, z - height / 2).
+void AvAgentGetLinkPoint(CAvAgent* view, uint32_t linkId, Vector3* out);
 // The distance fade the subclasses' Collect runs.
 void AvAgentFade(CAvAgent* view);
 uint32_t AvAgentHitTest(CAvAgent* view, const Vector3* origin, const Vector3* direction,

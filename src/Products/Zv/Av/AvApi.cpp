@@ -5,6 +5,7 @@
 #include "Engine/frame/FrMsg.h"
 #include "Products/Zv/Av/AvMap.h"
 #include "Products/Zv/Av/AvTrigger.h"
+#include "Products/Zv/Av/AvUtil.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ void AvShutdown() {
     if (!pState().started) return;
     // Every agent leaves the world, so each view receives its removal.
     AgWorldClear(1);
+    AvUtilShutdown();
     AvTriggerShutdown();
     AgWorldSetNoticeProc(nullptr);
     AvMapShutdown();

@@ -18,6 +18,7 @@
 #include "Engine/graphics/GrModel.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Av/AvSeq.h"
+#include "Products/Zv/Av/AvUtil.h"
 
 // Frame events of the facade.
 enum : uint32_t {

@@ -3,14 +3,18 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/List.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapProp.h"
 #include "Engine/Map/MapQuery.h"
+#include "Engine/Map/MapVis.h"
 #include "Engine/frame/FrMsg.h"
+#include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Products/Zv/Av/AvSeq.h"
 #include "client/game/CharCli.h"
@@ -20,6 +24,13 @@ namespace {
 
 constexpr float kTwoPi = 6.28318531f;
 constexpr float kCycleLimit = 4500.0f;
+// Partition cells of 16 x 96 = 1536 units match map visibility level 3. The
+// visibility query scans [c - r, c + r) around the camera's cell c, so
+// r = ceil(5000 / 1536) + 1 finds every view within the view range.
+constexpr uint32_t kPartitionCellSize = 16;
+constexpr float kPartitionCellSide = 1536.0f;
+constexpr uint32_t kVisibilityLevel = 3;
+constexpr uint32_t kVisibilityRange = 5;
 
 struct AvManagerState {
     // Sparse by agent id (the ids come from the server); ordered like an
@@ -46,6 +57,11 @@ struct AvManagerState {
     Vector2 cycleOrigin{0.0f, 0.0f};
     float cycleFacing = 0.0f;
     List<AvViewNode> visited{LIST_OFFSET(AvViewNode, cycleLink)};
+    // The 2-D grid of the views over the map (none without a map).
+    std::unique_ptr<CPartition> partition;
+    Array<PartitionVisibleCell> visibleCells{ArrayStep{64}};
+    Array<CAvAgent*> scratch{ArrayStep{64}};
+    uint32_t queryStamp = 0;
 };
 
 AvManagerState& pState() {
@@ -155,6 +171,42 @@ CAvAgent* pCycleStep(uint32_t filter, bool forward) {
     return taken;
 }
 
+// A map rectangle the partition can take: finite, ordered and below 256
+// cells each way (other rectangles come from damaged map parameters).
+bool pRectUsable(const MapRect& r) {
+    const float w = r.maxX - r.minX, h = r.maxY - r.minY;
+    const float limit = 255.0f * kPartitionCellSide;
+    return std::isfinite(w) && std::isfinite(h) && w > 0.0f && h > 0.0f && w < limit && h < limit;
+}
+
+void pPlace(AvManagerState& s, CAvAgent* v) {
+    if (!s.partition) return;
+    s.partition->PlaceCircle(&v->node, Vector2{v->position.x, v->position.y}, v->Radius());
+}
+
+CAvAgent* pTagView(const PartitionTag* tag) { return static_cast<AvViewNode*>(tag->item)->view; }
+
+// One collect pass over a type list into the pieces array.
+void pCollectList(AvManagerState& s, List<AvViewNode>& list, float elapsed) {
+    for (AvViewNode* n = list.Head(); n; n = list.Next(n)) {
+        CAvAgent* v = n->view;
+        const uint32_t before = s.pieces.Count();
+        const uint32_t notVisible = AvManagerIsVisible(v) ? 0u : 1u;
+        if (v->Collect(notVisible, elapsed, &s.pieces)) {
+            v->firstPiece = static_cast<uint16_t>(before);
+            v->pieceCount = static_cast<uint16_t>(s.pieces.Count() - before);
+        } else {
+            v->firstPiece = v->pieceCount = 0;
+        }
+    }
+}
+
+bool pOverlaps(const CAvAgent* v, const GeomRectF* area) {
+    const float x = v->position.x, y = v->position.y, r = v->Radius();
+    return !(x + r < area->left || x - r > area->right || y + r < area->top ||
+             y - r > area->bottom);
+}
+
 void pApplyFilter(CAvAgent* v, uint32_t mask, uint32_t flag) {
     float p = 0.0f;
     const uint32_t on = mask != 0 && v->MatchesFilter(mask, &p) ? 1u : 0u;
@@ -167,6 +219,45 @@ void pSetFlagAll(uint32_t flag, uint32_t on) {
 
 }  // namespace
 
+// Stamps the views seen from the camera with the new frame number: stamp A
+// for cells of the ground layer, stamp B for those of the water layer.
+// Without a map there is no terrain to hide a view: the camera range decides.
+void AvManagerStampVisible() {
+    AvManagerState& s = pState();
+    ++s.frame;
+    if (!s.partition) {
+        for (auto& [id, v] : s.views)
+            if (AvCameraDistance(&v->position) <= AV_VIEW_RANGE) v->stampA = s.frame;
+        return;
+    }
+    PartitionQueryVisible(s.partition.get(), AvCameraGetEye(), kVisibilityRange,
+                          MapVisGetBits(0, kVisibilityLevel), MapVisGetBits(1, kVisibilityLevel),
+                          &s.visibleCells);
+    for (const PartitionVisibleCell& c : s.visibleCells) {
+        for (PartitionTag* tag : c.cell->tags) {
+            CAvAgent* v = pTagView(tag);
+            if (c.flags & 1) v->stampA = s.frame;
+            if (c.flags & 2) v->stampB = s.frame;
+        }
+    }
+}
+
+void AvManagerCollectCellItems() {
+    AvManagerState& s = pState();
+    if (!s.partition) return;
+    // The query's own stamp (not the draw's) keeps each view once, so that a
+    // query leaves the frame's visibility alone.
+    const uint32_t stamp = ++s.queryStamp;
+    for (PartitionCell* cell : s.partition->Results()) {
+        for (PartitionTag* tag : cell->tags) {
+            AvViewNode* node = static_cast<AvViewNode*>(tag->item);
+            if (node->part.owner[0] == stamp) continue;
+            node->part.owner[0] = stamp;
+            s.scratch.Append(node->view);
+        }
+    }
+}
+
 void AvManagerInit() {
     AvManagerState& s = pState();
     s.focusAgent = 0;
@@ -178,6 +269,19 @@ void AvManagerInit() {
     s.focusPoint = {0.0f, 0.0f, 0.0f};
     s.floatTextVariant = 0;
     pCycleReset(s, 0);
+    s.partition.reset();
+    if (MapGetCurrent()) {
+        MapRect r{};
+        MapGetRect(&r);
+        if (pRectUsable(r)) {
+            s.partition = std::make_unique<CPartition>(LIST_OFFSET(AvViewNode, part));
+            s.partition->Init(GeomRectF{r.minX, r.minY, r.maxX, r.maxY}, kPartitionCellSize);
+        } else {
+            LogPrintfA(2,
+                       "AvManager: the map's rectangle takes no partition; the camera's "
+                       "range alone decides which views are seen");
+        }
+    }
 }
 
 void AvManagerShutdown() {
@@ -188,7 +292,10 @@ void AvManagerShutdown() {
     s.pieces.Free();
     s.candidates.Free();
     s.deferred.Free();
+    s.visibleCells.Free();
+    s.scratch.Free();
     pCycleReset(s, 0);
+    s.partition.reset();
 }
 
 void AvManagerRegister(CAvAgent* view) {
@@ -207,6 +314,7 @@ void AvManagerRegister(CAvAgent* view) {
         s.chars.InsertTail(&view->node);
     else
         s.others.InsertTail(&view->node);
+    pPlace(s, view);
     AvManagerApplyFilters(view);
 }
 
@@ -231,6 +339,7 @@ uint32_t AvManagerUnregister(CAvAgent* view) {
     view->Flush();
     view->node.typeLink.Unlink();
     s.views.erase(it);
+    if (s.partition) s.partition->Remove(&view->node);
     delete view;
     return 1;
 }
@@ -239,29 +348,33 @@ void AvManagerUpdate(float elapsed) {
     AvManagerState& s = pState();
     pFlushDeferred(s);
     // Views may not register or unregister from their Update.
-    for (auto& [id, v] : s.views) v->Update(elapsed);
+    for (auto& [id, v] : s.views) {
+        v->Update(elapsed);
+        pPlace(s, v);
+    }
 }
 
 void AvManagerCollect(Array<HGrModel>* out, float elapsed) {
     AvManagerState& s = pState();
     pCloseAll(s.pieces);
-    // Visible this frame: within the view range of the camera.
-    ++s.frame;
-    for (auto& [id, v] : s.views)
-        if (AvCameraDistance(&v->position) <= AV_VIEW_RANGE) v->stampA = s.frame;
-    for (List<AvViewNode>* list : {&s.chars, &s.others}) {
-        for (AvViewNode* n = list->Head(); n; n = list->Next(n)) {
-            CAvAgent* v = n->view;
-            const uint32_t before = s.pieces.Count();
-            const uint32_t notVisible = AvManagerIsVisible(v) ? 0u : 1u;
-            if (v->Collect(notVisible, elapsed, &s.pieces)) {
-                v->firstPiece = static_cast<uint16_t>(before);
-                v->pieceCount = static_cast<uint16_t>(s.pieces.Count() - before);
-            } else {
-                v->firstPiece = v->pieceCount = 0;
-            }
-        }
+    AvManagerStampVisible();
+    if (!s.chars.Empty()) {
+        // The character views may draw into targets of their own (shadows)
+        // under cameras of their own: the camera transforms and the back
+        // buffer are restored after them, and their pieces take the restored
+        // camera.
+        GrTransPush(GR_STACK_VIEW);
+        GrTransPush(GR_STACK_PROJECTION);
+        pCollectList(s, s.chars, elapsed);
+        // Without a device (a process that draws nothing) there is no back
+        // buffer and no camera.
+        const bool device = GrDevExists();
+        if (device) GrDevSetRenderTarget(nullptr, nullptr, 1);
+        GrTransPop(GR_STACK_VIEW, 1);
+        GrTransPop(GR_STACK_PROJECTION, 1);
+        if (device && s.pieces.Count()) GrModelListSetCamera(s.pieces.Count(), s.pieces.Data());
     }
+    pCollectList(s, s.others, elapsed);
     for (HGrModel h : s.pieces) out->Append(HandleDuplicate(h));
 }
 
@@ -297,13 +410,22 @@ void AvFindAgents(uint32_t filter, Array<uint32_t>* out) {
 }
 
 void AvFindAgentsInRect(const GeomRectF* area, uint32_t filter, Array<uint32_t>* out) {
-    for (auto& [id, v] : pState().views) {
-        const float x = v->position.x, y = v->position.y, r = v->Radius();
-        if (x + r < area->left || x - r > area->right || y + r < area->top || y - r > area->bottom)
-            continue;
-        float p = 0.0f;
-        if (v->MatchesFilter(filter, &p)) out->Append(id);
+    AvManagerState& s = pState();
+    if (!s.partition) {
+        for (auto& [id, v] : s.views) {
+            float p = 0.0f;
+            if (pOverlaps(v, area) && v->MatchesFilter(filter, &p)) out->Append(id);
+        }
+        return;
     }
+    ASSERTMSG(s.scratch.Count() == 0, "AvFindAgentsInRect: scratch array in use");
+    s.partition->QueryCells(s.partition->GetCellRange(*area));
+    AvManagerCollectCellItems();
+    for (CAvAgent* v : s.scratch) {
+        float p = 0.0f;
+        if (pOverlaps(v, area) && v->MatchesFilter(filter, &p)) out->Append(v->agentId);
+    }
+    s.scratch.Clear();
 }
 
 CAvAgent* AvPickAgent(uint32_t filter, const Vector2* point) {

@@ -47,9 +47,17 @@ CAvAgent* AvGetGadgetView(uint32_t agentId);
 CAvAgent* AvGetItemView(uint32_t agentId);
 void AvFindAgents(uint32_t filter, Array<uint32_t>* out);
 void AvFindAgentsInRect(const GeomRectF* area, uint32_t filter, Array<uint32_t>* out);
-// 1 when the view was within the view range of the camera at the last draw
-// collection.
+// 1 when the view was seen at the last draw collection: over a map, its cell
+// of the partition was in sight of the camera; without a map, it stood within
+// the view range of the camera.
 uint32_t AvManagerIsVisible(const CAvAgent* view);
+// The draw collection's visibility step: a new frame number, written into
+// the stamps of the views seen from the camera (stamp A for the ground
+// layer's cells, stamp B for the water layer's).
+void AvManagerStampVisible();
+// The rectangle query's step: each view of the partition's queried cells
+// once, into the query's scratch array.
+void AvManagerCollectCellItems();
 
 // Picking: the screen point's ray (graphics' unprojection), or a given ray
 // from origin along the unit direction up to maxDistance.

@@ -3,11 +3,15 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
+#include "Engine/frame/EncodedText.h"
+#include "Engine/frame/TextApi.h"
+#include "Engine/frame/TextDecode.h"
 #include "Engine/model/MdlSeq.h"
 
 namespace {
@@ -165,6 +169,15 @@ float AvSeqDuration(HModel model, int32_t index) {
     return info.duration;
 }
 
+float AvSeqEventTime(HModel model, int32_t index, uint32_t eventId) {
+    if (index < 0) return std::numeric_limits<float>::infinity();
+    uint32_t count = 0;
+    const MdlTag* events = ModelGetSequenceExtra(model, static_cast<uint32_t>(index), &count);
+    for (uint32_t i = 0; i < count; ++i)
+        if (events[i].value == eventId) return events[i].seconds;
+    return std::numeric_limits<float>::infinity();
+}
+
 void AvSetCamera(const Vector3* eye, const Vector3* target) {
     AvCamera& c = pCamera();
     c.eye = *eye;
@@ -224,4 +237,30 @@ void AvLogPrintf(uint32_t level, const char* format, ...) {
     std::vsnprintf(text, sizeof(text), format, args);
     va_end(args);
     LogPrintfA(level, "%s", text);
+}
+
+namespace {
+
+constexpr uint32_t kLogTextId = 1864;
+
+// The decoded log text, logged at the level carried as the request's word.
+void pOnLogTextDecoded(uint32_t level, const char16_t* text) { LogPrintfW(level, u"%s", text); }
+
+}  // namespace
+
+void AvLogText(uint32_t level, uint32_t number, const char* format, ...) {
+    char text[257];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    char16_t wide[257];
+    uint32_t n = 0;
+    for (; text[n]; ++n) wide[n] = static_cast<char16_t>(static_cast<uint8_t>(text[n]));
+    wide[n] = 0;
+    // Tag 10 holds a nested text: the number names it.
+    const EncodedText nested = TextEncodeId(number);
+    const EncodedText message =
+        TextEncodeFmt(kLogTextId, TEXT_PARAM_TEXT1, nested, TEXT_PARAM_STR2, wide, TEXT_PARAM_END);
+    TextRequestDecode(message, pOnLogTextDecoded, level);
 }

@@ -35,6 +35,9 @@ void AvSeqRegisterAliases();
 int32_t AvSeqFind(HModel model, uint32_t animationId, uint32_t selector);
 // The sequence's duration in seconds; 1.0 for index -1.
 float AvSeqDuration(HModel model, int32_t index);
+// The time in seconds of the sequence's first event with the id; +infinity
+// for index -1 or when the sequence has no such event.
+float AvSeqEventTime(HModel model, int32_t index, uint32_t eventId);
 
 // ---- Camera --------------------------------------------------------------------
 
@@ -54,3 +57,7 @@ uint32_t AvCylinderRayTest(const Vector2* centre, const Vector3* origin, float r
 void AvWrapAngle(float* angle);
 // Formats at most 256 characters into the log at the level.
 void AvLogPrintf(uint32_t level, const char* format, ...) ZV_PRINTF(2, 3);
+// Formats at most 256 characters into the localized log text (text 1864, the
+// number's text nested under tag 10 and the formatted text under tag 8) and
+// logs the decoded text at the level once the text store has decoded it.
+void AvLogText(uint32_t level, uint32_t number, const char* format, ...) ZV_PRINTF(3, 4);

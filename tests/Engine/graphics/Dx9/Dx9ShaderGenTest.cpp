@@ -282,6 +282,24 @@ const GenCase kCases[] = {
      "mul r1.x, r0.z, r1.y\n"
      "mov oT0.xy, r1\n"},
 
+    // A projected lookup: the third row of the full texture matrix gives
+    // both z and w of the four-component coordinate.
+    {"projected view-space position through a full texture matrix, haze off", 0x080, 0x002,
+     {0x1012C}, 0,
+     {{"grWorldViewProj", 4}, {"grWorldView", 3}, {"grTexTrans0", 3}},
+     "vs_1_1\n"
+     "dcl_position v0\n"
+     "def {L0}, 1, 0, 0, 0\n"
+     "m4x4 oPos, v0, {grWorldViewProj}\n"
+     "m4x3 r0.xyz, v0, {grWorldView}\n"
+     "mov r0.w, {L0}.x\n"
+     "mov r1.xyz, r0\n"
+     "mov r1.w, {L0}.x\n"
+     "dp4 r2.x, r1, {grTexTrans0}\n"
+     "dp4 r2.y, r1, {grTexTrans0+1}\n"
+     "dp4 r2.zw, r1, {grTexTrans0+2}\n"
+     "mov oT0, r2\n"},
+
     {"unhandled combinations and missing sets output zero", 0x080, 0x002,
      {0x08, 0x2A, 0x20000, 0x104}, 0,
      {{"grWorldViewProj", 4}},
