@@ -196,7 +196,7 @@ TEST_F(MdlLoadTest, DamagedChunksGiveTheirLoadCodes) {
         {"mesh-groups-past-bones", 14, 0},
         {"mesh-no-vertices", 14, 0},
         {"mesh-vertex-bytes-wrap", 14, 0},  // a vertex array past 4 GiB
-        {"mesh-bone-past", 14, 0},  // past the engine's largest bone, 0xFFFF
+        {"mesh-bone-past", 14, 0},          // past the engine's largest bone, 0xFFFF
         {"bound-bone-past", 29, 0},
         {"cloud-bone-past", 15, 0},
         {"texref-checked", 11, 0},
