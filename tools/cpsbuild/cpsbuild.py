@@ -200,8 +200,8 @@ def f32(x):
     return {"f32": x}
 
 
-def rules():
-    """Game-rule tables of the composite tests: the blit rectangles above;
+def rules(extra_tables=None):
+    """Game-rule tables of the composite tests (and the extra tables given): the blit rectangles above;
     one neutral skin and hair colour for every group (brightness byte 128,
     contrast 64, hue 0, saturation 64, value 128); team colour 1 with tint
     brightness 0.25 and otherwise neutral; hair colours brightening by
@@ -232,6 +232,7 @@ def rules():
         "TCOL": team, "CADJ": adjust, "CPSH": shapes, "CPEM": emblems,
         "CPPT": [[0] for _ in range(32)],
         "CSTB": costumes,
+        **(extra_tables or {}),
     }})
 
 

@@ -249,6 +249,24 @@ def bmp(width, height, bgr):
     return b'BM' + u32(14 + len(info) + len(pixels)) + u32(0) + u32(14 + len(info)) + info + pixels
 
 
+def tga(width, height, bgra):
+    """An uncompressed 32-bit true-colour TGA of one colour, top row first."""
+    header = u8(0) + u8(0) + u8(2) + bytes(5) + u16(0) + u16(0) + u16(width) + u16(height)
+    header += u8(32) + u8(8 | 0x20)
+    return header + bytes(bgra) * (width * height)
+
+
+# Sky textures with alpha (blue, green, red, alpha) for the programmable sky.
+SKY_TEXTURES = [
+    ('sky-base.tga', (200, 60, 20, 255)),
+    ('sky-cloud.tga', (255, 255, 255, 128)),
+    ('sky-top.tga', (0, 0, 255, 64)),
+    ('sky-base2.tga', (0, 160, 0, 255)),
+    ('sky-cloud2.tga', (40, 40, 40, 192)),
+    ('sky-top2.tga', (255, 0, 0, 160)),
+]
+
+
 def wav(samples, rate=22050):
     """A mono 16-bit PCM RIFF WAVE file of a square tone."""
     data = b''.join(struct.pack('<h', 8000 if (i // 25) % 2 else -8000) for i in range(samples))
@@ -371,6 +389,8 @@ def write_fixtures(folder):
     write_shore_fixtures(put)
     put('water-draw.map', water_draw_map(expanded))
     put('sky-blue.bmp', bmp(4, 4, (255, 0, 0)))
+    for name, colour in SKY_TEXTURES:
+        put(name, tga(4, 4, colour))
     put('tone.wav', wav(22050))
     put('water-red.bmp', bmp(4, 4, (0, 0, 255)))
     put('surf-white.bmp', bmp(128, 128, (255, 255, 255)))

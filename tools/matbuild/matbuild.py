@@ -35,6 +35,10 @@ blend-shader materials:
 With 'terrain' first it writes the terrain's ground materials the same way:
 
   tools/matbuild/matbuild.py terrain src/Engine/Map/TrnTexPrograms.inc
+
+With 'sky' first it writes the sky domes' programmable materials:
+
+  tools/matbuild/matbuild.py sky src/Engine/Map/MapSkyPrograms.inc
 """
 
 import os
@@ -338,6 +342,10 @@ if __name__ == '__main__':
     if len(sys.argv) > 1 and sys.argv[1] == 'water':
         import water
         water.main(sys.argv[2] if len(sys.argv) > 2 else 'MapWaterPrograms.inc')
+        sys.exit(0)
+    if len(sys.argv) > 1 and sys.argv[1] == 'sky':
+        import sky
+        sky.main(sys.argv[2] if len(sys.argv) > 2 else 'MapSkyPrograms.inc')
         sys.exit(0)
     if len(sys.argv) > 1 and sys.argv[1] == 'dx9s':
         main_dx9s(sys.argv[2] if len(sys.argv) > 2 else 'GrDx9sFixtures.inc',

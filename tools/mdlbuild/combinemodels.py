@@ -120,12 +120,10 @@ def body_points(dv, top=0.002):
     return [(-1, -1, 0, 2), (1, -1, 1, 2), (1, top, 1, 1 + dv), (-1, top, 0, 1 + dv)]
 
 
-def combine_models():
-    head_points = [(-1, 0, 0, 1), (1, 0, 1, 1), (1, 1, 1, 0), (-1, 1, 0, 0)]
-    head_seams = [(0, 1, 100), (1, 1, 101)]
-    body_seams = [(2, 1, 101), (3, 1, 100)]
+def base_skeleton_fields():
+    """The skeleton fields that every part model's signatures match."""
     bones = [mb.bone(bone_bytes(i, p)) for i, p in enumerate(BONE_PARENTS)]
-    base_skeleton = dict(
+    return dict(
         model_sig=SIG_MODEL, vis_sig=SIG_VIS, bones=bones, bone_word=0x1200,
         # A link location on B in slot 1, one with id 0 on A.
         links=[(11, 0.5, 0.25, 0.125, 1, 1), (0, 0, 0, 0, 0, 2)],
@@ -134,6 +132,13 @@ def combine_models():
         tex_anims=[(bytes(16) + mb.u32(5), 0, 0), (bytes(16) + mb.u32(6), 1, 0)],
         # Bone numbers (index + 1): E and C; then D.
         bone_lists=[(bytes(12), [5, 3]), (bytes(12), [4])])
+
+
+def combine_models():
+    head_points = [(-1, 0, 0, 1), (1, 0, 1, 1), (1, 1, 1, 0), (-1, 1, 0, 0)]
+    head_seams = [(0, 1, 100), (1, 1, 101)]
+    body_seams = [(2, 1, 101), (3, 1, 100)]
+    base_skeleton = base_skeleton_fields()
     base = mb.model(skel=mb.skeleton(**base_skeleton))
     # The same skeleton marked for composite characters (header flag bit 0),
     # which a composition of an instance needs.

@@ -22,6 +22,12 @@ with 'world-packed' the same quad packed as the file servers send models:
   tools/mdlbuild/mdlbuild.py bench out.mdl
   tools/mdlbuild/mdlbuild.py world quad.mdl
   tools/mdlbuild/mdlbuild.py world-packed quad-packed.mdl
+
+With 'scene' it writes the named file of the local world's pregame scene
+(scene-base.mdl expanded, scene-base-packed.mdl as the servers send it, ...,
+and its textures scene-gold.tga, ...):
+
+  tools/mdlbuild/mdlbuild.py scene scene-base.mdl
 """
 
 import math
@@ -1000,7 +1006,100 @@ def write_seeds(folder):
                 f.write(data)
 
 
+# ---- The pregame scene of the local world ----------------------------------------
+
+# Texture files of the scene (archive ids) and their colours (a, r, g, b).
+SCENE_TEXTURES = {
+    'scene-gold.tga': (0x3410, (255, 240, 200, 120)),
+    'scene-slate.tga': (0x3411, (255, 90, 110, 170)),
+    'scene-moss.tga': (0x3412, (255, 80, 120, 70)),
+}
+
+
+def solid_tga(argb, size=8):
+    """An uncompressed 32-bit top-left TGA of one colour."""
+    a, r, g, b = argb
+    head = (u8(0) + u8(0) + u8(2) + bytes(5) + u16(0) + u16(0) + u16(size) + u16(size) +
+            u8(32) + u8(0x28))
+    return head + bytes([b, g, r, a]) * (size * size)
+
+
+def scene_quad(corners, normal, texture_id):
+    """A one-quad model over four (x, y, z) corners in order around the quad,
+    with one bounding sphere large enough for the whole scene."""
+    uv = [(0, 1), (1, 1), (1, 0), (0, 0)]
+    verts = vertices_pnt([(x, y, z, u, v) for (x, y, z), (u, v) in zip(corners, uv)], normal)
+    geom = basic_geometry(meshes=[mesh(QUAD_INDICES, verts)])
+    return model(geom=geom, skel=skeleton(bounds=[(0, 2000.0, 1000.0, -1000.0)]),
+                 textures=[archive_name(texture_id)])
+
+
+def scene_quad_packed(corners, normal, texture_id):
+    """The same quad packed as the file servers send models. A packed normal
+    is two halves: a = (x + 1) * 32767.5, b = (y + 1) * 32767 / 2 with bit 15
+    for a negative z."""
+    import mdlpack as P
+    x, y, z = normal
+    a = int(round((x + 1) * 32767.5))
+    b = int(round((y + 1) * 32767 / 2)) | (0x8000 if z < 0 else 0)
+    uv = [((0, 0), (1, 0)), ((1, 0), (1, 0)), ((1, 0), (0, 0)), ((0, 0), (0, 0))]
+    m = P.packed_mesh(positions=[tuple(float(c) for c in p) for p in corners],
+                      normals=[(a, b)] * 4, uv_sets=[uv], indices=QUAD_INDICES)
+    geom = P.geometry_pair(meshes=[m], materials=((0, 0, 0, 0, [(0x1, 0, 0, 0, 0)]),))[0]
+    skel = P.skeleton_pair(bounds=((0, 2000.0, 1000.0, -1000.0),))[0]
+    return P.packed_model(geometry=geom, skeleton=skel, textures=[archive_name(texture_id)])
+
+
+def wall_corners(x0, x1, y, z_top, z_bottom):
+    """An upright quad facing +y (z grows downward in the scene)."""
+    return [(x0, y, z_bottom), (x1, y, z_bottom), (x1, y, z_top), (x0, y, z_top)]
+
+
+def scene_parts():
+    """The pregame scene seen from its start pose (eye (0, 50, -75) looking
+    along -y): a gold wall at y = -300 (x -100 to 100, z -175 to 25), slate
+    pillars either side of it (x 130 to 170 at y = -250), a moss floor at
+    z = 25; the other scene models are unit quads at the origin, out of that
+    view. name -> (corners, normal, texture id)."""
+    gold, slate, moss = (SCENE_TEXTURES[n][0] for n in
+                         ('scene-gold.tga', 'scene-slate.tga', 'scene-moss.tga'))
+    facing, up = (0.0, 1.0, 0.0), (0.0, 0.0, -1.0)
+    small = ([(-1, -1, 0), (1, -1, 0), (1, 1, 0), (-1, 1, 0)], up, gold)
+    floor = ([(-300, -50, 25), (300, -50, 25), (300, -400, 25), (-300, -400, 25)], up, moss)
+    return {
+        'scene-base': (wall_corners(-100, 100, -300, -175, 25), facing, gold),
+        'scene-left': (wall_corners(-170, -130, -250, -200, 25), facing, slate),
+        'scene-right': (wall_corners(130, 170, -250, -200, 25), facing, slate),
+        # The two variants of the floor: the plain one and the one for
+        # devices with shader programs.
+        'scene-floor': floor,
+        'scene-floor-lit': floor,
+        'scene-marker': small,
+        'scene-glow': small,
+        'scene-stand': small,
+        'scene-sky': small,
+    }
+
+
+def scene_models():
+    """Every scene model as '<part>.mdl' (expanded) and '<part>-packed.mdl'."""
+    out = {}
+    for name, (corners, normal, texture_id) in scene_parts().items():
+        out[name + '.mdl'] = scene_quad(corners, normal, texture_id)
+        out[name + '-packed.mdl'] = scene_quad_packed(corners, normal, texture_id)
+    return out
+
+
 def main(argv):
+    if len(argv) >= 3 and argv[1] == 'scene':
+        name = os.path.basename(argv[2])
+        if name in SCENE_TEXTURES:
+            data = solid_tga(SCENE_TEXTURES[name][1])
+        else:
+            data = scene_models()[name]
+        with open(argv[2], 'wb') as f:
+            f.write(data)
+        return 0
     if len(argv) >= 3 and argv[1] in ('bench', 'world', 'world-packed'):
         makers = {'bench': bench_model, 'world': basic_model,
                   'world-packed': lambda: packed_simple(textures=['quad.tex'])}

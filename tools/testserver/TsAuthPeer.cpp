@@ -123,6 +123,7 @@ const TsProtocol& TsAuthProtocol() {
             {24, {V(), T(64)}},
             {25, {V(), V(), X(20), X(20)}},
             {26, {V(), V(), T(20), T(20)}},
+            {28, {T(20), X(16), C(64), B()}},
             {29, {V(), V()}},
             {31, {V(),   V(),   V(),   V(),   V(),  V(),   T(64), T(16), T(256), T(32), T(28),
                   T(28), T(32), T(32), T(28), T(4), T(32), T(4),  T(28), T(12),  T(20), T(64)}},
@@ -414,7 +415,7 @@ bool CTsAuthPeer::CheckChallenge(const std::vector<uint8_t>& m, const std::u16st
 bool CTsAuthPeer::OnAccountMessage(uint32_t code, const std::vector<uint8_t>& m) {
     if (!TsFind(TsAuthProtocol().toServer, code)) return true;
     const std::vector<uint32_t> f = Fields(code);
-    const uint32_t id = code == 17 || code == 38 ? 0 : TsWord(m, 4);
+    const uint32_t id = code == 17 || code == 28 || code == 38 ? 0 : TsWord(m, 4);
     auto text = [&](size_t field, uint32_t chars) { return TsText(m, f[field], chars); };
     auto result = [&](uint32_t fallback) {
         const uint32_t r = answerResult ? answerResult : fallback;
@@ -488,6 +489,12 @@ bool CTsAuthPeer::OnAccountMessage(uint32_t code, const std::vector<uint8_t>& m)
         }
         case 17:
             commText = text(0, 256);
+            break;
+        case 28:
+            summaryName = text(0, 20);
+            summaryKey.assign(m.begin() + f[1], m.begin() + f[1] + 16);
+            summary.assign(m.begin() + f[3], m.begin() + f[3] + TsWord(m, f[2]));
+            ++summaries;
             break;
         case 38:
             loginOption = TsWord(m, 4);

@@ -106,6 +106,9 @@ public:
     std::vector<uint32_t> districtWords, cart;
     std::vector<std::u16string> address, friendNames, renamed, storeStrings, purchase;
     uint32_t friendValue = 0, storeValue = 0, loginOption = 0, catalogCode = 0;
+    std::u16string summaryName;  // message 28
+    std::vector<uint8_t> summaryKey, summary;
+    uint32_t summaries = 0;
 
     void Send(const TsPack& m);
 

@@ -48,12 +48,27 @@ FORMS = [
         ("BtnRestore", [4048, 4, 20, 20, "TR"]),
         ("BtnExit", [4072, 4, 20, 20, "TR"]),
     ]),
+    # The pregame frame: the download progress window in its lower right corner.
+    ("UiPregame", [
+        ("DefSize", [4096, 4096]),
+        ("DnStat", [3696, 3976, 380, 100, "BR"]),
+    ]),
     # The options window, 500 x 400 centred in the root (no anchors keep its
     # centre's offset from the form's centre, here none), never smaller than
     # 400 x 300.
     ("UiOptions", [
         ("DefSize", [4096, 4096]),
         ("Options", [1798, 1848, 500, 400, "", 400, 300]),
+    ]),
+    # The reconnect offer, 400 x 170: the icon at the top left, the message
+    # beside it, the countdown above "No", the two buttons along the bottom.
+    ("DlgReconnect", [
+        ("DefSize", [400, 170]),
+        ("ImgIcon", [16, 16, 64, 64, "LT"]),
+        ("TxtMessage", [96, 16, 288, 88, "LRT"]),
+        ("TxtTimer", [264, 104, 120, 18, "RB"]),
+        ("BtnYes", [96, 128, 120, 28, "LB"]),
+        ("BtnNo", [264, 128, 120, 28, "RB"]),
     ]),
 ]
 
@@ -379,9 +394,34 @@ def images():
         (164437, "panel.tga", framed(128, 128, SLATE, DARK)),
         (151338, "small_button.tga", small_buttons()),
         (143762, "window_buttons.tga", window_buttons()),
+        # The reconnect dialog's icons.
+        (144535, "reconnect_icons.tga", reconnect_icons()),
         # The markup image sheet: the bullet of markup texts.
         (192402, "markup_bullet.tga", bullet(32)),
     ]
+
+
+def reconnect_icons():
+    """256 x 64: three 64 x 64 icon cells (a warning sign, the reconnect ring
+    with its arrow head, a plain ring); the fourth cell stays empty."""
+    img = Image(256, 64)
+    for cell, colour in enumerate((GOLD, SLATE_LIGHT, GOLD_DARK)):
+        for y in range(64):
+            for x in range(64):
+                dx, dy = x + 0.5 - 32, y + 0.5 - 32
+                r = math.hypot(dx, dy)
+                if cell == 0:
+                    inside = y >= 8 and y < 56 and abs(dx) <= (y - 8) * 0.55
+                elif cell == 1:
+                    # A ring open at the upper right, ended by an arrow head.
+                    angle = math.atan2(-dy, dx)
+                    inside = 18 <= r <= 26 and not (0.2 < angle < 1.2)
+                    inside = inside or (abs(x - 54) + abs(y - 20) <= 8 and y >= 14)
+                else:
+                    inside = 18 <= r <= 26
+                if inside:
+                    img.put(cell * 64 + x, y, colour)
+    return img
 
 
 def bullets():
@@ -440,6 +480,9 @@ TONES = [
     (175328, "tone_click.mp3", [(1320, 40)]),
     (175324, "tone_highlight.mp3", [(880, 60)]),
     (175330, "tone_choose.mp3", [(660, 70), (990, 90)]),
+    # The pregame frame's sound and its music (a slow rising phrase).
+    (96693, "pregame_sound.mp3", [(440, 120), (660, 160)]),
+    (134812, "pregame_music.mp3", [(262, 600), (330, 600), (392, 600), (523, 1200)]),
 ]
 TONE_RATE = 22050
 

@@ -1,6 +1,6 @@
 // The sky dome: its geometry, the layer choice from the weight list, the
-// fixed-function layer materials, the texture cache, the cloud scroll and
-// the sun quad.
+// fixed-function and programmable layer materials, the second (cloud) dome,
+// the texture cache, the cloud scroll and the sun quad.
 #include "Engine/Map/MapSky.h"
 
 #include <cmath>
@@ -14,8 +14,10 @@
 #include "Engine/Map/MapCloud.h"
 #include "Engine/Map/MapFirework.h"
 #include "Engine/Map/MapWater.h"
+#include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrImage.h"
+#include "Engine/graphics/GrMatConst.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPrim.h"
@@ -25,9 +27,17 @@
 
 namespace {
 
+#include "Engine/Map/MapSkyPrograms.inc"
+
 constexpr float kTwoPi = 6.28318530718f;
 constexpr uint32_t kFvf = GR_FVF_POSITION | GR_FVF_COLOR | GR_FVF_TEX0;
 constexpr uint32_t kLayer = 4;
+// Device capability bits: pixel shaders 1.1, vertex shaders 1.1, and
+// explicit programs (Direct3D 8), which the sky's material images do not serve.
+constexpr uint32_t kCapPs11 = 0x1000, kCapVs11 = 0x100000, kCapPrograms = 0x80;
+constexpr uint32_t kMainFlags = 192, kSecondFlags = 449;
+const char* const kConstNames[ENV_SKY_CONST_COUNT] = {
+    "skyHazeScale", "skyBlendWeights0", "skyBlendWeights1", "skyCloudScroll1", "skyCloudScroll2"};
 // Ring table: height factor, radius factor, texture v.
 constexpr float kRings[ENV_SKY_RINGS][3] = {
     {0.0f, 1.0f, 1.0f},         {0.03125f, 1.0f, 0.96875f}, {0.0625f, 1.0f, 0.9375f},
@@ -95,16 +105,8 @@ const EnvSettings& pLayerSettings(const EnvState* env, int32_t index) {
     return env->zones[uint32_t(index)]->settings;
 }
 
-void pBuildMaterials(EnvSky* s) {
-    ASSERT(s->layerCount >= 1 && s->layerCount <= 2);
-    HHandle t[2][2];
-    bool plain[2];
-    for (uint32_t l = 0; l < s->layerCount; ++l) {
-        const EnvSettings& e = pLayerSettings(s->env, s->key.index[l]);
-        t[l][0] = pLayerTexture(s, e.skyTexture[0], 0);
-        t[l][1] = pLayerTexture(s, e.skyTexture[1], 1);
-        plain[l] = !e.skyTexture[1] || !e.skyTexture[1][0];
-    }
+// The fixed-function material of the main dome over the layers' textures 1 and 2.
+HHandle pFixedMaterial(const EnvSky* s, HHandle t[2][3], const bool plain[2]) {
     HHandle m = nullptr;
     if (s->layerCount == 1) {
         if (plain[0]) {
@@ -124,14 +126,62 @@ void pBuildMaterials(EnvSky* s) {
                        uv[4] = {0, 0, 0, 0}, tr[4] = {0xFFFFFFFFu, 0, 0xFFFFFFFFu, 0};
         m = GrMatCreate(4, tex, ops, flags, uv, tr, 448, 3);
     }
-    for (uint32_t l = 0; l < s->layerCount; ++l) HandleClose(t[l][0]), HandleClose(t[l][1]);
+    return m;
+}
+
+// The main dome's material image over layer 1 textures 1, 2, then layer 2's,
+// kept when the device can prepare it.
+HHandle pMainProgramMaterial(const EnvSky* s, HHandle t[2][3]) {
+    const HHandle tex[4] = {t[0][0], t[0][1], t[1][0], t[1][1]};
+    HHandle m =
+        s->layerCount == 1
+            ? GrMatCreateShader(sizeof kSkyMatMain1, kSkyMatMain1, 2, tex, 0, nullptr, kMainFlags)
+            : GrMatCreateShader(sizeof kSkyMatMain2, kSkyMatMain2, 4, tex, 0, nullptr, kMainFlags);
+    if (m && !GrDevPrecacheMaterial(nullptr, m)) pClose(&m);
+    return m;
+}
+
+// The second dome's material image over texture 3 of each layer.
+HHandle pSecondMaterial(const EnvSky* s, HHandle t[2][3]) {
+    const HHandle tex[2] = {t[0][2], t[1][2]};
+    return s->layerCount == 1 ? GrMatCreateShader(sizeof kSkyMatSecond1, kSkyMatSecond1, 1, tex, 0,
+                                                  nullptr, kSecondFlags)
+                              : GrMatCreateShader(sizeof kSkyMatSecond2, kSkyMatSecond2, 2, tex, 0,
+                                                  nullptr, kSecondFlags);
+}
+
+void pBuildMaterials(EnvSky* s) {
+    ASSERT(s->layerCount >= 1 && s->layerCount <= 2);
+    HHandle t[2][3] = {};
+    bool plain[2] = {true, true};
+    s->hasTexture3 = 0;
+    for (uint32_t l = 0; l < s->layerCount; ++l) {
+        const EnvSettings& e = pLayerSettings(s->env, s->key.index[l]);
+        for (uint32_t k = 0; k < 3; ++k) t[l][k] = pLayerTexture(s, e.skyTexture[k], k);
+        plain[l] = !e.skyTexture[1] || !e.skyTexture[1][0];
+        if (e.skyTexture[2] && e.skyTexture[2][0]) s->hasTexture3 = 1;
+    }
+    HHandle m = nullptr;
+    s->mainProgram = 0;
+    if (s->form == ENV_SKY_PROGRAMS) {
+        m = pMainProgramMaterial(s, t);
+        s->mainProgram = m != nullptr;
+        if (s->second)
+            if (HHandle m2 = pSecondMaterial(s, t)) {
+                GrModelSetMaterial(s->second, m2);
+                HandleClose(m2);
+            }
+    }
+    if (!m) m = pFixedMaterial(s, t, plain);
+    for (auto& layer : t)
+        for (HHandle& h : layer) pClose(&h);
     if (m) {
         GrModelSetMaterial(s->dome, m);
         HandleClose(m);
     }
 }
 
-void pBuildDome(EnvSky* s) {
+HHandle pMakeDome(const EnvSky* s) {
     Array<EnvSkyVertex> v;
     v.GrowCount(ENV_SKY_VERTICES);
     Array<uint16_t> ix;
@@ -140,15 +190,16 @@ void pBuildDome(EnvSky* s) {
     HHandle g = GrGeosetCreate(ENV_SKY_VERTICES, kFvf, v.Data(), ENV_SKY_INDICES, ix.Data(), 0);
     const uint8_t black[4] = {0, 0, 0, 0};
     HHandle m = GrMatCreateSolidColorPlain(black);
-    if (g && m) s->dome = GrModelCreate(1, &g, &m, nullptr, nullptr);
+    HHandle dome = g && m ? GrModelCreate(1, &g, &m, nullptr, nullptr) : nullptr;
     if (g) HandleClose(g);
     if (m) HandleClose(m);
-    if (!s->dome) return;
-    GrModelSetLayer(s->dome, kLayer);
+    if (!dome) return nullptr;
+    GrModelSetLayer(dome, kLayer);
     GrTransPush(GR_STACK_WORLD);
     GrTransIdentity(GR_STACK_WORLD);
-    GrModelSetTransform(s->dome, 0);
+    GrModelSetTransform(dome, 0);
     GrTransPop(GR_STACK_WORLD, 1);
+    return dome;
 }
 
 // The sun quad at the dome radius along the reversed light direction.
@@ -192,8 +243,14 @@ void pMakeDefaultTexture(EnvSky* s) {
 void pBuild(EnvSky* s) {
     ASSERT(s->radius != 0.0f);
     s->built = 1;
+    s->form = EnvSkyGetForm(GrDevGetSetting(nullptr, GR_SET_DEVICE_FLAGS));
     pMakeDefaultTexture(s);
-    pBuildDome(s);
+    s->dome = pMakeDome(s);
+    if (s->form == ENV_SKY_PROGRAMS) {
+        s->second = pMakeDome(s);
+        for (uint32_t i = 0; i < ENV_SKY_CONST_COUNT; ++i)
+            s->constants[i] = GrMatConstGetId(kConstNames[i]);
+    }
     pBuildSun(s, s->env->defaultZone.settings);
     EnvSkyLoadTexture(s, s->env->defaultZone.settings.skyTexture[0]);
     for (EnvZone* z : s->env->zones)
@@ -201,9 +258,28 @@ void pBuild(EnvSky* s) {
             EnvSkyLoadTexture(s, z->settings.skyTexture[0]);
 }
 
+// Sets a global shader constant of the sky.
+void pSetConstant(const EnvSky* s, uint32_t which, float x, float y, float z, float w) {
+    const float v[4] = {x, y, z, w};
+    GrDevSetConstant(nullptr, s->constants[which], v);
+}
+
 }  // namespace
 
 // ---- Pieces ------------------------------------------------------------------------
+
+uint32_t EnvSkyGetForm(uint32_t deviceFlags) {
+    const bool shaders = (deviceFlags & kCapPs11) && (deviceFlags & kCapVs11);
+    return shaders && !(deviceFlags & kCapPrograms) ? ENV_SKY_PROGRAMS : ENV_SKY_FIXED;
+}
+
+float EnvSkyGetSecondScale(float skyA) { return (std::fmin(skyA, 0.95f) + 1.0f) * 0.5f; }
+
+void EnvSkyGetHaze(float skyB, float skyC, float out[4]) {
+    out[0] = skyC == 0.0f ? 1e8f : 1.0f / (skyC * skyC);
+    out[1] = -skyB;
+    out[2] = out[3] = 0.0f;
+}
 
 void EnvSkyBuildDome(float radius, EnvSkyVertex* v, uint16_t* ix) {
     for (uint32_t i = 0; i < ENV_SKY_RINGS; ++i) {
@@ -266,6 +342,7 @@ EnvSky* EnvSkyCreate(EnvState* env, float radius) {
 void EnvSkyDestroy(EnvSky* s) {
     if (!s) return;
     pClose(&s->dome);
+    pClose(&s->second);
     pClose(&s->sun);
     for (HHandle& t : s->cacheTextures) pClose(&t);
     for (const char16_t* n : s->cacheNames) EnvNameRelease(n);
@@ -276,8 +353,16 @@ void EnvSkyDestroy(EnvSky* s) {
 void EnvSkyLoadTexture(EnvSky* s, const char16_t* name) {
     if (!name || !name[0] || pCached(s, name)) return;
     pMakeDefaultTexture(s);
+    if (!s->built) s->form = EnvSkyGetForm(GrDevGetSetting(nullptr, GR_SET_DEVICE_FLAGS));
+    if (s->form == ENV_SKY_PROGRAMS) {
+        // The shaders read the texture's alpha: the file as it is.
+        HHandle t = GrTextureCreateFromFile(name, 0);
+        s->cacheNames.Append(EnvNameAddRef(name));
+        s->cacheTextures.Append(t ? t : HandleDuplicate(s->defaultTexture));
+        return;
+    }
     // The fixed-function dome takes its cached textures as RGB 565 with
-    // every level the file has (this build draws the dome without programs).
+    // every level the file has.
     HHandle t = nullptr;
     uint8_t* image = nullptr;
     uint32_t format = 0, size[2] = {}, levels = 0;
@@ -310,7 +395,12 @@ void EnvSkyUpdate(EnvSky* s, float elapsed, EnvState* env, const EnvSettings* ne
         s->layerCount = key.count;
         if (s->dome) pBuildMaterials(s);
     }
-    if (s->layerCount == 2 && s->dome) {
+    if (s->layerCount == 2 && s->mainProgram) {
+        pSetConstant(s, ENV_SKY_CONST_BLEND0, 0.0f, 0.0f, 0.0f, s->weights[0].weight);
+        pSetConstant(s, ENV_SKY_CONST_BLEND1, 0.0f, 0.0f, 0.0f, s->weights[1].weight);
+    } else if (s->layerCount == 2 && s->dome) {
+        // The fixed-function material (also where the device refused the
+        // program one) blends by the model colour.
         const uint32_t f = 255u - uint32_t(std::lround(255.0f * s->weights[0].weight));
         const uint32_t colour = f << 24 | f << 16 | f << 8 | f;
         GrModelSetColor(s->dome, &colour);
@@ -320,16 +410,35 @@ void EnvSkyUpdate(EnvSky* s, float elapsed, EnvState* env, const EnvSettings* ne
     s->scroll[1] += 0.03125f * env->current.scrollV * elapsed;
 }
 
-void EnvSkyRender(EnvSky* s, const EnvSettings*, Array<HHandle>* list) {
+void EnvSkyRender(EnvSky* s, const EnvSettings* settings, Array<HHandle>* list) {
     if (!s->dome) return;
     const float s1 = std::fmod(s->scroll[0] / kTwoPi, 1.0f);
-    GrTransPush(GR_STACK_TEXTURE);
-    GrTransIdentity(GR_STACK_TEXTURE);
-    const Vector3 at{s1, 0.0f, 0.0f};
-    GrTransTranslate(GR_STACK_TEXTURE, &at);
-    GrModelSetTexTransform(s->dome, 0);
-    GrTransPop(GR_STACK_TEXTURE, 1);
+    if (s->form == ENV_SKY_PROGRAMS) {
+        float haze[4];
+        EnvSkyGetHaze(settings->skyB, settings->skyC, haze);
+        pSetConstant(s, ENV_SKY_CONST_HAZE, haze[0], haze[1], haze[2], haze[3]);
+        pSetConstant(s, ENV_SKY_CONST_SCROLL1, s1, 0.0f, 0.0f, 0.0f);
+        if (s->second)
+            pSetConstant(s, ENV_SKY_CONST_SCROLL2, std::fmod(s->scroll[1] / kTwoPi, 1.0f), 0.0f,
+                         0.0f, 0.0f);
+    }
+    if (!s->mainProgram) {
+        GrTransPush(GR_STACK_TEXTURE);
+        GrTransIdentity(GR_STACK_TEXTURE);
+        const Vector3 at{s1, 0.0f, 0.0f};
+        GrTransTranslate(GR_STACK_TEXTURE, &at);
+        GrModelSetTexTransform(s->dome, 0);
+        GrTransPop(GR_STACK_TEXTURE, 1);
+    }
     list->Append(s->dome);
+    if (s->second && s->hasTexture3) {
+        GrTransPush(GR_STACK_WORLD);
+        GrTransIdentity(GR_STACK_WORLD);
+        GrTransScale(GR_STACK_WORLD, EnvSkyGetSecondScale(settings->skyA));
+        GrModelSetTransform(s->second, 0);
+        GrTransPop(GR_STACK_WORLD, 1);
+        list->Append(s->second);
+    }
     if (s->sun) list->Append(s->sun);
 }
 

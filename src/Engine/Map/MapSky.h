@@ -6,8 +6,10 @@
 // frame's draw list, which the map draws with a levelled camera (its eye
 // moved to x = y = 0), so the dome stays centred on the viewer.
 //
-// This build draws the fixed-function materials only: the programmable
-// form (device capability bits 12 and 20) is not made.
+// On devices with pixel and vertex shaders 1.1 (capability bits 12 and 20)
+// the domes take their programmable material images and a second dome of
+// scrolling haze-tinted clouds (texture 3 of each layer) is drawn over the
+// main one; other devices draw the fixed-function main dome alone.
 //
 //   EnvSky* sky = EnvSkyCreate(env, 33941.0f);
 //   ...every frame: (weights filled) EnvSkyUpdate(sky, dt, env, &settings);
@@ -52,6 +54,23 @@ struct EnvSkyVertex {
     float u, v;
 };
 
+// How the sky is drawn on a device (its capability word, setting 18).
+enum : uint32_t {
+    ENV_SKY_FIXED = 0,     // fixed-function main dome only
+    ENV_SKY_PROGRAMS = 1,  // material images of shaders, and the second dome
+};
+uint32_t EnvSkyGetForm(uint32_t deviceFlags);
+
+// The ids of the sky's shader constants.
+enum : uint32_t {
+    ENV_SKY_CONST_HAZE,
+    ENV_SKY_CONST_BLEND0,
+    ENV_SKY_CONST_BLEND1,
+    ENV_SKY_CONST_SCROLL1,
+    ENV_SKY_CONST_SCROLL2,
+    ENV_SKY_CONST_COUNT,
+};
+
 struct EnvSky {
     Array<EnvLayerWeight> weights;
     EnvLayerKey key = ENV_LAYER_KEY_REBUILD;
@@ -60,7 +79,12 @@ struct EnvSky {
     uint32_t built = 0;
     float scroll[2] = {0.0f, 1.5707964f};
     HHandle dome = nullptr;
+    HHandle second = nullptr;  // with programs: the cloud dome over the main one
     HHandle sun = nullptr;
+    uint32_t form = ENV_SKY_FIXED;
+    uint32_t mainProgram = 0;  // the main dome took its program material
+    uint32_t hasTexture3 = 0;  // some layer has a sky texture 3
+    uint32_t constants[ENV_SKY_CONST_COUNT] = {};
     Array<const char16_t*> cacheNames;  // interned names of the cached textures
     Array<HHandle> cacheTextures;
     HHandle defaultTexture = nullptr;
@@ -84,6 +108,10 @@ void EnvSkyAddWeight(Array<EnvLayerWeight>* list, int32_t index, float weight);
 // ---- Pieces ------------------------------------------------------------------------
 
 // The dome: 264 vertices and 1380 indices for the radius.
+// The second dome's scale for sky value a: (min(a, 0.95) + 1) / 2.
+float EnvSkyGetSecondScale(float skyA);
+// The haze constant for sky values b and c: (1 / c^2, -b, 0, 0), 1e8 for c = 0.
+void EnvSkyGetHaze(float skyB, float skyC, float out[4]);
 void EnvSkyBuildDome(float radius, EnvSkyVertex* vertices, uint16_t* indices);
 // Sorts by weight, largest first (in place, not stable), keeps at most two
 // entries with their weights divided by their sum, and returns their key.

@@ -38,6 +38,7 @@ struct CacheState {
     Array<HFrModel> commandModels{ArrayStep{64}};
     Array<Array<HFrModel>> pending{ArrayStep{16}};
     int32_t frameCount = 0;
+    int32_t enabledCount = 0;  // below 0: rebuilt for every drawn frame
     float viewport[4] = {0, 0, 1, 1};
 };
 
@@ -241,6 +242,7 @@ void FrCacheOnFrameCount(int32_t delta) {
     if (s.frameCount == 0) {
         FrCacheDropCommands();
         s.frames.Free();
+        s.enabledCount = 0;
     }
 }
 
@@ -249,6 +251,7 @@ void FrCacheOnFrameCount(int32_t delta) {
 void FrCacheDraw(float dt) {
     CacheState& s = pState();
     pEnsureFrames();
+    if (s.enabledCount < 0) FrCacheDropCommands();
     if (s.commands.Empty()) pBuildCommands();
     for (uint32_t i = 0; i < s.commands.Count(); ++i) {
         Command c = s.commands[i];
@@ -289,6 +292,10 @@ void FrCacheDropCommands() {
     s.commandFrames.Clear();
     s.commands.Clear();
 }
+
+void FrCacheSetEnabled(uint32_t enable) { pState().enabledCount += enable ? 1 : -1; }
+
+uint32_t FrCacheIsEnabled() { return pState().enabledCount >= 0 ? 1u : 0u; }
 
 void FrCacheDropFrames() { pState().frames.Clear(); }
 

@@ -17,6 +17,10 @@ struct FrameRenderMsg {
 
 // Replays the command list (rebuilding what was dropped) for a drawn frame.
 void FrCacheDraw(float dt);
+// Counts the cache up (1) or down (0); while the count is below 0 the
+// command list is rebuilt for every drawn frame.
+void FrCacheSetEnabled(uint32_t enable);
+uint32_t FrCacheIsEnabled();
 // Drops the command list (layer contents changed).
 void FrCacheDropCommands();
 // Drops the draw list (tree, visibility or interface-shown changes).

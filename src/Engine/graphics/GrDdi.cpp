@@ -51,7 +51,7 @@ void GrDdiCallbacksInit() {
     t.vertexBlockGet = DdiVertexBlockGet;
     t.modelGetTag = DdiModelGetTag;
     t.cameraGetDepthRows = DdiCameraGetDepthRows;
-    t.modelGetPartPalette = reinterpret_cast<DdiOpaqueProc>(DdiModelGetPartPalette);
+    t.modelGetTransformCount = DdiModelGetTransformCount;
     t.modelGetTransforms = DdiModelGetTransforms;
     t.modelGetStageTransforms = DdiModelGetStageTransforms;
     t.modelGetTextureTransforms = DdiModelGetTextureTransforms;

@@ -17,8 +17,9 @@
 //   answers 0.
 // - Slot 21/22: the graph's "labels" are the overlay's toggle names and its
 //   back-end value the toggle mask, 0xFFFFFFFF when the graph is created.
-// - Slot 40 hands out a model part's palette (its only caller passes the
-//   palette on to slot 13); the transform count is not a slot.
+// - The part palette that a back end passes to slot 13 comes from
+//   DdiModelGetPartPalette, which the back ends call directly (as the 3x4
+//   transforms); slot 40 is the part's transform count.
 // - Record 30 points at f32 samples: frame times are fractional milliseconds.
 // - Record 7 carries a 16-bit vendor name; record 25 is {material description
 //   id, material flags}; word 7 of records 23/24 is the draw-flags word and
@@ -286,7 +287,7 @@ struct DdiCallbacks {
     void (*cameraGetDepthRows)(uint32_t cameraId, uint32_t modelId, uint32_t part,
                                const float (**rows)[4]);
     // 40
-    DdiOpaqueProc modelGetPartPalette;
+    void (*modelGetTransformCount)(uint32_t modelId, uint32_t part, uint32_t* count);
     // 41
     void (*modelGetTransforms)(uint32_t modelId, uint32_t part, uint32_t* count,
                                const float (**matrices)[16]);

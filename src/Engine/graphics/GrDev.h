@@ -112,6 +112,9 @@ public:
     uint32_t pendingChanges = 0xFFFFFFFFu;
     uint64_t lastPresentTime = 0;
     GrPerfGraph* timingGraph = nullptr;
+    // The device's model-draw statistics: triangles queued per model layer
+    // since the device was made.
+    float layerTriangles[32] = {};
 };
 
 // ---- Device -----------------------------------------------------------------

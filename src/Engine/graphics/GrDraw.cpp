@@ -113,9 +113,8 @@ void GrDevDrawModels(HHandle device, uint32_t count, const HGrModel* models, uin
     GrPerfAdd(GR_COUNTER_DRAW_CALLS, 1);
     DrawState& s = pState();
     for (auto& b : s.buckets) b.Clear();
-    float layerTriangles[32] = {};
     for (uint32_t i = 0; i < count; ++i)
-        GrModelQueue(d->Id(), GrModelResolve(models[i]), layerTriangles, 0xFFFFFFFFu, flags,
+        GrModelQueue(d->Id(), GrModelResolve(models[i]), d->layerTriangles, 0xFFFFFFFFu, flags,
                      s.buckets);
 
     if (!(flags & 1)) {

@@ -12,6 +12,7 @@
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrLight.h"
 #include "Engine/graphics/GrMatrix.h"
+#include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrRay.h"
 
 namespace {
@@ -718,6 +719,7 @@ void GrModelQueue(uint32_t deviceId, GrModel* m, float layerTriangles[32], uint3
     float farDistance;
     GrCameraGetInfo(m->camera, &cameraId, &planes, &farDistance, &occluderCount, &occluders);
     const uint32_t quality = GrDevGetShaderQuality(deviceId);
+    uint32_t queued = 0;
     for (GrModelPart& p : m->parts) {
         if (!p.visible || !GrMaterialIsReady(p.material)) continue;
         float distance = 0.0f;
@@ -742,7 +744,13 @@ void GrModelQueue(uint32_t deviceId, GrModel* m, float layerTriangles[32], uint3
         buckets[p.bucket].Append(&p);
         GrMatMarkTexturesUsed(p.material, deviceId, quality, p.sortDistance);
         layerTriangles[m->layer & 31] += static_cast<float>(triangles);
+        GrPerfAdd(GR_COUNTER_TRIANGLES, triangles);
+        GrPerfAdd(GR_COUNTER_VERTICES, vertices);
+        ++queued;
     }
+    GrPerfAdd(GR_COUNTER_PARTS, m->parts.Count());
+    GrPerfAdd(GR_COUNTER_PARTS_QUEUED, queued);
+    GrPerfAdd(GR_COUNTER_TRANSFORMS, m->texTransforms.Count() + c.groupTransforms.Count());
 }
 
 void GrModelQueueClear(uint32_t deviceId) {

@@ -21,8 +21,13 @@ using HGrPerfGraph = HHandle;
 
 enum : uint32_t {
     GR_COUNTER_DRAW_CALLS = 0,
+    GR_COUNTER_TRIANGLES = 1,  // the model render queue's counters: 1 and 10 to 13
     GR_COUNTER_FRAMES = 4,
     GR_COUNTER_LIGHTS = 5,
+    GR_COUNTER_VERTICES = 10,
+    GR_COUNTER_PARTS = 11,         // parts considered
+    GR_COUNTER_PARTS_QUEUED = 12,  // parts filed into a bucket
+    GR_COUNTER_TRANSFORMS = 13,    // texture transforms plus transform slots
     GR_COUNTERS = 18,
 };
 

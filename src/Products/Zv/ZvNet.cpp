@@ -11,6 +11,7 @@
 #include "Products/Zv/ZvGame.h"
 #include "client/game/ConstManifest.h"
 #include "client/game/ConstText.h"
+#include "client/game/MsCli.h"
 #include "client/net/DnApi.h"
 #include "client/net/GcApi.h"
 #include "client/net/GcGameCmd.h"
@@ -64,6 +65,10 @@ void ZvNetInstall() {
     DnSetServices(&kServices);
     // The agent world sends on the game connection while it is up.
     GcGameSetConnectionSink(AgSetGameConnection);
+    // The mission client's connections go through the server client.
+    static const MsCliServerCalls kMission = {GcRequestGameServer, GcConnectGameServer,
+                                              GcCancelRequestsByMask};
+    MsCliSetServerCalls(&kMission);
 }
 
 void ZvNetDownloadTick() { DnUpdate(); }

@@ -200,6 +200,12 @@ void ZvWireProgram(ZvSteps* steps) {
     uiHooks.windowRestore = OsWindowRestore;
     uiHooks.firstFrameDrawn = pFirstFrameDrawn;
     UiSetStartHooks(&uiHooks);
+    // Screenshots go to the user's folder, found and made by the platform.
+    static UiScreenHooks screenHooks = ZvUiScreenHooks();
+    screenHooks.userDir = InGetUserDir;
+    screenHooks.createDirectory = PathCreateDirectory;
+    screenHooks.findFiles = PathFindFiles;
+    UiScreenSetHooks(&screenHooks);
     ZvUiInstall();
     pWireEdit();
     steps->uiInit = ZvUiInit;

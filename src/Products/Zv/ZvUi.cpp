@@ -18,6 +18,8 @@
 #include "Engine/frame/TextApi.h"
 #include "Engine/frame/TextCache.h"
 #include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Pregame/UiGame.h"
+#include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiLanguage.h"
 #include "Products/Zv/ZvModel.h"
@@ -28,6 +30,7 @@
 #include "client/game/ConstText.h"
 #include "client/game/MsCli.h"
 #include "client/net/GcAccount.h"
+#include "client/net/GcApi.h"
 
 namespace {
 
@@ -165,6 +168,12 @@ void pApplyViewConfig(const ClientConfig* config) {
     MapApplyPrefs();
 }
 
+// The account's contexts: the district counts (the game context joins them
+// with the game view).
+void pContextsCreate() { UiDistrictCountsCreate(); }
+void pContextsDestroy() { UiDistrictCountsDestroy(); }
+void pContextsReset() { UiDistrictCountsClear(); }
+
 }  // namespace
 
 UiStartHooks ZvUiStartHooks() {
@@ -188,11 +197,31 @@ UiStartHooks ZvUiStartHooks() {
     h.agentsHideAll = AvHideAll;
     h.agentsShowAll = AvShowAll;
     h.agentsFrame = AvFrame;
+    // The game root and the top-level flow below the root frame.
+    h.gameRootProc = UiGameProc;
+    h.contextsCreate = pContextsCreate;
+    h.contextsDestroy = pContextsDestroy;
+    h.contextsReset = pContextsReset;
+    return h;
+}
+
+UiScreenHooks ZvUiScreenHooks() {
+    UiScreenHooks h{};
+    h.mapGetPref = MapGetPref;
+    h.mapSetPref = MapSetPref;
+    h.mapApplyPrefs = MapApplyPrefs;
+    h.postChat = CommCliPostMessage;
     return h;
 }
 
 void ZvUiInstall() {
-    static const UiErrorHooks kError = {UiGetTerritoryNameText, UiUrlOpen, nullptr, nullptr};
+    // The district counts ask the auth server, logging in again first when needed.
+    static const UiDistrictHooks kDistrict = {
+        GcGetLoginState,         GcRelogin, GcRequestDistrictCounts,
+        MsCliDistrictServerKind, nullptr,   nullptr};
+    UiDistrictSetHooks(&kDistrict);
+    static const UiErrorHooks kError = {UiGetTerritoryNameText, UiUrlOpen, MsCliGetServerAddress,
+                                        nullptr};
     UiErrorSetHooks(&kError);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,

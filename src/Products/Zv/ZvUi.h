@@ -3,11 +3,15 @@
 // frame call of the modules around them, the error box's and the language
 // choice's links, and the text store's way to its files.
 
+#include "Products/Zv/Ui/UiScreen.h"
 #include "Products/Zv/Ui/UiStart.h"
 
 // The UI start hooks of every module this program has; the platform's window
 // and alert calls are the caller's (the Windows binding fills them).
 UiStartHooks ZvUiStartHooks();
+// The screenshots' map preferences and chat line; the folder and file calls
+// are the caller's (the Windows binding fills them).
+UiScreenHooks ZvUiScreenHooks();
 // Installs the error box's and the language choice's links.
 void ZvUiInstall();
 // Gives the current context's text store its way to the archive's text files

@@ -8,10 +8,6 @@ namespace {
 
 const ZvWaitingSlot kWaiting[] = {
     // The UI start.
-    {"UiStartHooks.contextsCreate", "game view shell: game context and district counts"},
-    {"UiStartHooks.contextsDestroy", "game view shell: game context and district counts"},
-    {"UiStartHooks.contextsReset", "game view shell: game context and district counts"},
-    {"UiStartHooks.gameRootProc", "top-level flow: game root frame"},
     {"UiStartHooks.optionsProc", "options window"},
 };
 

@@ -10,12 +10,17 @@
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Mem.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "Net/Msg/Msg.h"
 #include "client/game/CharMsg.h"
+#include "client/game/ConstMission.h"
+#include "client/game/ConstTable.h"
 #include "client/game/MsCliTourn.h"
+#include "client/core/EvtApi.h"
+#include "client/net/GcApi.h"
 
 namespace {
 
@@ -46,8 +51,35 @@ struct FeatList {
     std::vector<std::vector<uint32_t>> entries;
 };
 
+// The words of the last game-server request, kept for a retry.
+struct ServerRequest {
+    uint32_t a, b, c, territory, f;
+    uint8_t value[16];
+};
+
+// What a connection that came up needs to be made again.
+struct Reconnect {
+    uint8_t key[16];
+    ExeAddr address;
+    uint32_t words[5];  // a, b of the server's answer; c, d, e of the connect
+};
+
+enum : uint32_t { kIdle = 0, kFindingServer = 1, kConnecting = 2 };
+
 struct State {
     MsCliBroadcastProc broadcast = nullptr;
+    MsCliServerCalls calls{};
+    uint32_t listening = 0;
+    uint32_t connectStep = kIdle;
+    uint32_t creation = 0;  // the pending connection is for character creation
+    uint32_t connected = 0;
+    uint32_t hasLast = 0;
+    ServerRequest last{};
+    uint32_t lastCreation = 0;
+    uint32_t hasReconnect = 0;
+    Reconnect reconnect{};
+    uint32_t hasAddress = 0;
+    ExeAddr address{};
     MsCliInstance instance{2, MS_MAP_NONE, MS_MAP_NONE, 0, 0, 0, 0, 0, 0, -1, 18, 0};
     uint32_t observing = 0;
     int32_t territory = 0;
@@ -142,6 +174,7 @@ void MsCliRegister() {
 }
 
 void MsCliShutdown() {
+    MsCliStopListener();
     MsCliTournShutdown();
     PropSlotDelete<State, PROP_SLOT_MISSION>();
 }
@@ -558,4 +591,257 @@ const uint32_t* MsCliFeatGetEntry(uint32_t board, uint32_t category, uint32_t in
     auto it = s.feats.find(pFeatKey(board, category));
     if (it == s.feats.end() || index >= it->second.entries.size()) return nullptr;
     return it->second.entries[index].data();
+}
+
+// ---- Connections -------------------------------------------------------------------------
+
+namespace {
+
+// The server client's calls come through the program's table (a missing
+// one is logged: the connection then never completes).
+void pRequestGameServer(const ServerRequest& r) {
+    State& s = pS();
+    if (!s.calls.requestGameServer) {
+        LogPrintfA(kLogError, "MsCli: no game-server request call");
+        return;
+    }
+    s.calls.requestGameServer(r.a, r.b, r.c, r.territory, s.characterName, nullptr, r.value, r.f);
+}
+
+void pCancelGameRequests() {
+    const State& s = pS();
+    if (s.calls.cancelRequests) s.calls.cancelRequests(GC_CANCEL_GAME);
+}
+
+void pConnect(uint32_t a, uint32_t b, const ExeAddr* address, uint32_t c, uint32_t d, uint32_t e) {
+    const State& s = pS();
+    if (!s.calls.connectGameServer) {
+        LogPrintfA(kLogError, "MsCli: no game-server connect call");
+        return;
+    }
+    s.calls.connectGameServer(a, b, address, c, d, e);
+}
+
+void pStart(const ServerRequest& r, uint32_t creation) {
+    State& s = pS();
+    s.last = r;
+    s.hasLast = 1;
+    s.lastCreation = creation;
+    s.creation = creation;
+    s.connectStep = kFindingServer;
+    pRequestGameServer(r);
+}
+
+void pFail(uint32_t code, const uint32_t (&words)[6]) {
+    State& s = pS();
+    s.connectStep = kIdle;
+    s.creation = 0;
+    MsCliConnectResult result{code, {}, code};
+    MemCopy(result.words, words, sizeof(words));
+    pBroadcast(MS_EVENT_CONNECT_RESULT, reinterpret_cast<uintptr_t>(&result));
+}
+
+void pOnServerFound(const GcGameServerRecord& r) {
+    State& s = pS();
+    if (s.connectStep != kFindingServer) return;  // cancelled meanwhile
+    if (r.result != GC_OK) {
+        pFail(r.result, {r.a, r.b, r.c, r.territory, r.f, r.lastWord});
+        return;
+    }
+    s.address = r.address;
+    s.hasAddress = 1;
+    s.connectStep = kConnecting;
+    pConnect(r.a, r.b, &r.address, s.last.a, s.last.b, s.last.c);
+}
+
+void pOnConnected(const GcConnectGameRecord& r) {
+    State& s = pS();
+    if (s.connectStep != kConnecting) return;
+    if (r.result != GC_OK) {
+        pFail(r.result, {r.a, r.b, r.c, r.d, r.e, 0});
+        return;
+    }
+    const uint32_t creation = s.creation;
+    s.connectStep = kIdle;
+    s.creation = 0;
+    s.connected = 1;
+    if (!creation) {
+        MemCopy(s.reconnect.key, s.characterKey, 16);
+        s.reconnect.address = r.address;
+        const uint32_t words[5] = {r.a, r.b, r.c, r.d, r.e};
+        MemCopy(s.reconnect.words, words, sizeof(words));
+        s.hasReconnect = 1;
+    }
+    MsCliConnectResult result{};
+    pBroadcast(MS_EVENT_CONNECT_RESULT, reinterpret_cast<uintptr_t>(&result));
+    if (creation) pBroadcast(MS_EVENT_CREATION_READY);
+}
+
+void pOnPosted(const EvtDispatchInfo* info, const void* data) {
+    if (info->size < 12) return;
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    const uint32_t code = ByteLoad32(p), size = ByteLoad32(p + 8);
+    if (size > info->size - 12) return;
+    MsCliOnServerEvent(code, p + 12, size);
+}
+
+}  // namespace
+
+void MsCliSetServerCalls(const MsCliServerCalls* calls) {
+    pS().calls = calls ? *calls : MsCliServerCalls{};
+}
+
+void MsCliStartListener() {
+    State& s = pS();
+    if (s.listening) return;
+    EvtAddHandler(EVT_POSTED, pOnPosted, 0);
+    s.listening = 1;
+}
+
+void MsCliStopListener() {
+    State& s = pS();
+    if (s.listening && EvtGetContextOrNull()) EvtRemoveHandler(EVT_POSTED, pOnPosted);
+    s.listening = 0;
+    MsCliDeleteReconnectRecord();
+}
+
+void MsCliOnServerEvent(uint32_t code, const void* data, uint32_t size) {
+    switch (code) {
+        case GC_EVENT_GAME_SERVER: {
+            GcGameServerRecord r;
+            if (size != sizeof(r)) return;
+            MemCopy(&r, data, sizeof(r));
+            pOnServerFound(r);
+            return;
+        }
+        case GC_EVENT_CONNECT_GAME: {
+            GcConnectGameRecord r;
+            if (size != sizeof(r)) return;
+            MemCopy(&r, data, sizeof(r));
+            pOnConnected(r);
+            return;
+        }
+        case GC_EVENT_GAME_LOST: {
+            State& s = pS();
+            if (size != 4 || !s.connected) return;
+            s.connected = 0;
+            pBroadcast(MS_EVENT_WORLD_LEFT, ByteLoad32(static_cast<const uint8_t*>(data)));
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void MsCliConnectCreation(uint32_t kindWord) {
+    ServerRequest r{};
+    r.a = MS_CONNECT_CREATION;
+    r.b = kindWord;
+    r.territory = GC_TERRITORY_CURRENT;
+    pStart(r, 1);
+}
+
+void MsCliConnectMission(const MsCliDistrictRequest* request) {
+    ASSERT(request != nullptr);
+    ServerRequest r{};
+    r.a = MS_CONNECT_DISTRICT | request->serverKind << 8;
+    r.b = request->map;
+    r.c = request->district;
+    r.territory = uint32_t(request->territory);  // -3: the current one
+    r.f = uint32_t(request->language);
+    pStart(r, 0);
+}
+
+void MsCliConnectMission(const MsCliTravelTarget* target) {
+    ASSERT(target != nullptr);
+    switch (target->kind) {
+        case 0: {
+            ServerRequest r{};
+            r.a = MS_CONNECT_GUILD;
+            r.b = target->map;
+            r.c = target->district;
+            r.territory = uint32_t(target->territory);
+            for (uint32_t i = 0; i < 4; ++i) ByteStore32(r.value + 4 * i, target->guildKey[i]);
+            pStart(r, 0);
+            return;
+        }
+        case 1: {
+            // Maps of types 2, 14 and 18 need a district server.
+            const uint32_t type =
+                target->map < CONST_MAP_COUNT && target->map < ConstTableRowCount(CONST_TABLE_MAP)
+                    ? ConstMissionGetMap(target->map)[3]
+                    : 0;
+            const uint32_t needs = type == 2 || type == 14 || type == 18 ? 1 : 0;
+            const MsCliDistrictRequest d{MsCliDistrictServerKind(target->map, needs), target->map,
+                                         target->territory, target->district, target->language};
+            MsCliConnectMission(&d);
+            return;
+        }
+        case 2: {
+            const MsCliDistrictRequest d{1, 0, -3, 0, -1};
+            MsCliConnectMission(&d);
+            return;
+        }
+        default:
+            LogPrintfA(kLogError, "MsCli: travel target of kind %u not connected", target->kind);
+            return;
+    }
+}
+
+uint32_t MsCliReconnect() {
+    State& s = pS();
+    if (!s.hasReconnect) return 0;
+    const Reconnect& r = s.reconnect;
+    s.creation = 0;
+    s.connectStep = kConnecting;
+    pConnect(r.words[0], r.words[1], &r.address, r.words[2], r.words[3], r.words[4]);
+    return 1;
+}
+
+void MsCliRetryConnect() {
+    State& s = pS();
+    if (!s.hasLast) return;
+    const ServerRequest r = s.last;
+    pStart(r, s.lastCreation);
+}
+
+void MsCliCancelConnect() {
+    State& s = pS();
+    pCancelGameRequests();
+    s.connectStep = kIdle;
+    s.creation = 0;
+}
+
+void MsCliCancelPending() {
+    State& s = pS();
+    if (s.connectStep != kIdle) pCancelGameRequests();
+    s.connectStep = kIdle;
+    s.creation = 0;
+}
+
+uint32_t MsCliDistrictServerKind(uint32_t map, uint32_t word) {
+    const uint32_t type = map < CONST_MAP_COUNT && map < ConstTableRowCount(CONST_TABLE_MAP)
+                              ? ConstMissionGetMap(map)[3]
+                              : 0;
+    return type | (word ? 0x100u : 0u);
+}
+
+uint32_t MsCliIsBusy() { return pS().connectStep != kIdle ? 1u : 0u; }
+
+uint32_t MsCliHasReconnectRecord(const uint8_t key[16]) {
+    const State& s = pS();
+    return s.hasReconnect && key && MemCompare(s.reconnect.key, key, 16) == 0 ? 1u : 0u;
+}
+
+void MsCliDeleteReconnectRecord() {
+    State& s = pS();
+    s.hasReconnect = 0;
+    s.reconnect = Reconnect{};
+}
+
+uint32_t MsCliGetServerAddress(ExeAddr* out) {
+    const State& s = pS();
+    if (!s.hasAddress) return 0;
+    if (out) *out = s.address;
+    return 1;
 }

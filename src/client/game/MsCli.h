@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "platform/ExeAddr.h"
 
 constexpr uint32_t MS_MAP_NONE = 877;
 constexpr uint32_t MS_NAME_CHARS = 20;
@@ -251,3 +252,103 @@ uint32_t MsCliOnScoreBox(const uint32_t* message, void* owner);      // 0x1a6
 constexpr uint32_t MS_MSG_OBSERVE_TEAM_SIZE = 4 + 4 + 28 + 2 * MS_TEAM_NAME_CHARS;
 constexpr uint32_t MS_MSG_OBSERVE_SIZE = 4 + 7 * 4 + 2 * MS_MSG_OBSERVE_TEAM_SIZE;
 constexpr uint32_t MS_MSG_SCORE_BOX_SIZE = 4 + 3 * 4 + 2 * 2 * MS_SCORE_TEXT_CHARS + 4 * 4;
+
+// ---- Connections -------------------------------------------------------------------------
+
+// A connection asks the auth server for a game server (GcRequestGameServer,
+// request word a below) and, once its address is in, connects to it
+// (GcConnectGameServer with the answer's two words, the address and the
+// request's words a, b and c). The completion events come back through the
+// listener (MsCliStartListener); the outcome is broadcast:
+//   MS_EVENT_CONNECT_RESULT {MsCliConnectResult*}: code 0 connected, else the
+//     failing step's result code and its six words;
+//   MS_EVENT_CREATION_READY: a creation connection is up;
+//   MS_EVENT_WORLD_LEFT {code}: the game connection was lost (its failure code).
+// A mission connection that comes up leaves a reconnect record for the
+// character it was made for; MsCliReconnect connects again from it.
+enum : uint32_t {
+    MS_EVENT_CREATION_READY = 0x10000092,
+    MS_EVENT_WORLD_LEFT = 0x1000010d,
+    MS_EVENT_CONNECT_RESULT = 0x1000010f,
+};
+
+// Request words a of the auth server's game-server request.
+enum : uint32_t {
+    MS_CONNECT_DISTRICT =
+        1,  // b map, c district, f language; the district server kind in a's high half
+    MS_CONNECT_GUILD = 2,     // the guild key as the 16-byte value; b map, c district
+    MS_CONNECT_CREATION = 3,  // b the kind word
+};
+
+struct MsCliConnectResult {
+    uint32_t code;  // 0 connected
+    uint32_t words[6];
+    uint32_t result;
+};
+
+// A district request: the district server kind, the map, the territory (-3
+// any), the district number (0 any) and the district language (-1 any).
+struct MsCliDistrictRequest {
+    uint32_t serverKind;
+    uint32_t map;
+    int32_t territory;
+    uint32_t district;
+    int32_t language;
+};
+// A travel target (nine words): guild key, district, language, map,
+// territory, kind (0 guild hall by key, 1 map, 2 return, 3 none).
+struct MsCliTravelTarget {
+    uint32_t guildKey[4];
+    uint32_t district;
+    int32_t language;
+    uint32_t map;
+    int32_t territory;
+    uint32_t kind;
+};
+
+// The server client's calls the connections make: the program gives
+// GcRequestGameServer, GcConnectGameServer and GcCancelRequestsByMask (a
+// null member is logged and skipped).
+struct MsCliServerCalls {
+    void (*requestGameServer)(uint32_t a, uint32_t b, uint32_t c, uint32_t territory,
+                              const char16_t* character, const uint8_t* gameKey,
+                              const uint8_t* value, uint32_t f);
+    void (*connectGameServer)(uint32_t a, uint32_t b, const ExeAddr* address, uint32_t c,
+                              uint32_t d, uint32_t e);
+    void (*cancelRequests)(uint32_t mask);
+};
+void MsCliSetServerCalls(const MsCliServerCalls* calls);
+
+// Listens for the server client's completion events (event context).
+void MsCliStartListener();
+// Stops listening and deletes the reconnect record.
+void MsCliStopListener();
+// One completion event of the server client (what the listener hands on):
+// game server found (29), game connection made (30), game connection lost (31).
+void MsCliOnServerEvent(uint32_t code, const void* data, uint32_t size);
+
+// Connects for character creation (the kind word goes with the request).
+void MsCliConnectCreation(uint32_t kindWord);
+// Connects to a district, or by travel target (kind 0 a guild hall, kind 1 a
+// map with its district server kind, kind 2 the return {1, 0, -3, 0, -1};
+// kind 3 is refused with a log line).
+void MsCliConnectMission(const MsCliDistrictRequest* request);
+void MsCliConnectMission(const MsCliTravelTarget* target);
+// Connects again from the reconnect record; 0 when there is none.
+uint32_t MsCliReconnect();
+// Repeats the last connection request (nothing when none was made).
+void MsCliRetryConnect();
+// Cancels the pending connection requests.
+void MsCliCancelConnect();
+// Cancels a pending request, if any, and resets the pending state.
+void MsCliCancelPending();
+// The district server kind of a map: its map type (word 3 of its row; 0 for
+// no valid map), with bit 8 for a nonzero word (a district server needed).
+uint32_t MsCliDistrictServerKind(uint32_t map, uint32_t word);
+// Nonzero while a connection request is in flight.
+uint32_t MsCliIsBusy();
+// 1 when a reconnect record for that character key exists.
+uint32_t MsCliHasReconnectRecord(const uint8_t key[16]);
+void MsCliDeleteReconnectRecord();
+// The last game server's address; 1 when there is one.
+uint32_t MsCliGetServerAddress(ExeAddr* out);

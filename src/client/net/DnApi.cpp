@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "Base/rtl/EdAssert.h"
@@ -49,6 +50,7 @@ struct DnState {
     std::vector<uint32_t> batch;
     uint32_t batchFlags = 0;
     uint32_t mode = 0;
+    uint32_t progressAllowed = 1;
     std::vector<void (*)()> callbacks[2];
     // The archive.
     HArchive archive = nullptr;
@@ -441,6 +443,17 @@ void DnCancelRequests() {
     pCancelList(st.listA);
     pCancelList(st.listB);
 }
+
+void DnCancelPending() {
+    DnState& st = pSt();
+    st.batch.clear();
+    for (std::vector<DnRequest>* list : {&st.listA, &st.listB})
+        std::erase_if(*list, [](const DnRequest& r) { return r.requestId < 0; });
+}
+
+void DnProgressAllow(uint32_t allow) { pSt().progressAllowed = allow ? 1u : 0u; }
+
+uint32_t DnProgressIsAllowed() { return pSt().progressAllowed; }
 
 void DnRequestManifestFiles() {
     pFlush();

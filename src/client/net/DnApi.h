@@ -87,6 +87,11 @@ void DnShutdown();
 
 void DnRequestFiles(uint32_t count, const uint32_t* ids, uint32_t flags);
 void DnCancelRequests();
+// Drops the batched requests that were not issued yet.
+void DnCancelPending();
+// Whether the download progress window may open (1 at start).
+void DnProgressAllow(uint32_t allow);
+uint32_t DnProgressIsAllowed();
 void DnRequestManifestFiles();
 void DnRequestManifestSets();
 // 0: issue at once; 1 to 4 batch requests until the next flush.

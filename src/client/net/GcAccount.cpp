@@ -9,6 +9,7 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "client/net/GcApi.h"
+#include "client/net/GcAuthCmd.h"
 
 namespace {
 
@@ -234,6 +235,23 @@ void GcSetTerritory(uint32_t territory) {
     if (territory != GC_TERRITORY_CURRENT) pS().territory = territory;
 }
 uint32_t GcGetAccountRegion() { return pS().region; }
+uint32_t GcPasswordCheckLength(const char16_t* password) {
+    if (!password) return 0;
+    uint32_t n = 0;
+    while (n < 7 && password[n] != 0) ++n;
+    return n >= 7 ? 1 : 0;
+}
+
+int32_t GcGetServerRegion(int32_t* region) {
+    uint32_t value = 0;
+    if (GcGetSessionValue(&value) != 0 || value == 0xFFFFFFFFu) {
+        if (region) *region = -1;
+        return -1;
+    }
+    if (region) *region = static_cast<int32_t>(value);
+    return 0;
+}
+
 uint32_t GcGetAccountCounter() { return pS().counter; }
 void GcIncAccountCounter() { ++pS().counter; }
 

@@ -88,6 +88,10 @@ void GcWipe(void* data, uint32_t size);
 
 // ---- Login and logout -------------------------------------------------------------
 
+// 1 when a password has at least 7 characters (the least the auth server
+// accepts for a new password), else 0; a null password has none.
+uint32_t GcPasswordCheckLength(const char16_t* password);
+
 // Applies a successful login answer (territories, region, session values,
 // sets, counter, entitlements, territory rule).
 void GcAccountApplyLogin(const GcLoginAnswer* answer);
@@ -123,6 +127,9 @@ uint32_t GcGetAccountTerritory();
 uint32_t GcGetTerritory();
 void GcSetTerritory(uint32_t territory);
 uint32_t GcGetAccountRegion();
+// 0 and the region the auth server reported in its greeting while a session
+// is up; -1 (and region -1) before that.
+int32_t GcGetServerRegion(int32_t* region);
 uint32_t GcGetAccountCounter();
 void GcIncAccountCounter();
 void GcGetSessionValues(uint8_t* sessionValue, uint8_t* gameKey);

@@ -742,8 +742,8 @@ uint32_t GcGetLoginState() {
     return GcAuthIsLoggedIn();
 }
 
-void GcAccountRequest23() {
-    GcQueueRequest(new CSimpleRequest(GC_REQ_ACCOUNT_23, 23, GC_EVENT_ACCOUNT_23));
+void GcAccountResendValidation() {
+    GcQueueRequest(new CSimpleRequest(GC_REQ_ACCOUNT_23, 23, GC_EVENT_RESEND_VALIDATION));
 }
 
 void GcCharacterDelete(const char16_t* name) {
@@ -815,8 +815,8 @@ void GcGetAccountAddress() {
     GcQueueRequest(pMake<GcAddressRecord>(GC_REQ_GET_ADDRESS, 34, GC_EVENT_GET_ADDRESS));
 }
 
-void GcAccountRequest21() {
-    GcQueueRequest(pMake<GcPairsRecord>(GC_REQ_ACCOUNT_21, 21, GC_EVENT_ACCOUNT_21));
+void GcAccountContentQuery() {
+    GcQueueRequest(pMake<GcPairsRecord>(GC_REQ_ACCOUNT_21, 21, GC_EVENT_ACCOUNT_CONTENT));
 }
 
 void GcRequestDistrictCounts(uint32_t x, uint32_t y, uint32_t z) {
@@ -993,8 +993,8 @@ void GcStoreRequest45() {
     GcQueueRequest(pMake<GcResultRecord>(GC_REQ_STORE_45, 45, GC_EVENT_STORE_45));
 }
 
-void GcAccountRequest53() {
-    GcQueueRequest(pMake<GcStoreValueRecord>(GC_REQ_ACCOUNT_53, 53, GC_EVENT_ACCOUNT_53));
+void GcRequestSlotOffer() {
+    GcQueueRequest(pMake<GcStoreValueRecord>(GC_REQ_ACCOUNT_53, 53, GC_EVENT_SLOT_OFFER));
 }
 
 void GcSendLoginCode(const char16_t* code) {
@@ -1015,4 +1015,17 @@ void GcSendCommText(const char16_t* text) {
     StrCopyW(cut, text ? text : u"", 256);
     const uintptr_t w[] = {17, uintptr_t(cut)};
     GcAuthSend(w, 2);
+}
+
+uint32_t GcSendCharacterSummary(const char16_t* name, const uint8_t key[16], uint32_t size,
+                                const uint8_t* bytes) {
+    if (size > GC_CHAR_DATA_BYTES || (size != 0 && bytes == nullptr) || key == nullptr) {
+        LogPrintfA(kLogError, "GcApi: character summary of %u bytes not sent", size);
+        return 0;
+    }
+    if (GcAuthGetSession(nullptr) != 0) return 0;
+    char16_t cut[GC_CHAR_NAME_CHARS];
+    StrCopyW(cut, name ? name : u"", GC_CHAR_NAME_CHARS);
+    const uintptr_t w[] = {28, uintptr_t(cut), uintptr_t(key), size, uintptr_t(bytes)};
+    return GcAuthSend(w, 5) ? 1u : 0u;
 }

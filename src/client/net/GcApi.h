@@ -86,49 +86,49 @@ enum : uint32_t {
 
 // Completion and notice events posted into the server client's context.
 enum : uint32_t {
-    GC_EVENT_SESSION = 10,           // u32 the greeting's event value
-    GC_EVENT_CREATE_ACCOUNT = 13,    // GcCreateAccountRecord
-    GC_EVENT_LOGIN = 14,             // GcLoginRecord
-    GC_EVENT_EXTRA_VALUE = 15,       // u32
-    GC_EVENT_CHANGE_NAME = 16,       // GcChangeNameRecord
-    GC_EVENT_ACCOUNT_23 = 17,        // GcResultRecord
-    GC_EVENT_ACCOUNT_24 = 18,        // GcAccountNameRecord
-    GC_EVENT_CHANGE_PASSWORD = 19,   // GcAccountNameRecord
-    GC_EVENT_UPLOAD_PREFS = 21,      // GcResultRecord
-    GC_EVENT_SET_ADDRESS = 23,       // GcResultRecord
-    GC_EVENT_GET_ADDRESS = 24,       // GcAddressRecord
-    GC_EVENT_ACCOUNT_21 = 25,        // GcPairsRecord
-    GC_EVENT_ACCESS_CHANGED = 26,    // nothing
-    GC_EVENT_DISTRICT_COUNTS = 27,   // GcDistrictRecord
-    GC_EVENT_GAME_SERVER = 29,       // GcGameServerRecord
-    GC_EVENT_CONNECT_GAME = 30,      // GcConnectGameRecord
-    GC_EVENT_GAME_LOST = 31,         // u32 failure code
-    GC_EVENT_DELETE_CHARACTER = 33,  // GcDeleteRecord
-    GC_EVENT_PLAY = 35,              // GcPlayRecord
-    GC_EVENT_CREATE_CHARACTER = 36,  // GcCreateCharacterRecord
-    GC_EVENT_RENAME = 37,            // GcRenameRecord
-    GC_EVENT_FRIEND = 38,            // GcFriendRecord
-    GC_EVENT_NOTICE_32 = 40,         // GcNoticeRecord
-    GC_EVENT_NOTICE_33 = 41,         // GcNoticeRecord
-    GC_EVENT_ACCOUNT_STATE = 43,     // u32 account-state word
-    GC_EVENT_NAME_PAIR = 44,         // GcNamePairRecord
-    GC_EVENT_NAMED_TEXT = 45,        // u32 id; 20 chars; the text, zero-terminated
-    GC_EVENT_GAME_TEXT = 46,         // GcTextRecord
-    GC_EVENT_CONTACT_KEY = 48,       // four u32
-    GC_EVENT_CONTACT_COUNT = 50,     // u32
-    GC_EVENT_CACHE_DONE = 51,        // u32 0
-    GC_EVENT_STORE_VALUE = 55,       // GcStoreValueRecord (kind 28: GcResultRecord)
-    GC_EVENT_STORE_CATALOG = 56,     // GcCatalogRecord
-    GC_EVENT_STORE_PURCHASE = 59,    // GcStoreWordsRecord
-    GC_EVENT_STORE_CHECKOUT = 60,    // GcCheckoutRecord
-    GC_EVENT_STORE_45 = 62,          // GcResultRecord
-    GC_EVENT_PING = 162,             // u32 the value
-    GC_EVENT_PHONE_CONFIRM = 190,    // GcPhoneConfirmRecord
-    GC_EVENT_LOGIN_CODE = 191,       // GcResultRecord
-    GC_EVENT_ACCOUNT_53 = 193,       // GcStoreValueRecord
-    GC_EVENT_STORE_PHONE = 201,      // GcStoreWordsRecord
-    GC_EVENT_RENAME_ALT = 203,       // GcRenameRecord
-    GC_EVENT_PORTAL_205 = 205,       // u32
+    GC_EVENT_SESSION = 10,            // u32 the greeting's event value
+    GC_EVENT_CREATE_ACCOUNT = 13,     // GcCreateAccountRecord
+    GC_EVENT_LOGIN = 14,              // GcLoginRecord
+    GC_EVENT_EXTRA_VALUE = 15,        // u32
+    GC_EVENT_CHANGE_NAME = 16,        // GcChangeNameRecord
+    GC_EVENT_RESEND_VALIDATION = 17,  // GcResultRecord
+    GC_EVENT_ACCOUNT_24 = 18,         // GcAccountNameRecord
+    GC_EVENT_CHANGE_PASSWORD = 19,    // GcAccountNameRecord
+    GC_EVENT_UPLOAD_PREFS = 21,       // GcResultRecord
+    GC_EVENT_SET_ADDRESS = 23,        // GcResultRecord
+    GC_EVENT_GET_ADDRESS = 24,        // GcAddressRecord
+    GC_EVENT_ACCOUNT_CONTENT = 25,    // GcPairsRecord
+    GC_EVENT_ACCESS_CHANGED = 26,     // nothing
+    GC_EVENT_DISTRICT_COUNTS = 27,    // GcDistrictRecord
+    GC_EVENT_GAME_SERVER = 29,        // GcGameServerRecord
+    GC_EVENT_CONNECT_GAME = 30,       // GcConnectGameRecord
+    GC_EVENT_GAME_LOST = 31,          // u32 failure code
+    GC_EVENT_DELETE_CHARACTER = 33,   // GcDeleteRecord
+    GC_EVENT_PLAY = 35,               // GcPlayRecord
+    GC_EVENT_CREATE_CHARACTER = 36,   // GcCreateCharacterRecord
+    GC_EVENT_RENAME = 37,             // GcRenameRecord
+    GC_EVENT_FRIEND = 38,             // GcFriendRecord
+    GC_EVENT_NOTICE_32 = 40,          // GcNoticeRecord
+    GC_EVENT_NOTICE_33 = 41,          // GcNoticeRecord
+    GC_EVENT_ACCOUNT_STATE = 43,      // u32 account-state word
+    GC_EVENT_NAME_PAIR = 44,          // GcNamePairRecord
+    GC_EVENT_NAMED_TEXT = 45,         // u32 id; 20 chars; the text, zero-terminated
+    GC_EVENT_GAME_TEXT = 46,          // GcTextRecord
+    GC_EVENT_CONTACT_KEY = 48,        // four u32
+    GC_EVENT_CONTACT_COUNT = 50,      // u32
+    GC_EVENT_CACHE_DONE = 51,         // u32 0
+    GC_EVENT_STORE_VALUE = 55,        // GcStoreValueRecord (kind 28: GcResultRecord)
+    GC_EVENT_STORE_CATALOG = 56,      // GcCatalogRecord
+    GC_EVENT_STORE_PURCHASE = 59,     // GcStoreWordsRecord
+    GC_EVENT_STORE_CHECKOUT = 60,     // GcCheckoutRecord
+    GC_EVENT_STORE_45 = 62,           // GcResultRecord
+    GC_EVENT_PING = 162,              // u32 the value
+    GC_EVENT_PHONE_CONFIRM = 190,     // GcPhoneConfirmRecord
+    GC_EVENT_LOGIN_CODE = 191,        // GcResultRecord
+    GC_EVENT_SLOT_OFFER = 193,        // GcStoreValueRecord
+    GC_EVENT_STORE_PHONE = 201,       // GcStoreWordsRecord
+    GC_EVENT_RENAME_ALT = 203,        // GcRenameRecord
+    GC_EVENT_PORTAL_205 = 205,        // u32
 };
 
 constexpr uint32_t GC_CATALOG_MAX = 128;
@@ -364,7 +364,8 @@ uint32_t GcLogin(const char16_t* account, const char16_t* password, const char16
 uint32_t GcRelogin();
 void GcLogout();
 uint32_t GcGetLoginState();
-void GcAccountRequest23();
+// Asks for the account's validation e-mail again (event 17).
+void GcAccountResendValidation();
 // Deletes a character of the account; on success its entry keeps the
 // deletion timer (a name the list does not hold is logged and ignored).
 void GcCharacterDelete(const char16_t* name);
@@ -378,7 +379,8 @@ void GcChangePassword(const char16_t* oldPassword, const char16_t* newPassword);
 // Seven strings of at most 27, 27, 31, 31, 11, 27 and 27 characters.
 void GcSetAccountAddress(const char16_t* const strings[7]);
 void GcGetAccountAddress();
-void GcAccountRequest21();
+// Asks for the account's timed content (event 25).
+void GcAccountContentQuery();
 void GcRequestDistrictCounts(uint32_t x, uint32_t y, uint32_t z);
 void GcCreateCharacter(const char16_t* name, const uint8_t* description, uint32_t size,
                        const uint8_t* data);
@@ -399,11 +401,17 @@ void GcStorePhoneRequest(uint32_t a, uint32_t b, uint32_t c, const char16_t* tex
 void GcStorePhoneConfirm(uint32_t a, uint32_t b);
 void GcStoreCheckout(uint32_t count, const uint32_t* list1, const uint32_t* list2);
 void GcStoreRequest45();
-void GcAccountRequest53();
+// Asks for the character-slot purchase offer (event 193).
+void GcRequestSlotOffer();
 void GcSendLoginCode(const char16_t* code);
 // Sends without a request, while the auth session is up.
 void GcSetLoginOption(uint8_t option);
 void GcSendCommText(const char16_t* text);
+// Auth message 28: the character's new summary (at most 64 bytes) with its
+// name and 16-byte key; sent without a request while the auth session is
+// up. 1 when sent; 0 (with a log line for a bad size) otherwise.
+uint32_t GcSendCharacterSummary(const char16_t* name, const uint8_t key[16], uint32_t size,
+                                const uint8_t* bytes);
 
 // ---- What the answer handlers store in their requests --------------------------------
 

@@ -52,6 +52,7 @@ constexpr MsgDef kS21[] = {21, U32};
 constexpr MsgDef kS24[] = {24, U32, Str(64)};
 constexpr MsgDef kS25[] = {25, U32, U32, Blk(20), Blk(20)};
 constexpr MsgDef kS26[] = {26, U32, U32, Str(20), Str(20)};
+constexpr MsgDef kS28[] = {28, Str(20), Blk(16), Cnt(64), Var};
 constexpr MsgDef kS29[] = {29, U32, U32};
 constexpr MsgDef kS31[] = {31,      U32,      U32,     U32,     U32,     U32,     U32,     Str(64),
                            Str(16), Str(256), Str(32), Str(28), Str(28), Str(32), Str(32), Str(28),
@@ -97,11 +98,11 @@ const MsgSendEntry kSend[] = {
     GC_SEND(kS0),  GC_SEND(kS1),  GC_SEND(kS2),  GC_SEND(kS3),  GC_SEND(kS4),  GC_SEND(kS5),
     GC_SEND(kS7),  GC_SEND(kS9),  GC_SEND(kS10), GC_SEND(kS11), GC_SEND(kS12), GC_SEND(kS13),
     GC_SEND(kS14), GC_SEND(kS15), GC_SEND(kS17), GC_SEND(kS18), GC_SEND(kS19), GC_SEND(kS21),
-    GC_SEND(kS22), GC_SEND(kS23), GC_SEND(kS24), GC_SEND(kS25), GC_SEND(kS26), GC_SEND(kS29),
-    GC_SEND(kS31), GC_SEND(kS32), GC_SEND(kS33), GC_SEND(kS34), GC_SEND(kS35), GC_SEND(kS36),
-    GC_SEND(kS37), GC_SEND(kS38), GC_SEND(kS39), GC_SEND(kS40), GC_SEND(kS41), GC_SEND(kS42),
-    GC_SEND(kS43), GC_SEND(kS45), GC_SEND(kS48), GC_SEND(kS50), GC_SEND(kS51), GC_SEND(kS52),
-    GC_SEND(kS53), GC_SEND(kS54), GC_SEND(kS55), GC_SEND(kS56)};
+    GC_SEND(kS22), GC_SEND(kS23), GC_SEND(kS24), GC_SEND(kS25), GC_SEND(kS26), GC_SEND(kS28),
+    GC_SEND(kS29), GC_SEND(kS31), GC_SEND(kS32), GC_SEND(kS33), GC_SEND(kS34), GC_SEND(kS35),
+    GC_SEND(kS36), GC_SEND(kS37), GC_SEND(kS38), GC_SEND(kS39), GC_SEND(kS40), GC_SEND(kS41),
+    GC_SEND(kS42), GC_SEND(kS43), GC_SEND(kS45), GC_SEND(kS48), GC_SEND(kS50), GC_SEND(kS51),
+    GC_SEND(kS52), GC_SEND(kS53), GC_SEND(kS54), GC_SEND(kS55), GC_SEND(kS56)};
 
 // ---- Incoming (packed offsets follow each definition) --------------------------------------
 

@@ -9,6 +9,10 @@
 
 #include "Engine/Map/Env.h"
 #include "Engine/Map/MapSky.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrMatConst.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/GrTex.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/Img/ImgFmt.h"
@@ -20,7 +24,14 @@ const char16_t kNames[] =
     u"cloud.tex\0sky1.tex\0sky2.tex\0sky3.tex\0sun.tex\0base.tex\0bump.tex\0extra.tex\0";
 const MapRect kRect{-3072.0f, -3072.0f, 3072.0f, 3072.0f};
 
-class MapSkyTest : public MapTest {};
+class MapSkyTest : public MapTest {
+protected:
+    void TearDown() override {
+        // The programmable sky registers its named constants.
+        GrMatConstShutdown();
+        MapTest::TearDown();
+    }
+};
 
 std::vector<int32_t> Order(const Array<EnvLayerWeight>& a) {
     std::vector<int32_t> out;
@@ -163,6 +174,81 @@ TEST_F(MapSkyTest, CachedTexturesArePackedAsRgb565) {
               GrTextureGetId(env->sky->defaultTexture));
     EnvDestroy(env);
     EnvShutdown();
+}
+
+// The programmable form needs pixel and vertex shaders 1.1 (bits 12 and 20)
+// and a device that takes material images rather than explicit programs
+// (bit 7 clear); haze and the second dome's scale follow the sky values.
+TEST_F(MapSkyTest, FormHazeAndSecondDomeScale) {
+    const struct {
+        uint32_t flags, form;
+    } forms[] = {
+        {0, ENV_SKY_FIXED},           {0x1000, ENV_SKY_FIXED},      {0x100000, ENV_SKY_FIXED},
+        {0x101000, ENV_SKY_PROGRAMS}, {0x1F1F7F, ENV_SKY_PROGRAMS}, {0x101080, ENV_SKY_FIXED},
+        {0xFFFFFFFF, ENV_SKY_FIXED},
+    };
+    for (const auto& f : forms) EXPECT_EQ(EnvSkyGetForm(f.flags), f.form) << std::hex << f.flags;
+    // (1 / c^2, -b), 1e8 for c = 0.
+    const struct {
+        float b, c, x, y;
+    } hazes[] = {
+        {0.25f, 2.0f, 0.25f, -0.25f}, {0.3f, 0.0f, 1e8f, -0.3f}, {-1.0f, 0.5f, 4.0f, 1.0f}};
+    for (const auto& h : hazes) {
+        float v[4] = {9, 9, 9, 9};
+        EnvSkyGetHaze(h.b, h.c, v);
+        EXPECT_FLOAT_EQ(v[0], h.x);
+        EXPECT_FLOAT_EQ(v[1], h.y);
+        EXPECT_EQ(v[2], 0.0f);
+        EXPECT_EQ(v[3], 0.0f);
+    }
+    // (min(a, 0.95) + 1) / 2.
+    const float scales[][2] = {{0.0f, 0.5f}, {0.5f, 0.75f}, {0.95f, 0.975f}, {3.0f, 0.975f}};
+    for (const auto& s : scales) EXPECT_FLOAT_EQ(EnvSkyGetSecondScale(s[0]), s[1]) << s[0];
+}
+
+// With shaders the sky has a second dome, drawn scaled over the main one
+// when some layer has a sky texture 3; without, the main dome alone.
+TEST_F(MapSkyTest, SecondDomeFollowsTheDeviceAndTexture3) {
+    const std::u16string blue = Put(0x3614, MapFixture("sky-blue.bmp"), 0);
+    const struct {
+        uint32_t flags;
+        bool top;
+        uint32_t models;  // main dome, then the second
+    } cases[] = {{0x101000, true, 2}, {0x101000, false, 1}, {0x1000, true, 1}, {0x101080, true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.flags << " top " << c.top);
+        GrDevSetModeSetting(m_devices[0], GR_MODE_WINDOWED, GR_SET_DEVICE_FLAGS, c.flags);
+        GrDevSelectMode(m_devices[0], GR_MODE_WINDOWED);
+        EnvState* env = EnvCreateDefault(&kRect);
+        ASSERT_NE(env, nullptr);
+        EnvSettings& d = env->defaultZone.settings;
+        d.skyTexture[0] = EnvNameAddRef(blue.c_str());
+        if (c.top) d.skyTexture[2] = EnvNameAddRef(blue.c_str());
+        const Vector3 at{0, 0, 0}, view{0, 1, 0};
+        EnvUpdate(env, 0.02f, &at, &view);
+        EnvSky* sky = env->sky;
+        const bool programs = c.flags == 0x101000;
+        EXPECT_EQ(sky->form, programs ? ENV_SKY_PROGRAMS : ENV_SKY_FIXED);
+        EXPECT_EQ(sky->second != nullptr, programs);
+        EXPECT_EQ(sky->hasTexture3, c.top ? 1u : 0u);
+        EnvSettings s = env->current;
+        s.skyA = 0.5f;
+        Array<HHandle> list;
+        EnvSkyRender(sky, &s, &list);
+        ASSERT_EQ(list.Count(), c.models);
+        EXPECT_EQ(list[0], sky->dome);
+        if (c.models == 2) {
+            EXPECT_EQ(list[1], sky->second);
+            // Scaled by (0.5 + 1) / 2 = 0.75 about the viewer.
+            const GrTransform* t = GrModelGetSlotTransform(GrModelResolve(sky->second), 0);
+            ASSERT_NE(t, nullptr);
+            for (int r = 0; r < 3; ++r)
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_NEAR(t->rows[r][k], r == k ? 0.75f : 0.0f, 1e-6f) << r << k;
+        }
+        EnvDestroy(env);
+        EnvShutdown();
+    }
 }
 
 }  // namespace

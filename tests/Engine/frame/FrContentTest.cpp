@@ -137,6 +137,35 @@ TEST_F(ContentTest, DrawDepthFollowsZKeysAndHiddenFramesLeaveTheDrawList) {
     EXPECT_EQ(FrCacheGetFrameCount(), 5u);
 }
 
+// The cache's enable count nests: while it is below 0 the command list is
+// built again for every drawn frame, and the same batches are drawn.
+TEST_F(ContentTest, ADisabledCacheIsRebuiltEveryFrameUntilEnabledAgain) {
+    Painter(0, 0, 0, 100, 100, 0x3);  // two layers: two models a build
+    Frame();
+    const uint32_t oneBuild = Fake().cacheAcquired;
+    ASSERT_EQ(oneBuild, 2u);
+    Frame();
+    EXPECT_EQ(Fake().cacheAcquired, oneBuild);  // replayed
+    FrCacheSetEnabled(0);
+    FrCacheSetEnabled(0);
+    EXPECT_EQ(FrCacheIsEnabled(), 0u);
+    Fake().batches.clear();
+    Frame();
+    Frame();
+    EXPECT_EQ(Fake().cacheAcquired, 3 * oneBuild);
+    EXPECT_EQ(Fake().batches.size(), 4u);  // two frames of two batches
+    FrCacheSetEnabled(1);
+    EXPECT_EQ(FrCacheIsEnabled(), 0u);  // one count still down
+    Frame();
+    EXPECT_EQ(Fake().cacheAcquired, 4 * oneBuild);
+    FrCacheSetEnabled(1);
+    EXPECT_EQ(FrCacheIsEnabled(), 1u);
+    Frame();
+    Frame();
+    EXPECT_EQ(Fake().cacheAcquired, 4 * oneBuild);  // the last list built is replayed
+    EXPECT_EQ(Fake().cacheRefs, oneBuild);
+}
+
 TEST_F(ContentTest, AnInvalidatedObjectIsPaintedAgain) {
     FrameId f = Painter(0, 0, 0, 100, 100, 1);
     Frame();

@@ -38,6 +38,7 @@ struct FakeGr {
     std::map<std::u16string, bool> files;  // loadable texture names
     std::vector<std::vector<uint32_t>> materialArgs;
     uint32_t cacheRefs = 0;
+    uint32_t cacheAcquired = 0;  // every model reference the cache ever took
 };
 
 inline FakeGr& Fake() {
@@ -85,7 +86,10 @@ inline FrGraphics FakeTable() {
         Fake().viewports.emplace_back(r, r + 4);
         Fake().calls.push_back(FakeFmt("vp(%g,%g,%g,%g)", r[0], r[1], r[2], r[3]));
     };
-    g.cacheAcquire = [](uint32_t n, const HFrModel*) { Fake().cacheRefs += n; };
+    g.cacheAcquire = [](uint32_t n, const HFrModel*) {
+        Fake().cacheRefs += n;
+        Fake().cacheAcquired += n;
+    };
     g.cacheRelease = [](uint32_t n, const HFrModel*) { Fake().cacheRefs -= n; };
     g.modelSetAlpha = [](HFrModel m, uint8_t a) { FakeGet(m)->alpha = a; };
     g.modelSetVisible = [](HFrModel m, uint32_t v) { FakeGet(m)->visible = v; };

@@ -78,10 +78,14 @@ TEST_F(GrModelDdiTest, PartWorldAndPaletteFollowTheSlots) {
     ExpectMatrix(m[0], {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 3, 4, 6, 1});
     ExpectMatrix(m[1], {2, 5, 0, 0, 3, -1, 0, 0, 0, 0, 1, 0, 7, 8, 0, 1});
 
-    ASSERT_NE(cb.modelGetPartPalette, nullptr);
+    // Slot 40 counts the part's transforms; the palette itself is the model
+    // module's answer that the back ends fetch directly.
+    ASSERT_NE(cb.modelGetTransformCount, nullptr);
+    uint32_t transforms = 0;
+    cb.modelGetTransformCount(IdOf(model), 0, &transforms);
+    EXPECT_EQ(transforms, 2u);
     const GrTransform* palette = nullptr;
-    reinterpret_cast<void (*)(uint32_t, uint32_t, const GrTransform**)>(cb.modelGetPartPalette)(
-        IdOf(model), 0, &palette);
+    DdiModelGetPartPalette(IdOf(model), 0, &palette);
     ASSERT_NE(palette, nullptr);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c) {
@@ -209,9 +213,7 @@ TEST_F(GrModelDdiTest, ReleasedModelIdIsFatal) {
     HandleClose(model);
     m_handles.erase(m_handles.begin());
     const GrTransform* palette = nullptr;
-    auto paletteOf = reinterpret_cast<void (*)(uint32_t, uint32_t, const GrTransform**)>(
-        GrDdiCallbackTable().modelGetPartPalette);
-    EXPECT_DEATH(paletteOf(id, 0, &palette), "Dereferenced id object");
+    EXPECT_DEATH(DdiModelGetPartPalette(id, 0, &palette), "Dereferenced id object");
     uint32_t count = 0;
     const float(*m)[16] = nullptr;
     EXPECT_DEATH(GrDdiCallbackTable().modelGetTransforms(id, 0, &count, &m),

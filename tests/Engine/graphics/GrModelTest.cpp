@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "Base/rtl/Handle.h"
@@ -14,6 +15,7 @@
 #include "Engine/graphics/GrLight.h"
 #include "Engine/graphics/GrMatrix.h"
 #include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "GrMatTestMaterial.h"
 #include "GrTestUtil.h"
@@ -513,6 +515,39 @@ TEST_F(GrModelTest, EmptyListAndHiddenLayerStillBeginTheFrame) {
     ASSERT_EQ(recs.size(), 4u);
     EXPECT_EQ(recs[1], GrTestMaterialRecord(top));
     EXPECT_EQ(recs[3][2], 1u);  // part 1
+}
+
+// The queue's statistics: of two parts one is in sight (one triangle, three
+// vertices) and one behind the camera; the transforms are the two parts'
+// group slots (bone 0 is owned by group 1, which keeps it, so the slot
+// count is G = 2) plus no texture transform (the materials have no slots).
+TEST_F(GrModelTest, QueueCountsPartsPrimitivesAndTransforms) {
+    Create();
+    Camera();
+    HGrModel model =
+        Model({Triangle(0, 0, 50), Triangle(0, 0, -50)}, {Material(1, 1), Material(1, 1)});
+    GrModelSetLayer(model, 3);
+    GrModelSetCamera(model);
+    struct Expect {
+        uint32_t counter, perDraw;
+    };
+    const Expect expect[] = {{GR_COUNTER_TRIANGLES, 1},  {GR_COUNTER_VERTICES, 3},
+                             {GR_COUNTER_PARTS, 2},      {GR_COUNTER_PARTS_QUEUED, 1},
+                             {GR_COUNTER_TRANSFORMS, 2}, {GR_COUNTER_DRAW_CALLS, 1}};
+    uint32_t before[std::size(expect)];
+    for (size_t i = 0; i < std::size(expect); ++i)
+        before[i] = GrPerfGetCounter(expect[i].counter, GR_PERF_THIS_FRAME);
+    GrDevDrawModels(nullptr, 1, &model, 0);
+    GrDevDrawModels(nullptr, 1, &model, 0);
+    for (size_t i = 0; i < std::size(expect); ++i)
+        EXPECT_EQ(GrPerfGetCounter(expect[i].counter, GR_PERF_THIS_FRAME) - before[i],
+                  2 * expect[i].perDraw)
+            << "counter " << expect[i].counter;
+    // The device's block keeps the triangles by layer across the draws.
+    const GrDevice* d = GrDevResolve(nullptr);
+    for (uint32_t layer = 0; layer < 32; ++layer)
+        EXPECT_EQ(d->layerTriangles[layer], layer == 3 ? 2.0f : 0.0f) << "layer " << layer;
+    GrDevEndFrame(nullptr);
 }
 
 bool g_lightsFit[8];

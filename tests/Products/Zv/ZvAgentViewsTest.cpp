@@ -6,7 +6,11 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Agent/Agent.h"
 #include "LogCapture.h"
+#include "Engine/model/MdlLoad.h"
+#include "Engine/model/MdlTex.h"
+#include "Engine/model/Model.h"
 #include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvStartup.h"
@@ -40,6 +44,11 @@ protected:
         if (AvIsStarted()) steps.avShutdown();
         LogQueueClose(log);
         AgWorldShutdown();
+        // Character views build composite models: their caches go too.
+        CpsCloseAll();
+        ModelShutdown();
+        MdlTexShutdown();
+        ModelFileCacheShutdown();
     }
     LogQueueRec* log = nullptr;
     ZvSteps steps{};
@@ -79,6 +88,8 @@ TEST_F(ZvAgentViewsTest, TwoAgentsReportedThroughTheCreatorTable) {
     Array<HGrModel> list;
     uint32_t first = 0, count = 0;
     AvCollect(&list, &first, 0.02f, &count);
+    // The list holds its own handles of the drawn pieces.
+    for (HGrModel h : list) HandleClose(h);
     // The ray along +x at the characters' middle height meets 30 first.
     const Vector3 o{0.0f, 0.0f, -90.0f}, u{1.0f, 0.0f, 0.0f};
     CAvAgent* picked = AvManagerPickRay(AV_TYPE_CHAR, &o, &u, AV_VIEW_RANGE);

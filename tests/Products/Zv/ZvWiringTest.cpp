@@ -213,7 +213,8 @@ TEST(ZvWaitingList, EachSlotOnceWithItsModule) {
     EXPECT_EQ(ZvWaitingFor("UiStartHooks.impostorStart"), nullptr);
     EXPECT_EQ(ZvWaitingFor("UiStartHooks.postProcStart"), nullptr);
     EXPECT_EQ(ZvWaitingFor("UiStartHooks.agentsHideAll"), nullptr);
-    EXPECT_STREQ(ZvWaitingFor("UiStartHooks.gameRootProc"), "top-level flow: game root frame");
+    EXPECT_EQ(ZvWaitingFor("UiStartHooks.gameRootProc"), nullptr);
+    EXPECT_STREQ(ZvWaitingFor("UiStartHooks.optionsProc"), "options window");
 }
 
 // The UI start switches post-processing on and off; without a device that

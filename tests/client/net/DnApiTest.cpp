@@ -212,6 +212,38 @@ TEST_F(DnApiTest, SuspensionCancelsAndReissues) {
     EXPECT_EQ(DnKeptCount(0), 0u);
 }
 
+// Cancelling what has not started drops the open batch and the kept requests
+// held back during a suspension; what was issued stays, and is re-issued.
+TEST_F(DnApiTest, CancelPendingDropsOnlyWhatWasNotIssued) {
+    DnRequestFiles(1, kIds, DN_REQ_KEEP_A);  // id 1, issued
+    DnSuspend(true);
+    DnRequestFiles(1, kIds + 1, DN_REQ_KEEP_A);  // held back
+    DnSuspend(false);
+    ASSERT_EQ(fc.requests.size(), 3u);
+    DnSuspend(true);
+    DnRequestFiles(1, kIds + 2, DN_REQ_KEEP_B);  // held back
+    DnSetMode(1);
+    DnRequestFiles(2, kIds, DN_REQ_KEEP_A);  // batched
+    EXPECT_EQ(DnBatchCount(), 2u);
+    const size_t before = fc.requests.size();
+    DnCancelPending();
+    EXPECT_EQ(DnBatchCount(), 0u);
+    DnUpdate();
+    EXPECT_EQ(fc.requests.size(), before);  // the batch never goes out
+    EXPECT_EQ(DnKeptCount(1), 0u);          // the held-back one is gone
+    DnSuspend(false);
+    // Only the two requests that had been issued before are issued again.
+    EXPECT_EQ(fc.requests.size(), before + 2);
+    EXPECT_EQ(fc.requests[before].ids, (std::vector<uint32_t>{11}));
+    EXPECT_EQ(fc.requests[before + 1].ids, (std::vector<uint32_t>{12}));
+
+    EXPECT_EQ(DnProgressIsAllowed(), 1u);
+    DnProgressAllow(0);
+    EXPECT_EQ(DnProgressIsAllowed(), 0u);
+    DnProgressAllow(1);
+    EXPECT_EQ(DnProgressIsAllowed(), 1u);
+}
+
 // Waiting callbacks: at once when nothing was requested; else set 0 when
 // every record is done, set 1 only once the file client is also idle.
 TEST_F(DnApiTest, CallbacksWhenLoaded) {

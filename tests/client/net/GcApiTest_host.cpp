@@ -21,6 +21,7 @@
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
 #include "client/game/Friend.h"
+#include "client/net/GcAccount.h"
 #include "client/net/GcApi.h"
 #include "client/net/GcAuthCmd.h"
 #include "client/net/GcGameCmd.h"
@@ -202,7 +203,13 @@ protected:
 
 TEST_F(GcApiTest, LoginCharacterListPlayHandOverAndLeave) {
     EXPECT_EQ(GcIsAuthSessionUp(), 0xFFFFFFFFu);  // no session yet: its status
+    int32_t region = 5;
+    EXPECT_EQ(GcGetServerRegion(&region), -1);
+    EXPECT_EQ(region, -1);
     OpenAuth();
+    // The peer greets with its event value 77 (TsAuthPeer eventValue).
+    EXPECT_EQ(GcGetServerRegion(&region), 0);
+    EXPECT_EQ(region, 77);
     EXPECT_EQ(GcIsAuthSessionUp(), 0u);
     EXPECT_EQ(PeerCount(1), 1u);  // user and computer names
     EXPECT_EQ(PeerCount(2), 1u);  // build and machine id
@@ -384,7 +391,7 @@ TEST_F(GcApiTest, OneRequestInFlightAndCancelMasks) {
     // the game-server requests leaves the account request alone.
     const size_t before = auth->codes.size();
     InContext([] {
-        GcAccountRequest23();
+        GcAccountResendValidation();
         GcRequestGameServerDefault();
         GcCancelRequestsByMask(GC_CANCEL_GAME);
     });
@@ -399,25 +406,25 @@ TEST_F(GcApiTest, OneRequestInFlightAndCancelMasks) {
     done.Value(id).Value(0);
     auth->server.SendPacked(done.Bytes().data(), uint32_t(done.Bytes().size()));
     PumpAuth();
-    ASSERT_EQ(Count(GC_EVENT_ACCOUNT_23), 1u);
-    EXPECT_EQ(RecordOf<GcResultRecord>(Last(GC_EVENT_ACCOUNT_23)).result, 0u);
+    ASSERT_EQ(Count(GC_EVENT_RESEND_VALIDATION), 1u);
+    EXPECT_EQ(RecordOf<GcResultRecord>(Last(GC_EVENT_RESEND_VALIDATION)).result, 0u);
     ASSERT_EQ(Count(GC_EVENT_GAME_SERVER), 1u);
     EXPECT_EQ(RecordOf<GcGameServerRecord>(Last(GC_EVENT_GAME_SERVER)).result, 1u);
     EXPECT_EQ(PeerCount(41), 0u);
 
     // Everything, by mask and by kind.
     InContext([] {
-        GcAccountRequest23();
+        GcAccountResendValidation();
         GcCancelRequestsByMask(GC_CANCEL_ALL);
         GcRunRequests();
     });
-    EXPECT_EQ(RecordOf<GcResultRecord>(Last(GC_EVENT_ACCOUNT_23)).result, 1u);
+    EXPECT_EQ(RecordOf<GcResultRecord>(Last(GC_EVENT_RESEND_VALIDATION)).result, 1u);
     InContext([] {
-        GcAccountRequest23();
+        GcAccountResendValidation();
         GcCancelRequests(GC_REQ_ACCOUNT_23);
     });
-    EXPECT_EQ(Count(GC_EVENT_ACCOUNT_23), 3u);
-    EXPECT_EQ(RecordOf<GcResultRecord>(Last(GC_EVENT_ACCOUNT_23)).result, 1u);
+    EXPECT_EQ(Count(GC_EVENT_RESEND_VALIDATION), 3u);
+    EXPECT_EQ(RecordOf<GcResultRecord>(Last(GC_EVENT_RESEND_VALIDATION)).result, 1u);
     EXPECT_EQ(GcPendingCount(), 0u);
 }
 
@@ -765,7 +772,7 @@ TEST_F(GcRequestTest, AccountRequestsRoundTrip) {
     // Answer 14: ten bytes hold two whole pairs.
     auth->pairsValue = 0xA14;
     auth->pairBytes = {1, 0, 2, 0, 0xFF, 0xFF, 4, 0, 9, 9};
-    auto pairs = Round<GcPairsRecord>([] { GcAccountRequest21(); }, GC_EVENT_ACCOUNT_21);
+    auto pairs = Round<GcPairsRecord>([] { GcAccountContentQuery(); }, GC_EVENT_ACCOUNT_CONTENT);
     EXPECT_EQ(pairs.result, 0u);
     EXPECT_EQ(pairs.value, 0xA14u);
     EXPECT_EQ(pairs.count, 2u);
@@ -792,7 +799,7 @@ TEST_F(GcRequestTest, AccountRequestsRoundTrip) {
     auto code = Round<GcResultRecord>([] { GcSendLoginCode(u"123456789"); }, GC_EVENT_LOGIN_CODE);
     EXPECT_EQ(code.result, 0u);
     EXPECT_EQ(auth->loginCode, u"123456789");
-    auto r53 = Round<GcStoreValueRecord>([] { GcAccountRequest53(); }, GC_EVENT_ACCOUNT_53);
+    auto r53 = Round<GcStoreValueRecord>([] { GcRequestSlotOffer(); }, GC_EVENT_SLOT_OFFER);
     EXPECT_EQ(r53.value, 0x5353u);
 
     // The server's error code reaches the record as it is.
@@ -889,6 +896,24 @@ TEST_F(GcRequestTest, CharacterAndFriendRequests) {
     PumpAuth();
     EXPECT_EQ(auth->loginOption, 3u);
     EXPECT_EQ(auth->commText, u"hello there");
+
+    // A character summary goes out as message 28 with the name and key; one
+    // over 64 bytes is refused before anything is sent.
+    uint8_t key[16], bytes[65];
+    for (uint8_t i = 0; i < 16; ++i) key[i] = uint8_t(0xA0 + i);
+    for (uint8_t i = 0; i < 65; ++i) bytes[i] = uint8_t(i * 3);
+    uint32_t sent[2] = {};
+    InContext([&] {
+        sent[0] = GcSendCharacterSummary(u"Hero", key, 8, bytes);
+        sent[1] = GcSendCharacterSummary(u"Hero", key, 65, bytes);
+    });
+    PumpAuth();
+    EXPECT_EQ(sent[0], 1u);
+    EXPECT_EQ(sent[1], 0u);
+    EXPECT_EQ(auth->summaries, 1u);
+    EXPECT_EQ(auth->summaryName, u"Hero");
+    EXPECT_EQ(auth->summaryKey, std::vector<uint8_t>(key, key + 16));
+    EXPECT_EQ(auth->summary, std::vector<uint8_t>(bytes, bytes + 8));
 }
 
 TEST_F(GcRequestTest, StoreRequestsAndTheirRecords) {

@@ -10,6 +10,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/Dx8/DxDev.h"
 #include "Engine/graphics/DxCommon/GrDxBind.h"
+#include "Engine/graphics/DxCommon/GrDxPublished.h"
 #include "Engine/graphics/DxCommon/GrDxGuard.h"
 #include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "Engine/graphics/DxCommon/GrDxCompat.h"
@@ -18,17 +19,7 @@
 
 namespace {
 
-// Direct3D 8's SDK version, passed explicitly.
-constexpr UINT kSdkVersion = 120;
-
-struct DxBinding {
-    IDirect3D8* d3d = nullptr;
-    HOsDll lib = nullptr;
-    uint32_t users = 0;
-    Array<DxAdapterInfo> adapters;
-    bool videoMemoryKnown = false;
-    uint64_t videoMemory = 0;
-};
+using DxBinding = GrDxBinding<IDirect3D8, DxAdapterInfo>;
 
 DxBinding& pBind() {
     static DxBinding b;
@@ -38,16 +29,6 @@ DxBinding& pBind() {
 uint32_t pOsVersion() {
     const DxHooks& h = DxGetHooks();
     return h.osVersion ? h.osVersion() : static_cast<uint32_t>(GetVersion());
-}
-
-uint64_t pDriverVersion(const D3DADAPTER_IDENTIFIER8& id) {
-    return (uint64_t(uint32_t(id.DriverVersion.HighPart)) << 32) | id.DriverVersion.LowPart;
-}
-
-void pCopyName(char16_t* dst, uint32_t capacity, const char16_t* src) {
-    uint32_t i = 0;
-    for (; i + 1 < capacity && src[i]; ++i) dst[i] = src[i];
-    dst[i] = 0;
 }
 
 // Compatibility flags, PCI ids, class values and vendor name (hardware devices).
@@ -62,27 +43,12 @@ void pCompat(DxAdapterInfo& a) {
     a.deviceId = id.DeviceId;
     a.vendorId = id.VendorId;
     GrDxCompatResult r;
-    GrDxComputeCompat(GrDxApi::Dx8, id.VendorId, id.DeviceId, pDriverVersion(id), pOsVersion(), &r);
+    GrDxComputeCompat(GrDxApi::Dx8, id.VendorId, id.DeviceId, GrDxDriverVersion(id), pOsVersion(),
+                      &r);
     a.compat = r.flags;
     a.classValue[0] = r.classValue[0];
     a.classValue[1] = r.classValue[1];
-    pCopyName(a.vendorName, 32, r.vendorName);
-}
-
-uint64_t pVideoMemoryFor(uint32_t compat) {
-    DxBinding& b = pBind();
-    if (!b.videoMemoryKnown) {
-        b.videoMemoryKnown = true;
-        if (compat & DX_COMPAT_VIDMEM_16MB)
-            b.videoMemory = 16u << 20;
-        else if (compat & DX_COMPAT_VIDMEM_64MB)
-            b.videoMemory = 64u << 20;
-        else {
-            const DxHooks& h = DxGetHooks();
-            b.videoMemory = h.videoMemory ? h.videoMemory() : GrDxQueryVideoMemory();
-        }
-    }
-    return b.videoMemory;
+    GrDxCopyName(a.vendorName, 32, r.vendorName);
 }
 
 void pMultisample(DxAdapterInfo& a) {
@@ -97,126 +63,54 @@ void pMultisample(DxAdapterInfo& a) {
             a.caps |= kCaps[i];
 }
 
-void pAdapter(uint32_t ordinal) {
-    DxBinding& b = pBind();
-    D3DCAPS8 caps{};
-    if (FAILED(b.d3d->GetDeviceCaps(ordinal, D3DDEVTYPE_HAL, &caps))) return;
-    bool hal = caps.DeviceType == D3DDEVTYPE_HAL;
-    bool hwRaster = (caps.DevCaps & D3DDEVCAPS_HWRASTERIZATION) != 0;
-    if (hal != hwRaster) return;
-    DxAdapterInfo& a = b.adapters.AppendNew();
-    a = DxAdapterInfo{};
-    a.ordinal = ordinal;
-    a.deviceType = caps.DeviceType;
-    a.maxClipPlanes = caps.MaxUserClipPlanes;
-    a.psVersion = caps.PixelShaderVersion;
-    a.textureStages = caps.MaxTextureBlendStages < caps.MaxSimultaneousTextures
-                          ? caps.MaxTextureBlendStages
-                          : caps.MaxSimultaneousTextures;
-    pCompat(a);
-    if (caps.MaxUserClipPlanes == 0) a.compat |= DX_COMPAT_NO_CLIP_PLANES;
-    uint64_t vm = pVideoMemoryFor(a.compat);
-    a.videoMemory = vm > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(vm);
-
-    uint32_t f = DX_CAP_ALWAYS_80;
-    if (hal) {
-        f |= DX_CAP_HAL;
-        if (hwRaster) f |= DX_CAP_HW_RASTER;
-        if (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) f |= DX_CAP_HW_TNL;
-    } else if (caps.DeviceType == D3DDEVTYPE_REF) {
-        f |= DX_CAP_REFERENCE;
-    }
-    if (caps.Caps2 & D3DCAPS2_FULLSCREENGAMMA) f |= DX_CAP_GAMMA;
-    if ((caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED) && !(a.compat & DX_COMPAT_NO_WINDOWED))
-        f |= DX_CAP_WINDOWED;
-    if (!(caps.VertexProcessingCaps & D3DVTXPCAPS_NO_VSDT_UBYTE4)) f |= DX_CAP_UBYTE4;
-    if ((caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) && caps.MaxAnisotropy >= 4 &&
-        !(a.compat & DX_COMPAT_NO_ANISOTROPY))
-        f |= DX_CAP_ANISOTROPY;
-    if (caps.TextureFilterCaps & D3DPTFILTERCAPS_MIPFLINEAR) f |= DX_CAP_LINEAR_MIP;
-    if (caps.CubeTextureFilterCaps & D3DPTFILTERCAPS_MIPFPOINT) f |= DX_CAP_CUBE_MIP;
-    if (caps.PixelShaderVersion >= D3DPS_VERSION(1, 1)) f |= DX_CAP_PS_11;
-    if (caps.VertexShaderVersion >= D3DVS_VERSION(1, 1)) f |= DX_CAP_VS_11;
-    if ((caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) ||
-        !(caps.TextureCaps & D3DPTEXTURECAPS_POW2))
-        f |= DX_CAP_NONPOW2;
-    if (a.compat & DX_COMPAT_EMULATED_VS) {
-        ASSERTMSG(a.compat & DX_COMPAT_SOFTWARE_VP,
-                  "emulated vertex shaders need software processing");
-        f |= DX_CAP_VS_11 | DX_CAP_HW_TNL;
-    }
-    if (!(f & DX_CAP_PS_11)) f &= ~DX_CAP_VS_11;
-    if (a.compat & DX_COMPAT_NO_PIXEL_SHADERS) f &= ~DX_CAP_PS_11;
-    if (a.compat & DX_COMPAT_NO_VERTEX_SHADERS) f &= ~DX_CAP_VS_11;
-    if (f & DX_CAP_VS_11) {
-        f |= DX_CAP_VS_USABLE;
-        a.vsConstantBlock = 128;
-    }
-    a.caps = f;
-    pMultisample(a);
-}
-
-void pEnumerate() {
-    DxBinding& b = pBind();
-    ASSERTMSG(b.d3d != nullptr, "no Direct3D 8 interface");
-    b.adapters.Clear();
-    UINT count = b.d3d->GetAdapterCount();
-    for (UINT i = 0; i < count; ++i) pAdapter(i);
-    b.adapters.SetCapacity(b.adapters.Count(), b.adapters.Count());
-}
-
-// Loads the library and makes the interface; false when either is missing
-// or the library throws.
-bool pGuardedCreate() {
-    DxBinding& b = pBind();
-    const DxHooks& h = DxGetHooks();
-    HOsDll lib = b.lib;
-    IDirect3D8* d3d = nullptr;
-    bool found = true;
-    const bool finished = GrDxGuard([&] {
-        DxCreateProc create = h.create;
-        if (create == nullptr) {
-            if (lib == nullptr) lib = OsDllLoad("d3d8.dll");
-            if (lib == nullptr) {
-                found = false;
-                return;
-            }
-            create = OsDllProc<DxCreateProc>(lib, "Direct3DCreate8");
-            if (create == nullptr) {
-                found = false;
-                return;
-            }
-        }
-        d3d = create(kSdkVersion);
-    });
-    if (!finished) {
-        LogPrintfA(kLogError, "Direct3D initialization exception caught");
-        return false;
-    }
-    b.lib = lib;
-    if (!found) return false;
-    b.d3d = d3d;
-    return d3d != nullptr;
-}
-
-bool pBindLibrary() {
-    DxBinding& b = pBind();
-    if (b.d3d == nullptr && !pGuardedCreate()) return false;
-    pEnumerate();
-    return true;
-}
-
 struct DxBindApi {
     using Interface = IDirect3D8;
     using Identifier = D3DADAPTER_IDENTIFIER8;
     using DisplayMode = D3DDISPLAYMODE;
     using AdapterInfo = DxAdapterInfo;
     using Binding = DxBinding;
+    using Caps = D3DCAPS8;
+    using CreateProc = DxCreateProc;
     static constexpr const char* kReleasedTooOften =
         "Direct3D 8 binding released more often than taken";
     static constexpr const char* kStillInUse = "Direct3D 8 binding still in use";
+    static constexpr const char* kNoInterface = "no Direct3D 8 interface";
+    static constexpr const char* kLibrary = "d3d8.dll";
+    static constexpr const char* kCreateName = "Direct3DCreate8";
+    static constexpr const char* kLoadFault = "Direct3D initialization exception caught";
+    static constexpr uint32_t kSdkVersion = 120;  // passed explicitly
+    static constexpr uint32_t kCapAlways = DX_CAP_ALWAYS_80;
+    static constexpr uint32_t kCompatNoClipPlanes = DX_COMPAT_NO_CLIP_PLANES;
+    static constexpr uint32_t kCompatNoAnisotropy = DX_COMPAT_NO_ANISOTROPY;
+    static constexpr uint32_t kCompatSoftwareVp = DX_COMPAT_SOFTWARE_VP;
+    static constexpr uint32_t kCompatEmulatedVs = DX_COMPAT_EMULATED_VS;
+    static constexpr uint32_t kCompatNoPixelShaders = DX_COMPAT_NO_PIXEL_SHADERS;
+    static constexpr uint32_t kCompatNoVertexShaders = DX_COMPAT_NO_VERTEX_SHADERS;
+    static constexpr uint32_t kCompatVidMem16MB = DX_COMPAT_VIDMEM_16MB;
+    static constexpr uint32_t kCompatVidMem64MB = DX_COMPAT_VIDMEM_64MB;
     static Binding& State() { return pBind(); }
-    static bool Load() { return pBindLibrary(); }
+    static bool Load();
+    static bool DeviceCaps(IDirect3D8* d3d, uint32_t ordinal, Caps* caps) {
+        return SUCCEEDED(d3d->GetDeviceCaps(ordinal, D3DDEVTYPE_HAL, caps));
+    }
+    static void Describe(const Caps&, AdapterInfo&) {}
+    static void Compat(AdapterInfo& a) { pCompat(a); }
+    // Windowed rendering and packed byte vertex data.
+    static uint32_t VersionCaps(const Caps& caps, const AdapterInfo& a) {
+        uint32_t f = 0;
+        if ((caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED) && !(a.compat & DX_COMPAT_NO_WINDOWED))
+            f |= DX_CAP_WINDOWED;
+        if (!(caps.VertexProcessingCaps & D3DVTXPCAPS_NO_VSDT_UBYTE4)) f |= DX_CAP_UBYTE4;
+        return f;
+    }
+    static void EmulateVertexShaders(AdapterInfo&) {}
+    static void VertexShaders(const Caps&, AdapterInfo&) {}
+    static void Multisample(AdapterInfo& a) { pMultisample(a); }
+    static uint64_t QueryVideoMemory() {
+        const DxHooks& h = DxGetHooks();
+        return h.videoMemory ? h.videoMemory() : GrDxQueryVideoMemory();
+    }
+    static CreateProc CreateHook() { return DxGetHooks().create; }
     static void Identify(IDirect3D8* d3d, uint32_t ordinal, Identifier* id) {
         DX_CHECK(d3d->GetAdapterIdentifier(ordinal, D3DENUM_NO_WHQL_LEVEL, id));
     }
@@ -230,6 +124,8 @@ struct DxBindApi {
 };
 
 using Bind = GrDxBind<DxBindApi>;
+
+bool DxBindApi::Load() { return Bind::BindLibrary(); }
 
 }  // namespace
 

@@ -43,16 +43,10 @@ bool& WriteFaultLogged() {
 // A write into locked memory under the guard; false on a fault.
 template <class F>
 bool GuardedWrite(DxBufferAlloc* a, bool dynaset, bool vertices, void* p, F&& write) {
-    if (GrDxGuard(write)) return true;
-    GrDxLogWriteFault(&WriteFaultLogged(), a->dynamic, dynaset, vertices, p, a->size);
-    return false;
+    return Layer::GuardedWrite(&WriteFaultLogged(), a, dynaset, vertices, p, write);
 }
 
 void Check(HRESULT hr, int32_t line) { DxCheckResult(hr, "DxBuffer", line); }
-
-void PerfAdd(DxDevice* d, uint32_t counter, uint32_t amount) {
-    if (d->cb && d->cb->perfAddCounter) d->cb->perfAddCounter(counter, amount);
-}
 
 }  // namespace
 
@@ -275,7 +269,7 @@ void DxMakeGeosetResident(DxDevice* d, uint32_t materialFlags, const uint32_t* r
             cpu = !shaderSkinned;
             if (cpu) {
                 target &= ~uint32_t{GR_FVF_MATRIX_INDEX};
-                palette = GrDxPartPalette(d->cb, model, part);
+                palette = GrDxPartPalette(DxGetHooks().partPalette, d->cb, model, part);
             }
         }
         // The index block's vertex count may not exceed the vertex block's.
@@ -305,40 +299,10 @@ void DxMakeGeosetResident(DxDevice* d, uint32_t materialFlags, const uint32_t* r
         }
     }
 
-    if (uploadIndices) {
-        Array<uint16_t> sorted;
-        const uint16_t* source = indices;
-        if (perDraw) {
-            sorted.Append(indices, indexCount);
-            GrDxSortForDraw(d->cb, record, sorted.Data(), indexCount, out->vertexCount,
-                            SortScratch());
-            source = sorted.Data();
-        }
-        DxBufferAlloc* a = DxAllocIndices(d, indexCount, perDraw);
-        out->indices = a;
-        if (a) {
-            void* p = Layer::Lock(d, a);
-            bool written = false;
-            if (p) {
-                written = GuardedWrite(a, false, false, p, [&] {
-                    if (indexCount) std::memcpy(p, source, size_t{indexCount} * 2);
-                });
-                Layer::Unlock(a);
-            }
-            if (!perDraw && written) {
-                if (d->cb->idSetResident) d->cb->idSetResident(d->id, 4, geoset);
-                m->indexCache[geoset] = {a, out->vertexCount};
-            } else if (!perDraw) {
-                Layer::Defer(d, a);
-            }
-        }
-    }
-
-    if (out->vertices) {
-        uint32_t first = 0, count = 0;
-        Layer::Range(out->vertices, &first, &count);
-        PerfAdd(d, out->preTransformed ? 15 : 14, count);
-    }
+    if (uploadIndices)
+        Layer::UploadIndices(d, record, indices, indexCount, perDraw, SortScratch(),
+                             &WriteFaultLogged(), out);
+    Layer::CountVertices(d, *out);
 }
 
 void DxMakeDynasetResident(DxDevice* d, const uint32_t* record, DxResident* out) {
@@ -352,7 +316,8 @@ void DxMakeDynasetResident(DxDevice* d, const uint32_t* record, DxResident* out)
     out->vertices = va;
     out->fvf = va ? va->code : 0;
     void* vp = va ? Layer::Lock(d, va) : nullptr;
-    const GrTransform* palette = GrDxPartPalette(d->cb, record[2], record[3]);
+    const GrTransform* palette =
+        GrDxPartPalette(DxGetHooks().partPalette, d->cb, record[2], record[3]);
     uint32_t indexCount = d->cb->geometryGetIndexCount(dynaset);
     DxBufferAlloc* ia = nullptr;
     void* ip = nullptr;

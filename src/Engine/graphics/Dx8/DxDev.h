@@ -14,6 +14,8 @@
 #include "Base/rtl/Array.h"
 #include "Engine/graphics/Dx8/DxDdi.h"
 #include "Engine/graphics/Dx8/DxDraw.h"
+#include "Engine/graphics/DxCommon/GrDxBind.h"
+#include "Engine/graphics/DxCommon/GrDxBuf.h"
 #include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "Engine/graphics/GrDdi.h"
 
@@ -21,23 +23,23 @@
 
 // Capability flags of an adapter (reported as display setting 18).
 enum : uint32_t {
-    DX_CAP_CUBE_MIP = 0x1,
-    DX_CAP_ANISOTROPY = 0x2,
-    DX_CAP_LINEAR_MIP = 0x4,
-    DX_CAP_GAMMA = 0x8,
-    DX_CAP_HAL = 0x10,
-    DX_CAP_HW_RASTER = 0x20,
-    DX_CAP_HW_TNL = 0x40,
+    DX_CAP_CUBE_MIP = IGrDxBind::kCapCubeMip,
+    DX_CAP_ANISOTROPY = IGrDxBind::kCapAnisotropy,
+    DX_CAP_LINEAR_MIP = IGrDxBind::kCapLinearMip,
+    DX_CAP_GAMMA = IGrDxBind::kCapGamma,
+    DX_CAP_HAL = IGrDxBind::kCapHal,
+    DX_CAP_HW_RASTER = IGrDxBind::kCapHwRaster,
+    DX_CAP_HW_TNL = IGrDxBind::kCapHwTnl,
     DX_CAP_ALWAYS_80 = 0x80,
     DX_CAP_MS_2 = 0x100,
     DX_CAP_MS_3 = 0x200,
     DX_CAP_MS_4 = 0x400,
-    DX_CAP_NONPOW2 = 0x800,
-    DX_CAP_PS_11 = 0x1000,
-    DX_CAP_REFERENCE = 0x8000,
+    DX_CAP_NONPOW2 = IGrDxBind::kCapNonPow2,
+    DX_CAP_PS_11 = IGrDxBind::kCapPs11,
+    DX_CAP_REFERENCE = IGrDxBind::kCapReference,
     DX_CAP_STENCIL = 0x40000,
-    DX_CAP_VS_USABLE = 0x80000,
-    DX_CAP_VS_11 = 0x100000,
+    DX_CAP_VS_USABLE = IGrDxBind::kCapVsUsable,
+    DX_CAP_VS_11 = IGrDxBind::kCapVs11,
     DX_CAP_UBYTE4 = 0x200000,
     DX_CAP_WINDOWED = 0x400000,
 };
@@ -254,6 +256,7 @@ struct DxHooks {
     uint64_t (*fileTime)() = nullptr;       // null: the system clock
     void (*sleep)(uint32_t ms) = nullptr;   // null: the system's sleep
     DxTexSurfaceProc texSurface = nullptr;  // null: the device textures
+    GrDxPaletteProc partPalette = nullptr;  // null: the model module's part palette
 };
 
 void DxSetHooks(const DxHooks* hooks);

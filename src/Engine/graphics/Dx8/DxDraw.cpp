@@ -68,10 +68,6 @@ struct Counters {
     uint32_t texChangesPass0 = 0;
 };
 
-void Identity(float m[16]) {
-    for (uint32_t i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
-}
-
 void SetTransform(DxDevice* d, D3DTRANSFORMSTATETYPE t, const float m[16], bool checked) {
     D3DMATRIX dm;
     std::memcpy(&dm, m, sizeof dm);
@@ -208,30 +204,14 @@ void SetLights(DxDevice* d, DxDrawState& s, uint32_t mask, bool lit) {
 
 void SetCamera(DxDevice* d, DxDrawState& s, uint32_t camera) {
     s.camera = camera;
-    float view[16], proj[16], pos[3] = {};
-    Identity(view);
-    Identity(proj);
-    if (d->cb && d->cb->cameraGetView) d->cb->cameraGetView(camera, view, proj, pos);
-    s.cameraPos[0] = pos[0];
-    s.cameraPos[1] = pos[1];
-    s.cameraPos[2] = pos[2];
-    s.cameraPos[3] = 1;
+    float view[16], proj[16];
+    GrDxCameraView(d->cb, camera, view, proj, s.cameraPos);
     SetTransform(d, D3DTS_VIEW, view, true);
     if (d->clipActive && (d->adapter.compat & DX_COMPAT_NO_CLIP_PLANES)) {
         // The device's planes are not used: clip with the near plane of an
         // oblique projection instead, which takes exactly one plane.
         ASSERTMSG(d->clipActive == 1, "more than one clip plane with oblique clipping");
-        float t[16];
-        MatMultiply4(t, view, proj);
-        MatInverse4(t);
-        MatTranspose4(t);
-        const float* p = &d->clipPlanes[0];
-        float m[16];
-        Identity(m);
-        for (uint32_t j = 0; j < 4; ++j)
-            m[j * 4 + 2] = p[0] * t[0 * 4 + j] + p[1] * t[1 * 4 + j] + p[2] * t[2 * 4 + j] +
-                           p[3] * t[3 * 4 + j];
-        MatMultiply4(proj, proj, m);
+        GrDxObliqueClip(view, proj, &d->clipPlanes[0]);
     }
     SetTransform(d, D3DTS_PROJECTION, proj, true);
     std::memcpy(s.view, view, sizeof view);
@@ -247,7 +227,7 @@ void Transposed(const float m[16], float out[16]) {
 void SetShaderMatrices(DxDevice* d, const DxDrawItem& item, DxDrawState& s, uint32_t needs) {
     float world[16];
     if (item.preTransformed) {
-        Identity(world);
+        GrDxIdentity(world);
     } else {
         ASSERTMSG(d->cb && d->cb->modelGetTransforms, "no part matrices");
         uint32_t count = 0;
@@ -425,7 +405,7 @@ void DrawItem(DxDevice* d, const DxDrawItem& item, uint32_t pass, bool fresh, Co
             s.worldSet = 1;
         } else if (s.worldSet) {
             float identity[16];
-            Identity(identity);
+            GrDxIdentity(identity);
             SetTransform(d, kWorld, identity, false);
             s.worldSet = 0;
         }

@@ -14,37 +14,67 @@
 #include "Engine/graphics/Dx8/DxTex.h"
 #include "Engine/graphics/DxCommon/GrDxDev.h"
 #include "Engine/graphics/DxCommon/GrDxLife.h"
+#include "Engine/graphics/DxCommon/GrDxPresent.h"
 #include "platform/OsInput.h"
 
 namespace {
 
-void pRelease(IDirect3DSurface8*& s) {
-    if (s) s->Release();
-    s = nullptr;
-}
+void pRelease(IDirect3DSurface8*& s) { GrDxRelease(s); }
 
-uint32_t pSurfaceBytes(IDirect3DSurface8* s) {
-    D3DSURFACE_DESC desc{};
-    DX_CHECK(s->GetDesc(&desc));
-    return desc.Size;
-}
+struct DxPresentApi {
+    using Device = DxDevice;
+    using Surface = IDirect3DSurface8;
+    static constexpr uint32_t kCompatTargetDepth = DX_COMPAT_TARGET_DEPTH;
+    static constexpr bool kNeedsWindow = false;
+    static constexpr bool kMeasureEveryFrame = true;
+    static constexpr bool kViewportOnTextureTarget = true;
+    static uint64_t Now() {
+        const DxHooks& h = DxGetHooks();
+        return h.fileTime ? h.fileTime() : TimeGetFileTime();
+    }
+    static void Sleep(uint32_t ms) {
+        const DxHooks& h = DxGetHooks();
+        if (h.sleep)
+            h.sleep(ms);
+        else
+            ::Sleep(ms);
+    }
+    static void EndScene(DxDevice* d) { DxEndScene(d); }
+    static void OverlayDraw(DxDevice* d) { DxOverlayDraw(d); }
+    static void BufferFrame(DxDevice* d) { DxBufferFrame(d); }
+    static void TexBudget(DxDevice* d, uint32_t bytes) { DxTexBudget(d, bytes); }
+    // The size the surface description reports.
+    static uint32_t SurfaceBytes(IDirect3DSurface8* s) {
+        D3DSURFACE_DESC desc{};
+        DX_CHECK(s->GetDesc(&desc));
+        return desc.Size;
+    }
+    static int32_t Present(DxDevice* d) {
+        return d->d3d->Present(nullptr, nullptr, d->window, nullptr);
+    }
+    static void GetBackBuffer(DxDevice* d, IDirect3DSurface8** s) {
+        d->d3d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, s);
+    }
+    static void GetDepth(DxDevice* d, IDirect3DSurface8** s) { d->d3d->GetDepthStencilSurface(s); }
+    // Target and depth surface in one call.
+    static int32_t SetTargets(DxDevice* d, IDirect3DSurface8* target, IDirect3DSurface8* depth) {
+        return d->d3d->SetRenderTarget(target, depth);
+    }
+    static void ApplyViewport(DxDevice* d) { DxApplyViewport(d); }
+    static uint32_t TexSurface(DxDevice* d, uint32_t id, uint32_t readBack, uint32_t target,
+                               uint32_t* format, uint32_t* size, IDirect3DSurface8** s) {
+        return DxTexSurfaceHook()(d, id, readBack, target, format, size, s);
+    }
+    static void DiscardManaged(DxDevice* d) { d->d3d->ResourceManagerDiscardBytes(0); }
+    static int32_t CreateDepth(DxDevice* d, uint32_t w, uint32_t h, IDirect3DSurface8** s) {
+        return d->d3d->CreateDepthStencilSurface(w, h, d->depthFormat, D3DMULTISAMPLE_NONE, s);
+    }
+    static void Check(int32_t hr, int32_t line) { DxCheckResult(hr, "DxPresent", line); }
+};
 
-uint64_t pNow() {
-    const DxHooks& h = DxGetHooks();
-    return h.fileTime ? h.fileTime() : TimeGetFileTime();
-}
+using Present = GrDxPresentLayer<DxPresentApi>;
 
-void pSleep(uint32_t ms) {
-    const DxHooks& h = DxGetHooks();
-    if (h.sleep)
-        h.sleep(ms);
-    else
-        Sleep(ms);
-}
-
-void pPerfAdd(DxDevice* d, uint32_t counter, uint32_t amount) {
-    if (d->cb && d->cb->perfAddCounter) d->cb->perfAddCounter(counter, amount);
-}
+static_assert(IGrDxPresent::kMsgDriverError == DX_MSG_DRIVER_ERROR);
 
 }  // namespace
 
@@ -58,97 +88,10 @@ void DxReleaseSurfaces(DxDevice* d, bool all) {
     d->d3d = nullptr;
 }
 
-uint32_t DxOpPresent(DxDevice* d, const uint32_t* record) {
-    ASSERTMSG(d->d3d != nullptr, "present without a Direct3D device");
-    if (d->d3d == nullptr) return DDI_RESULT_NO_DEVICE;
-    uint64_t now = pNow();
-    uint64_t elapsed = now >= d->lastPresent ? (now - d->lastPresent) / 10000 : 0;
-    d->lastPresent = now;
-    DxEndScene(d);
-    DxOverlayDraw(d);
-    uint32_t estimate = (GrDxIsFormat32(d->displayMode.Format) ? 4 : 2) * d->displayMode.Width *
-                        d->displayMode.Height;
-    if (d->cachedBack) estimate += pSurfaceBytes(d->cachedBack);
-    if (d->cachedDepth) estimate += pSurfaceBytes(d->cachedDepth);
-    if (d->extraDepth) estimate += pSurfaceBytes(d->extraDepth);
-    pPerfAdd(d, 16, d->uploadBytes);
-    pPerfAdd(d, 17, d->uploadBytes + estimate);
-    pRelease(d->cachedBack);
-    pRelease(d->cachedDepth);
-    if (record[2] == 0) {
-        if (d->d3d->Present(nullptr, nullptr, d->window, nullptr) == D3DERR_DEVICELOST)
-            d->lost = true;
-        uint32_t ms = GrDxFrameSleep(d->frameInterval, elapsed);
-        if (d->frameInterval != 0 && ms) pSleep(ms);
-    }
-    DxBufferFrame(d);
-    DxTexBudget(d, estimate);
-    if (++d->frame == 0) d->frame = 1;
-    d->uploadBytes = 0;
-    OsInputFrameEnd(reinterpret_cast<uintptr_t>(d->window));
-    if (d->driverError) {
-        d->driverError = false;
-        OsInputMsg msg{reinterpret_cast<uintptr_t>(d->window), DX_MSG_DRIVER_ERROR, 0, 0, 0};
-        OsInputPostMessage(&msg);
-    }
-    return DDI_RESULT_OK;
-}
+uint32_t DxOpPresent(DxDevice* d, const uint32_t* record) { return Present::Present(d, record); }
 
 uint32_t DxOpSetRenderTarget(DxDevice* d, const uint32_t* record) {
-    ASSERTMSG(d->d3d != nullptr, "render target without a Direct3D device");
-    if (d->d3d == nullptr) return DDI_RESULT_NO_DEVICE;
-    if (d->lost) return DDI_RESULT_LOST;
-    uint32_t result = DDI_RESULT_OK;
-    if (d->cachedBack == nullptr) d->d3d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &d->cachedBack);
-    if (d->cachedDepth == nullptr) d->d3d->GetDepthStencilSurface(&d->cachedDepth);
-    uint32_t target = record[2];
-    uint32_t flags = record[3];
-    d->renderTarget = target;
-    if (target == 0xFFFFFFFFu) {
-        d->noDepth = false;
-        d->d3d->SetRenderTarget(d->cachedBack, d->cachedDepth);
-        DxApplyViewport(d);
-        return DDI_RESULT_OK;
-    }
-    uint32_t format = 0;
-    uint32_t size[2] = {};
-    IDirect3DSurface8* surface = nullptr;
-    result = DxTexSurfaceHook()(d, target, 0, 1, &format, size, &surface);
-    if (surface == nullptr) return result;
-    d->noDepth = flags == 0;
-    IDirect3DSurface8* depth = nullptr;
-    if (flags == 0 && !(d->adapter.compat & DX_COMPAT_TARGET_DEPTH)) {
-        depth = nullptr;
-    } else if (size[0] <= d->bbWidth && size[1] <= d->bbHeight &&
-               d->msType == D3DMULTISAMPLE_NONE) {
-        depth = d->cachedDepth;
-    } else if (size[0] <= d->extraWidth && size[1] <= d->extraHeight) {
-        depth = d->extraDepth;
-    } else {
-        uint32_t w = size[0] > d->extraWidth ? size[0] : d->extraWidth;
-        uint32_t h = size[1] > d->extraHeight ? size[1] : d->extraHeight;
-        pRelease(d->extraDepth);
-        d->d3d->ResourceManagerDiscardBytes(0);
-        d->extraWidth = w;
-        d->extraHeight = h;
-        HRESULT hr = d->d3d->CreateDepthStencilSurface(w, h, d->depthFormat, D3DMULTISAMPLE_NONE,
-                                                       &d->extraDepth);
-        if (hr == D3DERR_OUTOFVIDEOMEMORY) {
-            d->extraDepth = nullptr;
-            result = DDI_RESULT_OUT_OF_VIDEO_MEMORY;
-        } else {
-            DX_CHECK(hr);
-        }
-        depth = d->extraDepth;
-    }
-    HRESULT hr = d->d3d->SetRenderTarget(surface, depth);
-    surface->Release();
-    if (hr == D3DERR_DRIVERINTERNALERROR) {
-        d->driverError = true;
-        return DDI_RESULT_DRIVER_ERROR;
-    }
-    DxApplyViewport(d);
-    return result;
+    return Present::SetRenderTarget(d, record);
 }
 
 uint32_t DxOpCopyBackBuffer(DxDevice* d, const uint32_t* record) {

@@ -12,10 +12,8 @@ namespace {
 
 using Layer = GrDxTexLayer<DxTexApi>;
 
-constexpr uint32_t kCompat16BitTargets = 0x4;
 constexpr uint32_t kCompatNoRenderTargets = 0x1000;
 constexpr uint32_t kCompatNo32BitTextures = 0x4000;
-constexpr uint32_t kCompatNoDxt1Alpha = 0x100000;
 
 // ImgFormat -> Direct3D 8 format; R 32F has no Direct3D 8 form.
 const D3DFORMAT kFormats[IMG_FORMAT_COUNT] = {
@@ -29,47 +27,6 @@ const D3DFORMAT kFormats[IMG_FORMAT_COUNT] = {
 D3DFORMAT Format(uint32_t f) { return f < IMG_FORMAT_COUNT ? kFormats[f] : D3DFMT_UNKNOWN; }
 
 IDirect3DTexture8* As2d(DxTexture* t) { return static_cast<IDirect3DTexture8*>(t->texture); }
-
-uint32_t ChooseFormat(DxDevice* d, DxTexture* t, uint32_t* bits) {
-    DxTexBlock& b = DxTex(d);
-    const DdiCallbacks* cb = d->cb;
-    const bool target = (t->flags & GR_TEX_RENDER_TARGET) != 0;
-    const D3DFORMAT display = d->displayMode.Format;
-    bool ownAlpha = true;
-    for (uint32_t i = 0;; ++i) {
-        uint32_t f = IMG_FORMAT_NONE, bpp = 0;
-        if (!cb->textureGetUploadFormat(t->id, i, &f, &bpp) || f >= IMG_FORMAT_COUNT) break;
-        if (i == 0) ownAlpha = GrDxFormatHasAlpha(f);
-        if (f == IMG_FORMAT_DXT1 && (t->flags & GR_TEX_NO_DXT1_ALPHA) &&
-            (d->adapter.compat & kCompatNoDxt1Alpha))
-            continue;
-        if (target && bpp == 16 && (d->adapter.compat & kCompat16BitTargets) &&
-            !DxTexRt16Allowed(display))
-            continue;
-        // A target without alpha takes the display's own format only.
-        if (target && !ownAlpha && Format(f) != display) continue;
-        uint32_t mask = target ? b.renderTargetMask : b.textureMask;
-        if (!((mask >> f) & 1)) continue;
-        *bits = bpp;
-        return f;
-    }
-    *bits = 0;
-    return IMG_FORMAT_NONE;
-}
-
-HRESULT CreateD3d(DxDevice* d, DxTexture* t, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                  uint32_t width, uint32_t height, uint32_t levels) {
-    if (t->kind == GR_TEX_KIND_CUBE) {
-        IDirect3DCubeTexture8* c = nullptr;
-        HRESULT hr = d->d3d->CreateCubeTexture(width, levels, usage, format, pool, &c);
-        t->texture = SUCCEEDED(hr) ? c : nullptr;
-        return hr;
-    }
-    IDirect3DTexture8* x = nullptr;
-    HRESULT hr = d->d3d->CreateTexture(width, height, levels, usage, format, pool, &x);
-    t->texture = SUCCEEDED(hr) ? x : nullptr;
-    return hr;
-}
 
 }  // namespace
 
@@ -111,6 +68,38 @@ int32_t DxTexApi::AddDirtyRect(DxTexture* t, const uint32_t r[4]) {
     return As2d(t)->AddDirtyRect(&dirty);
 }
 
+uint32_t DxTexApi::D3dFormat(uint32_t f) { return Format(f); }
+
+bool DxTexApi::TargetTakes(DxDevice* d, uint32_t f, bool ownAlpha) {
+    return ownAlpha || Format(f) == d->displayMode.Format;
+}
+
+int32_t DxTexApi::CreateD3d(DxDevice* d, DxTexture* t, uint32_t usage, uint32_t format,
+                            uint32_t pool, uint32_t width, uint32_t height, uint32_t levels) {
+    const auto f = static_cast<D3DFORMAT>(format);
+    const auto p = static_cast<D3DPOOL>(pool);
+    if (t->kind == GR_TEX_KIND_CUBE) {
+        IDirect3DCubeTexture8* c = nullptr;
+        HRESULT hr = d->d3d->CreateCubeTexture(width, levels, usage, f, p, &c);
+        t->texture = SUCCEEDED(hr) ? c : nullptr;
+        return hr;
+    }
+    IDirect3DTexture8* x = nullptr;
+    HRESULT hr = d->d3d->CreateTexture(width, height, levels, usage, f, p, &x);
+    t->texture = SUCCEEDED(hr) ? x : nullptr;
+    return hr;
+}
+
+void DxTexApi::CreateTarget(DxDevice* d, DxTexture* t, uint32_t format) {
+    d->d3d->ResourceManagerDiscardBytes(0);
+    if (!d->inBatch) {
+        DxReleaseBuffers(d);
+        DxShadReleaseAll(d);
+    }
+    CreateD3d(d, t, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, t->width, t->height,
+              t->levelCount);
+}
+
 // ---- Module -------------------------------------------------------------------------
 
 uint32_t DxTexD3dFormat(uint32_t f) { return Format(f); }
@@ -139,64 +128,7 @@ void DxTexProbeFormats(DxDevice* d) {
                             kCompatNo32BitTextures, kCompatNoRenderTargets);
 }
 
-DxTexture* DxTextureCreate(DxDevice* d, uint32_t id) {
-    DxTexBlock& b = DxTex(d);
-    b.table.GrowCount(id + 1, true);
-    ASSERTMSG(b.table[id] == nullptr, "device texture exists");
-    const DdiCallbacks* cb = d->cb;
-    auto* t = new DxTexture;
-    t->device = d;
-    t->id = id;
-    t->bindValue = 1e30f;
-    t->lastUseFrame = d->frame;
-    t->kind = cb->textureGetKind(id);
-    ASSERTMSG(t->kind == GR_TEX_KIND_2D || t->kind == GR_TEX_KIND_CUBE, "texture kind");
-    uint32_t size[2] = {0, 0};
-    cb->textureGetDesc(id, size, &t->levelCount, &t->flags);
-    t->width = size[0];
-    t->height = size[1];
-    if (t->levelCount == 0) t->levelCount = 1;
-    if (t->kind == GR_TEX_KIND_CUBE && !(d->adapter.caps & DX_CAP_CUBE_MIP)) t->levelCount = 1;
-    t->format = ChooseFormat(d, t, &t->bitsPerPixel);
-    D3DFORMAT df = Format(t->format);
-    const bool placeholder = df == D3DFMT_UNKNOWN;
-    if (placeholder) {
-        // No format the device takes: an unfilled 4 x 4 stand-in.
-        t->flags &= ~uint32_t{GR_TEX_RENDER_TARGET};
-        t->pool = D3DPOOL_MANAGED;
-        t->levelCount = 1;
-        t->width = t->height = 4;
-        t->bitsPerPixel = 16;
-        CreateD3d(d, t, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, 4, 4, 1);
-    } else if (t->flags & GR_TEX_RENDER_TARGET) {
-        // Room in video memory first: managed resources go, and outside a
-        // batch the buffers and every shader too. One attempt.
-        t->pool = D3DPOOL_DEFAULT;
-        d->d3d->ResourceManagerDiscardBytes(0);
-        if (!d->inBatch) {
-            DxReleaseBuffers(d);
-            DxShadReleaseAll(d);
-        }
-        CreateD3d(d, t, D3DUSAGE_RENDERTARGET, df, D3DPOOL_DEFAULT, t->width, t->height,
-                  t->levelCount);
-    } else {
-        t->pool = D3DPOOL_MANAGED;
-        CreateD3d(d, t, 0, df, D3DPOOL_MANAGED, t->width, t->height, t->levelCount);
-    }
-    if (t->texture) {
-        if (t->flags & GR_TEX_HIGH_PRIORITY) {
-            t->texture->SetPriority(1);
-            t->texture->PreLoad();
-        }
-        Layer::InitialLod(b, t);
-        if (!placeholder && !(t->flags & GR_TEX_RENDER_TARGET)) Layer::Upload(d, t);
-    }
-    t->bytes = DxTextureBytes(t->bitsPerPixel, t->width, t->height, t->levelCount, t->lod);
-    b.table[id] = t;
-    b.list.Append(t);
-    if (cb->idSetResident) cb->idSetResident(d->id, GR_ID_TEXTURE, id);
-    return t;
-}
+DxTexture* DxTextureCreate(DxDevice* d, uint32_t id) { return Layer::CreateTexture(d, id); }
 
 void DxTexDestroyId(DxDevice* d, uint32_t id) { Layer::DestroyId(d, id); }
 

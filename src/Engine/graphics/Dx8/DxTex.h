@@ -32,6 +32,15 @@ struct DxTexApi {
                              void** bits, uint32_t* pitch);
     static void UnlockLevel(DxTexture* t, uint32_t face, uint32_t level);
     static int32_t AddDirtyRect(DxTexture* t, const uint32_t rect[4]);
+    static constexpr uint32_t kCompatNoDxt1Alpha = 0x100000;
+    static uint32_t D3dFormat(uint32_t imgFormat);
+    // A target without alpha takes the display's own format only.
+    static bool TargetTakes(DxDevice* d, uint32_t imgFormat, bool ownAlpha);
+    static int32_t CreateD3d(DxDevice* d, DxTexture* t, uint32_t usage, uint32_t format,
+                             uint32_t pool, uint32_t width, uint32_t height, uint32_t levels);
+    // Room in video memory first: managed resources go, and outside a batch
+    // the buffers and every shader too. One attempt.
+    static void CreateTarget(DxDevice* d, DxTexture* t, uint32_t format);
 };
 
 struct DxTexture : GrDxTexture<DxTexApi> {};

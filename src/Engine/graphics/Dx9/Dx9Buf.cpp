@@ -30,9 +30,7 @@ Dx9BufState& pState() {
 // A write into locked memory under the guard; false (logged once) on a fault.
 template <class F>
 bool pGuardedWrite(Dx9BufferAlloc* a, bool dynaset, bool vertices, void* p, F&& write) {
-    if (GrDxGuard(write)) return true;
-    GrDxLogWriteFault(&pState().writeFaultLogged, a->dynamic, dynaset, vertices, p, a->size);
-    return false;
+    return Layer::GuardedWrite(&pState().writeFaultLogged, a, dynaset, vertices, p, write);
 }
 
 void pCheck(HRESULT hr) {
@@ -41,10 +39,6 @@ void pCheck(HRESULT hr) {
     std::snprintf(message, sizeof message, "!FAILED(result), result = 0x%x",
                   static_cast<unsigned>(hr));
     ASSERTMSG(false, message);
-}
-
-void pPerfAdd(Dx9Device* d, uint32_t counter, uint32_t amount) {
-    if (d->cb && d->cb->perfAddCounter) d->cb->perfAddCounter(counter, amount);
 }
 
 }  // namespace
@@ -210,7 +204,7 @@ void Dx9MakeGeosetResident(Dx9Device* d, uint32_t materialFlags, const uint32_t*
             cpu = (d->adapter.compat & kCompatCpuSkinning) || largest >= d->boneCapacity;
             if (cpu) {
                 target &= ~uint32_t{GR_FVF_MATRIX_INDEX};
-                palette = GrDxPartPalette(d->cb, model, part);
+                palette = GrDxPartPalette(Dx9GetHooks().partPalette, d->cb, model, part);
             }
         }
         // The index block's vertex count may not exceed the vertex block's.
@@ -240,40 +234,10 @@ void Dx9MakeGeosetResident(Dx9Device* d, uint32_t materialFlags, const uint32_t*
         }
     }
 
-    if (uploadIndices) {
-        Array<uint16_t> sorted;
-        const uint16_t* source = indices;
-        if (perDraw) {
-            sorted.Append(indices, indexCount);
-            GrDxSortForDraw(d->cb, record, sorted.Data(), indexCount, out->vertexCount,
-                            pState().distances);
-            source = sorted.Data();
-        }
-        Dx9BufferAlloc* a = Dx9AllocIndices(d, indexCount, perDraw);
-        out->indices = a;
-        if (a) {
-            void* p = Dx9LockAlloc(d, a);
-            bool written = false;
-            if (p) {
-                written = pGuardedWrite(a, false, false, p, [&] {
-                    if (indexCount) std::memcpy(p, source, size_t{indexCount} * 2);
-                });
-                Dx9UnlockAlloc(d, a);
-            }
-            if (!perDraw && written) {
-                if (d->cb->idSetResident) d->cb->idSetResident(d->id, 4, geoset);
-                m->indexCache[geoset] = {a, out->vertexCount};
-            } else if (!perDraw) {
-                Dx9DeferRelease(d, a);
-            }
-        }
-    }
-
-    if (out->vertices) {
-        uint32_t first = 0, count = 0;
-        Dx9AllocRange(out->vertices, &first, &count);
-        pPerfAdd(d, out->preTransformed ? 15 : 14, count);
-    }
+    if (uploadIndices)
+        Layer::UploadIndices(d, record, indices, indexCount, perDraw, pState().distances,
+                             &pState().writeFaultLogged, out);
+    Layer::CountVertices(d, *out);
 }
 
 void Dx9MakeDynasetResident(Dx9Device* d, const uint32_t* record, Dx9Resident* out) {
@@ -288,7 +252,8 @@ void Dx9MakeDynasetResident(Dx9Device* d, const uint32_t* record, Dx9Resident* o
     out->vertices = va;
     out->code = va ? va->code : 0;
     void* vp = va ? Dx9LockAlloc(d, va) : nullptr;
-    const GrTransform* palette = GrDxPartPalette(d->cb, record[2], record[3]);
+    const GrTransform* palette =
+        GrDxPartPalette(Dx9GetHooks().partPalette, d->cb, record[2], record[3]);
     uint32_t indexCount = d->cb->geometryGetIndexCount(dynaset);
     Dx9BufferAlloc* ia = nullptr;
     void* ip = nullptr;

@@ -66,9 +66,6 @@ struct Dx9Resident {
     uint32_t vertexCount = 0;
 };
 
-// The part palette of a model (callback slot 40).
-using Dx9PartPaletteProc = void (*)(uint32_t modelId, uint32_t part, const GrTransform** palette);
-
 // The stride of an engine vertex format as the device lays it out: 12 bytes
 // each for position, normal, tangent, binormal and packed basis, 4 for the
 // matrix index and the colour, 8 per texture set up to the highest set bit.

@@ -12,6 +12,8 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "Engine/graphics/DxCommon/GrDxBind.h"
+#include "Engine/graphics/DxCommon/GrDxBuf.h"
 #include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "Engine/graphics/GrDdi.h"
 #include "Engine/graphics/GrVsKey.h"
@@ -20,24 +22,24 @@
 
 // Capability flags of an adapter (reported as display setting 18).
 enum : uint32_t {
-    DX9_CAP_CUBE_MIP = 0x1,
-    DX9_CAP_ANISOTROPY = 0x2,
-    DX9_CAP_LINEAR_MIP = 0x4,
-    DX9_CAP_GAMMA = 0x8,
-    DX9_CAP_HAL = 0x10,
-    DX9_CAP_HW_RASTER = 0x20,
-    DX9_CAP_HW_TNL = 0x40,
+    DX9_CAP_CUBE_MIP = IGrDxBind::kCapCubeMip,
+    DX9_CAP_ANISOTROPY = IGrDxBind::kCapAnisotropy,
+    DX9_CAP_LINEAR_MIP = IGrDxBind::kCapLinearMip,
+    DX9_CAP_GAMMA = IGrDxBind::kCapGamma,
+    DX9_CAP_HAL = IGrDxBind::kCapHal,
+    DX9_CAP_HW_RASTER = IGrDxBind::kCapHwRaster,
+    DX9_CAP_HW_TNL = IGrDxBind::kCapHwTnl,
     DX9_CAP_MS_2 = 0x100,
     DX9_CAP_MS_3 = 0x200,
     DX9_CAP_MS_4 = 0x400,
-    DX9_CAP_NONPOW2 = 0x800,
-    DX9_CAP_PS_11 = 0x1000,
+    DX9_CAP_NONPOW2 = IGrDxBind::kCapNonPow2,
+    DX9_CAP_PS_11 = IGrDxBind::kCapPs11,
     DX9_CAP_PS_14 = 0x2000,
     DX9_CAP_PS_20 = 0x4000,
-    DX9_CAP_REFERENCE = 0x8000,
+    DX9_CAP_REFERENCE = IGrDxBind::kCapReference,
     DX9_CAP_STENCIL = 0x40000,
-    DX9_CAP_VS_USABLE = 0x80000,
-    DX9_CAP_VS_11 = 0x100000,
+    DX9_CAP_VS_USABLE = IGrDxBind::kCapVsUsable,
+    DX9_CAP_VS_11 = IGrDxBind::kCapVs11,
     DX9_CAP_ALWAYS = 0x400000,
 };
 
@@ -294,6 +296,7 @@ struct Dx9Hooks {
     uint64_t (*fileTime)() = nullptr;        // null: the system clock
     void (*sleep)(uint32_t ms) = nullptr;    // null: the system's sleep
     Dx9TexSurfaceProc texSurface = nullptr;  // null: the device textures
+    GrDxPaletteProc partPalette = nullptr;   // null: the model module's part palette
 };
 
 // Installs the seams (null: the system's); tests call it before the first record.

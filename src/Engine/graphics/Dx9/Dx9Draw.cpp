@@ -49,10 +49,6 @@ float Float(uint32_t b) {
     return f;
 }
 
-void Identity(float m[16]) {
-    for (uint32_t i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
-}
-
 struct Counters {
     uint32_t draws = 0;
     uint32_t texChanges = 0;
@@ -101,31 +97,15 @@ void BindTextureSet(Dx9Device* d, const Dx9DrawItem& item, const Dx9PassDesc& pa
 
 void SetCamera(Dx9Device* d, Dx9DrawState& s, uint32_t camera) {
     s.camera = camera;
-    float view[16], proj[16], pos[3] = {};
-    Identity(view);
-    Identity(proj);
-    if (d->cb && d->cb->cameraGetView) d->cb->cameraGetView(camera, view, proj, pos);
-    s.cameraPos[0] = pos[0];
-    s.cameraPos[1] = pos[1];
-    s.cameraPos[2] = pos[2];
-    s.cameraPos[3] = 1;
+    float view[16], proj[16];
+    GrDxCameraView(d->cb, camera, view, proj, s.cameraPos);
     float vp[16];
     MatMultiply4(vp, view, proj);
     if (d->clipActive && (d->adapter.compat & DX9_COMPAT_NO_CLIP_PLANES)) {
         // The device's planes are not used: clip with the near plane of an
         // oblique projection instead, which takes exactly one plane.
         ASSERTMSG(d->clipActive == 1, "more than one clip plane with oblique clipping");
-        float t[16];
-        std::memcpy(t, vp, sizeof t);
-        MatInverse4(t);
-        MatTranspose4(t);
-        const float* p = &d->clipPlanes[0];
-        float m[16];
-        Identity(m);
-        for (uint32_t j = 0; j < 4; ++j)
-            m[j * 4 + 2] = p[0] * t[0 * 4 + j] + p[1] * t[1 * 4 + j] + p[2] * t[2 * 4 + j] +
-                           p[3] * t[3 * 4 + j];
-        MatMultiply4(proj, proj, m);
+        GrDxObliqueClip(view, proj, &d->clipPlanes[0]);
         MatMultiply4(vp, view, proj);
     } else if (d->clipActive && camera != Dx9GetClipPlaneSpace(d)) {
         float t[16];
@@ -142,7 +122,7 @@ void SetCamera(Dx9Device* d, Dx9DrawState& s, uint32_t camera) {
 // The world matrix of the item; loads the part's bone palette when bound.
 void LoadWorld(Dx9Device* d, Dx9DrawState& s, const Dx9DrawItem& item, float world[16]) {
     if (item.preTransformed) {
-        Identity(world);
+        GrDxIdentity(world);
         return;
     }
     ASSERTMSG(d->cb && d->cb->modelGetTransforms, "no part matrices");

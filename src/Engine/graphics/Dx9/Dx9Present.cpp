@@ -10,25 +10,13 @@
 #include "Engine/graphics/Dx9/Dx9Buf.h"
 #include "Engine/graphics/Dx9/Dx9Overlay.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
+#include "Engine/graphics/DxCommon/GrDxPresent.h"
 #include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "platform/OsInput.h"
 
 namespace {
 
-void pRelease(IDirect3DSurface9*& s) {
-    if (s) s->Release();
-    s = nullptr;
-}
-
-uint32_t pSurfaceBytes(IDirect3DSurface9* s) {
-    D3DSURFACE_DESC desc{};
-    DX9_CHECK(s->GetDesc(&desc));
-    uint32_t bpp = Dx9IsFormat32(desc.Format) || desc.Format == D3DFMT_D24S8 ||
-                           desc.Format == D3DFMT_D24X8 || desc.Format == D3DFMT_D32
-                       ? 4
-                       : 2;
-    return bpp * desc.Width * desc.Height;
-}
+void pRelease(IDirect3DSurface9*& s) { GrDxRelease(s); }
 
 uint32_t pTexSurface(Dx9Device* d, uint32_t texture, uint32_t readBack, uint32_t renderTarget,
                      uint32_t* format, uint32_t size[2], IDirect3DSurface9** surface) {
@@ -36,22 +24,67 @@ uint32_t pTexSurface(Dx9Device* d, uint32_t texture, uint32_t readBack, uint32_t
     return Dx9TexSurfaceHook()(d, texture, readBack, renderTarget, format, size, surface);
 }
 
-uint64_t pNow() {
-    const Dx9Hooks& h = Dx9GetHooks();
-    return h.fileTime ? h.fileTime() : TimeGetFileTime();
-}
+struct Dx9PresentApi {
+    using Device = Dx9Device;
+    using Surface = IDirect3DSurface9;
+    static constexpr uint32_t kCompatTargetDepth = DX9_COMPAT_TARGET_DEPTH;
+    static constexpr bool kNeedsWindow = true;
+    static constexpr bool kMeasureEveryFrame = false;
+    static constexpr bool kViewportOnTextureTarget = false;
+    static uint64_t Now() {
+        const Dx9Hooks& h = Dx9GetHooks();
+        return h.fileTime ? h.fileTime() : TimeGetFileTime();
+    }
+    static void Sleep(uint32_t ms) {
+        const Dx9Hooks& h = Dx9GetHooks();
+        if (h.sleep)
+            h.sleep(ms);
+        else
+            ::Sleep(ms);
+    }
+    static void EndScene(Dx9Device* d) { Dx9EndScene(d); }
+    static void OverlayDraw(Dx9Device* d) { Dx9OverlayDraw(d); }
+    static void BufferFrame(Dx9Device* d) { Dx9BufferFrame(d); }
+    static void TexBudget(Dx9Device* d, uint32_t bytes) { Dx9TexBudget(d, bytes); }
+    // Width x height x 4 for 32-bit colour and 24- or 32-bit depth, else x 2.
+    static uint32_t SurfaceBytes(IDirect3DSurface9* s) {
+        D3DSURFACE_DESC desc{};
+        DX9_CHECK(s->GetDesc(&desc));
+        uint32_t bpp = Dx9IsFormat32(desc.Format) || desc.Format == D3DFMT_D24S8 ||
+                               desc.Format == D3DFMT_D24X8 || desc.Format == D3DFMT_D32
+                           ? 4
+                           : 2;
+        return bpp * desc.Width * desc.Height;
+    }
+    static int32_t Present(Dx9Device* d) {
+        return d->d3d->Present(nullptr, nullptr, d->window, nullptr);
+    }
+    static void GetBackBuffer(Dx9Device* d, IDirect3DSurface9** s) {
+        d->d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, s);
+    }
+    static void GetDepth(Dx9Device* d, IDirect3DSurface9** s) { d->d3d->GetDepthStencilSurface(s); }
+    // Render target 0, then the depth surface when the target was taken.
+    static int32_t SetTargets(Dx9Device* d, IDirect3DSurface9* target, IDirect3DSurface9* depth) {
+        const HRESULT hr = d->d3d->SetRenderTarget(0, target);
+        if (hr != D3DERR_DRIVERINTERNALERROR) d->d3d->SetDepthStencilSurface(depth);
+        return hr;
+    }
+    static void ApplyViewport(Dx9Device* d) { Dx9ApplyViewport(d); }
+    static uint32_t TexSurface(Dx9Device* d, uint32_t id, uint32_t readBack, uint32_t target,
+                               uint32_t* format, uint32_t* size, IDirect3DSurface9** s) {
+        return pTexSurface(d, id, readBack, target, format, size, s);
+    }
+    static void DiscardManaged(Dx9Device* d) { d->d3d->EvictManagedResources(); }
+    static int32_t CreateDepth(Dx9Device* d, uint32_t w, uint32_t h, IDirect3DSurface9** s) {
+        return d->d3d->CreateDepthStencilSurface(w, h, d->depthFormat, D3DMULTISAMPLE_NONE, 0, TRUE,
+                                                 s, nullptr);
+    }
+    static void Check(int32_t hr, int32_t line) { Dx9CheckResult(hr, "Dx9Present", line); }
+};
 
-void pSleep(uint32_t ms) {
-    const Dx9Hooks& h = Dx9GetHooks();
-    if (h.sleep)
-        h.sleep(ms);
-    else
-        Sleep(ms);
-}
+using Present = GrDxPresentLayer<Dx9PresentApi>;
 
-void pPerfAdd(Dx9Device* d, uint32_t counter, uint32_t amount) {
-    if (d->cb && d->cb->perfAddCounter) d->cb->perfAddCounter(counter, amount);
-}
+static_assert(IGrDxPresent::kMsgDriverError == DX9_MSG_DRIVER_ERROR);
 
 }  // namespace
 
@@ -67,102 +100,10 @@ void Dx9ReleaseSurfaces(Dx9Device* d, bool all) {
     d->d3d = nullptr;
 }
 
-uint32_t Dx9OpPresent(Dx9Device* d, const uint32_t* record) {
-    ASSERTMSG(d->d3d != nullptr, "present without a Direct3D device");
-    if (d->d3d == nullptr) return DDI_RESULT_NO_DEVICE;
-    if (d->window == nullptr) return DDI_RESULT_OK;
-    Dx9EndScene(d);
-    Dx9OverlayDraw(d);
-    uint32_t estimate = (Dx9IsFormat32(d->displayMode.Format) ? 4 : 2) * d->displayMode.Width *
-                        d->displayMode.Height;
-    if (d->cachedBack) estimate += pSurfaceBytes(d->cachedBack);
-    if (d->cachedDepth) estimate += pSurfaceBytes(d->cachedDepth);
-    if (d->extraDepth) estimate += pSurfaceBytes(d->extraDepth);
-    Dx9TexBudget(d, estimate);
-    pPerfAdd(d, 16, d->uploadBytes);
-    pPerfAdd(d, 17, d->uploadBytes + estimate);
-    pRelease(d->cachedBack);
-    pRelease(d->cachedDepth);
-    if (record[2] == 0) {
-        if (d->d3d->Present(nullptr, nullptr, d->window, nullptr) == D3DERR_DEVICELOST)
-            d->lost = true;
-        if (d->frameInterval != 0) {
-            uint64_t now = pNow();
-            uint64_t elapsed = now >= d->lastPresent ? (now - d->lastPresent) / 10000 : 0;
-            uint32_t ms = Dx9FrameSleep(d->frameInterval, elapsed);
-            if (ms) pSleep(ms);
-            d->lastPresent = now;
-        }
-    }
-    Dx9BufferFrame(d);
-    if (++d->frame == 0) d->frame = 1;
-    d->uploadBytes = 0;
-    OsInputFrameEnd(reinterpret_cast<uintptr_t>(d->window));
-    if (d->driverError) {
-        d->driverError = false;
-        OsInputMsg msg{reinterpret_cast<uintptr_t>(d->window), DX9_MSG_DRIVER_ERROR, 0, 0, 0};
-        OsInputPostMessage(&msg);
-    }
-    return DDI_RESULT_OK;
-}
+uint32_t Dx9OpPresent(Dx9Device* d, const uint32_t* record) { return Present::Present(d, record); }
 
 uint32_t Dx9OpSetRenderTarget(Dx9Device* d, const uint32_t* record) {
-    ASSERTMSG(d->d3d != nullptr, "render target without a Direct3D device");
-    if (d->d3d == nullptr) return DDI_RESULT_NO_DEVICE;
-    if (d->lost) return DDI_RESULT_LOST;
-    uint32_t result = DDI_RESULT_OK;
-    if (d->cachedBack == nullptr)
-        d->d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &d->cachedBack);
-    if (d->cachedDepth == nullptr) d->d3d->GetDepthStencilSurface(&d->cachedDepth);
-    uint32_t target = record[2];
-    uint32_t flags = record[3];
-    d->renderTarget = target;
-    if (target == 0xFFFFFFFFu) {
-        d->noDepth = false;
-        d->d3d->SetRenderTarget(0, d->cachedBack);
-        d->d3d->SetDepthStencilSurface(d->cachedDepth);
-        Dx9ApplyViewport(d);
-        return DDI_RESULT_OK;
-    }
-    uint32_t format = 0;
-    uint32_t size[2] = {};
-    IDirect3DSurface9* surface = nullptr;
-    result = pTexSurface(d, target, 0, 1, &format, size, &surface);
-    if (surface == nullptr) return result;
-    d->noDepth = flags == 0;
-    IDirect3DSurface9* depth = nullptr;
-    if (flags == 0 && !(d->adapter.compat & DX9_COMPAT_TARGET_DEPTH)) {
-        depth = nullptr;
-    } else if (size[0] <= d->bbWidth && size[1] <= d->bbHeight &&
-               d->msType == D3DMULTISAMPLE_NONE) {
-        depth = d->cachedDepth;
-    } else if (size[0] <= d->extraWidth && size[1] <= d->extraHeight) {
-        depth = d->extraDepth;
-    } else {
-        uint32_t w = size[0] > d->extraWidth ? size[0] : d->extraWidth;
-        uint32_t h = size[1] > d->extraHeight ? size[1] : d->extraHeight;
-        pRelease(d->extraDepth);
-        d->d3d->EvictManagedResources();
-        d->extraWidth = w;
-        d->extraHeight = h;
-        HRESULT hr = d->d3d->CreateDepthStencilSurface(w, h, d->depthFormat, D3DMULTISAMPLE_NONE, 0,
-                                                       TRUE, &d->extraDepth, nullptr);
-        if (hr == D3DERR_OUTOFVIDEOMEMORY) {
-            d->extraDepth = nullptr;
-            result = DDI_RESULT_OUT_OF_VIDEO_MEMORY;
-        } else {
-            DX9_CHECK(hr);
-        }
-        depth = d->extraDepth;
-    }
-    if (d->d3d->SetRenderTarget(0, surface) == D3DERR_DRIVERINTERNALERROR) {
-        surface->Release();
-        Dx9SetDriverError(d);
-        return DDI_RESULT_DRIVER_ERROR;
-    }
-    d->d3d->SetDepthStencilSurface(depth);
-    surface->Release();
-    return result;
+    return Present::SetRenderTarget(d, record);
 }
 
 uint32_t Dx9OpCopyBackBuffer(Dx9Device* d, const uint32_t* record) {

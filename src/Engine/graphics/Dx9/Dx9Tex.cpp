@@ -11,8 +11,6 @@ namespace {
 
 using Layer = GrDxTexLayer<Dx9TexApi>;
 
-constexpr uint32_t kCompatNoDxt1Alpha = 0x200000;
-constexpr uint32_t kCompat16BitTargets = 0x4;
 constexpr uint32_t kCompatNo32BitTextures = 0x8000;
 constexpr uint32_t kCompatNoRenderTargets = 0x1000;
 
@@ -27,43 +25,6 @@ const D3DFORMAT kFormats[IMG_FORMAT_COUNT] = {
 void Check(HRESULT hr, int32_t line) { Dx9CheckResult(hr, "Dx9Tex", line); }
 
 IDirect3DTexture9* As2d(Dx9Texture* t) { return static_cast<IDirect3DTexture9*>(t->texture); }
-
-uint32_t ChooseFormat(Dx9Device* d, Dx9Texture* t, uint32_t* bits) {
-    Dx9TexBlock& b = Dx9Tex(d);
-    const DdiCallbacks* cb = d->cb;
-    const bool target = (t->flags & GR_TEX_RENDER_TARGET) != 0;
-    for (uint32_t i = 0;; ++i) {
-        uint32_t f = IMG_FORMAT_NONE, bpp = 0;
-        if (!cb->textureGetUploadFormat(t->id, i, &f, &bpp) || f >= IMG_FORMAT_COUNT) break;
-        if (f == IMG_FORMAT_DXT1 && (t->flags & GR_TEX_NO_DXT1_ALPHA) &&
-            (d->adapter.compat & kCompatNoDxt1Alpha))
-            continue;
-        if (target && bpp == 16 && (d->adapter.compat & kCompat16BitTargets)) {
-            D3DFORMAT m = Dx9GetDisplayFormat(d);
-            if (!DxTexRt16Allowed(m)) continue;
-        }
-        uint32_t mask = target ? b.renderTargetMask : b.textureMask;
-        if (!((mask >> f) & 1)) continue;
-        *bits = bpp;
-        return f;
-    }
-    *bits = 0;
-    return IMG_FORMAT_NONE;
-}
-
-HRESULT CreateD3d(Dx9Device* d, Dx9Texture* t, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                  uint32_t width, uint32_t height, uint32_t levels) {
-    if (t->kind == GR_TEX_KIND_CUBE) {
-        IDirect3DCubeTexture9* c = nullptr;
-        HRESULT hr = d->d3d->CreateCubeTexture(width, levels, usage, format, pool, &c, nullptr);
-        t->texture = SUCCEEDED(hr) ? c : nullptr;
-        return hr;
-    }
-    IDirect3DTexture9* x = nullptr;
-    HRESULT hr = d->d3d->CreateTexture(width, height, levels, usage, format, pool, &x, nullptr);
-    t->texture = SUCCEEDED(hr) ? x : nullptr;
-    return hr;
-}
 
 }  // namespace
 
@@ -103,6 +64,33 @@ int32_t Dx9TexApi::AddDirtyRect(Dx9Texture* t, const uint32_t r[4]) {
     RECT dirty{static_cast<LONG>(r[0]), static_cast<LONG>(r[1]), static_cast<LONG>(r[2]),
                static_cast<LONG>(r[3])};
     return As2d(t)->AddDirtyRect(&dirty);
+}
+
+uint32_t Dx9TexApi::D3dFormat(uint32_t f) { return Dx9TexD3dFormat(f); }
+
+int32_t Dx9TexApi::CreateD3d(Dx9Device* d, Dx9Texture* t, uint32_t usage, uint32_t format,
+                             uint32_t pool, uint32_t width, uint32_t height, uint32_t levels) {
+    const auto f = static_cast<D3DFORMAT>(format);
+    const auto p = static_cast<D3DPOOL>(pool);
+    if (t->kind == GR_TEX_KIND_CUBE) {
+        IDirect3DCubeTexture9* c = nullptr;
+        HRESULT hr = d->d3d->CreateCubeTexture(width, levels, usage, f, p, &c, nullptr);
+        t->texture = SUCCEEDED(hr) ? c : nullptr;
+        return hr;
+    }
+    IDirect3DTexture9* x = nullptr;
+    HRESULT hr = d->d3d->CreateTexture(width, height, levels, usage, f, p, &x, nullptr);
+    t->texture = SUCCEEDED(hr) ? x : nullptr;
+    return hr;
+}
+
+void Dx9TexApi::CreateTarget(Dx9Device* d, Dx9Texture* t, uint32_t format) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (SUCCEEDED(CreateD3d(d, t, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, t->width,
+                                t->height, t->levelCount)))
+            break;
+        if (attempt == 0) d->d3d->EvictManagedResources();
+    }
 }
 
 D3DFORMAT Dx9TexD3dFormat(uint32_t f) {
@@ -145,60 +133,7 @@ void Dx9TexProbeFormats(Dx9Device* d) {
                             kCompatNo32BitTextures, kCompatNoRenderTargets);
 }
 
-Dx9Texture* Dx9TextureCreate(Dx9Device* d, uint32_t id) {
-    Dx9TexBlock& b = Dx9Tex(d);
-    b.table.GrowCount(id + 1, true);
-    ASSERTMSG(b.table[id] == nullptr, "device texture exists");
-    const DdiCallbacks* cb = d->cb;
-    auto* t = new Dx9Texture;
-    t->device = d;
-    t->id = id;
-    t->bindValue = 1e30f;
-    t->lastUseFrame = d->frame;
-    t->kind = cb->textureGetKind(id);
-    ASSERTMSG(t->kind == GR_TEX_KIND_2D || t->kind == GR_TEX_KIND_CUBE, "texture kind");
-    uint32_t size[2] = {0, 0};
-    cb->textureGetDesc(id, size, &t->levelCount, &t->flags);
-    t->width = size[0];
-    t->height = size[1];
-    if (t->kind == GR_TEX_KIND_CUBE && !(d->adapter.caps & DX9_CAP_CUBE_MIP)) t->levelCount = 1;
-    t->format = ChooseFormat(d, t, &t->bitsPerPixel);
-    D3DFORMAT df = Dx9TexD3dFormat(t->format);
-    bool placeholder = df == D3DFMT_UNKNOWN;
-    if (placeholder) {
-        // No format the device takes: an unfilled 4 x 4 stand-in.
-        t->flags &= ~GR_TEX_RENDER_TARGET;
-        t->pool = D3DPOOL_MANAGED;
-        t->levelCount = 1;
-        t->width = t->height = 4;
-        t->bitsPerPixel = 16;
-        CreateD3d(d, t, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, 4, 4, 1);
-    } else if (t->flags & GR_TEX_RENDER_TARGET) {
-        t->pool = D3DPOOL_DEFAULT;
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            if (SUCCEEDED(CreateD3d(d, t, D3DUSAGE_RENDERTARGET, df, D3DPOOL_DEFAULT, t->width,
-                                    t->height, t->levelCount)))
-                break;
-            if (attempt == 0) d->d3d->EvictManagedResources();
-        }
-    } else {
-        t->pool = D3DPOOL_MANAGED;
-        CreateD3d(d, t, 0, df, D3DPOOL_MANAGED, t->width, t->height, t->levelCount);
-    }
-    if (t->texture) {
-        if (t->flags & GR_TEX_HIGH_PRIORITY) {
-            t->texture->SetPriority(1);
-            t->texture->PreLoad();
-        }
-        Layer::InitialLod(b, t);
-        if (!placeholder && !(t->flags & GR_TEX_RENDER_TARGET)) Layer::Upload(d, t);
-    }
-    t->bytes = DxTextureBytes(t->bitsPerPixel, t->width, t->height, t->levelCount, t->lod);
-    b.table[id] = t;
-    b.list.Append(t);
-    if (cb->idSetResident) cb->idSetResident(d->id, GR_ID_TEXTURE, id);
-    return t;
-}
+Dx9Texture* Dx9TextureCreate(Dx9Device* d, uint32_t id) { return Layer::CreateTexture(d, id); }
 
 void Dx9TexDestroyId(Dx9Device* d, uint32_t id) { Layer::DestroyId(d, id); }
 

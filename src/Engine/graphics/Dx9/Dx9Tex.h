@@ -27,6 +27,13 @@ struct Dx9TexApi {
                              void** bits, uint32_t* pitch);
     static void UnlockLevel(Dx9Texture* t, uint32_t face, uint32_t level);
     static int32_t AddDirtyRect(Dx9Texture* t, const uint32_t rect[4]);
+    static constexpr uint32_t kCompatNoDxt1Alpha = 0x200000;
+    static uint32_t D3dFormat(uint32_t imgFormat);
+    static bool TargetTakes(Dx9Device*, uint32_t, bool) { return true; }
+    static int32_t CreateD3d(Dx9Device* d, Dx9Texture* t, uint32_t usage, uint32_t format,
+                             uint32_t pool, uint32_t width, uint32_t height, uint32_t levels);
+    // Two attempts, managed resources evicted between them.
+    static void CreateTarget(Dx9Device* d, Dx9Texture* t, uint32_t format);
 };
 
 struct Dx9Texture : GrDxTexture<Dx9TexApi> {};

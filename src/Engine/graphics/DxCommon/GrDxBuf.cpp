@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Engine/graphics/GrFvf.h"
+#include "Engine/graphics/GrModel.h"
 
 void GrDxSortTriangles(uint16_t* indices, uint32_t indexCount, const float* dist,
                        uint32_t distCount, uint32_t mode) {
@@ -80,11 +81,13 @@ bool GrDxIndexInPalette(const DdiCallbacks* cb, uint32_t model, uint32_t part, u
     return index < count;
 }
 
-const GrTransform* GrDxPartPalette(const DdiCallbacks* cb, uint32_t model, uint32_t part) {
-    using PaletteProc = void (*)(uint32_t, uint32_t, const GrTransform**);
+const GrTransform* GrDxPartPalette(GrDxPaletteProc seam, const DdiCallbacks* cb, uint32_t model,
+                                   uint32_t part) {
     const GrTransform* palette = nullptr;
-    if (cb && cb->modelGetPartPalette)
-        reinterpret_cast<PaletteProc>(cb->modelGetPartPalette)(model, part, &palette);
+    if (seam)
+        seam(model, part, &palette);
+    else if (cb == &GrDdiCallbackTable())
+        DdiModelGetPartPalette(model, part, &palette);
     return palette;
 }
 

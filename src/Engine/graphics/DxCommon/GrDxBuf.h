@@ -29,10 +29,12 @@
 
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
+#include "Engine/graphics/DxCommon/GrDxGuard.h"
 #include "Engine/graphics/GrDdi.h"
 
 // Intrusive doubly linked list node; a list is a sentinel node.
@@ -150,8 +152,14 @@ void GrDxSortForDraw(const DdiCallbacks* cb, const uint32_t* record, uint16_t* i
 uint32_t GrDxLargestMatrixIndex(const void* vertices, uint32_t grFvf, uint32_t count);
 // Whether a matrix index names a matrix of the model part (unknown counts pass).
 bool GrDxIndexInPalette(const DdiCallbacks* cb, uint32_t model, uint32_t part, uint32_t index);
-// The bone matrices of a model part (callback slot 40), or null.
-const GrTransform* GrDxPartPalette(const DdiCallbacks* cb, uint32_t model, uint32_t part);
+// Hands out the bone matrices of a model part.
+using GrDxPaletteProc = void (*)(uint32_t modelId, uint32_t part, const GrTransform** palette);
+// The bone matrices of a model part: from the back end's palette seam when
+// it has one, else from the model module (DdiModelGetPartPalette) when the
+// device was made with the engine's callback table; null otherwise (a table
+// of the tests has no models behind it).
+const GrTransform* GrDxPartPalette(GrDxPaletteProc seam, const DdiCallbacks* cb, uint32_t model,
+                                   uint32_t part);
 // Where an allocation of size bytes fits at the end of a shared block's used
 // bytes, aligned to its element size: false when the block lacks the room.
 bool GrDxBlockPlace(uint32_t capacity, uint32_t used, uint32_t elementSize, uint32_t size,
@@ -393,6 +401,61 @@ struct GrDxBufLayer {
         out->indices = ie.alloc;
         out->vertexCount = ie.vertexCount;
         return true;
+    }
+
+    // A write into locked memory under the driver guard: false when it
+    // faulted, which is logged on the layer's first fault (loggedOnce).
+    template <class F>
+    static bool GuardedWrite(bool* loggedOnce, Alloc* a, bool dynaset, bool vertices, void* p,
+                             F&& write) {
+        if (GrDxGuard(write)) return true;
+        GrDxLogWriteFault(loggedOnce, a->dynamic, dynaset, vertices, p, a->size);
+        return false;
+    }
+
+    // Uploads a geoset's indices for a draw record: depth-sorted into a copy
+    // when the draw asks for it (per draw, never cached), else kept in the
+    // geoset's cache once written; an allocation whose write faulted goes
+    // back after the frame.
+    template <class Resident>
+    static void UploadIndices(Device* d, const uint32_t* record, const uint16_t* indices,
+                              uint32_t indexCount, bool perDraw, Array<float>& scratch,
+                              bool* loggedOnce, Resident* out) {
+        const uint32_t geoset = record[4];
+        Array<uint16_t> sorted;
+        const uint16_t* source = indices;
+        if (perDraw) {
+            sorted.Append(indices, indexCount);
+            GrDxSortForDraw(d->cb, record, sorted.Data(), indexCount, out->vertexCount, scratch);
+            source = sorted.Data();
+        }
+        Alloc* a = Allocate(d, GRDX_KIND_INDEX, 0, 2, indexCount, perDraw);
+        out->indices = a;
+        if (a == nullptr) return;
+        void* p = Lock(d, a);
+        bool written = false;
+        if (p) {
+            written = GuardedWrite(loggedOnce, a, false, false, p, [&] {
+                if (indexCount) std::memcpy(p, source, size_t{indexCount} * 2);
+            });
+            Unlock(a);
+        }
+        if (!perDraw && written) {
+            if (d->cb->idSetResident) d->cb->idSetResident(d->id, 4, geoset);
+            ManagerGet(d)->indexCache[geoset] = {a, out->vertexCount};
+        } else if (!perDraw) {
+            Defer(d, a);
+        }
+    }
+
+    // Performance counter 15 (posed vertices) or 14 += the vertices of a draw.
+    template <class Resident>
+    static void CountVertices(Device* d, const Resident& out) {
+        if (out.vertices == nullptr) return;
+        uint32_t first = 0, count = 0;
+        Range(out.vertices, &first, &count);
+        if (d->cb && d->cb->perfAddCounter)
+            d->cb->perfAddCounter(out.preTransformed ? 15 : 14, count);
     }
 
     static void Range(const Alloc* a, uint32_t* first, uint32_t* count) {

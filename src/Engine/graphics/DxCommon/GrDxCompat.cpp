@@ -6,6 +6,8 @@
 
 #include "Engine/graphics/DxCommon/GrDxCompat.h"
 
+#include <cstddef>
+
 namespace {
 
 struct ChipRow {
@@ -186,6 +188,22 @@ bool pSkippedOnDx8(const RuleRow& r) {
     return r.family == 6 && r.chipClass == 0 && r.windowsId == 6 && r.flags == 0x2000;
 }
 
+// The first or the last row of a table that matches, or null.
+template <class Row, std::size_t N, class Match>
+const Row* pFirst(const Row (&rows)[N], Match match) {
+    for (const Row& row : rows)
+        if (match(row)) return &row;
+    return nullptr;
+}
+
+template <class Row, std::size_t N, class Match>
+const Row* pLast(const Row (&rows)[N], Match match) {
+    const Row* last = nullptr;
+    for (const Row& row : rows)
+        if (match(row)) last = &row;
+    return last;
+}
+
 }  // namespace
 
 uint32_t GrDxWindowsId(uint32_t osVersionWord, GrDxApi api) {
@@ -233,18 +251,14 @@ void GrDxComputeCompat(GrDxApi api, uint32_t vendorId, uint32_t deviceId, uint64
     r.classValue[0] = fallback;
     r.classValue[1] = fallback;
     r.vendorName = u"";
-    bool found = false;
-    for (const ChipRow& c : kChips) {
-        if (c.vendor != vendorId) continue;
-        // Without a matching row the family is that of the vendor's last row.
-        r.family = c.family;
-        if (deviceId >= c.lowest && deviceId <= c.highest) {
-            r.chipClass = c.chipClass;
-            found = true;
-            break;
-        }
-    }
-    if (!found) r.chipClass = 0;
+    const ChipRow* chip = pFirst(kChips, [&](const ChipRow& c) {
+        return c.vendor == vendorId && deviceId >= c.lowest && deviceId <= c.highest;
+    });
+    // Without a matching row the family is that of the vendor's last row.
+    const ChipRow* vendor =
+        chip ? chip : pLast(kChips, [&](const ChipRow& c) { return c.vendor == vendorId; });
+    if (vendor) r.family = vendor->family;
+    r.chipClass = chip ? chip->chipClass : 0;
     r.windowsId = GrDxWindowsId(osVersionWord, api);
     for (const RuleRow& rule : kRules) {
         if (api == GrDxApi::Dx8 && pSkippedOnDx8(rule)) continue;
@@ -255,12 +269,13 @@ void GrDxComputeCompat(GrDxApi api, uint32_t vendorId, uint32_t deviceId, uint64
         if (rule.below != kNoBound && driverVersion >= rule.below) continue;
         r.flags |= api == GrDxApi::Dx9 ? rule.flags : GrDxCompatToDx8(rule.flags);
     }
-    for (const ClassRow& c : kClasses) {
-        if (c.chipClass != r.chipClass) continue;
-        r.classValue[0] = c.value0;
-        r.classValue[1] = c.value1;
+    if (const ClassRow* c =
+            pLast(kClasses, [&](const ClassRow& row) { return row.chipClass == r.chipClass; })) {
+        r.classValue[0] = c->value0;
+        r.classValue[1] = c->value1;
     }
-    for (const VendorName& v : kVendorNames)
-        if (v.family == r.family) r.vendorName = v.name;
+    if (const VendorName* v =
+            pLast(kVendorNames, [&](const VendorName& row) { return row.family == r.family; }))
+        r.vendorName = v->name;
     *out = r;
 }

@@ -22,8 +22,44 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/EdAssert.h"
 #include "Engine/graphics/GrDdi.h"
+#include "Engine/graphics/GrMat4.h"
 
 constexpr uint32_t GR_DX_NO_ITEM = 0xFFFFFFFFu;
+
+// The identity matrix.
+inline void GrDxIdentity(float m[16]) {
+    for (uint32_t i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+}
+
+// A camera's view, projection and position (w 1) from callback slot 38;
+// identities and the origin when the slot is not filled.
+inline void GrDxCameraView(const DdiCallbacks* cb, uint32_t camera, float view[16],
+                           float projection[16], float position[4]) {
+    float pos[3] = {};
+    GrDxIdentity(view);
+    GrDxIdentity(projection);
+    if (cb && cb->cameraGetView) cb->cameraGetView(camera, view, projection, pos);
+    position[0] = pos[0];
+    position[1] = pos[1];
+    position[2] = pos[2];
+    position[3] = 1;
+}
+
+// Bends the projection so that its near plane is the world-space plane
+// {a, b, c, d} (a x + b y + c z + d = 0): clipping with one plane on devices
+// whose own clip planes are not used. Points on the plane land at depth 0.
+inline void GrDxObliqueClip(const float view[16], float projection[16], const float plane[4]) {
+    float t[16];
+    MatMultiply4(t, view, projection);
+    MatInverse4(t);
+    MatTranspose4(t);
+    float m[16];
+    GrDxIdentity(m);
+    for (uint32_t j = 0; j < 4; ++j)
+        m[j * 4 + 2] = plane[0] * t[0 * 4 + j] + plane[1] * t[1 * 4 + j] + plane[2] * t[2 * 4 + j] +
+                       plane[3] * t[3 * 4 + j];
+    MatMultiply4(projection, projection, m);
+}
 // Growth step of the process-wide item arrays.
 constexpr uint32_t GR_DX_ITEM_STEP = 256;
 

@@ -44,6 +44,10 @@ constexpr uint32_t kPoolDefault = 0;
 constexpr uint32_t kPoolManaged = 1;
 constexpr uint32_t kLockNoDirtyUpdate = 0x8000;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint32_t kUsageRenderTarget = 1;
+constexpr uint32_t kFormatA4R4G4B4 = 26;
+constexpr uint32_t kCapCubeMip = 0x1;          // adapter capability: mip-mapped cubes
+constexpr uint32_t kCompat16BitTargets = 0x4;  // 16-bit targets only on 16-bit displays
 }  // namespace IGrDxTex
 
 // One device texture per (device, texture id).
@@ -167,6 +171,21 @@ concept GrDxTexApi = requires(typename Api::Device* d, typename Api::Texture* t,
     { Api::AddDirtyRect(t, rect) } -> std::convertible_to<int32_t>;
 };
 
+// What the creation of device textures adds to the contract: the Direct3D
+// format of an upload format (0: none), whether a render
+// target of a format is taken (ownAlpha: the texture's own format has
+// alpha), the version's creation call, the creation of a render target
+// with its way of making room, and the compatibility bit against DXT1 alpha.
+template <class Api>
+concept GrDxTexCreateApi = GrDxTexApi<Api> &&
+    requires(typename Api::Device* d, typename Api::Texture* t, uint32_t u) {
+    { Api::D3dFormat(u) } -> std::convertible_to<uint32_t>;
+    { Api::TargetTakes(d, u, true) } -> std::convertible_to<bool>;
+    { Api::CreateD3d(d, t, u, u, u, u, u, u) } -> std::convertible_to<int32_t>;
+    Api::CreateTarget(d, t, u);
+    { Api::kCompatNoDxt1Alpha } -> std::convertible_to<uint32_t>;
+};
+
 template <GrDxTexApi Api>
 struct GrDxTexLayer {
     using Device = typename Api::Device;
@@ -205,6 +224,91 @@ struct GrDxTexLayer {
         Block& b = Api::TexBlock(d);
         b.table.GrowCount(id + 1, true);
         return b.table[id] ? b.table[id] : Api::Create(d, id);
+    }
+
+    // The upload format: the first of the engine's candidates that the device
+    // takes (as a render target for one), 23 when none.
+    static uint32_t ChooseFormat(Device* d, Texture* t,
+                                 uint32_t* bits) requires GrDxTexCreateApi<Api> {
+        Block& b = Api::TexBlock(d);
+        const DdiCallbacks* cb = d->cb;
+        const bool target = (t->flags & GR_TEX_RENDER_TARGET) != 0;
+        bool ownAlpha = true;
+        for (uint32_t i = 0;; ++i) {
+            uint32_t f = IMG_FORMAT_NONE, bpp = 0;
+            if (!cb->textureGetUploadFormat(t->id, i, &f, &bpp) || f >= IMG_FORMAT_COUNT) break;
+            if (i == 0) ownAlpha = GrDxFormatHasAlpha(f);
+            if (f == IMG_FORMAT_DXT1 && (t->flags & GR_TEX_NO_DXT1_ALPHA) &&
+                (d->adapter.compat & Api::kCompatNoDxt1Alpha))
+                continue;
+            if (target && bpp == 16 && (d->adapter.compat & IGrDxTex::kCompat16BitTargets) &&
+                !DxTexRt16Allowed(d->displayMode.Format))
+                continue;
+            if (target && !Api::TargetTakes(d, f, ownAlpha)) continue;
+            uint32_t mask = target ? b.renderTargetMask : b.textureMask;
+            if (!((mask >> f) & 1)) continue;
+            *bits = bpp;
+            return f;
+        }
+        *bits = 0;
+        return IMG_FORMAT_NONE;
+    }
+
+    // Makes the device texture of an id: kind, size, levels and flags from
+    // the engine, the upload format, the Direct3D texture (a 4 x 4 stand-in
+    // for a format the device lacks), the level skip and the upload; the
+    // engine learns that the device holds the id.
+    static Texture* CreateTexture(Device* d, uint32_t id) requires GrDxTexCreateApi<Api> {
+        using namespace IGrDxTex;
+        Block& b = Api::TexBlock(d);
+        b.table.GrowCount(id + 1, true);
+        ASSERTMSG(b.table[id] == nullptr, "device texture exists");
+        const DdiCallbacks* cb = d->cb;
+        auto* t = new Texture;
+        t->device = d;
+        t->id = id;
+        t->bindValue = 1e30f;
+        t->lastUseFrame = d->frame;
+        t->kind = cb->textureGetKind(id);
+        ASSERTMSG(t->kind == GR_TEX_KIND_2D || t->kind == GR_TEX_KIND_CUBE, "texture kind");
+        uint32_t size[2] = {0, 0};
+        cb->textureGetDesc(id, size, &t->levelCount, &t->flags);
+        t->width = size[0];
+        t->height = size[1];
+        // No level count is one level: the upload fills what was made.
+        if (t->levelCount == 0) t->levelCount = 1;
+        if (t->kind == GR_TEX_KIND_CUBE && !(d->adapter.caps & kCapCubeMip)) t->levelCount = 1;
+        t->format = ChooseFormat(d, t, &t->bitsPerPixel);
+        const uint32_t df = Api::D3dFormat(t->format);
+        const bool placeholder = df == 0;
+        if (placeholder) {
+            // No format the device takes: an unfilled 4 x 4 stand-in.
+            t->flags &= ~uint32_t{GR_TEX_RENDER_TARGET};
+            t->pool = kPoolManaged;
+            t->levelCount = 1;
+            t->width = t->height = 4;
+            t->bitsPerPixel = 16;
+            Api::CreateD3d(d, t, 0, kFormatA4R4G4B4, kPoolManaged, 4, 4, 1);
+        } else if (t->flags & GR_TEX_RENDER_TARGET) {
+            t->pool = kPoolDefault;
+            Api::CreateTarget(d, t, df);
+        } else {
+            t->pool = kPoolManaged;
+            Api::CreateD3d(d, t, 0, df, kPoolManaged, t->width, t->height, t->levelCount);
+        }
+        if (t->texture) {
+            if (t->flags & GR_TEX_HIGH_PRIORITY) {
+                t->texture->SetPriority(1);
+                t->texture->PreLoad();
+            }
+            InitialLod(b, t);
+            if (!placeholder && !(t->flags & GR_TEX_RENDER_TARGET)) Upload(d, t);
+        }
+        t->bytes = DxTextureBytes(t->bitsPerPixel, t->width, t->height, t->levelCount, t->lod);
+        b.table[id] = t;
+        b.list.Append(t);
+        if (cb->idSetResident) cb->idSetResident(d->id, GR_ID_TEXTURE, id);
+        return t;
     }
 
     static void Touch(Device* d, Texture* t) {

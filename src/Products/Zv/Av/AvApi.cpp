@@ -1,9 +1,15 @@
 #include "Products/Zv/Av/AvApi.h"
 
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Av/AvChar.h"
+#include "Products/Zv/Av/AvCharGhost.h"
 #include "Products/Zv/Av/AvMap.h"
+#include "Products/Zv/Av/AvStreak.h"
+#include "Products/Zv/Av/CpsApi.h"
+#include "client/game/CharCliAgent.h"
 #include "Products/Zv/Av/AvTrigger.h"
 #include "Products/Zv/Av/AvUtil.h"
 
@@ -37,6 +43,7 @@ AvApiState& pState() {
 }
 
 uint32_t pKeyOf(CAvAgent* view) {
+    if (auto* c = dynamic_cast<CAvChar*>(view)) return c->characterKey;
     auto* plain = dynamic_cast<CAvPlainView*>(view);
     return plain ? plain->key : 0u;
 }
@@ -71,6 +78,11 @@ void pCreate(uint32_t agentId, uint32_t type, uint32_t key, uint32_t playerId) {
         LogPrintfA(2, "AgentView: no agent %u in the world for a view of type %u", agentId, type);
         return;
     }
+    if (type == AV_TYPE_CHAR) {
+        AvManagerRegister(
+            new CAvChar(agentId, key, CharCliAgentGetAllegiance(agentId) & 0xFF, playerId));
+        return;
+    }
     AvManagerRegister(new CAvPlainView(agentId, type, key, playerId));
 }
 
@@ -80,6 +92,7 @@ void AvInit() {
     if (pState().started) return;
     AvManagerInit();
     AvMapInit();
+    AvCharInit();
     AvTriggerInit();
     AgWorldSetNoticeProc(pOnAgentNotice);
     pState().started = 1;
@@ -91,6 +104,9 @@ void AvShutdown() {
     if (!pState().started) return;
     // Every agent leaves the world, so each view receives its removal.
     AgWorldClear(1);
+    AvGhostShutdown();
+    AvStreakShutdown();
+    AvCharShutdown();
     AvUtilShutdown();
     AvTriggerShutdown();
     AgWorldSetNoticeProc(nullptr);
@@ -107,14 +123,22 @@ void AvFrame(float elapsed) {
     if (elapsed == 0.0f || !pState().started) return;
     AgAdvanceTime(static_cast<int32_t>(MathRoundU(elapsed * 1000.0f)));
     AvTriggerUpdate(elapsed);
+    AvCharDataAdvance(elapsed);
     AvManagerUpdate(elapsed);
 }
 
 uint32_t AvCollect(Array<HGrModel>* list, uint32_t* first, float elapsed, uint32_t* count) {
+    // Composite models finish their queued work before the views draw them.
+    CpsPoll(0);
     *first = list->Count();
     AvManagerCollect(list, elapsed);
+    // Ghosts and streaks lend their models: the list holds its own handles.
+    Array<HGrModel> lent;
+    AvGhostUpdateAll(&lent, elapsed);
+    const uint32_t streaks = AvStreakCollect(&lent, elapsed);
+    for (HGrModel h : lent) list->Append(HandleDuplicate(h));
     *count = list->Count() - *first;
-    return 0;
+    return streaks;
 }
 
 void AvSaveLog(const char16_t* fileName) {
@@ -214,6 +238,7 @@ uint32_t AvGetCharacterKey(uint32_t agentId) {
 }
 
 uint32_t AvGetPlayerNumber(uint32_t agentId) {
+    if (auto* c = dynamic_cast<CAvChar*>(AvGetCharView(agentId))) return c->playerId;
     auto* v = dynamic_cast<CAvPlainView*>(AvGetCharView(agentId));
     return v ? v->playerId : 0u;
 }

@@ -80,6 +80,8 @@ HComposite CpsCreatePlayer(uint32_t createFlags, uint32_t quality, uint32_t appe
     return HandleCreate(p, kPlayerType, HANDLE_KEY_COMPOSITE, nullptr, nullptr);
 }
 
+uint32_t CpsCanCreatePlayer(uint32_t createFlags) { return CpsPlayerHasAssets(createFlags); }
+
 HComposite CpsCreateAgentComposite(uint32_t agentId, uint32_t classId, const Vector3* position,
                                    HModel* outModel, float* outScale) {
     CICompositeMonster* m =

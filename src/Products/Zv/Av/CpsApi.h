@@ -41,6 +41,8 @@ void CpsSetPlayerComposite(HComposite composite);
 // ---- Creation: each returns a new handle with one reference.
 HComposite CpsCreatePlayer(uint32_t createFlags, uint32_t quality, uint32_t appearance,
                            const Vector3* position, HModel* outModel, float* outScale);
+// 1 when some player composite can be made (data and rule tables loaded).
+uint32_t CpsCanCreatePlayer(uint32_t createFlags);
 HComposite CpsCreateAgentComposite(uint32_t agentId, uint32_t classId, const Vector3* position,
                                    HModel* outModel, float* outScale);
 HComposite CpsCreateComposite(uint32_t modelFileId, uint32_t extraFileId, const Vector3* position,

@@ -115,6 +115,8 @@ uint32_t CpsCompositeGetCount();
 uint32_t CpsCompositeGetQueued();
 
 // ---- Player
+// 1 when the data and rule tables allow some player composite.
+uint32_t CpsPlayerHasAssets(uint32_t createFlags);
 CICompositePlayer* CpsPlayerCreate(uint32_t createFlags, uint32_t quality, uint32_t appearance,
                                    const Vector3* position, HModel* outModel, float* outScale);
 uint32_t CpsPlayerSetAppearance(CICompositePlayer* p, uint32_t appearance, float* outScale);

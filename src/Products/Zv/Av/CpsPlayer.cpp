@@ -190,6 +190,14 @@ void pClearItemComponent(CICompositePlayer* p, uint32_t slot) {
 
 // ---- Construction ------------------------------------------------------------------
 
+uint32_t CpsPlayerHasAssets(uint32_t createFlags) {
+    for (uint32_t pr = 0; pr < CPS_PROFESSIONS; ++pr)
+        for (uint32_t r = 0; r < CPS_RACES; ++r)
+            for (uint32_t sex = 0; sex < 2; ++sex)
+                if (pCheck(createFlags, r, sex, pr, false)) return 1;
+    return 0;
+}
+
 CICompositePlayer* CpsPlayerCreate(uint32_t createFlags, uint32_t quality, uint32_t appearance,
                                    const Vector3* position, HModel* outModel, float* outScale) {
     ASSERT(quality < 2 && position != nullptr);

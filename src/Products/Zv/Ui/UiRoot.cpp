@@ -22,6 +22,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiApi.h"
 #include "Products/Zv/Ui/UiLanguage.h"
+#include "Products/Zv/Ui/UiScreen.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/core/EvtApi.h"
 #include "client/core/PrApi.h"
@@ -41,6 +42,7 @@ constexpr uint32_t kPrScreenSizeY = 15;
 constexpr uint32_t kPrChoiceUiScale = 6;
 
 constexpr uint32_t kActionPerf = 41;
+constexpr uint32_t kActionScreenshot = 174;
 constexpr uint32_t kActionLanguagePreview = 187;
 constexpr uint32_t kActionHide = 72;
 constexpr uint32_t kActionOptions = 141;
@@ -72,6 +74,7 @@ struct UiRootState {
     uint32_t perfOn = 0;
     uint32_t returnMark = 0;
     uint32_t hwFailed = 0;
+    uint32_t firstFrameSeen = 0;
     // The web link dialog's copy of its address (one dialog at a time; a frame's
     // user word cannot hold a pointer in every build).
     char* urlCopy = nullptr;
@@ -118,7 +121,7 @@ void pCreate(FrameId root) {
         FileMakeName(kCursors[i].file, name);
         FrSetStandardCursor(i, name, FrCursorHotspot{kCursors[i].x, kCursors[i].y});
     }
-    FrBindAction(root, 174, 5);
+    FrBindAction(root, kActionScreenshot, 5);
     FrBindAction(root, kActionLanguagePreview, 5);
     FrBindAction(root, kActionHide, 41);
     FrBindAction(root, kActionPerf, 33);
@@ -264,9 +267,13 @@ void pPlayTimeReminder(FrameId root) {
         UiGetStartHooks().postPlayTime(played > 120 ? 31477 : 31476, played);
 }
 
-void pActionDown(FrameId, const FrameActionMsg* a) {
+void pActionDown(FrameId root, const FrameActionMsg* a) {
     UiRootState& s = pRoot();
-    if (a->action == kActionPerf && (a->modifiers & 4)) {
+    if (a->action == kActionScreenshot) {
+        // Flag bit 2 leaves the interface out of the picture.
+        UiScreenBegin((a->modifiers & 4) == 0 ? 1 : 0);
+        FrSubscribe(root, FR_MSG_FRAME_END);
+    } else if (a->action == kActionPerf && (a->modifiers & 4)) {
         s.perfOn ^= 1;
         GrDevSetDebugMode(0, GrDevGetDebugMode(0) ^ 1);
     } else if (a->action == kActionLanguagePreview) {
@@ -407,6 +414,7 @@ uint32_t UiRootProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_DESTROY:
             EvtRemoveHandler(kEvtWindowMoved, pOnWindowMoved);
             pRoot().count = 0;
+            pRoot().firstFrameSeen = 0;
             return 0;
         case FR_MSG_ACTION_DOWN:
             pActionDown(root, reinterpret_cast<const FrameActionMsg*>(w));
@@ -438,7 +446,11 @@ uint32_t UiRootProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case FR_MSG_FRAME_END:
             FrUnsubscribe(root, FR_MSG_FRAME_END);
-            if (UiGetStartHooks().firstFrameDrawn) UiGetStartHooks().firstFrameDrawn();
+            if (!pRoot().firstFrameSeen) {
+                pRoot().firstFrameSeen = 1;
+                if (UiGetStartHooks().firstFrameDrawn) UiGetStartHooks().firstFrameDrawn();
+            }
+            if (UiScreenIsPending()) UiScreenCapture();
             return 0;
         case kEvtViewStart:
         case kEvtViewStart2:

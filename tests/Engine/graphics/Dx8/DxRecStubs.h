@@ -1,18 +1,16 @@
 #pragma once
 // Generated from the method lists of d3d8.h: every method of the seven
 // interfaces that the recording Direct3D 8 of the tests implements, with a
-// neutral answer (S_OK, 0 or nothing). The recording classes override what
-// the back end uses.
+// neutral answer (S_OK, 0 or nothing), beyond the methods that both versions
+// declare alike (GrDxRecStubs.h). The recording classes override what the
+// back end uses.
 
 #include <d3d8.h>
 
-#include "Engine/graphics/DxCommon/GrDxRecCom.h"
+#include "Engine/graphics/DxCommon/GrDxRecStubs.h"
 
-class CRecD3D8Stubs : public CRecCom<IDirect3D8> {
+class CRecD3D8Stubs : public CRecD3DStubs<CRecCom<IDirect3D8>> {
 public:
-    HRESULT STDMETHODCALLTYPE RegisterSoftwareDevice(void* pInitializeFunction) override {
-        return S_OK;
-    }
     UINT STDMETHODCALLTYPE GetAdapterCount() override { return {}; }
     HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT Adapter, DWORD Flags,
                                                    D3DADAPTER_IDENTIFIER8* pIdentifier) override {
@@ -23,29 +21,14 @@ public:
                                                D3DDISPLAYMODE* pMode) override {
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) override {
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE CheckDeviceType(UINT Adapter, D3DDEVTYPE CheckType,
                                               D3DFORMAT DisplayFormat, D3DFORMAT BackBufferFormat,
                                               WINBOOL Windowed) override {
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType,
-                                                D3DFORMAT AdapterFormat, DWORD Usage,
-                                                D3DRESOURCETYPE RType,
-                                                D3DFORMAT CheckFormat) override {
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE
     CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT SurfaceFormat,
                                WINBOOL Windowed, D3DMULTISAMPLE_TYPE MultiSampleType) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE CheckDepthStencilMatch(UINT Adapter, D3DDEVTYPE DeviceType,
-                                                     D3DFORMAT AdapterFormat,
-                                                     D3DFORMAT RenderTargetFormat,
-                                                     D3DFORMAT DepthStencilFormat) override {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType,
@@ -61,18 +44,13 @@ public:
     }
 };
 
-class CRecDevice8Stubs : public CRecCom<IDirect3DDevice8> {
+class CRecDevice8Stubs : public CRecDeviceStubs<CRecCom<IDirect3DDevice8>> {
 public:
-    HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override { return S_OK; }
     UINT STDMETHODCALLTYPE GetAvailableTextureMem() override { return {}; }
     HRESULT STDMETHODCALLTYPE ResourceManagerDiscardBytes(DWORD Bytes) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D8** ppD3D8) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS8* pCaps) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetDisplayMode(D3DDISPLAYMODE* pMode) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE
-    GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* pParameters) override {
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE SetCursorProperties(UINT XHotSpot, UINT YHotSpot,
                                                   IDirect3DSurface8* pCursorBitmap) override {
         return S_OK;
@@ -82,14 +60,6 @@ public:
     WINBOOL STDMETHODCALLTYPE ShowCursor(WINBOOL bShow) override { return {}; }
     HRESULT STDMETHODCALLTYPE CreateAdditionalSwapChain(
         D3DPRESENT_PARAMETERS* pPresentationParameters, IDirect3DSwapChain8** pSwapChain) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Present(const RECT* src_rect, const RECT* dst_rect,
-                                      HWND dst_window_override,
-                                      const RGNDATA* dirty_region) override {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type,
@@ -162,24 +132,6 @@ public:
     GetDepthStencilSurface(IDirect3DSurface8** ppZStencilSurface) override {
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE BeginScene() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE EndScene() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Clear(DWORD rect_count, const D3DRECT* rects, DWORD flags,
-                                    D3DCOLOR color, float z, DWORD stencil) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE state,
-                                           const D3DMATRIX* matrix) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTransform(D3DTRANSFORMSTATETYPE State,
-                                           D3DMATRIX* pMatrix) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE MultiplyTransform(D3DTRANSFORMSTATETYPE state,
-                                                const D3DMATRIX* matrix) override {
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE SetViewport(const D3DVIEWPORT8* viewport) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetViewport(D3DVIEWPORT8* pViewport) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE SetMaterial(const D3DMATERIAL8* material) override { return S_OK; }
@@ -188,21 +140,6 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetLight(DWORD Index, D3DLIGHT8* pLight) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE LightEnable(DWORD Index, WINBOOL Enable) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetLightEnable(DWORD Index, WINBOOL* pEnable) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetClipPlane(DWORD index, const float* plane) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetClipPlane(DWORD Index, float* pPlane) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE BeginStateBlock() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE EndStateBlock(DWORD* pToken) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE ApplyStateBlock(DWORD Token) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE CaptureStateBlock(DWORD Token) override { return S_OK; }
@@ -220,49 +157,13 @@ public:
     HRESULT STDMETHODCALLTYPE SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) override {
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
-                                                   DWORD* pValue) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
-                                                   DWORD Value) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE ValidateDevice(DWORD* pNumPasses) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetInfo(DWORD DevInfoID, void* pDevInfoStruct,
                                       DWORD DevInfoStructSize) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetPaletteEntries(UINT palette_idx,
-                                                const PALETTEENTRY* entries) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetPaletteEntries(UINT PaletteNumber,
-                                                PALETTEENTRY* pEntries) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetCurrentTexturePalette(UINT PaletteNumber) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetCurrentTexturePalette(UINT* PaletteNumber) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
-                                            UINT PrimitiveCount) override {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT minIndex,
                                                    UINT NumVertices, UINT startIndex,
                                                    UINT primCount) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE primitive_type, UINT primitive_count,
-                                              const void* data, UINT stride) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE primitive_type,
-                                                     UINT min_vertex_idx, UINT vertex_count,
-                                                     UINT primitive_count, const void* index_data,
-                                                     D3DFORMAT index_format, const void* data,
-                                                     UINT stride) override {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE ProcessVertices(UINT SrcStartIndex, UINT DestIndex, UINT VertexCount,
@@ -329,37 +230,16 @@ public:
                                                      DWORD* pSizeOfData) override {
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE DrawRectPatch(UINT handle, const float* segment_count,
-                                            const D3DRECTPATCH_INFO* patch_info) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE DrawTriPatch(UINT handle, const float* segment_count,
-                                           const D3DTRIPATCH_INFO* patch_info) override {
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE DeletePatch(UINT Handle) override { return S_OK; }
 };
 
-class CRecSurface8Stubs : public CRecCom<IDirect3DSurface8> {
+class CRecSurface8Stubs : public CRecSurfaceStubs<CRecCom<IDirect3DSurface8>> {
 public:
     HRESULT STDMETHODCALLTYPE GetDevice(struct IDirect3DDevice8** ppDevice) override {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID refguid, const void* data, DWORD data_size,
                                              DWORD flags) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID refguid, void* pData,
-                                             DWORD* pSizeOfData) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID refguid) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetContainer(REFIID riid, void** ppContainer) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetDesc(D3DSURFACE_DESC* pDesc) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT* locked_rect, const RECT* rect,
-                                       DWORD flags) override {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE UnlockRect() override { return S_OK; }

@@ -73,13 +73,14 @@ void DxResTest::SetUp() {
     m_cb.vertexBlockGet = BlockGet;
     m_cb.vertexConvert = Convert;
     m_cb.idSetResident = Resident;
-    m_cb.modelGetPartPalette = reinterpret_cast<DdiOpaqueProc>(Palette);
     m_cb.modelGetTransforms = Transforms;
     m_cb.textureGetKind = TexKind;
     m_cb.textureGetDesc = TexDesc;
     m_cb.textureGetUploadFormat = TexFormat;
     m_cb.textureBlt = TexBlt;
     m_cb.textureBltRect = TexBltRect;
+    m_hooks.partPalette = Palette;
+    DxSetHooks(&m_hooks);
     m_d3d = RecDirect3DCreate8(120);
     D3DPRESENT_PARAMETERS pp{};
     pp.BackBufferWidth = 64;

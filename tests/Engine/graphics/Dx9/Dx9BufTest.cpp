@@ -106,7 +106,6 @@ protected:
         m_cb.vertexBlockGet = BlockGet;
         m_cb.vertexConvert = Convert;
         m_cb.idSetResident = Resident;
-        m_cb.modelGetPartPalette = reinterpret_cast<DdiOpaqueProc>(Palette);
         m_cb.modelGetTransforms = Transforms;
         m_cb.cameraGetDepthRows = DepthRows;
         m_cb.vertexPlaneDistances = Distances;
@@ -114,6 +113,8 @@ protected:
         m_cb.geometryGetIndexCount = DynIndexCount;
         m_cb.geometryGetVertexCount = DynVertexCount;
         m_cb.geometryCopy = DynCopy;
+        m_hooks.partPalette = Palette;
+        Dx9SetHooks(&m_hooks);
         m_d = CreateDevice();
         ASSERT_NE(m_d, nullptr);
         m_d->cb = &m_cb;

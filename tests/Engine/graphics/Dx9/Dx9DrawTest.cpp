@@ -220,7 +220,6 @@ protected:
         m_cb.geosetGetIndices = GeosetIndices;
         m_cb.vertexBlockGet = BlockGet;
         m_cb.vertexConvert = Convert;
-        m_cb.modelGetPartPalette = reinterpret_cast<DdiOpaqueProc>(Palette);
         m_cb.modelGetTransforms = Transforms;
         m_cb.cameraGetView = CameraView;
         m_cb.textureSetGetTextures = TexSet;
@@ -235,6 +234,8 @@ protected:
         m_cb.textureBlt = TexBlt;
         m_cb.textureGetKind = TexKind;
         m_cb.textureExists = TexExists;
+        m_hooks.partPalette = Palette;
+        Dx9SetHooks(&m_hooks);
         m_d = CreateDevice();
         ASSERT_NE(m_d, nullptr);
         m_d->cb = &m_cb;

@@ -255,7 +255,9 @@ TEST_F(Dx9DrawWineTest, SkinningOnTheDeviceMatchesSkinningOnTheProcessor) {
     new CQuadProgram(m_d, 1, 1);
     m_cb.vertexBlockGet = SkinBlock;
     m_cb.modelGetTransforms = SkinParts;
-    m_cb.modelGetPartPalette = reinterpret_cast<DdiOpaqueProc>(SkinPalette);
+    Dx9Hooks hooks{};  // the system's Direct3D 9, the stand-in bones
+    hooks.partPalette = SkinPalette;
+    Dx9SetHooks(&hooks);
     m_cb.vertexConvert = SkinConvert;
     ASSERT_GT(m_d->boneCapacity, 1u);
     // On the device: the vertex shader reads bone 1 from the palette registers.

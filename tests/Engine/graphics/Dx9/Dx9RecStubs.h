@@ -1,18 +1,16 @@
 #pragma once
 // Generated from the method lists of d3d9.h: every method of the three
 // interfaces that the recording Direct3D 9 of the tests implements, with a
-// neutral answer (S_OK, 0 or nothing). The recording classes override what
-// the back end uses.
+// neutral answer (S_OK, 0 or nothing), beyond the methods that both versions
+// declare alike (GrDxRecStubs.h). The recording classes override what the
+// back end uses.
 
 #include <d3d9.h>
 
-#include "Engine/graphics/DxCommon/GrDxRecCom.h"
+#include "Engine/graphics/DxCommon/GrDxRecStubs.h"
 
-class CRecD3D9Stubs : public CRecCom<IDirect3D9> {
+class CRecD3D9Stubs : public CRecD3DStubs<CRecCom<IDirect3D9>> {
 public:
-    HRESULT STDMETHODCALLTYPE RegisterSoftwareDevice(void* pInitializeFunction) override {
-        return S_OK;
-    }
     UINT STDMETHODCALLTYPE GetAdapterCount() override { return {}; }
     HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT Adapter, DWORD Flags,
                                                    D3DADAPTER_IDENTIFIER9* pIdentifier) override {
@@ -25,30 +23,15 @@ public:
                                                D3DDISPLAYMODE* pMode) override {
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) override {
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE CheckDeviceType(UINT iAdapter, D3DDEVTYPE DevType,
                                               D3DFORMAT DisplayFormat, D3DFORMAT BackBufferFormat,
                                               WINBOOL bWindowed) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType,
-                                                D3DFORMAT AdapterFormat, DWORD Usage,
-                                                D3DRESOURCETYPE RType,
-                                                D3DFORMAT CheckFormat) override {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceType,
                                                          D3DFORMAT SurfaceFormat, WINBOOL Windowed,
                                                          D3DMULTISAMPLE_TYPE MultiSampleType,
                                                          DWORD* pQualityLevels) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE CheckDepthStencilMatch(UINT Adapter, D3DDEVTYPE DeviceType,
-                                                     D3DFORMAT AdapterFormat,
-                                                     D3DFORMAT RenderTargetFormat,
-                                                     D3DFORMAT DepthStencilFormat) override {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE CheckDeviceFormatConversion(UINT Adapter, D3DDEVTYPE DeviceType,
@@ -69,18 +52,13 @@ public:
     }
 };
 
-class CRecDevice9Stubs : public CRecCom<IDirect3DDevice9> {
+class CRecDevice9Stubs : public CRecDeviceStubs<CRecCom<IDirect3DDevice9>> {
 public:
-    HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override { return S_OK; }
     UINT STDMETHODCALLTYPE GetAvailableTextureMem() override { return {}; }
     HRESULT STDMETHODCALLTYPE EvictManagedResources() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9** ppD3D9) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS9* pCaps) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetDisplayMode(UINT iSwapChain, D3DDISPLAYMODE* pMode) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE
-    GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* pParameters) override {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetCursorProperties(UINT XHotSpot, UINT YHotSpot,
@@ -98,14 +76,6 @@ public:
         return S_OK;
     }
     UINT STDMETHODCALLTYPE GetNumberOfSwapChains() override { return {}; }
-    HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Present(const RECT* src_rect, const RECT* dst_rect,
-                                      HWND dst_window_override,
-                                      const RGNDATA* dirty_region) override {
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT iSwapChain, UINT iBackBuffer,
                                             D3DBACKBUFFER_TYPE Type,
                                             IDirect3DSurface9** ppBackBuffer) override {
@@ -208,24 +178,6 @@ public:
     GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) override {
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE BeginScene() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE EndScene() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Clear(DWORD rect_count, const D3DRECT* rects, DWORD flags,
-                                    D3DCOLOR color, float z, DWORD stencil) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE state,
-                                           const D3DMATRIX* matrix) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTransform(D3DTRANSFORMSTATETYPE State,
-                                           D3DMATRIX* pMatrix) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE MultiplyTransform(D3DTRANSFORMSTATETYPE state,
-                                                const D3DMATRIX* matrix) override {
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE SetViewport(const D3DVIEWPORT9* viewport) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetViewport(D3DVIEWPORT9* pViewport) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE SetMaterial(const D3DMATERIAL9* material) override { return S_OK; }
@@ -234,25 +186,10 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetLight(DWORD Index, D3DLIGHT9*) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE LightEnable(DWORD Index, WINBOOL Enable) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetLightEnable(DWORD Index, WINBOOL* pEnable) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetClipPlane(DWORD index, const float* plane) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetClipPlane(DWORD Index, float* pPlane) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override {
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE CreateStateBlock(D3DSTATEBLOCKTYPE Type,
                                                IDirect3DStateBlock9** ppSB) override {
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE BeginStateBlock() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE EndStateBlock(IDirect3DStateBlock9** ppSB) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE SetClipStatus(const D3DCLIPSTATUS9* clip_status) override {
         return S_OK;
@@ -264,33 +201,12 @@ public:
     HRESULT STDMETHODCALLTYPE SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) override {
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
-                                                   DWORD* pValue) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
-                                                   DWORD Value) override {
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type,
                                               DWORD* pValue) override {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type,
                                               DWORD Value) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE ValidateDevice(DWORD* pNumPasses) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE SetPaletteEntries(UINT palette_idx,
-                                                const PALETTEENTRY* entries) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetPaletteEntries(UINT PaletteNumber,
-                                                PALETTEENTRY* pEntries) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetCurrentTexturePalette(UINT PaletteNumber) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetCurrentTexturePalette(UINT* PaletteNumber) override {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetScissorRect(const RECT* rect) override { return S_OK; }
@@ -301,24 +217,9 @@ public:
     WINBOOL STDMETHODCALLTYPE GetSoftwareVertexProcessing() override { return {}; }
     HRESULT STDMETHODCALLTYPE SetNPatchMode(float nSegments) override { return S_OK; }
     float STDMETHODCALLTYPE GetNPatchMode() override { return {}; }
-    HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
-                                            UINT PrimitiveCount) override {
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE, INT BaseVertexIndex,
                                                    UINT MinVertexIndex, UINT NumVertices,
                                                    UINT startIndex, UINT primCount) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE primitive_type, UINT primitive_count,
-                                              const void* data, UINT stride) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE primitive_type,
-                                                     UINT min_vertex_idx, UINT vertex_count,
-                                                     UINT primitive_count, const void* index_data,
-                                                     D3DFORMAT index_format, const void* data,
-                                                     UINT stride) override {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE ProcessVertices(UINT SrcStartIndex, UINT DestIndex, UINT VertexCount,
@@ -429,21 +330,13 @@ public:
                                                       UINT BoolCount) override {
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE DrawRectPatch(UINT handle, const float* segment_count,
-                                            const D3DRECTPATCH_INFO* patch_info) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE DrawTriPatch(UINT handle, const float* segment_count,
-                                           const D3DTRIPATCH_INFO* patch_info) override {
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE DeletePatch(UINT Handle) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE CreateQuery(D3DQUERYTYPE Type, IDirect3DQuery9** ppQuery) override {
         return S_OK;
     }
 };
 
-class CRecSurface9Stubs : public CRecCom<IDirect3DSurface9> {
+class CRecSurface9Stubs : public CRecSurfaceStubs<CRecCom<IDirect3DSurface9>> {
 public:
     HRESULT STDMETHODCALLTYPE GetDevice(struct IDirect3DDevice9** ppDevice) override {
         return S_OK;
@@ -452,23 +345,10 @@ public:
                                              DWORD flags) override {
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID refguid, void* pData,
-                                             DWORD* pSizeOfData) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID refguid) override { return S_OK; }
     DWORD STDMETHODCALLTYPE SetPriority(DWORD PriorityNew) override { return {}; }
     DWORD STDMETHODCALLTYPE GetPriority() override { return {}; }
     void STDMETHODCALLTYPE PreLoad() override {}
     D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return {}; }
-    HRESULT STDMETHODCALLTYPE GetContainer(REFIID riid, void** ppContainer) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetDesc(D3DSURFACE_DESC* pDesc) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT* locked_rect, const RECT* rect,
-                                       DWORD flags) override {
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE UnlockRect() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetDC(HDC* phdc) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE ReleaseDC(HDC hdc) override { return S_OK; }

@@ -181,3 +181,41 @@ TEST(GrDxDraw, BumpValuesClamped) {
 }
 
 }  // namespace
+
+// The oblique projection for one clip plane: a world point's clip-space depth
+// becomes its signed distance to the plane (so the plane is the near plane)
+// while x, y and w stay as the camera gives them. View: a move by (0, 0, 5);
+// projection: near 1, far 100, rows {1 0 0 0}, {0 1 0 0}, {0 0 q 1},
+// {0 0 -q 0} with q = 100/99; plane y = 2. By hand, for p = (x, y, z):
+// clip x = x, y = y, w = z + 5 and the bent depth is y - 2.
+TEST(GrDxDraw, ObliqueClipPutsThePlaneAtDepthZero) {
+    const float q = 100.0f / 99.0f;
+    float view[16];
+    GrDxIdentity(view);
+    view[14] = 5;
+    float proj[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, q, 1, 0, 0, -q, 0};
+    const float plane[4] = {0, 1, 0, -2};
+    GrDxObliqueClip(view, proj, plane);
+    float vp[16];
+    MatMultiply4(vp, view, proj);
+    struct Case {
+        float p[3];
+        float depth;
+    };
+    const Case cases[] = {
+        {{0, 2, 10}, 0},
+        {{7, 2, 40}, 0},
+        {{0, 5, 10}, 3},
+        {{1, -1, 20}, -3},
+    };
+    for (const Case& c : cases) {
+        const float p[4] = {c.p[0], c.p[1], c.p[2], 1};
+        float clip[4] = {};
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 4; ++row) clip[col] += p[row] * vp[row * 4 + col];
+        EXPECT_NEAR(clip[0], c.p[0], 1e-4f);
+        EXPECT_NEAR(clip[1], c.p[1], 1e-4f);
+        EXPECT_NEAR(clip[2], c.depth, 1e-4f) << c.p[0] << " " << c.p[1] << " " << c.p[2];
+        EXPECT_NEAR(clip[3], c.p[2] + 5, 1e-4f);
+    }
+}

@@ -25,6 +25,11 @@
 #include "Engine/graphics/RecBackEnd.h"
 #include "LogCapture.h"
 #include "Products/Zv/Ui/UiApi.h"
+#include "Products/Zv/Ui/UiScreen.h"
+#include "Engine/frame/FrCache.h"
+#include "Engine/frame/TextApi.h"
+#include "Base/rtl/Time.h"
+#include "Base/rtl/Str.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/core/EvtApi.h"
 #include "client/core/PrApi.h"
@@ -339,6 +344,92 @@ TEST_F(UiRootTest, TheHideActionHidesAndShowsTheAgents) {
     FrMsgSendTop(m_root, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&both), 0);
     FrMsgSendTop(m_root, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&both), 0);
     EXPECT_EQ(g_perFrame, (std::vector<std::string>{"hide", "show"}));
+}
+
+// The screenshot action: bit 2 of its flags leaves the interface and the
+// agents out; the picture quality is raised until the end of the frame,
+// where the capture runs once however often the key was pressed, and
+// everything comes back whatever the outcome.
+uint32_t g_mapPrefs[3] = {};
+uint32_t g_applied = 0;
+std::vector<std::u16string> g_chat;
+uint32_t g_folderResult = 0;
+
+TEST_F(UiRootTest, TheScreenshotActionCapturesAtTheEndOfTheFrame) {
+    g_perFrame.clear();
+    g_chat.clear();
+    g_applied = 0;
+    g_mapPrefs[1] = 2;
+    g_mapPrefs[2] = 1;
+    UiStartHooks h = UiGetStartHooks();
+    h.agentsHideAll = [] { g_perFrame.push_back("hide"); };
+    h.agentsShowAll = [] { g_perFrame.push_back("show"); };
+    UiSetStartHooks(&h);
+    UiScreenHooks sh{};
+    sh.userDir = [](char16_t* out, uint32_t n) { StrCopyW(out, u"C:\\Users\\me", n); };
+    sh.createDirectory = [](const char16_t*, uint32_t) { return g_folderResult; };
+    sh.findFiles = [](Array<PathFindRecord>*, const char16_t*, uint32_t) {};
+    sh.mapGetPref = [](uint32_t kind) { return g_mapPrefs[kind]; };
+    sh.mapSetPref = [](uint32_t kind, uint32_t value) { g_mapPrefs[kind] = value; };
+    sh.mapApplyPrefs = [] { ++g_applied; };
+    sh.postChat = [](uint32_t channel, EncodedText text) {
+        EXPECT_EQ(channel, UI_SCREEN_CHAT_CHANNEL);
+        g_chat.push_back(text);
+    };
+    UiScreenSetHooks(&sh);
+    TimeSetContextTime(1000, 1);  // the writers' log lines carry the time
+    SetMode(GR_MODE_WINDOWED, 64, 48);
+    // A back buffer of the mode's size for the read-back.
+    RecCfg(3).backBuffer[0] = 64;
+    RecCfg(3).backBuffer[1] = 48;
+    Rec().backBufferPixels.assign(64 * 48 * 4, 0x80);
+    GrDevSetModeSetting(m_device, GR_MODE_WINDOWED, 13, 2);
+    GrDevSetModeSetting(m_device, GR_MODE_FULLSCREEN, 13, 1);
+
+    const struct {
+        uint32_t flags;
+        uint32_t folder;
+        bool chat1863;
+    } cases[] = {
+        {4, PATH_CREATE_FILE_IN_WAY, true},  // no folder: text 1863
+        {0, PATH_CREATE_EXISTS, false},      // a path, but nothing can write the file here
+    };
+    for (const auto& c : cases) {
+        g_chat.clear();
+        g_perFrame.clear();
+        g_folderResult = c.folder;
+        const FrameActionMsg shot{174, 0, c.flags};
+        FrMsgSendTop(m_root, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&shot), 0);
+        FrMsgSendTop(m_root, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&shot), 0);
+        EXPECT_EQ(UiScreenIsPending(), 1u);
+        EXPECT_EQ(FrIsInterfaceShown(), c.flags ? 0u : 1u);
+        EXPECT_EQ(FrCacheIsEnabled(), 0u);
+        EXPECT_EQ(g_mapPrefs[1], 3u);
+        EXPECT_EQ(g_mapPrefs[2], 3u);
+        EXPECT_EQ(GrDevGetModeSetting(m_device, GR_MODE_WINDOWED, 13), 0u);
+        EXPECT_EQ(GrDevGetModeSetting(m_device, GR_MODE_FULLSCREEN, 13), 0u);
+        FrMsgBroadcastSystem(FR_MSG_FRAME_END, 0, 0);
+        EXPECT_EQ(UiScreenIsPending(), 0u);
+        if (c.chat1863) {
+            ASSERT_EQ(g_chat.size(), 1u);
+            EXPECT_EQ(g_chat[0], std::u16string(TextEncodeId(UI_SCREEN_TEXT_NO_PATH)));
+        } else {
+            EXPECT_TRUE(g_chat.empty());
+        }
+        EXPECT_EQ(FrIsInterfaceShown(), 1u);
+        EXPECT_EQ(g_perFrame, c.flags ? (std::vector<std::string>{"hide", "show"})
+                                      : std::vector<std::string>{});
+        EXPECT_EQ(FrCacheIsEnabled(), 1u);
+        EXPECT_EQ(g_mapPrefs[1], 2u);
+        EXPECT_EQ(g_mapPrefs[2], 1u);
+        EXPECT_EQ(GrDevGetModeSetting(m_device, GR_MODE_WINDOWED, 13), 2u);
+        EXPECT_EQ(GrDevGetModeSetting(m_device, GR_MODE_FULLSCREEN, 13), 1u);
+        // The next frame's end captures nothing.
+        FrMsgBroadcastSystem(FR_MSG_FRAME_END, 0, 0);
+        EXPECT_EQ(g_chat.size(), c.chat1863 ? 1u : 0u);
+    }
+    EXPECT_EQ(g_applied, 4u);  // raised and restored twice
+    UiScreenSetHooks(nullptr);
 }
 
 TEST_F(UiRootTest, ASecondRootIsAProgrammingError) {

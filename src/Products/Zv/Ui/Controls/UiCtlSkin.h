@@ -116,6 +116,33 @@ uint32_t UiCtlPageTabSkin(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t UiCtlMsgDlgSkin(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t UiCtlViewSkin(FrameMsg* msg, FrWord w, FrWord l);
 
+// ---- Expand button and hint panel (UiCtlHint.cpp) -----------------------------------------
+
+// Handler flags of UiCtlHint: 0x01 a close box; 0x02 and 0x04 the colour set.
+enum : uint32_t {
+    UI_HINT_CLOSABLE = 0x01,
+    UI_HINT_ALT_A = 0x02,
+    UI_HINT_ALT_B = 0x04,
+};
+
+// Style bits the expand button adds to its class query.
+constexpr uint32_t UI_BTN_EXPAND_STYLE = 0x6000;
+
+// Archive files: the expand button's four 16 x 16 cells (collapsed, hovered,
+// expanded, expanded and hovered) of a 32 x 32 texture, the hint borders
+// (nine-part, 32 x 32) and the close boxes (two 16 x 16 cells, 32 x 16).
+enum : uint32_t {
+    UI_FILE_BTN_EXPAND = 193142,
+    UI_FILE_HINT_BORDER = 151817,
+    UI_FILE_HINT_BORDER_A = 151819,
+    UI_FILE_HINT_BORDER_B = 344369,
+    UI_FILE_HINT_CLOSE = 151818,
+    UI_FILE_HINT_CLOSE_ALT = 151820,
+};
+
+uint32_t UiCtlBtnExpand(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t UiCtlHint(FrameMsg* msg, FrWord w, FrWord l);
+
 // ---- Drop lists, lists, scroll bars, text rows (UiCtlListSkin.cpp) --------------------------
 
 uint32_t UiCtlDropListSkin(FrameMsg* msg, FrWord w, FrWord l);

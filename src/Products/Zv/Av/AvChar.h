@@ -1,0 +1,138 @@
+#pragma once
+// CAvChar: the view of one character agent. It builds the character's model
+// from its composite, keeps the animation state (the state table of
+// AvCharAnim: idle, moving, stance, named animations, pose) in step with the
+// agent's movement, commits the chosen sequence to the model once a frame,
+// fades its opacity and advances the displayed vitals. Views are made by the
+// facade's creators (AvApi) for every character agent; AvCharInit and
+// AvCharShutdown bracket the character module's state (the template view
+// for records meant for no agent, the per-agent data, the animation sets).
+
+#include <cstdint>
+#include <limits>
+
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/List.h"
+#include "Products/Zv/Av/AvAgent.h"
+#include "Products/Zv/Av/AvCharAnim.h"
+#include "Products/Zv/Av/AvCharData.h"
+#include "Products/Zv/Av/AvTrigger.h"
+
+constexpr float AV_DURATION_NATURAL = std::numeric_limits<float>::infinity();
+
+// View flags of a character view (viewFlags).
+enum : uint32_t {
+    AV_CHAR_VIEW_STANCE = 0x1,
+    AV_CHAR_VIEW_OWN = 0x4,
+    AV_CHAR_VIEW_DEAD = 0x8,
+    AV_CHAR_VIEW_BODY_FORM = 0x200,
+    AV_CHAR_VIEW_PARTY = 0x20000,
+    AV_CHAR_VIEW_POSE = 0x40000,
+    AV_CHAR_VIEW_RESTART = 0x100000,
+    AV_CHAR_VIEW_NEW_STATE = 0x200000,
+    AV_CHAR_VIEW_FOCUS = 0x400000,
+};
+
+// Trigger kinds of a character view.
+enum : uint32_t {
+    AV_CHAR_TRIGGER_STANCE = 1,
+    AV_CHAR_TRIGGER_ANIM_END = 3,
+    AV_CHAR_TRIGGER_IDLE = 9,
+};
+
+// A frame step (elapsed x speed) at or past this is logged and not taken.
+constexpr float AV_CHAR_STEP_LIMIT = 10000.0f;
+// The composite scale is kept strictly inside these.
+constexpr float AV_CHAR_SCALE_MIN = 0.05f, AV_CHAR_SCALE_MAX = 20.0f;
+
+// Posture animation ids (index 1-5).
+uint32_t AvCharGetPostureAnim(uint32_t posture);
+// The direction sector 0-7 of a planar velocity against the facing (0
+// ahead, 4 behind; 1-3 on the side where (v x f) is negative).
+uint32_t AvCharGetMoveSector(const Vector2* velocity, const Vector2* facing);
+
+class CAvChar : public CAvAgent {
+public:
+    CAvChar(uint32_t agentId, uint32_t characterKey, uint32_t allegiance, uint32_t playerId);
+    ~CAvChar() override;
+
+    void Update(float elapsed) override;
+    uint32_t Collect(uint32_t notVisible, float elapsed, Array<HGrModel>* pieces) override;
+    void OnTriggerFired(IAgentView::CTrigger* trigger) override;
+
+    // Animation states.
+    void SetAnimState(uint32_t state, uint32_t animId, int32_t sequence, float duration);
+    void ApplySequence(uint32_t animId, int32_t sequence, float duration);
+    uint32_t ChooseAnim(uint32_t state, uint32_t* animId, int32_t* sequence);
+    uint32_t ChooseMoveState();
+    uint32_t ChooseIdleState();
+    uint32_t ChooseState();
+    void CommitAnim();
+    void OnAnimEnd(uint32_t state);
+    void EnterStance();
+    void LeaveStance(uint32_t quiet);
+    void RestartIdleTimer();
+    void OnIdleVariation();
+    void PlaySequenceOnce(uint32_t animId, uint32_t loop, uint32_t selector);
+    void StopLoopedSequence();
+    void SetPose(uint32_t on);
+    void Flinch(uint32_t heavy);
+
+    void SetAlpha(float target, uint32_t ms);
+    void SetFocus(uint32_t on);
+    // Zero (server timing) leaves the stored value.
+    void SetAttackTiming(float period, float speed);
+    void BuildModel();
+    // A new handle of the held weapon's model (the character's without one);
+    // null until the view has been drawn.
+    HModel GetWeaponModel();
+    // A weapon streak of the kind on the weapon model.
+    void StartStreak(uint32_t kind, float duration);
+
+    // Enters the state with its chosen animation at natural speed.
+    void EnterChosen(uint32_t state);
+    void AddTrigger(uint32_t code, float delay, uint32_t param1);
+    void CancelTriggers(uint32_t code);
+    uint32_t RecordFlags() const;
+
+    List<IAgentView::CTrigger> triggers{LIST_OFFSET(IAgentView::CTrigger, link)};
+    uint32_t animState = AV_ANIM_STATE_NONE;
+    float animSpeed = 1.0f;
+    AvAnimSet* animSet = nullptr;
+    AvAnimSet* transformAnimSet = nullptr;
+    float attackPeriod = 0.0f;
+    float attackSpeed = 1.0f;
+    uint32_t characterKey;
+    uint32_t transformKey = 0;
+    HHandle composite = nullptr;
+    HHandle transformComposite = nullptr;
+    IAgentView::CCharData* charData = nullptr;
+    IAgentView::CCharData shown;  // the displayed copy (flags unused: charFlags)
+    uint32_t charFlags = 0;
+    float alphaF = 1.0f;
+    float alphaRate = 0.0f;
+    float alphaTargetF = 1.0f;
+    uint32_t animFlags = 0;
+    uint32_t viewFlags = 0;
+    uint32_t playerId;
+    float seqDuration = 1.0f;
+    uint32_t animId = AV_ANIM_ID_NONE;
+    int32_t seqIndex = -1;
+    uint8_t allegiance;
+    uint8_t weaponClass = 0;
+    uint8_t attackHits = 0;
+    uint16_t skillId = 0;
+    uint8_t animVariant = 0;
+    uint8_t weaponType = '.';
+    uint8_t offhandType = '.';
+    uint16_t weaponItem = 0;
+    uint16_t offhandItem = 0;
+};
+
+// The held weapons: their types, the weapon letter and the sound class.
+void AvCharSetWeapons(CAvChar* view, uint32_t mainHand, uint32_t offHand);
+
+void AvCharInit();
+void AvCharShutdown();
+// The view for actions and effects meant for no agent (after AvCharInit).
+CAvChar* AvCharGetTemplate();

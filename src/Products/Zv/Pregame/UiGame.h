@@ -1,0 +1,70 @@
+#pragma once
+// The game root "Game" (child 2 of the root frame): every screen of the
+// client lives below it and it shows one top-level screen at a time — the
+// pregame frame (child 5), the account screens (1, 2), character creation
+// (3), the store (4), the loading screen (0) and the game view (6) — with
+// the dialogs between them (network waits 8 and 13, the reconnect dialog 9,
+// message boxes 11, 12, 14 and 17). It answers which screen is up (UiGetState) and starts travels.
+// Screens whose modules have not landed are empty frames.
+
+#include <cstdint>
+
+#include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Ui/UiStart.h"
+
+enum : uint32_t {
+    UI_GAME_CHILD_LOADING = 0,
+    UI_GAME_CHILD_ACCOUNT_CREATE = 1,
+    UI_GAME_CHILD_ACCOUNT_EDIT = 2,
+    UI_GAME_CHILD_CHAR_CREATE = 3,
+    UI_GAME_CHILD_STORE = 4,
+    UI_GAME_CHILD_PREGAME = 5,
+    UI_GAME_CHILD_VIEW = 6,
+    UI_GAME_CHILD_WAIT = 8,
+    UI_GAME_CHILD_RECONNECT = 9,
+    UI_GAME_CHILD_BOX_OK = 11,
+    UI_GAME_CHILD_BOX_RETRY = 12,
+    UI_GAME_CHILD_TRAVEL_WAIT = 13,
+    UI_GAME_CHILD_BOX = 14,
+    UI_GAME_CHILD_ERROR = 16,
+    UI_GAME_CHILD_ERROR_BOX = 17,
+};
+
+// The map id that names no map.
+constexpr uint32_t UI_MAP_NONE = 877;
+
+enum : uint32_t {
+    UI_TRAVEL_GUILD = 0,
+    UI_TRAVEL_MAP = 1,
+    UI_TRAVEL_RETURN = 2,
+    UI_TRAVEL_NONE = 3,
+};
+
+struct UiTravelTarget {
+    uint32_t guildKey[4];
+    uint32_t district;  // 0 any
+    int32_t language;   // -1 any
+    uint32_t map;       // 877 none
+    int32_t territory;  // -3 any
+    uint32_t kind;
+};
+
+UiTravelTarget UiTravelNone();
+UiTravelTarget UiTravelToMap(uint32_t map);
+UiTravelTarget UiTravelToMapDistrict(uint32_t map, uint32_t district, int32_t language,
+                                     int32_t territory);
+UiTravelTarget UiTravelToGuild(const uint32_t key[4]);
+UiTravelTarget UiTravelReturn();
+
+// Which children are up, as bits 1 << child id, for the state derivation.
+// The pregame's answer to class message 72 counts only with child 5.
+UiState UiGameDeriveState(uint32_t children, uint32_t leavePending, uint32_t pregameState);
+
+uint32_t UiGameProc(FrameMsg* msg, FrWord w, FrWord l);
+// Starts a travel: in the game world the request goes to the server; outside
+// it the travel wait dialog opens and the mission client connects.
+void UiGameStartTravel(FrameId game, const UiTravelTarget* target, uint32_t flag);
+// The last travel target (kept for a retry).
+UiTravelTarget UiGameGetLastTravel();
+// The load-screen mode (1 pregame, 2 store or creation, 3 loading, 4 map load).
+uint32_t UiGameGetLoadMode();

@@ -1,0 +1,92 @@
+#pragma once
+// The pregame frame: child 5 of the game root, holding the screens before the
+// game world (the login screen, character selection and the choice of a new
+// character's kind) in front of one 3D scene, with the pregame music. One
+// exists at a time. Children by id: 0 login, 1 character selection, 2 kind
+// choice, 3 "DnStat" (the download progress window). Until those screens
+// exist they are empty frames.
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Handle.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Pregame/UiPregameCamera.h"
+
+enum : uint32_t {
+    UI_PREGAME_CHILD_LOGIN = 0,
+    UI_PREGAME_CHILD_SELECTION = 1,
+    UI_PREGAME_CHILD_KIND = 2,
+    UI_PREGAME_CHILD_DOWNLOAD = 3,
+};
+
+// Class messages of the pregame frame.
+enum : uint32_t {
+    UI_PREGAME_MSG_GET_STATE = 72,    // {out u32}: 3 kind choice, 2 selection, 1 login, else 5
+    UI_PREGAME_MSG_AUTO_LOGIN = 73,   // {e-mail, password, character name}
+    UI_PREGAME_MSG_CAMERA_MODE = 75,  // {mode}
+    UI_PREGAME_MSG_SHOW = 77,         // {show}
+};
+
+// Files of the pregame frame.
+constexpr uint32_t UI_PREGAME_FILE_MUSIC = 134812;
+constexpr uint32_t UI_PREGAME_FILE_SOUND = 96693;
+
+// The scene's models, by index.
+enum : uint32_t {
+    UI_SCENE_BASE = 0,
+    UI_SCENE_MARKER = 1,
+    UI_SCENE_VARIANT_A = 2,
+    UI_SCENE_VARIANT_B = 3,
+    UI_SCENE_GLOW = 4,
+    UI_SCENE_STAND = 5,
+    UI_SCENE_SKY = 6,
+    UI_SCENE_EXTRA_A = 7,
+    UI_SCENE_EXTRA_B = 8,
+    UI_SCENE_MODELS = 9,
+};
+extern const uint32_t kUiSceneModelFiles[UI_SCENE_MODELS];
+
+struct UiPregameState {
+    FrameId frame = 0;
+    // The scene.
+    HHandle models[UI_SCENE_MODELS] = {};
+    HHandle light = nullptr;
+    HHandle zone = nullptr;
+    HHandle zoneLights[2] = {};
+    Vector3 anchor{0, 0, 0};
+    Vector3 stand{0, 0, 0};
+    Array<HHandle> mainList{ArrayStep{64}};
+    Array<HHandle> glowList{ArrayStep{64}};
+    Array<HHandle> extraList{ArrayStep{21}};
+    uint32_t glowOn = 0;
+    float windTime = 0;
+    float size[3] = {70, 70, 70};
+    UiPregameCamera camera{};
+    // The screens.
+    uint32_t hovered = 0xFFFFFFFFu;
+    uint32_t selected = 0xFFFFFFFFu;
+    uint32_t rememberedHovered = 0xFFFFFFFFu;
+    uint32_t newCharacter = 0xFFFFFFFFu;
+};
+
+uint32_t UiPregameProc(FrameMsg* msg, FrWord w, FrWord l);
+// The live pregame frame's state (null when none).
+UiPregameState* UiPregameGet();
+
+// The scene (UiPregameScene.cpp).
+void UiPregameSceneCreate(UiPregameState* s);
+void UiPregameSceneDestroy(UiPregameState* s);
+void UiPregameSceneUpdate(UiPregameState* s, float dt);
+void UiPregameSceneRender(UiPregameState* s, float dt);
+// Sets the scene's fog on the device.
+void UiPregameSceneFog();
+void UiPregameSetCameraMode(UiPregameState* s, uint32_t mode);
+void UiPregameRetarget(UiPregameState* s, uint32_t snap);
+// Camera input (mouse down, delta and wheel records).
+void UiPregameSceneMouse(UiPregameState* s, uint32_t msgId, const FrameMouseMsg* m);
+// The scene's fog colour (0xAARRGGBB) and link location of the anchor.
+constexpr uint32_t UI_PREGAME_FOG_COLOUR = 0xFF231511u;
+constexpr uint32_t UI_PREGAME_ANCHOR_LINK = 36543;

@@ -1,0 +1,288 @@
+// A character view on the real platform, through the program's own tables:
+// a player agent with a composite appearance is added to the agent world
+// and reported through the creator table that the program fills; its view
+// runs as the agent moves, is drawn by the Direct3D 9 back end under the
+// test display (Wine over Mesa) and read back where the test's own
+// projection puts the agent; then a weapon streak of kind 9 is drawn behind
+// it and fades as the test works out.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AvCharFixtures.inc"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Time.h"
+#include "client/core/PrApi.h"
+#include "Engine/Agent/Agent.h"
+#include "Engine/graphics/GrDx9TestDevice_win.h"
+#include "Engine/graphics/GrTex.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexCube.h"
+#include "Engine/graphics/GrTexProc.h"
+#include "Engine/model/MdlLoad.h"
+#include "Engine/model/MdlTex.h"
+#include "Engine/model/Model.h"
+#include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvChar.h"
+#include "Products/Zv/Av/AvStreak.h"
+#include "Products/Zv/Av/CpsApi.h"
+#include "Products/Zv/Av/CpsData.h"
+#include "Products/Zv/ZvGame.h"
+#include "Products/Zv/ZvStartup.h"
+#include "client/game/CharCliAgent.h"
+#include "client/game/ConstTable.h"
+
+namespace {
+
+constexpr uint32_t kSize = 64;
+constexpr uint32_t kAgent = 30, kPlayer = 9;
+// tools/cpsbuild's drawn player: skeleton, face, an empty part, face textures.
+constexpr FileId kSkeleton = 0x3000, kFace = 0x3100, kNothing = 0x3120;
+constexpr FileId kFaceTexture = 0x5200, kFaceMask = 0x5210;
+// The camera looks down (+z) from 20 units above the ground; at that depth
+// the rectangle {-10, 10} of the perspective spans 2 units each side: 16
+// pixels a unit around the middle of the 64-pixel view.
+constexpr float kDepth = 20.0f, kPixelsPerUnit = 16.0f;
+
+std::vector<uint8_t> pRead(const char* name) {
+    std::string path = std::string(ZV_AVCHAR_FIXTURES) + "/" + name;
+    std::vector<uint8_t> out;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+            out.insert(out.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    return out;
+}
+
+struct Box {
+    int x0 = 1000, y0 = 1000, x1 = -1, y1 = -1;
+    uint32_t lit = 0;
+};
+
+class AvCharWineTest : public testing::Test {
+protected:
+    void SetUp() override {
+        GrDx9TestInit();
+        m_archive = GrDx9TestArchiveAttach();
+        ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&m_dev, kSize, kSize));
+        GrTextureSetThrottle(0);
+        const std::vector<uint8_t> rules = pRead("wine-rules.bin");
+        ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+        const std::vector<uint8_t> data = pRead("wine.cps");
+        ASSERT_EQ(CpsDataLoadImage(data.data(), uint32_t(data.size())), 1u);
+        const struct {
+            FileId id;
+            uint32_t stream;
+            const char* name;
+        } files[] = {{kSkeleton, 2, "walk-skeleton.mdl"},
+                     {kFace, 2, "cps-face.mdl"},
+                     {kNothing, 2, "cps-nothing.mdl"},
+                     {kFaceTexture, 0, "face.dds"},
+                     {kFaceMask, 0, "face-mask.dds"}};
+        for (const auto& f : files) {
+            const std::vector<uint8_t> bytes = pRead(f.name);
+            ASSERT_FALSE(bytes.empty()) << f.name;
+            GrDx9TestFileStore(f.id, f.stream, bytes);
+        }
+        // The preferences: other characters in full quality (flag 82), as
+        // the drawn player's files are the full-resolution ones.
+        m_prop = PropCreate(PROP_FLAG_INTERACTIVE);
+        PropSetCurrent(m_prop);
+        TimeSetContextTime(TimeGetRealMs(), TimeSecondsToFileTime(1));
+        PrHooks ph{};
+        ph.timerSet = [](uint32_t, float) {};
+        ph.timerKill = [](uint32_t) {};
+        PrSetHooks(&ph);
+        PrUnload();
+        PrLoad();
+        PrSetFlag(82, 1);
+        AgWorldShutdown();
+        m_steps = ZvDefaultSteps();
+        m_steps.avInit();
+        m_calls = ZvGameViewCalls();
+        const Vector3 eye{0.0f, 0.0f, -kDepth}, at{0.0f, 0.0f, 0.0f};
+        AvSetCamera(&eye, &at);
+    }
+    void TearDown() override {
+        if (AvIsStarted()) m_steps.avShutdown();
+        CharCliAgentShutdown();
+        AgWorldShutdown();
+        CpsCloseAll();
+        ModelShutdown();
+        MdlTexShutdown();
+        ModelFileCacheShutdown();
+        GrDx9TestTablesShutdown(m_dev);
+        GrTexCubeShutdown();
+        GrTextureSetThrottle(1);
+        GrTex2dShutdown();
+        GrTexShutdown();
+        GrIdShutdown();
+        CpsDataShutdown();
+        ConstTableReset();
+        GrDx9TestArchiveDetach(m_archive);
+        GrSetBackEnds(nullptr);
+        PrUnload();
+        PrSetHooks(nullptr);
+        PropSetCurrent(nullptr);
+        if (m_prop) PropDestroy(m_prop);
+    }
+    // One frame: the presentation steps, collects its draw list under the
+    // test's camera, and the list is drawn on black and read back.
+    std::vector<uint32_t> Frame(float elapsed, uint32_t* streakModels = nullptr,
+                                GrColor background = 0xFF000000u) {
+        // The model clock and view follow the frames, as the game view's do
+        // (the skeleton's root bone faces the camera).
+        ModelAdvanceTime(elapsed);
+        ModelViewChanged(0.0f, 0.0f, -kDepth, 0.0f, 0.0f, 1.0f);
+        AvFrame(elapsed);
+        const float rect[4] = {-10, -10, 10, 10};
+        GrTransIdentity(GR_STACK_PROJECTION);
+        GrTransPerspective(GR_STACK_PROJECTION, rect, 100.0f);
+        GrTransIdentity(GR_STACK_VIEW);
+        const Vector3 down{0.0f, 0.0f, kDepth};
+        GrTransTranslate(GR_STACK_VIEW, &down);
+        Array<HGrModel> list;
+        uint32_t first = 0, count = 0;
+        const uint32_t streaks = AvCollect(&list, &first, elapsed, &count);
+        if (streakModels) *streakModels = streaks;
+        GrModelListSetCamera(count, list.Data() + first);
+        GrDevClear(m_dev, 3, &background);
+        GrDevDrawModels(m_dev, count, list.Data() + first, 0);
+        const uint32_t size[2] = {kSize, kSize};
+        std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
+        GrDevReadPixels(m_dev, IMG_FORMAT_ARGB8888, size, pixels.data());
+        GrDevEndFrame(m_dev);
+        for (HGrModel h : list) HandleClose(h);
+        return pixels;
+    }
+    // The bounds of the pixels within rows y0..y1 that differ from the
+    // background (black unless given).
+    static Box Lit(const std::vector<uint32_t>& px, int y0 = 0, int y1 = int(kSize) - 1,
+                   uint32_t background = 0) {
+        Box b;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = 0; x < int(kSize); ++x) {
+                if ((px[size_t(y) * kSize + size_t(x)] & 0xFFFFFF) == background) continue;
+                ++b.lit;
+                b.x0 = std::min(b.x0, x);
+                b.x1 = std::max(b.x1, x);
+                b.y0 = std::min(b.y0, y);
+                b.y1 = std::max(b.y1, y);
+            }
+        return b;
+    }
+    // The test's projection of a ground point at depth kDepth: x to the
+    // right, y up the view.
+    static float ScreenX(float x) { return float(kSize) / 2 + x * kPixelsPerUnit; }
+    static float ScreenY(float y) { return float(kSize) / 2 - y * kPixelsPerUnit; }
+
+    HGrDevice m_dev = nullptr;
+    HArchive m_archive = nullptr;
+    PropContext* m_prop = nullptr;
+    ZvSteps m_steps{};
+    CharCliViewCalls m_calls{};
+};
+
+TEST_F(AvCharWineTest, AWalkingPlayerIsDrawnWhereItStandsAndItsStreakFades) {
+    // The agent faces +y; its composite: profession 2, race 0, sex 0.
+    AgAgentInfo info{};
+    info.id = kAgent;
+    info.kind = AG_KIND_CHARACTER;
+    info.position = {0.0f, -1.5f, 0, 0};
+    info.direction = {0.0f, 1.0f};
+    info.velocity = {0.0f, 300.0f};
+    ASSERT_EQ(AgWorldAddAgent(&info), 1u);
+    CharCliComposite composite{};
+    composite.appearance = 2u << 20;
+    CharCliAgentSetComposite(kAgent, &composite);
+    ASSERT_NE(m_calls.createPlayerView, nullptr);
+    m_calls.createPlayerView(kAgent, CHAR_KEY_PLAYER + kPlayer, kPlayer);
+    auto* v = dynamic_cast<CAvChar*>(AvGetCharView(kAgent));
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->model, nullptr);
+    EXPECT_EQ(AvGetPlayerNumber(kAgent), kPlayer);
+
+    // Standing first while the model's textures arrive and it fades in
+    // (0.4 s on the model clock); then running at 300 units a second (the
+    // view's velocity, the mean of the reported and the last, is 150 after one
+    // frame: |v|^2 = 22500 runs), in millisecond frames of 0.3 units each.
+    const AgVector2 still{0.0f, 0.0f}, ahead{0.0f, 300.0f}, dir{0.0f, 1.0f};
+    AgPosition at{};
+    AgAgentGetPosition(&at, kAgent);
+    AgAgentSetMotion(kAgent, &at, &still, &dir);
+    std::vector<uint32_t> px;
+    for (int i = 0; i < 3; ++i) px = Frame(0.25f);
+    EXPECT_EQ(v->animState, 2u);
+    AgAgentGetPosition(&at, kAgent);
+    AgAgentSetMotion(kAgent, &at, &ahead, &dir);
+    for (int i = 0; i < 3; ++i) px = Frame(0.001f);
+    EXPECT_EQ(ModelIsReady(v->model), 1u);
+    EXPECT_EQ(v->animState, 24u);  // run forward
+    EXPECT_EQ(v->animId, kRunU);
+
+    // The face strip spans x -1..1 and, ahead of the feet, y 0..1 of the
+    // model: on the ground around the agent's position.
+    for (int step = 0; step < 2; ++step) {
+        const Vector3 p = v->position;
+        const Box b = Lit(px);
+        ASSERT_GT(b.lit, 0u) << step;
+        EXPECT_NEAR(b.x0, ScreenX(p.x - 1.0f), 2.0f) << step;
+        EXPECT_NEAR(b.x1 + 1, ScreenX(p.x + 1.0f), 2.0f) << step;
+        EXPECT_NEAR(b.y0, ScreenY(p.y + 1.0f), 2.0f) << step << " y " << p.y;
+        EXPECT_NEAR(b.y1 + 1, ScreenY(p.y), 2.0f) << step << " y " << p.y;
+        // Three more frames: 0.9 units (14.4 pixels) further up the view.
+        for (int i = 0; i < 3; ++i) px = Frame(0.001f);
+        EXPECT_NEAR(v->position.y - p.y, 0.9f, 0.02f);
+    }
+
+    // Still running, a kind-3 streak (no texture file: a solid colour; alpha
+    // 128 over 0.3 s, 128 segments over 3 ms) on the character model, whose link points run from
+    // the feet one unit across (+x): the ribbon covers the 0.9 units the feet pass.
+    v->StartStreak(3, 0.003f);
+    ASSERT_EQ(AvStreakGetCount(), 1u);
+    CAvStreak* s = AvStreakGet(0);
+    const Vector3 from = v->position;
+    uint32_t streaks = 0;
+    for (int i = 0; i < 3; ++i) px = Frame(0.001f, &streaks);
+    EXPECT_EQ(streaks, 1u);
+    ASSERT_EQ(s->emitted, 128u);
+    // Behind the strip (which lies ahead of the feet), between the feet and
+    // one unit to the side, the ribbon is drawn.
+    const Vector3 to = v->position;
+    const Box ribbon = Lit(px, int(ScreenY(to.y)) + 2, int(ScreenY(from.y)) - 2);
+    EXPECT_GT(ribbon.lit, 0u);
+    EXPECT_GE(ribbon.x0, int(ScreenX(from.x)) - 2);
+    EXPECT_LE(ribbon.x1 + 1, int(ScreenX(from.x + 1.0f)) + 2);
+    // Standing still, the view turns to idle and only the fade goes on.
+    AgAgentGetPosition(&at, kAgent);
+    AgAgentSetMotion(kAgent, &at, &still, &dir);
+    px = Frame(0.001f);
+    px = Frame(0.001f);
+    EXPECT_EQ(v->animState, 2u);
+    // The first segment's start was written with the whole alpha and has
+    // faded since the frame after it: 4 ms so far, then 0.05 s a frame, at
+    // 128 / 0.3 = 426.67 steps a second, whole steps as they add up.
+    for (uint32_t k = 1; k <= 5; ++k) {
+        px = Frame(0.05f, &streaks);
+        ASSERT_EQ(streaks, 1u) << k;
+        const double seconds = 0.004 + k * 0.05;
+        const uint32_t faded = uint32_t(std::floor(seconds * 128.0 / 0.3 + 1e-6));
+        EXPECT_EQ(s->vertices[1].color >> 24, 128u - faded) << k;
+    }
+    // By 0.3 s nothing is left and it ends.
+    Frame(0.05f);
+    EXPECT_EQ(AvStreakGetCount(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The character model object over real player composites (tools/cpsbuild's
+// data): its default lists, appearance changes in place or by a new
+// composite, the random start point, collected handles and the local player.
+#include "CpsTestFixture.h"
+
+#include "Products/Zv/Pregame/UiChModel.h"
+
+namespace {
+
+using namespace cps_test;
+
+// An appearance word from its fields (as the composite tests build them).
+uint32_t pWord(uint32_t hairColor, uint32_t profession, int32_t height, uint32_t sex) {
+    return hairColor << 10 | profession << 20 | (uint32_t(height) & 15) << 1 | sex;
+}
+
+class UiChModelTest : public CpsTest {
+protected:
+    void SetUp() override {
+        CpsTest::SetUp();
+        LoadData("player.cps");
+    }
+};
+
+TEST_F(UiChModelTest, StartsWithTheDefaultListsAndReleasesAtTheLastReference) {
+    CUiChModel* m = UiChModelCreate();
+    EXPECT_EQ(m->RefCount(), 0u);
+    const uint32_t want[UI_CH_MODEL_LISTS] = {0,          0x8985fc38, 0,         0x7f6faa22,
+                                              0xc2420d5a, 0xd0eb63a4, 0x372e7a83};
+    for (uint32_t k = 0; k < UI_CH_MODEL_LISTS; ++k) {
+        ASSERT_EQ(m->animLists[k].Count(), want[k] ? 1u : 0u) << k;
+        if (want[k]) {
+            EXPECT_EQ(m->animLists[k][0], want[k]);
+        }
+    }
+    EXPECT_EQ(m->forward.y, 1.0f);
+    EXPECT_EQ(m->model, nullptr);
+    EXPECT_EQ(UiChModelGetScale(m), 1.0f);
+    const uint32_t ids[3] = {5, 6, 7};
+    UiChModelSetAnimations(m, 2, 3, ids);
+    EXPECT_EQ(m->animLists[2].Count(), 3u);
+    EXPECT_DEATH(UiChModelSetAnimations(m, 7, 3, ids), "animation list");
+    m->AddRef();
+    m->AddRef();
+    m->Release();
+    m->Release();  // the last one deletes it (the sanitizer sees a leak otherwise)
+}
+
+TEST_F(UiChModelTest, AppearanceChangesInPlaceOrByANewComposite) {
+    CUiChModel* m = UiChModelCreate();
+    m->AddRef();
+    const Vector3 at{10, 20, 0}, facing{1, 0, 0};
+    UiChModelSetPosition(m, &at, &facing);
+    UiChModelSetAppearance(m, pWord(1, 2, 0, 0));
+    ASSERT_NE(m->composite, nullptr);
+    ASSERT_NE(m->model, nullptr);
+    CpsPoll(0);
+    const HHandle composite = m->composite, model = m->model;
+    // Only the hair colour: the same composite and model.
+    UiChModelSetAppearance(m, pWord(2, 2, 0, 0));
+    EXPECT_EQ(m->composite, composite);
+    EXPECT_EQ(m->model, model);
+    // Another profession needs another composite: a new model, placed where
+    // the object stands.
+    UiChModelSetAppearance(m, pWord(2, 3, 0, 0));
+    EXPECT_NE(m->composite, composite);
+    EXPECT_NE(m->model, nullptr);
+    EXPECT_EQ(m->appearance, pWord(2, 3, 0, 0));
+    EXPECT_EQ(m->animTime, 0.0f);  // the new model was updated once with no time
+    m->Release();
+}
+
+TEST_F(UiChModelTest, UpdatesCollectTheirOwnHandlesAndTheLocalPlayerGoesWithTheObject) {
+    CUiChModel* m = UiChModelCreate();
+    m->AddRef();
+    UiChModelSetAppearance(m, pWord(1, 2, 0, 0));
+    CpsPoll(0);
+    Array<HHandle> out;
+    UiChModelUpdate(m, 0.25f, &out);
+    ASSERT_GT(out.Count(), 0u);
+    EXPECT_EQ(m->collected.Count(), out.Count());
+    for (uint32_t i = 0; i < out.Count(); ++i) EXPECT_NE(m->collected[i], out[i]);
+    Array<HHandle> again;
+    UiChModelCollect(m, &again);
+    EXPECT_EQ(again.Count(), m->collected.Count());
+    // The random start lies in the first half of the sequence.
+    m->animLength = 2.0f;
+    UiChModelRandomizeStart(m);
+    UiChModelUpdate(m, 5.0f, nullptr);
+    EXPECT_EQ(m->flags & 1u, 0u);
+    EXPECT_GE(m->animTime, 0.0f);
+    EXPECT_LE(m->animTime, 0.98f + 1e-5f);
+    UiChModelMakeLocalPlayer(m);
+    EXPECT_EQ(UiChModelGetLocalPlayer(), m);
+    m->Release();
+    EXPECT_EQ(UiChModelGetLocalPlayer(), nullptr);
+    out.Free();
+    again.Free();
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// The pregame camera's springs, modes, pose and input limits, and the game
+// root's state derivation and travel targets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Products/Zv/Pregame/UiGame.h"
+#include "Products/Zv/Pregame/UiPregameCamera.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+TEST(UiSpringTest, StepsFollowTheDampedFormula) {
+    struct Case {
+        UiSpring start;
+        float dt;
+        float value, velocity;
+    };
+    // Hand calculation of the first row: w = 2, x = 1, e = 1 / (1 + 1 + 0.5 + 1/6)
+    // = 0.375; d = -1, t = -1; value = 1 + (-2)(0.375) = 0.25; velocity = 2(0.375).
+    // The second row by Python with the same formula (T 2, dt 0.25).
+    const Case cases[] = {
+        {{1.0f, 0.0f, 1.0f, 0.0f}, 0.5f, 0.25f, 0.75f},
+        {{2.0f, 10.0f, 4.0f, -3.0f}, 0.25f, 9.2576065f, -2.9208925f},
+        {{1.0f, 5.0f, 5.0f, 0.0f}, 0.3f, 5.0f, 0.0f},  // at rest stays at rest
+    };
+    for (const Case& c : cases) {
+        UiSpring s = c.start;
+        UiSpringUpdate(&s, c.dt);
+        EXPECT_NEAR(s.value, c.value, 1e-5f);
+        EXPECT_NEAR(s.velocity, c.velocity, 1e-5f);
+        EXPECT_EQ(s.target, c.start.target);
+    }
+    // Many small steps settle on the target without overshooting it.
+    UiSpring s{1.0f, 0.0f, 1.0f, 0.0f};
+    for (int i = 0; i < 600; ++i) {
+        UiSpringUpdate(&s, 1.0f / 60);
+        ASSERT_LE(s.value, 1.0f + 1e-6f);
+    }
+    EXPECT_NEAR(s.value, 1.0f, 1e-3f);
+}
+
+TEST(UiPregameCameraTest, ModesSetTheirTargets) {
+    struct Case {
+        uint32_t from, mode;
+        float pitch, distance, fov, yaw;
+    };
+    const float kYaw = 0.7f;  // the player's yaw before the change
+    const Case cases[] = {
+        {0, 0, 0.0f, 100.0f, 1.3089969f, kYaw},
+        {0, 1, 0.0190058f, 120.00001f, 1.3089969f, kYaw},
+        {0, 2, 0.0190058f, 85.0f, 0.8726646f, 0.0f},
+        // From the login view the selection view starts raised at 100 facing 0.
+        {0, 3, 0.0190058f, 100.0f, 1.3089969f, 0.0f},
+        // From another view it keeps the player's pitch, distance and yaw.
+        {2, 3, 0.0190058f, 85.0f, 1.3089969f, 0.0f},
+        {1, 3, 0.0190058f, 120.00001f, 1.3089969f, kYaw},
+    };
+    for (const Case& c : cases) {
+        UiPregameCamera cam;
+        UiPregameCameraInit(&cam);
+        cam.yaw.target = kYaw;
+        UiPregameCameraSetMode(&cam, c.from);
+        UiPregameCameraSetMode(&cam, c.mode);
+        EXPECT_EQ(cam.mode, c.mode);
+        EXPECT_FLOAT_EQ(cam.pitch.target, c.pitch) << c.from << "->" << c.mode;
+        EXPECT_FLOAT_EQ(cam.distance.target, c.distance) << c.from << "->" << c.mode;
+        EXPECT_FLOAT_EQ(cam.fov.target, c.fov) << c.from << "->" << c.mode;
+        EXPECT_FLOAT_EQ(cam.yaw.target, c.yaw) << c.from << "->" << c.mode;
+    }
+}
+
+TEST(UiPregameCameraTest, PoseAroundTheAnchor) {
+    UiPregameCamera cam;
+    UiPregameCameraInit(&cam);
+    // The start pose (Python): look-at (0, -50, -75), eye (0, 50, -75).
+    const Vector3 origin{0, 0, 0};
+    Vector3 eye, at;
+    UiPregameCameraPose(&cam, &origin, 0, &eye, &at);
+    EXPECT_NEAR(at.x, 0, 1e-4f);
+    EXPECT_NEAR(at.y, -50, 1e-4f);
+    EXPECT_NEAR(at.z, -75, 1e-4f);
+    EXPECT_NEAR(eye.x, 0, 1e-4f);
+    EXPECT_NEAR(eye.y, 50, 1e-4f);
+    EXPECT_NEAR(eye.z, -75, 1e-4f);
+    // The targets, not the values: pitch 0.0190058, yaw 0.5, distance 85,
+    // focus (0, 35) at anchor (10, 20, 30); Python gives eye (50.743811,
+    // 94.581046, -6.615396) and look-at (10, 20, -5).
+    cam.pitch.target = 0.0190058f;
+    cam.yaw.target = 0.5f;
+    cam.distance.target = 85;
+    cam.focus[0].target = 0;
+    cam.focus[1].target = 35;
+    const Vector3 anchor{10, 20, 30};
+    UiPregameCameraPose(&cam, &anchor, 1, &eye, &at);
+    EXPECT_NEAR(at.x, 10, 1e-4f);
+    EXPECT_NEAR(at.y, 20, 1e-4f);
+    EXPECT_NEAR(at.z, -5, 1e-4f);
+    EXPECT_NEAR(eye.x, 50.743811f, 1e-3f);
+    EXPECT_NEAR(eye.y, 94.581046f, 1e-3f);
+    EXPECT_NEAR(eye.z, -6.615396f, 1e-3f);
+}
+
+TEST(UiPregameCameraTest, FocusHeightFramesTheCharacter) {
+    struct Case {
+        uint32_t mode;
+        float h, v, want;
+    };
+    const Case cases[] = {
+        {1, 70, 100, 35},  // 0.8 v = 80 >= 70: half the height
+        {1, 90, 100, 50},  // 80 < 90: 90 - 40
+        {2, 70, 70, 35},   // h <= v: half
+        {3, 100, 80, 60},  // 100 - 40
+        {3, 70, 200, 35},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(UiPregameCameraFocusHeight(c.mode, c.h, c.v), c.want)
+            << c.mode << " " << c.h;
+}
+
+TEST(UiPregameCameraTest, LoginViewTurnsByItselfAndIgnoresTheMouse) {
+    UiPregameCamera cam;
+    UiPregameCameraInit(&cam);
+    UiPregameCameraTurn(&cam, 0.5f, 0.5f);
+    UiPregameCameraZoom(&cam, 50);
+    EXPECT_EQ(cam.yaw.value, 0.0f);
+    EXPECT_EQ(cam.pitch.value, 0.0f);
+    EXPECT_EQ(cam.distance.value, 100.0f);
+    for (int i = 0; i < 10; ++i) UiPregameCameraStep(&cam, 0.5f);
+    // 0.01 radian a second for five seconds.
+    EXPECT_NEAR(cam.yaw.value, 0.05f, 1e-5f);
+    EXPECT_NEAR(cam.yaw.target, 0.05f, 1e-5f);
+    // The turn wraps into (-pi, pi].
+    cam.yaw.value = cam.yaw.target = kPi - 0.001f;
+    UiPregameCameraStep(&cam, 1.0f);
+    EXPECT_NEAR(cam.yaw.target, -kPi + 0.009f, 1e-4f);
+}
+
+TEST(UiPregameCameraTest, DragAndZoomStayInTheirRanges) {
+    UiPregameCamera cam;
+    UiPregameCameraInit(&cam);
+    UiPregameCameraSetMode(&cam, UI_PREGAME_CAMERA_SELECTION);
+    // Tilting: delta x -1.5707964, clamped to [-0.24504423, 0.9424779].
+    UiPregameCameraTurn(&cam, 0, -0.1f);
+    EXPECT_NEAR(cam.pitch.value, 0.15707964f, 1e-6f);
+    UiPregameCameraTurn(&cam, 0, -10);
+    EXPECT_FLOAT_EQ(cam.pitch.value, 0.9424779f);
+    EXPECT_FLOAT_EQ(cam.pitch.target, 0.9424779f);
+    UiPregameCameraTurn(&cam, 0, 10);
+    EXPECT_FLOAT_EQ(cam.pitch.value, -0.24504423f);
+    // Turning: delta x 2.1048672, wrapped into [-pi, pi].
+    UiPregameCameraTurn(&cam, 1.0f, 0);
+    EXPECT_NEAR(cam.yaw.value, 2.1048672f, 1e-5f);
+    UiPregameCameraTurn(&cam, 1.0f, 0);
+    EXPECT_NEAR(cam.yaw.value, 2 * 2.1048672f - 2 * kPi, 1e-5f);
+    // Zoom: within 85 to 250 whatever the amount.
+    for (float zoom : {-1000.0f, 40.0f, 1e6f}) UiPregameCameraZoom(&cam, zoom);
+    EXPECT_EQ(cam.distance.value, 250.0f);
+    UiPregameCameraZoom(&cam, -100);
+    EXPECT_EQ(cam.distance.value, 150.0f);
+    EXPECT_EQ(cam.distance.target, 150.0f);
+    UiPregameCameraZoom(&cam, -1e6f);
+    EXPECT_EQ(cam.distance.value, 85.0f);
+    // Mode 1 turns but neither tilts nor zooms.
+    UiPregameCameraSetMode(&cam, UI_PREGAME_CAMERA_CLOSE);
+    const float pitch = cam.pitch.value;
+    UiPregameCameraTurn(&cam, 0.1f, 0.3f);
+    UiPregameCameraZoom(&cam, 30);
+    EXPECT_EQ(cam.pitch.value, pitch);
+    EXPECT_EQ(cam.distance.value, 85.0f);
+}
+
+TEST(UiGameStateTest, ChildrenDecideTheState) {
+    auto bit = [](uint32_t id) { return 1u << id; };
+    struct Case {
+        uint32_t children, leave, pregame;
+        UiState want;
+    };
+    const uint32_t pre = bit(UI_GAME_CHILD_PREGAME);
+    const Case cases[] = {
+        // Character creation wins even over the pregame frame still there.
+        {pre | bit(UI_GAME_CHILD_CHAR_CREATE), 0, 2, UI_STATE_CHARCREATE},
+        {pre | bit(UI_GAME_CHILD_STORE), 0, 2, UI_STATE_STORE},
+        {bit(UI_GAME_CHILD_VIEW) | bit(UI_GAME_CHILD_LOADING), 0, 5, UI_STATE_GAME},
+        {bit(UI_GAME_CHILD_VIEW), 1, 5, UI_STATE_GAME_RETURNING},
+        {bit(UI_GAME_CHILD_LOADING), 0, 5, UI_STATE_LOADING},
+        {pre | bit(UI_GAME_CHILD_ACCOUNT_EDIT), 0, 1, UI_STATE_ACCOUNT},
+        // Account creation alone leaves the pregame's answer.
+        {pre | bit(UI_GAME_CHILD_ACCOUNT_CREATE), 0, 1, UI_STATE_LOGIN},
+        {0, 0, 1, UI_STATE_NONE},
+        {bit(UI_GAME_CHILD_WAIT), 0, 3, UI_STATE_NONE},
+        {pre, 0, 1, UI_STATE_LOGIN},
+        {pre, 0, 2, UI_STATE_CHARSELECT},
+        {pre, 0, 3, UI_STATE_NEWCHAR_KIND},
+        {pre, 0, 5, UI_STATE_PREGAME},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UiGameDeriveState(c.children, c.leave, c.pregame), c.want)
+            << std::hex << c.children << " leave " << c.leave << " pregame " << c.pregame;
+}
+
+TEST(UiGameTravelTest, TargetsStartFromTheFreshDefaults) {
+    struct Case {
+        UiTravelTarget t;
+        uint32_t key0, district;
+        int32_t language;
+        uint32_t map;
+        int32_t territory;
+        uint32_t kind;
+    };
+    const uint32_t key[4] = {11, 22, 33, 44};
+    const Case cases[] = {
+        {UiTravelNone(), 0, 0, -1, 877, -3, 3},
+        {UiTravelToMap(549), 0, 0, -1, 549, -3, 1},
+        {UiTravelToMapDistrict(12, 4, 2, 1), 0, 4, 2, 12, 1, 1},
+        {UiTravelToGuild(key), 11, 0, -1, 877, -3, 0},
+        {UiTravelReturn(), 0, 0, -1, 877, -3, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.t.guildKey[0], c.key0);
+        EXPECT_EQ(c.t.district, c.district);
+        EXPECT_EQ(c.t.language, c.language);
+        EXPECT_EQ(c.t.map, c.map);
+        EXPECT_EQ(c.t.territory, c.territory);
+        EXPECT_EQ(c.t.kind, c.kind);
+    }
+    EXPECT_EQ(UiTravelToGuild(key).guildKey[3], 44u);
+    EXPECT_EQ(UiTravelToMapDistrict(12, 4, 2, 1).guildKey[3], 0u);
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+// The mission client's connections: the game-server request words of each
+// kind of connection, the hand-over to the found server, the outcome
+// broadcasts, the reconnect record, retry and cancel.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "ConstTableFixture.h"
+#include "client/game/ConstTable.h"
+#include "client/game/MsCli.h"
+#include "client/net/GcApi.h"
+
+namespace {
+
+struct Request {
+    uint32_t a, b, c, territory, f;
+    std::vector<uint8_t> value;
+};
+struct Connect {
+    uint32_t a, b, port, c, d, e;
+};
+struct Event {
+    uint32_t code;
+    MsCliConnectResult result;
+    uintptr_t word;
+};
+
+std::vector<Request> g_requests;
+std::vector<Connect> g_connects;
+std::vector<uint32_t> g_cancels;
+std::vector<Event> g_events;
+
+void pRequest(uint32_t a, uint32_t b, uint32_t c, uint32_t territory, const char16_t*,
+              const uint8_t*, const uint8_t* value, uint32_t f) {
+    g_requests.push_back({a, b, c, territory, f, std::vector<uint8_t>(value, value + 16)});
+}
+void pConnect(uint32_t a, uint32_t b, const ExeAddr* address, uint32_t c, uint32_t d, uint32_t e) {
+    g_connects.push_back({a, b, address->port, c, d, e});
+}
+void pCancel(uint32_t mask) { g_cancels.push_back(mask); }
+void pBroadcast(uint32_t code, uintptr_t w0, uintptr_t) {
+    Event e{code, {}, w0};
+    if (code == MS_EVENT_CONNECT_RESULT)
+        e.result = *reinterpret_cast<const MsCliConnectResult*>(w0);
+    g_events.push_back(e);
+}
+
+const uint8_t kKey[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+
+class MsCliConnectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_requests.clear();
+        g_connects.clear();
+        g_cancels.clear();
+        g_events.clear();
+        static const MsCliServerCalls kCalls = {pRequest, pConnect, pCancel};
+        MsCliSetServerCalls(&kCalls);
+        MsCliSetBroadcast(pBroadcast);
+        MsCliSetCharacterKey(kKey);
+    }
+    void TearDown() override { MsCliShutdown(); }
+
+    // The auth server's answer to the game-server request.
+    static void Found(uint32_t result, uint32_t a = 0x51, uint32_t b = 0x52, uint16_t port = 9112) {
+        GcGameServerRecord r{};
+        r.result = result;
+        r.a = a;
+        r.b = b;
+        r.c = 3;
+        r.territory = 4;
+        r.f = 5;
+        r.address.family = 2;
+        r.address.port = port;
+        r.lastWord = 6;
+        MsCliOnServerEvent(GC_EVENT_GAME_SERVER, &r, sizeof(r));
+    }
+    // The game connection's outcome, with the words the connect was made with.
+    static void Connected(uint32_t result) {
+        ASSERT_FALSE(g_connects.empty());
+        const Connect& c = g_connects.back();
+        GcConnectGameRecord r{};
+        r.result = result;
+        r.a = c.a;
+        r.b = c.b;
+        r.address.family = 2;
+        r.address.port = uint16_t(c.port);
+        r.c = c.c;
+        r.d = c.d;
+        r.e = c.e;
+        MsCliOnServerEvent(GC_EVENT_CONNECT_GAME, &r, sizeof(r));
+    }
+};
+
+std::vector<uint8_t> pZeros() { return std::vector<uint8_t>(16, 0); }
+
+// Each kind of connection asks the auth server with its own words (a below
+// 2^31 with low bits 2 is the form that carries the 16-byte value).
+TEST_F(MsCliConnectTest, EachConnectionKindSendsItsRequestWords) {
+    const MsCliDistrictRequest district{4, 100, 2, 3, 1};
+    MsCliTravelTarget guild{{0x04030201, 0x08070605, 0x0c0b0a09, 0x100f0e0d}, 7, -1, 877, -3, 0};
+    MsCliTravelTarget map{{}, 2, 3, 250, 1, 1};
+    MsCliTravelTarget back{{}, 0, -1, 877, -3, 2};
+    std::vector<uint8_t> guildBytes;
+    for (uint8_t i = 1; i <= 16; ++i) guildBytes.push_back(i);
+    const struct {
+        void (*run)(const void*);
+        const void* arg;
+        Request want;
+    } cases[] = {
+        {[](const void*) { MsCliConnectCreation(5); }, nullptr, {3, 5, 0, 0xFFFFFFFD, 0, pZeros()}},
+        {[](const void* p) { MsCliConnectMission(static_cast<const MsCliDistrictRequest*>(p)); },
+         &district,
+         {0x401, 100, 3, 2, 1, pZeros()}},
+        {[](const void* p) { MsCliConnectMission(static_cast<const MsCliTravelTarget*>(p)); },
+         &guild,
+         {2, 877, 7, 0xFFFFFFFD, 0, guildBytes}},
+        {[](const void* p) { MsCliConnectMission(static_cast<const MsCliTravelTarget*>(p)); },
+         &map,
+         {1, 250, 2, 1, 3, pZeros()}},
+        // The return: district server kind 1, map 0, any territory, district and language.
+        {[](const void* p) { MsCliConnectMission(static_cast<const MsCliTravelTarget*>(p)); },
+         &back,
+         {0x101, 0, 0, 0xFFFFFFFD, 0xFFFFFFFF, pZeros()}},
+    };
+    for (const auto& c : cases) {
+        g_requests.clear();
+        c.run(c.arg);
+        ASSERT_EQ(g_requests.size(), 1u) << c.want.a;
+        const Request& r = g_requests[0];
+        EXPECT_EQ(r.a, c.want.a);
+        EXPECT_EQ(r.b, c.want.b) << c.want.a;
+        EXPECT_EQ(r.c, c.want.c) << c.want.a;
+        EXPECT_EQ(r.territory, c.want.territory) << c.want.a;
+        EXPECT_EQ(r.f, c.want.f) << c.want.a;
+        EXPECT_EQ(r.value, c.want.value) << c.want.a;
+        EXPECT_EQ(MsCliIsBusy(), 1u);
+        MsCliCancelConnect();
+    }
+    // A target of kind 3 (none) asks nothing.
+    g_requests.clear();
+    MsCliTravelTarget none{{}, 0, -1, 877, -3, 3};
+    MsCliConnectMission(&none);
+    EXPECT_TRUE(g_requests.empty());
+    EXPECT_EQ(MsCliIsBusy(), 0u);
+}
+
+// A map target's district server kind: the map's type (word 3 of its row)
+// with bit 8 when the type (2, 14 or 18) needs a district server.
+TEST_F(MsCliConnectTest, MapTargetsCarryTheirDistrictServerKind) {
+    TableChunk maps = ZeroTable("MAPS", 31, 877);
+    maps.words[250 * 31 + 3] = 14;
+    maps.words[251 * 31 + 3] = 5;
+    const std::vector<uint8_t> file = MakeTableFile({maps});
+    ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
+    const struct {
+        uint32_t map, a;
+    } cases[] = {{250, 1 | (0x100 | 14) << 8}, {251, 1 | 5 << 8}, {900, 1}};
+    for (const auto& c : cases) {
+        g_requests.clear();
+        MsCliTravelTarget t{{}, 0, -1, c.map, -3, 1};
+        MsCliConnectMission(&t);
+        ASSERT_EQ(g_requests.size(), 1u);
+        EXPECT_EQ(g_requests[0].a, c.a) << c.map;
+        EXPECT_EQ(g_requests[0].b, c.map);
+        MsCliCancelConnect();
+    }
+    ConstTableReset();
+}
+
+// A mission connection: the found server is connected to with the answer's
+// words and the request's; success is broadcast with code 0 and leaves a
+// reconnect record for the character; a lost connection is the world left.
+TEST_F(MsCliConnectTest, MissionConnectionLeavesAReconnectRecord) {
+    const MsCliDistrictRequest district{4, 100, 2, 3, 1};
+    MsCliConnectMission(&district);
+    EXPECT_EQ(MsCliGetServerAddress(nullptr), 0u);
+    Found(GC_OK);
+    ASSERT_EQ(g_connects.size(), 1u);
+    const Connect& c = g_connects[0];
+    EXPECT_EQ(c.a, 0x51u);
+    EXPECT_EQ(c.b, 0x52u);
+    EXPECT_EQ(c.port, 9112u);
+    EXPECT_EQ(c.c, 0x401u);
+    EXPECT_EQ(c.d, 100u);
+    EXPECT_EQ(c.e, 3u);
+    ExeAddr address{};
+    ASSERT_EQ(MsCliGetServerAddress(&address), 1u);
+    EXPECT_EQ(address.port, 9112u);
+    EXPECT_TRUE(g_events.empty());
+    ASSERT_NO_FATAL_FAILURE(Connected(GC_OK));
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0].code, uint32_t(MS_EVENT_CONNECT_RESULT));
+    EXPECT_EQ(g_events[0].result.code, 0u);
+    EXPECT_EQ(MsCliIsBusy(), 0u);
+    EXPECT_EQ(MsCliHasReconnectRecord(kKey), 1u);
+    uint8_t other[16] = {};
+    EXPECT_EQ(MsCliHasReconnectRecord(other), 0u);
+
+    const uint32_t closed = 7;
+    MsCliOnServerEvent(GC_EVENT_GAME_LOST, &closed, 4);
+    ASSERT_EQ(g_events.size(), 2u);
+    EXPECT_EQ(g_events[1].code, uint32_t(MS_EVENT_WORLD_LEFT));
+    EXPECT_EQ(g_events[1].word, 7u);
+    MsCliOnServerEvent(GC_EVENT_GAME_LOST, &closed, 4);  // only once per connection
+    EXPECT_EQ(g_events.size(), 2u);
+
+    // Reconnecting connects straight to the same server with the same words.
+    ASSERT_EQ(MsCliReconnect(), 1u);
+    ASSERT_EQ(g_connects.size(), 2u);
+    EXPECT_EQ(std::memcmp(&g_connects[1], &g_connects[0], sizeof(Connect)), 0);
+    EXPECT_EQ(g_requests.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(Connected(GC_OK));
+    EXPECT_EQ(g_events.back().result.code, 0u);
+
+    MsCliDeleteReconnectRecord();
+    EXPECT_EQ(MsCliHasReconnectRecord(kKey), 0u);
+    EXPECT_EQ(MsCliReconnect(), 0u);
+    EXPECT_EQ(g_connects.size(), 2u);
+}
+
+// Failures of either step are broadcast with their code and the step's six
+// words; nothing else is asked and no record is left; a retry asks again.
+TEST_F(MsCliConnectTest, FailuresAreBroadcastAndARetryAsksAgain) {
+    MsCliConnectCreation(9);
+    Found(12, 0x61, 0x62);
+    EXPECT_TRUE(g_connects.empty());
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0].result.code, 12u);
+    EXPECT_EQ(g_events[0].result.result, 12u);
+    const uint32_t words[6] = {0x61, 0x62, 3, 4, 5, 6};
+    EXPECT_EQ(std::memcmp(g_events[0].result.words, words, sizeof(words)), 0);
+    EXPECT_EQ(MsCliIsBusy(), 0u);
+
+    MsCliRetryConnect();
+    ASSERT_EQ(g_requests.size(), 2u);
+    EXPECT_EQ(g_requests[1].a, 3u);
+    EXPECT_EQ(g_requests[1].b, 9u);
+    Found(GC_OK);
+    ASSERT_NO_FATAL_FAILURE(Connected(5));
+    ASSERT_EQ(g_events.size(), 2u);
+    EXPECT_EQ(g_events[1].result.code, 5u);
+    EXPECT_EQ(g_events[1].result.words[0], 0x51u);
+    EXPECT_EQ(MsCliHasReconnectRecord(kKey), 0u);
+
+    // A creation connection that comes up says so, and leaves no record.
+    MsCliRetryConnect();
+    Found(GC_OK);
+    ASSERT_NO_FATAL_FAILURE(Connected(GC_OK));
+    ASSERT_EQ(g_events.size(), 4u);
+    EXPECT_EQ(g_events[2].result.code, 0u);
+    EXPECT_EQ(g_events[3].code, uint32_t(MS_EVENT_CREATION_READY));
+    EXPECT_EQ(MsCliHasReconnectRecord(kKey), 0u);
+}
+
+// Cancelling drops the server client's game requests; answers that arrive
+// later, events of the wrong size and a loss without a connection do nothing.
+TEST_F(MsCliConnectTest, CancelledAndMalformedEventsAreIgnored) {
+    MsCliCancelPending();  // nothing pending: nothing to cancel
+    EXPECT_TRUE(g_cancels.empty());
+    MsCliConnectCreation(1);
+    MsCliCancelPending();
+    EXPECT_EQ(g_cancels, (std::vector<uint32_t>{GC_CANCEL_GAME}));
+    Found(GC_CANCELLED);
+    Found(GC_OK);
+    EXPECT_TRUE(g_connects.empty());
+    EXPECT_TRUE(g_events.empty());
+
+    MsCliConnectCreation(1);
+    MsCliCancelConnect();
+    EXPECT_EQ(g_cancels.size(), 2u);
+    MsCliConnectCreation(1);
+    GcGameServerRecord r{};
+    MsCliOnServerEvent(GC_EVENT_GAME_SERVER, &r, sizeof(r) - 1);
+    EXPECT_TRUE(g_connects.empty());
+    EXPECT_EQ(MsCliIsBusy(), 1u);
+    const uint32_t code = 7;
+    MsCliOnServerEvent(GC_EVENT_GAME_LOST, &code, 4);
+    EXPECT_TRUE(g_events.empty());
+}
+
+}  // namespace
