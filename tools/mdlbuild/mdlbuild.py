@@ -98,11 +98,12 @@ def stage(flags=0, source=0, anim=0, op=0, ref=0, stype=0):
 
 
 def mesh(indices, vertices, fvf=0x15, material=0, flag=0, lod1=None, lod2=None,
-         groups=(1,), bones=(0,), seams=()):
-    """vertices: bytes of vertex count x vertex size; indices: u16 values."""
+         groups=(1,), bones=(0,), seams=(), vcount=None):
+    """vertices: bytes of vertex count x vertex size; indices: u16 values;
+    vcount: the vertex count written (None: the count of the bytes given)."""
     return dict(indices=list(indices), vertices=vertices, fvf=fvf, material=material,
                 flag=flag, lod1=lod1, lod2=lod2, groups=list(groups), bones=list(bones),
-                seams=list(seams))
+                seams=list(seams), vcount=vcount)
 
 
 def vertex_size(model_fvf):
@@ -256,6 +257,8 @@ def geometry(version=38, section_flags=0, model_sig=0, vis_sig=0, switch=0, mode
         vsize = vertex_size(m['fvf'])
         assert len(m['vertices']) % vsize == 0
         vcount = len(m['vertices']) // vsize
+        if m.get('vcount') is not None:
+            vcount = m['vcount']
         out += (u16(m['material']) + u16(m['flag']) + u32(len(ix)) + u32(len(lod1)) +
                 u32(len(lod2)) + u32(vcount) + u32(m['fvf']) + u32(len(m['groups'])) +
                 u32(len(m['bones'])) + u32(len(m['seams'])))
@@ -549,6 +552,10 @@ def test_models():
     add('cloud-bone-past', basic_model(geom=basic_geometry(clouds=dict(
         clouds=[cloud_record(0x10000, 0, 1, 0)], attachments=[attachment_record(1, 1)], aux=[]))))
     add('mesh-no-vertices', basic_model(geom=basic_geometry(meshes=[mesh(QUAD_INDICES, b'')])))
+    # 4 + 2**27 vertices of 32 bytes: 2**32 + 128 bytes, of which a 32-bit
+    # size keeps the 128 the file holds.
+    add('mesh-vertex-bytes-wrap', basic_model(geom=basic_geometry(
+        meshes=[mesh(QUAD_INDICES, QUAD, vcount=4 + 2**27)])))
     # A texture reference 0x85 with five names (low bits 5: past them).
     for name, flags in (('texref-checked', 0x1), ('texref-unchecked', 0x11)):
         add(name, basic_model(geom=basic_geometry(materials=[one_stage_material(0x85, flags)]),

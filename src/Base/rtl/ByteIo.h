@@ -104,7 +104,8 @@ public:
         return f;
     }
 
-    // Copies n bytes out; on failure dst is zero-filled.
+    // Copies n bytes out; on failure dst is zero-filled (n is then a size
+    // the caller's buffer holds).
     bool Bytes(void* dst, size_t n) {
         const uint8_t* p = Take(n);
         if (p == nullptr) {
@@ -115,25 +116,26 @@ public:
         return true;
     }
     // Returns a pointer to the next n bytes and steps over them, or null
-    // (and fails) when fewer are left.
-    const uint8_t* Take(size_t n) {
+    // (and fails) when fewer are left. n is 64-bit so that a size computed
+    // from file counts is never cut to a smaller one in a 32-bit build.
+    const uint8_t* Take(uint64_t n) {
         if (!m_ok || n > m_size - m_pos) {
             m_ok = false;
             return nullptr;
         }
         const uint8_t* p = m_data + m_pos;
-        m_pos += n;
+        m_pos += static_cast<size_t>(n);
         return n ? p : m_data + m_pos;
     }
-    bool Skip(size_t n) { return Take(n) != nullptr || (n == 0 && m_ok); }
+    bool Skip(uint64_t n) { return Take(n) != nullptr || (n == 0 && m_ok); }
     // A reader over the next n bytes, stepping over them; when fewer are left
     // this reader fails and the returned one is failed too.
-    ByteReader Sub(size_t n) {
+    ByteReader Sub(uint64_t n) {
         const uint8_t* p = Take(n);
         ByteReader sub;
         if (m_ok) {
             sub.m_data = p;
-            sub.m_size = n;
+            sub.m_size = static_cast<size_t>(n);
         } else {
             sub.m_ok = false;
         }

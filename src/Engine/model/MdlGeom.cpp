@@ -327,12 +327,13 @@ uint32_t pReadMeshes(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
     for (uint32_t i = 0; i < n; ++i) {
         MeshLayout& L = layouts[i];
         L.headAt = r.Pos();
-        const uint8_t* head = r.Take(36);
-        if (!head) return MDL_LOAD_MESHES;
-        uint32_t ic = ByteLoad32(head + 4), ic1 = ByteLoad32(head + 8), ic2 = ByteLoad32(head + 12);
-        uint32_t vc = ByteLoad32(head + 16), fvf = ByteLoad32(head + 20);
-        uint32_t groups = ByteLoad32(head + 24), boneTotal = ByteLoad32(head + 28);
-        uint32_t seams = ByteLoad32(head + 32);
+        ByteReader head = r.Sub(36);
+        head.Skip(4);
+        uint32_t ic = head.U32(), ic1 = head.U32(), ic2 = head.U32();
+        uint32_t vc = head.U32(), fvf = head.U32();
+        uint32_t groups = head.U32(), boneTotal = head.U32();
+        uint32_t seams = head.U32();
+        if (!head.Ok()) return MDL_LOAD_MESHES;
         if (ic == 0 || vc == 0 || groups == 0 || boneTotal == 0) return MDL_LOAD_MESHES;
         GrFvfCode code = ModelFvfToGrFvf(fvf);
         if (!(code & GR_FVF_POSITION)) return MDL_LOAD_MESHES;

@@ -10,6 +10,7 @@
 // handlers receive) and the wire form (little-endian bytes after a u16 code).
 
 #include "Base/rtl/Array.h"
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/CptRc4.h"
 #include "Base/rtl/Fifo.h"
 #include "Base/rtl/Handle.h"
@@ -79,6 +80,15 @@ struct MsgProtocol : CRefObject {
 // Checks a definition against the layout rules (fatal on a violation) and
 // returns its unpacked size in bytes.
 uint32_t MsgDefValidate(const MsgDef* def, uint32_t n, uint32_t fieldLimit);
+
+// A checked reader over an incoming message in its packed form (what a
+// handler receives), bounded by the definition's size and placed past the
+// code word.
+ByteReader MsgPackedGetReader(const uint32_t* message, const MsgDef* def, uint32_t n);
+template <size_t N>
+ByteReader MsgPackedGetReader(const uint32_t* message, const MsgDef (&def)[N]) {
+    return MsgPackedGetReader(message, def, uint32_t(N));
+}
 
 void MsgChannelRegister(uint32_t id, uint32_t variant, const MsgSendEntry* send, uint32_t nSend,
                         const MsgRecvEntry* recv, uint32_t nRecv);

@@ -135,6 +135,13 @@ uint32_t MsgDefValidate(const MsgDef* def, uint32_t n, uint32_t limit) {
     return size;
 }
 
+ByteReader MsgPackedGetReader(const uint32_t* message, const MsgDef* def, uint32_t n) {
+    // The widest limit any table is registered with: the definition passed it.
+    ByteReader r(message, MsgDefValidate(def, n, 4096));
+    r.Skip(4);
+    return r;
+}
+
 void MsgChannelRegister(uint32_t id, uint32_t variant, const MsgSendEntry* send, uint32_t nSend,
                         const MsgRecvEntry* recv, uint32_t nRecv) {
     Registry& r = pGet();

@@ -364,9 +364,14 @@ uint32_t pDispatchRecord(MsgConn* c, void* owner) {
             if (!c->callback(owner, 0)) return 0;
             return 1;
         }
-        case kRecordRefusal:
-            if (length >= 6) c->callback(owner, ByteLoad32(r + 2));
+        case kRecordRefusal: {
+            // Type, length, then the refusal code when the record holds one.
+            ByteReader in(r, length);
+            in.Skip(2);
+            const uint32_t code = in.U32();
+            if (in.Ok()) c->callback(owner, code);
             return pFailRecord(c, "refused");
+        }
         default:
             return pFailRecord(c, "unexpected record");
     }

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Base/rtl/ByteIo.h"
@@ -184,12 +185,13 @@ const MsgRecvEntry kRecv[] = {{IT_DEF(kR13A), ItCliOnSound},
 
 // A text field of the packed form: at most chars characters, cut at the
 // first 0 (the field may come without one).
-std::u16string pText(const uint8_t* p, uint32_t chars) {
+std::u16string pText(ByteReader& r, uint32_t chars) {
     std::u16string out;
+    bool ended = false;
     for (uint32_t i = 0; i < chars; ++i) {
-        const char16_t c = char16_t(ByteLoad16(p + 2 * i));
-        if (c == 0) break;
-        out.push_back(c);
+        const char16_t c = char16_t(r.U16());
+        ended = ended || c == 0;
+        if (!ended) out.push_back(c);
     }
     return out;
 }
@@ -621,15 +623,24 @@ uint32_t ItCliBookGetPageRecord(uint32_t bookItemId, uint32_t pageIndex, ItCliPa
 
 // ---- Incoming messages -------------------------------------------------------------------
 
+// A message shorter than its fields ends the connection.
+uint32_t pShort(uint32_t code) {
+    LogPrintfA(kLogError, "ItCli: message %u shorter than its fields", code);
+    return 0;
+}
+
 uint32_t ItCliOnSound(const uint32_t* message, void*) {
-    const auto* p = reinterpret_cast<const uint8_t*>(message);
-    pBroadcast(ITEM_EVENT_SOUND, ByteLoad32(p + 4));
+    ByteReader r = MsgPackedGetReader(message, kR13A);
+    const uint32_t sound = r.U32();
+    if (!r.Ok()) return pShort(0x13A);
+    pBroadcast(ITEM_EVENT_SOUND, sound);
     return 1;
 }
 
 uint32_t ItCliOnItemWord(const uint32_t* message, void*) {
-    const auto* p = reinterpret_cast<const uint8_t*>(message);
-    const uint32_t rec[] = {ByteLoad32(p + 4), ByteLoad32(p + 8)};
+    ByteReader r = MsgPackedGetReader(message, kR13B);
+    const uint32_t rec[] = {r.U32(), r.U32()};
+    if (!r.Ok()) return pShort(0x13B);
     if (!pFind(rec[0])) {
         LogPrintfA(kLogError, "ItCli: word for unknown item %u ignored", rec[0]);
         return 1;
@@ -639,9 +650,12 @@ uint32_t ItCliOnItemWord(const uint32_t* message, void*) {
 }
 
 uint32_t ItCliOnBookPage(const uint32_t* message, void*) {
-    const auto* p = reinterpret_cast<const uint8_t*>(message);
-    const uint32_t book = ByteLoad32(p + 4);
-    const uint32_t page = ByteLoad32(p + 8);
+    ByteReader r = MsgPackedGetReader(message, kR13C);
+    const uint32_t book = r.U32();
+    const uint32_t page = r.U32();
+    std::u16string texts[4];
+    for (std::u16string& text : texts) text = pText(r, ITEM_PAGE_TEXT_CHARS);
+    if (!r.Ok()) return pShort(0x13C);
     // The tables grow by these indexes: both are held to their ranges.
     if (book >= ITEM_BOOKS || page >= ITEM_BOOK_PAGES) {
         LogPrintfA(kLogError, "ItCli: page %u of book %u out of range, ignored", page, book);
@@ -651,8 +665,7 @@ uint32_t ItCliOnBookPage(const uint32_t* message, void*) {
     if (books.size() <= book) books.resize(book + 1);
     if (books[book].size() <= page) books[book].resize(page + 1);
     Page& rec = books[book][page];
-    for (uint32_t i = 0; i < 4; ++i)
-        rec.text[i] = pText(p + 12 + i * 2 * ITEM_PAGE_TEXT_CHARS, ITEM_PAGE_TEXT_CHARS);
+    for (uint32_t i = 0; i < 4; ++i) rec.text[i] = std::move(texts[i]);
     rec.present = 1;
     return 1;
 }

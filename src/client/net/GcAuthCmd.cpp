@@ -3,6 +3,8 @@
 
 #include "client/net/GcAuthCmd.h"
 
+#include <string>
+
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Crc.h"
 #include "Base/rtl/EdAssert.h"
@@ -309,7 +311,40 @@ GcRequest* pWaiting(uint32_t id, uint32_t kind, uint32_t code) {
     return r;
 }
 
-bool pIsIpv4(const uint8_t* address) { return ByteLoad16(address) == 2; }
+// An answer shorter than its fields ends the connection.
+uint32_t pShort(uint32_t code) {
+    LogPrintfA(kLogError, "GcAuth: answer %u shorter than its fields", code);
+    return 0;
+}
+
+// A 24-byte address field: family, port, address, then zeros.
+ExeAddr pReadAddress(ByteReader& r) {
+    ByteReader f = r.Sub(sizeof(ExeAddr));
+    ExeAddr a{};
+    a.family = f.U16();
+    a.port = f.U16();
+    a.address = f.U32();
+    f.Bytes(a.zero, sizeof(a.zero));
+    return a;
+}
+
+// A text field of chars characters, cut at its last character.
+void pCopyText(char16_t* dst, ByteReader& r, uint32_t chars) {
+    r.Bytes(dst, 2 * chars);
+    dst[chars - 1] = 0;
+}
+
+// A list of entitlements: u16 id and u16 count each, from a field of
+// reserved bytes of which bytes are used.
+uint32_t pReadEntitlements(ByteReader& r, uint32_t bytes, uint32_t reserved, GcEntitlement* e) {
+    ByteReader list = r.Sub(reserved);
+    const uint32_t n = bytes / 4 < GC_ENTITLEMENTS_MAX ? bytes / 4 : GC_ENTITLEMENTS_MAX;
+    for (uint32_t i = 0; i < n; ++i) {
+        e[i].id = list.U16();
+        e[i].count = list.U16();
+    }
+    return n;
+}
 
 // ---- Answers -----------------------------------------------------------------------------
 
@@ -318,14 +353,17 @@ uint32_t pOnKeepAliveEcho(const uint32_t*, void*) { return 1; }
 uint32_t pOnGreeting(const uint32_t* m, void* owner) {
     auto* session = static_cast<Session*>(owner);
     State& s = pS();
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    session->serverValue = ByteLoad32(p + 8);
-    session->loginPath = ByteLoad32(p + 16);
-    const uint32_t portal = ByteLoad32(p + 20);
+    ByteReader in = MsgPackedGetReader(m, kR1);
+    in.Skip(4);
+    const uint32_t serverValue = in.U32(), eventValue = in.U32(), loginPath = in.U32();
+    const uint32_t portal = in.U32();
+    if (!in.Ok()) return pShort(1);
+    session->serverValue = serverValue;
+    session->loginPath = loginPath;
     LogPrintfA(kLogPerf, "Auth server portal use request = %u", portal);
     if (!ParamGetFlag(PARAM_OLDAUTH) && !ParamGetFlag(PARAM_NEWAUTH))
         ParamSetFlag(PARAM_NEWAUTH, portal);
-    s.eventValue = ByteLoad32(p + 12);
+    s.eventValue = eventValue;
     if (!s.current) {
         s.current = session;
         const uintptr_t k[] = {0, GcKeepAliveWord(ExeTimeGetMs())};
@@ -344,108 +382,123 @@ uint32_t pOnGreeting(const uint32_t* m, void* owner) {
 }
 
 uint32_t pOnResult(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    GcFinishRequest(ByteLoad32(p + 4), ByteLoad32(p + 8));
+    ByteReader in = MsgPackedGetReader(m, kR3);
+    const uint32_t id = in.U32(), code = in.U32();
+    if (!in.Ok()) return pShort(3);
+    GcFinishRequest(id, code);
     return 1;
 }
 
 uint32_t pOnCharacter(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    if (!pWaiting(ByteLoad32(p + 4), GC_REQ_LOGIN, 7)) return 1;
     // id 4, description 8, value 24, name 28, count 68, data 72
-    const uint32_t size = ByteLoad32(p + 68);
+    ByteReader in = MsgPackedGetReader(m, kR7);
+    const uint32_t id = in.U32();
+    uint8_t description[16];
+    in.Bytes(description, sizeof(description));
+    const uint32_t restriction = in.U32();
+    char16_t name[GC_CHAR_NAME_CHARS];
+    pCopyText(name, in, GC_CHAR_NAME_CHARS);
+    const uint32_t size = in.U32();
+    const uint8_t* data = in.Take(GC_CHAR_DATA_BYTES);
+    if (!in.Ok()) return pShort(7);
+    if (!pWaiting(id, GC_REQ_LOGIN, 7)) return 1;
     if (size > GC_CHAR_DATA_BYTES) {
         LogPrintfA(kLogError, "GcAuth: character data of %u bytes refused", size);
         return 0;
     }
-    char16_t name[GC_CHAR_NAME_CHARS];
-    MemCopy(name, p + 28, sizeof(name));
-    name[GC_CHAR_NAME_CHARS - 1] = 0;
     GcCharInfo* c = GcAccountCharacter(name);
     c->deleteTimer = 0;
     c->dataSize = size;
-    MemCopy(c->description, p + 8, 16);
-    c->restriction = ByteLoad32(p + 24);
+    MemCopy(c->description, description, 16);
+    c->restriction = restriction;
     MemZero(c->data, sizeof(c->data));
-    MemCopy(c->data, p + 72, size);
+    MemCopy(c->data, data, size);
     return 1;
 }
 
 uint32_t pOnAddress(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
     // id 4, territory 8, address 12, result 36
-    const uint32_t id = ByteLoad32(p + 4);
+    ByteReader in = MsgPackedGetReader(m, kR8);
+    const uint32_t id = in.U32(), territory = in.U32();
+    const ExeAddr address = pReadAddress(in);
+    const uint32_t result = in.U32();
+    if (!in.Ok()) return pShort(8);
     GcRequest* r = GcFindRequest(id);
     if (!r || r->state != GC_STATE_SENT) {
         LogPrintfA(kLogError, "GcAuth: answer 8 for request %u that does not wait for it", id);
         return 1;
     }
-    if (!pIsIpv4(p + 12)) {
-        LogPrintfA(kLogError, "GcAuth: server address of family %u refused", ByteLoad16(p + 12));
+    if (address.family != 2) {
+        LogPrintfA(kLogError, "GcAuth: server address of family %u refused", address.family);
         return 0;
     }
-    ExeAddr address;
-    MemCopy(&address, p + 12, sizeof(address));
-    r->OnAddress(&address, ByteLoad32(p + 8));
-    GcFinishRequest(id, ByteLoad32(p + 36));
+    r->OnAddress(&address, territory);
+    GcFinishRequest(id, result);
     return 1;
 }
 
 uint32_t pOnGameServer(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
     // id 4, w1 8, w2 12, address 16, last 40
-    GcRequest* r = pWaiting(ByteLoad32(p + 4), GC_REQ_GAME_SERVER, 9);
+    ByteReader in = MsgPackedGetReader(m, kR9);
+    const uint32_t id = in.U32(), w1 = in.U32(), w2 = in.U32();
+    const ExeAddr address = pReadAddress(in);
+    const uint32_t last = in.U32();
+    if (!in.Ok()) return pShort(9);
+    GcRequest* r = pWaiting(id, GC_REQ_GAME_SERVER, 9);
     if (!r) return 1;
-    if (!pIsIpv4(p + 16)) {
-        LogPrintfA(kLogError, "GcAuth: game server address of family %u refused",
-                   ByteLoad16(p + 16));
+    if (address.family != 2) {
+        LogPrintfA(kLogError, "GcAuth: game server address of family %u refused", address.family);
         return 0;
     }
-    ExeAddr address;
-    MemCopy(&address, p + 16, sizeof(address));
-    GcGameServerStore(r, ByteLoad32(p + 8), ByteLoad32(p + 12), &address, ByteLoad32(p + 40));
+    GcGameServerStore(r, w1, w2, &address, last);
     GcFinishRequest(r->id, 0);
     return 1;
 }
 
 uint32_t pOnLogin(const uint32_t* m, void* owner) {
     auto* session = static_cast<Session*>(owner);
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
     // id 4, territory 8, word3 12, access 16, features 24, session 32, key 48,
     // region 64, count 68, pairs 72 (200), u8 272, counter 276
-    const uint32_t id = ByteLoad32(p + 4);
-    GcRequest* r = GcFindRequest(id);
-    if (r && r->state == GC_STATE_SENT && r->Kind() == GC_REQ_LOGIN) {
-        GcLoginAnswer a{};
-        a.territory = ByteLoad32(p + 8);
-        a.access = ByteLoad64(p + 16);
-        a.features = ByteLoad64(p + 24);
-        MemCopy(a.sessionValue, p + 32, 16);
-        MemCopy(a.gameKey, p + 48, 16);
-        a.region = ByteLoad32(p + 64);
-        const uint32_t bytes = ByteLoad32(p + 68);
-        if (bytes > 200) {
-            LogPrintfA(kLogError, "GcAuth: entitlement list of %u bytes refused", bytes);
-            return 0;
-        }
-        a.entitlementCount = bytes / 4 < GC_ENTITLEMENTS_MAX ? bytes / 4 : GC_ENTITLEMENTS_MAX;
-        for (uint32_t i = 0; i < a.entitlementCount; ++i) {
-            a.entitlements[i].id = ByteLoad16(p + 72 + 4 * i);
-            a.entitlements[i].count = ByteLoad16(p + 74 + 4 * i);
-        }
-        a.counter = ByteLoad32(p + 276);
-        GcLoginStoreAnswer(r, &a, ByteLoad32(p + 12), ByteLoad32(p + 272));
+    ByteReader in = MsgPackedGetReader(m, kR17);
+    GcLoginAnswer a{};
+    const uint32_t id = in.U32();
+    a.territory = in.U32();
+    const uint32_t word3 = in.U32();
+    a.access = in.U64();
+    a.features = in.U64();
+    in.Bytes(a.sessionValue, 16);
+    const uint8_t* key = in.Take(16);
+    if (key) MemCopy(a.gameKey, key, 16);
+    a.region = in.U32();
+    const uint32_t bytes = in.U32();
+    a.entitlementCount = pReadEntitlements(in, bytes, 200, a.entitlements);
+    const uint32_t flag = in.U32();
+    a.counter = in.U32();
+    const bool ok = in.Ok();
+    GcRequest* r = ok ? GcFindRequest(id) : nullptr;
+    if (!ok) {
         GcWipe(a.sessionValue, 16);
         GcWipe(a.gameKey, 16);
+        return pShort(17);
+    } else if (r && r->state == GC_STATE_SENT && r->Kind() == GC_REQ_LOGIN) {
+        if (bytes > 200) {
+            LogPrintfA(kLogError, "GcAuth: entitlement list of %u bytes refused", bytes);
+            GcWipe(a.sessionValue, 16);
+            GcWipe(a.gameKey, 16);
+            return 0;
+        }
+        GcLoginStoreAnswer(r, &a, word3, flag);
     } else if (r && r->state == GC_STATE_SENT && r->Kind() == GC_REQ_CREATE_ACCOUNT) {
         GcCreateAccountRecord* rec = GcRecordOf<GcCreateAccountRecord>(r);
-        rec->access = ByteLoad64(p + 16);
-        rec->features = ByteLoad64(p + 24);
+        rec->access = a.access;
+        rec->features = a.features;
     } else if (r && r->state == GC_STATE_SENT && r->Kind() == GC_REQ_PLAY_CHARACTER) {
-        GcPlayStoreKey(r, p + 48);
+        GcPlayStoreKey(r, key);
     } else {
         LogPrintfA(kLogError, "GcAuth: answer 17 for request %u that does not wait for it", id);
     }
+    GcWipe(a.sessionValue, 16);
+    GcWipe(a.gameKey, 16);
     if (!(session->bits & GC_AUTH_SYSINFO_SENT)) {
         session->bits |= GC_AUTH_SYSINFO_SENT;
         uint8_t info[kOsSystemInfoSize];
@@ -463,10 +516,11 @@ uint32_t pOnLogin(const uint32_t* m, void* owner) {
 }
 
 uint32_t pOnExtraValue(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    GcRequest* r = pWaiting(ByteLoad32(p + 4), GC_REQ_LOGIN, 20);
+    ByteReader in = MsgPackedGetReader(m, kR20);
+    const uint32_t id = in.U32(), value = in.U32();
+    if (!in.Ok()) return pShort(20);
+    GcRequest* r = pWaiting(id, GC_REQ_LOGIN, 20);
     if (!r) return 1;
-    const uint32_t value = ByteLoad32(p + 8);
     GcLoginStoreExtraValue(r, value);
     GcAccountSetExtraValue(value);
     GcApiPost(GC_EVENT_EXTRA_VALUE, &value, 4);
@@ -474,21 +528,25 @@ uint32_t pOnExtraValue(const uint32_t* m, void*) {
 }
 
 uint32_t pOnPrefs(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    if (!pWaiting(ByteLoad32(p + 4), GC_REQ_LOGIN, 22)) return 1;
-    const uint32_t size = ByteLoad32(p + 8);
+    ByteReader in = MsgPackedGetReader(m, kR22);
+    const uint32_t id = in.U32(), size = in.U32();
+    const uint8_t* data = in.Take(GC_PREFS_MAX);
+    if (!in.Ok()) return pShort(22);
+    if (!pWaiting(id, GC_REQ_LOGIN, 22)) return 1;
     if (size > GC_PREFS_MAX) {
         LogPrintfA(kLogError, "GcAuth: preference copy of %u bytes refused", size);
         return 0;
     }
-    GcAccountSetPrefsCopy(p + 12, size);
+    GcAccountSetPrefsCopy(data, size);
     return 1;
 }
 
 uint32_t pOnCacheChunk(const uint32_t* m, void* owner) {
     auto* session = static_cast<Session*>(owner);
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    const uint32_t size = ByteLoad32(p + 4);
+    ByteReader in = MsgPackedGetReader(m, kR23);
+    const uint32_t size = in.U32();
+    const uint8_t* data = in.Take(4096);
+    if (!in.Ok()) return pShort(23);
     if (size > 4096 || session->cache.Count() + size > GC_CACHE_MAX_RECEIVED) {
         // No valid file is this large: stop a runaway answer here.
         LogPrintfA(kLogError, "GcAuth: cached data file above %u bytes refused",
@@ -497,7 +555,7 @@ uint32_t pOnCacheChunk(const uint32_t* m, void* owner) {
         return 0;
     }
     if (size) {
-        for (uint32_t i = 0; i < size; ++i) session->cache.Append(p[8 + i]);
+        for (uint32_t i = 0; i < size; ++i) session->cache.Append(data[i]);
         return 1;
     }
     Array<uint8_t> plain;
@@ -519,149 +577,185 @@ uint32_t pOnCacheChunk(const uint32_t* m, void* owner) {
 }
 
 uint32_t pOnPair(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    GcRequest* r = pWaiting(ByteLoad32(p + 4), GC_REQ_LOGIN, 27);
+    ByteReader in = MsgPackedGetReader(m, kR27);
+    const uint32_t id = in.U32(), first = in.U32(), second = in.U32(), result = in.U32();
+    if (!in.Ok()) return pShort(27);
+    GcRequest* r = pWaiting(id, GC_REQ_LOGIN, 27);
     if (!r) return 1;
-    GcLoginStorePair(r, ByteLoad32(p + 8), ByteLoad32(p + 12));
-    GcFinishRequest(r->id, ByteLoad32(p + 16));
+    GcLoginStorePair(r, first, second);
+    GcFinishRequest(r->id, result);
     return 1;
 }
 
 uint32_t pOnBytes(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    GcRequest* r = pWaiting(ByteLoad32(p + 4), GC_REQ_LOGIN, 34);
-    if (r) GcLoginStoreBytes(r, p + 8);
+    ByteReader in = MsgPackedGetReader(m, kR34);
+    const uint32_t id = in.U32();
+    const uint8_t* bytes = in.Take(12);
+    if (!in.Ok()) return pShort(34);
+    GcRequest* r = pWaiting(id, GC_REQ_LOGIN, 34);
+    if (r) GcLoginStoreBytes(r, bytes);
     return 1;
 }
 
 // ---- Answers of the account, character and store requests ----------------------------------
 
-void pCopyText(char16_t* dst, const uint8_t* src, uint32_t chars) {
-    MemCopy(dst, src, 2 * chars);
-    dst[chars - 1] = 0;
-}
-
 uint32_t pOnNothing(const uint32_t*, void*) { return 1; }
 
 uint32_t pOnText(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    const uint32_t id = ByteLoad32(p + 4);
+    ByteReader in = MsgPackedGetReader(m, kR4);
+    const uint32_t id = in.U32();
+    // The layer ends every string with a terminator inside its field.
+    std::u16string text(2048, u'\0');
+    pCopyText(text.data(), in, 2048);
+    if (!in.Ok()) return pShort(4);
     GcRequest* r = GcFindRequest(id);
     if (!r || r->state != GC_STATE_SENT) {
         LogPrintfA(kLogError, "GcAuth: answer 4 for request %u that does not wait for it", id);
         return 1;
     }
-    // The layer ends every string with a terminator inside its field.
-    r->OnText(reinterpret_cast<const char16_t*>(p + 8));
+    r->OnText(text.c_str());
     return 1;
 }
 
 uint32_t pOnAddressStrings(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    GcRequest* r = pWaiting(ByteLoad32(p + 4), GC_REQ_GET_ADDRESS, 5);
+    ByteReader in = MsgPackedGetReader(m, kR5);
+    const uint32_t id = in.U32();
+    GcAddressRecord rec{};
+    pCopyText(rec.s1, in, 28);
+    pCopyText(rec.s2, in, 28);
+    pCopyText(rec.s3, in, 32);
+    pCopyText(rec.s4, in, 32);
+    pCopyText(rec.s5, in, 12);
+    pCopyText(rec.s6, in, 28);
+    pCopyText(rec.s7, in, 28);
+    if (!in.Ok()) return pShort(5);
+    GcRequest* r = pWaiting(id, GC_REQ_GET_ADDRESS, 5);
     if (!r) return 1;
-    GcAddressRecord* rec = GcRecordOf<GcAddressRecord>(r);
-    pCopyText(rec->s1, p + 8, 28);
-    pCopyText(rec->s2, p + 64, 28);
-    pCopyText(rec->s3, p + 120, 32);
-    pCopyText(rec->s4, p + 184, 32);
-    pCopyText(rec->s5, p + 248, 12);
-    pCopyText(rec->s6, p + 272, 28);
-    pCopyText(rec->s7, p + 328, 28);
+    GcAddressRecord* out = GcRecordOf<GcAddressRecord>(r);
+    MemCopy(out->s1, rec.s1, sizeof(rec.s1));
+    MemCopy(out->s2, rec.s2, sizeof(rec.s2));
+    MemCopy(out->s3, rec.s3, sizeof(rec.s3));
+    MemCopy(out->s4, rec.s4, sizeof(rec.s4));
+    MemCopy(out->s5, rec.s5, sizeof(rec.s5));
+    MemCopy(out->s6, rec.s6, sizeof(rec.s6));
+    MemCopy(out->s7, rec.s7, sizeof(rec.s7));
     GcFinishRequest(r->id, 0);
     return 1;
 }
 
 uint32_t pOnFriendName(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    const uint32_t id = ByteLoad32(p + 4);
+    ByteReader in = MsgPackedGetReader(m, kR10);
+    const uint32_t id = in.U32();
+    GcFriendRecord rec{};
+    rec.value = in.U32();
+    pCopyText(rec.name, in, GC_CHAR_NAME_CHARS);
+    if (!in.Ok()) return pShort(10);
     GcRequest* r = GcFindRequest(id);
     if (!r || r->state != GC_STATE_SENT) {
         LogPrintfA(kLogError, "GcAuth: answer 10 for request %u that does not wait for it", id);
         return 1;
     }
-    GcFriendRecord rec{};
-    rec.value = ByteLoad32(p + 8);
-    pCopyText(rec.name, p + 12, GC_CHAR_NAME_CHARS);
     GcApiPost(GC_EVENT_FRIEND, &rec, sizeof(rec));
     return 1;
 }
 
 uint32_t pOnNamePair(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
+    ByteReader in = MsgPackedGetReader(m, kR11);
     GcNamePairRecord rec{};
-    pCopyText(rec.first, p + 8, GC_CHAR_NAME_CHARS);
-    pCopyText(rec.second, p + 48, GC_CHAR_NAME_CHARS);
-    rec.id = ByteLoad32(p + 4);
+    rec.id = in.U32();
+    pCopyText(rec.first, in, GC_CHAR_NAME_CHARS);
+    pCopyText(rec.second, in, GC_CHAR_NAME_CHARS);
+    if (!in.Ok()) return pShort(11);
     GcApiPost(GC_EVENT_NAME_PAIR, &rec, sizeof(rec));
     return 1;
 }
 
 uint32_t pOnNamedText(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
+    ByteReader in = MsgPackedGetReader(m, kR12);
     struct {
         uint32_t id;
         char16_t name[GC_CHAR_NAME_CHARS];
         char16_t text[256];
     } rec{};
-    rec.id = ByteLoad32(p + 4);
-    pCopyText(rec.name, p + 8, GC_CHAR_NAME_CHARS);
-    pCopyText(rec.text, p + 48, 256);
+    rec.id = in.U32();
+    pCopyText(rec.name, in, GC_CHAR_NAME_CHARS);
+    pCopyText(rec.text, in, 256);
+    if (!in.Ok()) return pShort(12);
     const uint32_t size = 4 + sizeof(rec.name) + 2 * (StrLenW(rec.text) + 1);
     GcApiPost(GC_EVENT_NAMED_TEXT, &rec, size);
     return 1;
 }
 
-void pPostText(uint32_t id, uint32_t word, const uint8_t* first, const uint8_t* second) {
+// Posts a text record; texts (when given) holds its two 256-character texts.
+uint32_t pPostText(uint32_t id, uint32_t word, ByteReader* texts) {
     GcTextRecord* rec = new GcTextRecord{};
     rec->id = id;
     rec->word = word;
-    if (first) pCopyText(rec->first, first, 256);
-    if (second) pCopyText(rec->second, second, 256);
-    GcApiPost(GC_EVENT_GAME_TEXT, rec, sizeof(*rec));
+    if (texts) {
+        pCopyText(rec->first, *texts, 256);
+        pCopyText(rec->second, *texts, 256);
+    }
+    const bool ok = !texts || texts->Ok();
+    if (ok) GcApiPost(GC_EVENT_GAME_TEXT, rec, sizeof(*rec));
     delete rec;
+    return ok;
 }
 
 uint32_t pOnTexts(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    pPostText(ByteLoad32(p + 4), ByteLoad32(p + 8), p + 12, p + 524);
+    ByteReader in = MsgPackedGetReader(m, kR13);
+    const uint32_t id = in.U32(), word = in.U32();
+    if (!pPostText(id, word, &in)) return pShort(13);
     return 1;
 }
 
 uint32_t pOnPairs(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    GcRequest* r = pWaiting(ByteLoad32(p + 4), GC_REQ_ACCOUNT_21, 14);
+    ByteReader in = MsgPackedGetReader(m, kR14);
+    const uint32_t id = in.U32(), value = in.U32();
+    const uint32_t length = in.U32();  // at most 32: the layer checks
+    ByteReader list = in.Sub(32);
+    uint16_t pairs[8][2] = {};
+    for (auto& pair : pairs) {
+        pair[0] = list.U16();
+        pair[1] = list.U16();
+    }
+    if (!in.Ok()) return pShort(14);
+    GcRequest* r = pWaiting(id, GC_REQ_ACCOUNT_21, 14);
     if (!r) return 1;
     GcPairsRecord* rec = GcRecordOf<GcPairsRecord>(r);
-    rec->value = ByteLoad32(p + 8);
-    const uint32_t length = ByteLoad32(p + 12);  // at most 32: the layer checks
+    rec->value = value;
     rec->count = length / 4;
     for (uint32_t i = 0; i < rec->count && i < 8; ++i) {
-        rec->pairs[i][0] = ByteLoad16(p + 16 + 4 * i);
-        rec->pairs[i][1] = ByteLoad16(p + 18 + 4 * i);
+        rec->pairs[i][0] = pairs[i][0];
+        rec->pairs[i][1] = pairs[i][1];
     }
     GcFinishRequest(r->id, 0);
     return 1;
 }
 
 uint32_t pOnContact(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
+    ByteReader head(m, 4);
+    const uint32_t code = head.U32();
+    ByteReader in = MsgPackedGetReader(m, kR16);
     GcContact c{};
-    for (uint32_t i = 0; i < 4; ++i) c.key[i] = ByteLoad32(p + 12 + 4 * i);
-    c.word = ByteLoad32(p + 4);
-    pCopyText(c.name, p + 28, GC_CHAR_NAME_CHARS);
-    pCopyText(c.second, p + 68, GC_CHAR_NAME_CHARS);
-    c.time = OsTimePackedToFileTime(ByteLoad32(p + 8));
-    pCopyText(c.text, p + 108, 256);
+    c.word = in.U32();
+    const uint32_t time = in.U32();
+    for (uint32_t& k : c.key) k = in.U32();
+    pCopyText(c.name, in, GC_CHAR_NAME_CHARS);
+    pCopyText(c.second, in, GC_CHAR_NAME_CHARS);
+    pCopyText(c.text, in, 256);
+    if (!in.Ok()) return pShort(code);
+    c.time = OsTimePackedToFileTime(time);
     GcAccountAddContact(&c);
-    if (ByteLoad32(p) == 18) GcApiPost(GC_EVENT_CONTACT_KEY, c.key, sizeof(c.key));
+    if (code == 18) GcApiPost(GC_EVENT_CONTACT_KEY, c.key, sizeof(c.key));
     return 1;
 }
 
 uint32_t pOnContactsDone(const uint32_t* m, void*) {
-    const uint32_t id = ByteLoad32(reinterpret_cast<const uint8_t*>(m) + 4);
+    ByteReader in = MsgPackedGetReader(m, kR19);
+    const uint32_t id = in.U32();
+    if (!in.Ok()) return pShort(19);
     if (id) {
-        pPostText(id, 0, nullptr, nullptr);
+        pPostText(id, 0, nullptr);
     } else if (const uint32_t n = GcAccountContactCount()) {
         GcApiPost(GC_EVENT_CONTACT_COUNT, &n, sizeof(n));
     }
@@ -669,32 +763,38 @@ uint32_t pOnContactsDone(const uint32_t* m, void*) {
 }
 
 uint32_t pOnAccess(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    const uint32_t bytes = ByteLoad32(p + 24);  // at most 200: the layer checks
+    ByteReader in = MsgPackedGetReader(m, kR24);
+    in.Skip(4);
+    const uint64_t access = in.U64(), features = in.U64();
+    const uint32_t bytes = in.U32();  // at most 200: the layer checks
     GcEntitlement e[GC_ENTITLEMENTS_MAX];
-    const uint32_t n = bytes / 4 < GC_ENTITLEMENTS_MAX ? bytes / 4 : GC_ENTITLEMENTS_MAX;
-    for (uint32_t i = 0; i < n; ++i) {
-        e[i].id = ByteLoad16(p + 28 + 4 * i);
-        e[i].count = ByteLoad16(p + 30 + 4 * i);
-    }
-    GcAccountSetAccess(ByteLoad64(p + 8), ByteLoad64(p + 16), e, n);
+    const uint32_t n = pReadEntitlements(in, bytes, 200, e);
+    if (!in.Ok()) return pShort(24);
+    GcAccountSetAccess(access, features, e, n);
     GcApiPost(GC_EVENT_ACCESS_CHANGED, nullptr, 0);
     return 1;
 }
 
 uint32_t pOnDistricts(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    GcRequest* r = pWaiting(ByteLoad32(p + 4), GC_REQ_DISTRICT_COUNTS, 26);
+    ByteReader in = MsgPackedGetReader(m, kR26);
+    const uint32_t id = in.U32();
+    const uint32_t n = in.U32();  // at most 11: the layer checks
+    uint32_t entries[GC_DISTRICT_SLOTS][2] = {};
+    for (auto& entry : entries) {
+        entry[0] = in.U32();
+        entry[1] = in.U32();
+    }
+    if (!in.Ok() || n > GC_DISTRICT_SLOTS) return pShort(26);
+    GcRequest* r = pWaiting(id, GC_REQ_DISTRICT_COUNTS, 26);
     if (!r) return 1;
     GcDistrictRecord* rec = GcRecordOf<GcDistrictRecord>(r);
-    const uint32_t n = ByteLoad32(p + 8);  // at most 11: the layer checks
     for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t index = ByteLoad32(p + 12 + 8 * i);
+        const uint32_t index = entries[i][0];
         if (index >= GC_DISTRICT_SLOTS) {
             LogPrintfA(kLogError, "GcAuth: district index %u refused", index);
             return 0;
         }
-        rec->counts[index] = ByteLoad32(p + 16 + 8 * i);
+        rec->counts[index] = entries[i][1];
     }
     rec->total = 0;
     for (uint32_t c : rec->counts) rec->total += c;
@@ -703,8 +803,9 @@ uint32_t pOnDistricts(const uint32_t* m, void*) {
 }
 
 uint32_t pOnStoreValue(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    const uint32_t id = ByteLoad32(p + 4);
+    ByteReader in = MsgPackedGetReader(m, kR28);
+    const uint32_t id = in.U32(), value = in.U32();
+    if (!in.Ok()) return pShort(28);
     GcRequest* r = GcFindRequest(id);
     const uint32_t kind = r ? r->Kind() : 0xFFFF;
     if (!r || r->state != GC_STATE_SENT ||
@@ -713,24 +814,33 @@ uint32_t pOnStoreValue(const uint32_t* m, void*) {
         return 1;
     }
     // The value and the purchase's first store word share the record's second word.
-    GcRecordWords(r)[0] = ByteLoad32(p + 8);
+    GcRecordWords(r)[0] = value;
     return 1;
 }
 
 uint32_t pOnCatalogDone(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    GcRequest* r = pWaiting(ByteLoad32(p + 4), GC_REQ_STORE_CATALOG, 29);
+    ByteReader in = MsgPackedGetReader(m, kR29);
+    const uint32_t id = in.U32(), first = in.U32(), second = in.U32();
+    if (!in.Ok()) return pShort(29);
+    GcRequest* r = pWaiting(id, GC_REQ_STORE_CATALOG, 29);
     if (!r) return 1;
     GcCatalogRecord* rec = GcRecordOf<GcCatalogRecord>(r);
-    rec->second = ByteLoad32(p + 12);
-    rec->first = ByteLoad32(p + 8);
+    rec->second = second;
+    rec->first = first;
     GcFinishRequest(r->id, 0);
     return 1;
 }
 
 uint32_t pOnCatalogEntry(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    GcRequest* r = pWaiting(ByteLoad32(p + 4), GC_REQ_STORE_CATALOG, 35);
+    ByteReader in = MsgPackedGetReader(m, kR35);
+    const uint32_t id = in.U32(), word = in.U32();
+    uint32_t blocks[3][4];
+    for (auto& block : blocks)
+        for (uint32_t& v : block) v = in.U32();
+    char16_t text[16];
+    pCopyText(text, in, 16);
+    if (!in.Ok()) return pShort(35);
+    GcRequest* r = pWaiting(id, GC_REQ_STORE_CATALOG, 35);
     if (!r) return 1;
     GcCatalogRecord* rec = GcRecordOf<GcCatalogRecord>(r);
     if (rec->count >= GC_CATALOG_MAX) {
@@ -739,19 +849,21 @@ uint32_t pOnCatalogEntry(const uint32_t* m, void*) {
         return 1;
     }
     const uint32_t i = rec->count++;
-    rec->word[i] = ByteLoad32(p + 8);
+    rec->word[i] = word;
     for (uint32_t k = 0; k < 4; ++k) {
-        rec->block1[k][i] = ByteLoad32(p + 12 + 4 * k);
-        rec->block2[k][i] = ByteLoad32(p + 28 + 4 * k);
-        rec->block3[k][i] = ByteLoad32(p + 44 + 4 * k);
+        rec->block1[k][i] = blocks[0][k];
+        rec->block2[k][i] = blocks[1][k];
+        rec->block3[k][i] = blocks[2][k];
     }
-    pCopyText(rec->text[i], p + 60, 16);
+    MemCopy(rec->text[i], text, sizeof(text));
     return 1;
 }
 
 uint32_t pOnStoreWords(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    const uint32_t id = ByteLoad32(p + 4);
+    ByteReader in = MsgPackedGetReader(m, kR30);
+    const uint32_t id = in.U32();
+    const uint8_t* words = in.Take(32);
+    if (!in.Ok()) return pShort(30);
     GcRequest* r = GcFindRequest(id);
     const uint32_t kind = r ? r->Kind() : 0xFFFF;
     if (!r || r->state != GC_STATE_SENT ||
@@ -761,7 +873,7 @@ uint32_t pOnStoreWords(const uint32_t* m, void*) {
         return 1;
     }
     uint32_t w[8];
-    GcStoreWordsFromAnswer(p + 8, w);
+    GcStoreWordsFromAnswer(words, w);
     if (kind == GC_REQ_STORE_CHECKOUT) w[2] = 0;
     // Both records keep the words right after the result.
     MemCopy(GcRecordWords(r), w, sizeof(w));
@@ -769,52 +881,72 @@ uint32_t pOnStoreWords(const uint32_t* m, void*) {
 }
 
 uint32_t pOnCheckoutLists(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    GcRequest* r = pWaiting(ByteLoad32(p + 4), GC_REQ_STORE_CHECKOUT, 31);
+    ByteReader in = MsgPackedGetReader(m, kR31);
+    const uint32_t id = in.U32();
+    uint32_t counts[2], lists[2][16];
+    for (uint32_t k = 0; k < 2; ++k) {
+        counts[k] = in.U32();
+        for (uint32_t& v : lists[k]) v = in.U32();
+    }
+    if (!in.Ok()) return pShort(31);
+    GcRequest* r = pWaiting(id, GC_REQ_STORE_CHECKOUT, 31);
     if (!r) return 1;
-    const uint32_t first = ByteLoad32(p + 8), second = ByteLoad32(p + 76);
-    if (first != second) {
+    const uint32_t first = counts[0], second = counts[1];
+    if (first != second || first > 16) {
         LogPrintfA(kLogError, "GcAuth: checkout lists of %u and %u entries refused", first, second);
         return 0;
     }
     GcCheckoutRecord* rec = GcRecordOf<GcCheckoutRecord>(r);
     rec->count = first;
     for (uint32_t i = 0; i < first; ++i) {
-        rec->first[i] = ByteLoad32(p + 12 + 4 * i);
-        rec->second[i] = ByteLoad32(p + 80 + 4 * i);
+        rec->first[i] = lists[0][i];
+        rec->second[i] = lists[1][i];
     }
     return 1;
 }
 
 uint32_t pOnNotice(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
+    ByteReader head(m, 4);
+    const uint32_t code = head.U32();
+    ByteReader in = MsgPackedGetReader(m, kR32);
     GcNoticeRecord rec{};
-    pCopyText(rec.name, p + 20, GC_CHAR_NAME_CHARS);
-    rec.id = ByteLoad32(p + 4);
-    rec.first = ByteLoad32(p + 12);
-    rec.second = ByteLoad32(p + 16);
-    rec.value = ByteLoad32(p + 8);
-    GcApiPost(ByteLoad32(p) == 32 ? GC_EVENT_NOTICE_32 : GC_EVENT_NOTICE_33, &rec, sizeof(rec));
+    rec.id = in.U32();
+    rec.value = in.U32();
+    rec.first = in.U32();
+    rec.second = in.U32();
+    pCopyText(rec.name, in, GC_CHAR_NAME_CHARS);
+    if (!in.Ok()) return pShort(code);
+    GcApiPost(code == 32 ? GC_EVENT_NOTICE_32 : GC_EVENT_NOTICE_33, &rec, sizeof(rec));
     return 1;
 }
 
 uint32_t pOnPhoneConfirm(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    GcRequest* r = pWaiting(ByteLoad32(p + 4), GC_REQ_STORE_PHONE_CONFIRM, 36);
+    ByteReader in = MsgPackedGetReader(m, kR36);
+    const uint32_t id = in.U32();
+    GcPhoneConfirmRecord rec{};
+    rec.a = in.U32();
+    rec.b = in.U32();
+    pCopyText(rec.s1, in, 4);
+    pCopyText(rec.s2, in, 20);
+    pCopyText(rec.s3, in, 16);
+    if (!in.Ok()) return pShort(36);
+    GcRequest* r = pWaiting(id, GC_REQ_STORE_PHONE_CONFIRM, 36);
     if (!r) return 1;
-    GcPhoneConfirmRecord* rec = GcRecordOf<GcPhoneConfirmRecord>(r);
-    rec->a = ByteLoad32(p + 8);
-    rec->b = ByteLoad32(p + 12);
-    pCopyText(rec->s1, p + 16, 4);
-    pCopyText(rec->s2, p + 24, 20);
-    pCopyText(rec->s3, p + 64, 16);
+    GcPhoneConfirmRecord* out = GcRecordOf<GcPhoneConfirmRecord>(r);
+    out->a = rec.a;
+    out->b = rec.b;
+    MemCopy(out->s1, rec.s1, sizeof(rec.s1));
+    MemCopy(out->s2, rec.s2, sizeof(rec.s2));
+    MemCopy(out->s3, rec.s3, sizeof(rec.s3));
     return 1;
 }
 
 uint32_t pOnAccount53(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    GcRequest* r = pWaiting(ByteLoad32(p + 4), GC_REQ_ACCOUNT_53, 38);
-    if (r) GcRecordOf<GcStoreValueRecord>(r)->value = ByteLoad32(p + 8);
+    ByteReader in = MsgPackedGetReader(m, kR38);
+    const uint32_t id = in.U32(), value = in.U32();
+    if (!in.Ok()) return pShort(38);
+    GcRequest* r = pWaiting(id, GC_REQ_ACCOUNT_53, 38);
+    if (r) GcRecordOf<GcStoreValueRecord>(r)->value = value;
     return 1;
 }
 
@@ -851,14 +983,12 @@ const uint8_t* GcGetMachineId() {
 uint32_t GcKeepAliveWord(uint32_t clock) { return clock | 1; }
 
 void GcStoreWordsFromAnswer(const uint8_t* w, uint32_t out[8]) {
-    out[0] = ByteLoad32(w);
-    out[1] = ByteLoad32(w + 8);
-    out[2] = ByteLoad32(w + 4);
-    out[3] = ByteLoad32(w + 12);
-    out[4] = ByteLoad32(w + 16);
-    out[5] = ByteLoad32(w + 20) ^ 0x80000000u;  // the float negated
-    out[6] = ByteLoad32(w + 24);
-    out[7] = ByteLoad32(w + 28);
+    ByteReader r(w, 32);
+    uint32_t v[8];
+    for (uint32_t& word : v) word = r.U32();
+    const uint32_t order[8] = {0, 2, 1, 3, 4, 5, 6, 7};
+    for (uint32_t i = 0; i < 8; ++i) out[i] = v[order[i]];
+    out[5] ^= 0x80000000u;  // the float negated
 }
 
 void GcMachineIdCompute(uint8_t* id) {

@@ -77,16 +77,26 @@ uint32_t pOnReady(void*, uint32_t code) {
     return 1;
 }
 
+// An answer shorter than its fields ends the connection.
+uint32_t pShort(uint32_t code) {
+    LogPrintfA(kLogError, "GcGame: message %u shorter than its fields", code);
+    return 0;
+}
+
 uint32_t pOnResult(const uint32_t* m, void*) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
-    GcFinishRequest(ByteLoad32(p + 4), ByteLoad32(p + 8));
+    ByteReader r = MsgPackedGetReader(m, kR10);
+    const uint32_t id = r.U32(), code = r.U32();
+    if (!r.Ok()) return pShort(10);
+    GcFinishRequest(id, code);
     return 1;
 }
 
 uint32_t pOnRefusal(const uint32_t* m, void*) {
     State& s = pS();
-    if (!s.readyAny && s.failure == 0)
-        s.failure = ByteLoad32(reinterpret_cast<const uint8_t*>(m) + 4);
+    ByteReader r = MsgPackedGetReader(m, kR12);
+    const uint32_t failure = r.U32();
+    if (!r.Ok()) return pShort(12);
+    if (!s.readyAny && s.failure == 0) s.failure = failure;
     return 1;
 }
 
@@ -100,23 +110,27 @@ uint32_t pOnFrameQuery(const uint32_t*, void*) {
 }
 
 uint32_t pOnPing(const uint32_t* m, void*) {
-    GcAddPing(ByteLoad32(reinterpret_cast<const uint8_t*>(m) + 4));
+    ByteReader r = MsgPackedGetReader(m, kR14);
+    const uint32_t ping = r.U32();
+    if (!r.Ok()) return pShort(14);
+    GcAddPing(ping);
     return 1;
 }
 
 uint32_t pOnText(const uint32_t* m, void*) {
     // id 4, word 8, text 12 (256 chars), text 524 (256 chars)
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
+    ByteReader r = MsgPackedGetReader(m, kR15);
     struct {
         uint32_t id;
         uint32_t word;
         char16_t first[512];
         char16_t second[512];
     } record{};
-    record.id = ByteLoad32(p + 4);
-    record.word = ByteLoad32(p + 8);
-    MemCopy(record.first, p + 12, 512);
-    MemCopy(record.second, p + 524, 512);
+    record.id = r.U32();
+    record.word = r.U32();
+    r.Bytes(record.first, 512);
+    r.Bytes(record.second, 512);
+    if (!r.Ok()) return pShort(15);
     record.first[255] = record.second[255] = 0;
     GcApiPost(GC_EVENT_GAME_TEXT, &record, sizeof(record));
     return 1;

@@ -71,6 +71,20 @@ TEST(ByteReaderTest, SubReaderOfAFailedReaderIsFailed) {
     EXPECT_FALSE(sub.Ok());
 }
 
+TEST(ByteReaderTest, SizesAbove32BitsAreNotCutShort) {
+    // A count times a record size from a file: 4 GiB + 4 would be 4 in a
+    // 32-bit size and fit the 8 bytes here.
+    const uint64_t sizes[] = {0x100000004ull, 0x100000000ull, 0xFFFFFFFFFFFFFFFFull};
+    for (uint64_t n : sizes) {
+        ByteReader take(kBytes, 8), skip(kBytes, 8), sub(kBytes, 8);
+        EXPECT_EQ(take.Take(n), nullptr) << n;
+        EXPECT_FALSE(take.Ok()) << n;
+        EXPECT_FALSE(skip.Skip(n)) << n;
+        EXPECT_FALSE(sub.Sub(n).Ok()) << n;
+        EXPECT_FALSE(sub.Ok()) << n;
+    }
+}
+
 TEST(ByteWriterTest, FixedSpanRefusesAWriteThatDoesNotFit) {
     uint8_t out[6] = {};
     ByteWriter w(out, sizeof(out));

@@ -195,7 +195,8 @@ TEST_F(MdlLoadTest, DamagedChunksGiveTheirLoadCodes) {
         {"mesh-lod2-index-past", 14, 0},
         {"mesh-groups-past-bones", 14, 0},
         {"mesh-no-vertices", 14, 0},
-        {"mesh-bone-past", 14, 0},  // past the engine's largest bone, 0xFFFF
+        {"mesh-vertex-bytes-wrap", 14, 0},  // a vertex array past 4 GiB
+        {"mesh-bone-past", 14, 0},          // past the engine's largest bone, 0xFFFF
         {"bound-bone-past", 29, 0},
         {"cloud-bone-past", 15, 0},
         {"texref-checked", 11, 0},

@@ -30,6 +30,23 @@ TEST(MsgDefValidateTest, UnpackedSizes) {
             << c.def.size();
 }
 
+TEST(MsgPackedGetReaderTest, ReadsThePackedFormAndNoFurther) {
+    // Code 4, u32 4, string of 4 characters 8, count 4 and its 8-byte block:
+    // 28 bytes; the reader starts past the code word.
+    constexpr MsgDef def[] = {9, F(0, 4), F(7, 4, 1), F(11, 8), F(6, 0)};
+    uint32_t message[8] = {9, 0x11223344u, 0, 0, 2, 0, 0, 0xEEEEEEEEu};
+    ByteReader r = MsgPackedGetReader(message, def);
+    EXPECT_EQ(r.Size(), 28u);
+    EXPECT_EQ(r.Pos(), 4u);
+    EXPECT_EQ(r.U32(), 0x11223344u);
+    r.Skip(8);
+    EXPECT_EQ(r.U32(), 2u);
+    EXPECT_TRUE(r.Skip(8));
+    // The word after the message is not part of it.
+    EXPECT_EQ(r.U32(), 0u);
+    EXPECT_FALSE(r.Ok());
+}
+
 TEST(MsgDefValidateDeathTest, RuleViolationsAreFatal) {
     struct Case {
         std::vector<MsgDef> def;

@@ -8,19 +8,22 @@
 namespace {
 
 // Page i runs from its offset to the next page's (the last to the end of the data).
-uint32_t pPageEnd(const uint8_t* data, uint32_t size, uint32_t pages, uint32_t i) {
-    return i + 1 < pages ? ByteLoad32(data + 4 + 4 * (i + 1)) : size;
+uint32_t pPageEnd(const uint32_t* offsets, uint32_t size, uint32_t pages, uint32_t i) {
+    return i + 1 < pages ? offsets[i + 1] : size;
 }
 
-uint32_t pCountPages(const uint8_t* data, uint32_t size) {
+// Reads the page offsets up to the zero that ends the table (or up to its
+// maximum); 0 pages when the table runs past the data or does not increase.
+uint32_t pReadPages(const uint8_t* data, uint32_t size, uint32_t* offsets) {
+    ByteReader r(data, size);
+    r.Skip(4);
     uint32_t pages = 0;
     while (pages < IMG_DCX_MAX_PAGES) {
-        // The table must lie inside the data before an entry is read.
-        if (4 + 4 * uint64_t(pages) + 4 > size) return 0;
-        const uint32_t offset = ByteLoad32(data + 4 + 4 * pages);
+        const uint32_t offset = r.U32();
+        if (!r.Ok()) return 0;
         if (offset == 0) break;
-        if (pages && offset <= ByteLoad32(data + 4 * pages)) return 0;
-        ++pages;
+        if (pages && offset <= offsets[pages - 1]) return 0;
+        offsets[pages++] = offset;
     }
     return pages;
 }
@@ -29,15 +32,17 @@ uint32_t pCountPages(const uint8_t* data, uint32_t size) {
 
 uint32_t ImgDcxParseHeader(const uint8_t* data, uint32_t size, ImgFormat* format, ImgSize* imgSize,
                            uint32_t* levels) {
-    if (!data || size < 12 || ByteLoad32(data) != IMG_DCX_MAGIC) return 0;
-    const uint32_t pages = pCountPages(data, size);
+    ByteReader head(data, size);
+    if (!data || size < 12 || head.U32() != IMG_DCX_MAGIC) return 0;
+    uint32_t offsets[IMG_DCX_MAX_PAGES];
+    const uint32_t pages = pReadPages(data, size, offsets);
     if (pages == 0) return 0;
     ImgFormat first = IMG_FORMAT_NONE;
     ImgSize s{0, 0};
     uint32_t used = pages;
     for (uint32_t i = 0; i < used; ++i) {
-        const uint32_t start = ByteLoad32(data + 4 + 4 * i);
-        const uint32_t end = pPageEnd(data, size, pages, i);
+        const uint32_t start = offsets[i];
+        const uint32_t end = pPageEnd(offsets, size, pages, i);
         if (start < 4 + 4 * uint64_t(pages) || end > size || start > end) return 0;
         ImgFormat f;
         ImgSize ps;
@@ -63,14 +68,13 @@ uint32_t ImgDcxParseHeader(const uint8_t* data, uint32_t size, ImgFormat* format
 
 void ImgDcxDecode(const uint8_t* data, uint32_t size, ImgFormat format, const ImgSize* imgSize,
                   uint32_t levels, uint8_t** levelTable, uint32_t* palette) {
-    uint32_t pages = 0;
-    while (pages < IMG_DCX_MAX_PAGES && 8 + 4 * uint64_t(pages) <= size &&
-           ByteLoad32(data + 4 + 4 * pages) != 0)
-        ++pages;
+    // The page table was checked by ImgDcxParseHeader.
+    uint32_t offsets[IMG_DCX_MAX_PAGES];
+    const uint32_t pages = pReadPages(data, size, offsets);
     ASSERTMSG(levels <= pages, "ImgDcx: more levels than pages");
     for (uint32_t i = 0; i < levels; ++i) {
-        const uint32_t start = ByteLoad32(data + 4 + 4 * i);
-        const uint32_t end = pPageEnd(data, size, pages, i);
+        const uint32_t start = offsets[i];
+        const uint32_t end = pPageEnd(offsets, size, pages, i);
         const ImgSize ls{ImgCalcLevelSide(imgSize->width, i), ImgCalcLevelSide(imgSize->height, i)};
         ImgPcxDecode(data + start, end - start, format, &ls, 1, &levelTable[i], palette);
     }

@@ -137,11 +137,10 @@ void pMirrorBlock(uint8_t* dst, const uint8_t* src, bool flipX, bool flipY) {
     ByteStore32(dst + 12, outIdx);
 }
 
-void pDecodeLevel(const uint8_t* chunk, uint32_t chunkSize, ImgFormat format, uint32_t w,
-                  uint32_t h, uint8_t* dst, CBlockBits& doneA, CBlockBits& doneB) {
-    const uint32_t flags = ByteLoad32(chunk + 4);
-    const uint8_t* payload = chunk + 8;
-    const uint32_t words = (chunkSize - 8) / 4;
+// Decodes the level from a chunk's flags and its payload of payloadSize bytes.
+void pDecodeLevel(uint32_t flags, const uint8_t* payload, uint32_t payloadSize, ImgFormat format,
+                  uint32_t w, uint32_t h, uint8_t* dst, CBlockBits& doneA, CBlockBits& doneB) {
+    const uint32_t words = payloadSize / 4;
     const uint32_t bw = (w + 3) / 4, blocks = bw * ((h + 3) / 4);
     const Layout L = pLayout(format);
     const uint32_t colourAt = L.words - 2;
@@ -446,25 +445,27 @@ uint32_t pEncodeLevel(const uint8_t* level, ImgFormat format, uint32_t w, uint32
 uint32_t ImgHtexProbe(const uint8_t* data, uint32_t size, ImgFormat* format, ImgSize* imgSize,
                       uint32_t* levels) {
     if (!data || size < 20) return 0;
-    uint32_t magic = ByteLoad32(data);
-    if (magic != IMG_HTEX_MAGIC && magic != IMG_HTTX_MAGIC) return 0;
+    ByteReader r(data, size);
+    const uint32_t magic = r.U32();
+    uint8_t tag[4];
+    r.Bytes(tag, 4);
+    const uint32_t w = r.U16(), h = r.U16();
+    if (!r.Ok() || (magic != IMG_HTEX_MAGIC && magic != IMG_HTTX_MAGIC)) return 0;
     ImgFormat f = IMG_FORMAT_NONE;
     for (uint32_t i = 0; i < 8; ++i)
-        if (data[4] == uint8_t(kTags[i][0]) && data[5] == uint8_t(kTags[i][1]) &&
-            data[6] == uint8_t(kTags[i][2]) && data[7] == uint8_t(kTags[i][3]))
+        if (tag[0] == uint8_t(kTags[i][0]) && tag[1] == uint8_t(kTags[i][1]) &&
+            tag[2] == uint8_t(kTags[i][2]) && tag[3] == uint8_t(kTags[i][3]))
             f = IMG_FORMAT_DXT1 + i;
     if (f == IMG_FORMAT_NONE) return 0;
-    const uint32_t w = ByteLoad16(data + 8), h = ByteLoad16(data + 10);
     // An empty image has nothing to decode into.
     if (w == 0 || h == 0) return 0;
     const uint32_t chain = pChainLength(w, h);
     uint32_t n = 0;
-    uint64_t offset = 12;
     for (;;) {
         if (n == chain) break;
-        if (size - offset < 8) return 0;
-        uint32_t chunk = ByteLoad32(data + offset), flags = ByteLoad32(data + offset + 4);
-        if (chunk < 9 || chunk > size - offset || flags > 31) return 0;
+        // The chunk's size counts its 8-byte header.
+        const uint32_t chunk = r.U32(), flags = r.U32();
+        if (!r.Ok() || chunk < 9 || chunk - 8 > r.Left() || flags > 31) return 0;
         // Every block that is not a mirrored border takes at least a sixth of a
         // bit (a run of 18 blocks costs 3 bits); a chunk too small for its level
         // cannot come from the encoder.
@@ -473,8 +474,8 @@ uint32_t ImgHtexProbe(const uint8_t* data, uint32_t size, ImgFormat* format, Img
         if ((flags & IMG_HTEX_MIRROR) && pMirrorLevel(f, lw, lh)) blocks -= kMirrorBlocks;
         if (uint64_t(chunk - 8) * 8 * 6 < blocks) return 0;
         ++n;
-        offset += chunk;
-        if (offset == size) break;
+        r.Skip(chunk - 8);
+        if (r.AtEnd()) break;
     }
     *format = f;
     imgSize->width = w;
@@ -490,14 +491,14 @@ void ImgHtexDecode(const uint8_t* data, uint32_t size, ImgFormat format, const I
               "ImgHtex: not a block format");
     uint32_t w = imgSize->width, h = imgSize->height;
     CBlockBits doneA, doneB;
-    uint64_t offset = 12;
+    // The chunks were checked by ImgHtexProbe.
+    ByteReader r(data, size);
+    r.Skip(12);
     for (uint32_t level = 0; level < levels; ++level) {
-        ASSERTMSG(size >= offset && size - offset >= 8, "ImgHtex: chunk header outside the data");
-        uint32_t chunk = ByteLoad32(data + offset);
-        ASSERTMSG(chunk <= size - offset, "ImgHtex: chunk outside the data");
-        ASSERTMSG(chunk >= 9, "ImgHtex: chunk too small");
-        pDecodeLevel(data + offset, chunk, format, w, h, levelTable[level], doneA, doneB);
-        offset += chunk;
+        const uint32_t chunk = r.U32(), flags = r.U32();
+        ASSERTMSG(r.Ok() && chunk >= 9 && chunk - 8 <= r.Left(), "ImgHtex: chunk outside the data");
+        const uint8_t* payload = r.Take(chunk - 8);
+        pDecodeLevel(flags, payload, chunk - 8, format, w, h, levelTable[level], doneA, doneB);
         w = w > 1 ? w >> 1 : 1;
         h = h > 1 ? h >> 1 : 1;
     }

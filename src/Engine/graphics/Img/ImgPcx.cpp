@@ -14,12 +14,33 @@ constexpr uint32_t kPalette = 769;  // the marker 12 and 256 entries of red, gre
 constexpr uint8_t kPaletteMarker = 12;
 
 struct Header {
-    uint32_t width, height, planes, paletteInfo;
+    uint8_t maker, version, encoding, bits;
+    uint32_t x0, y0, x1, y1;
+    uint8_t reserved;
+    uint32_t planes, lineBytes, paletteInfo;
+    uint32_t width, height;
 };
 
-Header pRead(const uint8_t* d) {
-    return {uint32_t(ByteLoad16(d + 8)) - ByteLoad16(d + 4) + 1,
-            uint32_t(ByteLoad16(d + 10)) - ByteLoad16(d + 6) + 1, d[65], ByteLoad16(d + 68)};
+// The fields of the 128-byte header; false when the data is shorter.
+bool pRead(const uint8_t* d, uint32_t size, Header* h) {
+    ByteReader all(d, size);
+    ByteReader r = all.Sub(kHeader);
+    h->maker = r.U8();
+    h->version = r.U8();
+    h->encoding = r.U8();
+    h->bits = r.U8();
+    h->x0 = r.U16();
+    h->y0 = r.U16();
+    h->x1 = r.U16();
+    h->y1 = r.U16();
+    r.Skip(52);  // resolution and the 16-colour palette
+    h->reserved = r.U8();
+    h->planes = r.U8();
+    h->lineBytes = r.U16();
+    h->paletteInfo = r.U16();
+    h->width = h->x1 - h->x0 + 1;
+    h->height = h->y1 - h->y0 + 1;
+    return r.Ok();
 }
 
 // Scan lines, planes within a line; runs are cut at the end of a plane's line.
@@ -69,13 +90,12 @@ uint64_t pImgPcxEncodeRle(uint8_t* out, const uint8_t* image, uint32_t w, uint32
 
 uint32_t ImgPcxParseHeader(const uint8_t* data, uint32_t size, ImgFormat* format, ImgSize* imgSize,
                            uint32_t* levels) {
-    if (!data || size < kHeader) return 0;
-    if (data[0] != 10 || data[1] < 5 || data[2] != 1 || data[3] != 8) return 0;
-    if (ByteLoad16(data + 4) > ByteLoad16(data + 8) || ByteLoad16(data + 6) > ByteLoad16(data + 10))
-        return 0;
-    const Header h = pRead(data);
-    if (data[64] != 0 || (h.planes != 1 && h.planes != 3)) return 0;
-    if (ByteLoad16(data + 66) != h.width || (h.paletteInfo != 1 && h.paletteInfo != 2)) return 0;
+    Header h;
+    if (!data || !pRead(data, size, &h)) return 0;
+    if (h.maker != 10 || h.version < 5 || h.encoding != 1 || h.bits != 8) return 0;
+    if (h.x0 > h.x1 || h.y0 > h.y1) return 0;
+    if (h.reserved != 0 || (h.planes != 1 && h.planes != 3)) return 0;
+    if (h.lineBytes != h.width || (h.paletteInfo != 1 && h.paletteInfo != 2)) return 0;
     const bool p8 = h.planes == 1 && h.paletteInfo == 1;
     if (p8 && (size < kHeader + kPalette || data[size - kPalette] != kPaletteMarker)) return 0;
     if (h.width > IMG_FILE_MAX_SIDE || h.height > IMG_FILE_MAX_SIDE) return 0;
@@ -91,7 +111,9 @@ uint32_t ImgPcxParseHeader(const uint8_t* data, uint32_t size, ImgFormat* format
 void ImgPcxDecode(const uint8_t* data, uint32_t size, ImgFormat format, const ImgSize* imgSize,
                   uint32_t levels, uint8_t** levelTable, uint32_t* palette) {
     ASSERTMSG(levels == 1, "ImgPcx: a PCX file holds one level");
-    const Header h = pRead(data);
+    Header h;
+    const bool read = pRead(data, size, &h);
+    ASSERTMSG(read, "ImgPcx: header not checked");
     const bool p8 = format == IMG_FORMAT_P8;
     const uint64_t end = p8 ? size - kPalette : size;
     pImgPcxDecodeRle(data, kHeader, end, levelTable[0], imgSize->width, imgSize->height, h.planes);

@@ -351,6 +351,28 @@ TEST(ImgHtexTest, ProbeRefusesMalformedFiles) {
     EXPECT_EQ(n, 2u);
 }
 
+TEST(ImgHtexTest, EveryPrefixOfAFileIsReadInBounds) {
+    // 8x8 DXT1: the 12-byte header, a 40-byte chunk for level 0 and a 16-byte
+    // one for level 1. A prefix ending right after the first chunk is a
+    // shorter chain (one level); every other prefix is refused.
+    auto d = pHeader("HTEX", "DXT1", 8, 8);
+    pChunk(d, 40, 0, 32);
+    pChunk(d, 16, 0, 8);
+    ASSERT_EQ(d.size(), 68u);
+    for (size_t n = 0; n <= d.size(); ++n) {
+        const std::vector<uint8_t> cut(d.begin(), d.begin() + n);
+        ImgFormat f;
+        ImgSize s;
+        uint32_t levels = 0;
+        const uint32_t ok = ImgHtexProbe(cut.data(), uint32_t(n), &f, &s, &levels);
+        const uint32_t expect = n == 52 ? 1 : n == 68 ? 2 : 0;
+        EXPECT_EQ(ok ? levels : 0u, expect) << n;
+        if (!ok) continue;
+        Image img(f, 8, 8, levels);
+        ImgHtexDecode(cut.data(), uint32_t(n), f, &s, levels, img.table, nullptr);
+    }
+}
+
 // ---- DnBloat ----
 
 std::vector<uint8_t> pOneLevelFile(ImgFormat f, uint32_t w, uint32_t h) {

@@ -111,6 +111,20 @@ TEST(ImgPcxTest, WriterEncodingAndPlanes) {
     EXPECT_EQ(ImgPcxWrite(a.table, nullptr, IMG_FORMAT_ARGB8888, &a.size, 1, &out), 0u);
 }
 
+TEST(ImgPcxTest, EveryPrefixOfAFileIsReadInBounds) {
+    // 4x2 RGB, one run per plane and line: 128 header bytes and 12 data bytes.
+    // The header accepts a prefix with at least one byte per plane and line
+    // (128 + 3 * 2 = 134 bytes); the decoder reads zeros past the end.
+    std::vector<uint8_t> data;
+    for (uint32_t i = 0; i < 6; ++i) data.insert(data.end(), {0xC4, uint8_t(i)});
+    const std::vector<uint8_t> f = pPcx(0, 3, 2, 3, 1, data);
+    ASSERT_EQ(f.size(), 140u);
+    for (size_t n = 0; n <= f.size(); ++n) {
+        const std::vector<uint8_t> cut(f.begin(), f.begin() + n);
+        EXPECT_EQ(pDecode(cut).ok, n >= 134 ? 1u : 0u) << n;
+    }
+}
+
 // ---- DCX ----
 
 std::vector<uint8_t> pPage(uint32_t w, uint32_t h) {
@@ -178,6 +192,25 @@ TEST(ImgDcxTest, PageTableIsBoundedByTheData) {
     ByteStore32(&g[8], uint32_t(f.size() + 1));
     ByteStore32(&g[12], 0);
     EXPECT_EQ(pProbeDcx(g).ok, 0u);
+}
+
+TEST(ImgDcxTest, EveryPrefixOfAFileIsReadInBounds) {
+    // Pages of 132 and 130 bytes after a 16-byte table (magic, two offsets, the
+    // closing zero); the second page is the last and is cut by the prefix. Its
+    // header accepts it while one data byte per line (one line here) is left:
+    // from 16 + 132 + 129 bytes.
+    const std::vector<uint8_t> f = pDcx({pPage(2, 2), pPage(1, 1)});
+    ASSERT_EQ(f.size(), 16u + 132 + 130);
+    for (size_t n = 0; n <= f.size(); ++n) {
+        const std::vector<uint8_t> cut(f.begin(), f.begin() + n);
+        const Probed p = pProbeDcx(cut);
+        EXPECT_EQ(p.ok, n >= 16 + 132 + 129 ? 1u : 0u) << n;
+        if (!p.ok) continue;
+        Image img(p.format, 2, 2, 2);
+        ImgDcxDecode(cut.data(), uint32_t(cut.size()), p.format, &p.size, 2, img.table, nullptr);
+        // The run 0xC1, 1: cut after its first byte, the value reads as 0.
+        EXPECT_EQ(img.table[1][0], n == f.size() ? 1 : 0) << n;
+    }
 }
 
 TEST(ImgDcxTest, WriterTableEndsWithZeroBelow1024Pages) {
