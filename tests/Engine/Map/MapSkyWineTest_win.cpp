@@ -29,19 +29,6 @@ namespace {
 #define SKY_PROGRAM_LISTINGS
 #include "Engine/Map/MapSkyPrograms.inc"
 
-// The tokens without comment blocks (the assembler may add one).
-std::vector<uint32_t> pWithoutComments(const std::vector<uint32_t>& in) {
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < in.size(); ++i) {
-        if ((in[i] & 0xFFFF) == 0xFFFE && i > 0) {
-            i += (in[i] >> 16) & 0x7FFF;
-            continue;
-        }
-        out.push_back(in[i]);
-    }
-    return out;
-}
-
 TEST(MapSkyWineTest, ProgramsMatchTheAssembler) {
     const struct {
         const uint32_t* tokens;
@@ -57,7 +44,7 @@ TEST(MapSkyWineTest, ProgramsMatchTheAssembler) {
     };
     for (const auto& p : kPrograms) {
         const std::vector<uint32_t> want(p.tokens, p.tokens + p.count);
-        EXPECT_EQ(pWithoutComments(RecAssemble(p.text)), want) << p.text;
+        EXPECT_EQ(RecAssembleNoComments(p.text), want) << p.text;
     }
 }
 

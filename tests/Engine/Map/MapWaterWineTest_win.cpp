@@ -41,19 +41,6 @@ namespace {
 
 #include "Engine/Map/MapWaterPrograms.inc"
 
-// The tokens without comment blocks (the assembler may add one).
-std::vector<uint32_t> pWithoutComments(const std::vector<uint32_t>& in) {
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < in.size(); ++i) {
-        if ((in[i] & 0xFFFF) == 0xFFFE && i > 0) {
-            i += (in[i] >> 16) & 0x7FFF;
-            continue;
-        }
-        out.push_back(in[i]);
-    }
-    return out;
-}
-
 // The programmable surfaces' shaders as Wine's assembler writes their listings.
 TEST(MapWaterWineTest, ProgramsMatchTheAssembler) {
     const struct {
@@ -68,7 +55,7 @@ TEST(MapWaterWineTest, ProgramsMatchTheAssembler) {
     };
     for (const auto& p : kPrograms) {
         const std::vector<uint32_t> want(p.tokens, p.tokens + p.count);
-        EXPECT_EQ(pWithoutComments(RecAssemble(p.text)), want) << p.text;
+        EXPECT_EQ(RecAssembleNoComments(p.text), want) << p.text;
     }
 }
 

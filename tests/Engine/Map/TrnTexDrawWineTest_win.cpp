@@ -33,23 +33,10 @@ namespace {
 
 constexpr uint32_t kSize = 32;
 
-// The tokens without comment blocks (the assembler may add one).
-std::vector<uint32_t> pWithoutComments(const std::vector<uint32_t>& in) {
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < in.size(); ++i) {
-        if ((in[i] & 0xFFFF) == 0xFFFE && i > 0) {
-            i += (in[i] >> 16) & 0x7FFF;
-            continue;
-        }
-        out.push_back(in[i]);
-    }
-    return out;
-}
-
 template <size_t N>
 void pExpectAssembles(const uint32_t (&tokens)[N], const char* text) {
     std::vector<uint32_t> want(tokens, tokens + N);
-    EXPECT_EQ(pWithoutComments(RecAssemble(text)), want) << text;
+    EXPECT_EQ(RecAssembleNoComments(text), want) << text;
 }
 
 std::vector<uint8_t> pFixture(const char* name) {

@@ -38,3 +38,18 @@ inline std::vector<uint32_t> RecAssemble(const std::string& source) {
     code->Release();
     return out;
 }
+
+// The assembler's tokens without comment blocks (it may add one), as our own
+// material images carry them.
+inline std::vector<uint32_t> RecAssembleNoComments(const std::string& source) {
+    const std::vector<uint32_t> in = RecAssemble(source);
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (i > 0 && (in[i] & 0xFFFF) == 0xFFFE) {
+            i += (in[i] >> 16) & 0x7FFF;
+            continue;
+        }
+        out.push_back(in[i]);
+    }
+    return out;
+}
