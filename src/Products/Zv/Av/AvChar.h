@@ -162,6 +162,14 @@ public:
     void SetGlow(uint32_t index);
     void SetHitFlash(uint32_t on);
     void RefreshTextureMode3();
+
+    // One-shot ghost effects (they wait while their file is on its way).
+    void PlayGhost(const char16_t* name, uint32_t target);
+    void PlayGhostFileId(uint32_t fileId, uint32_t target);
+    void PlayGhostSeq(const char16_t* name, uint32_t target, uint32_t animId, float duration,
+                      uint32_t ghostFlags);
+    // An impact effect of kind 0-2 between the attacker and this character.
+    void PlayImpactGhost(uint32_t attacker, uint32_t kind);
     // A composite scale kept strictly inside (AV_CHAR_SCALE_MIN, AV_CHAR_SCALE_MAX).
     float CheckScale(float scale);
     // A new handle of the held weapon's model (the character's without one);

@@ -10,6 +10,7 @@
 #include "LogCapture.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvChar.h"
+#include "Products/Zv/Av/AvCharGhost.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/ConstTable.h"
 #include "client/game/ItCli.h"
@@ -422,6 +423,71 @@ TEST_F(AvCharModelViewTest, HeldObjectKindsReplaceTheHandsAndTheLetter) {
     AvCharShowHeldItems(v);
     for (uint32_t k = AV_FX_SHEATH; k <= AV_FX_OFFHAND2; ++k) EXPECT_EQ(Records(v, k), 0u) << k;
     EXPECT_EQ(v->animVariant, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace avchar_test;
+
+class AvCharEffectTest : public AvCharModelViewTest {};
+
+TEST_F(AvCharEffectTest, ALinkableGhostJoinsTheModelAndAnUnlinkableOneFollows) {
+    CAvChar* v = Add();
+    ASSERT_NE(v, nullptr);
+    char16_t own[16], none[16];
+    FileMakeName(kFxOwnFile, own);
+    FileMakeName(kFxNoneFile, none);
+    // Its own link location (the off hand) is on the character: linked there.
+    v->PlayGhost(own, 0);
+    EXPECT_EQ(AvPendingGhostGetCount(), 0u);
+    EXPECT_EQ(AvGhostGetActiveCount(), 0u);
+    const ModelInstance* inst = pModelResolve(v->model, __FILE__, __LINE__);
+    uint32_t offChildren = 0;
+    for (uint32_t i = 0; i < inst->linkSlots.Count(); ++i)
+        if (inst->animData->links[i].id == kLinkOff && inst->linkSlots[i].children)
+            offChildren = inst->linkSlots[i].children->Count();
+    EXPECT_EQ(offChildren, 1u);
+    // Without a link location it becomes a ghost following the character.
+    v->PlayGhost(none, 0);
+    EXPECT_EQ(AvPendingGhostGetCount(), 0u);
+    Array<AvGhost*> ghosts;
+    AvGhostEnumActive(&ghosts);
+    ASSERT_EQ(ghosts.Count(), 1u);
+    EXPECT_EQ(ghosts[0]->owner, kAgent);
+    EXPECT_TRUE(ghosts[0]->flags & AV_GHOST_FOLLOW);
+    // File id 0 asks for nothing.
+    v->PlayGhostFileId(0, 0);
+    EXPECT_EQ(AvGhostGetActiveCount(), 1u);
+}
+
+TEST_F(AvCharEffectTest, AnImpactGhostStandsBetweenTheTwoCharacters) {
+    CAvChar* target = Add(kAgent);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(Add(kAgent + 1), nullptr);
+    // The attacker stands 0 units away at first: x is the direction then.
+    const struct {
+        float ax, ay;
+        float dx, dy;  // the unit vector towards the attacker
+    } cases[] = {
+        {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 50.0f, 0.0f, 1.0f}, {-30.0f, -40.0f, -0.6f, -0.8f}};
+    for (const auto& c : cases) {
+        AvGetView(kAgent + 1)->position = {c.ax, c.ay, 0.0f};
+        AvGhostShutdown();
+        target->PlayImpactGhost(kAgent + 1, 1);
+        Array<AvGhost*> ghosts;
+        AvGhostEnumActive(&ghosts);
+        ASSERT_EQ(ghosts.Count(), 1u);
+        const float r = target->Radius(), h = target->Height();
+        EXPECT_NEAR(ghosts[0]->position.x, target->position.x + c.dx * r * 0.5f, 1e-4f);
+        EXPECT_NEAR(ghosts[0]->position.y, target->position.y + c.dy * r * 0.5f, 1e-4f);
+        EXPECT_NEAR(ghosts[0]->position.z, target->position.z - h * 0.45f, 1e-4f);
+        char16_t want[16], got[FILE_PATH_CHARS];
+        FileMakeName(284021, want);
+        ModelGetFileName(ghosts[0]->model, FILE_PATH_CHARS, got);
+        EXPECT_EQ(std::u16string(got), std::u16string(want));
+    }
 }
 
 }  // namespace
