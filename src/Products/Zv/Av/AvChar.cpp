@@ -56,6 +56,12 @@ uint32_t pShadowWanted(CAvChar* view) {
 }
 void pAddFootsteps(CAvChar* view) { (void)view; }
 
+// The water ghost of a character in water follows its movement.
+void pWaterGhostPlay(CAvChar* view, uint32_t animId) {
+    if ((view->viewFlags & AV_CHAR_VIEW_IN_WATER) == 0) return;
+    if (AvGhost* g = AvGhostFindByAgent(view->agentId)) AvGhostPlay(g, animId);
+}
+
 // The weapon letter and sound class of a main-hand item type.
 void pLetterOf(uint32_t type, uint32_t item, uint8_t* letter, uint8_t* weaponClass) {
     // Types 22 and 26 take their impact class from the item's damage type, a
@@ -553,14 +559,19 @@ void CAvChar::SetAttackTiming(float period, float speed) {
 void CAvChar::Update(float elapsed) {
     AvAgentUpdate(this, elapsed);
     if (viewFlags & AV_CHAR_VIEW_FOCUS) AvSetFocusPoint(&position);
+    AvCharCheckWater(this);
     pMoveSounds(this);
 
     const uint32_t move = ChooseMoveState();
     if (move != AV_ANIM_STATE_NONE) {
-        if (move != animState && pPriority(move) >= pPriority(animState)) EnterChosen(move);
+        if (move != animState && pPriority(move) >= pPriority(animState)) {
+            EnterChosen(move);
+            pWaterGhostPlay(this, AV_WATER_ANIM_MOVING);
+        }
     } else if (animFlags & AV_ANIM_MOVING) {
         if (playerId != 0) RestartIdleTimer();
         EnterChosen(ChooseIdleState());
+        pWaterGhostPlay(this, AV_WATER_ANIM_STILL);
     }
 
     if (alphaF != alphaTargetF) {

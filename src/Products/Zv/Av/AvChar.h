@@ -31,6 +31,8 @@ enum : uint32_t {
     AV_CHAR_VIEW_GLOW = 0x800,
     AV_CHAR_VIEW_TEAM_HIDDEN = 0x1000,
     AV_CHAR_VIEW_HIT_FLASH = 0x2000,
+    AV_CHAR_VIEW_IN_WATER = 0x4000,
+    AV_CHAR_VIEW_DEEP_WATER = 0x8000,  // more than 24 units under the surface
     AV_CHAR_VIEW_PARTY = 0x20000,
     AV_CHAR_VIEW_POSE = 0x40000,
     AV_CHAR_VIEW_RESTART = 0x100000,
@@ -227,6 +229,12 @@ void AvCharSetWeapons(CAvChar* view, uint32_t mainHand, uint32_t offHand);
 void AvCharShowHeldItems(CAvChar* view);
 // With charFlags 0x8000 the main-hand weapon shows as its sheath model.
 void AvCharShowSheathed(CAvChar* view);
+// The water step: in-water and deep-water flags against the current map's
+// water surface, the splash of the focus character entering it and the end
+// of its water ghost on leaving.
+void AvCharCheckWater(CAvChar* view);
+// Animation ids of a water ghost while moving and standing.
+constexpr uint32_t AV_WATER_ANIM_MOVING = 0x58ef8db8u, AV_WATER_ANIM_STILL = 0xc45a93e0u;
 
 void AvCharInit();
 void AvCharShutdown();

@@ -8,6 +8,9 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Agent/Agent.h"
+#include "Engine/Map/Env.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapWater.h"
 #include "Engine/model/MdlPreload.h"
 #include "Products/Zv/Av/AvChar.h"
 #include "Products/Zv/Av/AvCharGhost.h"
@@ -141,4 +144,55 @@ void AvPendingGhostsPoll() {
     Array<IAgentView::PendingGhost*> waiting;
     AvPendingGhostEnum(&waiting);
     for (IAgentView::PendingGhost* p : waiting) pStart(p);
+}
+
+// ---- Water ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kDeepWater = 24.0f;
+constexpr uint32_t kSplashModels[4] = {0, 43043, 74047, 0};
+constexpr uint32_t kSplashEffects[4] = {0, 42631, 74046, 143790};
+
+// The current map's water surface (z grows downward) and kind; false without water.
+bool pWater(float* surface, uint32_t* kind) {
+    const Map* map = MapGetCurrent();
+    if (!map || !map->water) return false;
+    *surface = WaterGetSurfaceZ(static_cast<const WaterState*>(map->water));
+    *kind = map->environment ? EnvGetWaterKind(static_cast<const EnvState*>(map->environment)) : 0u;
+    return true;
+}
+
+void pSplash(CAvChar* v, uint32_t fileId, uint32_t animId, float duration, uint32_t ghostFlags) {
+    if (fileId == 0) return;
+    char16_t name[16];
+    FileMakeName(FileId(fileId), name);
+    v->PlayGhostSeq(name, 0, animId, duration, ghostFlags);
+}
+
+}  // namespace
+
+void AvCharCheckWater(CAvChar* v) {
+    float w = 0.0f;
+    uint32_t kind = 0;
+    if (!pWater(&w, &kind)) return;
+    const float z = v->position.z;
+    if (z > w + kDeepWater)
+        v->viewFlags |= AV_CHAR_VIEW_DEEP_WATER;
+    else
+        v->viewFlags &= ~uint32_t(AV_CHAR_VIEW_DEEP_WATER);
+    if (z <= w) {
+        if (v->viewFlags & AV_CHAR_VIEW_IN_WATER) {
+            v->viewFlags &= ~uint32_t(AV_CHAR_VIEW_IN_WATER);
+            if (AvGhost* g = AvGhostFindByAgent(v->agentId)) AvGhostEndAfter(g, 0.0f);
+        }
+        return;
+    }
+    if (v->viewFlags & AV_CHAR_VIEW_IN_WATER) return;
+    v->viewFlags |= AV_CHAR_VIEW_IN_WATER;
+    if ((v->viewFlags & AV_CHAR_VIEW_FOCUS) == 0 || kind > 3) return;
+    pSplash(v, kSplashModels[kind], 0, 0.0f, 0);
+    const uint32_t anim =
+        (v->animFlags & AV_ANIM_MOVING) ? AV_WATER_ANIM_MOVING : AV_WATER_ANIM_STILL;
+    pSplash(v, kSplashEffects[kind], anim, AV_DURATION_NATURAL, AV_GHOST_WATER);
 }

@@ -6,6 +6,12 @@
 
 #include "AvCharTestFixture.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Time.h"
+#include "Engine/Map/Env.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapVis.h"
+#include "Engine/Map/MapWater.h"
 #include "Engine/Agent/Agent.h"
 #include "LogCapture.h"
 #include "Products/Zv/Av/AvApi.h"
@@ -16,6 +22,7 @@
 #include "client/game/ItCli.h"
 #include "client/game/MsCli.h"
 #include "Products/Zv/Av/AvMap.h"
+#include "Products/Zv/Av/CpsApi.h"
 
 namespace {
 
@@ -213,6 +220,35 @@ TEST_F(AvCharModelViewTest, ARebuildKeepsOnlyTheLastingKind) {
     EXPECT_EQ(v->animState, 6u);
     v->DetachEffectModels(1, AV_FX_NO_KIND);
     EXPECT_TRUE(v->effectModels.Empty());
+}
+
+TEST_F(AvCharModelViewTest, ATransformationKeepsTheWeaponAndRevertsToTheOwnModel) {
+    CAvChar* v = Add();
+    ASSERT_NE(v, nullptr);
+    AddItem(301, 2);
+    v->EquipWeapon(0, 301);
+    ASSERT_EQ(v->weaponItem, 301u);
+    char16_t fx[16];
+    Name(kFxNoneFile, fx);
+    ASSERT_EQ(v->AttachEffectModel(AV_FX_AURA, 0, fx, 1.0f, 0), 1u);
+    ASSERT_EQ(v->AttachEffectModel(AV_FX_LASTING, 0, fx, 1.0f, 0), 1u);
+    HModel own = HandleDuplicate(v->model);
+    v->Transform(kKey);
+    ASSERT_NE(v->transformComposite, nullptr);
+    EXPECT_EQ(v->transformKey, kKey);
+    auto instanceOf = [](HModel h) { return pModelResolve(h, __FILE__, __LINE__); };
+    EXPECT_NE(instanceOf(v->model), instanceOf(own));
+    // The held weapon is on the transformation composite too.
+    EXPECT_EQ(CpsGetSlotItem(v->transformComposite, 0), 301u);
+    // Only the lasting kind survives.
+    EXPECT_EQ(Records(v, AV_FX_AURA), 0u);
+    EXPECT_EQ(Records(v, AV_FX_LASTING), 1u);
+    v->RevertTransform();
+    EXPECT_EQ(v->transformComposite, nullptr);
+    EXPECT_EQ(v->transformKey, 0u);
+    EXPECT_EQ(instanceOf(v->model), instanceOf(own));
+    EXPECT_EQ(v->weaponItem, 301u);
+    HandleClose(own);
 }
 
 TEST_F(AvCharModelViewTest, ThePlayersMapTypeEffectOnMapsOfType3) {
@@ -487,6 +523,84 @@ TEST_F(AvCharEffectTest, AnImpactGhostStandsBetweenTheTwoCharacters) {
         FileMakeName(284021, want);
         ModelGetFileName(ghosts[0]->model, FILE_PATH_CHARS, got);
         EXPECT_EQ(std::u16string(got), std::u16string(want));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace avchar_test;
+
+class AvCharWaterTest : public AvCharModelViewTest {
+protected:
+    void SetUp() override {
+        m_context = PropCreate(PROP_FLAG_INTERACTIVE);
+        PropSetCurrent(m_context);
+        TimeSetContextTime(100000, 126227808000000000ull);
+        AvCharModelViewTest::SetUp();
+    }
+    void TearDown() override {
+        AvCharModelViewTest::TearDown();
+        if (MapGetCurrent()) MapUnload();
+        MapVisShutdown();
+        PropSetCurrent(nullptr);
+        PropDestroy(m_context);
+    }
+    PropContext* m_context = nullptr;
+};
+
+TEST_F(AvCharWaterTest, EnteringAndLeavingTheWaterSurface) {
+    CAvChar* v = Add();
+    ASSERT_NE(v, nullptr);
+    // Without a map there is no water.
+    v->position.z = 1000.0f;
+    AvCharCheckWater(v);
+    EXPECT_FALSE(v->viewFlags & (AV_CHAR_VIEW_IN_WATER | AV_CHAR_VIEW_DEEP_WATER));
+
+    ASSERT_EQ(MapLoad(u"(null)", 0, nullptr, 0), 1u);
+    Map* map = MapGetCurrent();
+    ASSERT_NE(map->water, nullptr);
+    static_cast<WaterState*>(map->water)->surfaceZ = 50.0f;
+    ASSERT_NE(map->environment, nullptr);
+    static_cast<EnvState*>(map->environment)->current.waterKind = 1;
+    v->SetFocus(1);
+    // z grows downward: the surface at 50, deep water past 74.
+    const struct {
+        float z;
+        bool in, deep;
+    } cases[] = {{50.0f, false, false},
+                 {50.5f, true, false},
+                 {74.0f, true, false},
+                 {74.5f, true, true},
+                 {49.0f, false, false}};
+    for (const auto& c : cases) {
+        v->position.z = c.z;
+        AvCharCheckWater(v);
+        EXPECT_EQ((v->viewFlags & AV_CHAR_VIEW_IN_WATER) != 0, c.in) << c.z;
+        EXPECT_EQ((v->viewFlags & AV_CHAR_VIEW_DEEP_WATER) != 0, c.deep) << c.z;
+        if (c.z == 50.5f) {
+            // The focus character's splash: the splash model and the
+            // lasting water effect, which is the agent's water ghost.
+            EXPECT_EQ(AvGhostGetActiveCount(), 2u);
+            AvGhost* g = AvGhostFindByAgent(kAgent);
+            ASSERT_NE(g, nullptr);
+            char16_t want[16], got[FILE_PATH_CHARS];
+            FileMakeName(42631, want);
+            ModelGetFileName(g->model, FILE_PATH_CHARS, got);
+            EXPECT_EQ(std::u16string(got), std::u16string(want));
+        }
+    }
+    // Out of the water: the water ghost ends at the next trigger update.
+    EXPECT_EQ(AvGhostFindByAgent(kAgent), nullptr);
+    AvFrame(0.01f);
+    Array<AvGhost*> ghosts;
+    AvGhostEnumActive(&ghosts);
+    for (AvGhost* g : ghosts) {
+        char16_t effect[16], got[FILE_PATH_CHARS];
+        FileMakeName(42631, effect);
+        ModelGetFileName(g->model, FILE_PATH_CHARS, got);
+        EXPECT_NE(std::u16string(got), std::u16string(effect));
     }
 }
 
