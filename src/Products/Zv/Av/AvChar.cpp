@@ -54,7 +54,21 @@ uint32_t pShadowWanted(CAvChar* view) {
     (void)view;
     return 0;
 }
-void pAddFootsteps(CAvChar* view) { (void)view; }
+// Footstep triggers (argument 0 and 1: the two feet) at the sequence's
+// events 2 and 6, for the characters whose steps are heard: party members in
+// explorable areas, else the player's own character.
+void pAddFootsteps(CAvChar* v) {
+    const uint32_t heard = AvMapGetInstanceType() == 1 ? (v->viewFlags & AV_CHAR_VIEW_PARTY)
+                                                       : (v->viewFlags & AV_CHAR_VIEW_OWN);
+    if (!heard || !v->model || v->seqIndex < 0) return;
+    const uint32_t events[2] = {2, 6};
+    for (uint32_t foot = 0; foot < 2; ++foot) {
+        const float at = AvSeqEventTime(v->model, v->seqIndex, events[foot]);
+        if (at == AV_DURATION_NATURAL) continue;
+        v->AddTrigger(AV_CHAR_TRIGGER_FOOTSTEP, at, foot);
+        v->animFlags |= AV_ANIM_FOOTSTEP_PENDING;
+    }
+}
 
 // The water ghost of a character in water follows its movement.
 void pWaterGhostPlay(CAvChar* view, uint32_t animId) {
@@ -294,6 +308,10 @@ void CAvChar::CommitAnim() {
         else
             animFlags |= AV_ANIM_LOOPS;
         if (animFlags & AV_ANIM_END_PENDING) CancelTriggers(AV_CHAR_TRIGGER_ANIM_END);
+        if (animFlags & AV_ANIM_FOOTSTEP_PENDING) {
+            CancelTriggers(AV_CHAR_TRIGGER_FOOTSTEP);
+            animFlags &= ~AV_ANIM_FOOTSTEP_PENDING;
+        }
         pAddFootsteps(this);
         AddTrigger(AV_CHAR_TRIGGER_ANIM_END, seqDuration / animSpeed, animState);
         animFlags |= AV_ANIM_END_PENDING;

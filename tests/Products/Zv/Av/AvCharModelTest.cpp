@@ -4,6 +4,9 @@
 // item displays.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "AvCharTestFixture.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
@@ -249,6 +252,38 @@ TEST_F(AvCharModelViewTest, ATransformationKeepsTheWeaponAndRevertsToTheOwnModel
     EXPECT_EQ(instanceOf(v->model), instanceOf(own));
     EXPECT_EQ(v->weaponItem, 301u);
     HandleClose(own);
+}
+
+TEST_F(AvCharModelViewTest, TheOwnCharactersStepsAreTimedToTheSequenceEvents) {
+    CAvChar* v = Add();
+    ASSERT_NE(v, nullptr);
+    auto footsteps = [v]() {
+        std::vector<std::pair<uint32_t, float>> out;
+        for (IAgentView::CTrigger* t = v->triggers.Head(); t; t = v->triggers.Next(t))
+            if (t->code == AV_CHAR_TRIGGER_FOOTSTEP) out.push_back({t->param1, t->fireTime});
+        return out;
+    };
+    // Another character's steps are not heard.
+    v->SetAnimState(17, kWalkU, kWalkUFirst, AV_DURATION_NATURAL);
+    v->CommitAnim();
+    EXPECT_TRUE(footsteps().empty());
+    EXPECT_FALSE(v->animFlags & AV_ANIM_FOOTSTEP_PENDING);
+    // The own character's walk: events 2 and 6 at 0.25 and 0.75 s.
+    v->viewFlags |= AV_CHAR_VIEW_OWN;
+    v->SetAnimState(17, kWalkU, kWalkUFirst, AV_DURATION_NATURAL);
+    v->CommitAnim();
+    auto steps = footsteps();
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].first, 0u);
+    EXPECT_EQ(steps[1].first, 1u);
+    EXPECT_NEAR(steps[1].second - steps[0].second, 0.5f, 1e-5f);
+    EXPECT_TRUE(v->animFlags & AV_ANIM_FOOTSTEP_PENDING);
+    // A new state replaces them: the idle has no events.
+    v->SetAnimState(2, kIdleS, kIdleSFirst, AV_DURATION_NATURAL);
+    v->CommitAnim();
+    EXPECT_TRUE(footsteps().empty());
+    EXPECT_FALSE(v->animFlags & AV_ANIM_FOOTSTEP_PENDING);
+    v->viewFlags &= ~uint32_t(AV_CHAR_VIEW_OWN);
 }
 
 TEST_F(AvCharModelViewTest, ThePlayersMapTypeEffectOnMapsOfType3) {
