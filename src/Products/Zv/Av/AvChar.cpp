@@ -1,5 +1,6 @@
 #include "Products/Zv/Av/AvChar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Base/rtl/EdAssert.h"
@@ -190,6 +191,7 @@ CAvChar::~CAvChar() {
     if (transformAnimSet) AvAnimSetRelease(transformAnimSet);
     if (composite) HandleClose(composite);
     if (transformComposite) HandleClose(transformComposite);
+    if (talkSound) HandleClose(talkSound);
 }
 
 uint32_t CAvChar::RecordFlags() const {
@@ -506,6 +508,31 @@ void CAvChar::Flinch(uint32_t heavy) {
         ModelBlendSequence(model, uint32_t(sequence), 0.0f, 0.25f, 0.05f, 0.2f, 0.5f);
 }
 
+void CAvChar::AddLayer(uint32_t id, uint32_t once) {
+    if (model) ModelAddLayer(model, id, 1.0f, once ? 4u : 12u);
+}
+
+void CAvChar::RemoveLayer(uint32_t id) {
+    if (model) ModelRemoveLayer(model, id);
+}
+
+void CAvChar::SetLayerWeight(uint32_t id, float weight) {
+    if (model) ModelSetLayerWeight(model, id, weight);
+}
+
+void CAvChar::SetTalkSound(HSound sound) {
+    if (talkSound) HandleClose(talkSound);
+    talkSound = sound ? HandleDuplicate(sound) : nullptr;
+    if (talkSound) AddLayer(AV_TALK_LAYER_ANIM, 0);
+}
+
+void CAvChar::StopTalk() {
+    if (!talkSound) return;
+    RemoveLayer(AV_TALK_LAYER_ANIM);
+    HandleClose(talkSound);
+    talkSound = nullptr;
+}
+
 // ---- Triggers ----------------------------------------------------------------------
 
 void CAvChar::AddTrigger(uint32_t code, float delay, uint32_t param1, uint32_t param2) {
@@ -590,6 +617,14 @@ void CAvChar::Update(float elapsed) {
         if (playerId != 0) RestartIdleTimer();
         EnterChosen(ChooseIdleState());
         pWaterGhostPlay(this, AV_WATER_ANIM_STILL);
+    }
+
+    // The talking layer follows the voice's level while it plays.
+    if (talkSound) {
+        if (!SndIsPlaying(talkSound))
+            StopTalk();
+        else
+            SetLayerWeight(AV_TALK_LAYER_ANIM, std::min(SndGetSoundLevel(talkSound), 1.0f));
     }
 
     if (alphaF != alphaTargetF) {

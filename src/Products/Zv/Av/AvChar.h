@@ -17,6 +17,7 @@
 #include "Products/Zv/Av/AvCharAnim.h"
 #include "Products/Zv/Av/AvCharData.h"
 #include "Products/Zv/Av/AvTrigger.h"
+#include "Engine/sound/SndMain.h"
 
 constexpr float AV_DURATION_NATURAL = std::numeric_limits<float>::infinity();
 
@@ -98,6 +99,8 @@ struct LinkObject {
 // A frame step (elapsed x speed) at or past this is logged and not taken.
 constexpr float AV_CHAR_STEP_LIMIT = 10000.0f;
 // The composite scale is kept strictly inside these.
+// The talking layer's animation id.
+constexpr uint32_t AV_TALK_LAYER_ANIM = 0x339ec012u;
 constexpr float AV_CHAR_SCALE_MIN = 0.05f, AV_CHAR_SCALE_MAX = 20.0f;
 
 // Posture animation ids (index 1-5).
@@ -132,6 +135,13 @@ public:
     void StopLoopedSequence();
     void SetPose(uint32_t on);
     void Flinch(uint32_t heavy);
+    // Additive model layers by animation id.
+    void AddLayer(uint32_t animId, uint32_t once);
+    void RemoveLayer(uint32_t animId);
+    void SetLayerWeight(uint32_t animId, float weight);
+    // The voice that drives the talking layer (a duplicate is kept).
+    void SetTalkSound(HSound sound);
+    void StopTalk();
 
     void SetAlpha(float target, uint32_t ms);
     void SetFocus(uint32_t on);
@@ -199,6 +209,7 @@ public:
     uint32_t transformKey = 0;
     HHandle composite = nullptr;
     HHandle transformComposite = nullptr;
+    HSound talkSound = nullptr;
     uint8_t playerComposite = 0;  // composite is a player composite
     IAgentView::CCharData* charData = nullptr;
     IAgentView::CCharData shown;  // the displayed copy (flags unused: charFlags)
