@@ -495,7 +495,6 @@ void pConnectionError(FrameId game, const uint32_t* words) {
     }
 }
 
-
 // The game view starts. A second start or a start without the loading
 // screen comes from the server's messages: logged and ignored.
 void pViewStart(FrameId game) {
@@ -598,11 +597,10 @@ void pCreate(FrameId game) {
     ASSERTMSG(m.count == 0, "UiGame: a second game root");
     m.count = 1;
     static const uint32_t kEvents[] = {
-        kEvtViewStart,  kEvtViewStartOnce, 0x10000075,        0x1000008c,
-        0x10000092,     0x10000095,        0x10000098,        kEvtReturn,
-        0x1000010d,     0x1000010e,        0x1000010f,        0x10000110,
-        kEvtRetryQuestion, kEvtNotice,     UI_EVENT_PLAY_AGAIN, UI_EVENT_GET_STATE,
-        kEvtTravelHome, kEvtTravelGuild,   0x10000176,        kEvtTravelReturn,
+        kEvtViewStart,      kEvtViewStartOnce, 0x10000075,        0x1000008c, 0x10000092,
+        0x10000095,         0x10000098,        kEvtReturn,        0x1000010d, 0x1000010e,
+        0x1000010f,         0x10000110,        kEvtRetryQuestion, kEvtNotice, UI_EVENT_PLAY_AGAIN,
+        UI_EVENT_GET_STATE, kEvtTravelHome,    kEvtTravelGuild,   0x10000176, kEvtTravelReturn,
         kEvtTravelDistrict};
     for (uint32_t e : kEvents) FrSubscribe(game, e);
     MsCliStartListener();
@@ -685,7 +683,8 @@ void UiGameStartTravel(FrameId game, const UiTravelTarget* target, uint32_t flag
                 break;
             case UI_TRAVEL_GUILD: {
                 uint8_t key[16];
-                for (uint32_t i = 0; i < 16; ++i) key[i] = uint8_t(target->guildKey[i / 4] >> (8 * (i % 4)));
+                for (uint32_t i = 0; i < 16; ++i)
+                    key[i] = uint8_t(target->guildKey[i / 4] >> (8 * (i % 4)));
                 PyCliTravelGuildHall(key, flag);
                 break;
             }
@@ -712,8 +711,8 @@ void UiGameStartTravel(FrameId game, const UiTravelTarget* target, uint32_t flag
     MsCliConnectMission(&t);
 }
 
-void UiGameEnterWorld(FrameId game, uint32_t map, const uint32_t guildKey[4],
-                      uint32_t friendStatus, uint32_t summarySize, const uint8_t* summary) {
+void UiGameEnterWorld(FrameId game, uint32_t map, const uint32_t guildKey[4], uint32_t friendStatus,
+                      uint32_t summarySize, const uint8_t* summary) {
     UiGameModule& m = pModule();
     FrBroadcast(kEvtFriendStatus, 1, 0);
     FriendSetStatus(friendStatus == 4 ? 1 : friendStatus);
@@ -737,7 +736,8 @@ void UiGameEnterWorld(FrameId game, uint32_t map, const uint32_t guildKey[4],
         t = UiTravelToMap(optionMap);
     } else if (decoded && UiChSummaryHasGuildKey(&m.summary)) {
         uint32_t key[4] = {};
-        for (uint32_t i = 0; i < 16; ++i) key[i / 4] |= uint32_t(m.summary.guildKey[i]) << (8 * (i % 4));
+        for (uint32_t i = 0; i < 16; ++i)
+            key[i / 4] |= uint32_t(m.summary.guildKey[i]) << (8 * (i % 4));
         t = UiTravelToGuild(key);
     } else {
         // The district of the last visit is not kept yet: any district of the summary's map.
@@ -836,7 +836,8 @@ uint32_t UiGameProc(FrameMsg* msg, FrWord w, FrWord l) {
             UiGameUploadSummary(w ? *reinterpret_cast<const uint32_t*>(w) : UI_MAP_NONE);
             return 0;
         case UI_EVENT_LOADING_SCREEN:
-            if (!(m.flags & kFlagNewCharacter)) pLoadingScreen(game, reinterpret_cast<const uint32_t*>(w));
+            if (!(m.flags & kFlagNewCharacter))
+                pLoadingScreen(game, reinterpret_cast<const uint32_t*>(w));
             return 0;
         case UI_EVENT_PLAY_AGAIN:
             pPlayAgain(game);

@@ -111,8 +111,8 @@ uint32_t UiGameProc(FrameMsg* msg, FrWord w, FrWord l);
 // The play path: friend status, the summary decoded, the travel target
 // chosen (the map, else the guild hall, else the summary's place) and the
 // travel started.
-void UiGameEnterWorld(FrameId game, uint32_t map, const uint32_t guildKey[4],
-                      uint32_t friendStatus, uint32_t summarySize, const uint8_t* summary);
+void UiGameEnterWorld(FrameId game, uint32_t map, const uint32_t guildKey[4], uint32_t friendStatus,
+                      uint32_t summarySize, const uint8_t* summary);
 // Sends the local player's summary for the map (877: the mission client's
 // current map) to the auth server; nothing without a local player composite.
 void UiGameUploadSummary(uint32_t map);

@@ -206,8 +206,7 @@ void pPendingTimer(UiPregameState* s) {
 uint32_t pFindName(const UiPregameState* s, const char16_t* name) {
     if (!name) return kNone;
     for (uint32_t i = 0; i < s->characters.Count(); ++i)
-        if (s->characters[i].model && StrCmpW(s->characters[i].name, name, 20) == 0)
-            return i;
+        if (s->characters[i].model && StrCmpW(s->characters[i].name, name, 20) == 0) return i;
     return kNone;
 }
 
@@ -247,7 +246,8 @@ void pCreationStarts(UiPregameState* s) {
             index = s->characters.Count();
             s->characters.Append(UiPregameCharacter{nullptr, {}});
         }
-        while (index >= s->characters.Count()) s->characters.Append(UiPregameCharacter{nullptr, {}});
+        while (index >= s->characters.Count())
+            s->characters.Append(UiPregameCharacter{nullptr, {}});
         s->selected = index;
     }
     pEmptyEntry(s, s->selected);
@@ -410,7 +410,6 @@ void UiPregameAddCharacter(UiPregameState* s, const GcCharInfo* record, CUiChMod
     UiChSummaryShutdown(&summary);
 }
 
-
 uint32_t UiPregameProc(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId frame = msg->frameId;
     UiPregameState* s = pModule().live;
@@ -522,7 +521,8 @@ void UiPregameLoadEquipment(UiPregameState* s, uint32_t index, const UiChSummary
 }
 
 void UiPregameSetHovered(UiPregameState* s, uint32_t index, uint32_t tell) {
-    ASSERTMSG(index == kNone || index < s->characters.Count(), "UiPregame: hovered index out of range");
+    ASSERTMSG(index == kNone || index < s->characters.Count(),
+              "UiPregame: hovered index out of range");
     if (index == s->hovered) return;
     s->hovered = index;
     if (CUiChModel* m = UiPregameCountedModel(s)) UiPregamePlaceCharacterMarker(s, m);

@@ -1,0 +1,325 @@
+// The top-level flow on the program's own tables against the local world's
+// auth and game servers: the server client logs in, the login screen's
+// completion takes the game root to character selection, playing a chosen
+// character asks the auth server for a game server of the summary's map, the
+// map load event loads a map, and the summary upload event sends the local
+// player's summary to the auth server with the character's name and key.
+// The UI draws through the recording back end; everything runs in the test's
+// hand-turned event context.
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Engine/Map/Map.h"
+#include "Engine/frame/FrDriver.h"
+#include "Engine/frame/FrFont.h"
+#include "Engine/frame/FrModel.h"
+#include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/graphics/EvtGr.h"
+#include "Engine/graphics/GrBackEnd.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrMatIntern.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/RecBackEnd.h"
+#include "GcTestContext.h"
+#include "LwGame_win.h"
+#include "Net/Msg/Msg.h"
+#include "Net/Msg/TvkEncrypt.h"
+#include "Products/Zv/Av/CpsApi.h"
+#include "Products/Zv/Av/CpsData.h"
+#include "Products/Zv/Pregame/UiGame.h"
+#include "Products/Zv/Pregame/UiPregame.h"
+#include "Products/Zv/Ui/UiRoot.h"
+#include "Products/Zv/Ui/UiStart.h"
+#include "Products/Zv/ZvNet.h"
+#include "Products/Zv/ZvSettings.h"
+#include "Products/Zv/ZvStartup.h"
+#include "Products/Zv/ZvUi.h"
+#include "client/core/CfgSettings.h"
+#include "client/core/EvtApi.h"
+#include "client/core/Param.h"
+#include "client/core/PrApi.h"
+#include "client/game/CharSummary.h"
+#include "client/game/ConstTable.h"
+#include "client/game/MsCli.h"
+#include "client/net/DiagReport.h"
+#include "client/net/DnApi.h"
+#include "client/net/GcAccount.h"
+#include "client/net/GcApi.h"
+#include "client/net/GcConn.h"
+#include "platform/InInstall.h"
+#include "ZvGraphicsTeardown.h"
+
+namespace {
+
+using gccontext::RecordOf;
+
+// The file servers behind the download front end: nothing arrives.
+uint32_t pRequestFiles(const uint32_t*, uint32_t, uint32_t) { return 1; }
+uint32_t pRequestState(uint32_t) { return 2; }
+void pCancel(uint32_t) {}
+void pSetMode(uint32_t) {}
+uint32_t pUpdate() { return 0; }
+
+std::vector<uint8_t> pReadFile(const std::string& path) {
+    std::vector<uint8_t> out;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+            out.insert(out.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    return out;
+}
+
+class ZvGameFlowWine : public testing::Test, protected gccontext::CGcTestContext {
+protected:
+    void SetUp() override {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        static const char* const kInstallTexts[IN_TEXT_COUNT] = {
+            "Zarvane Test", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
+        InInstallInit(kInstallTexts, IN_TEXT_COUNT);
+        ParamShutdown();
+        ParamSetFlag(PARAM_OLDAUTH, 0);
+        ParamSetFlag(PARAM_NEWAUTH, 0);
+        ASSERT_TRUE(game.Start());
+        const std::string text = "zv-settings 1\n" + game.Settings();
+        uint32_t bad = 0;
+        ASSERT_TRUE(CfgSettingsLoadText(text.data(), uint32_t(text.size()), &bad)) << bad;
+        ASSERT_EQ(ZvSettingsApply(), 0u);
+        m_archive = FileArchiveAttach(FileMemArchiveCreate());
+        FileArchiveSetDefault(m_archive);
+        DnHooks dn{};
+        dn.requestFiles = pRequestFiles;
+        dn.cancelRequest = pCancel;
+        dn.getRequestState = pRequestState;
+        dn.setMode = pSetMode;
+        dn.update = pUpdate;
+        DnSetHooks(&dn);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        // The mission client keeps its state in the context.
+        const uint32_t port = game.GamePort();
+        InContext([port] {
+            ZvNetInstall();
+            ZvUiInstall();
+            ZvNetGcApiInit(port);
+        });
+        m_client = true;
+    }
+    void TearDown() override {
+        InContext([this] {
+            CpsSetPlayerComposite(nullptr);
+            if (m_composite) HandleClose(m_composite);
+            if (m_model) HandleClose(m_model);
+            CpsCloseAll();
+            UiStop();
+            if (MapIsLoaded()) MapUnload();
+            FrModelFlushTextures();
+            FrFontShutdown();
+            EvtGrShutdown();
+            FrSetDriverSteps(nullptr);
+            FrSetGraphics(nullptr);
+            UiSetStartHooks(nullptr);
+            PrUnload();
+            PrSetHooks(nullptr);
+            CpsCloseAll();
+            MsCliShutdown();
+            if (m_client) GcApiShutdown();
+        });
+        game.Stop();
+        Stop();
+        ZvTestShutdownGraphics();
+        CpsDataShutdown();
+        ConstTableReset();
+        DnSetHooks(nullptr);
+        FileArchiveSetDefault(nullptr);
+        HandleClose(m_archive);
+        GcConnForgetAuthServer();
+        CfgSettingsShutdown();
+        MsgKeyBlockSet(nullptr);
+        TvkSetPublicKey(nullptr);
+        DiagResetSettings();
+        ParamShutdown();
+        InInstallShutdown();
+        WSACleanup();
+    }
+    // Turns the context and the client's connections until done() (about 20 seconds at most).
+    bool Pump(const std::function<bool()>& done) {
+        for (int i = 0; i < 2000; ++i) {
+            InContext([] { GcPoll(); });
+            if (done()) return true;
+            Sleep(10);
+        }
+        return false;
+    }
+    // The UI start and root with the program's hooks, drawing through the recording back end.
+    void StartUi() {
+        RecReset();
+        static const GrBackEnds kBackEnds = {RecEntry8, RecEntry9};
+        GrSetBackEnds(&kBackEnds);
+        GrDevInit();
+        GrTransInit();
+        GrMatInternInit();
+        GrModelInit();
+        RecCfg(3).modes = {{800, 600, 24, 60}};
+        RecCfg(3).caps = {{16, 0x0400}, {17, 0x10DE}};
+        PrHooks ph{};
+        ph.timerSet = [](uint32_t, float) {};
+        ph.timerKill = [](uint32_t) {};
+        ph.timeNowMs = [] { return 0u; };
+        PrSetHooks(&ph);
+        PrUnload();
+        PrLoad();
+        PrSetNumber(12, 0x0400);  // the card is known
+        PrSetFlag(46, 1);         // windowed
+        static UiStartHooks h;
+        h = ZvUiStartHooks();
+        h.alertShow = [](const char*, uint32_t) {};
+        h.alertAsk = [](const char*, const char*, uint32_t) { return false; };
+        h.openUrl = nullptr;
+        UiSetStartHooks(&h);
+        static ClientConfig config;
+        config = ClientConfig{};
+        config.volUi = 50;
+        ASSERT_EQ(ZvUiInit(nullptr, &config), 1u);
+        UiCreateRoot();
+    }
+    // The game root and one of the pregame frame's children.
+    static FrameId Game() { return FrGetChild(FrGetChild(0, 0), 2); }
+    static FrameId PregameChild(uint32_t id) {
+        return FrGetChild(FrGetChild(Game(), UI_GAME_CHILD_PREGAME), id);
+    }
+    // A local player composite from the character view fixtures' data.
+    void MakeLocalPlayer(uint32_t appearance) {
+        const std::string dir = ZV_AVCHAR_FIXTURES;
+        const std::vector<uint8_t> rules = pReadFile(dir + "/wine-rules.bin");
+        const std::vector<uint8_t> data = pReadFile(dir + "/wine.cps");
+        ASSERT_FALSE(rules.empty());
+        ASSERT_FALSE(data.empty());
+        ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+        ASSERT_EQ(CpsDataLoadImage(data.data(), uint32_t(data.size())), 1u);
+        const Vector3 at{0, 0, 0};
+        m_composite = CpsCreatePlayer(0, 0, appearance, &at, &m_model, nullptr);
+        ASSERT_NE(m_composite, nullptr);
+        CpsSetPlayerComposite(m_composite);
+    }
+
+    CLwGame game;
+    HArchive m_archive = nullptr;
+    HComposite m_composite = nullptr;
+    HModel m_model = nullptr;
+    bool m_client = false;
+};
+
+TEST_F(ZvGameFlowWine, LoginToSelectionThenPlayLoadsTheMapAndUploadsTheSummary) {
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }))
+        << "no greeting from the auth server";
+    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
+    const GcLoginRecord login = RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));
+    ASSERT_EQ(login.result, 0u);
+
+    InContext([this] { ASSERT_NO_FATAL_FAILURE(StartUi()); });
+    uint32_t state = UI_STATE_NONE;
+    InContext([&] { state = UiGetState(); });
+    ASSERT_EQ(state, uint32_t(UI_STATE_LOGIN));
+
+    // The login screen reports the accepted login: character selection
+    // follows, and the account's e-mail is the mission client's.
+    InContext([&] {
+        const FrameId loginScreen = PregameChild(UI_PREGAME_CHILD_LOGIN);
+        ASSERT_NE(loginScreen, 0u);
+        FrNotifyParent(loginScreen, 6, reinterpret_cast<FrWord>(&login), 0);
+    });
+    std::u16string email;
+    InContext([&] {
+        state = UiGetState();
+        email = MsCliGetEmail() ? MsCliGetEmail() : u"";
+    });
+    EXPECT_EQ(state, uint32_t(UI_STATE_CHARSELECT));
+    EXPECT_EQ(email, std::u16string(login.account));
+
+    // Playing "Wanderer" with an 8-byte summary (appearance only): the
+    // summary gives map 0, any district, so the auth server is asked for a
+    // district server of map 0 and the travel wait dialog is up meanwhile.
+    GcCharInfo info{};
+    InContext([&] { ASSERT_EQ(GcGetCharacterInfoAt(0, &info), 1u); });
+    ASSERT_EQ(std::u16string(info.name), u"Wanderer");
+    UiPlayRecord play{};
+    std::memcpy(play.key, info.description, 16);
+    std::memcpy(play.name, info.name, sizeof(play.name));
+    const uint32_t appearance = 2u << 20;  // profession 2, every other field 0
+    play.summarySize = 8;
+    std::memcpy(play.summary, &appearance, 4);
+    play.friendStatus = 4;
+    const size_t requestsBefore = game.TakeSeen().serverRequests.size();
+    uint32_t travelWait = 0;
+    InContext([&] {
+        const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
+        ASSERT_NE(selection, 0u);
+        FrNotifyParent(selection, 14, reinterpret_cast<FrWord>(&play), 0);
+        travelWait = FrGetChild(Game(), UI_GAME_CHILD_TRAVEL_WAIT) != 0;
+    });
+    EXPECT_EQ(travelWait, 1u);
+    ASSERT_TRUE(Pump([&] { return game.TakeSeen().serverRequests.size() > requestsBefore; }))
+        << "no game-server request reached the auth server";
+    const std::vector<uint32_t> request = game.TakeSeen().serverRequests.back();
+    // Request word a: 1 (a district) with the district server kind above it; b the map, c any
+    // district.
+    EXPECT_EQ(request[1] & 0xFF, 1u);
+    EXPECT_EQ(request[2], 0u);
+    EXPECT_EQ(request[3], 0u);
+    std::u16string character;
+    InContext([&] { character = MsCliGetCharacterName(); });
+    EXPECT_EQ(character, u"Wanderer");
+
+    // The map load event: load-screen mode 4, a map is current afterwards
+    // (file 0x7FFF0 is not in the archive: the default map stands in) and the
+    // event's result word is written.
+    uint32_t result = 7;
+    UiMapLoadRecord load{0x7FFF0, 3, 1, 0, 0, 0, &result};
+    uint32_t loaded = 0, mode = 0;
+    InContext([&] {
+        FrBroadcast(UI_EVENT_MAP_LOAD, reinterpret_cast<FrWord>(&load), 0);
+        loaded = MapIsLoaded();
+        mode = UiGameGetLoadMode();
+    });
+    EXPECT_EQ(loaded, 1u);
+    EXPECT_EQ(mode, 4u);
+    EXPECT_EQ(result, 1u);
+
+    // The summary upload for map 5: message 28 with the character's name and
+    // key and the encoded summary of the local player, which the summary
+    // codec reads back with that appearance and map.
+    InContext([&] { ASSERT_NO_FATAL_FAILURE(MakeLocalPlayer(appearance)); });
+    const uint32_t map = 5;
+    InContext([&] { FrBroadcast(UI_EVENT_SUMMARY_UPLOAD, reinterpret_cast<FrWord>(&map), 0); });
+    ASSERT_TRUE(Pump([&] { return game.TakeSeen().summaries == 1; })) << "no summary upload";
+    const CLwGame::Seen seen = game.TakeSeen();
+    EXPECT_EQ(seen.summaryName, u"Wanderer");
+    EXPECT_EQ(seen.summaryKey, std::vector<uint8_t>(info.description, info.description + 16));
+    ASSERT_FALSE(seen.summary.empty());
+    EXPECT_LE(seen.summary.size(), 64u);
+    CharSummary decoded{};
+    uint32_t converted = 0;
+    ASSERT_EQ(
+        CharSummaryDecode(uint32_t(seen.summary.size()), seen.summary.data(), &decoded, &converted),
+        1u);
+    EXPECT_EQ(decoded.appearance, appearance);
+    EXPECT_EQ(decoded.mapId, map);
+}
+
+}  // namespace
