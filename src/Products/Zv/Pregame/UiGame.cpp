@@ -28,6 +28,7 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/ConstMission.h"
+#include "client/game/ConstTable.h"
 #include "client/game/Friend.h"
 #include "client/game/GuCli.h"
 #include "client/game/MsCli.h"
@@ -711,6 +712,36 @@ void UiGameStartTravel(FrameId game, const UiTravelTarget* target, uint32_t flag
     MsCliConnectMission(&t);
 }
 
+UiTravelTarget UiTravelChooseForPlay(uint32_t map, const uint32_t guildKey[4],
+                                     const UiChSummary* summary) {
+    const bool hasKey = guildKey && (guildKey[0] | guildKey[1] | guildKey[2] | guildKey[3]);
+    const uint32_t optionMap = ParamGetNumber(kOptionTravelMap);
+    UiTravelTarget t;
+    if (map != UI_MAP_NONE) {
+        t = UiTravelToMap(map);
+    } else if (hasKey) {
+        t = UiTravelToGuild(guildKey);
+    } else if (ParamGetFlag(PARAM_RESETMAP)) {
+        t = UiTravelToMap(0);
+    } else if (optionMap && optionMap != UI_MAP_NONE) {
+        t = UiTravelToMap(optionMap);
+    } else if (summary && UiChSummaryHasGuildKey(summary)) {
+        uint32_t key[4] = {};
+        for (uint32_t i = 0; i < 16; ++i)
+            key[i / 4] |= uint32_t(summary->guildKey[i]) << (8 * (i % 4));
+        t = UiTravelToGuild(key);
+    } else {
+        // The district of the last visit is not kept yet: any district of the summary's map.
+        t = UiTravelToMap(summary ? summary->mapId : 0);
+    }
+    if (t.kind == UI_TRAVEL_MAP) {
+        const bool listed = t.map < UI_MAP_NONE && t.map < ConstTableRowCount(CONST_TABLE_MAP);
+        const ConstMapRow* row = listed ? ConstMissionGetMap(t.map) : nullptr;
+        if (t.map >= UI_MAP_NONE || (row && row[3] == kMapTypeNoTravel)) t = UiTravelToMap(0);
+    }
+    return t;
+}
+
 void UiGameEnterWorld(FrameId game, uint32_t map, const uint32_t guildKey[4], uint32_t friendStatus,
                       uint32_t summarySize, const uint8_t* summary) {
     UiGameModule& m = pModule();
@@ -723,30 +754,7 @@ void UiGameEnterWorld(FrameId game, uint32_t map, const uint32_t guildKey[4], ui
     const uint32_t decoded =
         summary && summarySize ? UiChSummaryParse(&m.summary, summarySize, summary, nullptr) : 0;
     if (!decoded) UiChSummaryReset(&m.summary, 0);
-    const bool hasKey = guildKey && (guildKey[0] | guildKey[1] | guildKey[2] | guildKey[3]);
-    UiTravelTarget t;
-    const uint32_t optionMap = ParamGetNumber(kOptionTravelMap);
-    if (map != UI_MAP_NONE) {
-        t = UiTravelToMap(map);
-    } else if (hasKey) {
-        t = UiTravelToGuild(guildKey);
-    } else if (ParamGetFlag(PARAM_RESETMAP)) {
-        t = UiTravelToMap(0);
-    } else if (optionMap && optionMap != UI_MAP_NONE) {
-        t = UiTravelToMap(optionMap);
-    } else if (decoded && UiChSummaryHasGuildKey(&m.summary)) {
-        uint32_t key[4] = {};
-        for (uint32_t i = 0; i < 16; ++i)
-            key[i / 4] |= uint32_t(m.summary.guildKey[i]) << (8 * (i % 4));
-        t = UiTravelToGuild(key);
-    } else {
-        // The district of the last visit is not kept yet: any district of the summary's map.
-        t = UiTravelToMap(decoded ? m.summary.mapId : 0);
-    }
-    if (t.kind == UI_TRAVEL_MAP) {
-        const ConstMapRow* row = t.map < UI_MAP_NONE ? ConstMissionGetMap(t.map) : nullptr;
-        if (t.map >= UI_MAP_NONE || (row && row[3] == kMapTypeNoTravel)) t = UiTravelToMap(0);
-    }
+    const UiTravelTarget t = UiTravelChooseForPlay(map, guildKey, decoded ? &m.summary : nullptr);
     UiGameStartTravel(game, &t, 0);
 }
 

@@ -58,6 +58,13 @@ UiTravelTarget UiTravelToMapDistrict(uint32_t map, uint32_t district, int32_t la
                                      int32_t territory);
 UiTravelTarget UiTravelToGuild(const uint32_t key[4]);
 UiTravelTarget UiTravelReturn();
+struct UiChSummary;
+// The target of playing a character: the map (877 none), else the guild
+// hall of the key, else the "resetmap" option's map 0, else number option
+// 49's map, else the summary's guild hall or map (null summary: it did not
+// decode, map 0). Maps of 877 and up and of type 21 become map 0.
+UiTravelTarget UiTravelChooseForPlay(uint32_t map, const uint32_t guildKey[4],
+                                     const UiChSummary* summary);
 
 // Which children are up, as bits 1 << child id, for the state derivation.
 // The pregame's answer to class message 72 counts only with child 5.
