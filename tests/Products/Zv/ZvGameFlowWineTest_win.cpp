@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string>
 #include <vector>
 
 #include "Base/rtl/File.h"
@@ -38,6 +39,7 @@
 #include "Net/Msg/TvkEncrypt.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Av/CpsData.h"
+#include "Products/Zv/Pregame/UiChModel.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiPregame.h"
 #include "Products/Zv/Ui/UiRoot.h"
@@ -197,6 +199,22 @@ protected:
         ASSERT_EQ(ZvUiInit(nullptr, &config), 1u);
         UiCreateRoot();
     }
+    // Logs in and completes the login screen: character selection is up.
+    void ReachSelection(GcLoginRecord* login) {
+        ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }))
+            << "no greeting from the auth server";
+        InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
+        ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
+        *login = RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));
+        ASSERT_EQ(login->result, 0u);
+        InContext([this] { ASSERT_NO_FATAL_FAILURE(StartUi()); });
+        InContext([&] {
+            ASSERT_EQ(UiGetState(), UI_STATE_LOGIN);
+            FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6, reinterpret_cast<FrWord>(login),
+                           0);
+        });
+    }
+    static uint32_t State() { return UiGetState(); }
     // The game root and one of the pregame frame's children.
     static FrameId Game() { return FrGetChild(FrGetChild(0, 0), 2); }
     static FrameId PregameChild(uint32_t id) {
@@ -204,17 +222,25 @@ protected:
     }
     // A local player composite from the character view fixtures' data.
     void MakeLocalPlayer(uint32_t appearance) {
-        const std::string dir = ZV_AVCHAR_FIXTURES;
-        const std::vector<uint8_t> rules = pReadFile(dir + "/wine-rules.bin");
-        const std::vector<uint8_t> data = pReadFile(dir + "/wine.cps");
-        ASSERT_FALSE(rules.empty());
-        ASSERT_FALSE(data.empty());
-        ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
-        ASSERT_EQ(CpsDataLoadImage(data.data(), uint32_t(data.size())), 1u);
+        ASSERT_NO_FATAL_FAILURE(LoadCompositeData(false));
         const Vector3 at{0, 0, 0};
         m_composite = CpsCreatePlayer(0, 0, appearance, &at, &m_model, nullptr);
         ASSERT_NE(m_composite, nullptr);
         CpsSetPlayerComposite(m_composite);
+    }
+
+    // The composite tests' rule tables and player data (the character view
+    // fixtures' data serves the local player, the composite tests' the
+    // pregame's character models).
+    void LoadCompositeData(bool pregame) {
+        const std::string dir = pregame ? ZV_CPS_FIXTURES : ZV_AVCHAR_FIXTURES;
+        const std::vector<uint8_t> rules =
+            pReadFile(dir + (pregame ? "/rules.bin" : "/wine-rules.bin"));
+        const std::vector<uint8_t> data = pReadFile(dir + (pregame ? "/player.cps" : "/wine.cps"));
+        ASSERT_FALSE(rules.empty());
+        ASSERT_FALSE(data.empty());
+        ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+        ASSERT_EQ(CpsDataLoadImage(data.data(), uint32_t(data.size())), 1u);
     }
 
     CLwGame game;
@@ -320,6 +346,121 @@ TEST_F(ZvGameFlowWine, LoginToSelectionThenPlayLoadsTheMapAndUploadsTheSummary) 
         1u);
     EXPECT_EQ(decoded.appearance, appearance);
     EXPECT_EQ(decoded.mapId, map);
+}
+
+// The account's characters in the pregame frame: added from the list's
+// entries with their models, hovered, renamed and removed by name; cleared
+// when the login screen comes back. Then the world's screens: a game view
+// start without the loading screen and a second start are logged and
+// ignored, the loading screen and the view give states 7 and 8, and leaving
+// the world shows character selection again.
+TEST_F(ZvGameFlowWine, CharacterListAndTheWorldScreens) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    InContext([this] { ASSERT_NO_FATAL_FAILURE(LoadCompositeData(true)); });
+    const uint32_t appearance = 1u << 10 | 2u << 20;  // hair colour 1, profession 2
+    uint32_t count = 0;
+    std::u16string first, renamed;
+    uint32_t hovered = 0, pending = 0, modelAppearance = 0;
+    InContext([&] {
+        UiPregameState* s = UiPregameGet();
+        ASSERT_NE(s, nullptr);
+        const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
+        const char16_t* names[] = {u"Wanderer", u"Lantern Keeper"};
+        for (const char16_t* name : names) {
+            GcCharInfo info{};
+            std::memcpy(info.name, name, 2 * (std::char_traits<char16_t>::length(name) + 1));
+            info.dataSize = 8;
+            std::memcpy(info.data, &appearance, 4);
+            CUiChModel* model = UiChModelCreate();
+            model->AddRef();
+            FrNotifyParent(selection, 7, reinterpret_cast<FrWord>(&info),
+                           reinterpret_cast<FrWord>(model));
+            model->Release();  // the list holds its own reference
+        }
+        FrNotifyParent(selection, 7, 0, 0);  // no record: an empty slot
+        count = s->characters.Count();
+        first = s->characters[0].name;
+        modelAppearance = s->characters[1].model ? s->characters[1].model->appearance : 0;
+        FrNotifyParent(selection, 15, reinterpret_cast<FrWord>(u"Lantern Keeper"), 0);
+        hovered = s->hovered;
+        pending = s->pending.Count();
+        // The rename record: the old name in 20 characters, the new one after it.
+        char16_t record[40] = {};
+        std::memcpy(record, u"Wanderer", 2 * 9);
+        std::memcpy(record + 20, u"Rover", 2 * 6);
+        FrNotifyParent(selection, 13, reinterpret_cast<FrWord>(record), 0);
+        renamed = s->characters[0].name;
+        FrNotifyParent(selection, 10, reinterpret_cast<FrWord>(u"Lantern Keeper"), 0);
+    });
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(first, u"Wanderer");
+    EXPECT_EQ(modelAppearance, appearance);
+    EXPECT_EQ(hovered, 1u);
+    EXPECT_EQ(pending, 0u);  // an 8-byte summary lists no items
+    EXPECT_EQ(renamed, u"Rover");
+    uint32_t afterRemove = 0, counted = 1;
+    InContext([&] {
+        UiPregameState* s = UiPregameGet();
+        afterRemove = s->characters[1].model == nullptr;
+        counted = UiPregameCountedModel(s) != nullptr;
+    });
+    EXPECT_EQ(afterRemove, 1u);
+    EXPECT_EQ(counted, 0u);  // the hovered character went with its entry
+
+    // A view start before the loading screen is refused (logged).
+    uint32_t view = 0, state = 0;
+    InContext([&] {
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        view = FrGetChild(Game(), UI_GAME_CHILD_VIEW) != 0;
+        state = State();
+    });
+    EXPECT_EQ(view, 0u);
+    EXPECT_EQ(state, uint32_t(UI_STATE_CHARSELECT));
+    // The loading screen replaces every screen.
+    const uint32_t words[3] = {1, 2, 3};
+    InContext([&] {
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        state = State();
+    });
+    EXPECT_EQ(state, uint32_t(UI_STATE_LOADING));
+    uint32_t pregame = 1, loadMode = 0;
+    InContext([&] {
+        pregame = UiPregameGet() != nullptr;
+        loadMode = UiGameGetLoadMode();
+    });
+    EXPECT_EQ(pregame, 0u);
+    EXPECT_EQ(loadMode, 3u);
+    // The view starts over it; a second start leaves the one view alone.
+    FrameId views[2] = {};
+    InContext([&] {
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        views[0] = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        FrBroadcast(UI_EVENT_VIEW_START_ONCE, 0, 0);
+        views[1] = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        state = State();
+    });
+    EXPECT_NE(views[0], 0u);
+    EXPECT_EQ(views[1], views[0]);
+    EXPECT_EQ(state, uint32_t(UI_STATE_GAME));
+    // Leaving the world (code 0) goes back to character selection.
+    InContext([&] { FrBroadcast(MS_EVENT_WORLD_LEFT, 0, 0); });
+    Pass();
+    InContext([&] {
+        state = State();
+        view = FrGetChild(Game(), UI_GAME_CHILD_VIEW) != 0;
+    });
+    EXPECT_EQ(state, uint32_t(UI_STATE_CHARSELECT));
+    EXPECT_EQ(view, 0u);
+    // Back to the login screen: the list is emptied.
+    InContext([&] {
+        FrNotifyParent(PregameChild(UI_PREGAME_CHILD_SELECTION), 11, 0, 0);
+        count = UiPregameGet()->characters.Count();
+        state = State();
+    });
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(state, uint32_t(UI_STATE_LOGIN));
 }
 
 }  // namespace

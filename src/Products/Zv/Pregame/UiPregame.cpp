@@ -418,7 +418,8 @@ uint32_t UiPregameProc(FrameMsg* msg, FrWord w, FrWord l) {
             *reinterpret_cast<FrameClassInfo*>(w)->style |= FRAME_STYLE_VIEWPORT;
             return 0;
         case FR_MSG_CREATE:
-            pCreate(frame, w);
+            // The message carries the address of the create argument.
+            pCreate(frame, w ? *reinterpret_cast<const FrWord*>(w) : 0);
             return 0;
         case FR_MSG_DESTROY:
             pDestroy();
