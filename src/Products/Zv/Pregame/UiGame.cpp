@@ -15,7 +15,9 @@
 #include "Products/Zv/Ui/UiReconnect.h"
 #include "Products/Zv/Ui/UiWait.h"
 #include "Base/rtl/File.h"
+#include "Engine/Agent/Agent.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapQuery.h"
 #include "Engine/sound/SndMain.h"
 #include "Engine/sound/SndMusic.h"
 #include "Products/Zv/Av/CpsApi.h"
@@ -562,7 +564,14 @@ void pMapLoad(FrameId game, UiMapLoadRecord* r) {
     if (!ok) return;
     m.mapLoadFlags = r->flags;
     MapSetMissionId(r->missionId);
-    if (!r->musicOff) SndSetMusicState(1, r->missionId);
+    SndSetMusicSelector(r->missionId);
+    if (!r->musicOff) SndSetMusicState(1, 0);
+    MapRect rect{};
+    if (MapGetRect(&rect)) {
+        const AgRect bounds{rect.minX, rect.minY, rect.maxX, rect.maxY};
+        AgWorldSetBounds(&bounds);
+    }
+    // The start position and the first scene come from the game view, a later screen.
 }
 
 // Character creation starts once its connection is up.
