@@ -350,7 +350,9 @@ TEST_F(ZvGameFlowWine, LoginToSelectionThenPlayLoadsTheMapAndUploadsTheSummary) 
 
 // The account's characters in the pregame frame: added from the list's
 // entries with their models, hovered, renamed and removed by name; cleared
-// when the login screen comes back. Then the world's screens: a game view
+// when the login screen comes back. A new character goes through the kind
+// choice and the creation connection to character creation. Then the
+// world's screens: a game view
 // start without the loading screen and a second start are logged and
 // ignored, the loading screen and the view give states 7 and 8, and leaving
 // the world shows character selection again.
@@ -408,15 +410,47 @@ TEST_F(ZvGameFlowWine, CharacterListAndTheWorldScreens) {
     EXPECT_EQ(afterRemove, 1u);
     EXPECT_EQ(counted, 0u);  // the hovered character went with its entry
 
+    uint32_t state = 0;
+    // A new character: the kind choice (state 3), then the wait for the
+    // creation connection; its readiness opens character creation (state 4)
+    // with an empty entry holding a fresh model for the new character.
+    uint32_t kindState = 0, waiting = 0, creation = 0, entries = 0, hasModel = 0;
+    InContext([&] {
+        const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
+        FrNotifyParent(selection, 8, 2, 0);
+        kindState = State();
+        FrNotifyParent(PregameChild(UI_PREGAME_CHILD_KIND), 7, 5, 0);
+        waiting = FrGetChild(Game(), UI_GAME_CHILD_WAIT) != 0;
+        FrBroadcast(MS_EVENT_CREATION_READY, 0, 0);
+        creation = State();
+        UiPregameState* s = UiPregameGet();
+        entries = s->characters.Count();
+        hasModel = s->selected < entries && s->characters[s->selected].model != nullptr;
+    });
+    EXPECT_EQ(kindState, uint32_t(UI_STATE_NEWCHAR_KIND));
+    EXPECT_EQ(waiting, 1u);
+    EXPECT_EQ(creation, uint32_t(UI_STATE_CHARCREATE));
+    EXPECT_EQ(entries, 3u);  // the new character takes entry 2, the empty slot
+    EXPECT_EQ(hasModel, 1u);
+    // Leaving creation (its code 7) returns to the pregame screens: the kind
+    // choice, still a child of the pregame frame, is up again.
+    InContext([&] {
+        FrNotifyParent(FrGetChild(Game(), UI_GAME_CHILD_CHAR_CREATE), 7, 0, 0);
+        FrDestroy(FrGetChild(Game(), UI_GAME_CHILD_CHAR_CREATE));
+    });
+    Pass();
+    InContext([&] { state = State(); });
+    EXPECT_EQ(state, uint32_t(UI_STATE_NEWCHAR_KIND));
+
     // A view start before the loading screen is refused (logged).
-    uint32_t view = 0, state = 0;
+    uint32_t view = 0;
     InContext([&] {
         FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
         view = FrGetChild(Game(), UI_GAME_CHILD_VIEW) != 0;
         state = State();
     });
     EXPECT_EQ(view, 0u);
-    EXPECT_EQ(state, uint32_t(UI_STATE_CHARSELECT));
+    EXPECT_EQ(state, uint32_t(UI_STATE_NEWCHAR_KIND));
     // The loading screen replaces every screen.
     const uint32_t words[3] = {1, 2, 3};
     InContext([&] {
