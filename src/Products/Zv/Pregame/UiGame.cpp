@@ -73,7 +73,7 @@ constexpr uint32_t kPrefTerritory = 21;
 constexpr uint32_t kPrefSkillOffer = 37;
 constexpr uint32_t kTextLanguageRefused = 1382, kTextReconnectAsk = 47344;
 constexpr uint32_t kOptionTravelMap = 49;
-constexpr uint32_t kMapTypeGuildHall = 4, kMapTypeNoTravel = 21;
+constexpr uint32_t kMapTypeNoTravel = 21;
 constexpr uint32_t kSummaryBytes = 256;
 // Request kinds of the error dialogs.
 constexpr uint32_t kRequestConnect = 29, kRequestWorld = 31;
