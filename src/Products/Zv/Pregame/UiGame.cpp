@@ -87,6 +87,10 @@ struct UiGameModule {
     uint32_t loadMode = 0;
     uint32_t loadTicks = 0;
     uint32_t mapLoadFlags = 0;
+    // The create arguments of the loading screen {b, a, c} and of character
+    // creation {kind word set, pregame frame}.
+    uint32_t loadingArgs[3] = {};
+    FrWord creationArgs[2] = {};
     UiTravelTarget lastTravel = UiTravelNone();
     UiChSummary summary{};
     bool summaryReady = false;
@@ -521,14 +525,15 @@ void pViewStart(FrameId game) {
     FrSetZOrder(view, -1);
     if (!(m.mapLoadFlags & 1)) FrSendMsg(loading, 64, 0, 0);
     DnProgressAllow(1);
+    // An outpost or town visit is remembered as the last district.
     const uint32_t mapType = MsCliGetMapType();
     if (MsCliGetInstanceType() == 0 && mapType != 4 && mapType != 19) {
-        const int32_t region = static_cast<int32_t>(MsCliGetDistrictRegion());
-        const int32_t territory = MsCliGetDistrictNumber();
-        if (region >= 0 && region < 18) PrSetNumber(3, uint32_t(region));
+        const uint32_t language = MsCliGetDistrictRegion();
+        const int32_t territory = static_cast<int32_t>(GcGetTerritory());
+        if (language < 18) PrSetNumber(3, language);
         if (territory >= 0 && territory < 7) PrSetNumber(4, uint32_t(territory));
         if (territory != -2) {
-            PrSetNumber(5, uint32_t(region));
+            PrSetNumber(5, language);
             PrSetNumber(6, uint32_t(territory));
         }
     }
@@ -540,7 +545,7 @@ void pLoadingScreen(FrameId game, const uint32_t* words) {
     m.flags = 0;
     DnProgressAllow(0);
     FrDestroyChildren(game);
-    static uint32_t args[3];
+    uint32_t* args = m.loadingArgs;
     args[0] = words ? words[1] : 0;
     args[1] = words ? words[0] : 0;
     args[2] = words ? words[2] : 0;
@@ -587,7 +592,7 @@ void pCreationStart(FrameId game) {
     DnCancelRequests();
     pSetLoadMode(game, kLoadStore);
     FrSendMsg(pPregame(game), 65, 0, 0);
-    static FrWord args[2];
+    FrWord* args = m.creationArgs;
     args[0] = (m.flags & kFlagKindWord) ? 1 : 0;
     args[1] = pPregame(game);
     const FrameId f = FrCreate(game, kStyleScreen, UI_GAME_CHILD_CHAR_CREATE, UiPlaceholderProc,
