@@ -25,6 +25,7 @@
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/EvtGr.h"
 #include "Engine/graphics/GrBackEnd.h"
@@ -38,6 +39,7 @@
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
 #include "Products/Zv/Av/CpsApi.h"
+#include "Products/Zv/Av/CpsComposite.h"
 #include "Products/Zv/Av/CpsData.h"
 #include "Products/Zv/Pregame/UiChModel.h"
 #include "Products/Zv/Pregame/UiGame.h"
@@ -349,8 +351,9 @@ TEST_F(ZvGameFlowWine, LoginToSelectionThenPlayLoadsTheMapAndUploadsTheSummary) 
 }
 
 // The account's characters in the pregame frame: added from the list's
-// entries with their models, hovered, renamed and removed by name; cleared
-// when the login screen comes back. A new character goes through the kind
+// entries with their models, hovered, renamed and removed by name; one whose
+// item file is missing waits and puts the item on once the file is in;
+// cleared when the login screen comes back. A new character goes through the kind
 // choice and the creation connection to character creation. Then the
 // world's screens: a game view
 // start without the loading screen and a second start are logged and
@@ -410,6 +413,63 @@ TEST_F(ZvGameFlowWine, CharacterListAndTheWorldScreens) {
     EXPECT_EQ(afterRemove, 1u);
     EXPECT_EQ(counted, 0u);  // the hovered character went with its entry
 
+    // A character whose summary (the codec's version-6 layout, written here
+    // byte by byte: version, 0, u16 map, u32 location, u32 appearance, 16-byte
+    // guild key, u32 bits, u8 count, four zero bytes, {u16 id, u16 value, u8
+    // dye}) lists item 8, whose geometry file 0x3410 is not in the archive:
+    // it waits; once the file is in, the pending timer puts the item on.
+    // The item is of profession 0, so is this character.
+    const uint32_t keeperLook = 1u << 10;
+    std::vector<uint8_t> summary = {6, 0, 0x23, 0x01, 0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) summary.push_back(uint8_t(keeperLook >> (8 * i)));
+    summary.insert(summary.end(), 16, 0);
+    const uint32_t bits = 1 | 3u << 4;  // campaign 1, level 3
+    for (int i = 0; i < 4; ++i) summary.push_back(uint8_t(bits >> (8 * i)));
+    summary.push_back(1);
+    summary.insert(summary.end(), 4, 0);
+    summary.insert(summary.end(), {8, 0, 0, 0, 2});
+    uint32_t waitingItems = 0, items = 0, itemsBefore = 7;
+    InContext([&] {
+        GcCharInfo info{};
+        std::memcpy(info.name, u"Keeper", 2 * 7);
+        info.dataSize = uint32_t(summary.size());
+        std::memcpy(info.data, summary.data(), summary.size());
+        CUiChModel* model = UiChModelCreate();
+        model->AddRef();
+        FrNotifyParent(PregameChild(UI_PREGAME_CHILD_SELECTION), 7, reinterpret_cast<FrWord>(&info),
+                       reinterpret_cast<FrWord>(model));
+        model->Release();
+        waitingItems = UiPregameGet()->pending.Count();
+        auto* player = dynamic_cast<CICompositePlayer*>(
+            HandleGetAs<CIComposite>(model->composite, HANDLE_KEY_COMPOSITE));
+        ASSERT_NE(player, nullptr);
+        itemsBefore = player->items[6].compositeId;
+    });
+    EXPECT_EQ(waitingItems, 1u);
+    EXPECT_EQ(itemsBefore, 0u);
+    const std::vector<uint8_t> geometry =
+        pReadFile(std::string(ZV_CPS_FIXTURES) + "/cps-nothing.mdl");
+    ASSERT_FALSE(geometry.empty());
+    for (uint32_t stream : {0u, 2u}) {
+        HFile f = FileOpenStream(nullptr, 0x3410, stream, FILE_FLAG_WRITE, nullptr);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(FileWrite(f, geometry.data(), uint32_t(geometry.size())), 1u);
+        HandleClose(f);
+    }
+    InContext([&] {
+        UiPregameState* s = UiPregameGet();
+        FrTimerMsg tick{1, 1.0f};
+        FrMsgSendTop(s->frame, FR_MSG_TIMER, reinterpret_cast<FrWord>(&tick), 0);
+        waitingItems = s->pending.Count();
+        // Item 8 goes to component slot 6 (tools/cpsbuild's player data).
+        auto* player = dynamic_cast<CICompositePlayer*>(
+            HandleGetAs<CIComposite>(s->characters[3].model->composite, HANDLE_KEY_COMPOSITE));
+        ASSERT_NE(player, nullptr);
+        items = player->items[6].compositeId;
+    });
+    EXPECT_EQ(waitingItems, 0u);
+    EXPECT_EQ(items, 8u);
+
     uint32_t state = 0;
     // A new character: the kind choice (state 3), then the wait for the
     // creation connection; its readiness opens character creation (state 4)
@@ -430,7 +490,7 @@ TEST_F(ZvGameFlowWine, CharacterListAndTheWorldScreens) {
     EXPECT_EQ(kindState, uint32_t(UI_STATE_NEWCHAR_KIND));
     EXPECT_EQ(waiting, 1u);
     EXPECT_EQ(creation, uint32_t(UI_STATE_CHARCREATE));
-    EXPECT_EQ(entries, 3u);  // the new character takes entry 2, the empty slot
+    EXPECT_EQ(entries, 4u);  // the new character takes entry 2, the empty slot
     EXPECT_EQ(hasModel, 1u);
     // Leaving creation (its code 7) returns to the pregame screens: the kind
     // choice, still a child of the pregame frame, is up again.
