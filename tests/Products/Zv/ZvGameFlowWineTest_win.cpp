@@ -280,9 +280,11 @@ TEST_F(ZvGameFlowWine, LoginToSelectionThenPlayLoadsTheMapAndUploadsTheSummary) 
     EXPECT_EQ(state, uint32_t(UI_STATE_CHARSELECT));
     EXPECT_EQ(email, std::u16string(login.account));
 
-    // Playing "Wanderer" with an 8-byte summary (appearance only): the
-    // summary gives map 0, any district, so the auth server is asked for a
-    // district server of map 0 and the travel wait dialog is up meanwhile.
+    // Playing "Wanderer" with a summary last on map 0x123 (the codec's
+    // version-6 layout, written here byte by byte: version, 0, u16 map, u32
+    // location, u32 appearance, 16-byte guild key, u32 bits, u8 count, four
+    // zero bytes): the auth server is asked for a server of that map, any
+    // district, and the travel wait dialog is up meanwhile.
     GcCharInfo info{};
     InContext([&] { ASSERT_EQ(GcGetCharacterInfoAt(0, &info), 1u); });
     ASSERT_EQ(std::u16string(info.name), u"Wanderer");
@@ -290,8 +292,20 @@ TEST_F(ZvGameFlowWine, LoginToSelectionThenPlayLoadsTheMapAndUploadsTheSummary) 
     std::memcpy(play.key, info.description, 16);
     std::memcpy(play.name, info.name, sizeof(play.name));
     const uint32_t appearance = 2u << 20;  // profession 2, every other field 0
-    play.summarySize = 8;
-    std::memcpy(play.summary, &appearance, 4);
+    const uint8_t summary[37] = {6,
+                                 0,
+                                 0x23,
+                                 0x01,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 uint8_t(appearance),
+                                 uint8_t(appearance >> 8),
+                                 uint8_t(appearance >> 16),
+                                 uint8_t(appearance >> 24)};
+    play.summarySize = sizeof(summary);
+    std::memcpy(play.summary, summary, sizeof(summary));
     play.friendStatus = 4;
     const size_t requestsBefore = game.TakeSeen().serverRequests.size();
     uint32_t travelWait = 0;
@@ -308,7 +322,7 @@ TEST_F(ZvGameFlowWine, LoginToSelectionThenPlayLoadsTheMapAndUploadsTheSummary) 
     // Request word a: 1 (a district) with the district server kind above it; b the map, c any
     // district.
     EXPECT_EQ(request[1] & 0xFF, 1u);
-    EXPECT_EQ(request[2], 0u);
+    EXPECT_EQ(request[2], 0x123u);
     EXPECT_EQ(request[3], 0u);
     std::u16string character;
     InContext([&] { character = MsCliGetCharacterName(); });
