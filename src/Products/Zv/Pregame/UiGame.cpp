@@ -259,8 +259,9 @@ void pLoginCompleted(FrameId game, const GcLoginRecord* r) {
         UiLanguageResetToDefaults();
         if (reason == 1) {
             const EncodedText name = TextEncodeId(LangGetNameText(uint32_t(language)));
-            UiErrorMsgBoxCreate(game, UI_GAME_CHILD_BOX,
-                                TextEncodeFmt(kTextLanguageRefused, 10u, name, 0u), 0, 0);
+            UiErrorMsgBoxCreate(
+                game, UI_GAME_CHILD_BOX,
+                TextEncodeFmt(kTextLanguageRefused, TEXT_PARAM_TEXT1, name, TEXT_PARAM_END), 0, 0);
         }
     }
     GcCharInfo info{};
