@@ -7,6 +7,7 @@
 #include "Products/Zv/Av/AvChar.h"
 #include "Products/Zv/Av/AvCharGhost.h"
 #include "Products/Zv/Av/AvMap.h"
+#include "Products/Zv/Av/AvProj.h"
 #include "Products/Zv/Av/AvStreak.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "client/game/CharCliAgent.h"
@@ -105,6 +106,7 @@ void AvShutdown() {
     // Every agent leaves the world, so each view receives its removal.
     AgWorldClear(1);
     AvGhostShutdown();
+    AvProjShutdown();
     AvStreakShutdown();
     AvCharShutdown();
     AvUtilShutdown();
@@ -132,9 +134,10 @@ uint32_t AvCollect(Array<HGrModel>* list, uint32_t* first, float elapsed, uint32
     CpsPoll(0);
     *first = list->Count();
     AvManagerCollect(list, elapsed);
-    // Ghosts and streaks lend their models: the list holds its own handles.
+    // Ghosts, projectiles and streaks lend their models: the list holds its own handles.
     Array<HGrModel> lent;
     AvGhostUpdateAll(&lent, elapsed);
+    AvProjUpdateAll(&lent, elapsed);
     const uint32_t streaks = AvStreakCollect(&lent, elapsed);
     for (HGrModel h : lent) list->Append(HandleDuplicate(h));
     *count = list->Count() - *first;

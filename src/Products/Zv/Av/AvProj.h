@@ -23,7 +23,7 @@
 
 // Flags of AvProjCreate.
 enum : uint32_t {
-    // The model's forward vector is the reversed, unnormalised flight velocity.
+    // The model faces back along its flight.
     AV_PROJ_REVERSED = 0x1,
 };
 
