@@ -8,6 +8,7 @@
 #include "Products/Zv/Av/AvCharGhost.h"
 #include "Products/Zv/Av/AvMap.h"
 #include "Products/Zv/Av/AvProj.h"
+#include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Av/AvStreak.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "client/game/CharCliAgent.h"
@@ -94,6 +95,7 @@ void AvInit() {
     AvManagerInit();
     AvMapInit();
     AvCharInit();
+    AvSelectInit();
     AvTriggerInit();
     AgWorldSetNoticeProc(pOnAgentNotice);
     pState().started = 1;
@@ -111,6 +113,8 @@ void AvShutdown() {
     AvCharShutdown();
     AvUtilShutdown();
     AvTriggerShutdown();
+    AvSelectExit();
+    AvFlagExit();
     AgWorldSetNoticeProc(nullptr);
     AvMapShutdown();
     AvMapFreePools();
@@ -127,6 +131,7 @@ void AvFrame(float elapsed) {
     AvTriggerUpdate(elapsed);
     AvCharDataAdvance(elapsed);
     AvManagerUpdate(elapsed);
+    AvSelectUpdate(elapsed);
 }
 
 uint32_t AvCollect(Array<HGrModel>* list, uint32_t* first, float elapsed, uint32_t* count) {
@@ -156,6 +161,7 @@ void AvCreateCharView(uint32_t agentId, uint32_t characterKey) {
 void AvCreatePlayerView(uint32_t agentId, uint32_t characterKey, uint32_t playerId) {
     pCreate(agentId, AV_TYPE_CHAR, characterKey, playerId);
     if (!AvGetCharView(agentId)) return;
+    AvSelectRestore(agentId);
     FrBroadcast(AV_EVENT_CHAR_VIEW_CREATED, agentId, 0);
 }
 
