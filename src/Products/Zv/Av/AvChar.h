@@ -60,6 +60,12 @@ public:
     uint32_t Collect(uint32_t notVisible, float elapsed, Array<HGrModel>* pieces) override;
     void OnTriggerFired(IAgentView::CTrigger* trigger) override;
 
+    // Name colour, marker style and targeting filter (AvLabel.cpp).
+    void GetMarkerStyle(uint32_t highlighted, AvMarkerStyle* out) override;
+    uint32_t MatchesFilter(uint32_t mask, float* penalty) override;
+    // Variant 1 takes the light team colour.
+    void GetNameColor(uint32_t* colour, uint32_t teamVariant);
+
     // Animation states.
     void SetAnimState(uint32_t state, uint32_t animId, int32_t sequence, float duration);
     void ApplySequence(uint32_t animId, int32_t sequence, float duration);
