@@ -1,10 +1,11 @@
-// A character view's name colour, its ground-ring style and the targeting
+// A character view's name colour, its ground-ring style, the targeting
 // filter that the registry's queries, the automatic target and the target
-// cycle run on it.
+// cycle run on it, and the body that picking rays hit.
 #include <cstdint>
 
 #include "Products/Zv/Av/AvChar.h"
 #include "Products/Zv/Av/AvMap.h"
+#include "Products/Zv/Av/AvSeq.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharCliNames.h"
 #include "client/game/ConstColor.h"
@@ -102,4 +103,15 @@ uint32_t CAvChar::MatchesFilter(uint32_t mask, float* penalty) {
     if ((mask & 0x8000000) && allegiance == kAlly) p = 1.0f;
     if (penalty) *penalty = p;
     return 1;
+}
+
+uint32_t CAvChar::HitTest(const Vector3* origin, const Vector3* direction, float* distance) {
+    if (alpha == 0) return 0;
+    const Vector2 centre{position.x, position.y};
+    const float h = Height();
+    // z grows downward: the top of the tested span is the smaller z.
+    const bool dead = (viewFlags & AV_CHAR_VIEW_DEAD) != 0;
+    const float top = position.z - (dead ? 0.2f : 0.8f) * h;
+    const float bottom = position.z - (dead ? 0.0f : 0.2f) * h;
+    return AvCylinderRayTest(&centre, origin, Radius(), top, bottom, direction, distance);
 }

@@ -106,4 +106,41 @@ TEST_F(AvCharFilterTest, NameColourAndRingStyleFollowAllegianceAndDeath) {
     }
 }
 
+TEST_F(AvCharFilterTest, RaysHitTheMiddleOfALivingBodyAndTheFootOfADeadOne) {
+    // A body of radius 20 and height 100 standing at z = 0 (z grows down): a
+    // horizontal ray from x = -100 at height k x 100 meets it at distance 80.
+    const struct {
+        bool dead;
+        float height;  // above the feet
+        bool hit;
+    } cases[] = {
+        {false, 10.0f, false}, {false, 50.0f, true}, {false, 79.0f, true},
+        {false, 90.0f, false}, {true, 10.0f, true},  {true, 50.0f, false},
+    };
+    CAvChar* v = Add(300, 3, 1, 0);
+    ASSERT_NE(v, nullptr);
+    v->position = {0.0f, 0.0f, 0.0f};
+    v->extents[1][0] = 20.0f;
+    v->extents[1][1] = 100.0f;
+    const Vector3 along{1.0f, 0.0f, 0.0f};
+    for (const auto& c : cases) {
+        if (c.dead)
+            v->viewFlags |= AV_CHAR_VIEW_DEAD;
+        else
+            v->viewFlags &= ~AV_CHAR_VIEW_DEAD;
+        const Vector3 origin{-100.0f, 0.0f, -c.height};
+        float best = 1000.0f;
+        EXPECT_EQ(v->HitTest(&origin, &along, &best), c.hit ? 1u : 0u) << c.height << c.dead;
+        if (c.hit) {
+            EXPECT_NEAR(best, 80.0f, 0.5f);
+        }
+    }
+    // An invisible view is never hit.
+    v->alpha = 0;
+    v->viewFlags &= ~AV_CHAR_VIEW_DEAD;
+    const Vector3 origin{-100.0f, 0.0f, -50.0f};
+    float best = 1000.0f;
+    EXPECT_EQ(v->HitTest(&origin, &along, &best), 0u);
+}
+
 }  // namespace
