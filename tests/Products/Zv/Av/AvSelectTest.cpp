@@ -243,6 +243,29 @@ TEST_F(AvSelectTest, AFlagThatEndsByItselfEmptiesOnlyItsOwnSlot) {
     LogQueueClose(log);
 }
 
+TEST_F(AvSelectTest, OneWalkMarkerAtATimeAndNoneWhileHidden) {
+    const MapPoint a{10, 0, 0}, b{20, 0, 0};
+    AvSetWalkMarker(&a);
+    ASSERT_NE(AvSelectGetWalkMarker(), nullptr);
+    AvSetWalkMarker(&b);
+    ASSERT_NE(AvSelectGetWalkMarker(), nullptr);
+    EXPECT_EQ(AvGhostGetActiveCount(), 1u);
+    EXPECT_EQ(AvSelectGetWalkMarker()->position.x, 20.0f);
+    // Ending by itself, it is forgotten.
+    AvGhostEndAfter(AvSelectGetWalkMarker(), 0.0f);
+    Array<HGrModel> list;
+    for (int i = 0; i < 10 && AvSelectGetWalkMarker(); ++i) {
+        AvFrame(0.1f);
+        AvGhostUpdateAll(&list, 0.1f);
+    }
+    EXPECT_EQ(AvSelectGetWalkMarker(), nullptr);
+    AvHideAll();
+    AvSetWalkMarker(&a);
+    EXPECT_EQ(AvSelectGetWalkMarker(), nullptr);
+    EXPECT_EQ(AvGhostGetActiveCount(), 0u);
+    AvShowAll();
+}
+
 TEST_F(AvSelectTest, TheTargetCycleSelectsWhatItFinds) {
     AgAgentInfo info{};
     info.id = 80;
