@@ -9,6 +9,10 @@ an id gives 23 x id + digit - 0x20000000 (mod 2^32).
                     idle (state 2) only with "s", three run-forward
                     sequences (state 24) with "u", one walk (state 17) with
                     "u" of 1 s, an idle emote, and the two streak link points
+  char-act.mdl      a quad for the action tests: idle, attack (hit event 1 at
+                    0.3 s of 1 s), wind-up, short, medium and long casts (event 1
+                    halfway), cast preparation, knockdown fall (0.8 s) and
+                    getting up (0.6 s), all with "u"
   walk-skeleton.mdl the composite test skeleton (tools/cpsbuild's drawn
                     player) with idle and run sequences with "u" and the
                     streak link points
@@ -76,6 +80,35 @@ ANIM_ROWS = [(IDLE_S, 2.0), (RUN_U, 0.5), (RUN_U, 0.5), (RUN_U, 0.5), (WALK_U, 1
              (EMOTE, 3.0)]
 
 
+# Action states' base ids (the animation state table) with "u".
+ATTACK_U = prefix(0x337c96c1, 'u')     # state 41
+WINDUP_U = prefix(0x3712868a, 'u')     # state 35 (and the combat idle 3)
+CAST_SHORT_U = prefix(0x37306e37, 'u')  # state 52
+CAST_MEDIUM_U = prefix(0x305009be, 'u')  # state 50
+CAST_LONG_U = prefix(0x30398267, 'u')   # state 48
+PREP_U = prefix(0x30321b82, 'u')       # state 36
+FALL_U = prefix(0x3001eff5, 'u')       # state 56
+GETUP_U = prefix(0x33d7112b, 'u')      # state 58
+
+# (anim id, seconds, [(event seconds, event id)])
+ACT_ROWS = [(IDLE_S, 2.0, []), (ATTACK_U, 1.0, [(0.3, 1)]), (WINDUP_U, 1.0, []),
+            (CAST_SHORT_U, 1.0, [(0.5, 1)]), (CAST_MEDIUM_U, 1.0, [(0.5, 1)]),
+            (CAST_LONG_U, 2.0, [(1.0, 1)]), (PREP_U, 1.0, []), (FALL_U, 0.8, []),
+            (GETUP_U, 0.6, [])]
+
+
+def char_act():
+    seqs, tags, start = [], [], 0
+    for anim_id, seconds, events in sorted(ACT_ROWS):
+        end = start + int(seconds * TICKS)
+        first = len(tags)
+        tags += [(int(t * TICKS), v) for t, v in events]
+        seqs.append(mb.sequence(anim_id=anim_id, start=start, end=end, first_tag=first,
+                                end_tag=len(tags)))
+        start = end
+    return mb.basic_model(skel=mb.skeleton(sequences=seqs, tags=tags, links=STREAK_LINKS))
+
+
 def char_anim():
     # Its own link id (a ghost's attach point): 0x8ebf.
     return mb.basic_model(skel=mb.skeleton(sequences=sequences(ANIM_ROWS), links=STREAK_LINKS,
@@ -119,7 +152,7 @@ def main():
         sys.exit(__doc__)
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for name, data in (('char-anim.mdl', char_anim()), ('walk-skeleton.mdl', walk_skeleton()),
+    for name, data in (('char-anim.mdl', char_anim()), ('char-act.mdl', char_act()), ('walk-skeleton.mdl', walk_skeleton()),
                        ('streaks.bin', streak_table()),
                        ('wine-rules.bin', cpsbuild.rules({"STRK": streak_rows()})),
                        ('wine.cps', cpsbuild.wine_data()),
@@ -137,7 +170,10 @@ def main():
     with open(os.path.join(folder, 'AvCharFixtures.inc'), 'w') as f:
         f.write('// Written by tools/avcharbuild/avcharbuild.py.\n')
         for name, value in (('kIdleS', IDLE_S), ('kIdleU', IDLE_U), ('kRunU', RUN_U),
-                            ('kWalkU', WALK_U), ('kEmote', EMOTE)):
+                            ('kWalkU', WALK_U), ('kEmote', EMOTE), ('kAttackU', ATTACK_U),
+                            ('kWindupU', WINDUP_U), ('kCastShortU', CAST_SHORT_U),
+                            ('kCastMediumU', CAST_MEDIUM_U), ('kCastLongU', CAST_LONG_U),
+                            ('kPrepU', PREP_U), ('kFallU', FALL_U), ('kGetupU', GETUP_U)):
             f.write('constexpr uint32_t %s = 0x%08x;\n' % (name, value))
         for name, value in (('kIdleSFirst', first[IDLE_S]), ('kRunUFirst', first[RUN_U]),
                             ('kWalkUFirst', first[WALK_U]), ('kEmoteFirst', first[EMOTE])):

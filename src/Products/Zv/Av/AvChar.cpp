@@ -527,9 +527,12 @@ void CAvChar::OnTriggerFired(IAgentView::CTrigger* t) {
             OnIdleVariation();
             break;
         default:
+            acts.OnTrigger(t);
             break;
     }
 }
+
+void CAvChar::Flush() { acts.Flush(); }
 
 // ---- Frame -------------------------------------------------------------------------
 
@@ -588,6 +591,8 @@ void CAvChar::Update(float elapsed) {
         AvVitalAdvance(&shown.energy, elapsed);
         AvVitalAdvance(&shown.health, elapsed);
     }
+    acts.UpdateActions();
+    acts.UpdateEffects();
 }
 
 uint32_t CAvChar::Collect(uint32_t notVisible, float elapsed, Array<HGrModel>* pieces) {
@@ -649,6 +654,7 @@ void AvCharSetWeapons(CAvChar* v, uint32_t mainHand, uint32_t offHand) {
 
 void AvCharInit() {
     AvCharState& s = pState();
+    AvCharActInit();
     if (!s.templateView) s.templateView = new CAvChar(0, 0, 1, 0);
 }
 
@@ -656,6 +662,7 @@ void AvCharShutdown() {
     AvCharState& s = pState();
     delete s.templateView;
     s.templateView = nullptr;
+    AvCharActShutdown();
     AvPendingGhostShutdown();
     AvCharDataShutdown();
     AvAnimSetExit();

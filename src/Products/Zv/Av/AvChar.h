@@ -14,6 +14,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/List.h"
 #include "Products/Zv/Av/AvAgent.h"
+#include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvCharAnim.h"
 #include "Products/Zv/Av/AvCharData.h"
 #include "Products/Zv/Av/AvTrigger.h"
@@ -59,6 +60,7 @@ public:
     void Update(float elapsed) override;
     uint32_t Collect(uint32_t notVisible, float elapsed, Array<HGrModel>* pieces) override;
     void OnTriggerFired(IAgentView::CTrigger* trigger) override;
+    void Flush() override;
 
     // Animation states.
     void SetAnimState(uint32_t state, uint32_t animId, int32_t sequence, float duration);
@@ -96,6 +98,7 @@ public:
     uint32_t RecordFlags() const;
 
     List<IAgentView::CTrigger> triggers{LIST_OFFSET(IAgentView::CTrigger, link)};
+    CAvCharActions acts{this};  // the action and effect queues
     uint32_t animState = AV_ANIM_STATE_NONE;
     float animSpeed = 1.0f;
     AvAnimSet* animSet = nullptr;
