@@ -58,28 +58,10 @@ void pAddFootsteps(CAvChar* view) { (void)view; }
 
 // The weapon letter and sound class of a main-hand item type.
 void pLetterOf(uint32_t type, uint32_t item, uint8_t* letter, uint8_t* weaponClass) {
-    auto damage = [item]() -> uint8_t {
-        int32_t v = 0;
-        ItCliItemGetModifierById(item, 587, &v);
-        switch (v) {
-            case 3:
-                return 9;
-            case 4:
-                return 12;
-            case 5:
-                return 13;
-            case 6:
-                return 8;
-            case 7:
-                return 10;
-            case 8:
-                return 14;
-            case 11:
-                return 11;
-            default:
-                return 3;
-        }
-    };
+    // Types 22 and 26 take their impact class from the item's damage type, a
+    // modifier field the item client does not hold: they get the class of an
+    // unknown damage type.
+    constexpr uint8_t kUnknownDamageClass = 3;
     *weaponClass = 0;
     switch (type) {
         case 2:
@@ -95,10 +77,10 @@ void pLetterOf(uint32_t type, uint32_t item, uint8_t* letter, uint8_t* weaponCla
             *letter = 3, *weaponClass = 3;
             break;
         case 22:
-            *letter = 7, *weaponClass = damage();
+            *letter = 7, *weaponClass = kUnknownDamageClass;
             break;
         case 26:
-            *letter = 8, *weaponClass = damage();
+            *letter = 8, *weaponClass = kUnknownDamageClass;
             break;
         case 27:
             *letter = 2, *weaponClass = 7;
@@ -170,6 +152,7 @@ CAvChar::CAvChar(uint32_t agentId, uint32_t key, uint32_t allegianceByte, uint32
         viewFlags |= AV_CHAR_VIEW_DEAD;
         AvAgentSetGroundTilt(this, 1);
     }
+    RefreshTextureMode3();
     if (charFlags & AV_CHAR_POSED)
         SetPose(1);
     else
@@ -180,6 +163,7 @@ CAvChar::~CAvChar() {
     if (agentId != 0 && charData && (viewFlags & AV_CHAR_VIEW_PARTY) == 0)
         AvCharDataReset(charData);
     while (IAgentView::CTrigger* t = triggers.Head()) AvTriggerRelease(t);
+    DetachEffectModels(1, AV_FX_NO_KIND);
     AvPendingGhostCancel(this, agentId);
     if (viewFlags & AV_CHAR_VIEW_STANCE) LeaveStance(1);
     if (animSet) AvAnimSetRelease(animSet);
@@ -201,6 +185,8 @@ void CAvChar::BuildModel() {
     const uint32_t full = PrIsLoaded() && PrGetFlag(kPrefFullQuality);
     const uint32_t reduced =
         (viewFlags & AV_CHAR_VIEW_OWN) == 0 && AvMapGetInstanceType() != 1 && !full;
+    DetachEffectModels(1, AV_FX_LASTING);
+    playerComposite = 0;
     if (animSet) AvAnimSetRelease(animSet);
     animSet = nullptr;
     if (composite) HandleClose(composite);
@@ -215,6 +201,7 @@ void CAvChar::BuildModel() {
         LogPrintfA(2, "AgentView: no player composite assets for agent %u", agentId);
     if (c && players) {
         composite = CpsCreatePlayer(0, reduced, c->appearance, &position, &built, &s);
+        playerComposite = 1;
         for (uint32_t slot = 0; slot < CHAR_COMPOSITE_SLOTS; ++slot) {
             const uint32_t word = c->itemWords[slot];
             if (word == 0) continue;
@@ -225,6 +212,7 @@ void CAvChar::BuildModel() {
         const uint32_t* record = characterKey ? CharCliCharacterGetRecord(characterKey) : nullptr;
         const uint32_t appearance = record ? record[CHAR_RECORD_APPEARANCE] : 0u;
         composite = CpsCreatePlayer(0, reduced, appearance, &position, &built, &s);
+        playerComposite = 1;
     } else {
         composite = CpsCreateAgentComposite(agentId, characterKey, &position, &built, &s);
     }
@@ -233,14 +221,9 @@ void CAvChar::BuildModel() {
         animSet = AvAnimSetAcquire(built, RecordFlags() & kRecordFlagIdleVariations);
         HandleClose(built);
     }
+    AttachMapTypeEffect();
     if (viewFlags & AV_CHAR_VIEW_OWN) CpsSetPlayerComposite(composite);
-    // The scale comes from composite data: keep it inside the sound range.
-    // (0 means the model keeps its own scale.)
-    if (s != 0.0f && !(s > AV_CHAR_SCALE_MIN && s < AV_CHAR_SCALE_MAX)) {
-        LogPrintfA(2, "AgentView: agent %u composite scale %g out of range", agentId, double(s));
-        s = s >= AV_CHAR_SCALE_MAX ? AV_CHAR_SCALE_MAX : AV_CHAR_SCALE_MIN;
-    }
-    AvAgentSetScale(this, s, 0);
+    AvAgentSetScale(this, CheckScale(s), 0);
 }
 
 // ---- Animation states --------------------------------------------------------------
@@ -501,9 +484,9 @@ void CAvChar::Flinch(uint32_t heavy) {
 
 // ---- Triggers ----------------------------------------------------------------------
 
-void CAvChar::AddTrigger(uint32_t code, float delay, uint32_t param1) {
+void CAvChar::AddTrigger(uint32_t code, float delay, uint32_t param1, uint32_t param2) {
     if (agentId == 0) return;
-    triggers.InsertTail(AvTriggerCreate(code, agentId, delay, param1, 0));
+    triggers.InsertTail(AvTriggerCreate(code, agentId, delay, param1, param2));
 }
 
 void CAvChar::CancelTriggers(uint32_t code) {
@@ -525,6 +508,12 @@ void CAvChar::OnTriggerFired(IAgentView::CTrigger* t) {
             break;
         case AV_CHAR_TRIGGER_IDLE:
             OnIdleVariation();
+            break;
+        case AV_CHAR_TRIGGER_HIT_FLASH_OFF:
+            SetHitFlash(0);
+            break;
+        case AV_CHAR_TRIGGER_REMOVE_FADED:
+            RemoveFadedModels(t->param1, t->param2);
             break;
         default:
             acts.OnTrigger(t);
@@ -615,7 +604,10 @@ uint32_t CAvChar::Collect(uint32_t notVisible, float elapsed, Array<HGrModel>* p
     Array<HGrModel> drawn;
     ModelUpdate(model, &drawn, step, 0);
     for (HGrModel h : drawn) pieces->Append(HandleDuplicate(h));
-    flags |= AV_FLAG_DRAWN;
+    if ((flags & AV_FLAG_DRAWN) == 0) {
+        flags |= AV_FLAG_DRAWN;
+        RefreshTeamColors();
+    }
     return 1;
 }
 
