@@ -13,6 +13,9 @@ an id gives 23 x id + digit - 0x20000000 (mod 2^32).
                     0.3 s of 1 s), wind-up, short, medium and long casts (event 1
                     halfway), cast preparation, knockdown fall (0.8 s) and
                     getting up (0.6 s), all with "u"
+  act-rules.bin     a game-rule table file for the action tests: effect 7's
+                    model is file 0x4300 (char-act.mdl there); skill 3 an attack
+                    skill (type 14) with hit count 3, skill 4 a cast of 0.668 s
   walk-skeleton.mdl the composite test skeleton (tools/cpsbuild's drawn
                     player) with idle and run sequences with "u" and the
                     streak link points
@@ -188,6 +191,29 @@ def streak_rows():
     return rows
 
 
+ACT_EFFECT, ACT_EFFECT_FILE = 7, 0x4300
+ACT_ATTACK_SKILL, ACT_CAST_SKILL = 3, 4
+
+
+def act_table():
+    # Every effect names a model; only effect 7's file exists.
+    effects = [[i, ACT_EFFECT_FILE if i == ACT_EFFECT else 1, 0, 0x64000000] for i in range(2077)]
+    skills = []
+    for i in range(3410):
+        row = [0] * 40
+        row[0] = i
+        for w in range(30, 35):
+            row[w] = 2077  # nothing to preload
+        row[29] = 2077
+        if i == ACT_ATTACK_SKILL:
+            row[3] = 14
+            row[12] = 3 << 16  # byte 50: hit count
+        if i == ACT_CAST_SKILL:
+            row[15] = {"f32": 0.668}
+        skills.append(row)
+    return ct.build({"revision": 1, "tables": {"EFCT": effects, "SKIL": skills}})
+
+
 def streak_table():
     return ct.build({"revision": 1, "tables": {"STRK": streak_rows()}})
 
@@ -198,7 +224,7 @@ def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     for name, data in (('char-anim.mdl', char_anim()), ('char-act.mdl', char_act()), ('walk-skeleton.mdl', walk_skeleton()),
-                       ('streaks.bin', streak_table()),
+                       ('streaks.bin', streak_table()), ('act-rules.bin', act_table()),
                        ('fx-own.mdl', fx_model(LINK_OFF)), ('fx-none.mdl', fx_model(0)),
                        ('model-rules.bin', model_rules()),
                        ('wine-rules.bin', cpsbuild.rules({"STRK": streak_rows()})),

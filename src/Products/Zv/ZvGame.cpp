@@ -91,6 +91,9 @@ CharCliViewCalls ZvGameViewCalls() {
     c.queueAttack = AvQueueAttack;
     c.queueProjectile = AvQueueProjectile;
     c.queueMarker = AvQueueMarker;
+    c.queuePickUp = AvQueuePickUp;
+    c.queueEquip = AvQueueEquip;
+    c.queueUnequip = AvQueueUnequip;
     c.queueSkillBegin = AvQueueSkillBegin;
     c.queueSkillEnd = AvQueueSkillEnd;
     c.queueSkillStop = AvQueueSkillStop;

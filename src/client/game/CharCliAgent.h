@@ -124,6 +124,9 @@ struct CharCliViewCalls {
     void (*queueProjectile)(uint32_t agentId, float x, float y, uint32_t plane, float flightTime,
                             uint32_t effectId, uint32_t tag);
     void (*queueMarker)(uint32_t agentId, uint32_t tag, uint32_t value);
+    void (*queuePickUp)(uint32_t agentId, uint32_t value);
+    void (*queueEquip)(uint32_t agentId, uint32_t slot, uint32_t item);
+    void (*queueUnequip)(uint32_t agentId, uint32_t slot);
     void (*queueSkillBegin)(uint32_t agentId);
     void (*queueSkillEnd)(uint32_t agentId);
     void (*queueSkillStop)(uint32_t agentId);

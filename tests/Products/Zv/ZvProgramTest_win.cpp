@@ -339,7 +339,7 @@ void pWalkBroadcasts(std::vector<Slot>* out) {
 }
 
 // The agent presentation's view creators, as the character client holds them.
-static_assert(sizeof(CharCliViewCalls) == 25 * sizeof(void*),
+static_assert(sizeof(CharCliViewCalls) == 28 * sizeof(void*),
               "a slot of CharCliViewCalls is not walked");
 void pWalkViewCalls(std::vector<Slot>* out) {
     const char* const table = "CharCliViewCalls";
@@ -360,6 +360,9 @@ void pWalkViewCalls(std::vector<Slot>* out) {
     pAdd(out, table, "queueAttack", c->queueAttack != nullptr);
     pAdd(out, table, "queueProjectile", c->queueProjectile != nullptr);
     pAdd(out, table, "queueMarker", c->queueMarker != nullptr);
+    pAdd(out, table, "queuePickUp", c->queuePickUp != nullptr);
+    pAdd(out, table, "queueEquip", c->queueEquip != nullptr);
+    pAdd(out, table, "queueUnequip", c->queueUnequip != nullptr);
     pAdd(out, table, "queueSkillBegin", c->queueSkillBegin != nullptr);
     pAdd(out, table, "queueSkillEnd", c->queueSkillEnd != nullptr);
     pAdd(out, table, "queueSkillStop", c->queueSkillStop != nullptr);

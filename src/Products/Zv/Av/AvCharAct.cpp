@@ -5,11 +5,14 @@
 #include <limits>
 #include <unordered_map>
 
+#include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Engine/frame/FrMsg.h"
 #include "Products/Zv/Av/AvChar.h"
 #include "Products/Zv/Av/AvManager.h"
+#include "Products/Zv/Av/AvProj.h"
 #include "Products/Zv/Av/AvSeq.h"
+#include "client/game/ConstEffect.h"
 #include "client/game/ConstSkill.h"
 #include "client/game/ConstTable.h"
 
@@ -22,6 +25,7 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kBlockSeconds = 6.0f, kForceSeconds = 2.0f, kForceStep = 0.05f;
 constexpr uint32_t kShowGuard = 500, kFlushGuard = 100;
+constexpr uint32_t kEquipSlots = 9;
 constexpr uint32_t kLinkLaunch = 0xaff10225u, kLinkLaunchOther = 0x5f19ea9bu;
 constexpr uint32_t kSkillFlagSpecialPrep = 0x100;
 constexpr uint32_t kSkillTypeAttack = 14, kSkillTypeSpecial = 22;
@@ -80,20 +84,41 @@ CAvChar* pEffectView(uint32_t agentId) {
     return agentId == 0 ? AvCharGetTemplate() : pCharView(agentId);
 }
 
-// Seams for the gadget views, sounds, effect ghosts and projectiles, which
-// the character's actions reach once those modules exist.
-void pDetachActivationEffect(CAvChar* v) { (void)v; }
+// Seams for the sounds, gadget views and effect ghosts, which the
+// character's actions reach once those modules exist.
 void pPreloadSkillEffects(const ConstSkillRow* row) { (void)row; }
 void pPlayEffectGhost(CAvChar* v, uint32_t effectId) { (void)v, (void)effectId; }
 void pPlayFileGhost(CAvChar* v, uint32_t fileId) { (void)v, (void)fileId; }
-void pHitFlash(CAvChar* v) { (void)v; }
 void pImpactSound(CAvChar* attacker, CAvChar* target, uint32_t flags) {
     (void)attacker, (void)target, (void)flags;
 }
-uint32_t pProjectileLaunch(CAvChar* v, const Vector3* from, const Vector3* to, float flightTime,
-                           uint32_t effectId) {
-    (void)v, (void)from, (void)to, (void)flightTime, (void)effectId;
-    return 0;
+
+// The activation effect: effect model kind 0, key 0.
+void pDetachActivationEffect(CAvChar* v) {
+    if (v->agentId != 0) v->DetachEffectModel(0, 0);
+}
+
+void pHitFlash(CAvChar* v) {
+    if (v->agentId != 0) v->SetHitFlash(1);
+}
+
+// The model file of an effect id; 0 for an id the table lacks.
+uint32_t pEffectFile(uint32_t effectId) {
+    if (effectId >= CONST_EFFECT_COUNT || effectId >= ConstTableRowCount(CONST_TABLE_EFFECT))
+        return 0;
+    return ConstEffectGet(effectId)[CONST_EFFECT_WORD_MODEL];
+}
+
+AvProjectile* pProjectileLaunch(const Vector3* from, const Vector3* to, float flightTime,
+                                uint32_t effectId) {
+    const uint32_t file = pEffectFile(effectId);
+    if (file == 0) {
+        AvLogPrintf(2, "ActionChar: projectile effect %u has no model", effectId);
+        return nullptr;
+    }
+    char16_t name[8];
+    FileMakeName(file, name);
+    return AvProjCreate(name, from, to, flightTime, 0);
 }
 
 const ConstSkillRow* pSkillRow(uint32_t skill, uint32_t agentId) {
@@ -312,6 +337,16 @@ void CAvCharActions::QueueMarker(uint32_t tag, uint32_t value) {
     a->arg[1] = value;
 }
 
+void CAvCharActions::QueuePickUp(uint32_t value) { QueueAction(AV_ACTION_PICK_UP)->arg[0] = value; }
+
+void CAvCharActions::QueueEquip(uint32_t slot, uint32_t item) {
+    ActionChar* a = QueueAction(AV_ACTION_EQUIP);
+    a->arg[0] = slot;
+    a->arg[1] = item;
+}
+
+void CAvCharActions::QueueUnequip(uint32_t slot) { QueueAction(AV_ACTION_UNEQUIP)->arg[0] = slot; }
+
 // ---- Effects queued ----------------------------------------------------------------
 
 void CAvCharActions::QueueDamage(uint32_t source, float change, uint32_t secondary,
@@ -431,6 +466,14 @@ void CAvCharActions::CancelOneTrigger(uint32_t kind) {
             m_owner->animFlags &= ~row->animFlags;
 }
 
+void CAvCharActions::TriggerAtEvent(uint32_t kind) {
+    const AvTriggerKindRow* row = AvTriggerKindGet(kind);
+    if (!row || row->event == AV_TRIGGER_EVENT_NONE) return;
+    float at = pEventTime(m_owner, m_owner->seqIndex, row->event);
+    if (at == kInf) at = 0.0f;
+    AddTrigger(m_owner->animSpeed > 0.0f ? at / m_owner->animSpeed : at, kind, 0, 0);
+}
+
 uint32_t CAvCharActions::OnTrigger(CTrigger* t) {
     switch (t->code) {
         case AV_TRIGGER_HIT_EFFECT:
@@ -440,6 +483,7 @@ uint32_t CAvCharActions::OnTrigger(CTrigger* t) {
         case AV_TRIGGER_RELEASE_END:
         case AV_TRIGGER_IMPACT:
         case AV_TRIGGER_ARRIVAL:
+        case AV_TRIGGER_HAND_OVER:
         case AV_TRIGGER_SWING:
         case AV_TRIGGER_GET_UP:
             break;
@@ -472,7 +516,7 @@ uint32_t CAvCharActions::OnTrigger(CTrigger* t) {
         case AV_TRIGGER_GET_UP:
             pOnGetUp(pFloat(t->param1));
             break;
-        default:  // the hit effect model and the swing sound: not shown yet
+        default:  // the hit effect model, the item hand-over and the swing sound: not shown yet
             break;
     }
     return 1;
@@ -574,6 +618,21 @@ void CAvCharActions::pShowHead(ActionChar* a) {
             return;
         case AV_ACTION_CAST_TIME:
             pState().castOverride = pFloat(a->arg[0]);
+            pRelease(a);
+            return;
+        case AV_ACTION_EQUIP:
+            if (m_owner->agentId != 0) m_owner->EquipWeapon(a->arg[0], a->arg[1]);
+            pRelease(a);
+            return;
+        case AV_ACTION_UNEQUIP:
+            if (m_owner->agentId != 0) m_owner->UnequipWeapon(a->arg[0]);
+            pRelease(a);
+            return;
+        case AV_ACTION_PICK_UP:
+            if (pPriority(m_owner->animState) < pPriority(33)) {
+                m_owner->EnterChosen(33);
+                TriggerAtEvent(AV_TRIGGER_HAND_OVER);
+            }
             pRelease(a);
             return;
         case AV_ACTION_MARKER: {
@@ -1002,7 +1061,7 @@ void CAvCharActions::pLaunchProjectile(ActionChar* a) {
         AvLogPrintf(2, "ActionChar: projectile flight time of agent %u refused", o->agentId);
         flight = 0.0f;
     }
-    pProjectileLaunch(o, &from, &to, flight, a->arg[2]);
+    pProjectileLaunch(&from, &to, flight, a->arg[2]);
     AddTrigger(flight, AV_TRIGGER_ARRIVAL, a->arg[0], 0);
 }
 
@@ -1308,6 +1367,7 @@ AV_FORWARD(AvQueueProjectile(uint32_t agentId, float x, float y, uint32_t plane,
                              uint32_t effectId, uint32_t tag),
            QueueProjectile(x, y, plane, flight, effectId, tag))
 AV_FORWARD(AvQueueMarker(uint32_t agentId, uint32_t tag, uint32_t value), QueueMarker(tag, value))
+AV_FORWARD(AvQueuePickUp(uint32_t agentId, uint32_t value), QueuePickUp(value))
 AV_FORWARD(AvQueueSkillBegin(uint32_t agentId), QueueSkillBegin())
 AV_FORWARD(AvQueueSkillEnd(uint32_t agentId), QueueSkillEnd())
 AV_FORWARD(AvQueueSkillStop(uint32_t agentId), QueueSkillStop())
@@ -1320,6 +1380,22 @@ AV_FORWARD(AvQueueCast(uint32_t agentId, uint32_t target, uint32_t skill), Queue
 AV_FORWARD(AvQueueKnockdown(uint32_t agentId, float seconds), QueueKnockdown(seconds))
 
 #undef AV_FORWARD
+
+void AvQueueEquip(uint32_t agentId, uint32_t slot, uint32_t item) {
+    if (slot >= kEquipSlots) {
+        AvLogPrintf(2, "ActionChar: equipment slot %u of agent %u ignored", slot, agentId);
+        return;
+    }
+    if (CAvCharActions* q = pActs(agentId)) q->QueueEquip(slot, item);
+}
+
+void AvQueueUnequip(uint32_t agentId, uint32_t slot) {
+    if (slot >= kEquipSlots) {
+        AvLogPrintf(2, "ActionChar: equipment slot %u of agent %u ignored", slot, agentId);
+        return;
+    }
+    if (CAvCharActions* q = pActs(agentId)) q->QueueUnequip(slot);
+}
 
 void AvHealthChange(uint32_t agentId, uint32_t source, float change, uint32_t secondary,
                     uint32_t flags) {

@@ -26,8 +26,10 @@ enum : uint32_t {
     AV_ACTION_ACTIVATE_END = 1,
     AV_ACTION_INTERRUPT = 2,
     AV_ACTION_ATTACK = 3,
+    AV_ACTION_EQUIP = 9,
     AV_ACTION_PROJECTILE = 11,
     AV_ACTION_MARKER = 12,
+    AV_ACTION_PICK_UP = 13,
     AV_ACTION_DEFERRED = 16,
     AV_ACTION_SKILL_BEGIN = 17,
     AV_ACTION_SKILL_END = 18,
@@ -37,6 +39,7 @@ enum : uint32_t {
     AV_ACTION_CAST_STOP = 23,
     AV_ACTION_CAST_TIME = 24,
     AV_ACTION_CAST = 25,
+    AV_ACTION_UNEQUIP = 27,
     AV_ACTION_KINDS = 28,
 };
 
@@ -78,6 +81,7 @@ enum : uint32_t {
     AV_TRIGGER_RELEASE_END = 7,
     AV_TRIGGER_IMPACT = 8,
     AV_TRIGGER_ARRIVAL = 14,
+    AV_TRIGGER_HAND_OVER = 16,
     AV_TRIGGER_SWING = 18,
     AV_TRIGGER_GET_UP = 19,
     AV_TRIGGER_KINDS = 22,
@@ -147,6 +151,10 @@ public:
     void QueueProjectile(float x, float y, uint32_t plane, float flightTime, uint32_t effectId,
                          uint32_t tag);
     void QueueMarker(uint32_t tag, uint32_t value);
+    void QueuePickUp(uint32_t value);
+    // Equipment slots below 9.
+    void QueueEquip(uint32_t slot, uint32_t item);
+    void QueueUnequip(uint32_t slot);
     void QueueSkillBegin();
     void QueueSkillEnd();
     void QueueSkillStop();
@@ -176,6 +184,9 @@ public:
     uint32_t OnTrigger(IAgentView::CTrigger* trigger);
 
     IAgentView::CTrigger* AddTrigger(float delay, uint32_t kind, uint32_t param1, uint32_t param2);
+    // A trigger at the kind's animation event in the current sequence (none
+    // for kinds without an event).
+    void TriggerAtEvent(uint32_t kind);
     void CancelOneTrigger(uint32_t kind);
     IAgentView::CTrigger* FindTrigger(uint32_t kind);
     IAgentView::CTrigger* FindTriggerParam(uint32_t kind, uint32_t param1);
@@ -244,6 +255,10 @@ void AvQueueAttack(uint32_t agentId, uint32_t target, uint32_t value);
 void AvQueueProjectile(uint32_t agentId, float x, float y, uint32_t plane, float flightTime,
                        uint32_t effectId, uint32_t tag);
 void AvQueueMarker(uint32_t agentId, uint32_t tag, uint32_t value);
+void AvQueuePickUp(uint32_t agentId, uint32_t value);
+// A slot of 9 or more (server data) is logged and ignored.
+void AvQueueEquip(uint32_t agentId, uint32_t slot, uint32_t item);
+void AvQueueUnequip(uint32_t agentId, uint32_t slot);
 void AvQueueSkillBegin(uint32_t agentId);
 void AvQueueSkillEnd(uint32_t agentId);
 void AvQueueSkillStop(uint32_t agentId);

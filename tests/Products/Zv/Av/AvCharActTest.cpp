@@ -10,10 +10,14 @@
 
 #include "AvCharTestFixture.h"
 #include "Engine/Agent/Agent.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapVis.h"
 #include "LogCapture.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvChar.h"
 #include "Products/Zv/Av/AvCharAct.h"
+#include "Products/Zv/Av/AvProj.h"
+#include "client/game/ConstTable.h"
 #include "client/game/CharCliAgent.h"
 
 namespace {
@@ -368,6 +372,76 @@ TEST_F(AvCharActTest, ServerReportsOutOfRangeAreLoggedAndDropped) {
     Frame(0.01f);
     EXPECT_NE(Logged().find("without attack timing"), std::string::npos);
     EXPECT_EQ(AvActionsGetCount(), 0u);
+}
+
+// The rules of tools/avcharbuild's act-rules.bin.
+constexpr uint32_t kProjectileEffect = 7, kAttackSkill = 3, kCastSkill = 4;
+
+class AvCharActRulesTest : public AvCharActTest {
+protected:
+    void SetUp() override {
+        AvCharActTest::SetUp();
+        const std::vector<uint8_t> rules = ReadFixture("act-rules.bin");
+        ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u) << Logged();
+        // An empty map: flat ground at height 0.
+        ASSERT_EQ(MapLoad(u"(null)", 0, nullptr, 0), 1u);
+    }
+    void TearDown() override {
+        AvCharActTest::TearDown();
+        if (MapGetCurrent()) MapUnload();
+        MapVisShutdown();
+        ConstTableReset();
+    }
+};
+
+TEST_F(AvCharActRulesTest, AProjectileFliesAndItsHitShowsAtArrival) {
+    CAvChar* a = Add(kAttacker, 0.0f);
+    CAvChar* t = Add(kTarget, 300.0f);
+    ASSERT_TRUE(a && t);
+    Frame(0.01f);
+    AvQueueProjectile(kAttacker, 300.0f, 0.0f, 0, 0.5f, kProjectileEffect, 42);
+    AvQueueMarker(kAttacker, 42, 0);
+    AvHealthChange(kTarget, kAttacker, -0.3f, 0, 0);  // tied to the marker
+    Frame(0.01f);  // clock 0.02: the projectile is held by its release trigger
+    EXPECT_EQ(AvProjGetActiveCount(), 0u);
+    Frame(0.01f);  // 0.03: launched, arriving at 0.53; the marker waits for it
+    ASSERT_EQ(AvProjGetActiveCount(), 1u);
+    EXPECT_FLOAT_EQ(AvProjGetActive(0)->to.x, 300.0f);
+    EXPECT_FLOAT_EQ(AvProjGetActive(0)->to.z, -24.0f);  // 24 above the ground
+    EXPECT_EQ(a->acts.heldActions.Count(), 1u);
+    RunTo(0.50);
+    EXPECT_FLOAT_EQ(t->shown.health.target, 1.0f);
+    RunTo(0.60);
+    EXPECT_NEAR(t->shown.health.target, 0.7f, 1e-6f);
+    EXPECT_EQ(AvProjGetActiveCount(), 0u);
+    EXPECT_EQ(AvActionsGetCount(), 0u);
+}
+
+TEST_F(AvCharActRulesTest, ASkillAttackAndACastTakeTheirSkillsRows) {
+    CAvChar* a = Add(kAttacker, 0.0f);
+    CAvChar* t = Add(kTarget, 50.0f);
+    ASSERT_TRUE(a && t);
+    Frame(0.01f);
+    // An attack skill without activation time: T = attack period 1 s, the
+    // attack animation's hit at 0.3: a wind-up of 0.2 s, then state 45.
+    AvQueueSkillAttack(kAttacker, kTarget, kAttackSkill);
+    Frame(0.01f);
+    EXPECT_EQ(a->animState, 35u);
+    EXPECT_EQ(a->skillId, kAttackSkill);
+    RunTo(0.25);
+    EXPECT_EQ(a->animState, 45u);
+    EXPECT_EQ(a->animId, kAttackU);
+    RunTo(2.0);
+    // A cast of 0.668 s on oneself: medium (50); its hit event at 0.5 s
+    // leaves a lead of 0.168 s of preparation.
+    AvQueueCast(kAttacker, 0, kCastSkill);
+    Frame(0.01f);  // 2.01
+    EXPECT_EQ(a->animState, 36u);
+    RunTo(2.15);
+    EXPECT_EQ(a->animState, 36u);
+    RunTo(2.20);
+    EXPECT_EQ(a->animState, 50u);
+    EXPECT_EQ(a->animId, kCastMediumU);
 }
 
 }  // namespace
