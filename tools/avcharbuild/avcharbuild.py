@@ -17,8 +17,8 @@ an id gives 23 x id + digit - 0x20000000 (mod 2^32).
                     model is file 0x4300 (char-act.mdl there); skill 3 an attack
                     skill (type 14) with hit count 3, skill 4 a cast of 0.668 s
   walk-skeleton.mdl the composite test skeleton (tools/cpsbuild's drawn
-                    player) with idle and run sequences with "u" and the
-                    streak link points
+                    player) with idle, run and attack sequences with "u" and
+                    the streak link points
   streaks.bin       a game-rule table file with the streak kinds as shipped
   wine-rules.bin    tools/cpsbuild's composite rule tables with those streaks
   wine.cps, cps-face.mdl, cps-nothing.mdl, face.dds, face-mask.dds
@@ -112,15 +112,22 @@ ACT_ROWS = [(IDLE_S, 2.0, []), (ATTACK_U, 1.0, [(0.3, 1)]), (WINDUP_U, 1.0, []),
             (GETUP_U, 0.6, [])]
 
 
-def char_act():
+def event_sequences(rows):
+    """rows: (anim id, seconds, [(event seconds, event id)]); written sorted by
+    id, laid end to end, each owning its events (seconds from its start)."""
     seqs, tags, start = [], [], 0
-    for anim_id, seconds, events in sorted(ACT_ROWS):
+    for anim_id, seconds, events in sorted(rows):
         end = start + int(seconds * TICKS)
         first = len(tags)
         tags += [(int(t * TICKS), v) for t, v in events]
         seqs.append(mb.sequence(anim_id=anim_id, start=start, end=end, first_tag=first,
                                 end_tag=len(tags)))
         start = end
+    return seqs, tags
+
+
+def char_act():
+    seqs, tags = event_sequences(ACT_ROWS)
     return mb.basic_model(skel=mb.skeleton(sequences=seqs, tags=tags, links=STREAK_LINKS))
 
 
@@ -168,8 +175,10 @@ def walk_skeleton():
     fields['links'] = list(fields['links']) + STREAK_LINKS
     # Its two switches hold a single key: they never switch a part off.
     fields['vis'] = [(0, [0], 0), (0, [0], 0)]
-    return mb.model(skel=mb.skeleton(flags=0x1, sequences=sequences([(IDLE_U, 2.0), (RUN_U, 1.0)]),
-                                     **fields))
+    # Idle and run, and for the action test an attack (hit event at 0.3 s).
+    seqs, tags = event_sequences([(IDLE_U, 2.0, []), (RUN_U, 1.0, []),
+                                  (ATTACK_U, 1.0, [(0.3, 1)])])
+    return mb.model(skel=mb.skeleton(flags=0x1, sequences=seqs, tags=tags, **fields))
 
 
 # The streak kinds: segments, fade time, texture file, hue, saturation, value, alpha.
