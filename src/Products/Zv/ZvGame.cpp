@@ -105,6 +105,17 @@ CharCliViewCalls ZvGameViewCalls() {
     c.healthChange = AvHealthChange;
     c.vitalChange = AvVitalChange;
     c.queueKnockdown = AvQueueKnockdown;
+    c.setCharFlags = AvSetCharFlags;
+    c.changeCharFlags = AvChangeCharFlags;
+    c.setLevel = AvSetLevel;
+    c.setVitalCurrent = AvSetVitalCurrent;
+    c.setVitalTarget = AvSetVitalTarget;
+    c.setVitalMaximum = AvSetVitalMaximum;
+    c.setVitalRate = AvSetVitalRate;
+    c.adjustEnergy = AvAdjustEnergy;
+    c.queueAura = AvQueueAura;
+    c.queueShake = AvQueueShake;
+    c.queueAllegiance = AvQueueAllegiance;
     return c;
 }
 

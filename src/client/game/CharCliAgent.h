@@ -141,6 +141,17 @@ struct CharCliViewCalls {
     void (*vitalChange)(uint32_t agentId, uint32_t source, uint32_t vital, float change,
                         uint32_t secondary, uint32_t flags);
     void (*queueKnockdown)(uint32_t agentId, float seconds);
+    void (*setCharFlags)(uint32_t agentId, uint32_t flags);
+    void (*changeCharFlags)(uint32_t agentId, uint32_t flags);
+    void (*setLevel)(uint32_t agentId, uint32_t level);
+    void (*setVitalCurrent)(uint32_t agentId, uint32_t vital, float current, float currentRate);
+    void (*setVitalTarget)(uint32_t agentId, uint32_t vital, float value);
+    void (*setVitalMaximum)(uint32_t agentId, uint32_t vital, uint32_t maximum);
+    void (*setVitalRate)(uint32_t agentId, uint32_t vital, float rate);
+    void (*adjustEnergy)(uint32_t agentId, uint32_t vital, float change);
+    void (*queueAura)(uint32_t agentId, uint32_t aura, uint32_t on);
+    void (*queueShake)(uint32_t agentId);
+    void (*queueAllegiance)(uint32_t agentId, uint32_t allegiance);
 };
 // The table stays the caller's; null forgets it.
 void CharCliSetViewCalls(const CharCliViewCalls* calls);

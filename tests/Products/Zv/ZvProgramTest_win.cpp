@@ -339,7 +339,7 @@ void pWalkBroadcasts(std::vector<Slot>* out) {
 }
 
 // The agent presentation's view creators, as the character client holds them.
-static_assert(sizeof(CharCliViewCalls) == 28 * sizeof(void*),
+static_assert(sizeof(CharCliViewCalls) == 39 * sizeof(void*),
               "a slot of CharCliViewCalls is not walked");
 void pWalkViewCalls(std::vector<Slot>* out) {
     const char* const table = "CharCliViewCalls";
@@ -374,6 +374,17 @@ void pWalkViewCalls(std::vector<Slot>* out) {
     pAdd(out, table, "healthChange", c->healthChange != nullptr);
     pAdd(out, table, "vitalChange", c->vitalChange != nullptr);
     pAdd(out, table, "queueKnockdown", c->queueKnockdown != nullptr);
+    pAdd(out, table, "setCharFlags", c->setCharFlags != nullptr);
+    pAdd(out, table, "changeCharFlags", c->changeCharFlags != nullptr);
+    pAdd(out, table, "setLevel", c->setLevel != nullptr);
+    pAdd(out, table, "setVitalCurrent", c->setVitalCurrent != nullptr);
+    pAdd(out, table, "setVitalTarget", c->setVitalTarget != nullptr);
+    pAdd(out, table, "setVitalMaximum", c->setVitalMaximum != nullptr);
+    pAdd(out, table, "setVitalRate", c->setVitalRate != nullptr);
+    pAdd(out, table, "adjustEnergy", c->adjustEnergy != nullptr);
+    pAdd(out, table, "queueAura", c->queueAura != nullptr);
+    pAdd(out, table, "queueShake", c->queueShake != nullptr);
+    pAdd(out, table, "queueAllegiance", c->queueAllegiance != nullptr);
 }
 
 // ---- The run -------------------------------------------------------------------------

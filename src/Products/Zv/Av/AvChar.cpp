@@ -505,6 +505,7 @@ void CAvChar::OnTriggerFired(IAgentView::CTrigger* t) {
             break;
         case AV_CHAR_TRIGGER_ANIM_END:
             OnAnimEnd(t->param1);
+            if (t->param1 == 62) acts.OnDyingEnd();
             break;
         case AV_CHAR_TRIGGER_IDLE:
             OnIdleVariation();

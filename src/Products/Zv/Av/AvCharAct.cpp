@@ -10,8 +10,11 @@
 #include "Engine/frame/FrMsg.h"
 #include "Products/Zv/Av/AvChar.h"
 #include "Products/Zv/Av/AvManager.h"
+#include "Products/Zv/Av/AvCharGhost.h"
 #include "Products/Zv/Av/AvProj.h"
+#include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Av/AvSeq.h"
+#include "client/game/CharCliAgent.h"
 #include "client/game/ConstEffect.h"
 #include "client/game/ConstSkill.h"
 #include "client/game/ConstTable.h"
@@ -26,6 +29,8 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kBlockSeconds = 6.0f, kForceSeconds = 2.0f, kForceStep = 0.05f;
 constexpr uint32_t kShowGuard = 500, kFlushGuard = 100;
 constexpr uint32_t kEquipSlots = 9;
+constexpr uint32_t kAuras = 44;
+constexpr uint32_t kEffectFlagsModelFile = 195371, kLevelGhostFile = 9190;
 constexpr uint32_t kLinkLaunch = 0xaff10225u, kLinkLaunchOther = 0x5f19ea9bu;
 constexpr uint32_t kSkillFlagSpecialPrep = 0x100;
 constexpr uint32_t kSkillTypeAttack = 14, kSkillTypeSpecial = 22;
@@ -92,6 +97,10 @@ void pPlayFileGhost(CAvChar* v, uint32_t fileId) { (void)v, (void)fileId; }
 void pImpactSound(CAvChar* attacker, CAvChar* target, uint32_t flags) {
     (void)attacker, (void)target, (void)flags;
 }
+
+void pShadowFade(CAvChar* v, float seconds) { (void)v, (void)seconds; }
+void pRevealOwnedItems(CAvChar* v) { (void)v; }
+void pRefreshBarColour(CAvChar* v) { (void)v; }
 
 // The activation effect: effect model kind 0, key 0.
 void pDetachActivationEffect(CAvChar* v) {
@@ -428,6 +437,38 @@ void CAvCharActions::QueueKnockdown(float seconds) {
     QueueEffect(AV_EFFECT_KNOCKDOWN)->arg[0] = pBits(seconds);
 }
 
+void CAvCharActions::QueueAura(uint32_t aura, uint32_t on) {
+    EffectChar* e = QueueEffect(AV_EFFECT_AURA);
+    e->arg[0] = aura;
+    e->arg[1] = on;
+}
+
+void CAvCharActions::QueueShake() { QueueEffect(AV_EFFECT_SHAKE); }
+
+void CAvCharActions::QueueLevel(uint32_t level) {
+    if (m_owner->charData) m_owner->charData->level = uint8_t(level);
+    QueueEffect(AV_EFFECT_LEVEL)->arg[0] = level;
+}
+
+void CAvCharActions::QueueAllegiance(uint32_t allegiance) {
+    QueueEffect(AV_EFFECT_ALLEGIANCE)->arg[0] = allegiance;
+}
+
+void CAvCharActions::SetFlagsQueued(uint32_t flags) {
+    CAvChar* o = m_owner;
+    AvCharDataSetFlags(o->agentId, flags, 0);
+    const uint32_t dead = (flags & AV_CHAR_DEAD) != 0;
+    o->viewFlags =
+        dead ? o->viewFlags | AV_CHAR_VIEW_DEAD : o->viewFlags & ~uint32_t(AV_CHAR_VIEW_DEAD);
+    AvAgentSetGroundTilt(o, dead);
+    QueueEffect(AV_EFFECT_SET_FLAGS)->arg[0] = flags;
+}
+
+void CAvCharActions::ChangeFlagsQueued(uint32_t flags) {
+    AvCharDataChangeFlags(m_owner->agentId, flags, 0);
+    QueueEffect(AV_EFFECT_CHANGE_FLAGS)->arg[0] = flags;
+}
+
 // ---- Triggers ----------------------------------------------------------------------
 
 CTrigger* CAvCharActions::AddTrigger(float delay, uint32_t kind, uint32_t param1, uint32_t param2) {
@@ -525,6 +566,10 @@ uint32_t CAvCharActions::OnTrigger(CTrigger* t) {
 // ---- Showing actions ---------------------------------------------------------------
 
 void CAvCharActions::UpdateActions() {
+    if (m_owner->viewFlags & AV_CHAR_VIEW_DEATH_PENDING) {
+        pShowDeath();
+        return;
+    }
     ActionChar* head = actionQueue.Head();
     if (!head) return;
     const float waited = pClock() - head->queuedAt;
@@ -1152,6 +1197,37 @@ void CAvCharActions::ShowEffect(EffectChar* e) {
         case AV_EFFECT_KNOCKDOWN:
             pShowKnockdown(pFloat(e->arg[0]));
             break;
+        case AV_EFFECT_AURA:
+            if (o->agentId == 0) break;
+            if (e->arg[1] == 0) {
+                o->DetachEffectModel(1, e->arg[0]);
+            } else if (e->arg[0] < kAuras && e->arg[0] < ConstTableRowCount(CONST_TABLE_AURA)) {
+                char16_t name[8];
+                FileMakeName(ConstAuraGet(e->arg[0])[1], name);
+                o->AttachEffectModel(1, e->arg[0], name, o->Radius() / 14.0f, 0);
+            }
+            break;
+        case AV_EFFECT_SHAKE: {
+            const uint32_t words[3] = {pBits(16.0f), pBits(0.25f), o->agentId};
+            pPost(AV_EVENT_SHAKE, words, 3);
+            break;
+        }
+        case AV_EFFECT_LEVEL: {
+            o->shown.level = uint8_t(e->arg[0]);
+            pPlayFileGhost(o, kLevelGhostFile);
+            const uint32_t words[2] = {o->agentId, e->arg[0]};
+            pPost(AV_EVENT_LEVEL, words, 2);
+            break;
+        }
+        case AV_EFFECT_ALLEGIANCE:
+            o->allegiance = uint8_t(e->arg[0]);
+            if (o->agentId != 0) AvSelectRefresh(o->agentId);
+            pRefreshBarColour(o);
+            break;
+        case AV_EFFECT_SET_FLAGS:
+        case AV_EFFECT_CHANGE_FLAGS:
+            pShowFlags(e->arg[0]);
+            break;
         default:
             AvLogPrintf(2, "ActionChar: effect kind %u of agent %u is not shown", e->kind,
                         e->agentId);
@@ -1256,6 +1332,128 @@ void CAvCharActions::pOnGetUp(float g) {
         o->EnterChosen(o->ChooseIdleState());
 }
 
+// ---- State flags, death and resurrection -------------------------------------------
+
+void CAvCharActions::pShowFlags(uint32_t flags) {
+    CAvChar* o = m_owner;
+    const uint32_t changed = o->charFlags ^ flags;
+    // The displays below read the new flags.
+    o->charFlags = flags;
+    if (o->agentId != 0) {
+        if (changed & AV_CHAR_TEXMODE3) o->RefreshTextureMode3();
+        if (changed & AV_CHAR_DEAD) SetDead(flags);
+        if (changed & AV_CHAR_POSED) {
+            if (flags & AV_CHAR_POSED)
+                o->EnterChosen(14);
+            else
+                o->SetPose(0);
+        }
+        if (changed & AV_CHAR_ALT_IDLE1) o->EnterChosen(flags & AV_CHAR_ALT_IDLE1 ? 10 : 11);
+        if (changed & AV_CHAR_ALT_IDLE0) o->EnterChosen(flags & AV_CHAR_ALT_IDLE0 ? 8 : 9);
+        if (changed & AV_CHAR_HELD_OBJECT) {
+            AvCharShowHeldItems(o);
+            AvCharShowSheathed(o);
+        }
+        if (changed & AV_CHAR_SHEATHED) AvCharShowSheathed(o);
+        if (changed & AV_CHAR_EFFECT6) {
+            if (flags & AV_CHAR_EFFECT6) {
+                char16_t name[8];
+                FileMakeName(kEffectFlagsModelFile, name);
+                o->AttachEffectModel(6, 0, name, 1.0f, 3);
+            } else {
+                o->DetachEffectModel(6, 0);
+            }
+        }
+    }
+    if (changed & AV_CHAR_FLAGS_REPORTED) {
+        const uint32_t words[3] = {o->agentId, flags & AV_CHAR_FLAGS_REPORTED,
+                                   changed & AV_CHAR_FLAGS_REPORTED};
+        pPost(AV_EVENT_CHAR_FLAGS, words, 3);
+    }
+}
+
+void CAvCharActions::SetDead(uint32_t flags) {
+    CAvChar* o = m_owner;
+    if (flags & AV_CHAR_DEAD) {
+        for (AvVital* v : {&o->shown.energy, &o->shown.health}) v->rate = v->target = 0.0f;
+        if (o->allegiance != 1) AvSelectDrop(o->agentId, 0);
+        o->DetachEffectModels(0, 1);  // auras stay
+        o->SetHitFlash(0);
+        if (o->playerId == 0) {
+            o->UnequipWeapon(0);
+            o->UnequipWeapon(1);
+        }
+        pRevealOwnedItems(o);
+        o->animFlags &= ~AV_ANIM_QUEUE_BLOCKED;
+        o->viewFlags |= AV_CHAR_VIEW_DEATH_PENDING;
+        if (AvGhost* g = AvGhostFindByAgent(o->agentId)) AvGhostEndAfter(g, 0.0f);
+        return;
+    }
+    if (AvVitalShown(&o->shown.health) != 0.0f)
+        AvLogPrintf(2, "Health non-zero on resurrect (agent %u)", o->agentId);
+    if (o->playerId == 0) {
+        for (uint32_t slot = 0; slot < 2; ++slot)
+            if (const uint32_t item = CharCliAgentGetWeaponItem(o->agentId, slot))
+                o->EquipWeapon(slot, item);
+    } else if (AvMapGetRowWord2() == 3 || AvMapGetRowWord2() == 19) {
+        o->AttachMapTypeEffect();
+    }
+    o->viewFlags &= ~(uint32_t(AV_CHAR_VIEW_DEATH_PENDING) | uint32_t(AV_CHAR_VIEW_DEAD));
+    AvAgentSetGroundTilt(o, 0);
+    AvManagerApplyFilters(o);
+    pRefreshBarColour(o);
+    pShadowFade(o, 0.0f);
+    o->EnterChosen(34);
+    if (o->viewFlags & AV_CHAR_VIEW_FOCUS) pPost(AV_EVENT_FOCUS_RESURRECTED, nullptr, 0);
+    AvAgentFlagsChanged(o, o->flags, o->flags, 1);
+    AvSelectRefresh(o->agentId);
+}
+
+void CAvCharActions::pShowDeath() {
+    CAvChar* o = m_owner;
+    o->animFlags &= ~AV_ANIM_QUEUE_BLOCKED;
+    o->viewFlags &= ~uint32_t(AV_CHAR_VIEW_DEATH_PENDING);
+    o->LeaveStance(0);
+    o->viewFlags |= AV_CHAR_VIEW_DEAD;
+    AvManagerApplyFilters(o);
+    Flush();
+    AvAgentSetGroundTilt(o, 1);
+    o->EnterChosen(62);
+    AvAgentFlagsChanged(o, o->flags, o->flags, 1);
+    AvSelectRefresh(o->agentId);
+}
+
+void CAvCharActions::OnDyingEnd() {
+    CAvChar* o = m_owner;
+    while (ActionChar* a = actionQueue.Head()) pRelease(a);
+    if (o->viewFlags & AV_CHAR_VIEW_FOCUS) pPost(AV_EVENT_FOCUS_DIED, nullptr, 0);
+    pShadowFade(o, 5.0f);
+}
+
+void AvCharDataSetFlags(uint32_t agentId, uint32_t flags, uint32_t post) {
+    IAgentView::CCharData* d = AvCharDataGet(agentId);
+    d->flags = flags;
+    if (flags & AV_CHAR_DEAD)
+        for (AvVital* v : {&d->energy, &d->health}) v->rate = v->target = 0.0f;
+    if (post) {
+        const uint32_t words[3] = {agentId, flags & AV_CHAR_FLAGS_REPORTED, AV_CHAR_FLAGS_REPORTED};
+        pPost(AV_EVENT_CHAR_FLAGS, words, 3);
+    }
+}
+
+void AvCharDataChangeFlags(uint32_t agentId, uint32_t flags, uint32_t post) {
+    IAgentView::CCharData* d = AvCharDataGet(agentId);
+    const uint32_t changed = d->flags ^ flags;
+    d->flags = flags;
+    if ((changed & flags) & AV_CHAR_DEAD)
+        for (AvVital* v : {&d->energy, &d->health}) v->rate = v->target = 0.0f;
+    if (post && (changed & AV_CHAR_FLAGS_REPORTED)) {
+        const uint32_t words[3] = {agentId, flags & AV_CHAR_FLAGS_REPORTED,
+                                   changed & AV_CHAR_FLAGS_REPORTED};
+        pPost(AV_EVENT_CHAR_FLAGS, words, 3);
+    }
+}
+
 // ---- Module ------------------------------------------------------------------------
 
 void AvCharActInit() {
@@ -1347,6 +1545,19 @@ CAvCharActions* pActs(uint32_t agentId) {
     return v ? &v->acts : nullptr;
 }
 
+// Reports without an agent come from the server: logged, not fatal.
+void pNoAgent(const char* what) { AvLogPrintf(2, "ActionChar: %s without an agent ignored", what); }
+
+// The shared vital (0 energy, 1 health) of a report; null, logged, for none.
+AvVital* pSharedVital(uint32_t agentId, uint32_t vital, const char* what) {
+    if (agentId == 0 || vital > 1) {
+        AvLogPrintf(2, "ActionChar: vital %s %u of agent %u ignored", what, vital, agentId);
+        return nullptr;
+    }
+    IAgentView::CCharData* d = AvCharDataGet(agentId);
+    return vital == 0 ? &d->energy : &d->health;
+}
+
 }  // namespace
 
 void AvSetQuickAttack(uint32_t agentId) {
@@ -1379,8 +1590,6 @@ AV_FORWARD(AvQueueCastTime(uint32_t agentId, float seconds), QueueCastTime(secon
 AV_FORWARD(AvQueueCast(uint32_t agentId, uint32_t target, uint32_t skill), QueueCast(target, skill))
 AV_FORWARD(AvQueueKnockdown(uint32_t agentId, float seconds), QueueKnockdown(seconds))
 
-#undef AV_FORWARD
-
 void AvQueueEquip(uint32_t agentId, uint32_t slot, uint32_t item) {
     if (slot >= kEquipSlots) {
         AvLogPrintf(2, "ActionChar: equipment slot %u of agent %u ignored", slot, agentId);
@@ -1395,6 +1604,87 @@ void AvQueueUnequip(uint32_t agentId, uint32_t slot) {
         return;
     }
     if (CAvCharActions* q = pActs(agentId)) q->QueueUnequip(slot);
+}
+
+AV_FORWARD(AvQueueShake(uint32_t agentId), QueueShake())
+AV_FORWARD(AvQueueAllegiance(uint32_t agentId, uint32_t allegiance), QueueAllegiance(allegiance))
+
+#undef AV_FORWARD
+
+void AvQueueAura(uint32_t agentId, uint32_t aura, uint32_t on) {
+    if (aura >= kAuras) {
+        AvLogPrintf(2, "ActionChar: aura %u of agent %u ignored", aura, agentId);
+        return;
+    }
+    if (CAvCharActions* q = pActs(agentId)) q->QueueAura(aura, on);
+}
+
+void AvSetCharFlags(uint32_t agentId, uint32_t flags) {
+    if (agentId == 0) return pNoAgent("flags");
+    if (CAvCharActions* q = pActs(agentId))
+        q->SetFlagsQueued(flags);
+    else
+        AvCharDataSetFlags(agentId, flags, 1);
+}
+
+void AvChangeCharFlags(uint32_t agentId, uint32_t flags) {
+    if (agentId == 0) return pNoAgent("flags");
+    if (CAvCharActions* q = pActs(agentId))
+        q->ChangeFlagsQueued(flags);
+    else
+        AvCharDataChangeFlags(agentId, flags, 1);
+}
+
+void AvSetLevel(uint32_t agentId, uint32_t level) {
+    if (agentId == 0) return pNoAgent("level");
+    if (CAvCharActions* q = pActs(agentId)) {
+        q->QueueLevel(level);
+        return;
+    }
+    AvCharDataGet(agentId)->level = uint8_t(level);
+    const uint32_t words[2] = {agentId, level & 0xff};
+    pPost(AV_EVENT_LEVEL, words, 2);
+}
+
+void AvSetVitalCurrent(uint32_t agentId, uint32_t vital, float current, float currentRate) {
+    AvVital* v = pSharedVital(agentId, vital, "current");
+    if (!v) return;
+    if (CAvCharActions* q = pActs(agentId)) return q->QueueVitalValue(vital, current, currentRate);
+    v->current = current;
+    v->currentRate = currentRate;
+}
+
+void AvSetVitalTarget(uint32_t agentId, uint32_t vital, float value) {
+    AvVital* v = pSharedVital(agentId, vital, "target");
+    if (!v) return;
+    v->target = value;
+    if (CAvChar* view = pCharView(agentId))
+        (vital == 0 ? view->shown.energy : view->shown.health).target = value;
+}
+
+void AvSetVitalMaximum(uint32_t agentId, uint32_t vital, uint32_t maximum) {
+    AvVital* v = pSharedVital(agentId, vital, "maximum");
+    if (!v) return;
+    if (CAvCharActions* q = pActs(agentId)) return q->QueueVitalMaximum(vital, maximum);
+    v->maximum = maximum;
+}
+
+void AvSetVitalRate(uint32_t agentId, uint32_t vital, float rate) {
+    AvVital* v = pSharedVital(agentId, vital, "rate");
+    if (!v) return;
+    if (CAvCharActions* q = pActs(agentId)) return q->QueueVitalRate(vital, rate);
+    v->rate = rate;
+}
+
+void AvAdjustEnergy(uint32_t agentId, uint32_t vital, float change) {
+    // Only energy is adjusted this way.
+    AvVital* v = vital == 0 ? pSharedVital(agentId, vital, "energy") : nullptr;
+    if (!v) {
+        if (vital != 0) AvLogPrintf(2, "ActionChar: energy change on vital %u ignored", vital);
+        return;
+    }
+    if (CAvCharActions* q = pActs(agentId)) return q->QueueEnergyChange(change);
+    AvClampFraction(&v->target, nullptr, AvVitalShown(v), change);
 }
 
 void AvHealthChange(uint32_t agentId, uint32_t source, float change, uint32_t secondary,

@@ -52,12 +52,19 @@ enum : uint32_t {
 
 // Effect kinds.
 enum : uint32_t {
+    AV_EFFECT_AURA = 0,
+    AV_EFFECT_SHAKE = 1,
     AV_EFFECT_DAMAGE = 2,
+    AV_EFFECT_MARK = 3,
+    AV_EFFECT_LEVEL = 6,
+    AV_EFFECT_ALLEGIANCE = 8,
     AV_EFFECT_VITAL_CHANGE = 11,
     AV_EFFECT_VITAL_VALUE = 12,
     AV_EFFECT_VITAL_MAXIMUM = 14,
     AV_EFFECT_VITAL_RATE = 15,
     AV_EFFECT_ENERGY_CHANGE = 16,
+    AV_EFFECT_SET_FLAGS = 17,
+    AV_EFFECT_CHANGE_FLAGS = 18,
     AV_EFFECT_KNOCKDOWN = 19,
 };
 
@@ -94,6 +101,13 @@ enum : uint32_t {
     AV_ANIM_DELAYED_CAST = 0x200,
 };
 
+// View flags the actions keep.
+enum : uint32_t {
+    AV_CHAR_VIEW_DEATH_PENDING = 0x10000,
+};
+// The state flag bits reported with AV_EVENT_CHAR_FLAGS.
+constexpr uint32_t AV_CHAR_FLAGS_REPORTED = 0x8892;
+
 // Frame events of the action queue.
 enum : uint32_t {
     AV_EVENT_SKILL_RELEASED = 0x10000024,  // {agent, skill}
@@ -101,6 +115,12 @@ enum : uint32_t {
     AV_EVENT_SKILL_STARTED = 0x10000027,   // {agent, skill, impact time, duration}
     AV_EVENT_HEALTH_LOST = 0x1000000b,     // {-amount, secondary id}
     AV_EVENT_HIDDEN_HIT = 0x1000001f,      // {colour, 1}
+    AV_EVENT_CHAR_FLAGS = 0x10000009,      // {agent, flags & 0x8892, changed & 0x8892}
+    AV_EVENT_MARK_VALUE = 0x1000000a,      // {agent, value}
+    AV_EVENT_LEVEL = 0x10000014,           // {agent, level}
+    AV_EVENT_SHAKE = 0x10000072,           // {16.0, 0.25, agent}
+    AV_EVENT_FOCUS_DIED = 0x1000008a,
+    AV_EVENT_FOCUS_RESURRECTED = 0x1000008b,
 };
 
 // One row of the trigger kind table.
@@ -172,6 +192,20 @@ public:
     void QueueVitalRate(uint32_t vital, float rate);
     void QueueEnergyChange(float change);
     void QueueKnockdown(float seconds);
+    void QueueAura(uint32_t aura, uint32_t on);
+    void QueueShake();
+    void QueueLevel(uint32_t level);
+    void QueueAllegiance(uint32_t allegiance);
+    // A value of 0 is applied at once.
+    void SetMarkValue(uint32_t value);
+    // The shared flags at once (shown dead and the ground tilt too); the rest
+    // when the effect shows.
+    void SetFlagsQueued(uint32_t flags);
+    void ChangeFlagsQueued(uint32_t flags);
+    // Death (the dead bit set) or resurrection (cleared).
+    void SetDead(uint32_t flags);
+    // The dying animation ended: the queue is let go.
+    void OnDyingEnd();
 
     // The per-frame steps.
     void UpdateActions();
@@ -225,6 +259,8 @@ private:
     void pShowDamage(IAgentView::EffectChar* e);
     void pShowKnockdown(float seconds);
     void pOnGetUp(float seconds);
+    void pShowFlags(uint32_t flags);
+    void pShowDeath();
 
     CAvChar* m_owner;
 };
@@ -268,7 +304,24 @@ void AvQueueCastStop(uint32_t agentId);
 void AvQueueCastTime(uint32_t agentId, float seconds);
 void AvQueueCast(uint32_t agentId, uint32_t target, uint32_t skill);
 void AvQueueKnockdown(uint32_t agentId, float seconds);
+void AvQueueAura(uint32_t agentId, uint32_t aura, uint32_t on);
+void AvQueueShake(uint32_t agentId);
+void AvQueueAllegiance(uint32_t agentId, uint32_t allegiance);
+void AvSetMarkValue(uint32_t agentId, uint32_t value);
 // The shared record changes at once; a view also queues the effect.
+void AvSetCharFlags(uint32_t agentId, uint32_t flags);
+void AvChangeCharFlags(uint32_t agentId, uint32_t flags);
+void AvSetLevel(uint32_t agentId, uint32_t level);
+void AvSetVitalCurrent(uint32_t agentId, uint32_t vital, float current, float currentRate);
+void AvSetVitalTarget(uint32_t agentId, uint32_t vital, float value);
+void AvSetVitalMaximum(uint32_t agentId, uint32_t vital, uint32_t maximum);
+void AvSetVitalRate(uint32_t agentId, uint32_t vital, float rate);
+void AvAdjustEnergy(uint32_t agentId, uint32_t vital, float change);
+// The shared record's flags: with the dead bit the vitals' rates and
+// targets become 0 (the change form: only when it is newly set); post asks
+// for AV_EVENT_CHAR_FLAGS (the change form: only when a reported bit changed).
+void AvCharDataSetFlags(uint32_t agentId, uint32_t flags, uint32_t post);
+void AvCharDataChangeFlags(uint32_t agentId, uint32_t flags, uint32_t post);
 void AvHealthChange(uint32_t agentId, uint32_t source, float change, uint32_t secondary,
                     uint32_t flags);
 void AvVitalChange(uint32_t agentId, uint32_t source, uint32_t vital, float change,

@@ -374,6 +374,86 @@ TEST_F(AvCharActTest, ServerReportsOutOfRangeAreLoggedAndDropped) {
     EXPECT_EQ(AvActionsGetCount(), 0u);
 }
 
+TEST_F(AvCharActTest, DeathWaitsForTheActionThatKillsAndHealsNoMore) {
+    CAvChar* a = Add(kAttacker, 0.0f);
+    CAvChar* t = Add(kTarget, 50.0f);
+    ASSERT_TRUE(a && t);
+    Frame(0.01f);
+    // A heal tied to an instant action released at 1.0 s, then the dead bit.
+    AvQueueCastTime(kAttacker, 1.0f);
+    AvQueueCast(kAttacker, 0, 1);
+    AvQueueInstant(kAttacker);
+    AvVitalChange(kTarget, kAttacker, 1, 0.2f, 0, 0);
+    AvSetCharFlags(kTarget, AV_CHAR_DEAD);
+    // Shown dead at once; the shared vitals are gone.
+    EXPECT_TRUE(t->viewFlags & AV_CHAR_VIEW_DEAD);
+    EXPECT_EQ(AvCharDataGet(kTarget)->health.target, 0.0f);
+    RunTo(0.5);
+    EXPECT_NE(t->animState, 62u);  // the flags wait behind the tied heal
+    RunTo(1.1);
+    // The heal showed, yet dead: the displayed health stays at 0.
+    EXPECT_EQ(t->shown.health.target, 0.0f);
+    EXPECT_EQ(t->animState, 62u);  // dying
+    EXPECT_TRUE(t->flags & AV_FLAG_GROUND_TILT);
+    EXPECT_EQ(t->ChooseIdleState(), 61u);
+    EXPECT_EQ(AvActionsGetCount(), 0u);
+}
+
+TEST_F(AvCharActTest, AResurrectionWithHealthLeftIsLoggedAndStillHappens) {
+    CAvChar* t = Add(kTarget, 50.0f);
+    ASSERT_TRUE(t);
+    AvSetCharFlags(kTarget, AV_CHAR_DEAD);
+    Frame(0.01f);
+    Frame(0.01f);
+    ASSERT_EQ(t->animState, 62u);
+    Logged();
+    // The displayed health at 0.5 (lower of current 1.0 and target 0.5).
+    AvSetVitalTarget(kTarget, 1, 0.5f);
+    EXPECT_EQ(t->shown.health.target, 0.5f);
+    AvSetCharFlags(kTarget, 0);
+    Frame(0.01f);
+    EXPECT_NE(Logged().find("Health non-zero on resurrect"), std::string::npos);
+    EXPECT_EQ(t->animState, 34u);
+    EXPECT_FALSE(t->viewFlags & AV_CHAR_VIEW_DEAD);
+    EXPECT_FALSE(t->flags & AV_FLAG_GROUND_TILT);
+}
+
+TEST_F(AvCharActTest, StateFlagBitsPlayTheirTransitions) {
+    const struct {
+        uint32_t bit, setState, clearState;
+    } cases[] = {
+        {AV_CHAR_ALT_IDLE0, 8, 9},
+        {AV_CHAR_ALT_IDLE1, 10, 11},
+        {AV_CHAR_POSED, 14, 16},  // cleared: the pose is turned off
+    };
+    CAvChar* t = Add(kTarget, 50.0f);
+    ASSERT_TRUE(t);
+    for (const auto& c : cases) {
+        AvChangeCharFlags(kTarget, c.bit);
+        Frame(0.01f);
+        EXPECT_EQ(t->animState, c.setState) << c.bit;
+        EXPECT_EQ(t->charFlags, c.bit);
+        AvChangeCharFlags(kTarget, 0);
+        Frame(0.01f);
+        EXPECT_EQ(t->animState, c.clearState) << c.bit;
+    }
+}
+
+TEST(AvCharDataFlags, TheChangeFormZeroesVitalsOnlyWhenNewlyDead) {
+    constexpr uint32_t kId = 77;
+    IAgentView::CCharData* d = AvCharDataGet(kId);
+    d->health.target = 0.8f;
+    AvCharDataChangeFlags(kId, AV_CHAR_DEAD, 0);
+    EXPECT_EQ(d->health.target, 0.0f);
+    d->health.target = 0.5f;
+    AvCharDataChangeFlags(kId, AV_CHAR_DEAD | AV_CHAR_SHEATHED, 0);  // still dead
+    EXPECT_EQ(d->health.target, 0.5f);
+    AvCharDataSetFlags(kId, AV_CHAR_DEAD, 0);  // the set form always zeroes
+    EXPECT_EQ(d->health.target, 0.0f);
+    EXPECT_EQ(d->flags, AV_CHAR_DEAD);
+    AvCharDataShutdown();
+}
+
 // The rules of tools/avcharbuild's act-rules.bin.
 constexpr uint32_t kProjectileEffect = 7, kAttackSkill = 3, kCastSkill = 4;
 
