@@ -288,6 +288,23 @@ TEST_F(AvCharActTest, CongestionUnblocksAfterSixSeconds) {
     EXPECT_NE(Logged().find("ActionChar queue congestion"), std::string::npos);
 }
 
+TEST_F(AvCharActTest, ActionsQueuedFiveSecondsAfterThirtyFlushEveryView) {
+    CAvChar* a = Add(kAttacker, 0.0f);
+    ASSERT_TRUE(a);
+    RunTo(30.0);
+    Logged();
+    a->animFlags |= AV_ANIM_QUEUE_BLOCKED;
+    AvQueueInterrupt(kAttacker);
+    RunTo(34.9);
+    EXPECT_EQ(AvActionsCongested(), 0u);
+    EXPECT_EQ(AvActionsGetCount(), 1u);
+    RunTo(35.1);  // queued more than 5 s ago, the clock past 30 s
+    EXPECT_EQ(AvActionsGetCount(), 0u);
+    const std::string log = Logged();
+    EXPECT_NE(log.find("Sequence queue congestion"), std::string::npos);
+    EXPECT_EQ(log.find("ActionChar queue congestion"), std::string::npos);
+}
+
 TEST_F(AvCharActTest, OneStepShowsAtMostFiveHundredActions) {
     CAvChar* a = Add(kAttacker, 0.0f);
     ASSERT_TRUE(a);
