@@ -12,7 +12,7 @@ an id gives 23 x id + digit - 0x20000000 (mod 2^32).
   char-act.mdl      a quad for the action tests: idle, attack (hit event 1 at
                     0.3 s of 1 s), wind-up, short, medium and long casts (event 1
                     halfway), cast preparation, knockdown fall (0.8 s) and
-                    getting up (0.6 s), all with "u"
+                    getting up (0.6 s), all with "u", and the idle emote (3 s)
   act-rules.bin     a game-rule table file for the action tests: effect 7's
                     model is file 0x4300 (char-act.mdl there); skill 3 an attack
                     skill (type 14) with hit count 3, skill 4 a cast of 0.668 s
@@ -109,7 +109,7 @@ GETUP_U = prefix(0x33d7112b, 'u')      # state 58
 ACT_ROWS = [(IDLE_S, 2.0, []), (ATTACK_U, 1.0, [(0.3, 1)]), (WINDUP_U, 1.0, []),
             (CAST_SHORT_U, 1.0, [(0.5, 1)]), (CAST_MEDIUM_U, 1.0, [(0.5, 1)]),
             (CAST_LONG_U, 2.0, [(1.0, 1)]), (PREP_U, 1.0, []), (FALL_U, 0.8, []),
-            (GETUP_U, 0.6, [])]
+            (GETUP_U, 0.6, []), (EMOTE, 3.0, [])]
 
 
 def event_sequences(rows):

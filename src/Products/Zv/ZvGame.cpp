@@ -89,6 +89,10 @@ CharCliViewCalls ZvGameViewCalls() {
     c.queueActivateEnd = AvQueueActivateEnd;
     c.queueInterrupt = AvQueueInterrupt;
     c.queueAttack = AvQueueAttack;
+    c.queueEmote = AvQueueEmote;
+    c.queueProfessionEmote = AvQueueProfessionEmote;
+    c.queueLevelEmote = AvQueueLevelEmote;
+    c.queueRankEmote = AvQueueRankEmote;
     c.queueProjectile = AvQueueProjectile;
     c.queueMarker = AvQueueMarker;
     c.queuePickUp = AvQueuePickUp;

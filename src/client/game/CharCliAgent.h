@@ -121,6 +121,10 @@ struct CharCliViewCalls {
     void (*queueActivateEnd)(uint32_t agentId);
     void (*queueInterrupt)(uint32_t agentId);
     void (*queueAttack)(uint32_t agentId, uint32_t target, uint32_t value);
+    void (*queueEmote)(uint32_t agentId, uint32_t animId, uint32_t selector, uint32_t flags);
+    void (*queueProfessionEmote)(uint32_t agentId, uint32_t emoteId, uint32_t level);
+    void (*queueLevelEmote)(uint32_t agentId, uint32_t animId, uint32_t value);
+    void (*queueRankEmote)(uint32_t agentId, uint32_t animId, uint32_t value);
     void (*queueProjectile)(uint32_t agentId, float x, float y, uint32_t plane, float flightTime,
                             uint32_t effectId, uint32_t tag);
     void (*queueMarker)(uint32_t agentId, uint32_t tag, uint32_t value);

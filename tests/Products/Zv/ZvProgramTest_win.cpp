@@ -339,7 +339,7 @@ void pWalkBroadcasts(std::vector<Slot>* out) {
 }
 
 // The agent presentation's view creators, as the character client holds them.
-static_assert(sizeof(CharCliViewCalls) == 39 * sizeof(void*),
+static_assert(sizeof(CharCliViewCalls) == 43 * sizeof(void*),
               "a slot of CharCliViewCalls is not walked");
 void pWalkViewCalls(std::vector<Slot>* out) {
     const char* const table = "CharCliViewCalls";
@@ -358,6 +358,10 @@ void pWalkViewCalls(std::vector<Slot>* out) {
     pAdd(out, table, "queueActivateEnd", c->queueActivateEnd != nullptr);
     pAdd(out, table, "queueInterrupt", c->queueInterrupt != nullptr);
     pAdd(out, table, "queueAttack", c->queueAttack != nullptr);
+    pAdd(out, table, "queueEmote", c->queueEmote != nullptr);
+    pAdd(out, table, "queueProfessionEmote", c->queueProfessionEmote != nullptr);
+    pAdd(out, table, "queueLevelEmote", c->queueLevelEmote != nullptr);
+    pAdd(out, table, "queueRankEmote", c->queueRankEmote != nullptr);
     pAdd(out, table, "queueProjectile", c->queueProjectile != nullptr);
     pAdd(out, table, "queueMarker", c->queueMarker != nullptr);
     pAdd(out, table, "queuePickUp", c->queuePickUp != nullptr);

@@ -30,6 +30,7 @@ constexpr float kBlockSeconds = 6.0f, kForceSeconds = 2.0f, kForceStep = 0.05f;
 constexpr uint32_t kShowGuard = 500, kFlushGuard = 100;
 constexpr uint32_t kEquipSlots = 9;
 constexpr uint32_t kAuras = 44;
+constexpr uint32_t kProfessionEmoteAnim = 0x43394f1du, kPlainEmoteAnim = 0x31939cbbu;
 constexpr uint32_t kEffectFlagsModelFile = 195371, kLevelGhostFile = 9190;
 constexpr uint32_t kLinkLaunch = 0xaff10225u, kLinkLaunchOther = 0x5f19ea9bu;
 constexpr uint32_t kSkillFlagSpecialPrep = 0x100;
@@ -347,6 +348,31 @@ void CAvCharActions::QueueMarker(uint32_t tag, uint32_t value) {
 }
 
 void CAvCharActions::QueuePickUp(uint32_t value) { QueueAction(AV_ACTION_PICK_UP)->arg[0] = value; }
+
+void CAvCharActions::QueueEmote(uint32_t animId, uint32_t selector, uint32_t flags) {
+    ActionChar* a = QueueAction(AV_ACTION_EMOTE);
+    a->arg[0] = animId;
+    a->arg[1] = flags;
+    a->arg[2] = selector;
+}
+
+void CAvCharActions::QueueProfessionEmote(uint32_t emoteId, uint32_t level) {
+    ActionChar* a = QueueAction(AV_ACTION_PROFESSION_EMOTE);
+    a->arg[0] = emoteId;
+    a->arg[1] = level;
+}
+
+void CAvCharActions::QueueLevelEmote(uint32_t animId, uint32_t value) {
+    ActionChar* a = QueueAction(AV_ACTION_LEVEL_EMOTE);
+    a->arg[0] = animId;
+    a->arg[1] = value;
+}
+
+void CAvCharActions::QueueRankEmote(uint32_t animId, uint32_t value) {
+    ActionChar* a = QueueAction(AV_ACTION_RANK_EMOTE);
+    a->arg[0] = animId;
+    a->arg[1] = value;
+}
 
 void CAvCharActions::QueueEquip(uint32_t slot, uint32_t item) {
     ActionChar* a = QueueAction(AV_ACTION_EQUIP);
@@ -672,6 +698,14 @@ void CAvCharActions::pShowHead(ActionChar* a) {
         case AV_ACTION_UNEQUIP:
             if (m_owner->agentId != 0) m_owner->UnequipWeapon(a->arg[0]);
             pRelease(a);
+            return;
+        case AV_ACTION_EMOTE:
+            pShowEmote(a);
+            return;
+        case AV_ACTION_PROFESSION_EMOTE:
+        case AV_ACTION_LEVEL_EMOTE:
+        case AV_ACTION_RANK_EMOTE:
+            pShowNamedEmote(a);
             return;
         case AV_ACTION_PICK_UP:
             if (pPriority(m_owner->animState) < pPriority(33)) {
@@ -1332,6 +1366,63 @@ void CAvCharActions::pOnGetUp(float g) {
         o->EnterChosen(o->ChooseIdleState());
 }
 
+// ---- Emotes ------------------------------------------------------------------------
+
+uint32_t AvProfessionEmoteAnim(uint32_t p, uint32_t bodyForm) {
+    static constexpr uint32_t kOther[11] = {0x3730e023u, 0x3730e023u, 0x3730e013u, 0x51a96ba6u,
+                                            0x3730e013u, 0x352ab742u, 0x3730e013u, 0x352ab742u,
+                                            0x3730e015u, 0xd18c4b3au, 0xd559e6f2u};
+    static constexpr uint32_t kBody[11] = {0x3730e023u, 0x3730e013u, 0x3730e013u, 0x4ef90442u,
+                                           0x352ab742u, 0x4fa342d5u, 0x51a96bb6u, 0x3730e015u,
+                                           0x3730e015u, 0xd18c4b39u, 0xd559e6f2u};
+    if (p < 1 || p > 10) p = 0;
+    return bodyForm ? kBody[p] : kOther[p];
+}
+
+void CAvCharActions::pShowEmote(ActionChar* a) {
+    CAvChar* o = m_owner;
+    uint32_t anim = a->arg[0];
+    const uint32_t f = a->arg[1], selector = a->arg[2];
+    if (o->agentId == 0 || pPriority(o->animState) > pPriority(12)) {
+        pRelease(a);
+        return;
+    }
+    const uint32_t looping = (f & 0x10) != 0;
+    if (looping && (f & 0x8) && o->animId == anim) {
+        pRelease(a);
+        return;
+    }
+    const uint32_t state = looping ? 13 : 12;
+    if (anim == kProfessionEmoteAnim) {
+        // The profession's own forms of this emote (a ghost sequence for
+        // professions 7 and 8, an effect model for 9 and 10) are not shown
+        // yet: the plain emote stands in.
+        anim = kPlainEmoteAnim;
+    }
+    const int32_t sequence = o->model ? AvSeqFind(o->model, anim, selector) : -1;
+    if (sequence >= 0) {
+        o->SetAnimState(state, anim, sequence, AV_DURATION_NATURAL);
+        if (looping && (f & 0x8) == 0) o->viewFlags |= AV_CHAR_VIEW_RESTART;
+    } else {
+        o->EnterChosen(o->ChooseState());
+    }
+    pRelease(a);
+}
+
+void CAvCharActions::pShowNamedEmote(ActionChar* a) {
+    CAvChar* o = m_owner;
+    uint32_t anim = a->arg[0];
+    if (a->kind == AV_ACTION_PROFESSION_EMOTE) {
+        const uint32_t profession = o->charData ? o->charData->primaryProfession : 0;
+        anim = AvProfessionEmoteAnim(profession, (o->viewFlags & AV_CHAR_VIEW_BODY_FORM) != 0);
+    }
+    const int32_t sequence = o->model && o->agentId ? AvSeqFind(o->model, anim, 0) : -1;
+    if (sequence >= 0) o->SetAnimState(12, anim, sequence, AV_DURATION_NATURAL);
+    // The emotes' effect ghosts (by level, rank, or profession level) wait
+    // for the ghosts of effect files.
+    pRelease(a);
+}
+
 // ---- State flags, death and resurrection -------------------------------------------
 
 void CAvCharActions::pShowFlags(uint32_t flags) {
@@ -1579,6 +1670,14 @@ AV_FORWARD(AvQueueProjectile(uint32_t agentId, float x, float y, uint32_t plane,
            QueueProjectile(x, y, plane, flight, effectId, tag))
 AV_FORWARD(AvQueueMarker(uint32_t agentId, uint32_t tag, uint32_t value), QueueMarker(tag, value))
 AV_FORWARD(AvQueuePickUp(uint32_t agentId, uint32_t value), QueuePickUp(value))
+AV_FORWARD(AvQueueEmote(uint32_t agentId, uint32_t animId, uint32_t selector, uint32_t flags),
+           QueueEmote(animId, selector, flags))
+AV_FORWARD(AvQueueProfessionEmote(uint32_t agentId, uint32_t emoteId, uint32_t level),
+           QueueProfessionEmote(emoteId, level))
+AV_FORWARD(AvQueueLevelEmote(uint32_t agentId, uint32_t animId, uint32_t value),
+           QueueLevelEmote(animId, value))
+AV_FORWARD(AvQueueRankEmote(uint32_t agentId, uint32_t animId, uint32_t value),
+           QueueRankEmote(animId, value))
 AV_FORWARD(AvQueueSkillBegin(uint32_t agentId), QueueSkillBegin())
 AV_FORWARD(AvQueueSkillEnd(uint32_t agentId), QueueSkillEnd())
 AV_FORWARD(AvQueueSkillStop(uint32_t agentId), QueueSkillStop())

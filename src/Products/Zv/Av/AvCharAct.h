@@ -26,6 +26,10 @@ enum : uint32_t {
     AV_ACTION_ACTIVATE_END = 1,
     AV_ACTION_INTERRUPT = 2,
     AV_ACTION_ATTACK = 3,
+    AV_ACTION_EMOTE = 5,
+    AV_ACTION_PROFESSION_EMOTE = 6,
+    AV_ACTION_LEVEL_EMOTE = 7,
+    AV_ACTION_RANK_EMOTE = 8,
     AV_ACTION_EQUIP = 9,
     AV_ACTION_PROJECTILE = 11,
     AV_ACTION_MARKER = 12,
@@ -172,6 +176,10 @@ public:
                          uint32_t tag);
     void QueueMarker(uint32_t tag, uint32_t value);
     void QueuePickUp(uint32_t value);
+    void QueueEmote(uint32_t animId, uint32_t selector, uint32_t flags);
+    void QueueProfessionEmote(uint32_t emoteId, uint32_t level);
+    void QueueLevelEmote(uint32_t animId, uint32_t value);
+    void QueueRankEmote(uint32_t animId, uint32_t value);
     // Equipment slots below 9.
     void QueueEquip(uint32_t slot, uint32_t item);
     void QueueUnequip(uint32_t slot);
@@ -260,6 +268,8 @@ private:
     void pShowKnockdown(float seconds);
     void pOnGetUp(float seconds);
     void pShowFlags(uint32_t flags);
+    void pShowEmote(IAgentView::ActionChar* a);
+    void pShowNamedEmote(IAgentView::ActionChar* a);
     void pShowDeath();
 
     CAvChar* m_owner;
@@ -292,6 +302,13 @@ void AvQueueProjectile(uint32_t agentId, float x, float y, uint32_t plane, float
                        uint32_t effectId, uint32_t tag);
 void AvQueueMarker(uint32_t agentId, uint32_t tag, uint32_t value);
 void AvQueuePickUp(uint32_t agentId, uint32_t value);
+void AvQueueEmote(uint32_t agentId, uint32_t animId, uint32_t selector, uint32_t flags);
+void AvQueueProfessionEmote(uint32_t agentId, uint32_t emoteId, uint32_t level);
+void AvQueueLevelEmote(uint32_t agentId, uint32_t animId, uint32_t value);
+void AvQueueRankEmote(uint32_t agentId, uint32_t animId, uint32_t value);
+// The profession emote's animation by profession (out of 1-10 the default)
+// and the body form (appearance field 6 equal to 1).
+uint32_t AvProfessionEmoteAnim(uint32_t profession, uint32_t bodyForm);
 // A slot of 9 or more (server data) is logged and ignored.
 void AvQueueEquip(uint32_t agentId, uint32_t slot, uint32_t item);
 void AvQueueUnequip(uint32_t agentId, uint32_t slot);

@@ -391,6 +391,45 @@ TEST_F(AvCharActTest, ServerReportsOutOfRangeAreLoggedAndDropped) {
     EXPECT_EQ(AvActionsGetCount(), 0u);
 }
 
+TEST_F(AvCharActTest, EmotesPlayByTheirFlagsAndYieldToHigherStates) {
+    CAvChar* a = Add(kAttacker, 0.0f);
+    ASSERT_TRUE(a);
+    const struct {
+        uint32_t anim, flags, before, state, animId;
+    } cases[] = {
+        {kEmote, 0, 2, 12, kEmote},      // once
+        {kEmote, 0x10, 2, 13, kEmote},   // looping
+        {kEmote, 0x18, 13, 13, kEmote},  // already playing it: nothing changes
+        {kEmote, 0, 41, 41, kAttackU},   // an attack outranks an emote
+        {0x12345678, 0, 2, 2, kIdleS},   // no such sequence: the chosen state
+    };
+    for (const auto& c : cases) {
+        a->EnterChosen(c.before);
+        if (c.flags == 0x18)
+            a->SetAnimState(13, kEmote, AvSeqFind(a->model, kEmote, 0), AV_DURATION_NATURAL);
+        const int32_t seqBefore = a->seqIndex;
+        AvQueueEmote(kAttacker, c.anim, 0, c.flags);
+        a->acts.ShowActions();
+        EXPECT_EQ(a->animState, c.state) << c.anim << " flags " << c.flags;
+        EXPECT_EQ(a->animId, c.animId) << c.anim << " flags " << c.flags;
+        if (c.flags == 0x18) {
+            EXPECT_EQ(a->seqIndex, seqBefore);
+        }
+        EXPECT_EQ(AvActionsGetCount(), 0u);
+    }
+}
+
+TEST(AvProfessionEmote, TheAnimationByProfessionAndBodyForm) {
+    const struct {
+        uint32_t profession, body, anim;
+    } cases[] = {
+        {3, 0, 0x51a96ba6},  {3, 1, 0x4ef90442},  {0, 0, 0x3730e023},
+        {11, 1, 0x3730e023}, {10, 0, 0xd559e6f2}, {9, 1, 0xd18c4b39},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AvProfessionEmoteAnim(c.profession, c.body), c.anim) << c.profession;
+}
+
 TEST_F(AvCharActTest, DeathWaitsForTheActionThatKillsAndHealsNoMore) {
     CAvChar* a = Add(kAttacker, 0.0f);
     CAvChar* t = Add(kTarget, 50.0f);
