@@ -8,7 +8,9 @@ an id gives 23 x id + digit - 0x20000000 (mod 2^32).
   char-anim.mdl     a quad with sequences for the animation set tests:
                     idle (state 2) only with "s", three run-forward
                     sequences (state 24) with "u", one walk (state 17) with
-                    "u" of 1 s, an idle emote, and the two streak link points
+                    "u" of 1 s with footstep events 2 and 6 at 0.25 and
+                    0.75 s, an idle emote, the two streak link points and
+                    the default, main-hand and off-hand attach points
   char-act.mdl      a quad for the action tests: idle, attack (hit event 1 at
                     0.3 s of 1 s), wind-up, short, medium and long casts (event 1
                     halfway), cast preparation, knockdown fall (0.8 s) and
@@ -71,12 +73,15 @@ RUN_U = prefix(RUN, 'u')
 WALK_U = prefix(WALK, 'u')
 
 
-def sequences(rows):
-    """rows: (anim id, seconds); written sorted by id, laid end to end."""
+def sequences(rows, tags=None):
+    """rows: (anim id, seconds); written sorted by id, laid end to end.
+    tags: {anim id: (first tag, end tag)} of the skeleton's tag table."""
     out, start = [], 0
     for anim_id, seconds in sorted(rows):
         end = start + int(seconds * TICKS)
-        out.append(mb.sequence(anim_id=anim_id, start=start, end=end))
+        first, last = (tags or {}).get(anim_id, (0, 0))
+        out.append(mb.sequence(anim_id=anim_id, start=start, end=end, first_tag=first,
+                               end_tag=last))
         start = end
     return out
 
@@ -90,6 +95,10 @@ STREAK_LINKS = [(STREAK_LINK, 0.0, 0.0, 0.0, 0, 0), (STREAK_LINK, 1.0, 0.0, 0.0,
 LINK_DEFAULT, LINK_MAIN, LINK_OFF = 0x8ebf, 0x5f19ea9b, 0x932b878
 ATTACH_LINKS = [(LINK_DEFAULT, 0.0, 0.0, 2.0, 0, 0), (LINK_MAIN, 0.5, 0.0, 1.0, 0, 0),
                 (LINK_OFF, -0.5, 0.0, 1.0, 0, 0)]
+
+# The walk's events (ticks, event id): 2 at 0.25 s and 6 at 0.75 s, the two
+# footsteps.
+WALK_EVENTS = [(25000, 2), (75000, 6)]
 
 ANIM_ROWS = [(IDLE_S, 2.0), (RUN_U, 0.5), (RUN_U, 0.5), (RUN_U, 0.5), (WALK_U, 1.0),
              (EMOTE, 3.0)]
@@ -133,8 +142,9 @@ def char_act():
 
 def char_anim():
     # Its own link id (a ghost's attach point): 0x8ebf.
-    return mb.basic_model(skel=mb.skeleton(sequences=sequences(ANIM_ROWS),
-                                           links=STREAK_LINKS + ATTACH_LINKS, word_c=0x8ebf))
+    return mb.basic_model(skel=mb.skeleton(sequences=sequences(ANIM_ROWS, {WALK_U: (0, 2)}),
+                                           tags=WALK_EVENTS, links=STREAK_LINKS + ATTACH_LINKS,
+                                           word_c=0x8ebf))
 
 
 def fx_model(own_link):

@@ -128,6 +128,7 @@ uint32_t AvIsStarted() { return pState().started; }
 void AvFrame(float elapsed) {
     if (elapsed == 0.0f || !pState().started) return;
     AgAdvanceTime(static_cast<int32_t>(MathRoundU(elapsed * 1000.0f)));
+    AvPendingGhostsPoll();
     AvTriggerUpdate(elapsed);
     AvCharDataAdvance(elapsed);
     AvManagerUpdate(elapsed);

@@ -1,5 +1,6 @@
 #include "Products/Zv/Av/AvChar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Base/rtl/EdAssert.h"
@@ -54,7 +55,27 @@ uint32_t pShadowWanted(CAvChar* view) {
     (void)view;
     return 0;
 }
-void pAddFootsteps(CAvChar* view) { (void)view; }
+// Footstep triggers (argument 0 and 1: the two feet) at the sequence's
+// events 2 and 6, for the characters whose steps are heard: party members in
+// explorable areas, else the player's own character.
+void pAddFootsteps(CAvChar* v) {
+    const uint32_t heard = AvMapGetInstanceType() == 1 ? (v->viewFlags & AV_CHAR_VIEW_PARTY)
+                                                       : (v->viewFlags & AV_CHAR_VIEW_OWN);
+    if (!heard || !v->model || v->seqIndex < 0) return;
+    const uint32_t events[2] = {2, 6};
+    for (uint32_t foot = 0; foot < 2; ++foot) {
+        const float at = AvSeqEventTime(v->model, v->seqIndex, events[foot]);
+        if (at == AV_DURATION_NATURAL) continue;
+        v->AddTrigger(AV_CHAR_TRIGGER_FOOTSTEP, at, foot);
+        v->animFlags |= AV_ANIM_FOOTSTEP_PENDING;
+    }
+}
+
+// The water ghost of a character in water follows its movement.
+void pWaterGhostPlay(CAvChar* view, uint32_t animId) {
+    if ((view->viewFlags & AV_CHAR_VIEW_IN_WATER) == 0) return;
+    if (AvGhost* g = AvGhostFindByAgent(view->agentId)) AvGhostPlay(g, animId);
+}
 
 // The weapon letter and sound class of a main-hand item type.
 void pLetterOf(uint32_t type, uint32_t item, uint8_t* letter, uint8_t* weaponClass) {
@@ -170,6 +191,7 @@ CAvChar::~CAvChar() {
     if (transformAnimSet) AvAnimSetRelease(transformAnimSet);
     if (composite) HandleClose(composite);
     if (transformComposite) HandleClose(transformComposite);
+    if (talkSound) HandleClose(talkSound);
 }
 
 uint32_t CAvChar::RecordFlags() const {
@@ -288,6 +310,10 @@ void CAvChar::CommitAnim() {
         else
             animFlags |= AV_ANIM_LOOPS;
         if (animFlags & AV_ANIM_END_PENDING) CancelTriggers(AV_CHAR_TRIGGER_ANIM_END);
+        if (animFlags & AV_ANIM_FOOTSTEP_PENDING) {
+            CancelTriggers(AV_CHAR_TRIGGER_FOOTSTEP);
+            animFlags &= ~AV_ANIM_FOOTSTEP_PENDING;
+        }
         pAddFootsteps(this);
         AddTrigger(AV_CHAR_TRIGGER_ANIM_END, seqDuration / animSpeed, animState);
         animFlags |= AV_ANIM_END_PENDING;
@@ -482,6 +508,31 @@ void CAvChar::Flinch(uint32_t heavy) {
         ModelBlendSequence(model, uint32_t(sequence), 0.0f, 0.25f, 0.05f, 0.2f, 0.5f);
 }
 
+void CAvChar::AddLayer(uint32_t id, uint32_t once) {
+    if (model) ModelAddLayer(model, id, 1.0f, once ? 4u : 12u);
+}
+
+void CAvChar::RemoveLayer(uint32_t id) {
+    if (model) ModelRemoveLayer(model, id);
+}
+
+void CAvChar::SetLayerWeight(uint32_t id, float weight) {
+    if (model) ModelSetLayerWeight(model, id, weight);
+}
+
+void CAvChar::SetTalkSound(HSound sound) {
+    if (talkSound) HandleClose(talkSound);
+    talkSound = sound ? HandleDuplicate(sound) : nullptr;
+    if (talkSound) AddLayer(AV_TALK_LAYER_ANIM, 0);
+}
+
+void CAvChar::StopTalk() {
+    if (!talkSound) return;
+    RemoveLayer(AV_TALK_LAYER_ANIM);
+    HandleClose(talkSound);
+    talkSound = nullptr;
+}
+
 // ---- Triggers ----------------------------------------------------------------------
 
 void CAvChar::AddTrigger(uint32_t code, float delay, uint32_t param1, uint32_t param2) {
@@ -557,14 +608,27 @@ void CAvChar::SetAttackTiming(float period, float speed) {
 void CAvChar::Update(float elapsed) {
     AvAgentUpdate(this, elapsed);
     if (viewFlags & AV_CHAR_VIEW_FOCUS) AvSetFocusPoint(&position);
+    AvCharCheckWater(this);
     pMoveSounds(this);
 
     const uint32_t move = ChooseMoveState();
     if (move != AV_ANIM_STATE_NONE) {
-        if (move != animState && pPriority(move) >= pPriority(animState)) EnterChosen(move);
+        if (move != animState && pPriority(move) >= pPriority(animState)) {
+            EnterChosen(move);
+            pWaterGhostPlay(this, AV_WATER_ANIM_MOVING);
+        }
     } else if (animFlags & AV_ANIM_MOVING) {
         if (playerId != 0) RestartIdleTimer();
         EnterChosen(ChooseIdleState());
+        pWaterGhostPlay(this, AV_WATER_ANIM_STILL);
+    }
+
+    // The talking layer follows the voice's level while it plays.
+    if (talkSound) {
+        if (!SndIsPlaying(talkSound))
+            StopTalk();
+        else
+            SetLayerWeight(AV_TALK_LAYER_ANIM, std::min(SndGetSoundLevel(talkSound), 1.0f));
     }
 
     if (alphaF != alphaTargetF) {

@@ -18,6 +18,7 @@
 #include "Products/Zv/Av/AvCharAnim.h"
 #include "Products/Zv/Av/AvCharData.h"
 #include "Products/Zv/Av/AvTrigger.h"
+#include "Engine/sound/SndMain.h"
 
 constexpr float AV_DURATION_NATURAL = std::numeric_limits<float>::infinity();
 
@@ -32,6 +33,8 @@ enum : uint32_t {
     AV_CHAR_VIEW_GLOW = 0x800,
     AV_CHAR_VIEW_TEAM_HIDDEN = 0x1000,
     AV_CHAR_VIEW_HIT_FLASH = 0x2000,
+    AV_CHAR_VIEW_IN_WATER = 0x4000,
+    AV_CHAR_VIEW_DEEP_WATER = 0x8000,  // more than 24 units under the surface
     AV_CHAR_VIEW_PARTY = 0x20000,
     AV_CHAR_VIEW_POSE = 0x40000,
     AV_CHAR_VIEW_RESTART = 0x100000,
@@ -44,6 +47,7 @@ enum : uint32_t {
     AV_CHAR_TRIGGER_STANCE = 1,
     AV_CHAR_TRIGGER_ANIM_END = 3,
     AV_CHAR_TRIGGER_IDLE = 9,
+    AV_CHAR_TRIGGER_FOOTSTEP = 10,  // argument: the foot (0, 1)
     AV_CHAR_TRIGGER_HIT_FLASH_OFF = 13,
     AV_CHAR_TRIGGER_REMOVE_FADED = 21,
 };
@@ -96,6 +100,8 @@ struct LinkObject {
 // A frame step (elapsed x speed) at or past this is logged and not taken.
 constexpr float AV_CHAR_STEP_LIMIT = 10000.0f;
 // The composite scale is kept strictly inside these.
+// The talking layer's animation id.
+constexpr uint32_t AV_TALK_LAYER_ANIM = 0x339ec012u;
 constexpr float AV_CHAR_SCALE_MIN = 0.05f, AV_CHAR_SCALE_MAX = 20.0f;
 
 // Posture animation ids (index 1-5).
@@ -131,6 +137,13 @@ public:
     void StopLoopedSequence();
     void SetPose(uint32_t on);
     void Flinch(uint32_t heavy);
+    // Additive model layers by animation id.
+    void AddLayer(uint32_t animId, uint32_t once);
+    void RemoveLayer(uint32_t animId);
+    void SetLayerWeight(uint32_t animId, float weight);
+    // The voice that drives the talking layer (a duplicate is kept).
+    void SetTalkSound(HSound sound);
+    void StopTalk();
 
     void SetAlpha(float target, uint32_t ms);
     void SetFocus(uint32_t on);
@@ -164,6 +177,14 @@ public:
     void SetGlow(uint32_t index);
     void SetHitFlash(uint32_t on);
     void RefreshTextureMode3();
+
+    // One-shot ghost effects (they wait while their file is on its way).
+    void PlayGhost(const char16_t* name, uint32_t target);
+    void PlayGhostFileId(uint32_t fileId, uint32_t target);
+    void PlayGhostSeq(const char16_t* name, uint32_t target, uint32_t animId, float duration,
+                      uint32_t ghostFlags);
+    // An impact effect of kind 0-2 between the attacker and this character.
+    void PlayImpactGhost(uint32_t attacker, uint32_t kind);
     // A composite scale kept strictly inside (AV_CHAR_SCALE_MIN, AV_CHAR_SCALE_MAX).
     float CheckScale(float scale);
     // A new handle of the held weapon's model (the character's without one);
@@ -191,6 +212,7 @@ public:
     uint32_t transformKey = 0;
     HHandle composite = nullptr;
     HHandle transformComposite = nullptr;
+    HSound talkSound = nullptr;
     uint8_t playerComposite = 0;  // composite is a player composite
     IAgentView::CCharData* charData = nullptr;
     IAgentView::CCharData shown;  // the displayed copy (flags unused: charFlags)
@@ -222,6 +244,12 @@ void AvCharSetWeapons(CAvChar* view, uint32_t mainHand, uint32_t offHand);
 void AvCharShowHeldItems(CAvChar* view);
 // With charFlags 0x8000 the main-hand weapon shows as its sheath model.
 void AvCharShowSheathed(CAvChar* view);
+// The water step: in-water and deep-water flags against the current map's
+// water surface, the splash of the focus character entering it and the end
+// of its water ghost on leaving.
+void AvCharCheckWater(CAvChar* view);
+// Animation ids of a water ghost while moving and standing.
+constexpr uint32_t AV_WATER_ANIM_MOVING = 0x58ef8db8u, AV_WATER_ANIM_STILL = 0xc45a93e0u;
 
 void AvCharInit();
 void AvCharShutdown();

@@ -4,17 +4,28 @@
 // item displays.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "AvCharTestFixture.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Time.h"
+#include "Engine/Map/Env.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapVis.h"
+#include "Engine/Map/MapWater.h"
 #include "Engine/Agent/Agent.h"
 #include "LogCapture.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvChar.h"
+#include "Products/Zv/Av/AvCharGhost.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/ConstTable.h"
 #include "client/game/ItCli.h"
 #include "client/game/MsCli.h"
 #include "Products/Zv/Av/AvMap.h"
+#include "Products/Zv/Av/CpsApi.h"
 
 namespace {
 
@@ -212,6 +223,67 @@ TEST_F(AvCharModelViewTest, ARebuildKeepsOnlyTheLastingKind) {
     EXPECT_EQ(v->animState, 6u);
     v->DetachEffectModels(1, AV_FX_NO_KIND);
     EXPECT_TRUE(v->effectModels.Empty());
+}
+
+TEST_F(AvCharModelViewTest, ATransformationKeepsTheWeaponAndRevertsToTheOwnModel) {
+    CAvChar* v = Add();
+    ASSERT_NE(v, nullptr);
+    AddItem(301, 2);
+    v->EquipWeapon(0, 301);
+    ASSERT_EQ(v->weaponItem, 301u);
+    char16_t fx[16];
+    Name(kFxNoneFile, fx);
+    ASSERT_EQ(v->AttachEffectModel(AV_FX_AURA, 0, fx, 1.0f, 0), 1u);
+    ASSERT_EQ(v->AttachEffectModel(AV_FX_LASTING, 0, fx, 1.0f, 0), 1u);
+    HModel own = HandleDuplicate(v->model);
+    v->Transform(kKey);
+    ASSERT_NE(v->transformComposite, nullptr);
+    EXPECT_EQ(v->transformKey, kKey);
+    auto instanceOf = [](HModel h) { return pModelResolve(h, __FILE__, __LINE__); };
+    EXPECT_NE(instanceOf(v->model), instanceOf(own));
+    // The held weapon is on the transformation composite too.
+    EXPECT_EQ(CpsGetSlotItem(v->transformComposite, 0), 301u);
+    // Only the lasting kind survives.
+    EXPECT_EQ(Records(v, AV_FX_AURA), 0u);
+    EXPECT_EQ(Records(v, AV_FX_LASTING), 1u);
+    v->RevertTransform();
+    EXPECT_EQ(v->transformComposite, nullptr);
+    EXPECT_EQ(v->transformKey, 0u);
+    EXPECT_EQ(instanceOf(v->model), instanceOf(own));
+    EXPECT_EQ(v->weaponItem, 301u);
+    HandleClose(own);
+}
+
+TEST_F(AvCharModelViewTest, TheOwnCharactersStepsAreTimedToTheSequenceEvents) {
+    CAvChar* v = Add();
+    ASSERT_NE(v, nullptr);
+    auto footsteps = [v]() {
+        std::vector<std::pair<uint32_t, float>> out;
+        for (IAgentView::CTrigger* t = v->triggers.Head(); t; t = v->triggers.Next(t))
+            if (t->code == AV_CHAR_TRIGGER_FOOTSTEP) out.push_back({t->param1, t->fireTime});
+        return out;
+    };
+    // Another character's steps are not heard.
+    v->SetAnimState(17, kWalkU, kWalkUFirst, AV_DURATION_NATURAL);
+    v->CommitAnim();
+    EXPECT_TRUE(footsteps().empty());
+    EXPECT_FALSE(v->animFlags & AV_ANIM_FOOTSTEP_PENDING);
+    // The own character's walk: events 2 and 6 at 0.25 and 0.75 s.
+    v->viewFlags |= AV_CHAR_VIEW_OWN;
+    v->SetAnimState(17, kWalkU, kWalkUFirst, AV_DURATION_NATURAL);
+    v->CommitAnim();
+    auto steps = footsteps();
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].first, 0u);
+    EXPECT_EQ(steps[1].first, 1u);
+    EXPECT_NEAR(steps[1].second - steps[0].second, 0.5f, 1e-5f);
+    EXPECT_TRUE(v->animFlags & AV_ANIM_FOOTSTEP_PENDING);
+    // A new state replaces them: the idle has no events.
+    v->SetAnimState(2, kIdleS, kIdleSFirst, AV_DURATION_NATURAL);
+    v->CommitAnim();
+    EXPECT_TRUE(footsteps().empty());
+    EXPECT_FALSE(v->animFlags & AV_ANIM_FOOTSTEP_PENDING);
+    v->viewFlags &= ~uint32_t(AV_CHAR_VIEW_OWN);
 }
 
 TEST_F(AvCharModelViewTest, ThePlayersMapTypeEffectOnMapsOfType3) {
@@ -422,6 +494,149 @@ TEST_F(AvCharModelViewTest, HeldObjectKindsReplaceTheHandsAndTheLetter) {
     AvCharShowHeldItems(v);
     for (uint32_t k = AV_FX_SHEATH; k <= AV_FX_OFFHAND2; ++k) EXPECT_EQ(Records(v, k), 0u) << k;
     EXPECT_EQ(v->animVariant, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace avchar_test;
+
+class AvCharEffectTest : public AvCharModelViewTest {};
+
+TEST_F(AvCharEffectTest, ALinkableGhostJoinsTheModelAndAnUnlinkableOneFollows) {
+    CAvChar* v = Add();
+    ASSERT_NE(v, nullptr);
+    char16_t own[16], none[16];
+    FileMakeName(kFxOwnFile, own);
+    FileMakeName(kFxNoneFile, none);
+    // Its own link location (the off hand) is on the character: linked there.
+    v->PlayGhost(own, 0);
+    EXPECT_EQ(AvPendingGhostGetCount(), 0u);
+    EXPECT_EQ(AvGhostGetActiveCount(), 0u);
+    const ModelInstance* inst = pModelResolve(v->model, __FILE__, __LINE__);
+    uint32_t offChildren = 0;
+    for (uint32_t i = 0; i < inst->linkSlots.Count(); ++i)
+        if (inst->animData->links[i].id == kLinkOff && inst->linkSlots[i].children)
+            offChildren = inst->linkSlots[i].children->Count();
+    EXPECT_EQ(offChildren, 1u);
+    // Without a link location it becomes a ghost following the character.
+    v->PlayGhost(none, 0);
+    EXPECT_EQ(AvPendingGhostGetCount(), 0u);
+    Array<AvGhost*> ghosts;
+    AvGhostEnumActive(&ghosts);
+    ASSERT_EQ(ghosts.Count(), 1u);
+    EXPECT_EQ(ghosts[0]->owner, kAgent);
+    EXPECT_TRUE(ghosts[0]->flags & AV_GHOST_FOLLOW);
+    // File id 0 asks for nothing.
+    v->PlayGhostFileId(0, 0);
+    EXPECT_EQ(AvGhostGetActiveCount(), 1u);
+}
+
+TEST_F(AvCharEffectTest, AnImpactGhostStandsBetweenTheTwoCharacters) {
+    CAvChar* target = Add(kAgent);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(Add(kAgent + 1), nullptr);
+    // The attacker stands 0 units away at first: x is the direction then.
+    const struct {
+        float ax, ay;
+        float dx, dy;  // the unit vector towards the attacker
+    } cases[] = {
+        {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 50.0f, 0.0f, 1.0f}, {-30.0f, -40.0f, -0.6f, -0.8f}};
+    for (const auto& c : cases) {
+        AvGetView(kAgent + 1)->position = {c.ax, c.ay, 0.0f};
+        AvGhostShutdown();
+        target->PlayImpactGhost(kAgent + 1, 1);
+        Array<AvGhost*> ghosts;
+        AvGhostEnumActive(&ghosts);
+        ASSERT_EQ(ghosts.Count(), 1u);
+        const float r = target->Radius(), h = target->Height();
+        EXPECT_NEAR(ghosts[0]->position.x, target->position.x + c.dx * r * 0.5f, 1e-4f);
+        EXPECT_NEAR(ghosts[0]->position.y, target->position.y + c.dy * r * 0.5f, 1e-4f);
+        EXPECT_NEAR(ghosts[0]->position.z, target->position.z - h * 0.45f, 1e-4f);
+        char16_t want[16], got[FILE_PATH_CHARS];
+        FileMakeName(284021, want);
+        ModelGetFileName(ghosts[0]->model, FILE_PATH_CHARS, got);
+        EXPECT_EQ(std::u16string(got), std::u16string(want));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace avchar_test;
+
+class AvCharWaterTest : public AvCharModelViewTest {
+protected:
+    void SetUp() override {
+        m_context = PropCreate(PROP_FLAG_INTERACTIVE);
+        PropSetCurrent(m_context);
+        TimeSetContextTime(100000, 126227808000000000ull);
+        AvCharModelViewTest::SetUp();
+    }
+    void TearDown() override {
+        AvCharModelViewTest::TearDown();
+        if (MapGetCurrent()) MapUnload();
+        MapVisShutdown();
+        PropSetCurrent(nullptr);
+        PropDestroy(m_context);
+    }
+    PropContext* m_context = nullptr;
+};
+
+TEST_F(AvCharWaterTest, EnteringAndLeavingTheWaterSurface) {
+    CAvChar* v = Add();
+    ASSERT_NE(v, nullptr);
+    // Without a map there is no water.
+    v->position.z = 1000.0f;
+    AvCharCheckWater(v);
+    EXPECT_FALSE(v->viewFlags & (AV_CHAR_VIEW_IN_WATER | AV_CHAR_VIEW_DEEP_WATER));
+
+    ASSERT_EQ(MapLoad(u"(null)", 0, nullptr, 0), 1u);
+    Map* map = MapGetCurrent();
+    ASSERT_NE(map->water, nullptr);
+    static_cast<WaterState*>(map->water)->surfaceZ = 50.0f;
+    ASSERT_NE(map->environment, nullptr);
+    static_cast<EnvState*>(map->environment)->current.waterKind = 1;
+    v->SetFocus(1);
+    // z grows downward: the surface at 50, deep water past 74.
+    const struct {
+        float z;
+        bool in, deep;
+    } cases[] = {{50.0f, false, false},
+                 {50.5f, true, false},
+                 {74.0f, true, false},
+                 {74.5f, true, true},
+                 {49.0f, false, false}};
+    for (const auto& c : cases) {
+        v->position.z = c.z;
+        AvCharCheckWater(v);
+        EXPECT_EQ((v->viewFlags & AV_CHAR_VIEW_IN_WATER) != 0, c.in) << c.z;
+        EXPECT_EQ((v->viewFlags & AV_CHAR_VIEW_DEEP_WATER) != 0, c.deep) << c.z;
+        if (c.z == 50.5f) {
+            // The focus character's splash: the splash model and the
+            // lasting water effect, which is the agent's water ghost.
+            EXPECT_EQ(AvGhostGetActiveCount(), 2u);
+            AvGhost* g = AvGhostFindByAgent(kAgent);
+            ASSERT_NE(g, nullptr);
+            char16_t want[16], got[FILE_PATH_CHARS];
+            FileMakeName(42631, want);
+            ModelGetFileName(g->model, FILE_PATH_CHARS, got);
+            EXPECT_EQ(std::u16string(got), std::u16string(want));
+        }
+    }
+    // Out of the water: the water ghost ends at the next trigger update.
+    EXPECT_EQ(AvGhostFindByAgent(kAgent), nullptr);
+    AvFrame(0.01f);
+    Array<AvGhost*> ghosts;
+    AvGhostEnumActive(&ghosts);
+    for (AvGhost* g : ghosts) {
+        char16_t effect[16], got[FILE_PATH_CHARS];
+        FileMakeName(42631, effect);
+        ModelGetFileName(g->model, FILE_PATH_CHARS, got);
+        EXPECT_NE(std::u16string(got), std::u16string(effect));
+    }
 }
 
 }  // namespace
