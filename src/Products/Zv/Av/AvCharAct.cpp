@@ -30,6 +30,7 @@ constexpr float kBlockSeconds = 6.0f, kForceSeconds = 2.0f, kForceStep = 0.05f;
 constexpr uint32_t kShowGuard = 500, kFlushGuard = 100;
 constexpr uint32_t kEquipSlots = 9;
 constexpr uint32_t kAuras = 44;
+constexpr uint32_t kHitEffectFile = 8502;
 constexpr uint32_t kProfessionEmoteAnim = 0x43394f1du, kPlainEmoteAnim = 0x31939cbbu;
 constexpr uint32_t kEffectFlagsModelFile = 195371, kLevelGhostFile = 9190;
 constexpr uint32_t kLinkLaunch = 0xaff10225u, kLinkLaunchOther = 0x5f19ea9bu;
@@ -471,6 +472,14 @@ void CAvCharActions::QueueAura(uint32_t aura, uint32_t on) {
 
 void CAvCharActions::QueueShake() { QueueEffect(AV_EFFECT_SHAKE); }
 
+void CAvCharActions::QueueDefense(uint32_t attacker, uint32_t outcome) {
+    EffectChar* e = QueueEffect(AV_EFFECT_DEFENSE);
+    e->arg[0] = attacker;
+    e->arg[1] = outcome;
+}
+
+void CAvCharActions::QueueNumber(uint32_t value) { QueueEffect(AV_EFFECT_NUMBER)->arg[0] = value; }
+
 void CAvCharActions::QueueLevel(uint32_t level) {
     if (m_owner->charData) m_owner->charData->level = uint8_t(level);
     QueueEffect(AV_EFFECT_LEVEL)->arg[0] = level;
@@ -583,7 +592,13 @@ uint32_t CAvCharActions::OnTrigger(CTrigger* t) {
         case AV_TRIGGER_GET_UP:
             pOnGetUp(pFloat(t->param1));
             break;
-        default:  // the hit effect model, the item hand-over and the swing sound: not shown yet
+        case AV_TRIGGER_HIT_EFFECT: {
+            char16_t name[8];
+            FileMakeName(kHitEffectFile, name);
+            m_owner->AttachEffectModel(0, 0, name, 1.0f, 1);
+            break;
+        }
+        default:  // the item hand-over and the swing sound: not shown yet
             break;
     }
     return 1;
@@ -1253,6 +1268,23 @@ void CAvCharActions::ShowEffect(EffectChar* e) {
             pPost(AV_EVENT_LEVEL, words, 2);
             break;
         }
+        case AV_EFFECT_DEFENSE: {
+            if (o->agentId != 0) o->EnterStance();
+            CAvChar* attacker = e->action ? pCharView(e->action->agentId) : nullptr;
+            if (attacker) {
+                attacker->EnterStance();
+                // The defense sound and the impact ghost are not shown yet.
+                if (attacker->agentId == AvGetFocusAgent()) {
+                    static constexpr uint32_t kTexts[6] = {471, 473, 475, 476, 478, 480};
+                    const uint32_t text = kTexts[e->arg[1] < 5 ? e->arg[1] : 5];
+                    AvAgentPostText11(o, text, 0xffffff00u, 9, 2);
+                }
+            }
+            break;
+        }
+        case AV_EFFECT_NUMBER:
+            AvAgentPostFloatText(o, e->arg[0], o->agentId, 1);
+            break;
         case AV_EFFECT_ALLEGIANCE:
             o->allegiance = uint8_t(e->arg[0]);
             if (o->agentId != 0) AvSelectRefresh(o->agentId);
@@ -1706,6 +1738,8 @@ void AvQueueUnequip(uint32_t agentId, uint32_t slot) {
 }
 
 AV_FORWARD(AvQueueShake(uint32_t agentId), QueueShake())
+AV_FORWARD(AvQueueDefense(uint32_t agentId, uint32_t attacker, uint32_t outcome),
+           QueueDefense(attacker, outcome))
 AV_FORWARD(AvQueueAllegiance(uint32_t agentId, uint32_t allegiance), QueueAllegiance(allegiance))
 
 #undef AV_FORWARD
@@ -1716,6 +1750,11 @@ void AvQueueAura(uint32_t agentId, uint32_t aura, uint32_t on) {
         return;
     }
     if (CAvCharActions* q = pActs(agentId)) q->QueueAura(aura, on);
+}
+
+void AvQueueNumber(uint32_t agentId, uint32_t word, uint32_t value) {
+    (void)word;
+    if (CAvCharActions* q = pActs(agentId)) q->QueueNumber(value);
 }
 
 void AvSetCharFlags(uint32_t agentId, uint32_t flags) {

@@ -61,8 +61,10 @@ enum : uint32_t {
     AV_EFFECT_DAMAGE = 2,
     AV_EFFECT_MARK = 3,
     AV_EFFECT_LEVEL = 6,
+    AV_EFFECT_DEFENSE = 7,
     AV_EFFECT_ALLEGIANCE = 8,
     AV_EFFECT_VITAL_CHANGE = 11,
+    AV_EFFECT_NUMBER = 13,
     AV_EFFECT_VITAL_VALUE = 12,
     AV_EFFECT_VITAL_MAXIMUM = 14,
     AV_EFFECT_VITAL_RATE = 15,
@@ -202,6 +204,8 @@ public:
     void QueueKnockdown(float seconds);
     void QueueAura(uint32_t aura, uint32_t on);
     void QueueShake();
+    void QueueDefense(uint32_t attacker, uint32_t outcome);
+    void QueueNumber(uint32_t value);
     void QueueLevel(uint32_t level);
     void QueueAllegiance(uint32_t allegiance);
     // A value of 0 is applied at once.
@@ -323,6 +327,9 @@ void AvQueueCast(uint32_t agentId, uint32_t target, uint32_t skill);
 void AvQueueKnockdown(uint32_t agentId, float seconds);
 void AvQueueAura(uint32_t agentId, uint32_t aura, uint32_t on);
 void AvQueueShake(uint32_t agentId);
+void AvQueueDefense(uint32_t agentId, uint32_t attacker, uint32_t outcome);
+// The word is the server's; the value floats over the character.
+void AvQueueNumber(uint32_t agentId, uint32_t word, uint32_t value);
 void AvQueueAllegiance(uint32_t agentId, uint32_t allegiance);
 void AvSetMarkValue(uint32_t agentId, uint32_t value);
 // The shared record changes at once; a view also queues the effect.

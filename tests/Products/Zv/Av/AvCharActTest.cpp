@@ -430,6 +430,26 @@ TEST(AvProfessionEmote, TheAnimationByProfessionAndBodyForm) {
         EXPECT_EQ(AvProfessionEmoteAnim(c.profession, c.body), c.anim) << c.profession;
 }
 
+TEST_F(AvCharActTest, AnAvoidedHitPutsTheDefenderInStanceWhenItShows) {
+    CAvChar* a = Add(kAttacker, 0.0f);
+    CAvChar* t = Add(kTarget, 50.0f);
+    ASSERT_TRUE(a && t);
+    // Free: only the defender.
+    AvQueueDefense(kTarget, kAttacker, 1);
+    Frame(0.01f);
+    EXPECT_TRUE(t->viewFlags & AV_CHAR_VIEW_STANCE);
+    EXPECT_FALSE(a->viewFlags & AV_CHAR_VIEW_STANCE);
+    t->LeaveStance(0);
+    // Tied to the attacker's activation end: at its release.
+    AvQueueActivateEnd(kAttacker);
+    AvQueueDefense(kTarget, kAttacker, 0);
+    EXPECT_FALSE(t->viewFlags & AV_CHAR_VIEW_STANCE);
+    EXPECT_EQ(t->acts.effectQueue.Count(), 1u);
+    RunTo(0.1);
+    EXPECT_TRUE(t->viewFlags & AV_CHAR_VIEW_STANCE);
+    EXPECT_EQ(t->acts.effectQueue.Count(), 0u);
+}
+
 TEST_F(AvCharActTest, DeathWaitsForTheActionThatKillsAndHealsNoMore) {
     CAvChar* a = Add(kAttacker, 0.0f);
     CAvChar* t = Add(kTarget, 50.0f);
