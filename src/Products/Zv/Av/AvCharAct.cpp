@@ -431,12 +431,15 @@ void CAvCharActions::QueueVitalValue(uint32_t vital, float current, float curren
 void CAvCharActions::QueueVitalMaximum(uint32_t vital, uint32_t maximum) {
     if (IAgentView::CCharData* d = m_owner->charData) {
         AvVital* v = vital == 0 ? &d->energy : &d->health;
-        if (d->flags & AV_CHAR_DEAD)
+        if (d->flags & AV_CHAR_DEAD) {
             v->maximum = maximum;
-        else
+        } else {
             AvVitalSetMaximum(v, maximum);
-        if (AvMapGetInstanceType() == 0) v->target = 1.0f;
+            if (AvMapGetInstanceType() == 0) v->target = 1.0f;
+        }
     }
+    AvVital* shown = vital == 0 ? &m_owner->shown.energy : &m_owner->shown.health;
+    if (shown->maximum == 0) shown->maximum = maximum;
     EffectChar* e = QueueEffect(AV_EFFECT_VITAL_MAXIMUM);
     e->arg[0] = vital;
     e->arg[1] = maximum;
@@ -1228,11 +1231,12 @@ void CAvCharActions::ShowEffect(EffectChar* e) {
         }
         case AV_EFFECT_VITAL_MAXIMUM: {
             AvVital* v = e->arg[0] == 0 ? &o->shown.energy : &o->shown.health;
-            if (o->viewFlags & AV_CHAR_VIEW_DEAD)
+            if (o->viewFlags & AV_CHAR_VIEW_DEAD) {
                 v->maximum = e->arg[1];
-            else
+            } else {
                 AvVitalSetMaximum(v, e->arg[1]);
-            if (AvMapGetInstanceType() == 0) v->target = 1.0f;
+                if (AvMapGetInstanceType() == 0) v->target = 1.0f;
+            }
             break;
         }
         case AV_EFFECT_VITAL_RATE:

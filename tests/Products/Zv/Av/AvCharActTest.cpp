@@ -450,6 +450,22 @@ TEST_F(AvCharActTest, AnAvoidedHitPutsTheDefenderInStanceWhenItShows) {
     EXPECT_EQ(t->acts.effectQueue.Count(), 0u);
 }
 
+TEST_F(AvCharActTest, AFreeHealRaisesTheBarAtTheNextFrame) {
+    CAvChar* t = Add(kTarget, 50.0f);
+    ASSERT_TRUE(t);
+    AvSetVitalTarget(kTarget, 1, 0.5f);  // shared and displayed at once
+    EXPECT_EQ(t->shown.health.target, 0.5f);
+    AvVitalChange(kTarget, 0, 1, 0.2f, 0, 0);
+    EXPECT_NEAR(AvCharDataGet(kTarget)->health.target, 0.7f, 1e-6f);
+    EXPECT_EQ(t->shown.health.target, 0.5f);
+    Frame(0.01f);
+    EXPECT_NEAR(t->shown.health.target, 0.7f, 1e-6f);  // 0.5 + 0.2
+    // A first maximum reaches the display at once.
+    ASSERT_EQ(t->shown.health.maximum, 0u);
+    AvSetVitalMaximum(kTarget, 1, 480);
+    EXPECT_EQ(t->shown.health.maximum, 480u);
+}
+
 TEST_F(AvCharActTest, DeathWaitsForTheActionThatKillsAndHealsNoMore) {
     CAvChar* a = Add(kAttacker, 0.0f);
     CAvChar* t = Add(kTarget, 50.0f);
