@@ -869,18 +869,23 @@ void CAvCharActions::Flush() {
         m_owner->animFlags &= ~AV_ANIM_QUEUE_BLOCKED;
         ShowActions();
         if (m_owner->agentId == 0) {
-            while (ActionChar* a = actionQueue.Head()) {
+            for (uint32_t n = actionQueue.Count(); n > 0 && !actionQueue.Empty(); --n) {
+                ActionChar* a = actionQueue.Head();
                 pShowTiedEffects(a);
                 pRelease(a);
             }
         }
     }
     pFireOrDropPending(1);
-    while (ActionChar* a = heldActions.Head()) {
+    // Only what is there now: a deferred call run by a release may queue more,
+    // which waits for the next frame.
+    for (uint32_t n = heldActions.Count(); n > 0 && !heldActions.Empty(); --n) {
+        ActionChar* a = heldActions.Head();
         pShowTiedEffects(a);
         pRelease(a);
     }
-    while (ActionChar* a = actionQueue.Head()) {
+    for (uint32_t n = actionQueue.Count(); n > 0 && !actionQueue.Empty(); --n) {
+        ActionChar* a = actionQueue.Head();
         pShowTiedEffects(a);
         pRelease(a);
     }
@@ -1552,7 +1557,8 @@ void CAvCharActions::pShowDeath() {
 
 void CAvCharActions::OnDyingEnd() {
     CAvChar* o = m_owner;
-    while (ActionChar* a = actionQueue.Head()) pRelease(a);
+    for (uint32_t n = actionQueue.Count(); n > 0 && !actionQueue.Empty(); --n)
+        pRelease(actionQueue.Head());
     if (o->viewFlags & AV_CHAR_VIEW_FOCUS) pPost(AV_EVENT_FOCUS_DIED, nullptr, 0);
     pShadowFade(o, 5.0f);
 }

@@ -317,6 +317,32 @@ TEST_F(AvCharActTest, OneStepShowsAtMostFiveHundredActions) {
     EXPECT_EQ(a->acts.actionQueue.Count(), 0u);
 }
 
+// A deferred call that queues another action and itself behind it, while
+// g_requeue lasts: the queue never empties by itself.
+int g_requeue = 0;
+void pRequeue() {
+    if (g_requeue <= 0) return;
+    --g_requeue;
+    AvQueueInterrupt(20);
+    AvDeferCall(pRequeue);
+}
+
+TEST_F(AvCharActTest, AFlushThatNeverEmptiesStopsAfterAHundredPasses) {
+    CAvChar* a = Add(kAttacker, 0.0f);
+    ASSERT_TRUE(a);
+    Logged();
+    g_requeue = 60000;  // more than 100 passes of 500
+    pRequeue();
+    a->Flush();
+    EXPECT_NE(Logged().find("flush of agent 20 stopped after 100 passes"), std::string::npos);
+    EXPECT_GT(g_requeue, 0);
+    // Once the chain ends the queue drains.
+    g_requeue = 0;
+    for (int i = 0; i < 40 && !a->acts.actionQueue.Empty(); ++i) Frame(0.01f);
+    EXPECT_TRUE(a->acts.actionQueue.Empty());
+    EXPECT_EQ(AvActionsGetCount(), 0u);
+}
+
 TEST_F(AvCharActTest, ADeferredCallWaitsForTheActionsBeforeIt) {
     AvDeferCall(pCountDeferred);  // nothing queued: at once
     EXPECT_EQ(g_deferred, 1);
