@@ -197,6 +197,29 @@ TEST_F(AvCharActTest, AFastAttackIsScaledInstead) {
     EXPECT_NEAR(a->animSpeed, 1.2f, 1e-4f);
 }
 
+TEST_F(AvCharActTest, TheQuickFlagServesOneAttack) {
+    CAvChar* a = Add(kAttacker, 0.0f);
+    ASSERT_TRUE(a);
+    Frame(0.01f);
+    AvSetQuickAttack(kAttacker);
+    AvQueueAttack(kAttacker, 0, 0);
+    Frame(0.01f);  // 0.02
+    // Quick: T = 1 x 1.25, impact 0.4 T = 0.5 s; the quick attack state
+    // takes the attack animation (hit at 0.3 s): a wind-up until 0.22.
+    EXPECT_EQ(a->animState, 35u);
+    RunTo(0.20);
+    EXPECT_EQ(a->animState, 35u);
+    RunTo(0.25);
+    EXPECT_EQ(a->animState, 42u);
+    EXPECT_EQ(a->animId, kAttackU);
+    // The next attack is not quick: it follows an attack shown (44).
+    AvQueueAttack(kAttacker, 0, 0);
+    Frame(0.01f);
+    ASSERT_EQ(AvActionsGetCount(), 0u);
+    RunTo(0.80);
+    EXPECT_EQ(a->animState, 44u);
+}
+
 TEST_F(AvCharActTest, DamageTiedToTheActivationShowsAtItsRelease) {
     CAvChar* a = Add(kAttacker, 0.0f);
     CAvChar* t = Add(kTarget, 50.0f);
