@@ -182,12 +182,15 @@ TEST_F(AvCharModelViewTest, OnceFlagDetachingAndDeadViews) {
     EXPECT_EQ(v->AttachEffectModel(AV_FX_AURA, 7, fx, 1.0f, AV_FX_ONCE), 1u);
     EXPECT_EQ(v->AttachEffectModel(AV_FX_AURA, 7, fx, 1.0f, AV_FX_ONCE), 1u);
     EXPECT_EQ(Records(v, AV_FX_AURA), 1u);
-    // Without it a second record is added.
+    // Another key of the kind is another record, with flags 1 too.
+    EXPECT_EQ(v->AttachEffectModel(AV_FX_AURA, 8, fx, 1.0f, AV_FX_ONCE), 1u);
+    EXPECT_EQ(Records(v, AV_FX_AURA), 2u);
+    // Without the flag a second record of the same key is added.
     EXPECT_EQ(v->AttachEffectModel(AV_FX_AURA, 7, fx, 1.0f, 0), 1u);
-    EXPECT_EQ(v->AttachEffectModel(AV_FX_AURA, 8, fx, 1.0f, 0), 1u);
     EXPECT_EQ(Records(v, AV_FX_AURA), 3u);
     HModel first = HandleDuplicate(v->effectModels.Head()->models[0]);
-    HModel other = HandleDuplicate(v->effectModels.Tail()->models[0]);
+    HModel other = HandleDuplicate(v->effectModels.Next(v->effectModels.Head())->models[0]);
+    ASSERT_EQ(v->effectModels.Next(v->effectModels.Head())->key, 8u);
     ASSERT_EQ(LinkedAt(v->model, first), kLinkDefault);
     // Detaching one kind and key removes both of its records and unlinks
     // their models (nothing of them plays on: no time left).
