@@ -430,9 +430,9 @@ void AvFlagExit() { pState().flags.Free(); }
 
 uint32_t AvFlagGetCount() { return pState().flags.Count(); }
 
-uint32_t AvFlagIsPlaced(uint32_t index) {
+AvGhost* AvFlagGet(uint32_t index) {
     AvSelectState& s = pState();
-    return index < s.flags.Count() && s.flags[index] ? 1u : 0u;
+    return index < s.flags.Count() ? s.flags[index] : nullptr;
 }
 
-uint32_t AvSelectHasWalkMarker() { return pState().walkMarker ? 1u : 0u; }
+AvGhost* AvSelectGetWalkMarker() { return pState().walkMarker; }

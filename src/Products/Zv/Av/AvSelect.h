@@ -79,7 +79,8 @@ uint32_t AvTargetPrevious(uint32_t filter);
 void AvFlagPlace(uint32_t index, const MapPoint* point);
 void AvFlagRemove(uint32_t index);
 void AvFlagExit();
-// The flag array's length and whether a slot holds a flag (tests, compass).
+struct AvGhost;
+// The flag array's length and the ghost of a slot, null when empty.
 uint32_t AvFlagGetCount();
-uint32_t AvFlagIsPlaced(uint32_t index);
-uint32_t AvSelectHasWalkMarker();
+AvGhost* AvFlagGet(uint32_t index);
+AvGhost* AvSelectGetWalkMarker();
