@@ -18,6 +18,7 @@
 #include "client/game/ConstEffect.h"
 #include "client/game/ConstSkill.h"
 #include "client/game/ConstTable.h"
+#include "client/game/MsCli.h"
 
 using IAgentView::ActionChar;
 using IAgentView::CTrigger;
@@ -1342,22 +1343,30 @@ void CAvCharActions::ShowHealthChange(uint32_t source, float c, float a, uint32_
                                       uint32_t flags) {
     CAvChar* o = m_owner;
     const CAvChar* src = source ? pCharView(source) : nullptr;
-    const bool shown =
-        (o->viewFlags & AV_CHAR_VIEW_OWN) || (src && (src->viewFlags & AV_CHAR_VIEW_OWN));
+    const bool observing = MsCliIsObserving() != 0;
+    const bool shown = (o->viewFlags & AV_CHAR_VIEW_OWN) ||
+                       ((o->viewFlags & AV_CHAR_VIEW_FOCUS) && observing) ||
+                       (src && (src->viewFlags & AV_CHAR_VIEW_OWN));
     if (shown) {
-        const int32_t amount = int32_t(std::lround(double(o->shown.health.maximum) * double(c)));
+        // The maximum and the change come from the server: the amount is
+        // kept within 32 bits (and 0 for a change that is not a number).
+        double product = double(o->shown.health.maximum) * double(c);
+        if (!(product == product)) product = 0.0;
+        if (product > 2147483647.0) product = 2147483647.0;
+        if (product < -2147483647.0) product = -2147483647.0;
+        const int32_t amount = int32_t(std::lround(product));
         uint32_t colour = 0xffff8080u;
         if (flags & AV_DAMAGE_NO_HEALTH)
             colour = 0xff00ffffu;
-        else if (o->allegiance == 3)
+        else if (!observing && o->allegiance == 3)
             colour = 0xffffff00u;
-        if (colour == 0xffff8080u &&
+        if ((observing || colour == 0xffff8080u) &&
             (amount < 0 || (amount == 0 && (flags & AV_DAMAGE_NO_HEALTH) == 0))) {
             const uint32_t words[2] = {uint32_t(-amount), secondary};
             pPost(AV_EVENT_HEALTH_LOST, words, 2);
         }
         if (o->alpha == 0) {
-            if (colour == 0xffff8080u) {
+            if (!observing && colour == 0xffff8080u) {
                 const uint32_t words[2] = {colour, 1};
                 pPost(AV_EVENT_HIDDEN_HIT, words, 2);
             }
