@@ -16,6 +16,7 @@
 #include "Engine/frame/FrMsg.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Av/AvSeq.h"
 #include "client/game/CharCli.h"
@@ -349,6 +350,13 @@ uint32_t AvManagerUnregister(CAvAgent* view) {
 void AvManagerUpdate(float elapsed) {
     AvManagerState& s = pState();
     pFlushDeferred(s);
+    // Actions held too long anywhere: every character view shows its own now.
+    if (AvActionsCongested()) {
+        LogPrintfA(2, "Sequence queue congestion");
+        AvTemplateFlush();
+        for (auto& [id, v] : s.views)
+            if (v->typeCode == AV_TYPE_CHAR) v->Flush();
+    }
     // Views may not register or unregister from their Update.
     for (auto& [id, v] : s.views) {
         v->Update(elapsed);
