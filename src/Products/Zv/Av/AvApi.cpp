@@ -6,7 +6,11 @@
 #include "Engine/frame/FrMsg.h"
 #include "Products/Zv/Av/AvChar.h"
 #include "Products/Zv/Av/AvCharGhost.h"
+#include "Products/Zv/Av/AvGadget.h"
+#include "Products/Zv/Av/AvItem.h"
 #include "Products/Zv/Av/AvMap.h"
+#include "Products/Zv/Av/AvMusic.h"
+#include "Products/Zv/Av/AvSound.h"
 #include "Products/Zv/Av/AvStreak.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "client/game/CharCliAgent.h"
@@ -44,6 +48,8 @@ AvApiState& pState() {
 
 uint32_t pKeyOf(CAvAgent* view) {
     if (auto* c = dynamic_cast<CAvChar*>(view)) return c->characterKey;
+    if (auto* g = dynamic_cast<CAvGadget*>(view)) return g->gadgetId;
+    if (auto* i = dynamic_cast<CAvItem*>(view)) return i->itemId;
     auto* plain = dynamic_cast<CAvPlainView*>(view);
     return plain ? plain->key : 0u;
 }
@@ -83,6 +89,14 @@ void pCreate(uint32_t agentId, uint32_t type, uint32_t key, uint32_t playerId) {
             new CAvChar(agentId, key, CharCliAgentGetAllegiance(agentId) & 0xFF, playerId));
         return;
     }
+    if (type == AV_TYPE_GADGET) {
+        AvManagerRegister(new CAvGadget(agentId, key));
+        return;
+    }
+    if (type == AV_TYPE_ITEM) {
+        AvManagerRegister(new CAvItem(agentId, key));
+        return;
+    }
     AvManagerRegister(new CAvPlainView(agentId, type, key, playerId));
 }
 
@@ -94,6 +108,8 @@ void AvInit() {
     AvMapInit();
     AvCharInit();
     AvTriggerInit();
+    AvSoundInit();
+    AvMusicInit();
     AgWorldSetNoticeProc(pOnAgentNotice);
     pState().started = 1;
     LogPrintfA(2, "AgentView: started");
@@ -107,6 +123,10 @@ void AvShutdown() {
     AvGhostShutdown();
     AvStreakShutdown();
     AvCharShutdown();
+    AvGadgetShutdown();
+    AvItemShutdown();
+    AvMusicExit();
+    AvSoundExit();
     AvUtilShutdown();
     AvTriggerShutdown();
     AgWorldSetNoticeProc(nullptr);
@@ -125,6 +145,7 @@ void AvFrame(float elapsed) {
     AvTriggerUpdate(elapsed);
     AvCharDataAdvance(elapsed);
     AvManagerUpdate(elapsed);
+    AvMusicUpdate(elapsed);
 }
 
 uint32_t AvCollect(Array<HGrModel>* list, uint32_t* first, float elapsed, uint32_t* count) {

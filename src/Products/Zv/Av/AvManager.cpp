@@ -16,6 +16,7 @@
 #include "Engine/frame/FrMsg.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Products/Zv/Av/AvItem.h"
 #include "Products/Zv/Av/AvSeq.h"
 #include "client/game/CharCli.h"
 #include "client/game/MsCli.h"
@@ -543,6 +544,7 @@ void AvSetFocusAgent(uint32_t agentId) {
         s.mode |= AV_MODE_VIEWING_OTHER;
     else
         s.mode &= ~AV_MODE_VIEWING_OTHER;
+    AvItemRefreshAllReserved();
     if (CAvAgent* v = AvGetView(agentId)) AvManagerApplyFilters(v);
     if (old != agentId)
         if (CAvAgent* v = AvGetView(old)) AvManagerApplyFilters(v);
@@ -563,6 +565,7 @@ uint32_t AvSetFocusMarker(uint32_t markerId) {
     s.activeMarker = markerId;
     const MapPoint point{marker.x, marker.y, marker.plane};
     s.focusPoint = {marker.x, marker.y, MapGetCurrent() ? MapGetAltitude(&point, 0.0f) : 0.0f};
+    AvItemRefreshAllReserved();
     if (CAvAgent* v = AvGetView(old)) AvManagerApplyFilters(v);
     uint32_t words[5] = {markerId, 0, 0, marker.plane, marker.word};
     std::memcpy(&words[1], &marker.x, 4);
