@@ -12,6 +12,7 @@
 #include "Engine/frame/TextApi.h"
 #include "client/core/CfgSettings.h"
 #include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvMannequin.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharCliTrade.h"
@@ -26,6 +27,7 @@
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 #include "client/game/TrdCli.h"
+#include "client/net/DnApi.h"
 #include "client/net/GcApi.h"
 #include "client/net/GcAuthCmd.h"
 #include "client/net/GcGameCmd.h"
@@ -83,6 +85,10 @@ CharCliViewCalls ZvGameViewCalls() {
     c.removeGadgetView = AvRemoveGadgetView;
     c.createItemView = AvCreateItemView;
     c.removeItemView = AvRemoveItemView;
+    c.setGadgetTeam = AvSetGadgetTeam;
+    c.placeMannequin = AvMannequinPlace;
+    c.dressMannequin = AvMannequinDress;
+    c.removeMannequin = AvMannequinRemove;
     return c;
 }
 
@@ -93,6 +99,7 @@ void ZvGameInstall() {
     CharCliSetBroadcast(ZvGameBroadcast);
     static const CharCliViewCalls kViews = ZvGameViewCalls();
     CharCliSetViewCalls(&kViews);
+    AvMannequinSetDownloadProc(DnRequestFiles);
     ItCliSetBroadcast(ZvGameBroadcast);
     MsCliSetBroadcast(ZvGameBroadcast);
     PyCliSetBroadcast(ZvGameBroadcast);

@@ -339,7 +339,7 @@ void pWalkBroadcasts(std::vector<Slot>* out) {
 }
 
 // The agent presentation's view creators, as the character client holds them.
-static_assert(sizeof(CharCliViewCalls) == 7 * sizeof(void*),
+static_assert(sizeof(CharCliViewCalls) == 11 * sizeof(void*),
               "a slot of CharCliViewCalls is not walked");
 void pWalkViewCalls(std::vector<Slot>* out) {
     const char* const table = "CharCliViewCalls";
@@ -353,6 +353,10 @@ void pWalkViewCalls(std::vector<Slot>* out) {
     pAdd(out, table, "removeGadgetView", c->removeGadgetView != nullptr);
     pAdd(out, table, "createItemView", c->createItemView != nullptr);
     pAdd(out, table, "removeItemView", c->removeItemView != nullptr);
+    pAdd(out, table, "setGadgetTeam", c->setGadgetTeam != nullptr);
+    pAdd(out, table, "placeMannequin", c->placeMannequin != nullptr);
+    pAdd(out, table, "dressMannequin", c->dressMannequin != nullptr);
+    pAdd(out, table, "removeMannequin", c->removeMannequin != nullptr);
 }
 
 // ---- The run -------------------------------------------------------------------------

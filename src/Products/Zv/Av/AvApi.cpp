@@ -8,6 +8,7 @@
 #include "Products/Zv/Av/AvCharGhost.h"
 #include "Products/Zv/Av/AvGadget.h"
 #include "Products/Zv/Av/AvItem.h"
+#include "Products/Zv/Av/AvMannequin.h"
 #include "Products/Zv/Av/AvMap.h"
 #include "Products/Zv/Av/AvMusic.h"
 #include "Products/Zv/Av/AvSound.h"
@@ -123,6 +124,7 @@ void AvShutdown() {
     AvGhostShutdown();
     AvStreakShutdown();
     AvCharShutdown();
+    AvMannequinShutdown();
     AvGadgetShutdown();
     AvItemShutdown();
     AvMusicExit();
@@ -210,6 +212,15 @@ void AvCreateItemView(uint32_t agentId, uint32_t itemId) {
 
 void AvRemoveItemView(uint32_t agentId) {
     if (CAvAgent* v = AvGetItemView(agentId)) AvManagerUnregister(v);
+}
+
+void AvSetGadgetTeam(uint32_t agentId) {
+    CAvGadget* g = AvGetGadget(agentId);
+    if (!g) {
+        LogPrintfA(2, "AgentView: agent %u has no gadget view for its team", agentId);
+        return;
+    }
+    AvGadgetSetTeam(g, agentId);
 }
 
 uint32_t AvPick(uint32_t filter, const Vector2* screenPoint) {

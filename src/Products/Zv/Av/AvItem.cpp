@@ -99,13 +99,15 @@ void pLoadModel(CAvItem* v) {
 }
 
 void pFinishShow(CAvItem* v) {
-    const ItCliItemData* d = pData(v);
-    if (!v->glowModel && !(d && (d->flags & kItemFlagNoGlow))) {
-        char16_t name[8];
-        FileMakeName(AV_ITEM_GLOW_FILE, name);
-        v->glowModel = ModelCreate(name, &v->position, 2, nullptr);
+    // An item the item client no longer knows shows no glow and makes no sound.
+    if (const ItCliItemData* d = pData(v)) {
+        if (!v->glowModel && (d->flags & kItemFlagNoGlow) == 0) {
+            char16_t name[8];
+            FileMakeName(AV_ITEM_GLOW_FILE, name);
+            v->glowModel = ModelCreate(name, &v->position, 2, nullptr);
+        }
+        pPlaySound(v, AvItemDropSoundFile(d->type));
     }
-    pPlaySound(v, AvItemDropSoundFile(d ? d->type : AV_ITEM_SOUND_TYPES));
     AvItemUpdateReserved(v);
 }
 

@@ -17,6 +17,7 @@
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Products/Zv/Av/AvItem.h"
+#include "Products/Zv/Av/AvMannequin.h"
 #include "Products/Zv/Av/AvSeq.h"
 #include "client/game/CharCli.h"
 #include "client/game/MsCli.h"
@@ -376,6 +377,7 @@ void AvManagerCollect(Array<HGrModel>* out, float elapsed) {
         if (device && s.pieces.Count()) GrModelListSetCamera(s.pieces.Count(), s.pieces.Data());
     }
     pCollectList(s, s.others, elapsed);
+    AvMannequinCollect(AvCameraGetEye(), &s.pieces);
     for (HGrModel h : s.pieces) out->Append(HandleDuplicate(h));
 }
 
