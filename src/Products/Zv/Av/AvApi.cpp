@@ -11,6 +11,7 @@
 #include "Products/Zv/Av/AvMannequin.h"
 #include "Products/Zv/Av/AvMap.h"
 #include "Products/Zv/Av/AvMusic.h"
+#include "Products/Zv/Av/AvShadow.h"
 #include "Products/Zv/Av/AvSound.h"
 #include "Products/Zv/Av/AvStreak.h"
 #include "Products/Zv/Av/CpsApi.h"
@@ -109,6 +110,7 @@ void AvInit() {
     AvMapInit();
     AvCharInit();
     AvTriggerInit();
+    AvShadowInit();
     AvSoundInit();
     AvMusicInit();
     AgWorldSetNoticeProc(pOnAgentNotice);
@@ -127,6 +129,7 @@ void AvShutdown() {
     AvMannequinShutdown();
     AvGadgetShutdown();
     AvItemShutdown();
+    AvShadowShutdown();
     AvMusicExit();
     AvSoundExit();
     AvUtilShutdown();
@@ -148,11 +151,13 @@ void AvFrame(float elapsed) {
     AvCharDataAdvance(elapsed);
     AvManagerUpdate(elapsed);
     AvMusicUpdate(elapsed);
+    AvShadowCompleteSwaps();
 }
 
 uint32_t AvCollect(Array<HGrModel>* list, uint32_t* first, float elapsed, uint32_t* count) {
     // Composite models finish their queued work before the views draw them.
     CpsPoll(0);
+    AvShadowAssign(AvGetFocusAgent());
     *first = list->Count();
     AvManagerCollect(list, elapsed);
     // Ghosts and streaks lend their models: the list holds its own handles.

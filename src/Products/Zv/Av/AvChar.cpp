@@ -10,6 +10,7 @@
 #include "Products/Zv/Av/AvCharGhost.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Av/AvSeq.h"
+#include "Products/Zv/Av/AvShadow.h"
 #include "Products/Zv/Av/AvStreak.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "client/game/CharCliAgent.h"
@@ -48,11 +49,19 @@ uint32_t pPriority(uint32_t state) {
     return state == AV_ANIM_STATE_NONE ? 0u : AvAnimStateGet(state)->priority;
 }
 
-// Seams for the character's sounds, shadow and footprints: none yet.
+// Seams for the character's sounds, shadow and footprints.
 void pMoveSounds(CAvChar* view) { (void)view; }
+// The shadow under a drawn character: none when the model file asks for
+// none, without pieces, from 1500 away or with character flag 0x1000.
 uint32_t pShadowWanted(CAvChar* view) {
-    (void)view;
-    return 0;
+    const float distance = AvCameraDistance(&view->position);
+    const uint32_t wanted = view->model && (ModelGetFileFlags(view->model) & 0x20) == 0 &&
+                                    view->pieceCount != 0 && distance < 1500.0f &&
+                                    (view->charFlags & 0x1000) == 0
+                                ? 1u
+                                : 0u;
+    return AvShadowCharStep(view->agentId, wanted, view->model, &view->position, view->plane,
+                            distance, view->agentId == AvGetFocusAgent() ? 1u : 0u);
 }
 void pAddFootsteps(CAvChar* view) { (void)view; }
 
