@@ -14,6 +14,7 @@
 #include "Products/Zv/Av/AvShadow.h"
 #include "Products/Zv/Av/AvSound.h"
 #include "Products/Zv/Av/AvStreak.h"
+#include "Products/Zv/Av/AvTrail.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "client/game/CharCliAgent.h"
 #include "Products/Zv/Av/AvTrigger.h"
@@ -110,6 +111,7 @@ void AvInit() {
     AvMapInit();
     AvCharInit();
     AvTriggerInit();
+    AvTrailInit();
     AvShadowInit();
     AvSoundInit();
     AvMusicInit();
@@ -130,6 +132,7 @@ void AvShutdown() {
     AvGadgetShutdown();
     AvItemShutdown();
     AvShadowShutdown();
+    AvTrailShutdown();
     AvMusicExit();
     AvSoundExit();
     AvUtilShutdown();

@@ -12,6 +12,7 @@
 #include "Products/Zv/Av/AvSeq.h"
 #include "Products/Zv/Av/AvShadow.h"
 #include "Products/Zv/Av/AvStreak.h"
+#include "Products/Zv/Av/AvTrail.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharData.h"
@@ -50,7 +51,13 @@ uint32_t pPriority(uint32_t state) {
 }
 
 // Seams for the character's sounds, shadow and footprints.
-void pMoveSounds(CAvChar* view) { (void)view; }
+// The per-frame step after the action queue: no sound is attached to a
+// character yet; the player's own character marks the walked trail.
+void pMoveSounds(CAvChar* view) {
+    if ((view->viewFlags & AV_CHAR_VIEW_OWN) == 0 || AvIsViewingOther()) return;
+    const Vector2 at{view->position.x, view->position.y};
+    AvTrailMark(&at);
+}
 // The shadow under a drawn character: none when the model file asks for
 // none, without pieces, from 1500 away or with character flag 0x1000.
 uint32_t pShadowWanted(CAvChar* view) {
