@@ -6,6 +6,7 @@
 #include "Engine/frame/FrMsg.h"
 #include "Products/Zv/Av/AvChar.h"
 #include "Products/Zv/Av/AvCharGhost.h"
+#include "Products/Zv/Av/AvFootprint.h"
 #include "Products/Zv/Av/AvGadget.h"
 #include "Products/Zv/Av/AvItem.h"
 #include "Products/Zv/Av/AvMannequin.h"
@@ -111,6 +112,7 @@ void AvInit() {
     AvMapInit();
     AvCharInit();
     AvTriggerInit();
+    AvFootprintInit();
     AvTrailInit();
     AvShadowInit();
     AvSoundInit();
@@ -133,6 +135,7 @@ void AvShutdown() {
     AvItemShutdown();
     AvShadowShutdown();
     AvTrailShutdown();
+    AvFootprintShutdown();
     AvMusicExit();
     AvSoundExit();
     AvUtilShutdown();
@@ -161,6 +164,7 @@ uint32_t AvCollect(Array<HGrModel>* list, uint32_t* first, float elapsed, uint32
     // Composite models finish their queued work before the views draw them.
     CpsPoll(0);
     AvShadowAssign(AvGetFocusAgent());
+    AvFootprintGatherModels(list);
     *first = list->Count();
     AvManagerCollect(list, elapsed);
     // Ghosts and streaks lend their models: the list holds its own handles.

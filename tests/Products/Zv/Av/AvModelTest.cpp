@@ -235,6 +235,8 @@ TEST_F(AvModelTest, GadgetViewDrawsItsRowsModel) {
     info.kind = AG_KIND_GADGET;
     info.direction = {1.0f, 0.0f};
     ASSERT_EQ(AgWorldAddAgent(&info), 1u);
+    const Vector3 eye{0.0f, -100.0f, -50.0f}, at{0.0f, 0.0f, 0.0f};
+    AvSetCamera(&eye, &at);
     AvCreateGadgetView(70, 9);
     CAvGadget* g = AvGetGadget(70);
     ASSERT_NE(g, nullptr);
