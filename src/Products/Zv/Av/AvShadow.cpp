@@ -295,6 +295,9 @@ void pRenderSilhouette(AvShadow* sh, HModel model, float step) {
         GrDevSetViewport(nullptr, viewport);
         GrDevDrawModels(nullptr, s.scratch.Count(), s.scratch.Data(), 1);
         GrDevEndScene(nullptr);
+        // The rest of the frame draws into whole targets again.
+        const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        GrDevSetViewport(nullptr, whole);
         GrDevSetRenderTarget(nullptr, s.textures[sh->texture], 0);
         GrDevDrawModels(nullptr, 1, &s.copyModel, 1);
         GrDevEndScene(nullptr);
