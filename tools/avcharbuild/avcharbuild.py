@@ -9,6 +9,8 @@ an id gives 23 x id + digit - 0x20000000 (mod 2^32).
                     idle (state 2) only with "s", three run-forward
                     sequences (state 24) with "u", one walk (state 17) with
                     "u" of 1 s, an idle emote, and the two streak link points
+  gadget-quad.mdl   the quad from (-1, -1) to (1, 1) wound to face a camera
+                    looking down the z axis (a gadget's model)
   walk-skeleton.mdl the composite test skeleton (tools/cpsbuild's drawn
                     player) with idle and run sequences with "u" and the
                     streak link points
@@ -119,7 +121,9 @@ def main():
         sys.exit(__doc__)
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for name, data in (('char-anim.mdl', char_anim()), ('walk-skeleton.mdl', walk_skeleton()),
+    gadget = mb.basic_model(geom=mb.basic_geometry(meshes=[mb.mesh([0, 2, 1, 0, 3, 2], mb.QUAD)]))
+    for name, data in (('char-anim.mdl', char_anim()), ('gadget-quad.mdl', gadget),
+                       ('walk-skeleton.mdl', walk_skeleton()),
                        ('streaks.bin', streak_table()),
                        ('wine-rules.bin', cpsbuild.rules({"STRK": streak_rows()})),
                        ('wine.cps', cpsbuild.wine_data()),
