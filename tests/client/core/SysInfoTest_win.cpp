@@ -51,7 +51,7 @@ TEST(OsSystemInfoWinTest, ModemQueryAnswersAndSurvivesAFaultingLibrary) {
         const std::u16string line = u"InternetGetConnectedState() has thrown an exception.";
         const bool logged = g_errors.size() == 1 && g_errors[0].find(line) != std::u16string::npos;
         EXPECT_EQ(logged, c.logged);
-        if (!c.logged) EXPECT_TRUE(g_errors.empty());
+        EXPECT_EQ(g_errors.empty(), !c.logged);
     }
     LogRemoveSink(&pErrorSink);
 }
