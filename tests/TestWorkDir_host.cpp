@@ -1,8 +1,12 @@
 // Fixture paths are compiled in relative to the test program's own build
 // folder, where ctest starts it; a program started from elsewhere changes to
-// that folder first, so the paths hold however it was started.
+// that folder before its first test, so the paths hold however it was
+// started. A copy of the program that a test starts as a child and that ends
+// before main keeps the current folder it was given.
 
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
@@ -20,6 +24,10 @@ bool pEnterProgramFolder() {
     return chdir(dir.c_str()) == 0;
 }
 
-const bool s_entered = pEnterProgramFolder();
+struct EnterProgramFolder : testing::Environment {
+    void SetUp() override { pEnterProgramFolder(); }
+};
+
+testing::Environment* const s_enter = testing::AddGlobalTestEnvironment(new EnterProgramFolder);
 
 }  // namespace

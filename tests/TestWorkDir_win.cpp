@@ -1,8 +1,12 @@
 // Fixture paths are compiled in relative to the test program's own build
 // folder, where ctest starts it; a program started from elsewhere changes to
-// that folder first, so the paths hold however it was started.
+// that folder before its first test, so the paths hold however it was
+// started. A copy of the program that a test starts as a child and that ends
+// before main keeps the current folder it was given.
 
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -17,6 +21,10 @@ bool pEnterProgramFolder() {
     return SetCurrentDirectoryW(path) != FALSE;
 }
 
-const bool s_entered = pEnterProgramFolder();
+struct EnterProgramFolder : testing::Environment {
+    void SetUp() override { pEnterProgramFolder(); }
+};
+
+testing::Environment* const s_enter = testing::AddGlobalTestEnvironment(new EnterProgramFolder);
 
 }  // namespace
