@@ -12,6 +12,8 @@
 #include "Engine/frame/TextApi.h"
 #include "client/core/CfgSettings.h"
 #include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvCharAct.h"
+#include "Products/Zv/Av/AvMannequin.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharCliTrade.h"
@@ -26,6 +28,7 @@
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 #include "client/game/TrdCli.h"
+#include "client/net/DnApi.h"
 #include "client/net/GcApi.h"
 #include "client/net/GcAuthCmd.h"
 #include "client/net/GcGameCmd.h"
@@ -83,6 +86,46 @@ CharCliViewCalls ZvGameViewCalls() {
     c.removeGadgetView = AvRemoveGadgetView;
     c.createItemView = AvCreateItemView;
     c.removeItemView = AvRemoveItemView;
+    c.setQuickAttack = AvSetQuickAttack;
+    c.queueActivate = AvQueueActivate;
+    c.queueActivateEnd = AvQueueActivateEnd;
+    c.queueInterrupt = AvQueueInterrupt;
+    c.queueAttack = AvQueueAttack;
+    c.queueEmote = AvQueueEmote;
+    c.queueProfessionEmote = AvQueueProfessionEmote;
+    c.queueLevelEmote = AvQueueLevelEmote;
+    c.queueRankEmote = AvQueueRankEmote;
+    c.queueProjectile = AvQueueProjectile;
+    c.queueMarker = AvQueueMarker;
+    c.queuePickUp = AvQueuePickUp;
+    c.queueEquip = AvQueueEquip;
+    c.queueUnequip = AvQueueUnequip;
+    c.queueSkillBegin = AvQueueSkillBegin;
+    c.queueSkillEnd = AvQueueSkillEnd;
+    c.queueSkillStop = AvQueueSkillStop;
+    c.queueSkillAttack = AvQueueSkillAttack;
+    c.queueInstant = AvQueueInstant;
+    c.queueCastStop = AvQueueCastStop;
+    c.queueCastTime = AvQueueCastTime;
+    c.queueCast = AvQueueCast;
+    c.healthChange = AvHealthChange;
+    c.vitalChange = AvVitalChange;
+    c.queueKnockdown = AvQueueKnockdown;
+    c.setCharFlags = AvSetCharFlags;
+    c.changeCharFlags = AvChangeCharFlags;
+    c.setLevel = AvSetLevel;
+    c.setVitalCurrent = AvSetVitalCurrent;
+    c.setVitalTarget = AvSetVitalTarget;
+    c.setVitalMaximum = AvSetVitalMaximum;
+    c.setVitalRate = AvSetVitalRate;
+    c.adjustEnergy = AvAdjustEnergy;
+    c.queueAura = AvQueueAura;
+    c.queueShake = AvQueueShake;
+    c.queueAllegiance = AvQueueAllegiance;
+    c.setGadgetTeam = AvSetGadgetTeam;
+    c.placeMannequin = AvMannequinPlace;
+    c.dressMannequin = AvMannequinDress;
+    c.removeMannequin = AvMannequinRemove;
     return c;
 }
 
@@ -93,6 +136,7 @@ void ZvGameInstall() {
     CharCliSetBroadcast(ZvGameBroadcast);
     static const CharCliViewCalls kViews = ZvGameViewCalls();
     CharCliSetViewCalls(&kViews);
+    AvMannequinSetDownloadProc(DnRequestFiles);
     ItCliSetBroadcast(ZvGameBroadcast);
     MsCliSetBroadcast(ZvGameBroadcast);
     PyCliSetBroadcast(ZvGameBroadcast);

@@ -48,6 +48,9 @@ void AvCreateGadgetView(uint32_t agentId, uint32_t gadgetId);
 void AvRemoveGadgetView(uint32_t agentId);
 void AvCreateItemView(uint32_t agentId, uint32_t itemId);
 void AvRemoveItemView(uint32_t agentId);
+// The gadget view of the agent takes its team's colours (logged when the
+// agent has no gadget view or no team).
+void AvSetGadgetTeam(uint32_t agentId);
 
 // The picked agent under a screen point, 0 when none.
 uint32_t AvPick(uint32_t filter, const Vector2* screenPoint);
@@ -66,3 +69,16 @@ uint32_t AvIsPlayer(uint32_t agentId);
 // The gadget or item id a view was made with (0 without one).
 uint32_t AvGetGadgetId(uint32_t agentId);
 uint32_t AvGetItemId(uint32_t agentId);
+
+// ---- Commands to character views (ignored without one, logged where the
+// agent must have a view) ---------------------------------------------------------
+
+void AvSetTeamColorsShown(uint32_t agentId, uint32_t on);
+// Both outs 0 without a view; otherwise new handles the caller closes.
+void AvCopyModel(uint32_t agentId, HModel* outModel, HHandle* outComposite);
+void AvTransform(uint32_t agentId, uint32_t key);
+void AvRevertTransform(uint32_t agentId);
+void AvRebuildModel(uint32_t agentId);
+void AvSetGlow(uint32_t agentId, uint32_t glow);
+void AvSetBangMarker(uint32_t agentId, uint32_t index);
+void AvClearBangMarker(uint32_t agentId);

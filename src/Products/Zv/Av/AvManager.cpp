@@ -16,6 +16,10 @@
 #include "Engine/frame/FrMsg.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Products/Zv/Av/AvCharAct.h"
+#include "Products/Zv/Av/AvSelect.h"
+#include "Products/Zv/Av/AvItem.h"
+#include "Products/Zv/Av/AvMannequin.h"
 #include "Products/Zv/Av/AvSeq.h"
 #include "client/game/CharCli.h"
 #include "client/game/MsCli.h"
@@ -336,6 +340,7 @@ uint32_t AvManagerUnregister(CAvAgent* view) {
                 break;
             }
     }
+    AvSelectDrop(view->agentId, view->typeCode == AV_TYPE_CHAR ? 1u : 0u);
     view->Flush();
     view->node.typeLink.Unlink();
     s.views.erase(it);
@@ -347,6 +352,13 @@ uint32_t AvManagerUnregister(CAvAgent* view) {
 void AvManagerUpdate(float elapsed) {
     AvManagerState& s = pState();
     pFlushDeferred(s);
+    // Actions held too long anywhere: every character view shows its own now.
+    if (AvActionsCongested()) {
+        LogPrintfA(2, "Sequence queue congestion");
+        AvTemplateFlush();
+        for (auto& [id, v] : s.views)
+            if (v->typeCode == AV_TYPE_CHAR) v->Flush();
+    }
     // Views may not register or unregister from their Update.
     for (auto& [id, v] : s.views) {
         v->Update(elapsed);
@@ -375,6 +387,7 @@ void AvManagerCollect(Array<HGrModel>* out, float elapsed) {
         if (device && s.pieces.Count()) GrModelListSetCamera(s.pieces.Count(), s.pieces.Data());
     }
     pCollectList(s, s.others, elapsed);
+    AvMannequinCollect(AvCameraGetEye(), &s.pieces);
     for (HGrModel h : s.pieces) out->Append(HandleDuplicate(h));
 }
 
@@ -543,6 +556,7 @@ void AvSetFocusAgent(uint32_t agentId) {
         s.mode |= AV_MODE_VIEWING_OTHER;
     else
         s.mode &= ~AV_MODE_VIEWING_OTHER;
+    AvItemRefreshAllReserved();
     if (CAvAgent* v = AvGetView(agentId)) AvManagerApplyFilters(v);
     if (old != agentId)
         if (CAvAgent* v = AvGetView(old)) AvManagerApplyFilters(v);
@@ -563,6 +577,7 @@ uint32_t AvSetFocusMarker(uint32_t markerId) {
     s.activeMarker = markerId;
     const MapPoint point{marker.x, marker.y, marker.plane};
     s.focusPoint = {marker.x, marker.y, MapGetCurrent() ? MapGetAltitude(&point, 0.0f) : 0.0f};
+    AvItemRefreshAllReserved();
     if (CAvAgent* v = AvGetView(old)) AvManagerApplyFilters(v);
     uint32_t words[5] = {markerId, 0, 0, marker.plane, marker.word};
     std::memcpy(&words[1], &marker.x, 4);
@@ -602,14 +617,20 @@ void AvManagerApplyFilters(CAvAgent* view) {
 
 void AvHideAll() {
     AvManagerState& s = pState();
-    if (s.hideCounter == 0) pSetFlagAll(AV_FLAG_HIDDEN, 1);
+    if (s.hideCounter == 0) {
+        AvSelectHide(1);
+        pSetFlagAll(AV_FLAG_HIDDEN, 1);
+    }
     --s.hideCounter;
 }
 
 void AvShowAll() {
     AvManagerState& s = pState();
     ++s.hideCounter;
-    if (s.hideCounter == 0) pSetFlagAll(AV_FLAG_HIDDEN, 0);
+    if (s.hideCounter == 0) {
+        pSetFlagAll(AV_FLAG_HIDDEN, 0);
+        AvSelectHide(0);
+    }
 }
 
 uint32_t AvIsShown() { return pState().hideCounter >= 0 ? 1u : 0u; }
