@@ -305,11 +305,31 @@ endfunction()
 # directly or through a header of the test folders, so that a path which
 # differs between clones (the source or build folder) does not keep the
 # compiler cache from sharing every other object between them.
+#
+# A value that is a path in the clone (source or build tree) is given relative
+# to the test's own build folder, where ctest runs it and where every test
+# program changes to at start (tests/TestWorkDir_*.cpp): the object is then the
+# same in every clone of one commit, and the compiler cache shares it.
 function(zv_source_definitions target)
   get_target_property(srcs ${target} SOURCES)
   get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(bin ${target} BINARY_DIR)
   foreach(def ${ARGN})
     string(REGEX REPLACE "=.*" "" name "${def}")
+    if(def MATCHES "^([A-Za-z0-9_]+)=\"(/[^\"$]*)\"$")
+      set(value "${CMAKE_MATCH_2}")
+      string(FIND "${value}/" "${PROJECT_SOURCE_DIR}/" in_src)
+      string(FIND "${value}/" "${PROJECT_BINARY_DIR}/" in_bin)
+      if(in_src EQUAL 0 OR in_bin EQUAL 0)
+        file(RELATIVE_PATH value "${bin}" "${value}")
+        if(value STREQUAL "")
+          set(value ".")
+        endif()
+        set(def "${name}=\"${value}\"")
+      endif()
+    elseif(def MATCHES "^([A-Za-z0-9_]+)=\"(\\$<TARGET_FILE:[^>]+>)\"$")
+      set(def "${name}=\"$<PATH:RELATIVE_PATH,${CMAKE_MATCH_2},${bin}>\"")
+    endif()
     zv_users_pattern("${name}" pattern)
     foreach(src ${srcs})
       if(NOT IS_ABSOLUTE "${src}")
@@ -361,7 +381,12 @@ macro(zv_add_googletest)
   add_library(zv_gtest_main INTERFACE)
   target_link_libraries(zv_gtest_main INTERFACE gtest gmock gtest_main)
   # Under Wine a crash reports and fails instead of waiting on a crash dialog.
+  # Every test program starts in its own build folder, which its fixture paths
+  # are relative to.
   if(WIN32)
-    target_sources(zv_gtest_main INTERFACE ${PROJECT_SOURCE_DIR}/tests/TestCrashGuard_win.cpp)
+    target_sources(zv_gtest_main INTERFACE ${PROJECT_SOURCE_DIR}/tests/TestCrashGuard_win.cpp
+                                           ${PROJECT_SOURCE_DIR}/tests/TestWorkDir_win.cpp)
+  else()
+    target_sources(zv_gtest_main INTERFACE ${PROJECT_SOURCE_DIR}/tests/TestWorkDir_host.cpp)
   endif()
 endmacro()

@@ -5,6 +5,13 @@
 // chunks of a fuzzed size, inside an event context as in the program. The
 // key-exchange values are set so that the key is the reply itself.
 //
+// The first byte chooses the run: its low four bits a request put first,
+// through the client's own operation, so that the answers that need a
+// waiting request reach it (0: none; its id is 1, as every input starts the
+// server client afresh); its high four bits the chunk size. With a request
+// the key reply arrives alone, and the request goes out, as the program's
+// poll sends it, at the end of the first chunk after the greeting.
+//
 // Invariants: while the connection is kept the session is either still
 // connecting or current with its own id (and stays current once greeted);
 // only a current session is logged in; a refused chunk, like the closing
@@ -18,13 +25,50 @@
 #include "Net/Msg/MsgUtil.h"
 #include "client/core/EvtApi.h"
 #include "client/net/GcAccount.h"
+#include "client/net/GcApi.h"
 #include "client/net/GcAuthCmd.h"
+#include "client/net/GcConn.h"
 #include "platform/ExeAddr.h"
+#include "platform/ExeApi.h"
 #include "platform/ExeTime.h"
 
-// The lookup thread is not part of this build, and no lookup is made here.
-void ExeAddrLookup(uint32_t*, ExeAddrProc, const char16_t*, uint32_t, uint32_t) {}
+namespace {
+
+// The lookup thread is not part of this build: a lookup is kept here and
+// ends without an address when the target finishes it (not inside the call,
+// which holds the connection layer's lock).
+ExeAddrProc g_lookupProc;
+uint32_t g_lookupUser;
+
+void pFinishLookup() {
+    if (ExeAddrProc proc = g_lookupProc) {
+        g_lookupProc = nullptr;
+        proc(g_lookupUser, u"", 0, nullptr);
+    }
+}
+
+}  // namespace
+
+void ExeAddrLookup(uint32_t* requestId, ExeAddrProc proc, const char16_t*, uint32_t,
+                   uint32_t user) {
+    *requestId = 1;
+    g_lookupProc = proc;
+    g_lookupUser = user;
+}
 void ExeAddrCancel(ExeAddrProc, uint32_t) {}
+
+namespace {
+
+// The platform table of this build: nothing starts threads and no socket is
+// open, so the server client's shutdown closes nothing.
+void pInstallPlatform() {
+    ExeApi api{};
+    api.startThreads = ExeApiNop;
+    api.socketClose = [](ExeSocketProc, ExeSocket*) {};
+    ExeApiInstall(api);
+}
+
+}  // namespace
 
 namespace {
 
@@ -49,9 +93,63 @@ void pCheckGone() {
     pCheck(GcAuthIsLoggedIn() == 0);
 }
 
+// The operations that leave a request waiting for an auth answer, one for
+// each kind of request the answers look for.
+void pPutRequest(uint32_t which) {
+    static const uint32_t kList[2] = {1, 2};
+    static const uint32_t kWords[5] = {};
+    static const char16_t* const kTexts[14] = {u"", u"", u"", u"", u"", u"", u"",
+                                               u"", u"", u"", u"", u"", u"", u""};
+    switch (which) {
+        case 1:
+            GcLogin(u"account", u"password", nullptr, nullptr, 0);
+            break;
+        case 2:
+            GcCreateAccount(u"account", u"password");
+            break;
+        case 3:
+            GcPlayCharacter(u"Name");
+            break;
+        case 4:
+            GcGetAccountAddress();
+            break;
+        case 5:
+            GcAccountContentQuery();
+            break;
+        case 6:
+            GcRequestDistrictCounts(1, 2, 3);
+            break;
+        case 7:
+            GcStoreGetCatalog();
+            break;
+        case 8:
+            GcStoreCheckout(2, kList, kList);
+            break;
+        case 9:
+            GcStorePhoneConfirm(1, 2);
+            break;
+        case 10:
+            GcStorePurchase(2, kList, kList, kWords, kTexts);
+            break;
+        case 11:
+            GcRequestSlotOffer();
+            break;
+        case 12:
+            GcStoreRequest36(u"first", u"second");
+            break;
+        default:
+            break;
+    }
+}
+
 void pRun(const EvtDispatchInfo*, const void*) {
-    const uint32_t chunk = g_data[0] ? g_data[0] : 1;
+    static const uint32_t kChunks[16] = {1,  2,  3,  4,  5,  7,   8,   11,
+                                         13, 16, 24, 32, 64, 100, 255, 8192};
+    const uint32_t chunk = kChunks[g_data[0] >> 4];
+    const uint32_t request = g_data[0] & 15;
     GcAuthRegister();
+    pPutRequest(request);
+    pFinishLookup();
 
     GcConnected connected{};
     connected.address.family = 2;
@@ -78,9 +176,16 @@ void pRun(const EvtDispatchInfo*, const void*) {
     stream.insert(stream.end(), encrypted.begin(), encrypted.end());
 
     bool greeted = false, refused = false;
-    for (size_t at = 0; at < stream.size() && !refused; at += chunk) {
-        const uint32_t n = uint32_t(stream.size() - at < chunk ? stream.size() - at : chunk);
+    const size_t first = GcPendingCount() != 0 ? sizeof(reply) : chunk;
+    for (size_t at = 0; at < stream.size() && !refused;) {
+        const size_t want = at == 0 ? first : chunk;
+        const uint32_t n = uint32_t(stream.size() - at < want ? stream.size() - at : want);
         refused = GcAuthProc(GC_SRV_DATA, nullptr, n, uintptr_t(stream.data() + at), &user) == 0;
+        at += n;
+        // The program runs its queue on every poll: a request goes out once
+        // the session is greeted.
+        if (!refused) GcRunRequests();
+        pFinishLookup();
         if (refused) {
             pCheckGone();
             break;
@@ -97,9 +202,11 @@ void pRun(const EvtDispatchInfo*, const void*) {
     pCheck(GcAuthProc(GC_SRV_DESTROY, nullptr, 0, 0, &user) == 1);
     pCheck(user == nullptr);
     pCheckGone();
-    GcAuthUnregister();
-    // The account state that answers filled goes too: each input is a run.
-    GcAccountShutdown();
+    GcRunRequests();
+    pFinishLookup();
+    // The server client goes as a whole, with its queue and the account
+    // state that answers filled: each input is a run from request id 1.
+    GcApiShutdown();
     EvtRequestQuit();
 }
 
@@ -108,6 +215,7 @@ void pRun(const EvtDispatchInfo*, const void*) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 8192) return 0;
     static const bool once = [] {
+        pInstallPlatform();
         EvtSetPlatformHooks(&kHooks);
         // A server value of zero makes the shared secret zero: the key
         // reply alone is the session key.
@@ -115,6 +223,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         k.generator = 2;
         k.prime[0] = 23;
         MsgKeyBlockSet(&k);
+        // The auth servers are chosen as the server client's start chooses
+        // them; the requests' connects then find that choice.
+        GcConnectAuth(0, nullptr);
+        pFinishLookup();
         return true;
     }();
     (void)once;

@@ -11,11 +11,14 @@
 #include <x86intrin.h>
 
 #include "Base/rtl/ByteIo.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "client/core/SysInfo.h"
+#include "client/core/SysInfo_win.h"
 #include "platform/ExeTime.h"
 #include "platform/OsDll.h"
+#include "platform/OsGuard.h"
 #include "platform/OsStr_win.h"
 
 namespace {
@@ -76,22 +79,29 @@ void pFileVersion(const char* file, uint32_t version[2]) {
     OsDllFree(lib);
 }
 
-using IInternetGetConnectedState = BOOL(WINAPI*)(DWORD*, DWORD);
-
 }  // namespace
+
+uint32_t OsModemQuery(IInternetGetConnectedState query, uint32_t* modem) {
+    *modem = 0;
+    if (!query) return 0;
+    DWORD flags = 0;
+    BOOL connected = FALSE;
+    if (!OsGuard([&] { connected = query(&flags, 0); })) {
+        LogPrintfA(kLogError, "InternetGetConnectedState() has thrown an exception.\n");
+        return 0;
+    }
+    if (connected && (flags & 1)) *modem = 1;
+    return 1;
+}
 
 uint32_t OsIsModemConnection(uint32_t* modem) {
     *modem = 0;
     HOsDll lib = OsDllLoad("wininet.dll");
     if (!lib) return 0;
     auto query = OsDllProc<IInternetGetConnectedState>(lib, "InternetGetConnectedState");
-    uint32_t ran = 0;
-    if (query) {
-        DWORD flags = 0;
-        if (query(&flags, 0) && (flags & 1)) *modem = 1;
-        ran = 1;
-    }
-    OsDllFree(lib);
+    const uint32_t ran = OsModemQuery(query, modem);
+    // After a fault inside the library it stays loaded: its state is unknown.
+    if (ran || !query) OsDllFree(lib);
     return ran;
 }
 

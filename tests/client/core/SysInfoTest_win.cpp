@@ -8,9 +8,53 @@
 #include <utility>
 #include <vector>
 
+#include "Base/rtl/Log.h"
 #include "client/core/SysInfo.h"
+#include "client/core/SysInfo_win.h"
 
 namespace {
+
+// Stand-ins for the connection library's query: each answers as a system
+// would, and one faults inside the call as a broken library does.
+volatile uintptr_t g_nullAddress = 0;
+BOOL WINAPI pModemUp(DWORD* flags, DWORD) { return *flags = 0x1 | 0x10, TRUE; }
+BOOL WINAPI pLanUp(DWORD* flags, DWORD) { return *flags = 0x2, TRUE; }
+BOOL WINAPI pOffline(DWORD* flags, DWORD) { return *flags = 0x1, FALSE; }
+BOOL WINAPI pFaults(DWORD* flags, DWORD) {
+    *reinterpret_cast<volatile DWORD*>(g_nullAddress) = 1;
+    return *flags = 0x1, TRUE;
+}
+
+std::vector<std::u16string> g_errors;
+void pErrorSink(uint32_t level, const char16_t* text) {
+    if (level == kLogError) g_errors.push_back(text);
+}
+
+TEST(OsSystemInfoWinTest, ModemQueryAnswersAndSurvivesAFaultingLibrary) {
+    const struct {
+        const char* name;
+        IInternetGetConnectedState query;
+        uint32_t ran, modem;
+        bool logged;
+    } cases[] = {
+        {"modem", pModemUp, 1, 1, false},   {"network", pLanUp, 1, 0, false},
+        {"offline", pOffline, 1, 0, false}, {"missing", nullptr, 0, 0, false},
+        {"faults", pFaults, 0, 0, true},    {"after the fault", pModemUp, 1, 1, false},
+    };
+    LogAddSink(&pErrorSink);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_errors.clear();
+        uint32_t modem = 7;
+        EXPECT_EQ(OsModemQuery(c.query, &modem), c.ran);
+        EXPECT_EQ(modem, c.modem);
+        const std::u16string line = u"InternetGetConnectedState() has thrown an exception.";
+        const bool logged = g_errors.size() == 1 && g_errors[0].find(line) != std::u16string::npos;
+        EXPECT_EQ(logged, c.logged);
+        EXPECT_EQ(g_errors.empty(), !c.logged);
+    }
+    LogRemoveSink(&pErrorSink);
+}
 
 uint32_t pLe(const uint8_t* p, int n) {
     uint32_t v = 0;

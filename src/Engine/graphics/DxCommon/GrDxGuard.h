@@ -1,11 +1,9 @@
 #pragma once
 // The guard of the Direct3D back ends around calls into the driver (library
 // binding, the display report, device creation, writes into locked buffers,
-// the Direct3D 8 draws): a fault inside the call must not end the program. A
-// C++ exception thrown past us is caught; a structured exception of error
-// severity (an access violation inside the driver) is taken by a vectored
-// handler that jumps back to the innermost guard of the thread. Other
-// exceptions go on to the usual handlers. Windows only.
+// the Direct3D 8 draws): a fault inside the call must not end the program.
+// It is the platform's guard (platform/OsGuard.h), which catches C++
+// exceptions and structured exceptions of error severity. Windows only.
 //
 //   HRESULT hr = E_FAIL;
 //   if (!GrDxGuard([&] { hr = d3d->CreateDevice(...); })) hr = E_FAIL;
