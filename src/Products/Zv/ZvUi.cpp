@@ -22,6 +22,7 @@
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiLanguage.h"
+#include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/ZvModel.h"
 #include "Products/Zv/ZvNet.h"
 #include "client/core/MainCli.h"
@@ -199,6 +200,8 @@ UiStartHooks ZvUiStartHooks() {
     h.agentsFrame = AvFrame;
     // The game root and the top-level flow below the root frame.
     h.gameRootProc = UiGameProc;
+    // The options window the root opens on the options keys.
+    h.optionsProc = DlgOptions;
     h.contextsCreate = pContextsCreate;
     h.contextsDestroy = pContextsDestroy;
     h.contextsReset = pContextsReset;

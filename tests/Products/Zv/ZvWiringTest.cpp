@@ -19,6 +19,7 @@
 #include "Engine/frame/TextApi.h"
 #include "LogCapture.h"
 #include "Engine/model/MdlTexMode.h"
+#include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvMap.h"
 #include "Products/Zv/ZvModel.h"
@@ -199,7 +200,6 @@ TEST_F(ZvWiringTest, MapSlotsAreTheMapsFunctions) {
 TEST(ZvWaitingList, EachSlotOnceWithItsModule) {
     uint32_t count = 0;
     const ZvWaitingSlot* list = ZvWaitingList(&count);
-    ASSERT_GT(count, 0u);
     std::set<std::string> seen;
     for (uint32_t i = 0; i < count; ++i) {
         const std::string slot = list[i].slot;
@@ -214,7 +214,9 @@ TEST(ZvWaitingList, EachSlotOnceWithItsModule) {
     EXPECT_EQ(ZvWaitingFor("UiStartHooks.postProcStart"), nullptr);
     EXPECT_EQ(ZvWaitingFor("UiStartHooks.agentsHideAll"), nullptr);
     EXPECT_EQ(ZvWaitingFor("UiStartHooks.gameRootProc"), nullptr);
-    EXPECT_STREQ(ZvWaitingFor("UiStartHooks.optionsProc"), "options window");
+    EXPECT_EQ(ZvWaitingFor("UiStartHooks.optionsProc"), nullptr);
+    // The options keys open the options window.
+    EXPECT_EQ(ZvUiStartHooks().optionsProc, &DlgOptions);
 }
 
 // The UI start switches post-processing on and off; without a device that
