@@ -398,7 +398,25 @@ def images():
         (144535, "reconnect_icons.tga", reconnect_icons()),
         # The markup image sheet: the bullet of markup texts.
         (192402, "markup_bullet.tga", bullet(32)),
+        # The music plug-in status of the sound options page.
+        (153578, "music_status.tga", music_status()),
     ]
+
+
+def music_status():
+    """128 x 128: four 64 x 64 cells, two a row: a musical note in gold
+    (playing), grey (found, not loaded), an empty cell, and slate (loaded)."""
+    img = Image(128, 128)
+    for cell, colour in ((0, GOLD), (1, GREY_TOP), (3, SLATE_LIGHT)):
+        x0, y0 = (cell % 2) * 64, (cell // 2) * 64
+        for y in range(64):
+            for x in range(64):
+                head = math.hypot((x + 0.5 - 24) / 1.3, y + 0.5 - 46) <= 9
+                stem = 32 <= x < 36 and 12 <= y < 46
+                flag = 36 <= x < 46 and 12 <= y < 18 + (x - 36) // 2
+                if head or stem or flag:
+                    img.put(x0 + x, y0 + y, colour)
+    return img
 
 
 def reconnect_icons():
