@@ -60,6 +60,24 @@ FORMS = [
         ("DefSize", [4096, 4096]),
         ("Options", [1798, 1848, 500, 400, "", 400, 300]),
     ]),
+    # The graphics options page, 360 x 250: labels at the left, the lists
+    # beside them, the quality slider under its two end labels.
+    ("Options-Graphics", [
+        ("DefSize", [360, 250]),
+        ("TxtHeader", [8, 8, 344, 24, "LRT"]),
+        ("TxtResolution", [8, 40, 160, 20, "LT"]),
+        ("DropResolution", [176, 38, 176, 24, "LRT"]),
+        ("TxtRefresh", [8, 70, 160, 20, "LT"]),
+        ("DropRefresh", [176, 68, 176, 24, "LRT"]),
+        ("TxtMultiSample", [8, 100, 160, 20, "LT"]),
+        ("DropMultiSample", [176, 98, 176, 24, "LRT"]),
+        ("TxtScale", [8, 130, 160, 20, "LT"]),
+        ("DropScale", [176, 128, 176, 24, "LRT"]),
+        ("TxtQualityLabel", [8, 166, 344, 20, "LRT"]),
+        ("TxtQualityLow", [8, 190, 100, 20, "LT"]),
+        ("TxtQualityHigh", [252, 190, 100, 20, "RT"]),
+        ("SliderQuality", [8, 214, 344, 24, "LRT"]),
+    ]),
     # The reconnect offer, 400 x 170: the icon at the top left, the message
     # beside it, the countdown above "No", the two buttons along the bottom.
     ("DlgReconnect", [

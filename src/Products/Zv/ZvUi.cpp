@@ -230,6 +230,11 @@ void ZvUiInstall() {
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};
     UiLanguageSetHooks(&kLanguage);
+    // The graphics page's quality preset reaches the map and post-processing;
+    // the agents' shadow quality joins when agent presentation offers it.
+    static const UiOptionsHooks kOptions = {MapGetPref, MapSetPref, MapApplyPrefs,
+                                            nullptr,    nullptr,    PostProcIsInitialised};
+    UiOptionsSetHooks(&kOptions);
 }
 
 void ZvUiInstallTextFiles() {

@@ -1,4 +1,4 @@
-#include "Products/Zv/Ui/UiOptions.h"
+#include "Products/Zv/Ui/UiOptionsInt.h"
 
 #include <cmath>
 
@@ -40,6 +40,7 @@ constexpr uint32_t kWindowRecordFlags = 12;  // the placement record's flags wit
 
 struct OptionsState {
     uint32_t rememberedPage = 0;
+    UiOptionsHooks hooks{};
 };
 
 OptionsState& pState() {
@@ -59,7 +60,7 @@ struct PageRow {
 // The general, graphics, key bindings and customization pages join this table
 // as they are built; until then their tabs are disabled.
 const PageRow kPages[UI_OPTIONS_PAGE_COUNT] = {
-    {38697, nullptr, true, true},     {38700, nullptr, true, true},
+    {38697, nullptr, true, true},     {38700, DlgOptGr, true, true},
     {38701, DlgOptSound, true, true}, {38699, nullptr, false, false},
     {38698, nullptr, false, false},
 };
@@ -420,3 +421,9 @@ uint32_t UiCtlMusicStatus(FrameMsg* msg, FrWord w, FrWord l) {
 uint32_t UiOptionsGetRememberedPage() { return pState().rememberedPage; }
 
 void UiOptionsShutdownState() { pState() = OptionsState{}; }
+
+void UiOptionsSetHooks(const UiOptionsHooks* hooks) {
+    pState().hooks = hooks ? *hooks : UiOptionsHooks{};
+}
+
+const UiOptionsHooks& UiOptionsGetHooks() { return pState().hooks; }

@@ -55,6 +55,34 @@ uint32_t DlgOptSound(FrameMsg* msg, FrWord w, FrWord l);
 // The music plug-in's state as an icon, 0 x 0 when the plug-in is not in use.
 uint32_t UiCtlMusicStatus(FrameMsg* msg, FrWord w, FrWord l);
 
+// The graphics page: display mode, refresh rate, multisampling, interface
+// size and the overall quality preset, applied to the default graphics device.
+uint32_t DlgOptGr(FrameMsg* msg, FrWord w, FrWord l);
+
+// Children of the graphics page by child id.
+enum : uint32_t {
+    UI_OPTGR_CONFIRM = 0,  // the mode confirmation while it is pending
+    UI_OPTGR_RESTART = 1,  // the restart notice after a mode the device refused
+    UI_OPTGR_RESOLUTION = 5,
+    UI_OPTGR_REFRESH = 7,
+    UI_OPTGR_MULTISAMPLE = 9,
+    UI_OPTGR_QUALITY = 13,
+    UI_OPTGR_SCALE = 15,
+};
+
+// What the graphics page changes beyond the device: the map's preferences,
+// the agents' shadow quality and whether post-processing runs. Null members
+// leave their part out.
+struct UiOptionsHooks {
+    uint32_t (*mapGetPref)(uint32_t kind);
+    void (*mapSetPref)(uint32_t kind, uint32_t value);
+    void (*mapApplyPrefs)();
+    uint32_t (*shadowGet)();
+    void (*shadowSet)(uint32_t quality);
+    uint32_t (*postProcRunning)();
+};
+void UiOptionsSetHooks(const UiOptionsHooks* hooks);
+
 // The page remembered for the next opening (0 at start).
 uint32_t UiOptionsGetRememberedPage();
 // Forgets the remembered page and releases the status icons (tests, shutdown).

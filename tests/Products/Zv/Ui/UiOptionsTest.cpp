@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlImageList.h"
@@ -22,6 +24,11 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/MusicPlugin.h"
+#include "Engine/graphics/GrBackEnd.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrId.h"
+#include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/RecBackEnd.h"
 #include "Engine/sound/SndMain.h"
 #include "client/core/PrApi.h"
 
@@ -39,6 +46,17 @@ class UiOptionsTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
+        // The graphics page reads the default device: a recording one in a window.
+        TimeSetContextTime(1000, 0x01D0000000000000ull);
+        RecReset();
+        RecCfg(3).modes = {{1024, 768, 32, 60}};
+        static const GrBackEnds kBackEnds = {RecEntry8, RecEntry9};
+        GrSetBackEnds(&kBackEnds);
+        GrDevInit();
+        m_device = GrDevCreate(3, 0, nullptr);
+        GrDevSetDefault(m_device);
+        GrDevSelectMode(m_device, GR_MODE_WINDOWED);
+        GrDevApplySettings(m_device);
         PrHooks ph{};
         ph.timerSet = [](uint32_t, float) {};
         ph.timerKill = [](uint32_t) {};
@@ -58,6 +76,11 @@ protected:
         UiOptionsShutdownState();
         PrUnload();
         PrSetHooks(nullptr);
+        HandleClose(m_device);
+        GrDevShutdown();
+        GrPerfShutdown();
+        GrIdShutdown();
+        GrSetBackEnds(nullptr);
         ControlTextTest::TearDown();
     }
     FrameId Open(uint32_t style) {
@@ -79,6 +102,7 @@ protected:
         return CtlQuery69W(CtlQuery7FFFFFFC(view), 0);
     }
     FrameId m_spy = 0;
+    HGrDevice m_device = nullptr;
 };
 
 TEST_F(UiOptionsTest, TabsFollowTheStyleAndOnlyBuiltPagesAreEnabled) {
@@ -86,9 +110,9 @@ TEST_F(UiOptionsTest, TabsFollowTheStyleAndOnlyBuiltPagesAreEnabled) {
         uint32_t style;
         uint32_t enabled[UI_OPTIONS_PAGE_COUNT];
     } cases[] = {
-        // The sound page is the one built page; the others keep disabled tabs.
-        {32, {0, 0, 1, 0, 0}},
-        {1056, {0, 0, 1, 0, 0}},
+        // The graphics and sound pages are built; the others keep disabled tabs.
+        {32, {0, 1, 1, 0, 0}},
+        {1056, {0, 1, 1, 0, 0}},
     };
     for (const auto& c : cases) {
         const FrameId o = Open(c.style);
