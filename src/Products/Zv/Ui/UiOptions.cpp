@@ -170,7 +170,7 @@ constexpr float kReverbIndent = 20;
 
 uint32_t pPercent(float volume) { return static_cast<uint32_t>(volume * 100.0f); }
 
-class CDlgOptSound : public UiCtlInstance {
+class CDlgOptSound final : public UiCtlInstance {
 public:
     void OnCreate(FrWord) override {
         pText(UI_OPTSOUND_HEADER, kTextHeader);
@@ -352,7 +352,7 @@ struct StatusRow {
 // Cells and tip texts by plug-in state 1, 2 and 3.
 const StatusRow kStatus[] = {{1, 481}, {3, 482}, {0, 483}};
 
-class CMusicStatus : public UiCtlInstance {
+class CMusicStatus final : public UiCtlInstance {
 public:
     void OnCreate(FrWord) override {
         const uint32_t state = MusicPluginGetState();
