@@ -60,10 +60,11 @@ FORMS = [
         ("DefSize", [4096, 4096]),
         ("Options", [1798, 1848, 500, 400, "", 400, 300]),
     ]),
-    # The graphics options page, 360 x 250: labels at the left, the lists
-    # beside them, the quality slider under its two end labels.
+    # The graphics options page, 360 x 584: labels at the left, the lists
+    # beside them, the quality slider under its two end labels, the detailed
+    # panel below.
     ("Options-Graphics", [
-        ("DefSize", [360, 250]),
+        ("DefSize", [360, 584]),
         ("TxtHeader", [8, 8, 344, 24, "LRT"]),
         ("TxtResolution", [8, 40, 160, 20, "LT"]),
         ("DropResolution", [176, 38, 176, 24, "LRT"]),
@@ -77,6 +78,31 @@ FORMS = [
         ("TxtQualityLow", [8, 190, 100, 20, "LT"]),
         ("TxtQualityHigh", [252, 190, 100, 20, "RT"]),
         ("SliderQuality", [8, 214, 344, 24, "LRT"]),
+        ("Advanced", [8, 246, 344, 330, "LRT"]),
+    ]),
+    # The detailed graphics panel, 344 x 330: a label and a list per quality
+    # aspect, the gamma slider, four check boxes, the automatic choice.
+    ("DlgGraphics", [
+        ("DefSize", [344, 330]),
+        ("TxtHeader", [8, 8, 328, 22, "LRT"]),
+        ("TxtTerrainQlty", [8, 36, 150, 20, "LT"]),
+        ("CboTerrainQlty", [164, 34, 172, 24, "LRT"]),
+        ("TxtReflectQlty", [8, 64, 150, 20, "LT"]),
+        ("CboReflectQlty", [164, 62, 172, 24, "LRT"]),
+        ("TxtTextureQlty", [8, 92, 150, 20, "LT"]),
+        ("CboTextureQlty", [164, 90, 172, 24, "LRT"]),
+        ("TxtShadowQlty", [8, 120, 150, 20, "LT"]),
+        ("CboShadowQlty", [164, 118, 172, 24, "LRT"]),
+        ("TxtShaderQlty", [8, 148, 150, 20, "LT"]),
+        ("CboShaderQlty", [164, 146, 172, 24, "LRT"]),
+        ("TxtGamma", [8, 176, 150, 20, "LT"]),
+        ("SliderGamma", [164, 174, 172, 24, "LRT"]),
+        ("ChkForceFiltering", [8, 204, 328, 20, "LRT"]),
+        ("ChkPostProcess", [8, 226, 328, 20, "LRT"]),
+        ("ChkVsync", [8, 248, 328, 20, "LRT"]),
+        ("ChkPlayerResolution", [8, 270, 328, 20, "LRT"]),
+        ("TxtInterface", [8, 296, 200, 20, "LT"]),
+        ("BtnAutoDetect", [216, 294, 120, 28, "RT"]),
     ]),
     # The reconnect offer, 400 x 170: the icon at the top left, the message
     # beside it, the countdown above "No", the two buttons along the bottom.

@@ -59,10 +59,18 @@ uint32_t UiCtlMusicStatus(FrameMsg* msg, FrWord w, FrWord l);
 // size and the overall quality preset, applied to the default graphics device.
 uint32_t DlgOptGr(FrameMsg* msg, FrWord w, FrWord l);
 
+// The detailed graphics panel inside the graphics page ("Advanced"): one
+// list per quality aspect, gamma, four check boxes and the automatic choice.
+// It tells its parent (code 6) after every change it applied; class message
+// UI_OPTGR_PANEL_REFRESH re-reads the current settings.
+uint32_t DlgGraphics(FrameMsg* msg, FrWord w, FrWord l);
+constexpr uint32_t UI_OPTGR_PANEL_REFRESH = 64;
+
 // Children of the graphics page by child id.
 enum : uint32_t {
     UI_OPTGR_CONFIRM = 0,  // the mode confirmation while it is pending
     UI_OPTGR_RESTART = 1,  // the restart notice after a mode the device refused
+    UI_OPTGR_ADVANCED = 2,
     UI_OPTGR_RESOLUTION = 5,
     UI_OPTGR_REFRESH = 7,
     UI_OPTGR_MULTISAMPLE = 9,

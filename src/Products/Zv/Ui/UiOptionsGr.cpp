@@ -89,6 +89,7 @@ const ChildRow kChildren[] = {
     {11, CtlTextProc, kStyleChild, 1358, u"TxtQualityLow"},
     {12, CtlTextProc, kStyleChild | 0x2000, 1359, u"TxtQualityHigh"},
     {UI_OPTGR_QUALITY, UiCtlSliderSkin, kStyleChild, 0, u"SliderQuality"},
+    {UI_OPTGR_ADVANCED, DlgGraphics, kStyleChild, 0, u"Advanced"},
 };
 
 struct COptGr {
@@ -361,6 +362,7 @@ struct COptGr {
         PrSetFlag(44, q.postProc);
         PrSetFlag(82, q.flag82);
         if (h.mapApplyPrefs) h.mapApplyPrefs();
+        FrSendMsg(Child(UI_OPTGR_ADVANCED), UI_OPTGR_PANEL_REFRESH, 0, 0);
     }
 
     void Notify(const FrameNotify* n) {
@@ -371,6 +373,9 @@ struct COptGr {
                     Remember();
                 else if (n->code == DLG_TIMEOUT_NOTIFY_EXPIRED)
                     Revert();
+                break;
+            case UI_OPTGR_ADVANCED:
+                if (n->code == 6) SelectCurrent();
                 break;
             case UI_OPTGR_RESOLUTION:
                 if (n->code == CTLDROPLIST_NOTIFY_SELECTED) {

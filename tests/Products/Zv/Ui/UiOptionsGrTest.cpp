@@ -22,7 +22,9 @@
 #include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/RecBackEnd.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Products/Zv/Ui/UiOptions.h"
+#include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Ui/UiWait.h"
 #include "client/core/PrApi.h"
 
@@ -247,6 +249,122 @@ TEST_F(UiOptionsGrTest, PickingAnInterfaceSizeSetsTheTextSizeClass) {
     EXPECT_EQ(PrGetEnum(6), 2);
     Pick(UI_OPTGR_SCALE, 0);
     EXPECT_EQ(FrGetFontSizeClass(), -1);
+}
+
+// ---- The detailed panel ("Advanced") ----
+
+uint32_t g_postStarts = 0, g_postStops = 0, g_postRunning = 0;
+
+class UiOptionsPanelTest : public UiOptionsGrTest {
+protected:
+    void SetUp() override {
+        UiOptionsGrTest::SetUp();
+        g_postStarts = g_postStops = g_postRunning = 0;
+        UiOptionsHooks h{};
+        h.mapGetPref = [](uint32_t) { return 2u; };
+        h.mapSetPref = [](uint32_t kind, uint32_t value) { g_mapSet.emplace_back(kind, value); };
+        h.mapApplyPrefs = [] { ++g_mapApplied; };
+        h.shadowGet = [] { return g_shadow; };
+        h.shadowSet = [](uint32_t q) { g_shadow = q; };
+        h.postProcRunning = [] { return g_postRunning; };
+        UiOptionsSetHooks(&h);
+        UiStartHooks s{};
+        s.postProcStart = [] { ++g_postStarts; };
+        s.postProcStop = [] { ++g_postStops; };
+        UiSetStartHooks(&s);
+    }
+    void TearDown() override {
+        UiSetStartHooks(nullptr);
+        UiOptionsGrTest::TearDown();
+    }
+    // A device of back end kind 2 or 3, then the panel.
+    void OpenPanel(uint32_t backEnd = 3) {
+        RecCfg(backEnd).modes = {{1024, 768, 32, 60}};
+        m_device = GrDevCreate(backEnd, 0, nullptr);
+        ASSERT_NE(m_device, nullptr);
+        GrDevSetDefault(m_device);
+        GrDevSelectMode(m_device, GR_MODE_WINDOWED);
+        GrDevApplySettings(m_device);
+        m_page = FrCreate(m_parent, 0x300, 2, DlgGraphics, 0, u"Advanced");
+        CtlNotes().clear();
+    }
+    static uint32_t Both(uint32_t setting) {
+        const uint32_t w = GrDevGetModeSetting(nullptr, GR_MODE_WINDOWED, setting);
+        EXPECT_EQ(GrDevGetModeSetting(nullptr, GR_MODE_FULLSCREEN, setting), w) << setting;
+        return w;
+    }
+};
+
+TEST_F(UiOptionsPanelTest, GammaSliderMapsOntoHalfToThreeAndAHalfIn16Dot16) {
+    OpenPanel();
+    const struct {
+        uint32_t slider, setting;
+    } cases[] = {
+        {0, 32768},      // 0.5 x 65536
+        {1000, 229376},  // 3.5 x 65536
+        {166, 65404},    // (3 x 0.166 + 0.5) x 65536 = 65404.9
+        {500, 131072},   // 2.0 x 65536
+    };
+    for (const auto& c : cases) {
+        CtlSliderSetValue(List(12), static_cast<int32_t>(c.slider));
+        FrNotifyParent(List(12), CTLSLIDER_NOTIFY_CHANGED, c.slider, 0);
+        EXPECT_EQ(Both(4), c.setting) << c.slider;
+        EXPECT_EQ(PrGetNumber(8), c.setting) << c.slider;
+        EXPECT_EQ(CtlNotesJoin(), "6:0") << c.slider;  // the page hears of it
+    }
+}
+
+TEST_F(UiOptionsPanelTest, RefreshPlacesTheGammaSliderFromTheFullScreenSetting) {
+    OpenPanel();
+    const struct {
+        uint32_t setting;
+        int32_t slider;
+    } cases[] = {
+        {0, 166},        // unset counts as gamma 1.0: (1 - 0.5) / 3 x 1000 = 166.7
+        {65536, 166},    // 1.0
+        {32768, 0},      // 0.5
+        {229376, 1000},  // 3.5
+        {131072, 500},   // 2.0
+    };
+    for (const auto& c : cases) {
+        GrDevSetModeSetting(nullptr, GR_MODE_FULLSCREEN, 4, c.setting);
+        FrSendMsg(m_page, UI_OPTGR_PANEL_REFRESH, 0, 0);
+        EXPECT_EQ(CtlSliderGetValue(List(12)), c.slider) << c.setting;
+    }
+}
+
+TEST_F(UiOptionsPanelTest, PostProcessingBoxOnlyOnBackEndKind3) {
+    const struct {
+        uint32_t backEnd, enabled, starts, flag;
+    } cases[] = {{2, 0, 0, 0}, {3, 1, 1, 1}};
+    for (const auto& c : cases) {
+        OpenPanel(c.backEnd);
+        const FrameId box = List(14);
+        EXPECT_EQ(FrIsEnabled(box) != 0, c.enabled != 0) << c.backEnd;
+        CtlSend65W(box, 1);
+        FrNotifyParent(box, CTLBTN_NOTIFY_CHECKED, 0, 0);
+        EXPECT_EQ(g_postStarts, c.starts) << c.backEnd;
+        EXPECT_EQ(PrGetFlag(44), c.flag) << c.backEnd;
+        FrDestroy(m_page);
+        m_page = 0;
+        HandleClose(m_device);
+        m_device = nullptr;
+    }
+}
+
+TEST_F(UiOptionsPanelTest, AutomaticChoiceKeepsTheShaderButAppliesEverything) {
+    OpenPanel();
+    CtlSend75W(List(10), 2);  // shader "3", chosen before and never applied
+    ASSERT_EQ(CtlQuery72Args(List(10), 2), 3u);
+    FrNotifyParent(List(18), 6, 0, 0);
+    EXPECT_EQ(Both(9), 3u);
+    EXPECT_EQ(PrGetEnum(3), 3);
+    EXPECT_EQ(Both(15), 1u);  // vertical sync ticked
+    EXPECT_EQ(PrGetFlag(65), 1u);
+    EXPECT_EQ(Both(4), 65404u);  // slider 166
+    EXPECT_EQ(PrGetFlag(82), 0u);
+    EXPECT_EQ(g_mapApplied, 1u);
+    EXPECT_EQ(CtlNotesJoin(), "6:0");
 }
 
 }  // namespace
