@@ -7,6 +7,8 @@
 #include "Products/Zv/Av/AvChar.h"
 #include "Products/Zv/Av/AvCharGhost.h"
 #include "Products/Zv/Av/AvMap.h"
+#include "Products/Zv/Av/AvProj.h"
+#include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Av/AvStreak.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "client/game/CharCliAgent.h"
@@ -93,6 +95,7 @@ void AvInit() {
     AvManagerInit();
     AvMapInit();
     AvCharInit();
+    AvSelectInit();
     AvTriggerInit();
     AgWorldSetNoticeProc(pOnAgentNotice);
     pState().started = 1;
@@ -105,10 +108,13 @@ void AvShutdown() {
     // Every agent leaves the world, so each view receives its removal.
     AgWorldClear(1);
     AvGhostShutdown();
+    AvProjShutdown();
     AvStreakShutdown();
     AvCharShutdown();
     AvUtilShutdown();
     AvTriggerShutdown();
+    AvSelectExit();
+    AvFlagExit();
     AgWorldSetNoticeProc(nullptr);
     AvMapShutdown();
     AvMapFreePools();
@@ -122,9 +128,11 @@ uint32_t AvIsStarted() { return pState().started; }
 void AvFrame(float elapsed) {
     if (elapsed == 0.0f || !pState().started) return;
     AgAdvanceTime(static_cast<int32_t>(MathRoundU(elapsed * 1000.0f)));
+    AvPendingGhostsPoll();
     AvTriggerUpdate(elapsed);
     AvCharDataAdvance(elapsed);
     AvManagerUpdate(elapsed);
+    AvSelectUpdate(elapsed);
 }
 
 uint32_t AvCollect(Array<HGrModel>* list, uint32_t* first, float elapsed, uint32_t* count) {
@@ -132,9 +140,10 @@ uint32_t AvCollect(Array<HGrModel>* list, uint32_t* first, float elapsed, uint32
     CpsPoll(0);
     *first = list->Count();
     AvManagerCollect(list, elapsed);
-    // Ghosts and streaks lend their models: the list holds its own handles.
+    // Ghosts, projectiles and streaks lend their models: the list holds its own handles.
     Array<HGrModel> lent;
     AvGhostUpdateAll(&lent, elapsed);
+    AvProjUpdateAll(&lent, elapsed);
     const uint32_t streaks = AvStreakCollect(&lent, elapsed);
     for (HGrModel h : lent) list->Append(HandleDuplicate(h));
     *count = list->Count() - *first;
@@ -153,6 +162,7 @@ void AvCreateCharView(uint32_t agentId, uint32_t characterKey) {
 void AvCreatePlayerView(uint32_t agentId, uint32_t characterKey, uint32_t playerId) {
     pCreate(agentId, AV_TYPE_CHAR, characterKey, playerId);
     if (!AvGetCharView(agentId)) return;
+    AvSelectRestore(agentId);
     FrBroadcast(AV_EVENT_CHAR_VIEW_CREATED, agentId, 0);
 }
 
@@ -253,4 +263,62 @@ uint32_t AvGetGadgetId(uint32_t agentId) {
 uint32_t AvGetItemId(uint32_t agentId) {
     CAvAgent* v = AvGetItemView(agentId);
     return v ? pKeyOf(v) : 0u;
+}
+
+// ---- Commands to character views -----------------------------------------------------
+
+namespace {
+
+CAvChar* pCharView(uint32_t agentId) { return dynamic_cast<CAvChar*>(AvGetCharView(agentId)); }
+
+// Agent ids come from the server: one without a character view is logged.
+CAvChar* pRequiredCharView(uint32_t agentId, const char* what) {
+    CAvChar* v = pCharView(agentId);
+    if (!v) LogPrintfA(2, "AgentView: %s for agent %u without a character view", what, agentId);
+    return v;
+}
+
+}  // namespace
+
+void AvSetTeamColorsShown(uint32_t agentId, uint32_t on) {
+    if (CAvChar* v = pCharView(agentId)) v->SetTeamColorsShown(on);
+}
+
+void AvCopyModel(uint32_t agentId, HModel* outModel, HHandle* outComposite) {
+    *outModel = nullptr;
+    *outComposite = nullptr;
+    if (CAvChar* v = pCharView(agentId)) v->CopyModel(outModel, outComposite);
+}
+
+void AvTransform(uint32_t agentId, uint32_t key) {
+    if (CAvChar* v = pRequiredCharView(agentId, "transformation")) v->Transform(key);
+}
+
+void AvRevertTransform(uint32_t agentId) {
+    if (CAvChar* v = pRequiredCharView(agentId, "reverted transformation")) v->RevertTransform();
+}
+
+void AvRebuildModel(uint32_t agentId) {
+    if (CAvChar* v = pCharView(agentId)) v->RebuildModel();
+}
+
+void AvSetGlow(uint32_t agentId, uint32_t glow) {
+    // The glow index is a table row: one past the table is not shown.
+    if (glow >= 11) {
+        LogPrintfA(2, "AgentView: glow %u for agent %u out of range", glow, agentId);
+        return;
+    }
+    if (CAvChar* v = pCharView(agentId)) v->SetGlow(glow);
+}
+
+void AvSetBangMarker(uint32_t agentId, uint32_t index) {
+    if (index >= 8) {
+        LogPrintfA(2, "AgentView: bang marker %u for agent %u out of range", index, agentId);
+        return;
+    }
+    if (CAvChar* v = pCharView(agentId)) v->SetBangMarker(index);
+}
+
+void AvClearBangMarker(uint32_t agentId) {
+    if (CAvChar* v = pCharView(agentId)) v->ClearBangMarker();
 }
