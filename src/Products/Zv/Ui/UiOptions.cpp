@@ -1,6 +1,7 @@
 #include "Products/Zv/Ui/UiOptionsInt.h"
 
 #include <cmath>
+#include <string>
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
@@ -16,9 +17,11 @@
 #include "Engine/Controls/CtlView.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrImageList.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/MusicPlugin.h"
@@ -26,6 +29,7 @@
 #include "Engine/sound/SndMain.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "Products/Zv/Ui/UiTip.h"
 #include "client/core/PrApi.h"
 
 namespace {
@@ -367,6 +371,10 @@ public:
         image =
             FrCreate(frameId, 0x280, 0, CtlImageListProc, reinterpret_cast<FrWord>(&ref), nullptr);
         HandleClose(list);  // the image child keeps its own reference
+        FrSetMouseFlags(image, FR_MOUSE_HOVER, 0);
+        const std::u16string tip = TextEncodeId(kStatus[state - 1].tipText);
+        FrSetTip(image, 0, UiTipText, tip.c_str(),
+                 static_cast<uint32_t>((tip.size() + 1) * sizeof(char16_t)));
     }
 
     void OnMeasure(FrWord w) override {

@@ -22,6 +22,7 @@
 #include "Engine/Controls/CtlView.h"
 #include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/MusicPlugin.h"
 #include "Engine/graphics/GrBackEnd.h"
@@ -328,6 +329,7 @@ TEST_F(UiOptionsTest, MusicStatusShowsTheCellOfThePluginState) {
         const FrSize size = FrMeasure(s, FrSize{500, 500});
         if (c.shown) {
             EXPECT_EQ(CtlQuery65(image), c.cell) << c.state;
+            EXPECT_NE(FrHasTip(image), 0u) << c.state;
             EXPECT_EQ(g_loaded, std::vector<std::u16string>{name}) << c.state;
             EXPECT_GT(size.width, 0) << c.state;
         } else {
