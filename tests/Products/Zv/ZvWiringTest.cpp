@@ -19,6 +19,7 @@
 #include "Engine/frame/TextApi.h"
 #include "LogCapture.h"
 #include "Engine/model/MdlTexMode.h"
+#include "Products/Zv/Av/AvShadow.h"
 #include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvMap.h"
@@ -159,9 +160,14 @@ TEST_F(ZvWiringTest, MapSlotsAreTheMapsFunctions) {
     ClientConfig config{};
     config.reflections = 1;
     config.terrainQuality = 0;
+    const uint32_t shadow = AvPrefGetShadowQuality(nullptr);
+    config.shadowQuality = shadow == 1 ? 2 : 1;
     h.applyViewConfig(&config);
     EXPECT_EQ(MapGetPref(MAP_PREF_REFLECTION), 1u);
     EXPECT_EQ(MapGetPref(MAP_PREF_TERRAIN_DETAIL), 0u);
+    EXPECT_EQ(AvPrefGetShadowQuality(nullptr), config.shadowQuality);
+    AvPrefSetShadowQuality(nullptr, shadow);
+    config.shadowQuality = shadow;  // the later calls leave the shadows as they were
     MapShutdown();
 
     // The map's terrain shows whether the context's destroy freed the map.
