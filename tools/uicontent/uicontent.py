@@ -60,6 +60,50 @@ FORMS = [
         ("DefSize", [4096, 4096]),
         ("Options", [1798, 1848, 500, 400, "", 400, 300]),
     ]),
+    # The graphics options page, 360 x 584: labels at the left, the lists
+    # beside them, the quality slider under its two end labels, the detailed
+    # panel below.
+    ("Options-Graphics", [
+        ("DefSize", [360, 584]),
+        ("TxtHeader", [8, 8, 344, 24, "LRT"]),
+        ("TxtResolution", [8, 40, 160, 20, "LT"]),
+        ("DropResolution", [176, 38, 176, 24, "LRT"]),
+        ("TxtRefresh", [8, 70, 160, 20, "LT"]),
+        ("DropRefresh", [176, 68, 176, 24, "LRT"]),
+        ("TxtMultiSample", [8, 100, 160, 20, "LT"]),
+        ("DropMultiSample", [176, 98, 176, 24, "LRT"]),
+        ("TxtScale", [8, 130, 160, 20, "LT"]),
+        ("DropScale", [176, 128, 176, 24, "LRT"]),
+        ("TxtQualityLabel", [8, 166, 344, 20, "LRT"]),
+        ("TxtQualityLow", [8, 190, 100, 20, "LT"]),
+        ("TxtQualityHigh", [252, 190, 100, 20, "RT"]),
+        ("SliderQuality", [8, 214, 344, 24, "LRT"]),
+        ("Advanced", [8, 246, 344, 330, "LRT"]),
+    ]),
+    # The detailed graphics panel, 344 x 330: a label and a list per quality
+    # aspect, the gamma slider, four check boxes, the automatic choice.
+    ("DlgGraphics", [
+        ("DefSize", [344, 330]),
+        ("TxtHeader", [8, 8, 328, 22, "LRT"]),
+        ("TxtTerrainQlty", [8, 36, 150, 20, "LT"]),
+        ("CboTerrainQlty", [164, 34, 172, 24, "LRT"]),
+        ("TxtReflectQlty", [8, 64, 150, 20, "LT"]),
+        ("CboReflectQlty", [164, 62, 172, 24, "LRT"]),
+        ("TxtTextureQlty", [8, 92, 150, 20, "LT"]),
+        ("CboTextureQlty", [164, 90, 172, 24, "LRT"]),
+        ("TxtShadowQlty", [8, 120, 150, 20, "LT"]),
+        ("CboShadowQlty", [164, 118, 172, 24, "LRT"]),
+        ("TxtShaderQlty", [8, 148, 150, 20, "LT"]),
+        ("CboShaderQlty", [164, 146, 172, 24, "LRT"]),
+        ("TxtGamma", [8, 176, 150, 20, "LT"]),
+        ("SliderGamma", [164, 174, 172, 24, "LRT"]),
+        ("ChkForceFiltering", [8, 204, 328, 20, "LRT"]),
+        ("ChkPostProcess", [8, 226, 328, 20, "LRT"]),
+        ("ChkVsync", [8, 248, 328, 20, "LRT"]),
+        ("ChkPlayerResolution", [8, 270, 328, 20, "LRT"]),
+        ("TxtInterface", [8, 296, 200, 20, "LT"]),
+        ("BtnAutoDetect", [216, 294, 120, 28, "RT"]),
+    ]),
     # The reconnect offer, 400 x 170: the icon at the top left, the message
     # beside it, the countdown above "No", the two buttons along the bottom.
     ("DlgReconnect", [
@@ -419,7 +463,25 @@ def images():
         (144535, "reconnect_icons.tga", reconnect_icons()),
         # The markup image sheet: the bullet of markup texts.
         (192402, "markup_bullet.tga", bullet(32)),
+        # The music plug-in status of the sound options page.
+        (153578, "music_status.tga", music_status()),
     ]
+
+
+def music_status():
+    """128 x 128: four 64 x 64 cells, two a row: a musical note in gold
+    (playing), grey (found, not loaded), an empty cell, and slate (loaded)."""
+    img = Image(128, 128)
+    for cell, colour in ((0, GOLD), (1, GREY_TOP), (3, SLATE_LIGHT)):
+        x0, y0 = (cell % 2) * 64, (cell // 2) * 64
+        for y in range(64):
+            for x in range(64):
+                head = math.hypot((x + 0.5 - 24) / 1.3, y + 0.5 - 46) <= 9
+                stem = 32 <= x < 36 and 12 <= y < 46
+                flag = 36 <= x < 46 and 12 <= y < 18 + (x - 36) // 2
+                if head or stem or flag:
+                    img.put(x0 + x, y0 + y, colour)
+    return img
 
 
 def reconnect_icons():

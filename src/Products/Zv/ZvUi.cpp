@@ -18,10 +18,12 @@
 #include "Engine/frame/TextApi.h"
 #include "Engine/frame/TextCache.h"
 #include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvShadow.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiLanguage.h"
+#include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/ZvModel.h"
 #include "Products/Zv/ZvNet.h"
 #include "client/core/MainCli.h"
@@ -159,10 +161,15 @@ void ZvUiSetMarkupImages(const char16_t* fileName) {
 
 namespace {
 
-// The map half of the configuration's view preferences: reflections and
-// terrain quality, then the map applies them (the agent view's half joins
-// with agent presentation).
+// The agents' shadow quality, as the options pages set and read it.
+void pShadowSet(uint32_t quality) { AvPrefSetShadowQuality(nullptr, quality); }
+uint32_t pShadowGet() { return AvPrefGetShadowQuality(nullptr); }
+
+// The configuration's view preferences as the graphics page applies them:
+// the agents' shadow quality, reflections and terrain quality, then the map
+// applies its preferences.
 void pApplyViewConfig(const ClientConfig* config) {
+    pShadowSet(config->shadowQuality);
     MapSetPref(MAP_PREF_REFLECTION, config->reflections);
     MapSetPref(MAP_PREF_TERRAIN_DETAIL, config->terrainQuality);
     MapApplyPrefs();
@@ -199,6 +206,8 @@ UiStartHooks ZvUiStartHooks() {
     h.agentsFrame = AvFrame;
     // The game root and the top-level flow below the root frame.
     h.gameRootProc = UiGameProc;
+    // The options window the root opens on the options keys.
+    h.optionsProc = DlgOptions;
     h.contextsCreate = pContextsCreate;
     h.contextsDestroy = pContextsDestroy;
     h.contextsReset = pContextsReset;
@@ -227,6 +236,11 @@ void ZvUiInstall() {
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};
     UiLanguageSetHooks(&kLanguage);
+    // The graphics page's quality choices reach the map, the agents' shadows
+    // and post-processing.
+    static const UiOptionsHooks kOptions = {MapGetPref, MapSetPref, MapApplyPrefs,
+                                            pShadowGet, pShadowSet, PostProcIsInitialised};
+    UiOptionsSetHooks(&kOptions);
 }
 
 void ZvUiInstallTextFiles() {

@@ -6,20 +6,20 @@
 
 namespace {
 
-const ZvWaitingSlot kWaiting[] = {
-    // The UI start.
-    {"UiStartHooks.optionsProc", "options window"},
-};
+// No slot waits today; a slot that waits for a later module is listed here
+// with that module's name.
+const ZvWaitingSlot* const kWaiting = nullptr;
+constexpr uint32_t kWaitingCount = 0;
 
 }  // namespace
 
 const ZvWaitingSlot* ZvWaitingList(uint32_t* count) {
-    if (count) *count = uint32_t(sizeof(kWaiting) / sizeof(kWaiting[0]));
+    if (count) *count = kWaitingCount;
     return kWaiting;
 }
 
 const char* ZvWaitingFor(const char* slot) {
-    for (const ZvWaitingSlot& w : kWaiting)
-        if (std::strcmp(w.slot, slot) == 0) return w.module;
+    for (uint32_t i = 0; i < kWaitingCount; ++i)
+        if (std::strcmp(kWaiting[i].slot, slot) == 0) return kWaiting[i].module;
     return nullptr;
 }

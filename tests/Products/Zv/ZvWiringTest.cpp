@@ -19,6 +19,8 @@
 #include "Engine/frame/TextApi.h"
 #include "LogCapture.h"
 #include "Engine/model/MdlTexMode.h"
+#include "Products/Zv/Av/AvShadow.h"
+#include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvMap.h"
 #include "Products/Zv/ZvModel.h"
@@ -158,9 +160,14 @@ TEST_F(ZvWiringTest, MapSlotsAreTheMapsFunctions) {
     ClientConfig config{};
     config.reflections = 1;
     config.terrainQuality = 0;
+    const uint32_t shadow = AvPrefGetShadowQuality(nullptr);
+    config.shadowQuality = shadow == 1 ? 2 : 1;
     h.applyViewConfig(&config);
     EXPECT_EQ(MapGetPref(MAP_PREF_REFLECTION), 1u);
     EXPECT_EQ(MapGetPref(MAP_PREF_TERRAIN_DETAIL), 0u);
+    EXPECT_EQ(AvPrefGetShadowQuality(nullptr), config.shadowQuality);
+    AvPrefSetShadowQuality(nullptr, shadow);
+    config.shadowQuality = shadow;  // the later calls leave the shadows as they were
     MapShutdown();
 
     // The map's terrain shows whether the context's destroy freed the map.
@@ -199,7 +206,6 @@ TEST_F(ZvWiringTest, MapSlotsAreTheMapsFunctions) {
 TEST(ZvWaitingList, EachSlotOnceWithItsModule) {
     uint32_t count = 0;
     const ZvWaitingSlot* list = ZvWaitingList(&count);
-    ASSERT_GT(count, 0u);
     std::set<std::string> seen;
     for (uint32_t i = 0; i < count; ++i) {
         const std::string slot = list[i].slot;
@@ -214,7 +220,9 @@ TEST(ZvWaitingList, EachSlotOnceWithItsModule) {
     EXPECT_EQ(ZvWaitingFor("UiStartHooks.postProcStart"), nullptr);
     EXPECT_EQ(ZvWaitingFor("UiStartHooks.agentsHideAll"), nullptr);
     EXPECT_EQ(ZvWaitingFor("UiStartHooks.gameRootProc"), nullptr);
-    EXPECT_STREQ(ZvWaitingFor("UiStartHooks.optionsProc"), "options window");
+    EXPECT_EQ(ZvWaitingFor("UiStartHooks.optionsProc"), nullptr);
+    // The options keys open the options window.
+    EXPECT_EQ(ZvUiStartHooks().optionsProc, &DlgOptions);
 }
 
 // The UI start switches post-processing on and off; without a device that

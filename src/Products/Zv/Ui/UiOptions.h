@@ -1,0 +1,97 @@
+#pragma once
+// The options window: five pages in a tab control (general, graphics, sound,
+// key bindings, interface customization), the page shown last remembered for
+// the life of the process, the window's placement kept in a window
+// preference. The sound page sets the volume groups, the channel level and
+// the device options of the sound system and writes each change to its
+// preference at once.
+//
+//   FrameId o = FrCreate(root, style, 0, DlgOptions, 0, u"Options");
+//   FrPushHandler(o, UiCtlDlg, 89);
+//
+// Style 0x400 is the window opened before entering the game (window
+// preference 69, no key bindings or customization page); style 0x800 opens
+// on the customization page and leaves the remembered page alone.
+
+#include <cstdint>
+
+#include "Engine/frame/FrMsg.h"
+
+enum : uint32_t {
+    UI_OPTIONS_STYLE_PREGAME = 0x400,
+    UI_OPTIONS_STYLE_CUSTOMIZE = 0x800,
+    UI_OPTIONS_CHILD_VERSION = 0,
+    UI_OPTIONS_CHILD_PAGES = 1,
+    UI_OPTIONS_PAGE_GENERAL = 0,
+    UI_OPTIONS_PAGE_GRAPHICS = 1,
+    UI_OPTIONS_PAGE_SOUND = 2,
+    UI_OPTIONS_PAGE_KEYS = 3,
+    UI_OPTIONS_PAGE_CUSTOMIZE = 4,
+    UI_OPTIONS_PAGE_COUNT = 5,
+    UI_OPTIONS_PREF_WINDOW = 68,          // window preference of the in-game window
+    UI_OPTIONS_PREF_WINDOW_PREGAME = 69,  // ... and of the one opened with style 0x400
+    UI_OPTIONS_EVENT_PAGE = 0x10000173,   // word 1: 1 when the customization page shows
+    UI_OPTIONS_MUSIC_FILE = 153578,       // the music plug-in status cells, 128 x 128
+};
+
+// Children of the sound page by child id.
+enum : uint32_t {
+    UI_OPTSOUND_HEADER = 0,
+    UI_OPTSOUND_MUTE_BACKGROUND = 11,
+    UI_OPTSOUND_CHANNEL_LABEL = 12,
+    UI_OPTSOUND_CHANNEL_LOW = 13,
+    UI_OPTSOUND_CHANNEL_HIGH = 14,
+    UI_OPTSOUND_CHANNEL_LEVEL = 15,
+    UI_OPTSOUND_HARDWARE = 16,
+    UI_OPTSOUND_REVERB = 17,
+    UI_OPTSOUND_DEFAULTS = 18,
+    UI_OPTSOUND_MUSIC_STATUS = 19,
+};
+
+// Window procedure of the options window (the lowest handler of the frame).
+uint32_t DlgOptions(FrameMsg* msg, FrWord w, FrWord l);
+// The sound page (a screen class).
+uint32_t DlgOptSound(FrameMsg* msg, FrWord w, FrWord l);
+// The music plug-in's state as an icon, 0 x 0 when the plug-in is not in use.
+uint32_t UiCtlMusicStatus(FrameMsg* msg, FrWord w, FrWord l);
+
+// The graphics page: display mode, refresh rate, multisampling, interface
+// size and the overall quality preset, applied to the default graphics device.
+uint32_t DlgOptGr(FrameMsg* msg, FrWord w, FrWord l);
+
+// The detailed graphics panel inside the graphics page ("Advanced"): one
+// list per quality aspect, gamma, four check boxes and the automatic choice.
+// It tells its parent (code 6) after every change it applied; class message
+// UI_OPTGR_PANEL_REFRESH re-reads the current settings.
+uint32_t DlgGraphics(FrameMsg* msg, FrWord w, FrWord l);
+constexpr uint32_t UI_OPTGR_PANEL_REFRESH = 64;
+
+// Children of the graphics page by child id.
+enum : uint32_t {
+    UI_OPTGR_CONFIRM = 0,  // the mode confirmation while it is pending
+    UI_OPTGR_RESTART = 1,  // the restart notice after a mode the device refused
+    UI_OPTGR_ADVANCED = 2,
+    UI_OPTGR_RESOLUTION = 5,
+    UI_OPTGR_REFRESH = 7,
+    UI_OPTGR_MULTISAMPLE = 9,
+    UI_OPTGR_QUALITY = 13,
+    UI_OPTGR_SCALE = 15,
+};
+
+// What the graphics page changes beyond the device: the map's preferences,
+// the agents' shadow quality and whether post-processing runs. Null members
+// leave their part out.
+struct UiOptionsHooks {
+    uint32_t (*mapGetPref)(uint32_t kind);
+    void (*mapSetPref)(uint32_t kind, uint32_t value);
+    void (*mapApplyPrefs)();
+    uint32_t (*shadowGet)();
+    void (*shadowSet)(uint32_t quality);
+    uint32_t (*postProcRunning)();
+};
+void UiOptionsSetHooks(const UiOptionsHooks* hooks);
+
+// The page remembered for the next opening (0 at start).
+uint32_t UiOptionsGetRememberedPage();
+// Forgets the remembered page and releases the status icons (tests, shutdown).
+void UiOptionsShutdownState();

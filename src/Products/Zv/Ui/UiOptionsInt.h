@@ -1,0 +1,6 @@
+#pragma once
+// What the options window's files share inside the library.
+
+#include "Products/Zv/Ui/UiOptions.h"
+
+const UiOptionsHooks& UiOptionsGetHooks();
