@@ -19,6 +19,7 @@
 #include "Engine/frame/TextCache.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Pregame/UiGame.h"
+#include "Products/Zv/Pregame/UiLoginAuth.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiLanguage.h"
@@ -221,7 +222,7 @@ void ZvUiInstall() {
         MsCliDistrictServerKind, nullptr,   nullptr};
     UiDistrictSetHooks(&kDistrict);
     static const UiErrorHooks kError = {UiGetTerritoryNameText, UiUrlOpen, MsCliGetServerAddress,
-                                        nullptr};
+                                        ActDlgAuth};
     UiErrorSetHooks(&kError);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
