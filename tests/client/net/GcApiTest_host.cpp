@@ -217,6 +217,8 @@ TEST_F(GcApiTest, LoginCharacterListPlayHandOverAndLeave) {
     ASSERT_EQ(Count(GC_EVENT_SESSION), 1u);
     EXPECT_EQ(RecordOf<uint32_t>(Last(GC_EVENT_SESSION)), 77u);
 
+    auth->accountStatus = 2;
+    auth->agreementVersion = 9;
     LoginOk();
     EXPECT_EQ(auth->loginsAccepted, 1u);
     const GcLoginRecord login = RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));

@@ -26,6 +26,7 @@
 #include "Products/Zv/Ui/UiCtlUrl.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiHideBtn.h"
+#include "Products/Zv/Ui/UiLanguage.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Ui/UiWait.h"
 #include "client/core/Param.h"
@@ -34,7 +35,6 @@
 #include "client/game/Friend.h"
 #include "client/game/MsCli.h"
 #include "client/net/GcAccount.h"
-#include "platform/InInstall.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ constexpr uint32_t kTextIdsWithCaption = 100267;
 constexpr uint32_t kPageForgot = 17, kLinkSupport = 13;
 constexpr uint32_t kStyleLoginBtn = 0x89002, kStyleOptionsBtn = 0x8000;
 constexpr uint32_t kBadAccountBoxSize = 500;
-constexpr uint32_t kTerritoryListHeight = 100;
+constexpr float kTerritoryListHeight = 100;
 constexpr uint32_t kLanguageTerritoryList = 7;
 constexpr uint32_t kTerritoryInternational = 7;
 constexpr uint32_t kEulaTerritories = 7;
@@ -145,13 +145,11 @@ struct CLoginDialog {
             if (kTerritories[i].territory == t) row = i;
         FrSendMsg(Control(), ACT_LOGIN_MSG_SUFFIX_MODE, kTerritories[row].mode, 0);
         const FrameId list = FrGetChild(frame, ACT_DLG_LOGIN_TERRITORY);
-        const uint32_t count = FrSendMsg(list, CTLDROPLIST_GETCOUNT, 0, 0);
-        for (uint32_t i = 0; i < count; ++i) {
-            CtlDropListValue v{i, 0};
-            FrSendMsg(list, CTLDROPLIST_GETVALUE, reinterpret_cast<FrWord>(&v), 0);
-            if (v.value == kTerritories[row].mode) FrSendMsg(list, CTLDROPLIST_SELECT, i, 0);
-        }
-        const int32_t installed = InGetTerritory();
+        const uint32_t count = CtlQuery68P(list);
+        for (uint32_t i = 0; i < count; ++i)
+            if (CtlQuery72Args(list, i) == kTerritories[row].mode)
+                FrSendMsg(list, CTLDROPLIST_SELECT, i, 0);
+        const int32_t installed = UiLanguageInstallTerritory();
         const uint32_t show =
             installed == 5 || installed == 6 || language == kLanguageTerritoryList ? 1u : 0u;
         FrShow(list, show);
@@ -174,7 +172,8 @@ struct CLoginDialog {
         const FrameId list =
             FrCreate(frame, 0, ACT_DLG_LOGIN_TERRITORY, UiCtlDropListSkin, 0, u"DrpTerritory");
         FrSetZOrder(list, 1);
-        FrSendMsg(list, CTLDROPLIST_SETMAXHEIGHT, kTerritoryListHeight, 0);
+        const float listHeight = kTerritoryListHeight;
+        FrSendMsg(list, CTLDROPLIST_SETMAXHEIGHT, reinterpret_cast<FrWord>(&listHeight), 0);
         for (const TerritoryRow& r : kTerritories)
             CtlDropListAddItem(list, TextEncodeId(r.textId), r.mode);
         SetTerritory(TextGetLanguage());
@@ -298,10 +297,9 @@ struct CLoginDialog {
                 break;
             case ACT_DLG_LOGIN_TERRITORY:
                 if (n->code == CTLDROPLIST_NOTIFY_SELECTED) {
-                    CtlDropListValue v{static_cast<uint32_t>(n->word1), 0};
-                    FrSendMsg(FrGetChild(frame, ACT_DLG_LOGIN_TERRITORY), CTLDROPLIST_GETVALUE,
-                              reinterpret_cast<FrWord>(&v), 0);
-                    FrSendMsg(Control(), ACT_LOGIN_MSG_SUFFIX_MODE, v.value, 0);
+                    const uint32_t mode = CtlQuery72Args(FrGetChild(frame, ACT_DLG_LOGIN_TERRITORY),
+                                                         static_cast<uint32_t>(n->word1));
+                    FrSendMsg(Control(), ACT_LOGIN_MSG_SUFFIX_MODE, mode, 0);
                 }
                 break;
             case ACT_DLG_LOGIN_BTN_FORGOT:

@@ -65,8 +65,7 @@ FrameId pChild(const UiPregameState* s, uint32_t id) { return FrGetChild(s->fram
 
 // The login screen (it makes its own interface-hide button, child 1).
 void pCreateLogin(UiPregameState* s, FrWord arg) {
-    FrCreate(s->frame, FRAME_STYLE_FILL_PARENT, UI_PREGAME_CHILD_LOGIN, ActFrLogin, arg,
-             nullptr);
+    FrCreate(s->frame, FRAME_STYLE_FILL_PARENT, UI_PREGAME_CHILD_LOGIN, ActFrLogin, arg, nullptr);
 }
 
 void pShowSelection(UiPregameState* s) {
