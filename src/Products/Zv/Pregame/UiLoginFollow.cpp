@@ -405,8 +405,28 @@ struct CMatrixCard {
         CtlSend68W(entry, kMatrixEntryChars);
         FrSendMsg(entry, CTLEDIT_SETREADONLY, 0, 0);
         FrCreate(frame, 0x300, ACT_MATRIX_PAD, ActPinPad, 0, nullptr);
-        FrSetForm(frame, u"ActMatrixCard");
         FrSetFocus(entry);
+    }
+
+    // The title on top, the card below it, the buttons, the keypad and the
+    // answer in a column beside the card, the instructions at the bottom
+    // (y grows upwards).
+    void Layout(const FrameLayoutMsg* m) {
+        const float w = m->clientWidth, h = m->clientHeight, half = 8, title = 24;
+        const float grid = 256, column = 120, button = 28, entry = 24;
+        const float padW = 96 + 2 * half, padH = 128 + 3 * half;
+        const float top = h - title - half, right = grid + half;
+        FrSetPosition(Child(ACT_MATRIX_TITLE), FrPoint{0, h - title}, FrSize{w, title});
+        FrSetPosition(Child(ACT_MATRIX_GRID), FrPoint{0, top - grid}, FrSize{grid, grid});
+        FrSetPosition(Child(ACT_MATRIX_OK), FrPoint{right, top - button}, FrSize{column, button});
+        FrSetPosition(Child(ACT_MATRIX_CANCEL), FrPoint{right, top - 2 * button - half},
+                      FrSize{column, button});
+        const float padY = top - 2 * button - 2 * half - padH;
+        FrSetPosition(Child(ACT_MATRIX_PAD), FrPoint{right, padY}, FrSize{padW, padH});
+        FrSetPosition(Child(ACT_MATRIX_ENTRY), FrPoint{right, padY - half - entry},
+                      FrSize{column, entry});
+        const float textH = top - grid - half;
+        FrSetPosition(Child(ACT_MATRIX_TEXT), FrPoint{0, 0}, FrSize{w, textH > 0 ? textH : 0});
     }
 
     void UpdateOk() {
@@ -454,6 +474,7 @@ struct CMatrixCard {
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
         if (msg->msgId == FR_MSG_CHILD_NOTIFY) OnChild(reinterpret_cast<const FrameNotify*>(w));
+        if (msg->msgId == FR_MSG_LAYOUT && w) Layout(reinterpret_cast<const FrameLayoutMsg*>(w));
     }
 };
 
