@@ -101,6 +101,12 @@ FORMS = [
         ("TxtSecurityDesc", [0, 146, 160, 36, "LT"]),
         ("EditSecurity", [168, 150, 160, 24, "RT"]),
     ]),
+    # The message of the day: its title above the list of entries.
+    ("Motd", [
+        ("DefSize", [420, 520]),
+        ("Announce", [0, 0, 420, 24, "LRT"]),
+        ("List", [0, 28, 420, 492, "LRTB"]),
+    ]),
     # The re-authentication dialog: title, credentials, two buttons.
     ("ActDlgAuth", [
         ("DefSize", [360, 280]),

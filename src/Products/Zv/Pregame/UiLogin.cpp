@@ -21,6 +21,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Pregame/UiLoginCtl.h"
 #include "Products/Zv/Pregame/UiLoginFollow.h"
+#include "Products/Zv/Pregame/UiMotd.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/GmName.h"
 #include "Products/Zv/Ui/UiCtlUrl.h"
@@ -240,7 +241,7 @@ struct CLoginDialog {
             waiting = 0;
         }
         if (reply.result != 0)
-            LogPrintfA(kLogError, "OnAccountLogin err=%u; wasPortal=%u", reply.result,
+            LogPrintfA(kLogDebug, "OnAccountLogin err=%u; wasPortal=%u", reply.result,
                        reply.libraryFlag);
         if (reply.result == GC_OK) {
             if (PrIsLoaded() && PrGetFlag(ACT_PREF_REMEMBER)) {
@@ -264,7 +265,7 @@ struct CLoginDialog {
         } else if (reply.libraryFlag) {
             // The classic login needs the password again, which is not kept:
             // the player types it again in the resting dialog.
-            LogPrintfA(kLogError, "Portal login failure; trying Zv1 Auth err=%u", reply.result);
+            LogPrintfA(kLogDebug, "Portal login failure; trying Zv1 Auth err=%u", reply.result);
             pLogout();
             FrUnsubscribe(frame, FR_MSG_PLATFORM_EVENT);
             waiting = 0;
@@ -479,6 +480,7 @@ struct CLoginFrame {
         if (region != -1) serverRegion = region;
         accountStatus = 0;
         ShowLogin();
+        if (!Child(ACT_FR_LOGIN_MOTD)) FrCreate(frame, 0, ACT_FR_LOGIN_MOTD, ActMotd, 0, u"Motd");
         FrSetForm(frame, u"ActFrLogin");
         FrSubscribe(frame, FR_MSG_LOCALE_CHANGED);
     }
@@ -591,6 +593,11 @@ struct CLoginFrame {
         uint32_t v = 0;
         if (p.code == GC_EVENT_SESSION) {
             if (pWord(p, &v)) serverRegion = int32_t(v);
+        } else if (p.code == UI_MOTD_EVENT_STORED) {
+            if (!Child(ACT_FR_LOGIN_MOTD)) {
+                FrCreate(frame, 0, ACT_FR_LOGIN_MOTD, ActMotd, 0, u"Motd");
+                FrSetForm(frame, u"ActFrLogin");
+            }
         } else if (p.code == GC_EVENT_LOGIN_CODE) {
             const FrameId matrix = Child(ACT_FR_LOGIN_MATRIX);
             if (!matrix || !pWord(p, &v)) return;

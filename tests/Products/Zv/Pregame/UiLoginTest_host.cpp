@@ -18,6 +18,7 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlView.h"
 #include "Engine/frame/TextApi.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrMsg.h"
@@ -27,6 +28,7 @@
 #include "Products/Zv/Pregame/UiLoginCtl.h"
 #include "Products/Zv/Pregame/UiLoginFollow.h"
 #include "TsAuthPeer.h"
+#include "Base/rtl/Time.h"
 #include "client/core/Param.h"
 #include "client/net/FakePlatform.h"
 #include "client/net/GcAccount.h"
@@ -146,6 +148,8 @@ protected:
         ASSERT_EQ(g_socks.size(), 1u);
         ASSERT_NO_FATAL_FAILURE(OpenAuth());
         ControlTextTest::SetUp();
+        // The frames' context runs on 2024-02-29 12:00 UTC (seconds since 2001).
+        TimeSetContextTime(1000, TimeSecondsToFileTime(730900800));
         static const ActLoginHooks kHooks = {
             [](const char16_t* a, const char16_t* p, const char16_t* c, const char16_t* s,
                uint32_t portal) {
@@ -522,6 +526,25 @@ TEST_F(UiLoginTest, NewerAgreementIsAskedForAndItsAnswerDecides) {
         FrDestroy(m_login);
         m_login = 0;
     }
+}
+
+TEST_F(UiLoginTest, MessageOfTheDayHoldsTheWeeklyEntriesOnceTheRegionIsKnown) {
+    Open();
+    const FrameId motd = FrGetChild(m_login, ACT_FR_LOGIN_MOTD);
+    ASSERT_NE(motd, 0u);
+    FrameId list = 0;
+    FrSendMsg(FrGetChild(motd, 1), CTLVIEW_GETCONTENT, 0, reinterpret_cast<FrWord>(&list));
+    ASSERT_NE(list, 0u);
+    // 2024-02-29 12:00 is in no season: the two weekly entries (week 1186:
+    // bonus ids 132 and 6), the first expanded.
+    ASSERT_NE(FrGetChild(list, 0), 0u);
+    ASSERT_NE(FrGetChild(list, 1), 0u);
+    EXPECT_EQ(FrGetChild(list, 2), 0u);
+    EXPECT_TRUE(FrIsVisible(FrGetChild(FrGetChild(list, 0), 2))) << "the first body is open";
+    EXPECT_FALSE(FrIsVisible(FrGetChild(FrGetChild(list, 1), 2)));
+    // The dialog's "new account" goes up as the frame's code 7.
+    FrNotifyParent(Dialog(), 7, 0, 0);
+    EXPECT_EQ(Log().codes, std::vector<uint32_t>{7}) << "asked for a new account";
 }
 
 TEST(UiLoginEula, OnlyTerritoriesWithARowAskForAnAgreement) {
