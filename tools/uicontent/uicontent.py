@@ -67,7 +67,7 @@ FORMS = [
     # right corner, the interface-hide box in the lower left one.
     ("ActFrLogin", [
         ("DefSize", [4096, 4096]),
-        ("Login", [1868, 1908, 360, 330, ""]),
+        ("Login", [1858, 1838, 380, 420, ""]),
         ("Eula", [1748, 1748, 600, 600, ""]),
         ("MatrixCard", [1808, 1848, 480, 400, ""]),
         ("Rename", [1848, 1928, 400, 240, ""]),
@@ -79,19 +79,19 @@ FORMS = [
     # The login dialog: the credentials on top, the login button below them,
     # the territory choice and the links at the bottom.
     ("ActDlgLogin", [
-        ("DefSize", [360, 330]),
-        ("Login", [16, 16, 328, 184, "LRT"]),
-        ("BtnLogin", [16, 208, 328, 30, "LRB"]),
-        ("TxtTerritory", [16, 246, 150, 20, "LB"]),
-        ("DrpTerritory", [176, 244, 168, 22, "RB"]),
-        ("BtnCreate", [16, 276, 164, 18, "LB"]),
-        ("BtnForgot", [184, 276, 160, 18, "RB"]),
-        ("UrlSupport", [16, 300, 328, 18, "LRB"]),
+        ("DefSize", [380, 420]),
+        ("Login", [16, 16, 348, 190, "LRT"]),
+        ("BtnLogin", [16, 250, 348, 30, "LRB"]),
+        ("TxtTerritory", [16, 290, 160, 20, "LB"]),
+        ("DrpTerritory", [186, 288, 178, 22, "RB"]),
+        ("BtnCreate", [16, 322, 170, 18, "LB"]),
+        ("BtnForgot", [194, 322, 170, 18, "RB"]),
+        ("UrlSupport", [16, 346, 348, 18, "LRB"]),
     ]),
     # The login control: account, password, the remember switch and the
     # security character.
     ("ActCtlLogin", [
-        ("DefSize", [328, 184]),
+        ("DefSize", [348, 190]),
         ("TxtAccount", [0, 0, 328, 18, "LRT"]),
         ("EditAccount", [0, 20, 328, 24, "LRT"]),
         ("TxtPassword", [0, 50, 328, 18, "LRT"]),

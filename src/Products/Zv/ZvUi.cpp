@@ -19,6 +19,7 @@
 #include "Engine/frame/TextCache.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Pregame/UiGame.h"
+#include "Products/Zv/Pregame/UiLogin.h"
 #include "Products/Zv/Pregame/UiLoginAuth.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
@@ -224,6 +225,16 @@ void ZvUiInstall() {
     static const UiErrorHooks kError = {UiGetTerritoryNameText, UiUrlOpen, MsCliGetServerAddress,
                                         ActDlgAuth};
     UiErrorSetHooks(&kError);
+    static const ActLoginHooks kLogin = {GcLogin,
+                                         GcLogout,
+                                         GcCancelRequests,
+                                         GcSendLoginCode,
+                                         GcSetLoginOption,
+                                         GcGetAccountTerritory,
+                                         GcGetServerRegion,
+                                         GcAccountResendValidation,
+                                         GcChangeAccountName};
+    ActLoginSetHooks(&kLogin);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};
