@@ -8,7 +8,9 @@ an id gives 23 x id + digit - 0x20000000 (mod 2^32).
   char-anim.mdl     a quad with sequences for the animation set tests:
                     idle (state 2) only with "s", three run-forward
                     sequences (state 24) with "u", one walk (state 17) with
-                    "u" of 1 s, an idle emote, and the two streak link points
+                    "u" of 1 s with footstep events 2 and 6 at 0.25 and
+                    0.75 s, an idle emote, the two streak link points and
+                    the default, main-hand and off-hand attach points
   walk-skeleton.mdl the composite test skeleton (tools/cpsbuild's drawn
                     player) with idle and run sequences with "u" and the
                     streak link points
@@ -17,6 +19,12 @@ an id gives 23 x id + digit - 0x20000000 (mod 2^32).
   wine.cps, cps-face.mdl, cps-nothing.mdl, face.dds, face-mask.dds
                     tools/cpsbuild's drawn player, whose skeleton is
                     walk-skeleton.mdl here
+  fx-own.mdl, fx-none.mdl
+                    effect models whose own link location is the off hand
+                    (0x932b878) and none
+  model-rules.bin   a game-rule table file: map 1 with row flags 0x40000 and
+                    word 2 = 3, map 2 with neither, glow 4, team colours and
+                    the bang marker files
   AvCharFixtures.inc the ids and durations above, for the tests
 
   tools/avcharbuild/avcharbuild.py <folder>
@@ -58,12 +66,15 @@ RUN_U = prefix(RUN, 'u')
 WALK_U = prefix(WALK, 'u')
 
 
-def sequences(rows):
-    """rows: (anim id, seconds); written sorted by id, laid end to end."""
+def sequences(rows, tags=None):
+    """rows: (anim id, seconds); written sorted by id, laid end to end.
+    tags: {anim id: (first tag, end tag)} of the skeleton's tag table."""
     out, start = [], 0
     for anim_id, seconds in sorted(rows):
         end = start + int(seconds * TICKS)
-        out.append(mb.sequence(anim_id=anim_id, start=start, end=end))
+        first, last = (tags or {}).get(anim_id, (0, 0))
+        out.append(mb.sequence(anim_id=anim_id, start=start, end=end, first_tag=first,
+                               end_tag=last))
         start = end
     return out
 
@@ -72,14 +83,58 @@ def sequences(rows):
 # (across the direction a character faces).
 STREAK_LINKS = [(STREAK_LINK, 0.0, 0.0, 0.0, 0, 0), (STREAK_LINK, 1.0, 0.0, 0.0, 0, 0)]
 
+# Attach points of the character model: the default, the main hand and the
+# off hand (not the map-type point 0x9a20 nor the second off hand 0x2ae38f).
+LINK_DEFAULT, LINK_MAIN, LINK_OFF = 0x8ebf, 0x5f19ea9b, 0x932b878
+ATTACH_LINKS = [(LINK_DEFAULT, 0.0, 0.0, 2.0, 0, 0), (LINK_MAIN, 0.5, 0.0, 1.0, 0, 0),
+                (LINK_OFF, -0.5, 0.0, 1.0, 0, 0)]
+
+# The walk's events (ticks, event id): 2 at 0.25 s and 6 at 0.75 s, the two
+# footsteps.
+WALK_EVENTS = [(25000, 2), (75000, 6)]
+
 ANIM_ROWS = [(IDLE_S, 2.0), (RUN_U, 0.5), (RUN_U, 0.5), (RUN_U, 0.5), (WALK_U, 1.0),
              (EMOTE, 3.0)]
 
 
 def char_anim():
     # Its own link id (a ghost's attach point): 0x8ebf.
-    return mb.basic_model(skel=mb.skeleton(sequences=sequences(ANIM_ROWS), links=STREAK_LINKS,
+    return mb.basic_model(skel=mb.skeleton(sequences=sequences(ANIM_ROWS, {WALK_U: (0, 2)}),
+                                           tags=WALK_EVENTS, links=STREAK_LINKS + ATTACH_LINKS,
                                            word_c=0x8ebf))
+
+
+def fx_model(own_link):
+    return mb.basic_model(skel=mb.skeleton(sequences=sequences([(IDLE_U, 1.0)]), word_c=own_link))
+
+
+# Game rules for the model tests. Map rows: 31 words, word 2 the map type
+# word and word 4 the row flags.
+MAP_ROWS, MAP_WORDS = 877, 31
+TEAM_MAP, PLAIN_MAP = 1, 2
+GLOW = 4
+GLOW_RGB = (0x20, 0x80, 0xF0)
+TEAM = 3
+TEAM_ARGB = 0xC0336699
+BANG_FILES = (0x5101, 0x5102, 0x5103)  # second, third, fourth file of row 2
+BANG_ROW = 2
+
+
+def model_rules():
+    maps = [[0] * MAP_WORDS for _ in range(MAP_ROWS)]
+    maps[TEAM_MAP][2] = 3
+    maps[TEAM_MAP][4] = 0x40000
+    glow = [[0, 0] for _ in range(11)]
+    glow[GLOW] = [7, GLOW_RGB[0] | GLOW_RGB[1] << 8 | GLOW_RGB[2] << 16]
+    tcol = [[0] * 7 for _ in range(8)]
+    for i in range(1, 8):
+        tcol[i] = [0xFF000000 | i, 0xFF000000 | i, {"f32": 0.0}, {"f32": 1.0}, {"f32": 1.0},
+                   {"f32": 1.0}, {"f32": 1.0}]
+    tcol[TEAM][0] = TEAM_ARGB
+    bang = [[0, 0, 0, 0] for _ in range(8)]
+    bang[BANG_ROW] = [0] + list(BANG_FILES)
+    return ct.build({"revision": 2, "tables": {"MAPS": maps, "GLOW": glow, "TCOL": tcol,
+                                                "NPCB": bang, "STRK": streak_rows()}})
 
 
 def walk_skeleton():
@@ -121,6 +176,8 @@ def main():
     os.makedirs(folder, exist_ok=True)
     for name, data in (('char-anim.mdl', char_anim()), ('walk-skeleton.mdl', walk_skeleton()),
                        ('streaks.bin', streak_table()),
+                       ('fx-own.mdl', fx_model(LINK_OFF)), ('fx-none.mdl', fx_model(0)),
+                       ('model-rules.bin', model_rules()),
                        ('wine-rules.bin', cpsbuild.rules({"STRK": streak_rows()})),
                        ('wine.cps', cpsbuild.wine_data()),
                        ('face.dds', cpsbuild.dxt5_dds(512, 512, lambda x, y: cpsbuild.WINE_FACE_COLOR)),
@@ -142,6 +199,19 @@ def main():
         for name, value in (('kIdleSFirst', first[IDLE_S]), ('kRunUFirst', first[RUN_U]),
                             ('kWalkUFirst', first[WALK_U]), ('kEmoteFirst', first[EMOTE])):
             f.write('constexpr int32_t %s = %d;\n' % (name, value))
+        for name, value in (('kLinkDefault', LINK_DEFAULT), ('kLinkMain', LINK_MAIN),
+                            ('kLinkOff', LINK_OFF), ('kTeamMap', TEAM_MAP),
+                            ('kPlainMap', PLAIN_MAP), ('kGlow', GLOW), ('kTeam', TEAM),
+                            ('kBangRow', BANG_ROW)) + tuple(
+                                ('kBangFile%d' % (i + 2), v) for i, v in enumerate(BANG_FILES)):
+            f.write('constexpr uint32_t %s = 0x%x;\n' % (name, value))
+        # The tint the model takes: bytes / 255 (team colour ARGB; glow alpha 1).
+        team = [(TEAM_ARGB >> 16) & 255, (TEAM_ARGB >> 8) & 255, TEAM_ARGB & 255,
+                TEAM_ARGB >> 24]
+        f.write('constexpr float kTeamRgba[4] = {%s};\n' %
+                ', '.join('%.9ff' % (c / 255.0) for c in team))
+        f.write('constexpr float kGlowRgba[4] = {%s};\n' %
+                ', '.join('%.9ff' % c for c in [v / 255.0 for v in GLOW_RGB] + [1.0]))
 
 
 if __name__ == '__main__':

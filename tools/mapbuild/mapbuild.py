@@ -16,7 +16,9 @@ client's reader.
 
 import math
 import os
+import shutil
 import struct
+import subprocess
 import sys
 
 HEADER, TERRAIN, ZONES, PROPS, WATER, MISSION, PATH, ENVIRONMENT = 0, 2, 3, 4, 6, 7, 8, 9
@@ -275,6 +277,15 @@ def wav(samples, rate=22050):
     return b'RIFF' + u32(len(body)) + body
 
 
+def mp3(wave):
+    """The sound system plays MP3 data only: the wave encoded by lame."""
+    lame = shutil.which('lame')
+    if not lame:
+        sys.exit('mapbuild: lame is not installed (scripts/setup installs it)')
+    return subprocess.run([lame, '--quiet', '-m', 'm', '-b', '32', '-', '-'], input=wave,
+                          stdout=subprocess.PIPE, check=True).stdout
+
+
 def archive_name(file_id):
     """The 16-bit archive name of a file id (two characters from 256 up)."""
     return chr(256 + (file_id - 1) % 65280) + chr(256 + (file_id - 1) // 65280)
@@ -393,7 +404,7 @@ def write_fixtures(folder):
         put(name, tga(4, 4, colour))
     # Five seconds, so a loaded machine cannot miss it playing (still below
     # the sound system's streaming size).
-    put('tone.wav', wav(5 * 22050))
+    put('tone.mp3', mp3(wav(5 * 22050)))
     put('water-red.bmp', bmp(4, 4, (0, 0, 255)))
     put('surf-white.bmp', bmp(128, 128, (255, 255, 255)))
     # The basic map with water, shore and an environment whose water lies at

@@ -429,6 +429,16 @@ void ModelRemoveLayer(HModel model, uint32_t animationId) {
     }
 }
 
+void ModelSetLayerWeight(HModel model, uint32_t animationId, float weight) {
+    ModelInstance* inst = MDL_RESOLVE(model);
+    const ModelSequence* row = pLayerRow(inst, animationId, false);
+    if (!row) return;
+    // The same range as a layer's weight when it is added.
+    weight = std::clamp(weight, 0.0f, 1.0f);
+    for (ModelPlayLayer& l : inst->layers)
+        if (l.state.sequence == row) l.weight = weight;
+}
+
 void ModelSetLayerPosition(HModel model, uint32_t animationId, float fraction) {
     ModelInstance* inst = MDL_RESOLVE(model);
     const ModelSequence* row = pLayerRow(inst, animationId, false);

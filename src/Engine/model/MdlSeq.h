@@ -58,6 +58,8 @@ void ModelBlendSequence(HModel model, uint32_t index, float offset, float durati
                         float rampOut, float weight);
 void ModelAddLayer(HModel model, uint32_t animationId, float weight, uint32_t playFlags);
 void ModelRemoveLayer(HModel model, uint32_t animationId);
+// Sets the weight (clamped to [0, 1]) of every layer of the first row with the id.
+void ModelSetLayerWeight(HModel model, uint32_t animationId, float weight);
 void ModelSetLayerPosition(HModel model, uint32_t animationId, float fraction);
 // Builds the alias table once ({from, to} per pair; a to of 0xFFFFFFFF
 // is not followed).

@@ -136,18 +136,20 @@ TEST_F(MapFireworkTest, SeededShowsRepeat) {
 }
 
 TEST_F(MapFireworkTest, TheShowPlaysItsSound) {
-    // Five seconds of tone (the map writer's) as an archive file.
-    const std::u16string name = Put(0x4100, MapFixture("tone.wav"), 0);
+    // Five seconds of MP3 tone (the map writer's) as an archive file.
+    const std::u16string name = Put(0x4100, MapFixture("tone.mp3"), 0);
     const uint32_t before = SndGetStat(0) + SndGetStat(1);
     m_show = EnvFireworksCreate(kTextures, name.c_str(), 0);
     ASSERT_NE(m_show->sound, nullptr);
     HHandle sound = HandleDuplicate(m_show->sound);
-    // The tone loads on the sound thread: a few frames may pass first (up to
-    // ten seconds on a loaded machine).
-    for (int i = 0; i < 2000 && !SndIsPlaying(sound); ++i) {
+    // The tone decodes on the sound thread (up to ten seconds on a loaded
+    // machine). A waiting sound counts as playing too, so wait until no decode
+    // is left: a tone the decoder refused is then no longer playing.
+    for (int i = 0; i < 2000 && (i < 50 || SndGetStat(4) != 0); ++i) {
         SndUpdate();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    EXPECT_EQ(SndGetStat(4), 0u);
     EXPECT_TRUE(SndIsPlaying(sound));
     EXPECT_GT(SndGetStat(0) + SndGetStat(1), before);
     Array<HHandle> list;

@@ -255,6 +255,15 @@ TEST_F(MdlSeqTest, LayersComeFromDeformerGroupsAndEndWithTheirRows) {
     EXPECT_EQ(inst->layers[0].state.time, 0);
     ModelSetLayerPosition(h, 10, 0.25f);
     EXPECT_EQ(inst->layers[1].state.time, 25000);
+    // A weight change reaches every layer of the row, within [0, 1].
+    const struct { float asked, kept; } weights[] = {{0.3f, 0.3f}, {1.5f, 1.0f}, {-0.2f, 0.0f}};
+    for (const auto& w : weights) {
+        ModelSetLayerWeight(h, 10, w.asked);
+        EXPECT_EQ(inst->layers[0].weight, w.kept) << w.asked;
+        EXPECT_EQ(inst->layers[1].weight, w.kept) << w.asked;
+    }
+    ModelSetLayerWeight(h, 777, 0.5f);  // no row: nothing changes
+    EXPECT_EQ(inst->layers[0].weight, 0.0f);
     // Adding the row again restarts its layers.
     ModelAddLayer(h, 10, 0.5f, MDL_PLAY_ONCE);
     EXPECT_EQ(inst->layers.Count(), 2u);

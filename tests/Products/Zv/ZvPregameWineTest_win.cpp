@@ -46,6 +46,7 @@
 #include "Products/Zv/ZvStartup.h"
 #include "client/core/CfgSettings.h"
 #include "client/core/EvtApi.h"
+#include "client/core/EvtInput.h"
 #include "client/core/MainCli.h"
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
@@ -67,7 +68,9 @@ struct RunState {
     ZvSteps program{};
     uint32_t deviceId = 0;
     std::vector<uint32_t> pixels;
-    std::atomic<uint32_t> frames{0}, read{0}, started{0};
+    std::atomic<uint32_t> frames{0}, starts{0}, read{0}, started{0};
+    // The window size the input layer last saw, at the last frame start.
+    std::atomic<uint32_t> seenWidth{0}, seenHeight{0};
     uint32_t state = UI_STATE_NONE;
     uint32_t pregame = 0;
 };
@@ -111,6 +114,12 @@ uint32_t pUpdate() { return 0; }
 // Counts the drawn frames and reads the back buffer at the end of one of
 // them, before it is shown.
 uint32_t pWatcherProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_FRAME_START) {
+        ++g_run->starts;
+        g_run->seenWidth = EvtGetWindowSize().width;
+        g_run->seenHeight = EvtGetWindowSize().height;
+        return 0;
+    }
     if (msg->msgId == FR_MSG_FRAME_END) {
         RunState& r = *g_run;
         if (++r.frames == kReadFrame) {
@@ -135,6 +144,7 @@ void pStarted() {
     const FrameId root = FrGetChild(0, 0);
     const FrameId watcher = FrCreate(root, 0, 61, pWatcherProc, 0, nullptr);
     FrSubscribe(watcher, FR_MSG_FRAME_END);
+    FrSubscribe(watcher, FR_MSG_FRAME_START);
     g_run->started = 1;
 }
 
@@ -249,36 +259,43 @@ TEST(ZvPregameWine, SceneModelsAreDrawnWhereTheStartPoseShowsThem) {
     asker.join();
     guard.join();
     EXPECT_EQ(rc, 0);
-    ASSERT_EQ(run.started.load(), 1u) << "the start handler did not reach its end";
-    ASSERT_EQ(run.read.load(), 1u) << run.frames.load() << " of " << kReadFrame << " frames drawn";
+    // Checks that fail go on to the shutdown below, so that the process's
+    // later tests start from a clean state.
+    EXPECT_EQ(run.started.load(), 1u) << "the start handler did not reach its end";
+    EXPECT_EQ(run.read.load(), 1u)
+        << run.frames.load() << " of " << kReadFrame << " frames drawn, " << run.starts.load()
+        << " started, window " << run.seenWidth.load() << "x" << run.seenHeight.load();
     EXPECT_EQ(run.pregame, 1u);
     EXPECT_EQ(run.state, uint32_t(UI_STATE_LOGIN));
-    ASSERT_EQ(run.pixels.size(), size_t{kWidth} * kHeight);
-
-    // The wall spans x -100 to 100 and z -175 to 25 at y = -300: pixels 86 to
-    // 234 across and rows 46 to 194 (by pProject); the probes keep 12 pixels
-    // from its edges. The view above its top edge shows no model.
-    const Pixel wallTop = pProject(100, -300, -175), wallBottom = pProject(-100, -300, 25);
-    EXPECT_EQ(wallTop.row, 46);
-    EXPECT_EQ(wallBottom.row, 194);
-    auto at = [&](Pixel p) { return run.pixels[size_t(p.row) * kWidth + size_t(p.x)] & 0xFFFFFFu; };
-    const Pixel wall[] = {pProject(0, -300, -75), pProject(80, -300, -160), pProject(80, -300, 10),
-                          pProject(-80, -300, -160), pProject(-80, -300, 10)};
-    const Pixel background[] = {{160, 10}, {80, 20}, {240, 20}, {70, 100}, {250, 100}};
-    // The floor (z = 25) beside the wall, nearer than it.
-    const Pixel floor = pProject(115, -200, 25);
-    const uint32_t wallColour = at(wall[0]), backColour = at(background[0]);
-    for (const Pixel& p : wall)
-        EXPECT_LE(pDiff(at(p), wallColour), 6) << "wall pixel " << p.x << "," << p.row;
-    for (const Pixel& p : background)
-        EXPECT_LE(pDiff(at(p), backColour), 6) << "background pixel " << p.x << "," << p.row;
-    EXPECT_GE(pDiff(wallColour, backColour), 30)
-        << std::hex << "wall " << wallColour << " background " << backColour;
-    EXPECT_GE(pDiff(at(floor), backColour), 20) << std::hex << "floor " << at(floor);
-    EXPECT_GE(pDiff(at(floor), wallColour), 20) << std::hex << "floor " << at(floor);
-    // Just outside the wall's sides: not the wall.
-    for (const Pixel& p : {Pixel{74, 120}, Pixel{246, 120}})
-        EXPECT_GE(pDiff(at(p), wallColour), 30) << "beside the wall " << p.x << "," << p.row;
+    if (run.read.load() == 1 && run.pixels.size() == size_t{kWidth} * kHeight) {
+        // The wall spans x -100 to 100 and z -175 to 25 at y = -300: pixels 86 to
+        // 234 across and rows 46 to 194 (by pProject); the probes keep 12 pixels
+        // from its edges. The view above its top edge shows no model.
+        const Pixel wallTop = pProject(100, -300, -175), wallBottom = pProject(-100, -300, 25);
+        EXPECT_EQ(wallTop.row, 46);
+        EXPECT_EQ(wallBottom.row, 194);
+        auto at = [&](Pixel p) {
+            return run.pixels[size_t(p.row) * kWidth + size_t(p.x)] & 0xFFFFFFu;
+        };
+        const Pixel wall[] = {pProject(0, -300, -75), pProject(80, -300, -160),
+                              pProject(80, -300, 10), pProject(-80, -300, -160),
+                              pProject(-80, -300, 10)};
+        const Pixel background[] = {{160, 10}, {80, 20}, {240, 20}, {70, 100}, {250, 100}};
+        // The floor (z = 25) beside the wall, nearer than it.
+        const Pixel floor = pProject(115, -200, 25);
+        const uint32_t wallColour = at(wall[0]), backColour = at(background[0]);
+        for (const Pixel& p : wall)
+            EXPECT_LE(pDiff(at(p), wallColour), 6) << "wall pixel " << p.x << "," << p.row;
+        for (const Pixel& p : background)
+            EXPECT_LE(pDiff(at(p), backColour), 6) << "background pixel " << p.x << "," << p.row;
+        EXPECT_GE(pDiff(wallColour, backColour), 30)
+            << std::hex << "wall " << wallColour << " background " << backColour;
+        EXPECT_GE(pDiff(at(floor), backColour), 20) << std::hex << "floor " << at(floor);
+        EXPECT_GE(pDiff(at(floor), wallColour), 20) << std::hex << "floor " << at(floor);
+        // Just outside the wall's sides: not the wall.
+        for (const Pixel& p : {Pixel{74, 120}, Pixel{246, 120}})
+            EXPECT_GE(pDiff(at(p), wallColour), 30) << "beside the wall " << p.x << "," << p.row;
+    }
 
     ParamShutdown();
     ZvStateShutdown();

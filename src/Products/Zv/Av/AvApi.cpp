@@ -122,6 +122,7 @@ uint32_t AvIsStarted() { return pState().started; }
 void AvFrame(float elapsed) {
     if (elapsed == 0.0f || !pState().started) return;
     AgAdvanceTime(static_cast<int32_t>(MathRoundU(elapsed * 1000.0f)));
+    AvPendingGhostsPoll();
     AvTriggerUpdate(elapsed);
     AvCharDataAdvance(elapsed);
     AvManagerUpdate(elapsed);
@@ -253,4 +254,62 @@ uint32_t AvGetGadgetId(uint32_t agentId) {
 uint32_t AvGetItemId(uint32_t agentId) {
     CAvAgent* v = AvGetItemView(agentId);
     return v ? pKeyOf(v) : 0u;
+}
+
+// ---- Commands to character views -----------------------------------------------------
+
+namespace {
+
+CAvChar* pCharView(uint32_t agentId) { return dynamic_cast<CAvChar*>(AvGetCharView(agentId)); }
+
+// Agent ids come from the server: one without a character view is logged.
+CAvChar* pRequiredCharView(uint32_t agentId, const char* what) {
+    CAvChar* v = pCharView(agentId);
+    if (!v) LogPrintfA(2, "AgentView: %s for agent %u without a character view", what, agentId);
+    return v;
+}
+
+}  // namespace
+
+void AvSetTeamColorsShown(uint32_t agentId, uint32_t on) {
+    if (CAvChar* v = pCharView(agentId)) v->SetTeamColorsShown(on);
+}
+
+void AvCopyModel(uint32_t agentId, HModel* outModel, HHandle* outComposite) {
+    *outModel = nullptr;
+    *outComposite = nullptr;
+    if (CAvChar* v = pCharView(agentId)) v->CopyModel(outModel, outComposite);
+}
+
+void AvTransform(uint32_t agentId, uint32_t key) {
+    if (CAvChar* v = pRequiredCharView(agentId, "transformation")) v->Transform(key);
+}
+
+void AvRevertTransform(uint32_t agentId) {
+    if (CAvChar* v = pRequiredCharView(agentId, "reverted transformation")) v->RevertTransform();
+}
+
+void AvRebuildModel(uint32_t agentId) {
+    if (CAvChar* v = pCharView(agentId)) v->RebuildModel();
+}
+
+void AvSetGlow(uint32_t agentId, uint32_t glow) {
+    // The glow index is a table row: one past the table is not shown.
+    if (glow >= 11) {
+        LogPrintfA(2, "AgentView: glow %u for agent %u out of range", glow, agentId);
+        return;
+    }
+    if (CAvChar* v = pCharView(agentId)) v->SetGlow(glow);
+}
+
+void AvSetBangMarker(uint32_t agentId, uint32_t index) {
+    if (index >= 8) {
+        LogPrintfA(2, "AgentView: bang marker %u for agent %u out of range", index, agentId);
+        return;
+    }
+    if (CAvChar* v = pCharView(agentId)) v->SetBangMarker(index);
+}
+
+void AvClearBangMarker(uint32_t agentId) {
+    if (CAvChar* v = pCharView(agentId)) v->ClearBangMarker();
 }

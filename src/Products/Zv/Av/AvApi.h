@@ -66,3 +66,16 @@ uint32_t AvIsPlayer(uint32_t agentId);
 // The gadget or item id a view was made with (0 without one).
 uint32_t AvGetGadgetId(uint32_t agentId);
 uint32_t AvGetItemId(uint32_t agentId);
+
+// ---- Commands to character views (ignored without one, logged where the
+// agent must have a view) ---------------------------------------------------------
+
+void AvSetTeamColorsShown(uint32_t agentId, uint32_t on);
+// Both outs 0 without a view; otherwise new handles the caller closes.
+void AvCopyModel(uint32_t agentId, HModel* outModel, HHandle* outComposite);
+void AvTransform(uint32_t agentId, uint32_t key);
+void AvRevertTransform(uint32_t agentId);
+void AvRebuildModel(uint32_t agentId);
+void AvSetGlow(uint32_t agentId, uint32_t glow);
+void AvSetBangMarker(uint32_t agentId, uint32_t index);
+void AvClearBangMarker(uint32_t agentId);

@@ -1,5 +1,6 @@
 #include "Products/Zv/Av/AvChar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Base/rtl/EdAssert.h"
@@ -54,32 +55,34 @@ uint32_t pShadowWanted(CAvChar* view) {
     (void)view;
     return 0;
 }
-void pAddFootsteps(CAvChar* view) { (void)view; }
+// Footstep triggers (argument 0 and 1: the two feet) at the sequence's
+// events 2 and 6, for the characters whose steps are heard: party members in
+// explorable areas, else the player's own character.
+void pAddFootsteps(CAvChar* v) {
+    const uint32_t heard = AvMapGetInstanceType() == 1 ? (v->viewFlags & AV_CHAR_VIEW_PARTY)
+                                                       : (v->viewFlags & AV_CHAR_VIEW_OWN);
+    if (!heard || !v->model || v->seqIndex < 0) return;
+    const uint32_t events[2] = {2, 6};
+    for (uint32_t foot = 0; foot < 2; ++foot) {
+        const float at = AvSeqEventTime(v->model, v->seqIndex, events[foot]);
+        if (at == AV_DURATION_NATURAL) continue;
+        v->AddTrigger(AV_CHAR_TRIGGER_FOOTSTEP, at, foot);
+        v->animFlags |= AV_ANIM_FOOTSTEP_PENDING;
+    }
+}
+
+// The water ghost of a character in water follows its movement.
+void pWaterGhostPlay(CAvChar* view, uint32_t animId) {
+    if ((view->viewFlags & AV_CHAR_VIEW_IN_WATER) == 0) return;
+    if (AvGhost* g = AvGhostFindByAgent(view->agentId)) AvGhostPlay(g, animId);
+}
 
 // The weapon letter and sound class of a main-hand item type.
 void pLetterOf(uint32_t type, uint32_t item, uint8_t* letter, uint8_t* weaponClass) {
-    auto damage = [item]() -> uint8_t {
-        int32_t v = 0;
-        ItCliItemGetModifierById(item, 587, &v);
-        switch (v) {
-            case 3:
-                return 9;
-            case 4:
-                return 12;
-            case 5:
-                return 13;
-            case 6:
-                return 8;
-            case 7:
-                return 10;
-            case 8:
-                return 14;
-            case 11:
-                return 11;
-            default:
-                return 3;
-        }
-    };
+    // Types 22 and 26 take their impact class from the item's damage type, a
+    // modifier field the item client does not hold: they get the class of an
+    // unknown damage type.
+    constexpr uint8_t kUnknownDamageClass = 3;
     *weaponClass = 0;
     switch (type) {
         case 2:
@@ -95,10 +98,10 @@ void pLetterOf(uint32_t type, uint32_t item, uint8_t* letter, uint8_t* weaponCla
             *letter = 3, *weaponClass = 3;
             break;
         case 22:
-            *letter = 7, *weaponClass = damage();
+            *letter = 7, *weaponClass = kUnknownDamageClass;
             break;
         case 26:
-            *letter = 8, *weaponClass = damage();
+            *letter = 8, *weaponClass = kUnknownDamageClass;
             break;
         case 27:
             *letter = 2, *weaponClass = 7;
@@ -170,6 +173,7 @@ CAvChar::CAvChar(uint32_t agentId, uint32_t key, uint32_t allegianceByte, uint32
         viewFlags |= AV_CHAR_VIEW_DEAD;
         AvAgentSetGroundTilt(this, 1);
     }
+    RefreshTextureMode3();
     if (charFlags & AV_CHAR_POSED)
         SetPose(1);
     else
@@ -180,12 +184,14 @@ CAvChar::~CAvChar() {
     if (agentId != 0 && charData && (viewFlags & AV_CHAR_VIEW_PARTY) == 0)
         AvCharDataReset(charData);
     while (IAgentView::CTrigger* t = triggers.Head()) AvTriggerRelease(t);
+    DetachEffectModels(1, AV_FX_NO_KIND);
     AvPendingGhostCancel(this, agentId);
     if (viewFlags & AV_CHAR_VIEW_STANCE) LeaveStance(1);
     if (animSet) AvAnimSetRelease(animSet);
     if (transformAnimSet) AvAnimSetRelease(transformAnimSet);
     if (composite) HandleClose(composite);
     if (transformComposite) HandleClose(transformComposite);
+    if (talkSound) HandleClose(talkSound);
 }
 
 uint32_t CAvChar::RecordFlags() const {
@@ -201,6 +207,8 @@ void CAvChar::BuildModel() {
     const uint32_t full = PrIsLoaded() && PrGetFlag(kPrefFullQuality);
     const uint32_t reduced =
         (viewFlags & AV_CHAR_VIEW_OWN) == 0 && AvMapGetInstanceType() != 1 && !full;
+    DetachEffectModels(1, AV_FX_LASTING);
+    playerComposite = 0;
     if (animSet) AvAnimSetRelease(animSet);
     animSet = nullptr;
     if (composite) HandleClose(composite);
@@ -215,6 +223,7 @@ void CAvChar::BuildModel() {
         LogPrintfA(2, "AgentView: no player composite assets for agent %u", agentId);
     if (c && players) {
         composite = CpsCreatePlayer(0, reduced, c->appearance, &position, &built, &s);
+        playerComposite = 1;
         for (uint32_t slot = 0; slot < CHAR_COMPOSITE_SLOTS; ++slot) {
             const uint32_t word = c->itemWords[slot];
             if (word == 0) continue;
@@ -225,6 +234,7 @@ void CAvChar::BuildModel() {
         const uint32_t* record = characterKey ? CharCliCharacterGetRecord(characterKey) : nullptr;
         const uint32_t appearance = record ? record[CHAR_RECORD_APPEARANCE] : 0u;
         composite = CpsCreatePlayer(0, reduced, appearance, &position, &built, &s);
+        playerComposite = 1;
     } else {
         composite = CpsCreateAgentComposite(agentId, characterKey, &position, &built, &s);
     }
@@ -233,14 +243,9 @@ void CAvChar::BuildModel() {
         animSet = AvAnimSetAcquire(built, RecordFlags() & kRecordFlagIdleVariations);
         HandleClose(built);
     }
+    AttachMapTypeEffect();
     if (viewFlags & AV_CHAR_VIEW_OWN) CpsSetPlayerComposite(composite);
-    // The scale comes from composite data: keep it inside the sound range.
-    // (0 means the model keeps its own scale.)
-    if (s != 0.0f && !(s > AV_CHAR_SCALE_MIN && s < AV_CHAR_SCALE_MAX)) {
-        LogPrintfA(2, "AgentView: agent %u composite scale %g out of range", agentId, double(s));
-        s = s >= AV_CHAR_SCALE_MAX ? AV_CHAR_SCALE_MAX : AV_CHAR_SCALE_MIN;
-    }
-    AvAgentSetScale(this, s, 0);
+    AvAgentSetScale(this, CheckScale(s), 0);
 }
 
 // ---- Animation states --------------------------------------------------------------
@@ -305,6 +310,10 @@ void CAvChar::CommitAnim() {
         else
             animFlags |= AV_ANIM_LOOPS;
         if (animFlags & AV_ANIM_END_PENDING) CancelTriggers(AV_CHAR_TRIGGER_ANIM_END);
+        if (animFlags & AV_ANIM_FOOTSTEP_PENDING) {
+            CancelTriggers(AV_CHAR_TRIGGER_FOOTSTEP);
+            animFlags &= ~AV_ANIM_FOOTSTEP_PENDING;
+        }
         pAddFootsteps(this);
         AddTrigger(AV_CHAR_TRIGGER_ANIM_END, seqDuration / animSpeed, animState);
         animFlags |= AV_ANIM_END_PENDING;
@@ -499,11 +508,36 @@ void CAvChar::Flinch(uint32_t heavy) {
         ModelBlendSequence(model, uint32_t(sequence), 0.0f, 0.25f, 0.05f, 0.2f, 0.5f);
 }
 
+void CAvChar::AddLayer(uint32_t id, uint32_t once) {
+    if (model) ModelAddLayer(model, id, 1.0f, once ? 4u : 12u);
+}
+
+void CAvChar::RemoveLayer(uint32_t id) {
+    if (model) ModelRemoveLayer(model, id);
+}
+
+void CAvChar::SetLayerWeight(uint32_t id, float weight) {
+    if (model) ModelSetLayerWeight(model, id, weight);
+}
+
+void CAvChar::SetTalkSound(HSound sound) {
+    if (talkSound) HandleClose(talkSound);
+    talkSound = sound ? HandleDuplicate(sound) : nullptr;
+    if (talkSound) AddLayer(AV_TALK_LAYER_ANIM, 0);
+}
+
+void CAvChar::StopTalk() {
+    if (!talkSound) return;
+    RemoveLayer(AV_TALK_LAYER_ANIM);
+    HandleClose(talkSound);
+    talkSound = nullptr;
+}
+
 // ---- Triggers ----------------------------------------------------------------------
 
-void CAvChar::AddTrigger(uint32_t code, float delay, uint32_t param1) {
+void CAvChar::AddTrigger(uint32_t code, float delay, uint32_t param1, uint32_t param2) {
     if (agentId == 0) return;
-    triggers.InsertTail(AvTriggerCreate(code, agentId, delay, param1, 0));
+    triggers.InsertTail(AvTriggerCreate(code, agentId, delay, param1, param2));
 }
 
 void CAvChar::CancelTriggers(uint32_t code) {
@@ -525,6 +559,12 @@ void CAvChar::OnTriggerFired(IAgentView::CTrigger* t) {
             break;
         case AV_CHAR_TRIGGER_IDLE:
             OnIdleVariation();
+            break;
+        case AV_CHAR_TRIGGER_HIT_FLASH_OFF:
+            SetHitFlash(0);
+            break;
+        case AV_CHAR_TRIGGER_REMOVE_FADED:
+            RemoveFadedModels(t->param1, t->param2);
             break;
         default:
             break;
@@ -564,14 +604,27 @@ void CAvChar::SetAttackTiming(float period, float speed) {
 void CAvChar::Update(float elapsed) {
     AvAgentUpdate(this, elapsed);
     if (viewFlags & AV_CHAR_VIEW_FOCUS) AvSetFocusPoint(&position);
+    AvCharCheckWater(this);
     pMoveSounds(this);
 
     const uint32_t move = ChooseMoveState();
     if (move != AV_ANIM_STATE_NONE) {
-        if (move != animState && pPriority(move) >= pPriority(animState)) EnterChosen(move);
+        if (move != animState && pPriority(move) >= pPriority(animState)) {
+            EnterChosen(move);
+            pWaterGhostPlay(this, AV_WATER_ANIM_MOVING);
+        }
     } else if (animFlags & AV_ANIM_MOVING) {
         if (playerId != 0) RestartIdleTimer();
         EnterChosen(ChooseIdleState());
+        pWaterGhostPlay(this, AV_WATER_ANIM_STILL);
+    }
+
+    // The talking layer follows the voice's level while it plays.
+    if (talkSound) {
+        if (!SndIsPlaying(talkSound))
+            StopTalk();
+        else
+            SetLayerWeight(AV_TALK_LAYER_ANIM, std::min(SndGetSoundLevel(talkSound), 1.0f));
     }
 
     if (alphaF != alphaTargetF) {
@@ -610,7 +663,10 @@ uint32_t CAvChar::Collect(uint32_t notVisible, float elapsed, Array<HGrModel>* p
     Array<HGrModel> drawn;
     ModelUpdate(model, &drawn, step, 0);
     for (HGrModel h : drawn) pieces->Append(HandleDuplicate(h));
-    flags |= AV_FLAG_DRAWN;
+    if ((flags & AV_FLAG_DRAWN) == 0) {
+        flags |= AV_FLAG_DRAWN;
+        RefreshTeamColors();
+    }
     return 1;
 }
 

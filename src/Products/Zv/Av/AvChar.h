@@ -17,15 +17,23 @@
 #include "Products/Zv/Av/AvCharAnim.h"
 #include "Products/Zv/Av/AvCharData.h"
 #include "Products/Zv/Av/AvTrigger.h"
+#include "Engine/sound/SndMain.h"
 
 constexpr float AV_DURATION_NATURAL = std::numeric_limits<float>::infinity();
 
 // View flags of a character view (viewFlags).
 enum : uint32_t {
     AV_CHAR_VIEW_STANCE = 0x1,
+    AV_CHAR_VIEW_BANG = 0x2,
     AV_CHAR_VIEW_OWN = 0x4,
     AV_CHAR_VIEW_DEAD = 0x8,
     AV_CHAR_VIEW_BODY_FORM = 0x200,
+    AV_CHAR_VIEW_TINTED = 0x400,  // texture mode 10 added for a team colour or a glow
+    AV_CHAR_VIEW_GLOW = 0x800,
+    AV_CHAR_VIEW_TEAM_HIDDEN = 0x1000,
+    AV_CHAR_VIEW_HIT_FLASH = 0x2000,
+    AV_CHAR_VIEW_IN_WATER = 0x4000,
+    AV_CHAR_VIEW_DEEP_WATER = 0x8000,  // more than 24 units under the surface
     AV_CHAR_VIEW_PARTY = 0x20000,
     AV_CHAR_VIEW_POSE = 0x40000,
     AV_CHAR_VIEW_RESTART = 0x100000,
@@ -38,11 +46,61 @@ enum : uint32_t {
     AV_CHAR_TRIGGER_STANCE = 1,
     AV_CHAR_TRIGGER_ANIM_END = 3,
     AV_CHAR_TRIGGER_IDLE = 9,
+    AV_CHAR_TRIGGER_FOOTSTEP = 10,  // argument: the foot (0, 1)
+    AV_CHAR_TRIGGER_HIT_FLASH_OFF = 13,
+    AV_CHAR_TRIGGER_REMOVE_FADED = 21,
 };
+
+// Effect model kinds (where they attach: CAvChar::AttachEffectModel).
+enum : uint32_t {
+    AV_FX_SKILL = 0,
+    AV_FX_AURA = 1,
+    AV_FX_MAP_TYPE = 2,
+    AV_FX_BANG = 3,
+    AV_FX_PAIR = 4,
+    AV_FX_PROFESSION = 5,
+    AV_FX_FLAG200 = 6,
+    AV_FX_SHEATH = 7,
+    AV_FX_OFFHAND = 8,
+    AV_FX_MAINHAND = 9,
+    AV_FX_OFFHAND2 = 10,
+    AV_FX_LASTING = 11,  // survives every rebuild and transformation
+    AV_FX_NO_KIND = 0xFFFFFFFFu,
+};
+// Flags of CAvChar::AttachEffectModel.
+enum : uint32_t {
+    AV_FX_ONCE = 0x1,      // no second record of the same kind and key
+    AV_FX_ANY_FILE = 0x2,  // the file need not be loaded yet
+};
+
+// Link locations of a character model.
+enum : uint32_t {
+    AV_LINK_DEFAULT = 0x8ebf,
+    AV_LINK_MAIN_HAND = 0x5f19ea9b,
+    AV_LINK_OFF_HAND = 0x932b878,
+    AV_LINK_OFF_HAND2 = 0x2ae38f,
+    AV_LINK_MAP_TYPE = 0x9a20,
+};
+
+namespace IAgentView {
+// An effect model record of a character view. The parent and the points
+// are the model and link locations the models were linked to.
+struct LinkObject {
+    uint32_t kind = 0;
+    uint32_t key = 0;
+    uint32_t fading = 0;
+    HModel models[2] = {nullptr, nullptr};
+    ListLink<LinkObject> link;
+    HModel parent = nullptr;
+    uint32_t points[2] = {0, 0};
+};
+}  // namespace IAgentView
 
 // A frame step (elapsed x speed) at or past this is logged and not taken.
 constexpr float AV_CHAR_STEP_LIMIT = 10000.0f;
 // The composite scale is kept strictly inside these.
+// The talking layer's animation id.
+constexpr uint32_t AV_TALK_LAYER_ANIM = 0x339ec012u;
 constexpr float AV_CHAR_SCALE_MIN = 0.05f, AV_CHAR_SCALE_MAX = 20.0f;
 
 // Posture animation ids (index 1-5).
@@ -77,12 +135,56 @@ public:
     void StopLoopedSequence();
     void SetPose(uint32_t on);
     void Flinch(uint32_t heavy);
+    // Additive model layers by animation id.
+    void AddLayer(uint32_t animId, uint32_t once);
+    void RemoveLayer(uint32_t animId);
+    void SetLayerWeight(uint32_t animId, float weight);
+    // The voice that drives the talking layer (a duplicate is kept).
+    void SetTalkSound(HSound sound);
+    void StopTalk();
 
     void SetAlpha(float target, uint32_t ms);
     void SetFocus(uint32_t on);
     // Zero (server timing) leaves the stored value.
     void SetAttackTiming(float period, float speed);
     void BuildModel();
+    // Builds the model again keeping the nine equipment slots.
+    void RebuildModel();
+    void RefreshEquipment();
+    void Transform(uint32_t key);
+    void RevertTransform();
+    // A posed copy of the character for portraits (new handles).
+    void CopyModel(HModel* outModel, HHandle* outComposite);
+    void SetEquipSlot(uint32_t slot, uint32_t item);
+    void EquipWeapon(uint32_t slot, uint32_t item);
+    void UnequipWeapon(uint32_t slot);
+
+    // Effect models linked to the character model.
+    uint32_t AttachEffectModel(uint32_t kind, uint32_t key, const char16_t* name, float scale,
+                               uint32_t fxFlags);
+    void DetachEffectModel(uint32_t kind, uint32_t key);
+    void DetachEffectModels(uint32_t immediately, uint32_t exceptKind);
+    void RemoveFadedModels(uint32_t kind, uint32_t key);
+    void AttachMapTypeEffect();
+    void SetBangMarker(uint32_t index);
+    void ClearBangMarker();
+
+    // Team colours, glow, hit flash and the texture mode of charFlags 0x4.
+    void RefreshTeamColors();
+    void SetTeamColorsShown(uint32_t on);
+    void SetGlow(uint32_t index);
+    void SetHitFlash(uint32_t on);
+    void RefreshTextureMode3();
+
+    // One-shot ghost effects (they wait while their file is on its way).
+    void PlayGhost(const char16_t* name, uint32_t target);
+    void PlayGhostFileId(uint32_t fileId, uint32_t target);
+    void PlayGhostSeq(const char16_t* name, uint32_t target, uint32_t animId, float duration,
+                      uint32_t ghostFlags);
+    // An impact effect of kind 0-2 between the attacker and this character.
+    void PlayImpactGhost(uint32_t attacker, uint32_t kind);
+    // A composite scale kept strictly inside (AV_CHAR_SCALE_MIN, AV_CHAR_SCALE_MAX).
+    float CheckScale(float scale);
     // A new handle of the held weapon's model (the character's without one);
     // null until the view has been drawn.
     HModel GetWeaponModel();
@@ -91,11 +193,12 @@ public:
 
     // Enters the state with its chosen animation at natural speed.
     void EnterChosen(uint32_t state);
-    void AddTrigger(uint32_t code, float delay, uint32_t param1);
+    void AddTrigger(uint32_t code, float delay, uint32_t param1, uint32_t param2 = 0);
     void CancelTriggers(uint32_t code);
     uint32_t RecordFlags() const;
 
     List<IAgentView::CTrigger> triggers{LIST_OFFSET(IAgentView::CTrigger, link)};
+    List<IAgentView::LinkObject> effectModels{LIST_OFFSET(IAgentView::LinkObject, link)};
     uint32_t animState = AV_ANIM_STATE_NONE;
     float animSpeed = 1.0f;
     AvAnimSet* animSet = nullptr;
@@ -106,6 +209,8 @@ public:
     uint32_t transformKey = 0;
     HHandle composite = nullptr;
     HHandle transformComposite = nullptr;
+    HSound talkSound = nullptr;
+    uint8_t playerComposite = 0;  // composite is a player composite
     IAgentView::CCharData* charData = nullptr;
     IAgentView::CCharData shown;  // the displayed copy (flags unused: charFlags)
     uint32_t charFlags = 0;
@@ -131,6 +236,17 @@ public:
 
 // The held weapons: their types, the weapon letter and the sound class.
 void AvCharSetWeapons(CAvChar* view, uint32_t mainHand, uint32_t offHand);
+// The held items as charFlags' held-object kind (bits 16-23) and variant
+// (bits 24-30) show them: replacement models in the hands.
+void AvCharShowHeldItems(CAvChar* view);
+// With charFlags 0x8000 the main-hand weapon shows as its sheath model.
+void AvCharShowSheathed(CAvChar* view);
+// The water step: in-water and deep-water flags against the current map's
+// water surface, the splash of the focus character entering it and the end
+// of its water ghost on leaving.
+void AvCharCheckWater(CAvChar* view);
+// Animation ids of a water ghost while moving and standing.
+constexpr uint32_t AV_WATER_ANIM_MOVING = 0x58ef8db8u, AV_WATER_ANIM_STILL = 0xc45a93e0u;
 
 void AvCharInit();
 void AvCharShutdown();

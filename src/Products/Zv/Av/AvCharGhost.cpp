@@ -318,6 +318,14 @@ uint32_t AvPendingGhostGetCount() {
     return n;
 }
 
+void AvGhostEnumActive(Array<AvGhost*>* out) {
+    for (AvGhost* g = pState().active.Head(); g; g = pState().active.Next(g)) out->Append(g);
+}
+
+void AvPendingGhostEnum(Array<IAgentView::PendingGhost*>* out) {
+    for (auto* p = pState().pending.Head(); p; p = pState().pending.Next(p)) out->Append(p);
+}
+
 void AvPendingGhostShutdown() {
     while (IAgentView::PendingGhost* p = pState().pending.Head()) AvPendingGhostFree(p);
 }

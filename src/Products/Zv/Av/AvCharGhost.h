@@ -74,6 +74,8 @@ AvGhost* AvGhostFindByAgent(uint32_t agentId);
 // Updates every active ghost; 1 when the draw list grew.
 uint32_t AvGhostUpdateAll(Array<HGrModel>* list, float elapsed);
 uint32_t AvGhostGetActiveCount();
+// Appends every active ghost in order.
+void AvGhostEnumActive(Array<AvGhost*>* out);
 void AvGhostShutdown();
 
 // A character view's request for a ghost whose file is not there yet.
@@ -98,4 +100,8 @@ void AvPendingGhostFree(IAgentView::PendingGhost* ghost);
 // Frees every waiting request of the view or of the agent id.
 void AvPendingGhostCancel(const CAvChar* owner, uint32_t agentId);
 uint32_t AvPendingGhostGetCount();
+// Appends every waiting request in order.
+void AvPendingGhostEnum(Array<IAgentView::PendingGhost*>* out);
+// Materializes and frees every waiting request whose file has arrived (each frame).
+void AvPendingGhostsPoll();
 void AvPendingGhostShutdown();
