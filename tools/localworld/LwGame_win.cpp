@@ -87,8 +87,8 @@ struct CLwGame::Session {
     std::vector<uint8_t> hello;
     bool keyReplied = false;
     bool broken = false;
-    size_t checked = 0;
-    uint32_t accepted = 0, refused = 0;
+    size_t checked = 0, noted = 0;
+    uint32_t accepted = 0, refused = 0, summaries = 0;
     CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
 };
 
@@ -166,6 +166,7 @@ void CLwGame::pServe(Session& s, const uint8_t* data, uint32_t size) {
         m_refused += s.authPeer->loginsRefused - s.refused;
         s.accepted = s.authPeer->loginsAccepted;
         s.refused = s.authPeer->loginsRefused;
+        pNoteSeen(s);
     }
     const std::vector<uint8_t> out = s.Server().TakeOutput();
     size_t sent = 0;
@@ -177,6 +178,29 @@ void CLwGame::pServe(Session& s, const uint8_t* data, uint32_t size) {
             return;
         }
         sent += static_cast<size_t>(n);
+    }
+}
+
+CLwGame::Seen CLwGame::TakeSeen() const {
+    std::lock_guard<std::mutex> lock(m_seenLock);
+    return m_seen;
+}
+
+void CLwGame::pNoteSeen(Session& s) {
+    std::lock_guard<std::mutex> lock(m_seenLock);
+    const std::vector<std::vector<uint8_t>>& received = s.Server().received;
+    for (; s.noted < received.size(); ++s.noted) {
+        const std::vector<uint8_t>& m = received[s.noted];
+        const uint32_t code = TsWord(m, 0);
+        if (code == 37 || code == 41)
+            m_seen.serverRequests.push_back({code, TsWord(m, 8), TsWord(m, 12), TsWord(m, 16)});
+    }
+    if (s.authPeer->summaries != s.summaries) {
+        s.summaries = s.authPeer->summaries;
+        ++m_seen.summaries;
+        m_seen.summaryName = s.authPeer->summaryName;
+        m_seen.summaryKey = s.authPeer->summaryKey;
+        m_seen.summary = s.authPeer->summary;
     }
 }
 

@@ -46,10 +46,22 @@ public:
     uint32_t AuthGreeted() const { return m_greeted.load(); }
     uint32_t AuthClosed() const { return m_authClosed.load(); }
 
+    // What the auth sessions were sent so far beyond the login: game-server
+    // requests (their message code and the words after the request id) and the last
+    // character summary upload.
+    struct Seen {
+        std::vector<std::vector<uint32_t>> serverRequests;
+        uint32_t summaries = 0;
+        std::u16string summaryName;
+        std::vector<uint8_t> summaryKey, summary;
+    };
+    Seen TakeSeen() const;
+
 private:
     struct Session;
     void pRun();
     void pServe(Session& s, const uint8_t* data, uint32_t size);
+    void pNoteSeen(Session& s);
 
     uint8_t m_secret[24] = {};
     SOCKET m_authListener = INVALID_SOCKET;
@@ -59,4 +71,6 @@ private:
     std::atomic<uint32_t> m_accepted{0}, m_refused{0};
     std::atomic<uint32_t> m_greeted{0}, m_authClosed{0};
     std::thread m_thread;
+    mutable std::mutex m_seenLock;
+    Seen m_seen;
 };

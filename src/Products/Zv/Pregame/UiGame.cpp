@@ -14,8 +14,29 @@
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiReconnect.h"
 #include "Products/Zv/Ui/UiWait.h"
+#include "Base/rtl/File.h"
+#include "Engine/Agent/Agent.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapQuery.h"
+#include "Engine/sound/SndMain.h"
+#include "Engine/sound/SndMusic.h"
+#include "Products/Zv/Av/CpsApi.h"
+#include "Products/Zv/Pregame/UiChModel.h"
+#include "Products/Zv/Ui/UiChSummary.h"
+#include "Products/Zv/Ui/UiLanguage.h"
+#include "Products/Zv/Ui/UiStart.h"
+#include "client/core/Param.h"
+#include "client/core/PrApi.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliAgent.h"
+#include "client/game/ConstMission.h"
+#include "client/game/ConstTable.h"
+#include "client/game/Friend.h"
+#include "client/game/GuCli.h"
 #include "client/game/MsCli.h"
+#include "client/game/PyCli.h"
 #include "client/net/DnApi.h"
+#include "client/net/GcAccount.h"
 #include "client/net/GcApi.h"
 
 namespace {
@@ -43,7 +64,17 @@ constexpr uint32_t kEvtTravelDistrict = 0x10000178;
 constexpr uint32_t kHomeMap = 549;
 constexpr uint32_t kUrlAccount = 48;
 
-constexpr uint32_t kLoadPregame = 1, kLoadStore = 2;
+constexpr uint32_t kEvtGuildReset = 0x100000c9;
+constexpr uint32_t kEvtCreationActive = 0x10000165;
+constexpr uint32_t kEvtCreationKeepsWorld = 0x10000166;
+constexpr uint32_t kLoadPregame = 1, kLoadStore = 2, kLoadLoading = 3, kLoadMap = 4;
+constexpr uint32_t kStyleScreen = FRAME_STYLE_FILL_PARENT;
+constexpr uint32_t kPrefTerritory = 21;
+constexpr uint32_t kPrefSkillOffer = 37;
+constexpr uint32_t kTextLanguageRefused = 1382, kTextReconnectAsk = 47344;
+constexpr uint32_t kOptionTravelMap = 49;
+constexpr uint32_t kMapTypeNoTravel = 21;
+constexpr uint32_t kSummaryBytes = 256;
 // Request kinds of the error dialogs.
 constexpr uint32_t kRequestConnect = 29, kRequestWorld = 31;
 constexpr uint32_t kCodeDisconnected = 7;
@@ -55,7 +86,14 @@ struct UiGameModule {
     uint32_t flags = 0;
     uint32_t loadMode = 0;
     uint32_t loadTicks = 0;
+    uint32_t mapLoadFlags = 0;
+    // The create arguments of the loading screen {b, a, c} and of character
+    // creation {kind word set, pregame frame}.
+    uint32_t loadingArgs[3] = {};
+    FrWord creationArgs[2] = {};
     UiTravelTarget lastTravel = UiTravelNone();
+    UiChSummary summary{};
+    bool summaryReady = false;
 };
 
 UiGameModule& pModule() {
@@ -137,6 +175,7 @@ void pEnterPregame(FrameId game) {
 }
 
 void pLogout(FrameId game) {
+    FriendSetStatus(0);
     GcLogout();
     FrBroadcast(kEvtFriendStatus, 0, 0);
     pEnterPregame(game);
@@ -144,6 +183,7 @@ void pLogout(FrameId game) {
 
 void pShowCharacterSelection(FrameId game) {
     UiGameModule& m = pModule();
+    FriendSetStatus(0);
     FrBroadcast(kEvtFriendStatus, 0, 0);
     m.flags = 0;
     pSetLoadMode(game, kLoadPregame);
@@ -184,6 +224,64 @@ void pNewCharacter(FrameId game, uint32_t kindWord) {
     MsCliConnectCreation(kindWord);
 }
 
+bool pKeyZero(const uint8_t* key) {
+    for (uint32_t i = 0; i < 16; ++i)
+        if (key[i]) return false;
+    return true;
+}
+
+void pReconnectDialog(FrameId game, uint32_t child, uint32_t countdown, uint32_t textId);
+
+// The login screen handed up the accepted login's record (the server
+// client's login answer).
+void pLoginCompleted(FrameId game, const GcLoginRecord* r) {
+    if (!r) {
+        LogPrintfA(kLogError, "UiGame: login completed without its record");
+        return;
+    }
+    UiContextSetKey(r->gameKey);
+    PrResetAccount();
+    GuCliReset();
+    FrBroadcast(kEvtGuildReset, 0, 0);
+    if (r->account[0]) MsCliSetEmail(r->account);
+    Array<uint8_t> prefs;
+    GcGetAccountPrefs(&prefs);
+    PrLoadAccountData(prefs.Count(), prefs.Data());
+    prefs.Free();
+    FrSendMsg(pPregame(game), 74, reinterpret_cast<FrWord>(r), 0);
+    const int32_t territory = static_cast<int32_t>(GcGetAccountTerritory());
+    if (territory == -1 && pKeyZero(r->gameKey))
+        pOpenAccount(game, UI_GAME_CHILD_ACCOUNT_EDIT, 0x1000, 0);
+    PrSetNumber(kPrefTerritory, static_cast<uint32_t>(territory));
+    const int32_t language = UiLanguageGetChosen(UI_LANGUAGE_TEXT);
+    uint32_t reason = 0;
+    if (language >= 0 && !UiLanguageIsAllowed(uint32_t(language), UI_LANGUAGE_TEXT, &reason)) {
+        UiLanguageResetToDefaults();
+        if (reason == 1) {
+            const EncodedText name = TextEncodeId(LangGetNameText(uint32_t(language)));
+            UiErrorMsgBoxCreate(
+                game, UI_GAME_CHILD_BOX,
+                TextEncodeFmt(kTextLanguageRefused, TEXT_PARAM_TEXT1, name, TEXT_PARAM_END), 0, 0);
+        }
+    }
+    GcCharInfo info{};
+    if (r->character[0] && GcGetCharacterInfo(r->character, &info) &&
+        MsCliHasReconnectRecord(info.description))
+        pReconnectDialog(game, UI_GAME_CHILD_RECONNECT_ASK, 0, kTextReconnectAsk);
+    // The skill text offer is a later screen: an empty frame until it lands.
+    if (PrGetFlag(kPrefSkillOffer))
+        FrCreate(game, 0, UI_GAME_CHILD_SKILL_OFFER, UiPlaceholderProc, 0, nullptr);
+}
+
+void pPlay(FrameId game, const UiPlayRecord* r) {
+    if (!r) return;
+    MsCliSetCharacterKey(r->key);
+    char16_t name[21] = {};
+    for (uint32_t i = 0; i < 20; ++i) name[i] = r->name[i];
+    MsCliSetCharacterName(name);
+    UiGameEnterWorld(game, UI_MAP_NONE, nullptr, r->friendStatus, r->summarySize, r->summary);
+}
+
 void pPregameNotify(FrameId game, const FrameNotify* n) {
     switch (n->code) {
         case 6:
@@ -196,7 +294,10 @@ void pPregameNotify(FrameId game, const FrameNotify* n) {
             pOpenStore(game, n->word1);
             break;
         case 11:
-            FrSendMsg(pPregame(game), 74, n->word1, 0);
+            pLoginCompleted(game, reinterpret_cast<const GcLoginRecord*>(n->word1));
+            break;
+        case 12:
+            pPlay(game, reinterpret_cast<const UiPlayRecord*>(n->word1));
             break;
         case 13:
             if (n->word1) MsCliSetEmail(reinterpret_cast<const char16_t*>(n->word1));
@@ -210,6 +311,7 @@ void pPregameNotify(FrameId game, const FrameNotify* n) {
 }
 
 void pReconnect(FrameId game, uint32_t logoutOnFailure);
+void pReconnectCurrent(FrameId game);
 
 void pChildNotify(FrameId game, const FrameNotify* n) {
     UiGameModule& m = pModule();
@@ -226,6 +328,15 @@ void pChildNotify(FrameId game, const FrameNotify* n) {
             if (n->code == 7) {
                 m.flags &= ~kFlagNewCharacter;
                 FrBroadcast(kEvtReturn, 0, 0);
+            }
+            if (n->code == 8 && n->word1) {
+                const auto* r = reinterpret_cast<const UiNewCharacterRecord*>(n->word1);
+                m.flags &= ~kFlagNewCharacter;
+                MsCliSetCharacterKey(r->key);
+                char16_t name[21] = {};
+                for (uint32_t i = 0; i < 20; ++i) name[i] = r->name[i];
+                MsCliSetCharacterName(name);
+                UiGameEnterWorld(game, r->map, nullptr, 4, r->summarySize, r->summary);
             }
             break;
         case UI_GAME_CHILD_STORE:
@@ -252,6 +363,30 @@ void pChildNotify(FrameId game, const FrameNotify* n) {
             } else if (n->code == 7) {
                 MsCliDeleteReconnectRecord();
                 pLogout(game);
+            }
+            break;
+        case UI_GAME_CHILD_RECONNECT_ASK:
+            if (n->code == 6) {
+                FrDestroy(n->frame);
+                pReconnectCurrent(game);
+            } else if (n->code == 7) {
+                FrDestroy(n->frame);
+                MsCliDeleteReconnectRecord();
+            }
+            break;
+        case UI_GAME_CHILD_QUESTION:
+            if (n->code == 6) pLogout(game);
+            if (n->code == 7) pShowCharacterSelection(game);
+            break;
+        case UI_GAME_CHILD_ERROR:
+            if (n->code == 6) {
+                pLogout(game);
+                FrBroadcast(kEvtBackToSelection, 0, 0);
+            } else if (n->code == 7) {
+                FrDestroy(pChild(game, UI_GAME_CHILD_TRAVEL_WAIT));
+                FrCreate(game, 0, UI_GAME_CHILD_TRAVEL_WAIT, DlgNetCancel, 0, nullptr);
+                pEnableScreens(game, 0);
+                MsCliRetryConnect();
             }
             break;
         case UI_GAME_CHILD_BOX_RETRY:
@@ -286,11 +421,50 @@ void pReconnect(FrameId game, uint32_t logoutOnFailure) {
     UiErrorMsgBoxCreate(game, UI_GAME_CHILD_ERROR_BOX, TextEncodeId(kTextReconnectFailed), 0, 0);
 }
 
+// Reconnects the character the account last played (the dialog offered at login).
+void pReconnectCurrent(FrameId game) {
+    GcCharInfo info{};
+    if (const char16_t* name = MsCliGetCharacterName(); name && name[0]) {
+        if (GcGetCharacterInfo(name, &info)) {
+            MsCliSetCharacterKey(info.description);
+            MsCliSetCharacterName(info.name);
+        }
+    }
+    FrBroadcast(kEvtFriendStatus, 1, 0);
+    FriendSetStatus(1);
+    pReconnect(game, 0);
+}
+
+// Leaving the world: the summary for no map, the local composite dropped,
+// the map unloaded.
+void pLeaveWorld() {
+    UiGameModule& m = pModule();
+    if (!(m.flags & kFlagNewCharacter)) {
+        uint32_t creating = 0;
+        FrBroadcast(kEvtCreationActive, reinterpret_cast<FrWord>(&creating), 0);
+        if (!creating) UiGameUploadSummary(UI_MAP_NONE);
+    }
+    CpsSetPlayerComposite(nullptr);
+    if (MapIsLoaded()) MapUnload();
+}
+
 // The game world was left (code of the leaving).
 void pWorldLeft(FrameId game, uint32_t code) {
     UiGameModule& m = pModule();
     FrDestroy(pChild(game, UI_GAME_CHILD_VIEW));
     UiDistrictCountsExpire();
+    pLeaveWorld();
+    uint32_t keepsWorld = 0;
+    FrBroadcast(kEvtCreationKeepsWorld, reinterpret_cast<FrWord>(&keepsWorld), 0);
+    if (keepsWorld) return;
+    uint32_t creating = 0;
+    FrBroadcast(kEvtCreationActive, reinterpret_cast<FrWord>(&creating), 0);
+    if (creating) {
+        FrDestroy(pChild(game, UI_GAME_CHILD_CHAR_CREATE));
+        FrSendMsg(pPregame(game), 64, 0, 0);
+        pSetLoadMode(game, kLoadPregame);
+        return;
+    }
     if (code == kCodeDisconnected && pHasReconnectRecord()) {
         pReconnectDialog(game, UI_GAME_CHILD_RECONNECT, 0, kTextReconnectLost);
         return;
@@ -329,15 +503,121 @@ void pConnectionError(FrameId game, const uint32_t* words) {
     }
 }
 
+// The game view starts. A second start or a start without the loading
+// screen comes from the server's messages: logged and ignored.
+void pViewStart(FrameId game) {
+    UiGameModule& m = pModule();
+    if (pLive(pChild(game, UI_GAME_CHILD_VIEW))) {
+        LogPrintfA(kLogError, "UiGame: the game view started while one exists");
+        return;
+    }
+    const FrameId loading = pChild(game, UI_GAME_CHILD_LOADING);
+    if (!(m.mapLoadFlags & 1) && !pLive(loading)) {
+        LogPrintfA(kLogError,
+                   "UI_MSG_AGENT_INIT_REPORTING was received while there was no load screen. "
+                   "(s_flags = %u) (s_missionConnectFlags = %u)",
+                   m.flags, m.mapLoadFlags);
+        return;
+    }
+    for (uint32_t id = 1; id <= 17; ++id) FrDestroy(pChild(game, id));
+    // The game view is a later screen: an empty frame until it lands.
+    const FrameId view = FrCreate(game, kStyleScreen, UI_GAME_CHILD_VIEW, UiPlaceholderProc,
+                                  m.mapLoadFlags, nullptr);
+    FrSetZOrder(view, -1);
+    if (!(m.mapLoadFlags & 1)) FrSendMsg(loading, 64, 0, 0);
+    DnProgressAllow(1);
+    // An outpost or town visit is remembered as the last district.
+    const uint32_t mapType = MsCliGetMapType();
+    if (MsCliGetInstanceType() == 0 && mapType != 4 && mapType != 19) {
+        const uint32_t language = MsCliGetDistrictRegion();
+        const int32_t territory = static_cast<int32_t>(GcGetTerritory());
+        if (language < 18) PrSetNumber(3, language);
+        if (territory >= 0 && territory < 7) PrSetNumber(4, uint32_t(territory));
+        if (territory != -2) {
+            PrSetNumber(5, language);
+            PrSetNumber(6, uint32_t(territory));
+        }
+    }
+}
+
+// The loading screen {a, b, c}: an empty frame until the loading screen lands.
+void pLoadingScreen(FrameId game, const uint32_t* words) {
+    UiGameModule& m = pModule();
+    m.flags = 0;
+    DnProgressAllow(0);
+    FrDestroyChildren(game);
+    uint32_t* args = m.loadingArgs;
+    args[0] = words ? words[1] : 0;
+    args[1] = words ? words[0] : 0;
+    args[2] = words ? words[2] : 0;
+    const FrameId f = FrCreate(game, kStyleScreen, UI_GAME_CHILD_LOADING, UiPlaceholderProc,
+                               reinterpret_cast<FrWord>(args), nullptr);
+    FrSetZOrder(f, 0);
+    pSetLoadMode(game, kLoadLoading);
+}
+
+// The map load: the map file named by the event, its mission id and music.
+void pMapLoad(FrameId game, UiMapLoadRecord* r) {
+    UiGameModule& m = pModule();
+    FrUnsubscribe(game, FR_MSG_TIME_TICK);
+    m.loadMode = kLoadMap;
+    DnSetMode(kLoadMap);
+    SndStopAll(500);
+    char16_t name[8];
+    FileMakeName(r->map, name);
+    const uint32_t ok = MapLoad(name, 0, nullptr, 0);
+    if (r->result) *r->result = ok;
+    if (!ok) return;
+    m.mapLoadFlags = r->flags;
+    MapSetMissionId(r->missionId);
+    SndSetMusicSelector(r->missionId);
+    if (!r->musicOff) SndSetMusicState(1, 0);
+    MapRect rect{};
+    if (MapGetRect(&rect)) {
+        const AgRect bounds{rect.minX, rect.minY, rect.maxX, rect.maxY};
+        AgWorldSetBounds(&bounds);
+    }
+    // The start position and the first scene come from the game view, a later screen.
+}
+
+// Character creation starts once its connection is up.
+void pCreationStart(FrameId game) {
+    UiGameModule& m = pModule();
+    FrDestroy(pChild(game, UI_GAME_CHILD_WAIT));
+    if (!(m.flags & kFlagNewCharacter)) return;
+    if (pLive(pChild(game, UI_GAME_CHILD_CHAR_CREATE)) || pState(game) != UI_STATE_NEWCHAR_KIND) {
+        LogPrintfA(kLogError, "UiGame: character creation started out of turn (state %u)",
+                   uint32_t(pState(game)));
+        return;
+    }
+    DnCancelRequests();
+    pSetLoadMode(game, kLoadStore);
+    FrSendMsg(pPregame(game), 65, 0, 0);
+    FrWord* args = m.creationArgs;
+    args[0] = (m.flags & kFlagKindWord) ? 1 : 0;
+    args[1] = pPregame(game);
+    const FrameId f = FrCreate(game, kStyleScreen, UI_GAME_CHILD_CHAR_CREATE, UiPlaceholderProc,
+                               reinterpret_cast<FrWord>(args), nullptr);
+    FrSetZOrder(f, 1);
+}
+
+void pPlayAgain(FrameId game) {
+    const ClientConfig* config = UiGetClientConfig();
+    if (config->email[0]) MsCliSetEmail(config->email);
+    if (config->character[0]) MsCliSetCharacterName(config->character);
+    UiGameEnterWorld(game, UI_MAP_NONE, nullptr, 4, 0, nullptr);
+}
+
 void pCreate(FrameId game) {
     UiGameModule& m = pModule();
     ASSERTMSG(m.count == 0, "UiGame: a second game root");
     m.count = 1;
     static const uint32_t kEvents[] = {
-        kEvtViewStart,  kEvtViewStartOnce, 0x10000075,        0x1000008c,       0x10000092,
-        0x10000095,     0x10000098,        kEvtReturn,        0x1000010d,       0x1000010e,
-        0x1000010f,     0x10000110,        kEvtRetryQuestion, kEvtNotice,       UI_EVENT_GET_STATE,
-        kEvtTravelHome, kEvtTravelGuild,   0x10000176,        kEvtTravelReturn, kEvtTravelDistrict};
+        kEvtViewStart,      kEvtViewStartOnce, 0x10000075,        0x1000008c, 0x10000092,
+        0x10000095,         0x10000098,        kEvtReturn,        0x1000010d, 0x1000010e,
+        0x1000010f,         0x10000110,        kEvtRetryQuestion, kEvtNotice, UI_EVENT_PLAY_AGAIN,
+        UI_EVENT_GET_STATE, kEvtTravelHome,    kEvtTravelGuild,   0x10000176, kEvtTravelReturn,
+        kEvtTravelDistrict};
     for (uint32_t e : kEvents) FrSubscribe(game, e);
     MsCliStartListener();
     const ClientConfig* config = UiGetClientConfig();
@@ -347,7 +627,10 @@ void pCreate(FrameId game) {
 
 void pDestroy() {
     UiGameModule& m = pModule();
+    pLeaveWorld();
     MsCliStopListener();
+    FriendSetStatus(0);
+    UiChSummaryShutdown(&m.summary);
     m = UiGameModule{};
 }
 
@@ -407,8 +690,30 @@ UiState UiGameDeriveState(uint32_t children, uint32_t leavePending, uint32_t pre
 void UiGameStartTravel(FrameId game, const UiTravelTarget* target, uint32_t flag) {
     UiGameModule& m = pModule();
     m.lastTravel = *target;
-    (void)flag;
-    // Outside the game world (no game view here yet): wait for the connection.
+    if (MsCliIsConnected() && !MsCliIsObserving() && !MsCliGetLoadStateBit0()) {
+        // In the game world the server moves the character.
+        switch (target->kind) {
+            case UI_TRAVEL_MAP:
+                PyCliTravel(target->map, uint32_t(target->territory), target->district,
+                            uint32_t(target->language) & 0xFF, flag);
+                break;
+            case UI_TRAVEL_GUILD: {
+                uint8_t key[16];
+                for (uint32_t i = 0; i < 16; ++i)
+                    key[i] = uint8_t(target->guildKey[i / 4] >> (8 * (i % 4)));
+                PyCliTravelGuildHall(key, flag);
+                break;
+            }
+            case UI_TRAVEL_RETURN:
+                PyCliTravelReturn(flag);
+                break;
+            default:
+                LogPrintfA(kLogError, "UiGame: a travel of kind %u", target->kind);
+                break;
+        }
+        return;
+    }
+    // Outside the game world: wait for the connection.
     FrDestroy(pChild(game, UI_GAME_CHILD_TRAVEL_WAIT));
     FrCreate(game, 0, UI_GAME_CHILD_TRAVEL_WAIT, DlgNetCancel, 0, nullptr);
     pEnableScreens(game, 0);
@@ -422,8 +727,93 @@ void UiGameStartTravel(FrameId game, const UiTravelTarget* target, uint32_t flag
     MsCliConnectMission(&t);
 }
 
+UiTravelTarget UiTravelChooseForPlay(uint32_t map, const uint32_t guildKey[4],
+                                     const UiChSummary* summary) {
+    const bool hasKey = guildKey && (guildKey[0] | guildKey[1] | guildKey[2] | guildKey[3]);
+    const uint32_t optionMap = ParamGetNumber(kOptionTravelMap);
+    UiTravelTarget t;
+    if (map != UI_MAP_NONE) {
+        t = UiTravelToMap(map);
+    } else if (hasKey) {
+        t = UiTravelToGuild(guildKey);
+    } else if (ParamGetFlag(PARAM_RESETMAP)) {
+        t = UiTravelToMap(0);
+    } else if (optionMap && optionMap != UI_MAP_NONE) {
+        t = UiTravelToMap(optionMap);
+    } else if (summary && UiChSummaryHasGuildKey(summary)) {
+        uint32_t key[4] = {};
+        for (uint32_t i = 0; i < 16; ++i)
+            key[i / 4] |= uint32_t(summary->guildKey[i]) << (8 * (i % 4));
+        t = UiTravelToGuild(key);
+    } else {
+        // The district of the last visit is not kept yet: any district of the summary's map.
+        t = UiTravelToMap(summary ? summary->mapId : 0);
+    }
+    if (t.kind == UI_TRAVEL_MAP) {
+        const bool listed = t.map < UI_MAP_NONE && t.map < ConstTableRowCount(CONST_TABLE_MAP);
+        const ConstMapRow* row = listed ? ConstMissionGetMap(t.map) : nullptr;
+        if (t.map >= UI_MAP_NONE || (row && row[3] == kMapTypeNoTravel)) t = UiTravelToMap(0);
+    }
+    return t;
+}
+
+void UiGameEnterWorld(FrameId game, uint32_t map, const uint32_t guildKey[4], uint32_t friendStatus,
+                      uint32_t summarySize, const uint8_t* summary) {
+    UiGameModule& m = pModule();
+    FrBroadcast(kEvtFriendStatus, 1, 0);
+    FriendSetStatus(friendStatus == 4 ? 1 : friendStatus);
+    if (!m.summaryReady) {
+        UiChSummaryInit(&m.summary);
+        m.summaryReady = true;
+    }
+    const uint32_t decoded =
+        summary && summarySize ? UiChSummaryParse(&m.summary, summarySize, summary, nullptr) : 0;
+    if (!decoded) UiChSummaryReset(&m.summary, 0);
+    const UiTravelTarget t = UiTravelChooseForPlay(map, guildKey, decoded ? &m.summary : nullptr);
+    UiGameStartTravel(game, &t, 0);
+}
+
+void UiGameUploadSummary(uint32_t map) {
+    UiGameModule& m = pModule();
+    CpsCompositeInfo info{};
+    if (!CpsGetCompositeInfo(nullptr, &info)) return;
+    if (map == UI_MAP_NONE) {
+        map = MsCliGetMapId();
+        if (map == UI_MAP_NONE) return;
+    }
+    if (!m.summaryReady) {
+        UiChSummaryInit(&m.summary);
+        m.summaryReady = true;
+    }
+    const uint32_t agent = CharCliGetControlledAgentId();
+    UiChSummaryState st{};
+    st.updateLocation = 1;
+    st.mapId = map;
+    st.locationCode = MsCliGetInstanceWord();
+    st.appearance = info.appearance;
+    st.campaign = m.summary.campaign;
+    st.componentCount = info.count < 5 ? info.count : 5;
+    st.componentIds = info.ids;
+    st.componentValues = info.colors;
+    st.componentDyes = info.dyeCounts;
+    st.secondaryProfession = agent ? CharCliAgentGetSecondaryProfession(agent) : 0;
+    st.level = agent ? CharCliGetLevel(agent) : m.summary.level;
+    st.pvpOnly = m.summary.pvpOnly;
+    st.charFlag3 = (CharCliGetFlags8() >> 3) & 1;
+    UiChSummaryUpdate(&m.summary, &st);
+    Array<uint8_t> bytes;
+    UiChSummaryEncode(&m.summary, &bytes);
+    if (bytes.Count() <= kSummaryBytes)
+        GcSendCharacterSummary(MsCliGetCharacterName(), MsCliGetCharacterKey(), bytes.Count(),
+                               bytes.Data());
+    else
+        LogPrintfA(kLogError, "UiGame: a summary of %u bytes", bytes.Count());
+    bytes.Free();
+}
+
 UiTravelTarget UiGameGetLastTravel() { return pModule().lastTravel; }
 uint32_t UiGameGetLoadMode() { return pModule().loadMode; }
+uint32_t UiGameGetMapLoadFlags() { return pModule().mapLoadFlags; }
 
 uint32_t UiGameProc(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId game = msg->frameId;
@@ -449,6 +839,37 @@ uint32_t UiGameProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case 0x1000008c:
             MsCliCancelPending();
+            return 0;
+        case UI_EVENT_VIEW_START:
+            pViewStart(game);
+            return 0;
+        case UI_EVENT_VIEW_START_ONCE:
+            if (!pLive(pChild(game, UI_GAME_CHILD_VIEW))) pViewStart(game);
+            return 0;
+        case UI_EVENT_LOAD_CLOSE:
+            if (m.mapLoadFlags & 1) FrSendMsg(pChild(game, UI_GAME_CHILD_LOADING), 64, 0, 0);
+            return 0;
+        case MS_EVENT_CREATION_READY:
+            pCreationStart(game);
+            return 0;
+        case UI_EVENT_MAP_LOAD:
+            if (w) pMapLoad(game, reinterpret_cast<UiMapLoadRecord*>(w));
+            return 0;
+        case UI_EVENT_SUMMARY_UPLOAD:
+            UiGameUploadSummary(w ? *reinterpret_cast<const uint32_t*>(w) : UI_MAP_NONE);
+            return 0;
+        case UI_EVENT_LOADING_SCREEN:
+            if (!(m.flags & kFlagNewCharacter))
+                pLoadingScreen(game, reinterpret_cast<const uint32_t*>(w));
+            return 0;
+        case UI_EVENT_PLAY_AGAIN:
+            pPlayAgain(game);
+            return 0;
+        case UI_EVENT_TRAVEL_BASE:
+            if (MsCliGetBaseMapId() != UI_MAP_NONE) {
+                const UiTravelTarget t = UiTravelToMap(MsCliGetBaseMapId());
+                UiGameStartTravel(game, &t, 0);
+            }
             return 0;
         case kEvtReturn:
             if (w) {

@@ -20,12 +20,15 @@ enum : uint32_t {
     UI_GAME_CHILD_STORE = 4,
     UI_GAME_CHILD_PREGAME = 5,
     UI_GAME_CHILD_VIEW = 6,
+    UI_GAME_CHILD_SKILL_OFFER = 7,
     UI_GAME_CHILD_WAIT = 8,
     UI_GAME_CHILD_RECONNECT = 9,
+    UI_GAME_CHILD_RECONNECT_ASK = 10,
     UI_GAME_CHILD_BOX_OK = 11,
     UI_GAME_CHILD_BOX_RETRY = 12,
     UI_GAME_CHILD_TRAVEL_WAIT = 13,
     UI_GAME_CHILD_BOX = 14,
+    UI_GAME_CHILD_QUESTION = 15,
     UI_GAME_CHILD_ERROR = 16,
     UI_GAME_CHILD_ERROR_BOX = 17,
 };
@@ -55,12 +58,71 @@ UiTravelTarget UiTravelToMapDistrict(uint32_t map, uint32_t district, int32_t la
                                      int32_t territory);
 UiTravelTarget UiTravelToGuild(const uint32_t key[4]);
 UiTravelTarget UiTravelReturn();
+struct UiChSummary;
+// The target of playing a character: the map (877 none), else the guild
+// hall of the key, else the "resetmap" option's map 0, else number option
+// 49's map, else the summary's guild hall or map (null summary: it did not
+// decode, map 0). Maps of 877 and up and of type 21 become map 0.
+UiTravelTarget UiTravelChooseForPlay(uint32_t map, const uint32_t guildKey[4],
+                                     const UiChSummary* summary);
 
 // Which children are up, as bits 1 << child id, for the state derivation.
 // The pregame's answer to class message 72 counts only with child 5.
 UiState UiGameDeriveState(uint32_t children, uint32_t leavePending, uint32_t pregameState);
 
+// What character selection hands up to play a character (pregame code 12):
+// words 0-3 the character key, 4-13 the name, 14 the summary's size, 15-30
+// the summary, 31 the friend status.
+struct UiPlayRecord {
+    uint8_t key[16];
+    char16_t name[20];
+    uint32_t summarySize;
+    uint8_t summary[64];
+    uint32_t friendStatus;
+};
+// What character creation hands up for its new character (its code 8):
+// words 0-3 the key, 4-13 the name, 14 the map, 15 the summary's size, 16 on
+// the summary.
+struct UiNewCharacterRecord {
+    uint8_t key[16];
+    char16_t name[20];
+    uint32_t map;
+    uint32_t summarySize;
+    uint8_t summary[64];
+};
+// The map load event's record {map file, mission id, music off, position,
+// size, flags, out result}.
+struct UiMapLoadRecord {
+    uint32_t map;
+    uint32_t missionId;
+    uint32_t musicOff;
+    uint32_t position;
+    uint32_t size;
+    uint32_t flags;
+    uint32_t* result;
+};
+
+// Game events the game root answers besides the travel events.
+enum : uint32_t {
+    UI_EVENT_VIEW_START = 0x10000013,
+    UI_EVENT_VIEW_START_ONCE = 0x1000006f,
+    UI_EVENT_LOAD_CLOSE = 0x10000075,
+    UI_EVENT_MAP_LOAD = 0x10000095,
+    UI_EVENT_SUMMARY_UPLOAD = 0x10000098,
+    UI_EVENT_LOADING_SCREEN = 0x1000010e,
+    UI_EVENT_PLAY_AGAIN = 0x1000016d,
+    UI_EVENT_TRAVEL_BASE = 0x10000176,
+};
+
 uint32_t UiGameProc(FrameMsg* msg, FrWord w, FrWord l);
+// The play path: friend status, the summary decoded, the travel target
+// chosen (the map, else the guild hall, else the summary's place) and the
+// travel started.
+void UiGameEnterWorld(FrameId game, uint32_t map, const uint32_t guildKey[4], uint32_t friendStatus,
+                      uint32_t summarySize, const uint8_t* summary);
+// Sends the local player's summary for the map (877: the mission client's
+// current map) to the auth server; nothing without a local player composite.
+void UiGameUploadSummary(uint32_t map);
 // Starts a travel: in the game world the request goes to the server; outside
 // it the travel wait dialog opens and the mission client connects.
 void UiGameStartTravel(FrameId game, const UiTravelTarget* target, uint32_t flag);
@@ -68,3 +130,5 @@ void UiGameStartTravel(FrameId game, const UiTravelTarget* target, uint32_t flag
 UiTravelTarget UiGameGetLastTravel();
 // The load-screen mode (1 pregame, 2 store or creation, 3 loading, 4 map load).
 uint32_t UiGameGetLoadMode();
+// The flags word of the last map load.
+uint32_t UiGameGetMapLoadFlags();

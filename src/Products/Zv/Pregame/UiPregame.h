@@ -13,7 +13,10 @@
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Pregame/UiChModel.h"
 #include "Products/Zv/Pregame/UiPregameCamera.h"
+#include "Products/Zv/Ui/UiChSummary.h"
+#include "client/net/GcAccount.h"
 
 enum : uint32_t {
     UI_PREGAME_CHILD_LOGIN = 0,
@@ -24,10 +27,14 @@ enum : uint32_t {
 
 // Class messages of the pregame frame.
 enum : uint32_t {
-    UI_PREGAME_MSG_GET_STATE = 72,    // {out u32}: 3 kind choice, 2 selection, 1 login, else 5
-    UI_PREGAME_MSG_AUTO_LOGIN = 73,   // {e-mail, password, character name}
-    UI_PREGAME_MSG_CAMERA_MODE = 75,  // {mode}
-    UI_PREGAME_MSG_SHOW = 77,         // {show}
+    UI_PREGAME_MSG_SELECTION_AGAIN = 64,
+    UI_PREGAME_MSG_CREATION = 65,
+    UI_PREGAME_MSG_HOVER_SELECTED = 70,  // {flag}
+    UI_PREGAME_MSG_GET_SELECTED = 71,    // {out u32}
+    UI_PREGAME_MSG_GET_STATE = 72,       // {out u32}: 3 kind choice, 2 selection, 1 login, else 5
+    UI_PREGAME_MSG_AUTO_LOGIN = 73,      // {e-mail, password, character name}
+    UI_PREGAME_MSG_CAMERA_MODE = 75,     // {mode}
+    UI_PREGAME_MSG_SHOW = 77,            // {show}
 };
 
 // Files of the pregame frame.
@@ -49,6 +56,22 @@ enum : uint32_t {
 };
 extern const uint32_t kUiSceneModelFiles[UI_SCENE_MODELS];
 
+// One character of the account's list (no model: an empty slot).
+struct UiPregameCharacter {
+    CUiChModel* model;
+    char16_t name[20];
+};
+// A character whose item files were not all in the archive yet.
+struct UiPregamePending {
+    uint32_t entry;
+    uint32_t count;
+    UiChSummaryComponent items[UI_CH_SUMMARY_MAX_COMPONENTS];
+};
+// The link location of a character model where the hover marker goes.
+constexpr uint32_t UI_PREGAME_MARKER_LINK = 39456;
+// The priority of the character item files' requests.
+constexpr uint32_t UI_PREGAME_ITEM_REQUEST = 16;
+
 struct UiPregameState {
     FrameId frame = 0;
     // The scene.
@@ -65,6 +88,9 @@ struct UiPregameState {
     float windTime = 0;
     float size[3] = {70, 70, 70};
     UiPregameCamera camera{};
+    // The account's characters.
+    Array<UiPregameCharacter> characters;
+    Array<UiPregamePending> pending;
     // The screens.
     uint32_t hovered = 0xFFFFFFFFu;
     uint32_t selected = 0xFFFFFFFFu;
@@ -76,7 +102,26 @@ uint32_t UiPregameProc(FrameMsg* msg, FrWord w, FrWord l);
 // The live pregame frame's state (null when none).
 UiPregameState* UiPregameGet();
 
+// The character list. A record (the character list's entry) with a model
+// object adds that character; without either an empty slot is added.
+void UiPregameAddCharacter(UiPregameState* s, const GcCharInfo* record, CUiChModel* model);
+// Equips the summary's items when their files are in the archive; else the
+// chapter's default look until they arrive (tested once a second).
+void UiPregameLoadEquipment(UiPregameState* s, uint32_t index, const UiChSummary* summary);
+// Hovers index (or 0xFFFFFFFF); tell: class message 66 with the name to
+// character selection.
+void UiPregameSetHovered(UiPregameState* s, uint32_t index, uint32_t tell);
+void UiPregameBeginNewCharacter(UiPregameState* s, uint32_t index);
+// Empties the list, releasing every model and pending record.
+void UiPregameClearCharacters(UiPregameState* s);
+// The character the camera frames: the hovered one, else the selected one (null when none).
+CUiChModel* UiPregameCountedModel(const UiPregameState* s);
+
 // The scene (UiPregameScene.cpp).
+// Stands a character model at the anchor, facing the stand point.
+void UiPregamePlaceCharacter(UiPregameState* s, CUiChModel* model);
+// Moves the hover marker to the character model's marker link location.
+void UiPregamePlaceCharacterMarker(UiPregameState* s, CUiChModel* model);
 void UiPregameSceneCreate(UiPregameState* s);
 void UiPregameSceneDestroy(UiPregameState* s);
 void UiPregameSceneUpdate(UiPregameState* s, float dt);

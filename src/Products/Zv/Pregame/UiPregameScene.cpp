@@ -14,6 +14,7 @@
 #include "Engine/model/MdlTex.h"
 #include "Engine/model/Model.h"
 #include "Engine/sound/SndMain.h"
+#include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Pregame/UiPregame.h"
 #include "client/core/EvtInput.h"
 
@@ -130,6 +131,25 @@ void UiPregameSceneCreate(UiPregameState* s) {
     UiPregameCameraInit(&s->camera);
 }
 
+void UiPregamePlaceCharacter(UiPregameState* s, CUiChModel* model) {
+    Vector3 facing{s->stand.x - s->anchor.x, s->stand.y - s->anchor.y, 0};
+    const float n = std::sqrt(facing.x * facing.x + facing.y * facing.y);
+    facing = n > 0 ? Vector3{facing.x / n, facing.y / n, 0} : Vector3{0, 1, 0};
+    UiChModelSetPosition(model, &s->anchor, &facing);
+}
+
+void UiPregamePlaceCharacterMarker(UiPregameState* s, CUiChModel* model) {
+    HHandle marker = s->models[UI_SCENE_MARKER];
+    if (!marker) return;
+    Array<Vector3> positions, directions;
+    UiChModelGetLinkLocations(model, UI_PREGAME_MARKER_LINK, &positions, &directions);
+    const Vector3 at = positions.Empty() ? Vector3{0, 0, -60} : positions[0];
+    const Vector3 dir = directions.Empty() ? Vector3{0, 1, 0} : directions[0];
+    ModelSetPosition(marker, &at, &dir);
+    positions.Free();
+    directions.Free();
+}
+
 void UiPregameSceneFog() {
     const GrColor fog = UI_PREGAME_FOG_COLOUR;
     GrDevSetFog(nullptr, &fog, 1190, 13503);
@@ -180,12 +200,19 @@ void UiPregameSetCameraMode(UiPregameState* s, uint32_t mode) {
 void UiPregameSceneUpdate(UiPregameState* s, float dt) {
     pSetLight(s);
     UiPregameCameraStep(&s->camera, dt);
+    CpsPoll(0);
     ModelAdvanceTime(dt);
     if (PostProcIsInitialised()) {
         PostProcSetBloomBase(1, 0.5f);
         PostProcUpdate(dt);
     }
-    GrModelListSetLightZone(s->mainList.Count(), s->mainList.Data(), s->zone);
+    // Each character keeps its own drawn models of this update; the counted
+    // one is drawn with the scene.
+    for (const UiPregameCharacter& c : s->characters) {
+        if (!c.model) continue;
+        UiChModelClearHighlight(c.model);
+        UiChModelUpdate(c.model, dt, nullptr);
+    }
 }
 
 void UiPregameSceneRender(UiPregameState* s, float dt) {
@@ -222,6 +249,13 @@ void UiPregameSceneRender(UiPregameState* s, float dt) {
     const bool plain = !(GrDevGetSetting(nullptr, GR_SET_DEVICE_FLAGS) & kCapsBit) ||
                        GrDevGetSetting(nullptr, GR_SET_SHADER_QUALITY) < 2;
     pUpdateInto(s->models[plain ? UI_SCENE_VARIANT_A : UI_SCENE_VARIANT_B], &s->mainList);
+    if (CUiChModel* counted = UiPregameCountedModel(s)) {
+        pUpdateInto(s->models[UI_SCENE_STAND], &s->mainList);
+        pUpdateInto(s->models[UI_SCENE_MARKER], &s->mainList);
+        const uint32_t first = s->mainList.Count();
+        UiChModelCollect(counted, &s->mainList);
+        GrModelListSetLightZone(s->mainList.Count() - first, s->mainList.Data() + first, s->zone);
+    }
     GrModelListSetCamera(s->mainList.Count(), s->mainList.Data());
     GrModelListSetCamera(s->glowList.Count(), s->glowList.Data());
     // The sky turns with the camera but never moves with it.

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiPregameCamera.h"
+#include "Products/Zv/Ui/UiChSummary.h"
+#include "client/core/Param.h"
 
 namespace {
 
@@ -227,6 +230,54 @@ TEST(UiGameTravelTest, TargetsStartFromTheFreshDefaults) {
     }
     EXPECT_EQ(UiTravelToGuild(key).guildKey[3], 44u);
     EXPECT_EQ(UiTravelToMapDistrict(12, 4, 2, 1).guildKey[3], 0u);
+}
+
+// Playing a character: the given map wins, then the given guild hall, then
+// the "resetmap" option, then the summary's guild hall or map; a summary that
+// did not decode and maps outside the table go to map 0, any district.
+TEST(UiGameTravelTest, PlayChoosesItsTargetInTheDescribedOrder) {
+    UiChSummary withMap, withGuild, onNoMap;
+    for (UiChSummary* s : {&withMap, &withGuild, &onNoMap}) UiChSummaryInit(s);
+    withMap.mapId = 33;
+    withGuild.mapId = 33;
+    for (uint8_t i = 0; i < 16; ++i) withGuild.guildKey[i] = uint8_t(i + 1);
+    onNoMap.mapId = 877;
+    const uint32_t key[4] = {7, 0, 0, 9};
+    // The summary's key bytes 1..16 as little-endian words.
+    const uint32_t summaryKey[4] = {0x04030201, 0x08070605, 0x0c0b0a09, 0x100f0e0d};
+    const uint32_t none[4] = {0, 0, 0, 0};
+    struct Case {
+        uint32_t map;
+        const uint32_t* key;
+        const UiChSummary* summary;
+        uint32_t resetMap;
+        uint32_t kind, wantMap;
+        const uint32_t* wantKey;
+    };
+    const Case cases[] = {
+        {12, key, &withGuild, 0, 1, 12, none},
+        {877, key, &withGuild, 0, 0, 877, key},
+        {877, none, &withGuild, 0, 0, 877, summaryKey},
+        {877, nullptr, &withMap, 0, 1, 33, none},
+        {877, none, nullptr, 0, 1, 0, none},
+        {877, none, &onNoMap, 0, 1, 0, none},
+        {900, none, &withMap, 0, 1, 0, none},
+        {877, none, &withGuild, 1, 1, 0, none},
+        {877, key, &withMap, 1, 0, 877, key},
+    };
+    for (const Case& c : cases) {
+        ParamSetFlag(PARAM_RESETMAP, c.resetMap);
+        const UiTravelTarget t = UiTravelChooseForPlay(c.map, c.key, c.summary);
+        const std::string at = std::to_string(&c - cases);
+        EXPECT_EQ(t.kind, c.kind) << at;
+        EXPECT_EQ(t.map, c.wantMap) << at;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(t.guildKey[i], c.wantKey[i]) << at;
+        EXPECT_EQ(t.district, 0u) << at;
+        EXPECT_EQ(t.language, -1) << at;
+        EXPECT_EQ(t.territory, -3) << at;
+    }
+    ParamShutdown();
+    for (UiChSummary* s : {&withMap, &withGuild, &onNoMap}) UiChSummaryShutdown(s);
 }
 
 }  // namespace

@@ -1,0 +1,574 @@
+// The top-level flow on the program's own tables against the local world's
+// auth and game servers: the server client logs in, the login screen's
+// completion takes the game root to character selection, playing a chosen
+// character asks the auth server for a game server of the summary's map, the
+// map load event loads a map, and the summary upload event sends the local
+// player's summary to the auth server with the character's name and key.
+// The UI draws through the recording back end; everything runs in the test's
+// hand-turned event context.
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string>
+#include <vector>
+
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Engine/Map/Map.h"
+#include "Engine/frame/FrDriver.h"
+#include "Engine/frame/FrFont.h"
+#include "Engine/frame/FrModel.h"
+#include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrTimer.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/graphics/EvtGr.h"
+#include "Engine/graphics/GrBackEnd.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrMatIntern.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/RecBackEnd.h"
+#include "GcTestContext.h"
+#include "LwGame_win.h"
+#include "Net/Msg/Msg.h"
+#include "Net/Msg/TvkEncrypt.h"
+#include "Products/Zv/Av/CpsApi.h"
+#include "Products/Zv/Av/CpsComposite.h"
+#include "Products/Zv/Av/CpsData.h"
+#include "Products/Zv/Pregame/UiChModel.h"
+#include "Products/Zv/Pregame/UiGame.h"
+#include "Products/Zv/Pregame/UiPregame.h"
+#include "Products/Zv/Ui/UiRoot.h"
+#include "Products/Zv/Ui/UiStart.h"
+#include "Products/Zv/ZvNet.h"
+#include "Products/Zv/ZvSettings.h"
+#include "Products/Zv/ZvStartup.h"
+#include "Products/Zv/ZvUi.h"
+#include "client/core/CfgSettings.h"
+#include "client/core/EvtApi.h"
+#include "client/core/Param.h"
+#include "client/core/PrApi.h"
+#include "client/game/CharSummary.h"
+#include "client/game/ConstTable.h"
+#include "client/game/MsCli.h"
+#include "client/net/DiagReport.h"
+#include "client/net/DnApi.h"
+#include "client/net/GcAccount.h"
+#include "client/net/GcApi.h"
+#include "client/net/GcConn.h"
+#include "platform/InInstall.h"
+#include "ZvGraphicsTeardown.h"
+
+namespace {
+
+using gccontext::RecordOf;
+
+// The file servers behind the download front end: nothing arrives.
+uint32_t pRequestFiles(const uint32_t*, uint32_t, uint32_t) { return 1; }
+uint32_t pRequestState(uint32_t) { return 2; }
+void pCancel(uint32_t) {}
+void pSetMode(uint32_t) {}
+uint32_t pUpdate() { return 0; }
+
+std::vector<uint8_t> pReadFile(const std::string& path) {
+    std::vector<uint8_t> out;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+            out.insert(out.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    return out;
+}
+
+class ZvGameFlowWine : public testing::Test, protected gccontext::CGcTestContext {
+protected:
+    void SetUp() override {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        static const char* const kInstallTexts[IN_TEXT_COUNT] = {
+            "Zarvane Test", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
+        InInstallInit(kInstallTexts, IN_TEXT_COUNT);
+        ParamShutdown();
+        ParamSetFlag(PARAM_OLDAUTH, 0);
+        ParamSetFlag(PARAM_NEWAUTH, 0);
+        ASSERT_TRUE(game.Start());
+        const std::string text = "zv-settings 1\n" + game.Settings();
+        uint32_t bad = 0;
+        ASSERT_TRUE(CfgSettingsLoadText(text.data(), uint32_t(text.size()), &bad)) << bad;
+        ASSERT_EQ(ZvSettingsApply(), 0u);
+        m_archive = FileArchiveAttach(FileMemArchiveCreate());
+        FileArchiveSetDefault(m_archive);
+        DnHooks dn{};
+        dn.requestFiles = pRequestFiles;
+        dn.cancelRequest = pCancel;
+        dn.getRequestState = pRequestState;
+        dn.setMode = pSetMode;
+        dn.update = pUpdate;
+        DnSetHooks(&dn);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        // The mission client keeps its state in the context.
+        const uint32_t port = game.GamePort();
+        InContext([port] {
+            ZvNetInstall();
+            ZvUiInstall();
+            ZvNetGcApiInit(port);
+        });
+        m_client = true;
+    }
+    void TearDown() override {
+        InContext([this] {
+            CpsSetPlayerComposite(nullptr);
+            if (m_composite) HandleClose(m_composite);
+            if (m_model) HandleClose(m_model);
+            CpsCloseAll();
+            UiStop();
+            if (MapIsLoaded()) MapUnload();
+            FrModelFlushTextures();
+            FrFontShutdown();
+            EvtGrShutdown();
+            FrSetDriverSteps(nullptr);
+            FrSetGraphics(nullptr);
+            UiSetStartHooks(nullptr);
+            PrUnload();
+            PrSetHooks(nullptr);
+            CpsCloseAll();
+            MsCliShutdown();
+            if (m_client) GcApiShutdown();
+        });
+        game.Stop();
+        Stop();
+        ZvTestShutdownGraphics();
+        CpsDataShutdown();
+        ConstTableReset();
+        DnSetHooks(nullptr);
+        FileArchiveSetDefault(nullptr);
+        HandleClose(m_archive);
+        GcConnForgetAuthServer();
+        CfgSettingsShutdown();
+        MsgKeyBlockSet(nullptr);
+        TvkSetPublicKey(nullptr);
+        DiagResetSettings();
+        ParamShutdown();
+        InInstallShutdown();
+        WSACleanup();
+    }
+    // Turns the context and the client's connections until done() (about 20 seconds at most).
+    bool Pump(const std::function<bool()>& done) {
+        for (int i = 0; i < 2000; ++i) {
+            InContext([] { GcPoll(); });
+            if (done()) return true;
+            Sleep(10);
+        }
+        return false;
+    }
+    // The UI start and root with the program's hooks, drawing through the recording back end.
+    void StartUi() {
+        RecReset();
+        static const GrBackEnds kBackEnds = {RecEntry8, RecEntry9};
+        GrSetBackEnds(&kBackEnds);
+        GrDevInit();
+        GrTransInit();
+        GrMatInternInit();
+        GrModelInit();
+        RecCfg(3).modes = {{800, 600, 24, 60}};
+        RecCfg(3).caps = {{16, 0x0400}, {17, 0x10DE}};
+        PrHooks ph{};
+        ph.timerSet = [](uint32_t, float) {};
+        ph.timerKill = [](uint32_t) {};
+        ph.timeNowMs = [] { return 0u; };
+        PrSetHooks(&ph);
+        PrUnload();
+        PrLoad();
+        PrSetNumber(12, 0x0400);  // the card is known
+        PrSetFlag(46, 1);         // windowed
+        static UiStartHooks h;
+        h = ZvUiStartHooks();
+        h.alertShow = [](const char*, uint32_t) {};
+        h.alertAsk = [](const char*, const char*, uint32_t) { return false; };
+        h.openUrl = nullptr;
+        UiSetStartHooks(&h);
+        static ClientConfig config;
+        config = ClientConfig{};
+        config.volUi = 50;
+        ASSERT_EQ(ZvUiInit(nullptr, &config), 1u);
+        UiCreateRoot();
+    }
+    // Logs in and completes the login screen: character selection is up.
+    void ReachSelection(GcLoginRecord* login) {
+        ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }))
+            << "no greeting from the auth server";
+        InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
+        ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
+        *login = RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));
+        ASSERT_EQ(login->result, 0u);
+        InContext([this] { ASSERT_NO_FATAL_FAILURE(StartUi()); });
+        InContext([&] {
+            ASSERT_EQ(UiGetState(), UI_STATE_LOGIN);
+            FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6, reinterpret_cast<FrWord>(login),
+                           0);
+        });
+    }
+    static uint32_t State() { return UiGetState(); }
+    // The game root and one of the pregame frame's children.
+    static FrameId Game() { return FrGetChild(FrGetChild(0, 0), 2); }
+    static FrameId PregameChild(uint32_t id) {
+        return FrGetChild(FrGetChild(Game(), UI_GAME_CHILD_PREGAME), id);
+    }
+    // A local player composite from the character view fixtures' data.
+    void MakeLocalPlayer(uint32_t appearance) {
+        ASSERT_NO_FATAL_FAILURE(LoadCompositeData(false));
+        const Vector3 at{0, 0, 0};
+        m_composite = CpsCreatePlayer(0, 0, appearance, &at, &m_model, nullptr);
+        ASSERT_NE(m_composite, nullptr);
+        CpsSetPlayerComposite(m_composite);
+    }
+
+    // The composite tests' rule tables and player data (the character view
+    // fixtures' data serves the local player, the composite tests' the
+    // pregame's character models).
+    void LoadCompositeData(bool pregame) {
+        const std::string dir = pregame ? ZV_CPS_FIXTURES : ZV_AVCHAR_FIXTURES;
+        const std::vector<uint8_t> rules =
+            pReadFile(dir + (pregame ? "/rules.bin" : "/wine-rules.bin"));
+        const std::vector<uint8_t> data = pReadFile(dir + (pregame ? "/player.cps" : "/wine.cps"));
+        ASSERT_FALSE(rules.empty());
+        ASSERT_FALSE(data.empty());
+        ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+        ASSERT_EQ(CpsDataLoadImage(data.data(), uint32_t(data.size())), 1u);
+    }
+
+    CLwGame game;
+    HArchive m_archive = nullptr;
+    HComposite m_composite = nullptr;
+    HModel m_model = nullptr;
+    bool m_client = false;
+};
+
+TEST_F(ZvGameFlowWine, LoginToSelectionThenPlayLoadsTheMapAndUploadsTheSummary) {
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }))
+        << "no greeting from the auth server";
+    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
+    const GcLoginRecord login = RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));
+    ASSERT_EQ(login.result, 0u);
+
+    InContext([this] { ASSERT_NO_FATAL_FAILURE(StartUi()); });
+    uint32_t state = UI_STATE_NONE;
+    InContext([&] { state = UiGetState(); });
+    ASSERT_EQ(state, uint32_t(UI_STATE_LOGIN));
+
+    // The login screen reports the accepted login: character selection
+    // follows, and the account's e-mail is the mission client's.
+    InContext([&] {
+        const FrameId loginScreen = PregameChild(UI_PREGAME_CHILD_LOGIN);
+        ASSERT_NE(loginScreen, 0u);
+        FrNotifyParent(loginScreen, 6, reinterpret_cast<FrWord>(&login), 0);
+    });
+    std::u16string email;
+    InContext([&] {
+        state = UiGetState();
+        email = MsCliGetEmail() ? MsCliGetEmail() : u"";
+    });
+    EXPECT_EQ(state, uint32_t(UI_STATE_CHARSELECT));
+    EXPECT_EQ(email, std::u16string(login.account));
+
+    // Playing "Wanderer" with a summary last on map 0x123 (the codec's
+    // version-6 layout, written here byte by byte: version, 0, u16 map, u32
+    // location, u32 appearance, 16-byte guild key, u32 bits, u8 count, four
+    // zero bytes): the auth server is asked for a server of that map, any
+    // district, and the travel wait dialog is up meanwhile.
+    GcCharInfo info{};
+    InContext([&] { ASSERT_EQ(GcGetCharacterInfoAt(0, &info), 1u); });
+    ASSERT_EQ(std::u16string(info.name), u"Wanderer");
+    UiPlayRecord play{};
+    std::memcpy(play.key, info.description, 16);
+    std::memcpy(play.name, info.name, sizeof(play.name));
+    const uint32_t appearance = 2u << 20;  // profession 2, every other field 0
+    const uint8_t summary[37] = {6,
+                                 0,
+                                 0x23,
+                                 0x01,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 uint8_t(appearance),
+                                 uint8_t(appearance >> 8),
+                                 uint8_t(appearance >> 16),
+                                 uint8_t(appearance >> 24)};
+    play.summarySize = sizeof(summary);
+    std::memcpy(play.summary, summary, sizeof(summary));
+    play.friendStatus = 4;
+    const size_t requestsBefore = game.TakeSeen().serverRequests.size();
+    uint32_t travelWait = 0;
+    InContext([&] {
+        const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
+        ASSERT_NE(selection, 0u);
+        FrNotifyParent(selection, 14, reinterpret_cast<FrWord>(&play), 0);
+        travelWait = FrGetChild(Game(), UI_GAME_CHILD_TRAVEL_WAIT) != 0;
+    });
+    EXPECT_EQ(travelWait, 1u);
+    ASSERT_TRUE(Pump([&] { return game.TakeSeen().serverRequests.size() > requestsBefore; }))
+        << "no game-server request reached the auth server";
+    const std::vector<uint32_t> request = game.TakeSeen().serverRequests.back();
+    // Request word a: 1 (a district) with the district server kind above it; b the map, c any
+    // district.
+    EXPECT_EQ(request[1] & 0xFF, 1u);
+    EXPECT_EQ(request[2], 0x123u);
+    EXPECT_EQ(request[3], 0u);
+    std::u16string character;
+    InContext([&] { character = MsCliGetCharacterName(); });
+    EXPECT_EQ(character, u"Wanderer");
+
+    // The map load event: load-screen mode 4, a map is current afterwards
+    // (file 0x7FFF0 is not in the archive: the default map stands in) and the
+    // event's result word is written.
+    uint32_t result = 7;
+    UiMapLoadRecord load{0x7FFF0, 3, 1, 0, 0, 0, &result};
+    uint32_t loaded = 0, mode = 0;
+    InContext([&] {
+        FrBroadcast(UI_EVENT_MAP_LOAD, reinterpret_cast<FrWord>(&load), 0);
+        loaded = MapIsLoaded();
+        mode = UiGameGetLoadMode();
+    });
+    EXPECT_EQ(loaded, 1u);
+    EXPECT_EQ(mode, 4u);
+    EXPECT_EQ(result, 1u);
+
+    // The summary upload for map 5: message 28 with the character's name and
+    // key and the encoded summary of the local player, which the summary
+    // codec reads back with that appearance and map.
+    InContext([&] { ASSERT_NO_FATAL_FAILURE(MakeLocalPlayer(appearance)); });
+    const uint32_t map = 5;
+    InContext([&] { FrBroadcast(UI_EVENT_SUMMARY_UPLOAD, reinterpret_cast<FrWord>(&map), 0); });
+    ASSERT_TRUE(Pump([&] { return game.TakeSeen().summaries == 1; })) << "no summary upload";
+    const CLwGame::Seen seen = game.TakeSeen();
+    EXPECT_EQ(seen.summaryName, u"Wanderer");
+    EXPECT_EQ(seen.summaryKey, std::vector<uint8_t>(info.description, info.description + 16));
+    ASSERT_FALSE(seen.summary.empty());
+    EXPECT_LE(seen.summary.size(), 64u);
+    CharSummary decoded{};
+    uint32_t converted = 0;
+    ASSERT_EQ(
+        CharSummaryDecode(uint32_t(seen.summary.size()), seen.summary.data(), &decoded, &converted),
+        1u);
+    EXPECT_EQ(decoded.appearance, appearance);
+    EXPECT_EQ(decoded.mapId, map);
+}
+
+// The account's characters in the pregame frame: added from the list's
+// entries with their models, hovered, renamed and removed by name; one whose
+// item file is missing waits and puts the item on once the file is in;
+// cleared when the login screen comes back. A new character goes through the kind
+// choice and the creation connection to character creation. Then the
+// world's screens: a game view
+// start without the loading screen and a second start are logged and
+// ignored, the loading screen and the view give states 7 and 8, and leaving
+// the world shows character selection again.
+TEST_F(ZvGameFlowWine, CharacterListAndTheWorldScreens) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    InContext([this] { ASSERT_NO_FATAL_FAILURE(LoadCompositeData(true)); });
+    const uint32_t appearance = 1u << 10 | 2u << 20;  // hair colour 1, profession 2
+    uint32_t count = 0;
+    std::u16string first, renamed;
+    uint32_t hovered = 0, pending = 0, modelAppearance = 0;
+    InContext([&] {
+        UiPregameState* s = UiPregameGet();
+        ASSERT_NE(s, nullptr);
+        const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
+        const char16_t* names[] = {u"Wanderer", u"Lantern Keeper"};
+        for (const char16_t* name : names) {
+            GcCharInfo info{};
+            std::memcpy(info.name, name, 2 * (std::char_traits<char16_t>::length(name) + 1));
+            info.dataSize = 8;
+            std::memcpy(info.data, &appearance, 4);
+            CUiChModel* model = UiChModelCreate();
+            model->AddRef();
+            FrNotifyParent(selection, 7, reinterpret_cast<FrWord>(&info),
+                           reinterpret_cast<FrWord>(model));
+            model->Release();  // the list holds its own reference
+        }
+        FrNotifyParent(selection, 7, 0, 0);  // no record: an empty slot
+        count = s->characters.Count();
+        first = s->characters[0].name;
+        modelAppearance = s->characters[1].model ? s->characters[1].model->appearance : 0;
+        FrNotifyParent(selection, 15, reinterpret_cast<FrWord>(u"Lantern Keeper"), 0);
+        hovered = s->hovered;
+        pending = s->pending.Count();
+        // The rename record: the old name in 20 characters, the new one after it.
+        char16_t record[40] = {};
+        std::memcpy(record, u"Wanderer", 2 * 9);
+        std::memcpy(record + 20, u"Rover", 2 * 6);
+        FrNotifyParent(selection, 13, reinterpret_cast<FrWord>(record), 0);
+        renamed = s->characters[0].name;
+        FrNotifyParent(selection, 10, reinterpret_cast<FrWord>(u"Lantern Keeper"), 0);
+    });
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(first, u"Wanderer");
+    EXPECT_EQ(modelAppearance, appearance);
+    EXPECT_EQ(hovered, 1u);
+    EXPECT_EQ(pending, 0u);  // an 8-byte summary lists no items
+    EXPECT_EQ(renamed, u"Rover");
+    uint32_t afterRemove = 0, counted = 1;
+    InContext([&] {
+        UiPregameState* s = UiPregameGet();
+        afterRemove = s->characters[1].model == nullptr;
+        counted = UiPregameCountedModel(s) != nullptr;
+    });
+    EXPECT_EQ(afterRemove, 1u);
+    EXPECT_EQ(counted, 0u);  // the hovered character went with its entry
+
+    // A character whose summary (the codec's version-6 layout, written here
+    // byte by byte: version, 0, u16 map, u32 location, u32 appearance, 16-byte
+    // guild key, u32 bits, u8 count, four zero bytes, {u16 id, u16 value, u8
+    // dye}) lists item 8, whose geometry file 0x3410 is not in the archive:
+    // it waits; once the file is in, the pending timer puts the item on.
+    // The item is of profession 0, so is this character.
+    const uint32_t keeperLook = 1u << 10;
+    std::vector<uint8_t> summary = {6, 0, 0x23, 0x01, 0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) summary.push_back(uint8_t(keeperLook >> (8 * i)));
+    summary.insert(summary.end(), 16, 0);
+    const uint32_t bits = 1 | 3u << 4;  // campaign 1, level 3
+    for (int i = 0; i < 4; ++i) summary.push_back(uint8_t(bits >> (8 * i)));
+    summary.push_back(1);
+    summary.insert(summary.end(), 4, 0);
+    summary.insert(summary.end(), {8, 0, 0, 0, 2});
+    uint32_t waitingItems = 0, items = 0, itemsBefore = 7;
+    InContext([&] {
+        GcCharInfo info{};
+        std::memcpy(info.name, u"Keeper", 2 * 7);
+        info.dataSize = uint32_t(summary.size());
+        std::memcpy(info.data, summary.data(), summary.size());
+        CUiChModel* model = UiChModelCreate();
+        model->AddRef();
+        FrNotifyParent(PregameChild(UI_PREGAME_CHILD_SELECTION), 7, reinterpret_cast<FrWord>(&info),
+                       reinterpret_cast<FrWord>(model));
+        model->Release();
+        waitingItems = UiPregameGet()->pending.Count();
+        auto* player = dynamic_cast<CICompositePlayer*>(
+            HandleGetAs<CIComposite>(model->composite, HANDLE_KEY_COMPOSITE));
+        ASSERT_NE(player, nullptr);
+        itemsBefore = player->items[6].compositeId;
+    });
+    EXPECT_EQ(waitingItems, 1u);
+    EXPECT_EQ(itemsBefore, 0u);
+    const std::vector<uint8_t> geometry =
+        pReadFile(std::string(ZV_CPS_FIXTURES) + "/cps-nothing.mdl");
+    ASSERT_FALSE(geometry.empty());
+    for (uint32_t stream : {0u, 2u}) {
+        HFile f = FileOpenStream(nullptr, 0x3410, stream, FILE_FLAG_WRITE, nullptr);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(FileWrite(f, geometry.data(), uint32_t(geometry.size())), 1u);
+        HandleClose(f);
+    }
+    InContext([&] {
+        UiPregameState* s = UiPregameGet();
+        FrTimerMsg tick{1, 1.0f};
+        FrMsgSendTop(s->frame, FR_MSG_TIMER, reinterpret_cast<FrWord>(&tick), 0);
+        waitingItems = s->pending.Count();
+        // Item 8 goes to component slot 6 (tools/cpsbuild's player data).
+        auto* player = dynamic_cast<CICompositePlayer*>(
+            HandleGetAs<CIComposite>(s->characters[3].model->composite, HANDLE_KEY_COMPOSITE));
+        ASSERT_NE(player, nullptr);
+        items = player->items[6].compositeId;
+    });
+    EXPECT_EQ(waitingItems, 0u);
+    EXPECT_EQ(items, 8u);
+
+    uint32_t state = 0;
+    // A new character: the kind choice (state 3), then the wait for the
+    // creation connection; its readiness opens character creation (state 4)
+    // with an empty entry holding a fresh model for the new character.
+    uint32_t kindState = 0, waiting = 0, creation = 0, entries = 0, hasModel = 0;
+    InContext([&] {
+        const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
+        FrNotifyParent(selection, 8, 2, 0);
+        kindState = State();
+        FrNotifyParent(PregameChild(UI_PREGAME_CHILD_KIND), 7, 5, 0);
+        waiting = FrGetChild(Game(), UI_GAME_CHILD_WAIT) != 0;
+        FrBroadcast(MS_EVENT_CREATION_READY, 0, 0);
+        creation = State();
+        UiPregameState* s = UiPregameGet();
+        entries = s->characters.Count();
+        hasModel = s->selected < entries && s->characters[s->selected].model != nullptr;
+    });
+    EXPECT_EQ(kindState, uint32_t(UI_STATE_NEWCHAR_KIND));
+    EXPECT_EQ(waiting, 1u);
+    EXPECT_EQ(creation, uint32_t(UI_STATE_CHARCREATE));
+    EXPECT_EQ(entries, 4u);  // the new character takes entry 2, the empty slot
+    EXPECT_EQ(hasModel, 1u);
+    // Leaving creation (its code 7) returns to the pregame screens: the kind
+    // choice, still a child of the pregame frame, is up again.
+    InContext([&] {
+        FrNotifyParent(FrGetChild(Game(), UI_GAME_CHILD_CHAR_CREATE), 7, 0, 0);
+        FrDestroy(FrGetChild(Game(), UI_GAME_CHILD_CHAR_CREATE));
+    });
+    Pass();
+    InContext([&] { state = State(); });
+    EXPECT_EQ(state, uint32_t(UI_STATE_NEWCHAR_KIND));
+
+    // A view start before the loading screen is refused (logged).
+    uint32_t view = 0;
+    InContext([&] {
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        view = FrGetChild(Game(), UI_GAME_CHILD_VIEW) != 0;
+        state = State();
+    });
+    EXPECT_EQ(view, 0u);
+    EXPECT_EQ(state, uint32_t(UI_STATE_NEWCHAR_KIND));
+    // The loading screen replaces every screen.
+    const uint32_t words[3] = {1, 2, 3};
+    InContext([&] {
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        state = State();
+    });
+    EXPECT_EQ(state, uint32_t(UI_STATE_LOADING));
+    uint32_t pregame = 1, loadMode = 0;
+    InContext([&] {
+        pregame = UiPregameGet() != nullptr;
+        loadMode = UiGameGetLoadMode();
+    });
+    EXPECT_EQ(pregame, 0u);
+    EXPECT_EQ(loadMode, 3u);
+    // The view starts over it; a second start leaves the one view alone.
+    FrameId views[2] = {};
+    InContext([&] {
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        views[0] = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        FrBroadcast(UI_EVENT_VIEW_START_ONCE, 0, 0);
+        views[1] = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        state = State();
+    });
+    EXPECT_NE(views[0], 0u);
+    EXPECT_EQ(views[1], views[0]);
+    EXPECT_EQ(state, uint32_t(UI_STATE_GAME));
+    // Leaving the world (code 0) goes back to character selection.
+    InContext([&] { FrBroadcast(MS_EVENT_WORLD_LEFT, 0, 0); });
+    Pass();
+    InContext([&] {
+        state = State();
+        view = FrGetChild(Game(), UI_GAME_CHILD_VIEW) != 0;
+    });
+    EXPECT_EQ(state, uint32_t(UI_STATE_CHARSELECT));
+    EXPECT_EQ(view, 0u);
+    // Back to the login screen: the list is emptied.
+    InContext([&] {
+        FrNotifyParent(PregameChild(UI_PREGAME_CHILD_SELECTION), 11, 0, 0);
+        count = UiPregameGet()->characters.Count();
+        state = State();
+    });
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(state, uint32_t(UI_STATE_LOGIN));
+}
+
+}  // namespace
