@@ -1049,6 +1049,7 @@ TEST_F(GcRequestTest, CredentialRequestsCheckedByThePeer) {
                                             GC_EVENT_CREATE_ACCOUNT);
     EXPECT_EQ(bad.result, 5u);  // the peer expects its own password
 
+    auth->accountStatus = 2;  // answer 20's value, read by the account-name change
     LoginOk();
     // A new password: the peer checks the challenge over the old digest and
     // the new digest, then takes it; a login with it works.
