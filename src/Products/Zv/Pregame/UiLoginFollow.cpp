@@ -502,9 +502,8 @@ struct CEula {
         if (file) text = FileReadText(file, &length);
         if (text) {
             version = row[1];
-            // The text starts with its byte-order mark: the view shows what follows.
-            const char16_t* body = length && text[0] == 0xFEFF ? text + 1 : text;
-            const uint32_t chars = length && text[0] == 0xFEFF ? length - 1 : length;
+            uint32_t chars = 0;
+            const char16_t* body = ActEulaBody(text, length, &chars);
             shown.Free();
             for (uint32_t i = 0; i < chars; ++i) shown.Append(body[i]);
             shown.Append(0);
@@ -562,6 +561,12 @@ struct CEula {
 };
 
 }  // namespace
+
+const char16_t* ActEulaBody(const char16_t* text, uint32_t length, uint32_t* chars) {
+    const bool mark = text && length && text[0] == 0xFEFF;
+    *chars = mark ? length - 1 : (text ? length : 0);
+    return mark ? text + 1 : text;
+}
 
 uint32_t ActMatrixCellId(uint32_t row, uint32_t column) {
     ASSERTMSG(row < 10 && column < 10, "ActMatrixCellId: no such cell");

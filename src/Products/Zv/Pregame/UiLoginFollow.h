@@ -63,6 +63,10 @@ enum : uint32_t {
     ACT_EULA_DECLINE = 2,
 };
 
+// The agreement text without its leading byte-order mark (0xFEFF), and its
+// length in characters.
+const char16_t* ActEulaBody(const char16_t* text, uint32_t length, uint32_t* chars);
+
 // The child id of card cell (row, column), both below 10.
 uint32_t ActMatrixCellId(uint32_t row, uint32_t column);
 // 1 when all three positions name a cell of the card.

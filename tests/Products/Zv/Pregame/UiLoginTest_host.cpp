@@ -555,6 +555,21 @@ TEST(UiLoginEula, OnlyTerritoriesWithARowAskForAnAgreement) {
     EXPECT_EQ(ActFrLoginEulaVersion(7), 0u);
 }
 
+TEST(UiLoginEula, TheByteOrderMarkIsNotShown) {
+    const struct {
+        std::u16string text;
+        std::u16string shown;
+    } cases[] = {
+        {u"\xFEFFTerms", u"Terms"}, {u"Terms", u"Terms"}, {u"\xFEFF", u""}, {u"", u""},
+        {u"T\xFEFF", u"T\xFEFF"},  // only a leading mark is dropped
+    };
+    for (const auto& c : cases) {
+        uint32_t chars = 99;
+        const char16_t* body = ActEulaBody(c.text.c_str(), uint32_t(c.text.size()), &chars);
+        EXPECT_EQ(std::u16string(body, chars), c.shown);
+    }
+}
+
 TEST(UiLoginMatrix, CellIdsAndPositions) {
     const struct {
         uint32_t row, column, id;
