@@ -81,12 +81,12 @@ FORMS = [
     ("ActDlgLogin", [
         ("DefSize", [380, 420]),
         ("Login", [16, 16, 348, 190, "LRT"]),
-        ("BtnLogin", [16, 250, 348, 30, "LRB"]),
-        ("TxtTerritory", [16, 290, 160, 20, "LB"]),
-        ("DrpTerritory", [186, 288, 178, 22, "RB"]),
-        ("BtnCreate", [16, 322, 170, 18, "LB"]),
-        ("BtnForgot", [194, 322, 170, 18, "RB"]),
-        ("UrlSupport", [16, 346, 348, 18, "LRB"]),
+        ("BtnLogin", [16, 214, 348, 30, "LRT"]),
+        ("TxtTerritory", [16, 254, 160, 20, "LT"]),
+        ("DrpTerritory", [186, 252, 178, 22, "RT"]),
+        ("BtnCreate", [16, 284, 170, 18, "LT"]),
+        ("BtnForgot", [194, 284, 170, 18, "RT"]),
+        ("UrlSupport", [16, 308, 348, 18, "LRT"]),
     ]),
     # The login control: account, password, the remember switch and the
     # security character.
