@@ -43,6 +43,7 @@ protected:
     void TearDown() override {
         if (AvIsStarted()) steps.avShutdown();
         LogQueueClose(log);
+        CharCliAgentShutdown();
         AgWorldShutdown();
         // Character views build composite models: their caches go too.
         CpsCloseAll();
@@ -61,6 +62,9 @@ TEST_F(ZvAgentViewsTest, TwoAgentsReportedThroughTheCreatorTable) {
     pAddAgent(1, AG_KIND_GADGET, 0.0f, 0.0f);
     pAddAgent(20, AG_KIND_CHARACTER, 2000.0f, 0.0f);
     pAddAgent(30, AG_KIND_CHARACTER, 1000.0f, 0.0f);
+    // A character passes the type filter 219 by its allegiance (1-6).
+    CharCliAgentSetAllegiance(20, 3);
+    CharCliAgentSetAllegiance(30, 1);
     calls.createGadgetView(1, 77);
     calls.createCharView(20, CHAR_KEY_TYPE + 4);
     calls.createPlayerView(30, CHAR_KEY_PLAYER + 9, 9);

@@ -118,6 +118,14 @@ public:
     uint32_t Collect(uint32_t notVisible, float elapsed, Array<HGrModel>* pieces) override;
     void OnTriggerFired(IAgentView::CTrigger* trigger) override;
 
+    // Name colour, marker style and targeting filter (AvLabel.cpp).
+    void GetMarkerStyle(uint32_t highlighted, AvMarkerStyle* out) override;
+    uint32_t MatchesFilter(uint32_t mask, float* penalty) override;
+    // The body's cylinder: 0.2 to 0.8 of the height alive, the lowest 0.2 dead.
+    uint32_t HitTest(const Vector3* origin, const Vector3* direction, float* distance) override;
+    // Variant 1 takes the light team colour.
+    void GetNameColor(uint32_t* colour, uint32_t teamVariant);
+
     // Animation states.
     void SetAnimState(uint32_t state, uint32_t animId, int32_t sequence, float duration);
     void ApplySequence(uint32_t animId, int32_t sequence, float duration);

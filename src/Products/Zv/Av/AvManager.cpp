@@ -16,6 +16,7 @@
 #include "Engine/frame/FrMsg.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Av/AvSeq.h"
 #include "client/game/CharCli.h"
 #include "client/game/MsCli.h"
@@ -336,6 +337,7 @@ uint32_t AvManagerUnregister(CAvAgent* view) {
                 break;
             }
     }
+    AvSelectDrop(view->agentId, view->typeCode == AV_TYPE_CHAR ? 1u : 0u);
     view->Flush();
     view->node.typeLink.Unlink();
     s.views.erase(it);
@@ -602,14 +604,20 @@ void AvManagerApplyFilters(CAvAgent* view) {
 
 void AvHideAll() {
     AvManagerState& s = pState();
-    if (s.hideCounter == 0) pSetFlagAll(AV_FLAG_HIDDEN, 1);
+    if (s.hideCounter == 0) {
+        AvSelectHide(1);
+        pSetFlagAll(AV_FLAG_HIDDEN, 1);
+    }
     --s.hideCounter;
 }
 
 void AvShowAll() {
     AvManagerState& s = pState();
     ++s.hideCounter;
-    if (s.hideCounter == 0) pSetFlagAll(AV_FLAG_HIDDEN, 0);
+    if (s.hideCounter == 0) {
+        pSetFlagAll(AV_FLAG_HIDDEN, 0);
+        AvSelectHide(0);
+    }
 }
 
 uint32_t AvIsShown() { return pState().hideCounter >= 0 ? 1u : 0u; }
