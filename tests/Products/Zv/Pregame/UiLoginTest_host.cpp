@@ -25,6 +25,7 @@
 #include "Engine/frame/FrTree.h"
 #include "GcTestContext.h"
 #include "Products/Zv/Pregame/UiLogin.h"
+#include "Products/Zv/Pregame/UiLoginAuth.h"
 #include "Products/Zv/Pregame/UiLoginCtl.h"
 #include "Products/Zv/Pregame/UiLoginFollow.h"
 #include "TsAuthPeer.h"
@@ -545,6 +546,48 @@ TEST_F(UiLoginTest, MessageOfTheDayHoldsTheWeeklyEntriesOnceTheRegionIsKnown) {
     // The dialog's "new account" goes up as the frame's code 7.
     FrNotifyParent(Dialog(), 7, 0, 0);
     EXPECT_EQ(Log().codes, std::vector<uint32_t>{7}) << "asked for a new account";
+}
+
+TEST_F(UiLoginTest, ReauthenticationAsksOnlyForThePassword) {
+    Open();
+    LogIn(u"Tester@Example", u"correct horse");
+    ASSERT_EQ(Log().codes, std::vector<uint32_t>{6});
+    Log() = ParentLog{};
+    const FrameId auth2 = FrCreate(m_screen, 0, 0, ActDlgAuth, 0, nullptr);
+    const FrameId control = ActLoginWrapperControl(FrGetChild(auth2, ACT_AUTH_LOGIN));
+    const FrameId account = FrGetChild(control, ACT_LOGIN_EDIT_ACCOUNT);
+    char16_t name[64] = {};
+    CtlEditGetText(account, 64, name);
+    EXPECT_EQ(std::u16string(name), u"Tester@Example");
+    EXPECT_FALSE(FrIsEnabled(account)) << "the account is fixed";
+    EXPECT_EQ(FrGetChild(control, ACT_LOGIN_BTN_REMEMBER), 0u) << "no remember switch";
+    const FrameId button = FrGetChild(auth2, ACT_AUTH_BTN_LOGIN);
+    EXPECT_FALSE(FrIsEnabled(button));
+    const struct {
+        const char16_t* password;
+        uint32_t accepted, refused;
+        std::vector<uint32_t> parent;
+        bool errorBox;
+    } cases[] = {
+        {u"wrong horse", 1, 1, {}, true},
+        {u"correct horse", 2, 1, {6}, false},
+    };
+    for (const auto& c : cases) {
+        TypeInto(FrGetChild(control, ACT_LOGIN_EDIT_PASSWORD), c.password);
+        EXPECT_TRUE(FrIsEnabled(button));
+        Click(button);
+        EXPECT_EQ(auth->loginsAccepted, c.accepted);
+        EXPECT_EQ(auth->loginsRefused, c.refused);
+        EXPECT_EQ(Log().codes, c.parent);
+        const FrameId error = FrGetChild(auth2, ACT_AUTH_ERROR_B);
+        EXPECT_EQ(error != 0, c.errorBox);
+        if (error) {
+            EXPECT_FALSE(FrIsEnabled(auth2));
+            FrNotifyParent(error, 6, 0, 0);
+            EXPECT_TRUE(FrIsEnabled(auth2));
+        }
+    }
+    FrDestroy(auth2);
 }
 
 TEST(UiLoginEula, OnlyTerritoriesWithARowAskForAnAgreement) {
