@@ -229,6 +229,9 @@ void CLwGame::pRun() {
                 // character screens have a choice and one to delete.
                 s->authPeer->characters = {{u"Wanderer", {}, 0}, {u"Lantern Keeper", {}, 0}};
                 s->authPeer->gamePort = m_gamePort;
+                // The test account has accepted the agreement version that
+                // the game-rule table asks for in its territory (3): 10.
+                s->authPeer->agreementVersion = 10;
                 pRandom(s->authPeer->sessionValue, 16);
                 pRandom(s->authPeer->gameKey, 16);
                 pRandom(s->authPeer->playKey, 16);

@@ -290,7 +290,7 @@ bool CTsAuthPeer::OnLogin(const std::vector<uint8_t>& m, bool withPassword) {
     prefs.Value(id).Counted(prefsCopy, 1024);
     server.SendPacked(prefs.Bytes().data(), uint32_t(prefs.Bytes().size()));
     TsPack extra(20);
-    extra.Value(id).Value(2);
+    extra.Value(id).Value(accountStatus);
     server.SendPacked(extra.Bytes().data(), uint32_t(extra.Bytes().size()));
     uint8_t sets[16];
     for (int i = 0; i < 8; ++i)
@@ -306,9 +306,14 @@ bool CTsAuthPeer::OnLogin(const std::vector<uint8_t>& m, bool withPassword) {
         .Fixed(gameKey, 16)
         .Value(region)
         .Counted(pairs, 200)
-        .Value(9)
+        .Value(agreementVersion)
         .Value(1234);
     server.SendPacked(answer.Bytes().data(), uint32_t(answer.Bytes().size()));
+    if (matrixCells.size() == 3) {
+        uint8_t cells[12];
+        for (size_t i = 0; i < 12; ++i) cells[i] = uint8_t(matrixCells[i / 4] >> (8 * (i % 4)));
+        Send(TsPack(34).Value(id).Fixed(cells, 12));
+    }
     Finish(id, 0);
     return true;
 }
@@ -497,7 +502,12 @@ bool CTsAuthPeer::OnAccountMessage(uint32_t code, const std::vector<uint8_t>& m)
             ++summaries;
             break;
         case 38:
-            loginOption = TsWord(m, 4);
+            loginOption = TsWord(m, 4) & 0xFF;
+            ++loginOptions;
+            break;
+        case 23:
+            ++resends;
+            result(0);
             break;
         case 21: {
             TsPack a(14);
@@ -607,7 +617,11 @@ bool CTsAuthPeer::OnAccountMessage(uint32_t code, const std::vector<uint8_t>& m)
             break;
         case 50:
             loginCode = text(1, 10);
-            result(0);
+            ++loginCodes;
+            if (!matrixCells.empty() && loginCode != matrixAnswer)
+                Finish(id, matrixError);
+            else
+                result(0);
             break;
         default:
             break;

@@ -74,6 +74,16 @@ public:
     uint64_t access = 0x11, features = 0x22;
     uint32_t gamePort = 0;
     uint32_t loginError = 0;  // nonzero: refuse every login with this code
+    // The account status of answer 20 (2 and 3: the e-mail address is not
+    // validated yet) and the accepted agreement version (answer 17's u8).
+    uint32_t accountStatus = 0;
+    uint32_t agreementVersion = 0;
+    // Nonempty: the login asks for these three matrix-card cells (answer 34)
+    // and the login code (message 50) must equal matrixAnswer, else it is
+    // refused with matrixError.
+    std::vector<uint32_t> matrixCells;
+    std::u16string matrixAnswer;
+    uint32_t matrixError = 5;
 
     // Sends the greeting.
     void Greet();
@@ -106,6 +116,7 @@ public:
     std::vector<uint32_t> districtWords, cart;
     std::vector<std::u16string> address, friendNames, renamed, storeStrings, purchase;
     uint32_t friendValue = 0, storeValue = 0, loginOption = 0, catalogCode = 0;
+    uint32_t loginOptions = 0, resends = 0, loginCodes = 0;
     std::u16string summaryName;  // message 28
     std::vector<uint8_t> summaryKey, summary;
     uint32_t summaries = 0;

@@ -106,6 +106,80 @@ FORMS = [
     ]),
     # The reconnect offer, 400 x 170: the icon at the top left, the message
     # beside it, the countdown above "No", the two buttons along the bottom.
+    # The login screen over the pregame scene: the login dialog (and each
+    # dialog that follows a login) centred, the options button in the lower
+    # right corner, the interface-hide box in the lower left one.
+    ("ActFrLogin", [
+        ("DefSize", [4096, 4096]),
+        ("Login", [1858, 1838, 380, 420, ""]),
+        ("Eula", [1748, 1748, 600, 600, ""]),
+        ("MatrixCard", [1808, 1848, 480, 400, ""]),
+        ("Rename", [1848, 1928, 400, 240, ""]),
+        ("ValidationError", [1848, 1928, 400, 240, ""]),
+        ("Motd", [3660, 400, 420, 520, "RT"]),
+        ("OptionsBtn", [3968, 4052, 120, 32, "RB"]),
+        ("HideUi", [8, 4060, 28, 28, "LB"]),
+    ]),
+    # The login dialog: the credentials on top, the login button below them,
+    # the territory choice and the links at the bottom.
+    ("ActDlgLogin", [
+        ("DefSize", [380, 420]),
+        ("Login", [16, 16, 348, 190, "LRT"]),
+        ("BtnLogin", [16, 214, 348, 30, "LRT"]),
+        ("TxtTerritory", [16, 254, 160, 20, "LT"]),
+        ("DrpTerritory", [186, 252, 178, 22, "RT"]),
+        ("BtnCreate", [16, 284, 170, 18, "LT"]),
+        ("BtnForgot", [194, 284, 170, 18, "RT"]),
+        ("UrlSupport", [16, 308, 348, 18, "LRT"]),
+    ]),
+    # The login control: account, password, the remember switch and the
+    # security character.
+    ("ActCtlLogin", [
+        ("DefSize", [348, 190]),
+        ("TxtAccount", [0, 0, 328, 18, "LRT"]),
+        ("EditAccount", [0, 20, 328, 24, "LRT"]),
+        ("TxtPassword", [0, 50, 328, 18, "LRT"]),
+        ("EditPassword", [0, 70, 328, 24, "LRT"]),
+        ("BtnRemember", [0, 100, 328, 20, "LRT"]),
+        ("TxtSecurityTitle", [0, 126, 328, 18, "LRT"]),
+        ("TxtSecurityDesc", [0, 146, 160, 36, "LT"]),
+        ("EditSecurity", [168, 150, 160, 24, "RT"]),
+    ]),
+    # The message of the day: its title above the list of entries.
+    ("Motd", [
+        ("DefSize", [420, 520]),
+        ("Announce", [0, 0, 420, 24, "LRT"]),
+        ("List", [0, 28, 420, 492, "LRTB"]),
+    ]),
+    # The re-authentication dialog: title, credentials, two buttons.
+    ("ActDlgAuth", [
+        ("DefSize", [360, 280]),
+        ("TxtTitle", [16, 12, 328, 20, "LRT"]),
+        ("CtlLogin", [16, 38, 328, 184, "LRT"]),
+        ("BtnLogin", [16, 236, 160, 30, "LB"]),
+        ("BtnCancel", [184, 236, 160, 30, "RB"]),
+    ]),
+    # The e-mail change: the new address twice and the password.
+    ("ActCtlChangeEmail", [
+        ("DefSize", [400, 240]),
+        ("TxtTitle", [16, 10, 368, 20, "LRT"]),
+        ("TxtEmail1", [16, 40, 120, 22, "LT"]),
+        ("EditEmail1", [140, 40, 244, 24, "LRT"]),
+        ("TxtEmail2", [16, 72, 120, 22, "LT"]),
+        ("EditEmail2", [140, 72, 244, 24, "LRT"]),
+        ("TxtPass", [16, 104, 120, 22, "LT"]),
+        ("EditPass", [140, 104, 244, 24, "LRT"]),
+        ("BtnSubmit", [16, 196, 176, 30, "LB"]),
+        ("BtnCancel", [208, 196, 176, 30, "RB"]),
+    ]),
+    # The end-user agreement: its text above the two buttons.
+    ("ActDlgEula", [
+        ("DefSize", [600, 600]),
+        ("TxtTitle", [16, 10, 568, 22, "LRT"]),
+        ("TxtEula", [16, 40, 568, 500, "LRTB"]),
+        ("BtnAccept", [16, 556, 280, 30, "LB"]),
+        ("BtnDecline", [304, 556, 280, 30, "RB"]),
+    ]),
     ("DlgReconnect", [
         ("DefSize", [400, 170]),
         ("ImgIcon", [16, 16, 64, 64, "LT"]),

@@ -20,6 +20,8 @@
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvShadow.h"
 #include "Products/Zv/Pregame/UiGame.h"
+#include "Products/Zv/Pregame/UiLogin.h"
+#include "Products/Zv/Pregame/UiLoginAuth.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiLanguage.h"
@@ -230,8 +232,18 @@ void ZvUiInstall() {
         MsCliDistrictServerKind, nullptr,   nullptr};
     UiDistrictSetHooks(&kDistrict);
     static const UiErrorHooks kError = {UiGetTerritoryNameText, UiUrlOpen, MsCliGetServerAddress,
-                                        nullptr};
+                                        ActDlgAuth};
     UiErrorSetHooks(&kError);
+    static const ActLoginHooks kLogin = {GcLogin,
+                                         GcLogout,
+                                         GcCancelRequests,
+                                         GcSendLoginCode,
+                                         GcSetLoginOption,
+                                         GcGetAccountTerritory,
+                                         GcGetServerRegion,
+                                         GcAccountResendValidation,
+                                         GcChangeAccountName};
+    ActLoginSetHooks(&kLogin);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};

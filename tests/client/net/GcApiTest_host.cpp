@@ -217,6 +217,8 @@ TEST_F(GcApiTest, LoginCharacterListPlayHandOverAndLeave) {
     ASSERT_EQ(Count(GC_EVENT_SESSION), 1u);
     EXPECT_EQ(RecordOf<uint32_t>(Last(GC_EVENT_SESSION)), 77u);
 
+    auth->accountStatus = 2;
+    auth->agreementVersion = 9;
     LoginOk();
     EXPECT_EQ(auth->loginsAccepted, 1u);
     const GcLoginRecord login = RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));
@@ -1047,6 +1049,7 @@ TEST_F(GcRequestTest, CredentialRequestsCheckedByThePeer) {
                                             GC_EVENT_CREATE_ACCOUNT);
     EXPECT_EQ(bad.result, 5u);  // the peer expects its own password
 
+    auth->accountStatus = 2;  // answer 20's value, read by the account-name change
     LoginOk();
     // A new password: the peer checks the challenge over the old digest and
     // the new digest, then takes it; a login with it works.

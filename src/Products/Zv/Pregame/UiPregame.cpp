@@ -15,6 +15,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Products/Zv/Av/CpsApi.h"
+#include "Products/Zv/Pregame/UiLogin.h"
 #include "client/game/CharData.h"
 #include "Products/Zv/Pregame/UiPlaceholder.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -68,13 +69,9 @@ void pPlayFile(uint32_t id, uint32_t flags) {
 
 FrameId pChild(const UiPregameState* s, uint32_t id) { return FrGetChild(s->frame, id); }
 
+// The login screen (it makes its own interface-hide button, child 1).
 void pCreateLogin(UiPregameState* s, FrWord arg) {
-    const FrameId login = FrCreate(s->frame, FRAME_STYLE_FILL_PARENT, UI_PREGAME_CHILD_LOGIN,
-                                   UiPlaceholderProc, arg, nullptr);
-    // The login screen's interface-hide button (child 1), ticked by flag preference 20.
-    const FrameId hide = FrCreate(login, 0, 1, UiCtlHideUi, 0, u"HideUi");
-    FrPushHandler(hide, UiCtlFrameSkin, UI_FRAME_ALT_B);
-    if (PrIsLoaded() && PrGetFlag(UI_PREF_HIDE_UI)) CtlSend65W(hide, 1);
+    FrCreate(s->frame, FRAME_STYLE_FILL_PARENT, UI_PREGAME_CHILD_LOGIN, ActFrLogin, arg, nullptr);
 }
 
 void pShowSelection(UiPregameState* s) {

@@ -16,6 +16,7 @@ namespace {
 
 struct HintSkinState {
     HFrameImageList expand = nullptr;
+    uint32_t expandStarted = 0;        // the class is started (its list may have failed to load)
     HFrameImageList closeBox[3] = {};  // plain, flag 0x02, flag 0x04
 };
 
@@ -72,11 +73,14 @@ uint32_t UiCtlBtnExpand(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         }
         case FR_MSG_CLASS_START:
-            ASSERTMSG(pState().expand == nullptr, "UiCtlBtnExpand: image list loaded twice");
+            ASSERTMSG(!pState().expandStarted, "UiCtlBtnExpand: image list loaded twice");
+            pState().expandStarted = 1;
             pState().expand = pLoad(17, 26, UI_FILE_BTN_EXPAND, 32, 4);
             return 0;
         case FR_MSG_CLASS_STOP:
-            ASSERTMSG(pState().expand != nullptr, "UiCtlBtnExpand: image list freed unloaded");
+            // A missing texture leaves no list: the class still stops.
+            ASSERTMSG(pState().expandStarted, "UiCtlBtnExpand: image list freed unloaded");
+            pState().expandStarted = 0;
             HandleCloseSafe(pState().expand);
             pState().expand = nullptr;
             return 0;

@@ -1,0 +1,141 @@
+// The message of the day's entries: flag tokens (case-free), the match of a
+// section's flags against language and region, the rotation week, the
+// seasonal ranges (strict bounds, the year-end row) and the order of the
+// entries. Times are seconds since 2001-01-01 UTC, computed apart with
+// Python's datetime (shown beside each case).
+
+#include "Products/Zv/Pregame/UiMotd.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Profile.h"
+
+namespace {
+
+TEST(UiMotd, FlagTokensAreReadWithoutRegardToCase) {
+    const struct {
+        const char16_t* value;
+        uint32_t ok, mask;
+    } cases[] = {
+        {u"", 1, 0},
+        {u"LangEnglish", 1, 0x1},
+        {u"langenglish\tLOCEUROPE", 1, 0x40001},
+        {u"  LangRussian   LocCHN ", 1, 0x400400},
+        {u"LangEnglish LangKlingon", 0, 0},
+    };
+    for (const auto& c : cases) {
+        uint32_t mask = 0xDEAD;
+        EXPECT_EQ(ActMotdParseFlags(c.value, &mask), c.ok) << std::string(c.value, c.value + 0);
+        if (c.ok) {
+            EXPECT_EQ(mask, c.mask);
+        }
+    }
+}
+
+TEST(UiMotd, ExactNeedsEveryFlagAndPartialAnyOne) {
+    // Mask of language l in region r: (1 << l) | (0x10000 << r).
+    const uint32_t english = 0x1, europe = 0x40000, america = 0x10000;
+    const struct {
+        uint32_t language, region, exact, partial, match;
+    } cases[] = {
+        {0, 2, english | europe, 0, 1},
+        {0, 0, english | europe, 0, 0},
+        {2, 2, english | europe, 0, 0},
+        {5, 0, 0, america | europe, 1},
+        {5, 2, 0, america | europe, 1},
+        {5, 1, 0, america | europe, 0},
+        {3, 4, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        const uint32_t mask = (1u << c.language) | (0x10000u << c.region);
+        EXPECT_EQ(ActMotdMatches(mask, c.exact, c.partial), c.match)
+            << c.language << " " << c.region;
+    }
+}
+
+TEST(UiMotd, WeekAndRotations) {
+    const struct {
+        uint32_t minutes, week, first, second;
+    } cases[] = {
+        {222660, 0, 12, 28},      {222660 + 10079, 0, 12, 28}, {222660 + 10080 * 5 + 7, 5, 129, 30},
+        {13149360, 1282, 131, 6},  // 2026-01-01 12:00
+        {13656960, 1332, 12, 28},  // 2026-12-20 00:00
+        {12181680, 1186, 132, 6},  // 2024-02-29 12:00
+        {100, 0, 12, 28},          // before the first week
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ActMotdWeek(c.minutes), c.week) << c.minutes;
+        EXPECT_EQ(ActMotdFirstRotation(c.week), c.first) << c.minutes;
+        EXPECT_EQ(ActMotdSecondRotation(c.week), c.second) << c.minutes;
+    }
+}
+
+std::vector<uint32_t> HeaderIds(const std::vector<ActMotdEntryRecord>& entries) {
+    std::vector<uint32_t> ids;
+    for (const ActMotdEntryRecord& e : entries) ids.push_back(e.headerId);
+    return ids;
+}
+
+TEST(UiMotd, SeasonalRowsAndTheWeekOfTheTime) {
+    EXPECT_EQ(ActMotdSeconds(2026, 1, 1, 12, 0, 0), 788961600u);
+    EXPECT_EQ(ActMotdSeconds(2024, 2, 29, 12, 0, 0), 730900800u);
+    const struct {
+        uint32_t seconds;
+        std::vector<uint32_t> headers;
+    } cases[] = {
+        // January 1: row 5 of the year (row 4 of the same year covers December).
+        {788961600, {99859, 100077, 100059}},  // 2026-01-01 12:00
+        {819417600, {99859, 100069, 100057}},  // 2026-12-20 00:00, row 4 into next year
+        {730900800, {100083, 100059}},         // 2024-02-29 12:00, no season
+        {773020800, {99845, 100079, 100063}},  // 2025-07-01 00:00, row 2
+        {790977600, {100083, 100065}},         // 2026-01-24 20:00: the start is excluded
+        {790977601, {99835, 100083, 100065}},  // one second later
+    };
+    for (const auto& c : cases) {
+        const std::vector<ActMotdEntryRecord> entries = ActMotdCollect(nullptr, 0, 0, c.seconds);
+        EXPECT_EQ(HeaderIds(entries), c.headers) << c.seconds;
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(entries[0].expanded, 1u);
+        for (size_t i = 1; i < entries.size(); ++i) EXPECT_EQ(entries[i].expanded, 0u);
+    }
+}
+
+TEST(UiMotd, DocumentSectionsComeFirstWhenTheyMatch) {
+    const std::u16string text =
+        u"\xFEFF"
+        u"[ChatFilter]\r\nheader=filter\r\n"
+        u"[News]\r\nexact=LangEnglish\r\nheader=Hello\r\ntext=World\r\n"
+        u"[Korea]\r\nexact=LocKorea\r\nheader=Korea only\r\n"
+        u"[Broken]\r\npartial=LocMars\r\nheader=never\r\n"
+        u"[Both]\r\npartial=locamerica LocEurope\r\nheader=Second\r\n";
+    HProfile doc = ProfileCreate();
+    ASSERT_EQ(ProfileParseText(doc, text.c_str(), uint32_t(text.size())), 1u);
+    // Language 0 in region 2 at 2024-02-29 12:00 (no season).
+    const std::vector<ActMotdEntryRecord> entries = ActMotdCollect(doc, 0, 2, 730900800);
+    HandleClose(doc);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].header, u"Hello");
+    EXPECT_EQ(entries[0].body, u"World");
+    EXPECT_EQ(entries[0].headerId, UI_MOTD_USE_STRING);
+    EXPECT_EQ(entries[0].expanded, 1u);
+    EXPECT_EQ(entries[1].header, u"Second");
+    EXPECT_EQ(entries[1].expanded, 0u);
+    EXPECT_EQ(entries[2].headerId, 100083u);
+    EXPECT_EQ(entries[3].headerId, 100059u);
+}
+
+TEST(UiMotd, UnknownRegionCountsAsRegionZero) {
+    const std::u16string text = u"\xFEFF[A]\r\nexact=LocAmerica\r\nheader=Americas\r\n";
+    HProfile doc = ProfileCreate();
+    ASSERT_EQ(ProfileParseText(doc, text.c_str(), uint32_t(text.size())), 1u);
+    const std::vector<ActMotdEntryRecord> entries = ActMotdCollect(doc, 0, -1, 730900800);
+    HandleClose(doc);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].header, u"Americas");
+}
+
+}  // namespace
