@@ -11,9 +11,16 @@ an id gives 23 x id + digit - 0x20000000 (mod 2^32).
                     "u" of 1 s with footstep events 2 and 6 at 0.25 and
                     0.75 s, an idle emote, the two streak link points and
                     the default, main-hand and off-hand attach points
+  char-act.mdl      a quad for the action tests: idle, attack (hit event 1 at
+                    0.3 s of 1 s), wind-up, short, medium and long casts (event 1
+                    halfway), cast preparation, knockdown fall (0.8 s) and
+                    getting up (0.6 s), all with "u", and the idle emote (3 s)
+  act-rules.bin     a game-rule table file for the action tests: effect 7's
+                    model is file 0x4300 (char-act.mdl there); skill 3 an attack
+                    skill (type 14) with hit count 3, skill 4 a cast of 0.668 s
   walk-skeleton.mdl the composite test skeleton (tools/cpsbuild's drawn
-                    player) with idle and run sequences with "u" and the
-                    streak link points
+                    player) with idle, run and attack sequences with "u" and
+                    the streak link points
   streaks.bin       a game-rule table file with the streak kinds as shipped
   wine-rules.bin    tools/cpsbuild's composite rule tables with those streaks
   wine.cps, cps-face.mdl, cps-nothing.mdl, face.dds, face-mask.dds
@@ -97,6 +104,42 @@ ANIM_ROWS = [(IDLE_S, 2.0), (RUN_U, 0.5), (RUN_U, 0.5), (RUN_U, 0.5), (WALK_U, 1
              (EMOTE, 3.0)]
 
 
+# Action states' base ids (the animation state table) with "u".
+ATTACK_U = prefix(0x337c96c1, 'u')     # state 41
+WINDUP_U = prefix(0x3712868a, 'u')     # state 35 (and the combat idle 3)
+CAST_SHORT_U = prefix(0x37306e37, 'u')  # state 52
+CAST_MEDIUM_U = prefix(0x305009be, 'u')  # state 50
+CAST_LONG_U = prefix(0x30398267, 'u')   # state 48
+PREP_U = prefix(0x30321b82, 'u')       # state 36
+FALL_U = prefix(0x3001eff5, 'u')       # state 56
+GETUP_U = prefix(0x33d7112b, 'u')      # state 58
+
+# (anim id, seconds, [(event seconds, event id)])
+ACT_ROWS = [(IDLE_S, 2.0, []), (ATTACK_U, 1.0, [(0.3, 1)]), (WINDUP_U, 1.0, []),
+            (CAST_SHORT_U, 1.0, [(0.5, 1)]), (CAST_MEDIUM_U, 1.0, [(0.5, 1)]),
+            (CAST_LONG_U, 2.0, [(1.0, 1)]), (PREP_U, 1.0, []), (FALL_U, 0.8, []),
+            (GETUP_U, 0.6, []), (EMOTE, 3.0, [])]
+
+
+def event_sequences(rows):
+    """rows: (anim id, seconds, [(event seconds, event id)]); written sorted by
+    id, laid end to end, each owning its events (seconds from its start)."""
+    seqs, tags, start = [], [], 0
+    for anim_id, seconds, events in sorted(rows):
+        end = start + int(seconds * TICKS)
+        first = len(tags)
+        tags += [(int(t * TICKS), v) for t, v in events]
+        seqs.append(mb.sequence(anim_id=anim_id, start=start, end=end, first_tag=first,
+                                end_tag=len(tags)))
+        start = end
+    return seqs, tags
+
+
+def char_act():
+    seqs, tags = event_sequences(ACT_ROWS)
+    return mb.basic_model(skel=mb.skeleton(sequences=seqs, tags=tags, links=STREAK_LINKS))
+
+
 def char_anim():
     # Its own link id (a ghost's attach point): 0x8ebf.
     return mb.basic_model(skel=mb.skeleton(sequences=sequences(ANIM_ROWS, {WALK_U: (0, 2)}),
@@ -142,8 +185,10 @@ def walk_skeleton():
     fields['links'] = list(fields['links']) + STREAK_LINKS
     # Its two switches hold a single key: they never switch a part off.
     fields['vis'] = [(0, [0], 0), (0, [0], 0)]
-    return mb.model(skel=mb.skeleton(flags=0x1, sequences=sequences([(IDLE_U, 2.0), (RUN_U, 1.0)]),
-                                     **fields))
+    # Idle and run, and for the action test an attack (hit event at 0.3 s).
+    seqs, tags = event_sequences([(IDLE_U, 2.0, []), (RUN_U, 1.0, []),
+                                  (ATTACK_U, 1.0, [(0.3, 1)])])
+    return mb.model(skel=mb.skeleton(flags=0x1, sequences=seqs, tags=tags, **fields))
 
 
 # The streak kinds: segments, fade time, texture file, hue, saturation, value, alpha.
@@ -165,6 +210,29 @@ def streak_rows():
     return rows
 
 
+ACT_EFFECT, ACT_EFFECT_FILE = 7, 0x4300
+ACT_ATTACK_SKILL, ACT_CAST_SKILL = 3, 4
+
+
+def act_table():
+    # Every effect names a model; only effect 7's file exists.
+    effects = [[i, ACT_EFFECT_FILE if i == ACT_EFFECT else 1, 0, 0x64000000] for i in range(2077)]
+    skills = []
+    for i in range(3410):
+        row = [0] * 40
+        row[0] = i
+        for w in range(30, 35):
+            row[w] = 2077  # nothing to preload
+        row[29] = 2077
+        if i == ACT_ATTACK_SKILL:
+            row[3] = 14
+            row[12] = 3 << 16  # byte 50: hit count
+        if i == ACT_CAST_SKILL:
+            row[15] = {"f32": 0.668}
+        skills.append(row)
+    return ct.build({"revision": 1, "tables": {"EFCT": effects, "SKIL": skills}})
+
+
 def streak_table():
     return ct.build({"revision": 1, "tables": {"STRK": streak_rows()}})
 
@@ -174,8 +242,8 @@ def main():
         sys.exit(__doc__)
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for name, data in (('char-anim.mdl', char_anim()), ('walk-skeleton.mdl', walk_skeleton()),
-                       ('streaks.bin', streak_table()),
+    for name, data in (('char-anim.mdl', char_anim()), ('char-act.mdl', char_act()), ('walk-skeleton.mdl', walk_skeleton()),
+                       ('streaks.bin', streak_table()), ('act-rules.bin', act_table()),
                        ('fx-own.mdl', fx_model(LINK_OFF)), ('fx-none.mdl', fx_model(0)),
                        ('model-rules.bin', model_rules()),
                        ('wine-rules.bin', cpsbuild.rules({"STRK": streak_rows()})),
@@ -194,7 +262,10 @@ def main():
     with open(os.path.join(folder, 'AvCharFixtures.inc'), 'w') as f:
         f.write('// Written by tools/avcharbuild/avcharbuild.py.\n')
         for name, value in (('kIdleS', IDLE_S), ('kIdleU', IDLE_U), ('kRunU', RUN_U),
-                            ('kWalkU', WALK_U), ('kEmote', EMOTE)):
+                            ('kWalkU', WALK_U), ('kEmote', EMOTE), ('kAttackU', ATTACK_U),
+                            ('kWindupU', WINDUP_U), ('kCastShortU', CAST_SHORT_U),
+                            ('kCastMediumU', CAST_MEDIUM_U), ('kCastLongU', CAST_LONG_U),
+                            ('kPrepU', PREP_U), ('kFallU', FALL_U), ('kGetupU', GETUP_U)):
             f.write('constexpr uint32_t %s = 0x%08x;\n' % (name, value))
         for name, value in (('kIdleSFirst', first[IDLE_S]), ('kRunUFirst', first[RUN_U]),
                             ('kWalkUFirst', first[WALK_U]), ('kEmoteFirst', first[EMOTE])):

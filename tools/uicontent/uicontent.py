@@ -310,6 +310,23 @@ BLUE_TOP, BLUE_BOTTOM = argb(255, 84, 104, 140), argb(255, 40, 52, 76)
 GREY_TOP, GREY_BOTTOM = argb(255, 96, 96, 100), argb(255, 60, 60, 64)
 GREEN_TOP, GREEN_BOTTOM = argb(255, 88, 132, 96), argb(255, 40, 70, 48)
 
+def ring(size, width, color, dashes=0):
+    """A circle line of the width at the edge of a square image, transparent
+    elsewhere; with dashes, every other of that many arcs is left out."""
+    img = Image(size, size)
+    c = (size - 1) / 2.0
+    outer = size / 2.0 - 1.0
+    for y in range(size):
+        for x in range(size):
+            d = math.hypot(x - c, y - c)
+            if not (outer - width <= d <= outer):
+                continue
+            if dashes and int((math.atan2(y - c, x - c) + math.pi) / (2 * math.pi) * dashes * 2) % 2:
+                continue
+            img.put(x, y, color)
+    return img
+
+
 # file id -> (output name, drawing)
 def images():
     btn = lambda top, bottom: framed(32, 32, top, bottom)
@@ -319,6 +336,10 @@ def images():
         # Cursors: the arrow, the hand over buttons, and the sizing arrows of
         # the window edges (left-right, up-down, and the two diagonals).
         (8957, "cursor_arrow.tga", arrow_cursor()),
+        # Ground rings under the agents: the selection's dashed ring (it
+        # turns) and the target's plain one (it pulses); the overlay tints them.
+        (9091, "ring_selected.tga", ring(64, 5, argb(255, 255, 255, 255), dashes=8)),
+        (9089, "ring_target.tga", ring(64, 4, argb(255, 255, 255, 255))),
         (134682, "cursor_hand.tga", hand_cursor()),
         (134688, "cursor_size_we.tga", double_arrow_cursor(1, 0)),
         (134690, "cursor_size_ns.tga", double_arrow_cursor(0, 1)),

@@ -256,6 +256,18 @@ uint32_t MapIntersectTerrain(const Vector3* origin, const Vector3* direction, fl
     return 1;
 }
 
+uint32_t MapQueryGroundLine(const float start[2], const float end[2], Array<Vector3>* out) {
+    ASSERT(start != nullptr && end != nullptr && out != nullptr);
+    out->Clear();
+    Map* map = MapGetCurrent();
+    if (!map) return 0;
+    const MapTrnZnCalls& c = MapTrnZnGetCalls();
+    if (map->terrain && c.trnQueryLine) return c.trnQueryLine(map->terrain, start, end, out);
+    out->Append(Vector3{start[0], start[1], 0.0f});
+    out->Append(Vector3{end[0], end[1], 0.0f});
+    return 1;
+}
+
 uint32_t MapTraceRay(const Vector3* from, const Vector3* to, uint32_t mask, float* fraction,
                      float radius) {
     ASSERT(from != nullptr && to != nullptr && fraction != nullptr);

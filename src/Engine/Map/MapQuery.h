@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Map/MapChunk.h"
@@ -70,6 +71,11 @@ uint32_t MapTraceRay(const Vector3* from, const Vector3* to, uint32_t mask, floa
                      float radius);
 // Shortens *distance to the first terrain hit along the ray: nonzero on a hit.
 uint32_t MapIntersectTerrain(const Vector3* origin, const Vector3* direction, float* distance);
+// The ground's profile along the segment from start to end {x, y} into *out
+// (emptied first): points {x, y, ground z} from the start over every crossing
+// to the end. 1 when the current map traced it (flat ground at height 0
+// without a terrain); 0 without a map or when the terrain's trace failed.
+uint32_t MapQueryGroundLine(const float start[2], const float end[2], Array<Vector3>* out);
 
 // ---- Map values
 

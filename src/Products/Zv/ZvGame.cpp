@@ -12,6 +12,7 @@
 #include "Engine/frame/TextApi.h"
 #include "client/core/CfgSettings.h"
 #include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvCharAct.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharCliTrade.h"
@@ -83,6 +84,42 @@ CharCliViewCalls ZvGameViewCalls() {
     c.removeGadgetView = AvRemoveGadgetView;
     c.createItemView = AvCreateItemView;
     c.removeItemView = AvRemoveItemView;
+    c.setQuickAttack = AvSetQuickAttack;
+    c.queueActivate = AvQueueActivate;
+    c.queueActivateEnd = AvQueueActivateEnd;
+    c.queueInterrupt = AvQueueInterrupt;
+    c.queueAttack = AvQueueAttack;
+    c.queueEmote = AvQueueEmote;
+    c.queueProfessionEmote = AvQueueProfessionEmote;
+    c.queueLevelEmote = AvQueueLevelEmote;
+    c.queueRankEmote = AvQueueRankEmote;
+    c.queueProjectile = AvQueueProjectile;
+    c.queueMarker = AvQueueMarker;
+    c.queuePickUp = AvQueuePickUp;
+    c.queueEquip = AvQueueEquip;
+    c.queueUnequip = AvQueueUnequip;
+    c.queueSkillBegin = AvQueueSkillBegin;
+    c.queueSkillEnd = AvQueueSkillEnd;
+    c.queueSkillStop = AvQueueSkillStop;
+    c.queueSkillAttack = AvQueueSkillAttack;
+    c.queueInstant = AvQueueInstant;
+    c.queueCastStop = AvQueueCastStop;
+    c.queueCastTime = AvQueueCastTime;
+    c.queueCast = AvQueueCast;
+    c.healthChange = AvHealthChange;
+    c.vitalChange = AvVitalChange;
+    c.queueKnockdown = AvQueueKnockdown;
+    c.setCharFlags = AvSetCharFlags;
+    c.changeCharFlags = AvChangeCharFlags;
+    c.setLevel = AvSetLevel;
+    c.setVitalCurrent = AvSetVitalCurrent;
+    c.setVitalTarget = AvSetVitalTarget;
+    c.setVitalMaximum = AvSetVitalMaximum;
+    c.setVitalRate = AvSetVitalRate;
+    c.adjustEnergy = AvAdjustEnergy;
+    c.queueAura = AvQueueAura;
+    c.queueShake = AvQueueShake;
+    c.queueAllegiance = AvQueueAllegiance;
     return c;
 }
 

@@ -115,6 +115,47 @@ struct CharCliViewCalls {
     void (*removeGadgetView)(uint32_t agentId);
     void (*createItemView)(uint32_t agentId, uint32_t itemId);
     void (*removeItemView)(uint32_t agentId);
+    // What characters do, queued on their views (none without a view).
+    void (*setQuickAttack)(uint32_t agentId);
+    void (*queueActivate)(uint32_t agentId);
+    void (*queueActivateEnd)(uint32_t agentId);
+    void (*queueInterrupt)(uint32_t agentId);
+    void (*queueAttack)(uint32_t agentId, uint32_t target, uint32_t value);
+    void (*queueEmote)(uint32_t agentId, uint32_t animId, uint32_t selector, uint32_t flags);
+    void (*queueProfessionEmote)(uint32_t agentId, uint32_t emoteId, uint32_t level);
+    void (*queueLevelEmote)(uint32_t agentId, uint32_t animId, uint32_t value);
+    void (*queueRankEmote)(uint32_t agentId, uint32_t animId, uint32_t value);
+    void (*queueProjectile)(uint32_t agentId, float x, float y, uint32_t plane, float flightTime,
+                            uint32_t effectId, uint32_t tag);
+    void (*queueMarker)(uint32_t agentId, uint32_t tag, uint32_t value);
+    void (*queuePickUp)(uint32_t agentId, uint32_t value);
+    void (*queueEquip)(uint32_t agentId, uint32_t slot, uint32_t item);
+    void (*queueUnequip)(uint32_t agentId, uint32_t slot);
+    void (*queueSkillBegin)(uint32_t agentId);
+    void (*queueSkillEnd)(uint32_t agentId);
+    void (*queueSkillStop)(uint32_t agentId);
+    void (*queueSkillAttack)(uint32_t agentId, uint32_t target, uint32_t skill);
+    void (*queueInstant)(uint32_t agentId);
+    void (*queueCastStop)(uint32_t agentId);
+    void (*queueCastTime)(uint32_t agentId, float seconds);
+    void (*queueCast)(uint32_t agentId, uint32_t target, uint32_t skill);
+    // What happens to them: the shared record at once, the view when shown.
+    void (*healthChange)(uint32_t agentId, uint32_t source, float change, uint32_t secondary,
+                         uint32_t flags);
+    void (*vitalChange)(uint32_t agentId, uint32_t source, uint32_t vital, float change,
+                        uint32_t secondary, uint32_t flags);
+    void (*queueKnockdown)(uint32_t agentId, float seconds);
+    void (*setCharFlags)(uint32_t agentId, uint32_t flags);
+    void (*changeCharFlags)(uint32_t agentId, uint32_t flags);
+    void (*setLevel)(uint32_t agentId, uint32_t level);
+    void (*setVitalCurrent)(uint32_t agentId, uint32_t vital, float current, float currentRate);
+    void (*setVitalTarget)(uint32_t agentId, uint32_t vital, float value);
+    void (*setVitalMaximum)(uint32_t agentId, uint32_t vital, uint32_t maximum);
+    void (*setVitalRate)(uint32_t agentId, uint32_t vital, float rate);
+    void (*adjustEnergy)(uint32_t agentId, uint32_t vital, float change);
+    void (*queueAura)(uint32_t agentId, uint32_t aura, uint32_t on);
+    void (*queueShake)(uint32_t agentId);
+    void (*queueAllegiance)(uint32_t agentId, uint32_t allegiance);
 };
 // The table stays the caller's; null forgets it.
 void CharCliSetViewCalls(const CharCliViewCalls* calls);

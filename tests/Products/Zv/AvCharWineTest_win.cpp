@@ -4,7 +4,9 @@
 // runs as the agent moves, is drawn by the Direct3D 9 back end under the
 // test display (Wine over Mesa) and read back where the test's own
 // projection puts the agent; then a weapon streak of kind 9 is drawn behind
-// it and fades as the test works out.
+// it and fades as the test works out. Two such players then meet: an attack
+// queued through the same table plays on the attacker as the test times it,
+// and the blow's damage shows on the target at the release.
 
 #include <windows.h>
 
@@ -32,6 +34,7 @@
 #include "Engine/model/Model.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvChar.h"
+#include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvStreak.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Av/CpsData.h"
@@ -283,6 +286,81 @@ TEST_F(AvCharWineTest, AWalkingPlayerIsDrawnWhereItStandsAndItsStreakFades) {
     // By 0.3 s nothing is left and it ends.
     Frame(0.05f);
     EXPECT_EQ(AvStreakGetCount(), 0u);
+}
+
+TEST_F(AvCharWineTest, AnAttackBetweenTwoPlayersPlaysAsTimed) {
+    // Attacker at y -1.5 and target at y 0.5, both facing +y: their face
+    // strips cover y -1.5..-0.5 and 0.5..1.5.
+    constexpr uint32_t kTargetAgent = kAgent + 1;
+    const struct {
+        uint32_t id;
+        float y;
+    } players[] = {{kAgent, -1.5f}, {kTargetAgent, 0.5f}};
+    CharCliComposite composite{};
+    composite.appearance = 2u << 20;
+    for (const auto& p : players) {
+        AgAgentInfo info{};
+        info.id = p.id;
+        info.kind = AG_KIND_CHARACTER;
+        info.position = {0.0f, p.y, 0, 0};
+        info.direction = {0.0f, 1.0f};
+        ASSERT_EQ(AgWorldAddAgent(&info), 1u);
+        CharCliAgentSetComposite(p.id, &composite);
+        m_calls.createPlayerView(p.id, CHAR_KEY_PLAYER + kPlayer + p.id, kPlayer + p.id);
+    }
+    auto* a = dynamic_cast<CAvChar*>(AvGetCharView(kAgent));
+    auto* t = dynamic_cast<CAvChar*>(AvGetCharView(kTargetAgent));
+    ASSERT_TRUE(a && t);
+    std::vector<uint32_t> px;
+    for (int i = 0; i < 3; ++i) px = Frame(0.25f);  // textures and fade-in
+    ASSERT_EQ(ModelIsReady(a->model), 1u);
+    ASSERT_EQ(ModelIsReady(t->model), 1u);
+    // Both drawn where they stand.
+    for (const auto& p : players) {
+        const Box b = Lit(px, int(ScreenY(p.y + 1.0f)) + 1, int(ScreenY(p.y)) - 2);
+        EXPECT_GT(b.lit, 0u) << p.id;
+        EXPECT_NEAR(b.x0, ScreenX(-1.0f), 2.0f) << p.id;
+        EXPECT_NEAR(b.x1 + 1, ScreenX(1.0f), 2.0f) << p.id;
+    }
+
+    // T = period x speed = 1 s: impact at 0.5 s; the attack's hit event at
+    // 0.3 s gives a wind-up of 0.2 s. The damage is tied to the activation
+    // that the impact trigger holds, and shows at the release (0.5 s).
+    a->SetAttackTiming(1.0f, 1.0f);
+    ASSERT_NE(m_calls.queueAttack, nullptr);
+    m_calls.queueAttack(kAgent, kTargetAgent, 0);
+    m_calls.queueActivate(kAgent);
+    m_calls.healthChange(kTargetAgent, kAgent, -0.4f, 0, 0);
+    const double start = AvTriggerGetClock();
+    px = Frame(0.01f);  // shown at start + 0.01
+    EXPECT_EQ(a->animState, 35u);
+    EXPECT_EQ(a->animId, kIdleU);  // the skeleton has no wind-up: its substitute, the idle
+    EXPECT_TRUE(t->viewFlags & AV_CHAR_VIEW_STANCE);
+    const double shownAt = start + 0.01;
+    struct Step {
+        double at;
+        uint32_t state;
+        float health;
+    };
+    const Step steps[] = {
+        {shownAt + 0.15, 35, 1.0f},  // still winding up
+        {shownAt + 0.25, 41, 1.0f},  // the attack from 0.2 s, at natural speed
+        {shownAt + 0.40, 41, 1.0f},  // the hit not yet landed
+        {shownAt + 0.55, 41, 0.6f},  // released at 0.5 s: the bar drops
+    };
+    for (const Step& s : steps) {
+        while (AvTriggerGetClock() + 0.005 < s.at) px = Frame(0.01f);
+        EXPECT_EQ(a->animState, s.state) << s.at - start;
+        EXPECT_NEAR(t->shown.health.target, s.health, 1e-6f) << s.at - start;
+    }
+    EXPECT_EQ(a->animId, kAttackU);
+    EXPECT_FLOAT_EQ(a->animSpeed, 1.0f);
+    EXPECT_EQ(AvActionsGetCount(), 0u);
+    // Once the target's hit flash (0.15 s) is over, both are drawn where they stand.
+    while (AvTriggerGetClock() < shownAt + 0.75) px = Frame(0.01f);
+    EXPECT_FALSE(t->viewFlags & AV_CHAR_VIEW_HIT_FLASH);
+    for (const auto& p : players)
+        EXPECT_GT(Lit(px, int(ScreenY(p.y + 1.0f)) + 1, int(ScreenY(p.y)) - 2).lit, 0u) << p.id;
 }
 
 }  // namespace

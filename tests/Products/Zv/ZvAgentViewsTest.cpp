@@ -10,6 +10,7 @@
 #include "Engine/model/MdlTex.h"
 #include "Engine/model/Model.h"
 #include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvChar.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvGame.h"
@@ -43,6 +44,7 @@ protected:
     void TearDown() override {
         if (AvIsStarted()) steps.avShutdown();
         LogQueueClose(log);
+        CharCliAgentShutdown();
         AgWorldShutdown();
         // Character views build composite models: their caches go too.
         CpsCloseAll();
@@ -61,6 +63,9 @@ TEST_F(ZvAgentViewsTest, TwoAgentsReportedThroughTheCreatorTable) {
     pAddAgent(1, AG_KIND_GADGET, 0.0f, 0.0f);
     pAddAgent(20, AG_KIND_CHARACTER, 2000.0f, 0.0f);
     pAddAgent(30, AG_KIND_CHARACTER, 1000.0f, 0.0f);
+    // A character passes the type filter 219 by its allegiance (1-6).
+    CharCliAgentSetAllegiance(20, 3);
+    CharCliAgentSetAllegiance(30, 1);
     calls.createGadgetView(1, 77);
     calls.createCharView(20, CHAR_KEY_TYPE + 4);
     calls.createPlayerView(30, CHAR_KEY_PLAYER + 9, 9);
@@ -118,6 +123,35 @@ TEST_F(ZvAgentViewsTest, TwoAgentsReportedThroughTheCreatorTable) {
     steps.avShutdown();
     EXPECT_EQ(AvIsStarted(), 0u);
     EXPECT_NE(LogCaptureTake(log).find("AgentView: shut down"), std::string::npos);
+}
+
+TEST_F(ZvAgentViewsTest, ActionsReachTheViewsThroughTheTable) {
+    pAddAgent(20, AG_KIND_CHARACTER, 0.0f, 0.0f);
+    pAddAgent(21, AG_KIND_CHARACTER, 100.0f, 0.0f);
+    calls.createCharView(20, CHAR_KEY_TYPE + 4);
+    calls.createCharView(21, CHAR_KEY_TYPE + 4);
+    auto* a = dynamic_cast<CAvChar*>(AvGetCharView(20));
+    auto* t = dynamic_cast<CAvChar*>(AvGetCharView(21));
+    ASSERT_TRUE(a && t);
+    a->SetAttackTiming(1.0f, 1.0f);
+    ASSERT_NE(calls.queueAttack, nullptr);
+    ASSERT_NE(calls.healthChange, nullptr);
+    // Without animations the attack's hit is taken at 0.001 s: a wind-up
+    // state first, the impact at 0.5 s.
+    calls.queueAttack(20, 21, 0);
+    calls.queueActivate(20);
+    calls.healthChange(21, 20, -0.5f, 0, 0);
+    AvFrame(0.02f);
+    EXPECT_EQ(a->animState, 35u);
+    EXPECT_TRUE(t->viewFlags & AV_CHAR_VIEW_STANCE);
+    EXPECT_FLOAT_EQ(t->shown.health.target, 1.0f);
+    for (int i = 0; i < 30; ++i) AvFrame(0.02f);
+    EXPECT_FLOAT_EQ(t->shown.health.target, 0.5f);
+    // Reports for agents without a view change nothing and stop nothing.
+    calls.queueCast(99, 0, 1);
+    calls.queueKnockdown(99, 1.0f);
+    calls.healthChange(99, 20, -0.5f, 0, 0);
+    EXPECT_FLOAT_EQ(AvCharDataGet(99)->health.target, 0.5f);
 }
 
 TEST_F(ZvAgentViewsTest, ViewsNeedTheirAgentAndToleratePoorTiming) {

@@ -339,7 +339,7 @@ void pWalkBroadcasts(std::vector<Slot>* out) {
 }
 
 // The agent presentation's view creators, as the character client holds them.
-static_assert(sizeof(CharCliViewCalls) == 7 * sizeof(void*),
+static_assert(sizeof(CharCliViewCalls) == 43 * sizeof(void*),
               "a slot of CharCliViewCalls is not walked");
 void pWalkViewCalls(std::vector<Slot>* out) {
     const char* const table = "CharCliViewCalls";
@@ -353,6 +353,42 @@ void pWalkViewCalls(std::vector<Slot>* out) {
     pAdd(out, table, "removeGadgetView", c->removeGadgetView != nullptr);
     pAdd(out, table, "createItemView", c->createItemView != nullptr);
     pAdd(out, table, "removeItemView", c->removeItemView != nullptr);
+    pAdd(out, table, "setQuickAttack", c->setQuickAttack != nullptr);
+    pAdd(out, table, "queueActivate", c->queueActivate != nullptr);
+    pAdd(out, table, "queueActivateEnd", c->queueActivateEnd != nullptr);
+    pAdd(out, table, "queueInterrupt", c->queueInterrupt != nullptr);
+    pAdd(out, table, "queueAttack", c->queueAttack != nullptr);
+    pAdd(out, table, "queueEmote", c->queueEmote != nullptr);
+    pAdd(out, table, "queueProfessionEmote", c->queueProfessionEmote != nullptr);
+    pAdd(out, table, "queueLevelEmote", c->queueLevelEmote != nullptr);
+    pAdd(out, table, "queueRankEmote", c->queueRankEmote != nullptr);
+    pAdd(out, table, "queueProjectile", c->queueProjectile != nullptr);
+    pAdd(out, table, "queueMarker", c->queueMarker != nullptr);
+    pAdd(out, table, "queuePickUp", c->queuePickUp != nullptr);
+    pAdd(out, table, "queueEquip", c->queueEquip != nullptr);
+    pAdd(out, table, "queueUnequip", c->queueUnequip != nullptr);
+    pAdd(out, table, "queueSkillBegin", c->queueSkillBegin != nullptr);
+    pAdd(out, table, "queueSkillEnd", c->queueSkillEnd != nullptr);
+    pAdd(out, table, "queueSkillStop", c->queueSkillStop != nullptr);
+    pAdd(out, table, "queueSkillAttack", c->queueSkillAttack != nullptr);
+    pAdd(out, table, "queueInstant", c->queueInstant != nullptr);
+    pAdd(out, table, "queueCastStop", c->queueCastStop != nullptr);
+    pAdd(out, table, "queueCastTime", c->queueCastTime != nullptr);
+    pAdd(out, table, "queueCast", c->queueCast != nullptr);
+    pAdd(out, table, "healthChange", c->healthChange != nullptr);
+    pAdd(out, table, "vitalChange", c->vitalChange != nullptr);
+    pAdd(out, table, "queueKnockdown", c->queueKnockdown != nullptr);
+    pAdd(out, table, "setCharFlags", c->setCharFlags != nullptr);
+    pAdd(out, table, "changeCharFlags", c->changeCharFlags != nullptr);
+    pAdd(out, table, "setLevel", c->setLevel != nullptr);
+    pAdd(out, table, "setVitalCurrent", c->setVitalCurrent != nullptr);
+    pAdd(out, table, "setVitalTarget", c->setVitalTarget != nullptr);
+    pAdd(out, table, "setVitalMaximum", c->setVitalMaximum != nullptr);
+    pAdd(out, table, "setVitalRate", c->setVitalRate != nullptr);
+    pAdd(out, table, "adjustEnergy", c->adjustEnergy != nullptr);
+    pAdd(out, table, "queueAura", c->queueAura != nullptr);
+    pAdd(out, table, "queueShake", c->queueShake != nullptr);
+    pAdd(out, table, "queueAllegiance", c->queueAllegiance != nullptr);
 }
 
 // ---- The run -------------------------------------------------------------------------

@@ -11,7 +11,9 @@
 #include "Engine/Map/MapQuery.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/graphics/GrRay.h"
+#include "Engine/model/MdlTexModeInst.h"
 #include "Products/Zv/Av/AvManager.h"
+#include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Av/AvSeq.h"
 #include "Products/Zv/Av/AvUtil.h"
 
@@ -347,6 +349,49 @@ void AvAgentSetAlphaTarget(CAvAgent* v, uint8_t alpha) { v->alphaTarget = alpha;
 
 void AvAgentSetAutoTargetMark(CAvAgent* v, uint32_t on) {
     AvAgentSetFlags(v, AV_FLAG_AUTO_TARGET, on);
+}
+
+void AvAgentSetHoverMark(CAvAgent* v, uint32_t on) {
+    const bool has = (v->flags & AV_FLAG_HOVER) != 0;
+    if (has == (on != 0)) return;
+    const bool focus = v->agentId == AvGetFocusAgent();
+    const bool targeted = (v->flags & AV_FLAG_TARGETED) != 0;
+    if (on) {
+        if (!focus && v->model) ModelAddTextureMode(v->model, 5);
+        if (!targeted) AvAgentMakeMarker(v, 0);
+    } else {
+        if (!focus && v->model) ModelRemoveTextureMode(v->model, 5);
+        if (!targeted) AvAgentSetGroundMarker(v, nullptr);
+    }
+    AvAgentSetFlags(v, AV_FLAG_HOVER, on);
+}
+
+void AvAgentSetTargeted(CAvAgent* v, uint32_t on) {
+    const bool has = (v->flags & AV_FLAG_TARGETED) != 0;
+    if (has == (on != 0)) return;
+    const bool hovered = (v->flags & AV_FLAG_HOVER) != 0;
+    if (on) {
+        AvAgentMakeMarker(v, 1);
+        AvAgentSetFlags(v, AV_FLAG_TARGETED, 1);
+    } else {
+        AvAgentSetFlags(v, AV_FLAG_TARGETED, 0);
+        AvAgentSetGroundMarker(v, nullptr);
+        if (hovered) AvAgentMakeMarker(v, 0);
+    }
+}
+
+void AvAgentMakeMarker(CAvAgent* v, uint32_t highlighted) {
+    if (!AvIsShown()) return;
+    AvMarkerStyle style{};
+    v->GetMarkerStyle(highlighted, &style);
+    HMapOverlay ring = AvSelectCreateRing(style.kind, v->Radius());
+    if (!ring) {
+        AvAgentSetGroundMarker(v, nullptr);
+        return;
+    }
+    const GrColor colour = style.colour;
+    MapOverlaySetColor(ring, &colour);
+    AvAgentSetGroundMarker(v, ring);
 }
 
 void AvAgentDeferModelRelease(CAvAgent* v) {

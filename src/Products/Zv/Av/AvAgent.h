@@ -140,6 +140,12 @@ void AvAgentFlagsChanged(CAvAgent* view, uint32_t oldFlags, uint32_t newFlags, u
 uint32_t AvAgentLabelShown(uint32_t flags, uint32_t* byProximity, int32_t* style);
 void AvAgentSetAlphaTarget(CAvAgent* view, uint8_t alpha);
 void AvAgentSetAutoTargetMark(CAvAgent* view, uint32_t on);
+// The hover (flag 0x10: model highlight and ground ring) and the effective
+// target (flag 0x80: the ring drawn highlighted) of the selection module.
+void AvAgentSetHoverMark(CAvAgent* view, uint32_t on);
+void AvAgentSetTargeted(CAvAgent* view, uint32_t on);
+// Makes the view's ground ring in its marker style (only while shown).
+void AvAgentMakeMarker(CAvAgent* view, uint32_t highlighted);
 void AvAgentDeferModelRelease(CAvAgent* view);
 // Hands the view a ground marker (the view closes it) or drops it (null).
 void AvAgentSetGroundMarker(CAvAgent* view, HMapOverlay marker);

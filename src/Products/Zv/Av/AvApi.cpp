@@ -7,6 +7,8 @@
 #include "Products/Zv/Av/AvChar.h"
 #include "Products/Zv/Av/AvCharGhost.h"
 #include "Products/Zv/Av/AvMap.h"
+#include "Products/Zv/Av/AvProj.h"
+#include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Av/AvStreak.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "client/game/CharCliAgent.h"
@@ -93,6 +95,7 @@ void AvInit() {
     AvManagerInit();
     AvMapInit();
     AvCharInit();
+    AvSelectInit();
     AvTriggerInit();
     AgWorldSetNoticeProc(pOnAgentNotice);
     pState().started = 1;
@@ -105,10 +108,13 @@ void AvShutdown() {
     // Every agent leaves the world, so each view receives its removal.
     AgWorldClear(1);
     AvGhostShutdown();
+    AvProjShutdown();
     AvStreakShutdown();
     AvCharShutdown();
     AvUtilShutdown();
     AvTriggerShutdown();
+    AvSelectExit();
+    AvFlagExit();
     AgWorldSetNoticeProc(nullptr);
     AvMapShutdown();
     AvMapFreePools();
@@ -126,6 +132,7 @@ void AvFrame(float elapsed) {
     AvTriggerUpdate(elapsed);
     AvCharDataAdvance(elapsed);
     AvManagerUpdate(elapsed);
+    AvSelectUpdate(elapsed);
 }
 
 uint32_t AvCollect(Array<HGrModel>* list, uint32_t* first, float elapsed, uint32_t* count) {
@@ -133,9 +140,10 @@ uint32_t AvCollect(Array<HGrModel>* list, uint32_t* first, float elapsed, uint32
     CpsPoll(0);
     *first = list->Count();
     AvManagerCollect(list, elapsed);
-    // Ghosts and streaks lend their models: the list holds its own handles.
+    // Ghosts, projectiles and streaks lend their models: the list holds its own handles.
     Array<HGrModel> lent;
     AvGhostUpdateAll(&lent, elapsed);
+    AvProjUpdateAll(&lent, elapsed);
     const uint32_t streaks = AvStreakCollect(&lent, elapsed);
     for (HGrModel h : lent) list->Append(HandleDuplicate(h));
     *count = list->Count() - *first;
@@ -154,6 +162,7 @@ void AvCreateCharView(uint32_t agentId, uint32_t characterKey) {
 void AvCreatePlayerView(uint32_t agentId, uint32_t characterKey, uint32_t playerId) {
     pCreate(agentId, AV_TYPE_CHAR, characterKey, playerId);
     if (!AvGetCharView(agentId)) return;
+    AvSelectRestore(agentId);
     FrBroadcast(AV_EVENT_CHAR_VIEW_CREATED, agentId, 0);
 }
 

@@ -556,6 +556,7 @@ void CAvChar::OnTriggerFired(IAgentView::CTrigger* t) {
             break;
         case AV_CHAR_TRIGGER_ANIM_END:
             OnAnimEnd(t->param1);
+            if (t->param1 == 62) acts.OnDyingEnd();
             break;
         case AV_CHAR_TRIGGER_IDLE:
             OnIdleVariation();
@@ -567,9 +568,12 @@ void CAvChar::OnTriggerFired(IAgentView::CTrigger* t) {
             RemoveFadedModels(t->param1, t->param2);
             break;
         default:
+            acts.OnTrigger(t);
             break;
     }
 }
+
+void CAvChar::Flush() { acts.Flush(); }
 
 // ---- Frame -------------------------------------------------------------------------
 
@@ -641,6 +645,8 @@ void CAvChar::Update(float elapsed) {
         AvVitalAdvance(&shown.energy, elapsed);
         AvVitalAdvance(&shown.health, elapsed);
     }
+    acts.UpdateActions();
+    acts.UpdateEffects();
 }
 
 uint32_t CAvChar::Collect(uint32_t notVisible, float elapsed, Array<HGrModel>* pieces) {
@@ -705,6 +711,7 @@ void AvCharSetWeapons(CAvChar* v, uint32_t mainHand, uint32_t offHand) {
 
 void AvCharInit() {
     AvCharState& s = pState();
+    AvCharActInit();
     if (!s.templateView) s.templateView = new CAvChar(0, 0, 1, 0);
 }
 
@@ -712,6 +719,7 @@ void AvCharShutdown() {
     AvCharState& s = pState();
     delete s.templateView;
     s.templateView = nullptr;
+    AvCharActShutdown();
     AvPendingGhostShutdown();
     AvCharDataShutdown();
     AvAnimSetExit();

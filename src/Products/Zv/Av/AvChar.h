@@ -14,6 +14,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/List.h"
 #include "Products/Zv/Av/AvAgent.h"
+#include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvCharAnim.h"
 #include "Products/Zv/Av/AvCharData.h"
 #include "Products/Zv/Av/AvTrigger.h"
@@ -117,6 +118,15 @@ public:
     void Update(float elapsed) override;
     uint32_t Collect(uint32_t notVisible, float elapsed, Array<HGrModel>* pieces) override;
     void OnTriggerFired(IAgentView::CTrigger* trigger) override;
+    void Flush() override;
+
+    // Name colour, marker style and targeting filter (AvLabel.cpp).
+    void GetMarkerStyle(uint32_t highlighted, AvMarkerStyle* out) override;
+    uint32_t MatchesFilter(uint32_t mask, float* penalty) override;
+    // The body's cylinder: 0.2 to 0.8 of the height alive, the lowest 0.2 dead.
+    uint32_t HitTest(const Vector3* origin, const Vector3* direction, float* distance) override;
+    // Variant 1 takes the light team colour.
+    void GetNameColor(uint32_t* colour, uint32_t teamVariant);
 
     // Animation states.
     void SetAnimState(uint32_t state, uint32_t animId, int32_t sequence, float duration);
@@ -198,6 +208,7 @@ public:
     uint32_t RecordFlags() const;
 
     List<IAgentView::CTrigger> triggers{LIST_OFFSET(IAgentView::CTrigger, link)};
+    CAvCharActions acts{this};  // the action and effect queues
     List<IAgentView::LinkObject> effectModels{LIST_OFFSET(IAgentView::LinkObject, link)};
     uint32_t animState = AV_ANIM_STATE_NONE;
     float animSpeed = 1.0f;

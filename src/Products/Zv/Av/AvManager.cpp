@@ -16,6 +16,8 @@
 #include "Engine/frame/FrMsg.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Products/Zv/Av/AvCharAct.h"
+#include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Av/AvSeq.h"
 #include "client/game/CharCli.h"
 #include "client/game/MsCli.h"
@@ -336,6 +338,7 @@ uint32_t AvManagerUnregister(CAvAgent* view) {
                 break;
             }
     }
+    AvSelectDrop(view->agentId, view->typeCode == AV_TYPE_CHAR ? 1u : 0u);
     view->Flush();
     view->node.typeLink.Unlink();
     s.views.erase(it);
@@ -347,6 +350,13 @@ uint32_t AvManagerUnregister(CAvAgent* view) {
 void AvManagerUpdate(float elapsed) {
     AvManagerState& s = pState();
     pFlushDeferred(s);
+    // Actions held too long anywhere: every character view shows its own now.
+    if (AvActionsCongested()) {
+        LogPrintfA(2, "Sequence queue congestion");
+        AvTemplateFlush();
+        for (auto& [id, v] : s.views)
+            if (v->typeCode == AV_TYPE_CHAR) v->Flush();
+    }
     // Views may not register or unregister from their Update.
     for (auto& [id, v] : s.views) {
         v->Update(elapsed);
@@ -602,14 +612,20 @@ void AvManagerApplyFilters(CAvAgent* view) {
 
 void AvHideAll() {
     AvManagerState& s = pState();
-    if (s.hideCounter == 0) pSetFlagAll(AV_FLAG_HIDDEN, 1);
+    if (s.hideCounter == 0) {
+        AvSelectHide(1);
+        pSetFlagAll(AV_FLAG_HIDDEN, 1);
+    }
     --s.hideCounter;
 }
 
 void AvShowAll() {
     AvManagerState& s = pState();
     ++s.hideCounter;
-    if (s.hideCounter == 0) pSetFlagAll(AV_FLAG_HIDDEN, 0);
+    if (s.hideCounter == 0) {
+        pSetFlagAll(AV_FLAG_HIDDEN, 0);
+        AvSelectHide(0);
+    }
 }
 
 uint32_t AvIsShown() { return pState().hideCounter >= 0 ? 1u : 0u; }
