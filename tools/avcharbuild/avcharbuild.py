@@ -18,6 +18,8 @@ an id gives 23 x id + digit - 0x20000000 (mod 2^32).
   act-rules.bin     a game-rule table file for the action tests: effect 7's
                     model is file 0x4300 (char-act.mdl there); skill 3 an attack
                     skill (type 14) with hit count 3, skill 4 a cast of 0.668 s
+  gadget-quad.mdl   the quad from (-1, -1) to (1, 1) wound to face a camera
+                    looking down the z axis (a gadget's model)
   walk-skeleton.mdl the composite test skeleton (tools/cpsbuild's drawn
                     player) with idle, run and attack sequences with "u" and
                     the streak link points
@@ -242,7 +244,9 @@ def main():
         sys.exit(__doc__)
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for name, data in (('char-anim.mdl', char_anim()), ('char-act.mdl', char_act()), ('walk-skeleton.mdl', walk_skeleton()),
+    gadget = mb.basic_model(geom=mb.basic_geometry(meshes=[mb.mesh([0, 2, 1, 0, 3, 2], mb.QUAD)]))
+    for name, data in (('char-anim.mdl', char_anim()), ('char-act.mdl', char_act()),
+                       ('gadget-quad.mdl', gadget), ('walk-skeleton.mdl', walk_skeleton()),
                        ('streaks.bin', streak_table()), ('act-rules.bin', act_table()),
                        ('fx-own.mdl', fx_model(LINK_OFF)), ('fx-none.mdl', fx_model(0)),
                        ('model-rules.bin', model_rules()),

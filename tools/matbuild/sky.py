@@ -21,6 +21,12 @@ texture 3 of each layer):
 - ps, one layer: colour = lerp(h, t0, haze colour) t0.a, alpha t0.a.
 - ps, two layers: T = lerp of t0 and t1 (colour times alpha) by
   skyBlendWeights0.w; colour = h T + (1 - h) haze colour T.a, alpha T.a.
+
+Devices of explicit programs (Direct3D 8) take the same shading as six bare
+token streams that all name the eight constants of PROGRAM_CONSTS, register
+k standing for name k: the position from the three transposed rows of the
+world-view-projection (the depth row gives both z and w), no declarations
+and no definitions (a defined register would be renamed too).
 """
 
 import matbuild
@@ -86,6 +92,36 @@ SECOND_PS2_LINES = [
     'lrp r0.rgb, v0.a, r0, r1',
 ]
 
+# The constant names of the explicit programs, in register order c0-c7.
+PROGRAM_CONSTS = ['grWorldViewProjT0', 'grWorldViewProjT1', 'grWorldViewProjT2',
+                  'skyCloudScroll1', 'skyHazeScale', 'skyCloudScroll2', 'grFogColor',
+                  'skyBlendWeights0']
+PROG_POSITION = ['dp4 oPos.x, v0, c0', 'dp4 oPos.y, v0, c1', 'dp4 oPos.zw, v0, c2']
+PROG_VS_MAIN_LINES = PROG_POSITION + [
+    'mov oT0.xy, v7',
+    'add oT1.xy, v7, c3',
+    'mov oT2.xy, v7',
+    'add oT3.xy, v7, c3',
+    'mad oFog, v5.x, c4.x, c4.y',
+]
+PROG_VS_SECOND_LINES = PROG_POSITION + [
+    'add oT0.xy, v7, c5',
+    'add oT1.xy, v7, c5',
+    'mov oD0.xyz, c6',
+    'mad oD0.w, v5.x, c4.x, c4.y',
+]
+# The blend weight is c7 here.
+PROG_PS_MAIN2_LINES = [l.replace('c0.a', 'c7.a') for l in MAIN_PS2_LINES]
+PROG_PS_SECOND2_LINES = [l.replace('c0.a', 'c7.a') for l in SECOND_PS2_LINES]
+EXPLICIT = [
+    ('kSkyProgVsMain', 'vs_1_1', PROG_VS_MAIN_LINES),
+    ('kSkyProgVsSecond', 'vs_1_1', PROG_VS_SECOND_LINES),
+    ('kSkyProgPsMain1', 'ps_1_1', MAIN_PS1_LINES),
+    ('kSkyProgPsMain2', 'ps_1_1', PROG_PS_MAIN2_LINES),
+    ('kSkyProgPsSecond1', 'ps_1_1', SECOND_PS1_LINES),
+    ('kSkyProgPsSecond2', 'ps_1_1', PROG_PS_SECOND2_LINES),
+]
+
 # Sampler states: magnification and minification (5, 6) linear (2), wrapping.
 WRAP = [(1 << 5) | (1 << 6), 2, 2]
 # Render states: blending off; for the second dome source one over inverse
@@ -133,24 +169,38 @@ def images():
     ]
 
 
-def _words(name, tokens, text):
+def _tokens_cpp(name, tokens):
     rows = ['    ' + ' '.join('0x%08Xu,' % t for t in tokens[i:i + 6])
             for i in range(0, len(tokens), 6)]
-    lines = ['const uint32_t %s[] = {' % name] + rows + ['};']
-    lines.append('const char %sText[] =' % name)
+    return '\n'.join(['const uint32_t %s[] = {' % name] + rows + ['};'])
+
+
+def _text_cpp(name, text):
+    lines = ['const char %sText[] =' % name]
     lines += ['    "%s\\n"' % line for line in text.rstrip('\n').split('\n')]
     lines[-1] += ';'
     return '\n'.join(lines)
+
+
+def _listing(version, lines):
+    return version + '\n' + ''.join(l + '\n' for l in lines)
 
 
 def main(path):
     out = ['// Written by tools/matbuild/matbuild.py sky; do not edit.', '']
     for name, data in images():
         out += [matbuild.as_cpp(name, data), '']
+    # The explicit programs and the names of their constant registers.
+    out += ['const char* const kSkyProgConsts[] = {']
+    out += ['    "%s",' % n for n in PROGRAM_CONSTS] + ['};', '']
+    for name, version, lines in EXPLICIT:
+        out += [_tokens_cpp(name, _tokens(version, lines)), '']
     # The shaders again with their listings, for the assembler check.
     for name, version, lines in PROGRAMS:
-        text = version + '\n' + ''.join(l + '\n' for l in lines)
-        out += ['#ifdef SKY_PROGRAM_LISTINGS', _words(name, _tokens(version, lines), text),
+        out += ['#ifdef SKY_PROGRAM_LISTINGS', _tokens_cpp(name, _tokens(version, lines)),
+                _text_cpp(name, _listing(version, lines)), '#endif', '']
+    for name, version, lines in EXPLICIT:
+        out += ['#ifdef SKY_PROGRAM_LISTINGS', _text_cpp(name, _listing(version, lines)),
                 '#endif', '']
     with open(path, 'w') as f:
         f.write('\n'.join(out))

@@ -4,6 +4,7 @@
 #include "Engine/Map/MapSky.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
@@ -36,6 +37,26 @@ constexpr uint32_t kLayer = 4;
 // explicit programs (Direct3D 8), which the sky's material images do not serve.
 constexpr uint32_t kCapPs11 = 0x1000, kCapVs11 = 0x100000, kCapPrograms = 0x80;
 constexpr uint32_t kMainFlags = 192, kSecondFlags = 449;
+// Blend modes and pass blend words of the explicit-program materials: the
+// main dome opaque, the second one drawn as colour + (1 - alpha) x behind.
+constexpr uint32_t kMainBlend = 3, kSecondBlend = 7, kMainPassBlend = 0, kSecondPassBlend = 11;
+constexpr uint32_t kProgramTextureWord = 768;
+constexpr uint32_t kProgramConstCount = 8;
+static_assert(std::size(kSkyProgConsts) == kProgramConstCount);
+
+struct ProgramSource {
+    uint32_t kind;  // 0 pixel, 1 vertex
+    const uint32_t* tokens;
+    uint32_t bytes;
+};
+const ProgramSource kProgramSources[ENV_SKY_PROGRAM_COUNT] = {
+    {1, kSkyProgVsMain, sizeof kSkyProgVsMain},
+    {1, kSkyProgVsSecond, sizeof kSkyProgVsSecond},
+    {0, kSkyProgPsMain1, sizeof kSkyProgPsMain1},
+    {0, kSkyProgPsMain2, sizeof kSkyProgPsMain2},
+    {0, kSkyProgPsSecond1, sizeof kSkyProgPsSecond1},
+    {0, kSkyProgPsSecond2, sizeof kSkyProgPsSecond2},
+};
 const char* const kConstNames[ENV_SKY_CONST_COUNT] = {
     "skyHazeScale", "skyBlendWeights0", "skyBlendWeights1", "skyCloudScroll1", "skyCloudScroll2"};
 // Ring table: height factor, radius factor, texture v.
@@ -129,25 +150,57 @@ HHandle pFixedMaterial(const EnvSky* s, HHandle t[2][3], const bool plain[2]) {
     return m;
 }
 
-// The main dome's material image over layer 1 textures 1, 2, then layer 2's,
-// kept when the device can prepare it.
+bool pUsesPrograms(const EnvSky* s) { return s->form != ENV_SKY_FIXED; }
+
+// One pass of a pixel and a vertex program over count textures, each with
+// the sampler word of the sky's programs; null when a program is missing.
+HHandle pFromPrograms(const EnvSky* s, uint32_t pixel, uint32_t vertex, uint32_t count,
+                      const HHandle* tex, uint32_t passBlend, uint32_t flags, uint32_t blend) {
+    if (!s->programs[pixel] || !s->programs[vertex]) return nullptr;
+    const uint32_t words[4] = {kProgramTextureWord, kProgramTextureWord, kProgramTextureWord,
+                               kProgramTextureWord};
+    return GrMatCreateFromPrograms(1, &s->programs[pixel], &s->programs[vertex], &count, tex, words,
+                                   nullptr, nullptr, &passBlend, flags, blend);
+}
+
+// The main dome's programmable material over layer 1 textures 1, 2, then
+// layer 2's, kept when the device can prepare it.
 HHandle pMainProgramMaterial(const EnvSky* s, HHandle t[2][3]) {
     const HHandle tex[4] = {t[0][0], t[0][1], t[1][0], t[1][1]};
-    HHandle m =
-        s->layerCount == 1
-            ? GrMatCreateShader(sizeof kSkyMatMain1, kSkyMatMain1, 2, tex, 0, nullptr, kMainFlags)
-            : GrMatCreateShader(sizeof kSkyMatMain2, kSkyMatMain2, 4, tex, 0, nullptr, kMainFlags);
+    const bool one = s->layerCount == 1;
+    HHandle m = nullptr;
+    if (s->form == ENV_SKY_EXPLICIT)
+        m = pFromPrograms(s, one ? ENV_SKY_PS_MAIN1 : ENV_SKY_PS_MAIN2, ENV_SKY_VS_MAIN,
+                          2 * s->layerCount, tex, kMainPassBlend, kMainFlags, kMainBlend);
+    else if (one)
+        m = GrMatCreateShader(sizeof kSkyMatMain1, kSkyMatMain1, 2, tex, 0, nullptr, kMainFlags);
+    else
+        m = GrMatCreateShader(sizeof kSkyMatMain2, kSkyMatMain2, 4, tex, 0, nullptr, kMainFlags);
     if (m && !GrDevPrecacheMaterial(nullptr, m)) pClose(&m);
     return m;
 }
 
-// The second dome's material image over texture 3 of each layer.
+// The second dome's programmable material over texture 3 of each layer.
 HHandle pSecondMaterial(const EnvSky* s, HHandle t[2][3]) {
     const HHandle tex[2] = {t[0][2], t[1][2]};
-    return s->layerCount == 1 ? GrMatCreateShader(sizeof kSkyMatSecond1, kSkyMatSecond1, 1, tex, 0,
-                                                  nullptr, kSecondFlags)
-                              : GrMatCreateShader(sizeof kSkyMatSecond2, kSkyMatSecond2, 2, tex, 0,
-                                                  nullptr, kSecondFlags);
+    const bool one = s->layerCount == 1;
+    if (s->form == ENV_SKY_EXPLICIT)
+        return pFromPrograms(s, one ? ENV_SKY_PS_SECOND1 : ENV_SKY_PS_SECOND2, ENV_SKY_VS_SECOND,
+                             s->layerCount, tex, kSecondPassBlend, kSecondFlags, kSecondBlend);
+    if (one)
+        return GrMatCreateShader(sizeof kSkyMatSecond1, kSkyMatSecond1, 1, tex, 0, nullptr,
+                                 kSecondFlags);
+    return GrMatCreateShader(sizeof kSkyMatSecond2, kSkyMatSecond2, 2, tex, 0, nullptr,
+                             kSecondFlags);
+}
+
+// The six explicit programs, each naming the eight constants of the sky.
+void pMakePrograms(EnvSky* s) {
+    for (uint32_t i = 0; i < ENV_SKY_PROGRAM_COUNT; ++i) {
+        const ProgramSource& p = kProgramSources[i];
+        s->programs[i] = GrMatProgramCreate(p.kind, p.bytes, p.tokens, kProgramConstCount,
+                                            const_cast<const char**>(kSkyProgConsts));
+    }
 }
 
 void pBuildMaterials(EnvSky* s) {
@@ -163,7 +216,7 @@ void pBuildMaterials(EnvSky* s) {
     }
     HHandle m = nullptr;
     s->mainProgram = 0;
-    if (s->form == ENV_SKY_PROGRAMS) {
+    if (pUsesPrograms(s)) {
         m = pMainProgramMaterial(s, t);
         s->mainProgram = m != nullptr;
         if (s->second)
@@ -246,7 +299,8 @@ void pBuild(EnvSky* s) {
     s->form = EnvSkyGetForm(GrDevGetSetting(nullptr, GR_SET_DEVICE_FLAGS));
     pMakeDefaultTexture(s);
     s->dome = pMakeDome(s);
-    if (s->form == ENV_SKY_PROGRAMS) {
+    if (pUsesPrograms(s)) {
+        pMakePrograms(s);
         s->second = pMakeDome(s);
         for (uint32_t i = 0; i < ENV_SKY_CONST_COUNT; ++i)
             s->constants[i] = GrMatConstGetId(kConstNames[i]);
@@ -270,7 +324,8 @@ void pSetConstant(const EnvSky* s, uint32_t which, float x, float y, float z, fl
 
 uint32_t EnvSkyGetForm(uint32_t deviceFlags) {
     const bool shaders = (deviceFlags & kCapPs11) && (deviceFlags & kCapVs11);
-    return shaders && !(deviceFlags & kCapPrograms) ? ENV_SKY_PROGRAMS : ENV_SKY_FIXED;
+    if (!shaders) return ENV_SKY_FIXED;
+    return (deviceFlags & kCapPrograms) ? ENV_SKY_EXPLICIT : ENV_SKY_PROGRAMS;
 }
 
 float EnvSkyGetSecondScale(float skyA) { return (std::fmin(skyA, 0.95f) + 1.0f) * 0.5f; }
@@ -344,6 +399,7 @@ void EnvSkyDestroy(EnvSky* s) {
     pClose(&s->dome);
     pClose(&s->second);
     pClose(&s->sun);
+    for (HHandle& p : s->programs) pClose(&p);
     for (HHandle& t : s->cacheTextures) pClose(&t);
     for (const char16_t* n : s->cacheNames) EnvNameRelease(n);
     pClose(&s->defaultTexture);
@@ -354,7 +410,7 @@ void EnvSkyLoadTexture(EnvSky* s, const char16_t* name) {
     if (!name || !name[0] || pCached(s, name)) return;
     pMakeDefaultTexture(s);
     if (!s->built) s->form = EnvSkyGetForm(GrDevGetSetting(nullptr, GR_SET_DEVICE_FLAGS));
-    if (s->form == ENV_SKY_PROGRAMS) {
+    if (pUsesPrograms(s)) {
         // The shaders read the texture's alpha: the file as it is.
         HHandle t = GrTextureCreateFromFile(name, 0);
         s->cacheNames.Append(EnvNameAddRef(name));
@@ -413,7 +469,7 @@ void EnvSkyUpdate(EnvSky* s, float elapsed, EnvState* env, const EnvSettings* ne
 void EnvSkyRender(EnvSky* s, const EnvSettings* settings, Array<HHandle>* list) {
     if (!s->dome) return;
     const float s1 = std::fmod(s->scroll[0] / kTwoPi, 1.0f);
-    if (s->form == ENV_SKY_PROGRAMS) {
+    if (pUsesPrograms(s)) {
         float haze[4];
         EnvSkyGetHaze(settings->skyB, settings->skyC, haze);
         pSetConstant(s, ENV_SKY_CONST_HAZE, haze[0], haze[1], haze[2], haze[3]);

@@ -7,9 +7,11 @@
 // moved to x = y = 0), so the dome stays centred on the viewer.
 //
 // On devices with pixel and vertex shaders 1.1 (capability bits 12 and 20)
-// the domes take their programmable material images and a second dome of
+// the domes take their programmable materials and a second dome of
 // scrolling haze-tinted clouds (texture 3 of each layer) is drawn over the
-// main one; other devices draw the fixed-function main dome alone.
+// main one: material images on devices that read them, materials over the
+// sky's own explicit programs on devices of explicit programs (capability
+// bit 7, Direct3D 8). Other devices draw the fixed-function main dome alone.
 //
 //   EnvSky* sky = EnvSkyCreate(env, 33941.0f);
 //   ...every frame: (weights filled) EnvSkyUpdate(sky, dt, env, &settings);
@@ -58,6 +60,7 @@ struct EnvSkyVertex {
 enum : uint32_t {
     ENV_SKY_FIXED = 0,     // fixed-function main dome only
     ENV_SKY_PROGRAMS = 1,  // material images of shaders, and the second dome
+    ENV_SKY_EXPLICIT = 2,  // materials over explicit programs, and the second dome
 };
 uint32_t EnvSkyGetForm(uint32_t deviceFlags);
 
@@ -69,6 +72,18 @@ enum : uint32_t {
     ENV_SKY_CONST_SCROLL1,
     ENV_SKY_CONST_SCROLL2,
     ENV_SKY_CONST_COUNT,
+};
+
+// The sky's explicit programs: vertex programs of the main and second dome,
+// pixel programs of the main dome (one, two layers) and of the second dome.
+enum : uint32_t {
+    ENV_SKY_VS_MAIN,
+    ENV_SKY_VS_SECOND,
+    ENV_SKY_PS_MAIN1,
+    ENV_SKY_PS_MAIN2,
+    ENV_SKY_PS_SECOND1,
+    ENV_SKY_PS_SECOND2,
+    ENV_SKY_PROGRAM_COUNT,
 };
 
 struct EnvSky {
@@ -85,7 +100,8 @@ struct EnvSky {
     uint32_t mainProgram = 0;  // the main dome took its program material
     uint32_t hasTexture3 = 0;  // some layer has a sky texture 3
     uint32_t constants[ENV_SKY_CONST_COUNT] = {};
-    Array<const char16_t*> cacheNames;  // interned names of the cached textures
+    HHandle programs[ENV_SKY_PROGRAM_COUNT] = {};  // with programs
+    Array<const char16_t*> cacheNames;             // interned names of the cached textures
     Array<HHandle> cacheTextures;
     HHandle defaultTexture = nullptr;
     EnvState* env = nullptr;

@@ -1,5 +1,6 @@
 #include "Engine/graphics/GrModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -462,6 +463,44 @@ void pSetLightZone(uint32_t count, const HGrModel* models, CRefObject* z) {
 }
 
 }  // namespace
+
+void GrModelListGetBounds(const HGrModel* models, uint32_t count, const Vector2* centre,
+                          float* radius, float zRange[2]) {
+    bool any = false;
+    float r = 0.0f, lo = 0.0f, hi = 0.0f;
+    for (uint32_t i = 0; i < count; ++i) {
+        GrModel* m = GrModelResolve(models[i]);
+        if (!m || m->parts.Count() == 0) continue;
+        // The parts' volumes are in world space once the combiner is current.
+        uint32_t groups = 0;
+        GrModelGetGroupSpheres(m, &groups);
+        for (const GrModelPart& p : m->parts) {
+            if (!p.visible) continue;
+            const GrBoundingVolume& b = p.bound;
+            const bool box = b.half.x > 0.0f || b.half.y > 0.0f || b.half.z > 0.0f;
+            const float across =
+                box ? std::sqrt(b.half.x * b.half.x + b.half.y * b.half.y) : b.radius;
+            const float down = box ? b.half.z : b.radius;
+            const float dx = b.centre.x - centre->x, dy = b.centre.y - centre->y;
+            const float reach = std::sqrt(dx * dx + dy * dy) + across;
+            const float top = b.centre.z - down, bottom = b.centre.z + down;
+            if (!any) {
+                r = reach;
+                lo = top;
+                hi = bottom;
+                any = true;
+                continue;
+            }
+            r = std::max(r, reach);
+            lo = std::min(lo, top);
+            hi = std::max(hi, bottom);
+        }
+    }
+    if (!any) return;
+    *radius = r;
+    zRange[0] = lo;
+    zRange[1] = hi;
+}
 
 void GrModelListSetLightZone(uint32_t count, const HGrModel* models, HGrLightZone zone) {
     pSetLightZone(count, models, zone ? HandleGet(zone, HANDLE_KEY_GRLIGHTZONE) : nullptr);

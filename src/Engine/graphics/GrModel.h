@@ -133,6 +133,11 @@ void GrModelSetTag(HGrModel model, uint32_t tag);
 void GrModelSetLayer(HGrModel model, uint32_t layer);
 void GrModelSetCamera(HGrModel model);
 void GrModelListSetCamera(uint32_t count, const HGrModel* models);
+// The bounds of drawn models around a point: the largest horizontal distance
+// from centre that their visible parts reach and their z range {min, max};
+// both untouched without a visible part.
+void GrModelListGetBounds(const HGrModel* models, uint32_t count, const Vector2* centre,
+                          float* radius, float zRange[2]);
 void GrModelListSetLightZone(uint32_t count, const HGrModel* models, HGrLightZone zone);
 // Gives each model the light module's current zone.
 void GrModelListSetCurrentLightZone(uint32_t count, const HGrModel* models);

@@ -13,6 +13,7 @@
 #include "client/core/CfgSettings.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvCharAct.h"
+#include "Products/Zv/Av/AvMannequin.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharCliTrade.h"
@@ -27,6 +28,7 @@
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 #include "client/game/TrdCli.h"
+#include "client/net/DnApi.h"
 #include "client/net/GcApi.h"
 #include "client/net/GcAuthCmd.h"
 #include "client/net/GcGameCmd.h"
@@ -120,6 +122,10 @@ CharCliViewCalls ZvGameViewCalls() {
     c.queueAura = AvQueueAura;
     c.queueShake = AvQueueShake;
     c.queueAllegiance = AvQueueAllegiance;
+    c.setGadgetTeam = AvSetGadgetTeam;
+    c.placeMannequin = AvMannequinPlace;
+    c.dressMannequin = AvMannequinDress;
+    c.removeMannequin = AvMannequinRemove;
     return c;
 }
 
@@ -130,6 +136,7 @@ void ZvGameInstall() {
     CharCliSetBroadcast(ZvGameBroadcast);
     static const CharCliViewCalls kViews = ZvGameViewCalls();
     CharCliSetViewCalls(&kViews);
+    AvMannequinSetDownloadProc(DnRequestFiles);
     ItCliSetBroadcast(ZvGameBroadcast);
     MsCliSetBroadcast(ZvGameBroadcast);
     PyCliSetBroadcast(ZvGameBroadcast);

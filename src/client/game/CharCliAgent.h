@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "Base/rtl/RtlMath.h"
+
 // Character keys (model class ids): a character-type row or a player row.
 constexpr uint32_t CHAR_KEY_TYPE = 0x20000000;    // + row index
 constexpr uint32_t CHAR_KEY_PLAYER = 0x30000000;  // + player id
@@ -156,6 +158,14 @@ struct CharCliViewCalls {
     void (*queueAura)(uint32_t agentId, uint32_t aura, uint32_t on);
     void (*queueShake)(uint32_t agentId);
     void (*queueAllegiance)(uint32_t agentId, uint32_t allegiance);
+    // The gadget takes the colours of its agent's team.
+    void (*setGadgetTeam)(uint32_t agentId);
+    // Mannequins by index (0-63; others are refused): 1 when done.
+    uint32_t (*placeMannequin)(uint32_t index, const Vector3* position, const Vector2* facing);
+    uint32_t (*dressMannequin)(uint32_t index, uint32_t appearance, uint32_t itemCount,
+                               const uint32_t* compositeIds, const uint32_t* colours,
+                               const uint32_t* dyeCounts);
+    void (*removeMannequin)(uint32_t index);
 };
 // The table stays the caller's; null forgets it.
 void CharCliSetViewCalls(const CharCliViewCalls* calls);

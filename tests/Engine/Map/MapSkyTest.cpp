@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Engine/Map/Env.h"
 #include "Engine/Map/MapSky.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrMatConst.h"
+#include "Engine/graphics/GrMatDesc.h"
+#include "Engine/graphics/GrMatIntern.h"
+#include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/GrTex.h"
@@ -176,16 +180,21 @@ TEST_F(MapSkyTest, CachedTexturesArePackedAsRgb565) {
     EnvShutdown();
 }
 
-// The programmable form needs pixel and vertex shaders 1.1 (bits 12 and 20)
-// and a device that takes material images rather than explicit programs
-// (bit 7 clear); haze and the second dome's scale follow the sky values.
+// The programmable forms need pixel and vertex shaders 1.1 (bits 12 and 20):
+// material images with bit 7 clear, explicit programs with it set; haze and
+// the second dome's scale follow the sky values.
 TEST_F(MapSkyTest, FormHazeAndSecondDomeScale) {
     const struct {
         uint32_t flags, form;
     } forms[] = {
-        {0, ENV_SKY_FIXED},           {0x1000, ENV_SKY_FIXED},      {0x100000, ENV_SKY_FIXED},
-        {0x101000, ENV_SKY_PROGRAMS}, {0x1F1F7F, ENV_SKY_PROGRAMS}, {0x101080, ENV_SKY_FIXED},
-        {0xFFFFFFFF, ENV_SKY_FIXED},
+        {0, ENV_SKY_FIXED},
+        {0x1000, ENV_SKY_FIXED},
+        {0x100000, ENV_SKY_FIXED},
+        {0x101000, ENV_SKY_PROGRAMS},
+        {0x1F1F7F, ENV_SKY_PROGRAMS},
+        {0x101080, ENV_SKY_EXPLICIT},
+        {0xFFFFFFFF, ENV_SKY_EXPLICIT},
+        {0x1080, ENV_SKY_FIXED},
     };
     for (const auto& f : forms) EXPECT_EQ(EnvSkyGetForm(f.flags), f.form) << std::hex << f.flags;
     // (1 / c^2, -b), 1e8 for c = 0.
@@ -214,7 +223,12 @@ TEST_F(MapSkyTest, SecondDomeFollowsTheDeviceAndTexture3) {
         uint32_t flags;
         bool top;
         uint32_t models;  // main dome, then the second
-    } cases[] = {{0x101000, true, 2}, {0x101000, false, 1}, {0x1000, true, 1}, {0x101080, true, 1}};
+        uint32_t form;
+    } cases[] = {{0x101000, true, 2, ENV_SKY_PROGRAMS},
+                 {0x101000, false, 1, ENV_SKY_PROGRAMS},
+                 {0x1000, true, 1, ENV_SKY_FIXED},
+                 {0x101080, true, 2, ENV_SKY_EXPLICIT},
+                 {0x100080, true, 1, ENV_SKY_FIXED}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.flags << " top " << c.top);
         GrDevSetModeSetting(m_devices[0], GR_MODE_WINDOWED, GR_SET_DEVICE_FLAGS, c.flags);
@@ -227,8 +241,8 @@ TEST_F(MapSkyTest, SecondDomeFollowsTheDeviceAndTexture3) {
         const Vector3 at{0, 0, 0}, view{0, 1, 0};
         EnvUpdate(env, 0.02f, &at, &view);
         EnvSky* sky = env->sky;
-        const bool programs = c.flags == 0x101000;
-        EXPECT_EQ(sky->form, programs ? ENV_SKY_PROGRAMS : ENV_SKY_FIXED);
+        const bool programs = c.form != ENV_SKY_FIXED;
+        EXPECT_EQ(sky->form, c.form);
         EXPECT_EQ(sky->second != nullptr, programs);
         EXPECT_EQ(sky->hasTexture3, c.top ? 1u : 0u);
         EnvSettings s = env->current;
@@ -249,6 +263,124 @@ TEST_F(MapSkyTest, SecondDomeFollowsTheDeviceAndTexture3) {
         EnvDestroy(env);
         EnvShutdown();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A dome's program description and its textures.
+struct DomeMaterial {
+    const GrMatRecordDesc* desc = nullptr;
+    std::vector<uint32_t> textures;  // texture ids of the set, in order
+};
+
+DomeMaterial Material(HHandle model) {
+    DomeMaterial out;
+    GrModel* m = GrModelResolve(model);
+    if (!m || m->parts.Count() != 1 || !m->parts[0].material) return out;
+    GrMaterial* mat = m->parts[0].material;
+    out.desc = dynamic_cast<const GrMatRecordDesc*>(mat->description);
+    uint32_t count = 0;
+    const uint32_t* ids = nullptr;
+    GrTexSetGetIds(mat->textureSet, &count, &ids);
+    out.textures.assign(ids, ids + count);
+    return out;
+}
+
+std::vector<std::string> Names(const GrProgram* p) {
+    uint32_t bytes = 0, count = 0;
+    const uint8_t* tokens = nullptr;
+    const char* const* names = nullptr;
+    GrMatProgramGetCode(p, &bytes, &tokens, &count, &names);
+    return std::vector<std::string>(names, names + count);
+}
+
+// The first token of a program: its version.
+uint32_t Version(const GrProgram* p) {
+    uint32_t bytes = 0, count = 0;
+    const uint8_t* t = nullptr;
+    const char* const* names = nullptr;
+    GrMatProgramGetCode(p, &bytes, &t, &count, &names);
+    return bytes >= 4 ? uint32_t(t[0] | t[1] << 8 | t[2] << 16 | uint32_t(t[3]) << 24) : 0;
+}
+
+// On a device of explicit programs (bit 7 with shaders 1.1) both domes take
+// one pass of a vs_1_1 and a ps_1_1 program naming the eight constants in
+// register order: the main dome over textures 1 and 2 of each layer, the
+// second dome over texture 3 of each layer.
+TEST_F(MapSkyTest, ExplicitProgramsMakeTheDomeMaterials) {
+    const std::vector<std::string> kConsts = {
+        "grWorldViewProjT0", "grWorldViewProjT1", "grWorldViewProjT2", "skyCloudScroll1",
+        "skyHazeScale",      "skyCloudScroll2",   "grFogColor",        "skyBlendWeights0"};
+    const std::u16string a = Put(0x3631, MapFixture("sky-blue.bmp"), 0);
+    const std::u16string b = Put(0x3632, MapFixture("water-red.bmp"), 0);
+    GrDevSetModeSetting(m_devices[0], GR_MODE_WINDOWED, GR_SET_DEVICE_FLAGS, 0x101080);
+    GrDevSelectMode(m_devices[0], GR_MODE_WINDOWED);
+    const std::vector<uint8_t> bytes = MapFixture("env-basic.bin");
+    EnvState* env = EnvImport(&kRect, uint32_t(bytes.size()), bytes.data(), kNames, nullptr);
+    ASSERT_NE(env, nullptr);
+    ASSERT_GE(env->zones.Count(), 1u);
+    // Layer 1 (the default): textures a, b, a; layer 2 (zone 0): b, a, b.
+    EnvSettings& d = env->defaultZone.settings;
+    EnvSettings& z = env->zones[0]->settings;
+    const std::u16string* const layer1[3] = {&a, &b, &a};
+    const std::u16string* const layer2[3] = {&b, &a, &b};
+    for (int k = 0; k < 3; ++k) {
+        EnvNameRelease(d.skyTexture[k]);
+        EnvNameRelease(z.skyTexture[k]);
+        d.skyTexture[k] = EnvNameAddRef(layer1[k]->c_str());
+        z.skyTexture[k] = EnvNameAddRef(layer2[k]->c_str());
+    }
+    EnvSky* sky = env->sky;
+    const GrProgram* mainPixel[2] = {};
+    for (uint32_t layers : {1u, 2u}) {
+        SCOPED_TRACE(layers);
+        sky->weights.Clear();
+        if (layers == 2) sky->weights.Append(EnvLayerWeight{0, 0.25f});
+        sky->weights.Append(EnvLayerWeight{-1, layers == 2 ? 0.75f : 1.0f});
+        EnvSkyUpdate(sky, 0.0f, env, &env->current);
+        ASSERT_EQ(sky->form, uint32_t(ENV_SKY_EXPLICIT));
+        ASSERT_EQ(sky->layerCount, layers);
+        EXPECT_EQ(sky->mainProgram, 1u);
+        for (HHandle dome : {sky->dome, sky->second}) {
+            const bool main = dome == sky->dome;
+            SCOPED_TRACE(main ? "main dome" : "second dome");
+            const DomeMaterial m = Material(dome);
+            ASSERT_NE(m.desc, nullptr);
+            ASSERT_TRUE(m.desc->programs);
+            ASSERT_EQ(m.desc->pixelPrograms.Count(), 1u);
+            ASSERT_EQ(m.desc->vertexPrograms.Count(), 1u);
+            ASSERT_NE(m.desc->vertexPrograms[0], nullptr);
+            EXPECT_EQ(Version(m.desc->pixelPrograms[0]), 0xFFFF0101u);
+            EXPECT_EQ(Version(m.desc->vertexPrograms[0]), 0xFFFE0101u);
+            EXPECT_EQ(Names(m.desc->pixelPrograms[0]), kConsts);
+            EXPECT_EQ(Names(m.desc->vertexPrograms[0]), kConsts);
+            ASSERT_EQ(m.desc->texturesPerPass.Count(), 1u);
+            if (main) mainPixel[layers - 1] = m.desc->pixelPrograms[0];
+            // Main: layer 1 texture 1, 2, layer 2 texture 1, 2; second:
+            // texture 3 of each layer.
+            std::vector<std::u16string> want;
+            if (main) {
+                want = {*layer1[0], *layer1[1]};
+                if (layers == 2) want.insert(want.end(), {*layer2[0], *layer2[1]});
+            } else {
+                want = {*layer1[2]};
+                if (layers == 2) want.push_back(*layer2[2]);
+            }
+            EXPECT_EQ(m.desc->texturesPerPass[0], uint32_t(want.size()));
+            ASSERT_EQ(m.textures.size(), want.size());
+            for (size_t i = 0; i < want.size(); ++i) {
+                HHandle t = GrTextureCreateFromFile(want[i].c_str(), 0);
+                EXPECT_EQ(m.textures[i], GrTextureGetId(t)) << i;
+                HandleClose(t);
+            }
+        }
+    }
+    // Two layers blend in their own pixel program.
+    EXPECT_NE(mainPixel[0], mainPixel[1]);
+    EnvDestroy(env);
+    EnvShutdown();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The programmable sky on the real Direct3D 9 device (Wine over Mesa): the
-// domes' shaders against Wine's assembler, and the sky drawn from sky
-// textures with alpha (one colour each, so every dome pixel is the same),
-// read back against the blend the test computes from the texture colours.
+// The programmable sky on the real Direct3D 9 and 8 devices (Wine over
+// Mesa): the domes' shaders and explicit programs against Wine's assembler,
+// and the sky drawn from sky textures with alpha (one colour each, so every
+// dome pixel is the same), read back against the blend the test computes
+// from the texture colours.
 
 #include <windows.h>
 
@@ -16,6 +17,7 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/MapSky.h"
+#include "Engine/graphics/Dx8/DxDdi.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrDx9TestDevice_win.h"
 #include "Engine/graphics/GrModel.h"
@@ -41,6 +43,12 @@ TEST(MapSkyWineTest, ProgramsMatchTheAssembler) {
         {kSkyPsMain2, std::size(kSkyPsMain2), kSkyPsMain2Text},
         {kSkyPsSecond1, std::size(kSkyPsSecond1), kSkyPsSecond1Text},
         {kSkyPsSecond2, std::size(kSkyPsSecond2), kSkyPsSecond2Text},
+        {kSkyProgVsMain, std::size(kSkyProgVsMain), kSkyProgVsMainText},
+        {kSkyProgVsSecond, std::size(kSkyProgVsSecond), kSkyProgVsSecondText},
+        {kSkyProgPsMain1, std::size(kSkyProgPsMain1), kSkyProgPsMain1Text},
+        {kSkyProgPsMain2, std::size(kSkyProgPsMain2), kSkyProgPsMain2Text},
+        {kSkyProgPsSecond1, std::size(kSkyProgPsSecond1), kSkyProgPsSecond1Text},
+        {kSkyProgPsSecond2, std::size(kSkyProgPsSecond2), kSkyProgPsSecond2Text},
     };
     for (const auto& p : kPrograms) {
         const std::vector<uint32_t> want(p.tokens, p.tokens + p.count);
@@ -151,12 +159,30 @@ const SkyCase kCases[] = {
     {"two layers, hazed", 2, {{0, 1, 2}, {3, 4, 5}}, 0.75, -0.5f, 10000.0f, 0.5},
 };
 
-TEST(MapSkyWineTest, ProgrammableSkyBlendsItsTextures) {
+// A back end and the sky form its device takes.
+struct SkyDevice {
+    const char* name;
+    GrBackEnds backEnds;
+    uint32_t form;
+};
+const SkyDevice kDevices[] = {
+    {"Direct3D 9", {nullptr, Dx9DdiEntry}, ENV_SKY_PROGRAMS},
+    {"Direct3D 8", {DxDdiExecute, nullptr}, ENV_SKY_EXPLICIT},
+};
+
+class MapSkyDeviceWineTest : public testing::TestWithParam<SkyDevice> {};
+
+INSTANTIATE_TEST_SUITE_P(Devices, MapSkyDeviceWineTest, testing::ValuesIn(kDevices),
+                         [](const testing::TestParamInfo<SkyDevice>& i) {
+                             return i.index == 0 ? std::string("Dx9") : std::string("Dx8");
+                         });
+
+TEST_P(MapSkyDeviceWineTest, ProgrammableSkyBlendsItsTextures) {
     HArchive archive = GrDx9TestArchiveAttach();
-    GrDx9TestInit();
+    GrDxTestInit(&GetParam().backEnds);
     HGrDevice dev = nullptr;
     ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
-    ASSERT_EQ(EnvSkyGetForm(GrDevGetSetting(dev, GR_SET_DEVICE_FLAGS)), ENV_SKY_PROGRAMS);
+    ASSERT_EQ(EnvSkyGetForm(GrDevGetSetting(dev, GR_SET_DEVICE_FLAGS)), GetParam().form);
     char16_t names[6][4];
     for (int i = 0; i < 6; ++i) {
         ASSERT_NO_FATAL_FAILURE(pWrite(kFirstId + i, MapFixture(kFiles[i])));

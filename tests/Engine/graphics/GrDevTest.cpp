@@ -374,8 +374,17 @@ TEST_F(GrDevTest, ReadPixelsConverter) {
     EXPECT_EQ(dst[2], 0xFF000003u);
     EXPECT_EQ(dst[3], 0xFF000004u);
     EXPECT_EQ(dst[4], 0xCDCDCDCDu);
-    // Through the back end with no back buffer read.
+    // Through the back end: its 4 x 2 back buffer with two pixels given, the
+    // rest black.
     HGrDevice d = Create();
+    Rec().backBufferPixels = {1, 2, 3, 4, 5, 6, 7, 8};
+    uint32_t shot[8];
+    std::memset(shot, 0x5A, sizeof(shot));
+    GrDevReadPixels(d, IMG_FORMAT_ARGB8888, dstSize, shot);
+    EXPECT_EQ(shot[0], 0x04030201u);
+    EXPECT_EQ(shot[1], 0x08070605u);
+    for (int i = 2; i < 8; ++i) EXPECT_EQ(shot[i], 0u) << i;
+    // With no back buffer read.
     RecCfg(3).readNull = true;
     uint32_t pixels[8];
     std::memset(pixels, 0x5A, sizeof(pixels));

@@ -1,7 +1,8 @@
 #pragma once
-// The Direct3D 9 set-up and shutdown the tests on the real platform share:
-// the back ends {none, Direct3D 9}, the engine tables, a windowed device of a
-// size drawn under the test display (Wine over Mesa), files written into the
+// The Direct3D set-up and shutdown the tests on the real platform share:
+// the back ends ({none, Direct3D 9} unless the test names others), the
+// engine tables, a windowed device of a size drawn under the test display
+// (Wine over Mesa), files written into the
 // default archive, and the shutdown that empties the tables again and lets
 // the back ends go. Helpers that assert are run inside
 // ASSERT_NO_FATAL_FAILURE, so a failure ends the caller too.
@@ -40,11 +41,10 @@ inline void GrDx9TestArchiveDetach(HArchive archive) {
     HandleClose(archive);
 }
 
-// The Direct3D 9 back end chosen and the engine tables started; with
-// withClouds the cloud and cloth tables too.
-inline void GrDx9TestInit(bool withClouds = false) {
-    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
-    GrSetBackEnds(&kBackEnds);
+// The back ends given and the engine tables started; with withClouds the
+// cloud and cloth tables too.
+inline void GrDxTestInit(const GrBackEnds* backEnds, bool withClouds = false) {
+    GrSetBackEnds(backEnds);
     GrDevInit();
     GrTransInit();
     GrMatInternInit();
@@ -55,10 +55,16 @@ inline void GrDx9TestInit(bool withClouds = false) {
     }
 }
 
+// The Direct3D 9 back end chosen and the engine tables started.
+inline void GrDx9TestInit(bool withClouds = false) {
+    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
+    GrDxTestInit(&kBackEnds, withClouds);
+}
+
 // A device in windowed mode of width x height, its settings applied.
 inline void GrDx9TestDeviceCreate(HGrDevice* dev, uint32_t width, uint32_t height) {
     *dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-    ASSERT_NE(*dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
+    ASSERT_NE(*dev, nullptr) << "Direct3D is not available (is Mesa installed for Wine?)";
     GrDevSetModeSetting(*dev, GR_MODE_WINDOWED, GR_SET_WIDTH, width);
     GrDevSetModeSetting(*dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, height);
     GrDevSelectMode(*dev, GR_MODE_WINDOWED);

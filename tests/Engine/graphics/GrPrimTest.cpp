@@ -178,5 +178,44 @@ TEST_F(GrPrimTest, SolidColoursByAlpha) {
     EXPECT_EQ(GrTextureGetKind(GrTextureGetRef(cube)), 2u);
 }
 
+TEST_F(GrPrimTest, ModelListBoundsAroundAPoint) {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    HGrMaterial m = KeepMat(GrMatCreateSolidColorPlain(white));
+    // A box from (0, 0, 0) to (2, 4, 6): centre (1, 2, 3), half sizes (1, 2, 3).
+    const Vector3 mn{0, 0, 0}, mx{2, 4, 6};
+    HGrGeoset g = Hold(GrBuildBoxGeoset(&mn, &mx));
+    HGrModel a = Hold(GrModelCreate(1, &g, &m, nullptr, nullptr));
+    HGrModel b = Hold(GrModelCreate(1, &g, &m, nullptr, nullptr));
+    // b stands 10 units along x and 4 up (z - 4).
+    GrTransPush(GR_STACK_WORLD);
+    const Vector3 offset{10, 0, -4};
+    GrTransIdentity(GR_STACK_WORLD);
+    GrTransTranslate(GR_STACK_WORLD, &offset);
+    GrModelSetTransform(b, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
+
+    // From the box's middle: the half diagonal across, sqrt(1 + 4).
+    const Vector2 middle{1, 2};
+    float radius = -1.0f, z[2] = {-1.0f, -1.0f};
+    GrModelListGetBounds(&a, 1, &middle, &radius, z);
+    EXPECT_NEAR(radius, std::sqrt(5.0f), 1e-4f);
+    EXPECT_NEAR(z[0], 0.0f, 1e-4f);
+    EXPECT_NEAR(z[1], 6.0f, 1e-4f);
+    // Both, from the origin: b's centre (11, 2) is sqrt(125) away; z from -4 to 6.
+    const HGrModel both[2] = {a, b};
+    const Vector2 origin{0, 0};
+    GrModelListGetBounds(both, 2, &origin, &radius, z);
+    EXPECT_NEAR(radius, std::sqrt(125.0f) + std::sqrt(5.0f), 1e-3f);
+    EXPECT_NEAR(z[0], -4.0f, 1e-4f);
+    EXPECT_NEAR(z[1], 6.0f, 1e-4f);
+    // Hidden parts and an empty list leave the outputs alone.
+    GrModelSetVisible(a, 0);
+    radius = -1.0f;
+    GrModelListGetBounds(&a, 1, &origin, &radius, z);
+    EXPECT_EQ(radius, -1.0f);
+    GrModelListGetBounds(nullptr, 0, &origin, &radius, z);
+    EXPECT_EQ(radius, -1.0f);
+}
+
 }  // namespace
 }  // namespace grmat_test

@@ -88,6 +88,10 @@ uint32_t pExecute(uint32_t be, uint32_t deviceId, uint32_t op, ByteReader r, std
             void* buffer = reinterpret_cast<void*>(DdiGetPtr(r));
             line += " fmt=" + std::to_string(format) + " " + std::to_string(size[0]) + "x" +
                     std::to_string(size[1]);
+            // The converter reads the whole back buffer of the configured
+            // size: pixels a test did not give are black.
+            const size_t bytes = size_t(c.backBuffer[0]) * c.backBuffer[1] * 4;
+            if (s.backBufferPixels.size() < bytes) s.backBufferPixels.resize(bytes, 0);
             const void* src = c.readNull ? nullptr : s.backBufferPixels.data();
             conv(buffer, format, size, src, 0, c.backBuffer, c.backBuffer[0] * 4);
             return DDI_RESULT_OK;

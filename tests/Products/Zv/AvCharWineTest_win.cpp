@@ -35,6 +35,7 @@
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvChar.h"
 #include "Products/Zv/Av/AvCharAct.h"
+#include "Products/Zv/Av/AvGadget.h"
 #include "Products/Zv/Av/AvStreak.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Av/CpsData.h"
@@ -42,6 +43,7 @@
 #include "Products/Zv/ZvStartup.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/ConstTable.h"
+#include "client/game/GdCli.h"
 
 namespace {
 
@@ -50,6 +52,9 @@ constexpr uint32_t kAgent = 30, kPlayer = 9;
 // tools/cpsbuild's drawn player: skeleton, face, an empty part, face textures.
 constexpr FileId kSkeleton = 0x3000, kFace = 0x3100, kNothing = 0x3120;
 constexpr FileId kFaceTexture = 0x5200, kFaceMask = 0x5210;
+// A gadget's model: tools/avcharbuild's quad from (-1, -1) to (1, 1), facing
+// the camera.
+constexpr FileId kGadgetModel = 0x4180;
 // The camera looks down (+z) from 20 units above the ground; at that depth
 // the rectangle {-10, 10} of the perspective spans 2 units each side: 16
 // pixels a unit around the middle of the 64-pixel view.
@@ -88,11 +93,9 @@ protected:
             FileId id;
             uint32_t stream;
             const char* name;
-        } files[] = {{kSkeleton, 2, "walk-skeleton.mdl"},
-                     {kFace, 2, "cps-face.mdl"},
-                     {kNothing, 2, "cps-nothing.mdl"},
-                     {kFaceTexture, 0, "face.dds"},
-                     {kFaceMask, 0, "face-mask.dds"}};
+        } files[] = {{kSkeleton, 2, "walk-skeleton.mdl"}, {kFace, 2, "cps-face.mdl"},
+                     {kNothing, 2, "cps-nothing.mdl"},    {kGadgetModel, 2, "gadget-quad.mdl"},
+                     {kFaceTexture, 0, "face.dds"},       {kFaceMask, 0, "face-mask.dds"}};
         for (const auto& f : files) {
             const std::vector<uint8_t> bytes = pRead(f.name);
             ASSERT_FALSE(bytes.empty()) << f.name;
@@ -361,6 +364,42 @@ TEST_F(AvCharWineTest, AnAttackBetweenTwoPlayersPlaysAsTimed) {
     EXPECT_FALSE(t->viewFlags & AV_CHAR_VIEW_HIT_FLASH);
     for (const auto& p : players)
         EXPECT_GT(Lit(px, int(ScreenY(p.y + 1.0f)) + 1, int(ScreenY(p.y)) - 2).lit, 0u) << p.id;
+}
+
+TEST_F(AvCharWineTest, AGadgetIsDrawnWithItsRowsModel) {
+    // The program's creator table makes the gadget view of row 6, whose
+    // model is the quad; its agent stands at (1, 0.5).
+    GdCliGadgetRowRec row{};
+    row.modelFileId = kGadgetModel;
+    row.flags = 2;
+    row.scalePercent = 100;
+    GdCliGadgetSetRow(6, &row);
+    AgAgentInfo info{};
+    info.id = 40;
+    info.kind = AG_KIND_GADGET;
+    info.position = {1.0f, 0.5f, 0, 0};
+    info.direction = {1.0f, 0.0f};
+    ASSERT_EQ(AgWorldAddAgent(&info), 1u);
+    ASSERT_NE(m_calls.createGadgetView, nullptr);
+    m_calls.createGadgetView(40, 6);
+    CAvGadget* g = AvGetGadget(40);
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->model, nullptr);
+    for (int i = 0; i < 4; ++i) Frame(0.1f);
+    EXPECT_EQ(ModelIsReady(g->model), 1u);
+    EXPECT_TRUE(g->flags & AV_FLAG_DRAWN);
+    // The quad covers x 0..2 and y -0.5..1.5 of the ground: 32 x 32 pixels,
+    // dark (its texture file is missing: the fallback) on white.
+    constexpr GrColor kWhite = 0xFFFFFFFFu;
+    const Box b = Lit(Frame(0.1f, nullptr, kWhite), 0, int(kSize) - 1, 0xFFFFFF);
+    ASSERT_GT(b.lit, 0u);
+    EXPECT_NEAR(b.x0, ScreenX(0.0f), 2.0f);
+    EXPECT_NEAR(b.x1 + 1, ScreenX(2.0f), 2.0f);
+    EXPECT_NEAR(b.y0, ScreenY(1.5f), 2.0f);
+    EXPECT_NEAR(b.y1 + 1, ScreenY(-0.5f), 2.0f);
+    m_calls.removeGadgetView(40);
+    EXPECT_EQ(Lit(Frame(0.1f, nullptr, kWhite), 0, int(kSize) - 1, 0xFFFFFF).lit, 0u);
+    GdCliShutdown();
 }
 
 }  // namespace

@@ -308,29 +308,9 @@ void DxMakeGeosetResident(DxDevice* d, uint32_t materialFlags, const uint32_t* r
 void DxMakeDynasetResident(DxDevice* d, const uint32_t* record, DxResident* out) {
     *out = DxResident{};
     Layer::ManagerGet(d);
-    const uint32_t dynaset = record[4];
-    uint32_t gr = d->cb->geometryGetFvf(dynaset);
-    uint32_t vertexCount = d->cb->geometryGetVertexCount(dynaset);
-    out->vertexCount = vertexCount;
-    DxBufferAlloc* va = DxAllocVertices(d, DxFvfFromGrFvf(gr), vertexCount, true);
-    out->vertices = va;
-    out->fvf = va ? va->code : 0;
-    void* vp = va ? Layer::Lock(d, va) : nullptr;
-    const GrTransform* palette =
-        GrDxPartPalette(DxGetHooks().partPalette, d->cb, record[2], record[3]);
-    uint32_t indexCount = d->cb->geometryGetIndexCount(dynaset);
-    DxBufferAlloc* ia = nullptr;
-    void* ip = nullptr;
-    if (indexCount) {
-        ia = DxAllocIndices(d, indexCount, true);
-        out->indices = ia;
-        if (ia) ip = Layer::Lock(d, ia);
-    }
-    if (vp && (indexCount == 0 || ip))
-        GuardedWrite(va, true, true, vp, [&] {
-            d->cb->geometryCopy(vertexCount, vp, gr, indexCount, static_cast<uint16_t*>(ip),
-                                dynaset, record[6], palette, &out->preTransformed, record[7]);
-        });
-    if (ip) Layer::Unlock(ia);
-    if (vp) Layer::Unlock(va);
+    const uint32_t gr = d->cb->geometryGetFvf(record[4]);
+    const uint32_t fvf = DxFvfFromGrFvf(gr);
+    ASSERTMSG(fvf != 0, "vertex allocation without an FVF code");
+    Layer::MakeDynasetResident(d, record, gr, fvf, DxFvfStride(fvf), DxGetHooks().partPalette,
+                               &WriteFaultLogged(), out, &out->fvf);
 }

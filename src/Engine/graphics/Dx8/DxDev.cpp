@@ -301,15 +301,21 @@ void DxApplyFog(DxDevice* d) {
     if (d->fogDirty & DX_FOG_END) DX_CHECK(d->d3d->SetRenderState(D3DRS_FOGEND, bits(d->fogEnd)));
     if (d->fogDirty & DX_FOG_START)
         DX_CHECK(d->d3d->SetRenderState(D3DRS_FOGSTART, bits(d->fogStart)));
+    // The registers are kept in the constant shadow too: programs that read
+    // the fog constants by id upload them from there.
+    auto set = [d](uint32_t reg, const float v[4]) {
+        DxSetVsConsts(d, reg, 1, v);
+        DxSetVsReg1(d, reg, v);
+    };
     if (d->fogOn) {
         float v[4];
         GrDxFogRange(d->fogStart, d->fogEnd, v);
-        DxSetVsConsts(d, kRegFogRange, 1, v);
+        set(kRegFogRange, v);
         GrDxFogColor(d->fogColor, v);
-        DxSetVsConsts(d, kRegFogColor, 1, v);
+        set(kRegFogColor, v);
         if (d->heightOn) {
             GrDxHeightBand(d->heightLow, d->heightHigh, v);
-            DxSetVsConsts(d, kRegHeightBand, 1, v);
+            set(kRegHeightBand, v);
         }
     }
     d->fogDirty = 0;

@@ -16,6 +16,7 @@
 #include "Engine/graphics/Dx8/DxDraw.h"
 #include "Engine/graphics/DxCommon/GrDxBind.h"
 #include "Engine/graphics/DxCommon/GrDxBuf.h"
+#include "Engine/graphics/DxCommon/GrDxDevRecord.h"
 #include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "Engine/graphics/GrDdi.h"
 
@@ -151,67 +152,13 @@ struct DxShadBlock;
 struct DxVsBlock;
 struct PerfHud;
 
-struct DxDevice {
-    uint32_t id = 0;
-    const DdiCallbacks* cb = nullptr;
+struct DxDevice
+    : GrDxDeviceRecord<IDirect3DDevice8, IDirect3DSurface8, IDirect3DVertexBuffer8,
+                       IDirect3DIndexBuffer8, D3DFORMAT, D3DMULTISAMPLE_TYPE, D3DDISPLAYMODE> {
     DxAdapterInfo adapter{};
 
-    IDirect3DDevice8* d3d = nullptr;
-    bool lost = false;
-    bool driverError = false;
-    bool inScene = false;
-    bool inBatch = false;
-    uint32_t frame = 1;
-    uint32_t uploadBytes = 0;
-    uint32_t textureBudget = 0;
-
-    D3DFORMAT depthFormat = D3DFMT_UNKNOWN;
-    bool stencil = false;
-    D3DMULTISAMPLE_TYPE msType = D3DMULTISAMPLE_NONE;
-    bool softwareVp = false;
-    bool linearMip = false;
-
-    uint32_t mode = 1;  // 0 full screen, 1 hidden, 2 windowed
-    D3DDISPLAYMODE desktopMode{};
-    RECT workArea{};
-    D3DDISPLAYMODE displayMode{};
-    RECT client{};
-    RECT margins{};
-    uint32_t frameInterval = 0;
-    uint64_t lastPresent = 0;
-    D3DFORMAT bbFormat = D3DFMT_UNKNOWN;
-    uint32_t bbWidth = 0;
-    uint32_t bbHeight = 0;
-    bool resetDone = false;
-
-    IDirect3DSurface8* cachedBack = nullptr;
-    IDirect3DSurface8* cachedDepth = nullptr;
-    IDirect3DSurface8* extraDepth = nullptr;
-    uint32_t extraWidth = 0;
-    uint32_t extraHeight = 0;
-    IDirect3DSurface8* readBack = nullptr;
-    uint32_t readWidth = 0;
-    uint32_t readHeight = 0;
-    D3DFORMAT readFormat = D3DFMT_UNKNOWN;
-
-    uint32_t renderTarget = 0xFFFFFFFFu;
-    bool noDepth = false;
-
-    HCURSOR cursor = nullptr;
-    uint32_t hotX = 0;
-    uint32_t hotY = 0;
-    uint32_t cursorTexture = 0xFFFFFFFFu;
-
-    HWND window = nullptr;
-    STICKYKEYS sticky{};
-
-    // Fog (record 9), the height band (record 10) and what DxApplyFog must send.
-    bool fogOn = false;
-    uint32_t fogColor = 0;
-    float fogStart = 0;
-    float fogEnd = 0;
+    // What DxApplyFog must send, and the height band (record 10).
     uint32_t fogDirty = DX_FOG_ALL;
-    bool heightOn = false;
     float heightLow = 0;
     float heightHigh = 0;
 
@@ -219,20 +166,11 @@ struct DxDevice {
     float psConsts[DX_PS_CONSTS][4] = {};
     float vsConsts[DX_VS_CONSTS][4] = {};
 
-    Array<float> clipPlanes;  // four floats per plane
-    uint32_t clipCount = 0;
-    uint32_t clipActive = 0;
-    uint32_t clipSpace = 0xFFFFFFFFu;
-    float viewport[4] = {0, 0, 1, 1};
-
     DxTexBlock* tex = nullptr;           // device textures (DxTex)
     DxBufferManager* buffers = nullptr;  // vertex and index buffers (DxBuf)
     DxShadBlock* shad = nullptr;         // state shadow, stage programs, pixel shaders (DxShader)
     DxVsBlock* vs = nullptr;             // vertex shaders and constant registers (DxVs)
     PerfHud* overlay = nullptr;          // performance overlay (DxOverlay)
-    IDirect3DVertexBuffer8* streamBuffer = nullptr;
-    uint32_t streamStride = 0;
-    IDirect3DIndexBuffer8* indexBuffer = nullptr;
 
     D3DLIGHT8 lights[DX_LIGHT_SLOTS] = {};  // record 29; kept across resets
     DxDrawState draw;                       // draw batches (DxDraw)

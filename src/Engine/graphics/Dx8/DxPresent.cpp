@@ -52,8 +52,8 @@ struct DxPresentApi {
     static int32_t Present(DxDevice* d) {
         return d->d3d->Present(nullptr, nullptr, d->window, nullptr);
     }
-    static void GetBackBuffer(DxDevice* d, IDirect3DSurface8** s) {
-        d->d3d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, s);
+    static int32_t GetBackBuffer(DxDevice* d, IDirect3DSurface8** s) {
+        return d->d3d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, s);
     }
     static void GetDepth(DxDevice* d, IDirect3DSurface8** s) { d->d3d->GetDepthStencilSurface(s); }
     // Target and depth surface in one call.
@@ -70,9 +70,45 @@ struct DxPresentApi {
         return d->d3d->CreateDepthStencilSurface(w, h, d->depthFormat, D3DMULTISAMPLE_NONE, s);
     }
     static void Check(int32_t hr, int32_t line) { DxCheckResult(hr, "DxPresent", line); }
+
+    // The copy and read-back: rectangles copied, an image surface of the
+    // back buffer's format; a failed copy marks the device.
+    using Format = D3DFORMAT;
+    static constexpr bool kCopyMarksLost = true;
+    static constexpr bool kCopyDriverError = true;
+    static constexpr bool kConvertOnlyWhatWasRead = true;
+    static int32_t CopyToTexture(DxDevice* d, IDirect3DSurface8* back, IDirect3DSurface8* to) {
+        return d->d3d->CopyRects(back, nullptr, 0, to, nullptr);
+    }
+    static uint32_t SurfaceFormat(IDirect3DSurface8* s) {
+        D3DSURFACE_DESC desc{};
+        s->GetDesc(&desc);
+        return static_cast<uint32_t>(desc.Format);
+    }
+    static D3DFORMAT ReadFormat(DxDevice* d) { return d->bbFormat; }
+    static uint32_t ConverterFormat(D3DFORMAT f) { return GrDxConverterFormat(f); }
+    static int32_t CreateReadSurface(DxDevice* d, uint32_t w, uint32_t h, D3DFORMAT f,
+                                     IDirect3DSurface8** s) {
+        return d->d3d->CreateImageSurface(w, h, f, s);
+    }
+    static int32_t CopyToReadBack(DxDevice* d, IDirect3DSurface8* back, IDirect3DSurface8* to) {
+        return d->d3d->CopyRects(back, nullptr, 0, to, nullptr);
+    }
+    static bool LockRead(IDirect3DSurface8* s, const void** bits, uint32_t* pitch) {
+        D3DLOCKED_RECT locked{};
+        if (FAILED(s->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return false;
+        *bits = locked.pBits;
+        *pitch = static_cast<uint32_t>(locked.Pitch);
+        return true;
+    }
+    static int32_t Unlock(IDirect3DSurface8* s) { return s->UnlockRect(); }
+    static void ReadDone(DxDevice*) {}
 };
 
 using Present = GrDxPresentLayer<DxPresentApi>;
+using ReadBack = GrDxReadBackLayer<DxPresentApi>;
+static_assert(IGrDxPresent::kErrNotAvailable == D3DERR_NOTAVAILABLE);
+static_assert(IGrDxPresent::kErrInvalidCall == D3DERR_INVALIDCALL);
 
 static_assert(IGrDxPresent::kMsgDriverError == DX_MSG_DRIVER_ERROR);
 
@@ -95,109 +131,9 @@ uint32_t DxOpSetRenderTarget(DxDevice* d, const uint32_t* record) {
 }
 
 uint32_t DxOpCopyBackBuffer(DxDevice* d, const uint32_t* record) {
-    if (d->lost) return DDI_RESULT_LOST;
-    ASSERTMSG(d->d3d != nullptr, "copy without a Direct3D device");
-    DxEndScene(d);
-    ASSERTMSG(d->renderTarget == 0xFFFFFFFFu, "back buffer copied while a texture is the target");
-    IDirect3DSurface8* back = nullptr;
-    DX_CHECK(d->d3d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back));
-    uint32_t format = 0;
-    uint32_t size[2] = {};
-    IDirect3DSurface8* surface = nullptr;
-    DxTexSurfaceHook()(d, record[2], 0, 0, &format, size, &surface);
-    uint32_t result = DDI_RESULT_NOT_POSSIBLE;
-    if (surface && size[0] == d->bbWidth && size[1] == d->bbHeight) {
-        HRESULT hr = d->d3d->CopyRects(back, nullptr, 0, surface, nullptr);
-        if (hr == D3DERR_DEVICELOST) {
-            d->lost = true;
-            result = DDI_RESULT_LOST;
-        } else if (hr == D3DERR_DRIVERINTERNALERROR) {
-            d->driverError = true;
-            result = DDI_RESULT_DRIVER_ERROR;
-        } else if (FAILED(hr)) {
-            D3DSURFACE_DESC desc{};
-            surface->GetDesc(&desc);
-            // Not fatal: the texture keeps its old content and the caller learns 7.
-            LogPrintfA(kLogError, "Failed to copy %u to %u.\n",
-                       static_cast<unsigned>(d->displayMode.Format),
-                       static_cast<unsigned>(desc.Format));
-            result = DDI_RESULT_NOT_POSSIBLE;
-        } else {
-            result = DDI_RESULT_OK;
-        }
-    }
-    if (surface) surface->Release();
-    back->Release();
-    return result;
+    return ReadBack::CopyBackBuffer(d, record);
 }
 
 uint32_t DxOpReadPixels(DxDevice* d, const uint32_t* record) {
-    ASSERTMSG(d->d3d != nullptr, "read-back without a Direct3D device");
-    if (d->d3d == nullptr) return DDI_RESULT_NO_DEVICE;
-    if (d->lost) return DDI_RESULT_LOST;
-    ByteReader r(record, record[0]);
-    r.Skip(8);
-    auto convert = reinterpret_cast<DdiReadPixelsProc>(DdiGetPtr(r));
-    uint32_t dstFormat = r.U32();
-    uint32_t dstSize[2] = {r.U32(), r.U32()};
-    void* buffer = reinterpret_cast<void*>(DdiGetPtr(r));
-    uint32_t result = DDI_RESULT_OK;
-    DxEndScene(d);
-    uint32_t srcFormat = 0;
-    uint32_t srcSize[2] = {};
-    IDirect3DSurface8* source = nullptr;
-    if (d->renderTarget != 0xFFFFFFFFu) {
-        result = DxTexSurfaceHook()(d, d->renderTarget, 1, 1, &srcFormat, srcSize, &source);
-        if (result != DDI_RESULT_OK) {
-            if (source) source->Release();
-            return result;
-        }
-        if (srcSize[0] == 0 || srcSize[1] == 0) {
-            if (source) source->Release();
-            return DDI_RESULT_OK;
-        }
-    } else {
-        // The picture read back from the back buffer includes the overlay.
-        DxOverlayDraw(d);
-        srcSize[0] = d->bbWidth;
-        srcSize[1] = d->bbHeight;
-        if (srcSize[0] == 0 || srcSize[1] == 0) return DDI_RESULT_OK;
-        D3DFORMAT format = d->bbFormat;
-        srcFormat = GrDxConverterFormat(format);
-        if (d->readBack == nullptr || d->readWidth != srcSize[0] || d->readHeight != srcSize[1] ||
-            d->readFormat != format) {
-            pRelease(d->readBack);
-            HRESULT hr = d->d3d->CreateImageSurface(srcSize[0], srcSize[1], format, &d->readBack);
-            if (hr == D3DERR_INVALIDCALL)
-                LogPrintfA(kLogError, "(%u, %u, %u)\n", srcSize[0], srcSize[1],
-                           static_cast<unsigned>(format));
-            DX_CHECK(hr);
-            d->readWidth = srcSize[0];
-            d->readHeight = srcSize[1];
-            d->readFormat = format;
-        }
-        IDirect3DSurface8* back = nullptr;
-        DX_CHECK(d->d3d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back));
-        HRESULT hr = d->d3d->CopyRects(back, nullptr, 0, d->readBack, nullptr);
-        if (hr == D3DERR_DEVICELOST)
-            result = DDI_RESULT_LOST;
-        else if (hr == D3DERR_NOTAVAILABLE)
-            result = DDI_RESULT_NOT_POSSIBLE;
-        else if (FAILED(hr))
-            result = DDI_RESULT_BAD_OPCODE;
-        back->Release();
-        source = d->readBack;
-        source->AddRef();
-    }
-    D3DLOCKED_RECT locked{};
-    if (source && result == DDI_RESULT_OK &&
-        SUCCEEDED(source->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-        convert(buffer, dstFormat, dstSize, locked.pBits, srcFormat, srcSize,
-                static_cast<uint32_t>(locked.Pitch));
-        DX_CHECK(source->UnlockRect());
-    } else {
-        convert(buffer, dstFormat, dstSize, nullptr, srcFormat, srcSize, 0);
-    }
-    if (source) source->Release();
-    return result;
+    return ReadBack::ReadPixels(d, record);
 }

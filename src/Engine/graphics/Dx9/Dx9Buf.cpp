@@ -243,32 +243,11 @@ void Dx9MakeGeosetResident(Dx9Device* d, uint32_t materialFlags, const uint32_t*
 void Dx9MakeDynasetResident(Dx9Device* d, const uint32_t* record, Dx9Resident* out) {
     *out = Dx9Resident{};
     Dx9BufferManagerGet(d);
-    const uint32_t dynaset = record[4];
-    uint32_t fvf = d->cb->geometryGetFvf(dynaset);
-    uint32_t vertexCount = d->cb->geometryGetVertexCount(dynaset);
-    out->vertexCount = vertexCount;
-    Dx9BufferAlloc* va =
-        Dx9AllocVertices(d, Dx9FvfFromGrFvf(fvf), Dx9FvfStride(fvf), vertexCount, true);
-    out->vertices = va;
-    out->code = va ? va->code : 0;
-    void* vp = va ? Dx9LockAlloc(d, va) : nullptr;
-    const GrTransform* palette =
-        GrDxPartPalette(Dx9GetHooks().partPalette, d->cb, record[2], record[3]);
-    uint32_t indexCount = d->cb->geometryGetIndexCount(dynaset);
-    Dx9BufferAlloc* ia = nullptr;
-    void* ip = nullptr;
-    if (indexCount) {
-        ia = Dx9AllocIndices(d, indexCount, true);
-        out->indices = ia;
-        if (ia) ip = Dx9LockAlloc(d, ia);
-    }
-    if (vp && (indexCount == 0 || ip))
-        pGuardedWrite(va, true, true, vp, [&] {
-            d->cb->geometryCopy(vertexCount, vp, fvf, indexCount, static_cast<uint16_t*>(ip),
-                                dynaset, record[6], palette, &out->preTransformed, record[7]);
-        });
-    if (ip) Dx9UnlockAlloc(d, ia);
-    if (vp) Dx9UnlockAlloc(d, va);
+    const uint32_t fvf = d->cb->geometryGetFvf(record[4]);
+    const uint32_t code = Dx9FvfFromGrFvf(fvf);
+    ASSERTMSG(code != 0, "vertex allocation without a format code");
+    Layer::MakeDynasetResident(d, record, fvf, code, Dx9FvfStride(fvf), Dx9GetHooks().partPalette,
+                               &pState().writeFaultLogged, out, &out->code);
 }
 
 void Dx9SortTriangles(uint16_t* indices, uint32_t indexCount, const float* dist, uint32_t distCount,

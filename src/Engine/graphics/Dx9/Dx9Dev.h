@@ -14,6 +14,7 @@
 #include "Base/rtl/Array.h"
 #include "Engine/graphics/DxCommon/GrDxBind.h"
 #include "Engine/graphics/DxCommon/GrDxBuf.h"
+#include "Engine/graphics/DxCommon/GrDxDevRecord.h"
 #include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "Engine/graphics/GrDdi.h"
 #include "Engine/graphics/GrVsKey.h"
@@ -189,90 +190,27 @@ struct Dx9BufferManager;
 struct Dx9ShaderBlock;
 struct PerfHud;
 
-struct Dx9Device {
-    uint32_t id = 0;
-    const DdiCallbacks* cb = nullptr;
+struct Dx9Device
+    : GrDxDeviceRecord<IDirect3DDevice9, IDirect3DSurface9, IDirect3DVertexBuffer9,
+                       IDirect3DIndexBuffer9, D3DFORMAT, D3DMULTISAMPLE_TYPE, D3DDISPLAYMODE> {
     Dx9AdapterInfo adapter{};
 
-    IDirect3DDevice9* d3d = nullptr;
-    bool lost = false;
-    bool driverError = false;
-    bool inScene = false;
-    uint32_t frame = 1;
-    uint32_t uploadBytes = 0;
-    uint32_t textureBudget = 0;
-
-    D3DFORMAT depthFormat = D3DFMT_UNKNOWN;
-    bool stencil = false;
-    D3DMULTISAMPLE_TYPE msType = D3DMULTISAMPLE_NONE;
     DWORD msQuality = 0;
-    bool softwareVp = false;
-    bool linearMip = false;
     uint32_t shaderQuality = 3;
     uint32_t boneCapacity = 0;
-
-    uint32_t mode = DX9_MODE_HIDDEN;
-    D3DDISPLAYMODE desktopMode{};
-    RECT workArea{};
-    D3DDISPLAYMODE displayMode{};
-    RECT client{};
-    RECT margins{};
-    uint32_t frameInterval = 0;
-    uint64_t lastPresent = 0;
-    D3DFORMAT bbFormat = D3DFMT_UNKNOWN;
-    uint32_t bbWidth = 0;
-    uint32_t bbHeight = 0;
     uint32_t dialogSetting = 0;
-    bool resetDone = false;
 
-    IDirect3DSurface9* cachedBack = nullptr;
-    IDirect3DSurface9* cachedDepth = nullptr;
-    IDirect3DSurface9* extraDepth = nullptr;
-    uint32_t extraWidth = 0;
-    uint32_t extraHeight = 0;
-    IDirect3DSurface9* readBack = nullptr;
-    uint32_t readWidth = 0;
-    uint32_t readHeight = 0;
-    D3DFORMAT readFormat = D3DFMT_UNKNOWN;
-
-    uint32_t renderTarget = 0xFFFFFFFFu;
-    bool noDepth = false;
-
-    HCURSOR cursor = nullptr;
-    uint32_t hotX = 0;
-    uint32_t hotY = 0;
-    uint32_t cursorTexture = 0xFFFFFFFFu;
-
-    HWND window = nullptr;
-    STICKYKEYS sticky{};
-
-    // Fog (record 9) and the height band (record 10).
-    bool fogOn = false;
-    uint32_t fogColor = 0;
-    float fogStart = 0;
-    float fogEnd = 0;
+    // The fog and height band as the shaders' constants read them.
     float fogScale = 0;   // 1 / (end - start)
     float fogOffset = 0;  // end / (end - start)
     float fogColorF[4] = {};
-    bool heightOn = false;
     float heightBand[4] = {};  // low, 1/(2(high-low)), 1/(high-low), high/(high-low)
-
-    Array<float> clipPlanes;  // four floats per plane
-    uint32_t clipCount = 0;
-    uint32_t clipActive = 0;
-    uint32_t clipSpace = 0xFFFFFFFFu;
-    float viewport[4] = {0, 0, 1, 1};  // left, bottom, right, top (y upward)
 
     Dx9TexBlock* tex = nullptr;           // device textures (Dx9Tex)
     Dx9DeclCache* decls = nullptr;        // vertex declarations (Dx9Decl)
     Dx9BufferManager* buffers = nullptr;  // vertex and index buffers (Dx9Buf)
     Dx9ShaderBlock* shaders = nullptr;    // state shadow and shader cache (Dx9Shader)
     PerfHud* overlay = nullptr;           // performance overlay (Dx9Overlay)
-    bool inBatch = false;                 // a draw batch is running
-    // The stream and indices in force (Dx9Buf binds them).
-    IDirect3DVertexBuffer9* streamBuffer = nullptr;
-    uint32_t streamStride = 0;
-    IDirect3DIndexBuffer9* indexBuffer = nullptr;
 
     Dx9Light lights[DX9_LIGHT_SLOTS];  // record 29; kept across resets
     Dx9DrawState draw;                 // draw batches (Dx9Draw)

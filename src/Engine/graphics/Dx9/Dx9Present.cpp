@@ -59,8 +59,8 @@ struct Dx9PresentApi {
     static int32_t Present(Dx9Device* d) {
         return d->d3d->Present(nullptr, nullptr, d->window, nullptr);
     }
-    static void GetBackBuffer(Dx9Device* d, IDirect3DSurface9** s) {
-        d->d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, s);
+    static int32_t GetBackBuffer(Dx9Device* d, IDirect3DSurface9** s) {
+        return d->d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, s);
     }
     static void GetDepth(Dx9Device* d, IDirect3DSurface9** s) { d->d3d->GetDepthStencilSurface(s); }
     // Render target 0, then the depth surface when the target was taken.
@@ -80,9 +80,78 @@ struct Dx9PresentApi {
                                                  s, nullptr);
     }
     static void Check(int32_t hr, int32_t line) { Dx9CheckResult(hr, "Dx9Present", line); }
+
+    // The copy and read-back: a stretch into the texture, a system-memory
+    // surface of the display format filled from the back buffer (resolved
+    // first when it is multisampled); a failed copy reports the loss alone.
+    using Format = D3DFORMAT;
+    static constexpr bool kCopyMarksLost = false;
+    static constexpr bool kCopyDriverError = false;
+    static constexpr bool kConvertOnlyWhatWasRead = false;
+    static int32_t CopyToTexture(Dx9Device* d, IDirect3DSurface9* back, IDirect3DSurface9* to) {
+        return d->d3d->StretchRect(back, nullptr, to, nullptr, D3DTEXF_NONE);
+    }
+    static uint32_t SurfaceFormat(IDirect3DSurface9* s) {
+        D3DSURFACE_DESC desc{};
+        s->GetDesc(&desc);
+        return static_cast<uint32_t>(desc.Format);
+    }
+    static D3DFORMAT ReadFormat(Dx9Device* d) { return d->displayMode.Format; }
+    static uint32_t ConverterFormat(D3DFORMAT f) { return Dx9ConverterFormat(f); }
+    static int32_t CreateReadSurface(Dx9Device* d, uint32_t w, uint32_t h, D3DFORMAT f,
+                                     IDirect3DSurface9** s) {
+        return d->d3d->CreateOffscreenPlainSurface(w, h, f, D3DPOOL_SYSTEMMEM, s, nullptr);
+    }
+    static int32_t CopyToReadBack(Dx9Device* d, IDirect3DSurface9* back, IDirect3DSurface9* to);
+    static bool LockRead(IDirect3DSurface9* s, const void** bits, uint32_t* pitch) {
+        D3DLOCKED_RECT locked{};
+        if (FAILED(s->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return false;
+        *bits = locked.pBits;
+        *pitch = static_cast<uint32_t>(locked.Pitch);
+        return true;
+    }
+    static int32_t Unlock(IDirect3DSurface9* s) { return s->UnlockRect(); }
+    static void ReadDone(Dx9Device* d) { Dx9ForgetDeclaration(d); }
 };
 
+// A multisampled back buffer is resolved into a plain target first (a
+// failure is logged and the back buffer read as it is).
+int32_t Dx9PresentApi::CopyToReadBack(Dx9Device* d, IDirect3DSurface9* back,
+                                      IDirect3DSurface9* to) {
+    const uint32_t w = d->readWidth, h = d->readHeight;
+    const D3DFORMAT display = d->readFormat;
+    IDirect3DSurface9* resolve = nullptr;
+    if (d->msType != D3DMULTISAMPLE_NONE) {
+        HRESULT hr = E_FAIL;
+        for (uint32_t attempt = 0; attempt < 2 && resolve == nullptr; ++attempt) {
+            if (attempt) d->d3d->EvictManagedResources();
+            hr = d->d3d->CreateRenderTarget(w, h, display, D3DMULTISAMPLE_NONE, 0, FALSE, &resolve,
+                                            nullptr);
+            if (FAILED(hr)) resolve = nullptr;
+        }
+        if (resolve == nullptr) {
+            LogPrintfW(2,
+                       u"Unable to create temp resolving surface for anti-aliased back "
+                       u"buffer. (%u, %u) %u 0x%08x",
+                       w, h, static_cast<unsigned>(display), static_cast<unsigned>(hr));
+        } else {
+            hr = d->d3d->StretchRect(back, nullptr, resolve, nullptr, D3DTEXF_POINT);
+            if (FAILED(hr)) {
+                LogPrintfW(2, u"StretchRect to resolve surface failed. (%u, %u) %u 0x%08x", w, h,
+                           static_cast<unsigned>(display), static_cast<unsigned>(hr));
+                pRelease(resolve);
+            }
+        }
+    }
+    const HRESULT hr = d->d3d->GetRenderTargetData(resolve ? resolve : back, to);
+    pRelease(resolve);
+    return hr;
+}
+
 using Present = GrDxPresentLayer<Dx9PresentApi>;
+using ReadBack = GrDxReadBackLayer<Dx9PresentApi>;
+static_assert(IGrDxPresent::kErrNotAvailable == D3DERR_NOTAVAILABLE);
+static_assert(IGrDxPresent::kErrInvalidCall == D3DERR_INVALIDCALL);
 
 static_assert(IGrDxPresent::kMsgDriverError == DX9_MSG_DRIVER_ERROR);
 
@@ -107,132 +176,9 @@ uint32_t Dx9OpSetRenderTarget(Dx9Device* d, const uint32_t* record) {
 }
 
 uint32_t Dx9OpCopyBackBuffer(Dx9Device* d, const uint32_t* record) {
-    if (d->lost) return DDI_RESULT_LOST;
-    ASSERTMSG(d->d3d != nullptr, "copy without a Direct3D device");
-    Dx9EndScene(d);
-    ASSERTMSG(d->renderTarget == 0xFFFFFFFFu, "back buffer copied while a texture is the target");
-    IDirect3DSurface9* back = nullptr;
-    DX9_CHECK(d->d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back));
-    uint32_t format = 0;
-    uint32_t size[2] = {};
-    IDirect3DSurface9* surface = nullptr;
-    pTexSurface(d, record[2], 0, 0, &format, size, &surface);
-    uint32_t result = DDI_RESULT_NOT_POSSIBLE;
-    if (surface && size[0] == d->bbWidth && size[1] == d->bbHeight) {
-        HRESULT hr = d->d3d->StretchRect(back, nullptr, surface, nullptr, D3DTEXF_NONE);
-        if (hr == D3DERR_DEVICELOST) {
-            result = DDI_RESULT_LOST;
-        } else if (FAILED(hr)) {
-            D3DSURFACE_DESC desc{};
-            surface->GetDesc(&desc);
-            // Not fatal: the texture keeps its old content and the caller learns 7.
-            LogPrintfA(2, "Failed to copy %u to %u.\n",
-                       static_cast<unsigned>(d->displayMode.Format),
-                       static_cast<unsigned>(desc.Format));
-            result = DDI_RESULT_NOT_POSSIBLE;
-        } else {
-            result = DDI_RESULT_OK;
-        }
-    }
-    if (surface) surface->Release();
-    back->Release();
-    return result;
+    return ReadBack::CopyBackBuffer(d, record);
 }
 
 uint32_t Dx9OpReadPixels(Dx9Device* d, const uint32_t* record) {
-    ASSERTMSG(d->d3d != nullptr, "read-back without a Direct3D device");
-    if (d->d3d == nullptr) return DDI_RESULT_NO_DEVICE;
-    if (d->lost) return DDI_RESULT_LOST;
-    ByteReader r(record, record[0]);
-    r.Skip(8);
-    auto convert = reinterpret_cast<DdiReadPixelsProc>(DdiGetPtr(r));
-    uint32_t dstFormat = r.U32();
-    uint32_t dstSize[2] = {r.U32(), r.U32()};
-    void* buffer = reinterpret_cast<void*>(DdiGetPtr(r));
-    uint32_t result = DDI_RESULT_OK;
-    Dx9EndScene(d);
-    // The picture read back from the back buffer includes the overlay.
-    if (d->renderTarget == 0xFFFFFFFFu) Dx9OverlayDraw(d);
-    uint32_t srcFormat = 0;
-    uint32_t srcSize[2] = {};
-    IDirect3DSurface9* source = nullptr;
-    if (d->renderTarget != 0xFFFFFFFFu) {
-        result = pTexSurface(d, d->renderTarget, 1, 1, &srcFormat, srcSize, &source);
-        if (result != DDI_RESULT_OK) {
-            if (source) source->Release();
-            return result;
-        }
-        if (srcSize[0] == 0 || srcSize[1] == 0) {
-            if (source) source->Release();
-            return DDI_RESULT_OK;
-        }
-    } else {
-        srcSize[0] = d->bbWidth;
-        srcSize[1] = d->bbHeight;
-        if (srcSize[0] == 0 || srcSize[1] == 0) return DDI_RESULT_OK;
-        D3DFORMAT display = d->displayMode.Format;
-        srcFormat = Dx9ConverterFormat(display);
-        if (d->readBack == nullptr || d->readWidth != srcSize[0] || d->readHeight != srcSize[1] ||
-            d->readFormat != display) {
-            pRelease(d->readBack);
-            HRESULT hr = d->d3d->CreateOffscreenPlainSurface(
-                srcSize[0], srcSize[1], display, D3DPOOL_SYSTEMMEM, &d->readBack, nullptr);
-            if (hr == D3DERR_INVALIDCALL)
-                LogPrintfA(2, "(%u, %u, %u)\n", srcSize[0], srcSize[1],
-                           static_cast<unsigned>(display));
-            DX9_CHECK(hr);
-            d->readWidth = srcSize[0];
-            d->readHeight = srcSize[1];
-            d->readFormat = display;
-        }
-        IDirect3DSurface9* back = nullptr;
-        DX9_CHECK(d->d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back));
-        IDirect3DSurface9* resolve = nullptr;
-        if (d->msType != D3DMULTISAMPLE_NONE) {
-            HRESULT hr = E_FAIL;
-            for (uint32_t attempt = 0; attempt < 2 && resolve == nullptr; ++attempt) {
-                if (attempt) d->d3d->EvictManagedResources();
-                hr = d->d3d->CreateRenderTarget(srcSize[0], srcSize[1], display,
-                                                D3DMULTISAMPLE_NONE, 0, FALSE, &resolve, nullptr);
-                if (FAILED(hr)) resolve = nullptr;
-            }
-            if (resolve == nullptr) {
-                LogPrintfW(2,
-                           u"Unable to create temp resolving surface for anti-aliased back "
-                           u"buffer. (%u, %u) %u 0x%08x",
-                           srcSize[0], srcSize[1], static_cast<unsigned>(display),
-                           static_cast<unsigned>(hr));
-            } else {
-                hr = d->d3d->StretchRect(back, nullptr, resolve, nullptr, D3DTEXF_POINT);
-                if (FAILED(hr)) {
-                    LogPrintfW(2, u"StretchRect to resolve surface failed. (%u, %u) %u 0x%08x",
-                               srcSize[0], srcSize[1], static_cast<unsigned>(display),
-                               static_cast<unsigned>(hr));
-                    pRelease(resolve);
-                }
-            }
-        }
-        HRESULT hr = d->d3d->GetRenderTargetData(resolve ? resolve : back, d->readBack);
-        if (hr == D3DERR_DEVICELOST)
-            result = DDI_RESULT_LOST;
-        else if (hr == D3DERR_NOTAVAILABLE)
-            result = DDI_RESULT_NOT_POSSIBLE;
-        else if (FAILED(hr))
-            result = DDI_RESULT_BAD_OPCODE;
-        pRelease(resolve);
-        back->Release();
-        source = d->readBack;
-        source->AddRef();
-    }
-    D3DLOCKED_RECT locked{};
-    if (source && SUCCEEDED(source->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-        convert(buffer, dstFormat, dstSize, locked.pBits, srcFormat, srcSize,
-                static_cast<uint32_t>(locked.Pitch));
-        DX9_CHECK(source->UnlockRect());
-    } else {
-        convert(buffer, dstFormat, dstSize, nullptr, srcFormat, srcSize, 0);
-    }
-    if (source) source->Release();
-    Dx9ForgetDeclaration(d);
-    return result;
+    return ReadBack::ReadPixels(d, record);
 }

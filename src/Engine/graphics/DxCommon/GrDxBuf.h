@@ -448,6 +448,41 @@ struct GrDxBufLayer {
         }
     }
 
+    // A dynaset draw record (23) made resident: the engine copies its vertices
+    // (of the engine format, laid out in the version's format code and
+    // stride) and indices into dynamic allocations; *code takes the vertex
+    // format code.
+    template <class Resident>
+    static void MakeDynasetResident(Device* d, const uint32_t* record, uint32_t engineFormat,
+                                    uint32_t formatCode, uint32_t stride,
+                                    GrDxPaletteProc paletteSeam, bool* loggedOnce, Resident* out,
+                                    uint32_t* code) {
+        const uint32_t dynaset = record[4];
+        const uint32_t vertexCount = d->cb->geometryGetVertexCount(dynaset);
+        out->vertexCount = vertexCount;
+        Alloc* va = Allocate(d, GRDX_KIND_VERTEX, formatCode, stride, vertexCount, true);
+        out->vertices = va;
+        *code = va ? va->code : 0;
+        void* vp = va ? Lock(d, va) : nullptr;
+        const GrTransform* palette = GrDxPartPalette(paletteSeam, d->cb, record[2], record[3]);
+        const uint32_t indexCount = d->cb->geometryGetIndexCount(dynaset);
+        Alloc* ia = nullptr;
+        void* ip = nullptr;
+        if (indexCount) {
+            ia = Allocate(d, GRDX_KIND_INDEX, 0, 2, indexCount, true);
+            out->indices = ia;
+            if (ia) ip = Lock(d, ia);
+        }
+        if (vp && (indexCount == 0 || ip))
+            GuardedWrite(loggedOnce, va, true, true, vp, [&] {
+                d->cb->geometryCopy(vertexCount, vp, engineFormat, indexCount,
+                                    static_cast<uint16_t*>(ip), dynaset, record[6], palette,
+                                    &out->preTransformed, record[7]);
+            });
+        if (ip) Unlock(ia);
+        if (vp) Unlock(va);
+    }
+
     // Performance counter 15 (posed vertices) or 14 += the vertices of a draw.
     template <class Resident>
     static void CountVertices(Device* d, const Resident& out) {

@@ -12,12 +12,23 @@
 // device sets it; Direct3D 8 measures the time at every present and applies
 // the engine's viewport to a texture target too.
 //
+// GrDxReadBackLayer<Api> (the concept GrDxReadBackApi) adds the copy of the
+// back buffer into a texture (opcode 14) and the read-back of the current
+// target's pixels (opcode 16). The versions differ in their calls (a copy of
+// rectangles or a stretch, an image surface or one in system memory, a
+// resolve of a multisampled back buffer) and, as their descriptions say, in
+// what a failed copy does: Direct3D 8 marks the device lost or the driver in
+// error and converts only pixels it read, Direct3D 9 reports the loss alone
+// and converts what its read-back surface holds.
+//
 // It includes no Direct3D header.
 
 #include <concepts>
 #include <cstdint>
 
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
 #include "Engine/graphics/DxCommon/GrDxDev.h"
 #include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "Engine/graphics/GrDdi.h"
@@ -29,6 +40,8 @@ namespace IGrDxPresent {
 constexpr int32_t kErrDeviceLost = static_cast<int32_t>(0x88760868u);
 constexpr int32_t kErrDriverInternal = static_cast<int32_t>(0x88760827u);
 constexpr int32_t kErrOutOfVideoMemory = static_cast<int32_t>(0x8876017Cu);
+constexpr int32_t kErrNotAvailable = static_cast<int32_t>(0x8876086Au);
+constexpr int32_t kErrInvalidCall = static_cast<int32_t>(0x8876086Cu);
 constexpr uint32_t kMsgDriverError = 0x8000;  // posted to the window after a driver error
 constexpr uint32_t kNoTarget = 0xFFFFFFFFu;   // the back buffer is the target
 }  // namespace IGrDxPresent
@@ -53,7 +66,7 @@ concept GrDxPresentApi = requires(typename Api::Device* d, typename Api::Surface
     Api::TexBudget(d, u);
     { Api::SurfaceBytes(s) } -> std::convertible_to<uint32_t>;
     { Api::Present(d) } -> std::convertible_to<int32_t>;
-    Api::GetBackBuffer(d, out);
+    { Api::GetBackBuffer(d, out) } -> std::convertible_to<int32_t>;
     Api::GetDepth(d, out);
     { Api::SetTargets(d, s, s) } -> std::convertible_to<int32_t>;
     Api::ApplyViewport(d);
@@ -187,5 +200,145 @@ private:
 
     static void pPerfAdd(Device* d, uint32_t counter, uint32_t amount) {
         if (d->cb && d->cb->perfAddCounter) d->cb->perfAddCounter(counter, amount);
+    }
+};
+
+template <class Api>
+concept GrDxReadBackApi = GrDxPresentApi<Api> &&
+    requires(typename Api::Device* d, typename Api::Surface* s, typename Api::Surface** out,
+             typename Api::Format f, uint32_t u, const void** bits, uint32_t* pitch) {
+    typename Api::Format;
+    { Api::CopyToTexture(d, s, s) } -> std::convertible_to<int32_t>;
+    { Api::SurfaceFormat(s) } -> std::convertible_to<uint32_t>;
+    { Api::ReadFormat(d) } -> std::same_as<typename Api::Format>;
+    { Api::ConverterFormat(f) } -> std::convertible_to<uint32_t>;
+    { Api::CreateReadSurface(d, u, u, f, out) } -> std::convertible_to<int32_t>;
+    { Api::CopyToReadBack(d, s, s) } -> std::convertible_to<int32_t>;
+    { Api::LockRead(s, bits, pitch) } -> std::convertible_to<bool>;
+    { Api::Unlock(s) } -> std::convertible_to<int32_t>;
+    Api::ReadDone(d);
+    { Api::kCopyMarksLost } -> std::convertible_to<bool>;
+    { Api::kCopyDriverError } -> std::convertible_to<bool>;
+    { Api::kConvertOnlyWhatWasRead } -> std::convertible_to<bool>;
+};
+
+template <GrDxReadBackApi Api>
+struct GrDxReadBackLayer {
+    using Device = typename Api::Device;
+    using Surface = typename Api::Surface;
+
+    // Opcode 14, word 2: the texture whose level 0 takes the back buffer
+    // (same size only; 7 when the copy is not possible).
+    static uint32_t CopyBackBuffer(Device* d, const uint32_t* record) {
+        using namespace IGrDxPresent;
+        if (d->lost) return DDI_RESULT_LOST;
+        ASSERTMSG(d->d3d != nullptr, "copy without a Direct3D device");
+        Api::EndScene(d);
+        ASSERTMSG(d->renderTarget == kNoTarget, "back buffer copied while a texture is the target");
+        Surface* back = nullptr;
+        Api::Check(Api::GetBackBuffer(d, &back), __LINE__);
+        uint32_t format = 0;
+        uint32_t size[2] = {};
+        Surface* surface = nullptr;
+        Api::TexSurface(d, record[2], 0, 0, &format, size, &surface);
+        uint32_t result = DDI_RESULT_NOT_POSSIBLE;
+        if (surface && size[0] == d->bbWidth && size[1] == d->bbHeight) {
+            const int32_t hr = Api::CopyToTexture(d, back, surface);
+            if (hr == kErrDeviceLost) {
+                if (Api::kCopyMarksLost) d->lost = true;
+                result = DDI_RESULT_LOST;
+            } else if (Api::kCopyDriverError && hr == kErrDriverInternal) {
+                d->driverError = true;
+                result = DDI_RESULT_DRIVER_ERROR;
+            } else if (hr < 0) {
+                // Not fatal: the texture keeps its old content and the caller learns 7.
+                LogPrintfA(kLogError, "Failed to copy %u to %u.\n",
+                           static_cast<unsigned>(d->displayMode.Format),
+                           static_cast<unsigned>(Api::SurfaceFormat(surface)));
+                result = DDI_RESULT_NOT_POSSIBLE;
+            } else {
+                result = DDI_RESULT_OK;
+            }
+        }
+        if (surface) surface->Release();
+        back->Release();
+        return result;
+    }
+
+    // Opcode 16: converter, format, width, height, buffer. The converter
+    // always runs, with no source when nothing could be read.
+    static uint32_t ReadPixels(Device* d, const uint32_t* record) {
+        using namespace IGrDxPresent;
+        ASSERTMSG(d->d3d != nullptr, "read-back without a Direct3D device");
+        if (d->d3d == nullptr) return DDI_RESULT_NO_DEVICE;
+        if (d->lost) return DDI_RESULT_LOST;
+        ByteReader r(record, record[0]);
+        r.Skip(8);
+        auto convert = reinterpret_cast<DdiReadPixelsProc>(DdiGetPtr(r));
+        const uint32_t dstFormat = r.U32();
+        const uint32_t dstSize[2] = {r.U32(), r.U32()};
+        void* buffer = reinterpret_cast<void*>(DdiGetPtr(r));
+        uint32_t result = DDI_RESULT_OK;
+        Api::EndScene(d);
+        uint32_t srcFormat = 0;
+        uint32_t srcSize[2] = {};
+        Surface* source = nullptr;
+        if (d->renderTarget != kNoTarget) {
+            result = Api::TexSurface(d, d->renderTarget, 1, 1, &srcFormat, srcSize, &source);
+            if (result != DDI_RESULT_OK || srcSize[0] == 0 || srcSize[1] == 0) {
+                if (source) source->Release();
+                return result;
+            }
+        } else {
+            // The picture read back from the back buffer includes the overlay.
+            Api::OverlayDraw(d);
+            srcSize[0] = d->bbWidth;
+            srcSize[1] = d->bbHeight;
+            if (srcSize[0] == 0 || srcSize[1] == 0) return DDI_RESULT_OK;
+            result = pReadBackBuffer(d, srcSize, &srcFormat);
+            source = d->readBack;
+            source->AddRef();
+        }
+        const void* bits = nullptr;
+        uint32_t pitch = 0;
+        const bool read = !Api::kConvertOnlyWhatWasRead || result == DDI_RESULT_OK;
+        if (source && read && Api::LockRead(source, &bits, &pitch)) {
+            convert(buffer, dstFormat, dstSize, bits, srcFormat, srcSize, pitch);
+            Api::Check(Api::Unlock(source), __LINE__);
+        } else {
+            convert(buffer, dstFormat, dstSize, nullptr, srcFormat, srcSize, 0);
+        }
+        if (source) source->Release();
+        Api::ReadDone(d);
+        return result;
+    }
+
+private:
+    // The back buffer copied into the read-back surface (made or remade for
+    // its size and format); the result of the copy.
+    static uint32_t pReadBackBuffer(Device* d, const uint32_t size[2], uint32_t* srcFormat) {
+        using namespace IGrDxPresent;
+        const typename Api::Format format = Api::ReadFormat(d);
+        *srcFormat = Api::ConverterFormat(format);
+        if (d->readBack == nullptr || d->readWidth != size[0] || d->readHeight != size[1] ||
+            d->readFormat != format) {
+            GrDxRelease(d->readBack);
+            const int32_t hr = Api::CreateReadSurface(d, size[0], size[1], format, &d->readBack);
+            if (hr == kErrInvalidCall)
+                LogPrintfA(kLogError, "(%u, %u, %u)\n", size[0], size[1],
+                           static_cast<unsigned>(format));
+            Api::Check(hr, __LINE__);
+            d->readWidth = size[0];
+            d->readHeight = size[1];
+            d->readFormat = format;
+        }
+        Surface* back = nullptr;
+        Api::Check(Api::GetBackBuffer(d, &back), __LINE__);
+        const int32_t hr = Api::CopyToReadBack(d, back, d->readBack);
+        back->Release();
+        if (hr == kErrDeviceLost) return DDI_RESULT_LOST;
+        if (hr == kErrNotAvailable) return DDI_RESULT_NOT_POSSIBLE;
+        if (hr < 0) return DDI_RESULT_BAD_OPCODE;
+        return DDI_RESULT_OK;
     }
 };

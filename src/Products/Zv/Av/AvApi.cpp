@@ -6,10 +6,18 @@
 #include "Engine/frame/FrMsg.h"
 #include "Products/Zv/Av/AvChar.h"
 #include "Products/Zv/Av/AvCharGhost.h"
+#include "Products/Zv/Av/AvFootprint.h"
+#include "Products/Zv/Av/AvGadget.h"
+#include "Products/Zv/Av/AvItem.h"
+#include "Products/Zv/Av/AvMannequin.h"
 #include "Products/Zv/Av/AvMap.h"
 #include "Products/Zv/Av/AvProj.h"
 #include "Products/Zv/Av/AvSelect.h"
+#include "Products/Zv/Av/AvMusic.h"
+#include "Products/Zv/Av/AvShadow.h"
+#include "Products/Zv/Av/AvSound.h"
 #include "Products/Zv/Av/AvStreak.h"
+#include "Products/Zv/Av/AvTrail.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "client/game/CharCliAgent.h"
 #include "Products/Zv/Av/AvTrigger.h"
@@ -46,6 +54,8 @@ AvApiState& pState() {
 
 uint32_t pKeyOf(CAvAgent* view) {
     if (auto* c = dynamic_cast<CAvChar*>(view)) return c->characterKey;
+    if (auto* g = dynamic_cast<CAvGadget*>(view)) return g->gadgetId;
+    if (auto* i = dynamic_cast<CAvItem*>(view)) return i->itemId;
     auto* plain = dynamic_cast<CAvPlainView*>(view);
     return plain ? plain->key : 0u;
 }
@@ -85,6 +95,14 @@ void pCreate(uint32_t agentId, uint32_t type, uint32_t key, uint32_t playerId) {
             new CAvChar(agentId, key, CharCliAgentGetAllegiance(agentId) & 0xFF, playerId));
         return;
     }
+    if (type == AV_TYPE_GADGET) {
+        AvManagerRegister(new CAvGadget(agentId, key));
+        return;
+    }
+    if (type == AV_TYPE_ITEM) {
+        AvManagerRegister(new CAvItem(agentId, key));
+        return;
+    }
     AvManagerRegister(new CAvPlainView(agentId, type, key, playerId));
 }
 
@@ -97,6 +115,11 @@ void AvInit() {
     AvCharInit();
     AvSelectInit();
     AvTriggerInit();
+    AvFootprintInit();
+    AvTrailInit();
+    AvShadowInit();
+    AvSoundInit();
+    AvMusicInit();
     AgWorldSetNoticeProc(pOnAgentNotice);
     pState().started = 1;
     LogPrintfA(2, "AgentView: started");
@@ -111,6 +134,14 @@ void AvShutdown() {
     AvProjShutdown();
     AvStreakShutdown();
     AvCharShutdown();
+    AvMannequinShutdown();
+    AvGadgetShutdown();
+    AvItemShutdown();
+    AvShadowShutdown();
+    AvTrailShutdown();
+    AvFootprintShutdown();
+    AvMusicExit();
+    AvSoundExit();
     AvUtilShutdown();
     AvTriggerShutdown();
     AvSelectExit();
@@ -133,11 +164,15 @@ void AvFrame(float elapsed) {
     AvCharDataAdvance(elapsed);
     AvManagerUpdate(elapsed);
     AvSelectUpdate(elapsed);
+    AvMusicUpdate(elapsed);
+    AvShadowCompleteSwaps();
 }
 
 uint32_t AvCollect(Array<HGrModel>* list, uint32_t* first, float elapsed, uint32_t* count) {
     // Composite models finish their queued work before the views draw them.
     CpsPoll(0);
+    AvShadowAssign(AvGetFocusAgent());
+    AvFootprintGatherModels(list);
     *first = list->Count();
     AvManagerCollect(list, elapsed);
     // Ghosts, projectiles and streaks lend their models: the list holds its own handles.
@@ -199,6 +234,15 @@ void AvCreateItemView(uint32_t agentId, uint32_t itemId) {
 
 void AvRemoveItemView(uint32_t agentId) {
     if (CAvAgent* v = AvGetItemView(agentId)) AvManagerUnregister(v);
+}
+
+void AvSetGadgetTeam(uint32_t agentId) {
+    CAvGadget* g = AvGetGadget(agentId);
+    if (!g) {
+        LogPrintfA(2, "AgentView: agent %u has no gadget view for its team", agentId);
+        return;
+    }
+    AvGadgetSetTeam(g, agentId);
 }
 
 uint32_t AvPick(uint32_t filter, const Vector2* screenPoint) {

@@ -48,6 +48,9 @@ void AvCreateGadgetView(uint32_t agentId, uint32_t gadgetId);
 void AvRemoveGadgetView(uint32_t agentId);
 void AvCreateItemView(uint32_t agentId, uint32_t itemId);
 void AvRemoveItemView(uint32_t agentId);
+// The gadget view of the agent takes its team's colours (logged when the
+// agent has no gadget view or no team).
+void AvSetGadgetTeam(uint32_t agentId);
 
 // The picked agent under a screen point, 0 when none.
 uint32_t AvPick(uint32_t filter, const Vector2* screenPoint);

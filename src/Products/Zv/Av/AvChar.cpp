@@ -11,7 +11,9 @@
 #include "Products/Zv/Av/AvCharGhost.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Av/AvSeq.h"
+#include "Products/Zv/Av/AvShadow.h"
 #include "Products/Zv/Av/AvStreak.h"
+#include "Products/Zv/Av/AvTrail.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharData.h"
@@ -49,11 +51,25 @@ uint32_t pPriority(uint32_t state) {
     return state == AV_ANIM_STATE_NONE ? 0u : AvAnimStateGet(state)->priority;
 }
 
-// Seams for the character's sounds, shadow and footprints: none yet.
-void pMoveSounds(CAvChar* view) { (void)view; }
+// Seams for the character's sounds, shadow and footprints.
+// The per-frame step after the action queue: no sound is attached to a
+// character yet; the player's own character marks the walked trail.
+void pMoveSounds(CAvChar* view) {
+    if ((view->viewFlags & AV_CHAR_VIEW_OWN) == 0 || AvIsViewingOther()) return;
+    const Vector2 at{view->position.x, view->position.y};
+    AvTrailMark(&at);
+}
+// The shadow under a drawn character: none when the model file asks for
+// none, without pieces, from 1500 away or with character flag 0x1000.
 uint32_t pShadowWanted(CAvChar* view) {
-    (void)view;
-    return 0;
+    const float distance = AvCameraDistance(&view->position);
+    const uint32_t wanted = view->model && (ModelGetFileFlags(view->model) & 0x20) == 0 &&
+                                    view->pieceCount != 0 && distance < 1500.0f &&
+                                    (view->charFlags & 0x1000) == 0
+                                ? 1u
+                                : 0u;
+    return AvShadowCharStep(view->agentId, wanted, view->model, &view->position, view->plane,
+                            distance, view->agentId == AvGetFocusAgent() ? 1u : 0u);
 }
 // Footstep triggers (argument 0 and 1: the two feet) at the sequence's
 // events 2 and 6, for the characters whose steps are heard: party members in

@@ -18,6 +18,8 @@
 #include "Engine/graphics/GrTrans.h"
 #include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvSelect.h"
+#include "Products/Zv/Av/AvItem.h"
+#include "Products/Zv/Av/AvMannequin.h"
 #include "Products/Zv/Av/AvSeq.h"
 #include "client/game/CharCli.h"
 #include "client/game/MsCli.h"
@@ -385,6 +387,7 @@ void AvManagerCollect(Array<HGrModel>* out, float elapsed) {
         if (device && s.pieces.Count()) GrModelListSetCamera(s.pieces.Count(), s.pieces.Data());
     }
     pCollectList(s, s.others, elapsed);
+    AvMannequinCollect(AvCameraGetEye(), &s.pieces);
     for (HGrModel h : s.pieces) out->Append(HandleDuplicate(h));
 }
 
@@ -553,6 +556,7 @@ void AvSetFocusAgent(uint32_t agentId) {
         s.mode |= AV_MODE_VIEWING_OTHER;
     else
         s.mode &= ~AV_MODE_VIEWING_OTHER;
+    AvItemRefreshAllReserved();
     if (CAvAgent* v = AvGetView(agentId)) AvManagerApplyFilters(v);
     if (old != agentId)
         if (CAvAgent* v = AvGetView(old)) AvManagerApplyFilters(v);
@@ -573,6 +577,7 @@ uint32_t AvSetFocusMarker(uint32_t markerId) {
     s.activeMarker = markerId;
     const MapPoint point{marker.x, marker.y, marker.plane};
     s.focusPoint = {marker.x, marker.y, MapGetCurrent() ? MapGetAltitude(&point, 0.0f) : 0.0f};
+    AvItemRefreshAllReserved();
     if (CAvAgent* v = AvGetView(old)) AvManagerApplyFilters(v);
     uint32_t words[5] = {markerId, 0, 0, marker.plane, marker.word};
     std::memcpy(&words[1], &marker.x, 4);

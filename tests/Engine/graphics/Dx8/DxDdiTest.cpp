@@ -34,6 +34,46 @@ TEST_F(DxDdiTest, TextureChangeKeepsThePreviousResult) {
     EXPECT_EQ(::Run(RecBuf().Op(DDI_OP_TEXTURE_CHANGED, {3})), 0u);
 }
 
+// A texture surface of the device's back-buffer size.
+uint32_t BackBufferSizedSurface(DxDevice* d, uint32_t, uint32_t, uint32_t, uint32_t* format,
+                                uint32_t size[2], IDirect3DSurface8** surface) {
+    *format = 0;
+    size[0] = d->bbWidth;
+    size[1] = d->bbHeight;
+    *surface = new CRecSurface(d->bbWidth, d->bbHeight, d->bbFormat);
+    return 0;
+}
+
+// The copy of the back buffer into a texture: Direct3D 8 marks the device
+// lost or the driver in error when the copy says so (the walk answers 0 for
+// both and the front end learns it from the device); other failures answer 7.
+TEST_F(DxDdiTest, FailedBackBufferCopies) {
+    m_hooks.texSurface = BackBufferSizedSurface;
+    DxSetHooks(&m_hooks);
+    DxDevice* d = CreateDevice();
+    ASSERT_NE(d, nullptr);
+    const struct {
+        HRESULT copy;
+        uint32_t result;
+        bool lost, driverError;
+    } cases[] = {
+        {S_OK, 0, false, false},
+        {E_FAIL, 7, false, false},
+        {D3DERR_DRIVERINTERNALERROR, 0, false, true},
+        {D3DERR_DEVICELOST, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.copy);
+        d->lost = d->driverError = false;
+        RecD3D().copyRectsResult = c.copy;
+        EXPECT_EQ(::Run(RecBuf().Op(DDI_OP_COPY_BACK_BUFFER, {3})), c.result);
+        EXPECT_EQ(d->lost, c.lost);
+        EXPECT_EQ(d->driverError, c.driverError);
+    }
+    RecD3D().copyRectsResult = S_OK;
+    d->lost = d->driverError = false;
+}
+
 // A scene that cannot be opened reports the device lost instead of stopping
 // the program; the next open tries again.
 TEST_F(DxDdiTest, AFailedSceneOpenReportsTheDeviceLost) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "DxRec.h"
+#include "Engine/graphics/Dx8/DxVs.h"
 
 namespace {
 
@@ -81,6 +82,12 @@ TEST_F(DxDevTest, FogStatesAndConstants) {
     EXPECT_EQ(Sets(67), 1u);
     EXPECT_EQ(Sets(66), 1u);
     EXPECT_EQ(Sets(68), 0u);  // no height band
+    // A program reading the fog constants by id uploads the same values.
+    for (uint32_t id : {66u, 67u}) {
+        float v[4] = {9, 9, 9, 9};
+        DxVsConstValue(m_dev, id, nullptr, 0, v);
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(v[k], m_dev->vsConsts[id][k]) << id << k;
+    }
 
     // The same fog again: nothing is dirty, nothing is sent.
     RecCalls() = RecLog{};
@@ -136,6 +143,9 @@ TEST_F(DxDevTest, HeightBand) {
     EXPECT_FLOAT_EQ(c68[1], 0.0125f);
     EXPECT_FLOAT_EQ(c68[2], 0.025f);
     EXPECT_FLOAT_EQ(c68[3], 1.5f);
+    float band[4] = {};
+    DxVsConstValue(m_dev, 68, nullptr, 0, band);
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(band[k], c68[k]) << k;
     // low >= high: off.
     ASSERT_EQ(::Run(Height(60, 20, 0)), 0u);
     EXPECT_FALSE(m_dev->heightOn);

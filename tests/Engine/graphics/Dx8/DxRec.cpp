@@ -561,54 +561,14 @@ uint32_t RecBuf::Run(uint32_t deviceId) const {
 
 // ---- Fixture ------------------------------------------------------------------------------
 
-void DxTest::SetUp() {
+void DxRecTraits::ResetRecorder() {
     RecD3D() = RecD3DConfig{};
     RecD3D().adapters.push_back(RecHardwareAdapter());
     RecCalls() = RecLog{};
     RecTextureCreates().clear();
-    Front() = RecFront{};
-    RecLogLines().clear();
-    RecSetFileTime(0);
-    RecSleeps().clear();
-    LogAddSink(rec_detail::pLogSink);
-    m_hooks = DxHooks{};
-    m_hooks.create = RecDirect3DCreate8;
-    m_hooks.videoMemory = [] { return uint64_t(256) << 20; };
-    m_hooks.osVersion = [] { return uint32_t(0x1db10106); };  // Windows 6.1
-    m_hooks.fileTime = rec_detail::pFileTime;
-    m_hooks.sleep = rec_detail::pSleep;
-    DxSetHooks(&m_hooks);
 }
 
-void DxTest::TearDown() {
-    for (uint32_t id = 0; id < 4; ++id)
-        if (DxDdiGetDevice(id)) Destroy(id);
-    Pump();
-    DxShutdown();
-    LogRemoveSink(rec_detail::pLogSink);
-    OsInputQueueReset();
-}
-
-DxDevice* DxTest::CreateDevice(uint32_t applyResult) {
-    Front().Set(DX_MODE_WINDOWED, DX_SET_WIDTH, 64);
-    Front().Set(DX_MODE_WINDOWED, DX_SET_HEIGHT, 32);
-    EXPECT_EQ(RecBuf().Create(0).Run(1), 0u);
-    EXPECT_EQ(RecBuf().Op(DDI_OP_APPLY_SETTINGS, {0xFFFFFFFFu}).Run(1), applyResult);
-    return DxDdiGetDevice(1);
-}
-
-void DxTest::Destroy(uint32_t deviceId) {
-    EXPECT_EQ(RecBuf().Op(DDI_OP_DESTROY_DEVICE).Run(deviceId), 0u);
-    Pump();
-}
-
-void DxTest::Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) continue;
-        DispatchMessageW(&msg);
-    }
-}
+void DxRecTraits::InstallRecorder(DxHooks* hooks) { hooks->create = RecDirect3DCreate8; }
 
 CRecTexture::CRecTexture(uint32_t w, uint32_t h, uint32_t l, D3DFORMAT f)
     : width(w), height(h), levels(l), format(f) {

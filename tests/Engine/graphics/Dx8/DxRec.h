@@ -301,14 +301,19 @@ bool RecLogged(const std::string& text);
 
 // ---- Fixture ----------------------------------------------------------------------------
 
-class DxTest : public testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-    // Records 12 and 17 on device 1 with a windowed 64 x 32 back buffer.
-    DxDevice* CreateDevice(uint32_t applyResult = 0);
-    void Destroy(uint32_t deviceId = 1);
-    // Pending window messages are dispatched; the last window's WM_QUIT is taken.
-    static void Pump();
-    DxHooks m_hooks;
+// The recording Direct3D 8 behind the shared fixture.
+struct DxRecTraits {
+    using Device = DxDevice;
+    using Hooks = DxHooks;
+    static constexpr uint32_t kModeWindowed = DX_MODE_WINDOWED;
+    static constexpr uint32_t kSetWidth = DX_SET_WIDTH;
+    static constexpr uint32_t kSetHeight = DX_SET_HEIGHT;
+    // The recorder's adapters and logs emptied, one hardware adapter offered.
+    static void ResetRecorder();
+    static void InstallRecorder(DxHooks* hooks);
+    static void SetHooks(const DxHooks* hooks) { DxSetHooks(hooks); }
+    static DxDevice* GetDevice(uint32_t id) { return DxDdiGetDevice(id); }
+    static void Shutdown() { DxShutdown(); }
 };
+
+class DxTest : public GrDxRecFixture<DxRecTraits> {};

@@ -364,6 +364,15 @@ TEST_F(Dx9DevTest, CopyBackBufferIntoATexture) {
     EXPECT_EQ(RecBuf().Op(DDI_OP_COPY_BACK_BUFFER, {5}).Run(1), 7u);
     ASSERT_FALSE(RecLogLines().empty());
     EXPECT_NE(RecLogLines().back().find("Failed to copy 22 to 21."), std::string::npos);
+    // A lost device (which the walk answers as 0): Direct3D 9 leaves the
+    // loss to the next present.
+    RecD3D().stretchResult = D3DERR_DEVICELOST;
+    EXPECT_EQ(RecBuf().Op(DDI_OP_COPY_BACK_BUFFER, {5}).Run(1), 0u);
+    EXPECT_FALSE(d->lost);
+    // A driver error is one more failed copy.
+    RecD3D().stretchResult = D3DERR_DRIVERINTERNALERROR;
+    EXPECT_EQ(RecBuf().Op(DDI_OP_COPY_BACK_BUFFER, {5}).Run(1), 7u);
+    EXPECT_FALSE(d->driverError);
     // A texture of another size: 7 without a copy.
     RecD3D().stretchResult = S_OK;
     g_texSize[0] = 32;

@@ -421,55 +421,15 @@ uint32_t RecBuf::Run(uint32_t deviceId) const {
 
 // ---- Fixture ------------------------------------------------------------------------------
 
-void Dx9Test::SetUp() {
+void Dx9RecTraits::ResetRecorder() {
     RecD3D() = RecD3DConfig{};
     RecD3D().adapters.push_back(RecHardwareAdapter());
     RecCalls() = RecLog{};
     RecTextureCreates().clear();
     RecSetTextures().clear();
-    Front() = RecFront{};
-    RecLogLines().clear();
-    RecSetFileTime(0);
-    RecSleeps().clear();
-    LogAddSink(rec_detail::pLogSink);
-    m_hooks = Dx9Hooks{};
-    m_hooks.create = RecDirect3DCreate9;
-    m_hooks.videoMemory = [] { return uint64_t(256) << 20; };
-    m_hooks.osVersion = [] { return uint32_t(0x1db10106); };  // Windows 6.1
-    m_hooks.fileTime = rec_detail::pFileTime;
-    m_hooks.sleep = rec_detail::pSleep;
-    Dx9SetHooks(&m_hooks);
 }
 
-void Dx9Test::TearDown() {
-    for (uint32_t id = 0; id < 4; ++id)
-        if (Dx9DdiGetDevice(id)) Destroy(id);
-    Pump();
-    Dx9Shutdown();
-    LogRemoveSink(rec_detail::pLogSink);
-    OsInputQueueReset();
-}
-
-Dx9Device* Dx9Test::CreateDevice(uint32_t applyResult) {
-    Front().Set(2, DX9_SET_WIDTH, 64);
-    Front().Set(2, DX9_SET_HEIGHT, 32);
-    EXPECT_EQ(RecBuf().Create(0).Run(1), 0u);
-    EXPECT_EQ(RecBuf().Op(DDI_OP_APPLY_SETTINGS, {0xFFFFFFFFu}).Run(1), applyResult);
-    return Dx9DdiGetDevice(1);
-}
-
-void Dx9Test::Destroy(uint32_t deviceId) {
-    EXPECT_EQ(RecBuf().Op(DDI_OP_DESTROY_DEVICE).Run(deviceId), 0u);
-    Pump();
-}
-
-void Dx9Test::Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) continue;
-        DispatchMessageW(&msg);
-    }
-}
+void Dx9RecTraits::InstallRecorder(Dx9Hooks* hooks) { hooks->create = RecDirect3DCreate9; }
 
 CRecTexture::CRecTexture(uint32_t w, uint32_t h, uint32_t l, D3DFORMAT f)
     : width(w), height(h), levels(l), format(f) {

@@ -281,14 +281,19 @@ std::vector<std::pair<DWORD, IDirect3DBaseTexture9*>>& RecSetTextures();
 
 // ---- Fixture ----------------------------------------------------------------------------
 
-class Dx9Test : public testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-    // Records 12 and 17 on device 1 with a windowed 64 x 32 back buffer.
-    Dx9Device* CreateDevice(uint32_t applyResult = 0);
-    void Destroy(uint32_t deviceId = 1);
-    // Pending window messages are dispatched; the last window's WM_QUIT is taken.
-    static void Pump();
-    Dx9Hooks m_hooks;
+// The recording Direct3D 9 behind the shared fixture.
+struct Dx9RecTraits {
+    using Device = Dx9Device;
+    using Hooks = Dx9Hooks;
+    static constexpr uint32_t kModeWindowed = DX9_MODE_WINDOWED;
+    static constexpr uint32_t kSetWidth = DX9_SET_WIDTH;
+    static constexpr uint32_t kSetHeight = DX9_SET_HEIGHT;
+    // The recorder's adapters and logs emptied, one hardware adapter offered.
+    static void ResetRecorder();
+    static void InstallRecorder(Dx9Hooks* hooks);
+    static void SetHooks(const Dx9Hooks* hooks) { Dx9SetHooks(hooks); }
+    static Dx9Device* GetDevice(uint32_t id) { return Dx9DdiGetDevice(id); }
+    static void Shutdown() { Dx9Shutdown(); }
 };
+
+class Dx9Test : public GrDxRecFixture<Dx9RecTraits> {};

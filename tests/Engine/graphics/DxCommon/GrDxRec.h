@@ -2,9 +2,10 @@
 // Test helpers both Direct3D back ends' tests share: the record builder that
 // writes command records (the records are the same for both back ends), the
 // stand-in for the engine's front end behind the callback table, and the
-// recording hooks' clock, sleeps and log. Each back end's recording fixture
-// defines only RecBuf::Run (its command entry). No Direct3D header is
-// included here.
+// recording hooks' clock, sleeps and log, and the fixture both back ends'
+// tests derive from (GrDxRecFixture over a back end's traits). Each back
+// end's recording fixture defines RecBuf::Run (its command entry) and its
+// traits. No Direct3D header is included here.
 
 #include <cstdint>
 #include <cstring>
@@ -13,8 +14,16 @@
 #include <utility>
 #include <vector>
 
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <concepts>
+
 #include "Base/rtl/ByteIo.h"
+#include "Base/rtl/Log.h"
 #include "Engine/graphics/GrDdi.h"
+#include "platform/OsInput.h"
 
 // ---- Front-end stand-in ---------------------------------------------------------------
 
@@ -188,3 +197,71 @@ inline const DdiCallbacks* RecCallbacks() {
     }();
     return &cb;
 }
+
+// What the shared fixture needs of a back end: its device record and hooks,
+// the recorder's reset, the hook installation, the device table and the
+// shutdown, and the settings ids of a windowed back buffer's size.
+template <class T>
+concept GrDxRecTraits = requires(typename T::Hooks* h, uint32_t u) {
+    typename T::Device;
+    typename T::Hooks;
+    T::ResetRecorder();
+    T::InstallRecorder(h);
+    T::SetHooks(h);
+    { T::GetDevice(u) } -> std::same_as<typename T::Device*>;
+    T::Shutdown();
+    { T::kModeWindowed } -> std::convertible_to<uint32_t>;
+    { T::kSetWidth } -> std::convertible_to<uint32_t>;
+    { T::kSetHeight } -> std::convertible_to<uint32_t>;
+};
+
+// The recording device installed before each test (a hardware adapter, the
+// recorder's clock, sleeps and log) and every device destroyed after it.
+template <GrDxRecTraits T>
+class GrDxRecFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        T::ResetRecorder();
+        Front() = RecFront{};
+        RecLogLines().clear();
+        RecSetFileTime(0);
+        RecSleeps().clear();
+        LogAddSink(rec_detail::pLogSink);
+        m_hooks = typename T::Hooks{};
+        T::InstallRecorder(&m_hooks);
+        m_hooks.videoMemory = [] { return uint64_t(256) << 20; };
+        m_hooks.osVersion = [] { return uint32_t(0x1db10106); };  // Windows 6.1
+        m_hooks.fileTime = rec_detail::pFileTime;
+        m_hooks.sleep = rec_detail::pSleep;
+        T::SetHooks(&m_hooks);
+    }
+    void TearDown() override {
+        for (uint32_t id = 0; id < 4; ++id)
+            if (T::GetDevice(id)) Destroy(id);
+        Pump();
+        T::Shutdown();
+        LogRemoveSink(rec_detail::pLogSink);
+        OsInputQueueReset();
+    }
+    // Records 12 and 17 on device 1 with a windowed 64 x 32 back buffer.
+    typename T::Device* CreateDevice(uint32_t applyResult = 0) {
+        Front().Set(T::kModeWindowed, T::kSetWidth, 64);
+        Front().Set(T::kModeWindowed, T::kSetHeight, 32);
+        EXPECT_EQ(RecBuf().Create(0).Run(1), 0u);
+        EXPECT_EQ(RecBuf().Op(DDI_OP_APPLY_SETTINGS, {0xFFFFFFFFu}).Run(1), applyResult);
+        return T::GetDevice(1);
+    }
+    void Destroy(uint32_t deviceId = 1) {
+        EXPECT_EQ(RecBuf().Op(DDI_OP_DESTROY_DEVICE).Run(deviceId), 0u);
+        Pump();
+    }
+    // Pending window messages are dispatched; the last window's WM_QUIT is taken.
+    static void Pump() {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) continue;
+            DispatchMessageW(&msg);
+        }
+    }
+    typename T::Hooks m_hooks;
+};

@@ -14,6 +14,8 @@
 #include "Engine/model/MdlInst.h"
 #include "Engine/model/Model.h"
 #include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvGadget.h"
+#include "client/game/GdCli.h"
 
 namespace {
 
@@ -215,6 +217,41 @@ TEST_F(AvModelTest, EventTimesOfASequence) {
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(AvSeqEventTime(model, c.index, c.event), c.time) << c.event;
     EXPECT_FLOAT_EQ(AvSeqDuration(model, 0), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AvModelTest, GadgetViewDrawsItsRowsModel) {
+    // The gadget row names the upright model at 50 %.
+    GdCliGadgetRowRec row{};
+    row.modelFileId = kUpright;
+    row.flags = 2;
+    row.scalePercent = 50;
+    GdCliGadgetSetRow(9, &row);
+    AgAgentInfo info{};
+    info.id = 70;
+    info.kind = AG_KIND_GADGET;
+    info.direction = {1.0f, 0.0f};
+    ASSERT_EQ(AgWorldAddAgent(&info), 1u);
+    const Vector3 eye{0.0f, -100.0f, -50.0f}, at{0.0f, 0.0f, 0.0f};
+    AvSetCamera(&eye, &at);
+    AvCreateGadgetView(70, 9);
+    CAvGadget* g = AvGetGadget(70);
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->model, nullptr);
+    EXPECT_EQ(g->scale, 0.5f);
+    EXPECT_EQ(ModelGetScale(g->model), 0.5f);
+    Array<HGrModel> pieces;
+    EXPECT_EQ(g->Collect(1, 0.01f, &pieces), 0u);  // not visible
+    EXPECT_EQ(pieces.Count(), 0u);
+    EXPECT_EQ(g->Collect(0, 0.01f, &pieces), 1u);
+    EXPECT_GT(pieces.Count(), 0u);
+    EXPECT_TRUE(g->flags & AV_FLAG_DRAWN);
+    for (HGrModel h : pieces) HandleClose(h);
+    AvRemoveGadgetView(70);
+    GdCliShutdown();
 }
 
 }  // namespace
