@@ -162,6 +162,7 @@ void CLwGame::pServe(Session& s, const uint8_t* data, uint32_t size) {
         s.authPeer->loginError = stranger ? 5 : 0;
         if (!s.authPeer->Step()) s.broken = true;
         s.authPeer->loginError = 0;
+        m_characters = s.authPeer->characters;
         m_accepted += s.authPeer->loginsAccepted - s.accepted;
         m_refused += s.authPeer->loginsRefused - s.refused;
         s.accepted = s.authPeer->loginsAccepted;
@@ -225,9 +226,7 @@ void CLwGame::pRun() {
                 s->authPeer = std::make_unique<CTsAuthPeer>(m_secret, sizeof(m_secret));
                 s->authPeer->account = account;
                 s->authPeer->password = password;
-                // Two playable characters (play-restriction code 0), so the
-                // character screens have a choice and one to delete.
-                s->authPeer->characters = {{u"Wanderer", {}, 0}, {u"Lantern Keeper", {}, 0}};
+                s->authPeer->characters = m_characters;
                 s->authPeer->gamePort = m_gamePort;
                 // The test account has accepted the agreement version that
                 // the game-rule table asks for in its territory (3): 10.

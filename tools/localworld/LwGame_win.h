@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "TsAuthPeer.h"
+
 class CLwGame {
 public:
     CLwGame() = default;
@@ -73,4 +75,8 @@ private:
     std::thread m_thread;
     mutable std::mutex m_seenLock;
     Seen m_seen;
+    // The account's characters across auth sessions: two playable ones
+    // (play-restriction code 0), so the character screens have a choice and
+    // one to delete; deletions and renames of one session reach the next.
+    std::vector<TsCharacter> m_characters = {{u"Wanderer", {}, 0}, {u"Lantern Keeper", {}, 0}};
 };

@@ -335,7 +335,8 @@ bool CTsAuthPeer::Step() {
                 break;
             case 7:
                 selected = TsText(m, 8, 20);
-                Finish(TsWord(m, 4), 0);
+                ApplyDelete(selected, answerResult);
+                if (answerResult != kTsNoAnswer) Finish(TsWord(m, 4), answerResult);
                 break;
             case 10: {
                 played = TsText(m, 8, 20);
@@ -535,6 +536,7 @@ bool CTsAuthPeer::OnAccountMessage(uint32_t code, const std::vector<uint8_t>& m)
         case 42:
         case 55:
             renamed = {text(1, 20), text(2, 20)};
+            ApplyRename(renamed[0], renamed[1], answerResult);
             result(0);
             break;
         case 29:
@@ -662,4 +664,32 @@ void CTsGamePeer::SendPing(uint32_t latency) {
 void CTsGamePeer::SendFrameQuery() {
     TsPack m(13);
     server.SendPacked(m.Bytes().data(), uint32_t(m.Bytes().size()));
+}
+
+// ---- Character deletion and rename -------------------------------------------------
+
+// A successful deletion drops the character from the list the next login
+// sends; a name the list does not hold changes nothing.
+void CTsAuthPeer::ApplyDelete(const std::u16string& name, uint32_t result) {
+    if (result != 0) return;
+    for (size_t i = 0; i < characters.size(); ++i) {
+        if (characters[i].name != name) continue;
+        characters.erase(characters.begin() + long(i));
+        deleted.push_back(name);
+        return;
+    }
+}
+
+// A successful rename gives the listed character its new name and clears
+// its play restriction.
+void CTsAuthPeer::ApplyRename(const std::u16string& from, const std::u16string& to,
+                              uint32_t result) {
+    if (result != 0) return;
+    for (TsCharacter& c : characters) {
+        if (c.name != from) continue;
+        c.name = to;
+        c.value = 0;
+        ++renamesApplied;
+        return;
+    }
 }

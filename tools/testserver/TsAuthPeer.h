@@ -120,6 +120,10 @@ public:
     std::u16string summaryName;  // message 28
     std::vector<uint8_t> summaryKey, summary;
     uint32_t summaries = 0;
+    // Deletions and renames the peer applied to its own character list, so
+    // that the next login lists what the client asked for.
+    std::vector<std::u16string> deleted;
+    uint32_t renamesApplied = 0;
 
     void Send(const TsPack& m);
 
@@ -131,6 +135,8 @@ private:
     void SendStoreWords(uint32_t id);
     std::vector<uint32_t> Fields(uint32_t code) const;
     bool OnLogin(const std::vector<uint8_t>& m, bool withPassword);
+    void ApplyDelete(const std::u16string& name, uint32_t result);
+    void ApplyRename(const std::u16string& from, const std::u16string& to, uint32_t result);
     size_t m_handled = 0;
     uint32_t m_uploadId = 0, m_uploadTotal = 0;
 };

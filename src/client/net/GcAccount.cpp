@@ -32,6 +32,7 @@ struct State {
     uint32_t uploadState = GC_UPLOAD_NO_COPY;
     uint32_t ping[GC_PING_SLOTS] = {};
     Array<GcContact> contacts;
+    uint32_t renamesUsed = 0;  // paid renames during this login
 };
 
 State*& pSlot() {
@@ -117,6 +118,7 @@ void GcAccountApplyLogin(const GcLoginAnswer* a) {
     s.features = s.featuresEffective = a->features;
     s.counter = a->counter;
     pSetEntitlements(a->entitlements, a->entitlementCount);
+    s.renamesUsed = 0;
     GcApplyTerritoryRule(&s.accessEffective, &s.featuresEffective, s.region);
 }
 
@@ -164,8 +166,13 @@ void GcAccountLogoutClear() {
     GcAccountClear();
     GcWipe(s.sessionValue, sizeof(s.sessionValue));
     s.characters.Free();
+    s.renamesUsed = 0;
     s.access = s.features = s.accessEffective = s.featuresEffective = 0;
 }
+
+uint32_t GcGetRenamesUsed() { return pS().renamesUsed; }
+
+void GcNoteRenameUsed() { ++pS().renamesUsed; }
 
 uint32_t GcGetCharacterCount() { return pS().characters.Count(); }
 

@@ -106,6 +106,10 @@ void GcAccountLogoutClear();
 
 // ---- Characters --------------------------------------------------------------------
 
+// Paid renames used during this login (zero again after logout).
+uint32_t GcGetRenamesUsed();
+void GcNoteRenameUsed();
+
 uint32_t GcGetCharacterCount();
 uint32_t GcGetCharacterInfoAt(uint32_t index, GcCharInfo* out);
 // The entry of the name (null: the current character), copied to out when

@@ -746,7 +746,7 @@ void GcAccountResendValidation() {
     GcQueueRequest(new CSimpleRequest(GC_REQ_ACCOUNT_23, 23, GC_EVENT_RESEND_VALIDATION));
 }
 
-void GcCharacterDelete(const char16_t* name) {
+void GcDeleteCharacter(const char16_t* name) {
     ASSERT(name != nullptr);
     GcQueueRequest(new CDeleteRequest(name));
 }

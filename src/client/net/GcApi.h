@@ -368,7 +368,7 @@ uint32_t GcGetLoginState();
 void GcAccountResendValidation();
 // Deletes a character of the account; on success its entry keeps the
 // deletion timer (a name the list does not hold is logged and ignored).
-void GcCharacterDelete(const char16_t* name);
+void GcDeleteCharacter(const char16_t* name);
 void GcPlayCharacter(const char16_t* name);
 // 0 while no server copy was received in this login; else 1.
 uint32_t GcUploadAccountPrefs(uint32_t size, const uint8_t* bytes);

@@ -136,3 +136,42 @@ TEST_F(LocalWorldTest, SettingsPointTheClientAtLivePeers) {
         EXPECT_EQ(info.restriction, GC_CHAR_PLAYABLE);
     }
 }
+
+// Deleting one character and renaming the other over the real sockets: the
+// next login lists only the renamed one.
+TEST_F(LocalWorldTest, DeleteAndRenameReachTheNextLogin) {
+    const std::string text = "zv-settings 1\n" + game.Settings();
+    uint32_t bad = 0;
+    ASSERT_TRUE(CfgSettingsLoadText(text.data(), uint32_t(text.size()), &bad)) << bad;
+    ASSERT_EQ(ZvSettingsApply(), 0u);
+    ASSERT_NO_FATAL_FAILURE(StartClient(game.GamePort()));
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }));
+    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
+    ASSERT_EQ(RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN)).result, 0u);
+
+    InContext([] { GcDeleteCharacter(u"Wanderer"); });
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_DELETE_CHARACTER) == 1; }));
+    EXPECT_EQ(RecordOf<GcDeleteRecord>(Last(GC_EVENT_DELETE_CHARACTER)).result, 0u);
+    InContext([] { GcRenameCharacter(u"Lantern Keeper", u"Lamplighter"); });
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_RENAME) == 1; }));
+    EXPECT_EQ(RecordOf<GcRenameRecord>(Last(GC_EVENT_RENAME)).result, 0u);
+    GcCharInfo gone{};
+    uint32_t found = 0;
+    InContext([&] { found = GcGetCharacterInfo(u"Wanderer", &gone) != nullptr; });
+    ASSERT_EQ(found, 1u);
+    EXPECT_EQ(gone.deleteTimer, GC_CHAR_DELETE_TIMER);  // kept until the next login
+
+    InContext([] { GcLogout(); });
+    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 2; }));
+    ASSERT_EQ(RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN)).result, 0u);
+    uint32_t count = 0;
+    GcCharInfo only{};
+    InContext([&] {
+        count = GcGetCharacterCount();
+        GcGetCharacterInfoAt(0, &only);
+    });
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(std::u16string(only.name), u"Lamplighter");
+}

@@ -367,8 +367,8 @@ TEST_F(GcApiTest, OneRequestInFlightAndCancelMasks) {
     OpenAuth();
     LoginOk();
     InContext([] {
-        GcCharacterDelete(u"Beta");
-        GcCharacterDelete(u"Gamma");
+        GcDeleteCharacter(u"Beta");
+        GcDeleteCharacter(u"Gamma");
     });
     InContext([] { GcPoll(); });
     ASSERT_TRUE(auth->server.Receive(g.socks[0].sent.data(), uint32_t(g.socks[0].sent.size())));
@@ -916,6 +916,62 @@ TEST_F(GcRequestTest, CharacterAndFriendRequests) {
     EXPECT_EQ(auth->summaryName, u"Hero");
     EXPECT_EQ(auth->summaryKey, std::vector<uint8_t>(key, key + 16));
     EXPECT_EQ(auth->summary, std::vector<uint8_t>(bytes, bytes + 8));
+}
+
+// Deletion (message 7, event 33) and rename (message 42, event 37): the
+// client's list and the peer's own list, which the next login sends back.
+TEST_F(GcRequestTest, DeleteAndRenameReachTheNextLogin) {
+    OpenAuth();
+    LoginOk();
+    ASSERT_EQ(GcGetCharacterCount(), 2u);  // Alpha (restriction 7), Beta (8)
+
+    // A refused deletion leaves both lists alone.
+    auth->answerResult = 12;
+    auto refused =
+        Round<GcDeleteRecord>([] { GcDeleteCharacter(u"Alpha"); }, GC_EVENT_DELETE_CHARACTER);
+    auth->answerResult = 0;
+    EXPECT_EQ(refused.result, 12u);
+    GcCharInfo alpha;
+    ASSERT_NE(GcGetCharacterInfo(u"Alpha", &alpha), nullptr);
+    EXPECT_EQ(alpha.deleteTimer, 0u);
+    EXPECT_TRUE(auth->deleted.empty());
+
+    auto gone =
+        Round<GcDeleteRecord>([] { GcDeleteCharacter(u"Alpha"); }, GC_EVENT_DELETE_CHARACTER);
+    EXPECT_EQ(gone.result, 0u);
+    EXPECT_EQ(Text(gone.character), u"Alpha");
+    ASSERT_NE(GcGetCharacterInfo(u"Alpha", &alpha), nullptr);
+    EXPECT_EQ(alpha.deleteTimer, GC_CHAR_DELETE_TIMER);
+    EXPECT_EQ(alpha.deleteTimer, 3600u);
+    EXPECT_EQ(auth->deleted, std::vector<std::u16string>{u"Alpha"});
+
+    auto renamed =
+        Round<GcRenameRecord>([] { GcRenameCharacter(u"Beta", u"Delta"); }, GC_EVENT_RENAME);
+    EXPECT_EQ(renamed.result, 0u);
+    EXPECT_EQ(auth->renamesApplied, 1u);
+
+    // Paid renames are counted for this login only.
+    EXPECT_EQ(GcGetRenamesUsed(), 0u);
+    GcNoteRenameUsed();
+    GcNoteRenameUsed();
+    EXPECT_EQ(GcGetRenamesUsed(), 2u);
+
+    InContext([] { GcLogout(); });
+    PumpAuth();
+    EXPECT_EQ(GcGetRenamesUsed(), 0u);
+    EXPECT_EQ(GcGetCharacterCount(), 0u);
+
+    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
+    PumpAuth();
+    ASSERT_EQ(Count(GC_EVENT_LOGIN), 2u);
+    ASSERT_EQ(RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN)).result, 0u);
+    ASSERT_EQ(GcGetCharacterCount(), 1u);
+    GcCharInfo only;
+    ASSERT_EQ(GcGetCharacterInfoAt(0, &only), 1u);
+    EXPECT_EQ(Text(only.name), u"Delta");
+    EXPECT_EQ(only.restriction, 0u);  // was 8 before the rename
+    EXPECT_EQ(only.deleteTimer, 0u);
+    EXPECT_EQ(GcGetCharacterInfoAt(1, &only), 0u);
 }
 
 TEST_F(GcRequestTest, StoreRequestsAndTheirRecords) {
