@@ -111,9 +111,9 @@ TEST_F(UiOptionsTest, TabsFollowTheStyleAndOnlyBuiltPagesAreEnabled) {
         uint32_t style;
         uint32_t enabled[UI_OPTIONS_PAGE_COUNT];
     } cases[] = {
-        // The graphics and sound pages are built; the others keep disabled tabs.
-        {32, {0, 1, 1, 0, 0}},
-        {1056, {0, 1, 1, 0, 0}},
+        // The general, graphics and sound pages are built; the others keep disabled tabs.
+        {32, {1, 1, 1, 0, 0}},
+        {1056, {1, 1, 1, 0, 0}},
     };
     for (const auto& c : cases) {
         const FrameId o = Open(c.style);
@@ -129,7 +129,9 @@ TEST_F(UiOptionsTest, TabsFollowTheStyleAndOnlyBuiltPagesAreEnabled) {
 TEST_F(UiOptionsTest, RemembersTheChosenPageButNotUnderTheCustomizationStyle) {
     FrameId o = Open(32);
     EXPECT_EQ(UiOptionsGetRememberedPage(), 0u);
-    EXPECT_TRUE(g_pageEvents.empty());  // page 0 has no page yet: nothing announced
+    EXPECT_EQ(Current(o), uint32_t{UI_OPTIONS_PAGE_GENERAL});
+    EXPECT_EQ(g_pageEvents, std::vector<FrWord>{0});  // the general page, announced
+    g_pageEvents.clear();
     CtlSend64(FrGetChild(Pages(o), ~uint32_t{UI_OPTIONS_PAGE_SOUND}));  // click the sound tab
     EXPECT_EQ(Current(o), uint32_t{UI_OPTIONS_PAGE_SOUND});
     EXPECT_EQ(UiOptionsGetRememberedPage(), uint32_t{UI_OPTIONS_PAGE_SOUND});
