@@ -14,6 +14,7 @@
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Ui/UiOptions.h"
+#include "Products/Zv/Ui/UiLanguage.h"
 #include "client/core/PrApi.h"
 
 namespace {
@@ -39,8 +40,14 @@ protected:
         ph.timeNowMs = [] { return 0u; };
         ph.getAccountTerritory = [] { return g_territory; };
         PrSetHooks(&ph);
+        UiLanguageShutdown();
+        UiLanguageSetHooks(nullptr);
         PrUnload();
         PrLoad();
+        // The general page asks which languages are allowed: no installation here.
+        static const UiLanguageHooks kLanguage{nullptr, [] { return int32_t{-1}; }, nullptr,
+                                               nullptr, nullptr};
+        UiLanguageSetHooks(&kLanguage);
         m_spy = FrCreate(0, 0, 7, FilterSpy, 0, nullptr);
         FrSubscribe(m_spy, UI_OPTGEN_EVENT_FILTER);
     }

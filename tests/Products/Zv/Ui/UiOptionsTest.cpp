@@ -31,6 +31,7 @@
 #include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/RecBackEnd.h"
 #include "Engine/sound/SndMain.h"
+#include "Products/Zv/Ui/UiLanguage.h"
 #include "client/core/PrApi.h"
 
 namespace {
@@ -65,6 +66,10 @@ protected:
         PrSetHooks(&ph);
         PrUnload();
         PrLoad();
+        // The general page asks which languages are allowed: no installation here.
+        static const UiLanguageHooks kLanguage{nullptr, [] { return int32_t{-1}; }, nullptr,
+                                               nullptr, nullptr};
+        UiLanguageSetHooks(&kLanguage);
         SndResetOptions();
         g_pageEvents.clear();
         m_spy = FrCreate(0, 0, 7, EventSpy, 0, nullptr);
@@ -74,6 +79,8 @@ protected:
         FrDestroy(m_spy);
         MusicPluginState = MUSIC_PLUGIN_NONE;
         SndResetOptions();
+        UiLanguageShutdown();
+        UiLanguageSetHooks(nullptr);
         UiOptionsShutdownState();
         PrUnload();
         PrSetHooks(nullptr);
