@@ -174,3 +174,39 @@ TEST_F(UiOptionsGeneralTest, LanguageListsWaitForEveryNativeName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The index of the audio list's item with value, or ~0.
+uint32_t ItemOf(FrameId list, uint32_t value) {
+    for (uint32_t i = 0; i < CtlQuery68P(list); ++i)
+        if (CtlQuery72Args(list, i) == value) return i;
+    return ~0u;
+}
+
+TEST_F(UiOptionsGeneralTest, AudioChoiceFollowsOrLeavesTheTextLanguage) {
+    UiLanguageSet(0, UI_LANGUAGE_TEXT);
+    UiLanguageSet(0, UI_LANGUAGE_AUDIO);
+    PrSetFlag(19, 1);
+    const FrameId page = Open();
+    const FrameId audio = FrGetChild(page, UI_OPTGEN_AUDIO_LANGUAGE);
+    EXPECT_EQ(CtlQuery70P(audio), 0u);  // following: item 0
+    // Item 0 again while following changes nothing.
+    FrNotifyParent(audio, CTLDROPLIST_NOTIFY_SELECTED, 0, 0);
+    EXPECT_EQ(PrGetFlag(19), 1u);
+    EXPECT_EQ(UiLanguageGetChosen(UI_LANGUAGE_AUDIO), 0);
+    // Another audio language ends the following and becomes the audio language.
+    const uint32_t item = ItemOf(audio, 1);
+    ASSERT_NE(item, ~0u);
+    FrNotifyParent(audio, CTLDROPLIST_NOTIFY_SELECTED, item, 0);
+    EXPECT_EQ(PrGetFlag(19), 0u);
+    EXPECT_EQ(UiLanguageGetChosen(UI_LANGUAGE_AUDIO), 1);
+    EXPECT_EQ(UiLanguageGetChosen(UI_LANGUAGE_TEXT), 0);
+    // Item 0 follows the text language again.
+    FrNotifyParent(audio, CTLDROPLIST_NOTIFY_SELECTED, 0, 0);
+    EXPECT_EQ(PrGetFlag(19), 1u);
+    EXPECT_EQ(UiLanguageGetChosen(UI_LANGUAGE_AUDIO), 0);
+    FrDestroy(page);
+}
+
+}  // namespace
