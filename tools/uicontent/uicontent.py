@@ -60,6 +60,35 @@ FORMS = [
         ("DefSize", [4096, 4096]),
         ("Options", [1798, 1848, 500, 400, "", 400, 300]),
     ]),
+    # The general options page, 360 x 560: the header, the language and chat
+    # filter lists beside their labels, the check boxes one under the other,
+    # the floater scale slider under its label.
+    ("Options-General", [
+        ("DefSize", [360, 560]),
+        ("HeaderText", [8, 8, 344, 24, "LRT"]),
+        ("CheckShowKoreanRatings", [8, 36, 344, 20, "LRT"]),
+        ("LanguagesText", [8, 62, 160, 20, "LT"]),
+        ("LanguagesDropList", [176, 60, 176, 24, "LRT"]),
+        ("LanguagesAudioText", [8, 92, 160, 20, "LT"]),
+        ("LanguagesAudioDropList", [176, 90, 176, 24, "LRT"]),
+        ("FilterText", [8, 122, 160, 20, "LT"]),
+        ("FilterDropList", [176, 120, 176, 24, "LRT"]),
+        ("CheckMouseDisableWalk", [8, 154, 344, 20, "LRT"]),
+        ("CheckMouseInvertVertical", [8, 178, 344, 20, "LRT"]),
+        ("CheckWalkDoubleTap", [8, 202, 344, 20, "LRT"]),
+        ("CheckMouseDisableAction", [8, 226, 344, 20, "LRT"]),
+        ("CheckTargetEnableAutoForCombat", [8, 250, 344, 20, "LRT"]),
+        ("CheckTargetEnableAutoForNonCombat", [8, 274, 344, 20, "LRT"]),
+        ("CheckTargetHighlight", [8, 298, 344, 20, "LRT"]),
+        ("CheckWindowDisableClose", [8, 322, 344, 20, "LRT"]),
+        ("CheckSkillHotkeyDisableTip", [8, 346, 344, 20, "LRT"]),
+        ("CheckSkillDescriptionUseConciseText", [8, 370, 344, 20, "LRT"]),
+        ("CheckTargetTagDistanceFadeEnable", [8, 394, 344, 20, "LRT"]),
+        ("CheckSkillEffectDisableTip", [8, 418, 344, 20, "LRT"]),
+        ("CheckFloaterSkillShowText", [8, 442, 344, 20, "LRT"]),
+        ("FloaterScaleLabel", [8, 472, 344, 20, "LRT"]),
+        ("FloaterScaleSlider", [8, 496, 344, 24, "LRT"]),
+    ]),
     # The graphics options page, 360 x 584: labels at the left, the lists
     # beside them, the quality slider under its two end labels, the detailed
     # panel below.
