@@ -131,9 +131,9 @@ void pRebuild(uint32_t sortOrder) {
         PrSetString(UI_CHSEL_PREF_SLOT_ORDER, again);
     FrNotifyParent(m.frame, kUpClear, 0, 0);
     for (CharListEntry& e : m.cards) {
+        // Word 1 the record, word 2 the model; both 0 for a free slot.
         if (!e.info.name[0]) {
-            const FrWord pair[2] = {0, 0};
-            FrNotifyParent(m.frame, kUpCard, reinterpret_cast<FrWord>(pair), 0);
+            FrNotifyParent(m.frame, kUpCard, 0, 0);
             continue;
         }
         // The parent dresses the model from the record and keeps its own reference.
