@@ -288,8 +288,9 @@ void pChildNotify(const FrameNotify* n) {
         case UI_CHSEL_CHILD_DELETE:
             if (n->code == 6 && m.selectedName[0]) {
                 FrDestroy(pChild(UI_CHSEL_CHILD_DELETE_DLG));
-                const FrameId d = FrCreate(m.frame, 48, UI_CHSEL_CHILD_DELETE_DLG, UiChDeleteProc,
-                                           reinterpret_cast<FrWord>(m.selectedName), nullptr);
+                const FrameId d =
+                    FrCreate(m.frame, 48, UI_CHSEL_CHILD_DELETE_DLG, UiChDeleteProc,
+                             reinterpret_cast<FrWord>(m.selectedName), u"CharDeleteDlg");
                 FrPushHandler(d, UiCtlDlg, 0);
             }
             break;

@@ -6,6 +6,7 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/CtlInstance.h"
+#include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
@@ -60,9 +61,11 @@ struct CUiChDelete {
         FrCreate(frame, 0x300, UI_CHDEL_CHILD_PROMPT, CtlTextProc,
                  reinterpret_cast<FrWord>(
                      TextEncodeFmt(kTextDeletePrompt, TEXT_PARAM_STR1, name, TEXT_PARAM_END)),
-                 nullptr);
-        const FrameId edit = FrCreate(frame, 0xb300, UI_CHDEL_CHILD_EDIT, UiCtlEdit, 0, nullptr);
-        const FrameId del = FrCreate(frame, 0x9300, UI_CHDEL_CHILD_DELETE, UiCtlBtn, 0, nullptr);
+                 u"TxtPrompt");
+        const FrameId edit =
+            FrCreate(frame, 0xb300, UI_CHDEL_CHILD_EDIT, UiCtlEdit, 0, u"EditName");
+        const FrameId del =
+            FrCreate(frame, 0x9300, UI_CHDEL_CHILD_DELETE, UiCtlBtn, 0, u"BtnDelete");
         CtlBtnSetText(del, TextEncodeId(kTextDelete));
         FrEnable(del, 0);
         const FrameId cancel = FrCreate(frame, 0x8b00, UI_CHDEL_CHILD_CANCEL, UiCtlBtn, 0, nullptr);
