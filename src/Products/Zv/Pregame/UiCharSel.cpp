@@ -330,7 +330,7 @@ void pCreate(FrameId frame) {
     }
     const int32_t sort = PrGetEnum(kPrefSort);
     pRebuild(sort >= 0 ? uint32_t(sort) : 0);
-    FrFadeAlpha(frame, 1, 0, 1, kFadeSeconds);
+    FrFadeAlpha(frame, FR_FADE_FROM, 0, 1, kFadeSeconds);
     // An account without characters goes on to character creation at once.
     if (m.characterCount == 0 && !m.restricted)
         FrNotifyParent(frame, kUpCreate, m.selectedIndex, 0);
