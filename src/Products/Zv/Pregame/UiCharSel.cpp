@@ -31,6 +31,8 @@ constexpr uint32_t kPrefSort = 0;
 constexpr uint32_t kTextTitle = 452;
 constexpr uint32_t kEvtFriendStatus = 0x10000050;
 constexpr float kFadeSeconds = 0.25f;
+// The play restriction of a character that must get a new name first.
+constexpr uint32_t kRestrictionRename = 107;
 
 // Codes raised to the pregame frame.
 enum : uint32_t {
@@ -40,6 +42,7 @@ enum : uint32_t {
     kUpClear = 9,
     kUpDeleted = 10,
     kUpLogout = 11,
+    kUpRenamed = 13,
     kUpPlay = 14,
     kUpSelected = 15,
 };
@@ -174,6 +177,13 @@ void pPlay() {
     ASSERTMSG(m.selectedName[0], "UiChSelect: Play without a selected character");
     GcCharInfo info{};
     if (!GcGetCharacterInfo(m.selectedName, &info)) return;
+    if (info.restriction == kRestrictionRename) {
+        FrDestroy(pChild(UI_CHSEL_CHILD_RENAME_DLG));
+        const FrameId d = FrCreate(m.frame, 48, UI_CHSEL_CHILD_RENAME_DLG, UiChRenameProc,
+                                   reinterpret_cast<FrWord>(m.selectedName), u"CharRenameDlg");
+        FrPushHandler(d, UiCtlDlg, 0);
+        return;
+    }
     if (info.restriction != 0) {
         UiErrorCodeDialogCreate(m.frame, UI_CHSEL_CHILD_ERROR, info.restriction, nullptr);
         return;
@@ -225,6 +235,19 @@ void pDeleted(const char16_t* name) {
         FrNotifyParent(frame, kUpCreate, 0, 0);
     }
     pRebuild(m.sortOrder);
+}
+
+// A character got a new name: {old name[20], new name[20]}.
+void pRenamed(const char16_t* names) {
+    UiChSelectModule& m = pModule();
+    char16_t copy[2 * GC_CHAR_NAME_CHARS] = {};
+    MemCopy(copy, names, sizeof(copy));
+    const uint32_t card = pCardOf(copy);
+    if (card != UI_CHSEL_NO_ORDER)
+        StrCopyW(m.cards[card].info.name, copy + GC_CHAR_NAME_CHARS, GC_CHAR_NAME_CHARS);
+    m.selectedName[0] = 0;
+    StrCopyW(m.selectedName, copy + GC_CHAR_NAME_CHARS, GC_CHAR_NAME_CHARS);
+    FrNotifyParent(m.frame, kUpRenamed, reinterpret_cast<FrWord>(copy), 0);
 }
 
 // A platform event: {code, .., size} and the record after the three words.
@@ -300,6 +323,11 @@ void pChildNotify(const FrameNotify* n) {
             if (n->code == FR_NOTIFY_DESTROYED && !pChild(UI_CHSEL_CHILD_DELETE_WAIT))
                 FrEnable(m.frame, 1);
             if (n->code == 6) pDeleteRequest(reinterpret_cast<const char16_t*>(n->word1));
+            break;
+        case UI_CHSEL_CHILD_RENAME_DLG:
+            if (n->code == FR_NOTIFY_CREATED) FrEnable(m.frame, 0);
+            if (n->code == FR_NOTIFY_DESTROYED) FrEnable(m.frame, 1);
+            if (n->code == 6 && n->word1) pRenamed(reinterpret_cast<const char16_t*>(n->word1));
             break;
         case UI_CHSEL_CHILD_DELETE_WAIT:
             if (n->code == 7) GcCancelRequests(UI_CHSEL_REQUEST_DELETE);

@@ -29,6 +29,7 @@ struct Heard {
 struct ParentLog {
     std::vector<Heard> heard;
     CharPlayRecord play{};
+    char16_t renamed[40] = {};  // the last {old, new} names handed up
 };
 ParentLog& Log() {
     static ParentLog l;
@@ -44,6 +45,10 @@ uint32_t RecordingParent(FrameMsg* msg, FrWord w, FrWord l) {
                 h.name = reinterpret_cast<const GcCharInfo*>(n->word1)->name;
             if ((n->code == 10 || n->code == 15) && n->word1)
                 h.name = reinterpret_cast<const char16_t*>(n->word1);
+            // The rename dialogs are child 3 here; their code 6 carries both names.
+            if (((n->code == 6 && n->childId == 3) || n->code == 13) && n->word1)
+                std::memcpy(Log().renamed, reinterpret_cast<const void*>(n->word1),
+                            sizeof(Log().renamed));
             if (n->code == 14 && n->word1) {
                 std::memcpy(&Log().play, reinterpret_cast<const void*>(n->word1),
                             sizeof(CharPlayRecord));
@@ -281,6 +286,101 @@ TEST_F(UiCharSelTest, AFailedDeletionKeepsTheList) {
     EXPECT_TRUE(Log().heard.empty());
     EXPECT_NE(Child(UI_CHSEL_CHILD_ERROR), 0u);
     EXPECT_EQ(Cards(), (std::vector<std::u16string>{u"Abel Rook", u""}));
+}
+
+// Rename stays disabled for the current name and for a name that fails the
+// name rules (one letter, digits); another valid name enables it.
+TEST_F(UiCharSelTest, RenameDialogWantsANewValidName) {
+    struct Case {
+        std::u16string typed;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {u"Abel Rook", false}, {u"Rover Dane", true}, {u"R", false},
+        {u"Rover 42", false},  {u"", false},
+    };
+    const FrameId d =
+        FrCreate(m_holder, 48, 3, UiChRenameProc, reinterpret_cast<FrWord>(u"Abel Rook"), nullptr);
+    const FrameId edit = FrGetChild(d, UI_CHREN_CHILD_NAME);
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(d, UI_CHREN_CHILD_RENAME)));
+    EXPECT_TRUE(FrIsEnabled(FrGetChild(d, UI_CHREN_CHILD_CANCEL)));
+    for (const Case& c : cases) {
+        CtlEditSetText(edit, c.typed.c_str());
+        FrNotifyParent(edit, CTLEDIT_NOTIFY_CHANGED, 0, 0);
+        EXPECT_EQ(FrIsEnabled(FrGetChild(d, UI_CHREN_CHILD_RENAME)) != 0, c.enabled)
+            << std::string(c.typed.begin(), c.typed.end());
+    }
+    // A disabled dialog allows neither button.
+    CtlEditSetText(edit, u"Rover Dane");
+    FrEnable(d, 0);
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(d, UI_CHREN_CHILD_RENAME)));
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(d, UI_CHREN_CHILD_CANCEL)));
+    FrDestroy(d);
+}
+
+// The rename answer (event 37 {result, new name, old name}): success hands
+// {old, new} up and closes; a refusal opens the error inside the dialog; an
+// answer about another character is not this dialog's.
+TEST_F(UiCharSelTest, RenameAnswerClosesOrShowsTheError) {
+    struct Case {
+        uint32_t result;
+        std::u16string oldName;
+        bool closed, error;
+    };
+    const Case cases[] = {
+        {0, u"Abel Rook", true, false},
+        {1, u"Abel Rook", false, false},
+        {9, u"Abel Rook", false, true},
+        {0, u"Cara Vel", false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::u16string> heard;
+        const FrameId d = FrCreate(m_holder, 48, 3, UiChRenameProc,
+                                   reinterpret_cast<FrWord>(u"Abel Rook"), nullptr);
+        Log().heard.clear();
+        uint8_t record[84] = {};
+        std::memcpy(record, &c.result, 4);
+        std::memcpy(record + 4, u"Rover Dane", 2 * 10);
+        std::memcpy(record + 44, c.oldName.data(), 2 * c.oldName.size());
+        FrPlatformEventMsg e{{UI_CHREN_EVENT_RENAMED, 0, sizeof(record)}, record};
+        FrMsgSendTop(d, FR_MSG_PLATFORM_EVENT, reinterpret_cast<FrWord>(&e), 0);
+        EXPECT_EQ(!FrIsValid(d), c.closed) << c.result;
+        if (c.closed) {
+            ASSERT_EQ(Log().heard.size(), 1u);
+            EXPECT_EQ(Log().heard[0].code, 6u);
+            EXPECT_EQ(std::u16string(Log().renamed), u"Abel Rook");
+            EXPECT_EQ(std::u16string(Log().renamed + 20), u"Rover Dane");
+        } else {
+            EXPECT_TRUE(Log().heard.empty());
+            EXPECT_EQ(FrGetChild(d, UI_CHREN_CHILD_ERROR) != 0, c.error);
+            FrDestroy(d);
+        }
+    }
+}
+
+// A character that must be renamed first opens the rename dialog on Play; the
+// new name then replaces the card's and stays selected, and code 13 carries both.
+TEST_F(UiCharSelTest, PlayOnACharacterDueARenameOpensTheRenameDialog) {
+    Account({u"Abel Rook", u"Cara Vel"}, 0);
+    GcAccountSetCurrentCharacter(u"Abel Rook");
+    GcAccountCharacter(u"Abel Rook")->restriction = 107;
+    Open();
+    Log().heard.clear();
+    Press(UI_CHSEL_CHILD_PLAY);
+    const FrameId d = Child(UI_CHSEL_CHILD_RENAME_DLG);
+    ASSERT_NE(d, 0u);
+    EXPECT_FALSE(FrIsEnabled(m_screen));
+    EXPECT_TRUE(Log().heard.empty());
+    char16_t names[40] = {};
+    std::memcpy(names, u"Abel Rook", 2 * 9);
+    std::memcpy(names + 20, u"Rover Dane", 2 * 10);
+    FrNotifyParent(d, 6, reinterpret_cast<FrWord>(names), 0);
+    FrDestroy(d);
+    ASSERT_EQ(Codes(), (std::vector<uint32_t>{13}));
+    EXPECT_EQ(std::u16string(Log().renamed + 20), u"Rover Dane");
+    EXPECT_EQ(Cards(), (std::vector<std::u16string>{u"Rover Dane", u"Cara Vel"}));
+    EXPECT_EQ(std::u16string(UiChSelectGetSelectedName()), u"Rover Dane");
+    EXPECT_TRUE(FrIsEnabled(m_screen));
 }
 
 }  // namespace
