@@ -149,6 +149,40 @@ FORMS = [
         ("OptionsBtn", [3968, 4052, 120, 32, "RB"]),
         ("HideUi", [8, 4060, 28, 28, "LB"]),
     ]),
+    # Character selection over the pregame scene: the title at the top, Play
+    # and the character buttons along the bottom centre, logout and account
+    # editing in the lower left corner, the delete and rename dialogs centred.
+    ("UiCharSelect", [
+        ("DefSize", [4096, 4096]),
+        ("Title", [1648, 60, 800, 40, "T"]),
+        ("Play", [1898, 3900, 300, 44, "B"]),
+        ("PlayNoChar", [1898, 3900, 300, 44, "B"]),
+        ("CharDelete", [1660, 3904, 220, 36, "B"]),
+        ("CharCreate", [2216, 3904, 220, 36, "B"]),
+        ("CharCreateNoChar", [2216, 3904, 220, 36, "B"]),
+        ("Logout", [16, 4044, 160, 36, "LB"]),
+        ("EditAcct", [184, 4044, 200, 36, "LB"]),
+        ("CharDeleteDlg", [1848, 1928, 400, 240, ""]),
+        ("CharRenameDlg", [1848, 1928, 400, 240, ""]),
+    ]),
+    # The rename dialog: the prompt, the new name under it, Rename and Cancel
+    # in the lower right corner.
+    ("UiChRename", [
+        ("DefSize", [400, 240]),
+        ("TxtPrompt", [16, 16, 368, 64, "LRT"]),
+        ("EditName", [16, 92, 368, 28, "LRT"]),
+        ("BtnRename", [120, 196, 128, 32, "RB"]),
+        ("BtnCancel", [256, 196, 128, 32, "RB"]),
+    ]),
+    # The delete dialog: the prompt, the typed name under it, Delete and
+    # Cancel in the lower right corner.
+    ("UiChDelete", [
+        ("DefSize", [400, 240]),
+        ("TxtPrompt", [16, 16, 368, 64, "LRT"]),
+        ("EditName", [16, 92, 368, 28, "LRT"]),
+        ("BtnDelete", [120, 196, 128, 32, "RB"]),
+        ("BtnCancel", [256, 196, 128, 32, "RB"]),
+    ]),
     # The login dialog: the credentials on top, the login button below them,
     # the territory choice and the links at the bottom.
     ("ActDlgLogin", [
