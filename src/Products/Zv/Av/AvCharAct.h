@@ -93,6 +93,7 @@ enum : uint32_t {
     AV_TRIGGER_RELEASE_BEGIN = 6,
     AV_TRIGGER_RELEASE_END = 7,
     AV_TRIGGER_IMPACT = 8,
+    AV_TRIGGER_FOOTSTEP = 10,
     AV_TRIGGER_ARRIVAL = 14,
     AV_TRIGGER_HAND_OVER = 16,
     AV_TRIGGER_SWING = 18,
@@ -154,6 +155,10 @@ void AvAttackPlanCompute(AvAttackPlan* out, float hitTime, float duration, uint3
 // The cast and preparation states of a cast of t seconds (t of at least 0.1).
 void AvCastChooseStates(float t, uint32_t other, uint32_t skillFlags, uint32_t skillType,
                         uint32_t* castState, uint32_t* prepState);
+// The surface flags of a model file's flags, mapped bit by bit (8 when no
+// bit maps).
+uint32_t AvHitSurfaceFromFlags(uint32_t fileFlags);
+
 // The fall and get-up play times of a knockdown of d seconds whose natural
 // animations last f and g: scaled by d / (f + g) when they would overrun.
 void AvKnockdownSplit(float d, float f, float g, float* fall, float* getUp);
@@ -243,6 +248,8 @@ public:
     void ShowHealthChange(uint32_t source, float change, float applied, uint32_t secondary,
                           uint32_t flags);
     void ShowImpact(uint32_t target, uint32_t flags, uint32_t extra);
+    // A foot (0 or 1) comes down: its step and rustle sounds and its footprint.
+    void OnFootstep(uint32_t side);
 
     List<IAgentView::ActionChar> actionQueue{LIST_OFFSET(IAgentView::ActionChar, queueLink)};
     List<IAgentView::ActionChar> heldActions{LIST_OFFSET(IAgentView::ActionChar, queueLink)};
@@ -258,6 +265,7 @@ private:
     void pOnReleaseEnd(IAgentView::CTrigger* t);
     void pOnImpact(IAgentView::CTrigger* t);
     void pOnArrival(IAgentView::CTrigger* t);
+    void pOnSwing();
     void pShowAttack(IAgentView::ActionChar* a);
     void pShowSkillAttack(IAgentView::ActionChar* a);
     void pShowCast(IAgentView::ActionChar* a);
