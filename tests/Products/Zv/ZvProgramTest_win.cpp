@@ -389,6 +389,8 @@ void pWalkViewCalls(std::vector<Slot>* out) {
     pAdd(out, table, "queueAura", c->queueAura != nullptr);
     pAdd(out, table, "queueShake", c->queueShake != nullptr);
     pAdd(out, table, "queueAllegiance", c->queueAllegiance != nullptr);
+    pAdd(out, table, "queueEffectGhost", c->queueEffectGhost != nullptr);
+    pAdd(out, table, "setMarkValue", c->setMarkValue != nullptr);
     pAdd(out, table, "setGadgetTeam", c->setGadgetTeam != nullptr);
     pAdd(out, table, "placeMannequin", c->placeMannequin != nullptr);
     pAdd(out, table, "dressMannequin", c->dressMannequin != nullptr);

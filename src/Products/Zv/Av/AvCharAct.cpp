@@ -542,6 +542,31 @@ void CAvCharActions::QueueLevel(uint32_t level) {
     QueueEffect(AV_EFFECT_LEVEL)->arg[0] = level;
 }
 
+void CAvCharActions::QueueEffectGhost(uint32_t target, uint32_t effectId) {
+    EffectChar* e = QueueEffect(AV_EFFECT_GHOST);
+    e->arg[0] = target;
+    e->arg[1] = effectId;
+}
+
+void CAvCharActions::SetMarkValue(uint32_t value) {
+    for (EffectChar* e = effectQueue.Head(); e; e = effectQueue.Next(e)) {
+        if (e->kind == AV_EFFECT_MARK) {
+            AvEffectCharFree(e);
+            break;
+        }
+    }
+    if (value == 0)
+        pShowMark(0);
+    else
+        QueueEffect(AV_EFFECT_MARK)->arg[0] = value;
+}
+
+void CAvCharActions::pShowMark(uint32_t value) {
+    markValue = value;
+    const uint32_t words[2] = {m_owner->agentId, value};
+    pPost(AV_EVENT_MARK_VALUE, words, 2);
+}
+
 void CAvCharActions::QueueAllegiance(uint32_t allegiance) {
     QueueEffect(AV_EFFECT_ALLEGIANCE)->arg[0] = allegiance;
 }
@@ -1388,6 +1413,12 @@ void CAvCharActions::ShowEffect(EffectChar* e) {
             }
             break;
         }
+        case AV_EFFECT_MARK:
+            pShowMark(e->arg[0]);
+            break;
+        case AV_EFFECT_GHOST:
+            pPlayEffectGhost(o, e->arg[1], e->arg[0]);
+            break;
         case AV_EFFECT_NUMBER:
             AvAgentPostFloatText(o, e->arg[0], o->agentId, 1);
             break;
@@ -1564,8 +1595,20 @@ void CAvCharActions::pShowNamedEmote(ActionChar* a) {
     }
     const int32_t sequence = o->model && o->agentId ? AvSeqFind(o->model, anim, 0) : -1;
     if (sequence >= 0) o->SetAnimState(12, anim, sequence, AV_DURATION_NATURAL);
-    // The emotes' effect ghosts (by level, rank, or profession level) wait
-    // for the ghosts of effect files.
+    const uint32_t value = a->arg[1];
+    uint32_t ghost = 0;
+    if (a->kind == AV_ACTION_PROFESSION_EMOTE) {
+        if (value >= 1) ghost = value == 1 ? 352171u : 352174u;
+    } else if (a->kind == AV_ACTION_LEVEL_EMOTE) {
+        static constexpr uint32_t kLevelFiles[5] = {143808, 143811, 151825, 157995, 345363};
+        const int32_t row = (int32_t(value) - 3) / 3;
+        ghost = kLevelFiles[row < 0 ? 0 : row > 4 ? 4 : row];
+    } else if (value != 0) {
+        static constexpr uint32_t kRankFiles[12] = {344776, 344787, 344798, 344801, 344804, 344807,
+                                                    344810, 344813, 344816, 344819, 344822, 344825};
+        ghost = kRankFiles[(value > 12 ? 12 : value) - 1];
+    }
+    if (ghost != 0) pPlayFileGhost(o, ghost);
     pRelease(a);
 }
 
@@ -1853,6 +1896,9 @@ void AvQueueUnequip(uint32_t agentId, uint32_t slot) {
 }
 
 AV_FORWARD(AvQueueShake(uint32_t agentId), QueueShake())
+AV_FORWARD(AvQueueEffectGhost(uint32_t agentId, uint32_t target, uint32_t effectId),
+           QueueEffectGhost(target, effectId))
+AV_FORWARD(AvSetMarkValue(uint32_t agentId, uint32_t value), SetMarkValue(value))
 AV_FORWARD(AvQueueDefense(uint32_t agentId, uint32_t attacker, uint32_t outcome),
            QueueDefense(attacker, outcome))
 AV_FORWARD(AvQueueAllegiance(uint32_t agentId, uint32_t allegiance), QueueAllegiance(allegiance))

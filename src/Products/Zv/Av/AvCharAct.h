@@ -63,6 +63,7 @@ enum : uint32_t {
     AV_EFFECT_LEVEL = 6,
     AV_EFFECT_DEFENSE = 7,
     AV_EFFECT_ALLEGIANCE = 8,
+    AV_EFFECT_GHOST = 9,
     AV_EFFECT_VITAL_CHANGE = 11,
     AV_EFFECT_NUMBER = 13,
     AV_EFFECT_VITAL_VALUE = 12,
@@ -213,7 +214,9 @@ public:
     void QueueNumber(uint32_t value);
     void QueueLevel(uint32_t level);
     void QueueAllegiance(uint32_t allegiance);
-    // A value of 0 is applied at once.
+    // The ghost of an effect id's model file, bound to the character and the target.
+    void QueueEffectGhost(uint32_t target, uint32_t effectId);
+    // A queued mark value is replaced; a value of 0 is applied at once.
     void SetMarkValue(uint32_t value);
     // The shared flags at once (shown dead and the ground tilt too); the rest
     // when the effect shows.
@@ -254,6 +257,7 @@ public:
     List<IAgentView::ActionChar> actionQueue{LIST_OFFSET(IAgentView::ActionChar, queueLink)};
     List<IAgentView::ActionChar> heldActions{LIST_OFFSET(IAgentView::ActionChar, queueLink)};
     List<IAgentView::EffectChar> effectQueue{LIST_OFFSET(IAgentView::EffectChar, queueLink)};
+    uint32_t markValue = 0;  // the mark value shown
 
 private:
     void pShowHead(IAgentView::ActionChar* a);
@@ -266,6 +270,7 @@ private:
     void pOnImpact(IAgentView::CTrigger* t);
     void pOnArrival(IAgentView::CTrigger* t);
     void pOnSwing();
+    void pShowMark(uint32_t value);
     void pShowAttack(IAgentView::ActionChar* a);
     void pShowSkillAttack(IAgentView::ActionChar* a);
     void pShowCast(IAgentView::ActionChar* a);
@@ -340,6 +345,7 @@ void AvQueueDefense(uint32_t agentId, uint32_t attacker, uint32_t outcome);
 void AvQueueNumber(uint32_t agentId, uint32_t word, uint32_t value);
 void AvQueueAllegiance(uint32_t agentId, uint32_t allegiance);
 void AvSetMarkValue(uint32_t agentId, uint32_t value);
+void AvQueueEffectGhost(uint32_t agentId, uint32_t target, uint32_t effectId);
 // The shared record changes at once; a view also queues the effect.
 void AvSetCharFlags(uint32_t agentId, uint32_t flags);
 void AvChangeCharFlags(uint32_t agentId, uint32_t flags);

@@ -16,6 +16,8 @@
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Agent/Agent.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrMsg.h"
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrId.h"
@@ -271,6 +273,74 @@ TEST_F(AvCharActSoundTest, ALevelChangeAsksForTheLevelGhost) {
     Frame(0.01f);
     EXPECT_EQ(v->shown.level, 7u);
     EXPECT_TRUE(m_files->Opened(9190));
+}
+
+TEST_F(AvCharActSoundTest, EmotesAskForTheGhostsOfTheirTables) {
+    // Level emote by (value - 3) / 3 clamped to 0-4; rank emote by the value
+    // clamped to 1-12, none for 0; profession emote 352171 at level 1,
+    // 352174 from 2. A file already asked for is not asked again: each
+    // case names a file of its own.
+    const struct {
+        uint32_t kind, value;
+        FileId file;
+    } cases[] = {{7, 2, 143808},  {7, 9, 151825},  {7, 40, 345363}, {8, 1, 344776},
+                 {8, 11, 344822}, {8, 99, 344825}, {6, 1, 352171},  {6, 3, 352174}};
+    CAvChar* v = Add(kAttacker, 0.0f);
+    ASSERT_TRUE(v);
+    Frame(0.01f);
+    for (const auto& c : cases) {
+        m_files->Forget();
+        if (c.kind == 7)
+            AvQueueLevelEmote(kAttacker, 0, c.value);
+        else if (c.kind == 8)
+            AvQueueRankEmote(kAttacker, 0, c.value);
+        else
+            AvQueueProfessionEmote(kAttacker, 0, c.value);
+        Frame(0.01f);
+        EXPECT_TRUE(m_files->Opened(c.file)) << c.kind << " " << c.value;
+    }
+    // A rank emote of 0 plays none of the rank files.
+    m_files->Forget();
+    AvQueueRankEmote(kAttacker, 0, 0);
+    Frame(0.01f);
+    for (FileId f = 344776; f <= 344825; ++f) EXPECT_FALSE(m_files->Opened(f)) << f;
+}
+
+uint32_t g_mark[2] = {0, 0};
+uint32_t g_marks = 0;
+uint32_t pMarkListener(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == AV_EVENT_MARK_VALUE && l == 2) {
+        const uint32_t* words = reinterpret_cast<const uint32_t*>(w);
+        g_mark[0] = words[0];
+        g_mark[1] = words[1];
+        ++g_marks;
+        return 1;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(AvCharActSoundTest, AMarkValueShowsQueuedAndZeroAtOnce) {
+    FrameId root = FrFrameSystemStart();
+    FrameId f = FrCreate(0, 0, 1, pMarkListener, 0, nullptr);
+    FrSubscribe(f, AV_EVENT_MARK_VALUE);
+    CAvChar* v = Add(kAttacker, 0.0f);
+    ASSERT_TRUE(v);
+    Frame(0.01f);
+    g_marks = 0;
+    AvSetMarkValue(kAttacker, 5);
+    AvSetMarkValue(kAttacker, 6);  // replaces the queued 5
+    EXPECT_EQ(g_marks, 0u);
+    Frame(0.01f);
+    EXPECT_EQ(g_marks, 1u);
+    EXPECT_EQ(g_mark[0], kAttacker);
+    EXPECT_EQ(g_mark[1], 6u);
+    EXPECT_EQ(v->acts.markValue, 6u);
+    AvSetMarkValue(kAttacker, 0);  // at once
+    EXPECT_EQ(g_marks, 2u);
+    EXPECT_EQ(g_mark[1], 0u);
+    EXPECT_EQ(v->acts.markValue, 0u);
+    (void)root;
+    FrFrameSystemStop();
 }
 
 TEST_F(AvCharActSoundTest, AFootstepLaysAFootprintAndClearsItsFlag) {
