@@ -38,6 +38,7 @@ constexpr uint32_t kAuras = 44;
 constexpr uint32_t kHitEffectFile = 8502;
 constexpr uint32_t kProfessionEmoteAnim = 0x43394f1du, kPlainEmoteAnim = 0x31939cbbu;
 constexpr uint32_t kEffectFlagsModelFile = 195371, kLevelGhostFile = 9190;
+constexpr uint32_t kVitalUpGhostFile = 9185, kVitalDownGhostFile = 9182;
 constexpr uint32_t kLinkLaunch = 0xaff10225u, kLinkLaunchOther = 0x5f19ea9bu;
 constexpr uint32_t kSwingSound = 5;  // the model sound event of a weapon swing
 constexpr uint32_t kLinkFootOne = 0x5f19f6f2u, kLinkFootZero = 0x932a411u;
@@ -122,6 +123,14 @@ void pPlayEffectGhost(CAvChar* v, uint32_t effectId, uint32_t target = 0) {
 
 void pPlayFileGhost(CAvChar* v, uint32_t fileId) {
     if (v->agentId != 0) v->PlayGhostFileId(fileId, 0);
+}
+
+// A ghost of a model file on the character, played through with the ghost flags.
+void pPlayFileGhostSeq(CAvChar* v, uint32_t fileId, uint32_t ghostFlags) {
+    if (v->agentId == 0) return;
+    char16_t name[16];
+    FileMakeName(FileId(fileId), name);
+    v->PlayGhostSeq(name, 0, 0, AV_DURATION_NATURAL, ghostFlags);
 }
 
 // Sounds that concern a focus character play loud.
@@ -1328,12 +1337,17 @@ void CAvCharActions::ShowEffect(EffectChar* e) {
         case AV_EFFECT_VITAL_CHANGE: {
             const float change = pFloat(e->arg[2]), applied = pFloat(e->arg[3]);
             const uint32_t flags = e->arg[5];
+            const CAvChar* src = e->arg[0] ? pCharView(e->arg[0]) : nullptr;
+            const uint32_t ghostFlags = pLoud(o) || (src && pLoud(src)) ? AV_GHOST_FLAGS10 : 0u;
             if (e->arg[1] == 0) {
                 if ((flags & 0x1) == 0) {
                     AvVital* v = &o->shown.energy;
                     AvClampFraction(&v->target, nullptr, AvVitalShown(v), applied);
                 }
+                pPlayFileGhostSeq(o, kVitalUpGhostFile, ghostFlags);
             } else {
+                if (change > 0.0f) pPlayFileGhostSeq(o, kVitalUpGhostFile, ghostFlags);
+                if (change < 0.0f) pPlayFileGhostSeq(o, kVitalDownGhostFile, ghostFlags);
                 if (change < 0.0f) {
                     if (o->agentId != 0) o->EnterStance();
                     pHitFlash(o);
@@ -1387,12 +1401,8 @@ void CAvCharActions::ShowEffect(EffectChar* e) {
         }
         case AV_EFFECT_LEVEL: {
             o->shown.level = uint8_t(e->arg[0]);
-            if (o->agentId != 0) {
-                char16_t name[16];
-                FileMakeName(FileId(kLevelGhostFile), name);
-                o->PlayGhostSeq(name, 0, 0, AV_DURATION_NATURAL,
-                                (o->viewFlags & AV_CHAR_VIEW_FOCUS) ? 5u : 1u);
-            }
+            pPlayFileGhostSeq(o, kLevelGhostFile,
+                              pLoud(o) ? AV_GHOST_LIFT | AV_GHOST_FLAGS10 : AV_GHOST_LIFT);
             const uint32_t words[2] = {o->agentId, e->arg[0]};
             pPost(AV_EVENT_LEVEL, words, 2);
             break;

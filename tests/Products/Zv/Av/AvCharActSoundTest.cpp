@@ -275,6 +275,23 @@ TEST_F(AvCharActSoundTest, ALevelChangeAsksForTheLevelGhost) {
     EXPECT_TRUE(m_files->Opened(9190));
 }
 
+TEST_F(AvCharActSoundTest, VitalChangesAskForTheirGhosts) {
+    // An energy change and a health gain show the ghost of 9185, a health
+    // loss that of 9182.
+    CAvChar* v = Add(kAttacker, 0.0f);
+    ASSERT_TRUE(v);
+    Frame(0.01f);
+    m_files->Forget();
+    AvVitalChange(kAttacker, 0, 0, -0.1f, 0, 0);
+    Frame(0.01f);
+    EXPECT_TRUE(m_files->Opened(9185));
+    EXPECT_FALSE(m_files->Opened(9182));
+    AvVitalChange(kAttacker, 0, 1, -0.1f, 0, 0);
+    Frame(0.01f);
+    EXPECT_TRUE(m_files->Opened(9182));
+    EXPECT_NEAR(v->shown.health.target, 0.9f, 1e-6f);
+}
+
 TEST_F(AvCharActSoundTest, EmotesAskForTheGhostsOfTheirTables) {
     // Level emote by (value - 3) / 3 clamped to 0-4; rank emote by the value
     // clamped to 1-12, none for 0; profession emote 352171 at level 1,
