@@ -38,6 +38,7 @@
 #include "Products/Zv/Av/AvFootprint.h"
 #include "Products/Zv/Av/AvTrigger.h"
 #include "client/game/CharCliAgent.h"
+#include "client/game/ConstTable.h"
 
 namespace {
 
@@ -290,6 +291,26 @@ TEST_F(AvCharActSoundTest, VitalChangesAskForTheirGhosts) {
     Frame(0.01f);
     EXPECT_TRUE(m_files->Opened(9182));
     EXPECT_NEAR(v->shown.health.target, 0.9f, 1e-6f);
+}
+
+TEST_F(AvCharActSoundTest, AnEffectGhostAsksForItsEffectsModel) {
+    // The action rules name file 1 as the model of every effect but 7.
+    const std::vector<uint8_t> rules = ReadFixture("act-rules.bin");
+    ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+    CAvChar* v = Add(kAttacker, 0.0f);
+    ASSERT_TRUE(v && Add(kTarget, 50.0f));
+    Frame(0.01f);
+    m_files->Forget();
+    const CharCliViewCalls* calls = CharCliGetViewCalls();
+    CharCliViewCalls c{};
+    c.queueEffectGhost = AvQueueEffectGhost;
+    CharCliSetViewCalls(&c);
+    CharCliGetViewCalls()->queueEffectGhost(kAttacker, kTarget, 5);
+    CharCliSetViewCalls(calls);
+    EXPECT_FALSE(m_files->Opened(1));  // queued: shown by the next frame
+    Frame(0.01f);
+    EXPECT_TRUE(m_files->Opened(1));
+    ConstTableReset();
 }
 
 TEST_F(AvCharActSoundTest, EmotesAskForTheGhostsOfTheirTables) {
