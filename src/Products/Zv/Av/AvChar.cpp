@@ -710,6 +710,12 @@ void CAvChar::StartStreak(uint32_t kind, float duration) {
 
 // ---- Held weapons ------------------------------------------------------------------
 
+uint32_t AvCharItemWeaponClass(uint32_t item) {
+    uint8_t letter = 0, weaponClass = 0;
+    pLetterOf(pItemType(item), item, &letter, &weaponClass);
+    return weaponClass;
+}
+
 void AvCharSetWeapons(CAvChar* v, uint32_t mainHand, uint32_t offHand) {
     v->weaponItem = uint16_t(mainHand);
     v->offhandItem = uint16_t(offHand);

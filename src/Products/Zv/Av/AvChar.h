@@ -256,6 +256,8 @@ public:
     uint16_t offhandItem = 0;
 };
 
+// The impact sound class of an item held as a weapon (0 for none).
+uint32_t AvCharItemWeaponClass(uint32_t item);
 // The held weapons: their types, the weapon letter and the sound class.
 void AvCharSetWeapons(CAvChar* view, uint32_t mainHand, uint32_t offHand);
 // The held items as charFlags' held-object kind (bits 16-23) and variant
