@@ -6,6 +6,7 @@
 #include "Engine/Controls/CtlMsgDlg.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Pregame/UiAccount.h"
 #include "Products/Zv/Pregame/UiPlaceholder.h"
 #include "Products/Zv/Pregame/UiPregame.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -193,7 +194,10 @@ void pShowCharacterSelection(FrameId game) {
 
 void pOpenAccount(FrameId game, uint32_t child, uint32_t style, FrWord arg) {
     FrSendMsg(pPregame(game), UI_PREGAME_MSG_SHOW, 0, 0);
-    FrCreate(game, style | FRAME_STYLE_FILL_PARENT, child, UiPlaceholderProc, arg, nullptr);
+    // A finished account screen stays (fading out) until the next one opens.
+    if (const FrameId old = pChild(game, child)) FrDestroy(old);
+    const FrameProc proc = child == UI_GAME_CHILD_ACCOUNT_CREATE ? ActCreate : UiPlaceholderProc;
+    FrCreate(game, style | FRAME_STYLE_FILL_PARENT, child, proc, arg, nullptr);
 }
 
 void pShowPregameAgain(FrameId game) { FrSendMsg(pPregame(game), UI_PREGAME_MSG_SHOW, 1, 0); }
