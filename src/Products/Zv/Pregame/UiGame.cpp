@@ -8,6 +8,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Pregame/UiAccount.h"
 #include "Products/Zv/Pregame/UiPlaceholder.h"
+#include "Products/Zv/Pregame/UiSkillOffer.h"
 #include "Products/Zv/Pregame/UiPregame.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiApi.h"
@@ -272,9 +273,8 @@ void pLoginCompleted(FrameId game, const GcLoginRecord* r) {
     if (r->character[0] && GcGetCharacterInfo(r->character, &info) &&
         MsCliHasReconnectRecord(info.description))
         pReconnectDialog(game, UI_GAME_CHILD_RECONNECT_ASK, 0, kTextReconnectAsk);
-    // The skill text offer is a later screen: an empty frame until it lands.
-    if (PrGetFlag(kPrefSkillOffer))
-        FrCreate(game, 0, UI_GAME_CHILD_SKILL_OFFER, UiPlaceholderProc, 0, nullptr);
+    if (PrGetFlag(kPrefSkillOffer) && !pChild(game, UI_GAME_CHILD_SKILL_OFFER))
+        FrCreate(game, 0, UI_GAME_CHILD_SKILL_OFFER, ActDlgConciseSkillTextOffer, 0, nullptr);
 }
 
 void pPlay(FrameId game, const UiPlayRecord* r) {
