@@ -333,6 +333,7 @@ struct CStartPage {
         CtlBtnSetText(create, TextEncodeId(162));
         FrCreate(frame, 0, ACT_START_HEADER, CtlTextProc,
                  reinterpret_cast<FrWord>(TextEncodeId(160)), u"Header");
+        FrSetForm(frame, u"ActCreate-CreateLogin");
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
@@ -458,6 +459,11 @@ struct CCreate {
         // takes no more input meanwhile.
         FrFadeAlpha(frame, 1, 1.0f, 0.0f, 0.25f);
         FrEnable(frame, 0);
+        // The passwords do not outlive the wizard's use of them.
+        if (const FrameId page = Child(ACT_CREATE_EMAIL)) {
+            CtlEditSetText(FrGetChild(page, ACT_CREMAIL_PASSWORD), u"");
+            CtlEditSetText(FrGetChild(page, ACT_CREMAIL_PASSWORD_VERIFY), u"");
+        }
         FrNotifyParent(frame, 6, 0, 0);
         pLogout();
     }

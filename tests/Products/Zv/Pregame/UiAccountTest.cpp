@@ -281,6 +281,12 @@ TEST_F(ActCreateTest, CreationSendsTheEntriesThenTheAddress) {
     FrNotifyParent(Child(ACT_CREATE_CONFIRM), 6, 0, 0);
     EXPECT_EQ(TheCalls().parentCodes, std::vector<uint32_t>{6});
     EXPECT_EQ(TheCalls().logouts, 1u);
+    // The finished wizard keeps no password in its entries.
+    for (uint32_t entry : {ACT_CREMAIL_PASSWORD, ACT_CREMAIL_PASSWORD_VERIFY}) {
+        char16_t left[ACT_PASSWORD_CHARS] = {u'x'};
+        CtlEditGetText(Page(ACT_CREATE_EMAIL, entry), ACT_PASSWORD_CHARS, left);
+        EXPECT_EQ(std::u16string(left), u"") << entry;
+    }
 }
 
 TEST_F(ActCreateTest, EitherAnswerOfTheErrorBoxGivesThePagesBack) {
