@@ -571,6 +571,8 @@ void ActAccountSetHooks(const ActAccountHooks* hooks) {
     pHooks() = hooks ? *hooks : ActAccountHooks{};
 }
 
+const ActAccountHooks& ActAccountGetHooks() { return pHooks(); }
+
 uint32_t ActEmailCheck(const char16_t* email, const char16_t* emailAgain, const char16_t* password,
                        const char16_t* passwordAgain) {
     uint32_t rules = 0;

@@ -145,6 +145,7 @@ struct ActAccountHooks {
     void (*logout)();
 };
 void ActAccountSetHooks(const ActAccountHooks* hooks);
+const ActAccountHooks& ActAccountGetHooks();
 
 uint32_t ActCreate(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t ActCreateLogin(FrameMsg* msg, FrWord w, FrWord l);

@@ -152,6 +152,8 @@ void ActSkillOfferSize(const float widths[5], const float heights[5], float line
     size[1] = height;
 }
 
+const ActSkillOfferHooks& ActSkillOfferGetHooks() { return pHooks(); }
+
 uint32_t ActDlgConciseSkillTextOffer(FrameMsg* msg, FrWord w, FrWord l) {
     return CtlInstance<COffer>::Proc(msg, w, l);
 }

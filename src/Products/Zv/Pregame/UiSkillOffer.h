@@ -35,6 +35,7 @@ struct ActSkillOfferHooks {
     EncodedText (*description)(uint32_t skill, uint32_t concise);
 };
 void ActSkillOfferSetHooks(const ActSkillOfferHooks* hooks);
+const ActSkillOfferHooks& ActSkillOfferGetHooks();
 
 // The width the texts are wrapped at: the larger of 400 and the wider button.
 float ActSkillOfferWrapWidth(float button0, float button1);
