@@ -2,7 +2,8 @@
 """Writes a game-rule table file whose country table holds 196 two-letter
 codes: the codes the account screens put first ("CA", "FR", "DE", "IT",
 "ES", "GB", "US") sit at scattered rows among made-up codes ("0A".."7G"),
-so that a list that does not sort them to the front is seen at once.
+so that a list that does not sort them to the front is seen at once; one
+row has no code.
 
 Usage: countries.py output.bin
 """
@@ -13,7 +14,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import build_consttable  # noqa: E402
 
 # Row of each fixed code, in an order unlike the sorted one.
-FIXED = {3: "US", 17: "GB", 40: "ES", 77: "IT", 101: "DE", 150: "FR", 195: "CA"}
+# Row 60 has no code, as a row the game data leaves empty.
+FIXED = {3: "US", 17: "GB", 40: "ES", 60: "", 77: "IT", 101: "DE", 150: "FR", 195: "CA"}
 
 
 def rows():

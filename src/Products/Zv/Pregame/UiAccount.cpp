@@ -247,9 +247,16 @@ struct CAddressPage {
     }
 
     uint32_t SelectedValue() const {
+        // The list always holds a selection: the "__" item is selected at creation.
         const uint32_t i = CtlQuery70P(Countries());
-        if (i == 0xFFFFFFFF) return 0;
+        ASSERTMSG(i != 0xFFFFFFFF, "ActCrAddress: no country selected");
         return CtlQuery72Args(Countries(), i);
+    }
+
+    // A country row without a code (game data) counts as no country chosen.
+    bool CountryChosen() const {
+        const uint32_t v = SelectedValue();
+        return v != kCountryCodeNone && v != 0;
     }
 
     bool SelectValue(uint32_t value) {
@@ -267,9 +274,7 @@ struct CAddressPage {
         std::memset(r, 0, sizeof(*r));
         for (const AddressField& f : kAddressFields)
             CtlEditGetText(Child(f.edit), f.chars, pField(r, f));
-        // The list always holds a selection: the "__" item is selected at creation.
         const uint32_t value = SelectedValue();
-        ASSERTMSG(value != 0, "ActCrAddress: no country selected");
         r->country[0] = char16_t(value & 0xFF);
         r->country[1] = char16_t((value >> 8) & 0xFF);
     }
@@ -277,8 +282,7 @@ struct CAddressPage {
     void Check() {
         ActAddressRecord r;
         Read(&r);
-        const uint32_t complete =
-            ActAddressIsComplete(&r) && SelectedValue() != kCountryCodeNone ? 1u : 0u;
+        const uint32_t complete = ActAddressIsComplete(&r) && CountryChosen() ? 1u : 0u;
         pSetCell(Child(ACT_CRADDR_IMG), complete);
         FrNotifyParent(frame, complete && edited ? 6 : 7, 0, 0);
     }

@@ -240,6 +240,8 @@ TEST_F(ActCreateTest, ForwardButtonsFollowTheRulesOfEachPage) {
     EXPECT_TRUE(Enabled(ACT_CREATE_BTN_NEXT));
     SelectCountry("__");
     EXPECT_FALSE(Enabled(ACT_CREATE_BTN_NEXT)) << "no country chosen";
+    SelectCountry("");
+    EXPECT_FALSE(Enabled(ACT_CREATE_BTN_NEXT)) << "a country without a code";
     SelectCountry("GB");
     Press(ACT_CREATE_BTN_NEXT);
     EXPECT_TRUE(Shown(ACT_CREATE_EMAIL));
