@@ -423,7 +423,7 @@ struct CCreate {
             } else {
                 FrShow(f, 1);
             }
-            if (p.focus && !FrHasFocus(f)) FrSetFocus(f);
+            if (p.focus && !FrIsAncestorOf(f, FrGetFocus())) FrSetFocus(f);
             if (p.needsForward) FrEnable(f, HasForward() ? 1u : 0u);
         }
         if (const FrameId title = Child(ACT_CREATE_TITLE))

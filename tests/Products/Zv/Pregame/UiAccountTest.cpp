@@ -15,6 +15,7 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrDriver.h"
+#include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Pregame/UiAccount.h"
@@ -251,6 +252,13 @@ TEST_F(ActCreateTest, ForwardButtonsFollowTheRulesOfEachPage) {
     EXPECT_FALSE(Enabled(ACT_CREATE_BTN_CREATE)) << "six characters are too few";
     FillEmail(u"sevench");
     EXPECT_TRUE(Enabled(ACT_CREATE_BTN_CREATE));
+    // Typing keeps the focus in the entry typed into.
+    const FrameId verify = Page(ACT_CREATE_EMAIL, ACT_CREMAIL_PASSWORD_VERIFY);
+    FrSetFocus(verify);
+    Type(verify, u"sevencx");
+    EXPECT_EQ(FrGetFocus(), verify);
+    EXPECT_FALSE(Enabled(ACT_CREATE_BTN_CREATE));
+    Type(verify, u"sevench");
 
     // Back to the address page and forth again: the entries stay.
     Press(ACT_CREATE_BTN_PREV);
