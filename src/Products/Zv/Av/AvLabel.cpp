@@ -39,8 +39,6 @@ constexpr uint32_t kTextLiteral = 8, kTextGuildTag = 2067, kTextOwnGuildTag = 20
 constexpr uint32_t kTextGroupGuildTag = 32577, kTextDeadName = 2027;
 
 // An encoded text in a label's word (the program is 32-bit).
-uint32_t pTextWord(EncodedText text) { return uint32_t(reinterpret_cast<uintptr_t>(text)); }
-
 // The filter bit of allegiance 1-6 (0 outside).
 uint32_t pAllegianceBit(uint32_t allegiance) {
     static const uint32_t bits[7] = {0, 0x1, 0x2, 0x8, 0x10, 0x40, 0x80};
@@ -163,8 +161,7 @@ void CAvChar::GetLabels(AvLabel* name, AvLabel* second) {
     if (name) {
         uint32_t colour = 0;
         GetNameColor(&colour, 1);
-        *name = AvLabel{pTextWord(GetDisplayName()), 0, colour,
-                        (colour & 0x00FFFFFFu) | 0xC0000000u, 0};
+        *name = AvLabel{GetDisplayName(), 0, colour, (colour & 0x00FFFFFFu) | 0xC0000000u, 0};
     }
     // The title line needs the title texts, which the character client does
     // not hold: no second line.

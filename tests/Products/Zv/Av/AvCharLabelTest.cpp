@@ -171,9 +171,9 @@ TEST_F(AvCharLabelTest, OthersAreMarkedDeadAndUnnamedOnesHaveNoLabel) {
     CAvChar* unnamed = AddCharacter(50, 0);
     ASSERT_NE(unnamed, nullptr);
     EXPECT_EQ(unnamed->GetDisplayName(), nullptr);
-    AvLabel label{1, 1, 1, 1, 1};
+    AvLabel label{u"x", 1, 1, 1, 1};
     unnamed->GetLabels(&label, nullptr);
-    EXPECT_EQ(label.text, 0u);
+    EXPECT_EQ(label.text, nullptr);
     // A named character that is not a player: marked only while dead, and a
     // guild of its agent is not shown.
     CharCliPlayerSet(kOtherPlayer, 51, u"Ann");
@@ -192,15 +192,15 @@ TEST_F(AvCharLabelTest, TheNameLabelTakesTheNameColourAndNoTitleLine) {
     ASSERT_NE(v, nullptr);
     // Hostile outside an outpost without team colours: red; the proximity
     // colour is the same with alpha 192.
-    AvLabel name{}, second{7, 7, 7, 7, 7};
+    AvLabel name{}, second{u"x", 7, 7, 7, 7};
     v->GetLabels(&name, &second);
     EXPECT_EQ(name.flag, 0u);
     EXPECT_EQ(name.colour, 0xffff0000u);
     EXPECT_EQ(name.proximityColour, 0xc0ff0000u);
     EXPECT_EQ(name.extra, 0u);
-    ASSERT_NE(name.text, 0u);
-    EXPECT_EQ(Decode(reinterpret_cast<EncodedText>(uintptr_t(name.text))), u"Ann [TG]");
-    EXPECT_EQ(second.text, 0u);
+    ASSERT_NE(name.text, nullptr);
+    EXPECT_EQ(Decode(name.text), u"Ann [TG]");
+    EXPECT_EQ(second.text, nullptr);
     EXPECT_EQ(second.colour, 0u);
 }
 
