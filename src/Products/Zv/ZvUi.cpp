@@ -19,9 +19,11 @@
 #include "Engine/frame/TextCache.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvShadow.h"
+#include "Products/Zv/Pregame/UiAccount.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiLogin.h"
 #include "Products/Zv/Pregame/UiLoginAuth.h"
+#include "Products/Zv/Pregame/UiSkillOffer.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiLanguage.h"
@@ -244,6 +246,11 @@ void ZvUiInstall() {
                                          GcAccountResendValidation,
                                          GcChangeAccountName};
     ActLoginSetHooks(&kLogin);
+    static const ActAccountHooks kAccount = {GcCreateAccount, GcSetAccountAddress, GcCancelRequests,
+                                             GcLogout};
+    ActAccountSetHooks(&kAccount);
+    // The skill descriptions wait for the skill UI (ZvWaiting).
+    ActSkillOfferSetHooks(nullptr);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};

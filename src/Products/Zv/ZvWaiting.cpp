@@ -6,10 +6,11 @@
 
 namespace {
 
-// No slot waits today; a slot that waits for a later module is listed here
-// with that module's name.
-const ZvWaitingSlot* const kWaiting = nullptr;
-constexpr uint32_t kWaitingCount = 0;
+// A slot that waits for a later module is listed here with that module's name.
+const ZvWaitingSlot kWaiting[] = {
+    {"ActSkillOfferHooks.description", "Skill, effect and attribute UI"},
+};
+constexpr uint32_t kWaitingCount = sizeof(kWaiting) / sizeof(kWaiting[0]);
 
 }  // namespace
 

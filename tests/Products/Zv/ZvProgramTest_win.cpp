@@ -52,6 +52,8 @@
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
 #include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Pregame/UiAccount.h"
+#include "Products/Zv/Pregame/UiSkillOffer.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvNet.h"
@@ -505,6 +507,23 @@ uint32_t pWaiterProc(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
+// The account screens' calls into the server client and the skill UI.
+static_assert(sizeof(ActAccountHooks) == 4 * sizeof(void*),
+              "a slot of ActAccountHooks is not walked");
+void pWalk(const ActAccountHooks& t, std::vector<Slot>* out) {
+    const char* const table = "ActAccountHooks";
+    pAdd(out, table, "createAccount", t.createAccount != nullptr);
+    pAdd(out, table, "setAddress", t.setAddress != nullptr);
+    pAdd(out, table, "cancelRequests", t.cancelRequests != nullptr);
+    pAdd(out, table, "logout", t.logout != nullptr);
+}
+static_assert(sizeof(ActSkillOfferHooks) == 1 * sizeof(void*),
+              "a slot of ActSkillOfferHooks is not walked");
+void pWalk(const ActSkillOfferHooks& t, std::vector<Slot>* out) {
+    const char* const table = "ActSkillOfferHooks";
+    pAdd(out, table, "description", t.description != nullptr);
+}
+
 // The start handler's last step: the UI runs and the root exists.
 void pStarted() {
     RunState& r = *g_run;
@@ -521,6 +540,8 @@ void pStarted() {
     pWalk(FrDriverGetSteps(), &r.slots);
     pWalkBroadcasts(&r.slots);
     pWalkViewCalls(&r.slots);
+    pWalk(ActAccountGetHooks(), &r.slots);
+    pWalk(ActSkillOfferGetHooks(), &r.slots);
     r.broadcastsOurs =
         CharCliGetBroadcast() == ZvGameBroadcast && ItCliGetBroadcast() == ZvGameBroadcast &&
         MsCliGetBroadcast() == ZvGameBroadcast && PyCliGetBroadcast() == ZvGameBroadcast &&

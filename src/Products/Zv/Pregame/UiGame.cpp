@@ -6,7 +6,9 @@
 #include "Engine/Controls/CtlMsgDlg.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Pregame/UiAccount.h"
 #include "Products/Zv/Pregame/UiPlaceholder.h"
+#include "Products/Zv/Pregame/UiSkillOffer.h"
 #include "Products/Zv/Pregame/UiPregame.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiApi.h"
@@ -193,7 +195,10 @@ void pShowCharacterSelection(FrameId game) {
 
 void pOpenAccount(FrameId game, uint32_t child, uint32_t style, FrWord arg) {
     FrSendMsg(pPregame(game), UI_PREGAME_MSG_SHOW, 0, 0);
-    FrCreate(game, style | FRAME_STYLE_FILL_PARENT, child, UiPlaceholderProc, arg, nullptr);
+    // A finished account screen stays (fading out) until the next one opens.
+    if (const FrameId old = pChild(game, child)) FrDestroy(old);
+    const FrameProc proc = child == UI_GAME_CHILD_ACCOUNT_CREATE ? ActCreate : UiPlaceholderProc;
+    FrCreate(game, style | FRAME_STYLE_FILL_PARENT, child, proc, arg, nullptr);
 }
 
 void pShowPregameAgain(FrameId game) { FrSendMsg(pPregame(game), UI_PREGAME_MSG_SHOW, 1, 0); }
@@ -268,9 +273,8 @@ void pLoginCompleted(FrameId game, const GcLoginRecord* r) {
     if (r->character[0] && GcGetCharacterInfo(r->character, &info) &&
         MsCliHasReconnectRecord(info.description))
         pReconnectDialog(game, UI_GAME_CHILD_RECONNECT_ASK, 0, kTextReconnectAsk);
-    // The skill text offer is a later screen: an empty frame until it lands.
-    if (PrGetFlag(kPrefSkillOffer))
-        FrCreate(game, 0, UI_GAME_CHILD_SKILL_OFFER, UiPlaceholderProc, 0, nullptr);
+    if (PrGetFlag(kPrefSkillOffer) && !pChild(game, UI_GAME_CHILD_SKILL_OFFER))
+        FrCreate(game, 0, UI_GAME_CHILD_SKILL_OFFER, ActDlgConciseSkillTextOffer, 0, nullptr);
 }
 
 void pPlay(FrameId game, const UiPlayRecord* r) {
