@@ -194,6 +194,7 @@ CAvChar::CAvChar(uint32_t agentId, uint32_t key, uint32_t allegianceByte, uint32
         SetPose(1);
     else
         EnterChosen(ChooseIdleState());
+    UpdatePartyFlag();
 }
 
 CAvChar::~CAvChar() {
