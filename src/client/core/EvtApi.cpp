@@ -99,6 +99,10 @@ void pDestroy(void* value) {
             s.endHook = nullptr;
         }
         if (hook) hook();
+        // Ending the game window posts a quit message to the worker that ran
+        // the context; it is taken here, or it would end the next interactive
+        // context bound to that worker at its first run.
+        if (c->worker != 0) EvtOsPump(&c->queue);
         CCritSectLock hold(s.lock);
         if (!s.quit.load()) {
             s.quit.store(1);
