@@ -60,6 +60,35 @@ FORMS = [
         ("DefSize", [4096, 4096]),
         ("Options", [1798, 1848, 500, 400, "", 400, 300]),
     ]),
+    # The general options page, 360 x 560: the header, the language and chat
+    # filter lists beside their labels, the check boxes one under the other,
+    # the floater scale slider under its label.
+    ("Options-General", [
+        ("DefSize", [360, 560]),
+        ("HeaderText", [8, 8, 344, 24, "LRT"]),
+        ("CheckShowKoreanRatings", [8, 36, 344, 20, "LRT"]),
+        ("LanguagesText", [8, 62, 160, 20, "LT"]),
+        ("LanguagesDropList", [176, 60, 176, 24, "LRT"]),
+        ("LanguagesAudioText", [8, 92, 160, 20, "LT"]),
+        ("LanguagesAudioDropList", [176, 90, 176, 24, "LRT"]),
+        ("FilterText", [8, 122, 160, 20, "LT"]),
+        ("FilterDropList", [176, 120, 176, 24, "LRT"]),
+        ("CheckMouseDisableWalk", [8, 154, 344, 20, "LRT"]),
+        ("CheckMouseInvertVertical", [8, 178, 344, 20, "LRT"]),
+        ("CheckWalkDoubleTap", [8, 202, 344, 20, "LRT"]),
+        ("CheckMouseDisableAction", [8, 226, 344, 20, "LRT"]),
+        ("CheckTargetEnableAutoForCombat", [8, 250, 344, 20, "LRT"]),
+        ("CheckTargetEnableAutoForNonCombat", [8, 274, 344, 20, "LRT"]),
+        ("CheckTargetHighlight", [8, 298, 344, 20, "LRT"]),
+        ("CheckWindowDisableClose", [8, 322, 344, 20, "LRT"]),
+        ("CheckSkillHotkeyDisableTip", [8, 346, 344, 20, "LRT"]),
+        ("CheckSkillDescriptionUseConciseText", [8, 370, 344, 20, "LRT"]),
+        ("CheckTargetTagDistanceFadeEnable", [8, 394, 344, 20, "LRT"]),
+        ("CheckSkillEffectDisableTip", [8, 418, 344, 20, "LRT"]),
+        ("CheckFloaterSkillShowText", [8, 442, 344, 20, "LRT"]),
+        ("FloaterScaleLabel", [8, 472, 344, 20, "LRT"]),
+        ("FloaterScaleSlider", [8, 496, 344, 24, "LRT"]),
+    ]),
     # The graphics options page, 360 x 584: labels at the left, the lists
     # beside them, the quality slider under its two end labels, the detailed
     # panel below.
@@ -119,6 +148,40 @@ FORMS = [
         ("Motd", [3660, 400, 420, 520, "RT"]),
         ("OptionsBtn", [3968, 4052, 120, 32, "RB"]),
         ("HideUi", [8, 4060, 28, 28, "LB"]),
+    ]),
+    # Character selection over the pregame scene: the title at the top, Play
+    # and the character buttons along the bottom centre, logout and account
+    # editing in the lower left corner, the delete and rename dialogs centred.
+    ("UiCharSelect", [
+        ("DefSize", [4096, 4096]),
+        ("Title", [1648, 60, 800, 40, "T"]),
+        ("Play", [1898, 3900, 300, 44, "B"]),
+        ("PlayNoChar", [1898, 3900, 300, 44, "B"]),
+        ("CharDelete", [1660, 3904, 220, 36, "B"]),
+        ("CharCreate", [2216, 3904, 220, 36, "B"]),
+        ("CharCreateNoChar", [2216, 3904, 220, 36, "B"]),
+        ("Logout", [16, 4044, 160, 36, "LB"]),
+        ("EditAcct", [184, 4044, 200, 36, "LB"]),
+        ("CharDeleteDlg", [1848, 1928, 400, 240, ""]),
+        ("CharRenameDlg", [1848, 1928, 400, 240, ""]),
+    ]),
+    # The rename dialog: the prompt, the new name under it, Rename and Cancel
+    # in the lower right corner.
+    ("UiChRename", [
+        ("DefSize", [400, 240]),
+        ("TxtPrompt", [16, 16, 368, 64, "LRT"]),
+        ("EditName", [16, 92, 368, 28, "LRT"]),
+        ("BtnRename", [120, 196, 128, 32, "RB"]),
+        ("BtnCancel", [256, 196, 128, 32, "RB"]),
+    ]),
+    # The delete dialog: the prompt, the typed name under it, Delete and
+    # Cancel in the lower right corner.
+    ("UiChDelete", [
+        ("DefSize", [400, 240]),
+        ("TxtPrompt", [16, 16, 368, 64, "LRT"]),
+        ("EditName", [16, 92, 368, 28, "LRT"]),
+        ("BtnDelete", [120, 196, 128, 32, "RB"]),
+        ("BtnCancel", [256, 196, 128, 32, "RB"]),
     ]),
     # The login dialog: the credentials on top, the login button below them,
     # the territory choice and the links at the bottom.

@@ -318,6 +318,12 @@ bool pReadTextures(Props* p, ByteReader& r, const std::vector<const char16_t*>& 
 
 Props* PropsCreate(const MapRect* mapRect) {
     ASSERT(mapRect != nullptr);
+    // The rectangle comes from the map file: one the partition cannot take
+    // leaves the map without props.
+    if (!pRectUsable(mapRect)) {
+        LogPrintfA(kLogError, "Props: unusable map rectangle");
+        return nullptr;
+    }
     Props* p = new Props();
     pInitTables(p, mapRect);
     return p;

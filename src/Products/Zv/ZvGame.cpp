@@ -122,6 +122,8 @@ CharCliViewCalls ZvGameViewCalls() {
     c.queueAura = AvQueueAura;
     c.queueShake = AvQueueShake;
     c.queueAllegiance = AvQueueAllegiance;
+    c.queueEffectGhost = AvQueueEffectGhost;
+    c.setMarkValue = AvSetMarkValue;
     c.setGadgetTeam = AvSetGadgetTeam;
     c.placeMannequin = AvMannequinPlace;
     c.dressMannequin = AvMannequinDress;

@@ -158,6 +158,9 @@ struct CharCliViewCalls {
     void (*queueAura)(uint32_t agentId, uint32_t aura, uint32_t on);
     void (*queueShake)(uint32_t agentId);
     void (*queueAllegiance)(uint32_t agentId, uint32_t allegiance);
+    // The ghost of an effect id between the character and a target.
+    void (*queueEffectGhost)(uint32_t agentId, uint32_t target, uint32_t effectId);
+    void (*setMarkValue)(uint32_t agentId, uint32_t value);
     // The gadget takes the colours of its agent's team.
     void (*setGadgetTeam)(uint32_t agentId);
     // Mannequins by index (0-63; others are refused): 1 when done.

@@ -264,6 +264,22 @@ TEST_F(PropsTest, ImportRefusesDamagedPayloads) {
     EXPECT_EQ(Import(PropFixture("props-expanded.bin"), u"", 0), nullptr);
 }
 
+// A map without props data still gets an empty prop set, unless its rectangle
+// is one the partition cannot take (256 cells of 1536 units or more, or not
+// finite): the map file is damaged, and the map goes on without props.
+TEST_F(PropsTest, EmptySetNeedsAUsableRectangle) {
+    Props* empty = PropsCreate(&kRect);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(PropsGetCount(empty), 0u);
+    PropsDestroy(empty);
+    const float wide = 256.0f * 1536.0f;
+    const MapRect bad[] = {{0.0f, 0.0f, wide, 100.0f},
+                           {0.0f, 0.0f, 100.0f, wide},
+                           {0.0f, 0.0f, std::nanf(""), 100.0f},
+                           {10.0f, 0.0f, 0.0f, 100.0f}};
+    for (const MapRect& r : bad) EXPECT_EQ(PropsCreate(&r), nullptr) << r.maxX << " " << r.maxY;
+}
+
 // Visible lists: partition props in range once each, then the always-visible
 // ones; the range decides which cells are looked at.
 TEST_F(PropsTest, VisibleListsFollowTheRange) {

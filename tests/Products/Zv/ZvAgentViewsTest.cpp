@@ -3,6 +3,8 @@
 // UI hooks hide and show them.
 #include <gtest/gtest.h>
 
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Agent/Agent.h"
 #include "LogCapture.h"
@@ -32,6 +34,10 @@ void pAddAgent(uint32_t id, uint32_t kind, float x, float y) {
 class ZvAgentViewsTest : public testing::Test {
 protected:
     void SetUp() override {
+        // The program always reads from an archive: the effects of a blow
+        // ask it for their files.
+        archive = FileArchiveAttach(FileMemArchiveCreate());
+        FileArchiveSetDefault(archive);
         AgWorldShutdown();
         log = LogQueueOpen(0);
         steps = ZvDefaultSteps();
@@ -51,7 +57,10 @@ protected:
         ModelShutdown();
         MdlTexShutdown();
         ModelFileCacheShutdown();
+        FileArchiveSetDefault(nullptr);
+        HandleClose(archive);
     }
+    HArchive archive = nullptr;
     LogQueueRec* log = nullptr;
     ZvSteps steps{};
     CharCliViewCalls calls{};

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -41,7 +43,10 @@
 #include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Av/CpsComposite.h"
 #include "Products/Zv/Av/CpsData.h"
+#include "Engine/Controls/CtlEdit.h"
 #include "Products/Zv/Pregame/UiChModel.h"
+#include "Products/Zv/Pregame/UiCharSel.h"
+#include "Products/Zv/Pregame/UiCharSelDlg.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiPregame.h"
 #include "Products/Zv/Ui/UiRoot.h"
@@ -210,6 +215,8 @@ protected:
         *login = RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));
         ASSERT_EQ(login->result, 0u);
         InContext([this] { ASSERT_NO_FATAL_FAILURE(StartUi()); });
+        // The selection screen dresses a model per character.
+        InContext([this] { ASSERT_NO_FATAL_FAILURE(LoadCompositeData(true)); });
         InContext([&] {
             ASSERT_EQ(UiGetState(), UI_STATE_LOGIN);
             FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6, reinterpret_cast<FrWord>(login),
@@ -266,7 +273,9 @@ TEST_F(ZvGameFlowWine, LoginToSelectionThenPlayLoadsTheMapAndUploadsTheSummary) 
     ASSERT_EQ(state, uint32_t(UI_STATE_LOGIN));
 
     // The login screen reports the accepted login: character selection
-    // follows, and the account's e-mail is the mission client's.
+    // follows (dressing a model per character), and the account's e-mail is
+    // the mission client's.
+    InContext([this] { ASSERT_NO_FATAL_FAILURE(LoadCompositeData(true)); });
     InContext([&] {
         const FrameId loginScreen = PregameChild(UI_PREGAME_CHILD_LOGIN);
         ASSERT_NE(loginScreen, 0u);
@@ -376,7 +385,6 @@ TEST_F(ZvGameFlowWine, LoginToSelectionThenPlayLoadsTheMapAndUploadsTheSummary) 
 TEST_F(ZvGameFlowWine, CharacterListAndTheWorldScreens) {
     GcLoginRecord login{};
     ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
-    InContext([this] { ASSERT_NO_FATAL_FAILURE(LoadCompositeData(true)); });
     const uint32_t appearance = 1u << 10 | 2u << 20;  // hair colour 1, profession 2
     uint32_t count = 0;
     std::u16string first, renamed;
@@ -385,6 +393,8 @@ TEST_F(ZvGameFlowWine, CharacterListAndTheWorldScreens) {
         UiPregameState* s = UiPregameGet();
         ASSERT_NE(s, nullptr);
         const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
+        // The screen listed the account's cards itself: they are sent again here.
+        FrNotifyParent(selection, 9, 0, 0);
         const char16_t* names[] = {u"Wanderer", u"Lantern Keeper"};
         for (const char16_t* name : names) {
             GcCharInfo info{};
@@ -569,6 +579,68 @@ TEST_F(ZvGameFlowWine, CharacterListAndTheWorldScreens) {
     });
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(state, uint32_t(UI_STATE_LOGIN));
+}
+
+// The selection screen on the local world's account: both characters as
+// cards, the current one selected; deleting "Lantern Keeper" through the
+// delete dialog (typed in lower case) reaches the auth server and takes its
+// card away; Play on "Wanderer" goes through the game root's play path to a
+// game-server request for the character.
+TEST_F(ZvGameFlowWine, SelectionScreenDeletesAndPlays) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    std::vector<std::u16string> cards;
+    auto readCards = [&] {
+        cards.clear();
+        for (uint32_t i = 0; i < UiChSelectGetCardCount(); ++i)
+            cards.push_back(UiChSelectGetCardName(i));
+    };
+    InContext([&] {
+        ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
+        readCards();
+    });
+    ASSERT_GE(cards.size(), 2u);
+    EXPECT_EQ(cards[0], u"Lantern Keeper");  // name order
+    EXPECT_EQ(cards[1], u"Wanderer");
+    uint32_t enabled = 0;
+    InContext([&] {
+        const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
+        FrSendMsg(selection, UI_CHSEL_MSG_SELECT_NAME, reinterpret_cast<FrWord>(u"Lantern Keeper"),
+                  0);
+        FrNotifyParent(FrGetChild(selection, UI_CHSEL_CHILD_DELETE), 6, 0, 0);
+        const FrameId dialog = FrGetChild(selection, UI_CHSEL_CHILD_DELETE_DLG);
+        ASSERT_NE(dialog, 0u);
+        const FrameId edit = FrGetChild(dialog, UI_CHDEL_CHILD_EDIT);
+        CtlEditSetText(edit, u"lantern keeper");
+        FrNotifyParent(edit, CTLEDIT_NOTIFY_CHANGED, 0, 0);
+        const FrameId del = FrGetChild(dialog, UI_CHDEL_CHILD_DELETE);
+        enabled = FrIsEnabled(del);
+        FrNotifyParent(del, 6, 0, 0);
+    });
+    EXPECT_EQ(enabled, 1u);
+    ASSERT_TRUE(Pump([&] {
+        bool gone = false;
+        InContext([&] {
+            readCards();
+            gone = std::find(cards.begin(), cards.end(), u"Lantern Keeper") == cards.end();
+        });
+        return gone;
+    })) << "the deletion did not come back";
+    // The deleted character's slot stays empty where it was.
+    ASSERT_GE(cards.size(), 2u);
+    EXPECT_EQ(cards[0], u"");
+    EXPECT_EQ(cards[1], u"Wanderer");
+
+    const size_t requestsBefore = game.TakeSeen().serverRequests.size();
+    InContext([&] {
+        const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
+        FrSendMsg(selection, UI_CHSEL_MSG_PLAY_NAME, reinterpret_cast<FrWord>(u"Wanderer"), 0);
+    });
+    ASSERT_TRUE(Pump([&] { return game.TakeSeen().serverRequests.size() > requestsBefore; }))
+        << "Play did not reach a game-server request";
+    std::u16string character;
+    InContext([&] { character = MsCliGetCharacterName(); });
+    EXPECT_EQ(character, u"Wanderer");
 }
 
 }  // namespace

@@ -339,7 +339,7 @@ void pWalkBroadcasts(std::vector<Slot>* out) {
 }
 
 // The agent presentation's view creators, as the character client holds them.
-static_assert(sizeof(CharCliViewCalls) == 47 * sizeof(void*),
+static_assert(sizeof(CharCliViewCalls) == 49 * sizeof(void*),
               "a slot of CharCliViewCalls is not walked");
 void pWalkViewCalls(std::vector<Slot>* out) {
     const char* const table = "CharCliViewCalls";
@@ -389,6 +389,8 @@ void pWalkViewCalls(std::vector<Slot>* out) {
     pAdd(out, table, "queueAura", c->queueAura != nullptr);
     pAdd(out, table, "queueShake", c->queueShake != nullptr);
     pAdd(out, table, "queueAllegiance", c->queueAllegiance != nullptr);
+    pAdd(out, table, "queueEffectGhost", c->queueEffectGhost != nullptr);
+    pAdd(out, table, "setMarkValue", c->setMarkValue != nullptr);
     pAdd(out, table, "setGadgetTeam", c->setGadgetTeam != nullptr);
     pAdd(out, table, "placeMannequin", c->placeMannequin != nullptr);
     pAdd(out, table, "dressMannequin", c->dressMannequin != nullptr);

@@ -328,18 +328,18 @@ void AvAgentFlagsChanged(CAvAgent* v, uint32_t oldFlags, uint32_t newFlags, uint
     if (!force && oldStyle == newStyle && wasShown == isShown && oldProx == newProx) return;
     AvLabel name{}, second{};
     v->GetLabels(&name, (newFlags & AV_FLAG_HOVER) ? &second : nullptr);
-    if (name.text == 0) return;
+    if (name.text == nullptr) return;
     const bool proximityLook = newProx && (newFlags & AV_FLAG_TARGETED) == 0;
     const uint32_t c = (name.flag == 0 && proximityLook) ? 0u : 1u;
     const uint32_t words[11] = {v->agentId,
                                 c,
                                 c,
-                                name.text,
+                                uint32_t(reinterpret_cast<uintptr_t>(name.text)),
                                 static_cast<uint32_t>(newStyle),
                                 proximityLook ? name.proximityColour : name.colour,
                                 name.extra,
                                 (newFlags & AV_FLAG_HOVER) ? 0x100u : 0u,
-                                second.text,
+                                uint32_t(reinterpret_cast<uintptr_t>(second.text)),
                                 second.colour,
                                 second.extra};
     pPost(wasShown != isShown ? AV_EVENT_LABEL_SHOW : AV_EVENT_LABEL_CHANGE, words, 11);

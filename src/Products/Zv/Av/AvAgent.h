@@ -12,6 +12,7 @@
 #include "Base/rtl/List.h"
 #include "Base/rtl/Partition.h"
 #include "Base/rtl/RtlMath.h"
+#include "Engine/frame/EncodedText.h"
 #include "Engine/Map/MapOverlay.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/model/Model.h"
@@ -65,8 +66,10 @@ struct AvViewNode {
     PartitionRecord part;
 };
 
+// The text is kept as the text store gave it; the label event carries it as
+// one of its 32-bit words (the program is 32-bit).
 struct AvLabel {
-    uint32_t text;
+    EncodedText text;
     uint32_t flag;
     uint32_t colour;
     uint32_t proximityColour;

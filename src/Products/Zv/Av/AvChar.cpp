@@ -194,6 +194,7 @@ CAvChar::CAvChar(uint32_t agentId, uint32_t key, uint32_t allegianceByte, uint32
         SetPose(1);
     else
         EnterChosen(ChooseIdleState());
+    UpdatePartyFlag();
 }
 
 CAvChar::~CAvChar() {
@@ -711,6 +712,12 @@ void CAvChar::StartStreak(uint32_t kind, float duration) {
 }
 
 // ---- Held weapons ------------------------------------------------------------------
+
+uint32_t AvCharItemWeaponClass(uint32_t item) {
+    uint8_t letter = 0, weaponClass = 0;
+    pLetterOf(pItemType(item), item, &letter, &weaponClass);
+    return weaponClass;
+}
 
 void AvCharSetWeapons(CAvChar* v, uint32_t mainHand, uint32_t offHand) {
     v->weaponItem = uint16_t(mainHand);

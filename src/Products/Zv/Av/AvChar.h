@@ -18,6 +18,7 @@
 #include "Products/Zv/Av/AvCharAnim.h"
 #include "Products/Zv/Av/AvCharData.h"
 #include "Products/Zv/Av/AvTrigger.h"
+#include "Engine/frame/EncodedText.h"
 #include "Engine/sound/SndMain.h"
 
 constexpr float AV_DURATION_NATURAL = std::numeric_limits<float>::infinity();
@@ -127,6 +128,16 @@ public:
     uint32_t HitTest(const Vector3* origin, const Vector3* direction, float* distance) override;
     // Variant 1 takes the light team colour.
     void GetNameColor(uint32_t* colour, uint32_t teamVariant);
+    // The name text (with the guild tag, or marked dead), null for an agent
+    // the character client has no name for. Built in the text service's
+    // temporary buffers: valid until the next TextReleaseTempBuffers.
+    EncodedText GetDisplayName();
+    // The name label; no title line is shown (text 0).
+    void GetLabels(AvLabel* name, AvLabel* second) override;
+    // The displayed profession (0 primary, 1 secondary).
+    uint32_t GetProfession(uint32_t which);
+    // Recomputes AV_CHAR_VIEW_PARTY from the party and character clients.
+    void UpdatePartyFlag();
 
     // Animation states.
     void SetAnimState(uint32_t state, uint32_t animId, int32_t sequence, float duration);
@@ -245,6 +256,8 @@ public:
     uint16_t offhandItem = 0;
 };
 
+// The impact sound class of an item held as a weapon (0 for none).
+uint32_t AvCharItemWeaponClass(uint32_t item);
 // The held weapons: their types, the weapon letter and the sound class.
 void AvCharSetWeapons(CAvChar* view, uint32_t mainHand, uint32_t offHand);
 // The held items as charFlags' held-object kind (bits 16-23) and variant

@@ -7,13 +7,17 @@
 
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Random.h"
 #include "Engine/frame/FrMsg.h"
 #include "Products/Zv/Av/AvChar.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Av/AvCharGhost.h"
+#include "Products/Zv/Av/AvFootprint.h"
 #include "Products/Zv/Av/AvProj.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Av/AvSeq.h"
+#include "Products/Zv/Av/AvSound.h"
+#include "Products/Zv/Av/AvUtil.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/ConstEffect.h"
 #include "client/game/ConstSkill.h"
@@ -34,7 +38,10 @@ constexpr uint32_t kAuras = 44;
 constexpr uint32_t kHitEffectFile = 8502;
 constexpr uint32_t kProfessionEmoteAnim = 0x43394f1du, kPlainEmoteAnim = 0x31939cbbu;
 constexpr uint32_t kEffectFlagsModelFile = 195371, kLevelGhostFile = 9190;
+constexpr uint32_t kVitalUpGhostFile = 9185, kVitalDownGhostFile = 9182;
 constexpr uint32_t kLinkLaunch = 0xaff10225u, kLinkLaunchOther = 0x5f19ea9bu;
+constexpr uint32_t kSwingSound = 5;  // the model sound event of a weapon swing
+constexpr uint32_t kLinkFootOne = 0x5f19f6f2u, kLinkFootZero = 0x932a411u;
 constexpr uint32_t kSkillFlagSpecialPrep = 0x100;
 constexpr uint32_t kSkillTypeAttack = 14, kSkillTypeSpecial = 22;
 
@@ -92,13 +99,65 @@ CAvChar* pEffectView(uint32_t agentId) {
     return agentId == 0 ? AvCharGetTemplate() : pCharView(agentId);
 }
 
-// Seams for the sounds, gadget views and effect ghosts, which the
-// character's actions reach once those modules exist.
+// The model file of an effect id; 0 for an id the table lacks.
+uint32_t pEffectFile(uint32_t effectId) {
+    if (effectId >= CONST_EFFECT_COUNT || effectId >= ConstTableRowCount(CONST_TABLE_EFFECT))
+        return 0;
+    return ConstEffectGet(effectId)[CONST_EFFECT_WORD_MODEL];
+}
+
+// Seams for the gadget views' preloads, which the skills reach once those
+// modules exist.
 void pPreloadSkillEffects(const ConstSkillRow* row) { (void)row; }
-void pPlayEffectGhost(CAvChar* v, uint32_t effectId) { (void)v, (void)effectId; }
-void pPlayFileGhost(CAvChar* v, uint32_t fileId) { (void)v, (void)fileId; }
-void pImpactSound(CAvChar* attacker, CAvChar* target, uint32_t flags) {
-    (void)attacker, (void)target, (void)flags;
+
+// A ghost of an effect id's model file, bound to the character and its target.
+void pPlayEffectGhost(CAvChar* v, uint32_t effectId, uint32_t target = 0) {
+    if (v->agentId == 0) return;
+    const uint32_t file = pEffectFile(effectId);
+    if (file == 0) {
+        AvLogPrintf(2, "ActionChar: effect %u has no model", effectId);
+        return;
+    }
+    v->PlayGhostFileId(file, target);
+}
+
+void pPlayFileGhost(CAvChar* v, uint32_t fileId) {
+    if (v->agentId != 0) v->PlayGhostFileId(fileId, 0);
+}
+
+// A ghost of a model file on the character, played through with the ghost flags.
+void pPlayFileGhostSeq(CAvChar* v, uint32_t fileId, uint32_t ghostFlags) {
+    if (v->agentId == 0) return;
+    char16_t name[16];
+    FileMakeName(FileId(fileId), name);
+    v->PlayGhostSeq(name, 0, 0, AV_DURATION_NATURAL, ghostFlags);
+}
+
+// Sounds that concern a focus character play loud.
+uint32_t pLoud(const CAvChar* v) { return (v->viewFlags & AV_CHAR_VIEW_FOCUS) ? 1u : 0u; }
+
+// The surface of a hit location: the model file's flags mapped bit by bit
+// (8 when none maps). One model holds one set of flags for all locations.
+uint32_t pHitSurface(const CAvChar* v, uint32_t location) {
+    (void)location;
+    return AvHitSurfaceFromFlags(v->model ? ModelGetFileFlags(v->model) : 0u);
+}
+
+uint32_t pRandomHitLocation() {
+    static constexpr uint32_t kLocations[8] = {2, 2, 2, 3, 3, 4, 5, 6};
+    return kLocations[RandomInt() & 7];
+}
+
+void pImpactSound(CAvChar* attacker, CAvChar* target, uint32_t flags, uint32_t extra) {
+    const uint32_t focus = pLoud(attacker);
+    const uint32_t variant = attacker->animVariant;
+    const float distance = focus && (variant == 4 || variant == 7 || variant == 8) ? 2000.0f : 0.0f;
+    const IAgentView::CCharData* d = target->charData;
+    const uint32_t killed = d && AvVitalShown(&d->health) <= 0.0f ? 1u : 0u;
+    const uint32_t weaponClass =
+        (flags & AV_DAMAGE_ITEM_CLASS) ? AvCharItemWeaponClass(extra) : attacker->weaponClass;
+    AvSoundPlayImpact(attacker->model, weaponClass, pHitSurface(target, pRandomHitLocation()),
+                      &target->position, distance, flags & AV_DAMAGE_HEAVY, killed, focus);
 }
 
 void pShadowFade(CAvChar* v, float seconds) { (void)v, (void)seconds; }
@@ -112,13 +171,6 @@ void pDetachActivationEffect(CAvChar* v) {
 
 void pHitFlash(CAvChar* v) {
     if (v->agentId != 0) v->SetHitFlash(1);
-}
-
-// The model file of an effect id; 0 for an id the table lacks.
-uint32_t pEffectFile(uint32_t effectId) {
-    if (effectId >= CONST_EFFECT_COUNT || effectId >= ConstTableRowCount(CONST_TABLE_EFFECT))
-        return 0;
-    return ConstEffectGet(effectId)[CONST_EFFECT_WORD_MODEL];
 }
 
 AvProjectile* pProjectileLaunch(const Vector3* from, const Vector3* to, float flightTime,
@@ -215,6 +267,16 @@ void AvCastChooseStates(float t, uint32_t other, uint32_t skillFlags, uint32_t s
     else
         *castState = 52;
     *prepState = other ? 37 : 36;
+}
+
+uint32_t AvHitSurfaceFromFlags(uint32_t fileFlags) {
+    static constexpr uint32_t kMap[9][2] = {{0x1, 0x1},     {0x8, 0x40},    {0x10, 0x20},
+                                            {0x80, 0x80},   {0x400, 0x4},   {0x800, 0x2},
+                                            {0x100, 0x100}, {0x2000, 0x10}, {0x4000, 0x200}};
+    uint32_t out = 0;
+    for (const auto& m : kMap)
+        if (fileFlags & m[0]) out |= m[1];
+    return out ? out : 8u;
 }
 
 void AvKnockdownSplit(float d, float f, float g, float* fall, float* getUp) {
@@ -489,6 +551,31 @@ void CAvCharActions::QueueLevel(uint32_t level) {
     QueueEffect(AV_EFFECT_LEVEL)->arg[0] = level;
 }
 
+void CAvCharActions::QueueEffectGhost(uint32_t target, uint32_t effectId) {
+    EffectChar* e = QueueEffect(AV_EFFECT_GHOST);
+    e->arg[0] = target;
+    e->arg[1] = effectId;
+}
+
+void CAvCharActions::SetMarkValue(uint32_t value) {
+    for (EffectChar* e = effectQueue.Head(); e; e = effectQueue.Next(e)) {
+        if (e->kind == AV_EFFECT_MARK) {
+            AvEffectCharFree(e);
+            break;
+        }
+    }
+    if (value == 0)
+        pShowMark(0);
+    else
+        QueueEffect(AV_EFFECT_MARK)->arg[0] = value;
+}
+
+void CAvCharActions::pShowMark(uint32_t value) {
+    markValue = value;
+    const uint32_t words[2] = {m_owner->agentId, value};
+    pPost(AV_EVENT_MARK_VALUE, words, 2);
+}
+
 void CAvCharActions::QueueAllegiance(uint32_t allegiance) {
     QueueEffect(AV_EFFECT_ALLEGIANCE)->arg[0] = allegiance;
 }
@@ -566,6 +653,7 @@ uint32_t CAvCharActions::OnTrigger(CTrigger* t) {
         case AV_TRIGGER_HAND_OVER:
         case AV_TRIGGER_SWING:
         case AV_TRIGGER_GET_UP:
+        case AV_TRIGGER_FOOTSTEP:
             break;
         default:
             return 0;
@@ -602,7 +690,13 @@ uint32_t CAvCharActions::OnTrigger(CTrigger* t) {
             m_owner->AttachEffectModel(0, 0, name, 1.0f, 1);
             break;
         }
-        default:  // the item hand-over and the swing sound: not shown yet
+        case AV_TRIGGER_SWING:
+            pOnSwing();
+            break;
+        case AV_TRIGGER_FOOTSTEP:
+            OnFootstep(t->param1);
+            break;
+        default:  // the item hand-over: the registry's
             break;
     }
     return 1;
@@ -1169,11 +1263,40 @@ void CAvCharActions::pLaunchProjectile(ActionChar* a) {
 }
 
 void CAvCharActions::ShowImpact(uint32_t target, uint32_t flags, uint32_t extra) {
-    (void)extra;
     CAvChar* t = pCharView(target);
     if (!t) return;
-    if ((flags & AV_DAMAGE_SILENT) == 0) pImpactSound(m_owner, t, flags);
+    if ((flags & AV_DAMAGE_SILENT) == 0) pImpactSound(m_owner, t, flags, extra);
+    t->PlayImpactGhost(m_owner->agentId, (flags & AV_DAMAGE_HEAVY) ? 2 : 0);
     if ((flags & AV_DAMAGE_KILLING) == 0) t->Flinch(flags & AV_DAMAGE_HEAVY);
+}
+
+void CAvCharActions::pOnSwing() {
+    CAvChar* o = m_owner;
+    HModel weapon = o->GetWeaponModel();
+    AvSoundPlayModelEvent(weapon ? weapon : o->model, kSwingSound, &o->position, pLoud(o));
+    if (weapon) HandleClose(weapon);
+}
+
+void CAvCharActions::OnFootstep(uint32_t side) {
+    CAvChar* o = m_owner;
+    // The map keeps no ground surface codes yet: on land the surface is the
+    // plane's default, so no land footstep ghost shows.
+    uint32_t surface = 0;
+    if (o->viewFlags & AV_CHAR_VIEW_IN_WATER)
+        surface = (o->viewFlags & AV_CHAR_VIEW_DEEP_WATER) ? 36u : 32u;
+    if (surface == 0) surface = o->plane > 0 ? 12u : 4u;
+    const uint32_t loud = pLoud(o);
+    const uint32_t profession = o->charData ? o->charData->primaryProfession : 0u;
+    AvSoundPlayFootstep(o->model, side, profession, surface / 4, &o->position, loud);
+    AvSoundPlayRustle(0, pHitSurface(o, 3), &o->position, loud);
+    AvSoundPlayRustle(1, pHitSurface(o, 2), &o->position, loud);
+    Vector3 foot{};
+    if (!(o->model && o->pieceCount != 0 &&
+          AvUtilGetLinkPoint(o->model, side ? kLinkFootOne : kLinkFootZero, &foot)))
+        foot = o->position;
+    const uint32_t shape = (o->viewFlags & AV_CHAR_VIEW_BODY_FORM) ? side : side + 2;
+    const MapPoint at{o->position.x, o->position.y, o->plane};
+    AvFootprintAdd(&at, &foot, &o->facing, o->scale, shape);
 }
 
 // ---- Effects shown -----------------------------------------------------------------
@@ -1214,12 +1337,17 @@ void CAvCharActions::ShowEffect(EffectChar* e) {
         case AV_EFFECT_VITAL_CHANGE: {
             const float change = pFloat(e->arg[2]), applied = pFloat(e->arg[3]);
             const uint32_t flags = e->arg[5];
+            const CAvChar* src = e->arg[0] ? pCharView(e->arg[0]) : nullptr;
+            const uint32_t ghostFlags = pLoud(o) || (src && pLoud(src)) ? AV_GHOST_FLAGS10 : 0u;
             if (e->arg[1] == 0) {
                 if ((flags & 0x1) == 0) {
                     AvVital* v = &o->shown.energy;
                     AvClampFraction(&v->target, nullptr, AvVitalShown(v), applied);
                 }
+                pPlayFileGhostSeq(o, kVitalUpGhostFile, ghostFlags);
             } else {
+                if (change > 0.0f) pPlayFileGhostSeq(o, kVitalUpGhostFile, ghostFlags);
+                if (change < 0.0f) pPlayFileGhostSeq(o, kVitalDownGhostFile, ghostFlags);
                 if (change < 0.0f) {
                     if (o->agentId != 0) o->EnterStance();
                     pHitFlash(o);
@@ -1273,7 +1401,8 @@ void CAvCharActions::ShowEffect(EffectChar* e) {
         }
         case AV_EFFECT_LEVEL: {
             o->shown.level = uint8_t(e->arg[0]);
-            pPlayFileGhost(o, kLevelGhostFile);
+            pPlayFileGhostSeq(o, kLevelGhostFile,
+                              pLoud(o) ? AV_GHOST_LIFT | AV_GHOST_FLAGS10 : AV_GHOST_LIFT);
             const uint32_t words[2] = {o->agentId, e->arg[0]};
             pPost(AV_EVENT_LEVEL, words, 2);
             break;
@@ -1283,7 +1412,9 @@ void CAvCharActions::ShowEffect(EffectChar* e) {
             CAvChar* attacker = e->action ? pCharView(e->action->agentId) : nullptr;
             if (attacker) {
                 attacker->EnterStance();
-                // The defense sound and the impact ghost are not shown yet.
+                AvSoundPlayEffect(attacker->weaponClass, pHitSurface(o, pRandomHitLocation()),
+                                  e->arg[1], &o->position, pLoud(attacker) | pLoud(o));
+                if (e->arg[1] == 0) o->PlayImpactGhost(attacker->agentId, 1);
                 if (attacker->agentId == AvGetFocusAgent()) {
                     static constexpr uint32_t kTexts[6] = {471, 473, 475, 476, 478, 480};
                     const uint32_t text = kTexts[e->arg[1] < 5 ? e->arg[1] : 5];
@@ -1292,6 +1423,12 @@ void CAvCharActions::ShowEffect(EffectChar* e) {
             }
             break;
         }
+        case AV_EFFECT_MARK:
+            pShowMark(e->arg[0]);
+            break;
+        case AV_EFFECT_GHOST:
+            pPlayEffectGhost(o, e->arg[1], e->arg[0]);
+            break;
         case AV_EFFECT_NUMBER:
             AvAgentPostFloatText(o, e->arg[0], o->agentId, 1);
             break;
@@ -1468,8 +1605,20 @@ void CAvCharActions::pShowNamedEmote(ActionChar* a) {
     }
     const int32_t sequence = o->model && o->agentId ? AvSeqFind(o->model, anim, 0) : -1;
     if (sequence >= 0) o->SetAnimState(12, anim, sequence, AV_DURATION_NATURAL);
-    // The emotes' effect ghosts (by level, rank, or profession level) wait
-    // for the ghosts of effect files.
+    const uint32_t value = a->arg[1];
+    uint32_t ghost = 0;
+    if (a->kind == AV_ACTION_PROFESSION_EMOTE) {
+        if (value >= 1) ghost = value == 1 ? 352171u : 352174u;
+    } else if (a->kind == AV_ACTION_LEVEL_EMOTE) {
+        static constexpr uint32_t kLevelFiles[5] = {143808, 143811, 151825, 157995, 345363};
+        const int32_t row = (int32_t(value) - 3) / 3;
+        ghost = kLevelFiles[row < 0 ? 0 : row > 4 ? 4 : row];
+    } else if (value != 0) {
+        static constexpr uint32_t kRankFiles[12] = {344776, 344787, 344798, 344801, 344804, 344807,
+                                                    344810, 344813, 344816, 344819, 344822, 344825};
+        ghost = kRankFiles[(value > 12 ? 12 : value) - 1];
+    }
+    if (ghost != 0) pPlayFileGhost(o, ghost);
     pRelease(a);
 }
 
@@ -1757,6 +1906,9 @@ void AvQueueUnequip(uint32_t agentId, uint32_t slot) {
 }
 
 AV_FORWARD(AvQueueShake(uint32_t agentId), QueueShake())
+AV_FORWARD(AvQueueEffectGhost(uint32_t agentId, uint32_t target, uint32_t effectId),
+           QueueEffectGhost(target, effectId))
+AV_FORWARD(AvSetMarkValue(uint32_t agentId, uint32_t value), SetMarkValue(value))
 AV_FORWARD(AvQueueDefense(uint32_t agentId, uint32_t attacker, uint32_t outcome),
            QueueDefense(attacker, outcome))
 AV_FORWARD(AvQueueAllegiance(uint32_t agentId, uint32_t allegiance), QueueAllegiance(allegiance))

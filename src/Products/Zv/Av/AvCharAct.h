@@ -63,6 +63,7 @@ enum : uint32_t {
     AV_EFFECT_LEVEL = 6,
     AV_EFFECT_DEFENSE = 7,
     AV_EFFECT_ALLEGIANCE = 8,
+    AV_EFFECT_GHOST = 9,
     AV_EFFECT_VITAL_CHANGE = 11,
     AV_EFFECT_NUMBER = 13,
     AV_EFFECT_VITAL_VALUE = 12,
@@ -93,6 +94,7 @@ enum : uint32_t {
     AV_TRIGGER_RELEASE_BEGIN = 6,
     AV_TRIGGER_RELEASE_END = 7,
     AV_TRIGGER_IMPACT = 8,
+    AV_TRIGGER_FOOTSTEP = 10,
     AV_TRIGGER_ARRIVAL = 14,
     AV_TRIGGER_HAND_OVER = 16,
     AV_TRIGGER_SWING = 18,
@@ -154,6 +156,10 @@ void AvAttackPlanCompute(AvAttackPlan* out, float hitTime, float duration, uint3
 // The cast and preparation states of a cast of t seconds (t of at least 0.1).
 void AvCastChooseStates(float t, uint32_t other, uint32_t skillFlags, uint32_t skillType,
                         uint32_t* castState, uint32_t* prepState);
+// The surface flags of a model file's flags, mapped bit by bit (8 when no
+// bit maps).
+uint32_t AvHitSurfaceFromFlags(uint32_t fileFlags);
+
 // The fall and get-up play times of a knockdown of d seconds whose natural
 // animations last f and g: scaled by d / (f + g) when they would overrun.
 void AvKnockdownSplit(float d, float f, float g, float* fall, float* getUp);
@@ -208,7 +214,9 @@ public:
     void QueueNumber(uint32_t value);
     void QueueLevel(uint32_t level);
     void QueueAllegiance(uint32_t allegiance);
-    // A value of 0 is applied at once.
+    // The ghost of an effect id's model file, bound to the character and the target.
+    void QueueEffectGhost(uint32_t target, uint32_t effectId);
+    // A queued mark value is replaced; a value of 0 is applied at once.
     void SetMarkValue(uint32_t value);
     // The shared flags at once (shown dead and the ground tilt too); the rest
     // when the effect shows.
@@ -243,10 +251,13 @@ public:
     void ShowHealthChange(uint32_t source, float change, float applied, uint32_t secondary,
                           uint32_t flags);
     void ShowImpact(uint32_t target, uint32_t flags, uint32_t extra);
+    // A foot (0 or 1) comes down: its step and rustle sounds and its footprint.
+    void OnFootstep(uint32_t side);
 
     List<IAgentView::ActionChar> actionQueue{LIST_OFFSET(IAgentView::ActionChar, queueLink)};
     List<IAgentView::ActionChar> heldActions{LIST_OFFSET(IAgentView::ActionChar, queueLink)};
     List<IAgentView::EffectChar> effectQueue{LIST_OFFSET(IAgentView::EffectChar, queueLink)};
+    uint32_t markValue = 0;  // the mark value shown
 
 private:
     void pShowHead(IAgentView::ActionChar* a);
@@ -258,6 +269,8 @@ private:
     void pOnReleaseEnd(IAgentView::CTrigger* t);
     void pOnImpact(IAgentView::CTrigger* t);
     void pOnArrival(IAgentView::CTrigger* t);
+    void pOnSwing();
+    void pShowMark(uint32_t value);
     void pShowAttack(IAgentView::ActionChar* a);
     void pShowSkillAttack(IAgentView::ActionChar* a);
     void pShowCast(IAgentView::ActionChar* a);
@@ -332,6 +345,7 @@ void AvQueueDefense(uint32_t agentId, uint32_t attacker, uint32_t outcome);
 void AvQueueNumber(uint32_t agentId, uint32_t word, uint32_t value);
 void AvQueueAllegiance(uint32_t agentId, uint32_t allegiance);
 void AvSetMarkValue(uint32_t agentId, uint32_t value);
+void AvQueueEffectGhost(uint32_t agentId, uint32_t target, uint32_t effectId);
 // The shared record changes at once; a view also queues the effect.
 void AvSetCharFlags(uint32_t agentId, uint32_t flags);
 void AvChangeCharFlags(uint32_t agentId, uint32_t flags);

@@ -108,10 +108,8 @@ void CAvGadget::GetMarkerStyle(uint32_t highlighted, AvMarkerStyle* out) {
 }
 
 void CAvGadget::GetLabels(AvLabel* name, AvLabel* second) {
-    if (name)
-        *name = AvLabel{uint32_t(reinterpret_cast<uintptr_t>(GdCliAgentGetName(agentId))), 0,
-                        0xFFFFFF00u, 0xC0FFFF00u, 0};
-    if (second) second->text = 0;
+    if (name) *name = AvLabel{GdCliAgentGetName(agentId), 0, 0xFFFFFF00u, 0xC0FFFF00u, 0};
+    if (second) second->text = nullptr;
 }
 
 void CAvGadget::Flush() {

@@ -8,6 +8,7 @@
 #include "Engine/Map/MapQuery.h"
 #include "Engine/model/MdlPreload.h"
 #include "Engine/model/MdlSeq.h"
+#include "Products/Zv/Av/AvSound.h"
 #include "Products/Zv/Av/AvStreak.h"
 
 namespace {
@@ -198,7 +199,13 @@ uint32_t AvProjUpdateAll(Array<HGrModel>* list, float elapsed) {
         const bool firstFrame = p->elapsed == 0.0f;
         p->elapsed += elapsed;
         if (p->elapsed > p->duration) {
-            // Arrived; the impact sound belongs to the agents' sound module.
+            // Arrived: the model's impact sound at the end of the arc, unless
+            // the arrival is noticed a second or more late.
+            if (p->elapsed - p->duration < 1.0f) {
+                Vector3 end;
+                AvProjGetPoint(p, p->duration, &end);
+                AvSoundPlayModelEvent(p->model, 0, &end, 0);
+            }
             pRelease(p);
             continue;
         }

@@ -1,6 +1,21 @@
 #include "Products/Zv/Pregame/UiCharSelDlg.h"
 
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/frame/CtlInstance.h"
+#include "Engine/frame/FrForm.h"
+#include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/frame/TextApi.h"
+#include "Base/rtl/Mem.h"
+#include "Engine/frame/FrDriver.h"
+#include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "Products/Zv/Ui/UiError.h"
+#include "Products/Zv/Ui/UiWait.h"
+#include "client/net/GcApi.h"
 #include "Products/Zv/Ui/GmName.h"
 #include "client/net/GcAccount.h"
 
@@ -31,4 +46,200 @@ uint32_t UiChDeleteNameMatches(const char16_t* typed, const char16_t* stored) {
     if (!pNormalised(typed, a) || !pNormalised(stored, b)) return 0;
     if (a[0] == 0) return 0;
     return StrCmpW(a, b, kTypedChars) == 0 ? 1 : 0;
+}
+
+namespace {
+
+constexpr uint32_t kTextDeletePrompt = 469, kTextDelete = 448, kTextCancel = 24;
+
+struct CUiChDelete {
+    FrameId frame;
+    char16_t name[GC_CHAR_NAME_CHARS + 1];
+
+    FrameId Child(uint32_t id) const { return FrGetChild(frame, id); }
+
+    void OnCreate(FrWord w) {
+        const FrWord param = w ? *reinterpret_cast<const FrWord*>(w) : 0;
+        const auto* stored = reinterpret_cast<const char16_t*>(param);
+        if (stored) StrCopyW(name, stored, GC_CHAR_NAME_CHARS + 1);
+        if (!stored) LogPrintfA(kLogError, "UiChDelete: created without a name");
+        FrCreate(frame, 0x300, UI_CHDEL_CHILD_PROMPT, CtlTextProc,
+                 reinterpret_cast<FrWord>(
+                     TextEncodeFmt(kTextDeletePrompt, TEXT_PARAM_STR1, name, TEXT_PARAM_END)),
+                 u"TxtPrompt");
+        const FrameId edit =
+            FrCreate(frame, 0xb300, UI_CHDEL_CHILD_EDIT, UiCtlEdit, 0, u"EditName");
+        const FrameId del =
+            FrCreate(frame, 0x9300, UI_CHDEL_CHILD_DELETE, UiCtlBtn, 0, u"BtnDelete");
+        CtlBtnSetText(del, TextEncodeId(kTextDelete));
+        FrEnable(del, 0);
+        const FrameId cancel = FrCreate(frame, 0x8b00, UI_CHDEL_CHILD_CANCEL, UiCtlBtn, 0, nullptr);
+        CtlBtnSetText(cancel, TextEncodeId(kTextCancel));
+        FrSetFocus(edit);
+    }
+
+    void Close(uint32_t code) {
+        const FrameId f = frame;
+        FrNotifyParent(f, code, code == 6 ? reinterpret_cast<FrWord>(name) : 0, 0);
+        if (FrIsValid(f) && !FrIsDestroying(f)) FrDestroy(f);
+    }
+
+    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
+        if (msg->msgId != FR_MSG_CHILD_NOTIFY || !w) return;
+        const auto* n = reinterpret_cast<const FrameNotify*>(w);
+        if (n->childId == UI_CHDEL_CHILD_EDIT && n->code == CTLEDIT_NOTIFY_CHANGED) {
+            char16_t typed[kTypedChars + 1] = {};
+            CtlEditGetText(Child(UI_CHDEL_CHILD_EDIT), kTypedChars + 1, typed);
+            FrEnable(Child(UI_CHDEL_CHILD_DELETE), name[0] && UiChDeleteNameMatches(typed, name));
+        } else if (n->childId == UI_CHDEL_CHILD_DELETE && n->code == 6) {
+            Close(6);
+        } else if (n->childId == UI_CHDEL_CHILD_CANCEL && n->code == 6) {
+            Close(7);
+        }
+    }
+};
+
+}  // namespace
+
+uint32_t UiChDeleteProc(FrameMsg* msg, FrWord w, FrWord l) {
+    return CtlInstance<CUiChDelete>::Proc(msg, w, l);
+}
+
+namespace {
+
+constexpr uint32_t kTextRenameCancel = 444, kTextRename = 445, kTextRenamePrompt = 446;
+constexpr uint32_t kLatinNames = 2;
+constexpr uint32_t kRenameRecordBytes = 4 + 4 * GC_CHAR_NAME_CHARS;
+
+// The name rules of the account territory's first name language (Latin
+// names when the territory lists none).
+uint32_t pPassesRules(const char16_t* typed) {
+    uint32_t count = 0;
+    const uint32_t* languages = GmNameGetLanguages(GcGetAccountTerritory(), &count);
+    const uint32_t language = languages && count ? languages[0] : kLatinNames;
+    char16_t marked[GC_CHAR_NAME_CHARS + 1] = {};
+    uint32_t result = 1, left = 0;
+    GmNameCheck(marked, typed, GC_CHAR_NAME_CHARS + 1, language, &result, &left);
+    return result == 0 ? 1 : 0;
+}
+
+struct CUiChRename {
+    FrameId frame;
+    char16_t name[GC_CHAR_NAME_CHARS + 1];
+
+    FrameId Child(uint32_t id) const { return FrGetChild(frame, id); }
+
+    void Typed(char16_t (&out)[GC_CHAR_NAME_CHARS + 1]) const {
+        for (char16_t& c : out) c = 0;
+        CtlEditGetText(Child(UI_CHREN_CHILD_NAME), GC_CHAR_NAME_CHARS + 1, out);
+    }
+
+    void OnCreate(FrWord w) {
+        const FrWord param = w ? *reinterpret_cast<const FrWord*>(w) : 0;
+        const auto* current = reinterpret_cast<const char16_t*>(param);
+        if (current) StrCopyW(name, current, GC_CHAR_NAME_CHARS + 1);
+        if (!current) LogPrintfA(kLogError, "UiChRename: created without a name");
+        const FrameId cancel =
+            FrCreate(frame, 0x88b00, UI_CHREN_CHILD_CANCEL, UiCtlBtn, 0, u"BtnCancel");
+        CtlBtnSetText(cancel, TextEncodeId(kTextRenameCancel));
+        const FrameId rename =
+            FrCreate(frame, 0x89300, UI_CHREN_CHILD_RENAME, UiCtlBtn, 0, u"BtnRename");
+        CtlBtnSetText(rename, TextEncodeId(kTextRename));
+        const FrameId edit = FrCreate(frame, 0x300, UI_CHREN_CHILD_NAME, UiCtlEdit, 0, u"EditName");
+        FrCreate(frame, 0x300, UI_CHREN_CHILD_PROMPT, CtlTextProc,
+                 reinterpret_cast<FrWord>(
+                     TextEncodeFmt(kTextRenamePrompt, TEXT_PARAM_STR1, name, TEXT_PARAM_END)),
+                 u"TxtPrompt");
+        FrSetForm(frame, u"UiChRename");
+        FrSetFocus(edit);
+        Apply();
+        FrSubscribe(frame, FR_MSG_PLATFORM_EVENT);
+    }
+
+    // Cancel follows the dialog; Rename also wants a new name that passes the rules.
+    void Apply() {
+        const uint32_t enabled = FrIsEnabled(frame);
+        FrEnable(Child(UI_CHREN_CHILD_CANCEL), enabled);
+        char16_t typed[GC_CHAR_NAME_CHARS + 1];
+        Typed(typed);
+        FrEnable(Child(UI_CHREN_CHILD_RENAME),
+                 name[0] && UiChRenameCanSend(typed, name, pPassesRules(typed), enabled));
+    }
+
+    void Send() {
+        char16_t typed[GC_CHAR_NAME_CHARS + 1];
+        Typed(typed);
+        FrEnable(frame, 0);
+        FrCreate(frame, 0, UI_CHREN_CHILD_WAIT, DlgNetCancel, 0, nullptr);
+        GcRenameCharacter(name, typed);
+    }
+
+    void Close(uint32_t code, FrWord word) {
+        const FrameId f = frame;
+        FrNotifyParent(f, code, word, 0);
+        if (FrIsValid(f) && !FrIsDestroying(f)) FrDestroy(f);
+    }
+
+    // The auth server's answer; an answer about another character is not this dialog's.
+    void Completed(const FrPlatformEventMsg* e) {
+        if (e->words[0] != UI_CHREN_EVENT_RENAMED) return;
+        if (!e->rest || e->words[2] < kRenameRecordBytes) {
+            LogPrintfA(kLogError, "UiChRename: a rename answer of %u bytes", e->words[2]);
+            return;
+        }
+        const auto* bytes = static_cast<const uint8_t*>(e->rest);
+        uint32_t result = 0;
+        char16_t renamed[2][GC_CHAR_NAME_CHARS + 1] = {};  // new, old
+        MemCopy(&result, bytes, 4);
+        MemCopy(renamed[0], bytes + 4, 2 * GC_CHAR_NAME_CHARS);
+        MemCopy(renamed[1], bytes + 4 + 2 * GC_CHAR_NAME_CHARS, 2 * GC_CHAR_NAME_CHARS);
+        if (StrCmpW(renamed[1], name, GC_CHAR_NAME_CHARS) != 0) {
+            LogPrintfA(kLogError, "UiChRename: an answer for another character");
+            return;
+        }
+        FrDestroy(Child(UI_CHREN_CHILD_WAIT));
+        FrEnable(frame, 1);
+        if (result == 0) {
+            char16_t names[2 * GC_CHAR_NAME_CHARS] = {};
+            StrCopyW(names, name, GC_CHAR_NAME_CHARS);
+            StrCopyW(names + GC_CHAR_NAME_CHARS, renamed[0], GC_CHAR_NAME_CHARS);
+            Close(6, reinterpret_cast<FrWord>(names));
+        } else if (result != 1) {
+            UiErrorDialogCreate(frame, UI_CHREN_CHILD_ERROR, UI_CHREN_EVENT_RENAMED,
+                                static_cast<const uint32_t*>(e->rest));
+        }
+    }
+
+    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
+        switch (msg->msgId) {
+            case FR_MSG_ENABLE_CHANGED:
+                Apply();
+                FrEnable(Child(UI_CHREN_CHILD_NAME), FrIsEnabled(frame));
+                return;
+            case FR_MSG_PLATFORM_EVENT:
+                if (w) Completed(reinterpret_cast<const FrPlatformEventMsg*>(w));
+                return;
+            case FR_MSG_CHILD_NOTIFY: {
+                if (!w) return;
+                const auto* n = reinterpret_cast<const FrameNotify*>(w);
+                if (n->childId == UI_CHREN_CHILD_NAME && n->code == CTLEDIT_NOTIFY_CHANGED)
+                    Apply();
+                else if (n->childId == UI_CHREN_CHILD_RENAME && n->code == 6)
+                    Send();
+                else if (n->childId == UI_CHREN_CHILD_CANCEL && n->code == 6)
+                    Close(7, 0);
+                else if (n->childId == UI_CHREN_CHILD_WAIT && n->code == 7)
+                    GcCancelRequests(GC_REQ_RENAME_CHARACTER);
+                return;
+            }
+            default:
+                return;
+        }
+    }
+};
+
+}  // namespace
+
+uint32_t UiChRenameProc(FrameMsg* msg, FrWord w, FrWord l) {
+    return CtlInstance<CUiChRename>::Proc(msg, w, l);
 }

@@ -13,3 +13,36 @@ uint32_t UiChRenameCanSend(const char16_t* typed, const char16_t* current, uint3
 // with a capital inside a word can be confirmed too. Over-long input never
 // matches.
 uint32_t UiChDeleteNameMatches(const char16_t* typed, const char16_t* stored);
+
+#include "Engine/frame/FrMsg.h"
+
+// The delete dialog (child 15 of the selection screen, style 48, the dialog
+// frame pushed): create parameter the character's name. Delete stays
+// disabled until the typed name matches (UiChDeleteNameMatches); Delete
+// notifies code 6 with the stored name, Cancel code 7, and the dialog then
+// closes itself. The deletion request is the screen's.
+enum : uint32_t {
+    UI_CHDEL_CHILD_PROMPT = 0,
+    UI_CHDEL_CHILD_EDIT = 1,
+    UI_CHDEL_CHILD_DELETE = 2,
+    UI_CHDEL_CHILD_CANCEL = 3,
+};
+uint32_t UiChDeleteProc(FrameMsg* msg, FrWord w, FrWord l);
+
+// The rename dialog (child 20 of the selection screen, style 48, the dialog
+// frame pushed): create parameter the character's name. The new name is
+// typed into an edit box and checked with the name rules; Rename asks the
+// auth server (GcRenameCharacter) and its answer, platform event 37 {result,
+// new name[20], old name[20]}, closes the dialog with code 6 {old name[20],
+// new name[20]} on success or opens the error dialog (child 3); Cancel
+// notifies code 7 and closes.
+enum : uint32_t {
+    UI_CHREN_CHILD_CANCEL = 0,
+    UI_CHREN_CHILD_RENAME = 1,
+    UI_CHREN_CHILD_WAIT = 2,
+    UI_CHREN_CHILD_ERROR = 3,
+    UI_CHREN_CHILD_NAME = 4,
+    UI_CHREN_CHILD_PROMPT = 5,
+};
+constexpr uint32_t UI_CHREN_EVENT_RENAMED = 37;
+uint32_t UiChRenameProc(FrameMsg* msg, FrWord w, FrWord l);

@@ -15,6 +15,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Products/Zv/Av/CpsApi.h"
+#include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiLogin.h"
 #include "client/game/CharData.h"
 #include "Products/Zv/Pregame/UiPlaceholder.h"
@@ -77,8 +78,8 @@ void pCreateLogin(UiPregameState* s, FrWord arg) {
 void pShowSelection(UiPregameState* s) {
     FrBroadcast(kEvtSelectionShown, 0, 0);
     for (uint32_t a = kFirstAction; a <= kLastAction; ++a) FrBindAction(s->frame, a, kActionFlags);
-    FrCreate(s->frame, FRAME_STYLE_FILL_PARENT, UI_PREGAME_CHILD_SELECTION, UiPlaceholderProc, 0,
-             nullptr);
+    FrCreate(s->frame, FRAME_STYLE_FILL_PARENT, UI_PREGAME_CHILD_SELECTION, UiChSelectProc, 0,
+             u"UiCharSelect");
     UiPregameSetCameraMode(s, UI_PREGAME_CAMERA_SELECTION);
 }
 

@@ -61,11 +61,11 @@ struct PageRow {
     bool pregame;  // present in the window opened before entering the game
 };
 
-// The general, graphics, key bindings and customization pages join this table
-// as they are built; until then their tabs are disabled.
+// The customization page joins this table when it is built; until then its
+// tab is disabled.
 const PageRow kPages[UI_OPTIONS_PAGE_COUNT] = {
-    {38697, nullptr, true, true},     {38700, DlgOptGr, true, true},
-    {38701, DlgOptSound, true, true}, {38699, nullptr, false, false},
+    {38697, DlgOptGeneral, true, true}, {38700, DlgOptGr, true, true},
+    {38701, DlgOptSound, true, true},   {38699, DlgKey, false, false},
     {38698, nullptr, false, false},
 };
 

@@ -55,6 +55,46 @@ uint32_t DlgOptSound(FrameMsg* msg, FrWord w, FrWord l);
 // The music plug-in's state as an icon, 0 x 0 when the plug-in is not in use.
 uint32_t UiCtlMusicStatus(FrameMsg* msg, FrWord w, FrWord l);
 
+// The general page: text and audio language, the chat filter, and check
+// boxes and a slider each written to its preference at once. A nonzero create
+// argument disables the chat filter list.
+uint32_t DlgOptGeneral(FrameMsg* msg, FrWord w, FrWord l);
+
+// Children of the general page by child id (the check boxes keep their ids).
+enum : uint32_t {
+    UI_OPTGEN_TEXT_LANGUAGE = 2,
+    UI_OPTGEN_AUDIO_LANGUAGE = 4,
+    UI_OPTGEN_FILTER = 6,
+    UI_OPTGEN_CHECK_NO_WALK = 8,
+    UI_OPTGEN_CHECK_INVERT = 9,
+    UI_OPTGEN_CHECK_RATINGS = 10,  // only for account territory 1
+    UI_OPTGEN_FLOATER_SCALE = 22,
+    UI_OPTGEN_EVENT_FILTER = 0x1000013C,  // word 1: address of the new filter level
+};
+
+// The key bindings page: pick an input action, see its keys, capture a key
+// and bind it; unbind, reset to the defaults, or undo the changes since the
+// page opened. The key map is saved after every change. One at a time.
+uint32_t DlgKey(FrameMsg* msg, FrWord w, FrWord l);
+// The key capture box: takes the next key pressed and names it.
+uint32_t UiCtlKeyBox(FrameMsg* msg, FrWord w, FrWord l);
+
+// Children of the key bindings page by child id.
+enum : uint32_t {
+    UI_OPTKEY_ACTIONS = 2,
+    UI_OPTKEY_DESCRIPTION = 3,
+    UI_OPTKEY_KEYS = 5,
+    UI_OPTKEY_CURRENT = 7,
+    UI_OPTKEY_CAPTURE = 8,
+    UI_OPTKEY_BIND = 9,
+    UI_OPTKEY_UNBIND = 10,
+    UI_OPTKEY_RESET = 11,
+    UI_OPTKEY_UNDO = 12,
+    UI_OPTKEY_NOTIFY_KEY = 12,  // capture box to its parent: word 1 the key, or -1
+    UI_OPTKEY_KEY_COUNT = 117,
+    UI_OPTKEY_NEVER_BOUND = 116,
+};
+
 // The graphics page: display mode, refresh rate, multisampling, interface
 // size and the overall quality preset, applied to the default graphics device.
 uint32_t DlgOptGr(FrameMsg* msg, FrWord w, FrWord l);

@@ -33,8 +33,11 @@ public:
     uint32_t Collect(uint32_t, float, Array<HGrModel>*) override { return 0; }
     void GetLabels(AvLabel* name, AvLabel* second) override {
         ++calls;
-        *name = {55, m_flag, 0xff112233u, 0xff445566u, 9};
-        if (second) *second = {66, 0, 0xff0000ffu, 0xff0000ffu, 4};
+        // Stand-in text addresses: the event carries them as words 55 and 66.
+        *name = {reinterpret_cast<EncodedText>(uintptr_t{55}), m_flag, 0xff112233u, 0xff445566u, 9};
+        if (second)
+            *second = {reinterpret_cast<EncodedText>(uintptr_t{66}), 0, 0xff0000ffu, 0xff0000ffu,
+                       4};
     }
     uint32_t calls = 0;
     uint32_t m_flag;

@@ -31,6 +31,7 @@
 #include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/RecBackEnd.h"
 #include "Engine/sound/SndMain.h"
+#include "Products/Zv/Ui/UiLanguage.h"
 #include "client/core/PrApi.h"
 
 namespace {
@@ -65,6 +66,10 @@ protected:
         PrSetHooks(&ph);
         PrUnload();
         PrLoad();
+        // The general page asks which languages are allowed: no installation here.
+        static const UiLanguageHooks kLanguage{nullptr, [] { return int32_t{-1}; }, nullptr,
+                                               nullptr, nullptr};
+        UiLanguageSetHooks(&kLanguage);
         SndResetOptions();
         g_pageEvents.clear();
         m_spy = FrCreate(0, 0, 7, EventSpy, 0, nullptr);
@@ -74,6 +79,8 @@ protected:
         FrDestroy(m_spy);
         MusicPluginState = MUSIC_PLUGIN_NONE;
         SndResetOptions();
+        UiLanguageShutdown();
+        UiLanguageSetHooks(nullptr);
         UiOptionsShutdownState();
         PrUnload();
         PrSetHooks(nullptr);
@@ -111,9 +118,9 @@ TEST_F(UiOptionsTest, TabsFollowTheStyleAndOnlyBuiltPagesAreEnabled) {
         uint32_t style;
         uint32_t enabled[UI_OPTIONS_PAGE_COUNT];
     } cases[] = {
-        // The graphics and sound pages are built; the others keep disabled tabs.
-        {32, {0, 1, 1, 0, 0}},
-        {1056, {0, 1, 1, 0, 0}},
+        // Customization is not built yet; the pregame window has no key bindings page.
+        {32, {1, 1, 1, 1, 0}},
+        {1056, {1, 1, 1, 0, 0}},
     };
     for (const auto& c : cases) {
         const FrameId o = Open(c.style);
@@ -129,7 +136,9 @@ TEST_F(UiOptionsTest, TabsFollowTheStyleAndOnlyBuiltPagesAreEnabled) {
 TEST_F(UiOptionsTest, RemembersTheChosenPageButNotUnderTheCustomizationStyle) {
     FrameId o = Open(32);
     EXPECT_EQ(UiOptionsGetRememberedPage(), 0u);
-    EXPECT_TRUE(g_pageEvents.empty());  // page 0 has no page yet: nothing announced
+    EXPECT_EQ(Current(o), uint32_t{UI_OPTIONS_PAGE_GENERAL});
+    EXPECT_EQ(g_pageEvents, std::vector<FrWord>{0});  // the general page, announced
+    g_pageEvents.clear();
     CtlSend64(FrGetChild(Pages(o), ~uint32_t{UI_OPTIONS_PAGE_SOUND}));  // click the sound tab
     EXPECT_EQ(Current(o), uint32_t{UI_OPTIONS_PAGE_SOUND});
     EXPECT_EQ(UiOptionsGetRememberedPage(), uint32_t{UI_OPTIONS_PAGE_SOUND});

@@ -1,0 +1,401 @@
+// What the character actions let be heard and seen around them: the impact
+// sound a blow asks for by weapon class and the target's surface, the ghost
+// of a level change, and the footprint and trigger flag of a footstep. The
+// sounds play on the mute device; the archive notes every file asked for.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "AvCharTestFixture.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Time.h"
+#include "Engine/Agent/Agent.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrMsg.h"
+#include "Engine/graphics/GrBackEnd.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrId.h"
+#include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrTex.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/RecBackEnd.h"
+#include "Engine/model/MdlLoad.h"
+#include "Engine/model/MdlTex.h"
+#include "Engine/model/Model.h"
+#include "Engine/sound/MuteDev.h"
+#include "Engine/sound/SndDevices.h"
+#include "Engine/sound/SndMain.h"
+#include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvChar.h"
+#include "Products/Zv/Av/AvCharAct.h"
+#include "Products/Zv/Av/AvFootprint.h"
+#include "Products/Zv/Av/AvTrigger.h"
+#include "client/game/CharCliAgent.h"
+#include "client/game/ConstTable.h"
+
+namespace {
+
+using namespace avchar_test;
+
+constexpr FileId kActFile = 0x4300;
+constexpr uint32_t kAttacker = 20, kTarget = 21, kRow = 6, kKey = CHAR_KEY_TYPE + kRow;
+
+// An archive in memory that notes every stream asked for.
+class CNotingArchive : public IFileArchive {
+public:
+    CNotingArchive() : m_inner(FileMemArchiveCreate()) {}
+    uint32_t AccessFlags() override { return m_inner->AccessFlags(); }
+    bool StreamOpen(FileId id, uint8_t stream, uint32_t flags, uint32_t* size) override {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_opened.insert(id);
+        }
+        return m_inner->StreamOpen(id, stream, flags, size);
+    }
+    void StreamClose(FileId id, uint8_t stream, uint32_t flags) override {
+        m_inner->StreamClose(id, stream, flags);
+    }
+    bool StreamIsReady(FileId id, uint8_t stream, uint32_t flags) override {
+        return m_inner->StreamIsReady(id, stream, flags);
+    }
+    const void* StreamGetData(FileId id, uint8_t stream, uint32_t flags, uint32_t* size) override {
+        return m_inner->StreamGetData(id, stream, flags, size);
+    }
+    void DataRelease(const void* data) override { m_inner->DataRelease(data); }
+    bool StreamWrite(FileId id, uint8_t stream, const void* data, uint32_t size,
+                     uint32_t* written) override {
+        return m_inner->StreamWrite(id, stream, data, size, written);
+    }
+    bool Delete(FileId id) override { return m_inner->Delete(id); }
+    bool StreamExists(FileId id, uint8_t stream) override {
+        return m_inner->StreamExists(id, stream);
+    }
+    bool GetIdRange(FileId id, FileId* first, FileId* last) override {
+        return m_inner->GetIdRange(id, first, last);
+    }
+    void SetAutoCommit(uint32_t on) override { m_inner->SetAutoCommit(on); }
+    void Release() override {
+        m_inner->Release();
+        delete this;
+    }
+    bool Opened(FileId id) {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_opened.count(id) != 0;
+    }
+    void Forget() {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_opened.clear();
+    }
+
+private:
+    IFileArchive* m_inner;
+    std::mutex m_lock;
+    std::set<FileId> m_opened;
+};
+
+uint32_t g_clockMs = 1000000;
+uint32_t pClock() { return g_clockMs; }
+
+class AvCharActSoundTest : public testing::Test {
+protected:
+    void SetUp() override {
+        RecReset();
+        static const GrBackEnds kBackEnds = {RecEntry8, RecEntry9};
+        GrSetBackEnds(&kBackEnds);
+        GrDevInit();
+        GrTransInit();
+        m_device = GrDevCreate(3, 0, nullptr);
+        ASSERT_NE(m_device, nullptr);
+        m_prop = PropCreate(PROP_FLAG_INTERACTIVE);
+        PropSetCurrent(m_prop);
+        TimeSetContextTime(TimeGetRealMs(), TimeSecondsToFileTime(1));
+        m_files = new CNotingArchive;
+        m_archive = FileArchiveAttach(m_files);
+        FileArchiveSetDefault(m_archive);
+        ASSERT_NO_FATAL_FAILURE(Put(kActFile, "char-act.mdl"));
+        SndSetClockProc(pClock);
+        SndDevices table{nullptr, nullptr, SndMuteDevice};
+        SndSetDevices(&table);
+        SndSetDevice(SND_DEVICE_MUTE);
+        SndInit(1);
+        ASSERT_FALSE(SndIsNullDevice());
+        AgWorldShutdown();
+        AvInit();
+        uint32_t words[CHAR_NPC_ROW_WORDS] = {};
+        words[CHAR_RECORD_MODEL_FILE] = kActFile;
+        CharCliNpcRowSet(kRow, words);
+    }
+    void TearDown() override {
+        AvShutdown();
+        CharCliAgentShutdown();
+        AgWorldShutdown();
+        ModelShutdown();
+        MdlTexShutdown();
+        ModelFileCacheShutdown();
+        SndShutdown();
+        SndSetDevice(SND_DEVICE_AUTO);
+        SndSetDevices(nullptr);
+        SndSetClockProc(nullptr);
+        FileArchiveSetDefault(nullptr);
+        HandleClose(m_archive);
+        PropSetCurrent(nullptr);
+        PropDestroy(m_prop);
+        GrTex2dShutdown();
+        GrTexShutdown();
+        if (m_device) HandleClose(m_device);
+        GrTransShutdown();
+        GrDevShutdown();
+        GrPerfShutdown();
+        GrIdShutdown();
+        GrSetBackEnds(nullptr);
+    }
+    void Put(FileId id, const char* fixture) {
+        std::vector<uint8_t> bytes = ReadFixture(fixture);
+        ASSERT_FALSE(bytes.empty()) << fixture;
+        HFile f = FileOpenStream(nullptr, id, 2, FILE_FLAG_WRITE, nullptr);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(FileWrite(f, bytes.data(), uint32_t(bytes.size())), 1u);
+        HandleClose(f);
+    }
+    CAvChar* Add(uint32_t id, float x) {
+        AgAgentInfo info{};
+        info.id = id;
+        info.kind = AG_KIND_CHARACTER;
+        info.position = {x, 0.0f, 0, 0};
+        info.direction = {1.0f, 0.0f};
+        EXPECT_EQ(AgWorldAddAgent(&info), 1u);
+        AvCreateCharView(id, kKey);
+        auto* v = dynamic_cast<CAvChar*>(AvGetCharView(id));
+        if (v) v->SetAttackTiming(1.0f, 1.0f);
+        return v;
+    }
+    void Frame(float elapsed) {
+        AvFrame(elapsed);
+        Array<HGrModel> list;
+        uint32_t first = 0, count = 0;
+        AvCollect(&list, &first, elapsed, &count);
+        for (HGrModel h : list) HandleClose(h);
+    }
+    void RunTo(double seconds) {
+        while (AvTriggerGetClock() + 0.005 < seconds) Frame(0.01f);
+    }
+    // Pumps the sound module until the file was asked for (or 2 s passed).
+    bool Requested(FileId id) {
+        for (uint32_t i = 0; i < 200; ++i) {
+            g_clockMs += 10;
+            SndUpdate();
+            if (m_files->Opened(id)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    HGrDevice m_device = nullptr;
+    PropContext* m_prop = nullptr;
+    CNotingArchive* m_files = nullptr;
+    HArchive m_archive = nullptr;
+};
+
+TEST(AvHitSurface, FileFlagsMapBitByBit) {
+    const struct {
+        uint32_t fileFlags, surface;
+    } cases[] = {
+        {0x0, 0x8},
+        {0x1, 0x1},
+        {0x8, 0x40},
+        {0x10, 0x20},
+        {0x80, 0x80},
+        {0x400, 0x4},
+        {0x800, 0x2},
+        {0x100, 0x100},
+        {0x2000, 0x10},
+        {0x4000, 0x200},
+        {0x2, 0x8},  // a bit the map does not name
+        {0x801 | 0x4000, 0x1 | 0x2 | 0x200},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AvHitSurfaceFromFlags(c.fileFlags), c.surface) << std::hex << c.fileFlags;
+}
+
+TEST_F(AvCharActSoundTest, ABlowAsksForTheImpactSoundOfItsClassAndTheTargetsSurface) {
+    // The target's model file names no surface bit: surface 8. Class 0 with
+    // a model without impact events falls back to row (3, 8); classes 1-7
+    // take their row; classes 8-14 their default.
+    const struct {
+        uint8_t weaponClass;
+        FileId file;
+    } cases[] = {{0, 78986}, {2, 78343}, {5, 205589}, {9, 107746}, {14, 111860}};
+    CAvChar* a = Add(kAttacker, 0.0f);
+    CAvChar* t = Add(kTarget, 50.0f);
+    ASSERT_TRUE(a && t);
+    Frame(0.01f);
+    ASSERT_NE(t->model, nullptr);
+    ASSERT_EQ(ModelGetFileFlags(t->model), 0u);
+    double at = AvTriggerGetClock();
+    for (const auto& c : cases) {
+        m_files->Forget();
+        a->weaponClass = c.weaponClass;
+        // Damage tied to an activation shows its impact when the
+        // activation's impact trigger fires, the next frame.
+        AvQueueActivate(kAttacker);
+        AvHealthChange(kTarget, kAttacker, -0.01f, 0, 0);
+        at += 0.5;
+        RunTo(at);
+        EXPECT_TRUE(Requested(c.file)) << unsigned(c.weaponClass);
+    }
+}
+
+TEST_F(AvCharActSoundTest, AnInstantsDamageImpactIsSilent) {
+    // Damage tied to an instant skill (kind 22) shows its impact without
+    // the sound: row (3, 8) is never asked for.
+    CAvChar* a = Add(kAttacker, 0.0f);
+    CAvChar* t = Add(kTarget, 50.0f);
+    ASSERT_TRUE(a && t);
+    Frame(0.01f);
+    AvQueueInstant(kAttacker);
+    AvHealthChange(kTarget, kAttacker, -0.2f, 0, 0);
+    RunTo(0.5);
+    EXPECT_NEAR(t->shown.health.target, 0.8f, 1e-6f);
+    EXPECT_FALSE(Requested(78986));
+}
+
+TEST_F(AvCharActSoundTest, ALevelChangeAsksForTheLevelGhost) {
+    CAvChar* v = Add(kAttacker, 0.0f);
+    ASSERT_TRUE(v);
+    Frame(0.01f);
+    m_files->Forget();
+    AvSetLevel(kAttacker, 7);
+    Frame(0.01f);
+    EXPECT_EQ(v->shown.level, 7u);
+    EXPECT_TRUE(m_files->Opened(9190));
+}
+
+TEST_F(AvCharActSoundTest, VitalChangesAskForTheirGhosts) {
+    // An energy change and a health gain show the ghost of 9185, a health
+    // loss that of 9182.
+    CAvChar* v = Add(kAttacker, 0.0f);
+    ASSERT_TRUE(v);
+    Frame(0.01f);
+    m_files->Forget();
+    AvVitalChange(kAttacker, 0, 0, -0.1f, 0, 0);
+    Frame(0.01f);
+    EXPECT_TRUE(m_files->Opened(9185));
+    EXPECT_FALSE(m_files->Opened(9182));
+    AvVitalChange(kAttacker, 0, 1, -0.1f, 0, 0);
+    Frame(0.01f);
+    EXPECT_TRUE(m_files->Opened(9182));
+    EXPECT_NEAR(v->shown.health.target, 0.9f, 1e-6f);
+}
+
+TEST_F(AvCharActSoundTest, AnEffectGhostAsksForItsEffectsModel) {
+    // The action rules name file 1 as the model of every effect but 7.
+    const std::vector<uint8_t> rules = ReadFixture("act-rules.bin");
+    ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+    CAvChar* v = Add(kAttacker, 0.0f);
+    ASSERT_TRUE(v && Add(kTarget, 50.0f));
+    Frame(0.01f);
+    m_files->Forget();
+    const CharCliViewCalls* calls = CharCliGetViewCalls();
+    CharCliViewCalls c{};
+    c.queueEffectGhost = AvQueueEffectGhost;
+    CharCliSetViewCalls(&c);
+    CharCliGetViewCalls()->queueEffectGhost(kAttacker, kTarget, 5);
+    CharCliSetViewCalls(calls);
+    EXPECT_FALSE(m_files->Opened(1));  // queued: shown by the next frame
+    Frame(0.01f);
+    EXPECT_TRUE(m_files->Opened(1));
+    ConstTableReset();
+}
+
+TEST_F(AvCharActSoundTest, EmotesAskForTheGhostsOfTheirTables) {
+    // Level emote by (value - 3) / 3 clamped to 0-4; rank emote by the value
+    // clamped to 1-12, none for 0; profession emote 352171 at level 1,
+    // 352174 from 2. A file already asked for is not asked again: each
+    // case names a file of its own.
+    const struct {
+        uint32_t kind, value;
+        FileId file;
+    } cases[] = {{7, 2, 143808},  {7, 9, 151825},  {7, 40, 345363}, {8, 1, 344776},
+                 {8, 11, 344822}, {8, 99, 344825}, {6, 1, 352171},  {6, 3, 352174}};
+    CAvChar* v = Add(kAttacker, 0.0f);
+    ASSERT_TRUE(v);
+    Frame(0.01f);
+    for (const auto& c : cases) {
+        m_files->Forget();
+        if (c.kind == 7)
+            AvQueueLevelEmote(kAttacker, 0, c.value);
+        else if (c.kind == 8)
+            AvQueueRankEmote(kAttacker, 0, c.value);
+        else
+            AvQueueProfessionEmote(kAttacker, 0, c.value);
+        Frame(0.01f);
+        EXPECT_TRUE(m_files->Opened(c.file)) << c.kind << " " << c.value;
+    }
+    // A rank emote of 0 plays none of the rank files.
+    m_files->Forget();
+    AvQueueRankEmote(kAttacker, 0, 0);
+    Frame(0.01f);
+    for (FileId f = 344776; f <= 344825; ++f) EXPECT_FALSE(m_files->Opened(f)) << f;
+}
+
+uint32_t g_mark[2] = {0, 0};
+uint32_t g_marks = 0;
+uint32_t pMarkListener(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == AV_EVENT_MARK_VALUE && l == 2) {
+        const uint32_t* words = reinterpret_cast<const uint32_t*>(w);
+        g_mark[0] = words[0];
+        g_mark[1] = words[1];
+        ++g_marks;
+        return 1;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(AvCharActSoundTest, AMarkValueShowsQueuedAndZeroAtOnce) {
+    FrameId root = FrFrameSystemStart();
+    FrameId f = FrCreate(0, 0, 1, pMarkListener, 0, nullptr);
+    FrSubscribe(f, AV_EVENT_MARK_VALUE);
+    CAvChar* v = Add(kAttacker, 0.0f);
+    ASSERT_TRUE(v);
+    Frame(0.01f);
+    g_marks = 0;
+    AvSetMarkValue(kAttacker, 5);
+    AvSetMarkValue(kAttacker, 6);  // replaces the queued 5
+    EXPECT_EQ(g_marks, 0u);
+    Frame(0.01f);
+    EXPECT_EQ(g_marks, 1u);
+    EXPECT_EQ(g_mark[0], kAttacker);
+    EXPECT_EQ(g_mark[1], 6u);
+    EXPECT_EQ(v->acts.markValue, 6u);
+    AvSetMarkValue(kAttacker, 0);  // at once
+    EXPECT_EQ(g_marks, 2u);
+    EXPECT_EQ(g_mark[1], 0u);
+    EXPECT_EQ(v->acts.markValue, 0u);
+    (void)root;
+    FrFrameSystemStop();
+}
+
+TEST_F(AvCharActSoundTest, AFootstepLaysAFootprintAndClearsItsFlag) {
+    // Flat ground without a map: the footprints get a rectangle of their own.
+    AvFootprintShutdown();
+    const MapRect rect{-20000.0f, -20000.0f, 20000.0f, 20000.0f};
+    AvFootprintInit(&rect);
+    CAvChar* v = Add(kAttacker, 100.0f);
+    ASSERT_TRUE(v);
+    Frame(0.01f);
+    ASSERT_EQ(AvFootprintGetCellPrints(0, 0), 0u);
+    v->AddTrigger(AV_CHAR_TRIGGER_FOOTSTEP, 0.0f, 1);
+    v->animFlags |= AV_ANIM_FOOTSTEP_PENDING;
+    Frame(0.01f);
+    // At the character's position (the model has no foot link), cell (0, 0).
+    EXPECT_EQ(AvFootprintGetCellPrints(0, 0), 1u);
+    EXPECT_EQ(v->animFlags & AV_ANIM_FOOTSTEP_PENDING, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,386 @@
+// The character selection screen under a recording parent: the cards it
+// lists and the selection it keeps, Play handing up the chosen character's
+// record, the delete dialog's typed-name check and what a completed deletion
+// does to the list and the stored slot order.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/frame/FrDriver.h"
+#include "Engine/frame/FrTree.h"
+#include "Products/Zv/Pregame/UiCharSel.h"
+#include "Products/Zv/Pregame/UiCharSelDlg.h"
+#include "Products/Zv/Pregame/UiCharSelList.h"
+#include "Products/Zv/Pregame/UiCharSelPlay.h"
+#include "Products/Zv/Pregame/UiChModel.h"
+#include "client/core/PrApi.h"
+#include "client/net/GcAccount.h"
+
+namespace {
+
+struct Heard {
+    uint32_t code;
+    std::u16string name;  // the card's, the selection's or the deleted one
+};
+struct ParentLog {
+    std::vector<Heard> heard;
+    CharPlayRecord play{};
+    char16_t renamed[40] = {};  // the last {old, new} names handed up
+};
+ParentLog& Log() {
+    static ParentLog l;
+    return l;
+}
+
+uint32_t RecordingParent(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
+        const auto* n = reinterpret_cast<const FrameNotify*>(w);
+        if (n->code >= 6) {
+            Heard h{n->code, u""};
+            if (n->code == 7 && n->word1)
+                h.name = reinterpret_cast<const GcCharInfo*>(n->word1)->name;
+            if ((n->code == 10 || n->code == 15) && n->word1)
+                h.name = reinterpret_cast<const char16_t*>(n->word1);
+            // The rename dialogs are child 3 here; their code 6 carries both names.
+            if (((n->code == 6 && n->childId == 3) || n->code == 13) && n->word1)
+                std::memcpy(Log().renamed, reinterpret_cast<const void*>(n->word1),
+                            sizeof(Log().renamed));
+            if (n->code == 14 && n->word1) {
+                std::memcpy(&Log().play, reinterpret_cast<const void*>(n->word1),
+                            sizeof(CharPlayRecord));
+                h.name = Log().play.name;
+            }
+            Log().heard.push_back(h);
+        }
+    }
+    return FrDefProc(msg, w, l);
+}
+
+class UiCharSelTest : public ControlTextTest {
+protected:
+    void SetUp() override {
+        ControlTextTest::SetUp();
+        Log() = ParentLog{};
+        GcAccountShutdown();
+        PrHooks ph{};
+        ph.timerSet = [](uint32_t, float) {};
+        ph.timerKill = [](uint32_t) {};
+        ph.timeNowMs = [] { return 0u; };
+        PrSetHooks(&ph);
+        PrUnload();
+        PrLoad();
+        m_holder = FrCreate(m_parent, 0, 1, RecordingParent, 0, nullptr);
+        FrSetPosition(m_holder, FrPoint{0, 0}, FrSize{800, 600});
+    }
+    void TearDown() override {
+        if (FrIsValid(m_holder)) FrDestroy(m_holder);
+        UiChSelectShutdown();
+        GcAccountShutdown();
+        PrUnload();
+        ControlTextTest::TearDown();
+    }
+    // Characters with a summary byte each, in the account's order; bought slots.
+    static void Account(const std::vector<std::u16string>& names, uint16_t bought) {
+        uint8_t mark = 1;
+        for (const auto& n : names) {
+            GcCharInfo* c = GcAccountCharacter(n.c_str());
+            c->description[0] = mark;
+            c->dataSize = 3;
+            c->data[0] = c->data[1] = c->data[2] = mark++;
+        }
+        const GcEntitlement e = {UI_CHSEL_SLOT_ENTITLEMENT, bought};
+        GcAccountSetAccess(1, 1, &e, 1);
+    }
+    FrameId Open() {
+        m_screen = FrCreate(m_holder, 0, 1, UiChSelectProc, 0, u"UiCharSelect");
+        FrSetPosition(m_screen, FrPoint{0, 0}, FrSize{800, 600});
+        return m_screen;
+    }
+    static std::vector<uint32_t> Codes() {
+        std::vector<uint32_t> out;
+        for (const Heard& h : Log().heard) out.push_back(h.code);
+        return out;
+    }
+    static std::vector<std::u16string> Cards() {
+        std::vector<std::u16string> out;
+        for (uint32_t i = 0; i < UiChSelectGetCardCount(); ++i)
+            out.push_back(UiChSelectGetCardName(i));
+        return out;
+    }
+    FrameId Child(uint32_t id) const { return FrGetChild(m_screen, id); }
+    void Press(uint32_t id) { FrNotifyParent(Child(id), 6, 0, 0); }
+    // Platform event 33 as the auth client posts it: {result, name[20]}.
+    void DeleteResult(uint32_t result, const std::u16string& name) {
+        uint8_t record[44] = {};
+        std::memcpy(record, &result, 4);
+        std::memcpy(record + 4, name.data(), 2 * name.size());
+        FrPlatformEventMsg e{{UI_CHSEL_EVENT_DELETED, 0, sizeof(record)}, record};
+        FrMsgSendTop(m_screen, FR_MSG_PLATFORM_EVENT, reinterpret_cast<FrWord>(&e), 0);
+    }
+
+    FrameId m_holder = 0;
+    FrameId m_screen = 0;
+};
+
+// The cards come in name order padded to the slot count (entitlement 1 plus
+// 2), a deleted character never shows, and the account's current character is
+// selected with notice 15 after the list (codes 9, 7 per card).
+TEST_F(UiCharSelTest, ListsTheCardsAndSelectsTheCurrentCharacter) {
+    Account({u"Cara Vel", u"Abel Rook", u"Gone Soon"}, 1);
+    GcAccountCharacter(u"Gone Soon")->deleteTimer = GC_CHAR_DELETE_TIMER;
+    GcAccountSetCurrentCharacter(u"Cara Vel");
+    Open();
+    EXPECT_EQ(Cards(), (std::vector<std::u16string>{u"Abel Rook", u"Cara Vel", u""}));
+    EXPECT_EQ(Codes(), (std::vector<uint32_t>{9, 7, 7, 7, 15}));
+    EXPECT_EQ(Log().heard[1].name, u"Abel Rook");
+    EXPECT_EQ(Log().heard[3].name, u"");
+    EXPECT_EQ(Log().heard.back().name, u"Cara Vel");
+    uint32_t index = 99;
+    FrSendMsg(m_screen, UI_CHSEL_MSG_GET_INDEX, 0, reinterpret_cast<FrWord>(&index));
+    EXPECT_EQ(index, 1u);
+    // With a character selected Play shows and may be pressed; 2 of 3 slots
+    // used lets a character be created.
+    EXPECT_TRUE(FrIsVisible(Child(UI_CHSEL_CHILD_PLAY)));
+    EXPECT_FALSE(FrIsVisible(Child(UI_CHSEL_CHILD_PLAY_NO_CHAR)));
+    EXPECT_TRUE(FrIsEnabled(Child(UI_CHSEL_CHILD_PLAY)));
+    EXPECT_TRUE(FrIsEnabled(Child(UI_CHSEL_CHILD_CREATE)));
+    EXPECT_TRUE(FrIsEnabled(Child(UI_CHSEL_CHILD_DELETE)));
+}
+
+// An account with no character goes on to creation at once (code 8); nothing is selected.
+TEST_F(UiCharSelTest, AnAccountWithoutCharactersAsksForCreation) {
+    Account({}, 0);
+    Open();
+    EXPECT_EQ(Codes(), (std::vector<uint32_t>{9, 7, 7, 15, 8}));
+    EXPECT_EQ(std::u16string(UiChSelectGetSelectedName()), u"");
+    EXPECT_FALSE(FrIsVisible(Child(UI_CHSEL_CHILD_PLAY)));
+    EXPECT_FALSE(FrIsEnabled(Child(UI_CHSEL_CHILD_PLAY_NO_CHAR)));
+}
+
+// Play on the current character raises code 14 with its id, name, summary
+// and the first status item's value (1).
+TEST_F(UiCharSelTest, PlayHandsUpTheSelectedCharactersRecord) {
+    Account({u"Abel Rook", u"Cara Vel"}, 0);
+    GcAccountSetCurrentCharacter(u"Cara Vel");
+    Open();
+    Log().heard.clear();
+    Press(UI_CHSEL_CHILD_PLAY);
+    ASSERT_EQ(Codes(), (std::vector<uint32_t>{14}));
+    const CharPlayRecord& r = Log().play;
+    EXPECT_EQ(std::u16string(r.name), u"Cara Vel");
+    EXPECT_EQ(r.id[0], 2u);  // the second character made by Account
+    EXPECT_EQ(r.summarySize, 3u);
+    EXPECT_EQ(r.summary[0], 2u);
+    EXPECT_EQ(r.summary[2], 2u);
+    EXPECT_EQ(r.statusOverride, 1u);
+}
+
+// A character with a play restriction other than a rename does not enter the
+// game: its error shows instead.
+TEST_F(UiCharSelTest, ARestrictedCharacterDoesNotEnterTheGame) {
+    Account({u"Abel Rook"}, 0);
+    GcAccountSetCurrentCharacter(u"Abel Rook");
+    GcAccountCharacter(u"Abel Rook")->restriction = 5;
+    Open();
+    Log().heard.clear();
+    Press(UI_CHSEL_CHILD_PLAY);
+    EXPECT_TRUE(Codes().empty());
+    EXPECT_NE(Child(UI_CHSEL_CHILD_ERROR), 0u);
+}
+
+// An account that owns no chapter shows no title and can neither play nor create.
+TEST_F(UiCharSelTest, ARestrictedAccountCannotPlayOrCreate) {
+    Account({u"Abel Rook"}, 0);
+    GcAccountSetAccess(0, 0, nullptr, 0);
+    GcAccountSetCurrentCharacter(u"Abel Rook");
+    Open();
+    EXPECT_EQ(Child(UI_CHSEL_CHILD_TITLE), 0u);
+    EXPECT_EQ(std::u16string(UiChSelectGetSelectedName()), u"Abel Rook");
+    for (uint32_t id : {UI_CHSEL_CHILD_PLAY, UI_CHSEL_CHILD_CREATE, UI_CHSEL_CHILD_CREATE_NO_CHAR})
+        EXPECT_FALSE(FrIsEnabled(Child(id))) << id;
+    EXPECT_TRUE(FrIsEnabled(Child(UI_CHSEL_CHILD_DELETE)));
+}
+
+// The delete dialog enables Delete only for the character's name, typed in
+// any letter case and spacing; a stored capital inside a word still matches.
+TEST_F(UiCharSelTest, DeleteDialogWantsTheCharactersName) {
+    struct Case {
+        std::u16string stored, typed;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {u"Abel Rook", u"abel rook", true},   {u"Abel Rook", u"  ABEL   rook ", true},
+        {u"Abel Rook", u"Abel Roo", false},   {u"Abel Rook", u"", false},
+        {u"Mac Donald", u"mac donald", true}, {u"MacDonald", u"macdonald", true},
+        {u"MacDonald", u"Mac Donald", false},
+    };
+    for (const Case& c : cases) {
+        const FrameId d = FrCreate(m_holder, 48, 2, UiChDeleteProc,
+                                   reinterpret_cast<FrWord>(c.stored.c_str()), nullptr);
+        const FrameId del = FrGetChild(d, UI_CHDEL_CHILD_DELETE);
+        EXPECT_FALSE(FrIsEnabled(del));
+        CtlEditSetText(FrGetChild(d, UI_CHDEL_CHILD_EDIT), c.typed.c_str());
+        FrNotifyParent(FrGetChild(d, UI_CHDEL_CHILD_EDIT), CTLEDIT_NOTIFY_CHANGED, 0, 0);
+        EXPECT_EQ(FrIsEnabled(del) != 0, c.enabled) << std::string(c.typed.begin(), c.typed.end());
+        FrDestroy(d);
+    }
+}
+
+// Delete hands the stored name up with code 6 and closes; Cancel raises 7.
+TEST_F(UiCharSelTest, DeleteDialogHandsUpTheStoredName) {
+    for (uint32_t button : {UI_CHDEL_CHILD_DELETE, UI_CHDEL_CHILD_CANCEL}) {
+        Log().heard.clear();
+        const FrameId d = FrCreate(m_holder, 48, 2, UiChDeleteProc,
+                                   reinterpret_cast<FrWord>(u"MacDonald"), nullptr);
+        FrNotifyParent(FrGetChild(d, button), 6, 0, 0);
+        EXPECT_FALSE(FrIsValid(d));
+        ASSERT_EQ(Log().heard.size(), 1u);
+        EXPECT_EQ(Log().heard[0].code, button == UI_CHDEL_CHILD_DELETE ? 6u : 7u);
+    }
+}
+
+// A completed deletion raises code 10 with the name, keeps the slot order
+// with the character's slot empty and rebuilds; the last one also raises 8.
+TEST_F(UiCharSelTest, ACompletedDeletionRebuildsTheList) {
+    Account({u"Abel Rook", u"Bran Tell", u"Cara Vel"}, 1);
+    // Custom order, units 1 + position in name order: Abel 2, Bran 0, Cara 1.
+    const char16_t order[] = {3, 1, 2, 0};
+    PrSetString(UI_CHSEL_PREF_SLOT_ORDER, order);
+    Open();
+    EXPECT_EQ(Cards(), (std::vector<std::u16string>{u"Bran Tell", u"Cara Vel", u"Abel Rook"}));
+    Log().heard.clear();
+    GcAccountCharacter(u"Bran Tell")->deleteTimer = GC_CHAR_DELETE_TIMER;
+    DeleteResult(0, u"Bran Tell");
+    ASSERT_FALSE(Log().heard.empty());
+    EXPECT_EQ(Log().heard[0].code, 10u);
+    EXPECT_EQ(Log().heard[0].name, u"Bran Tell");
+    // The others keep their places; Bran's slot is empty now (the old
+    // string would have read Abel 2, Cara 0: Cara, empty, Abel).
+    EXPECT_EQ(Cards(), (std::vector<std::u16string>{u"", u"Cara Vel", u"Abel Rook"}));
+    for (const std::u16string name : {u"Cara Vel", u"Abel Rook"}) {
+        Log().heard.clear();
+        GcAccountCharacter(name.c_str())->deleteTimer = GC_CHAR_DELETE_TIMER;
+        DeleteResult(0, name);
+    }
+    // The last deletion also asks for creation.
+    const std::vector<uint32_t> codes = Codes();
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(codes[0], 10u);
+    EXPECT_EQ(codes[1], 8u);
+    EXPECT_EQ(Cards(), (std::vector<std::u16string>{u"", u"", u""}));
+}
+
+// A cancelled deletion (result 1) changes nothing; a refused one shows its error.
+TEST_F(UiCharSelTest, AFailedDeletionKeepsTheList) {
+    Account({u"Abel Rook"}, 0);
+    Open();
+    Log().heard.clear();
+    DeleteResult(1, u"Abel Rook");
+    EXPECT_TRUE(Log().heard.empty());
+    EXPECT_EQ(Child(UI_CHSEL_CHILD_ERROR), 0u);
+    DeleteResult(7, u"Abel Rook");
+    EXPECT_TRUE(Log().heard.empty());
+    EXPECT_NE(Child(UI_CHSEL_CHILD_ERROR), 0u);
+    EXPECT_EQ(Cards(), (std::vector<std::u16string>{u"Abel Rook", u""}));
+}
+
+// Rename stays disabled for the current name and for a name that fails the
+// name rules (one letter, digits); another valid name enables it.
+TEST_F(UiCharSelTest, RenameDialogWantsANewValidName) {
+    struct Case {
+        std::u16string typed;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {u"Abel Rook", false}, {u"Rover Dane", true}, {u"R", false},
+        {u"Rover 42", false},  {u"", false},
+    };
+    const FrameId d =
+        FrCreate(m_holder, 48, 3, UiChRenameProc, reinterpret_cast<FrWord>(u"Abel Rook"), nullptr);
+    const FrameId edit = FrGetChild(d, UI_CHREN_CHILD_NAME);
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(d, UI_CHREN_CHILD_RENAME)));
+    EXPECT_TRUE(FrIsEnabled(FrGetChild(d, UI_CHREN_CHILD_CANCEL)));
+    for (const Case& c : cases) {
+        CtlEditSetText(edit, c.typed.c_str());
+        FrNotifyParent(edit, CTLEDIT_NOTIFY_CHANGED, 0, 0);
+        EXPECT_EQ(FrIsEnabled(FrGetChild(d, UI_CHREN_CHILD_RENAME)) != 0, c.enabled)
+            << std::string(c.typed.begin(), c.typed.end());
+    }
+    // A disabled dialog allows neither button.
+    CtlEditSetText(edit, u"Rover Dane");
+    FrEnable(d, 0);
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(d, UI_CHREN_CHILD_RENAME)));
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(d, UI_CHREN_CHILD_CANCEL)));
+    FrDestroy(d);
+}
+
+// The rename answer (event 37 {result, new name, old name}): success hands
+// {old, new} up and closes; a refusal opens the error inside the dialog; an
+// answer about another character is not this dialog's.
+TEST_F(UiCharSelTest, RenameAnswerClosesOrShowsTheError) {
+    struct Case {
+        uint32_t result;
+        std::u16string oldName;
+        bool closed, error;
+    };
+    const Case cases[] = {
+        {0, u"Abel Rook", true, false},
+        {1, u"Abel Rook", false, false},
+        {9, u"Abel Rook", false, true},
+        {0, u"Cara Vel", false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::u16string> heard;
+        const FrameId d = FrCreate(m_holder, 48, 3, UiChRenameProc,
+                                   reinterpret_cast<FrWord>(u"Abel Rook"), nullptr);
+        Log().heard.clear();
+        uint8_t record[84] = {};
+        std::memcpy(record, &c.result, 4);
+        std::memcpy(record + 4, u"Rover Dane", 2 * 10);
+        std::memcpy(record + 44, c.oldName.data(), 2 * c.oldName.size());
+        FrPlatformEventMsg e{{UI_CHREN_EVENT_RENAMED, 0, sizeof(record)}, record};
+        FrMsgSendTop(d, FR_MSG_PLATFORM_EVENT, reinterpret_cast<FrWord>(&e), 0);
+        EXPECT_EQ(!FrIsValid(d), c.closed) << c.result;
+        if (c.closed) {
+            ASSERT_EQ(Log().heard.size(), 1u);
+            EXPECT_EQ(Log().heard[0].code, 6u);
+            EXPECT_EQ(std::u16string(Log().renamed), u"Abel Rook");
+            EXPECT_EQ(std::u16string(Log().renamed + 20), u"Rover Dane");
+        } else {
+            EXPECT_TRUE(Log().heard.empty());
+            EXPECT_EQ(FrGetChild(d, UI_CHREN_CHILD_ERROR) != 0, c.error);
+            FrDestroy(d);
+        }
+    }
+}
+
+// A character that must be renamed first opens the rename dialog on Play; the
+// new name then replaces the card's and stays selected, and code 13 carries both.
+TEST_F(UiCharSelTest, PlayOnACharacterDueARenameOpensTheRenameDialog) {
+    Account({u"Abel Rook", u"Cara Vel"}, 0);
+    GcAccountSetCurrentCharacter(u"Abel Rook");
+    GcAccountCharacter(u"Abel Rook")->restriction = 107;
+    Open();
+    Log().heard.clear();
+    Press(UI_CHSEL_CHILD_PLAY);
+    const FrameId d = Child(UI_CHSEL_CHILD_RENAME_DLG);
+    ASSERT_NE(d, 0u);
+    EXPECT_FALSE(FrIsEnabled(m_screen));
+    EXPECT_TRUE(Log().heard.empty());
+    char16_t names[40] = {};
+    std::memcpy(names, u"Abel Rook", 2 * 9);
+    std::memcpy(names + 20, u"Rover Dane", 2 * 10);
+    FrNotifyParent(d, 6, reinterpret_cast<FrWord>(names), 0);
+    FrDestroy(d);
+    ASSERT_EQ(Codes(), (std::vector<uint32_t>{13}));
+    EXPECT_EQ(std::u16string(Log().renamed + 20), u"Rover Dane");
+    EXPECT_EQ(Cards(), (std::vector<std::u16string>{u"Rover Dane", u"Cara Vel"}));
+    EXPECT_EQ(std::u16string(UiChSelectGetSelectedName()), u"Rover Dane");
+    EXPECT_TRUE(FrIsEnabled(m_screen));
+}
+
+}  // namespace
