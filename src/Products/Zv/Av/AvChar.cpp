@@ -60,11 +60,11 @@ void pMoveSounds(CAvChar* view) {
     AvTrailMark(&at);
 }
 // The shadow under a drawn character: none when the model file asks for
-// none, without pieces, from 1500 away or with character flag 0x1000.
-uint32_t pShadowWanted(CAvChar* view) {
+// none, without pieces this frame, from 1500 away or with character flag 0x1000.
+uint32_t pShadowWanted(CAvChar* view, uint32_t pieces) {
     const float distance = AvCameraDistance(&view->position);
     const uint32_t wanted = view->model && (ModelGetFileFlags(view->model) & 0x20) == 0 &&
-                                    view->pieceCount != 0 && distance < 1500.0f &&
+                                    pieces != 0 && distance < 1500.0f &&
                                     (view->charFlags & 0x1000) == 0
                                 ? 1u
                                 : 0u;
@@ -681,10 +681,13 @@ uint32_t CAvChar::Collect(uint32_t notVisible, float elapsed, Array<HGrModel>* p
         ModelUpdate(model, nullptr, step, 0);
         return 0;
     }
-    (void)pShadowWanted(this);
-    // The registry keeps its own handles of the pieces.
+    // The model advances first, so the shadow sees this frame's pieces (a
+    // new view has a shadow from its first frame); the silhouette then
+    // shows this pose without advancing the model again.
     Array<HGrModel> drawn;
     ModelUpdate(model, &drawn, step, 0);
+    (void)pShadowWanted(this, drawn.Count());
+    // The registry keeps its own handles of the pieces.
     for (HGrModel h : drawn) pieces->Append(HandleDuplicate(h));
     if ((flags & AV_FLAG_DRAWN) == 0) {
         flags |= AV_FLAG_DRAWN;

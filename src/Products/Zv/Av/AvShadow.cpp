@@ -410,8 +410,9 @@ void AvShadowInit(const AvShadowLight* ambient, const AvShadowLight* directional
         // gives the direction.
         EnvLightGroup g{};
         EnvGetLight(static_cast<const EnvState*>(map->environment), 0, &g);
-        amb.lightColour = uint32_t(g.ambientColour[0]) << 16 | uint32_t(g.ambientColour[1]) << 8 |
-                          g.ambientColour[2];
+        // The environment keeps its colours blue first.
+        amb.lightColour = uint32_t(g.ambientColour[2]) << 16 | uint32_t(g.ambientColour[1]) << 8 |
+                          g.ambientColour[0];
         amb.intensity = g.ambientIntensity;
         sun.elevation = g.sunElevation;
     }

@@ -1,0 +1,316 @@
+// A character's shadow and footprints on the real platform: a map with a
+// flat terrain is loaded through the terrain's own table calls, a player
+// made through the program's creator table stands on it, and each frame the
+// presentation collects before the map draws its ground with the shadow
+// overlay on the Direct3D 9 device under the test display (Wine over Mesa);
+// the pixels are read back. The character's own pieces are not drawn, so
+// the ground under it shows the shadow alone.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AvCharFixtures.inc"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Time.h"
+#include "Engine/Agent/Agent.h"
+#include "Engine/Map/Env.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapOverlay.h"
+#include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnMap.h"
+#include "Engine/graphics/GrDx9TestDevice_win.h"
+#include "Engine/graphics/GrTex.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexCube.h"
+#include "Engine/graphics/GrTexProc.h"
+#include "Engine/model/MdlLoad.h"
+#include "Engine/model/MdlTex.h"
+#include "Engine/model/Model.h"
+#include "Engine/sound/MuteDev.h"
+#include "Engine/sound/SndDevices.h"
+#include "Engine/sound/SndMain.h"
+#include "MapTestFixture.h"
+#include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvChar.h"
+#include "Products/Zv/Av/AvFootprint.h"
+#include "Products/Zv/Av/AvSeq.h"
+#include "Products/Zv/Av/AvShadow.h"
+#include "Products/Zv/Av/CpsApi.h"
+#include "Products/Zv/Av/CpsData.h"
+#include "Products/Zv/ZvGame.h"
+#include "Products/Zv/ZvStartup.h"
+#include "client/core/PrApi.h"
+#include "client/game/CharCliAgent.h"
+#include "client/game/ConstTable.h"
+
+namespace {
+
+constexpr uint32_t kSize = 64;
+constexpr uint32_t kAgent = 30, kPlayer = 9;
+constexpr FileId kSkeleton = 0x3000, kFace = 0x3100, kNothing = 0x3120;
+constexpr FileId kFaceTexture = 0x5200, kFaceMask = 0x5210;
+constexpr FileId kMap = 0x7302;
+// The shadow blob's and the footprints' textures: the face picture stands in.
+constexpr FileId kBlobTexture = 9087, kFootprintTexture = 87548;
+// The ground lies 50 units above the map's water at z = 0 (z grows down).
+constexpr float kGround = -50.0f;
+// The view looks down from 20 units above the ground: 16 pixels a unit.
+constexpr float kDepth = 20.0f, kPixelsPerUnit = 16.0f;
+
+std::vector<uint8_t> pRead(const char* name) {
+    std::string path = std::string(ZV_AVCHAR_FIXTURES) + "/" + name;
+    std::vector<uint8_t> out;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+            out.insert(out.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    return out;
+}
+
+uint32_t pLuma(uint32_t argb) {
+    return ((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF);
+}
+
+class AvShadowWineTest : public testing::Test {
+protected:
+    void SetUp() override {
+        GrDx9TestInit();
+        m_archive = GrDx9TestArchiveAttach();
+        ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&m_dev, kSize, kSize));
+        GrTextureSetThrottle(0);
+        const std::vector<uint8_t> rules = pRead("wine-rules.bin");
+        ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+        const std::vector<uint8_t> data = pRead("wine.cps");
+        ASSERT_EQ(CpsDataLoadImage(data.data(), uint32_t(data.size())), 1u);
+        const struct {
+            FileId id;
+            uint32_t stream;
+            const char* name;
+        } files[] = {{kSkeleton, 2, "walk-skeleton.mdl"}, {kFace, 2, "cps-face.mdl"},
+                     {kNothing, 2, "cps-nothing.mdl"},    {kFaceTexture, 0, "face.dds"},
+                     {kFaceMask, 0, "face-mask.dds"},     {kBlobTexture, 0, "face.dds"},
+                     {kFootprintTexture, 0, "face.dds"}};
+        for (const auto& f : files) {
+            const std::vector<uint8_t> bytes = pRead(f.name);
+            ASSERT_FALSE(bytes.empty()) << f.name;
+            GrDx9TestFileStore(f.id, f.stream, bytes);
+        }
+        m_prop = PropCreate(PROP_FLAG_INTERACTIVE);
+        PropSetCurrent(m_prop);
+        TimeSetContextTime(TimeGetRealMs(), TimeSecondsToFileTime(1));
+        PrHooks ph{};
+        ph.timerSet = [](uint32_t, float) {};
+        ph.timerKill = [](uint32_t) {};
+        PrSetHooks(&ph);
+        PrUnload();
+        PrLoad();
+        PrSetFlag(82, 1);
+
+        // The map and its flat terrain, before the presentation starts (the
+        // shadows read its light, the footprints its rectangle).
+        m_sound = SndDevices{nullptr, nullptr, SndMuteDevice};
+        SndSetDevices(&m_sound);
+        SndSetDevice(SND_DEVICE_MUTE);
+        SndInit(1);
+        TrnInit();
+        GrDx9TestFileStore(kMap, 0, MapFixture("basic-packed.map"));
+        char16_t name[4];
+        FileMakeName(kMap, name);
+        ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
+        Terrain* t = MapGetCurrent()->terrain;
+        ASSERT_NE(t, nullptr);
+        for (uint32_t y = 0; y <= t->height; ++y)
+            for (uint32_t x = 0; x <= t->width; ++x) *t->map.heights.Cell(x, y) = kGround;
+        TrnMapUpdateAllTileRanges(&t->map);
+
+        AgWorldShutdown();
+        m_steps = ZvDefaultSteps();
+        m_steps.avInit();
+        m_calls = ZvGameViewCalls();
+    }
+    void TearDown() override {
+        if (AvIsStarted()) m_steps.avShutdown();
+        CharCliAgentShutdown();
+        AgWorldShutdown();
+        CpsCloseAll();
+        MapUnload();
+        MapTrnZnSetCalls(nullptr);
+        TrnShutdown();
+        MapShutdown();
+        SndShutdown();
+        SndSetDevice(SND_DEVICE_AUTO);
+        SndSetDevices(nullptr);
+        ModelShutdown();
+        MdlTexShutdown();
+        ModelFileCacheShutdown();
+        GrDx9TestTablesShutdown(m_dev);
+        GrTexCubeShutdown();
+        GrTextureSetThrottle(1);
+        GrTex2dShutdown();
+        GrTexShutdown();
+        GrIdShutdown();
+        CpsDataShutdown();
+        ConstTableReset();
+        GrDx9TestArchiveDetach(m_archive);
+        GrSetBackEnds(nullptr);
+        PrUnload();
+        PrSetHooks(nullptr);
+        PropSetCurrent(nullptr);
+        if (m_prop) PropDestroy(m_prop);
+    }
+    // One frame with the presentation's camera `distance` units from the
+    // agent (the view drawn is always the one from 20 units above it).
+    std::vector<uint32_t> Frame(float elapsed, float distance) {
+        const Vector3 eye{m_at.x - distance, m_at.y, m_at.z}, at = m_at;
+        AvSetCamera(&eye, &at);
+        const Vector3 view{m_at.x, m_at.y, m_at.z - kDepth}, up{0.0f, 1.0f, 0.0f};
+        ModelAdvanceTime(elapsed);
+        ModelViewChanged(view.x, view.y, view.z, 0.0f, 0.0f, 1.0f);
+        AvFrame(elapsed);
+        Array<HGrModel> list;
+        uint32_t first = 0, count = 0;
+        AvCollect(&list, &first, elapsed, &count);
+        // The silhouettes changed the camera: the view's again.
+        const float rect[4] = {-10, -10, 10, 10};
+        GrTransIdentity(GR_STACK_PROJECTION);
+        GrTransPerspective(GR_STACK_PROJECTION, rect, 100.0f);
+        GrTransIdentity(GR_STACK_VIEW);
+        GrTransLookAt(GR_STACK_VIEW, &view, &m_at, &up);
+        Vector3 dir{};
+        MapUpdate(&view, &m_at, elapsed, &up, &dir);
+        const GrColor black = 0xFF000000u;
+        GrDevClear(m_dev, 3, &black);
+        Array<HHandle> scene;
+        MapDraw(&scene, nullptr, elapsed, nullptr, nullptr);
+        m_sceneModels = scene.Count();
+        // The footprints gathered ahead of the agent pieces.
+        m_footprintModels = first;
+        if (first) {
+            GrModelListSetCamera(first, list.Data());
+            GrDevDrawModels(m_dev, first, list.Data(), 0);
+        }
+        const uint32_t size[2] = {kSize, kSize};
+        std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
+        GrDevReadPixels(m_dev, IMG_FORMAT_ARGB8888, size, pixels.data());
+        GrDevEndFrame(m_dev);
+        for (HGrModel h : list) HandleClose(h);
+        return pixels;
+    }
+    static float ScreenX(float x) { return float(kSize) / 2 + x * kPixelsPerUnit; }
+    static float ScreenY(float y) { return float(kSize) / 2 - y * kPixelsPerUnit; }
+
+    HGrDevice m_dev = nullptr;
+    HArchive m_archive = nullptr;
+    PropContext* m_prop = nullptr;
+    SndDevices m_sound{};
+    ZvSteps m_steps{};
+    CharCliViewCalls m_calls{};
+    Vector3 m_at{0.0f, 0.0f, kGround};
+    uint32_t m_footprintModels = 0, m_sceneModels = 0;
+};
+
+// The mean brightness of the view (0 to 765 a pixel).
+double pMean(const std::vector<uint32_t>& px) {
+    double sum = 0.0;
+    for (uint32_t p : px) sum += pLuma(p);
+    return sum / double(px.size());
+}
+
+TEST_F(AvShadowWineTest, ACharacterCastsItsShadowByDistanceAndLeavesFootprints) {
+    // Bare ground first, with no agent.
+    const std::vector<uint32_t> bare = Frame(0.25f, 500.0f);
+    EXPECT_EQ(m_footprintModels, 0u);
+
+    AgAgentInfo info{};
+    info.id = kAgent;
+    info.kind = AG_KIND_CHARACTER;
+    info.position = {0.0f, 0.0f, 0, 0};
+    info.direction = {0.0f, 1.0f};
+    ASSERT_EQ(AgWorldAddAgent(&info), 1u);
+    CharCliComposite composite{};
+    composite.appearance = 2u << 20;
+    CharCliAgentSetComposite(kAgent, &composite);
+    m_calls.createPlayerView(kAgent, CHAR_KEY_PLAYER + kPlayer, kPlayer);
+    auto* v = dynamic_cast<CAvChar*>(AvGetCharView(kAgent));
+    ASSERT_NE(v, nullptr);
+
+    // The shadow comes with the view's first frame that has model pieces.
+    bool pieces = false;
+    for (int i = 0; i < 8 && !pieces; ++i) {
+        Frame(0.25f, 500.0f);
+        pieces = v->pieceCount != 0;
+        if (pieces) {
+            EXPECT_NE(AvShadowOfAgent(kAgent), nullptr) << "frame " << i;
+        }
+    }
+    ASSERT_TRUE(pieces);
+
+    // The darkness from the map's ambient light, its colour bytes blue,
+    // green, red: 1 - luminance x intensity / 255, at most 0.75; the
+    // overlay colour per channel of the white shadow colour is
+    // round((255 - 255 x darkness) x factor).
+    EnvLightGroup light{};
+    EnvGetLight(static_cast<const EnvState*>(MapGetCurrent()->environment), 0, &light);
+    const double luminance = 0.212671 * light.ambientColour[2] + 0.71516 * light.ambientColour[1] +
+                             0.072169 * light.ambientColour[0];
+    const double darkness = std::min(1.0 - luminance * light.ambientIntensity / 255.0, 0.75);
+    const auto colour = [&](double factor) {
+        const uint32_t c = uint32_t(std::lround((255.0 - 255.0 * darkness) * factor));
+        return 0xFF000000u | c << 16 | c << 8 | c;
+    };
+
+    // The blob look (its texture: the face picture) at quality 0.
+    AvShadowSetQuality(0);
+    const struct {
+        float distance;
+        double factor;  // 1 up to 1000, (1500 - d) x 0.002 beyond
+    } cases[] = {{500.0f, 1.0}, {1250.0f, 0.5}};
+    double shown[2] = {};
+    for (uint32_t k = 0; k < 2; ++k) {
+        std::vector<uint32_t> px;
+        for (int i = 0; i < 3; ++i) px = Frame(0.25f, cases[k].distance);
+        AvShadow* sh = AvShadowOfAgent(kAgent);
+        ASSERT_NE(sh, nullptr) << k;
+        ASSERT_NE(sh->overlay, nullptr) << k;
+        EXPECT_NEAR(sh->visibility, cases[k].factor, 1e-4) << k;
+        EXPECT_EQ(MapOverlayGetColor(sh->overlay), colour(cases[k].factor)) << k;
+        EXPECT_FALSE(MapOverlayGetFlags(sh->overlay) & MAP_OVERLAY_HIDDEN) << k;
+        shown[k] = pMean(px);
+    }
+    // The ground darkens under the shadow, at factor 0.5 by half as much.
+    const double nearDrop = pMean(bare) - shown[0], farDrop = pMean(bare) - shown[1];
+    EXPECT_GT(nearDrop, 30.0);
+    EXPECT_NEAR(farDrop / nearDrop, 0.5, 0.08) << nearDrop << " " << farDrop;
+    // From 1500 away the character has no shadow, and the ground is bare.
+    std::vector<uint32_t> px;
+    for (int i = 0; i < 2; ++i) px = Frame(0.25f, 1600.0f);
+    EXPECT_EQ(AvShadowOfAgent(kAgent), nullptr);
+    EXPECT_EQ(px, bare);
+
+    // Footprints where its feet come down: 2.9 units from the last one
+    // none, 3.0 a second; both drawn on the ground around the camera.
+    const MapPoint at{0.0f, 0.0f, 0};
+    const Vector2 dir{0.0f, 1.0f};
+    const Vector3 feet[3] = {{0.0f, 0.0f, kGround}, {0.0f, 2.9f, kGround}, {0.0f, 3.0f, kGround}};
+    const uint32_t laid[3] = {1, 0, 1};
+    for (uint32_t k = 0; k < 3; ++k)
+        EXPECT_EQ(AvFootprintAdd(&at, &feet[k], &dir, 0.1f, k & 1), laid[k]) << k;
+    EXPECT_EQ(AvFootprintGetCellPrints(0, 0), 2u);
+    px = Frame(0.25f, 1600.0f);
+    EXPECT_EQ(m_footprintModels, 1u);
+    EXPECT_NE(px, bare);
+}
+
+}  // namespace
