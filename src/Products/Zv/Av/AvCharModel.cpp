@@ -216,7 +216,7 @@ void CAvChar::CopyModel(HModel* outModel, HHandle* outComposite) {
         const uint32_t* record = characterKey ? CharCliCharacterGetRecord(characterKey) : nullptr;
         const uint32_t appearance = record ? record[CHAR_RECORD_APPEARANCE] : 0u;
         copy = CpsCreatePlayer(0, 0, appearance, &position, &built, &s);
-        for (uint32_t slot = 0; slot < kEquipSlots; ++slot)
+        for (uint32_t slot = 0; copy && slot < kEquipSlots; ++slot)
             if (uint32_t item = CpsGetSlotItem(composite, slot))
                 CpsSetSlotItem(copy, slot, item, 0);
     } else {

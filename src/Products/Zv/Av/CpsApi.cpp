@@ -75,6 +75,13 @@ void CpsSetPlayerComposite(HComposite composite) {
 
 HComposite CpsCreatePlayer(uint32_t createFlags, uint32_t quality, uint32_t appearance,
                            const Vector3* position, HModel* outModel, float* outScale) {
+    // Composite data without any player assets for these flags comes from the
+    // archive: no composite (and no model) rather than stopping the client.
+    if (!CpsPlayerHasAssets(createFlags)) {
+        LogPrintfA(kLogError, "Composite: no player assets for creation flags %u", createFlags);
+        if (outModel) *outModel = nullptr;
+        return nullptr;
+    }
     CICompositePlayer* p =
         CpsPlayerCreate(createFlags, quality, appearance, position, outModel, outScale);
     return HandleCreate(p, kPlayerType, HANDLE_KEY_COMPOSITE, nullptr, nullptr);

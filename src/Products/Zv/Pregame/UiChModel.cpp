@@ -86,8 +86,9 @@ void UiChModelSetAppearance(CUiChModel* m, uint32_t a) {
     m->composite = nullptr;
     HHandle newModel = nullptr;
     m->composite = CpsCreatePlayer(3, 0, a, &m->position, &newModel, nullptr);
-    ASSERTMSG(m->composite != nullptr && newModel != nullptr,
-              "UiChModel: no composite or model for the appearance");
+    // Without player assets the view keeps the model it has (if any).
+    if (!m->composite) return;
+    ASSERTMSG(newModel != nullptr, "UiChModel: no model for the appearance");
     if (pModule().localPlayer == m) CpsSetPlayerComposite(m->composite);
     if (m->model) {
         HandleClose(m->model);

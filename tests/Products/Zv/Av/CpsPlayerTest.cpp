@@ -351,7 +351,7 @@ TEST_F(CpsPlayerTest, ATeamCapeIsPaintedIntoTheCapeTexture) {
     HandleClose(h);
 }
 
-TEST_F(CpsPlayerTest, AMissingCombinationIsSubstitutedAndNoneAtAllStopsTheClient) {
+TEST_F(CpsPlayerTest, AMissingCombinationIsSubstitutedAndNoneAtAllGivesNoComposite) {
     CpsDataShutdown();
     LoadData("no-race0.cps");
     // Race 0 has no lists (and profession 3's chapter falls back to race 0
@@ -364,7 +364,11 @@ TEST_F(CpsPlayerTest, AMissingCombinationIsSubstitutedAndNoneAtAllStopsTheClient
     HandleClose(h);
     CpsDataShutdown();
     LoadData("no-races.cps");
-    EXPECT_DEATH(Player(pWord(0, 0, 0, 3, 0, 0, 1, 0)), "Failed to find any composite assets");
+    // No combination at all (archive data): no composite and no model.
+    const Vector3 at = {0, 0, 0};
+    HModel model = reinterpret_cast<HModel>(uintptr_t{1});
+    EXPECT_EQ(CpsCreatePlayer(0, 0, pWord(0, 0, 0, 3, 0, 0, 1, 0), &at, &model, nullptr), nullptr);
+    EXPECT_EQ(model, nullptr);
 }
 
 TEST_F(CpsPlayerTest, WornCompositeItemsOfAnotherProfessionAreRefused) {
