@@ -565,6 +565,11 @@ def test_models():
     add('coord-source-past', basic_model(geom=basic_geometry(
         materials=[stage_material(stages=[stage(flags=1, source=-4)])])))
     add('stage-sum-mismatch', basic_model(geom=basic_geometry(overrides={28: u8(2)})))
+    # A named material that claims one of the two constants, and one that claims both.
+    for name, claimed in (('const-sum-mismatch', 1), ('const-sum-match', 2)):
+        add(name, basic_model(geom=basic_geometry(named=dict(
+            materials=[(0, 0, 0, 0, claimed, 0)], stages=[],
+            consts=[(1, 2, 'mdlTestConstA'), (3, 4, 'mdlTestConstB')], refs=[]))))
     add('cloud-material-past', basic_model(geom=basic_geometry(clouds=dict(
         clouds=[cloud_record(0, 5, 1, 0)], attachments=[attachment_record(1, 1)], aux=[]))))
     add('cloud-attachments-past', basic_model(geom=basic_geometry(clouds=dict(

@@ -686,6 +686,14 @@ def fx_edge():
     return Fixture("edge", [Plane([Trap(2048, 0, 0, 2048)])], [0], (0, 0, 2048, 2048))
 
 
+def fx_seeded():
+    # One trapezoid and forty seeds: the seed section declares more bytes
+    # than the whole rest of the chunk holds.
+    seeds = [(10 + 25 * k, 500) for k in range(40)]
+    return Fixture("seeded", [Plane([Trap(1000, 0, 0, 1000)], seeds=seeds)], [0],
+                   (0, 0, 1000, 1000))
+
+
 def fx_open(size=4000):
     return Fixture("open", [Plane([Trap(size, 0, 0, size)])], [0], (0, 0, size, size))
 
@@ -740,7 +748,7 @@ def main():
                 fx_corridors(n=30, length=4000)]
     fixtures[-1].name = "bench-corridors"
     if len(sys.argv) > 2 and sys.argv[2] == "seeds":
-        for fx in fixtures[:3]:
+        for fx in fixtures[:3] + [fx_seeded()]:
             with open(os.path.join(folder, fx.name), "wb") as f:
                 f.write(write_chunk(fx))
         return
@@ -757,6 +765,8 @@ def main():
         f.write(map_file(fixtures[0], write_chunk(fixtures[0]), tok_mesh()))
     with open(os.path.join(folder, "mesh.tok"), "wb") as f:
         f.write(tok_mesh())
+    with open(os.path.join(folder, "seeded.path"), "wb") as f:
+        f.write(write_chunk(fx_seeded()))
     with open(os.path.join(folder, "planes-damaged.map"), "wb") as f:
         f.write(map_file(fixtures[1], write_chunk(fixtures[1], "bad-run")))
     planes = fixtures[1]

@@ -411,7 +411,6 @@ def write_fixtures(folder):
         'sizes': ([u32(1) + u32(0x0A3D70A4) + u32(0)], [tri], b''),
         'big-id': ([def_expanded(70000, [Entry(4.0)])], [tri], b''),
         'nan-radius': ([def_expanded(1, [Entry(float('nan'))])], [tri], b''),
-        'two-points': ([ok_def], [zone_expanded(1, 1, 0.0, TRIANGLE[:2], 0, (0, 0, 0, 0))], b''),
         'zone-def': ([ok_def], [zone_expanded(9, 1, 0.0, TRIANGLE, 0, (0, 0, 0, 0))], b''),
         'coverage': ([ok_def], [zone_expanded(1, 1, 0.0, TRIANGLE, 0, (0, 0, 4, 2))], b'\0'),
         'cover-width': ([ok_def], [zone_expanded(1, 1, 0.0, TRIANGLE, 0, (0, 0, 5, 1))], b'\0\0'),
@@ -424,6 +423,16 @@ def write_fixtures(folder):
         put('bad-%s.zn' % key, expanded(ds, sp, zs, cov))
         names.append(key)
     put('bad-name-index.zn', expanded([ok_def], sprites([5], [0]), [tri], b''))
+
+    # Zones of two points and of none have no inside: the import skips them
+    # and reads the triangle after them; the bloat writes them as read.
+    short = [zone_expanded(1, 2, 0.0, TRIANGLE[:2], 0, (0, 0, 0, 0)),
+             zone_expanded(0, 3, 0.0, [], 0, (0, 0, 0, 0)), tri]
+    put('short-zones.zn', expanded([ok_def], sprites([], []), short, b''))
+    put('short-zones-packed.zn', packed(
+        [def_packed(1, 'meadow', [Entry(4.0)])], sprites([], []),
+        [zone_packed(1, 2, 32768, TRIANGLE[:2]), zone_packed(0, 3, 32768, []),
+         zone_packed(1, 4, 32768, TRIANGLE)]))
     names.append('name-index')
     put_text('bad.txt', names)
 
@@ -485,7 +494,8 @@ def write_seeds(folder):
     write_fixtures(tmp)
     # The fuzz target's first byte: 0 packed (bloated, then imported), 1 expanded.
     for name, mode in (('triangle-packed.zn', 0), ('points.zn', 1), ('lshape.zn', 1),
-                       ('pop.zn', 1), ('sprites3.zn', 1)):
+                       ('pop.zn', 1), ('sprites3.zn', 1), ('short-zones-packed.zn', 0),
+                       ('short-zones.zn', 1)):
         with open(os.path.join(tmp, name), 'rb') as f:
             data = f.read()
         with open(os.path.join(folder, name), 'wb') as f:

@@ -111,11 +111,14 @@ bool pReadCounts(ImportState* s, ByteReader* r) {
 }
 
 bool pReadSeeds(ImportState* s, ByteReader* r) {
-    uint32_t length;
-    if (!pSection(r, 11, &length)) return pFail(s, "seeds");
-    // The length is written as 16 bytes a seed while each seed takes 8.
+    // The length is written as 16 bytes a seed while each seed takes 8: the
+    // stated length is checked, and only the 8 bytes a seed must be there.
+    const uint32_t tag = r->U8();
+    const uint32_t length = r->U32();
     PathMap* m = s->map;
-    if (uint64_t(m->seedCount) * 16 != length) return pFail(s, "seeds");
+    if (!r->Ok() || tag != 11 || uint64_t(m->seedCount) * 16 != length ||
+        uint64_t(m->seedCount) * 8 > r->Left())
+        return pFail(s, "seeds");
     for (uint32_t i = 0; i < m->seedCount; ++i) {
         m->seeds[i].x = r->F32();
         m->seeds[i].y = r->F32();

@@ -169,7 +169,12 @@ bool pImportZones(ImportState& s) {
         int32_t rect[4];
         for (int32_t& v : rect) v = r.I32();
         if (!r.Ok()) return false;
-        if (n < 3 || !pFinitePoints(points) || !(std::fabs(altitude) <= kMaxAltitude)) {
+        // Fewer than three points enclose nothing: such a zone is left out.
+        if (n < 3) {
+            LogPrintfA(kLogError, "Zones: zone %u has %u points, fewer than 3", i, n);
+            continue;
+        }
+        if (!pFinitePoints(points) || !(std::fabs(altitude) <= kMaxAltitude)) {
             LogPrintfA(kLogError, "Zones: zone %u has a bad polygon", i);
             return false;
         }
@@ -286,16 +291,16 @@ bool pBloatZones(BloatState& s) {
         const uint32_t n = r.U32();
         if (!r.Ok() || 8ull * n > r.Left()) return false;
         pReadPoints(r, n, &points);
-        if (!r.Ok() || n < 3 || !pFinitePoints(points)) return false;
+        if (!r.Ok() || !pFinitePoints(points)) return false;
         const float altitude = static_cast<float>(code) * 0.76293945f - 25000.0f;
-        if (n > ZN_MAX_POINTS) {
+        if (n > ZN_MAX_POINTS || n < 3) {
             // Written as read, without coverage; the import skips it.
             Zone* z = new Zone;
             z->seed = seed;
             z->altitude = altitude;
             z->pointCount = n;
             z->firstPoint = s.set->points.Count();
-            s.set->points.Append(points.Data(), n);
+            if (n) s.set->points.Append(points.Data(), n);
             s.set->zones.Append(z);
         } else {
             ZnZoneCreate(s.set, 0, n, points.Data(), seed, altitude, ZN_NONE, nullptr);

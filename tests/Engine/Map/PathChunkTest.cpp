@@ -121,6 +121,23 @@ TEST(PathChunk, SeedSectionIsReadByItsRealSize) {
     EXPECT_EQ(ByteLoad32(&f.bytes[at + 1]), 48u);
 }
 
+TEST(PathChunk, SeedsNearTheEndReadWhereTheDeclaredLengthRunsPastIt) {
+    // Forty seeds declare 640 bytes and hold 320; the chunk ends before 640.
+    PathFixture f("seeded");
+    const size_t at = 12 + 5 + (2 + 8 * 40) + 5 + 4 + 5 + 32;
+    ASSERT_LT(at + 5, f.bytes.size());
+    ASSERT_EQ(f.bytes[at], 11);
+    ASSERT_EQ(ByteLoad32(&f.bytes[at + 1]), 640u);
+    EXPECT_LT(f.bytes.size() - (at + 5), 640u);
+    ASSERT_NE(f.ctx, nullptr);
+    const PathMap& g = f.Map(0);
+    ASSERT_EQ(g.seedCount, 40u);
+    EXPECT_EQ(g.seeds[0].x, 10.0f);
+    EXPECT_EQ(g.seeds[39].x, 985.0f);  // 10 + 25 x 39
+    EXPECT_EQ(g.seeds[39].y, 500.0f);
+    EXPECT_EQ(g.trapezoidCount, 1u);
+}
+
 TEST(PathChunk, DamagedChunksFailTheImport) {
     const char* damaged[] = {
         "bad-magic",   "bad-header-size", "header-v-ffffffff", "bad-neighbour", "bad-portal-index",

@@ -210,6 +210,48 @@ TEST_F(ZnTest, ImportKeepsAHundredPointsSkipsMoreAndRoundsAltitudesToEven) {
     ZnDestroy(z);
 }
 
+TEST_F(ZnTest, ZonesOfFewerThanThreePointsAreSkipped) {
+    // Expanded: a two-point zone and an empty one before the triangle.
+    Zones* z = Import(ZnFixture("short-zones.zn"));
+    ASSERT_NE(z, nullptr);
+    ASSERT_EQ(z->set.zones.Count(), 1u);
+    EXPECT_EQ(z->set.zones[0]->pointCount, 3u);
+    EXPECT_EQ(z->set.zones[0]->seed, 1u);
+    EXPECT_EQ(MapLogCount("fewer than 3"), 2);
+    ZnDestroy(z);
+
+    // Packed: the bloat keeps all three zones, the import of its output only
+    // the triangle (seed 4), whose first point is the writer's (100, 100).
+    const std::vector<uint8_t> packed = ZnFixture("short-zones-packed.zn");
+    Array<uint8_t> out;
+    ASSERT_EQ(
+        ZnBloat(&kRect, MAP_FORM_CLIENT, static_cast<uint32_t>(packed.size()), packed.data(), &out),
+        1u);
+    ByteReader r(out.Data(), out.Count());
+    r.Skip(8);
+    for (uint32_t section = 1; section <= 2; ++section) {
+        EXPECT_EQ(r.U8(), section);
+        r.Skip(r.U32());
+    }
+    EXPECT_EQ(r.U8(), 3u);
+    // count + two points (33 + 16) + none (33) + triangle (33 + 24).
+    EXPECT_EQ(r.U32(), 4u + 49u + 33u + 57u);
+    EXPECT_EQ(r.U32(), 3u);
+    MapLogLines().clear();
+    NameList list(1);
+    const char16_t* cursor = list.chars.data();
+    z = ZnImport(&kRect, MAP_FORM_CLIENT, out.Count(), out.Data(), &cursor);
+    ASSERT_NE(z, nullptr);
+    ASSERT_EQ(z->set.zones.Count(), 1u);
+    const Zone* tri = z->set.zones[0];
+    EXPECT_EQ(tri->seed, 4u);
+    ASSERT_EQ(tri->pointCount, 3u);
+    EXPECT_EQ(z->set.points[tri->firstPoint].x, 100.0f);
+    EXPECT_EQ(z->set.points[tri->firstPoint].y, 100.0f);
+    EXPECT_EQ(MapLogCount("fewer than 3"), 2);
+    ZnDestroy(z);
+}
+
 TEST_F(ZnTest, ImportFailsOnEveryCutOfTheChunk) {
     const std::vector<uint8_t> bytes = ZnFixture("points.zn");
     EXPECT_EQ(Import({}), nullptr);  // size 0 fails at the header

@@ -204,6 +204,8 @@ TEST_F(MdlLoadTest, DamagedChunksGiveTheirLoadCodes) {
         {"material-byte-8", 11, 0},
         {"coord-source-past", 11, 0},
         {"stage-sum-mismatch", 11, 0},
+        {"const-sum-mismatch", 11, 0},  // one constant claimed of two
+        {"const-sum-match", 0, 0},
         {"cloud-material-past", 15, 0},
         {"cloud-attachments-past", 15, 0},
         {"skel-3-bytes", 0, 6},
