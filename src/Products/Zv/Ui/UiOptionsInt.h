@@ -3,4 +3,3 @@
 
 #include "Products/Zv/Ui/UiOptions.h"
 
-const UiOptionsHooks& UiOptionsGetHooks();
