@@ -78,7 +78,7 @@ void pUpdateTip(CWebLink* c) {
 }
 
 void pOpen(CWebLink* c) {
-    ASSERTMSG(c->link.kind != UI_WEBLINK_KIND_NONE, "UiCtlWebLink: activated without a link");
+    // Without a kind (a guild link refused for its empty name) there is nothing to open.
     Array<char> address;
     if (!UiWebLinkBuildAddress(&c->link, &address)) {
         LogPrintfA(2, "UiCtlWebLink: the link has no address");
