@@ -525,16 +525,17 @@ void pWalk(const ActSkillOfferHooks& t, std::vector<Slot>* out) {
     pAdd(out, table, "description", t.description != nullptr);
 }
 // What the options pages reach beyond the UI.
-static_assert(sizeof(UiOptionsHooks) == 7 * sizeof(void*), "a slot of UiOptionsHooks is not walked");
+static_assert(sizeof(UiOptionsHooks) == 7 * sizeof(void*),
+              "a slot of UiOptionsHooks is not walked");
 void pWalk(const UiOptionsHooks& t, std::vector<Slot>* out) {
     const char* const table = "UiOptionsHooks";
-    ZV_SLOT(mapGetPref);
-    ZV_SLOT(mapSetPref);
-    ZV_SLOT(mapApplyPrefs);
-    ZV_SLOT(shadowGet);
-    ZV_SLOT(shadowSet);
-    ZV_SLOT(postProcRunning);
-    ZV_SLOT(queryWindows);
+    pAdd(out, table, "mapGetPref", t.mapGetPref != nullptr);
+    pAdd(out, table, "mapSetPref", t.mapSetPref != nullptr);
+    pAdd(out, table, "mapApplyPrefs", t.mapApplyPrefs != nullptr);
+    pAdd(out, table, "shadowGet", t.shadowGet != nullptr);
+    pAdd(out, table, "shadowSet", t.shadowSet != nullptr);
+    pAdd(out, table, "postProcRunning", t.postProcRunning != nullptr);
+    pAdd(out, table, "queryWindows", t.queryWindows != nullptr);
 }
 
 // The start handler's last step: the UI runs and the root exists.

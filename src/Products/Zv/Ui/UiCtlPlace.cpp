@@ -83,8 +83,8 @@ struct CPlace {
             return;
         }
         if (!detached) {
-            FrSetSize(frame, FrSize{0, 0});
             Detach();
+            FrInvalidate(frame);  // nothing is drawn while detached
         }
     }
 
@@ -204,8 +204,12 @@ struct CPlace {
         switch (msg->msgId) {
             case FR_MSG_PAINT: Paint(reinterpret_cast<const FramePaintInfo*>(w)); break;
             case FR_MSG_HIT_TEST: {
+                // Detached, the overlay is hidden: the mouse passes through it.
                 const auto* h = reinterpret_cast<const FrameHitTestMsg*>(w);
-                if (const uint32_t part = UiCtlPlaceHitPart(h->x, h->y, h->width, h->height))
+                if (detached)
+                    *h->result = 0;
+                else if (const uint32_t part =
+                             UiCtlPlaceHitPart(h->x, h->y, h->width, h->height))
                     *h->result = part;
                 break;
             }

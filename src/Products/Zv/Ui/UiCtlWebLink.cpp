@@ -168,9 +168,9 @@ void UiWebLinkTipText(const char* address, Array<char>* out) {
     uint32_t n = StrLenA(rest);
     if (UiUrlIsWiki(rest))
         if (const char* slash = std::strchr(rest, '/')) n = static_cast<uint32_t>(slash - rest);
-    pResize(out, n + 1);
-    std::memcpy(out->Data(), rest, n);
-    (*out)[n] = 0;
+    out->Clear();
+    for (uint32_t i = 0; i < n; ++i) out->Append(rest[i]);
+    out->Append(0);
 }
 
 uint32_t UiCtlWebLink(FrameMsg* msg, FrWord w, FrWord l) {
