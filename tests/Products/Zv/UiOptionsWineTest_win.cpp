@@ -3,7 +3,9 @@
 // through the program's own hook, one frame is drawn and read back (the
 // window's dialog body shows where the window is), and the graphics page
 // applies a display mode from the adapter's real mode list, then goes back
-// to the window when the confirmation runs out.
+// to the window when the confirmation runs out. In the game world the
+// customize key opens the customization page with a placement overlay over
+// each window the window manager lists.
 
 #include "UiWineRootFixture_win.h"
 
@@ -24,12 +26,22 @@ namespace {
 // The dialog body's colour.
 constexpr uint32_t kBody = 0xFF306090u;
 
-// Answers the state question as the game root does: the login screen.
+// Answers the state question as the game root does: the login screen, or the game world.
+uint32_t g_state = UI_STATE_LOGIN;
 uint32_t pStateProc(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == UI_EVENT_GET_STATE) {
-        *reinterpret_cast<uint32_t*>(w) = UI_STATE_LOGIN;
+        *reinterpret_cast<uint32_t*>(w) = g_state;
         return 1;
     }
+    return FrDefProc(msg, w, l);
+}
+
+// A window manager that lists one window of the root (child 300, window preference 40).
+constexpr uint32_t kWindowIds[] = {300}, kFlags[] = {0}, kPrefs[] = {40};
+uint32_t pWindowManager(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == UI_CUSTOMIZE_EVENT_QUERY)
+        *reinterpret_cast<UiWindowQuery*>(w) =
+            UiWindowQuery{FrGetChild(0, 0), 1, kWindowIds, kFlags, kPrefs, 134};
     return FrDefProc(msg, w, l);
 }
 
@@ -49,6 +61,7 @@ TEST_F(UiOptionsWineTest, OptionsKeyOpensTheWindowAndTheGraphicsPageAppliesAReal
         files.emplace_back(id, solid);
     ASSERT_NO_FATAL_FAILURE(Start(h, files));
     const FrameId root = m_root;
+    g_state = UI_STATE_LOGIN;
     const FrameId state = FrCreate(0, 0, 20, pStateProc, 0, nullptr);
     FrSubscribe(state, UI_EVENT_GET_STATE);
 
@@ -107,6 +120,40 @@ TEST_F(UiOptionsWineTest, OptionsKeyOpensTheWindowAndTheGraphicsPageAppliesAReal
     // The key again closes the window.
     FrMsgSendTop(root, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&key), 0);
     EXPECT_EQ(FrGetChild(root, UI_ROOT_CHILD_OPTIONS), 0u);
+
+    // In the game world the customize key (action 193) opens the window on the
+    // customization page: an overlay over the listed window, shown with the page.
+    g_state = UI_STATE_GAME;
+    const FrameId manager = FrCreate(0, 0, 21, pWindowManager, 0, nullptr);
+    FrSubscribe(manager, UI_CUSTOMIZE_EVENT_QUERY);
+    const FrameId window = FrCreate(root, 0, 300, FrDefProc, 0, nullptr);
+    FrSetPosition(window, FrPoint{20, 20}, FrSize{80, 60});
+    FrRectUpdateAll();
+    const FrameActionMsg customize{193, 0, 0};
+    FrMsgSendTop(root, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&customize), 0);
+    const FrameId custom = FrGetChild(root, UI_ROOT_CHILD_OPTIONS);
+    ASSERT_NE(custom, 0u);
+    EXPECT_NE(FrTestStyle(custom, UI_OPTIONS_STYLE_CUSTOMIZE), 0u);
+    const FrameId customPages = FrGetChild(custom, UI_OPTIONS_CHILD_PAGES);
+    uint32_t current = ~0u;
+    FrSendMsg(customPages, CTLPAGE_GETCURRENT, 0, reinterpret_cast<FrWord>(&current));
+    EXPECT_EQ(current, uint32_t{UI_OPTIONS_PAGE_CUSTOMIZE});
+    const FrameId overlay = FrGetChild(root, 134);
+    ASSERT_NE(overlay, 0u);
+    EXPECT_NE(FrIsShown(overlay), 0u);
+    DrawFrame();
+    FrRectUpdateAll();
+    FrPoint at{};
+    FrSize size{};
+    FrGetGeometry(overlay, &at, &size, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(at.x, 20);
+    EXPECT_FLOAT_EQ(size.width, 80);
+    // Closing the window ends customization: the overlay goes.
+    FrMsgSendTop(root, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&customize), 0);
+    EXPECT_EQ(FrGetChild(root, UI_ROOT_CHILD_OPTIONS), 0u);
+    EXPECT_EQ(FrGetChild(root, 134), 0u);
+    FrDestroy(window);
+    FrDestroy(manager);
 
     FrDestroy(state);
 }
