@@ -69,7 +69,8 @@ protected:
     // Starts the UI with these hooks (the alert question is answered "no" and
     // the first drawn frame read back unless the caller set them) and these
     // archive files, and creates the root frame.
-    void Start(UiStartHooks hooks, const std::vector<std::pair<FileId, std::vector<uint8_t>>>& files) {
+    void Start(UiStartHooks hooks,
+               const std::vector<std::pair<FileId, std::vector<uint8_t>>>& files) {
         static const char* const kInstallTexts[IN_TEXT_COUNT] = {
             "Zarvane Test", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
         InInstallInit(kInstallTexts, IN_TEXT_COUNT);
@@ -101,7 +102,8 @@ protected:
         PrSetNumber(32, kWidth);
         PrSetNumber(33, kHeight);
 
-        if (!hooks.alertAsk) hooks.alertAsk = [](const char*, const char*, uint32_t) { return false; };
+        if (!hooks.alertAsk)
+            hooks.alertAsk = [](const char*, const char*, uint32_t) { return false; };
         if (!hooks.firstFrameDrawn) hooks.firstFrameDrawn = ReadBack;
         m_hooks = hooks;
         UiSetStartHooks(&m_hooks);

@@ -34,14 +34,22 @@ bool pInside(float x, float y, float x0, float y0, float x1, float y1) {
 FrPoint pGripCentre(uint32_t part, float x0, float y0, float x1, float y1) {
     const float mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
     switch (part) {
-        case FR_HIT_TOP_LEFT: return {x0, y1};
-        case FR_HIT_TOP_RIGHT: return {x1, y1};
-        case FR_HIT_BOTTOM_RIGHT: return {x1, y0};
-        case FR_HIT_BOTTOM_LEFT: return {x0, y0};
-        case FR_HIT_TOP: return {mx, y1};
-        case FR_HIT_RIGHT: return {x1, my};
-        case FR_HIT_BOTTOM: return {mx, y0};
-        default: return {x0, my};  // FR_HIT_LEFT
+        case FR_HIT_TOP_LEFT:
+            return {x0, y1};
+        case FR_HIT_TOP_RIGHT:
+            return {x1, y1};
+        case FR_HIT_BOTTOM_RIGHT:
+            return {x1, y0};
+        case FR_HIT_BOTTOM_LEFT:
+            return {x0, y0};
+        case FR_HIT_TOP:
+            return {mx, y1};
+        case FR_HIT_RIGHT:
+            return {x1, my};
+        case FR_HIT_BOTTOM:
+            return {mx, y0};
+        default:
+            return {x0, my};  // FR_HIT_LEFT
     }
 }
 
@@ -106,11 +114,20 @@ struct CPlace {
         FrSize size{}, parent{};
         FrGetGeometry(frame, &pos, &size, &parent, nullptr);
         switch (action) {
-            case UI_PLACE_ACTION_DOWN: pos.y -= u; break;
-            case UI_PLACE_ACTION_LEFT: pos.x -= u; break;
-            case UI_PLACE_ACTION_RIGHT: pos.x += u; break;
-            case UI_PLACE_ACTION_UP: pos.y += u; break;
-            default: return;
+            case UI_PLACE_ACTION_DOWN:
+                pos.y -= u;
+                break;
+            case UI_PLACE_ACTION_LEFT:
+                pos.x -= u;
+                break;
+            case UI_PLACE_ACTION_RIGHT:
+                pos.x += u;
+                break;
+            case UI_PLACE_ACTION_UP:
+                pos.y += u;
+                break;
+            default:
+                return;
         }
         const uint32_t anchors = pAnchorsFor(pos, size, parent);
         if (const FrameId w = Window()) FrSetPositionAnchored(w, pos, size, anchors);
@@ -184,9 +201,9 @@ struct CPlace {
     }
 
     void OnCreate(FrWord w) {
-        const auto* c = w ? reinterpret_cast<const UiCtlPlaceCreate*>(
-                                *reinterpret_cast<const FrWord*>(w))
-                          : nullptr;
+        const auto* c =
+            w ? reinterpret_cast<const UiCtlPlaceCreate*>(*reinterpret_cast<const FrWord*>(w))
+              : nullptr;
         ASSERTMSG(c != nullptr, "UiCtlPlace: no create record");
         ASSERTMSG(c->prefId < UI_PLACE_PREF_LIMIT, "UiCtlPlace: window preference out of range");
         targetId = c->windowId;
@@ -202,25 +219,30 @@ struct CPlace {
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
         switch (msg->msgId) {
-            case FR_MSG_PAINT: Paint(reinterpret_cast<const FramePaintInfo*>(w)); break;
+            case FR_MSG_PAINT:
+                Paint(reinterpret_cast<const FramePaintInfo*>(w));
+                break;
             case FR_MSG_HIT_TEST: {
                 // Detached, the overlay is hidden: the mouse passes through it.
                 const auto* h = reinterpret_cast<const FrameHitTestMsg*>(w);
                 if (detached)
                     *h->result = 0;
-                else if (const uint32_t part =
-                             UiCtlPlaceHitPart(h->x, h->y, h->width, h->height))
+                else if (const uint32_t part = UiCtlPlaceHitPart(h->x, h->y, h->width, h->height))
                     *h->result = part;
                 break;
             }
             case FR_MSG_ACTION_DOWN:
                 Nudge(reinterpret_cast<const FrameActionMsg*>(w)->action);
                 break;
-            case FR_MSG_FOCUS: FrInvalidate(frame); break;
+            case FR_MSG_FOCUS:
+                FrInvalidate(frame);
+                break;
             case FR_MSG_NONCLIENT_CHANGED:
                 NonclientState(reinterpret_cast<const FrameNcStateMsg*>(w));
                 break;
-            case FR_MSG_RECT_CHANGED: Apply(reinterpret_cast<const FrameRectMsg*>(w)); break;
+            case FR_MSG_RECT_CHANGED:
+                Apply(reinterpret_cast<const FrameRectMsg*>(w));
+                break;
             case FR_MSG_MOVE_END:
             case FR_MSG_SIZE_END:
                 Follow();
@@ -230,17 +252,21 @@ struct CPlace {
                 ASSERTMSG(detached, "UiCtlPlace: a time tick while attached");
                 Follow();
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
     void OnClassMsg(FrameMsg* msg, FrWord w, FrWord) {
         switch (msg->msgId) {
-            case UI_PLACE_EVENT_SHOW: FrShow(frame, w ? 1 : 0); break;
+            case UI_PLACE_EVENT_SHOW:
+                FrShow(frame, w ? 1 : 0);
+                break;
             case PR_EVENT_WINDOW:
                 if (static_cast<uint32_t>(w) == prefId) Detach();
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 };

@@ -132,9 +132,15 @@ bool UiWebLinkBuildAddress(const UiWebLink* link, Array<char>* out) {
         default: {
             const char* format = nullptr;
             switch (link->kind) {
-                case UI_WEBLINK_KIND_QUEST: format = "Game_link:Quest_%u"; break;
-                case UI_WEBLINK_KIND_SKILL: format = "Game_link:Skill_%u"; break;
-                case UI_WEBLINK_KIND_PROFESSION: format = "Game_link:Skills_for_profession_%u"; break;
+                case UI_WEBLINK_KIND_QUEST:
+                    format = "Game_link:Quest_%u";
+                    break;
+                case UI_WEBLINK_KIND_SKILL:
+                    format = "Game_link:Skill_%u";
+                    break;
+                case UI_WEBLINK_KIND_PROFESSION:
+                    format = "Game_link:Skills_for_profession_%u";
+                    break;
                 default: {
                     const ConstMapRow* row = link->arg2 ? ConstMissionGetMap(link->arg1) : nullptr;
                     if (!link->arg2)

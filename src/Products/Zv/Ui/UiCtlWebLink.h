@@ -39,7 +39,7 @@ enum : uint32_t {
 };
 
 struct UiWebLinkMap {
-    uint32_t mapId;    // below 877
+    uint32_t mapId;     // below 877
     uint32_t landArea;  // 0 outpost, 1 explorable area or mission
 };
 

@@ -1,4 +1,4 @@
-#include "Products/Zv/Ui/UiOptionsInt.h"
+#include "Products/Zv/Ui/UiOptions.h"
 
 #include <cmath>
 #include <string>
@@ -62,8 +62,8 @@ struct PageRow {
 };
 
 const PageRow kPages[UI_OPTIONS_PAGE_COUNT] = {
-    {38697, DlgOptGeneral, true, true}, {38700, DlgOptGr, true, true},
-    {38701, DlgOptSound, true, true},   {38699, DlgKey, false, false},
+    {38697, DlgOptGeneral, true, true},  {38700, DlgOptGr, true, true},
+    {38701, DlgOptSound, true, true},    {38699, DlgKey, false, false},
     {38698, DlgCustomize, false, false},
 };
 

@@ -15,7 +15,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiCtlPlace.h"
-#include "Products/Zv/Ui/UiOptionsInt.h"
+#include "Products/Zv/Ui/UiOptions.h"
 #include "client/core/PrApi.h"
 
 namespace {
@@ -189,8 +189,8 @@ struct CCustomizeList {
             const uint32_t id = q->prefIds[i];
             ASSERTMSG(FrGetChild(frame, id) == 0, "UiCustomizeList: a window listed twice");
             const FrameId box = FrCreate(frame, kStyleCheck, id, UiCtlBtn, 0, nullptr);
-            CtlBtnSetText(box, TextEncodeFmt(8, TEXT_PARAM_STR1, FrGetCaption(window),
-                                             TEXT_PARAM_END));
+            CtlBtnSetText(box,
+                          TextEncodeFmt(8, TEXT_PARAM_STR1, FrGetCaption(window), TEXT_PARAM_END));
             CtlSend65W(box, PrIsWindowOpen(id));
         }
         FrSubscribe(frame, PR_EVENT_WINDOW);
@@ -219,7 +219,8 @@ struct CCustomizeList {
                 m->size[1] = extent.height;
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 

@@ -31,7 +31,7 @@ void pMeasure(FrameId frame, const FrameMeasureMsg* m) {
 
 struct CTipObject {
     FrameId frame;
-    UiTipContent* content;
+    CUiTipContent* content;
 };
 
 }  // namespace
@@ -67,11 +67,11 @@ uint32_t UiTipObject(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         case FR_MSG_CREATE: {
             ASSERTMSG(msg->instance && *msg->instance == 0, "UiTipObject: instance present");
-            const auto* data = w ? reinterpret_cast<const UiTipObjectData*>(
-                                       *reinterpret_cast<const FrWord*>(w))
-                                 : nullptr;
+            const auto* data =
+                w ? reinterpret_cast<const UiTipObjectData*>(*reinterpret_cast<const FrWord*>(w))
+                  : nullptr;
             ASSERTMSG(data != nullptr && data->create != nullptr, "UiTipObject: no content");
-            UiTipContent* content = data->create(data);
+            CUiTipContent* content = data->create(data);
             ASSERTMSG(content != nullptr, "UiTipObject: no content");
             auto* t = new (MemAlloc(sizeof(CTipObject), 0, __FILE__, __LINE__))
                 CTipObject{frame, content};

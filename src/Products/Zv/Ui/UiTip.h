@@ -12,7 +12,7 @@
 // the object names, hands it every message it does not handle itself and
 // fetches the text again when the object asks for it:
 //
-//   const UiTipObjectData d{[](const void*) -> UiTipContent* { return new CMyTip; }};
+//   const UiTipObjectData d{[](const void*) -> CUiTipContent* { return new CMyTip; }};
 //   FrSetTip(icon, 0, UiTipObject, &d, sizeof d);
 
 #include <cstdint>
@@ -29,9 +29,9 @@ enum : uint32_t {
 uint32_t UiTipText(FrameMsg* msg, FrWord w, FrWord l);
 
 // The content of a UiTipObject tip; destroyed (deleting destructor) with the tip.
-class UiTipContent {
+class CUiTipContent {
 public:
-    virtual ~UiTipContent() = default;
+    virtual ~CUiTipContent() = default;
     // The encoded text to show.
     virtual EncodedText GetText() = 0;
     // Sees every message of the tip frame that the procedure does not handle
@@ -42,7 +42,7 @@ public:
 };
 
 struct UiTipObjectData {
-    UiTipContent* (*create)(const void* data);  // receives the address of this record
+    CUiTipContent* (*create)(const void* data);  // receives the address of this record
 };
 
 uint32_t UiTipObject(FrameMsg* msg, FrWord w, FrWord l);

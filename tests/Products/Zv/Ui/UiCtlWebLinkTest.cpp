@@ -41,9 +41,15 @@ protected:
     void SetUp() override {
         ControlTextTest::SetUp();
         Opened().clear();
-        m_sites = OsUrlSites{kProduct, kWiki, "http://account.test", "http://store.test",
-                             "http://publisher.test", "http://help.test", "http://help-eu.test",
-                             "http://jp.test", "http://promo.test"};
+        m_sites = OsUrlSites{kProduct,
+                             kWiki,
+                             "http://account.test",
+                             "http://store.test",
+                             "http://publisher.test",
+                             "http://help.test",
+                             "http://help-eu.test",
+                             "http://jp.test",
+                             "http://promo.test"};
         OsUrlSetSites(&m_sites);
         OsUrlSetLanguage(0);
         m_listener = FrCreate(m_parent, 0, 2, UrlListener, 0, nullptr);
@@ -159,8 +165,8 @@ TEST_F(UiCtlWebLinkTest, GuildNamesGoAsEscapedUtf8WithUnderscores) {
 TEST_F(UiCtlWebLinkTest, AnEmptyGuildNameGivesNoLink) {
     FrSendMsg(m_link, UI_WEBLINK_SET_QUEST, 5, 0);
     ASSERT_EQ(Click(), kWikiPage + "Game_link:Quest_5");
-    for (const char16_t* name : {static_cast<const char16_t*>(u""),
-                                 static_cast<const char16_t*>(nullptr)}) {
+    for (const char16_t* name :
+         {static_cast<const char16_t*>(u""), static_cast<const char16_t*>(nullptr)}) {
         FrSendMsg(m_link, UI_WEBLINK_SET_GUILD, reinterpret_cast<FrWord>(name), 0);
         EXPECT_EQ(Click(), "(nothing)");  // no page, no crash
         EXPECT_EQ(FrHasTip(FrGetChild(m_link, 0)), 0u);

@@ -126,15 +126,21 @@ TEST(UiCtlPlaceParts, GripsBodyAndEdges) {
         float x, y;
         uint32_t part;
     } cases[] = {
-        {1, 59, FR_HIT_TOP_LEFT},    {99, 59, FR_HIT_TOP_RIGHT}, {99, 1, FR_HIT_BOTTOM_RIGHT},
-        {1, 1, FR_HIT_BOTTOM_LEFT},  {50, 59, FR_HIT_TOP},       {99, 30, FR_HIT_RIGHT},
-        {50, 1, FR_HIT_BOTTOM},      {1, 30, FR_HIT_LEFT},       {50, 30, FR_HIT_MOVE},
+        {1, 59, FR_HIT_TOP_LEFT},
+        {99, 59, FR_HIT_TOP_RIGHT},
+        {99, 1, FR_HIT_BOTTOM_RIGHT},
+        {1, 1, FR_HIT_BOTTOM_LEFT},
+        {50, 59, FR_HIT_TOP},
+        {99, 30, FR_HIT_RIGHT},
+        {50, 1, FR_HIT_BOTTOM},
+        {1, 30, FR_HIT_LEFT},
+        {50, 30, FR_HIT_MOVE},
         {-4, 64 - 0.01f, FR_HIT_TOP_LEFT},  // a grip reaches half its size outside
         {-4.01f, 60, 0},
         {103.99f, 30, FR_HIT_RIGHT},
-        {104, 30, 0},   // a grip's right edge is outside it
-        {30, 60, 0},    // the upper edge of the body is outside it
-        {100, 20, 0},   // so is its right edge
+        {104, 30, 0},  // a grip's right edge is outside it
+        {30, 60, 0},   // the upper edge of the body is outside it
+        {100, 20, 0},  // so is its right edge
         {0, 0, FR_HIT_BOTTOM_LEFT},
         {30, 0, FR_HIT_MOVE},
     };

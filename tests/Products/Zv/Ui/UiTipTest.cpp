@@ -62,7 +62,7 @@ struct TipLog {
 };
 TipLog g_tip;
 
-class CCountingTip final : public UiTipContent {
+class CCountingTip final : public CUiTipContent {
 public:
     ~CCountingTip() override { ++g_tip.destroyed; }
     EncodedText GetText() override {
@@ -82,7 +82,7 @@ public:
     uint32_t shown = 1;
 };
 
-UiTipContent* CreateCountingTip(const void* record) {
+CUiTipContent* CreateCountingTip(const void* record) {
     ++g_tip.created;
     g_tip.record = record;
     return new CCountingTip;
@@ -100,8 +100,8 @@ TEST_F(UiTipTest, ObjectTipFollowsItsContentAndDestroysIt) {
     Strings({u"", u"first", u"second", u"third"});
     g_tip = TipLog{};
     const UiTipObjectData data{CreateCountingTip};
-    const FrameId tip = FrCreate(m_parent, 0, 5, UiTipObject, reinterpret_cast<FrWord>(&data),
-                                 nullptr);
+    const FrameId tip =
+        FrCreate(m_parent, 0, 5, UiTipObject, reinterpret_cast<FrWord>(&data), nullptr);
     EXPECT_NE(FrHasHandler(tip, UiCtlTip), 0u);
     EXPECT_EQ(g_tip.created, 1);
     EXPECT_EQ(g_tip.record, &data);  // the creator sees the tip data
