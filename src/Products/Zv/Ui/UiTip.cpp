@@ -29,6 +29,11 @@ void pMeasure(FrameId frame, const FrameMeasureMsg* m) {
     }
 }
 
+// Child 0 of both tips: the multi-line text, without interest in the mouse.
+void pMakeText(FrameId frame, EncodedText text) {
+    CtlTextMlSetText(FrCreate(frame, 0x280, 0, CtlTextMlProc, 0, nullptr), text);
+}
+
 struct CTipObject {
     FrameId frame;
     CUiTipContent* content;
@@ -46,8 +51,7 @@ uint32_t UiTipText(FrameMsg* msg, FrWord w, FrWord l) {
             const auto text =
                 w ? reinterpret_cast<EncodedText>(*reinterpret_cast<const FrWord*>(w)) : nullptr;
             ASSERTMSG(text != nullptr, "UiTipText: no text");
-            const FrameId t = FrCreate(frame, 0x280, 0, CtlTextMlProc, 0, nullptr);
-            CtlTextMlSetText(t, text);
+            pMakeText(frame, text);
             break;
         }
         case FR_MSG_MEASURE:
@@ -76,8 +80,7 @@ uint32_t UiTipObject(FrameMsg* msg, FrWord w, FrWord l) {
             auto* t = new (MemAlloc(sizeof(CTipObject), 0, __FILE__, __LINE__))
                 CTipObject{frame, content};
             *msg->instance = reinterpret_cast<uintptr_t>(t);
-            const FrameId text = FrCreate(frame, 0x280, 0, CtlTextMlProc, 0, nullptr);
-            CtlTextMlSetText(text, content->GetText());
+            pMakeText(frame, content->GetText());
             Array<uint32_t> ids;
             ids.SetStep(64);
             content->GetSubscriptions(&ids);

@@ -16,21 +16,12 @@
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Ui/UiStart.h"
+#include "UiUrlSpy.h"
 #include "client/core/WebPage.h"
 #include "client/game/ConstMission.h"
 #include "client/game/ConstTable.h"
 
 namespace {
-
-std::vector<std::string>& Opened() {
-    static std::vector<std::string> urls;
-    return urls;
-}
-
-uint32_t UrlListener(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == UI_EVENT_URL_OPEN) Opened().push_back(reinterpret_cast<const char*>(w));
-    return FrDefProc(msg, w, l);
-}
 
 const char kProduct[] = "http://www.game.test";
 const char kWiki[] = "http://wiki.game.test";
