@@ -178,6 +178,16 @@ TEST_F(UiCustomizeTest, OpensWithOverlaysForAllAndBoxesForListedWindows) {
     for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(Overlay(i), 0u) << i;
 }
 
+TEST_F(UiCustomizeTest, ThePageAndItsOverlaysGoTogetherWithTheirParent) {
+    // The page's end asks the overlays to go while their common parent is being destroyed.
+    const FrameId page = OpenPage();
+    const FrameId overlays[3] = {Overlay(0), Overlay(1), Overlay(2)};
+    FrDestroy(m_parent);
+    EXPECT_EQ(FrIsValid(page), 0u);
+    for (FrameId o : overlays) EXPECT_EQ(FrIsValid(o), 0u) << o;
+    m_parent = FrCreate(0, 0, 1, CtlParentProc, 0, nullptr);
+}
+
 TEST_F(UiCustomizeTest, MovingEnablesBothButtonsAndUndoPutsItBack) {
     const FrameId page = OpenPage();
     const PrWindow before = Window(40);
