@@ -168,6 +168,23 @@ TEST_F(UiCtlWebLinkTest, AnEmptyGuildNameGivesNoLink) {
     EXPECT_NE(FrHasTip(FrGetChild(m_link, 0)), 0u);
 }
 
+TEST_F(UiCtlWebLinkTest, MeasuresAsItsTextAndEightUnitsTallerWithStyle0x400) {
+    Strings({u"", u"", u"", u"", u"", u"Guide page"});
+    const FrameId tall = FrCreate(m_parent, 0x400, 4, UiCtlWebLink, 0, nullptr);
+    for (FrameId f : {m_link, tall})
+        FrSendMsg(f, UI_WEBLINK_SET_TEXT, reinterpret_cast<FrWord>(TextEncodeId(5)), 0);
+    Decode();
+    const FrSize text = FrMeasure(FrGetChild(m_link, 0), FrSize{400, 100});
+    ASSERT_GT(text.width, 0);
+    const FrSize plain = FrMeasure(m_link, FrSize{400, 100});
+    const FrSize taller = FrMeasure(tall, FrSize{400, 100});
+    EXPECT_FLOAT_EQ(plain.width, text.width);
+    EXPECT_FLOAT_EQ(plain.height, text.height);
+    EXPECT_FLOAT_EQ(taller.width, text.width);
+    EXPECT_FLOAT_EQ(taller.height, text.height + 8);
+    FrDestroy(tall);
+}
+
 TEST(UiWebLinkTip, DropsTheSchemeAndCutsWikiAddressesAtTheHost) {
     const struct {
         const char* address;
