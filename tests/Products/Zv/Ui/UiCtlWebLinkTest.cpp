@@ -13,8 +13,10 @@
 
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/Controls/CtlTextBtn.h"
+#include "Engine/Controls/CtlTextMl.h"
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/frame/TextApi.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "UiUrlSpy.h"
 #include "client/core/WebPage.h"
@@ -57,6 +59,19 @@ protected:
         Opened().clear();
         FrSendMsg(FrGetChild(m_link, 0), CTLTEXTBTN_CLICK, 0, 0);
         return Opened().empty() ? std::string("(nothing)") : Opened().back();
+    }
+    // The text of the tip the frame system builds for the link's text.
+    static std::u16string ShownTip(FrameId text) {
+        FrTipHover(0);
+        FrTipHover(text);
+        const FrameId tip = FrTipGetFrame();
+        if (!tip) return u"(no tip)";
+        Decode();
+        Array<char16_t> out;
+        CtlTextMlMsg66(FrGetChild(tip, 0), &out);
+        std::u16string s(out.Data());
+        out.Free();
+        return s;
     }
     OsUrlSites m_sites{};
     FrameId m_listener = 0;
@@ -183,6 +198,28 @@ TEST_F(UiCtlWebLinkTest, MeasuresAsItsTextAndEightUnitsTallerWithStyle0x400) {
     EXPECT_FLOAT_EQ(taller.width, text.width);
     EXPECT_FLOAT_EQ(taller.height, text.height + 8);
     FrDestroy(tall);
+}
+
+TEST_F(UiCtlWebLinkTest, TheTipShowsTheAddressAndFollowsTheLanguage) {
+    // Text 8 (a string parameter alone) lives in the second file of eight
+    // texts, which text language 1 has.
+    static const char16_t* const names[2] = {u"#0", u"#1"};
+    TextSetLanguageFiles(1, 2, names);
+    TextSetLanguage(1);
+    FakeFiles::Files()[u"#1"] = FileOf({u"%str1%"});
+    const FrameId text = FrGetChild(m_link, 0);
+    EXPECT_EQ(ShownTip(text), u"www.game.test/support/game-home.html");
+    // Another language, another page: the tip follows the language change.
+    OsUrlSetLanguage(2);
+    LocaleChanged(1);
+    EXPECT_NE(ShownTip(text), u"www.game.test/support/game-home.html");
+    EXPECT_EQ(ShownTip(text).rfind(u"www.game.test/support/game-home-", 0), 0u);
+    // A wiki page shows its host only.
+    FrSendMsg(m_link, UI_WEBLINK_SET_SKILL, 12, 0);
+    EXPECT_EQ(ShownTip(text), u"wiki.game.test");
+    FrTipHover(0);
+    OsUrlSetLanguage(0);
+    TextSetLanguage(0);
 }
 
 TEST(UiWebLinkTip, DropsTheSchemeAndCutsWikiAddressesAtTheHost) {
