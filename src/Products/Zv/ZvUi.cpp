@@ -256,9 +256,11 @@ void ZvUiInstall() {
                                               MsCliGetInstanceFlag2};
     UiLanguageSetHooks(&kLanguage);
     // The graphics page's quality choices reach the map, the agents' shadows
-    // and post-processing.
-    static const UiOptionsHooks kOptions = {MapGetPref, MapSetPref, MapApplyPrefs,
-                                            pShadowGet, pShadowSet, PostProcIsInitialised};
+    // and post-processing; the windows the customization page places wait
+    // for the game view's window table (ZvWaiting).
+    static const UiOptionsHooks kOptions = {
+        MapGetPref, MapSetPref, MapApplyPrefs, pShadowGet, pShadowSet, PostProcIsInitialised,
+        nullptr};
     UiOptionsSetHooks(&kOptions);
 }
 

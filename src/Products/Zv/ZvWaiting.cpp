@@ -9,6 +9,7 @@ namespace {
 // A slot that waits for a later module is listed here with that module's name.
 const ZvWaitingSlot kWaiting[] = {
     {"ActSkillOfferHooks.description", "Skill, effect and attribute UI"},
+    {"UiOptionsHooks.queryWindows", "Game view, camera and input"},
 };
 constexpr uint32_t kWaitingCount = sizeof(kWaiting) / sizeof(kWaiting[0]);
 

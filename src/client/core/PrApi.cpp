@@ -597,6 +597,10 @@ void pSwapRect(const float in[4], float out[4]) {
 
 }  // namespace IPrApi
 
+uint32_t PrWindowsEqual(const PrWindow* a, const PrWindow* b) {
+    return pWindowsEqual(*a, *b) ? 1u : 0u;
+}
+
 void PrWindowToPlacement(const PrWindow* w, PrPlacement* out) {
     out->flags = pMapPlacementBits(w->flags, 0);
     pSwapRect(w->rect, out->rect);

@@ -82,6 +82,8 @@ uint32_t PrIsWindowOpen(uint32_t index);
 void PrSetWindowOpen(uint32_t index, uint32_t open);
 void PrResetWindow(uint32_t index);
 uint32_t PrIsWindowDefault(uint32_t index);
+// Same flags and the four offsets equal after rounding.
+uint32_t PrWindowsEqual(const PrWindow* a, const PrWindow* b);
 void PrWindowToPlacement(const PrWindow* window, PrPlacement* out);
 void PrWindowFromPlacement(uint32_t index, const PrPlacement* placement, PrWindow* out);
 

@@ -3,146 +3,65 @@
 // through the program's own hook, one frame is drawn and read back (the
 // window's dialog body shows where the window is), and the graphics page
 // applies a display mode from the adapter's real mode list, then goes back
-// to the window when the confirmation runs out.
+// to the window when the confirmation runs out. In the game world the
+// customize key opens the customization page with a placement overlay over
+// each window the window manager lists.
 
-// Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
-#include "Engine/frame/FrRect.h"
+#include "UiWineRootFixture_win.h"
 
-#include <windows.h>
-
-#include <gtest/gtest.h>
-
-#include <vector>
-
-#include "Base/rtl/File.h"
-#include "Base/rtl/Handle.h"
-#include "Base/rtl/Prop.h"
-#include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlView.h"
-#include "Engine/frame/FrDriver.h"
-#include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrKey.h"
-#include "Engine/frame/FrModel.h"
-#include "Engine/frame/FrMsg.h"
-#include "Engine/frame/FrTree.h"
-#include "Engine/graphics/EvtGr.h"
-#include "Engine/graphics/GrDev.h"
-#include "Engine/graphics/GrDx9TestDevice_win.h"
-#include "Engine/graphics/Img/ImgFmt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/Ui/UiRoot.h"
-#include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Ui/UiWait.h"
-#include "Products/Zv/ZvStartup.h"
 #include "Products/Zv/ZvUi.h"
-#include "client/core/EvtApi.h"
-#include "client/core/Param.h"
-#include "client/core/PrApi.h"
-#include "platform/InInstall.h"
-#include "ZvGraphicsTeardown.h"
 
 namespace {
 
-constexpr uint32_t kWidth = 320, kHeight = 240;
-std::vector<uint32_t> g_pixels;
+// The dialog body's colour.
+constexpr uint32_t kBody = 0xFF306090u;
 
-void pReadBack() {
-    g_pixels.assign(kWidth * kHeight, 0x12345678u);
-    const uint32_t size[2] = {kWidth, kHeight};
-    GrDevReadPixels(0, IMG_FORMAT_ARGB8888, size, g_pixels.data());
-}
-
-// A 128 x 128 top-left 32-bit TGA of one colour.
-constexpr uint32_t kTex = 128, kBody = 0xFF306090u;
-
-std::vector<uint8_t> pSolidTga() {
-    std::vector<uint8_t> f(18 + kTex * kTex * 4, 0);
-    f[2] = 2;
-    f[12] = kTex & 0xFF;
-    f[13] = kTex >> 8;
-    f[14] = kTex & 0xFF;
-    f[15] = kTex >> 8;
-    f[16] = 32;
-    f[17] = 0x28;
-    for (uint32_t i = 0; i < kTex * kTex; ++i) {
-        uint8_t* p = &f[18 + i * 4];
-        p[0] = kBody & 0xFF;
-        p[1] = (kBody >> 8) & 0xFF;
-        p[2] = (kBody >> 16) & 0xFF;
-        p[3] = kBody >> 24;
-    }
-    return f;
-}
-
-void pPutFile(FileId id, const std::vector<uint8_t>& data) {
-    uint32_t error = 0;
-    HFile f = FileOpenStream(nullptr, id, 0, FILE_FLAG_WRITE, &error);
-    ASSERT_NE(f, nullptr) << error;
-    EXPECT_EQ(FileWrite(f, data.data(), uint32_t(data.size())), 1u);
-    HandleClose(f);
-}
-
-// Answers the state question as the game root does: the login screen.
+// Answers the state question as the game root does: the login screen, or the game world.
+uint32_t g_state = UI_STATE_LOGIN;
 uint32_t pStateProc(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == UI_EVENT_GET_STATE) {
-        *reinterpret_cast<uint32_t*>(w) = UI_STATE_LOGIN;
+        *reinterpret_cast<uint32_t*>(w) = g_state;
         return 1;
     }
     return FrDefProc(msg, w, l);
 }
 
-TEST(UiOptionsWineTest, OptionsKeyOpensTheWindowAndTheGraphicsPageAppliesARealMode) {
-    static const char* const kInstallTexts[IN_TEXT_COUNT] = {
-        "Zarvane Test", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
-    InInstallInit(kInstallTexts, IN_TEXT_COUNT);
-    HArchive archive = GrDx9TestArchiveAttach();
-    // Every dialog body the options window's frame skin may pick, in one colour.
+// A window manager that lists one window of the root (child 300, window preference 40).
+constexpr uint32_t kWindowIds[] = {300}, kFlags[] = {0}, kPrefs[] = {40};
+uint32_t pWindowManager(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == UI_CUSTOMIZE_EVENT_QUERY)
+        *reinterpret_cast<UiWindowQuery*>(w) =
+            UiWindowQuery{FrGetChild(0, 0), 1, kWindowIds, kFlags, kPrefs, 134};
+    return FrDefProc(msg, w, l);
+}
+
+class UiOptionsWineTest : public UiWineRootTest {};
+
+TEST_F(UiOptionsWineTest, OptionsKeyOpensTheWindowAndTheGraphicsPageAppliesARealMode) {
+    // The program's own options hook; no game root. Every dialog body the
+    // options window's frame skin may pick, in one colour.
+    UiStartHooks h{};
+    h.optionsProc = ZvUiStartHooks().optionsProc;
+    ASSERT_NE(h.optionsProc, nullptr);
+    const std::vector<uint8_t> solid = Tga([](uint32_t, uint32_t) { return kBody; });
+    std::vector<std::pair<FileId, std::vector<uint8_t>>> files;
     for (FileId id :
          {UI_FILE_DLG_BORDER, UI_FILE_DLG_BODY, UI_FILE_DLG_BODY_SIZE_X, UI_FILE_DLG_BODY_SIZE_Y,
           UI_FILE_DLG_BODY_SIZE_XY, UI_FILE_DLG_BODY_SIZABLE_FILLED})
-        pPutFile(id, pSolidTga());
-    GrDx9TestInit();
-    PropContext* old = PropGetCurrent();
-    PropContext* prop = PropCreate(PROP_FLAG_INTERACTIVE);
-    PropSetCurrent(prop);
-    TimeSetContextTime(TimeGetRealMs(), TimeSecondsToFileTime(1));
-    PrHooks ph{};
-    ph.timerSet = [](uint32_t, float) {};
-    ph.timerKill = [](uint32_t) {};
-    PrSetHooks(&ph);
-    PrUnload();
-    PrLoad();
-    ParamShutdown();
-
-    HGrDevice probe = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-    ASSERT_NE(probe, nullptr) << "no Direct3D 9 (Mesa for Wine's side missing?)";
-    GrDevSelectMode(probe, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDevApplySettings(probe));
-    const uint32_t deviceId = GrDevGetModeSetting(probe, GR_MODE_WINDOWED, GR_SET_CAPS0);
-    HandleClose(probe);
-    PrSetNumber(12, deviceId);
-    PrSetFlag(46, 1);  // windowed
-    PrSetNumber(32, kWidth);
-    PrSetNumber(33, kHeight);
-
-    // The program's own options hook; no game root.
-    UiStartHooks h{};
-    h.alertAsk = [](const char*, const char*, uint32_t) { return false; };
-    h.firstFrameDrawn = pReadBack;
-    h.optionsProc = ZvUiStartHooks().optionsProc;
-    ASSERT_NE(h.optionsProc, nullptr);
-    UiSetStartHooks(&h);
-    ClientConfig config{};
-    ASSERT_EQ(ZvUiInit(nullptr, &config), 1u);
-    UiCreateRoot();
-    const FrameId root = FrGetChild(0, 0);
-    ASSERT_NE(root, 0u);
-    FrSetPosition(root, FrPoint{0, 0}, FrRectGetScreen());
+        files.emplace_back(id, solid);
+    ASSERT_NO_FATAL_FAILURE(Start(h, files));
+    const FrameId root = m_root;
+    g_state = UI_STATE_LOGIN;
     const FrameId state = FrCreate(0, 0, 20, pStateProc, 0, nullptr);
     FrSubscribe(state, UI_EVENT_GET_STATE);
 
@@ -155,24 +74,10 @@ TEST(UiOptionsWineTest, OptionsKeyOpensTheWindowAndTheGraphicsPageAppliesARealMo
     // The layout form is not in this archive: 200 x 150 at (60, 50) of the root.
     FrSetPosition(options, FrPoint{60, 50}, FrSize{200, 150});
 
-    EvtContext* ctx = EvtGetContext();
-    auto send = [&](uint32_t type, const void* data, uint32_t size) {
-        EvtDispatch(&ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);
-    };
-    const uint32_t screen[2] = {kWidth, kHeight};
-    send(32, screen, 8);
-    const uint32_t ms = 16, param = 1;
-    send(1, &ms, 4);
-    send(2, &param, 4);
-    ASSERT_EQ(g_pixels.size(), size_t{kWidth} * kHeight);
-    const FrSize units = FrRectGetScreen();
-    ASSERT_GT(units.width, 0.0f);
-    const float kx = kWidth / units.width, ky = kHeight / units.height;
-    auto pixel = [&](float x, float y) {
-        const uint32_t px = static_cast<uint32_t>(x * kx);
-        const uint32_t row = kHeight - 1 - static_cast<uint32_t>(y * ky);
-        return g_pixels[row * kWidth + px] & 0xFFFFFFu;
-    };
+    DrawFrame();
+    ASSERT_EQ(Pixels().size(), size_t{kWidth} * kHeight);
+    ASSERT_GT(FrRectGetScreen().width, 0.0f);
+    auto pixel = [](float x, float y) { return Pixel(x, y); };
     EXPECT_EQ(pixel(30, 120), 0u);   // left of the window
     EXPECT_EQ(pixel(290, 120), 0u);  // right of it
     // Somewhere inside, the dialog body shows.
@@ -216,22 +121,41 @@ TEST(UiOptionsWineTest, OptionsKeyOpensTheWindowAndTheGraphicsPageAppliesARealMo
     FrMsgSendTop(root, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&key), 0);
     EXPECT_EQ(FrGetChild(root, UI_ROOT_CHILD_OPTIONS), 0u);
 
+    // In the game world the customize key (action 193) opens the window on the
+    // customization page: an overlay over the listed window, shown with the page.
+    g_state = UI_STATE_GAME;
+    const FrameId manager = FrCreate(0, 0, 21, pWindowManager, 0, nullptr);
+    FrSubscribe(manager, UI_CUSTOMIZE_EVENT_QUERY);
+    const FrameId window = FrCreate(root, 0, 300, FrDefProc, 0, nullptr);
+    FrSetPosition(window, FrPoint{20, 20}, FrSize{80, 60});
+    FrRectUpdateAll();
+    const FrameActionMsg customize{193, 0, 0};
+    FrMsgSendTop(root, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&customize), 0);
+    const FrameId custom = FrGetChild(root, UI_ROOT_CHILD_OPTIONS);
+    ASSERT_NE(custom, 0u);
+    EXPECT_NE(FrTestStyle(custom, UI_OPTIONS_STYLE_CUSTOMIZE), 0u);
+    const FrameId customPages = FrGetChild(custom, UI_OPTIONS_CHILD_PAGES);
+    uint32_t current = ~0u;
+    FrSendMsg(customPages, CTLPAGE_GETCURRENT, 0, reinterpret_cast<FrWord>(&current));
+    EXPECT_EQ(current, uint32_t{UI_OPTIONS_PAGE_CUSTOMIZE});
+    const FrameId overlay = FrGetChild(root, 134);
+    ASSERT_NE(overlay, 0u);
+    EXPECT_NE(FrIsShown(overlay), 0u);
+    DrawFrame();
+    FrRectUpdateAll();
+    FrPoint at{};
+    FrSize size{};
+    FrGetGeometry(overlay, &at, &size, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(at.x, 20);
+    EXPECT_FLOAT_EQ(size.width, 80);
+    // Closing the window ends customization: the overlay goes.
+    FrMsgSendTop(root, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&customize), 0);
+    EXPECT_EQ(FrGetChild(root, UI_ROOT_CHILD_OPTIONS), 0u);
+    EXPECT_EQ(FrGetChild(root, 134), 0u);
+    FrDestroy(window);
+    FrDestroy(manager);
+
     FrDestroy(state);
-    UiStop();
-    FrModelFlushTextures();
-    FrFontShutdown();
-    EvtGrShutdown();
-    FrSetDriverSteps(nullptr);
-    FrSetGraphics(nullptr);
-    UiSetStartHooks(nullptr);
-    PrUnload();
-    PrSetHooks(nullptr);
-    PropSetCurrent(old);
-    PropDestroy(prop);
-    ZvTestShutdownGraphics();
-    GrDx9TestArchiveDetach(archive);
-    InInstallShutdown();
-    GrDx9TestMessagesDrain();
 }
 
 }  // namespace

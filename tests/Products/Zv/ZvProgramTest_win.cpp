@@ -54,6 +54,7 @@
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Pregame/UiAccount.h"
 #include "Products/Zv/Pregame/UiSkillOffer.h"
+#include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvNet.h"
@@ -523,6 +524,19 @@ void pWalk(const ActSkillOfferHooks& t, std::vector<Slot>* out) {
     const char* const table = "ActSkillOfferHooks";
     pAdd(out, table, "description", t.description != nullptr);
 }
+// What the options pages reach beyond the UI.
+static_assert(sizeof(UiOptionsHooks) == 7 * sizeof(void*),
+              "a slot of UiOptionsHooks is not walked");
+void pWalk(const UiOptionsHooks& t, std::vector<Slot>* out) {
+    const char* const table = "UiOptionsHooks";
+    pAdd(out, table, "mapGetPref", t.mapGetPref != nullptr);
+    pAdd(out, table, "mapSetPref", t.mapSetPref != nullptr);
+    pAdd(out, table, "mapApplyPrefs", t.mapApplyPrefs != nullptr);
+    pAdd(out, table, "shadowGet", t.shadowGet != nullptr);
+    pAdd(out, table, "shadowSet", t.shadowSet != nullptr);
+    pAdd(out, table, "postProcRunning", t.postProcRunning != nullptr);
+    pAdd(out, table, "queryWindows", t.queryWindows != nullptr);
+}
 
 // The start handler's last step: the UI runs and the root exists.
 void pStarted() {
@@ -542,6 +556,7 @@ void pStarted() {
     pWalkViewCalls(&r.slots);
     pWalk(ActAccountGetHooks(), &r.slots);
     pWalk(ActSkillOfferGetHooks(), &r.slots);
+    pWalk(UiOptionsGetHooks(), &r.slots);
     r.broadcastsOurs =
         CharCliGetBroadcast() == ZvGameBroadcast && ItCliGetBroadcast() == ZvGameBroadcast &&
         MsCliGetBroadcast() == ZvGameBroadcast && PyCliGetBroadcast() == ZvGameBroadcast &&

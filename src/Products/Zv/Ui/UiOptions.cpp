@@ -1,4 +1,4 @@
-#include "Products/Zv/Ui/UiOptionsInt.h"
+#include "Products/Zv/Ui/UiOptions.h"
 
 #include <cmath>
 #include <string>
@@ -61,12 +61,10 @@ struct PageRow {
     bool pregame;  // present in the window opened before entering the game
 };
 
-// The customization page joins this table when it is built; until then its
-// tab is disabled.
 const PageRow kPages[UI_OPTIONS_PAGE_COUNT] = {
-    {38697, DlgOptGeneral, true, true}, {38700, DlgOptGr, true, true},
-    {38701, DlgOptSound, true, true},   {38699, DlgKey, false, false},
-    {38698, nullptr, false, false},
+    {38697, DlgOptGeneral, true, true},  {38700, DlgOptGr, true, true},
+    {38701, DlgOptSound, true, true},    {38699, DlgKey, false, false},
+    {38698, DlgCustomize, false, false},
 };
 
 uint32_t pWindowPref(FrameId frame) {

@@ -128,10 +128,47 @@ struct UiOptionsHooks {
     uint32_t (*shadowGet)();
     void (*shadowSet)(uint32_t quality);
     uint32_t (*postProcRunning)();
+    // Fills the customization page's window query when no window manager
+    // answered its broadcast (null: the page lists no windows).
+    void (*queryWindows)(struct UiWindowQuery* query);
 };
 void UiOptionsSetHooks(const UiOptionsHooks* hooks);
+const UiOptionsHooks& UiOptionsGetHooks();
 
 // The page remembered for the next opening (0 at start).
 uint32_t UiOptionsGetRememberedPage();
 // Forgets the remembered page and releases the status icons (tests, shutdown).
 void UiOptionsShutdownState();
+
+// The interface customization page: while it is open the game is in
+// customization mode. It asks the in-game window manager which windows take
+// part (broadcast UI_CUSTOMIZE_EVENT_QUERY with a zeroed UiWindowQuery),
+// lays a placement overlay (UiCtlPlace) over each, lists the listed ones with
+// a check box that shows or hides the window, and offers a reset to the
+// default placements and an undo of the changes since the page opened.
+uint32_t DlgCustomize(FrameMsg* msg, FrWord w, FrWord l);
+// The page's check list (the content of its view); create argument: the query.
+uint32_t UiCustomizeList(FrameMsg* msg, FrWord w, FrWord l);
+
+// What the window manager answers: the frame that holds the windows and, per
+// window, its child id, flags and window preference id (the arrays stay
+// valid while the page is open), and the child id of the first overlay.
+struct UiWindowQuery {
+    FrameId holder;
+    uint32_t count;
+    const uint32_t* windowIds;
+    const uint32_t* flags;  // bit 0: not listed (an overlay but no check box)
+    const uint32_t* prefIds;
+    uint32_t firstOverlayId;
+};
+
+enum : uint32_t {
+    UI_CUSTOMIZE_EVENT_QUERY = 0x10000167,  // word 1: the UiWindowQuery to fill
+    UI_CUSTOMIZE_NOT_LISTED = 1,
+    UI_CUSTOMIZE_RESET = 0,
+    UI_CUSTOMIZE_UNDO = 1,
+    UI_CUSTOMIZE_TEXT_A = 2,
+    UI_CUSTOMIZE_TEXT_B = 3,
+    UI_CUSTOMIZE_HEADER = 4,
+    UI_CUSTOMIZE_VIEW = 5,
+};

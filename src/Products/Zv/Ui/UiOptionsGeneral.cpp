@@ -19,7 +19,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiLanguage.h"
-#include "Products/Zv/Ui/UiOptionsInt.h"
+#include "Products/Zv/Ui/UiOptions.h"
 #include "client/core/PrApi.h"
 #include "client/net/GcAccount.h"
 

@@ -20,7 +20,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Engine/graphics/GrDev.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
-#include "Products/Zv/Ui/UiOptionsInt.h"
+#include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Ui/UiWait.h"
 #include "client/core/EvtApi.h"

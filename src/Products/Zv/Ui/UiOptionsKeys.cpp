@@ -19,7 +19,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
-#include "Products/Zv/Ui/UiOptionsInt.h"
+#include "Products/Zv/Ui/UiOptions.h"
 #include "client/core/PrApi.h"
 #include "client/game/ConstText.h"
 

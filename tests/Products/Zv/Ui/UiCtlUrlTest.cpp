@@ -11,19 +11,10 @@
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/Controls/CtlTextBtn.h"
 #include "Products/Zv/Ui/UiStart.h"
+#include "UiUrlSpy.h"
 #include "client/core/WebPage.h"
 
 namespace {
-
-std::vector<std::string>& Opened() {
-    static std::vector<std::string> urls;
-    return urls;
-}
-
-uint32_t UrlListener(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == UI_EVENT_URL_OPEN) Opened().push_back(reinterpret_cast<const char*>(w));
-    return FrDefProc(msg, w, l);
-}
 
 std::string PageUrl(uint32_t page) {
     char url[512];

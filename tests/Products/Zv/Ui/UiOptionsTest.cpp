@@ -118,8 +118,8 @@ TEST_F(UiOptionsTest, TabsFollowTheStyleAndOnlyBuiltPagesAreEnabled) {
         uint32_t style;
         uint32_t enabled[UI_OPTIONS_PAGE_COUNT];
     } cases[] = {
-        // Customization is not built yet; the pregame window has no key bindings page.
-        {32, {1, 1, 1, 1, 0}},
+        // The pregame window has no key bindings or customization page.
+        {32, {1, 1, 1, 1, 1}},
         {1056, {1, 1, 1, 0, 0}},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,0 @@
-#pragma once
-// What the options window's files share inside the library.
-
-#include "Products/Zv/Ui/UiOptions.h"
-
-const UiOptionsHooks& UiOptionsGetHooks();
