@@ -423,7 +423,8 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
     GmViewState& s = pState();
     switch (msg->msgId) {
         case FR_MSG_CREATE:
-            pOnCreate(view, w);
+            // The message carries the address of the create word.
+            pOnCreate(view, w ? *reinterpret_cast<const FrWord*>(w) : 0);
             return 0;
         case FR_MSG_DESTROY:
             pOnDestroy();
