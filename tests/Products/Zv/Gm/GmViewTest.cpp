@@ -18,6 +18,7 @@
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Gm/GmWalk.h"
 #include "Products/Zv/Gm/HelpGuideHistory.h"
+#include "Products/Zv/Ui/UiStart.h"
 #include "client/core/PrApi.h"
 #include "client/game/MsCli.h"
 
@@ -254,6 +255,21 @@ TEST_F(GmViewTest, OutOfRangeAgentsAndAZeroFieldOfViewAreRefusedWithALogLine) {
     FrMsgSendTop(view, FR_MSG_FRAME_START, reinterpret_cast<FrWord>(times), 0);
     EXPECT_FALSE(GmViewCheckFrustum(view));
     EXPECT_NE(TakeLog().find("field of view of 0"), std::string::npos);
+}
+
+// The view runs the services' pump the root ran before it: the download front
+// end, the text clock in milliseconds and the server client, once per frame.
+TEST_F(GmViewTest, EachFrameStartPumpsTheServices) {
+    UiStartHooks h{};
+    h.downloadTick = [] { pCalls().push_back("download"); };
+    h.serverTick = [] { pCalls().push_back("server"); };
+    h.textSetClock = [](uint32_t ms) { pCalls().push_back("clock " + std::to_string(ms)); };
+    UiSetStartHooks(&h);
+    const FrameId view = View();
+    const float times[3] = {0.25f, 0.25f, 0};
+    FrMsgSendTop(view, FR_MSG_FRAME_START, reinterpret_cast<FrWord>(times), 0);
+    UiSetStartHooks(nullptr);
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"download", "clock 250", "server"}));
 }
 
 }  // namespace
