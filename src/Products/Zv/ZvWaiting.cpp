@@ -23,7 +23,8 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmHooks.camMouseMove", "Camera"},
     {"GmHooks.camClear", "Camera"},
     {"GmHooks.camFollowAgent", "Camera"},
-    {"GmHooks.mapPickRay", "Map query facade, cell grid iterator, map visibility, PathEngine bridge"},
+    {"GmHooks.mapPickRay",
+     "Map query facade, cell grid iterator, map visibility, PathEngine bridge"},
 };
 constexpr uint32_t kWaitingCount = sizeof(kWaiting) / sizeof(kWaiting[0]);
 

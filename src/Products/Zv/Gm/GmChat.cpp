@@ -31,10 +31,11 @@ uint32_t GmChatSenderColor(uint32_t* out, uint32_t channel) {
     return *out;
 }
 
-uint32_t GmReportModifierHeld() {
-    if (MsCliIsObserving()) return 0;
+uint32_t GmActionKeyHeld(uint32_t action) {
     uint32_t iterator = 0, key = 0;
-    while (FrFindActionKey(kReportAction, &iterator, &key))
+    while (FrFindActionKey(action, &iterator, &key))
         if (EvtIsKeyDown(key)) return 1;
     return 0;
 }
+
+uint32_t GmReportModifierHeld() { return MsCliIsObserving() ? 0 : GmActionKeyHeld(kReportAction); }

@@ -49,10 +49,11 @@ struct Pane {
     uint32_t slot;
 };
 constexpr Pane kPlayerPanes[] = {
-    {11, 0, 3},   {12, 0, 4},   {13, 0, 6},   {14, 0, 7},   {75, 0, 9},   {76, 0, 10},  {74, 0, 11},
-    {78, 0, 28},  {83, 0, 13},  {84, 1, 14},  {91, 0, 0},   {92, 0, 1},   {93, 0, 2},   {94, 0, 12},
-    {95, 0, 16},  {100, 0, 19}, {101, 0, 20}, {102, 0, 22}, {103, 0, 23}, {109, 1, 25}, {107, 0, 27},
-    {108, 0, 29}, {110, 0, 30}, {111, 0, 32}, {112, 0, 33},
+    {11, 0, 3},   {12, 0, 4},   {13, 0, 6},   {14, 0, 7},   {75, 0, 9},
+    {76, 0, 10},  {74, 0, 11},  {78, 0, 28},  {83, 0, 13},  {84, 1, 14},
+    {91, 0, 0},   {92, 0, 1},   {93, 0, 2},   {94, 0, 12},  {95, 0, 16},
+    {100, 0, 19}, {101, 0, 20}, {102, 0, 22}, {103, 0, 23}, {109, 1, 25},
+    {107, 0, 27}, {108, 0, 29}, {110, 0, 30}, {111, 0, 32}, {112, 0, 33},
 };
 constexpr Pane kObserverPanes[] = {{12, 0, 5},   {14, 0, 8},   {84, 0, 15},
                                    {85, 0, 17},  {87, 0, 18},  {101, 0, 21},
@@ -67,19 +68,32 @@ struct PaneChild {
     bool playerOnly;
 };
 constexpr PaneChild kPaneChildren[] = {
-    {74, u"Effects", 1024, -2, false},       {76, u"DnStat", 0, 0, false},
-    {78, u"LevelProgress", 0, 0, true},      {83, u"MissionProgress", 0, 0, true},
-    {91, u"NpcDialogue1", 0, 0, true},       {92, u"NpcDialogue2", 0, 0, true},
-    {94, u"Hint", 0, 0, true},               {100, u"SkillBar", 12288, 0, true},
-    {102, u"SkillUpkeep", 3072, 0, true},    {103, u"SkillWarmup", 0, 1, true},
-    {107, u"StatEnergy", 149504, 1, true},   {108, u"StatHealth", 165888, 1, true},
-    {111, u"BtnTrade", 32768, 0, true},      {112, u"WeaponBar", 0, 0, true},
-    {85, u"ObserveAuto", 0, 0, false},       {87, u"ObservedPartiesHud", 0, -3, false},
-    {93, u"Blurb", 0, 0, false},             {12, u"Chat", 0, 0, false},
-    {14, u"DamageMonitor", 0, 1, false},     {84, u"MissionStatus", 0, 4, false},
-    {95, u"NotifyText", 0, 0, false},        {101, u"SkillMonitor", 0, 1, false},
-    {109, u"StartMenuBar", 32, 7, false},    {110, u"Target", 0, 0, false},
-    {11, u"Bundle", 0, 2, false},            {13, u"Compass", 0, -1, false},
+    {74, u"Effects", 1024, -2, false},
+    {76, u"DnStat", 0, 0, false},
+    {78, u"LevelProgress", 0, 0, true},
+    {83, u"MissionProgress", 0, 0, true},
+    {91, u"NpcDialogue1", 0, 0, true},
+    {92, u"NpcDialogue2", 0, 0, true},
+    {94, u"Hint", 0, 0, true},
+    {100, u"SkillBar", 12288, 0, true},
+    {102, u"SkillUpkeep", 3072, 0, true},
+    {103, u"SkillWarmup", 0, 1, true},
+    {107, u"StatEnergy", 149504, 1, true},
+    {108, u"StatHealth", 165888, 1, true},
+    {111, u"BtnTrade", 32768, 0, true},
+    {112, u"WeaponBar", 0, 0, true},
+    {85, u"ObserveAuto", 0, 0, false},
+    {87, u"ObservedPartiesHud", 0, -3, false},
+    {93, u"Blurb", 0, 0, false},
+    {12, u"Chat", 0, 0, false},
+    {14, u"DamageMonitor", 0, 1, false},
+    {84, u"MissionStatus", 0, 4, false},
+    {95, u"NotifyText", 0, 0, false},
+    {101, u"SkillMonitor", 0, 1, false},
+    {109, u"StartMenuBar", 32, 7, false},
+    {110, u"Target", 0, 0, false},
+    {11, u"Bundle", 0, 2, false},
+    {13, u"Compass", 0, -1, false},
 };
 
 FrameProc& pChildProc(uint32_t childId) {
@@ -100,13 +114,7 @@ void pShowChild(FrameId view, uint32_t childId) {
 void pApplyPane(FrameId view, const Pane& p) {
     const FrameId child = FrGetChild(view, p.child);
     if (!child) return;
-    PrWindow w{};
-    PrGetWindow(p.slot, &w);
-    PrPlacement placement{};
-    PrWindowToPlacement(&w, &placement);
-    const FramePlacement fp{placement.flags, placement.rect[0], placement.rect[1],
-                            placement.rect[2], placement.rect[3]};
-    FrSetPlacement(child, &fp);
+    const PrWindow w = GmViewPlaceFromPref(child, p.slot);
     const bool show = p.always || (w.flags & 1);
     GmViewSetHidden(view, p.child, show, GM_HIDE_PREFERENCE);
 }
@@ -146,11 +154,10 @@ void pCreatePanes(FrameId view) {
 
 void pSubscribe(FrameId view) {
     static const uint32_t kEvents[] = {
-        GM_EVENT_WALK_PLAYER,    GM_EVENT_FORCE_WALK,    GM_EVENT_CINEMATIC_BEGIN,
+        GM_EVENT_WALK_PLAYER,    GM_EVENT_FORCE_WALK,     GM_EVENT_CINEMATIC_BEGIN,
         GM_EVENT_CINEMATIC_END,  GM_EVENT_PLACEMENT_SAVE, GM_EVENT_REBIND,
-        GM_EVENT_CLEAR_AUTO_RUN, PR_EVENT_WINDOW,
-        FR_MSG_TIME_TICK,        FR_MSG_FRAME_START,     FR_MSG_UPDATE,
-        FR_MSG_KEY_MAP_CHANGED,
+        GM_EVENT_CLEAR_AUTO_RUN, PR_EVENT_WINDOW,         FR_MSG_TIME_TICK,
+        FR_MSG_FRAME_START,      FR_MSG_UPDATE,           FR_MSG_KEY_MAP_CHANGED,
     };
     for (uint32_t e : kEvents) FrSubscribe(view, e);
 }
@@ -193,7 +200,8 @@ void pOnCreate(FrameId view, FrWord createWord) {
         GmViewHideRange(view, 1, false);
     }
     if (const FrameProc cinematic = pChildProc(kChildCinematic)) {
-        const FrameId c = FrCreate(view, hidden ? 1152 : 128, kChildCinematic, cinematic, 0, nullptr);
+        const FrameId c =
+            FrCreate(view, hidden ? 1152 : 128, kChildCinematic, cinematic, 0, nullptr);
         FrSetZOrder(c, 5);
     }
     if (MsCliGetMapType() != kMapTypeNoHistory && s.mapId < 877 && HelpGuideHistoryExists())
@@ -301,6 +309,16 @@ void pCinematic(FrameId view, bool begins) {
 
 GmViewState& GmViewGetState() { return pState(); }
 
+PrWindow GmViewPlaceFromPref(FrameId frame, uint32_t slot) {
+    PrWindow w{};
+    PrGetWindow(slot, &w);
+    PrPlacement p{};
+    PrWindowToPlacement(&w, &p);
+    const FramePlacement fp{p.flags, p.rect[0], p.rect[1], p.rect[2], p.rect[3]};
+    FrSetPlacement(frame, &fp);
+    return w;
+}
+
 void GmViewSetFlag(uint32_t flag, bool on) {
     GmViewState& s = pState();
     s.flags = on ? s.flags | flag : s.flags & ~flag;
@@ -356,7 +374,8 @@ bool GmViewCheckFrustum(FrameId view) {
     if (!pCameraSet()) return false;
     if (!(c.fov > 0) || !std::isfinite(c.fov)) {
         // The camera's field of view came out unusable: the last frame's matrices stay.
-        LogPrintfA(kLogError, "GmView: a field of view of %f; the frame keeps the last view", c.fov);
+        LogPrintfA(kLogError, "GmView: a field of view of %f; the frame keeps the last view",
+                   c.fov);
         return false;
     }
     const Vector3 up{0, 0, -1};
@@ -461,7 +480,8 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case FR_MSG_MOUSE_WHEEL:
             if (w && !(s.flags & GM_VIEW_MISSION_MAP_OPEN) && GmGetHooks().camWheel) {
-                const int32_t amount = static_cast<int32_t>(reinterpret_cast<const FrameMouseMsg*>(w)->button);
+                const int32_t amount =
+                    static_cast<int32_t>(reinterpret_cast<const FrameMouseMsg*>(w)->button);
                 GmGetHooks().camWheel(static_cast<float>(amount / 120));
             }
             return 0;

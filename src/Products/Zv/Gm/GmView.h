@@ -15,6 +15,7 @@
 #include "Base/rtl/RtlMath.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMsg.h"
+#include "client/core/PrApi.h"
 
 constexpr uint32_t GM_VIEW_CHILDREN = 133;
 constexpr uint32_t GM_VIEW_WINDOW_FIRST = 17;
@@ -93,6 +94,9 @@ uint32_t GmViewOverheadChildId(uint32_t kind, uint32_t agent);
 // (a field of view of 0, or bounds past +-1000000).
 bool GmViewCheckFrustum(FrameId view);
 void GmViewToggleMissionMap(FrameId view);
+// Places a frame from a window-placement preference slot (the preference
+// module's conversion); returns the preference.
+PrWindow GmViewPlaceFromPref(FrameId frame, uint32_t slot);
 
 // ---- The window table (GmViewWindows.cpp) ---------------------------------------------
 
@@ -101,9 +105,9 @@ struct GmWindowDef {
     const char16_t* name;
     uint32_t dlgFlags;
     uint32_t style;
-    uint32_t options;  // bit 0: the open state is remembered
-    uint32_t titleId;  // 100267 none
-    uint32_t actionId;  // 262 none
+    uint32_t options;    // bit 0: the open state is remembered
+    uint32_t titleId;    // 100267 none
+    uint32_t actionId;   // 262 none
     uint32_t menuEntry;  // 17 none
     uint32_t prefSlot;   // 101 none
 };

@@ -35,21 +35,21 @@ constexpr uint32_t kNotifyQuit = 11;
 
 // Actions bound in every view, then those of the player's view.
 constexpr uint32_t kBindAll[] = {
-    128, 176, 206, 207, 133, 140, 185, 186, 228, 194, 191, 189, 182, 209, 210, 211, 212, 213,
-    144, 208, 218, 136, 190, 161, 137, 148, 150, 151, 152, 153, 154, 155, 156, 157, 198, 199,
-    200, 201, 147, 188, 195, 149, 227, 158, 196, 197, 159, 160, 214, 215, 216, 217, 219, 220,
-    221, 222, 258, 259, 260, 261, 223, 224, 225, 226, 254, 255, 256, 257};
-constexpr uint32_t kBindPlayer[] = {175, 204, 129, 130, 131, 132, 178, 179, 180, 181, 205,
-                                    134, 143, 138, 139, 253, 142, 202, 203, 184};
+    128, 176, 206, 207, 133, 140, 185, 186, 228, 194, 191, 189, 182, 209, 210, 211, 212,
+    213, 144, 208, 218, 136, 190, 161, 137, 148, 150, 151, 152, 153, 154, 155, 156, 157,
+    198, 199, 200, 201, 147, 188, 195, 149, 227, 158, 196, 197, 159, 160, 214, 215, 216,
+    217, 219, 220, 221, 222, 258, 259, 260, 261, 223, 224, 225, 226, 254, 255, 256, 257};
+constexpr uint32_t kBindPlayer[] = {175, 204, 129, 130, 131, 132, 178, 179, 180, 181,
+                                    205, 134, 143, 138, 139, 253, 142, 202, 203, 184};
 
 // Input actions that toggle a table row directly.
 struct ActionRow {
     uint32_t action;
     uint32_t row;
 };
-constexpr ActionRow kActionRows[] = {{138, 8},   {139, 17}, {142, 39},  {143, 10},
-                                     {182, 23},  {184, 19}, {185, 13},  {186, 14},
-                                     {189, 41},  {228, 16}, {253, 28}};
+constexpr ActionRow kActionRows[] = {{138, 8},  {139, 17}, {142, 39}, {143, 10},
+                                     {182, 23}, {184, 19}, {185, 13}, {186, 14},
+                                     {189, 41}, {228, 16}, {253, 28}};
 
 bool pObserving() { return GmViewGetState().observing != 0; }
 
@@ -131,7 +131,8 @@ void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
             }
             CharCliStopMoving();
             GmWalkForceUpdate();
-            if (const FrameId compass = FrGetChild(view, kChildCompass)) FrSendMsg(compass, 68, 4, 0);
+            if (const FrameId compass = FrGetChild(view, kChildCompass))
+                FrSendMsg(compass, 68, 4, 0);
             return;
         case 178:
         case 179:

@@ -30,63 +30,63 @@ constexpr uint32_t kTransientRows[] = {25, 55};
 
 GmWindowDef& pRow(uint32_t row) {
     static GmWindowDef rows[GM_VIEW_WINDOW_ROWS] = {
-    {nullptr, u"AgentCommander0", 0x63, 0x20, 0x1, 100267, 220, 17, 50},
-    {nullptr, u"AgentCommander1", 0x63, 0x20, 0x1, 100267, 221, 17, 51},
-    {nullptr, u"AgentCommander2", 0x63, 0x20, 0x1, 100267, 222, 17, 52},
-    {nullptr, u"AgentCommander3", 0x63, 0x20, 0x1, 100267, 258, 17, 93},
-    {nullptr, u"AgentCommander4", 0x63, 0x20, 0x1, 100267, 259, 17, 94},
-    {nullptr, u"AgentCommander5", 0x63, 0x20, 0x1, 100267, 260, 17, 95},
-    {nullptr, u"AgentCommander6", 0x63, 0x20, 0x1, 100267, 261, 17, 96},
-    {nullptr, u"Announcement", 0x59, 0x20, 0x0, 823, 262, 17, 101},
-    {nullptr, u"Attributes", 0x59, 0x20, 0x1, 706, 138, 1, 53},
-    {nullptr, u"AutoTourn", 0x59, 0x20, 0x0, 100267, 262, 17, 54},
-    {nullptr, u"DeckBuilder", 0x59, 0x20, 0x1, 100267, 143, 2, 55},
-    {nullptr, u"Dye", 0x59, 0x20, 0x0, 56399, 262, 17, 56},
-    {nullptr, u"FeatBoard", 0x59, 0x20, 0x0, 100267, 262, 17, 101},
-    {nullptr, u"Friends", 0x59, 0x20, 0x1, 1343, 185, 4, 57},
-    {nullptr, u"Guild", 0x59, 0x20, 0x1, 1344, 186, 5, 58},
-    {nullptr, u"HairStyle", 0x41, 0x20, 0x0, 84433, 262, 17, 59},
-    {nullptr, u"HelpGuide", 0x59, 0x20, 0x1, 69097, 228, 6, 60},
-    {nullptr, u"Inventory", 0x41, 0x20, 0x1, 100267, 139, 7, 61},
-    {nullptr, u"InvAccount", 0x41, 0x20, 0x0, 795, 262, 17, 62},
-    {nullptr, u"InvAggregate", 0x41, 0x20, 0x1, 843, 184, 0, 63},
-    {nullptr, u"InvAuxiliary", 0x41, 0x0, 0x20, 802, 262, 17, 64},
-    {nullptr, u"InvEquipSet", 0x41, 0x20, 0x0, 1161, 262, 17, 101},
-    {nullptr, u"InvUpgrade", 0x41, 0x30, 0x0, 39909, 262, 17, 90},
-    {nullptr, u"MapWindow", 0x59, 0x20, 0x1, 100267, 182, 9, 65},
-    {nullptr, u"MercenaryRoster", 0x41, 0x20, 0x0, 93655, 262, 17, 101},
-    {nullptr, u"NPCInteract", 0x1, 0x20, 0x0, 100267, 262, 17, 101},
-    {nullptr, u"ObserveSelect", 0x59, 0x20, 0x1, 827, 194, 10, 67},
-    {nullptr, u"PartyBattle", 0x59, 0x20, 0x0, 100267, 262, 17, 70},
-    {nullptr, u"PartyMinions", 0x59, 0x20, 0x1, 88052, 253, 17, 92},
-    {nullptr, u"PartySearch", 0x59, 0x20, 0x1, 52266, 191, 14, 72},
-    {nullptr, u"PetCommanderPlayer", 0x63, 0x20, 0x0, 100267, 223, 17, 73},
-    {nullptr, u"PetCommanderHero0", 0x63, 0x20, 0x0, 100267, 224, 17, 74},
-    {nullptr, u"PetCommanderHero1", 0x63, 0x20, 0x0, 100267, 225, 17, 75},
-    {nullptr, u"PetCommanderHero2", 0x63, 0x20, 0x0, 100267, 226, 17, 76},
-    {nullptr, u"PetCommanderHero3", 0x63, 0x20, 0x0, 100267, 254, 17, 97},
-    {nullptr, u"PetCommanderHero4", 0x63, 0x20, 0x0, 100267, 255, 17, 98},
-    {nullptr, u"PetCommanderHero5", 0x63, 0x20, 0x0, 100267, 256, 17, 99},
-    {nullptr, u"PetCommanderHero6", 0x63, 0x20, 0x0, 100267, 257, 17, 100},
-    {nullptr, u"PvpItemCreate", 0x59, 0x20, 0x0, 50515, 218, 17, 77},
-    {nullptr, u"Quest", 0x59, 0x20, 0x1, 1116, 142, 15, 78},
-    {nullptr, u"Salvage", 0x41, 0x30, 0x0, 38526, 262, 17, 79},
-    {nullptr, u"ScoreChart", 0x59, 0x20, 0x1, 1151, 189, 16, 80},
-    {nullptr, u"SelectMission", 0x59, 0x20, 0x0, 836, 262, 17, 82},
-    {nullptr, u"DlgSkillCapture", 0x59, 0x20, 0x0, 860, 262, 17, 101},
-    {nullptr, u"DlgSkillPlace", 0x1, 0x20, 0x0, 100267, 262, 17, 101},
-    {nullptr, u"SkillTome", 0x59, 0x20, 0x0, 100267, 262, 17, 83},
-    {nullptr, u"TempltCodeEquip", 0x41, 0x20, 0x0, 50525, 209, 17, 101},
-    {nullptr, u"TempltCodeSkill", 0x41, 0x20, 0x0, 50526, 210, 17, 101},
-    {nullptr, u"TempltLoadEquip", 0x59, 0x20, 0x0, 50525, 209, 17, 84},
-    {nullptr, u"TempltLoadSkill", 0x59, 0x20, 0x0, 50526, 210, 17, 84},
-    {nullptr, u"TempltManage", 0x59, 0x20, 0x0, 54203, 211, 17, 86},
-    {nullptr, u"TempltSaveEquip", 0x59, 0x20, 0x0, 50530, 212, 17, 87},
-    {nullptr, u"TempltSaveSkill", 0x59, 0x20, 0x0, 50531, 213, 17, 88},
-    {nullptr, u"DlgTrade", 0x41, 0x20, 0x0, 100267, 262, 17, 89},
-    {nullptr, u"Vendor", 0x59, 0x20, 0x0, 100267, 262, 17, 101},
-    {nullptr, u"NPCInteract", 0x41, 0x20, 0x0, 100267, 262, 17, 101},
-    {nullptr, u"Vote", 0x0, 0x30, 0x0, 100267, 262, 17, 101},
+        {nullptr, u"AgentCommander0", 0x63, 0x20, 0x1, 100267, 220, 17, 50},
+        {nullptr, u"AgentCommander1", 0x63, 0x20, 0x1, 100267, 221, 17, 51},
+        {nullptr, u"AgentCommander2", 0x63, 0x20, 0x1, 100267, 222, 17, 52},
+        {nullptr, u"AgentCommander3", 0x63, 0x20, 0x1, 100267, 258, 17, 93},
+        {nullptr, u"AgentCommander4", 0x63, 0x20, 0x1, 100267, 259, 17, 94},
+        {nullptr, u"AgentCommander5", 0x63, 0x20, 0x1, 100267, 260, 17, 95},
+        {nullptr, u"AgentCommander6", 0x63, 0x20, 0x1, 100267, 261, 17, 96},
+        {nullptr, u"Announcement", 0x59, 0x20, 0x0, 823, 262, 17, 101},
+        {nullptr, u"Attributes", 0x59, 0x20, 0x1, 706, 138, 1, 53},
+        {nullptr, u"AutoTourn", 0x59, 0x20, 0x0, 100267, 262, 17, 54},
+        {nullptr, u"DeckBuilder", 0x59, 0x20, 0x1, 100267, 143, 2, 55},
+        {nullptr, u"Dye", 0x59, 0x20, 0x0, 56399, 262, 17, 56},
+        {nullptr, u"FeatBoard", 0x59, 0x20, 0x0, 100267, 262, 17, 101},
+        {nullptr, u"Friends", 0x59, 0x20, 0x1, 1343, 185, 4, 57},
+        {nullptr, u"Guild", 0x59, 0x20, 0x1, 1344, 186, 5, 58},
+        {nullptr, u"HairStyle", 0x41, 0x20, 0x0, 84433, 262, 17, 59},
+        {nullptr, u"HelpGuide", 0x59, 0x20, 0x1, 69097, 228, 6, 60},
+        {nullptr, u"Inventory", 0x41, 0x20, 0x1, 100267, 139, 7, 61},
+        {nullptr, u"InvAccount", 0x41, 0x20, 0x0, 795, 262, 17, 62},
+        {nullptr, u"InvAggregate", 0x41, 0x20, 0x1, 843, 184, 0, 63},
+        {nullptr, u"InvAuxiliary", 0x41, 0x0, 0x20, 802, 262, 17, 64},
+        {nullptr, u"InvEquipSet", 0x41, 0x20, 0x0, 1161, 262, 17, 101},
+        {nullptr, u"InvUpgrade", 0x41, 0x30, 0x0, 39909, 262, 17, 90},
+        {nullptr, u"MapWindow", 0x59, 0x20, 0x1, 100267, 182, 9, 65},
+        {nullptr, u"MercenaryRoster", 0x41, 0x20, 0x0, 93655, 262, 17, 101},
+        {nullptr, u"NPCInteract", 0x1, 0x20, 0x0, 100267, 262, 17, 101},
+        {nullptr, u"ObserveSelect", 0x59, 0x20, 0x1, 827, 194, 10, 67},
+        {nullptr, u"PartyBattle", 0x59, 0x20, 0x0, 100267, 262, 17, 70},
+        {nullptr, u"PartyMinions", 0x59, 0x20, 0x1, 88052, 253, 17, 92},
+        {nullptr, u"PartySearch", 0x59, 0x20, 0x1, 52266, 191, 14, 72},
+        {nullptr, u"PetCommanderPlayer", 0x63, 0x20, 0x0, 100267, 223, 17, 73},
+        {nullptr, u"PetCommanderHero0", 0x63, 0x20, 0x0, 100267, 224, 17, 74},
+        {nullptr, u"PetCommanderHero1", 0x63, 0x20, 0x0, 100267, 225, 17, 75},
+        {nullptr, u"PetCommanderHero2", 0x63, 0x20, 0x0, 100267, 226, 17, 76},
+        {nullptr, u"PetCommanderHero3", 0x63, 0x20, 0x0, 100267, 254, 17, 97},
+        {nullptr, u"PetCommanderHero4", 0x63, 0x20, 0x0, 100267, 255, 17, 98},
+        {nullptr, u"PetCommanderHero5", 0x63, 0x20, 0x0, 100267, 256, 17, 99},
+        {nullptr, u"PetCommanderHero6", 0x63, 0x20, 0x0, 100267, 257, 17, 100},
+        {nullptr, u"PvpItemCreate", 0x59, 0x20, 0x0, 50515, 218, 17, 77},
+        {nullptr, u"Quest", 0x59, 0x20, 0x1, 1116, 142, 15, 78},
+        {nullptr, u"Salvage", 0x41, 0x30, 0x0, 38526, 262, 17, 79},
+        {nullptr, u"ScoreChart", 0x59, 0x20, 0x1, 1151, 189, 16, 80},
+        {nullptr, u"SelectMission", 0x59, 0x20, 0x0, 836, 262, 17, 82},
+        {nullptr, u"DlgSkillCapture", 0x59, 0x20, 0x0, 860, 262, 17, 101},
+        {nullptr, u"DlgSkillPlace", 0x1, 0x20, 0x0, 100267, 262, 17, 101},
+        {nullptr, u"SkillTome", 0x59, 0x20, 0x0, 100267, 262, 17, 83},
+        {nullptr, u"TempltCodeEquip", 0x41, 0x20, 0x0, 50525, 209, 17, 101},
+        {nullptr, u"TempltCodeSkill", 0x41, 0x20, 0x0, 50526, 210, 17, 101},
+        {nullptr, u"TempltLoadEquip", 0x59, 0x20, 0x0, 50525, 209, 17, 84},
+        {nullptr, u"TempltLoadSkill", 0x59, 0x20, 0x0, 50526, 210, 17, 84},
+        {nullptr, u"TempltManage", 0x59, 0x20, 0x0, 54203, 211, 17, 86},
+        {nullptr, u"TempltSaveEquip", 0x59, 0x20, 0x0, 50530, 212, 17, 87},
+        {nullptr, u"TempltSaveSkill", 0x59, 0x20, 0x0, 50531, 213, 17, 88},
+        {nullptr, u"DlgTrade", 0x41, 0x20, 0x0, 100267, 262, 17, 89},
+        {nullptr, u"Vendor", 0x59, 0x20, 0x0, 100267, 262, 17, 101},
+        {nullptr, u"NPCInteract", 0x41, 0x20, 0x0, 100267, 262, 17, 101},
+        {nullptr, u"Vote", 0x0, 0x30, 0x0, 100267, 262, 17, 101},
     };
     ASSERTMSG(row < GM_VIEW_WINDOW_ROWS, "GmView: a window row out of range");
     return rows[row];
@@ -102,12 +102,7 @@ void pSetCaption(FrameId window, const GmWindowDef& def) {
 
 void pPlace(FrameId window, const GmWindowDef& def) {
     if (def.prefSlot >= GM_WINDOW_NO_SLOT) return;
-    PrWindow w{};
-    PrGetWindow(def.prefSlot, &w);
-    PrPlacement p{};
-    PrWindowToPlacement(&w, &p);
-    const FramePlacement fp{p.flags, p.rect[0], p.rect[1], p.rect[2], p.rect[3]};
-    FrSetPlacement(window, &fp);
+    GmViewPlaceFromPref(window, def.prefSlot);
     if (!(def.dlgFlags & kDlgWidth)) FrSetWidth(window, 0);
     if (!(def.dlgFlags & kDlgHeight)) FrSetHeight(window, 0);
 }
@@ -175,7 +170,8 @@ void GmViewWindowsRestore(FrameId view) {
 
 void GmViewWindowsRefreshKeys(FrameId view) {
     for (uint32_t row = 0; row < GM_VIEW_WINDOW_ROWS; ++row)
-        if (const FrameId w = FrGetChild(view, row + GM_VIEW_WINDOW_FIRST)) pSetCaption(w, pRow(row));
+        if (const FrameId w = FrGetChild(view, row + GM_VIEW_WINDOW_FIRST))
+            pSetCaption(w, pRow(row));
 }
 
 void GmViewWindowSavePlacement(FrameId view, FrameId frame) {
@@ -253,8 +249,8 @@ void GmViewWindowNotify(FrameId view, const FrameNotify* n) {
 
 void GmViewStartMenuCommand(FrameId view, uint32_t entry) {
     if (entry >= GM_START_MENU_ENTRIES || !GmStartMenuIsEntryEnabled(entry)) return;
-    static const uint32_t kRows[GM_START_MENU_ENTRIES] = {19, 8, 10, 0, 13, 14, 16, 17, 0,
-                                                          23, 26, 0, 0,  0,  29, 39, 41};
+    static const uint32_t kRows[GM_START_MENU_ENTRIES] = {19, 8,  10, 0, 13, 14, 16, 17, 0,
+                                                          23, 26, 0,  0, 0,  29, 39, 41};
     switch (entry) {
         case 3:
             FrBroadcast(GM_EVENT_LEAVE_DIALOG, 0, 0);

@@ -8,9 +8,9 @@
 #include "Engine/Agent/Agent.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Products/Zv/Gm/GmChat.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
-#include "client/core/EvtInput.h"
 #include "client/core/EvtTimer.h"
 #include "client/game/CharCli.h"
 
@@ -426,27 +426,33 @@ void GmWalkActionDown(uint32_t action, bool* handled) {
 void GmWalkActionUp(uint32_t action, bool* handled) {
     GmWalkState& s = pState();
     // Releasing one of a pair hands over to the partner when a key of its is still down.
-    auto held = [](uint32_t partner) {
-        uint32_t iterator = 0, key = 0;
-        while (FrFindActionKey(partner, &iterator, &key))
-            if (EvtIsKeyDown(key)) return 1u;
-        return 0u;
-    };
     uint32_t self = 0, other = 0, partner = 0;
     switch (action) {
-        case GM_ACTION_STRAFE_LEFT: self = kStrafeLeft, other = kStrafeRight, partner = 146; break;
-        case GM_ACTION_STRAFE_RIGHT: self = kStrafeRight, other = kStrafeLeft, partner = 145; break;
-        case GM_ACTION_TURN_LEFT: self = kTurnLeft, other = kTurnRight, partner = 163; break;
-        case GM_ACTION_TURN_RIGHT: self = kTurnRight, other = kTurnLeft, partner = 162; break;
-        case GM_ACTION_BACKWARD: self = kBackward, other = kForward, partner = 173; break;
-        case GM_ACTION_FORWARD: self = kForward, other = kBackward, partner = 172; break;
+        case GM_ACTION_STRAFE_LEFT:
+            self = kStrafeLeft, other = kStrafeRight, partner = 146;
+            break;
+        case GM_ACTION_STRAFE_RIGHT:
+            self = kStrafeRight, other = kStrafeLeft, partner = 145;
+            break;
+        case GM_ACTION_TURN_LEFT:
+            self = kTurnLeft, other = kTurnRight, partner = 163;
+            break;
+        case GM_ACTION_TURN_RIGHT:
+            self = kTurnRight, other = kTurnLeft, partner = 162;
+            break;
+        case GM_ACTION_BACKWARD:
+            self = kBackward, other = kForward, partner = 173;
+            break;
+        case GM_ACTION_FORWARD:
+            self = kForward, other = kBackward, partner = 172;
+            break;
         default:
             *handled = false;
             return;
     }
     *handled = true;
     s.keys[self] = 0;
-    s.keys[other] = held(partner);
+    s.keys[other] = GmActionKeyHeld(partner);
 }
 
 void GmWalkSetPlayer(uint32_t player) {

@@ -77,7 +77,8 @@ void HelpGuideNoteMap(uint32_t mapId, uint32_t instanceType) {
 void HelpGuideNoteSkill(uint32_t skillId) {
     HelpGuideHistoryState& h = pGet();
     ASSERTMSG(skillId < kSkillIds, "HelpGuideHistory: a skill id out of range");
-    if (pNote(h.skills, skillId, HELP_GUIDE_SKILL_LIMIT)) FrBroadcast(HELP_GUIDE_EVENT_SKILLS, 0, 0);
+    if (pNote(h.skills, skillId, HELP_GUIDE_SKILL_LIMIT))
+        FrBroadcast(HELP_GUIDE_EVENT_SKILLS, 0, 0);
 }
 
 uint32_t HelpGuideMapCount() { return pGet().maps.Count(); }

@@ -55,7 +55,8 @@ TEST_F(GmContextTest, ResetRestoresTheDefaultsAndKeepsTheRecordMemory) {
     ASSERT_EQ(c->battleGuideTextA.Count(), 1u);
     EXPECT_EQ(c->battleGuideTextA[0], u'\0');
     EXPECT_GE(c->commanderRecords.Capacity(), 7u);
-    for (uint32_t i = 0; i < 9; ++i) c->commanderRecords.Append(GmCommanderRecord{-1, i % 7, 100 + i});
+    for (uint32_t i = 0; i < 9; ++i)
+        c->commanderRecords.Append(GmCommanderRecord{-1, i % 7, 100 + i});
     const uint32_t capacity = c->commanderRecords.Capacity();
     c->commanderSlots[3] = 104;
     c->deckState[0] = 5;

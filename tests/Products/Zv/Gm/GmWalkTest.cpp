@@ -45,8 +45,8 @@ TEST(GmWalkRules, ForwardWithStrafeWalksTwentySixDegreesOffTheFacing) {
 
 TEST(GmWalkRules, TurnRampsUpOverOneSecond) {
     const std::vector<std::pair<float, float>> cases = {
-        {0.0f, 0.425f},  {0.49f, 0.425f}, {0.5f, 0.565f},  {0.74f, 0.565f},
-        {0.75f, 0.752f}, {0.99f, 0.752f}, {1.0f, 1.0f},    {5.0f, 1.0f},
+        {0.0f, 0.425f},  {0.49f, 0.425f}, {0.5f, 0.565f}, {0.74f, 0.565f},
+        {0.75f, 0.752f}, {0.99f, 0.752f}, {1.0f, 1.0f},   {5.0f, 1.0f},
     };
     for (const auto& [held, scale] : cases) EXPECT_FLOAT_EQ(GmWalkTurnScale(held), scale) << held;
 }
@@ -58,9 +58,9 @@ TEST(GmWalkRules, ResendThresholds) {
         bool resend;
     };
     const Case cases[] = {
-        {0, 4.0f, false},     {249, 4.0f, false},    {250, 0.268f, true},  {250, 0.2679f, false},
-        {499, 0.3f, true},    {499, 0.1f, false},    {500, 0.0003f, true}, {500, 0.00029f, false},
-        {5000, 0.001f, true},
+        {0, 4.0f, false},      {249, 4.0f, false},     {250, 0.268f, true},
+        {250, 0.2679f, false}, {499, 0.3f, true},      {499, 0.1f, false},
+        {500, 0.0003f, true},  {500, 0.00029f, false}, {5000, 0.001f, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GmWalkShouldResend(c.ms, c.d2), c.resend) << c.ms << " " << c.d2;
@@ -180,7 +180,7 @@ TEST_F(GmWalkPeerTest, ClickWalksOnceAndHoldingSteersAtTheRateLimit) {
     GmWalkClickToMove(pos);
     ASSERT_EQ(Ids(), std::vector<uint32_t>{69});
     EXPECT_EQ(Words(0, 4, 3), (std::vector<uint32_t>{std::bit_cast<uint32_t>(10.0f),
-                                                       std::bit_cast<uint32_t>(20.0f), 2u}));
+                                                     std::bit_cast<uint32_t>(20.0f), 2u}));
     // A second click on the same point sends nothing; it restarts the hold.
     pNow() = 1100;
     GmWalkClickToMove(pos);
