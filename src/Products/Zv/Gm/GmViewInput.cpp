@@ -7,6 +7,7 @@
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmView.h"
@@ -23,7 +24,8 @@ namespace {
 
 constexpr uint32_t kBindFlags = 4;
 constexpr uint32_t kActionMissionMap = 140;
-constexpr uint32_t kChildCompass = 13, kChildParty = 88, kChildNotifyText = 95;
+constexpr uint32_t kChildChat = 12, kChildCompass = 13, kChildParty = 88, kChildNotifyText = 95;
+constexpr uint32_t kChildWeaponBar = 112, kChildObserverDialog = 86;
 constexpr uint32_t kRowInventory = 17, kRowPartySearch = 29, kRowObserveSelect = 26;
 constexpr uint32_t kRowPvpItem = 38, kRowDeckBuilder = 10;
 constexpr uint32_t kMapNoClickMove = 467;
@@ -31,6 +33,11 @@ constexpr uint32_t kMsgStopAction = 47;
 // Agent pick filters of the agent presentation.
 constexpr uint32_t kPickPlayer = 0x60026DB, kPickObserver = 0x40026DB;
 constexpr uint32_t kEvtAgentClicked = 0x100000b0;
+constexpr uint32_t kEvtCommander = 0x10000197;
+constexpr uint32_t kEvtTemplateIsOpen = 0x100001b3, kEvtTemplateClose = 0x100001b2;
+constexpr uint32_t kEvtTemplateLoad = 0x100001b4, kEvtTemplateManage = 0x100001b5;
+constexpr uint32_t kEvtTemplateSave = 0x100001b6;
+constexpr uint32_t kModShift = 4;
 constexpr uint32_t kNotifyQuit = 11;
 
 // Actions bound in every view, then those of the player's view.
@@ -52,6 +59,34 @@ constexpr ActionRow kActionRows[] = {{138, 8},  {139, 17}, {142, 39}, {143, 10},
                                      {189, 41}, {228, 16}, {253, 28}};
 
 bool pObserving() { return GmViewGetState().observing != 0; }
+
+void pSendChild(FrameId view, uint32_t child, uint32_t msg, FrWord word) {
+    if (const FrameId f = FrGetChild(view, child)) FrSendMsg(f, msg, word, 0);
+}
+
+// The build-template windows (command = action - 207): an open one closes,
+// else the load, manage and save windows are asked for.
+void pTemplateCommand(uint32_t action) {
+    const uint32_t command = action - 207;
+    if ((action == 209 || action == 212) && !CharCliPlayerFlag11()) return;
+    uint32_t open = 0;
+    FrBroadcast(kEvtTemplateIsOpen, command, reinterpret_cast<FrWord>(&open));
+    if (open) {
+        FrBroadcast(kEvtTemplateClose, command, 0);
+        return;
+    }
+    const uint32_t agent = CharCliGetControlledAgentId();
+    if (action == 209 || action == 210) FrBroadcast(kEvtTemplateLoad, action == 209 ? 1 : 0, agent);
+    if (action == 211) FrBroadcast(kEvtTemplateManage, 2, 0);
+    if (action == 212 || action == 213) FrBroadcast(kEvtTemplateSave, action == 212 ? 1 : 0, agent);
+}
+
+// Commander slots 0-2 (actions 220-222) and 3-6 (258-261): the slot's hero, when one holds it.
+void pCommanderSlot(uint32_t slot) {
+    if (!GmContextExists() || slot >= 7) return;
+    const uint32_t hero = GmContextGet()->commanderSlots[slot];
+    if (hero) FrBroadcast(kEvtCommander, hero, 0);
+}
 
 bool pOverlayOpen() { return (GmViewGetState().flags & GM_VIEW_MISSION_MAP_OPEN) != 0; }
 
@@ -115,8 +150,27 @@ void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
         return;
     }
     switch (action) {
+        case 129:
+        case 130:
+        case 131:
+        case 132:
+            pSendChild(view, kChildWeaponBar, 64, action - 129);
+            return;
         case 133:
             GmViewCloseAll(view);
+            return;
+        case 134:
+            pSendChild(view, kChildWeaponBar, 65, (modifiers & kModShift) ? 0 : 1);
+            return;
+        case 136:
+            if (!(modifiers & 2)) {
+                pSendChild(view, kChildChat, 68, 0);
+                pSendChild(view, kChildChat, 65, 0);
+            }
+            return;
+        case 161:
+            if (const FrameId chat = FrGetChild(view, kChildChat))
+                FrSendMsg(chat, FrSendMsg(chat, 66, 0, 0) ? 67 : 64, 0, 0);
             return;
         case 137:
             s.flags |= GM_VIEW_HELD_137;
@@ -159,11 +213,40 @@ void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
         case 208:
             s.flags |= GM_VIEW_HELD_208;
             return;
+        case 205:
+            CharCliBundleDrop();
+            return;
+        case 209:
+        case 210:
+        case 211:
+        case 212:
+        case 213:
+            pTemplateCommand(action);
+            return;
+        case 214:
+        case 215:
+        case 216:
+        case 217:
+            pSendChild(view, kChildCompass, 68, action - 214);
+            return;
+        case 219:
+            pSendChild(view, kChildCompass, 69, 0);
+            return;
+        case 220:
+        case 221:
+        case 222:
+            pCommanderSlot(action - 220);
+            return;
+        case 258:
+        case 259:
+        case 260:
+        case 261:
+            pCommanderSlot(action - 255);
+            return;
         case 218:
             if (s.instanceType == 0 && CharCliPlayerFlag11()) GmViewWindowToggle(view, kRowPvpItem);
             return;
         default:
-            (void)modifiers;
             return;
     }
 }
@@ -235,6 +318,9 @@ void GmViewChildNotify(FrameId view, const FrameNotify* n) {
             return;
         case 109:
             if (n->code == 10) GmViewStartMenuCommand(view, static_cast<uint32_t>(n->word1));
+            return;
+        case kChildObserverDialog:
+            if (n->code == 11) FrBroadcast(GM_EVENT_OBSERVER_QUIT, 0, 0);
             return;
         case kChildNotifyText:
             if (n->code == kNotifyQuit) EvtRequestQuit();

@@ -272,4 +272,35 @@ TEST_F(GmViewTest, EachFrameStartPumpsTheServices) {
     EXPECT_EQ(pCalls(), (std::vector<std::string>{"download", "clock 250", "server"}));
 }
 
+uint32_t pEventProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId >= 0x10000000)
+        pCalls().push_back(std::to_string(msg->msgId - 0x10000000) + " " + std::to_string(w) + " " +
+                           std::to_string(l));
+    return 0;
+}
+
+// The commander keys name the hero of their slot; an empty slot sends
+// nothing. The template keys ask whether the window is open before they ask
+// for it.
+TEST_F(GmViewTest, CommanderAndTemplateKeysAnnounceTheirWindows) {
+    const FrameId view = View();
+    const FrameId listener = FrCreate(m_parent, 0, 9, pEventProc, 0, nullptr);
+    for (uint32_t e : {0x10000197u, 0x100001b3u, 0x100001b4u, 0x100001b5u})
+        FrSubscribe(listener, e);
+    GmContextGet()->commanderSlots[1] = 42;
+    GmContextGet()->commanderSlots[5] = 77;
+    pCalls().clear();
+    Action(view, 221);
+    Action(view, 220);
+    Action(view, 260);
+    Action(view, 211);
+    ASSERT_EQ(pCalls().size(), 4u);  // 221, 260 and the two of 211
+    EXPECT_EQ(pCalls()[0], std::to_string(0x197) + " 42 0");
+    EXPECT_EQ(pCalls()[1], std::to_string(0x197) + " 77 0");
+    // 211 is command 4: is it open? (no), then the manage window with word 2.
+    EXPECT_EQ(pCalls()[2].substr(0, 6), std::to_string(0x1b3) + " 4");
+    EXPECT_EQ(pCalls()[3], std::to_string(0x1b5) + " 2 0");
+    FrDestroy(listener);
+}
+
 }  // namespace
