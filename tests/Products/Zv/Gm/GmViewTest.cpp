@@ -298,7 +298,7 @@ TEST_F(GmViewTest, CommanderAndTemplateKeysAnnounceTheirWindows) {
     EXPECT_EQ(pCalls()[0], std::to_string(0x197) + " 42 0");
     EXPECT_EQ(pCalls()[1], std::to_string(0x197) + " 77 0");
     // 211 is command 4: is it open? (no), then the manage window with word 2.
-    EXPECT_EQ(pCalls()[2].substr(0, 6), std::to_string(0x1b3) + " 4");
+    EXPECT_EQ(pCalls()[2].rfind(std::to_string(0x1b3) + " 4 ", 0), 0u) << pCalls()[2];
     EXPECT_EQ(pCalls()[3], std::to_string(0x1b5) + " 2 0");
     FrDestroy(listener);
 }
