@@ -248,7 +248,11 @@ void GmViewWindowNotify(FrameId view, const FrameNotify* n) {
 }
 
 void GmViewStartMenuCommand(FrameId view, uint32_t entry) {
-    if (entry >= GM_START_MENU_ENTRIES || !GmStartMenuIsEntryEnabled(entry)) return;
+    if (entry >= GM_START_MENU_ENTRIES) {
+        LogPrintfA(kLogError, "GmView: a start-menu command for entry %u", entry);
+        return;
+    }
+    if (!GmStartMenuIsEntryEnabled(entry)) return;
     static const uint32_t kRows[GM_START_MENU_ENTRIES] = {19, 8,  10, 0, 13, 14, 16, 17, 0,
                                                           23, 26, 0,  0, 0,  29, 39, 41};
     switch (entry) {
