@@ -291,6 +291,7 @@ void pTimer(FrameId view, uint32_t timer) {
 void pCinematic(FrameId view, bool begins) {
     GmViewState& s = pState();
     const GmHooks& h = GmGetHooks();
+    s.cinematic = begins;
     if (begins) {
         s.flags &= ~GM_VIEW_NO_WORLD;
         if (h.camSetRequest) h.camSetRequest(0, 1);
@@ -484,6 +485,12 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
                     static_cast<int32_t>(reinterpret_cast<const FrameMouseMsg*>(w)->button);
                 GmGetHooks().camWheel(static_cast<float>(amount / 120));
             }
+            return 0;
+        case FR_MSG_DRAG_QUERY:
+            if (w) GmViewDropQuery(reinterpret_cast<const FrameDragMsg*>(w));
+            return 0;
+        case FR_MSG_DROP:
+            if (w) GmViewDrop(view, reinterpret_cast<const FrameDragMsg*>(w));
             return 0;
         case FR_MSG_CHILD_NOTIFY:
             if (w) GmViewChildNotify(view, reinterpret_cast<const FrameNotify*>(w));

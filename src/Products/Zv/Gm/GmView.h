@@ -142,6 +142,9 @@ void GmViewActionUp(FrameId view, uint32_t action);
 void GmViewMouseDown(FrameId view, const struct FrameMouseMsg* m);
 void GmViewMouseUp(FrameId view, const struct FrameMouseMsg* m);
 void GmViewChildNotify(FrameId view, const FrameNotify* n);
+// What a drop on the world would do (the record's result word), and the drop.
+void GmViewDropQuery(const struct FrameDragMsg* d);
+void GmViewDrop(FrameId view, const struct FrameDragMsg* d);
 void GmViewPartyCommand(FrameId view);
 
 // ---- Shared with the input and the window table ----------------------------------------

@@ -333,6 +333,40 @@ void GmViewChildNotify(FrameId view, const FrameNotify* n) {
     }
 }
 
+void GmViewDropQuery(const FrameDragMsg* d) {
+    if (!d->result) return;
+    uint32_t* result = reinterpret_cast<uint32_t*>(d->result);
+    const GmViewState& s = GmViewGetState();
+    const bool dropsHere = s.instanceType == 1 && !s.cinematic;
+    switch (d->kind) {
+        case 0:
+            *result = 1;
+            break;
+        case 3:  // gold
+            *result = dropsHere ? 5 : 0;
+            break;
+        case 7:
+            *result = 5;
+            break;
+        case 8: {
+            const auto* record = static_cast<const uint32_t*>(d->data);
+            *result = s.instanceType == 0 && record && record[2] != 8 ? 5 : 0;
+            break;
+        }
+        case 9:
+        case 10:
+            *result = d->kind;
+            break;
+        default:
+            break;
+    }
+}
+
+void GmViewDrop(FrameId view, const FrameDragMsg* d) {
+    // A drop of the compass's own kind goes back to the compass.
+    if (d->kind == 0) pSendChild(view, kChildCompass, 64, reinterpret_cast<FrWord>(d));
+}
+
 void GmViewPartyCommand(FrameId view) {
     const FrameId party = FrGetChild(view, kChildParty);
     if (GmViewGetState().instanceType != 0) {

@@ -16,6 +16,7 @@ struct GmViewState {
     uint32_t lastTradeActivity;
     float callTargetScore;
     uint32_t frameCounter;
+    bool cinematic;
     uint32_t observing;
     uint32_t instanceType;
     uint32_t mapId;

@@ -303,4 +303,26 @@ TEST_F(GmViewTest, CommanderAndTemplateKeysAnnounceTheirWindows) {
     FrDestroy(listener);
 }
 
+// What a drop on the world would do, by drag kind: gold only in an explorable
+// area (instance type 1) and not during a cinematic; kind 8 only in an outpost.
+TEST_F(GmViewTest, DropQueryAnswersByKind) {
+    const FrameId view = View();
+    auto query = [&](uint32_t kind, const void* data = nullptr) {
+        uint32_t result = 77;
+        FrameDragMsg d{0, 0, kind, data, reinterpret_cast<FrWord>(&result), 0, 0};
+        FrMsgSendTop(view, FR_MSG_DRAG_QUERY, reinterpret_cast<FrWord>(&d), 0);
+        return result;
+    };
+    const uint32_t skill[3] = {1, 2, 3};
+    EXPECT_EQ(query(0), 1u);
+    EXPECT_EQ(query(3), 5u);
+    EXPECT_EQ(query(7), 5u);
+    EXPECT_EQ(query(8, skill), 0u);  // instance type 1
+    EXPECT_EQ(query(9), 9u);
+    EXPECT_EQ(query(10), 10u);
+    EXPECT_EQ(query(12), 77u);  // other kinds leave the result alone
+    FrBroadcast(GM_EVENT_CINEMATIC_BEGIN, 0, 0);
+    EXPECT_EQ(query(3), 0u);
+}
+
 }  // namespace
