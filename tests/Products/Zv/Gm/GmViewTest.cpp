@@ -325,4 +325,27 @@ TEST_F(GmViewTest, DropQueryAnswersByKind) {
     EXPECT_EQ(query(3), 0u);
 }
 
+// A pane follows its window preference: closed hides it for reason 3 only,
+// open shows it again.
+TEST_F(GmViewTest, PanesFollowTheirWindowPreference) {
+    const FrameId view = View();
+    const FrameId chat = FrGetChild(view, 12);
+    ASSERT_NE(chat, 0u);
+    PrWindow w{};
+    PrGetWindow(4, &w);
+    w.flags &= ~1u;
+    PrSetWindow(4, &w);
+    FrBroadcast(PR_EVENT_WINDOW, 4, reinterpret_cast<FrWord>(&w));
+    EXPECT_FALSE(FrIsShown(chat));
+    EXPECT_FALSE(GmViewIsShownFor(12, GM_HIDE_PREFERENCE));
+    EXPECT_TRUE(GmViewIsShownFor(12, GM_HIDE_INTERFACE));
+    // Another slot's change leaves the chat alone.
+    FrBroadcast(PR_EVENT_WINDOW, 7, 0);
+    EXPECT_FALSE(FrIsShown(chat));
+    w.flags |= 1u;
+    PrSetWindow(4, &w);
+    FrBroadcast(PR_EVENT_WINDOW, 4, reinterpret_cast<FrWord>(&w));
+    EXPECT_TRUE(FrIsShown(chat));
+}
+
 }  // namespace
