@@ -58,6 +58,8 @@
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvNet.h"
 #include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmStartMenu.h"
+#include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiGmApi.h"
 #include "Products/Zv/ZvProgram.h"
 #include "Products/Zv/ZvSettings.h"
@@ -552,6 +554,19 @@ void pWalk(const GmHooks& t, std::vector<Slot>* out) {
     pAdd(out, table, "mapPickRay", t.mapPickRay != nullptr);
 }
 
+// The game view's window rows, panes and start-menu icons, filled for the
+// modules this program has.
+void pWalkGameView(std::vector<Slot>* out) {
+    for (uint32_t row = 0; row < GM_VIEW_WINDOW_ROWS; ++row)
+        pAdd(out, "GmWindowTable", ("row" + std::to_string(row)).c_str(),
+             GmWindowTableRow(row).proc != nullptr);
+    uint32_t count = 0;
+    const GmViewPaneSlot* panes = GmViewPaneSlots(&count);
+    for (uint32_t i = 0; i < count; ++i)
+        pAdd(out, "GmViewPanes", panes[i].name, GmViewGetChildProc(panes[i].childId) != nullptr);
+    pAdd(out, "GmStartMenu", "iconProc", GmStartMenuGetIconProc() != nullptr);
+}
+
 // The start handler's last step: the UI runs and the root exists.
 void pStarted() {
     RunState& r = *g_run;
@@ -572,6 +587,7 @@ void pStarted() {
     pWalk(ActSkillOfferGetHooks(), &r.slots);
     pWalk(UiGmApiGet(), &r.slots);
     pWalk(GmGetHooks(), &r.slots);
+    pWalkGameView(&r.slots);
     r.broadcastsOurs =
         CharCliGetBroadcast() == ZvGameBroadcast && ItCliGetBroadcast() == ZvGameBroadcast &&
         MsCliGetBroadcast() == ZvGameBroadcast && PyCliGetBroadcast() == ZvGameBroadcast &&

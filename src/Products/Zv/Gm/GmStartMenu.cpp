@@ -133,6 +133,7 @@ uint32_t GmStartMenuFindByAction(uint32_t action, uint32_t* counter) {
 uint32_t GmStartMenuIconPref(uint32_t entry) { return pEntry(entry).iconPref; }
 
 void GmStartMenuSetIconProc(FrameProc proc) { pIconProc() = proc; }
+FrameProc GmStartMenuGetIconProc() { return pIconProc(); }
 
 FrameId GmStartMenuPlaceIcon(uint32_t entry, FrameId parent, uint32_t childId) {
     const Entry& e = pEntry(entry);

@@ -96,6 +96,19 @@ constexpr PaneChild kPaneChildren[] = {
     {13, u"Compass", 0, -1, false},
 };
 
+constexpr GmViewPaneSlot kPaneSlots[] = {
+    {1, "Cinematic"},      {11, "Bundle"},        {12, "Chat"},
+    {13, "Compass"},       {14, "DamageMonitor"}, {74, "Effects"},
+    {76, "DnStat"},        {78, "LevelProgress"}, {83, "MissionProgress"},
+    {84, "MissionStatus"}, {85, "ObserveAuto"},   {87, "ObservedPartiesHud"},
+    {91, "NpcDialogue1"},  {92, "NpcDialogue2"},  {93, "Blurb"},
+    {94, "Hint"},          {95, "NotifyText"},    {100, "SkillBar"},
+    {101, "SkillMonitor"}, {102, "SkillUpkeep"},  {103, "SkillWarmup"},
+    {107, "StatEnergy"},   {108, "StatHealth"},   {109, "StartMenuBar"},
+    {110, "Target"},       {111, "BtnTrade"},     {112, "WeaponBar"},
+    {132, "MissionMap"},
+};
+
 FrameProc& pChildProc(uint32_t childId) {
     static FrameProc procs[GM_VIEW_CHILDREN] = {};
     ASSERTMSG(childId < GM_VIEW_CHILDREN, "GmView: a pane id out of range");
@@ -326,6 +339,11 @@ void GmViewSetFlag(uint32_t flag, bool on) {
 }
 
 void GmViewSetChildProc(uint32_t childId, FrameProc proc) { pChildProc(childId) = proc; }
+
+const GmViewPaneSlot* GmViewPaneSlots(uint32_t* count) {
+    *count = static_cast<uint32_t>(std::size(kPaneSlots));
+    return kPaneSlots;
+}
 FrameProc GmViewGetChildProc(uint32_t childId) { return pChildProc(childId); }
 
 void GmViewSetHidden(FrameId view, uint32_t childId, bool show, uint32_t reason) {

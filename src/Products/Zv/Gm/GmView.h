@@ -77,6 +77,12 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l);
 // panes whose modules exist; a null pane is not created).
 void GmViewSetChildProc(uint32_t childId, FrameProc proc);
 FrameProc GmViewGetChildProc(uint32_t childId);
+// The children whose procedures the program fills, with a name for its checks.
+struct GmViewPaneSlot {
+    uint32_t childId;
+    const char* name;
+};
+const GmViewPaneSlot* GmViewPaneSlots(uint32_t* count);
 
 // Child id below 133 and reason below 4 (fatal assertions).
 void GmViewSetHidden(FrameId view, uint32_t childId, bool show, uint32_t reason);
