@@ -430,6 +430,19 @@ bool GmViewCheckFrustum(FrameId view) {
     return false;
 }
 
+uint32_t GmViewNameMask(uint32_t held, bool transient, uint32_t instanceType, bool observing) {
+    const bool explorable = instanceType == 1;
+    uint32_t mask = 0;
+    if (held & GM_VIEW_HELD_148) mask |= explorable ? 0x2008u : 0x2000001u;
+    if (held & GM_VIEW_HELD_137) {
+        uint32_t part = explorable ? 0x8000693u | (observing ? 0u : 0x2000000u) : 0x6a0u;
+        if (transient) part &= ~0x600u;
+        mask |= part;
+    }
+    if (held & 0x2000) mask |= 0x1000600u;
+    return mask;
+}
+
 void GmViewToggleMissionMap(FrameId view) {
     GmViewState& s = pState();
     FrameId overlay = FrGetChild(view, GM_VIEW_MISSION_MAP);

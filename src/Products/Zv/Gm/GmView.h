@@ -100,6 +100,10 @@ uint32_t GmViewOverheadChildId(uint32_t kind, uint32_t agent);
 // (a field of view of 0, or bounds past +-1000000).
 bool GmViewCheckFrustum(FrameId view);
 void GmViewToggleMissionMap(FrameId view);
+// The mask of agent classes whose names show for the held bits of the view's
+// flags (0x8000, 0x4000, 0x2000) in an instance type, observing or not; the
+// transient form (a one-shot reveal) drops 0x600 of the 0x4000 part.
+uint32_t GmViewNameMask(uint32_t held, bool transient, uint32_t instanceType, bool observing);
 // Places a frame from a window-placement preference slot (the preference
 // module's conversion); returns the preference.
 PrWindow GmViewPlaceFromPref(FrameId frame, uint32_t slot);

@@ -7,6 +7,7 @@
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
@@ -59,6 +60,13 @@ constexpr ActionRow kActionRows[] = {{138, 8},  {139, 17}, {142, 39}, {143, 10},
                                      {189, 41}, {228, 16}, {253, 28}};
 
 bool pObserving() { return GmViewGetState().observing != 0; }
+
+// The names the held keys ask for go to the agent views' name display.
+void pApplyNameMask() {
+    const GmViewState& s = GmViewGetState();
+    AvSetNameFilter(GmViewNameMask(s.flags & (GM_VIEW_HELD_137 | GM_VIEW_HELD_148), false,
+                                   s.instanceType, s.observing != 0));
+}
 
 void pSendChild(FrameId view, uint32_t child, uint32_t msg, FrWord word) {
     if (const FrameId f = FrGetChild(view, child)) FrSendMsg(f, msg, word, 0);
@@ -174,9 +182,11 @@ void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
             return;
         case 137:
             s.flags |= GM_VIEW_HELD_137;
+            pApplyNameMask();
             return;
         case 148:
             s.flags |= GM_VIEW_HELD_148;
+            pApplyNameMask();
             return;
         case 175:
             if (!(CharCliGetStateFlags() & 16) && CharCliGetControlledAgentId()) {
@@ -256,9 +266,11 @@ void GmViewActionUp(FrameId view, uint32_t action) {
     switch (action) {
         case 137:
             s.flags &= ~GM_VIEW_HELD_137;
+            pApplyNameMask();
             break;
         case 148:
             s.flags &= ~GM_VIEW_HELD_148;
+            pApplyNameMask();
             break;
         case 208:
             s.flags &= ~GM_VIEW_HELD_208;

@@ -348,4 +348,20 @@ TEST_F(GmViewTest, PanesFollowTheirWindowPreference) {
     EXPECT_TRUE(FrIsShown(chat));
 }
 
+// The name masks of the held keys, as the Part's rules give them.
+TEST(GmViewNames, MasksOfTheHeldKeys) {
+    // 0x8000 alone: 0x2008 in an explorable area, 0x2000001 elsewhere.
+    EXPECT_EQ(GmViewNameMask(0x8000, false, 1, false), 0x2008u);
+    EXPECT_EQ(GmViewNameMask(0x8000, false, 0, false), 0x2000001u);
+    // 0x4000 in type 1 playing: 0x8000693 | 0x2000000; observing drops the latter.
+    EXPECT_EQ(GmViewNameMask(0x4000, false, 1, false), 0xA000693u);
+    EXPECT_EQ(GmViewNameMask(0x4000, false, 1, true), 0x8000693u);
+    // Elsewhere 0x6a0; the transient form leaves 0x0a0.
+    EXPECT_EQ(GmViewNameMask(0x4000, false, 0, false), 0x6a0u);
+    EXPECT_EQ(GmViewNameMask(0x4000, true, 0, false), 0x0a0u);
+    // Both held and 0x2000: 0x2000001 | 0x6a0 | 0x1000600 = 0x30006a1.
+    EXPECT_EQ(GmViewNameMask(0xE000, false, 0, false), 0x30006a1u);
+    EXPECT_EQ(GmViewNameMask(0, false, 1, false), 0u);
+}
+
 }  // namespace
