@@ -473,6 +473,10 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId view = msg->frameId;
     GmViewState& s = pState();
     switch (msg->msgId) {
+        case FR_MSG_CLASS_QUERY:
+            // A viewport: mouse positions come in -1..1, as the world's rays take them.
+            if (w) *reinterpret_cast<FrameClassInfo*>(w)->style |= FRAME_STYLE_VIEWPORT;
+            return 0;
         case FR_MSG_CREATE:
             // The message carries the address of the create word.
             pOnCreate(view, w ? *reinterpret_cast<const FrWord*>(w) : 0);

@@ -106,6 +106,8 @@ protected:
 
 TEST_F(GmViewTest, HideReasonsAreIndependent) {
     const FrameId view = View();
+    // The view is a viewport: its mouse positions run -1..1.
+    EXPECT_EQ(FrTestStyle(view, FRAME_STYLE_VIEWPORT), uint32_t(FRAME_STYLE_VIEWPORT));
     const FrameId chat = FrGetChild(view, 12);
     ASSERT_NE(chat, 0u);
     EXPECT_TRUE(FrIsShown(chat));
