@@ -132,6 +132,8 @@ CharCliViewCalls ZvGameViewCalls() {
 }
 
 void ZvGameInstall() {
+    // The character client's state first: the links below land in it.
+    CharCliInit();
     static const ConstTextServices kText = ZvGameTextServices();
     ConstTextSetServices(&kText);
     // The guild client broadcasts through the character client.

@@ -19,6 +19,9 @@
 #include "Engine/frame/TextCache.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvShadow.h"
+#include "Products/Zv/Gm/GmContext.h"
+#include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Pregame/UiAccount.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiLogin.h"
@@ -26,6 +29,7 @@
 #include "Products/Zv/Pregame/UiSkillOffer.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
+#include "Products/Zv/Ui/UiGmApi.h"
 #include "Products/Zv/Ui/UiLanguage.h"
 #include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/ZvModel.h"
@@ -179,11 +183,19 @@ void pApplyViewConfig(const ClientConfig* config) {
     MapApplyPrefs();
 }
 
-// The account's contexts: the district counts (the game context joins them
-// with the game view).
-void pContextsCreate() { UiDistrictCountsCreate(); }
-void pContextsDestroy() { UiDistrictCountsDestroy(); }
-void pContextsReset() { UiDistrictCountsClear(); }
+// The account's contexts: the district counts and the in-game UI context.
+void pContextsCreate() {
+    UiDistrictCountsCreate();
+    GmContextCreate();
+}
+void pContextsDestroy() {
+    UiDistrictCountsDestroy();
+    GmContextDestroy();
+}
+void pContextsReset() {
+    UiDistrictCountsClear();
+    GmContextReset();
+}
 
 }  // namespace
 
@@ -218,6 +230,14 @@ UiStartHooks ZvUiStartHooks() {
     return h;
 }
 
+UiGmApi ZvUiGmApi() {
+    UiGmApi a{};
+    a.viewProc = GmViewProc;
+    return a;
+}
+
+GmHooks ZvUiGmHooks() { return GmHooks{}; }
+
 UiScreenHooks ZvUiScreenHooks() {
     UiScreenHooks h{};
     h.mapGetPref = MapGetPref;
@@ -251,6 +271,11 @@ void ZvUiInstall() {
     ActAccountSetHooks(&kAccount);
     // The skill descriptions wait for the skill UI (ZvWaiting).
     ActSkillOfferSetHooks(nullptr);
+    // The game root opens the game view; the camera and the skill images wait (ZvWaiting).
+    static const UiGmApi kGmApi = ZvUiGmApi();
+    UiGmApiSet(&kGmApi);
+    static const GmHooks kGm = ZvUiGmHooks();
+    GmSetHooks(&kGm);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};

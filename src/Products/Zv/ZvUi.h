@@ -3,6 +3,8 @@
 // frame call of the modules around them, the error box's and the language
 // choice's links, and the text store's way to its files.
 
+#include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Ui/UiGmApi.h"
 #include "Products/Zv/Ui/UiScreen.h"
 #include "Products/Zv/Ui/UiStart.h"
 
@@ -12,6 +14,10 @@ UiStartHooks ZvUiStartHooks();
 // The screenshots' map preferences and chat line; the folder and file calls
 // are the caller's (the Windows binding fills them).
 UiScreenHooks ZvUiScreenHooks();
+// What the UI shell reaches of the game view (UiGmApi), and what the game view
+// reaches of the camera and the map's picking (GmHooks).
+UiGmApi ZvUiGmApi();
+GmHooks ZvUiGmHooks();
 // Installs the error box's and the language choice's links.
 void ZvUiInstall();
 // Gives the current context's text store its way to the archive's text files

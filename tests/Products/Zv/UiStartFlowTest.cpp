@@ -27,10 +27,13 @@
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/RecBackEnd.h"
+#include "Products/Zv/Gm/GmContext.h"
+#include "Products/Zv/Gm/HelpGuideHistory.h"
 #include "Products/Zv/Ui/UiApi.h"
 #include "Products/Zv/Ui/UiRoot.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvStartup.h"
+#include "Products/Zv/ZvUi.h"
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
@@ -184,6 +187,36 @@ TEST_F(UiStartFlowTest, AccountKeyAndPlayTimeReminder) {
     EXPECT_EQ(Calls("reminder"),
               (std::vector<std::string>{"reminder(31476,60)", "reminder(31476,120)",
                                         "reminder(31477,180)"}));
+}
+
+// The program's context hooks: the in-game UI context comes with the UI's
+// context, is reset when another account logs in (not for the same one) and
+// goes at the stop.
+TEST_F(UiStartFlowTest, TheInGameContextFollowsTheAccount) {
+    UiStartHooks h = UiGetStartHooks();
+    const UiStartHooks program = ZvUiStartHooks();
+    h.contextsCreate = program.contextsCreate;
+    h.contextsDestroy = program.contextsDestroy;
+    h.contextsReset = program.contextsReset;
+    UiSetStartHooks(&h);
+    ASSERT_EQ(Start(), 1u);
+    ASSERT_TRUE(GmContextExists());
+    const uint8_t keyA[16] = {7, 7};
+    const uint8_t keyB[16] = {7, 8};
+    UiContextSetKey(keyA);
+    GmContextGet()->mapZoom = 2.5f;
+    HelpGuideNoteMap(12, 0);
+    // The same account again keeps what the windows remember.
+    UiContextSetKey(keyA);
+    EXPECT_FLOAT_EQ(GmContextGet()->mapZoom, 2.5f);
+    EXPECT_EQ(HelpGuideMapCount(), 1u);
+    // Another account starts from the defaults.
+    UiContextSetKey(keyB);
+    EXPECT_FLOAT_EQ(GmContextGet()->mapZoom, 1.0f);
+    EXPECT_EQ(HelpGuideMapCount(), 0u);
+    UiStop();
+    EXPECT_FALSE(GmContextExists());
+    EXPECT_FALSE(HelpGuideHistoryExists());
 }
 
 TEST_F(UiStartFlowTest, StopUndoesTheStart) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 
 #include <cstring>
 #include <functional>
@@ -41,6 +42,16 @@
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
 #include "Products/Zv/Av/CpsApi.h"
+#include "Engine/Agent/Agent.h"
+#include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrMouse.h"
+#include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Gm/GmWalk.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliMove.h"
+#include "client/game/CharMsg.h"
+#include "client/game/GamePeerFixture.h"
 #include "Products/Zv/Av/CpsComposite.h"
 #include "Products/Zv/Av/CpsData.h"
 #include "Engine/Controls/CtlEdit.h"
@@ -641,6 +652,150 @@ TEST_F(ZvGameFlowWine, SelectionScreenDeletesAndPlays) {
     std::u16string character;
     InContext([&] { character = MsCliGetCharacterName(); });
     EXPECT_EQ(character, u"Wanderer");
+}
+
+// The game state a server would fill: the controlled character 50 of player 7
+// at (100.5, -20.25) on plane 2.
+void pFillGameState() {
+    AgAgentInfo info = {};
+    info.id = 50;
+    info.kind = AG_KIND_CHARACTER;
+    info.position = {100.5f, -20.25f, 2, 0};
+    info.direction = {1, 0};
+    ASSERT_EQ(AgWorldAddAgent(&info), 1u);
+    CharCliSetControlled(50, 7);
+    CharCliMoveSetMapRect(-1000, -1000, 1000, 1000);
+}
+
+// The camera looks along +y; the ground under the pointer is (100 x, 100 y) on plane 2.
+void pViewAlongY(Vector3* out) { *out = Vector3{0, 4, 3}; }
+uint32_t pGround(const Vector3* from, const Vector3* to, Vector3* hit, uint32_t* plane) {
+    *hit = Vector3{12.0f, -7.5f, 0};
+    *plane = 2;
+    return 1;
+}
+
+// From the game root's own view start: the game view walks by the "forward"
+// input action and by the mouse (a click on the ground, the left button with
+// the right one held), and its requests reach a game peer that decodes them
+// with its own message table.
+TEST_F(ZvGameFlowWine, TheGameViewWalksByKeysAndMouse) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    const uint32_t words[3] = {1, 2, 3};
+    FrameId view = 0;
+    bool isGameView = false;
+    InContext([&] {
+        PrSetFlag(23, 1);  // a click on the ground walks
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        isGameView = view && FrHasHandler(view, GmViewProc);
+    });
+    ASSERT_NE(view, 0u);
+    ASSERT_TRUE(isGameView) << "the game root opened another frame than the game view";
+
+    // The character messages go to a loopback game peer.
+    CTsGamePeer peer{gamepeer::kSecret, sizeof(gamepeer::kSecret)};
+    gamepeer::CTransport transport;
+    const uint8_t seed[20] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4};
+    InContext([&] {
+        MsgKeySettings keys{};
+        keys.generator = kTsServerGenerator;
+        std::memcpy(keys.prime, kTsServerPrime, 64);
+        const gamepeer::Bytes pub = peer.server.PublicValue();
+        std::memcpy(keys.serverPublic, pub.data(), 64);
+        uint8_t block[MSG_KEY_BLOCK_SIZE];
+        MsgKeyBlockBuild(&keys, block);
+        gamepeer::Conn() = MsgConnConnect(&transport, 0, gamepeer::OnKey, MSG_KEY_BLOCK_SIZE, block,
+                                          20, seed);
+        ASSERT_NE(gamepeer::Conn(), nullptr);
+        gamepeer::Bytes record = transport.Take();
+        ASSERT_TRUE(peer.server.Receive(record.data(), uint32_t(record.size())));
+        peer.server.SendKeyReply(gamepeer::kRc4Key);
+        gamepeer::Bytes reply = peer.server.TakeOutput();
+        ASSERT_EQ(MsgConnReceive(gamepeer::Conn(), reply.data(), uint32_t(reply.size()), nullptr), 1u);
+        CharMsgSetConnectionSource(gamepeer::ConnSource);
+        ASSERT_NO_FATAL_FAILURE(pFillGameState());
+        GmHooks h{};
+        h.camGetViewVector = pViewAlongY;
+        h.mapPickRay = pGround;
+        GmSetHooks(&h);
+        FrBroadcast(GM_EVENT_WALK_PLAYER, 7, 0);
+    });
+    auto toPeer = [&] {
+        InContext([&] { MsgConnFlush(gamepeer::Conn()); });
+        gamepeer::Bytes out = transport.Take();
+        EXPECT_TRUE(peer.server.Receive(out.data(), uint32_t(out.size())));
+        std::vector<uint32_t> ids;
+        for (const gamepeer::Bytes& m : peer.server.received) ids.push_back(TsWord(m, 0));
+        return ids;
+    };
+    auto word = [&](size_t m, size_t at) { return TsWord(peer.server.received[m], at); };
+    auto tick = [&] {
+        const float times[2] = {0.05f, 0.05f};
+        InContext([&] {
+            FrMsgSendTop(view, FR_MSG_TIME_TICK, reinterpret_cast<FrWord>(times), 0);
+        });
+    };
+
+    // The input action "forward" as the key routing delivers it: down, a tick, up, a tick.
+    auto action = [&](uint32_t msg, uint32_t code) {
+        InContext([&] {
+            FrameActionMsg a{code, 0, 0};
+            FrMsgSendTop(view, msg, reinterpret_cast<FrWord>(&a), 0);
+        });
+    };
+    action(FR_MSG_ACTION_DOWN, GM_ACTION_FORWARD);
+    tick();
+    action(FR_MSG_ACTION_UP, GM_ACTION_FORWARD);
+    tick();
+    ASSERT_EQ(toPeer(), (std::vector<uint32_t>{68, 78}));
+    // Forward along the camera's view (0, 1): movement kind 1 from (100.5, -20.25).
+    EXPECT_EQ(word(0, 4), std::bit_cast<uint32_t>(100.5f));
+    EXPECT_EQ(word(0, 8), std::bit_cast<uint32_t>(-20.25f));
+    EXPECT_EQ(word(0, 16), std::bit_cast<uint32_t>(0.0f));
+    EXPECT_EQ(word(0, 20), std::bit_cast<uint32_t>(1.0f));
+    EXPECT_EQ(word(0, 24), 1u);
+
+    // A left click on the ground walks to the point under the pointer (69);
+    // a second click on the same point sends nothing.
+    InContext([&] {
+        FrameMouseMsg click{0, 0, 0.25f, 0.5f, 1, 1, 0};
+        FrMsgSendTop(view, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&click), 0);
+        click.buttons = 0;
+        FrMsgSendTop(view, FR_MSG_MOUSE_UP, reinterpret_cast<FrWord>(&click), 0);
+        click.buttons = 1;
+        FrMsgSendTop(view, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&click), 0);
+        click.buttons = 0;
+        FrMsgSendTop(view, FR_MSG_MOUSE_UP, reinterpret_cast<FrWord>(&click), 0);
+    });
+    std::vector<uint32_t> ids = toPeer();
+    ASSERT_EQ(ids.size(), 3u) << "a click did not walk, or the second click sent again";
+    EXPECT_EQ(ids[2], 69u);
+    EXPECT_EQ(word(2, 4), std::bit_cast<uint32_t>(12.0f));
+    EXPECT_EQ(word(2, 8), std::bit_cast<uint32_t>(-7.5f));
+    EXPECT_EQ(word(2, 12), 2u);
+
+    // The left button pressed while the right one is held runs forward.
+    InContext([&] {
+        FrameMouseMsg both{0, 0, 0.25f, 0.5f, 1, 5, 0};
+        FrMsgSendTop(view, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&both), 0);
+    });
+    tick();
+    ids = toPeer();
+    ASSERT_EQ(ids.size(), 4u);
+    EXPECT_EQ(ids[3], 68u);
+    EXPECT_EQ(word(3, 24), 1u);
+
+    InContext([&] {
+        GmSetHooks(nullptr);
+        CharMsgSetConnectionSource(nullptr);
+        MsgConnDestroy(gamepeer::Conn(), 0, 0);
+        gamepeer::Conn() = nullptr;
+        CharCliShutdown();
+        AgWorldShutdown();
+    });
 }
 
 }  // namespace

@@ -58,6 +58,10 @@
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvNet.h"
+#include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmStartMenu.h"
+#include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Ui/UiGmApi.h"
 #include "Products/Zv/ZvProgram.h"
 #include "Products/Zv/ZvSettings.h"
 #include "Products/Zv/ZvStartup.h"
@@ -538,6 +542,45 @@ void pWalk(const UiOptionsHooks& t, std::vector<Slot>* out) {
     pAdd(out, table, "queryWindows", t.queryWindows != nullptr);
 }
 
+// What the UI shell reaches of the game view, and the view of the camera and map.
+static_assert(sizeof(UiGmApi) == 5 * sizeof(void*), "a slot of UiGmApi is not walked");
+void pWalk(const UiGmApi& t, std::vector<Slot>* out) {
+    const char* const table = "UiGmApi";
+    pAdd(out, table, "viewProc", t.viewProc != nullptr);
+    pAdd(out, table, "camGetDefaultView", t.camGetDefaultView != nullptr);
+    pAdd(out, table, "skillImageCacheAddRef", t.skillImageCacheAddRef != nullptr);
+    pAdd(out, table, "skillImageCacheRelease", t.skillImageCacheRelease != nullptr);
+    pAdd(out, table, "skillImageCacheTrim", t.skillImageCacheTrim != nullptr);
+}
+static_assert(sizeof(GmHooks) == 11 * sizeof(void*), "a slot of GmHooks is not walked");
+void pWalk(const GmHooks& t, std::vector<Slot>* out) {
+    const char* const table = "GmHooks";
+    pAdd(out, table, "camUpdate", t.camUpdate != nullptr);
+    pAdd(out, table, "camSetRequest", t.camSetRequest != nullptr);
+    pAdd(out, table, "camGetViewVector", t.camGetViewVector != nullptr);
+    pAdd(out, table, "camIsFreeLook", t.camIsFreeLook != nullptr);
+    pAdd(out, table, "camNoteKeyboardMove", t.camNoteKeyboardMove != nullptr);
+    pAdd(out, table, "camNoteClickMove", t.camNoteClickMove != nullptr);
+    pAdd(out, table, "camWheel", t.camWheel != nullptr);
+    pAdd(out, table, "camMouseMove", t.camMouseMove != nullptr);
+    pAdd(out, table, "camClear", t.camClear != nullptr);
+    pAdd(out, table, "camFollowAgent", t.camFollowAgent != nullptr);
+    pAdd(out, table, "mapPickRay", t.mapPickRay != nullptr);
+}
+
+// The game view's window rows, panes and start-menu icons, filled for the
+// modules this program has.
+void pWalkGameView(std::vector<Slot>* out) {
+    for (uint32_t row = 0; row < GM_VIEW_WINDOW_ROWS; ++row)
+        pAdd(out, "GmWindowTable", ("row" + std::to_string(row)).c_str(),
+             GmWindowTableRow(row).proc != nullptr);
+    uint32_t count = 0;
+    const GmViewPaneSlot* panes = GmViewPaneSlots(&count);
+    for (uint32_t i = 0; i < count; ++i)
+        pAdd(out, "GmViewPanes", panes[i].name, GmViewGetChildProc(panes[i].childId) != nullptr);
+    pAdd(out, "GmStartMenu", "iconProc", GmStartMenuGetIconProc() != nullptr);
+}
+
 // The start handler's last step: the UI runs and the root exists.
 void pStarted() {
     RunState& r = *g_run;
@@ -557,6 +600,9 @@ void pStarted() {
     pWalk(ActAccountGetHooks(), &r.slots);
     pWalk(ActSkillOfferGetHooks(), &r.slots);
     pWalk(UiOptionsGetHooks(), &r.slots);
+    pWalk(UiGmApiGet(), &r.slots);
+    pWalk(GmGetHooks(), &r.slots);
+    pWalkGameView(&r.slots);
     r.broadcastsOurs =
         CharCliGetBroadcast() == ZvGameBroadcast && ItCliGetBroadcast() == ZvGameBroadcast &&
         MsCliGetBroadcast() == ZvGameBroadcast && PyCliGetBroadcast() == ZvGameBroadcast &&

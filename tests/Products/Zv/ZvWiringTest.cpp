@@ -21,6 +21,7 @@
 #include "Engine/model/MdlTexMode.h"
 #include "Products/Zv/Av/AvShadow.h"
 #include "Products/Zv/Ui/UiOptions.h"
+#include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvMap.h"
 #include "Products/Zv/ZvModel.h"
@@ -203,6 +204,20 @@ TEST_F(ZvWiringTest, MapSlotsAreTheMapsFunctions) {
 }
 
 // One list: every entry names a table slot once and the module it waits for.
+// The game root opens the game view through the program's table; the camera
+// and the skill-image cache wait on the list for their modules.
+TEST(ZvGameViewWiring, TheGameRootReachesTheView) {
+    const UiGmApi api = ZvUiGmApi();
+    EXPECT_EQ(api.viewProc, &GmViewProc);
+    EXPECT_EQ(ZvWaitingFor("UiGmApi.viewProc"), nullptr);
+    EXPECT_NE(ZvWaitingFor("UiGmApi.camGetDefaultView"), nullptr);
+    EXPECT_NE(ZvWaitingFor("UiGmApi.skillImageCacheTrim"), nullptr);
+    const UiStartHooks h = ZvUiStartHooks();
+    EXPECT_NE(h.contextsCreate, nullptr);
+    EXPECT_NE(h.contextsDestroy, nullptr);
+    EXPECT_NE(h.contextsReset, nullptr);
+}
+
 TEST(ZvWaitingList, EachSlotOnceWithItsModule) {
     uint32_t count = 0;
     const ZvWaitingSlot* list = ZvWaitingList(&count);

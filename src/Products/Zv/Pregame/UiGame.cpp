@@ -14,6 +14,7 @@
 #include "Products/Zv/Ui/UiApi.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
+#include "Products/Zv/Ui/UiGmApi.h"
 #include "Products/Zv/Ui/UiReconnect.h"
 #include "Products/Zv/Ui/UiWait.h"
 #include "Base/rtl/File.h"
@@ -456,6 +457,7 @@ void pLeaveWorld() {
 void pWorldLeft(FrameId game, uint32_t code) {
     UiGameModule& m = pModule();
     FrDestroy(pChild(game, UI_GAME_CHILD_VIEW));
+    if (UiGmApiGet().skillImageCacheTrim) UiGmApiGet().skillImageCacheTrim(100);
     UiDistrictCountsExpire();
     pLeaveWorld();
     uint32_t keepsWorld = 0;
@@ -524,9 +526,10 @@ void pViewStart(FrameId game) {
         return;
     }
     for (uint32_t id = 1; id <= 17; ++id) FrDestroy(pChild(game, id));
-    // The game view is a later screen: an empty frame until it lands.
-    const FrameId view = FrCreate(game, kStyleScreen, UI_GAME_CHILD_VIEW, UiPlaceholderProc,
-                                  m.mapLoadFlags, nullptr);
+    // The game view through the program's table (an empty frame without one).
+    const FrameProc viewProc = UiGmApiGet().viewProc ? UiGmApiGet().viewProc : UiPlaceholderProc;
+    const FrameId view =
+        FrCreate(game, kStyleScreen, UI_GAME_CHILD_VIEW, viewProc, m.mapLoadFlags, nullptr);
     FrSetZOrder(view, -1);
     if (!(m.mapLoadFlags & 1)) FrSendMsg(loading, 64, 0, 0);
     DnProgressAllow(1);
@@ -626,6 +629,7 @@ void pCreate(FrameId game) {
     MsCliStartListener();
     const ClientConfig* config = UiGetClientConfig();
     if (config->email[0]) MsCliSetEmail(config->email);
+    if (UiGmApiGet().skillImageCacheAddRef) UiGmApiGet().skillImageCacheAddRef();
     pEnterPregame(game);
 }
 
@@ -635,6 +639,7 @@ void pDestroy() {
     MsCliStopListener();
     FriendSetStatus(0);
     UiChSummaryShutdown(&m.summary);
+    if (UiGmApiGet().skillImageCacheRelease) UiGmApiGet().skillImageCacheRelease();
     m = UiGameModule{};
 }
 

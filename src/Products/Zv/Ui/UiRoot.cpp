@@ -377,12 +377,17 @@ void UiRootOpenUrl(const char* url) {
     FrBroadcast(kEvtUrlOpened, reinterpret_cast<FrWord>(url), 0);
 }
 
-void UiRootPerFrame(float frameTime) {
+void UiRootPumpServices(float frameTime) {
     const UiStartHooks& h = UiGetStartHooks();
     if (h.downloadTick) h.downloadTick();
     if (h.textSetClock) h.textSetClock(static_cast<uint32_t>(std::lround(frameTime * 1000.0f)));
     TextReleaseTempBuffers();
     if (h.serverTick) h.serverTick();
+}
+
+void UiRootPerFrame(float frameTime) {
+    const UiStartHooks& h = UiGetStartHooks();
+    UiRootPumpServices(frameTime);
     if (h.agentsFrame) h.agentsFrame(frameTime);
     SndUpdate();
     // A slice of the processor and memory self-test; a fault ends the client

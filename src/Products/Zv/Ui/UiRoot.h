@@ -41,6 +41,10 @@ void UiRootOpenUrl(const char* url);
 // Whether an address may be handed to the browser (http or https).
 bool UiRootIsOpenableUrl(const char* url);
 // The per-frame work outside the game world.
+// The services every frame pumps, from the root until the game view starts and
+// from the view after it: the download front end, the text store's clock and
+// temporary texts, the server client.
+void UiRootPumpServices(float frameTime);
 void UiRootPerFrame(float frameTime);
 // Forgets the root's module state (UI stop).
 void UiRootShutdownState();

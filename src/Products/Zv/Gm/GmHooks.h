@@ -1,0 +1,29 @@
+#pragma once
+// What the game view and walking call of the camera and of the map's picking,
+// modules that land beside the view. The program fills the table; a null
+// member is skipped (no camera: no requests, the view vector from the view's
+// camera snapshot, free look off; no picking: a click or a steering ray hits
+// nothing).
+
+#include <cstdint>
+
+#include "Base/rtl/RtlMath.h"
+
+struct GmHooks {
+    // The camera's frame step: writes the eye, the look-at point and the field of view.
+    void (*camUpdate)(float elapsed, Vector3* eye, Vector3* lookAt, float* fov);
+    void (*camSetRequest)(uint32_t request, uint32_t on);
+    void (*camGetViewVector)(Vector3* out);
+    uint32_t (*camIsFreeLook)();
+    void (*camNoteKeyboardMove)();
+    void (*camNoteClickMove)();
+    void (*camWheel)(float steps);
+    void (*camMouseMove)(uint32_t buttons, float dx, float dy);
+    void (*camClear)();
+    void (*camFollowAgent)(uint32_t agent);
+    // The first ground point along the ray (from, to): 1 with the point and its plane.
+    uint32_t (*mapPickRay)(const Vector3* from, const Vector3* to, Vector3* hit, uint32_t* plane);
+};
+
+void GmSetHooks(const GmHooks* hooks);  // null empties the table
+const GmHooks& GmGetHooks();

@@ -1,0 +1,581 @@
+#include "Products/Zv/Gm/GmView.h"
+
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Random.h"
+#include "Base/rtl/Time.h"
+#include "Engine/Map/Map.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrForm.h"
+#include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTimer.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/model/Model.h"
+#include "Engine/sound/SndMain.h"
+#include "Products/Zv/Av/AvManager.h"
+#include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmStartMenu.h"
+#include "Products/Zv/Gm/GmViewInt.h"
+#include "Products/Zv/Gm/GmWalk.h"
+#include "Products/Zv/Gm/HelpGuideHistory.h"
+#include "Products/Zv/Ui/UiRoot.h"
+#include "Products/Zv/Ui/UiStart.h"
+#include "client/core/PrApi.h"
+#include "client/game/MsCli.h"
+
+namespace {
+
+constexpr float kFrustumLimit = 1000000.0f;
+constexpr float kFarPlane = 48000.0f;
+constexpr uint32_t kPrefDoubleTap = 66, kPrefTargetCall = 21, kPrefClickMove = 23;
+constexpr uint32_t kMapTypeNoHistory = 14;
+constexpr uint32_t kTimerFadeError = 0, kTimerMissionMap = 1;
+constexpr uint32_t kChildCinematic = 1, kChildError = 4;
+// The mouse-interest flags of the view: buttons, drop target and wheel.
+constexpr uint32_t kMouseInterest = 1 | 2 | 4 | 8 | 32;
+
+// {child id, always shown, window preference slot}.
+struct Pane {
+    uint32_t child;
+    uint32_t always;
+    uint32_t slot;
+};
+constexpr Pane kPlayerPanes[] = {
+    {11, 0, 3},   {12, 0, 4},   {13, 0, 6},   {14, 0, 7},   {75, 0, 9},
+    {76, 0, 10},  {74, 0, 11},  {78, 0, 28},  {83, 0, 13},  {84, 1, 14},
+    {91, 0, 0},   {92, 0, 1},   {93, 0, 2},   {94, 0, 12},  {95, 0, 16},
+    {100, 0, 19}, {101, 0, 20}, {102, 0, 22}, {103, 0, 23}, {109, 1, 25},
+    {107, 0, 27}, {108, 0, 29}, {110, 0, 30}, {111, 0, 32}, {112, 0, 33},
+};
+constexpr Pane kObserverPanes[] = {{12, 0, 5},   {14, 0, 8},   {84, 0, 15},
+                                   {85, 0, 17},  {87, 0, 18},  {101, 0, 21},
+                                   {103, 0, 24}, {109, 1, 26}, {110, 0, 31}};
+
+// The panes created with the view, with their names (player view only where marked).
+struct PaneChild {
+    uint32_t child;
+    const char16_t* name;
+    uint32_t style;
+    int32_t sortKey;
+    bool playerOnly;
+};
+constexpr PaneChild kPaneChildren[] = {
+    {74, u"Effects", 1024, -2, false},
+    {76, u"DnStat", 0, 0, false},
+    {78, u"LevelProgress", 0, 0, true},
+    {83, u"MissionProgress", 0, 0, true},
+    {91, u"NpcDialogue1", 0, 0, true},
+    {92, u"NpcDialogue2", 0, 0, true},
+    {94, u"Hint", 0, 0, true},
+    {100, u"SkillBar", 12288, 0, true},
+    {102, u"SkillUpkeep", 3072, 0, true},
+    {103, u"SkillWarmup", 0, 1, true},
+    {107, u"StatEnergy", 149504, 1, true},
+    {108, u"StatHealth", 165888, 1, true},
+    {111, u"BtnTrade", 32768, 0, true},
+    {112, u"WeaponBar", 0, 0, true},
+    {85, u"ObserveAuto", 0, 0, false},
+    {87, u"ObservedPartiesHud", 0, -3, false},
+    {93, u"Blurb", 0, 0, false},
+    {12, u"Chat", 0, 0, false},
+    {14, u"DamageMonitor", 0, 1, false},
+    {84, u"MissionStatus", 0, 4, false},
+    {95, u"NotifyText", 0, 0, false},
+    {101, u"SkillMonitor", 0, 1, false},
+    {109, u"StartMenuBar", 32, 7, false},
+    {110, u"Target", 0, 0, false},
+    {11, u"Bundle", 0, 2, false},
+    {13, u"Compass", 0, -1, false},
+};
+
+constexpr GmViewPaneSlot kPaneSlots[] = {
+    {1, "Cinematic"},      {11, "Bundle"},        {12, "Chat"},
+    {13, "Compass"},       {14, "DamageMonitor"}, {74, "Effects"},
+    {76, "DnStat"},        {78, "LevelProgress"}, {83, "MissionProgress"},
+    {84, "MissionStatus"}, {85, "ObserveAuto"},   {87, "ObservedPartiesHud"},
+    {91, "NpcDialogue1"},  {92, "NpcDialogue2"},  {93, "Blurb"},
+    {94, "Hint"},          {95, "NotifyText"},    {100, "SkillBar"},
+    {101, "SkillMonitor"}, {102, "SkillUpkeep"},  {103, "SkillWarmup"},
+    {107, "StatEnergy"},   {108, "StatHealth"},   {109, "StartMenuBar"},
+    {110, "Target"},       {111, "BtnTrade"},     {112, "WeaponBar"},
+    {132, "MissionMap"},
+};
+
+FrameProc& pChildProc(uint32_t childId) {
+    static FrameProc procs[GM_VIEW_CHILDREN] = {};
+    ASSERTMSG(childId < GM_VIEW_CHILDREN, "GmView: a pane id out of range");
+    return procs[childId];
+}
+
+GmViewState& pState() {
+    static GmViewState s{};
+    return s;
+}
+
+void pShowChild(FrameId view, uint32_t childId) {
+    if (const FrameId c = FrGetChild(view, childId)) FrShow(c, pState().childHidden[childId] == 0);
+}
+
+void pApplyPane(FrameId view, const Pane& p) {
+    const FrameId child = FrGetChild(view, p.child);
+    if (!child) return;
+    const PrWindow w = GmViewPlaceFromPref(child, p.slot);
+    const bool show = p.always || (w.flags & 1);
+    GmViewSetHidden(view, p.child, show, GM_HIDE_PREFERENCE);
+}
+
+void pApplyPanes(FrameId view, int32_t onlySlot) {
+    const Pane* panes = pState().observing ? kObserverPanes : kPlayerPanes;
+    const uint32_t n = pState().observing ? std::size(kObserverPanes) : std::size(kPlayerPanes);
+    if (onlySlot < 0) {
+        for (uint32_t i = 0; i < n; ++i) pApplyPane(view, panes[i]);
+        return;
+    }
+    for (uint32_t i = n; i-- > 0;) {
+        if (panes[i].slot == static_cast<uint32_t>(onlySlot)) {
+            pApplyPane(view, panes[i]);
+            return;
+        }
+    }
+}
+
+void pCreatePanes(FrameId view) {
+    const bool observing = pState().observing != 0;
+    for (const PaneChild& c : kPaneChildren) {
+        if (c.playerOnly && observing) continue;
+        if ((c.child == 85 || c.child == 87) && !observing) continue;
+        const FrameProc proc = pChildProc(c.child);
+        if (!proc) continue;
+        const FrameId f = FrCreate(view, c.style, c.child, proc, 0, c.name);
+        if (c.sortKey) FrSetZOrder(f, c.sortKey);
+        if (pState().childHidden[c.child]) FrShow(f, 0);
+    }
+    // The start-menu icons, from the last entry down.
+    for (uint32_t e = GM_START_MENU_ENTRIES; e-- > 0;)
+        if (GmStartMenuIsEntryOffered(e) && GmStartMenuHasIcon(e) &&
+            !FrGetChild(view, GM_VIEW_ICON_FIRST + e))
+            GmStartMenuPlaceIcon(e, view, GM_VIEW_ICON_FIRST + e);
+}
+
+void pSubscribe(FrameId view) {
+    static const uint32_t kEvents[] = {
+        GM_EVENT_WALK_PLAYER,    GM_EVENT_FORCE_WALK,     GM_EVENT_CINEMATIC_BEGIN,
+        GM_EVENT_CINEMATIC_END,  GM_EVENT_PLACEMENT_SAVE, GM_EVENT_REBIND,
+        GM_EVENT_CLEAR_AUTO_RUN, PR_EVENT_WINDOW,         FR_MSG_TIME_TICK,
+        FR_MSG_FRAME_START,      FR_MSG_UPDATE,           FR_MSG_KEY_MAP_CHANGED,
+    };
+    for (uint32_t e : kEvents) FrSubscribe(view, e);
+}
+
+void pOnCreate(FrameId view, FrWord createWord) {
+    GmViewState& s = pState();
+    const uint32_t now = TimeGetMs();
+    s = GmViewState{};
+    s.view = view;
+    s.lastTradeActivity = now - 60000;
+    s.observing = MsCliIsObserving();
+    s.instanceType = MsCliGetInstanceType();
+    s.mapId = MsCliGetMapId();
+    FrSetHideWithInterface(view, 0);
+    if (!FrIsInterfaceShown()) AvHideAll();
+    const GmHooks& h = GmGetHooks();
+    if (h.camClear) h.camClear();
+    if (h.camSetRequest) {
+        h.camSetRequest(6, s.observing);
+        h.camSetRequest(7, s.observing && PrGetFlag(24));
+        h.camSetRequest(8, s.instanceType == 0);
+    }
+    GmWalkShutdown();
+    GmWalkSetDoubleTap(PrGetFlag(kPrefDoubleTap) != 0);
+    if (!PrGetFlag(kPrefClickMove)) s.flags |= GM_VIEW_NO_CLICK_MOVE;
+    if (!PrGetFlag(kPrefTargetCall)) s.flags |= GM_VIEW_NO_TARGET_CALL;
+    if (s.instanceType == 1 && (MsCliGetMapFlags() & 0x20000)) s.flags |= GM_VIEW_EXTRA_WORLD_LIST;
+
+    pCreatePanes(view);
+    GmViewWindowsRestore(view);
+    FrSetForm(view, u"GmView");
+    pApplyPanes(view, -1);
+    GmViewBindActions(view);
+    pSubscribe(view);
+    FrSetMouseFlags(view, kMouseInterest, 0);
+
+    const bool hidden = (createWord & 1) != 0;
+    if (hidden) {
+        s.flags |= GM_VIEW_HIDDEN_START | GM_VIEW_NO_WORLD;
+        GmViewHideRange(view, 1, false);
+    }
+    if (const FrameProc cinematic = pChildProc(kChildCinematic)) {
+        const FrameId c =
+            FrCreate(view, hidden ? 1152 : 128, kChildCinematic, cinematic, 0, nullptr);
+        FrSetZOrder(c, 5);
+    }
+    if (MsCliGetMapType() != kMapTypeNoHistory && s.mapId < 877 && HelpGuideHistoryExists())
+        HelpGuideNoteMap(s.mapId, s.instanceType);
+}
+
+void pOnDestroy() {
+    GmViewState& s = pState();
+    GmWalkShutdown();
+    if (GmGetHooks().camClear) GmGetHooks().camClear();
+    FrBroadcast(GM_EVENT_VIEW_GONE, 0, 0);
+    s.viewSize[0] = s.viewSize[1] = 0;
+    s.view = 0;
+}
+
+void pFrameStart(FrameId view, const float* times) {
+    GmViewState& s = pState();
+    const float elapsed = times ? times[0] : 0.0f;
+    UiRootPumpServices(elapsed);
+    if (GmGetHooks().camUpdate)
+        GmGetHooks().camUpdate(elapsed, &s.camera.eye, &s.camera.lookAt, &s.camera.fov);
+    s.frustumValid = GmViewCheckFrustum(view);
+    if (UiGetStartHooks().agentsFrame) UiGetStartHooks().agentsFrame(elapsed);
+    SndUpdate();
+}
+
+void pTimeTick(const float* times) {
+    GmViewState& s = pState();
+    const float elapsed = times ? times[0] : 0.0f;
+    if (!s.observing) GmWalkUpdate(elapsed);
+    s.callTargetScore = s.callTargetScore > elapsed ? s.callTargetScore - elapsed : 0.0f;
+}
+
+bool pCameraSet() {
+    const GmViewCamera& c = pState().camera;
+    return c.eye.x != c.lookAt.x || c.eye.y != c.lookAt.y || c.eye.z != c.lookAt.z;
+}
+
+// The world pass: the map drawn through the camera snapshot.
+void pUpdate(FrameId view, float elapsed) {
+    GmViewState& s = pState();
+    ModelAdvanceTime(elapsed);
+    if ((s.flags & GM_VIEW_NO_WORLD) || !pCameraSet() || !s.frustumValid || !MapIsLoaded()) return;
+    const Vector3 up{0, 0, -1};
+    const uint32_t viewMarks = GrTransGetMarkCount(GR_STACK_VIEW);
+    const uint32_t projMarks = GrTransGetMarkCount(GR_STACK_PROJECTION);
+    FrSetPerspective(view, s.camera.fov, kFarPlane);
+    GrTransPush(GR_STACK_VIEW);
+    GrTransIdentity(GR_STACK_VIEW);
+    GrTransLookAt(GR_STACK_VIEW, &s.camera.eye, &s.camera.lookAt, &up);
+    Vector3 dir{};
+    MapUpdate(&s.camera.eye, &s.camera.lookAt, elapsed, &up, &dir);
+    ModelViewChanged(s.camera.eye.x, s.camera.eye.y, s.camera.eye.z, dir.x, dir.y, dir.z);
+    Array<HHandle> scene, second;
+    uint32_t flag = 0;
+    uint8_t colour[4] = {};
+    MapDraw(&scene, &second, elapsed, &flag, colour);
+    s.flags = flag ? s.flags | GM_VIEW_WORLD_FLAG : s.flags & ~GM_VIEW_WORLD_FLAG;
+    GrTransPop(GR_STACK_VIEW, GrTransGetMarkCount(GR_STACK_VIEW) - viewMarks);
+    GrTransPop(GR_STACK_PROJECTION, GrTransGetMarkCount(GR_STACK_PROJECTION) - projMarks);
+}
+
+void pLayout(FrameId view, const float* size) {
+    GmViewState& s = pState();
+    if (size) {
+        s.viewSize[0] = size[0];
+        s.viewSize[1] = size[1];
+    }
+    FrSetForm(view, GrDevExists() && GrDevGetMode(nullptr) == GR_MODE_FULLSCREEN
+                        ? u"GmView-FullScreen"
+                        : u"GmView-Windowed");
+}
+
+void pTimer(FrameId view, uint32_t timer) {
+    GmViewState& s = pState();
+    if (timer == kTimerFadeError) {
+        if (const FrameId e = FrGetChild(view, kChildError)) FrFadeAlpha(e, 1, 1, 0, 1.5f);
+    } else if (timer == kTimerMissionMap) {
+        const FrameId overlay = FrGetChild(view, GM_VIEW_MISSION_MAP);
+        if (!overlay) return;
+        FrSetUserData(overlay, 2);
+        s.flags |= GM_VIEW_MISSION_MAP_OPEN;
+        GmViewHideRange(view, 2, false);
+    }
+}
+
+void pCinematic(FrameId view, bool begins) {
+    GmViewState& s = pState();
+    const GmHooks& h = GmGetHooks();
+    s.cinematic = begins;
+    if (begins) {
+        s.flags &= ~GM_VIEW_NO_WORLD;
+        if (h.camSetRequest) h.camSetRequest(0, 1);
+        GmWalkClearAutoRun();
+        GmViewHideRange(view, 1, false);
+        AvHideAll();
+        return;
+    }
+    if (h.camSetRequest) h.camSetRequest(0, 0);
+    GmViewHideRange(view, 1, true);
+    AvShowAll();
+    s.flags &= ~GM_VIEW_HIDDEN_START;
+}
+
+}  // namespace
+
+GmViewState& GmViewGetState() { return pState(); }
+
+PrWindow GmViewPlaceFromPref(FrameId frame, uint32_t slot) {
+    PrWindow w{};
+    PrGetWindow(slot, &w);
+    PrPlacement p{};
+    PrWindowToPlacement(&w, &p);
+    const FramePlacement fp{p.flags, p.rect[0], p.rect[1], p.rect[2], p.rect[3]};
+    FrSetPlacement(frame, &fp);
+    return w;
+}
+
+void GmViewSetFlag(uint32_t flag, bool on) {
+    GmViewState& s = pState();
+    s.flags = on ? s.flags | flag : s.flags & ~flag;
+}
+
+void GmViewSetChildProc(uint32_t childId, FrameProc proc) { pChildProc(childId) = proc; }
+
+const GmViewPaneSlot* GmViewPaneSlots(uint32_t* count) {
+    *count = static_cast<uint32_t>(std::size(kPaneSlots));
+    return kPaneSlots;
+}
+FrameProc GmViewGetChildProc(uint32_t childId) { return pChildProc(childId); }
+
+void GmViewSetHidden(FrameId view, uint32_t childId, bool show, uint32_t reason) {
+    ASSERTMSG(childId < GM_VIEW_CHILDREN, "GmView: a child id out of range");
+    ASSERTMSG(reason < 4, "GmView: a hide reason out of range");
+    uint8_t& mask = pState().childHidden[childId];
+    mask = show ? uint8_t(mask & ~(1u << reason)) : uint8_t(mask | (1u << reason));
+    pShowChild(view, childId);
+}
+
+uint32_t GmViewIsShown(uint32_t childId) {
+    ASSERTMSG(childId < GM_VIEW_CHILDREN, "GmView: a child id out of range");
+    return pState().childHidden[childId] == 0;
+}
+
+uint32_t GmViewIsShownFor(uint32_t childId, uint32_t reason) {
+    ASSERTMSG(childId < GM_VIEW_CHILDREN, "GmView: a child id out of range");
+    ASSERTMSG(reason < 4, "GmView: a hide reason out of range");
+    return (pState().childHidden[childId] & (1u << reason)) == 0;
+}
+
+void GmViewHideRange(FrameId view, uint32_t mode, bool show) {
+    ASSERTMSG(mode == 1 || mode == 2, "GmView: a hide range mode out of range");
+    const uint32_t first = mode == 1 ? 10 : 11, last = mode == 1 ? 132 : 130;
+    for (uint32_t id = first; id <= last; ++id)
+        GmViewSetHidden(view, id, show, mode == 1 ? GM_HIDE_INTERFACE : GM_HIDE_OVERLAY);
+}
+
+void GmViewGetSize(float out[2]) {
+    out[0] = pState().viewSize[0];
+    out[1] = pState().viewSize[1];
+}
+
+uint32_t GmViewGetFlags() { return pState().flags; }
+const GmViewCamera& GmViewGetCamera() { return pState().camera; }
+
+uint32_t GmViewOverheadChildId(uint32_t kind, uint32_t agent) {
+    if (kind < 1 || kind > 4 || agent >= GM_VIEW_AGENT_LIMIT) {
+        LogPrintfA(kLogError, "GmView: no overhead text of kind %u over agent %u", kind, agent);
+        return 0;
+    }
+    return kind * GM_VIEW_AGENT_LIMIT + agent;
+}
+
+bool GmViewCheckFrustum(FrameId view) {
+    const GmViewCamera& c = pState().camera;
+    if (!pCameraSet()) return false;
+    if (!(c.fov > 0) || !std::isfinite(c.fov)) {
+        // The camera's field of view came out unusable: the last frame's matrices stay.
+        LogPrintfA(kLogError, "GmView: a field of view of %f; the frame keeps the last view",
+                   c.fov);
+        return false;
+    }
+    const Vector3 up{0, 0, -1};
+    const uint32_t viewMarks = GrTransGetMarkCount(GR_STACK_VIEW);
+    const uint32_t projMarks = GrTransGetMarkCount(GR_STACK_PROJECTION);
+    GrTransPush(GR_STACK_VIEW);
+    GrTransIdentity(GR_STACK_VIEW);
+    GrTransLookAt(GR_STACK_VIEW, &c.eye, &c.lookAt, &up);
+    FrSetPerspective(view, c.fov, kFarPlane);
+    Vector3 corners[8];
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (uint32_t i = 0; i < 8; ++i) {
+        GrTransUnproject(&corners[i], i >> 2, (i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f);
+        const float v[3] = {corners[i].x, corners[i].y, corners[i].z};
+        for (uint32_t k = 0; k < 3; ++k) {
+            if (i == 0 || v[k] < lo[k]) lo[k] = v[k];
+            if (i == 0 || v[k] > hi[k]) hi[k] = v[k];
+        }
+    }
+    GrTransPop(GR_STACK_VIEW, GrTransGetMarkCount(GR_STACK_VIEW) - viewMarks);
+    GrTransPop(GR_STACK_PROJECTION, GrTransGetMarkCount(GR_STACK_PROJECTION) - projMarks);
+    bool ok = true;
+    for (uint32_t k = 0; k < 3; ++k)
+        if (!(lo[k] >= -kFrustumLimit && hi[k] <= kFrustumLimit)) ok = false;
+    if (ok) return true;
+    LogPrintfA(kLogError, "Invalid frustum:");
+    LogPrintfA(kLogError, "Fov = %f", c.fov);
+    LogPrintfA(kLogError, "Position = %f, %f, %f", c.eye.x, c.eye.y, c.eye.z);
+    LogPrintfA(kLogError, "Target = %f, %f, %f", c.lookAt.x, c.lookAt.y, c.lookAt.z);
+    LogPrintfA(kLogError, "Fov = %f", c.fov);
+    for (uint32_t i = 0; i < 8; ++i)
+        LogPrintfA(kLogError, "Point %u: %f, %f, %f", i, corners[i].x, corners[i].y, corners[i].z);
+    return false;
+}
+
+uint32_t GmViewNameMask(uint32_t held, bool transient, uint32_t instanceType, bool observing) {
+    const bool explorable = instanceType == 1;
+    uint32_t mask = 0;
+    if (held & GM_VIEW_HELD_148) mask |= explorable ? 0x2008u : 0x2000001u;
+    if (held & GM_VIEW_HELD_137) {
+        uint32_t part = explorable ? 0x8000693u | (observing ? 0u : 0x2000000u) : 0x6a0u;
+        if (transient) part &= ~0x600u;
+        mask |= part;
+    }
+    if (held & 0x2000) mask |= 0x1000600u;
+    return mask;
+}
+
+void GmViewToggleMissionMap(FrameId view) {
+    GmViewState& s = pState();
+    FrameId overlay = FrGetChild(view, GM_VIEW_MISSION_MAP);
+    if (!overlay || FrGetUserData(overlay) == 1) {
+        if (!overlay) {
+            const FrameProc proc = pChildProc(GM_VIEW_MISSION_MAP);
+            if (!proc) return;
+            overlay = FrCreate(view, 160, GM_VIEW_MISSION_MAP, proc, 0, nullptr);
+        }
+        FrSetUserData(overlay, 0);
+        FrFadeAlpha(overlay, 4, 0, 1, 0.3f);
+        FrSetTimer(view, kTimerMissionMap, 0.3f);
+        FrSendMsg(overlay, 64, 1, 0);
+        return;
+    }
+    if (FrGetUserData(overlay) == 0) {
+        FrKillTimer(view, kTimerMissionMap);
+    } else {
+        s.flags &= ~GM_VIEW_MISSION_MAP_OPEN;
+        GmViewHideRange(view, 2, true);
+    }
+    FrSendMsg(overlay, 64, 0, 0);
+    FrSetUserData(overlay, 1);
+    FrFadeAlpha(overlay, 4, 1, 0, 0.3f);
+}
+
+uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
+    const FrameId view = msg->frameId;
+    GmViewState& s = pState();
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_QUERY:
+            // A viewport: mouse positions come in -1..1, as the world's rays take them.
+            if (w) *reinterpret_cast<FrameClassInfo*>(w)->style |= FRAME_STYLE_VIEWPORT;
+            return 0;
+        case FR_MSG_CREATE:
+            // The message carries the address of the create word.
+            pOnCreate(view, w ? *reinterpret_cast<const FrWord*>(w) : 0);
+            return 0;
+        case FR_MSG_DESTROY:
+            pOnDestroy();
+            return 0;
+        case FR_MSG_ACTION_DOWN:
+            if (w) {
+                const auto* a = reinterpret_cast<const FrameActionMsg*>(w);
+                GmViewActionDown(view, a->action, a->modifiers);
+            }
+            return 0;
+        case FR_MSG_ACTION_UP:
+            if (w) GmViewActionUp(view, reinterpret_cast<const FrameActionMsg*>(w)->action);
+            return 0;
+        case FR_MSG_MOUSE_DOWN:
+            if (w) GmViewMouseDown(view, reinterpret_cast<const FrameMouseMsg*>(w));
+            return 0;
+        case FR_MSG_MOUSE_UP:
+            if (w) GmViewMouseUp(view, reinterpret_cast<const FrameMouseMsg*>(w));
+            return 0;
+        case FR_MSG_MOUSE_MOVE:
+            if (w) {
+                const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
+                s.mousePos[0] = m->x;
+                s.mousePos[1] = m->y;
+                s.flags |= GM_VIEW_MOUSE_PENDING;
+                if (!s.observing) GmWalkMouseMove(s.mousePos);
+            }
+            return 0;
+        case FR_MSG_MOUSE_DELTA:
+            if (w && GmGetHooks().camMouseMove) {
+                const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
+                GmGetHooks().camMouseMove(m->buttons, m->x, m->y);
+            }
+            return 0;
+        case FR_MSG_MOUSE_WHEEL:
+            if (w && !(s.flags & GM_VIEW_MISSION_MAP_OPEN) && GmGetHooks().camWheel) {
+                const int32_t amount =
+                    static_cast<int32_t>(reinterpret_cast<const FrameMouseMsg*>(w)->button);
+                GmGetHooks().camWheel(static_cast<float>(amount / 120));
+            }
+            return 0;
+        case FR_MSG_DRAG_QUERY:
+            if (w) GmViewDropQuery(reinterpret_cast<const FrameDragMsg*>(w));
+            return 0;
+        case FR_MSG_DROP:
+            if (w) GmViewDrop(view, reinterpret_cast<const FrameDragMsg*>(w));
+            return 0;
+        case FR_MSG_CHILD_NOTIFY:
+            if (w) GmViewChildNotify(view, reinterpret_cast<const FrameNotify*>(w));
+            return 0;
+        case FR_MSG_LAYOUT:
+            pLayout(view, reinterpret_cast<const float*>(w));
+            return 0;
+        case FR_MSG_TIMER:
+            if (w) pTimer(view, reinterpret_cast<const FrTimerMsg*>(w)->timerId);
+            return 0;
+        case FR_MSG_FRAME_START:
+            pFrameStart(view, reinterpret_cast<const float*>(w));
+            return 0;
+        case FR_MSG_TIME_TICK:
+            pTimeTick(reinterpret_cast<const float*>(w));
+            return 0;
+        case FR_MSG_UPDATE:
+            pUpdate(view, w ? *reinterpret_cast<const float*>(w) : 0.0f);
+            return 0;
+        case FR_MSG_KEY_MAP_CHANGED:
+            GmViewWindowsRefreshKeys(view);
+            return 0;
+        case GM_EVENT_WALK_PLAYER:
+            GmWalkSetPlayer(static_cast<uint32_t>(w));
+            return 0;
+        case GM_EVENT_FORCE_WALK:
+            if (s.lastInteraction != 0) GmViewCloseTransient(view);
+            GmWalkForceUpdate();
+            return 0;
+        case GM_EVENT_CINEMATIC_BEGIN:
+            pCinematic(view, true);
+            return 0;
+        case GM_EVENT_CINEMATIC_END:
+            pCinematic(view, false);
+            return 0;
+        case GM_EVENT_PLACEMENT_SAVE:
+            GmViewWindowSavePlacement(view, static_cast<FrameId>(w));
+            return 0;
+        case GM_EVENT_REBIND:
+            FrUnbindActions(view);
+            GmViewBindActions(view);
+            return 0;
+        case GM_EVENT_CLEAR_AUTO_RUN:
+            if (GmGetHooks().camSetRequest) GmGetHooks().camSetRequest(1, 0);
+            GmWalkClearAutoRun();
+            return 0;
+        case PR_EVENT_WINDOW:
+            pApplyPanes(view, static_cast<int32_t>(w));
+            return 0;
+        default:
+            return 0;
+    }
+}

@@ -1,0 +1,164 @@
+#pragma once
+// The game view: the in-game root frame (the game root's child 6) that shows
+// the world through the camera, turns mouse buttons and input actions into
+// game commands, hosts the heads-up panes at fixed child ids and the in-game
+// windows of the window table (row i is child i + 17), and runs the per-frame
+// work of the game (the services' pump, walking, the world draw). There is
+// one view at a time; its module state is rebuilt at every creation.
+//
+// Every child 0-132 is shown exactly when none of four hide reasons is set:
+// 0 game state, 1 interface hidden (cinematic), 2 covered by the mission map
+// overlay, 3 the child's window preference says hidden.
+
+#include <cstdint>
+
+#include "Base/rtl/RtlMath.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrMsg.h"
+#include "client/core/PrApi.h"
+
+constexpr uint32_t GM_VIEW_CHILDREN = 133;
+constexpr uint32_t GM_VIEW_WINDOW_FIRST = 17;
+constexpr uint32_t GM_VIEW_WINDOW_ROWS = 57;
+constexpr uint32_t GM_VIEW_ICON_FIRST = 113;
+constexpr uint32_t GM_VIEW_MISSION_MAP = 132;
+// Overhead texts take child id kind base + agent id; agent ids stay below this.
+constexpr uint32_t GM_VIEW_AGENT_LIMIT = 0x1000000;
+
+enum : uint32_t {
+    GM_HIDE_STATE = 0,
+    GM_HIDE_INTERFACE = 1,
+    GM_HIDE_OVERLAY = 2,
+    GM_HIDE_PREFERENCE = 3,
+};
+
+// Flags of the view (GmViewFlags).
+enum : uint32_t {
+    GM_VIEW_MOUSE_PENDING = 0x1,
+    GM_VIEW_HIDDEN_START = 0x20,
+    GM_VIEW_LABEL_DEFERRED = 0x40,
+    GM_VIEW_NO_TARGET_CALL = 0x80,
+    GM_VIEW_MOUSE_OVER_WORLD = 0x100,
+    GM_VIEW_NO_CLICK_MOVE = 0x400,
+    GM_VIEW_EXTRA_WORLD_LIST = 0x800,
+    GM_VIEW_WORLD_FLAG = 0x1000,
+    GM_VIEW_HELD_137 = 0x4000,
+    GM_VIEW_HELD_148 = 0x8000,
+    GM_VIEW_HELD_208 = 0x10000,
+    GM_VIEW_NO_WORLD = 0x40000,
+    GM_VIEW_MISSION_MAP_OPEN = 0x80000,
+};
+
+// Game events of the view.
+enum : uint32_t {
+    GM_EVENT_WALK_PLAYER = 0x10000021,
+    GM_EVENT_FORCE_WALK = 0x1000004f,
+    GM_EVENT_CINEMATIC_BEGIN = 0x10000075,
+    GM_EVENT_CINEMATIC_END = 0x10000079,
+    GM_EVENT_PLACEMENT_SAVE = 0x10000083,
+    GM_EVENT_REBIND = 0x10000089,
+    GM_EVENT_CLEAR_AUTO_RUN = 0x1000008b,
+    GM_EVENT_VIEW_GONE = 0x1000009a,
+    GM_EVENT_LEAVE_DIALOG = 0x1000016a,
+    GM_EVENT_OPTIONS = 0x1000016b,
+    GM_EVENT_OBSERVER_QUIT = 0x10000176,
+};
+
+// The camera's snapshot of the last drawn frame.
+struct GmViewCamera {
+    Vector3 eye;
+    Vector3 lookAt;
+    float fov;
+};
+
+uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l);
+
+// The heads-up panes' procedures by child id (filled by the program for the
+// panes whose modules exist; a null pane is not created).
+void GmViewSetChildProc(uint32_t childId, FrameProc proc);
+FrameProc GmViewGetChildProc(uint32_t childId);
+// The children whose procedures the program fills, with a name for its checks.
+struct GmViewPaneSlot {
+    uint32_t childId;
+    const char* name;
+};
+const GmViewPaneSlot* GmViewPaneSlots(uint32_t* count);
+
+// Child id below 133 and reason below 4 (fatal assertions).
+void GmViewSetHidden(FrameId view, uint32_t childId, bool show, uint32_t reason);
+uint32_t GmViewIsShown(uint32_t childId);
+uint32_t GmViewIsShownFor(uint32_t childId, uint32_t reason);
+// Mode 1 (reason 1) covers child ids 10-132, mode 2 (reason 2) 11-130.
+void GmViewHideRange(FrameId view, uint32_t mode, bool show);
+void GmViewGetSize(float out[2]);
+uint32_t GmViewGetFlags();
+const GmViewCamera& GmViewGetCamera();
+// The child id of an overhead text of a kind (1-4) over a server agent; 0
+// (refused, logged) for an agent id of 0x1000000 or more.
+uint32_t GmViewOverheadChildId(uint32_t kind, uint32_t agent);
+// Checks the camera snapshot's frustum: false (logged) when it is unusable
+// (a field of view of 0, or bounds past +-1000000).
+bool GmViewCheckFrustum(FrameId view);
+void GmViewToggleMissionMap(FrameId view);
+// The mask of agent classes whose names show for the held bits of the view's
+// flags (0x8000, 0x4000, 0x2000) in an instance type, observing or not; the
+// transient form (a one-shot reveal) drops 0x600 of the 0x4000 part.
+uint32_t GmViewNameMask(uint32_t held, bool transient, uint32_t instanceType, bool observing);
+// Places a frame from a window-placement preference slot (the preference
+// module's conversion); returns the preference.
+PrWindow GmViewPlaceFromPref(FrameId frame, uint32_t slot);
+
+// ---- The window table (GmViewWindows.cpp) ---------------------------------------------
+
+struct GmWindowDef {
+    FrameProc proc;
+    const char16_t* name;
+    uint32_t dlgFlags;
+    uint32_t style;
+    uint32_t options;    // bit 0: the open state is remembered
+    uint32_t titleId;    // 100267 none
+    uint32_t actionId;   // 262 none
+    uint32_t menuEntry;  // 17 none
+    uint32_t prefSlot;   // 101 none
+};
+constexpr uint32_t GM_WINDOW_NO_ACTION = 262;
+constexpr uint32_t GM_WINDOW_NO_SLOT = 101;
+
+// The row (below 57); its procedure as the program filled it.
+const GmWindowDef& GmWindowTableRow(uint32_t row);
+// The window procedures of the rows whose modules exist (the program fills them).
+void GmWindowSetProc(uint32_t row, FrameProc proc);
+// Opens (creating, or bringing to the front; a non-zero param recreates) or
+// closes the row's window; the frame, 0 when closed or when the row has no
+// procedure.
+FrameId GmViewWindowSet(FrameId view, uint32_t row, bool open, FrWord param);
+FrameId GmViewWindowToggle(FrameId view, uint32_t row);
+uint32_t GmViewWindowRemembers(uint32_t row);
+void GmViewWindowsRestore(FrameId view);
+void GmViewWindowsRefreshKeys(FrameId view);
+void GmViewWindowSavePlacement(FrameId view, FrameId frame);
+void GmViewCloseAll(FrameId view);
+void GmViewCloseTransient(FrameId view);
+// A table window's notification (child id 17-73).
+void GmViewWindowNotify(FrameId view, const FrameNotify* n);
+// The start-menu bar's command for an entry (below 17, enabled).
+void GmViewStartMenuCommand(FrameId view, uint32_t entry);
+
+// ---- Input (GmViewInput.cpp) ----------------------------------------------------------
+
+void GmViewBindActions(FrameId view);
+void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers);
+void GmViewActionUp(FrameId view, uint32_t action);
+void GmViewMouseDown(FrameId view, const struct FrameMouseMsg* m);
+void GmViewMouseUp(FrameId view, const struct FrameMouseMsg* m);
+void GmViewChildNotify(FrameId view, const FrameNotify* n);
+// What a drop on the world would do (the record's result word), and the drop.
+void GmViewDropQuery(const struct FrameDragMsg* d);
+void GmViewDrop(FrameId view, const struct FrameDragMsg* d);
+void GmViewPartyCommand(FrameId view);
+
+// ---- Shared with the input and the window table ----------------------------------------
+
+struct GmViewState;
+GmViewState& GmViewGetState();
+void GmViewSetFlag(uint32_t flag, bool on);
