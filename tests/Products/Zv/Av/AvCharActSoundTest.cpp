@@ -44,8 +44,7 @@ namespace {
 
 using namespace avchar_test;
 
-constexpr FileId kActFile = 0x4300;
-constexpr uint32_t kAttacker = 20, kTarget = 21, kRow = 6, kKey = CHAR_KEY_TYPE + kRow;
+constexpr uint32_t kAttacker = 20, kTarget = 21;
 
 // An archive in memory that notes every stream asked for.
 class CNotingArchive : public IFileArchive {
@@ -103,7 +102,9 @@ private:
 uint32_t g_clockMs = 1000000;
 uint32_t pClock() { return g_clockMs; }
 
-class AvCharActSoundTest : public testing::Test {
+// The action fixture on a recording graphics device, with the sounds on
+// the mute device and an archive that notes the files asked for.
+class AvCharActSoundTest : public AvCharActFixture {
 protected:
     void SetUp() override {
         RecReset();
@@ -116,35 +117,28 @@ protected:
         m_prop = PropCreate(PROP_FLAG_INTERACTIVE);
         PropSetCurrent(m_prop);
         TimeSetContextTime(TimeGetRealMs(), TimeSecondsToFileTime(1));
+        AvCharActFixture::SetUp();
+    }
+    IFileArchive* MakeArchive() override {
         m_files = new CNotingArchive;
-        m_archive = FileArchiveAttach(m_files);
-        FileArchiveSetDefault(m_archive);
-        ASSERT_NO_FATAL_FAILURE(Put(kActFile, "char-act.mdl"));
+        return m_files;
+    }
+    void BeforeStart() override {
         SndSetClockProc(pClock);
         SndDevices table{nullptr, nullptr, SndMuteDevice};
         SndSetDevices(&table);
         SndSetDevice(SND_DEVICE_MUTE);
         SndInit(1);
         ASSERT_FALSE(SndIsNullDevice());
-        AgWorldShutdown();
-        AvInit();
-        uint32_t words[CHAR_NPC_ROW_WORDS] = {};
-        words[CHAR_RECORD_MODEL_FILE] = kActFile;
-        CharCliNpcRowSet(kRow, words);
     }
-    void TearDown() override {
-        AvShutdown();
-        CharCliAgentShutdown();
-        AgWorldShutdown();
-        ModelShutdown();
-        MdlTexShutdown();
-        ModelFileCacheShutdown();
+    void AfterStop() override {
         SndShutdown();
         SndSetDevice(SND_DEVICE_AUTO);
         SndSetDevices(nullptr);
         SndSetClockProc(nullptr);
-        FileArchiveSetDefault(nullptr);
-        HandleClose(m_archive);
+    }
+    void TearDown() override {
+        AvCharActFixture::TearDown();
         PropSetCurrent(nullptr);
         PropDestroy(m_prop);
         GrTex2dShutdown();
@@ -155,36 +149,6 @@ protected:
         GrPerfShutdown();
         GrIdShutdown();
         GrSetBackEnds(nullptr);
-    }
-    void Put(FileId id, const char* fixture) {
-        std::vector<uint8_t> bytes = ReadFixture(fixture);
-        ASSERT_FALSE(bytes.empty()) << fixture;
-        HFile f = FileOpenStream(nullptr, id, 2, FILE_FLAG_WRITE, nullptr);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(FileWrite(f, bytes.data(), uint32_t(bytes.size())), 1u);
-        HandleClose(f);
-    }
-    CAvChar* Add(uint32_t id, float x) {
-        AgAgentInfo info{};
-        info.id = id;
-        info.kind = AG_KIND_CHARACTER;
-        info.position = {x, 0.0f, 0, 0};
-        info.direction = {1.0f, 0.0f};
-        EXPECT_EQ(AgWorldAddAgent(&info), 1u);
-        AvCreateCharView(id, kKey);
-        auto* v = dynamic_cast<CAvChar*>(AvGetCharView(id));
-        if (v) v->SetAttackTiming(1.0f, 1.0f);
-        return v;
-    }
-    void Frame(float elapsed) {
-        AvFrame(elapsed);
-        Array<HGrModel> list;
-        uint32_t first = 0, count = 0;
-        AvCollect(&list, &first, elapsed, &count);
-        for (HGrModel h : list) HandleClose(h);
-    }
-    void RunTo(double seconds) {
-        while (AvTriggerGetClock() + 0.005 < seconds) Frame(0.01f);
     }
     // Pumps the sound module until the file was asked for (or 2 s passed).
     bool Requested(FileId id) {
@@ -199,7 +163,6 @@ protected:
     HGrDevice m_device = nullptr;
     PropContext* m_prop = nullptr;
     CNotingArchive* m_files = nullptr;
-    HArchive m_archive = nullptr;
 };
 
 TEST(AvHitSurface, FileFlagsMapBitByBit) {
