@@ -169,6 +169,15 @@ struct CharCliViewCalls {
                                const uint32_t* compositeIds, const uint32_t* colours,
                                const uint32_t* dyeCounts);
     void (*removeMannequin)(uint32_t index);
+    // The character's model takes its composite geometry anew, in its turn.
+    void (*queueCompositeRelease)(uint32_t agentId);
+    // Floating texts over the character: the number text, the value text in
+    // the colour of its kind (0-3).
+    void (*queueNumberText)(uint32_t agentId, uint32_t value);
+    void (*queueValueText)(uint32_t agentId, uint32_t colourKind, uint32_t value);
+    // An effect's ghost at a map point (no agent), turned to the target.
+    void (*queuePointEffect)(float x, float y, uint32_t plane, uint32_t target, uint32_t effectId,
+                             uint32_t count, uint32_t extra);
 };
 // The table stays the caller's; null forgets it.
 void CharCliSetViewCalls(const CharCliViewCalls* calls);

@@ -341,7 +341,7 @@ void pWalkBroadcasts(std::vector<Slot>* out) {
 }
 
 // The agent presentation's view creators, as the character client holds them.
-static_assert(sizeof(CharCliViewCalls) == 49 * sizeof(void*),
+static_assert(sizeof(CharCliViewCalls) == 53 * sizeof(void*),
               "a slot of CharCliViewCalls is not walked");
 void pWalkViewCalls(std::vector<Slot>* out) {
     const char* const table = "CharCliViewCalls";
@@ -397,6 +397,10 @@ void pWalkViewCalls(std::vector<Slot>* out) {
     pAdd(out, table, "placeMannequin", c->placeMannequin != nullptr);
     pAdd(out, table, "dressMannequin", c->dressMannequin != nullptr);
     pAdd(out, table, "removeMannequin", c->removeMannequin != nullptr);
+    pAdd(out, table, "queueCompositeRelease", c->queueCompositeRelease != nullptr);
+    pAdd(out, table, "queueNumberText", c->queueNumberText != nullptr);
+    pAdd(out, table, "queueValueText", c->queueValueText != nullptr);
+    pAdd(out, table, "queuePointEffect", c->queuePointEffect != nullptr);
 }
 
 // ---- The run -------------------------------------------------------------------------

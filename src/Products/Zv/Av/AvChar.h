@@ -202,6 +202,10 @@ public:
     void PlayGhostFileId(uint32_t fileId, uint32_t target);
     void PlayGhostSeq(const char16_t* name, uint32_t target, uint32_t animId, float duration,
                       uint32_t ghostFlags);
+    // A ghost standing at a point for the duration (0: its sequence's own),
+    // turned to the target when it has one.
+    void PlayGhostAt(const char16_t* name, const Vector3* at, float duration, uint32_t ghostFlags,
+                     uint32_t extra, uint32_t target);
     // An impact effect of kind 0-2 between the attacker and this character.
     void PlayImpactGhost(uint32_t attacker, uint32_t kind);
     // A composite scale kept strictly inside (AV_CHAR_SCALE_MIN, AV_CHAR_SCALE_MAX).
