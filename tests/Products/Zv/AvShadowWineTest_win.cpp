@@ -314,3 +314,80 @@ TEST_F(AvShadowWineTest, ACharacterCastsItsShadowByDistanceAndLeavesFootprints) 
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels that the shadow darkened (by more than 10 %), their mean
+// screen x and the lowest ratio of shadowed to bare brightness.
+struct Darkened {
+    uint32_t count = 0;
+    double meanX = 0.0, lowest = 1.0;
+};
+
+Darkened pDarkened(const std::vector<uint32_t>& bare, const std::vector<uint32_t>& shown) {
+    Darkened d;
+    for (uint32_t i = 0; i < bare.size(); ++i) {
+        const double b = pLuma(bare[i]), s = pLuma(shown[i]);
+        if (b < 30.0 || s > 0.9 * b) continue;
+        ++d.count;
+        d.meanX += double(i % kSize);
+        d.lowest = std::min(d.lowest, s / b);
+    }
+    if (d.count) d.meanX /= double(d.count);
+    return d;
+}
+
+}  // namespace
+
+TEST_F(AvShadowWineTest, AtQualityThreeTheSilhouetteFallsAwayFromTheSun) {
+    const std::vector<uint32_t> bare = Frame(0.25f, 500.0f);
+    AgAgentInfo info{};
+    info.id = kAgent;
+    info.kind = AG_KIND_CHARACTER;
+    info.position = {0.0f, 0.0f, 0, 0};
+    info.direction = {0.0f, 1.0f};
+    ASSERT_EQ(AgWorldAddAgent(&info), 1u);
+    CharCliComposite composite{};
+    composite.appearance = 2u << 20;
+    CharCliAgentSetComposite(kAgent, &composite);
+    auto* env = static_cast<EnvState*>(MapGetCurrent()->environment);
+    ASSERT_NE(env, nullptr);
+    EnvLightGroup light{};
+    EnvGetLight(env, 0, &light);
+    // The darkness and overlay colour as in the blob case; under a white
+    // texel the overlay's blend keeps 1 - colour / 255 of the ground.
+    const double luminance = 0.212671 * light.ambientColour[2] + 0.71516 * light.ambientColour[1] +
+                             0.072169 * light.ambientColour[0];
+    const double darkness = std::min(1.0 - luminance * light.ambientIntensity / 255.0, 0.75);
+    ASSERT_GT(darkness, 0.1);
+    const double kept = 1.0 - std::lround(255.0 - 255.0 * darkness) / 255.0;
+
+    // The map's sun at 45 degrees, then at 84 (the shadows read it when
+    // they start). The sun stands on the -x side of its camera: the
+    // lower sun throws the silhouette further along +x, to the right.
+    const float degrees[2] = {45.0f, 84.0f};
+    Darkened seen[2];
+    for (uint32_t k = 0; k < 2; ++k) {
+        const float radians = degrees[k] * 3.14159265f / 180.0f;
+        env->current.sunElevation = radians;
+        env->defaultZone.settings.sunElevation = radians;
+        AvShadowShutdown();
+        AvShadowInit(nullptr, nullptr);
+        AvShadowSetQuality(3);
+        EXPECT_NEAR(AvShadowGetElevation(), radians, 1e-5f);
+        if (!AvGetCharView(kAgent))
+            m_calls.createPlayerView(kAgent, CHAR_KEY_PLAYER + kPlayer, kPlayer);
+        std::vector<uint32_t> px;
+        for (int i = 0; i < 6; ++i) px = Frame(0.25f, 500.0f);
+        AvShadow* sh = AvShadowOfAgent(kAgent);
+        ASSERT_NE(sh, nullptr) << degrees[k];
+        ASSERT_NE(sh->texture, AV_SHADOW_NONE) << degrees[k];
+        ASSERT_NE(sh->overlay, nullptr) << degrees[k];
+        seen[k] = pDarkened(bare, px);
+        // The silhouette's shape darkens, not the whole frame around it.
+        EXPECT_GT(seen[k].count, 20u) << degrees[k];
+        EXPECT_LT(seen[k].count, kSize * kSize / 2) << degrees[k];
+        EXPECT_NEAR(seen[k].lowest, kept, 0.05) << degrees[k];
+    }
+    EXPECT_GT(seen[0].meanX, seen[1].meanX + 1.5) << seen[0].meanX << " " << seen[1].meanX;
+}
