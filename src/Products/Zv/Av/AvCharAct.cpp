@@ -599,7 +599,8 @@ void CAvCharActions::QueuePointEffect(const MapPoint* point, uint32_t target, ui
     e->arg[1] = effectId;
     e->arg[2] = pBits(point->x);
     e->arg[3] = pBits(point->y);
-    e->arg[4] = (point->plane & 0xFFFFu) | (count < 255 ? count : 255u) << 16 | (extra & 0xFFu) << 24;
+    e->arg[4] =
+        (point->plane & 0xFFFFu) | (count < 255 ? count : 255u) << 16 | (extra & 0xFFu) << 24;
     if (!e->action) ShowEffectsUpTo(e);
 }
 

@@ -225,8 +225,8 @@ public:
     void QueueValueText(uint32_t colourKind, uint32_t value);
     // On the template view: the ghost of an effect id at a map point (count
     // at most 255); shown at once unless an action holds it.
-    void QueuePointEffect(const MapPoint* point, uint32_t target, uint32_t effectId,
-                          uint32_t count, uint32_t extra);
+    void QueuePointEffect(const MapPoint* point, uint32_t target, uint32_t effectId, uint32_t count,
+                          uint32_t extra);
     void QueueLevel(uint32_t level);
     void QueueAllegiance(uint32_t allegiance);
     // The ghost of an effect id's model file, bound to the character and the target.
