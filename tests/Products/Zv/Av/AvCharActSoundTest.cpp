@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
+#include <string>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -36,6 +38,10 @@
 #include "Products/Zv/Av/AvChar.h"
 #include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvFootprint.h"
+#include "Products/Zv/Av/AvCharGhost.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapVis.h"
+#include "Engine/frame/TextApi.h"
 #include "Products/Zv/Av/AvTrigger.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/ConstTable.h"
@@ -132,6 +138,10 @@ protected:
         ASSERT_FALSE(SndIsNullDevice());
     }
     void AfterStop() override {
+        // A test's map and rules go after the views (their shadows lie on the map).
+        if (MapGetCurrent()) MapUnload();
+        MapVisShutdown();
+        ConstTableReset();
         SndShutdown();
         SndSetDevice(SND_DEVICE_AUTO);
         SndSetDevices(nullptr);
@@ -362,3 +372,125 @@ TEST_F(AvCharActSoundTest, AFootstepLaysAFootprintAndClearsItsFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::vector<uint32_t>> g_impacts;
+uint32_t pImpactListener(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == AV_EVENT_IMPACT) {
+        const uint32_t* words = reinterpret_cast<const uint32_t*>(w);
+        g_impacts.emplace_back(words, words + l);
+        return 1;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+std::u16string pText(uint32_t word) {
+    const auto* text = reinterpret_cast<const char16_t*>(uintptr_t(word));
+    return text ? std::u16string(text) : std::u16string();
+}
+
+// The rules of tools/avcharbuild's act-rules.bin: effects 0-6 have model file 1.
+constexpr uint32_t kProjectileEffect = 7, kGhostEffect = 5;
+
+}  // namespace
+
+TEST_F(AvCharActSoundTest, FloatingTextsPostTheirTextColourAndFont) {
+    FrFrameSystemStart();
+    FrameId f = FrCreate(0, 0, 1, pImpactListener, 0, nullptr);
+    FrSubscribe(f, AV_EVENT_IMPACT);
+    const Vector3 eye{0.0f, -100.0f, -50.0f}, at{0.0f, 0.0f, 0.0f};
+    AvSetCamera(&eye, &at);
+    ASSERT_TRUE(Add(kAttacker, 0.0f));
+    Frame(0.01f);
+    g_impacts.clear();
+    // Kind 2 text events: {agent, 2, text, colour, font 8, 0}; the number
+    // text is 1149 in green, the value texts 1150 in their kind's colour.
+    const struct {
+        int kind;  // -1: the number text
+        uint32_t value, text, colour;
+    } cases[] = {{-1, 37, 1149, 0xff00ff00u}, {0, 5, 1150, 0xff0000ffu}, {1, 6, 1150, 0xffff0000u},
+                 {2, 7, 1150, 0xfffadc46u},   {3, 8, 1150, 0xff7d6e96u}, {9, 9, 1150, 0xffffffffu}};
+    for (const auto& c : cases) {
+        if (c.kind < 0)
+            AvQueueNumberText(kAttacker, c.value);
+        else
+            AvQueueValueText(kAttacker, uint32_t(c.kind), c.value);
+    }
+    EXPECT_TRUE(g_impacts.empty());  // queued: shown by the next frame
+    Frame(0.01f);
+    ASSERT_EQ(g_impacts.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::vector<uint32_t>& w = g_impacts[i];
+        ASSERT_EQ(w.size(), 6u);
+        EXPECT_EQ(w[0], kAttacker);
+        EXPECT_EQ(w[1], 2u);
+        EXPECT_EQ(pText(w[2]), std::u16string(TextEncodeFmt(cases[i].text, TEXT_PARAM_NUM1,
+                                                            cases[i].value, TEXT_PARAM_END)))
+            << i;
+        EXPECT_EQ(w[3], cases[i].colour) << i;
+        EXPECT_EQ(w[4], 8u);
+        EXPECT_EQ(w[5], 0u);
+    }
+    FrFrameSystemStop();
+}
+
+TEST(AvPainSound, TheLevelGrowsWithTheLoss) {
+    const struct {
+        float change;
+        uint32_t level;
+    } cases[] = {{-1.0f, 4}, {-0.5f, 4}, {-0.49f, 3}, {-0.25f, 3}, {-0.24f, 2}, {-0.01f, 2}};
+    for (const auto& c : cases) EXPECT_EQ(AvPainSoundLevel(c.change), c.level) << c.change;
+}
+
+TEST_F(AvCharActSoundTest, ACastStopAndALongBowShotAskForTheirSounds) {
+    const std::vector<uint8_t> rules = ReadFixture("act-rules.bin");
+    ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+    ASSERT_EQ(MapLoad(u"(null)", 0, nullptr, 0), 1u);
+    CAvChar* a = Add(kAttacker, 0.0f);
+    ASSERT_TRUE(a && Add(kTarget, 300.0f));
+    Frame(0.01f);
+    // A cast stop: the fixed sound 230194.
+    AvQueueCastStop(kAttacker);
+    Frame(0.01f);
+    EXPECT_TRUE(Requested(230194));
+    // A bow (variant 4) shot of 0.25 s or less is silent; a longer one
+    // plays the swing sound 301114 on its way.
+    a->animVariant = 4;
+    m_files->Forget();
+    AvQueueProjectile(kAttacker, 300.0f, 0.0f, 0, 0.25f, kProjectileEffect, 41);
+    RunTo(AvTriggerGetClock() + 0.5);
+    ASSERT_EQ(AvActionsGetCount(), 0u);
+    EXPECT_FALSE(Requested(301114));
+    AvQueueProjectile(kAttacker, 300.0f, 0.0f, 0, 1.0f, kProjectileEffect, 42);
+    RunTo(AvTriggerGetClock() + 0.1);
+    EXPECT_TRUE(Requested(301114));
+}
+
+TEST_F(AvCharActSoundTest, APointEffectStandsOnTheGroundAtItsPoint) {
+    const std::vector<uint8_t> rules = ReadFixture("act-rules.bin");
+    ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+    ASSERT_EQ(MapLoad(u"(null)", 0, nullptr, 0), 1u);
+    ASSERT_TRUE(Add(kTarget, 0.0f));
+    Frame(0.01f);
+    m_files->Forget();
+    // No agent: the template view shows it at once (no action holds it):
+    // a ghost of the effect's file standing at the point, on the ground.
+    const MapPoint at{40.0f, -25.0f, 0};
+    AvQueuePointEffect(&at, kTarget, kGhostEffect, 300, 7);
+    EXPECT_TRUE(m_files->Opened(1));
+    Array<AvGhost*> ghosts;
+    AvGhostEnumActive(&ghosts);
+    ASSERT_EQ(ghosts.Count(), 1u);
+    // The flat empty map's ground is at 0; nobody to follow.
+    EXPECT_FLOAT_EQ(ghosts[0]->position.x, 40.0f);
+    EXPECT_FLOAT_EQ(ghosts[0]->position.y, -25.0f);
+    EXPECT_FLOAT_EQ(ghosts[0]->position.z, 0.0f);
+    EXPECT_EQ(ghosts[0]->owner, 0u);
+    EXPECT_TRUE(ghosts[0]->flags & AV_GHOST_WATER);
+    // Count 300 is kept at 255: the ghost lasts 255 s, not its sequence.
+    RunTo(AvTriggerGetClock() + 1.0);
+    ghosts.Clear();
+    AvGhostEnumActive(&ghosts);
+    EXPECT_EQ(ghosts.Count(), 1u);
+}
