@@ -136,6 +136,13 @@ CharCliViewCalls ZvGameViewCalls() {
         const MapPoint at{x, y, plane};
         AvQueuePointEffect(&at, target, effectId, count, extra);
     };
+    c.playGadgetLaunch = AvPlayGadgetLaunch;
+    c.queueGadgetLaunch = [](uint32_t agentId, float x, float y, uint32_t plane, float flightTime,
+                             uint32_t effectId, uint32_t tag) {
+        const MapPoint at{x, y, plane};
+        AvQueueGadgetLaunch(agentId, &at, flightTime, effectId, tag);
+    };
+    c.queueGadgetImpact = AvQueueGadgetImpact;
     return c;
 }
 

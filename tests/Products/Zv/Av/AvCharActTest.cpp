@@ -631,4 +631,40 @@ TEST_F(AvCharActRulesTest, ASkillAttackAndACastTakeTheirSkillsRows) {
     EXPECT_EQ(a->animId, kCastMediumU);
 }
 
+TEST_F(AvCharActRulesTest, AGadgetsProjectileFliesAndItsImpactShowsAtArrival) {
+    constexpr uint32_t kGadget = 30;
+    AgAgentInfo info{};
+    info.id = kGadget;
+    info.kind = AG_KIND_GADGET;
+    info.direction = {1.0f, 0.0f};
+    ASSERT_EQ(AgWorldAddAgent(&info), 1u);
+    AvCreateGadgetView(kGadget, 1);
+    CAvChar* t = Add(kTarget, 300.0f);
+    ASSERT_TRUE(t);
+    Frame(0.01f);
+    // Without the launch animation first, the queued launch takes a trigger
+    // of its own, due at once. The impact reported after the launch waits
+    // with its damage on the template view's marker until the projectile
+    // arrives 0.5 s after it left.
+    const MapPoint to{300.0f, 0.0f, 0};
+    AvQueueGadgetLaunch(kGadget, &to, 0.5f, kProjectileEffect, 42);
+    Frame(0.01f);  // clock 0.02: launched
+    ASSERT_EQ(AvProjGetActiveCount(), 1u);
+    AvQueueGadgetImpact(kGadget, 42, 0);
+    AvHealthChange(kTarget, 0, -0.3f, 0, 0);
+    Frame(0.01f);
+    EXPECT_FLOAT_EQ(AvProjGetActive(0)->to.x, 300.0f);
+    EXPECT_FLOAT_EQ(AvProjGetActive(0)->to.z, 0.0f);  // the flat ground
+    RunTo(0.45);
+    EXPECT_FLOAT_EQ(t->shown.health.target, 1.0f);
+    RunTo(0.60);
+    EXPECT_NEAR(t->shown.health.target, 0.7f, 1e-6f);
+    EXPECT_EQ(AvProjGetActiveCount(), 0u);
+    // A launch left waiting fires when the gadget goes.
+    AvPlayGadgetLaunch(kGadget);
+    AvQueueGadgetLaunch(kGadget, &to, 0.5f, kProjectileEffect, 43);
+    AvRemoveGadgetView(kGadget);
+    EXPECT_EQ(AvProjGetActiveCount(), 1u);
+}
+
 }  // namespace
