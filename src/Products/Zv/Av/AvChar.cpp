@@ -204,6 +204,7 @@ CAvChar::~CAvChar() {
     DetachEffectModels(1, AV_FX_NO_KIND);
     AvPendingGhostCancel(this, agentId);
     if (viewFlags & AV_CHAR_VIEW_STANCE) LeaveStance(1);
+    if (viewFlags & AV_CHAR_VIEW_EMOTE_SEQ) AvEmoteSequenceRemove(agentId);
     if (animSet) AvAnimSetRelease(animSet);
     if (transformAnimSet) AvAnimSetRelease(transformAnimSet);
     if (composite) HandleClose(composite);
@@ -656,6 +657,17 @@ void CAvChar::Update(float elapsed) {
         const uint8_t byte = uint8_t(alphaF * 255.0f);
         AvAgentSetAlphaTarget(this, byte);
         AvAgentSetFadeExempt(this, byte < 255);
+    }
+
+    // Leaving an emote takes its profession effect and sequence with it.
+    const uint32_t emoteFx = viewFlags & (AV_CHAR_VIEW_PROFESSION_FX | AV_CHAR_VIEW_EMOTE_SEQ);
+    if (emoteFx && animState != 12 && animState != 13) {
+        if (emoteFx & AV_CHAR_VIEW_PROFESSION_FX) {
+            DetachEffectModel(AV_FX_PROFESSION, 0);
+            DetachEffectModel(AV_FX_AURA, 0);
+        }
+        if (emoteFx & AV_CHAR_VIEW_EMOTE_SEQ) AvEmoteSequenceRemove(agentId);
+        viewFlags &= ~emoteFx;
     }
 
     if ((viewFlags & AV_CHAR_VIEW_DEAD) == 0) {

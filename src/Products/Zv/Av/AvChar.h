@@ -29,6 +29,8 @@ enum : uint32_t {
     AV_CHAR_VIEW_BANG = 0x2,
     AV_CHAR_VIEW_OWN = 0x4,
     AV_CHAR_VIEW_DEAD = 0x8,
+    AV_CHAR_VIEW_PROFESSION_FX = 0x40,  // a profession emote effect is attached
+    AV_CHAR_VIEW_EMOTE_SEQ = 0x80,      // a profession emote sequence runs
     AV_CHAR_VIEW_BODY_FORM = 0x200,
     AV_CHAR_VIEW_TINTED = 0x400,  // texture mode 10 added for a team colour or a glow
     AV_CHAR_VIEW_GLOW = 0x800,

@@ -24,6 +24,7 @@
 #include "Products/Zv/Av/AvSound.h"
 #include "Products/Zv/Av/AvUtil.h"
 #include "client/game/CharCliAgent.h"
+#include "client/game/CharData.h"
 #include "client/game/ConstEffect.h"
 #include "client/game/ConstSkill.h"
 #include "client/game/ConstTable.h"
@@ -206,6 +207,54 @@ void pShowPointEffect(CAvChar* v, const EffectChar* e) {
     FileMakeName(FileId(file), name);
     v->PlayGhostAt(name, &position, float((e->arg[4] >> 16) & 0xFFu), AV_GHOST_WATER,
                    e->arg[4] >> 24, e->arg[0]);
+}
+
+// The profession emote sequences: a ghost per character, by agent id.
+struct EmoteSequence {
+    uint32_t agent;
+    AvGhost* ghost;
+    uint32_t serial;
+};
+
+Array<EmoteSequence>& pEmoteSequences() {
+    static Array<EmoteSequence> list;
+    return list;
+}
+
+bool pTransformed(const CAvChar* v) { return v->transformAnimSet || v->transformComposite; }
+
+void pAttachProfessionEffect(CAvChar* v, uint32_t kind, uint32_t file) {
+    if (pTransformed(v) || (v->viewFlags & AV_CHAR_VIEW_PROFESSION_FX) || file == 0) return;
+    char16_t name[16];
+    FileMakeName(FileId(file), name);
+    v->AttachEffectModel(kind, 0, name, 1.0f, AV_FX_ONCE | AV_FX_ANY_FILE);
+    v->viewFlags |= AV_CHAR_VIEW_PROFESSION_FX;
+}
+
+// 1 when the sequence runs (already running counts).
+bool pStartEmoteSequence(CAvChar* v, uint32_t profession) {
+    if (pTransformed(v)) return false;
+    if (v->viewFlags & AV_CHAR_VIEW_EMOTE_SEQ) return true;
+    const uint32_t* record = v->characterKey ? CharCliCharacterGetRecord(v->characterKey) : nullptr;
+    const uint32_t field6 = record ? CharDataAppearanceGet(6, record[CHAR_RECORD_APPEARANCE]) : 0u;
+    const uint32_t file = AvProfessionSequenceFile(profession, field6);
+    if (file == 0) return false;
+    char16_t name[16];
+    FileMakeName(FileId(file), name);
+    // The sequence lasts until the emote is left (it has no end of its own).
+    AvGhost* g = AvGhostCreateFromFile(name, kProfessionEmoteAnim, AV_DURATION_NATURAL,
+                                       &v->position, AV_GHOST_UNLOADED_OK);
+    if (!g) {
+        AvLogPrintf(2, "ActionChar: emote sequence of agent %u did not start", v->agentId);
+        return false;
+    }
+    AvGhostSetFacing(g, &v->facing);
+    Array<EmoteSequence>& list = pEmoteSequences();
+    uint32_t i = 0;
+    while (i < list.Count() && list[i].agent < v->agentId) ++i;
+    list.Insert(i, EmoteSequence{v->agentId, g, g->serial});
+    v->viewFlags |= AV_CHAR_VIEW_EMOTE_SEQ;
+    return true;
 }
 
 AvProjectile* pProjectileLaunch(const Vector3* from, const Vector3* to, float flightTime,
@@ -1664,11 +1713,25 @@ void CAvCharActions::pShowEmote(ActionChar* a) {
         return;
     }
     const uint32_t state = looping ? 13 : 12;
+    if ((f & 0x8) == 0 && (o->viewFlags & AV_CHAR_VIEW_EMOTE_SEQ)) {
+        AvEmoteSequenceRemove(o->agentId);
+        o->viewFlags &= ~uint32_t(AV_CHAR_VIEW_EMOTE_SEQ);
+    }
+    const uint32_t profession = o->GetProfession(0);
     if (anim == kProfessionEmoteAnim) {
-        // The profession's own forms of this emote (a ghost sequence for
-        // professions 7 and 8, an effect model for 9 and 10) are not shown
-        // yet: the plain emote stands in.
-        anim = kPlainEmoteAnim;
+        // The profession's own forms of this emote: a ghost sequence for
+        // professions 7 and 8, an effect model for 9 and 10.
+        bool shown = false;
+        if ((f & 0x2) && (profession == 7 || profession == 8))
+            shown = pStartEmoteSequence(o, profession);
+        if ((f & 0x4) && (profession == 9 || profession == 10)) {
+            pAttachProfessionEffect(o, AV_FX_AURA, AvProfessionEffectFile(profession, AV_FX_AURA));
+            shown = true;
+        }
+        if (!shown) anim = kPlainEmoteAnim;
+    } else if (f & 0x1) {
+        pAttachProfessionEffect(o, AV_FX_PROFESSION,
+                                AvProfessionEffectFile(profession, AV_FX_PROFESSION));
     }
     const int32_t sequence = o->model ? AvSeqFind(o->model, anim, selector) : -1;
     if (sequence >= 0) {
@@ -1848,6 +1911,7 @@ void AvCharActShutdown() {
         if (callback) callback();
     }
     s.deferred.clear();
+    pEmoteSequences().Free();
     AvCharActInit();
 }
 
@@ -2009,6 +2073,36 @@ void AvQueuePointEffect(const MapPoint* point, uint32_t target, uint32_t effectI
     if (!point || !t) return;
     t->acts.QueuePointEffect(point, target, effectId, count, extra);
 }
+
+uint32_t AvProfessionEffectFile(uint32_t profession, uint32_t kind) {
+    static constexpr uint32_t kFiles[10] = {144781, 144782, 144780, 144779, 144776,
+                                            175338, 175337, 175343, 275022, 275021};
+    if (kind == AV_FX_AURA) return profession == 9 ? 272500u : profession == 10 ? 272495u : 0u;
+    return profession >= 1 && profession <= 10 ? kFiles[profession - 1] : 144780u;
+}
+
+uint32_t AvProfessionSequenceFile(uint32_t profession, uint32_t field6) {
+    if (profession == 7) return field6 ? 193192u : 193187u;
+    if (profession == 8) return field6 ? 193194u : 193193u;
+    return 0;
+}
+
+void AvEmoteSequenceRemove(uint32_t agentId) {
+    Array<EmoteSequence>& list = pEmoteSequences();
+    for (uint32_t i = 0; i < list.Count(); ++i) {
+        if (list[i].agent != agentId) continue;
+        // The ghost may have gone on its own (the ghosts' shutdown): only a
+        // live one with the same serial is ended.
+        Array<AvGhost*> live;
+        AvGhostEnumActive(&live);
+        for (AvGhost* g : live)
+            if (g == list[i].ghost && g->serial == list[i].serial) AvGhostDestroy(g);
+        list.RemoveOrdered(i);
+        return;
+    }
+}
+
+uint32_t AvEmoteSequenceCount() { return pEmoteSequences().Count(); }
 
 uint32_t AvValueTextColour(uint32_t colourKind) {
     static constexpr uint32_t kColours[4] = {0xff0000ffu, 0xffff0000u, 0xfffadc46u, 0xff7d6e96u};

@@ -339,6 +339,15 @@ void AvQueueEmote(uint32_t agentId, uint32_t animId, uint32_t selector, uint32_t
 void AvQueueProfessionEmote(uint32_t agentId, uint32_t emoteId, uint32_t level);
 void AvQueueLevelEmote(uint32_t agentId, uint32_t animId, uint32_t value);
 void AvQueueRankEmote(uint32_t agentId, uint32_t animId, uint32_t value);
+// The model file of a profession's emote effect: kind 5 by the profession
+// (out of 1-10 the default), kind 1 for professions 9 and 10 (else 0).
+uint32_t AvProfessionEffectFile(uint32_t profession, uint32_t kind);
+// The ghost file of a profession's emote sequence (professions 7 and 8,
+// by whether appearance field 6 is set; else 0).
+uint32_t AvProfessionSequenceFile(uint32_t profession, uint32_t field6);
+// The character's profession emote sequence ends (nothing without one).
+void AvEmoteSequenceRemove(uint32_t agentId);
+uint32_t AvEmoteSequenceCount();
 // The profession emote's animation by profession (out of 1-10 the default)
 // and the body form (appearance field 6 equal to 1).
 uint32_t AvProfessionEmoteAnim(uint32_t profession, uint32_t bodyForm);

@@ -494,3 +494,46 @@ TEST_F(AvCharActSoundTest, APointEffectStandsOnTheGroundAtItsPoint) {
     AvGhostEnumActive(&ghosts);
     EXPECT_EQ(ghosts.Count(), 1u);
 }
+
+TEST_F(AvCharActSoundTest, ProfessionEmotesShowTheirEffectsUntilTheEmoteEnds) {
+    CAvChar* v = Add(kAttacker, 0.0f);
+    ASSERT_TRUE(v);
+    Frame(0.01f);
+    constexpr uint32_t kProfessionAnim = 0x43394f1du, kOtherAnim = 0x1234u;
+    const struct {
+        uint8_t profession;
+        uint32_t anim, flags;
+        FileId file;
+        uint32_t viewFlag;
+    } cases[] = {
+        // Emote flag 0x1 on another animation: the kind-5 effect by profession.
+        {1, kOtherAnim, 0x1, 144781, AV_CHAR_VIEW_PROFESSION_FX},
+        {10, kOtherAnim, 0x1, 275021, AV_CHAR_VIEW_PROFESSION_FX},
+        {12, kOtherAnim, 0x1, 144780, AV_CHAR_VIEW_PROFESSION_FX},  // out of 1-10
+        // The profession emote: flag 0x4 for 9 and 10 (kind 1), flag 0x2 a
+        // ghost sequence for 7 and 8.
+        {9, kProfessionAnim, 0x4, 272500, AV_CHAR_VIEW_PROFESSION_FX},
+        {8, kProfessionAnim, 0x2, 193193, AV_CHAR_VIEW_EMOTE_SEQ},
+    };
+    for (const auto& c : cases) {
+        m_files->Forget();
+        v->shown.primaryProfession = c.profession;
+        AvQueueEmote(kAttacker, c.anim, 0, c.flags);
+        Frame(0.01f);
+        EXPECT_TRUE(m_files->Opened(c.file)) << unsigned(c.profession);
+        EXPECT_TRUE(v->viewFlags & c.viewFlag) << unsigned(c.profession);
+        EXPECT_EQ(AvEmoteSequenceCount(), c.viewFlag == AV_CHAR_VIEW_EMOTE_SEQ ? 1u : 0u);
+        // The action model has none of these animations: the emote is left
+        // at once, and the next frame takes the effect or sequence away.
+        ASSERT_NE(v->animState, 12u);
+        Frame(0.01f);
+        EXPECT_EQ(v->viewFlags & (AV_CHAR_VIEW_PROFESSION_FX | AV_CHAR_VIEW_EMOTE_SEQ), 0u);
+        EXPECT_EQ(AvEmoteSequenceCount(), 0u);
+    }
+    // Flag 0x2 for a profession without a sequence shows nothing of its own.
+    m_files->Forget();
+    v->shown.primaryProfession = 3;
+    AvQueueEmote(kAttacker, kProfessionAnim, 0, 0x2);
+    Frame(0.01f);
+    EXPECT_EQ(v->viewFlags & (AV_CHAR_VIEW_PROFESSION_FX | AV_CHAR_VIEW_EMOTE_SEQ), 0u);
+}
