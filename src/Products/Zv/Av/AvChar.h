@@ -17,6 +17,7 @@
 #include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvCharAnim.h"
 #include "Products/Zv/Av/AvCharData.h"
+#include "Products/Zv/Av/AvBar.h"
 #include "Products/Zv/Av/AvTrigger.h"
 #include "Engine/frame/EncodedText.h"
 #include "Engine/sound/SndMain.h"
@@ -140,6 +141,10 @@ public:
     uint32_t GetProfession(uint32_t which);
     // Recomputes AV_CHAR_VIEW_PARTY from the party and character clients.
     void UpdatePartyFlag();
+    // The health bar over the character (and its selection marker).
+    void DrawBar(Array<HGrModel>* pieces);
+    // The bar takes the name colour.
+    void RefreshBarColour();
 
     // Animation states.
     void SetAnimState(uint32_t state, uint32_t animId, int32_t sequence, float duration);
@@ -239,6 +244,7 @@ public:
     HHandle transformComposite = nullptr;
     HSound talkSound = nullptr;
     uint8_t playerComposite = 0;  // composite is a player composite
+    AvVitalBar vitalBar;
     IAgentView::CCharData* charData = nullptr;
     IAgentView::CCharData shown;  // the displayed copy (flags unused: charFlags)
     uint32_t charFlags = 0;

@@ -173,7 +173,7 @@ void pImpactSound(CAvChar* attacker, CAvChar* target, uint32_t flags, uint32_t e
 
 void pShadowFade(CAvChar* v, float seconds) { (void)v, (void)seconds; }
 void pRevealOwnedItems(CAvChar* v) { (void)v; }
-void pRefreshBarColour(CAvChar* v) { (void)v; }
+void pRefreshBarColour(CAvChar* v) { v->RefreshBarColour(); }
 
 // The activation effect: effect model kind 0, key 0.
 void pDetachActivationEffect(CAvChar* v) {
