@@ -221,10 +221,9 @@ void pAnimate(CMapOverlay* o, double clock) {
         }
         GrTransPush(GR_STACK_TEXTURE);
         GrTransIdentity(GR_STACK_TEXTURE);
-        const Vector3 scale = {su, sv, 1.0f};
-        GrTransScale3(GR_STACK_TEXTURE, &scale);
-        const Vector3 half = {0.5f, 0.5f, 0.0f};
-        GrTransTranslate(GR_STACK_TEXTURE, &half);
+        // Scaled, then moved by a half: the texture spans the shape from 0 to 1.
+        const Vector3 scale = {su, sv, 1.0f}, half = {0.5f, 0.5f, 0.0f};
+        GrTransScaleTranslate(GR_STACK_TEXTURE, &scale, &half);
         const float r0[4] = {s, -c, 0.0f, 0.0f}, r1[4] = {c, s, 0.0f, 0.0f},
                     r2[4] = {0.0f, 0.0f, 1.0f, 0.0f};
         GrTransMultiply(GR_STACK_TEXTURE, r0, r1, r2);

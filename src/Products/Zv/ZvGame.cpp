@@ -128,6 +128,21 @@ CharCliViewCalls ZvGameViewCalls() {
     c.placeMannequin = AvMannequinPlace;
     c.dressMannequin = AvMannequinDress;
     c.removeMannequin = AvMannequinRemove;
+    c.queueCompositeRelease = AvQueueCompositeRelease;
+    c.queueNumberText = AvQueueNumberText;
+    c.queueValueText = AvQueueValueText;
+    c.queuePointEffect = [](float x, float y, uint32_t plane, uint32_t target, uint32_t effectId,
+                            uint32_t count, uint32_t extra) {
+        const MapPoint at{x, y, plane};
+        AvQueuePointEffect(&at, target, effectId, count, extra);
+    };
+    c.playGadgetLaunch = AvPlayGadgetLaunch;
+    c.queueGadgetLaunch = [](uint32_t agentId, float x, float y, uint32_t plane, float flightTime,
+                             uint32_t effectId, uint32_t tag) {
+        const MapPoint at{x, y, plane};
+        AvQueueGadgetLaunch(agentId, &at, flightTime, effectId, tag);
+    };
+    c.queueGadgetImpact = AvQueueGadgetImpact;
     return c;
 }
 

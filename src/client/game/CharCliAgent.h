@@ -169,6 +169,21 @@ struct CharCliViewCalls {
                                const uint32_t* compositeIds, const uint32_t* colours,
                                const uint32_t* dyeCounts);
     void (*removeMannequin)(uint32_t index);
+    // The character's model takes its composite geometry anew, in its turn.
+    void (*queueCompositeRelease)(uint32_t agentId);
+    // Floating texts over the character: the number text, the value text in
+    // the colour of its kind (0-3).
+    void (*queueNumberText)(uint32_t agentId, uint32_t value);
+    void (*queueValueText)(uint32_t agentId, uint32_t colourKind, uint32_t value);
+    // An effect's ghost at a map point (no agent), turned to the target.
+    void (*queuePointEffect)(float x, float y, uint32_t plane, uint32_t target, uint32_t effectId,
+                             uint32_t count, uint32_t extra);
+    // A gadget's projectile: its launch animation, the flight to the point,
+    // the impact's effects released when it arrives.
+    void (*playGadgetLaunch)(uint32_t agentId);
+    void (*queueGadgetLaunch)(uint32_t agentId, float x, float y, uint32_t plane, float flightTime,
+                              uint32_t effectId, uint32_t tag);
+    void (*queueGadgetImpact)(uint32_t agentId, uint32_t tag, uint32_t value);
 };
 // The table stays the caller's; null forgets it.
 void CharCliSetViewCalls(const CharCliViewCalls* calls);

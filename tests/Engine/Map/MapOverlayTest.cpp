@@ -214,3 +214,31 @@ TEST_F(MapOverlayTest, AlphaPulseSetsThePartColour) {
     EXPECT_EQ(MapOverlayGetColor(o), 0xFFFFFFFFu);
     HandleClose(o);
 }
+
+// A layer's texture spans the shape from 0 to 1, centred on it: under the
+// identity view the rectangle {-2, -1, 2, 1} at (10, 20), facing (0, 1),
+// maps its corner (8, 21) to (0, 0), its centre to (0.5, 0.5) and its
+// corner (12, 19) to (1, 1) (u = (x - 10) / 4 + 0.5, v = -(y - 20) / 2 + 0.5).
+TEST_F(MapOverlayTest, TheTextureSpansTheShape) {
+    GrTransIdentity(GR_STACK_VIEW);
+    const float rect[4] = {-2.0f, -1.0f, 2.0f, 1.0f};
+    HMapOverlay o = MapOverlayCreateRect(rect, 1, &m_texture, nullptr);
+    const float dir[2] = {0.0f, 1.0f};
+    const PathPoint p = {10.0f, 20.0f, 0, nullptr};
+    MapOverlaySetPosition(o, &p, dir);
+    Frame();
+    GrModel* m = GrModelResolve(MapOverlayGetModel(o));
+    ASSERT_NE(m, nullptr);
+    ASSERT_GE(m->texTransforms.Count(), 1u);
+    const GrTransform& t = m->texTransforms[0];
+    const struct {
+        float x, y, u, v;
+    } cases[] = {{8, 21, 0, 0}, {10, 20, 0.5f, 0.5f}, {12, 19, 1, 1}, {12, 21, 1, 0}};
+    for (const auto& c : cases) {
+        const float u = t.rows[0][0] * c.x + t.rows[0][1] * c.y + t.rows[0][3];
+        const float v = t.rows[1][0] * c.x + t.rows[1][1] * c.y + t.rows[1][3];
+        EXPECT_NEAR(u, c.u, 1e-5f) << c.x << " " << c.y;
+        EXPECT_NEAR(v, c.v, 1e-5f) << c.x << " " << c.y;
+    }
+    HandleClose(o);
+}

@@ -12,12 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include "AvWineFixture.h"
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "AvCharFixtures.inc"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Prop.h"
@@ -47,11 +47,9 @@
 
 namespace {
 
-constexpr uint32_t kSize = 64;
+using namespace av_wine;
+
 constexpr uint32_t kAgent = 30, kPlayer = 9;
-// tools/cpsbuild's drawn player: skeleton, face, an empty part, face textures.
-constexpr FileId kSkeleton = 0x3000, kFace = 0x3100, kNothing = 0x3120;
-constexpr FileId kFaceTexture = 0x5200, kFaceMask = 0x5210;
 // A gadget's model: tools/avcharbuild's quad from (-1, -1) to (1, 1), facing
 // the camera.
 constexpr FileId kGadgetModel = 0x4180;
@@ -60,88 +58,20 @@ constexpr FileId kGadgetModel = 0x4180;
 // pixels a unit around the middle of the 64-pixel view.
 constexpr float kDepth = 20.0f, kPixelsPerUnit = 16.0f;
 
-std::vector<uint8_t> pRead(const char* name) {
-    std::string path = std::string(ZV_AVCHAR_FIXTURES) + "/" + name;
-    std::vector<uint8_t> out;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-            out.insert(out.end(), buffer, buffer + n);
-        std::fclose(f);
-    }
-    return out;
-}
-
 struct Box {
     int x0 = 1000, y0 = 1000, x1 = -1, y1 = -1;
     uint32_t lit = 0;
 };
 
-class AvCharWineTest : public testing::Test {
+class AvCharWineTest : public AvWineTest {
 protected:
     void SetUp() override {
-        GrDx9TestInit();
-        m_archive = GrDx9TestArchiveAttach();
-        ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&m_dev, kSize, kSize));
-        GrTextureSetThrottle(0);
-        const std::vector<uint8_t> rules = pRead("wine-rules.bin");
-        ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
-        const std::vector<uint8_t> data = pRead("wine.cps");
-        ASSERT_EQ(CpsDataLoadImage(data.data(), uint32_t(data.size())), 1u);
-        const struct {
-            FileId id;
-            uint32_t stream;
-            const char* name;
-        } files[] = {{kSkeleton, 2, "walk-skeleton.mdl"}, {kFace, 2, "cps-face.mdl"},
-                     {kNothing, 2, "cps-nothing.mdl"},    {kGadgetModel, 2, "gadget-quad.mdl"},
-                     {kFaceTexture, 0, "face.dds"},       {kFaceMask, 0, "face-mask.dds"}};
-        for (const auto& f : files) {
-            const std::vector<uint8_t> bytes = pRead(f.name);
-            ASSERT_FALSE(bytes.empty()) << f.name;
-            GrDx9TestFileStore(f.id, f.stream, bytes);
-        }
-        // The preferences: other characters in full quality (flag 82), as
-        // the drawn player's files are the full-resolution ones.
-        m_prop = PropCreate(PROP_FLAG_INTERACTIVE);
-        PropSetCurrent(m_prop);
-        TimeSetContextTime(TimeGetRealMs(), TimeSecondsToFileTime(1));
-        PrHooks ph{};
-        ph.timerSet = [](uint32_t, float) {};
-        ph.timerKill = [](uint32_t) {};
-        PrSetHooks(&ph);
-        PrUnload();
-        PrLoad();
-        PrSetFlag(82, 1);
-        AgWorldShutdown();
-        m_steps = ZvDefaultSteps();
-        m_steps.avInit();
-        m_calls = ZvGameViewCalls();
+        ASSERT_NO_FATAL_FAILURE(AvWineTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(LoadPlayerFiles());
+        ASSERT_NO_FATAL_FAILURE(Store(kGadgetModel, 2, "gadget-quad.mdl"));
+        StartViews();
         const Vector3 eye{0.0f, 0.0f, -kDepth}, at{0.0f, 0.0f, 0.0f};
         AvSetCamera(&eye, &at);
-    }
-    void TearDown() override {
-        if (AvIsStarted()) m_steps.avShutdown();
-        CharCliAgentShutdown();
-        AgWorldShutdown();
-        CpsCloseAll();
-        ModelShutdown();
-        MdlTexShutdown();
-        ModelFileCacheShutdown();
-        GrDx9TestTablesShutdown(m_dev);
-        GrTexCubeShutdown();
-        GrTextureSetThrottle(1);
-        GrTex2dShutdown();
-        GrTexShutdown();
-        GrIdShutdown();
-        CpsDataShutdown();
-        ConstTableReset();
-        GrDx9TestArchiveDetach(m_archive);
-        GrSetBackEnds(nullptr);
-        PrUnload();
-        PrSetHooks(nullptr);
-        PropSetCurrent(nullptr);
-        if (m_prop) PropDestroy(m_prop);
     }
     // One frame: the presentation steps, collects its draw list under the
     // test's camera, and the list is drawn on black and read back.
@@ -192,12 +122,6 @@ protected:
     // right, y up the view.
     static float ScreenX(float x) { return float(kSize) / 2 + x * kPixelsPerUnit; }
     static float ScreenY(float y) { return float(kSize) / 2 - y * kPixelsPerUnit; }
-
-    HGrDevice m_dev = nullptr;
-    HArchive m_archive = nullptr;
-    PropContext* m_prop = nullptr;
-    ZvSteps m_steps{};
-    CharCliViewCalls m_calls{};
 };
 
 TEST_F(AvCharWineTest, AWalkingPlayerIsDrawnWhereItStandsAndItsStreakFades) {
@@ -299,18 +223,8 @@ TEST_F(AvCharWineTest, AnAttackBetweenTwoPlayersPlaysAsTimed) {
         uint32_t id;
         float y;
     } players[] = {{kAgent, -1.5f}, {kTargetAgent, 0.5f}};
-    CharCliComposite composite{};
-    composite.appearance = 2u << 20;
-    for (const auto& p : players) {
-        AgAgentInfo info{};
-        info.id = p.id;
-        info.kind = AG_KIND_CHARACTER;
-        info.position = {0.0f, p.y, 0, 0};
-        info.direction = {0.0f, 1.0f};
-        ASSERT_EQ(AgWorldAddAgent(&info), 1u);
-        CharCliAgentSetComposite(p.id, &composite);
-        m_calls.createPlayerView(p.id, CHAR_KEY_PLAYER + kPlayer + p.id, kPlayer + p.id);
-    }
+    for (const auto& p : players)
+        ASSERT_NO_FATAL_FAILURE(AddPlayer(p.id, kPlayer + p.id, 0.0f, p.y));
     auto* a = dynamic_cast<CAvChar*>(AvGetCharView(kAgent));
     auto* t = dynamic_cast<CAvChar*>(AvGetCharView(kTargetAgent));
     ASSERT_TRUE(a && t);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AvWineFixture.h"
 #include <cmath>
 #include <string>
 #include <vector>
@@ -39,7 +40,8 @@
 
 namespace {
 
-constexpr uint32_t kSize = 64;
+using namespace av_wine;
+
 constexpr uint32_t kArcher = 40, kTarget = 41;
 constexpr FileId kArrow = 0x4500, kGold = 0x3410;
 // The camera looks up (-z) from 100 units below the ground, where the
@@ -48,15 +50,8 @@ constexpr FileId kArrow = 0x4500, kGold = 0x3410;
 constexpr float kDepth = 100.0f;
 
 std::vector<uint8_t> pRead(const std::string& path) {
-    std::vector<uint8_t> out;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-            out.insert(out.end(), buffer, buffer + n);
-        std::fclose(f);
-    }
-    return out;
+    return av_test::ReadFixtureFile(path.substr(0, path.rfind('/')),
+                                    path.c_str() + path.rfind('/') + 1);
 }
 
 std::vector<std::vector<uint32_t>> g_events;
@@ -70,13 +65,10 @@ uint32_t pListener(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-class AvProjWineTest : public testing::Test {
+class AvProjWineTest : public AvWineTest {
 protected:
     void SetUp() override {
-        GrDx9TestInit();
-        m_archive = GrDx9TestArchiveAttach();
-        ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&m_dev, kSize, kSize));
-        GrTextureSetThrottle(0);
+        ASSERT_NO_FATAL_FAILURE(AvWineTest::SetUp());
         // The arrow: the pregame scene's small gold quad (2 x 2 units in its
         // x-y plane) and its texture.
         const std::string built = ZV_SCENE_BUILT;
@@ -86,41 +78,20 @@ protected:
         ASSERT_FALSE(gold.empty());
         GrDx9TestFileStore(kArrow, 2, quad);
         GrDx9TestFileStore(kGold, 0, gold);
-        m_prop = PropCreate(PROP_FLAG_INTERACTIVE);
-        PropSetCurrent(m_prop);
-        TimeSetContextTime(TimeGetRealMs(), TimeSecondsToFileTime(1));
         g_events.clear();
         FrFrameSystemStart();
         m_frame = FrCreate(0, 0, 1, pListener, 0, nullptr);
         FrSubscribe(m_frame, AV_EVENT_SELECTION);
         AgWorldShutdown();
         ASSERT_EQ(MapLoad(u"(null)", 0, nullptr, 0), 1u);
-        m_steps = ZvDefaultSteps();
-        m_steps.avInit();
-        m_calls = ZvGameViewCalls();
+        StartViews();
         const Vector3 eye{0.0f, 0.0f, kDepth}, at{0.0f, 0.0f, 0.0f};
         AvSetCamera(&eye, &at);
     }
-    void TearDown() override {
-        if (AvIsStarted()) m_steps.avShutdown();
-        CharCliAgentShutdown();
-        AgWorldShutdown();
+    void StopWorld() override {
         if (MapGetCurrent()) MapUnload();
         MapVisShutdown();
         FrFrameSystemStop();
-        ModelShutdown();
-        MdlTexShutdown();
-        ModelFileCacheShutdown();
-        GrDx9TestTablesShutdown(m_dev);
-        GrTexCubeShutdown();
-        GrTextureSetThrottle(1);
-        GrTex2dShutdown();
-        GrTexShutdown();
-        GrIdShutdown();
-        GrDx9TestArchiveDetach(m_archive);
-        GrSetBackEnds(nullptr);
-        PropSetCurrent(nullptr);
-        if (m_prop) PropDestroy(m_prop);
     }
     void AddCharacter(uint32_t id, float x) {
         AgAgentInfo info{};
@@ -182,12 +153,7 @@ protected:
         return n;
     }
 
-    HGrDevice m_dev = nullptr;
-    HArchive m_archive = nullptr;
-    PropContext* m_prop = nullptr;
     FrameId m_frame = 0;
-    ZvSteps m_steps{};
-    CharCliViewCalls m_calls{};
 };
 
 TEST_F(AvProjWineTest, AnArrowIsDrawnAlongItsArcAndGoesAtImpactAndASelectionIsBroadcast) {

@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "AvWineFixture.h"
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "AvCharFixtures.inc"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Prop.h"
@@ -54,10 +54,9 @@
 
 namespace {
 
-constexpr uint32_t kSize = 64;
+using namespace av_wine;
+
 constexpr uint32_t kAgent = 30, kPlayer = 9;
-constexpr FileId kSkeleton = 0x3000, kFace = 0x3100, kNothing = 0x3120;
-constexpr FileId kFaceTexture = 0x5200, kFaceMask = 0x5210;
 constexpr FileId kMap = 0x7302;
 // The shadow blob's and the footprints' textures: the face picture stands in.
 constexpr FileId kBlobTexture = 9087, kFootprintTexture = 87548;
@@ -66,57 +65,17 @@ constexpr float kGround = -50.0f;
 // The view looks down from 20 units above the ground: 16 pixels a unit.
 constexpr float kDepth = 20.0f, kPixelsPerUnit = 16.0f;
 
-std::vector<uint8_t> pRead(const char* name) {
-    std::string path = std::string(ZV_AVCHAR_FIXTURES) + "/" + name;
-    std::vector<uint8_t> out;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-            out.insert(out.end(), buffer, buffer + n);
-        std::fclose(f);
-    }
-    return out;
-}
-
 uint32_t pLuma(uint32_t argb) {
     return ((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF);
 }
 
-class AvShadowWineTest : public testing::Test {
+class AvShadowWineTest : public AvWineTest {
 protected:
     void SetUp() override {
-        GrDx9TestInit();
-        m_archive = GrDx9TestArchiveAttach();
-        ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&m_dev, kSize, kSize));
-        GrTextureSetThrottle(0);
-        const std::vector<uint8_t> rules = pRead("wine-rules.bin");
-        ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
-        const std::vector<uint8_t> data = pRead("wine.cps");
-        ASSERT_EQ(CpsDataLoadImage(data.data(), uint32_t(data.size())), 1u);
-        const struct {
-            FileId id;
-            uint32_t stream;
-            const char* name;
-        } files[] = {{kSkeleton, 2, "walk-skeleton.mdl"}, {kFace, 2, "cps-face.mdl"},
-                     {kNothing, 2, "cps-nothing.mdl"},    {kFaceTexture, 0, "face.dds"},
-                     {kFaceMask, 0, "face-mask.dds"},     {kBlobTexture, 0, "face.dds"},
-                     {kFootprintTexture, 0, "face.dds"}};
-        for (const auto& f : files) {
-            const std::vector<uint8_t> bytes = pRead(f.name);
-            ASSERT_FALSE(bytes.empty()) << f.name;
-            GrDx9TestFileStore(f.id, f.stream, bytes);
-        }
-        m_prop = PropCreate(PROP_FLAG_INTERACTIVE);
-        PropSetCurrent(m_prop);
-        TimeSetContextTime(TimeGetRealMs(), TimeSecondsToFileTime(1));
-        PrHooks ph{};
-        ph.timerSet = [](uint32_t, float) {};
-        ph.timerKill = [](uint32_t) {};
-        PrSetHooks(&ph);
-        PrUnload();
-        PrLoad();
-        PrSetFlag(82, 1);
+        ASSERT_NO_FATAL_FAILURE(AvWineTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(LoadPlayerFiles());
+        ASSERT_NO_FATAL_FAILURE(Store(kBlobTexture, 0, "face.dds"));
+        ASSERT_NO_FATAL_FAILURE(Store(kFootprintTexture, 0, "face.dds"));
 
         // The map and its flat terrain, before the presentation starts (the
         // shadows read its light, the footprints its rectangle).
@@ -134,17 +93,9 @@ protected:
         for (uint32_t y = 0; y <= t->height; ++y)
             for (uint32_t x = 0; x <= t->width; ++x) *t->map.heights.Cell(x, y) = kGround;
         TrnMapUpdateAllTileRanges(&t->map);
-
-        AgWorldShutdown();
-        m_steps = ZvDefaultSteps();
-        m_steps.avInit();
-        m_calls = ZvGameViewCalls();
+        StartViews();
     }
-    void TearDown() override {
-        if (AvIsStarted()) m_steps.avShutdown();
-        CharCliAgentShutdown();
-        AgWorldShutdown();
-        CpsCloseAll();
+    void StopWorld() override {
         MapUnload();
         MapTrnZnSetCalls(nullptr);
         TrnShutdown();
@@ -152,23 +103,6 @@ protected:
         SndShutdown();
         SndSetDevice(SND_DEVICE_AUTO);
         SndSetDevices(nullptr);
-        ModelShutdown();
-        MdlTexShutdown();
-        ModelFileCacheShutdown();
-        GrDx9TestTablesShutdown(m_dev);
-        GrTexCubeShutdown();
-        GrTextureSetThrottle(1);
-        GrTex2dShutdown();
-        GrTexShutdown();
-        GrIdShutdown();
-        CpsDataShutdown();
-        ConstTableReset();
-        GrDx9TestArchiveDetach(m_archive);
-        GrSetBackEnds(nullptr);
-        PrUnload();
-        PrSetHooks(nullptr);
-        PropSetCurrent(nullptr);
-        if (m_prop) PropDestroy(m_prop);
     }
     // One frame with the presentation's camera `distance` units from the
     // agent (the view drawn is always the one from 20 units above it).
@@ -211,12 +145,7 @@ protected:
     static float ScreenX(float x) { return float(kSize) / 2 + x * kPixelsPerUnit; }
     static float ScreenY(float y) { return float(kSize) / 2 - y * kPixelsPerUnit; }
 
-    HGrDevice m_dev = nullptr;
-    HArchive m_archive = nullptr;
-    PropContext* m_prop = nullptr;
     SndDevices m_sound{};
-    ZvSteps m_steps{};
-    CharCliViewCalls m_calls{};
     Vector3 m_at{0.0f, 0.0f, kGround};
     uint32_t m_footprintModels = 0, m_sceneModels = 0;
 };
@@ -233,16 +162,7 @@ TEST_F(AvShadowWineTest, ACharacterCastsItsShadowByDistanceAndLeavesFootprints) 
     const std::vector<uint32_t> bare = Frame(0.25f, 500.0f);
     EXPECT_EQ(m_footprintModels, 0u);
 
-    AgAgentInfo info{};
-    info.id = kAgent;
-    info.kind = AG_KIND_CHARACTER;
-    info.position = {0.0f, 0.0f, 0, 0};
-    info.direction = {0.0f, 1.0f};
-    ASSERT_EQ(AgWorldAddAgent(&info), 1u);
-    CharCliComposite composite{};
-    composite.appearance = 2u << 20;
-    CharCliAgentSetComposite(kAgent, &composite);
-    m_calls.createPlayerView(kAgent, CHAR_KEY_PLAYER + kPlayer, kPlayer);
+    ASSERT_NO_FATAL_FAILURE(AddPlayer(kAgent, kPlayer, 0.0f, 0.0f));
     auto* v = dynamic_cast<CAvChar*>(AvGetCharView(kAgent));
     ASSERT_NE(v, nullptr);
 
@@ -314,3 +234,70 @@ TEST_F(AvShadowWineTest, ACharacterCastsItsShadowByDistanceAndLeavesFootprints) 
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels that the shadow darkened (by more than 10 %), their mean
+// screen x and the lowest ratio of shadowed to bare brightness.
+struct Darkened {
+    uint32_t count = 0;
+    double meanX = 0.0, lowest = 1.0;
+};
+
+Darkened pDarkened(const std::vector<uint32_t>& bare, const std::vector<uint32_t>& shown) {
+    Darkened d;
+    for (uint32_t i = 0; i < bare.size(); ++i) {
+        const double b = pLuma(bare[i]), s = pLuma(shown[i]);
+        if (b < 30.0 || s > 0.9 * b) continue;
+        ++d.count;
+        d.meanX += double(i % kSize);
+        d.lowest = std::min(d.lowest, s / b);
+    }
+    if (d.count) d.meanX /= double(d.count);
+    return d;
+}
+
+}  // namespace
+
+TEST_F(AvShadowWineTest, AtQualityThreeTheSilhouetteFallsAwayFromTheSun) {
+    const std::vector<uint32_t> bare = Frame(0.25f, 500.0f);
+    ASSERT_NO_FATAL_FAILURE(AddPlayer(kAgent, kPlayer, 0.0f, 0.0f));
+    auto* env = static_cast<EnvState*>(MapGetCurrent()->environment);
+    ASSERT_NE(env, nullptr);
+    EnvLightGroup light{};
+    EnvGetLight(env, 0, &light);
+    // The darkness and overlay colour as in the blob case; under a white
+    // texel the overlay's blend keeps 1 - colour / 255 of the ground.
+    const double luminance = 0.212671 * light.ambientColour[2] + 0.71516 * light.ambientColour[1] +
+                             0.072169 * light.ambientColour[0];
+    const double darkness = std::min(1.0 - luminance * light.ambientIntensity / 255.0, 0.75);
+    ASSERT_GT(darkness, 0.1);
+    const double kept = 1.0 - std::lround(255.0 - 255.0 * darkness) / 255.0;
+
+    // The map's sun at 45 degrees, then at 84 (the shadows read it when
+    // they start). The sun stands on the -x side of its camera: the
+    // lower sun throws the silhouette further along +x, to the right.
+    const float degrees[2] = {45.0f, 84.0f};
+    Darkened seen[2];
+    for (uint32_t k = 0; k < 2; ++k) {
+        const float radians = degrees[k] * 3.14159265f / 180.0f;
+        env->current.sunElevation = radians;
+        env->defaultZone.settings.sunElevation = radians;
+        AvShadowShutdown();
+        AvShadowInit(nullptr, nullptr);
+        AvShadowSetQuality(3);
+        EXPECT_NEAR(AvShadowGetElevation(), radians, 1e-5f);
+        std::vector<uint32_t> px;
+        for (int i = 0; i < 6; ++i) px = Frame(0.25f, 500.0f);
+        AvShadow* sh = AvShadowOfAgent(kAgent);
+        ASSERT_NE(sh, nullptr) << degrees[k];
+        ASSERT_NE(sh->texture, AV_SHADOW_NONE) << degrees[k];
+        ASSERT_NE(sh->overlay, nullptr) << degrees[k];
+        seen[k] = pDarkened(bare, px);
+        // The silhouette's shape darkens, not the whole frame around it.
+        EXPECT_GT(seen[k].count, 20u) << degrees[k];
+        EXPECT_LT(seen[k].count, kSize * kSize / 2) << degrees[k];
+        EXPECT_NEAR(seen[k].lowest, kept, 0.05) << degrees[k];
+    }
+    EXPECT_GT(seen[0].meanX, seen[1].meanX + 1.5) << seen[0].meanX << " " << seen[1].meanX;
+}

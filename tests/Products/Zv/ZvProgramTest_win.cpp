@@ -346,7 +346,7 @@ void pWalkBroadcasts(std::vector<Slot>* out) {
 }
 
 // The agent presentation's view creators, as the character client holds them.
-static_assert(sizeof(CharCliViewCalls) == 49 * sizeof(void*),
+static_assert(sizeof(CharCliViewCalls) == 56 * sizeof(void*),
               "a slot of CharCliViewCalls is not walked");
 void pWalkViewCalls(std::vector<Slot>* out) {
     const char* const table = "CharCliViewCalls";
@@ -402,6 +402,13 @@ void pWalkViewCalls(std::vector<Slot>* out) {
     pAdd(out, table, "placeMannequin", c->placeMannequin != nullptr);
     pAdd(out, table, "dressMannequin", c->dressMannequin != nullptr);
     pAdd(out, table, "removeMannequin", c->removeMannequin != nullptr);
+    pAdd(out, table, "queueCompositeRelease", c->queueCompositeRelease != nullptr);
+    pAdd(out, table, "queueNumberText", c->queueNumberText != nullptr);
+    pAdd(out, table, "queueValueText", c->queueValueText != nullptr);
+    pAdd(out, table, "queuePointEffect", c->queuePointEffect != nullptr);
+    pAdd(out, table, "playGadgetLaunch", c->playGadgetLaunch != nullptr);
+    pAdd(out, table, "queueGadgetLaunch", c->queueGadgetLaunch != nullptr);
+    pAdd(out, table, "queueGadgetImpact", c->queueGadgetImpact != nullptr);
 }
 
 // ---- The run -------------------------------------------------------------------------

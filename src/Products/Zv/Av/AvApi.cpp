@@ -245,6 +245,20 @@ void AvSetGadgetTeam(uint32_t agentId) {
     AvGadgetSetTeam(g, agentId);
 }
 
+void AvPlayGadgetLaunch(uint32_t agentId) {
+    if (CAvGadget* g = AvGetGadget(agentId)) AvGadgetPlayLaunch(g);
+}
+
+void AvQueueGadgetLaunch(uint32_t agentId, const MapPoint* target, float flightTime,
+                         uint32_t effectId, uint32_t tag) {
+    if (CAvGadget* g = target ? AvGetGadget(agentId) : nullptr)
+        AvGadgetQueueLaunch(g, target, flightTime, effectId, tag);
+}
+
+void AvQueueGadgetImpact(uint32_t agentId, uint32_t tag, uint32_t value) {
+    if (CAvGadget* g = AvGetGadget(agentId)) AvGadgetQueueImpact(g, tag, value);
+}
+
 uint32_t AvPick(uint32_t filter, const Vector2* screenPoint) {
     CAvAgent* v = AvPickAgent(filter, screenPoint);
     return v ? v->agentId : 0u;

@@ -51,6 +51,11 @@ void AvRemoveItemView(uint32_t agentId);
 // The gadget view of the agent takes its team's colours (logged when the
 // agent has no gadget view or no team).
 void AvSetGadgetTeam(uint32_t agentId);
+// A gadget's projectiles (nothing without a gadget view).
+void AvPlayGadgetLaunch(uint32_t agentId);
+void AvQueueGadgetLaunch(uint32_t agentId, const MapPoint* target, float flightTime,
+                         uint32_t effectId, uint32_t tag);
+void AvQueueGadgetImpact(uint32_t agentId, uint32_t tag, uint32_t value);
 
 // The picked agent under a screen point, 0 when none.
 uint32_t AvPick(uint32_t filter, const Vector2* screenPoint);

@@ -23,6 +23,11 @@
 
 namespace {
 
+// The bar shows for a selected, targeted or hovered character at any health,
+// for others below full health, between these camera distances.
+constexpr uint32_t kBarShownFlags = 0x190;
+constexpr float kBarNear = 100.0f, kBarFar = 3000.0f;
+
 constexpr uint32_t kPostureAnims[6] = {0,           0xb0c99972u, 0xd5aa4667u,
                                        0x592f606eu, 0x3597dd74u, 0x34eebc0bu};
 
@@ -195,6 +200,8 @@ CAvChar::CAvChar(uint32_t agentId, uint32_t key, uint32_t allegianceByte, uint32
     else
         EnterChosen(ChooseIdleState());
     UpdatePartyFlag();
+    vitalBar.Init();
+    RefreshBarColour();
 }
 
 CAvChar::~CAvChar() {
@@ -202,8 +209,10 @@ CAvChar::~CAvChar() {
         AvCharDataReset(charData);
     while (IAgentView::CTrigger* t = triggers.Head()) AvTriggerRelease(t);
     DetachEffectModels(1, AV_FX_NO_KIND);
+    vitalBar.Destroy();
     AvPendingGhostCancel(this, agentId);
     if (viewFlags & AV_CHAR_VIEW_STANCE) LeaveStance(1);
+    if (viewFlags & AV_CHAR_VIEW_EMOTE_SEQ) AvEmoteSequenceRemove(agentId);
     if (animSet) AvAnimSetRelease(animSet);
     if (transformAnimSet) AvAnimSetRelease(transformAnimSet);
     if (composite) HandleClose(composite);
@@ -658,9 +667,22 @@ void CAvChar::Update(float elapsed) {
         AvAgentSetFadeExempt(this, byte < 255);
     }
 
+    // Leaving an emote takes its profession effect and sequence with it.
+    const uint32_t emoteFx = viewFlags & (AV_CHAR_VIEW_PROFESSION_FX | AV_CHAR_VIEW_EMOTE_SEQ);
+    if (emoteFx && animState != 12 && animState != 13) {
+        if (emoteFx & AV_CHAR_VIEW_PROFESSION_FX) {
+            DetachEffectModel(AV_FX_PROFESSION, 0);
+            DetachEffectModel(AV_FX_AURA, 0);
+        }
+        if (emoteFx & AV_CHAR_VIEW_EMOTE_SEQ) AvEmoteSequenceRemove(agentId);
+        viewFlags &= ~emoteFx;
+    }
+
     if ((viewFlags & AV_CHAR_VIEW_DEAD) == 0) {
         AvVitalAdvance(&shown.energy, elapsed);
         AvVitalAdvance(&shown.health, elapsed);
+        const float health = AvVitalShown(&shown.health);
+        if ((flags & kBarShownFlags) || health < 1.0f) vitalBar.SetFraction(health);
     }
     acts.UpdateActions();
     acts.UpdateEffects();
@@ -689,6 +711,7 @@ uint32_t CAvChar::Collect(uint32_t notVisible, float elapsed, Array<HGrModel>* p
     (void)pShadowWanted(this, drawn.Count());
     // The registry keeps its own handles of the pieces.
     for (HGrModel h : drawn) pieces->Append(HandleDuplicate(h));
+    DrawBar(pieces);
     if ((flags & AV_FLAG_DRAWN) == 0) {
         flags |= AV_FLAG_DRAWN;
         RefreshTeamColors();
@@ -738,6 +761,7 @@ void AvCharSetWeapons(CAvChar* v, uint32_t mainHand, uint32_t offHand) {
 void AvCharInit() {
     AvCharState& s = pState();
     AvCharActInit();
+    AvBarInit();
     if (!s.templateView) s.templateView = new CAvChar(0, 0, 1, 0);
 }
 
@@ -745,6 +769,7 @@ void AvCharShutdown() {
     AvCharState& s = pState();
     delete s.templateView;
     s.templateView = nullptr;
+    AvBarShutdown();
     AvCharActShutdown();
     AvPendingGhostShutdown();
     AvCharDataShutdown();
@@ -752,3 +777,19 @@ void AvCharShutdown() {
 }
 
 CAvChar* AvCharGetTemplate() { return pState().templateView; }
+
+void CAvChar::DrawBar(Array<HGrModel>* pieces) {
+    if ((viewFlags & (AV_CHAR_VIEW_OWN | AV_CHAR_VIEW_DEAD)) || AvMapGetInstanceType() == 0) return;
+    const float d = AvCameraDistance(&position);
+    if (d < kBarNear || d > kBarFar || !AvIsShown()) return;
+    if ((flags & kBarShownFlags) == 0 && AvVitalShown(&shown.health) >= 1.0f) return;
+    // z grows downward: the top of the character is its height above.
+    const Vector3 top{position.x, position.y, position.z - Height()};
+    vitalBar.Draw(&top, flags, pieces);
+}
+
+void CAvChar::RefreshBarColour() {
+    uint32_t colour = 0;
+    GetNameColor(&colour, 0);
+    vitalBar.SetColor(colour);
+}

@@ -17,6 +17,7 @@
 #include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvCharAnim.h"
 #include "Products/Zv/Av/AvCharData.h"
+#include "Products/Zv/Av/AvBar.h"
 #include "Products/Zv/Av/AvTrigger.h"
 #include "Engine/frame/EncodedText.h"
 #include "Engine/sound/SndMain.h"
@@ -29,6 +30,8 @@ enum : uint32_t {
     AV_CHAR_VIEW_BANG = 0x2,
     AV_CHAR_VIEW_OWN = 0x4,
     AV_CHAR_VIEW_DEAD = 0x8,
+    AV_CHAR_VIEW_PROFESSION_FX = 0x40,  // a profession emote effect is attached
+    AV_CHAR_VIEW_EMOTE_SEQ = 0x80,      // a profession emote sequence runs
     AV_CHAR_VIEW_BODY_FORM = 0x200,
     AV_CHAR_VIEW_TINTED = 0x400,  // texture mode 10 added for a team colour or a glow
     AV_CHAR_VIEW_GLOW = 0x800,
@@ -138,6 +141,10 @@ public:
     uint32_t GetProfession(uint32_t which);
     // Recomputes AV_CHAR_VIEW_PARTY from the party and character clients.
     void UpdatePartyFlag();
+    // The health bar over the character (and its selection marker).
+    void DrawBar(Array<HGrModel>* pieces);
+    // The bar takes the name colour.
+    void RefreshBarColour();
 
     // Animation states.
     void SetAnimState(uint32_t state, uint32_t animId, int32_t sequence, float duration);
@@ -202,6 +209,10 @@ public:
     void PlayGhostFileId(uint32_t fileId, uint32_t target);
     void PlayGhostSeq(const char16_t* name, uint32_t target, uint32_t animId, float duration,
                       uint32_t ghostFlags);
+    // A ghost standing at a point for the duration (0: its sequence's own),
+    // turned to the target when it has one.
+    void PlayGhostAt(const char16_t* name, const Vector3* at, float duration, uint32_t ghostFlags,
+                     uint32_t extra, uint32_t target);
     // An impact effect of kind 0-2 between the attacker and this character.
     void PlayImpactGhost(uint32_t attacker, uint32_t kind);
     // A composite scale kept strictly inside (AV_CHAR_SCALE_MIN, AV_CHAR_SCALE_MAX).
@@ -233,6 +244,7 @@ public:
     HHandle transformComposite = nullptr;
     HSound talkSound = nullptr;
     uint8_t playerComposite = 0;  // composite is a player composite
+    AvVitalBar vitalBar;
     IAgentView::CCharData* charData = nullptr;
     IAgentView::CCharData shown;  // the displayed copy (flags unused: charFlags)
     uint32_t charFlags = 0;

@@ -9,8 +9,13 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
 #include "Engine/frame/FrMsg.h"
+#include "Engine/frame/TextApi.h"
 #include "Products/Zv/Av/AvChar.h"
 #include "Products/Zv/Av/AvManager.h"
+#include "Products/Zv/Av/AvMusic.h"
+#include "Products/Zv/Av/CpsApi.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapQuery.h"
 #include "Products/Zv/Av/AvCharGhost.h"
 #include "Products/Zv/Av/AvFootprint.h"
 #include "Products/Zv/Av/AvProj.h"
@@ -19,6 +24,7 @@
 #include "Products/Zv/Av/AvSound.h"
 #include "Products/Zv/Av/AvUtil.h"
 #include "client/game/CharCliAgent.h"
+#include "client/game/CharData.h"
 #include "client/game/ConstEffect.h"
 #include "client/game/ConstSkill.h"
 #include "client/game/ConstTable.h"
@@ -41,6 +47,11 @@ constexpr uint32_t kEffectFlagsModelFile = 195371, kLevelGhostFile = 9190;
 constexpr uint32_t kVitalUpGhostFile = 9185, kVitalDownGhostFile = 9182;
 constexpr uint32_t kLinkLaunch = 0xaff10225u, kLinkLaunchOther = 0x5f19ea9bu;
 constexpr uint32_t kSwingSound = 5;  // the model sound event of a weapon swing
+// The floating texts of effect kinds 4 and 5: text ids, and the font word.
+constexpr uint32_t kNumberText = 1149, kValueText = 1150, kFloatTextFont = 8;
+constexpr uint32_t kFloatTextKind = 2, kNumberTextColour = 0xff00ff00u;
+// A projectile shorter than this plays no launch sound.
+constexpr float kLaunchSoundFlight = 0.25f;
 constexpr uint32_t kLinkFootOne = 0x5f19f6f2u, kLinkFootZero = 0x932a411u;
 constexpr uint32_t kSkillFlagSpecialPrep = 0x100;
 constexpr uint32_t kSkillTypeAttack = 14, kSkillTypeSpecial = 22;
@@ -162,7 +173,7 @@ void pImpactSound(CAvChar* attacker, CAvChar* target, uint32_t flags, uint32_t e
 
 void pShadowFade(CAvChar* v, float seconds) { (void)v, (void)seconds; }
 void pRevealOwnedItems(CAvChar* v) { (void)v; }
-void pRefreshBarColour(CAvChar* v) { (void)v; }
+void pRefreshBarColour(CAvChar* v) { v->RefreshBarColour(); }
 
 // The activation effect: effect model kind 0, key 0.
 void pDetachActivationEffect(CAvChar* v) {
@@ -171,6 +182,79 @@ void pDetachActivationEffect(CAvChar* v) {
 
 void pHitFlash(CAvChar* v) {
     if (v->agentId != 0) v->SetHitFlash(1);
+}
+
+// A floating text over the view: the text with the value as its argument,
+// in the colour given, posted as the view's impact event.
+void pPostFloatText(CAvChar* v, uint32_t textId, uint32_t value, uint32_t colour) {
+    const EncodedText text = TextEncodeFmt(textId, TEXT_PARAM_NUM1, value, TEXT_PARAM_END);
+    // An encoded text travels in a 32-bit word of the event (the program is 32-bit).
+    AvAgentPostImpact(v, kFloatTextKind, uint32_t(reinterpret_cast<uintptr_t>(text)), &colour,
+                      kFloatTextFont, 0);
+}
+
+// The ghost of an effect at a map point, on the ground of its plane.
+void pShowPointEffect(CAvChar* v, const EffectChar* e) {
+    const uint32_t file = pEffectFile(e->arg[1]);
+    if (file == 0) {
+        AvLogPrintf(2, "ActionChar: point effect %u has no model", e->arg[1]);
+        return;
+    }
+    const MapPoint at{pFloat(e->arg[2]), pFloat(e->arg[3]), e->arg[4] & 0xFFFFu};
+    const float z = MapGetCurrent() ? MapGetAltitude(&at, 5.0f) : 0.0f;
+    const Vector3 position{at.x, at.y, z};
+    char16_t name[16];
+    FileMakeName(FileId(file), name);
+    v->PlayGhostAt(name, &position, float((e->arg[4] >> 16) & 0xFFu), AV_GHOST_WATER,
+                   e->arg[4] >> 24, e->arg[0]);
+}
+
+// The profession emote sequences: a ghost per character, by agent id.
+struct EmoteSequence {
+    uint32_t agent;
+    AvGhost* ghost;
+    uint32_t serial;
+};
+
+Array<EmoteSequence>& pEmoteSequences() {
+    static Array<EmoteSequence> list;
+    return list;
+}
+
+bool pTransformed(const CAvChar* v) { return v->transformAnimSet || v->transformComposite; }
+
+void pAttachProfessionEffect(CAvChar* v, uint32_t kind, uint32_t file) {
+    if (pTransformed(v) || (v->viewFlags & AV_CHAR_VIEW_PROFESSION_FX) || file == 0) return;
+    char16_t name[16];
+    FileMakeName(FileId(file), name);
+    v->AttachEffectModel(kind, 0, name, 1.0f, AV_FX_ONCE | AV_FX_ANY_FILE);
+    v->viewFlags |= AV_CHAR_VIEW_PROFESSION_FX;
+}
+
+// 1 when the sequence runs (already running counts).
+bool pStartEmoteSequence(CAvChar* v, uint32_t profession) {
+    if (pTransformed(v)) return false;
+    if (v->viewFlags & AV_CHAR_VIEW_EMOTE_SEQ) return true;
+    const uint32_t* record = v->characterKey ? CharCliCharacterGetRecord(v->characterKey) : nullptr;
+    const uint32_t field6 = record ? CharDataAppearanceGet(6, record[CHAR_RECORD_APPEARANCE]) : 0u;
+    const uint32_t file = AvProfessionSequenceFile(profession, field6);
+    if (file == 0) return false;
+    char16_t name[16];
+    FileMakeName(FileId(file), name);
+    // The sequence lasts until the emote is left (it has no end of its own).
+    AvGhost* g = AvGhostCreateFromFile(name, kProfessionEmoteAnim, AV_DURATION_NATURAL,
+                                       &v->position, AV_GHOST_UNLOADED_OK);
+    if (!g) {
+        AvLogPrintf(2, "ActionChar: emote sequence of agent %u did not start", v->agentId);
+        return false;
+    }
+    AvGhostSetFacing(g, &v->facing);
+    Array<EmoteSequence>& list = pEmoteSequences();
+    uint32_t i = 0;
+    while (i < list.Count() && list[i].agent < v->agentId) ++i;
+    list.Insert(i, EmoteSequence{v->agentId, g, g->serial});
+    v->viewFlags |= AV_CHAR_VIEW_EMOTE_SEQ;
+    return true;
 }
 
 AvProjectile* pProjectileLaunch(const Vector3* from, const Vector3* to, float flightTime,
@@ -412,6 +496,7 @@ void CAvCharActions::QueueMarker(uint32_t tag, uint32_t value) {
 }
 
 void CAvCharActions::QueuePickUp(uint32_t value) { QueueAction(AV_ACTION_PICK_UP)->arg[0] = value; }
+void CAvCharActions::QueueCompositeRelease() { QueueAction(AV_ACTION_COMPOSITE_RELEASE); }
 
 void CAvCharActions::QueueEmote(uint32_t animId, uint32_t selector, uint32_t flags) {
     ActionChar* a = QueueAction(AV_ACTION_EMOTE);
@@ -545,6 +630,28 @@ void CAvCharActions::QueueDefense(uint32_t attacker, uint32_t outcome) {
 }
 
 void CAvCharActions::QueueNumber(uint32_t value) { QueueEffect(AV_EFFECT_NUMBER)->arg[0] = value; }
+
+void CAvCharActions::QueueNumberText(uint32_t value) {
+    QueueEffect(AV_EFFECT_NUMBER_TEXT)->arg[0] = value;
+}
+
+void CAvCharActions::QueueValueText(uint32_t colourKind, uint32_t value) {
+    EffectChar* e = QueueEffect(AV_EFFECT_VALUE_TEXT);
+    e->arg[0] = colourKind;
+    e->arg[1] = value;
+}
+
+void CAvCharActions::QueuePointEffect(const MapPoint* point, uint32_t target, uint32_t effectId,
+                                      uint32_t count, uint32_t extra) {
+    EffectChar* e = QueueEffect(AV_EFFECT_POINT);
+    e->arg[0] = target;
+    e->arg[1] = effectId;
+    e->arg[2] = pBits(point->x);
+    e->arg[3] = pBits(point->y);
+    e->arg[4] =
+        (point->plane & 0xFFFFu) | (count < 255 ? count : 255u) << 16 | (extra & 0xFFu) << 24;
+    if (!e->action) ShowEffectsUpTo(e);
+}
 
 void CAvCharActions::QueueLevel(uint32_t level) {
     if (m_owner->charData) m_owner->charData->level = uint8_t(level);
@@ -825,6 +932,12 @@ void CAvCharActions::pShowHead(ActionChar* a) {
                 m_owner->EnterChosen(33);
                 TriggerAtEvent(AV_TRIGGER_HAND_OVER);
             }
+            pRelease(a);
+            return;
+        case AV_ACTION_COMPOSITE_RELEASE:
+            // The composite geometry the character client now reports.
+            if (m_owner->agentId != 0 && m_owner->composite)
+                CpsSetAgentGeometry(m_owner->composite, m_owner->agentId);
             pRelease(a);
             return;
         case AV_ACTION_MARKER: {
@@ -1229,6 +1342,7 @@ void CAvCharActions::pShowCastStop(ActionChar* a) {
     CancelOneTrigger(AV_TRIGGER_RELEASE_BEGIN);
     if (o->animFlags & AV_ANIM_CASTING) o->EnterChosen(o->ChooseState());
     pPlayFileGhost(o, 22223);
+    if (o->agentId != 0) AvSoundPlayFixed(0, &o->position, pLoud(o));
     const uint32_t words[2] = {o->agentId, o->skillId};
     pPost(AV_EVENT_SKILL_STOPPED, words, 2);
     pRelease(a);
@@ -1258,7 +1372,12 @@ void CAvCharActions::pLaunchProjectile(ActionChar* a) {
         AvLogPrintf(2, "ActionChar: projectile flight time of agent %u refused", o->agentId);
         flight = 0.0f;
     }
-    pProjectileLaunch(&from, &to, flight, a->arg[2]);
+    if (AvProjectile* p = pProjectileLaunch(&from, &to, flight, a->arg[2])) {
+        if (o->attackHits) AvProjSetStreak(p, o->attackHits);
+        // A bow's shot whistles towards the target.
+        if (o->animVariant == 4 && flight > kLaunchSoundFlight)
+            AvSoundPlaySwing(&from, &to, flight, pLoud(o));
+    }
     AddTrigger(flight, AV_TRIGGER_ARRIVAL, a->arg[0], 0);
 }
 
@@ -1432,6 +1551,15 @@ void CAvCharActions::ShowEffect(EffectChar* e) {
         case AV_EFFECT_NUMBER:
             AvAgentPostFloatText(o, e->arg[0], o->agentId, 1);
             break;
+        case AV_EFFECT_NUMBER_TEXT:
+            pPostFloatText(o, kNumberText, e->arg[0], kNumberTextColour);
+            break;
+        case AV_EFFECT_VALUE_TEXT:
+            pPostFloatText(o, kValueText, e->arg[1], AvValueTextColour(e->arg[0]));
+            break;
+        case AV_EFFECT_POINT:
+            pShowPointEffect(o, e);
+            break;
         case AV_EFFECT_ALLEGIANCE:
             o->allegiance = uint8_t(e->arg[0]);
             if (o->agentId != 0) AvSelectRefresh(o->agentId);
@@ -1462,10 +1590,15 @@ void CAvCharActions::pShowDamage(EffectChar* e) {
     ShowHealthChange(e->arg[0], change, applied, e->arg[3], 0);
     pHitFlash(o);
     if (o->agentId != 0) o->EnterStance();
+    // The harder the blow, the likelier the cry: always from half the health.
+    if (change != 0.0f && -2.0f * change > float(RandomFloat()))
+        AvSoundPlayModelEvent(o->model, AvPainSoundLevel(change), &o->position, pLoud(o));
     ActionChar* tied = e->action;
     CAvChar* attacker = tied ? pCharView(tied->agentId) : nullptr;
     if (!attacker) return;
     attacker->EnterStance();
+    const bool ourSide = (o->viewFlags & AV_CHAR_VIEW_PARTY) != 0;
+    if (ourSide != ((attacker->viewFlags & AV_CHAR_VIEW_PARTY) != 0)) AvMusicNoteCombat();
     if (flags & AV_DAMAGE_SHOWN) return;
     uint32_t extra = 0;
     if (tied->kind == AV_ACTION_INSTANT) flags |= AV_DAMAGE_SILENT;
@@ -1580,11 +1713,25 @@ void CAvCharActions::pShowEmote(ActionChar* a) {
         return;
     }
     const uint32_t state = looping ? 13 : 12;
+    if ((f & 0x8) == 0 && (o->viewFlags & AV_CHAR_VIEW_EMOTE_SEQ)) {
+        AvEmoteSequenceRemove(o->agentId);
+        o->viewFlags &= ~uint32_t(AV_CHAR_VIEW_EMOTE_SEQ);
+    }
+    const uint32_t profession = o->GetProfession(0);
     if (anim == kProfessionEmoteAnim) {
-        // The profession's own forms of this emote (a ghost sequence for
-        // professions 7 and 8, an effect model for 9 and 10) are not shown
-        // yet: the plain emote stands in.
-        anim = kPlainEmoteAnim;
+        // The profession's own forms of this emote: a ghost sequence for
+        // professions 7 and 8, an effect model for 9 and 10.
+        bool shown = false;
+        if ((f & 0x2) && (profession == 7 || profession == 8))
+            shown = pStartEmoteSequence(o, profession);
+        if ((f & 0x4) && (profession == 9 || profession == 10)) {
+            pAttachProfessionEffect(o, AV_FX_AURA, AvProfessionEffectFile(profession, AV_FX_AURA));
+            shown = true;
+        }
+        if (!shown) anim = kPlainEmoteAnim;
+    } else if (f & 0x1) {
+        pAttachProfessionEffect(o, AV_FX_PROFESSION,
+                                AvProfessionEffectFile(profession, AV_FX_PROFESSION));
     }
     const int32_t sequence = o->model ? AvSeqFind(o->model, anim, selector) : -1;
     if (sequence >= 0) {
@@ -1764,6 +1911,7 @@ void AvCharActShutdown() {
         if (callback) callback();
     }
     s.deferred.clear();
+    pEmoteSequences().Free();
     AvCharActInit();
 }
 
@@ -1870,6 +2018,7 @@ AV_FORWARD(AvQueueProjectile(uint32_t agentId, float x, float y, uint32_t plane,
            QueueProjectile(x, y, plane, flight, effectId, tag))
 AV_FORWARD(AvQueueMarker(uint32_t agentId, uint32_t tag, uint32_t value), QueueMarker(tag, value))
 AV_FORWARD(AvQueuePickUp(uint32_t agentId, uint32_t value), QueuePickUp(value))
+AV_FORWARD(AvQueueCompositeRelease(uint32_t agentId), QueueCompositeRelease())
 AV_FORWARD(AvQueueEmote(uint32_t agentId, uint32_t animId, uint32_t selector, uint32_t flags),
            QueueEmote(animId, selector, flags))
 AV_FORWARD(AvQueueProfessionEmote(uint32_t agentId, uint32_t emoteId, uint32_t level),
@@ -1912,8 +2061,58 @@ AV_FORWARD(AvSetMarkValue(uint32_t agentId, uint32_t value), SetMarkValue(value)
 AV_FORWARD(AvQueueDefense(uint32_t agentId, uint32_t attacker, uint32_t outcome),
            QueueDefense(attacker, outcome))
 AV_FORWARD(AvQueueAllegiance(uint32_t agentId, uint32_t allegiance), QueueAllegiance(allegiance))
+AV_FORWARD(AvQueueNumberText(uint32_t agentId, uint32_t value), QueueNumberText(value))
+AV_FORWARD(AvQueueValueText(uint32_t agentId, uint32_t colourKind, uint32_t value),
+           QueueValueText(colourKind, value))
 
 #undef AV_FORWARD
+
+void AvQueuePointEffect(const MapPoint* point, uint32_t target, uint32_t effectId, uint32_t count,
+                        uint32_t extra) {
+    CAvChar* t = AvCharGetTemplate();
+    if (!point || !t) return;
+    t->acts.QueuePointEffect(point, target, effectId, count, extra);
+}
+
+uint32_t AvProfessionEffectFile(uint32_t profession, uint32_t kind) {
+    static constexpr uint32_t kFiles[10] = {144781, 144782, 144780, 144779, 144776,
+                                            175338, 175337, 175343, 275022, 275021};
+    if (kind == AV_FX_AURA) return profession == 9 ? 272500u : profession == 10 ? 272495u : 0u;
+    return profession >= 1 && profession <= 10 ? kFiles[profession - 1] : 144780u;
+}
+
+uint32_t AvProfessionSequenceFile(uint32_t profession, uint32_t field6) {
+    if (profession == 7) return field6 ? 193192u : 193187u;
+    if (profession == 8) return field6 ? 193194u : 193193u;
+    return 0;
+}
+
+void AvEmoteSequenceRemove(uint32_t agentId) {
+    Array<EmoteSequence>& list = pEmoteSequences();
+    for (uint32_t i = 0; i < list.Count(); ++i) {
+        if (list[i].agent != agentId) continue;
+        // The ghost may have gone on its own (the ghosts' shutdown): only a
+        // live one with the same serial is ended.
+        Array<AvGhost*> live;
+        AvGhostEnumActive(&live);
+        for (AvGhost* g : live)
+            if (g == list[i].ghost && g->serial == list[i].serial) AvGhostDestroy(g);
+        list.RemoveOrdered(i);
+        return;
+    }
+}
+
+uint32_t AvEmoteSequenceCount() { return pEmoteSequences().Count(); }
+
+uint32_t AvValueTextColour(uint32_t colourKind) {
+    static constexpr uint32_t kColours[4] = {0xff0000ffu, 0xffff0000u, 0xfffadc46u, 0xff7d6e96u};
+    return colourKind < 4 ? kColours[colourKind] : 0xffffffffu;
+}
+
+uint32_t AvPainSoundLevel(float change) {
+    if (change <= -0.5f) return 4;
+    return change <= -0.25f ? 3u : 2u;
+}
 
 void AvQueueAura(uint32_t agentId, uint32_t aura, uint32_t on) {
     if (aura >= kAuras) {

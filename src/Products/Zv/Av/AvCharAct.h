@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "Base/rtl/List.h"
+#include "Engine/Map/Path.h"
 #include "Products/Zv/Av/AvMap.h"
 #include "Products/Zv/Av/AvTrigger.h"
 
@@ -34,6 +35,7 @@ enum : uint32_t {
     AV_ACTION_PROJECTILE = 11,
     AV_ACTION_MARKER = 12,
     AV_ACTION_PICK_UP = 13,
+    AV_ACTION_COMPOSITE_RELEASE = 15,
     AV_ACTION_DEFERRED = 16,
     AV_ACTION_SKILL_BEGIN = 17,
     AV_ACTION_SKILL_END = 18,
@@ -60,10 +62,13 @@ enum : uint32_t {
     AV_EFFECT_SHAKE = 1,
     AV_EFFECT_DAMAGE = 2,
     AV_EFFECT_MARK = 3,
+    AV_EFFECT_NUMBER_TEXT = 4,
+    AV_EFFECT_VALUE_TEXT = 5,
     AV_EFFECT_LEVEL = 6,
     AV_EFFECT_DEFENSE = 7,
     AV_EFFECT_ALLEGIANCE = 8,
     AV_EFFECT_GHOST = 9,
+    AV_EFFECT_POINT = 10,
     AV_EFFECT_VITAL_CHANGE = 11,
     AV_EFFECT_NUMBER = 13,
     AV_EFFECT_VITAL_VALUE = 12,
@@ -184,6 +189,8 @@ public:
                          uint32_t tag);
     void QueueMarker(uint32_t tag, uint32_t value);
     void QueuePickUp(uint32_t value);
+    // The composite takes the agent's composite geometry when it shows.
+    void QueueCompositeRelease();
     void QueueEmote(uint32_t animId, uint32_t selector, uint32_t flags);
     void QueueProfessionEmote(uint32_t emoteId, uint32_t level);
     void QueueLevelEmote(uint32_t animId, uint32_t value);
@@ -212,6 +219,14 @@ public:
     void QueueShake();
     void QueueDefense(uint32_t attacker, uint32_t outcome);
     void QueueNumber(uint32_t value);
+    // Floating texts over the character: the number text, and the value text
+    // in the colour of its kind (0-3).
+    void QueueNumberText(uint32_t value);
+    void QueueValueText(uint32_t colourKind, uint32_t value);
+    // On the template view: the ghost of an effect id at a map point (count
+    // at most 255); shown at once unless an action holds it.
+    void QueuePointEffect(const MapPoint* point, uint32_t target, uint32_t effectId, uint32_t count,
+                          uint32_t extra);
     void QueueLevel(uint32_t level);
     void QueueAllegiance(uint32_t allegiance);
     // The ghost of an effect id's model file, bound to the character and the target.
@@ -319,10 +334,20 @@ void AvQueueProjectile(uint32_t agentId, float x, float y, uint32_t plane, float
                        uint32_t effectId, uint32_t tag);
 void AvQueueMarker(uint32_t agentId, uint32_t tag, uint32_t value);
 void AvQueuePickUp(uint32_t agentId, uint32_t value);
+void AvQueueCompositeRelease(uint32_t agentId);
 void AvQueueEmote(uint32_t agentId, uint32_t animId, uint32_t selector, uint32_t flags);
 void AvQueueProfessionEmote(uint32_t agentId, uint32_t emoteId, uint32_t level);
 void AvQueueLevelEmote(uint32_t agentId, uint32_t animId, uint32_t value);
 void AvQueueRankEmote(uint32_t agentId, uint32_t animId, uint32_t value);
+// The model file of a profession's emote effect: kind 5 by the profession
+// (out of 1-10 the default), kind 1 for professions 9 and 10 (else 0).
+uint32_t AvProfessionEffectFile(uint32_t profession, uint32_t kind);
+// The ghost file of a profession's emote sequence (professions 7 and 8,
+// by whether appearance field 6 is set; else 0).
+uint32_t AvProfessionSequenceFile(uint32_t profession, uint32_t field6);
+// The character's profession emote sequence ends (nothing without one).
+void AvEmoteSequenceRemove(uint32_t agentId);
+uint32_t AvEmoteSequenceCount();
 // The profession emote's animation by profession (out of 1-10 the default)
 // and the body form (appearance field 6 equal to 1).
 uint32_t AvProfessionEmoteAnim(uint32_t profession, uint32_t bodyForm);
@@ -346,6 +371,16 @@ void AvQueueNumber(uint32_t agentId, uint32_t word, uint32_t value);
 void AvQueueAllegiance(uint32_t agentId, uint32_t allegiance);
 void AvSetMarkValue(uint32_t agentId, uint32_t value);
 void AvQueueEffectGhost(uint32_t agentId, uint32_t target, uint32_t effectId);
+void AvQueueNumberText(uint32_t agentId, uint32_t value);
+void AvQueueValueText(uint32_t agentId, uint32_t colourKind, uint32_t value);
+// No agent: queued on the template view.
+void AvQueuePointEffect(const MapPoint* point, uint32_t target, uint32_t effectId, uint32_t count,
+                        uint32_t extra);
+// The colour of a value text by its kind (0-3; others white).
+uint32_t AvValueTextColour(uint32_t colourKind);
+// The model sound event a health change cries out with: 4 from half the
+// health lost, 3 from a quarter, else 2.
+uint32_t AvPainSoundLevel(float change);
 // The shared record changes at once; a view also queues the effect.
 void AvSetCharFlags(uint32_t agentId, uint32_t flags);
 void AvChangeCharFlags(uint32_t agentId, uint32_t flags);

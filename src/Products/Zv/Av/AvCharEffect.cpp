@@ -69,8 +69,10 @@ void pMaterialize(IAgentView::PendingGhost* p) {
     const uint32_t animFlags = ModelGetAnimFlags(m);
     HandleClose(m);
     if (!g) return;
-    if ((p->pendingFlags & kPendingFollow) || (animFlags & kAnimFlagsFollowOwner) ||
-        (p->ghostFlags & AV_GHOST_WATER) || linkId == 0)
+    // A request of the template view (no agent) has nobody to follow.
+    if (p->ownerAgent != 0 &&
+        ((p->pendingFlags & kPendingFollow) || (animFlags & kAnimFlagsFollowOwner) ||
+         (p->ghostFlags & AV_GHOST_WATER) || linkId == 0))
         AvGhostFollowAgent(g, p->ownerAgent);
     if (p->target && AgAgentIsValid(p->target) && (linkId == 0 || (animFlags & kAnimFlagsToTarget)))
         AvGhostTurnToAgent(g, p->target);
@@ -111,6 +113,17 @@ void CAvChar::PlayGhostSeq(const char16_t* name, uint32_t target, uint32_t animI
     p->creationFlags = (viewFlags & AV_CHAR_VIEW_FOCUS) ? 10u : 2u;
     p->ghostFlags = ghostFlags;
     p->position = position;
+    p->target = target;
+    pStart(p);
+}
+
+void CAvChar::PlayGhostAt(const char16_t* name, const Vector3* at, float duration,
+                          uint32_t ghostFlags, uint32_t extra, uint32_t target) {
+    if (!name || !name[0]) return;
+    IAgentView::PendingGhost* p = AvPendingGhostNew(this, name, 0, duration, kPendingPositioned);
+    p->ghostFlags = ghostFlags;
+    p->extra = extra;
+    p->position = *at;
     p->target = target;
     pStart(p);
 }

@@ -1,6 +1,7 @@
 #include "Products/Zv/Av/AvGadget.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/File.h"
@@ -8,7 +9,15 @@
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/GrTexProc.h"
 #include "Engine/model/MdlSeq.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapQuery.h"
+#include "Products/Zv/Av/AvChar.h"
+#include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvItem.h"
+#include "Products/Zv/Av/AvProj.h"
+#include "Products/Zv/Av/AvUtil.h"
+#include "client/game/ConstEffect.h"
+#include "client/game/ConstTable.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Av/AvSeq.h"
 #include "Products/Zv/Av/CpsApi.h"
@@ -22,7 +31,9 @@ using IAgentView::CTrigger;
 
 namespace {
 
-constexpr uint32_t kActivationKind = 0;
+constexpr uint32_t kActivationKind = 0, kImpactKind = 14, kLaunchKind = 15;
+constexpr uint32_t kLaunchAnim = 1858019780, kLaunchLink = 34894;
+constexpr uint32_t kLaunchAction = 11, kImpactAction = 12;
 constexpr uint32_t kSelectableBits = 0x2 | 0x4;
 
 struct Drop {
@@ -82,7 +93,108 @@ HGrTexture pSlotTexture(HModel model, uint32_t slot, uint32_t instanceOnly) {
     return file;
 }
 
+// The first trigger of the kind in the gadget's list, else a new one due at
+// once that stays out of the list.
+CTrigger* pTriggerOf(CAvGadget* v, uint32_t kind) {
+    for (CTrigger* t = v->triggers.Head(); t; t = v->triggers.Next(t))
+        if (t->code == kind) return t;
+    return AvTriggerCreate(kind, v->agentId, 0.0f, 0, 0);
+}
+
+ActionChar* pAddAction(CAvGadget* v, uint32_t kind, CTrigger* t) {
+    ActionChar* a = AvActionCharNew();
+    a->kind = kind;
+    a->agentId = v->agentId;
+    a->queuedAt = float(AvTriggerGetClock());
+    v->actions.InsertTail(a);
+    t->actions.InsertTail(a);
+    return a;
+}
+
+float pFloatOf(uint32_t w) {
+    float f = 0.0f;
+    std::memcpy(&f, &w, 4);
+    return f;
+}
+
+uint32_t pBitsOf(float f) {
+    uint32_t w = 0;
+    std::memcpy(&w, &f, 4);
+    return w;
+}
+
+void pLaunch(CAvGadget* v, CTrigger* t) {
+    ActionChar* a = t->actions.Head();
+    if (!a) return;
+    const uint32_t effect = a->arg[2];
+    const uint32_t file =
+        effect < CONST_EFFECT_COUNT && effect < ConstTableRowCount(CONST_TABLE_EFFECT)
+            ? ConstEffectGet(effect)[CONST_EFFECT_WORD_MODEL]
+            : 0u;
+    const float flight = pFloatOf(a->arg[1]);
+    if (file == 0) {
+        // The effect id comes from the server: one without a model flies nothing.
+        AvLogPrintf(2, "Gadget: launch effect %u has no model", effect);
+    } else {
+        Vector3 from{};
+        AvAgentGetLinkPoint(v, kLaunchLink, &from);
+        const MapPoint at{pFloatOf(a->arg[3]), pFloatOf(a->arg[4]), a->arg[5]};
+        const Vector3 to{at.x, at.y, MapGetCurrent() ? MapGetAltitude(&at, 5.0f) : 0.0f};
+        char16_t name[16];
+        FileMakeName(FileId(file), name);
+        AvProjCreate(name, &from, &to, flight, 0);
+    }
+    v->triggers.InsertTail(AvTriggerCreate(kImpactKind, v->agentId, flight, 0, 0));
+    AvActionCharFree(a);
+}
+
+void pImpact(CTrigger* t) {
+    ActionChar* a = t->actions.Head();
+    if (!a) return;
+    AvReleaseTemplateMarker(a->arg[0]);
+    AvActionCharFree(a);
+}
+
 }  // namespace
+
+void AvGadgetPlayLaunch(CAvGadget* v) {
+    float t = 0.0f;
+    if (v->model) {
+        int32_t i = AvSeqFind(v->model, kLaunchAnim, 0);
+        if (i == -1) {
+            AvLogPrintf(2, "Gadget lacks launch animation");
+            i = 0;
+        }
+        ModelSetSequence(v->model, uint32_t(i), 4);
+        t = AvSeqEventTime(v->model, i, 1);
+        if (std::isinf(t)) {
+            AvLogPrintf(2, "Gadget launch animation lacks execute trigger");
+            t = 0.0f;
+        }
+    }
+    v->triggers.InsertTail(AvTriggerCreate(kLaunchKind, v->agentId, t, 0, 0));
+}
+
+void AvGadgetQueueLaunch(CAvGadget* v, const MapPoint* target, float flightTime, uint32_t effectId,
+                         uint32_t tag) {
+    // The flight time comes from the server: a negative or endless one flies at once.
+    if (!(flightTime >= 0.0f && flightTime < 3600.0f)) {
+        AvLogPrintf(2, "Gadget: flight time of agent %u refused", v->agentId);
+        flightTime = 0.0f;
+    }
+    ActionChar* a = pAddAction(v, kLaunchAction, pTriggerOf(v, kLaunchKind));
+    a->arg[0] = tag;
+    a->arg[1] = pBitsOf(flightTime);
+    a->arg[2] = effectId;
+    a->arg[3] = pBitsOf(target->x);
+    a->arg[4] = pBitsOf(target->y);
+    a->arg[5] = target->plane;
+}
+
+void AvGadgetQueueImpact(CAvGadget* v, uint32_t tag, uint32_t value) {
+    pAddAction(v, kImpactAction, pTriggerOf(v, kImpactKind))->arg[0] = tag;
+    if (CAvChar* t = AvCharGetTemplate()) t->acts.QueueMarker(tag, value);
+}
 
 CAvGadget::CAvGadget(uint32_t agent, uint32_t gadget) : CAvAgent(agent, AV_TYPE_GADGET) {
     gadgetId = gadget;
@@ -113,11 +225,15 @@ void CAvGadget::GetLabels(AvLabel* name, AvLabel* second) {
 }
 
 void CAvGadget::Flush() {
-    // Pending activation triggers are dropped with the view.
+    // Pending launches and impacts happen at once; activations are dropped.
     CTrigger* last = triggers.Tail();
     for (CTrigger* t = triggers.Head(); t;) {
         CTrigger* next = t == last ? nullptr : triggers.Next(t);
-        AvTriggerRelease(t);
+        const AvTriggerKindRow* row = AvTriggerKindGet(t->code);
+        if (row && row->fireWhenFlushed)
+            AvTriggerFireNow(t);
+        else
+            AvTriggerRelease(t);
         t = next;
     }
     while (ActionChar* a = actions.Head()) AvActionCharFree(a);
@@ -144,6 +260,8 @@ uint32_t CAvGadget::MatchesFilter(uint32_t mask, float* penalty) {
 void CAvGadget::OnTriggerFired(CTrigger* trigger) {
     if (trigger->code == kActivationKind && trigger->param1 == AV_GADGET_ANIM_ACTIVE)
         pReleaseDrops(agentId);
+    if (trigger->code == kLaunchKind) pLaunch(this, trigger);
+    if (trigger->code == kImpactKind) pImpact(trigger);
 }
 
 void AvGadgetSetActive(CAvGadget* v, uint32_t s) {

@@ -55,6 +55,14 @@ void AvGadgetTint(CAvGadget* view, uint32_t teamColour);
 uint32_t AvGadgetSetTeam(CAvGadget* view, uint32_t agentId);
 void AvGadgetSetUnselectable(CAvGadget* view, uint32_t on);
 // The item waits for the gadget's activation before it is shown.
+// A gadget that fires projectiles: the launch animation (its launch trigger
+// at the execute event), the projectile's data attached to that trigger
+// (or to one of its own at once), and the impact's marker on the template
+// view, released when the projectile arrives.
+void AvGadgetPlayLaunch(CAvGadget* view);
+void AvGadgetQueueLaunch(CAvGadget* view, const MapPoint* target, float flightTime,
+                         uint32_t effectId, uint32_t tag);
+void AvGadgetQueueImpact(CAvGadget* view, uint32_t tag, uint32_t value);
 void AvGadgetAddDrop(uint32_t itemAgent, uint32_t gadgetAgent);
 uint32_t AvGadgetGetDropCount();
 void AvGadgetShutdown();

@@ -8,6 +8,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/List.h"
+#include "Products/Zv/Av/AvBar.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapProp.h"
@@ -351,6 +352,7 @@ uint32_t AvManagerUnregister(CAvAgent* view) {
 
 void AvManagerUpdate(float elapsed) {
     AvManagerState& s = pState();
+    AvMarkerAdvance(elapsed);
     pFlushDeferred(s);
     // Actions held too long anywhere: every character view shows its own now.
     if (AvActionsCongested()) {

@@ -191,8 +191,10 @@ void pMakeIntermediate() {
     s.intermediate = GrTextureCreateRenderTarget(size, 1);
     const uint32_t op = 0;
     HGrMaterial m = GrMatCreate(1, &s.intermediate, &op, nullptr, nullptr, nullptr, 0x100, 0);
-    // The quad covers the whole target under identity transforms.
-    const float rect[4] = {-1.0f, -1.0f, 1.0f, 1.0f};
+    // Under identity transforms the projection divides by the depth: at a
+    // depth of 1/1024 this quad of +-1/1024 covers exactly the whole target
+    // (a larger one would show only the middle texels, stretched).
+    const float rect[4] = {-kFogStep, -kFogStep, kFogStep, kFogStep};
     s.copyModel = GrBuildRectModel(rect, 1, kFogStep, m);
     if (m) HandleClose(m);
     if (!s.copyModel) return;
@@ -284,7 +286,11 @@ void pRenderSilhouette(AvShadow* sh, HModel model, float step) {
         const Vector3 eye{p.x - s.cosine * kEye, p.y, p.z - H * 0.5f - s.sine * kEye};
         const Vector3 target{p.x, p.y, p.z - H * 0.5f};
         const Vector3 up{0.0f, 1.0f, 0.0f};
+        // The sun's camera replaces the viewer's (the caller keeps that one
+        // pushed): composing onto it would look from the viewer's side.
+        GrTransIdentity(GR_STACK_PROJECTION);
         GrTransOrtho(GR_STACK_PROJECTION, rect, kDepth);
+        GrTransIdentity(GR_STACK_VIEW);
         GrTransLookAt(GR_STACK_VIEW, &eye, &target, &up);
         GrModelListSetCamera(s.scratch.Count(), s.scratch.Data());
         GrDevEndScene(nullptr);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
+#include <string>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -36,6 +38,10 @@
 #include "Products/Zv/Av/AvChar.h"
 #include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvFootprint.h"
+#include "Products/Zv/Av/AvCharGhost.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapVis.h"
+#include "Engine/frame/TextApi.h"
 #include "Products/Zv/Av/AvTrigger.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/ConstTable.h"
@@ -44,8 +50,7 @@ namespace {
 
 using namespace avchar_test;
 
-constexpr FileId kActFile = 0x4300;
-constexpr uint32_t kAttacker = 20, kTarget = 21, kRow = 6, kKey = CHAR_KEY_TYPE + kRow;
+constexpr uint32_t kAttacker = 20, kTarget = 21;
 
 // An archive in memory that notes every stream asked for.
 class CNotingArchive : public IFileArchive {
@@ -103,7 +108,9 @@ private:
 uint32_t g_clockMs = 1000000;
 uint32_t pClock() { return g_clockMs; }
 
-class AvCharActSoundTest : public testing::Test {
+// The action fixture on a recording graphics device, with the sounds on
+// the mute device and an archive that notes the files asked for.
+class AvCharActSoundTest : public AvCharActFixture {
 protected:
     void SetUp() override {
         RecReset();
@@ -116,35 +123,32 @@ protected:
         m_prop = PropCreate(PROP_FLAG_INTERACTIVE);
         PropSetCurrent(m_prop);
         TimeSetContextTime(TimeGetRealMs(), TimeSecondsToFileTime(1));
+        AvCharActFixture::SetUp();
+    }
+    IFileArchive* MakeArchive() override {
         m_files = new CNotingArchive;
-        m_archive = FileArchiveAttach(m_files);
-        FileArchiveSetDefault(m_archive);
-        ASSERT_NO_FATAL_FAILURE(Put(kActFile, "char-act.mdl"));
+        return m_files;
+    }
+    void BeforeStart() override {
         SndSetClockProc(pClock);
         SndDevices table{nullptr, nullptr, SndMuteDevice};
         SndSetDevices(&table);
         SndSetDevice(SND_DEVICE_MUTE);
         SndInit(1);
         ASSERT_FALSE(SndIsNullDevice());
-        AgWorldShutdown();
-        AvInit();
-        uint32_t words[CHAR_NPC_ROW_WORDS] = {};
-        words[CHAR_RECORD_MODEL_FILE] = kActFile;
-        CharCliNpcRowSet(kRow, words);
     }
-    void TearDown() override {
-        AvShutdown();
-        CharCliAgentShutdown();
-        AgWorldShutdown();
-        ModelShutdown();
-        MdlTexShutdown();
-        ModelFileCacheShutdown();
+    void AfterStop() override {
+        // A test's map and rules go after the views (their shadows lie on the map).
+        if (MapGetCurrent()) MapUnload();
+        MapVisShutdown();
+        ConstTableReset();
         SndShutdown();
         SndSetDevice(SND_DEVICE_AUTO);
         SndSetDevices(nullptr);
         SndSetClockProc(nullptr);
-        FileArchiveSetDefault(nullptr);
-        HandleClose(m_archive);
+    }
+    void TearDown() override {
+        AvCharActFixture::TearDown();
         PropSetCurrent(nullptr);
         PropDestroy(m_prop);
         GrTex2dShutdown();
@@ -155,36 +159,6 @@ protected:
         GrPerfShutdown();
         GrIdShutdown();
         GrSetBackEnds(nullptr);
-    }
-    void Put(FileId id, const char* fixture) {
-        std::vector<uint8_t> bytes = ReadFixture(fixture);
-        ASSERT_FALSE(bytes.empty()) << fixture;
-        HFile f = FileOpenStream(nullptr, id, 2, FILE_FLAG_WRITE, nullptr);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(FileWrite(f, bytes.data(), uint32_t(bytes.size())), 1u);
-        HandleClose(f);
-    }
-    CAvChar* Add(uint32_t id, float x) {
-        AgAgentInfo info{};
-        info.id = id;
-        info.kind = AG_KIND_CHARACTER;
-        info.position = {x, 0.0f, 0, 0};
-        info.direction = {1.0f, 0.0f};
-        EXPECT_EQ(AgWorldAddAgent(&info), 1u);
-        AvCreateCharView(id, kKey);
-        auto* v = dynamic_cast<CAvChar*>(AvGetCharView(id));
-        if (v) v->SetAttackTiming(1.0f, 1.0f);
-        return v;
-    }
-    void Frame(float elapsed) {
-        AvFrame(elapsed);
-        Array<HGrModel> list;
-        uint32_t first = 0, count = 0;
-        AvCollect(&list, &first, elapsed, &count);
-        for (HGrModel h : list) HandleClose(h);
-    }
-    void RunTo(double seconds) {
-        while (AvTriggerGetClock() + 0.005 < seconds) Frame(0.01f);
     }
     // Pumps the sound module until the file was asked for (or 2 s passed).
     bool Requested(FileId id) {
@@ -199,7 +173,6 @@ protected:
     HGrDevice m_device = nullptr;
     PropContext* m_prop = nullptr;
     CNotingArchive* m_files = nullptr;
-    HArchive m_archive = nullptr;
 };
 
 TEST(AvHitSurface, FileFlagsMapBitByBit) {
@@ -399,3 +372,168 @@ TEST_F(AvCharActSoundTest, AFootstepLaysAFootprintAndClearsItsFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::vector<uint32_t>> g_impacts;
+uint32_t pImpactListener(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == AV_EVENT_IMPACT) {
+        const uint32_t* words = reinterpret_cast<const uint32_t*>(w);
+        g_impacts.emplace_back(words, words + l);
+        return 1;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+std::u16string pText(uint32_t word) {
+    const auto* text = reinterpret_cast<const char16_t*>(uintptr_t(word));
+    return text ? std::u16string(text) : std::u16string();
+}
+
+// The rules of tools/avcharbuild's act-rules.bin: effects 0-6 have model file 1.
+constexpr uint32_t kProjectileEffect = 7, kGhostEffect = 5;
+
+}  // namespace
+
+TEST_F(AvCharActSoundTest, FloatingTextsPostTheirTextColourAndFont) {
+    FrFrameSystemStart();
+    FrameId f = FrCreate(0, 0, 1, pImpactListener, 0, nullptr);
+    FrSubscribe(f, AV_EVENT_IMPACT);
+    const Vector3 eye{0.0f, -100.0f, -50.0f}, at{0.0f, 0.0f, 0.0f};
+    AvSetCamera(&eye, &at);
+    ASSERT_TRUE(Add(kAttacker, 0.0f));
+    Frame(0.01f);
+    g_impacts.clear();
+    // Kind 2 text events: {agent, 2, text, colour, font 8, 0}; the number
+    // text is 1149 in green, the value texts 1150 in their kind's colour.
+    const struct {
+        int kind;  // -1: the number text
+        uint32_t value, text, colour;
+    } cases[] = {{-1, 37, 1149, 0xff00ff00u}, {0, 5, 1150, 0xff0000ffu}, {1, 6, 1150, 0xffff0000u},
+                 {2, 7, 1150, 0xfffadc46u},   {3, 8, 1150, 0xff7d6e96u}, {9, 9, 1150, 0xffffffffu}};
+    for (const auto& c : cases) {
+        if (c.kind < 0)
+            AvQueueNumberText(kAttacker, c.value);
+        else
+            AvQueueValueText(kAttacker, uint32_t(c.kind), c.value);
+    }
+    EXPECT_TRUE(g_impacts.empty());  // queued: shown by the next frame
+    Frame(0.01f);
+    ASSERT_EQ(g_impacts.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::vector<uint32_t>& w = g_impacts[i];
+        ASSERT_EQ(w.size(), 6u);
+        EXPECT_EQ(w[0], kAttacker);
+        EXPECT_EQ(w[1], 2u);
+        EXPECT_EQ(pText(w[2]), std::u16string(TextEncodeFmt(cases[i].text, TEXT_PARAM_NUM1,
+                                                            cases[i].value, TEXT_PARAM_END)))
+            << i;
+        EXPECT_EQ(w[3], cases[i].colour) << i;
+        EXPECT_EQ(w[4], 8u);
+        EXPECT_EQ(w[5], 0u);
+    }
+    FrFrameSystemStop();
+}
+
+TEST(AvPainSound, TheLevelGrowsWithTheLoss) {
+    const struct {
+        float change;
+        uint32_t level;
+    } cases[] = {{-1.0f, 4}, {-0.5f, 4}, {-0.49f, 3}, {-0.25f, 3}, {-0.24f, 2}, {-0.01f, 2}};
+    for (const auto& c : cases) EXPECT_EQ(AvPainSoundLevel(c.change), c.level) << c.change;
+}
+
+TEST_F(AvCharActSoundTest, ACastStopAndALongBowShotAskForTheirSounds) {
+    const std::vector<uint8_t> rules = ReadFixture("act-rules.bin");
+    ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+    ASSERT_EQ(MapLoad(u"(null)", 0, nullptr, 0), 1u);
+    CAvChar* a = Add(kAttacker, 0.0f);
+    ASSERT_TRUE(a && Add(kTarget, 300.0f));
+    Frame(0.01f);
+    // A cast stop: the fixed sound 230194.
+    AvQueueCastStop(kAttacker);
+    Frame(0.01f);
+    EXPECT_TRUE(Requested(230194));
+    // A bow (variant 4) shot of 0.25 s or less is silent; a longer one
+    // plays the swing sound 301114 on its way.
+    a->animVariant = 4;
+    m_files->Forget();
+    AvQueueProjectile(kAttacker, 300.0f, 0.0f, 0, 0.25f, kProjectileEffect, 41);
+    RunTo(AvTriggerGetClock() + 0.5);
+    ASSERT_EQ(AvActionsGetCount(), 0u);
+    EXPECT_FALSE(Requested(301114));
+    AvQueueProjectile(kAttacker, 300.0f, 0.0f, 0, 1.0f, kProjectileEffect, 42);
+    RunTo(AvTriggerGetClock() + 0.1);
+    EXPECT_TRUE(Requested(301114));
+}
+
+TEST_F(AvCharActSoundTest, APointEffectStandsOnTheGroundAtItsPoint) {
+    const std::vector<uint8_t> rules = ReadFixture("act-rules.bin");
+    ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+    ASSERT_EQ(MapLoad(u"(null)", 0, nullptr, 0), 1u);
+    ASSERT_TRUE(Add(kTarget, 0.0f));
+    Frame(0.01f);
+    m_files->Forget();
+    // No agent: the template view shows it at once (no action holds it):
+    // a ghost of the effect's file standing at the point, on the ground.
+    const MapPoint at{40.0f, -25.0f, 0};
+    AvQueuePointEffect(&at, kTarget, kGhostEffect, 300, 7);
+    EXPECT_TRUE(m_files->Opened(1));
+    Array<AvGhost*> ghosts;
+    AvGhostEnumActive(&ghosts);
+    ASSERT_EQ(ghosts.Count(), 1u);
+    // The flat empty map's ground is at 0; nobody to follow.
+    EXPECT_FLOAT_EQ(ghosts[0]->position.x, 40.0f);
+    EXPECT_FLOAT_EQ(ghosts[0]->position.y, -25.0f);
+    EXPECT_FLOAT_EQ(ghosts[0]->position.z, 0.0f);
+    EXPECT_EQ(ghosts[0]->owner, 0u);
+    EXPECT_TRUE(ghosts[0]->flags & AV_GHOST_WATER);
+    // Count 300 is kept at 255: the ghost lasts 255 s, not its sequence.
+    RunTo(AvTriggerGetClock() + 1.0);
+    ghosts.Clear();
+    AvGhostEnumActive(&ghosts);
+    EXPECT_EQ(ghosts.Count(), 1u);
+}
+
+TEST_F(AvCharActSoundTest, ProfessionEmotesShowTheirEffectsUntilTheEmoteEnds) {
+    CAvChar* v = Add(kAttacker, 0.0f);
+    ASSERT_TRUE(v);
+    Frame(0.01f);
+    constexpr uint32_t kProfessionAnim = 0x43394f1du, kOtherAnim = 0x1234u;
+    const struct {
+        uint8_t profession;
+        uint32_t anim, flags;
+        FileId file;
+        uint32_t viewFlag;
+    } cases[] = {
+        // Emote flag 0x1 on another animation: the kind-5 effect by profession.
+        {1, kOtherAnim, 0x1, 144781, AV_CHAR_VIEW_PROFESSION_FX},
+        {10, kOtherAnim, 0x1, 275021, AV_CHAR_VIEW_PROFESSION_FX},
+        {12, kOtherAnim, 0x1, 144780, AV_CHAR_VIEW_PROFESSION_FX},  // out of 1-10
+        // The profession emote: flag 0x4 for 9 and 10 (kind 1), flag 0x2 a
+        // ghost sequence for 7 and 8.
+        {9, kProfessionAnim, 0x4, 272500, AV_CHAR_VIEW_PROFESSION_FX},
+        {8, kProfessionAnim, 0x2, 193193, AV_CHAR_VIEW_EMOTE_SEQ},
+    };
+    for (const auto& c : cases) {
+        m_files->Forget();
+        v->shown.primaryProfession = c.profession;
+        AvQueueEmote(kAttacker, c.anim, 0, c.flags);
+        Frame(0.01f);
+        EXPECT_TRUE(m_files->Opened(c.file)) << unsigned(c.profession);
+        EXPECT_TRUE(v->viewFlags & c.viewFlag) << unsigned(c.profession);
+        EXPECT_EQ(AvEmoteSequenceCount(), c.viewFlag == AV_CHAR_VIEW_EMOTE_SEQ ? 1u : 0u);
+        // The action model has none of these animations: the emote is left
+        // at once, and the next frame takes the effect or sequence away.
+        ASSERT_NE(v->animState, 12u);
+        Frame(0.01f);
+        EXPECT_EQ(v->viewFlags & (AV_CHAR_VIEW_PROFESSION_FX | AV_CHAR_VIEW_EMOTE_SEQ), 0u);
+        EXPECT_EQ(AvEmoteSequenceCount(), 0u);
+    }
+    // Flag 0x2 for a profession without a sequence shows nothing of its own.
+    m_files->Forget();
+    v->shown.primaryProfession = 3;
+    AvQueueEmote(kAttacker, kProfessionAnim, 0, 0x2);
+    Frame(0.01f);
+    EXPECT_EQ(v->viewFlags & (AV_CHAR_VIEW_PROFESSION_FX | AV_CHAR_VIEW_EMOTE_SEQ), 0u);
+}

@@ -107,54 +107,20 @@ TEST(AvActionKinds, OnlyTheQueuedKindsHaveFlags) {
     EXPECT_EQ(AvTriggerKindGet(9)->fireWhenFlushed, 0u);
 }
 
-constexpr FileId kActFile = 0x4300;
-constexpr uint32_t kAttacker = 20, kTarget = 21, kRow = 6, kKey = CHAR_KEY_TYPE + kRow;
+constexpr uint32_t kAttacker = 20, kTarget = 21;
 
 int g_deferred = 0;
 void pCountDeferred() { ++g_deferred; }
 
-class AvCharActTest : public AvCharModelTest {
+class AvCharActTest : public AvCharActFixture {
 protected:
-    void SetUp() override {
-        AvCharModelTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(Put(kActFile, "char-act.mdl"));
-        AgWorldShutdown();
+    void BeforeStart() override {
         m_log = LogQueueOpen(0);
-        AvInit();
-        uint32_t words[CHAR_NPC_ROW_WORDS] = {};
-        words[CHAR_RECORD_MODEL_FILE] = kActFile;
-        CharCliNpcRowSet(kRow, words);
         g_deferred = 0;
     }
     void TearDown() override {
-        AvShutdown();
-        CharCliAgentShutdown();
-        AgWorldShutdown();
-        LogQueueClose(m_log);
-        AvCharModelTest::TearDown();
-    }
-    CAvChar* Add(uint32_t id, float x) {
-        AgAgentInfo info{};
-        info.id = id;
-        info.kind = AG_KIND_CHARACTER;
-        info.position = {x, 0.0f, 0, 0};
-        info.direction = {1.0f, 0.0f};
-        EXPECT_EQ(AgWorldAddAgent(&info), 1u);
-        AvCreateCharView(id, kKey);
-        auto* v = dynamic_cast<CAvChar*>(AvGetCharView(id));
-        if (v) v->SetAttackTiming(1.0f, 1.0f);
-        return v;
-    }
-    void Frame(float elapsed) {
-        AvFrame(elapsed);
-        Array<HGrModel> list;
-        uint32_t first = 0, count = 0;
-        AvCollect(&list, &first, elapsed, &count);
-        for (HGrModel h : list) HandleClose(h);
-    }
-    // Frames of 0.01 s until the clock reaches the time.
-    void RunTo(double seconds) {
-        while (AvTriggerGetClock() + 0.005 < seconds) Frame(0.01f);
+        AvCharActFixture::TearDown();
+        if (m_log) LogQueueClose(m_log);
     }
     std::string Logged() { return LogCaptureTake(m_log); }
     LogQueueRec* m_log = nullptr;
@@ -663,6 +629,42 @@ TEST_F(AvCharActRulesTest, ASkillAttackAndACastTakeTheirSkillsRows) {
     RunTo(2.20);
     EXPECT_EQ(a->animState, 50u);
     EXPECT_EQ(a->animId, kCastMediumU);
+}
+
+TEST_F(AvCharActRulesTest, AGadgetsProjectileFliesAndItsImpactShowsAtArrival) {
+    constexpr uint32_t kGadget = 30;
+    AgAgentInfo info{};
+    info.id = kGadget;
+    info.kind = AG_KIND_GADGET;
+    info.direction = {1.0f, 0.0f};
+    ASSERT_EQ(AgWorldAddAgent(&info), 1u);
+    AvCreateGadgetView(kGadget, 1);
+    CAvChar* t = Add(kTarget, 300.0f);
+    ASSERT_TRUE(t);
+    Frame(0.01f);
+    // Without the launch animation first, the queued launch takes a trigger
+    // of its own, due at once. The impact reported after the launch waits
+    // with its damage on the template view's marker until the projectile
+    // arrives 0.5 s after it left.
+    const MapPoint to{300.0f, 0.0f, 0};
+    AvQueueGadgetLaunch(kGadget, &to, 0.5f, kProjectileEffect, 42);
+    Frame(0.01f);  // clock 0.02: launched
+    ASSERT_EQ(AvProjGetActiveCount(), 1u);
+    AvQueueGadgetImpact(kGadget, 42, 0);
+    AvHealthChange(kTarget, 0, -0.3f, 0, 0);
+    Frame(0.01f);
+    EXPECT_FLOAT_EQ(AvProjGetActive(0)->to.x, 300.0f);
+    EXPECT_FLOAT_EQ(AvProjGetActive(0)->to.z, 0.0f);  // the flat ground
+    RunTo(0.45);
+    EXPECT_FLOAT_EQ(t->shown.health.target, 1.0f);
+    RunTo(0.60);
+    EXPECT_NEAR(t->shown.health.target, 0.7f, 1e-6f);
+    EXPECT_EQ(AvProjGetActiveCount(), 0u);
+    // A launch left waiting fires when the gadget goes.
+    AvPlayGadgetLaunch(kGadget);
+    AvQueueGadgetLaunch(kGadget, &to, 0.5f, kProjectileEffect, 43);
+    AvRemoveGadgetView(kGadget);
+    EXPECT_EQ(AvProjGetActiveCount(), 1u);
 }
 
 }  // namespace

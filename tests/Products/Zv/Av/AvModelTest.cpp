@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AvTestFiles.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Agent/Agent.h"
@@ -22,16 +23,7 @@ namespace {
 constexpr FileId kAligned = 0x5A01, kUpright = 0x5A02;
 
 std::vector<uint8_t> pReadFixture(const char* name) {
-    const std::string path = std::string(ZV_AV_FIXTURES) + "/" + name;
-    std::vector<uint8_t> out;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-            out.insert(out.end(), buffer, buffer + n);
-        std::fclose(f);
-    }
-    return out;
+    return av_test::ReadFixtureFile(ZV_AV_FIXTURES, name);
 }
 
 class CModelView : public CAvAgent {

@@ -2,10 +2,9 @@
 // the half-resolution file and their replacement once the full file is there.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
 #include <vector>
 
+#include "AvTestFiles.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/graphics/GrId.h"
@@ -17,43 +16,21 @@ namespace {
 
 constexpr uint32_t kFull = 0x5000;  // its half-resolution file is 0x5001
 
-std::vector<uint8_t> pRead(const char* name) {
-    std::string path = std::string(ZV_CPS_FIXTURES) + "/" + name;
-    std::vector<uint8_t> out;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-            out.insert(out.end(), buffer, buffer + n);
-        std::fclose(f);
-    }
-    return out;
-}
-
-class CpsCacheTest : public testing::Test {
+class CpsCacheTest : public av_test::MemArchiveTest {
 protected:
-    void SetUp() override {
-        m_archive = FileArchiveAttach(FileMemArchiveCreate());
-        FileArchiveSetDefault(m_archive);
-    }
     void TearDown() override {
         CpsCloseAll();
         EXPECT_EQ(GrTextureLiveCount(), 0u);
         GrTex2dShutdown();
         GrTexShutdown();
         GrIdShutdown();
-        FileArchiveSetDefault(nullptr);
-        HandleClose(m_archive);
+        MemArchiveTest::TearDown();
     }
-    void Put(uint32_t id, const char* fixture) {
-        std::vector<uint8_t> bytes = pRead(fixture);
-        ASSERT_FALSE(bytes.empty()) << fixture;
-        HFile f = FileOpenStream(nullptr, id, 0, FILE_FLAG_WRITE, nullptr);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(FileWrite(f, bytes.data(), uint32_t(bytes.size())), 1u);
-        HandleClose(f);
+    static void Put(uint32_t id, const char* fixture) {
+        ASSERT_NO_FATAL_FAILURE(
+            av_test::WriteStream(id, 0, av_test::ReadFixtureFile(ZV_CPS_FIXTURES, fixture)))
+            << fixture;
     }
-    HArchive m_archive = nullptr;
 };
 
 TEST_F(CpsCacheTest, AMissingFullTextureIsStoodInForByItsHalfFileUntilTheFileArrives) {

@@ -2,11 +2,10 @@
 // queries of the composite API, and loading from the archive.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <string>
 #include <vector>
 
+#include "AvTestFiles.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Products/Zv/Av/CpsApi.h"
@@ -17,16 +16,7 @@ namespace {
 #include "CpsFixtures.inc"
 
 std::vector<uint8_t> pRead(const char* name) {
-    std::string path = std::string(ZV_CPS_FIXTURES) + "/" + name;
-    std::vector<uint8_t> out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return out;
-    uint8_t buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-        out.insert(out.end(), buffer, buffer + n);
-    std::fclose(f);
-    return out;
+    return av_test::ReadFixtureFile(ZV_CPS_FIXTURES, name);
 }
 
 uint32_t pLoad(const std::vector<uint8_t>& bytes, uint32_t size) {

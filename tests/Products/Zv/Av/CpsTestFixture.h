@@ -4,11 +4,10 @@
 // textures made from and read back as ARGB 8888 pixels.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <string>
 #include <vector>
 
+#include "AvTestFiles.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/graphics/GrId.h"
@@ -26,27 +25,17 @@
 namespace cps_test {
 
 inline std::vector<uint8_t> ReadFixture(const char* name) {
-    std::string path = std::string(ZV_CPS_FIXTURES) + "/" + name;
-    std::vector<uint8_t> out;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-            out.insert(out.end(), buffer, buffer + n);
-        std::fclose(f);
-    }
-    return out;
+    return av_test::ReadFixtureFile(ZV_CPS_FIXTURES, name);
 }
 
 // Blit rectangles and colours of tools/cpsbuild's rules.bin.
 constexpr uint32_t kCapeBase = 0x7000, kCapeTrim = 0x7010, kCapeEmblem = 0x7020;
 constexpr uint32_t kCapeBaseColor = 0xFF214163u, kEmblemColor = 0xFFE7C384u;
 
-class CpsTest : public testing::Test {
+class CpsTest : public av_test::MemArchiveTest {
 protected:
     void SetUp() override {
-        m_archive = FileArchiveAttach(FileMemArchiveCreate());
-        FileArchiveSetDefault(m_archive);
+        MemArchiveTest::SetUp();
         std::vector<uint8_t> rules = ReadFixture("rules.bin");
         ASSERT_FALSE(rules.empty());
         ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
@@ -65,16 +54,10 @@ protected:
         GrIdShutdown();
         CpsDataShutdown();
         ConstTableReset();
-        FileArchiveSetDefault(nullptr);
-        HandleClose(m_archive);
+        MemArchiveTest::TearDown();
     }
-    void Put(uint32_t id, const char* fixture) {
-        std::vector<uint8_t> bytes = ReadFixture(fixture);
-        ASSERT_FALSE(bytes.empty()) << fixture;
-        HFile f = FileOpenStream(nullptr, id, 0, FILE_FLAG_WRITE, nullptr);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(FileWrite(f, bytes.data(), uint32_t(bytes.size())), 1u);
-        HandleClose(f);
+    static void Put(uint32_t id, const char* fixture) {
+        ASSERT_NO_FATAL_FAILURE(av_test::WriteStream(id, 0, ReadFixture(fixture))) << fixture;
     }
     void LoadData(const char* fixture) {
         std::vector<uint8_t> bytes = ReadFixture(fixture);
@@ -121,7 +104,6 @@ protected:
         *width = w;
         return out;
     }
-    HArchive m_archive = nullptr;
     std::vector<HGrTexture> m_keep;
 };
 
