@@ -246,8 +246,9 @@ void ZvUiInstall() {
                                          GcAccountResendValidation,
                                          GcChangeAccountName};
     ActLoginSetHooks(&kLogin);
-    static const ActAccountHooks kAccount = {GcCreateAccount, GcSetAccountAddress, GcCancelRequests,
-                                             GcLogout};
+    static const ActAccountHooks kAccount = {GcCreateAccount,  GcSetAccountAddress,
+                                             GcCancelRequests, GcLogout,
+                                             UiUrlOpen,        GcAccountContentQuery};
     ActAccountSetHooks(&kAccount);
     // The skill descriptions wait for the skill UI (ZvWaiting).
     ActSkillOfferSetHooks(nullptr);

@@ -25,6 +25,7 @@
 #include "Products/Zv/Ui/GmName.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiInterfaceState.h"
+#include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Ui/UiWait.h"
 #include "client/game/ConstText.h"
 #include "client/net/GcAccount.h"
@@ -576,6 +577,14 @@ void ActAccountSetHooks(const ActAccountHooks* hooks) {
 }
 
 const ActAccountHooks& ActAccountGetHooks() { return pHooks(); }
+
+void ActAccountOpenUrl(uint32_t page) {
+    pHooks().openUrl ? pHooks().openUrl(page) : UiUrlOpen(page);
+}
+
+void ActAccountQueryContent() {
+    pHooks().contentQuery ? pHooks().contentQuery() : GcAccountContentQuery();
+}
 
 uint32_t ActEmailCheck(const char16_t* email, const char16_t* emailAgain, const char16_t* password,
                        const char16_t* passwordAgain) {

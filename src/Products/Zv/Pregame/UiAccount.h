@@ -143,9 +143,14 @@ struct ActAccountHooks {
     void (*setAddress)(const char16_t* const strings[7]);
     void (*cancelRequests)(uint32_t kind);
     void (*logout)();
+    void (*openUrl)(uint32_t page);  // a web page of the link table
+    void (*contentQuery)();          // the account's timed content (event 25)
 };
 void ActAccountSetHooks(const ActAccountHooks* hooks);
 const ActAccountHooks& ActAccountGetHooks();
+// The hooks' calls, for the account screens.
+void ActAccountOpenUrl(uint32_t page);
+void ActAccountQueryContent();
 
 uint32_t ActCreate(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t ActCreateLogin(FrameMsg* msg, FrWord w, FrWord l);

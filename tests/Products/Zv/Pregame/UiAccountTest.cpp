@@ -119,6 +119,8 @@ struct Calls {
     std::vector<uint32_t> cancelled;
     uint32_t logouts = 0;
     std::vector<uint32_t> parentCodes;
+    std::vector<uint32_t> pages;
+    uint32_t contentQueries = 0;
 };
 Calls& TheCalls() {
     static Calls c;
@@ -149,6 +151,8 @@ protected:
             [](const char16_t* const s[7]) { TheCalls().address.assign(s, s + 7); },
             [](uint32_t kind) { TheCalls().cancelled.push_back(kind); },
             [] { ++TheCalls().logouts; },
+            [](uint32_t page) { TheCalls().pages.push_back(page); },
+            [] { ++TheCalls().contentQueries; },
         };
         ActAccountSetHooks(&kHooks);
         m_host = FrCreate(m_parent, 0, 2, WizardParent, 0, nullptr);
