@@ -24,6 +24,8 @@
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrTree.h"
 #include "GcTestContext.h"
+#include "Products/Zv/Pregame/UiAccount.h"
+#include "Products/Zv/Pregame/UiAccountEdit.h"
 #include "Products/Zv/Pregame/UiLogin.h"
 #include "Products/Zv/Pregame/UiLoginAuth.h"
 #include "Products/Zv/Pregame/UiLoginCtl.h"
@@ -219,6 +221,12 @@ protected:
     void Data(Sock& s, std::vector<uint8_t> bytes) {
         ExeSockRecvData d{0, 0, bytes.data(), uint32_t(bytes.size()), 0};
         GcConnSocketProc(AsExe(&s), EXE_SOCK_DATA, &d, &s.user);
+    }
+
+    // The account content query in the server client's context, answered.
+    static void QueryContent() {
+        Self()->Run([] { GcAccountContentQuery(); });
+        Self()->PumpAuth();
     }
 
     // Moves bytes both ways until client and peer are quiet.
@@ -621,6 +629,48 @@ TEST(UiLoginMatrix, CellIdsAndPositions) {
     const uint32_t good[3] = {0, 40, 80}, bad[3] = {0, 81, 2};
     EXPECT_EQ(ActMatrixPositionsValid(good), 1u);
     EXPECT_EQ(ActMatrixPositionsValid(bad), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The account window after a login: the type word of the login answer
+// chooses its topics, and its content page's timed-content query goes to
+// the peer and its answer back into the page.
+TEST_F(UiLoginTest, AccountWindowFollowsTheLoginAnswerAndAsksThePeer) {
+    auth->accountType = 9;
+    auth->access = uint64_t(1) << 62;
+    Open();
+    LogIn(u"Tester@Example", u"correct horse");
+    ASSERT_EQ(Log().codes, std::vector<uint32_t>{6});
+    static const ActAccountHooks kHooks = {
+        nullptr, nullptr, nullptr, nullptr, nullptr, QueryContent,
+    };
+    ActAccountSetHooks(&kHooks);
+    const FrameId menu = FrCreate(m_screen, FRAME_STYLE_FILL_PARENT, 2, ActEdit, 0, nullptr);
+    Array<char16_t> title;
+    CtlTextGet(FrGetChild(menu, ACT_EDIT_TITLE), &title);
+    EXPECT_EQ(std::u16string(title.Data()), std::u16string(TextEncodeId(151)));
+    EXPECT_FALSE(FrGetChild(menu, ACT_EDIT_TYPE_ACCOUNT_NAME));
+    FrDestroy(menu);
+
+    const FrameId content = FrCreate(m_screen, ACT_EDIT_STYLE_CONTENT | FRAME_STYLE_FILL_PARENT, 2,
+                                     ActEdit, 0, nullptr);
+    EXPECT_EQ(PeerCount(21), 1u);
+    FrameId major = 0;
+    FrSendMsg(FrGetChild(FrGetChild(content, ACT_EDIT_CONTENT), ACT_CONTENT_LIST_MAJOR),
+              CTLVIEW_GETCONTENT, 0, reinterpret_cast<FrWord>(&major));
+    EXPECT_FALSE(FrGetChild(major, 0)) << "the default text waits for the answer";
+    Deliver();
+    // The peer's entitlements (89 and 7) own neither 68 nor 70: text 123.
+    ASSERT_TRUE(FrGetChild(major, 0));
+    Array<char16_t> item;
+    CtlTextGet(FrGetChild(major, 0), &item);
+    EXPECT_EQ(std::u16string(item.Data()), std::u16string(TextEncodeId(123)));
+    EXPECT_FALSE(FrGetChild(major, 1));
+    FrDestroy(content);
+    ActAccountSetHooks(nullptr);
 }
 
 }  // namespace
