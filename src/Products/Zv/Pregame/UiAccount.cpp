@@ -19,6 +19,7 @@
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -36,6 +37,8 @@ namespace {
 constexpr uint32_t kStateFile = 157942;
 constexpr uint32_t kCountryCodeNone = '_' | ('_' << 8);
 constexpr float kCountryListHeight = 160;
+// The font of the pages' headers and explanations.
+constexpr uint32_t kHeaderFont = 8;
 
 // ---- Hooks ------------------------------------------------------------------------------
 
@@ -118,8 +121,9 @@ struct CEmailPage {
     FrameId Child(uint32_t id) const { return FrGetChild(frame, id); }
 
     void OnCreate(FrWord) {
-        FrCreate(frame, 0, ACT_CREMAIL_POLICY, CtlTextProc,
-                 reinterpret_cast<FrWord>(TextEncodeId(54)), u"EmailPolicyText");
+        FrSetFont(FrCreate(frame, 0, ACT_CREMAIL_POLICY, CtlTextProc,
+                           reinterpret_cast<FrWord>(TextEncodeId(54)), u"EmailPolicyText"),
+                  kHeaderFont);
         pLabel(frame, ACT_CREMAIL_EXPLAIN, 31429, u"EmailExplain");
         pLabel(frame, ACT_CREMAIL_EMAIL_TEXT, 55, u"EmailText");
         pBorder(frame, ACT_CREMAIL_BORDER);
@@ -222,8 +226,9 @@ struct CAddressPage {
     FrameId Countries() const { return Child(ACT_CRADDR_COUNTRY); }
 
     void OnCreate(FrWord) {
-        FrCreate(frame, 0, ACT_CRADDR_EXPLAIN, CtlTextProc,
-                 reinterpret_cast<FrWord>(TextEncodeId(44)), u"AddressExplainText");
+        FrSetFont(FrCreate(frame, 0, ACT_CRADDR_EXPLAIN, CtlTextProc,
+                           reinterpret_cast<FrWord>(TextEncodeId(44)), u"AddressExplainText"),
+                  kHeaderFont);
         pBorder(frame, ACT_CRADDR_BORDER);
         for (const AddressField& f : kAddressFields) {
             pLabel(frame, f.label, f.labelText, f.labelName);
@@ -336,8 +341,9 @@ struct CStartPage {
         const FrameId create =
             FrCreate(frame, 0x10000, ACT_START_BTN_CREATE, UiCtlBtn, 0, u"BtnCreate");
         CtlBtnSetText(create, TextEncodeId(162));
-        FrCreate(frame, 0, ACT_START_HEADER, CtlTextProc,
-                 reinterpret_cast<FrWord>(TextEncodeId(160)), u"Header");
+        FrSetFont(FrCreate(frame, 0, ACT_START_HEADER, CtlTextProc,
+                           reinterpret_cast<FrWord>(TextEncodeId(160)), u"Header"),
+                  kHeaderFont);
         FrSetForm(frame, u"ActCreate-CreateLogin");
     }
 

@@ -17,6 +17,7 @@
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Pregame/UiAccount.h"
 #include "client/game/ConstTable.h"
@@ -225,12 +226,14 @@ TEST_F(ActCreateTest, ForwardButtonsFollowTheRulesOfEachPage) {
     EXPECT_TRUE(Shown(ACT_CREATE_START));
     EXPECT_TRUE(Shown(ACT_CREATE_BTN_CANCEL));
     EXPECT_FALSE(Enabled(ACT_CREATE_BTN_NEXT)) << "nothing chosen on the start page";
+    EXPECT_EQ(FrGetFont(Page(ACT_CREATE_START, ACT_START_HEADER)), 8u);
     CtlSend64(Page(ACT_CREATE_START, ACT_START_BTN_CREATE));
     EXPECT_TRUE(Enabled(ACT_CREATE_BTN_NEXT));
     Press(ACT_CREATE_BTN_NEXT);
     EXPECT_TRUE(Shown(ACT_CREATE_ADDRESS));
     EXPECT_FALSE(Shown(ACT_CREATE_START));
     EXPECT_FALSE(Shown(ACT_CREATE_BTN_CANCEL)) << "cancelling only from the start page";
+    EXPECT_EQ(FrGetFont(Page(ACT_CREATE_ADDRESS, ACT_CRADDR_EXPLAIN)), 8u);
     EXPECT_FALSE(Enabled(ACT_CREATE_BTN_NEXT));
 
     // The country list opens with "__" selected, then the fixed codes.
