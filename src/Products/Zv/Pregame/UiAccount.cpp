@@ -16,6 +16,10 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrContent.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrTex.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexProc.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrKey.h"
@@ -149,6 +153,7 @@ struct CEmailPage {
             pStateImage(frame, ACT_CREMAIL_IMG_FIRST + i, kImages[i]);
         }
         FrPushHandler(frame, CtlDefProc, 0);
+        FrPushHandler(frame, ActPageBanner, 4);
         FrSetForm(frame, u"ActCrEmail");
     }
 
@@ -249,6 +254,7 @@ struct CAddressPage {
                  reinterpret_cast<FrWord>(TextEncodeId(43)), u"ErrorAddress");
         pStateImage(frame, ACT_CRADDR_IMG, u"ErrorAddressImg");
         FrPushHandler(frame, CtlDefProc, 0);
+        FrPushHandler(frame, ActPageBanner, 5);
         FrSetForm(frame, u"ActCrAddress");
     }
 
@@ -576,6 +582,49 @@ struct CCreate {
 
 const char kCountryFirst[][3] = {"__", "CA", "FR", "DE", "IT", "ES", "GB", "US"};
 
+// ---- The page banner -------------------------------------------------------------------
+
+constexpr uint32_t kBannerFiles[2] = {191398, 191400};
+constexpr uint32_t kBannerTextureFlags = GR_TEX_NO_REDUCE | GR_TEX_SINGLE_LEVEL | GR_TEX_LOCKABLE;
+constexpr uint32_t kBannerVariants = 6;
+constexpr float kBannerHue[kBannerVariants] = {0, -3.0f, -1.6f, 0, -3.0f, -2.5f};
+constexpr float kBannerSaturation[kBannerVariants] = {1.0f, 1.0f, 0.46f, 1.0f, 1.0f, 1.0f};
+
+// One recoloured material per variant, made on first use and kept until the
+// handler's class stops. The file's texture is shared by name, so each
+// variant recolours its own view of it.
+HGrMaterial& pBannerMaterial(uint32_t index) {
+    static HGrMaterial materials[kBannerVariants] = {};
+    return materials[index];
+}
+
+HGrMaterial pBannerGet(const ActPageBannerVariant& v) {
+    HGrMaterial& m = pBannerMaterial(v.index);
+    if (m) return m;
+    char16_t name[8];
+    FileMakeName(v.file, name);
+    HGrTexture file = GrTextureCreateFromFile(name, kBannerTextureFlags);
+    if (!file) {
+        LogPrintfA(kLogError, "ActPageBanner: texture file %u missing", v.file);
+        return nullptr;
+    }
+    HGrTexture own = GrTextureDuplicate(file);
+    HandleClose(file);
+    GrTextureAdjustColor(own, 0.0f, 1.0f, v.hue, v.saturation, 1.0f);
+    const uint32_t op = 7, arg = 18;
+    m = GrMatCreate(1, &own, &op, &arg, nullptr, nullptr, 0x3E0, 0);
+    HandleClose(own);
+    return m;
+}
+
+void pBannerRelease() {
+    for (uint32_t i = 0; i < kBannerVariants; ++i) {
+        HGrMaterial& m = pBannerMaterial(i);
+        if (m) HandleClose(m);
+        m = nullptr;
+    }
+}
+
 }  // namespace
 
 void ActAccountSetHooks(const ActAccountHooks* hooks) {
@@ -629,6 +678,37 @@ uint32_t ActCountryCompare(const char16_t* nameA, uint32_t valueA, const char16_
         break;
     }
     return StrCmpIW(nameA ? nameA : u"", nameB ? nameB : u"") > 0 ? 1u : 0u;
+}
+
+ActPageBannerVariant ActPageBannerGetVariant(uint32_t flags) {
+    const uint32_t second = flags & 1;
+    const uint32_t tint = (flags & 4) ? 1 : (flags & 8) ? 2 : 0;
+    const uint32_t index = tint + 3 * second;
+    return {kBannerFiles[second], index, kBannerHue[index], kBannerSaturation[index]};
+}
+
+void ActPageBannerRect(const float c[4], float out[4]) {
+    out[0] = c[0];
+    out[1] = c[3] - 380;
+    out[2] = c[2] - 8;
+    out[3] = c[3];
+}
+
+uint32_t ActPageBanner(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CLASS_STOP) pBannerRelease();
+    if (msg->msgId == FR_MSG_PAINT && w) {
+        const auto* p = reinterpret_cast<const FramePaintInfo*>(w);
+        if (p->layerMask & 1u) {
+            const ActPageBannerVariant v = ActPageBannerGetVariant(msg->flags);
+            if (HGrMaterial m = pBannerGet(v)) {
+                float rect[4];
+                ActPageBannerRect(p->clientRect, rect);
+                const float whole[2] = {1, 1}, origin[2] = {0, 0};
+                FrContentAddQuad(msg->frameId, rect, m, whole, origin, 1, nullptr);
+            }
+        }
+    }
+    return FrDefProc(msg, w, l);
 }
 
 uint32_t ActCreate(FrameMsg* msg, FrWord w, FrWord l) {

@@ -156,3 +156,18 @@ uint32_t ActCreate(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t ActCreateLogin(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t ActCrEmail(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t ActCrAddress(FrameMsg* msg, FrWord w, FrWord l);
+
+// The banner the account pages paint along their top edge: handler flag
+// bit 0 chooses the texture file, bits 2 and 3 the tint.
+struct ActPageBannerVariant {
+    uint32_t file;
+    uint32_t index;  // tint + 3 x bit 0
+    float hue;       // radians
+    float saturation;
+};
+ActPageBannerVariant ActPageBannerGetVariant(uint32_t handlerFlags);
+// Where the banner goes in a content rectangle {x0, y0, x1, y1}: a band 380
+// units high along its y1 (top) edge, ending 8 units before its right edge.
+void ActPageBannerRect(const float content[4], float out[4]);
+// Handler pushed on a page: paints the banner of its flags on layer 1.
+uint32_t ActPageBanner(FrameMsg* msg, FrWord w, FrWord l);

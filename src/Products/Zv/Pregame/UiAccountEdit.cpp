@@ -211,6 +211,7 @@ struct CContentPage {
             FrSubscribe(frame, FR_MSG_PLATFORM_EVENT);
             ActAccountQueryContent();
         }
+        FrPushHandler(frame, ActPageBanner, 1);
     }
 
     void AddEntitlements() {
@@ -268,6 +269,7 @@ struct CWebPage {
 
     void OnCreate(FrWord) {
         FrSetFont(pLabel(frame, 0x9000, 1, TextEncodeId(97913), u"Title"), kFont);
+        FrPushHandler(frame, ActPageBanner, 9);
         FrSetForm(frame, u"ActEditWeb");
     }
 };
@@ -376,6 +378,7 @@ struct CEdit {
             case kExplain:
                 CtlTextSetText(f, TextEncodeId(p.text));
                 FrSetFont(f, kFont);
+                FrPushHandler(f, ActPageBanner, 8);
                 break;
             case kLink:
                 CtlTextMlSetText(f, TextEncodeId(p.text));

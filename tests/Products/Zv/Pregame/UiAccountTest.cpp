@@ -112,6 +112,32 @@ TEST(ActCountryTest, FixedCodesFirstThenByName) {
     EXPECT_EQ(codes, expected);
 }
 
+TEST(ActPageBannerTest, FlagsChooseTheFileAndTheTint) {
+    struct Case {
+        uint32_t flags, file, index;
+        float hue, saturation;
+    };
+    // Bit 0 picks 191400 and adds 3 to the index; bit 2 is tint 1, else
+    // bit 3 tint 2 (bit 2 wins when both are set).
+    const Case cases[] = {
+        {0, 191398, 0, 0, 1.0f},      {1, 191400, 3, 0, 1.0f},      {4, 191398, 1, -3.0f, 1.0f},
+        {5, 191400, 4, -3.0f, 1.0f},  {8, 191398, 2, -1.6f, 0.46f}, {9, 191400, 5, -2.5f, 1.0f},
+        {12, 191398, 1, -3.0f, 1.0f}, {0x10, 191398, 0, 0, 1.0f},
+    };
+    for (const Case& c : cases) {
+        const ActPageBannerVariant v = ActPageBannerGetVariant(c.flags);
+        EXPECT_EQ(v.file, c.file) << c.flags;
+        EXPECT_EQ(v.index, c.index) << c.flags;
+        EXPECT_FLOAT_EQ(v.hue, c.hue) << c.flags;
+        EXPECT_FLOAT_EQ(v.saturation, c.saturation) << c.flags;
+    }
+    // {x0, y1 - 380, x1 - 8, y1} of {10, 20, 810, 620}.
+    const float content[4] = {10, 20, 810, 620};
+    float r[4];
+    ActPageBannerRect(content, r);
+    EXPECT_EQ(std::vector<float>(r, r + 4), (std::vector<float>{10, 240, 802, 620}));
+}
+
 // ---- The wizard -----------------------------------------------------------------------
 
 struct Calls {
