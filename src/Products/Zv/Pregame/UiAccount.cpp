@@ -13,6 +13,7 @@
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlImageList.h"
+#include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrContent.h"
@@ -23,6 +24,7 @@
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
@@ -41,6 +43,7 @@ namespace {
 constexpr uint32_t kStateFile = 157942;
 constexpr uint32_t kCountryCodeNone = '_' | ('_' << 8);
 constexpr float kCountryListHeight = 160;
+constexpr uint32_t kStartBannerFile = 192400;
 // The font of the pages' headers and explanations.
 constexpr uint32_t kHeaderFont = 8;
 
@@ -347,6 +350,18 @@ struct CStartPage {
         const FrameId create =
             FrCreate(frame, 0x10000, ACT_START_BTN_CREATE, UiCtlBtn, 0, u"BtnCreate");
         CtlBtnSetText(create, TextEncodeId(162));
+        // The banner shows the whole of its 512 x 64 texture.
+        const FrameId banner = FrCreate(frame, 0, ACT_START_BANNER, CtlImgProc, 0, u"ImgBanner");
+        FrSetZOrder(banner, 1);
+        char16_t name[8];
+        FileMakeName(kStartBannerFile, name);
+        if (HFrMaterial m = FrModelTextureMaterial(name, 7, 0)) {
+            const float size[2] = {512, 64}, whole[2] = {1, 1}, origin[2] = {0, 0};
+            CtlImgSetImage(banner, m, size, whole, origin);
+            HandleClose(m);
+        } else {
+            LogPrintfA(kLogError, "ActCreate: banner (file %u) missing", kStartBannerFile);
+        }
         FrSetFont(FrCreate(frame, 0, ACT_START_HEADER, CtlTextProc,
                            reinterpret_cast<FrWord>(TextEncodeId(160)), u"Header"),
                   kHeaderFont);

@@ -253,6 +253,7 @@ TEST_F(ActCreateTest, ForwardButtonsFollowTheRulesOfEachPage) {
     EXPECT_TRUE(Shown(ACT_CREATE_BTN_CANCEL));
     EXPECT_FALSE(Enabled(ACT_CREATE_BTN_NEXT)) << "nothing chosen on the start page";
     EXPECT_EQ(FrGetFont(Page(ACT_CREATE_START, ACT_START_HEADER)), 8u);
+    EXPECT_TRUE(Page(ACT_CREATE_START, ACT_START_BANNER)) << "the start page's banner";
     CtlSend64(Page(ACT_CREATE_START, ACT_START_BTN_CREATE));
     EXPECT_TRUE(Enabled(ACT_CREATE_BTN_NEXT));
     Press(ACT_CREATE_BTN_NEXT);
