@@ -148,6 +148,7 @@ FORMS = [
         ("Motd", [3660, 400, 420, 520, "RT"]),
         ("OptionsBtn", [3968, 4052, 120, 32, "RB"]),
         ("HideUi", [8, 4060, 28, 28, "LB"]),
+        ("BottomBar", [0, 4036, 4096, 60, "LRB"]),
     ]),
     # Character selection over the pregame scene: the title at the top, Play
     # and the character buttons along the bottom centre, logout and account

@@ -389,11 +389,9 @@ struct PageDef {
 };
 constexpr uint32_t kAll = 7, kStart = 1, kAddress = 2, kEmail = 4;
 
-uint32_t pBottomBar(FrameMsg* msg, FrWord w, FrWord l) { return FrDefProc(msg, w, l); }
-
 const PageDef kPages[] = {
     {ACT_CREATE_ADDRESS, u"Address", ActCrAddress, kAddress, 0, 1, 0, 1, 0, 0},
-    {ACT_CREATE_BOTTOM_BAR, u"BottomBar", pBottomBar, kAll, -1, 0, 0, 0, 0, 0},
+    {ACT_CREATE_BOTTOM_BAR, u"BottomBar", ActBottomBar, kAll, -1, 0, 0, 0, 0, 0},
     {ACT_CREATE_EMAIL, u"Email", ActCrEmail, kEmail, 0, 1, 0, 1, 0, 0},
     {ACT_CREATE_BTN_CANCEL, u"BtnCancel", UiCtlBtn, kStart, 1, 0, 0, 0, 0x8800, 24},
     {ACT_CREATE_BTN_CREATE, u"BtnCreate", UiCtlBtn, kEmail, 1, 0, 1, 0, 0x9000, 447},
@@ -723,6 +721,11 @@ uint32_t ActPageBanner(FrameMsg* msg, FrWord w, FrWord l) {
             }
         }
     }
+    return FrDefProc(msg, w, l);
+}
+
+uint32_t ActBottomBar(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_HIT_TEST) return 0;
     return FrDefProc(msg, w, l);
 }
 

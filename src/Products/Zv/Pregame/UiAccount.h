@@ -171,3 +171,7 @@ ActPageBannerVariant ActPageBannerGetVariant(uint32_t handlerFlags);
 void ActPageBannerRect(const float content[4], float out[4]);
 // Handler pushed on a page: paints the banner of its flags on layer 1.
 uint32_t ActPageBanner(FrameMsg* msg, FrWord w, FrWord l);
+
+// The bottom strip of the pregame and account screens: it lies behind the
+// other children (z-order -1) and takes no mouse input.
+uint32_t ActBottomBar(FrameMsg* msg, FrWord w, FrWord l);

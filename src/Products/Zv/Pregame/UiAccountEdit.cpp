@@ -294,10 +294,8 @@ struct PageDef {
     uint32_t style, text;
 };
 
-uint32_t pBottomBar(FrameMsg* msg, FrWord w, FrWord l) { return FrDefProc(msg, w, l); }
-
 const PageDef kPages[] = {
-    {ACT_EDIT_BOTTOM_BAR, u"BottomBar", kBar, pBottomBar, kAll, -1, 0, 0, 0, 0, 0},
+    {ACT_EDIT_BOTTOM_BAR, u"BottomBar", kBar, ActBottomBar, kAll, -1, 0, 0, 0, 0, 0},
     {ACT_EDIT_BTN_CANCEL, u"BtnCancel", kCaption, UiCtlBtn, kAll, 1, 0, 0, 0, 0x8800, 24},
     {ACT_EDIT_BTN_NEXT, u"BtnNext", kCaption, UiCtlBtn, kMenus, 1, 0, 1, 0, 0x9000, 28},
     {ACT_EDIT_TITLE, u"TopBarText", kTitle, UiCtlTextPanelSkin, kAll, 1, 0, 0, 0, 0x9000, 348},

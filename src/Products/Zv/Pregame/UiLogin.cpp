@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Base/rtl/ByteIo.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
@@ -19,9 +20,11 @@
 #include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Pregame/UiAccount.h"
 #include "Products/Zv/Pregame/UiLoginCtl.h"
 #include "Products/Zv/Pregame/UiLoginFollow.h"
 #include "Products/Zv/Pregame/UiMotd.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/GmName.h"
 #include "Products/Zv/Ui/UiCtlUrl.h"
@@ -184,7 +187,10 @@ struct CLoginDialog {
         const FrameId forgot =
             FrCreate(frame, 0, ACT_DLG_LOGIN_BTN_FORGOT, CtlTextBtnProc, 0, u"BtnForgot");
         CtlTextBtnMsg73(forgot, TextEncodeId(kTextForgot));
-        FrCreate(frame, 0, ACT_DLG_LOGIN_URL_SUPPORT, UiCtlUrl, kLinkSupport, u"UrlSupport");
+        const FrameId support =
+            FrCreate(frame, 0, ACT_DLG_LOGIN_URL_SUPPORT, UiCtlUrl, kLinkSupport, u"UrlSupport");
+        // The text buttons and the link carry a bullet left of their text.
+        for (const FrameId f : {create, forgot, support}) FrPushHandler(f, UiArtBullet, 0);
         accountStatus = 0;
         FrSetForm(frame, u"ActDlgLogin");
         FrSubscribe(frame, FR_MSG_LOCALE_CHANGED);
@@ -473,6 +479,7 @@ struct CLoginFrame {
         const FrameId options =
             FrCreate(frame, kStyleOptionsBtn, ACT_FR_LOGIN_OPTIONS, UiCtlBtn, 0, u"OptionsBtn");
         CtlBtnSetText(options, TextEncodeId(kTextOptions));
+        FrSetZOrder(FrCreate(frame, 0, ACT_FR_LOGIN_BOTTOM_BAR, ActBottomBar, 0, u"BottomBar"), -1);
         serverRegion = -1;
         localeRating = 0;
         FrSubscribe(frame, FR_MSG_PLATFORM_EVENT);
@@ -611,8 +618,23 @@ struct CLoginFrame {
         }
     }
 
+    void PaintLogo(const FramePaintInfo* p) {
+        if (!(p->layerMask & 1u)) return;
+        const ActLogoVariant& v =
+            ActLogoGetVariant(ActLogoLanguageIndex(TextGetLanguage(), UiLanguageGetUser()));
+        float rect[4];
+        ActLogoRect(v, p->width, p->height, rect);
+        char16_t name[8];
+        FileMakeName(v.file, name);
+        const uint32_t size[2] = {v.width, v.height}, origin[2] = {0, 0};
+        FrContentAddTexture(frame, rect, name, size, origin, size, 7, 0, 0, nullptr);
+    }
+
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
         switch (msg->msgId) {
+            case FR_MSG_PAINT:
+                if (w) PaintLogo(reinterpret_cast<const FramePaintInfo*>(w));
+                break;
             case FR_MSG_SHOW_CHANGED:
                 if (w) ShowLogin();
                 break;
@@ -672,4 +694,27 @@ uint32_t ActFrLogin(FrameMsg* msg, FrWord w, FrWord l) {
 void ActFrLoginSendPassword(FrameId loginFrame, const char16_t* password) {
     if (const FrameId dialog = FrGetChild(loginFrame, ACT_FR_LOGIN_DIALOG))
         FrSendMsg(dialog, ACT_DLG_LOGIN_MSG_PASSWORD, reinterpret_cast<FrWord>(password), 0);
+}
+
+namespace {
+const ActLogoVariant kLogos[3] = {
+    {134737, 512, 128, -18},
+    {164309, 512, 256, 0},
+    {199311, 512, 256, 26},
+};
+}  // namespace
+
+uint32_t ActLogoLanguageIndex(uint32_t textLanguage, uint32_t userLanguage) {
+    if (textLanguage == 6 || userLanguage == 6) return 1;
+    if (textLanguage == 7 || userLanguage == 7) return 2;
+    return 0;
+}
+
+const ActLogoVariant& ActLogoGetVariant(uint32_t index) { return kLogos[index < 3 ? index : 0]; }
+
+void ActLogoRect(const ActLogoVariant& v, float width, float height, float out[4]) {
+    out[0] = width / 2 - float(v.width) / 2;
+    out[1] = height + v.offset - float(v.height);
+    out[2] = width / 2 + float(v.width) / 2;
+    out[3] = height + v.offset;
 }

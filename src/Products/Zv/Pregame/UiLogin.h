@@ -114,3 +114,18 @@ void ActFrLoginSendPassword(FrameId loginFrame, const char16_t* password);
 // The agreement version a territory's row asks for (0: none; only the
 // territories 0-6 have a row).
 uint32_t ActFrLoginEulaVersion(int32_t territory);
+
+// The game logo the login frame paints: a texture of width x height units
+// centred across the frame, its lower edge offset units above the top.
+struct ActLogoVariant {
+    uint32_t file;
+    uint32_t width, height;
+    float offset;
+};
+// Variant 1 when the text or the user's language is 6, else 2 when either
+// is 7, else 0.
+uint32_t ActLogoLanguageIndex(uint32_t textLanguage, uint32_t userLanguage);
+const ActLogoVariant& ActLogoGetVariant(uint32_t index);
+// Where the logo goes in a paint rectangle of width x height:
+// {W/2 - w/2, H + o - h, W/2 + w/2, H + o}.
+void ActLogoRect(const ActLogoVariant& v, float width, float height, float out[4]);

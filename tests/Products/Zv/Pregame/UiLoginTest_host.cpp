@@ -316,6 +316,7 @@ protected:
 
 TEST_F(UiLoginTest, TypedCredentialsLogInAndReachTheCharacterList) {
     Open();
+    ASSERT_TRUE(FrGetChild(m_login, ACT_FR_LOGIN_BOTTOM_BAR));
     const FrameId button = FrGetChild(Dialog(), ACT_DLG_LOGIN_BTN_LOGIN);
     EXPECT_FALSE(FrIsEnabled(button)) << "no entries yet";
     Type(ACT_LOGIN_EDIT_ACCOUNT, u"Tester@Example");
@@ -671,6 +672,37 @@ TEST_F(UiLoginTest, AccountWindowFollowsTheLoginAnswerAndAsksThePeer) {
     EXPECT_FALSE(FrGetChild(major, 1));
     FrDestroy(content);
     ActAccountSetHooks(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ActLogoTest, LanguageChoosesTheVariantAndItsPlace) {
+    struct Case {
+        uint32_t text, user, variant;
+    };
+    // Either language decides; 6 wins over 7.
+    const Case cases[] = {{0, 0, 0}, {6, 0, 1}, {0, 6, 1}, {7, 0, 2},
+                          {0, 7, 2}, {7, 6, 1}, {6, 7, 1}, {5, 8, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ActLogoLanguageIndex(c.text, c.user), c.variant) << c.text << " " << c.user;
+    // In an 800 x 600 paint rectangle: x from 400 - 256 to 400 + 256, the
+    // lower edge at 600 + offset - height.
+    struct Place {
+        uint32_t variant, file;
+        std::vector<float> rect;
+    };
+    const Place places[] = {{0, 134737, {144, 454, 656, 582}},
+                            {1, 164309, {144, 344, 656, 600}},
+                            {2, 199311, {144, 370, 656, 626}}};
+    for (const Place& p : places) {
+        const ActLogoVariant& v = ActLogoGetVariant(p.variant);
+        EXPECT_EQ(v.file, p.file);
+        float r[4];
+        ActLogoRect(v, 800, 600, r);
+        EXPECT_EQ(std::vector<float>(r, r + 4), p.rect) << p.variant;
+    }
 }
 
 }  // namespace
