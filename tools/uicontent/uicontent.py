@@ -195,6 +195,7 @@ FORMS = [
         ("BtnCreate", [16, 284, 170, 18, "LT"]),
         ("BtnForgot", [194, 284, 170, 18, "RT"]),
         ("UrlSupport", [16, 308, 348, 18, "LRT"]),
+        ("BtnNetDiag", [16, 332, 348, 18, "LRT"]),
     ]),
     # The login control: account, password, the remember switch and the
     # security character.

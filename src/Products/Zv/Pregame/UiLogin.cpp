@@ -20,6 +20,7 @@
 #include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/sound/SndMain.h"
 #include "Products/Zv/Pregame/UiAccount.h"
 #include "Products/Zv/Pregame/UiLoginCtl.h"
 #include "Products/Zv/Pregame/UiLoginFollow.h"
@@ -47,6 +48,7 @@ constexpr uint32_t kMsgAutoLogin = 73;  // the pregame frame's {e-mail, password
 constexpr uint32_t kTextOptions = 1345, kTextLogin = 173, kTextCreate = 174, kTextForgot = 177;
 constexpr uint32_t kTextTerritory = 47364, kTextBadAccount = 1276, kTextValidated = 338;
 constexpr uint32_t kTextEmailChanged = 315;
+constexpr uint32_t kTextNetDiag = 82770, kNetDiagFadeMs = 100;
 constexpr uint32_t kTextIdsWithCaption = 100267;
 constexpr uint32_t kPageForgot = 17, kLinkSupport = 13;
 constexpr uint32_t kStyleLoginBtn = 0x89002, kStyleOptionsBtn = 0x8000;
@@ -69,6 +71,12 @@ uint32_t pLogin(const char16_t* account, const char16_t* password, const char16_
     return GcLogin(account, password, character, security, usePortal);
 }
 void pLogout() { pHooks().logout ? pHooks().logout() : GcLogout(); }
+void pRunNetDiag() {
+    if (pHooks().runNetDiag)
+        pHooks().runNetDiag();
+    else
+        LogPrintfA(kLogError, "ActDlgLogin: no network diagnostic");
+}
 void pCancel(uint32_t kind) {
     pHooks().cancelRequests ? pHooks().cancelRequests(kind) : GcCancelRequests(kind);
 }
@@ -187,10 +195,13 @@ struct CLoginDialog {
         const FrameId forgot =
             FrCreate(frame, 0, ACT_DLG_LOGIN_BTN_FORGOT, CtlTextBtnProc, 0, u"BtnForgot");
         CtlTextBtnMsg73(forgot, TextEncodeId(kTextForgot));
+        const FrameId diag =
+            FrCreate(frame, 0, ACT_DLG_LOGIN_BTN_NETDIAG, CtlTextBtnProc, 0, u"BtnNetDiag");
+        CtlTextBtnMsg73(diag, TextEncodeId(kTextNetDiag));
         const FrameId support =
             FrCreate(frame, 0, ACT_DLG_LOGIN_URL_SUPPORT, UiCtlUrl, kLinkSupport, u"UrlSupport");
         // The text buttons and the link carry a bullet left of their text.
-        for (const FrameId f : {create, forgot, support}) FrPushHandler(f, UiArtBullet, 0);
+        for (const FrameId f : {create, forgot, diag, support}) FrPushHandler(f, UiArtBullet, 0);
         accountStatus = 0;
         FrSetForm(frame, u"ActDlgLogin");
         FrSubscribe(frame, FR_MSG_LOCALE_CHANGED);
@@ -307,6 +318,12 @@ struct CLoginDialog {
                     const uint32_t mode = CtlQuery72Args(FrGetChild(frame, ACT_DLG_LOGIN_TERRITORY),
                                                          static_cast<uint32_t>(n->word1));
                     FrSendMsg(Control(), ACT_LOGIN_MSG_SUFFIX_MODE, mode, 0);
+                }
+                break;
+            case ACT_DLG_LOGIN_BTN_NETDIAG:
+                if (n->code == FR_NOTIFY_ACTIVATED) {
+                    SndStopAll(kNetDiagFadeMs);
+                    pRunNetDiag();
                 }
                 break;
             case ACT_DLG_LOGIN_BTN_FORGOT:

@@ -52,6 +52,7 @@ enum : uint32_t {
     ACT_DLG_LOGIN_TXT_TERRITORY = 5,
     ACT_DLG_LOGIN_BTN_FORGOT = 6,
     ACT_DLG_LOGIN_URL_SUPPORT = 8,
+    ACT_DLG_LOGIN_BTN_NETDIAG = 9,
     ACT_DLG_LOGIN_WAIT = 10,
     ACT_DLG_LOGIN_BOX = 11,
 };
@@ -86,6 +87,8 @@ struct ActLoginHooks {
     int32_t (*serverRegion)(int32_t* region);
     void (*resendValidation)();
     void (*changeEmail)(const char16_t* address, const char16_t* password);
+    // The network diagnostic's window (null: not available, logged).
+    void (*runNetDiag)();
 };
 void ActLoginSetHooks(const ActLoginHooks* hooks);
 const ActLoginHooks& ActLoginGetHooks();

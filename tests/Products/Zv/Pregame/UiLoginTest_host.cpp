@@ -194,6 +194,7 @@ protected:
                 Self()->PumpAuth();
             },
             nullptr,
+            [] { ++Self()->netDiags; },
         };
         ActLoginSetHooks(&kHooks);
         m_screen = FrCreate(m_parent, 0, 1, ParentProc, 0, nullptr);
@@ -310,6 +311,7 @@ protected:
     }
 
     std::unique_ptr<CTsAuthPeer> auth;
+    uint32_t netDiags = 0;
     FrameId m_screen = 0, m_login = 0;
     size_t m_delivered = 0;
 };
@@ -331,6 +333,15 @@ TEST_F(UiLoginTest, TypedCredentialsLogInAndReachTheCharacterList) {
     // The peer's two characters: the first is current after the login.
     EXPECT_EQ(std::u16string(Log().reply.character), u"Alpha");
     EXPECT_FALSE(FrIsEnabled(m_login)) << "the finished screen takes no input";
+}
+
+TEST_F(UiLoginTest, NetworkDiagnosticButtonRunsTheDiagnostic) {
+    Open();
+    const FrameId diag = FrGetChild(Dialog(), ACT_DLG_LOGIN_BTN_NETDIAG);
+    ASSERT_TRUE(diag);
+    Click(diag);
+    EXPECT_EQ(netDiags, 1u);
+    EXPECT_EQ(auth->loginsAccepted + auth->loginsRefused, 0u) << "no login for the diagnostic";
 }
 
 TEST_F(UiLoginTest, WrongPasswordShowsTheErrorBoxAndKeepsTheAccount) {
