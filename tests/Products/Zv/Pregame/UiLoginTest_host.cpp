@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/Controls/CtlText.h"
@@ -32,6 +33,7 @@
 #include "Products/Zv/Pregame/UiLoginFollow.h"
 #include "TsAuthPeer.h"
 #include "Base/rtl/Time.h"
+#include "client/core/CfgSettings.h"
 #include "client/core/Param.h"
 #include "client/net/FakePlatform.h"
 #include "client/net/GcAccount.h"
@@ -342,6 +344,67 @@ TEST_F(UiLoginTest, NetworkDiagnosticButtonRunsTheDiagnostic) {
     Click(diag);
     EXPECT_EQ(netDiags, 1u);
     EXPECT_EQ(auth->loginsAccepted + auth->loginsRefused, 0u) << "no login for the diagnostic";
+}
+
+// A territory whose accounts belong to a regional account service: the
+// configured domain is shown behind the typed name and logged in with it; a
+// name with its own "@" goes as typed.
+TEST_F(UiLoginTest, RegionalTerritoryAppendsTheConfiguredSuffix) {
+    const char settings[] = "zv-settings 1\naccount.suffix5 = @north.example\n";
+    ASSERT_TRUE(CfgSettingsLoadText(settings, uint32_t(sizeof(settings) - 1), nullptr));
+    Open();
+    // Row 1 of the territory list is login control mode 1.
+    const FrameId list = FrGetChild(Dialog(), ACT_DLG_LOGIN_TERRITORY);
+    FrSendMsg(list, CTLDROPLIST_SELECT, 1, 0);
+    FrNotifyParent(list, CTLDROPLIST_NOTIFY_SELECTED, 1, 0);
+    Type(ACT_LOGIN_EDIT_ACCOUNT, u"tester");
+    const FrameId label = FrGetChild(FrGetChild(Control(), ACT_LOGIN_EDIT_ACCOUNT), 0);
+    ASSERT_TRUE(label) << "no suffix shown";
+    Array<char16_t> shown;
+    CtlTextGet(label, &shown);
+    EXPECT_EQ(std::u16string(shown.Data()),
+              std::u16string(TextEncodeFmt(8, TEXT_PARAM_STR1, u"@north.example", TEXT_PARAM_END)));
+    Type(ACT_LOGIN_EDIT_PASSWORD, u"correct horse");
+    Click(FrGetChild(Dialog(), ACT_DLG_LOGIN_BTN_LOGIN));
+    ASSERT_EQ(Log().codes, std::vector<uint32_t>{6});
+    EXPECT_EQ(std::u16string(Log().reply.account), u"tester@north.example");
+    FrDestroy(m_login);
+
+    Log() = ParentLog{};
+    Open();
+    FrSendMsg(FrGetChild(Dialog(), ACT_DLG_LOGIN_TERRITORY), CTLDROPLIST_SELECT, 1, 0);
+    FrNotifyParent(FrGetChild(Dialog(), ACT_DLG_LOGIN_TERRITORY), CTLDROPLIST_NOTIFY_SELECTED, 1,
+                   0);
+    Type(ACT_LOGIN_EDIT_ACCOUNT, u"Tester@Example");
+    EXPECT_FALSE(FrGetChild(FrGetChild(Control(), ACT_LOGIN_EDIT_ACCOUNT), 0));
+    CfgSettingsShutdown();
+}
+
+TEST(ActAccountSuffixTest, IndexByModeLanguageAndRegion) {
+    struct Case {
+        const char16_t* text;
+        uint32_t mode, language;
+        int32_t region;
+        uint32_t index;
+    };
+    const Case cases[] = {
+        {u"kim", 2, 0, -1, 6}, {u"kim", 1, 6, 1, 5},  {u"kim@x", 1, 0, -1, 0}, {u"kim", 0, 1, 4, 1},
+        {u"kim", 3, 6, -1, 3}, {u"kim", 0, 8, -1, 4}, {u"kim", 0, 0, 3, 3},    {u"kim", 3, 0, 1, 1},
+        {u"kim", 0, 0, 2, 0},  {u"kim", 0, 0, -1, 0}, {u"", 0, 0, 4, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ActAccountSuffixIndex(c.text, c.mode, c.language, c.region), c.index)
+            << c.mode << " " << c.language << " " << c.region;
+    // The domains come from the settings; malformed ones are refused.
+    const char settings[] =
+        "zv-settings 1\naccount.suffix1 = @east.example\naccount.suffix3 = west.example\n"
+        "account.suffix4 = @South.example\n";
+    ASSERT_TRUE(CfgSettingsLoadText(settings, uint32_t(sizeof(settings) - 1), nullptr));
+    EXPECT_EQ(std::u16string(ActAccountSuffixString(1)), u"@east.example");
+    EXPECT_EQ(ActAccountSuffixString(3), nullptr) << "no at sign";
+    EXPECT_EQ(ActAccountSuffixString(4), nullptr) << "upper case";
+    EXPECT_EQ(ActAccountSuffixString(6), nullptr) << "not set";
+    CfgSettingsShutdown();
 }
 
 TEST_F(UiLoginTest, WrongPasswordShowsTheErrorBoxAndKeepsTheAccount) {
