@@ -12,6 +12,7 @@
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlGraphics.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextMl.h"
@@ -20,6 +21,7 @@
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrContent.h"
@@ -286,12 +288,56 @@ struct CChangeEmail {
 
 constexpr uint32_t kMatrixEntryChars = ACT_MATRIX_ANSWER_CHARS + 1;  // with the terminator
 constexpr uint32_t kPadClear = 10;
+constexpr uint32_t kMatrixBackgroundFile = 282827;
 constexpr float kPadKey = 32;
+
+// The cells' shared materials: the header and challenge tints and the
+// card's background, made when the class starts and released when it ends.
+struct MatrixMaterials {
+    HFrMaterial tint[2];
+    HFrMaterial background;
+};
+MatrixMaterials& pMatrixMaterials() {
+    static MatrixMaterials m{};
+    return m;
+}
 
 // A cell of the drawn card: a text child (child 0) with its character.
 struct CMatrixCell {
     FrameId frame;
     uint32_t state;  // 0 plain, 1 header, 2 challenged
+
+    static void ClassStart() {
+        MatrixMaterials& m = pMatrixMaterials();
+        // {B, G, R, A} bytes of the solid-colour texture, as given.
+        static const uint8_t kTints[2][4] = {{255, 0, 0, 127}, {0, 255, 0, 127}};
+        const CtlGraphics& g = CtlGraphicsGet();
+        for (uint32_t i = 0; i < 2; ++i)
+            m.tint[i] = g.matCreateSolidColor ? g.matCreateSolidColor(kTints[i], 0, 0) : nullptr;
+        char16_t name[8];
+        FileMakeName(kMatrixBackgroundFile, name);
+        m.background = FrModelTextureMaterial(name, 7, 0);
+        if (!m.background)
+            LogPrintfA(kLogError, "ActMatrixCell: background (file %u) missing",
+                       kMatrixBackgroundFile);
+    }
+    static void ClassStop() {
+        MatrixMaterials& m = pMatrixMaterials();
+        for (HFrMaterial& t : m.tint) HandleCloseSafe(t);
+        HandleCloseSafe(m.background);
+        m = MatrixMaterials{};
+    }
+
+    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
+        if (msg->msgId != FR_MSG_PAINT || !w) return;
+        const auto* p = reinterpret_cast<const FramePaintInfo*>(w);
+        const MatrixMaterials& m = pMatrixMaterials();
+        const float whole[2] = {1, 1}, origin[2] = {0, 0};
+        if ((p->layerMask & 1u) && (state == 1 || state == 2) && m.tint[state - 1])
+            FrContentAddQuad(frame, p->frameRect, m.tint[state - 1], whole, origin, 0, nullptr);
+        if ((p->layerMask & 2u) && m.background)
+            FrContentAddQuad(frame, p->frameRect, m.background, whole, origin, 1, nullptr);
+    }
 
     void OnCreate(FrWord) {
         FrCreate(frame, 0x9080 | FRAME_STYLE_FILL_PARENT, 0, CtlTextProc, 0, nullptr);

@@ -32,6 +32,7 @@
 #include "Products/Zv/Pregame/UiLoginCtl.h"
 #include "Products/Zv/Pregame/UiLoginFollow.h"
 #include "TsAuthPeer.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Time.h"
 #include "client/core/CfgSettings.h"
 #include "client/core/Param.h"
@@ -505,6 +506,12 @@ TEST_F(UiLoginTest, ResendingTheValidationMailConfirmsAndGoesOn) {
 }
 
 TEST_F(UiLoginTest, MatrixCardAsksForTheCellsAndSendsTheAnswer) {
+    // The card's background texture is there (file 282827).
+    char16_t background[8];
+    FileMakeName(282827, background);
+    std::u16string lower(background);
+    for (char16_t& c : lower) c = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    Fake().files[lower] = true;
     auth->matrixCells = {0, 80, 40};
     auth->matrixAnswer = u"123456";
     Open();
@@ -524,6 +531,25 @@ TEST_F(UiLoginTest, MatrixCardAsksForTheCellsAndSendsTheAnswer) {
         const std::u16string expected = TextEncodeFmt(8, TEXT_PARAM_STR1, m.text, TEXT_PARAM_END);
         EXPECT_EQ(std::u16string(text.Count() ? text.Data() : u""), expected) << m.id;
         text.Free();
+    }
+    // Headers are tinted with the bytes {255, 0, 0, 127}, the challenged cells
+    // with {0, 255, 0, 127} (the stand-in names them R,G,B,A from {B, G, R, A});
+    // every cell lays the card's background on layer 1.
+    CtlPatchFrameTable();
+    FrSetPosition(card, FrPoint{0, 0}, FrSize{480, 400});  // as the login frame's form places it
+    Paint();
+    const struct {
+        uint32_t id;
+        std::vector<std::string> tint;
+    } cells[] = {{11, {"model:solid:0,255,0,127/0/0"}},
+                 {10, {"model:solid:0,0,255,127/0/0"}},
+                 {1, {"model:solid:0,0,255,127/0/0"}},
+                 {22, {}}};
+    for (const auto& c : cells) {
+        std::vector<std::string> kinds;
+        for (const CtlItem& it : CtlLayerItems(FrGetChild(grid, c.id), 0)) kinds.push_back(it.kind);
+        EXPECT_EQ(kinds, c.tint) << c.id;
+        EXPECT_EQ(CtlLayerItems(FrGetChild(grid, c.id), 1).size(), 1u) << c.id;
     }
     // A wrong answer: the error dialog; the card stays.
     const FrameId entry = FrGetChild(card, ACT_MATRIX_ENTRY);
