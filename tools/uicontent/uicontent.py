@@ -149,6 +149,9 @@ FORMS = [
         ("OptionsBtn", [3968, 4052, 120, 32, "RB"]),
         ("HideUi", [8, 4060, 28, 28, "LB"]),
         ("BottomBar", [0, 4036, 4096, 60, "LRB"]),
+        ("RatingKorea", [16, 16, 85, 128, "LT"]),
+        ("RatingKoreaReason", [109, 16, 167, 128, "LT"]),
+        ("RatingKoreaTxt", [16, 152, 400, 40, "LT"]),
     ]),
     # Character selection over the pregame scene: the title at the top, Play
     # and the character buttons along the bottom centre, logout and account

@@ -5,12 +5,15 @@
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlImg.h"
+#include "Engine/Controls/CtlImageList.h"
 #include "Engine/Controls/CtlTextBtn.h"
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrContent.h"
@@ -18,6 +21,10 @@
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrNonclient.h"
+#include "Engine/frame/FrModel.h"
+#include "Engine/frame/FrText.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Engine/sound/SndMain.h"
@@ -42,6 +49,31 @@
 #include "client/net/GcAccount.h"
 
 namespace {
+
+// The rating notice: its image list, the reason picture and its text.
+constexpr uint32_t kRatingFile = 106033, kRatingBorderFile = 296233, kRatingCell = 2;
+constexpr uint32_t kTextRating = 73187, kRatingTextStyle = 0x1000, kRatingFont = 7;
+constexpr uint32_t kRatingTextFlags = 8;
+
+// The reason picture's border: a nine-part frame around it, 3 units out at
+// the sides, 5 below and 12 above.
+uint32_t pRatingBorder(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_PAINT && w) {
+        const auto* p = reinterpret_cast<const FramePaintInfo*>(w);
+        if (p->layerMask & 1u) {
+            const float* c = p->clientRect;
+            const float rect[4] = {c[0] - 3, c[1] - 5, c[2] + 3, c[3] + 12};
+            char16_t name[8];
+            FileMakeName(kRatingBorderFile, name);
+            const uint32_t tex[2] = {128, 128};
+            FrContentAddBorderThirds(msg->frameId, rect, name, tex, 7, 0, 0, nullptr);
+        }
+    } else if (msg->msgId == FR_MSG_GET_MARGINS && l) {
+        *reinterpret_cast<FrameRect*>(l) = FrameRect{9, 10, 9, 3};
+        return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
 
 constexpr uint32_t kEvtOpenOptions = 0x1000016b;
 constexpr uint32_t kMsgAutoLogin = 73;  // the pregame frame's {e-mail, password, character}
@@ -502,11 +534,52 @@ struct CLoginFrame {
         FrSubscribe(frame, FR_MSG_PLATFORM_EVENT);
         const int32_t region = pServerRegion();
         if (region != -1) serverRegion = region;
+        UpdateRating();
         accountStatus = 0;
         ShowLogin();
         if (!Child(ACT_FR_LOGIN_MOTD)) FrCreate(frame, 0, ACT_FR_LOGIN_MOTD, ActMotd, 0, u"Motd");
         FrSetForm(frame, u"ActFrLogin");
         FrSubscribe(frame, FR_MSG_LOCALE_CHANGED);
+    }
+
+    // The rating notice: shown while the effective region (the server's,
+    // else the locale's) is 1, rebuilt when it changes.
+    void UpdateRating() {
+        const int32_t r = serverRegion != -1 ? serverRegion : localeRating;
+        if (const FrameId notice = Child(ACT_FR_LOGIN_RATING))
+            if (int32_t(FrGetUserData(notice)) == r) return;
+        for (uint32_t id :
+             {ACT_FR_LOGIN_RATING, ACT_FR_LOGIN_RATING_REASON, ACT_FR_LOGIN_RATING_TEXT})
+            if (const FrameId f = Child(id)) FrDestroy(f);
+        if (r == 1) {
+            char16_t name[8];
+            FileMakeName(kRatingFile, name);
+            const uint32_t cell[2] = {85, 128}, sheet[2] = {256, 128};
+            HFrameImageList list = FrImageListLoad(19, 7, 18, cell, sheet, name, 3);
+            const FrameId reason =
+                FrCreate(frame, 0, ACT_FR_LOGIN_RATING_REASON, CtlImgProc, 0, u"RatingKoreaReason");
+            FrPushHandler(reason, pRatingBorder, 0);
+            if (HFrMaterial m = FrModelTextureMaterial(name, 7, 0)) {
+                const float size[2] = {167, 128}, uv[2] = {167.0f / 256, 1}, origin[2] = {0, 0};
+                CtlImgSetImage(reason, m, size, uv, origin);
+                HandleClose(m);
+            }
+            if (list) {
+                const FrameId notice =
+                    FrCreate(frame, 0, ACT_FR_LOGIN_RATING, CtlImageListProc, 0, u"RatingKorea");
+                CtlSend67Args2(notice, list, kRatingCell);
+                FrSetUserData(notice, 1);
+                HandleClose(list);  // the image keeps its own reference
+            } else {
+                LogPrintfA(kLogError, "ActFrLogin: rating images (file %u) missing", kRatingFile);
+            }
+            const FrameId text =
+                FrCreate(frame, kRatingTextStyle, ACT_FR_LOGIN_RATING_TEXT, CtlTextProc,
+                         reinterpret_cast<FrWord>(TextEncodeId(kTextRating)), u"RatingKoreaTxt");
+            FrSetFont(text, kRatingFont);
+            FrSendMsg(text, CTLTEXT_SETSTYLE, kRatingTextFlags, 0);
+        }
+        FrSetForm(frame, u"ActFrLogin");
     }
 
     void OnLoginAccepted(const ActLoginResult* r) {
@@ -616,7 +689,10 @@ struct CLoginFrame {
         const Posted p = pPosted(w);
         uint32_t v = 0;
         if (p.code == GC_EVENT_SESSION) {
-            if (pWord(p, &v)) serverRegion = int32_t(v);
+            if (pWord(p, &v)) {
+                serverRegion = int32_t(v);
+                UpdateRating();
+            }
         } else if (p.code == UI_MOTD_EVENT_STORED) {
             if (!Child(ACT_FR_LOGIN_MOTD)) {
                 FrCreate(frame, 0, ACT_FR_LOGIN_MOTD, ActMotd, 0, u"Motd");

@@ -408,6 +408,34 @@ TEST(ActAccountSuffixTest, IndexByModeLanguageAndRegion) {
     CfgSettingsShutdown();
 }
 
+// The rating notice follows the region the auth server reports: region 1
+// shows it, any other removes it.
+TEST_F(UiLoginTest, RatingNoticeFollowsTheServerRegion) {
+    char16_t images[8];
+    FileMakeName(106033, images);
+    std::u16string lower(images);
+    for (char16_t& c : lower) c = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    Fake().files[lower] = true;
+    Open();
+    auto region = [](uint32_t value) {
+        FrPlatformEventMsg m{{GC_EVENT_SESSION, 0, 4}, &value};
+        FrMsgBroadcastSystem(FR_MSG_PLATFORM_EVENT, reinterpret_cast<FrWord>(&m), 0);
+    };
+    auto shown = [this] {
+        return std::vector<bool>{FrGetChild(m_login, ACT_FR_LOGIN_RATING) != 0,
+                                 FrGetChild(m_login, ACT_FR_LOGIN_RATING_REASON) != 0,
+                                 FrGetChild(m_login, ACT_FR_LOGIN_RATING_TEXT) != 0};
+    };
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false})) << "region 77 from the greeting";
+    region(1);
+    EXPECT_EQ(shown(), (std::vector<bool>{true, true, true}));
+    const FrameId notice = FrGetChild(m_login, ACT_FR_LOGIN_RATING);
+    region(1);
+    EXPECT_EQ(FrGetChild(m_login, ACT_FR_LOGIN_RATING), notice) << "the same region keeps it";
+    region(2);
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+}
+
 TEST_F(UiLoginTest, WrongPasswordShowsTheErrorBoxAndKeepsTheAccount) {
     Open();
     LogIn(u"Tester@Example", u"wrong horse");
