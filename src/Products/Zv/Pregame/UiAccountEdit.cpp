@@ -35,84 +35,84 @@ constexpr float kItemMargin = 3;
 constexpr uint32_t kAccessTimed = 62;
 constexpr uint32_t kMouseAll = 0x3F;
 
-constexpr uint64_t Bit(uint32_t b) { return uint64_t(1) << b; }
+constexpr uint64_t pBit(uint32_t b) { return uint64_t(1) << b; }
 
 // ---- The content table ------------------------------------------------------------------
 
 // Campaigns: each row names its chapter.
 const ActAccessRowDef kCampaigns[] = {
-    {0, 0, Bit(0), 0, 0, 1, 91, ACT_TEXT_NONE, 0},
-    {0, 0, Bit(1), 0, 0, 2, 92, ACT_TEXT_NONE, 0},
-    {0, 0, Bit(2), 0, 0, 3, 51763, ACT_TEXT_NONE, 0},
-    {0, 0, 0, Bit(17), 0, 4, 57877, ACT_TEXT_NONE, 0},
-    {0, 0, Bit(kAccessTimed), 0, 0, 0, 86, ACT_TEXT_NONE, 0},
+    {0, 0, pBit(0), 0, 0, 1, 91, ACT_TEXT_NONE, 0},
+    {0, 0, pBit(1), 0, 0, 2, 92, ACT_TEXT_NONE, 0},
+    {0, 0, pBit(2), 0, 0, 3, 51763, ACT_TEXT_NONE, 0},
+    {0, 0, 0, pBit(17), 0, 4, 57877, ACT_TEXT_NONE, 0},
+    {0, 0, pBit(kAccessTimed), 0, 0, 0, 86, ACT_TEXT_NONE, 0},
 };
 
 // Features with an upgrade each.
-constexpr ActAccessRowDef Upgrade(uint32_t feature, uint32_t upgrade, uint32_t chapter,
-                                  uint32_t without, uint32_t with) {
-    return {0, 0, 0, Bit(feature), Bit(upgrade), chapter, without, with, 0};
+constexpr ActAccessRowDef pUpgrade(uint32_t feature, uint32_t upgrade, uint32_t chapter,
+                                   uint32_t without, uint32_t with) {
+    return {0, 0, 0, pBit(feature), pBit(upgrade), chapter, without, with, 0};
 }
 const ActAccessRowDef kUpgrades[] = {
-    Upgrade(28, 60, 1, 43667, 43668), Upgrade(27, 59, 1, 110, 111),
-    Upgrade(31, 63, 1, 81097, 81098), Upgrade(23, 58, 2, 43667, 43668),
-    Upgrade(30, 62, 1, 81097, 81098), Upgrade(22, 57, 3, 43667, 43668),
-    Upgrade(29, 61, 1, 81097, 81098), Upgrade(34, 56, 4, 79469, 79470),
-    Upgrade(35, 36, 0, 82400, 82401), Upgrade(37, 38, 0, 82402, 82403),
+    pUpgrade(28, 60, 1, 43667, 43668), pUpgrade(27, 59, 1, 110, 111),
+    pUpgrade(31, 63, 1, 81097, 81098), pUpgrade(23, 58, 2, 43667, 43668),
+    pUpgrade(30, 62, 1, 81097, 81098), pUpgrade(22, 57, 3, 43667, 43668),
+    pUpgrade(29, 61, 1, 81097, 81098), pUpgrade(34, 56, 4, 79469, 79470),
+    pUpgrade(35, 36, 0, 82400, 82401), pUpgrade(37, 38, 0, 82402, 82403),
 };
 
 // Features, some only in some territories.
-constexpr ActAccessRowDef Feature(uint32_t territories, uint32_t feature, uint32_t text) {
-    return {territories, 0, 0, Bit(feature), 0, 0, text, ACT_TEXT_NONE, 0};
+constexpr ActAccessRowDef pFeature(uint32_t territories, uint32_t feature, uint32_t text) {
+    return {territories, 0, 0, pBit(feature), 0, 0, text, ACT_TEXT_NONE, 0};
 }
-constexpr uint32_t T(uint32_t t) { return 1u << t; }
+constexpr uint32_t pTerritory(uint32_t t) { return 1u << t; }
 const ActAccessRowDef kFeatures[] = {
-    Feature(0, 6, 112),
-    Feature(0, 0, 119),
-    Feature(0, 1, 114),
-    Feature(0, 2, 96),
-    Feature(0, 3, 94),
-    Feature(0, 4, 97),
-    Feature(0, 5, 98),
+    pFeature(0, 6, 112),
+    pFeature(0, 0, 119),
+    pFeature(0, 1, 114),
+    pFeature(0, 2, 96),
+    pFeature(0, 3, 94),
+    pFeature(0, 4, 97),
+    pFeature(0, 5, 98),
     // Feature bits 7 to 13 by territory.
-    Feature(T(1), 7, 118),
-    Feature(T(1), 8, 117),
-    Feature(T(1), 9, 93),
-    Feature(T(1), 10, 95),
-    Feature(T(1), 11, 113),
-    Feature(T(1), 12, 116),
-    Feature(T(1), 13, 99),
-    Feature(T(4), 7, 8812),
-    Feature(T(4), 8, 9607),
-    Feature(T(4), 9, 9526),
-    Feature(T(4), 10, 9014),
-    Feature(T(4), 11, 8445),
-    Feature(T(4), 12, 8866),
-    Feature(T(4), 13, 9371),
-    Feature(T(3) | T(5) | T(6), 7, 8813),
-    Feature(T(3) | T(5) | T(6), 8, 9608),
-    Feature(T(3) | T(5) | T(6), 9, 8446),
-    Feature(T(3) | T(5) | T(6), 10, 9015),
-    Feature(T(3) | T(5) | T(6), 11, 8867),
-    Feature(T(3) | T(5) | T(6), 12, 9372),
-    Feature(T(3) | T(5) | T(6), 13, 9527),
-    Feature(T(0) | T(2), 7, 31829),
-    Feature(T(0) | T(2), 8, 31830),
-    Feature(T(0) | T(2), 9, 31831),
-    Feature(T(0) | T(2), 10, 31832),
-    Feature(T(0) | T(2), 11, 31833),
-    Feature(T(0) | T(2), 12, 31834),
-    Feature(T(0) | T(2), 13, 31835),
-    Feature(0, 21, 21704),
-    Feature(0, 21, 21802),
-    Feature(0, 26, 28151),
-    Feature(0, 25, 33272),
-    Feature(0, 14, 51666),
-    Feature(0, 24, 54106),
-    Feature(0, 16, 71965),
-    Feature(0, 16, 71966),
-    Feature(0, 16, 71967),
-    Feature(0, 33, 72576),
+    pFeature(pTerritory(1), 7, 118),
+    pFeature(pTerritory(1), 8, 117),
+    pFeature(pTerritory(1), 9, 93),
+    pFeature(pTerritory(1), 10, 95),
+    pFeature(pTerritory(1), 11, 113),
+    pFeature(pTerritory(1), 12, 116),
+    pFeature(pTerritory(1), 13, 99),
+    pFeature(pTerritory(4), 7, 8812),
+    pFeature(pTerritory(4), 8, 9607),
+    pFeature(pTerritory(4), 9, 9526),
+    pFeature(pTerritory(4), 10, 9014),
+    pFeature(pTerritory(4), 11, 8445),
+    pFeature(pTerritory(4), 12, 8866),
+    pFeature(pTerritory(4), 13, 9371),
+    pFeature(pTerritory(3) | pTerritory(5) | pTerritory(6), 7, 8813),
+    pFeature(pTerritory(3) | pTerritory(5) | pTerritory(6), 8, 9608),
+    pFeature(pTerritory(3) | pTerritory(5) | pTerritory(6), 9, 8446),
+    pFeature(pTerritory(3) | pTerritory(5) | pTerritory(6), 10, 9015),
+    pFeature(pTerritory(3) | pTerritory(5) | pTerritory(6), 11, 8867),
+    pFeature(pTerritory(3) | pTerritory(5) | pTerritory(6), 12, 9372),
+    pFeature(pTerritory(3) | pTerritory(5) | pTerritory(6), 13, 9527),
+    pFeature(pTerritory(0) | pTerritory(2), 7, 31829),
+    pFeature(pTerritory(0) | pTerritory(2), 8, 31830),
+    pFeature(pTerritory(0) | pTerritory(2), 9, 31831),
+    pFeature(pTerritory(0) | pTerritory(2), 10, 31832),
+    pFeature(pTerritory(0) | pTerritory(2), 11, 31833),
+    pFeature(pTerritory(0) | pTerritory(2), 12, 31834),
+    pFeature(pTerritory(0) | pTerritory(2), 13, 31835),
+    pFeature(0, 21, 21704),
+    pFeature(0, 21, 21802),
+    pFeature(0, 26, 28151),
+    pFeature(0, 25, 33272),
+    pFeature(0, 14, 51666),
+    pFeature(0, 24, 54106),
+    pFeature(0, 16, 71965),
+    pFeature(0, 16, 71966),
+    pFeature(0, 16, 71967),
+    pFeature(0, 33, 72576),
 };
 
 // Entitlements the content page lists; the others are not shown.
@@ -198,7 +198,7 @@ struct CContentPage {
             ActAccessTableWalk(ACT_ACCESS_GROUP_UPGRADES, &account, AddTo, &minor);
         AddEntitlements();
         if (upgrades && !campaigns) Add(ACT_CONTENT_LIST_MAJOR, TextEncodeId(125));
-        const bool timed = (account.access & Bit(kAccessTimed)) != 0;
+        const bool timed = (account.access & pBit(kAccessTimed)) != 0;
         if (Count(ACT_CONTENT_LIST_MAJOR) == 0 && !timed)
             Add(ACT_CONTENT_LIST_MAJOR, ActContentDefaultText());
         if (Count(ACT_CONTENT_LIST_MINOR) == 0) Add(ACT_CONTENT_LIST_MINOR, TextEncodeId(124));
@@ -481,7 +481,8 @@ const ActAccessRowDef* ActAccessTableGet(uint32_t group, uint32_t* count) {
 uint32_t ActAccessRowApplies(const ActAccessRowDef* row, const ActAccountFacts* a) {
     // Territories and types outside the mask's 32 bits (-2, the international
     // territory, for one) are accepted only by a zero mask.
-    if (row->territoryMask && (a->territory >= 32 || !(row->territoryMask & T(a->territory))))
+    if (row->territoryMask &&
+        (a->territory >= 32 || !(row->territoryMask & pTerritory(a->territory))))
         return 0;
     if (row->typeMask && (a->type >= 32 || !(row->typeMask & (1u << a->type)))) return 0;
     if (row->accessMask && !(row->accessMask & a->access)) return 0;
@@ -496,7 +497,7 @@ uint32_t ActAccessTableWalk(uint32_t group, const ActAccountFacts* account,
     for (uint32_t i = 0; i < count; ++i) {
         const ActAccessRowDef& r = rows[i];
         if (!ActAccessRowApplies(&r, account)) continue;
-        if (r.accessMask == Bit(kAccessTimed)) continue;
+        if (r.accessMask == pBit(kAccessTimed)) continue;
         const bool owned = (r.upgradeMask & account->features) != 0;
         const EncodedText chapter = TextEncodeId(ConstChapterGetCardText(r.chapter));
         add(context, TextEncodeFmt(owned ? r.textWith : r.textWithout, TEXT_PARAM_TEXT1, chapter,
