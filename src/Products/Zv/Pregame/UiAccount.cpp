@@ -414,19 +414,13 @@ struct CCreate {
 
     void OnCreate(FrWord) {
         createMode = 1;
-        history = new (MemAlloc(sizeof(UiInterfaceState), 0, __FILE__, __LINE__))
-            UiInterfaceState(ACT_CREATE_STATES, ACT_CREATE_STATE_START);
+        history = ActHistoryNew(ACT_CREATE_STATES, ACT_CREATE_STATE_START);
         FrSubscribe(frame, FR_MSG_PLATFORM_EVENT);
         FrSubscribe(frame, FR_MSG_LOCALE_CHANGED);
         Refresh();
     }
 
-    ~CCreate() {
-        if (history) {
-            history->~UiInterfaceState();
-            MemFree(history);
-        }
-    }
+    ~CCreate() { ActHistoryFree(history); }
 
     bool HasForward() const {
         if (history->current == ACT_CREATE_STATE_EMAIL) return emailReady != 0;
@@ -722,6 +716,17 @@ uint32_t ActPageBanner(FrameMsg* msg, FrWord w, FrWord l) {
         }
     }
     return FrDefProc(msg, w, l);
+}
+
+UiInterfaceState* ActHistoryNew(uint32_t count, uint32_t initial) {
+    return new (MemAlloc(sizeof(UiInterfaceState), 0, __FILE__, __LINE__))
+        UiInterfaceState(count, initial);
+}
+
+void ActHistoryFree(UiInterfaceState* history) {
+    if (!history) return;
+    history->~UiInterfaceState();
+    MemFree(history);
 }
 
 uint32_t ActBottomBar(FrameMsg* msg, FrWord w, FrWord l) {

@@ -152,6 +152,11 @@ const ActAccountHooks& ActAccountGetHooks();
 void ActAccountOpenUrl(uint32_t page);
 void ActAccountQueryContent();
 
+// The page history of an account screen, in the module's memory.
+struct UiInterfaceState;
+UiInterfaceState* ActHistoryNew(uint32_t count, uint32_t initial);
+void ActHistoryFree(UiInterfaceState* history);
+
 uint32_t ActCreate(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t ActCreateLogin(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t ActCrEmail(FrameMsg* msg, FrWord w, FrWord l);

@@ -351,18 +351,12 @@ struct CEdit {
     }
 
     void OnCreate(FrWord) {
-        history = new (MemAlloc(sizeof(UiInterfaceState), 0, __FILE__, __LINE__))
-            UiInterfaceState(ACT_EDIT_HISTORY_ENTRIES, FirstState(frame));
+        history = ActHistoryNew(ACT_EDIT_HISTORY_ENTRIES, FirstState(frame));
         FrSubscribe(frame, FR_MSG_LOCALE_CHANGED);
         Refresh();
     }
 
-    ~CEdit() {
-        if (history) {
-            history->~UiInterfaceState();
-            MemFree(history);
-        }
-    }
+    ~CEdit() { ActHistoryFree(history); }
 
     bool HasForward() const { return UiInterfaceStateGetPrev(history) != -1; }
 

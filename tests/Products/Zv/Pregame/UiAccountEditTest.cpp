@@ -3,6 +3,8 @@
 // accounts set up through the server client's own account state.
 #include <gtest/gtest.h>
 
+#include "ActFixtureTable.h"
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -69,10 +71,7 @@ protected:
     void SetUp() override {
         ControlTextTest::SetUp();
         TheCalls() = Calls{};
-        std::ifstream in(ZV_ACCOUNT_FIXTURES "/countries.bin", std::ios::binary);
-        const std::vector<uint8_t> table((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
-        ASSERT_EQ(ConstTableLoad(table.data(), uint32_t(table.size())), 1u);
+        ASSERT_NO_FATAL_FAILURE(ActLoadFixtureTable());
         static const ActAccountHooks kHooks = {
             nullptr,
             nullptr,

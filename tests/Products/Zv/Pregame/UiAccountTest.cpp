@@ -3,6 +3,8 @@
 // with the server client's calls caught by hooks.
 #include <gtest/gtest.h>
 
+#include "ActFixtureTable.h"
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -167,10 +169,7 @@ protected:
     void SetUp() override {
         ControlTextTest::SetUp();
         TheCalls() = Calls{};
-        std::ifstream in(ZV_ACCOUNT_FIXTURES "/countries.bin", std::ios::binary);
-        const std::vector<uint8_t> table((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
-        ASSERT_EQ(ConstTableLoad(table.data(), uint32_t(table.size())), 1u);
+        ASSERT_NO_FATAL_FAILURE(ActLoadFixtureTable());
         static const ActAccountHooks kHooks = {
             [](const char16_t* e, const char16_t* p) {
                 TheCalls().created = {e, p};

@@ -3,6 +3,8 @@
 // per laid-out line, and no line left once the text is given back.
 #include <gtest/gtest.h>
 
+#include "ActFixtureTable.h"
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -25,10 +27,7 @@ class ActEulaTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
-        std::ifstream in(ZV_ACCOUNT_FIXTURES "/countries.bin", std::ios::binary);
-        const std::vector<uint8_t> table((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
-        ASSERT_EQ(ConstTableLoad(table.data(), uint32_t(table.size())), 1u);
+        ASSERT_NO_FATAL_FAILURE(ActLoadFixtureTable());
         m_archive = FileArchiveAttach(FileMemArchiveCreate());
         FileArchiveSetDefault(m_archive);
         TextSetLanguage(0);
