@@ -3,7 +3,9 @@
 codes: the codes the account screens put first ("CA", "FR", "DE", "IT",
 "ES", "GB", "US") sit at scattered rows among made-up codes ("0A".."7G"),
 so that a list that does not sort them to the front is seen at once; one
-row has no code.
+row has no code. Its chapter table gives chapter c the label text 6100 + c
+and the card text 6200 + c, which the account content lists name. Its
+agreement table gives territory 3 version 10 in file 0x7100 + language.
 
 Usage: countries.py output.bin
 """
@@ -30,7 +32,11 @@ def main(argv):
     if len(argv) != 2:
         sys.stderr.write(__doc__)
         return 2
-    data = build_consttable.build({"revision": 1, "tables": {"CNTY": rows()}})
+    chapters = [[6100 + c, 6200 + c] for c in range(6)]
+    eula = [[t, 0] + [0] * 11 for t in range(7)]
+    eula[3] = [3, 10] + [0x7100 + language for language in range(11)]
+    data = build_consttable.build(
+        {"revision": 1, "tables": {"CNTY": rows(), "CHAP": chapters, "EULA": eula}})
     with open(argv[1], "wb") as f:
         f.write(data)
     return 0

@@ -13,6 +13,8 @@ at start, with the file ids taken from the manifest.
         come from the builder's "sans-<point size>.expect" files.
   TSTY  per text style {font index, run flags, red, green, blue, alpha, 0};
         alpha 0 leaves the style undefined.
+  CNTY  the two-letter codes of the 196 countries (tools/accountbuild
+        worldcountries.py; their names are texts 203 on).
 
 Usage: gamerules.py manifest.txt built-folder out.bin
 """
@@ -23,6 +25,9 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "consttable"))
 import build_consttable  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "accountbuild"))
+import worldcountries  # noqa: E402
 
 TEXT_FILES = 99
 STRINGS_PER_FILE = 1024
@@ -89,7 +94,9 @@ def tables(manifest, built):
     style_rows = [[0] * 7 for _ in range(15)]
     for index, (font, flags, r, g, b) in STYLES.items():
         style_rows[index] = [font, flags, r, g, b, 255, 0]
-    return {"revision": 1, "tables": {"TLNG": tlng, "FONT": font_rows, "TSTY": style_rows}}
+    countries = [[code] for code, _ in worldcountries.COUNTRIES]
+    return {"revision": 1, "tables": {"TLNG": tlng, "FONT": font_rows, "TSTY": style_rows,
+                                      "CNTY": countries}}
 
 
 def main(argv):

@@ -299,7 +299,7 @@ bool CTsAuthPeer::OnLogin(const std::vector<uint8_t>& m, bool withPassword) {
     TsPack answer(17);
     answer.Value(id)
         .Value(territory)
-        .Value(0xAB)
+        .Value(accountType)
         .Fixed(sets, 8)
         .Fixed(sets + 8, 8)
         .Fixed(sessionValue, 16)

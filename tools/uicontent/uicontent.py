@@ -148,6 +148,10 @@ FORMS = [
         ("Motd", [3660, 400, 420, 520, "RT"]),
         ("OptionsBtn", [3968, 4052, 120, 32, "RB"]),
         ("HideUi", [8, 4060, 28, 28, "LB"]),
+        ("BottomBar", [0, 4036, 4096, 60, "LRB"]),
+        ("RatingKorea", [16, 16, 85, 128, "LT"]),
+        ("RatingKoreaReason", [109, 16, 167, 128, "LT"]),
+        ("RatingKoreaTxt", [16, 152, 400, 40, "LT"]),
     ]),
     # Character selection over the pregame scene: the title at the top, Play
     # and the character buttons along the bottom centre, logout and account
@@ -194,6 +198,7 @@ FORMS = [
         ("BtnCreate", [16, 284, 170, 18, "LT"]),
         ("BtnForgot", [194, 284, 170, 18, "RT"]),
         ("UrlSupport", [16, 308, 348, 18, "LRT"]),
+        ("BtnNetDiag", [16, 332, 348, 18, "LRT"]),
     ]),
     # The login control: account, password, the remember switch and the
     # security character.
@@ -310,6 +315,71 @@ FORMS = [
         ("CountryDroplist", [190, 274, 330, 24, "LRT"]),
         ("ErrorAddressImg", [528, 70, 32, 32, "RT"]),
         ("ErrorAddress", [24, 320, 552, 20, "LRT"]),
+    ]),
+    # The account window over the whole screen: the title band at the top,
+    # the topics (or the content page, or the password-reset referral)
+    # centred, Cancel and Next on the bottom strip.
+    ("ActEdit-Base", [
+        ("DefSize", [4096, 4096]),
+        ("TopBarText", [0, 0, 4096, 40, "LRT"]),
+        ("Content", [1698, 1548, 700, 1000, ""]),
+        ("Border", [1688, 1538, 720, 1020, ""]),
+        ("PasswordReset", [1748, 1848, 600, 400, ""]),
+        ("BottomBar", [0, 4036, 4096, 60, "LRB"]),
+        ("BtnCancel", [16, 4050, 200, 32, "LB"]),
+    ]),
+    ("ActEdit-TypeDefault", [
+        ("DefSize", [4096, 4096]),
+        ("TopBarText", [0, 0, 4096, 40, "LRT"]),
+        ("Border", [1748, 1648, 600, 800, ""]),
+        ("TypeExplainText", [1772, 1668, 552, 300, ""]),
+        ("TypeAccountNameBtn", [1848, 2000, 400, 40, ""]),
+        ("TypePasswordBtn", [1848, 2056, 400, 40, ""]),
+        ("TypeAddressBtn", [1848, 2112, 400, 40, ""]),
+        ("TavrikExplain", [1772, 2200, 552, 200, ""]),
+        ("BottomBar", [0, 4036, 4096, 60, "LRB"]),
+        ("BtnCancel", [16, 4050, 200, 32, "LB"]),
+        ("BtnNext", [3880, 4050, 200, 32, "RB"]),
+    ]),
+    ("ActEdit-TypeVesmark", [
+        ("DefSize", [4096, 4096]),
+        ("TopBarText", [0, 0, 4096, 40, "LRT"]),
+        ("Border", [1748, 1648, 600, 800, ""]),
+        ("TypeExplainText", [1772, 1668, 552, 340, ""]),
+        ("TypePasswordBtn", [1848, 2040, 400, 40, ""]),
+        ("TypeAddressBtn", [1848, 2096, 400, 40, ""]),
+        ("TavrikExplain", [1772, 2200, 552, 200, ""]),
+        ("BottomBar", [0, 4036, 4096, 60, "LRB"]),
+        ("BtnCancel", [16, 4050, 200, 32, "LB"]),
+        ("BtnNext", [3880, 4050, 200, 32, "RB"]),
+    ]),
+    ("ActEdit-TypeTavrik", [
+        ("DefSize", [4096, 4096]),
+        ("TopBarText", [0, 0, 4096, 40, "LRT"]),
+        ("Border", [1748, 1648, 600, 800, ""]),
+        ("TypeExplainText", [1772, 1668, 552, 200, ""]),
+        ("TavrikExplain", [1772, 1880, 552, 200, ""]),
+        ("TypePasswordBtn", [1848, 2120, 400, 40, ""]),
+        ("TypeAddressBtn", [1848, 2176, 400, 40, ""]),
+        ("BottomBar", [0, 4036, 4096, 60, "LRB"]),
+        ("BtnCancel", [16, 4050, 200, 32, "LB"]),
+        ("BtnNext", [3880, 4050, 200, 32, "RB"]),
+    ]),
+    # The password-reset referral: its title over the page.
+    ("ActEditWeb", [
+        ("DefSize", [600, 400]),
+        ("Title", [24, 24, 552, 120, "LRT"]),
+    ]),
+    # The account content: what the account owns above its features, the
+    # store (or billing) link at the bottom.
+    ("ActEdContent", [
+        ("DefSize", [700, 1000]),
+        ("TextMajor", [16, 16, 668, 24, "LRT"]),
+        ("ListMajor", [16, 44, 668, 300, "LRT"]),
+        ("TextMinor", [16, 360, 668, 24, "LRT"]),
+        ("ListMinor", [16, 388, 668, 500, "LRTB"]),
+        ("TextStore", [16, 904, 668, 80, "LRB"]),
+        ("ChinaBilling", [16, 904, 668, 80, "LRB"]),
     ]),
     ("DlgReconnect", [
         ("DefSize", [400, 170]),

@@ -121,7 +121,11 @@ void pWireDownload(ZvSteps* s) {
     s->dnCloseSplash = DnCloseSplash;
     s->dnShutdown = DnShutdown;
     // The "diag" option runs the network diagnostic's window and ends.
-    s->diagRunDialog = DiagRunDialog;
+    // Its report goes into the user folder, made when missing.
+    s->diagRunDialog = [](const char16_t* logPath) {
+        PathCreateDirectory(logPath, PATH_DIR_OF_FILE | PATH_DIR_ALL_LEVELS);
+        DiagRunDialog(logPath);
+    };
 }
 
 // Sound: the device the options choose, its category and environment files,

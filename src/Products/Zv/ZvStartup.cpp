@@ -61,6 +61,12 @@ const ZvSteps& pSteps() {
     return s.steps;
 }
 
+void pRunNetDiag(const char16_t* userDir) {
+    char16_t logPath[260];
+    PathCombine(logPath, userDir, u"NetworkDiag.log", 260);
+    if (pSteps().diagRunDialog) pSteps().diagRunDialog(logPath);
+}
+
 void pQuitAndEnd(const char* why) {
     LogPrintfA(0, "Zv: start-up ends (%s)", why);
     pSteps().requestQuit();
@@ -95,6 +101,14 @@ uint32_t ZvUiInit(LogQueueRec**, ClientConfig* config) {
     FrSetDriverSteps(&steps);
     FrFontInstall();
     return UiStart(config);
+}
+
+void ZvRunNetDiag() {
+    const ZvSteps& st = pSteps();
+    char16_t userDir[260];
+    userDir[0] = 0;
+    (st.getUserDir ? st.getUserDir : MainCliDefaultHooks().getUserDir)(userDir, 260);
+    pRunNetDiag(userDir);
 }
 
 ZvSteps ZvDefaultSteps() {
@@ -181,9 +195,7 @@ void ZvStartup() {
     (st.getUserDir ? st.getUserDir : MainCliDefaultHooks().getUserDir)(userDir, 260);
     st.setUserDir(userDir);
     if (ParamGetFlag(PARAM_DIAG)) {
-        char16_t logPath[260];
-        PathCombine(logPath, userDir, u"NetworkDiag.log", 260);
-        if (st.diagRunDialog) st.diagRunDialog(logPath);
+        pRunNetDiag(userDir);
         pQuitAndEnd("diag");
         return;
     }

@@ -122,6 +122,10 @@ void ZvStateInit(const ZvSteps* steps);
 // Forgets the steps and the run's state (the next use installs the defaults).
 void ZvStateShutdown();
 
+// Runs the network diagnostic's window with its report "NetworkDiag.log" in
+// the user folder.
+void ZvRunNetDiag();
+
 // The phases, as MainCliProgram runs them.
 void ZvStartup();
 void ZvOnStart(ClientConfig* config);

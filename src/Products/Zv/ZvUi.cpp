@@ -2,6 +2,7 @@
 // the error box's hooks (UiErrorHooks), the language choice's hooks
 // (UiLanguageHooks) and the text cache's access to the archive (TextFileAccess).
 #include "Products/Zv/ZvUi.h"
+#include "Products/Zv/ZvStartup.h"
 
 #include <iterator>
 
@@ -264,10 +265,12 @@ void ZvUiInstall() {
                                          GcGetAccountTerritory,
                                          GcGetServerRegion,
                                          GcAccountResendValidation,
-                                         GcChangeAccountName};
+                                         GcChangeAccountName,
+                                         ZvRunNetDiag};
     ActLoginSetHooks(&kLogin);
-    static const ActAccountHooks kAccount = {GcCreateAccount, GcSetAccountAddress, GcCancelRequests,
-                                             GcLogout};
+    static const ActAccountHooks kAccount = {GcCreateAccount,  GcSetAccountAddress,
+                                             GcCancelRequests, GcLogout,
+                                             UiUrlOpen,        GcAccountContentQuery};
     ActAccountSetHooks(&kAccount);
     // The skill descriptions wait for the skill UI (ZvWaiting).
     ActSkillOfferSetHooks(nullptr);

@@ -18,6 +18,7 @@ struct State {
     char16_t character[GC_CHAR_NAME_CHARS] = {};
     char16_t security[GC_CHAR_NAME_CHARS] = {};
     uint32_t accountTerritory = 0;
+    uint32_t accountType = 0;
     uint32_t territory = 0;
     uint32_t region = 0;
     uint32_t counter = 0;
@@ -110,6 +111,7 @@ void pSetEntitlements(const GcEntitlement* e, uint32_t count) {
 void GcAccountApplyLogin(const GcLoginAnswer* a) {
     State& s = pS();
     s.accountTerritory = a->territory;
+    s.accountType = a->type;
     s.territory = a->territory;
     s.region = a->region;
     MemCopy(s.sessionValue, a->sessionValue, 16);
@@ -167,6 +169,7 @@ void GcAccountLogoutClear() {
     GcWipe(s.sessionValue, sizeof(s.sessionValue));
     s.characters.Free();
     s.renamesUsed = 0;
+    s.accountType = 0;
     s.access = s.features = s.accessEffective = s.featuresEffective = 0;
 }
 
@@ -237,6 +240,7 @@ uint32_t GcGetAccountEntitlement(uint16_t id) {
 }
 
 uint32_t GcGetAccountTerritory() { return pS().accountTerritory; }
+uint32_t GcGetAccountType() { return pS().accountType; }
 uint32_t GcGetTerritory() { return pS().territory; }
 void GcSetTerritory(uint32_t territory) {
     if (territory != GC_TERRITORY_CURRENT) pS().territory = territory;

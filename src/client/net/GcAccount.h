@@ -50,6 +50,7 @@ struct GcEntitlement {
 // What a successful login answer carries into the account state.
 struct GcLoginAnswer {
     uint32_t territory;
+    uint32_t type;  // the account's type word (the answer's third word)
     uint32_t region;
     uint32_t counter;
     uint64_t access;
@@ -128,6 +129,8 @@ uint64_t GcGetAccountAccess(uint32_t effective);
 uint64_t GcGetAccountFeatures(uint32_t effective);
 uint32_t GcGetAccountEntitlement(uint16_t id);
 uint32_t GcGetAccountTerritory();
+// The account's type word from the login answer; 0 when logged out.
+uint32_t GcGetAccountType();
 uint32_t GcGetTerritory();
 void GcSetTerritory(uint32_t territory);
 uint32_t GcGetAccountRegion();

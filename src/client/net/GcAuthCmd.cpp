@@ -464,6 +464,7 @@ uint32_t pOnLogin(const uint32_t* m, void* owner) {
     const uint32_t id = in.U32();
     a.territory = in.U32();
     const uint32_t word3 = in.U32();
+    a.type = word3;
     a.access = in.U64();
     a.features = in.U64();
     in.Bytes(a.sessionValue, 16);

@@ -56,6 +56,8 @@
 #include "Products/Zv/Av/CpsData.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Products/Zv/Pregame/UiChModel.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Products/Zv/Pregame/UiAccountEdit.h"
 #include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiCharSelDlg.h"
 #include "Products/Zv/Pregame/UiGame.h"
@@ -795,6 +797,29 @@ TEST_F(ZvGameFlowWine, TheGameViewWalksByKeysAndMouse) {
         gamepeer::Conn() = nullptr;
         CharCliShutdown();
         AgWorldShutdown();
+    });
+}
+
+// Account management from character selection: the selection screen's
+// account button opens the account window over the game root (the local
+// world's account type gives the default topics), Cancel closes it.
+TEST_F(ZvGameFlowWine, SelectionOpensAccountManagement) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    InContext([&] {
+        ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
+        const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
+        FrNotifyParent(FrGetChild(selection, UI_CHSEL_CHILD_EDIT_ACCOUNT), 6, 0, 0);
+        const FrameId edit = FrGetChild(Game(), UI_GAME_CHILD_ACCOUNT_EDIT);
+        ASSERT_NE(edit, 0u) << "no account window";
+        EXPECT_EQ(UiGetState(), UI_STATE_ACCOUNT);
+        EXPECT_NE(FrGetChild(edit, ACT_EDIT_TYPE_ACCOUNT_NAME), 0u);
+        EXPECT_NE(FrGetChild(edit, ACT_EDIT_TYPE_PASSWORD), 0u);
+        EXPECT_FALSE(FrIsEnabled(FrGetChild(edit, ACT_EDIT_BTN_NEXT)));
+        CtlSend64(FrGetChild(edit, ACT_EDIT_TYPE_PASSWORD));
+        EXPECT_TRUE(FrIsEnabled(FrGetChild(edit, ACT_EDIT_BTN_NEXT)));
+        CtlSend64(FrGetChild(edit, ACT_EDIT_BTN_CANCEL));
+        EXPECT_FALSE(FrIsEnabled(edit)) << "the closed window fades out";
     });
 }
 

@@ -520,7 +520,7 @@ uint32_t pWaiterProc(FrameMsg* msg, FrWord w, FrWord l) {
 }
 
 // The account screens' calls into the server client and the skill UI.
-static_assert(sizeof(ActAccountHooks) == 4 * sizeof(void*),
+static_assert(sizeof(ActAccountHooks) == 6 * sizeof(void*),
               "a slot of ActAccountHooks is not walked");
 void pWalk(const ActAccountHooks& t, std::vector<Slot>* out) {
     const char* const table = "ActAccountHooks";
@@ -528,6 +528,8 @@ void pWalk(const ActAccountHooks& t, std::vector<Slot>* out) {
     pAdd(out, table, "setAddress", t.setAddress != nullptr);
     pAdd(out, table, "cancelRequests", t.cancelRequests != nullptr);
     pAdd(out, table, "logout", t.logout != nullptr);
+    pAdd(out, table, "openUrl", t.openUrl != nullptr);
+    pAdd(out, table, "contentQuery", t.contentQuery != nullptr);
 }
 static_assert(sizeof(ActSkillOfferHooks) == 1 * sizeof(void*),
               "a slot of ActSkillOfferHooks is not walked");

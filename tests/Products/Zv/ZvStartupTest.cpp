@@ -485,3 +485,14 @@ TEST_F(ZvStartupTest, ProgramTableRunsWithItsNullSlots) {
     FileArchiveSetDefault(nullptr);
     HandleClose(archive);
 }
+
+// The login screen's diagnostic button: the report goes into the user folder.
+TEST_F(ZvStartupTest, NetDiagReportsIntoTheUserFolder) {
+    ZvRunNetDiag();
+    // The path joins the user folder and the log name with the host's separator.
+    for (std::string& step : g_steps)
+        for (char& ch : step)
+            if (ch == '\\') ch = '/';
+    EXPECT_EQ(g_steps,
+              (std::vector<std::string>{"getUserDir(260)", "diagRunDialog(U/NetworkDiag.log)"}));
+}

@@ -84,6 +84,19 @@ TEST(GcAccountRules, PingHistory) {
     GcAccountShutdown();
 }
 
+// The account type is the login answer's word until the logout.
+TEST(GcAccountType, KeptFromTheLoginUntilTheLogout) {
+    GcAccountShutdown();
+    EXPECT_EQ(GcGetAccountType(), 0u);
+    GcLoginAnswer a{};
+    a.type = 12;
+    GcAccountApplyLogin(&a);
+    EXPECT_EQ(GcGetAccountType(), 12u);
+    GcAccountLogoutClear();
+    EXPECT_EQ(GcGetAccountType(), 0u);
+    GcAccountShutdown();
+}
+
 TEST(GcGameHello, BytesAndPlayMessageChoice) {
     GcAccountShutdown();
     GcLoginAnswer a{};

@@ -13,18 +13,26 @@
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlImageList.h"
+#include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrContent.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrTex.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexProc.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrModel.h"
+#include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/GmName.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiInterfaceState.h"
+#include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Ui/UiWait.h"
 #include "client/game/ConstText.h"
 #include "client/net/GcAccount.h"
@@ -35,6 +43,9 @@ namespace {
 constexpr uint32_t kStateFile = 157942;
 constexpr uint32_t kCountryCodeNone = '_' | ('_' << 8);
 constexpr float kCountryListHeight = 160;
+constexpr uint32_t kStartBannerFile = 192400;
+// The font of the pages' headers and explanations.
+constexpr uint32_t kHeaderFont = 8;
 
 // ---- Hooks ------------------------------------------------------------------------------
 
@@ -117,8 +128,9 @@ struct CEmailPage {
     FrameId Child(uint32_t id) const { return FrGetChild(frame, id); }
 
     void OnCreate(FrWord) {
-        FrCreate(frame, 0, ACT_CREMAIL_POLICY, CtlTextProc,
-                 reinterpret_cast<FrWord>(TextEncodeId(54)), u"EmailPolicyText");
+        FrSetFont(FrCreate(frame, 0, ACT_CREMAIL_POLICY, CtlTextProc,
+                           reinterpret_cast<FrWord>(TextEncodeId(54)), u"EmailPolicyText"),
+                  kHeaderFont);
         pLabel(frame, ACT_CREMAIL_EXPLAIN, 31429, u"EmailExplain");
         pLabel(frame, ACT_CREMAIL_EMAIL_TEXT, 55, u"EmailText");
         pBorder(frame, ACT_CREMAIL_BORDER);
@@ -144,6 +156,7 @@ struct CEmailPage {
             pStateImage(frame, ACT_CREMAIL_IMG_FIRST + i, kImages[i]);
         }
         FrPushHandler(frame, CtlDefProc, 0);
+        FrPushHandler(frame, ActPageBanner, 4);
         FrSetForm(frame, u"ActCrEmail");
     }
 
@@ -221,8 +234,9 @@ struct CAddressPage {
     FrameId Countries() const { return Child(ACT_CRADDR_COUNTRY); }
 
     void OnCreate(FrWord) {
-        FrCreate(frame, 0, ACT_CRADDR_EXPLAIN, CtlTextProc,
-                 reinterpret_cast<FrWord>(TextEncodeId(44)), u"AddressExplainText");
+        FrSetFont(FrCreate(frame, 0, ACT_CRADDR_EXPLAIN, CtlTextProc,
+                           reinterpret_cast<FrWord>(TextEncodeId(44)), u"AddressExplainText"),
+                  kHeaderFont);
         pBorder(frame, ACT_CRADDR_BORDER);
         for (const AddressField& f : kAddressFields) {
             pLabel(frame, f.label, f.labelText, f.labelName);
@@ -243,6 +257,7 @@ struct CAddressPage {
                  reinterpret_cast<FrWord>(TextEncodeId(43)), u"ErrorAddress");
         pStateImage(frame, ACT_CRADDR_IMG, u"ErrorAddressImg");
         FrPushHandler(frame, CtlDefProc, 0);
+        FrPushHandler(frame, ActPageBanner, 5);
         FrSetForm(frame, u"ActCrAddress");
     }
 
@@ -335,8 +350,21 @@ struct CStartPage {
         const FrameId create =
             FrCreate(frame, 0x10000, ACT_START_BTN_CREATE, UiCtlBtn, 0, u"BtnCreate");
         CtlBtnSetText(create, TextEncodeId(162));
-        FrCreate(frame, 0, ACT_START_HEADER, CtlTextProc,
-                 reinterpret_cast<FrWord>(TextEncodeId(160)), u"Header");
+        // The banner shows the whole of its 512 x 64 texture.
+        const FrameId banner = FrCreate(frame, 0, ACT_START_BANNER, CtlImgProc, 0, u"ImgBanner");
+        FrSetZOrder(banner, 1);
+        char16_t name[8];
+        FileMakeName(kStartBannerFile, name);
+        if (HFrMaterial m = FrModelTextureMaterial(name, 7, 0)) {
+            const float size[2] = {512, 64}, whole[2] = {1, 1}, origin[2] = {0, 0};
+            CtlImgSetImage(banner, m, size, whole, origin);
+            HandleClose(m);
+        } else {
+            LogPrintfA(kLogError, "ActCreate: banner (file %u) missing", kStartBannerFile);
+        }
+        FrSetFont(FrCreate(frame, 0, ACT_START_HEADER, CtlTextProc,
+                           reinterpret_cast<FrWord>(TextEncodeId(160)), u"Header"),
+                  kHeaderFont);
         FrSetForm(frame, u"ActCreate-CreateLogin");
     }
 
@@ -361,11 +389,9 @@ struct PageDef {
 };
 constexpr uint32_t kAll = 7, kStart = 1, kAddress = 2, kEmail = 4;
 
-uint32_t pBottomBar(FrameMsg* msg, FrWord w, FrWord l) { return FrDefProc(msg, w, l); }
-
 const PageDef kPages[] = {
     {ACT_CREATE_ADDRESS, u"Address", ActCrAddress, kAddress, 0, 1, 0, 1, 0, 0},
-    {ACT_CREATE_BOTTOM_BAR, u"BottomBar", pBottomBar, kAll, -1, 0, 0, 0, 0, 0},
+    {ACT_CREATE_BOTTOM_BAR, u"BottomBar", ActBottomBar, kAll, -1, 0, 0, 0, 0, 0},
     {ACT_CREATE_EMAIL, u"Email", ActCrEmail, kEmail, 0, 1, 0, 1, 0, 0},
     {ACT_CREATE_BTN_CANCEL, u"BtnCancel", UiCtlBtn, kStart, 1, 0, 0, 0, 0x8800, 24},
     {ACT_CREATE_BTN_CREATE, u"BtnCreate", UiCtlBtn, kEmail, 1, 0, 1, 0, 0x9000, 447},
@@ -388,19 +414,13 @@ struct CCreate {
 
     void OnCreate(FrWord) {
         createMode = 1;
-        history = new (MemAlloc(sizeof(UiInterfaceState), 0, __FILE__, __LINE__))
-            UiInterfaceState(ACT_CREATE_STATES, ACT_CREATE_STATE_START);
+        history = ActHistoryNew(ACT_CREATE_STATES, ACT_CREATE_STATE_START);
         FrSubscribe(frame, FR_MSG_PLATFORM_EVENT);
         FrSubscribe(frame, FR_MSG_LOCALE_CHANGED);
         Refresh();
     }
 
-    ~CCreate() {
-        if (history) {
-            history->~UiInterfaceState();
-            MemFree(history);
-        }
-    }
+    ~CCreate() { ActHistoryFree(history); }
 
     bool HasForward() const {
         if (history->current == ACT_CREATE_STATE_EMAIL) return emailReady != 0;
@@ -569,6 +589,49 @@ struct CCreate {
 
 const char kCountryFirst[][3] = {"__", "CA", "FR", "DE", "IT", "ES", "GB", "US"};
 
+// ---- The page banner -------------------------------------------------------------------
+
+constexpr uint32_t kBannerFiles[2] = {191398, 191400};
+constexpr uint32_t kBannerTextureFlags = GR_TEX_NO_REDUCE | GR_TEX_SINGLE_LEVEL | GR_TEX_LOCKABLE;
+constexpr uint32_t kBannerVariants = 6;
+constexpr float kBannerHue[kBannerVariants] = {0, -3.0f, -1.6f, 0, -3.0f, -2.5f};
+constexpr float kBannerSaturation[kBannerVariants] = {1.0f, 1.0f, 0.46f, 1.0f, 1.0f, 1.0f};
+
+// One recoloured material per variant, made on first use and kept until the
+// handler's class stops. The file's texture is shared by name, so each
+// variant recolours its own view of it.
+HGrMaterial& pBannerMaterial(uint32_t index) {
+    static HGrMaterial materials[kBannerVariants] = {};
+    return materials[index];
+}
+
+HGrMaterial pBannerGet(const ActPageBannerVariant& v) {
+    HGrMaterial& m = pBannerMaterial(v.index);
+    if (m) return m;
+    char16_t name[8];
+    FileMakeName(v.file, name);
+    HGrTexture file = GrTextureCreateFromFile(name, kBannerTextureFlags);
+    if (!file) {
+        LogPrintfA(kLogError, "ActPageBanner: texture file %u missing", v.file);
+        return nullptr;
+    }
+    HGrTexture own = GrTextureDuplicate(file);
+    HandleClose(file);
+    GrTextureAdjustColor(own, 0.0f, 1.0f, v.hue, v.saturation, 1.0f);
+    const uint32_t op = 7, arg = 18;
+    m = GrMatCreate(1, &own, &op, &arg, nullptr, nullptr, 0x3E0, 0);
+    HandleClose(own);
+    return m;
+}
+
+void pBannerRelease() {
+    for (uint32_t i = 0; i < kBannerVariants; ++i) {
+        HGrMaterial& m = pBannerMaterial(i);
+        if (m) HandleClose(m);
+        m = nullptr;
+    }
+}
+
 }  // namespace
 
 void ActAccountSetHooks(const ActAccountHooks* hooks) {
@@ -576,6 +639,14 @@ void ActAccountSetHooks(const ActAccountHooks* hooks) {
 }
 
 const ActAccountHooks& ActAccountGetHooks() { return pHooks(); }
+
+void ActAccountOpenUrl(uint32_t page) {
+    pHooks().openUrl ? pHooks().openUrl(page) : UiUrlOpen(page);
+}
+
+void ActAccountQueryContent() {
+    pHooks().contentQuery ? pHooks().contentQuery() : GcAccountContentQuery();
+}
 
 uint32_t ActEmailCheck(const char16_t* email, const char16_t* emailAgain, const char16_t* password,
                        const char16_t* passwordAgain) {
@@ -614,6 +685,53 @@ uint32_t ActCountryCompare(const char16_t* nameA, uint32_t valueA, const char16_
         break;
     }
     return StrCmpIW(nameA ? nameA : u"", nameB ? nameB : u"") > 0 ? 1u : 0u;
+}
+
+ActPageBannerVariant ActPageBannerGetVariant(uint32_t flags) {
+    const uint32_t second = flags & 1;
+    const uint32_t tint = (flags & 4) ? 1 : (flags & 8) ? 2 : 0;
+    const uint32_t index = tint + 3 * second;
+    return {kBannerFiles[second], index, kBannerHue[index], kBannerSaturation[index]};
+}
+
+void ActPageBannerRect(const float c[4], float out[4]) {
+    out[0] = c[0];
+    out[1] = c[3] - 380;
+    out[2] = c[2] - 8;
+    out[3] = c[3];
+}
+
+uint32_t ActPageBanner(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CLASS_STOP) pBannerRelease();
+    if (msg->msgId == FR_MSG_PAINT && w) {
+        const auto* p = reinterpret_cast<const FramePaintInfo*>(w);
+        if (p->layerMask & 1u) {
+            const ActPageBannerVariant v = ActPageBannerGetVariant(msg->flags);
+            if (HGrMaterial m = pBannerGet(v)) {
+                float rect[4];
+                ActPageBannerRect(p->clientRect, rect);
+                const float whole[2] = {1, 1}, origin[2] = {0, 0};
+                FrContentAddQuad(msg->frameId, rect, m, whole, origin, 1, nullptr);
+            }
+        }
+    }
+    return FrDefProc(msg, w, l);
+}
+
+UiInterfaceState* ActHistoryNew(uint32_t count, uint32_t initial) {
+    return new (MemAlloc(sizeof(UiInterfaceState), 0, __FILE__, __LINE__))
+        UiInterfaceState(count, initial);
+}
+
+void ActHistoryFree(UiInterfaceState* history) {
+    if (!history) return;
+    history->~UiInterfaceState();
+    MemFree(history);
+}
+
+uint32_t ActBottomBar(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_HIT_TEST) return 0;
+    return FrDefProc(msg, w, l);
 }
 
 uint32_t ActCreate(FrameMsg* msg, FrWord w, FrWord l) {

@@ -143,11 +143,40 @@ struct ActAccountHooks {
     void (*setAddress)(const char16_t* const strings[7]);
     void (*cancelRequests)(uint32_t kind);
     void (*logout)();
+    void (*openUrl)(uint32_t page);  // a web page of the link table
+    void (*contentQuery)();          // the account's timed content (event 25)
 };
 void ActAccountSetHooks(const ActAccountHooks* hooks);
 const ActAccountHooks& ActAccountGetHooks();
+// The hooks' calls, for the account screens.
+void ActAccountOpenUrl(uint32_t page);
+void ActAccountQueryContent();
+
+// The page history of an account screen, in the module's memory.
+struct UiInterfaceState;
+UiInterfaceState* ActHistoryNew(uint32_t count, uint32_t initial);
+void ActHistoryFree(UiInterfaceState* history);
 
 uint32_t ActCreate(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t ActCreateLogin(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t ActCrEmail(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t ActCrAddress(FrameMsg* msg, FrWord w, FrWord l);
+
+// The banner the account pages paint along their top edge: handler flag
+// bit 0 chooses the texture file, bits 2 and 3 the tint.
+struct ActPageBannerVariant {
+    uint32_t file;
+    uint32_t index;  // tint + 3 x bit 0
+    float hue;       // radians
+    float saturation;
+};
+ActPageBannerVariant ActPageBannerGetVariant(uint32_t handlerFlags);
+// Where the banner goes in a content rectangle {x0, y0, x1, y1}: a band 380
+// units high along its y1 (top) edge, ending 8 units before its right edge.
+void ActPageBannerRect(const float content[4], float out[4]);
+// Handler pushed on a page: paints the banner of its flags on layer 1.
+uint32_t ActPageBanner(FrameMsg* msg, FrWord w, FrWord l);
+
+// The bottom strip of the pregame and account screens: it lies behind the
+// other children (z-order -1) and takes no mouse input.
+uint32_t ActBottomBar(FrameMsg* msg, FrWord w, FrWord l);

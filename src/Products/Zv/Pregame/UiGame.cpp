@@ -7,6 +7,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Pregame/UiAccount.h"
+#include "Products/Zv/Pregame/UiAccountEdit.h"
 #include "Products/Zv/Pregame/UiPlaceholder.h"
 #include "Products/Zv/Pregame/UiSkillOffer.h"
 #include "Products/Zv/Pregame/UiPregame.h"
@@ -198,7 +199,7 @@ void pOpenAccount(FrameId game, uint32_t child, uint32_t style, FrWord arg) {
     FrSendMsg(pPregame(game), UI_PREGAME_MSG_SHOW, 0, 0);
     // A finished account screen stays (fading out) until the next one opens.
     if (const FrameId old = pChild(game, child)) FrDestroy(old);
-    const FrameProc proc = child == UI_GAME_CHILD_ACCOUNT_CREATE ? ActCreate : UiPlaceholderProc;
+    const FrameProc proc = child == UI_GAME_CHILD_ACCOUNT_CREATE ? ActCreate : ActEdit;
     FrCreate(game, style | FRAME_STYLE_FILL_PARENT, child, proc, arg, nullptr);
 }
 

@@ -3,13 +3,17 @@
 #include <cstring>
 
 #include "Base/rtl/ByteIo.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlImg.h"
+#include "Engine/Controls/CtlImageList.h"
 #include "Engine/Controls/CtlTextBtn.h"
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrContent.h"
@@ -17,11 +21,18 @@
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrNonclient.h"
+#include "Engine/frame/FrModel.h"
+#include "Engine/frame/FrText.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/sound/SndMain.h"
+#include "Products/Zv/Pregame/UiAccount.h"
 #include "Products/Zv/Pregame/UiLoginCtl.h"
 #include "Products/Zv/Pregame/UiLoginFollow.h"
 #include "Products/Zv/Pregame/UiMotd.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/GmName.h"
 #include "Products/Zv/Ui/UiCtlUrl.h"
@@ -39,11 +50,37 @@
 
 namespace {
 
+// The rating notice: its image list, the reason picture and its text.
+constexpr uint32_t kRatingFile = 106033, kRatingBorderFile = 296233, kRatingCell = 2;
+constexpr uint32_t kTextRating = 73187, kRatingTextStyle = 0x1000, kRatingFont = 7;
+constexpr uint32_t kRatingTextFlags = 8;
+
+// The reason picture's border: a nine-part frame around it, 3 units out at
+// the sides, 5 below and 12 above.
+uint32_t pRatingBorder(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_PAINT && w) {
+        const auto* p = reinterpret_cast<const FramePaintInfo*>(w);
+        if (p->layerMask & 1u) {
+            const float* c = p->clientRect;
+            const float rect[4] = {c[0] - 3, c[1] - 5, c[2] + 3, c[3] + 12};
+            char16_t name[8];
+            FileMakeName(kRatingBorderFile, name);
+            const uint32_t tex[2] = {128, 128};
+            FrContentAddBorderThirds(msg->frameId, rect, name, tex, 7, 0, 0, nullptr);
+        }
+    } else if (msg->msgId == FR_MSG_GET_MARGINS && l) {
+        *reinterpret_cast<FrameRect*>(l) = FrameRect{9, 10, 9, 3};
+        return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
+
 constexpr uint32_t kEvtOpenOptions = 0x1000016b;
 constexpr uint32_t kMsgAutoLogin = 73;  // the pregame frame's {e-mail, password, character}
 constexpr uint32_t kTextOptions = 1345, kTextLogin = 173, kTextCreate = 174, kTextForgot = 177;
 constexpr uint32_t kTextTerritory = 47364, kTextBadAccount = 1276, kTextValidated = 338;
 constexpr uint32_t kTextEmailChanged = 315;
+constexpr uint32_t kTextNetDiag = 82770, kNetDiagFadeMs = 100;
 constexpr uint32_t kTextIdsWithCaption = 100267;
 constexpr uint32_t kPageForgot = 17, kLinkSupport = 13;
 constexpr uint32_t kStyleLoginBtn = 0x89002, kStyleOptionsBtn = 0x8000;
@@ -66,6 +103,12 @@ uint32_t pLogin(const char16_t* account, const char16_t* password, const char16_
     return GcLogin(account, password, character, security, usePortal);
 }
 void pLogout() { pHooks().logout ? pHooks().logout() : GcLogout(); }
+void pRunNetDiag() {
+    if (pHooks().runNetDiag)
+        pHooks().runNetDiag();
+    else
+        LogPrintfA(kLogError, "ActDlgLogin: no network diagnostic");
+}
 void pCancel(uint32_t kind) {
     pHooks().cancelRequests ? pHooks().cancelRequests(kind) : GcCancelRequests(kind);
 }
@@ -184,7 +227,13 @@ struct CLoginDialog {
         const FrameId forgot =
             FrCreate(frame, 0, ACT_DLG_LOGIN_BTN_FORGOT, CtlTextBtnProc, 0, u"BtnForgot");
         CtlTextBtnMsg73(forgot, TextEncodeId(kTextForgot));
-        FrCreate(frame, 0, ACT_DLG_LOGIN_URL_SUPPORT, UiCtlUrl, kLinkSupport, u"UrlSupport");
+        const FrameId diag =
+            FrCreate(frame, 0, ACT_DLG_LOGIN_BTN_NETDIAG, CtlTextBtnProc, 0, u"BtnNetDiag");
+        CtlTextBtnMsg73(diag, TextEncodeId(kTextNetDiag));
+        const FrameId support =
+            FrCreate(frame, 0, ACT_DLG_LOGIN_URL_SUPPORT, UiCtlUrl, kLinkSupport, u"UrlSupport");
+        // The text buttons and the link carry a bullet left of their text.
+        for (const FrameId f : {create, forgot, diag, support}) FrPushHandler(f, UiArtBullet, 0);
         accountStatus = 0;
         FrSetForm(frame, u"ActDlgLogin");
         FrSubscribe(frame, FR_MSG_LOCALE_CHANGED);
@@ -301,6 +350,12 @@ struct CLoginDialog {
                     const uint32_t mode = CtlQuery72Args(FrGetChild(frame, ACT_DLG_LOGIN_TERRITORY),
                                                          static_cast<uint32_t>(n->word1));
                     FrSendMsg(Control(), ACT_LOGIN_MSG_SUFFIX_MODE, mode, 0);
+                }
+                break;
+            case ACT_DLG_LOGIN_BTN_NETDIAG:
+                if (n->code == FR_NOTIFY_ACTIVATED) {
+                    SndStopAll(kNetDiagFadeMs);
+                    pRunNetDiag();
                 }
                 break;
             case ACT_DLG_LOGIN_BTN_FORGOT:
@@ -473,16 +528,58 @@ struct CLoginFrame {
         const FrameId options =
             FrCreate(frame, kStyleOptionsBtn, ACT_FR_LOGIN_OPTIONS, UiCtlBtn, 0, u"OptionsBtn");
         CtlBtnSetText(options, TextEncodeId(kTextOptions));
+        FrSetZOrder(FrCreate(frame, 0, ACT_FR_LOGIN_BOTTOM_BAR, ActBottomBar, 0, u"BottomBar"), -1);
         serverRegion = -1;
         localeRating = 0;
         FrSubscribe(frame, FR_MSG_PLATFORM_EVENT);
         const int32_t region = pServerRegion();
         if (region != -1) serverRegion = region;
+        UpdateRating();
         accountStatus = 0;
         ShowLogin();
         if (!Child(ACT_FR_LOGIN_MOTD)) FrCreate(frame, 0, ACT_FR_LOGIN_MOTD, ActMotd, 0, u"Motd");
         FrSetForm(frame, u"ActFrLogin");
         FrSubscribe(frame, FR_MSG_LOCALE_CHANGED);
+    }
+
+    // The rating notice: shown while the effective region (the server's,
+    // else the locale's) is 1, rebuilt when it changes.
+    void UpdateRating() {
+        const int32_t r = serverRegion != -1 ? serverRegion : localeRating;
+        if (const FrameId notice = Child(ACT_FR_LOGIN_RATING))
+            if (int32_t(FrGetUserData(notice)) == r) return;
+        for (uint32_t id :
+             {ACT_FR_LOGIN_RATING, ACT_FR_LOGIN_RATING_REASON, ACT_FR_LOGIN_RATING_TEXT})
+            if (const FrameId f = Child(id)) FrDestroy(f);
+        if (r == 1) {
+            char16_t name[8];
+            FileMakeName(kRatingFile, name);
+            const uint32_t cell[2] = {85, 128}, sheet[2] = {256, 128};
+            HFrameImageList list = FrImageListLoad(19, 7, 18, cell, sheet, name, 3);
+            const FrameId reason =
+                FrCreate(frame, 0, ACT_FR_LOGIN_RATING_REASON, CtlImgProc, 0, u"RatingKoreaReason");
+            FrPushHandler(reason, pRatingBorder, 0);
+            if (HFrMaterial m = FrModelTextureMaterial(name, 7, 0)) {
+                const float size[2] = {167, 128}, uv[2] = {167.0f / 256, 1}, origin[2] = {0, 0};
+                CtlImgSetImage(reason, m, size, uv, origin);
+                HandleClose(m);
+            }
+            if (list) {
+                const FrameId notice =
+                    FrCreate(frame, 0, ACT_FR_LOGIN_RATING, CtlImageListProc, 0, u"RatingKorea");
+                CtlSend67Args2(notice, list, kRatingCell);
+                FrSetUserData(notice, 1);
+                HandleClose(list);  // the image keeps its own reference
+            } else {
+                LogPrintfA(kLogError, "ActFrLogin: rating images (file %u) missing", kRatingFile);
+            }
+            const FrameId text =
+                FrCreate(frame, kRatingTextStyle, ACT_FR_LOGIN_RATING_TEXT, CtlTextProc,
+                         reinterpret_cast<FrWord>(TextEncodeId(kTextRating)), u"RatingKoreaTxt");
+            FrSetFont(text, kRatingFont);
+            FrSendMsg(text, CTLTEXT_SETSTYLE, kRatingTextFlags, 0);
+        }
+        FrSetForm(frame, u"ActFrLogin");
     }
 
     void OnLoginAccepted(const ActLoginResult* r) {
@@ -592,7 +689,10 @@ struct CLoginFrame {
         const Posted p = pPosted(w);
         uint32_t v = 0;
         if (p.code == GC_EVENT_SESSION) {
-            if (pWord(p, &v)) serverRegion = int32_t(v);
+            if (pWord(p, &v)) {
+                serverRegion = int32_t(v);
+                UpdateRating();
+            }
         } else if (p.code == UI_MOTD_EVENT_STORED) {
             if (!Child(ACT_FR_LOGIN_MOTD)) {
                 FrCreate(frame, 0, ACT_FR_LOGIN_MOTD, ActMotd, 0, u"Motd");
@@ -611,8 +711,23 @@ struct CLoginFrame {
         }
     }
 
+    void PaintLogo(const FramePaintInfo* p) {
+        if (!(p->layerMask & 1u)) return;
+        const ActLogoVariant& v =
+            ActLogoGetVariant(ActLogoLanguageIndex(TextGetLanguage(), UiLanguageGetUser()));
+        float rect[4];
+        ActLogoRect(v, p->width, p->height, rect);
+        char16_t name[8];
+        FileMakeName(v.file, name);
+        const uint32_t size[2] = {v.width, v.height}, origin[2] = {0, 0};
+        FrContentAddTexture(frame, rect, name, size, origin, size, 7, 0, 0, nullptr);
+    }
+
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
         switch (msg->msgId) {
+            case FR_MSG_PAINT:
+                if (w) PaintLogo(reinterpret_cast<const FramePaintInfo*>(w));
+                break;
             case FR_MSG_SHOW_CHANGED:
                 if (w) ShowLogin();
                 break;
@@ -672,4 +787,27 @@ uint32_t ActFrLogin(FrameMsg* msg, FrWord w, FrWord l) {
 void ActFrLoginSendPassword(FrameId loginFrame, const char16_t* password) {
     if (const FrameId dialog = FrGetChild(loginFrame, ACT_FR_LOGIN_DIALOG))
         FrSendMsg(dialog, ACT_DLG_LOGIN_MSG_PASSWORD, reinterpret_cast<FrWord>(password), 0);
+}
+
+namespace {
+const ActLogoVariant kLogos[3] = {
+    {134737, 512, 128, -18},
+    {164309, 512, 256, 0},
+    {199311, 512, 256, 26},
+};
+}  // namespace
+
+uint32_t ActLogoLanguageIndex(uint32_t textLanguage, uint32_t userLanguage) {
+    if (textLanguage == 6 || userLanguage == 6) return 1;
+    if (textLanguage == 7 || userLanguage == 7) return 2;
+    return 0;
+}
+
+const ActLogoVariant& ActLogoGetVariant(uint32_t index) { return kLogos[index < 3 ? index : 0]; }
+
+void ActLogoRect(const ActLogoVariant& v, float width, float height, float out[4]) {
+    out[0] = width / 2 - float(v.width) / 2;
+    out[1] = height + v.offset - float(v.height);
+    out[2] = width / 2 + float(v.width) / 2;
+    out[3] = height + v.offset;
 }

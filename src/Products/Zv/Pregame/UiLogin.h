@@ -22,10 +22,13 @@
 enum : uint32_t {
     ACT_FR_LOGIN_BOTTOM_BAR = 0,
     ACT_FR_LOGIN_HIDE_UI = 1,
+    ACT_FR_LOGIN_RATING = 2,
+    ACT_FR_LOGIN_RATING_REASON = 3,
     ACT_FR_LOGIN_MOTD = 4,
     ACT_FR_LOGIN_OPTIONS = 5,
     ACT_FR_LOGIN_BOX_VALIDATED = 6,
     ACT_FR_LOGIN_MATRIX_ERROR = 7,
+    ACT_FR_LOGIN_RATING_TEXT = 9,
     ACT_FR_LOGIN_EULA = 10,
     ACT_FR_LOGIN_DIALOG = 11,
     ACT_FR_LOGIN_MATRIX = 12,
@@ -52,6 +55,7 @@ enum : uint32_t {
     ACT_DLG_LOGIN_TXT_TERRITORY = 5,
     ACT_DLG_LOGIN_BTN_FORGOT = 6,
     ACT_DLG_LOGIN_URL_SUPPORT = 8,
+    ACT_DLG_LOGIN_BTN_NETDIAG = 9,
     ACT_DLG_LOGIN_WAIT = 10,
     ACT_DLG_LOGIN_BOX = 11,
 };
@@ -86,6 +90,8 @@ struct ActLoginHooks {
     int32_t (*serverRegion)(int32_t* region);
     void (*resendValidation)();
     void (*changeEmail)(const char16_t* address, const char16_t* password);
+    // The network diagnostic's window (null: not available, logged).
+    void (*runNetDiag)();
 };
 void ActLoginSetHooks(const ActLoginHooks* hooks);
 const ActLoginHooks& ActLoginGetHooks();
@@ -114,3 +120,18 @@ void ActFrLoginSendPassword(FrameId loginFrame, const char16_t* password);
 // The agreement version a territory's row asks for (0: none; only the
 // territories 0-6 have a row).
 uint32_t ActFrLoginEulaVersion(int32_t territory);
+
+// The game logo the login frame paints: a texture of width x height units
+// centred across the frame, its lower edge offset units above the top.
+struct ActLogoVariant {
+    uint32_t file;
+    uint32_t width, height;
+    float offset;
+};
+// Variant 1 when the text or the user's language is 6, else 2 when either
+// is 7, else 0.
+uint32_t ActLogoLanguageIndex(uint32_t textLanguage, uint32_t userLanguage);
+const ActLogoVariant& ActLogoGetVariant(uint32_t index);
+// Where the logo goes in a paint rectangle of width x height:
+// {W/2 - w/2, H + o - h, W/2 + w/2, H + o}.
+void ActLogoRect(const ActLogoVariant& v, float width, float height, float out[4]);

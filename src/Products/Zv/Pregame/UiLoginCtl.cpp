@@ -1,5 +1,7 @@
 #include "Products/Zv/Pregame/UiLoginCtl.h"
 
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlBtn.h"
@@ -10,14 +12,19 @@
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/GmName.h"
 #include "Products/Zv/Ui/UiStart.h"
+#include "client/core/CfgSettings.h"
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
+#include "client/net/GcAccount.h"
 #include "client/net/GcAuthCmd.h"
+#include "Products/Zv/Pregame/UiLogin.h"
 
 namespace {
 
@@ -27,7 +34,12 @@ constexpr uint32_t kLinkSecurity = 15;
 constexpr uint32_t kStyleLabel = 0x8000, kStyleRemember = 0x2000;
 constexpr uint32_t kStyleSecurityEntry = 0x24B800;
 constexpr uint32_t kAccountEntryStyle = 0x100000;
-constexpr uint32_t kMsgAccountText = 76, kMsgAccountMode = 77;
+constexpr uint32_t kMsgAccountText = 76, kMsgAccountMode = 77, kMsgAccountRefresh = 78;
+// The suffix label: child 0 of the account entry, white at alpha 96.
+constexpr uint32_t kSuffixLabel = 0, kSuffixLabelStyle = 0x8100, kSuffixNone = 7;
+constexpr uint8_t kSuffixColour[4] = {255, 255, 255, 96};
+constexpr float kSuffixGap = 4;
+constexpr uint32_t kSuffixChars = 32;
 constexpr uint32_t kWrapperChild = 0;
 
 // Marks the characters of the entry's text that an account name may not
@@ -47,26 +59,88 @@ void pMarkRefused(FrameId entry) {
 }
 
 // The account entry's instance: the suffix mode its owner chose (3: none
-// chosen yet). No regional account service is configured, so no mode adds
-// a suffix and the entry reports the name as typed.
+// chosen yet) and the suffix index its label shows (7: no label).
 struct CAccountEntry {
     FrameId frame;
     uint32_t mode;
+    uint32_t shown;
 
     static void ClassQuery(FrameClassInfo* info) {
         *info->baseProc = UiCtlEdit;
         *info->style |= kAccountEntryStyle;
     }
 
-    void OnCreate(FrWord) { mode = 3; }
+    FrameId Label() const { return FrGetChild(frame, kSuffixLabel); }
+
+    void OnCreate(FrWord) {
+        mode = 3;
+        shown = kSuffixNone;
+        FrSubscribe(frame, FR_MSG_LOCALE_CHANGED);
+        Update(false);
+    }
+
+    void Update(bool force) {
+        char16_t text[ACT_LOGIN_ACCOUNT_CHARS];
+        CtlEditGetText(frame, ACT_LOGIN_ACCOUNT_CHARS, text);
+        int32_t region = -1;
+        const ActLoginHooks& h = ActLoginGetHooks();
+        if ((h.serverRegion ? h.serverRegion(&region) : GcGetServerRegion(&region)) == -1)
+            region = -1;
+        const uint32_t s = ActAccountSuffixIndex(text, mode, TextGetLanguage(), region);
+        const char16_t* suffix = s ? ActAccountSuffixString(s) : nullptr;
+        if (!suffix) {
+            if (const FrameId label = Label()) FrDestroy(label);
+            shown = kSuffixNone;
+            return;
+        }
+        FrameId label = Label();
+        if (!label) {
+            label = FrCreate(frame, kSuffixLabelStyle, kSuffixLabel, CtlTextProc, 0, nullptr);
+            FrSendMsg(label, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(kSuffixColour), 0);
+            FrSetMouseFlags(label, 0, FR_MOUSE_DEFAULT | FR_MOUSE_WHEEL);
+        }
+        if (shown != s || force) {
+            CtlTextSetText(label, TextEncodeFmt(8, TEXT_PARAM_STR1, suffix, TEXT_PARAM_END));
+            shown = s;
+        }
+        Place();
+    }
+
+    // The label sits right of the typed text, over the entry's full height.
+    void Place() {
+        const FrameId label = Label();
+        if (!label) return;
+        char16_t text[ACT_LOGIN_ACCOUNT_CHARS];
+        CtlEditGetText(frame, ACT_LOGIN_ACCOUNT_CHARS, text);
+        FrSize size{};
+        FrGetGeometry(frame, nullptr, &size, nullptr, nullptr);
+        const float rect[4] = {0, 0, 100000, size.height};
+        const FrSize typed =
+            FrMeasureText(frame, text, StrLenW(text), rect, 16, FR_TEXT_FRAME_STYLE, 0, nullptr);
+        const float x = typed.width + kSuffixGap;
+        FrSetPosition(label, FrPoint{x, 0},
+                      FrSize{size.width > x ? size.width - x : 0, size.height});
+    }
+
+    void OnSystem(FrameMsg* msg, FrWord, FrWord) {
+        if (msg->msgId == FR_MSG_LOCALE_CHANGED) Update(false);
+    }
 
     void OnClassMsg(FrameMsg* msg, FrWord w, FrWord l) {
         if (msg->msgId == kMsgAccountText) {
             const uint32_t capacity = static_cast<uint32_t>(w);
             auto* out = reinterpret_cast<char16_t*>(l);
-            if (out && capacity) CtlEditGetText(frame, capacity, out);
+            if (!out || !capacity) return;
+            CtlEditGetText(frame, capacity, out);
+            const char16_t* suffix = shown != kSuffixNone ? ActAccountSuffixString(shown) : nullptr;
+            uint32_t n = StrLenW(out);
+            for (; suffix && *suffix && n + 1 < capacity; ++suffix) out[n++] = *suffix;
+            out[n] = 0;
         } else if (msg->msgId == kMsgAccountMode && w < 3) {
             mode = static_cast<uint32_t>(w);
+            Update(true);
+        } else if (msg->msgId == kMsgAccountRefresh) {
+            Update(false);
         }
     }
 };
@@ -177,8 +251,10 @@ struct CLoginControl {
             case ACT_LOGIN_EDIT_PASSWORD:
             case ACT_LOGIN_EDIT_SECURITY:
                 if (n->code == CTLEDIT_NOTIFY_CHANGED) {
-                    if (n->childId == ACT_LOGIN_EDIT_ACCOUNT)
+                    if (n->childId == ACT_LOGIN_EDIT_ACCOUNT) {
                         pMarkRefused(Entry(ACT_LOGIN_EDIT_ACCOUNT));
+                        FrSendMsg(Entry(ACT_LOGIN_EDIT_ACCOUNT), kMsgAccountRefresh, 0, 0);
+                    }
                     NotifyComplete();
                 } else if (n->code == CTLEDIT_NOTIFY_ENTER || n->code == CTLEDIT_NOTIFY_TAB) {
                     ActLoginFocusNext(frame);
@@ -292,4 +368,41 @@ void ActLoginFocusNext(FrameId control) {
     } else if (focus == security) {
         FrSetFocus(pUsable(account) ? account : password);
     }
+}
+
+uint32_t ActAccountSuffixIndex(const char16_t* text, uint32_t mode, uint32_t language,
+                               int32_t region) {
+    for (const char16_t* p = text; p && *p; ++p)
+        if (*p == u'@') return 0;
+    if (mode == 2) return 6;
+    if (mode == 1) return 5;
+    if (language == 1) return 1;
+    if (language == 6) return 3;
+    if (language == 8) return 4;
+    if (region == 1 || region == 3 || region == 4) return uint32_t(region);
+    return 0;
+}
+
+const char16_t* ActAccountSuffixString(uint32_t index) {
+    ASSERTMSG(index != 2 && index >= 1 && index <= 6, "ActAccountEntry: no such suffix");
+    static char16_t strings[7][kSuffixChars];
+    char key[24];
+    StrPrintfA(key, sizeof(key), "account.suffix%u", index);
+    const char* v = CfgSettingsGet(key);
+    if (!v || !v[0]) return nullptr;
+    // "@" and a domain of lower-case letters, digits, dots and dashes.
+    uint32_t n = 0;
+    bool ok = v[0] == '@';
+    for (; ok && v[n]; ++n) {
+        const char c = v[n];
+        ok = n + 1 < kSuffixChars &&
+             (n == 0 || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-');
+        strings[index][n] = char16_t(c);
+    }
+    if (!ok || n < 2) {
+        LogPrintfA(kLogError, "ActAccountEntry: setting %s refused", key);
+        return nullptr;
+    }
+    strings[index][n] = 0;
+    return strings[index];
 }

@@ -90,3 +90,13 @@ uint32_t ActAccountEntry(FrameMsg* msg, FrWord w, FrWord l);
 void ActLoginFocusNext(FrameId control);
 // The login control inside a wrapper (0 when there is none).
 FrameId ActLoginWrapperControl(FrameId wrapper);
+
+// The suffix the account entry shows behind a typed name: none (0) when the
+// name holds "@"; mode 2 gives 6, mode 1 gives 5; else text language 1, 6
+// and 8 give 1, 3 and 4; else a server region of 1, 3 or 4 (-1: unknown).
+uint32_t ActAccountSuffixIndex(const char16_t* text, uint32_t mode, uint32_t language,
+                               int32_t region);
+// The "@" domain of suffix index 1, 3, 4, 5 or 6 from the settings
+// ("account.suffix<index>"); null when the deployment sets none (or a
+// malformed one, logged).
+const char16_t* ActAccountSuffixString(uint32_t index);

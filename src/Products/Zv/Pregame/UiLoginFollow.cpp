@@ -12,6 +12,7 @@
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlGraphics.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextMl.h"
@@ -20,7 +21,11 @@
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrText.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/Controls/CtlFrameList.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Pregame/UiLogin.h"
@@ -283,12 +288,56 @@ struct CChangeEmail {
 
 constexpr uint32_t kMatrixEntryChars = ACT_MATRIX_ANSWER_CHARS + 1;  // with the terminator
 constexpr uint32_t kPadClear = 10;
+constexpr uint32_t kMatrixBackgroundFile = 282827;
 constexpr float kPadKey = 32;
+
+// The cells' shared materials: the header and challenge tints and the
+// card's background, made when the class starts and released when it ends.
+struct MatrixMaterials {
+    HFrMaterial tint[2];
+    HFrMaterial background;
+};
+MatrixMaterials& pMatrixMaterials() {
+    static MatrixMaterials m{};
+    return m;
+}
 
 // A cell of the drawn card: a text child (child 0) with its character.
 struct CMatrixCell {
     FrameId frame;
     uint32_t state;  // 0 plain, 1 header, 2 challenged
+
+    static void ClassStart() {
+        MatrixMaterials& m = pMatrixMaterials();
+        // {B, G, R, A} bytes of the solid-colour texture, as given.
+        static const uint8_t kTints[2][4] = {{255, 0, 0, 127}, {0, 255, 0, 127}};
+        const CtlGraphics& g = CtlGraphicsGet();
+        for (uint32_t i = 0; i < 2; ++i)
+            m.tint[i] = g.matCreateSolidColor ? g.matCreateSolidColor(kTints[i], 0, 0) : nullptr;
+        char16_t name[8];
+        FileMakeName(kMatrixBackgroundFile, name);
+        m.background = FrModelTextureMaterial(name, 7, 0);
+        if (!m.background)
+            LogPrintfA(kLogError, "ActMatrixCell: background (file %u) missing",
+                       kMatrixBackgroundFile);
+    }
+    static void ClassStop() {
+        MatrixMaterials& m = pMatrixMaterials();
+        for (HFrMaterial& t : m.tint) HandleCloseSafe(t);
+        HandleCloseSafe(m.background);
+        m = MatrixMaterials{};
+    }
+
+    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
+        if (msg->msgId != FR_MSG_PAINT || !w) return;
+        const auto* p = reinterpret_cast<const FramePaintInfo*>(w);
+        const MatrixMaterials& m = pMatrixMaterials();
+        const float whole[2] = {1, 1}, origin[2] = {0, 0};
+        if ((p->layerMask & 1u) && (state == 1 || state == 2) && m.tint[state - 1])
+            FrContentAddQuad(frame, p->frameRect, m.tint[state - 1], whole, origin, 0, nullptr);
+        if ((p->layerMask & 2u) && m.background)
+            FrContentAddQuad(frame, p->frameRect, m.background, whole, origin, 1, nullptr);
+    }
 
     void OnCreate(FrWord) {
         FrCreate(frame, 0x9080 | FRAME_STYLE_FILL_PARENT, 0, CtlTextProc, 0, nullptr);
@@ -481,6 +530,35 @@ struct CMatrixCard {
 // ---- End-user agreement --------------------------------------------------------------------
 
 constexpr uint32_t kEulaLanguages = 11;
+constexpr float kEulaSideRoom = 20, kEulaMaxHeight = 100000, kEulaLineGap = 2;
+constexpr uint32_t kEulaLayoutFlags = 4;
+
+// One line of the agreement: the laid-out line record (its characters stay
+// in the dialog's text, which outlives the list's items).
+struct CEulaLine {
+    FrameId frame;
+    FrTextLine line;
+
+    void OnCreate(FrWord w) {
+        const auto* l =
+            w ? reinterpret_cast<const FrTextLine*>(*reinterpret_cast<const FrWord*>(w)) : nullptr;
+        ASSERTMSG(l && l->first, "ActEulaLine: no line");
+        line = *l;
+    }
+
+    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
+        if (msg->msgId == FR_MSG_PAINT && w) {
+            const auto* p = reinterpret_cast<const FramePaintInfo*>(w);
+            if (p->layerMask & (1u << 6))
+                FrContentAddText(frame, line.first, line.drawn, p->clientRect, FR_TEXT_ONE_LINE,
+                                 FR_TEXT_FRAME_STYLE, 0, 0, nullptr, nullptr, 6);
+        } else if (msg->msgId == FR_MSG_MEASURE && w) {
+            const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+            m->size[0] = line.box[2] - line.box[0];
+            m->size[1] = line.box[3] - line.box[1] + kEulaLineGap;
+        }
+    }
+};
 
 struct CEula {
     FrameId frame;
@@ -488,9 +566,15 @@ struct CEula {
     uint32_t version;
     HFile file;
     const char16_t* text;
-    Array<char16_t> shown;
+    uint32_t length;
 
     FrameId Child(uint32_t id) const { return FrGetChild(frame, id); }
+    FrameId Lines() const {
+        FrameId content = 0;
+        if (const FrameId view = Child(ACT_EULA_TEXT))
+            FrSendMsg(view, CTLVIEW_GETCONTENT, 0, reinterpret_cast<FrWord>(&content));
+        return content;
+    }
 
     void Load() {
         ASSERTMSG(!file && !text, "ActDlgEula: an agreement is already held");
@@ -498,43 +582,57 @@ struct CEula {
         uint32_t language = TextGetLanguage();
         if (language >= kEulaLanguages) language = 0;
         file = FileOpenId(row[2 + language], FILE_FLAG_READ, nullptr);
-        uint32_t length = 0;
+        length = 0;
         if (file) text = FileReadText(file, &length);
-        if (text) {
+        if (text)
             version = row[1];
-            uint32_t chars = 0;
-            const char16_t* body = ActEulaBody(text, length, &chars);
-            shown.Free();
-            for (uint32_t i = 0; i < chars; ++i) shown.Append(body[i]);
-            shown.Append(0);
-            CtlTextSetPlain(Child(ACT_EULA_TEXT), shown.Data());
-        } else {
+        else
             FrEnable(Child(ACT_EULA_ACCEPT), 0);
-        }
     }
 
-    // Gives the text back and empties what showed it, so that nothing
-    // points into a released text when the next load fails.
+    // Gives the text back and empties the line list, so that no line points
+    // into a released text when the next load fails.
     void Release() {
+        if (const FrameId lines = Lines()) FrSendMsg(lines, CTLFRAMELIST_CLEAR, 0, 0);
         if (text) FileUnlockData(file, text);
         if (file) HandleClose(file);
         text = nullptr;
         file = nullptr;
-        shown.Free();
-        if (const FrameId view = Child(ACT_EULA_TEXT)) CtlTextSetPlain(view, u"");
+        length = 0;
     }
 
     ~CEula() {
         if (text) FileUnlockData(file, text);
         if (file) HandleClose(file);
-        shown.Free();
+    }
+
+    // One line item per laid-out line of the text, for the dialog's width.
+    void LayOut(float width) {
+        const FrameId lines = Lines();
+        if (!text || !lines) return;
+        FrSendMsg(lines, CTLFRAMELIST_CLEAR, 0, 0);
+        uint32_t chars = 0;
+        const char16_t* body = ActEulaBody(text, length, &chars);
+        Array<FrTextLine> laid;
+        FrTextRecord record{FR_TEXT_REC_LINES, nullptr, nullptr, &laid, nullptr};
+        const float rect[4] = {0, 0, width - kEulaSideRoom, kEulaMaxHeight};
+        FrMeasureText(frame, body, chars, rect, kEulaLayoutFlags, FR_TEXT_FRAME_STYLE, 0, &record);
+        for (uint32_t i = 0; i < laid.Count(); ++i) {
+            if (!laid[i].first) continue;
+            CtlQuery65Args4(lines, 0, i, ActEulaLine, reinterpret_cast<FrWord>(&laid[i]));
+        }
+        laid.Free();
     }
 
     void OnCreate(FrWord w) {
         territory = static_cast<uint32_t>(w ? *reinterpret_cast<const FrWord*>(w) : 0);
         ASSERTMSG(territory < 7, "ActDlgEula: territory out of range");
-        FrCreate(frame, 0, 3, CtlTextProc, reinterpret_cast<FrWord>(TextEncodeId(82)), u"TxtTitle");
-        FrCreate(frame, 0, ACT_EULA_TEXT, CtlTextProc, 0, u"TxtEula");
+        FrSetFont(FrCreate(frame, 0, 3, CtlTextProc, reinterpret_cast<FrWord>(TextEncodeId(82)),
+                           u"TxtTitle"),
+                  8);
+        const FrameId view = FrCreate(frame, 0x8000, ACT_EULA_TEXT, UiCtlViewSkin, 0, u"TxtEula");
+        const CtlViewContent content{0, CtlFrameListProc, 0};
+        FrSendMsg(view, CTLVIEW_SETCONTENT, reinterpret_cast<FrWord>(&content), 0);
         pButton(frame, 0x9000, ACT_EULA_ACCEPT, 83, u"BtnAccept");
         pButton(frame, 0x8800, ACT_EULA_DECLINE, 84, u"BtnDecline");
         FrSetForm(frame, u"ActDlgEula");
@@ -546,6 +644,9 @@ struct CEula {
         if (msg->msgId == FR_MSG_LOCALE_CHANGED) {
             Release();
             Load();
+            FrInvalidateLayout(frame);
+        } else if (msg->msgId == FR_MSG_LAYOUT && w) {
+            LayOut(reinterpret_cast<const FrameLayoutMsg*>(w)->clientWidth);
         } else if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             if (n->code != FR_NOTIFY_ACTIVATED) return;
@@ -596,4 +697,7 @@ uint32_t ActPinPad(FrameMsg* msg, FrWord w, FrWord l) {
 }
 uint32_t ActDlgEula(FrameMsg* msg, FrWord w, FrWord l) {
     return CtlInstance<CEula>::Proc(msg, w, l);
+}
+uint32_t ActEulaLine(FrameMsg* msg, FrWord w, FrWord l) {
+    return CtlInstance<CEulaLine>::Proc(msg, w, l);
 }

@@ -78,3 +78,5 @@ uint32_t ActMatrixCard(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t ActMatrixGrid(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t ActPinPad(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t ActDlgEula(FrameMsg* msg, FrWord w, FrWord l);
+// One laid-out line of the agreement (create parameter: its FrTextLine).
+uint32_t ActEulaLine(FrameMsg* msg, FrWord w, FrWord l);

@@ -356,3 +356,5 @@ void UiLanguageRegisterFiles() {
     names.Free();
     list.Free();
 }
+
+uint32_t UiLanguageGetUser() { return pUserLanguage(); }

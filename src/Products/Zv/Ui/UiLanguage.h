@@ -95,6 +95,8 @@ void UiLanguageSet(uint32_t id, uint32_t kind);
 // The system's language when it is allowed as text language; else the first
 // allowed text language of 0-10; else the system's language.
 uint32_t UiLanguageGetDefault();
+// The system's language (the hooks' getUserLanguage).
+uint32_t UiLanguageGetUser();
 // The chosen text language when it is an audio language, else its fallback.
 uint32_t UiLanguageGetAudioDefault();
 // Sets the default text language, then the default audio language.

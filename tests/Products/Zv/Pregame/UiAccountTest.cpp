@@ -3,6 +3,8 @@
 // with the server client's calls caught by hooks.
 #include <gtest/gtest.h>
 
+#include "ActFixtureTable.h"
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Pregame/UiAccount.h"
 #include "client/game/ConstTable.h"
@@ -111,6 +114,32 @@ TEST(ActCountryTest, FixedCodesFirstThenByName) {
     EXPECT_EQ(codes, expected);
 }
 
+TEST(ActPageBannerTest, FlagsChooseTheFileAndTheTint) {
+    struct Case {
+        uint32_t flags, file, index;
+        float hue, saturation;
+    };
+    // Bit 0 picks 191400 and adds 3 to the index; bit 2 is tint 1, else
+    // bit 3 tint 2 (bit 2 wins when both are set).
+    const Case cases[] = {
+        {0, 191398, 0, 0, 1.0f},      {1, 191400, 3, 0, 1.0f},      {4, 191398, 1, -3.0f, 1.0f},
+        {5, 191400, 4, -3.0f, 1.0f},  {8, 191398, 2, -1.6f, 0.46f}, {9, 191400, 5, -2.5f, 1.0f},
+        {12, 191398, 1, -3.0f, 1.0f}, {0x10, 191398, 0, 0, 1.0f},
+    };
+    for (const Case& c : cases) {
+        const ActPageBannerVariant v = ActPageBannerGetVariant(c.flags);
+        EXPECT_EQ(v.file, c.file) << c.flags;
+        EXPECT_EQ(v.index, c.index) << c.flags;
+        EXPECT_FLOAT_EQ(v.hue, c.hue) << c.flags;
+        EXPECT_FLOAT_EQ(v.saturation, c.saturation) << c.flags;
+    }
+    // {x0, y1 - 380, x1 - 8, y1} of {10, 20, 810, 620}.
+    const float content[4] = {10, 20, 810, 620};
+    float r[4];
+    ActPageBannerRect(content, r);
+    EXPECT_EQ(std::vector<float>(r, r + 4), (std::vector<float>{10, 240, 802, 620}));
+}
+
 // ---- The wizard -----------------------------------------------------------------------
 
 struct Calls {
@@ -119,6 +148,8 @@ struct Calls {
     std::vector<uint32_t> cancelled;
     uint32_t logouts = 0;
     std::vector<uint32_t> parentCodes;
+    std::vector<uint32_t> pages;
+    uint32_t contentQueries = 0;
 };
 Calls& TheCalls() {
     static Calls c;
@@ -138,10 +169,7 @@ protected:
     void SetUp() override {
         ControlTextTest::SetUp();
         TheCalls() = Calls{};
-        std::ifstream in(ZV_ACCOUNT_FIXTURES "/countries.bin", std::ios::binary);
-        const std::vector<uint8_t> table((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
-        ASSERT_EQ(ConstTableLoad(table.data(), uint32_t(table.size())), 1u);
+        ASSERT_NO_FATAL_FAILURE(ActLoadFixtureTable());
         static const ActAccountHooks kHooks = {
             [](const char16_t* e, const char16_t* p) {
                 TheCalls().created = {e, p};
@@ -149,6 +177,8 @@ protected:
             [](const char16_t* const s[7]) { TheCalls().address.assign(s, s + 7); },
             [](uint32_t kind) { TheCalls().cancelled.push_back(kind); },
             [] { ++TheCalls().logouts; },
+            [](uint32_t page) { TheCalls().pages.push_back(page); },
+            [] { ++TheCalls().contentQueries; },
         };
         ActAccountSetHooks(&kHooks);
         m_host = FrCreate(m_parent, 0, 2, WizardParent, 0, nullptr);
@@ -221,12 +251,15 @@ TEST_F(ActCreateTest, ForwardButtonsFollowTheRulesOfEachPage) {
     EXPECT_TRUE(Shown(ACT_CREATE_START));
     EXPECT_TRUE(Shown(ACT_CREATE_BTN_CANCEL));
     EXPECT_FALSE(Enabled(ACT_CREATE_BTN_NEXT)) << "nothing chosen on the start page";
+    EXPECT_EQ(FrGetFont(Page(ACT_CREATE_START, ACT_START_HEADER)), 8u);
+    EXPECT_TRUE(Page(ACT_CREATE_START, ACT_START_BANNER)) << "the start page's banner";
     CtlSend64(Page(ACT_CREATE_START, ACT_START_BTN_CREATE));
     EXPECT_TRUE(Enabled(ACT_CREATE_BTN_NEXT));
     Press(ACT_CREATE_BTN_NEXT);
     EXPECT_TRUE(Shown(ACT_CREATE_ADDRESS));
     EXPECT_FALSE(Shown(ACT_CREATE_START));
     EXPECT_FALSE(Shown(ACT_CREATE_BTN_CANCEL)) << "cancelling only from the start page";
+    EXPECT_EQ(FrGetFont(Page(ACT_CREATE_ADDRESS, ACT_CRADDR_EXPLAIN)), 8u);
     EXPECT_FALSE(Enabled(ACT_CREATE_BTN_NEXT));
 
     // The country list opens with "__" selected, then the fixed codes.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/Controls/CtlText.h"
@@ -24,12 +25,16 @@
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrTree.h"
 #include "GcTestContext.h"
+#include "Products/Zv/Pregame/UiAccount.h"
+#include "Products/Zv/Pregame/UiAccountEdit.h"
 #include "Products/Zv/Pregame/UiLogin.h"
 #include "Products/Zv/Pregame/UiLoginAuth.h"
 #include "Products/Zv/Pregame/UiLoginCtl.h"
 #include "Products/Zv/Pregame/UiLoginFollow.h"
 #include "TsAuthPeer.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Time.h"
+#include "client/core/CfgSettings.h"
 #include "client/core/Param.h"
 #include "client/net/FakePlatform.h"
 #include "client/net/GcAccount.h"
@@ -192,6 +197,7 @@ protected:
                 Self()->PumpAuth();
             },
             nullptr,
+            [] { ++Self()->netDiags; },
         };
         ActLoginSetHooks(&kHooks);
         m_screen = FrCreate(m_parent, 0, 1, ParentProc, 0, nullptr);
@@ -219,6 +225,12 @@ protected:
     void Data(Sock& s, std::vector<uint8_t> bytes) {
         ExeSockRecvData d{0, 0, bytes.data(), uint32_t(bytes.size()), 0};
         GcConnSocketProc(AsExe(&s), EXE_SOCK_DATA, &d, &s.user);
+    }
+
+    // The account content query in the server client's context, answered.
+    static void QueryContent() {
+        Self()->Run([] { GcAccountContentQuery(); });
+        Self()->PumpAuth();
     }
 
     // Moves bytes both ways until client and peer are quiet.
@@ -302,12 +314,14 @@ protected:
     }
 
     std::unique_ptr<CTsAuthPeer> auth;
+    uint32_t netDiags = 0;
     FrameId m_screen = 0, m_login = 0;
     size_t m_delivered = 0;
 };
 
 TEST_F(UiLoginTest, TypedCredentialsLogInAndReachTheCharacterList) {
     Open();
+    ASSERT_TRUE(FrGetChild(m_login, ACT_FR_LOGIN_BOTTOM_BAR));
     const FrameId button = FrGetChild(Dialog(), ACT_DLG_LOGIN_BTN_LOGIN);
     EXPECT_FALSE(FrIsEnabled(button)) << "no entries yet";
     Type(ACT_LOGIN_EDIT_ACCOUNT, u"Tester@Example");
@@ -322,6 +336,104 @@ TEST_F(UiLoginTest, TypedCredentialsLogInAndReachTheCharacterList) {
     // The peer's two characters: the first is current after the login.
     EXPECT_EQ(std::u16string(Log().reply.character), u"Alpha");
     EXPECT_FALSE(FrIsEnabled(m_login)) << "the finished screen takes no input";
+}
+
+TEST_F(UiLoginTest, NetworkDiagnosticButtonRunsTheDiagnostic) {
+    Open();
+    const FrameId diag = FrGetChild(Dialog(), ACT_DLG_LOGIN_BTN_NETDIAG);
+    ASSERT_TRUE(diag);
+    Click(diag);
+    EXPECT_EQ(netDiags, 1u);
+    EXPECT_EQ(auth->loginsAccepted + auth->loginsRefused, 0u) << "no login for the diagnostic";
+}
+
+// A territory whose accounts belong to a regional account service: the
+// configured domain is shown behind the typed name and logged in with it; a
+// name with its own "@" goes as typed.
+TEST_F(UiLoginTest, RegionalTerritoryAppendsTheConfiguredSuffix) {
+    const char settings[] = "zv-settings 1\naccount.suffix5 = @north.example\n";
+    ASSERT_TRUE(CfgSettingsLoadText(settings, uint32_t(sizeof(settings) - 1), nullptr));
+    Open();
+    // Row 1 of the territory list is login control mode 1.
+    const FrameId list = FrGetChild(Dialog(), ACT_DLG_LOGIN_TERRITORY);
+    FrSendMsg(list, CTLDROPLIST_SELECT, 1, 0);
+    FrNotifyParent(list, CTLDROPLIST_NOTIFY_SELECTED, 1, 0);
+    Type(ACT_LOGIN_EDIT_ACCOUNT, u"tester");
+    const FrameId label = FrGetChild(FrGetChild(Control(), ACT_LOGIN_EDIT_ACCOUNT), 0);
+    ASSERT_TRUE(label) << "no suffix shown";
+    Array<char16_t> shown;
+    CtlTextGet(label, &shown);
+    EXPECT_EQ(std::u16string(shown.Data()),
+              std::u16string(TextEncodeFmt(8, TEXT_PARAM_STR1, u"@north.example", TEXT_PARAM_END)));
+    Type(ACT_LOGIN_EDIT_PASSWORD, u"correct horse");
+    Click(FrGetChild(Dialog(), ACT_DLG_LOGIN_BTN_LOGIN));
+    ASSERT_EQ(Log().codes, std::vector<uint32_t>{6});
+    EXPECT_EQ(std::u16string(Log().reply.account), u"tester@north.example");
+    FrDestroy(m_login);
+
+    Log() = ParentLog{};
+    Open();
+    FrSendMsg(FrGetChild(Dialog(), ACT_DLG_LOGIN_TERRITORY), CTLDROPLIST_SELECT, 1, 0);
+    FrNotifyParent(FrGetChild(Dialog(), ACT_DLG_LOGIN_TERRITORY), CTLDROPLIST_NOTIFY_SELECTED, 1,
+                   0);
+    Type(ACT_LOGIN_EDIT_ACCOUNT, u"Tester@Example");
+    EXPECT_FALSE(FrGetChild(FrGetChild(Control(), ACT_LOGIN_EDIT_ACCOUNT), 0));
+    CfgSettingsShutdown();
+}
+
+TEST(ActAccountSuffixTest, IndexByModeLanguageAndRegion) {
+    struct Case {
+        const char16_t* text;
+        uint32_t mode, language;
+        int32_t region;
+        uint32_t index;
+    };
+    const Case cases[] = {
+        {u"kim", 2, 0, -1, 6}, {u"kim", 1, 6, 1, 5},  {u"kim@x", 1, 0, -1, 0}, {u"kim", 0, 1, 4, 1},
+        {u"kim", 3, 6, -1, 3}, {u"kim", 0, 8, -1, 4}, {u"kim", 0, 0, 3, 3},    {u"kim", 3, 0, 1, 1},
+        {u"kim", 0, 0, 2, 0},  {u"kim", 0, 0, -1, 0}, {u"", 0, 0, 4, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ActAccountSuffixIndex(c.text, c.mode, c.language, c.region), c.index)
+            << c.mode << " " << c.language << " " << c.region;
+    // The domains come from the settings; malformed ones are refused.
+    const char settings[] =
+        "zv-settings 1\naccount.suffix1 = @east.example\naccount.suffix3 = west.example\n"
+        "account.suffix4 = @South.example\n";
+    ASSERT_TRUE(CfgSettingsLoadText(settings, uint32_t(sizeof(settings) - 1), nullptr));
+    EXPECT_EQ(std::u16string(ActAccountSuffixString(1)), u"@east.example");
+    EXPECT_EQ(ActAccountSuffixString(3), nullptr) << "no at sign";
+    EXPECT_EQ(ActAccountSuffixString(4), nullptr) << "upper case";
+    EXPECT_EQ(ActAccountSuffixString(6), nullptr) << "not set";
+    CfgSettingsShutdown();
+}
+
+// The rating notice follows the region the auth server reports: region 1
+// shows it, any other removes it.
+TEST_F(UiLoginTest, RatingNoticeFollowsTheServerRegion) {
+    char16_t images[8];
+    FileMakeName(106033, images);
+    std::u16string lower(images);
+    for (char16_t& c : lower) c = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    Fake().files[lower] = true;
+    Open();
+    auto region = [](uint32_t value) {
+        FrPlatformEventMsg m{{GC_EVENT_SESSION, 0, 4}, &value};
+        FrMsgBroadcastSystem(FR_MSG_PLATFORM_EVENT, reinterpret_cast<FrWord>(&m), 0);
+    };
+    auto shown = [this] {
+        return std::vector<bool>{FrGetChild(m_login, ACT_FR_LOGIN_RATING) != 0,
+                                 FrGetChild(m_login, ACT_FR_LOGIN_RATING_REASON) != 0,
+                                 FrGetChild(m_login, ACT_FR_LOGIN_RATING_TEXT) != 0};
+    };
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false})) << "region 77 from the greeting";
+    region(1);
+    EXPECT_EQ(shown(), (std::vector<bool>{true, true, true}));
+    const FrameId notice = FrGetChild(m_login, ACT_FR_LOGIN_RATING);
+    region(1);
+    EXPECT_EQ(FrGetChild(m_login, ACT_FR_LOGIN_RATING), notice) << "the same region keeps it";
+    region(2);
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
 }
 
 TEST_F(UiLoginTest, WrongPasswordShowsTheErrorBoxAndKeepsTheAccount) {
@@ -422,6 +534,12 @@ TEST_F(UiLoginTest, ResendingTheValidationMailConfirmsAndGoesOn) {
 }
 
 TEST_F(UiLoginTest, MatrixCardAsksForTheCellsAndSendsTheAnswer) {
+    // The card's background texture is there (file 282827).
+    char16_t background[8];
+    FileMakeName(282827, background);
+    std::u16string lower(background);
+    for (char16_t& c : lower) c = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    Fake().files[lower] = true;
     auth->matrixCells = {0, 80, 40};
     auth->matrixAnswer = u"123456";
     Open();
@@ -441,6 +559,25 @@ TEST_F(UiLoginTest, MatrixCardAsksForTheCellsAndSendsTheAnswer) {
         const std::u16string expected = TextEncodeFmt(8, TEXT_PARAM_STR1, m.text, TEXT_PARAM_END);
         EXPECT_EQ(std::u16string(text.Count() ? text.Data() : u""), expected) << m.id;
         text.Free();
+    }
+    // Headers are tinted with the bytes {255, 0, 0, 127}, the challenged cells
+    // with {0, 255, 0, 127} (the stand-in names them R,G,B,A from {B, G, R, A});
+    // every cell lays the card's background on layer 1.
+    CtlPatchFrameTable();
+    FrSetPosition(card, FrPoint{0, 0}, FrSize{480, 400});  // as the login frame's form places it
+    Paint();
+    const struct {
+        uint32_t id;
+        std::vector<std::string> tint;
+    } cells[] = {{11, {"model:solid:0,255,0,127/0/0"}},
+                 {10, {"model:solid:0,0,255,127/0/0"}},
+                 {1, {"model:solid:0,0,255,127/0/0"}},
+                 {22, {}}};
+    for (const auto& c : cells) {
+        std::vector<std::string> kinds;
+        for (const CtlItem& it : CtlLayerItems(FrGetChild(grid, c.id), 0)) kinds.push_back(it.kind);
+        EXPECT_EQ(kinds, c.tint) << c.id;
+        EXPECT_EQ(CtlLayerItems(FrGetChild(grid, c.id), 1).size(), 1u) << c.id;
     }
     // A wrong answer: the error dialog; the card stays.
     const FrameId entry = FrGetChild(card, ACT_MATRIX_ENTRY);
@@ -621,6 +758,79 @@ TEST(UiLoginMatrix, CellIdsAndPositions) {
     const uint32_t good[3] = {0, 40, 80}, bad[3] = {0, 81, 2};
     EXPECT_EQ(ActMatrixPositionsValid(good), 1u);
     EXPECT_EQ(ActMatrixPositionsValid(bad), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The account window after a login: the type word of the login answer
+// chooses its topics, and its content page's timed-content query goes to
+// the peer and its answer back into the page.
+TEST_F(UiLoginTest, AccountWindowFollowsTheLoginAnswerAndAsksThePeer) {
+    auth->accountType = 9;
+    auth->access = uint64_t(1) << 62;
+    Open();
+    LogIn(u"Tester@Example", u"correct horse");
+    ASSERT_EQ(Log().codes, std::vector<uint32_t>{6});
+    static const ActAccountHooks kHooks = {
+        nullptr, nullptr, nullptr, nullptr, nullptr, QueryContent,
+    };
+    ActAccountSetHooks(&kHooks);
+    const FrameId menu = FrCreate(m_screen, FRAME_STYLE_FILL_PARENT, 2, ActEdit, 0, nullptr);
+    Array<char16_t> title;
+    CtlTextGet(FrGetChild(menu, ACT_EDIT_TITLE), &title);
+    EXPECT_EQ(std::u16string(title.Data()), std::u16string(TextEncodeId(151)));
+    EXPECT_FALSE(FrGetChild(menu, ACT_EDIT_TYPE_ACCOUNT_NAME));
+    FrDestroy(menu);
+
+    const FrameId content = FrCreate(m_screen, ACT_EDIT_STYLE_CONTENT | FRAME_STYLE_FILL_PARENT, 2,
+                                     ActEdit, 0, nullptr);
+    EXPECT_EQ(PeerCount(21), 1u);
+    FrameId major = 0;
+    FrSendMsg(FrGetChild(FrGetChild(content, ACT_EDIT_CONTENT), ACT_CONTENT_LIST_MAJOR),
+              CTLVIEW_GETCONTENT, 0, reinterpret_cast<FrWord>(&major));
+    EXPECT_FALSE(FrGetChild(major, 0)) << "the default text waits for the answer";
+    Deliver();
+    // The peer's entitlements (89 and 7) own neither 68 nor 70: text 123.
+    ASSERT_TRUE(FrGetChild(major, 0));
+    Array<char16_t> item;
+    CtlTextGet(FrGetChild(major, 0), &item);
+    EXPECT_EQ(std::u16string(item.Data()), std::u16string(TextEncodeId(123)));
+    EXPECT_FALSE(FrGetChild(major, 1));
+    FrDestroy(content);
+    ActAccountSetHooks(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ActLogoTest, LanguageChoosesTheVariantAndItsPlace) {
+    struct Case {
+        uint32_t text, user, variant;
+    };
+    // Either language decides; 6 wins over 7.
+    const Case cases[] = {{0, 0, 0}, {6, 0, 1}, {0, 6, 1}, {7, 0, 2},
+                          {0, 7, 2}, {7, 6, 1}, {6, 7, 1}, {5, 8, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ActLogoLanguageIndex(c.text, c.user), c.variant) << c.text << " " << c.user;
+    // In an 800 x 600 paint rectangle: x from 400 - 256 to 400 + 256, the
+    // lower edge at 600 + offset - height.
+    struct Place {
+        uint32_t variant, file;
+        std::vector<float> rect;
+    };
+    const Place places[] = {{0, 134737, {144, 454, 656, 582}},
+                            {1, 164309, {144, 344, 656, 600}},
+                            {2, 199311, {144, 370, 656, 626}}};
+    for (const Place& p : places) {
+        const ActLogoVariant& v = ActLogoGetVariant(p.variant);
+        EXPECT_EQ(v.file, p.file);
+        float r[4];
+        ActLogoRect(v, 800, 600, r);
+        EXPECT_EQ(std::vector<float>(r, r + 4), p.rect) << p.variant;
+    }
 }
 
 }  // namespace
