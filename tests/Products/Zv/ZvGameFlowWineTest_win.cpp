@@ -709,14 +709,15 @@ TEST_F(ZvGameFlowWine, TheGameViewWalksByKeysAndMouse) {
         std::memcpy(keys.serverPublic, pub.data(), 64);
         uint8_t block[MSG_KEY_BLOCK_SIZE];
         MsgKeyBlockBuild(&keys, block);
-        gamepeer::Conn() = MsgConnConnect(&transport, 0, gamepeer::OnKey, MSG_KEY_BLOCK_SIZE, block,
-                                          20, seed);
+        gamepeer::Conn() =
+            MsgConnConnect(&transport, 0, gamepeer::OnKey, MSG_KEY_BLOCK_SIZE, block, 20, seed);
         ASSERT_NE(gamepeer::Conn(), nullptr);
         gamepeer::Bytes record = transport.Take();
         ASSERT_TRUE(peer.server.Receive(record.data(), uint32_t(record.size())));
         peer.server.SendKeyReply(gamepeer::kRc4Key);
         gamepeer::Bytes reply = peer.server.TakeOutput();
-        ASSERT_EQ(MsgConnReceive(gamepeer::Conn(), reply.data(), uint32_t(reply.size()), nullptr), 1u);
+        ASSERT_EQ(MsgConnReceive(gamepeer::Conn(), reply.data(), uint32_t(reply.size()), nullptr),
+                  1u);
         CharMsgSetConnectionSource(gamepeer::ConnSource);
         ASSERT_NO_FATAL_FAILURE(pFillGameState());
         GmHooks h{};
@@ -736,9 +737,8 @@ TEST_F(ZvGameFlowWine, TheGameViewWalksByKeysAndMouse) {
     auto word = [&](size_t m, size_t at) { return TsWord(peer.server.received[m], at); };
     auto tick = [&] {
         const float times[2] = {0.05f, 0.05f};
-        InContext([&] {
-            FrMsgSendTop(view, FR_MSG_TIME_TICK, reinterpret_cast<FrWord>(times), 0);
-        });
+        InContext(
+            [&] { FrMsgSendTop(view, FR_MSG_TIME_TICK, reinterpret_cast<FrWord>(times), 0); });
     };
 
     // The input action "forward" as the key routing delivers it: down, a tick, up, a tick.
