@@ -14,6 +14,7 @@ uint32_t UiChRenameCanSend(const char16_t* typed, const char16_t* current, uint3
 // matches.
 uint32_t UiChDeleteNameMatches(const char16_t* typed, const char16_t* stored);
 
+#include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrMsg.h"
 
 // The delete dialog (child 15 of the selection screen, style 48, the dialog
@@ -45,4 +46,10 @@ enum : uint32_t {
     UI_CHREN_CHILD_PROMPT = 5,
 };
 constexpr uint32_t UI_CHREN_EVENT_RENAMED = 37;
+constexpr uint32_t UI_CHREN_EVENT_RENAMED_PAID = 203;
+// Reads a rename answer {u32 result, wchar new name[20], wchar old name[20]}
+// of the given event into result and two buffers of 21 characters; 0 for
+// another event or, with a log line, a short record.
+uint32_t UiChRenameReadAnswer(const FrPlatformEventMsg* e, uint32_t event, uint32_t* result,
+                              char16_t* newName, char16_t* oldName);
 uint32_t UiChRenameProc(FrameMsg* msg, FrWord w, FrWord l);
