@@ -224,7 +224,7 @@ struct CUiNameCreator {
         // One mark per character of the box: what the check never saw is marked.
         const uint32_t length = CtlQuery66Zero(edit);
         Array<uint32_t> marks;
-        marks.SetCount(length);
+        marks.GrowCount(length);
         for (uint32_t i = 0; i < length; ++i) marks[i] = 1;
         for (uint32_t i = 0; i < length && i < kCheckChars && marked[i]; ++i)
             marks[i] = marked[i] == u'#' ? 1 : 0;

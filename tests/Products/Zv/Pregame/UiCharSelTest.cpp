@@ -17,6 +17,7 @@
 #include "Products/Zv/Pregame/UiCharSelList.h"
 #include "Products/Zv/Pregame/UiCharSelPlay.h"
 #include "Products/Zv/Pregame/UiChModel.h"
+#include "Products/Zv/Ui/UiNameCreator.h"
 #include "client/core/PrApi.h"
 #include "client/net/GcAccount.h"
 
@@ -301,7 +302,9 @@ TEST_F(UiCharSelTest, RenameDialogWantsANewValidName) {
     };
     const FrameId d =
         FrCreate(m_holder, 48, 3, UiChRenameProc, reinterpret_cast<FrWord>(u"Abel Rook"), nullptr);
-    const FrameId edit = FrGetChild(d, UI_CHREN_CHILD_NAME);
+    // The new name is typed into the name creator's edit box.
+    const FrameId edit = FrGetChild(FrGetChild(d, UI_CHREN_CHILD_NAME), UI_NAMECR_CHILD_EDIT);
+    ASSERT_NE(edit, 0u);
     EXPECT_FALSE(FrIsEnabled(FrGetChild(d, UI_CHREN_CHILD_RENAME)));
     EXPECT_TRUE(FrIsEnabled(FrGetChild(d, UI_CHREN_CHILD_CANCEL)));
     for (const Case& c : cases) {
