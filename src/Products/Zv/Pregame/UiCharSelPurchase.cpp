@@ -183,8 +183,10 @@ struct CUiChPurchase {
         const FrameId second = FrCreate(frame, 0x1300, 2, CtlTextProc, 0, u"TxtSecond");
         FrSetFont(first, offer == 87 ? 7 : 9);
         FrSetFont(second, offer == 87 ? 9 : 7);
+        const uint32_t white = 0xFFFFFFFFu;
         for (FrameId t : {first, second})
-            if (t != (offer == 87 ? second : 0)) FrSendMsg(t, CTLTEXT_SETCOLOR, 0xFFFFFFFFu, 0);
+            if (t != (offer == 87 ? second : 0))
+                FrSendMsg(t, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&white), 0);
         const FrameId button = FrCreate(frame, 0x88100, 0, UiCtlBtn, 0, u"BtnPurchase");
         CtlBtnSetText(button, TextEncodeId(kTextButton));
         uint32_t a = 0, b = 0;
