@@ -89,6 +89,7 @@ const ButtonRow kButtons[] = {
     {UI_CHSEL_CHILD_DELETE, u"CharDelete", 0x88002, 448},
     {UI_CHSEL_CHILD_LOGOUT, u"Logout", 0x88800, 450},
     {UI_CHSEL_CHILD_EDIT_ACCOUNT, u"EditAcct", 0x88000, 449},
+    {UI_CHSEL_CHILD_RENAME, u"CharRename", 0x88002, 87533},
 };
 
 struct UiChSelectModule {

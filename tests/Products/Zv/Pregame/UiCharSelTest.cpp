@@ -14,11 +14,20 @@
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiCharSelDlg.h"
+#include "Products/Zv/Pregame/UiCharSelInfo.h"
+#include "Products/Zv/Pregame/UiCharSelPaid.h"
+#include "Products/Zv/Pregame/UiCharSelPurchase.h"
+#include "Engine/Controls/CtlDropList.h"
+#include "Engine/frame/FrContent.h"
 #include "Products/Zv/Pregame/UiCharSelList.h"
 #include "Products/Zv/Pregame/UiCharSelPlay.h"
 #include "Products/Zv/Pregame/UiChModel.h"
 #include "Products/Zv/Ui/UiNameCreator.h"
+#include "Engine/Controls/CtlText.h"
+#include "Products/Zv/Ui/UiChSummary.h"
 #include "client/core/PrApi.h"
+#include "client/game/CharData.h"
+#include "client/game/ConstChar.h"
 #include "client/net/GcAccount.h"
 
 namespace {
@@ -121,6 +130,15 @@ protected:
         std::memcpy(record + 4, name.data(), 2 * name.size());
         FrPlatformEventMsg e{{UI_CHSEL_EVENT_DELETED, 0, sizeof(record)}, record};
         FrMsgSendTop(m_screen, FR_MSG_PLATFORM_EVENT, reinterpret_cast<FrWord>(&e), 0);
+    }
+
+    // A platform event with a record of words.
+    void Event(uint32_t code, const std::vector<uint32_t>& words) {
+        FrPlatformEventMsg e{{code, 0, uint32_t(4 * words.size())}, words.data()};
+        FrMsgSendTop(m_screen, FR_MSG_PLATFORM_EVENT, reinterpret_cast<FrWord>(&e), 0);
+    }
+    static void Entitlements(const std::vector<GcEntitlement>& list) {
+        GcAccountSetAccess(1, 1, list.data(), uint32_t(list.size()));
     }
 
     FrameId m_holder = 0;
@@ -384,6 +402,190 @@ TEST_F(UiCharSelTest, PlayOnACharacterDueARenameOpensTheRenameDialog) {
     EXPECT_EQ(Cards(), (std::vector<std::u16string>{u"Rover Dane", u"Cara Vel"}));
     EXPECT_EQ(std::u16string(UiChSelectGetSelectedName()), u"Rover Dane");
     EXPECT_TRUE(FrIsEnabled(m_screen));
+}
+
+// The status choice goes into the play record: the second item is value 3;
+// nothing selected leaves the choice disabled.
+TEST_F(UiCharSelTest, TheStatusChoiceGoesWithTheCharacter) {
+    Account({u"Abel Rook"}, 0);
+    GcAccountSetCurrentCharacter(u"Abel Rook");
+    Open();
+    const FrameId status = Child(UI_CHSEL_CHILD_STATUS);
+    ASSERT_NE(status, 0u);
+    ASSERT_EQ(CtlQuery68P(status), 4u);
+    // Items (71971, 1), (71968, 3), (71969, 2), (71970, 0).
+    const uint32_t values[4] = {1, 3, 2, 0};
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(CtlQuery72Args(status, i), values[i]);
+    EXPECT_TRUE(FrIsEnabled(status));
+    CtlSend75W(status, 1);
+    Log().heard.clear();
+    Press(UI_CHSEL_CHILD_PLAY);
+    ASSERT_EQ(Codes(), (std::vector<uint32_t>{14}));
+    EXPECT_EQ(Log().play.statusOverride, 3u);
+    FrSendMsg(m_screen, UI_CHSEL_MSG_SELECT_NAME, 0, 0);
+    EXPECT_FALSE(FrIsEnabled(status));
+}
+
+// The sort control's choice is stored as choice preference 0 and lists the
+// cards again: by name (1) ignores the custom order.
+TEST_F(UiCharSelTest, TheSortChoiceRebuildsTheList) {
+    Account({u"Abel Rook", u"Bran Tell"}, 0);
+    const char16_t order[] = {2, 1, 0};  // Abel second, Bran first
+    PrSetString(UI_CHSEL_PREF_SLOT_ORDER, order);
+    Open();
+    EXPECT_EQ(Cards(), (std::vector<std::u16string>{u"Bran Tell", u"Abel Rook"}));
+    const FrameId list = FrGetChild(Child(UI_CHSEL_CHILD_SORT), 0);
+    ASSERT_NE(list, 0u);
+    EXPECT_EQ(CtlQuery68P(list), 3u);
+    Log().heard.clear();
+    FrNotifyParent(list, CTLDROPLIST_NOTIFY_SELECTED, 1, 0);
+    EXPECT_EQ(PrGetEnum(0), 1);
+    EXPECT_EQ(Cards(), (std::vector<std::u16string>{u"Abel Rook", u"Bran Tell"}));
+    ASSERT_FALSE(Codes().empty());
+    EXPECT_EQ(Codes()[0], 9u);
+}
+
+// Buying slots (entitlement 1 grows, event 20) appends one empty card per new
+// slot without a rebuild and lets characters be created again.
+TEST_F(UiCharSelTest, BoughtSlotsAppendEmptyCards) {
+    Account({u"Abel Rook", u"Bran Tell"}, 0);
+    GcAccountSetCurrentCharacter(u"Abel Rook");
+    Open();
+    EXPECT_FALSE(FrIsEnabled(Child(UI_CHSEL_CHILD_CREATE)));
+    Log().heard.clear();
+    Entitlements({{UI_CHSEL_SLOT_ENTITLEMENT, 2}});
+    Event(UI_CHSEL_EVENT_ACCOUNT, {0});
+    EXPECT_EQ(Codes(), (std::vector<uint32_t>{7, 7}));
+    EXPECT_EQ(Cards(), (std::vector<std::u16string>{u"Abel Rook", u"Bran Tell", u"", u""}));
+    EXPECT_TRUE(FrIsEnabled(Child(UI_CHSEL_CHILD_CREATE)));
+}
+
+// The slot offer (event 193 {result, flags}) makes the purchase panel and is
+// what the offer query answers; a short record is ignored.
+TEST_F(UiCharSelTest, TheSlotOfferMakesThePurchasePanel) {
+    Account({u"Abel Rook"}, 0);
+    Open();
+    EXPECT_EQ(Child(UI_CHSEL_CHILD_PURCHASE), 0u);
+    Event(UI_CHSEL_EVENT_SLOT_OFFER, {0});
+    EXPECT_EQ(Child(UI_CHSEL_CHILD_PURCHASE), 0u);
+    Event(UI_CHSEL_EVENT_SLOT_OFFER, {0, 0x40});
+    EXPECT_NE(Child(UI_CHSEL_CHILD_PURCHASE), 0u);
+    uint32_t answer[3] = {9, 9, 9};
+    FrBroadcast(UI_CHSEL_BROADCAST_OFFER, 0, reinterpret_cast<FrWord>(answer));
+    EXPECT_EQ(answer[0], 0u);
+    EXPECT_EQ(answer[1], 0x40u);
+    EXPECT_EQ(answer[2], 0u);
+}
+
+// The info pane follows the selection; a valid summary of a campaign the
+// account does not own (no chapter is owned here) shows the restriction text
+// 459 with the chapter's name; a summary that does not read shows none.
+TEST_F(UiCharSelTest, TheSelectedCharacterShowsItsDetails) {
+    Account({u"Abel Rook", u"Cara Vel"}, 0);
+    UiChSummary summary;
+    UiChSummaryInit(&summary);
+    summary.campaign = 1;
+    summary.appearance = CharDataAppearancePack(CHAR_APPEAR_PROFESSION, 2);
+    Array<uint8_t> bytes;
+    UiChSummaryEncode(&summary, &bytes);
+    GcCharInfo* cara = GcAccountCharacter(u"Cara Vel");
+    ASSERT_LE(bytes.Count(), GC_CHAR_DATA_BYTES);
+    cara->dataSize = bytes.Count();
+    std::memcpy(cara->data, bytes.Data(), bytes.Count());
+    bytes.Free();
+    UiChSummaryShutdown(&summary);
+    GcAccountSetCurrentCharacter(u"Abel Rook");
+    Open();
+    const FrameId pane = Child(UI_CHSEL_CHILD_INFO);
+    ASSERT_NE(pane, 0u);
+    EXPECT_EQ(Child(UI_CHSEL_CHILD_CHAR_RESTRICT), 0u);
+    FrSendMsg(m_screen, UI_CHSEL_MSG_SELECT_NAME, reinterpret_cast<FrWord>(u"Cara Vel"), 0);
+    uint32_t valid = 9;
+    FrSendMsg(pane, UI_CHINFO_MSG_VALID, 0, reinterpret_cast<FrWord>(&valid));
+    EXPECT_EQ(valid, 1u);
+    const FrameId text = Child(UI_CHSEL_CHILD_CHAR_RESTRICT);
+    ASSERT_NE(text, 0u);
+    Array<char16_t> source;
+    CtlTextGet(text, &source);
+    EXPECT_EQ(std::u16string(source.Data()),
+              std::u16string(TextEncodeFmt(459, TEXT_PARAM_TEXT1,
+                                           TextEncodeId(ConstChapterGetName(1)), TEXT_PARAM_END)));
+    source.Free();
+    // A restricted character can still be played.
+    EXPECT_TRUE(FrIsEnabled(Child(UI_CHSEL_CHILD_PLAY)));
+}
+
+// "CharRename" needs a bought rename: without one it is disabled and
+// invisible; with one it opens the paid rename dialog (child 19), whose
+// success hands both names up (code 13) and counts the rename as used.
+TEST_F(UiCharSelTest, PaidRenameUsesABoughtRename) {
+    Account({u"Abel Rook"}, 0);
+    GcAccountSetCurrentCharacter(u"Abel Rook");
+    Open();
+    EXPECT_FALSE(FrIsEnabled(Child(UI_CHSEL_CHILD_RENAME)));
+    EXPECT_EQ(FrGetAlpha(Child(UI_CHSEL_CHILD_RENAME)), 0.0f);
+    Entitlements({{UI_CHPAID_RENAME_ENTITLEMENT, 1}});
+    Event(UI_CHSEL_EVENT_ACCOUNT, {0});
+    EXPECT_TRUE(FrIsEnabled(Child(UI_CHSEL_CHILD_RENAME)));
+    EXPECT_EQ(FrGetAlpha(Child(UI_CHSEL_CHILD_RENAME)), 1.0f);
+    Press(UI_CHSEL_CHILD_RENAME);
+    const FrameId d = Child(UI_CHSEL_CHILD_PAID_RENAME_DLG);
+    ASSERT_NE(d, 0u);
+    EXPECT_FALSE(FrIsEnabled(m_screen));
+    const FrameId rename = FrGetChild(d, UI_CHPAID_CHILD_RENAME);
+    const FrameId typed = FrGetChild(d, UI_CHPAID_CHILD_TYPED);
+    const FrameId edit = FrGetChild(FrGetChild(d, UI_CHPAID_CHILD_NAME), UI_NAMECR_CHILD_EDIT);
+    EXPECT_FALSE(FrIsEnabled(rename));
+    // The current name typed loosely, and a valid new name: Rename enabled.
+    CtlEditSetText(typed, u"  abel ROOK ");
+    FrNotifyParent(typed, 6, 0, 0);
+    EXPECT_FALSE(FrIsEnabled(rename));
+    CtlEditSetText(edit, u"Rover Dane");
+    FrNotifyParent(edit, 6, 0, 0);
+    EXPECT_TRUE(FrIsEnabled(rename));
+    // The same name as now keeps it disabled.
+    CtlEditSetText(edit, u"Abel Rook");
+    FrNotifyParent(edit, 6, 0, 0);
+    EXPECT_FALSE(FrIsEnabled(rename));
+    CtlEditSetText(edit, u"Rover Dane");
+    FrNotifyParent(edit, 6, 0, 0);
+    // The answer, event 203 {result, new name, old name}.
+    Log().heard.clear();
+    uint8_t record[84] = {};
+    std::memcpy(record + 4, u"Rover Dane", 2 * 10);
+    std::memcpy(record + 44, u"Abel Rook", 2 * 9);
+    FrPlatformEventMsg e{{UI_CHREN_EVENT_RENAMED_PAID, 0, sizeof(record)}, record};
+    FrMsgSendTop(d, FR_MSG_PLATFORM_EVENT, reinterpret_cast<FrWord>(&e), 0);
+    EXPECT_FALSE(FrIsValid(d));
+    EXPECT_EQ(GcGetRenamesUsed(), 1u);
+    ASSERT_EQ(Codes(), (std::vector<uint32_t>{13}));
+    EXPECT_EQ(std::u16string(Log().renamed), u"Abel Rook");
+    EXPECT_EQ(std::u16string(Log().renamed + 20), u"Rover Dane");
+    EXPECT_EQ(std::u16string(UiChSelectGetSelectedName()), u"Rover Dane");
+    EXPECT_TRUE(FrIsEnabled(m_screen));
+    // The one rename is used: the button goes again with the next account refresh.
+    Event(UI_CHSEL_EVENT_ACCOUNT, {0});
+    EXPECT_FALSE(FrIsEnabled(Child(UI_CHSEL_CHILD_RENAME)));
+}
+
+// No renames left: Rename stays disabled whatever is typed.
+TEST_F(UiCharSelTest, PaidRenameWithoutRenamesLeft) {
+    EXPECT_EQ(UiChPaidRenamesLeft(), 0u);
+    Entitlements({{UI_CHPAID_RENAME_ENTITLEMENT, 1}});
+    EXPECT_EQ(UiChPaidRenamesLeft(), 1u);
+    GcNoteRenameUsed();
+    GcNoteRenameUsed();  // more used than bought
+    EXPECT_EQ(UiChPaidRenamesLeft(), 0u);
+    const FrameId d = FrCreate(m_holder, 48, 19, UiChPaidRenameProc,
+                               reinterpret_cast<FrWord>(u"Abel Rook"), nullptr);
+    const FrameId typed = FrGetChild(d, UI_CHPAID_CHILD_TYPED);
+    const FrameId edit = FrGetChild(FrGetChild(d, UI_CHPAID_CHILD_NAME), UI_NAMECR_CHILD_EDIT);
+    CtlEditSetText(typed, u"Abel Rook");
+    FrNotifyParent(typed, 6, 0, 0);
+    CtlEditSetText(edit, u"Rover Dane");
+    FrNotifyParent(edit, 6, 0, 0);
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(d, UI_CHPAID_CHILD_RENAME)));
+    FrDestroy(d);
 }
 
 }  // namespace
