@@ -97,7 +97,7 @@ struct UiChSelectModule {
     uint32_t characterCount = 0;
     uint32_t slotCount = 0;
     uint32_t sortOrder = 0;
-    uint32_t restricted = 0;  // the account owns no chapter
+    uint32_t restricted = 0;           // the account owns no chapter
     uint32_t characterRestricted = 0;  // the selected character's campaign is not owned
     uint32_t slotOffer = 0;
     int32_t pendingCount = -1;
@@ -133,8 +133,9 @@ void pRefreshButtons() {
     pShowEnable(UI_CHSEL_CHILD_DELETE, 1, b.deleteEnabled);
     pShowEnable(UI_CHSEL_CHILD_LOGOUT, 1, b.accountEnabled);
     pShowEnable(UI_CHSEL_CHILD_EDIT_ACCOUNT, 1, b.accountEnabled);
-    pShowEnable(UI_CHSEL_CHILD_RENAME, 1,
-                b.deleteEnabled && GcGetAccountEntitlement(kRenameEntitlement) != GcGetRenamesUsed());
+    pShowEnable(
+        UI_CHSEL_CHILD_RENAME, 1,
+        b.deleteEnabled && GcGetAccountEntitlement(kRenameEntitlement) != GcGetRenamesUsed());
     pShowEnable(UI_CHSEL_CHILD_STATUS, 1, b.playEnabled);
 }
 
@@ -175,9 +176,9 @@ void pTitle() {
         CtlTextSetText(title, TextEncodeId(kTextTitle));
         return;
     }
-    const FrameId t = FrCreate(m.frame, 0, UI_CHSEL_CHILD_ACCOUNT_RESTRICT, CtlTextProc,
-                               reinterpret_cast<FrWord>(pAccountRestrictText()),
-                               u"TxtAcctRestrict");
+    const FrameId t =
+        FrCreate(m.frame, 0, UI_CHSEL_CHILD_ACCOUNT_RESTRICT, CtlTextProc,
+                 reinterpret_cast<FrWord>(pAccountRestrictText()), u"TxtAcctRestrict");
     FrPushHandler(t, UiCtlHint, 2);
     FrSetZOrder(t, 3);
 }
@@ -228,16 +229,15 @@ void pRestrictionCheck() {
     }
     const bool fresh = t == 0;
     if (fresh) {
-        t = FrCreate(m.frame, 0, UI_CHSEL_CHILD_CHAR_RESTRICT, CtlTextProc, 0,
-                     u"TxtCharRestrict");
+        t = FrCreate(m.frame, 0, UI_CHSEL_CHILD_CHAR_RESTRICT, CtlTextProc, 0, u"TxtCharRestrict");
         FrSetForm(m.frame, u"UiCharSelect");
         FrPushHandler(t, UiCtlHint, 2);
         FrSetZOrder(t, 1);
     }
-    CtlTextSetText(t, parameter == kTextNone
-                          ? TextEncodeId(text)
-                          : TextEncodeFmt(text, TEXT_PARAM_TEXT1, TextEncodeId(parameter),
-                                          TEXT_PARAM_END));
+    CtlTextSetText(
+        t, parameter == kTextNone
+               ? TextEncodeId(text)
+               : TextEncodeFmt(text, TEXT_PARAM_TEXT1, TextEncodeId(parameter), TEXT_PARAM_END));
     FrFadeAlpha(t, fresh ? uint32_t(FR_FADE_FROM) : 0u, 0, 1, kFadeSeconds);
 }
 
@@ -591,9 +591,9 @@ struct CUiChSort {
         for (uint32_t text : kSortTexts) CtlDropListAddItem(list, TextEncodeId(text), 0);
         const int32_t sort = PrGetEnum(kPrefSort);
         CtlSend75W(list, sort >= 0 && sort < 3 ? FrWord(sort) : 0);
-        const FrameId label = FrCreate(frame, 0x2300, 1, CtlTextProc,
-                                       reinterpret_cast<FrWord>(TextEncodeId(kTextSortLabel)),
-                                       u"SortLabel");
+        const FrameId label =
+            FrCreate(frame, 0x2300, 1, CtlTextProc,
+                     reinterpret_cast<FrWord>(TextEncodeId(kTextSortLabel)), u"SortLabel");
         FrSetFont(label, 8);
     }
 
@@ -625,8 +625,7 @@ struct CUiChSort {
             mm->size[1] = extent.height;
         } else if (msg->msgId == FR_MSG_CHILD_NOTIFY && w) {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
-            if (n->childId == 0 && n->code >= 6)
-                FrNotifyParent(frame, n->code, n->word1, n->word2);
+            if (n->childId == 0 && n->code >= 6) FrNotifyParent(frame, n->code, n->word1, n->word2);
         }
     }
 };
@@ -653,14 +652,15 @@ void pCreate(FrameId frame) {
     pRenameButton();
     const FrameId status =
         FrCreate(frame, 0, UI_CHSEL_CHILD_STATUS, UiCtlDropListSkin, 0, u"StatusOverride");
-    for (const StatusItem& it : kStatusItems) CtlDropListAddItem(status, TextEncodeId(it.text), it.value);
+    for (const StatusItem& it : kStatusItems)
+        CtlDropListAddItem(status, TextEncodeId(it.text), it.value);
     CtlSend75W(status, 0);
     // Only a logged-in account has a server to ask.
     if (GcAuthIsLoggedIn() && GcGetAccountTerritory() <= 3) GcRequestSlotOffer();
     FrCreate(frame, 0x300, UI_CHSEL_CHILD_SORT, pSortProc, 0, u"Sort");
     FrSetZOrder(pChild(UI_CHSEL_CHILD_SORT), 2);
-    const FrameId count = FrCreate(frame, 0x1000, UI_CHSEL_CHILD_SLOT_COUNT, CtlTextProc, 0,
-                                   u"SlotCount");
+    const FrameId count =
+        FrCreate(frame, 0x1000, UI_CHSEL_CHILD_SLOT_COUNT, CtlTextProc, 0, u"SlotCount");
     FrSendMsg(count, CTLTEXT_SETSTYLE, 8, 0);
     const int32_t sort = PrGetEnum(kPrefSort);
     pRebuild(sort >= 0 ? uint32_t(sort) : 0);

@@ -44,14 +44,12 @@ struct CUiChInfo {
         name[0] = 0;
         if (who) StrCopyW(name, who, GC_CHAR_NAME_CHARS + 1);
         GcCharInfo info{};
-        if (!GcGetCharacterInfo(name, &info) ||
-            StrCmpW(info.name, name, GC_CHAR_NAME_CHARS) != 0) {
+        if (!GcGetCharacterInfo(name, &info) || StrCmpW(info.name, name, GC_CHAR_NAME_CHARS) != 0) {
             LogPrintfA(kLogError, "UiChInfo: a character that is not in the list");
             info = GcCharInfo{};
         }
         UiChInfoRead(&info, &fields);
-        Set(UI_CHINFO_CHILD_NAME,
-            TextEncodeFmt(kTextName, TEXT_PARAM_STR1, name, TEXT_PARAM_END));
+        Set(UI_CHINFO_CHILD_NAME, TextEncodeFmt(kTextName, TEXT_PARAM_STR1, name, TEXT_PARAM_END));
         const uint32_t valid = (fields.infoFlags & UI_CHINFO_VALID) != 0;
         for (uint32_t id : {0u, 1u, 2u, 4u, 6u}) FrShow(Child(id), valid);
         FrShow(Child(UI_CHINFO_CHILD_NO_SUMMARY), !valid);
@@ -84,9 +82,8 @@ struct CUiChInfo {
 
     void OnCreate(FrWord w) {
         const FrWord param = w ? *reinterpret_cast<const FrWord*>(w) : 0;
-        static const char16_t* const kNames[7] = {u"Campaign", u"Level",      u"Location",
-                                                  u"Name",     u"Professions", u"NoSummary",
-                                                  u"Kind"};
+        static const char16_t* const kNames[7] = {
+            u"Campaign", u"Level", u"Location", u"Name", u"Professions", u"NoSummary", u"Kind"};
         for (uint32_t id : kOrder)
             FrCreate(frame, id == UI_CHINFO_CHILD_NO_SUMMARY ? 0 : 768, id, CtlTextProc, 0,
                      kNames[id]);

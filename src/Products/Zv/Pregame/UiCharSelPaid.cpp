@@ -34,10 +34,9 @@ constexpr uint32_t kTextNoneLeft = 87733, kTextSomeLeft = 87734;
 constexpr uint32_t kTextTypedWrong = 87735, kTextTypedRight = 87736;
 constexpr uint32_t kTextConfirm = 87755, kTextYes = 25, kTextNo = 26;
 constexpr uint32_t kConfirmed = DLGMSG_NOTIFY_BTN6;
-constexpr uint32_t kPlaceStack = MARGINS_TOP | MARGINS_LEFT | MARGINS_CONSUME_HEIGHT;  // 276
-constexpr uint32_t kPlaceMark = MARGINS_TOP | MARGINS_LEFT;                            // 20
-constexpr uint32_t kPlaceButtons =
-    MARGINS_BOTTOM | MARGINS_RIGHT | MARGINS_CONSUME_WIDTH;  // 137
+constexpr uint32_t kPlaceStack = MARGINS_TOP | MARGINS_LEFT | MARGINS_CONSUME_HEIGHT;       // 276
+constexpr uint32_t kPlaceMark = MARGINS_TOP | MARGINS_LEFT;                                 // 20
+constexpr uint32_t kPlaceButtons = MARGINS_BOTTOM | MARGINS_RIGHT | MARGINS_CONSUME_WIDTH;  // 137
 constexpr uint32_t kSideLeft = 4, kSideTop = 16;
 constexpr float kMaxWidth = 450, kTypedWidth = 250, kButtonWidth = 100;
 
@@ -77,8 +76,9 @@ struct CUiChPaidRename {
                       reinterpret_cast<FrWord>(&valid));
             if (valid) NewName(fresh);
         }
-        FrEnable(Child(UI_CHPAID_CHILD_RENAME),
-                 UiChPaidRenameCanSend(enabled, matches, valid, fresh, name, UiChPaidRenamesLeft()));
+        FrEnable(
+            Child(UI_CHPAID_CHILD_RENAME),
+            UiChPaidRenameCanSend(enabled, matches, valid, fresh, name, UiChPaidRenamesLeft()));
     }
 
     void OnCreate(FrWord w) {
@@ -148,8 +148,7 @@ struct CUiChPaidRename {
     void Completed(const FrPlatformEventMsg* e) {
         uint32_t result = 0;
         char16_t renamed[2][GC_CHAR_NAME_CHARS + 1] = {};  // new, old
-        if (!UiChRenameReadAnswer(e, UI_CHREN_EVENT_RENAMED_PAID, &result, renamed[0],
-                                  renamed[1]))
+        if (!UiChRenameReadAnswer(e, UI_CHREN_EVENT_RENAMED_PAID, &result, renamed[0], renamed[1]))
             return;
         if (StrCmpW(renamed[1], name, GC_CHAR_NAME_CHARS) != 0) {
             LogPrintfA(kLogError, "UiChPaidRename: an answer for another character");

@@ -33,14 +33,13 @@ uint32_t UiChBuyFlagTexts(uint32_t flags, uint64_t features, uint32_t* first, ui
 // The picture: a part of a square or 512 texture.
 struct UiChBuyPicture {
     uint32_t file;
-    uint32_t texSize;       // 256 or 512 (square)
-    uint32_t origin[2];     // texels
-    uint32_t size[2];       // texels, also the panel's size
+    uint32_t texSize;    // 256 or 512 (square)
+    uint32_t origin[2];  // texels
+    uint32_t size[2];    // texels, also the panel's size
 };
 // The picture of the flags (UI_CHBUY_NO_FLAGS: none, 0 returned); flags
 // 0x800, 0x1000 and 0x2000 change the offer id to 87, 68 and 61.
-uint32_t UiChBuyGetPicture(uint32_t flags, uint64_t features, uint32_t* offer,
-                           UiChBuyPicture* out);
+uint32_t UiChBuyGetPicture(uint32_t flags, uint64_t features, uint32_t* offer, UiChBuyPicture* out);
 // The margin of an offer's picture (48, 6 or 20).
 uint32_t UiChBuyOfferMargin(uint32_t offer);
 

@@ -36,8 +36,8 @@ struct CheckBits {
     uint32_t check;
 };
 constexpr CheckBits kCheckBits[6] = {
-    {GM_NAME_TOO_LONG, 0},  {GM_NAME_TOO_SHORT, 1}, {GM_NAME_NO_SCRIPT, 3},
-    {GM_NAME_ONE_WORD, 4},  {GM_NAME_BLANKS, 5},    {GM_NAME_REFUSED | GM_NAME_DIGITS, 2},
+    {GM_NAME_TOO_LONG, 0}, {GM_NAME_TOO_SHORT, 1}, {GM_NAME_NO_SCRIPT, 3},
+    {GM_NAME_ONE_WORD, 4}, {GM_NAME_BLANKS, 5},    {GM_NAME_REFUSED | GM_NAME_DIGITS, 2},
 };
 
 const uint32_t* pRules(uint32_t kind, uint32_t* count) {
@@ -265,9 +265,9 @@ struct CUiNameCreator {
                                       UI_NAMECR_CHILD_EDIT, UiCtlEdit, 0, u"EditName");
         (void)edit;
         FrCreate(frame, 0x300, UI_NAMECR_CHILD_RULE_TEXT, CtlTextProc, 0, u"RuleText");
-        const FrameId label = FrCreate(frame, 0x300, UI_NAMECR_CHILD_RULES_LABEL, CtlTextProc,
-                                       reinterpret_cast<FrWord>(TextEncodeId(kTextRulesLabel)),
-                                       u"RulesLabel");
+        const FrameId label =
+            FrCreate(frame, 0x300, UI_NAMECR_CHILD_RULES_LABEL, CtlTextProc,
+                     reinterpret_cast<FrWord>(TextEncodeId(kTextRulesLabel)), u"RulesLabel");
         FrCreate(frame, 0x300, UI_NAMECR_CHILD_LEFT, CtlTextMlProc, 0, u"Left");
         uint32_t count = 0;
         const uint32_t* rules = pRules(kind, &count);

@@ -122,9 +122,9 @@ TEST(UiChSelectRestriction, ByChapterAndMask) {
     };
     for (const Case& c : cases) {
         uint32_t p = 0;
-        EXPECT_EQ(UiChSelectRestriction(c.valid, c.pvp, c.campaign, c.profession, c.mask,
-                                        c.pvpMask, &p),
-                  c.text)
+        EXPECT_EQ(
+            UiChSelectRestriction(c.valid, c.pvp, c.campaign, c.profession, c.mask, c.pvpMask, &p),
+            c.text)
             << c.campaign << " " << c.profession;
         EXPECT_EQ(p, c.parameter) << c.campaign << " " << c.profession;
     }
@@ -166,8 +166,8 @@ protected:
 TEST_F(UiChInfoPaneTest, ShowsTheSelectedCharacter) {
     GcAccountCharacter(u"Abel Rook");
     Store(u"Cara Vel", Record({7, 1, 0, 20, 0, 2, 1, false}));
-    const FrameId pane = FrCreate(m_parent, 0, 14, UiChInfoProc,
-                                  reinterpret_cast<FrWord>(u"Abel Rook"), u"Info");
+    const FrameId pane =
+        FrCreate(m_parent, 0, 14, UiChInfoProc, reinterpret_cast<FrWord>(u"Abel Rook"), u"Info");
     EXPECT_TRUE(FrIsShown(FrGetChild(pane, UI_CHINFO_CHILD_NAME)));
     EXPECT_TRUE(FrIsShown(FrGetChild(pane, UI_CHINFO_CHILD_NO_SUMMARY)));
     for (uint32_t id : {0u, 1u, 2u, 4u, 6u}) EXPECT_FALSE(FrIsShown(FrGetChild(pane, id))) << id;

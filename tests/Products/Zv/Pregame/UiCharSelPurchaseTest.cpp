@@ -30,10 +30,10 @@ uint32_t Offer(uint64_t access, uint64_t features, std::map<uint16_t, uint32_t> 
 TEST(UiChBuyOffer, TableOrder) {
     const uint64_t all = 0x7, feat = 0x20000 | 0x200000000ull | 0x3f80;
     // Owns everything and holds every listed entitlement: nothing to offer.
-    EXPECT_EQ(Offer(all, feat,
-                    {{91, 2}, {90, 2}, {93, 1}, {1, 5}, {28, 1}, {29, 1}, {30, 1}, {31, 1},
-                     {32, 1}}),
-              100u);
+    EXPECT_EQ(
+        Offer(all, feat,
+              {{91, 2}, {90, 2}, {93, 1}, {1, 5}, {28, 1}, {29, 1}, {30, 1}, {31, 1}, {32, 1}}),
+        100u);
     // Row 0: access bit 1 clear and a feature of 0x3f80 missing.
     EXPECT_EQ(Offer(0, 0, {}), 31u);
     // Row 0 needs both; with the features it falls to row 1 (bit 4 clear).
@@ -49,9 +49,9 @@ TEST(UiChBuyOffer, TableOrder) {
     // Rows 27 and on: one of 28, 15, 17, 18 skips 49; 29 or 15 skips 50.
     EXPECT_EQ(Offer(all, 0x20000 | 0x200000000ull, {{91, 2}, {90, 2}, {93, 1}, {1, 5}, {28, 1}}),
               50u);
-    EXPECT_EQ(Offer(all, 0x20000 | 0x200000000ull,
-                    {{91, 2}, {90, 2}, {93, 1}, {1, 5}, {28, 1}, {15, 1}}),
-              51u);
+    EXPECT_EQ(
+        Offer(all, 0x20000 | 0x200000000ull, {{91, 2}, {90, 2}, {93, 1}, {1, 5}, {28, 1}, {15, 1}}),
+        51u);
     // Entitlement 27 alone opens rows 28, 30, 32, 34 without access 0x1.
     EXPECT_EQ(Offer(0x6, 0x3f80 | 0x20000 | 0x200000000ull,
                     {{91, 2}, {90, 2}, {93, 1}, {1, 5}, {17, 1}, {27, 1}}),

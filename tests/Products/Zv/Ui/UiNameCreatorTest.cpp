@@ -109,9 +109,7 @@ protected:
         return v;
     }
     // The line's text: its id (+1 when passed) with the number.
-    std::u16string LineText(uint32_t check) const {
-        return Encoded(FrGetChild(Line(check), 1));
-    }
+    std::u16string LineText(uint32_t check) const { return Encoded(FrGetChild(Line(check), 1)); }
     static std::u16string Said(uint32_t id, int32_t number) {
         return Expected(TextEncodeFmt(id, TEXT_PARAM_NUM1, uint32_t(number), TEXT_PARAM_END));
     }
@@ -165,9 +163,9 @@ TEST_F(UiNameCreatorTest, TypingChecksTheNameLineByLine) {
         if (c.leftText == 1173)
             EXPECT_EQ(leftText, Expected(TextEncodeId(1173))) << label;
         else  // 19 minus the typed length
-            EXPECT_EQ(leftText, Expected(TextEncodeFmt(1171, TEXT_PARAM_NUM1,
-                                                       uint32_t(19 - c.typed.size()),
-                                                       TEXT_PARAM_END)))
+            EXPECT_EQ(leftText,
+                      Expected(TextEncodeFmt(1171, TEXT_PARAM_NUM1, uint32_t(19 - c.typed.size()),
+                                             TEXT_PARAM_END)))
                 << label;
     }
 }
@@ -242,9 +240,9 @@ TEST(UiNameCreatorRules, ChecksFromBitsAndLineTexts) {
         int32_t number;
     };
     const Text texts[] = {
-        {0, 0, 0, 0, 1179, 16},   {1, 0, 2, 1, 1180, 31},   {0, 1, 3, 0, 1181, 4},
-        {0, 2, 4, 0, 1201, -1},   {2, 2, 4, 0, 1203, -1},   {0, 2, 1, 1, 1196, -1},
-        {0, 3, 0, 0, 18430, -1},  {0, 3, 4, 1, 1190, -1},   {0, 5, 3, 0, 1205, -1},
+        {0, 0, 0, 0, 1179, 16},  {1, 0, 2, 1, 1180, 31}, {0, 1, 3, 0, 1181, 4},
+        {0, 2, 4, 0, 1201, -1},  {2, 2, 4, 0, 1203, -1}, {0, 2, 1, 1, 1196, -1},
+        {0, 3, 0, 0, 18430, -1}, {0, 3, 4, 1, 1190, -1}, {0, 5, 3, 0, 1205, -1},
         {0, 4, 5, 1, 3, -1},
     };
     for (const Text& t : texts) {
