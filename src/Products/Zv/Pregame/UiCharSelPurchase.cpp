@@ -155,7 +155,8 @@ struct CUiChPurchase {
     EncodedText Text(uint32_t id) const {
         if (id == kTextStoreName) {
             const ConstStoreRow* row = ConstStoreGetRow(offer);
-            return TextEncodeFmt(id, TEXT_PARAM_TEXT1, TextEncodeId(row ? row[3] : 1),
+            return TextEncodeFmt(id, TEXT_PARAM_TEXT1,
+                                 TextEncodeId(row && row[3] ? row[3] : UI_CHBUY_TEXT_BLANK),
                                  TEXT_PARAM_END);
         }
         return TextEncodeId(id);
