@@ -173,6 +173,7 @@ FORMS = [
         ("SlotCount", [16, 156, 300, 24, "LT"]),
         ("Purchase", [16, 3560, 244, 256, "LB"]),
         ("CharPaidRenameDlg", [1823, 1698, 450, 700, ""]),
+        ("Selector", [0, 2700, 4096, 1180, "LRB"]),
     ]),
     # The rename dialog: the prompt, the new name under it, Rename and Cancel
     # in the lower right corner.

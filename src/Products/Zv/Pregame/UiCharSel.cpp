@@ -22,6 +22,7 @@
 #include "Products/Zv/Pregame/UiCharSelInfo.h"
 #include "Products/Zv/Pregame/UiCharSelPaid.h"
 #include "Products/Zv/Pregame/UiCharSelPurchase.h"
+#include "Products/Zv/Pregame/UiCharSelSelector.h"
 #include "Products/Zv/Pregame/UiCharSelList.h"
 #include "Products/Zv/Pregame/UiCharSelPlay.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -282,6 +283,9 @@ void pSelect(const char16_t* name, uint32_t tell) {
     }
     pRefreshButtons();
     if (tell) FrNotifyParent(m.frame, kUpSelected, reinterpret_cast<FrWord>(m.selectedName), 0);
+    if (FrameId selector = pChild(UI_CHSEL_CHILD_SELECTOR))
+        FrSendMsg(selector, UI_CHSELECTOR_MSG_SELECT,
+                  m.selectedName[0] ? reinterpret_cast<FrWord>(m.selectedName) : 0, 0);
 }
 
 void pRebuild(uint32_t sortOrder) {
@@ -296,10 +300,15 @@ void pRebuild(uint32_t sortOrder) {
                           kOrderChars))
         PrSetString(UI_CHSEL_PREF_SLOT_ORDER, again);
     FrNotifyParent(m.frame, kUpClear, 0, 0);
+    const FrameId selector = pChild(UI_CHSEL_CHILD_SELECTOR);
+    if (selector) FrSendMsg(selector, UI_CHSELECTOR_MSG_CLEAR, 0, 0);
     for (CharListEntry& e : m.cards) {
         // Word 1 the record, word 2 the model; both 0 for a free slot.
         if (!e.info.name[0]) {
             FrNotifyParent(m.frame, kUpCard, 0, 0);
+            const FrWord none[2] = {0, 0};
+            if (selector)
+                FrSendMsg(selector, UI_CHSELECTOR_MSG_ADD, reinterpret_cast<FrWord>(none), 0);
             continue;
         }
         // The parent dresses the model from the record and keeps its own reference.
@@ -307,6 +316,8 @@ void pRebuild(uint32_t sortOrder) {
         model->AddRef();
         FrNotifyParent(m.frame, kUpCard, reinterpret_cast<FrWord>(&e.info),
                        reinterpret_cast<FrWord>(model));
+        const FrWord pair[2] = {reinterpret_cast<FrWord>(&e.info), reinterpret_cast<FrWord>(model)};
+        if (selector) FrSendMsg(selector, UI_CHSELECTOR_MSG_ADD, reinterpret_cast<FrWord>(pair), 0);
         model->Release();
     }
     // The selection stays by name; else the account's current character.
@@ -384,6 +395,9 @@ void pDeleted(const char16_t* name) {
     StrCopyW(gone, name, GC_CHAR_NAME_CHARS + 1);
     FrNotifyParent(frame, kUpDeleted, reinterpret_cast<FrWord>(gone), 0);
     if (!FrIsValid(frame) || FrIsDestroying(frame)) return;
+    if (FrameId selector = pChild(UI_CHSEL_CHILD_SELECTOR))
+        FrSendMsg(selector, UI_CHSELECTOR_MSG_REMOVE, reinterpret_cast<FrWord>(gone), 0);
+    if (!FrIsValid(frame) || FrIsDestroying(frame)) return;
     m.selectedName[0] = 0;
     pRefreshButtons();
     pFadeOutDetails();
@@ -416,6 +430,8 @@ void pRenamed(const char16_t* names) {
     m.selectedName[0] = 0;
     StrCopyW(m.selectedName, fresh, kNameChars);
     FrNotifyParent(m.frame, kUpRenamed, reinterpret_cast<FrWord>(copy), 0);
+    if (FrameId selector = pChild(UI_CHSEL_CHILD_SELECTOR))
+        FrSendMsg(selector, UI_CHSELECTOR_MSG_RENAME, reinterpret_cast<FrWord>(copy), 0);
 }
 
 // The account's chapters or entitlements changed: title, new slots, renames.
@@ -429,6 +445,9 @@ void pAccountRefresh() {
     while (m.slotCount < slots) {
         m.cards.Append(CharListEntry{UI_CHSEL_NO_ORDER, GcCharInfo{}});
         FrNotifyParent(m.frame, kUpCard, 0, 0);
+        const FrWord none[2] = {0, 0};
+        if (FrameId selector = pChild(UI_CHSEL_CHILD_SELECTOR))
+            FrSendMsg(selector, UI_CHSELECTOR_MSG_ADD, reinterpret_cast<FrWord>(none), 0);
         ++m.slotCount;
     }
     if (FrameId b = pChild(UI_CHSEL_CHILD_RENAME)) {
@@ -524,6 +543,16 @@ void pChildNotify(const FrameNotify* n) {
             break;
         case UI_CHSEL_CHILD_RENAME:
             if (n->code == 6) pOpenPaidRename();
+            break;
+        case UI_CHSEL_CHILD_SELECTOR:
+            if (n->code == 7 && n->word1) {
+                const auto* c = reinterpret_cast<const UiChSelectorChoice*>(n->word1);
+                pSelect(c->name, 1);
+                m.selectedIndex = c->index == UI_CHSEL_NO_ORDER ? 0 : c->index;
+                if (c->doubleClick)
+                    FrNotifyParent(pChild(c->name ? UI_CHSEL_CHILD_PLAY : UI_CHSEL_CHILD_CREATE), 6,
+                                   0, 0);
+            }
             break;
         case UI_CHSEL_CHILD_SORT:
             if (n->code == 6) {
@@ -657,6 +686,9 @@ void pCreate(FrameId frame) {
     CtlSend75W(status, 0);
     // Only a logged-in account has a server to ask.
     if (GcAuthIsLoggedIn() && GcGetAccountTerritory() <= 3) GcRequestSlotOffer();
+    const FrameId selector =
+        FrCreate(frame, 0, UI_CHSEL_CHILD_SELECTOR, UiChSelectorProc, 0, u"Selector");
+    FrSetZOrder(selector, -1);
     FrCreate(frame, 0x300, UI_CHSEL_CHILD_SORT, pSortProc, 0, u"Sort");
     FrSetZOrder(pChild(UI_CHSEL_CHILD_SORT), 2);
     const FrameId count =
@@ -734,6 +766,10 @@ uint32_t UiChSelectProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_ENABLE_CHANGED:
             pRefreshButtons();
             return 0;
+        case FR_MSG_SHOW_CHANGED:
+            if (FrameId selector = pChild(UI_CHSEL_CHILD_SELECTOR))
+                FrShow(selector, FrIsShown(frame));
+            return FrDefProc(msg, w, l);
         case FR_MSG_PAINT:
             if (w) {
                 const auto* info = reinterpret_cast<const FramePaintInfo*>(w);

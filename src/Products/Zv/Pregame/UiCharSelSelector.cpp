@@ -1,0 +1,184 @@
+#include "Products/Zv/Pregame/UiCharSelSelector.h"
+
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Mem.h"
+#include "Base/rtl/Str.h"
+#include "Engine/frame/CtlInstance.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Products/Zv/Pregame/UiCardRowCtl.h"
+#include "Products/Zv/Pregame/UiChModel.h"
+#include "Products/Zv/Pregame/UiCharSelRegion.h"
+#include "client/net/GcAccount.h"
+
+namespace {
+
+constexpr uint32_t kCarousel = 0;
+constexpr uint32_t kMaterialFlags = 384;
+const UiCardSelectParams kParams = {0.4f, 0.4f, 0.0f, 1.0f, 1.0f, 8};
+
+struct Entry {
+    uint32_t used;  // 0: an empty slot
+    GcCharInfo info;
+    CUiChModel* model;
+};
+
+HGrMaterial pPicture(uint32_t file, uint32_t flags) {
+    char16_t name[8];
+    FileMakeName(file, name);
+    HGrTexture texture = GrTextureCreateFromFile(name, flags);
+    if (!texture) {
+        LogPrintfA(kLogError, "UiChSelector: picture file %u missing", file);
+        return nullptr;
+    }
+    const uint32_t op = 3;
+    HGrMaterial m = GrMatCreate(1, &texture, &op, nullptr, nullptr, nullptr, kMaterialFlags, 0);
+    HandleCloseSafe(texture);
+    return m;
+}
+
+struct CUiChSelector {
+    FrameId frame;
+    Array<Entry> entries;
+    HGrMaterial empty;
+
+    FrameId Carousel() const { return FrGetChild(frame, kCarousel); }
+
+    ~CUiChSelector() {
+        FreeEntries();
+        entries.Free();
+        HandleCloseSafe(empty);
+    }
+
+    void FreeEntry(Entry& e) {
+        if (e.model) e.model->Release();
+        e = Entry{};
+    }
+    void FreeEntries() {
+        for (Entry& e : entries) FreeEntry(e);
+        entries.Clear();
+    }
+
+    uint32_t Find(const char16_t* name) const {
+        if (!name || !name[0]) return UI_CARD_NONE;
+        for (uint32_t i = 0; i < entries.Count(); ++i)
+            if (entries[i].used && StrCmpW(entries[i].info.name, name, GC_CHAR_NAME_CHARS) == 0)
+                return i;
+        return UI_CARD_NONE;
+    }
+
+    void OnCreate(FrWord) {
+        empty = pPicture(UI_CHSELECTOR_EMPTY_FILE, 32);
+        FrCreate(frame, 128, kCarousel, UiCardSelectProc, reinterpret_cast<FrWord>(&kParams),
+                 u"Carousel");
+    }
+
+    void Add(const FrWord* pair) {
+        Entry e{};
+        const auto* info = pair ? reinterpret_cast<const GcCharInfo*>(pair[0]) : nullptr;
+        HGrMaterial face = empty;
+        HGrMaterial region = nullptr;
+        if (info) {
+            e.used = 1;
+            e.info = *info;
+            e.model = reinterpret_cast<CUiChModel*>(pair[1]);
+            if (e.model) e.model->AddRef();
+            region = pPicture(UiChSelectorGetRegionFile(UiChSelectorGetRegion(info)), 0);
+            if (region) face = region;
+        }
+        entries.Append(e);
+        const UiCardSelectAdd card{1, face, 0, 0, 1, 1};
+        FrSendMsg(Carousel(), UI_CARDSEL_MSG_ADD, reinterpret_cast<FrWord>(&card), 0);
+        HandleCloseSafe(region);
+    }
+
+    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
+        switch (msg->msgId) {
+            case FR_MSG_CHILD_NOTIFY: {
+                const auto* n = reinterpret_cast<const FrameNotify*>(w);
+                if (!n || n->childId != kCarousel || n->code != UI_CARD_NOTIFY_CHOSEN) return;
+                auto* record = reinterpret_cast<uint32_t*>(n->word1);
+                ASSERTMSG(record && record[1] < entries.Count(), "UiChSelector: no such card");
+                const Entry& e = entries[record[1]];
+                UiChSelectorChoice choice{e.used ? e.info.name : nullptr, record[0], record[1]};
+                FrNotifyParent(frame, 7, reinterpret_cast<FrWord>(&choice), 0);
+                return;
+            }
+            case FR_MSG_SHOW_CHANGED:
+                if (FrIsShown(frame)) FrSendMsg(Carousel(), UI_CARDSEL_MSG_RESTART, 0, 0);
+                return;
+            case FR_MSG_PAINT:
+                if (w) {
+                    // The band under the cards: the picture's ends and a stretched middle.
+                    const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
+                    char16_t name[8];
+                    FileMakeName(UI_CHSELECTOR_BAND_FILE, name);
+                    const float r[4] = {0, 0, info->width, info->height < 256 ? info->height : 256};
+                    const uint32_t tex[2] = {1024, 256}, origin[2] = {0, 0},
+                                   texels[2] = {1024, 256};
+                    FrContentAddTexture(frame, r, name, tex, origin, texels, 7, 0, 0, nullptr);
+                }
+                return;
+            default:
+                return;
+        }
+    }
+
+    void OnClassMsg(FrameMsg* msg, FrWord w, FrWord l) {
+        switch (msg->msgId) {
+            case UI_CHSELECTOR_MSG_ADD:
+                Add(reinterpret_cast<const FrWord*>(w));
+                return;
+            case UI_CHSELECTOR_MSG_CLEAR:
+                FrSendMsg(Carousel(), UI_CARDSEL_MSG_CLEAR, 0, 0);
+                FreeEntries();
+                return;
+            case UI_CHSELECTOR_MSG_SELECT: {
+                const auto* name = reinterpret_cast<const char16_t*>(w);
+                if (!name) {
+                    FrSendMsg(Carousel(), UI_CARDSEL_MSG_SELECT, UI_CARD_NONE, 0);
+                    return;
+                }
+                const uint32_t i = Find(name);
+                if (i != UI_CARD_NONE) FrSendMsg(Carousel(), UI_CARDSEL_MSG_SELECT, i, 0);
+                return;
+            }
+            case UI_CHSELECTOR_MSG_INDEX:
+                if (l) {
+                    *reinterpret_cast<uint32_t*>(l) = UI_CARD_NONE;
+                    FrSendMsg(Carousel(), UI_CARDSEL_MSG_GET_SELECTED, 0, l);
+                }
+                return;
+            case UI_CHSELECTOR_MSG_REMOVE: {
+                const uint32_t i = Find(reinterpret_cast<const char16_t*>(w));
+                if (i == UI_CARD_NONE) return;
+                FreeEntry(entries[i]);
+                const UiCardSelectMaterial m{i, empty};
+                FrSendMsg(Carousel(), UI_CARDSEL_MSG_SET_MATERIAL, reinterpret_cast<FrWord>(&m), 0);
+                return;
+            }
+            case UI_CHSELECTOR_MSG_RENAME: {
+                const auto* names = reinterpret_cast<const char16_t*>(w);
+                if (!names) return;
+                char16_t old[GC_CHAR_NAME_CHARS + 1] = {};
+                MemCopy(old, names, 2 * GC_CHAR_NAME_CHARS);
+                const uint32_t i = Find(old);
+                if (i == UI_CARD_NONE) return;
+                MemCopy(entries[i].info.name, names + GC_CHAR_NAME_CHARS, 2 * GC_CHAR_NAME_CHARS);
+                return;
+            }
+            default:
+                return;
+        }
+    }
+};
+
+}  // namespace
+
+uint32_t UiChSelectorProc(FrameMsg* msg, FrWord w, FrWord l) {
+    return CtlInstance<CUiChSelector>::Proc(msg, w, l);
+}
