@@ -25,7 +25,7 @@ constexpr float kNear = 100.0f;
 constexpr float kHalfPi = 1.5707963f;
 // The card back stands a little out of the picture; the glow plate further.
 constexpr float kBackGrow = 1.0f / 0.875f, kGlowGrow = 1.12f;
-constexpr uint32_t kMaterialFlags = 384;
+constexpr uint32_t kMaterialFlags = 0x380;
 
 struct CardModels {
     HGrModel face;
@@ -41,8 +41,8 @@ HGrMaterial pMaterialFromFile(uint32_t file, uint32_t textureFlags, uint32_t ble
         LogPrintfA(kLogError, "UiCardSelect: texture file %u missing", file);
         return nullptr;
     }
-    const uint32_t op = 3;
-    HGrMaterial m = GrMatCreate(1, &texture, &op, nullptr, nullptr, nullptr, kMaterialFlags, blend);
+    const uint32_t op = 7, word = 18;
+    HGrMaterial m = GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, kMaterialFlags, blend);
     HandleCloseSafe(texture);
     return m;
 }

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr uint32_t kCarousel = 0;
-constexpr uint32_t kMaterialFlags = 384;
+constexpr uint32_t kMaterialFlags = 0x380;
 const UiCardSelectParams kParams = {0.4f, 0.4f, 0.0f, 1.0f, 1.0f, 8};
 
 struct Entry {
@@ -35,8 +35,8 @@ HGrMaterial pPicture(uint32_t file, uint32_t flags) {
         LogPrintfA(kLogError, "UiChSelector: picture file %u missing", file);
         return nullptr;
     }
-    const uint32_t op = 3;
-    HGrMaterial m = GrMatCreate(1, &texture, &op, nullptr, nullptr, nullptr, kMaterialFlags, 0);
+    const uint32_t op = 7, word = 18;
+    HGrMaterial m = GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, kMaterialFlags, 1);
     HandleCloseSafe(texture);
     return m;
 }
