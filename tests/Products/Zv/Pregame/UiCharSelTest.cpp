@@ -17,6 +17,8 @@
 #include "Products/Zv/Pregame/UiCharSelInfo.h"
 #include "Products/Zv/Pregame/UiCharSelPaid.h"
 #include "Products/Zv/Pregame/UiCharSelPurchase.h"
+#include "Products/Zv/Pregame/UiCharSelSelector.h"
+#include "Products/Zv/Pregame/UiCardRowCtl.h"
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/frame/FrContent.h"
 #include "Products/Zv/Pregame/UiCharSelList.h"
@@ -586,6 +588,50 @@ TEST_F(UiCharSelTest, PaidRenameWithoutRenamesLeft) {
     FrNotifyParent(edit, 6, 0, 0);
     EXPECT_FALSE(FrIsEnabled(FrGetChild(d, UI_CHPAID_CHILD_RENAME)));
     FrDestroy(d);
+}
+
+// The selector holds one card per slot and follows the selection by name; a
+// card chosen on its carousel selects that character (code 15), a double
+// click plays it (code 14) or, on an empty slot, asks for creation (code 8).
+TEST_F(UiCharSelTest, TheSelectorChoosesAndDoubleClicks) {
+    Account({u"Abel Rook", u"Cara Vel"}, 1);
+    GcAccountSetCurrentCharacter(u"Cara Vel");
+    Open();
+    const FrameId selector = Child(UI_CHSEL_CHILD_SELECTOR);
+    ASSERT_NE(selector, 0u);
+    const FrameId carousel = FrGetChild(selector, 0);
+    ASSERT_NE(carousel, 0u);
+    auto selected = [&] {
+        uint32_t i = 77;
+        FrSendMsg(selector, UI_CHSELECTOR_MSG_INDEX, 0, reinterpret_cast<FrWord>(&i));
+        return i;
+    };
+    EXPECT_EQ(selected(), 1u);  // Cara, second in name order
+    // A name no card has leaves the selection; none clears it.
+    FrSendMsg(selector, UI_CHSELECTOR_MSG_SELECT, reinterpret_cast<FrWord>(u"Nobody"), 0);
+    EXPECT_EQ(selected(), 1u);
+    FrSendMsg(selector, UI_CHSELECTOR_MSG_SELECT, 0, 0);
+    EXPECT_EQ(selected(), UI_CARD_NONE);
+
+    // A single click on card 0 (the carousel's code 7 {double click, index}).
+    Log().heard.clear();
+    uint32_t click[2] = {0, 0};
+    FrNotifyParent(carousel, UI_CARD_NOTIFY_CHOSEN, reinterpret_cast<FrWord>(click), 0);
+    ASSERT_EQ(Codes(), (std::vector<uint32_t>{15}));
+    EXPECT_EQ(Log().heard[0].name, u"Abel Rook");
+    EXPECT_EQ(std::u16string(UiChSelectGetSelectedName()), u"Abel Rook");
+    // A double click on Cara, the current character: Play raises code 14.
+    Log().heard.clear();
+    uint32_t twice[2] = {1, 1};
+    FrNotifyParent(carousel, UI_CARD_NOTIFY_CHOSEN, reinterpret_cast<FrWord>(twice), 0);
+    EXPECT_EQ(Codes(), (std::vector<uint32_t>{15, 14}));
+    EXPECT_EQ(std::u16string(Log().play.name), u"Cara Vel");
+    // A double click on the empty third slot asks for creation with its index.
+    Log().heard.clear();
+    uint32_t empty[2] = {1, 2};
+    FrNotifyParent(carousel, UI_CARD_NOTIFY_CHOSEN, reinterpret_cast<FrWord>(empty), 0);
+    EXPECT_EQ(Codes(), (std::vector<uint32_t>{15, 8}));
+    EXPECT_EQ(std::u16string(UiChSelectGetSelectedName()), u"");
 }
 
 }  // namespace
