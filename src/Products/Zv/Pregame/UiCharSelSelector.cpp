@@ -96,6 +96,29 @@ struct CUiChSelector {
         HandleCloseSafe(region);
     }
 
+    // The band under the cards: a 502-unit end of the picture at each side
+    // and its middle stretched between; a narrower selector shows half of
+    // each end.
+    void PaintBand(float width) {
+        char16_t name[8];
+        FileMakeName(UI_CHSELECTOR_BAND_FILE, name);
+        const uint32_t tex[2] = {1024, 256};
+        auto piece = [&](float x0, float x1, uint32_t u, uint32_t texels) {
+            const float r[4] = {x0, 0, x1, 256};
+            const uint32_t origin[2] = {u, 0}, size[2] = {texels, 256};
+            FrContentAddTexture(frame, r, name, tex, origin, size, 7, 18, 0, nullptr);
+        };
+        if (width >= 1004) {
+            piece(0, 502, 0, 502);
+            piece(502, width - 502, 502, 20);
+            piece(width - 502, width, 522, 502);
+        } else if (width > 0) {
+            const uint32_t half = uint32_t(width * 0.5f);
+            piece(0, width * 0.5f, 0, half);
+            piece(width * 0.5f, width, 1024 - half, half);
+        }
+    }
+
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
         switch (msg->msgId) {
             case FR_MSG_CHILD_NOTIFY: {
@@ -112,16 +135,7 @@ struct CUiChSelector {
                 if (FrIsShown(frame)) FrSendMsg(Carousel(), UI_CARDSEL_MSG_RESTART, 0, 0);
                 return;
             case FR_MSG_PAINT:
-                if (w) {
-                    // The band under the cards: the picture's ends and a stretched middle.
-                    const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
-                    char16_t name[8];
-                    FileMakeName(UI_CHSELECTOR_BAND_FILE, name);
-                    const float r[4] = {0, 0, info->width, info->height < 256 ? info->height : 256};
-                    const uint32_t tex[2] = {1024, 256}, origin[2] = {0, 0},
-                                   texels[2] = {1024, 256};
-                    FrContentAddTexture(frame, r, name, tex, origin, texels, 7, 0, 0, nullptr);
-                }
+                if (w) PaintBand(reinterpret_cast<const FramePaintInfo*>(w)->width);
                 return;
             default:
                 return;

@@ -634,4 +634,63 @@ TEST_F(UiCharSelTest, TheSelectorChoosesAndDoubleClicks) {
     EXPECT_EQ(std::u16string(UiChSelectGetSelectedName()), u"");
 }
 
+// The carousel control's class messages: cards are added in order, the
+// selection is kept and read back, the 8-position row places its cards
+// around the middle, disabling the selected card chooses the next enabled
+// one (code 7), and a control made with too few positions takes no cards.
+std::vector<uint32_t>& CarouselCodes() {
+    static std::vector<uint32_t> codes;
+    return codes;
+}
+uint32_t CarouselParent(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CHILD_NOTIFY)
+        CarouselCodes().push_back(reinterpret_cast<const FrameNotify*>(w)->code);
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(UiCharSelTest, TheCarouselControlKeepsItsCards) {
+    const UiCardSelectParams params{0.4f, 0.4f, 0, 1, 1, 8};
+    const FrameId parent = FrCreate(m_holder, 0, 5, CarouselParent, 0, nullptr);
+    const FrameId c =
+        FrCreate(parent, 128, 3, UiCardSelectProc, reinterpret_cast<FrWord>(&params), u"Carousel");
+    const UiCardSelectAdd card{1, nullptr, 0, 0, 1, 1};
+    for (int i = 0; i < 3; ++i)
+        FrSendMsg(c, UI_CARDSEL_MSG_ADD, reinterpret_cast<FrWord>(&card), 0);
+    auto selected = [&] {
+        uint32_t out = 77;
+        FrSendMsg(c, UI_CARDSEL_MSG_GET_SELECTED, 0, reinterpret_cast<FrWord>(&out));
+        return out;
+    };
+    auto placed = [&](uint32_t i) {
+        uint32_t out = 77;
+        FrSendMsg(c, UI_CARDSEL_MSG_IS_PLACED, i, reinterpret_cast<FrWord>(&out));
+        return out;
+    };
+    EXPECT_EQ(selected(), UI_CARD_NONE);
+    // Three cards at 8 positions: t = 0.5 + (i - 1) / 7, all within 0..1; a
+    // tenth card's place (t = 0.5 + 8/7) is beyond the row.
+    EXPECT_EQ(placed(0), 1u);
+    EXPECT_EQ(placed(2), 1u);
+    EXPECT_EQ(placed(9), 0u);
+    FrSendMsg(c, UI_CARDSEL_MSG_SELECT, 1, 0);
+    EXPECT_EQ(selected(), 1u);
+    CarouselCodes().clear();
+    FrSendMsg(c, UI_CARDSEL_MSG_DISABLE, 1, 0);
+    EXPECT_EQ(selected(), 2u);
+    EXPECT_EQ(CarouselCodes(), (std::vector<uint32_t>{7}));
+    FrSendMsg(c, UI_CARDSEL_MSG_CLEAR, 0, 0);
+    EXPECT_EQ(placed(0), 1u);  // the place of a card that would be first
+    FrDestroy(c);
+
+    const UiCardSelectParams two{0.4f, 0.4f, 0, 1, 1, 2};
+    const FrameId bad =
+        FrCreate(parent, 128, 4, UiCardSelectProc, reinterpret_cast<FrWord>(&two), nullptr);
+    FrSendMsg(bad, UI_CARDSEL_MSG_ADD, reinterpret_cast<FrWord>(&card), 0);
+    uint32_t out = 77;
+    FrSendMsg(bad, UI_CARDSEL_MSG_GET_SELECTED, 0, reinterpret_cast<FrWord>(&out));
+    EXPECT_EQ(out, 77u);
+    FrDestroy(bad);
+    FrDestroy(parent);
+}
+
 }  // namespace
