@@ -33,20 +33,6 @@ struct CardModels {
     HGrModel glow;
 };
 
-HGrMaterial pMaterialFromFile(uint32_t file, uint32_t textureFlags, uint32_t blend) {
-    char16_t name[8];
-    FileMakeName(file, name);
-    HGrTexture texture = GrTextureCreateFromFile(name, textureFlags);
-    if (!texture) {
-        LogPrintfA(kLogError, "UiCardSelect: texture file %u missing", file);
-        return nullptr;
-    }
-    const uint32_t op = 7, word = 18;
-    HGrMaterial m = GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, kMaterialFlags, blend);
-    HandleCloseSafe(texture);
-    return m;
-}
-
 struct CUiCardSelect : public CUiCardRowHost {
     FrameId frame = 0;
     UiCardRow row{};
@@ -209,8 +195,8 @@ struct CUiCardSelect : public CUiCardRowHost {
         ready = 1;
         const float hw = params->cardWidth * 0.5f * 0.875f, hh = params->cardHeight * 0.5f * 0.875f;
         inner[0] = -hw, inner[1] = -hh, inner[2] = hw, inner[3] = hh;
-        backMaterial = pMaterialFromFile(UI_CARDSEL_FRAME_FILE, 0, 1);
-        glowMaterial = pMaterialFromFile(UI_CARDSEL_GLOW_FILE, 32, 15);
+        backMaterial = UiCardSelectMaterialFromFile(UI_CARDSEL_FRAME_FILE, 0, 1);
+        glowMaterial = UiCardSelectMaterialFromFile(UI_CARDSEL_GLOW_FILE, 32, 15);
         FrSubscribe(frame, FR_MSG_UPDATE);
         FrSubscribe(frame, FR_MSG_RENDER);
         for (uint32_t action :
@@ -303,6 +289,21 @@ struct CUiCardSelect : public CUiCardRowHost {
 };
 
 }  // namespace
+
+HGrMaterial UiCardSelectMaterialFromFile(uint32_t file, uint32_t textureFlags, uint32_t blend) {
+    char16_t name[8];
+    FileMakeName(file, name);
+    HGrTexture texture = GrTextureCreateFromFile(name, textureFlags);
+    if (!texture) {
+        LogPrintfA(kLogError, "UiCardSelect: picture file %u missing", file);
+        return nullptr;
+    }
+    // Drawn as the interface draws its textures.
+    const uint32_t op = 7, word = 18;
+    HGrMaterial m = GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, kMaterialFlags, blend);
+    HandleCloseSafe(texture);
+    return m;
+}
 
 uint32_t UiCardSelectProc(FrameMsg* msg, FrWord w, FrWord l) {
     return CtlInstance<CUiCardSelect>::Proc(msg, w, l);

@@ -41,3 +41,6 @@ constexpr uint32_t UI_CARDSEL_FRAME_FILE = 164307;
 constexpr uint32_t UI_CARDSEL_GLOW_FILE = 164397;
 
 uint32_t UiCardSelectProc(FrameMsg* msg, FrWord w, FrWord l);
+// A one-layer card picture from an archive texture (null, with a log line,
+// when the file is missing); the caller owns it.
+HGrMaterial UiCardSelectMaterialFromFile(uint32_t file, uint32_t textureFlags, uint32_t blend);

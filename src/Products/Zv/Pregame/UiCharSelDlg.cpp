@@ -124,6 +124,29 @@ uint32_t UiChRenameReadAnswer(const FrPlatformEventMsg* e, uint32_t event, uint3
     return 1;
 }
 
+uint32_t UiChRenameComplete(FrameId dialog, const FrPlatformEventMsg* e, uint32_t event,
+                            const char16_t* current, char16_t* names) {
+    uint32_t result = 0;
+    char16_t renamed[2][GC_CHAR_NAME_CHARS + 1] = {};  // new, old
+    if (!UiChRenameReadAnswer(e, event, &result, renamed[0], renamed[1])) return 0;
+    // An answer about another character is not this dialog's.
+    if (StrCmpW(renamed[1], current, GC_CHAR_NAME_CHARS) != 0) {
+        LogPrintfA(kLogError, "UiChRename: an answer (event %u) for another character", event);
+        return 0;
+    }
+    FrDestroy(FrGetChild(dialog, UI_CHREN_CHILD_WAIT));
+    FrEnable(dialog, 1);
+    if (result == 0) {
+        StrCopyW(names, current, GC_CHAR_NAME_CHARS);
+        StrCopyW(names + GC_CHAR_NAME_CHARS, renamed[0], GC_CHAR_NAME_CHARS);
+        return 1;
+    }
+    if (result != 1)
+        UiErrorDialogCreate(dialog, UI_CHREN_CHILD_ERROR, event,
+                            static_cast<const uint32_t*>(e->rest));
+    return 0;
+}
+
 namespace {
 
 constexpr uint32_t kTextRenameCancel = 444, kTextRename = 445, kTextRenamePrompt = 446;
@@ -193,27 +216,10 @@ struct CUiChRename {
         if (FrIsValid(f) && !FrIsDestroying(f)) FrDestroy(f);
     }
 
-    // The auth server's answer; an answer about another character is not this dialog's.
     void Completed(const FrPlatformEventMsg* e) {
-        uint32_t result = 0;
-        char16_t renamed[2][GC_CHAR_NAME_CHARS + 1] = {};  // new, old
-        if (!UiChRenameReadAnswer(e, UI_CHREN_EVENT_RENAMED, &result, renamed[0], renamed[1]))
-            return;
-        if (StrCmpW(renamed[1], name, GC_CHAR_NAME_CHARS) != 0) {
-            LogPrintfA(kLogError, "UiChRename: an answer for another character");
-            return;
-        }
-        FrDestroy(Child(UI_CHREN_CHILD_WAIT));
-        FrEnable(frame, 1);
-        if (result == 0) {
-            char16_t names[2 * GC_CHAR_NAME_CHARS] = {};
-            StrCopyW(names, name, GC_CHAR_NAME_CHARS);
-            StrCopyW(names + GC_CHAR_NAME_CHARS, renamed[0], GC_CHAR_NAME_CHARS);
+        char16_t names[2 * GC_CHAR_NAME_CHARS] = {};
+        if (UiChRenameComplete(frame, e, UI_CHREN_EVENT_RENAMED, name, names))
             Close(6, reinterpret_cast<FrWord>(names));
-        } else if (result != 1) {
-            UiErrorDialogCreate(frame, UI_CHREN_CHILD_ERROR, UI_CHREN_EVENT_RENAMED,
-                                static_cast<const uint32_t*>(e->rest));
-        }
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {

@@ -52,4 +52,10 @@ constexpr uint32_t UI_CHREN_EVENT_RENAMED_PAID = 203;
 // another event or, with a log line, a short record.
 uint32_t UiChRenameReadAnswer(const FrPlatformEventMsg* e, uint32_t event, uint32_t* result,
                               char16_t* newName, char16_t* oldName);
+// A rename dialog's answer (either dialog: wait dialog child 2, error child
+// 3): for the dialog's character, the wait ends and the dialog is enabled
+// again; 1 on success with {old name[20], new name[20]} in names; a refusal
+// opens the error dialog, a cancel (result 1) does nothing more.
+uint32_t UiChRenameComplete(FrameId dialog, const FrPlatformEventMsg* e, uint32_t event,
+                            const char16_t* current, char16_t* names);
 uint32_t UiChRenameProc(FrameMsg* msg, FrWord w, FrWord l);

@@ -144,30 +144,13 @@ struct CUiChPaidRename {
         GcCharacterRenamePaid(name, fresh);
     }
 
-    // The auth server's answer; one about another character is not this dialog's.
     void Completed(const FrPlatformEventMsg* e) {
-        uint32_t result = 0;
-        char16_t renamed[2][GC_CHAR_NAME_CHARS + 1] = {};  // new, old
-        if (!UiChRenameReadAnswer(e, UI_CHREN_EVENT_RENAMED_PAID, &result, renamed[0], renamed[1]))
-            return;
-        if (StrCmpW(renamed[1], name, GC_CHAR_NAME_CHARS) != 0) {
-            LogPrintfA(kLogError, "UiChPaidRename: an answer for another character");
-            return;
-        }
-        FrDestroy(Child(UI_CHPAID_CHILD_WAIT));
-        FrEnable(frame, 1);
-        if (result == 0) {
-            char16_t names[2 * GC_CHAR_NAME_CHARS] = {};
-            StrCopyW(names, name, GC_CHAR_NAME_CHARS);
-            StrCopyW(names + GC_CHAR_NAME_CHARS, renamed[0], GC_CHAR_NAME_CHARS);
-            GcNoteRenameUsed();
-            const FrameId f = frame;
-            FrNotifyParent(f, 6, reinterpret_cast<FrWord>(names), 0);
-            if (FrIsValid(f) && !FrIsDestroying(f)) FrDestroy(f);
-        } else if (result != 1) {
-            UiErrorDialogCreate(frame, UI_CHPAID_CHILD_ERROR, UI_CHREN_EVENT_RENAMED_PAID,
-                                static_cast<const uint32_t*>(e->rest));
-        }
+        char16_t names[2 * GC_CHAR_NAME_CHARS] = {};
+        if (!UiChRenameComplete(frame, e, UI_CHREN_EVENT_RENAMED_PAID, name, names)) return;
+        GcNoteRenameUsed();
+        const FrameId f = frame;
+        FrNotifyParent(f, 6, reinterpret_cast<FrWord>(names), 0);
+        if (FrIsValid(f) && !FrIsDestroying(f)) FrDestroy(f);
     }
 
     // The stack from the top edge down; measuring accumulates the same steps.

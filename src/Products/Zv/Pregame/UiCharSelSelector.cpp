@@ -18,7 +18,6 @@
 namespace {
 
 constexpr uint32_t kCarousel = 0;
-constexpr uint32_t kMaterialFlags = 0x380;
 const UiCardSelectParams kParams = {0.4f, 0.4f, 0.0f, 1.0f, 1.0f, 8};
 
 struct Entry {
@@ -26,20 +25,6 @@ struct Entry {
     GcCharInfo info;
     CUiChModel* model;
 };
-
-HGrMaterial pPicture(uint32_t file, uint32_t flags) {
-    char16_t name[8];
-    FileMakeName(file, name);
-    HGrTexture texture = GrTextureCreateFromFile(name, flags);
-    if (!texture) {
-        LogPrintfA(kLogError, "UiChSelector: picture file %u missing", file);
-        return nullptr;
-    }
-    const uint32_t op = 7, word = 18;
-    HGrMaterial m = GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, kMaterialFlags, 1);
-    HandleCloseSafe(texture);
-    return m;
-}
 
 struct CUiChSelector {
     FrameId frame;
@@ -72,7 +57,7 @@ struct CUiChSelector {
     }
 
     void OnCreate(FrWord) {
-        empty = pPicture(UI_CHSELECTOR_EMPTY_FILE, 32);
+        empty = UiCardSelectMaterialFromFile(UI_CHSELECTOR_EMPTY_FILE, 32, 1);
         FrCreate(frame, 128, kCarousel, UiCardSelectProc, reinterpret_cast<FrWord>(&kParams),
                  u"Carousel");
     }
@@ -87,7 +72,8 @@ struct CUiChSelector {
             e.info = *info;
             e.model = reinterpret_cast<CUiChModel*>(pair[1]);
             if (e.model) e.model->AddRef();
-            region = pPicture(UiChSelectorGetRegionFile(UiChSelectorGetRegion(info)), 0);
+            region = UiCardSelectMaterialFromFile(
+                UiChSelectorGetRegionFile(UiChSelectorGetRegion(info)), 0, 1);
             if (region) face = region;
         }
         entries.Append(e);
