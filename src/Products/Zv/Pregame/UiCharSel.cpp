@@ -628,17 +628,16 @@ struct CUiChSort {
 
     void Layout(FrameRect r, FrSize* extent) {
         constexpr uint32_t kLabel = MARGINS_CENTRE | MARGINS_LEFT | MARGINS_CONSUME_WIDTH;  // 134
-        constexpr uint32_t kList = MARGINS_CENTRE | MARGINS_LEFT | MARGINS_TOP;  // 148 - 128
+        constexpr uint32_t kList = MARGINS_LEFT | MARGINS_TOP | MARGINS_CONSUME_WIDTH;      // 148
         const float half = FrGetFontHeight(frame) * 0.5f;
         if (extent) {
             MarginsMeasure(FrGetChild(frame, 1), kLabel, &r, extent, nullptr);
             MarginsInsetAccumulate(4, &r, half, extent);
-            MarginsMeasure(FrGetChild(frame, 0), kList | MARGINS_CONSUME_WIDTH, &r, extent,
-                           nullptr);
+            MarginsMeasure(FrGetChild(frame, 0), kList, &r, extent, nullptr);
         } else {
             MarginsPlace(FrGetChild(frame, 1), kLabel, &r, nullptr);
             MarginsInset(4, &r, half);
-            MarginsPlace(FrGetChild(frame, 0), kList | MARGINS_CONSUME_WIDTH, &r, nullptr);
+            MarginsPlace(FrGetChild(frame, 0), kList, &r, nullptr);
         }
     }
 
