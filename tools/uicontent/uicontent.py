@@ -167,16 +167,42 @@ FORMS = [
         ("Logout", [16, 4044, 160, 36, "LB"]),
         ("EditAcct", [184, 4044, 200, 36, "LB"]),
         ("CharDeleteDlg", [1848, 1928, 400, 240, ""]),
-        ("CharRenameDlg", [1848, 1928, 400, 240, ""]),
+        ("CharRenameDlg", [1848, 1868, 400, 360, ""]),
+        ("CharRename", [1384, 3904, 260, 36, "B"]),
+        ("TxtAcctRestrict", [1648, 60, 800, 60, "T"]),
+        ("TxtCharRestrict", [1648, 3760, 800, 60, "B"]),
+        ("Info", [3780, 120, 300, 220, "RT"]),
+        ("StatusOverride", [2452, 3908, 180, 28, "B"]),
+        ("Sort", [16, 120, 300, 28, "LT"]),
+        ("SlotCount", [16, 156, 300, 24, "LT"]),
+        ("Purchase", [16, 3560, 244, 256, "LB"]),
+        ("CharPaidRenameDlg", [1823, 1698, 450, 700, ""]),
+        ("Selector", [0, 2700, 4096, 1180, "LRB"]),
     ]),
     # The rename dialog: the prompt, the new name under it, Rename and Cancel
     # in the lower right corner.
     ("UiChRename", [
-        ("DefSize", [400, 240]),
-        ("TxtPrompt", [16, 16, 368, 64, "LRT"]),
-        ("EditName", [16, 92, 368, 28, "LRT"]),
-        ("BtnRename", [120, 196, 128, 32, "RB"]),
-        ("BtnCancel", [256, 196, 128, 32, "RB"]),
+        ("DefSize", [400, 360]),
+        ("TxtPrompt", [16, 16, 368, 48, "LRT"]),
+        ("NameCreator", [16, 72, 368, 232, "LRT"]),
+        ("BtnRename", [120, 316, 128, 32, "RB"]),
+        ("BtnCancel", [256, 316, 128, 32, "RB"]),
+    ]),
+    # The paid rename dialog: the prompt, the renames-left mark, the current
+    # name typed again with its mark, the new name's creator and the buttons.
+    ("UiChPaidRename", [
+        ("DefSize", [450, 700]),
+        ("TxtPrompt", [16, 16, 418, 48, "LRT"]),
+        ("ImgLeft", [16, 72, 32, 32, "LT"]),
+        ("TxtLeft", [56, 78, 378, 24, "LRT"]),
+        ("TxtTypeName", [16, 116, 418, 24, "LRT"]),
+        ("EditCurrentName", [16, 144, 250, 28, "LT"]),
+        ("ImgTyped", [16, 180, 32, 32, "LT"]),
+        ("TxtTyped", [56, 186, 378, 24, "LRT"]),
+        ("TxtNewName", [16, 224, 418, 24, "LRT"]),
+        ("NameCreator", [16, 252, 418, 384, "LRT"]),
+        ("BtnRename", [170, 652, 128, 32, "RB"]),
+        ("BtnCancel", [306, 652, 128, 32, "RB"]),
     ]),
     # The delete dialog: the prompt, the typed name under it, Delete and
     # Cancel in the lower right corner.
@@ -740,6 +766,26 @@ def images():
         (192402, "markup_bullet.tga", bullet(32)),
         # The music plug-in status of the sound options page.
         (153578, "music_status.tga", music_status()),
+        # Character selection: the info pane's panel, the selector's band,
+        # the cards' frame and glow, the empty slot and two region pictures.
+        (296984, "charsel_info.tga", framed(128, 128, SLATE, DARK)),
+        (200570, "charsel_band.tga", gradient(1024, 256, argb(0, 0, 0, 0), DARK)),
+        (164307, "card_frame.tga", framed(64, 64, GOLD, GOLD_DARK)),
+        (164397, "card_glow.tga", gradient(64, 16, argb(255, 255, 230, 150), argb(0, 255, 200, 80))),
+        (164398, "card_empty.tga", framed(128, 128, SLATE_LIGHT, DARK)),
+        (164400, "card_region0.tga", gradient(128, 128, argb(255, 90, 120, 160), argb(255, 30, 40, 60))),
+        (164404, "card_region7.tga", gradient(128, 128, argb(255, 120, 150, 90), argb(255, 40, 50, 30))),
+        # The purchase panel's pictures: the offer flags' and the offers'.
+        (347724, "buy_slots_tall.tga", gradient(512, 512, GOLD, DARK)),
+        (350610, "buy_flag8.tga", gradient(256, 256, SLATE_LIGHT, DARK)),
+        (357496, "buy_flag20.tga", gradient(256, 256, GOLD_DARK, DARK)),
+        (361131, "buy_flag40.tga", gradient(256, 256, GOLD, SLATE)),
+        (344374, "buy_offer7.tga", gradient(256, 256, SLATE_LIGHT, SLATE)),
+        (344372, "buy_offer31.tga", gradient(256, 256, SLATE, DARK)),
+        (344384, "buy_offer100.tga", gradient(256, 256, GOLD_DARK, SLATE)),
+        (369573, "buy_flag10000.tga", gradient(256, 256, SLATE_LIGHT, INK)),
+        (369577, "buy_flag8000.tga", gradient(256, 256, GOLD, INK)),
+        (369579, "buy_flag4000.tga", gradient(256, 256, GOLD_DARK, INK)),
     ]
 
 
@@ -841,6 +887,8 @@ TONES = [
     # The pregame frame's sound and its music (a slow rising phrase).
     (96693, "pregame_sound.mp3", [(440, 120), (660, 160)]),
     (134812, "pregame_music.mp3", [(262, 600), (330, 600), (392, 600), (523, 1200)]),
+    # A character card flipping up.
+    (175326, "tone_flip.mp3", [(520, 50), (780, 50)]),
 ]
 TONE_RATE = 22050
 

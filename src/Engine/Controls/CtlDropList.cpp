@@ -635,7 +635,7 @@ uint32_t CtlSend76W(FrameId frame, CtlDropListCompareProc compare) {
     return FrSendMsg(frame, CTLDROPLIST_SETCOMPARE, reinterpret_cast<FrWord>(compare), 0);
 }
 
-uint32_t CtlSend77Args2(FrameId frame, uint32_t index, uint32_t value) {
+uint32_t CtlDropListSetItemValue(FrameId frame, uint32_t index, uint32_t value) {
     CtlDropListValue v{index, value};
     return FrSendMsg(frame, CTLDROPLIST_SETVALUE, reinterpret_cast<FrWord>(&v), 0);
 }

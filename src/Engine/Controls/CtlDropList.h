@@ -89,5 +89,5 @@ uint32_t CtlSend67(FrameId frame);                       // close
 // The popup's maximum height, an f32 passed as its 32-bit word.
 uint32_t CtlSend74Args1(FrameId frame, uint32_t heightWord);
 uint32_t CtlSend76W(FrameId frame, CtlDropListCompareProc compare);
-uint32_t CtlSend77Args2(FrameId frame, uint32_t index, uint32_t value);
+uint32_t CtlDropListSetItemValue(FrameId frame, uint32_t index, uint32_t value);
 uint32_t CtlDropListIsOpen(FrameId frame);

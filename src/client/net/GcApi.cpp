@@ -862,7 +862,7 @@ void GcRenameCharacter(const char16_t* oldName, const char16_t* newName) {
     pRename(oldName, newName, 42, GC_EVENT_RENAME);
 }
 
-void GcRenameCharacterAlt(const char16_t* oldName, const char16_t* newName) {
+void GcCharacterRenamePaid(const char16_t* oldName, const char16_t* newName) {
     pRename(oldName, newName, 55, GC_EVENT_RENAME_ALT);
 }
 

@@ -385,7 +385,7 @@ void GcRequestDistrictCounts(uint32_t x, uint32_t y, uint32_t z);
 void GcCreateCharacter(const char16_t* name, const uint8_t* description, uint32_t size,
                        const uint8_t* data);
 void GcRenameCharacter(const char16_t* oldName, const char16_t* newName);
-void GcRenameCharacterAlt(const char16_t* oldName, const char16_t* newName);
+void GcCharacterRenamePaid(const char16_t* oldName, const char16_t* newName);
 void GcAddFriend(const char16_t* name, uint32_t value);
 void GcAddFriendPair(const char16_t* first, const char16_t* name, uint32_t value);
 void GcStoreRequest29(uint32_t value);

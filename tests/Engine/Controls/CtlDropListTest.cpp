@@ -103,7 +103,7 @@ TEST_F(DropListTest, CreateSequenceItemsAndEmptyControl) {
     EXPECT_EQ(Label(d, 0), u"cherry");
     EXPECT_EQ(Label(d, 1, 4), u"app");  // at most size characters with the 0
     EXPECT_EQ(CtlQuery72Args(d, 1), 0u);
-    CtlSend77Args2(d, ~0u, 55);  // ~0: the last item
+    CtlDropListSetItemValue(d, ~0u, 55);  // ~0: the last item
     EXPECT_EQ(CtlQuery72Args(d, 1), 55u);
     // Select ~0: the last item; on an empty list, none.
     CtlSend75W(d, ~0u);

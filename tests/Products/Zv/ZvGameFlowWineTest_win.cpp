@@ -615,6 +615,19 @@ TEST_F(ZvGameFlowWine, SelectionScreenDeletesAndPlays) {
     ASSERT_GE(cards.size(), 2u);
     EXPECT_EQ(cards[0], u"Lantern Keeper");  // name order
     EXPECT_EQ(cards[1], u"Wanderer");
+    // The screen asked the auth peer for its slot offer (0x5353): the purchase
+    // panel shows it, and the offer query answers it.
+    ASSERT_TRUE(Pump([&] {
+        bool shown = false;
+        InContext([&] {
+            shown =
+                FrGetChild(PregameChild(UI_PREGAME_CHILD_SELECTION), UI_CHSEL_CHILD_PURCHASE) != 0;
+        });
+        return shown;
+    })) << "no slot offer came back";
+    uint32_t offer[3] = {9, 9, 9};
+    InContext([&] { FrBroadcast(UI_CHSEL_BROADCAST_OFFER, 0, reinterpret_cast<FrWord>(offer)); });
+    EXPECT_EQ(offer[1], 0x5353u);
     uint32_t enabled = 0;
     InContext([&] {
         const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);

@@ -842,7 +842,7 @@ TEST_F(GcRequestTest, CharacterAndFriendRequests) {
     // The second form: message 55, event 203; a name the list does not hold
     // is ignored (no entry appears under either name).
     const uint32_t count = GcGetCharacterCount();
-    auto alt = Round<GcRenameRecord>([] { GcRenameCharacterAlt(u"Nobody", u"Epsilon"); },
+    auto alt = Round<GcRenameRecord>([] { GcCharacterRenamePaid(u"Nobody", u"Epsilon"); },
                                      GC_EVENT_RENAME_ALT);
     EXPECT_EQ(alt.result, 0u);
     EXPECT_EQ(PeerCount(55), 1u);

@@ -6,8 +6,6 @@
 // deletes it through the auth server; entering the game, creation, logout
 // and account editing go to the parent as child notifications.
 //
-// The card carousel and the info pane are not drawn yet: the character is
-// chosen in the pregame scene (class message 66) or by the arrow actions.
 
 #include <cstdint>
 
@@ -16,6 +14,16 @@
 
 enum : uint32_t {
     UI_CHSEL_CHILD_TITLE = 0,
+    UI_CHSEL_CHILD_ACCOUNT_RESTRICT = 1,
+    UI_CHSEL_CHILD_CHAR_RESTRICT = 2,
+    UI_CHSEL_CHILD_PURCHASE = 9,
+    UI_CHSEL_CHILD_INFO = 14,
+    UI_CHSEL_CHILD_RENAME = 16,
+    UI_CHSEL_CHILD_STATUS = 17,
+    UI_CHSEL_CHILD_PAID_RENAME_DLG = 19,
+    UI_CHSEL_CHILD_SELECTOR = 21,
+    UI_CHSEL_CHILD_SLOT_COUNT = 22,
+    UI_CHSEL_CHILD_SORT = 23,
     UI_CHSEL_CHILD_LOGOUT = 6,
     UI_CHSEL_CHILD_PLAY = 7,
     UI_CHSEL_CHILD_PLAY_NO_CHAR = 8,
@@ -42,7 +50,25 @@ enum : uint32_t {
     UI_CHSEL_EVENT_DELETED = 33,  // {u32 result, wchar name[20]}
     UI_CHSEL_EVENT_PLAYED = 35,   // {u32 result}
     UI_CHSEL_EVENT_SUMMARY = 36,  // a summary was stored: rebuild
+    UI_CHSEL_EVENT_ACCOUNT = 20,  // the account's entitlements changed
+    UI_CHSEL_EVENT_ACCOUNT_ALT = 26,
+    UI_CHSEL_EVENT_SLOT_OFFER = 193,  // {u32 result, u32 offer flags}
 };
+
+// Broadcasts the screen hears.
+constexpr uint32_t UI_CHSEL_BROADCAST_ACCESS = 0x10000006;  // chapter access changed
+constexpr uint32_t UI_CHSEL_BROADCAST_OFFER = 0x1000017d;   // {0, offer, 0} into word 2
+// The web page the purchase panel opens.
+constexpr uint32_t UI_CHSEL_PURCHASE_PAGE = 48;
+
+// The restriction text of a character: 100267 for none; restricted when the
+// summary is valid, the profession is known and the chapter (the campaign,
+// or the profession's for a PvP-only character) is not in the mask (the
+// PvP mask for PvP-only characters). *parameter gets a nested text (100267
+// for none).
+uint32_t UiChSelectRestriction(uint32_t valid, uint32_t pvpOnly, int32_t campaign,
+                               uint32_t profession, uint32_t mask, uint32_t pvpMask,
+                               uint32_t* parameter);
 
 // Request kinds cancelled from the wait dialogs.
 constexpr uint32_t UI_CHSEL_REQUEST_DELETE = 12;

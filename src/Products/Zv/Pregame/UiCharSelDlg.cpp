@@ -17,9 +17,12 @@
 #include "Products/Zv/Ui/UiWait.h"
 #include "client/net/GcApi.h"
 #include "Products/Zv/Ui/GmName.h"
+#include "Products/Zv/Ui/UiNameCreator.h"
 #include "client/net/GcAccount.h"
 
 namespace {
+
+constexpr uint32_t kRenameRecordBytes = 4 + 4 * GC_CHAR_NAME_CHARS;
 
 // Room for a typed name: the edit box holds more than a character name, and
 // anything longer than this cannot be a character's name.
@@ -105,23 +108,48 @@ uint32_t UiChDeleteProc(FrameMsg* msg, FrWord w, FrWord l) {
     return CtlInstance<CUiChDelete>::Proc(msg, w, l);
 }
 
+uint32_t UiChRenameReadAnswer(const FrPlatformEventMsg* e, uint32_t event, uint32_t* result,
+                              char16_t* newName, char16_t* oldName) {
+    if (!e || e->words[0] != event) return 0;
+    if (!e->rest || e->words[2] < kRenameRecordBytes) {
+        LogPrintfA(kLogError, "UiChRename: a rename answer (event %u) of %u bytes", event,
+                   e->words[2]);
+        return 0;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(e->rest);
+    MemCopy(result, bytes, 4);
+    MemCopy(newName, bytes + 4, 2 * GC_CHAR_NAME_CHARS);
+    MemCopy(oldName, bytes + 4 + 2 * GC_CHAR_NAME_CHARS, 2 * GC_CHAR_NAME_CHARS);
+    newName[GC_CHAR_NAME_CHARS] = oldName[GC_CHAR_NAME_CHARS] = 0;
+    return 1;
+}
+
+uint32_t UiChRenameComplete(FrameId dialog, const FrPlatformEventMsg* e, uint32_t event,
+                            const char16_t* current, char16_t* names) {
+    uint32_t result = 0;
+    char16_t renamed[2][GC_CHAR_NAME_CHARS + 1] = {};  // new, old
+    if (!UiChRenameReadAnswer(e, event, &result, renamed[0], renamed[1])) return 0;
+    // An answer about another character is not this dialog's.
+    if (StrCmpW(renamed[1], current, GC_CHAR_NAME_CHARS) != 0) {
+        LogPrintfA(kLogError, "UiChRename: an answer (event %u) for another character", event);
+        return 0;
+    }
+    FrDestroy(FrGetChild(dialog, UI_CHREN_CHILD_WAIT));
+    FrEnable(dialog, 1);
+    if (result == 0) {
+        StrCopyW(names, current, GC_CHAR_NAME_CHARS);
+        StrCopyW(names + GC_CHAR_NAME_CHARS, renamed[0], GC_CHAR_NAME_CHARS);
+        return 1;
+    }
+    if (result != 1)
+        UiErrorDialogCreate(dialog, UI_CHREN_CHILD_ERROR, event,
+                            static_cast<const uint32_t*>(e->rest));
+    return 0;
+}
+
 namespace {
 
 constexpr uint32_t kTextRenameCancel = 444, kTextRename = 445, kTextRenamePrompt = 446;
-constexpr uint32_t kLatinNames = 2;
-constexpr uint32_t kRenameRecordBytes = 4 + 4 * GC_CHAR_NAME_CHARS;
-
-// The name rules of the account territory's first name language (Latin
-// names when the territory lists none).
-uint32_t pPassesRules(const char16_t* typed) {
-    uint32_t count = 0;
-    const uint32_t* languages = GmNameGetLanguages(GcGetAccountTerritory(), &count);
-    const uint32_t language = languages && count ? languages[0] : kLatinNames;
-    char16_t marked[GC_CHAR_NAME_CHARS + 1] = {};
-    uint32_t result = 1, left = 0;
-    GmNameCheck(marked, typed, GC_CHAR_NAME_CHARS + 1, language, &result, &left);
-    return result == 0 ? 1 : 0;
-}
 
 struct CUiChRename {
     FrameId frame;
@@ -131,7 +159,14 @@ struct CUiChRename {
 
     void Typed(char16_t (&out)[GC_CHAR_NAME_CHARS + 1]) const {
         for (char16_t& c : out) c = 0;
-        CtlEditGetText(Child(UI_CHREN_CHILD_NAME), GC_CHAR_NAME_CHARS + 1, out);
+        FrSendMsg(Child(UI_CHREN_CHILD_NAME), UI_NAMECR_MSG_GET_NAME, GC_CHAR_NAME_CHARS + 1,
+                  reinterpret_cast<FrWord>(out));
+    }
+    uint32_t Passes() const {
+        uint32_t valid = 0;
+        FrSendMsg(Child(UI_CHREN_CHILD_NAME), UI_NAMECR_MSG_GET_VALID, 0,
+                  reinterpret_cast<FrWord>(&valid));
+        return valid;
     }
 
     void OnCreate(FrWord w) {
@@ -145,7 +180,8 @@ struct CUiChRename {
         const FrameId rename =
             FrCreate(frame, 0x89300, UI_CHREN_CHILD_RENAME, UiCtlBtn, 0, u"BtnRename");
         CtlBtnSetText(rename, TextEncodeId(kTextRename));
-        const FrameId edit = FrCreate(frame, 0x300, UI_CHREN_CHILD_NAME, UiCtlEdit, 0, u"EditName");
+        const FrameId edit = FrCreate(frame, 0x300, UI_CHREN_CHILD_NAME, UiNameCreator,
+                                      UI_NAME_CHARACTER, u"NameCreator");
         FrCreate(frame, 0x300, UI_CHREN_CHILD_PROMPT, CtlTextProc,
                  reinterpret_cast<FrWord>(
                      TextEncodeFmt(kTextRenamePrompt, TEXT_PARAM_STR1, name, TEXT_PARAM_END)),
@@ -163,7 +199,7 @@ struct CUiChRename {
         char16_t typed[GC_CHAR_NAME_CHARS + 1];
         Typed(typed);
         FrEnable(Child(UI_CHREN_CHILD_RENAME),
-                 name[0] && UiChRenameCanSend(typed, name, pPassesRules(typed), enabled));
+                 name[0] && UiChRenameCanSend(typed, name, Passes(), enabled));
     }
 
     void Send() {
@@ -180,34 +216,10 @@ struct CUiChRename {
         if (FrIsValid(f) && !FrIsDestroying(f)) FrDestroy(f);
     }
 
-    // The auth server's answer; an answer about another character is not this dialog's.
     void Completed(const FrPlatformEventMsg* e) {
-        if (e->words[0] != UI_CHREN_EVENT_RENAMED) return;
-        if (!e->rest || e->words[2] < kRenameRecordBytes) {
-            LogPrintfA(kLogError, "UiChRename: a rename answer of %u bytes", e->words[2]);
-            return;
-        }
-        const auto* bytes = static_cast<const uint8_t*>(e->rest);
-        uint32_t result = 0;
-        char16_t renamed[2][GC_CHAR_NAME_CHARS + 1] = {};  // new, old
-        MemCopy(&result, bytes, 4);
-        MemCopy(renamed[0], bytes + 4, 2 * GC_CHAR_NAME_CHARS);
-        MemCopy(renamed[1], bytes + 4 + 2 * GC_CHAR_NAME_CHARS, 2 * GC_CHAR_NAME_CHARS);
-        if (StrCmpW(renamed[1], name, GC_CHAR_NAME_CHARS) != 0) {
-            LogPrintfA(kLogError, "UiChRename: an answer for another character");
-            return;
-        }
-        FrDestroy(Child(UI_CHREN_CHILD_WAIT));
-        FrEnable(frame, 1);
-        if (result == 0) {
-            char16_t names[2 * GC_CHAR_NAME_CHARS] = {};
-            StrCopyW(names, name, GC_CHAR_NAME_CHARS);
-            StrCopyW(names + GC_CHAR_NAME_CHARS, renamed[0], GC_CHAR_NAME_CHARS);
+        char16_t names[2 * GC_CHAR_NAME_CHARS] = {};
+        if (UiChRenameComplete(frame, e, UI_CHREN_EVENT_RENAMED, name, names))
             Close(6, reinterpret_cast<FrWord>(names));
-        } else if (result != 1) {
-            UiErrorDialogCreate(frame, UI_CHREN_CHILD_ERROR, UI_CHREN_EVENT_RENAMED,
-                                static_cast<const uint32_t*>(e->rest));
-        }
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
@@ -222,7 +234,7 @@ struct CUiChRename {
             case FR_MSG_CHILD_NOTIFY: {
                 if (!w) return;
                 const auto* n = reinterpret_cast<const FrameNotify*>(w);
-                if (n->childId == UI_CHREN_CHILD_NAME && n->code == CTLEDIT_NOTIFY_CHANGED)
+                if (n->childId == UI_CHREN_CHILD_NAME && n->code == 6)
                     Apply();
                 else if (n->childId == UI_CHREN_CHILD_RENAME && n->code == 6)
                     Send();

@@ -14,6 +14,7 @@ uint32_t UiChRenameCanSend(const char16_t* typed, const char16_t* current, uint3
 // matches.
 uint32_t UiChDeleteNameMatches(const char16_t* typed, const char16_t* stored);
 
+#include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrMsg.h"
 
 // The delete dialog (child 15 of the selection screen, style 48, the dialog
@@ -45,4 +46,16 @@ enum : uint32_t {
     UI_CHREN_CHILD_PROMPT = 5,
 };
 constexpr uint32_t UI_CHREN_EVENT_RENAMED = 37;
+constexpr uint32_t UI_CHREN_EVENT_RENAMED_PAID = 203;
+// Reads a rename answer {u32 result, wchar new name[20], wchar old name[20]}
+// of the given event into result and two buffers of 21 characters; 0 for
+// another event or, with a log line, a short record.
+uint32_t UiChRenameReadAnswer(const FrPlatformEventMsg* e, uint32_t event, uint32_t* result,
+                              char16_t* newName, char16_t* oldName);
+// A rename dialog's answer (either dialog: wait dialog child 2, error child
+// 3): for the dialog's character, the wait ends and the dialog is enabled
+// again; 1 on success with {old name[20], new name[20]} in names; a refusal
+// opens the error dialog, a cancel (result 1) does nothing more.
+uint32_t UiChRenameComplete(FrameId dialog, const FrPlatformEventMsg* e, uint32_t event,
+                            const char16_t* current, char16_t* names);
 uint32_t UiChRenameProc(FrameMsg* msg, FrWord w, FrWord l);

@@ -14,10 +14,22 @@
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiCharSelDlg.h"
+#include "Products/Zv/Pregame/UiCharSelInfo.h"
+#include "Products/Zv/Pregame/UiCharSelPaid.h"
+#include "Products/Zv/Pregame/UiCharSelPurchase.h"
+#include "Products/Zv/Pregame/UiCharSelSelector.h"
+#include "Products/Zv/Pregame/UiCardRowCtl.h"
+#include "Engine/Controls/CtlDropList.h"
+#include "Engine/frame/FrContent.h"
 #include "Products/Zv/Pregame/UiCharSelList.h"
 #include "Products/Zv/Pregame/UiCharSelPlay.h"
 #include "Products/Zv/Pregame/UiChModel.h"
+#include "Products/Zv/Ui/UiNameCreator.h"
+#include "Engine/Controls/CtlText.h"
+#include "Products/Zv/Ui/UiChSummary.h"
 #include "client/core/PrApi.h"
+#include "client/game/CharData.h"
+#include "client/game/ConstChar.h"
 #include "client/net/GcAccount.h"
 
 namespace {
@@ -120,6 +132,15 @@ protected:
         std::memcpy(record + 4, name.data(), 2 * name.size());
         FrPlatformEventMsg e{{UI_CHSEL_EVENT_DELETED, 0, sizeof(record)}, record};
         FrMsgSendTop(m_screen, FR_MSG_PLATFORM_EVENT, reinterpret_cast<FrWord>(&e), 0);
+    }
+
+    // A platform event with a record of words.
+    void Event(uint32_t code, const std::vector<uint32_t>& words) {
+        FrPlatformEventMsg e{{code, 0, uint32_t(4 * words.size())}, words.data()};
+        FrMsgSendTop(m_screen, FR_MSG_PLATFORM_EVENT, reinterpret_cast<FrWord>(&e), 0);
+    }
+    static void Entitlements(const std::vector<GcEntitlement>& list) {
+        GcAccountSetAccess(1, 1, list.data(), uint32_t(list.size()));
     }
 
     FrameId m_holder = 0;
@@ -301,7 +322,9 @@ TEST_F(UiCharSelTest, RenameDialogWantsANewValidName) {
     };
     const FrameId d =
         FrCreate(m_holder, 48, 3, UiChRenameProc, reinterpret_cast<FrWord>(u"Abel Rook"), nullptr);
-    const FrameId edit = FrGetChild(d, UI_CHREN_CHILD_NAME);
+    // The new name is typed into the name creator's edit box.
+    const FrameId edit = FrGetChild(FrGetChild(d, UI_CHREN_CHILD_NAME), UI_NAMECR_CHILD_EDIT);
+    ASSERT_NE(edit, 0u);
     EXPECT_FALSE(FrIsEnabled(FrGetChild(d, UI_CHREN_CHILD_RENAME)));
     EXPECT_TRUE(FrIsEnabled(FrGetChild(d, UI_CHREN_CHILD_CANCEL)));
     for (const Case& c : cases) {
@@ -381,6 +404,293 @@ TEST_F(UiCharSelTest, PlayOnACharacterDueARenameOpensTheRenameDialog) {
     EXPECT_EQ(Cards(), (std::vector<std::u16string>{u"Rover Dane", u"Cara Vel"}));
     EXPECT_EQ(std::u16string(UiChSelectGetSelectedName()), u"Rover Dane");
     EXPECT_TRUE(FrIsEnabled(m_screen));
+}
+
+// The status choice goes into the play record: the second item is value 3;
+// nothing selected leaves the choice disabled.
+TEST_F(UiCharSelTest, TheStatusChoiceGoesWithTheCharacter) {
+    Account({u"Abel Rook"}, 0);
+    GcAccountSetCurrentCharacter(u"Abel Rook");
+    Open();
+    const FrameId status = Child(UI_CHSEL_CHILD_STATUS);
+    ASSERT_NE(status, 0u);
+    ASSERT_EQ(CtlQuery68P(status), 4u);
+    // Items (71971, 1), (71968, 3), (71969, 2), (71970, 0).
+    const uint32_t values[4] = {1, 3, 2, 0};
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(CtlQuery72Args(status, i), values[i]);
+    EXPECT_TRUE(FrIsEnabled(status));
+    CtlSend75W(status, 1);
+    Log().heard.clear();
+    Press(UI_CHSEL_CHILD_PLAY);
+    ASSERT_EQ(Codes(), (std::vector<uint32_t>{14}));
+    EXPECT_EQ(Log().play.statusOverride, 3u);
+    FrSendMsg(m_screen, UI_CHSEL_MSG_SELECT_NAME, 0, 0);
+    EXPECT_FALSE(FrIsEnabled(status));
+}
+
+// The sort control's choice is stored as choice preference 0 and lists the
+// cards again: by name (1) ignores the custom order.
+TEST_F(UiCharSelTest, TheSortChoiceRebuildsTheList) {
+    Account({u"Abel Rook", u"Bran Tell"}, 0);
+    const char16_t order[] = {2, 1, 0};  // Abel second, Bran first
+    PrSetString(UI_CHSEL_PREF_SLOT_ORDER, order);
+    Open();
+    EXPECT_EQ(Cards(), (std::vector<std::u16string>{u"Bran Tell", u"Abel Rook"}));
+    const FrameId list = FrGetChild(Child(UI_CHSEL_CHILD_SORT), 0);
+    ASSERT_NE(list, 0u);
+    EXPECT_EQ(CtlQuery68P(list), 3u);
+    Log().heard.clear();
+    FrNotifyParent(list, CTLDROPLIST_NOTIFY_SELECTED, 1, 0);
+    EXPECT_EQ(PrGetEnum(0), 1);
+    EXPECT_EQ(Cards(), (std::vector<std::u16string>{u"Abel Rook", u"Bran Tell"}));
+    ASSERT_FALSE(Codes().empty());
+    EXPECT_EQ(Codes()[0], 9u);
+}
+
+// Buying slots (entitlement 1 grows, event 20) appends one empty card per new
+// slot without a rebuild and lets characters be created again.
+TEST_F(UiCharSelTest, BoughtSlotsAppendEmptyCards) {
+    Account({u"Abel Rook", u"Bran Tell"}, 0);
+    GcAccountSetCurrentCharacter(u"Abel Rook");
+    Open();
+    EXPECT_FALSE(FrIsEnabled(Child(UI_CHSEL_CHILD_CREATE)));
+    Log().heard.clear();
+    Entitlements({{UI_CHSEL_SLOT_ENTITLEMENT, 2}});
+    Event(UI_CHSEL_EVENT_ACCOUNT, {0});
+    EXPECT_EQ(Codes(), (std::vector<uint32_t>{7, 7}));
+    EXPECT_EQ(Cards(), (std::vector<std::u16string>{u"Abel Rook", u"Bran Tell", u"", u""}));
+    EXPECT_TRUE(FrIsEnabled(Child(UI_CHSEL_CHILD_CREATE)));
+}
+
+// The slot offer (event 193 {result, flags}) makes the purchase panel and is
+// what the offer query answers; a short record is ignored.
+TEST_F(UiCharSelTest, TheSlotOfferMakesThePurchasePanel) {
+    Account({u"Abel Rook"}, 0);
+    Open();
+    EXPECT_EQ(Child(UI_CHSEL_CHILD_PURCHASE), 0u);
+    Event(UI_CHSEL_EVENT_SLOT_OFFER, {0});
+    EXPECT_EQ(Child(UI_CHSEL_CHILD_PURCHASE), 0u);
+    Event(UI_CHSEL_EVENT_SLOT_OFFER, {0, 0x40});
+    EXPECT_NE(Child(UI_CHSEL_CHILD_PURCHASE), 0u);
+    uint32_t answer[3] = {9, 9, 9};
+    FrBroadcast(UI_CHSEL_BROADCAST_OFFER, 0, reinterpret_cast<FrWord>(answer));
+    EXPECT_EQ(answer[0], 0u);
+    EXPECT_EQ(answer[1], 0x40u);
+    EXPECT_EQ(answer[2], 0u);
+}
+
+// The info pane follows the selection; a valid summary of a campaign the
+// account does not own (no chapter is owned here) shows the restriction text
+// 459 with the chapter's name; a summary that does not read shows none.
+TEST_F(UiCharSelTest, TheSelectedCharacterShowsItsDetails) {
+    Account({u"Abel Rook", u"Cara Vel"}, 0);
+    UiChSummary summary;
+    UiChSummaryInit(&summary);
+    summary.campaign = 1;
+    summary.appearance = CharDataAppearancePack(CHAR_APPEAR_PROFESSION, 2);
+    Array<uint8_t> bytes;
+    UiChSummaryEncode(&summary, &bytes);
+    GcCharInfo* cara = GcAccountCharacter(u"Cara Vel");
+    ASSERT_LE(bytes.Count(), GC_CHAR_DATA_BYTES);
+    cara->dataSize = bytes.Count();
+    std::memcpy(cara->data, bytes.Data(), bytes.Count());
+    bytes.Free();
+    UiChSummaryShutdown(&summary);
+    GcAccountSetCurrentCharacter(u"Abel Rook");
+    Open();
+    const FrameId pane = Child(UI_CHSEL_CHILD_INFO);
+    ASSERT_NE(pane, 0u);
+    EXPECT_EQ(Child(UI_CHSEL_CHILD_CHAR_RESTRICT), 0u);
+    FrSendMsg(m_screen, UI_CHSEL_MSG_SELECT_NAME, reinterpret_cast<FrWord>(u"Cara Vel"), 0);
+    uint32_t valid = 9;
+    FrSendMsg(pane, UI_CHINFO_MSG_VALID, 0, reinterpret_cast<FrWord>(&valid));
+    EXPECT_EQ(valid, 1u);
+    const FrameId text = Child(UI_CHSEL_CHILD_CHAR_RESTRICT);
+    ASSERT_NE(text, 0u);
+    Array<char16_t> source;
+    CtlTextGet(text, &source);
+    EXPECT_EQ(std::u16string(source.Data()),
+              std::u16string(TextEncodeFmt(459, TEXT_PARAM_TEXT1,
+                                           TextEncodeId(ConstChapterGetName(1)), TEXT_PARAM_END)));
+    source.Free();
+    // A restricted character can still be played.
+    EXPECT_TRUE(FrIsEnabled(Child(UI_CHSEL_CHILD_PLAY)));
+}
+
+// "CharRename" needs a bought rename: without one it is disabled and
+// invisible; with one it opens the paid rename dialog (child 19), whose
+// success hands both names up (code 13) and counts the rename as used.
+TEST_F(UiCharSelTest, PaidRenameUsesABoughtRename) {
+    Account({u"Abel Rook"}, 0);
+    GcAccountSetCurrentCharacter(u"Abel Rook");
+    Open();
+    EXPECT_FALSE(FrIsEnabled(Child(UI_CHSEL_CHILD_RENAME)));
+    EXPECT_EQ(FrGetAlpha(Child(UI_CHSEL_CHILD_RENAME)), 0.0f);
+    Entitlements({{UI_CHPAID_RENAME_ENTITLEMENT, 1}});
+    Event(UI_CHSEL_EVENT_ACCOUNT, {0});
+    EXPECT_TRUE(FrIsEnabled(Child(UI_CHSEL_CHILD_RENAME)));
+    EXPECT_EQ(FrGetAlpha(Child(UI_CHSEL_CHILD_RENAME)), 1.0f);
+    Press(UI_CHSEL_CHILD_RENAME);
+    const FrameId d = Child(UI_CHSEL_CHILD_PAID_RENAME_DLG);
+    ASSERT_NE(d, 0u);
+    EXPECT_FALSE(FrIsEnabled(m_screen));
+    const FrameId rename = FrGetChild(d, UI_CHPAID_CHILD_RENAME);
+    const FrameId typed = FrGetChild(d, UI_CHPAID_CHILD_TYPED);
+    const FrameId edit = FrGetChild(FrGetChild(d, UI_CHPAID_CHILD_NAME), UI_NAMECR_CHILD_EDIT);
+    EXPECT_FALSE(FrIsEnabled(rename));
+    // The current name typed loosely, and a valid new name: Rename enabled.
+    CtlEditSetText(typed, u"  abel ROOK ");
+    FrNotifyParent(typed, 6, 0, 0);
+    EXPECT_FALSE(FrIsEnabled(rename));
+    CtlEditSetText(edit, u"Rover Dane");
+    FrNotifyParent(edit, 6, 0, 0);
+    EXPECT_TRUE(FrIsEnabled(rename));
+    // The same name as now keeps it disabled.
+    CtlEditSetText(edit, u"Abel Rook");
+    FrNotifyParent(edit, 6, 0, 0);
+    EXPECT_FALSE(FrIsEnabled(rename));
+    CtlEditSetText(edit, u"Rover Dane");
+    FrNotifyParent(edit, 6, 0, 0);
+    // The answer, event 203 {result, new name, old name}.
+    Log().heard.clear();
+    uint8_t record[84] = {};
+    std::memcpy(record + 4, u"Rover Dane", 2 * 10);
+    std::memcpy(record + 44, u"Abel Rook", 2 * 9);
+    FrPlatformEventMsg e{{UI_CHREN_EVENT_RENAMED_PAID, 0, sizeof(record)}, record};
+    FrMsgSendTop(d, FR_MSG_PLATFORM_EVENT, reinterpret_cast<FrWord>(&e), 0);
+    EXPECT_FALSE(FrIsValid(d));
+    EXPECT_EQ(GcGetRenamesUsed(), 1u);
+    ASSERT_EQ(Codes(), (std::vector<uint32_t>{13}));
+    EXPECT_EQ(std::u16string(Log().renamed), u"Abel Rook");
+    EXPECT_EQ(std::u16string(Log().renamed + 20), u"Rover Dane");
+    EXPECT_EQ(std::u16string(UiChSelectGetSelectedName()), u"Rover Dane");
+    EXPECT_TRUE(FrIsEnabled(m_screen));
+    // The one rename is used: the button goes again with the next account refresh.
+    Event(UI_CHSEL_EVENT_ACCOUNT, {0});
+    EXPECT_FALSE(FrIsEnabled(Child(UI_CHSEL_CHILD_RENAME)));
+}
+
+// No renames left: Rename stays disabled whatever is typed.
+TEST_F(UiCharSelTest, PaidRenameWithoutRenamesLeft) {
+    EXPECT_EQ(UiChPaidRenamesLeft(), 0u);
+    Entitlements({{UI_CHPAID_RENAME_ENTITLEMENT, 1}});
+    EXPECT_EQ(UiChPaidRenamesLeft(), 1u);
+    GcNoteRenameUsed();
+    GcNoteRenameUsed();  // more used than bought
+    EXPECT_EQ(UiChPaidRenamesLeft(), 0u);
+    const FrameId d = FrCreate(m_holder, 48, 19, UiChPaidRenameProc,
+                               reinterpret_cast<FrWord>(u"Abel Rook"), nullptr);
+    const FrameId typed = FrGetChild(d, UI_CHPAID_CHILD_TYPED);
+    const FrameId edit = FrGetChild(FrGetChild(d, UI_CHPAID_CHILD_NAME), UI_NAMECR_CHILD_EDIT);
+    CtlEditSetText(typed, u"Abel Rook");
+    FrNotifyParent(typed, 6, 0, 0);
+    CtlEditSetText(edit, u"Rover Dane");
+    FrNotifyParent(edit, 6, 0, 0);
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(d, UI_CHPAID_CHILD_RENAME)));
+    FrDestroy(d);
+}
+
+// The selector holds one card per slot and follows the selection by name; a
+// card chosen on its carousel selects that character (code 15), a double
+// click plays it (code 14) or, on an empty slot, asks for creation (code 8).
+TEST_F(UiCharSelTest, TheSelectorChoosesAndDoubleClicks) {
+    Account({u"Abel Rook", u"Cara Vel"}, 1);
+    GcAccountSetCurrentCharacter(u"Cara Vel");
+    Open();
+    const FrameId selector = Child(UI_CHSEL_CHILD_SELECTOR);
+    ASSERT_NE(selector, 0u);
+    const FrameId carousel = FrGetChild(selector, 0);
+    ASSERT_NE(carousel, 0u);
+    auto selected = [&] {
+        uint32_t i = 77;
+        FrSendMsg(selector, UI_CHSELECTOR_MSG_INDEX, 0, reinterpret_cast<FrWord>(&i));
+        return i;
+    };
+    EXPECT_EQ(selected(), 1u);  // Cara, second in name order
+    // A name no card has leaves the selection; none clears it.
+    FrSendMsg(selector, UI_CHSELECTOR_MSG_SELECT, reinterpret_cast<FrWord>(u"Nobody"), 0);
+    EXPECT_EQ(selected(), 1u);
+    FrSendMsg(selector, UI_CHSELECTOR_MSG_SELECT, 0, 0);
+    EXPECT_EQ(selected(), UI_CARD_NONE);
+
+    // A single click on card 0 (the carousel's code 7 {double click, index}).
+    Log().heard.clear();
+    uint32_t click[2] = {0, 0};
+    FrNotifyParent(carousel, UI_CARD_NOTIFY_CHOSEN, reinterpret_cast<FrWord>(click), 0);
+    ASSERT_EQ(Codes(), (std::vector<uint32_t>{15}));
+    EXPECT_EQ(Log().heard[0].name, u"Abel Rook");
+    EXPECT_EQ(std::u16string(UiChSelectGetSelectedName()), u"Abel Rook");
+    // A double click on Cara, the current character: Play raises code 14.
+    Log().heard.clear();
+    uint32_t twice[2] = {1, 1};
+    FrNotifyParent(carousel, UI_CARD_NOTIFY_CHOSEN, reinterpret_cast<FrWord>(twice), 0);
+    EXPECT_EQ(Codes(), (std::vector<uint32_t>{15, 14}));
+    EXPECT_EQ(std::u16string(Log().play.name), u"Cara Vel");
+    // A double click on the empty third slot asks for creation with its index.
+    Log().heard.clear();
+    uint32_t empty[2] = {1, 2};
+    FrNotifyParent(carousel, UI_CARD_NOTIFY_CHOSEN, reinterpret_cast<FrWord>(empty), 0);
+    EXPECT_EQ(Codes(), (std::vector<uint32_t>{15, 8}));
+    EXPECT_EQ(std::u16string(UiChSelectGetSelectedName()), u"");
+}
+
+// The carousel control's class messages: cards are added in order, the
+// selection is kept and read back, the 8-position row places its cards
+// around the middle, disabling the selected card chooses the next enabled
+// one (code 7), and a control made with too few positions takes no cards.
+std::vector<uint32_t>& CarouselCodes() {
+    static std::vector<uint32_t> codes;
+    return codes;
+}
+uint32_t CarouselParent(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CHILD_NOTIFY)
+        CarouselCodes().push_back(reinterpret_cast<const FrameNotify*>(w)->code);
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(UiCharSelTest, TheCarouselControlKeepsItsCards) {
+    const UiCardSelectParams params{0.4f, 0.4f, 0, 1, 1, 8};
+    const FrameId parent = FrCreate(m_holder, 0, 5, CarouselParent, 0, nullptr);
+    const FrameId c =
+        FrCreate(parent, 128, 3, UiCardSelectProc, reinterpret_cast<FrWord>(&params), u"Carousel");
+    const UiCardSelectAdd card{1, nullptr, 0, 0, 1, 1};
+    for (int i = 0; i < 3; ++i)
+        FrSendMsg(c, UI_CARDSEL_MSG_ADD, reinterpret_cast<FrWord>(&card), 0);
+    auto selected = [&] {
+        uint32_t out = 77;
+        FrSendMsg(c, UI_CARDSEL_MSG_GET_SELECTED, 0, reinterpret_cast<FrWord>(&out));
+        return out;
+    };
+    auto placed = [&](uint32_t i) {
+        uint32_t out = 77;
+        FrSendMsg(c, UI_CARDSEL_MSG_IS_PLACED, i, reinterpret_cast<FrWord>(&out));
+        return out;
+    };
+    EXPECT_EQ(selected(), UI_CARD_NONE);
+    // Three cards at 8 positions: t = 0.5 + (i - 1) / 7, all within 0..1; a
+    // tenth card's place (t = 0.5 + 8/7) is beyond the row.
+    EXPECT_EQ(placed(0), 1u);
+    EXPECT_EQ(placed(2), 1u);
+    EXPECT_EQ(placed(9), 0u);
+    FrSendMsg(c, UI_CARDSEL_MSG_SELECT, 1, 0);
+    EXPECT_EQ(selected(), 1u);
+    CarouselCodes().clear();
+    FrSendMsg(c, UI_CARDSEL_MSG_DISABLE, 1, 0);
+    EXPECT_EQ(selected(), 2u);
+    EXPECT_EQ(CarouselCodes(), (std::vector<uint32_t>{7}));
+    FrSendMsg(c, UI_CARDSEL_MSG_CLEAR, 0, 0);
+    EXPECT_EQ(placed(0), 1u);  // the place of a card that would be first
+    FrDestroy(c);
+
+    const UiCardSelectParams two{0.4f, 0.4f, 0, 1, 1, 2};
+    const FrameId bad =
+        FrCreate(parent, 128, 4, UiCardSelectProc, reinterpret_cast<FrWord>(&two), nullptr);
+    FrSendMsg(bad, UI_CARDSEL_MSG_ADD, reinterpret_cast<FrWord>(&card), 0);
+    uint32_t out = 77;
+    FrSendMsg(bad, UI_CARDSEL_MSG_GET_SELECTED, 0, reinterpret_cast<FrWord>(&out));
+    EXPECT_EQ(out, 77u);
+    FrDestroy(bad);
+    FrDestroy(parent);
 }
 
 }  // namespace

@@ -1,0 +1,310 @@
+#include "Products/Zv/Pregame/UiCardRowCtl.h"
+
+#include <cmath>
+
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
+#include "Engine/frame/CtlInstance.h"
+#include "Engine/frame/FrCache.h"
+#include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrMouse.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrRay.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Products/Zv/Ui/UiStart.h"
+
+namespace {
+
+constexpr float kEyeDistance = 1.3032253f;
+constexpr float kNear = 100.0f;
+constexpr float kHalfPi = 1.5707963f;
+// The card back stands a little out of the picture; the glow plate further.
+constexpr float kBackGrow = 1.0f / 0.875f, kGlowGrow = 1.12f;
+constexpr uint32_t kMaterialFlags = 0x380;
+
+struct CardModels {
+    HGrModel face;
+    HGrModel back;
+    HGrModel glow;
+};
+
+struct CUiCardSelect : public CUiCardRowHost {
+    FrameId frame = 0;
+    UiCardRow row{};
+    uint32_t ready = 0;
+    Array<CardModels> models;
+    HGrMaterial backMaterial = nullptr;
+    HGrMaterial glowMaterial = nullptr;
+    float inner[4] = {};  // left, bottom, right, top (y up)
+    Array<HGrModel> drawList;
+
+    static void ClassQuery(FrameClassInfo* info) {
+        // Mouse positions come normalised to -1..1 across the control.
+        if (info && info->style) *info->style |= 64;
+    }
+
+    ~CUiCardSelect() {
+        if (ready && FrIsValid(frame)) {
+            FrUnsubscribe(frame, FR_MSG_UPDATE);
+            FrUnsubscribe(frame, FR_MSG_RENDER);
+        }
+        Clear();
+        models.Free();
+        drawList.Free();
+        HandleCloseSafe(backMaterial);
+        HandleCloseSafe(glowMaterial);
+        UiCardRowShutdown(&row);
+    }
+
+    // ---- What the row asks of the control ----
+
+    uint32_t CardHit(uint32_t index, float x, float y) override {
+        if (index >= models.Count() || !models[index].face) return 0;
+        PushCamera();
+        Vector3 origin{}, direction{};
+        GrTransUnproject(&origin, 0, x, -y);
+        GrTransUnprojectDir(&direction, x, -y);
+        GrModelSetCamera(models[index].face);
+        float distance = INFINITY;
+        const uint32_t hit =
+            GrModelIntersectRay(models[index].face, &origin, &direction, 0.01f, &distance, 0);
+        PopCamera();
+        return hit;
+    }
+    void CardNotify(uint32_t code, uint32_t* word, uint32_t index) override {
+        if (code == UI_CARD_NOTIFY_DISABLED) {
+            FrNotifyParent(frame, code, index, 0);
+            return;
+        }
+        uint32_t record[2] = {*word, index};
+        FrNotifyParent(frame, code, reinterpret_cast<FrWord>(record), 0);
+        *word = record[0];
+    }
+    void CardSound(uint32_t soundId) override {
+        char16_t name[8];
+        FileMakeName(soundId, name);
+        UiSoundPlay(name, 0);
+    }
+
+    // ---- Camera ----
+
+    void PushCamera() {
+        GrTransPush(0);
+        GrTransPush(1);
+        GrTransIdentity(1);
+        const Vector3 eye{0, 0, -kEyeDistance}, target{0, 0, 0}, up{0, 1, 0};
+        GrTransLookAt(1, &eye, &target, &up);
+        GrTransIdentity(0);
+        const float w = row.viewSize[0], h = row.viewSize[1];
+        const float t = std::tan(row.fovX * 0.5f) * kNear;
+        const float th = (w > 0 && h > 0 && std::isfinite(w / h)) ? t * h / w : t;
+        const float window[4] = {-t, -th, t, th};
+        GrTransPerspective(0, window, kNear);
+    }
+    void PopCamera() {
+        GrTransPop(1, 1);
+        GrTransPop(0, 1);
+    }
+
+    // ---- Cards ----
+
+    void Add(const UiCardSelectAdd* a) {
+        ASSERTMSG(a != nullptr, "UiCardSelect: no card record");
+        const float back[4] = {inner[0] * kBackGrow, inner[1] * kBackGrow, inner[2] * kBackGrow,
+                               inner[3] * kBackGrow};
+        const float glow[4] = {back[0] * kGlowGrow, back[1] * kGlowGrow, back[2] * kGlowGrow,
+                               back[3] * kGlowGrow};
+        CardModels m{};
+        // GrBuildRectModel takes {left, top, right, bottom}; the card's y grows upward.
+        const float face[4] = {inner[0], inner[3], inner[2], inner[1]};
+        const float backRect[4] = {back[0], back[3], back[2], back[1]};
+        const float glowRect[4] = {glow[0], glow[3], glow[2], glow[1]};
+        m.face = GrBuildRectModel(face, 1, -0.005f, a->face);
+        if (backMaterial) m.back = GrBuildRectModel(backRect, 1, 0.0f, backMaterial);
+        if (glowMaterial) m.glow = GrBuildRectModel(glowRect, 1, 0.01f, glowMaterial);
+        models.Append(m);
+        UiCardRowAdd(&row, a->enabled);
+    }
+
+    void Clear() {
+        for (CardModels& m : models) {
+            HandleCloseSafe(m.face);
+            HandleCloseSafe(m.back);
+            HandleCloseSafe(m.glow);
+        }
+        models.Clear();
+        UiCardRowClear(&row);
+    }
+
+    // Places every drawn card's models: the path's frame at the card, the
+    // flip about x, the zoom.
+    void Place() {
+        for (uint32_t i = 0; i < models.Count(); ++i) {
+            const UiCardRowCard& c = row.cards[i];
+            if (!(c.flags & UI_CARD_DRAWN)) continue;
+            const Vector3 T = c.tangent;
+            Vector3 N{-T.z, 0, T.x};
+            const float len = std::sqrt(N.x * N.x + N.z * N.z);
+            if (len > 1e-6f) N.x /= len, N.z /= len;
+            const Vector3 U{N.y * T.z - N.z * T.y, N.z * T.x - N.x * T.z, N.x * T.y - N.y * T.x};
+            const Vector3& P = c.position;
+            const float r0[4] = {T.x, U.x, N.x, P.x}, r1[4] = {T.y, U.y, N.y, P.y},
+                        r2[4] = {T.z, U.z, N.z, P.z};
+            GrTransPush(2);
+            GrTransIdentity(2);
+            GrTransMultiply(2, r0, r1, r2);
+            const Vector3 xAxis{1, 0, 0};
+            GrTransRotate(2, &xAxis, c.flip.value * kHalfPi - kHalfPi);
+            GrTransScale(2, c.zoom.value);
+            for (HGrModel h : {models[i].face, models[i].back, models[i].glow})
+                if (h) GrModelSetTransform(h, 0);
+            GrTransPop(2, 1);
+        }
+    }
+
+    void Render() {
+        drawList.Clear();
+        for (uint32_t i = 0; i < models.Count(); ++i) {
+            if (!(row.cards[i].flags & UI_CARD_DRAWN)) continue;
+            if (models[i].glow && i == row.selected) drawList.Append(models[i].glow);
+            if (models[i].back) drawList.Append(models[i].back);
+            if (models[i].face) drawList.Append(models[i].face);
+        }
+        if (drawList.Empty()) return;
+        PushCamera();
+        GrModelListSetCamera(drawList.Count(), drawList.Data());
+        const GrColor black = 0;
+        GrDevClear(nullptr, 2, &black);
+        GrDevDrawModels(nullptr, drawList.Count(), drawList.Data(), 0);
+        PopCamera();
+    }
+
+    // ---- Messages ----
+
+    void OnCreate(FrWord w) {
+        const auto* params = w ? *reinterpret_cast<const UiCardSelectParams* const*>(w) : nullptr;
+        if (!params || !UiCardRowInit(&row, params, this)) {
+            LogPrintfA(kLogError, "UiCardSelect: created without usable parameters");
+            return;
+        }
+        ready = 1;
+        const float hw = params->cardWidth * 0.5f * 0.875f, hh = params->cardHeight * 0.5f * 0.875f;
+        inner[0] = -hw, inner[1] = -hh, inner[2] = hw, inner[3] = hh;
+        backMaterial = UiCardSelectMaterialFromFile(UI_CARDSEL_FRAME_FILE, 0, 1);
+        glowMaterial = UiCardSelectMaterialFromFile(UI_CARDSEL_GLOW_FILE, 32, 15);
+        FrSubscribe(frame, FR_MSG_UPDATE);
+        FrSubscribe(frame, FR_MSG_RENDER);
+        for (uint32_t action :
+             {UI_CARD_KEY_DOWN, UI_CARD_KEY_LEFT, UI_CARD_KEY_RIGHT, UI_CARD_KEY_UP})
+            FrBindAction(frame, action, 4);
+    }
+
+    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
+        if (!ready) return;
+        switch (msg->msgId) {
+            case FR_MSG_LAYOUT:
+                if (w) {
+                    const auto* lm = reinterpret_cast<const FrameLayoutMsg*>(w);
+                    UiCardRowLayout(&row, lm->clientWidth, lm->clientHeight);
+                }
+                return;
+            case FR_MSG_UPDATE:
+                if (w) {
+                    UiCardRowUpdate(&row, *reinterpret_cast<const float*>(w));
+                    Place();
+                }
+                return;
+            case FR_MSG_RENDER:
+                Render();
+                return;
+            case FR_MSG_MOUSE_MOVE:
+                if (w) {
+                    const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
+                    UiCardRowSetPointer(&row, m->x, m->y, m->over);
+                }
+                return;
+            case FR_MSG_MOUSE_DOWN:
+                if (w) {
+                    const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
+                    if (m->button == 0) UiCardRowClick(&row, m->x, m->y, m->dbl);
+                }
+                return;
+            case FR_MSG_ACTION_DOWN:
+                if (w) UiCardRowAction(&row, reinterpret_cast<const FrameActionMsg*>(w)->action);
+                return;
+            default:
+                return;
+        }
+    }
+
+    void OnClassMsg(FrameMsg* msg, FrWord w, FrWord l) {
+        if (!ready) return;
+        const uint32_t index = uint32_t(w);
+        switch (msg->msgId) {
+            case UI_CARDSEL_MSG_ADD:
+                Add(reinterpret_cast<const UiCardSelectAdd*>(w));
+                return;
+            case UI_CARDSEL_MSG_CLEAR:
+                Clear();
+                return;
+            case UI_CARDSEL_MSG_DISABLE:
+                ASSERTMSG(index < row.cards.Count(), "UiCardSelect: card index out of range");
+                UiCardRowDisable(&row, index);
+                return;
+            case UI_CARDSEL_MSG_ENABLE:
+                ASSERTMSG(index < row.cards.Count(), "UiCardSelect: card index out of range");
+                UiCardRowEnable(&row, index);
+                return;
+            case UI_CARDSEL_MSG_GET_SELECTED:
+                if (l) *reinterpret_cast<uint32_t*>(l) = row.selected;
+                return;
+            case UI_CARDSEL_MSG_IS_PLACED:
+                if (l) {
+                    const float t = UiCardRowPosition(&row, int32_t(index));
+                    *reinterpret_cast<uint32_t*>(l) = t >= 0.0f && t <= 1.0f ? 1 : 0;
+                }
+                return;
+            case UI_CARDSEL_MSG_RESTART:
+                UiCardRowRestartIntro(&row);
+                return;
+            case UI_CARDSEL_MSG_SELECT:
+                UiCardRowSelect(&row, index);
+                return;
+            case UI_CARDSEL_MSG_SET_MATERIAL: {
+                const auto* s = reinterpret_cast<const UiCardSelectMaterial*>(w);
+                ASSERTMSG(s && s->index < models.Count(), "UiCardSelect: card index out of range");
+                if (models[s->index].face)
+                    GrModelSetPartMaterial(models[s->index].face, 0, s->face);
+                return;
+            }
+            default:
+                return;
+        }
+    }
+};
+
+}  // namespace
+
+HGrMaterial UiCardSelectMaterialFromFile(uint32_t file, uint32_t textureFlags, uint32_t blend) {
+    char16_t name[8];
+    FileMakeName(file, name);
+    HGrTexture texture = GrTextureCreateFromFile(name, textureFlags);
+    if (!texture) {
+        LogPrintfA(kLogError, "UiCardSelect: picture file %u missing", file);
+        return nullptr;
+    }
+    // Drawn as the interface draws its textures.
+    const uint32_t op = 7, word = 18;
+    HGrMaterial m = GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, kMaterialFlags, blend);
+    HandleCloseSafe(texture);
+    return m;
+}
+
+uint32_t UiCardSelectProc(FrameMsg* msg, FrWord w, FrWord l) {
+    return CtlInstance<CUiCardSelect>::Proc(msg, w, l);
+}
