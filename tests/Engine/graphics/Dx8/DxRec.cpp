@@ -19,11 +19,6 @@ HRESULT pNext(std::deque<HRESULT>& q) {
     return hr;
 }
 
-bool pIs16(D3DFORMAT f) {
-    return f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5 || f == D3DFMT_A1R5G5B5 ||
-           f == D3DFMT_A4R4G4B4 || f == D3DFMT_X4R4G4B4 || f == D3DFMT_D16;
-}
-
 // The tokens of a vertex declaration up to and including its end token (a
 // constant-memory token carries its data words, which are skipped).
 std::vector<DWORD> pDeclTokens(const DWORD* decl) {
@@ -530,29 +525,6 @@ IDirect3D8* WINAPI RecDirect3DCreate8(UINT sdkVersion) {
 UINT RecSdkVersion() { return g_sdk; }
 IDirect3DDevice8* RecDevice() { return g_device; }
 
-CRecSurface::CRecSurface(uint32_t w, uint32_t h, D3DFORMAT f)
-    : pixels(static_cast<size_t>(w) * h), width(w), height(h), format(f) {}
-
-uint32_t CRecSurface::Pitch() const { return width * (pIs16(format) ? 2 : 4); }
-
-HRESULT CRecSurface::GetDesc(D3DSURFACE_DESC* desc) {
-    *desc = D3DSURFACE_DESC{};
-    desc->Format = format;
-    desc->Type = D3DRTYPE_SURFACE;
-    desc->Width = width;
-    desc->Height = height;
-    desc->Size = Pitch() * height;
-    return S_OK;
-}
-
-HRESULT CRecSurface::LockRect(D3DLOCKED_RECT* locked, const RECT*, DWORD) {
-    HRESULT hr = RecD3D().lockResult;
-    if (FAILED(hr)) return hr;
-    locked->pBits = pixels.data();
-    locked->Pitch = static_cast<INT>(Pitch());
-    return S_OK;
-}
-
 // ---- Records -----------------------------------------------------------------------------
 
 uint32_t RecBuf::Run(uint32_t deviceId) const {
@@ -569,56 +541,6 @@ void DxRecTraits::ResetRecorder() {
 }
 
 void DxRecTraits::InstallRecorder(DxHooks* hooks) { hooks->create = RecDirect3DCreate8; }
-
-CRecTexture::CRecTexture(uint32_t w, uint32_t h, uint32_t l, D3DFORMAT f)
-    : width(w), height(h), levels(l), format(f) {
-    for (uint32_t i = 0; i < l; ++i) {
-        uint32_t lw = std::max<uint32_t>(w >> i, 4), lh = std::max<uint32_t>(h >> i, 4);
-        memory.emplace_back(lw * lh, 0u);
-    }
-}
-
-HRESULT CRecTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
-    if (level >= levels) return D3DERR_INVALIDCALL;
-    *desc = D3DSURFACE_DESC{};
-    desc->Format = format;
-    desc->Type = D3DRTYPE_SURFACE;
-    desc->Width = std::max<uint32_t>(width >> level, 1);
-    desc->Height = std::max<uint32_t>(height >> level, 1);
-    return S_OK;
-}
-
-HRESULT CRecTexture::GetSurfaceLevel(UINT level, IDirect3DSurface8** out) {
-    if (level >= levels) return D3DERR_INVALIDCALL;
-    *out = new CRecSurface(std::max<uint32_t>(width >> level, 1),
-                           std::max<uint32_t>(height >> level, 1), format);
-    return S_OK;
-}
-
-HRESULT CRecTexture::LockRect(UINT level, D3DLOCKED_RECT* r, const RECT*, DWORD) {
-    if (level >= levels) return D3DERR_INVALIDCALL;
-    r->pBits = memory[level].data();
-    r->Pitch = static_cast<INT>(std::max<uint32_t>(width >> level, 4) * 4);
-    return S_OK;
-}
-
-CRecCubeTexture::CRecCubeTexture(uint32_t e, uint32_t l, D3DFORMAT f)
-    : edge(e), levels(l), format(f) {
-    for (auto& face : memory)
-        for (uint32_t i = 0; i < l; ++i) {
-            uint32_t side = std::max<uint32_t>(e >> i, 4);
-            face.emplace_back(side * side, 0u);
-        }
-}
-
-HRESULT CRecCubeTexture::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* r, const RECT*,
-                                  DWORD) {
-    if (uint32_t(face) >= 6 || level >= levels) return D3DERR_INVALIDCALL;
-    locks.push_back({uint32_t(face), level});
-    r->pBits = memory[face][level].data();
-    r->Pitch = static_cast<INT>(std::max<uint32_t>(edge >> level, 4) * 4);
-    return S_OK;
-}
 
 std::vector<RecTextureCreate>& RecTextureCreates() {
     static std::vector<RecTextureCreate> v;

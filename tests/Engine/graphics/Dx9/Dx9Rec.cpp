@@ -18,11 +18,6 @@ HRESULT pNext(std::deque<HRESULT>& q) {
     return hr;
 }
 
-bool pIs16(D3DFORMAT f) {
-    return f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5 || f == D3DFMT_A1R5G5B5 ||
-           f == D3DFMT_A4R4G4B4 || f == D3DFMT_X4R4G4B4 || f == D3DFMT_D16;
-}
-
 // A vertex shader object that only counts references.
 class CRecVertexShader : public CRecCom<IDirect3DVertexShader9> {
 public:
@@ -394,25 +389,6 @@ IDirect3D9* WINAPI RecDirect3DCreate9(UINT sdkVersion) {
 
 UINT RecSdkVersion() { return g_sdk; }
 
-CRecSurface::CRecSurface(uint32_t w, uint32_t h, D3DFORMAT f)
-    : pixels(static_cast<size_t>(w) * h), width(w), height(h), format(f) {}
-
-HRESULT CRecSurface::GetDesc(D3DSURFACE_DESC* desc) {
-    *desc = D3DSURFACE_DESC{};
-    desc->Format = format;
-    desc->Width = width;
-    desc->Height = height;
-    return S_OK;
-}
-
-HRESULT CRecSurface::LockRect(D3DLOCKED_RECT* locked, const RECT*, DWORD) {
-    HRESULT hr = RecD3D().lockResult;
-    if (FAILED(hr)) return hr;
-    locked->pBits = pixels.data();
-    locked->Pitch = static_cast<INT>(width * (pIs16(format) ? 2 : 4));
-    return S_OK;
-}
-
 // ---- Records -----------------------------------------------------------------------------
 
 uint32_t RecBuf::Run(uint32_t deviceId) const {
@@ -430,45 +406,6 @@ void Dx9RecTraits::ResetRecorder() {
 }
 
 void Dx9RecTraits::InstallRecorder(Dx9Hooks* hooks) { hooks->create = RecDirect3DCreate9; }
-
-CRecTexture::CRecTexture(uint32_t w, uint32_t h, uint32_t l, D3DFORMAT f)
-    : width(w), height(h), levels(l), format(f) {
-    for (uint32_t i = 0; i < l; ++i) {
-        uint32_t lw = std::max<uint32_t>(w >> i, 4), lh = std::max<uint32_t>(h >> i, 4);
-        memory.emplace_back(lw * lh, 0u);
-    }
-}
-
-HRESULT CRecTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** out) {
-    *out = new CRecSurface(std::max<uint32_t>(width >> level, 1),
-                           std::max<uint32_t>(height >> level, 1), format);
-    return S_OK;
-}
-
-HRESULT CRecTexture::LockRect(UINT level, D3DLOCKED_RECT* r, const RECT*, DWORD) {
-    if (level >= levels) return D3DERR_INVALIDCALL;
-    r->pBits = memory[level].data();
-    r->Pitch = static_cast<INT>(std::max<uint32_t>(width >> level, 4) * 4);
-    return S_OK;
-}
-
-CRecCubeTexture::CRecCubeTexture(uint32_t e, uint32_t l, D3DFORMAT f)
-    : edge(e), levels(l), format(f) {
-    for (auto& face : memory)
-        for (uint32_t i = 0; i < l; ++i) {
-            uint32_t side = std::max<uint32_t>(e >> i, 4);
-            face.emplace_back(side * side, 0u);
-        }
-}
-
-HRESULT CRecCubeTexture::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* r, const RECT*,
-                                  DWORD) {
-    if (uint32_t(face) >= 6 || level >= levels) return D3DERR_INVALIDCALL;
-    locks.push_back({uint32_t(face), level});
-    r->pBits = memory[face][level].data();
-    r->Pitch = static_cast<INT>(std::max<uint32_t>(edge >> level, 4) * 4);
-    return S_OK;
-}
 
 std::vector<RecTextureCreate>& RecTextureCreates() {
     static std::vector<RecTextureCreate> v;
