@@ -1,10 +1,11 @@
 #pragma once
 // Checks the published Direct3D values that the shared layer declares
-// (adapter scan, present, render target and texture surfaces) against the Direct3D header of
-// the back end that includes this one after its d3d8.h or d3d9.h: the values
-// are the same in both versions.
+// (adapter scan, present, render target, texture surfaces and draw states) against the Direct3D
+// header of the back end that includes this one after its d3d8.h or d3d9.h: the values are the same
+// in both versions.
 
 #include "Engine/graphics/DxCommon/GrDxBind.h"
+#include "Engine/graphics/DxCommon/GrDxDraw.h"
 #include "Engine/graphics/DxCommon/GrDxPresent.h"
 #include "Engine/graphics/DxCommon/GrDxTex.h"
 
@@ -24,3 +25,5 @@ static_assert(IGrDxPresent::kErrDeviceLost == D3DERR_DEVICELOST &&
 static_assert(IGrDxTex::kErrDeviceLost == D3DERR_DEVICELOST &&
               IGrDxTex::kErrDriverInternal == D3DERR_DRIVERINTERNALERROR &&
               IGrDxTex::kErrNotAvailable == D3DERR_NOTAVAILABLE);
+static_assert(IGrDxDraw::kRsFogEnable == D3DRS_FOGENABLE &&
+              IGrDxDraw::kRsMultisampleAntialias == D3DRS_MULTISAMPLEANTIALIAS);
