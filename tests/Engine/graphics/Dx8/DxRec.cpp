@@ -12,12 +12,7 @@ namespace {
 UINT g_sdk = 0;
 IDirect3DDevice8* g_device = nullptr;
 
-HRESULT pNext(std::deque<HRESULT>& q) {
-    if (q.empty()) return S_OK;
-    HRESULT hr = q.front();
-    q.pop_front();
-    return hr;
-}
+HRESULT pNext(std::deque<HRESULT>& q) { return RecNextResult(q); }
 
 // The tokens of a vertex declaration up to and including its end token (a
 // constant-memory token carries its data words, which are skipped).
@@ -392,38 +387,14 @@ private:
     uint32_t m_pixelShaders = 0;
 };
 
-class CRecD3D : public CRecD3D8Stubs {
+class CRecD3D : public CRecD3DOf<CRecD3D8Stubs, RecResHooks, D3DADAPTER_IDENTIFIER8, D3DCAPS8> {
 public:
-    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD usage,
-                                                D3DRESOURCETYPE, D3DFORMAT f) override {
-        const auto& no =
-            (usage & D3DUSAGE_RENDERTARGET) ? RecD3D().noTargetFormats : RecD3D().noTextureFormats;
-        for (D3DFORMAT x : no)
-            if (x == f) return D3DERR_NOTAVAILABLE;
-        return S_OK;
-    }
-    UINT STDMETHODCALLTYPE GetAdapterCount() override {
-        return static_cast<UINT>(RecD3D().adapters.size());
-    }
-    HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT a, DWORD,
-                                                   D3DADAPTER_IDENTIFIER8* id) override {
-        if (a >= RecD3D().adapters.size()) return D3DERR_INVALIDCALL;
-        *id = RecD3D().adapters[a].id;
-        return S_OK;
-    }
-    UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT a) override {
-        return a < RecD3D().adapters.size() ? static_cast<UINT>(RecD3D().adapters[a].modes.size())
-                                            : 0;
-    }
+    UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT a) override { return ModeCount(a); }
     HRESULT STDMETHODCALLTYPE EnumAdapterModes(UINT a, UINT i, D3DDISPLAYMODE* mode) override {
         if (a >= RecD3D().adapters.size() || i >= RecD3D().adapters[a].modes.size())
             return D3DERR_INVALIDCALL;
         *mode = RecD3D().adapters[a].modes[i];
         return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT, D3DDISPLAYMODE* mode) override {
-        *mode = RecD3D().desktop;
-        return RecD3D().desktopResult;
     }
     HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT a, D3DDEVTYPE, D3DFORMAT, WINBOOL,
                                                          D3DMULTISAMPLE_TYPE type) override {
@@ -431,20 +402,11 @@ public:
         const RecAdapter& ad = RecD3D().adapters.at(a);
         return (ad.msSamples >> type) & 1 ? S_OK : D3DERR_NOTAVAILABLE;
     }
-    HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT a, D3DDEVTYPE, D3DCAPS8* caps) override {
-        if (a >= RecD3D().adapters.size()) return D3DERR_INVALIDCALL;
-        *caps = RecD3D().adapters[a].caps;
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE CreateDevice(UINT a, D3DDEVTYPE type, HWND, DWORD behaviour,
                                            D3DPRESENT_PARAMETERS* pp,
                                            IDirect3DDevice8** out) override {
         RecCalls().creates.push_back({a, type, behaviour, *pp});
-        if (!RecD3D().createFaults.empty()) {
-            const bool fault = RecD3D().createFaults.front();
-            RecD3D().createFaults.pop_front();
-            if (fault) RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
-        }
+        CreateFault();
         HRESULT hr = pNext(RecD3D().createResults);
         CRecDevice* d = SUCCEEDED(hr) ? new CRecDevice(a, *pp) : nullptr;
         if (d) g_device = d;

@@ -184,8 +184,9 @@ UINT RecSdkVersion();
 // The recording device made last (null when none lives).
 IDirect3DDevice8* RecDevice();
 
-// The recorder behind the shared resources (GrDxRecRes.h).
+// The recorder behind the shared objects (GrDxRecRes.h).
 struct RecResHooks {
+    static RecD3DConfig& Config() { return RecD3D(); }
     static HRESULT SurfaceLock() { return RecD3D().lockResult; }
     static HRESULT BufferLock(void* buffer, UINT offset, UINT size, DWORD flags) {
         RecCalls().bufferLocks.push_back({buffer, offset, size, flags});

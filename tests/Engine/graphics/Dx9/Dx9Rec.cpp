@@ -11,12 +11,7 @@ namespace {
 
 UINT g_sdk = 0;
 
-HRESULT pNext(std::deque<HRESULT>& q) {
-    if (q.empty()) return S_OK;
-    HRESULT hr = q.front();
-    q.pop_front();
-    return hr;
-}
+HRESULT pNext(std::deque<HRESULT>& q) { return RecNextResult(q); }
 
 // A vertex shader object that only counts references.
 class CRecVertexShader : public CRecCom<IDirect3DVertexShader9> {
@@ -265,37 +260,13 @@ private:
     UINT m_stride = 0;
 };
 
-class CRecD3D : public CRecD3D9Stubs {
+class CRecD3D : public CRecD3DOf<CRecD3D9Stubs, RecResHooks, D3DADAPTER_IDENTIFIER9, D3DCAPS9> {
 public:
-    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD usage,
-                                                D3DRESOURCETYPE, D3DFORMAT f) override {
-        const auto& no =
-            (usage & D3DUSAGE_RENDERTARGET) ? RecD3D().noTargetFormats : RecD3D().noTextureFormats;
-        for (D3DFORMAT x : no)
-            if (x == f) return D3DERR_NOTAVAILABLE;
-        return S_OK;
-    }
-    UINT STDMETHODCALLTYPE GetAdapterCount() override {
-        return static_cast<UINT>(RecD3D().adapters.size());
-    }
-    HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT a, DWORD,
-                                                   D3DADAPTER_IDENTIFIER9* id) override {
-        if (a >= RecD3D().adapters.size()) return D3DERR_INVALIDCALL;
-        *id = RecD3D().adapters[a].id;
-        return S_OK;
-    }
-    UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT a, D3DFORMAT) override {
-        return a < RecD3D().adapters.size() ? static_cast<UINT>(RecD3D().adapters[a].modes.size())
-                                            : 0;
-    }
+    UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT a, D3DFORMAT) override { return ModeCount(a); }
     HRESULT STDMETHODCALLTYPE EnumAdapterModes(UINT a, D3DFORMAT, UINT i,
                                                D3DDISPLAYMODE* mode) override {
         *mode = RecD3D().adapters.at(a).modes.at(i);
         return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT, D3DDISPLAYMODE* mode) override {
-        *mode = RecD3D().desktop;
-        return RecD3D().desktopResult;
     }
     HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT a, D3DDEVTYPE, D3DFORMAT, WINBOOL,
                                                          D3DMULTISAMPLE_TYPE type,
@@ -309,20 +280,11 @@ public:
         }
         return (ad.msSamples >> type) & 1 ? S_OK : D3DERR_NOTAVAILABLE;
     }
-    HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT a, D3DDEVTYPE, D3DCAPS9* caps) override {
-        if (a >= RecD3D().adapters.size()) return D3DERR_INVALIDCALL;
-        *caps = RecD3D().adapters[a].caps;
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD behaviour,
                                            D3DPRESENT_PARAMETERS* pp,
                                            IDirect3DDevice9** out) override {
         RecCalls().creates.push_back({behaviour, *pp});
-        if (!RecD3D().createFaults.empty()) {
-            const bool fault = RecD3D().createFaults.front();
-            RecD3D().createFaults.pop_front();
-            if (fault) RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
-        }
+        CreateFault();
         HRESULT hr = pNext(RecD3D().createResults);
         *out = SUCCEEDED(hr) ? new CRecDevice(*pp) : nullptr;
         return hr;

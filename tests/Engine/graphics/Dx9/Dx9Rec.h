@@ -129,8 +129,9 @@ IDirect3D9* WINAPI RecDirect3DCreate9(UINT sdkVersion);
 // The SDK version the back end passed.
 UINT RecSdkVersion();
 
-// The recorder behind the shared resources (GrDxRecRes.h).
+// The recorder behind the shared objects (GrDxRecRes.h).
 struct RecResHooks {
+    static RecD3DConfig& Config() { return RecD3D(); }
     static HRESULT SurfaceLock() { return RecD3D().lockResult; }
     static HRESULT BufferLock(void* buffer, UINT offset, UINT size, DWORD flags) {
         RecCalls().bufferLocks.push_back({buffer, offset, size, flags});

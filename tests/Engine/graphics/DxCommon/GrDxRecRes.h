@@ -1,12 +1,13 @@
 #pragma once
-// The recorders' resources, shared by the Direct3D 8 and 9 tests: a surface
-// with real pixels, textures and cube textures with real level memory, and
-// vertex or index buffers whose locks the back end writes. Each is a
-// template over the version's stub base (the interface methods the back end
-// never calls) and the recorder's hooks:
+// The recorders' objects, shared by the Direct3D 8 and 9 tests: the adapter
+// side of the Direct3D interface, a surface with real pixels, textures and
+// cube textures with real level memory, and vertex or index buffers whose
+// locks the back end writes. Each is a template over the version's stub base
+// (the interface methods the back end never calls) and the recorder's hooks:
 //
 //   struct Hooks {
-//       static HRESULT SurfaceLock();  // the result a surface lock gives
+//       static RecD3DConfig& Config();  // the injected adapters and results
+//       static HRESULT SurfaceLock();   // the result a surface lock gives
 //       static HRESULT BufferLock(void* buffer, UINT offset, UINT size, DWORD flags);
 //       static void BufferReleased(void* buffer);
 //   };
@@ -17,8 +18,65 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <utility>
 #include <vector>
+
+// The next queued result of a recorded call (S_OK once the queue is empty).
+inline HRESULT RecNextResult(std::deque<HRESULT>& q) {
+    if (q.empty()) return S_OK;
+    HRESULT hr = q.front();
+    q.pop_front();
+    return hr;
+}
+
+// The adapters of the recording Direct3D interface: the injected adapter
+// records, their display modes and capabilities, formats refused as
+// textures or render targets, and faults raised inside device creation.
+template <class Base, class Hooks, class Identifier, class Caps>
+class CRecD3DOf : public Base {
+public:
+    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD usage,
+                                                D3DRESOURCETYPE, D3DFORMAT f) override {
+        const auto& no = (usage & D3DUSAGE_RENDERTARGET) ? Hooks::Config().noTargetFormats
+                                                         : Hooks::Config().noTextureFormats;
+        for (D3DFORMAT x : no)
+            if (x == f) return D3DERR_NOTAVAILABLE;
+        return S_OK;
+    }
+    UINT STDMETHODCALLTYPE GetAdapterCount() override {
+        return static_cast<UINT>(Hooks::Config().adapters.size());
+    }
+    HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT a, DWORD, Identifier* id) override {
+        if (a >= Hooks::Config().adapters.size()) return D3DERR_INVALIDCALL;
+        *id = Hooks::Config().adapters[a].id;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT, D3DDISPLAYMODE* mode) override {
+        *mode = Hooks::Config().desktop;
+        return Hooks::Config().desktopResult;
+    }
+    HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT a, D3DDEVTYPE, Caps* caps) override {
+        if (a >= Hooks::Config().adapters.size()) return D3DERR_INVALIDCALL;
+        *caps = Hooks::Config().adapters[a].caps;
+        return S_OK;
+    }
+
+protected:
+    // Raises the next queued creation fault (an access violation), if any.
+    static void CreateFault() {
+        auto& faults = Hooks::Config().createFaults;
+        if (faults.empty()) return;
+        const bool fault = faults.front();
+        faults.pop_front();
+        if (fault) RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+    }
+    // The number of display modes of an adapter (0 for an adapter not there).
+    static UINT ModeCount(UINT a) {
+        const auto& adapters = Hooks::Config().adapters;
+        return a < adapters.size() ? static_cast<UINT>(adapters[a].modes.size()) : 0;
+    }
+};
 
 // 16-bit colour and depth formats (the other formats take 4 bytes a pixel here).
 inline bool RecIs16Bit(D3DFORMAT f) {
