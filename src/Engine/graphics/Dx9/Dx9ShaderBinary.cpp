@@ -31,9 +31,9 @@ enum : uint32_t {
 };
 
 // The version token of a validated shader (it has at least one token).
-uint32_t VersionToken(const Dx9sShader& s) { return ByteReader(s.tokens, 4).U32(); }
-bool IsPixel(const Dx9sShader& s) { return (VersionToken(s) >> 16) == 0xFFFF; }
-bool IsVertex(const Dx9sShader& s) { return (VersionToken(s) >> 16) == 0xFFFE; }
+uint32_t pVersionToken(const Dx9sShader& s) { return ByteReader(s.tokens, 4).U32(); }
+bool IsPixel(const Dx9sShader& s) { return (pVersionToken(s) >> 16) == 0xFFFF; }
+bool IsVertex(const Dx9sShader& s) { return (pVersionToken(s) >> 16) == 0xFFFE; }
 
 // Every set bit of the mask names a state the test accepts.
 template <class Tracked>

@@ -137,11 +137,11 @@ bool ValidTable(const Span& c, int64_t at, uint32_t count, uint32_t recordSize, 
 
 // A validated record read field by field: its offset fields point at chunk
 // positions relative to the field itself.
-class Record {
+class CRecord {
 public:
-    Record(const Dx9sChunk& c, int64_t at, uint32_t size)
+    CRecord(const Dx9sChunk& c, int64_t at, uint32_t size)
         : m_base(c.base), m_at(at), m_r(c.base + at, size) {}
-    ~Record() { ASSERTMSG(m_r.Ok(), "record outside a validated shader chunk"); }
+    ~CRecord() { ASSERTMSG(m_r.Ok(), "record outside a validated shader chunk"); }
     uint32_t U32() { return m_r.U32(); }
     uint16_t U16() { return m_r.U16(); }
     void Skip(uint32_t n) { m_r.Skip(n); }
@@ -163,9 +163,9 @@ private:
 };
 
 // The chunk position of entry 'index' of the table whose offset field is at 'field'.
-int64_t Entry(const Dx9sChunk& c, int64_t field, uint32_t index) {
-    const int64_t table = Record(c, field, 4).Offset();
-    return Record(c, table + 4 * int64_t(index), 4).Offset();
+int64_t pEntry(const Dx9sChunk& c, int64_t field, uint32_t index) {
+    const int64_t table = CRecord(c, field, 4).Offset();
+    return CRecord(c, table + 4 * int64_t(index), 4).Offset();
 }
 
 }  // namespace
@@ -196,7 +196,7 @@ bool Dx9sChunkOpen(const uint8_t* chunk, uint32_t size, uint32_t descId, Dx9sChu
     }
     out->base = chunk;
     out->size = size;
-    Record header(*out, 8, DX9S_HEADER_SIZE - 8);
+    CRecord header(*out, 8, DX9S_HEADER_SIZE - 8);
     out->samplerCount = header.U32();
     header.Skip(4);
     out->shaderCount = header.U32();
@@ -218,7 +218,7 @@ bool Dx9sChunkFind(const uint8_t* image, uint32_t imageSize, uint32_t descId, Dx
 // ---- Records of a validated chunk ------------------------------------------------
 
 Dx9sSampler Dx9sChunk::GetSampler(uint32_t index) const {
-    Record r(*this, Entry(*this, 0x0c, index), DX9S_SAMPLER_SIZE);
+    CRecord r(*this, pEntry(*this, 0x0c, index), DX9S_SAMPLER_SIZE);
     Dx9sSampler s;
     s.textureIndex = r.U32();
     s.blockLength = r.U32();
@@ -227,8 +227,8 @@ Dx9sSampler Dx9sChunk::GetSampler(uint32_t index) const {
 }
 
 Dx9sShader Dx9sChunk::GetShader(uint32_t index) const {
-    const int64_t e = Entry(*this, 0x14, index);
-    Record r(*this, e, DX9S_SHADER_SIZE);
+    const int64_t e = pEntry(*this, 0x14, index);
+    CRecord r(*this, e, DX9S_SHADER_SIZE);
     Dx9sShader s;
     s.entry = base + e;
     r.Skip(4);
@@ -242,7 +242,7 @@ Dx9sShader Dx9sChunk::GetShader(uint32_t index) const {
 }
 
 Dx9sTechnique Dx9sChunk::GetTechnique(uint32_t index) const {
-    Record r(*this, Entry(*this, 0x1c, index), DX9S_TECHNIQUE_SIZE);
+    CRecord r(*this, pEntry(*this, 0x1c, index), DX9S_TECHNIQUE_SIZE);
     Dx9sTechnique t;
     r.Skip(8);
     t.name = reinterpret_cast<const char*>(r.Target(true));
@@ -255,8 +255,8 @@ Dx9sTechnique Dx9sChunk::GetTechnique(uint32_t index) const {
 }
 
 Dx9sPass Dx9sChunk::GetPass(uint32_t technique, uint32_t pass) const {
-    const int64_t t = Entry(*this, 0x1c, technique);
-    Record r(*this, Entry(*this, t + 0x14, pass), DX9S_PASS_SIZE);
+    const int64_t t = pEntry(*this, 0x1c, technique);
+    CRecord r(*this, pEntry(*this, t + 0x14, pass), DX9S_PASS_SIZE);
     Dx9sPass p;
     r.Skip(8);
     p.renderLength = r.U32();
