@@ -185,15 +185,7 @@ UINT RecSdkVersion();
 IDirect3DDevice8* RecDevice();
 
 // The recorder behind the shared objects (GrDxRecRes.h).
-struct RecResHooks {
-    static RecD3DConfig& Config() { return RecD3D(); }
-    static HRESULT SurfaceLock() { return RecD3D().lockResult; }
-    static HRESULT BufferLock(void* buffer, UINT offset, UINT size, DWORD flags) {
-        RecCalls().bufferLocks.push_back({buffer, offset, size, flags});
-        return RecD3D().bufferLockResult;
-    }
-    static void BufferReleased(void* buffer) { RecCalls().bufferReleases.push_back(buffer); }
-};
+using RecResHooks = RecResHooksOf<&RecD3D, &RecCalls>;
 
 class CRecSurface : public CRecSurfaceOf<CRecSurface8Stubs, RecResHooks> {
 public:

@@ -22,6 +22,19 @@
 #include <utility>
 #include <vector>
 
+// The hooks of a version's recorder, from its configuration and call log:
+// using RecResHooks = RecResHooksOf<&RecD3D, &RecCalls>.
+template <auto ConfigOf, auto CallsOf>
+struct RecResHooksOf {
+    static auto& Config() { return ConfigOf(); }
+    static HRESULT SurfaceLock() { return ConfigOf().lockResult; }
+    static HRESULT BufferLock(void* buffer, UINT offset, UINT size, DWORD flags) {
+        CallsOf().bufferLocks.push_back({buffer, offset, size, flags});
+        return ConfigOf().bufferLockResult;
+    }
+    static void BufferReleased(void* buffer) { CallsOf().bufferReleases.push_back(buffer); }
+};
+
 // The next queued result of a recorded call (S_OK once the queue is empty).
 inline HRESULT RecNextResult(std::deque<HRESULT>& q) {
     if (q.empty()) return S_OK;
