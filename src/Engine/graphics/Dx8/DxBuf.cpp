@@ -13,8 +13,6 @@ namespace {
 
 using Layer = GrDxBufLayer<DxBufApi>;
 
-constexpr uint32_t kSortFlags = GRDX_SORT_FLAGS;
-
 struct FvfMap {
     uint32_t gr;
     uint32_t dx;
@@ -124,6 +122,22 @@ int32_t DxBufApi::Lock(IDirect3DVertexBuffer8* b, uint32_t offset, uint32_t size
     return hr;
 }
 
+uint32_t DxBufApi::GeosetTarget(uint32_t, uint32_t, uint32_t target) {
+    // Tangent, binormal and packed basis cannot reach a Direct3D 8 device.
+    return target & ~uint32_t{GR_FVF_TANGENT | GR_FVF_BINORMAL | GR_FVF_PACKED_BASIS};
+}
+
+bool DxBufApi::SkinsOnDevice(DxDevice* d, uint32_t largest) {
+    return (d->adapter.caps & DX_CAP_VS_11) && !(d->adapter.compat & DX_COMPAT_CPU_SKINNING) &&
+           largest < DX_SHADER_SKIN_LIMIT;
+}
+
+DxBufferAlloc* DxBufApi::AllocVertices(DxDevice* d, uint32_t target, uint32_t count, bool dynamic) {
+    return DxAllocVertices(d, DxFvfFromGrFvf(target), count, dynamic);
+}
+
+GrDxPaletteProc DxBufApi::PaletteSeam() { return DxGetHooks().partPalette; }
+
 void DxBufApi::ForgetInForce(DxDevice* d, DxBufferBlock* b) {
     if (b->vertices && d->draw.vertexBuffer == b->vertices) {
         d->draw.vertexBuffer = nullptr;
@@ -211,98 +225,10 @@ void DxReleaseGeosetVertices(DxDevice* d, uint32_t id) { Layer::ReleaseGeosetVer
 void DxMakeGeosetResident(DxDevice* d, uint32_t materialFlags, const uint32_t* record,
                           uint32_t* vertexShaderFlag, DxResident* out) {
     *out = DxResident{};
-    DxBufferManager* m = Layer::ManagerGet(d);
-    const uint32_t model = record[2], part = record[3], geoset = record[4], block = record[5];
-    const uint32_t drawFlags = record[7];
-    m->vertexCache.GrowCount(block + 1, true);
-    m->indexCache.GrowCount(geoset + 1, true);
-
-    bool uploadVertices = true;
-    DxVertexCacheEntry& ve = m->vertexCache[block];
-    if (ve.alloc) {
-        Layer::AssertLive(ve.alloc);
-        ASSERTMSG(ve.alloc->code != 0, "cached vertices without an FVF code");
-        if (ve.alloc->owner == nullptr) {
-            Layer::Defer(d, ve.alloc);
-            ve = {};
-        } else {
-            out->vertices = ve.alloc;
-            out->fvf = ve.fvf;
-            out->preTransformed = ve.preTransformed;
-            if (ve.shaderSkinned) *vertexShaderFlag = 1;
-            uploadVertices = false;
-        }
-    }
-    const bool perDraw = (drawFlags & kSortFlags) != 0;
-    bool uploadIndices = !Layer::ReuseIndices(d, m->indexCache[geoset], perDraw, out);
-    uint32_t indexCount = 0;
-    const uint16_t* indices = nullptr;
-    if (uploadVertices || uploadIndices) {
-        uint32_t vertexCount = 0;
-        d->cb->geosetGetIndices(geoset, &indexCount, &indices, &vertexCount);
-        out->vertexCount = vertexCount;
-    }
-
-    if (uploadVertices) {
-        uint32_t count = 0;
-        const void* data = nullptr;
-        uint32_t source = 0;
-        d->cb->vertexBlockGet(block, &count, &data, &source);
-        // Tangent, binormal and packed basis cannot reach a Direct3D 8 device.
-        uint32_t target =
-            source & ~uint32_t{GR_FVF_TANGENT | GR_FVF_BINORMAL | GR_FVF_PACKED_BASIS};
-        if ((materialFlags & 0x80000) && !(source & GR_FVF_COLOR)) target |= GR_FVF_NORMAL;
-        if (materialFlags & 0x100000) target |= GR_FVF_NORMAL;
-        bool cpu = false, shaderSkinned = false, valid = true;
-        const GrTransform* palette = nullptr;
-        if (target & GR_FVF_MATRIX_INDEX) {
-            // The largest index of all vertices decides, and it must name a
-            // matrix of the part: the indices come from model data.
-            uint32_t largest = GrDxLargestMatrixIndex(data, source, count);
-            valid = GrDxIndexInPalette(d->cb, model, part, largest);
-            if (!valid)
-                LogPrintfA(2, "Geoset %u: matrix index %u beyond its model part's matrices.\n",
-                           geoset, largest);
-            shaderSkinned = (d->adapter.caps & DX_CAP_VS_11) &&
-                            !(d->adapter.compat & DX_COMPAT_CPU_SKINNING) &&
-                            largest < DX_SHADER_SKIN_LIMIT;
-            cpu = !shaderSkinned;
-            if (cpu) {
-                target &= ~uint32_t{GR_FVF_MATRIX_INDEX};
-                palette = GrDxPartPalette(DxGetHooks().partPalette, d->cb, model, part);
-            }
-        }
-        // The index block's vertex count may not exceed the vertex block's.
-        uint32_t allocCount = cpu ? std::min(out->vertexCount, count) : count;
-        DxBufferAlloc* a = nullptr;
-        if (valid) a = DxAllocVertices(d, DxFvfFromGrFvf(target), allocCount, cpu);
-        out->vertices = a;
-        out->fvf = a ? a->code : 0;
-        out->preTransformed = (source & GR_FVF_MATRIX_INDEX) && !(target & GR_FVF_MATRIX_INDEX);
-        if (a && shaderSkinned) *vertexShaderFlag = 1;
-        if (a) {
-            void* p = Layer::Lock(d, a);
-            bool written = false;
-            if (p) {
-                written = GuardedWrite(a, false, true, p, [&] {
-                    d->cb->vertexConvert(p, target, data, source, allocCount, palette);
-                });
-                Layer::Unlock(a);
-            }
-            if (!cpu && written) {
-                if (d->cb->idSetResident) d->cb->idSetResident(d->id, 5, block);
-                m->vertexCache[block] = {a, a->code, out->preTransformed, shaderSkinned ? 1u : 0u};
-            } else if (!cpu) {
-                // Not cached: gone after this frame, uploaded again at the next draw.
-                Layer::Defer(d, a);
-            }
-        }
-    }
-
-    if (uploadIndices)
-        Layer::UploadIndices(d, record, indices, indexCount, perDraw, SortScratch(),
-                             &WriteFaultLogged(), out);
-    Layer::CountVertices(d, *out);
+    bool skinsOnDevice = false;
+    Layer::MakeGeosetResident(d, materialFlags, record, SortScratch(), &WriteFaultLogged(), out,
+                              &out->fvf, &skinsOnDevice);
+    if (skinsOnDevice) *vertexShaderFlag = 1;
 }
 
 void DxMakeDynasetResident(DxDevice* d, const uint32_t* record, DxResident* out) {

@@ -27,14 +27,6 @@ enum : uint32_t {
     DX_SHADER_SKIN_LIMIT = 7,      // matrix indices below it skin in the vertex shader
 };
 
-// The vertex cache entry of a vertex block.
-struct DxVertexCacheEntry {
-    DxBufferAlloc* alloc;
-    uint32_t fvf;
-    uint32_t preTransformed;
-    uint32_t shaderSkinned;
-};
-
 struct DxBufApi {
     using Device = DxDevice;
     using IndexBuffer = IDirect3DIndexBuffer8;
@@ -42,7 +34,6 @@ struct DxBufApi {
     using Alloc = DxBufferAlloc;
     using Block = DxBufferBlock;
     using Manager = DxBufferManager;
-    using VertexCacheEntry = DxVertexCacheEntry;
     static constexpr uint32_t kBlockSize = DX_BUFFER_BLOCK;
     static constexpr uint32_t kDedicated = DX_BUFFER_DEDICATED;
     static constexpr const char* kSource = "DxBuffer";
@@ -56,6 +47,11 @@ struct DxBufApi {
     static int32_t Lock(IDirect3DVertexBuffer8* b, uint32_t offset, uint32_t size, void** p,
                         uint32_t flags);
     static void ForgetInForce(DxDevice* d, DxBufferBlock* b);
+    static uint32_t GeosetTarget(uint32_t materialFlags, uint32_t source, uint32_t target);
+    // Vertex shader 1.1 skins up to DX_SHADER_SKIN_LIMIT matrices.
+    static bool SkinsOnDevice(DxDevice* d, uint32_t largestMatrixIndex);
+    static DxBufferAlloc* AllocVertices(DxDevice* d, uint32_t grFvf, uint32_t count, bool dynamic);
+    static GrDxPaletteProc PaletteSeam();
 };
 
 struct DxBufferAlloc : GrDxBufferAlloc<DxBufApi> {};

@@ -62,11 +62,7 @@ DrawModule& Module() {
     return m;
 }
 
-struct Counters {
-    uint32_t draws = 0;
-    uint32_t texChanges = 0;
-    uint32_t texChangesPass0 = 0;
-};
+using Counters = GrDxDrawCounters;
 
 void SetTransform(DxDevice* d, D3DTRANSFORMSTATETYPE t, const float m[16], bool checked) {
     D3DMATRIX dm;
@@ -359,23 +355,18 @@ void DrawItem(DxDevice* d, const DxDrawItem& item, uint32_t pass, bool fresh, Co
         s.texSet = item.texSet;
         s.pass = pass;
         BindTextureSet(d, item, s.stageCount, s.texFields);
-        ++counters->texChanges;
-        if (pass == 0) ++counters->texChangesPass0;
+        counters->TexChange(pass);
     }
 
     const uint32_t colorWrite = (matFlags & 0x1800020u) ? 0 : (matFlags & 0x40) ? 8 : 15;
     SetCached(d, D3DRS_COLORWRITEENABLE, colorWrite, &s.colorWrite, false);
 
     const uint32_t flags = drawFlags | (d->fogOn ? 0u : uint32_t{kDrawNoFog});
-    if (flags != s.drawFlags) {
-        const uint32_t changed = flags ^ s.drawFlags;
-        s.drawFlags = flags;
-        if (changed & kDrawNoFog)
-            DX_CHECK(d->d3d->SetRenderState(D3DRS_FOGENABLE, (flags & kDrawNoFog) ? 0 : 1));
-        if ((changed & kDrawNoMultisample) && d->msType != D3DMULTISAMPLE_NONE)
-            DX_CHECK(d->d3d->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS,
-                                            (flags & kDrawNoMultisample) ? 0 : 1));
-    }
+    GrDxDrawFlagStates(
+        &s.drawFlags, flags, kDrawNoFog, kDrawNoMultisample, d->msType != D3DMULTISAMPLE_NONE,
+        [d](uint32_t state, uint32_t value) {
+            DX_CHECK(d->d3d->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), value));
+        });
 
     SetDepth(d, s, pass, drawFlags, matFlags);
 
@@ -383,9 +374,8 @@ void DrawItem(DxDevice* d, const DxDrawItem& item, uint32_t pass, bool fresh, Co
         const uint32_t factor = (matFlags & kMatFactorZero) ? 0 : rec[8];
         if (factor != s.texFactor) {
             SetCached(d, D3DRS_TEXTUREFACTOR, factor, &s.texFactor, true);
-            const float k = 1.0f / 255.0f;
-            const float v[4] = {((factor >> 16) & 0xFF) * k, ((factor >> 8) & 0xFF) * k,
-                                (factor & 0xFF) * k, (factor >> 24) * k};
+            float v[4];
+            GrDxColorFloats(factor, v);
             DxSetVsReg1(d, kFactorReg, v);
         }
     }
@@ -505,11 +495,7 @@ void FinishBatch(DxDevice* d, const Counters& counters) {
     d->streamBuffer = nullptr;
     d->streamStride = 0;
     d->indexBuffer = nullptr;
-    if (d->cb && d->cb->perfAddCounter) {
-        d->cb->perfAddCounter(2, counters.draws);
-        d->cb->perfAddCounter(6, counters.texChangesPass0);
-        d->cb->perfAddCounter(7, counters.texChanges);
-    }
+    counters.Report(d->cb);
 }
 
 }  // namespace

@@ -26,7 +26,10 @@ const D3DFORMAT kFormats[IMG_FORMAT_COUNT] = {
 
 D3DFORMAT Format(uint32_t f) { return f < IMG_FORMAT_COUNT ? kFormats[f] : D3DFMT_UNKNOWN; }
 
-IDirect3DTexture8* As2d(DxTexture* t) { return static_cast<IDirect3DTexture8*>(t->texture); }
+using Levels = GrDxTexLevels<DxTexture, IDirect3DTexture8, IDirect3DCubeTexture8, D3DLOCKED_RECT,
+                             RECT, D3DCUBEMAP_FACES>;
+
+IDirect3DTexture8* As2d(DxTexture* t) { return Levels::As2d(t); }
 
 }  // namespace
 
@@ -44,28 +47,15 @@ void DxTexApi::SetLodOf(DxTexture* t, uint32_t lod) { t->texture->SetLOD(lod); }
 
 int32_t DxTexApi::LockLevel(DxTexture* t, uint32_t face, uint32_t level, uint32_t flags,
                             void** bits, uint32_t* pitch) {
-    D3DLOCKED_RECT r{};
-    HRESULT hr = t->kind == GR_TEX_KIND_CUBE ? static_cast<IDirect3DCubeTexture8*>(t->texture)
-                                                   ->LockRect(static_cast<D3DCUBEMAP_FACES>(face),
-                                                              level, &r, nullptr, flags)
-                                             : As2d(t)->LockRect(level, &r, nullptr, flags);
-    *bits = SUCCEEDED(hr) ? r.pBits : nullptr;
-    *pitch = SUCCEEDED(hr) ? static_cast<uint32_t>(r.Pitch) : 0;
-    return hr;
+    return Levels::Lock(t, face, level, flags, bits, pitch);
 }
 
 void DxTexApi::UnlockLevel(DxTexture* t, uint32_t face, uint32_t level) {
-    if (t->kind == GR_TEX_KIND_CUBE)
-        static_cast<IDirect3DCubeTexture8*>(t->texture)
-            ->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), level);
-    else
-        As2d(t)->UnlockRect(level);
+    Levels::Unlock(t, face, level);
 }
 
 int32_t DxTexApi::AddDirtyRect(DxTexture* t, const uint32_t r[4]) {
-    RECT dirty{static_cast<LONG>(r[0]), static_cast<LONG>(r[1]), static_cast<LONG>(r[2]),
-               static_cast<LONG>(r[3])};
-    return As2d(t)->AddDirtyRect(&dirty);
+    return Levels::AddDirtyRect(t, r);
 }
 
 uint32_t DxTexApi::D3dFormat(uint32_t f) { return Format(f); }
@@ -98,6 +88,31 @@ void DxTexApi::CreateTarget(DxDevice* d, DxTexture* t, uint32_t format) {
     }
     CreateD3d(d, t, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, t->width, t->height,
               t->levelCount);
+}
+
+int32_t DxTexApi::LevelSurface(DxTexture* t, IDirect3DSurface8** out) {
+    return As2d(t)->GetSurfaceLevel(0, out);
+}
+
+bool DxTexApi::MakeStaging(DxDevice* d, DxTexture* t) {
+    IDirect3DTexture8* staging = nullptr;
+    if (FAILED(d->d3d->CreateTexture(t->width, t->height, 1, 0, Format(t->format),
+                                     D3DPOOL_SYSTEMMEM, &staging)))
+        return false;
+    t->staging = staging;
+    return true;
+}
+
+int32_t DxTexApi::ReadBack(DxDevice* d, DxTexture* t, IDirect3DSurface8* s,
+                           IDirect3DSurface8** out) {
+    IDirect3DSurface8* dst = nullptr;
+    Check(t->staging->GetSurfaceLevel(0, &dst), __LINE__);
+    HRESULT hr = d->d3d->CopyRects(s, nullptr, 0, dst, nullptr);
+    if (FAILED(hr))
+        dst->Release();
+    else
+        *out = dst;
+    return hr;
 }
 
 // ---- Module -------------------------------------------------------------------------
@@ -157,43 +172,7 @@ void DxTexUnbindStages(DxDevice* d) { Layer::UnbindStages(d); }
 
 uint32_t DxTexGetSurface(DxDevice* d, uint32_t id, uint32_t readBack, uint32_t renderTarget,
                          uint32_t* format, uint32_t size[2], IDirect3DSurface8** surface) {
-    *surface = nullptr;
-    DxTexture* t = Layer::Need(d, id);
-    *format = t->format;
-    size[0] = t->width;
-    size[1] = t->height;
-    if (renderTarget && !(t->flags & GR_TEX_RENDER_TARGET)) return DDI_RESULT_NOT_POSSIBLE;
-    ASSERTMSG(t->kind == GR_TEX_KIND_2D, "surface of a cube texture");
-    if (t->texture == nullptr) return DDI_RESULT_OUT_OF_VIDEO_MEMORY;
-    IDirect3DSurface8* s = nullptr;
-    DxTexApi::Check(As2d(t)->GetSurfaceLevel(0, &s), __LINE__);
-    if (!readBack || !(t->flags & GR_TEX_RENDER_TARGET)) {
-        *surface = s;
-        return DDI_RESULT_OK;
-    }
-    if (t->staging == nullptr) {
-        IDirect3DTexture8* staging = nullptr;
-        if (FAILED(d->d3d->CreateTexture(t->width, t->height, 1, 0, Format(t->format),
-                                         D3DPOOL_SYSTEMMEM, &staging))) {
-            s->Release();
-            return DDI_RESULT_OUT_OF_VIDEO_MEMORY;
-        }
-        t->staging = staging;
-    }
-    IDirect3DSurface8* dst = nullptr;
-    DxTexApi::Check(t->staging->GetSurfaceLevel(0, &dst), __LINE__);
-    HRESULT hr = d->d3d->CopyRects(s, nullptr, 0, dst, nullptr);
-    s->Release();
-    if (FAILED(hr)) dst->Release();
-    if (hr == D3DERR_DRIVERINTERNALERROR) {
-        d->driverError = true;
-        return DDI_RESULT_DRIVER_ERROR;
-    }
-    if (hr == D3DERR_DEVICELOST) return DDI_RESULT_LOST;
-    if (hr == D3DERR_NOTAVAILABLE) return DDI_RESULT_NOT_POSSIBLE;
-    DxTexApi::Check(hr, __LINE__);
-    *surface = dst;
-    return DDI_RESULT_OK;
+    return Layer::GetSurface(d, id, readBack, renderTarget, format, size, surface);
 }
 
 bool DxTexGetSize(DxDevice* d, uint32_t id, uint32_t size[2]) {

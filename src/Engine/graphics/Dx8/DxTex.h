@@ -41,6 +41,11 @@ struct DxTexApi {
     // Room in video memory first: managed resources go, and outside a batch
     // the buffers and every shader too. One attempt.
     static void CreateTarget(DxDevice* d, DxTexture* t, uint32_t format);
+    // The staging is a one-level system-memory texture; CopyRects fills it.
+    static int32_t LevelSurface(DxTexture* t, IDirect3DSurface8** out);
+    static bool MakeStaging(DxDevice* d, DxTexture* t);
+    static int32_t ReadBack(DxDevice* d, DxTexture* t, IDirect3DSurface8* s,
+                            IDirect3DSurface8** out);
 };
 
 struct DxTexture : GrDxTexture<DxTexApi> {};

@@ -14,7 +14,6 @@ namespace {
 
 using Layer = GrDxBufLayer<Dx9BufApi>;
 
-constexpr uint32_t kSortFlags = GRDX_SORT_FLAGS;
 constexpr uint32_t kCompatCpuSkinning = 0x20000;
 
 struct Dx9BufState {
@@ -67,6 +66,26 @@ int32_t Dx9BufApi::Lock(IDirect3DVertexBuffer9* b, uint32_t offset, uint32_t siz
                         uint32_t flags) {
     return b->Lock(offset, size, p, flags);
 }
+
+uint32_t Dx9BufApi::GeosetTarget(uint32_t materialFlags, uint32_t source, uint32_t target) {
+    // Normal, tangent and binormal travel packed when the material asks for it.
+    constexpr uint32_t kBasis = GR_FVF_NORMAL | GR_FVF_TANGENT | GR_FVF_BINORMAL;
+    if ((materialFlags & 0x200000) &&
+        (!(source & GR_FVF_PACKED_BASIS) || (source & kBasis) == kBasis))
+        target = (target & ~kBasis) | GR_FVF_PACKED_BASIS;
+    return target;
+}
+
+bool Dx9BufApi::SkinsOnDevice(Dx9Device* d, uint32_t largest) {
+    return !(d->adapter.compat & kCompatCpuSkinning) && largest < d->boneCapacity;
+}
+
+Dx9BufferAlloc* Dx9BufApi::AllocVertices(Dx9Device* d, uint32_t target, uint32_t count,
+                                         bool dynamic) {
+    return Dx9AllocVertices(d, Dx9FvfFromGrFvf(target), Dx9FvfStride(target), count, dynamic);
+}
+
+GrDxPaletteProc Dx9BufApi::PaletteSeam() { return Dx9GetHooks().partPalette; }
 
 void Dx9BufApi::ForgetInForce(Dx9Device* d, Dx9BufferBlock* b) {
     if (b->vertices && d->streamBuffer == b->vertices) {
@@ -148,96 +167,9 @@ void Dx9ReleaseGeosetVertices(Dx9Device* d, uint32_t id) { Layer::ReleaseGeosetV
 void Dx9MakeGeosetResident(Dx9Device* d, uint32_t materialFlags, const uint32_t* record,
                            Dx9Resident* out) {
     *out = Dx9Resident{};
-    Dx9BufferManager* m = Dx9BufferManagerGet(d);
-    const uint32_t model = record[2], part = record[3], geoset = record[4], block = record[5];
-    const uint32_t drawFlags = record[7];
-    m->vertexCache.GrowCount(block + 1, true);
-    m->indexCache.GrowCount(geoset + 1, true);
-
-    bool uploadVertices = true;
-    Dx9VertexCacheEntry& ve = m->vertexCache[block];
-    if (ve.alloc) {
-        Layer::AssertLive(ve.alloc);
-        ASSERTMSG(ve.alloc->code != 0, "cached vertices without a format code");
-        if (ve.alloc->owner == nullptr) {
-            Dx9DeferRelease(d, ve.alloc);
-            ve = {};
-        } else {
-            out->vertices = ve.alloc;
-            out->code = ve.code;
-            out->preTransformed = ve.preTransformed;
-            uploadVertices = false;
-        }
-    }
-    const bool perDraw = (drawFlags & kSortFlags) != 0;
-    bool uploadIndices = !Layer::ReuseIndices(d, m->indexCache[geoset], perDraw, out);
-    uint32_t indexCount = 0;
-    const uint16_t* indices = nullptr;
-    if (uploadVertices || uploadIndices) {
-        uint32_t vertexCount = 0;
-        d->cb->geosetGetIndices(geoset, &indexCount, &indices, &vertexCount);
-        out->vertexCount = vertexCount;
-    }
-
-    if (uploadVertices) {
-        uint32_t count = 0;
-        const void* data = nullptr;
-        uint32_t source = 0;
-        d->cb->vertexBlockGet(block, &count, &data, &source);
-        uint32_t target = source;
-        if ((materialFlags & 0x80000) && !(source & GR_FVF_COLOR)) target |= GR_FVF_NORMAL;
-        if (materialFlags & 0x100000) target |= GR_FVF_NORMAL;
-        if ((materialFlags & 0x200000) &&
-            (!(source & GR_FVF_PACKED_BASIS) || (source & 0x34) == 0x34))
-            target = (target & ~0x34u) | GR_FVF_PACKED_BASIS;
-        bool cpu = false;
-        const GrTransform* palette = nullptr;
-        bool valid = true;
-        if (target & GR_FVF_MATRIX_INDEX) {
-            // The largest index of all vertices decides, and it must name a
-            // matrix of the part: the indices come from model data.
-            uint32_t largest = GrDxLargestMatrixIndex(data, source, count);
-            valid = GrDxIndexInPalette(d->cb, model, part, largest);
-            if (!valid)
-                LogPrintfA(2, "Geoset %u: matrix index %u beyond its model part's matrices.\n",
-                           geoset, largest);
-            cpu = (d->adapter.compat & kCompatCpuSkinning) || largest >= d->boneCapacity;
-            if (cpu) {
-                target &= ~uint32_t{GR_FVF_MATRIX_INDEX};
-                palette = GrDxPartPalette(Dx9GetHooks().partPalette, d->cb, model, part);
-            }
-        }
-        // The index block's vertex count may not exceed the vertex block's.
-        uint32_t allocCount = cpu ? std::min(out->vertexCount, count) : count;
-        Dx9BufferAlloc* a = nullptr;
-        if (valid)
-            a = Dx9AllocVertices(d, Dx9FvfFromGrFvf(target), Dx9FvfStride(target), allocCount, cpu);
-        out->vertices = a;
-        out->code = a ? a->code : 0;
-        out->preTransformed = (source & GR_FVF_MATRIX_INDEX) && !(target & GR_FVF_MATRIX_INDEX);
-        if (a) {
-            void* p = Dx9LockAlloc(d, a);
-            bool written = false;
-            if (p) {
-                written = pGuardedWrite(a, false, true, p, [&] {
-                    d->cb->vertexConvert(p, target, data, source, allocCount, palette);
-                });
-                Dx9UnlockAlloc(d, a);
-            }
-            if (!cpu && written) {
-                if (d->cb->idSetResident) d->cb->idSetResident(d->id, 5, block);
-                m->vertexCache[block] = {a, a->code, out->preTransformed};
-            } else if (!cpu) {
-                // Not cached: gone after this frame, uploaded again at the next draw.
-                Dx9DeferRelease(d, a);
-            }
-        }
-    }
-
-    if (uploadIndices)
-        Layer::UploadIndices(d, record, indices, indexCount, perDraw, pState().distances,
-                             &pState().writeFaultLogged, out);
-    Layer::CountVertices(d, *out);
+    bool skinsOnDevice = false;
+    Layer::MakeGeosetResident(d, materialFlags, record, pState().distances,
+                              &pState().writeFaultLogged, out, &out->code, &skinsOnDevice);
 }
 
 void Dx9MakeDynasetResident(Dx9Device* d, const uint32_t* record, Dx9Resident* out) {

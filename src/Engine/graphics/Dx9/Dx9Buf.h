@@ -21,12 +21,6 @@ enum : uint32_t {
     DX9_BUFFER_DEDICATED = 174762,  // two thirds of a block, rounded down
 };
 
-struct Dx9VertexCacheEntry {
-    Dx9BufferAlloc* alloc;
-    uint32_t code;
-    uint32_t preTransformed;
-};
-
 // The Direct3D 9 calls of the shared buffer layer (GrDxBuf.h).
 struct Dx9BufApi {
     using Device = Dx9Device;
@@ -35,7 +29,6 @@ struct Dx9BufApi {
     using Alloc = Dx9BufferAlloc;
     using Block = Dx9BufferBlock;
     using Manager = Dx9BufferManager;
-    using VertexCacheEntry = Dx9VertexCacheEntry;
     static constexpr uint32_t kBlockSize = DX9_BUFFER_BLOCK;
     static constexpr uint32_t kDedicated = DX9_BUFFER_DEDICATED;
     static constexpr const char* kSource = "Dx9Buffer";
@@ -49,6 +42,12 @@ struct Dx9BufApi {
     static int32_t Lock(IDirect3DVertexBuffer9* b, uint32_t offset, uint32_t size, void** p,
                         uint32_t flags);
     static void ForgetInForce(Dx9Device* d, Dx9BufferBlock* b);
+    static uint32_t GeosetTarget(uint32_t materialFlags, uint32_t source, uint32_t target);
+    // Skinned on the device while the vertex program's bone registers hold the matrices.
+    static bool SkinsOnDevice(Dx9Device* d, uint32_t largestMatrixIndex);
+    static Dx9BufferAlloc* AllocVertices(Dx9Device* d, uint32_t grFvf, uint32_t count,
+                                         bool dynamic);
+    static GrDxPaletteProc PaletteSeam();
 };
 
 // One allocation: a range of a buffer holding elements of one size.

@@ -49,11 +49,7 @@ float Float(uint32_t b) {
     return f;
 }
 
-struct Counters {
-    uint32_t draws = 0;
-    uint32_t texChanges = 0;
-    uint32_t texChangesPass0 = 0;
-};
+using Counters = GrDxDrawCounters;
 
 // The render state through a cache of the draw state; checked calls.
 void SetCached(Dx9Device* d, D3DRENDERSTATETYPE state, uint32_t value, uint32_t* cache,
@@ -192,8 +188,7 @@ void DrawItem(Dx9Device* d, const Dx9DrawItem& item, const Dx9PassDesc& pass, ui
         s.texSet = item.texSet;
         s.pass = passNo;
         BindTextureSet(d, item, pass);
-        ++counters->texChanges;
-        if (passNo == 0) ++counters->texChangesPass0;
+        counters->TexChange(passNo);
     }
 
     const bool lit = (matFlags & DX9_MATF_LIT) && !(item.vertices->code & kFvfDiffuse);
@@ -226,24 +221,16 @@ void DrawItem(Dx9Device* d, const Dx9DrawItem& item, const Dx9PassDesc& pass, ui
     else if (matFlags & DX9_MATF_FACTOR_COLOR)
         SetCached(d, D3DRS_TEXTUREFACTOR, rec[8], &s.texFactor, false, __LINE__);
 
-    const uint32_t c = rec[8];
-    const float k = 1.0f / 255.0f;
-    const float color[4] = {((c >> 16) & 0xFF) * k, ((c >> 8) & 0xFF) * k, (c & 0xFF) * k,
-                            (c >> 24) * k};
+    float color[4];
+    GrDxColorFloats(rec[8], color);
     Dx9LoadBuiltin(d, &s, kGrModelColor, color);
 
     const uint32_t flags = drawFlags | (d->fogOn ? 0u : uint32_t{DX9_DRAWF_NO_FOG});
-    if (flags != s.drawFlags) {
-        const uint32_t changed = flags ^ s.drawFlags;
-        s.drawFlags = flags;
-        if (changed & DX9_DRAWF_NO_FOG)
-            Check(d->d3d->SetRenderState(D3DRS_FOGENABLE, (flags & DX9_DRAWF_NO_FOG) ? 0 : 1),
-                  __LINE__);
-        if ((changed & DX9_DRAWF_NO_MULTISAMPLE) && d->msType != D3DMULTISAMPLE_NONE)
-            Check(d->d3d->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS,
-                                         (flags & DX9_DRAWF_NO_MULTISAMPLE) ? 0 : 1),
-                  __LINE__);
-    }
+    GrDxDrawFlagStates(
+        &s.drawFlags, flags, DX9_DRAWF_NO_FOG, DX9_DRAWF_NO_MULTISAMPLE,
+        d->msType != D3DMULTISAMPLE_NONE, [d](uint32_t state, uint32_t value) {
+            Check(d->d3d->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), value), __LINE__);
+        });
 
     SetDepth(d, s, passNo, pass.flags, drawFlags, matFlags);
 
@@ -309,11 +296,7 @@ void FinishBatch(Dx9Device* d, const Counters& counters) {
         d->shaders->vertexShader = nullptr;
         d->shaders->shadow.pixelShader = nullptr;
     }
-    if (d->cb && d->cb->perfAddCounter) {
-        d->cb->perfAddCounter(2, counters.draws);
-        d->cb->perfAddCounter(6, counters.texChangesPass0);
-        d->cb->perfAddCounter(7, counters.texChanges);
-    }
+    counters.Report(d->cb);
 }
 
 // The batch's side of the shared walk: the run is the material record in force.

@@ -30,8 +30,10 @@ enum : uint32_t {
     kTssTransformFlags = 24,
 };
 
-bool IsPixel(const Dx9sShader& s) { return (ByteLoad32(s.tokens) >> 16) == 0xFFFF; }
-bool IsVertex(const Dx9sShader& s) { return (ByteLoad32(s.tokens) >> 16) == 0xFFFE; }
+// The version token of a validated shader (it has at least one token).
+uint32_t pVersionToken(const Dx9sShader& s) { return ByteReader(s.tokens, 4).U32(); }
+bool IsPixel(const Dx9sShader& s) { return (pVersionToken(s) >> 16) == 0xFFFF; }
+bool IsVertex(const Dx9sShader& s) { return (pVersionToken(s) >> 16) == 0xFFFE; }
 
 // Every set bit of the mask names a state the test accepts.
 template <class Tracked>
@@ -52,11 +54,12 @@ bool SamplerTracked(uint32_t state) {
 
 // A copy of a sampler block, with the anisotropic filter states when asked.
 void AppendSamplerBlock(const Dx9sSampler& s, bool anisotropic, Array<uint32_t>* out) {
-    const uint32_t mask = s.blockLength ? ByteLoad32(s.block) : 0;
+    // A validated block holds its mask and one value for each of its bits.
+    ByteReader r(s.block, 4ull * s.blockLength);
+    const uint32_t mask = s.blockLength ? r.U32() : 0;
     uint32_t values[32] = {};
-    uint32_t next = 1;
-    for (uint32_t bits = mask; bits; bits &= bits - 1)
-        values[std::countr_zero(bits)] = ByteLoad32(s.block + 4 * next++);
+    for (uint32_t bits = mask; bits; bits &= bits - 1) values[std::countr_zero(bits)] = r.U32();
+    ASSERTMSG(r.Ok(), "sampler block outside a validated shader chunk");
     uint32_t outMask = mask;
     if (anisotropic) {
         outMask |= (1u << kSsMinFilter) | (1u << kSsMipFilter) | (1u << kSsMaxAnisotropy);
@@ -99,21 +102,24 @@ uint32_t MergeRenderBlock(const uint32_t* block, uint32_t cull, bool setFog, uin
 bool Dx9ShaderBinaryCheck(const Dx9sChunk& c) {
     for (uint32_t k = 0; k < c.samplerCount; ++k) {
         const Dx9sSampler s = c.GetSampler(k);
-        if (s.blockLength && !MaskTracked(ByteLoad32(s.block), 0, SamplerTracked)) return false;
+        if (s.blockLength && !MaskTracked(ByteReader(s.block, 4).U32(), 0, SamplerTracked))
+            return false;
     }
     for (uint32_t k = 0; k < c.shaderCount; ++k) {
         const Dx9sShader s = c.GetShader(k);
         if (!IsPixel(s) && !IsVertex(s)) return false;
-        if (s.tokenCount < 2 || ByteLoad32(s.tokens + 4 * (s.tokenCount - 1)) != kEndToken)
-            return false;
+        if (s.tokenCount < 2) return false;
+        ByteReader tokens(s.tokens, 4ull * s.tokenCount);
+        tokens.Seek(4ull * (s.tokenCount - 1));
+        if (tokens.U32() != kEndToken) return false;
     }
     for (uint32_t t = 0; t < c.techniqueCount; ++t) {
         const uint32_t passes = c.GetTechnique(t).passCount;
         for (uint32_t p = 0; p < passes; ++p) {
             const Dx9sPass pass = c.GetPass(t, p);
-            if (pass.renderLength &&
-                (!MaskTracked(ByteLoad32(pass.renderBlock), 0, RenderTracked) ||
-                 !MaskTracked(ByteLoad32(pass.renderBlock + 4), 32, RenderTracked)))
+            ByteReader masks(pass.renderBlock, 4ull * pass.renderLength);
+            if (pass.renderLength && (!MaskTracked(masks.U32(), 0, RenderTracked) ||
+                                      !MaskTracked(masks.U32(), 32, RenderTracked)))
                 return false;
             if (!IsPixel(c.GetShader(pass.pixelShader))) return false;
             if (pass.vertexShader < c.shaderCount && !IsVertex(c.GetShader(pass.vertexShader)))
@@ -136,7 +142,7 @@ Dx9ShaderBinary::Dx9ShaderBinary(Dx9Device* device, uint32_t descId) : Dx9Progra
         cb->materialFindChunk(descId, kGrMatTagDx9s, &descFlags, &mapCount, &map));
     if (!chunk) return;
     // The material data holds the chunk whole: its size field bounds it.
-    const uint64_t size = uint64_t(ByteLoad32(chunk + 4)) + 8;
+    const uint64_t size = uint64_t(ByteReader(chunk + 4, 4).U32()) + 8;
     if (size > 0xFFFFFFFFu || !Dx9sChunkOpen(chunk, uint32_t(size), descId, &m_chunk)) return;
     if (!Dx9ShaderBinaryCheck(m_chunk)) {
         LogPrintfA(kLogError, "Invalid shader data for %u.", descId);
@@ -173,9 +179,11 @@ void Dx9ShaderBinary::Build(uint32_t descFlags, uint32_t mapCount, const uint32_
                                                : 1;
         for (uint32_t s = 0; s < src.samplerCount; ++s)
             r.stageTexture[s] = m_chunk.GetSampler(m_chunk.GetPassSampler(src, s)).textureIndex;
+        ByteReader coords(src.coordWords, 4ull * src.coordCount);
+        ByteReader transforms(src.transformWords, 4ull * src.coordCount);
         for (uint32_t s = 0; s < src.coordCount; ++s) {
-            r.coordWords[s] = ByteLoad32(src.coordWords + 4 * s);
-            const uint32_t w = ByteLoad32(src.transformWords + 4 * s);
+            r.coordWords[s] = coords.U32();
+            const uint32_t w = transforms.U32();
             r.transformWords[s] = w == 0xFFFFFFFFu        ? w
                                   : (w & 0xFF) < mapCount ? map[w & 0xFF] | (w & 0x100)
                                                           : 0xFFFFFFFFu;
@@ -186,8 +194,8 @@ void Dx9ShaderBinary::Build(uint32_t descFlags, uint32_t mapCount, const uint32_
         r.keyFlags = src.keyFlags | ((descFlags & kDescHalf) ? uint32_t{VkfHalf} : 0u);
         // A pass without a block names no state: {0, 0}.
         r.render.GrowCount(src.renderLength ? src.renderLength : 2, true);
-        for (uint32_t i = 0; i < src.renderLength; ++i)
-            r.render[i] = ByteLoad32(src.renderBlock + 4 * i);
+        ByteReader render(src.renderBlock, 4ull * src.renderLength);
+        for (uint32_t i = 0; i < src.renderLength; ++i) r.render[i] = render.U32();
         r.samplerBlocks.Append(src.samplerCount);
         r.samplerBlocks.GrowCount(1 + src.samplerCount, true);
         for (uint32_t s = 0; s < src.samplerCount; ++s) {

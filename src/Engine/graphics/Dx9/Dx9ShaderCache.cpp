@@ -170,17 +170,20 @@ uint32_t Dx9RegisterShader(Dx9ShaderCache* cache, const Dx9sShader& shader) {
     Content c;
     c.tokenCount = shader.tokenCount;
     c.tokens.GrowCount(shader.tokenCount + kGuardTokens);
-    for (uint32_t i = 0; i < shader.tokenCount; ++i)
-        c.tokens[i] = ByteLoad32(shader.tokens + 4 * i);
+    ByteReader tokens(shader.tokens, 4ull * shader.tokenCount);
+    for (uint32_t i = 0; i < shader.tokenCount; ++i) c.tokens[i] = tokens.U32();
     for (uint32_t i = 0; i < kGuardTokens; ++i) c.tokens[shader.tokenCount + i] = kEndToken;
     c.constWords.GrowCount(shader.constCount);
+    ByteReader words(shader.constWords, 4ull * shader.constCount);
+    ByteReader names(shader.constNames, 4ull * shader.constCount);
     for (uint32_t k = 0; k < shader.constCount; ++k) {
-        c.constWords[k] = ByteLoad32(shader.constWords + 4 * k);
+        c.constWords[k] = words.U32();
+        // Each name field holds the offset of its name from the field itself.
         const uint8_t* field = shader.constNames + 4 * k;
-        const char* name =
-            reinterpret_cast<const char*>(field + static_cast<int32_t>(ByteLoad32(field)));
+        const char* name = reinterpret_cast<const char*>(field + names.I32());
         c.names.Append(name, static_cast<uint32_t>(std::strlen(name)) + 1);
     }
+    ASSERTMSG(tokens.Ok() && words.Ok() && names.Ok(), "shader outside a validated shader chunk");
     const bool pixel = (c.tokens[0] >> 16) == 0xFFFF;
     ContentTable& table = pixel ? cache->pixelShaders : cache->vertexShaders;
     const uint32_t hash = ContentTraits::Hash(c);

@@ -24,7 +24,10 @@ const D3DFORMAT kFormats[IMG_FORMAT_COUNT] = {
 
 void Check(HRESULT hr, int32_t line) { Dx9CheckResult(hr, "Dx9Tex", line); }
 
-IDirect3DTexture9* As2d(Dx9Texture* t) { return static_cast<IDirect3DTexture9*>(t->texture); }
+using Levels = GrDxTexLevels<Dx9Texture, IDirect3DTexture9, IDirect3DCubeTexture9, D3DLOCKED_RECT,
+                             RECT, D3DCUBEMAP_FACES>;
+
+IDirect3DTexture9* As2d(Dx9Texture* t) { return Levels::As2d(t); }
 
 }  // namespace
 
@@ -42,28 +45,15 @@ void Dx9TexApi::SetLodOf(Dx9Texture* t, uint32_t lod) { t->texture->SetLOD(lod);
 
 int32_t Dx9TexApi::LockLevel(Dx9Texture* t, uint32_t face, uint32_t level, uint32_t flags,
                              void** bits, uint32_t* pitch) {
-    D3DLOCKED_RECT r{};
-    HRESULT hr = t->kind == GR_TEX_KIND_CUBE ? static_cast<IDirect3DCubeTexture9*>(t->texture)
-                                                   ->LockRect(static_cast<D3DCUBEMAP_FACES>(face),
-                                                              level, &r, nullptr, flags)
-                                             : As2d(t)->LockRect(level, &r, nullptr, flags);
-    *bits = SUCCEEDED(hr) ? r.pBits : nullptr;
-    *pitch = SUCCEEDED(hr) ? static_cast<uint32_t>(r.Pitch) : 0;
-    return hr;
+    return Levels::Lock(t, face, level, flags, bits, pitch);
 }
 
 void Dx9TexApi::UnlockLevel(Dx9Texture* t, uint32_t face, uint32_t level) {
-    if (t->kind == GR_TEX_KIND_CUBE)
-        static_cast<IDirect3DCubeTexture9*>(t->texture)
-            ->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), level);
-    else
-        As2d(t)->UnlockRect(level);
+    Levels::Unlock(t, face, level);
 }
 
 int32_t Dx9TexApi::AddDirtyRect(Dx9Texture* t, const uint32_t r[4]) {
-    RECT dirty{static_cast<LONG>(r[0]), static_cast<LONG>(r[1]), static_cast<LONG>(r[2]),
-               static_cast<LONG>(r[3])};
-    return As2d(t)->AddDirtyRect(&dirty);
+    return Levels::AddDirtyRect(t, r);
 }
 
 uint32_t Dx9TexApi::D3dFormat(uint32_t f) { return Dx9TexD3dFormat(f); }
@@ -91,6 +81,29 @@ void Dx9TexApi::CreateTarget(Dx9Device* d, Dx9Texture* t, uint32_t format) {
             break;
         if (attempt == 0) d->d3d->EvictManagedResources();
     }
+}
+
+int32_t Dx9TexApi::LevelSurface(Dx9Texture* t, IDirect3DSurface9** out) {
+    return As2d(t)->GetSurfaceLevel(0, out);
+}
+
+bool Dx9TexApi::MakeStaging(Dx9Device* d, Dx9Texture* t) {
+    if (SUCCEEDED(d->d3d->CreateOffscreenPlainSurface(t->width, t->height,
+                                                      Dx9TexD3dFormat(t->format), D3DPOOL_SYSTEMMEM,
+                                                      &t->staging, nullptr)))
+        return true;
+    t->staging = nullptr;
+    return false;
+}
+
+int32_t Dx9TexApi::ReadBack(Dx9Device* d, Dx9Texture* t, IDirect3DSurface9* s,
+                            IDirect3DSurface9** out) {
+    HRESULT hr = d->d3d->GetRenderTargetData(s, t->staging);
+    if (SUCCEEDED(hr)) {
+        t->staging->AddRef();
+        *out = t->staging;
+    }
+    return hr;
 }
 
 D3DFORMAT Dx9TexD3dFormat(uint32_t f) {
@@ -156,41 +169,7 @@ void Dx9TexUnbindStages(Dx9Device* d) { Layer::UnbindStages(d); }
 uint32_t Dx9TexGetSurface(Dx9Device* d, uint32_t id, uint32_t readBack,
                           uint32_t renderTargetRequired, uint32_t* format, uint32_t size[2],
                           IDirect3DSurface9** surface) {
-    *surface = nullptr;
-    Dx9Texture* t = Layer::Need(d, id);
-    *format = t->format;
-    size[0] = t->width;
-    size[1] = t->height;
-    if (renderTargetRequired && !(t->flags & GR_TEX_RENDER_TARGET)) return DDI_RESULT_NOT_POSSIBLE;
-    ASSERTMSG(t->kind == GR_TEX_KIND_2D, "surface of a cube texture");
-    if (t->texture == nullptr) return DDI_RESULT_OUT_OF_VIDEO_MEMORY;
-    IDirect3DSurface9* s = nullptr;
-    Check(As2d(t)->GetSurfaceLevel(0, &s), __LINE__);
-    if (!readBack || !(t->flags & GR_TEX_RENDER_TARGET)) {
-        *surface = s;
-        return DDI_RESULT_OK;
-    }
-    if (t->staging == nullptr) {
-        if (FAILED(d->d3d->CreateOffscreenPlainSurface(t->width, t->height,
-                                                       Dx9TexD3dFormat(t->format),
-                                                       D3DPOOL_SYSTEMMEM, &t->staging, nullptr))) {
-            t->staging = nullptr;
-            s->Release();
-            return DDI_RESULT_OUT_OF_VIDEO_MEMORY;
-        }
-    }
-    HRESULT hr = d->d3d->GetRenderTargetData(s, t->staging);
-    s->Release();
-    if (hr == D3DERR_DRIVERINTERNALERROR) {
-        Dx9SetDriverError(d);
-        return DDI_RESULT_DRIVER_ERROR;
-    }
-    if (hr == D3DERR_DEVICELOST) return DDI_RESULT_LOST;
-    if (hr == D3DERR_NOTAVAILABLE) return DDI_RESULT_NOT_POSSIBLE;
-    Check(hr, __LINE__);
-    t->staging->AddRef();
-    *surface = t->staging;
-    return DDI_RESULT_OK;
+    return Layer::GetSurface(d, id, readBack, renderTargetRequired, format, size, surface);
 }
 
 bool Dx9TexGetSize(Dx9Device* d, uint32_t id, uint32_t size[2]) {

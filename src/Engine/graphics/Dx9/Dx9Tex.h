@@ -34,6 +34,11 @@ struct Dx9TexApi {
                              uint32_t pool, uint32_t width, uint32_t height, uint32_t levels);
     // Two attempts, managed resources evicted between them.
     static void CreateTarget(Dx9Device* d, Dx9Texture* t, uint32_t format);
+    // The staging is an offscreen system-memory surface; GetRenderTargetData fills it.
+    static int32_t LevelSurface(Dx9Texture* t, IDirect3DSurface9** out);
+    static bool MakeStaging(Dx9Device* d, Dx9Texture* t);
+    static int32_t ReadBack(Dx9Device* d, Dx9Texture* t, IDirect3DSurface9* s,
+                            IDirect3DSurface9** out);
 };
 
 struct Dx9Texture : GrDxTexture<Dx9TexApi> {};

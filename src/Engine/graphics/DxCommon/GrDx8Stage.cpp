@@ -19,6 +19,11 @@ enum : uint32_t {
     kRsDepthBias = 47,
 };
 
+constexpr FilterStates kFilters = {kTsMagFilter, kTsMinFilter, kTsMipFilter, kTsLodBias,
+                                   kTsMaxAnisotropy};
+// Camera-space position, normal and reflection vector as texture coordinate indices.
+constexpr CoordCodes kCoords = {0x20000, 0x10000, 0x30000};
+
 struct Default {
     uint8_t state;
     uint32_t value;
@@ -35,19 +40,7 @@ DxStageResult StageBlock(Array<uint32_t>* data, uint32_t s, const GrMatStage& r,
     if (ops != kOk) return static_cast<DxStageResult>(ops);
 
     const uint32_t sf = r.stageFlags;
-    stage.Put(kTsMagFilter, 2);
-    if ((sf & kSfAnisotropic) && (caps.capFlags & 0x2) && !bump) {
-        stage.Put(kTsMinFilter, 3);
-        stage.Put(kTsMaxAnisotropy, 4);
-    } else {
-        stage.Put(kTsMinFilter, 2);
-    }
-    const bool linearMip = (caps.linearMip || (sf & kSfLinearMip)) && !(sf & kSfPointMip);
-    stage.Put(kTsMipFilter, linearMip ? 2 : 1);
-    if (sf & kSfBiasDown)
-        stage.Put(kTsLodBias, FloatBits(-0.5f));
-    else if (sf & kSfBiasUp)
-        stage.Put(kTsLodBias, FloatBits(0.5f));
+    PutFilters(&stage, kFilters, sf, false, caps.linearMip, caps.capFlags, bump);
     if (r.texture != kNone) {
         stage.Put(kTsTexCoordIndex, texCoordIndex);
         stage.Put(kTsTransformFlags, transformFlags);
@@ -135,25 +128,11 @@ DxStageResult DxTranslatePass(Array<uint32_t>* data, const GrMatStage* records, 
         xform[i] = 0;
         if (r.texture == kNone) continue;
         flags |= DX_PASS_TEXTURED;
-        const int32_t set = static_cast<int32_t>(r.uvSet);
-        if (set >= 0) {
-            if (set > 7) return DX_STAGE_BAD_DATA;  // eight coordinate sets at most
-            coord[i] = r.uvSet;
-        } else if (set == -1) {
-            coord[i] = 0x20000;  // camera-space position
-        } else if (set == -2) {
-            coord[i] = 0x10000;  // camera-space normal
-        } else if (set == -3) {
-            coord[i] = 0x30000;  // camera-space reflection vector
-        } else {
-            return DX_STAGE_BAD_DATA;
-        }
-        if (r.stageFlags & kSfProjected) {
-            if (!(r.stageFlags & kSf3dCoords) || set >= 0) return DX_STAGE_BAD_DATA;
+        if (!CoordSource(r, kCoords, &coord[i])) return DX_STAGE_BAD_DATA;
+        if (r.stageFlags & kSfProjected)
             xform[i] = 0x103;  // three coordinates, projected
-        } else if (r.transform != kNone) {
+        else if (r.transform != kNone)
             xform[i] = 2;
-        }
     }
     data->Append(end.colorOp);
     data->Append(end.pixelProgram);

@@ -42,6 +42,11 @@ enum : uint32_t {
     kSsMaxAnisotropy = 10,
 };
 
+constexpr FilterStates kFilters = {kSsMagFilter, kSsMinFilter, kSsMipFilter, kSsLodBias,
+                                   kSsMaxAnisotropy};
+// View-space position, normal, and the eye vector reflected about the normal.
+constexpr CoordCodes kCoords = {0x2C, 0x2B, 0x2028};
+
 bool Negative(uint32_t v) { return static_cast<int32_t>(v) < 0; }
 
 }  // namespace
@@ -55,20 +60,7 @@ Dx9StageResult Dx9BuildStageBlocks(Array<uint32_t>* data, uint32_t s, const GrMa
 
     const uint32_t sf = r.stageFlags;
     const bool setting1 = caps.setting12 == 1;
-    sampler.Put(kSsMagFilter, 2);
-    if ((sf & kSfAnisotropic || setting1) && (caps.capFlags & 0x2) && !bump) {
-        sampler.Put(kSsMinFilter, 3);
-        sampler.Put(kSsMaxAnisotropy, 4);
-    } else {
-        sampler.Put(kSsMinFilter, 2);
-    }
-    const bool pointMip =
-        (!caps.linearMip && !(sf & kSfLinearMip) && !setting1) || (sf & kSfPointMip);
-    sampler.Put(kSsMipFilter, pointMip ? 1 : 2);
-    if (sf & kSfBiasDown)
-        sampler.Put(kSsLodBias, FloatBits(-0.5f));
-    else if (sf & kSfBiasUp)
-        sampler.Put(kSsLodBias, FloatBits(0.5f));
+    PutFilters(&sampler, kFilters, sf, setting1, caps.linearMip || setting1, caps.capFlags, bump);
 
     if (r.texture != kNone) {
         if (sf & kSfProjected) {
@@ -125,25 +117,11 @@ Dx9StageResult Dx9BuildPassBlock(Array<uint32_t>* data, const GrMatStage* record
         uint32_t word = kNone;
         if (r.texture != kNone) {
             if (r.stageFlags & kSfKeepDepth) flags &= ~kPassKeepLessEqual;
+            // Vector values above 7 name other vectors: a set beyond the
+            // eight the vertex formats carry is bad data.
+            if (!CoordSource(r, kCoords, &word)) return DX9_STAGE_BAD_DATA;
             const int32_t set = static_cast<int32_t>(r.uvSet);
-            if (set >= 0) {
-                // Vector values above 7 name other vectors: a set beyond the
-                // eight the vertex formats carry is bad data.
-                if (set > 7) return DX9_STAGE_BAD_DATA;
-                word = r.uvSet;
-            } else if (set == -1) {
-                word = 0x2C;  // view-space position
-            } else if (set == -2) {
-                word = 0x2B;  // view-space normal
-            } else if (set == -3) {
-                word = 0x2028;  // eye vector reflected about the view-space normal
-            } else {
-                return DX9_STAGE_BAD_DATA;
-            }
-            if (r.stageFlags & kSfProjected) {
-                if (!(r.stageFlags & kSf3dCoords) || set >= 0) return DX9_STAGE_BAD_DATA;
-                word += 0x100;  // four components
-            }
+            if (r.stageFlags & kSfProjected) word += 0x100;  // four components
             if (r.transform != kNone)
                 word += (r.stageFlags & kSf3dCoords) ? 0x10000 : 0x8000;
             else if (set < 0)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Base/rtl/ByteIo.h"
+#include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Engine/graphics/GrMatFile.h"
 
@@ -27,9 +28,17 @@ struct Span {
     int64_t lo, hi;
     int64_t* budget;
 
+    mutable bool overrun = false;  // a read left the span: the chunk is refused
+
     bool Spend(int64_t units) const { return (*budget -= units) >= 0; }
 
-    uint32_t U32(int64_t at) const { return ByteLoad32(base + at); }
+    uint32_t U32(int64_t at) const {
+        ByteReader r(base + lo, size_t(hi - lo));
+        r.Seek(size_t(at - lo));
+        const uint32_t v = at >= lo ? r.U32() : 0;
+        if (at < lo || !r.Ok()) overrun = true;
+        return v;
+    }
     // The target of the offset field at 'at' when 'bytes' bytes from it lie
     // inside the span (at least one byte: a target must lie before the end).
     bool Target(int64_t at, uint64_t bytes, int64_t* out) const {
@@ -68,7 +77,7 @@ bool ValidShader(const Span& c, int64_t e) {
     const uint32_t tokens = s.U32(e + 8), consts = s.U32(e + 0x10);
     int64_t t;
     if (tokens == 0 || !s.Target(e + 0x0c, 4ull * tokens, &t)) return false;
-    if (consts == 0) return true;
+    if (consts == 0) return !s.overrun;
     int64_t words, names;
     if (!s.Target(e + 0x14, 4ull * consts, &words) || !s.Target(e + 0x18, 4ull * consts, &names))
         return false;
@@ -78,7 +87,7 @@ bool ValidShader(const Span& c, int64_t e) {
         if (s.U32(words + 4 * k) < 0x10000) return false;  // no register
         if (!s.Target(names + 4 * k, 1, &name) || !s.Name(name)) return false;
     }
-    return true;
+    return !s.overrun;
 }
 
 bool ValidPass(const Span& c, int64_t p, uint32_t samplers, uint32_t shaders) {
@@ -126,15 +135,45 @@ bool ValidTable(const Span& c, int64_t at, uint32_t count, uint32_t recordSize, 
     return true;
 }
 
-int64_t At(const uint8_t* base, int64_t field) {
-    return field + static_cast<int32_t>(ByteLoad32(base + field));
+// A validated record read field by field: its offset fields point at chunk
+// positions relative to the field itself.
+class CRecord {
+public:
+    CRecord(const Dx9sChunk& c, int64_t at, uint32_t size)
+        : m_base(c.base), m_at(at), m_r(c.base + at, size) {}
+    ~CRecord() { ASSERTMSG(m_r.Ok(), "record outside a validated shader chunk"); }
+    uint32_t U32() { return m_r.U32(); }
+    uint16_t U16() { return m_r.U16(); }
+    void Skip(uint32_t n) { m_r.Skip(n); }
+    // The chunk position the next offset field points at.
+    int64_t Offset() {
+        const int64_t field = m_at + int64_t(m_r.Pos());
+        return field + m_r.I32();
+    }
+    // The bytes it points at, or null when there is nothing to point at.
+    const uint8_t* Target(bool present) {
+        const int64_t t = Offset();
+        return present ? m_base + t : nullptr;
+    }
+
+private:
+    const uint8_t* m_base;
+    int64_t m_at;
+    ByteReader m_r;
+};
+
+// The chunk position of entry 'index' of the table whose offset field is at 'field'.
+int64_t pEntry(const Dx9sChunk& c, int64_t field, uint32_t index) {
+    const int64_t table = CRecord(c, field, 4).Offset();
+    return CRecord(c, table + 4 * int64_t(index), 4).Offset();
 }
 
 }  // namespace
 
 bool Dx9sChunkValidate(const uint8_t* chunk, uint32_t size) {
-    if (!chunk || size < DX9S_HEADER_SIZE || ByteLoad32(chunk) != kGrMatTagDx9s) return false;
-    if (uint64_t(ByteLoad32(chunk + 4)) + 8 != size) return false;
+    if (!chunk || size < DX9S_HEADER_SIZE) return false;
+    ByteReader header(chunk, size);
+    if (header.U32() != kGrMatTagDx9s || uint64_t(header.U32()) + 8 != size) return false;
     int64_t budget = size;
     const Span c{chunk, 0, size, &budget};
     const uint32_t samplers = c.U32(8), shaders = c.U32(0x10), techniques = c.U32(0x18);
@@ -145,7 +184,8 @@ bool Dx9sChunkValidate(const uint8_t* chunk, uint32_t size) {
                                     [&](int64_t e) { return ValidShader(c, e); }))
         return false;
     return ValidTable(c, 0x1c, techniques, DX9S_TECHNIQUE_SIZE,
-                      [&](int64_t e) { return ValidTechnique(c, e, samplers, shaders); });
+                      [&](int64_t e) { return ValidTechnique(c, e, samplers, shaders); }) &&
+           !c.overrun;
 }
 
 bool Dx9sChunkOpen(const uint8_t* chunk, uint32_t size, uint32_t descId, Dx9sChunk* out) {
@@ -156,9 +196,12 @@ bool Dx9sChunkOpen(const uint8_t* chunk, uint32_t size, uint32_t descId, Dx9sChu
     }
     out->base = chunk;
     out->size = size;
-    out->samplerCount = ByteLoad32(chunk + 8);
-    out->shaderCount = ByteLoad32(chunk + 0x10);
-    out->techniqueCount = ByteLoad32(chunk + 0x18);
+    CRecord header(*out, 8, DX9S_HEADER_SIZE - 8);
+    out->samplerCount = header.U32();
+    header.Skip(4);
+    out->shaderCount = header.U32();
+    header.Skip(4);
+    out->techniqueCount = header.U32();
     return true;
 }
 
@@ -175,57 +218,64 @@ bool Dx9sChunkFind(const uint8_t* image, uint32_t imageSize, uint32_t descId, Dx
 // ---- Records of a validated chunk ------------------------------------------------
 
 Dx9sSampler Dx9sChunk::GetSampler(uint32_t index) const {
-    const int64_t e = At(base, At(base, 0x0c) + 4 * int64_t(index));
+    CRecord r(*this, pEntry(*this, 0x0c, index), DX9S_SAMPLER_SIZE);
     Dx9sSampler s;
-    s.textureIndex = ByteLoad32(base + e);
-    s.blockLength = ByteLoad32(base + e + 4);
-    s.block = s.blockLength ? base + At(base, e + 8) : nullptr;
+    s.textureIndex = r.U32();
+    s.blockLength = r.U32();
+    s.block = r.Target(s.blockLength != 0);
     return s;
 }
 
 Dx9sShader Dx9sChunk::GetShader(uint32_t index) const {
-    const int64_t e = At(base, At(base, 0x14) + 4 * int64_t(index));
+    const int64_t e = pEntry(*this, 0x14, index);
+    CRecord r(*this, e, DX9S_SHADER_SIZE);
     Dx9sShader s;
     s.entry = base + e;
-    s.entrySize = ByteLoad32(base + e + 4) + 8;
-    s.tokenCount = ByteLoad32(base + e + 8);
-    s.tokens = base + At(base, e + 0x0c);
-    s.constCount = ByteLoad32(base + e + 0x10);
-    s.constWords = s.constCount ? base + At(base, e + 0x14) : nullptr;
-    s.constNames = s.constCount ? base + At(base, e + 0x18) : nullptr;
+    r.Skip(4);
+    s.entrySize = r.U32() + 8;
+    s.tokenCount = r.U32();
+    s.tokens = r.Target(true);
+    s.constCount = r.U32();
+    s.constWords = r.Target(s.constCount != 0);
+    s.constNames = r.Target(s.constCount != 0);
     return s;
 }
 
 Dx9sTechnique Dx9sChunk::GetTechnique(uint32_t index) const {
-    const int64_t e = At(base, At(base, 0x1c) + 4 * int64_t(index));
+    CRecord r(*this, pEntry(*this, 0x1c, index), DX9S_TECHNIQUE_SIZE);
     Dx9sTechnique t;
-    t.name = reinterpret_cast<const char*>(base + At(base, e + 8));
-    t.passCount = ByteLoad32(base + e + 0x10);
-    t.minPixelVersion = ByteLoad16(base + e + 0x18);
-    t.minVertexVersion = ByteLoad16(base + e + 0x1a);
+    r.Skip(8);
+    t.name = reinterpret_cast<const char*>(r.Target(true));
+    r.Skip(4);
+    t.passCount = r.U32();
+    r.Skip(4);
+    t.minPixelVersion = r.U16();
+    t.minVertexVersion = r.U16();
     return t;
 }
 
 Dx9sPass Dx9sChunk::GetPass(uint32_t technique, uint32_t pass) const {
-    const int64_t t = At(base, At(base, 0x1c) + 4 * int64_t(technique));
-    const int64_t e = At(base, At(base, t + 0x14) + 4 * int64_t(pass));
+    const int64_t t = pEntry(*this, 0x1c, technique);
+    CRecord r(*this, pEntry(*this, t + 0x14, pass), DX9S_PASS_SIZE);
     Dx9sPass p;
-    p.renderLength = ByteLoad32(base + e + 8);
-    p.renderBlock = p.renderLength ? base + At(base, e + 0x0c) : nullptr;
-    p.samplerCount = ByteLoad32(base + e + 0x10);
-    p.samplerIndices = p.samplerCount ? base + At(base, e + 0x14) : nullptr;
-    p.pixelShader = ByteLoad32(base + e + 0x18);
-    p.vertexShader = ByteLoad32(base + e + 0x1c);
-    p.coordCount = ByteLoad32(base + e + 0x20);
-    p.coordWords = p.coordCount ? base + At(base, e + 0x24) : nullptr;
-    p.transformWords = p.coordCount ? base + At(base, e + 0x28) : nullptr;
-    p.keyFlags = ByteLoad32(base + e + 0x2c);
-    p.passFlags = ByteLoad32(base + e + 0x30);
+    r.Skip(8);
+    p.renderLength = r.U32();
+    p.renderBlock = r.Target(p.renderLength != 0);
+    p.samplerCount = r.U32();
+    p.samplerIndices = r.Target(p.samplerCount != 0);
+    p.pixelShader = r.U32();
+    p.vertexShader = r.U32();
+    p.coordCount = r.U32();
+    p.coordWords = r.Target(p.coordCount != 0);
+    p.transformWords = r.Target(p.coordCount != 0);
+    p.keyFlags = r.U32();
+    p.passFlags = r.U32();
     return p;
 }
 
 uint32_t Dx9sChunk::GetPassSampler(const Dx9sPass& pass, uint32_t stage) const {
-    return stage < pass.samplerCount ? ByteLoad32(pass.samplerIndices + 4 * stage) : DX9S_NONE;
+    if (stage >= pass.samplerCount) return DX9S_NONE;
+    return ByteReader(pass.samplerIndices + 4 * stage, 4).U32();
 }
 
 // ---- Technique choice -----------------------------------------------------------

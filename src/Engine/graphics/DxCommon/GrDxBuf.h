@@ -12,7 +12,7 @@
 //       using Device = Dx9Device;  using IndexBuffer = IDirect3DIndexBuffer9;
 //       using VertexBuffer = IDirect3DVertexBuffer9;
 //       using Alloc = Dx9BufferAlloc; using Block = Dx9BufferBlock;
-//       using Manager = Dx9BufferManager; using VertexCacheEntry = ...;
+//       using Manager = Dx9BufferManager;
 //       static constexpr uint32_t kBlockSize = ..., kDedicated = ...;
 //       static constexpr const char* kSource = "Dx9Buffer";
 //       static int32_t CreateIndexBuffer(Device*, capacity, usage, pool, IndexBuffer**);
@@ -20,6 +20,11 @@
 //       static void Evict(Device*);   // between the first and second attempt
 //       static int32_t Lock(IndexBuffer* or VertexBuffer*, offset, size, void**, flags);
 //       static void ForgetInForce(Device*, Block*);  // a buffer about to be destroyed
+//       // The geoset upload's version rules (GrDxGeosetApi):
+//       static uint32_t GeosetTarget(uint32_t materialFlags, uint32_t source, uint32_t target);
+//       static bool SkinsOnDevice(Device*, uint32_t largestMatrixIndex);
+//       static Alloc* AllocVertices(Device*, uint32_t engineFormat, uint32_t count, bool dynamic);
+//       static GrDxPaletteProc PaletteSeam();
 //   };
 //
 // The device record must carry `buffers` (Manager*), `softwareVp`,
@@ -27,15 +32,18 @@
 // Direct3D header: the numbers below are the published values, the same in
 // both versions.
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Engine/graphics/DxCommon/GrDxGuard.h"
 #include "Engine/graphics/GrDdi.h"
+#include "Engine/graphics/GrFvf.h"
 
 // Intrusive doubly linked list node; a list is a sentinel node.
 struct GrDxLink {
@@ -123,6 +131,16 @@ struct GrDxIndexCacheEntry {
     uint32_t vertexCount;
 };
 
+// The cached vertices of a vertex block; skinsOnDevice: skinned by the
+// device's vertex processing (a skinned block that is not is never cached).
+template <class Api>
+struct GrDxVertexCacheEntry {
+    typename Api::Alloc* alloc;
+    uint32_t code;
+    uint32_t preTransformed;
+    uint32_t skinsOnDevice;
+};
+
 template <class Api>
 struct GrDxBufferManager {
     GrDxLink records;
@@ -131,8 +149,8 @@ struct GrDxBufferManager {
     GrDxLink pending;
     uint32_t frame = 1;
     Array<typename Api::Alloc*> pool;
-    Array<GrDxIndexCacheEntry<Api>> indexCache;         // by geoset id
-    Array<typename Api::VertexCacheEntry> vertexCache;  // by vertex block id
+    Array<GrDxIndexCacheEntry<Api>> indexCache;    // by geoset id
+    Array<GrDxVertexCacheEntry<Api>> vertexCache;  // by vertex block id
 };
 
 // ---- Portable helpers (GrDxBuf.cpp) ----------------------------------------------------
@@ -180,7 +198,6 @@ concept GrDxBufApi = requires(typename Api::Device* d, typename Api::Block* b,
     typename Api::Alloc;
     typename Api::Block;
     typename Api::Manager;
-    typename Api::VertexCacheEntry;
     { Api::kBlockSize } -> std::convertible_to<uint32_t>;
     { Api::kDedicated } -> std::convertible_to<uint32_t>;
     { Api::kSource } -> std::convertible_to<const char*>;
@@ -190,6 +207,18 @@ concept GrDxBufApi = requires(typename Api::Device* d, typename Api::Block* b,
     { Api::Lock(ib, u, u, p, u) } -> std::convertible_to<int32_t>;
     { Api::Lock(vb, u, u, p, u) } -> std::convertible_to<int32_t>;
     Api::ForgetInForce(d, b);
+};
+
+// The version rules of the geoset upload: the vertex format the device takes
+// for a block (after the shared normal rules), whether skinned vertices stay
+// on the device, the allocation for a format, the bone matrix seam.
+template <class Api>
+concept GrDxGeosetApi = GrDxBufApi<Api> &&
+    requires(typename Api::Device* d, uint32_t u, bool dynamic) {
+    { Api::GeosetTarget(u, u, u) } -> std::convertible_to<uint32_t>;
+    { Api::SkinsOnDevice(d, u) } -> std::convertible_to<bool>;
+    { Api::AllocVertices(d, u, u, dynamic) } -> std::convertible_to<typename Api::Alloc*>;
+    { Api::PaletteSeam() } -> std::convertible_to<GrDxPaletteProc>;
 };
 
 template <GrDxBufApi Api>
@@ -481,6 +510,113 @@ struct GrDxBufLayer {
             });
         if (ip) Unlock(ia);
         if (vp) Unlock(va);
+    }
+
+    // A geoset draw record (24) made resident: the vertex block and the
+    // geoset's indices from their caches, else converted and uploaded. A
+    // skinned block whose matrices the device cannot take is posed on the CPU
+    // into a per-frame allocation; a matrix index past the part's palette
+    // draws nothing. *code takes the vertex format code, *skinsOnDevice
+    // whether the block is skinned by the device.
+    template <class Resident>
+    requires GrDxGeosetApi<Api>
+    static void MakeGeosetResident(Device* d, uint32_t materialFlags, const uint32_t* record,
+                                   Array<float>& scratch, bool* loggedOnce, Resident* out,
+                                   uint32_t* code, bool* skinsOnDevice) {
+        *skinsOnDevice = false;
+        Manager* m = ManagerGet(d);
+        const uint32_t geoset = record[4], block = record[5];
+        m->vertexCache.GrowCount(block + 1, true);
+        m->indexCache.GrowCount(geoset + 1, true);
+
+        bool uploadVertices = true;
+        GrDxVertexCacheEntry<Api>& ve = m->vertexCache[block];
+        if (ve.alloc) {
+            AssertLive(ve.alloc);
+            ASSERTMSG(ve.alloc->code != 0, "cached vertices without a format code");
+            if (ve.alloc->owner == nullptr) {
+                Defer(d, ve.alloc);
+                ve = {};
+            } else {
+                out->vertices = ve.alloc;
+                *code = ve.code;
+                out->preTransformed = ve.preTransformed;
+                *skinsOnDevice = ve.skinsOnDevice != 0;
+                uploadVertices = false;
+            }
+        }
+        const bool perDraw = (record[7] & GRDX_SORT_FLAGS) != 0;
+        bool uploadIndices = !ReuseIndices(d, m->indexCache[geoset], perDraw, out);
+        uint32_t indexCount = 0;
+        const uint16_t* indices = nullptr;
+        if (uploadVertices || uploadIndices) {
+            uint32_t vertexCount = 0;
+            d->cb->geosetGetIndices(geoset, &indexCount, &indices, &vertexCount);
+            out->vertexCount = vertexCount;
+        }
+        if (uploadVertices)
+            UploadVertices(d, materialFlags, record, loggedOnce, out, code, skinsOnDevice);
+        if (uploadIndices)
+            UploadIndices(d, record, indices, indexCount, perDraw, scratch, loggedOnce, out);
+        CountVertices(d, *out);
+    }
+
+    // The vertex half of MakeGeosetResident.
+    template <class Resident>
+    requires GrDxGeosetApi<Api>
+    static void UploadVertices(Device* d, uint32_t materialFlags, const uint32_t* record,
+                               bool* loggedOnce, Resident* out, uint32_t* code,
+                               bool* skinsOnDevice) {
+        const uint32_t model = record[2], part = record[3], geoset = record[4], block = record[5];
+        uint32_t count = 0;
+        const void* data = nullptr;
+        uint32_t source = 0;
+        d->cb->vertexBlockGet(block, &count, &data, &source);
+        uint32_t target = source;
+        if ((materialFlags & 0x80000) && !(source & GR_FVF_COLOR)) target |= GR_FVF_NORMAL;
+        if (materialFlags & 0x100000) target |= GR_FVF_NORMAL;
+        target = Api::GeosetTarget(materialFlags, source, target);
+        bool cpu = false, onDevice = false, valid = true;
+        const GrTransform* palette = nullptr;
+        if (target & GR_FVF_MATRIX_INDEX) {
+            // The largest index of all vertices decides, and it must name a
+            // matrix of the part: the indices come from model data.
+            uint32_t largest = GrDxLargestMatrixIndex(data, source, count);
+            valid = GrDxIndexInPalette(d->cb, model, part, largest);
+            if (!valid)
+                LogPrintfA(2, "Geoset %u: matrix index %u beyond its model part's matrices.\n",
+                           geoset, largest);
+            onDevice = Api::SkinsOnDevice(d, largest);
+            cpu = !onDevice;
+            if (cpu) {
+                target &= ~uint32_t{GR_FVF_MATRIX_INDEX};
+                palette = GrDxPartPalette(Api::PaletteSeam(), d->cb, model, part);
+            }
+        }
+        // The index block's vertex count may not exceed the vertex block's.
+        uint32_t allocCount = cpu ? std::min(out->vertexCount, count) : count;
+        Alloc* a = valid ? Api::AllocVertices(d, target, allocCount, cpu) : nullptr;
+        out->vertices = a;
+        *code = a ? a->code : 0;
+        out->preTransformed = (source & GR_FVF_MATRIX_INDEX) && !(target & GR_FVF_MATRIX_INDEX);
+        if (a == nullptr) return;
+        *skinsOnDevice = onDevice;
+        void* p = Lock(d, a);
+        bool written = false;
+        if (p) {
+            written = GuardedWrite(loggedOnce, a, false, true, p, [&] {
+                d->cb->vertexConvert(p, target, data, source, allocCount, palette);
+            });
+            Unlock(a);
+        }
+        if (!cpu && written) {
+            if (d->cb->idSetResident) d->cb->idSetResident(d->id, 5, block);
+            ManagerGet(d)->vertexCache[block] = {a, a->code, out->preTransformed,
+                                                 onDevice ? 1u : 0u};
+        } else if (!cpu) {
+            // Not cached: gone after this frame, uploaded again at the next draw.
+            Defer(d, a);
+        }
     }
 
     // Performance counter 15 (posed vertices) or 14 += the vertices of a draw.

@@ -31,6 +31,53 @@ inline void GrDxIdentity(float m[16]) {
     for (uint32_t i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
 }
 
+// An ARGB colour as four floats r, g, b, a in 0..1.
+inline void GrDxColorFloats(uint32_t argb, float out[4]) {
+    const float k = 1.0f / 255.0f;
+    out[0] = ((argb >> 16) & 0xFF) * k;
+    out[1] = ((argb >> 8) & 0xFF) * k;
+    out[2] = (argb & 0xFF) * k;
+    out[3] = (argb >> 24) * k;
+}
+
+// What a draw batch counts: draws, and texture-set changes in all passes and
+// in pass 0, reported as performance counters 2, 7 and 6 at its end.
+struct GrDxDrawCounters {
+    uint32_t draws = 0;
+    uint32_t texChanges = 0;
+    uint32_t texChangesPass0 = 0;
+    void TexChange(uint32_t pass) {
+        ++texChanges;
+        if (pass == 0) ++texChangesPass0;
+    }
+    void Report(const DdiCallbacks* cb) const {
+        if (!cb || !cb->perfAddCounter) return;
+        cb->perfAddCounter(2, draws);
+        cb->perfAddCounter(6, texChangesPass0);
+        cb->perfAddCounter(7, texChanges);
+    }
+};
+
+// Published render state numbers (equal in Direct3D 8 and 9).
+namespace IGrDxDraw {
+constexpr uint32_t kRsFogEnable = 28;
+constexpr uint32_t kRsMultisampleAntialias = 161;
+}  // namespace IGrDxDraw
+
+// The fog and multisample switches of a draw's flags: set(state, value) for
+// what changed since the flags in force (multisampling only on a
+// multisampled device); *inForce takes the flags.
+template <class SetState>
+void GrDxDrawFlagStates(uint32_t* inForce, uint32_t flags, uint32_t noFog, uint32_t noMultisample,
+                        bool multisampled, SetState set) {
+    if (flags == *inForce) return;
+    const uint32_t changed = flags ^ *inForce;
+    *inForce = flags;
+    if (changed & noFog) set(IGrDxDraw::kRsFogEnable, (flags & noFog) ? 0u : 1u);
+    if ((changed & noMultisample) && multisampled)
+        set(IGrDxDraw::kRsMultisampleAntialias, (flags & noMultisample) ? 0u : 1u);
+}
+
 // A camera's view, projection and position (w 1) from callback slot 38;
 // identities and the origin when the slot is not filled.
 inline void GrDxCameraView(const DdiCallbacks* cb, uint32_t camera, float view[16],

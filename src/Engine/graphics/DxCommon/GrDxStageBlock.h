@@ -208,4 +208,55 @@ inline void PutCullAndStencil(Block* render, uint32_t descFlags) {
         render->Put(kRsStencilPass, 3);
 }
 
+// The state numbers of a stage's filters: texture-stage states in Direct3D 8,
+// sampler states in 9.
+struct FilterStates {
+    uint32_t magFilter, minFilter, mipFilter, lodBias, maxAnisotropy;
+};
+
+// Linear magnification; anisotropic minification when asked for (by the
+// record or the quality setting), offered (cap bit 0x2) and not a bump
+// stage; linear mips when the device or the record asks and the record does
+// not want points; the record's level bias.
+inline void PutFilters(Block* block, const FilterStates& n, uint32_t stageFlags, bool anisotropic,
+                       bool linearMip, uint32_t capFlags, bool bump) {
+    block->Put(n.magFilter, 2);
+    if ((anisotropic || (stageFlags & kSfAnisotropic)) && (capFlags & 0x2) && !bump) {
+        block->Put(n.minFilter, 3);
+        block->Put(n.maxAnisotropy, 4);
+    } else {
+        block->Put(n.minFilter, 2);
+    }
+    const bool linear = (linearMip || (stageFlags & kSfLinearMip)) && !(stageFlags & kSfPointMip);
+    block->Put(n.mipFilter, linear ? 2 : 1);
+    if (stageFlags & kSfBiasDown)
+        block->Put(n.lodBias, FloatBits(-0.5f));
+    else if (stageFlags & kSfBiasUp)
+        block->Put(n.lodBias, FloatBits(0.5f));
+}
+
+// Where a textured record's coordinates come from: a set of the vertex
+// (0..7; bad data above) or a camera-space vector (-1 position, -2 normal,
+// -3 reflection); *code takes the version's word for it. False: bad data,
+// also for projected coordinates that are not three camera-space ones.
+struct CoordCodes {
+    uint32_t position, normal, reflection;
+};
+
+inline bool CoordSource(const GrMatStage& r, const CoordCodes& codes, uint32_t* code) {
+    const int32_t set = static_cast<int32_t>(r.uvSet);
+    if (set > 7) return false;  // eight coordinate sets at most
+    if (set >= 0)
+        *code = r.uvSet;
+    else if (set == -1)
+        *code = codes.position;
+    else if (set == -2)
+        *code = codes.normal;
+    else if (set == -3)
+        *code = codes.reflection;
+    else
+        return false;
+    return !(r.stageFlags & kSfProjected) || ((r.stageFlags & kSf3dCoords) && set < 0);
+}
+
 }  // namespace IGrDxStage

@@ -48,6 +48,9 @@ constexpr uint32_t kUsageRenderTarget = 1;
 constexpr uint32_t kFormatA4R4G4B4 = 26;
 constexpr uint32_t kCapCubeMip = 0x1;          // adapter capability: mip-mapped cubes
 constexpr uint32_t kCompat16BitTargets = 0x4;  // 16-bit targets only on 16-bit displays
+constexpr int32_t kErrDriverInternal = static_cast<int32_t>(0x88760827u);
+constexpr int32_t kErrDeviceLost = static_cast<int32_t>(0x88760868u);
+constexpr int32_t kErrNotAvailable = static_cast<int32_t>(0x8876086Au);
 }  // namespace IGrDxTex
 
 // One device texture per (device, texture id).
@@ -153,6 +156,41 @@ void DxTextureRelease(Texture* t) {
 
 // The traits contract of the texture layer (the example above): a missing or
 // mistyped member fails the instantiation with its name.
+// The level calls of a version's 2D and cube textures, the same methods in
+// Direct3D 8 and 9 over each version's interfaces, lock and rectangle
+// structures and face enumeration; face 0 for a 2D texture.
+template <class Texture, class Tex2d, class Cube, class LockedRect, class Rect, class Face>
+struct GrDxTexLevels {
+    static Tex2d* As2d(Texture* t) { return static_cast<Tex2d*>(t->texture); }
+    static Cube* AsCube(Texture* t) { return static_cast<Cube*>(t->texture); }
+
+    static int32_t Lock(Texture* t, uint32_t face, uint32_t level, uint32_t flags, void** bits,
+                        uint32_t* pitch) {
+        LockedRect r{};
+        const int32_t hr =
+            t->kind == GR_TEX_KIND_CUBE
+                ? AsCube(t)->LockRect(static_cast<Face>(face), level, &r, nullptr, flags)
+                : As2d(t)->LockRect(level, &r, nullptr, flags);
+        *bits = hr >= 0 ? r.pBits : nullptr;
+        *pitch = hr >= 0 ? static_cast<uint32_t>(r.Pitch) : 0;
+        return hr;
+    }
+
+    static void Unlock(Texture* t, uint32_t face, uint32_t level) {
+        if (t->kind == GR_TEX_KIND_CUBE)
+            AsCube(t)->UnlockRect(static_cast<Face>(face), level);
+        else
+            As2d(t)->UnlockRect(level);
+    }
+
+    static int32_t AddDirtyRect(Texture* t, const uint32_t r[4]) {
+        using Side = decltype(Rect::left);
+        Rect dirty{static_cast<Side>(r[0]), static_cast<Side>(r[1]), static_cast<Side>(r[2]),
+                   static_cast<Side>(r[3])};
+        return As2d(t)->AddDirtyRect(&dirty);
+    }
+};
+
 template <class Api>
 concept GrDxTexApi = requires(typename Api::Device* d, typename Api::Texture* t, uint32_t u,
                               int32_t hr, void** bits, uint32_t* pitch, const uint32_t* rect) {
@@ -184,6 +222,18 @@ concept GrDxTexCreateApi = GrDxTexApi<Api> &&
     { Api::CreateD3d(d, t, u, u, u, u, u, u) } -> std::convertible_to<int32_t>;
     Api::CreateTarget(d, t, u);
     { Api::kCompatNoDxt1Alpha } -> std::convertible_to<uint32_t>;
+};
+
+// The surface access of a version: the level-0 surface of a 2D texture, the
+// render target's system-memory staging (false: no memory) and the copy
+// into it, which gives the staging's surface with a reference (released
+// again by the call on failure).
+template <class Api, class Surface>
+concept GrDxTexSurfaceApi = requires(typename Api::Device* d, typename Api::Texture* t, Surface* s,
+                                     Surface** out) {
+    { Api::LevelSurface(t, out) } -> std::convertible_to<int32_t>;
+    { Api::MakeStaging(d, t) } -> std::convertible_to<bool>;
+    { Api::ReadBack(d, t, s, out) } -> std::convertible_to<int32_t>;
 };
 
 template <GrDxTexApi Api>
@@ -442,6 +492,46 @@ struct GrDxTexLayer {
             if (b.bound[s] != IGrDxTex::kNone)
                 Api::Check(Api::SetTexture(d, static_cast<uint32_t>(s), nullptr), __LINE__);
         b.boundCount = 0;
+    }
+
+    // A texture's level-0 surface for copies (readBack) and render targets:
+    // 0 or a failure code (2 lost, 3 driver error, 7 not available, 8 no
+    // memory for the copy). A render target read back is copied into its
+    // system-memory staging (made on first need), which is what comes back.
+    template <class Surface>
+    requires GrDxTexSurfaceApi<Api, Surface>
+    static uint32_t GetSurface(Device* d, uint32_t id, uint32_t readBack, uint32_t renderTarget,
+                               uint32_t* format, uint32_t size[2], Surface** surface) {
+        *surface = nullptr;
+        Texture* t = Need(d, id);
+        *format = t->format;
+        size[0] = t->width;
+        size[1] = t->height;
+        if (renderTarget && !(t->flags & GR_TEX_RENDER_TARGET)) return DDI_RESULT_NOT_POSSIBLE;
+        ASSERTMSG(t->kind == GR_TEX_KIND_2D, "surface of a cube texture");
+        if (t->texture == nullptr) return DDI_RESULT_OUT_OF_VIDEO_MEMORY;
+        Surface* s = nullptr;
+        Api::Check(Api::LevelSurface(t, &s), __LINE__);
+        if (!readBack || !(t->flags & GR_TEX_RENDER_TARGET)) {
+            *surface = s;
+            return DDI_RESULT_OK;
+        }
+        if (t->staging == nullptr && !Api::MakeStaging(d, t)) {
+            s->Release();
+            return DDI_RESULT_OUT_OF_VIDEO_MEMORY;
+        }
+        Surface* copy = nullptr;
+        const int32_t hr = Api::ReadBack(d, t, s, &copy);
+        s->Release();
+        if (hr == IGrDxTex::kErrDriverInternal) {
+            d->driverError = true;
+            return DDI_RESULT_DRIVER_ERROR;
+        }
+        if (hr == IGrDxTex::kErrDeviceLost) return DDI_RESULT_LOST;
+        if (hr == IGrDxTex::kErrNotAvailable) return DDI_RESULT_NOT_POSSIBLE;
+        Api::Check(hr, __LINE__);
+        *surface = copy;
+        return DDI_RESULT_OK;
     }
 
     static bool GetSize(Device* d, uint32_t id, uint32_t size[2]) {

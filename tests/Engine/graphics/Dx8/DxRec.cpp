@@ -12,17 +12,7 @@ namespace {
 UINT g_sdk = 0;
 IDirect3DDevice8* g_device = nullptr;
 
-HRESULT pNext(std::deque<HRESULT>& q) {
-    if (q.empty()) return S_OK;
-    HRESULT hr = q.front();
-    q.pop_front();
-    return hr;
-}
-
-bool pIs16(D3DFORMAT f) {
-    return f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5 || f == D3DFMT_A1R5G5B5 ||
-           f == D3DFMT_A4R4G4B4 || f == D3DFMT_X4R4G4B4 || f == D3DFMT_D16;
-}
+HRESULT pNext(std::deque<HRESULT>& q) { return RecNextResult(q); }
 
 // The tokens of a vertex declaration up to and including its end token (a
 // constant-memory token carries its data words, which are skipped).
@@ -397,38 +387,14 @@ private:
     uint32_t m_pixelShaders = 0;
 };
 
-class CRecD3D : public CRecD3D8Stubs {
+class CRecD3D : public CRecD3DOf<CRecD3D8Stubs, RecResHooks, D3DADAPTER_IDENTIFIER8, D3DCAPS8> {
 public:
-    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD usage,
-                                                D3DRESOURCETYPE, D3DFORMAT f) override {
-        const auto& no =
-            (usage & D3DUSAGE_RENDERTARGET) ? RecD3D().noTargetFormats : RecD3D().noTextureFormats;
-        for (D3DFORMAT x : no)
-            if (x == f) return D3DERR_NOTAVAILABLE;
-        return S_OK;
-    }
-    UINT STDMETHODCALLTYPE GetAdapterCount() override {
-        return static_cast<UINT>(RecD3D().adapters.size());
-    }
-    HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT a, DWORD,
-                                                   D3DADAPTER_IDENTIFIER8* id) override {
-        if (a >= RecD3D().adapters.size()) return D3DERR_INVALIDCALL;
-        *id = RecD3D().adapters[a].id;
-        return S_OK;
-    }
-    UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT a) override {
-        return a < RecD3D().adapters.size() ? static_cast<UINT>(RecD3D().adapters[a].modes.size())
-                                            : 0;
-    }
+    UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT a) override { return ModeCount(a); }
     HRESULT STDMETHODCALLTYPE EnumAdapterModes(UINT a, UINT i, D3DDISPLAYMODE* mode) override {
         if (a >= RecD3D().adapters.size() || i >= RecD3D().adapters[a].modes.size())
             return D3DERR_INVALIDCALL;
         *mode = RecD3D().adapters[a].modes[i];
         return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT, D3DDISPLAYMODE* mode) override {
-        *mode = RecD3D().desktop;
-        return RecD3D().desktopResult;
     }
     HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT a, D3DDEVTYPE, D3DFORMAT, WINBOOL,
                                                          D3DMULTISAMPLE_TYPE type) override {
@@ -436,20 +402,11 @@ public:
         const RecAdapter& ad = RecD3D().adapters.at(a);
         return (ad.msSamples >> type) & 1 ? S_OK : D3DERR_NOTAVAILABLE;
     }
-    HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT a, D3DDEVTYPE, D3DCAPS8* caps) override {
-        if (a >= RecD3D().adapters.size()) return D3DERR_INVALIDCALL;
-        *caps = RecD3D().adapters[a].caps;
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE CreateDevice(UINT a, D3DDEVTYPE type, HWND, DWORD behaviour,
                                            D3DPRESENT_PARAMETERS* pp,
                                            IDirect3DDevice8** out) override {
         RecCalls().creates.push_back({a, type, behaviour, *pp});
-        if (!RecD3D().createFaults.empty()) {
-            const bool fault = RecD3D().createFaults.front();
-            RecD3D().createFaults.pop_front();
-            if (fault) RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
-        }
+        CreateFault();
         HRESULT hr = pNext(RecD3D().createResults);
         CRecDevice* d = SUCCEEDED(hr) ? new CRecDevice(a, *pp) : nullptr;
         if (d) g_device = d;
@@ -530,29 +487,6 @@ IDirect3D8* WINAPI RecDirect3DCreate8(UINT sdkVersion) {
 UINT RecSdkVersion() { return g_sdk; }
 IDirect3DDevice8* RecDevice() { return g_device; }
 
-CRecSurface::CRecSurface(uint32_t w, uint32_t h, D3DFORMAT f)
-    : pixels(static_cast<size_t>(w) * h), width(w), height(h), format(f) {}
-
-uint32_t CRecSurface::Pitch() const { return width * (pIs16(format) ? 2 : 4); }
-
-HRESULT CRecSurface::GetDesc(D3DSURFACE_DESC* desc) {
-    *desc = D3DSURFACE_DESC{};
-    desc->Format = format;
-    desc->Type = D3DRTYPE_SURFACE;
-    desc->Width = width;
-    desc->Height = height;
-    desc->Size = Pitch() * height;
-    return S_OK;
-}
-
-HRESULT CRecSurface::LockRect(D3DLOCKED_RECT* locked, const RECT*, DWORD) {
-    HRESULT hr = RecD3D().lockResult;
-    if (FAILED(hr)) return hr;
-    locked->pBits = pixels.data();
-    locked->Pitch = static_cast<INT>(Pitch());
-    return S_OK;
-}
-
 // ---- Records -----------------------------------------------------------------------------
 
 uint32_t RecBuf::Run(uint32_t deviceId) const {
@@ -569,56 +503,6 @@ void DxRecTraits::ResetRecorder() {
 }
 
 void DxRecTraits::InstallRecorder(DxHooks* hooks) { hooks->create = RecDirect3DCreate8; }
-
-CRecTexture::CRecTexture(uint32_t w, uint32_t h, uint32_t l, D3DFORMAT f)
-    : width(w), height(h), levels(l), format(f) {
-    for (uint32_t i = 0; i < l; ++i) {
-        uint32_t lw = std::max<uint32_t>(w >> i, 4), lh = std::max<uint32_t>(h >> i, 4);
-        memory.emplace_back(lw * lh, 0u);
-    }
-}
-
-HRESULT CRecTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
-    if (level >= levels) return D3DERR_INVALIDCALL;
-    *desc = D3DSURFACE_DESC{};
-    desc->Format = format;
-    desc->Type = D3DRTYPE_SURFACE;
-    desc->Width = std::max<uint32_t>(width >> level, 1);
-    desc->Height = std::max<uint32_t>(height >> level, 1);
-    return S_OK;
-}
-
-HRESULT CRecTexture::GetSurfaceLevel(UINT level, IDirect3DSurface8** out) {
-    if (level >= levels) return D3DERR_INVALIDCALL;
-    *out = new CRecSurface(std::max<uint32_t>(width >> level, 1),
-                           std::max<uint32_t>(height >> level, 1), format);
-    return S_OK;
-}
-
-HRESULT CRecTexture::LockRect(UINT level, D3DLOCKED_RECT* r, const RECT*, DWORD) {
-    if (level >= levels) return D3DERR_INVALIDCALL;
-    r->pBits = memory[level].data();
-    r->Pitch = static_cast<INT>(std::max<uint32_t>(width >> level, 4) * 4);
-    return S_OK;
-}
-
-CRecCubeTexture::CRecCubeTexture(uint32_t e, uint32_t l, D3DFORMAT f)
-    : edge(e), levels(l), format(f) {
-    for (auto& face : memory)
-        for (uint32_t i = 0; i < l; ++i) {
-            uint32_t side = std::max<uint32_t>(e >> i, 4);
-            face.emplace_back(side * side, 0u);
-        }
-}
-
-HRESULT CRecCubeTexture::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* r, const RECT*,
-                                  DWORD) {
-    if (uint32_t(face) >= 6 || level >= levels) return D3DERR_INVALIDCALL;
-    locks.push_back({uint32_t(face), level});
-    r->pBits = memory[face][level].data();
-    r->Pitch = static_cast<INT>(std::max<uint32_t>(edge >> level, 4) * 4);
-    return S_OK;
-}
 
 std::vector<RecTextureCreate>& RecTextureCreates() {
     static std::vector<RecTextureCreate> v;

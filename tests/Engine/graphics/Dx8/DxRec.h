@@ -22,6 +22,7 @@
 #include "Engine/graphics/Dx8/DxDev.h"
 #include "Engine/graphics/GrDdi.h"
 #include "Engine/graphics/DxCommon/GrDxRec.h"
+#include "Engine/graphics/DxCommon/GrDxRecRes.h"
 
 struct RecAdapter {
     D3DCAPS8 caps{};
@@ -183,107 +184,23 @@ UINT RecSdkVersion();
 // The recording device made last (null when none lives).
 IDirect3DDevice8* RecDevice();
 
-// A surface with real pixels (32 bits a pixel, or 16 for 16-bit formats).
-class CRecSurface : public CRecSurface8Stubs {
-public:
-    CRecSurface(uint32_t width, uint32_t height, D3DFORMAT format);
-    HRESULT STDMETHODCALLTYPE GetDesc(D3DSURFACE_DESC* desc) override;
-    HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT* locked, const RECT*, DWORD) override;
-    HRESULT STDMETHODCALLTYPE UnlockRect() override { return S_OK; }
-    uint32_t Pitch() const;
-    std::vector<uint32_t> pixels;
-    uint32_t width, height;
-    D3DFORMAT format;
-};
+// The recorder behind the shared objects (GrDxRecRes.h).
+using RecResHooks = RecResHooksOf<&RecD3D, &RecCalls>;
 
-// A texture with real level memory (4 bytes a texel, enough for any format);
-// records SetLOD, and SetTexture sees its address.
-class CRecTexture : public CRecTexture8Stubs {
+class CRecSurface : public CRecSurfaceOf<CRecSurface8Stubs, RecResHooks> {
 public:
-    CRecTexture(uint32_t width, uint32_t height, uint32_t levels, D3DFORMAT format);
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD p) override { return priority = p; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return priority; }
-    void STDMETHODCALLTYPE PreLoad() override { ++preloads; }
-    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_TEXTURE; }
-    DWORD STDMETHODCALLTYPE SetLOD(DWORD l) override {
-        DWORD old = lod;
-        lod = l;
-        return old;
-    }
-    DWORD STDMETHODCALLTYPE GetLOD() override { return lod; }
-    DWORD STDMETHODCALLTYPE GetLevelCount() override { return levels; }
-    HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
-    HRESULT STDMETHODCALLTYPE GetSurfaceLevel(UINT level, IDirect3DSurface8** out) override;
-    HRESULT STDMETHODCALLTYPE LockRect(UINT level, D3DLOCKED_RECT* r, const RECT*, DWORD) override;
-    HRESULT STDMETHODCALLTYPE UnlockRect(UINT) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE AddDirtyRect(const RECT* r) override {
-        if (r) dirty.push_back(*r);
-        return S_OK;
-    }
-    uint32_t width, height, levels;
-    D3DFORMAT format;
-    DWORD lod = 0;
-    DWORD priority = 0;
-    uint32_t preloads = 0;
-    std::vector<std::vector<uint32_t>> memory;  // per level
-    std::vector<RECT> dirty;
+    using CRecSurfaceOf::CRecSurfaceOf;
 };
-
-// A cube texture with real level memory per face (4 bytes a texel).
-class CRecCubeTexture : public CRecCubeTexture8Stubs {
+class CRecTexture : public CRecTextureOf<CRecTexture8Stubs, CRecSurface, IDirect3DSurface8> {
 public:
-    CRecCubeTexture(uint32_t edge, uint32_t levels, D3DFORMAT format);
-    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
-    DWORD STDMETHODCALLTYPE SetLOD(DWORD l) override {
-        DWORD old = lod;
-        lod = l;
-        return old;
-    }
-    DWORD STDMETHODCALLTYPE GetLOD() override { return lod; }
-    DWORD STDMETHODCALLTYPE GetLevelCount() override { return levels; }
-    HRESULT STDMETHODCALLTYPE LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* r,
-                                       const RECT*, DWORD) override;
-    HRESULT STDMETHODCALLTYPE UnlockRect(D3DCUBEMAP_FACES, UINT) override { return S_OK; }
-    uint32_t edge, levels;
-    D3DFORMAT format;
-    DWORD lod = 0;
-    std::vector<std::vector<uint32_t>> memory[6];      // per face, per level
-    std::vector<std::pair<uint32_t, uint32_t>> locks;  // (face, level) in order
+    using CRecTextureOf::CRecTextureOf;
 };
-
-// A vertex or index buffer with real memory (the back end's locks write it).
-template <class Stubs>
-class CRecBuffer : public Stubs {
+class CRecCubeTexture : public CRecCubeTextureOf<CRecCubeTexture8Stubs> {
 public:
-    explicit CRecBuffer(UINT length) : memory(length) {}
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --this->m_refs;
-        if (left == 0) {
-            RecCalls().bufferReleases.push_back(this);
-            delete this;
-        }
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE Lock(UINT offset, UINT size, BYTE** out, DWORD flags) override {
-        RecCalls().bufferLocks.push_back({this, offset, size, flags});
-        HRESULT hr = RecD3D().bufferLockResult;
-        if (FAILED(hr)) return hr;
-        if (size == 0 && offset == 0) size = static_cast<UINT>(memory.size());
-        EXPECT_LE(uint64_t{offset} + size, memory.size()) << "lock past the buffer's end";
-        *out = memory.data() + offset;
-        ++locked;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Unlock() override {
-        EXPECT_GT(locked, 0u) << "unlock without a lock";
-        --locked;
-        return S_OK;
-    }
-    std::vector<uint8_t> memory;
-    uint32_t locked = 0;
+    using CRecCubeTextureOf::CRecCubeTextureOf;
 };
-using CRecVertexBuffer = CRecBuffer<CRecVertexBuffer8Stubs>;
-using CRecIndexBuffer = CRecBuffer<CRecIndexBuffer8Stubs>;
+using CRecVertexBuffer = CRecBufferOf<CRecVertexBuffer8Stubs, BYTE*, RecResHooks>;
+using CRecIndexBuffer = CRecBufferOf<CRecIndexBuffer8Stubs, BYTE*, RecResHooks>;
 
 struct RecTextureCreate {
     uint32_t width, height, levels;

@@ -11,17 +11,7 @@ namespace {
 
 UINT g_sdk = 0;
 
-HRESULT pNext(std::deque<HRESULT>& q) {
-    if (q.empty()) return S_OK;
-    HRESULT hr = q.front();
-    q.pop_front();
-    return hr;
-}
-
-bool pIs16(D3DFORMAT f) {
-    return f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5 || f == D3DFMT_A1R5G5B5 ||
-           f == D3DFMT_A4R4G4B4 || f == D3DFMT_X4R4G4B4 || f == D3DFMT_D16;
-}
+HRESULT pNext(std::deque<HRESULT>& q) { return RecNextResult(q); }
 
 // A vertex shader object that only counts references.
 class CRecVertexShader : public CRecCom<IDirect3DVertexShader9> {
@@ -270,37 +260,13 @@ private:
     UINT m_stride = 0;
 };
 
-class CRecD3D : public CRecD3D9Stubs {
+class CRecD3D : public CRecD3DOf<CRecD3D9Stubs, RecResHooks, D3DADAPTER_IDENTIFIER9, D3DCAPS9> {
 public:
-    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD usage,
-                                                D3DRESOURCETYPE, D3DFORMAT f) override {
-        const auto& no =
-            (usage & D3DUSAGE_RENDERTARGET) ? RecD3D().noTargetFormats : RecD3D().noTextureFormats;
-        for (D3DFORMAT x : no)
-            if (x == f) return D3DERR_NOTAVAILABLE;
-        return S_OK;
-    }
-    UINT STDMETHODCALLTYPE GetAdapterCount() override {
-        return static_cast<UINT>(RecD3D().adapters.size());
-    }
-    HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT a, DWORD,
-                                                   D3DADAPTER_IDENTIFIER9* id) override {
-        if (a >= RecD3D().adapters.size()) return D3DERR_INVALIDCALL;
-        *id = RecD3D().adapters[a].id;
-        return S_OK;
-    }
-    UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT a, D3DFORMAT) override {
-        return a < RecD3D().adapters.size() ? static_cast<UINT>(RecD3D().adapters[a].modes.size())
-                                            : 0;
-    }
+    UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT a, D3DFORMAT) override { return ModeCount(a); }
     HRESULT STDMETHODCALLTYPE EnumAdapterModes(UINT a, D3DFORMAT, UINT i,
                                                D3DDISPLAYMODE* mode) override {
         *mode = RecD3D().adapters.at(a).modes.at(i);
         return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT, D3DDISPLAYMODE* mode) override {
-        *mode = RecD3D().desktop;
-        return RecD3D().desktopResult;
     }
     HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT a, D3DDEVTYPE, D3DFORMAT, WINBOOL,
                                                          D3DMULTISAMPLE_TYPE type,
@@ -314,20 +280,11 @@ public:
         }
         return (ad.msSamples >> type) & 1 ? S_OK : D3DERR_NOTAVAILABLE;
     }
-    HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT a, D3DDEVTYPE, D3DCAPS9* caps) override {
-        if (a >= RecD3D().adapters.size()) return D3DERR_INVALIDCALL;
-        *caps = RecD3D().adapters[a].caps;
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD behaviour,
                                            D3DPRESENT_PARAMETERS* pp,
                                            IDirect3DDevice9** out) override {
         RecCalls().creates.push_back({behaviour, *pp});
-        if (!RecD3D().createFaults.empty()) {
-            const bool fault = RecD3D().createFaults.front();
-            RecD3D().createFaults.pop_front();
-            if (fault) RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
-        }
+        CreateFault();
         HRESULT hr = pNext(RecD3D().createResults);
         *out = SUCCEEDED(hr) ? new CRecDevice(*pp) : nullptr;
         return hr;
@@ -394,25 +351,6 @@ IDirect3D9* WINAPI RecDirect3DCreate9(UINT sdkVersion) {
 
 UINT RecSdkVersion() { return g_sdk; }
 
-CRecSurface::CRecSurface(uint32_t w, uint32_t h, D3DFORMAT f)
-    : pixels(static_cast<size_t>(w) * h), width(w), height(h), format(f) {}
-
-HRESULT CRecSurface::GetDesc(D3DSURFACE_DESC* desc) {
-    *desc = D3DSURFACE_DESC{};
-    desc->Format = format;
-    desc->Width = width;
-    desc->Height = height;
-    return S_OK;
-}
-
-HRESULT CRecSurface::LockRect(D3DLOCKED_RECT* locked, const RECT*, DWORD) {
-    HRESULT hr = RecD3D().lockResult;
-    if (FAILED(hr)) return hr;
-    locked->pBits = pixels.data();
-    locked->Pitch = static_cast<INT>(width * (pIs16(format) ? 2 : 4));
-    return S_OK;
-}
-
 // ---- Records -----------------------------------------------------------------------------
 
 uint32_t RecBuf::Run(uint32_t deviceId) const {
@@ -430,45 +368,6 @@ void Dx9RecTraits::ResetRecorder() {
 }
 
 void Dx9RecTraits::InstallRecorder(Dx9Hooks* hooks) { hooks->create = RecDirect3DCreate9; }
-
-CRecTexture::CRecTexture(uint32_t w, uint32_t h, uint32_t l, D3DFORMAT f)
-    : width(w), height(h), levels(l), format(f) {
-    for (uint32_t i = 0; i < l; ++i) {
-        uint32_t lw = std::max<uint32_t>(w >> i, 4), lh = std::max<uint32_t>(h >> i, 4);
-        memory.emplace_back(lw * lh, 0u);
-    }
-}
-
-HRESULT CRecTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** out) {
-    *out = new CRecSurface(std::max<uint32_t>(width >> level, 1),
-                           std::max<uint32_t>(height >> level, 1), format);
-    return S_OK;
-}
-
-HRESULT CRecTexture::LockRect(UINT level, D3DLOCKED_RECT* r, const RECT*, DWORD) {
-    if (level >= levels) return D3DERR_INVALIDCALL;
-    r->pBits = memory[level].data();
-    r->Pitch = static_cast<INT>(std::max<uint32_t>(width >> level, 4) * 4);
-    return S_OK;
-}
-
-CRecCubeTexture::CRecCubeTexture(uint32_t e, uint32_t l, D3DFORMAT f)
-    : edge(e), levels(l), format(f) {
-    for (auto& face : memory)
-        for (uint32_t i = 0; i < l; ++i) {
-            uint32_t side = std::max<uint32_t>(e >> i, 4);
-            face.emplace_back(side * side, 0u);
-        }
-}
-
-HRESULT CRecCubeTexture::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* r, const RECT*,
-                                  DWORD) {
-    if (uint32_t(face) >= 6 || level >= levels) return D3DERR_INVALIDCALL;
-    locks.push_back({uint32_t(face), level});
-    r->pBits = memory[face][level].data();
-    r->Pitch = static_cast<INT>(std::max<uint32_t>(edge >> level, 4) * 4);
-    return S_OK;
-}
 
 std::vector<RecTextureCreate>& RecTextureCreates() {
     static std::vector<RecTextureCreate> v;

@@ -22,6 +22,7 @@
 #include "Engine/graphics/Dx9/Dx9Dev.h"
 #include "Engine/graphics/GrDdi.h"
 #include "Engine/graphics/DxCommon/GrDxRec.h"
+#include "Engine/graphics/DxCommon/GrDxRecRes.h"
 
 struct RecAdapter {
     D3DCAPS9 caps{};
@@ -128,144 +129,27 @@ IDirect3D9* WINAPI RecDirect3DCreate9(UINT sdkVersion);
 // The SDK version the back end passed.
 UINT RecSdkVersion();
 
-// A surface with real pixels (32 bits a pixel, or 16 for 16-bit formats).
-class CRecSurface : public CRecSurface9Stubs {
-public:
-    CRecSurface(uint32_t width, uint32_t height, D3DFORMAT format);
-    HRESULT STDMETHODCALLTYPE GetDesc(D3DSURFACE_DESC* desc) override;
-    HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT* locked, const RECT*, DWORD) override;
-    HRESULT STDMETHODCALLTYPE UnlockRect() override { return S_OK; }
-    std::vector<uint32_t> pixels;
-    uint32_t width, height;
-    D3DFORMAT format;
-};
+// The recorder behind the shared objects (GrDxRecRes.h).
+using RecResHooks = RecResHooksOf<&RecD3D, &RecCalls>;
 
-// A texture with real level memory (4 bytes a texel, enough for any format);
-// records SetLOD and SetTexture sees its address.
-class CRecTexture : public CRecCom<IDirect3DTexture9> {
+class CRecSurface : public CRecSurfaceOf<CRecSurface9Stubs, RecResHooks> {
 public:
-    CRecTexture(uint32_t width, uint32_t height, uint32_t levels, D3DFORMAT format);
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9**) override { return E_FAIL; }
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return E_FAIL; }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return S_OK; }
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD p) override { return priority = p; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return priority; }
-    void STDMETHODCALLTYPE PreLoad() override { ++preloads; }
-    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_TEXTURE; }
-    DWORD STDMETHODCALLTYPE SetLOD(DWORD l) override {
-        DWORD old = lod;
-        lod = l;
-        return old;
-    }
-    DWORD STDMETHODCALLTYPE GetLOD() override { return lod; }
-    DWORD STDMETHODCALLTYPE GetLevelCount() override { return levels; }
-    HRESULT STDMETHODCALLTYPE SetAutoGenFilterType(D3DTEXTUREFILTERTYPE) override { return S_OK; }
-    D3DTEXTUREFILTERTYPE STDMETHODCALLTYPE GetAutoGenFilterType() override { return D3DTEXF_NONE; }
-    void STDMETHODCALLTYPE GenerateMipSubLevels() override {}
-    HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT, D3DSURFACE_DESC*) override { return E_FAIL; }
-    HRESULT STDMETHODCALLTYPE GetSurfaceLevel(UINT, IDirect3DSurface9**) override;
-    HRESULT STDMETHODCALLTYPE LockRect(UINT level, D3DLOCKED_RECT* r, const RECT*, DWORD) override;
-    HRESULT STDMETHODCALLTYPE UnlockRect(UINT) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE AddDirtyRect(const RECT* r) override {
-        dirty.push_back(*r);
-        return S_OK;
-    }
-    uint32_t width, height, levels;
-    D3DFORMAT format;
-    DWORD lod = 0;
-    DWORD priority = 0;
-    uint32_t preloads = 0;
-    std::vector<std::vector<uint32_t>> memory;  // per level
-    std::vector<RECT> dirty;
+    using CRecSurfaceOf::CRecSurfaceOf;
 };
-
-// A vertex or index buffer with real memory (the back end's locks write it).
-template <class Interface, class Desc>
-class CRecBuffer : public CRecCom<Interface> {
+class CRecTexture : public CRecTextureOf<CRecTexture9Stubs, CRecSurface, IDirect3DSurface9> {
 public:
-    explicit CRecBuffer(UINT length) : memory(length) {}
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --this->m_refs;
-        if (left == 0) {
-            RecCalls().bufferReleases.push_back(this);
-            delete this;
-        }
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9**) override { return E_FAIL; }
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return E_FAIL; }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return S_OK; }
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
-    void STDMETHODCALLTYPE PreLoad() override {}
-    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
-    HRESULT STDMETHODCALLTYPE Lock(UINT offset, UINT size, void** out, DWORD flags) override {
-        RecCalls().bufferLocks.push_back({this, offset, size, flags});
-        HRESULT hr = RecD3D().bufferLockResult;
-        if (FAILED(hr)) return hr;
-        if (size == 0 && offset == 0) size = static_cast<UINT>(memory.size());
-        EXPECT_LE(uint64_t{offset} + size, memory.size()) << "lock past the buffer's end";
-        *out = memory.data() + offset;
-        ++locked;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Unlock() override {
-        EXPECT_GT(locked, 0u) << "unlock without a lock";
-        --locked;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetDesc(Desc*) override { return E_FAIL; }
-    std::vector<uint8_t> memory;
-    uint32_t locked = 0;
+    using CRecTextureOf::CRecTextureOf;
 };
-using CRecVertexBuffer = CRecBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;
-using CRecIndexBuffer = CRecBuffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>;
-
-// A cube texture with real level memory per face (4 bytes a texel).
-class CRecCubeTexture : public CRecCom<IDirect3DCubeTexture9> {
+class CRecCubeTexture : public CRecCubeTextureOf<CRecCubeTexture9Stubs> {
 public:
-    CRecCubeTexture(uint32_t edge, uint32_t levels, D3DFORMAT format);
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9**) override { return E_FAIL; }
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return E_FAIL; }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return S_OK; }
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD p) override { return p; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
-    void STDMETHODCALLTYPE PreLoad() override {}
-    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
-    DWORD STDMETHODCALLTYPE SetLOD(DWORD l) override {
-        DWORD old = lod;
-        lod = l;
-        return old;
-    }
-    DWORD STDMETHODCALLTYPE GetLOD() override { return lod; }
-    DWORD STDMETHODCALLTYPE GetLevelCount() override { return levels; }
-    HRESULT STDMETHODCALLTYPE SetAutoGenFilterType(D3DTEXTUREFILTERTYPE) override { return S_OK; }
-    D3DTEXTUREFILTERTYPE STDMETHODCALLTYPE GetAutoGenFilterType() override { return D3DTEXF_NONE; }
-    void STDMETHODCALLTYPE GenerateMipSubLevels() override {}
-    HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT, D3DSURFACE_DESC*) override { return E_FAIL; }
-    HRESULT STDMETHODCALLTYPE GetCubeMapSurface(D3DCUBEMAP_FACES, UINT,
-                                                IDirect3DSurface9**) override {
-        return E_FAIL;
-    }
-    HRESULT STDMETHODCALLTYPE LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* r,
-                                       const RECT*, DWORD) override;
-    HRESULT STDMETHODCALLTYPE UnlockRect(D3DCUBEMAP_FACES, UINT) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE AddDirtyRect(D3DCUBEMAP_FACES, const RECT*) override { return S_OK; }
-    uint32_t edge, levels;
-    D3DFORMAT format;
-    DWORD lod = 0;
-    std::vector<std::vector<uint32_t>> memory[6];      // per face, per level
-    std::vector<std::pair<uint32_t, uint32_t>> locks;  // (face, level) in order
+    using CRecCubeTextureOf::CRecCubeTextureOf;
 };
+using CRecVertexBuffer = CRecBufferOf<
+    CRecBuffer9Stubs<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC, D3DRTYPE_VERTEXBUFFER>, void*,
+    RecResHooks>;
+using CRecIndexBuffer =
+    CRecBufferOf<CRecBuffer9Stubs<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC, D3DRTYPE_INDEXBUFFER>,
+                 void*, RecResHooks>;
 
 struct RecTextureCreate {
     uint32_t width, height, levels;

@@ -353,3 +353,49 @@ public:
     HRESULT STDMETHODCALLTYPE GetDC(HDC* phdc) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE ReleaseDC(HDC hdc) override { return S_OK; }
 };
+
+// What the recorders' textures, cube textures and buffers (GrDxRecRes.h)
+// leave to their stub base: no device, no private data, no generated mips.
+template <class Interface>
+class CRecResource9Stubs : public CRecCom<Interface> {
+public:
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9**) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return S_OK; }
+};
+
+template <class Interface>
+class CRecBaseTexture9Stubs : public CRecResource9Stubs<Interface> {
+public:
+    HRESULT STDMETHODCALLTYPE SetAutoGenFilterType(D3DTEXTUREFILTERTYPE) override { return S_OK; }
+    D3DTEXTUREFILTERTYPE STDMETHODCALLTYPE GetAutoGenFilterType() override { return D3DTEXF_NONE; }
+    void STDMETHODCALLTYPE GenerateMipSubLevels() override {}
+};
+
+using CRecTexture9Stubs = CRecBaseTexture9Stubs<IDirect3DTexture9>;
+
+class CRecCubeTexture9Stubs : public CRecBaseTexture9Stubs<IDirect3DCubeTexture9> {
+public:
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD p) override { return p; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT, D3DSURFACE_DESC*) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE GetCubeMapSurface(D3DCUBEMAP_FACES, UINT,
+                                                IDirect3DSurface9**) override {
+        return E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE AddDirtyRect(D3DCUBEMAP_FACES, const RECT*) override { return S_OK; }
+};
+
+template <class Interface, class Desc, D3DRESOURCETYPE kType>
+class CRecBuffer9Stubs : public CRecResource9Stubs<Interface> {
+public:
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return kType; }
+    HRESULT STDMETHODCALLTYPE GetDesc(Desc*) override { return E_FAIL; }
+};
