@@ -168,6 +168,11 @@ void CLwGame::pServe(Session& s, const uint8_t* data, uint32_t size) {
         s.accepted = s.authPeer->loginsAccepted;
         s.refused = s.authPeer->loginsRefused;
         pNoteSeen(s);
+    } else {
+        // Character creation: names the account already has are taken.
+        s.gamePeer->taken.clear();
+        for (const TsCharacter& c : m_characters) s.gamePeer->taken.push_back(c.name);
+        s.gamePeer->Step();
     }
     const std::vector<uint8_t> out = s.Server().TakeOutput();
     size_t sent = 0;

@@ -103,6 +103,11 @@ struct CharCreateRoot {
     UiNewCharacterRecord record{};
 };
 
+CharCreateAuthCalls& pAuth() {
+    static CharCreateAuthCalls calls{};
+    return calls;
+}
+
 CharCreateRoot*& pRoot() {
     static CharCreateRoot* r = nullptr;
     return r;
@@ -207,7 +212,15 @@ void pCreated(CharCreateRoot* r, const MsCliCreatedRecord* c) {
     FrSubscribe(r->frame, FR_MSG_PLATFORM_EVENT);
     char16_t name[kNameChars + 1] = {};
     MemCopy(name, r->record.name, sizeof(r->record.name));
-    GcPlayCharacter(name);
+    // The account's list gets the new character's card, then it becomes the current one.
+    if (pAuth().store)
+        pAuth().store(name, r->record.key, r->record.summarySize, r->record.summary);
+    else
+        GcCreateCharacter(name, r->record.key, r->record.summarySize, r->record.summary);
+    if (pAuth().play)
+        pAuth().play(name);
+    else
+        GcPlayCharacter(name);
     r->flags |= kFlagConfirming;
 }
 
@@ -327,6 +340,10 @@ void pDestroy(FrameId frame) {
 }
 
 }  // namespace
+
+void CharCreateSetAuthCalls(const CharCreateAuthCalls* calls) {
+    pAuth() = calls ? *calls : CharCreateAuthCalls{};
+}
 
 void CharCreateSlotOrder(const GcCharInfo* list, uint32_t count, const char16_t* name,
                          uint32_t slotIndex, const char16_t* old, char16_t* out, uint32_t size) {

@@ -63,6 +63,15 @@ constexpr uint32_t CR_REQUEST_CONFIRM = 35;
 constexpr uint32_t CR_RECORD_DATA_BYTES = 64;
 
 uint32_t CharCreate(FrameMsg* msg, FrWord w, FrWord l);
+
+// The auth server calls of a created character: its record stored in the
+// account's list and the confirmation (platform event 35). Null members use
+// GcCreateCharacter and GcPlayCharacter.
+struct CharCreateAuthCalls {
+    void (*store)(const char16_t* name, const uint8_t* key, uint32_t size, const uint8_t* data);
+    void (*play)(const char16_t* name);
+};
+void CharCreateSetAuthCalls(const CharCreateAuthCalls* calls);
 uint32_t CrState(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t CrCameraHelp(FrameMsg* msg, FrWord w, FrWord l);
 

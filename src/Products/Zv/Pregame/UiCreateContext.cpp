@@ -50,7 +50,7 @@ constexpr uint32_t kMusic[10] = {0xbd8403a2, 0xbfc032e8, 0x84342cb6, 0x4362d1c8,
 constexpr uint32_t kMusicStateProfession = 4;
 // Flag preferences of the character store.
 constexpr uint32_t kPrefPvp = 14, kPrefStoreA = 13, kPrefStoreB = 15, kPrefStoreC = 16;
-constexpr uint32_t kHairColorFlags = 161, kSkinColorFlags = 243;
+constexpr uint32_t kHairColorFlags = 243, kSkinColorFlags = 161;
 
 CrContextServices& pServices() {
     static CrContextServices s{};
