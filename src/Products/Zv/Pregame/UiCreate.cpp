@@ -123,8 +123,10 @@ FrameId pChild(const CharCreateRoot* r, uint32_t id) { return FrGetChild(r->fram
 
 void pCreateRow(CharCreateRoot* r, uint32_t id) {
     const PageDef& d = kPages[id];
-    const FrameId c =
-        FrCreate(r->frame, d.style, id, d.proc, reinterpret_cast<FrWord>(r->context), d.name);
+    // The pages get the context; the buttons and the title take no create parameter.
+    const bool page = d.proc != UiCtlBtn && d.proc != CtlTextProc;
+    const FrameId c = FrCreate(r->frame, d.style, id, d.proc,
+                               page ? reinterpret_cast<FrWord>(r->context) : 0, d.name);
     if (d.focus) FrPushHandler(c, CtlDefProc, 0);
     if (d.sortKey) FrSetZOrder(c, d.sortKey);
     if (d.proc == UiCtlBtn) CtlBtnSetText(c, TextEncodeId(d.text));

@@ -1,6 +1,7 @@
 #include "Products/Zv/Pregame/UiCreateContext.h"
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
 #include "Engine/frame/FrMsg.h"
@@ -123,6 +124,15 @@ uint32_t pKeptColors(bool hair, uint32_t set, uint32_t sex, uint32_t profession,
 
 uint32_t pOptionValue(uint32_t field, uint32_t set, uint32_t sex, uint32_t profession,
                       uint32_t option) {
+    // The value lists are game data apart from the composite data the
+    // options are counted in: an option past its list keeps its index.
+    if (set > 0 && (field == CHAR_APPEAR_HAIR_COLOR || field == CHAR_APPEAR_HAIR_STYLE ||
+                    field == CHAR_APPEAR_SKIN) &&
+        option >= ConstCharGetOptionCount(field, set, profession, sex)) {
+        LogPrintfA(kLogError, "CrContext: option %u of field %u missing in set %u", option, field,
+                   set);
+        return option;
+    }
     switch (field) {
         case CHAR_APPEAR_FACE: {
             uint32_t v = option;
