@@ -407,6 +407,15 @@ uint32_t pDollCount() { return uint32_t(pDolls().size()); }
 // A colour pick of the colour group: a palette button pressed tells the
 // group code 7 {slot, palette index}.
 uint32_t pColorPickProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_LAYOUT) {
+        const FrSize s = CrFrameSize(msg->frameId);
+        const uint32_t n = CrDyePaletteCount();
+        for (uint32_t i = 0; i < n; ++i)
+            if (const FrameId b = FrGetChild(msg->frameId, 10 + i))
+                FrSetPosition(b, FrPoint{s.width * float(i) / float(n), 0},
+                              FrSize{s.width / float(n) - 2, s.height});
+        return 0;
+    }
     if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
         const auto* n = reinterpret_cast<const FrameNotify*>(w);
         if (n->code == 6 && n->childId >= 10)
@@ -556,7 +565,10 @@ uint32_t CrItemColorGroup(FrameMsg* msg, FrWord w, FrWord l) {
                     const char16_t digit[2] = {char16_t(u'1' + i), 0};
                     CtlBtnSetPlain(b, digit);
                 }
-                const FrameId label = FrCreate(group, 0, 5 + s, CtlTextProc, 0, nullptr);
+                static const char16_t* const kLabelNames[5] = {u"HeadLabel", u"TorsoLabel",
+                                                               u"LegsLabel", u"HandsLabel",
+                                                               u"FeetLabel"};
+                const FrameId label = FrCreate(group, 0, 5 + s, CtlTextProc, 0, kLabelNames[s]);
                 CtlTextSetText(label, TextEncodeId(kLabels[s]));
             }
             const uint32_t p = CrContextGetProfession(cx);

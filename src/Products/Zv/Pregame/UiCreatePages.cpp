@@ -153,6 +153,18 @@ uint32_t pCardRowProc(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
+// The page's own layout, then its card row over the whole page where the
+// form leaves it without a size.
+uint32_t pLayoutWithRow(FrameMsg* msg, FrWord w, FrWord l, uint32_t rowChild) {
+    const uint32_t r = FrDefProc(msg, w, l);
+    const FrameId row = FrGetChild(msg->frameId, rowChild);
+    if (row && CrFrameSize(row).width <= 0) {
+        FrSetPosition(row, FrPoint{0, 0}, CrFrameSize(msg->frameId));
+        pCardRowLayout(row);
+    }
+    return r;
+}
+
 FrameId pCardRowCreate(FrameId page, uint32_t childId) {
     FrDestroy(FrGetChild(page, childId));
     return FrCreate(page, 128, childId, pCardRowProc, 0, u"Cards");
@@ -299,6 +311,8 @@ uint32_t CrChapterPage(FrameMsg* msg, FrWord w, FrWord l) {
         case MS_EVENT_CHAPTERS:
             if (pChapters().count(page)) pChapterBuild(page, pChapters()[page].context);
             return 0;
+        case FR_MSG_LAYOUT:
+            return pLayoutWithRow(msg, w, l, kCardRowChild);
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             const auto it = pChapters().find(page);
@@ -351,6 +365,8 @@ uint32_t CrProfessionPage(FrameMsg* msg, FrWord w, FrWord l) {
             if (msg->msgId != CR_EVENT_CHAPTER) pProfessionTexts(page, it->second);
             return 0;
         }
+        case FR_MSG_LAYOUT:
+            return pLayoutWithRow(msg, w, l, kCardRowChild);
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             const auto it = pProfessions().find(page);
@@ -383,6 +399,8 @@ uint32_t CrSexPage(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_DESTROY:
             pSexes().erase(page);
             break;
+        case FR_MSG_LAYOUT:
+            return pLayoutWithRow(msg, w, l, kCardRowChild);
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             const auto it = pSexes().find(page);
@@ -467,6 +485,8 @@ uint32_t CrPvpChoice(FrameMsg* msg, FrWord w, FrWord l) {
             FrSetForm(page, u"CharCreate-PvpPvm");
             break;
         }
+        case FR_MSG_LAYOUT:
+            return pLayoutWithRow(msg, w, l, 2);
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             if (n->childId == 2 && n->code == 7 && n->word1)
