@@ -892,15 +892,15 @@ def creation_images():
     for i, f in enumerate(chapters):
         out.append((f, "create_chapter%d.tga" % (i + 1), card(128, 128, i, 3)))
     for i, f in enumerate(professions):
-        out.append((f, "create_profession%d.tga" % (i + 1), card(64, 128, i, 10)))
+        out.append((f, "create_profession%d.tga" % (i + 1), card(128, 128, i, 10)))
     out += [
-        (164467, "create_sex0.tga", card(64, 128, 0, 2)),
-        (164465, "create_sex1.tga", card(64, 128, 1, 2)),
+        (164467, "create_sex0.tga", card(128, 128, 0, 2)),
+        (164465, "create_sex1.tga", card(128, 128, 1, 2)),
         (164471, "create_kind_rp.tga", card(128, 128, 0, 2)),
         (164473, "create_kind_pvp.tga", card(128, 128, 1, 2)),
         (164424, "create_tab_highlight.tga", gradient(64, 64, GOLD, GOLD_DARK)),
         (144533, "create_state_markers.tga", state_markers()),
-        (175120, "create_camera_help.tga", card(64, 128, 2, 3)),
+        (175120, "create_camera_help.tga", card(128, 128, 2, 3)),
         (164435, "create_portrait_frame.tga", framed(64, 64, argb(0, 0, 0, 0), argb(0, 0, 0, 0))),
         (164439, "create_label_plate.tga", gradient(256, 64, SLATE_LIGHT, DARK)),
         (164459, "create_slider_track.tga", gradient(64, 32, GOLD_DARK, INK)),
