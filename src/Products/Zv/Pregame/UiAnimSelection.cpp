@@ -64,12 +64,13 @@ float UiAnimSelectionAdvance(float phase, float speed, float dt) {
     return std::fmod(phase + dt * speed, 1.0f);
 }
 
-void UiAnimSelectionBuildRing(uint32_t style, float width, float height, float vOuter,
-                              float vInner, float phase, UiAnimSelectionRing* out) {
+void UiAnimSelectionBuildRing(uint32_t style, float width, float height, float vOuter, float vInner,
+                              float phase, UiAnimSelectionRing* out) {
     // The unit ring scaled to the frame: the thickness is a share of each extent.
     const float th = UiAnimSelectionThickness(style);
     const float outer[5][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}, {0, 1}};
-    const float inner[5][2] = {{th, 1 - th}, {1 - th, 1 - th}, {1 - th, th}, {th, th}, {th, 1 - th}};
+    const float inner[5][2] = {
+        {th, 1 - th}, {1 - th, 1 - th}, {1 - th, th}, {th, th}, {th, 1 - th}};
     for (uint32_t i = 0; i < 5; ++i) {
         const float u = 0.25f * float(i) - phase;
         float* o = out->vertices[i];
@@ -123,7 +124,8 @@ uint32_t UiCtlAnimSelection(FrameMsg* msg, FrWord w, FrWord l) {
             const auto* t = reinterpret_cast<const FrTimerMsg*>(w);
             if (it == pInstances().end() || !t || t->timerId != 0) break;
             FrSetTimer(frame, 0, kTick);
-            it->second.phase = UiAnimSelectionAdvance(it->second.phase, it->second.speed, t->elapsed);
+            it->second.phase =
+                UiAnimSelectionAdvance(it->second.phase, it->second.speed, t->elapsed);
             FrInvalidate(frame);
             break;
         }

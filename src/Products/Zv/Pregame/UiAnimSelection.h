@@ -20,8 +20,8 @@ struct UiAnimSelectionRing {
     float vertices[10][5];
     uint16_t indices[24];
 };
-void UiAnimSelectionBuildRing(uint32_t style, float width, float height, float vOuter,
-                              float vInner, float phase, UiAnimSelectionRing* out);
+void UiAnimSelectionBuildRing(uint32_t style, float width, float height, float vOuter, float vInner,
+                              float phase, UiAnimSelectionRing* out);
 float UiAnimSelectionThickness(uint32_t style);
 float UiAnimSelectionSpeed(uint32_t style);
 // The phase after dt seconds at speed turns a second (kept in 0..1).

@@ -312,9 +312,9 @@ uint32_t pEquipSlotOf(uint32_t itemId) {
 }
 
 const uint32_t kSubscriptions[] = {
-    CR_EVENT_STATE,   CR_EVENT_READY, FR_MSG_FRAME_START, CHAR_EVENT_PROFESSION,
-    MS_EVENT_CREATE_REFUSED, MS_EVENT_CREATED, kEvtItemEntered, kEvtItemLeft,
-    kEvtItemMovedToo, kEvtItemMoved,  CR_QUERY_CANCELLED, CR_QUERY_CONFIRMING,
+    CR_EVENT_STATE,          CR_EVENT_READY,   FR_MSG_FRAME_START, CHAR_EVENT_PROFESSION,
+    MS_EVENT_CREATE_REFUSED, MS_EVENT_CREATED, kEvtItemEntered,    kEvtItemLeft,
+    kEvtItemMovedToo,        kEvtItemMoved,    CR_QUERY_CANCELLED, CR_QUERY_CONFIRMING,
 };
 
 void pCreate(FrameId frame, const FrWord* args) {

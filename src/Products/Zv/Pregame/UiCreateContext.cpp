@@ -126,8 +126,9 @@ uint32_t pOptionValue(uint32_t field, uint32_t set, uint32_t sex, uint32_t profe
                       uint32_t option) {
     // The value lists are game data apart from the composite data the
     // options are counted in: an option past its list keeps its index.
-    if (set > 0 && (field == CHAR_APPEAR_HAIR_COLOR || field == CHAR_APPEAR_HAIR_STYLE ||
-                    field == CHAR_APPEAR_SKIN) &&
+    if (set > 0 &&
+        (field == CHAR_APPEAR_HAIR_COLOR || field == CHAR_APPEAR_HAIR_STYLE ||
+         field == CHAR_APPEAR_SKIN) &&
         option >= ConstCharGetOptionCount(field, set, profession, sex)) {
         LogPrintfA(kLogError, "CrContext: option %u of field %u missing in set %u", option, field,
                    set);

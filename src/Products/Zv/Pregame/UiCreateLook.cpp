@@ -529,8 +529,7 @@ uint32_t CrBodyScalePage(FrameMsg* msg, FrWord w, FrWord l) {
         case CR_EVENT_APPEARANCE:
         case CR_EVENT_SEX:
         case CR_EVENT_PROFESSION:
-            if (pages.count(page))
-                CtlSliderSetValue(FrGetChild(page, 1), scale(pages[page]));
+            if (pages.count(page)) CtlSliderSetValue(FrGetChild(page, 1), scale(pages[page]));
             return 0;
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
@@ -565,9 +564,8 @@ uint32_t CrItemColorGroup(FrameMsg* msg, FrWord w, FrWord l) {
                     const char16_t digit[2] = {char16_t(u'1' + i), 0};
                     CtlBtnSetPlain(b, digit);
                 }
-                static const char16_t* const kLabelNames[5] = {u"HeadLabel", u"TorsoLabel",
-                                                               u"LegsLabel", u"HandsLabel",
-                                                               u"FeetLabel"};
+                static const char16_t* const kLabelNames[5] = {
+                    u"HeadLabel", u"TorsoLabel", u"LegsLabel", u"HandsLabel", u"FeetLabel"};
                 const FrameId label = FrCreate(group, 0, 5 + s, CtlTextProc, 0, kLabelNames[s]);
                 CtlTextSetText(label, TextEncodeId(kLabels[s]));
             }
@@ -635,8 +633,8 @@ uint32_t CrDownload(FrameMsg* msg, FrWord w, FrWord l) {
 }
 
 uint32_t CrDoll(FrameMsg* msg, FrWord w, FrWord l) {
-    static const uint32_t kEvents[] = {CR_EVENT_APPEARANCE, CR_EVENT_SEX, CR_EVENT_SLOT_ITEM,
-                                       CR_EVENT_OPTIONS, CR_EVENT_STATE, FR_MSG_UPDATE};
+    static const uint32_t kEvents[] = {CR_EVENT_APPEARANCE, CR_EVENT_SEX,   CR_EVENT_SLOT_ITEM,
+                                       CR_EVENT_OPTIONS,    CR_EVENT_STATE, FR_MSG_UPDATE};
     const FrameId doll = msg->frameId;
     switch (msg->msgId) {
         case FR_MSG_CREATE: {

@@ -35,7 +35,7 @@ constexpr uint32_t kFileSoundType = 175334;
 constexpr uint32_t kFileFaces[3] = {164429, 164431, 205456};
 constexpr uint32_t kFileProfessions[10] = {164455, 164451, 164447, 164449, 164445,
                                            164443, 164441, 164453, 205464, 205462};
-constexpr uint32_t kProfessionDescriptions[10] = {425, 428, 429, 430, 431,
+constexpr uint32_t kProfessionDescriptions[10] = {425, 428, 429, 430,   431,
                                                   432, 426, 427, 31546, 31547};
 constexpr uint32_t kFileSexes[2] = {164467, 164465};
 constexpr uint32_t kTextSexes[2] = {421, 420};
@@ -88,7 +88,8 @@ void pCardMark(FrameId row) {
     const auto it = pRows().find(row);
     if (it == pRows().end()) return;
     for (uint32_t i = 0; i < it->second.cards.size(); ++i)
-        if (const FrameId c = FrGetChild(row, i)) FrSetAlpha(c, i == it->second.current ? 1.0f : 0.6f);
+        if (const FrameId c = FrGetChild(row, i))
+            FrSetAlpha(c, i == it->second.current ? 1.0f : 0.6f);
 }
 
 uint32_t pCardProc(FrameMsg* msg, FrWord w, FrWord l) {
@@ -370,8 +371,7 @@ uint32_t CrProfessionPage(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             const auto it = pProfessions().find(page);
-            if (it == pProfessions().end() || n->childId != kCardRowChild || n->code != 7)
-                return 0;
+            if (it == pProfessions().end() || n->childId != kCardRowChild || n->code != 7) return 0;
             const uint32_t index = uint32_t(n->word2);
             if (index < it->second.professions.size())
                 CrContextRequestProfession(it->second.context, it->second.professions[index]);
@@ -391,7 +391,8 @@ uint32_t CrSexPage(FrameMsg* msg, FrWord w, FrWord l) {
             CrContext* cx = pContextArg(w);
             pSexes()[page] = cx;
             const FrameId row = pCardRowCreate(page, kCardRowChild);
-            for (uint32_t s = 0; s < 2; ++s) pCardAdd(row, CardDef{1, kFileSexes[s], kTextSexes[s]});
+            for (uint32_t s = 0; s < 2; ++s)
+                pCardAdd(row, CardDef{1, kFileSexes[s], kTextSexes[s]});
             pCardSetCurrent(row, CrContextGetSex(cx));
             FrSetForm(page, u"CharCreate-Sex");
             break;
@@ -480,7 +481,8 @@ uint32_t CrPvpChoice(FrameMsg* msg, FrWord w, FrWord l) {
             const FrameId row = FrCreate(page, 128, 2, pCardRowProc, 0, u"Cards");
             FrSetZOrder(row, -1);
             const uint32_t open[2] = {MsCliGetChapterMask() != 0, MsCliGetChapterMaskAlt() != 0};
-            for (uint32_t i = 0; i < 2; ++i) pCardAdd(row, CardDef{open[i], kFilePvp[i], kTextPvp[i]});
+            for (uint32_t i = 0; i < 2; ++i)
+                pCardAdd(row, CardDef{open[i], kFilePvp[i], kTextPvp[i]});
             if (open[0] || open[1]) pCardSetCurrent(row, open[0] ? 0 : 1);
             FrSetForm(page, u"CharCreate-PvpPvm");
             break;
@@ -516,8 +518,9 @@ uint32_t CrAdFactions(FrameMsg* msg, FrWord w, FrWord l) {
             *reinterpret_cast<FrameClassInfo*>(w)->style |= 0x30;
             break;
         case FR_MSG_CREATE: {
-            const auto* card = w ? reinterpret_cast<const uint32_t*>(*reinterpret_cast<const FrWord*>(w))
-                                 : nullptr;
+            const auto* card =
+                w ? reinterpret_cast<const uint32_t*>(*reinterpret_cast<const FrWord*>(w))
+                  : nullptr;
             const uint32_t index = card && *card < 3 ? *card : 0;
             CrImageCreate(ad, 128, 1, kPictures[index], nullptr, 0);
             const FrameId ok = FrCreate(ad, 0x9800, 2, UiCtlBtn, 0, u"Ok");

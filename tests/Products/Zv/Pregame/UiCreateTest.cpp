@@ -69,9 +69,7 @@ void InstallServices(bool real) {
     if (!real) {
         s.sendProfession = [](uint32_t c, uint32_t p) { W().professions.push_back({c, p}); };
         s.sendDye = [](uint32_t e, uint32_t d) { W().dyes.push_back({e, d}); };
-        s.broadcast = [](uint32_t e, FrWord w, FrWord) {
-            W().events.push_back({e, uint32_t(w)});
-        };
+        s.broadcast = [](uint32_t e, FrWord w, FrWord) { W().events.push_back({e, uint32_t(w)}); };
     }
     // Three faces and two hair styles in every chapter set.
     s.partCount = [](uint32_t kind, uint32_t, uint32_t) { return kind <= 11 ? 3u : 2u; };
@@ -327,14 +325,11 @@ TEST(CrAppearancePickTest, ArrowWrapRules) {
     struct Case {
         uint32_t action, current, count, expect;
     } cases[] = {
-        {28, 3, 5, 3},   // 7 >= 5: 3 mod 4
-        {28, 0, 5, 4},   {28, 1, 5, 1},
-        {31, 1, 5, 1},   // 1 - 4 + 8 = 5, not below 5: 1
-        {31, 0, 5, 4},   // 0 - 4 + 8 = 4
-        {31, 4, 5, 0},   {31, 2, 12, 10},
-        {29, 0, 5, 4},   {29, 3, 5, 2},
-        {30, 4, 5, 0},   {30, 2, 5, 3},
-        {28, 0, 1, 0},   {31, 0, 1, 0},
+        {28, 3, 5, 3},                                  // 7 >= 5: 3 mod 4
+        {28, 0, 5, 4}, {28, 1, 5, 1},   {31, 1, 5, 1},  // 1 - 4 + 8 = 5, not below 5: 1
+        {31, 0, 5, 4},                                  // 0 - 4 + 8 = 4
+        {31, 4, 5, 0}, {31, 2, 12, 10}, {29, 0, 5, 4}, {29, 3, 5, 2},
+        {30, 4, 5, 0}, {30, 2, 5, 3},   {28, 0, 1, 0}, {31, 0, 1, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CrAppearancePickStep(c.action, c.current, c.count), c.expect)
@@ -512,8 +507,9 @@ protected:
         std::memcpy(keys.serverPublic, pub.data(), 64);
         uint8_t block[MSG_KEY_BLOCK_SIZE];
         MsgKeyBlockBuild(&keys, block);
-        Conn() = MsgConnConnect(&transport, 0, [](void*, uint32_t) { return 1u; },
-                                MSG_KEY_BLOCK_SIZE, block, 20, kSeed);
+        Conn() = MsgConnConnect(
+            &transport, 0, [](void*, uint32_t) { return 1u; }, MSG_KEY_BLOCK_SIZE, block, 20,
+            kSeed);
         ASSERT_NE(Conn(), nullptr);
         std::vector<uint8_t> record;
         record.swap(transport.bytes);
@@ -604,8 +600,7 @@ TEST_F(CharCreateFlowTest, CreatesAndHandsTheCharacterUp) {
     EXPECT_EQ(peer.createRequests[0], u"Cc Rover");
     EXPECT_EQ(peer.createAppearances[0], appearance);
     // Created: the order now holds slot 2 + 1 between Bb and Dd.
-    EXPECT_EQ(std::u16string(PrGetString(UI_CHSEL_PREF_SLOT_ORDER)),
-              (std::u16string{1, 3, 2}));
+    EXPECT_EQ(std::u16string(PrGetString(UI_CHSEL_PREF_SLOT_ORDER)), (std::u16string{1, 3, 2}));
     ASSERT_EQ(L().played.size(), 1u);
     EXPECT_EQ(L().played[0], u"Cc Rover");
     EXPECT_EQ(L().stored, L().played);
