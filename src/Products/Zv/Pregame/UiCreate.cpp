@@ -22,6 +22,7 @@
 #include "Products/Zv/Pregame/UiCreateArt.h"
 #include "Products/Zv/Pregame/UiCreateContext.h"
 #include "Products/Zv/Pregame/UiCreatePages.h"
+#include "Products/Zv/Pregame/UiIcon.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiStart.h"
@@ -311,6 +312,12 @@ uint32_t pEquipSlotOf(uint32_t itemId) {
     return CR_EQUIP_NONE;
 }
 
+// The item's icon is made ahead for the colour picks.
+void pRequestIcon(uint32_t itemId) {
+    if (!itemId) return;
+    if (HHandle icon = UiIconGetItem(itemId)) HandleClose(icon);
+}
+
 const uint32_t kSubscriptions[] = {
     CR_EVENT_STATE,          CR_EVENT_READY,   FR_MSG_FRAME_START, CHAR_EVENT_PROFESSION,
     MS_EVENT_CREATE_REFUSED, MS_EVENT_CREATED, kEvtItemEntered,    kEvtItemLeft,
@@ -322,6 +329,7 @@ void pCreate(FrameId frame, const FrWord* args) {
     auto* r = new CharCreateRoot;
     pRoot() = r;
     r->frame = frame;
+    if (!UiIconFramesLoaded()) UiIconFramesLoad();
     const uint32_t pvp = args ? uint32_t(args[0]) : 0;
     const FrameId preview = args ? FrameId(args[1]) : 0;
     r->context = CrContextCreate(preview);
@@ -336,6 +344,7 @@ void pDestroy(FrameId frame) {
     if (!r || r->frame != frame) return;
     CpsCloseAll();
     FrDestroyChildren(frame);
+    UiIconFramesFree();
     CrContextDestroy(r->context);
     delete r;
     pRoot() = nullptr;
@@ -440,9 +449,11 @@ uint32_t CharCreate(FrameMsg* msg, FrWord w, FrWord l) {
                 CrContextOnProfession(r->context, uint32_t(l));
             return 0;
         case kEvtItemEntered:
+            pRequestIcon(uint32_t(w));
             CrContextOnItemEntered(r->context, uint32_t(w), pEquipSlotOf(uint32_t(w)));
             return 0;
         case kEvtItemLeft:
+            pRequestIcon(uint32_t(w));
             CrContextOnItemLeft(r->context, uint32_t(w));
             return 0;
         case kEvtItemMoved:

@@ -24,6 +24,7 @@
 #include "Products/Zv/Pregame/UiCreate.h"
 #include "Products/Zv/Pregame/UiCreateContext.h"
 #include "Products/Zv/Pregame/UiCreatePages.h"
+#include "Products/Zv/Pregame/UiIcon.h"
 #include "TsAuthPeer.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
@@ -392,6 +393,47 @@ TEST(UiAnimSelectionTest, RingGeometryAndSpeed) {
     // Two seconds at half a turn a second come round again.
     EXPECT_NEAR(UiAnimSelectionAdvance(0.25f, 0.5f, 2.0f), 0.25f, 1e-6);
     EXPECT_NEAR(UiAnimSelectionAdvance(0.9f, 0.5f, 0.4f), 0.1f, 1e-6);
+}
+
+// The caches: items, PvP items and upgrades hold 54 icons, skills 64; the
+// 55th item evicts the least recently requested one; a request makes an
+// icon the most recent; a changed item is built again on its next request.
+TEST(UiIconTest, LeastRecentlyUsedCaches) {
+    static std::vector<uint32_t> loads;
+    loads.clear();
+    UiIconLoaders l{};
+    l.item = [](uint32_t id) -> HHandle {
+        loads.push_back(id);
+        return FakeMake("icon" + std::to_string(id));
+    };
+    UiIconSetLoaders(&l);
+    EXPECT_EQ(UiIconGetCache(0).Capacity(), 54u);
+    EXPECT_EQ(UiIconGetCache(1).Capacity(), 54u);
+    EXPECT_EQ(UiIconGetCache(2).Capacity(), 54u);
+    EXPECT_EQ(UiIconGetCache(3).Capacity(), 64u);
+    for (uint32_t id = 1; id <= 54; ++id) HandleClose(UiIconGetItem(id));
+    HandleClose(UiIconGetItem(1));  // item 1 becomes the most recent; 2 the least
+    EXPECT_EQ(loads.size(), 54u);
+    HandleClose(UiIconGetItem(55));
+    EXPECT_FALSE(UiIconGetCache(0).Holds(2));
+    EXPECT_TRUE(UiIconGetCache(0).Holds(1));
+    EXPECT_EQ(UiIconGetCache(0).Count(), 54u);
+    HandleClose(UiIconGetItem(2));
+    EXPECT_EQ(loads.back(), 2u);
+    EXPECT_FALSE(UiIconGetCache(0).Holds(3));
+    const size_t before = loads.size();
+    UiIconItemForget(10);
+    HandleClose(UiIconGetItem(10));
+    EXPECT_EQ(loads.size(), before + 1) << "a dropped icon is built again";
+    // The reference handed out stays valid after its entry goes.
+    HHandle kept = UiIconGetItem(20);
+    UiIconItemForget(20);
+    EXPECT_EQ(FakeGet(kept)->kind, "icon20");
+    HandleClose(kept);
+    UiIconFramesFree();
+    EXPECT_EQ(UiIconGetCache(0).Count(), 0u);
+    UiIconSetLoaders(nullptr);
+    EXPECT_EQ(FakeLive(), 0);
 }
 
 // ---- The creation root against the loopback game peer ---------------------------------------
