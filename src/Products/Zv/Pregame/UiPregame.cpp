@@ -498,7 +498,9 @@ uint32_t UiPregameProc(FrameMsg* msg, FrWord w, FrWord l) {
             if (CUiChModel* m = pNewModel(s)) UiChModelSetAppearance(m, uint32_t(w));
             return 1;
         case UI_PREGAME_MSG_NEW_EQUIP:
-            if (CUiChModel* m = pNewModel(s)) UiChModelEquipSlot(m, uint32_t(w), uint32_t(l));
+            // Before its appearance the model has no composite to dress yet.
+            if (CUiChModel* m = pNewModel(s); m && m->composite && m->model && l < 9)
+                UiChModelEquipSlot(m, uint32_t(w), uint32_t(l));
             return 1;
         case kEvtReturn:
             if (w && pState(s) == UI_STATE_NEWCHAR_KIND)

@@ -487,23 +487,14 @@ const uint8_t kSecret[20] = {0x27, 0x18, 0x28, 0x18, 0x28, 0x45, 0x90, 0x45, 0x2
 const uint8_t kRc4[20] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4};
 const uint8_t kSeed[20] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
 
-class CharCreateFlowTest : public ControlTextTest {
+// The context fixture's rule tables and preferences, with the game's own
+// sends and broadcasts.
+class CharCreateFlowTest : public CrContextTest {
 protected:
     void SetUp() override {
-        ControlTextTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(CrContextTest::SetUp());
         TimeSetContextTime(50000, 1);
         L() = RootLog{};
-        W() = World{};
-        const std::vector<uint8_t> rules = ReadRules();
-        ASSERT_FALSE(rules.empty());
-        ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
-        PrHooks ph{};
-        ph.timerSet = [](uint32_t, float) {};
-        ph.timerKill = [](uint32_t) {};
-        ph.timeNowMs = [] { return 0u; };
-        PrSetHooks(&ph);
-        PrUnload();
-        PrLoad();
         GcAccountShutdown();
         InstallServices(true);
         static const CharCreateAuthCalls auth = {
@@ -532,13 +523,10 @@ protected:
         CharCliShutdown();
         ItCliShutdown();
         CharCreateSetAuthCalls(nullptr);
-        CrContextSetServices(nullptr);
         MsCliSetBroadcast(nullptr);
         CharCliSetBroadcast(nullptr);
         GcAccountShutdown();
-        PrUnload();
-        ConstTableReset();
-        ControlTextTest::TearDown();
+        CrContextTest::TearDown();
     }
     void Connect() {
         CharMsgSetConnectionSource([] { return Conn(); });
