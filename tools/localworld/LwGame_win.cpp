@@ -236,6 +236,9 @@ void CLwGame::pRun() {
                 // The test account has accepted the agreement version that
                 // the game-rule table asks for in its territory (3): 10.
                 s->authPeer->agreementVersion = 10;
+                // One bought character slot beside the two listed characters,
+                // so that a new character can be created.
+                s->authPeer->extraEntitlements = {1, 0, 1, 0};
                 pRandom(s->authPeer->sessionValue, 16);
                 pRandom(s->authPeer->gameKey, 16);
                 pRandom(s->authPeer->playKey, 16);

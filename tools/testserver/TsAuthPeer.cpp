@@ -307,6 +307,7 @@ bool CTsAuthPeer::OnLogin(const std::vector<uint8_t>& m, bool withPassword) {
     for (int i = 0; i < 8; ++i)
         sets[i] = uint8_t(access >> (8 * i)), sets[8 + i] = uint8_t(features >> (8 * i));
     std::vector<uint8_t> pairs = {89, 0, 2, 0, 7, 0, 1, 0};  // {89: 2}, {7: 1}
+    pairs.insert(pairs.end(), extraEntitlements.begin(), extraEntitlements.end());
     TsPack answer(17);
     answer.Value(id)
         .Value(territory)

@@ -78,6 +78,8 @@ public:
     // validated yet) and the accepted agreement version (answer 17's u8).
     uint32_t accountStatus = 0;
     uint32_t agreementVersion = 0;
+    // More {u16 id, u16 count} entitlements of the login answer.
+    std::vector<uint8_t> extraEntitlements;
     // Nonempty: the login asks for these three matrix-card cells (answer 34)
     // and the login code (message 50) must equal matrixAnswer, else it is
     // refused with matrixError.

@@ -723,3 +723,33 @@ TEST_F(CharCreateFlowTest, StatesAndCancel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The kind choice before creation: Next hands up the current card (code 7),
+// Back code 6; a card the account cannot use is not current.
+TEST_F(CharCreateFlowTest, KindChoiceReportsTheCard) {
+    static std::vector<std::pair<uint32_t, uint32_t>> heard;
+    heard.clear();
+    const FrameId holder = FrCreate(
+        m_parent, 0, 1,
+        [](FrameMsg* msg, FrWord w, FrWord l) -> uint32_t {
+            if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
+                const auto* n = reinterpret_cast<const FrameNotify*>(w);
+                if (n->code >= 6) heard.push_back({n->code, uint32_t(n->word1)});
+            }
+            return FrDefProc(msg, w, l);
+        },
+        0, nullptr);
+    MsCliSetChapterMasks(0, 0b0010, 0);  // only a PvP chapter is open
+    const FrameId kind = FrCreate(holder, 0, 2, CrPvpChoice, 0, u"CharCreate-PvpPvm");
+    FrNotifyParent(FrGetChild(kind, 4), 6, 0, 0);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], std::make_pair(7u, 1u));
+    FrNotifyParent(FrGetChild(kind, 3), 6, 0, 0);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1].first, 6u);
+    FrDestroy(holder);
+}
+
+}  // namespace
