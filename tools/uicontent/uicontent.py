@@ -834,15 +834,16 @@ def card(w, h, index, count):
 
 
 def state_markers():
-    """Four 32 x 32 cells in 64 x 64: 0 unused, 1 passed (a tick), 2 a dot, 3 unused."""
+    """Four 32 x 32 cells in 64 x 64 (row 0 at the top): 1 (upper right) the
+    tick of a passed state, 2 (lower left) the state's dot; 0 and 3 unused."""
     img = Image(64, 64)
     for y in range(8, 24):
         for x in range(8, 24):
             if (x - 16) ** 2 + (y - 16) ** 2 <= 49:
-                img.put(32 + x, y, GOLD)
+                img.put(x, 32 + y, GOLD)
     for i in range(10):
-        img.put(8 + i, 48 + i // 2, WHITE)
-        img.put(18 + i, 53 - i, WHITE)
+        img.put(32 + 8 + i, 16 + i // 2, WHITE)
+        img.put(32 + 18 + i, 21 - i, WHITE)
     return img
 
 

@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrMouse.h"
@@ -563,9 +564,41 @@ void pBarRefresh(StateBar* b) {
                   CrStateCamera(state, &b->reached3), 0);
 }
 
+// The current tab: the highlight over its whole rectangle, a 16-unit cap at
+// each end and the middle stretched. Another tab: the state marker (cell 2)
+// centred in a 32 x 32 square, and a passed state's tick (cell 1) over it.
+void pTabPaint(FrameId frame, const Tab& t, const FramePaintInfo* info) {
+    if (!info) return;
+    char16_t name[32];
+    const float w = info->width, h = info->height;
+    if (t.state == t.current) {
+        FileMakeName(kFileTabHighlight, name);
+        const uint32_t size[2] = {64, 64};
+        const float caps[3][4] = {{0, 0, 16, h}, {16, 0, w - 16, h}, {w - 16, 0, w, h}};
+        const uint32_t origin[3][2] = {{1, 1}, {32, 1}, {32, 1}};
+        const uint32_t texels[3][2] = {{31, 62}, {1, 62}, {31, 62}};
+        for (uint32_t i = 0; i < 3; ++i)
+            FrContentAddTexture(frame, caps[i], name, size, origin[i], texels[i], 7, 0x192, 5,
+                                nullptr);
+        return;
+    }
+    FileMakeName(kFileStateMarkers, name);
+    const uint32_t size[2] = {64, 64}, texels[2] = {32, 32};
+    const float x0 = (w - kTabSize) / 2, y0 = (h - kTabSize) / 2;
+    const float square[4] = {x0, y0, x0 + kTabSize, y0 + kTabSize};
+    const uint32_t marker[2] = {0, 32}, tick[2] = {32, 0};  // cells 2 and 1
+    FrContentAddTexture(frame, square, name, size, marker, texels, 7, 0x192, 5, nullptr);
+    if (t.state < t.current)
+        FrContentAddTexture(frame, square, name, size, tick, texels, 7, 0x192, 6, nullptr);
+}
+
 uint32_t pTabProc(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId frame = msg->frameId;
     switch (msg->msgId) {
+        case FR_MSG_PAINT:
+            if (const Tab* t = pTab(frame))
+                pTabPaint(frame, *t, reinterpret_cast<const FramePaintInfo*>(w));
+            break;
         case FR_MSG_CREATE: {
             const auto* a = reinterpret_cast<const TabArgs*>(*reinterpret_cast<const FrWord*>(w));
             pTabs().push_back(Tab{frame, a ? a->state : 0, CR_STATES});
@@ -586,6 +619,7 @@ uint32_t pTabProc(FrameMsg* msg, FrWord w, FrWord l) {
                 t->current = uint32_t(w);
                 if (const FrameId label = FrGetChild(frame, 1))
                     FrShow(label, t->state == t->current);
+                FrInvalidate(frame);
             }
             return 0;
         case FR_MSG_MOUSE_DOWN: {
