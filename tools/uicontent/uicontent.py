@@ -322,7 +322,8 @@ FORMS = [
     # Character creation: each state's form places every child of the
     # creation root (hidden ones do not show): the title and the state bar at
     # the top, the page of the state in the middle, Back or Cancel in the lower
-    # left and Next or Create in the lower right corner.
+    # left and Next or Create in the lower right corner, above the pregame
+    # frame's download window.
     ("CharCreate-StateChapterSelection", [
         ("DefSize", [4096, 4096]),
         ("StateTitle", [1648, 40, 800, 40, "T"]),
@@ -338,8 +339,8 @@ FORMS = [
         ("Doll", [1648, 3960, 800, 28, "B"]),
         ("StateCancel", [16, 4044, 160, 36, "LB"]),
         ("StatePrev", [16, 4044, 160, 36, "LB"]),
-        ("StateNext", [3920, 4044, 160, 36, "RB"]),
-        ("StateCreate", [3920, 4044, 160, 36, "RB"]),
+        ("StateNext", [3920, 3924, 160, 36, "RB"]),
+        ("StateCreate", [3920, 3924, 160, 36, "RB"]),
     ]),
     ("CharCreate-StateProfession", [
         ("DefSize", [4096, 4096]),
@@ -356,8 +357,8 @@ FORMS = [
         ("Doll", [1648, 3960, 800, 28, "B"]),
         ("StateCancel", [16, 4044, 160, 36, "LB"]),
         ("StatePrev", [16, 4044, 160, 36, "LB"]),
-        ("StateNext", [3920, 4044, 160, 36, "RB"]),
-        ("StateCreate", [3920, 4044, 160, 36, "RB"]),
+        ("StateNext", [3920, 3924, 160, 36, "RB"]),
+        ("StateCreate", [3920, 3924, 160, 36, "RB"]),
     ]),
     ("CharCreate-StateSex", [
         ("DefSize", [4096, 4096]),
@@ -374,8 +375,8 @@ FORMS = [
         ("Doll", [1648, 3960, 800, 28, "B"]),
         ("StateCancel", [16, 4044, 160, 36, "LB"]),
         ("StatePrev", [16, 4044, 160, 36, "LB"]),
-        ("StateNext", [3920, 4044, 160, 36, "RB"]),
-        ("StateCreate", [3920, 4044, 160, 36, "RB"]),
+        ("StateNext", [3920, 3924, 160, 36, "RB"]),
+        ("StateCreate", [3920, 3924, 160, 36, "RB"]),
     ]),
     ("CharCreate-StateAppearance", [
         ("DefSize", [4096, 4096]),
@@ -392,8 +393,8 @@ FORMS = [
         ("Doll", [1648, 3960, 800, 28, "B"]),
         ("StateCancel", [16, 4044, 160, 36, "LB"]),
         ("StatePrev", [16, 4044, 160, 36, "LB"]),
-        ("StateNext", [3920, 4044, 160, 36, "RB"]),
-        ("StateCreate", [3920, 4044, 160, 36, "RB"]),
+        ("StateNext", [3920, 3924, 160, 36, "RB"]),
+        ("StateCreate", [3920, 3924, 160, 36, "RB"]),
     ]),
     ("CharCreate-StateBody", [
         ("DefSize", [4096, 4096]),
@@ -410,8 +411,8 @@ FORMS = [
         ("Doll", [1648, 3960, 800, 28, "B"]),
         ("StateCancel", [16, 4044, 160, 36, "LB"]),
         ("StatePrev", [16, 4044, 160, 36, "LB"]),
-        ("StateNext", [3920, 4044, 160, 36, "RB"]),
-        ("StateCreate", [3920, 4044, 160, 36, "RB"]),
+        ("StateNext", [3920, 3924, 160, 36, "RB"]),
+        ("StateCreate", [3920, 3924, 160, 36, "RB"]),
     ]),
     ("CharCreate-StateName", [
         ("DefSize", [4096, 4096]),
@@ -428,8 +429,8 @@ FORMS = [
         ("Doll", [1648, 3960, 800, 28, "B"]),
         ("StateCancel", [16, 4044, 160, 36, "LB"]),
         ("StatePrev", [16, 4044, 160, 36, "LB"]),
-        ("StateNext", [3920, 4044, 160, 36, "RB"]),
-        ("StateCreate", [3920, 4044, 160, 36, "RB"]),
+        ("StateNext", [3920, 3924, 160, 36, "RB"]),
+        ("StateCreate", [3920, 3924, 160, 36, "RB"]),
     ]),
     # The creation pages: the cards fill the choice pages, the profession's
     # name and description sit above its cards.
@@ -443,7 +444,7 @@ FORMS = [
         ("Title", [1648, 40, 800, 40, "T"]),
         ("Cards", [1448, 1648, 1200, 800, ""]),
         ("Back", [16, 4044, 160, 36, "LB"]),
-        ("Next", [3920, 4044, 160, 36, "RB"]),
+        ("Next", [3920, 3924, 160, 36, "RB"]),
         ("TxtPvmRestrict", [1648, 2500, 800, 40, ""]),
         ("TxtPvpRestrict", [1648, 2500, 800, 40, ""]),
     ]),

@@ -9,6 +9,7 @@
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrTree.h"
 
 namespace {
 
@@ -32,12 +33,22 @@ uint32_t pOwnerProc(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
+// Pushed on a picture whose presses belong to its parent (a card).
+uint32_t pParentMouseProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_MOUSE_DOWN)
+        return FrSendMsg(FrGetParent(msg->frameId), msg->msgId, w, l);
+    return FrDefProc(msg, w, l);
+}
+
 }  // namespace
 
 FrameId CrImageCreate(FrameId parent, uint32_t style, uint32_t childId, uint32_t fileId,
                       const char16_t* name, uint32_t flags) {
     const FrameId img = FrCreate(parent, style, childId, CtlImgProc, 0, name);
-    FrSetMouseFlags(img, 0, ~0u);
+    if (flags & CR_IMAGE_PARENT_MOUSE)
+        FrPushHandler(img, pParentMouseProc, 0);
+    else
+        FrSetMouseFlags(img, 0, ~0u);
     char16_t file[32];
     FileMakeName(fileId, file);
     const HFrMaterial material =

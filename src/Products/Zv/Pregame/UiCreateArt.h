@@ -10,7 +10,8 @@
 
 // CrImageCreate flags.
 enum : uint32_t {
-    CR_IMAGE_GREY = 1,  // a card that cannot be chosen: drawn faded
+    CR_IMAGE_GREY = 1,          // a card that cannot be chosen: drawn faded
+    CR_IMAGE_PARENT_MOUSE = 2,  // presses on the picture go to its parent
 };
 
 // An image control (child id under parent) showing the texture of the

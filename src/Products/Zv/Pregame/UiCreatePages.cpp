@@ -176,7 +176,8 @@ void pCardAdd(FrameId row, const CardDef& def) {
     const uint32_t index = uint32_t(r.cards.size());
     r.cards.push_back(def);
     const FrameId card = FrCreate(row, 0, index, pCardProc, 0, nullptr);
-    CrImageCreate(card, 0, 0, def.fileId, nullptr, def.selectable ? 0u : uint32_t(CR_IMAGE_GREY));
+    const uint32_t flags = def.selectable ? 0u : uint32_t(CR_IMAGE_GREY);
+    CrImageCreate(card, 0, 0, def.fileId, nullptr, flags | CR_IMAGE_PARENT_MOUSE);
     const FrameId text = FrCreate(card, 0x9000, 1, CtlTextProc, 0, nullptr);
     CtlTextSetText(text, TextEncodeId(def.text));
     FrSetMouseFlags(text, 0, ~0u);
