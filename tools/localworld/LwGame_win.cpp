@@ -168,6 +168,11 @@ void CLwGame::pServe(Session& s, const uint8_t* data, uint32_t size) {
         s.accepted = s.authPeer->loginsAccepted;
         s.refused = s.authPeer->loginsRefused;
         pNoteSeen(s);
+    } else {
+        // Character creation: names the account already has are taken.
+        s.gamePeer->taken.clear();
+        for (const TsCharacter& c : m_characters) s.gamePeer->taken.push_back(c.name);
+        s.gamePeer->Step();
     }
     const std::vector<uint8_t> out = s.Server().TakeOutput();
     size_t sent = 0;
@@ -231,6 +236,9 @@ void CLwGame::pRun() {
                 // The test account has accepted the agreement version that
                 // the game-rule table asks for in its territory (3): 10.
                 s->authPeer->agreementVersion = 10;
+                // One bought character slot beside the two listed characters,
+                // so that a new character can be created.
+                s->authPeer->extraEntitlements = {1, 0, 1, 0};
                 pRandom(s->authPeer->sessionValue, 16);
                 pRandom(s->authPeer->gameKey, 16);
                 pRandom(s->authPeer->playKey, 16);

@@ -151,7 +151,15 @@ const TsProtocol& TsAuthProtocol() {
 
 const TsProtocol& TsGameProtocol() {
     static const TsProtocol s = {
-        {{10, {V(), V()}}, {12, {V()}}, {13, {}}, {14, {V()}}, {15, {V(), V(), T(256), T(256)}}},
+        {{10, {V(), V()}},
+         {12, {V()}},
+         {13, {}},
+         {14, {V()}},
+         {15, {V(), V(), T(256), T(256)}},
+         // Character creation's answers: created, refused, profession set.
+         {0x1b0, {X(16), T(20), V(), C(256), B()}},
+         {0x1b1, {V()}},
+         {0x1b2, {V(), V(), V(), V(), V(), V(), V()}}},
         {{9, {}},
          {11, {V()}},
          // The character client's requests.
@@ -177,6 +185,9 @@ const TsProtocol& TsGameProtocol() {
          {96, {}},
          {97, {V()}},
          {102, {V(), V()}},
+         // Character creation's new-character request and the dye of a slot.
+         {145, {T(20), V(), V()}},
+         {138, {V(), V()}},
          {0x18, {V(), V()}},
          {0x19, {V(), V()}},
          {0x1a, {V()}},
@@ -296,6 +307,7 @@ bool CTsAuthPeer::OnLogin(const std::vector<uint8_t>& m, bool withPassword) {
     for (int i = 0; i < 8; ++i)
         sets[i] = uint8_t(access >> (8 * i)), sets[8 + i] = uint8_t(features >> (8 * i));
     std::vector<uint8_t> pairs = {89, 0, 2, 0, 7, 0, 1, 0};  // {89: 2}, {7: 1}
+    pairs.insert(pairs.end(), extraEntitlements.begin(), extraEntitlements.end());
     TsPack answer(17);
     answer.Value(id)
         .Value(territory)
@@ -473,6 +485,8 @@ bool CTsAuthPeer::OnAccountMessage(uint32_t code, const std::vector<uint8_t>& m)
         case 9:
             createdCharacter = text(1, 20);
             createdData.assign(m.begin() + f[3], m.begin() + f[3] + TsWord(m, f[2]));
+            // The next login lists the new character.
+            if (answerResult == 0) characters.push_back({createdCharacter, createdData, 0});
             result(0);
             break;
         case 11:
@@ -659,6 +673,58 @@ void CTsGamePeer::SendPing(uint32_t latency) {
     TsPack m(14);
     m.Value(latency);
     server.SendPacked(m.Bytes().data(), uint32_t(m.Bytes().size()));
+}
+
+void CTsGamePeer::Send(const TsPack& m) {
+    server.SendPacked(m.Bytes().data(), uint32_t(m.Bytes().size()));
+}
+
+bool CTsGamePeer::Step() {
+    for (; m_handled < server.received.size(); ++m_handled) {
+        const std::vector<uint8_t>& m = server.received[m_handled];
+        const uint32_t code = TsWord(m, 0);
+        codes.push_back(code);
+        switch (code) {
+            case 102:
+            case 138: {
+                if (code == 102) {
+                    professions.push_back({TsWord(m, 4), TsWord(m, 8)});
+                    m_profession = TsWord(m, 8);
+                } else {
+                    dyes.push_back({TsWord(m, 4), TsWord(m, 8)});
+                }
+                TsPack a(0x1b2);
+                a.Value(agent).Value(m_profession);
+                for (int i = 0; i < 5; ++i) a.Value(0);
+                Send(a);
+                break;
+            }
+            case 145: {
+                const std::u16string name = TsText(m, 4, 20);
+                createRequests.push_back(name);
+                createAppearances.push_back(TsWord(m, 44));
+                bool isTaken = false;
+                for (const std::u16string& t : taken) isTaken = isTaken || t == name;
+                if (!refusals.empty() || isTaken) {
+                    const uint32_t refusal = isTaken ? takenCode : refusals.front();
+                    if (!isTaken) refusals.erase(refusals.begin());
+                    TsPack r(0x1b1);
+                    r.Value(refusal);
+                    Send(r);
+                    break;
+                }
+                created.push_back(name);
+                taken.push_back(name);
+                TsPack c(0x1b0);
+                c.Fixed(createdKey, 16).Text(name, 20).Value(createdWord).Counted(createdData, 256);
+                Send(c);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return true;
 }
 
 void CTsGamePeer::SendFrameQuery() {

@@ -80,6 +80,8 @@ public:
     uint32_t agreementVersion = 0;
     // The account's type word (answer 17's third word).
     uint32_t accountType = 0xAB;
+    // More {u16 id, u16 count} entitlements of the login answer.
+    std::vector<uint8_t> extraEntitlements;
     // Nonempty: the login asks for these three matrix-card cells (answer 34)
     // and the login code (message 50) must equal matrixAnswer, else it is
     // refused with matrixError.
@@ -154,4 +156,31 @@ public:
                                   const uint8_t* gameKey);
     void SendPing(uint32_t latency);
     void SendFrameQuery();
+
+    // Character creation. A profession request (102) is answered with the
+    // profession set on agent `agent` (0x1b2), as is a slot's dye (138) with
+    // the current profession again. A new-character request (145) takes the
+    // next code of `refusals` (0x1b1) while there is one, else it is created
+    // (0x1b0) with `createdKey`, word `createdWord` and `createdData`; a name
+    // already in `taken` is refused with `takenCode`.
+    bool Step();
+    uint32_t agent = 0;
+    std::vector<uint32_t> refusals;
+    std::vector<std::u16string> taken;
+    uint32_t takenCode = 33;
+    uint8_t createdKey[16] = {0xC1, 0xEA, 0x7E, 0xD0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    uint32_t createdWord = 877;
+    std::vector<uint8_t> createdData;
+    // What it saw.
+    std::vector<uint32_t> codes;
+    std::vector<std::pair<uint32_t, uint32_t>> professions;  // {chapter, profession} of 102
+    std::vector<std::pair<uint32_t, uint32_t>> dyes;         // {equipment slot, dye} of 138
+    std::vector<std::u16string> createRequests;              // names of 145
+    std::vector<uint32_t> createAppearances;                 // appearance words of 145
+    std::vector<std::u16string> created;
+
+private:
+    size_t m_handled = 0;
+    uint32_t m_profession = 1;
+    void Send(const TsPack& m);
 };

@@ -28,6 +28,10 @@ const TsProtocol& TsSvcGameProtocol() {
             {0x1a6, {V(), V(), V(), T(64), V(), T(64), V(), V(), V()}},
             {0x1bb, {}},
             {0x1bc, {}},
+            // Character creation's answers: created, refused, profession set.
+            {0x1b0, {X(16), T(20), V(), {F::Count, 256}, B()}},
+            {0x1b1, {V()}},
+            {0x1b2, {V(), V(), V(), V(), V(), V(), V()}},
         },
         {
             // Item requests.
@@ -57,6 +61,7 @@ const TsProtocol& TsSvcGameProtocol() {
             {138, {V(), V()}},
             {139, {V()}},
             // Mission requests.
+            {102, {V(), V()}},
             {145, {T(20), V(), V()}},
             {147, {V(), V()}},
             {148, {V()}},

@@ -415,6 +415,151 @@ FORMS = [
         ("BtnYes", [96, 128, 120, 28, "LB"]),
         ("BtnNo", [264, 128, 120, 28, "RB"]),
     ]),
+    # Character creation: each state's form places every child of the
+    # creation root (hidden ones do not show): the title and the state bar at
+    # the top, the page of the state in the middle, Back or Cancel in the lower
+    # left and Next or Create in the lower right corner, above the pregame
+    # frame's download window.
+    ("CharCreate-StateChapterSelection", [
+        ("DefSize", [4096, 4096]),
+        ("StateTitle", [1648, 40, 800, 40, "T"]),
+        ("State", [1548, 90, 1000, 64, "T"]),
+        ("Chapter", [1248, 1648, 1600, 800, ""]),
+        ("Profession", [848, 1548, 2400, 1000, ""]),
+        ("Sex", [1448, 1648, 1200, 800, ""]),
+        ("Appearance", [0, 200, 4096, 3696, "LRTB"]),
+        ("BodyScale", [2048, 200, 2048, 3696, "RTB"]),
+        ("ItemColor", [16, 400, 560, 420, "LT"]),
+        ("Name", [1848, 3820, 400, 80, "B"]),
+        ("CameraHelp", [3700, 200, 380, 240, "RT"]),
+        ("Doll", [1648, 3960, 800, 28, "B"]),
+        ("StateCancel", [16, 4044, 160, 36, "LB"]),
+        ("StatePrev", [16, 4044, 160, 36, "LB"]),
+        ("StateNext", [3920, 3924, 160, 36, "RB"]),
+        ("StateCreate", [3920, 3924, 160, 36, "RB"]),
+    ]),
+    ("CharCreate-StateProfession", [
+        ("DefSize", [4096, 4096]),
+        ("StateTitle", [1648, 40, 800, 40, "T"]),
+        ("State", [1548, 90, 1000, 64, "T"]),
+        ("Chapter", [1248, 1648, 1600, 800, ""]),
+        ("Profession", [848, 1548, 2400, 1000, ""]),
+        ("Sex", [1448, 1648, 1200, 800, ""]),
+        ("Appearance", [0, 200, 4096, 3696, "LRTB"]),
+        ("BodyScale", [2048, 200, 2048, 3696, "RTB"]),
+        ("ItemColor", [16, 400, 560, 420, "LT"]),
+        ("Name", [1848, 3820, 400, 80, "B"]),
+        ("CameraHelp", [3700, 200, 380, 240, "RT"]),
+        ("Doll", [1648, 3960, 800, 28, "B"]),
+        ("StateCancel", [16, 4044, 160, 36, "LB"]),
+        ("StatePrev", [16, 4044, 160, 36, "LB"]),
+        ("StateNext", [3920, 3924, 160, 36, "RB"]),
+        ("StateCreate", [3920, 3924, 160, 36, "RB"]),
+    ]),
+    ("CharCreate-StateSex", [
+        ("DefSize", [4096, 4096]),
+        ("StateTitle", [1648, 40, 800, 40, "T"]),
+        ("State", [1548, 90, 1000, 64, "T"]),
+        ("Chapter", [1248, 1648, 1600, 800, ""]),
+        ("Profession", [848, 1548, 2400, 1000, ""]),
+        ("Sex", [1448, 1648, 1200, 800, ""]),
+        ("Appearance", [0, 200, 4096, 3696, "LRTB"]),
+        ("BodyScale", [2048, 200, 2048, 3696, "RTB"]),
+        ("ItemColor", [16, 400, 560, 420, "LT"]),
+        ("Name", [1848, 3820, 400, 80, "B"]),
+        ("CameraHelp", [3700, 200, 380, 240, "RT"]),
+        ("Doll", [1648, 3960, 800, 28, "B"]),
+        ("StateCancel", [16, 4044, 160, 36, "LB"]),
+        ("StatePrev", [16, 4044, 160, 36, "LB"]),
+        ("StateNext", [3920, 3924, 160, 36, "RB"]),
+        ("StateCreate", [3920, 3924, 160, 36, "RB"]),
+    ]),
+    ("CharCreate-StateAppearance", [
+        ("DefSize", [4096, 4096]),
+        ("StateTitle", [1648, 40, 800, 40, "T"]),
+        ("State", [1548, 90, 1000, 64, "T"]),
+        ("Chapter", [1248, 1648, 1600, 800, ""]),
+        ("Profession", [848, 1548, 2400, 1000, ""]),
+        ("Sex", [1448, 1648, 1200, 800, ""]),
+        ("Appearance", [0, 200, 4096, 3696, "LRTB"]),
+        ("BodyScale", [2048, 200, 2048, 3696, "RTB"]),
+        ("ItemColor", [16, 400, 560, 420, "LT"]),
+        ("Name", [1848, 3820, 400, 80, "B"]),
+        ("CameraHelp", [3700, 200, 380, 240, "RT"]),
+        ("Doll", [1648, 3960, 800, 28, "B"]),
+        ("StateCancel", [16, 4044, 160, 36, "LB"]),
+        ("StatePrev", [16, 4044, 160, 36, "LB"]),
+        ("StateNext", [3920, 3924, 160, 36, "RB"]),
+        ("StateCreate", [3920, 3924, 160, 36, "RB"]),
+    ]),
+    ("CharCreate-StateBody", [
+        ("DefSize", [4096, 4096]),
+        ("StateTitle", [1648, 40, 800, 40, "T"]),
+        ("State", [1548, 90, 1000, 64, "T"]),
+        ("Chapter", [1248, 1648, 1600, 800, ""]),
+        ("Profession", [848, 1548, 2400, 1000, ""]),
+        ("Sex", [1448, 1648, 1200, 800, ""]),
+        ("Appearance", [0, 200, 4096, 3696, "LRTB"]),
+        ("BodyScale", [2048, 200, 2048, 3696, "RTB"]),
+        ("ItemColor", [16, 400, 560, 420, "LT"]),
+        ("Name", [1848, 3820, 400, 80, "B"]),
+        ("CameraHelp", [3700, 200, 380, 240, "RT"]),
+        ("Doll", [1648, 3960, 800, 28, "B"]),
+        ("StateCancel", [16, 4044, 160, 36, "LB"]),
+        ("StatePrev", [16, 4044, 160, 36, "LB"]),
+        ("StateNext", [3920, 3924, 160, 36, "RB"]),
+        ("StateCreate", [3920, 3924, 160, 36, "RB"]),
+    ]),
+    ("CharCreate-StateName", [
+        ("DefSize", [4096, 4096]),
+        ("StateTitle", [1648, 40, 800, 40, "T"]),
+        ("State", [1548, 90, 1000, 64, "T"]),
+        ("Chapter", [1248, 1648, 1600, 800, ""]),
+        ("Profession", [848, 1548, 2400, 1000, ""]),
+        ("Sex", [1448, 1648, 1200, 800, ""]),
+        ("Appearance", [0, 200, 4096, 3696, "LRTB"]),
+        ("BodyScale", [2048, 200, 2048, 3696, "RTB"]),
+        ("ItemColor", [16, 400, 560, 420, "LT"]),
+        ("Name", [1848, 3820, 400, 80, "B"]),
+        ("CameraHelp", [3700, 200, 380, 240, "RT"]),
+        ("Doll", [1648, 3960, 800, 28, "B"]),
+        ("StateCancel", [16, 4044, 160, 36, "LB"]),
+        ("StatePrev", [16, 4044, 160, 36, "LB"]),
+        ("StateNext", [3920, 3924, 160, 36, "RB"]),
+        ("StateCreate", [3920, 3924, 160, 36, "RB"]),
+    ]),
+    # The creation pages: the cards fill the choice pages, the profession's
+    # name and description sit above its cards.
+    ("CharCreate-Chapter", [("DefSize", [1600, 800]), ("Cards", [0, 0, 1600, 800, "LRTB"]),
+                            ("Advertisement", [300, 100, 1000, 600, ""])]),
+    ("CharCreate-Profession", [("DefSize", [2400, 1000]), ("Name", [900, 0, 600, 40, "T"]),
+                               ("Cards", [0, 120, 2400, 880, "LRTB"])]),
+    ("CharCreate-Sex", [("DefSize", [1200, 800]), ("Cards", [0, 0, 1200, 800, "LRTB"])]),
+    ("CharCreate-PvpPvm", [
+        ("DefSize", [4096, 4096]),
+        ("Title", [1648, 40, 800, 40, "T"]),
+        ("Cards", [1448, 1648, 1200, 800, ""]),
+        ("Back", [16, 4044, 160, 36, "LB"]),
+        ("Next", [3920, 3924, 160, 36, "RB"]),
+        ("TxtPvmRestrict", [1648, 2500, 800, 40, ""]),
+        ("TxtPvpRestrict", [1648, 2500, 800, 40, ""]),
+    ]),
+    ("CharCreate-AdFactions", [("DefSize", [1000, 600]), ("ComingSoon", [0, 0, 1000, 40, "LRT"]),
+                               ("Ok", [420, 552, 160, 36, "B"]), ("Url", [0, 500, 1000, 40, "LRB"])]),
+    ("CharCreate-AppearanceGroup", [("DefSize", [4096, 3696])]),
+    ("CharCreate-AppearancePick", [("DefSize", [308, 173]), ("Label", [8, 0, 292, 20, "LT"])]),
+    ("CharCreate-AppearanceBodyScale", [("DefSize", [2048, 3696]),
+                                        ("Label", [400, 1700, 800, 32, ""]),
+                                        ("ScaleSlider", [400, 1760, 800, 32, ""])]),
+    ("CharCreate-ItemColorGroup", [("DefSize", [560, 420])] + [
+        (n, [0, 80 * i, 300, 32, "LT"]) for i, n in enumerate(["Head", "Torso", "Legs", "Hands", "Feet"])] + [
+        (n + "Label", [310, 80 * i, 240, 32, "LT"]) for i, n in enumerate(["Head", "Torso", "Legs", "Hands", "Feet"])]),
+    ("CharCreate-ItemColorGroupNoHelmColor", [("DefSize", [560, 420])] + [
+        (n, [0, 80 * i, 300, 32, "LT"]) for i, n in enumerate(["Head", "Torso", "Legs", "Hands", "Feet"])] + [
+        (n + "Label", [310, 80 * i, 240, 32, "LT"]) for i, n in enumerate(["Head", "Torso", "Legs", "Hands", "Feet"])]),
+    ("CharCreate-Doll", [("DefSize", [800, 28]), ("Download", [0, 0, 800, 28, "LRTB"])]),
+    ("CharCreate-CameraHelp", [("DefSize", [380, 240]), ("TxtHelp", [80, 16, 284, 200, "LRT"]),
+                               ("ImgHelp", [8, 16, 64, 128, "LT"])]),
 ]
 
 # Sound categories: volume and reverb send in hundredths of a decibel, the
@@ -786,7 +931,96 @@ def images():
         (369573, "buy_flag10000.tga", gradient(256, 256, SLATE_LIGHT, INK)),
         (369577, "buy_flag8000.tga", gradient(256, 256, GOLD, INK)),
         (369579, "buy_flag4000.tga", gradient(256, 256, GOLD_DARK, INK)),
+        # Character creation: the cards of the chapters, professions, sexes
+        # and character kinds, the state bar's highlight and markers, the
+        # camera help, the appearance pickers' art, the download icons, the
+        # faction pictures and the icon frames (the selection ring draws the
+        # cards' glow picture).
+        *creation_images(),
     ]
+
+
+def card(w, h, index, count):
+    """A card picture: a coloured field, a gold frame and index + 1 marks."""
+    hue = [argb(255, 70 + (index * 53) % 150, 60 + (index * 97) % 140, 90 + (index * 31) % 130)]
+    img = framed(w, h, hue[0], lerp(hue[0], INK, 0.6))
+    mark = max(4, w // (2 * count + 2))
+    for i in range(index + 1):
+        x0 = w // 2 - (index + 1) * mark + 2 * i * mark
+        img.rect(x0, h // 2 - mark // 2, x0 + mark, h // 2 + mark // 2, GOLD)
+    return img
+
+
+def state_markers():
+    """Four 32 x 32 cells in 64 x 64 (row 0 at the top): 1 (upper right) the
+    tick of a passed state, 2 (lower left) the state's dot; 0 and 3 unused."""
+    img = Image(64, 64)
+    for y in range(8, 24):
+        for x in range(8, 24):
+            if (x - 16) ** 2 + (y - 16) ** 2 <= 49:
+                img.put(x, 32 + y, GOLD)
+    for i in range(10):
+        img.put(32 + 8 + i, 16 + i // 2, WHITE)
+        img.put(32 + 18 + i, 21 - i, WHITE)
+    return img
+
+
+def download_icons():
+    """Eight 32 x 32 cells in 128 x 64: one small piece picture per cell."""
+    img = Image(128, 64)
+    for c in range(8):
+        x0, y0 = (c % 4) * 32, (c // 4) * 32
+        img.rect(x0 + 6, y0 + 6, x0 + 26, y0 + 26, lerp(SLATE_LIGHT, GOLD, c / 7.0))
+        img.rect(x0 + 12, y0 + 12, x0 + 20, y0 + 20, INK)
+    return img
+
+
+def icon_frames():
+    """Five 56 x 56 cells in 256 x 128: frame, empty frame and three marks."""
+    img = Image(256, 128)
+    for c in range(5):
+        x0, y0 = (c % 4) * 56, (c // 4) * 56
+        edge = GOLD if c == 0 else SLATE_LIGHT if c == 1 else WHITE
+        for i in range(56):
+            for t in range(3 if c < 2 else 1):
+                img.put(x0 + i, y0 + t, edge)
+                img.put(x0 + i, y0 + 55 - t, edge)
+                img.put(x0 + t, y0 + i, edge)
+                img.put(x0 + 55 - t, y0 + i, edge)
+        if c >= 2:
+            img.rect(x0 + 44, y0 + 4, x0 + 52, y0 + 12, edge)
+    return img
+
+
+def creation_images():
+    chapters = [164429, 164431, 205456]
+    professions = [164455, 164451, 164447, 164449, 164445, 164443, 164441, 164453, 205464, 205462]
+    out = []
+    for i, f in enumerate(chapters):
+        out.append((f, "create_chapter%d.tga" % (i + 1), card(128, 128, i, 3)))
+    for i, f in enumerate(professions):
+        out.append((f, "create_profession%d.tga" % (i + 1), card(128, 128, i, 10)))
+    out += [
+        (164467, "create_sex0.tga", card(128, 128, 0, 2)),
+        (164465, "create_sex1.tga", card(128, 128, 1, 2)),
+        (164471, "create_kind_rp.tga", card(128, 128, 0, 2)),
+        (164473, "create_kind_pvp.tga", card(128, 128, 1, 2)),
+        (164424, "create_tab_highlight.tga", gradient(64, 64, GOLD, GOLD_DARK)),
+        (144533, "create_state_markers.tga", state_markers()),
+        (175120, "create_camera_help.tga", card(128, 128, 2, 3)),
+        (164435, "create_portrait_frame.tga", framed(64, 64, argb(0, 0, 0, 0), argb(0, 0, 0, 0))),
+        (164439, "create_label_plate.tga", gradient(256, 64, SLATE_LIGHT, DARK)),
+        (164459, "create_slider_track.tga", gradient(64, 32, GOLD_DARK, INK)),
+        (164461, "create_strip.tga", gradient(256, 32, SLATE_LIGHT, argb(0, 0, 0, 0))),
+        (164463, "create_slider_marker.tga", framed(32, 32, GOLD, GOLD_DARK)),
+        (122641, "create_download_icons.tga", download_icons()),
+        (205458, "create_faction0.tga", card(256, 128, 0, 3)),
+        (164433, "create_faction1.tga", card(256, 128, 1, 3)),
+        (205460, "create_faction2.tga", card(256, 128, 2, 3)),
+        (104946, "icon_frames.tga", icon_frames()),
+        (122685, "icon_empty.tga", framed(64, 64, DARK, DARK)),
+    ]
+    return out
 
 
 def music_status():
@@ -889,6 +1123,9 @@ TONES = [
     (134812, "pregame_music.mp3", [(262, 600), (330, 600), (392, 600), (523, 1200)]),
     # A character card flipping up.
     (175326, "tone_flip.mp3", [(520, 50), (780, 50)]),
+    # Character creation: the body-scale slider and a key typed into the name.
+    (175332, "tone_scale.mp3", [(520, 50)]),
+    (175334, "tone_type.mp3", [(1760, 20)]),
 ]
 TONE_RATE = 22050
 

@@ -42,6 +42,11 @@ uint32_t pModelBloat(uint32_t fileId, uint32_t size, const uint8_t* data, const 
 void ZvNetGcApiInit(uint32_t port) {
     // The game services keep their links in the server client's event context.
     ZvGameInstall();
+    // The mission client's state lives in this context too: its connections
+    // (the creation connection among them) go through the server client.
+    static const MsCliServerCalls kMission = {GcRequestGameServer, GcConnectGameServer,
+                                              GcCancelRequestsByMask};
+    MsCliSetServerCalls(&kMission);
     GcApiInit(port);
     GcGameSetFrameCounter(pFramesLastSecond);
     ZvGameRegister();

@@ -5,6 +5,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Net/Msg/Msg.h"
+#include "client/game/CharCli.h"
 #include "client/game/CharCliRequests.h"
 
 namespace {
@@ -94,6 +95,22 @@ void pSend2(uintptr_t code, uintptr_t a, uintptr_t b) {
     CharMsgSend(w, 3);
 }
 
+// The game server's answer to a creation profession request (0x1b2): the
+// agent, its profession and the five starting items.
+constexpr MsgDef kR0x1b2[] = {0x1b2, U32, U32, U32, U32, U32, U32, U32};
+
+uint32_t pOnCreationProfession(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kR0x1b2);
+    const uint32_t agent = in.U32(), profession = in.U32();
+    uint32_t items[5];
+    for (uint32_t& i : items) i = in.U32();
+    if (!in.Ok()) return 0;
+    CharCliOnCreationProfession(agent, profession, items);
+    return 1;
+}
+
+const MsgRecvEntry kRecv[] = {{kR0x1b2, uint32_t(std::size(kR0x1b2)), pOnCreationProfession}};
+
 void pSend1(uintptr_t code, uintptr_t a) {
     const uintptr_t w[] = {code, a};
     CharMsgSend(w, 2);
@@ -106,7 +123,8 @@ void CharMsgSetSender(CharMsgSendProc proc) { pSender() = proc; }
 void CharMsgSetConnectionSource(MsgConn* (*source)()) { pSource() = source; }
 
 void CharMsgRegister() {
-    MsgChannelRegister(kGameProtocol, 0, kSend, uint32_t(std::size(kSend)), nullptr, 0);
+    MsgChannelRegister(kGameProtocol, 0, kSend, uint32_t(std::size(kSend)), kRecv,
+                       uint32_t(std::size(kRecv)));
     CharCliRequestsRegister();
 }
 

@@ -165,6 +165,19 @@ uint32_t ConstCharGetSkinColorValue(uint32_t option, uint32_t set, uint32_t prof
     return pOptionValue(OPTION_SKIN_COLOR, option, set, profession, 0);
 }
 
+uint32_t ConstCharGetOptionCount(uint32_t field, uint32_t set, uint32_t profession, uint32_t sex) {
+    switch (field) {
+        case 2:
+            return pOptionGroup(OPTION_HAIR_STYLE, set, profession, sex)[0];
+        case 1:
+            return pOptionGroup(OPTION_HAIR_COLOR, set, profession, 0)[0];
+        case 7:
+            return pOptionGroup(OPTION_SKIN_COLOR, set, profession, 0)[0];
+        default:
+            return 0;
+    }
+}
+
 uint32_t ConstCharMapHairStyle(uint32_t value, uint32_t profession, uint32_t* index,
                                uint32_t* raceSet, uint32_t sex) {
     return pOptionFind(OPTION_HAIR_STYLE, value, profession, sex, index, raceSet);

@@ -52,6 +52,9 @@ uint32_t ConstCharGetHairStyleValue(uint32_t option, uint32_t set, uint32_t prof
                                     uint32_t sex);
 uint32_t ConstCharGetHairColorValue(uint32_t option, uint32_t set, uint32_t profession);
 uint32_t ConstCharGetSkinColorValue(uint32_t option, uint32_t set, uint32_t profession);
+// How many options those value lists hold (field 2 hair style, 1 hair
+// colour, 7 skin colour of the appearance word; 0 for other fields).
+uint32_t ConstCharGetOptionCount(uint32_t field, uint32_t set, uint32_t profession, uint32_t sex);
 // Finds a stored value among the option lists of the sets, the set in
 // *raceSet first: 1 with *raceSet and *index set to where it stands, 0 when
 // no list holds it (outputs unchanged).

@@ -153,6 +153,13 @@ constexpr MsgDef k150[] = {150};
 constexpr MsgDef kR19f[] = {0x19f, U32, U32,  U32,      U32, U32, U32,  U32,
                             U32,   U32, Cape, TeamName, U32, U32, Cape, TeamName};
 constexpr MsgDef kR1a0[] = {0x1a0};
+constexpr MsgDef kR1b0[] = {0x1b0,
+                            MsgField(MSG_FIELD_BLOCK, 16),
+                            MsgField(MSG_FIELD_STRING, MS_NAME_CHARS, 1),
+                            U32,
+                            MsgField(MSG_FIELD_COUNT, MS_CREATED_DATA_MAX),
+                            MsgField(MSG_FIELD_VARBLOCK, 0)};
+constexpr MsgDef kR1b1[] = {0x1b1, U32};
 // One box: id, flags, clock limit, label, label colour, value, value colour,
 // icon kind, icon team colour.
 constexpr MsgDef kR1a6[] = {0x1a6, U32, U32, U32, BoxText, U32, BoxText, U32, U32, U32};
@@ -161,7 +168,9 @@ constexpr MsgDef kR1a6[] = {0x1a6, U32, U32, U32, BoxText, U32, BoxText, U32, U3
 const MsgSendEntry kSend[] = {{MS_DEF(k145)}, {MS_DEF(k147)}, {MS_DEF(k148)}, {MS_DEF(k150)}};
 const MsgRecvEntry kRecv[] = {{MS_DEF(kR19f), MsCliOnObserveMatch},
                               {MS_DEF(kR1a0), MsCliOnObserveEnd},
-                              {MS_DEF(kR1a6), MsCliOnScoreBox}};
+                              {MS_DEF(kR1a6), MsCliOnScoreBox},
+                              {MS_DEF(kR1b0), MsCliOnCharacterCreated},
+                              {MS_DEF(kR1b1), MsCliOnCreateRefused}};
 #undef MS_DEF
 
 }  // namespace
@@ -843,5 +852,32 @@ uint32_t MsCliGetServerAddress(ExeAddr* out) {
     const State& s = pS();
     if (!s.hasAddress) return 0;
     if (out) *out = s.address;
+    return 1;
+}
+
+// ---- Character creation answers ----------------------------------------------------------
+
+uint32_t MsCliOnCharacterCreated(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR1b0);
+    MsCliCreatedRecord r{};
+    in.Bytes(r.key, sizeof(r.key));
+    for (char16_t& c : r.name) c = char16_t(in.U16());
+    r.name[MS_NAME_CHARS - 1] = 0;
+    r.word4 = in.U32();
+    r.length = in.U32();
+    r.data = in.Take(MS_CREATED_DATA_MAX);
+    if (!in.Ok() || r.length > MS_CREATED_DATA_MAX) {
+        LogPrintfA(kLogError, "MsCli: a created character's answer is damaged");
+        return 0;
+    }
+    pBroadcast(MS_EVENT_CREATED, reinterpret_cast<uintptr_t>(&r));
+    return 1;
+}
+
+uint32_t MsCliOnCreateRefused(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR1b1);
+    const uint32_t code = in.U32();
+    if (!in.Ok()) return 0;
+    pBroadcast(MS_EVENT_CREATE_REFUSED, code);
     return 1;
 }

@@ -119,6 +119,19 @@ uint32_t MsCliGetAudioLanguage();
 
 // Sends game message 145 {name (fewer than 20 characters), appearance, 0}.
 void MsCliCharacterCreate(const char16_t* name, const uint32_t words[2]);
+// The game server's answers: 0x1b0 created {key, name, word, u16 length,
+// bytes (at most 256)}, broadcast as MS_EVENT_CREATED with this record;
+// 0x1b1 refused {code}, broadcast as MS_EVENT_CREATE_REFUSED {code}.
+struct MsCliCreatedRecord {
+    uint8_t key[16];
+    char16_t name[MS_NAME_CHARS];
+    uint32_t word4;
+    uint32_t length;
+    const uint8_t* data;
+};
+constexpr uint32_t MS_CREATED_DATA_MAX = 256;
+uint32_t MsCliOnCharacterCreated(const uint32_t* message, void*);
+uint32_t MsCliOnCreateRefused(const uint32_t* message, void*);
 
 // ---- Teams -----------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Pregame/UiAccount.h"
 #include "Products/Zv/Pregame/UiAccountEdit.h"
+#include "Products/Zv/Pregame/UiCreate.h"
 #include "Products/Zv/Pregame/UiPlaceholder.h"
 #include "Products/Zv/Pregame/UiSkillOffer.h"
 #include "Products/Zv/Pregame/UiPregame.h"
@@ -604,8 +605,8 @@ void pCreationStart(FrameId game) {
     FrWord* args = m.creationArgs;
     args[0] = (m.flags & kFlagKindWord) ? 1 : 0;
     args[1] = pPregame(game);
-    const FrameId f = FrCreate(game, kStyleScreen, UI_GAME_CHILD_CHAR_CREATE, UiPlaceholderProc,
-                               reinterpret_cast<FrWord>(args), nullptr);
+    const FrameId f = FrCreate(game, kStyleScreen, UI_GAME_CHILD_CHAR_CREATE, CharCreate,
+                               reinterpret_cast<FrWord>(args), u"CharCreate");
     FrSetZOrder(f, 1);
 }
 

@@ -16,6 +16,7 @@
 #include "Base/rtl/Str.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Pregame/UiCharSel.h"
+#include "Products/Zv/Pregame/UiCreatePages.h"
 #include "Products/Zv/Pregame/UiLogin.h"
 #include "client/game/CharData.h"
 #include "Products/Zv/Pregame/UiPlaceholder.h"
@@ -256,6 +257,11 @@ void pCreationStarts(UiPregameState* s) {
     s->hovered = kNone;
 }
 
+// The new character's model while character creation runs.
+CUiChModel* pNewModel(UiPregameState* s) {
+    return s->selected < s->characters.Count() ? s->characters[s->selected].model : nullptr;
+}
+
 // Class message 64: back from character creation.
 void pCreationEnded(UiPregameState* s) {
     if (FrameId kind = pChild(s, UI_PREGAME_CHILD_KIND)) {
@@ -487,6 +493,15 @@ uint32_t UiPregameProc(FrameMsg* msg, FrWord w, FrWord l) {
         case UI_PREGAME_MSG_SHOW:
             pShow(s, w ? 1u : 0u);
             return 1;
+        // Character creation draws the new character with its looks and equipment.
+        case UI_PREGAME_MSG_NEW_LOOKS:
+            if (CUiChModel* m = pNewModel(s)) UiChModelSetAppearance(m, uint32_t(w));
+            return 1;
+        case UI_PREGAME_MSG_NEW_EQUIP:
+            // Before its appearance the model has no composite to dress yet.
+            if (CUiChModel* m = pNewModel(s); m && m->composite && m->model && l < 9)
+                UiChModelEquipSlot(m, uint32_t(w), uint32_t(l));
+            return 1;
         case kEvtReturn:
             if (w && pState(s) == UI_STATE_NEWCHAR_KIND)
                 FrDestroy(pChild(s, UI_PREGAME_CHILD_KIND));
@@ -539,8 +554,8 @@ void UiPregameBeginNewCharacter(UiPregameState* s, uint32_t index) {
         FrShow(sel, 0);
     }
     s->newCharacter = index;
-    FrCreate(s->frame, FRAME_STYLE_FILL_PARENT, UI_PREGAME_CHILD_KIND, UiPlaceholderProc, 0,
-             nullptr);
+    FrCreate(s->frame, FRAME_STYLE_FILL_PARENT, UI_PREGAME_CHILD_KIND, CrPvpChoice, 0,
+             u"CharCreate-PvpPvm");
     UiPregameSetCameraMode(s, UI_PREGAME_CAMERA_LOGIN);
     s->hovered = kNone;
 }
