@@ -43,8 +43,14 @@ void pRepaint(FrameId frame, uint32_t parts) {
     if (mask) FrInvalidateLayers(frame, mask);
 }
 
+// Parts changed: told to the top of the stack (message 73), so a skin that
+// draws more layers repaints them; unhandled, it comes back to pRepaint.
+void pPartsChanged(FrameId frame, uint32_t parts) {
+    FrSendMsg(frame, CTLPROGRESS_REPAINT, parts, 0);
+}
+
 // A change of the value or the maximum repaints the bar, and the label when it shows numbers.
-void pRepaintNumbers(FrameId frame) { pRepaint(frame, FrTestStyle(frame, kNumbers) ? 7 : 3); }
+void pRepaintNumbers(FrameId frame) { pPartsChanged(frame, FrTestStyle(frame, kNumbers) ? 7 : 3); }
 
 void pFormatLabel(FrameId frame, CProgress* p) {
     const uint32_t style = FrTestStyle(frame, kNumbers);
@@ -158,7 +164,7 @@ uint32_t pClassMsg(FrameMsg* msg, CProgress* p, FrWord w, FrWord l) {
                 if (!p->text.Empty() || !p->label.Empty()) {
                     p->text.Clear();
                     p->label.Clear();
-                    pRepaint(frame, 4);
+                    pPartsChanged(frame, 4);
                 }
                 return 0;
             }
@@ -237,7 +243,7 @@ uint32_t CtlProgressProc(FrameMsg* msg, FrWord w, FrWord l) {
             return r;
         }
         case FR_MSG_FONT_CHANGED:
-            pRepaint(frame, 7);
+            pPartsChanged(frame, 7);
             FrUpdateSize(frame);
             break;
         case FR_MSG_TEXT_DECODED: {
@@ -246,7 +252,7 @@ uint32_t CtlProgressProc(FrameMsg* msg, FrWord w, FrWord l) {
             const char16_t* s = reinterpret_cast<const FrTextDecodedMsg*>(w)->text;
             p->label.Clear();
             p->label.Append(s, StrLenW(s) + 1);
-            pRepaint(frame, 4);
+            pPartsChanged(frame, 4);
             break;
         }
         case FR_MSG_TIME_TICK:
@@ -264,6 +270,16 @@ uint32_t CtlProgressGetValue(FrameId frame) {
     uint32_t v = 0;
     FrSendMsg(frame, CTLPROGRESS_GETVALUE, 0, reinterpret_cast<FrWord>(&v));
     return v;
+}
+
+uint32_t CtlProgressGetMaximum(FrameId frame) {
+    uint32_t v = 0;
+    FrSendMsg(frame, CTLPROGRESS_GETMAX, 0, reinterpret_cast<FrWord>(&v));
+    return v;
+}
+
+void CtlProgressSetMaximum(FrameId frame, uint32_t maximum) {
+    FrSendMsg(frame, CTLPROGRESS_SETMAX, maximum, 0);
 }
 
 void CtlProgressSetValue(FrameId frame, uint32_t value) {

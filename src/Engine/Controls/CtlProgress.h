@@ -28,7 +28,7 @@ enum : uint32_t {
     CTLPROGRESS_SETTEXT = 70,
     CTLPROGRESS_DRAWTEXT = 71,
     CTLPROGRESS_DRAW = 72,
-    CTLPROGRESS_REPAINT = 73,
+    CTLPROGRESS_REPAINT = 73,  // parts changed: bits 0, 1 value or bar, bit 2 text
 };
 
 // Record of the drawing request (message 72).
@@ -44,5 +44,7 @@ struct CtlProgressRender {
 uint32_t CtlProgressProc(FrameMsg* msg, FrWord wparam, FrWord lparam);
 
 uint32_t CtlProgressGetValue(FrameId frame);
+uint32_t CtlProgressGetMaximum(FrameId frame);
+void CtlProgressSetMaximum(FrameId frame, uint32_t maximum);
 void CtlProgressSetValue(FrameId frame, uint32_t value);
 void CtlProgressSetTarget(FrameId frame, const float* rate);
