@@ -68,24 +68,12 @@ void pDraw(FrameId frame, const CtlProgressRender* r) {
     if (r->layerMask & (1u << 4)) {
         float f = r->maximum ? static_cast<float>(static_cast<double>(r->value) / r->maximum) : 0;
         f = std::min(f, 1.0f);  // a value above the maximum fills the bar, no further
-        const float l = r->rect[0], b = r->rect[1], rt = r->rect[2], t = r->rect[3];
-        const bool vertical = (t - b) > (rt - l);
-        float rect[4] = {l, b, rt, t};
-        if (vertical) {
-            rect[0] = b;
-            rect[1] = -rt;
-            rect[2] = t;
-            rect[3] = -l;
-        }
+        float rect[4];
+        const uint32_t vertical = CtlProgressTurnRect(r->rect, rect);
         rect[2] = rect[0] + (rect[2] - rect[0]) * f;
         HFrModel item = nullptr;
         FrPaintRect(frame, 1, 0, rect, 4, &item);
-        if (vertical && item) {
-            const CtlGraphics& g = CtlGraphicsGet();
-            ASSERTMSG(g.modelSetWorld != nullptr, "Controls: no model transforms");
-            const float rows[12] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
-            g.modelSetWorld(item, rows);
-        }
+        if (vertical && item) CtlProgressTurnBack(item);
         HandleCloseSafe(item);
     }
     if ((r->layerMask & (1u << 6)) && r->label && r->label[0]) {
@@ -270,6 +258,30 @@ uint32_t CtlProgressGetValue(FrameId frame) {
     uint32_t v = 0;
     FrSendMsg(frame, CTLPROGRESS_GETVALUE, 0, reinterpret_cast<FrWord>(&v));
     return v;
+}
+
+uint32_t CtlProgressTurnRect(const float rect[4], float out[4]) {
+    const float l = rect[0], b = rect[1], rt = rect[2], t = rect[3];
+    const bool vertical = (t - b) > (rt - l);
+    if (vertical) {
+        out[0] = b;
+        out[1] = -rt;
+        out[2] = t;
+        out[3] = -l;
+    } else {
+        out[0] = l;
+        out[1] = b;
+        out[2] = rt;
+        out[3] = t;
+    }
+    return vertical ? 1u : 0u;
+}
+
+void CtlProgressTurnBack(HFrModel item) {
+    const CtlGraphics& g = CtlGraphicsGet();
+    ASSERTMSG(g.modelSetWorld != nullptr, "Controls: no model transforms");
+    const float rows[12] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
+    g.modelSetWorld(item, rows);
 }
 
 uint32_t CtlProgressGetMaximum(FrameId frame) {

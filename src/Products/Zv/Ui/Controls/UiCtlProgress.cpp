@@ -1,0 +1,507 @@
+#include "Products/Zv/Ui/Controls/UiCtlProgress.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Mem.h"
+#include "Engine/Controls/CtlGraphics.h"
+#include "Engine/Controls/CtlProgress.h"
+#include "Engine/frame/FrImageList.h"
+#include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrText.h"
+#include "Engine/graphics/GrGeoset.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
+
+namespace {
+
+constexpr uint32_t kMaterialFlags = 0x3E0;
+constexpr uint32_t kLayerBar = 4, kLayerFlash = 5, kLayerText = 6, kLayerBorder = 8,
+                   kLayerPulse = 9;
+constexpr float kFlashSeconds = 0.3f;
+constexpr float kPulseRise = 0.2f, kPulseEnd = 1.2f;
+constexpr uint32_t kTextColour = 0xFFF0F0F0u;
+
+struct PipState {
+    HFrameImageList list = nullptr;
+    uint32_t uses = 0;
+};
+
+PipState& pPips() {
+    static PipState s;
+    return s;
+}
+
+struct BarClassState {
+    ProgressColorRec colors[4] = {};
+    bool built = false;
+};
+
+BarClassState& pBarClass() {
+    static BarClassState s;
+    return s;
+}
+
+float pFraction(uint32_t value, uint32_t maximum) {
+    if (maximum == 0) return 0;
+    // A value above the maximum fills the bar and no further: the fill edge stays inside it.
+    return std::min(1.0f, static_cast<float>(value) / static_cast<float>(maximum));
+}
+
+// A fresh level of the world stack, identity, kept as the model's transform.
+void pIdentityTransform(HGrModel model) {
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    GrModelSetTransform(model, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
+}
+
+void pSetAlpha(HFrModel model, float opacity) {
+    if (!model) return;
+    const FrGraphics& g = FrGraphicsTable();
+    ASSERT(g.modelSetAlpha);
+    g.modelSetAlpha(model, UiCtlProgressAlpha(opacity));
+}
+
+FrameRect& pMargins(FrWord l) {
+    ASSERTMSG(l != 0, "UiCtlProgress: null margins");
+    return *reinterpret_cast<FrameRect*>(l);
+}
+
+void pMeasureLine(FrameId frame, FrWord w) {
+    const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+    m->size[0] = m->maxWidth;
+    m->size[1] = FrGetFontHeight(frame) + 2;
+}
+
+// ---- UiCtlProgressBar ------------------------------------------------------------
+
+struct CBar {
+    FrameId frameId = 0;
+    Array<HFrModel> layerItems[FrContentLayerCount];
+    float opacity = 1.0f;
+    float flashTime = 0;
+    uint32_t prevColor = UI_PROGRESS_COLOR_NONE;
+    HFrModel flashModel = nullptr;
+    uint32_t color = UI_PROGRESS_COLOR_NONE;
+    float pulseTime = 0;
+    HFrModel pulseModel = nullptr;
+    float pulseLevel = 0;
+    uint32_t pulseMode = 2;
+    uint32_t requestedColor = UI_PROGRESS_COLOR_NONE;
+};
+
+CBar* pBar(const FrameMsg* msg) {
+    ASSERTMSG(msg->instance && *msg->instance, "UiCtlProgressBar: no instance");
+    return reinterpret_cast<CBar*>(*msg->instance);
+}
+
+void pCloseItems(Array<HFrModel>& items) {
+    for (HFrModel m : items) HandleCloseSafe(m);
+    items.Clear();
+}
+
+void pCloseModel(HFrModel* model) {
+    HandleCloseSafe(*model);
+    *model = nullptr;
+}
+
+HFrModel pBarOfColor(const float rect[4], uint32_t color, uint32_t value, uint32_t maximum) {
+    if (color >= UI_PROGRESS_COLOR_NONE) return UiCtlProgressBuildPlainBar(rect, value, maximum);
+    return UiCtlProgressBuildBar(rect, &pBarClass().colors[color], value, maximum);
+}
+
+void pApplyOpacity(CBar* b) {
+    const float o = b->opacity;
+    if (b->flashModel)
+        pSetAlpha(b->flashModel, (1 - UiCtlProgressEase(b->flashTime, kFlashSeconds)) * o);
+    if (b->pulseModel) pSetAlpha(b->pulseModel, b->pulseLevel * o);
+    for (Array<HFrModel>& layer : b->layerItems)
+        for (HFrModel m : layer) pSetAlpha(m, o);
+}
+
+void pGrown(const float r[4], float out[4]) {
+    out[0] = r[0] - 3;
+    out[1] = r[1] - 3;
+    out[2] = r[2] + 4;
+    out[3] = r[3] + 2;
+}
+
+void pBarPaint(CBar* b, const CtlProgressRender* q) {
+    const FrameId frame = b->frameId;
+    for (uint32_t i = 0; i < FrContentLayerCount; ++i)
+        if (q->layerMask & (1u << i)) pCloseItems(b->layerItems[i]);
+    float r[4];
+    const uint32_t vertical = CtlProgressTurnRect(q->frameRect, r);
+    Array<HFrModel> made;  // this paint's own references
+    if (q->layerMask & (1u << kLayerBar)) {
+        HFrModel bar = pBarOfColor(r, b->color, q->value, q->maximum);
+        if (bar) {
+            FrContentAddItems(frame, 1, &bar, kLayerBar);
+            b->layerItems[kLayerBar].Append(HandleDuplicate(bar));
+            made.Append(bar);
+        }
+    }
+    if (q->layerMask & (1u << kLayerFlash)) {
+        pCloseModel(&b->flashModel);
+        if (b->flashTime > 0) {
+            b->flashModel = pBarOfColor(r, b->prevColor, q->value, q->maximum);
+            if (b->flashModel) {
+                FrContentAddItems(frame, 1, &b->flashModel, kLayerFlash);
+                if (vertical) CtlProgressTurnBack(b->flashModel);
+            }
+        }
+    }
+    if ((q->layerMask & (1u << kLayerText)) && q->label && q->label[0] && !vertical &&
+        FrGetFontHeight(frame) * 0.85f <= q->frameRect[3] - q->frameRect[1]) {
+        const float t[4] = {q->frameRect[0], q->frameRect[1] - 1, q->frameRect[2],
+                            q->frameRect[3] - 1};
+        FrContentAddText(frame, q->label, ~0u, t, 21, FR_TEXT_FRAME_STYLE, 64, kTextColour, nullptr,
+                         &b->layerItems[kLayerText], kLayerText);
+    }
+    float grown[4];
+    pGrown(r, grown);
+    const float widths[4] = {16, 16, 16, 16};
+    const uint32_t size[2] = {32, 32};
+    if (q->layerMask & (1u << kLayerBorder)) {
+        HFrModel border = nullptr;
+        FrContentAddBorder(frame, grown, widths, UiArtFileName(UI_FILE_PROGRESS_BORDER).text, size,
+                           7, 26, kLayerBorder, &border);
+        if (border) {
+            b->layerItems[kLayerBorder].Append(HandleDuplicate(border));
+            made.Append(border);
+        }
+    }
+    if (q->layerMask & (1u << kLayerPulse)) {
+        pCloseModel(&b->pulseModel);
+        if (b->pulseMode < 2) {
+            const uint32_t file =
+                b->pulseMode == 0 ? UI_FILE_PROGRESS_PULSE_A : UI_FILE_PROGRESS_PULSE_B;
+            FrContentAddBorder(frame, grown, widths, UiArtFileName(file).text, size, 4, 26,
+                               kLayerPulse, &b->pulseModel);
+            if (b->pulseModel && vertical) CtlProgressTurnBack(b->pulseModel);
+        }
+    }
+    if (vertical)
+        for (HFrModel m : made) CtlProgressTurnBack(m);
+    for (HFrModel m : made) HandleCloseSafe(m);
+    made.Free();
+    pApplyOpacity(b);
+}
+
+void pBarSetColor(CBar* b, uint32_t requested) {
+    ASSERTMSG(requested <= UI_PROGRESS_COLOR_NONE, "UiCtlProgressBar: no such colour");
+    if (requested == b->requestedColor) return;
+    b->requestedColor = requested;
+    const uint32_t old = b->color;
+    b->color = requested < UI_PROGRESS_COLOR_NONE ? requested : UI_PROGRESS_COLOR_NONE;
+    b->prevColor = old;
+    if (old != UI_PROGRESS_COLOR_NONE && b->color != UI_PROGRESS_COLOR_NONE) {
+        b->flashTime = kFlashSeconds;
+        FrSubscribe(b->frameId, FR_MSG_TIME_TICK);
+    } else {
+        b->flashTime = 0;
+    }
+    FrInvalidateLayers(b->frameId, (1u << kLayerBar) | (1u << kLayerFlash));
+}
+
+void pBarTick(CBar* b, float dt) {
+    if (b->flashTime > 0) {
+        b->flashTime = std::max(0.0f, b->flashTime - dt);
+        if (b->flashTime == 0)
+            FrInvalidateLayers(b->frameId, (1u << kLayerBar) | (1u << kLayerFlash));
+        else
+            pApplyOpacity(b);
+    }
+    if (b->pulseMode == 2) return;
+    ASSERTMSG(b->pulseMode < 2, "UiCtlProgressBar: pulse mode");
+    b->pulseTime += dt;
+    const float t = b->pulseTime, before = b->pulseLevel;
+    if (t < kPulseRise) {
+        b->pulseLevel = UiCtlProgressEase(kPulseRise - t, kPulseRise);
+    } else if (t >= kPulseEnd) {
+        b->pulseMode = 2;
+        FrInvalidateLayers(b->frameId, 1u << kLayerPulse);
+    } else {
+        b->pulseLevel = UiCtlProgressEase(t - kPulseRise, kPulseEnd - kPulseRise);
+    }
+    if (b->pulseLevel != before) pApplyOpacity(b);
+}
+
+uint32_t pBarPartsMask(uint32_t parts) {
+    const bool bar = (parts & 3) != 0;
+    if (parts & 4) return bar ? 0x70u : 0x40u;
+    return bar ? 0x30u : 0;
+}
+
+void pBarClassStart() {
+    BarClassState& s = pBarClass();
+    ASSERTMSG(!s.built, "UiCtlProgressBar: colours built twice");
+    for (uint32_t i = 0; i < 4; ++i)
+        UiCtlProgressLoadColor(&s.colors[i], UI_FILE_PROGRESS_COLOR_0 + i, 48, 256, 16, 180, 186);
+    s.built = true;
+}
+
+void pBarClassStop() {
+    BarClassState& s = pBarClass();
+    for (ProgressColorRec& c : s.colors) UiCtlProgressCloseColor(&c);
+    s.built = false;
+}
+
+}  // namespace
+
+// ---- Shared drawing ------------------------------------------------------------
+
+uint8_t UiCtlProgressAlpha(float opacity) {
+    const float a = std::round(std::clamp(opacity, 0.0f, 1.0f) * 255.0f);
+    return static_cast<uint8_t>(a);
+}
+
+float UiCtlProgressEase(float t, float duration) {
+    if (duration == 0) return 1;
+    const float x = 1 - t / duration;
+    return std::clamp(3 * x * x - 2 * x * x * x, 0.0f, 1.0f);
+}
+
+void UiCtlProgressLoadColor(ProgressColorRec* rec, uint32_t fileId, uint32_t textureFlags,
+                            uint32_t width, uint32_t height, uint32_t edgeStart, uint32_t edgeEnd) {
+    ASSERTMSG(rec->material == nullptr, "UiCtlProgress: colour record already built");
+    HGrTexture texture = GrTextureCreateFromFile(UiArtFileName(fileId).text, textureFlags);
+    const uint32_t op = 7, word = 18;
+    rec->material = texture
+                        ? GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, kMaterialFlags, 0)
+                        : nullptr;
+    HandleCloseSafe(texture);
+    ASSERTMSG(rec->material != nullptr, "UiCtlProgress: colour record without a material");
+    rec->uMin = 0;
+    rec->vMin = 0;
+    rec->uMax = 1;
+    rec->vMax = 1;
+    rec->texWidth = width;
+    rec->texHeight = height;
+    rec->edgeStart = edgeStart;
+    rec->edgeEnd = edgeEnd;
+}
+
+void UiCtlProgressCloseColor(ProgressColorRec* rec) {
+    HandleCloseSafe(rec->material);
+    *rec = ProgressColorRec{};
+}
+
+HFrModel UiCtlProgressBuildBar(const float rect[4], const ProgressColorRec* c, uint32_t value,
+                               uint32_t maximum) {
+    ASSERT(rect != nullptr && c != nullptr);
+    const float x0 = rect[0], y0 = rect[1], x1 = rect[2], y1 = rect[3];
+    const float f = pFraction(value, maximum);
+    const float e =
+        static_cast<float>(static_cast<int32_t>(c->edgeEnd) - static_cast<int32_t>(c->edgeStart));
+    const float p = std::round((x1 - x0 - e) * f + x0);
+    const float a = e < 0 ? p + e : p, b = e < 0 ? p : p + e;
+    const float s = a - static_cast<float>(c->edgeStart);
+    const float t = b + static_cast<float>(c->texWidth - c->edgeEnd);
+    const float left = std::max(s, x0), right = std::min(t, x1);
+    const float w = static_cast<float>(c->texWidth), du = c->uMax - c->uMin;
+    const float uL = c->uMin + (left - s) / w * du;
+    const float uR = c->uMax - (t - right) / w * du;
+    // Vertex columns {x, u}: the stretched first column, the visible image, the stretched last.
+    float columns[4][2];
+    uint32_t n = 0;
+    auto column = [&](float x, float u) {
+        columns[n][0] = x;
+        columns[n][1] = u;
+        ++n;
+    };
+    if (s > x0) column(x0, c->uMin);
+    column(left, uL);
+    column(right, uR);
+    if (t < x1) column(x1, c->uMax);
+    float vertices[8 * 5];
+    for (uint32_t i = 0; i < n; ++i) {
+        float* upper = vertices + i * 10;
+        const float v[10] = {columns[i][0], y1, 0, columns[i][1], c->vMin,
+                             columns[i][0], y0, 0, columns[i][1], c->vMax};
+        std::copy(v, v + 10, upper);
+    }
+    uint16_t indices[18];
+    uint32_t k = 0;
+    for (uint32_t q = 0; q + 1 < n; ++q) {
+        const uint16_t base = static_cast<uint16_t>(2 * q);
+        const uint16_t quad[6] = {0, 2, 1, 2, 3, 1};
+        for (uint16_t i : quad) indices[k++] = static_cast<uint16_t>(base + i);
+    }
+    HGrGeoset geoset =
+        GrGeosetCreate(2 * n, GR_FVF_POSITION | GR_FVF_TEX0, vertices, k, indices, 0);
+    if (!geoset) return nullptr;
+    HGrMaterial material = c->material;
+    HGrModel model = GrModelCreate(1, &geoset, &material, nullptr, nullptr);
+    HandleClose(geoset);
+    if (!model) return nullptr;
+    pIdentityTransform(model);
+    GrModelSetLayer(model, 6);
+    return model;
+}
+
+HFrModel UiCtlProgressBuildPlainBar(const float rect[4], uint32_t value, uint32_t maximum) {
+    const float x0 = rect[0], y0 = rect[1], x1 = rect[2], y1 = rect[3];
+    const float x = x0 + (x1 - x0) * pFraction(value, maximum);
+    const uint8_t filled[4] = {255, 0, 255, 255}, empty[4] = {128, 0, 128, 255};  // B, G, R, A
+    HGrMaterial materials[2] = {GrMatCreateSolidColor(filled, kMaterialFlags, 0),
+                                GrMatCreateSolidColor(empty, kMaterialFlags, 0)};
+    // Rectangles {left, top, right, bottom} of the rectangle geoset.
+    const float left[4] = {x0, y1, x, y0}, right[4] = {x, y1, x1, y0};
+    HGrGeoset geosets[2] = {GrGeosetCreateRect(left, 1, 0), GrGeosetCreateRect(right, 1, 0)};
+    HGrModel model = nullptr;
+    if (geosets[0] && geosets[1] && materials[0] && materials[1])
+        model = GrModelCreate(2, geosets, materials, nullptr, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        HandleCloseSafe(geosets[i]);
+        HandleCloseSafe(materials[i]);
+    }
+    if (model) pIdentityTransform(model);
+    return model;
+}
+
+void UiCtlProgressPipsAcquire() {
+    PipState& s = pPips();
+    if (s.uses++ > 0) return;
+    const uint32_t cell[2] = {10, 16}, texture[2] = {32, 16};
+    s.list =
+        FrImageListLoad(17, 7, 18, cell, texture, UiArtFileName(UI_FILE_PROGRESS_PIPS).text, 2);
+}
+
+void UiCtlProgressPipsRelease() {
+    PipState& s = pPips();
+    ASSERTMSG(s.uses > 0, "UiCtlProgress: pips released more than acquired");
+    if (--s.uses > 0) return;
+    if (s.list) FrImageListDestroy(s.list);
+    s.list = nullptr;
+}
+
+void UiCtlProgressDrawPips(FrameId frame, uint32_t layer, const float r[4], int32_t count,
+                           float height, float gap, Array<HFrModel>* items) {
+    ASSERTMSG(frame != 0 && layer < 10, "UiCtlProgressDrawPips: frame or layer");
+    ASSERTMSG(r[0] <= r[2] && r[1] <= r[3], "UiCtlProgressDrawPips: rectangle");
+    ASSERTMSG(count != 0 && height > 0 && gap >= 0, "UiCtlProgressDrawPips: count, height or gap");
+    PipState& s = pPips();
+    if (!s.list) return;  // the pip image could not be loaded: no pips
+    float cell[2];
+    FrImageListGetCellSize(s.list, cell);
+    const float c = (r[0] + r[2]) / 2, w = cell[0] / cell[1] * height;
+    const float k = static_cast<float>(count < 0 ? -static_cast<int64_t>(count) : count);
+    const float span = k * w + w;
+    const float g = gap == 0 ? 3 * w : 2 * w + gap;
+    float p0, p1, step;
+    uint32_t image;
+    if (count < 0) {
+        p1 = std::max(c - g / 2, r[0] + span);
+        p0 = p1 - w;
+        step = -w;
+        image = 0;
+    } else {
+        p0 = std::min(c + g / 2, r[2] - span);
+        p1 = p0 + w;
+        step = w;
+        image = 1;
+    }
+    const float m = (r[1] + r[3]) / 2;
+    for (uint32_t left = static_cast<uint32_t>(k); left > 0 && r[0] <= p0 && p1 <= r[2]; --left) {
+        const float box[4] = {p0, m - height / 2, p1, m + height / 2};
+        HFrModel item = nullptr;
+        FrContentAddImage(frame, box, s.list, image, layer, items ? &item : nullptr);
+        if (items && item) items->Append(item);
+        p0 += step;
+        p1 += step;
+    }
+}
+
+// ---- UiCtlProgressBar ------------------------------------------------------------
+
+uint32_t UiCtlProgressBar(FrameMsg* msg, FrWord w, FrWord l) {
+    const FrameId frame = msg->frameId;
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_QUERY:
+            *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlProgressProc;
+            return FrDefProc(msg, w, l);
+        case FR_MSG_CLASS_START:
+            pBarClassStart();
+            return FrDefProc(msg, w, l);
+        case FR_MSG_CLASS_STOP:
+            pBarClassStop();
+            return FrDefProc(msg, w, l);
+        case FR_MSG_CREATE: {
+            ASSERTMSG(msg->instance && *msg->instance == 0, "UiCtlProgressBar: instance present");
+            auto* b = new (MemAlloc(sizeof(CBar), 0, __FILE__, __LINE__)) CBar{};
+            b->frameId = frame;
+            *msg->instance = reinterpret_cast<uintptr_t>(b);
+            FrEnableContentNotice(frame, 1);
+            return FrDefProc(msg, w, l);
+        }
+        case FR_MSG_DESTROY: {
+            if (msg->instance && *msg->instance) {
+                CBar* b = pBar(msg);
+                pCloseModel(&b->flashModel);
+                pCloseModel(&b->pulseModel);
+                for (Array<HFrModel>& layer : b->layerItems) {
+                    pCloseItems(layer);
+                    layer.Free();
+                }
+                b->~CBar();
+                MemFree(b);
+                *msg->instance = 0;
+            }
+            return FrDefProc(msg, w, l);
+        }
+        case FR_MSG_GET_MARGINS:
+            pMargins(l) = FrameRect{4, 2, 4, 2};
+            return 0;
+        case 27: {
+            CBar* b = pBar(msg);
+            const float o = *reinterpret_cast<const float*>(w);
+            if (o != b->opacity) {
+                b->opacity = o;
+                pApplyOpacity(b);
+            }
+            return 0;
+        }
+        case FR_MSG_MEASURE:
+            pMeasureLine(frame, w);
+            return 0;
+        case FR_MSG_TIME_TICK:
+            pBarTick(pBar(msg), reinterpret_cast<const float*>(w)[0]);
+            return FrDefProc(msg, w, l);
+        case CTLPROGRESS_DRAW:
+            pBarPaint(pBar(msg), reinterpret_cast<const CtlProgressRender*>(w));
+            return 0;
+        case CTLPROGRESS_REPAINT: {
+            const uint32_t mask = pBarPartsMask(static_cast<uint32_t>(w));
+            if (mask) FrInvalidateLayers(frame, mask);
+            return 0;
+        }
+        case UI_PROGRESS_PULSE_A:
+        case UI_PROGRESS_PULSE_B: {
+            CBar* b = pBar(msg);
+            b->pulseMode = msg->msgId == UI_PROGRESS_PULSE_A ? 0 : 1;
+            b->pulseTime = 0;
+            b->pulseLevel = 0;
+            FrSubscribe(frame, FR_MSG_TIME_TICK);
+            FrInvalidateLayers(frame, 1u << kLayerPulse);
+            return 0;
+        }
+        case UI_PROGRESS_SET_COLOR:
+            pBarSetColor(pBar(msg), static_cast<uint32_t>(w));
+            return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+FrameId UiCtlProgressBarCreate(FrameId parent, uint32_t style, uint32_t childId) {
+    return FrCreate(parent, style, childId, UiCtlProgressBar, 0, nullptr);
+}
