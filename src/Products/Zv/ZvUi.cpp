@@ -19,6 +19,9 @@
 #include "Engine/frame/TextCache.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvShadow.h"
+#include "Products/Zv/Av/CpsApi.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrTexProc.h"
 #include "Products/Zv/Pregame/UiAccount.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiLogin.h"
@@ -28,6 +31,7 @@
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiLanguage.h"
 #include "Products/Zv/Ui/UiOptions.h"
+#include "Products/Zv/Ui/UiTabard.h"
 #include "Products/Zv/ZvModel.h"
 #include "Products/Zv/ZvNet.h"
 #include "client/core/MainCli.h"
@@ -185,6 +189,27 @@ void pContextsCreate() { UiDistrictCountsCreate(); }
 void pContextsDestroy() { UiDistrictCountsDestroy(); }
 void pContextsReset() { UiDistrictCountsClear(); }
 
+// A tabard's picture: the cape painted by the composite module (in full or
+// at half quality), in the base word's team colour when there is no cape;
+// the upper half of its alpha carries the shape and is unpacked.
+HHandle pTabardEmblem(uint32_t base, const uint32_t* cape, uint32_t full) {
+    const uint32_t quality = full ? 0 : 1;
+    HGrTexture texture = CpsCreateCapeTexture(quality);
+    if (!texture) return nullptr;
+    if (cape) {
+        const CpsCapeEmblem e{cape[0], cape[1], cape[2], cape[3], cape[4], cape[5], cape[6]};
+        CpsPaintCapeTexture(texture, quality, &e, 0);
+    } else {
+        CpsPaintCapeTexture(texture, quality, nullptr, base >= 1 && base <= 7 ? base : 7);
+    }
+    GrTextureUnpackAlpha(texture, 1);
+    return texture;
+}
+
+uint32_t pTabardPrecache(HHandle material) {
+    return GrDevPrecacheMaterial(nullptr, material) ? 1u : 0u;
+}
+
 }  // namespace
 
 UiStartHooks ZvUiStartHooks() {
@@ -260,6 +285,9 @@ void ZvUiInstall() {
     static const UiOptionsHooks kOptions = {MapGetPref, MapSetPref, MapApplyPrefs,
                                             pShadowGet, pShadowSet, PostProcIsInitialised};
     UiOptionsSetHooks(&kOptions);
+    // Tabards are painted by the composite module and prepared on the default device.
+    static const UiTabardHooks kTabard = {pTabardEmblem, pTabardPrecache, nullptr};
+    UiTabardSetHooks(&kTabard);
 }
 
 void ZvUiInstallTextFiles() {
