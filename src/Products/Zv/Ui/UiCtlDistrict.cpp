@@ -424,9 +424,9 @@ uint32_t UiCtlDistrictDrop(FrameMsg* msg, FrWord w, FrWord l) {
         return 0;
     }
     if (msg->msgId == FrEventId(UI_DISTRICT_EVENT_COUNTS)) {
-        const auto* k = reinterpret_cast<const uint32_t*>(w);
-        if (k && k[0] == d->value.mapId && static_cast<int32_t>(k[1]) == d->value.territory &&
-            (d->busy & (1u << BUSY_COUNTS))) {
+        // Word 1 the map, word 2 the territory of the answer.
+        if (static_cast<uint32_t>(w) == d->value.mapId &&
+            static_cast<int32_t>(l) == d->value.territory && (d->busy & (1u << BUSY_COUNTS))) {
             pSetBusy(d, BUSY_COUNTS, false);
             pRebuild(d);
             CtlSend73(pList(d));
