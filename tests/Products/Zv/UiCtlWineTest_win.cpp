@@ -26,6 +26,7 @@
 #include "Engine/graphics/EvtGr.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrDx9TestDevice_win.h"
+#include "Engine/graphics/GrTex.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTexProc.h"
 #include "Engine/graphics/Img/ImgFmt.h"
@@ -88,15 +89,29 @@ void pPutFile(FileId id, const std::vector<uint8_t>& data) {
     HandleClose(f);
 }
 
-// The emblem of the test: 64 x 128, red in its upper half of rows (the
-// first rows), blue in the lower half, opaque.
-constexpr FileId kEmblemFile = 990001;
+// The emblem of the test: 64 x 128, red in its first 64 rows, blue in the
+// last 64, opaque.
 HHandle pEmblem(uint32_t, const uint32_t*, uint32_t) {
-    HHandle t = GrTextureCreateFromFile(UiArtFileName(kEmblemFile).text, 0);
+    // Painted pictures are lockable textures made in memory, as the composite module's are.
+    static std::vector<uint32_t> pixels;
+    pixels.assign(64 * 128, 0);
+    for (uint32_t y = 0; y < 128; ++y)
+        for (uint32_t x = 0; x < 64; ++x) pixels[y * 64 + x] = y < 64 ? kLower : kUpper;
+    const uint32_t size[2] = {64, 128};
+    uint8_t* levels[2] = {reinterpret_cast<uint8_t*>(pixels.data()), nullptr};
+    HHandle t = GrTextureCreate(levels, IMG_FORMAT_ARGB8888, size, 1, GR_TEX_LOCKABLE);
     if (t) GrTextureUnpackAlpha(t, 1);
     return t;
 }
 uint32_t pNoPrecache(HHandle) { return 0; }
+
+// Reads the screen back at the end of every drawn frame: the last read is
+// of the last frame (pictures made during a frame's paint reach the device
+// in a later one).
+uint32_t pReaderProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_FRAME_END) pReadBack();
+    return FrDefProc(msg, w, l);
+}
 
 bool pNear(uint32_t a, uint32_t b) {
     for (int s = 0; s < 24; s += 8)
@@ -117,8 +132,6 @@ TEST(UiCtlWineTest, ProgressBarFillEdgeAndTabardPictureReadBackAsComputed) {
     for (FileId id = UI_FILE_PROGRESS_COLOR_0; id < UI_FILE_PROGRESS_COLOR_0 + 4; ++id)
         pPutFile(id, strip);
     pPutFile(UI_FILE_PROGRESS_BORDER, pTga(32, 32, [](uint32_t, uint32_t) { return 0u; }));
-    pPutFile(kEmblemFile,
-             pTga(64, 128, [](uint32_t, uint32_t y) { return y < 64 ? kLower : kUpper; }));
     GrDx9TestInit();
     PropContext* old = PropGetCurrent();
     PropContext* prop = PropCreate(PROP_FLAG_INTERACTIVE);
@@ -145,7 +158,6 @@ TEST(UiCtlWineTest, ProgressBarFillEdgeAndTabardPictureReadBackAsComputed) {
 
     UiStartHooks h{};
     h.alertAsk = [](const char*, const char*, uint32_t) { return false; };
-    h.firstFrameDrawn = pReadBack;
     UiSetStartHooks(&h);
     static const UiTabardHooks kTabard = {pEmblem, pNoPrecache, nullptr};
     UiTabardSetHooks(&kTabard);
@@ -185,9 +197,13 @@ TEST(UiCtlWineTest, ProgressBarFillEdgeAndTabardPictureReadBackAsComputed) {
     };
     const uint32_t screen[2] = {kWidth, kHeight};
     send(32, screen, 8);
+    const FrameId reader = FrCreate(0, 0, 21, pReaderProc, 0, nullptr);
+    FrSubscribe(reader, FR_MSG_FRAME_END);
     const uint32_t ms = 16, param = 1;
-    send(1, &ms, 4);
-    send(2, &param, 4);
+    for (int frame = 0; frame < 4; ++frame) {
+        send(1, &ms, 4);
+        send(2, &param, 4);
+    }
     ASSERT_EQ(g_pixels.size(), size_t{kWidth} * kHeight);
     const float kx = kWidth / units.width, ky = kHeight / units.height;
     auto pixel = [&](float x, float y) {
@@ -217,6 +233,7 @@ TEST(UiCtlWineTest, ProgressBarFillEdgeAndTabardPictureReadBackAsComputed) {
     EXPECT_EQ(pixel(tx + tw + 8, ty + th / 2), 0u);
 
     FrDestroy(tabard);
+    FrDestroy(reader);
     UiStop();
     FrModelFlushTextures();
     FrFontShutdown();

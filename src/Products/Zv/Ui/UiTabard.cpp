@@ -7,7 +7,6 @@
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/IdMgr.h"
 #include "Base/rtl/Mem.h"
-#include "Engine/Controls/CtlGraphics.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
@@ -115,6 +114,10 @@ uint32_t UiTabardCount() { return pState().entries.Count(); }
 
 namespace {
 
+// The picture's stage: the texture as it is (argument 13 draws the quad
+// plain white on the Direct3D 9 back end).
+constexpr uint32_t kStageWord = 18;
+
 // The material of a tabard: the painted picture, shaded when asked and the
 // device can prepare the two passes, else one plain stage.
 HFrMaterial pBuildMaterial(const TabardKey& key) {
@@ -131,7 +134,7 @@ HFrMaterial pBuildMaterial(const TabardKey& key) {
         HFrTexture shade = g.textureCreateFromFile(UiArtFileName(UI_FILE_TABARD_SHADING).text, 16);
         if (shade) {
             const HFrTexture textures[2] = {emblem, shade};
-            const uint32_t ops[2] = {7, 0}, words[2] = {13, 13};
+            const uint32_t ops[2] = {7, 0}, words[2] = {kStageWord, kStageWord};
             material = g.materialCreate(2, textures, ops, words, 0x3E0, 0);
             HandleClose(shade);
             if (material && !h.precacheMaterial(material)) {
@@ -141,7 +144,7 @@ HFrMaterial pBuildMaterial(const TabardKey& key) {
         }
     }
     if (!material) {
-        const uint32_t op = 7, word = 13;
+        const uint32_t op = 7, word = kStageWord;
         material = g.materialCreate(1, &emblem, &op, &word, 0x3E0, 0);
     }
     HandleClose(emblem);
@@ -208,17 +211,14 @@ public:
         const float ph = a <= 0.5f ? h0 * 2 * a : h0;
         const float x = (w0 - pw) / 2, y = (h0 - ph) / 2;
         const float rect[4] = {x, y, x + pw, y + ph};
-        const float uvSize[2] = {1, 1}, uvOrigin[2] = {0, 0};
+        // The picture flipped vertically (v' = 1 - v): its first row at the
+        // lower edge. The flip is in the quad's coordinates, which every back
+        // end draws; the plain stage has no texture transform to apply one.
+        const float uvSize[2] = {1, -1}, uvOrigin[2] = {0, 1};
         HFrModel quad = nullptr;
         FrContentAddQuad(frameId, rect, material, uvSize, uvOrigin, 5, &quad);
         HandleClose(material);
-        if (!quad) return;
-        // v' = 1 - v: the painted picture's first row at the lower edge.
-        const float flip[12] = {1, 0, 0, 0, 0, -1, 0, 1, 0, 0, 1, 0};
-        const CtlGraphics& g = CtlGraphicsGet();
-        ASSERTMSG(g.modelSetTexTransform != nullptr, "UiCtlTabard: no texture transforms");
-        g.modelSetTexTransform(quad, 0, flip);
-        HandleClose(quad);
+        HandleCloseSafe(quad);
     }
 
     void OnMeasure(FrWord w) override {

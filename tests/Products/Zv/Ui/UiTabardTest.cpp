@@ -144,11 +144,12 @@ TEST_F(UiTabardTest, PictureIsAOneByTwoQuadCentredOnLayerFiveAndFlipped) {
         ASSERT_EQ(items.size(), 1u) << c.w;
         EXPECT_EQ(Rect(items[0]), (std::vector<float>{c.rect[0], c.rect[1], c.rect[2], c.rect[3]}))
             << c.w;
-        ASSERT_FALSE(CtlLog().texTransforms.empty()) << c.w;
-        EXPECT_EQ(
-            CtlLog().texTransforms.back(),
-            (std::vector<float>{0, 1, 0, 0, 0, 0, -1, 0, 1, 0, 0, 1, 0}));  // slot 0, v' = 1 - v
-        CtlLog().texTransforms.clear();
+        // Flipped: v is 0 (the picture's first row) at the lower edge and 1
+        // at the upper one; unflipped, the first row is at the upper edge.
+        const std::vector<float>& v = items[0].object->vertices;
+        ASSERT_EQ(v.size() % 5, 0u);
+        for (size_t i = 0; i < v.size(); i += 5)
+            EXPECT_EQ(v[i + 4], v[i + 1] == c.rect[1] ? 0.0f : 1.0f) << c.w << " vertex " << i / 5;
         FrDestroy(f);
     }
     // Each control was its entry's only user: the entry and its material went with it.
@@ -210,9 +211,9 @@ TEST_F(UiTabardTest, ShadedTabardFallsBackToOneStageWhenTheDeviceCannotPrepareIt
     Tabard(UI_TABARD_STYLE_SHADED, kCapeB);
     Tabard(0, kCapeB);
     Paint();
-    EXPECT_EQ(MaterialLog(), (std::vector<std::string>{"2:emblem/7/13 tex#0/0/13 992",
-                                                       "2:emblem/7/13 tex#1/0/13 992",
-                                                       "1:emblem/7/13 992", "1:emblem/7/13 992"}));
+    EXPECT_EQ(MaterialLog(), (std::vector<std::string>{"2:emblem/7/18 tex#0/0/18 992",
+                                                       "2:emblem/7/18 tex#1/0/18 992",
+                                                       "1:emblem/7/18 992", "1:emblem/7/18 992"}));
 }
 
 }  // namespace

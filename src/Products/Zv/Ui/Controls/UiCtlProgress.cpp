@@ -281,10 +281,12 @@ void UiCtlProgressLoadColor(ProgressColorRec* rec, uint32_t fileId, uint32_t tex
                         : nullptr;
     HandleCloseSafe(texture);
     ASSERTMSG(rec->material != nullptr, "UiCtlProgress: colour record without a material");
-    rec->uMin = 0;
-    rec->vMin = 0;
-    rec->uMax = 1;
-    rec->vMax = 1;
+    // Half a texel in from every edge, as an image list's cell: the stretched
+    // first and last columns show those columns, not a blend with the far edge.
+    rec->uMin = 0.5f / static_cast<float>(width);
+    rec->vMin = 0.5f / static_cast<float>(height);
+    rec->uMax = 1 - rec->uMin;
+    rec->vMax = 1 - rec->vMin;
     rec->texWidth = width;
     rec->texHeight = height;
     rec->edgeStart = edgeStart;
