@@ -12,6 +12,8 @@
 #include "Engine/Controls/CtlSlider.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlView.h"
+#include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrTree.h"
 
 namespace {
@@ -112,6 +114,24 @@ TEST_F(DlgDevSoundTest, SettingsAndCategoriesShowAndApplyTheirSliders) {
     Slide(again, 1, 100);
     Slide(again, 4, 30);
     FrDestroy(again);
+}
+
+TEST_F(DlgDevSoundTest, TextWindowListsTwoLinesPerStyleThenTheMarkupColours) {
+    FrameId dlg = FrCreate(m_parent, 0, 42, DlgDevText, 0, nullptr);
+    EXPECT_NE(FrTestStyle(dlg, FRAME_STYLE_TOPLEVEL), 0u);
+    const FrameId view = FrGetChild(dlg, 0);
+    ASSERT_NE(view, 0u);
+    const FrameId list = CtlQuery7FFFFFFC(view);
+    ASSERT_NE(list, 0u);
+    uint32_t items = 0;
+    for (FrameId c = FrGetRelative(list, FR_REL_FIRST_CREATED, 0); c;
+         c = FrGetRelative(list, FR_REL_NEXT_CREATED, c))
+        ++items;
+    EXPECT_EQ(items, 15u * 2 + 15u);
+    // Style s's sample is shown in its own font; its description follows.
+    EXPECT_EQ(FrContentGetTextStyle(FrGetChild(list, 2 * 4)), 4u);
+    EXPECT_EQ(Text(list, 2 * 4 + 1).rfind(u"    * Style: CONTROL_DISABLED (4)\n", 0), 0u);
+    FrDestroy(dlg);
 }
 
 }  // namespace
