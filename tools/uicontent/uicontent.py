@@ -670,7 +670,36 @@ def images():
         (192402, "markup_bullet.tga", bullet(32)),
         # The music plug-in status of the sound options page.
         (153578, "music_status.tga", music_status()),
+        # Progress bars: the four colour strips (filled left of column 180,
+        # the edge 180-185, empty from 186), the frame border and the two
+        # glow borders of a pulse.
+        (205419, "progress_0.tga", progress_strip(argb(255, 200, 40, 40))),
+        (205420, "progress_1.tga", progress_strip(argb(255, 60, 170, 60))),
+        (205421, "progress_2.tga", progress_strip(argb(255, 60, 110, 210))),
+        (205422, "progress_3.tga", progress_strip(argb(255, 220, 180, 60))),
+        (205423, "progress_glow_0.tga", framed(32, 32, argb(0, 0, 0, 0), argb(0, 0, 0, 0),
+                                                argb(160, 255, 240, 200), argb(80, 255, 240, 200))),
+        (205424, "progress_border.tga", framed(32, 32, argb(0, 0, 0, 0), argb(0, 0, 0, 0),
+                                                GOLD_DARK, INK)),
+        (205425, "progress_glow_1.tga", framed(32, 32, argb(0, 0, 0, 0), argb(0, 0, 0, 0),
+                                                argb(160, 200, 230, 255), argb(80, 200, 230, 255))),
+        # The tabard's shading: lighter at the top, darker towards the hem.
+        (107270, "tabard_shading.tga", gradient(64, 64, argb(255, 255, 255, 255),
+                                                argb(255, 120, 120, 120))),
     ]
+
+
+def progress_strip(fill):
+    """A 256 x 16 bar strip: the filled look left of the edge at columns
+    180-185, the empty look right of it."""
+    img = Image(256, 16)
+    empty = argb(255, 34, 38, 48)
+    for y in range(16):
+        shade = 1.0 - abs(y - 7.5) / 16.0
+        img.rect(0, y, 180, y + 1, lerp(INK, fill, shade))
+        img.rect(180, y, 186, y + 1, argb(255, 250, 240, 210))
+        img.rect(186, y, 256, y + 1, lerp(INK, empty, shade))
+    return img
 
 
 def music_status():
