@@ -151,7 +151,7 @@ HFrMaterial pBuildMaterial(const TabardKey& key) {
     return material;
 }
 
-class CUiCtlTabard : public UiCtlInstance {
+class CUiCtlTabard final : public UiCtlInstance {
 public:
     ~CUiCtlTabard() {
         if (tabardId) UiTabardRelease(tabardId);
