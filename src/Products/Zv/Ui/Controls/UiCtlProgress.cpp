@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "Base/rtl/EdAssert.h"
@@ -19,6 +20,7 @@
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Base/rtl/RtlMath.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
 
 namespace {
@@ -254,6 +256,226 @@ void pBarClassStop() {
     BarClassState& s = pBarClass();
     for (ProgressColorRec& c : s.colors) UiCtlProgressCloseColor(&c);
     s.built = false;
+}
+
+// ---- UiCtlProgressFade -----------------------------------------------------------
+
+constexpr float kColourFade = 0.5f;
+
+struct CFade {
+    FrameId frameId = 0;
+    int32_t pipCount = 0;
+    HFrModel borderModel = nullptr;
+    float borderFade = 0;
+    uint32_t borderFrom = 0xFFFFFFFFu, borderTo = 0xFFFFFFFFu;
+    HFrModel barModel = nullptr;
+    float barFade = 0;
+    uint32_t barFrom = 0xFFFFFFFFu, barTo = 0xFFFFFFFFu;
+};
+
+struct FadeClassState {
+    ProgressColorRec bar{}, overlay{};
+};
+
+FadeClassState& pFadeClass() {
+    static FadeClassState s;
+    return s;
+}
+
+CFade* pFade(const FrameMsg* msg) {
+    ASSERTMSG(msg->instance && *msg->instance, "UiCtlProgressFade: no instance");
+    return reinterpret_cast<CFade*>(*msg->instance);
+}
+
+// The colour of a fade t seconds before its end: `to` at 0, `from` at 0.5.
+uint32_t pFadeColour(float t, uint32_t from, uint32_t to) {
+    if (t == 0) return to;
+    if (t == kColourFade) return from;
+    const float e = UiCtlProgressEase(t, kColourFade);
+    uint32_t out = 0;
+    for (uint32_t shift = 0; shift < 32; shift += 8) {
+        const float a = static_cast<float>((from >> shift) & 0xFF),
+                    b = static_cast<float>((to >> shift) & 0xFF);
+        out |= static_cast<uint32_t>(std::floor((b - a) * e + a)) << shift;
+    }
+    return out;
+}
+
+void pFadeLoad(ProgressColorRec* rec, uint32_t fileId) {
+    ASSERTMSG(rec->material == nullptr, "UiCtlProgressFade: colour record already built");
+    HGrTexture texture = GrTextureCreateFromFile(UiArtFileName(fileId).text, 48);
+    const uint32_t op = 7, word = 410;
+    rec->material = texture
+                        ? GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, kMaterialFlags, 0)
+                        : nullptr;
+    HandleCloseSafe(texture);
+    ASSERTMSG(rec->material != nullptr, "UiCtlProgressFade: colour record without a material");
+    *rec = ProgressColorRec{rec->material, 0, 0, 1, 1, 16, 16, 6, 5};
+}
+
+// Colours of the models this file builds (engine models) and of items the
+// content layers built (through the controls' graphics table).
+void pColourModel(HFrModel model, uint32_t argb) {
+    if (model) GrModelSetColor(model, &argb);
+}
+
+void pColourItem(HFrModel item, uint32_t argb) {
+    if (!item) return;
+    const CtlGraphics& g = CtlGraphicsGet();
+    ASSERTMSG(g.modelSetColor != nullptr, "UiCtlProgress: no model colours");
+    g.modelSetColor(item, argb);
+}
+
+void pFadePaint(CFade* f, const CtlProgressRender* q) {
+    const FrameId frame = f->frameId;
+    float r[4];
+    const uint32_t vertical = CtlProgressTurnRect(q->frameRect, r);
+    Array<HFrModel> made;
+    FadeClassState& c = pFadeClass();
+    if (q->layerMask & (1u << kLayerBar)) {
+        pCloseModel(&f->barModel);
+        f->barModel = UiCtlProgressBuildBar(r, &c.bar, q->value, q->maximum);
+        if (f->barModel) {
+            pColourModel(f->barModel, pFadeColour(f->barFade, f->barFrom, f->barTo));
+            FrContentAddItems(frame, 1, &f->barModel, kLayerBar);
+            if (vertical) CtlProgressTurnBack(f->barModel);
+        }
+    }
+    if (q->layerMask & (1u << kLayerFlash)) {
+        HFrModel overlay = UiCtlProgressBuildBar(r, &c.overlay, q->value, q->maximum);
+        if (overlay) {
+            FrContentAddItems(frame, 1, &overlay, kLayerFlash);
+            made.Append(overlay);
+        }
+    }
+    if ((q->layerMask & (1u << kLayerText)) && f->pipCount != 0)
+        UiCtlProgressDrawPips(frame, kLayerText, r, f->pipCount, FrGetFontHeight(frame), 0, &made);
+    if (q->layerMask & (1u << kLayerBorder)) {
+        pCloseModel(&f->borderModel);
+        const float grown[4] = {r[0] - 3, r[1] - 3, r[2] + 3, r[3] + 3};
+        const uint32_t size[2] = {16, 16};
+        FrContentAddBorderThirds(frame, grown, UiArtFileName(UI_FILE_PROGRESS_FADE_BORDER).text,
+                                 size, 7, 26, kLayerBorder, &f->borderModel);
+        pColourItem(f->borderModel, pFadeColour(f->borderFade, f->borderFrom, f->borderTo));
+        if (f->borderModel && vertical) CtlProgressTurnBack(f->borderModel);
+    }
+    if (vertical)
+        for (HFrModel m : made) CtlProgressTurnBack(m);
+    for (HFrModel m : made) HandleCloseSafe(m);
+    made.Free();
+}
+
+void pFadeStart(float* fade, uint32_t* from, uint32_t* to, const uint32_t* colour) {
+    ASSERTMSG(colour != nullptr, "UiCtlProgressFade: no colour");
+    *from = pFadeColour(*fade, *from, *to);  // from what is on screen now
+    *to = *colour;
+    *fade = kColourFade;
+}
+
+void pFadeTick(CFade* f, float dt) {
+    if (f->borderFade > 0) {
+        f->borderFade = std::max(0.0f, f->borderFade - dt);
+        pColourItem(f->borderModel, pFadeColour(f->borderFade, f->borderFrom, f->borderTo));
+    }
+    if (f->barFade > 0) {
+        f->barFade = std::max(0.0f, f->barFade - dt);
+        pColourModel(f->barModel, pFadeColour(f->barFade, f->barFrom, f->barTo));
+    }
+}
+
+// ---- UiCtlProgressSpring ---------------------------------------------------------
+
+struct CSpring {
+    FrameId frameId = 0;
+    float smoothTime = 0.5f;
+    float level = 0;
+    float target = 0;
+    float velocity = 0;
+    float opacity = 1.0f;
+    HFrModel backModel = nullptr, fillModel = nullptr;
+    uint32_t fillColor = 0xFFFFFFFFu;
+};
+
+struct SpringClassState {
+    HFrModel quad = nullptr;
+};
+
+SpringClassState& pSpringClass() {
+    static SpringClassState s;
+    return s;
+}
+
+CSpring* pSpring(const FrameMsg* msg) {
+    ASSERTMSG(msg->instance && *msg->instance, "UiCtlProgressSpring: no instance");
+    return reinterpret_cast<CSpring*>(*msg->instance);
+}
+
+void pSpringClassStart() {
+    SpringClassState& s = pSpringClass();
+    ASSERTMSG(s.quad == nullptr, "UiCtlProgressSpring: quad made twice");
+    const uint8_t white[4] = {255, 255, 255, 255};
+    HGrTexture texture = GrTextureCreateSolidColor(white, 0);
+    const uint32_t op = 7, word = 26;
+    HGrMaterial material =
+        texture ? GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, kMaterialFlags, 0)
+                : nullptr;
+    HandleCloseSafe(texture);
+    const float unit[4] = {0, 1, 1, 0};  // {left, top, right, bottom}
+    HGrGeoset geoset = GrGeosetCreateRect(unit, 1, 0);
+    if (geoset && material) s.quad = GrModelCreate(1, &geoset, &material, nullptr, nullptr);
+    HandleCloseSafe(geoset);
+    HandleCloseSafe(material);
+}
+
+void pSpringClassStop() {
+    SpringClassState& s = pSpringClass();
+    ASSERTMSG(s.quad != nullptr, "UiCtlProgressSpring: no quad to close");
+    pCloseModel(&s.quad);
+}
+
+void pSpringColours(CSpring* p) {
+    const uint32_t a = UiCtlProgressAlpha(p->opacity * p->opacity);
+    pColourModel(p->backModel, a << 24);
+    uint32_t fill = a << 24;
+    for (uint32_t shift = 0; shift < 24; shift += 8) {
+        const float c = static_cast<float>((p->fillColor >> shift) & 0xFF);
+        fill |= static_cast<uint32_t>(std::round((255 - c) * p->level + c)) << shift;
+    }
+    pColourModel(p->fillModel, fill);
+}
+
+void pPlaceUnit(HFrModel model, float x0, float y0, float x1, float y1) {
+    if (!model) return;
+    const Vector3 scale{x1 - x0, y1 - y0, 1}, offset{x0, y0, 0};
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    GrTransScaleTranslate(GR_STACK_WORLD, &scale, &offset);
+    GrModelSetTransform(model, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
+}
+
+void pSpringLayout(CSpring* p) {
+    FrSize size{};
+    FrGetGeometry(p->frameId, nullptr, &size, nullptr, nullptr);
+    if (size.width == 0 || size.height == 0) return;
+    const float u = FrGetSnapUnit();
+    const float w = std::round(size.width / u) * u, h = std::round(size.height / u) * u;
+    const float ix0 = u, iy0 = u, ix1 = w - u, iy1 = h - u;
+    const uint32_t maximum = CtlProgressGetMaximum(p->frameId);
+    const float f = pFraction(CtlProgressGetValue(p->frameId), maximum);
+    const float n = std::max(0.001f, std::round((ix1 - ix0) * f / u));
+    pPlaceUnit(p->backModel, 0, 0, w, h);
+    pPlaceUnit(p->fillModel, ix0, iy0, ix0 + n * u, iy1);
+    FrInvalidateLayers(p->frameId, 0x3);
+}
+
+void pSpringTick(CSpring* p, float dt) {
+    const float w = 2 / p->smoothTime, x = w * dt;
+    const float e = 1 / (1 + x + 0.5f * x * x + x * x * x / 6);
+    const float c = p->level - p->target, k = (p->velocity + w * c) * dt;
+    p->level = (c + k) * e + p->target;
+    p->velocity = (p->velocity - w * k) * e;
+    pSpringColours(p);
 }
 
 }  // namespace
@@ -500,6 +722,177 @@ uint32_t UiCtlProgressBar(FrameMsg* msg, FrWord w, FrWord l) {
         case UI_PROGRESS_SET_COLOR:
             pBarSetColor(pBar(msg), static_cast<uint32_t>(w));
             return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+// ---- UiCtlProgressFade and UiCtlProgressSpring -------------------------------------
+
+uint32_t UiCtlProgressFade(FrameMsg* msg, FrWord w, FrWord l) {
+    const FrameId frame = msg->frameId;
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_QUERY:
+            *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlProgressProc;
+            return FrDefProc(msg, w, l);
+        case FR_MSG_CLASS_START:
+            pFadeLoad(&pFadeClass().bar, UI_FILE_PROGRESS_FADE_BAR);
+            pFadeLoad(&pFadeClass().overlay, UI_FILE_PROGRESS_FADE_OVERLAY);
+            UiCtlProgressPipsAcquire();
+            return FrDefProc(msg, w, l);
+        case FR_MSG_CLASS_STOP:
+            UiCtlProgressCloseColor(&pFadeClass().bar);
+            UiCtlProgressCloseColor(&pFadeClass().overlay);
+            UiCtlProgressPipsRelease();
+            return FrDefProc(msg, w, l);
+        case FR_MSG_CREATE: {
+            ASSERTMSG(msg->instance && *msg->instance == 0, "UiCtlProgressFade: instance present");
+            auto* f = new (MemAlloc(sizeof(CFade), 0, __FILE__, __LINE__)) CFade{};
+            f->frameId = frame;
+            *msg->instance = reinterpret_cast<uintptr_t>(f);
+            FrSubscribe(frame, FR_MSG_TIME_TICK);
+            return FrDefProc(msg, w, l);
+        }
+        case FR_MSG_DESTROY:
+            if (msg->instance && *msg->instance) {
+                CFade* f = pFade(msg);
+                pCloseModel(&f->barModel);
+                pCloseModel(&f->borderModel);
+                f->~CFade();
+                MemFree(f);
+                *msg->instance = 0;
+            }
+            return FrDefProc(msg, w, l);
+        case FR_MSG_GET_MARGINS:
+            pMargins(l) = FrameRect{2, 2, 2, 2};
+            return 0;
+        case FR_MSG_MEASURE:
+            pMeasureLine(frame, w);
+            return 0;
+        case FR_MSG_TIME_TICK:
+            pFadeTick(pFade(msg), reinterpret_cast<const float*>(w)[0]);
+            return FrDefProc(msg, w, l);
+        case CTLPROGRESS_DRAW:
+            pFadePaint(pFade(msg), reinterpret_cast<const CtlProgressRender*>(w));
+            return 0;
+        case CTLPROGRESS_REPAINT:
+            if (w & 3) FrInvalidateLayers(frame, (1u << kLayerBar) | (1u << kLayerFlash));
+            return 0;
+        case UI_PROGRESS_FADE_BORDER: {
+            CFade* f = pFade(msg);
+            pFadeStart(&f->borderFade, &f->borderFrom, &f->borderTo,
+                       reinterpret_cast<const uint32_t*>(w));
+            return 0;
+        }
+        case UI_PROGRESS_FADE_BAR: {
+            CFade* f = pFade(msg);
+            pFadeStart(&f->barFade, &f->barFrom, &f->barTo, reinterpret_cast<const uint32_t*>(w));
+            return 0;
+        }
+        case UI_PROGRESS_SET_PIPS: {
+            CFade* f = pFade(msg);
+            const int32_t n = static_cast<int32_t>(w);
+            if (n != f->pipCount) {
+                f->pipCount = n;
+                FrInvalidateLayers(frame, 1u << kLayerText);
+            }
+            return 0;
+        }
+    }
+    return FrDefProc(msg, w, l);
+}
+
+uint32_t UiCtlProgressSpring(FrameMsg* msg, FrWord w, FrWord l) {
+    const FrameId frame = msg->frameId;
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_QUERY:
+            *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlProgressProc;
+            return FrDefProc(msg, w, l);
+        case FR_MSG_CLASS_START:
+            pSpringClassStart();
+            return FrDefProc(msg, w, l);
+        case FR_MSG_CLASS_STOP:
+            pSpringClassStop();
+            return FrDefProc(msg, w, l);
+        case FR_MSG_CREATE: {
+            ASSERTMSG(msg->instance && *msg->instance == 0,
+                      "UiCtlProgressSpring: instance present");
+            auto* p = new (MemAlloc(sizeof(CSpring), 0, __FILE__, __LINE__)) CSpring{};
+            p->frameId = frame;
+            *msg->instance = reinterpret_cast<uintptr_t>(p);
+            HFrModel quad = pSpringClass().quad;
+            if (quad) {
+                p->backModel = GrModelClone(quad);
+                p->fillModel = GrModelClone(quad);
+            }
+            FrEnableContentNotice(frame, 1);
+            const uint32_t r = FrDefProc(msg, w, l);
+            pSpringColours(p);
+            pSpringLayout(p);
+            return r;
+        }
+        case FR_MSG_DESTROY:
+            if (msg->instance && *msg->instance) {
+                CSpring* p = pSpring(msg);
+                ASSERTMSG(p->backModel && p->fillModel, "UiCtlProgressSpring: no quads");
+                pCloseModel(&p->backModel);
+                pCloseModel(&p->fillModel);
+                p->~CSpring();
+                MemFree(p);
+                *msg->instance = 0;
+            }
+            return FrDefProc(msg, w, l);
+        case FR_MSG_GET_MARGINS:
+            pMargins(l) = FrameRect{0, 0, 0, 0};
+            return 0;
+        case 27: {
+            CSpring* p = pSpring(msg);
+            const float o = *reinterpret_cast<const float*>(w);
+            if (o != p->opacity) {
+                p->opacity = o;
+                pSpringColours(p);
+            }
+            return 0;
+        }
+        case FR_MSG_LAYOUT:
+            pSpringLayout(pSpring(msg));
+            return 0;
+        case FR_MSG_MEASURE: {
+            const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+            m->size[0] = m->maxWidth;
+            m->size[1] = 3 * FrGetSnapUnit();
+            return 0;
+        }
+        case FR_MSG_TIME_TICK:
+            pSpringTick(pSpring(msg), reinterpret_cast<const float*>(w)[0]);
+            return FrDefProc(msg, w, l);
+        case CTLPROGRESS_DRAW: {
+            CSpring* p = pSpring(msg);
+            const auto* q = reinterpret_cast<const CtlProgressRender*>(w);
+            if ((q->layerMask & 1) && p->backModel) FrContentAddItems(frame, 1, &p->backModel, 0);
+            if ((q->layerMask & 2) && p->fillModel) FrContentAddItems(frame, 1, &p->fillModel, 1);
+            return 0;
+        }
+        case CTLPROGRESS_REPAINT:
+            if (w & 3) pSpringLayout(pSpring(msg));
+            return 0;
+        case UI_PROGRESS_KICK: {
+            CSpring* p = pSpring(msg);
+            p->level = 1;
+            pSpringColours(p);
+            FrSubscribe(frame, FR_MSG_TIME_TICK);
+            return 0;
+        }
+        case UI_PROGRESS_SET_FILL: {
+            ASSERTMSG(w != 0, "UiCtlProgressSpring: no colour");
+            CSpring* p = pSpring(msg);
+            uint32_t c = 0;
+            std::memcpy(&c, reinterpret_cast<const void*>(w), 4);  // B, G, R, A in memory order
+            if (c != p->fillColor) {
+                p->fillColor = c;
+                pSpringColours(p);
+            }
+            return 0;
+        }
     }
     return FrDefProc(msg, w, l);
 }

@@ -288,4 +288,48 @@ TEST_F(UiCtlProgressTest, OpacityReachesEveryItemOfTheBar) {
     EXPECT_EQ(CtlLayerItems(f, 8)[0].object->alpha, 128u);
 }
 
+TEST_F(UiCtlProgressTest, FadeBarStartsEachFadeFromTheColourOnScreen) {
+    FrameId f = Make(UiCtlProgressFade, 0, 200, 20);
+    Paint();
+    auto barColour = [&] { return GrModelResolve(Layer(f, 4)[0])->parts[0].color; };
+    EXPECT_EQ(barColour(), 0xFFFFFFFFu);
+    const uint32_t black = 0xFF000000u, red = 0xFFFF0000u;
+    FrSendMsg(f, UI_PROGRESS_FADE_BAR, reinterpret_cast<FrWord>(&black), 0);
+    // Half way (0.25 s of 0.5): ease 0.5, each channel floor(255 - 127.5) = 127.
+    Tick(0.25f);
+    EXPECT_EQ(barColour(), 0xFF7F7F7Fu);
+    // A new fade starts from that grey, not from white or black.
+    FrSendMsg(f, UI_PROGRESS_FADE_BAR, reinterpret_cast<FrWord>(&red), 0);
+    Tick(0.25f);  // half way again: (255 - 127) * 0.5 + 127 = 191 red, 63.5 -> 63 green and blue
+    EXPECT_EQ(barColour(), 0xFFBF3F3Fu);
+    Tick(0.3f);
+    EXPECT_EQ(barColour(), red);
+    // Pips on layer 6 once a count is set; the overlay bar on layer 5.
+    EXPECT_EQ(Layer(f, 5).size(), 1u);
+    FrSendMsg(f, UI_PROGRESS_SET_PIPS, static_cast<FrWord>(3), 0);
+    Paint();
+    EXPECT_EQ(FrContentLayerModelCount(f, 6), 3u);
+    EXPECT_DEATH(FrSendMsg(f, UI_PROGRESS_FADE_BORDER, 0, 0), "");
+}
+
+TEST_F(UiCtlProgressTest, SpringFillFlashesWhiteAndSettlesLikeACriticallyDampedSpring) {
+    FrameId f = Make(UiCtlProgressSpring, 0, 200, 20);
+    Paint();
+    const uint8_t black[4] = {0, 0, 0, 255};  // B, G, R, A
+    FrSendMsg(f, UI_PROGRESS_SET_FILL, reinterpret_cast<FrWord>(black), 0);
+    auto fillRed = [&] { return (GrModelResolve(Layer(f, 1)[0])->parts[0].color >> 16) & 0xFF; };
+    EXPECT_EQ(fillRed(), 0u);
+    FrSendMsg(f, UI_PROGRESS_KICK, 0, 0);
+    EXPECT_EQ(fillRed(), 255u);
+    // With w = 2 / 0.5 = 4 the exact spring from rest at 1 is (1 + 4t) e^(-4t):
+    // 0.406 at 0.5 s, 0.0916 at 1 s (the step's polynomial stands in for e^-x).
+    for (int i = 0; i < 5; ++i) Tick(0.1f);
+    EXPECT_NEAR(fillRed(), 0.406 * 255, 6);
+    for (int i = 0; i < 5; ++i) Tick(0.1f);
+    EXPECT_NEAR(fillRed(), 0.0916 * 255, 6);
+    // The background is black at full opacity.
+    EXPECT_EQ(GrModelResolve(Layer(f, 0)[0])->parts[0].color, 0xFF000000u);
+    EXPECT_EQ(Measure(f, 300, 50).height, 3 * FrGetSnapUnit());
+}
+
 }  // namespace
