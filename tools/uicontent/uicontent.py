@@ -164,6 +164,14 @@ FORMS = [
         ("EditAcct", [184, 4044, 200, 36, "LB"]),
         ("CharDeleteDlg", [1848, 1928, 400, 240, ""]),
         ("CharRenameDlg", [1848, 1928, 400, 240, ""]),
+        ("District", [1898, 3860, 300, 28, "B"]),
+    ]),
+    # A collapsible group's header line: the expand button at the left, the
+    # group's name filling the rest.
+    ("UiCtlGroupHeader", [
+        ("DefSize", [200, 20]),
+        ("CheckOpen", [0, 2, 16, 16, "LT"]),
+        ("TxtName", [20, 0, 180, 20, "LRT"]),
     ]),
     # The rename dialog: the prompt, the new name under it, Rename and Cancel
     # in the lower right corner.

@@ -211,7 +211,8 @@ void pTextCreate(FrameId frame) {
         description.Clear();
         DlgDevTextDescribe(description, s, style);
         const FrameId line = CtlQuery65Args4(list, 0x300, id++, CtlTextProc, 0);
-        FrSendMsg(line, CTLTEXT_SETCOLOR, 0xFFC7F0FEu, 0);
+        static const uint32_t kDescriptionColour = 0xFFC7F0FEu;
+        FrSendMsg(line, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&kDescriptionColour), 0);
         CtlTextSetPlain(line, description.Data());
     }
     description.Free();
