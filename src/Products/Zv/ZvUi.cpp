@@ -32,6 +32,8 @@
 #include "Products/Zv/Ui/UiLanguage.h"
 #include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/Ui/UiTabard.h"
+#include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
+#include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/ZvModel.h"
 #include "Products/Zv/ZvNet.h"
 #include "client/core/MainCli.h"
@@ -288,6 +290,8 @@ void ZvUiInstall() {
     // Tabards are painted by the composite module and prepared on the default device.
     static const UiTabardHooks kTabard = {pTabardEmblem, pTabardPrecache, nullptr};
     UiTabardSetHooks(&kTabard);
+    // Classes that derive from the toggle button name it through its inherit handler.
+    UiCtlToggleBtnSetProc(UiCtlToggleBtn);
 }
 
 void ZvUiInstallTextFiles() {
