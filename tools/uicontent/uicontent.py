@@ -691,6 +691,8 @@ def images():
                                                 GOLD_DARK, INK)),
         (205425, "progress_glow_1.tga", framed(32, 32, argb(0, 0, 0, 0), argb(0, 0, 0, 0),
                                                 argb(160, 200, 230, 255), argb(80, 200, 230, 255))),
+        # The picture of a map without one of its own (map 0).
+        (164483, "map_picture.tga", framed(256, 256, argb(255, 70, 96, 60), argb(255, 40, 58, 80))),
         # The tabard's shading: lighter at the top, darker towards the hem.
         (107270, "tabard_shading.tga", gradient(64, 64, argb(255, 255, 255, 255),
                                                 argb(255, 120, 120, 120))),
