@@ -493,15 +493,13 @@ float UiCtlProgressEase(float t, float duration) {
     return std::clamp(3 * x * x - 2 * x * x * x, 0.0f, 1.0f);
 }
 
-void UiCtlProgressLoadColor(ProgressColorRec* rec, uint32_t fileId, uint32_t textureFlags,
-                            uint32_t width, uint32_t height, uint32_t edgeStart, uint32_t edgeEnd) {
+void UiCtlProgressColorFromTexture(ProgressColorRec* rec, HFrTexture texture, uint32_t width,
+                                   uint32_t height, uint32_t edgeStart, uint32_t edgeEnd) {
     ASSERTMSG(rec->material == nullptr, "UiCtlProgress: colour record already built");
-    HGrTexture texture = GrTextureCreateFromFile(UiArtFileName(fileId).text, textureFlags);
     const uint32_t op = 7, word = 18;
     rec->material = texture
                         ? GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, kMaterialFlags, 0)
                         : nullptr;
-    HandleCloseSafe(texture);
     ASSERTMSG(rec->material != nullptr, "UiCtlProgress: colour record without a material");
     // Half a texel in from every edge, as an image list's cell: the stretched
     // first and last columns show those columns, not a blend with the far edge.
@@ -513,6 +511,13 @@ void UiCtlProgressLoadColor(ProgressColorRec* rec, uint32_t fileId, uint32_t tex
     rec->texHeight = height;
     rec->edgeStart = edgeStart;
     rec->edgeEnd = edgeEnd;
+}
+
+void UiCtlProgressLoadColor(ProgressColorRec* rec, uint32_t fileId, uint32_t textureFlags,
+                            uint32_t width, uint32_t height, uint32_t edgeStart, uint32_t edgeEnd) {
+    HGrTexture texture = GrTextureCreateFromFile(UiArtFileName(fileId).text, textureFlags);
+    UiCtlProgressColorFromTexture(rec, texture, width, height, edgeStart, edgeEnd);
+    HandleCloseSafe(texture);
 }
 
 void UiCtlProgressCloseColor(ProgressColorRec* rec) {

@@ -83,6 +83,10 @@ void UiCtlProgressPipsRelease();
 void UiCtlProgressLoadColor(ProgressColorRec* rec, uint32_t fileId, uint32_t textureFlags,
                             uint32_t width, uint32_t height, uint32_t edgeStart, uint32_t edgeEnd);
 void UiCtlProgressCloseColor(ProgressColorRec* rec);
+// A colour record over a texture the caller made (the record takes its own
+// reference): half a texel in from every edge.
+void UiCtlProgressColorFromTexture(ProgressColorRec* rec, HFrTexture texture, uint32_t width,
+                                   uint32_t height, uint32_t edgeStart, uint32_t edgeEnd);
 // The alpha byte of an opacity, to the nearest whole number.
 uint8_t UiCtlProgressAlpha(float opacity);
 
