@@ -9,6 +9,8 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextBtn.h"
+#include "Engine/Controls/CtlTextMl.h"
+#include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
@@ -192,4 +194,145 @@ uint32_t UiCtlStat(FrameMsg* msg, FrWord w, FrWord l) {
         }
     }
     return FrDefProc(msg, w, l);
+}
+
+// ---- Shy label --------------------------------------------------------------------
+
+namespace {
+
+struct CShy {
+    FrameId frameId;
+    uint32_t watchId;
+};
+
+// Whether frame is the watched child of the label's parent or inside it.
+bool pInside(FrameId label, uint32_t watchId, FrameId frame) {
+    const FrameId parent = FrGetParent(label);
+    ASSERTMSG(parent != 0, "UiCtlTextShy: a label without a parent");
+    const FrameId watched = FrGetChild(parent, watchId);
+    return watched && frame && FrIsAncestorOf(watched, frame);
+}
+
+void pShyFade(FrameId label, bool in) {
+    if (in)
+        FrFadeAlpha(label, 0, 1.0f, 0.2f, 0.2f);
+    else
+        FrFadeAlpha(label, 0, 0.2f, 1.0f, 0.6f);
+}
+
+constexpr uint32_t kChildEdit = 0, kChildEditLabel = 1;
+
+}  // namespace
+
+uint32_t UiCtlTextShy(FrameMsg* msg, FrWord w, FrWord l) {
+    const FrameId frame = msg->frameId;
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_QUERY:
+            *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlTextProc;
+            return 0;
+        case FR_MSG_CREATE: {
+            auto* s = new (MemAlloc(sizeof(CShy), 0, __FILE__, __LINE__)) CShy{frame, ~0u};
+            *msg->instance = reinterpret_cast<uintptr_t>(s);
+            FrSubscribe(frame, FR_MSG_MOUSE_OVER_CHANGED);
+            return FrDefProc(msg, w, l);
+        }
+        case FR_MSG_DESTROY:
+            if (msg->instance && *msg->instance) {
+                MemFree(reinterpret_cast<CShy*>(*msg->instance));
+                *msg->instance = 0;
+            }
+            return FrDefProc(msg, w, l);
+        case FR_MSG_MOUSE_OVER_CHANGED: {
+            ASSERTMSG(msg->instance && *msg->instance, "UiCtlTextShy: no instance");
+            const auto* s = reinterpret_cast<CShy*>(*msg->instance);
+            const auto* change = reinterpret_cast<const FrameId*>(w);  // {new frame, old frame}
+            if (!change || !FrGetChild(FrGetParent(frame), s->watchId)) break;
+            const bool now = pInside(frame, s->watchId, change[0]);
+            const bool before = pInside(frame, s->watchId, change[1]);
+            if (now != before) pShyFade(frame, now);
+            break;
+        }
+        case UI_SHY_WATCH: {
+            ASSERTMSG(msg->instance && *msg->instance, "UiCtlTextShy: no instance");
+            auto* s = reinterpret_cast<CShy*>(*msg->instance);
+            const uint32_t id = static_cast<uint32_t>(w);
+            if (id == s->watchId) return 0;
+            const FrameId over = FrGetMouseOver();
+            const bool before = pInside(frame, s->watchId, over);
+            const bool now = pInside(frame, id, over);
+            if (now != before) pShyFade(frame, now);
+            s->watchId = id;
+            return 0;
+        }
+    }
+    return FrDefProc(msg, w, l);
+}
+
+uint32_t UiCtlLabelledEdit(FrameMsg* msg, FrWord w, FrWord l) {
+    const FrameId frame = msg->frameId;
+    if (msg->msgId >= 64 && msg->msgId <= 75)
+        return FrSendMsg(FrGetChild(frame, kChildEdit), msg->msgId, w, l);
+    switch (msg->msgId) {
+        case FR_MSG_CREATE: {
+            const FrWord arg = w ? *reinterpret_cast<const FrWord*>(w) : 0;
+            ASSERTMSG(arg != 0, "UiCtlLabelledEdit: no create record");
+            const auto* r = reinterpret_cast<const UiCtlLabelledEditCreate*>(arg);
+            FrCreate(frame, r->editStyle | 0x300, kChildEdit, UiCtlEdit, 0, nullptr);
+            const FrameId label =
+                FrCreate(frame, 0x300, kChildEditLabel, CtlTextMlProc, 0, nullptr);
+            if (r->label) CtlTextMlSetText(label, r->label);
+            FrSendMsg(label, CTLTEXTML_SETRUNFLAGS, 16, 0);
+            FrSetMouseFlags(label, 0, ~0u);
+            break;
+        }
+        case FR_MSG_ENABLE_CHANGED:
+            FrEnable(FrGetChild(frame, kChildEdit), w ? 1 : 0);
+            break;
+        case FR_MSG_CHILD_NOTIFY: {
+            const auto* n = reinterpret_cast<const FrameNotify*>(w);
+            if (n->childId == kChildEdit && n->code >= 6 && n->code <= 11)
+                FrNotifyParent(frame, n->code, n->word1, n->word2);
+            return 0;
+        }
+        case FR_MSG_LAYOUT: {
+            const auto* r = reinterpret_cast<const FrameLayoutMsg*>(w);
+            const FrameId edit = FrGetChild(frame, kChildEdit),
+                          label = FrGetChild(frame, kChildEditLabel);
+            const FrSize big{r->clientWidth, r->clientHeight};
+            const float m0 = FrMeasure(edit, big).height, m1 = FrMeasure(label, big).height;
+            FrameRect rect{0, 0, r->clientWidth, r->clientHeight};
+            MarginsInset(16, &rect, (m0 - m1) / 2);
+            MarginsPlace(label, 0x94, &rect, nullptr);
+            rect.bottom = 0;
+            rect.top = r->clientHeight;
+            MarginsInset(4, &rect, FrGetFontHeight(frame) / 2);
+            MarginsPlace(edit, 0x30, &rect, nullptr);
+            return 0;
+        }
+        case FR_MSG_MEASURE: {
+            const uint32_t res = FrDefProc(msg, w, l);
+            const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+            const FrSize big{m->maxWidth, m->maxHeight};
+            const float a = FrMeasure(FrGetChild(frame, kChildEdit), big).height;
+            const float b = FrMeasure(FrGetChild(frame, kChildEditLabel), big).height;
+            m->size[0] = m->maxWidth;
+            m->size[1] = a > b ? a : b;
+            return res;
+        }
+        case UI_LABELLED_GET_LABEL_SIZE: {
+            ASSERTMSG(l != 0, "UiCtlLabelledEdit: no size address");
+            const FrSize s = FrMeasure(FrGetChild(frame, kChildEditLabel), FrSize{10000, 10000});
+            auto* out = reinterpret_cast<float*>(l);
+            out[0] = s.width;
+            out[1] = s.height;
+            return 0;
+        }
+        case 77:
+            return FrSendMsg(FrGetChild(frame, kChildEditLabel), 71, w, l);
+    }
+    return FrDefProc(msg, w, l);
+}
+
+void UiCtlLabelledEditGetLabelSize(FrameId frame, float size[2]) {
+    FrSendMsg(frame, UI_LABELLED_GET_LABEL_SIZE, 0, reinterpret_cast<FrWord>(size));
 }

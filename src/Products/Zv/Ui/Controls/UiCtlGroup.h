@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "Engine/frame/EncodedText.h"
 #include "Engine/frame/FrMsg.h"
 
 // Class messages of UiCtlGroupHeader.
@@ -31,6 +32,22 @@ enum : uint32_t {
     UI_STAT_SET_NUMBER = 66,  // word 1: i32 (text 4 for 0 and above, text 5 below)
 };
 
+// UiCtlTextShy: a text label that fades almost out of sight while the
+// mouse is over a chosen sibling frame (message 72, word 1: its child id).
+constexpr uint32_t UI_SHY_WATCH = 72;
+
+// UiCtlLabelledEdit: an edit box with a label at its left. Create record:
+// {edit box style, label text}; 64-75 go to the edit box, 77 to the label as its 71.
+struct UiCtlLabelledEditCreate {
+    uint32_t editStyle;
+    EncodedText label;
+};
+constexpr uint32_t UI_LABELLED_GET_LABEL_SIZE = 76;  // word 2: address of two f32
+
 uint32_t UiCtlGroupHeader(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t UiCtlTextShy(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t UiCtlLabelledEdit(FrameMsg* msg, FrWord w, FrWord l);
+// The label's measured size {width, height} (message 76).
+void UiCtlLabelledEditGetLabelSize(FrameId frame, float size[2]);
 uint32_t UiCtlStat(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t UiCtlStatValue(FrameMsg* msg, FrWord w, FrWord l);

@@ -9,6 +9,8 @@
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "UiSkinTestUtil.h"
@@ -82,6 +84,59 @@ TEST_F(UiCtlGroupTest, StatNumbersUseTextFourOrFiveWithTheMagnitude) {
     EXPECT_EQ(Margins(s).bottom, 2.0f);
     EXPECT_GE(Measure(value, 100, 100).width, 23.0f);
     EXPECT_DEATH(FrSendMsg(s, UI_STAT_SET_LABEL, 0, 0), "");
+}
+
+uint32_t PlainProc(FrameMsg* msg, FrWord w, FrWord l) { return FrDefProc(msg, w, l); }
+
+TEST_F(UiCtlGroupTest, ShyLabelFadesWhileTheMouseIsOverItsWatchedSibling) {
+    FrameId label = Make(UiCtlTextShy, 0, 100, 20);
+    FrameId watched = FrCreate(m_parent, 0, 5, PlainProc, 0, nullptr);
+    FrameId inner = FrCreate(watched, 0, 1, PlainProc, 0, nullptr);
+    auto over = [&](FrameId now, FrameId before) {
+        const FrameId change[2] = {now, before};
+        FrMsgBroadcastSystem(FR_MSG_MOUSE_OVER_CHANGED, reinterpret_cast<FrWord>(change), 0);
+    };
+    auto settle = [&](float seconds) {
+        for (float t = 0; t < seconds; t += 0.05f) {
+            FrRectUpdateAll();
+            FrContentPass(0.05f);
+        }
+    };
+    // Watching no existing child: never fades.
+    FrSendMsg(label, UI_SHY_WATCH, 9, 0);
+    over(watched, 0);
+    settle(0.5f);
+    EXPECT_FLOAT_EQ(FrGetAlpha(label), 1.0f);
+    FrSendMsg(label, UI_SHY_WATCH, 5, 0);
+    over(inner, watched);  // inside both times: nothing changes
+    settle(0.5f);
+    EXPECT_FLOAT_EQ(FrGetAlpha(label), 1.0f);
+    over(watched, 0);  // in: down to 0.2 within 0.2 s
+    settle(0.3f);
+    EXPECT_NEAR(FrGetAlpha(label), 0.2f, 1e-4);
+    over(0, watched);  // out: back to 1 within 0.6 s
+    settle(0.3f);
+    EXPECT_GT(FrGetAlpha(label), 0.3f);
+    EXPECT_LT(FrGetAlpha(label), 0.95f);
+    settle(0.4f);
+    EXPECT_NEAR(FrGetAlpha(label), 1.0f, 1e-4);
+}
+
+TEST_F(UiCtlGroupTest, LabelledEditForwardsToItsBoxAndMeasuresItsLabel) {
+    const UiCtlLabelledEditCreate rec{0, TextEncodeId(3)};
+    FrameId e = Make(UiCtlLabelledEdit, 0, 300, 30, reinterpret_cast<FrWord>(&rec));
+    ASSERT_NE(FrGetChild(e, 0), 0u);
+    ASSERT_NE(FrGetChild(e, 1), 0u);
+    Decode();
+    Paint();
+    float size[2] = {-1, -1};
+    UiCtlLabelledEditGetLabelSize(e, size);
+    EXPECT_GT(size[0], 0.0f);  // "t3" in the 8-unit test font
+    const FrSize m = Measure(e, 300, 100);
+    EXPECT_EQ(m.width, 300.0f);
+    EXPECT_GE(m.height, size[1]);
+    FrEnable(e, 0);
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(e, 0)));
 }
 
 }  // namespace
