@@ -1,10 +1,12 @@
 #include "Products/Zv/Ui/UiCtlDistrict.h"
 
+#include <algorithm>
 #include <new>
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlMsgDlg.h"
 #include "Engine/frame/FrMouse.h"
@@ -24,7 +26,7 @@ namespace {
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr uint32_t kMapTypeFixed = 19;
 constexpr uint32_t kPrefHomeTerritory = 6, kPrefHomeLanguage = 5;
-constexpr uint32_t kChildList = 0, kChildConfirm = 2;
+constexpr uint32_t kChildList = 0, kChildDialog = 1, kChildConfirm = 2;
 constexpr float kVisibleWidth = 150;
 constexpr uint32_t kTextAnyDistrict = 68155, kTextDistrictNumber = 68157, kTextItem = 68159,
                    kTextTerritoryLanguage = 68160, kTextOther = 68165, kTextConfirm = 1144,
@@ -167,6 +169,7 @@ void pRebuild(CDrop* d) {
         } else if (pMatches(account, UI_DISTRICT_INTERNATIONAL)) {
             pAdd(list, UI_DISTRICT_INTERNATIONAL, 0, UI_DISTRICT_ITEM_BEST, 0);
         }
+        pAdd(list, v.territory, v.language, UI_DISTRICT_ITEM_OTHER, 0);
     }
     uint32_t at = remembered != kNone ? pFind(list, remembered) : kNone;
     if (at == kNone)
@@ -215,6 +218,16 @@ void pSelected(CDrop* d, uint32_t index) {
     int32_t territory = 0;
     uint32_t language = 0, kind = 0, district = 0;
     UiCtlDistrictItemDecode(CtlQuery72Args(list, index), &territory, &language, &kind, &district);
+    if (kind == UI_DISTRICT_ITEM_OTHER) {
+        const DistrictChoice c{d->value.mapId, d->value.territory, d->value.language, 0};
+        pShow(d, c);
+        ASSERTMSG(FrGetChild(d->frameId, kChildDialog) == 0, "UiCtlDistrictDrop: a second dialog");
+        const uint32_t style = FrTestStyle(d->frameId, UI_DISTRICT_STYLE_TRAVEL) ? 1040 : 16;
+        const FrameId dlg = FrCreate(d->frameId, style, kChildDialog, UiCtlDistrictDlg, 0, nullptr);
+        FrSendMsg(dlg, UI_DISTRICT_SET, reinterpret_cast<FrWord>(&c), 0);
+        pSetBusy(d, BUSY_DIALOG, true);
+        return;
+    }
     DistrictChoice c{d->value.mapId, territory, language,
                      kind == UI_DISTRICT_ITEM_NUMBERED ? district : 0};
     pShow(d, c);
@@ -239,6 +252,22 @@ void pChildNotify(CDrop* d, const FrameNotify* n) {
     if (n->childId == kChildList) {
         if (n->code == CTLDROPLIST_NOTIFY_OPENED) pListOpened(d);
         if (n->code == CTLDROPLIST_NOTIFY_SELECTED) pSelected(d, static_cast<uint32_t>(n->word1));
+    } else if (n->childId == kChildDialog) {
+        const auto* c = reinterpret_cast<const DistrictChoice*>(n->word1);
+        if (n->code == UI_DISTRICT_DLG_OK && c) {
+            pSetBusy(d, BUSY_DIALOG, false);
+            const DistrictChoice chosen = *c;
+            if (FrTestStyle(d->frameId, UI_DISTRICT_STYLE_TRAVEL))
+                pRequestTravel(d, chosen);
+            else
+                FrNotifyParent(d->frameId, FR_NOTIFY_ACTIVATED, reinterpret_cast<FrWord>(&chosen),
+                               0);
+        } else if (n->code == UI_DISTRICT_DLG_CANCEL) {
+            pSetBusy(d, BUSY_DIALOG, false);
+            pShow(d, d->value);
+        } else if (n->code == UI_DISTRICT_DLG_CHANGED && c) {
+            pShow(d, *c);
+        }
     } else if (n->childId == kChildConfirm) {
         if (n->code == DLGMSG_NOTIFY_BTN6) {
             pSetBusy(d, BUSY_CONFIRM, false);
@@ -430,6 +459,304 @@ uint32_t UiCtlDistrictDrop(FrameMsg* msg, FrWord w, FrWord l) {
             pSetBusy(d, BUSY_COUNTS, false);
             pRebuild(d);
             CtlSend73(pList(d));
+        }
+        return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+// ---- The "other district" dialog ------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kDlgOk = 0, kDlgCancel = 1, kDlgDistricts = 2, kDlgLanguages = 3,
+                   kDlgTerritories = 4;
+constexpr uint32_t kTextOk = 35, kTextOkTravel = 687, kTextCancel = 24, kTextInternational = 3;
+
+struct CDistrictDlg {
+    FrameId frameId = 0;
+    float widths[3] = {0, 0, 0};  // district, language, territory lists; they only grow
+    uint32_t mapId = UI_DISTRICT_MAP_NONE;
+    uint32_t waiting = 0;
+};
+
+CDistrictDlg* pDlg(const FrameMsg* msg) {
+    ASSERTMSG(msg->instance && *msg->instance, "UiCtlDistrictDlg: no instance");
+    return reinterpret_cast<CDistrictDlg*>(*msg->instance);
+}
+
+FrameId pDlgChild(const CDistrictDlg* g, uint32_t id) { return FrGetChild(g->frameId, id); }
+
+uint32_t pSelectedValue(FrameId list, uint32_t none) {
+    const uint32_t i = list ? CtlQuery70P(list) : kNone;
+    return i == kNone ? none : CtlQuery72Args(list, i);
+}
+
+void pListEnable(const CDistrictDlg* g) {
+    for (uint32_t id : {kDlgDistricts, kDlgLanguages, kDlgTerritories}) {
+        const FrameId list = pDlgChild(g, id);
+        if (list) FrEnable(list, g->waiting == 0 && CtlQuery68P(list) > 1 ? 1u : 0u);
+    }
+}
+
+DistrictChoice pRead(const CDistrictDlg* g) {
+    const uint32_t group = pSelectedValue(pDlgChild(g, kDlgTerritories), UI_DISTRICT_GROUP_NONE);
+    const uint32_t language =
+        pSelectedValue(pDlgChild(g, kDlgLanguages), UI_DISTRICT_LANGUAGE_NONE);
+    const uint32_t district = pSelectedValue(pDlgChild(g, kDlgDistricts), kNone);
+    DistrictChoice c{g->mapId, UI_DISTRICT_TERRITORY_NONE, UI_DISTRICT_LANGUAGE_NONE, district};
+    if (group != UI_DISTRICT_GROUP_NONE && language != UI_DISTRICT_LANGUAGE_NONE)
+        c.territory = UiCtlDistrictTerritoryOf(group, language);
+    if (c.territory != UI_DISTRICT_TERRITORY_NONE)
+        c.language = DistrictLanguageCheck(static_cast<uint32_t>(c.territory), language);
+    return c;
+}
+
+void pSelect(FrameId list, uint32_t value, bool orFirst) {
+    uint32_t at = pFind(list, value);
+    if (at == kNone && orFirst && CtlQuery68P(list) > 0) at = 0;
+    ASSERTMSG(at != kNone, "UiCtlDistrictDlg: the selection is not listed");
+    CtlSend75W(list, at);
+}
+
+void pFillTerritories(CDistrictDlg* g) {
+    const FrameId list = pDlgChild(g, kDlgTerritories);
+    const uint32_t read = pSelectedValue(list, UI_DISTRICT_GROUP_NONE);
+    const uint32_t account = GcGetAccountTerritory();
+    bool offered[6] = {};
+    for (int32_t t = 0; t <= 6; ++t)
+        if (pMatches(account, t)) offered[UiCtlDistrictGroupOf(t)] = true;
+    if (pMatches(account, UI_DISTRICT_INTERNATIONAL)) offered[5] = true;
+    FrSendMsg(list, CTLDROPLIST_CLEAR, 0, 0);
+    for (uint32_t group : {0u, 4u, 3u, 1u, 2u, 5u})
+        if (offered[group])
+            CtlDropListAddItem(list, TextEncodeId(UiCtlDistrictGroupText(group)), group);
+    const uint32_t want = read != UI_DISTRICT_GROUP_NONE && pFind(list, read) != kNone
+                              ? read
+                              : UiCtlDistrictGroupOf(static_cast<int32_t>(GcGetTerritory()));
+    pSelect(list, want, true);
+}
+
+void pFillLanguages(CDistrictDlg* g) {
+    const FrameId list = pDlgChild(g, kDlgLanguages);
+    const uint32_t read = pSelectedValue(list, UI_DISTRICT_LANGUAGE_NONE);
+    const uint32_t group = pSelectedValue(pDlgChild(g, kDlgTerritories), UI_DISTRICT_GROUP_NONE);
+    FrSendMsg(list, CTLDROPLIST_CLEAR, 0, 0);
+    if (group == 5) {
+        CtlDropListAddItem(list, TextEncodeId(kTextInternational), 0);
+    } else {
+        bool listed[256] = {};
+        const uint32_t account = GcGetAccountTerritory();
+        for (int32_t t = 0; t <= 6; ++t) {
+            if (UiCtlDistrictGroupOf(t) != group || !pMatches(account, t)) continue;
+            uint32_t count = 0;
+            const uint32_t* languages = GcRegionLanguages(static_cast<uint32_t>(t), &count);
+            for (uint32_t i = 0; i < count; ++i)
+                listed[DistrictLanguageOf(t, languages[i]) & 0xFF] = true;
+        }
+        for (uint32_t l = 0; l < 256; ++l)
+            if (listed[l]) CtlDropListAddItem(list, TextEncodeId(LangGetNameText(l)), l);
+    }
+    ASSERTMSG(CtlQuery68P(list) > 0, "UiCtlDistrictDlg: no language to list");
+    pSelect(list, read, true);
+}
+
+void pFillDistricts(CDistrictDlg* g, uint32_t keep) {
+    const FrameId list = pDlgChild(g, kDlgDistricts);
+    const uint32_t read = pSelectedValue(list, kNone);
+    const DistrictChoice c = pRead(g);
+    FrSendMsg(list, CTLDROPLIST_CLEAR, 0, 0);
+    CtlDropListAddItem(list, TextEncodeId(kTextAnyDistrict), 0);
+    DistrictChoice counted = c;
+    const uint32_t n = pDistrictCount(counted);
+    for (uint32_t i = 1; i <= n; ++i)
+        CtlDropListAddItem(
+            list, TextEncodeFmt(kTextDistrictNumber, TEXT_PARAM_NUM1, i, TEXT_PARAM_END), i);
+    if (keep != kNone && keep > n)
+        CtlDropListAddItem(
+            list, TextEncodeFmt(kTextDistrictNumber, TEXT_PARAM_NUM1, keep, TEXT_PARAM_END), keep);
+    const uint32_t want = read != kNone ? read : keep;
+    pSelect(list, want != kNone && pFind(list, want) != kNone ? want : 0, true);
+}
+
+void pLanguageVisibility(CDistrictDlg* g) {
+    const uint32_t group = pSelectedValue(pDlgChild(g, kDlgTerritories), UI_DISTRICT_GROUP_NONE);
+    const FrameId list = pDlgChild(g, kDlgLanguages);
+    const uint32_t show = group != 5 ? 1u : 0u;
+    if (FrIsVisible(list) != show) {
+        FrShow(list, show);
+        FrInvalidateLayout(g->frameId);
+    }
+}
+
+void pDlgChoose(CDistrictDlg* g, const DistrictChoice& c) {
+    g->mapId = c.mapId;
+    pFillTerritories(g);
+    pSelect(pDlgChild(g, kDlgTerritories), UiCtlDistrictGroupOf(c.territory), true);
+    pFillLanguages(g);
+    pSelect(pDlgChild(g, kDlgLanguages), DistrictLanguageOf(c.territory, c.language), true);
+    pFillDistricts(g, c.district);
+    pSelect(pDlgChild(g, kDlgDistricts), c.district, true);
+    pLanguageVisibility(g);
+    pListEnable(g);
+}
+
+void pDlgNotify(CDistrictDlg* g, const FrameNotify* n) {
+    const FrameId frame = g->frameId;
+    DistrictChoice c = pRead(g);
+    switch (n->childId) {
+        case kDlgOk:
+            if (n->code != FR_NOTIFY_ACTIVATED) return;
+            ASSERTMSG(c.mapId != UI_DISTRICT_MAP_NONE &&
+                          c.territory != UI_DISTRICT_TERRITORY_NONE &&
+                          c.language != UI_DISTRICT_LANGUAGE_NONE && c.district != kNone,
+                      "UiCtlDistrictDlg: an incomplete choice");
+            FrNotifyParent(frame, UI_DISTRICT_DLG_OK, reinterpret_cast<FrWord>(&c), 0);
+            FrDestroy(frame);
+            return;
+        case kDlgCancel:
+            if (n->code != FR_NOTIFY_ACTIVATED) return;
+            FrNotifyParent(frame, UI_DISTRICT_DLG_CANCEL, 0, 0);
+            FrDestroy(frame);
+            return;
+        case kDlgDistricts:
+            if (n->code == CTLDROPLIST_NOTIFY_SELECTED) {
+                FrNotifyParent(frame, UI_DISTRICT_DLG_CHANGED, reinterpret_cast<FrWord>(&c), 0);
+            } else if (n->code == CTLDROPLIST_NOTIFY_OPENED) {
+                const FrameId list = pDlgChild(g, kDlgDistricts);
+                ASSERTMSG(!g->waiting, "UiCtlDistrictDlg: opened while counts are awaited");
+                CtlSend67(list);
+                if (UiDistrictCountsGetState(c.mapId, c.territory) == 1) {
+                    pFillDistricts(g, kNone);
+                    CtlSend73(list);
+                } else {
+                    UiDistrictCountsRequest(c.mapId, c.territory);
+                    g->waiting = 1;
+                    pListEnable(g);
+                }
+            }
+            return;
+        case kDlgLanguages:
+            if (n->code != CTLDROPLIST_NOTIFY_SELECTED) return;
+            pFillDistricts(g, kNone);
+            c = pRead(g);
+            FrNotifyParent(frame, UI_DISTRICT_DLG_CHANGED, reinterpret_cast<FrWord>(&c), 0);
+            return;
+        case kDlgTerritories:
+            if (n->code != CTLDROPLIST_NOTIFY_SELECTED) return;
+            pFillLanguages(g);
+            pFillDistricts(g, kNone);
+            pLanguageVisibility(g);
+            pListEnable(g);
+            c = pRead(g);
+            FrNotifyParent(frame, UI_DISTRICT_DLG_CHANGED, reinterpret_cast<FrWord>(&c), 0);
+            return;
+    }
+}
+
+float pGrow(float* kept, FrameId list, FrSize max) {
+    if (!list) return 0;
+    const float w = FrMeasure(list, max).width;
+    if (w > *kept) *kept = w;
+    return *kept;
+}
+
+}  // namespace
+
+uint32_t UiCtlDistrictDlg(FrameMsg* msg, FrWord w, FrWord l) {
+    const FrameId frame = msg->frameId;
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_QUERY: {
+            auto* info = reinterpret_cast<FrameClassInfo*>(w);
+            *info->baseProc = UiCtlDlg;
+            *info->style |= 0x20;
+            return 0;
+        }
+        case FR_MSG_CREATE: {
+            auto* g = new (MemAlloc(sizeof(CDistrictDlg), 0, __FILE__, __LINE__)) CDistrictDlg{};
+            g->frameId = frame;
+            *msg->instance = reinterpret_cast<uintptr_t>(g);
+            const FrameId ok = FrCreate(frame, 0x9300, kDlgOk, UiCtlBtn, 0, nullptr);
+            CtlBtnSetText(ok, TextEncodeId(FrTestStyle(frame, 0x400) ? kTextOkTravel : kTextOk));
+            FrSetHandlerFlags(ok, UiCtlBtn, 2, 0);
+            const FrameId cancel = FrCreate(frame, 0x8B00, kDlgCancel, UiCtlBtn, 0, nullptr);
+            CtlBtnSetText(cancel, TextEncodeId(kTextCancel));
+            FrSetHandlerFlags(cancel, UiCtlBtn, 2, 0);
+            for (uint32_t id : {kDlgDistricts, kDlgLanguages, kDlgTerritories})
+                FrCreate(frame, 0x300, id, UiCtlDropListSkin, 0, nullptr);
+            pListEnable(g);
+            FrSubscribe(frame, FrEventId(UI_DISTRICT_EVENT_COUNTS));
+            return FrDefProc(msg, w, l);
+        }
+        case FR_MSG_DESTROY:
+            if (msg->instance && *msg->instance) {
+                MemFree(pDlg(msg));
+                *msg->instance = 0;
+            }
+            return FrDefProc(msg, w, l);
+        case FR_MSG_CHILD_NOTIFY:
+            pDlgNotify(pDlg(msg), reinterpret_cast<const FrameNotify*>(w));
+            return 0;
+        case UI_DISTRICT_SET:
+            ASSERTMSG(w != 0, "UiCtlDistrictDlg: no choice");
+            pDlgChoose(pDlg(msg), pChecked(*reinterpret_cast<const DistrictChoice*>(w)));
+            return 0;
+        case FR_MSG_LAYOUT: {
+            CDistrictDlg* g = pDlg(msg);
+            const auto* r = reinterpret_cast<const FrameLayoutMsg*>(w);
+            const FrSize max{r->clientWidth, r->clientHeight};
+            float x = r->clientWidth, buttonHeight = 0;
+            for (uint32_t id : {kDlgCancel, kDlgOk}) {
+                const FrameId b = pDlgChild(g, id);
+                const FrSize s = FrMeasure(b, max);
+                x -= s.width;
+                FrSetPosition(b, FrPoint{x, 0}, s);
+                if (s.height > buttonHeight) buttonHeight = s.height;
+            }
+            float right = r->clientWidth;
+            const float top = r->clientHeight;
+            const FrameId districts = pDlgChild(g, kDlgDistricts),
+                          languages = pDlgChild(g, kDlgLanguages);
+            const float dw = std::max(pGrow(&g->widths[0], districts, max), kVisibleWidth);
+            const float h = FrMeasure(districts, max).height;
+            right -= dw;
+            FrSetPosition(districts, FrPoint{right, top - h}, FrSize{dw, h});
+            if (FrIsVisible(languages)) {
+                const float lw = pGrow(&g->widths[1], languages, max);
+                right -= lw;
+                FrSetPosition(languages, FrPoint{right, top - h}, FrSize{lw, h});
+            }
+            FrSetPosition(pDlgChild(g, kDlgTerritories), FrPoint{0, top - h}, FrSize{right, h});
+            (void)buttonHeight;
+            return 0;
+        }
+        case FR_MSG_MEASURE: {
+            CDistrictDlg* g = pDlg(msg);
+            const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+            const FrSize max{m->maxWidth, m->maxHeight};
+            const FrSize ok = FrMeasure(pDlgChild(g, kDlgOk), max),
+                         cancel = FrMeasure(pDlgChild(g, kDlgCancel), max);
+            float lists = 0, tallest = 0;
+            const uint32_t ids[3] = {kDlgDistricts, kDlgLanguages, kDlgTerritories};
+            for (uint32_t i = 0; i < 3; ++i) {
+                const FrameId list = pDlgChild(g, ids[i]);
+                lists += pGrow(&g->widths[i], list, max);
+                tallest = std::max(tallest, FrMeasure(list, max).height);
+            }
+            m->size[0] = std::max(ok.width + cancel.width, lists);
+            m->size[1] = tallest + std::max(ok.height, cancel.height);
+            return 0;
+        }
+    }
+    if (msg->msgId == FrEventId(UI_DISTRICT_EVENT_COUNTS)) {
+        CDistrictDlg* g = pDlg(msg);
+        const DistrictChoice c = pRead(g);
+        if (g->waiting && static_cast<uint32_t>(w) == g->mapId &&
+            static_cast<int32_t>(l) == c.territory) {
+            g->waiting = 0;
+            pListEnable(g);
+            pFillDistricts(g, kNone);
+            CtlSend73(pDlgChild(g, kDlgDistricts));
         }
         return 0;
     }

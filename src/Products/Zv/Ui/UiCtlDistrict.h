@@ -69,4 +69,15 @@ void UiCtlDistrictItemDecode(uint32_t value, int32_t* territory, uint32_t* langu
 EncodedText UiCtlDistrictItemText(int32_t territory, uint32_t language, uint32_t kind,
                                   uint32_t district);
 
+// Notifications of UiCtlDistrictDlg to its parent (word 1: the DistrictChoice);
+// after OK and Cancel the dialog destroys itself.
+enum : uint32_t {
+    UI_DISTRICT_DLG_OK = 64,
+    UI_DISTRICT_DLG_CANCEL = 65,
+    UI_DISTRICT_DLG_CHANGED = 66,
+};
+
 uint32_t UiCtlDistrictDrop(FrameMsg* msg, FrWord w, FrWord l);
+// The "other district" dialog: territory group, language and district lists
+// with OK and Cancel; message 64 (word 1: a DistrictChoice) sets its choice.
+uint32_t UiCtlDistrictDlg(FrameMsg* msg, FrWord w, FrWord l);

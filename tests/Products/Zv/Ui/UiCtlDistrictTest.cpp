@@ -146,8 +146,9 @@ protected:
 TEST_F(UiCtlDistrictTest, WithoutCountsOnlyDistrictOneBesidesTheBestAndInternational) {
     FrameId d = Drop({100, 0, 0, 0});
     // Best of (0, 0), district 1 (no counts), then the international districts
-    // the account of territory 0 may use.
-    EXPECT_EQ(Items(d), (std::vector<uint32_t>{V(0, 0, 0, 0), V(0, 0, 3, 1), V(-2, 0, 0, 0)}));
+    // the account of territory 0 may use, and the "other" entry.
+    EXPECT_EQ(Items(d),
+              (std::vector<uint32_t>{V(0, 0, 0, 0), V(0, 0, 3, 1), V(-2, 0, 0, 0), V(0, 0, 2, 0)}));
     EXPECT_EQ(CtlQuery70P(FrGetChild(d, 0)), 0u);
     EXPECT_TRUE(FrIsEnabled(FrGetChild(d, 0)));
 }
@@ -161,11 +162,12 @@ TEST_F(UiCtlDistrictTest, OpeningAsksForCountsAndReopensWithEveryDistrictWhenThe
     Answer(100, 2, 3, 3);
     EXPECT_TRUE(FrIsEnabled(list));
     // Territory 2 lists language 0 beside language 3 (the player chose none).
-    EXPECT_EQ(Items(d), (std::vector<uint32_t>{V(2, 3, 0, 0), V(2, 3, 3, 1), V(2, 3, 3, 2),
-                                               V(2, 3, 3, 3), V(2, 0, 0, 0), V(-2, 0, 0, 0)}));
+    EXPECT_EQ(Items(d),
+              (std::vector<uint32_t>{V(2, 3, 0, 0), V(2, 3, 3, 1), V(2, 3, 3, 2), V(2, 3, 3, 3),
+                                     V(2, 0, 0, 0), V(-2, 0, 0, 0), V(2, 3, 2, 0)}));
     // Another answer (another map) changes nothing; a fresh answer needs no query.
     Answer(101, 2, 3, 9);
-    EXPECT_EQ(Items(d).size(), 6u);
+    EXPECT_EQ(Items(d).size(), 7u);
     FrNotifyParent(list, CTLDROPLIST_NOTIFY_OPENED, 0, 0);
     EXPECT_EQ(g_queried.size(), 1u);
 }
@@ -175,7 +177,7 @@ TEST_F(UiCtlDistrictTest, TheCurrentDistrictStaysListedBeyondTheCounts) {
     Answer(100, 0, 0, 2);
     FrameId d = Drop({100, 0, 0, 5});
     EXPECT_EQ(Items(d), (std::vector<uint32_t>{V(0, 0, 0, 0), V(0, 0, 3, 1), V(0, 0, 3, 2),
-                                               V(0, 0, 3, 5), V(-2, 0, 0, 0)}));
+                                               V(0, 0, 3, 5), V(-2, 0, 0, 0), V(0, 0, 2, 0)}));
     EXPECT_EQ(CtlQuery70P(FrGetChild(d, 0)), 3u);  // district 5 is shown
 }
 
@@ -210,6 +212,37 @@ TEST_F(UiCtlDistrictTest, TerritoryFromOutsideTheRangeIsTakenAsNone) {
     EXPECT_EQ(items[0], V(7, 0, 0, 0));
     FrameId e = Drop({100, -5, 0, 0});
     EXPECT_EQ(Items(e)[0], V(7, 0, 0, 0));
+}
+
+TEST_F(UiCtlDistrictTest, OtherOpensTheDialogWhoseOkIsToldToTheOwner) {
+    FrameId d = Drop({100, 0, 0, 0});
+    const FrameId list = FrGetChild(d, 0);
+    const uint32_t other = static_cast<uint32_t>(Items(d).size() - 1);
+    CtlSend75W(list, other);
+    FrNotifyParent(list, CTLDROPLIST_NOTIFY_SELECTED, other, 0);
+    const FrameId dlg = FrGetChild(d, 1);
+    ASSERT_NE(dlg, 0u);
+    EXPECT_FALSE(FrIsEnabled(list));  // busy while the dialog is open
+    // Territory groups an account of territory 0 may use, in the listed order
+    // 0, 4, 3, 1, 2, 5: its own group 0, group 4 (territory 2), group 3
+    // (territories 1, 3, 4) and the international group 5.
+    const FrameId groups = FrGetChild(dlg, 4);
+    std::vector<uint32_t> g;
+    for (uint32_t i = 0; i < CtlQuery68P(groups); ++i) g.push_back(CtlQuery72Args(groups, i));
+    EXPECT_EQ(g, (std::vector<uint32_t>{0, 4, 3, 5}));
+    EXPECT_EQ(CtlQuery72Args(groups, CtlQuery70P(groups)), 0u);
+    // The international group hides the language list.
+    CtlSend75W(groups, 3);
+    FrNotifyParent(groups, CTLDROPLIST_NOTIFY_SELECTED, 3, 0);
+    EXPECT_FALSE(FrIsVisible(FrGetChild(dlg, 3)));
+    g_chosen.clear();
+    FrNotifyParent(FrGetChild(dlg, 0), FR_NOTIFY_ACTIVATED, 0, 0);
+    EXPECT_EQ(FrGetChild(d, 1), 0u);
+    ASSERT_EQ(g_chosen.size(), 1u);
+    EXPECT_EQ(g_chosen[0].territory, -2);
+    EXPECT_EQ(g_chosen[0].language, 0u);
+    EXPECT_EQ(g_chosen[0].district, 0u);
+    EXPECT_TRUE(FrIsEnabled(list));
 }
 
 }  // namespace
