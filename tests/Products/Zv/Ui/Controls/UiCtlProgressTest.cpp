@@ -83,6 +83,8 @@ TEST_F(UiCtlProgressTest, BarSlidesItsStripSoTheEdgeSitsOnTheFillPoint) {
         {5, 0, {{0, 180.0f / 256}, {76, 1}, {300, 1}}, 12},
         // One third: 294 / 3 = 98, S = -82, T = 174.
         {1, 3, {{0, 82.0f / 256}, {174, 1}, {300, 1}}, 12},
+        // Above the maximum: drawn full, the edge never leaves the bar.
+        {150, 100, {{0, 0}, {114, 0}, {300, 186.0f / 256}}, 12},
     };
     for (const Case& c : cases) {
         HFrModel m = UiCtlProgressBuildBar(r, &rec, c.value, c.maximum);
