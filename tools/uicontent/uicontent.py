@@ -178,6 +178,14 @@ FORMS = [
         ("Purchase", [16, 3560, 244, 256, "LB"]),
         ("CharPaidRenameDlg", [1823, 1698, 450, 700, ""]),
         ("Selector", [0, 2700, 4096, 1180, "LRB"]),
+        ("District", [1898, 3860, 300, 28, "B"]),
+    ]),
+    # A collapsible group's header line: the expand button at the left, the
+    # group's name filling the rest.
+    ("UiCtlGroupHeader", [
+        ("DefSize", [200, 20]),
+        ("CheckOpen", [0, 2, 16, 16, "LT"]),
+        ("TxtName", [20, 0, 180, 20, "LRT"]),
     ]),
     # The rename dialog: the prompt, the new name under it, Rename and Cancel
     # in the lower right corner.
@@ -937,7 +945,87 @@ def images():
         # faction pictures and the icon frames (the selection ring draws the
         # cards' glow picture).
         *creation_images(),
+        # Progress bars: the four colour strips (filled left of column 180,
+        # the edge 180-185, empty from 186), the frame border and the two
+        # glow borders of a pulse.
+        (205419, "progress_0.tga", progress_strip(argb(255, 200, 40, 40))),
+        (205420, "progress_1.tga", progress_strip(argb(255, 60, 170, 60))),
+        (205421, "progress_2.tga", progress_strip(argb(255, 60, 110, 210))),
+        (205422, "progress_3.tga", progress_strip(argb(255, 220, 180, 60))),
+        (205423, "progress_glow_0.tga", framed(32, 32, argb(0, 0, 0, 0), argb(0, 0, 0, 0),
+                                                argb(160, 255, 240, 200), argb(80, 255, 240, 200))),
+        (205424, "progress_border.tga", framed(32, 32, argb(0, 0, 0, 0), argb(0, 0, 0, 0),
+                                                GOLD_DARK, INK)),
+        (205425, "progress_glow_1.tga", framed(32, 32, argb(0, 0, 0, 0), argb(0, 0, 0, 0),
+                                                argb(160, 200, 230, 255), argb(80, 200, 230, 255))),
+        # Progress bar variants: the fade bar and its overlay (16 x 16 strips,
+        # the edge at columns 5-6) and border; the tinted bar's ten strips,
+        # the strip the team colours tint, its two frames and highlights; the pips.
+        (198581, "progress_fade_bar.tga", small_strip(argb(255, 200, 200, 200))),
+        (198582, "progress_fade_overlay.tga", small_strip(argb(60, 255, 255, 255))),
+        (198583, "progress_fade_border.tga", framed(16, 16, argb(0, 0, 0, 0), argb(0, 0, 0, 0))),
+    ] + [
+        (file, "progress_tint_%d.tga" % i, small_strip(color)) for i, (file, color) in enumerate([
+            (205426, argb(255, 200, 40, 40)), (205427, argb(255, 60, 170, 60)),
+            (205428, argb(255, 60, 110, 210)), (205429, argb(255, 220, 180, 60)),
+            (205430, argb(255, 160, 60, 200)), (205431, argb(255, 60, 190, 190)),
+            (205432, argb(255, 230, 120, 40)), (205433, argb(255, 150, 150, 150)),
+            (205434, argb(255, 240, 240, 240)), (205436, argb(255, 110, 80, 50))])
+    ] + [
+        (205435, "progress_team.tga", small_strip(argb(255, 200, 200, 200))),
+        (205437, "progress_tint_frame_wide.tga", framed(32, 32, argb(0, 0, 0, 0), argb(0, 0, 0, 0))),
+        (205438, "progress_tint_frame.tga", framed(16, 16, argb(0, 0, 0, 0), argb(0, 0, 0, 0))),
+        (205439, "progress_highlight_a.tga", framed(16, 16, argb(0, 0, 0, 0), argb(0, 0, 0, 0),
+                                                    WHITE, argb(0, 0, 0, 0))),
+        (205440, "progress_highlight_b.tga", framed(16, 16, argb(0, 0, 0, 0), argb(0, 0, 0, 0),
+                                                    GOLD, argb(0, 0, 0, 0))),
+        (205441, "progress_highlight_ab.tga", framed(16, 16, argb(0, 0, 0, 0), argb(0, 0, 0, 0),
+                                                     GOLD, WHITE)),
+        (31522, "progress_pips.tga", pips()),
+        # The picture of a map without one of its own (map 0).
+        (164483, "map_picture.tga", framed(256, 256, argb(255, 70, 96, 60), argb(255, 40, 58, 80))),
+        # The tabard's shading: lighter at the top, darker towards the hem.
+        (107270, "tabard_shading.tga", gradient(64, 64, argb(255, 255, 255, 255),
+                                                argb(255, 120, 120, 120))),
     ]
+
+
+def small_strip(fill):
+    """A 16 x 16 bar strip: filled left of the edge at columns 5-6, empty right of it."""
+    img = Image(16, 16)
+    for y in range(16):
+        img.rect(0, y, 5, y + 1, fill)
+        img.rect(5, y, 7, y + 1, WHITE)
+        img.rect(7, y, 16, y + 1, argb(255, 34, 38, 48))
+    return img
+
+
+def pips():
+    """Two 10 x 16 arrow cells in a 32 x 16 image: pointing left, then right."""
+    img = Image(32, 16)
+    for y in range(16):
+        reach = 8 - abs(y - 7.5)
+        for x in range(10):
+            if x >= 9 - reach and x <= 9:
+                img.put(x, y, GOLD)
+            if x <= reach:
+                img.put(10 + x, y, GOLD)
+    return img
+
+
+def progress_strip(fill):
+    """A 256 x 16 bar strip: the filled look left of the edge at columns
+    180-185, the empty look right of it."""
+    img = Image(256, 16)
+    empty = argb(255, 34, 38, 48)
+    for y in range(16):
+        shade = 1.0 - abs(y - 7.5) / 16.0
+        img.rect(0, y, 180, y + 1, lerp(INK, fill, shade))
+        img.rect(180, y, 186, y + 1, argb(255, 250, 240, 210))
+        img.rect(186, y, 256, y + 1, lerp(INK, empty, shade))
+    return img
+
+
 
 
 def card(w, h, index, count):

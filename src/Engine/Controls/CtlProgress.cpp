@@ -43,8 +43,14 @@ void pRepaint(FrameId frame, uint32_t parts) {
     if (mask) FrInvalidateLayers(frame, mask);
 }
 
+// Parts changed: told to the top of the stack (message 73), so a skin that
+// draws more layers repaints them; unhandled, it comes back to pRepaint.
+void pPartsChanged(FrameId frame, uint32_t parts) {
+    FrSendMsg(frame, CTLPROGRESS_REPAINT, parts, 0);
+}
+
 // A change of the value or the maximum repaints the bar, and the label when it shows numbers.
-void pRepaintNumbers(FrameId frame) { pRepaint(frame, FrTestStyle(frame, kNumbers) ? 7 : 3); }
+void pRepaintNumbers(FrameId frame) { pPartsChanged(frame, FrTestStyle(frame, kNumbers) ? 7 : 3); }
 
 void pFormatLabel(FrameId frame, CProgress* p) {
     const uint32_t style = FrTestStyle(frame, kNumbers);
@@ -62,24 +68,12 @@ void pDraw(FrameId frame, const CtlProgressRender* r) {
     if (r->layerMask & (1u << 4)) {
         float f = r->maximum ? static_cast<float>(static_cast<double>(r->value) / r->maximum) : 0;
         f = std::min(f, 1.0f);  // a value above the maximum fills the bar, no further
-        const float l = r->rect[0], b = r->rect[1], rt = r->rect[2], t = r->rect[3];
-        const bool vertical = (t - b) > (rt - l);
-        float rect[4] = {l, b, rt, t};
-        if (vertical) {
-            rect[0] = b;
-            rect[1] = -rt;
-            rect[2] = t;
-            rect[3] = -l;
-        }
+        float rect[4];
+        const uint32_t vertical = CtlProgressTurnRect(r->rect, rect);
         rect[2] = rect[0] + (rect[2] - rect[0]) * f;
         HFrModel item = nullptr;
         FrPaintRect(frame, 1, 0, rect, 4, &item);
-        if (vertical && item) {
-            const CtlGraphics& g = CtlGraphicsGet();
-            ASSERTMSG(g.modelSetWorld != nullptr, "Controls: no model transforms");
-            const float rows[12] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
-            g.modelSetWorld(item, rows);
-        }
+        if (vertical && item) CtlProgressTurnBack(item);
         HandleCloseSafe(item);
     }
     if ((r->layerMask & (1u << 6)) && r->label && r->label[0]) {
@@ -158,7 +152,7 @@ uint32_t pClassMsg(FrameMsg* msg, CProgress* p, FrWord w, FrWord l) {
                 if (!p->text.Empty() || !p->label.Empty()) {
                     p->text.Clear();
                     p->label.Clear();
-                    pRepaint(frame, 4);
+                    pPartsChanged(frame, 4);
                 }
                 return 0;
             }
@@ -237,7 +231,7 @@ uint32_t CtlProgressProc(FrameMsg* msg, FrWord w, FrWord l) {
             return r;
         }
         case FR_MSG_FONT_CHANGED:
-            pRepaint(frame, 7);
+            pPartsChanged(frame, 7);
             FrUpdateSize(frame);
             break;
         case FR_MSG_TEXT_DECODED: {
@@ -246,7 +240,7 @@ uint32_t CtlProgressProc(FrameMsg* msg, FrWord w, FrWord l) {
             const char16_t* s = reinterpret_cast<const FrTextDecodedMsg*>(w)->text;
             p->label.Clear();
             p->label.Append(s, StrLenW(s) + 1);
-            pRepaint(frame, 4);
+            pPartsChanged(frame, 4);
             break;
         }
         case FR_MSG_TIME_TICK:
@@ -264,6 +258,40 @@ uint32_t CtlProgressGetValue(FrameId frame) {
     uint32_t v = 0;
     FrSendMsg(frame, CTLPROGRESS_GETVALUE, 0, reinterpret_cast<FrWord>(&v));
     return v;
+}
+
+uint32_t CtlProgressTurnRect(const float rect[4], float out[4]) {
+    const float l = rect[0], b = rect[1], rt = rect[2], t = rect[3];
+    const bool vertical = (t - b) > (rt - l);
+    if (vertical) {
+        out[0] = b;
+        out[1] = -rt;
+        out[2] = t;
+        out[3] = -l;
+    } else {
+        out[0] = l;
+        out[1] = b;
+        out[2] = rt;
+        out[3] = t;
+    }
+    return vertical ? 1u : 0u;
+}
+
+void CtlProgressTurnBack(HFrModel item) {
+    const CtlGraphics& g = CtlGraphicsGet();
+    ASSERTMSG(g.modelSetWorld != nullptr, "Controls: no model transforms");
+    const float rows[12] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
+    g.modelSetWorld(item, rows);
+}
+
+uint32_t CtlProgressGetMaximum(FrameId frame) {
+    uint32_t v = 0;
+    FrSendMsg(frame, CTLPROGRESS_GETMAX, 0, reinterpret_cast<FrWord>(&v));
+    return v;
+}
+
+void CtlProgressSetMaximum(FrameId frame, uint32_t maximum) {
+    FrSendMsg(frame, CTLPROGRESS_SETMAX, maximum, 0);
 }
 
 void CtlProgressSetValue(FrameId frame, uint32_t value) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Engine/frame/EncodedText.h"
+#include "Engine/frame/FrGraphics.h"
 #include "Engine/frame/FrMsg.h"
 
 enum : uint32_t {
@@ -28,7 +29,7 @@ enum : uint32_t {
     CTLPROGRESS_SETTEXT = 70,
     CTLPROGRESS_DRAWTEXT = 71,
     CTLPROGRESS_DRAW = 72,
-    CTLPROGRESS_REPAINT = 73,
+    CTLPROGRESS_REPAINT = 73,  // parts changed: bits 0, 1 value or bar, bit 2 text
 };
 
 // Record of the drawing request (message 72).
@@ -44,5 +45,13 @@ struct CtlProgressRender {
 uint32_t CtlProgressProc(FrameMsg* msg, FrWord wparam, FrWord lparam);
 
 uint32_t CtlProgressGetValue(FrameId frame);
+uint32_t CtlProgressGetMaximum(FrameId frame);
+
+// A bar higher than wide is drawn as a horizontal one in the rectangle
+// turned by 90 degrees ({y0, -x1, y1, -x0}, 1 returned; else out = rect and
+// 0), and each item drawn there is turned back onto the frame.
+uint32_t CtlProgressTurnRect(const float rect[4], float out[4]);
+void CtlProgressTurnBack(HFrModel item);
+void CtlProgressSetMaximum(FrameId frame, uint32_t maximum);
 void CtlProgressSetValue(FrameId frame, uint32_t value);
 void CtlProgressSetTarget(FrameId frame, const float* rate);

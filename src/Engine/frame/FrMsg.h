@@ -97,6 +97,9 @@ enum : uint32_t {
     FR_NOTIFY_ACTIVATED = 6,
 };
 
+// Game event N: the frame broadcast that frames subscribe to for it.
+constexpr uint32_t FrEventId(uint32_t n) { return 0x10000000u + n; }
+
 // Bit of the handler flags that the system keeps for itself.
 constexpr uint32_t FR_HANDLER_LIVE = 0x80000000u;
 

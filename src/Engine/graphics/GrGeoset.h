@@ -76,6 +76,9 @@ HGrGeoset GrGeosetCreateEx(uint32_t vertexCount, GrFvfCode fvf, const void* vert
                            uint32_t indexCount, const uint16_t* indices, uint32_t groupCount,
                            const uint32_t* bonesPerGroup, uint32_t boneListLength,
                            const uint32_t* bones, uint32_t ownership);
+// One quad over rect {left, top, right, bottom} at depth z (the primitive
+// builders' rectangle): uvLayout 1 gives unit texture coordinates, else -1..1.
+HGrGeoset GrGeosetCreateRect(const float rect[4], uint32_t uvLayout, float z);
 // A geoset over the source's vertex block and group data with its own indices.
 HGrGeoset GrGeosetCreateShared(HGrGeoset source, uint32_t indexCount, const uint16_t* indices,
                                uint32_t ownership);

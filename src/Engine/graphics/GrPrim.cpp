@@ -147,6 +147,10 @@ HHandle GrBuildRectGeoset(const float rect[4], uint32_t uvLayout, float z) {
     return GrGeosetCreate(4, kGrPrimFvf, v, 6, kIndices, 0);
 }
 
+HGrGeoset GrGeosetCreateRect(const float rect[4], uint32_t uvLayout, float z) {
+    return GrBuildRectGeoset(rect, uvLayout, z);
+}
+
 HHandle GrBuildRectModel(const float rect[4], uint32_t uvLayout, float z, HHandle material) {
     return MakeModel(GrBuildRectGeoset(rect, uvLayout, z), material);
 }

@@ -23,6 +23,9 @@
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Av/CpsApi.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrTexProc.h"
 #include "Products/Zv/Pregame/UiAccount.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiLogin.h"
@@ -33,6 +36,9 @@
 #include "Products/Zv/Ui/UiGmApi.h"
 #include "Products/Zv/Ui/UiLanguage.h"
 #include "Products/Zv/Ui/UiOptions.h"
+#include "Products/Zv/Ui/UiTabard.h"
+#include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
+#include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/ZvModel.h"
 #include "Products/Zv/ZvNet.h"
 #include "client/core/MainCli.h"
@@ -198,6 +204,27 @@ void pContextsReset() {
     GmContextReset();
 }
 
+// A tabard's picture: the cape painted by the composite module (in full or
+// at half quality), in the base word's team colour when there is no cape;
+// the upper half of its alpha carries the shape and is unpacked.
+HHandle pTabardEmblem(uint32_t base, const uint32_t* cape, uint32_t full) {
+    const uint32_t quality = full ? 0 : 1;
+    HGrTexture texture = CpsCreateCapeTexture(quality);
+    if (!texture) return nullptr;
+    if (cape) {
+        const CpsCapeEmblem e{cape[0], cape[1], cape[2], cape[3], cape[4], cape[5], cape[6]};
+        CpsPaintCapeTexture(texture, quality, &e, 0);
+    } else {
+        CpsPaintCapeTexture(texture, quality, nullptr, base >= 1 && base <= 7 ? base : 7);
+    }
+    GrTextureUnpackAlpha(texture, 1);
+    return texture;
+}
+
+uint32_t pTabardPrecache(HHandle material) {
+    return GrDevPrecacheMaterial(nullptr, material) ? 1u : 0u;
+}
+
 }  // namespace
 
 UiStartHooks ZvUiStartHooks() {
@@ -290,6 +317,11 @@ void ZvUiInstall() {
                                             pShadowGet, pShadowSet, PostProcIsInitialised,
                                             nullptr};
     UiOptionsSetHooks(&kOptions);
+    // Tabards are painted by the composite module and prepared on the default device.
+    static const UiTabardHooks kTabard = {pTabardEmblem, pTabardPrecache, nullptr};
+    UiTabardSetHooks(&kTabard);
+    // Classes that derive from the toggle button name it through its inherit handler.
+    UiCtlToggleBtnSetProc(UiCtlToggleBtn);
 }
 
 void ZvUiInstallTextFiles() {

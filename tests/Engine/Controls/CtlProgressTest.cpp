@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "CtlTestUtil.h"
 #include "Engine/Controls/CtlSlider.h"
 
@@ -81,6 +83,32 @@ TEST_F(ProgressTest, AnimationStepsAreCountedInSinglePrecision) {
         Tick(0.01f);
         EXPECT_EQ(CtlProgressGetValue(p), want);
     }
+}
+
+// A skin on top of the bar: logs the parts-changed words it hears.
+std::vector<uint32_t> g_parts;
+uint32_t PartsSpy(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CLASS_QUERY)
+        *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlProgressProc;
+    if (msg->msgId == CTLPROGRESS_REPAINT) g_parts.push_back(static_cast<uint32_t>(w));
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(ProgressTest, MaximumReadsBackAndSkinsHearWhichPartsChanged) {
+    g_parts.clear();
+    FrameId p = Make(PartsSpy, 0, 200, 20);
+    EXPECT_EQ(CtlProgressGetMaximum(p), 100u);
+    CtlProgressSetMaximum(p, 250);
+    EXPECT_EQ(CtlProgressGetMaximum(p), 250u);
+    EXPECT_EQ(Max(p), 250u);
+    CtlProgressSetValue(p, 40);
+    CtlProgressSetValue(p, 40);  // no change, nothing to repaint
+    EXPECT_EQ(g_parts, (std::vector<uint32_t>{3, 3}));
+    FrDestroy(p);
+    FrameId q = Make(PartsSpy, CTLPROGRESS_STYLE_PERCENT, 200, 20);
+    g_parts.clear();
+    CtlProgressSetValue(q, 1);  // the label shows the number: the text changed too
+    EXPECT_EQ(g_parts, (std::vector<uint32_t>{7}));
 }
 
 TEST_F(ProgressTest, PercentagesAndLabelsUseWideArithmetic) {

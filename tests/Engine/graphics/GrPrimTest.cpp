@@ -136,6 +136,17 @@ TEST_F(GrPrimTest, DiscAndRectangleModels) {
         EXPECT_EQ(q[2].u, 1.0f);  // right-top
         EXPECT_EQ(q[2].v, layout == 1 ? 1.0f : -1.0f);
         EXPECT_EQ(Indices(r), (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
+        // The geoset family's rectangle is the same quad.
+        GrGeoset* d = GrGeosetResolve(Hold(GrGeosetCreateRect(rect, layout, 7)));
+        auto e = Vertices(d);
+        ASSERT_EQ(e.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(e[i].x, q[i].x);
+            EXPECT_EQ(e[i].y, q[i].y);
+            EXPECT_EQ(e[i].u, q[i].u);
+            EXPECT_EQ(e[i].v, q[i].v);
+        }
+        EXPECT_EQ(Indices(d), Indices(r));
     }
 }
 

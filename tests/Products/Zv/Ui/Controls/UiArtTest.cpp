@@ -10,6 +10,7 @@
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
+#include "UiSkinEngine.h"
 #include "UiSkinTexLog.h"
 
 namespace {
@@ -63,50 +64,7 @@ TEST_F(ArtTest, TitleBandSpansTheWidthSixtyFourHigh) {
     EXPECT_EQ(SkinLog().stages.back(), (std::pair<uint32_t, uint32_t>{7, 18}));
 }
 
-// The banner and the quads are made by the graphics engine itself: its
-// models are read back through the engine's callbacks.
-class ArtEngineTest : public ArtTest {
-protected:
-    void SetUp() override {
-        ArtTest::SetUp();
-        GrTransInit();
-        GrMatInternInit();
-        GrModelInit();
-        // The content layers see engine models here: the stand-in slots
-        // leave them alone.
-        static FrGraphics table;
-        table = FrGraphicsTable();
-        table.modelSetAlpha = [](HFrModel m, uint8_t a) {
-            if (m->accessKey != HANDLE_KEY_GRMODEL) FakeGet(m)->alpha = a;
-        };
-        table.modelSetVisible = [](HFrModel m, uint32_t v) {
-            if (m->accessKey != HANDLE_KEY_GRMODEL) FakeGet(m)->visible = v;
-        };
-        FrSetGraphics(&table);
-    }
-    void TearDown() override {
-        ArtTest::TearDown();
-        GrModelShutdown();
-        GrMatInternShutdown();
-        GrTransShutdown();
-        GrTex2dShutdown();
-        GrIdShutdown();
-    }
-    struct Mesh {
-        uint32_t fvf = 0;
-        std::vector<float> vertices;
-        std::vector<uint16_t> indices;
-    };
-    static Mesh ReadGeoset(HGrGeoset g) {
-        GrGeoset* geo = GrGeosetResolve(g);
-        Mesh m;
-        m.fvf = geo->Fvf();
-        const float* v = reinterpret_cast<const float*>(geo->VertexData());
-        m.vertices.assign(v, v + geo->vertexCount * geo->stride / 4);
-        m.indices.assign(geo->indices.begin(), geo->indices.end());
-        return m;
-    }
-};
+class ArtEngineTest : public SkinEngineTest {};
 
 TEST_F(ArtEngineTest, BannerEdgePiecesMirrorTheTextureAndMeetAtNarrowWidths) {
     struct Case {

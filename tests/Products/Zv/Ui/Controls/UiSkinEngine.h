@@ -1,0 +1,87 @@
+#pragma once
+// The skins' test world with the graphics engine's own models: bars,
+// banners and quads that the skins build with the engine are read back
+// through its callbacks (vertices, indices, the parts' materials).
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Engine/graphics/GrGeoset.h"
+#include "Engine/graphics/GrId.h"
+#include "Engine/graphics/GrMatIntern.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTrans.h"
+#include "UiSkinTexLog.h"
+
+// The engine's models are read back through its callbacks; the content
+// layers' opacity reaches them as the models' alpha.
+class SkinEngineTest : public SkinTest {
+protected:
+    void SetUp() override {
+        SkinTest::SetUp();
+        GrTransInit();
+        GrMatInternInit();
+        GrModelInit();
+        // The content layers see engine models here: the stand-in slots
+        // leave them alone.
+        static FrGraphics table;
+        table = FrGraphicsTable();
+        table.modelSetAlpha = [](HFrModel m, uint8_t a) {
+            if (m->accessKey != HANDLE_KEY_GRMODEL)
+                FakeGet(m)->alpha = a;
+            else
+                GrModelSetAlpha(m, a);
+        };
+        table.modelSetVisible = [](HFrModel m, uint32_t v) {
+            if (m->accessKey != HANDLE_KEY_GRMODEL) FakeGet(m)->visible = v;
+        };
+        FrSetGraphics(&table);
+    }
+    void TearDown() override {
+        SkinTest::TearDown();
+        GrModelShutdown();
+        GrMatInternShutdown();
+        GrTransShutdown();
+        GrTex2dShutdown();
+        GrIdShutdown();
+    }
+    struct Mesh {
+        uint32_t fvf = 0;
+        std::vector<float> vertices;
+        std::vector<uint16_t> indices;
+    };
+    static Mesh ReadGeoset(HGrGeoset g) {
+        GrGeoset* geo = GrGeosetResolve(g);
+        Mesh m;
+        m.fvf = geo->Fvf();
+        const float* v = reinterpret_cast<const float*>(geo->VertexData());
+        m.vertices.assign(v, v + geo->vertexCount * geo->stride / 4);
+        m.indices.assign(geo->indices.begin(), geo->indices.end());
+        return m;
+    }
+};
+
+// One part of an engine model: vertex format, vertices and indices.
+struct SkinModelPart {
+    uint32_t fvf = 0;
+    std::vector<float> vertices;
+    std::vector<uint16_t> indices;
+};
+
+inline SkinModelPart SkinReadPart(HFrModel model, uint32_t part) {
+    SkinModelPart out;
+    GrModel* m = GrModelResolve(model);
+    if (part >= m->parts.Count()) return out;
+    uint32_t ic = 0, vc = 0;
+    const uint16_t* idx = nullptr;
+    const void* data = nullptr;
+    DdiGeosetGetIndices(m->parts[part].geosetId, &ic, &idx, &vc);
+    DdiVertexBlockGet(m->parts[part].vertexBlockId, &vc, &data, &out.fvf);
+    const uint32_t floats = out.fvf == 257 ? 5 : 8;
+    const float* v = static_cast<const float*>(data);
+    out.vertices.assign(v, v + vc * floats);
+    out.indices.assign(idx, idx + ic);
+    return out;
+}
