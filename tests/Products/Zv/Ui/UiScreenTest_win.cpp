@@ -78,7 +78,7 @@ protected:
         for (size_t i = 0; i < rgba.size(); i += 4)
             for (size_t k : {2, 1, 0, 3}) Rec().backBufferPixels.push_back(rgba[i + k]);
 
-        m_user = ZV_SCREEN_OUT_DIR;
+        m_user = Folder();
         std::filesystem::remove_all(m_user);
         std::filesystem::create_directories(m_user);
         g_chat.clear();
@@ -102,6 +102,8 @@ protected:
         PropSetCurrent(m_old);
         PropDestroy(m_prop);
     }
+    // The user's folder; the files of the first test stay there for the readback check.
+    virtual std::string Folder() { return ZV_SCREEN_OUT_DIR; }
     // One capture; the file it wrote and the chat line naming it.
     std::filesystem::path Shoot(const char* name) {
         UiScreenBegin(1);
@@ -152,7 +154,12 @@ uint32_t g_mapPrefs[3];
 uint32_t g_shadow;
 std::vector<uint32_t> g_setOrder;
 
-TEST_F(UiScreenWinTest, TheCaptureRaisesTheQualityForOneFrameAndRestoresIt) {
+class UiScreenQualityTest : public UiScreenWinTest {
+protected:
+    std::string Folder() override { return std::string(ZV_SCREEN_OUT_DIR) + "-quality"; }
+};
+
+TEST_F(UiScreenQualityTest, TheCaptureRaisesTheQualityForOneFrameAndRestoresIt) {
     g_mapPrefs[1] = 1;
     g_mapPrefs[2] = 2;
     g_shadow = 1;
