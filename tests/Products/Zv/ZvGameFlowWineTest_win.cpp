@@ -74,6 +74,7 @@
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharSummary.h"
+#include "client/game/GuCli.h"
 #include "client/game/ConstTable.h"
 #include "client/game/MsCli.h"
 #include "client/net/DiagReport.h"
@@ -410,6 +411,45 @@ TEST_F(ZvGameFlowWine, LoginToSelectionThenPlayLoadsTheMapAndUploadsTheSummary) 
         1u);
     EXPECT_EQ(decoded.appearance, appearance);
     EXPECT_EQ(decoded.mapId, map);
+    const uint8_t none[16] = {};
+    EXPECT_EQ(std::memcmp(decoded.guildKey, none, 16), 0);
+
+    // In a guild hall (map type 4) of the player's own guild, status 40 and
+    // up, the summary of the current map (877) carries the guild's key; in
+    // the hall of another guild, or below status 40, it carries none.
+    const uint8_t guildKey[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 11, 12, 13, 14, 15, 16};
+    struct HallCase {
+        uint32_t status, hallGuild;
+        bool keyed;
+    };
+    const HallCase halls[] = {{40, 3, true}, {39, 3, false}, {40, 4, false}, {41, 3, true}};
+    for (const HallCase& h : halls) {
+        InContext([&] {
+            MsCliInstance instance{};
+            instance.mapId = 9;
+            instance.mapType = 4;
+            MsCliSetInstance(&instance);
+            GuCliGuild guild{};
+            guild.words[11] = h.status;
+            GuCliSetGuild(3, &guild);
+            GuCliSetOwn(3, guildKey, u"Wanderer");
+            GuCliSetHall(h.hallGuild, 9);
+            const uint32_t current = UI_MAP_NONE;
+            FrBroadcast(UI_EVENT_SUMMARY_UPLOAD, reinterpret_cast<FrWord>(&current), 0);
+        });
+        const std::string at = std::to_string(&h - halls);
+        ASSERT_TRUE(Pump([&] { return game.TakeSeen().summaries == uint32_t(2 + (&h - halls)); }))
+            << at;
+        const CLwGame::Seen hall = game.TakeSeen();
+        CharSummary inHall{};
+        ASSERT_EQ(CharSummaryDecode(uint32_t(hall.summary.size()), hall.summary.data(), &inHall,
+                                    &converted),
+                  1u)
+            << at;
+        EXPECT_EQ(inHall.mapId, 9u) << at;
+        EXPECT_EQ(std::memcmp(inHall.guildKey, h.keyed ? guildKey : none, 16), 0) << at;
+    }
+    InContext([] { GuCliReset(); });
 }
 
 // The account's characters in the pregame frame: added from the list's

@@ -853,7 +853,9 @@ void UiGameUploadSummary(uint32_t map) {
     st.charFlag3 = (CharCliGetFlags8() >> 3) & 1;
     // In the own guild's hall (status 40 and up) the summary keeps the guild's key.
     const uint32_t own = GuCliGetOwnGuildId();
-    if (pMapType(map) == kMapTypeGuildHall && own && GuCliGetHallGuild() == own &&
+    // The current instance knows its map's type; another map's comes from the table.
+    const uint32_t mapType = map == MsCliGetMapId() ? MsCliGetMapType() : pMapType(map);
+    if (mapType == kMapTypeGuildHall && own && GuCliGetHallGuild() == own &&
         GuCliGetGuildStatus(0) >= kGuildHallStatus)
         st.guildKey = GuCliGetOwnGuildKey();
     UiChSummaryUpdate(&m.summary, &st);
