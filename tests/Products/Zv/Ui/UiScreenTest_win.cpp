@@ -84,12 +84,12 @@ protected:
         g_chat.clear();
         static std::u16string user;
         user = pWide(m_user);
-        UiScreenHooks h{};
-        h.userDir = [](char16_t* out, uint32_t n) { StrCopyW(out, user.c_str(), n); };
-        h.createDirectory = PathCreateDirectory;
-        h.findFiles = PathFindFiles;
-        h.postChat = [](uint32_t, EncodedText text) { g_chat.push_back(text); };
-        UiScreenSetHooks(&h);
+        m_hooks = UiScreenHooks{};
+        m_hooks.userDir = [](char16_t* out, uint32_t n) { StrCopyW(out, user.c_str(), n); };
+        m_hooks.createDirectory = PathCreateDirectory;
+        m_hooks.findFiles = PathFindFiles;
+        m_hooks.postChat = [](uint32_t, EncodedText text) { g_chat.push_back(text); };
+        UiScreenSetHooks(&m_hooks);
     }
     void TearDown() override {
         UiScreenSetHooks(nullptr);
@@ -125,6 +125,7 @@ protected:
     PropContext* m_prop = nullptr;
     HGrDevice m_device = 0;
     std::string m_user;
+    UiScreenHooks m_hooks{};
 };
 
 TEST_F(UiScreenWinTest, JpegThenBmpWithTheOptionNumberedAfterTheFilesFound) {
@@ -164,13 +165,7 @@ TEST_F(UiScreenQualityTest, TheCaptureRaisesTheQualityForOneFrameAndRestoresIt) 
     g_mapPrefs[2] = 2;
     g_shadow = 1;
     g_setOrder.clear();
-    static std::u16string user;
-    user = pWide(m_user);
-    UiScreenHooks h{};
-    h.userDir = [](char16_t* out, uint32_t n) { StrCopyW(out, user.c_str(), n); };
-    h.createDirectory = PathCreateDirectory;
-    h.findFiles = PathFindFiles;
-    h.postChat = [](uint32_t, EncodedText text) { g_chat.push_back(text); };
+    UiScreenHooks h = m_hooks;
     h.mapGetPref = [](uint32_t kind) { return g_mapPrefs[kind]; };
     h.mapSetPref = [](uint32_t kind, uint32_t value) {
         g_mapPrefs[kind] = value;
