@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiPregameCamera.h"
 #include "Products/Zv/Ui/UiChSummary.h"
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
+#include "client/game/ConstMission.h"
+#include "client/game/ConstTable.h"
 #include "client/game/MsCli.h"
 #include "client/net/GcAccount.h"
 
@@ -360,6 +363,45 @@ TEST_F(UiGameDistrictTest, TheTravelDistrictFallsBackInTheDescribedOrder) {
         EXPECT_EQ(territory, c.territory) << at;
         EXPECT_EQ(language, c.language) << at;
     }
+}
+
+// A map of type 19 (word 3 of its row in the built-in map table) goes to
+// the international district (-2, whose only language is 0) where the
+// account may use it; an account of territory 5 keeps the last district.
+TEST_F(UiGameDistrictTest, MapsOfType19UseTheInternationalDistrict) {
+    // A table file (chunk file type 8: "ffvh", 8, then chunks {id, size,
+    // row words, rows, words}) with the version chunk and a map table of
+    // 877 rows of 31 words in which map 40 has type 19.
+    const uint32_t map = 40;
+    std::vector<uint32_t> words = {0x68766666, 0x52565443,       8,  1,  5,
+                                   0x5350414D, 8 + 877 * 31 * 4, 31, 877};
+    words.resize(words.size() + 877 * 31, 0);
+    words[9 + map * 31 + 3] = 19;
+    std::vector<uint8_t> file;
+    for (size_t i = 0; i < words.size(); ++i)
+        for (int b = 0; b < 4; ++b) {
+            file.push_back(uint8_t(words[i] >> (8 * b)));
+            if (i == 0 && b == 3) file.push_back(8);  // the type byte after "ffvh"
+        }
+    ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
+    ASSERT_EQ(ConstMissionGetMap(map)[3], 19u);
+    PrSetNumber(4, 2);
+    PrSetNumber(3, 3);
+    struct Case {
+        uint32_t account;
+        int32_t territory;
+        uint32_t language;
+    };
+    const Case cases[] = {{1, -2, 0}, {4, -2, 0}, {5, 2, 3}, {7, 2, 3}};
+    for (const Case& c : cases) {
+        pSetTerritories(c.account, c.account);
+        int32_t territory = 99;
+        uint32_t language = 99;
+        UiGetTravelDistrict(map, &territory, &language);
+        EXPECT_EQ(territory, c.territory) << c.account;
+        EXPECT_EQ(language, c.language) << c.account;
+    }
+    ConstTableReset();
 }
 
 // Playing a character on its summary's map goes to the last visited district
