@@ -608,7 +608,7 @@ TEST_F(ZvGameFlowWine, CharacterListAndTheWorldScreens) {
         refused = 1;
         for (uint32_t slot = 0; slot < 9; ++slot)
             if (m->items[slot] == 5) refused = 0;
-        FrSendMsg(s->frame, UI_PREGAME_MSG_PREVIEW_APPEARANCE, appearance, 0);
+        FrSendMsg(s->frame, UI_PREGAME_MSG_PREVIEW_LOOK, appearance, 0);
         previewItem = m->items[6];
         previewLook = m->appearance;
         hasComposite = m->composite != nullptr;

@@ -509,7 +509,7 @@ uint32_t UiPregameProc(FrameMsg* msg, FrWord w, FrWord l) {
         case UI_PREGAME_MSG_CREATION:
             pCreationStarts(s);
             return 1;
-        case UI_PREGAME_MSG_PREVIEW_APPEARANCE:
+        case UI_PREGAME_MSG_PREVIEW_LOOK:
             pPreviewAppearance(s, uint32_t(w));
             return 1;
         case UI_PREGAME_MSG_PREVIEW_ITEM:
