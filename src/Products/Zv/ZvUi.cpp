@@ -272,6 +272,8 @@ UiScreenHooks ZvUiScreenHooks() {
     h.mapSetPref = MapSetPref;
     h.mapApplyPrefs = MapApplyPrefs;
     h.postChat = CommCliPostMessage;
+    h.shadowGet = pShadowGet;
+    h.shadowSet = pShadowSet;
     return h;
 }
 

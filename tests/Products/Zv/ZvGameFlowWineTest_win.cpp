@@ -38,6 +38,7 @@
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/RecBackEnd.h"
 #include "GcTestContext.h"
+#include "TsSvcGame.h"
 #include "LwGame_win.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
@@ -73,6 +74,7 @@
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharSummary.h"
+#include "client/game/GuCli.h"
 #include "client/game/ConstTable.h"
 #include "client/game/MsCli.h"
 #include "client/net/DiagReport.h"
@@ -242,6 +244,31 @@ protected:
     static FrameId PregameChild(uint32_t id) {
         return FrGetChild(FrGetChild(Game(), UI_GAME_CHILD_PREGAME), id);
     }
+    // Opens the game connection to a loopback game peer and makes it the
+    // character messages' connection.
+    void ConnectGamePeer(CTsMsgServer& server, gamepeer::CTransport& transport) {
+        const uint8_t seed[20] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4};
+        InContext([&] {
+            MsgKeySettings keys{};
+            keys.generator = kTsServerGenerator;
+            std::memcpy(keys.prime, kTsServerPrime, 64);
+            const gamepeer::Bytes pub = server.PublicValue();
+            std::memcpy(keys.serverPublic, pub.data(), 64);
+            uint8_t block[MSG_KEY_BLOCK_SIZE];
+            MsgKeyBlockBuild(&keys, block);
+            gamepeer::Conn() =
+                MsgConnConnect(&transport, 0, gamepeer::OnKey, MSG_KEY_BLOCK_SIZE, block, 20, seed);
+            ASSERT_NE(gamepeer::Conn(), nullptr);
+            gamepeer::Bytes record = transport.Take();
+            ASSERT_TRUE(server.Receive(record.data(), uint32_t(record.size())));
+            server.SendKeyReply(gamepeer::kRc4Key);
+            gamepeer::Bytes reply = server.TakeOutput();
+            ASSERT_EQ(
+                MsgConnReceive(gamepeer::Conn(), reply.data(), uint32_t(reply.size()), nullptr),
+                1u);
+            CharMsgSetConnectionSource(gamepeer::ConnSource);
+        });
+    }
     // A local player composite from the character view fixtures' data.
     void MakeLocalPlayer(uint32_t appearance) {
         ASSERT_NO_FATAL_FAILURE(LoadCompositeData(false));
@@ -384,6 +411,45 @@ TEST_F(ZvGameFlowWine, LoginToSelectionThenPlayLoadsTheMapAndUploadsTheSummary) 
         1u);
     EXPECT_EQ(decoded.appearance, appearance);
     EXPECT_EQ(decoded.mapId, map);
+    const uint8_t none[16] = {};
+    EXPECT_EQ(std::memcmp(decoded.guildKey, none, 16), 0);
+
+    // In a guild hall (map type 4) of the player's own guild, status 40 and
+    // up, the summary of the current map (877) carries the guild's key; in
+    // the hall of another guild, or below status 40, it carries none.
+    const uint8_t guildKey[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 11, 12, 13, 14, 15, 16};
+    struct HallCase {
+        uint32_t status, hallGuild;
+        bool keyed;
+    };
+    const HallCase halls[] = {{40, 3, true}, {39, 3, false}, {40, 4, false}, {41, 3, true}};
+    for (const HallCase& h : halls) {
+        InContext([&] {
+            MsCliInstance instance{};
+            instance.mapId = 9;
+            instance.mapType = 4;
+            MsCliSetInstance(&instance);
+            GuCliGuild guild{};
+            guild.words[11] = h.status;
+            GuCliSetGuild(3, &guild);
+            GuCliSetOwn(3, guildKey, u"Wanderer");
+            GuCliSetHall(h.hallGuild, 9);
+            const uint32_t current = UI_MAP_NONE;
+            FrBroadcast(UI_EVENT_SUMMARY_UPLOAD, reinterpret_cast<FrWord>(&current), 0);
+        });
+        const std::string at = std::to_string(&h - halls);
+        ASSERT_TRUE(Pump([&] { return game.TakeSeen().summaries == uint32_t(2 + (&h - halls)); }))
+            << at;
+        const CLwGame::Seen hall = game.TakeSeen();
+        CharSummary inHall{};
+        ASSERT_EQ(CharSummaryDecode(uint32_t(hall.summary.size()), hall.summary.data(), &inHall,
+                                    &converted),
+                  1u)
+            << at;
+        EXPECT_EQ(inHall.mapId, 9u) << at;
+        EXPECT_EQ(std::memcmp(inHall.guildKey, h.keyed ? guildKey : none, 16), 0) << at;
+    }
+    InContext([] { GuCliReset(); });
 }
 
 // The account's characters in the pregame frame: added from the list's
@@ -529,6 +595,28 @@ TEST_F(ZvGameFlowWine, CharacterListAndTheWorldScreens) {
     EXPECT_EQ(creation, uint32_t(UI_STATE_CHARCREATE));
     EXPECT_EQ(entries, 4u);  // the new character takes entry 2, the empty slot
     EXPECT_EQ(hasModel, 1u);
+    // Character creation's preview of the new character: an item for body
+    // slot 6 is kept while its model has no appearance yet (a slot of 9 or
+    // more is refused), then an appearance builds its composite, dressed
+    // with that item.
+    uint32_t previewItem = 0, previewLook = 0, hasComposite = 0, refused = 1;
+    InContext([&] {
+        UiPregameState* s = UiPregameGet();
+        CUiChModel* m = s->characters[s->selected].model;
+        FrSendMsg(s->frame, UI_PREGAME_MSG_PREVIEW_ITEM, 8, 6);
+        FrSendMsg(s->frame, UI_PREGAME_MSG_PREVIEW_ITEM, 5, 9);
+        refused = 1;
+        for (uint32_t slot = 0; slot < 9; ++slot)
+            if (m->items[slot] == 5) refused = 0;
+        FrSendMsg(s->frame, UI_PREGAME_MSG_PREVIEW_LOOK, appearance, 0);
+        previewItem = m->items[6];
+        previewLook = m->appearance;
+        hasComposite = m->composite != nullptr;
+    });
+    EXPECT_EQ(refused, 1u);
+    EXPECT_EQ(previewLook, appearance);
+    EXPECT_EQ(hasComposite, 1u);
+    EXPECT_EQ(previewItem, 8u);
     // Leaving creation (its code 7) returns to the pregame screens: the kind
     // choice, still a child of the pregame frame, is up again.
     InContext([&] {
@@ -713,25 +801,8 @@ TEST_F(ZvGameFlowWine, TheGameViewWalksByKeysAndMouse) {
     // The character messages go to a loopback game peer.
     CTsGamePeer peer{gamepeer::kSecret, sizeof(gamepeer::kSecret)};
     gamepeer::CTransport transport;
-    const uint8_t seed[20] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4};
+    ASSERT_NO_FATAL_FAILURE(ConnectGamePeer(peer.server, transport));
     InContext([&] {
-        MsgKeySettings keys{};
-        keys.generator = kTsServerGenerator;
-        std::memcpy(keys.prime, kTsServerPrime, 64);
-        const gamepeer::Bytes pub = peer.server.PublicValue();
-        std::memcpy(keys.serverPublic, pub.data(), 64);
-        uint8_t block[MSG_KEY_BLOCK_SIZE];
-        MsgKeyBlockBuild(&keys, block);
-        gamepeer::Conn() =
-            MsgConnConnect(&transport, 0, gamepeer::OnKey, MSG_KEY_BLOCK_SIZE, block, 20, seed);
-        ASSERT_NE(gamepeer::Conn(), nullptr);
-        gamepeer::Bytes record = transport.Take();
-        ASSERT_TRUE(peer.server.Receive(record.data(), uint32_t(record.size())));
-        peer.server.SendKeyReply(gamepeer::kRc4Key);
-        gamepeer::Bytes reply = peer.server.TakeOutput();
-        ASSERT_EQ(MsgConnReceive(gamepeer::Conn(), reply.data(), uint32_t(reply.size()), nullptr),
-                  1u);
-        CharMsgSetConnectionSource(gamepeer::ConnSource);
         ASSERT_NO_FATAL_FAILURE(pFillGameState());
         GmHooks h{};
         h.camGetViewVector = pViewAlongY;
@@ -833,6 +904,64 @@ TEST_F(ZvGameFlowWine, SelectionOpensAccountManagement) {
         EXPECT_TRUE(FrIsEnabled(FrGetChild(edit, ACT_EDIT_BTN_NEXT)));
         CtlSend64(FrGetChild(edit, ACT_EDIT_BTN_CANCEL));
         EXPECT_FALSE(FrIsEnabled(edit)) << "the closed window fades out";
+    });
+}
+
+// Travels in the game world go to the game server at once, with no wait
+// dialog: home (549, any district, flag 1), a guild hall by its key, the
+// return, a map in a chosen district and the instance's base map (flag 0).
+// The peer decodes them with its own table of the party requests.
+TEST_F(ZvGameFlowWine, TravelsInTheWorldAreSentToTheGameServer) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    CTsMsgServer server(TsSvcGameProtocol(), kTsServerGenerator, kTsServerPrime, gamepeer::kSecret,
+                        sizeof(gamepeer::kSecret));
+    gamepeer::CTransport transport;
+    ASSERT_NO_FATAL_FAILURE(ConnectGamePeer(server, transport));
+    const uint32_t key[4] = {0x04030201, 0x08070605, 0x0c0b0a09, 0xA00f0e0d};
+    const uint32_t district[4] = {12, 2, 3, 4};  // map, territory, language, district
+    uint32_t waits = 0;
+    InContext([&] {
+        MsCliInstance instance{};
+        instance.mapId = 5;
+        instance.baseMapId = 7;
+        instance.flags = 2;  // connected
+        MsCliSetInstance(&instance);
+        FrBroadcast(0x10000174, 0, 0);
+        FrBroadcast(0x10000175, reinterpret_cast<FrWord>(key), 0);
+        FrBroadcast(0x10000177, 0, 0);
+        FrBroadcast(0x10000178, reinterpret_cast<FrWord>(district), 0);
+        FrBroadcast(UI_EVENT_TRAVEL_BASE, 0, 0);
+        waits = FrGetChild(Game(), UI_GAME_CHILD_TRAVEL_WAIT) != 0;
+        MsgConnFlush(gamepeer::Conn());
+    });
+    EXPECT_EQ(waits, 0u);
+    gamepeer::Bytes out = transport.Take();
+    ASSERT_TRUE(server.Receive(out.data(), uint32_t(out.size())));
+    const auto& got = server.received;
+    ASSERT_EQ(got.size(), 5u);
+    auto words = [&](size_t m) {
+        std::vector<uint32_t> w;
+        for (size_t at = 0; at + 4 <= got[m].size(); at += 4) w.push_back(TsWord(got[m], at));
+        return w;
+    };
+    // 184 {map, territory, district, language's low byte, flag}; -3 any
+    // territory, -1 any language (0xFF).
+    EXPECT_EQ(words(0), (std::vector<uint32_t>{184, 549, 0xFFFFFFFDu, 0, 0xFF, 1}));
+    // 183 {16-byte key, flag}: the key words' bytes, least significant first.
+    ASSERT_EQ(got[1].size(), 4u + 16 + 4);
+    EXPECT_EQ(TsWord(got[1], 0), 183u);
+    const uint8_t keyBytes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0xA0};
+    EXPECT_EQ(std::vector<uint8_t>(got[1].begin() + 4, got[1].begin() + 20),
+              std::vector<uint8_t>(keyBytes, keyBytes + 16));
+    EXPECT_EQ(TsWord(got[1], 20), 1u);
+    EXPECT_EQ(words(2), (std::vector<uint32_t>{185, 1}));
+    EXPECT_EQ(words(3), (std::vector<uint32_t>{184, 12, 2, 4, 3, 1}));
+    EXPECT_EQ(words(4), (std::vector<uint32_t>{184, 7, 0xFFFFFFFDu, 0, 0xFF, 0}));
+    InContext([] {
+        CharMsgSetConnectionSource(nullptr);
+        MsgConnDestroy(gamepeer::Conn(), 0, 0);
+        gamepeer::Conn() = nullptr;
     });
 }
 

@@ -79,6 +79,12 @@ constexpr uint32_t kPrefSkillOffer = 37;
 constexpr uint32_t kTextLanguageRefused = 1382, kTextReconnectAsk = 47344;
 constexpr uint32_t kOptionTravelMap = 49;
 constexpr uint32_t kMapTypeNoTravel = 21;
+// The last visited district (number preferences 3 and 4) and the
+// international district's territory, open to the map type 19.
+constexpr uint32_t kPrefLastLanguage = 3, kPrefLastTerritory = 4;
+constexpr uint32_t kTerritoryInternational = 0xFFFFFFFEu;
+constexpr uint32_t kMapTypeInternational = 19;
+constexpr uint32_t kMapTypeGuildHall = 4, kGuildHallStatus = 40;
 constexpr uint32_t kSummaryBytes = 256;
 // Request kinds of the error dialogs.
 constexpr uint32_t kRequestConnect = 29, kRequestWorld = 31;
@@ -104,6 +110,13 @@ struct UiGameModule {
 UiGameModule& pModule() {
     static UiGameModule m;
     return m;
+}
+
+// Word 3 of a map's constant row (0 for a map outside the table).
+uint32_t pMapType(uint32_t map) {
+    if (map >= UI_MAP_NONE || map >= ConstTableRowCount(CONST_TABLE_MAP)) return 0;
+    const ConstMapRow* row = ConstMissionGetMap(map);
+    return row ? row[3] : 0;
 }
 
 FrameId pChild(FrameId game, uint32_t id) { return FrGetChild(game, id); }
@@ -756,16 +769,44 @@ UiTravelTarget UiTravelChooseForPlay(uint32_t map, const uint32_t guildKey[4],
         for (uint32_t i = 0; i < 16; ++i)
             key[i / 4] |= uint32_t(summary->guildKey[i]) << (8 * (i % 4));
         t = UiTravelToGuild(key);
+    } else if (summary && summary->mapId != UI_MAP_NONE) {
+        // The district of the last visit, when the account may use its territory.
+        int32_t territory = 0;
+        uint32_t language = 0;
+        UiGetTravelDistrict(summary->mapId, &territory, &language);
+        if (GcRegionSameGroup(GcGetAccountTerritory(), uint32_t(territory)))
+            t = UiTravelToMapDistrict(summary->mapId, 0, int32_t(language), territory);
+        else
+            t = UiTravelToMap(summary->mapId);
     } else {
-        // The district of the last visit is not kept yet: any district of the summary's map.
         t = UiTravelToMap(summary ? summary->mapId : 0);
     }
-    if (t.kind == UI_TRAVEL_MAP) {
-        const bool listed = t.map < UI_MAP_NONE && t.map < ConstTableRowCount(CONST_TABLE_MAP);
-        const ConstMapRow* row = listed ? ConstMissionGetMap(t.map) : nullptr;
-        if (t.map >= UI_MAP_NONE || (row && row[3] == kMapTypeNoTravel)) t = UiTravelToMap(0);
-    }
+    if (t.kind == UI_TRAVEL_MAP && (t.map >= UI_MAP_NONE || pMapType(t.map) == kMapTypeNoTravel))
+        t = UiTravelToMap(0);
     return t;
+}
+
+void UiGetTravelDistrict(uint32_t map, int32_t* territory, uint32_t* language) {
+    ASSERT(map != UI_MAP_NONE && territory && language);
+    auto validTerritory = [](uint32_t t) { return t < 7 || t == kTerritoryInternational; };
+    auto validLanguage = [](uint32_t t, uint32_t l) {
+        return l < 11 && DistrictLanguageCheck(t, l) == l;
+    };
+    uint32_t t = PrGetNumber(kPrefLastTerritory);
+    uint32_t l = PrGetNumber(kPrefLastLanguage);
+    if (!validTerritory(t)) t = GcGetTerritory();
+    if (!validTerritory(t)) t = GcGetAccountTerritory();
+    if (!validLanguage(t, l)) {
+        l = MsCliGetDistrictRegion();
+        if (!validLanguage(t, l)) l = DistrictLanguageCheck(t, l);
+    }
+    if (pMapType(map) == kMapTypeInternational &&
+        GcRegionSameGroup(GcGetAccountTerritory(), kTerritoryInternational)) {
+        t = kTerritoryInternational;
+        l = DistrictLanguageCheck(kTerritoryInternational, l);
+    }
+    *territory = int32_t(t);
+    *language = l;
 }
 
 void UiGameEnterWorld(FrameId game, uint32_t map, const uint32_t guildKey[4], uint32_t friendStatus,
@@ -811,6 +852,13 @@ void UiGameUploadSummary(uint32_t map) {
     st.level = agent ? CharCliGetLevel(agent) : m.summary.level;
     st.pvpOnly = m.summary.pvpOnly;
     st.charFlag3 = (CharCliGetFlags8() >> 3) & 1;
+    // In the own guild's hall (status 40 and up) the summary keeps the guild's key.
+    const uint32_t own = GuCliGetOwnGuildId();
+    // The current instance knows its map's type; another map's comes from the table.
+    const uint32_t mapType = map == MsCliGetMapId() ? MsCliGetMapType() : pMapType(map);
+    if (mapType == kMapTypeGuildHall && own && GuCliGetHallGuild() == own &&
+        GuCliGetGuildStatus(0) >= kGuildHallStatus)
+        st.guildKey = GuCliGetOwnGuildKey();
     UiChSummaryUpdate(&m.summary, &st);
     Array<uint8_t> bytes;
     UiChSummaryEncode(&m.summary, &bytes);

@@ -61,10 +61,17 @@ UiTravelTarget UiTravelReturn();
 struct UiChSummary;
 // The target of playing a character: the map (877 none), else the guild
 // hall of the key, else the "resetmap" option's map 0, else number option
-// 49's map, else the summary's guild hall or map (null summary: it did not
-// decode, map 0). Maps of 877 and up and of type 21 become map 0.
+// 49's map, else the summary's guild hall or map in the last visited district
+// when the account may use its territory (null summary: it did not decode,
+// map 0). Maps of 877 and up and of type 21 become map 0.
 UiTravelTarget UiTravelChooseForPlay(uint32_t map, const uint32_t guildKey[4],
                                      const UiChSummary* summary);
+
+// The district of a travel to a map (not 877) from the last visited one
+// (number preferences 4 and 3), else the current server territory or the
+// account's, and the current instance's district language; maps of type 19
+// use the international district (-2) where the account may.
+void UiGetTravelDistrict(uint32_t map, int32_t* territory, uint32_t* language);
 
 // Which children are up, as bits 1 << child id, for the state derivation.
 // The pregame's answer to class message 72 counts only with child 5.

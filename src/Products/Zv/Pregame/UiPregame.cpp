@@ -15,6 +15,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Products/Zv/Av/CpsApi.h"
+#include "Products/Zv/Pregame/UiCharModel.h"
 #include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiCreatePages.h"
 #include "Products/Zv/Pregame/UiLogin.h"
@@ -257,11 +258,6 @@ void pCreationStarts(UiPregameState* s) {
     s->hovered = kNone;
 }
 
-// The new character's model while character creation runs.
-CUiChModel* pNewModel(UiPregameState* s) {
-    return s->selected < s->characters.Count() ? s->characters[s->selected].model : nullptr;
-}
-
 // Class message 64: back from character creation.
 void pCreationEnded(UiPregameState* s) {
     if (FrameId kind = pChild(s, UI_PREGAME_CHILD_KIND)) {
@@ -355,6 +351,39 @@ void pChildNotify(UiPregameState* s, const FrameNotify* n) {
         default:
             break;
     }
+}
+
+// The selected character's model (null when none is selected).
+CUiChModel* pSelectedModel(UiPregameState* s) {
+    return s->selected < s->characters.Count() ? s->characters[s->selected].model : nullptr;
+}
+
+// Character creation's preview: a new appearance for the selected character,
+// dressed again with the items it was given.
+void pPreviewAppearance(UiPregameState* s, uint32_t appearance) {
+    CUiChModel* m = pSelectedModel(s);
+    if (!m) return;
+    UiChModelSetAppearance(m, appearance);
+    if (m->composite && m->model)
+        for (uint32_t slot = 0; slot < UI_CHAR_SLOTS; ++slot)
+            if (m->items[slot]) UiChModelEquipSlot(m, m->items[slot], slot);
+    const uint32_t mode = s->camera.mode;
+    if (mode != UI_PREGAME_CAMERA_CLOSE && mode != UI_PREGAME_CAMERA_NEAR) UiPregameRetarget(s, 0);
+}
+
+// Character creation's preview: an item (0 none) for one equipment slot of
+// the selected character; kept for the next appearance while it has no model yet.
+void pPreviewItem(UiPregameState* s, uint32_t item, uint32_t slot) {
+    CUiChModel* m = pSelectedModel(s);
+    if (!m) return;
+    if (slot >= UI_CHAR_SLOTS) {
+        LogPrintfA(kLogError, "UiPregame: an item for slot %u", slot);
+        return;
+    }
+    if (m->composite && m->model)
+        UiChModelEquipSlot(m, item, slot);
+    else
+        m->items[slot] = item;
 }
 
 void pShow(UiPregameState* s, uint32_t show) {
@@ -481,6 +510,12 @@ uint32_t UiPregameProc(FrameMsg* msg, FrWord w, FrWord l) {
         case UI_PREGAME_MSG_CREATION:
             pCreationStarts(s);
             return 1;
+        case UI_PREGAME_MSG_PREVIEW_LOOK:
+            pPreviewAppearance(s, uint32_t(w));
+            return 1;
+        case UI_PREGAME_MSG_PREVIEW_ITEM:
+            pPreviewItem(s, uint32_t(w), uint32_t(l));
+            return 1;
         case UI_PREGAME_MSG_HOVER_SELECTED:
             s->hovered = w ? s->selected : kNone;
             return 1;
@@ -492,15 +527,6 @@ uint32_t UiPregameProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 1;
         case UI_PREGAME_MSG_SHOW:
             pShow(s, w ? 1u : 0u);
-            return 1;
-        // Character creation draws the new character with its looks and equipment.
-        case UI_PREGAME_MSG_NEW_LOOKS:
-            if (CUiChModel* m = pNewModel(s)) UiChModelSetAppearance(m, uint32_t(w));
-            return 1;
-        case UI_PREGAME_MSG_NEW_EQUIP:
-            // Before its appearance the model has no composite to dress yet.
-            if (CUiChModel* m = pNewModel(s); m && m->composite && m->model && l < 9)
-                UiChModelEquipSlot(m, uint32_t(w), uint32_t(l));
             return 1;
         case kEvtReturn:
             if (w && pState(s) == UI_STATE_NEWCHAR_KIND)

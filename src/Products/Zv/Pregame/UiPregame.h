@@ -29,8 +29,8 @@ enum : uint32_t {
 enum : uint32_t {
     UI_PREGAME_MSG_SELECTION_AGAIN = 64,
     UI_PREGAME_MSG_CREATION = 65,
-    UI_PREGAME_MSG_NEW_LOOKS = 68,       // {appearance word}
-    UI_PREGAME_MSG_NEW_EQUIP = 69,       // {item or 0, equipment slot}
+    UI_PREGAME_MSG_PREVIEW_LOOK = 68,    // {appearance word}
+    UI_PREGAME_MSG_PREVIEW_ITEM = 69,    // {item or 0, equipment slot}
     UI_PREGAME_MSG_HOVER_SELECTED = 70,  // {flag}
     UI_PREGAME_MSG_GET_SELECTED = 71,    // {out u32}
     UI_PREGAME_MSG_GET_STATE = 72,       // {out u32}: 3 kind choice, 2 selection, 1 login, else 5

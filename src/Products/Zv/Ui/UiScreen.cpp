@@ -32,6 +32,7 @@ struct State {
     uint32_t interfaceHidden = 0;
     uint32_t mapPref[2] = {};
     uint32_t textureLod[2] = {};
+    uint32_t shadow = 0;
 };
 
 State& pS() {
@@ -58,6 +59,7 @@ void pSetQuality(const uint32_t mapPref[2], const uint32_t lod[2]) {
         h.mapSetPref(kMapPrefB, mapPref[1]);
         h.mapSetPref(kMapPrefA, mapPref[0]);
     }
+    if (h.shadowSet) h.shadowSet(pS().shadow);
     for (uint32_t i = 0; i < 2; ++i) GrDevSetModeSetting(0, kModes[i], kSettingTextureLod, lod[i]);
     if (h.mapApplyPrefs) h.mapApplyPrefs();
 }
@@ -144,10 +146,12 @@ void UiScreenBegin(uint32_t withInterface) {
     s.mapPref[1] = h.mapGetPref ? h.mapGetPref(kMapPrefB) : 0;
     for (uint32_t i = 0; i < 2; ++i)
         s.textureLod[i] = GrDevGetModeSetting(0, kModes[i], kSettingTextureLod);
+    s.shadow = h.shadowGet ? h.shadowGet() : 0;
     if (h.mapSetPref) {
         h.mapSetPref(kMapPrefA, kQualityHigh);
         h.mapSetPref(kMapPrefB, kQualityHigh);
     }
+    if (h.shadowSet) h.shadowSet(kQualityHigh);
     for (uint32_t mode : kModes) GrDevSetModeSetting(0, mode, kSettingTextureLod, 0);
     if (h.mapApplyPrefs) h.mapApplyPrefs();
     s.pending = 1;

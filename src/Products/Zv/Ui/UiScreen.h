@@ -34,6 +34,9 @@ struct UiScreenHooks {
     void (*mapApplyPrefs)();
     // Chat lines (CommCliPostMessage).
     void (*postChat)(uint32_t channel, EncodedText text);
+    // The agents' shadow quality (agent view preference 0).
+    uint32_t (*shadowGet)();
+    void (*shadowSet)(uint32_t quality);
 };
 void UiScreenSetHooks(const UiScreenHooks* hooks);
 

@@ -4,11 +4,17 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiPregameCamera.h"
 #include "Products/Zv/Ui/UiChSummary.h"
 #include "client/core/Param.h"
+#include "client/core/PrApi.h"
+#include "client/game/ConstMission.h"
+#include "client/game/ConstTable.h"
+#include "client/game/MsCli.h"
+#include "client/net/GcAccount.h"
 
 namespace {
 
@@ -235,7 +241,50 @@ TEST(UiGameTravelTest, TargetsStartFromTheFreshDefaults) {
 // Playing a character: the given map wins, then the given guild hall, then
 // the "resetmap" option, then the summary's guild hall or map; a summary that
 // did not decode and maps outside the table go to map 0, any district.
+// The account's territory (the login answer's) and the current server territory.
+void pSetTerritories(uint32_t account, uint32_t server) {
+    GcLoginAnswer a{};
+    a.territory = account;
+    GcAccountApplyLogin(&a);
+    GcSetTerritory(server);
+}
+
+// The preferences (loaded with their defaults, saved on no timer).
+void pLoadPrefs() {
+    PrHooks h{};
+    h.timerSet = [](uint32_t, float) {};
+    h.timerKill = [](uint32_t) {};
+    h.timeNowMs = [] { return 0u; };
+    PrSetHooks(&h);
+    PrUnload();
+    PrLoad();
+}
+void pUnloadPrefs() {
+    PrUnload();
+    PrSetHooks(nullptr);
+}
+
+// The preferences the last visited district lives in.
+class UiGameDistrictTest : public ::testing::Test {
+protected:
+    void SetUp() override { pLoadPrefs(); }
+    void TearDown() override {
+        pUnloadPrefs();
+        pSetTerritories(0, 0);
+        MsCliShutdown();
+    }
+    static void SetDistrictRegion(uint32_t region) {
+        MsCliInstance i{};
+        i.districtRegion = region;
+        MsCliSetInstance(&i);
+    }
+};
+
 TEST(UiGameTravelTest, PlayChoosesItsTargetInTheDescribedOrder) {
+    // An account without a territory (-1) may use no district: the summary's
+    // map is travelled to with any district.
+    pLoadPrefs();
+    pSetTerritories(0xFFFFFFFFu, 0);
     UiChSummary withMap, withGuild, onNoMap;
     for (UiChSummary* s : {&withMap, &withGuild, &onNoMap}) UiChSummaryInit(s);
     withMap.mapId = 33;
@@ -278,6 +327,119 @@ TEST(UiGameTravelTest, PlayChoosesItsTargetInTheDescribedOrder) {
     }
     ParamShutdown();
     for (UiChSummary* s : {&withMap, &withGuild, &onNoMap}) UiChSummaryShutdown(s);
+    pUnloadPrefs();
+    pSetTerritories(0, 0);
+}
+
+// The last visited district (preferences 4 territory, 3 language) where
+// valid; else the server's territory, then the account's, and the current
+// instance's district language, then the language check's answer.
+// Territory 2 speaks languages {0, 2, 3, 4, 5, 9, 10}, every other only 0.
+TEST_F(UiGameDistrictTest, TheTravelDistrictFallsBackInTheDescribedOrder) {
+    constexpr uint32_t kAny = 0xFFFFFFFFu, kIntl = 0xFFFFFFFEu;
+    struct Case {
+        uint32_t lastTerritory, lastLanguage, server, account, region;
+        int32_t territory;
+        uint32_t language;
+    };
+    const Case cases[] = {
+        {2, 3, 0, 0, 0, 2, 3},       // both valid
+        {2, 1, 0, 0, 4, 2, 4},       // 1 is no language of 2: the instance's 4
+        {2, 1, 0, 0, 7, 2, 0},       // nor 7: the check gives 0
+        {7, 18, 3, 0, 0, 3, 0},      // the defaults: the server's territory 3, language 0
+        {9, 2, 8, 5, 0, 5, 0},       // server 8 invalid too: the account's 5; 2 not in 5
+        {kIntl, 0, 1, 1, 9, -2, 0},  // the international district is valid
+        {kAny, 3, 2, 0, 3, 2, 3},    // -1 is not: the server's 2 speaks 3
+    };
+    for (const Case& c : cases) {
+        PrSetNumber(4, c.lastTerritory);
+        PrSetNumber(3, c.lastLanguage);
+        pSetTerritories(c.account, c.server);
+        SetDistrictRegion(c.region);
+        int32_t territory = 99;
+        uint32_t language = 99;
+        UiGetTravelDistrict(33, &territory, &language);
+        const std::string at = std::to_string(&c - cases);
+        EXPECT_EQ(territory, c.territory) << at;
+        EXPECT_EQ(language, c.language) << at;
+    }
+}
+
+// A map of type 19 (word 3 of its row in the built-in map table) goes to
+// the international district (-2, whose only language is 0) where the
+// account may use it; an account of territory 5 keeps the last district.
+TEST_F(UiGameDistrictTest, MapsOfType19UseTheInternationalDistrict) {
+    // A table file (chunk file type 8: "ffvh", 8, then chunks {id, size,
+    // row words, rows, words}) with the version chunk and a map table of
+    // 877 rows of 31 words in which map 40 has type 19.
+    const uint32_t map = 40;
+    std::vector<uint32_t> words = {0x68766666, 0x52565443,       8,  1,  5,
+                                   0x5350414D, 8 + 877 * 31 * 4, 31, 877};
+    words.resize(words.size() + 877 * 31, 0);
+    words[9 + map * 31 + 3] = 19;
+    std::vector<uint8_t> file;
+    for (size_t i = 0; i < words.size(); ++i)
+        for (int b = 0; b < 4; ++b) {
+            file.push_back(uint8_t(words[i] >> (8 * b)));
+            if (i == 0 && b == 3) file.push_back(8);  // the type byte after "ffvh"
+        }
+    ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
+    ASSERT_EQ(ConstMissionGetMap(map)[3], 19u);
+    PrSetNumber(4, 2);
+    PrSetNumber(3, 3);
+    struct Case {
+        uint32_t account;
+        int32_t territory;
+        uint32_t language;
+    };
+    const Case cases[] = {{1, -2, 0}, {4, -2, 0}, {5, 2, 3}, {7, 2, 3}};
+    for (const Case& c : cases) {
+        pSetTerritories(c.account, c.account);
+        int32_t territory = 99;
+        uint32_t language = 99;
+        UiGetTravelDistrict(map, &territory, &language);
+        EXPECT_EQ(territory, c.territory) << c.account;
+        EXPECT_EQ(language, c.language) << c.account;
+    }
+    ConstTableReset();
+}
+
+// Playing a character on its summary's map goes to the last visited district
+// when the account may use that territory: territories 0-4 share one group,
+// 5 and 6 each their own; -2 is open to all but 5 and 6; an account outside
+// 0-6 may use none.
+TEST_F(UiGameDistrictTest, PlayUsesTheLastDistrictWhereTheAccountMayGo) {
+    UiChSummary summary;
+    UiChSummaryInit(&summary);
+    summary.mapId = 33;
+    const uint32_t none[4] = {0, 0, 0, 0};
+    struct Case {
+        uint32_t account, lastTerritory, lastLanguage;
+        int32_t territory, language;
+    };
+    const Case cases[] = {
+        {0, 2, 3, 2, 3},              // same group
+        {4, 1, 0, 1, 0},              // same group
+        {5, 2, 3, -3, -1},            // 5 is a group of its own: any district
+        {5, 5, 0, 5, 0},              // its own territory
+        {6, 5, 0, -3, -1},            // 6 and 5 differ
+        {1, 0xFFFFFFFEu, 0, -2, 0},   // international
+        {6, 0xFFFFFFFEu, 0, -3, -1},  // not for 6
+        {7, 1, 0, -3, -1},            // an account outside 0-6
+    };
+    for (const Case& c : cases) {
+        pSetTerritories(c.account, c.account);
+        PrSetNumber(4, c.lastTerritory);
+        PrSetNumber(3, c.lastLanguage);
+        const UiTravelTarget t = UiTravelChooseForPlay(877, none, &summary);
+        const std::string at = std::to_string(&c - cases);
+        EXPECT_EQ(t.kind, uint32_t(UI_TRAVEL_MAP)) << at;
+        EXPECT_EQ(t.map, 33u) << at;
+        EXPECT_EQ(t.territory, c.territory) << at;
+        EXPECT_EQ(t.language, c.language) << at;
+        EXPECT_EQ(t.district, 0u) << at;
+    }
+    UiChSummaryShutdown(&summary);
 }
 
 }  // namespace

@@ -78,18 +78,18 @@ protected:
         for (size_t i = 0; i < rgba.size(); i += 4)
             for (size_t k : {2, 1, 0, 3}) Rec().backBufferPixels.push_back(rgba[i + k]);
 
-        m_user = ZV_SCREEN_OUT_DIR;
+        m_user = Folder();
         std::filesystem::remove_all(m_user);
         std::filesystem::create_directories(m_user);
         g_chat.clear();
         static std::u16string user;
         user = pWide(m_user);
-        UiScreenHooks h{};
-        h.userDir = [](char16_t* out, uint32_t n) { StrCopyW(out, user.c_str(), n); };
-        h.createDirectory = PathCreateDirectory;
-        h.findFiles = PathFindFiles;
-        h.postChat = [](uint32_t, EncodedText text) { g_chat.push_back(text); };
-        UiScreenSetHooks(&h);
+        m_hooks = UiScreenHooks{};
+        m_hooks.userDir = [](char16_t* out, uint32_t n) { StrCopyW(out, user.c_str(), n); };
+        m_hooks.createDirectory = PathCreateDirectory;
+        m_hooks.findFiles = PathFindFiles;
+        m_hooks.postChat = [](uint32_t, EncodedText text) { g_chat.push_back(text); };
+        UiScreenSetHooks(&m_hooks);
     }
     void TearDown() override {
         UiScreenSetHooks(nullptr);
@@ -102,6 +102,8 @@ protected:
         PropSetCurrent(m_old);
         PropDestroy(m_prop);
     }
+    // The user's folder; the files of the first test stay there for the readback check.
+    virtual std::string Folder() { return ZV_SCREEN_OUT_DIR; }
     // One capture; the file it wrote and the chat line naming it.
     std::filesystem::path Shoot(const char* name) {
         UiScreenBegin(1);
@@ -123,6 +125,7 @@ protected:
     PropContext* m_prop = nullptr;
     HGrDevice m_device = 0;
     std::string m_user;
+    UiScreenHooks m_hooks{};
 };
 
 TEST_F(UiScreenWinTest, JpegThenBmpWithTheOptionNumberedAfterTheFilesFound) {
@@ -143,6 +146,55 @@ TEST_F(UiScreenWinTest, JpegThenBmpWithTheOptionNumberedAfterTheFilesFound) {
     const std::filesystem::path bmp = Shoot("zv007.bmp");
     EXPECT_FALSE(std::filesystem::exists(screens / "zv007.jpg"));
     Leave(bmp, "pil,im");
+}
+
+// The capture raises the picture quality for its frame: map preferences 1
+// and 2 and the agents' shadow quality to 3, texture detail (setting 13) of
+// both display modes to 0; the values from before come back after the write.
+uint32_t g_mapPrefs[3];
+uint32_t g_shadow;
+std::vector<uint32_t> g_setOrder;
+
+class UiScreenQualityTest : public UiScreenWinTest {
+protected:
+    std::string Folder() override { return std::string(ZV_SCREEN_OUT_DIR) + "-quality"; }
+};
+
+TEST_F(UiScreenQualityTest, TheCaptureRaisesTheQualityForOneFrameAndRestoresIt) {
+    g_mapPrefs[1] = 1;
+    g_mapPrefs[2] = 2;
+    g_shadow = 1;
+    g_setOrder.clear();
+    UiScreenHooks h = m_hooks;
+    h.mapGetPref = [](uint32_t kind) { return g_mapPrefs[kind]; };
+    h.mapSetPref = [](uint32_t kind, uint32_t value) {
+        g_mapPrefs[kind] = value;
+        g_setOrder.push_back(kind);
+    };
+    h.shadowGet = [] { return g_shadow; };
+    h.shadowSet = [](uint32_t q) { g_shadow = q; };
+    UiScreenSetHooks(&h);
+    for (uint32_t mode : {GR_MODE_FULLSCREEN, GR_MODE_WINDOWED})
+        GrDevSetModeSetting(m_device, mode, 13, 2);
+
+    UiScreenBegin(1);
+    EXPECT_EQ(g_mapPrefs[1], 3u);
+    EXPECT_EQ(g_mapPrefs[2], 3u);
+    EXPECT_EQ(g_shadow, 3u);
+    for (uint32_t mode : {GR_MODE_FULLSCREEN, GR_MODE_WINDOWED})
+        EXPECT_EQ(GrDevGetModeSetting(m_device, mode, 13), 0u);
+    // A second start within the frame changes nothing: the saved values stay the old ones.
+    UiScreenBegin(1);
+    UiScreenCapture();
+    EXPECT_EQ(UiScreenIsPending(), 0u);
+    EXPECT_EQ(g_mapPrefs[1], 1u);
+    EXPECT_EQ(g_mapPrefs[2], 2u);
+    EXPECT_EQ(g_shadow, 1u);
+    for (uint32_t mode : {GR_MODE_FULLSCREEN, GR_MODE_WINDOWED})
+        EXPECT_EQ(GrDevGetModeSetting(m_device, mode, 13), 2u);
+    // Raised 1 then 2, restored 2 then 1.
+    EXPECT_EQ(g_setOrder, (std::vector<uint32_t>{1, 2, 2, 1}));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(m_user) / "Screens" / "zv001.jpg"));
 }
 
 }  // namespace
