@@ -17,8 +17,9 @@ public:
     CFsLoopback(const CFsLoopback&) = delete;
     CFsLoopback& operator=(const CFsLoopback&) = delete;
 
-    // Adds a server on 127.0.0.host; false when it cannot listen there.
-    bool Add(uint32_t host, FsServerConfig* config);
+    // Adds a server on 127.0.0.host, on the given host-order port (0: a free
+    // one); false when it cannot listen there.
+    bool Add(uint32_t host, FsServerConfig* config, uint16_t port = 0);
     // Host-order port of the server on 127.0.0.host (0 when none).
     uint16_t Port(uint32_t host) const;
     void Start();

@@ -84,12 +84,13 @@ struct CFsLoopback::Impl {
 CFsLoopback::CFsLoopback() : m(std::make_unique<Impl>()) {}
 CFsLoopback::~CFsLoopback() { Stop(); }
 
-bool CFsLoopback::Add(uint32_t host, FsServerConfig* config) {
+bool CFsLoopback::Add(uint32_t host, FsServerConfig* config, uint16_t port) {
     SOCKET l = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (l == INVALID_SOCKET) return false;
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(0x7F000000u | host);
+    a.sin_port = htons(port);
     if (bind(l, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || listen(l, 8) != 0) {
         closesocket(l);
         return false;

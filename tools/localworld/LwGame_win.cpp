@@ -11,12 +11,14 @@ namespace {
 constexpr size_t kAuthHello = 16;
 constexpr size_t kGameHello = 64;
 
+// Listens on 127.0.0.1 at *port (host order; 0: a free port, stored back).
 SOCKET pListen(uint16_t* port) {
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET) return s;
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(*port);
     int len = sizeof(a);
     if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || listen(s, 8) != 0 ||
         getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
@@ -95,6 +97,8 @@ struct CLwGame::Session {
 bool CLwGame::Start() {
     pRandom(m_secret, sizeof(m_secret));
     m_secret[sizeof(m_secret) - 1] |= 0x80;  // a full-size exponent
+    m_authPort = 0;
+    m_gamePort = 0;
     m_authListener = pListen(&m_authPort);
     m_gameListener = pListen(&m_gamePort);
     if (m_authListener == INVALID_SOCKET || m_gameListener == INVALID_SOCKET) {
@@ -134,7 +138,9 @@ std::string CLwGame::Settings() const {
 void CLwGame::pServe(Session& s, const uint8_t* data, uint32_t size) {
     const size_t helloSize = s.auth ? kAuthHello : kGameHello;
     uint32_t at = 0;
+    const bool greeting = s.hello.size() < helloSize;
     while (s.hello.size() < helloSize && at < size) s.hello.push_back(data[at++]);
+    if (!s.auth && greeting && s.hello.size() == helloSize) ++m_gameHellos;
     if (at < size && !s.Server().Receive(data + at, size - at)) {
         s.broken = true;
         return;
@@ -147,6 +153,8 @@ void CLwGame::pServe(Session& s, const uint8_t* data, uint32_t size) {
         if (s.auth) {
             s.authPeer->Greet();
             ++m_greeted;
+        } else {
+            ++m_gameKeyed;
         }
     }
     if (s.auth) {
@@ -265,4 +273,26 @@ void CLwGame::pRun() {
         }
     }
     for (auto& s : sessions) closesocket(s->socket);
+}
+
+bool LwStartServers(CLwGame* game, std::unique_ptr<CFsLoopback>* net, FsServerConfig* configs,
+                    uint32_t count, std::string* error) {
+    // A port free on 127.0.0.1 may be taken on another address: try a few.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        game->Stop();
+        if (!game->Start()) {
+            *error = "cannot listen on 127.0.0.1 for the auth and game servers";
+            return false;
+        }
+        *net = std::make_unique<CFsLoopback>();
+        bool all = true;
+        for (uint32_t i = 0; i < count && all; ++i)
+            all = (*net)->Add(2 + i, &configs[i], game->GamePort());
+        if (all) return true;
+    }
+    net->reset();
+    game->Stop();
+    *error = "no port free on 127.0.0.1 to 127.0.0." + std::to_string(1 + count) +
+             " for the game and file servers";
+    return false;
 }

@@ -9,11 +9,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "FsLoopback.h"
 #include "TsAuthPeer.h"
 
 class CLwGame {
@@ -47,6 +49,10 @@ public:
     // Auth sessions greeted after their key exchange, and auth sessions ended.
     uint32_t AuthGreeted() const { return m_greeted.load(); }
     uint32_t AuthClosed() const { return m_authClosed.load(); }
+    // Game connections whose 64-byte hello arrived, and those whose key
+    // exchange the game server answered.
+    uint32_t GameHellos() const { return m_gameHellos.load(); }
+    uint32_t GameKeyed() const { return m_gameKeyed.load(); }
 
     // What the auth sessions were sent so far beyond the login: game-server
     // requests (their message code and the words after the request id) and the last
@@ -72,6 +78,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<uint32_t> m_accepted{0}, m_refused{0};
     std::atomic<uint32_t> m_greeted{0}, m_authClosed{0};
+    std::atomic<uint32_t> m_gameHellos{0}, m_gameKeyed{0};
     std::thread m_thread;
     mutable std::mutex m_seenLock;
     Seen m_seen;
@@ -80,3 +87,13 @@ private:
     // one to delete; deletions and renames of one session reach the next.
     std::vector<TsCharacter> m_characters = {{u"Wanderer", {}, 0}, {u"Lantern Keeper", {}, 0}};
 };
+
+// Starts the local world's servers as the client expects to find them: the
+// auth and game servers on 127.0.0.1 and count file servers on 127.0.0.2
+// onwards (configs[i] on 127.0.0.(2 + i)), the game server and all file
+// servers on one port. The client connects to its game servers on the port
+// of its file servers, whatever port the auth server names. The file servers
+// are not started yet (*net's Start). False, with the reason in *error, when
+// no port is free on all of these addresses.
+bool LwStartServers(CLwGame* game, std::unique_ptr<CFsLoopback>* net, FsServerConfig* configs,
+                    uint32_t count, std::string* error);

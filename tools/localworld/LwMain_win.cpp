@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,22 +80,18 @@ int main(int argc, char** argv) {
     }
     constexpr uint32_t kServers = 3;
     static FsServerConfig configs[kServers];
-    CFsLoopback net;
-    for (uint32_t i = 0; i < kServers; ++i) {
-        LwFillServer(files, &configs[i]);
-        configs[i].chunk = 0x2000;
-        if (!net.Add(2 + i, &configs[i])) {
-            std::fprintf(stderr, "LocalWorld: cannot listen on 127.0.0.%u\n", 2 + i);
-            return 1;
-        }
+    for (FsServerConfig& c : configs) {
+        LwFillServer(files, &c);
+        c.chunk = 0x2000;
     }
-    net.Start();
     CLwGame game;
-    if (!game.Start()) {
-        std::fprintf(stderr,
-                     "LocalWorld: cannot listen on 127.0.0.1 for the auth and game servers\n");
+    std::unique_ptr<CFsLoopback> servers;
+    if (!LwStartServers(&game, &servers, configs, kServers, &error)) {
+        std::fprintf(stderr, "LocalWorld: %s\n", error.c_str());
         return 1;
     }
+    CFsLoopback& net = *servers;
+    net.Start();
     std::string settings =
         "zv-settings 1\n# Written by the local world: its loopback file, auth and game servers.\n";
     settings += game.Settings();
@@ -117,13 +114,14 @@ int main(int argc, char** argv) {
                 static_cast<unsigned>(files.size()), static_cast<unsigned>(bytes), 1 + kServers,
                 argv[2]);
     std::printf(
-        "LocalWorld: auth server on 127.0.0.1:%u, game server on 127.0.0.1:%u; test account "
+        "LocalWorld: auth server on 127.0.0.1:%u, game server on 127.0.0.1:%u (the file servers' "
+        "port); test account "
         "\"Tester@Example\", password \"correct horse\"\n",
         game.AuthPort(), game.GamePort());
     std::fflush(stdout);
     DWORD seconds = argc > 3 ? static_cast<DWORD>(std::atoi(argv[3])) : 0;
     size_t reported = 0;
-    uint32_t greeted = 0, closed = 0;
+    uint32_t greeted = 0, closed = 0, gameHellos = 0;
     for (DWORD t = 0; seconds == 0 || t < seconds; ++t) {
         Sleep(1000);
         // The client's auth sessions as they start and end.
@@ -131,6 +129,8 @@ int main(int argc, char** argv) {
             std::printf("LocalWorld: auth server: a client connected and was greeted\n");
         for (; closed < game.AuthClosed(); ++closed)
             std::printf("LocalWorld: auth server: a client's session ended\n");
+        for (; gameHellos < game.GameHellos(); ++gameHellos)
+            std::printf("LocalWorld: game server: a client connected\n");
         // One line per new request served, for the log of a run. The ids are
         // copied while the file servers are held and printed after: standard
         // output may be a pipe nobody reads yet, and a write that waits on it

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "client/net/GcAccount.h"
 #include "client/net/GcApi.h"
 #include "client/net/GcConn.h"
+#include "client/net/GcGameCmd.h"
 
 namespace {
 
@@ -174,4 +176,72 @@ TEST_F(LocalWorldTest, DeleteAndRenameReachTheNextLogin) {
     });
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(std::u16string(only.name), u"Lamplighter");
+}
+
+// The program starts its server client on the port of its file servers
+// (what the file client reports once it has one), and reaches every game
+// server on that port, whatever port the auth server's answer names. So the
+// local world started as LocalWorld.exe starts it must take game connections
+// on its file servers' port: a character creation connection and, after it,
+// the play connection of a listed character.
+TEST_F(LocalWorldTest, GameConnectionsOnTheFileServersPortReachTheGameServer) {
+    static FsServerConfig configs[3];
+    std::unique_ptr<CFsLoopback> files;
+    std::string error;
+    ASSERT_TRUE(LwStartServers(&game, &files, configs, 3, &error)) << error;
+    files->Start();
+    const std::string text = "zv-settings 1\n" + game.Settings();
+    uint32_t bad = 0;
+    ASSERT_TRUE(CfgSettingsLoadText(text.data(), uint32_t(text.size()), &bad)) << bad;
+    ASSERT_EQ(ZvSettingsApply(), 0u);
+    // The file server on 127.0.0.3, as the one the file client settled on.
+    const uint16_t filePort = files->Port(3);
+    ASSERT_NE(filePort, 0);
+    ASSERT_NO_FATAL_FAILURE(StartClient(filePort));
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }));
+    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
+    ASSERT_EQ(RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN)).result, 0u);
+
+    // Request word a: 3 asks for a creation server (message 41), 1 for a
+    // district (message 41 too); the answer names 127.0.0.1.
+    struct Case {
+        const char16_t* play;  // the character played first, or none
+        uint32_t a, b;
+    };
+    const Case cases[] = {{nullptr, 3, 0x10}, {u"Lantern Keeper", 1, 5}};
+    uint32_t n = 0;
+    for (const Case& c : cases) {
+        ++n;
+        SCOPED_TRACE(n);
+        if (c.play) {
+            const char16_t* name = c.play;
+            InContext([name] { GcPlayCharacter(name); });
+            ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_PLAY) == 1; }));
+            ASSERT_EQ(RecordOf<GcPlayRecord>(Last(GC_EVENT_PLAY)).result, 0u);
+        }
+        InContext([c] {
+            GcRequestGameServer(c.a, c.b, 0, GC_TERRITORY_CURRENT, nullptr, nullptr, nullptr, 0);
+        });
+        ASSERT_TRUE(Pump([this, n] { return Count(GC_EVENT_GAME_SERVER) == n; }));
+        const GcGameServerRecord gs = RecordOf<GcGameServerRecord>(Last(GC_EVENT_GAME_SERVER));
+        ASSERT_EQ(gs.result, 0u);
+        EXPECT_EQ(ExeAddrGetHost(&gs.address), 0x7F000001u);
+        const CLwGame::Seen seen = game.TakeSeen();
+        ASSERT_EQ(seen.serverRequests.size(), n);
+        EXPECT_EQ(seen.serverRequests.back()[0], 41u);
+        EXPECT_EQ(seen.serverRequests.back()[1], c.a);
+
+        InContext([&gs] { GcConnectGameServer(gs.a, gs.b, &gs.address, 1, 2, 3); });
+        ASSERT_TRUE(Pump([this, n] { return Count(GC_EVENT_CONNECT_GAME) == n; }));
+        EXPECT_EQ(RecordOf<GcConnectGameRecord>(Last(GC_EVENT_CONNECT_GAME)).result, 0u);
+        EXPECT_EQ(game.GameHellos(), n);
+        EXPECT_EQ(game.GameKeyed(), n);
+        uint32_t up = 0;
+        InContext([&up] { up = GcGameGetConn() != nullptr; });
+        EXPECT_EQ(up, 1u);
+
+        InContext([] { GcLeaveGameServer(); });
+        ASSERT_TRUE(Pump([] { return GcGameGetConn() == nullptr && GcGameIsConnecting() == 0; }));
+    }
 }
