@@ -171,6 +171,7 @@ void pSubscribe(FrameId view) {
         GM_EVENT_CINEMATIC_END,  GM_EVENT_PLACEMENT_SAVE, GM_EVENT_REBIND,
         GM_EVENT_CLEAR_AUTO_RUN, PR_EVENT_WINDOW,         FR_MSG_TIME_TICK,
         FR_MSG_FRAME_START,      FR_MSG_UPDATE,           FR_MSG_KEY_MAP_CHANGED,
+        AV_EVENT_FOCUS_AGENT,
     };
     for (uint32_t e : kEvents) FrSubscribe(view, e);
 }
@@ -193,6 +194,7 @@ void pOnCreate(FrameId view, FrWord createWord) {
         h.camSetRequest(7, s.observing && PrGetFlag(24));
         h.camSetRequest(8, s.instanceType == 0);
     }
+    if (h.camFollowAgent && AvGetFocusAgent()) h.camFollowAgent(AvGetFocusAgent());
     GmWalkShutdown();
     GmWalkSetDoubleTap(PrGetFlag(kPrefDoubleTap) != 0);
     if (!PrGetFlag(kPrefClickMove)) s.flags |= GM_VIEW_NO_CLICK_MOVE;
@@ -567,6 +569,10 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
         case GM_EVENT_REBIND:
             FrUnbindActions(view);
             GmViewBindActions(view);
+            return 0;
+        case AV_EVENT_FOCUS_AGENT:
+            // The camera follows the agent the world view is focused on.
+            if (GmGetHooks().camFollowAgent) GmGetHooks().camFollowAgent(AvGetFocusAgent());
             return 0;
         case GM_EVENT_CLEAR_AUTO_RUN:
             if (GmGetHooks().camSetRequest) GmGetHooks().camSetRequest(1, 0);
