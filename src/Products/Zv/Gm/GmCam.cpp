@@ -21,10 +21,9 @@ namespace {
 
 uint32_t pAllegianceOf(uint32_t agentId) { return AgAgentGetAllegiance(agentId); }
 
-const GmCamAgents kAvAgents = {AvIsAgentValid,   AvGetPosition,      AvGetFacing,
-                               AvGetHeight,      AvCharDataGetFlags, AvGetFocusAgent,
-                               AvSetAlphaTarget, AvFindAgents,       AvFindAgentsInRect,
-                               pAllegianceOf};
+const GmCamAgents kAvAgents = {AvIsAgentValid,     AvGetPosition,   AvGetFacing,      AvGetHeight,
+                               AvCharDataGetFlags, AvGetFocusAgent, AvSetAlphaTarget, AvFindAgents,
+                               AvFindAgentsInRect, pAllegianceOf};
 const GmCamAgents* g_agents = &kAvAgents;
 
 struct GmCamBuff {
@@ -419,8 +418,8 @@ void GmCamFreeKeyDown(uint32_t code, uint32_t* handled) {
     struct Key {
         uint32_t code, set, clear;
     };
-    static const Key kKeys[] = {{87, 1, 2},     {83, 2, 1},     {65, 4, 8},     {68, 8, 4},
-                                {27, 16, 32},   {26, 32, 16},   {81, 128, 256}, {69, 256, 128},
+    static const Key kKeys[] = {{87, 1, 2},      {83, 2, 1},      {65, 4, 8},     {68, 8, 4},
+                                {27, 16, 32},    {26, 32, 16},    {81, 128, 256}, {69, 256, 128},
                                 {50, 512, 1024}, {90, 1024, 512}, {0, 64, 0}};
     for (const Key& k : kKeys)
         if (k.code == code) {
@@ -436,8 +435,8 @@ void GmCamFreeKeyDown(uint32_t code, uint32_t* handled) {
 
 void GmCamFreeKeyUp(uint32_t code, uint32_t* handled) {
     GmCamera& c = pCam();
-    static const uint32_t kKeys[][2] = {{87, 1},   {83, 2},   {65, 4},   {68, 8},
-                                        {27, 16},  {26, 32},  {81, 128}, {69, 256},
+    static const uint32_t kKeys[][2] = {{87, 1},   {83, 2},    {65, 4},   {68, 8},
+                                        {27, 16},  {26, 32},   {81, 128}, {69, 256},
                                         {50, 512}, {90, 1024}, {0, 64}};
     for (const auto& k : kKeys)
         if (k[0] == code) {

@@ -82,8 +82,7 @@ protected:
             return {p.x + 150.0f * f.x, p.y + 150.0f * f.y, p.z - 180.0f};
         }
         if (m_buff3401) return {p.x, p.y, p.z - 80.0f};
-        const float k =
-            lowAim && (pAgents().getCharFlags(agent) & kCharFlagLowAim) ? 0.33f : 0.92f;
+        const float k = lowAim && (pAgents().getCharFlags(agent) & kCharFlagLowAim) ? 0.33f : 0.92f;
         return {p.x, p.y, p.z - k * pAgents().getHeight(agent)};
     }
     void Limits(GmCamRig& rig) const {
@@ -458,7 +457,7 @@ public:
         const float targetYaw = std::isfinite(rig.targetYaw) ? rig.targetYaw : desiredYaw;
         const float dYaw = pWrap(desiredYaw - targetYaw);
         m_turnSpeed = std::fabs(dYaw) <= 0.19634955f ? std::fmax(m_turnSpeed - dt, 0.0f)
-                                                    : std::fmin(m_turnSpeed + dt, 2.0f);
+                                                     : std::fmin(m_turnSpeed + dt, 2.0f);
         const float ramp =
             rig.sinceMouseLook >= 7.0f ? 1.0f : std::fmax(rig.sinceMouseLook - 2.0f, 0.0f) * 0.2f;
         if (std::isfinite(rig.targetYaw))

@@ -285,10 +285,10 @@ void GmCamRig::Update(float dt, float rate, const Vector3& lookAtPoint,
         pitchA = TerrainPitch({cy, sy}, pitch, distance, base);
         pitchB = TerrainPitch({-cy, -sy}, pitch, distance, base);
     }
-    Vector3 e = {base.x - distance * std::cos(pitchA) * cy, base.y - distance * std::cos(pitchA) * sy,
-                 base.z - distance * std::sin(pitchA)};
-    Vector3 r = {base.x + distance * std::cos(pitchB) * cy, base.y + distance * std::cos(pitchB) * sy,
-                 base.z - distance * std::sin(pitchB)};
+    Vector3 e = {base.x - distance * std::cos(pitchA) * cy,
+                 base.y - distance * std::cos(pitchA) * sy, base.z - distance * std::sin(pitchA)};
+    Vector3 r = {base.x + distance * std::cos(pitchB) * cy,
+                 base.y + distance * std::cos(pitchB) * sy, base.z - distance * std::sin(pitchB)};
 
     if ((flags & GM_RIG_KEEP_ABOVE) && !(flags & GM_RIG_NO_TERRAIN) && MapIsLoaded()) {
         MapPoint pe = {e.x, e.y, 0}, pr = {r.x, r.y, 0};

@@ -36,7 +36,9 @@ struct GmCamSmoothPoint {
         current = c;
         target = t;
     }
-    void Reset() { Set({GM_CAM_UNSET, GM_CAM_UNSET, GM_CAM_UNSET}, {GM_CAM_UNSET, GM_CAM_UNSET, GM_CAM_UNSET}); }
+    void Reset() {
+        Set({GM_CAM_UNSET, GM_CAM_UNSET, GM_CAM_UNSET}, {GM_CAM_UNSET, GM_CAM_UNSET, GM_CAM_UNSET});
+    }
 };
 
 struct GmCamSmoothValue {
