@@ -329,8 +329,8 @@ void ZvUiInstall() {
                                               MsCliGetInstanceFlag2};
     UiLanguageSetHooks(&kLanguage);
     // The graphics page's quality choices reach the map, the agents' shadows
-    // and post-processing; the windows the customization page places wait
-    // for the game view's window table (ZvWaiting).
+    // and post-processing; the game view answers the customization page's
+    // window query itself, so its fallback stays null.
     static const UiOptionsHooks kOptions = {
         MapGetPref, MapSetPref, MapApplyPrefs, pShadowGet, pShadowSet, PostProcIsInitialised,
         nullptr};

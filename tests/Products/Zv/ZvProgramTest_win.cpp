@@ -546,7 +546,8 @@ void pWalk(const UiOptionsHooks& t, std::vector<Slot>* out) {
     pAdd(out, table, "shadowGet", t.shadowGet != nullptr);
     pAdd(out, table, "shadowSet", t.shadowSet != nullptr);
     pAdd(out, table, "postProcRunning", t.postProcRunning != nullptr);
-    pAdd(out, table, "queryWindows", t.queryWindows != nullptr);
+    // The game view answers the customization page's broadcast: the fallback stays null.
+    EXPECT_EQ(t.queryWindows, nullptr);
 }
 
 // What the UI shell reaches of the game view, and the view of the camera and map.

@@ -26,6 +26,7 @@
 #include "Products/Zv/Gm/GmViewInt.h"
 #include "Products/Zv/Gm/GmWalk.h"
 #include "Products/Zv/Gm/HelpGuideHistory.h"
+#include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/Ui/UiRoot.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/core/PrApi.h"
@@ -58,6 +59,27 @@ constexpr Pane kPlayerPanes[] = {
 constexpr Pane kObserverPanes[] = {{12, 0, 5},   {14, 0, 8},   {84, 0, 15},
                                    {85, 0, 17},  {87, 0, 18},  {101, 0, 21},
                                    {103, 0, 24}, {109, 1, 26}, {110, 0, 31}};
+
+// The pane table in the columns the customization page reads.
+struct PaneColumns {
+    uint32_t child[std::size(kPlayerPanes)];
+    uint32_t always[std::size(kPlayerPanes)];
+    uint32_t slot[std::size(kPlayerPanes)];
+};
+template <size_t N>
+constexpr PaneColumns pColumns(const Pane (&panes)[N]) {
+    PaneColumns c{};
+    for (size_t i = 0; i < N; ++i) {
+        c.child[i] = panes[i].child;
+        c.always[i] = panes[i].always;
+        c.slot[i] = panes[i].slot;
+    }
+    return c;
+}
+constexpr PaneColumns kPlayerColumns = pColumns(kPlayerPanes);
+constexpr PaneColumns kObserverColumns = pColumns(kObserverPanes);
+// The first child id of the customization page's placement overlays.
+constexpr uint32_t kFirstOverlayChild = 134;
 
 // The panes created with the view, with their names (player view only where marked).
 struct PaneChild {
@@ -167,11 +189,20 @@ void pCreatePanes(FrameId view) {
 
 void pSubscribe(FrameId view) {
     static const uint32_t kEvents[] = {
-        GM_EVENT_WALK_PLAYER,    GM_EVENT_FORCE_WALK,     GM_EVENT_CINEMATIC_BEGIN,
-        GM_EVENT_CINEMATIC_END,  GM_EVENT_PLACEMENT_SAVE, GM_EVENT_REBIND,
-        GM_EVENT_CLEAR_AUTO_RUN, PR_EVENT_WINDOW,         FR_MSG_TIME_TICK,
-        FR_MSG_FRAME_START,      FR_MSG_UPDATE,           FR_MSG_KEY_MAP_CHANGED,
+        GM_EVENT_WALK_PLAYER,
+        GM_EVENT_FORCE_WALK,
+        GM_EVENT_CINEMATIC_BEGIN,
+        GM_EVENT_CINEMATIC_END,
+        GM_EVENT_PLACEMENT_SAVE,
+        GM_EVENT_REBIND,
+        GM_EVENT_CLEAR_AUTO_RUN,
+        PR_EVENT_WINDOW,
+        FR_MSG_TIME_TICK,
+        FR_MSG_FRAME_START,
+        FR_MSG_UPDATE,
+        FR_MSG_KEY_MAP_CHANGED,
         AV_EVENT_FOCUS_AGENT,
+        UI_CUSTOMIZE_EVENT_QUERY,
     };
     for (uint32_t e : kEvents) FrSubscribe(view, e);
 }
@@ -338,6 +369,18 @@ PrWindow GmViewPlaceFromPref(FrameId frame, uint32_t slot) {
 void GmViewSetFlag(uint32_t flag, bool on) {
     GmViewState& s = pState();
     s.flags = on ? s.flags | flag : s.flags & ~flag;
+}
+
+void GmViewAnswerPaneQuery(FrameId view, UiWindowQuery* query) {
+    ASSERT(query != nullptr);
+    const bool observing = pState().observing != 0;
+    const PaneColumns& c = observing ? kObserverColumns : kPlayerColumns;
+    query->holder = view;
+    query->count = observing ? std::size(kObserverPanes) : std::size(kPlayerPanes);
+    query->windowIds = c.child;
+    query->flags = c.always;
+    query->prefIds = c.slot;
+    query->firstOverlayId = kFirstOverlayChild;
 }
 
 void GmViewSetChildProc(uint32_t childId, FrameProc proc) { pChildProc(childId) = proc; }
@@ -569,6 +612,9 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
         case GM_EVENT_REBIND:
             FrUnbindActions(view);
             GmViewBindActions(view);
+            return 0;
+        case UI_CUSTOMIZE_EVENT_QUERY:
+            if (w) GmViewAnswerPaneQuery(view, reinterpret_cast<UiWindowQuery*>(w));
             return 0;
         case AV_EVENT_FOCUS_AGENT:
             // The camera follows the agent the world view is focused on.

@@ -75,6 +75,9 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l);
 
 // The heads-up panes' procedures by child id (filled by the program for the
 // panes whose modules exist; a null pane is not created).
+// The view's answer to the customization page's pane query: the view, its
+// pane table (9 rows observing, 25 not) and the first overlay child id.
+void GmViewAnswerPaneQuery(FrameId view, struct UiWindowQuery* query);
 void GmViewSetChildProc(uint32_t childId, FrameProc proc);
 FrameProc GmViewGetChildProc(uint32_t childId);
 // The children whose procedures the program fills, with a name for its checks.

@@ -18,6 +18,7 @@
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Gm/GmWalk.h"
 #include "Products/Zv/Gm/HelpGuideHistory.h"
+#include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/core/PrApi.h"
 #include "client/game/MsCli.h"
@@ -103,6 +104,37 @@ protected:
     PropContext* m_old = nullptr;
     PropContext* m_prop = nullptr;
 };
+
+// The customization page's broadcast is answered with the view's pane table:
+// 25 panes for a player (the chat 12 at slot 4, the start-menu bar 109 always
+// shown), 9 while observing, and the overlays' first child id 134.
+TEST_F(GmViewTest, ThePaneQueryIsAnsweredWithThePaneTable) {
+    const FrameId view = View();
+    UiWindowQuery q{};
+    FrBroadcast(UI_CUSTOMIZE_EVENT_QUERY, reinterpret_cast<FrWord>(&q), 0);
+    EXPECT_EQ(q.holder, view);
+    ASSERT_EQ(q.count, 25u);
+    EXPECT_EQ(q.firstOverlayId, 134u);
+    EXPECT_EQ(q.windowIds[1], 12u);
+    EXPECT_EQ(q.prefIds[1], 4u);
+    EXPECT_EQ(q.flags[1], 0u);
+    EXPECT_EQ(q.windowIds[19], 109u);
+    EXPECT_EQ(q.flags[19], 1u);
+    EXPECT_EQ(q.windowIds[24], 112u);
+    FrDestroy(m_view);
+    m_view = 0;
+    MsCliSetObserving(1);
+    const FrameId observer = View();
+    UiWindowQuery o{};
+    FrBroadcast(UI_CUSTOMIZE_EVENT_QUERY, reinterpret_cast<FrWord>(&o), 0);
+    EXPECT_EQ(o.holder, observer);
+    ASSERT_EQ(o.count, 9u);
+    EXPECT_EQ(o.windowIds[0], 12u);
+    EXPECT_EQ(o.prefIds[0], 5u);
+    EXPECT_EQ(o.windowIds[8], 110u);
+    EXPECT_EQ(o.prefIds[8], 31u);
+    MsCliSetObserving(0);
+}
 
 TEST_F(GmViewTest, HideReasonsAreIndependent) {
     const FrameId view = View();
