@@ -21,6 +21,7 @@
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvShadow.h"
 #include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
@@ -324,6 +325,8 @@ void ZvUiInstall() {
     UiGmApiSet(&kGmApi);
     static const GmHooks kGm = ZvUiGmHooks();
     GmSetHooks(&kGm);
+    // The game view's panes built so far; the others wait (ZvWaiting).
+    GmViewSetChildProc(GM_VIEW_CHILD_CINEMATIC, GmCinematicEffects);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};
@@ -331,9 +334,9 @@ void ZvUiInstall() {
     // The graphics page's quality choices reach the map, the agents' shadows
     // and post-processing; the game view answers the customization page's
     // window query itself, so its fallback stays null.
-    static const UiOptionsHooks kOptions = {
-        MapGetPref, MapSetPref, MapApplyPrefs, pShadowGet, pShadowSet, PostProcIsInitialised,
-        nullptr};
+    static const UiOptionsHooks kOptions = {MapGetPref, MapSetPref, MapApplyPrefs,
+                                            pShadowGet, pShadowSet, PostProcIsInitialised,
+                                            nullptr};
     UiOptionsSetHooks(&kOptions);
 }
 

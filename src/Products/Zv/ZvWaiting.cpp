@@ -69,7 +69,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row54", "Commerce windows"},
     {"GmWindowTable.row55", "Commerce windows"},
     {"GmWindowTable.row56", "Vote window"},
-    {"GmViewPanes.Cinematic", "Cinematic effects and screen flash"},
     {"GmViewPanes.Bundle", "Bundle window"},
     {"GmViewPanes.Chat", "Chat window"},
     {"GmViewPanes.Compass", "Compass"},

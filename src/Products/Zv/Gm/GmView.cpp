@@ -21,6 +21,7 @@
 #include "Engine/model/Model.h"
 #include "Engine/sound/SndMain.h"
 #include "Products/Zv/Av/AvManager.h"
+#include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmViewInt.h"
@@ -203,6 +204,7 @@ void pSubscribe(FrameId view) {
         FR_MSG_KEY_MAP_CHANGED,
         AV_EVENT_FOCUS_AGENT,
         UI_CUSTOMIZE_EVENT_QUERY,
+        GM_EVENT_FLASH,
     };
     for (uint32_t e : kEvents) FrSubscribe(view, e);
 }
@@ -612,6 +614,15 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
         case GM_EVENT_REBIND:
             FrUnbindActions(view);
             GmViewBindActions(view);
+            return 0;
+        case GM_EVENT_FLASH:
+            // A short full-screen flash in the event's colour.
+            if (w) {
+                const FrameId flash =
+                    FrCreate(view, 128, GM_VIEW_CHILD_FLASH, GmOverlay, w, nullptr);
+                FrSetZOrder(flash, 1);
+                FrFadeAlpha(flash, 5, 0.5f, 0.0f, 0.25f);
+            }
             return 0;
         case UI_CUSTOMIZE_EVENT_QUERY:
             if (w) GmViewAnswerPaneQuery(view, reinterpret_cast<UiWindowQuery*>(w));

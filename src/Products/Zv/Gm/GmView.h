@@ -78,6 +78,10 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l);
 // The view's answer to the customization page's pane query: the view, its
 // pane table (9 rows observing, 25 not) and the first overlay child id.
 void GmViewAnswerPaneQuery(FrameId view, struct UiWindowQuery* query);
+// The view's children of its own modules.
+constexpr uint32_t GM_VIEW_CHILD_CINEMATIC = 1;
+constexpr uint32_t GM_VIEW_CHILD_FLASH = 9;
+constexpr uint32_t GM_VIEW_CHILD_TARGET = 110;
 void GmViewSetChildProc(uint32_t childId, FrameProc proc);
 FrameProc GmViewGetChildProc(uint32_t childId);
 // The children whose procedures the program fills, with a name for its checks.
