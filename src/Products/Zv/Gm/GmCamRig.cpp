@@ -195,9 +195,10 @@ void GmCamRig::SetYawAndDistance(float newYaw, float newDistance) {
     WrapYaw();
 }
 
-void GmCamRig::SetPitchCurve(float near, float far, float nearDistance, float farDistance) {
-    pitchNear = near;
-    pitchFar = far;
+void GmCamRig::SetPitchCurve(float pitchAtNear, float pitchAtFar, float nearDistance,
+                             float farDistance) {
+    pitchNear = pitchAtNear;
+    pitchFar = pitchAtFar;
     curveNear = nearDistance;
     curveFar = farDistance;
     pitchMode = 0;

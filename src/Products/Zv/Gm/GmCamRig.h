@@ -105,7 +105,7 @@ public:
     void ZoomTargetDistance(float delta, uint32_t immediate);
     void RestoreSaved();
     void SetYawAndDistance(float newYaw, float newDistance);
-    void SetPitchCurve(float near, float far, float nearDistance, float farDistance);
+    void SetPitchCurve(float pitchAtNear, float pitchAtFar, float nearDistance, float farDistance);
     void FreePitch() {
         if (pitchMode == 0) pitchMode = 1;
     }
