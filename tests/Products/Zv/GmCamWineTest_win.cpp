@@ -102,7 +102,7 @@ TEST_F(GmCamWineTest, TheViewsCameraFollowsAMarkerAndMovesByMouseAndKeys) {
     FrameMouseMsg move{};
     move.x = 0.1f;
     move.buttons = 4;
-    FrSendMsg(m_view, FR_MSG_MOUSE_DELTA, reinterpret_cast<FrWord>(&move), 0);
+    FrMsgSendTop(m_view, FR_MSG_MOUSE_DELTA, reinterpret_cast<FrWord>(&move), 0);
     for (int i = 0; i < 60; ++i) DrawFrame();
     const GmViewCamera turned = GmViewGetCamera();
     const float yaw1 = std::atan2(turned.lookAt.y - turned.eye.y, turned.lookAt.x - turned.eye.x);
@@ -111,7 +111,7 @@ TEST_F(GmCamWineTest, TheViewsCameraFollowsAMarkerAndMovesByMouseAndKeys) {
     // The zoom-in key: one wheel click, 93.75 units nearer.
     const float outer = Distance(turned);
     const FrameActionMsg zoom{206, 0, 0};
-    FrSendMsg(m_view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&zoom), 0);
+    FrMsgSendTop(m_view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&zoom), 0);
     for (int i = 0; i < 120; ++i) DrawFrame();
     EXPECT_NEAR(outer - Distance(GmViewGetCamera()), 93.75f, 2.0f);
 }

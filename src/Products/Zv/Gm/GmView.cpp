@@ -138,6 +138,13 @@ FrameProc& pChildProc(uint32_t childId) {
     return procs[childId];
 }
 
+// Pops the stack back to a mark count (a view without a size pushed no
+// perspective, so there may be nothing to pop).
+void pPopTo(uint32_t stack, uint32_t marks) {
+    const uint32_t now = GrTransGetMarkCount(stack);
+    if (now > marks) GrTransPop(stack, now - marks);
+}
+
 GmViewState& pState() {
     static GmViewState s{};
     return s;
@@ -308,8 +315,8 @@ void pUpdate(FrameId view, float elapsed) {
     uint8_t colour[4] = {};
     MapDraw(&scene, &second, elapsed, &flag, colour);
     s.flags = flag ? s.flags | GM_VIEW_WORLD_FLAG : s.flags & ~GM_VIEW_WORLD_FLAG;
-    GrTransPop(GR_STACK_VIEW, GrTransGetMarkCount(GR_STACK_VIEW) - viewMarks);
-    GrTransPop(GR_STACK_PROJECTION, GrTransGetMarkCount(GR_STACK_PROJECTION) - projMarks);
+    pPopTo(GR_STACK_VIEW, viewMarks);
+    pPopTo(GR_STACK_PROJECTION, projMarks);
 }
 
 void pLayout(FrameId view, const float* size) {
@@ -461,8 +468,8 @@ bool GmViewCheckFrustum(FrameId view) {
             if (i == 0 || v[k] > hi[k]) hi[k] = v[k];
         }
     }
-    GrTransPop(GR_STACK_VIEW, GrTransGetMarkCount(GR_STACK_VIEW) - viewMarks);
-    GrTransPop(GR_STACK_PROJECTION, GrTransGetMarkCount(GR_STACK_PROJECTION) - projMarks);
+    pPopTo(GR_STACK_VIEW, viewMarks);
+    pPopTo(GR_STACK_PROJECTION, projMarks);
     bool ok = true;
     for (uint32_t k = 0; k < 3; ++k)
         if (!(lo[k] >= -kFrustumLimit && hi[k] <= kFrustumLimit)) ok = false;
