@@ -291,6 +291,23 @@ TEST_F(GmViewTest, OutOfRangeAgentsAndAZeroFieldOfViewAreRefusedWithALogLine) {
     EXPECT_NE(TakeLog().find("field of view of 0"), std::string::npos);
 }
 
+// A camera set before the view has a size: no perspective is pushed, and the
+// frustum check pops nothing it did not push.
+TEST_F(GmViewTest, TheFrustumCheckOfAViewWithoutASizePopsNothing) {
+    GmHooks h{};
+    h.camUpdate = [](float, Vector3* eye, Vector3* lookAt, float* fov) {
+        *eye = Vector3{0, 0, -100};
+        *lookAt = Vector3{10, 0, 0};
+        *fov = 1.3f;
+    };
+    GmSetHooks(&h);
+    const FrameId view = FrCreate(m_parent, 0, 6, GmViewProc, 0, nullptr);
+    m_view = view;
+    const float times[3] = {0.016f, 0.016f, 0};
+    FrMsgSendTop(view, FR_MSG_FRAME_START, reinterpret_cast<FrWord>(times), 0);
+    EXPECT_TRUE(GmViewCheckFrustum(view));
+}
+
 // The view runs the services' pump the root ran before it: the download front
 // end, the text clock in milliseconds and the server client, once per frame.
 TEST_F(GmViewTest, EachFrameStartPumpsTheServices) {
