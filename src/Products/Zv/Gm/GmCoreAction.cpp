@@ -52,8 +52,9 @@ GmCoreActionFacts GmCoreActionFactsOf(uint32_t agentId) {
         f.dead = (AvCharDataGetFlags(agentId) & kDeadFlag) ? 1u : 0u;
         f.allegiance = CharCliAgentGetAllegiance(agentId);
         f.playerNumber = AvGetPlayerNumber(agentId);
-        // Whether a character talks is not told by its view: no talk offers outside allies.
-        f.talks = 0;
+        // A character talks when bit 4 of its record's flags word is set.
+        const uint32_t* record = CharCliGetAgentModelRecord(agentId);
+        f.talks = record && (record[CHAR_RECORD_FLAGS] & 0x10) ? 1u : 0u;
     }
     f.armed = pArmed();
     return f;
