@@ -24,6 +24,7 @@
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmTarget.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Pregame/UiAccount.h"
 #include "Products/Zv/Pregame/UiGame.h"
@@ -327,6 +328,7 @@ void ZvUiInstall() {
     GmSetHooks(&kGm);
     // The game view's panes built so far; the others wait (ZvWaiting).
     GmViewSetChildProc(GM_VIEW_CHILD_CINEMATIC, GmCinematicEffects);
+    GmViewSetChildProc(GM_VIEW_CHILD_TARGET, GmAgentSelection);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};

@@ -1,4 +1,5 @@
-// The cinematic layer: letterbox bar heights, the start and end events (a
+// The target panel shown only for an explicit selection, its measure, and
+// the cinematic layer: letterbox bar heights, the start and end events (a
 // repeated start or a lone end from the server changes nothing), the bars
 // made once, the immediate fade, the caption's timer, and the game labels'
 // times and their hiding.
@@ -13,6 +14,8 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmLabel.h"
+#include "Products/Zv/Gm/GmTarget.h"
+#include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "client/game/CiCli.h"
 
@@ -141,6 +144,37 @@ TEST_F(GmCinematicTest, LabelsKeepWholeSecondsAndANewOneHidesTheOld) {
     GmLabelHideAll();
     EXPECT_EQ(GmLabelCount(), 0u);
     FrDestroy(b);
+}
+
+TEST_F(GmCinematicTest, TheTargetPanelShowsOnlyForAnExplicitSelection) {
+    const FrameId panel = FrCreate(m_parent, 0, GM_VIEW_CHILD_TARGET, GmAgentSelection, 0, nullptr);
+    ASSERT_NE(panel, 0u);
+    const FrameId status = FrGetChild(panel, GM_TARGET_STATUS);
+    ASSERT_NE(status, 0u);
+    ASSERT_NE(FrGetChild(panel, GM_TARGET_CLOSE), 0u);
+    EXPECT_FALSE(FrIsShown(status));  // nothing selected at creation
+    // An automatic target alone keeps it hidden; a selection shows all three.
+    AvSelectEvent e{7, 1, 7, 1, 0, 0};
+    FrBroadcast(AV_EVENT_SELECTION, reinterpret_cast<FrWord>(&e), 6);
+    EXPECT_FALSE(FrIsShown(status));
+    e.selection = 7;
+    FrBroadcast(AV_EVENT_SELECTION, reinterpret_cast<FrWord>(&e), 6);
+    EXPECT_TRUE(FrIsShown(status));
+    EXPECT_TRUE(FrIsShown(FrGetChild(panel, GM_TARGET_BACKDROP)));
+    EXPECT_TRUE(FrIsShown(FrGetChild(panel, GM_TARGET_CLOSE)));
+    e.selection = 0;
+    e.target = 0;
+    FrBroadcast(AV_EVENT_SELECTION, reinterpret_cast<FrWord>(&e), 6);
+    EXPECT_FALSE(FrIsShown(FrGetChild(panel, GM_TARGET_CLOSE)));
+    // 300 wide offered 100 high: 300 x 60.
+    float size[2] = {0, 0};
+    FrameMeasureMsg m{300, 100, size};
+    FrMsgSendTop(panel, FR_MSG_MEASURE, reinterpret_cast<FrWord>(&m), 0);
+    EXPECT_FLOAT_EQ(size[0], 300.0f);
+    EXPECT_FLOAT_EQ(size[1], 60.0f);
+    // No agent view, no colour.
+    EXPECT_EQ(GmAgentSelectionColour(7), 0u);
+    FrDestroy(panel);
 }
 
 }  // namespace
