@@ -34,7 +34,7 @@ enum : uint32_t {
 constexpr uint32_t GM_CAM_REQUESTS = 10;
 
 // The mode interface: the rig is the camera's own.
-class GmCamMode {
+struct GmCamMode {
 public:
     virtual ~GmCamMode() = default;
     // Moves the rig for this frame: 0 when the mode cannot run (the view stays).

@@ -56,7 +56,7 @@ float pWrap(float a) {
 
 // ---- The player's modes
 
-class GmCamPlayerMode : public GmCamMode {
+struct GmCamPlayerMode : public GmCamMode {
 public:
     void OnBuffAdded(uint32_t skillId) override {
         if (skillId == 2504) m_buff2504 = 1;
@@ -120,7 +120,7 @@ protected:
     }
 };
 
-class GmCamFollowMode : public GmCamPlayerMode {
+struct GmCamFollowMode : public GmCamPlayerMode {
 public:
     explicit GmCamFollowMode(GmCamRig& rig) {
         rig.RestoreSaved();
@@ -161,7 +161,7 @@ private:
     uint32_t m_synced = 1;
 };
 
-class GmCamChaseMode : public GmCamPlayerMode {
+struct GmCamChaseMode : public GmCamPlayerMode {
 public:
     explicit GmCamChaseMode(GmCamRig& rig) { rig.RestoreSaved(); }
     uint32_t Update(GmCamRig& rig, float dt, uint32_t agent) override {
@@ -187,7 +187,7 @@ public:
     }
 };
 
-class GmCamTrailMode : public GmCamPlayerMode {
+struct GmCamTrailMode : public GmCamPlayerMode {
 public:
     explicit GmCamTrailMode(GmCamRig& rig) { rig.RestoreSaved(); }
     uint32_t Update(GmCamRig& rig, float dt, uint32_t agent) override {
@@ -211,7 +211,7 @@ bool pFinite3(const float v[3]) {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
-class GmCamCinematicMode : public GmCamMode {
+struct GmCamCinematicMode : public GmCamMode {
 public:
     uint32_t Update(GmCamRig& rig, float dt, uint32_t) override {
         // An end that came before its start leaves nothing to play: the view stays.
@@ -235,7 +235,7 @@ public:
 
 // ---- Orbit
 
-class GmCamOrbitMode : public GmCamMode {
+struct GmCamOrbitMode : public GmCamMode {
 public:
     GmCamOrbitMode(GmCamRig& rig, const Vector2& facing) {
         const float yawNow = pYawNow(rig);
@@ -280,7 +280,7 @@ public:
 
 // ---- Free (debugging)
 
-class GmCamFreeMode : public GmCamMode {
+struct GmCamFreeMode : public GmCamMode {
 public:
     explicit GmCamFreeMode(GmCamRig& rig) {
         m_position = rig.eye.current;
@@ -366,7 +366,7 @@ bool pMarkerFocus(uint32_t markerId, Vector3* out) {
     return true;
 }
 
-class GmCamHighMode : public GmCamMode {
+struct GmCamHighMode : public GmCamMode {
 public:
     void Leave(GmCamRig& rig) override {
         rig.SetMaxDistance(750.0f);
@@ -413,7 +413,7 @@ protected:
     }
 };
 
-class GmCamOverviewMode : public GmCamHighMode {
+struct GmCamOverviewMode : public GmCamHighMode {
 public:
     uint32_t Update(GmCamRig& rig, float dt, uint32_t agent) override {
         if (AgentGone(agent)) return 0;
@@ -428,7 +428,7 @@ public:
     }
 };
 
-class GmCamObserverMode : public GmCamHighMode {
+struct GmCamObserverMode : public GmCamHighMode {
 public:
     uint32_t Update(GmCamRig& rig, float dt, uint32_t agent) override {
         if (AgentGone(agent)) return 0;
@@ -501,7 +501,7 @@ private:
 
 // ---- Pair
 
-class GmCamPairMode : public GmCamMode {
+struct GmCamPairMode : public GmCamMode {
 public:
     explicit GmCamPairMode(GmCamRig& rig) {
         rig.RestoreSaved();

@@ -66,7 +66,7 @@ private:
 // The random draw of the camera's shakes, in [0, 1).
 float GmCamRandom();
 
-class GmCamRig {
+struct GmCamRig {
 public:
     GmCamRig() { Reset(); }
 
