@@ -54,6 +54,12 @@ float pWrap(float a) {
     return a;
 }
 
+// The common mouse handler; the character turns with the camera unless in free look.
+void pMouseTurnsCharacter(GmCamRig& rig, uint32_t flags, const Vector2& delta) {
+    rig.OnMouseMove(flags, delta);
+    if (!(rig.flags & GM_RIG_FREE_LOOK)) rig.TurnCharacterToCamera();
+}
+
 // ---- The player's modes
 
 struct GmCamPlayerMode : public GmCamMode {
@@ -147,8 +153,7 @@ public:
         return 1;
     }
     void OnMouseMove(GmCamRig& rig, uint32_t flags, const Vector2& delta) override {
-        rig.OnMouseMove(flags, delta);
-        if (!(rig.flags & GM_RIG_FREE_LOOK)) rig.TurnCharacterToCamera();
+        pMouseTurnsCharacter(rig, flags, delta);
     }
     void OnWheel(GmCamRig& rig, int32_t clicks) override {
         if (FirstPersonWheel(clicks)) return;
@@ -178,8 +183,7 @@ public:
         return 1;
     }
     void OnMouseMove(GmCamRig& rig, uint32_t flags, const Vector2& delta) override {
-        rig.OnMouseMove(flags, delta);
-        if (!(rig.flags & GM_RIG_FREE_LOOK)) rig.TurnCharacterToCamera();
+        pMouseTurnsCharacter(rig, flags, delta);
     }
     void OnWheel(GmCamRig& rig, int32_t clicks) override {
         if (FirstPersonWheel(clicks)) return;
@@ -330,8 +334,7 @@ public:
         return 1;
     }
     void OnMouseMove(GmCamRig& rig, uint32_t flags, const Vector2& delta) override {
-        rig.OnMouseMove(flags, delta);
-        if (!(rig.flags & GM_RIG_FREE_LOOK)) rig.TurnCharacterToCamera();
+        pMouseTurnsCharacter(rig, flags, delta);
     }
     void OnWheel(GmCamRig& rig, int32_t clicks) override {
         rig.OnWheel(clicks);
