@@ -263,6 +263,12 @@ uint32_t pMapPickRay(const Vector3* from, const Vector3* to, Vector3* hit, uint3
     return found;
 }
 
+// The effects of the player's own character, as the camera records them.
+void pCamBuffAdded(uint32_t skillId, uint32_t word, uint32_t buffId) {
+    const GmCamBuffEvent e = {0, skillId, word, buffId};
+    GmCamOnBuffAdded(&e);
+}
+
 }  // namespace
 
 UiGmApi ZvUiGmApi() {
@@ -285,6 +291,10 @@ GmHooks ZvUiGmHooks() {
     h.camClear = GmCamClear;
     h.camFollowAgent = GmCamFollowAgent;
     h.mapPickRay = pMapPickRay;
+    h.camFollowMarker = GmCamFollowMarker;
+    h.camForgetAgent = GmCamForgetAgent;
+    h.camBuffAdded = pCamBuffAdded;
+    h.camBuffRemoved = GmCamOnBuffRemoved;
     return h;
 }
 

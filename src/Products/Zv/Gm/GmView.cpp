@@ -20,6 +20,7 @@
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/model/Model.h"
 #include "Engine/sound/SndMain.h"
+#include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmHooks.h"
@@ -31,6 +32,8 @@
 #include "Products/Zv/Ui/UiRoot.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/core/PrApi.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliEffect.h"
 #include "client/game/MsCli.h"
 
 namespace {
@@ -212,6 +215,11 @@ void pSubscribe(FrameId view) {
         AV_EVENT_FOCUS_AGENT,
         UI_CUSTOMIZE_EVENT_QUERY,
         GM_EVENT_FLASH,
+        AV_EVENT_CHAR_VIEW_REMOVED,
+        CHAR_EVENT_EFFECT_ADDED,
+        CHAR_EVENT_EFFECT_ENDED,
+        GM_EVENT_CAMERA_MARKER,
+        GM_EVENT_ORBIT,
     };
     for (uint32_t e : kEvents) FrSubscribe(view, e);
 }
@@ -621,6 +629,26 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
         case GM_EVENT_REBIND:
             FrUnbindActions(view);
             GmViewBindActions(view);
+            return 0;
+        case AV_EVENT_CHAR_VIEW_REMOVED:
+            if (GmGetHooks().camForgetAgent) GmGetHooks().camForgetAgent(static_cast<uint32_t>(w));
+            return 0;
+        case CHAR_EVENT_EFFECT_ADDED:
+            // Only the effects on the player's own character move the camera.
+            if (const auto* e = reinterpret_cast<const CharCliEffect*>(l);
+                e && w && w == CharCliGetControlledAgentId() && GmGetHooks().camBuffAdded)
+                GmGetHooks().camBuffAdded(e->skillId, e->level, e->effectId);
+            return 0;
+        case CHAR_EVENT_EFFECT_ENDED:
+            if (GmGetHooks().camBuffRemoved) GmGetHooks().camBuffRemoved(static_cast<uint32_t>(w));
+            return 0;
+        case GM_EVENT_CAMERA_MARKER:
+            if (GmGetHooks().camFollowMarker)
+                GmGetHooks().camFollowMarker(static_cast<uint32_t>(w));
+            return 0;
+        case GM_EVENT_ORBIT:
+            // The followed character died: the camera circles it.
+            if (GmGetHooks().camSetRequest) GmGetHooks().camSetRequest(1, 1);
             return 0;
         case GM_EVENT_FLASH:
             // A short full-screen flash in the event's colour.

@@ -58,6 +58,8 @@ enum : uint32_t {
     GM_EVENT_PLACEMENT_SAVE = 0x10000083,
     GM_EVENT_REBIND = 0x10000089,
     GM_EVENT_CLEAR_AUTO_RUN = 0x1000008b,
+    GM_EVENT_ORBIT = 0x1000008a,          // the followed character died
+    GM_EVENT_CAMERA_MARKER = 0x1000006f,  // the camera follows the marker in the word
     GM_EVENT_VIEW_GONE = 0x1000009a,
     GM_EVENT_LEAVE_DIALOG = 0x1000016a,
     GM_EVENT_OPTIONS = 0x1000016b,

@@ -21,6 +21,8 @@
 #include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/core/PrApi.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliEffect.h"
 #include "client/game/MsCli.h"
 
 namespace {
@@ -306,6 +308,37 @@ TEST_F(GmViewTest, TheFrustumCheckOfAViewWithoutASizePopsNothing) {
     const float times[3] = {0.016f, 0.016f, 0};
     FrMsgSendTop(view, FR_MSG_FRAME_START, reinterpret_cast<FrWord>(times), 0);
     EXPECT_TRUE(GmViewCheckFrustum(view));
+}
+
+// The view passes the camera its events: effects on the player's own
+// character only, their end, a removed agent, a followed marker and the
+// followed character's death.
+TEST_F(GmViewTest, TheCameraHearsItsEvents) {
+    GmHooks h{};
+    h.camBuffAdded = [](uint32_t skill, uint32_t word, uint32_t buff) {
+        pCalls().push_back("buff " + std::to_string(skill) + " " + std::to_string(word) + " " +
+                           std::to_string(buff));
+    };
+    h.camBuffRemoved = [](uint32_t buff) { pCalls().push_back("unbuff " + std::to_string(buff)); };
+    h.camForgetAgent = [](uint32_t a) { pCalls().push_back("forget " + std::to_string(a)); };
+    h.camFollowMarker = [](uint32_t m) { pCalls().push_back("marker " + std::to_string(m)); };
+    h.camSetRequest = [](uint32_t r, uint32_t on) {
+        if (r == 1) pCalls().push_back("orbit " + std::to_string(on));
+    };
+    GmSetHooks(&h);
+    View();
+    pCalls().clear();
+    CharCliSetControlled(40, 0);
+    const CharCliEffect effect = {2504, 3, 77, 40, 0.0f, 0};
+    FrBroadcast(CHAR_EVENT_EFFECT_ADDED, 41, reinterpret_cast<FrWord>(&effect));
+    FrBroadcast(CHAR_EVENT_EFFECT_ADDED, 40, reinterpret_cast<FrWord>(&effect));
+    FrBroadcast(CHAR_EVENT_EFFECT_ENDED, 77, 0);
+    FrBroadcast(0x10000008, 41, 0);
+    FrBroadcast(GM_EVENT_CAMERA_MARKER, 5, 0);
+    FrBroadcast(GM_EVENT_ORBIT, 0, 0);
+    CharCliSetControlled(0, 0);
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"buff 2504 3 77", "unbuff 77", "forget 41",
+                                                  "marker 5", "orbit 1"}));
 }
 
 // The view runs the services' pump the root ran before it: the download front
