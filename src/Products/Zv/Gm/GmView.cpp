@@ -200,28 +200,19 @@ void pCreatePanes(FrameId view) {
 
 void pSubscribe(FrameId view) {
     static const uint32_t kEvents[] = {
-        GM_EVENT_WALK_PLAYER,
-        GM_EVENT_FORCE_WALK,
-        GM_EVENT_CINEMATIC_BEGIN,
-        GM_EVENT_CINEMATIC_END,
-        GM_EVENT_PLACEMENT_SAVE,
-        GM_EVENT_REBIND,
-        GM_EVENT_CLEAR_AUTO_RUN,
-        PR_EVENT_WINDOW,
-        FR_MSG_TIME_TICK,
-        FR_MSG_FRAME_START,
-        FR_MSG_UPDATE,
-        FR_MSG_KEY_MAP_CHANGED,
-        AV_EVENT_FOCUS_AGENT,
-        UI_CUSTOMIZE_EVENT_QUERY,
-        GM_EVENT_FLASH,
-        AV_EVENT_CHAR_VIEW_REMOVED,
-        CHAR_EVENT_EFFECT_ADDED,
-        CHAR_EVENT_EFFECT_ENDED,
-        GM_EVENT_CAMERA_MARKER,
-        GM_EVENT_ORBIT,
+        GM_EVENT_WALK_PLAYER,    GM_EVENT_FORCE_WALK,     GM_EVENT_CINEMATIC_BEGIN,
+        GM_EVENT_CINEMATIC_END,  GM_EVENT_PLACEMENT_SAVE, GM_EVENT_REBIND,
+        GM_EVENT_CLEAR_AUTO_RUN, PR_EVENT_WINDOW,         FR_MSG_TIME_TICK,
+        FR_MSG_FRAME_START,      FR_MSG_UPDATE,           FR_MSG_KEY_MAP_CHANGED,
     };
     for (uint32_t e : kEvents) FrSubscribe(view, e);
+    // The camera's, the screen flash's and the customization page's events.
+    static const uint32_t kCameraEvents[] = {
+        AV_EVENT_FOCUS_AGENT,       UI_CUSTOMIZE_EVENT_QUERY, GM_EVENT_FLASH,
+        AV_EVENT_CHAR_VIEW_REMOVED, CHAR_EVENT_EFFECT_ADDED,  CHAR_EVENT_EFFECT_ENDED,
+        GM_EVENT_CAMERA_MARKER,     GM_EVENT_ORBIT,
+    };
+    for (uint32_t e : kCameraEvents) FrSubscribe(view, e);
 }
 
 void pOnCreate(FrameId view, FrWord createWord) {
