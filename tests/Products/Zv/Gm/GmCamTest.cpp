@@ -461,4 +461,65 @@ TEST_F(GmCamTest, FreeCameraKeys) {
     EXPECT_EQ(handled, 0u);
 }
 
+TEST_F(GmCamTest, TheOrbitTurnsSlowlyUntilTheMouseAndAimsAtADeadCharactersFeet) {
+    GmCamFollowAgent(7);
+    Vector3 eye{}, look{};
+    float fov = 0.0f;
+    Frames(1, 0.1f, &eye, &look, &fov);
+    GmCamSetRequest(1, 1);
+    ASSERT_EQ(GmCamGetModeId(), GM_CAM_MODE_ORBIT);
+    GmCamRig& rig = GmCamGetRig();
+    const float yaw0 = rig.targetYaw;
+    // The eye is behind the facing (yaw 0 = facing yaw): the turn goes the
+    // negative way, 0.04 radians a second.
+    Frames(10, 0.1f, &eye, &look, &fov);
+    EXPECT_NEAR(rig.targetYaw - yaw0, -0.04f, 1e-4f);
+    EXPECT_FLOAT_EQ(rig.minDistance, 150.0f);
+    EXPECT_FLOAT_EQ(rig.targetDistance, 700.0f);
+    // Alive, the aim rises toward 0.92 of the height at 100 units a second:
+    // 1 s of frames took it from 0 to -92.
+    EXPECT_NEAR(rig.targetHeight, -92.0f, 1e-3f);
+    // Dead: back down to the feet, 10 units a frame of 0.1 s.
+    pAgents()[7].flags = 0x10;
+    Frames(5, 0.1f, &eye, &look, &fov);
+    EXPECT_NEAR(rig.targetHeight, -42.0f, 1e-3f);
+    // The mouse stops the automatic turn.
+    GmCamMouseMove(0, Vector2{0, 0});
+    const float yaw1 = rig.targetYaw;
+    Frames(10, 0.1f, &eye, &look, &fov);
+    EXPECT_FLOAT_EQ(rig.targetYaw, yaw1);
+    // Leaving the orbit gives back the minimum distance.
+    GmCamSetRequest(1, 0);
+    EXPECT_FLOAT_EQ(rig.minDistance, 25.0f);
+}
+
+TEST_F(GmCamTest, TheFreeCameraFliesAlongItsViewWithItsKeys) {
+    GmCamFollowAgent(7);
+    Vector3 eye{}, look{};
+    float fov = 0.0f;
+    Frames(200, 0.05f, &eye, &look, &fov);
+    GmCamSetRequest(2, 1);
+    ASSERT_EQ(GmCamGetModeId(), GM_CAM_MODE_FREE);
+    GmCamRig& rig = GmCamGetRig();
+    EXPECT_NE(rig.flags & GM_RIG_NO_TERRAIN, 0u);
+    // One frame to settle at the eye's position, then forward for 0.1 s:
+    // 50 units a second along the view, 5 units.
+    Frames(1, 0.0f, &eye, &look, &fov);
+    const Vector3 from = rig.lookAt.target;
+    Vector3 dir = {rig.lookAt.current.x - rig.eye.current.x,
+                   rig.lookAt.current.y - rig.eye.current.y,
+                   rig.lookAt.current.z - rig.eye.current.z};
+    dir *= 1.0f / std::sqrt(dir.LengthSquared());
+    uint32_t handled = 0;
+    GmCamFreeKeyDown(87, &handled);
+    Frames(1, 0.1f, &eye, &look, &fov);
+    GmCamFreeKeyUp(87, &handled);
+    const Vector3 to = rig.lookAt.target;
+    EXPECT_NEAR(to.x - from.x, 5.0f * dir.x, 1e-3f);
+    EXPECT_NEAR(to.y - from.y, 5.0f * dir.y, 1e-3f);
+    // Back to the follow camera: the terrain rules return.
+    GmCamSetRequest(2, 0);
+    EXPECT_EQ(rig.flags & GM_RIG_NO_TERRAIN, 0u);
+}
+
 }  // namespace
