@@ -642,8 +642,9 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             if (GmGetHooks().camSetRequest) GmGetHooks().camSetRequest(1, 1);
             return 0;
         case GM_EVENT_FLASH:
-            // A short full-screen flash in the event's colour.
+            // A short full-screen flash in the event's colour; it replaces the last one.
             if (w) {
+                if (const FrameId old = FrGetChild(view, GM_VIEW_CHILD_FLASH)) FrDestroy(old);
                 const FrameId flash =
                     FrCreate(view, 128, GM_VIEW_CHILD_FLASH, GmOverlay, w, nullptr);
                 FrSetZOrder(flash, 1);

@@ -13,6 +13,7 @@
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
+#include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
@@ -339,6 +340,24 @@ TEST_F(GmViewTest, TheCameraHearsItsEvents) {
     CharCliSetControlled(0, 0);
     EXPECT_EQ(pCalls(), (std::vector<std::string>{"buff 2504 3 77", "unbuff 77", "forget 41",
                                                   "marker 5", "orbit 1"}));
+}
+
+// A screen flash is the view's child 9; a second one replaces the first.
+TEST_F(GmViewTest, AFlashReplacesTheLastOne) {
+    const FrameId view = View();
+    const uint8_t red[4] = {0, 0, 255, 255};
+    FrBroadcast(GM_EVENT_FLASH, reinterpret_cast<FrWord>(red), 0);
+    const FrameId first = FrGetChild(view, GM_VIEW_CHILD_FLASH);
+    ASSERT_NE(first, 0u);
+    FrBroadcast(GM_EVENT_FLASH, reinterpret_cast<FrWord>(red), 0);
+    const FrameId second = FrGetChild(view, GM_VIEW_CHILD_FLASH);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(second, first);
+    uint32_t flashes = 0;
+    for (FrameId c = FrGetRelative(view, FR_REL_FIRST_CREATED, 0); c;
+         c = FrGetRelative(view, FR_REL_NEXT_CREATED, c))
+        flashes += FrGetChildId(c) == GM_VIEW_CHILD_FLASH ? 1u : 0u;
+    EXPECT_EQ(flashes, 1u);
 }
 
 // The view runs the services' pump the root ran before it: the download front
