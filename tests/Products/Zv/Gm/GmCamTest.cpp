@@ -522,4 +522,43 @@ TEST_F(GmCamTest, TheFreeCameraFliesAlongItsViewWithItsKeys) {
     EXPECT_EQ(rig.flags & GM_RIG_NO_TERRAIN, 0u);
 }
 
+TEST_F(GmCamTest, ThePairCameraFramesThePartnerOrFollowsAlone) {
+    MsCliInstance map{};
+    map.type = 1;
+    map.mapId = 686;
+    MsCliSetInstance(&map);
+    GmCamFollowAgent(7);
+    const GmCamBuffEvent buff = {7, 2401, 0, 9};
+    GmCamOnBuffAdded(&buff);
+    ASSERT_EQ(GmCamGetModeId(), GM_CAM_MODE_PAIR);
+    Vector3 eye{}, look{};
+    float fov = 0.0f;
+    // No partner: a follow camera with the limits 25 to 750, aimed 0.92 of the height up.
+    Frames(1, 0.05f, &eye, &look, &fov);
+    GmCamRig& rig = GmCamGetRig();
+    EXPECT_FLOAT_EQ(rig.minDistance, 25.0f);
+    EXPECT_FLOAT_EQ(rig.maxDistance, 750.0f);
+    EXPECT_FLOAT_EQ(rig.lookAt.target.z, -92.0f);
+    // An ally of allegiance code "nonc" at (300, 200): the look-at point is
+    // the middle, 0.92 of the followed height up, the distance within 600-800.
+    pAgents()[8] = FakeAgent{{300, 200, 0}, {1, 0}, 50, 0, 255};
+    static const GmCamAgents withPartner = [] {
+        GmCamAgents a = kFakes;
+        a.findAgents = [](uint32_t filter, Array<uint32_t>* out) {
+            if (filter == 128) out->Append(8u);
+        };
+        a.getAllegiance = [](uint32_t id) { return id == 8 ? 0x6E6F6E63u : 0u; };
+        return a;
+    }();
+    GmCamSetAgents(&withPartner);
+    Frames(1, 0.05f, &eye, &look, &fov);
+    EXPECT_FLOAT_EQ(rig.lookAt.target.x, 200.0f);
+    EXPECT_FLOAT_EQ(rig.lookAt.target.z, -92.0f);
+    EXPECT_FLOAT_EQ(rig.minDistance, 600.0f);
+    EXPECT_FLOAT_EQ(rig.maxDistance, 800.0f);
+    GmCamOnBuffRemoved(9);
+    EXPECT_EQ(GmCamGetModeId(), GM_CAM_MODE_FOLLOW);
+    MsCliShutdown();
+}
+
 }  // namespace
