@@ -295,6 +295,8 @@ GmHooks ZvUiGmHooks() {
     h.camForgetAgent = GmCamForgetAgent;
     h.camBuffAdded = pCamBuffAdded;
     h.camBuffRemoved = GmCamOnBuffRemoved;
+    h.camSetReverse = GmCamSetReverse;
+    h.camSetFreeLook = GmCamSetFreeLook;
     return h;
 }
 

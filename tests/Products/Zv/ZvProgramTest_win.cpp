@@ -560,7 +560,7 @@ void pWalk(const UiGmApi& t, std::vector<Slot>* out) {
     pAdd(out, table, "skillImageCacheRelease", t.skillImageCacheRelease != nullptr);
     pAdd(out, table, "skillImageCacheTrim", t.skillImageCacheTrim != nullptr);
 }
-static_assert(sizeof(GmHooks) == 15 * sizeof(void*), "a slot of GmHooks is not walked");
+static_assert(sizeof(GmHooks) == 17 * sizeof(void*), "a slot of GmHooks is not walked");
 void pWalk(const GmHooks& t, std::vector<Slot>* out) {
     const char* const table = "GmHooks";
     pAdd(out, table, "camUpdate", t.camUpdate != nullptr);
@@ -578,6 +578,8 @@ void pWalk(const GmHooks& t, std::vector<Slot>* out) {
     pAdd(out, table, "camForgetAgent", t.camForgetAgent != nullptr);
     pAdd(out, table, "camBuffAdded", t.camBuffAdded != nullptr);
     pAdd(out, table, "camBuffRemoved", t.camBuffRemoved != nullptr);
+    pAdd(out, table, "camSetReverse", t.camSetReverse != nullptr);
+    pAdd(out, table, "camSetFreeLook", t.camSetFreeLook != nullptr);
 }
 
 // The game view's window rows, panes and start-menu icons, filled for the

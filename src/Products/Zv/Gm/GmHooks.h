@@ -29,6 +29,9 @@ struct GmHooks {
     void (*camForgetAgent)(uint32_t agent);
     void (*camBuffAdded)(uint32_t skillId, uint32_t word, uint32_t buffId);
     void (*camBuffRemoved)(uint32_t buffId);
+    // The reverse view and free look, held while their keys are.
+    void (*camSetReverse)(uint32_t on);
+    void (*camSetFreeLook)(uint32_t on);
 };
 
 void GmSetHooks(const GmHooks* hooks);  // null empties the table

@@ -342,6 +342,21 @@ TEST_F(GmViewTest, TheCameraHearsItsEvents) {
                                                   "marker 5", "orbit 1"}));
 }
 
+// The reverse view (144) and free look (176) are held with their keys.
+TEST_F(GmViewTest, TheCameraHoldsFollowTheirKeys) {
+    GmHooks h{};
+    h.camSetReverse = [](uint32_t on) { pCalls().push_back("reverse " + std::to_string(on)); };
+    h.camSetFreeLook = [](uint32_t on) { pCalls().push_back("free " + std::to_string(on)); };
+    GmSetHooks(&h);
+    const FrameId view = View();
+    pCalls().clear();
+    GmViewActionDown(view, 144, 0);
+    GmViewActionUp(view, 144);
+    GmViewActionDown(view, 176, 0);
+    GmViewActionUp(view, 176);
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"reverse 1", "reverse 0", "free 1", "free 0"}));
+}
+
 // A screen flash is the view's child 9; a second one replaces the first.
 TEST_F(GmViewTest, AFlashReplacesTheLastOne) {
     const FrameId view = View();
