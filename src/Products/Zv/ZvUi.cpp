@@ -13,6 +13,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapPropQuery.h"
 #include "Engine/Map/PostProc.h"
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrText.h"
@@ -20,8 +21,11 @@
 #include "Engine/frame/TextCache.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvShadow.h"
+#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmTarget.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Engine/graphics/GrDev.h"
@@ -258,13 +262,71 @@ UiStartHooks ZvUiStartHooks() {
     return h;
 }
 
+namespace {
+
+// The camera's answers in the shapes the pregame and the view ask for.
+void pCamDefaultView(const float point[3], float eye[3], float yaw, float lookAt[3]) {
+    Vector3 e{}, l{};
+    GmCamGetDefaultView(Vector2{point[0], point[1]}, &e, yaw, &l);
+    eye[0] = e.x, eye[1] = e.y, eye[2] = e.z;
+    lookAt[0] = l.x, lookAt[1] = l.y, lookAt[2] = l.z;
+}
+void pCamUpdate(float elapsed, Vector3* eye, Vector3* lookAt, float* fov) {
+    GmCamUpdate(eye, lookAt, elapsed, fov);
+}
+// Walking steers along what the player sees, the reverse view included.
+void pCamViewVector(Vector3* out) { GmCamGetViewVector(out, 1); }
+void pCamWheel(float steps) { GmCamWheel(static_cast<int32_t>(steps)); }
+void pCamMouseMove(uint32_t buttons, float dx, float dy) {
+    GmCamMouseMove(buttons, Vector2{dx, dy});
+}
+// The map picks along a direction: the segment's end gives it.
+uint32_t pMapPickRay(const Vector3* from, const Vector3* to, Vector3* hit, uint32_t* plane) {
+    if (!MapIsLoaded()) return 0;
+    Vector3 dir = {to->x - from->x, to->y - from->y, to->z - from->z};
+    if (!dir.Normalize()) return 0;
+    float point[3] = {};
+    const uint32_t found = MapPickRay(from, &dir, point, plane);
+    *hit = Vector3{point[0], point[1], point[2]};
+    return found;
+}
+
+// The effects of the player's own character, as the camera records them.
+void pCamBuffAdded(uint32_t skillId, uint32_t word, uint32_t buffId) {
+    const GmCamBuffEvent e = {0, skillId, word, buffId};
+    GmCamOnBuffAdded(&e);
+}
+
+}  // namespace
+
 UiGmApi ZvUiGmApi() {
     UiGmApi a{};
     a.viewProc = GmViewProc;
+    a.camGetDefaultView = pCamDefaultView;
     return a;
 }
 
-GmHooks ZvUiGmHooks() { return GmHooks{}; }
+GmHooks ZvUiGmHooks() {
+    GmHooks h{};
+    h.camUpdate = pCamUpdate;
+    h.camSetRequest = GmCamSetRequest;
+    h.camGetViewVector = pCamViewVector;
+    h.camIsFreeLook = GmCamIsFreeLook;
+    h.camNoteKeyboardMove = GmCamNoteKeyboardMove;
+    h.camNoteClickMove = GmCamNoteClickMove;
+    h.camWheel = pCamWheel;
+    h.camMouseMove = pCamMouseMove;
+    h.camClear = GmCamClear;
+    h.camFollowAgent = GmCamFollowAgent;
+    h.mapPickRay = pMapPickRay;
+    h.camFollowMarker = GmCamFollowMarker;
+    h.camForgetAgent = GmCamForgetAgent;
+    h.camBuffAdded = pCamBuffAdded;
+    h.camBuffRemoved = GmCamOnBuffRemoved;
+    h.camSetReverse = GmCamSetReverse;
+    h.camSetFreeLook = GmCamSetFreeLook;
+    return h;
+}
 
 UiScreenHooks ZvUiScreenHooks() {
     UiScreenHooks h{};
@@ -303,18 +365,21 @@ void ZvUiInstall() {
     ActAccountSetHooks(&kAccount);
     // The skill descriptions wait for the skill UI (ZvWaiting).
     ActSkillOfferSetHooks(nullptr);
-    // The game root opens the game view; the camera and the skill images wait (ZvWaiting).
+    // The game root opens the game view and places the camera; the skill images wait (ZvWaiting).
     static const UiGmApi kGmApi = ZvUiGmApi();
     UiGmApiSet(&kGmApi);
     static const GmHooks kGm = ZvUiGmHooks();
     GmSetHooks(&kGm);
+    // The game view's panes built so far; the others wait (ZvWaiting).
+    GmViewSetChildProc(GM_VIEW_CHILD_CINEMATIC, GmCinematicEffects);
+    GmViewSetChildProc(GM_VIEW_CHILD_TARGET, GmAgentSelection);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};
     UiLanguageSetHooks(&kLanguage);
     // The graphics page's quality choices reach the map, the agents' shadows
-    // and post-processing; the windows the customization page places wait
-    // for the game view's window table (ZvWaiting).
+    // and post-processing; the game view answers the customization page's
+    // window query itself, so its fallback stays null.
     static const UiOptionsHooks kOptions = {MapGetPref, MapSetPref, MapApplyPrefs,
                                             pShadowGet, pShadowSet, PostProcIsInitialised,
                                             nullptr};

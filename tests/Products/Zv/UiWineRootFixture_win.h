@@ -3,9 +3,9 @@
 // under Wine's virtual display, for the tests that draw the root frame: the
 // install texts, a test archive with the caller's files, the preferences
 // preset with this machine's adapter (so the video card question cannot stop
-// the test) and a 320 x 240 window, the UI started with the caller's hooks
-// and the root frame over the whole screen. One frame is drawn on request
-// and read back before it is shown.
+// the test) and a 320 x 240 window (or the caller's size), the UI started
+// with the caller's hooks and the root frame over the whole screen. One frame
+// is drawn on request and read back before it is shown.
 
 // Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
 #include "Engine/frame/FrRect.h"
@@ -39,9 +39,10 @@
 #include "client/core/PrApi.h"
 #include "platform/InInstall.h"
 
-class UiWineRootTest : public testing::Test {
+template <uint32_t W = 320, uint32_t H = 240>
+class UiWineRootTestOf : public testing::Test {
 protected:
-    static constexpr uint32_t kWidth = 320, kHeight = 240;
+    static constexpr uint32_t kWidth = W, kHeight = H;
     static constexpr uint32_t kTex = 128;
 
     // A 128 x 128 top-left 32-bit TGA whose texel (x, y) has colour(x, y) (0xAARRGGBB).
@@ -172,8 +173,8 @@ protected:
 
     FrameId m_root = 0;
 
-private:
-    // Reads the back buffer at the end of the first frame, before it is shown.
+    // Reads the back buffer at the end of the first frame, before it is shown
+    // (a test may read later frames at their end too).
     static void ReadBack() {
         ++Frames();
         Pixels().assign(kWidth * kHeight, 0x12345678u);
@@ -181,6 +182,7 @@ private:
         GrDevReadPixels(0, IMG_FORMAT_ARGB8888, size, Pixels().data());
     }
 
+private:
     static void PutFile(FileId id, const std::vector<uint8_t>& data) {
         uint32_t error = 0;
         HFile f = FileOpenStream(nullptr, id, 0, FILE_FLAG_WRITE, &error);
@@ -196,3 +198,5 @@ private:
     bool m_started = false;
     bool m_uiStarted = false;
 };
+
+using UiWineRootTest = UiWineRootTestOf<>;

@@ -548,7 +548,8 @@ void pWalk(const UiOptionsHooks& t, std::vector<Slot>* out) {
     pAdd(out, table, "shadowGet", t.shadowGet != nullptr);
     pAdd(out, table, "shadowSet", t.shadowSet != nullptr);
     pAdd(out, table, "postProcRunning", t.postProcRunning != nullptr);
-    pAdd(out, table, "queryWindows", t.queryWindows != nullptr);
+    // The game view answers the customization page's broadcast: the fallback stays null.
+    EXPECT_EQ(t.queryWindows, nullptr);
 }
 
 // What the UI shell reaches of the game view, and the view of the camera and map.
@@ -561,7 +562,7 @@ void pWalk(const UiGmApi& t, std::vector<Slot>* out) {
     pAdd(out, table, "skillImageCacheRelease", t.skillImageCacheRelease != nullptr);
     pAdd(out, table, "skillImageCacheTrim", t.skillImageCacheTrim != nullptr);
 }
-static_assert(sizeof(GmHooks) == 11 * sizeof(void*), "a slot of GmHooks is not walked");
+static_assert(sizeof(GmHooks) == 17 * sizeof(void*), "a slot of GmHooks is not walked");
 void pWalk(const GmHooks& t, std::vector<Slot>* out) {
     const char* const table = "GmHooks";
     pAdd(out, table, "camUpdate", t.camUpdate != nullptr);
@@ -575,6 +576,12 @@ void pWalk(const GmHooks& t, std::vector<Slot>* out) {
     pAdd(out, table, "camClear", t.camClear != nullptr);
     pAdd(out, table, "camFollowAgent", t.camFollowAgent != nullptr);
     pAdd(out, table, "mapPickRay", t.mapPickRay != nullptr);
+    pAdd(out, table, "camFollowMarker", t.camFollowMarker != nullptr);
+    pAdd(out, table, "camForgetAgent", t.camForgetAgent != nullptr);
+    pAdd(out, table, "camBuffAdded", t.camBuffAdded != nullptr);
+    pAdd(out, table, "camBuffRemoved", t.camBuffRemoved != nullptr);
+    pAdd(out, table, "camSetReverse", t.camSetReverse != nullptr);
+    pAdd(out, table, "camSetFreeLook", t.camSetFreeLook != nullptr);
 }
 
 // The game view's window rows, panes and start-menu icons, filled for the

@@ -204,13 +204,26 @@ TEST_F(ZvWiringTest, MapSlotsAreTheMapsFunctions) {
 }
 
 // One list: every entry names a table slot once and the module it waits for.
-// The game root opens the game view through the program's table; the camera
-// and the skill-image cache wait on the list for their modules.
+// The game root opens the game view through the program's table and places
+// the camera through it; the skill-image cache waits on the list for its module.
 TEST(ZvGameViewWiring, TheGameRootReachesTheView) {
     const UiGmApi api = ZvUiGmApi();
     EXPECT_EQ(api.viewProc, &GmViewProc);
     EXPECT_EQ(ZvWaitingFor("UiGmApi.viewProc"), nullptr);
-    EXPECT_NE(ZvWaitingFor("UiGmApi.camGetDefaultView"), nullptr);
+    EXPECT_EQ(ZvWaitingFor("UiGmApi.camGetDefaultView"), nullptr);
+    ASSERT_NE(api.camGetDefaultView, nullptr);
+    // Without a map the ground is at 0: the look-at point 80 up, the eye 400
+    // back at pitch 0.224 (cos 0.975010, sin 0.222131; yaw 1: cos 0.540302,
+    // sin 0.841471): eye = (100 - 210.722, 200 - 328.179, -80 - 88.853).
+    const float point[3] = {100.0f, 200.0f, 0.0f};
+    float eye[3] = {}, look[3] = {};
+    api.camGetDefaultView(point, eye, 1.0f, look);
+    EXPECT_FLOAT_EQ(look[0], 100.0f);
+    EXPECT_FLOAT_EQ(look[1], 200.0f);
+    EXPECT_FLOAT_EQ(look[2], -80.0f);
+    EXPECT_NEAR(eye[0], -110.722f, 0.01f);
+    EXPECT_NEAR(eye[1], -128.179f, 0.01f);
+    EXPECT_NEAR(eye[2], -168.853f, 0.01f);
     EXPECT_NE(ZvWaitingFor("UiGmApi.skillImageCacheTrim"), nullptr);
     const UiStartHooks h = ZvUiStartHooks();
     EXPECT_NE(h.contextsCreate, nullptr);

@@ -23,6 +23,15 @@ struct GmHooks {
     void (*camFollowAgent)(uint32_t agent);
     // The first ground point along the ray (from, to): 1 with the point and its plane.
     uint32_t (*mapPickRay)(const Vector3* from, const Vector3* to, Vector3* hit, uint32_t* plane);
+    // The camera follows a map marker, forgets a removed agent, and hears of
+    // the effects on the player's own character.
+    void (*camFollowMarker)(uint32_t marker);
+    void (*camForgetAgent)(uint32_t agent);
+    void (*camBuffAdded)(uint32_t skillId, uint32_t word, uint32_t buffId);
+    void (*camBuffRemoved)(uint32_t buffId);
+    // The reverse view and free look, held while their keys are.
+    void (*camSetReverse)(uint32_t on);
+    void (*camSetFreeLook)(uint32_t on);
 };
 
 void GmSetHooks(const GmHooks* hooks);  // null empties the table

@@ -20,15 +20,20 @@
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/model/Model.h"
 #include "Engine/sound/SndMain.h"
+#include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvManager.h"
+#include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmViewInt.h"
 #include "Products/Zv/Gm/GmWalk.h"
 #include "Products/Zv/Gm/HelpGuideHistory.h"
+#include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/Ui/UiRoot.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/core/PrApi.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliEffect.h"
 #include "client/game/MsCli.h"
 
 namespace {
@@ -58,6 +63,27 @@ constexpr Pane kPlayerPanes[] = {
 constexpr Pane kObserverPanes[] = {{12, 0, 5},   {14, 0, 8},   {84, 0, 15},
                                    {85, 0, 17},  {87, 0, 18},  {101, 0, 21},
                                    {103, 0, 24}, {109, 1, 26}, {110, 0, 31}};
+
+// The pane table in the columns the customization page reads.
+struct PaneColumns {
+    uint32_t child[std::size(kPlayerPanes)];
+    uint32_t always[std::size(kPlayerPanes)];
+    uint32_t slot[std::size(kPlayerPanes)];
+};
+template <size_t N>
+constexpr PaneColumns pColumns(const Pane (&panes)[N]) {
+    PaneColumns c{};
+    for (size_t i = 0; i < N; ++i) {
+        c.child[i] = panes[i].child;
+        c.always[i] = panes[i].always;
+        c.slot[i] = panes[i].slot;
+    }
+    return c;
+}
+constexpr PaneColumns kPlayerColumns = pColumns(kPlayerPanes);
+constexpr PaneColumns kObserverColumns = pColumns(kObserverPanes);
+// The first child id of the customization page's placement overlays.
+constexpr uint32_t kFirstOverlayChild = 134;
 
 // The panes created with the view, with their names (player view only where marked).
 struct PaneChild {
@@ -113,6 +139,13 @@ FrameProc& pChildProc(uint32_t childId) {
     static FrameProc procs[GM_VIEW_CHILDREN] = {};
     ASSERTMSG(childId < GM_VIEW_CHILDREN, "GmView: a pane id out of range");
     return procs[childId];
+}
+
+// Pops the stack back to a mark count (a view without a size pushed no
+// perspective, so there may be nothing to pop).
+void pPopTo(uint32_t stack, uint32_t marks) {
+    const uint32_t now = GrTransGetMarkCount(stack);
+    if (now > marks) GrTransPop(stack, now - marks);
 }
 
 GmViewState& pState() {
@@ -173,6 +206,13 @@ void pSubscribe(FrameId view) {
         FR_MSG_FRAME_START,      FR_MSG_UPDATE,           FR_MSG_KEY_MAP_CHANGED,
     };
     for (uint32_t e : kEvents) FrSubscribe(view, e);
+    // The camera's, the screen flash's and the customization page's events.
+    static const uint32_t kCameraEvents[] = {
+        AV_EVENT_FOCUS_AGENT,       UI_CUSTOMIZE_EVENT_QUERY, GM_EVENT_FLASH,
+        AV_EVENT_CHAR_VIEW_REMOVED, CHAR_EVENT_EFFECT_ADDED,  CHAR_EVENT_EFFECT_ENDED,
+        GM_EVENT_CAMERA_MARKER,     GM_EVENT_ORBIT,
+    };
+    for (uint32_t e : kCameraEvents) FrSubscribe(view, e);
 }
 
 void pOnCreate(FrameId view, FrWord createWord) {
@@ -193,6 +233,7 @@ void pOnCreate(FrameId view, FrWord createWord) {
         h.camSetRequest(7, s.observing && PrGetFlag(24));
         h.camSetRequest(8, s.instanceType == 0);
     }
+    if (h.camFollowAgent && AvGetFocusAgent()) h.camFollowAgent(AvGetFocusAgent());
     GmWalkShutdown();
     GmWalkSetDoubleTap(PrGetFlag(kPrefDoubleTap) != 0);
     if (!PrGetFlag(kPrefClickMove)) s.flags |= GM_VIEW_NO_CLICK_MOVE;
@@ -273,8 +314,8 @@ void pUpdate(FrameId view, float elapsed) {
     uint8_t colour[4] = {};
     MapDraw(&scene, &second, elapsed, &flag, colour);
     s.flags = flag ? s.flags | GM_VIEW_WORLD_FLAG : s.flags & ~GM_VIEW_WORLD_FLAG;
-    GrTransPop(GR_STACK_VIEW, GrTransGetMarkCount(GR_STACK_VIEW) - viewMarks);
-    GrTransPop(GR_STACK_PROJECTION, GrTransGetMarkCount(GR_STACK_PROJECTION) - projMarks);
+    pPopTo(GR_STACK_VIEW, viewMarks);
+    pPopTo(GR_STACK_PROJECTION, projMarks);
 }
 
 void pLayout(FrameId view, const float* size) {
@@ -336,6 +377,18 @@ PrWindow GmViewPlaceFromPref(FrameId frame, uint32_t slot) {
 void GmViewSetFlag(uint32_t flag, bool on) {
     GmViewState& s = pState();
     s.flags = on ? s.flags | flag : s.flags & ~flag;
+}
+
+void GmViewAnswerPaneQuery(FrameId view, UiWindowQuery* query) {
+    ASSERT(query != nullptr);
+    const bool observing = pState().observing != 0;
+    const PaneColumns& c = observing ? kObserverColumns : kPlayerColumns;
+    query->holder = view;
+    query->count = observing ? std::size(kObserverPanes) : std::size(kPlayerPanes);
+    query->windowIds = c.child;
+    query->flags = c.always;
+    query->prefIds = c.slot;
+    query->firstOverlayId = kFirstOverlayChild;
 }
 
 void GmViewSetChildProc(uint32_t childId, FrameProc proc) { pChildProc(childId) = proc; }
@@ -414,8 +467,8 @@ bool GmViewCheckFrustum(FrameId view) {
             if (i == 0 || v[k] > hi[k]) hi[k] = v[k];
         }
     }
-    GrTransPop(GR_STACK_VIEW, GrTransGetMarkCount(GR_STACK_VIEW) - viewMarks);
-    GrTransPop(GR_STACK_PROJECTION, GrTransGetMarkCount(GR_STACK_PROJECTION) - projMarks);
+    pPopTo(GR_STACK_VIEW, viewMarks);
+    pPopTo(GR_STACK_PROJECTION, projMarks);
     bool ok = true;
     for (uint32_t k = 0; k < 3; ++k)
         if (!(lo[k] >= -kFrustumLimit && hi[k] <= kFrustumLimit)) ok = false;
@@ -567,6 +620,43 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
         case GM_EVENT_REBIND:
             FrUnbindActions(view);
             GmViewBindActions(view);
+            return 0;
+        case AV_EVENT_CHAR_VIEW_REMOVED:
+            if (GmGetHooks().camForgetAgent) GmGetHooks().camForgetAgent(static_cast<uint32_t>(w));
+            return 0;
+        case CHAR_EVENT_EFFECT_ADDED:
+            // Only the effects on the player's own character move the camera.
+            if (const auto* e = reinterpret_cast<const CharCliEffect*>(l);
+                e && w && w == CharCliGetControlledAgentId() && GmGetHooks().camBuffAdded)
+                GmGetHooks().camBuffAdded(e->skillId, e->level, e->effectId);
+            return 0;
+        case CHAR_EVENT_EFFECT_ENDED:
+            if (GmGetHooks().camBuffRemoved) GmGetHooks().camBuffRemoved(static_cast<uint32_t>(w));
+            return 0;
+        case GM_EVENT_CAMERA_MARKER:
+            if (GmGetHooks().camFollowMarker)
+                GmGetHooks().camFollowMarker(static_cast<uint32_t>(w));
+            return 0;
+        case GM_EVENT_ORBIT:
+            // The followed character died: the camera circles it.
+            if (GmGetHooks().camSetRequest) GmGetHooks().camSetRequest(1, 1);
+            return 0;
+        case GM_EVENT_FLASH:
+            // A short full-screen flash in the event's colour; it replaces the last one.
+            if (w) {
+                if (const FrameId old = FrGetChild(view, GM_VIEW_CHILD_FLASH)) FrDestroy(old);
+                const FrameId flash =
+                    FrCreate(view, 128, GM_VIEW_CHILD_FLASH, GmOverlay, w, nullptr);
+                FrSetZOrder(flash, 1);
+                FrFadeAlpha(flash, 5, 0.5f, 0.0f, 0.25f);
+            }
+            return 0;
+        case UI_CUSTOMIZE_EVENT_QUERY:
+            if (w) GmViewAnswerPaneQuery(view, reinterpret_cast<UiWindowQuery*>(w));
+            return 0;
+        case AV_EVENT_FOCUS_AGENT:
+            // The camera follows the agent the world view is focused on.
+            if (GmGetHooks().camFollowAgent) GmGetHooks().camFollowAgent(AvGetFocusAgent());
             return 0;
         case GM_EVENT_CLEAR_AUTO_RUN:
             if (GmGetHooks().camSetRequest) GmGetHooks().camSetRequest(1, 0);

@@ -58,6 +58,8 @@ enum : uint32_t {
     GM_EVENT_PLACEMENT_SAVE = 0x10000083,
     GM_EVENT_REBIND = 0x10000089,
     GM_EVENT_CLEAR_AUTO_RUN = 0x1000008b,
+    GM_EVENT_ORBIT = 0x1000008a,          // the followed character died
+    GM_EVENT_CAMERA_MARKER = 0x1000006f,  // the camera follows the marker in the word
     GM_EVENT_VIEW_GONE = 0x1000009a,
     GM_EVENT_LEAVE_DIALOG = 0x1000016a,
     GM_EVENT_OPTIONS = 0x1000016b,
@@ -75,6 +77,13 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l);
 
 // The heads-up panes' procedures by child id (filled by the program for the
 // panes whose modules exist; a null pane is not created).
+// The view's answer to the customization page's pane query: the view, its
+// pane table (9 rows observing, 25 not) and the first overlay child id.
+void GmViewAnswerPaneQuery(FrameId view, struct UiWindowQuery* query);
+// The view's children of its own modules.
+constexpr uint32_t GM_VIEW_CHILD_CINEMATIC = 1;
+constexpr uint32_t GM_VIEW_CHILD_FLASH = 9;
+constexpr uint32_t GM_VIEW_CHILD_TARGET = 110;
 void GmViewSetChildProc(uint32_t childId, FrameProc proc);
 FrameProc GmViewGetChildProc(uint32_t childId);
 // The children whose procedures the program fills, with a name for its checks.

@@ -139,6 +139,17 @@ void GmViewBindActions(FrameId view) {
     GmWalkBindActions(view);
 }
 
+namespace {
+
+// The camera's held keys: 144 the reverse view, 176 free look.
+void pCameraHold(uint32_t action, uint32_t on) {
+    const GmHooks& h = GmGetHooks();
+    if (action == 144 && h.camSetReverse) h.camSetReverse(on);
+    if (action == 176 && h.camSetFreeLook) h.camSetFreeLook(on);
+}
+
+}  // namespace
+
 void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
     GmViewState& s = GmViewGetState();
     if (!pStartMenuAllows(action)) return;
@@ -256,6 +267,10 @@ void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
         case 218:
             if (s.instanceType == 0 && CharCliPlayerFlag11()) GmViewWindowToggle(view, kRowPvpItem);
             return;
+        case 144:
+        case 176:
+            pCameraHold(action, 1);
+            return;
         default:
             return;
     }
@@ -274,6 +289,10 @@ void GmViewActionUp(FrameId view, uint32_t action) {
             break;
         case 208:
             s.flags &= ~GM_VIEW_HELD_208;
+            break;
+        case 144:
+        case 176:
+            pCameraHold(action, 0);
             break;
         default:
             break;

@@ -13,13 +13,17 @@
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
+#include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Gm/GmWalk.h"
 #include "Products/Zv/Gm/HelpGuideHistory.h"
+#include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/core/PrApi.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliEffect.h"
 #include "client/game/MsCli.h"
 
 namespace {
@@ -103,6 +107,37 @@ protected:
     PropContext* m_old = nullptr;
     PropContext* m_prop = nullptr;
 };
+
+// The customization page's broadcast is answered with the view's pane table:
+// 25 panes for a player (the chat 12 at slot 4, the start-menu bar 109 always
+// shown), 9 while observing, and the overlays' first child id 134.
+TEST_F(GmViewTest, ThePaneQueryIsAnsweredWithThePaneTable) {
+    const FrameId view = View();
+    UiWindowQuery q{};
+    FrBroadcast(UI_CUSTOMIZE_EVENT_QUERY, reinterpret_cast<FrWord>(&q), 0);
+    EXPECT_EQ(q.holder, view);
+    ASSERT_EQ(q.count, 25u);
+    EXPECT_EQ(q.firstOverlayId, 134u);
+    EXPECT_EQ(q.windowIds[1], 12u);
+    EXPECT_EQ(q.prefIds[1], 4u);
+    EXPECT_EQ(q.flags[1], 0u);
+    EXPECT_EQ(q.windowIds[19], 109u);
+    EXPECT_EQ(q.flags[19], 1u);
+    EXPECT_EQ(q.windowIds[24], 112u);
+    FrDestroy(m_view);
+    m_view = 0;
+    MsCliSetObserving(1);
+    const FrameId observer = View();
+    UiWindowQuery o{};
+    FrBroadcast(UI_CUSTOMIZE_EVENT_QUERY, reinterpret_cast<FrWord>(&o), 0);
+    EXPECT_EQ(o.holder, observer);
+    ASSERT_EQ(o.count, 9u);
+    EXPECT_EQ(o.windowIds[0], 12u);
+    EXPECT_EQ(o.prefIds[0], 5u);
+    EXPECT_EQ(o.windowIds[8], 110u);
+    EXPECT_EQ(o.prefIds[8], 31u);
+    MsCliSetObserving(0);
+}
 
 TEST_F(GmViewTest, HideReasonsAreIndependent) {
     const FrameId view = View();
@@ -257,6 +292,87 @@ TEST_F(GmViewTest, OutOfRangeAgentsAndAZeroFieldOfViewAreRefusedWithALogLine) {
     FrMsgSendTop(view, FR_MSG_FRAME_START, reinterpret_cast<FrWord>(times), 0);
     EXPECT_FALSE(GmViewCheckFrustum(view));
     EXPECT_NE(TakeLog().find("field of view of 0"), std::string::npos);
+}
+
+// A camera set before the view has a size: no perspective is pushed, and the
+// frustum check pops nothing it did not push.
+TEST_F(GmViewTest, TheFrustumCheckOfAViewWithoutASizePopsNothing) {
+    GmHooks h{};
+    h.camUpdate = [](float, Vector3* eye, Vector3* lookAt, float* fov) {
+        *eye = Vector3{0, 0, -100};
+        *lookAt = Vector3{10, 0, 0};
+        *fov = 1.3f;
+    };
+    GmSetHooks(&h);
+    const FrameId view = FrCreate(m_parent, 0, 6, GmViewProc, 0, nullptr);
+    m_view = view;
+    const float times[3] = {0.016f, 0.016f, 0};
+    FrMsgSendTop(view, FR_MSG_FRAME_START, reinterpret_cast<FrWord>(times), 0);
+    EXPECT_TRUE(GmViewCheckFrustum(view));
+}
+
+// The view passes the camera its events: effects on the player's own
+// character only, their end, a removed agent, a followed marker and the
+// followed character's death.
+TEST_F(GmViewTest, TheCameraHearsItsEvents) {
+    GmHooks h{};
+    h.camBuffAdded = [](uint32_t skill, uint32_t word, uint32_t buff) {
+        pCalls().push_back("buff " + std::to_string(skill) + " " + std::to_string(word) + " " +
+                           std::to_string(buff));
+    };
+    h.camBuffRemoved = [](uint32_t buff) { pCalls().push_back("unbuff " + std::to_string(buff)); };
+    h.camForgetAgent = [](uint32_t a) { pCalls().push_back("forget " + std::to_string(a)); };
+    h.camFollowMarker = [](uint32_t m) { pCalls().push_back("marker " + std::to_string(m)); };
+    h.camSetRequest = [](uint32_t r, uint32_t on) {
+        if (r == 1) pCalls().push_back("orbit " + std::to_string(on));
+    };
+    GmSetHooks(&h);
+    View();
+    pCalls().clear();
+    CharCliSetControlled(40, 0);
+    const CharCliEffect effect = {2504, 3, 77, 40, 0.0f, 0};
+    FrBroadcast(CHAR_EVENT_EFFECT_ADDED, 41, reinterpret_cast<FrWord>(&effect));
+    FrBroadcast(CHAR_EVENT_EFFECT_ADDED, 40, reinterpret_cast<FrWord>(&effect));
+    FrBroadcast(CHAR_EVENT_EFFECT_ENDED, 77, 0);
+    FrBroadcast(0x10000008, 41, 0);
+    FrBroadcast(GM_EVENT_CAMERA_MARKER, 5, 0);
+    FrBroadcast(GM_EVENT_ORBIT, 0, 0);
+    CharCliSetControlled(0, 0);
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"buff 2504 3 77", "unbuff 77", "forget 41",
+                                                  "marker 5", "orbit 1"}));
+}
+
+// The reverse view (144) and free look (176) are held with their keys.
+TEST_F(GmViewTest, TheCameraHoldsFollowTheirKeys) {
+    GmHooks h{};
+    h.camSetReverse = [](uint32_t on) { pCalls().push_back("reverse " + std::to_string(on)); };
+    h.camSetFreeLook = [](uint32_t on) { pCalls().push_back("free " + std::to_string(on)); };
+    GmSetHooks(&h);
+    const FrameId view = View();
+    pCalls().clear();
+    GmViewActionDown(view, 144, 0);
+    GmViewActionUp(view, 144);
+    GmViewActionDown(view, 176, 0);
+    GmViewActionUp(view, 176);
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"reverse 1", "reverse 0", "free 1", "free 0"}));
+}
+
+// A screen flash is the view's child 9; a second one replaces the first.
+TEST_F(GmViewTest, AFlashReplacesTheLastOne) {
+    const FrameId view = View();
+    const uint8_t red[4] = {0, 0, 255, 255};
+    FrBroadcast(GM_EVENT_FLASH, reinterpret_cast<FrWord>(red), 0);
+    const FrameId first = FrGetChild(view, GM_VIEW_CHILD_FLASH);
+    ASSERT_NE(first, 0u);
+    FrBroadcast(GM_EVENT_FLASH, reinterpret_cast<FrWord>(red), 0);
+    const FrameId second = FrGetChild(view, GM_VIEW_CHILD_FLASH);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(second, first);
+    uint32_t flashes = 0;
+    for (FrameId c = FrGetRelative(view, FR_REL_FIRST_CREATED, 0); c;
+         c = FrGetRelative(view, FR_REL_NEXT_CREATED, c))
+        flashes += FrGetChildId(c) == GM_VIEW_CHILD_FLASH ? 1u : 0u;
+    EXPECT_EQ(flashes, 1u);
 }
 
 // The view runs the services' pump the root ran before it: the download front

@@ -1,0 +1,146 @@
+// The game view with the program's camera and cinematic layer on the real
+// Direct3D 9 device under Wine's virtual display, at 800 x 600: the view
+// is opened over the root frame with the tables the program fills, its
+// camera follows a map marker from high above and turns with the mouse and
+// zooms with the keys, and a cinematic's letterbox bars are read back from
+// the drawn frame over a full-screen colour behind the view.
+
+#include "UiWineRootFixture_win.h"
+
+#include <cmath>
+
+#include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrMouse.h"
+#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Gm/GmCinematic.h"
+#include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/ZvUi.h"
+#include "client/game/CharCli.h"
+
+namespace {
+
+// The colour behind the view, {B, G, R, A}, and as read back (0xRRGGBB).
+const uint8_t kBehind[4] = {0x40, 0xC0, 0x20, 0xFF};
+constexpr uint32_t kBehindRgb = 0x20C040u;
+
+// The largest window the test display (1024 x 768) holds with its frame.
+using GmCamWineBase = UiWineRootTestOf<800, 600>;
+
+class GmCamWineTest : public GmCamWineBase {
+protected:
+    // Reads the back buffer at the end of every frame drawn.
+    static uint32_t pReader(FrameMsg* msg, FrWord w, FrWord l) {
+        if (msg->msgId == FR_MSG_FRAME_END) ReadBack();
+        return FrDefProc(msg, w, l);
+    }
+    void OpenView() {
+        UiStartHooks h{};
+        ASSERT_NO_FATAL_FAILURE(Start(h, {}));
+        // The program's tables: the camera hooks and the view's cinematic layer.
+        ZvUiInstall();
+        m_reader = FrCreate(0, 0, 21, pReader, 0, nullptr);
+        FrSubscribe(m_reader, FR_MSG_FRAME_END);
+        m_behind = FrCreate(m_root, FRAME_STYLE_FILL_PARENT, 300, GmOverlay,
+                            reinterpret_cast<FrWord>(kBehind), nullptr);
+        FrSetZOrder(m_behind, -10);
+        m_view = FrCreate(m_root, FRAME_STYLE_FILL_PARENT, 6, GmViewProc, 0, nullptr);
+        ASSERT_NE(m_view, 0u);
+    }
+    void TearDown() override {
+        if (m_view) FrDestroy(m_view);
+        if (m_behind) FrDestroy(m_behind);
+        if (m_reader) FrDestroy(m_reader);
+        GmCamClear();
+        GmCamGetRig().savedYaw = GM_CAM_UNSET;
+        GmCamGetRig().savedDistance = 400.0f;
+        GmCamGetRig().targetPitch = 0.224f;
+        GmCamGetRig().pitchMode = 1;
+        GmCamGetRig().SetMinDistance(25.0f);
+        GmCamGetRig().SetMaxDistance(750.0f);
+        GmCamGetRig().flags = 0;
+        CharCliShutdown();
+        GmCamWineBase::TearDown();
+    }
+    // Pixel rows (from the top) at column x that show black.
+    static uint32_t BlackRowsFromTop(uint32_t x) {
+        uint32_t n = 0;
+        while (n < kHeight && (Pixels()[n * kWidth + x] & 0xFFFFFFu) == 0) ++n;
+        return n;
+    }
+    static uint32_t BlackRowsFromBottom(uint32_t x) {
+        uint32_t n = 0;
+        while (n < kHeight && (Pixels()[(kHeight - 1 - n) * kWidth + x] & 0xFFFFFFu) == 0) ++n;
+        return n;
+    }
+    static float Distance(const GmViewCamera& c) {
+        const Vector3 d = {c.lookAt.x - c.eye.x, c.lookAt.y - c.eye.y, c.lookAt.z - c.eye.z};
+        return std::sqrt(d.LengthSquared());
+    }
+
+    FrameId m_view = 0, m_behind = 0, m_reader = 0;
+};
+
+TEST_F(GmCamWineTest, TheViewsCameraFollowsAMarkerAndMovesByMouseAndKeys) {
+    ASSERT_NO_FATAL_FAILURE(OpenView());
+    // A marker 300 units from the origin; the view follows it from above.
+    const CharCliMarker marker = {1, 300.0f, -200.0f, 0, 0};
+    CharCliMarkerSet(&marker);
+    GmCamFollowMarker(1);
+    GmCamSetRequest(6, 1);
+    // The rig settles at its distance of 700 in a few seconds of frames.
+    for (int i = 0; i < 300; ++i) DrawFrame();
+    const GmViewCamera before = GmViewGetCamera();
+    // The overview looks 100 units above the marker's point.
+    EXPECT_NEAR(before.lookAt.x, 300.0f, 1.0f);
+    EXPECT_NEAR(before.lookAt.y, -200.0f, 1.0f);
+    EXPECT_NEAR(before.lookAt.z, -100.0f, 1.0f);
+    EXPECT_NEAR(before.fov, GM_CAM_FOV, 1e-4f);
+    const float yaw0 = std::atan2(before.lookAt.y - before.eye.y, before.lookAt.x - before.eye.x);
+
+    // Mouse look (the turn button held): the eye swings round the marker by
+    // -2.1048672 radians per unit of movement: 0.1 turns it by -0.21.
+    FrameMouseMsg move{};
+    move.x = 0.1f;
+    move.buttons = 4;
+    FrMsgSendTop(m_view, FR_MSG_MOUSE_DELTA, reinterpret_cast<FrWord>(&move), 0);
+    for (int i = 0; i < 60; ++i) DrawFrame();
+    const GmViewCamera turned = GmViewGetCamera();
+    const float yaw1 = std::atan2(turned.lookAt.y - turned.eye.y, turned.lookAt.x - turned.eye.x);
+    EXPECT_NEAR(yaw1 - yaw0, -0.2104867f, 0.01f);
+
+    // The zoom-in key: one wheel click, 93.75 units nearer.
+    const float outer = Distance(turned);
+    const FrameActionMsg zoom{206, 0, 0};
+    FrMsgSendTop(m_view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&zoom), 0);
+    for (int i = 0; i < 120; ++i) DrawFrame();
+    EXPECT_NEAR(outer - Distance(GmViewGetCamera()), 93.75f, 2.0f);
+}
+
+TEST_F(GmCamWineTest, ACinematicsLetterboxCoversItsRowsOfTheDrawnFrame) {
+    ASSERT_NO_FATAL_FAILURE(OpenView());
+    DrawFrame();
+    ASSERT_EQ(Pixels().size(), size_t{kWidth} * kHeight);
+    // No cinematic: the colour behind the view shows at the top and bottom.
+    EXPECT_EQ(Pixels()[2 * kWidth + 400] & 0xFFFFFFu, kBehindRgb);
+    EXPECT_EQ(Pixels()[(kHeight - 3) * kWidth + 400] & 0xFFFFFFu, kBehindRgb);
+
+    // A cinematic starts (keeping the notice: no black screen over all).
+    FrBroadcast(GM_EVENT_CINEMATIC_BEGIN, 1, 0);
+    ASSERT_NE(FrGetChild(FrGetChild(m_view, GM_VIEW_CHILD_CINEMATIC), GM_CINEMATIC_BAR_TOP), 0u);
+    DrawFrame();
+    DrawFrame();
+    // 600 - 800 / 1.85 = 167.57 rows of bars, 83.78 each: 84 black rows
+    // (a partly covered edge row may go either way) top and bottom.
+    for (uint32_t x : {16u, 400u, 780u}) {
+        EXPECT_NEAR(BlackRowsFromTop(x), 84, 1) << x;
+        EXPECT_NEAR(BlackRowsFromBottom(x), 84, 1) << x;
+    }
+    EXPECT_EQ(Pixels()[300 * kWidth + 400] & 0xFFFFFFu, kBehindRgb);
+
+    // Its end takes the bars away.
+    FrBroadcast(GM_EVENT_CINEMATIC_END, 0, 0);
+    DrawFrame();
+    EXPECT_EQ(BlackRowsFromTop(400), 0u);
+}
+
+}  // namespace
