@@ -4,6 +4,7 @@
 #include "CpsTestFixture.h"
 
 #include "Products/Zv/Pregame/UiChModel.h"
+#include "Products/Zv/Pregame/UiPregame.h"
 
 namespace {
 
@@ -96,6 +97,47 @@ TEST_F(UiChModelTest, UpdatesCollectTheirOwnHandlesAndTheLocalPlayerGoesWithTheO
     EXPECT_EQ(UiChModelGetLocalPlayer(), nullptr);
     out.Free();
     again.Free();
+}
+
+TEST_F(UiChModelTest, HasNoHeightUntilItsModelIsReadyAndDrawn) {
+    CUiChModel* m = UiChModelCreate();
+    m->AddRef();
+    float h = -1;
+    float size[3] = {0, 0, 0};
+    // No composite yet.
+    Vector2 r = UiChModelGetHeightRange(m, &h);
+    EXPECT_EQ(r.x, 0.0f);
+    EXPECT_EQ(r.y, 0.0f);
+    EXPECT_EQ(h, -1.0f);  // untouched
+    // A composite whose geometry has not arrived: drawn handles but no
+    // ready model, so still no height; the pregame frames it as 70 tall.
+    UiChModelSetAppearance(m, pWord(1, 2, 0, 0));
+    CpsPoll(0);
+    UiChModelUpdate(m, 0.1f, nullptr);
+    ASSERT_NE(m->model, nullptr);
+    ASSERT_EQ(ModelIsReady(m->model), 0u);
+    r = UiChModelGetHeightRange(m, &h);
+    EXPECT_EQ(r.x, 0.0f);
+    EXPECT_EQ(r.y, 0.0f);
+    EXPECT_EQ(h, -1.0f);
+    UiPregameReadSize(m, size);
+    EXPECT_EQ(size[0], 70.0f);
+    EXPECT_EQ(size[1], 70.0f);
+    EXPECT_EQ(size[2], 70.0f);
+    // The pregame's screen range of such a character, and of none, is {0, 0}.
+    UiPregameState s;
+    float range[2] = {5, 5};
+    UiPregameCharacterScreenRange(&s, range);
+    EXPECT_EQ(range[0], 0.0f);
+    EXPECT_EQ(range[1], 0.0f);
+    s.characters.Append(UiPregameCharacter{m, {}});
+    s.selected = 0;
+    range[0] = range[1] = 5;
+    UiPregameCharacterScreenRange(&s, range);
+    EXPECT_EQ(range[0], 0.0f);
+    EXPECT_EQ(range[1], 0.0f);
+    s.characters.Free();
+    m->Release();
 }
 
 }  // namespace
