@@ -71,8 +71,9 @@ void pSetLight(UiPregameState* s) {
     GrLightSetColor(s->light, kLightColour, kLightIntensity);
 }
 
-// The view's width / height (4 / 3 before the frame has a size).
+// The view's width / height (4 / 3 before the frame exists or has a size).
 float pAspect(const UiPregameState* s) {
+    if (!s->frame) return 4.0f / 3.0f;
     const FrameRect r = FrGetViewRect(s->frame);
     const float w = r.right - r.left, h = r.top - r.bottom;
     return (w > 0 && h > 0) ? w / h : 4.0f / 3.0f;
