@@ -3,6 +3,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Random.h"
+#include "Engine/graphics/GrModel.h"
 #include "Engine/model/MdlSeq.h"
 #include "Engine/model/MdlTexModeInst.h"
 #include "Engine/model/Model.h"
@@ -167,6 +168,28 @@ void UiChModelGetLinkLocations(CUiChModel* m, uint32_t linkId, Array<Vector3>* p
 }
 
 float UiChModelGetScale(CUiChModel* m) { return m->model ? ModelGetScale(m->model) : 1.0f; }
+
+Vector2 UiChModelGetHeightRange(CUiChModel* m, float* current) {
+    if (!m->composite || !m->model || !ModelIsReady(m->model) || m->collected.Empty())
+        return Vector2{0, 0};
+    const float scale = ModelGetScale(m->model);
+    // The scales of the shortest and the tallest body; an unchanged word
+    // reports no scale, so the current one stands in for it.
+    const uint32_t others = m->appearance & ~CharDataAppearancePack(CHAR_APPEAR_BODY_SCALE, ~0u);
+    float low = scale, high = scale;
+    CpsSetAppearance(m->composite, others | CharDataAppearancePack(CHAR_APPEAR_BODY_SCALE, 8),
+                     &low);
+    CpsSetAppearance(m->composite, others | CharDataAppearancePack(CHAR_APPEAR_BODY_SCALE, 7),
+                     &high);
+    CpsSetAppearance(m->composite, m->appearance, nullptr);
+    const Vector2 axis{0, 0};
+    float radius = 0, z[2] = {0, 0};
+    GrModelListGetBounds(m->collected.Data(), 1, &axis, &radius, z);
+    const float h = z[1] - z[0];
+    if (current) *current = h;
+    if (scale == 0) return Vector2{0, 0};
+    return Vector2{low * h / scale, high * h / scale};
+}
 
 void UiChModelEquip(CUiChModel* m, uint32_t item, uint32_t colour, uint32_t dyeCount) {
     ASSERTMSG(m->composite != nullptr, "UiChModel: equip without a composite");

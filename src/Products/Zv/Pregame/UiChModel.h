@@ -53,6 +53,10 @@ void UiChModelCollect(CUiChModel* m, Array<HHandle>* out);
 void UiChModelClearHighlight(CUiChModel* m);
 void UiChModelGetLinkLocations(CUiChModel* m, uint32_t linkId, Array<Vector3>* positions,
                                Array<Vector3>* directions);
+// The character's height at the shortest and the tallest body scale, from
+// the first drawn model of the last update; {0, 0} until the model is ready
+// and drawn. current (when given) receives the height as it stands.
+Vector2 UiChModelGetHeightRange(CUiChModel* m, float* current);
 float UiChModelGetScale(CUiChModel* m);
 void UiChModelEquip(CUiChModel* m, uint32_t item, uint32_t colour, uint32_t dyeCount);
 void UiChModelClearItems(CUiChModel* m);

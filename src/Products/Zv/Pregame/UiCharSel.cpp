@@ -19,6 +19,7 @@
 #include "Products/Zv/Pregame/UiChModel.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/Margins.h"
+#include "Products/Zv/Pregame/UiAccountEdit.h"
 #include "Products/Zv/Pregame/UiCharSelDlg.h"
 #include "Products/Zv/Pregame/UiCharSelInfo.h"
 #include "Products/Zv/Pregame/UiCharSelPaid.h"
@@ -164,13 +165,6 @@ void pSlotCountText() {
                                         TEXT_PARAM_NUM2, m.characterCount, TEXT_PARAM_END));
 }
 
-// The text that stands in for the title while the account owns no chapter.
-EncodedText pAccountRestrictText() {
-    if (GcGetAccountEntitlement(68)) return TextEncodeId(82857);
-    if (!GcGetAccountEntitlement(70)) return TextEncodeId(123);
-    return TextEncodeId(91381);
-}
-
 void pTitle() {
     UiChSelectModule& m = pModule();
     FrDestroy(pChild(UI_CHSEL_CHILD_TITLE));
@@ -183,7 +177,7 @@ void pTitle() {
     }
     const FrameId t =
         FrCreate(m.frame, 0, UI_CHSEL_CHILD_ACCOUNT_RESTRICT, CtlTextProc,
-                 reinterpret_cast<FrWord>(pAccountRestrictText()), u"TxtAcctRestrict");
+                 reinterpret_cast<FrWord>(ActContentDefaultText()), u"TxtAcctRestrict");
     FrPushHandler(t, UiCtlHint, 2);
     FrSetZOrder(t, 3);
 }

@@ -358,6 +358,14 @@ CUiChModel* pSelectedModel(UiPregameState* s) {
     return s->selected < s->characters.Count() ? s->characters[s->selected].model : nullptr;
 }
 
+// The selected character's height as drawn; 0 without one or without a size.
+float pSelectedHeight(UiPregameState* s) {
+    CUiChModel* m = pSelectedModel(s);
+    float h = 0;
+    if (m) UiChModelGetHeightRange(m, &h);
+    return h;
+}
+
 // Character creation's preview: a new appearance for the selected character,
 // dressed again with the items it was given.
 void pPreviewAppearance(UiPregameState* s, uint32_t appearance) {
@@ -509,6 +517,12 @@ uint32_t UiPregameProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 1;
         case UI_PREGAME_MSG_CREATION:
             pCreationStarts(s);
+            return 1;
+        case UI_PREGAME_MSG_GET_SIZE:
+            if (w) *reinterpret_cast<float*>(w) = pSelectedHeight(s);
+            return 1;
+        case UI_PREGAME_MSG_SCREEN_RANGE:
+            if (w) UiPregameCharacterScreenRange(s, reinterpret_cast<float*>(w));
             return 1;
         case UI_PREGAME_MSG_PREVIEW_LOOK:
             pPreviewAppearance(s, uint32_t(w));

@@ -29,6 +29,8 @@ enum : uint32_t {
 enum : uint32_t {
     UI_PREGAME_MSG_SELECTION_AGAIN = 64,
     UI_PREGAME_MSG_CREATION = 65,
+    UI_PREGAME_MSG_GET_SIZE = 66,        // {out float}: the selected model's height, 0 without
+    UI_PREGAME_MSG_SCREEN_RANGE = 67,    // {out float[2]}
     UI_PREGAME_MSG_PREVIEW_LOOK = 68,    // {appearance word}
     UI_PREGAME_MSG_PREVIEW_ITEM = 69,    // {item or 0, equipment slot}
     UI_PREGAME_MSG_HOVER_SELECTED = 70,  // {flag}
@@ -130,6 +132,12 @@ void UiPregameSceneUpdate(UiPregameState* s, float dt);
 void UiPregameSceneRender(UiPregameState* s, float dt);
 // Sets the scene's fog on the device.
 void UiPregameSceneFog();
+// The character model's size record {current height, height at the
+// shortest and at the tallest body}; {70, 70, 70} while it has no size.
+void UiPregameReadSize(CUiChModel* model, float size[3]);
+// The screen heights (-1 to 1) of the selected character's shortest and
+// tallest body, the smaller first; {0, 0} without one or without a size.
+void UiPregameCharacterScreenRange(UiPregameState* s, float out[2]);
 void UiPregameSetCameraMode(UiPregameState* s, uint32_t mode);
 void UiPregameRetarget(UiPregameState* s, uint32_t snap);
 // Camera input (mouse down, delta and wheel records).

@@ -113,6 +113,29 @@ void UiPregameCameraPose(const UiPregameCamera* cam, const Vector3* anchor, uint
     *eye = Vector3{lookAt->x + d * sy * cp, lookAt->y + d * cy * cp, lookAt->z - d * sp};
 }
 
+float UiPregameCameraProjectY(const UiPregameCamera* cam, const Vector3* anchor, float aspect,
+                              const Vector3* point) {
+    Vector3 eye, at;
+    UiPregameCameraPose(cam, anchor, 1, &eye, &at);
+    Vector3 f{at.x - eye.x, at.y - eye.y, at.z - eye.z};
+    const float fn = std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z);
+    if (fn <= 0) return 0;
+    f = Vector3{f.x / fn, f.y / fn, f.z / fn};
+    // The view's up (world -z) made square to the viewing direction.
+    Vector3 u{f.z * f.x, f.z * f.y, f.z * f.z - 1};
+    const float un = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
+    if (un <= 0) return 0;
+    u = Vector3{u.x / un, u.y / un, u.z / un};
+    const Vector3 d{point->x - eye.x, point->y - eye.y, point->z - eye.z};
+    const float depth = d.x * f.x + d.y * f.y + d.z * f.z;
+    const float t = std::tan(cam->fov.target / 2);
+    if (depth <= 0 || t <= 0) return 0;
+    // The field of view spans the diagonal: the vertical half-angle's tangent
+    // is t / sqrt(aspect^2 + 1).
+    const float height = d.x * u.x + d.y * u.y + d.z * u.z;
+    return height / depth * std::sqrt(aspect * aspect + 1) / t;
+}
+
 float UiPregameCameraFocusHeight(uint32_t mode, float h, float v) {
     if (mode == UI_PREGAME_CAMERA_CLOSE) return 0.8f * v >= h ? 0.5f * h : h - 0.4f * v;
     return h <= v ? 0.5f * h : h - 0.5f * v;

@@ -58,6 +58,10 @@ void UiPregameCameraStep(UiPregameCamera* cam, float dt);
 // Eye and look-at point around the anchor, from the targets or the values.
 void UiPregameCameraPose(const UiPregameCamera* cam, const Vector3* anchor, uint32_t useTargets,
                          Vector3* eye, Vector3* lookAt);
+// The screen height (-1 bottom to 1 top) of a world point seen from the
+// camera's targets, for a view of the given width / height.
+float UiPregameCameraProjectY(const UiPregameCamera* cam, const Vector3* anchor, float aspect,
+                              const Vector3* point);
 // The vertical focus offset that frames a character of height h (the size
 // record's h2 in mode 1, h0 in modes 2 and 3) when the view is v tall at the anchor.
 float UiPregameCameraFocusHeight(uint32_t mode, float h, float v);

@@ -1,5 +1,6 @@
 // The pregame scene: nine scene models, a light and a light zone for the
 // characters, fog and post-processing, drawn through the camera's springs.
+#include <algorithm>
 #include <cmath>
 
 #include "Base/rtl/EdAssert.h"
@@ -24,6 +25,7 @@ const uint32_t kUiSceneModelFiles[UI_SCENE_MODELS] = {301007, 301072, 300852, 30
 namespace {
 
 constexpr float kNear = 48000.0f;
+constexpr float kDefaultSize = 70.0f;
 constexpr uint32_t kModelFlags = 0x22, kSkyFlags = 0xA2;
 constexpr float kLeftZoom = -750.0f, kWheelZoom = -0.114583336f;
 constexpr uint32_t kCapsBit = 0x2000;
@@ -69,11 +71,17 @@ void pSetLight(UiPregameState* s) {
     GrLightSetColor(s->light, kLightColour, kLightIntensity);
 }
 
-// The view's height at the anchor's distance under the target field of view.
-float pVisibleHeight(const UiPregameState* s, const Vector3& eye) {
+// The view's width / height (4 / 3 before the frame exists or has a size).
+float pAspect(const UiPregameState* s) {
+    if (!s->frame) return 4.0f / 3.0f;
     const FrameRect r = FrGetViewRect(s->frame);
     const float w = r.right - r.left, h = r.top - r.bottom;
-    const float a = (w > 0 && h > 0) ? w / h : 4.0f / 3.0f;
+    return (w > 0 && h > 0) ? w / h : 4.0f / 3.0f;
+}
+
+// The view's height at the anchor's distance under the target field of view.
+float pVisibleHeight(const UiPregameState* s, const Vector3& eye) {
+    const float a = pAspect(s);
     const float dx = s->anchor.x - eye.x, dy = s->anchor.y - eye.y, dz = s->anchor.z - eye.z;
     const float dist = std::sqrt(dx * dx + dy * dy + dz * dz);
     // The perspective's field of view spans the diagonal.
@@ -174,8 +182,36 @@ void UiPregameSceneDestroy(UiPregameState* s) {
     s->extraList.Free();
 }
 
+void UiPregameReadSize(CUiChModel* model, float size[3]) {
+    float h = 0;
+    const Vector2 range = UiChModelGetHeightRange(model, &h);
+    if (range.x == 0 && range.y == 0) {
+        size[0] = size[1] = size[2] = kDefaultSize;
+        return;
+    }
+    size[0] = h;
+    size[1] = range.x;
+    size[2] = range.y;
+}
+
+void UiPregameCharacterScreenRange(UiPregameState* s, float out[2]) {
+    out[0] = out[1] = 0;
+    CUiChModel* m =
+        s->selected < s->characters.Count() ? s->characters[s->selected].model : nullptr;
+    if (!m) return;
+    const Vector2 range = UiChModelGetHeightRange(m, nullptr);
+    if (range.x == 0 && range.y == 0) return;
+    // Up is -z: the two heights stand above the anchor.
+    const Vector3 low{s->anchor.x, s->anchor.y, s->anchor.z - range.x};
+    const Vector3 high{s->anchor.x, s->anchor.y, s->anchor.z - range.y};
+    const float a = pAspect(s);
+    const float y0 = UiPregameCameraProjectY(&s->camera, &s->anchor, a, &low);
+    const float y1 = UiPregameCameraProjectY(&s->camera, &s->anchor, a, &high);
+    out[0] = std::min(y0, y1);
+    out[1] = std::max(y0, y1);
+}
+
 void UiPregameRetarget(UiPregameState* s, uint32_t snap) {
-    (void)snap;
     UiPregameCamera& c = s->camera;
     if (c.mode == UI_PREGAME_CAMERA_LOGIN) {
         c.focus[0].target = -50;
@@ -187,7 +223,11 @@ void UiPregameRetarget(UiPregameState* s, uint32_t snap) {
     Vector3 eye, at;
     UiPregameCameraPose(&c, &s->anchor, 1, &eye, &at);
     const float v = pVisibleHeight(s, eye);
-    // No character model is shown yet: the stored size frames the view.
+    // The counted character's size frames the view; without one the stored size.
+    if (CUiChModel* m = UiPregameCountedModel(s)) {
+        if (snap) CpsPoll(0);
+        UiPregameReadSize(m, s->size);
+    }
     const float h = c.mode == UI_PREGAME_CAMERA_CLOSE ? s->size[2] : s->size[0];
     c.focus[1].target = UiPregameCameraFocusHeight(c.mode, h, v);
 }
@@ -198,6 +238,16 @@ void UiPregameSetCameraMode(UiPregameState* s, uint32_t mode) {
 }
 
 void UiPregameSceneUpdate(UiPregameState* s, float dt) {
+    // A character that grew or shrank (its files arrived, its body changed)
+    // is framed again.
+    if (CUiChModel* m = UiPregameCountedModel(s)) {
+        float size[3];
+        UiPregameReadSize(m, size);
+        if (std::fabs(size[0] - s->size[0]) >= 1.0f) {
+            UiPregamePlaceCharacterMarker(s, m);
+            UiPregameRetarget(s, 1);
+        }
+    }
     pSetLight(s);
     UiPregameCameraStep(&s->camera, dt);
     CpsPoll(0);

@@ -226,6 +226,40 @@ TEST_F(UiCharSelTest, ARestrictedAccountCannotPlayOrCreate) {
     EXPECT_TRUE(FrIsEnabled(Child(UI_CHSEL_CHILD_DELETE)));
 }
 
+// The account-restriction text in place of the title follows the account
+// type first (the regional types 10 and 12), then entitlements 68 and 70.
+TEST_F(UiCharSelTest, TheAccountRestrictionTextFollowsTheAccountType) {
+    struct Case {
+        uint32_t type;
+        std::vector<GcEntitlement> entitlements;
+        uint32_t text;
+    };
+    const Case cases[] = {
+        {10, {}, 59770}, {12, {{68, 1}, {70, 1}}, 59770}, {11, {{68, 1}}, 82857},
+        {9, {}, 123},    {0, {{70, 1}}, 91381},           {4, {{70, 1}, {68, 1}}, 82857},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type);
+        GcAccountShutdown();
+        GcLoginAnswer a{};
+        a.type = c.type;
+        GcAccountApplyLogin(&a);
+        Account({u"Abel Rook"}, 0);
+        // No chapter owned: the account is restricted.
+        GcAccountSetAccess(0, 0, c.entitlements.data(), uint32_t(c.entitlements.size()));
+        Open();
+        EXPECT_EQ(Child(UI_CHSEL_CHILD_TITLE), 0u);
+        const FrameId text = Child(UI_CHSEL_CHILD_ACCOUNT_RESTRICT);
+        ASSERT_NE(text, 0u);
+        Array<char16_t> source;
+        CtlTextGet(text, &source);
+        EXPECT_EQ(std::u16string(source.Data()), std::u16string(TextEncodeId(c.text)));
+        source.Free();
+        FrDestroy(m_screen);
+        UiChSelectShutdown();
+    }
+}
+
 // The delete dialog enables Delete only for the character's name, typed in
 // any letter case and spacing; a stored capital inside a word still matches.
 TEST_F(UiCharSelTest, DeleteDialogWantsTheCharactersName) {

@@ -111,6 +111,38 @@ TEST(UiPregameCameraTest, PoseAroundTheAnchor) {
     EXPECT_NEAR(eye.z, -6.615396f, 1e-3f);
 }
 
+TEST(UiPregameCameraTest, ProjectsHeightsFromTheTargets) {
+    UiPregameCamera cam;
+    UiPregameCameraInit(&cam);
+    // Level view from 100 away, focus 35 up, 90 degrees across the diagonal
+    // of a 4:3 view: the vertical half-angle's tangent is 1 / (5/3), so a
+    // point h up shows at (h - 35) / 100 * 5/3 (95 -> 1, 0 -> -0.583333).
+    cam.pitch.target = 0;
+    cam.yaw.target = 0;
+    cam.distance.target = 100;
+    cam.focus[0].target = 0;
+    cam.focus[1].target = 35;
+    cam.fov.target = 1.5707963f;
+    cam.pitch.value = 0.9f;  // the values do not count
+    const Vector3 origin{0, 0, 0}, top{0, 0, -95};
+    EXPECT_NEAR(UiPregameCameraProjectY(&cam, &origin, 4.0f / 3, &top), 1.0f, 1e-5f);
+    EXPECT_NEAR(UiPregameCameraProjectY(&cam, &origin, 4.0f / 3, &origin), -0.583333f, 1e-5f);
+    // Turned and tilted (Python, a right-handed look-at with up -z): pitch
+    // 0.3, yaw 0.7, distance 85, focus 40, 75 degrees, 16:9, anchor
+    // (10, 20, 30): 80 up shows at 1.388100, 60 up at 0.642183.
+    cam.pitch.target = 0.3f;
+    cam.yaw.target = 0.7f;
+    cam.distance.target = 85;
+    cam.focus[1].target = 40;
+    cam.fov.target = 1.3089969f;
+    const Vector3 anchor{10, 20, 30}, high{10, 20, -50}, low{10, 20, -30};
+    EXPECT_NEAR(UiPregameCameraProjectY(&cam, &anchor, 16.0f / 9, &high), 1.388100f, 1e-4f);
+    EXPECT_NEAR(UiPregameCameraProjectY(&cam, &anchor, 16.0f / 9, &low), 0.642183f, 1e-4f);
+    // A point behind the eye has no place on the screen.
+    const Vector3 behind{10 + 200 * std::sin(0.7f), 20 + 200 * std::cos(0.7f), -10};
+    EXPECT_EQ(UiPregameCameraProjectY(&cam, &anchor, 16.0f / 9, &behind), 0.0f);
+}
+
 TEST(UiPregameCameraTest, FocusHeightFramesTheCharacter) {
     struct Case {
         uint32_t mode;
