@@ -24,6 +24,7 @@
 #include "Products/Zv/Pregame/UiLogin.h"
 #include "Products/Zv/Pregame/UiLoginAuth.h"
 #include "Products/Zv/Pregame/UiSkillOffer.h"
+#include "Products/Zv/Store/Store.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiLanguage.h"
@@ -249,6 +250,9 @@ void ZvUiInstall() {
     static const ActAccountHooks kAccount = {GcCreateAccount, GcSetAccountAddress, GcCancelRequests,
                                              GcLogout};
     ActAccountSetHooks(&kAccount);
+    // The game root opens the store root as its child 4.
+    static const UiGameHooks kGame = {CStoreRoot};
+    UiGameSetHooks(&kGame);
     // The skill descriptions wait for the skill UI (ZvWaiting).
     ActSkillOfferSetHooks(nullptr);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,

@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "Base/rtl/File.h"
+#include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlTextMl.h"
+#include "Base/rtl/Str.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/TextApi.h"
@@ -104,8 +106,38 @@ uint32_t StoreEditFilterText(char16_t* text) {
     return out;
 }
 
+// Typed characters are dropped; set text is filtered before the edit takes
+// it; after keys (paste) and input-method input the edit's text is checked
+// and rewritten without the characters.
 uint32_t CStoreEditFilter(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_CHAR && !StoreEditAccepts(char16_t(w))) return 0;
+    constexpr uint32_t kChars = 512;
+    switch (msg->msgId) {
+        case FR_MSG_CHAR:
+            if (!StoreEditAccepts(char16_t(w))) return 0;
+            break;
+        case CTLEDIT_SETTEXT: {
+            if (!w) break;
+            char16_t text[kChars];
+            StrCopyW(text, reinterpret_cast<const char16_t*>(w), kChars);
+            StoreEditFilterText(text);
+            return FrDefProc(msg, reinterpret_cast<FrWord>(text), l);
+        }
+        case FR_MSG_ACTION_DOWN:
+        case FR_MSG_IME_COMPOSITION: {
+            const FrameId frame = msg->frameId;
+            const uint32_t result = FrDefProc(msg, w, l);
+            if (!FrIsValid(frame)) return result;
+            char16_t text[kChars] = {};
+            CtlEditGetText(frame, kChars, text);
+            bool found = false;
+            for (const char16_t* c = text; *c; ++c) found |= !StoreEditAccepts(*c);
+            if (found) {
+                StoreEditFilterText(text);
+                CtlEditSetText(frame, text);
+            }
+            return result;
+        }
+    }
     return FrDefProc(msg, w, l);
 }
 
