@@ -41,6 +41,12 @@ constexpr uint32_t kFileLogo = 134737, kFileTopBar = 200563;
 constexpr uint32_t kTextLogo = 33141, kTextWarning = 40542, kTextWait = 41250;
 constexpr uint32_t kTextTimeout = 41252, kTextLeave = 38537;
 
+const StoreRequestHooks kDefaultRequests = {GcStoreOpen, GcStoreGetCatalog,
+                                            GcStoreGetCatalogUnlinked, GcStorePurchase,
+                                            GcStoreClose, GcStoreCreateAccount,
+                                            GcStoreLinkAccount};
+StoreRequestHooks g_requests = kDefaultRequests;
+
 // ---- Button and small children ------------------------------------------------------
 
 template <uint32_t Text, uint32_t Flag>
@@ -176,7 +182,7 @@ public:
 
     ~CStoreRootObj() {
         StoreFileReleaseAll();
-        GcStoreClose();
+        g_requests.close();
         SndSetMusicState(4, STORE_MUSIC_CLOSED);
     }
 
@@ -208,7 +214,7 @@ public:
     void SendOpen() {
         if (const FrameId old = Child(STORE_CHILD_NET_WAIT)) FrDestroy(old);
         FrCreate(frameId, 0, STORE_CHILD_NET_WAIT, DlgNetCancel, 0, nullptr);
-        GcStoreOpen(openWord);
+        g_requests.open(openWord);
     }
 
     // ---- Page state ----
@@ -330,7 +336,29 @@ public:
         const uint32_t words[5] = {};
         const char16_t* strings[14];
         for (auto& s : strings) s = u"";
-        GcStorePurchase(count, codes, quantities, words, strings);
+        g_requests.purchase(count, codes, quantities, words, strings);
+    }
+
+    // The account pages that fill the account and link records are not part
+    // of this program: the requests carry empty fields.
+    void CreateAccount() {
+        FrEnable(frameId, 0);
+        for (uint32_t page : {STORE_CHILD_CREATE_NEW, STORE_CHILD_CREATE_LOGIN})
+            if (const FrameId f = Child(page)) FrSendMsg(f, 64, 0, 0);
+        WaitBox(STORE_CHILD_WAIT_ACCOUNT, 0x2030);
+        const uint32_t words[5] = {};
+        const char16_t* strings[16];
+        for (auto& str : strings) str = u"";
+        g_requests.createAccount(words, strings);
+        accountLink = 1;
+    }
+
+    void LinkAccount() {
+        FrEnable(frameId, 0);
+        if (const FrameId f = Child(STORE_CHILD_LINK_EXISTING)) FrSendMsg(f, 65, 0, 0);
+        WaitBox(STORE_CHILD_WAIT_ACCOUNT, 0x30);
+        g_requests.linkAccount(u"", u"");
+        accountLink = 1;
     }
 
     void Close() {
@@ -419,10 +447,10 @@ public:
         if (const FrameId f = Child(STORE_CHILD_WAIT_ACCOUNT)) FrDestroy(f);
         const uint32_t status = record[0];
         if (status == 0) {
-            GcStoreGetCatalog();
+            g_requests.getCatalog();
             if (accountLink != 1) accountLink = 2;
         } else if (status == 176) {
-            GcStoreGetCatalogUnlinked();
+            g_requests.getCatalogUnlinked();
             accountLink = 0;
         } else if (status == 11) {
             ErrorDialog(STORE_CHILD_ERROR_OPEN_11, GC_EVENT_STORE_VALUE, record);
@@ -510,6 +538,80 @@ public:
                     StorePlayClick();
                 }
                 break;
+            case STORE_CHILD_CHECKOUT:
+                if (state != StoreStateCheckout) break;
+                if (n->code == 6) SetForward(n->word1 ? int32_t(STORE_FORWARD_MARKER) : kNone);
+                if (n->code == 7) {
+                    FrFadeAlpha(Child(STORE_CHILD_CHECKOUT), 0, FrGetAlpha(Child(STORE_CHILD_CHECKOUT)),
+                                0.0f, kFade);
+                    if (const FrameId old = Child(STORE_CHILD_TIMEOUT_BOX)) FrDestroy(old);
+                    const FrameId box = FrCreate(frameId, 0x22030, STORE_CHILD_TIMEOUT_BOX,
+                                                 DlgMsgProc, 0, nullptr);
+                    FrPushHandler(box, UiCtlDlg, 0);
+                    FrSendMsg(box, DLGMSG_SETTEXT,
+                              reinterpret_cast<FrWord>(TextEncodeId(kTextTimeout)), 0);
+                    FrSendMsg(box, DLGMSG_SETBUTTON5, reinterpret_cast<FrWord>(TextEncodeId(23)), 0);
+                }
+                break;
+            case STORE_CHILD_CREATE_LOGIN:
+                if (state == StoreStateCreateLogin && n->code == 6)
+                    SetForward(n->word1 ? int32_t(STORE_FORWARD_MARKER) : kNone);
+                break;
+            case STORE_CHILD_CREATE_NEW:
+                if (state == StoreStateCreateAccount && n->code == 6)
+                    SetForward(n->word1 ? int32_t(StoreStateCreateLogin) : kNone);
+                break;
+            case STORE_CHILD_NEW_NEXT:
+                if (n->code == 6) {
+                    CreateAccount();
+                    StorePlayClick();
+                }
+                break;
+            case STORE_CHILD_LINK_EXISTING:
+                if (n->code == 7) {
+                    if (n->word1 == 0) {
+                        SwitchTo(StoreStateLinkChoice);
+                        SetForward(StoreStateCreateAccount);
+                    } else {
+                        SwitchTo(StoreStateLinkLogin);
+                        SetForward(linkFieldsComplete ? int32_t(STORE_FORWARD_MARKER) : kNone);
+                    }
+                } else if (n->code == 6) {
+                    linkFieldsComplete = uint32_t(n->word1);
+                    SwitchTo(StoreStateLinkLogin);
+                    SetForward(linkFieldsComplete ? int32_t(STORE_FORWARD_MARKER) : kNone);
+                }
+                break;
+            case STORE_CHILD_LOGIN_NEXT:
+                if (n->code == 6) {
+                    LinkAccount();
+                    StorePlayClick();
+                }
+                break;
+            case STORE_CHILD_PHONE_PAYMENT:
+                if (n->code == 6) {
+                    GoBack();
+                    if (n->word1)
+                        ErrorDialog(STORE_CHILD_ERROR_PHONE, GC_EVENT_PHONE_CONFIRM,
+                                    reinterpret_cast<const uint32_t*>(n->word1));
+                }
+                break;
+            case STORE_CHILD_STORE:
+                if (n->code == 6 && n->word2) {
+                    float rect[4] = {};
+                    const FrameId nav = Child(STORE_CHILD_NAV_BAR);
+                    if (nav) FrSendMsg(nav, STORE_NAV_MSG_CART_RECT, 0, reinterpret_cast<FrWord>(rect));
+                    const float w = rect[2] - rect[0], h = rect[1] - rect[3];
+                    const FrPoint p = nav ? FrMapPoint(nav, FrPoint{rect[0], rect[3]},
+                                                       Child(STORE_CHILD_STORE))
+                                          : FrPoint{0, 0};
+                    float* out = reinterpret_cast<float*>(n->word2);
+                    out[0] = p.x;
+                    out[1] = p.y + h;
+                    out[2] = p.x + w;
+                    out[3] = p.y;
+                }
+                break;
             case STORE_CHILD_CHECKOUT_NEXT:
                 if (n->code == 6) {
                     Purchase();
@@ -567,13 +669,17 @@ public:
                     if (state == StoreStateLinkChoice || state == StoreStateLinkLogin) Close();
                     else FrEnable(frameId, 1);
                 }
-                if (n->code == 7 && state == StoreStateLinkChoice) SendOpen();
+                if (n->code == 7) {
+                    if (state == StoreStateCreateLogin) CreateAccount();
+                    else if (state == StoreStateLinkChoice) SendOpen();
+                    else if (state == StoreStateLinkLogin) LinkAccount();
+                }
                 break;
             case STORE_CHILD_ERROR_CATALOG:
                 if (n->code == 6) Close();
                 if (n->code == 7) {
-                    if (accountLink != 2) GcStoreGetCatalogUnlinked();
-                    else GcStoreGetCatalog();
+                    if (accountLink != 2) g_requests.getCatalogUnlinked();
+                    else g_requests.getCatalog();
                 }
                 break;
             case STORE_CHILD_ERROR_PURCHASE:
@@ -632,6 +738,18 @@ CStoreRootObj* pRoot(FrameMsg* msg) {
 }
 
 }  // namespace
+
+void StoreSetRequestHooks(const StoreRequestHooks* hooks) {
+    g_requests = kDefaultRequests;
+    if (!hooks) return;
+    if (hooks->open) g_requests.open = hooks->open;
+    if (hooks->getCatalog) g_requests.getCatalog = hooks->getCatalog;
+    if (hooks->getCatalogUnlinked) g_requests.getCatalogUnlinked = hooks->getCatalogUnlinked;
+    if (hooks->purchase) g_requests.purchase = hooks->purchase;
+    if (hooks->close) g_requests.close = hooks->close;
+    if (hooks->createAccount) g_requests.createAccount = hooks->createAccount;
+    if (hooks->linkAccount) g_requests.linkAccount = hooks->linkAccount;
+}
 
 const StorePageDef* StorePageTable() { return kPages; }
 

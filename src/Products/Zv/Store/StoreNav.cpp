@@ -81,7 +81,9 @@ public:
     }
 
     void Colour(uint32_t q) {
-        FrSendMsg(FrGetChild(frameId, STORE_ROW_NAME), CTLTEXT_SETCOLOR, StoreCartRowColour(q), 0);
+        const uint32_t colour = StoreCartRowColour(q);
+        FrSendMsg(FrGetChild(frameId, STORE_ROW_NAME), CTLTEXT_SETCOLOR,
+                  reinterpret_cast<FrWord>(&colour), 0);
     }
 
     void UpdatePrice() {
