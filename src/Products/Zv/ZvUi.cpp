@@ -262,9 +262,9 @@ void ZvUiInstall() {
     // The graphics page's quality choices reach the map, the agents' shadows
     // and post-processing; the windows the customization page places wait
     // for the game view's window table (ZvWaiting).
-    static const UiOptionsHooks kOptions = {
-        MapGetPref, MapSetPref, MapApplyPrefs, pShadowGet, pShadowSet, PostProcIsInitialised,
-        nullptr};
+    static const UiOptionsHooks kOptions = {MapGetPref, MapSetPref, MapApplyPrefs,
+                                            pShadowGet, pShadowSet, PostProcIsInitialised,
+                                            nullptr};
     UiOptionsSetHooks(&kOptions);
 }
 

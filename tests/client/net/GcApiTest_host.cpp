@@ -990,8 +990,8 @@ TEST_F(GcRequestTest, StoreRequestsAndTheirRecords) {
     const uint32_t five[5] = {1, 2, 3, 4, 5};
     const char16_t* sixteen[16] = {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h",
                                    u"i", u"j", u"k", u"l", u"m", u"n", u"o", u"p"};
-    auto r31 =
-        Round<GcStoreValueRecord>([&] { GcStoreCreateAccount(five, sixteen); }, GC_EVENT_STORE_VALUE);
+    auto r31 = Round<GcStoreValueRecord>([&] { GcStoreCreateAccount(five, sixteen); },
+                                         GC_EVENT_STORE_VALUE);
     EXPECT_EQ(r31.value, 0x2800u + 31);
     ASSERT_EQ(auth->storeStrings.size(), 16u);
     EXPECT_EQ(auth->storeStrings[15], u"p");

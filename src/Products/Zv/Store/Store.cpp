@@ -41,10 +41,9 @@ constexpr uint32_t kFileLogo = 134737, kFileTopBar = 200563;
 constexpr uint32_t kTextLogo = 33141, kTextWarning = 40542, kTextWait = 41250;
 constexpr uint32_t kTextTimeout = 41252, kTextLeave = 38537;
 
-const StoreRequestHooks kDefaultRequests = {GcStoreOpen, GcStoreGetCatalog,
-                                            GcStoreGetCatalogUnlinked, GcStorePurchase,
-                                            GcStoreClose, GcStoreCreateAccount,
-                                            GcStoreLinkAccount};
+const StoreRequestHooks kDefaultRequests = {
+    GcStoreOpen,  GcStoreGetCatalog,    GcStoreGetCatalogUnlinked, GcStorePurchase,
+    GcStoreClose, GcStoreCreateAccount, GcStoreLinkAccount};
 StoreRequestHooks g_requests = kDefaultRequests;
 
 // ---- Button and small children ------------------------------------------------------
@@ -135,9 +134,17 @@ const StorePageDef kPages[STORE_PAGE_COUNT] = {
     {u"Warning", pWarning, 0x641, 0, 0, 0, 0, 0},
 };
 
-const char16_t* const kForms[STORE_STATE_COUNT] = {
-    u"Store-Checkout", nullptr, u"Store-CreateNew", u"Store-CreateNew", u"Store-Link",
-    u"Store-Link",     u"Store-PhonePay", nullptr, nullptr, nullptr, nullptr};
+const char16_t* const kForms[STORE_STATE_COUNT] = {u"Store-Checkout",
+                                                   nullptr,
+                                                   u"Store-CreateNew",
+                                                   u"Store-CreateNew",
+                                                   u"Store-Link",
+                                                   u"Store-Link",
+                                                   u"Store-PhonePay",
+                                                   nullptr,
+                                                   nullptr,
+                                                   nullptr,
+                                                   nullptr};
 
 // ---- The backdrop's themes ----------------------------------------------------------
 
@@ -145,10 +152,10 @@ struct ThemeRow {
     uint32_t model;
     float r, g, b;
 };
-const ThemeRow kStateThemes[STORE_STATE_COUNT] = {
-    {0, 4, 16, 97},  {4, 95, 66, 22}, {0, 42, 41, 71}, {0, 4, 16, 97},
-    {0, 0, 51, 153}, {0, 37, 75, 43}, {0, 0, 51, 153}, {2, 60, 25, 39},
-    {0, 77, 37, 26}, {1, 95, 66, 22}, {4, 37, 75, 43}};
+const ThemeRow kStateThemes[STORE_STATE_COUNT] = {{0, 4, 16, 97},  {4, 95, 66, 22}, {0, 42, 41, 71},
+                                                  {0, 4, 16, 97},  {0, 0, 51, 153}, {0, 37, 75, 43},
+                                                  {0, 0, 51, 153}, {2, 60, 25, 39}, {0, 77, 37, 26},
+                                                  {1, 95, 66, 22}, {4, 37, 75, 43}};
 
 // The product family of a shown product: 0-3, or -1 for none.
 int32_t pProductFamily(uint32_t p) {
@@ -165,7 +172,7 @@ const StoreTheme kProductThemes[4] = {{0, {4, 16, 97}, 0xa916deda},
 
 // ---- The root object ----------------------------------------------------------------
 
-class CStoreRootObj : public UiCtlInstance {
+class CStoreRootObj final : public UiCtlInstance {
 public:
     StoreCart cart;
     UiInterfaceState pages{STORE_STATE_COUNT, StoreStateLinkChoice};
@@ -176,8 +183,8 @@ public:
     uint32_t phoneIntent = 0;
     uint32_t shownProduct = STORE_PRODUCT_NONE;
     uint32_t built = 0;
-    StoreSpring weights[5] = {{0.25f, 0, 0, 0}, {0.25f, 0, 0, 0}, {0.25f, 0, 0, 0},
-                              {0.25f, 0, 0, 0}, {0.25f, 0, 0, 0}};
+    StoreSpring weights[5] = {
+        {0.25f, 0, 0, 0}, {0.25f, 0, 0, 0}, {0.25f, 0, 0, 0}, {0.25f, 0, 0, 0}, {0.25f, 0, 0, 0}};
     float colour[3] = {1, 0, 0}, colourTarget[3] = {1, 0, 0}, colourVelocity[3] = {0, 0, 0};
 
     ~CStoreRootObj() {
@@ -200,13 +207,13 @@ public:
         openWord = r.openWord;
         openPromotion = r.openPromotion;
         StoreCartSetEntryFlags(&cart, r.entryFlags);
-        for (uint32_t m : {uint32_t(FR_MSG_TIME_TICK), uint32_t(FR_MSG_LOCALE_CHANGED),
-                           uint32_t(FR_MSG_PLATFORM_EVENT), uint32_t(FR_MSG_UPDATE),
-                           STORE_EVT_GAME_CLOSE, uint32_t(StoreEvtCartAdded),
-                           uint32_t(StoreEvtShowGroup), uint32_t(StoreEvtGetCart),
-                           uint32_t(StoreEvtShowProduct), uint32_t(StoreEvtPhoneProduct),
-                           uint32_t(StoreEvtBusy), uint32_t(StoreEvtCartRemoved),
-                           uint32_t(StoreEvtShowPromo), uint32_t(StoreEvtCartQuantity)})
+        for (uint32_t m :
+             {uint32_t(FR_MSG_TIME_TICK), uint32_t(FR_MSG_LOCALE_CHANGED),
+              uint32_t(FR_MSG_PLATFORM_EVENT), uint32_t(FR_MSG_UPDATE), STORE_EVT_GAME_CLOSE,
+              uint32_t(StoreEvtCartAdded), uint32_t(StoreEvtShowGroup), uint32_t(StoreEvtGetCart),
+              uint32_t(StoreEvtShowProduct), uint32_t(StoreEvtPhoneProduct), uint32_t(StoreEvtBusy),
+              uint32_t(StoreEvtCartRemoved), uint32_t(StoreEvtShowPromo),
+              uint32_t(StoreEvtCartQuantity)})
             FrSubscribe(frameId, m);
         SendOpen();
     }
@@ -274,9 +281,7 @@ public:
         Rebuild();
         if (State() == StoreStateShop0 || State() == StoreStateShop1) Refresh();
     }
-    void MakeCurrent(uint32_t s) {
-        UiInterfaceStateSetCurrent(&pages, s);
-    }
+    void MakeCurrent(uint32_t s) { UiInterfaceStateSetCurrent(&pages, s); }
 
     // ---- Refresh from the cart ----
 
@@ -292,7 +297,8 @@ public:
             if (nav) FrSendMsg(nav, STORE_NAV_MSG_USABLE, 1, 0);
             if (accountLink != 2) {
                 linkFieldsComplete = 0;
-                if (const FrameId link = Child(STORE_CHILD_LINK_EXISTING)) FrSendMsg(link, 64, 0, 0);
+                if (const FrameId link = Child(STORE_CHILD_LINK_EXISTING))
+                    FrSendMsg(link, 64, 0, 0);
                 SetForward(StoreStateLinkChoice);
             } else {
                 SetForward(StoreStateCheckout);
@@ -463,7 +469,8 @@ public:
         if (a->result != 0 || !StoreCatalogIsValid(a)) {
             if (a->result == 0) {
                 // Outside the store's tables: never applied, reported as a failure.
-                LogPrintfA(kLogError, "Store: catalogue of currency %u, mode %u, %u entries refused",
+                LogPrintfA(kLogError,
+                           "Store: catalogue of currency %u, mode %u, %u entries refused",
                            a->second, a->first, a->count);
                 const uint32_t failed[1] = {GC_CATALOG_OVERFLOW};
                 ErrorDialog(STORE_CHILD_ERROR_CATALOG, GC_EVENT_STORE_CATALOG, failed);
@@ -542,15 +549,16 @@ public:
                 if (state != StoreStateCheckout) break;
                 if (n->code == 6) SetForward(n->word1 ? int32_t(STORE_FORWARD_MARKER) : kNone);
                 if (n->code == 7) {
-                    FrFadeAlpha(Child(STORE_CHILD_CHECKOUT), 0, FrGetAlpha(Child(STORE_CHILD_CHECKOUT)),
-                                0.0f, kFade);
+                    FrFadeAlpha(Child(STORE_CHILD_CHECKOUT), 0,
+                                FrGetAlpha(Child(STORE_CHILD_CHECKOUT)), 0.0f, kFade);
                     if (const FrameId old = Child(STORE_CHILD_TIMEOUT_BOX)) FrDestroy(old);
-                    const FrameId box = FrCreate(frameId, 0x22030, STORE_CHILD_TIMEOUT_BOX,
-                                                 DlgMsgProc, 0, nullptr);
+                    const FrameId box =
+                        FrCreate(frameId, 0x22030, STORE_CHILD_TIMEOUT_BOX, DlgMsgProc, 0, nullptr);
                     FrPushHandler(box, UiCtlDlg, 0);
                     FrSendMsg(box, DLGMSG_SETTEXT,
                               reinterpret_cast<FrWord>(TextEncodeId(kTextTimeout)), 0);
-                    FrSendMsg(box, DLGMSG_SETBUTTON5, reinterpret_cast<FrWord>(TextEncodeId(23)), 0);
+                    FrSendMsg(box, DLGMSG_SETBUTTON5, reinterpret_cast<FrWord>(TextEncodeId(23)),
+                              0);
                 }
                 break;
             case STORE_CHILD_CREATE_LOGIN:
@@ -600,11 +608,12 @@ public:
                 if (n->code == 6 && n->word2) {
                     float rect[4] = {};
                     const FrameId nav = Child(STORE_CHILD_NAV_BAR);
-                    if (nav) FrSendMsg(nav, STORE_NAV_MSG_CART_RECT, 0, reinterpret_cast<FrWord>(rect));
+                    if (nav)
+                        FrSendMsg(nav, STORE_NAV_MSG_CART_RECT, 0, reinterpret_cast<FrWord>(rect));
                     const float w = rect[2] - rect[0], h = rect[1] - rect[3];
-                    const FrPoint p = nav ? FrMapPoint(nav, FrPoint{rect[0], rect[3]},
-                                                       Child(STORE_CHILD_STORE))
-                                          : FrPoint{0, 0};
+                    const FrPoint p =
+                        nav ? FrMapPoint(nav, FrPoint{rect[0], rect[3]}, Child(STORE_CHILD_STORE))
+                            : FrPoint{0, 0};
                     float* out = reinterpret_cast<float*>(n->word2);
                     out[0] = p.x;
                     out[1] = p.y + h;
@@ -631,8 +640,10 @@ public:
             case STORE_CHILD_LOGO:
             case STORE_CHILD_PROMO:
                 if (n->code != 6) break;
-                if (state == StoreStatePromo) GoBack();
-                else if (shop) SwitchTo(StoreStateStart);
+                if (state == StoreStatePromo)
+                    GoBack();
+                else if (shop)
+                    SwitchTo(StoreStateStart);
                 break;
             case STORE_CHILD_NAV_BAR:
                 if (n->code == STORE_NAV_NOTIFY_CHECKOUT) Checkout();
@@ -644,8 +655,10 @@ public:
                         FrPushHandler(box, UiCtlDlg, 0);
                         FrSendMsg(box, DLGMSG_SETTEXT,
                                   reinterpret_cast<FrWord>(TextEncodeId(kTextLeave)), 0);
-                        FrSendMsg(box, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(25)), 0);
-                        FrSendMsg(box, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(26)), 0);
+                        FrSendMsg(box, DLGMSG_SETBUTTON6,
+                                  reinterpret_cast<FrWord>(TextEncodeId(25)), 0);
+                        FrSendMsg(box, DLGMSG_SETBUTTON4,
+                                  reinterpret_cast<FrWord>(TextEncodeId(26)), 0);
                     } else {
                         Close();
                     }
@@ -666,20 +679,27 @@ public:
                 break;
             case STORE_CHILD_ERROR_OPEN:
                 if (n->code == 6) {
-                    if (state == StoreStateLinkChoice || state == StoreStateLinkLogin) Close();
-                    else FrEnable(frameId, 1);
+                    if (state == StoreStateLinkChoice || state == StoreStateLinkLogin)
+                        Close();
+                    else
+                        FrEnable(frameId, 1);
                 }
                 if (n->code == 7) {
-                    if (state == StoreStateCreateLogin) CreateAccount();
-                    else if (state == StoreStateLinkChoice) SendOpen();
-                    else if (state == StoreStateLinkLogin) LinkAccount();
+                    if (state == StoreStateCreateLogin)
+                        CreateAccount();
+                    else if (state == StoreStateLinkChoice)
+                        SendOpen();
+                    else if (state == StoreStateLinkLogin)
+                        LinkAccount();
                 }
                 break;
             case STORE_CHILD_ERROR_CATALOG:
                 if (n->code == 6) Close();
                 if (n->code == 7) {
-                    if (accountLink != 2) g_requests.getCatalogUnlinked();
-                    else g_requests.getCatalog();
+                    if (accountLink != 2)
+                        g_requests.getCatalogUnlinked();
+                    else
+                        g_requests.getCatalog();
                 }
                 break;
             case STORE_CHILD_ERROR_PURCHASE:
@@ -783,10 +803,9 @@ uint32_t CStoreRoot(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case kMsgView:
             if (!root || !w) return 0;
-            *reinterpret_cast<StoreRootView*>(w) = {root->State(),       root->Forward(),
-                                                    root->Back(),        root->accountLink,
-                                                    root->phoneIntent,   root->linkFieldsComplete,
-                                                    &root->cart};
+            *reinterpret_cast<StoreRootView*>(w) = {
+                root->State(),     root->Forward(),          root->Back(), root->accountLink,
+                root->phoneIntent, root->linkFieldsComplete, &root->cart};
             return 1;
         case StoreEvtGetCart:
             if (root && l) *reinterpret_cast<StoreCart**>(l) = &root->cart;

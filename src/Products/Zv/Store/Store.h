@@ -112,8 +112,8 @@ void StoreSetRequestHooks(const StoreRequestHooks* hooks);
 // frame that is not a store root.
 struct StoreRootView {
     uint32_t state;
-    int32_t forward;   // -1 none
-    int32_t back;      // -1 none
+    int32_t forward;  // -1 none
+    int32_t back;     // -1 none
     uint32_t accountLink;
     uint32_t phoneIntent;
     uint32_t linkFieldsComplete;

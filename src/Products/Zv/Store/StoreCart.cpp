@@ -12,9 +12,12 @@ namespace {
 uint32_t pNotOffered(uint32_t) { return 0; }
 uint32_t pLanguage() { return TextGetLanguage(); }
 
-const StoreAccountHooks kDefaultHooks = {GcGetAccountAccess,    GcGetAccountFeatures,
-                                         GcGetAccountEntitlement, GcGetAccountTerritory,
-                                         pLanguage,             pNotOffered,
+const StoreAccountHooks kDefaultHooks = {GcGetAccountAccess,
+                                         GcGetAccountFeatures,
+                                         GcGetAccountEntitlement,
+                                         GcGetAccountTerritory,
+                                         pLanguage,
+                                         pNotOffered,
                                          pNotOffered};
 StoreAccountHooks g_hooks = kDefaultHooks;
 

@@ -53,11 +53,11 @@ enum : uint32_t {
 // Answers of StoreCartCanAdd.
 enum : uint32_t {
     STORE_ADD_OK = 0,
-    STORE_ADD_REFUSED = 1,         // owned, limit reached or not allowed
-    STORE_ADD_NEEDS_GAME = 2,      // a game must be owned or in the cart first
-    STORE_ADD_NEEDS_GAME1 = 3,     // game 1 must be owned
+    STORE_ADD_REFUSED = 1,      // owned, limit reached or not allowed
+    STORE_ADD_NEEDS_GAME = 2,   // a game must be owned or in the cart first
+    STORE_ADD_NEEDS_GAME1 = 3,  // game 1 must be owned
     STORE_ADD_NEEDS_GAME_OR_54 = 4,
-    STORE_ADD_CART_FULL = 5,       // the cart already holds 128 items
+    STORE_ADD_CART_FULL = 5,  // the cart already holds 128 items
 };
 
 // The price tables.

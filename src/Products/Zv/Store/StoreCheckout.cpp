@@ -19,7 +19,7 @@ constexpr uint32_t kFileStrip = 200548, kFileClick = 175330;
 constexpr uint32_t kChildGroup[2] = {1, 0};
 constexpr uint32_t kChildStyle[2] = {16384, 1024};
 
-class CStoreCategoryBarObj : public UiCtlInstance {
+class CStoreCategoryBarObj final : public UiCtlInstance {
 public:
     void OnCreate(FrWord) override {
         for (uint32_t k = 0; k < 2; ++k)

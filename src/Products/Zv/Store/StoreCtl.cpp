@@ -63,14 +63,16 @@ EncodedText StorePriceFormat(uint32_t currency, float amount) {
     uint32_t i = 0;
     for (; number[i] && i + 1 < 128; ++i) wide[i] = char16_t(uint8_t(number[i]));
     wide[i] = 0;
-    const uint32_t text =
-        currency == 2 ? kTextPriceComma : currency == 3 ? kTextPriceThird : kTextPrice;
+    const uint32_t text = currency == 2   ? kTextPriceComma
+                          : currency == 3 ? kTextPriceThird
+                                          : kTextPrice;
     return TextEncodeFmt(text, 7u, static_cast<const char16_t*>(wide), 0u);
 }
 
 EncodedText StorePriceRecordText(const StorePriceRecord* r) {
     if (r->currency == 0 || r->currency >= STORE_CURRENCIES) {
-        const EncodedText first = TextAppendId(StorePriceFormat(2, r->amount[2]), kTextPriceSecondary);
+        const EncodedText first =
+            TextAppendId(StorePriceFormat(2, r->amount[2]), kTextPriceSecondary);
         return TextConcat(first, StorePriceFormat(3, r->amount[3]));
     }
     const EncodedText sale = StorePriceFormat(r->currency, r->amount[r->currency]);
@@ -178,8 +180,8 @@ uint32_t CStorePriceText(FrameMsg* msg, FrWord w, FrWord l) {
         }
         case STORE_PRICE_MSG_SET:
             if (w)
-                CtlTextMlSetText(msg->frameId,
-                                 StorePriceRecordText(reinterpret_cast<const StorePriceRecord*>(w)));
+                CtlTextMlSetText(msg->frameId, StorePriceRecordText(
+                                                   reinterpret_cast<const StorePriceRecord*>(w)));
             return 1;
     }
     return FrDefProc(msg, w, l);

@@ -28,7 +28,8 @@ const RuleTable& pRules() {
         auto set = [&t](uint32_t first, uint32_t last, uint32_t game, uint32_t low, uint32_t high,
                         uint32_t ent, uint32_t entStep) {
             for (uint32_t p = first; p <= last; ++p) {
-                t.rule[p] = StoreProductRule{game, 0, low, high, ent ? ent + (p - first) * entStep : 0};
+                t.rule[p] =
+                    StoreProductRule{game, 0, low, high, ent ? ent + (p - first) * entStep : 0};
                 t.valid[p] = true;
             }
         };
@@ -254,8 +255,8 @@ uint32_t StoreCartMaxBuyable(const StoreCart* cart, uint32_t p, uint32_t countCa
             return (c.own(117) == 0 && c.qty(83) == 0) ? 1 : 0;
         case 117: {
             if (!P()) return 0;
-            const uint32_t pairs = (pos(112, 80) ? 1 : 0) + (pos(114, 81) ? 1 : 0) +
-                                   (pos(115, 82) ? 1 : 0);
+            const uint32_t pairs =
+                (pos(112, 80) ? 1 : 0) + (pos(114, 81) ? 1 : 0) + (pos(115, 82) ? 1 : 0);
             return pairs < 2 ? 1 : 0;
         }
         case 118:
@@ -305,7 +306,8 @@ uint32_t StoreCartMaxBuyable(const StoreCart* cart, uint32_t p, uint32_t countCa
 }
 
 uint32_t StoreCartCanAdd(const StoreCart* cart, uint32_t p) {
-    if (!cart->lines.Empty() && StoreCartItems(cart) >= STORE_CART_ITEMS) return STORE_ADD_CART_FULL;
+    if (!cart->lines.Empty() && StoreCartItems(cart) >= STORE_CART_ITEMS)
+        return STORE_ADD_CART_FULL;
     if (StoreCartMaxBuyable(cart, p, 1) > 0) return STORE_ADD_OK;
     const Ctx c = pCtx(cart);
     if (p < 17 || p > 99) return STORE_ADD_REFUSED;

@@ -40,7 +40,7 @@ uint32_t pRowsFrame(FrameMsg* msg, FrWord w, FrWord l) { return FrDefProc(msg, w
 
 // ---- Cart row -----------------------------------------------------------------------
 
-class CStoreCartRowObj : public UiCtlInstance {
+class CStoreCartRowObj final : public UiCtlInstance {
 public:
     uint32_t product = STORE_PRODUCT_NONE;
 
@@ -107,8 +107,8 @@ public:
                       FrSize{nameW > 0 ? nameW : 0, h});
         FrSetPosition(FrGetChild(frameId, STORE_ROW_QUANTITY), FrPoint{removeW + nameW, 0},
                       FrSize{quantityW, h});
-        FrSetPosition(FrGetChild(frameId, STORE_ROW_PRICE),
-                      FrPoint{removeW + nameW + quantityW, 0}, FrSize{priceW, h});
+        FrSetPosition(FrGetChild(frameId, STORE_ROW_PRICE), FrPoint{removeW + nameW + quantityW, 0},
+                      FrSize{priceW, h});
     }
 
     void OnChildNotify(FrWord w) override {
@@ -139,7 +139,7 @@ public:
 
 // ---- Cart list ----------------------------------------------------------------------
 
-class CStoreCartListObj : public UiCtlInstance {
+class CStoreCartListObj final : public UiCtlInstance {
 public:
     uint32_t nextItemId = 0;
 
@@ -165,8 +165,8 @@ public:
     }
 
     void AddRow(uint32_t product, bool announce) {
-        const FrameId row = FrCreate(Rows(), Compact() ? 0x400 : 0, nextItemId++, CStoreCartRow,
-                                     product, nullptr);
+        const FrameId row =
+            FrCreate(Rows(), Compact() ? 0x400 : 0, nextItemId++, CStoreCartRow, product, nullptr);
         FrFadeAlpha(row, 0, 0.0f, 1.0f, 0.25f);
         FrInvalidateLayout(frameId);
         if (announce) Announce();
@@ -194,7 +194,8 @@ public:
         const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
         if (!m) return;
         const float buttons = Compact() ? 0 : 32;
-        FrSetPosition(Rows(), FrPoint{0, buttons}, FrSize{m->clientWidth, m->clientHeight - buttons});
+        FrSetPosition(Rows(), FrPoint{0, buttons},
+                      FrSize{m->clientWidth, m->clientHeight - buttons});
         float top = m->clientHeight - buttons;
         for (FrameId row = pEach(Rows(), 0); row; row = pEach(Rows(), row)) {
             top -= kRowHeight;
@@ -222,7 +223,7 @@ public:
 
 // ---- Navigation bar ----------------------------------------------------------------
 
-class CStoreNavBarObj : public UiCtlInstance {
+class CStoreNavBarObj final : public UiCtlInstance {
 public:
     StoreSpring panel{0.25f, 0, 0, 0};
 
@@ -234,7 +235,8 @@ public:
                  reinterpret_cast<FrWord>(TextEncodeId(kTextCheckout)), nullptr);
         FrCreate(frameId, 0xB00, STORE_NAV_LEAVE, CStoreButton,
                  reinterpret_cast<FrWord>(TextEncodeId(kTextLeave)), nullptr);
-        const FrameId list = FrCreate(frameId, 0x300, STORE_NAV_LIST, CStoreCartList, param, nullptr);
+        const FrameId list =
+            FrCreate(frameId, 0x300, STORE_NAV_LIST, CStoreCartList, param, nullptr);
         FrFadeAlpha(list, 0, 0.0f, 0.0f, 0.0f);
         FrSetZOrder(list, 2);
         FrSubscribe(frameId, FR_MSG_UPDATE);
@@ -325,7 +327,8 @@ uint32_t CStoreCartRow(FrameMsg* msg, FrWord w, FrWord l) {
             return 1;
         case StoreEvtCartAdded:
         case StoreEvtCartRemoved:
-            if (msg->instance && *msg->instance) UiCtlInstanceGet<CStoreCartRowObj>(msg)->UpdatePrice();
+            if (msg->instance && *msg->instance)
+                UiCtlInstanceGet<CStoreCartRowObj>(msg)->UpdatePrice();
             return 0;
         case StoreEvtCartReplaced: {
             if (!w || !msg->instance || !*msg->instance) return 0;

@@ -33,8 +33,8 @@ Account& TheAccount() {
 
 struct Event {
     uint32_t id;
-    int64_t word;       // the event's word (or the first of a pair)
-    uint32_t second;    // the second of a pair
+    int64_t word;     // the event's word (or the first of a pair)
+    uint32_t second;  // the second of a pair
 };
 std::vector<Event>& Events() {
     static std::vector<Event> e;
@@ -85,11 +85,10 @@ protected:
 
 TEST(StoreItemCode, TableAndOutOfRange) {
     const std::pair<uint32_t, uint32_t> cases[] = {
-        {0, 1},   {5, 1},   {6, 15},  {7, 2},   {12, 2},  {13, 16}, {14, 13}, {18, 32},
-        {19, 3},  {26, 10}, {29, 14}, {30, 22}, {31, 18}, {36, 18}, {42, 19}, {48, 20},
-        {57, 35}, {60, 36}, {63, 40}, {71, 50}, {72, 49}, {73, 51}, {79, 57}, {80, 59},
-        {84, 58}, {86, 63}, {87, 65}, {95, 73}, {96, 75}, {97, 74}, {98, 76}, {99, 77},
-        {100, 31}, {5000, 31}};
+        {0, 1},   {5, 1},   {6, 15},  {7, 2},   {12, 2},  {13, 16},  {14, 13},  {18, 32}, {19, 3},
+        {26, 10}, {29, 14}, {30, 22}, {31, 18}, {36, 18}, {42, 19},  {48, 20},  {57, 35}, {60, 36},
+        {63, 40}, {71, 50}, {72, 49}, {73, 51}, {79, 57}, {80, 59},  {84, 58},  {86, 63}, {87, 65},
+        {95, 73}, {96, 75}, {97, 74}, {98, 76}, {99, 77}, {100, 31}, {5000, 31}};
     for (auto [product, code] : cases) EXPECT_EQ(StoreItemCode(product), code) << product;
     // No product id gives 31 or 34.
     for (uint32_t p = 0; p < 100; ++p) {
@@ -254,9 +253,9 @@ TEST_F(StoreCartTest, DiscountOfTheSecondGameOrOfTheLead) {
     EXPECT_EQ(StoreCartIsDiscounted(&cart, 17, 1), 1u);
     EXPECT_EQ(StoreCartIsDiscounted(&cart, 63, 1), 1u);
     EXPECT_EQ(StoreCartIsDiscounted(&cart, 6, 1), 0u);  // outside 7-98
-    const std::pair<uint32_t, uint32_t> flagged[] = {{49, 2048}, {53, 2048}, {87, 2048}, {61, 8},
-                                                     {61, 8192}, {19, 8192}, {70, 4096}, {79, 4096},
-                                                     {98, 4096}};
+    const std::pair<uint32_t, uint32_t> flagged[] = {{49, 2048}, {53, 2048}, {87, 2048},
+                                                     {61, 8},    {61, 8192}, {19, 8192},
+                                                     {70, 4096}, {79, 4096}, {98, 4096}};
     for (auto [p, flag] : flagged) {
         StoreCartSetEntryFlags(&cart, flag);
         EXPECT_EQ(StoreCartIsDiscounted(&cart, p, 1), 1u) << p;
@@ -340,7 +339,8 @@ TEST(StoreAnswerLimits, CatalogueAndPurchaseOutsideTheirLimits) {
         r.second = c.currency;
         r.first = c.mode;
         r.count = c.count;
-        EXPECT_EQ(StoreCatalogIsValid(&r), c.valid) << c.currency << " " << c.mode << " " << c.count;
+        EXPECT_EQ(StoreCatalogIsValid(&r), c.valid)
+            << c.currency << " " << c.mode << " " << c.count;
     }
     GcStoreWordsRecord p{};
     p.words[1] = 3;  // answer word 2
@@ -505,10 +505,9 @@ TEST_F(StoreCartTest, RefusalReasons) {
         uint32_t product, reason;
     };
     const Case cases[] = {
-        {0, 37, 3},   {1, 37, 0},  {2, 38, 3},   {0, 17, 2},  {1, 17, 0}, {0, 56, 2},
-        {0, 57, 2},   {0, 49, 4},  {0, 55, 4},   {0, 51, 4},  {16, 51, 0}, {0, 53, 4},
-        {0, 70, 2},   {0, 5, 0},   {0, 99, 2},   {1, 99, 0},  {0, 16, 0}, {0, 84, 1},
-        {0, 105, 1},
+        {0, 37, 3}, {1, 37, 0}, {2, 38, 3}, {0, 17, 2},  {1, 17, 0},  {0, 56, 2}, {0, 57, 2},
+        {0, 49, 4}, {0, 55, 4}, {0, 51, 4}, {16, 51, 0}, {0, 53, 4},  {0, 70, 2}, {0, 5, 0},
+        {0, 99, 2}, {1, 99, 0}, {0, 16, 0}, {0, 84, 1},  {0, 105, 1},
     };
     for (const Case& c : cases) {
         Games(c.games);

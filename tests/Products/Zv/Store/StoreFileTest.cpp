@@ -55,7 +55,7 @@ protected:
         TheFiles() = Files{};
         ASSERT_TRUE(StoreTest::Load(pFile));
         StoreFileSetHooks(&kHooks);
-        static const StoreAccountHooks kAccount = {nullptr, nullptr, nullptr,
+        static const StoreAccountHooks kAccount = {nullptr,           nullptr, nullptr,
                                                    [] { return 1u; },  // region 1
                                                    [] { return 0u; }, nullptr, nullptr};
         StoreSetAccountHooks(&kAccount);
@@ -95,8 +95,7 @@ TEST_F(StoreFileTest, GroupRequestSkipsOtherRegionsAndEmptyIds) {
     StoreFileRequestGroup(30, 37);
     // Row 30 (every region), row 31 (region 1) and row 37 (region 1): files
     // 0, 2 and 3 each; rows 32-36 belong to regions 2-6.
-    const std::vector<uint32_t> expected = {7300, 7302, 7303, 7310, 7312,
-                                            7313, 7370, 7372, 7373};
+    const std::vector<uint32_t> expected = {7300, 7302, 7303, 7310, 7312, 7313, 7370, 7372, 7373};
     EXPECT_EQ(TheFiles().requested, expected);
     EXPECT_EQ(StoreFileCount(), 9u);
     // Again: no new download.

@@ -327,7 +327,8 @@ TEST(StoreTheme, StatesAndShownProducts) {
 
 TEST(StorePageTable, RowsAndStates) {
     const StorePageDef* t = StorePageTable();
-    EXPECT_STREQ(reinterpret_cast<const char*>(t[0].name), reinterpret_cast<const char*>(u"BtnCancel"));
+    EXPECT_STREQ(reinterpret_cast<const char*>(t[0].name),
+                 reinterpret_cast<const char*>(u"BtnCancel"));
     EXPECT_EQ(std::u16string(t[16].name), u"NavBar");
     EXPECT_EQ(t[16].stateMask, 0x780u);
     EXPECT_EQ(t[13].stateMask, 0x7FFu & ~0x100u);  // the logo: all but 8

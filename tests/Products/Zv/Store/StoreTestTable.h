@@ -34,7 +34,8 @@ inline uint32_t Region(uint32_t p) {
 
 inline uint32_t Group(uint32_t p) { return p < 50 ? 0 : 1; }
 
-inline std::vector<uint8_t> TableBytes(uint32_t (*file)(uint32_t product, uint32_t index) = nullptr) {
+inline std::vector<uint8_t> TableBytes(uint32_t (*file)(uint32_t product,
+                                                        uint32_t index) = nullptr) {
     std::vector<uint8_t> out = {'f', 'f', 'v', 'h', 8};
     out.insert(out.end(), {'C', 'T', 'V', 'R'});
     Put32(&out, 8);
