@@ -212,12 +212,6 @@ uint32_t CStoreButton(FrameMsg* msg, FrWord w, FrWord l) {
             *info->baseProc = UiCtlBtn;
             return 0;
         }
-        case STORE_BTN_MSG_CLICK:
-            *msg->instance = 1;
-            FrNotifyParent(msg->frameId, FR_NOTIFY_ACTIVATED, 0, 0);
-            FrInvalidate(msg->frameId);
-            StorePlayClick();
-            return 1;
         case STORE_BTN_MSG_PULSE:
             return 1;
         case STORE_BTN_MSG_SELECT:

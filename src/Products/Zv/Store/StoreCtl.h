@@ -51,14 +51,15 @@ uint32_t CStoreEditFilter(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t CStorePriceText(FrameMsg* msg, FrWord w, FrWord l);
 constexpr uint32_t STORE_PRICE_MSG_SET = 72;
 
-// The store's button; create argument = its encoded text. Style bits 1024,
-// 2048, 4096, 8192, 16384 choose its image list. Messages: 64 click, 65
-// pulsing on/off, 66 selected flag.
+// The store's button, drawn with the game's button skin; create argument =
+// its encoded text. Style bits 1024, 2048, 4096, 8192, 16384 choose its kind.
+// Messages: click (the button's own click, 64), pulsing on/off and the
+// selected flag; the last two sit above the button class's own messages.
 uint32_t CStoreButton(FrameMsg* msg, FrWord w, FrWord l);
 enum : uint32_t {
     STORE_BTN_MSG_CLICK = 64,
-    STORE_BTN_MSG_PULSE = 65,
-    STORE_BTN_MSG_SELECT = 66,
+    STORE_BTN_MSG_PULSE = 120,
+    STORE_BTN_MSG_SELECT = 121,
 };
 // Which image list (0-4) a button style picks: the first of 1024, 16384,
 // 4096, 2048, 8192 that the style holds; none gives 0.

@@ -237,7 +237,7 @@ public:
                  reinterpret_cast<FrWord>(TextEncodeId(kTextLeave)), nullptr);
         const FrameId list =
             FrCreate(frameId, 0x300, STORE_NAV_LIST, CStoreCartList, param, nullptr);
-        FrFadeAlpha(list, 0, 0.0f, 0.0f, 0.0f);
+        FrSetAlpha(list, 0.0f);
         FrSetZOrder(list, 2);
         FrSubscribe(frameId, FR_MSG_UPDATE);
         FrSubscribe(frameId, StoreEvtShopReset);

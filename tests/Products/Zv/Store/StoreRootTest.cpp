@@ -345,3 +345,29 @@ TEST(StorePageTable, RowsAndStates) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames of the shop with a product in the cart are laid out, updated and
+// painted: the cart list opens below the navigation bar.
+TEST_F(StoreRootTest, ShopFramesLayOutUpdateAndPaint) {
+    Opening(0);
+    Catalogue();
+    FrBroadcast(StoreEvtShowGroup, 0, 0);
+    StoreCartAdd(const_cast<StoreCart*>(View().cart), 19);
+    FrSetPosition(Child(STORE_CHILD_NAV_BAR), FrPoint{400, 500}, FrSize{290, 32});
+    for (int i = 0; i < 20; ++i) {
+        float dt = 0.05f;
+        FrMsgBroadcastSystem(FR_MSG_UPDATE, reinterpret_cast<FrWord>(&dt), 0);
+        float times[2] = {dt, dt};
+        FrMsgBroadcastSystem(FR_MSG_TIME_TICK, reinterpret_cast<FrWord>(times), 0);
+        Paint();
+    }
+    const FrameId list = FrGetChild(Child(STORE_CHILD_NAV_BAR), STORE_NAV_LIST);
+    FrSize size{};
+    FrGetGeometry(list, nullptr, &size, nullptr, nullptr);
+    EXPECT_GT(size.height, 300.0f);  // open: close to 370
+    EXPECT_EQ(size.width, 375.0f);
+}
+
+}  // namespace
