@@ -123,10 +123,10 @@ void pPutRequest(uint32_t which) {
             GcStoreGetCatalog();
             break;
         case 8:
-            GcStoreCheckout(2, kList, kList);
+            GcStoreQuote(2, kList, kList);
             break;
         case 9:
-            GcStorePhoneConfirm(1, 2);
+            GcStorePhoneQuery(1, 2);
             break;
         case 10:
             GcStorePurchase(2, kList, kList, kWords, kTexts);
@@ -135,7 +135,7 @@ void pPutRequest(uint32_t which) {
             GcRequestSlotOffer();
             break;
         case 12:
-            GcStoreRequest36(u"first", u"second");
+            GcStoreLinkAccount(u"first", u"second");
             break;
         default:
             break;

@@ -250,6 +250,18 @@ void CLwGame::pRun() {
                 pRandom(s->authPeer->sessionValue, 16);
                 pRandom(s->authPeer->gameKey, 16);
                 pRandom(s->authPeer->playKey, 16);
+                // The store's catalogue: two games, a character slot (its 4.99
+                // is a sale price when the store runs the slot offer), an
+                // add-on that needs the first game in the cart and a storage
+                // pane; prices in currency 1.
+                s->authPeer->catalogCurrency = 1;
+                s->authPeer->catalogMode = 0;
+                s->authPeer->catalog = {
+                    {2, {0, 49.99f, 44.99f, 39.99f}, {}, {}, u"Second Campaign"},
+                    {18, {0, 39.99f, 34.99f, 29.99f}, {}, {}, u"First Campaign"},
+                    {3, {0, 4.99f, 4.49f, 2.99f}, {}, {}, u"Character Slot"},
+                    {25, {0, 14.99f, 12.99f, 9.99f}, {}, {}, u"Campaign Add-on"},
+                    {38, {0, 2.49f, 2.19f, 1.79f}, {}, {}, u"Storage Pane"}};
             } else {
                 s->gamePeer = std::make_unique<CTsGamePeer>(m_secret, sizeof(m_secret));
             }

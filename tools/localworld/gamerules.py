@@ -96,7 +96,33 @@ def tables(manifest, built):
         style_rows[index] = [font, flags, r, g, b, 255, 0]
     countries = [[code] for code, _ in worldcountries.COUNTRIES]
     return {"revision": 1, "tables": {"TLNG": tlng, "FONT": font_rows, "TSTY": style_rows,
-                                      "CNTY": countries}}
+                                      "CNTY": countries, "STOR": store_rows()}}
+
+
+# The store's 100 product rows (product id = row index): group, limit and
+# region as the store's rules read them. The loader wants the rows in group
+# order, so ids 0-49 are group 0 and 50-99 group 1. The products of the
+# local world's catalogue carry their own names (texts 99001 and up); no row
+# names image files, so the store asks for none.
+STORE_NAMES = {8: 99001, 31: 99002, 19: 99003, 50: 99004, 58: 99005}
+
+
+def store_rows():
+    def limit(p):
+        return {19: 26, 58: 250, 59: 250, 60: 250, 61: 4, 87: 8, 88: 8, 89: 8}.get(p, 1)
+
+    def region(p):
+        for first in (0, 7, 31, 37, 43):
+            if first <= p < first + 6:
+                return p - first + 1
+        return 0
+
+    rows = []
+    for p in range(100):
+        group = 0 if p < 50 else 1
+        name = STORE_NAMES.get(p, 0)
+        rows.append([p, group | (limit(p) << 8), region(p), name, 0, 0, 0, 0, 0, 0, 0])
+    return rows
 
 
 def main(argv):

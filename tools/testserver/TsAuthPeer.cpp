@@ -568,7 +568,20 @@ bool CTsAuthPeer::OnAccountMessage(uint32_t code, const std::vector<uint8_t>& m)
                 e.Text(u"item" + std::u16string(1, char16_t(u'A' + i % 26)), 16);
                 Send(e);
             }
-            Send(TsPack(29).Value(id).Value(0x29A).Value(0x29B));
+            for (const CatalogEntry& c : catalog) {
+                std::vector<uint8_t> b;
+                for (const float* prices : {c.list, c.phone1, c.phone2})
+                    for (uint32_t k = 0; k < 4; ++k) {
+                        uint32_t bits;
+                        std::memcpy(&bits, &prices[k], 4);
+                        PutLe(b, bits, 4);
+                    }
+                TsPack e(35);
+                e.Value(id).Value(c.code).Fixed(b.data(), 16).Fixed(b.data() + 16, 16);
+                e.Fixed(b.data() + 32, 16).Text(c.text, 16);
+                Send(e);
+            }
+            Send(TsPack(29).Value(id).Value(catalogMode).Value(catalogCurrency));
             break;
         case 31:
         case 36:

@@ -112,6 +112,17 @@ public:
     uint32_t pairsValue = 0;
     std::vector<uint8_t> pairBytes;  // answer 14
     uint32_t catalogEntries = 0;
+    // A catalogue of its own (used instead of the catalogEntries byte
+    // patterns when not empty): per entry the item code, four list prices,
+    // four first and four second phone prices, and a text; and the answer's
+    // currency and discount mode (the defaults are the old fixed words).
+    struct CatalogEntry {
+        uint32_t code;
+        float list[4], phone1[4], phone2[4];
+        std::u16string text;
+    };
+    std::vector<CatalogEntry> catalog;
+    uint32_t catalogCurrency = 0x29B, catalogMode = 0x29A;
     uint32_t storeWords[8] = {};
     uint32_t checkoutSecondCount = 3;
     // ... and what it saw.

@@ -35,6 +35,7 @@
 #include "Products/Zv/Pregame/UiLogin.h"
 #include "Products/Zv/Pregame/UiLoginAuth.h"
 #include "Products/Zv/Pregame/UiSkillOffer.h"
+#include "Products/Zv/Store/Store.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiGmApi.h"
@@ -363,6 +364,9 @@ void ZvUiInstall() {
                                              GcCancelRequests, GcLogout,
                                              UiUrlOpen,        GcAccountContentQuery};
     ActAccountSetHooks(&kAccount);
+    // The game root opens the store root as its child 4.
+    static const UiGameHooks kGame = {CStoreRoot};
+    UiGameSetHooks(&kGame);
     // The skill descriptions wait for the skill UI (ZvWaiting).
     ActSkillOfferSetHooks(nullptr);
     // The game root opens the game view and places the camera; the skill images wait (ZvWaiting).

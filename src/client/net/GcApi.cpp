@@ -886,7 +886,7 @@ void GcAddFriendPair(const char16_t* first, const char16_t* name, uint32_t value
     GcQueueRequest(r);
 }
 
-void GcStoreRequest29(uint32_t value) {
+void GcStoreOpen(uint32_t value) {
     auto* r = pMake<GcResultRecord>(GC_REQ_STORE_29, 29, GC_EVENT_STORE_VALUE);
     r->AddWord(value);
     GcQueueRequest(r);
@@ -896,11 +896,11 @@ void GcStoreGetCatalog() {
     GcQueueRequest(pMake<GcCatalogRecord>(GC_REQ_STORE_CATALOG, 39, GC_EVENT_STORE_CATALOG));
 }
 
-void GcStoreGetCatalogAlt() {
+void GcStoreGetCatalogUnlinked() {
     GcQueueRequest(pMake<GcCatalogRecord>(GC_REQ_STORE_CATALOG, 48, GC_EVENT_STORE_CATALOG));
 }
 
-void GcStoreRequest31(const uint32_t words[5], const char16_t* const strings[16]) {
+void GcStoreCreateAccount(const uint32_t words[5], const char16_t* const strings[16]) {
     static const uint32_t kChars[16] = {64, 16, 256, 32, 28, 28, 32, 32,
                                         28, 4,  32,  4,  28, 12, 20, 64};
     auto* r = pMake<GcStoreValueRecord>(GC_REQ_STORE_31, 31, GC_EVENT_STORE_VALUE);
@@ -909,7 +909,7 @@ void GcStoreRequest31(const uint32_t words[5], const char16_t* const strings[16]
     GcQueueRequest(r);
 }
 
-void GcStoreRequest36(const char16_t* first, const char16_t* second) {
+void GcStoreLinkAccount(const char16_t* first, const char16_t* second) {
     auto* r = pMake<GcStoreValueRecord>(GC_REQ_STORE_36, 36, GC_EVENT_STORE_VALUE);
     r->AddText(first, 64);
     r->AddText(second, 16);
@@ -965,7 +965,7 @@ void GcStorePurchase(uint32_t count, const uint32_t* list1, const uint32_t* list
     GcQueueRequest(r);
 }
 
-void GcStorePhoneRequest(uint32_t a, uint32_t b, uint32_t c, const char16_t* text) {
+void GcStorePhonePurchase(uint32_t a, uint32_t b, uint32_t c, const char16_t* text) {
     auto* r = pMake<GcStoreWordsRecord>(GC_REQ_STORE_PHONE, 51, GC_EVENT_STORE_PHONE);
     r->AddWord(a);
     r->AddWord(b);
@@ -974,14 +974,14 @@ void GcStorePhoneRequest(uint32_t a, uint32_t b, uint32_t c, const char16_t* tex
     GcQueueRequest(r);
 }
 
-void GcStorePhoneConfirm(uint32_t a, uint32_t b) {
+void GcStorePhoneQuery(uint32_t a, uint32_t b) {
     auto* r = pMake<GcPhoneConfirmRecord>(GC_REQ_STORE_PHONE_CONFIRM, 52, GC_EVENT_PHONE_CONFIRM);
     r->AddWord(a);
     r->AddWord(b);
     GcQueueRequest(r);
 }
 
-void GcStoreCheckout(uint32_t count, const uint32_t* list1, const uint32_t* list2) {
+void GcStoreQuote(uint32_t count, const uint32_t* list1, const uint32_t* list2) {
     ASSERTMSG(count <= GC_CART_MAX, "GcApi: cart too large");
     auto* r = pMake<GcCheckoutRecord>(GC_REQ_STORE_CHECKOUT, 43, GC_EVENT_STORE_CHECKOUT);
     r->AddList(count, list1);
@@ -989,7 +989,7 @@ void GcStoreCheckout(uint32_t count, const uint32_t* list1, const uint32_t* list
     GcQueueRequest(r);
 }
 
-void GcStoreRequest45() {
+void GcStoreClose() {
     GcQueueRequest(pMake<GcResultRecord>(GC_REQ_STORE_45, 45, GC_EVENT_STORE_45));
 }
 

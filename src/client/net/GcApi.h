@@ -388,19 +388,19 @@ void GcRenameCharacter(const char16_t* oldName, const char16_t* newName);
 void GcCharacterRenamePaid(const char16_t* oldName, const char16_t* newName);
 void GcAddFriend(const char16_t* name, uint32_t value);
 void GcAddFriendPair(const char16_t* first, const char16_t* name, uint32_t value);
-void GcStoreRequest29(uint32_t value);
+void GcStoreOpen(uint32_t value);
 void GcStoreGetCatalog();
-void GcStoreGetCatalogAlt();
-void GcStoreRequest31(const uint32_t words[5], const char16_t* const strings[16]);
-void GcStoreRequest36(const char16_t* first, const char16_t* second);
+void GcStoreGetCatalogUnlinked();
+void GcStoreCreateAccount(const uint32_t words[5], const char16_t* const strings[16]);
+void GcStoreLinkAccount(const char16_t* first, const char16_t* second);
 // s[0..13] are s1..s14; s6 and s14 leave the client only encrypted (but
 // for the short tail of s6 that the server expects in clear).
 void GcStorePurchase(uint32_t count, const uint32_t* list1, const uint32_t* list2,
                      const uint32_t words[5], const char16_t* const s[14]);
-void GcStorePhoneRequest(uint32_t a, uint32_t b, uint32_t c, const char16_t* text);
-void GcStorePhoneConfirm(uint32_t a, uint32_t b);
-void GcStoreCheckout(uint32_t count, const uint32_t* list1, const uint32_t* list2);
-void GcStoreRequest45();
+void GcStorePhonePurchase(uint32_t a, uint32_t b, uint32_t c, const char16_t* text);
+void GcStorePhoneQuery(uint32_t a, uint32_t b);
+void GcStoreQuote(uint32_t count, const uint32_t* list1, const uint32_t* list2);
+void GcStoreClose();
 // Asks for the character-slot purchase offer (event 193).
 void GcRequestSlotOffer();
 void GcSendLoginCode(const char16_t* code);

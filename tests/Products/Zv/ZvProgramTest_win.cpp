@@ -52,6 +52,8 @@
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
 #include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Pregame/UiGame.h"
+#include "Products/Zv/Store/Store.h"
 #include "Products/Zv/Pregame/UiAccount.h"
 #include "Products/Zv/Pregame/UiSkillOffer.h"
 #include "Products/Zv/Ui/UiOptions.h"
@@ -537,6 +539,11 @@ void pWalk(const ActSkillOfferHooks& t, std::vector<Slot>* out) {
     const char* const table = "ActSkillOfferHooks";
     pAdd(out, table, "description", t.description != nullptr);
 }
+// The screens of later families that the game root opens.
+static_assert(sizeof(UiGameHooks) == 1 * sizeof(void*), "a slot of UiGameHooks is not walked");
+void pWalk(const UiGameHooks& t, std::vector<Slot>* out) {
+    pAdd(out, "UiGameHooks", "storeProc", t.storeProc != nullptr);
+}
 // What the options pages reach beyond the UI.
 static_assert(sizeof(UiOptionsHooks) == 7 * sizeof(void*),
               "a slot of UiOptionsHooks is not walked");
@@ -619,6 +626,7 @@ void pStarted() {
     pWalk(UiGmApiGet(), &r.slots);
     pWalk(GmGetHooks(), &r.slots);
     pWalkGameView(&r.slots);
+    pWalk(UiGameGetHooks(), &r.slots);
     r.broadcastsOurs =
         CharCliGetBroadcast() == ZvGameBroadcast && ItCliGetBroadcast() == ZvGameBroadcast &&
         MsCliGetBroadcast() == ZvGameBroadcast && PyCliGetBroadcast() == ZvGameBroadcast &&
@@ -769,6 +777,7 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
     EXPECT_EQ(run.hooks.downloadTick, &ZvNetDownloadTick);
     EXPECT_EQ(run.hooks.serverTick, &ZvNetServerTick);
     EXPECT_EQ(run.hooks.textSetClock, &ZvUiTextClock);
+    EXPECT_EQ(UiGameGetHooks().storeProc, &CStoreRoot);
 
     // The auth server greeted the client, the game-rule table was read at the
     // UI start, the root's per-frame pass ran the front end, the server client

@@ -806,7 +806,7 @@ TEST_F(GcRequestTest, AccountRequestsRoundTrip) {
 
     // The server's error code reaches the record as it is.
     auth->answerResult = 31;
-    auto refused = Round<GcResultRecord>([] { GcStoreRequest45(); }, GC_EVENT_STORE_45);
+    auto refused = Round<GcResultRecord>([] { GcStoreClose(); }, GC_EVENT_STORE_45);
     EXPECT_EQ(refused.result, 31u);
 }
 
@@ -982,7 +982,7 @@ TEST_F(GcRequestTest, StoreRequestsAndTheirRecords) {
     std::memcpy(auth->storeWords, w, sizeof(w));
     const uint32_t kept[8] = {1, 3, 2, 4, 5, 0xBF800000, 7, 8};  // w6 = -1.0f
 
-    auto r29 = Round<GcResultRecord>([] { GcStoreRequest29(77); }, GC_EVENT_STORE_VALUE);
+    auto r29 = Round<GcResultRecord>([] { GcStoreOpen(77); }, GC_EVENT_STORE_VALUE);
     EXPECT_EQ(Last(GC_EVENT_STORE_VALUE).data.size(), 4u);  // nothing after the result
     EXPECT_EQ(r29.result, 0u);
     EXPECT_EQ(auth->storeValue, 77u);
@@ -990,12 +990,12 @@ TEST_F(GcRequestTest, StoreRequestsAndTheirRecords) {
     const uint32_t five[5] = {1, 2, 3, 4, 5};
     const char16_t* sixteen[16] = {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h",
                                    u"i", u"j", u"k", u"l", u"m", u"n", u"o", u"p"};
-    auto r31 =
-        Round<GcStoreValueRecord>([&] { GcStoreRequest31(five, sixteen); }, GC_EVENT_STORE_VALUE);
+    auto r31 = Round<GcStoreValueRecord>([&] { GcStoreCreateAccount(five, sixteen); },
+                                         GC_EVENT_STORE_VALUE);
     EXPECT_EQ(r31.value, 0x2800u + 31);
     ASSERT_EQ(auth->storeStrings.size(), 16u);
     EXPECT_EQ(auth->storeStrings[15], u"p");
-    auto r36 = Round<GcStoreValueRecord>([] { GcStoreRequest36(u"first", u"second"); },
+    auto r36 = Round<GcStoreValueRecord>([] { GcStoreLinkAccount(u"first", u"second"); },
                                          GC_EVENT_STORE_VALUE);
     EXPECT_EQ(r36.value, 0x2800u + 36);
 
@@ -1027,12 +1027,12 @@ TEST_F(GcRequestTest, StoreRequestsAndTheirRecords) {
     EXPECT_FALSE(inClear(u"41112222"));
     EXPECT_FALSE(inClear(u"987"));
 
-    auto phone = Round<GcStoreWordsRecord>([] { GcStorePhoneRequest(1, 2, 3, u"5551234"); },
+    auto phone = Round<GcStoreWordsRecord>([] { GcStorePhonePurchase(1, 2, 3, u"5551234"); },
                                            GC_EVENT_STORE_PHONE);
     EXPECT_EQ(std::memcmp(phone.words, kept, sizeof(kept)), 0);
     EXPECT_EQ(auth->phoneText, u"5551234");
     auto confirm =
-        Round<GcPhoneConfirmRecord>([] { GcStorePhoneConfirm(4, 5); }, GC_EVENT_PHONE_CONFIRM);
+        Round<GcPhoneConfirmRecord>([] { GcStorePhoneQuery(4, 5); }, GC_EVENT_PHONE_CONFIRM);
     EXPECT_EQ(confirm.a, 4u);
     EXPECT_EQ(confirm.b, 5u);
     EXPECT_EQ(Text(confirm.s1), u"ab");
@@ -1040,7 +1040,7 @@ TEST_F(GcRequestTest, StoreRequestsAndTheirRecords) {
     EXPECT_EQ(Text(confirm.s3), u"0123456789");
 
     auto out =
-        Round<GcCheckoutRecord>([&] { GcStoreCheckout(2, list1, list2); }, GC_EVENT_STORE_CHECKOUT);
+        Round<GcCheckoutRecord>([&] { GcStoreQuote(2, list1, list2); }, GC_EVENT_STORE_CHECKOUT);
     EXPECT_EQ(out.result, 0u);
     EXPECT_EQ(out.words[2], 0u);  // left out for the checkout
     EXPECT_EQ(out.words[1], kept[1]);
@@ -1066,7 +1066,7 @@ TEST_F(GcRequestTest, StoreRequestsAndTheirRecords) {
     EXPECT_EQ(cat.block2[0][0], 0x13121110u);
     EXPECT_EQ(cat.block3[3][2], 0x31302F2Eu);
     EXPECT_EQ(Text(cat.text[1]), u"itemB");
-    InContext([] { GcStoreGetCatalogAlt(); });
+    InContext([] { GcStoreGetCatalogUnlinked(); });
     PumpAuth();
     EXPECT_EQ(auth->catalogCode, 48u);
 }
@@ -1294,7 +1294,7 @@ TEST_F(GcRequestTest, CheckoutListsOfDifferentLengthsCloseTheConnection) {
     LogCapture log;
     auth->checkoutSecondCount = 2;
     const uint32_t l[1] = {5};
-    InContext([&] { GcStoreCheckout(1, l, l); });
+    InContext([&] { GcStoreQuote(1, l, l); });
     PumpAuth();
     EXPECT_TRUE(log.Contains("checkout lists of 3 and 2 entries refused"));
     EXPECT_TRUE(g.socks[0].closed);

@@ -219,13 +219,19 @@ void pOpenAccount(FrameId game, uint32_t child, uint32_t style, FrWord arg) {
 
 void pShowPregameAgain(FrameId game) { FrSendMsg(pPregame(game), UI_PREGAME_MSG_SHOW, 1, 0); }
 
+UiGameHooks& pGameHooks() {
+    static UiGameHooks hooks{};
+    return hooks;
+}
+
 void pOpenStore(FrameId game, FrWord arg) {
     DnCancelRequests();
     pSetLoadMode(game, kLoadStore);
     FrEnableRender(pPregame(game), 0);
     FrSendMsg(pPregame(game), UI_PREGAME_MSG_SHOW, 0, 0);
+    const FrameProc store = UiGameGetHooks().storeProc;
     FrCreate(game, FRAME_STYLE_VIEWPORT | FRAME_STYLE_FILL_PARENT, UI_GAME_CHILD_STORE,
-             UiPlaceholderProc, arg, nullptr);
+             store ? store : UiPlaceholderProc, arg, nullptr);
 }
 
 void pLeaveStore(FrameId game) {
@@ -679,6 +685,9 @@ UiTravelTarget UiTravelToMapDistrict(uint32_t map, uint32_t district, int32_t la
     t.territory = territory;
     return t;
 }
+
+void UiGameSetHooks(const UiGameHooks* hooks) { pGameHooks() = hooks ? *hooks : UiGameHooks{}; }
+const UiGameHooks& UiGameGetHooks() { return pGameHooks(); }
 
 UiTravelTarget UiTravelToGuild(const uint32_t key[4]) {
     UiTravelTarget t = UiTravelNone();

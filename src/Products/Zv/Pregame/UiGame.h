@@ -122,6 +122,14 @@ enum : uint32_t {
 };
 
 uint32_t UiGameProc(FrameMsg* msg, FrWord w, FrWord l);
+// The screens of later families that the game root opens, filled by the
+// program: the store root (child 4), created with a StoreCreateRecord
+// pointer (or null). A null member opens an empty frame in its place.
+struct UiGameHooks {
+    FrameProc storeProc;
+};
+void UiGameSetHooks(const UiGameHooks* hooks);  // null: all empty
+const UiGameHooks& UiGameGetHooks();
 // The play path: friend status, the summary decoded, the travel target
 // chosen (the map, else the guild hall, else the summary's place) and the
 // travel started.
