@@ -298,22 +298,7 @@ TEST_F(MapLoadDataTest, WorldMapBuildsItsPathMapsWhileExpanding) {
     ASSERT_NE(map, nullptr);
     ASSERT_NE(map->props, nullptr);
     EXPECT_EQ(PropsGetCount(map->props), 1u);
-    ASSERT_NE(map->path, nullptr);
-    PathPoint route[32];
-    uint32_t n = 0;
-    const PathPoint from{-1000, 2000, 0, nullptr};
-    PathFindPath(map->path, from, {1000, 2000, 0, nullptr}, 1e7f, 32, &n, route);
-    ASSERT_GE(n, 2u);
-    EXPECT_EQ(route[n - 1].x, 1000.0f);
-    double length = 0;
-    float x = from.x, y = from.y;
-    for (uint32_t i = 0; i < n; ++i) {
-        length += std::hypot(route[i].x - x, route[i].y - y);
-        x = route[i].x;
-        y = route[i].y;
-    }
-    // 2 x |(1000, 4000)| round (0, -2000).
-    EXPECT_NEAR(length, 2 * std::hypot(1000.0, 4000.0), 1.0);
+    ASSERT_NO_FATAL_FAILURE(MapExpectWorldWallRoute(map->path));
     MapFree(map);
 }
 

@@ -10,6 +10,7 @@
 #include "Engine/Map/Path.h"
 #include "Engine/Map/PathBuild.h"
 #include "Engine/Map/PathData.h"
+#include "PathTestRoute.h"
 
 namespace {
 
@@ -79,17 +80,6 @@ double pArea(const PathMap& m) {
     return a;
 }
 
-double pRouteLength(const PathPoint& from, const PathPoint* out, uint32_t n) {
-    double length = 0;
-    float x = from.x, y = from.y;
-    for (uint32_t i = 0; i < n; ++i) {
-        length += std::hypot(out[i].x - x, out[i].y - y);
-        x = out[i].x;
-        y = out[i].y;
-    }
-    return length;
-}
-
 TEST(PathBuildMap, SquareWithASeedKeepsTheInsideOnly) {
     std::vector<PathingRecord> r;
     pWall(&r, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}});
@@ -126,7 +116,7 @@ TEST(PathBuildMap, SquareWithASeedKeepsTheInsideOnly) {
     PathFindPath(b.ctx, from, {90, 90, 0, nullptr}, 1e6f, 8, &n, out);
     ASSERT_GE(n, 1u);
     EXPECT_EQ(out[n - 1].x, 90.0f);
-    EXPECT_NEAR(pRouteLength(from, out, n), std::hypot(80.0, 80.0), 1e-3);
+    EXPECT_NEAR(PathTestRouteLength(from, out, n), std::hypot(80.0, 80.0), 1e-3);
 }
 
 TEST(PathBuildMap, RouteGoesAroundAWallOnlyTheBuildKnows) {
@@ -147,7 +137,7 @@ TEST(PathBuildMap, RouteGoesAroundAWallOnlyTheBuildKnows) {
     ASSERT_GE(n, 2u);
     EXPECT_EQ(out[n - 1].x, 250.0f);
     // Round the wall's end: 2 x |(100, 200)|.
-    EXPECT_NEAR(pRouteLength(from, out, n), 2 * std::hypot(100.0, 200.0), 0.5);
+    EXPECT_NEAR(PathTestRouteLength(from, out, n), 2 * std::hypot(100.0, 200.0), 0.5);
 }
 
 TEST(PathBuildMap, CrossingWallsAndSharedCorners) {
@@ -212,7 +202,7 @@ TEST(PathBuildMap, PortalJoinsTheGroundToAPropPlane) {
     ASSERT_GE(n, 1u);
     EXPECT_EQ(out[n - 1].plane, 1u);
     EXPECT_EQ(out[n - 1].x, 150.0f);
-    EXPECT_NEAR(pRouteLength(from, out, n), 100.0, 1e-3);
+    EXPECT_NEAR(PathTestRouteLength(from, out, n), 100.0, 1e-3);
 }
 
 TEST(PathBuildMap, PortalWalkableOnBothSides) {
