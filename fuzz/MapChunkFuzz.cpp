@@ -21,9 +21,9 @@ const char16_t kNames[] = u"a.wav\0b.wav\0c.wav\0";
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0 || !pStart(size)) return 0;
-    const uint32_t n = static_cast<uint32_t>(size - 1);
-    const uint8_t* p = data + 1;
+    uint32_t n = 0;
+    const uint8_t* p = nullptr;
+    if (!pStartPicked(data, size, &n, &p)) return 0;
     switch (data[0] % 9) {
         case 0: {
             MapParams params;

@@ -27,6 +27,15 @@ inline bool pStart(size_t size) {
     return true;
 }
 
+// For a target whose first byte picks what is fed: false for an empty or too
+// large input, else the bytes after the first in *n and *p.
+inline bool pStartPicked(const uint8_t* data, size_t size, uint32_t* n, const uint8_t** p) {
+    if (size == 0 || !pStart(size)) return false;
+    *n = static_cast<uint32_t>(size - 1);
+    *p = data + 1;
+    return true;
+}
+
 inline constexpr MapRect kFullRect{-12288, -6144, 12288, 6144};
 
 }  // namespace mapfuzz

@@ -17,9 +17,9 @@ const char16_t kNames[] = u"surf.tex\0foam.tex\0";
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0 || !pStart(size)) return 0;
-    const uint32_t n = static_cast<uint32_t>(size - 1);
-    const uint8_t* p = data + 1;
+    uint32_t n = 0;
+    const uint8_t* p = nullptr;
+    if (!pStartPicked(data, size, &n, &p)) return 0;
     if (data[0] % 2 == 0) {
         WaterState* w = WaterImport(n, n ? p : nullptr, kNames);
         pCheck(w != nullptr && w->reflectionDetail <= 1);
