@@ -26,6 +26,7 @@
 #include "Engine/sound/MuteDev.h"
 #include "Engine/sound/SndDevices.h"
 #include "Engine/sound/SndMain.h"
+#include "MapTestLog.h"
 #include "PathTestRoute.h"
 
 #ifndef ZV_MAP_FIXTURES
@@ -108,24 +109,6 @@ inline void MapExpectWorldWallRoute(PathContext* path) {
     ASSERT_GE(n, 2u);
     EXPECT_EQ(route[n - 1].x, 1000.0f);
     EXPECT_NEAR(PathTestRouteLength(from, route, n), 2 * std::hypot(1000.0, 4000.0), 1.0);
-}
-
-inline std::vector<std::u16string>& MapLogLines() {
-    static std::vector<std::u16string> lines;
-    return lines;
-}
-
-inline void MapLogSink(uint32_t, const char16_t* text) { MapLogLines().push_back(text); }
-
-inline std::u16string MapU16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-// The number of logged lines that contain the text.
-inline int MapLogCount(const std::string& text) {
-    const std::u16string t = MapU16(text);
-    int n = 0;
-    for (const std::u16string& l : MapLogLines())
-        if (l.find(t) != std::u16string::npos) ++n;
-    return n;
 }
 
 // A terrain and zones that record what the map hands them.
