@@ -27,7 +27,7 @@
 #include "Engine/sound/SndDevices.h"
 #include "Engine/sound/SndMain.h"
 #include "MapTestLog.h"
-#include "PathTestRoute.h"
+#include "PathTestChunk.h"
 
 #ifndef ZV_MAP_FIXTURES
 #error "ZV_MAP_FIXTURES names the folder of the test maps"

@@ -13,7 +13,7 @@
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Path.h"
 #include "Engine/Map/PathData.h"
-#include "PathTestRoute.h"
+#include "PathTestChunk.h"
 
 namespace {
 
