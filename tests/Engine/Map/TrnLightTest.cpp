@@ -17,27 +17,21 @@
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "MapTestLog.h"
+#include "TrnTestTerrain.h"
 #include "../graphics/GrTestDxt.h"
 
 namespace {
 
-struct LightTest : testing::Test {
-    Terrain* t = nullptr;
-    TrnChunk* chunk = nullptr;
-    TrnTask task{};
+struct LightTest : TrnTestChunkStage {
     void SetUp() override {
-        // Two chunks across, one down; flat with every intensity 255.
-        const float rect[4] = {0, 0, 96 * 64, 96 * 32};
-        t = TrnCreate(rect, 0);
-        ASSERT_NE(t, nullptr);
-        chunk = TrnChunkSetGet(&t->chunks, 0, 0);
-        task = TrnTask{0, 0, 0, 2, 0};
+        // Flat with every intensity 255.
+        Start(2);
         MapLogLines().clear();
         LogAddSink(&MapLogSink);
     }
     void TearDown() override {
         LogRemoveSink(&MapLogSink);
-        TrnDestroy(t);
+        TrnTestChunkStage::TearDown();
     }
     // Marks chunk sample (x, y) shadowed in the decoded mask.
     void Shadow(uint32_t x, uint32_t y) {

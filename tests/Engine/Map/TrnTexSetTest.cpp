@@ -12,6 +12,7 @@
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnTexFile.h"
 #include "MapTestLog.h"
+#include "TrnTestTerrain.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ std::u16string NameList(std::initializer_list<std::u16string> names) {
 struct SetTest : testing::Test {
     Terrain* t = nullptr;
     void SetUp() override {
-        const float rect[4] = {0, 0, 96 * 64, 96 * 32};
-        t = TrnCreate(rect, 0);
+        t = TrnTestTwoChunks();
         ASSERT_NE(t, nullptr);
         MapLogLines().clear();
         LogAddSink(&MapLogSink);
