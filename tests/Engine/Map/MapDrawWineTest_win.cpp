@@ -83,13 +83,7 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     GrTransIdentity(GR_STACK_PROJECTION);
     GrTransPerspective(GR_STACK_PROJECTION, rect, 100.0f);
     GrTransIdentity(GR_STACK_VIEW);
-    GrTransPush(GR_STACK_WORLD);
-    GrTransIdentity(GR_STACK_WORLD);
-    const Vector3 at{0, 0, 20};
-    GrTransTranslate(GR_STACK_WORLD, &at);
-    GrModelSetTransform(g_quad, 0);
-    GrTransPop(GR_STACK_WORLD, 1);
-    GrModelSetCamera(g_quad);
+    GrDx9TestModelPlace(g_quad, {0, 0, 20});
 
     MapTrnZnCalls calls{};
     calls.trnCreate = [](const float*, uint32_t) {

@@ -88,11 +88,7 @@ HGrModel pSquares(const std::vector<std::array<float, 4>>& rects, HGrGeoset* geo
     const uint8_t white[4] = {255, 255, 255, 255};
     *material = GrMatCreateSolidColor(white, 0x2E0, 0);
     HGrModel m = GrModelCreate(1, geoset, material, nullptr, nullptr);
-    GrTransPush(GR_STACK_WORLD);
-    GrTransIdentity(GR_STACK_WORLD);
-    GrModelSetTransform(m, 0);
-    GrTransPop(GR_STACK_WORLD, 1);
-    GrModelSetCamera(m);
+    GrDx9TestModelPlace(m, {0, 0, 0});
     return m;
 }
 
