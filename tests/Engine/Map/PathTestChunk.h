@@ -1,7 +1,7 @@
 #pragma once
-// What the path build tests share: a built path chunk written as the map's
-// expansion lays it out, the area of a plane's trapezoids, and the length of
-// a route the path finder gave, leg by leg.
+// What the path build tests and fuzz target share: a built path chunk
+// written as the map's expansion lays it out, the area of a plane's
+// trapezoids, and the length of a route the path finder gave, leg by leg.
 
 #include <cmath>
 #include <cstdint>
