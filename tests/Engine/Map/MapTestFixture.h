@@ -320,5 +320,17 @@ protected:
         MsProgressFree(&p);
         return m;
     }
+    // Expands map bytes under the name into the client form; what the
+    // expansion answered.
+    static uint32_t Bloat(const std::vector<uint8_t>& bytes, const char16_t* name,
+                          Array<uint8_t>* out, MapRenameProc rename = nullptr) {
+        MsProgress p;
+        MsProgressInit(&p, nullptr, 0);
+        const uint32_t ok =
+            MapBloatData(name, static_cast<uint32_t>(bytes.size()), bytes.data(), MAP_FORM_CLIENT,
+                         MAP_STAGE_BLOATED, &p, out, rename, nullptr);
+        MsProgressFree(&p);
+        return ok;
+    }
     HArchive m_archive = nullptr;
 };
