@@ -11,6 +11,7 @@
 #include "Engine/Map/TrnGeom.h"
 #include "Engine/Map/TrnQuery.h"
 #include "Engine/Map/TrnTable.h"
+#include "TrnTestTerrain.h"
 
 namespace {
 
@@ -34,19 +35,11 @@ struct LineFixture : testing::Test {
         c->lodBuilt = &c->lodState;
         return c;
     }
-    // Chunk (0, 0) loaded and drawn as its two coarse halves: the first two
-    // node bits of block 0's tree set, every other one clear.
+    // Chunk (0, 0) placed, loaded and drawn as its two coarse halves.
     void LoadHalves() {
         TrnChunk* c = TrnChunkSetGet(&t->chunks, 0, 0);
         TrnChunkSetPosition(c, 0, 0, t->rect);
-        c->stateFlags |= 0x10;
-        TrnChunkBoxReset(&c->lodState, c->lodState.pool);
-        c->lodBuilt = &c->lodState;
-        uint8_t* bits = c->lodState.bits + kTrnSplitBytes;
-        std::memset(bits, 0, kTrnNodeBitBytes);
-        const uint32_t offset = TrnTableGet().blockTreeOffset[0];
-        for (uint32_t k = 0; k < 2; ++k)
-            bits[(offset + k) / 8] |= uint8_t(1u << ((offset + k) % 8));
+        TrnTestDrawHalves(c);
     }
     void TearDown() override {
         if (t) TrnDestroy(t);
