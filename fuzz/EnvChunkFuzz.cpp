@@ -4,28 +4,19 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Base/rtl/Log.h"
 #include "Engine/Map/Env.h"
+#include "MapFuzz.h"
+
+using namespace mapfuzz;
 
 namespace {
-
-void pCheck(bool ok) {
-    if (!ok) __builtin_trap();
-}
-
-void pQuiet(uint32_t, const char16_t*) {}
 
 const char16_t kNames[] = u"cloud.tex\0sky1.tex\0sky2.tex\0sky3.tex\0sun.tex\0base.tex\0";
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 0x100000) return 0;
-    static const bool quiet = [] {
-        LogAddSink(pQuiet);
-        return true;
-    }();
-    (void)quiet;
+    if (!pStart(size)) return 0;
     const MapRect rect{-3072.0f, -3072.0f, 3072.0f, 3072.0f};
     EnvState* env = EnvImport(&rect, uint32_t(size), data, kNames, nullptr);
     if (env) {

@@ -6,33 +6,24 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Base/rtl/Log.h"
 #include "Engine/Map/MapCube.h"
 #include "Engine/Map/MapOcc.h"
 #include "Engine/Map/MapSmall.h"
 #include "Engine/Map/MapSound.h"
+#include "MapFuzz.h"
+
+using namespace mapfuzz;
 
 namespace {
-
-void pCheck(bool ok) {
-    if (!ok) __builtin_trap();
-}
-
-void pQuiet(uint32_t, const char16_t*) {}
 
 const char16_t kNames[] = u"a.wav\0b.wav\0c.wav\0";
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 0x100000 || size == 0) return 0;
-    static const bool quiet = [] {
-        LogAddSink(pQuiet);
-        return true;
-    }();
-    (void)quiet;
-    const uint32_t n = static_cast<uint32_t>(size - 1);
-    const uint8_t* p = data + 1;
+    uint32_t n = 0;
+    const uint8_t* p = nullptr;
+    if (!pStartPicked(data, size, &n, &p)) return 0;
     switch (data[0] % 9) {
         case 0: {
             MapParams params;
@@ -49,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             MapLightFree(MapLightImport(n, p));
             break;
         case 3: {
-            const MapRect rect{-12288, -6144, 12288, 6144};
+            const MapRect rect = kFullRect;
             if (MapVisData* vis = MapVisDataImport(&rect, n, p)) {
                 MapVisCell cells[256] = {};
                 for (uint32_t y = 0; y <= vis->tilesDown; ++y)

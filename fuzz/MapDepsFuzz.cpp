@@ -3,26 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Base/rtl/Log.h"
 #include "Engine/Map/MapSection.h"
+#include "MapFuzz.h"
 
-namespace {
-
-void pCheck(bool ok) {
-    if (!ok) __builtin_trap();
-}
-
-void pQuiet(uint32_t, const char16_t*) {}
-
-}  // namespace
+using namespace mapfuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 0x100000 || size == 0) return 0;
-    static const bool quiet = [] {
-        LogAddSink(pQuiet);
-        return true;
-    }();
-    (void)quiet;
+    if (size == 0 || !pStart(size)) return 0;
     Array<char16_t> names;
     if (!MapPathReadList(static_cast<uint32_t>(size), data, &names)) {
         pCheck(names.Empty());

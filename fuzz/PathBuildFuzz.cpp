@@ -9,6 +9,7 @@
 #include "Engine/Map/Path.h"
 #include "Engine/Map/PathBuild.h"
 #include "Engine/Map/PathData.h"
+#include "../tests/Engine/Map/PathTestChunk.h"
 
 namespace {
 
@@ -48,24 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (g.owner == plane) q.Append(g);
     }
     Array<uint8_t> chunk;
-    ByteWriter w(&chunk);
-    w.U32(PATH_CHUNK_MAGIC);
-    w.U32(12);
-    w.U32(0);
-    MsChunkWriteTag(2, 7, 2, nullptr, chunk);
-    w.U16(0);
-    uint32_t at = 0;
-    MsChunkWriteTag(2, 8, 0, &at, chunk);
-    if (!BuildPathMaps(2, 0, s, p, q, &chunk)) return 0;
-    MsChunkPatchLength(2, at, chunk);
-    MsChunkWriteTag(2, 12, 2, nullptr, chunk);
-    w.U16(0);
-    MsChunkWriteTag(2, 13, 6, nullptr, chunk);
-    for (int i = 0; i < 3; ++i) w.U16(0);
-    MsChunkWriteTag(2, 14, 5, nullptr, chunk);
-    w.U32(0);
-    w.U8(0);
-    MsChunkWriteTag(2, 255, 0, nullptr, chunk);
+    if (!PathTestChunkWrite(s, p, q, 0, &chunk)) return 0;
     static const uint32_t guid[4] = {1, 2, 3, 4};
     PathContext* ctx = PathImport(guid, chunk.Count(), chunk.Data());
     pCheck(ctx != nullptr);

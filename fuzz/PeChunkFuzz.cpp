@@ -5,27 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Base/rtl/Log.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapPe.h"
+#include "MapFuzz.h"
 
-namespace {
-
-void pCheck(bool ok) {
-    if (!ok) __builtin_trap();
-}
-
-void pQuiet(uint32_t, const char16_t*) {}
-
-}  // namespace
+using namespace mapfuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 0x100000) return 0;
-    static const bool quiet = [] {
-        LogAddSink(pQuiet);
-        return true;
-    }();
-    (void)quiet;
+    if (!pStart(size)) return 0;
     const MapChunkHandler* row = MapChunkGetHandler(MAP_CHUNK_PATHENGINE);
     pCheck(row->import == PeChunkImport);
     Map map{};

@@ -4,16 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Base/rtl/Log.h"
 #include "Engine/Map/MapSight.h"
+#include "MapFuzz.h"
+
+using namespace mapfuzz;
 
 namespace {
-
-void pCheck(bool ok) {
-    if (!ok) __builtin_trap();
-}
-
-void pQuiet(uint32_t, const char16_t*) {}
 
 const uint32_t kGuid[4] = {1, 2, 3, 4};
 const MapRect kRect{-6144.0f, -3072.0f, 6144.0f, 3072.0f};
@@ -21,12 +17,7 @@ const MapRect kRect{-6144.0f, -3072.0f, 6144.0f, 3072.0f};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 0x100000) return 0;
-    static const bool quiet = [] {
-        LogAddSink(pQuiet);
-        return true;
-    }();
-    (void)quiet;
+    if (!pStart(size)) return 0;
     if (StHandle* h = StImport(kGuid, &kRect, uint32_t(size), data)) {
         const Vector3 ends[][2] = {{{0, 0, 0}, {300, 0, 0}},
                                    {{-6000, -3000, -100}, {6000, 3000, 100}},

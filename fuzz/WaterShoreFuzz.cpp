@@ -4,38 +4,29 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Base/rtl/Log.h"
 #include "Engine/Map/MapShore.h"
 #include "Engine/Map/MapWater.h"
+#include "MapFuzz.h"
+
+using namespace mapfuzz;
 
 namespace {
-
-void pCheck(bool ok) {
-    if (!ok) __builtin_trap();
-}
-
-void pQuiet(uint32_t, const char16_t*) {}
 
 const char16_t kNames[] = u"surf.tex\0foam.tex\0";
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 0x100000 || size == 0) return 0;
-    static const bool quiet = [] {
-        LogAddSink(pQuiet);
-        return true;
-    }();
-    (void)quiet;
-    const uint32_t n = static_cast<uint32_t>(size - 1);
-    const uint8_t* p = data + 1;
+    uint32_t n = 0;
+    const uint8_t* p = nullptr;
+    if (!pStartPicked(data, size, &n, &p)) return 0;
     if (data[0] % 2 == 0) {
         WaterState* w = WaterImport(n, n ? p : nullptr, kNames);
         pCheck(w != nullptr && w->reflectionDetail <= 1);
         WaterDestroy(w);
         return 0;
     }
-    const MapRect rect{-12288, -6144, 12288, 6144};
+    const MapRect rect = kFullRect;
     Shore* s = ShoreImport(&rect, n, n ? p : nullptr, kNames);
     if (!s) return 0;
     const uint32_t texture[2] = {128, 64};

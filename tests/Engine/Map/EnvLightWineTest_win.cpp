@@ -45,13 +45,7 @@ HGrModel pLitQuad(const float n[3], HGrMaterial material, HGrGeoset* geoset) {
     const uint16_t ix[6] = {0, 2, 1, 1, 2, 3};
     *geoset = GrGeosetCreate(4, 0x105, v, 6, ix, 0);
     HGrModel model = GrModelCreate(1, geoset, &material, nullptr, nullptr);
-    GrTransPush(GR_STACK_WORLD);
-    GrTransIdentity(GR_STACK_WORLD);
-    const Vector3 at{0, 0, 20};
-    GrTransTranslate(GR_STACK_WORLD, &at);
-    GrModelSetTransform(model, 0);
-    GrTransPop(GR_STACK_WORLD, 1);
-    GrModelSetCamera(model);
+    GrDx9TestModelPlace(model, {0, 0, 20});
     return model;
 }
 

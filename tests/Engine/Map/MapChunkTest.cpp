@@ -230,29 +230,20 @@ TEST_F(MapLoadDataTest, ExpansionGivesTheWritersExpandedMap) {
     // signature; its expansion is the writer's expanded map byte for byte.
     const std::vector<uint8_t> packed = MapFixture("basic-packed.map");
     const std::vector<uint8_t> expanded = MapFixture("basic.map");
-    MsProgress p;
-    MsProgressInit(&p, nullptr, 0);
     Array<uint8_t> out;
-    ASSERT_EQ(MapBloatData(u"zz", static_cast<uint32_t>(packed.size()), packed.data(),
-                           MAP_FORM_CLIENT, MAP_STAGE_BLOATED, &p, &out, nullptr, nullptr),
-              1u);
+    ASSERT_EQ(Bloat(packed, u"zz", &out), 1u);
     EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end()), expanded);
     // A failed expansion leaves the out array as it was.
     Array<uint8_t> kept;
     kept.Append(uint8_t{42});
-    EXPECT_EQ(MapBloatData(u"zz", static_cast<uint32_t>(expanded.size()), expanded.data(),
-                           MAP_FORM_CLIENT, MAP_STAGE_BLOATED, &p, &kept, nullptr, nullptr),
-              0u);
+    EXPECT_EQ(Bloat(expanded, u"zz", &kept), 0u);
     ASSERT_EQ(kept.Count(), 1u);
     EXPECT_EQ(kept[0], 42u);
     EXPECT_EQ(MapLogCount("Map 'zz' missing chunk 'Header Stripped Data'"), 1);
-    MsProgressFree(&p);
 }
 
 TEST_F(MapLoadDataTest, ExpansionRenamesDependencies) {
     const std::vector<uint8_t> packed = MapFixture("basic-packed.map");
-    MsProgress p;
-    MsProgressInit(&p, nullptr, 0);
     Array<uint8_t> out;
     auto rename = [](const char16_t* name, uint32_t capacity, char16_t* buffer,
                      void*) -> const char16_t* {
@@ -263,10 +254,7 @@ TEST_F(MapLoadDataTest, ExpansionRenamesDependencies) {
         buffer[i + 1] = 0;
         return buffer;
     };
-    ASSERT_EQ(MapBloatData(u"zz", static_cast<uint32_t>(packed.size()), packed.data(),
-                           MAP_FORM_CLIENT, MAP_STAGE_BLOATED, &p, &out, rename, nullptr),
-              1u);
-    MsProgressFree(&p);
+    ASSERT_EQ(Bloat(packed, u"zz", &out, rename), 1u);
     Map* map = Load(std::vector<uint8_t>(out.begin(), out.end()));
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(std::u16string(MapSoundGetNameText(map->sound->defaults.nameA)), u"Zwind.wav");
@@ -285,35 +273,15 @@ TEST_F(MapLoadDataTest, WorldMapBuildsItsPathMapsWhileExpanding) {
     // finds in the archive (delivered before the map), and writes expanded.
     Put(0x3401, MapPropFixture("quad.mdl"), 0);
     const std::vector<uint8_t> packed = MapFixture("world-packed.map");
-    MsProgress p;
-    MsProgressInit(&p, nullptr, 0);
     Array<uint8_t> out;
-    ASSERT_EQ(MapBloatData(u"world", static_cast<uint32_t>(packed.size()), packed.data(),
-                           MAP_FORM_CLIENT, MAP_STAGE_BLOATED, &p, &out, nullptr, nullptr),
-              1u);
-    MsProgressFree(&p);
+    ASSERT_EQ(Bloat(packed, u"world", &out), 1u);
     const std::vector<uint8_t> expanded(out.begin(), out.end());
     MapExpectWorldProp(MapRiffChunk(expanded, MapChunkKeyData(2, MAP_CHUNK_PROPS)));
     Map* map = Load(expanded, u"world");
     ASSERT_NE(map, nullptr);
     ASSERT_NE(map->props, nullptr);
     EXPECT_EQ(PropsGetCount(map->props), 1u);
-    ASSERT_NE(map->path, nullptr);
-    PathPoint route[32];
-    uint32_t n = 0;
-    const PathPoint from{-1000, 2000, 0, nullptr};
-    PathFindPath(map->path, from, {1000, 2000, 0, nullptr}, 1e7f, 32, &n, route);
-    ASSERT_GE(n, 2u);
-    EXPECT_EQ(route[n - 1].x, 1000.0f);
-    double length = 0;
-    float x = from.x, y = from.y;
-    for (uint32_t i = 0; i < n; ++i) {
-        length += std::hypot(route[i].x - x, route[i].y - y);
-        x = route[i].x;
-        y = route[i].y;
-    }
-    // 2 x |(1000, 4000)| round (0, -2000).
-    EXPECT_NEAR(length, 2 * std::hypot(1000.0, 4000.0), 1.0);
+    ASSERT_NO_FATAL_FAILURE(MapExpectWorldWallRoute(map->path));
     MapFree(map);
 }
 

@@ -11,25 +11,11 @@
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "MapTestFixture.h"
+#include "../graphics/GrTestDxt.h"
 
 namespace {
 
 class MapCloudTest : public MapTest {};
-
-// Alpha of pixel i of a DXT5 block: two end values, then sixteen 3-bit
-// indices; a0 > a1 interpolates six steps, else four with 0 and 255.
-uint32_t pDxt5Alpha(const uint8_t* block, uint32_t i) {
-    const uint32_t a0 = block[0], a1 = block[1];
-    uint64_t bits = 0;
-    for (int k = 0; k < 6; ++k) bits |= uint64_t(block[2 + k]) << (8 * k);
-    const uint32_t code = uint32_t(bits >> (3 * i)) & 7;
-    if (code == 0) return a0;
-    if (code == 1) return a1;
-    if (a0 > a1) return ((8 - code) * a0 + (code - 1) * a1) / 7;
-    if (code == 6) return 0;
-    if (code == 7) return 255;
-    return ((6 - code) * a0 + (code - 1) * a1) / 5;
-}
 
 TEST_F(MapCloudTest, DiscRingsAndTriangles) {
     std::vector<EnvSkyVertex> v(ENV_CLOUD_VERTICES);
@@ -126,7 +112,7 @@ TEST_F(MapCloudTest, AtMostFiveCloudHeightsGetAlphaTextures) {
         for (uint32_t by : {0u, 7u}) {
             const uint8_t* b = blocks + 16 * (by * 8 + bx);
             for (uint32_t i = 0; i < 16; ++i)
-                EXPECT_EQ(pDxt5Alpha(b, i), bx < 4 ? 255u : 0u) << bx << "," << by << " " << i;
+                EXPECT_EQ(GrTestDxt5Alpha(b, i), bx < 4 ? 255u : 0u) << bx << "," << by << " " << i;
         }
     env->zones.Clear();
     for (EnvZone* z : zones) delete z;

@@ -24,6 +24,7 @@
 #include "Engine/Map/MapProp.h"
 #include "Engine/Map/Path.h"
 #include "FsLoopback.h"
+#include "MapArchiveFile_win.h"
 #include "MapTestFixture.h"
 #include "client/core/EvtApi.h"
 #include "client/net/DnApi.h"
@@ -40,14 +41,6 @@ constexpr uint32_t kDepFile = 0x5001;
 constexpr uint32_t kStartFile = 0x5006;
 constexpr uint32_t kMap = 0x3500, kMapBase = 0x2500;
 constexpr uint32_t kPropModel = 0x3401;
-
-std::u16string pTempPath(const char16_t* name) {
-    wchar_t dir[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    wchar_t full[MAX_PATH];
-    GetFullPathNameW(dir, MAX_PATH, full, nullptr);
-    return std::u16string(reinterpret_cast<const char16_t*>(full)) + name;
-}
 
 // Dependency table: the prop model {file, base}, then the map {file, base,
 // the model's base}.
@@ -93,8 +86,8 @@ protected:
         FileArchiveSetDefault(nullptr);
         WSADATA wsa;
         WSAStartup(MAKEWORD(2, 2), &wsa);
-        m_path = pTempPath(u"zv_map_download.dat");
-        DeleteFileW(reinterpret_cast<const wchar_t*>(m_path.c_str()));
+        m_path = MapTempPath(u"zv_map_download.dat");
+        DeleteFileW(MapW(m_path));
         uint32_t error = 0;
         m_file = ExeFileArchiveOpen(m_path.c_str(), FILE_FLAG_WRITE, &error, nullptr);
         ASSERT_NE(m_file, nullptr) << error;
@@ -143,9 +136,7 @@ protected:
             ExeFileArchiveWaitIdle(m_file);
             ExeFileArchiveRelease(m_file);
         }
-        for (int i = 0; i < 100 && !DeleteFileW(reinterpret_cast<const wchar_t*>(m_path.c_str()));
-             ++i)
-            Sleep(20);
+        for (int i = 0; i < 100 && !DeleteFileW(MapW(m_path)); ++i) Sleep(20);
         WSACleanup();
         FileArchiveSetDefault(m_archive);
         MapTest::TearDown();
@@ -204,22 +195,7 @@ TEST_F(MapDownloadTest, FetchedMapGetsItsPathMapsAndRoutesRoundTheWall) {
     ASSERT_NE(map, nullptr);
     ASSERT_NE(map->props, nullptr);
     EXPECT_EQ(PropsGetCount(map->props), 1u);
-    ASSERT_NE(map->path, nullptr);
-    PathPoint route[32];
-    uint32_t n = 0;
-    const PathPoint from{-1000, 2000, 0, nullptr};
-    PathFindPath(map->path, from, {1000, 2000, 0, nullptr}, 1e7f, 32, &n, route);
-    ASSERT_GE(n, 2u);
-    EXPECT_EQ(route[n - 1].x, 1000.0f);
-    double length = 0;
-    float x = from.x, y = from.y;
-    for (uint32_t i = 0; i < n; ++i) {
-        length += std::hypot(route[i].x - x, route[i].y - y);
-        x = route[i].x;
-        y = route[i].y;
-    }
-    // Round the wall's lower end (0, -2000): 2 x |(1000, 4000)|.
-    EXPECT_NEAR(length, 2 * std::hypot(1000.0, 4000.0), 1.0);
+    MapExpectWorldWallRoute(map->path);
 }
 
 }  // namespace

@@ -29,20 +29,10 @@
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
+#include "MapArchiveFile_win.h"
 #include "MapTestFixture.h"
-#include "client/net/ExeFile.h"
-#include "client/net/FileProvider.h"
 
 namespace {
-
-std::u16string pTempPath(const char16_t* name) {
-    wchar_t dir[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    wchar_t full[MAX_PATH];
-    GetFullPathNameW(dir, MAX_PATH, full, nullptr);
-    return std::u16string(reinterpret_cast<const char16_t*>(full)) + name;
-}
-const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
 constexpr uint32_t kSize = 32;
 
@@ -51,33 +41,20 @@ HGrModel g_quad = nullptr;
 int g_terrain = 0;
 int g_terrains = 0;
 
-void pWrite(FileId id, uint32_t stream, const std::vector<uint8_t>& bytes) {
-    uint32_t error = 0;
-    HFile out = FileOpenStream(nullptr, id, stream, FILE_FLAG_WRITE, &error);
-    ASSERT_NE(out, nullptr) << error;
-    ASSERT_EQ(FileWrite(out, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
-    HandleClose(out);
-}
-
 TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
-    const std::u16string path = pTempPath(u"zv_map_draw.dat");
-    DeleteFileW(W(path));
-    uint32_t error = 99;
-    CArchiveFile* file = ExeFileArchiveOpen(path.c_str(), FILE_FLAG_WRITE, &error, nullptr);
-    ASSERT_NE(file, nullptr) << error;
-    HArchive archive =
-        FileArchiveAttach(FileProviderWrapArchive(file, FILE_FLAG_READ | FILE_FLAG_WRITE));
-    FileArchiveSetDefault(archive);
+    const std::u16string path = MapTempPath(u"zv_map_draw.dat");
+    HArchive archive = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MapArchiveFileOpen(path, &archive));
 
     // The packed map as it arrives after its prop's model (the quad, file
     // 0x3401), expanded as the download front end does.
-    pWrite(0x3401, 0, MapPropFixture("quad.mdl"));
+    GrDx9TestFileStore(0x3401, 0, MapPropFixture("quad.mdl"));
     const FileId id = 0x3500;
     const std::vector<uint8_t> packed = MapFixture("world-packed.map");
-    pWrite(id, 0, packed);
+    GrDx9TestFileStore(id, 0, packed);
     ASSERT_EQ(
         MapBloat(id, static_cast<uint32_t>(packed.size()), packed.data(), nullptr, nullptr, 0), 1u);
-    uint32_t size = 0;
+    uint32_t size = 0, error = 0;
     HFile expanded = FileOpenStream(nullptr, id, 1, FILE_FLAG_READ, &error);
     ASSERT_NE(expanded, nullptr);
     const void* bytes = FileLockData(expanded, &size);
@@ -106,13 +83,7 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     GrTransIdentity(GR_STACK_PROJECTION);
     GrTransPerspective(GR_STACK_PROJECTION, rect, 100.0f);
     GrTransIdentity(GR_STACK_VIEW);
-    GrTransPush(GR_STACK_WORLD);
-    GrTransIdentity(GR_STACK_WORLD);
-    const Vector3 at{0, 0, 20};
-    GrTransTranslate(GR_STACK_WORLD, &at);
-    GrModelSetTransform(g_quad, 0);
-    GrTransPop(GR_STACK_WORLD, 1);
-    GrModelSetCamera(g_quad);
+    GrDx9TestModelPlace(g_quad, {0, 0, 20});
 
     MapTrnZnCalls calls{};
     calls.trnCreate = [](const float*, uint32_t) {
@@ -132,24 +103,8 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     ASSERT_NE(PropGet(PROP_SLOT_MAP), nullptr);
     EXPECT_EQ(MapGetCurrent()->rect.maxX, 3072.0f);
     EXPECT_EQ(g_terrains, 1);
-    // The path maps built in the expansion know the collision wall from
-    // (0, 4000) to (0, -2000): the route goes round its lower end.
-    {
-        PathPoint route[32];
-        uint32_t n = 0;
-        const PathPoint from{-1000, 2000, 0, nullptr};
-        ASSERT_NE(MapGetCurrent()->path, nullptr);
-        PathFindPath(MapGetCurrent()->path, from, {1000, 2000, 0, nullptr}, 1e7f, 32, &n, route);
-        ASSERT_GE(n, 2u);
-        double length = 0;
-        float x = from.x, y = from.y;
-        for (uint32_t i = 0; i < n; ++i) {
-            length += std::hypot(route[i].x - x, route[i].y - y);
-            x = route[i].x;
-            y = route[i].y;
-        }
-        EXPECT_NEAR(length, 2 * std::hypot(1000.0, 4000.0), 1.0);
-    }
+    // The path maps built in the expansion know the collision wall.
+    ASSERT_NO_FATAL_FAILURE(MapExpectWorldWallRoute(MapGetCurrent()->path));
     const Vector3 eye{0, -2000, -1000}, target{0, 0, 0}, up{0, 0, -1};
     Vector3 dir{};
     MapUpdate(&eye, &target, 0.02f, &up, &dir);
@@ -184,7 +139,7 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     // 20 is half fog, (255, 255, 255) x 0.5 + (255, 0, 0) x 0.5.
     MapUnload();
     const std::vector<uint8_t> fogged = MapFixture("env-fog.map");
-    pWrite(0x3502, 1, fogged);
+    GrDx9TestFileStore(0x3502, 1, fogged);
     FileMakeName(0x3502, name);
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
     ASSERT_NE(MapGetCurrent()->environment, nullptr);
@@ -203,7 +158,7 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     // A map with sound emitters: their voices start on the mute device, and
     // unloading stops them all.
     const std::vector<uint8_t> withSound = MapFixture("basic.map");
-    pWrite(0x3501, 1, withSound);
+    GrDx9TestFileStore(0x3501, 1, withSound);
     FileMakeName(0x3501, name);
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
     EXPECT_EQ(g_terrains, 1);  // the first map's terrain went with it
@@ -234,8 +189,7 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     HandleClose(geoset);
     HandleClose(material);
     GrDx9TestShutdown(dev);
-    GrDx9TestArchiveDetach(archive);
-    DeleteFileW(W(path));
+    MapArchiveFileClose(archive, path);
 }
 
 }  // namespace

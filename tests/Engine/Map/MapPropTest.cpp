@@ -30,12 +30,6 @@ namespace {
 
 std::string PropPath(const std::string& name) { return std::string(ZV_PROP_FIXTURES) + "/" + name; }
 
-std::vector<uint8_t> PropFixture(const std::string& name) {
-    std::ifstream in(PropPath(name), std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 // A model name list: the names, each with its NUL, then an empty name.
 std::u16string NameList(const std::vector<std::u16string>& names) {
     std::u16string out;
@@ -93,7 +87,7 @@ protected:
         GrCloudInit();
         GrClothInit();
         gProgressCalls = 0;
-        Put(kHutId, PropFixture("hut.col"), 11);
+        Put(kHutId, MapPropFixture("hut.col"), 11);
         Put(kHutId, {1, 2, 3}, 0);
     }
     void TearDown() override {
@@ -132,10 +126,10 @@ protected:
 // packed versions give version 17.
 TEST_F(PropsTest, BloatMatchesTheWritersExpansion) {
     const std::u16string names = FixtureNames();
-    const std::vector<uint8_t> want = PropFixture("props-expanded.bin");
+    const std::vector<uint8_t> want = MapPropFixture("props-expanded.bin");
     for (const char* packedName : {"props-packed.bin", "props-packed-v17.bin"}) {
         SCOPED_TRACE(packedName);
-        const std::vector<uint8_t> packed = PropFixture(packedName);
+        const std::vector<uint8_t> packed = MapPropFixture(packedName);
         MsProgress progress;
         MsProgressInit(
             &progress,
@@ -165,7 +159,7 @@ TEST_F(PropsTest, BloatRefusesDamagedPayloads) {
          {"bad-packed-magic.bin", "bad-packed-version.bin", "bad-packed-cut.bin",
           "bad-packed-id-index.bin", "bad-packed-texture-index.bin", "bad-packed-no-end.bin"}) {
         SCOPED_TRACE(name);
-        const std::vector<uint8_t> packed = PropFixture(name);
+        const std::vector<uint8_t> packed = MapPropFixture(name);
         Array<uint8_t> out;
         EXPECT_EQ(PropsBloat(uint32_t(packed.size()), packed.data(), names.c_str(), nullptr, &out),
                   0u);
@@ -173,7 +167,7 @@ TEST_F(PropsTest, BloatRefusesDamagedPayloads) {
     // A model file named by the archive that the archive lacks stops the
     // build with a log line, not a crash.
     const std::u16string missing = NameList({Name(0x4242), Name(0x4242), u"x"});
-    const std::vector<uint8_t> packed = PropFixture("props-packed.bin");
+    const std::vector<uint8_t> packed = MapPropFixture("props-packed.bin");
     Array<uint8_t> out;
     EXPECT_EQ(PropsBloat(uint32_t(packed.size()), packed.data(), missing.c_str(), nullptr, &out),
               0u);
@@ -183,7 +177,7 @@ TEST_F(PropsTest, BloatRefusesDamagedPayloads) {
 // The expanded chunk's props, ids, textures and path tables.
 TEST_F(PropsTest, ImportReadsPropsIdsTexturesAndPathTables) {
     const std::u16string names = FixtureNames();
-    Props* p = Import(PropFixture("props-expanded.bin"), names, 1);
+    Props* p = Import(MapPropFixture("props-expanded.bin"), names, 1);
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(PropsGetCount(p), 3u);
     EXPECT_EQ(PropsFindById(p, 7), 2u);
@@ -235,7 +229,7 @@ TEST_F(PropsTest, ImportReadsPropsIdsTexturesAndPathTables) {
     EXPECT_EQ(points[1].y, 2100.0f);
 
     // Without keep the path tables stay empty.
-    Props* q = Import(PropFixture("props-expanded.bin"), names, 0);
+    Props* q = Import(MapPropFixture("props-expanded.bin"), names, 0);
     ASSERT_NE(q, nullptr);
     PropsGetPathIndices(q, &count);
     EXPECT_EQ(count, 0u);
@@ -246,7 +240,7 @@ TEST_F(PropsTest, ImportReadsPropsIdsTexturesAndPathTables) {
     EXPECT_EQ(nonePoints.Count(), 0u);
 
     // The empty payload.
-    Props* e = Import(PropFixture("props-empty.bin"), names, 1);
+    Props* e = Import(MapPropFixture("props-empty.bin"), names, 1);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(PropsGetCount(e), 0u);
 }
@@ -258,10 +252,10 @@ TEST_F(PropsTest, ImportRefusesDamagedPayloads) {
           "bad-props-id-index.bin", "bad-props-texture-index.bin", "bad-props-texture-byte.bin",
           "bad-props-no-end.bin", "bad-props-scale.bin", "bad-props-scale-nan.bin"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(Import(PropFixture(name), names, 1), nullptr);
+        EXPECT_EQ(Import(MapPropFixture(name), names, 1), nullptr);
     }
     // Records without a name list name no model.
-    EXPECT_EQ(Import(PropFixture("props-expanded.bin"), u"", 0), nullptr);
+    EXPECT_EQ(Import(MapPropFixture("props-expanded.bin"), u"", 0), nullptr);
 }
 
 // A map without props data still gets an empty prop set, unless its rectangle
@@ -283,7 +277,7 @@ TEST_F(PropsTest, EmptySetNeedsAUsableRectangle) {
 // Visible lists: partition props in range once each, then the always-visible
 // ones; the range decides which cells are looked at.
 TEST_F(PropsTest, VisibleListsFollowTheRange) {
-    Props* p = Import(PropFixture("props-expanded.bin"), FixtureNames(), 0);
+    Props* p = Import(MapPropFixture("props-expanded.bin"), FixtureNames(), 0);
     ASSERT_NE(p, nullptr);
     MapVisSetAllVisible();
     struct Case {
@@ -335,8 +329,8 @@ TEST_F(PropsTest, OcclusionFadeSteps) {
     FileId id = 0x5100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
-        const std::u16string name = Put(++id, PropFixture(c.model), 2);
-        Props* p = Import(PropFixture("props-wall.bin"), NameList({name}), 0);
+        const std::u16string name = Put(++id, MapPropFixture(c.model), 2);
+        Props* p = Import(MapPropFixture("props-wall.bin"), NameList({name}), 0);
         ASSERT_NE(p, nullptr);
         if (c.fadeOff) PropsEnableOcclusionFade(p, 0);
         MapVisSetAllVisible();
@@ -363,8 +357,8 @@ TEST_F(PropsTest, OcclusionFadeSteps) {
 // A view whose eye sits at the focus has no direction: the occlusion test is
 // skipped with a log line (no assertion) and the prop keeps its opacity.
 TEST_F(PropsTest, EyeAtTheFocusSkipsTheOcclusionTest) {
-    const std::u16string name = Put(0x5200, PropFixture("wall.mdl"), 2);
-    Props* p = Import(PropFixture("props-wall.bin"), NameList({name}), 0);
+    const std::u16string name = Put(0x5200, MapPropFixture("wall.mdl"), 2);
+    Props* p = Import(MapPropFixture("props-wall.bin"), NameList({name}), 0);
     ASSERT_NE(p, nullptr);
     MapVisSetAllVisible();
     const Vector3 eye = {0.0f, -500.0f, -50.0f};
@@ -379,8 +373,8 @@ TEST_F(PropsTest, EyeAtTheFocusSkipsTheOcclusionTest) {
 // rebuilds the draw list; the always-visible prop is in the lists from the
 // import on, and once only after it joined the partition.
 TEST_F(PropsTest, SecondPassOfAFrameRebuildsTheDrawList) {
-    const std::u16string name = Put(0x5300, PropFixture("wall.mdl"), 2);
-    Props* p = Import(PropFixture("props-wall-always.bin"), NameList({name}), 0);
+    const std::u16string name = Put(0x5300, MapPropFixture("wall.mdl"), 2);
+    Props* p = Import(MapPropFixture("props-wall-always.bin"), NameList({name}), 0);
     ASSERT_NE(p, nullptr);
     const Vector3 eye = {400.0f, -500.0f, -50.0f}, focus = {400.0f, 500.0f, -50.0f};
     // Before its first instancing the prop is in no partition cell.
@@ -410,7 +404,7 @@ TEST_F(PropsTest, SecondPassOfAFrameRebuildsTheDrawList) {
 // map's line of sight is blocked by the hut's box piece, and its props are
 // drawn.
 TEST_F(PropsTest, PackedMapExpandsPropsAndSightIntoStreamOne) {
-    const std::vector<uint8_t> packed = PropFixture("props-packed.map");
+    const std::vector<uint8_t> packed = MapPropFixture("props-packed.map");
     const FileId id = 0x5400;
     const std::u16string name = Put(id, packed, 0);
     ASSERT_EQ(MapBloat(id, uint32_t(packed.size()), packed.data(), nullptr, nullptr, 0), 1u);
@@ -422,7 +416,7 @@ TEST_F(PropsTest, PackedMapExpandsPropsAndSightIntoStreamOne) {
     const uint8_t* props =
         RiffLockChunk(riff, MapChunkKeyData(MAP_STAGE_BLOATED, MAP_CHUNK_PROPS), &size);
     ASSERT_NE(props, nullptr);
-    ExpectExpanded(props, size, PropFixture("props-expanded.bin"));
+    ExpectExpanded(props, size, MapPropFixture("props-expanded.bin"));
     RiffUnlockChunk(riff, MapChunkKeyData(MAP_STAGE_BLOATED, MAP_CHUNK_PROPS));
     HandleClose(riff);
 
@@ -456,8 +450,8 @@ TEST_F(PropsTest, PackedMapExpandsPropsAndSightIntoStreamOne) {
 // the origin: z from -72 to 0) against segments, and the ray against the
 // models it drew in the latest full pass.
 TEST_F(PropsTest, CylinderAndModelIntersection) {
-    const std::u16string name = Put(0x5500, PropFixture("wall.mdl"), 2);
-    Props* p = Import(PropFixture("props-wall.bin"), NameList({name}), 0);
+    const std::u16string name = Put(0x5500, MapPropFixture("wall.mdl"), 2);
+    Props* p = Import(MapPropFixture("props-wall.bin"), NameList({name}), 0);
     ASSERT_NE(p, nullptr);
     MapVisSetAllVisible();
     const Vector3 eye = {0.0f, -500.0f, -50.0f}, focus = {0.0f, 500.0f, -50.0f};
@@ -506,8 +500,8 @@ TEST_F(PropsTest, CylinderAndModelIntersection) {
 // The debug display cycles 6, 0, 1, ..., 6, 0; mode 5 sets the model's
 // debug flag to 2 and leaving it clears the flag.
 TEST_F(PropsTest, DebugModeCycles) {
-    const std::u16string name = Put(0x5501, PropFixture("wall.mdl"), 2);
-    Props* p = Import(PropFixture("props-wall-always.bin"), NameList({name}), 0);
+    const std::u16string name = Put(0x5501, MapPropFixture("wall.mdl"), 2);
+    Props* p = Import(MapPropFixture("props-wall-always.bin"), NameList({name}), 0);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(PropsGetDebugMode(p), 6u);
     const Vector3 eye = {0.0f, -500.0f, -50.0f}, focus = {0.0f, 500.0f, -50.0f};
@@ -527,11 +521,11 @@ TEST_F(PropsTest, DebugModeCycles) {
 // and loaded.
 void PropsTest::LoadQuadMap() {
     const FileId model = 0x5600, id = 0x5601;
-    const std::vector<uint8_t> quad = PropFixture("quad.mdl");
+    const std::vector<uint8_t> quad = MapPropFixture("quad.mdl");
     Put(model, quad, 0);
     Put(model, quad, 2);
-    Put(model, PropFixture("hut.col"), 11);
-    const std::vector<uint8_t> packed = PropFixture("props-quad.map");
+    Put(model, MapPropFixture("hut.col"), 11);
+    const std::vector<uint8_t> packed = MapPropFixture("props-quad.map");
     const std::u16string name = Put(id, packed, 0);
     ASSERT_EQ(MapBloat(id, uint32_t(packed.size()), packed.data(), nullptr, nullptr, 0), 1u);
     ASSERT_EQ(MapLoad(name.c_str(), 0, nullptr, 0), 1u);

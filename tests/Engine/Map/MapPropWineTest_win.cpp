@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,38 +35,14 @@
 #include "Engine/model/MdlLoad.h"
 #include "Engine/model/MdlTex.h"
 #include "Engine/model/Model.h"
+#include "MapArchiveFile_win.h"
 #include "MapTestFixture.h"
-#include "client/net/ExeFile.h"
-#include "client/net/FileProvider.h"
 
 #ifndef ZV_PROP_FIXTURES
 #error "ZV_PROP_FIXTURES names the folder of the props fixtures"
 #endif
 
 namespace {
-
-std::vector<uint8_t> pFixture(const std::string& name) {
-    std::ifstream in(std::string(ZV_PROP_FIXTURES) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-std::u16string pTempPath(const char16_t* name) {
-    wchar_t dir[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    wchar_t full[MAX_PATH];
-    GetFullPathNameW(dir, MAX_PATH, full, nullptr);
-    return std::u16string(reinterpret_cast<const char16_t*>(full)) + name;
-}
-const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
-
-void pWrite(FileId id, uint32_t stream, const std::vector<uint8_t>& bytes) {
-    uint32_t error = 0;
-    HFile out = FileOpenStream(nullptr, id, stream, FILE_FLAG_WRITE, &error);
-    ASSERT_NE(out, nullptr) << error;
-    ASSERT_EQ(FileWrite(out, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
-    HandleClose(out);
-}
 
 constexpr uint32_t kSize = 32;
 
@@ -77,28 +52,23 @@ char16_t g_whiteName[4] = {};
 uint32_t pLuma(uint32_t argb) { return ((argb >> 16) & 255) + ((argb >> 8) & 255) + (argb & 255); }
 
 TEST(MapPropWineTest, PackedMapsPropIsDrawnFadesAndBlocksSight) {
-    const std::u16string path = pTempPath(u"zv_map_props.dat");
-    DeleteFileW(W(path));
-    uint32_t error = 99;
-    CArchiveFile* file = ExeFileArchiveOpen(path.c_str(), FILE_FLAG_WRITE, &error, nullptr);
-    ASSERT_NE(file, nullptr) << error;
-    HArchive archive =
-        FileArchiveAttach(FileProviderWrapArchive(file, FILE_FLAG_READ | FILE_FLAG_WRITE));
-    FileArchiveSetDefault(archive);
+    const std::u16string path = MapTempPath(u"zv_map_props.dat");
+    HArchive archive = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MapArchiveFileOpen(path, &archive));
 
     // The prop's model: the quad (stream 2), present as delivered (stream 0),
     // with the hut's box piece as its collision stream (stream 11).
     const FileId model = 0x5600;
-    const std::vector<uint8_t> quad = pFixture("quad.mdl");
-    pWrite(model, 0, quad);
-    pWrite(model, 2, quad);
-    pWrite(model, 11, pFixture("hut.col"));
-    pWrite(0x5602, 0, pFixture("white.tga"));
+    const std::vector<uint8_t> quad = MapPropFixture("quad.mdl");
+    GrDx9TestFileStore(model, 0, quad);
+    GrDx9TestFileStore(model, 2, quad);
+    GrDx9TestFileStore(model, 11, MapPropFixture("hut.col"));
+    GrDx9TestFileStore(0x5602, 0, MapPropFixture("white.tga"));
     FileMakeName(0x5602, g_whiteName);
     // The packed map as it arrives, expanded as the download front end does.
     const FileId id = 0x5601;
-    const std::vector<uint8_t> packed = pFixture("props-quad.map");
-    pWrite(id, 0, packed);
+    const std::vector<uint8_t> packed = MapPropFixture("props-quad.map");
+    GrDx9TestFileStore(id, 0, packed);
     ASSERT_EQ(
         MapBloat(id, static_cast<uint32_t>(packed.size()), packed.data(), nullptr, nullptr, 0), 1u);
 
@@ -218,8 +188,7 @@ TEST(MapPropWineTest, PackedMapsPropIsDrawnFadesAndBlocksSight) {
     ModelFileCacheShutdown();
     MdlTexShutdown();
     GrDx9TestShutdown(dev, true);
-    GrDx9TestArchiveDetach(archive);
-    DeleteFileW(W(path));
+    MapArchiveFileClose(archive, path);
 }
 
 }  // namespace

@@ -215,10 +215,7 @@ TEST_F(MapShoreTest, MapDrawsTheStripsWithItsWater) {
     // (1, 0), which builds one part (texture size unread: 128 x 128, logged), its
     // model and clone join the scene with the water.
     const std::vector<uint8_t> b = MapFixture("water.map");
-    MsProgress progress;
-    MsProgressInit(&progress, nullptr, 0);
-    Map* map = MapLoadData(MAP_FORM_CLIENT, u"water", uint32_t(b.size()), b.data(), &progress);
-    MsProgressFree(&progress);
+    Map* map = Load(b, u"water");
     ASSERT_NE(map, nullptr);
     PropSet(PROP_SLOT_MAP, map);
     ASSERT_NE(map->shore, nullptr);

@@ -19,12 +19,6 @@ std::string SightPath(const std::string& name) {
     return std::string(ZV_PROP_FIXTURES) + "/" + name;
 }
 
-std::vector<uint8_t> SightFixture(const std::string& name) {
-    std::ifstream in(SightPath(name), std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 const uint32_t kGuid[4] = {1, 2, 3, 4};
 const MapRect kRect = {-6144.0f, -3072.0f, 6144.0f, 3072.0f};
 
@@ -76,7 +70,7 @@ class SightTest : public MapTest {
 protected:
     void SetUp() override {
         MapTest::SetUp();
-        Put(kHutId, SightFixture("hut.col"), 11);
+        Put(kHutId, MapPropFixture("hut.col"), 11);
         Put(kHutId, {1, 2, 3}, 0);
     }
 };
@@ -85,7 +79,7 @@ protected:
 // state 1 only) x in [20, 30]; blocker 1 at x = 200: box A. Fractions by
 // hand: entering x = 90 of 0 -> 300 is 90 / 300.
 TEST_F(SightTest, TraceFindsTheFirstBlockerPiece) {
-    StHandle* h = ImportSight(SightFixture("sight-two.bin"));
+    StHandle* h = ImportSight(MapPropFixture("sight-two.bin"));
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(StGetBlockerCount(h), 2u);
     struct Case {
@@ -126,7 +120,7 @@ TEST_F(SightTest, TraceFindsTheFirstBlockerPiece) {
 }
 
 TEST_F(SightTest, EmptyAndDamagedChunks) {
-    StHandle* empty = ImportSight(SightFixture("sight-empty-nodes.bin"));
+    StHandle* empty = ImportSight(MapPropFixture("sight-empty-nodes.bin"));
     ASSERT_NE(empty, nullptr);
     float f = 5.0f;
     const Vector3 a = {0, 0, 0}, b = {300, 0, 0};
@@ -144,7 +138,7 @@ TEST_F(SightTest, EmptyAndDamagedChunks) {
           "bad-sight-self.bin", "bad-sight-blocker-index.bin", "bad-sight-child-past.bin",
           "bad-sight-list-offset.bin", "bad-sight-piece-offset.bin", "bad-sight-piece-count.bin"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(ImportSight(SightFixture(name)), nullptr);
+        EXPECT_EQ(ImportSight(MapPropFixture(name)), nullptr);
     }
 }
 
@@ -152,7 +146,7 @@ TEST_F(SightTest, EmptyAndDamagedChunks) {
 // map's x extent, 0) and empty entry and piece sections. A wrong packed
 // header fails.
 TEST_F(SightTest, BuildWithoutPropsWritesAnEmptyRoot) {
-    const std::vector<uint8_t> packed = SightFixture("sight-packed.bin");
+    const std::vector<uint8_t> packed = MapPropFixture("sight-packed.bin");
     Array<uint8_t> out;
     ASSERT_EQ(StBuild(&kRect, uint32_t(packed.size()), packed.data(), nullptr, nullptr, &out), 1u);
     const uint8_t want[] = {0x54, 0x48, 0x47, 0x53, 2, 0, 0, 0, 0, 16,  0, 0, 0, 0, 0,
@@ -160,7 +154,7 @@ TEST_F(SightTest, BuildWithoutPropsWritesAnEmptyRoot) {
                             0,    0,    0,    0,    2, 0, 0, 0, 0, 255, 0, 0, 0, 0};
     ASSERT_EQ(out.Count(), sizeof(want));
     EXPECT_EQ(std::memcmp(out.Data(), want, sizeof(want)), 0);
-    const std::vector<uint8_t> v1 = SightFixture("sight-packed-v1.bin");
+    const std::vector<uint8_t> v1 = MapPropFixture("sight-packed-v1.bin");
     Array<uint8_t> none;
     EXPECT_EQ(StBuild(&kRect, uint32_t(v1.size()), v1.data(), nullptr, nullptr, &none), 0u);
 }
@@ -171,10 +165,10 @@ TEST_F(SightTest, BuildWithoutPropsWritesAnEmptyRoot) {
 // = (world - position) / 1.00390625.
 TEST_F(SightTest, BuildSplitsAFullNodeAndSharesPieceLists) {
     const std::u16string names = HutNames();
-    const std::vector<uint8_t> data = SightFixture("props-six.bin");
+    const std::vector<uint8_t> data = MapPropFixture("props-six.bin");
     Props* props = PropsImport(&kRect, uint32_t(data.size()), data.data(), names.c_str(), 0);
     ASSERT_NE(props, nullptr);
-    const std::vector<uint8_t> packed = SightFixture("sight-packed.bin");
+    const std::vector<uint8_t> packed = MapPropFixture("sight-packed.bin");
     Array<uint8_t> out;
     ASSERT_EQ(StBuild(&kRect, uint32_t(packed.size()), packed.data(), props, nullptr, &out), 1u);
     PropsDestroy(props);
@@ -255,7 +249,7 @@ TEST_F(SightTest, BuildAddsTheZoneModels) {
     MapTrnZnSetCalls(&calls);
     int zonesObject = 0;
     Zones* zones = reinterpret_cast<Zones*>(&zonesObject);
-    const std::vector<uint8_t> packed = SightFixture("sight-packed.bin");
+    const std::vector<uint8_t> packed = MapPropFixture("sight-packed.bin");
     Array<uint8_t> out;
     ASSERT_EQ(StBuild(&kRect, uint32_t(packed.size()), packed.data(), nullptr, zones, &out), 1u);
     MapTrnZnSetCalls(nullptr);

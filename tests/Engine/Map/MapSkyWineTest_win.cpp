@@ -123,14 +123,6 @@ Rgba pExpected(const int layers[][3], int count, double w, double h, const Rgba&
     return pAdd(t, pScale(main, 1 - t.a));
 }
 
-void pWrite(FileId id, const std::vector<uint8_t>& bytes) {
-    uint32_t error = 0;
-    HFile out = FileOpenStream(nullptr, id, 0, FILE_FLAG_WRITE, &error);
-    ASSERT_NE(out, nullptr) << error;
-    ASSERT_EQ(FileWrite(out, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
-    HandleClose(out);
-}
-
 void pSetTextures(EnvSettings* s, const int t[3], const char16_t names[6][4]) {
     for (int k = 0; k < 3; ++k) {
         EnvNameRelease(s->skyTexture[k]);
@@ -185,7 +177,7 @@ TEST_P(MapSkyDeviceWineTest, ProgrammableSkyBlendsItsTextures) {
     ASSERT_EQ(EnvSkyGetForm(GrDevGetSetting(dev, GR_SET_DEVICE_FLAGS)), GetParam().form);
     char16_t names[6][4];
     for (int i = 0; i < 6; ++i) {
-        ASSERT_NO_FATAL_FAILURE(pWrite(kFirstId + i, MapFixture(kFiles[i])));
+        ASSERT_NO_FATAL_FAILURE(GrDx9TestFileStore(kFirstId + i, 0, MapFixture(kFiles[i])));
         FileMakeName(kFirstId + i, names[i]);
     }
     // Zone 0 of the basic environment overrides the sky: layer 2.

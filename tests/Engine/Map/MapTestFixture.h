@@ -1,11 +1,13 @@
 #pragma once
-// What the map tests share: the writer's test maps and payloads, a default
+// What the map tests share: the writers' test maps and payloads, the local
+// world map's route round its wall, a default
 // in-memory archive, a graphics engine on the recording back end with one
 // device, the mute sound device, the logged lines, and recording stand-ins
 // for the terrain and zone calls (a flat height grid, empty zones).
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,28 +21,48 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapSound.h"
 #include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/Path.h"
 #include "Engine/graphics/GrTexCube.h"
 #include "Engine/sound/MuteDev.h"
 #include "Engine/sound/SndDevices.h"
 #include "Engine/sound/SndMain.h"
+#include "MapTestLog.h"
+#include "PathTestChunk.h"
 
 #ifndef ZV_MAP_FIXTURES
 #error "ZV_MAP_FIXTURES names the folder of the test maps"
 #endif
 
-// The bytes of a file written by the map writer.
-inline std::vector<uint8_t> MapFixture(const std::string& name) {
-    std::ifstream in(std::string(ZV_MAP_FIXTURES) + "/" + name, std::ios::binary);
+// The bytes of a file in a writer's fixture folder.
+inline std::vector<uint8_t> MapFixtureFile(const char* folder, const std::string& name) {
+    std::ifstream in(std::string(folder) + "/" + name, std::ios::binary);
     EXPECT_TRUE(in.good()) << name;
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The bytes of a file written by the map writer.
+inline std::vector<uint8_t> MapFixture(const std::string& name) {
+    return MapFixtureFile(ZV_MAP_FIXTURES, name);
 }
 
 #ifdef ZV_PROP_FIXTURES
 // The bytes of a file written by the props writer.
 inline std::vector<uint8_t> MapPropFixture(const std::string& name) {
-    std::ifstream in(std::string(ZV_PROP_FIXTURES) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return MapFixtureFile(ZV_PROP_FIXTURES, name);
+}
+#endif
+
+#ifdef ZV_TRNTEX_FIXTURES
+// The bytes of a file written by the terrain texture writer.
+inline std::vector<uint8_t> MapTrnTexFixture(const std::string& name) {
+    return MapFixtureFile(ZV_TRNTEX_FIXTURES, name);
+}
+#endif
+
+#ifdef ZV_ZONE_FIXTURES
+// The bytes of a file written by the zone writer.
+inline std::vector<uint8_t> MapZoneFixture(const std::string& name) {
+    return MapFixtureFile(ZV_ZONE_FIXTURES, name);
 }
 #endif
 
@@ -75,22 +97,18 @@ inline void MapExpectWorldProp(const std::vector<uint8_t>& props) {
               std::vector<uint8_t>(head, head + sizeof(head)));
 }
 
-inline std::vector<std::u16string>& MapLogLines() {
-    static std::vector<std::u16string> lines;
-    return lines;
-}
-
-inline void MapLogSink(uint32_t, const char16_t* text) { MapLogLines().push_back(text); }
-
-inline std::u16string MapU16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-// The number of logged lines that contain the text.
-inline int MapLogCount(const std::string& text) {
-    const std::u16string t = MapU16(text);
-    int n = 0;
-    for (const std::u16string& l : MapLogLines())
-        if (l.find(t) != std::u16string::npos) ++n;
-    return n;
+// The local world map's path maps know its collision wall from (0, 4000) to
+// (0, -2000): the route from (-1000, 2000) to (1000, 2000) reaches its end
+// round the wall's lower end, 2 x |(1000, 4000)| long.
+inline void MapExpectWorldWallRoute(PathContext* path) {
+    ASSERT_NE(path, nullptr);
+    PathPoint route[32];
+    uint32_t n = 0;
+    const PathPoint from{-1000, 2000, 0, nullptr};
+    PathFindPath(path, from, {1000, 2000, 0, nullptr}, 1e7f, 32, &n, route);
+    ASSERT_GE(n, 2u);
+    EXPECT_EQ(route[n - 1].x, 1000.0f);
+    EXPECT_NEAR(PathTestRouteLength(from, route, n), 2 * std::hypot(1000.0, 4000.0), 1.0);
 }
 
 // A terrain and zones that record what the map hands them.
@@ -301,6 +319,18 @@ protected:
                              bytes.data(), &p);
         MsProgressFree(&p);
         return m;
+    }
+    // Expands map bytes under the name into the client form; what the
+    // expansion answered.
+    static uint32_t Bloat(const std::vector<uint8_t>& bytes, const char16_t* name,
+                          Array<uint8_t>* out, MapRenameProc rename = nullptr) {
+        MsProgress p;
+        MsProgressInit(&p, nullptr, 0);
+        const uint32_t ok =
+            MapBloatData(name, static_cast<uint32_t>(bytes.size()), bytes.data(), MAP_FORM_CLIENT,
+                         MAP_STAGE_BLOATED, &p, out, rename, nullptr);
+        MsProgressFree(&p);
+        return ok;
     }
     HArchive m_archive = nullptr;
 };

@@ -73,13 +73,7 @@ TEST(MapVisDrawWineTest, HiddenCellsAreNotDrawn) {
     for (int i = 0; i < 2; ++i) {
         g_quads[i] = GrModelCreate(1, &geoset, &material, nullptr, nullptr);
         ASSERT_NE(g_quads[i], nullptr);
-        GrTransPush(GR_STACK_WORLD);
-        GrTransIdentity(GR_STACK_WORLD);
-        const Vector3 at{i == 0 ? -1.0f : 1.0f, 0, 20};
-        GrTransTranslate(GR_STACK_WORLD, &at);
-        GrModelSetTransform(g_quads[i], 0);
-        GrTransPop(GR_STACK_WORLD, 1);
-        GrModelSetCamera(g_quads[i]);
+        GrDx9TestModelPlace(g_quads[i], {i == 0 ? -1.0f : 1.0f, 0, 20});
     }
 
     g_grid = new MapCellGrid;

@@ -27,6 +27,36 @@ protected:
         GrMatConstShutdown();
         MapTest::TearDown();
     }
+    // The first device 64 x 64 with the device flags, and a view whose
+    // visible extent is x / z within +-2 and y / z within +-1 (400 x 200 at 100).
+    void WideView(uint32_t deviceFlags) {
+        HGrDevice dev = m_devices[0];
+        GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, 64);
+        GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, 64);
+        GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_DEVICE_FLAGS, deviceFlags);
+        GrDevSelectMode(dev, GR_MODE_WINDOWED);
+        const float rect[4] = {-200, -100, 200, 100};
+        GrTransIdentity(GR_STACK_PROJECTION);
+        GrTransPerspective(GR_STACK_PROJECTION, rect, 100.0f);
+        GrTransIdentity(GR_STACK_VIEW);
+    }
+    // A view-space point and where the lookup must put it.
+    struct Lookup {
+        float q[3], u, v;
+    };
+    // The projective lookup t takes each point to its (u, v).
+    static void ExpectLookups(const GrTransform& t, const std::vector<Lookup>& cases) {
+        auto apply = [&](int row, const float q[3]) {
+            return t.rows[row][0] * q[0] + t.rows[row][1] * q[1] + t.rows[row][2] * q[2] +
+                   t.rows[row][3];
+        };
+        for (const Lookup& c : cases) {
+            const float w = apply(2, c.q);
+            ASSERT_NE(w, 0.0f);
+            EXPECT_NEAR(apply(0, c.q) / w, c.u, 1e-5f) << c.q[0] << "," << c.q[1] << "," << c.q[2];
+            EXPECT_NEAR(apply(1, c.q) / w, c.v, 1e-5f) << c.q[0] << "," << c.q[1] << "," << c.q[2];
+        }
+    }
     WaterState* m_water = nullptr;
 };
 
@@ -237,16 +267,7 @@ TEST_F(MapWaterTest, TechniqueFollowsTheSettingsAndTheDevice) {
 // target square projectively, v upward as the mirrored image runs; the bump
 // matrix (aux slot 2) is a scale by w2 0.04.
 TEST_F(MapWaterTest, ReflectionLookupAndBumpMatrixFollowTheViewAndSettings) {
-    HGrDevice dev = m_devices[0];
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, 64);
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, 64);
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_DEVICE_FLAGS, 0x10000);
-    GrDevSelectMode(dev, GR_MODE_WINDOWED);
-    // Visible extent x / z within +-2 and y / z within +-1: 400 x 200 at 100.
-    const float rect[4] = {-200, -100, 200, 100};
-    GrTransIdentity(GR_STACK_PROJECTION);
-    GrTransPerspective(GR_STACK_PROJECTION, rect, 100.0f);
-    GrTransIdentity(GR_STACK_VIEW);
+    WideView(0x10000);
     m_water = WaterCreateDefault();
     WaterParams p{};
     p.radius = 33941.0f;
@@ -266,23 +287,12 @@ TEST_F(MapWaterTest, ReflectionLookupAndBumpMatrixFollowTheViewAndSettings) {
     GrModel* model = GrModelResolve(m_water->model);
     ASSERT_GE(model->texTransforms.Count(), 3u);
     ASSERT_GE(model->auxTransforms.Count(), 3u);
-    const GrTransform& t = model->texTransforms[1];
-    auto apply = [&](int row, const float q[3]) {
-        return t.rows[row][0] * q[0] + t.rows[row][1] * q[1] + t.rows[row][2] * q[2] +
-               t.rows[row][3];
-    };
     // (10, -2.5, 10): x / (2 z) = 0.5, y / z = -0.25, so u = 0.5 + 0.5 0.5 =
     // 0.75 and v = 0.5 - 0.5 0.25 = 0.375; the centre of view (0, 0, 7)
     // lands at (0.5, 0.5); the corner (-14, 7, 7) at (0, 1).
-    const struct {
-        float q[3], u, v;
-    } kCases[] = {{{10, -2.5f, 10}, 0.75f, 0.375f}, {{0, 0, 7}, 0.5f, 0.5f}, {{-14, 7, 7}, 0, 1}};
-    for (const auto& c : kCases) {
-        const float w = apply(2, c.q);
-        ASSERT_NE(w, 0.0f);
-        EXPECT_NEAR(apply(0, c.q) / w, c.u, 1e-5f) << c.q[0] << "," << c.q[1] << "," << c.q[2];
-        EXPECT_NEAR(apply(1, c.q) / w, c.v, 1e-5f) << c.q[0] << "," << c.q[1] << "," << c.q[2];
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectLookups(
+        model->texTransforms[1],
+        {{{10, -2.5f, 10}, 0.75f, 0.375f}, {{0, 0, 7}, 0.5f, 0.5f}, {{-14, 7, 7}, 0, 1}}));
     const GrTransform& bump = model->auxTransforms[2];
     EXPECT_NEAR(bump.rows[0][0], 0.02f, 1e-7f);
     EXPECT_NEAR(bump.rows[1][1], 0.02f, 1e-7f);
@@ -294,15 +304,7 @@ TEST_F(MapWaterTest, ReflectionLookupAndBumpMatrixFollowTheViewAndSettings) {
 // seen from the focus at the disc's radius and mirrored at the surface,
 // appears; the spot spans 2 w8 of the view's extent.
 TEST_F(MapWaterTest, SpotLookupCentresOnTheMirroredSun) {
-    HGrDevice dev = m_devices[0];
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, 64);
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, 64);
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_DEVICE_FLAGS, 0x111000);
-    GrDevSelectMode(dev, GR_MODE_WINDOWED);
-    const float rect[4] = {-200, -100, 200, 100};  // x / z within +-2, y / z within +-1
-    GrTransIdentity(GR_STACK_PROJECTION);
-    GrTransPerspective(GR_STACK_PROJECTION, rect, 100.0f);
-    GrTransIdentity(GR_STACK_VIEW);
+    WideView(0x111000);
     m_water = WaterCreateDefault();
     WaterParams p{};
     p.radius = 100.0f;
@@ -322,26 +324,14 @@ TEST_F(MapWaterTest, SpotLookupCentresOnTheMirroredSun) {
     EXPECT_NE(m_water->spotTexture, nullptr);
     GrModel* model = GrModelResolve(m_water->model);
     ASSERT_GE(model->texTransforms.Count(), 4u);
-    const GrTransform& t = model->texTransforms[3];
-    auto apply = [&](int row, const float q[3]) {
-        return t.rows[row][0] * q[0] + t.rows[row][1] * q[1] + t.rows[row][2] * q[2] +
-               t.rows[row][3];
-    };
     // The sun point: focus - 100 (0.6, 0, 0.8) = (-60, 0, -80), mirrored at
     // z 0: (-60, 0, 80), in view at X = -60 / (2 80) = -0.375, Y = 0.
     // s = 1 / (2 0.25) = 2: u = 0.5 + 0.5 2 (x / (2 z) + 0.375), v = 0.5 +
     // 0.5 2 (y / z).
-    const struct {
-        float q[3], u, v;
-    } kCases[] = {{{-7.5f, 0, 10}, 0.5f, 0.5f},
-                  {{0, 5, 10}, 0.875f, 1.0f},
-                  {{-15, -2, 4}, 0.5f - 1.5f, 0.5f - 0.5f}};
-    for (const auto& c : kCases) {
-        const float w = apply(2, c.q);
-        ASSERT_NE(w, 0.0f);
-        EXPECT_NEAR(apply(0, c.q) / w, c.u, 1e-5f) << c.q[0] << "," << c.q[1] << "," << c.q[2];
-        EXPECT_NEAR(apply(1, c.q) / w, c.v, 1e-5f) << c.q[0] << "," << c.q[1] << "," << c.q[2];
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectLookups(model->texTransforms[3], {{{-7.5f, 0, 10}, 0.5f, 0.5f},
+                                                {{0, 5, 10}, 0.875f, 1.0f},
+                                                {{-15, -2, 4}, 0.5f - 1.5f, 0.5f - 0.5f}}));
 }
 
 }  // namespace

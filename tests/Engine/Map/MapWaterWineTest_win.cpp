@@ -33,9 +33,8 @@
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "../graphics/DxCommon/GrDxAssemble.h"
+#include "MapArchiveFile_win.h"
 #include "MapTestFixture.h"
-#include "client/net/ExeFile.h"
-#include "client/net/FileProvider.h"
 
 namespace {
 
@@ -59,26 +58,9 @@ TEST(MapWaterWineTest, ProgramsMatchTheAssembler) {
     }
 }
 
-std::u16string pTempPath(const char16_t* name) {
-    wchar_t dir[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    wchar_t full[MAX_PATH];
-    GetFullPathNameW(dir, MAX_PATH, full, nullptr);
-    return std::u16string(reinterpret_cast<const char16_t*>(full)) + name;
-}
-const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
-
 constexpr uint32_t kSize = 64;
 // The writer's archive ids (tools/mapbuild/mapbuild.py).
 constexpr FileId kMapId = 0x3600, kSkyId = 0x3601, kWaterId = 0x3602, kSurfId = 0x3603;
-
-void pWrite(FileId id, uint32_t stream, const std::vector<uint8_t>& bytes) {
-    uint32_t error = 0;
-    HFile out = FileOpenStream(nullptr, id, stream, FILE_FLAG_WRITE, &error);
-    ASSERT_NE(out, nullptr) << error;
-    ASSERT_EQ(FileWrite(out, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
-    HandleClose(out);
-}
 
 // A coarse picture of the frame for failure messages: one letter per 4 x 4
 // block (by the strongest channel), '.' for black.
@@ -135,18 +117,13 @@ std::vector<uint32_t> pFrame(HGrDevice dev, const Vector3& eye, const Vector3& t
 }
 
 TEST(MapWaterWineTest, SkyWaterAndShoreAreDrawnWhereTheyLie) {
-    const std::u16string path = pTempPath(u"zv_map_water.dat");
-    DeleteFileW(W(path));
-    uint32_t error = 99;
-    CArchiveFile* file = ExeFileArchiveOpen(path.c_str(), FILE_FLAG_WRITE, &error, nullptr);
-    ASSERT_NE(file, nullptr) << error;
-    HArchive archive =
-        FileArchiveAttach(FileProviderWrapArchive(file, FILE_FLAG_READ | FILE_FLAG_WRITE));
-    FileArchiveSetDefault(archive);
-    pWrite(kMapId, 1, MapFixture("water-draw.map"));
-    pWrite(kSkyId, 0, MapFixture("sky-blue.bmp"));
-    pWrite(kWaterId, 0, MapFixture("water-red.bmp"));
-    pWrite(kSurfId, 0, MapFixture("surf-white.bmp"));
+    const std::u16string path = MapTempPath(u"zv_map_water.dat");
+    HArchive archive = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MapArchiveFileOpen(path, &archive));
+    GrDx9TestFileStore(kMapId, 1, MapFixture("water-draw.map"));
+    GrDx9TestFileStore(kSkyId, 0, MapFixture("sky-blue.bmp"));
+    GrDx9TestFileStore(kWaterId, 0, MapFixture("water-red.bmp"));
+    GrDx9TestFileStore(kSurfId, 0, MapFixture("surf-white.bmp"));
 
     GrDx9TestInit();
     HGrDevice dev = nullptr;
@@ -380,8 +357,7 @@ TEST(MapWaterWineTest, SkyWaterAndShoreAreDrawnWhereTheyLie) {
     WaterShutdown();
     MapMuteSoundShutdown();
     GrDx9TestShutdown(dev);
-    GrDx9TestArchiveDetach(archive);
-    DeleteFileW(W(path));
+    MapArchiveFileClose(archive, path);
 }
 
 }  // namespace

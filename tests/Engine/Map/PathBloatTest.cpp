@@ -13,6 +13,7 @@
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Path.h"
 #include "Engine/Map/PathData.h"
+#include "PathTestChunk.h"
 
 namespace {
 
@@ -75,17 +76,6 @@ uint32_t pChecksum(const Array<uint8_t>& out) {
     return sum;
 }
 
-double pRouteLength(const PathPoint& from, const PathPoint* out, uint32_t n) {
-    double length = 0;
-    float x = from.x, y = from.y;
-    for (uint32_t i = 0; i < n; ++i) {
-        length += std::hypot(out[i].x - x, out[i].y - y);
-        x = out[i].x;
-        y = out[i].y;
-    }
-    return length;
-}
-
 TEST(PathBloat, FlatGroundAndAWallImportAndRoute) {
     MapTrnZnSetCalls(nullptr);
     MapBloatContext c = pContext();
@@ -111,7 +101,7 @@ TEST(PathBloat, FlatGroundAndAWallImportAndRoute) {
     ASSERT_GE(n, 2u);
     EXPECT_EQ(route[n - 1].x, 1000.0f);
     // Round the wall's lower end (0, -2000): 2 x |(1000, 4000)|.
-    EXPECT_NEAR(pRouteLength(from, route, n), 2 * std::hypot(1000.0, 4000.0), 1.0);
+    EXPECT_NEAR(PathTestRouteLength(from, route, n), 2 * std::hypot(1000.0, 4000.0), 1.0);
     PathDestroy(ctx);
     // The same chunk with the checksum that the build gives carries no mismatch.
     uint32_t sum = pChecksum(out);

@@ -10,6 +10,7 @@
 #include "Engine/Map/Path.h"
 #include "Engine/Map/PathBuild.h"
 #include "Engine/Map/PathData.h"
+#include "PathTestChunk.h"
 
 namespace {
 
@@ -42,52 +43,9 @@ void pBuild(const std::vector<PathingRecord>& records, Built* out, uint32_t plan
     Array<PathBuildPortal> portals;
     Array<PathBuildPoint> points;
     ConvertPathingRecords(records.data(), uint32_t(records.size()), &segments, &portals, &points);
-    Array<uint8_t>& c = out->chunk;
-    ByteWriter w(&c);
-    w.U32(PATH_CHUNK_MAGIC);
-    w.U32(12);
-    w.U32(0);
-    MsChunkWriteTag(2, 7, 2, nullptr, c);
-    w.U16(0);
-    uint32_t at = 0;
-    MsChunkWriteTag(2, 8, 0, &at, c);
-    out->ok = BuildPathMaps(2, planes, segments, portals, points, &c);
-    MsChunkPatchLength(2, at, c);
+    out->ok = PathTestChunkWrite(segments, portals, points, planes, &out->chunk);
     if (!out->ok) return;
-    // Owners: the ground, then prop 5 for every later plane.
-    MsChunkWriteTag(2, 12, 2 + 2 * (planes > 1 ? planes : 0), nullptr, c);
-    w.U16(planes > 1 ? planes : 0);
-    for (uint32_t p = 0; planes > 1 && p < planes; ++p) w.U16(p == 0 ? 0 : 5);
-    MsChunkWriteTag(2, 13, 6, nullptr, c);
-    w.U16(0);
-    w.U16(0);
-    w.U16(0);
-    MsChunkWriteTag(2, 14, 5, nullptr, c);
-    w.U32(0);
-    w.U8(0);
-    MsChunkWriteTag(2, 255, 0, nullptr, c);
-    out->ctx = PathImport(kGuid, c.Count(), c.Data());
-}
-
-double pArea(const PathMap& m) {
-    double a = 0;
-    for (uint32_t i = 0; i < m.trapezoidCount; ++i) {
-        const Trapezoid& t = m.trapezoids[i];
-        a += 0.5 * ((t.topRightX - t.topLeftX) + (t.bottomRightX - t.bottomLeftX)) *
-             (t.topY - t.bottomY);
-    }
-    return a;
-}
-
-double pRouteLength(const PathPoint& from, const PathPoint* out, uint32_t n) {
-    double length = 0;
-    float x = from.x, y = from.y;
-    for (uint32_t i = 0; i < n; ++i) {
-        length += std::hypot(out[i].x - x, out[i].y - y);
-        x = out[i].x;
-        y = out[i].y;
-    }
-    return length;
+    out->ctx = PathImport(kGuid, out->chunk.Count(), out->chunk.Data());
 }
 
 TEST(PathBuildMap, SquareWithASeedKeepsTheInsideOnly) {
@@ -103,7 +61,7 @@ TEST(PathBuildMap, SquareWithASeedKeepsTheInsideOnly) {
     const PathMap& m = d->maps[0];
     ASSERT_GT(m.trapezoidCount, 0u);
     // The square's area exactly, every bound inside it.
-    EXPECT_NEAR(pArea(m), 100.0 * 100.0, 1e-3);
+    EXPECT_NEAR(PathTestArea(m), 100.0 * 100.0, 1e-3);
     for (uint32_t i = 0; i < m.trapezoidCount; ++i) {
         const Trapezoid& t = m.trapezoids[i];
         for (float v :
@@ -126,7 +84,7 @@ TEST(PathBuildMap, SquareWithASeedKeepsTheInsideOnly) {
     PathFindPath(b.ctx, from, {90, 90, 0, nullptr}, 1e6f, 8, &n, out);
     ASSERT_GE(n, 1u);
     EXPECT_EQ(out[n - 1].x, 90.0f);
-    EXPECT_NEAR(pRouteLength(from, out, n), std::hypot(80.0, 80.0), 1e-3);
+    EXPECT_NEAR(PathTestRouteLength(from, out, n), std::hypot(80.0, 80.0), 1e-3);
 }
 
 TEST(PathBuildMap, RouteGoesAroundAWallOnlyTheBuildKnows) {
@@ -139,7 +97,7 @@ TEST(PathBuildMap, RouteGoesAroundAWallOnlyTheBuildKnows) {
     pBuild(r, &b);
     ASSERT_EQ(b.ok, 1u);
     ASSERT_NE(b.ctx, nullptr);
-    EXPECT_NEAR(pArea(b.ctx->data->maps[0]), 300.0 * 300.0, 1e-2);
+    EXPECT_NEAR(PathTestArea(b.ctx->data->maps[0]), 300.0 * 300.0, 1e-2);
     PathPoint out[16];
     uint32_t n = 0;
     PathPoint from{50, 250, 0, nullptr};
@@ -147,7 +105,7 @@ TEST(PathBuildMap, RouteGoesAroundAWallOnlyTheBuildKnows) {
     ASSERT_GE(n, 2u);
     EXPECT_EQ(out[n - 1].x, 250.0f);
     // Round the wall's end: 2 x |(100, 200)|.
-    EXPECT_NEAR(pRouteLength(from, out, n), 2 * std::hypot(100.0, 200.0), 0.5);
+    EXPECT_NEAR(PathTestRouteLength(from, out, n), 2 * std::hypot(100.0, 200.0), 0.5);
 }
 
 TEST(PathBuildMap, CrossingWallsAndSharedCorners) {
@@ -164,7 +122,7 @@ TEST(PathBuildMap, CrossingWallsAndSharedCorners) {
     // Only the first room's inside is reached from (50, 50): its walls close it,
     // and the second room's walls cut it into the parts inside and outside.
     const PathMap& m = b.ctx->data->maps[0];
-    EXPECT_NEAR(pArea(m), 200.0 * 200.0 - 100.0 * 100.0, 1e-2);
+    EXPECT_NEAR(PathTestArea(m), 200.0 * 200.0 - 100.0 * 100.0, 1e-2);
     const float rect[4] = {-1000, -1000, 1000, 1000};
     EXPECT_EQ(PathIsPointWalkable(b.ctx, rect, {150, 50, 0}), 1u);
     EXPECT_EQ(PathIsPointWalkable(b.ctx, rect, {150, 150, 0}), 0u);
@@ -204,7 +162,7 @@ TEST(PathBuildMap, PortalJoinsTheGroundToAPropPlane) {
     // The run's trapezoids have the portal as their right side.
     for (uint32_t i = 0; i < p0.runLength; ++i) EXPECT_EQ(p0.run[i]->rightPortal, 0u);
     EXPECT_EQ(PathGetPlane(b.ctx, 5, 0), 1u);
-    EXPECT_NEAR(pArea(d->maps[1]), 100.0 * 100.0, 1e-3);
+    EXPECT_NEAR(PathTestArea(d->maps[1]), 100.0 * 100.0, 1e-3);
     PathPoint out[8];
     uint32_t n = 0;
     PathPoint from{50, 50, 0, nullptr};
@@ -212,7 +170,7 @@ TEST(PathBuildMap, PortalJoinsTheGroundToAPropPlane) {
     ASSERT_GE(n, 1u);
     EXPECT_EQ(out[n - 1].plane, 1u);
     EXPECT_EQ(out[n - 1].x, 150.0f);
-    EXPECT_NEAR(pRouteLength(from, out, n), 100.0, 1e-3);
+    EXPECT_NEAR(PathTestRouteLength(from, out, n), 100.0, 1e-3);
 }
 
 TEST(PathBuildMap, PortalWalkableOnBothSides) {
@@ -294,7 +252,7 @@ TEST(PathBuildMap, SegmentSoupsImportOrFailCleanly) {
         ++built;
         ASSERT_NE(b.ctx, nullptr) << round;
         const PathMap& m = b.ctx->data->maps[0];
-        EXPECT_LE(pArea(m), 1000.0 * 1000.0 + 1.0) << round;
+        EXPECT_LE(PathTestArea(m), 1000.0 * 1000.0 + 1.0) << round;
         for (uint32_t i = 0; i < m.trapezoidCount; ++i) {
             const Trapezoid& t = m.trapezoids[i];
             EXPECT_GE(t.bottomY, -0.01f) << round;

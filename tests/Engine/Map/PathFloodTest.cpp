@@ -10,46 +10,19 @@
 #include "Engine/Map/Path.h"
 #include "Engine/Map/PathBuild.h"
 #include "Engine/Map/PathData.h"
+#include "PathTestChunk.h"
 
 namespace {
 
 // The flood's segments and a seed built into plane 0 and imported.
 PathContext* pImport(const Array<PathSegment>& segments, double sx, double sy) {
     Array<uint8_t> c;
-    ByteWriter w(&c);
-    w.U32(PATH_CHUNK_MAGIC);
-    w.U32(12);
-    w.U32(0);
-    MsChunkWriteTag(2, 7, 2, nullptr, c);
-    w.U16(0);
-    uint32_t at = 0;
-    MsChunkWriteTag(2, 8, 0, &at, c);
     Array<PathBuildPortal> portals;
     Array<PathBuildPoint> points;
     points.Append({sx, sy, 0});
-    if (!BuildPathMaps(2, 1, segments, portals, points, &c)) return nullptr;
-    MsChunkPatchLength(2, at, c);
-    MsChunkWriteTag(2, 12, 2, nullptr, c);
-    w.U16(0);
-    MsChunkWriteTag(2, 13, 6, nullptr, c);
-    for (int i = 0; i < 3; ++i) w.U16(0);
-    MsChunkWriteTag(2, 14, 5, nullptr, c);
-    w.U32(0);
-    w.U8(0);
-    MsChunkWriteTag(2, 255, 0, nullptr, c);
+    if (!PathTestChunkWrite(segments, portals, points, 1, &c)) return nullptr;
     static const uint32_t guid[4] = {5, 6, 7, 8};
     return PathImport(guid, c.Count(), c.Data());
-}
-
-double pArea(const PathContext* ctx) {
-    const PathMap& m = ctx->data->maps[0];
-    double a = 0;
-    for (uint32_t i = 0; i < m.trapezoidCount; ++i) {
-        const Trapezoid& t = m.trapezoids[i];
-        a += 0.5 * ((t.topRightX - t.topLeftX) + (t.bottomRightX - t.bottomLeftX)) *
-             (t.topY - t.bottomY);
-    }
-    return a;
 }
 
 // Every end point of a closed outline is shared by an even number of sides.
@@ -101,7 +74,7 @@ TEST(PathFlood, FlatGroundOutlinesTheGridRectangle) {
     EXPECT_TRUE(hasStart);
     PathContext* ctx = pImport(s, 200, 250);
     ASSERT_NE(ctx, nullptr);
-    double area = pArea(ctx);
+    double area = PathTestArea(ctx->data->maps[0]);
     EXPECT_LE(area, 480.0 * 480.0 + 1e-2);
     EXPECT_GT(area, 0.5 * 480.0 * 480.0);
     const float rect[4] = {-1000, -1000, 1000, 1000};

@@ -61,6 +61,21 @@ void pExpectColour(uint32_t pixel, Rgb want, const char* what) {
     EXPECT_LE(std::abs(b - want.b), kTolerance) << what << " blue " << b;
 }
 
+// The model's camera and transform set under an orthographic camera over
+// (0, 0)-(1, 1); the transform stacks left as they were.
+void pOrthoPlace(HGrModel model) {
+    const float rect[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    for (uint32_t stack : {GR_STACK_WORLD, GR_STACK_PROJECTION, GR_STACK_VIEW}) {
+        GrTransPush(stack);
+        GrTransIdentity(stack);
+    }
+    GrTransOrtho(GR_STACK_PROJECTION, rect, 1.0f);
+    GrModelListSetCamera(1, &model);
+    GrModelSetTransform(model, 0);
+    for (uint32_t stack : {GR_STACK_VIEW, GR_STACK_PROJECTION, GR_STACK_WORLD})
+        GrTransPop(stack, 1);
+}
+
 TEST(PostProcWineTest, BloomAndTintPassesColourTheScene) {
     GrDx9TestInit();
     HGrDevice dev = nullptr;
@@ -79,15 +94,7 @@ TEST(PostProcWineTest, BloomAndTintPassesColourTheScene) {
     const float rect[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     HGrModel quad = GrBuildRectModel(rect, 1, 0.0f, material);
     ASSERT_NE(quad, nullptr);
-    for (uint32_t stack : {GR_STACK_WORLD, GR_STACK_PROJECTION, GR_STACK_VIEW}) {
-        GrTransPush(stack);
-        GrTransIdentity(stack);
-    }
-    GrTransOrtho(GR_STACK_PROJECTION, rect, 1.0f);
-    GrModelListSetCamera(1, &quad);
-    GrModelSetTransform(quad, 0);
-    for (uint32_t stack : {GR_STACK_VIEW, GR_STACK_PROJECTION, GR_STACK_WORLD})
-        GrTransPop(stack, 1);
+    pOrthoPlace(quad);
 
     struct Case {
         const char* what;
@@ -186,18 +193,10 @@ TEST(PostProcWineTest, TheDistortionMovesTheSceneOnItsWave) {
 
     const uint8_t white[4] = {255, 255, 255, 255};
     HHandle material = GrMatCreateSolidColor(white, 0x3E0, 0);
-    const float rect[4] = {0.0f, 0.0f, 1.0f, 1.0f}, right[4] = {0.3f, 0.0f, 1.0f, 1.0f};
+    const float right[4] = {0.3f, 0.0f, 1.0f, 1.0f};
     HGrModel half = GrBuildRectModel(right, 1, 0.0f, material);
     ASSERT_NE(half, nullptr);
-    for (uint32_t stack : {GR_STACK_WORLD, GR_STACK_PROJECTION, GR_STACK_VIEW}) {
-        GrTransPush(stack);
-        GrTransIdentity(stack);
-    }
-    GrTransOrtho(GR_STACK_PROJECTION, rect, 1.0f);
-    GrModelListSetCamera(1, &half);
-    GrModelSetTransform(half, 0);
-    for (uint32_t stack : {GR_STACK_VIEW, GR_STACK_PROJECTION, GR_STACK_WORLD})
-        GrTransPop(stack, 1);
+    pOrthoPlace(half);
 
     struct Row {
         uint32_t y;

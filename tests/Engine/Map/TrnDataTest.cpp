@@ -15,16 +15,11 @@
 #include "Engine/Map/TrnTex.h"
 #include "FuzzSeed.h"
 #include "TrnTestBits.h"
+#include "MapTestLog.h"
 
 using namespace trntest;
 
 namespace {
-
-std::vector<std::u16string>& Lines() {
-    static std::vector<std::u16string> lines;
-    return lines;
-}
-void Sink(uint32_t, const char16_t* text) { Lines().push_back(text); }
 
 int32_t SlopedBlocks(uint32_t tile, uint32_t block) {
     return int32_t(100 * tile + 10 * (block % 8) + block / 8);
@@ -34,11 +29,11 @@ struct DataTest : testing::Test {
     MsProgress progress;
     void SetUp() override {
         MsProgressInit(&progress, nullptr, 0);
-        Lines().clear();
-        LogAddSink(&Sink);
+        MapLogLines().clear();
+        LogAddSink(&MapLogSink);
     }
     void TearDown() override {
-        LogRemoveSink(&Sink);
+        LogRemoveSink(&MapLogSink);
         MsProgressFree(&progress);
     }
     static void Rect(const PackedTerrain& p, float rect[4]) {
@@ -48,7 +43,7 @@ struct DataTest : testing::Test {
         rect[1] = rect[3] - 96.0f * float(p.Height());
     }
     bool Logged(const std::string& text) {
-        for (const std::u16string& l : Lines())
+        for (const std::u16string& l : MapLogLines())
             if (l.find(std::u16string(text.begin(), text.end())) != std::u16string::npos)
                 return true;
         return false;
@@ -345,7 +340,7 @@ TEST_F(DataTest, ImportRefusesDamagedExpandedData) {
         Array<uint8_t> bad;
         bad.Assign(good);
         bad[c.at] = uint8_t(c.value);
-        Lines().clear();
+        MapLogLines().clear();
         EXPECT_EQ(TrnDataImport(rect, 0, bad.Count(), bad.Data(), nullptr, &progress), nullptr)
             << c.name;
         EXPECT_TRUE(Logged("Terrain: Failed to import data.")) << c.name;

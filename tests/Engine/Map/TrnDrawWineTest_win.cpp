@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,19 +30,11 @@
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnMap.h"
-#include "Engine/graphics/Dx9/Dx9Ddi.h"
-#include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
-#include "Engine/graphics/GrId.h"
-#include "Engine/graphics/GrMatIntern.h"
-#include "Engine/graphics/GrModel.h"
-#include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrDx9TestDevice_win.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
-#include "Engine/sound/MuteDev.h"
-#include "Engine/sound/SndDevices.h"
-#include "Engine/sound/SndMain.h"
 #include "MapTestFixture.h"
 #include "TrnTestBits.h"
 
@@ -54,12 +45,6 @@ using namespace trntest;
 #endif
 
 namespace {
-
-std::vector<uint8_t> pFixtureFile(const std::string& name) {
-    std::ifstream in(std::string(ZV_PROP_FIXTURES) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 constexpr int32_t kSize = 128;
 // Heights of the ramp: 20 units up (toward -z) per sample eastward.
@@ -135,20 +120,10 @@ struct RampFrame {
 // Loads the test map through the terrain's own table calls, makes it the
 // ramp, runs frames until the terrain's tasks are done and draws one.
 void pDrawRamp(bool withDisc, RampFrame* out) {
-    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
-    FileArchiveSetDefault(archive);
-    static const GrBackEnds kBackEnds = {nullptr, Dx9DdiEntry};
-    GrSetBackEnds(&kBackEnds);
-    GrDevInit();
-    GrTransInit();
-    GrMatInternInit();
-    GrModelInit();
-    HGrDevice dev = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-    ASSERT_NE(dev, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_WIDTH, kSize);
-    GrDevSetModeSetting(dev, GR_MODE_WINDOWED, GR_SET_HEIGHT, kSize);
-    GrDevSelectMode(dev, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDevApplySettings(dev));
+    HArchive archive = GrDx9TestArchiveAttach();
+    GrDx9TestInit();
+    HGrDevice dev = nullptr;
+    ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
     // 90 degrees: the view rectangle as wide as it is far, far enough for
     // the whole terrain.
     const float rect[4] = {-50000, -50000, 50000, 50000};
@@ -157,17 +132,9 @@ void pDrawRamp(bool withDisc, RampFrame* out) {
     GrTransIdentity(GR_STACK_VIEW);
     GrTransLookAt(GR_STACK_VIEW, &kEye, &kTarget, &kUp);
 
-    SndDevices sound{nullptr, nullptr, SndMuteDevice};
-    SndSetDevices(&sound);
-    SndSetDevice(SND_DEVICE_MUTE);
-    SndInit(1);
+    MapMuteSoundInit();
     TrnInit();
-    const std::vector<uint8_t> bytes = pMapWithTerrain();
-    uint32_t error = 0;
-    HFile f = FileOpenStream(nullptr, 0x7302, 0, FILE_FLAG_WRITE, &error);
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(FileWrite(f, bytes.data(), uint32_t(bytes.size())), 1u);
-    HandleClose(f);
+    ASSERT_NO_FATAL_FAILURE(GrDx9TestFileStore(0x7302, 0, pMapWithTerrain()));
     char16_t name[4];
     FileMakeName(0x7302, name);
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
@@ -196,11 +163,7 @@ void pDrawRamp(bool withDisc, RampFrame* out) {
     // On request, a red disc of radius 300 on the ramp at (-4000, 600).
     HMapOverlay disc = nullptr;
     if (withDisc) {
-        const std::vector<uint8_t> tga = pFixtureFile("red.tga");
-        f = FileOpenStream(nullptr, 0x7303, 0, FILE_FLAG_WRITE, &error);
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(FileWrite(f, tga.data(), uint32_t(tga.size())), 1u);
-        HandleClose(f);
+        ASSERT_NO_FATAL_FAILURE(GrDx9TestFileStore(0x7303, 0, MapPropFixture("red.tga")));
         char16_t texName[4];
         FileMakeName(0x7303, texName);
         HGrTexture red = GrTextureCreateFromFile(texName, 0);
@@ -234,22 +197,9 @@ void pDrawRamp(bool withDisc, RampFrame* out) {
     MapTrnZnSetCalls(nullptr);
     TrnShutdown();
     MapShutdown();
-    SndShutdown();
-    SndSetDevice(SND_DEVICE_AUTO);
-    SndSetDevices(nullptr);
-    HandleClose(dev);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    GrModelShutdown();
-    GrMatInternShutdown();
-    GrTransShutdown();
-    GrDevShutdown();
-    GrPerfShutdown();
-    GrIdShutdown();
-    GrSetBackEnds(nullptr);
-    FileArchiveSetDefault(nullptr);
-    HandleClose(archive);
+    MapMuteSoundShutdown();
+    GrDx9TestShutdown(dev);
+    GrDx9TestArchiveDetach(archive);
 }
 
 TEST(TrnDrawWineTest, RampChunksMeetWithoutGaps) {

@@ -16,32 +16,22 @@
 #include "Engine/Map/TrnTask.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/Img/ImgFmt.h"
+#include "MapTestLog.h"
+#include "TrnTestTerrain.h"
+#include "../graphics/GrTestDxt.h"
 
 namespace {
 
-std::vector<std::u16string>& Lines() {
-    static std::vector<std::u16string> lines;
-    return lines;
-}
-void Sink(uint32_t, const char16_t* text) { Lines().push_back(text); }
-
-struct LightTest : testing::Test {
-    Terrain* t = nullptr;
-    TrnChunk* chunk = nullptr;
-    TrnTask task{};
+struct LightTest : TrnTestChunkStage {
     void SetUp() override {
-        // Two chunks across, one down; flat with every intensity 255.
-        const float rect[4] = {0, 0, 96 * 64, 96 * 32};
-        t = TrnCreate(rect, 0);
-        ASSERT_NE(t, nullptr);
-        chunk = TrnChunkSetGet(&t->chunks, 0, 0);
-        task = TrnTask{0, 0, 0, 2, 0};
-        Lines().clear();
-        LogAddSink(&Sink);
+        // Flat with every intensity 255.
+        Start(2);
+        MapLogLines().clear();
+        LogAddSink(&MapLogSink);
     }
     void TearDown() override {
-        LogRemoveSink(&Sink);
-        TrnDestroy(t);
+        LogRemoveSink(&MapLogSink);
+        TrnTestChunkStage::TearDown();
     }
     // Marks chunk sample (x, y) shadowed in the decoded mask.
     void Shadow(uint32_t x, uint32_t y) {
@@ -56,20 +46,6 @@ struct LightTest : testing::Test {
         while (task.stageWord < 0x10000) ASSERT_EQ(TrnTexLightPass(&t->tex, t, &task, &budget), 1u);
     }
 };
-
-// Alpha of texel i (0..15) of a DXT5 block, decoded by the published rules.
-uint32_t Dxt5Alpha(const uint8_t* block, uint32_t i) {
-    uint32_t a0 = block[0], a1 = block[1];
-    uint64_t bits = 0;
-    for (uint32_t k = 0; k < 6; ++k) bits |= uint64_t(block[2 + k]) << (8 * k);
-    uint32_t code = uint32_t(bits >> (3 * i)) & 7;
-    if (code == 0) return a0;
-    if (code == 1) return a1;
-    if (a0 > a1) return ((8 - code) * a0 + (code - 1) * a1) / 7;
-    if (code == 6) return 0;
-    if (code == 7) return 255;
-    return ((6 - code) * a0 + (code - 1) * a1) / 5;
-}
 
 }  // namespace
 
@@ -170,12 +146,12 @@ TEST_F(LightTest, EncodeWritesAlphaAndAdvancesStage) {
     EXPECT_EQ(task.stageWord, 0u);
     ASSERT_NE(t->tex.lightImage, nullptr);
     const uint8_t* b0 = t->tex.lightImage[0];
-    EXPECT_EQ(Dxt5Alpha(b0, 0), 255u);
-    for (uint32_t i = 1; i < 16; ++i) EXPECT_EQ(Dxt5Alpha(b0, i), 0u) << i;
+    EXPECT_EQ(GrTestDxt5Alpha(b0, 0), 255u);
+    for (uint32_t i = 1; i < 16; ++i) EXPECT_EQ(GrTestDxt5Alpha(b0, i), 0u) << i;
     EXPECT_EQ(ByteLoad32(b0 + 8), 0x12341234u);
     EXPECT_EQ(ByteLoad32(b0 + 12), 0u);
-    EXPECT_EQ(Dxt5Alpha(b0 + 16, 0), 0u);  // the next block is lit
-    EXPECT_EQ(Dxt5Alpha(t->tex.lightImage[1], 0), 64u);
+    EXPECT_EQ(GrTestDxt5Alpha(b0 + 16, 0), 0u);  // the next block is lit
+    EXPECT_EQ(GrTestDxt5Alpha(t->tex.lightImage[1], 0), 64u);
     EXPECT_NE(t->tex.lightImage[5], nullptr);
 
     // A full-detail chunk goes on to texture creation; a second image is a fault.
@@ -199,7 +175,7 @@ TEST_F(LightTest, ShadowStageDecodesOrClearsDamagedMask) {
     EXPECT_EQ(task.phase, 2u);
     EXPECT_EQ(task.stageWord, 0u);
     for (uint8_t b : t->tex.shadowBits) ASSERT_EQ(b, 0);
-    EXPECT_TRUE(Lines().empty());
+    EXPECT_TRUE(MapLogLines().empty());
 
     // A mask whose first row is five bits long.
     TileShadowSet& s = t->map.shadows;
@@ -211,8 +187,8 @@ TEST_F(LightTest, ShadowStageDecodesOrClearsDamagedMask) {
     budget = 300;
     ASSERT_EQ(TrnTexShadowStep(&t->tex, t, &task, &budget), 1u);
     for (uint8_t b : t->tex.shadowBits) ASSERT_EQ(b, 0);
-    ASSERT_EQ(Lines().size(), 1u);
-    EXPECT_NE(Lines()[0].find(u"Shadow decompression failure"), std::u16string::npos);
+    ASSERT_EQ(MapLogLines().size(), 1u);
+    EXPECT_NE(MapLogLines()[0].find(u"Shadow decompression failure"), std::u16string::npos);
 }
 
 TEST_F(LightTest, LightTextureLookup) {

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,23 +39,6 @@ namespace {
 using namespace trntest;
 
 constexpr uint32_t kSize = 32;
-
-std::vector<uint8_t> pFixture(const char* name) {
-    FILE* f = std::fopen((std::string(ZV_TRNTEX_FIXTURES) + "/" + name).c_str(), "rb");
-    std::vector<uint8_t> v;
-    if (!f) return v;
-    for (int c; (c = std::fgetc(f)) != EOF;) v.push_back(uint8_t(c));
-    std::fclose(f);
-    return v;
-}
-
-void pPut(FileId id, uint32_t stream, const std::vector<uint8_t>& bytes) {
-    uint32_t error = 0;
-    HFile f = FileOpenStream(nullptr, id, stream, FILE_FLAG_WRITE, &error);
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(FileWrite(f, bytes.data(), uint32_t(bytes.size())), 1u);
-    HandleClose(f);
-}
 
 // The shadowed sample of chunk (1, 0): cell (10, 12), its sample (4, 4).
 constexpr uint32_t kShadowX = 8 * 10 + 4, kShadowY = 8 * 12 + 4;
@@ -126,12 +108,12 @@ void pRun(float shineStrength, float shineHeight, uint32_t detail) {
     MapMuteSoundInit();
     TrnInit();
 
-    pPut(0x4301, 0, pFixture("red.dds"));
-    pPut(0x4302, 0, pFixture("blue.dds"));
+    GrDx9TestFileStore(0x4301, 0, MapTrnTexFixture("red.dds"));
+    GrDx9TestFileStore(0x4302, 0, MapTrnTexFixture("blue.dds"));
     char16_t red[4], blue[4], name[4];
     FileMakeName(0x4301, red);
     FileMakeName(0x4302, blue);
-    pPut(0x7303, 0, pMap(red, blue));
+    GrDx9TestFileStore(0x7303, 0, pMap(red, blue));
     FileMakeName(0x7303, name);
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
     Terrain* t = MapGetCurrent()->terrain;

@@ -10,6 +10,7 @@
 #include "Engine/Map/TrnQuery.h"
 #include "Engine/Map/TrnTable.h"
 #include "Engine/graphics/GrGeoset.h"
+#include "TrnTestTerrain.h"
 
 namespace {
 
@@ -108,15 +109,7 @@ TEST_F(GeomFixture, LoadedChunksGiveTheirDrawnTriangles) {
     // Chunk (0, 0) loaded and drawn as its two halves only (block 0 a leaf,
     // local nodes 0 and 1): a circle near its top-left corner meets the
     // first half {(0, 0), (32, 0), (0, 32)}.
-    TrnChunk* c = TrnChunkSetGet(&t->chunks, 0, 0);
-    c->stateFlags |= 0x10;
-    TrnChunkBoxReset(&c->lodState, c->lodState.pool);
-    c->lodBuilt = &c->lodState;
-    uint8_t* nodeBits = c->lodState.bits + kTrnSplitBytes;
-    std::memset(nodeBits, 0, kTrnNodeBitBytes);
-    const uint32_t offset = TrnTableGet().blockTreeOffset[0];
-    for (uint32_t k = 0; k < 2; ++k)
-        nodeBits[(offset + k) / 8] |= uint8_t(1u << ((offset + k) % 8));
+    TrnTestDrawHalves(TrnChunkSetGet(&t->chunks, 0, 0));
     const float circle[3] = {200, 6144 - 200, 20};
     TrnQueryCircleGeometry(t, circle, &set, &signature, &changed);
     ASSERT_EQ(Points(), 3u);

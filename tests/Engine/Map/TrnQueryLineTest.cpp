@@ -11,6 +11,7 @@
 #include "Engine/Map/TrnGeom.h"
 #include "Engine/Map/TrnQuery.h"
 #include "Engine/Map/TrnTable.h"
+#include "TrnTestTerrain.h"
 
 namespace {
 
@@ -33,6 +34,12 @@ struct LineFixture : testing::Test {
         TrnChunkBoxSetFull(&c->lodState);
         c->lodBuilt = &c->lodState;
         return c;
+    }
+    // Chunk (0, 0) placed, loaded and drawn as its two coarse halves.
+    void LoadHalves() {
+        TrnChunk* c = TrnChunkSetGet(&t->chunks, 0, 0);
+        TrnChunkSetPosition(c, 0, 0, t->rect);
+        TrnTestDrawHalves(c);
     }
     void TearDown() override {
         if (t) TrnDestroy(t);
@@ -98,15 +105,7 @@ TEST_F(LineFixture, CoarseMeshesGiveTheirOwnPlanes) {
     // and 1024 all lie on the plane z = 32 x_s, which the two coarse halves
     // draw, while the full grid bends below it.
     Make([](uint32_t x, uint32_t) { return float(x * x); });
-    TrnChunk* c = TrnChunkSetGet(&t->chunks, 0, 0);
-    TrnChunkSetPosition(c, 0, 0, t->rect);
-    c->stateFlags |= 0x10;
-    TrnChunkBoxReset(&c->lodState, c->lodState.pool);
-    c->lodBuilt = &c->lodState;
-    uint8_t* bits = c->lodState.bits + kTrnSplitBytes;
-    std::memset(bits, 0, kTrnNodeBitBytes);
-    const uint32_t offset = TrnTableGet().blockTreeOffset[0];
-    for (uint32_t k = 0; k < 2; ++k) bits[(offset + k) / 8] |= uint8_t(1u << ((offset + k) % 8));
+    LoadHalves();
     // From (480, top - 480) to (2400, top - 2400): crosses the chunk diagonal
     // x + y' = 3072 once at x = 1536.
     const float a[2] = {480, kTop - 480}, b[2] = {2400, kTop - 2400};
@@ -146,15 +145,7 @@ TEST_F(LineFixture, MeshAltitudeAnswersTheDrawnSurface) {
     // x = 4000 (x_s = 41.67, cell 41: heights 1681 and 1764, slope 83 / 96)
     // the lowest point of the disc is 1681 + 83 (3999 - 3936) / 96.
     Make([](uint32_t x, uint32_t) { return float(x * x); });
-    TrnChunk* c = TrnChunkSetGet(&t->chunks, 0, 0);
-    TrnChunkSetPosition(c, 0, 0, t->rect);
-    c->stateFlags |= 0x10;
-    TrnChunkBoxReset(&c->lodState, c->lodState.pool);
-    c->lodBuilt = &c->lodState;
-    uint8_t* bits = c->lodState.bits + kTrnSplitBytes;
-    std::memset(bits, 0, kTrnNodeBitBytes);
-    const uint32_t offset = TrnTableGet().blockTreeOffset[0];
-    for (uint32_t k = 0; k < 2; ++k) bits[(offset + k) / 8] |= uint8_t(1u << ((offset + k) % 8));
+    LoadHalves();
     float z = 0;
     const float drawn[3] = {1000, kTop - 500, 0.5f};
     ASSERT_EQ(TrnQueryMeshAltitude(t, drawn, &z), 1u);

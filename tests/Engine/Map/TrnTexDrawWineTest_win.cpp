@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
+#include "MapTestFixture.h"
 
 namespace {
 
@@ -37,25 +37,6 @@ template <size_t N>
 void pExpectAssembles(const uint32_t (&tokens)[N], const char* text) {
     std::vector<uint32_t> want(tokens, tokens + N);
     EXPECT_EQ(RecAssembleNoComments(text), want) << text;
-}
-
-std::vector<uint8_t> pFixture(const char* name) {
-    FILE* f = std::fopen((std::string(ZV_TRNTEX_FIXTURES) + "/" + name).c_str(), "rb");
-    std::vector<uint8_t> v;
-    if (!f) return v;
-    for (int c; (c = std::fgetc(f)) != EOF;) v.push_back(uint8_t(c));
-    std::fclose(f);
-    return v;
-}
-
-void pPut(FileId id, const std::vector<uint8_t>& bytes) {
-    char16_t name[4];
-    FileMakeName(id, name);
-    uint32_t error = 0;
-    HFile f = FileOpen(name, FILE_FLAG_WRITE, &error);
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(FileWrite(f, bytes.data(), uint32_t(bytes.size())), 1u);
-    HandleClose(f);
 }
 
 struct Rgb {
@@ -81,8 +62,8 @@ TEST(TrnTexDrawWineTest, TexturedChunkShowsLayersAndLight) {
     ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
 
     HArchive archive = GrDx9TestArchiveAttach();
-    pPut(0x4301, pFixture("red.dds"));
-    pPut(0x4302, pFixture("blue.dds"));
+    GrDx9TestFileStore(0x4301, 0, MapTrnTexFixture("red.dds"));
+    GrDx9TestFileStore(0x4302, 0, MapTrnTexFixture("blue.dds"));
     char16_t red[4], blue[4];
     FileMakeName(0x4301, red);
     FileMakeName(0x4302, blue);

@@ -16,6 +16,7 @@
 #include "Base/rtl/Riff.h"
 #include "Engine/Map/TrnTexFile.h"
 #include "Engine/graphics/GrImage.h"
+#include "MapTestLog.h"
 
 namespace {
 
@@ -24,13 +25,8 @@ std::vector<uint8_t> ReadFixture(const char* name) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
 }
 
-std::vector<std::u16string>& Lines() {
-    static std::vector<std::u16string> lines;
-    return lines;
-}
-void Sink(uint32_t, const char16_t* text) { Lines().push_back(text); }
 bool Logged(const char16_t* text) {
-    for (const std::u16string& l : Lines())
+    for (const std::u16string& l : MapLogLines())
         if (l.find(text) != std::u16string::npos) return true;
     return false;
 }
@@ -195,11 +191,11 @@ struct TexFileTest : testing::Test {
     void SetUp() override {
         archive = FileArchiveAttach(FileMemArchiveCreate());
         FileArchiveSetDefault(archive);
-        Lines().clear();
-        LogAddSink(&Sink);
+        MapLogLines().clear();
+        LogAddSink(&MapLogSink);
     }
     void TearDown() override {
-        LogRemoveSink(&Sink);
+        LogRemoveSink(&MapLogSink);
         FileArchiveSetDefault(nullptr);
         HandleClose(archive);
     }
@@ -250,10 +246,10 @@ TEST_F(TexFileTest, RewritesOnceThenLoadsAsStored) {
     EXPECT_TRUE(TrnTextureIsBloated(stored.data(), uint32_t(stored.size())));
     TrnTextureDestroy(&t);
 
-    Lines().clear();
+    MapLogLines().clear();
     TrnTexture again;
     Load(0x4101, &again);
-    EXPECT_TRUE(Lines().empty());
+    EXPECT_TRUE(MapLogLines().empty());
     EXPECT_EQ(again.averageColor, colour);
     EXPECT_EQ(Get(0x4101), stored);
     TrnTextureDestroy(&again);
@@ -261,7 +257,7 @@ TEST_F(TexFileTest, RewritesOnceThenLoadsAsStored) {
     // A non-zero middle word asks for another bloat from the leading image.
     stored[stored.size() - 8] = 1;
     Put(0x4101, stored);
-    Lines().clear();
+    MapLogLines().clear();
     TrnTexture third;
     Load(0x4101, &third);
     EXPECT_TRUE(Logged(u"Bloating terrain texture"));
@@ -289,7 +285,7 @@ TEST_F(TexFileTest, UnusableFilesGiveWhite) {
                  {"length past the file", 0x4104},
                  {"missing file", 0x4105}};
     for (const Case& c : cases) {
-        Lines().clear();
+        MapLogLines().clear();
         TrnTexture t;
         Load(c.id, &t);
         EXPECT_TRUE(Logged(u"failed to load.Solid texture substituted.")) << c.name;

@@ -22,21 +22,12 @@
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/Img/ImgMem.h"
+#include "TrnTestTerrain.h"
 
 namespace {
 
-struct ColorTest : testing::Test {
-    Terrain* t = nullptr;
-    TrnChunk* chunk = nullptr;
-    TrnTask task{};
-    void SetUp() override {
-        const float rect[4] = {0, 0, 96 * 64, 96 * 32};
-        t = TrnCreate(rect, 0);
-        ASSERT_NE(t, nullptr);
-        chunk = TrnChunkSetGet(&t->chunks, 0, 0);
-        task = TrnTask{0, 0, 0, 3, 0};
-    }
-    void TearDown() override { TrnDestroy(t); }
+struct ColorTest : TrnTestChunkStage {
+    void SetUp() override { Start(3); }
     // Runs stage 3 to its end; the number of steps.
     uint32_t Compose(uint32_t ring) {
         chunk->geometryWords[1] = ring;
@@ -307,8 +298,7 @@ struct MatChoiceTest : ConstTest {
         GrDevSelectMode(d, GR_MODE_WINDOWED);
         ASSERT_EQ(GrDevGetSetting(nullptr, 18), caps);
         GrMatInternInit();
-        const float rect[4] = {0, 0, 96 * 64, 96 * 32};
-        t = TrnCreate(rect, 0);
+        t = TrnTestTwoChunks();
         ASSERT_NE(t, nullptr);
     }
     void TearDown() override {

@@ -11,14 +11,10 @@
 #include "Base/rtl/Random.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnTexFile.h"
+#include "MapTestLog.h"
+#include "TrnTestTerrain.h"
 
 namespace {
-
-std::vector<std::u16string>& Lines() {
-    static std::vector<std::u16string> lines;
-    return lines;
-}
-void Sink(uint32_t, const char16_t* text) { Lines().push_back(text); }
 
 // Names one after another, each 0-terminated.
 std::u16string NameList(std::initializer_list<std::u16string> names) {
@@ -33,14 +29,13 @@ std::u16string NameList(std::initializer_list<std::u16string> names) {
 struct SetTest : testing::Test {
     Terrain* t = nullptr;
     void SetUp() override {
-        const float rect[4] = {0, 0, 96 * 64, 96 * 32};
-        t = TrnCreate(rect, 0);
+        t = TrnTestTwoChunks();
         ASSERT_NE(t, nullptr);
-        Lines().clear();
-        LogAddSink(&Sink);
+        MapLogLines().clear();
+        LogAddSink(&MapLogSink);
     }
     void TearDown() override {
-        LogRemoveSink(&Sink);
+        LogRemoveSink(&MapLogSink);
         TrnDestroy(t);
     }
     void Priorities(std::vector<uint8_t> p) {
@@ -94,7 +89,7 @@ TEST_F(SetTest, NamesReusedIgnoringCaseAndMissingFilesWhite) {
     EXPECT_EQ(t->tex.colors[1], 0xFFFF);
     // One failure line per file opened: two.
     uint32_t failures = 0;
-    for (const std::u16string& l : Lines()) failures += l.find(u"failed to load") != l.npos;
+    for (const std::u16string& l : MapLogLines()) failures += l.find(u"failed to load") != l.npos;
     EXPECT_EQ(failures, 2u);
     // 3 textures and the blank: 2 x 2 slots; ids 0 and 2 share slot 1, id 1
     // has slot 2.

@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,26 +36,10 @@
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/model/Model.h"
+#include "MapArchiveFile_win.h"
 #include "MapTestFixture.h"
-#include "client/net/ExeFile.h"
-#include "client/net/FileProvider.h"
 
 namespace {
-
-std::vector<uint8_t> pFixture(const std::string& name) {
-    std::ifstream in(std::string(ZV_ZONE_FIXTURES) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-std::u16string pTempPath(const char16_t* name) {
-    wchar_t dir[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    wchar_t full[MAX_PATH];
-    GetFullPathNameW(dir, MAX_PATH, full, nullptr);
-    return std::u16string(reinterpret_cast<const char16_t*>(full)) + name;
-}
-const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
 constexpr uint32_t kSize = 128;
 // The zone of the writer's population chunk (pop.zn): an axis-aligned box,
@@ -106,23 +88,14 @@ HGrModel pSquares(const std::vector<std::array<float, 4>>& rects, HGrGeoset* geo
     const uint8_t white[4] = {255, 255, 255, 255};
     *material = GrMatCreateSolidColor(white, 0x2E0, 0);
     HGrModel m = GrModelCreate(1, geoset, material, nullptr, nullptr);
-    GrTransPush(GR_STACK_WORLD);
-    GrTransIdentity(GR_STACK_WORLD);
-    GrModelSetTransform(m, 0);
-    GrTransPop(GR_STACK_WORLD, 1);
-    GrModelSetCamera(m);
+    GrDx9TestModelPlace(m, {0, 0, 0});
     return m;
 }
 
 TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
-    const std::u16string path = pTempPath(u"zv_zone_draw.dat");
-    DeleteFileW(W(path));
-    uint32_t error = 99;
-    CArchiveFile* file = ExeFileArchiveOpen(path.c_str(), FILE_FLAG_WRITE, &error, nullptr);
-    ASSERT_NE(file, nullptr) << error;
-    HArchive archive =
-        FileArchiveAttach(FileProviderWrapArchive(file, FILE_FLAG_READ | FILE_FLAG_WRITE));
-    FileArchiveSetDefault(archive);
+    const std::u16string path = MapTempPath(u"zv_zone_draw.dat");
+    HArchive archive = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MapArchiveFileOpen(path, &archive));
 
     GrDx9TestInit();
     HGrDevice dev = nullptr;
@@ -140,14 +113,9 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
         uint32_t stream;
     } files[] = {
         {"zones-sprite.map", 0x3600, 1}, {"sprite.mdl", 0x3601, 2}, {"sprite.dds", 0x3602, 0}};
-    for (const auto& f : files) {
-        const std::vector<uint8_t> bytes = pFixture(f.fixture);
-        HFile out = FileOpenStream(nullptr, f.id, f.stream, FILE_FLAG_WRITE, &error);
-        ASSERT_NE(out, nullptr);
-        const uint32_t written = FileWrite(out, bytes.data(), static_cast<uint32_t>(bytes.size()));
-        HandleClose(out);
-        ASSERT_EQ(written, 1u) << f.fixture;
-    }
+    for (const auto& f : files)
+        ASSERT_NO_FATAL_FAILURE(GrDx9TestFileStore(f.id, f.stream, MapZoneFixture(f.fixture)))
+            << f.fixture;
     char16_t name[4];
     FileMakeName(0x3600, name);
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
@@ -312,8 +280,7 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
     MapMuteSoundShutdown();
     ModelShutdown();  // the sprite's model data holds its geometry
     GrDx9TestShutdown(dev);
-    GrDx9TestArchiveDetach(archive);
-    DeleteFileW(W(path));
+    MapArchiveFileClose(archive, path);
 }
 
 }  // namespace

@@ -33,12 +33,6 @@
 
 namespace {
 
-std::vector<uint8_t> ZnFixture(const std::string& name) {
-    std::ifstream in(std::string(ZV_ZONE_FIXTURES) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 std::vector<std::string> ZnLines(const std::string& name) {
     std::ifstream in(std::string(ZV_ZONE_FIXTURES) + "/" + name);
     EXPECT_TRUE(in.good()) << name;
@@ -193,7 +187,7 @@ TEST_F(ZnTest, SpriteRecordsKeepTheFirstOfARepeatedName) {
 // ---- The chunk --------------------------------------------------------------------------
 
 TEST_F(ZnTest, ImportKeepsAHundredPointsSkipsMoreAndRoundsAltitudesToEven) {
-    const std::vector<uint8_t> bytes = ZnFixture("points.zn");
+    const std::vector<uint8_t> bytes = MapZoneFixture("points.zn");
     Zones* z = Import(bytes);
     ASSERT_NE(z, nullptr);
     // 100 points kept, 101 skipped with a line, the zone after them read.
@@ -212,7 +206,7 @@ TEST_F(ZnTest, ImportKeepsAHundredPointsSkipsMoreAndRoundsAltitudesToEven) {
 
 TEST_F(ZnTest, ZonesOfFewerThanThreePointsAreSkipped) {
     // Expanded: a two-point zone and an empty one before the triangle.
-    Zones* z = Import(ZnFixture("short-zones.zn"));
+    Zones* z = Import(MapZoneFixture("short-zones.zn"));
     ASSERT_NE(z, nullptr);
     ASSERT_EQ(z->set.zones.Count(), 1u);
     EXPECT_EQ(z->set.zones[0]->pointCount, 3u);
@@ -222,7 +216,7 @@ TEST_F(ZnTest, ZonesOfFewerThanThreePointsAreSkipped) {
 
     // Packed: the bloat keeps all three zones, the import of its output only
     // the triangle (seed 4), whose first point is the writer's (100, 100).
-    const std::vector<uint8_t> packed = ZnFixture("short-zones-packed.zn");
+    const std::vector<uint8_t> packed = MapZoneFixture("short-zones-packed.zn");
     Array<uint8_t> out;
     ASSERT_EQ(
         ZnBloat(&kRect, MAP_FORM_CLIENT, static_cast<uint32_t>(packed.size()), packed.data(), &out),
@@ -253,7 +247,7 @@ TEST_F(ZnTest, ZonesOfFewerThanThreePointsAreSkipped) {
 }
 
 TEST_F(ZnTest, ImportFailsOnEveryCutOfTheChunk) {
-    const std::vector<uint8_t> bytes = ZnFixture("points.zn");
+    const std::vector<uint8_t> bytes = MapZoneFixture("points.zn");
     EXPECT_EQ(Import({}), nullptr);  // size 0 fails at the header
     for (size_t n = 1; n < bytes.size(); n += (n < 64 ? 1 : 37)) {
         std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(n));
@@ -269,15 +263,15 @@ TEST_F(ZnTest, ImportFailsOnEveryCutOfTheChunk) {
 
 TEST_F(ZnTest, ImportRefusesDataThatWouldBreakTheZones) {
     for (const std::string& name : ZnLines("bad.txt")) {
-        EXPECT_EQ(Import(ZnFixture("bad-" + name + ".zn"), 300), nullptr) << name;
+        EXPECT_EQ(Import(MapZoneFixture("bad-" + name + ".zn"), 300), nullptr) << name;
     }
     // Too few names in the map's list for the variants.
-    EXPECT_EQ(Import(ZnFixture("points.zn"), 0), nullptr);
+    EXPECT_EQ(Import(MapZoneFixture("points.zn"), 0), nullptr);
     EXPECT_EQ(MapLogCount("Zones: the map lists too few model names"), 1);
 }
 
 TEST_F(ZnTest, SpriteSizeCodesTwoPerByte) {
-    Zones* z = Import(ZnFixture("sprites3.zn"));
+    Zones* z = Import(MapZoneFixture("sprites3.zn"));
     ASSERT_NE(z, nullptr);
     // Code c: 8 << ((c + 1) / 2) by 8 << (c / 2).
     struct Case {
@@ -295,11 +289,11 @@ TEST_F(ZnTest, SpriteSizeCodesTwoPerByte) {
     }
     ZnDestroy(z);
     // Without the second size byte the section runs into the next one.
-    EXPECT_EQ(Import(ZnFixture("sprites3-cut.zn")), nullptr);
+    EXPECT_EQ(Import(MapZoneFixture("sprites3-cut.zn")), nullptr);
 }
 
 TEST_F(ZnTest, BloatWritesTheExpandedZonesWithTheirCoverage) {
-    const std::vector<uint8_t> packed = ZnFixture("triangle-packed.zn");
+    const std::vector<uint8_t> packed = MapZoneFixture("triangle-packed.zn");
     Array<uint8_t> out;
     ASSERT_EQ(
         ZnBloat(&kRect, MAP_FORM_CLIENT, static_cast<uint32_t>(packed.size()), packed.data(), &out),
@@ -382,7 +376,7 @@ TEST_F(ZnTest, BloatWritesTheExpandedZonesWithTheirCoverage) {
 // ---- Zones ------------------------------------------------------------------------------
 
 TEST_F(ZnTest, InsideTestsAgreeWithRayCasting) {
-    Zones* z = Import(ZnFixture("lshape.zn"));
+    Zones* z = Import(MapZoneFixture("lshape.zn"));
     ASSERT_NE(z, nullptr);
     ASSERT_EQ(z->set.zones.Count(), 1u);
     const Zone* zone = z->set.zones[0];
@@ -488,7 +482,7 @@ TEST_F(ZnTest, FirstCameraCentresEveryLevelInsideTheMap) {
 }
 
 TEST_F(ZnTest, PopulationPlacesTheWritersItemsAndRepeatsThem) {
-    Zones* z = Import(ZnFixture("pop.zn"));
+    Zones* z = Import(MapZoneFixture("pop.zn"));
     ASSERT_NE(z, nullptr);
     const Vector3 eye{150.0f, 100.0f, -500.0f}, target{150.0f, 300.0f, 0.0f};
     ZnSetCamera(z, &eye, &target);
@@ -536,7 +530,7 @@ TEST_F(ZnTest, PopulationPlacesTheWritersItemsAndRepeatsThem) {
 }
 
 TEST_F(ZnTest, CollectingLeavesTheGridsAsTheyWere) {
-    Zones* z = Import(ZnFixture("pop.zn"));
+    Zones* z = Import(MapZoneFixture("pop.zn"));
     ASSERT_NE(z, nullptr);
     const Vector3 eye{150.0f, 100.0f, -500.0f}, target{150.0f, 300.0f, 0.0f};
     ZnSetCamera(z, &eye, &target);
@@ -562,7 +556,7 @@ TEST_F(ZnTest, CollectingLeavesTheGridsAsTheyWere) {
 }
 
 TEST_F(ZnTest, CollectedObstaclesAreEveryCellsItemsOnce) {
-    Zones* z = Import(ZnFixture("obstacles.zn"));
+    Zones* z = Import(MapZoneFixture("obstacles.zn"));
     ASSERT_NE(z, nullptr);
     const Vector3 eye{150.0f, 100.0f, -500.0f}, target{150.0f, 300.0f, 0.0f};
     ZnSetCamera(z, &eye, &target);
@@ -598,7 +592,7 @@ TEST_F(ZnTest, CollectedObstaclesAreEveryCellsItemsOnce) {
 }
 
 TEST_F(ZnTest, FinerItemsKeepClearOfCoarserOnes) {
-    Zones* z = Import(ZnFixture("clearance.zn"));
+    Zones* z = Import(MapZoneFixture("clearance.zn"));
     ASSERT_NE(z, nullptr);
     // Level 2 comes from the first entry (modela0.mdl), level 1 from the
     // second (modelb0.mdl).
@@ -627,7 +621,7 @@ TEST_F(ZnTest, FinerItemsKeepClearOfCoarserOnes) {
 }
 
 TEST_F(ZnTest, DrawnItemsFadeWithDistanceOnTheMainPassOnly) {
-    Zones* z = Import(ZnFixture("obstacles.zn"));
+    Zones* z = Import(MapZoneFixture("obstacles.zn"));
     ASSERT_NE(z, nullptr);
     MapVisSetAllVisible();
     const Vector3 target{0.0f, 100.0f, 0.0f};
@@ -769,7 +763,7 @@ TEST(ZnGroundTest, SmallItemsOnFullyLitGroundAreMarkedLit) {
 class ZnClusterTest : public MapTest {};
 
 TEST_F(ZnClusterTest, BlocksDrawAsOneModelFadedWithDistance) {
-    Zones* z = Import(ZnFixture("pop.zn"));
+    Zones* z = Import(MapZoneFixture("pop.zn"));
     ASSERT_NE(z, nullptr);
     ASSERT_NE(z->map.atlas, nullptr);
     MapVisSetAllVisible();
@@ -820,14 +814,14 @@ TEST_F(ZnClusterTest, BlocksDrawAsOneModelFadedWithDistance) {
 // (RGB565 0xF800) in its left four block columns and green (0x07E0) in the
 // right four; a sprite whose model is missing takes the white placeholder.
 TEST_F(ZnClusterTest, SpritesTakeTheirModelsAndTexturesIntoTheAtlas) {
-    const std::u16string model = Put(0x3601, ZnFixture("sprite.mdl"), 2);
-    Put(0x3602, ZnFixture("sprite.dds"), 0);
+    const std::u16string model = Put(0x3601, MapZoneFixture("sprite.mdl"), 2);
+    Put(0x3602, MapZoneFixture("sprite.dds"), 0);
     const struct {
         std::u16string name;
         uint32_t flags;
         uint16_t left, right;
     } cases[] = {{model, 2, 0xF800, 0x07E0}, {u"missing.mdl", 0, 0xFFFF, 0xFFFF}};
-    const std::vector<uint8_t> bytes = ZnFixture("pop.zn");
+    const std::vector<uint8_t> bytes = MapZoneFixture("pop.zn");
     for (const auto& c : cases) {
         std::vector<char16_t> names(c.name.begin(), c.name.end());
         names.push_back(0);
@@ -870,7 +864,7 @@ class ZnMapTest : public MapTest {};
 
 TEST_F(ZnMapTest, MapLoadsItsZonesThroughTheTable) {
     ZnInit();
-    Map* map = Load(ZnFixture("zones.map"));
+    Map* map = Load(MapZoneFixture("zones.map"));
     ASSERT_NE(map, nullptr);
     ASSERT_NE(map->zones, nullptr);
     EXPECT_EQ(map->zones->set.zones.Count(), 1u);
@@ -878,12 +872,12 @@ TEST_F(ZnMapTest, MapLoadsItsZonesThroughTheTable) {
     MapFree(map);
 
     // Refused zone data and a map without the chunk: loaded, no zones, logged.
-    map = Load(ZnFixture("zones-refused.map"));
+    map = Load(MapZoneFixture("zones-refused.map"));
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->zones, nullptr);
     EXPECT_EQ(MapLogCount("Map: the Zones chunk was refused, the map has no zones"), 1);
     MapFree(map);
-    map = Load(ZnFixture("zones-none.map"));
+    map = Load(MapZoneFixture("zones-none.map"));
     ASSERT_NE(map, nullptr);
     ASSERT_NE(map->zones, nullptr);
     EXPECT_EQ(map->zones->set.zones.Count(), 0u);

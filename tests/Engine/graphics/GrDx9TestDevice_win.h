@@ -71,6 +71,17 @@ inline void GrDx9TestDeviceCreate(HGrDevice* dev, uint32_t width, uint32_t heigh
     ASSERT_TRUE(GrDevApplySettings(*dev));
 }
 
+// The model moved to the point (the world stack left as it was) and its
+// camera set.
+inline void GrDx9TestModelPlace(HGrModel model, const Vector3& at) {
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    GrTransTranslate(GR_STACK_WORLD, &at);
+    GrModelSetTransform(model, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
+    GrModelSetCamera(model);
+}
+
 // Bytes written as stream `stream` of the id in the default archive.
 inline void GrDx9TestFileStore(FileId id, uint32_t stream, const uint8_t* data, uint32_t size) {
     uint32_t error = 0;
