@@ -22,6 +22,8 @@
 #include "Products/Zv/Av/AvShadow.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Sk/GmCtlSkImage.h"
+#include "Products/Zv/Sk/GmSkHelpers.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Pregame/UiAccount.h"
 #include "Products/Zv/Pregame/UiGame.h"
@@ -234,10 +236,17 @@ UiStartHooks ZvUiStartHooks() {
 UiGmApi ZvUiGmApi() {
     UiGmApi a{};
     a.viewProc = GmViewProc;
+    a.skillImageCacheAddRef = GmCtlSkImageCacheAddRef;
+    a.skillImageCacheRelease = GmCtlSkImageCacheRelease;
+    a.skillImageCacheTrim = GmCtlSkImageCacheTrimTo;
     return a;
 }
 
-GmHooks ZvUiGmHooks() { return GmHooks{}; }
+GmHooks ZvUiGmHooks() {
+    GmHooks h{};
+    h.skUseSlot = GmSkUseSlot;
+    return h;
+}
 
 UiScreenHooks ZvUiScreenHooks() {
     UiScreenHooks h{};

@@ -561,7 +561,7 @@ void pWalk(const UiGmApi& t, std::vector<Slot>* out) {
     pAdd(out, table, "skillImageCacheRelease", t.skillImageCacheRelease != nullptr);
     pAdd(out, table, "skillImageCacheTrim", t.skillImageCacheTrim != nullptr);
 }
-static_assert(sizeof(GmHooks) == 11 * sizeof(void*), "a slot of GmHooks is not walked");
+static_assert(sizeof(GmHooks) == 12 * sizeof(void*), "a slot of GmHooks is not walked");
 void pWalk(const GmHooks& t, std::vector<Slot>* out) {
     const char* const table = "GmHooks";
     pAdd(out, table, "camUpdate", t.camUpdate != nullptr);
@@ -575,6 +575,7 @@ void pWalk(const GmHooks& t, std::vector<Slot>* out) {
     pAdd(out, table, "camClear", t.camClear != nullptr);
     pAdd(out, table, "camFollowAgent", t.camFollowAgent != nullptr);
     pAdd(out, table, "mapPickRay", t.mapPickRay != nullptr);
+    pAdd(out, table, "skUseSlot", t.skUseSlot != nullptr);
 }
 
 // The game view's window rows, panes and start-menu icons, filled for the

@@ -28,6 +28,8 @@
 #include "Products/Zv/ZvNet.h"
 #include "Products/Zv/ZvUi.h"
 #include "Products/Zv/ZvWaiting.h"
+#include "Products/Zv/Sk/GmCtlSkImage.h"
+#include "Products/Zv/Sk/GmSkHelpers.h"
 #include "client/core/MainCli.h"
 #include "client/core/CfgSettings.h"
 #include "client/game/ConstManifest.h"
@@ -211,7 +213,11 @@ TEST(ZvGameViewWiring, TheGameRootReachesTheView) {
     EXPECT_EQ(api.viewProc, &GmViewProc);
     EXPECT_EQ(ZvWaitingFor("UiGmApi.viewProc"), nullptr);
     EXPECT_NE(ZvWaitingFor("UiGmApi.camGetDefaultView"), nullptr);
-    EXPECT_NE(ZvWaitingFor("UiGmApi.skillImageCacheTrim"), nullptr);
+    EXPECT_EQ(ZvWaitingFor("UiGmApi.skillImageCacheTrim"), nullptr);
+    EXPECT_EQ(api.skillImageCacheAddRef, &GmCtlSkImageCacheAddRef);
+    EXPECT_EQ(api.skillImageCacheRelease, &GmCtlSkImageCacheRelease);
+    EXPECT_EQ(api.skillImageCacheTrim, &GmCtlSkImageCacheTrimTo);
+    EXPECT_EQ(ZvUiGmHooks().skUseSlot, &GmSkUseSlot);
     const UiStartHooks h = ZvUiStartHooks();
     EXPECT_NE(h.contextsCreate, nullptr);
     EXPECT_NE(h.contextsDestroy, nullptr);

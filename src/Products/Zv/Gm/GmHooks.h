@@ -23,6 +23,8 @@ struct GmHooks {
     void (*camFollowAgent)(uint32_t agent);
     // The first ground point along the ray (from, to): 1 with the point and its plane.
     uint32_t (*mapPickRay)(const Vector3* from, const Vector3* to, Vector3* hit, uint32_t* plane);
+    // Uses a skill-bar slot (below 8) of the controlled agent.
+    void (*skUseSlot)(uint32_t agent, uint32_t slot);
 };
 
 void GmSetHooks(const GmHooks* hooks);  // null empties the table

@@ -1,0 +1,31 @@
+#pragma once
+// The skill helpers every window that shows or uses a skill calls: the
+// formatting of scaled values and times, and the use of a bar slot with the
+// choice of its target. They keep no state; texts live in the text store's
+// temporary buffers until the end of the drawn frame.
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Engine/frame/EncodedText.h"
+
+// The text ids the helpers build with.
+enum : uint32_t {
+    GM_SK_TEXT_EMPTY = 1,
+    GM_SK_TEXT_NUMBER = 4,   // tag 1
+    GM_SK_TEXT_LITERAL = 8,  // tag 7
+    GM_SK_TEXT_RANGE = 859,  // tags 1 and 2
+};
+
+// One scaled value (low at level 0, high at level 15) at levels a and b into
+// the caller's array: one number when both levels give the same value, else
+// the range; green when the value scales at all.
+void GmSkFormatScaledValue(Array<char16_t>& out, uint32_t low, uint32_t high, uint32_t levelA,
+                           uint32_t levelB);
+// A time of at least 0 seconds in quarters: the whole part, then the quarter,
+// half or three-quarter sign; any positive time shows at least a quarter.
+EncodedText GmSkFormatQuarters(float seconds);
+// Uses the skill in slot (below 8) of the controlled agent's bar on the
+// selection, the agent itself or the automatic target (which then becomes the
+// selection), in that order of preference.
+void GmSkUseSlot(uint32_t agentId, uint32_t slot);
