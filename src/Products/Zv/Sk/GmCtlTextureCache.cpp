@@ -20,7 +20,7 @@ HGrTexture pLoad(const TextureCache* cache, uint32_t fileId) {
     const TextureCacheConversion* conv = cache->conversion;
     if (!conv) return file;
     const uint32_t size[2] = {conv->width, conv->height};
-    HGrTexture converted = GrTextureCreateEmpty(conv->format, size, 1, kTextureFlags);
+    HGrTexture converted = GrTextureCreateEmpty(conv->format, size, 0, kTextureFlags);
     const uint32_t origin[2] = {0, 0};
     GrTextureCopy(converted, file, origin, 0);
     HandleClose(file);
