@@ -281,8 +281,9 @@ void ZvUiInstall() {
                                              GcCancelRequests, GcLogout,
                                              UiUrlOpen,        GcAccountContentQuery};
     ActAccountSetHooks(&kAccount);
-    // The skill descriptions wait for the skill UI (ZvWaiting).
-    ActSkillOfferSetHooks(nullptr);
+    // The account screen's samples show the skill UI's descriptions.
+    static const ActSkillOfferHooks kSkillOffer = {GmSkGetDescriptionRange};
+    ActSkillOfferSetHooks(&kSkillOffer);
     // The game root opens the game view; the camera and the skill images wait (ZvWaiting).
     static const UiGmApi kGmApi = ZvUiGmApi();
     UiGmApiSet(&kGmApi);

@@ -8,7 +8,6 @@ namespace {
 
 // A slot that waits for a later module is listed here with that module's name.
 const ZvWaitingSlot kWaiting[] = {
-    {"ActSkillOfferHooks.description", "Skill, effect and attribute UI"},
     {"UiOptionsHooks.queryWindows", "Game view, camera and input"},
     {"UiGmApi.camGetDefaultView", "Camera"},
     {"GmHooks.camUpdate", "Camera"},

@@ -218,6 +218,7 @@ TEST(ZvGameViewWiring, TheGameRootReachesTheView) {
     EXPECT_EQ(api.skillImageCacheRelease, &GmCtlSkImageCacheRelease);
     EXPECT_EQ(api.skillImageCacheTrim, &GmCtlSkImageCacheTrimTo);
     EXPECT_EQ(ZvUiGmHooks().skUseSlot, &GmSkUseSlot);
+    EXPECT_EQ(ZvWaitingFor("ActSkillOfferHooks.description"), nullptr);
     const UiStartHooks h = ZvUiStartHooks();
     EXPECT_NE(h.contextsCreate, nullptr);
     EXPECT_NE(h.contextsDestroy, nullptr);
