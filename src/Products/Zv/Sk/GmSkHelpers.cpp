@@ -70,7 +70,10 @@ void GmSkUseSlot(uint32_t agentId, uint32_t slot) {
     uint32_t skill = 0, word = 0;
     CharCliSkillbarGetSlotTiming(agentId, slot, &skill, &word);
     if (!skill) return;
-    ASSERTMSG(skill < CONST_SKILL_COUNT, "GmSkUseSlot: skill id out of range");
+    if (skill >= CONST_SKILL_COUNT) {  // the server filled the slot
+        LogPrintfA(kLogError, "GmSkUseSlot: slot %u holds skill %u", slot, skill);
+        return;
+    }
     const uint32_t report = GmReportModifierHeld();
     const uint32_t kind = pTargetKind(skill);
     if (kind == 0) {
@@ -206,6 +209,21 @@ uint32_t pGlobalLine(uint32_t skill, uint32_t profession, uint32_t title, uint32
     return kNoLine;
 }
 
+// The attribute and title bytes of a row; values past the tables (a damaged
+// table file) read as none.
+uint32_t pAttribute(const ConstSkillRow* row) {
+    const uint32_t a = ConstRowByte(row, CONST_SKILL_BYTE_ATTRIBUTE);
+    if (a <= kNoAttribute) return a;
+    LogPrintfA(kLogError, "GmSk: skill %u names attribute %u", row[CONST_SKILL_WORD_ID], a);
+    return kNoAttribute;
+}
+uint32_t pTitle(const ConstSkillRow* row) {
+    const uint32_t t = ConstRowByte(row, CONST_SKILL_BYTE_TITLE);
+    if (t <= kNoTitle) return t;
+    LogPrintfA(kLogError, "GmSk: skill %u names title %u", row[CONST_SKILL_WORD_ID], t);
+    return kNoTitle;
+}
+
 const ConstSkillRow* pRow(uint32_t skill) {
     ASSERTMSG(skill < CONST_SKILL_COUNT, "GmSk: skill id out of range");
     return ConstSkillGet(skill);
@@ -224,15 +242,15 @@ uint32_t GmSkGetTypeTextId(uint32_t skillId, uint32_t plain) {
     if (type == 14)
         return pAttackLine(skillId, row[kWordAttackCompat], ConstRowByte(row, kByteCombo), flags);
     if (type == 22)
-        return pGlobalLine(skillId, ConstRowByte(row, CONST_SKILL_BYTE_PROFESSION),
-                           ConstRowByte(row, CONST_SKILL_BYTE_TITLE), flags);
+        return pGlobalLine(skillId, ConstRowByte(row, CONST_SKILL_BYTE_PROFESSION), pTitle(row),
+                           flags);
     return pTypeLine(skillId, type, flags);
 }
 
 EncodedText GmSkGetTypeText(uint32_t skillId) { return TextEncodeId(GmSkGetTypeTextId(skillId, 1)); }
 
 EncodedText GmSkGetAttributeText(uint32_t skillId) {
-    const uint32_t attribute = ConstRowByte(pRow(skillId), CONST_SKILL_BYTE_ATTRIBUTE);
+    const uint32_t attribute = pAttribute(pRow(skillId));
     if (attribute == kNoAttribute) return TextEncodeId(GM_SK_TEXT_EMPTY);
     return TextEncodeId(ConstAttribGetName(attribute));
 }
@@ -244,8 +262,8 @@ EncodedText GmSkBuildDescription(uint32_t skillId, uint32_t levelA, uint32_t lev
     const uint32_t at[3] = {kWordScaled1, kWordScaled2, kWordScaled3};
     for (uint32_t i = 0; i < 3; ++i)
         GmSkFormatScaledValue(values[i], row[at[i]], row[at[i] + 1], levelA, levelB);
-    const uint32_t title = ConstRowByte(row, CONST_SKILL_BYTE_TITLE);
-    const uint32_t attribute = ConstRowByte(row, CONST_SKILL_BYTE_ATTRIBUTE);
+    const uint32_t title = pTitle(row);
+    const uint32_t attribute = pAttribute(row);
     EncodedText attributeLine;
     if (title != kNoTitle)
         attributeLine = TextEncodeFmt(70166, TEXT_PARAM_TEXT1, TextEncodeId(ConstTitleGet(title)[1]),
@@ -268,7 +286,7 @@ EncodedText GmSkBuildDescription(uint32_t skillId, uint32_t levelA, uint32_t lev
 }
 
 EncodedText GmSkGetDescriptionRange(uint32_t skillId, uint32_t concise) {
-    const bool titled = ConstRowByte(pRow(skillId), CONST_SKILL_BYTE_TITLE) != kNoTitle;
+    const bool titled = pTitle(pRow(skillId)) != kNoTitle;
     return GmSkBuildDescription(skillId, 0, titled ? 15 : 12, concise);
 }
 
@@ -286,9 +304,9 @@ float GmSkGetActivation(uint32_t skillId) {
 
 uint32_t GmSkGetAttributeLevel(uint32_t skillId, uint32_t agentId) {
     const ConstSkillRow* row = pRow(skillId);
-    const uint32_t title = ConstRowByte(row, CONST_SKILL_BYTE_TITLE);
+    const uint32_t title = pTitle(row);
     if (title == kNoTitle) {
-        const uint32_t attribute = ConstRowByte(row, CONST_SKILL_BYTE_ATTRIBUTE);
+        const uint32_t attribute = pAttribute(row);
         if (attribute == kNoAttribute) return 0;
         const CharCliAttribute* a = CharCliAttributeGet(agentId, attribute);
         return a && a->effective > 0 ? static_cast<uint32_t>(a->effective) : 0;
