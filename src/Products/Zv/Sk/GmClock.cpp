@@ -24,7 +24,8 @@ struct SweepRow {
 };
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr SweepRow kSweep[] = {
-    {kPi / 4, 1, 3}, {3 * kPi / 4, -1, 2}, {5 * kPi / 4, 1, 1}, {7 * kPi / 4, -1, 0}, {2 * kPi, 0, 3},
+    {kPi / 4, 1, 3},      {3 * kPi / 4, -1, 2}, {5 * kPi / 4, 1, 1},
+    {7 * kPi / 4, -1, 0}, {2 * kPi, 0, 3},
 };
 constexpr uint32_t kRows = sizeof(kSweep) / sizeof(kSweep[0]);
 

@@ -100,7 +100,8 @@ void TextureCacheSetConversion(TextureCache* cache, const TextureCacheConversion
         return;
     }
     if (!cache->conversion)
-        cache->conversion = static_cast<TextureCacheConversion*>(ALLOC(sizeof(TextureCacheConversion)));
+        cache->conversion =
+            static_cast<TextureCacheConversion*>(ALLOC(sizeof(TextureCacheConversion)));
     *cache->conversion = *conversion;
 }
 

@@ -48,7 +48,8 @@ uint32_t pCopies(uint32_t agent, uint32_t skill) {
             static bool logged = false;
             if (!logged) {
                 logged = true;
-                LogPrintfA(kLogError, "GmSkBar: sealed decks are not generated; no skill is filtered");
+                LogPrintfA(kLogError,
+                           "GmSkBar: sealed decks are not generated; no skill is filtered");
             }
             return 1;
         }
@@ -67,7 +68,8 @@ GmSkBarGrid GmSkBarGetGrid(float width, float height, uint32_t style) {
     const float ratio = width / height;
     uint32_t best = 1;
     for (uint32_t n : {2u, 4u, 8u})
-        if (std::fabs(float(n * n) / 8 - ratio) < std::fabs(float(best * best) / 8 - ratio)) best = n;
+        if (std::fabs(float(n * n) / 8 - ratio) < std::fabs(float(best * best) / 8 - ratio))
+            best = n;
     const uint32_t rows = 8 / best;
     return {best, rows, std::min(height / float(rows), width / float(best))};
 }
@@ -139,11 +141,11 @@ uint32_t GmSkBarPlaceSkill(uint32_t agentId, uint32_t slot, uint32_t skillId) {
             CharCliSkillbarSetSlot(agentId, i, 0, 0);
             if (gone && gone < CONST_SKILL_COUNT &&
                 (ConstSkillGet(gone)[CONST_SKILL_WORD_FLAGS] & CONST_SKILL_FLAG_LIMITED))
-                CommCliPostMessage(GM_SK_BAR_CHAT_CHANNEL,
-                                   TextEncodeFmt(GM_SK_BAR_TEXT_LIMITED, TEXT_PARAM_NUM1, 3u,
-                                                 TEXT_PARAM_TEXT1,
-                                                 TextEncodeId(ConstSkillGet(gone)[CONST_SKILL_WORD_NAME]),
-                                                 TEXT_PARAM_END));
+                CommCliPostMessage(
+                    GM_SK_BAR_CHAT_CHANNEL,
+                    TextEncodeFmt(GM_SK_BAR_TEXT_LIMITED, TEXT_PARAM_NUM1, 3u, TEXT_PARAM_TEXT1,
+                                  TextEncodeId(ConstSkillGet(gone)[CONST_SKILL_WORD_NAME]),
+                                  TEXT_PARAM_END));
         }
         return CharCliSkillbarSetSlot(agentId, slot, placed, freeCopy);
     }

@@ -26,9 +26,7 @@ namespace {
 // The target kind byte of a skill row (0: the skill takes no target).
 constexpr uint32_t kByteTargetKind = 49;
 
-uint32_t pTargetKind(uint32_t skill) {
-    return ConstRowByte(ConstSkillGet(skill), kByteTargetKind);
-}
+uint32_t pTargetKind(uint32_t skill) { return ConstRowByte(ConstSkillGet(skill), kByteTargetKind); }
 
 uint32_t pValid(uint32_t agent) { return agent && AvIsAgentValid(agent) ? agent : 0; }
 
@@ -56,10 +54,11 @@ EncodedText GmSkFormatQuarters(float seconds) {
         q = static_cast<uint32_t>(std::lround(seconds * 4));
         if (q < 1) q = 1;
     }
-    EncodedText text = q / 4 ? TextEncodeFmt(GM_SK_TEXT_NUMBER, 1, q / 4, 0)
-                             : TextEncodeId(GM_SK_TEXT_EMPTY);
+    EncodedText text =
+        q / 4 ? TextEncodeFmt(GM_SK_TEXT_NUMBER, 1, q / 4, 0) : TextEncodeId(GM_SK_TEXT_EMPTY);
     static const char16_t* const kSigns[] = {u"\u00BC", u"\u00BD", u"\u00BE"};
-    if (const uint32_t f = q % 4) text = TextAppendFmt(text, GM_SK_TEXT_LITERAL, 7, kSigns[f - 1], 0);
+    if (const uint32_t f = q % 4)
+        text = TextAppendFmt(text, GM_SK_TEXT_LITERAL, 7, kSigns[f - 1], 0);
     return text;
 }
 
@@ -155,8 +154,10 @@ uint32_t pTypeLine(uint32_t skill, uint32_t type, uint32_t flags) {
     for (const TypeRow& r : kTypeRows) {
         if (r.type != type) continue;
         uint32_t column = elite ? 1 : 0;
-        if (flags & kFlagVariant1) column += 2;
-        else if (flags & kFlagVariant3) column += 4;
+        if (flags & kFlagVariant1)
+            column += 2;
+        else if (flags & kFlagVariant3)
+            column += 4;
         // A type with only a first line takes it whatever the bits.
         return r.lines[column] ? r.lines[column] : r.lines[0];
     }
@@ -168,15 +169,24 @@ uint32_t pAttackLine(uint32_t skill, uint32_t compat, uint32_t combo, uint32_t f
     const uint32_t e = (flags & CONST_SKILL_FLAG_ELITE) ? 1 : 0;
     if (combo == 0) {
         switch (compat) {
-            case 255: return e ? 912 : 911;
-            case 1: return e ? 914 : 913;
-            case 2: return (flags & kFlagVariant3) ? (e ? 71973 : 64883) : (e ? 916 : 915);
-            case 16: return e ? 918 : 917;
-            case 185: return e ? 920 : 919;
-            case 128: return e ? 922 : 921;
-            case 32: return e ? 36631 : 36630;
-            case 64: return (flags & kFlagVariant1) ? (e ? 71974 : 71975) : (e ? 36633 : 36632);
-            case 70: return e ? 40706 : 40705;
+            case 255:
+                return e ? 912 : 911;
+            case 1:
+                return e ? 914 : 913;
+            case 2:
+                return (flags & kFlagVariant3) ? (e ? 71973 : 64883) : (e ? 916 : 915);
+            case 16:
+                return e ? 918 : 917;
+            case 185:
+                return e ? 920 : 919;
+            case 128:
+                return e ? 922 : 921;
+            case 32:
+                return e ? 36631 : 36630;
+            case 64:
+                return (flags & kFlagVariant1) ? (e ? 71974 : 71975) : (e ? 36633 : 36632);
+            case 70:
+                return e ? 40706 : 40705;
             default:
                 LogPrintfA(kLogError,
                            "There is no string to describe an attack skill with attackCompat "
@@ -247,7 +257,9 @@ uint32_t GmSkGetTypeTextId(uint32_t skillId, uint32_t plain) {
     return pTypeLine(skillId, type, flags);
 }
 
-EncodedText GmSkGetTypeText(uint32_t skillId) { return TextEncodeId(GmSkGetTypeTextId(skillId, 1)); }
+EncodedText GmSkGetTypeText(uint32_t skillId) {
+    return TextEncodeId(GmSkGetTypeTextId(skillId, 1));
+}
 
 EncodedText GmSkGetAttributeText(uint32_t skillId) {
     const uint32_t attribute = pAttribute(pRow(skillId));
@@ -266,17 +278,16 @@ EncodedText GmSkBuildDescription(uint32_t skillId, uint32_t levelA, uint32_t lev
     const uint32_t attribute = pAttribute(row);
     EncodedText attributeLine;
     if (title != kNoTitle)
-        attributeLine = TextEncodeFmt(70166, TEXT_PARAM_TEXT1, TextEncodeId(ConstTitleGet(title)[1]),
-                                      TEXT_PARAM_END);
+        attributeLine = TextEncodeFmt(70166, TEXT_PARAM_TEXT1,
+                                      TextEncodeId(ConstTitleGet(title)[1]), TEXT_PARAM_END);
     else if (attribute == kNoAttribute || row[CONST_SKILL_WORD_TYPE] == 8)
         attributeLine = TextEncodeId(GM_SK_TEXT_EMPTY);
     else
-        attributeLine = TextEncodeFmt(878, TEXT_PARAM_TEXT1, TextEncodeId(ConstAttribGetName(attribute)),
-                                      TEXT_PARAM_END);
-    const EncodedText description =
-        TextEncodeFmt(row[concise ? kWordConcise : kWordFull], TEXT_PARAM_TEXT1, values[0].Data(),
-                      TEXT_PARAM_TEXT2, values[1].Data(), TEXT_PARAM_TEXT3, values[2].Data(),
-                      TEXT_PARAM_END);
+        attributeLine = TextEncodeFmt(878, TEXT_PARAM_TEXT1,
+                                      TextEncodeId(ConstAttribGetName(attribute)), TEXT_PARAM_END);
+    const EncodedText description = TextEncodeFmt(
+        row[concise ? kWordConcise : kWordFull], TEXT_PARAM_TEXT1, values[0].Data(),
+        TEXT_PARAM_TEXT2, values[1].Data(), TEXT_PARAM_TEXT3, values[2].Data(), TEXT_PARAM_END);
     const uint32_t typeLine = GmSkGetTypeTextId(skillId, 0);
     if (typeLine == GM_SK_TEXT_EMPTY)
         return TextEncodeFmt(877, TEXT_PARAM_TEXT1, description, TEXT_PARAM_TEXT2, attributeLine,

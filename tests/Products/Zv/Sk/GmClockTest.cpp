@@ -46,13 +46,26 @@ TEST_F(GmClockTest, WedgeCoversWhatIsLeftClockwiseFromTwelve) {
     // Elapsed 0: a = 0, tan 0 = 0, the first point is (cx + hh*0, y1) = (5, 20);
     // then the row ends: (cx+hh, y1) = (15, 20), (x1, cy - hw) = (10, 5),
     // (cx - hh, y0) = (-5, 0), (x0, cy + hw) = (0, 15), and (5, 20) again.
-    pExpectTriangles(pVertices(c), {{5, 10}, {5, 20}, {15, 20},  {5, 10}, {15, 20}, {10, 5},
-                                    {5, 10}, {10, 5}, {-5, 0},  {5, 10}, {-5, 0},  {0, 15},
-                                    {5, 10}, {0, 15},  {5, 20}});
+    pExpectTriangles(pVertices(c), {{5, 10},
+                                    {5, 20},
+                                    {15, 20},
+                                    {5, 10},
+                                    {15, 20},
+                                    {10, 5},
+                                    {5, 10},
+                                    {10, 5},
+                                    {-5, 0},
+                                    {5, 10},
+                                    {-5, 0},
+                                    {0, 15},
+                                    {5, 10},
+                                    {0, 15},
+                                    {5, 20}});
     // Half the time: a = pi, tan = 0 on edge 1: (5, 0); rows 3 and 4 remain.
     GmClockSetTime(c, 4.0f, 8.0f);
-    pExpectTriangles(pVertices(c), {{5, 10}, {5, 0}, {-5, 0}, {5, 10}, {-5, 0}, {0, 15},
-                                    {5, 10}, {0, 15}, {5, 20}});
+    pExpectTriangles(
+        pVertices(c),
+        {{5, 10}, {5, 0}, {-5, 0}, {5, 10}, {-5, 0}, {0, 15}, {5, 10}, {0, 15}, {5, 20}});
     HandleClose(m);
     GmClockDestroy(c);
 }

@@ -35,11 +35,11 @@ TEST(GmSkBarRules, GridTakesTheColumnsNearestTheShape) {
         float cell;
     };
     const Case cases[] = {
-        {400, 50, 0, 8, 1, 50},      // ratio 8: 8 x 8 / 8 = 8
-        {100, 100, 0, 2, 4, 25},     // ratio 1: |0.5 - 1| beats |2 - 1|
-        {50, 400, 0, 1, 8, 50},      // ratio 1/8
-        {200, 100, 0, 4, 2, 50},     // ratio 2: 4 x 4 / 8 = 2
-        {120, 80, 0, 4, 2, 30},      // ratio 1.5: |2 - 1.5| beats |0.5 - 1.5|; min(40, 30)
+        {400, 50, 0, 8, 1, 50},   // ratio 8: 8 x 8 / 8 = 8
+        {100, 100, 0, 2, 4, 25},  // ratio 1: |0.5 - 1| beats |2 - 1|
+        {50, 400, 0, 1, 8, 50},   // ratio 1/8
+        {200, 100, 0, 4, 2, 50},  // ratio 2: 4 x 4 / 8 = 2
+        {120, 80, 0, 4, 2, 30},   // ratio 1.5: |2 - 1.5| beats |0.5 - 1.5|; min(40, 30)
         {300, 20, GM_SK_BAR_ONE_ROW, 8, 1, 20},
         {80, 40, GM_SK_BAR_ONE_ROW, 8, 1, 10},
         {100, 0, 0, 8, 1, 0},
@@ -144,7 +144,8 @@ protected:
         ToPeer();
         std::vector<std::vector<uint32_t>> out;
         for (size_t m = 0; m < peer.server.received.size(); ++m)
-            if (Word(m, 0) == 0x62) out.push_back({Word(m, 4), Word(m, 8), Word(m, 12), Word(m, 16)});
+            if (Word(m, 0) == 0x62)
+                out.push_back({Word(m, 4), Word(m, 8), Word(m, 12), Word(m, 16)});
         return out;
     }
     CTsGamePeer peer{kSecret, sizeof(kSecret)};

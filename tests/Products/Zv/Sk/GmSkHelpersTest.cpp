@@ -40,9 +40,9 @@ TEST_F(GmSkTextTest, QuartersRoundToTheNearestQuarterAndShowAtLeastOne) {
         const char16_t* sign;
     };
     const Case cases[] = {
-        {0.0f, 0, nullptr},     {0.25f, 0, u"\u00BC"}, {0.1f, 0, u"\u00BC"},  // 0.4 -> at least 1
-        {0.3f, 0, u"\u00BC"},   {1.5f, 1, u"\u00BD"},  {2.0f, 2, nullptr},
-        {2.8f, 2, u"\u00BE"},   {3.9f, 4, nullptr},  // 15.6 rounds to 16
+        {0.0f, 0, nullptr},   {0.25f, 0, u"\u00BC"}, {0.1f, 0, u"\u00BC"},  // 0.4 -> at least 1
+        {0.3f, 0, u"\u00BC"}, {1.5f, 1, u"\u00BD"},  {2.0f, 2, nullptr},
+        {2.8f, 2, u"\u00BE"}, {3.9f, 4, nullptr},  // 15.6 rounds to 16
     };
     for (const Case& c : cases) {
         std::u16string expected = c.whole ? pNumber(c.whole) : std::u16string(TextEncodeId(1));

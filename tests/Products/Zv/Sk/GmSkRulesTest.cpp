@@ -60,14 +60,22 @@ TEST_F(GmSkRulesTest, TypeLinesFollowTheTablesAndTheConcisePreference) {
         uint32_t id, type, flags, compat, combo, profession, title;
     };
     const Skill defs[] = {
-        {1, 4, kBit3, 0, 0, 0, 48},      {2, 4, kBit3 | kElite, 0, 0, 0, 48},
-        {3, 3, kElite, 0, 0, 0, 48},     {4, 17, 0, 0, 0, 0, 48},
-        {5, 14, 0, 2, 0, 0, 48},         {6, 14, kBit3 | kElite, 2, 0, 0, 48},
-        {7, 14, kElite, 8, 3, 0, 48},    {8, 14, 0, 185, 2, 0, 48},
-        {9, 14, 0, 4, 0, 0, 48},         {10, 22, 0, 0, 0, 8, 48},
-        {11, 22, kElite, 0, 0, 2, 40},   {12, 22, 0, 0, 0, 5, 48},
-        {13, 6, kBit1 | (1u << 23), 0, 0, 0, 48}, {14, 14, 0, 8, 4, 0, 48},
-        {15, 1, kElite, 0, 0, 0, 48},    {16, 99, 0, 0, 0, 0, 48},
+        {1, 4, kBit3, 0, 0, 0, 48},
+        {2, 4, kBit3 | kElite, 0, 0, 0, 48},
+        {3, 3, kElite, 0, 0, 0, 48},
+        {4, 17, 0, 0, 0, 0, 48},
+        {5, 14, 0, 2, 0, 0, 48},
+        {6, 14, kBit3 | kElite, 2, 0, 0, 48},
+        {7, 14, kElite, 8, 3, 0, 48},
+        {8, 14, 0, 185, 2, 0, 48},
+        {9, 14, 0, 4, 0, 0, 48},
+        {10, 22, 0, 0, 0, 8, 48},
+        {11, 22, kElite, 0, 0, 2, 40},
+        {12, 22, 0, 0, 0, 5, 48},
+        {13, 6, kBit1 | (1u << 23), 0, 0, 0, 48},
+        {14, 14, 0, 8, 4, 0, 48},
+        {15, 1, kElite, 0, 0, 0, 48},
+        {16, 99, 0, 0, 0, 0, 48},
     };
     for (const Skill& d : defs) {
         Row(d.id)[3] = d.type;
@@ -83,10 +91,10 @@ TEST_F(GmSkRulesTest, TypeLinesFollowTheTablesAndTheConcisePreference) {
         uint32_t skill, off, on;
     };
     const Case cases[] = {
-        {1, 948, 64890},  {2, 949, 71977}, {3, 957, 957},     {4, 1, 1},
-        {5, 915, 915},    {6, 916, 71973}, {7, 926, 926},     {8, 919, 919},
-        {9, 3, 3},        {10, 934, 934},  {11, 73527, 73527}, {12, 3, 3},
-        {13, 92313, 92313}, {14, 3, 3},    {15, 34036, 34036}, {16, 3, 3},
+        {1, 948, 64890},    {2, 949, 71977}, {3, 957, 957},      {4, 1, 1},
+        {5, 915, 915},      {6, 916, 71973}, {7, 926, 926},      {8, 919, 919},
+        {9, 3, 3},          {10, 934, 934},  {11, 73527, 73527}, {12, 3, 3},
+        {13, 92313, 92313}, {14, 3, 3},      {15, 34036, 34036}, {16, 3, 3},
     };
     for (const Case& c : cases) EXPECT_EQ(GmSkGetTypeTextId(c.skill, 0), c.off) << c.skill;
     PrSetFlag(50, 1);
@@ -113,16 +121,17 @@ TEST_F(GmSkRulesTest, FullTextTakesTheLayoutByTypeLineAndTheAttributeLine) {
     Array<char16_t> v;
     GmSkFormatScaledValue(v, 0, 0, 0, 12);
     const std::u16string zero(v.Data());
-    const std::u16string d30 = TextEncodeFmt(9000, TEXT_PARAM_TEXT1, zero.c_str(), TEXT_PARAM_TEXT2,
-                                             zero.c_str(), TEXT_PARAM_TEXT3, zero.c_str(),
-                                             TEXT_PARAM_END);
+    const std::u16string d30 =
+        TextEncodeFmt(9000, TEXT_PARAM_TEXT1, zero.c_str(), TEXT_PARAM_TEXT2, zero.c_str(),
+                      TEXT_PARAM_TEXT3, zero.c_str(), TEXT_PARAM_END);
     const std::u16string e30 = TextEncodeFmt(877, TEXT_PARAM_TEXT1, d30.c_str(), TEXT_PARAM_TEXT2,
                                              TextEncodeId(1), TEXT_PARAM_END);
     EXPECT_EQ(std::u16string(GmSkGetDescriptionRange(30, 0)), e30);
-    const std::u16string d31 = TextEncodeFmt(9001, TEXT_PARAM_TEXT1, zero.c_str(), TEXT_PARAM_TEXT2,
-                                             zero.c_str(), TEXT_PARAM_TEXT3, zero.c_str(),
-                                             TEXT_PARAM_END);
-    const std::u16string a31 = TextEncodeFmt(878, TEXT_PARAM_TEXT1, TextEncodeId(7004), TEXT_PARAM_END);
+    const std::u16string d31 =
+        TextEncodeFmt(9001, TEXT_PARAM_TEXT1, zero.c_str(), TEXT_PARAM_TEXT2, zero.c_str(),
+                      TEXT_PARAM_TEXT3, zero.c_str(), TEXT_PARAM_END);
+    const std::u16string a31 =
+        TextEncodeFmt(878, TEXT_PARAM_TEXT1, TextEncodeId(7004), TEXT_PARAM_END);
     const std::u16string type31 = TextEncodeId(956);
     const std::u16string e31 =
         TextEncodeFmt(876, TEXT_PARAM_TEXT1, type31.c_str(), TEXT_PARAM_TEXT2, d31.c_str(),
@@ -143,8 +152,8 @@ TEST_F(GmSkRulesTest, TitleLevelIsThirtyTimesTheValueOverTheDivisorAtMostFifteen
     struct Case {
         uint32_t value, flags, divisor, level;
     };
-    const Case cases[] = {{30, 0, 60, 15}, {10, 0, 60, 5},  {200, 0, 60, 15},
-                          {10, 1, 60, 0},  {10, 0, 0, 0},   {0x7FFFFFFF, 0, 60, 0}};
+    const Case cases[] = {{30, 0, 60, 15}, {10, 0, 60, 5}, {200, 0, 60, 15},
+                          {10, 1, 60, 0},  {10, 0, 0, 0},  {0x7FFFFFFF, 0, 60, 0}};
     for (const Case& c : cases) {
         words[6] = c.divisor;
         CharCliTitleSet(3, words);
