@@ -9,23 +9,16 @@
 
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
-#include "ConstTableFixture.h"
-#include "Engine/Agent/Agent.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/TextApi.h"
-#include "GamePeerFixture.h"
 #include "Products/Zv/Sk/GmSkBar.h"
-#include "TsAuthPeer.h"
+#include "SkPeerFixture.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliSkill.h"
-#include "client/game/CharMsg.h"
 #include "client/game/CommCli.h"
-#include "client/game/ConstTable.h"
 
 namespace {
-
-using gamepeer::kSecret;
 
 TEST(GmSkBarRules, GridTakesTheColumnsNearestTheShape) {
     // {w, h, style, columns, rows, cell}: n x n / 8 nearest w / h.
@@ -82,8 +75,6 @@ TEST_F(GmSkBarKeyTest, KeyLabelIsTheFirstKeyBoundToTheSlotsAction) {
     EXPECT_EQ(GmSkBarKeyIndex(7), 117u);
 }
 
-const uint8_t kSeed[20] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4};
-
 std::vector<std::pair<uint32_t, std::u16string>>& pLines() {
     static std::vector<std::pair<uint32_t, std::u16string>> lines;
     return lines;
@@ -93,13 +84,10 @@ void pBroadcast(uint32_t code, uintptr_t w0, uintptr_t w1) {
         pLines().emplace_back(uint32_t(w0), reinterpret_cast<const char16_t*>(w1));
 }
 
-class GmSkBarPeerTest : public gamepeer::CGamePeerTest {
+class GmSkBarPeerTest : public CSkPeerTest {
 protected:
     void SetUp() override {
-        AgWorldShutdown();
-        CharCliInit();
-        CharMsgRegister();
-        ASSERT_NO_FATAL_FAILURE(Connect(peer.server, kSeed));
+        CSkPeerTest::SetUp();
         TextServiceRegister();
         m_old = PropGetCurrent();
         m_context = PropCreate(PROP_FLAG_INTERACTIVE);
@@ -108,7 +96,6 @@ protected:
         // Skills 20-23 are of limited count (flag bit 19), named 8020-8023;
         // 30 and 31 are elite; 40 is plain. Skill 41 recharges for 20 s,
         // 42 without end.
-        TableChunk skills = ZeroTable("SKIL", 40, 3410);
         for (uint32_t s : {20u, 21u, 22u, 23u}) skills.words[s * 40 + 4] = 1u << 19;
         for (uint32_t s : {20u, 21u, 22u, 23u}) skills.words[s * 40 + 37] = 8000 + s;
         skills.words[30 * 40 + 4] = 1u << 2;
@@ -116,8 +103,7 @@ protected:
         skills.words[41 * 40 + 19] = 20;
         skills.words[42 * 40 + 19] = 0x7fffffff;
         for (uint32_t s = 0; s < 3410; ++s) skills.words[s * 40 + 11] = 3410;
-        const std::vector<uint8_t> file = MakeTableFile({skills});
-        ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
+        LoadSkills();
         CharCliSetControlled(50, 7);
         CharCliSetInstanceType(0);
         CharCliSkillbarCreate(50);
@@ -128,18 +114,15 @@ protected:
     }
     void ShutdownClients() override {
         CharCliSetBroadcast(m_broadcast);
-        CharCliShutdown();
-        ConstTableReset();
-        AgWorldShutdown();
+        CSkPeerTest::ShutdownClients();
         TextReleaseTempBuffers();
         PropSetCurrent(m_old);
         PropDestroy(m_context);
     }
     void Fill(uint32_t slot, uint32_t skill, uint32_t copy = 0) {
-        const CharCliSkillSlot s{0, 0, 0, skill, copy};
-        CharCliSkillbarFill(50, slot, &s);
+        CSkPeerTest::Fill(50, slot, skill, copy);
     }
-    // The 0x62 requests {slot, skill, copy} the peer decoded.
+    // The 0x62 requests {agent, slot, skill, copy} the peer decoded.
     std::vector<std::vector<uint32_t>> SetSlots() {
         ToPeer();
         std::vector<std::vector<uint32_t>> out;
@@ -148,7 +131,6 @@ protected:
                 out.push_back({Word(m, 4), Word(m, 8), Word(m, 12), Word(m, 16)});
         return out;
     }
-    CTsGamePeer peer{kSecret, sizeof(kSecret)};
     CharCliBroadcastProc m_broadcast = nullptr;
     PropContext* m_old = nullptr;
     PropContext* m_context = nullptr;

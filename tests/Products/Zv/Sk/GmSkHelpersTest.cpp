@@ -6,24 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "ConstTableFixture.h"
-#include "Engine/Agent/Agent.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/TextApi.h"
-#include "GamePeerFixture.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
-#include "TsAuthPeer.h"
+#include "SkPeerFixture.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharCliSkill.h"
-#include "client/game/CharMsg.h"
-#include "client/game/ConstTable.h"
 
 namespace {
-
-using gamepeer::kSecret;
 
 class GmSkTextTest : public ControlTextTest {};
 
@@ -91,44 +84,33 @@ TEST(CharCliSkillTarget, KindAndAllegianceDecide) {
     CharCliShutdown();
 }
 
-const uint8_t kSeed[20] = {2, 7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5, 9, 0, 4, 5, 2, 3, 5, 3};
-
-class GmSkUsePeerTest : public gamepeer::CGamePeerTest {
+class GmSkUsePeerTest : public CSkPeerTest {
 protected:
     void SetUp() override {
-        AgWorldShutdown();
-        CharCliInit();
-        CharMsgRegister();
-        ASSERT_NO_FATAL_FAILURE(Connect(peer.server, kSeed));
+        CSkPeerTest::SetUp();
         // Skill 10: an attack on a foe (target kind 5, byte 49); skill 11: a
         // spell that takes no target; skill 12: an ally spell (kind 3).
-        TableChunk skills = ZeroTable("SKIL", 40, 3410);
         skills.words[10 * 40 + 3] = 14;
         skills.words[10 * 40 + 12] = 5u << 8;
         skills.words[11 * 40 + 3] = 5;
         skills.words[12 * 40 + 3] = 5;
         skills.words[12 * 40 + 12] = 3u << 8;
-        const std::vector<uint8_t> file = MakeTableFile({skills});
-        ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
+        LoadSkills();
         CharCliSetControlled(50, 7);
         CharCliAgentSetAllegiance(50, 1);
         CharCliSetInstanceType(1);
         CharCliSkillbarCreate(50);
-        const CharCliSkillSlot a{0, 0, 0, 10, 0}, b{0, 0, 0, 11, 0}, c{0, 0, 0, 12, 2};
-        CharCliSkillbarFill(50, 2, &a);
-        CharCliSkillbarFill(50, 3, &b);
-        CharCliSkillbarFill(50, 5, &c);
+        Fill(50, 2, 10);
+        Fill(50, 3, 11);
+        Fill(50, 5, 12, 2);
         GmHooks h{};
         h.skUseSlot = GmSkUseSlot;
         GmSetHooks(&h);
     }
     void ShutdownClients() override {
         GmSetHooks(nullptr);
-        CharCliShutdown();
-        ConstTableReset();
-        AgWorldShutdown();
+        CSkPeerTest::ShutdownClients();
     }
-    CTsGamePeer peer{kSecret, sizeof(kSecret)};
 };
 
 TEST_F(GmSkUsePeerTest, SlotKeysUseTheBarOnTheRightTarget) {
