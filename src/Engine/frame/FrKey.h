@@ -113,6 +113,8 @@ void FrUnbindAllActions(FrameId frame);
 // count must be FR_KEY_COUNT; setting broadcasts 57 (KeyMapChanged).
 void FrSetKeyMap(uint32_t count, const uint32_t* map);
 void FrGetKeyMap(uint32_t count, uint32_t* map);
+// The key map under the name the game's windows use: for each key, its action.
+inline void FrKeyGetKeyMap(uint32_t count, uint32_t* map) { FrGetKeyMap(count, map); }
 // From the key code in *iterator on, the next key mapped to the action: writes
 // it to *key, moves the iterator past it and returns 1; 0 when none is left.
 uint32_t FrFindActionKey(uint32_t action, uint32_t* iterator, uint32_t* key);

@@ -26,6 +26,8 @@
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmTarget.h"
+#include "Products/Zv/Sk/GmCtlSkImage.h"
+#include "Products/Zv/Sk/GmSkHelpers.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Engine/graphics/GrDev.h"
@@ -304,6 +306,9 @@ UiGmApi ZvUiGmApi() {
     UiGmApi a{};
     a.viewProc = GmViewProc;
     a.camGetDefaultView = pCamDefaultView;
+    a.skillImageCacheAddRef = GmCtlSkImageCacheAddRef;
+    a.skillImageCacheRelease = GmCtlSkImageCacheRelease;
+    a.skillImageCacheTrim = GmCtlSkImageCacheTrimTo;
     return a;
 }
 
@@ -326,6 +331,7 @@ GmHooks ZvUiGmHooks() {
     h.camBuffRemoved = GmCamOnBuffRemoved;
     h.camSetReverse = GmCamSetReverse;
     h.camSetFreeLook = GmCamSetFreeLook;
+    h.skUseSlot = GmSkUseSlot;
     return h;
 }
 
@@ -367,9 +373,10 @@ void ZvUiInstall() {
     // The game root opens the store root as its child 4.
     static const UiGameHooks kGame = {CStoreRoot};
     UiGameSetHooks(&kGame);
-    // The skill descriptions wait for the skill UI (ZvWaiting).
-    ActSkillOfferSetHooks(nullptr);
-    // The game root opens the game view and places the camera; the skill images wait (ZvWaiting).
+    // The account screen's samples show the skill UI's descriptions.
+    static const ActSkillOfferHooks kSkillOffer = {GmSkGetDescriptionRange};
+    ActSkillOfferSetHooks(&kSkillOffer);
+    // The game root opens the game view, places the camera and counts the skill images.
     static const UiGmApi kGmApi = ZvUiGmApi();
     UiGmApiSet(&kGmApi);
     static const GmHooks kGm = ZvUiGmHooks();

@@ -8,10 +8,6 @@ namespace {
 
 // A slot that waits for a later module is listed here with that module's name.
 const ZvWaitingSlot kWaiting[] = {
-    {"ActSkillOfferHooks.description", "Skill, effect and attribute UI"},
-    {"UiGmApi.skillImageCacheAddRef", "Skill image control"},
-    {"UiGmApi.skillImageCacheRelease", "Skill image control"},
-    {"UiGmApi.skillImageCacheTrim", "Skill image control"},
     {"GmWindowTable.row0", "Agent commander windows"},
     {"GmWindowTable.row1", "Agent commander windows"},
     {"GmWindowTable.row2", "Agent commander windows"},

@@ -4,6 +4,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Time.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliAgent.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstSkill.h"
 #include "client/game/ConstTable.h"
@@ -137,6 +138,14 @@ uint32_t CharCliSkillbarUseSlot(uint32_t agentId, uint32_t slot, uint32_t target
     const uintptr_t w[] = {type == kTypeAttack ? 0x2eu : 0x4du, s->skillId, s->copy, targetId,
                            report};
     return CharMsgSend(w, 5);
+}
+
+uint32_t CharCliSkillCanTarget(uint32_t targetKind, uint32_t agentId) {
+    constexpr uint32_t kKindFoe = 5, kAllegianceHostile = 3;
+    if (targetKind == 0 || agentId == 0) return 0;
+    const uint32_t allegiance = CharCliAgentGetAllegiance(agentId);
+    if (allegiance == 0) return 0;  // not an agent the client knows
+    return (targetKind == kKindFoe) == (allegiance == kAllegianceHostile) ? 1 : 0;
 }
 
 uint32_t CharCliSkillbarLoad(uint32_t agentId, uint32_t count, const uint32_t* skillIds) {

@@ -18,6 +18,11 @@ void CharCliSkillSetMapContext(uint32_t mapId, uint32_t chapterMask);
 uint32_t CharCliSkillbarUseSlot(uint32_t agentId, uint32_t slot, uint32_t targetId,
                                 uint32_t report);
 
+// Whether a skill of the target kind may be used on the agent: kind 0 takes
+// no target, kind 5 takes hostile agents (allegiance 3) only, every other
+// kind any other agent the client knows.
+uint32_t CharCliSkillCanTarget(uint32_t targetKind, uint32_t agentId);
+
 // Loads a whole bar (count 8) in an outpost or where the state admits any bar:
 // one 0x62 per slot, slot i gets skill i, then event 0x1000005e.
 uint32_t CharCliSkillbarLoad(uint32_t agentId, uint32_t count, const uint32_t* skillIds);

@@ -569,7 +569,7 @@ void pWalk(const UiGmApi& t, std::vector<Slot>* out) {
     pAdd(out, table, "skillImageCacheRelease", t.skillImageCacheRelease != nullptr);
     pAdd(out, table, "skillImageCacheTrim", t.skillImageCacheTrim != nullptr);
 }
-static_assert(sizeof(GmHooks) == 17 * sizeof(void*), "a slot of GmHooks is not walked");
+static_assert(sizeof(GmHooks) == 18 * sizeof(void*), "a slot of GmHooks is not walked");
 void pWalk(const GmHooks& t, std::vector<Slot>* out) {
     const char* const table = "GmHooks";
     pAdd(out, table, "camUpdate", t.camUpdate != nullptr);
@@ -589,6 +589,7 @@ void pWalk(const GmHooks& t, std::vector<Slot>* out) {
     pAdd(out, table, "camBuffRemoved", t.camBuffRemoved != nullptr);
     pAdd(out, table, "camSetReverse", t.camSetReverse != nullptr);
     pAdd(out, table, "camSetFreeLook", t.camSetFreeLook != nullptr);
+    pAdd(out, table, "skUseSlot", t.skUseSlot != nullptr);
 }
 
 // The game view's window rows, panes and start-menu icons, filled for the

@@ -28,6 +28,8 @@
 #include "Products/Zv/ZvNet.h"
 #include "Products/Zv/ZvUi.h"
 #include "Products/Zv/ZvWaiting.h"
+#include "Products/Zv/Sk/GmCtlSkImage.h"
+#include "Products/Zv/Sk/GmSkHelpers.h"
 #include "client/core/MainCli.h"
 #include "client/core/CfgSettings.h"
 #include "client/game/ConstManifest.h"
@@ -224,7 +226,12 @@ TEST(ZvGameViewWiring, TheGameRootReachesTheView) {
     EXPECT_NEAR(eye[0], -110.722f, 0.01f);
     EXPECT_NEAR(eye[1], -128.179f, 0.01f);
     EXPECT_NEAR(eye[2], -168.853f, 0.01f);
-    EXPECT_NE(ZvWaitingFor("UiGmApi.skillImageCacheTrim"), nullptr);
+    EXPECT_EQ(ZvWaitingFor("UiGmApi.skillImageCacheTrim"), nullptr);
+    EXPECT_EQ(api.skillImageCacheAddRef, &GmCtlSkImageCacheAddRef);
+    EXPECT_EQ(api.skillImageCacheRelease, &GmCtlSkImageCacheRelease);
+    EXPECT_EQ(api.skillImageCacheTrim, &GmCtlSkImageCacheTrimTo);
+    EXPECT_EQ(ZvUiGmHooks().skUseSlot, &GmSkUseSlot);
+    EXPECT_EQ(ZvWaitingFor("ActSkillOfferHooks.description"), nullptr);
     const UiStartHooks h = ZvUiStartHooks();
     EXPECT_NE(h.contextsCreate, nullptr);
     EXPECT_NE(h.contextsDestroy, nullptr);

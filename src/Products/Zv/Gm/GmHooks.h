@@ -32,6 +32,8 @@ struct GmHooks {
     // The reverse view and free look, held while their keys are.
     void (*camSetReverse)(uint32_t on);
     void (*camSetFreeLook)(uint32_t on);
+    // Uses a skill-bar slot (below 8) of the controlled agent.
+    void (*skUseSlot)(uint32_t agent, uint32_t slot);
 };
 
 void GmSetHooks(const GmHooks* hooks);  // null empties the table

@@ -175,6 +175,17 @@ void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
         case 132:
             pSendChild(view, kChildWeaponBar, 64, action - 129);
             return;
+        case 164:
+        case 165:
+        case 166:
+        case 167:
+        case 168:
+        case 169:
+        case 170:
+        case 171:
+            if (GmGetHooks().skUseSlot && CharCliGetControlledAgentId())
+                GmGetHooks().skUseSlot(CharCliGetControlledAgentId(), action - 164);
+            return;
         case 133:
             GmViewCloseAll(view);
             return;

@@ -23,7 +23,9 @@
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
 #include "client/core/WebPage.h"
+#include "client/game/ConstSkill.h"
 #include "client/game/ConstText.h"
+#include "client/net/GcAccount.h"
 
 namespace {
 
@@ -334,6 +336,15 @@ UiState UiGetState() {
     uint32_t state = UI_STATE_NONE;
     FrBroadcast(UI_EVENT_GET_STATE, reinterpret_cast<FrWord>(&state), 0);
     return static_cast<UiState>(state);
+}
+
+uint32_t UiSkillGetImageFile(uint32_t skillId) {
+    ASSERTMSG(skillId < CONST_SKILL_COUNT, "UiSkillGetImageFile: skill id out of range");
+    const ConstSkillRow* row = ConstSkillGet(skillId);
+    const uint32_t territory = GcGetAccountTerritory();
+    const uint32_t alternative = row[CONST_SKILL_WORD_IMAGE_2];
+    if ((territory == 5 || territory == 6) && alternative) return alternative;
+    return row[CONST_SKILL_WORD_IMAGE];
 }
 
 uint32_t UiGetTerritoryNameText(int32_t territory) {

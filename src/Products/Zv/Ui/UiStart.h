@@ -118,6 +118,9 @@ void UiOnDriverError();
 UiState UiGetState();
 // The text id of a territory's name (UI_TEXT_NONE for no territory).
 uint32_t UiGetTerritoryNameText(int32_t territory);
+// The file id of a skill's picture (skill below 3410): word 35 of its row, or
+// word 36 where set for accounts of territories 5 and 6.
+uint32_t UiSkillGetImageFile(uint32_t skillId);
 void UiSoundPlay(const char16_t* fileName, uint32_t variant);
 
 // Web links: by key (1-51), 8-bit or UTF-16 address; the root frame asks for
