@@ -43,6 +43,7 @@
 #include "Products/Zv/Ui/UiWait.h"
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
+#include "client/core/WebPage.h"
 #include "client/game/ConstMission.h"
 #include "client/game/Friend.h"
 #include "client/game/MsCli.h"
@@ -530,7 +531,8 @@ struct CLoginFrame {
         CtlBtnSetText(options, TextEncodeId(kTextOptions));
         FrSetZOrder(FrCreate(frame, 0, ACT_FR_LOGIN_BOTTOM_BAR, ActBottomBar, 0, u"BottomBar"), -1);
         serverRegion = -1;
-        localeRating = 0;
+        // Korean locales show the rating notice until a server region is known.
+        localeRating = OsGetCountryGroup() == 1 ? 1 : 0;
         FrSubscribe(frame, FR_MSG_PLATFORM_EVENT);
         const int32_t region = pServerRegion();
         if (region != -1) serverRegion = region;
