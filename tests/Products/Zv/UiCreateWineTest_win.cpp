@@ -5,7 +5,7 @@
 // from the game root; its character messages go to a loopback game peer.
 // The profession card's request and answer, a face picked on the
 // appearance page (the preview model takes the other face), a refusal, the
-// code-104 resend, and the created character in the account's list.
+// code-104 resend, the created character in the account's list, then played.
 
 // Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
 #include "Engine/frame/FrRect.h"
@@ -512,6 +512,7 @@ TEST_F(UiCreateWine, CreationFromTheGameRootWithItsPreviewRefusalAndResend) {
 
     // On to the name; the peer refuses code 33, then code 104.
     m_peer.refusals = {33, 104};
+    const size_t requestsBefore = game.TakeSeen().serverRequests.size();
     InContext([] {
         for (int i = 0; i < 2; ++i) Press(CR_CHILD_NEXT);
     });
@@ -560,6 +561,21 @@ TEST_F(UiCreateWine, CreationFromTheGameRootWithItsPreviewRefusalAndResend) {
             if (std::u16string(info.name) == u"Second Try") listed = true;
     });
     EXPECT_TRUE(listed);
+
+    // The auth server's confirmation plays the new character: creation ends,
+    // the character is current and the auth server is asked for a district
+    // server (request word a: 1).
+    std::u16string character;
+    ASSERT_TRUE(Pump([&] {
+        InContext([&] { character = MsCliGetCharacterName() ? MsCliGetCharacterName() : u""; });
+        return character == u"Second Try" && game.TakeSeen().serverRequests.size() > requestsBefore;
+    })) << "the created character was not played";
+    uint32_t creating = 1;
+    InContext([&] { creating = Root() != 0; });
+    EXPECT_EQ(creating, 0u);
+    const std::vector<uint32_t> request = game.TakeSeen().serverRequests.back();
+    ASSERT_GE(request.size(), 2u);
+    EXPECT_EQ(request[1] & 0xFF, 1u);
 }
 
 }  // namespace
