@@ -353,7 +353,7 @@ protected:
         ASSERT_FALSE(bytes.empty()) << name;
         GrDx9TestFileStore(id, stream, bytes);
     }
-    // Frames of the UI, each read back at its end.
+    // Frames of the UI drawn on the device.
     void Frames(uint32_t n) {
         for (uint32_t i = 0; i < n; ++i) InContext([] { DrawFrame(); });
     }
@@ -427,7 +427,7 @@ TEST_F(UiCreateWine, CreationFromTheGameRootWithItsPreviewRefusalAndResend) {
         ASSERT_NO_FATAL_FAILURE(StoreFixture(kSkeleton, 2, "walk-skeleton.mdl"));
         ASSERT_NO_FATAL_FAILURE(StoreFixture(kFace, 2, "cps-face.mdl"));
         ASSERT_NO_FATAL_FAILURE(StoreFixture(kNothing, 2, "cps-nothing.mdl"));
-        // Faces of 256 x 256 texels: blue 0x2141 63 (5-6-5 0x220C), red 0xE62021 (0xE104).
+        // Faces of 256 x 256 texels: blue (5-6-5 0x220C) and red (0xE104).
         GrDx9TestFileStore(kFaceTexture, 0, pDds(256, 0x220C, pOpaque));
         GrDx9TestFileStore(kRedTexture, 0, pDds(256, 0xE104, pOpaque));
         GrDx9TestFileStore(kFaceMask, 0, pDds(256, 0, pMaskAlpha));
