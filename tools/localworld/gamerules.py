@@ -95,8 +95,14 @@ def tables(manifest, built):
     for index, (font, flags, r, g, b) in STYLES.items():
         style_rows[index] = [font, flags, r, g, b, 255, 0]
     countries = [[code] for code, _ in worldcountries.COUNTRIES]
+    # One neutral skin and hair colour (brightness byte 128, contrast 64, hue
+    # 0, saturation 64; byte 4 128; flag 1) for every race, sex and
+    # profession group, so that player composites can be made.
+    neutral = [128 | 64 << 8 | 0 << 16 | 64 << 24, 128, 1]
+    colours = {"HCLG": [[1, 0] for _ in range(88)], "SCLG": [[1, 0] for _ in range(88)],
+               "HCLR": [neutral for _ in range(243)], "SCLR": [neutral for _ in range(161)]}
     return {"revision": 1, "tables": {"TLNG": tlng, "FONT": font_rows, "TSTY": style_rows,
-                                      "CNTY": countries, "STOR": store_rows()}}
+                                      "CNTY": countries, "STOR": store_rows(), **colours}}
 
 
 # The store's 100 product rows (product id = row index): group, limit and

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Av/CpsData.h"
 #include "Base/rtl/File.h"
 #include "Engine/frame/TextDecode.h"
@@ -22,6 +23,7 @@
 #include "Engine/graphics/GrFont.h"
 #include "Engine/model/MdlHmet.h"
 #include "LwContent.h"
+#include "client/game/ConstColor.h"
 #include "client/game/ConstTable.h"
 #include "client/net/FcDep.h"
 
@@ -308,6 +310,27 @@ protected:
 
     std::map<uint32_t, LwManifestEntry> byId;
 };
+
+// Every race, sex and profession has a skin and a hair colour, so that with
+// the composite data file a player composite can be made (the pregame's
+// creation flags, 3).
+TEST_F(LwTableTest, PlayerCompositesCanBeMadeWithTheCompositeData) {
+    for (uint32_t race = 0; race < 3; ++race)
+        for (uint32_t sex = 0; sex < 2; ++sex)
+            for (uint32_t p = 0; p < CPS_PROFESSIONS; ++p) {
+                uint32_t skins = 0, hairs = 0;
+                ConstColorSkinGetColors(race, sex, p, &skins);
+                ConstColorHairGetColors(race, sex, p, &hairs);
+                EXPECT_GE(skins, 1u) << race << " " << sex << " " << p;
+                EXPECT_GE(hairs, 1u) << race << " " << sex << " " << p;
+            }
+    auto it = byId.find(CPS_DATA_FILE_ID);
+    ASSERT_NE(it, byId.end());
+    const std::vector<uint8_t> file = pReadAll(it->second.path);
+    ASSERT_EQ(CpsDataLoadImage(file.data(), uint32_t(file.size())), 1u);
+    EXPECT_EQ(CpsCanCreatePlayer(3), 1u);
+    CpsDataShutdown();
+}
 
 TEST_F(LwTableTest, EveryLanguageNamesServedTextFilesForEveryText) {
     const std::map<uint32_t, std::u16string> texts = pSourceTexts();

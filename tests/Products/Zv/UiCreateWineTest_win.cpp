@@ -1,0 +1,581 @@
+// Character creation on the program's own tables on the real Direct3D 9
+// device under Wine's virtual display, with the local world's layout forms
+// and pregame scene: logged in to the local world's auth server, a new
+// character's kind choice and creation connection open the creation root
+// from the game root; its character messages go to a loopback game peer.
+// The profession card's request and answer, a face picked on the
+// appearance page (the preview model takes the other face), a refusal, the
+// code-104 resend, the created character in the account's list, then played.
+
+// Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
+#include "Engine/frame/FrRect.h"
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include "Products/Zv/Pregame/UiChModel.h"
+#include "Engine/model/Model.h"
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Av/AvTestFiles.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/frame/FrTree.h"
+#include "GcTestContext.h"
+#include "LwGame_win.h"
+#include "Net/Msg/Msg.h"
+#include "Net/Msg/TvkEncrypt.h"
+#include "Products/Zv/Av/CpsApi.h"
+#include "Products/Zv/Av/CpsComposite.h"
+#include "Products/Zv/Av/CpsData.h"
+#include "Products/Zv/Pregame/UiCreate.h"
+#include "Products/Zv/Pregame/UiCreatePages.h"
+#include "Products/Zv/Pregame/UiGame.h"
+#include "Products/Zv/Pregame/UiPregame.h"
+#include "Products/Zv/ZvNet.h"
+#include "Products/Zv/ZvSettings.h"
+#include "Products/Zv/ZvUi.h"
+#include "Engine/frame/FrDriver.h"
+#include "Engine/frame/FrFont.h"
+#include "Engine/frame/FrModel.h"
+#include "Engine/graphics/EvtGr.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrDx9TestDevice_win.h"
+#include "Engine/graphics/Img/ImgFmt.h"
+#include "Products/Zv/Ui/UiStart.h"
+#include "Products/Zv/ZvStartup.h"
+#include "ZvGraphicsTeardown.h"
+#include "client/core/EvtApi.h"
+#include "client/core/Param.h"
+#include "client/core/PrApi.h"
+#include "platform/InInstall.h"
+#include "client/core/CfgSettings.h"
+#include "client/game/CharData.h"
+#include "client/game/CharMsg.h"
+#include "client/game/GamePeerFixture.h"
+#include "client/game/ConstTable.h"
+#include "client/game/MsCli.h"
+#include "client/net/DiagReport.h"
+#include "client/net/DnApi.h"
+#include "client/net/GcAccount.h"
+#include "client/net/GcApi.h"
+#include "client/net/GcConn.h"
+
+namespace {
+
+using gccontext::RecordOf;
+
+// The character view fixtures' drawn player: skeleton, face strip (drawing
+// the face composite's texture), an empty part, the face textures.
+constexpr FileId kSkeleton = 0x3000, kFace = 0x3100, kNothing = 0x3120;
+constexpr FileId kFaceTexture = 0x5200, kFaceMask = 0x5210;
+// The second face's texture.
+constexpr FileId kRedTexture = 0x5220;
+
+uint32_t pRequestFiles(const uint32_t*, uint32_t, uint32_t) { return 1; }
+uint32_t pRequestState(uint32_t) { return 2; }
+void pCancel(uint32_t) {}
+void pSetMode(uint32_t) {}
+uint32_t pUpdate() { return 0; }
+
+// The composite data file, written here by its layout: u8 race count; per
+// race 11 professions x 20 lists (u16 count, u16 ids); then the composites
+// from entry 0 (u32 header: bits 0-10 the values present, 22-31 the kind;
+// one u32 per value; values 0-4 are sex 0's geometry and textures, 5-9 sex
+// 1's). Every race and profession lists skeleton 1 (lists 1, 2), hair 3
+// (12, 13) and part 4 (3-6). Profession 2's faces (lists 10, 11) are the
+// blue face 2 and the red face 5; the others' is face 6 without textures
+// (the rule tables' face rectangles of profession 2 cover the whole texture).
+std::vector<uint8_t> pCompositeData() {
+    std::vector<uint8_t> out{3};
+    auto u16 = [&](uint32_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    };
+    for (int race = 0; race < 3; ++race)
+        for (int p = 0; p < 11; ++p)
+            for (int n = 0; n < 20; ++n) {
+                std::vector<uint32_t> ids;
+                if (n == 1 || n == 2) ids = {1};
+                if (n == 10 || n == 11)
+                    ids = p == 2 ? std::vector<uint32_t>{2, 5} : std::vector<uint32_t>{6};
+                if (n == 12 || n == 13) ids = {3};
+                if (n >= 3 && n <= 6) ids = {4};
+                u16(uint32_t(ids.size()));
+                for (uint32_t id : ids) u16(id);
+            }
+    struct Entry {
+        uint32_t kind;
+        std::vector<std::pair<uint32_t, uint32_t>> values;  // {position, file}
+    };
+    const Entry entries[] = {
+        {0, {}},
+        {0, {{0, kSkeleton}, {5, kSkeleton}}},
+        {1,
+         {{0, kFace},
+          {1, kFaceTexture},
+          {2, kFaceMask},
+          {5, kFace},
+          {6, kFaceTexture},
+          {7, kFaceMask}}},
+        {2, {}},
+        {3, {{0, kNothing}, {5, kNothing}}},
+        {1,
+         {{0, kFace},
+          {1, kRedTexture},
+          {2, kFaceMask},
+          {5, kFace},
+          {6, kRedTexture},
+          {7, kFaceMask}}},
+        {1, {{0, kFace}, {5, kFace}}},
+    };
+    for (const Entry& e : entries) {
+        uint32_t header = e.kind << 22;
+        for (const auto& v : e.values) header |= 1u << v.first;
+        u32(header);
+        for (const auto& v : e.values) u32(v.second);
+    }
+    return out;
+}
+
+// A one-level side x side DXT5 texture of solid 4 x 4 blocks: 5-6-5 colour
+// rgb565, alpha(block column).
+std::vector<uint8_t> pDds(uint32_t side, uint16_t rgb565, uint8_t (*alpha)(uint32_t)) {
+    const uint32_t columns = side / 4, blocks = columns * columns;
+    std::vector<uint8_t> f;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) f.push_back(uint8_t(v >> (8 * i)));
+    };
+    f.insert(f.end(), {'D', 'D', 'S', ' '});
+    u32(124);
+    u32(0x81007);  // caps, height, width, pixel format, linear size
+    u32(side);
+    u32(side);
+    u32(blocks * 16);
+    u32(0);
+    u32(1);  // one level
+    f.insert(f.end(), 44, 0);
+    u32(32);  // pixel format: a four-character code
+    u32(4);
+    f.insert(f.end(), {'D', 'X', 'T', '5'});
+    for (int i = 0; i < 5; ++i) u32(0);
+    u32(0x1000);  // a texture
+    for (int i = 0; i < 4; ++i) u32(0);
+    for (uint32_t b = 0; b < blocks; ++b) {
+        const uint8_t a = alpha(b % columns);
+        f.insert(f.end(), {a, a, 0, 0, 0, 0, 0, 0});
+        f.insert(f.end(), {uint8_t(rgb565), uint8_t(rgb565 >> 8), uint8_t(rgb565),
+                           uint8_t(rgb565 >> 8), 0, 0, 0, 0});
+    }
+    return f;
+}
+uint8_t pOpaque(uint32_t) { return 0xFF; }
+// The mask: opaque in the left eighth.
+uint8_t pMaskAlpha(uint32_t column) { return column < 8 ? 0xFF : 0; }
+
+class UiCreateWine : public testing::Test, protected gccontext::CGcTestContext {
+protected:
+    void SetUp() override {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        static const char* const kInstallTexts[IN_TEXT_COUNT] = {
+            "Zarvane Test", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
+        InInstallInit(kInstallTexts, IN_TEXT_COUNT);
+        m_archive = GrDx9TestArchiveAttach();
+        // The local world's layout forms: the root's places the game root, the creation
+        // screens' place the pages.
+        const std::vector<uint8_t> forms = av_test::ReadFixtureFile(ZV_LW_BUILT, "forms.ini");
+        ASSERT_FALSE(forms.empty()) << "the local world's forms were not built";
+        GrDx9TestFileStore(96337, 0, forms);
+        // The pregame scene's models, as the program leaves them once they have arrived
+        // (expanded, stream 2), and their textures.
+        struct Built {
+            FileId id;
+            const char* name;
+        };
+        const Built scene[] = {
+            {301007, "scene-base.mdl"},  {301072, "scene-marker.mdl"},
+            {300852, "scene-floor.mdl"}, {300851, "scene-floor-lit.mdl"},
+            {229360, "scene-glow.mdl"},  {164377, "scene-stand.mdl"},
+            {301069, "scene-sky.mdl"},   {301016, "scene-left.mdl"},
+            {301026, "scene-right.mdl"},
+        };
+        for (const Built& b : scene) {
+            const std::vector<uint8_t> bytes = av_test::ReadFixtureFile(ZV_SCENE_BUILT, b.name);
+            ASSERT_FALSE(bytes.empty()) << b.name;
+            GrDx9TestFileStore(b.id, 2, bytes);
+        }
+        const Built textures[] = {
+            {0x3410, "scene-gold.tga"}, {0x3411, "scene-slate.tga"}, {0x3412, "scene-moss.tga"}};
+        for (const Built& b : textures) {
+            const std::vector<uint8_t> bytes = av_test::ReadFixtureFile(ZV_LW_BUILT, b.name);
+            ASSERT_FALSE(bytes.empty()) << b.name;
+            GrDx9TestFileStore(b.id, 0, bytes);
+        }
+        // The id this machine's adapter reports, read outside the context.
+        GrDx9TestInit();
+        HGrDevice probe = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
+        ASSERT_NE(probe, nullptr) << "no Direct3D 9 (Mesa for Wine's side missing?)";
+        GrDevSelectMode(probe, GR_MODE_WINDOWED);
+        ASSERT_TRUE(GrDevApplySettings(probe));
+        m_deviceId = GrDevGetModeSetting(probe, GR_MODE_WINDOWED, GR_SET_CAPS0);
+        HandleClose(probe);
+        GrDx9TestMessagesDrain();
+        ParamShutdown();
+        ParamSetFlag(PARAM_OLDAUTH, 0);
+        ParamSetFlag(PARAM_NEWAUTH, 0);
+        ASSERT_TRUE(game.Start());
+        const std::string text = "zv-settings 1\n" + game.Settings();
+        uint32_t bad = 0;
+        ASSERT_TRUE(CfgSettingsLoadText(text.data(), uint32_t(text.size()), &bad)) << bad;
+        ASSERT_EQ(ZvSettingsApply(), 0u);
+        DnHooks dn{};
+        dn.requestFiles = pRequestFiles;
+        dn.cancelRequest = pCancel;
+        dn.getRequestState = pRequestState;
+        dn.setMode = pSetMode;
+        dn.update = pUpdate;
+        DnSetHooks(&dn);
+        ASSERT_NO_FATAL_FAILURE(CGcTestContext::Start());
+        const uint32_t port = game.GamePort();
+        InContext([port] {
+            ZvNetInstall();
+            ZvUiInstall();
+            ZvNetGcApiInit(port);
+        });
+        m_client = true;
+    }
+    void TearDown() override {
+        InContext([this] {
+            CharMsgSetConnectionSource(nullptr);
+            if (gamepeer::Conn()) MsgConnDestroy(gamepeer::Conn(), 0, 0);
+            gamepeer::Conn() = nullptr;
+            CpsCloseAll();
+            if (m_ui) {
+                UiStop();
+                FrModelFlushTextures();
+                FrFontShutdown();
+                EvtGrShutdown();
+                FrSetDriverSteps(nullptr);
+                FrSetGraphics(nullptr);
+                UiSetStartHooks(nullptr);
+                PrUnload();
+                PrSetHooks(nullptr);
+            }
+            CpsCloseAll();
+            MsCliShutdown();
+            if (m_client) GcApiShutdown();
+        });
+        game.Stop();
+        Stop();
+        ZvTestShutdownGraphics();
+        GrDx9TestMessagesDrain();
+        CpsDataShutdown();
+        ConstTableReset();
+        DnSetHooks(nullptr);
+        GcConnForgetAuthServer();
+        CfgSettingsShutdown();
+        MsgKeyBlockSet(nullptr);
+        TvkSetPublicKey(nullptr);
+        DiagResetSettings();
+        ParamShutdown();
+        GrDx9TestArchiveDetach(m_archive);
+        InInstallShutdown();
+        WSACleanup();
+    }
+    // The UI started as the program starts it on the real Direct3D 9 device
+    // (its adapter's id preset, so the video card question cannot stop the
+    // test) in a 320 x 240 window, and the root over the whole screen.
+    void StartUi() {
+        PrHooks ph{};
+        ph.timerSet = [](uint32_t, float) {};
+        ph.timerKill = [](uint32_t) {};
+        PrSetHooks(&ph);
+        PrUnload();
+        PrLoad();
+        PrSetNumber(12, m_deviceId);
+        PrSetFlag(46, 1);  // windowed
+        PrSetNumber(32, kWidth);
+        PrSetNumber(33, kHeight);
+        static UiStartHooks h;
+        h = ZvUiStartHooks();
+        h.alertShow = [](const char*, uint32_t) {};
+        h.alertAsk = [](const char*, const char*, uint32_t) { return false; };
+        h.openUrl = nullptr;
+        UiSetStartHooks(&h);
+        static ClientConfig config;
+        config = ClientConfig{};
+        ASSERT_EQ(ZvUiInit(nullptr, &config), 1u);
+        m_ui = true;
+        UiCreateRoot();
+        m_root = FrGetChild(0, 0);
+        ASSERT_NE(m_root, 0u);
+        FrSetPosition(m_root, FrPoint{0, 0}, FrRectGetScreen());
+    }
+    // One frame: the screen size, a time step and the draw event.
+    static void DrawFrame() {
+        EvtContext* ctx = EvtGetContext();
+        auto send = [&](uint32_t type, const void* data, uint32_t size) {
+            EvtDispatch(&ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);
+        };
+        const uint32_t screen[2] = {kWidth, kHeight};
+        send(32, screen, 8);
+        const uint32_t ms = 16, param = 1;
+        send(1, &ms, 4);
+        send(2, &param, 4);
+    }
+    bool Pump(const std::function<bool()>& done) {
+        for (int i = 0; i < 2000; ++i) {
+            InContext([] { GcPoll(); });
+            if (done()) return true;
+            Sleep(10);
+        }
+        return false;
+    }
+    static FrameId Game() { return FrGetChild(FrGetChild(0, 0), 2); }
+    static FrameId PregameChild(uint32_t id) {
+        return FrGetChild(FrGetChild(Game(), UI_GAME_CHILD_PREGAME), id);
+    }
+    static FrameId Root() { return FrGetChild(Game(), UI_GAME_CHILD_CHAR_CREATE); }
+    static FrameId Child(uint32_t id) { return FrGetChild(Root(), id); }
+    static void Press(uint32_t id) { FrNotifyParent(Child(id), 6, 0, 0); }
+    static void StoreFixture(FileId id, uint32_t stream, const char* name) {
+        const std::vector<uint8_t> bytes = av_test::ReadFixtureFile(ZV_AVCHAR_FIXTURES, name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        GrDx9TestFileStore(id, stream, bytes);
+    }
+    // Frames of the UI drawn on the device.
+    void Frames(uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i) InContext([] { DrawFrame(); });
+    }
+    // The client's messages reach the peer; the peer's answers reach the client.
+    void Exchange() {
+        InContext([&] {
+            MsgConnFlush(gamepeer::Conn());
+            gamepeer::Bytes out = m_transport.Take();
+            if (!out.empty()) {
+                ASSERT_TRUE(m_peer.server.Receive(out.data(), uint32_t(out.size())));
+            }
+            m_peer.Step();
+            const gamepeer::Bytes in = m_peer.server.TakeOutput();
+            if (!in.empty()) {
+                ASSERT_EQ(MsgConnReceive(gamepeer::Conn(), in.data(), uint32_t(in.size()), nullptr),
+                          1u);
+            }
+        });
+    }
+    void ConnectPeer() {
+        const uint8_t seed[20] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4};
+        InContext([&] {
+            MsgKeySettings keys{};
+            keys.generator = kTsServerGenerator;
+            std::memcpy(keys.prime, kTsServerPrime, 64);
+            const gamepeer::Bytes pub = m_peer.server.PublicValue();
+            std::memcpy(keys.serverPublic, pub.data(), 64);
+            uint8_t block[MSG_KEY_BLOCK_SIZE];
+            MsgKeyBlockBuild(&keys, block);
+            gamepeer::Conn() = MsgConnConnect(&m_transport, 0, gamepeer::OnKey, MSG_KEY_BLOCK_SIZE,
+                                              block, 20, seed);
+            ASSERT_NE(gamepeer::Conn(), nullptr);
+            gamepeer::Bytes record = m_transport.Take();
+            ASSERT_TRUE(m_peer.server.Receive(record.data(), uint32_t(record.size())));
+            m_peer.server.SendKeyReply(gamepeer::kRc4Key);
+            gamepeer::Bytes reply = m_peer.server.TakeOutput();
+            ASSERT_EQ(
+                MsgConnReceive(gamepeer::Conn(), reply.data(), uint32_t(reply.size()), nullptr),
+                1u);
+            CharMsgSetConnectionSource(gamepeer::ConnSource);
+        });
+    }
+
+    static constexpr uint32_t kWidth = 320, kHeight = 240;
+    CLwGame game;
+    HArchive m_archive = nullptr;
+    FrameId m_root = 0;
+    uint32_t m_deviceId = 0;
+    bool m_ui = false;
+    CTsGamePeer m_peer{gamepeer::kSecret, sizeof(gamepeer::kSecret)};
+    gamepeer::CTransport m_transport;
+    bool m_client = false;
+};
+
+TEST_F(UiCreateWine, CreationFromTheGameRootWithItsPreviewRefusalAndResend) {
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }))
+        << "no greeting from the auth server";
+    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
+    const GcLoginRecord login = RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));
+    ASSERT_EQ(login.result, 0u);
+
+    // The UI on the real device, the drawn player's files and the composite data.
+    InContext([&] {
+        ASSERT_NO_FATAL_FAILURE(StartUi());
+        const std::vector<uint8_t> rules =
+            av_test::ReadFixtureFile(ZV_AVCHAR_FIXTURES, "wine-rules.bin");
+        ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+        const std::vector<uint8_t> data = pCompositeData();
+        ASSERT_EQ(CpsDataLoadImage(data.data(), uint32_t(data.size())), 1u);
+        ASSERT_NO_FATAL_FAILURE(StoreFixture(kSkeleton, 2, "walk-skeleton.mdl"));
+        ASSERT_NO_FATAL_FAILURE(StoreFixture(kFace, 2, "cps-face.mdl"));
+        ASSERT_NO_FATAL_FAILURE(StoreFixture(kNothing, 2, "cps-nothing.mdl"));
+        // Faces of 256 x 256 texels: blue (5-6-5 0x220C) and red (0xE104).
+        GrDx9TestFileStore(kFaceTexture, 0, pDds(256, 0x220C, pOpaque));
+        GrDx9TestFileStore(kRedTexture, 0, pDds(256, 0xE104, pOpaque));
+        GrDx9TestFileStore(kFaceMask, 0, pDds(256, 0, pMaskAlpha));
+        ASSERT_EQ(UiGetState(), UI_STATE_LOGIN);
+        FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6, reinterpret_cast<FrWord>(&login),
+                       0);
+        ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
+    });
+    ASSERT_NO_FATAL_FAILURE(ConnectPeer());
+
+    // A new character: the kind choice, then the creation connection's
+    // readiness opens the creation root over the game root.
+    uint32_t state = 0;
+    InContext([&] {
+        MsCliSetChapterMasks(0b0010, 0, 0);  // chapter 1 open
+        FrNotifyParent(PregameChild(UI_PREGAME_CHILD_SELECTION), 8, 2, 0);
+        ASSERT_EQ(UiGetState(), UI_STATE_NEWCHAR_KIND);
+        FrNotifyParent(PregameChild(UI_PREGAME_CHILD_KIND), 7, 0, 0);
+        FrBroadcast(MS_EVENT_CREATION_READY, 0, 0);
+        state = UiGetState();
+    });
+    ASSERT_EQ(state, uint32_t(UI_STATE_CHARCREATE));
+    Exchange();
+    ASSERT_FALSE(m_peer.professions.empty()) << "the chapter's profession was not asked for";
+    Exchange();
+
+    // Profession 2 from the profession page's card (the request and its answer).
+    uint32_t cards[10] = {};
+    const uint32_t cardCount = CrProfessionCards(1, cards, 10);
+    const uint32_t card = uint32_t(std::find(cards, cards + cardCount, 2u) - cards);
+    ASSERT_LT(card, cardCount) << "profession 2 is not offered in chapter 1";
+    InContext([card] {
+        Press(CR_CHILD_NEXT);
+        ASSERT_NE(Child(CR_CHILD_PROFESSION), 0u);
+        FrNotifyParent(FrGetChild(Child(CR_CHILD_PROFESSION), 0), 7, 0, card);
+    });
+    for (int i = 0; i < 3; ++i) {
+        Frames(2);
+        Exchange();
+    }
+    ASSERT_EQ(m_peer.professions.back().second, 2u);
+
+    // The appearance state: the blue face, then the face pick's second option, the red one.
+    InContext([] {
+        Press(CR_CHILD_NEXT);
+        Press(CR_CHILD_NEXT);
+    });
+    Exchange();
+    Frames(10);
+    uint32_t faceBefore = 0, faceAfter = 0, faceField = 0, ready = 0;
+    auto face = [] {
+        CUiChModel* m = UiPregameCountedModel(UiPregameGet());
+        const auto* p = m ? dynamic_cast<CICompositePlayer*>(
+                                HandleGetAs<CIComposite>(m->composite, HANDLE_KEY_COMPOSITE))
+                          : nullptr;
+        return p ? p->base[0].compositeId : 0u;
+    };
+    InContext([&] { faceBefore = face(); });
+    InContext([&] {
+        const FrameId pick = FrGetChild(Child(CR_CHILD_APPEARANCE), 2);
+        ASSERT_NE(pick, 0u);
+        FrSendMsg(pick, 64, 1, 0);  // opened
+        const FrameId second = FrGetChild(pick, 4);
+        ASSERT_NE(second, 0u);
+        EXPECT_EQ(FrIsShown(second), 1u) << "the face pick offers the second face";
+        FrameMouseMsg click{0, 0, 0.5f, 0.5f, 1, 1, 0};
+        FrMsgSendTop(second, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&click), 0);
+    });
+    Frames(10);
+    InContext([&] {
+        faceAfter = face();
+        CUiChModel* m = UiPregameCountedModel(UiPregameGet());
+        ASSERT_NE(m, nullptr);
+        faceField = CharDataAppearanceGet(CHAR_APPEAR_FACE, m->appearance);
+        ready = m->model ? ModelIsReady(m->model) : 0;
+    });
+    // Faces 2 and 5 of profession 2's list, in the data above.
+    EXPECT_EQ(faceBefore, 2u);
+    EXPECT_EQ(faceAfter, 5u) << "the preview model kept its face";
+    EXPECT_EQ(faceField, 1u);
+    EXPECT_EQ(ready, 1u) << "the preview model's files did not load";
+
+    // On to the name; the peer refuses code 33, then code 104.
+    m_peer.refusals = {33, 104};
+    const size_t requestsBefore = game.TakeSeen().serverRequests.size();
+    InContext([] {
+        for (int i = 0; i < 2; ++i) Press(CR_CHILD_NEXT);
+    });
+    Exchange();
+    InContext([] {
+        const FrameId edit = FrGetChild(Child(CR_CHILD_NAME), 1);
+        ASSERT_NE(edit, 0u);
+        CtlEditSetText(edit, u"Second Try");
+        FrNotifyParent(edit, CTLEDIT_NOTIFY_CHANGED, 0, 0);
+        Press(CR_CHILD_CREATE);
+    });
+    Exchange();
+    uint32_t refused = 0;
+    InContext([&] {
+        refused = Child(CR_CHILD_REFUSED) != 0;
+        if (refused) {
+            FrNotifyParent(Child(CR_CHILD_REFUSED), 6, 0, 0);
+            FrDestroy(Child(CR_CHILD_REFUSED));
+        }
+        Press(CR_CHILD_CREATE);
+    });
+    ASSERT_EQ(refused, 1u) << "code 33 shows the refusal";
+    Exchange();
+    InContext([&] {
+        refused = Child(CR_CHILD_REFUSED) != 0;
+        // The code-104 box's accept answer resends the request.
+        if (refused) {
+            FrNotifyParent(Child(CR_CHILD_REFUSED), 7, 0, 0);
+            FrDestroy(Child(CR_CHILD_REFUSED));
+        }
+    });
+    ASSERT_EQ(refused, 1u) << "code 104 asks";
+    Exchange();
+    ASSERT_EQ(m_peer.createRequests.size(), 3u);
+    EXPECT_EQ(m_peer.createRequests[2], u"Second Try");
+    EXPECT_EQ(m_peer.created, std::vector<std::u16string>{u"Second Try"});
+    // The resend carries the same appearance word as the first request.
+    ASSERT_EQ(m_peer.createAppearances.size(), 3u);
+    EXPECT_EQ(m_peer.createAppearances[0], m_peer.createAppearances[2]);
+
+    // The created character is stored in the account's list.
+    bool listed = false;
+    InContext([&] {
+        GcCharInfo info{};
+        for (uint32_t i = 0; GcGetCharacterInfoAt(i, &info); ++i)
+            if (std::u16string(info.name) == u"Second Try") listed = true;
+    });
+    EXPECT_TRUE(listed);
+
+    // The auth server's confirmation plays the new character: creation ends,
+    // the character is current and the auth server is asked for a district
+    // server (request word a: 1).
+    std::u16string character;
+    ASSERT_TRUE(Pump([&] {
+        InContext([&] { character = MsCliGetCharacterName() ? MsCliGetCharacterName() : u""; });
+        return character == u"Second Try" && game.TakeSeen().serverRequests.size() > requestsBefore;
+    })) << "the created character was not played";
+    uint32_t creating = 1;
+    InContext([&] { creating = Root() != 0; });
+    EXPECT_EQ(creating, 0u);
+    const std::vector<uint32_t> request = game.TakeSeen().serverRequests.back();
+    ASSERT_GE(request.size(), 2u);
+    EXPECT_EQ(request[1] & 0xFF, 1u);
+}
+
+}  // namespace
