@@ -3,56 +3,22 @@
 // strip and emblem textures, read back and compared with this test's own
 // arithmetic of the fill edge and of the tabard's flipped 1:2 picture.
 
-// Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
-#include "Engine/frame/FrRect.h"
-
-#include <windows.h>
-
-#include <gtest/gtest.h>
+#include "UiWineRootFixture_win.h"
 
 #include <cstdlib>
 #include <vector>
 
-#include "Base/rtl/File.h"
-#include "Base/rtl/Handle.h"
-#include "Base/rtl/Prop.h"
-#include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlProgress.h"
-#include "Engine/frame/FrDriver.h"
-#include "Engine/frame/FrFont.h"
-#include "Engine/frame/FrModel.h"
-#include "Engine/frame/FrMsg.h"
-#include "Engine/frame/FrTree.h"
-#include "Engine/graphics/EvtGr.h"
-#include "Engine/graphics/GrDev.h"
-#include "Engine/graphics/GrDx9TestDevice_win.h"
 #include "Engine/graphics/GrTex.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTexProc.h"
-#include "Engine/graphics/Img/ImgFmt.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlProgress.h"
 #include "Products/Zv/Ui/UiRoot.h"
-#include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Ui/UiTabard.h"
-#include "Products/Zv/ZvStartup.h"
 #include "Products/Zv/ZvUi.h"
-#include "client/core/EvtApi.h"
-#include "client/core/Param.h"
-#include "client/core/PrApi.h"
-#include "platform/InInstall.h"
-#include "ZvGraphicsTeardown.h"
 
 namespace {
-
-constexpr uint32_t kWidth = 320, kHeight = 240;
-std::vector<uint32_t> g_pixels;
-
-void pReadBack() {
-    g_pixels.assign(kWidth * kHeight, 0x12345678u);
-    const uint32_t size[2] = {kWidth, kHeight};
-    GrDevReadPixels(0, IMG_FORMAT_ARGB8888, size, g_pixels.data());
-}
 
 // Colours that block compression keeps exact or nearly so.
 constexpr uint32_t kFilled = 0xFF00FF00u, kEdge = 0xFFFFFFFFu, kEmpty = 0xFF808080u;
@@ -81,14 +47,6 @@ std::vector<uint8_t> pTga(uint32_t w, uint32_t h, F colour) {
     return f;
 }
 
-void pPutFile(FileId id, const std::vector<uint8_t>& data) {
-    uint32_t error = 0;
-    HFile f = FileOpenStream(nullptr, id, 0, FILE_FLAG_WRITE, &error);
-    ASSERT_NE(f, nullptr) << error;
-    EXPECT_EQ(FileWrite(f, data.data(), uint32_t(data.size())), 1u);
-    HandleClose(f);
-}
-
 // The emblem of the test: 64 x 128, red in its first 64 rows, blue in the
 // last 64, opaque.
 HHandle pEmblem(uint32_t, const uint32_t*, uint32_t) {
@@ -108,8 +66,10 @@ uint32_t pNoPrecache(HHandle) { return 0; }
 // Reads the screen back at the end of every drawn frame: the last read is
 // of the last frame (pictures made during a frame's paint reach the device
 // in a later one).
+using UiCtlWineTest = UiWineRootTest;
+
 uint32_t pReaderProc(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_FRAME_END) pReadBack();
+    if (msg->msgId == FR_MSG_FRAME_END) UiCtlWineTest::ReadBackFrame();
     return FrDefProc(msg, w, l);
 }
 
@@ -119,56 +79,26 @@ bool pNear(uint32_t a, uint32_t b) {
     return true;
 }
 
-TEST(UiCtlWineTest, ProgressBarFillEdgeAndTabardPictureReadBackAsComputed) {
-    static const char* const kInstallTexts[IN_TEXT_COUNT] = {
-        "Zarvane Test", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
-    InInstallInit(kInstallTexts, IN_TEXT_COUNT);
-    HArchive archive = GrDx9TestArchiveAttach();
+TEST_F(UiCtlWineTest, ProgressBarFillEdgeAndTabardPictureReadBackAsComputed) {
     // The four colour strips (256 x 16): filled left of column 180, the edge
     // 180-185, empty from 186.
     const auto strip = pTga(256, 16, [](uint32_t x, uint32_t) {
         return x < 180 ? kFilled : x < 186 ? kEdge : kEmpty;
     });
+    std::vector<std::pair<FileId, std::vector<uint8_t>>> files;
     for (FileId id = UI_FILE_PROGRESS_COLOR_0; id < UI_FILE_PROGRESS_COLOR_0 + 4; ++id)
-        pPutFile(id, strip);
-    pPutFile(UI_FILE_PROGRESS_BORDER, pTga(32, 32, [](uint32_t, uint32_t) { return 0u; }));
-    GrDx9TestInit();
-    PropContext* old = PropGetCurrent();
-    PropContext* prop = PropCreate(PROP_FLAG_INTERACTIVE);
-    PropSetCurrent(prop);
-    TimeSetContextTime(TimeGetRealMs(), TimeSecondsToFileTime(1));
-    PrHooks ph{};
-    ph.timerSet = [](uint32_t, float) {};
-    ph.timerKill = [](uint32_t) {};
-    PrSetHooks(&ph);
-    PrUnload();
-    PrLoad();
-    ParamShutdown();
-
-    HGrDevice probe = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-    ASSERT_NE(probe, nullptr) << "no Direct3D 9 (Mesa for Wine's side missing?)";
-    GrDevSelectMode(probe, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDevApplySettings(probe));
-    const uint32_t deviceId = GrDevGetModeSetting(probe, GR_MODE_WINDOWED, GR_SET_CAPS0);
-    HandleClose(probe);
-    PrSetNumber(12, deviceId);
-    PrSetFlag(46, 1);  // windowed
-    PrSetNumber(32, kWidth);
-    PrSetNumber(33, kHeight);
-
-    UiStartHooks h{};
-    h.alertAsk = [](const char*, const char*, uint32_t) { return false; };
-    UiSetStartHooks(&h);
+        files.emplace_back(id, strip);
+    files.emplace_back(UI_FILE_PROGRESS_BORDER,
+                       pTga(32, 32, [](uint32_t, uint32_t) { return 0u; }));
     static const UiTabardHooks kTabard = {pEmblem, pNoPrecache, nullptr};
     UiTabardSetHooks(&kTabard);
-    ClientConfig config{};
-    ASSERT_EQ(ZvUiInit(nullptr, &config), 1u);
-    UiCreateRoot();
-    const FrameId root = FrGetChild(0, 0);
-    ASSERT_NE(root, 0u);
+    UiStartHooks h{};
+    // Frames are read back by the reader below, not only the first one.
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(Start(h, files));
+    const FrameId root = m_root;
     const FrSize units = FrRectGetScreen();
     ASSERT_GT(units.width, 0.0f);
-    FrSetPosition(root, FrPoint{0, 0}, units);
 
     // Two bars 200 wide: with the maximum 194 (= 200 - the edge's 6 units) the
     // fill point P = x0 + value lies on a whole unit, so the edge is at
@@ -191,26 +121,11 @@ TEST(UiCtlWineTest, ProgressBarFillEdgeAndTabardPictureReadBackAsComputed) {
         FrCreate(root, 0, 70, UiCtlTabard, reinterpret_cast<FrWord>(&arg), nullptr);
     FrSetPosition(tabard, FrPoint{tx, ty}, FrSize{tw, th});
 
-    EvtContext* ctx = EvtGetContext();
-    auto send = [&](uint32_t type, const void* data, uint32_t size) {
-        EvtDispatch(&ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);
-    };
-    const uint32_t screen[2] = {kWidth, kHeight};
-    send(32, screen, 8);
     const FrameId reader = FrCreate(0, 0, 21, pReaderProc, 0, nullptr);
     FrSubscribe(reader, FR_MSG_FRAME_END);
-    const uint32_t ms = 16, param = 1;
-    for (int frame = 0; frame < 4; ++frame) {
-        send(1, &ms, 4);
-        send(2, &param, 4);
-    }
-    ASSERT_EQ(g_pixels.size(), size_t{kWidth} * kHeight);
-    const float kx = kWidth / units.width, ky = kHeight / units.height;
-    auto pixel = [&](float x, float y) {
-        const uint32_t px = static_cast<uint32_t>(x * kx);
-        const uint32_t row = kHeight - 1 - static_cast<uint32_t>(y * ky);
-        return g_pixels[row * kWidth + px] & 0xFFFFFFu;
-    };
+    for (int frame = 0; frame < 4; ++frame) DrawFrame();
+    ASSERT_EQ(Pixels().size(), size_t{kWidth} * kHeight);
+    auto pixel = [](float x, float y) { return Pixel(x, y); };
 
     for (uint32_t i = 0; i < 2; ++i) {
         const float p = barX + static_cast<float>(values[i]), y = barY[i] + barH / 2;
@@ -234,22 +149,7 @@ TEST(UiCtlWineTest, ProgressBarFillEdgeAndTabardPictureReadBackAsComputed) {
 
     FrDestroy(tabard);
     FrDestroy(reader);
-    UiStop();
-    FrModelFlushTextures();
-    FrFontShutdown();
-    EvtGrShutdown();
-    FrSetDriverSteps(nullptr);
-    FrSetGraphics(nullptr);
-    UiSetStartHooks(nullptr);
     UiTabardSetHooks(nullptr);
-    PrUnload();
-    PrSetHooks(nullptr);
-    PropSetCurrent(old);
-    PropDestroy(prop);
-    ZvTestShutdownGraphics();
-    GrDx9TestArchiveDetach(archive);
-    InInstallShutdown();
-    GrDx9TestMessagesDrain();
 }
 
 }  // namespace

@@ -41,6 +41,10 @@
 
 template <uint32_t W = 320, uint32_t H = 240>
 class UiWineRootTestOf : public testing::Test {
+public:
+    // Reads the back buffer now, for frame procedures that read every frame's end.
+    static void ReadBackFrame() { ReadBack(); }
+
 protected:
     static constexpr uint32_t kWidth = W, kHeight = H;
     static constexpr uint32_t kTex = 128;
