@@ -5,87 +5,33 @@
 // moves with the selection. Frames are read back at their end, before they
 // are shown.
 
-// Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
-#include "Engine/frame/FrRect.h"
-
-#include <windows.h>
-
-#include <gtest/gtest.h>
+#include "UiWineRootFixture_win.h"
 
 #include <cstdlib>
 #include <vector>
 
-#include "Base/rtl/File.h"
-#include "Base/rtl/Handle.h"
-#include "Base/rtl/Prop.h"
-#include "Base/rtl/Time.h"
-#include "Engine/frame/FrDriver.h"
-#include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrKey.h"
-#include "Engine/frame/FrModel.h"
-#include "Engine/frame/FrMsg.h"
-#include "Engine/frame/FrTree.h"
-#include "Engine/graphics/EvtGr.h"
-#include "Engine/graphics/GrDev.h"
-#include "Engine/graphics/GrDx9TestDevice_win.h"
-#include "Engine/graphics/Img/ImgFmt.h"
-#include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Pregame/UiCardRowCtl.h"
 #include "Products/Zv/Pregame/UiCharSelSelector.h"
 #include "Products/Zv/Pregame/UiCharSelRegion.h"
+#include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiRoot.h"
-#include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Ui/UiWait.h"
-#include "Products/Zv/ZvStartup.h"
 #include "Products/Zv/ZvUi.h"
-#include "client/core/EvtApi.h"
-#include "client/core/Param.h"
-#include "client/core/PrApi.h"
-#include "platform/InInstall.h"
-#include "ZvGraphicsTeardown.h"
 
 namespace {
 
-constexpr uint32_t kWidth = 320, kHeight = 240;
 // One colour per picture: the character's region, the empty slot, the glow.
 constexpr uint32_t kRegion = 0xFF20C040u, kEmpty = 0xFF2040E0u, kGlow = 0xFFE02020u;
 constexpr uint32_t kBack = 0xFF808080u;
-std::vector<uint32_t> g_pixels;
-uint32_t g_frames = 0;
 
-std::vector<uint8_t> pSolidTga(uint32_t colour) {
-    constexpr uint32_t kTex = 64;
-    std::vector<uint8_t> f(18 + kTex * kTex * 4, 0);
-    f[2] = 2;
-    f[12] = kTex & 0xFF;
-    f[14] = kTex & 0xFF;
-    f[16] = 32;
-    f[17] = 0x28;
-    for (uint32_t i = 0; i < kTex * kTex; ++i) {
-        uint8_t* p = &f[18 + i * 4];
-        p[0] = colour & 0xFF;
-        p[1] = (colour >> 8) & 0xFF;
-        p[2] = (colour >> 16) & 0xFF;
-        p[3] = colour >> 24;
-    }
-    return f;
-}
-
-void pPutFile(FileId id, const std::vector<uint8_t>& data) {
-    uint32_t error = 0;
-    HFile f = FileOpenStream(nullptr, id, 0, FILE_FLAG_WRITE, &error);
-    ASSERT_NE(f, nullptr) << error;
-    EXPECT_EQ(FileWrite(f, data.data(), uint32_t(data.size())), 1u);
-    HandleClose(f);
-}
+using UiCharSelWineTest = UiWineRootTest;
+constexpr uint32_t kWidth = 320, kHeight = 240;  // the root fixture's window
 
 // Reads the back buffer at the end of every frame, before it is shown.
 uint32_t pWatcherProc(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_FRAME_END) {
-        g_pixels.assign(kWidth * kHeight, 0x12345678u);
-        const uint32_t size[2] = {kWidth, kHeight};
-        GrDevReadPixels(0, IMG_FORMAT_ARGB8888, size, g_pixels.data());
-        ++g_frames;
+        UiCharSelWineTest::ReadBackFrame();
         return 0;
     }
     return FrDefProc(msg, w, l);
@@ -101,7 +47,7 @@ Spread pFind(uint32_t colour) {
     const int r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
     for (uint32_t y = 0; y < kHeight; ++y)
         for (uint32_t x = 0; x < kWidth; ++x) {
-            const uint32_t p = g_pixels[y * kWidth + x];
+            const uint32_t p = UiCharSelWineTest::PixelAt(x, y);
             const int pr = (p >> 16) & 0xFF, pg = (p >> 8) & 0xFF, pb = p & 0xFF;
             if (std::abs(pr - r) <= 24 && std::abs(pg - g) <= 24 && std::abs(pb - b) <= 24) {
                 ++s.count;
@@ -112,48 +58,18 @@ Spread pFind(uint32_t colour) {
     return s;
 }
 
-TEST(UiCharSelWineTest, TheSelectedCardIsDrawnWithItsGlow) {
-    static const char* const kInstallTexts[IN_TEXT_COUNT] = {
-        "Zarvane Test", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
-    InInstallInit(kInstallTexts, IN_TEXT_COUNT);
-    HArchive archive = GrDx9TestArchiveAttach();
-    pPutFile(UiChSelectorGetRegionFile(UI_CHSEL_REGION_DEFAULT), pSolidTga(kRegion));
-    pPutFile(UI_CHSELECTOR_EMPTY_FILE, pSolidTga(kEmpty));
-    pPutFile(UI_CARDSEL_GLOW_FILE, pSolidTga(kGlow));
-    pPutFile(UI_CARDSEL_FRAME_FILE, pSolidTga(kBack));
-    GrDx9TestInit();
-    PropContext* old = PropGetCurrent();
-    PropContext* prop = PropCreate(PROP_FLAG_INTERACTIVE);
-    PropSetCurrent(prop);
-    TimeSetContextTime(TimeGetRealMs(), TimeSecondsToFileTime(1));
-    PrHooks ph{};
-    ph.timerSet = [](uint32_t, float) {};
-    ph.timerKill = [](uint32_t) {};
-    PrSetHooks(&ph);
-    PrUnload();
-    PrLoad();
-    ParamShutdown();
-
-    HGrDevice probe = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-    ASSERT_NE(probe, nullptr) << "no Direct3D 9 (Mesa for Wine's side missing?)";
-    GrDevSelectMode(probe, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDevApplySettings(probe));
-    const uint32_t deviceId = GrDevGetModeSetting(probe, GR_MODE_WINDOWED, GR_SET_CAPS0);
-    HandleClose(probe);
-    PrSetNumber(12, deviceId);
-    PrSetFlag(46, 1);  // windowed
-    PrSetNumber(32, kWidth);
-    PrSetNumber(33, kHeight);
-
+TEST_F(UiCharSelWineTest, TheSelectedCardIsDrawnWithItsGlow) {
+    auto solid = [](uint32_t colour) {
+        return Tga([colour](uint32_t, uint32_t) { return colour; });
+    };
     UiStartHooks h{};
-    h.alertAsk = [](const char*, const char*, uint32_t) { return false; };
-    UiSetStartHooks(&h);
-    ClientConfig config{};
-    ASSERT_EQ(ZvUiInit(nullptr, &config), 1u);
-    UiCreateRoot();
-    const FrameId root = FrGetChild(0, 0);
-    ASSERT_NE(root, 0u);
-    FrSetPosition(root, FrPoint{0, 0}, FrRectGetScreen());
+    h.firstFrameDrawn = [] {};  // the watcher below reads every frame
+    ASSERT_NO_FATAL_FAILURE(
+        Start(h, {{UiChSelectorGetRegionFile(UI_CHSEL_REGION_DEFAULT), solid(kRegion)},
+                  {UI_CHSELECTOR_EMPTY_FILE, solid(kEmpty)},
+                  {UI_CARDSEL_GLOW_FILE, solid(kGlow)},
+                  {UI_CARDSEL_FRAME_FILE, solid(kBack)}}));
+    const FrameId root = m_root;
     const FrameId watcher = FrCreate(root, 0, 61, pWatcherProc, 0, nullptr);
     FrSubscribe(watcher, FR_MSG_FRAME_END);
 
@@ -188,8 +104,8 @@ TEST(UiCharSelWineTest, TheSelectedCardIsDrawnWithItsGlow) {
         }
     };
     run(60);
-    ASSERT_GT(g_frames, 0u);
-    ASSERT_EQ(g_pixels.size(), size_t{kWidth} * kHeight);
+    ASSERT_GT(Frames(), 0u);
+    ASSERT_EQ(Pixels().size(), size_t{kWidth} * kHeight);
     const Spread region = pFind(kRegion), empty = pFind(kEmpty), glow = pFind(kGlow);
     EXPECT_GT(region.count, 200u) << "the character's card";
     EXPECT_GT(empty.count, 200u) << "the empty slot's card";
@@ -210,21 +126,6 @@ TEST(UiCharSelWineTest, TheSelectedCardIsDrawnWithItsGlow) {
 
     FrDestroy(selector);
     FrDestroy(watcher);
-    UiStop();
-    FrModelFlushTextures();
-    FrFontShutdown();
-    EvtGrShutdown();
-    FrSetDriverSteps(nullptr);
-    FrSetGraphics(nullptr);
-    UiSetStartHooks(nullptr);
-    PrUnload();
-    PrSetHooks(nullptr);
-    PropSetCurrent(old);
-    PropDestroy(prop);
-    ZvTestShutdownGraphics();
-    GrDx9TestArchiveDetach(archive);
-    InInstallShutdown();
-    GrDx9TestMessagesDrain();
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ class UiWineRootTestOf : public testing::Test {
 public:
     // Reads the back buffer now, for frame procedures that read every frame's end.
     static void ReadBackFrame() { ReadBack(); }
+    // The read-back colour (0xAARRGGBB) of a pixel, rows from the top.
+    static uint32_t PixelAt(uint32_t x, uint32_t row) { return Pixels()[row * kWidth + x]; }
 
 protected:
     static constexpr uint32_t kWidth = W, kHeight = H;
