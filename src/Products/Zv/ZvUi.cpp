@@ -389,11 +389,9 @@ void ZvUiInstall() {
                                               MsCliGetInstanceFlag2};
     UiLanguageSetHooks(&kLanguage);
     // The graphics page's quality choices reach the map, the agents' shadows
-    // and post-processing; the game view answers the customization page's
-    // window query itself, so its fallback stays null.
+    // and post-processing.
     static const UiOptionsHooks kOptions = {MapGetPref, MapSetPref, MapApplyPrefs,
-                                            pShadowGet, pShadowSet, PostProcIsInitialised,
-                                            nullptr};
+                                            pShadowGet, pShadowSet, PostProcIsInitialised};
     UiOptionsSetHooks(&kOptions);
     // Tabards are painted by the composite module and prepared on the default device.
     static const UiTabardHooks kTabard = {pTabardEmblem, pTabardPrecache, nullptr};

@@ -545,7 +545,7 @@ void pWalk(const UiGameHooks& t, std::vector<Slot>* out) {
     pAdd(out, "UiGameHooks", "storeProc", t.storeProc != nullptr);
 }
 // What the options pages reach beyond the UI.
-static_assert(sizeof(UiOptionsHooks) == 7 * sizeof(void*),
+static_assert(sizeof(UiOptionsHooks) == 6 * sizeof(void*),
               "a slot of UiOptionsHooks is not walked");
 void pWalk(const UiOptionsHooks& t, std::vector<Slot>* out) {
     const char* const table = "UiOptionsHooks";
@@ -555,8 +555,6 @@ void pWalk(const UiOptionsHooks& t, std::vector<Slot>* out) {
     pAdd(out, table, "shadowGet", t.shadowGet != nullptr);
     pAdd(out, table, "shadowSet", t.shadowSet != nullptr);
     pAdd(out, table, "postProcRunning", t.postProcRunning != nullptr);
-    // The game view answers the customization page's broadcast: the fallback stays null.
-    EXPECT_EQ(t.queryWindows, nullptr);
 }
 
 // What the UI shell reaches of the game view, and the view of the camera and map.

@@ -128,9 +128,6 @@ struct UiOptionsHooks {
     uint32_t (*shadowGet)();
     void (*shadowSet)(uint32_t quality);
     uint32_t (*postProcRunning)();
-    // Fills the customization page's window query when no window manager
-    // answered its broadcast (null: the page lists no windows).
-    void (*queryWindows)(struct UiWindowQuery* query);
 };
 void UiOptionsSetHooks(const UiOptionsHooks* hooks);
 const UiOptionsHooks& UiOptionsGetHooks();

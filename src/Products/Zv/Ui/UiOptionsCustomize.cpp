@@ -68,8 +68,6 @@ struct CCustomize {
         saved.SetStep(9);
         query = UiWindowQuery{};
         FrBroadcast(UI_CUSTOMIZE_EVENT_QUERY, reinterpret_cast<FrWord>(&query), 0);
-        if (query.holder == 0 && UiOptionsGetHooks().queryWindows)
-            UiOptionsGetHooks().queryWindows(&query);
 
         CtlBtnSetText(FrCreate(frame, kStyleButton, UI_CUSTOMIZE_RESET, UiCtlBtn, 0, nullptr),
                       TextEncodeId(41930));
