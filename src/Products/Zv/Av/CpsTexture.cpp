@@ -46,6 +46,46 @@ bool pRectUsable(const ConstBlitRect& r, const ConstBlitSize* size) {
            r.bottom <= size->height;
 }
 
+// The texel grid a copy between the textures keeps to: a block-compressed
+// format copies whole 4 x 4 blocks. A texture not yet loaded counts as
+// block-compressed, as the archive's textures are.
+uint32_t pGrid(HGrTexture texture) {
+    const uint32_t format = IGrTexture2dGet(texture)->m_format;
+    if (format == IMG_FORMAT_NONE) return 4;
+    ImgSize block;
+    ImgFormatGetBlockSize(&block, ImgFormat(format));
+    return block.width;
+}
+
+// Whether every usable rectangle of the part, divided by the quality's
+// divisor, lies on the grid. The rectangles come from a file: a part with
+// one off the grid is logged and not painted.
+bool pPartOnGrid(uint32_t profession, uint32_t sex, uint32_t blitId, uint32_t slot,
+                 uint32_t quality, uint32_t grid) {
+    const ConstBlitSize* size = ConstCompositeGetBlitSize(blitId);
+    const uint32_t d = pDivisor(quality);
+    uint32_t count = 0;
+    const ConstBlitRect* rects = pRects(profession, sex, blitId, slot, &count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const ConstBlitRect& r = rects[i];
+        if (!pRectUsable(r, size)) continue;
+        // The grid is a power of two: one test of the four coordinates' low bits.
+        if ((r.left / d | r.top / d | r.right / d | r.bottom / d) % grid == 0) continue;
+        LogPrintfA(kLogError,
+                   "Composite: rectangle {%u, %u, %u, %u} of profession %u, sex %u, blit id %u, "
+                   "slot %u is off the %u-texel grid at quality %u; the part is not painted",
+                   r.left, r.top, r.right, r.bottom, profession, sex, blitId, slot, grid, quality);
+        return false;
+    }
+    return true;
+}
+
+bool pOnGrid(HGrTexture destination, HGrTexture source, uint32_t profession, uint32_t sex,
+             uint32_t blitId, uint32_t slot, uint32_t quality) {
+    const uint32_t a = pGrid(destination), b = pGrid(source);
+    return pPartOnGrid(profession, sex, blitId, slot, quality, a > b ? a : b);
+}
+
 HGrTexture pDestination(HModel model, uint32_t blitId) {
     HGrTexture dst = nullptr;
     ModelGetTexture(model, blitId, &dst, nullptr);
@@ -115,6 +155,7 @@ void BlitInto(HGrTexture destination, HGrTexture source, uint32_t profession, ui
     ASSERT(destination != nullptr && source != nullptr);
     Box box;
     if (!BlitGetBox(profession, sex, blitId, slot, quality, &box)) return;
+    if (!pOnGrid(destination, source, profession, sex, blitId, slot, quality)) return;
     pEachRect(profession, sex, blitId, slot, quality, box,
               [&](const uint32_t point[2], const uint32_t rect[4]) {
                   GrTextureCopyRect(destination, source, point, rect, 0, blitFlags);
@@ -127,6 +168,7 @@ void BlitTintedInto(HGrTexture destination, HGrTexture source, uint32_t professi
     ASSERT(destination != nullptr && source != nullptr && tint != nullptr);
     Box box;
     if (!BlitGetBox(profession, sex, blitId, slot, quality, &box)) return;
+    if (!pOnGrid(destination, source, profession, sex, blitId, slot, quality)) return;
     HGrTexture work = nullptr;
     if (mask) {
         uint32_t size[2];

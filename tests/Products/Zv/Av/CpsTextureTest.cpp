@@ -1,6 +1,10 @@
 // Composite textures: the bounding boxes of a part's rectangles, plain and
 // masked tinted blits at both qualities, the work texture's size, the
 // composite texture sizes and the cape painter.
+#include <string>
+#include <vector>
+
+#include "Base/rtl/Log.h"
 #include "CpsTestFixture.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Products/Zv/Av/CpsTexture.h"
@@ -109,6 +113,55 @@ TEST_F(CpsTextureTest, ATintedBlitTintsOnlyWhereTheMaskIsOpaque) {
     EXPECT_TRUE(Near(px[4 * w + 8], kTinted, 6)) << std::hex << px[4 * w + 8];
     EXPECT_TRUE(Near(px[11 * w + 23], kTinted, 6)) << std::hex << px[11 * w + 23];
     EXPECT_EQ(px[3 * w + 8], 0u);
+}
+
+// The composite textures are DXT5, copied in whole 4 x 4 blocks. A part
+// whose rectangle (divided by the quality's divisor) is off that grid is
+// logged and left unpainted, plain or tinted; parts on the grid still paint.
+// rules.bin, blit 1: slot 0 {100, 50, 301, 151} (50 and 301 off the grid);
+// slot 3 {0, 0, 16, 8}, {32, 8, 48, 16} (half quality: {0, 0, 8, 4}, {16, 4,
+// 24, 8}, still on it); slot 5 {8, 4, 24, 12} (half: {4, 2, 12, 6}, off).
+TEST_F(CpsTextureTest, ARectangleOffTheBlockGridLeavesItsPartUnpainted) {
+    static std::vector<std::string> lines;
+    lines.clear();
+    LogSinkProc sink = [](uint32_t, const char16_t* text) {
+        std::string line;
+        for (const char16_t* c = text; *c; ++c) line += char(*c);
+        if (line.find("off the 4-texel grid") != std::string::npos) lines.push_back(line);
+    };
+    LogAddSink(sink);
+    struct Case {
+        uint32_t slot, quality;
+        bool painted;
+        uint32_t x, y;  // a texel inside the part's first rectangle
+    } cases[] = {
+        {0, 0, false, 120, 60}, {0, 1, false, 60, 30}, {3, 0, true, 4, 4},
+        {3, 1, true, 4, 2},     {5, 0, true, 12, 8},   {5, 1, false, 6, 4},
+    };
+    HGrTexture src = Dxt5(256, 128, [](uint32_t, uint32_t) { return kBase; });
+    CpsTint tint(ConstTint{0.25f, 1.0f, 0.0f, 1.0f, 1.0f});
+    for (const Case& c : cases) {
+        for (int tinted = 0; tinted < 2; ++tinted) {
+            SCOPED_TRACE(testing::Message() << "slot " << c.slot << " quality " << c.quality
+                                            << (tinted ? " tinted" : " plain"));
+            lines.clear();
+            HGrTexture dst = Dxt5(256, 256, [](uint32_t, uint32_t) { return 0u; });
+            if (tinted)
+                ICps::BlitTintedInto(dst, src, 1, 0, 1, c.slot, c.quality, 0, &tint, nullptr);
+            else
+                ICps::BlitInto(dst, src, 1, 0, 1, c.slot, c.quality, 0);
+            uint32_t w = 0;
+            const std::vector<uint32_t> px = Pixels(dst, &w);
+            if (c.painted) {
+                EXPECT_NE(px[c.y * w + c.x], 0u);
+                EXPECT_TRUE(lines.empty());
+            } else {
+                for (uint32_t p : px) ASSERT_EQ(p, 0u);
+                EXPECT_EQ(lines.size(), 1u);
+            }
+        }
+    }
+    LogRemoveSink(sink);
 }
 
 TEST_F(CpsTextureTest, CompositeTexturesTakeTheBlitsSizeAndFormatHalvedAtHalfQuality) {
