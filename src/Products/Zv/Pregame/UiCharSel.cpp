@@ -510,6 +510,9 @@ void pPlatformEvent(const FrPlatformEventMsg* e) {
             return;
         }
         case UI_CHSEL_EVENT_PLAYED:
+            // Only the answer to the screen's own request (its wait dialog is
+            // up): creation plays its new character itself.
+            if (!pChild(UI_CHSEL_CHILD_PLAY_WAIT)) return;
             FrDestroy(pChild(UI_CHSEL_CHILD_PLAY_WAIT));
             FrEnable(m.frame, 1);
             if (!record || size < 4) return;

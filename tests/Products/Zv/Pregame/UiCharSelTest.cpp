@@ -200,6 +200,21 @@ TEST_F(UiCharSelTest, PlayHandsUpTheSelectedCharactersRecord) {
     EXPECT_EQ(r.statusOverride, 1u);
 }
 
+// Only the answer to the screen's own play request (platform event 35,
+// result 0) enters the game: an answer to a request it did not make
+// (creation plays its new character itself) hands nothing up, though a
+// character is selected.
+TEST_F(UiCharSelTest, AnAnswerToAPlayRequestItDidNotMakeEntersNoGame) {
+    Account({u"Abel Rook", u"Cara Vel"}, 0);
+    GcAccountSetCurrentCharacter(u"Cara Vel");
+    Open();
+    ASSERT_EQ(std::u16string(UiChSelectGetSelectedName()), u"Cara Vel");
+    Log().heard.clear();
+    Event(UI_CHSEL_EVENT_PLAYED, {0});
+    EXPECT_TRUE(Codes().empty());
+    EXPECT_EQ(Child(UI_CHSEL_CHILD_ERROR), 0u);
+}
+
 // A character with a play restriction other than a rename does not enter the
 // game: its error shows instead.
 TEST_F(UiCharSelTest, ARestrictedCharacterDoesNotEnterTheGame) {
