@@ -77,6 +77,8 @@ constexpr FileId kSkeleton = 0x3000, kFace = 0x3100, kNothing = 0x3120;
 constexpr FileId kFaceTexture = 0x5200, kFaceMask = 0x5210;
 // The second face's texture.
 constexpr FileId kRedTexture = 0x5220;
+// The map the game server gives the created character (word 4 of its answer).
+constexpr uint32_t kCreatedMap = 28;
 
 uint32_t pRequestFiles(const uint32_t*, uint32_t, uint32_t) { return 1; }
 uint32_t pRequestState(uint32_t) { return 2; }
@@ -512,6 +514,7 @@ TEST_F(UiCreateWine, CreationFromTheGameRootWithItsPreviewRefusalAndResend) {
 
     // On to the name; the peer refuses code 33, then code 104.
     m_peer.refusals = {33, 104};
+    m_peer.createdWord = kCreatedMap;
     const size_t requestsBefore = game.TakeSeen().serverRequests.size();
     InContext([] {
         for (int i = 0; i < 2; ++i) Press(CR_CHILD_NEXT);
@@ -553,29 +556,41 @@ TEST_F(UiCreateWine, CreationFromTheGameRootWithItsPreviewRefusalAndResend) {
     ASSERT_EQ(m_peer.createAppearances.size(), 3u);
     EXPECT_EQ(m_peer.createAppearances[0], m_peer.createAppearances[2]);
 
-    // The created character is stored in the account's list.
-    bool listed = false;
-    InContext([&] {
-        GcCharInfo info{};
-        for (uint32_t i = 0; GcGetCharacterInfoAt(i, &info); ++i)
-            if (std::u16string(info.name) == u"Second Try") listed = true;
-    });
-    EXPECT_TRUE(listed);
+    // The created character is stored in the account's list (the auth
+    // server's answer comes in its own time).
+    EXPECT_TRUE(Pump([&] {
+        bool listed = false;
+        InContext([&] {
+            GcCharInfo info{};
+            for (uint32_t i = 0; GcGetCharacterInfoAt(i, &info); ++i)
+                if (std::u16string(info.name) == u"Second Try") listed = true;
+        });
+        return listed;
+    })) << "the created character is not listed";
 
-    // The auth server's confirmation plays the new character: creation ends,
-    // the character is current and the auth server is asked for a district
-    // server (request word a: 1).
+    // The auth server's confirmation plays the new character: it becomes
+    // current and the auth server is asked for a district server (request
+    // word a: 1) once, for the created character's map (word b).
     std::u16string character;
     ASSERT_TRUE(Pump([&] {
         InContext([&] { character = MsCliGetCharacterName() ? MsCliGetCharacterName() : u""; });
         return character == u"Second Try" && game.TakeSeen().serverRequests.size() > requestsBefore;
     })) << "the created character was not played";
-    uint32_t creating = 1;
-    InContext([&] { creating = Root() != 0; });
-    EXPECT_EQ(creating, 0u);
-    const std::vector<uint32_t> request = game.TakeSeen().serverRequests.back();
-    ASSERT_GE(request.size(), 2u);
+    // A second request would follow within the same frame, and leaving the
+    // creation server for the new one would show the character list again:
+    // two seconds more show neither. Creation stays until the game server's
+    // loading screen replaces it (the local world enters no map).
+    int frames = 0;
+    Pump([&] { return ++frames > 200; });
+    const std::vector<std::vector<uint32_t>> requests = game.TakeSeen().serverRequests;
+    ASSERT_EQ(requests.size(), requestsBefore + 1);
+    const std::vector<uint32_t>& request = requests.back();
+    ASSERT_GE(request.size(), 3u);
     EXPECT_EQ(request[1] & 0xFF, 1u);
+    EXPECT_EQ(request[2], kCreatedMap);
+    uint32_t creating = 0;
+    InContext([&] { creating = Root() != 0; });
+    EXPECT_EQ(creating, 1u) << "the game root went back to the character list";
 }
 
 }  // namespace

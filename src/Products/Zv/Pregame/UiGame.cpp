@@ -484,6 +484,9 @@ void pWorldLeft(FrameId game, uint32_t code) {
     uint32_t keepsWorld = 0;
     FrBroadcast(kEvtCreationKeepsWorld, reinterpret_cast<FrWord>(&keepsWorld), 0);
     if (keepsWorld) return;
+    // The connection left for another one under way (a created character
+    // played from its creation server): that one decides what follows.
+    if (MsCliIsBusy()) return;
     uint32_t creating = 0;
     FrBroadcast(kEvtCreationActive, reinterpret_cast<FrWord>(&creating), 0);
     if (creating) {
