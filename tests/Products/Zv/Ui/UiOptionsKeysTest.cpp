@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlList.h"
 #include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Ui/UiOptions.h"
@@ -148,6 +149,27 @@ TEST_F(UiOptionsKeysTest, BindUnbindResetAndUndoWriteTheStoredMap) {
     EXPECT_EQ(Enabled(again, UI_OPTKEY_RESET), 1u);
     EXPECT_EQ(KeyRows(again), 3u);
     FrDestroy(again);
+}
+
+// What the current key is bound to: the empty text 1 with no key pressed,
+// text 164 around text 165 for an unbound key.
+TEST_F(UiOptionsKeysTest, TheCurrentKeyLineShowsWhatTheKeyIsBoundTo) {
+    const FrameId page = Open();
+    auto shown = [&] {
+        Array<char16_t> text;
+        CtlTextGet(FrGetChild(page, UI_OPTKEY_CURRENT), &text);
+        std::u16string out = text.Data() ? text.Data() : u"";
+        text.Free();
+        return out;
+    };
+    const std::u16string none = TextEncodeId(1);
+    EXPECT_EQ(shown(), none);  // the page opens with no key
+    Capture(page, 50);
+    EXPECT_EQ(shown(), std::u16string(TextEncodeFmt(164, TEXT_PARAM_TEXT1, TextEncodeId(165),
+                                                    TEXT_PARAM_END)));
+    Capture(page, -1);
+    EXPECT_EQ(shown(), none);
+    FrDestroy(page);
 }
 
 TEST_F(UiOptionsKeysTest, ClearingKeyEmptiesAFilledCaptureBox) {
