@@ -546,6 +546,32 @@ void pOpenPaidRename() {
     FrPushHandler(d, UiCtlDlg, 0);
 }
 
+// Children 3 and 4: the first's code 6 swaps to the second, its code 7
+// counts what is pending and shows it; the second's code 8 counts one done
+// and goes back to the first while anything is left.
+constexpr float kPanelFadeSeconds = 0.5f;
+void pPanelNotify(const FrameNotify* n) {
+    UiChSelectModule& m = pModule();
+    const FrameId first = pChild(UI_CHSEL_CHILD_PANEL_FIRST);
+    const FrameId second = pChild(UI_CHSEL_CHILD_PANEL_SECOND);
+    if (n->childId == UI_CHSEL_CHILD_PANEL_FIRST && n->code == 6) {
+        if (second) FrFadeAlpha(second, FR_FADE_FOCUS, 0, 1, kPanelFadeSeconds);
+        if (first) FrFadeAlpha(first, 0, 1, 0, kPanelFadeSeconds);
+    } else if (n->childId == UI_CHSEL_CHILD_PANEL_FIRST && n->code == 7) {
+        m.pendingCount = int32_t(n->word1);
+        if (m.pendingCount != 0 && first) FrFadeAlpha(first, 0, 0, 1, kPanelFadeSeconds);
+    } else if (n->childId == UI_CHSEL_CHILD_PANEL_SECOND && n->code == 8) {
+        if (n->word1) --m.pendingCount;
+        if (first) {
+            if (m.pendingCount != 0)
+                FrFadeAlpha(first, 0, 0, 1, kPanelFadeSeconds);
+            else
+                FrFadeAlpha(first, 0, 1, 0, kPanelFadeSeconds);
+        }
+        if (second) FrFadeAlpha(second, 0, 1, 0, kPanelFadeSeconds);
+    }
+}
+
 void pChildNotify(const FrameNotify* n) {
     UiChSelectModule& m = pModule();
     if (n->code == 6 && n->childId != UI_CHSEL_CHILD_TITLE) {
@@ -556,6 +582,10 @@ void pChildNotify(const FrameNotify* n) {
     switch (n->childId) {
         case UI_CHSEL_CHILD_ACCOUNT_RESTRICT:
             if (n->code == 11) FrNotifyParent(m.frame, kUpLogout, 0, 0);
+            break;
+        case UI_CHSEL_CHILD_PANEL_FIRST:
+        case UI_CHSEL_CHILD_PANEL_SECOND:
+            pPanelNotify(n);
             break;
         case UI_CHSEL_CHILD_PURCHASE:
             if (n->code == 6) UiUrlOpen(UI_CHSEL_PURCHASE_PAGE);
