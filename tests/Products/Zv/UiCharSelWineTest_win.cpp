@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "Engine/frame/FrKey.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Products/Zv/Pregame/UiChModel.h"
 #include "Products/Zv/Pregame/UiCardRowCtl.h"
 #include "Products/Zv/Pregame/UiCharSelSelector.h"
 #include "Products/Zv/Pregame/UiCharSelRegion.h"
@@ -171,6 +175,77 @@ TEST_F(UiCharSelWineTest, TheSelectedCardIsDrawnWithItsGlow) {
     EXPECT_GT(glow2.meanX, region2.meanX);
     EXPECT_GT(empty2.count, 200u);
 
+    FrDestroy(selector);
+    FrDestroy(watcher);
+}
+
+// A character card with a preview model shows its live portrait: the
+// model's picture seen from the portrait camera over the region picture.
+// The test's "character" is a flat square of 10 units facing the camera at
+// the point it looks at without a head ((0, 0, -120); the camera stands
+// 77.08 units above it along y and 27.73 along z, 82 units away, where the
+// portrait's half-width is tan(0.21055 / 2) x 82 = 8.7 units: the square
+// fills a little over half of it, the region picture the rest).
+TEST_F(UiCharSelWineTest, ACharacterCardShowsItsLivePortrait) {
+    constexpr FileId kSquareFile = 0x7100;
+    constexpr uint32_t kSquare = 0xFF40E0E0u;
+    auto solid = [](uint32_t colour) {
+        return Tga([colour](uint32_t, uint32_t) { return colour; });
+    };
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(
+        Start(h, {{UiChSelectorGetRegionFile(UI_CHSEL_REGION_DEFAULT), solid(kRegion)},
+                  {UI_CHSELECTOR_EMPTY_FILE, solid(kEmpty)},
+                  {UI_CARDSEL_GLOW_FILE, solid(0xFF000000u)},
+                  {UI_CARDSEL_FRAME_FILE, solid(kBack)},
+                  {kSquareFile, solid(kSquare)}}));
+    ASSERT_NE(GrDevGetSetting(nullptr, GR_SET_DEVICE_FLAGS) & 0x10000u, 0u)
+        << "the device renders into no textures";
+    const FrameId watcher = FrCreate(m_root, 0, 61, pWatcherProc, 0, nullptr);
+    FrSubscribe(watcher, FR_MSG_FRAME_END);
+
+    // The square in the x-z plane (turned a quarter about x) at (0, 0, -120).
+    HGrMaterial material = UiCardSelectMaterialFromFile(kSquareFile, 0, 1);
+    ASSERT_NE(material, nullptr);
+    const float rect[4] = {-5, 5, 5, -5};
+    HGrModel square = GrBuildRectModel(rect, 1, 0, material);
+    HandleClose(material);
+    ASSERT_NE(square, nullptr);
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    const Vector3 at{0, 0, -120}, xAxis{1, 0, 0};
+    GrTransTranslate(GR_STACK_WORLD, &at);
+    GrTransRotate(GR_STACK_WORLD, &xAxis, 1.5707963f);
+    GrModelSetTransform(square, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
+    CUiChModel* model = UiChModelCreate();
+    model->AddRef();
+    model->collected.Append(square);  // the model closes it
+
+    const FrameId selector = FrCreate(m_root, 0x80, 21, UiChSelectorProc, 0, u"Selector");
+    GcCharInfo info{};
+    const char16_t name[] = u"Wanderer";
+    for (uint32_t i = 0; name[i]; ++i) info.name[i] = name[i];
+    const FrWord character[2] = {reinterpret_cast<FrWord>(&info), reinterpret_cast<FrWord>(model)};
+    FrSendMsg(selector, UI_CHSELECTOR_MSG_ADD, reinterpret_cast<FrWord>(character), 0);
+    model->Release();  // the selector holds its own reference
+
+    EvtContext* ctx = EvtGetContext();
+    auto send = [&](uint32_t type, const void* data, uint32_t size) {
+        EvtDispatch(&ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);
+    };
+    const uint32_t screen[2] = {kWidth, kHeight};
+    send(32, screen, 8);
+    const uint32_t ms = 33, param = 1;
+    for (uint32_t i = 0; i < 60; ++i) {
+        send(1, &ms, 4);
+        send(2, &param, 4);
+    }
+    const Spread portrait = pFind(kSquare), region = pFind(kRegion);
+    EXPECT_GT(portrait.count, 100u) << "no portrait on the card";
+    EXPECT_GT(region.count, 20u) << "the region picture around the portrait";
+    EXPECT_LT(std::abs(portrait.meanX - region.meanX), 10.0) << "the portrait is not on the card";
     FrDestroy(selector);
     FrDestroy(watcher);
 }

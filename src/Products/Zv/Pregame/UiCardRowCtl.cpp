@@ -414,18 +414,17 @@ struct CUiCardSelect : public CUiCardRowHost {
 }  // namespace
 
 HGrMaterial UiCardSelectMaterialFromFile(uint32_t file, uint32_t textureFlags, uint32_t blend) {
-    char16_t name[8];
-    FileMakeName(file, name);
-    HGrTexture texture = GrTextureCreateFromFile(name, textureFlags);
-    if (!texture) {
-        LogPrintfA(kLogError, "UiCardSelect: picture file %u missing", file);
-        return nullptr;
-    }
-    // Drawn as the interface draws its textures.
-    const uint32_t op = 7, word = 18;
-    HGrMaterial m = GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, kMaterialFlags, blend);
+    HGrTexture texture = pTextureFromFile(file, textureFlags);
+    if (!texture) return nullptr;
+    HGrMaterial m = UiCardSelectMaterialFromTexture(texture, blend);
     HandleCloseSafe(texture);
     return m;
+}
+
+HGrMaterial UiCardSelectMaterialFromTexture(HGrTexture texture, uint32_t blend) {
+    // Drawn as the interface draws its textures.
+    const uint32_t op = 7, word = 18;
+    return GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, kMaterialFlags, blend);
 }
 
 uint32_t UiCardSelectProc(FrameMsg* msg, FrWord w, FrWord l) {
