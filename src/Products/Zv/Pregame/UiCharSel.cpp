@@ -58,6 +58,8 @@ constexpr uint32_t kTextSlotCount = 41843;
 constexpr uint32_t kTextSortLabel = 36213;
 constexpr uint32_t kBannerFile = 164426, kPaneBackFile = 296984;
 constexpr uint32_t kSoundClick = 175328;
+constexpr uint32_t kMouseAll = FR_MOUSE_LEFT | FR_MOUSE_MIDDLE | FR_MOUSE_RIGHT |
+                               FR_MOUSE_DROP_TARGET | FR_MOUSE_HOVER | FR_MOUSE_WHEEL;
 
 // The online-status choices (text, value) in list order.
 struct StatusItem {
@@ -721,6 +723,9 @@ void pCreate(FrameId frame) {
     m.characterRestricted = 0;
     m.slotOffer = 0;
     m.pendingCount = -1;
+    // The screen takes every kind of mouse input over it and hands what it
+    // does not use on to the pregame frame's scene (see UiChSelectProc).
+    FrSetMouseFlags(frame, kMouseAll, 0);
     pTitle();
     for (const ButtonRow& r : kButtons) {
         const FrameId b = FrCreate(frame, r.style, r.id, UiCtlBtn, 0, r.name);
@@ -843,6 +848,14 @@ uint32_t UiChSelectProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CHILD_NOTIFY:
             pChildNotify(reinterpret_cast<const FrameNotify*>(w));
             return 0;
+        // Presses, drags and the wheel over the screen turn and zoom the
+        // scene behind it, as they would without the screen.
+        case FR_MSG_MOUSE_DOWN:
+        case FR_MSG_MOUSE_DELTA:
+        case FR_MSG_MOUSE_UP:
+        case FR_MSG_MOUSE_WHEEL:
+            if (FrameId parent = FrGetParent(frame)) return FrMsgSendTop(parent, msg->msgId, w, l);
+            return FrDefProc(msg, w, l);
         case FR_MSG_PLATFORM_EVENT:
             pPlatformEvent(reinterpret_cast<const FrPlatformEventMsg*>(w));
             return 0;

@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/frame/FrDriver.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiCharSelDlg.h"
@@ -41,7 +42,8 @@ struct Heard {
 struct ParentLog {
     std::vector<Heard> heard;
     CharPlayRecord play{};
-    char16_t renamed[40] = {};  // the last {old, new} names handed up
+    char16_t renamed[40] = {};    // the last {old, new} names handed up
+    std::vector<uint32_t> mouse;  // mouse messages that reached the parent
 };
 ParentLog& Log() {
     static ParentLog l;
@@ -49,6 +51,9 @@ ParentLog& Log() {
 }
 
 uint32_t RecordingParent(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_MOUSE_DOWN || msg->msgId == FR_MSG_MOUSE_DELTA ||
+        msg->msgId == FR_MSG_MOUSE_UP || msg->msgId == FR_MSG_MOUSE_WHEEL)
+        Log().mouse.push_back(msg->msgId);
     if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
         const auto* n = reinterpret_cast<const FrameNotify*>(w);
         if (n->code >= 6) {
@@ -768,6 +773,20 @@ TEST_F(UiCharSelTest, ThePanelPairFadesByThePendingCount) {
     FrNotifyParent(second, 8, 0, 0);
     FrContentPass(0.25f);
     EXPECT_FLOAT_EQ(FrGetAlpha(second), 0.5f);
+}
+
+// The screen takes every kind of mouse input (left, middle, right, drops,
+// hover, wheel), and its presses, drags, releases and wheel turns still
+// reach the pregame frame behind it, whose scene turns and zooms by them.
+TEST_F(UiCharSelTest, TheScreenTakesTheMouseAndLeavesTheSceneItsInput) {
+    Account({u"Abel Rook"}, 0);
+    Open();
+    EXPECT_EQ(FrGetMouseFlags(m_screen), 0x3Fu);
+    FrameMouseMsg m{2, 0, 10, 10, 1, FR_MOUSE_RIGHT, 0};
+    for (uint32_t id : {FR_MSG_MOUSE_DOWN, FR_MSG_MOUSE_DELTA, FR_MSG_MOUSE_UP, FR_MSG_MOUSE_WHEEL})
+        FrMsgSendTop(m_screen, id, reinterpret_cast<FrWord>(&m), 0);
+    EXPECT_EQ(Log().mouse, (std::vector<uint32_t>{FR_MSG_MOUSE_DOWN, FR_MSG_MOUSE_DELTA,
+                                                  FR_MSG_MOUSE_UP, FR_MSG_MOUSE_WHEEL}));
 }
 
 }  // namespace
