@@ -20,6 +20,7 @@
 #include "Products/Zv/Pregame/UiCardRowCtl.h"
 #include "Products/Zv/Pregame/UiChModel.h"
 #include "Products/Zv/Pregame/UiCharSelRegion.h"
+#include "Products/Zv/Pregame/UiPregame.h"
 #include "client/net/GcAccount.h"
 
 namespace {
@@ -94,7 +95,8 @@ struct CUiChSelector {
     // The character's head from the portrait camera, over its region picture.
     void RenderPortrait(Entry& e, HGrTexture target) {
         Array<Vector3> heads;
-        UiChModelGetLinkLocations(e.model, UI_CHSELECTOR_HEAD_LINK, &heads, nullptr);
+        // The attachment point over the head, where the scene's marker stands too.
+        UiChModelGetLinkLocations(e.model, UI_PREGAME_MARKER_LINK, &heads, nullptr);
         const Vector3 at = heads.Count() ? heads[0] : kNoHead;
         heads.Free();
         const Vector3 eye{at.x, at.y + kPortraitRise, at.z + kPortraitForward};

@@ -21,11 +21,9 @@ enum : uint32_t {
 };
 constexpr uint32_t UI_CHSELECTOR_EMPTY_FILE = 164398;
 constexpr uint32_t UI_CHSELECTOR_BAND_FILE = 200570;
-// The live portraits: render targets used in turn, their side, and the
-// attachment point of the head that their camera looks at.
+// The live portraits: render targets used in turn and their side.
 constexpr uint32_t UI_CHSELECTOR_PORTRAITS = 8;
 constexpr uint32_t UI_CHSELECTOR_PORTRAIT_SIDE = 128;
-constexpr uint32_t UI_CHSELECTOR_HEAD_LINK = 39456;
 
 // The selector's record of code 7.
 struct UiChSelectorChoice {
