@@ -1,16 +1,22 @@
 // The character selector's carousel on the real Direct3D 9 device under
 // Wine's virtual display: a character card (the region picture of a
 // character whose summary does not read) and an empty slot, each drawn with
-// its own picture; the selected card's glow plate shows around it, and
+// its own picture inside its bevelled frame; the selected card's glow rings
+// add to the picture's edge, their texture runs along the ring, and the glow
 // moves with the selection. Frames are read back at their end, before they
 // are shown.
 
 #include "UiWineRootFixture_win.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "Engine/frame/FrKey.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Products/Zv/Pregame/UiChModel.h"
 #include "Products/Zv/Pregame/UiCardRowCtl.h"
 #include "Products/Zv/Pregame/UiCharSelSelector.h"
 #include "Products/Zv/Pregame/UiCharSelRegion.h"
@@ -21,9 +27,12 @@
 
 namespace {
 
-// One colour per picture: the character's region, the empty slot, the glow.
-constexpr uint32_t kRegion = 0xFF20C040u, kEmpty = 0xFF2040E0u, kGlow = 0xFFE02020u;
-constexpr uint32_t kBack = 0xFF808080u;
+// One colour per picture: the character's region, the empty slot, the frame.
+constexpr uint32_t kRegion = 0xFF20C040u, kEmpty = 0xFF2040E0u, kBack = 0xFF808080u;
+// The glow texture: red in the moving ring's half of the rows (v below 0.5)
+// for u below 0.5, black elsewhere; the rings add it to what is behind them,
+// so the glow is where red is added.
+constexpr uint32_t kGlow = 0xFFE02020u;
 
 using UiCharSelWineTest = UiWineRootTest;
 constexpr uint32_t kWidth = 320, kHeight = 240;  // the root fixture's window
@@ -57,6 +66,34 @@ Spread pFind(uint32_t colour) {
     if (s.count) s.meanX /= s.count;
     return s;
 }
+// Pixels the glow added to (red far above any picture's), with their centre.
+struct Glow {
+    uint32_t count = 0;
+    double meanX = 0, meanY = 0;
+};
+Glow pFindGlow() {
+    Glow g;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x)
+            if (((UiCharSelWineTest::PixelAt(x, y) >> 16) & 0xFF) >= 0xC0) {
+                ++g.count;
+                g.meanX += x;
+                g.meanY += y;
+            }
+    if (g.count) g.meanX /= g.count, g.meanY /= g.count;
+    return g;
+}
+// Grey pixels (the frame's texture is grey), not black.
+uint32_t pFrameCount() {
+    uint32_t n = 0;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const uint32_t p = UiCharSelWineTest::PixelAt(x, y);
+            const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (r == g && g == b && r >= 8) ++n;
+        }
+    return n;
+}
 
 TEST_F(UiCharSelWineTest, TheSelectedCardIsDrawnWithItsGlow) {
     auto solid = [](uint32_t colour) {
@@ -67,7 +104,9 @@ TEST_F(UiCharSelWineTest, TheSelectedCardIsDrawnWithItsGlow) {
     ASSERT_NO_FATAL_FAILURE(
         Start(h, {{UiChSelectorGetRegionFile(UI_CHSEL_REGION_DEFAULT), solid(kRegion)},
                   {UI_CHSELECTOR_EMPTY_FILE, solid(kEmpty)},
-                  {UI_CARDSEL_GLOW_FILE, solid(kGlow)},
+                  {UI_CARDSEL_GLOW_FILE, Tga([](uint32_t x, uint32_t y) {
+                       return x < kTex / 2 && y < kTex / 2 ? kGlow : 0xFF000000u;
+                   })},
                   {UI_CARDSEL_FRAME_FILE, solid(kBack)}}));
     const FrameId root = m_root;
     const FrameId watcher = FrCreate(root, 0, 61, pWatcherProc, 0, nullptr);
@@ -106,24 +145,107 @@ TEST_F(UiCharSelWineTest, TheSelectedCardIsDrawnWithItsGlow) {
     run(60);
     ASSERT_GT(Frames(), 0u);
     ASSERT_EQ(Pixels().size(), size_t{kWidth} * kHeight);
-    const Spread region = pFind(kRegion), empty = pFind(kEmpty), glow = pFind(kGlow);
+    const Spread region = pFind(kRegion), empty = pFind(kEmpty);
+    const Glow glow = pFindGlow();
     EXPECT_GT(region.count, 200u) << "the character's card";
     EXPECT_GT(empty.count, 200u) << "the empty slot's card";
     EXPECT_GT(glow.count, 20u) << "the selected card's glow";
+    EXPECT_GT(pFrameCount(), 100u) << "the cards' frames";
     // Card 0 stands left of card 1; the glow is around card 0.
     EXPECT_LT(region.meanX, empty.meanX);
     EXPECT_LT(std::abs(glow.meanX - region.meanX), std::abs(glow.meanX - empty.meanX));
 
+    // Half a second later the ring's texture has moved a quarter of the way
+    // round (0.5 per second): the red half covers the next two edges, so its
+    // centre moves by about half a card side.
+    run(15);
+    const Glow later = pFindGlow();
+    EXPECT_GT(later.count, 20u);
+    EXPECT_GT(std::hypot(later.meanX - glow.meanX, later.meanY - glow.meanY), 4.0)
+        << "the glow's texture stands still";
+
     // Selecting the empty slot moves the glow there.
     FrSendMsg(FrGetChild(selector, 0), UI_CARDSEL_MSG_SELECT, 1, 0);
     run(30);
-    const Spread region2 = pFind(kRegion), empty2 = pFind(kEmpty), glow2 = pFind(kGlow);
+    const Spread region2 = pFind(kRegion), empty2 = pFind(kEmpty);
+    const Glow glow2 = pFindGlow();
     // The glow now stands around card 1: its pixels move right, past card 0's.
     EXPECT_GT(glow2.count, 20u);
     EXPECT_GT(glow2.meanX, glow.meanX + 10);
     EXPECT_GT(glow2.meanX, region2.meanX);
     EXPECT_GT(empty2.count, 200u);
 
+    FrDestroy(selector);
+    FrDestroy(watcher);
+}
+
+// A character card with a preview model shows its live portrait: the
+// model's picture seen from the portrait camera over the region picture.
+// The test's "character" is a flat square of 10 units facing the camera at
+// the point it looks at without a head ((0, 0, -120); the camera stands
+// 77.08 units above it along y and 27.73 along z, 82 units away, where the
+// portrait's half-width is tan(0.21055 / 2) x 82 = 8.7 units: the square
+// fills a little over half of it, the region picture the rest).
+TEST_F(UiCharSelWineTest, ACharacterCardShowsItsLivePortrait) {
+    constexpr FileId kSquareFile = 0x7100;
+    constexpr uint32_t kSquare = 0xFF40E0E0u;
+    auto solid = [](uint32_t colour) {
+        return Tga([colour](uint32_t, uint32_t) { return colour; });
+    };
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(
+        Start(h, {{UiChSelectorGetRegionFile(UI_CHSEL_REGION_DEFAULT), solid(kRegion)},
+                  {UI_CHSELECTOR_EMPTY_FILE, solid(kEmpty)},
+                  {UI_CARDSEL_GLOW_FILE, solid(0xFF000000u)},
+                  {UI_CARDSEL_FRAME_FILE, solid(kBack)},
+                  {kSquareFile, solid(kSquare)}}));
+    ASSERT_NE(GrDevGetSetting(nullptr, GR_SET_DEVICE_FLAGS) & 0x10000u, 0u)
+        << "the device renders into no textures";
+    const FrameId watcher = FrCreate(m_root, 0, 61, pWatcherProc, 0, nullptr);
+    FrSubscribe(watcher, FR_MSG_FRAME_END);
+
+    // The square in the x-z plane (turned a quarter about x) at (0, 0, -120).
+    HGrMaterial material = UiCardSelectMaterialFromFile(kSquareFile, 0, 1);
+    ASSERT_NE(material, nullptr);
+    const float rect[4] = {-5, 5, 5, -5};
+    HGrModel square = GrBuildRectModel(rect, 1, 0, material);
+    HandleClose(material);
+    ASSERT_NE(square, nullptr);
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    const Vector3 at{0, 0, -120}, xAxis{1, 0, 0};
+    GrTransTranslate(GR_STACK_WORLD, &at);
+    GrTransRotate(GR_STACK_WORLD, &xAxis, 1.5707963f);
+    GrModelSetTransform(square, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
+    CUiChModel* model = UiChModelCreate();
+    model->AddRef();
+    model->collected.Append(square);  // the model closes it
+
+    const FrameId selector = FrCreate(m_root, 0x80, 21, UiChSelectorProc, 0, u"Selector");
+    GcCharInfo info{};
+    const char16_t name[] = u"Wanderer";
+    for (uint32_t i = 0; name[i]; ++i) info.name[i] = name[i];
+    const FrWord character[2] = {reinterpret_cast<FrWord>(&info), reinterpret_cast<FrWord>(model)};
+    FrSendMsg(selector, UI_CHSELECTOR_MSG_ADD, reinterpret_cast<FrWord>(character), 0);
+    model->Release();  // the selector holds its own reference
+
+    EvtContext* ctx = EvtGetContext();
+    auto send = [&](uint32_t type, const void* data, uint32_t size) {
+        EvtDispatch(&ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);
+    };
+    const uint32_t screen[2] = {kWidth, kHeight};
+    send(32, screen, 8);
+    const uint32_t ms = 33, param = 1;
+    for (uint32_t i = 0; i < 60; ++i) {
+        send(1, &ms, 4);
+        send(2, &param, 4);
+    }
+    const Spread portrait = pFind(kSquare), region = pFind(kRegion);
+    EXPECT_GT(portrait.count, 100u) << "no portrait on the card";
+    EXPECT_GT(region.count, 20u) << "the region picture around the portrait";
+    EXPECT_LT(std::abs(portrait.meanX - region.meanX), 10.0) << "the portrait is not on the card";
     FrDestroy(selector);
     FrDestroy(watcher);
 }

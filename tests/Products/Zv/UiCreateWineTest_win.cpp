@@ -27,8 +27,6 @@
 #include "Av/AvTestFiles.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/frame/FrTree.h"
-#include "GcTestContext.h"
-#include "LwGame_win.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
 #include "Products/Zv/Av/CpsApi.h"
@@ -51,6 +49,7 @@
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvStartup.h"
 #include "ZvGraphicsTeardown.h"
+#include "ZvLwClientFixture_win.h"
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
@@ -79,12 +78,6 @@ constexpr FileId kFaceTexture = 0x5200, kFaceMask = 0x5210;
 constexpr FileId kRedTexture = 0x5220;
 // The map the game server gives the created character (word 4 of its answer).
 constexpr uint32_t kCreatedMap = 28;
-
-uint32_t pRequestFiles(const uint32_t*, uint32_t, uint32_t) { return 1; }
-uint32_t pRequestState(uint32_t) { return 2; }
-void pCancel(uint32_t) {}
-void pSetMode(uint32_t) {}
-uint32_t pUpdate() { return 0; }
 
 // The composite data file, written here by its layout: u8 race count; per
 // race 11 professions x 20 lists (u16 count, u16 ids); then the composites
@@ -184,14 +177,10 @@ uint8_t pOpaque(uint32_t) { return 0xFF; }
 // The mask: opaque in the left eighth.
 uint8_t pMaskAlpha(uint32_t column) { return column < 8 ? 0xFF : 0; }
 
-class UiCreateWine : public testing::Test, protected gccontext::CGcTestContext {
+class UiCreateWine : public ZvLwClientWineTest {
 protected:
     void SetUp() override {
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        static const char* const kInstallTexts[IN_TEXT_COUNT] = {
-            "Zarvane Test", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
-        InInstallInit(kInstallTexts, IN_TEXT_COUNT);
+        StartPlatform();
         m_archive = GrDx9TestArchiveAttach();
         // The local world's layout forms: the root's places the game root, the creation
         // screens' place the pages.
@@ -232,29 +221,8 @@ protected:
         m_deviceId = GrDevGetModeSetting(probe, GR_MODE_WINDOWED, GR_SET_CAPS0);
         HandleClose(probe);
         GrDx9TestMessagesDrain();
-        ParamShutdown();
-        ParamSetFlag(PARAM_OLDAUTH, 0);
-        ParamSetFlag(PARAM_NEWAUTH, 0);
-        ASSERT_TRUE(game.Start());
-        const std::string text = "zv-settings 1\n" + game.Settings();
-        uint32_t bad = 0;
-        ASSERT_TRUE(CfgSettingsLoadText(text.data(), uint32_t(text.size()), &bad)) << bad;
-        ASSERT_EQ(ZvSettingsApply(), 0u);
-        DnHooks dn{};
-        dn.requestFiles = pRequestFiles;
-        dn.cancelRequest = pCancel;
-        dn.getRequestState = pRequestState;
-        dn.setMode = pSetMode;
-        dn.update = pUpdate;
-        DnSetHooks(&dn);
-        ASSERT_NO_FATAL_FAILURE(CGcTestContext::Start());
-        const uint32_t port = game.GamePort();
-        InContext([port] {
-            ZvNetInstall();
-            ZvUiInstall();
-            ZvNetGcApiInit(port);
-        });
-        m_client = true;
+        ASSERT_NO_FATAL_FAILURE(StartWorld());
+        ASSERT_NO_FATAL_FAILURE(StartClient());
     }
     void TearDown() override {
         InContext([this] {
@@ -277,22 +245,14 @@ protected:
             MsCliShutdown();
             if (m_client) GcApiShutdown();
         });
-        game.Stop();
-        Stop();
+        StopWorld();
         ZvTestShutdownGraphics();
         GrDx9TestMessagesDrain();
         CpsDataShutdown();
         ConstTableReset();
-        DnSetHooks(nullptr);
-        GcConnForgetAuthServer();
-        CfgSettingsShutdown();
-        MsgKeyBlockSet(nullptr);
-        TvkSetPublicKey(nullptr);
-        DiagResetSettings();
-        ParamShutdown();
+        StopSettings();
         GrDx9TestArchiveDetach(m_archive);
-        InInstallShutdown();
-        WSACleanup();
+        StopPlatform();
     }
     // The UI started as the program starts it on the real Direct3D 9 device
     // (its adapter's id preset, so the video card question cannot stop the
@@ -335,18 +295,6 @@ protected:
         send(1, &ms, 4);
         send(2, &param, 4);
     }
-    bool Pump(const std::function<bool()>& done) {
-        for (int i = 0; i < 2000; ++i) {
-            InContext([] { GcPoll(); });
-            if (done()) return true;
-            Sleep(10);
-        }
-        return false;
-    }
-    static FrameId Game() { return FrGetChild(FrGetChild(0, 0), 2); }
-    static FrameId PregameChild(uint32_t id) {
-        return FrGetChild(FrGetChild(Game(), UI_GAME_CHILD_PREGAME), id);
-    }
     static FrameId Root() { return FrGetChild(Game(), UI_GAME_CHILD_CHAR_CREATE); }
     static FrameId Child(uint32_t id) { return FrGetChild(Root(), id); }
     static void Press(uint32_t id) { FrNotifyParent(Child(id), 6, 0, 0); }
@@ -375,39 +323,15 @@ protected:
             }
         });
     }
-    void ConnectPeer() {
-        const uint8_t seed[20] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4};
-        InContext([&] {
-            MsgKeySettings keys{};
-            keys.generator = kTsServerGenerator;
-            std::memcpy(keys.prime, kTsServerPrime, 64);
-            const gamepeer::Bytes pub = m_peer.server.PublicValue();
-            std::memcpy(keys.serverPublic, pub.data(), 64);
-            uint8_t block[MSG_KEY_BLOCK_SIZE];
-            MsgKeyBlockBuild(&keys, block);
-            gamepeer::Conn() = MsgConnConnect(&m_transport, 0, gamepeer::OnKey, MSG_KEY_BLOCK_SIZE,
-                                              block, 20, seed);
-            ASSERT_NE(gamepeer::Conn(), nullptr);
-            gamepeer::Bytes record = m_transport.Take();
-            ASSERT_TRUE(m_peer.server.Receive(record.data(), uint32_t(record.size())));
-            m_peer.server.SendKeyReply(gamepeer::kRc4Key);
-            gamepeer::Bytes reply = m_peer.server.TakeOutput();
-            ASSERT_EQ(
-                MsgConnReceive(gamepeer::Conn(), reply.data(), uint32_t(reply.size()), nullptr),
-                1u);
-            CharMsgSetConnectionSource(gamepeer::ConnSource);
-        });
-    }
+    void ConnectPeer() { ConnectGamePeer(m_peer.server, m_transport); }
 
     static constexpr uint32_t kWidth = 320, kHeight = 240;
-    CLwGame game;
     HArchive m_archive = nullptr;
     FrameId m_root = 0;
     uint32_t m_deviceId = 0;
     bool m_ui = false;
     CTsGamePeer m_peer{gamepeer::kSecret, sizeof(gamepeer::kSecret)};
     gamepeer::CTransport m_transport;
-    bool m_client = false;
 };
 
 TEST_F(UiCreateWine, CreationFromTheGameRootWithItsPreviewRefusalAndResend) {

@@ -84,17 +84,11 @@
 #include "client/net/GcConn.h"
 #include "platform/InInstall.h"
 #include "ZvGraphicsTeardown.h"
+#include "ZvLwClientFixture_win.h"
 
 namespace {
 
 using gccontext::RecordOf;
-
-// The file servers behind the download front end: nothing arrives.
-uint32_t pRequestFiles(const uint32_t*, uint32_t, uint32_t) { return 1; }
-uint32_t pRequestState(uint32_t) { return 2; }
-void pCancel(uint32_t) {}
-void pSetMode(uint32_t) {}
-uint32_t pUpdate() { return 0; }
 
 std::vector<uint8_t> pReadFile(const std::string& path) {
     std::vector<uint8_t> out;
@@ -108,40 +102,14 @@ std::vector<uint8_t> pReadFile(const std::string& path) {
     return out;
 }
 
-class ZvGameFlowWine : public testing::Test, protected gccontext::CGcTestContext {
+class ZvGameFlowWine : public ZvLwClientWineTest {
 protected:
     void SetUp() override {
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        static const char* const kInstallTexts[IN_TEXT_COUNT] = {
-            "Zarvane Test", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
-        InInstallInit(kInstallTexts, IN_TEXT_COUNT);
-        ParamShutdown();
-        ParamSetFlag(PARAM_OLDAUTH, 0);
-        ParamSetFlag(PARAM_NEWAUTH, 0);
-        ASSERT_TRUE(game.Start());
-        const std::string text = "zv-settings 1\n" + game.Settings();
-        uint32_t bad = 0;
-        ASSERT_TRUE(CfgSettingsLoadText(text.data(), uint32_t(text.size()), &bad)) << bad;
-        ASSERT_EQ(ZvSettingsApply(), 0u);
+        StartPlatform();
+        ASSERT_NO_FATAL_FAILURE(StartWorld());
         m_archive = FileArchiveAttach(FileMemArchiveCreate());
         FileArchiveSetDefault(m_archive);
-        DnHooks dn{};
-        dn.requestFiles = pRequestFiles;
-        dn.cancelRequest = pCancel;
-        dn.getRequestState = pRequestState;
-        dn.setMode = pSetMode;
-        dn.update = pUpdate;
-        DnSetHooks(&dn);
-        ASSERT_NO_FATAL_FAILURE(Start());
-        // The mission client keeps its state in the context.
-        const uint32_t port = game.GamePort();
-        InContext([port] {
-            ZvNetInstall();
-            ZvUiInstall();
-            ZvNetGcApiInit(port);
-        });
-        m_client = true;
+        ASSERT_NO_FATAL_FAILURE(StartClient());
     }
     void TearDown() override {
         InContext([this] {
@@ -163,31 +131,14 @@ protected:
             MsCliShutdown();
             if (m_client) GcApiShutdown();
         });
-        game.Stop();
-        Stop();
+        StopWorld();
         ZvTestShutdownGraphics();
         CpsDataShutdown();
         ConstTableReset();
-        DnSetHooks(nullptr);
+        StopSettings();
         FileArchiveSetDefault(nullptr);
         HandleClose(m_archive);
-        GcConnForgetAuthServer();
-        CfgSettingsShutdown();
-        MsgKeyBlockSet(nullptr);
-        TvkSetPublicKey(nullptr);
-        DiagResetSettings();
-        ParamShutdown();
-        InInstallShutdown();
-        WSACleanup();
-    }
-    // Turns the context and the client's connections until done() (about 20 seconds at most).
-    bool Pump(const std::function<bool()>& done) {
-        for (int i = 0; i < 2000; ++i) {
-            InContext([] { GcPoll(); });
-            if (done()) return true;
-            Sleep(10);
-        }
-        return false;
+        StopPlatform();
     }
     // The UI start and root with the program's hooks, drawing through the recording back end.
     void StartUi() {
@@ -239,36 +190,6 @@ protected:
         });
     }
     static uint32_t State() { return UiGetState(); }
-    // The game root and one of the pregame frame's children.
-    static FrameId Game() { return FrGetChild(FrGetChild(0, 0), 2); }
-    static FrameId PregameChild(uint32_t id) {
-        return FrGetChild(FrGetChild(Game(), UI_GAME_CHILD_PREGAME), id);
-    }
-    // Opens the game connection to a loopback game peer and makes it the
-    // character messages' connection.
-    void ConnectGamePeer(CTsMsgServer& server, gamepeer::CTransport& transport) {
-        const uint8_t seed[20] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4};
-        InContext([&] {
-            MsgKeySettings keys{};
-            keys.generator = kTsServerGenerator;
-            std::memcpy(keys.prime, kTsServerPrime, 64);
-            const gamepeer::Bytes pub = server.PublicValue();
-            std::memcpy(keys.serverPublic, pub.data(), 64);
-            uint8_t block[MSG_KEY_BLOCK_SIZE];
-            MsgKeyBlockBuild(&keys, block);
-            gamepeer::Conn() =
-                MsgConnConnect(&transport, 0, gamepeer::OnKey, MSG_KEY_BLOCK_SIZE, block, 20, seed);
-            ASSERT_NE(gamepeer::Conn(), nullptr);
-            gamepeer::Bytes record = transport.Take();
-            ASSERT_TRUE(server.Receive(record.data(), uint32_t(record.size())));
-            server.SendKeyReply(gamepeer::kRc4Key);
-            gamepeer::Bytes reply = server.TakeOutput();
-            ASSERT_EQ(
-                MsgConnReceive(gamepeer::Conn(), reply.data(), uint32_t(reply.size()), nullptr),
-                1u);
-            CharMsgSetConnectionSource(gamepeer::ConnSource);
-        });
-    }
     // A local player composite from the character view fixtures' data.
     void MakeLocalPlayer(uint32_t appearance) {
         ASSERT_NO_FATAL_FAILURE(LoadCompositeData(false));
@@ -292,11 +213,9 @@ protected:
         ASSERT_EQ(CpsDataLoadImage(data.data(), uint32_t(data.size())), 1u);
     }
 
-    CLwGame game;
     HArchive m_archive = nullptr;
     HComposite m_composite = nullptr;
     HModel m_model = nullptr;
-    bool m_client = false;
 };
 
 TEST_F(ZvGameFlowWine, LoginToSelectionThenPlayLoadsTheMapAndUploadsTheSummary) {

@@ -16,6 +16,8 @@
 #include "Engine/graphics/GrRay.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/Img/ImgFmt.h"
+#include "Products/Zv/Pregame/UiCardMesh.h"
 #include "Products/Zv/Ui/UiStart.h"
 
 namespace {
@@ -23,23 +25,91 @@ namespace {
 constexpr float kEyeDistance = 1.3032253f;
 constexpr float kNear = 100.0f;
 constexpr float kHalfPi = 1.5707963f;
-// The card back stands a little out of the picture; the glow plate further.
-constexpr float kBackGrow = 1.0f / 0.875f, kGlowGrow = 1.12f;
 constexpr uint32_t kMaterialFlags = 0x380;
+// The card frame's and the glow's materials.
+constexpr uint32_t kCardMaterialFlags = 384;
+constexpr uint32_t kFrameBlend = 1, kGlowBlend = 15;
+constexpr uint32_t kNoTransform = 0xFFFFFFFFu;
 
 struct CardModels {
     HGrModel face;
-    HGrModel back;
-    HGrModel glow;
+    HGrModel frame;  // a clone of the shared card frame
+    HGrModel glow;   // two rings around the picture while the card is selected
 };
+
+// The card frame is built once and shared by every card in the process.
+struct SharedFrame {
+    HGrModel model = nullptr;
+    uint32_t cards = 0;
+};
+SharedFrame& pShared() {
+    static SharedFrame s;
+    return s;
+}
+
+HGrTexture pTextureFromFile(uint32_t file, uint32_t flags) {
+    char16_t name[8];
+    FileMakeName(file, name);
+    HGrTexture t = GrTextureCreateFromFile(name, flags);
+    if (!t) LogPrintfA(kLogError, "UiCardSelect: picture file %u missing", file);
+    return t;
+}
+
+// The frame: the bevelled mesh over the card texture, lit by the radial
+// texture in a second stage.
+HGrModel pBuildFrame() {
+    HGrTexture textures[2] = {pTextureFromFile(UI_CARDSEL_FRAME_FILE, 0), nullptr};
+    uint32_t texels[UI_CARD_RADIAL_SIDE * UI_CARD_RADIAL_SIDE];
+    for (uint32_t y = 0; y < UI_CARD_RADIAL_SIDE; ++y)
+        for (uint32_t x = 0; x < UI_CARD_RADIAL_SIDE; ++x)
+            texels[y * UI_CARD_RADIAL_SIDE + x] = UiCardSelectRadialTexel(x, y);
+    const uint32_t side[2] = {UI_CARD_RADIAL_SIDE, UI_CARD_RADIAL_SIDE};
+    // The block is a table of level pointers.
+    uint8_t* levels[2] = {reinterpret_cast<uint8_t*>(texels), nullptr};
+    textures[1] = GrTextureCreate(levels, IMG_FORMAT_ARGB8888, side, 1, 16);
+    HGrModel model = nullptr;
+    if (textures[0] && textures[1]) {
+        const uint32_t ops[2] = {0, 3}, words[2] = {100, 3584};
+        const uint32_t uvSets[2] = {0, uint32_t(-3)}, transforms[2] = {kNoTransform, 0};
+        HGrMaterial material = GrMatCreate(2, textures, ops, words, uvSets, transforms,
+                                           kCardMaterialFlags, kFrameBlend);
+        Array<CardVertex> vertices;
+        Array<uint16_t> indices;
+        UiCardSelectFrameMesh(&vertices, &indices);
+        const uint32_t bones[4] = {0, 1, 2, 3};
+        HGrGeoset geoset = GrGeosetCreateEx(
+            vertices.Count(), GR_FVF_POSITION | GR_FVF_MATRIX_INDEX | GR_FVF_NORMAL | GR_FVF_TEX0,
+            vertices.Data(), indices.Count(), indices.Data(), 4, nullptr, 4, bones, 0);
+        if (geoset && material) model = GrModelCreate(1, &geoset, &material, nullptr, nullptr);
+        if (!model) LogPrintfA(kLogError, "UiCardSelect: the card frame could not be built");
+        HandleCloseSafe(geoset);
+        HandleCloseSafe(material);
+        vertices.Free();
+        indices.Free();
+    }
+    HandleCloseSafe(textures[0]);
+    HandleCloseSafe(textures[1]);
+    return model;
+}
+
+HGrModel pFrameAcquire() {
+    SharedFrame& s = pShared();
+    if (s.cards == 0) s.model = pBuildFrame();
+    ++s.cards;
+    return s.model ? GrModelClone(s.model) : nullptr;
+}
+void pFrameRelease() {
+    SharedFrame& s = pShared();
+    ASSERTMSG(s.cards > 0, "UiCardSelect: a card destroyed with none counted");
+    if (--s.cards == 0) HandleCloseSafe(s.model);
+}
 
 struct CUiCardSelect : public CUiCardRowHost {
     FrameId frame = 0;
     UiCardRow row{};
     uint32_t ready = 0;
     Array<CardModels> models;
-    HGrMaterial backMaterial = nullptr;
-    HGrMaterial glowMaterial = nullptr;
+    HGrMaterial glowMaterials[2] = {};
     float inner[4] = {};  // left, bottom, right, top (y up)
     Array<HGrModel> drawList;
 
@@ -56,8 +126,7 @@ struct CUiCardSelect : public CUiCardRowHost {
         Clear();
         models.Free();
         drawList.Free();
-        HandleCloseSafe(backMaterial);
-        HandleCloseSafe(glowMaterial);
+        for (HGrMaterial& m : glowMaterials) HandleCloseSafe(m);
         UiCardRowShutdown(&row);
     }
 
@@ -113,20 +182,31 @@ struct CUiCardSelect : public CUiCardRowHost {
 
     // ---- Cards ----
 
+    HGrModel BuildGlow() const {
+        if (!glowMaterials[0] || !glowMaterials[1]) return nullptr;
+        HGrGeoset rings[2] = {};
+        for (uint32_t part = 0; part < 2; ++part) {
+            CardQuadVertex v[UI_CARD_GLOW_VERTICES];
+            UiCardSelectGlowRing(inner, part, v);
+            rings[part] = GrGeosetCreate(UI_CARD_GLOW_VERTICES, GR_FVF_POSITION | GR_FVF_TEX0, v,
+                                         UI_CARD_GLOW_INDICES, kUiCardGlowIndices, 0);
+        }
+        HGrModel glow = rings[0] && rings[1]
+                            ? GrModelCreate(2, rings, glowMaterials, nullptr, nullptr)
+                            : nullptr;
+        HandleCloseSafe(rings[0]);
+        HandleCloseSafe(rings[1]);
+        return glow;
+    }
+
     void Add(const UiCardSelectAdd* a) {
         ASSERTMSG(a != nullptr, "UiCardSelect: no card record");
-        const float back[4] = {inner[0] * kBackGrow, inner[1] * kBackGrow, inner[2] * kBackGrow,
-                               inner[3] * kBackGrow};
-        const float glow[4] = {back[0] * kGlowGrow, back[1] * kGlowGrow, back[2] * kGlowGrow,
-                               back[3] * kGlowGrow};
         CardModels m{};
         // GrBuildRectModel takes {left, top, right, bottom}; the card's y grows upward.
         const float face[4] = {inner[0], inner[3], inner[2], inner[1]};
-        const float backRect[4] = {back[0], back[3], back[2], back[1]};
-        const float glowRect[4] = {glow[0], glow[3], glow[2], glow[1]};
         m.face = GrBuildRectModel(face, 1, -0.005f, a->face);
-        if (backMaterial) m.back = GrBuildRectModel(backRect, 1, 0.0f, backMaterial);
-        if (glowMaterial) m.glow = GrBuildRectModel(glowRect, 1, 0.01f, glowMaterial);
+        m.frame = pFrameAcquire();
+        m.glow = BuildGlow();
         models.Append(m);
         UiCardRowAdd(&row, a->enabled);
     }
@@ -134,15 +214,17 @@ struct CUiCardSelect : public CUiCardRowHost {
     void Clear() {
         for (CardModels& m : models) {
             HandleCloseSafe(m.face);
-            HandleCloseSafe(m.back);
+            HandleCloseSafe(m.frame);
             HandleCloseSafe(m.glow);
+            pFrameRelease();
         }
         models.Clear();
         UiCardRowClear(&row);
     }
 
     // Places every drawn card's models: the path's frame at the card, the
-    // flip about x, the zoom.
+    // flip about x; the frame's four corners at the picture's corners, all
+    // grown by the card's zoom; the glow's texture moving along the ring.
     void Place() {
         for (uint32_t i = 0; i < models.Count(); ++i) {
             const UiCardRowCard& c = row.cards[i];
@@ -155,15 +237,48 @@ struct CUiCardSelect : public CUiCardRowHost {
             const Vector3& P = c.position;
             const float r0[4] = {T.x, U.x, N.x, P.x}, r1[4] = {T.y, U.y, N.y, P.y},
                         r2[4] = {T.z, U.z, N.z, P.z};
-            GrTransPush(2);
-            GrTransIdentity(2);
-            GrTransMultiply(2, r0, r1, r2);
+            const CardModels& m = models[i];
+            GrTransPush(GR_STACK_WORLD);
+            GrTransIdentity(GR_STACK_WORLD);
+            GrTransMultiply(GR_STACK_WORLD, r0, r1, r2);
             const Vector3 xAxis{1, 0, 0};
-            GrTransRotate(2, &xAxis, c.flip.value * kHalfPi - kHalfPi);
-            GrTransScale(2, c.zoom.value);
-            for (HGrModel h : {models[i].face, models[i].back, models[i].glow})
-                if (h) GrModelSetTransform(h, 0);
-            GrTransPop(2, 1);
+            GrTransRotate(GR_STACK_WORLD, &xAxis, c.flip.value * kHalfPi - kHalfPi);
+            if (m.frame) {
+                // -1..1 to 0..1 with v reversed.
+                GrTransPush(GR_STACK_TEXTURE);
+                GrTransIdentity(GR_STACK_TEXTURE);
+                const Vector3 half{0.5f, 0.5f, 0}, flip{0.5f, -0.5f, 1};
+                GrTransTranslate(GR_STACK_TEXTURE, &half);
+                GrTransScale3(GR_STACK_TEXTURE, &flip);
+                GrModelSetTexTransform(m.frame, 0);
+                GrTransPop(GR_STACK_TEXTURE, 1);
+                GrTransPush(GR_STACK_WORLD);
+                GrTransScale(GR_STACK_WORLD, c.zoom.value);
+                const float k = UI_CARD_CORNER;
+                const Vector3 corners[4] = {{inner[0] + k, inner[3] - k, 0},
+                                            {inner[2] - k, inner[3] - k, 0},
+                                            {inner[0] + k, inner[1] + k, 0},
+                                            {inner[2] - k, inner[1] + k, 0}};
+                for (uint32_t bone = 0; bone < 4; ++bone) {
+                    GrTransPush(GR_STACK_WORLD);
+                    GrTransTranslate(GR_STACK_WORLD, &corners[bone]);
+                    GrModelSetTransform(m.frame, bone);
+                    GrTransPop(GR_STACK_WORLD, 1);
+                }
+                GrTransPop(GR_STACK_WORLD, 1);
+            }
+            GrTransScale(GR_STACK_WORLD, c.zoom.value);
+            if (m.face) GrModelSetTransform(m.face, 0);
+            if (m.glow) {
+                GrModelSetTransform(m.glow, 0);
+                GrTransPush(GR_STACK_TEXTURE);
+                GrTransIdentity(GR_STACK_TEXTURE);
+                const Vector3 along{-c.glowPhase, 0, 0};
+                GrTransTranslate(GR_STACK_TEXTURE, &along);
+                GrModelSetTexTransform(m.glow, 0);
+                GrTransPop(GR_STACK_TEXTURE, 1);
+            }
+            GrTransPop(GR_STACK_WORLD, 1);
         }
     }
 
@@ -171,9 +286,9 @@ struct CUiCardSelect : public CUiCardRowHost {
         drawList.Clear();
         for (uint32_t i = 0; i < models.Count(); ++i) {
             if (!(row.cards[i].flags & UI_CARD_DRAWN)) continue;
-            if (models[i].glow && i == row.selected) drawList.Append(models[i].glow);
-            if (models[i].back) drawList.Append(models[i].back);
             if (models[i].face) drawList.Append(models[i].face);
+            if (models[i].glow && i == row.selected) drawList.Append(models[i].glow);
+            if (models[i].frame) drawList.Append(models[i].frame);
         }
         if (drawList.Empty()) return;
         PushCamera();
@@ -195,8 +310,16 @@ struct CUiCardSelect : public CUiCardRowHost {
         ready = 1;
         const float hw = params->cardWidth * 0.5f * 0.875f, hh = params->cardHeight * 0.5f * 0.875f;
         inner[0] = -hw, inner[1] = -hh, inner[2] = hw, inner[3] = hh;
-        backMaterial = UiCardSelectMaterialFromFile(UI_CARDSEL_FRAME_FILE, 0, 1);
-        glowMaterial = UiCardSelectMaterialFromFile(UI_CARDSEL_GLOW_FILE, 32, 15);
+        // The glow's two rings: the second moves its texture along the ring.
+        if (HGrTexture glow = pTextureFromFile(UI_CARDSEL_GLOW_FILE, 32)) {
+            const uint32_t op = 3, words[2] = {768, 0x0B00}, uvSet = 0,
+                           transforms[2] = {kNoTransform, 0};
+            for (uint32_t part = 0; part < 2; ++part)
+                glowMaterials[part] =
+                    GrMatCreate(1, &glow, &op, &words[part], &uvSet, &transforms[part],
+                                kCardMaterialFlags, kGlowBlend);
+            HandleCloseSafe(glow);
+        }
         FrSubscribe(frame, FR_MSG_UPDATE);
         FrSubscribe(frame, FR_MSG_RENDER);
         for (uint32_t action :
@@ -291,18 +414,17 @@ struct CUiCardSelect : public CUiCardRowHost {
 }  // namespace
 
 HGrMaterial UiCardSelectMaterialFromFile(uint32_t file, uint32_t textureFlags, uint32_t blend) {
-    char16_t name[8];
-    FileMakeName(file, name);
-    HGrTexture texture = GrTextureCreateFromFile(name, textureFlags);
-    if (!texture) {
-        LogPrintfA(kLogError, "UiCardSelect: picture file %u missing", file);
-        return nullptr;
-    }
-    // Drawn as the interface draws its textures.
-    const uint32_t op = 7, word = 18;
-    HGrMaterial m = GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, kMaterialFlags, blend);
+    HGrTexture texture = pTextureFromFile(file, textureFlags);
+    if (!texture) return nullptr;
+    HGrMaterial m = UiCardSelectMaterialFromTexture(texture, blend);
     HandleCloseSafe(texture);
     return m;
+}
+
+HGrMaterial UiCardSelectMaterialFromTexture(HGrTexture texture, uint32_t blend) {
+    // Drawn as the interface draws its textures.
+    const uint32_t op = 7, word = 18;
+    return GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, kMaterialFlags, blend);
 }
 
 uint32_t UiCardSelectProc(FrameMsg* msg, FrWord w, FrWord l) {

@@ -11,6 +11,7 @@
 
 #include "Engine/frame/FrMsg.h"
 #include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrTex2d.h"
 #include "Products/Zv/Pregame/UiCardRow.h"
 
 // Class messages.
@@ -44,3 +45,5 @@ uint32_t UiCardSelectProc(FrameMsg* msg, FrWord w, FrWord l);
 // A one-layer card picture from an archive texture (null, with a log line,
 // when the file is missing); the caller owns it.
 HGrMaterial UiCardSelectMaterialFromFile(uint32_t file, uint32_t textureFlags, uint32_t blend);
+// The same over a texture (a portrait's render target); the material takes its own reference.
+HGrMaterial UiCardSelectMaterialFromTexture(HGrTexture texture, uint32_t blend);

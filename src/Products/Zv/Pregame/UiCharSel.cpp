@@ -58,6 +58,8 @@ constexpr uint32_t kTextSlotCount = 41843;
 constexpr uint32_t kTextSortLabel = 36213;
 constexpr uint32_t kBannerFile = 164426, kPaneBackFile = 296984;
 constexpr uint32_t kSoundClick = 175328;
+constexpr uint32_t kMouseAll = FR_MOUSE_LEFT | FR_MOUSE_MIDDLE | FR_MOUSE_RIGHT |
+                               FR_MOUSE_DROP_TARGET | FR_MOUSE_HOVER | FR_MOUSE_WHEEL;
 
 // The online-status choices (text, value) in list order.
 struct StatusItem {
@@ -549,6 +551,32 @@ void pOpenPaidRename() {
     FrPushHandler(d, UiCtlDlg, 0);
 }
 
+// Children 3 and 4: the first's code 6 swaps to the second, its code 7
+// counts what is pending and shows it; the second's code 8 counts one done
+// and goes back to the first while anything is left.
+constexpr float kPanelFadeSeconds = 0.5f;
+void pPanelNotify(const FrameNotify* n) {
+    UiChSelectModule& m = pModule();
+    const FrameId first = pChild(UI_CHSEL_CHILD_PANEL_FIRST);
+    const FrameId second = pChild(UI_CHSEL_CHILD_PANEL_SECOND);
+    if (n->childId == UI_CHSEL_CHILD_PANEL_FIRST && n->code == 6) {
+        if (second) FrFadeAlpha(second, FR_FADE_FOCUS, 0, 1, kPanelFadeSeconds);
+        if (first) FrFadeAlpha(first, 0, 1, 0, kPanelFadeSeconds);
+    } else if (n->childId == UI_CHSEL_CHILD_PANEL_FIRST && n->code == 7) {
+        m.pendingCount = int32_t(n->word1);
+        if (m.pendingCount != 0 && first) FrFadeAlpha(first, 0, 0, 1, kPanelFadeSeconds);
+    } else if (n->childId == UI_CHSEL_CHILD_PANEL_SECOND && n->code == 8) {
+        if (n->word1) --m.pendingCount;
+        if (first) {
+            if (m.pendingCount != 0)
+                FrFadeAlpha(first, 0, 0, 1, kPanelFadeSeconds);
+            else
+                FrFadeAlpha(first, 0, 1, 0, kPanelFadeSeconds);
+        }
+        if (second) FrFadeAlpha(second, 0, 1, 0, kPanelFadeSeconds);
+    }
+}
+
 void pChildNotify(const FrameNotify* n) {
     UiChSelectModule& m = pModule();
     if (n->code == 6 && n->childId != UI_CHSEL_CHILD_TITLE) {
@@ -559,6 +587,10 @@ void pChildNotify(const FrameNotify* n) {
     switch (n->childId) {
         case UI_CHSEL_CHILD_ACCOUNT_RESTRICT:
             if (n->code == 11) FrNotifyParent(m.frame, kUpLogout, 0, 0);
+            break;
+        case UI_CHSEL_CHILD_PANEL_FIRST:
+        case UI_CHSEL_CHILD_PANEL_SECOND:
+            pPanelNotify(n);
             break;
         case UI_CHSEL_CHILD_PURCHASE:
             if (n->code == 6) UiUrlOpen(UI_CHSEL_PURCHASE_PAGE);
@@ -694,6 +726,9 @@ void pCreate(FrameId frame) {
     m.characterRestricted = 0;
     m.slotOffer = 0;
     m.pendingCount = -1;
+    // The screen takes every kind of mouse input over it and hands what it
+    // does not use on to the pregame frame's scene (see UiChSelectProc).
+    FrSetMouseFlags(frame, kMouseAll, 0);
     pTitle();
     for (const ButtonRow& r : kButtons) {
         const FrameId b = FrCreate(frame, r.style, r.id, UiCtlBtn, 0, r.name);
@@ -816,6 +851,14 @@ uint32_t UiChSelectProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CHILD_NOTIFY:
             pChildNotify(reinterpret_cast<const FrameNotify*>(w));
             return 0;
+        // Presses, drags and the wheel over the screen turn and zoom the
+        // scene behind it, as they would without the screen.
+        case FR_MSG_MOUSE_DOWN:
+        case FR_MSG_MOUSE_DELTA:
+        case FR_MSG_MOUSE_UP:
+        case FR_MSG_MOUSE_WHEEL:
+            if (FrameId parent = FrGetParent(frame)) return FrMsgSendTop(parent, msg->msgId, w, l);
+            return FrDefProc(msg, w, l);
         case FR_MSG_PLATFORM_EVENT:
             pPlatformEvent(reinterpret_cast<const FrPlatformEventMsg*>(w));
             return 0;

@@ -16,6 +16,10 @@ enum : uint32_t {
     UI_CHSEL_CHILD_TITLE = 0,
     UI_CHSEL_CHILD_ACCOUNT_RESTRICT = 1,
     UI_CHSEL_CHILD_CHAR_RESTRICT = 2,
+    // A pair of panels another frame creates: the first's codes 6 and 7 and
+    // the second's code 8 fade them in turn (see pPanelNotify).
+    UI_CHSEL_CHILD_PANEL_FIRST = 3,
+    UI_CHSEL_CHILD_PANEL_SECOND = 4,
     UI_CHSEL_CHILD_PURCHASE = 9,
     UI_CHSEL_CHILD_INFO = 14,
     UI_CHSEL_CHILD_RENAME = 16,

@@ -1,5 +1,7 @@
 #include "Products/Zv/Pregame/UiCharSelSelector.h"
 
+#include <cmath>
+
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
@@ -9,39 +11,159 @@
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/model/Model.h"
 #include "Products/Zv/Pregame/UiCardRowCtl.h"
 #include "Products/Zv/Pregame/UiChModel.h"
 #include "Products/Zv/Pregame/UiCharSelRegion.h"
+#include "Products/Zv/Pregame/UiPregame.h"
 #include "client/net/GcAccount.h"
 
 namespace {
 
 constexpr uint32_t kCarousel = 0;
 const UiCardSelectParams kParams = {0.4f, 0.4f, 0.0f, 1.0f, 1.0f, 8};
+// The device's display setting 18 has this bit when it can render into textures.
+constexpr uint32_t kRenderTargetsBit = 0x10000;
+// The portraits' camera: above and in front of the head's attachment point.
+constexpr float kPortraitRise = 77.07708f, kPortraitForward = 27.72773f;
+constexpr float kPortraitFov = 0.21055f, kPortraitFar = 1000.0f;
+const Vector3 kNoHead = {0, 0, -120};
 
 struct Entry {
     uint32_t used;  // 0: an empty slot
     GcCharInfo info;
     CUiChModel* model;
+    HGrModel background;  // the region picture behind the portrait
 };
 
 struct CUiChSelector {
     FrameId frame;
     Array<Entry> entries;
     HGrMaterial empty;
+    // The portraits' render targets, used in turn.
+    HGrTexture ring[UI_CHSELECTOR_PORTRAITS];
+    HGrMaterial ringMaterials[UI_CHSELECTOR_PORTRAITS];
+    uint32_t ringNext;
+    uint32_t portraits;  // render targets are there
+    Array<HGrModel> drawList;
 
     FrameId Carousel() const { return FrGetChild(frame, kCarousel); }
 
     ~CUiChSelector() {
+        if (FrIsValid(frame)) FrUnsubscribe(frame, FR_MSG_UPDATE);
         FreeEntries();
         entries.Free();
+        drawList.Free();
         HandleCloseSafe(empty);
+        ReleaseRing();
     }
 
     void FreeEntry(Entry& e) {
         if (e.model) e.model->Release();
+        HandleCloseSafe(e.background);
         e = Entry{};
+    }
+
+    void ReleaseRing() {
+        for (uint32_t i = 0; i < UI_CHSELECTOR_PORTRAITS; ++i) {
+            HandleCloseSafe(ringMaterials[i]);
+            HandleCloseSafe(ring[i]);
+        }
+        portraits = 0;
+    }
+    // Without every target there are no portraits.
+    void CreateRing() {
+        const uint32_t side[2] = {UI_CHSELECTOR_PORTRAIT_SIDE, UI_CHSELECTOR_PORTRAIT_SIDE};
+        for (uint32_t i = 0; i < UI_CHSELECTOR_PORTRAITS; ++i) {
+            ring[i] = GrTextureCreateRenderTarget(side, 0);
+            if (ring[i]) ringMaterials[i] = UiCardSelectMaterialFromTexture(ring[i], 1);
+            if (!ring[i] || !ringMaterials[i]) {
+                LogPrintfA(kLogError, "UiChSelector: no render target for the portraits");
+                ReleaseRing();
+                return;
+            }
+        }
+        portraits = 1;
+        ringNext = 0;
+    }
+
+    // The character's head from the portrait camera, over its region picture.
+    void RenderPortrait(Entry& e, HGrTexture target) {
+        Array<Vector3> heads;
+        // The attachment point over the head, where the scene's marker stands too.
+        UiChModelGetLinkLocations(e.model, UI_PREGAME_MARKER_LINK, &heads, nullptr);
+        const Vector3 at = heads.Count() ? heads[0] : kNoHead;
+        heads.Free();
+        const Vector3 eye{at.x, at.y + kPortraitRise, at.z + kPortraitForward};
+        const Vector3 up{0, 0, -1};
+        drawList.Clear();
+        UiChModelCollect(e.model, &drawList);
+        GrTransPush(GR_STACK_PROJECTION);
+        GrTransPush(GR_STACK_VIEW);
+        GrTransIdentity(GR_STACK_VIEW);
+        GrTransLookAt(GR_STACK_VIEW, &eye, &at, &up);
+        GrTransIdentity(GR_STACK_PROJECTION);
+        const float t = std::tan(kPortraitFov * 0.5f) * kPortraitFar;
+        const float window[4] = {-t, -t, t, t};
+        GrTransPerspective(GR_STACK_PROJECTION, window, kPortraitFar);
+        const float dy = at.y - eye.y, dz = at.z - eye.z, len = std::sqrt(dy * dy + dz * dz);
+        ModelViewChanged(eye.x, eye.y, eye.z, 0, dy / len, dz / len);
+        GrModelListSetCamera(drawList.Count(), drawList.Data());
+        // The background's own camera: the picture fills the target.
+        if (e.background) {
+            GrTransIdentity(GR_STACK_PROJECTION);
+            const float square[4] = {-1, -1, 1, 1};
+            GrTransOrtho(GR_STACK_PROJECTION, square, 1);
+            GrTransIdentity(GR_STACK_VIEW);
+            GrModelSetCamera(e.background);
+            GrTransPush(GR_STACK_WORLD);
+            GrTransIdentity(GR_STACK_WORLD);
+            GrModelSetTransform(e.background, 0);
+            GrTransPop(GR_STACK_WORLD, 1);
+        }
+        GrTransPop(GR_STACK_VIEW, 1);
+        GrTransPop(GR_STACK_PROJECTION, 1);
+        // The device's frame open first: opening it later would go back to the back buffer.
+        GrDevice* device = GrDevResolve(nullptr);
+        if (!device) return;
+        GrDevBeginFrame(device);
+        GrDevEndScene(nullptr);
+        GrDevSetRenderTarget(nullptr, target, 1);
+        // The whole target, whatever frame was drawn last.
+        const float whole[4] = {0, 0, 1, 1};
+        GrDevSetViewport(nullptr, whole);
+        const GrColor black = 0;
+        GrDevClear(nullptr, 3, &black);
+        // The picture first, then the character in front of it whatever its depth.
+        if (e.background) {
+            GrDevDrawModels(nullptr, 1, &e.background, 0);
+            GrDevClear(nullptr, 2, &black);
+        }
+        if (!drawList.Empty()) GrDevDrawModels(nullptr, drawList.Count(), drawList.Data(), 0);
+        GrDevEndScene(nullptr);
+        GrDevSetRenderTarget(nullptr, nullptr, 1);
+    }
+
+    // Every card on the row now gets a fresh portrait in the next target.
+    void UpdatePortraits() {
+        if (!portraits || !FrIsShown(frame) || !GrDevExists()) return;
+        for (uint32_t i = 0; i < entries.Count(); ++i) {
+            Entry& e = entries[i];
+            if (!e.used || !e.model) continue;
+            uint32_t placed = 0;
+            FrSendMsg(Carousel(), UI_CARDSEL_MSG_IS_PLACED, i, reinterpret_cast<FrWord>(&placed));
+            if (!placed) continue;
+            const uint32_t k = ringNext;
+            ringNext = (ringNext + 1) % UI_CHSELECTOR_PORTRAITS;
+            RenderPortrait(e, ring[k]);
+            const UiCardSelectMaterial m{i, ringMaterials[k]};
+            FrSendMsg(Carousel(), UI_CARDSEL_MSG_SET_MATERIAL, reinterpret_cast<FrWord>(&m), 0);
+        }
     }
     void FreeEntries() {
         for (Entry& e : entries) FreeEntry(e);
@@ -60,6 +182,9 @@ struct CUiChSelector {
         empty = UiCardSelectMaterialFromFile(UI_CHSELECTOR_EMPTY_FILE, 32, 1);
         FrCreate(frame, 128, kCarousel, UiCardSelectProc, reinterpret_cast<FrWord>(&kParams),
                  u"Carousel");
+        FrSubscribe(frame, FR_MSG_UPDATE);
+        if (GrDevExists() && (GrDevGetSetting(nullptr, GR_SET_DEVICE_FLAGS) & kRenderTargetsBit))
+            CreateRing();
     }
 
     void Add(const FrWord* pair) {
@@ -75,6 +200,11 @@ struct CUiChSelector {
             region = UiCardSelectMaterialFromFile(
                 UiChSelectorGetRegionFile(UiChSelectorGetRegion(info)), 0, 1);
             if (region) face = region;
+            // The portraits' background: the picture over the whole target.
+            if (region) {
+                const float whole[4] = {-1, 1, 1, -1};
+                e.background = GrBuildRectModel(whole, 1, 0.5f, region);
+            }
         }
         entries.Append(e);
         const UiCardSelectAdd card{1, face, 0, 0, 1, 1};
@@ -117,6 +247,9 @@ struct CUiChSelector {
                 FrNotifyParent(frame, 7, reinterpret_cast<FrWord>(&choice), 0);
                 return;
             }
+            case FR_MSG_UPDATE:
+                UpdatePortraits();
+                return;
             case FR_MSG_SHOW_CHANGED:
                 if (FrIsShown(frame)) FrSendMsg(Carousel(), UI_CARDSEL_MSG_RESTART, 0, 0);
                 return;

@@ -2,7 +2,9 @@
 // The character selector "Selector" (child 21 of the selection screen): one
 // card per character slot of the account on the card carousel (its child
 // 0). A character's card shows the picture of the region where it was last;
-// a free slot shows the empty-slot picture. The screen fills it with class
+// a free slot shows the empty-slot picture. Where the device renders into
+// textures, every character card on the row shows a live portrait of the
+// character over that picture, drawn each frame. The screen fills it with class
 // messages and hears a choice as code 7 {name or null, double click, index}.
 
 #include <cstdint>
@@ -19,6 +21,9 @@ enum : uint32_t {
 };
 constexpr uint32_t UI_CHSELECTOR_EMPTY_FILE = 164398;
 constexpr uint32_t UI_CHSELECTOR_BAND_FILE = 200570;
+// The live portraits: render targets used in turn and their side.
+constexpr uint32_t UI_CHSELECTOR_PORTRAITS = 8;
+constexpr uint32_t UI_CHSELECTOR_PORTRAIT_SIDE = 128;
 
 // The selector's record of code 7.
 struct UiChSelectorChoice {

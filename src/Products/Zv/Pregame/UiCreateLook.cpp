@@ -1,5 +1,6 @@
 // The appearance pages, the equipment colour group, the preview doll and its
 // download pane.
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -501,41 +502,107 @@ uint32_t CrAppearanceGroup(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
+namespace {
+
+// The body-scale page: the slider stands beside the previewed character,
+// spanning its height on the screen as the pregame frame reports it.
+struct BodyScalePage {
+    CrContext* cx = nullptr;
+    float lastLow = 1, lastHigh = 1;  // the screen range the slider was placed for
+    uint32_t hiding = 0;
+};
+constexpr float kSliderFadeSeconds = 1.0f;
+
+int32_t pBodyScale(const CrContext* cx) {
+    const uint32_t v = CrContextGetField(cx, CHAR_APPEAR_BODY_SCALE);
+    return int32_t(v & 7) - int32_t(v & 8);
+}
+
+void pBodyScalePlace(FrameId page, BodyScalePage& p) {
+    const FrameId slider = FrGetChild(page, 1);
+    if (!slider) return;
+    float range[2] = {0, 0};
+    if (FrameId preview = CrContextGetPreviewFrame(p.cx))
+        FrSendMsg(preview, CR_PREVIEW_MSG_EXTENT, reinterpret_cast<FrWord>(range), 0);
+    const float a = range[0], b = range[1];
+    if ((a == 0 && b == 0) || b > 1 || a < -1) {
+        if (!p.hiding) FrFadeAlpha(slider, 0, 1, 0, kSliderFadeSeconds);
+        p.hiding = 1;
+        return;
+    }
+    const float alpha = FrGetAlpha(slider);
+    if (!(std::fabs(b - p.lastHigh) >= 0.1f * std::fabs(p.lastHigh)) && alpha >= 0.2f) return;
+    p.lastLow = a, p.lastHigh = b;
+    if (alpha < 1 || p.hiding) FrFadeAlpha(slider, 0, 0, 1, kSliderFadeSeconds);
+    p.hiding = 0;
+    const float half = FrRectGetScreen().width * 0.5f;
+    const float ya = FrMapFromNormalized(page, FrPoint{0, a}).y;
+    const float yb = FrMapFromNormalized(page, FrPoint{0, b}).y;
+    FrSetPosition(slider, FrPoint{0, ya - 48}, FrSize{half, yb - ya + 32});
+    if (FrameId marker = FrGetChild(page, 2))
+        FrSetPosition(marker, FrPoint{half - 32, ya - 32}, FrSize{32, yb - ya});
+    if (FrameId label = FrGetChild(page, 0)) {
+        const FrameRect r = FrRectGetFrame(label);
+        FrSetPosition(label, FrPoint{half - 144, ya + 82},
+                      FrSize{r.right - r.left, std::fabs(r.top - r.bottom)});
+    }
+}
+
+}  // namespace
+
 uint32_t CrBodyScalePage(FrameMsg* msg, FrWord w, FrWord l) {
-    static std::unordered_map<FrameId, CrContext*> pages;
+    static std::unordered_map<FrameId, BodyScalePage> pages;
     const FrameId page = msg->frameId;
-    auto scale = [](CrContext* cx) {
-        const uint32_t v = CrContextGetField(cx, CHAR_APPEAR_BODY_SCALE);
-        return int32_t(v & 7) - int32_t(v & 8);
-    };
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
-            CrContext* cx = pContextArg(w);
-            pages[page] = cx;
+            BodyScalePage& p = pages[page];
+            p = BodyScalePage{};
+            p.cx = pContextArg(w);
             const FrameId label = FrCreate(page, 0x9000, 0, CtlTextProc, 0, u"Label");
             CtlTextSetText(label, TextEncodeId(418));
             FrSetMouseFlags(label, 0, ~0u);
             const FrameId slider = FrCreate(page, 0x800, 1, CtlSliderProc, 0, u"ScaleSlider");
             CtlSliderSetRange(slider, -8, 7);
-            CtlSliderSetValue(slider, scale(cx));
+            CtlSliderSetValue(slider, pBodyScale(p.cx));
+            const FrameId marker = FrCreate(page, 0, 2, FrDefProc, 0, u"SliderMarker");
+            FrSetMouseFlags(marker, 0, ~0u);
             FrSetForm(page, u"CharCreate-AppearanceBodyScale");
             for (uint32_t e : {CR_EVENT_APPEARANCE, CR_EVENT_SEX, CR_EVENT_PROFESSION})
                 FrSubscribe(page, e);
+            FrSubscribe(page, FR_MSG_UPDATE);
             break;
         }
         case FR_MSG_DESTROY:
+            FrUnsubscribe(page, FR_MSG_UPDATE);
             pages.erase(page);
             break;
         case CR_EVENT_APPEARANCE:
         case CR_EVENT_SEX:
         case CR_EVENT_PROFESSION:
-            if (pages.count(page)) CtlSliderSetValue(FrGetChild(page, 1), scale(pages[page]));
+            if (pages.count(page))
+                CtlSliderSetValue(FrGetChild(page, 1), pBodyScale(pages[page].cx));
             return 0;
+        case FR_MSG_UPDATE:
+            if (pages.count(page)) pBodyScalePlace(page, pages[page]);
+            return 0;
+        case FR_MSG_LAYOUT:
+            if (pages.count(page)) {
+                BodyScalePage& p = pages[page];
+                p.lastLow = p.lastHigh = 1;
+                CtlSliderSetValue(FrGetChild(page, 1), pBodyScale(p.cx));
+            }
+            break;
+        case FR_MSG_SHOW_CHANGED:
+            if (pages.count(page) && FrIsShown(page)) {
+                FrFadeAlpha(page, 0, 0, 1, kSliderFadeSeconds);
+                CtlSliderSetValue(FrGetChild(page, 1), pBodyScale(pages[page].cx));
+            }
+            break;
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             if (n->childId != 1 || (n->code != 7 && n->code != 8) || !pages.count(page)) return 0;
             const int32_t v = CtlSliderGetValue(n->frame);
-            CrContextSetField(pages[page], CHAR_APPEAR_BODY_SCALE, uint32_t(v) & 15u);
+            CrContextSetField(pages[page].cx, CHAR_APPEAR_BODY_SCALE, uint32_t(v) & 15u);
             pPlayFile(kFileScale);
             return 0;
         }

@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/frame/FrDriver.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiCharSelDlg.h"
@@ -41,7 +42,8 @@ struct Heard {
 struct ParentLog {
     std::vector<Heard> heard;
     CharPlayRecord play{};
-    char16_t renamed[40] = {};  // the last {old, new} names handed up
+    char16_t renamed[40] = {};    // the last {old, new} names handed up
+    std::vector<uint32_t> mouse;  // mouse messages that reached the parent
 };
 ParentLog& Log() {
     static ParentLog l;
@@ -49,6 +51,9 @@ ParentLog& Log() {
 }
 
 uint32_t RecordingParent(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_MOUSE_DOWN || msg->msgId == FR_MSG_MOUSE_DELTA ||
+        msg->msgId == FR_MSG_MOUSE_UP || msg->msgId == FR_MSG_MOUSE_WHEEL)
+        Log().mouse.push_back(msg->msgId);
     if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
         const auto* n = reinterpret_cast<const FrameNotify*>(w);
         if (n->code >= 6) {
@@ -740,6 +745,63 @@ TEST_F(UiCharSelTest, TheCarouselControlKeepsItsCards) {
     EXPECT_EQ(out, 77u);
     FrDestroy(bad);
     FrDestroy(parent);
+}
+
+// Children 3 and 4 come from another frame: the first's code 6 swaps to the
+// second (0.5 s fades both ways), its code 7 sets the pending count and shows
+// it, and the second's code 8 counts one done and goes back to the first
+// while something is pending, else hides both.
+TEST_F(UiCharSelTest, ThePanelPairFadesByThePendingCount) {
+    Account({u"Abel Rook"}, 0);
+    Open();
+    const FrameId first =
+        FrCreate(m_screen, 0, UI_CHSEL_CHILD_PANEL_FIRST, CtlParentProc, 0, nullptr);
+    const FrameId second =
+        FrCreate(m_screen, 0, UI_CHSEL_CHILD_PANEL_SECOND, CtlParentProc, 0, nullptr);
+    FrContentPass(1.0f);  // the screen's own fade-in ends
+    FrSetAlpha(first, 1);
+    FrSetAlpha(second, 0);
+    struct Step {
+        uint32_t child, code, word;
+        float firstAlpha, secondAlpha;  // after the fades end
+    };
+    const Step steps[] = {
+        {UI_CHSEL_CHILD_PANEL_FIRST, 6, 0, 0, 1},   // swapped
+        {UI_CHSEL_CHILD_PANEL_FIRST, 7, 2, 1, 1},   // two pending: the first back
+        {UI_CHSEL_CHILD_PANEL_SECOND, 8, 1, 1, 0},  // one left: the first stays
+        {UI_CHSEL_CHILD_PANEL_SECOND, 8, 0, 1, 0},  // a zero word counts nothing
+        {UI_CHSEL_CHILD_PANEL_SECOND, 8, 1, 0, 0},  // none left: both go
+        {UI_CHSEL_CHILD_PANEL_FIRST, 7, 0, 0, 0},   // nothing pending shows nothing
+        {UI_CHSEL_CHILD_PANEL_FIRST, 6, 0, 0, 1},
+    };
+    for (const Step& s : steps) {
+        FrNotifyParent(s.child == UI_CHSEL_CHILD_PANEL_FIRST ? first : second, s.code, s.word, 0);
+        FrContentPass(0.6f);
+        EXPECT_FLOAT_EQ(FrGetAlpha(first), s.firstAlpha)
+            << s.child << " " << s.code << " " << s.word;
+        EXPECT_FLOAT_EQ(FrGetAlpha(second), s.secondAlpha)
+            << s.child << " " << s.code << " " << s.word;
+    }
+    // The fades take half a second: a quarter of a second in, the swap back is half way.
+    FrSetAlpha(first, 0);
+    FrSetAlpha(second, 1);
+    FrNotifyParent(second, 8, 0, 0);
+    FrContentPass(0.25f);
+    EXPECT_FLOAT_EQ(FrGetAlpha(second), 0.5f);
+}
+
+// The screen takes every kind of mouse input (left, middle, right, drops,
+// hover, wheel), and its presses, drags, releases and wheel turns still
+// reach the pregame frame behind it, whose scene turns and zooms by them.
+TEST_F(UiCharSelTest, TheScreenTakesTheMouseAndLeavesTheSceneItsInput) {
+    Account({u"Abel Rook"}, 0);
+    Open();
+    EXPECT_EQ(FrGetMouseFlags(m_screen), 0x3Fu);
+    FrameMouseMsg m{2, 0, 10, 10, 1, FR_MOUSE_RIGHT, 0};
+    for (uint32_t id : {FR_MSG_MOUSE_DOWN, FR_MSG_MOUSE_DELTA, FR_MSG_MOUSE_UP, FR_MSG_MOUSE_WHEEL})
+        FrMsgSendTop(m_screen, id, reinterpret_cast<FrWord>(&m), 0);
+    EXPECT_EQ(Log().mouse, (std::vector<uint32_t>{FR_MSG_MOUSE_DOWN, FR_MSG_MOUSE_DELTA,
+                                                  FR_MSG_MOUSE_UP, FR_MSG_MOUSE_WHEEL}));
 }
 
 }  // namespace

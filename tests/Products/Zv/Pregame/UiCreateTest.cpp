@@ -14,7 +14,9 @@
 
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrDriver.h"
+#include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Base/rtl/Time.h"
 #include "MsgTestServer.h"
@@ -271,6 +273,75 @@ TEST_F(CrContextTest, DyeRequestsAndReadiness) {
     EXPECT_EQ(W().dyes.size(), 2u);
     EXPECT_EQ(CrContextIsSlotBusy(cx, 3), 0u);
     EXPECT_EQ(CrContextIsReady(cx), 1u);
+}
+
+// What the pregame frame answers for the previewed character's screen range.
+float* Range() {
+    static float range[2] = {0, 0};
+    return range;
+}
+uint32_t RangeProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == CR_PREVIEW_MSG_EXTENT && w) {
+        std::memcpy(reinterpret_cast<float*>(w), Range(), 2 * sizeof(float));
+        return 1;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+// The body-scale slider stands beside the character: for a range {a, b} on
+// a 600-unit high page, a and b map to y = (a + 1) / 2 x 600 and (b + 1) / 2
+// x 600; the slider goes to (0, a - 48) sized (half the screen, b - a + 32),
+// the marker to (half - 32, a - 32) sized (32, b - a), the label to (half -
+// 144, a + 82). A move of b under a tenth keeps the place; no character, a
+// range past the screen's edge hides the slider over 1 s, and a range again
+// brings it back.
+TEST_F(CrContextTest, BodyScaleSliderFollowsTheCharactersScreenRange) {
+    const FrameId preview = FrCreate(m_parent, 0, 2, RangeProc, 0, nullptr);
+    cx = CrContextCreate(preview);
+    const FrameId page = FrCreate(m_parent, 0, 3, CrBodyScalePage, FrWord(cx), u"BodyScale");
+    FrSetPosition(page, FrPoint{0, 0}, FrSize{800, 600});
+    FrRectUpdateAll();
+    const FrameId slider = FrGetChild(page, 1), marker = FrGetChild(page, 2);
+    ASSERT_NE(slider, 0u);
+    ASSERT_NE(marker, 0u);
+    const float half = FrRectGetScreen().width / 2;
+    auto update = [&](float a, float b) {
+        Range()[0] = a, Range()[1] = b;
+        const float dt = 0.016f;
+        FrMsgSendTop(page, FR_MSG_UPDATE, reinterpret_cast<FrWord>(&dt), 0);
+        FrContentPass(1.1f);
+        FrRectUpdateAll();
+    };
+    auto geometry = [](FrameId f) {
+        FrPoint p{};
+        FrSize s{};
+        FrGetGeometry(f, &p, &s, nullptr, nullptr);
+        return std::vector<float>{p.x, p.y, s.width, s.height};
+    };
+    update(-0.5f, 0.5f);  // y 150 and 450
+    EXPECT_EQ(geometry(slider), (std::vector<float>{0, 102, half, 332}));
+    EXPECT_EQ(geometry(marker), (std::vector<float>{half - 32, 118, 32, 300}));
+    FrPoint label{};
+    FrGetGeometry(FrGetChild(page, 0), &label, nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(label.x, half - 144);
+    EXPECT_FLOAT_EQ(label.y, 232);
+    EXPECT_FLOAT_EQ(FrGetAlpha(slider), 1.0f);
+    update(-0.4f, 0.54f);  // b moved by 0.04 < 0.05: the place stays
+    EXPECT_EQ(geometry(slider), (std::vector<float>{0, 102, half, 332}));
+    update(-0.25f, 0.75f);  // y 225 and 525
+    EXPECT_EQ(geometry(slider), (std::vector<float>{0, 177, half, 332}));
+    struct Hide {
+        float a, b;
+    };
+    for (const Hide& h : {Hide{0, 0}, Hide{-0.5f, 1.01f}, Hide{-1.01f, 0.5f}}) {
+        update(h.a, h.b);
+        EXPECT_FLOAT_EQ(FrGetAlpha(slider), 0.0f) << h.a << " " << h.b;
+        // Nearly invisible: the same range places and shows it again.
+        update(-0.25f, 0.75f);
+        EXPECT_FLOAT_EQ(FrGetAlpha(slider), 1.0f) << h.a << " " << h.b;
+    }
+    FrDestroy(page);
+    FrDestroy(preview);
 }
 
 // The stored order: the new unit (slot + 1) goes before the first listed
