@@ -10,8 +10,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFrame.h"
-#include "Engine/graphics/GrMaterial.h"
-#include "Engine/graphics/GrTex2d.h"
+#include "Engine/frame/FrGraphics.h"
 #include "Engine/graphics/GrTexProc.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/TextApi.h"
@@ -237,11 +236,13 @@ void StoreSpringStep(StoreSpring* s, float dt) {
 }
 
 HHandle StoreImageMaterial(const char16_t* name, uint32_t greyed) {
-    HGrTexture texture = GrTextureCreateFromFile(name, greyed ? 112 : 48);
+    const FrGraphics& g = FrGraphicsTable();
+    if (!g.textureCreateFromFile || !g.materialCreate) return nullptr;
+    HFrTexture texture = g.textureCreateFromFile(name, greyed ? 112 : 48);
     if (!texture) return nullptr;
     if (greyed) GrTextureAdjustColor(texture, 0.0f, 1.0f, 0.0f, 0.3f, 0.8f);
     const uint32_t op = 7, word = 18;
-    HGrMaterial m = GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, 992, 1);
+    HFrMaterial m = g.materialCreate(1, &texture, &op, &word, 992, 1);
     HandleCloseSafe(texture);
     return m;
 }

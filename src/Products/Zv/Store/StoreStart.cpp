@@ -526,8 +526,9 @@ public:
         for (uint32_t id = 5; id <= 16; ++id) {
             const FrameId t = FrGetChild(frameId, id);
             const FrSize s = FrMeasure(t, FrSize{width - 40 * k, y});
-            y -= s.height;
-            FrSetPosition(t, FrPoint{5 + 20 * k, y}, FrSize{width - 40 * k, s.height});
+            const float line = FrGetFontHeight(t), h = s.height > line ? s.height : line;
+            y -= h;
+            FrSetPosition(t, FrPoint{5 + 20 * k, y}, FrSize{width - 40 * k, h});
         }
     }
 
