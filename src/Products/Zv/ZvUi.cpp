@@ -380,8 +380,8 @@ void ZvUiInstall() {
     static const UiIconLoaders kIcons = {CpsLoadItemUiTexture, nullptr, nullptr, nullptr};
     UiIconSetDefaultLoaders(&kIcons);
     // The store offers what the catalogue answer priced.
-    static const StoreAccountHooks kStoreOffer = {nullptr, nullptr, nullptr, nullptr,
-                                                  nullptr, StoreProductInCatalog, nullptr};
+    static const StoreAccountHooks kStoreOffer = {
+        nullptr, nullptr, nullptr, nullptr, nullptr, StoreProductInCatalog, nullptr};
     StoreSetAccountHooks(&kStoreOffer);
     // The account screen's samples show the skill UI's descriptions.
     static const ActSkillOfferHooks kSkillOffer = {GmSkGetDescriptionRange};

@@ -46,7 +46,6 @@ uint32_t pReader(FrameMsg* msg, FrWord w, FrWord l) {
 // The game root's place: the store's parent.
 uint32_t pGameStandIn(FrameMsg* msg, FrWord w, FrWord l) { return FrDefProc(msg, w, l); }
 
-
 class StoreGridWineTest : public StoreGridWineBase {
 protected:
     void TearDown() override {
@@ -70,12 +69,12 @@ protected:
 
 TEST_F(StoreGridWineTest, StartPageBannerAndTheGridsTilesOverTheCatalogue) {
     const auto solid = [](uint32_t c) { return Tga([c](uint32_t, uint32_t) { return c; }); };
-    ASSERT_NO_FATAL_FAILURE(Start(UiStartHooks{}, {{kBannerFile, solid(kBanner)},
-                                                   {7019, solid(kPicture19)},
-                                                   {7031, solid(kPicture31)}}));
+    ASSERT_NO_FATAL_FAILURE(Start(
+        UiStartHooks{},
+        {{kBannerFile, solid(kBanner)}, {7019, solid(kPicture19)}, {7031, solid(kPicture31)}}));
     ASSERT_TRUE(StoreTest::Load(pFiles));
-    static const StoreRequestHooks kRequests = {
-        [](uint32_t) {}, [] {}, [] {}, nullptr, [] {}, nullptr, nullptr};
+    static const StoreRequestHooks kRequests = {[](uint32_t) {}, [] {},   [] {},  nullptr,
+                                                [] {},           nullptr, nullptr};
     StoreSetRequestHooks(&kRequests);
     ZvUiInstall();
     // The account: game 1 owned, region 1; what is offered is the program's own rule.

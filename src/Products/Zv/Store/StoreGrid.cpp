@@ -93,8 +93,8 @@ public:
         const FrameId text = FrGetChild(frameId, 0);
         const FrSize s = FrMeasure(text, FrSize{m->clientWidth, m->clientHeight});
         FrSetPosition(text, FrPoint{half, 0}, FrSize{s.width, m->clientHeight});
-        FrSetPosition(FrGetChild(frameId, 1), FrPoint{half + s.width + half, (m->clientHeight - 16) / 2},
-                      FrSize{16, 16});
+        FrSetPosition(FrGetChild(frameId, 1),
+                      FrPoint{half + s.width + half, (m->clientHeight - 16) / 2}, FrSize{16, 16});
     }
     void OnMeasure(FrWord w) override {
         const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
@@ -120,7 +120,8 @@ public:
         if (product >= STORE_PRODUCTS) product = STORE_PRODUCT_NONE;
         const FrameId caption = FrCreate(frameId, 0x1300, 1, CtlTextProc, 0, nullptr);
         FrSetFont(caption, 1);
-        if (const ConstStoreRow* row = Row()) CtlTextSetText(caption, TextEncodeId(StoreRowName(row)));
+        if (const ConstStoreRow* row = Row())
+            CtlTextSetText(caption, TextEncodeId(StoreRowName(row)));
         if (!Featured()) {
             const FrameId icon = FrCreate(frameId, 0x300, 3, CtlImgProc, 0, nullptr);
             pSetImage(icon, kFileIcon, 16, 16, 1, 1);
@@ -234,8 +235,7 @@ public:
                                       reinterpret_cast<FrWord>(&content), nullptr);
         CtlViewSetHeader(view, 0x300, CStoreGridHeader, 0);
         CtlViewShowHeader(view, 1);
-        if (const FrameId list = List())
-            CtlSend78W(list, reinterpret_cast<FrWord>(&pTileCompare));
+        if (const FrameId list = List()) CtlSend78W(list, reinterpret_cast<FrWord>(&pTileCompare));
         for (uint32_t m : {uint32_t(FR_MSG_UPDATE), kEvtMissionChanged, uint32_t(StoreEvtCartAdded),
                            uint32_t(StoreEvtShopGroup), uint32_t(StoreEvtShowProduct),
                            uint32_t(StoreEvtCartRemoved), uint32_t(StoreEvtCartQuantity),

@@ -35,8 +35,8 @@ constexpr uint32_t kNoteColour = 0xFFFC423Bu;
 // The first and last web page a description link may open.
 constexpr uint32_t kLinkFirst = 40, kLinkLast = 51;
 
-constexpr uint32_t kShopList0[25] = {17, 66, 14, 65, 7,  8,  9,  10, 11, 12, 64, 31, 32,
-                                     33, 34, 35, 36, 0,  1,  2,  3,  4,  5,  67, 63};
+constexpr uint32_t kShopList0[25] = {17, 66, 14, 65, 7, 8, 9, 10, 11, 12, 64, 31, 32,
+                                     33, 34, 35, 36, 0, 1, 2, 3,  4,  5,  67, 63};
 constexpr uint32_t kShopList1[41] = {90, 91, 92, 87, 88, 89, 83, 86, 84, 80, 85, 81, 82, 76,
                                      74, 75, 79, 77, 78, 73, 71, 72, 70, 68, 69, 61, 58, 59,
                                      60, 62, 56, 49, 54, 55, 37, 38, 39, 40, 41, 42, 19};
@@ -136,7 +136,8 @@ public:
                  reinterpret_cast<FrWord>(TextEncodeId(kTextAdd)), nullptr);
         FrCreate(frameId, 0x8302, STORE_DETAILS_CHILD_PHONE, UiCtlBtn,
                  reinterpret_cast<FrWord>(TextEncodeId(kTextPhone)), nullptr);
-        const FrameId note = FrCreate(frameId, 769, STORE_DETAILS_CHILD_NOTE, CtlTextProc, 0, nullptr);
+        const FrameId note =
+            FrCreate(frameId, 769, STORE_DETAILS_CHILD_NOTE, CtlTextProc, 0, nullptr);
         CtlTextSetText(note, TextEncodeId(kTextRefused));
         FrSetFont(note, 7);
         FrSendMsg(note, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&kNoteColour), 0);
@@ -182,18 +183,19 @@ public:
         StoreCart* cart = pCart();
         StorePriceRecord price = cart ? StorePriceRecordFor(cart, p) : StorePriceRecord{};
         // The details page halves product 63 only for a strict discount.
-        if (cart && p == 63 && StoreCartIsDiscounted(cart, p, 0) && !StoreCartIsDiscounted(cart, p, 1))
+        if (cart && p == 63 && StoreCartIsDiscounted(cart, p, 0) &&
+            !StoreCartIsDiscounted(cart, p, 1))
             price.regular = 0;
         for (uint32_t i = 0; i < 2; ++i) FrShow(Child(5 + i), 0);
-        FrSendMsg(Child(STORE_DETAILS_CHILD_PRICE), STORE_PRICE_MSG_SET, reinterpret_cast<FrWord>(&price), 0);
+        FrSendMsg(Child(STORE_DETAILS_CHILD_PRICE), STORE_PRICE_MSG_SET,
+                  reinterpret_cast<FrWord>(&price), 0);
         const uint32_t kind = Kind();
         const FrameId description = Child(STORE_DETAILS_CHILD_DESCRIPTION);
         const FrameId box = Child(STORE_DETAILS_CHILD_SKILLS_BOX);
         const FrameId banner = Child(STORE_DETAILS_CHILD_BANNER);
         if (kind == 0 || kind == 1) {
-            CtlTextMlSetText(description,
-                             TextEncodeFmt(row[6], 1u, row[7], 2u, row[8], 3u, row[9], 10u,
-                                           TextEncodeId(row[4]), 0u));
+            CtlTextMlSetText(description, TextEncodeFmt(row[6], 1u, row[7], 2u, row[8], 3u, row[9],
+                                                        10u, TextEncodeId(row[4]), 0u));
             FrShow(box, 0);
             if (kind == 0) {
                 FrShow(banner, 0);
@@ -205,10 +207,10 @@ public:
             uint32_t counts[2] = {0, 0};
             FrSendMsg(Child(STORE_DETAILS_CHILD_SKILLS), STORE_SKILLS_MSG_FILL, p,
                       reinterpret_cast<FrWord>(counts));
-            CtlTextMlSetText(description,
-                             TextEncodeFmt(row[6], 1u, row[7], 2u, row[8], 3u, counts[0] + counts[1],
-                                           4u, counts[0], 5u, counts[1], 6u, row[9], 10u,
-                                           TextEncodeId(row[4]), 0u));
+            CtlTextMlSetText(
+                description,
+                TextEncodeFmt(row[6], 1u, row[7], 2u, row[8], 3u, counts[0] + counts[1], 4u,
+                              counts[0], 5u, counts[1], 6u, row[9], 10u, TextEncodeId(row[4]), 0u));
             FrShow(box, 1);
             skillsShown = 0;
             SetBanner();
@@ -260,7 +262,8 @@ public:
     void RegionalCheck() {
         const ConstStoreRow* row = Row();
         if (!row) return;
-        const uint32_t region = ConstStoreRegion(GcGetAccountTerritory(), StoreGetAccountHooks().language());
+        const uint32_t region =
+            ConstStoreRegion(GcGetAccountTerritory(), StoreGetAccountHooks().language());
         if (StoreRowRegion(row) == region) return;
         const uint32_t variant = StoreDetailsRegionalVariant(product, region);
         if (variant < STORE_PRODUCTS) Show(variant);
@@ -269,7 +272,8 @@ public:
     void OnChildNotify(FrWord w) override {
         auto* n = reinterpret_cast<FrameNotify*>(w);
         if (n->childId == STORE_DETAILS_CHILD_DESCRIPTION && n->code == CTLTEXTML_NOTIFY_LINK) {
-            const uint32_t page = StoreDetailsLinkPage(product, uint32_t(n->word1), GcGetTerritory());
+            const uint32_t page =
+                StoreDetailsLinkPage(product, uint32_t(n->word1), GcGetTerritory());
             if (page >= kLinkFirst && page <= kLinkLast)
                 UiUrlOpen(page);
             else if (page)
@@ -320,12 +324,14 @@ public:
     void OnLayout(FrWord w) override {
         const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
         if (!m) return;
-        const float g = FrGetFontHeight(frameId) / 2, width = m->clientWidth - 30 > 0 ? m->clientWidth - 30 : 0;
+        const float g = FrGetFontHeight(frameId) / 2,
+                    width = m->clientWidth - 30 > 0 ? m->clientWidth - 30 : 0;
         float top = m->clientHeight;
         auto place = [&](FrameId f, float x, float maxW) {
             if (!f || !FrIsShown(f)) return FrSize{0, 0};
             const FrSize s = FrMeasure(f, FrSize{maxW, top > 0 ? top : 0});
-            FrSetPosition(f, FrPoint{x, top - s.height}, FrSize{maxW < s.width ? maxW : s.width, s.height});
+            FrSetPosition(f, FrPoint{x, top - s.height},
+                          FrSize{maxW < s.width ? maxW : s.width, s.height});
             return s;
         };
         auto stack = [&](uint32_t id) {
@@ -365,11 +371,12 @@ public:
     void OnMeasure(FrWord w) override {
         const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
         if (!m || !m->size) return;
-        const float g = FrGetFontHeight(frameId) / 2, width = m->maxWidth > 30 ? m->maxWidth - 30 : 0;
+        const float g = FrGetFontHeight(frameId) / 2,
+                    width = m->maxWidth > 30 ? m->maxWidth - 30 : 0;
         float h = 0;
-        for (uint32_t id : {STORE_DETAILS_CHILD_DESCRIPTION, STORE_DETAILS_CHILD_SKILLS_BOX,
-                            STORE_DETAILS_CHILD_BANNER, STORE_DETAILS_CHILD_PRICE,
-                            STORE_DETAILS_CHILD_NOTE}) {
+        for (uint32_t id :
+             {STORE_DETAILS_CHILD_DESCRIPTION, STORE_DETAILS_CHILD_SKILLS_BOX,
+              STORE_DETAILS_CHILD_BANNER, STORE_DETAILS_CHILD_PRICE, STORE_DETAILS_CHILD_NOTE}) {
             const FrameId f = Child(id);
             if (!f || !FrIsShown(f)) continue;
             h += FrMeasure(f, FrSize{width, m->maxHeight}).height + g;
@@ -404,8 +411,8 @@ public:
         uint32_t shown = 2;
         FrBroadcast(StoreEvtGetShopGroup, 0, reinterpret_cast<FrWord>(&shown));
         SelectGroup(shown);
-        for (uint32_t m : {uint32_t(FR_MSG_UPDATE), uint32_t(StoreEvtShowProduct),
-                           uint32_t(StoreEvtShopGroup)})
+        for (uint32_t m :
+             {uint32_t(FR_MSG_UPDATE), uint32_t(StoreEvtShowProduct), uint32_t(StoreEvtShopGroup)})
             FrSubscribe(frameId, m);
     }
 
@@ -466,7 +473,9 @@ public:
             FrSize s = FrMeasure(view, FrSize{maxW, maxH});
             if (s.width > maxW || s.width <= 0) s.width = maxW;
             if (s.height > maxH || s.height <= 0) s.height = maxH;
-            FrSetPosition(view, FrPoint{(1 - pane[i].value) * size.width + 315, size.height - s.height - 25}, s);
+            FrSetPosition(
+                view, FrPoint{(1 - pane[i].value) * size.width + 315, size.height - s.height - 25},
+                s);
         }
     }
 
@@ -499,7 +508,8 @@ uint32_t StoreDetailsLinkPage(uint32_t product, uint32_t link, uint32_t territor
         case 62:
             return second ? 44 : 47;
     }
-    if ((product >= 68 && product <= 86) || (product >= 90 && product <= 99)) return second ? 50 : 0;
+    if ((product >= 68 && product <= 86) || (product >= 90 && product <= 99))
+        return second ? 50 : 0;
     if (product >= 87 && product <= 89) return second ? 51 : 0;
     return 0;
 }
@@ -512,7 +522,10 @@ uint32_t StoreDetailsNoteText(uint32_t refusal, uint32_t product, uint32_t* argu
         case STORE_ADD_NEEDS_GAME1:
             return kTextNeedsGame1;
         case STORE_ADD_NEEDS_GAME_OR_54:
-            *argument = product == 51 ? 32950 : product == 52 ? 51655 : product == 53 ? 71951 : 82763;
+            *argument = product == 51   ? 32950
+                        : product == 52 ? 51655
+                        : product == 53 ? 71951
+                                        : 82763;
             return kTextNeedsGameOr;
     }
     return kTextRefused;
@@ -529,7 +542,8 @@ uint32_t StoreDetailsRegionalVariant(uint32_t product, uint32_t region) {
     for (uint32_t r = first; r <= last && r < STORE_PRODUCTS; ++r) {
         const ConstStoreRow* other = ConstStoreGetRow(r);
         const uint32_t rr = StoreRowRegion(other);
-        if (StoreItemCode(StoreRowId(other)) == code && (rr == region || rr == 0)) return StoreRowId(other);
+        if (StoreItemCode(StoreRowId(other)) == code && (rr == region || rr == 0))
+            return StoreRowId(other);
     }
     for (uint32_t r = first; r <= last && r < STORE_PRODUCTS; ++r) {
         const uint32_t rr = StoreRowRegion(ConstStoreGetRow(r));
@@ -591,8 +605,8 @@ uint32_t CStoreProductPage(FrameMsg* msg, FrWord w, FrWord l) {
         case kMsgView:
             if (!page || !l) return 0;
             *reinterpret_cast<StoreProductPageView*>(l) = {
-                page->activePane,    page->group,         page->product,
-                page->list.target,   page->pane[0].target, page->pane[1].target};
+                page->activePane,  page->group,          page->product,
+                page->list.target, page->pane[0].target, page->pane[1].target};
             return 1;
     }
     return UiCtlInstanceProc<CStoreProductPageObj>(msg, w, l);

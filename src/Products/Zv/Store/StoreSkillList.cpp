@@ -34,7 +34,7 @@ namespace {
 constexpr uint32_t kChapters = 6, kProfessions = 11, kGroups = kChapters * kProfessions;
 constexpr uint32_t kFileOverlay = 104946, kFileDivider = 200559;
 constexpr uint32_t kTextNote = 353;
-constexpr uint32_t kHeaderTexts[kProfessions] = {57818, 2041, 2042, 2043, 2044, 2045,
+constexpr uint32_t kHeaderTexts[kProfessions] = {57818, 2041, 2042, 2043,  2044, 2045,
                                                  2046,  2047, 2048, 31548, 31549};
 constexpr uint32_t kColourElite = 0xFFE6B932u, kColourName = 0xFFF0F0F0u, kColourNote = 0xFFFFEAB8u;
 constexpr uint32_t kFlagHidden = 0x80000;
@@ -43,8 +43,8 @@ struct ProductSkills {
     uint32_t product, chapter, professions, withChapter0;
 };
 constexpr ProductSkills kProducts[] = {
-    {27, 1, 7, 1},  {28, 2, 9, 1},  {29, 3, 11, 1}, {49, 0, 7, 0},
-    {50, 1, 7, 0},  {51, 2, 9, 0},  {52, 3, 11, 0}, {53, 4, 11, 0},
+    {27, 1, 7, 1}, {28, 2, 9, 1}, {29, 3, 11, 1}, {49, 0, 7, 0},
+    {50, 1, 7, 0}, {51, 2, 9, 0}, {52, 3, 11, 0}, {53, 4, 11, 0},
 };
 
 uint32_t pSkillFlags(uint32_t skill) {
@@ -59,7 +59,8 @@ public:
     void OnCreate(FrWord arg) override {
         const uint32_t profession = arg ? uint32_t(*reinterpret_cast<const FrWord*>(arg)) : 0;
         const FrameId name = FrCreate(frameId, 0x1300, 0, CtlTextProc, 0, nullptr);
-        CtlTextSetText(name, TextEncodeId(kHeaderTexts[profession < kProfessions ? profession : 0]));
+        CtlTextSetText(name,
+                       TextEncodeId(kHeaderTexts[profession < kProfessions ? profession : 0]));
         FrSetFont(name, 8);
         const FrameId divider = FrCreate(frameId, 0x300, 1, CtlImgProc, 0, nullptr);
         char16_t file[4] = {};
@@ -132,7 +133,8 @@ public:
             const FrameId name = FrGetChild(frameId, i);
             if (s) {
                 CtlTextSetPlain(name, entries[i].name);
-                const uint32_t colour = (pSkillFlags(s) & CONST_SKILL_FLAG_ELITE) ? kColourElite : kColourName;
+                const uint32_t colour =
+                    (pSkillFlags(s) & CONST_SKILL_FLAG_ELITE) ? kColourElite : kColourName;
                 FrSendMsg(name, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&colour), 0);
             } else {
                 CtlTextSetPlain(name, u"");
@@ -198,7 +200,8 @@ public:
         const float half = FrGetFontHeight(frameId) / 2;
         float h = 0;
         for (uint32_t i = 0; i < 2; ++i) {
-            const FrSize s = FrMeasure(FrGetChild(frameId, i), FrSize{m->maxWidth / 2, m->maxHeight});
+            const FrSize s =
+                FrMeasure(FrGetChild(frameId, i), FrSize{m->maxWidth / 2, m->maxHeight});
             if (s.height > h) h = s.height;
         }
         m->size[0] = m->maxWidth;
@@ -220,7 +223,8 @@ public:
     }
 
     void OnCreate(FrWord) override {
-        const FrameId note = FrCreate(frameId, 0x300, STORE_SKILLS_CHILD_NOTE, CtlTextProc, 0, nullptr);
+        const FrameId note =
+            FrCreate(frameId, 0x300, STORE_SKILLS_CHILD_NOTE, CtlTextProc, 0, nullptr);
         CtlTextSetText(note, TextEncodeId(kTextNote));
         FrSetFont(note, 8);
         FrSendMsg(note, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&kColourNote), 0);
@@ -264,7 +268,8 @@ public:
         return count;
     }
 
-    uint32_t FillGroup(uint32_t chapter, uint32_t profession, bool withChapter0, uint32_t* chapter0) {
+    uint32_t FillGroup(uint32_t chapter, uint32_t profession, bool withChapter0,
+                       uint32_t* chapter0) {
         ASSERT(chapter < 255 && profession < 255);
         const FrameId items = Items();
         const uint32_t g = chapter * kProfessions + profession;
@@ -276,8 +281,10 @@ public:
         const uint32_t count = groups[g].Count();
         const uint32_t rows = count / 2 + (count & 1);
         for (uint32_t r = 0; r < rows; ++r)
-            if (items) CtlQuery65Args4(items, 0x300, nextItemId++, CStoreSkillRow, 0);
-            else ++nextItemId;
+            if (items)
+                CtlQuery65Args4(items, 0x300, nextItemId++, CStoreSkillRow, 0);
+            else
+                ++nextItemId;
         for (const StoreSkillEntry& e : groups[g]) {
             const ConstSkillRow* row = ConstSkillGet(e.skill);
             const uint32_t key = (chapter << 24) | (profession << 16) | e.skill;
@@ -301,7 +308,8 @@ public:
         for (StoreSkillEntry& e : groups[g]) {
             if (e.skill == skill) {
                 uint32_t n = 0;
-                while (text && n + 1 < STORE_SKILL_NAME_CHARS && (length < 0 || int32_t(n) < length) && text[n]) {
+                while (text && n + 1 < STORE_SKILL_NAME_CHARS &&
+                       (length < 0 || int32_t(n) < length) && text[n]) {
                     e.name[n] = text[n];
                     ++n;
                 }
@@ -312,9 +320,10 @@ public:
             if (!e.name[0]) complete = false;
         if (!complete) return;
         if (groups[g].Count() >= 2)
-            std::sort(groups[g].begin(), groups[g].end(), [](const StoreSkillEntry& a, const StoreSkillEntry& b) {
-                return std::u16string_view(a.name) < std::u16string_view(b.name);
-            });
+            std::sort(groups[g].begin(), groups[g].end(),
+                      [](const StoreSkillEntry& a, const StoreSkillEntry& b) {
+                          return std::u16string_view(a.name) < std::u16string_view(b.name);
+                      });
         Distribute();
     }
 
@@ -362,7 +371,8 @@ uint32_t CStoreSkillHeader(FrameMsg* msg, FrWord w, FrWord l) {
 uint32_t CStoreSkillRow(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_CLASS_START: {
-            ASSERTMSG(g_overlay == nullptr, "StoreSkillList: the overlay images are loaded already");
+            ASSERTMSG(g_overlay == nullptr,
+                      "StoreSkillList: the overlay images are loaded already");
             char16_t name[8] = {};
             FileMakeName(kFileOverlay, name);
             const uint32_t cell[2] = {56, 56}, texture[2] = {256, 128};

@@ -51,8 +51,8 @@ const StoreBannerRow kBanners[22] = {
     {375812, 0, 97841, 9, kWhite, 0.625f, 0.975f, 0.5f},
 };
 
-constexpr uint32_t kFeatured0[27] = {67, 63, 64, 0,  1,  2,  3,  4,  5,  31, 32, 33, 34, 35,
-                                     36, 65, 7,  8,  9,  10, 11, 12, 66, 14, 16, 17, 18};
+constexpr uint32_t kFeatured0[27] = {67, 63, 64, 0, 1, 2,  3,  4,  5,  31, 32, 33, 34, 35,
+                                     36, 65, 7,  8, 9, 10, 11, 12, 66, 14, 16, 17, 18};
 struct FeaturedRow {
     uint32_t flag;
     uint32_t products[6];
@@ -120,9 +120,7 @@ void pPaintStrip(FrameId frame, const float rect[4], uint32_t layer) {
     FrContentAddTexture(frame, rect, name, tex, origin, texels, 7, 18, layer, nullptr);
 }
 
-bool pLeftPress(FrWord w) {
-    return w && reinterpret_cast<const FrameMouseMsg*>(w)->button == 0;
-}
+bool pLeftPress(FrWord w) { return w && reinterpret_cast<const FrameMouseMsg*>(w)->button == 0; }
 
 FrSize pSize(FrameId frame) {
     FrSize s{};
@@ -157,7 +155,9 @@ public:
     void OnMouseOver(FrWord) override { FrInvalidate(frameId); }
     void OnLayout(FrWord w) override {
         const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
-        if (m) FrSetPosition(FrGetChild(frameId, 0), FrPoint{0, 0}, FrSize{m->clientWidth, m->clientHeight});
+        if (m)
+            FrSetPosition(FrGetChild(frameId, 0), FrPoint{0, 0},
+                          FrSize{m->clientWidth, m->clientHeight});
     }
     void OnMeasure(FrWord w) override {
         const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
@@ -178,7 +178,8 @@ public:
     void OnCreate(FrWord arg) override {
         banner = arg ? uint32_t(*reinterpret_cast<const FrWord*>(arg)) : 0;
         const StoreBannerRow row = StoreBannerGet(banner);
-        const FrameId picture = FrCreate(frameId, 0x300, STORE_BANNER_CHILD_PICTURE, CtlImgProc, 0, nullptr);
+        const FrameId picture =
+            FrCreate(frameId, 0x300, STORE_BANNER_CHILD_PICTURE, CtlImgProc, 0, nullptr);
         FrSetMouseFlags(picture, 0, 0xFFFFFFFFu);
         pSetImage(picture, row.picture, 1024, 256);
         for (uint32_t id : {STORE_BANNER_CHILD_LEFT, STORE_BANNER_CHILD_RIGHT}) {
@@ -188,7 +189,8 @@ public:
             pSetImage(o, kFileOrnament, 64, 64);
         }
         if (banner >= 1 && banner <= 21) {
-            const FrameId title = pText(frameId, STORE_BANNER_CHILD_TITLE, 0x1300, row.title, 9, kWhite, 16);
+            const FrameId title =
+                pText(frameId, STORE_BANNER_CHILD_TITLE, 0x1300, row.title, 9, kWhite, 16);
             const FrameId text =
                 pText(frameId, STORE_BANNER_CHILD_TEXT, 0x1300, row.text, row.font, row.colour, 16);
             for (FrameId t : {title, text}) {
@@ -197,7 +199,8 @@ public:
             }
         }
         if (StoreBannerHasLabel(banner)) {
-            const FrameId label = FrCreate(frameId, 0x300, STORE_BANNER_CHILD_LABEL, CStoreTileLabel, 0, nullptr);
+            const FrameId label =
+                FrCreate(frameId, 0x300, STORE_BANNER_CHILD_LABEL, CStoreTileLabel, 0, nullptr);
             FrSetZOrder(label, 1);
             FrSetMouseFlags(label, 0, FR_MOUSE_LEFT);
         }
@@ -216,7 +219,8 @@ public:
         const FrameId picture = FrGetChild(frameId, STORE_BANNER_CHILD_PICTURE);
         const FrSize ps = FrMeasure(picture, FrSize{1024, 256});
         const float pw = ps.width > 0 ? ps.width : 1024, ph = ps.height > 0 ? ps.height : 256;
-        const float screen = pSize(FrGetRoot()).width > 0 ? pSize(FrGetRoot()).width : m->clientWidth;
+        const float screen =
+            pSize(FrGetRoot()).width > 0 ? pSize(FrGetRoot()).width : m->clientWidth;
         const float left = (screen - pw) / 2, bottom = m->clientHeight - ph;
         FrSetPosition(picture, FrPoint{left, bottom}, FrSize{pw, ph});
         FrSetPosition(FrGetChild(frameId, STORE_BANNER_CHILD_LEFT), FrPoint{0, bottom},
@@ -238,7 +242,8 @@ public:
         FrSetPosition(title, FrPoint{boxX, titleBottom}, FrSize{boxW, tt.height});
         if (const FrameId label = FrGetChild(frameId, STORE_BANNER_CHILD_LABEL)) {
             const FrSize ls = FrMeasure(label, FrSize{boxW, ph});
-            FrSetPosition(label, FrPoint{boxX + (boxW - ls.width) / 2, titleBottom + tt.height + line}, ls);
+            FrSetPosition(
+                label, FrPoint{boxX + (boxW - ls.width) / 2, titleBottom + tt.height + line}, ls);
         }
     }
 
@@ -246,7 +251,8 @@ public:
         const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
         if (!m || !m->size) return;
         const FrSize root = pSize(FrGetRoot());
-        const FrSize ps = FrMeasure(FrGetChild(frameId, STORE_BANNER_CHILD_PICTURE), FrSize{1024, 256});
+        const FrSize ps =
+            FrMeasure(FrGetChild(frameId, STORE_BANNER_CHILD_PICTURE), FrSize{1024, 256});
         m->size[0] = root.width > 0 ? root.width : m->maxWidth;
         m->size[1] = ps.height > 0 ? ps.height : 256;
     }
@@ -290,7 +296,8 @@ public:
         const float tx = (m->clientWidth - ts.width) / 2;
         FrSetPosition(title, FrPoint{tx, top - ts.height}, ts);
         const float mx = tx + ts.width + 50;
-        const FrSize ms = FrMeasure(more, FrSize{m->clientWidth > mx ? m->clientWidth - mx : 0, top});
+        const FrSize ms =
+            FrMeasure(more, FrSize{m->clientWidth > mx ? m->clientWidth - mx : 0, top});
         FrSetPosition(more, FrPoint{mx, (top - ms.height) / 2}, ms);
     }
     void OnMeasure(FrWord w) override {
@@ -330,7 +337,8 @@ public:
     void OnCreate(FrWord arg) override {
         group = arg ? uint32_t(*reinterpret_cast<const FrWord*>(arg)) & 1 : 0;
         FrCreate(frameId, 0x300, STORE_COLUMN_CHILD_HEADING, CStoreGroupHeading, group, nullptr);
-        const FrameId list = FrCreate(frameId, 0x300, STORE_COLUMN_CHILD_LIST, CtlFrameListProc, 0, nullptr);
+        const FrameId list =
+            FrCreate(frameId, 0x300, STORE_COLUMN_CHILD_LIST, CtlFrameListProc, 0, nullptr);
         CtlSend76W(list, reinterpret_cast<FrWord>(&pRowLayout));
         FrSendMsg(list, CTLFRAMELIST_SETMEASUREPROC, reinterpret_cast<FrWord>(&pRowMeasure), 0);
         Fill();
@@ -357,7 +365,8 @@ public:
         const FrameId heading = FrGetChild(frameId, STORE_COLUMN_CHILD_HEADING);
         const FrameId list = FrGetChild(frameId, STORE_COLUMN_CHILD_LIST);
         const FrSize hs = FrMeasure(heading, FrSize{m->clientWidth, m->clientHeight});
-        FrSetPosition(heading, FrPoint{0, m->clientHeight - hs.height}, FrSize{m->clientWidth, hs.height});
+        FrSetPosition(heading, FrPoint{0, m->clientHeight - hs.height},
+                      FrSize{m->clientWidth, hs.height});
         const float rest = m->clientHeight - hs.height;
         const FrSize ls = FrMeasure(list, FrSize{m->clientWidth, rest});
         FrSetPosition(list, FrPoint{(m->clientWidth - ls.width) / 2, rest - ls.height}, ls);
@@ -403,18 +412,21 @@ public:
 // The content of the start page's view: the two group columns side by side.
 uint32_t pColumns(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_CREATE) {
-        for (uint32_t g = 0; g < 2; ++g) FrCreate(msg->frameId, 0x300, g, CStoreGroupColumn, g, nullptr);
+        for (uint32_t g = 0; g < 2; ++g)
+            FrCreate(msg->frameId, 0x300, g, CStoreGroupColumn, g, nullptr);
     } else if (msg->msgId == FR_MSG_LAYOUT && w) {
         const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
         const float half = m->clientWidth / 2;
         for (uint32_t g = 0; g < 2; ++g)
-            FrSetPosition(FrGetChild(msg->frameId, g), FrPoint{g * half, 0}, FrSize{half, m->clientHeight});
+            FrSetPosition(FrGetChild(msg->frameId, g), FrPoint{g * half, 0},
+                          FrSize{half, m->clientHeight});
     } else if (msg->msgId == FR_MSG_MEASURE && w) {
         const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
         if (m->size) {
             float h = 0;
             for (uint32_t g = 0; g < 2; ++g) {
-                const FrSize s = FrMeasure(FrGetChild(msg->frameId, g), FrSize{m->maxWidth / 2, m->maxHeight});
+                const FrSize s =
+                    FrMeasure(FrGetChild(msg->frameId, g), FrSize{m->maxWidth / 2, m->maxHeight});
                 if (s.height > h) h = s.height;
             }
             m->size[0] = m->maxWidth;
@@ -437,8 +449,8 @@ public:
         FrCreate(frameId, 0x300, STORE_START_CHILD_BANNER, CStorePromoBanner,
                  StoreBannerChoice(flags, features), nullptr);
         const CtlViewContent content{0x300, pColumns, 0};
-        FrCreate(frameId, 0x8300, STORE_START_CHILD_VIEW, CtlViewProc, reinterpret_cast<FrWord>(&content),
-                 nullptr);
+        FrCreate(frameId, 0x8300, STORE_START_CHILD_VIEW, CtlViewProc,
+                 reinterpret_cast<FrWord>(&content), nullptr);
         FrSubscribe(frameId, FR_MSG_TIME_TICK);
     }
 
@@ -491,7 +503,8 @@ public:
         const uint32_t currency = cart && cart->currency < STORE_CURRENCIES ? cart->currency : 0;
         for (uint32_t id = 5; id <= 16; ++id) {
             const PromoRow& row = kPromo[id - 5];
-            pText(frameId, id, row.style | 0x300, StorePromoText(id, currency), row.font, kWhite, 16);
+            pText(frameId, id, row.style | 0x300, StorePromoText(id, currency), row.font, kWhite,
+                  16);
         }
         const FrameId offer = FrGetChild(frameId, STORE_PROMO_CHILD_OFFER);
         FrPushHandler(offer, StoreHoverFrame, 0);

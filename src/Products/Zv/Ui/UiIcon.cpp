@@ -210,7 +210,8 @@ namespace {
 
 // Copies a frame cell over an icon cell when the icon frames are loaded.
 void pFrameCell(HFrameImageList list, uint32_t cell, uint32_t frameCell, uint32_t mode) {
-    if (HFrameImageList frames = pIcons().frames) FrImageListCopyImage(list, cell, frames, frameCell, mode);
+    if (HFrameImageList frames = pIcons().frames)
+        FrImageListCopyImage(list, cell, frames, frameCell, mode);
 }
 
 void pSetTexture(HFrameImageList list, uint32_t cell, HHandle texture, uint32_t at) {

@@ -84,9 +84,11 @@ TEST(StoreStartTest, FeaturedListsAndPromotionTexts) {
     EXPECT_EQ(list[26], 18u);
     list = StoreFeaturedList(1, 4096 | 2048, &count);  // first match: 2048
     ASSERT_EQ(count, 6u);
-    EXPECT_EQ(std::vector<uint32_t>(list, list + 6), (std::vector<uint32_t>{87, 49, 50, 51, 52, 53}));
+    EXPECT_EQ(std::vector<uint32_t>(list, list + 6),
+              (std::vector<uint32_t>{87, 49, 50, 51, 52, 53}));
     list = StoreFeaturedList(1, 0, &count);
-    EXPECT_EQ(std::vector<uint32_t>(list, list + 6), (std::vector<uint32_t>{61, 58, 49, 87, 89, 19}));
+    EXPECT_EQ(std::vector<uint32_t>(list, list + 6),
+              (std::vector<uint32_t>{61, 58, 49, 87, 89, 19}));
     list = StoreFeaturedList(1, 4096, &count);
     EXPECT_EQ(list[5], 100u);
     EXPECT_EQ(StorePromoText(7, 0), 75240u);
@@ -157,18 +159,17 @@ std::vector<uint32_t>& Offered() {
     static std::vector<uint32_t> o;
     return o;
 }
-const StoreAccountHooks kAccount = {
-    [](uint32_t) -> uint64_t { return 1; },
-    [](uint32_t) -> uint64_t { return 0; },
-    [](uint16_t) { return 0u; },
-    [] { return 1u; },
-    [] { return 0u; },
-    [](uint32_t p) -> uint32_t {
-        for (uint32_t o : Offered())
-            if (o == p) return 1;
-        return 0;
-    },
-    nullptr};
+const StoreAccountHooks kAccount = {[](uint32_t) -> uint64_t { return 1; },
+                                    [](uint32_t) -> uint64_t { return 0; },
+                                    [](uint16_t) { return 0u; },
+                                    [] { return 1u; },
+                                    [] { return 0u; },
+                                    [](uint32_t p) -> uint32_t {
+                                        for (uint32_t o : Offered())
+                                            if (o == p) return 1;
+                                        return 0;
+                                    },
+                                    nullptr};
 
 // The store root's place: answers the cart query and the shop group query,
 // keeps the store events it hears.
@@ -186,7 +187,8 @@ std::vector<std::pair<uint32_t, uint32_t>>& Heard() {
 }
 uint32_t pRootStandIn(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == StoreEvtGetCart && l) *reinterpret_cast<StoreCart**>(l) = &TheCart();
-    if (msg->msgId == FR_MSG_CHILD_NOTIFY && w && reinterpret_cast<const FrameNotify*>(w)->code >= 6)
+    if (msg->msgId == FR_MSG_CHILD_NOTIFY && w &&
+        reinterpret_cast<const FrameNotify*>(w)->code >= 6)
         Notes().push_back(reinterpret_cast<const FrameNotify*>(w)->code);
     if (msg->msgId == StoreEvtShowGroup || msg->msgId == StoreEvtShowProduct)
         Heard().push_back({msg->msgId, uint32_t(w)});
@@ -469,16 +471,16 @@ protected:
         ConstTableReset();
         std::vector<uint32_t> store;
         for (uint32_t p = 0; p < 100; ++p)
-            for (uint32_t w : {p, StoreTest::Group(p) | (StoreTest::Limit(p) << 8),
-                               StoreTest::Region(p), 40000 + p, 41000 + p, p >= 49 && p <= 53 ? 3u : 0u,
-                               42000 + p, 0u, 0u, 0u, 0u})
+            for (uint32_t w :
+                 {p, StoreTest::Group(p) | (StoreTest::Limit(p) << 8), StoreTest::Region(p),
+                  40000 + p, 41000 + p, p >= 49 && p <= 53 ? 3u : 0u, 42000 + p, 0u, 0u, 0u, 0u})
                 store.push_back(w);
         std::vector<uint32_t> skills(size_t(CONST_SKILL_COUNT) * CONST_SKILL_ROW_WORDS, 0);
         auto skill = [&](uint32_t id, uint32_t chapter, uint32_t profession, uint32_t flags) {
             uint32_t* row = &skills[size_t(id) * CONST_SKILL_ROW_WORDS];
-            row[2] = chapter;             // byte 8
-            row[10] = profession;         // byte 40
-            row[12] = 1u << 24;           // byte 51: may stand in a template
+            row[2] = chapter;      // byte 8
+            row[10] = profession;  // byte 40
+            row[12] = 1u << 24;    // byte 51: may stand in a template
             row[CONST_SKILL_WORD_FLAGS] = flags;
             row[CONST_SKILL_WORD_NAME] = 50000 + id;
         };
@@ -518,7 +520,8 @@ TEST_F(StoreSkillListTest, FiveSkillsFillThreeRowsSortedOnceEveryNameArrived) {
     uint32_t counts[2] = {9, 9};
     FrSendMsg(list, STORE_SKILLS_MSG_FILL, 49, reinterpret_cast<FrWord>(counts));
     EXPECT_EQ(counts[0], 0u);
-    EXPECT_EQ(counts[1], 6u);  // five of profession 1 (the hidden one left out), one of profession 2
+    EXPECT_EQ(counts[1],
+              6u);  // five of profession 1 (the hidden one left out), one of profession 2
     const FrameId items = StoreSkillListGetItems(list);
     ASSERT_NE(items, 0u);
     // Items: header 0 (profession 0, hidden: no skills), header 1, rows 2-4,
