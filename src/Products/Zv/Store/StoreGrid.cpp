@@ -37,28 +37,6 @@ constexpr uint8_t kOrderKeys[STORE_PRODUCTS] = {
     40, 41, 42, 0,  43, 44, 0,  23, 24, 25, 38, 39, 0,  47, 48, 0,  34, 35, 0,  0,   // 80-99
 };
 
-void pMakeName(uint32_t file, char16_t name[4]) {
-    name[0] = name[1] = name[2] = name[3] = 0;
-    FileMakeName(file, name);
-}
-
-// A CtlImg showing a store picture through StoreImageMaterial.
-void pSetImage(FrameId img, uint32_t file, float width, float height, float u, float v) {
-    char16_t name[4];
-    pMakeName(file, name);
-    HHandle material = StoreImageMaterial(name, 0);
-    if (!material) return;
-    const float size[2] = {width, height}, uv[2] = {u, v}, origin[2] = {0, 0};
-    CtlImgSetImage(img, material, size, uv, origin);
-    HandleClose(material);
-}
-
-float pDt(FrWord w) {
-    float dt = 0;
-    if (w) __builtin_memcpy(&dt, reinterpret_cast<const void*>(w), sizeof(dt));
-    return dt > 0 && dt < 1.0f ? dt : 0.0f;
-}
-
 uint32_t pTileCompare(FrameId a, FrameId b) {
     uint32_t pa = STORE_PRODUCT_NONE, pb = STORE_PRODUCT_NONE;
     FrSendMsg(a, STORE_TILE_MSG_PRODUCT, 0, reinterpret_cast<FrWord>(&pa));
@@ -72,7 +50,7 @@ class CStoreGridHeaderObj final : public UiCtlInstance {
 public:
     void OnCreate(FrWord) override {
         const FrameId icon = FrCreate(frameId, 0x300, 1, CtlImgProc, 0, nullptr);
-        pSetImage(icon, kFileIcon, 16, 16, 1, 1);
+        StorePageSetImage(icon, kFileIcon, 16, 16, 1, 1);
         const FrameId text = FrCreate(frameId, 768, 0, CtlTextProc, 0, nullptr);
         FrSetFont(text, 8);
         FrSetAlpha(text, 0.0f);
@@ -124,7 +102,7 @@ public:
             CtlTextSetText(caption, TextEncodeId(StoreRowName(row)));
         if (!Featured()) {
             const FrameId icon = FrCreate(frameId, 0x300, 3, CtlImgProc, 0, nullptr);
-            pSetImage(icon, kFileIcon, 16, 16, 1, 1);
+            StorePageSetImage(icon, kFileIcon, 16, 16, 1, 1);
         }
         const FrameId picture = FrCreate(frameId, 0x300, 0, CtlImgProc, 0, u"ImgItem");
         FrPushHandler(picture, StoreHoverFrame, 0);
@@ -141,8 +119,8 @@ public:
         if (!row || !StoreRowFile(row, 0)) return;
         uint32_t size[2];
         StoreTilePictureSize(product, size);
-        pSetImage(FrGetChild(frameId, 0), StoreRowFile(row, 0), float(size[0]), float(size[1]),
-                  float(size[0]) / 256, float(size[1]) / 256);
+        StorePageSetImage(FrGetChild(frameId, 0), StoreRowFile(row, 0), float(size[0]),
+                          float(size[1]), float(size[0]) / 256, float(size[1]) / 256);
     }
 
     void Select(uint32_t shown) {
@@ -279,7 +257,7 @@ public:
     }
 
     void OnUpdate(FrWord w) override {
-        StoreSpringStep(&slide, pDt(w));
+        StoreSpringStep(&slide, StorePageSeconds(w));
         if (slide.target == 0 && slide.value < 0.01f) {
             slide.target = 1.0f;
             Refill();
@@ -311,6 +289,29 @@ T* pObj(FrameMsg* msg) {
 }
 
 }  // namespace
+
+StoreCart* StorePageGetCart() {
+    StoreCart* cart = nullptr;
+    FrBroadcast(StoreEvtGetCart, 0, reinterpret_cast<FrWord>(&cart));
+    return cart;
+}
+
+void StorePageSetImage(FrameId img, uint32_t file, float width, float height, float u, float v) {
+    if (!file) return;
+    char16_t name[4] = {};
+    FileMakeName(file, name);
+    HHandle material = StoreImageMaterial(name, 0);
+    if (!material) return;
+    const float size[2] = {width, height}, uv[2] = {u, v}, origin[2] = {0, 0};
+    CtlImgSetImage(img, material, size, uv, origin);
+    HandleClose(material);
+}
+
+float StorePageSeconds(FrWord w) {
+    float dt = 0;
+    if (w) __builtin_memcpy(&dt, reinterpret_cast<const void*>(w), sizeof(dt));
+    return dt > 0 && dt < 1.0f ? dt : 0.0f;
+}
 
 uint32_t StoreProductInCatalog(uint32_t product) {
     if (product >= STORE_PRODUCTS) return 0;

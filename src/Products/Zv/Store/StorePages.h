@@ -10,6 +10,15 @@
 
 #include "Engine/frame/FrMsg.h"
 
+struct StoreCart;
+
+// What the pages share: the root's cart (null without a root), a store
+// picture (archive file) set on an image control with its texture extent,
+// and the elapsed seconds of an update or time tick word (0 when outside 0-1 s).
+StoreCart* StorePageGetCart();
+void StorePageSetImage(FrameId img, uint32_t file, float width, float height, float u, float v);
+float StorePageSeconds(FrWord w);
+
 // 1 when the catalogue answer gave the product a list price in some
 // currency: the program's answer to which products the store offers.
 uint32_t StoreProductInCatalog(uint32_t product);

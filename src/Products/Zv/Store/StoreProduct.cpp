@@ -41,18 +41,6 @@ constexpr uint32_t kShopList1[41] = {90, 91, 92, 87, 88, 89, 83, 86, 84, 80, 85,
                                      74, 75, 79, 77, 78, 73, 71, 72, 70, 68, 69, 61, 58, 59,
                                      60, 62, 56, 49, 54, 55, 37, 38, 39, 40, 41, 42, 19};
 
-StoreCart* pCart() {
-    StoreCart* cart = nullptr;
-    FrBroadcast(StoreEvtGetCart, 0, reinterpret_cast<FrWord>(&cart));
-    return cart;
-}
-
-float pDt(FrWord w) {
-    float dt = 0;
-    if (w) __builtin_memcpy(&dt, reinterpret_cast<const void*>(w), sizeof(dt));
-    return dt > 0 && dt < 1.0f ? dt : 0.0f;
-}
-
 template <class T>
 T* pObj(FrameMsg* msg) {
     return msg->instance && *msg->instance ? UiCtlInstanceGet<T>(msg) : nullptr;
@@ -141,7 +129,7 @@ public:
         CtlTextSetText(note, TextEncodeId(kTextRefused));
         FrSetFont(note, 7);
         FrSendMsg(note, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&kNoteColour), 0);
-        StoreCart* cart = pCart();
+        StoreCart* cart = StorePageGetCart();
         StorePriceRecord zero{};
         zero.currency = cart ? cart->currency : 0;
         const FrameId price = FrCreate(frameId, 0x300, STORE_DETAILS_CHILD_PRICE, CStorePriceText,
@@ -154,7 +142,7 @@ public:
     }
 
     void RefreshButtons() {
-        StoreCart* cart = pCart();
+        StoreCart* cart = StorePageGetCart();
         const uint32_t r = cart && product < STORE_PRODUCTS ? StoreCartCanAdd(cart, product)
                                                             : uint32_t(STORE_ADD_REFUSED);
         FrEnable(Child(STORE_DETAILS_CHILD_ADD), r == STORE_ADD_OK);
@@ -180,7 +168,7 @@ public:
         product = p;
         RefreshButtons();
         const ConstStoreRow* row = Row();
-        StoreCart* cart = pCart();
+        StoreCart* cart = StorePageGetCart();
         StorePriceRecord price = cart ? StorePriceRecordFor(cart, p) : StorePriceRecord{};
         // The details page halves product 63 only for a strict discount.
         if (cart && p == 63 && StoreCartIsDiscounted(cart, p, 0) &&
@@ -257,7 +245,7 @@ public:
                   reinterpret_cast<FrWord>(&msg), 0);
     }
 
-    void OnTimeTick(FrWord w) override { ApplyScroll(pDt(w)); }
+    void OnTimeTick(FrWord w) override { ApplyScroll(StorePageSeconds(w)); }
 
     void RegionalCheck() {
         const ConstStoreRow* row = Row();
@@ -287,7 +275,7 @@ public:
             return;
         }
         if (n->code != 6 || product >= STORE_PRODUCTS) return;
-        StoreCart* cart = pCart();
+        StoreCart* cart = StorePageGetCart();
         switch (n->childId) {
             case STORE_DETAILS_CHILD_ADD: {
                 if (!cart || StoreCartCanAdd(cart, product) != STORE_ADD_OK) return;
@@ -458,7 +446,7 @@ public:
     }
 
     void OnUpdate(FrWord w) override {
-        const float dt = pDt(w);
+        const float dt = StorePageSeconds(w);
         StoreSpringStep(&list, dt);
         StoreSpringStep(&pane[0], dt);
         StoreSpringStep(&pane[1], dt);

@@ -63,13 +63,7 @@ public:
                        TextEncodeId(kHeaderTexts[profession < kProfessions ? profession : 0]));
         FrSetFont(name, 8);
         const FrameId divider = FrCreate(frameId, 0x300, 1, CtlImgProc, 0, nullptr);
-        char16_t file[4] = {};
-        FileMakeName(kFileDivider, file);
-        if (HHandle m = StoreImageMaterial(file, 0)) {
-            const float size[2] = {16, 16}, uv[2] = {1, 1}, origin[2] = {0, 0};
-            CtlImgSetImage(divider, m, size, uv, origin);
-            HandleClose(m);
-        }
+        StorePageSetImage(divider, kFileDivider, 16, 16, 1, 1);
     }
     void OnLayout(FrWord w) override {
         const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);

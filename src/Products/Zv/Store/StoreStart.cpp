@@ -80,26 +80,9 @@ constexpr PromoRow kPromo[12] = {
     {{63736, 63736, 63736, 63736}, 0x300, 0},  {{63735, 63735, 63735, 63735}, 0x300, 7},
 };
 
-StoreCart* pCart() {
-    StoreCart* cart = nullptr;
-    FrBroadcast(StoreEvtGetCart, 0, reinterpret_cast<FrWord>(&cart));
-    return cart;
-}
-
 void pMakeName(uint32_t file, char16_t name[4]) {
     name[0] = name[1] = name[2] = name[3] = 0;
     FileMakeName(file, name);
-}
-
-void pSetImage(FrameId img, uint32_t file, float width, float height) {
-    if (!file) return;
-    char16_t name[4];
-    pMakeName(file, name);
-    HHandle material = StoreImageMaterial(name, 0);
-    if (!material) return;
-    const float size[2] = {width, height}, uv[2] = {1, 1}, origin[2] = {0, 0};
-    CtlImgSetImage(img, material, size, uv, origin);
-    HandleClose(material);
 }
 
 FrameId pText(FrameId parent, uint32_t id, uint32_t style, uint32_t text, uint32_t font,
@@ -181,12 +164,12 @@ public:
         const FrameId picture =
             FrCreate(frameId, 0x300, STORE_BANNER_CHILD_PICTURE, CtlImgProc, 0, nullptr);
         FrSetMouseFlags(picture, 0, 0xFFFFFFFFu);
-        pSetImage(picture, row.picture, 1024, 256);
+        StorePageSetImage(picture, row.picture, 1024, 256, 1, 1);
         for (uint32_t id : {STORE_BANNER_CHILD_LEFT, STORE_BANNER_CHILD_RIGHT}) {
             const FrameId o = FrCreate(frameId, 0x300, id, CtlImgProc, 0, nullptr);
             FrSetMouseFlags(o, 0, 0xFFFFFFFFu);
             FrSetZOrder(o, -1);
-            pSetImage(o, kFileOrnament, 64, 64);
+            StorePageSetImage(o, kFileOrnament, 64, 64, 1, 1);
         }
         if (banner >= 1 && banner <= 21) {
             const FrameId title =
@@ -345,7 +328,7 @@ public:
     }
     void Fill() {
         const FrameId list = FrGetChild(frameId, STORE_COLUMN_CHILD_LIST);
-        StoreCart* cart = pCart();
+        StoreCart* cart = StorePageGetCart();
         FrSendMsg(list, CTLFRAMELIST_CLEAR, 0, 0);
         const uint32_t region = StoreAccountRegion();
         uint32_t count = 0;
@@ -443,7 +426,7 @@ public:
     void OnCreate(FrWord) override {
         pText(frameId, STORE_START_CHILD_TITLE, 0x300, kTextStartTitle, 9, kWhite, 64);
         FrCreate(frameId, 0x300, STORE_START_CHILD_FEATURED, CStoreFeaturedPanel, 0, nullptr);
-        StoreCart* cart = pCart();
+        StoreCart* cart = StorePageGetCart();
         const uint32_t flags = cart ? cart->entryFlags : 0;
         const uint64_t features = StoreGetAccountHooks().features(1);
         FrCreate(frameId, 0x300, STORE_START_CHILD_BANNER, CStorePromoBanner,
@@ -457,7 +440,7 @@ public:
     void OnChildNotify(FrWord w) override {
         const auto* n = reinterpret_cast<const FrameNotify*>(w);
         if (n->childId != STORE_START_CHILD_BANNER || n->code != 6) return;
-        StoreCart* cart = pCart();
+        StoreCart* cart = StorePageGetCart();
         const uint32_t p =
             StoreBannerTarget(cart ? cart->entryFlags : 0, StoreGetAccountHooks().features(1));
         if (p >= STORE_PRODUCTS) return;
@@ -497,9 +480,9 @@ public:
     void OnCreate(FrWord) override {
         for (uint32_t id = 0; id < 5; ++id) {
             const FrameId img = FrCreate(frameId, 0x300, id, CtlImgProc, 0, nullptr);
-            pSetImage(img, id == 0 ? 327193 : 327191, 256, 256);
+            StorePageSetImage(img, id == 0 ? 327193 : 327191, 256, 256, 1, 1);
         }
-        StoreCart* cart = pCart();
+        StoreCart* cart = StorePageGetCart();
         const uint32_t currency = cart && cart->currency < STORE_CURRENCIES ? cart->currency : 0;
         for (uint32_t id = 5; id <= 16; ++id) {
             const PromoRow& row = kPromo[id - 5];
