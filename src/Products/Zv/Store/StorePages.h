@@ -143,6 +143,10 @@ uint32_t StoreDetailsLinkPage(uint32_t product, uint32_t link, uint32_t territor
 // The note's text for a refusal (StoreCartCanAdd's answer, not 0) of a
 // product, with the product text it names for answer 4 in *argument (0: none).
 uint32_t StoreDetailsNoteText(uint32_t refusal, uint32_t product, uint32_t* argument);
+// The price record the details page shows for a product: its list prices in
+// the cart's currency; when discounted in this visit, the regular price
+// (product 63: only for a strict discount, with its four amounts halved).
+struct StorePriceRecord StoreDetailsPrice(const StoreCart* cart, uint32_t product);
 // The product a details page shows (0xFFFFFFFF: none; also for other frames).
 uint32_t StoreDetailsGetProduct(FrameId details);
 // The regional variant the details page shows after a change of region:

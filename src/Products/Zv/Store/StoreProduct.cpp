@@ -169,11 +169,7 @@ public:
         RefreshButtons();
         const ConstStoreRow* row = Row();
         StoreCart* cart = StorePageGetCart();
-        StorePriceRecord price = cart ? StorePriceRecordFor(cart, p) : StorePriceRecord{};
-        // The details page halves product 63 only for a strict discount.
-        if (cart && p == 63 && StoreCartIsDiscounted(cart, p, 0) &&
-            !StoreCartIsDiscounted(cart, p, 1))
-            price.regular = 0;
+        const StorePriceRecord price = StoreDetailsPrice(cart, p);
         for (uint32_t i = 0; i < 2; ++i) FrShow(Child(5 + i), 0);
         FrSendMsg(Child(STORE_DETAILS_CHILD_PRICE), STORE_PRICE_MSG_SET,
                   reinterpret_cast<FrWord>(&price), 0);
@@ -250,8 +246,7 @@ public:
     void RegionalCheck() {
         const ConstStoreRow* row = Row();
         if (!row) return;
-        const uint32_t region =
-            ConstStoreRegion(GcGetAccountTerritory(), StoreGetAccountHooks().language());
+        const uint32_t region = StoreAccountRegion();
         if (StoreRowRegion(row) == region) return;
         const uint32_t variant = StoreDetailsRegionalVariant(product, region);
         if (variant < STORE_PRODUCTS) Show(variant);
@@ -500,6 +495,24 @@ uint32_t StoreDetailsLinkPage(uint32_t product, uint32_t link, uint32_t territor
         return second ? 50 : 0;
     if (product >= 87 && product <= 89) return second ? 51 : 0;
     return 0;
+}
+
+StorePriceRecord StoreDetailsPrice(const StoreCart* cart, uint32_t product) {
+    StorePriceRecord r{};
+    if (product >= STORE_PRODUCTS) return r;
+    const float* list = StorePriceGet(STORE_PRICE_LIST, product);
+    for (uint32_t i = 0; i < STORE_CURRENCIES; ++i) r.amount[i] = list[i];
+    if (!cart) return r;
+    const uint32_t c = cart->currency < STORE_CURRENCIES ? cart->currency : 0;
+    r.currency = cart->currency;
+    if (!StoreCartIsDiscounted(cart, product, 0)) return r;
+    if (product != 63) {
+        r.regular = StoreRegularPrice(c, r.amount[c]);
+    } else if (StoreCartIsDiscounted(cart, product, 1)) {
+        r.regular = r.amount[c];
+        for (float& a : r.amount) a /= 2;
+    }
+    return r;
 }
 
 uint32_t StoreDetailsNoteText(uint32_t refusal, uint32_t product, uint32_t* argument) {

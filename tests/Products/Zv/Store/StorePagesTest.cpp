@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -559,6 +560,44 @@ TEST_F(StoreSkillListTest, ChapterProductsCountTheirChapterZeroSkillsApart) {
     EXPECT_EQ(counts[1], 0u);
     EXPECT_TRUE(CtlQuery71(StoreSkillListGetItems(list)));
     FrDestroy(list);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StoreDetailsPriceTest, RegularPriceOfADiscountedProduct) {
+    ASSERT_TRUE(StoreTest::Load());
+    StoreCart cart;
+    cart.broadcast = [](uint32_t, FrWord, FrWord) {};
+    // List prices in currency 1: 19 (item code 3) 4.99, 63 (40) 10.00, 17 (21) 4.95.
+    GcCatalogRecord c{};
+    c.second = 1;
+    c.count = 3;
+    const uint32_t codes[3] = {3, 40, 21};
+    const float prices[3] = {4.99f, 10.0f, 4.95f};
+    for (uint32_t k = 0; k < 3; ++k) {
+        c.word[k] = codes[k];
+        std::memcpy(&c.block1[1][k], &prices[k], 4);
+    }
+    StoreCatalogApply(&cart, &c);
+    struct Case {
+        uint32_t flags, product;
+        float amount, regular;
+    };
+    // Regular prices of the sale prices (4.99 -> 9.99, 4.95 -> 9.95); product
+    // 63 instead halves its amounts and shows its list price as the regular one.
+    const Case cases[] = {{0, 19, 4.99f, 0}, {8192, 19, 4.99f, 9.99f}, {16, 63, 5.0f, 10.0f},
+                          {0, 63, 10.0f, 0}, {16, 17, 4.95f, 9.95f},   {0, 17, 4.95f, 0}};
+    for (const Case& k : cases) {
+        cart.entryFlags = k.flags;
+        const StorePriceRecord r = StoreDetailsPrice(&cart, k.product);
+        EXPECT_EQ(r.currency, 1u);
+        EXPECT_FLOAT_EQ(r.amount[1], k.amount) << k.product << " " << k.flags;
+        EXPECT_FLOAT_EQ(r.regular, k.regular) << k.product << " " << k.flags;
+    }
+    StorePriceReset();
+    ConstTableReset();
 }
 
 }  // namespace
