@@ -3,8 +3,9 @@
 // opening and catalogue answers are posted as the server client posts them,
 // the start page draws its promotion banner, and the product page's grid
 // draws one tile per catalogue product of the group, each with its own
-// picture, in the grid's order. Colours are read back at the centres of the
-// frames' rectangles.
+// picture, in the grid's order; a tile's click shows its product, whose add
+// button fills the cart. Colours are read back at the centres of the frames'
+// rectangles.
 
 #include "UiWineRootFixture_win.h"
 
@@ -12,6 +13,7 @@
 
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/frame/FrDriver.h"
+#include "Engine/frame/FrMouse.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Store/Store.h"
 #include "Products/Zv/Store/StoreCart.h"
@@ -155,6 +157,20 @@ TEST_F(StoreGridWineTest, StartPageBannerAndTheGridsTilesOverTheCatalogue) {
     StoreProductPageView pv{};
     ASSERT_EQ(StoreProductPageGetView(page, &pv), 1u);
     EXPECT_EQ(pv.product, 31u);
+    // A click on tile 19 shows it in the other pane; its add button puts it
+    // into the root's cart.
+    FrameMouseMsg press{};
+    FrMsgSendTop(tile19, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&press), 0);
+    ASSERT_EQ(StoreProductPageGetView(page, &pv), 1u);
+    EXPECT_EQ(pv.product, 19u);
+    const FrameId details = StoreProductPageGetDetails(page, pv.activePane);
+    ASSERT_EQ(StoreDetailsGetProduct(details), 19u);
+    for (int i = 0; i < 30; ++i) DrawFrame();
+    const FrameId add = FrGetChild(details, STORE_DETAILS_CHILD_ADD);
+    ASSERT_TRUE(FrIsEnabled(add));
+    FrNotifyParent(add, 6, 0, 0);
+    ASSERT_EQ(StoreRootGetView(store, &view), 1u);
+    EXPECT_EQ(StoreCartCount(view.cart, 19), 1u);
     FrDestroy(store);
     FrDestroy(reader);
 }
