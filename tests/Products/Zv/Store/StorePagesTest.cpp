@@ -460,6 +460,39 @@ TEST_F(StorePagesTest, PromotionPageReturnsOnlyFromItsOfferArea) {
     EXPECT_EQ(Notes(), std::vector<uint32_t>{6});
 }
 
+TEST_F(StorePagesTest, BannerTextBoxFollowsItsPictureFractions) {
+    // Banner 10: box 0.41-1.16 of the picture's width (past its right edge),
+    // the text ending 0.33 of its height below the picture's top. With the
+    // 1024 x 256 picture centred in the screen's width and at the banner's top:
+    // box left = centre offset + 419.84, width 768; text bottom = top - 84.48.
+    const FrameId banner = FrCreate(m_root, 0x300, 0, CStorePromoBanner, 10, nullptr);
+    FrSetPosition(banner, FrPoint{0, 0}, FrSize{1200, 300});
+    Paint();
+    // The root frame's width stands for the screen's (the banner's own without one).
+    FrSize root{};
+    FrGetGeometry(FrGetRoot(), nullptr, &root, nullptr, nullptr);
+    if (root.width <= 0) root.width = 1200;
+    FrPoint text{}, picture{};
+    FrSize ts{}, ps{};
+    FrGetGeometry(FrGetChild(banner, STORE_BANNER_CHILD_PICTURE), &picture, &ps, nullptr, nullptr);
+    FrGetGeometry(FrGetChild(banner, STORE_BANNER_CHILD_TEXT), &text, &ts, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(ps.width, 1024.0f);
+    EXPECT_FLOAT_EQ(picture.x, (root.width - 1024) / 2);
+    EXPECT_FLOAT_EQ(picture.y + ps.height, 300.0f);
+    EXPECT_NEAR(text.x, (root.width - 1024) / 2 + 419.84f, 0.01f);
+    EXPECT_NEAR(ts.width, 768.0f, 0.01f);
+    EXPECT_NEAR(text.y, 300.0f - 84.48f, 0.01f);
+    // The title sits above the text; no caption tile on banner 10.
+    FrPoint title{};
+    FrGetGeometry(FrGetChild(banner, STORE_BANNER_CHILD_TITLE), &title, nullptr, nullptr, nullptr);
+    EXPECT_GT(title.y, text.y);
+    EXPECT_EQ(FrGetChild(banner, STORE_BANNER_CHILD_LABEL), 0u);
+    // A click notifies the banner id.
+    FrameMouseMsg press{};
+    FrMsgSendTop(banner, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&press), 0);
+    EXPECT_EQ(Notes(), std::vector<uint32_t>{6});
+}
+
 // ---- Skill list -----------------------------------------------------------------------
 
 class StoreSkillListTest : public StorePagesTest {
