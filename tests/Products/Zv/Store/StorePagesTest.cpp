@@ -220,6 +220,7 @@ protected:
         ASSERT_TRUE(StoreTest::Load());
         Offered().clear();
         Heard().clear();
+        Notes().clear();
         TheCart() = StoreCart{};
         TheCart().broadcast = FrBroadcast;
         StoreSetAccountHooks(&kAccount);
