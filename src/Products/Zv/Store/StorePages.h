@@ -99,7 +99,7 @@ enum : uint32_t {
 uint32_t StoreBannerChoice(uint32_t entryFlags, uint64_t features);
 uint32_t StoreBannerTarget(uint32_t entryFlags, uint64_t features);
 // The featured products of a group's column (6 or 27; 100 = an empty slot).
-const uint32_t* StoreFeaturedList(uint32_t group, uint32_t entryFlags, uint32_t* count);
+const uint32_t* StoreFeaturedLists(uint32_t group, uint32_t entryFlags, uint32_t* count);
 // The text of a promotion page child (5-16) for a currency index.
 uint32_t StorePromoText(uint32_t child, uint32_t currency);
 

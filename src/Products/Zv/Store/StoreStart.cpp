@@ -332,7 +332,7 @@ public:
         FrSendMsg(list, CTLFRAMELIST_CLEAR, 0, 0);
         const uint32_t region = StoreAccountRegion();
         uint32_t count = 0;
-        const uint32_t* products = StoreFeaturedList(group, cart ? cart->entryFlags : 0, &count);
+        const uint32_t* products = StoreFeaturedLists(group, cart ? cart->entryFlags : 0, &count);
         const uint32_t style = group == 0 ? kStyleGroup0 : kStyleGroup1;
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t p = products[i];
@@ -593,7 +593,7 @@ uint32_t StoreBannerTarget(uint32_t f, uint64_t features) {
     return STORE_PRODUCT_NONE;
 }
 
-const uint32_t* StoreFeaturedList(uint32_t group, uint32_t entryFlags, uint32_t* count) {
+const uint32_t* StoreFeaturedLists(uint32_t group, uint32_t entryFlags, uint32_t* count) {
     if (group == 0) {
         *count = 27;
         return kFeatured0;

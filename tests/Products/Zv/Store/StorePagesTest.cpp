@@ -79,18 +79,18 @@ TEST(StoreBannerTest, RowsSharedTextsAndCaptionTiles) {
 
 TEST(StoreStartTest, FeaturedListsAndPromotionTexts) {
     uint32_t count = 0;
-    const uint32_t* list = StoreFeaturedList(0, 0x10000, &count);
+    const uint32_t* list = StoreFeaturedLists(0, 0x10000, &count);
     ASSERT_EQ(count, 27u);
     EXPECT_EQ(list[0], 67u);
     EXPECT_EQ(list[26], 18u);
-    list = StoreFeaturedList(1, 4096 | 2048, &count);  // first match: 2048
+    list = StoreFeaturedLists(1, 4096 | 2048, &count);  // first match: 2048
     ASSERT_EQ(count, 6u);
     EXPECT_EQ(std::vector<uint32_t>(list, list + 6),
               (std::vector<uint32_t>{87, 49, 50, 51, 52, 53}));
-    list = StoreFeaturedList(1, 0, &count);
+    list = StoreFeaturedLists(1, 0, &count);
     EXPECT_EQ(std::vector<uint32_t>(list, list + 6),
               (std::vector<uint32_t>{61, 58, 49, 87, 89, 19}));
-    list = StoreFeaturedList(1, 4096, &count);
+    list = StoreFeaturedLists(1, 4096, &count);
     EXPECT_EQ(list[5], 100u);
     EXPECT_EQ(StorePromoText(7, 0), 75240u);
     EXPECT_EQ(StorePromoText(7, 3), 75242u);
