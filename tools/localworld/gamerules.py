@@ -109,8 +109,11 @@ def tables(manifest, built):
 # region as the store's rules read them. The loader wants the rows in group
 # order, so ids 0-49 are group 0 and 50-99 group 1. The products of the
 # local world's catalogue carry their own names (texts 99001 and up); no row
-# names image files, so the store asks for none.
+# names a tile picture (files 0x3900-0x3904).
 STORE_NAMES = {8: 99001, 31: 99002, 19: 99003, 50: 99004, 58: 99005}
+# Their descriptions (row word 6) and tile pictures (row word 7).
+STORE_DESCRIPTIONS = {8: 99011, 31: 99012, 19: 99013, 50: 99014, 58: 99015}
+STORE_PICTURES = {8: 0x3900, 31: 0x3901, 19: 0x3902, 50: 0x3903, 58: 0x3904}
 
 
 def store_rows():
@@ -127,7 +130,8 @@ def store_rows():
     for p in range(100):
         group = 0 if p < 50 else 1
         name = STORE_NAMES.get(p, 0)
-        rows.append([p, group | (limit(p) << 8), region(p), name, 0, 0, 0, 0, 0, 0, 0])
+        rows.append([p, group | (limit(p) << 8), region(p), name, 0, 0, STORE_DESCRIPTIONS.get(p, 0),
+                     STORE_PICTURES.get(p, 0), 0, 0, 0])
     return rows
 
 

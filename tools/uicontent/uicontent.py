@@ -987,6 +987,21 @@ def images():
         # The tabard's shading: lighter at the top, darker towards the hem.
         (107270, "tabard_shading.tga", gradient(64, 64, argb(255, 255, 255, 255),
                                                 argb(255, 120, 120, 120))),
+        # The store's shopping pages: the start page's banner (banner 12, the
+        # choice of a visit without entry flags) and the ornaments beside it,
+        # the small icon of tiles and headings, the headings' strip, the hover
+        # border, and the tile pictures of the local world's five products.
+        (369093, "store_banner.tga", framed(1024, 256, argb(255, 40, 70, 130), argb(255, 20, 30, 60))),
+        (296965, "store_ornament.tga", gradient(64, 64, argb(255, 30, 45, 80), argb(255, 15, 20, 40))),
+        (200559, "store_icon.tga", bullet(16)),
+        (296979, "store_strip.tga", gradient(32, 32, argb(255, 120, 90, 40), argb(255, 60, 40, 20))),
+        (296963, "store_hover.tga", framed(32, 32, argb(0, 0, 0, 0), argb(0, 0, 0, 0), WHITE, GOLD)),
+    ] + [
+        (file, "store_product_%d.tga" % i, framed(256, 256, top, lerp(top, INK, 0.4)))
+        for i, (file, top) in enumerate([
+            (0x3900, argb(255, 180, 60, 40)), (0x3901, argb(255, 50, 140, 70)),
+            (0x3902, argb(255, 70, 90, 180)), (0x3903, argb(255, 170, 140, 50)),
+            (0x3904, argb(255, 120, 70, 150))])
     ]
 
 

@@ -38,6 +38,9 @@
 #include "Products/Zv/Pregame/UiLoginAuth.h"
 #include "Products/Zv/Pregame/UiSkillOffer.h"
 #include "Products/Zv/Store/Store.h"
+#include "Products/Zv/Store/StoreCart.h"
+#include "Products/Zv/Store/StorePages.h"
+#include "Products/Zv/Ui/UiIcon.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiGmApi.h"
@@ -373,6 +376,13 @@ void ZvUiInstall() {
     // The game root opens the store root as its child 4.
     static const UiGameHooks kGame = {CStoreRoot};
     UiGameSetHooks(&kGame);
+    // Item icons are built by the composite icon builder.
+    static const UiIconLoaders kIcons = {CpsLoadItemUiTexture, nullptr, nullptr, nullptr};
+    UiIconSetDefaultLoaders(&kIcons);
+    // The store offers what the catalogue answer priced.
+    static const StoreAccountHooks kStoreOffer = {
+        nullptr, nullptr, nullptr, nullptr, nullptr, StoreProductInCatalog, nullptr};
+    StoreSetAccountHooks(&kStoreOffer);
     // The account screen's samples show the skill UI's descriptions.
     static const ActSkillOfferHooks kSkillOffer = {GmSkGetDescriptionRange};
     ActSkillOfferSetHooks(&kSkillOffer);

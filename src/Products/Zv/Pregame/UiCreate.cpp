@@ -23,7 +23,7 @@
 #include "Products/Zv/Pregame/UiCreateArt.h"
 #include "Products/Zv/Pregame/UiCreateContext.h"
 #include "Products/Zv/Pregame/UiCreatePages.h"
-#include "Products/Zv/Pregame/UiIcon.h"
+#include "Products/Zv/Ui/UiIcon.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiStart.h"

@@ -22,6 +22,7 @@
 #include "Products/Zv/Store/StoreCart.h"
 #include "Products/Zv/Store/StoreCtl.h"
 #include "Products/Zv/Store/StoreFile.h"
+#include "Products/Zv/Store/StorePages.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiError.h"
@@ -126,10 +127,10 @@ const StorePageDef kPages[STORE_PAGE_COUNT] = {
     {u"LoginNext", pButton<28, 0x1000>, 0x20, 1, 0, 0, 1, 0},
     {u"Logo", pLogo, 0x7FF & ~0x100u, 5, 0, 0, 0, 0},
     {u"PhonePayment", pPageFrame, 0x40, 1, 0, 1, 0, 0},
-    {u"Promo", pPageFrame, 0x80, 2, 0, 1, 0, 0},
+    {u"Promo", CStorePromoPage, 0x80, 2, 0, 1, 0, 0},
     {u"NavBar", CStoreNavBar, 0x780, 4, 0, 0, 0, 0},
-    {u"StartPage", pPageFrame, 0x100, 1, 0, 1, 0, 0},
-    {u"Store", pPageFrame, 0x600, 0, 0, 0, 0, 0},
+    {u"StartPage", CStoreStartPage, 0x100, 1, 0, 1, 0, 0},
+    {u"Store", CStoreProductPage, 0x600, 0, 0, 0, 0, 0},
     {u"TopBar", pTopBar, 0x780, -1, 0, 0, 0, 0},
     {u"Warning", pWarning, 0x641, 0, 0, 0, 0, 0},
 };

@@ -9,6 +9,9 @@
 #include "Engine/Controls/CtlTextMl.h"
 #include "Base/rtl/Str.h"
 #include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrGraphics.h"
+#include "Engine/graphics/GrTexProc.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Store/StoreCart.h"
@@ -230,4 +233,32 @@ void StoreSpringStep(StoreSpring* s, float dt) {
     const float temp = (s->velocity + omega * change) * dt;
     s->velocity = (s->velocity - omega * temp) * e;
     s->value = s->target + (change + temp) * e;
+}
+
+HHandle StoreImageMaterial(const char16_t* name, uint32_t greyed) {
+    const FrGraphics& g = FrGraphicsTable();
+    if (!g.textureCreateFromFile || !g.materialCreate) return nullptr;
+    HFrTexture texture = g.textureCreateFromFile(name, greyed ? 112 : 48);
+    if (!texture) return nullptr;
+    if (greyed) GrTextureAdjustColor(texture, 0.0f, 1.0f, 0.0f, 0.3f, 0.8f);
+    const uint32_t op = 7, word = 18;
+    HFrMaterial m = g.materialCreate(1, &texture, &op, &word, 992, 1);
+    HandleCloseSafe(texture);
+    return m;
+}
+
+uint32_t StoreHoverFrame(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_PAINT && (uint32_t(w) & 32) && FrIsMouseOver(msg->frameId)) {
+        FrSize size{};
+        FrGetGeometry(msg->frameId, nullptr, &size, nullptr, nullptr);
+        const float rect[4] = {-4.0f, -4.0f, size.width + 4.0f, size.height + 4.0f};
+        const float border[4] = {8, 8, 8, 8};
+        char16_t name[4];
+        pFileName(296963, name);
+        const uint32_t tex[2] = {32, 32};
+        FrContentAddBorder(msg->frameId, rect, border, name, tex, 14, 26, 5, nullptr);
+    } else if (msg->msgId == FR_MSG_MOUSE_OVER) {
+        FrInvalidate(msg->frameId);
+    }
+    return FrDefProc(msg, w, l);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Engine/frame/EncodedText.h"
+#include "Base/rtl/Handle.h"
 #include "Engine/frame/FrMsg.h"
 
 struct StoreCart;
@@ -76,3 +77,9 @@ struct StoreSpring {
     float velocity;
 };
 void StoreSpringStep(StoreSpring* s, float dt);
+
+// The material of a store picture (archive file name), greyed when asked;
+// null when the file cannot be loaded. The caller closes it.
+HHandle StoreImageMaterial(const char16_t* name, uint32_t greyed);
+// Pushed onto a frame: a hover border over it while the mouse is over it.
+uint32_t StoreHoverFrame(FrameMsg* msg, FrWord w, FrWord l);

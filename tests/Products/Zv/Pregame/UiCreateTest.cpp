@@ -26,7 +26,7 @@
 #include "Products/Zv/Pregame/UiCreate.h"
 #include "Products/Zv/Pregame/UiCreateContext.h"
 #include "Products/Zv/Pregame/UiCreatePages.h"
-#include "Products/Zv/Pregame/UiIcon.h"
+#include "Products/Zv/Ui/UiIcon.h"
 #include "TsAuthPeer.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"

@@ -53,7 +53,8 @@ private:
 };
 
 // The caches' loaders, replaceable by tests; null members use the game's own
-// (the composite icon builder for items, the skill's image file for skills).
+// (the program's defaults for items and PvP items, the skill's image file
+// for skills).
 struct UiIconLoaders {
     HHandle (*item)(uint32_t itemId);
     HHandle (*pvpItem)(uint32_t row, uint32_t second);
@@ -61,6 +62,9 @@ struct UiIconLoaders {
     HHandle (*skill)(uint32_t skillId);
 };
 void UiIconSetLoaders(const UiIconLoaders* loaders);
+// The loaders the program installs beneath those of UiIconSetLoaders (the
+// composite icon builder for items lives above this module).
+void UiIconSetDefaultLoaders(const UiIconLoaders* loaders);
 
 void UiIconFramesLoad();
 void UiIconFramesFree();
@@ -77,3 +81,14 @@ void UiIconItemChanged(uint32_t itemId);
 void UiIconItemForget(uint32_t itemId);
 // The caches' sizes and contents (item, PvP item, PvP upgrade, skill).
 const CUiIconCache& UiIconGetCache(uint32_t which);
+
+// Image lists of 56 x 56 icon cells: options bit 0 gives the lists whose
+// cells are drawn like interface textures.
+HFrameImageList UiIconListCreate(uint32_t capacity, uint32_t options);
+// A skill icon in a cell, with its frame. Options: bit 0 greyed, bit 2 the
+// empty slot, bit 3 mark 3, bit 4 mark 4; skill 0 shows the empty frame.
+void UiIconSetSkill(HFrameImageList list, uint32_t cell, uint32_t skill, uint32_t options);
+// The texture of a named file in a cell, with the normal frame over it.
+void UiIconSetFile(HFrameImageList list, uint32_t cell, const char16_t* name);
+// 1 when a skill's icon carries the elite mark (flag 4 of byte 16 of its row).
+uint32_t UiIconSkillIsMarked(uint32_t skill);
