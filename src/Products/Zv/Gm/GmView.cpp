@@ -23,7 +23,9 @@
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Gm/GmCinematic.h"
+#include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmLabel.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmViewInt.h"
 #include "Products/Zv/Gm/GmWalk.h"
@@ -34,6 +36,8 @@
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliEffect.h"
+#include "client/game/ConstMission.h"
+#include "client/game/GuCli.h"
 #include "client/game/MsCli.h"
 
 namespace {
@@ -42,6 +46,8 @@ constexpr float kFrustumLimit = 1000000.0f;
 constexpr float kFarPlane = 48000.0f;
 constexpr uint32_t kPrefDoubleTap = 66, kPrefTargetCall = 21, kPrefClickMove = 23;
 constexpr uint32_t kMapTypeNoHistory = 14;
+// Words of the map's constant row: its type (4 a guild hall) and its owner word.
+constexpr uint32_t kRowType = 3, kRowOwner = 10, kTypeGuildHall = 4;
 constexpr uint32_t kTimerFadeError = 0, kTimerMissionMap = 1;
 constexpr uint32_t kChildCinematic = 1, kChildError = 4;
 // The mouse-interest flags of the view: buttons, drop target and wheel.
@@ -213,6 +219,18 @@ void pSubscribe(FrameId view) {
         GM_EVENT_CAMERA_MARKER,     GM_EVENT_ORBIT,
     };
     for (uint32_t e : kCameraEvents) FrSubscribe(view, e);
+    // The labels' and the camera shake's events.
+    static const uint32_t kLabelEvents[] = {
+        GM_EVENT_LABEL,
+        GU_EVENT_JOINED,
+        GU_EVENT_LEFT,
+        GM_EVENT_CAMERA_QUERY,
+        GM_EVENT_SHAKE,
+        GM_EVENT_SHAKE_SMOOTH,
+        GM_EVENT_SHAKE_FROM_AGENT,
+        GM_EVENT_SHAKE_FROM_POINT,
+    };
+    for (uint32_t e : kLabelEvents) FrSubscribe(view, e);
 }
 
 void pOnCreate(FrameId view, FrWord createWord) {
@@ -248,6 +266,10 @@ void pOnCreate(FrameId view, FrWord createWord) {
     pSubscribe(view);
     FrSetMouseFlags(view, kMouseInterest, 0);
 
+    // A guild hall or a map with an owner waits for the guild client before its label.
+    if (const ConstMapRow* row = s.mapId < CONST_MAP_COUNT ? ConstMissionGetMap(s.mapId) : nullptr;
+        row && (row[kRowType] == kTypeGuildHall || row[kRowOwner] != 0))
+        s.flags |= GM_VIEW_LABEL_DEFERRED;
     const bool hidden = (createWord & 1) != 0;
     if (hidden) {
         s.flags |= GM_VIEW_HIDDEN_START | GM_VIEW_NO_WORLD;
@@ -258,6 +280,7 @@ void pOnCreate(FrameId view, FrWord createWord) {
             FrCreate(view, hidden ? 1152 : 128, kChildCinematic, cinematic, 0, nullptr);
         FrSetZOrder(c, 5);
     }
+    if (!(s.flags & (GM_VIEW_HIDDEN_START | GM_VIEW_LABEL_DEFERRED))) GmLabelShowMap(view);
     if (MsCliGetMapType() != kMapTypeNoHistory && s.mapId < 877 && HelpGuideHistoryExists())
         HelpGuideNoteMap(s.mapId, s.instanceType);
 }
@@ -342,6 +365,14 @@ void pTimer(FrameId view, uint32_t timer) {
     }
 }
 
+// One of the two waits of the map label ends; the later one shows it.
+void pEndLabelWait(FrameId view, uint32_t flag) {
+    GmViewState& s = pState();
+    if (!(s.flags & flag)) return;
+    s.flags &= ~flag;
+    if (!(s.flags & (GM_VIEW_HIDDEN_START | GM_VIEW_LABEL_DEFERRED))) GmLabelShowMap(view);
+}
+
 void pCinematic(FrameId view, bool begins) {
     GmViewState& s = pState();
     const GmHooks& h = GmGetHooks();
@@ -352,12 +383,72 @@ void pCinematic(FrameId view, bool begins) {
         GmWalkClearAutoRun();
         GmViewHideRange(view, 1, false);
         AvHideAll();
+        GmLabelHideAll();
         return;
     }
     if (h.camSetRequest) h.camSetRequest(0, 0);
     GmViewHideRange(view, 1, true);
     AvShowAll();
-    s.flags &= ~GM_VIEW_HIDDEN_START;
+    pEndLabelWait(view, GM_VIEW_HIDDEN_START);
+}
+
+// Shake events: the words are f32 bits, word 2 of the message their count.
+float pWordFloat(const uint32_t* words, uint32_t i) {
+    float f;
+    std::memcpy(&f, &words[i], sizeof f);
+    return f;
+}
+
+void pShake(uint32_t event, const uint32_t* words, uint32_t count) {
+    const GmHooks& h = GmGetHooks();
+    const uint32_t need = event == GM_EVENT_SHAKE ? 2 : event == GM_EVENT_SHAKE_FROM_POINT ? 4 : 3;
+    if (!words || count < need) {
+        LogPrintfA(kLogError, "GmView: a shake event 0x%x with %u words is ignored", event, count);
+        return;
+    }
+    for (uint32_t i = 0; i < need; ++i) {
+        if (event == GM_EVENT_SHAKE_FROM_AGENT && i == 2) continue;
+        if (!std::isfinite(pWordFloat(words, i))) {
+            LogPrintfA(kLogError, "GmView: a shake event 0x%x with a non-finite word", event);
+            return;
+        }
+    }
+    if (event == GM_EVENT_SHAKE_SMOOTH) {
+        if (h.camShakeSmooth)
+            h.camShakeSmooth(pWordFloat(words, 0), pWordFloat(words, 1), pWordFloat(words, 2));
+        return;
+    }
+    float intensity = pWordFloat(words, 0);
+    if (event != GM_EVENT_SHAKE) {
+        // The shake fades with the focus agent's distance from its source.
+        const GmCamAgents& a = GmCamGetAgents();
+        const uint32_t focus = a.getFocusAgent();
+        if (!focus || !a.isValid(focus)) return;
+        Vector3 at{};
+        a.getPosition(&at, focus);
+        float distance = 0.0f;
+        if (event == GM_EVENT_SHAKE_FROM_AGENT) {
+            if (!words[2] || !a.isValid(words[2])) return;
+            Vector3 from{};
+            a.getPosition(&from, words[2]);
+            const Vector3 d{from.x - at.x, from.y - at.y, from.z - at.z};
+            distance = std::sqrt(d.LengthSquared());
+        } else {
+            const float dx = pWordFloat(words, 2) - at.x, dy = pWordFloat(words, 3) - at.y;
+            distance = std::sqrt(dx * dx + dy * dy);
+        }
+        intensity -= 0.0032f * distance;
+        if (!(intensity > 0.0f)) return;
+    }
+    if (h.camShake) h.camShake(intensity, pWordFloat(words, 1));
+}
+
+// The camera's view written through the query's three pointers.
+void pCameraQuery(const FrWord* record) {
+    if (!record || !record[0] || !record[1] || !record[2] || !GmGetHooks().camGetView) return;
+    GmGetHooks().camGetView(reinterpret_cast<Vector3*>(record[0]),
+                            reinterpret_cast<Vector3*>(record[1]),
+                            reinterpret_cast<float*>(record[2]));
 }
 
 }  // namespace
@@ -650,6 +741,22 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
                 FrSetZOrder(flash, 1);
                 FrFadeAlpha(flash, 5, 0.5f, 0.0f, 0.25f);
             }
+            return 0;
+        case GM_EVENT_LABEL:
+            GmLabelShowText(view, 0, reinterpret_cast<const GmLabelText*>(w));
+            return 0;
+        case GU_EVENT_JOINED:
+        case GU_EVENT_LEFT:
+            pEndLabelWait(view, GM_VIEW_LABEL_DEFERRED);
+            return 0;
+        case GM_EVENT_CAMERA_QUERY:
+            pCameraQuery(reinterpret_cast<const FrWord*>(w));
+            return 0;
+        case GM_EVENT_SHAKE:
+        case GM_EVENT_SHAKE_SMOOTH:
+        case GM_EVENT_SHAKE_FROM_AGENT:
+        case GM_EVENT_SHAKE_FROM_POINT:
+            pShake(msg->msgId, reinterpret_cast<const uint32_t*>(w), static_cast<uint32_t>(l));
             return 0;
         case UI_CUSTOMIZE_EVENT_QUERY:
             if (w) GmViewAnswerPaneQuery(view, reinterpret_cast<UiWindowQuery*>(w));

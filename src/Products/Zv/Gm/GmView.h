@@ -64,6 +64,13 @@ enum : uint32_t {
     GM_EVENT_LEAVE_DIALOG = 0x1000016a,
     GM_EVENT_OPTIONS = 0x1000016b,
     GM_EVENT_OBSERVER_QUIT = 0x10000176,
+    GM_EVENT_LABEL = 0x10000029,         // address of a GmLabelText
+    GM_EVENT_CAMERA_QUERY = 0x1000006e,  // address of {eye*, lookAt*, fov*}
+    // Camera shake; word 1 points at f32 words, word 2 is their count.
+    GM_EVENT_SHAKE = 0x10000070,             // {amplitude, duration}
+    GM_EVENT_SHAKE_SMOOTH = 0x10000071,      // {amplitude, period, duration}
+    GM_EVENT_SHAKE_FROM_AGENT = 0x10000072,  // {intensity, duration, agent}
+    GM_EVENT_SHAKE_FROM_POINT = 0x10000073,  // {intensity, duration, x, y}
 };
 
 // The camera's snapshot of the last drawn frame.

@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "Base/rtl/Prop.h"
+#include "ConstTableFixture.h"
+#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Gm/GmLabel.h"
+#include "client/game/ConstTable.h"
+#include "client/game/GuCli.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTimer.h"
@@ -480,6 +485,181 @@ TEST(GmViewNames, MasksOfTheHeldKeys) {
     // Both held and 0x2000: 0x2000001 | 0x6a0 | 0x1000600 = 0x30006a1.
     EXPECT_EQ(GmViewNameMask(0xE000, false, 0, false), 0x30006a1u);
     EXPECT_EQ(GmViewNameMask(0, false, 1, false), 0u);
+}
+
+// The map label over a map table of this test's own: map 120 a district
+// map (type 2), 121 a guild hall (type 4), 122 a plain area (type 3), 646.
+class GmViewLabelTest : public GmViewTest {
+protected:
+    void SetUp() override {
+        GmViewTest::SetUp();
+        TableChunk maps = ZeroTable("MAPS", 31, 877);
+        for (auto [map, type] : {std::pair{120u, 2u}, {121u, 4u}, {122u, 3u}, {646u, 2u}}) {
+            maps.words[map * 31 + 3] = type;
+            maps.words[map * 31 + 29] = 5000 + map;
+        }
+        const std::vector<uint8_t> file = MakeTableFile({maps});
+        ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
+    }
+    void TearDown() override {
+        GmViewTest::TearDown();
+        ConstTableReset();
+    }
+    static void Enter(uint32_t map, uint32_t instanceType) {
+        MsCliInstance i{};
+        i.type = instanceType;
+        i.mapId = map;
+        i.baseMapId = map;
+        MsCliSetInstance(&i);
+    }
+    // The label frame: the view's child 0.
+    FrameId Label() { return FrGetChild(m_view, 0); }
+};
+
+TEST_F(GmViewLabelTest, TheMapLabelShowsForDistrictMapsAndOutpostsButNeverOnMap646) {
+    struct Case {
+        uint32_t map, instanceType;
+        bool shown;
+    };
+    for (const Case& c : {Case{120, 1, true}, Case{122, 1, false}, Case{122, 0, true},
+                          Case{646, 1, false}, Case{646, 0, false}}) {
+        Enter(c.map, c.instanceType);
+        View();
+        EXPECT_EQ(Label() != 0, c.shown) << "map " << c.map << " type " << c.instanceType;
+        if (Label()) {
+            // Delay 3 s, hold 6 s, fade 2 s.
+            uint32_t hold = 0, fade = 0;
+            GmLabelGetTimes(Label(), &hold, &fade);
+            EXPECT_EQ(hold, 6u);
+            EXPECT_EQ(fade, 2u);
+        }
+        FrDestroy(m_view);
+        m_view = 0;
+    }
+}
+
+TEST_F(GmViewLabelTest, AGuildHallsLabelWaitsForTheGuildClientAndAHiddenStartForTheCinematic) {
+    Enter(121, 0);
+    View(1);
+    EXPECT_EQ(Label(), 0u);
+    // The guild client first: the hidden start still holds the label.
+    FrBroadcast(GU_EVENT_JOINED, 0, 0);
+    EXPECT_EQ(Label(), 0u);
+    FrBroadcast(GM_EVENT_CINEMATIC_BEGIN, 0, 0);
+    FrBroadcast(GM_EVENT_CINEMATIC_END, 0, 0);
+    ASSERT_NE(Label(), 0u);
+    EXPECT_EQ(GmLabelCount(), 1u);
+    // A cinematic's start fades every label out and forgets it.
+    FrBroadcast(GM_EVENT_CINEMATIC_BEGIN, 0, 0);
+    EXPECT_EQ(GmLabelCount(), 0u);
+}
+
+// Agents of the shake tests: the focus agent 1 at (0, 0, 100), agent 2
+// 500 units away in 3D (300, 400, 100), agent 3 5000 units away.
+struct ShakeCall {
+    float amplitude, period, duration;
+    bool smooth;
+};
+std::vector<ShakeCall>& pShakes() {
+    static std::vector<ShakeCall> calls;
+    return calls;
+}
+uint32_t pAgentValid(uint32_t agent) { return agent >= 1 && agent <= 3; }
+void pAgentPosition(Vector3* out, uint32_t agent) {
+    *out = agent == 2   ? Vector3{300, 400, 100}
+           : agent == 3 ? Vector3{3000, 4000, 100}
+                        : Vector3{0, 0, 100};
+}
+uint32_t pFocus() { return 1; }
+
+class GmViewShakeTest : public GmViewTest {
+protected:
+    void SetUp() override {
+        GmViewTest::SetUp();
+        pShakes().clear();
+        GmHooks h{};
+        h.camShake = [](float a, float d) { pShakes().push_back({a, 0, d, false}); };
+        h.camShakeSmooth = [](float a, float p, float d) { pShakes().push_back({a, p, d, true}); };
+        h.camGetView = [](Vector3* eye, Vector3* look, float* fov) {
+            *eye = {1, 2, 3};
+            *look = {4, 5, 6};
+            *fov = 1.25f;
+        };
+        m_hooks = h;
+        GmSetHooks(&m_hooks);
+        m_agents = GmCamGetAgents();
+        m_agents.isValid = pAgentValid;
+        m_agents.getPosition = pAgentPosition;
+        m_agents.getFocusAgent = pFocus;
+        GmCamSetAgents(&m_agents);
+    }
+    void TearDown() override {
+        GmCamSetAgents(nullptr);
+        GmViewTest::TearDown();
+    }
+    static uint32_t Bits(float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    }
+    GmHooks m_hooks{};
+    GmCamAgents m_agents{};
+};
+
+TEST_F(GmViewShakeTest, ShakesReachTheCameraAndFadeWithTheDistanceFromTheirSource) {
+    View();
+    const uint32_t plain[2] = {Bits(2.0f), Bits(0.5f)};
+    FrBroadcast(GM_EVENT_SHAKE, reinterpret_cast<FrWord>(plain), 2);
+    const uint32_t smooth[3] = {Bits(3.0f), Bits(0.1f), Bits(1.5f)};
+    FrBroadcast(GM_EVENT_SHAKE_SMOOTH, reinterpret_cast<FrWord>(smooth), 3);
+    // 16 - 0.0032 * 500 = 14.4.
+    const uint32_t near[3] = {Bits(16.0f), Bits(0.25f), 2};
+    FrBroadcast(GM_EVENT_SHAKE_FROM_AGENT, reinterpret_cast<FrWord>(near), 3);
+    // 16 - 0.0032 * 5000 = 0: no shake.
+    const uint32_t far[3] = {Bits(16.0f), Bits(0.25f), 3};
+    FrBroadcast(GM_EVENT_SHAKE_FROM_AGENT, reinterpret_cast<FrWord>(far), 3);
+    // An unknown agent: none.
+    const uint32_t unknown[3] = {Bits(16.0f), Bits(0.25f), 9};
+    FrBroadcast(GM_EVENT_SHAKE_FROM_AGENT, reinterpret_cast<FrWord>(unknown), 3);
+    // A point 50 units away on the ground plane (z plays no part): 16 - 0.16 = 15.84.
+    const uint32_t point[4] = {Bits(16.0f), Bits(0.75f), Bits(30.0f), Bits(40.0f)};
+    FrBroadcast(GM_EVENT_SHAKE_FROM_POINT, reinterpret_cast<FrWord>(point), 4);
+    // Short records and non-finite values are ignored.
+    FrBroadcast(GM_EVENT_SHAKE, reinterpret_cast<FrWord>(plain), 1);
+    FrBroadcast(GM_EVENT_SHAKE_FROM_POINT, reinterpret_cast<FrWord>(point), 3);
+    const uint32_t nan[2] = {0x7fc00000u, Bits(0.5f)};
+    FrBroadcast(GM_EVENT_SHAKE, reinterpret_cast<FrWord>(nan), 2);
+    FrBroadcast(GM_EVENT_SHAKE, 0, 2);
+
+    ASSERT_EQ(pShakes().size(), 4u);
+    EXPECT_FALSE(pShakes()[0].smooth);
+    EXPECT_FLOAT_EQ(pShakes()[0].amplitude, 2.0f);
+    EXPECT_FLOAT_EQ(pShakes()[0].duration, 0.5f);
+    EXPECT_TRUE(pShakes()[1].smooth);
+    EXPECT_FLOAT_EQ(pShakes()[1].amplitude, 3.0f);
+    EXPECT_FLOAT_EQ(pShakes()[1].period, 0.1f);
+    EXPECT_FLOAT_EQ(pShakes()[1].duration, 1.5f);
+    EXPECT_NEAR(pShakes()[2].amplitude, 14.4f, 1e-4f);
+    EXPECT_FLOAT_EQ(pShakes()[2].duration, 0.25f);
+    EXPECT_NEAR(pShakes()[3].amplitude, 15.84f, 1e-4f);
+    EXPECT_FLOAT_EQ(pShakes()[3].duration, 0.75f);
+}
+
+TEST_F(GmViewShakeTest, TheCameraQueryWritesThroughItsThreePointers) {
+    View();
+    Vector3 eye{}, look{};
+    float fov = 0;
+    const FrWord record[3] = {reinterpret_cast<FrWord>(&eye), reinterpret_cast<FrWord>(&look),
+                              reinterpret_cast<FrWord>(&fov)};
+    FrBroadcast(GM_EVENT_CAMERA_QUERY, reinterpret_cast<FrWord>(record), 0);
+    EXPECT_EQ(eye.x, 1.0f);
+    EXPECT_EQ(look.z, 6.0f);
+    EXPECT_EQ(fov, 1.25f);
+    // A record with a null pointer is left alone.
+    const FrWord partial[3] = {reinterpret_cast<FrWord>(&eye), 0, reinterpret_cast<FrWord>(&fov)};
+    fov = 0;
+    FrBroadcast(GM_EVENT_CAMERA_QUERY, reinterpret_cast<FrWord>(partial), 0);
+    EXPECT_EQ(fov, 0.0f);
 }
 
 }  // namespace
