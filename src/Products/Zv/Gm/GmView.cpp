@@ -749,6 +749,12 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
         case GU_EVENT_LEFT:
             pEndLabelWait(view, GM_VIEW_LABEL_DEFERRED);
             return 0;
+        case GM_EVENT_EXAMINE:
+            GmViewExamine();
+            return 0;
+        case GM_EVENT_EXAMINE_TOGGLE:
+            GmViewToggleExamine();
+            return 0;
         case GM_EVENT_CAMERA_QUERY:
             pCameraQuery(reinterpret_cast<const FrWord*>(w));
             return 0;

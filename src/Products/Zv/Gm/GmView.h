@@ -35,6 +35,7 @@ enum : uint32_t {
 // Flags of the view (GmViewFlags).
 enum : uint32_t {
     GM_VIEW_MOUSE_PENDING = 0x1,
+    GM_VIEW_EXAMINE = 0x8,
     GM_VIEW_HIDDEN_START = 0x20,
     GM_VIEW_LABEL_DEFERRED = 0x40,
     GM_VIEW_NO_TARGET_CALL = 0x80,
@@ -47,6 +48,7 @@ enum : uint32_t {
     GM_VIEW_HELD_208 = 0x10000,
     GM_VIEW_NO_WORLD = 0x40000,
     GM_VIEW_MISSION_MAP_OPEN = 0x80000,
+    GM_VIEW_CONCISE_HELD = 0x20000,
 };
 
 // Game events of the view.
@@ -71,6 +73,8 @@ enum : uint32_t {
     GM_EVENT_SHAKE_SMOOTH = 0x10000071,      // {amplitude, period, duration}
     GM_EVENT_SHAKE_FROM_AGENT = 0x10000072,  // {intensity, duration, agent}
     GM_EVENT_SHAKE_FROM_POINT = 0x10000073,  // {intensity, duration, x, y}
+    GM_EVENT_EXAMINE = 0x1000018f,
+    GM_EVENT_EXAMINE_TOGGLE = 0x10000190,
 };
 
 // The camera's snapshot of the last drawn frame.
@@ -172,6 +176,17 @@ void GmViewChildNotify(FrameId view, const FrameNotify* n);
 void GmViewDropQuery(const struct FrameDragMsg* d);
 void GmViewDrop(FrameId view, const struct FrameDragMsg* d);
 void GmViewPartyCommand(FrameId view);
+
+// ---- Developer keys (GmViewDev.cpp), on developer instances only -----------------------
+
+void GmViewBindDevKeys(FrameId view);
+// An action down with the developer modifiers (exactly 6): true when handled.
+bool GmViewDevKey(FrameId view, uint32_t code, uint32_t modifiers);
+// The release of the held concise-description key: true when handled.
+bool GmViewDevKeyUp(FrameId view, uint32_t code);
+// Sends "/.examine" for the current target; flips the examine mode.
+void GmViewExamine();
+void GmViewToggleExamine();
 
 // ---- Shared with the input and the window table ----------------------------------------
 

@@ -60,6 +60,16 @@ constexpr ActionRow kActionRows[] = {{138, 8},  {139, 17}, {142, 39}, {143, 10},
                                      {189, 41}, {228, 16}, {253, 28}};
 
 bool pObserving() { return GmViewGetState().observing != 0; }
+bool pFreeCamera() { return GmGetHooks().camGetRequest && GmGetHooks().camGetRequest(2) != 0; }
+
+// The developer keys, then the free camera's while its request is on.
+void pBindLater(FrameId view) {
+    if (MsCliGetInstanceFlag2())
+        GmViewBindDevKeys(view);
+    else
+        GmViewGetState().flags &= ~GM_VIEW_EXAMINE;
+    if (pFreeCamera() && GmGetHooks().camBindFreeKeys) GmGetHooks().camBindFreeKeys(view);
+}
 
 // The names the held keys ask for go to the agent views' name display.
 void pApplyNameMask() {
@@ -132,11 +142,15 @@ bool pStartMenuAllows(uint32_t action) {
 
 void GmViewBindActions(FrameId view) {
     for (uint32_t a : kBindAll) FrBindAction(view, a, kBindFlags);
-    if (pObserving()) return;
+    if (pObserving()) {
+        pBindLater(view);
+        return;
+    }
     for (uint32_t a : kBindPlayer) FrBindAction(view, a, kBindFlags);
     for (uint32_t a = 164; a <= 171; ++a) FrBindAction(view, a, kBindFlags);
     for (uint32_t a = 229; a <= 252; ++a) FrBindAction(view, a, kBindFlags);
     GmWalkBindActions(view);
+    pBindLater(view);
 }
 
 namespace {
@@ -152,13 +166,19 @@ void pCameraHold(uint32_t action, uint32_t on) {
 
 void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
     GmViewState& s = GmViewGetState();
+    if (MsCliGetInstanceFlag2() && GmViewDevKey(view, action, modifiers)) return;
+    if (pFreeCamera() && GmGetHooks().camFreeKeyDown) {
+        uint32_t handled = 0;
+        GmGetHooks().camFreeKeyDown(action, &handled);
+        if (handled) return;
+    }
     if (!pStartMenuAllows(action)) return;
     if (action == kActionMissionMap) {
         GmViewToggleMissionMap(view);
         return;
     }
     if (pOverlayOpen()) return;
-    if (!pObserving()) {
+    if (!pObserving() && !pFreeCamera()) {
         bool handled = false;
         GmWalkActionDown(action, &handled);
         if (handled) return;
@@ -289,6 +309,11 @@ void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
 
 void GmViewActionUp(FrameId view, uint32_t action) {
     GmViewState& s = GmViewGetState();
+    if (GmViewDevKeyUp(view, action)) return;
+    if (GmGetHooks().camFreeKeyUp) {
+        uint32_t handled = 0;
+        GmGetHooks().camFreeKeyUp(action, &handled);
+    }
     switch (action) {
         case 137:
             s.flags &= ~GM_VIEW_HELD_137;
