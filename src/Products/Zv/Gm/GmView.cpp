@@ -229,6 +229,8 @@ void pSubscribe(FrameId view) {
         GM_EVENT_SHAKE_SMOOTH,
         GM_EVENT_SHAKE_FROM_AGENT,
         GM_EVENT_SHAKE_FROM_POINT,
+        GM_EVENT_EXAMINE,
+        GM_EVENT_EXAMINE_TOGGLE,
     };
     for (uint32_t e : kLabelEvents) FrSubscribe(view, e);
 }

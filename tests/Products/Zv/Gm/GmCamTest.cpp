@@ -564,7 +564,6 @@ TEST_F(GmCamTest, ThePairCameraFramesThePartnerOrFollowsAlone) {
     MsCliShutdown();
 }
 
-
 // The report line, against a hand computation: look-at (100, 200, -50), eye
 // (-200, -200, -350): lookAt - eye = (300, 400, 300), distance sqrt(340000) =
 // 583.1; heading atan2(400, 300) - 180 deg = -126.87, +360 = 233.13;

@@ -13,6 +13,7 @@
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Gm/GmLabel.h"
 #include "client/game/ConstTable.h"
+#include "client/game/CommCli.h"
 #include "client/game/GuCli.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlTestUtil.h"
@@ -660,6 +661,136 @@ TEST_F(GmViewShakeTest, TheCameraQueryWritesThroughItsThreePointers) {
     fov = 0;
     FrBroadcast(GM_EVENT_CAMERA_QUERY, reinterpret_cast<FrWord>(partial), 0);
     EXPECT_EQ(fov, 0.0f);
+}
+
+// A developer instance (instance flag bit 2) binds the developer keys, which
+// answer only with the modifiers 6 exactly.
+class GmViewDevTest : public GmViewTest {
+protected:
+    void SetUp() override {
+        GmViewTest::SetUp();
+        Developer(true);
+        CommCliShutdown();
+    }
+    void TearDown() override {
+        GmViewTest::TearDown();
+        CommCliShutdown();
+    }
+    static void Developer(bool on) {
+        MsCliInstance i{};
+        i.type = 1;
+        i.mapId = 120;
+        i.flags = on ? 4u : 0u;
+        MsCliSetInstance(&i);
+    }
+    static std::u16string Sent() {
+        const char16_t* t = CommCliGetSentText(0);
+        return t ? t : u"";
+    }
+};
+
+TEST_F(GmViewDevTest, TheDeveloperWindowsAndCommandsAnswerTheirKeys) {
+    const FrameId view = View();
+    GmViewActionDown(view, 36, 5);
+    EXPECT_EQ(FrGetChild(view, 15), 0u);
+    GmViewActionDown(view, 36, 6);
+    EXPECT_NE(FrGetChild(view, 15), 0u);
+    GmViewActionDown(view, 36, 6);
+    EXPECT_EQ(FrGetChild(view, 15), 0u);
+    GmViewActionDown(view, 37, 6);
+    EXPECT_NE(FrGetChild(view, 16), 0u);
+    GmViewActionDown(view, 41, 6);
+    EXPECT_EQ(Sent(), u"/.write");
+    GmViewActionDown(view, 90, 6);
+    EXPECT_EQ(Sent(), u"/.hotkey 1 4");
+    GmViewActionDown(view, 37, 6);
+    EXPECT_EQ(FrGetChild(view, 16), 0u);
+}
+
+TEST_F(GmViewDevTest, OutsideADeveloperInstanceTheKeysDoNothing) {
+    Developer(false);
+    const FrameId view = View();
+    GmViewActionDown(view, 36, 6);
+    GmViewActionDown(view, 41, 6);
+    EXPECT_EQ(FrGetChild(view, 15), 0u);
+    EXPECT_EQ(Sent(), u"");
+}
+
+TEST_F(GmViewDevTest, TheConciseKeyFlipsItsPreferenceWhileHeld) {
+    const FrameId view = View();
+    const uint32_t before = PrGetFlag(50);
+    GmViewActionDown(view, 68, 6);
+    EXPECT_NE(PrGetFlag(50), before);
+    EXPECT_NE(GmViewGetFlags() & GM_VIEW_CONCISE_HELD, 0u);
+    // A repeated press while held changes nothing.
+    GmViewActionDown(view, 68, 6);
+    EXPECT_NE(PrGetFlag(50), before);
+    GmViewActionUp(view, 68);
+    EXPECT_EQ(PrGetFlag(50), before);
+    EXPECT_EQ(GmViewGetFlags() & GM_VIEW_CONCISE_HELD, 0u);
+}
+
+uint32_t g_freeRequest = 0;
+
+TEST_F(GmViewDevTest, TheFreeCameraTakesTheKeysWhileItsRequestIsOn) {
+    g_freeRequest = 0;
+    GmHooks h{};
+    h.camSetRequest = [](uint32_t r, uint32_t on) {
+        if (r == 2) g_freeRequest = on;
+    };
+    h.camGetRequest = [](uint32_t r) { return r == 2 ? g_freeRequest : 0u; };
+    h.camBindFreeKeys = [](uint32_t) { pCalls().push_back("bind free"); };
+    h.camFreeKeyDown = [](uint32_t code, uint32_t* handled) {
+        pCalls().push_back("down " + std::to_string(code));
+        *handled = code == 87;
+    };
+    h.camFreeKeyUp = [](uint32_t code, uint32_t*) {
+        pCalls().push_back("up " + std::to_string(code));
+    };
+    h.camWheel = pWheel;
+    GmSetHooks(&h);
+    const FrameId view = View();
+    pCalls().clear();
+    // Off: actions go their usual way; releases still reach the free camera.
+    GmViewActionDown(view, 206, 0);
+    GmViewActionUp(view, 87);
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"wheel 1", "up 87"}));
+    pCalls().clear();
+    GmViewActionDown(view, 70, 6);
+    EXPECT_EQ(g_freeRequest, 1u);
+    EXPECT_EQ(pCalls(), std::vector<std::string>{"bind free"});
+    pCalls().clear();
+    // On: a handled key stops there, another goes on to the view.
+    GmViewActionDown(view, 87, 0);
+    GmViewActionDown(view, 206, 0);
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"down 87", "down 206", "wheel 1"}));
+    GmViewActionDown(view, 70, 6);
+    EXPECT_EQ(g_freeRequest, 0u);
+}
+
+std::vector<std::u16string>& pPosted() {
+    static std::vector<std::u16string> lines;
+    return lines;
+}
+
+TEST_F(GmViewDevTest, TheExamineToggleSaysSoOnTheLocalChannel) {
+    pPosted().clear();
+    CharCliSetBroadcast([](uint32_t code, uintptr_t channel, uintptr_t text) {
+        if (code == COMM_EVENT_LINE && channel == 10)
+            pPosted().push_back(reinterpret_cast<const char16_t*>(text));
+    });
+    View();
+    FrBroadcast(GM_EVENT_EXAMINE_TOGGLE, 0, 0);
+    EXPECT_NE(GmViewGetFlags() & GM_VIEW_EXAMINE, 0u);
+    FrBroadcast(GM_EVENT_EXAMINE_TOGGLE, 0, 0);
+    EXPECT_EQ(GmViewGetFlags() & GM_VIEW_EXAMINE, 0u);
+    EXPECT_EQ(pPosted().size(), 2u);
+    // A rebind outside a developer instance leaves examine mode off.
+    FrBroadcast(GM_EVENT_EXAMINE_TOGGLE, 0, 0);
+    Developer(false);
+    FrBroadcast(GM_EVENT_REBIND, 0, 0);
+    EXPECT_EQ(GmViewGetFlags() & GM_VIEW_EXAMINE, 0u);
+    CharCliSetBroadcast(nullptr);
 }
 
 }  // namespace
