@@ -30,6 +30,8 @@
 #include "Products/Zv/Gm/GmViewInt.h"
 #include "Products/Zv/Gm/GmWalk.h"
 #include "Products/Zv/Gm/HelpGuideHistory.h"
+#include "Products/Zv/Ui/UiCtlDistrict.h"
+#include "Products/Zv/Ui/UiFrameQueue.h"
 #include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/Ui/UiRoot.h"
 #include "Products/Zv/Ui/UiStart.h"
@@ -133,13 +135,25 @@ constexpr GmViewPaneSlot kPaneSlots[] = {
     {13, "Compass"},       {14, "DamageMonitor"}, {74, "Effects"},
     {76, "DnStat"},        {78, "LevelProgress"}, {83, "MissionProgress"},
     {84, "MissionStatus"}, {85, "ObserveAuto"},   {87, "ObservedPartiesHud"},
-    {91, "NpcDialogue1"},  {92, "NpcDialogue2"},  {93, "Blurb"},
-    {94, "Hint"},          {95, "NotifyText"},    {100, "SkillBar"},
-    {101, "SkillMonitor"}, {102, "SkillUpkeep"},  {103, "SkillWarmup"},
-    {107, "StatEnergy"},   {108, "StatHealth"},   {109, "StartMenuBar"},
-    {110, "Target"},       {111, "BtnTrade"},     {112, "WeaponBar"},
-    {132, "MissionMap"},
+    {100, "SkillBar"},     {101, "SkillMonitor"}, {102, "SkillUpkeep"},
+    {103, "SkillWarmup"},  {107, "StatEnergy"},   {108, "StatHealth"},
+    {109, "StartMenuBar"}, {110, "Target"},       {111, "BtnTrade"},
+    {112, "WeaponBar"},    {132, "MissionMap"},
 };
+
+// The panes that are frame queues, with their queue priorities.
+struct QueuePane {
+    uint32_t child;
+    uint32_t priority;
+};
+constexpr QueuePane kQueuePanes[] = {{91, 3}, {92, 3}, {93, 0}, {94, 2}, {95, 0}};
+const uint32_t* pQueuePriority(uint32_t child) {
+    for (const QueuePane& q : kQueuePanes)
+        if (q.child == child) return &q.priority;
+    return nullptr;
+}
+
+constexpr uint32_t kChildDistrict = 75, kDistrictStyle = 2048;
 
 FrameProc& pChildProc(uint32_t childId) {
     static FrameProc procs[GM_VIEW_CHILDREN] = {};
@@ -191,11 +205,22 @@ void pCreatePanes(FrameId view) {
     for (const PaneChild& c : kPaneChildren) {
         if (c.playerOnly && observing) continue;
         if ((c.child == 85 || c.child == 87) && !observing) continue;
-        const FrameProc proc = pChildProc(c.child);
+        const uint32_t* priority = pQueuePriority(c.child);
+        const FrameProc proc = priority ? UiFrameQueue : pChildProc(c.child);
         if (!proc) continue;
-        const FrameId f = FrCreate(view, c.style, c.child, proc, 0, c.name);
+        const FrameId f =
+            FrCreate(view, c.style, c.child, proc, reinterpret_cast<FrWord>(priority), c.name);
         if (c.sortKey) FrSetZOrder(f, c.sortKey);
         if (pState().childHidden[c.child]) FrShow(f, 0);
+    }
+    // An outpost's district choice, set to the district the player is in.
+    if (pState().instanceType == 0 && MsCliGetDistrictNumber() > 0) {
+        const FrameId d =
+            FrCreate(view, kDistrictStyle, kChildDistrict, UiCtlDistrictDrop, 0, u"District");
+        DistrictChoice c{pState().mapId, MsCliGetTerritory(), MsCliGetDistrictRegion(),
+                         static_cast<uint32_t>(MsCliGetDistrictNumber())};
+        FrSendMsg(d, UI_DISTRICT_SET, reinterpret_cast<FrWord>(&c), 0);
+        if (pState().childHidden[kChildDistrict]) FrShow(d, 0);
     }
     // The start-menu icons, from the last entry down.
     for (uint32_t e = GM_START_MENU_ENTRIES; e-- > 0;)

@@ -12,6 +12,8 @@
 #include "ConstTableFixture.h"
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Gm/GmLabel.h"
+#include "Products/Zv/Ui/UiFrameQueue.h"
+#include "client/core/EvtApi.h"
 #include "client/game/ConstTable.h"
 #include "client/game/CommCli.h"
 #include "client/game/GuCli.h"
@@ -791,6 +793,47 @@ TEST_F(GmViewDevTest, TheExamineToggleSaysSoOnTheLocalChannel) {
     FrBroadcast(GM_EVENT_REBIND, 0, 0);
     EXPECT_EQ(GmViewGetFlags() & GM_VIEW_EXAMINE, 0u);
     CharCliSetBroadcast(nullptr);
+}
+
+// A queued notification asks its queue (child 95) whether another one waits
+// behind it: the queue answers, and the view, for which code 11 from child 95
+// means quit, never hears the question.
+TEST_F(GmViewTest, ANotificationAskingForItsSuccessorNeverQuits) {
+    ASSERT_EQ(EvtSchedulerQuitting(), 0u);
+    const FrameId view = View();
+    const FrameId queue = FrGetChild(view, 95);
+    ASSERT_NE(queue, 0u);
+    UiPlacementChild c{0, 1, pPaneProc, 0};
+    FrameId first = 0, second = 0;
+    FrSendMsg(queue, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&c), reinterpret_cast<FrWord>(&first));
+    c.childId = 2;
+    FrSendMsg(queue, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&c), reinterpret_cast<FrWord>(&second));
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    uint32_t waits = 0;
+    FrNotifyParent(first, UI_QUEUE_NOTIFY_HAS_NEXT, 0, reinterpret_cast<FrWord>(&waits));
+    EXPECT_EQ(waits, 1u);
+    EXPECT_EQ(EvtSchedulerQuitting(), 0u);
+    // The last one has none behind it.
+    FrNotifyParent(second, UI_QUEUE_NOTIFY_HAS_NEXT, 0, reinterpret_cast<FrWord>(&waits));
+    EXPECT_EQ(waits, 0u);
+    EXPECT_EQ(EvtSchedulerQuitting(), 0u);
+}
+
+TEST_F(GmViewTest, TheQueuePanesAndAnOutpostsDistrictChoiceComeWithTheView) {
+    View();
+    for (uint32_t child : {91u, 92u, 93u, 94u, 95u}) EXPECT_NE(FrGetChild(m_view, child), 0u);
+    EXPECT_EQ(FrGetChild(m_view, 75), 0u);
+    FrDestroy(m_view);
+    // An outpost in district 2: the district choice.
+    MsCliInstance i{};
+    i.type = 0;
+    i.mapId = 120;
+    i.districtNumber = 2;
+    i.districtRegion = 0;
+    MsCliSetInstance(&i);
+    View();
+    EXPECT_NE(FrGetChild(m_view, 75), 0u);
 }
 
 }  // namespace
