@@ -83,7 +83,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmViewPanes.StatEnergy", "Energy and health bars"},
     {"GmViewPanes.StatHealth", "Energy and health bars"},
     {"GmViewPanes.StartMenuBar", "Start menu bar"},
-    {"GmViewPanes.BtnTrade", "Shared game controls"},
     {"GmViewPanes.WeaponBar", "Weapon bar"},
     {"GmViewPanes.MissionMap", "World map window"},
     {"GmStartMenu.iconProc", "Start menu bar"},

@@ -7,6 +7,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
+#include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Map/Map.h"
 #include "Engine/frame/FrContent.h"
@@ -15,6 +16,8 @@
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTimer.h"
+#include "Engine/frame/FrTip.h"
+#include "Engine/frame/TextApi.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrTrans.h"
@@ -22,6 +25,8 @@
 #include "Engine/sound/SndMain.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvManager.h"
+#include "Products/Zv/Av/AvSelect.h"
+#include "Engine/Agent/Agent.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Gm/GmHooks.h"
@@ -30,11 +35,13 @@
 #include "Products/Zv/Gm/GmViewInt.h"
 #include "Products/Zv/Gm/GmWalk.h"
 #include "Products/Zv/Gm/HelpGuideHistory.h"
+#include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiCtlDistrict.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
 #include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/Ui/UiRoot.h"
 #include "Products/Zv/Ui/UiStart.h"
+#include "Products/Zv/Ui/UiTip.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliEffect.h"
@@ -137,8 +144,8 @@ constexpr GmViewPaneSlot kPaneSlots[] = {
     {84, "MissionStatus"}, {85, "ObserveAuto"},   {87, "ObservedPartiesHud"},
     {100, "SkillBar"},     {101, "SkillMonitor"}, {102, "SkillUpkeep"},
     {103, "SkillWarmup"},  {107, "StatEnergy"},   {108, "StatHealth"},
-    {109, "StartMenuBar"}, {110, "Target"},       {111, "BtnTrade"},
-    {112, "WeaponBar"},    {132, "MissionMap"},
+    {109, "StartMenuBar"}, {110, "Target"},       {112, "WeaponBar"},
+    {132, "MissionMap"},
 };
 
 // The panes that are frame queues, with their queue priorities.
@@ -154,6 +161,10 @@ const uint32_t* pQueuePriority(uint32_t child) {
 }
 
 constexpr uint32_t kChildDistrict = 75, kDistrictStyle = 2048;
+constexpr uint32_t kChildTrade = 111, kChildTradeWindow = 70;
+constexpr uint32_t kTextTrade = 1094, kTextTradeTip = 39368;
+constexpr uint32_t kMsgTradeOpen = 65;
+constexpr uint32_t kAllegianceHostile = 3;
 
 FrameProc& pChildProc(uint32_t childId) {
     static FrameProc procs[GM_VIEW_CHILDREN] = {};
@@ -206,10 +217,20 @@ void pCreatePanes(FrameId view) {
         if (c.playerOnly && observing) continue;
         if ((c.child == 85 || c.child == 87) && !observing) continue;
         const uint32_t* priority = pQueuePriority(c.child);
-        const FrameProc proc = priority ? UiFrameQueue : pChildProc(c.child);
+        FrWord arg = reinterpret_cast<FrWord>(priority);
+        FrameProc proc = priority ? UiFrameQueue : pChildProc(c.child);
+        if (c.child == kChildTrade) {
+            // The trade button, shown only while another player is selected.
+            proc = UiCtlBtn;
+            arg = reinterpret_cast<FrWord>(TextEncodeId(kTextTrade));
+            pState().childHidden[kChildTrade] |= 1u << GM_HIDE_STATE;
+        }
         if (!proc) continue;
-        const FrameId f =
-            FrCreate(view, c.style, c.child, proc, reinterpret_cast<FrWord>(priority), c.name);
+        const FrameId f = FrCreate(view, c.style, c.child, proc, arg, c.name);
+        if (c.child == kChildTrade) {
+            const EncodedText tip = TextEncodeId(kTextTradeTip);
+            FrSetTip(f, 0, UiTipText, tip, (StrLenW(tip) + 1) * sizeof(char16_t));
+        }
         if (c.sortKey) FrSetZOrder(f, c.sortKey);
         if (pState().childHidden[c.child]) FrShow(f, 0);
     }
@@ -256,6 +277,7 @@ void pSubscribe(FrameId view) {
         GM_EVENT_SHAKE_FROM_POINT,
         GM_EVENT_EXAMINE,
         GM_EVENT_EXAMINE_TOGGLE,
+        AV_EVENT_SELECTION,
     };
     for (uint32_t e : kLabelEvents) FrSubscribe(view, e);
 }
@@ -468,6 +490,22 @@ void pShake(uint32_t event, const uint32_t* words, uint32_t count) {
         if (!(intensity > 0.0f)) return;
     }
     if (h.camShake) h.camShake(intensity, pWordFloat(words, 1));
+}
+
+// A selection change: the trade button shows for another player's agent that
+// is not hostile while no trade is open; examine mode asks about the selection.
+void pSelectionChanged(FrameId view, const AvSelectEvent* e) {
+    if (!e) return;
+    if (const FrameId button = FrGetChild(view, kChildTrade)) {
+        (void)button;
+        const uint32_t agent = e->selection;
+        const FrameId trade = FrGetChild(view, kChildTradeWindow);
+        const bool tradeOpen = trade && FrSendMsg(trade, kMsgTradeOpen, 0, 0) != 0;
+        const bool show = agent && agent != CharCliGetControlledAgentId() && AvIsPlayer(agent) &&
+                          AgAgentGetAllegiance(agent) != kAllegianceHostile && !tradeOpen;
+        GmViewSetHidden(view, kChildTrade, show, GM_HIDE_STATE);
+    }
+    if ((pState().flags & GM_VIEW_EXAMINE) && e->selection && e->selectionChanged) GmViewExamine();
 }
 
 // The camera's view written through the query's three pointers.
@@ -775,6 +813,9 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
         case GU_EVENT_JOINED:
         case GU_EVENT_LEFT:
             pEndLabelWait(view, GM_VIEW_LABEL_DEFERRED);
+            return 0;
+        case AV_EVENT_SELECTION:
+            pSelectionChanged(view, reinterpret_cast<const AvSelectEvent*>(w));
             return 0;
         case GM_EVENT_EXAMINE:
             GmViewExamine();

@@ -8,6 +8,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvManager.h"
+#include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
@@ -40,6 +41,7 @@ constexpr uint32_t kEvtTemplateLoad = 0x100001b4, kEvtTemplateManage = 0x100001b
 constexpr uint32_t kEvtTemplateSave = 0x100001b6;
 constexpr uint32_t kModShift = 4;
 constexpr uint32_t kNotifyQuit = 11;
+constexpr uint32_t kChildTrade = 111, kEvtTradeRequest = 0x1000019e;
 
 // Actions bound in every view, then those of the player's view.
 constexpr uint32_t kBindAll[] = {
@@ -388,6 +390,9 @@ void GmViewChildNotify(FrameId view, const FrameNotify* n) {
             return;
         case kChildObserverDialog:
             if (n->code == 11) FrBroadcast(GM_EVENT_OBSERVER_QUIT, 0, 0);
+            return;
+        case kChildTrade:
+            if (n->code == 6) FrBroadcast(kEvtTradeRequest, AvGetTarget(), 0);
             return;
         case kChildNotifyText:
             if (n->code == kNotifyQuit) EvtRequestQuit();

@@ -11,6 +11,7 @@
 #include "Base/rtl/Prop.h"
 #include "ConstTableFixture.h"
 #include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmLabel.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
 #include "client/core/EvtApi.h"
@@ -834,6 +835,32 @@ TEST_F(GmViewTest, TheQueuePanesAndAnOutpostsDistrictChoiceComeWithTheView) {
     MsCliSetInstance(&i);
     View();
     EXPECT_NE(FrGetChild(m_view, 75), 0u);
+}
+
+uint32_t g_tradeRequests = 0;
+uint32_t pTradeListener(FrameMsg* msg, FrWord, FrWord) {
+    if (msg->msgId == 0x1000019e) ++g_tradeRequests;
+    return 0;
+}
+
+// The trade button starts hidden for the game state, stays hidden while the
+// selection is no other player, and its click asks for a trade.
+TEST_F(GmViewTest, TheTradeButtonWaitsForAnotherPlayerAndAsksForATrade) {
+    const FrameId view = View();
+    const FrameId button = FrGetChild(view, 111);
+    ASSERT_NE(button, 0u);
+    EXPECT_FALSE(GmViewIsShownFor(111, GM_HIDE_STATE));
+    EXPECT_FALSE(FrIsShown(button));
+    AvSelectEvent e{};
+    e.selectionChanged = 1;
+    FrBroadcast(AV_EVENT_SELECTION, reinterpret_cast<FrWord>(&e), 6);
+    EXPECT_FALSE(GmViewIsShownFor(111, GM_HIDE_STATE));
+    g_tradeRequests = 0;
+    const FrameId listener = FrCreate(m_parent, 0, 40, pTradeListener, 0, nullptr);
+    FrSubscribe(listener, 0x1000019e);
+    FrNotifyParent(button, 6, 0, 0);
+    EXPECT_EQ(g_tradeRequests, 1u);
+    FrDestroy(listener);
 }
 
 }  // namespace
