@@ -278,6 +278,8 @@ void pSubscribe(FrameId view) {
         GM_EVENT_EXAMINE,
         GM_EVENT_EXAMINE_TOGGLE,
         AV_EVENT_SELECTION,
+        GM_EVENT_AGENT_CHOSEN,
+        GM_EVENT_PLAYER_CHOSEN,
     };
     for (uint32_t e : kLabelEvents) FrSubscribe(view, e);
 }
@@ -813,6 +815,14 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
         case GU_EVENT_JOINED:
         case GU_EVENT_LEFT:
             pEndLabelWait(view, GM_VIEW_LABEL_DEFERRED);
+            return 0;
+        case GM_EVENT_AGENT_CHOSEN:
+            GmViewAgentChosen(static_cast<uint32_t>(w), static_cast<uint32_t>(l), 0);
+            return 0;
+        case GM_EVENT_PLAYER_CHOSEN:
+            if (const uint32_t player = static_cast<uint32_t>(l))
+                GmViewAgentChosen(static_cast<uint32_t>(w), CharCliPlayerGetAgentId(player),
+                                  player);
             return 0;
         case AV_EVENT_SELECTION:
             pSelectionChanged(view, reinterpret_cast<const AvSelectEvent*>(w));

@@ -73,6 +73,8 @@ enum : uint32_t {
     GM_EVENT_SHAKE_SMOOTH = 0x10000071,      // {amplitude, period, duration}
     GM_EVENT_SHAKE_FROM_AGENT = 0x10000072,  // {intensity, duration, agent}
     GM_EVENT_SHAKE_FROM_POINT = 0x10000073,  // {intensity, duration, x, y}
+    GM_EVENT_AGENT_CHOSEN = 0x100000b0,      // {flags, agent}
+    GM_EVENT_PLAYER_CHOSEN = 0x100000b1,     // {flags, player}
     GM_EVENT_EXAMINE = 0x1000018f,
     GM_EVENT_EXAMINE_TOGGLE = 0x10000190,
 };
@@ -176,6 +178,28 @@ void GmViewChildNotify(FrameId view, const FrameNotify* n);
 void GmViewDropQuery(const struct FrameDragMsg* d);
 void GmViewDrop(FrameId view, const struct FrameDragMsg* d);
 void GmViewPartyCommand(FrameId view);
+
+// ---- Targets (GmViewTarget.cpp) --------------------------------------------------------
+
+// What acting on a target does: nothing, a core action (index 0-5), or the
+// call-out of the target to the party (kind 0 for a dead character, else 10).
+enum : uint32_t { GM_TARGET_NONE = 0, GM_TARGET_PERFORM = 1, GM_TARGET_CALL = 2 };
+struct GmTargetPlan {
+    uint32_t what;
+    uint32_t index;
+    uint32_t callKind;
+    bool noteClick;  // a click: the camera notes a click move first
+    bool single;     // a single click: the core action makes no call-out
+};
+// The plan for a target's facts, the mode (0, or 1 for action 204), the
+// click flags (2 a click, 3 a double click) and the view's flags.
+GmTargetPlan GmViewPlanTarget(const struct GmCoreActionFacts& f, uint32_t mode, uint32_t flags,
+                              uint32_t viewFlags, bool controlled);
+void GmViewActOnTarget(uint32_t agent, uint32_t mode, uint32_t flags);
+// The agent becomes the selection; a member of the player's side is announced.
+void GmViewSelect(uint32_t agent, uint32_t player);
+// An agent (or a player's agent) was clicked or chosen (events 0x100000b0, 0x100000b1).
+void GmViewAgentChosen(uint32_t flags, uint32_t agent, uint32_t player);
 
 // ---- Developer keys (GmViewDev.cpp), on developer instances only -----------------------
 

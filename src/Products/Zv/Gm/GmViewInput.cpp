@@ -208,6 +208,10 @@ void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
             if (GmGetHooks().skUseSlot && CharCliGetControlledAgentId())
                 GmGetHooks().skUseSlot(CharCliGetControlledAgentId(), action - 164);
             return;
+        case 128:
+        case 204:
+            GmViewActOnTarget(AvGetTarget(), action == 204 ? 1 : 0, 0);
+            return;
         case 133:
             GmViewCloseAll(view);
             return;

@@ -12,6 +12,7 @@
 #include "ConstTableFixture.h"
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Av/AvSelect.h"
+#include "Products/Zv/Gm/GmCoreAction.h"
 #include "Products/Zv/Gm/GmLabel.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
 #include "client/core/EvtApi.h"
@@ -861,6 +862,94 @@ TEST_F(GmViewTest, TheTradeButtonWaitsForAnotherPlayerAndAsksForATrade) {
     FrNotifyParent(button, 6, 0, 0);
     EXPECT_EQ(g_tradeRequests, 1u);
     FrDestroy(listener);
+}
+
+// Acting on a target, by the rules: {facts, mode, flags, view flags, a
+// controlled character} to {what, index, call kind, note click, single}.
+TEST(GmViewTarget, ThePlanOfActingOnATarget) {
+    GmCoreActionFacts hostile{};
+    hostile.valid = 1;
+    hostile.type = GM_CORE_TYPE_CHARACTER;
+    hostile.allegiance = 3;
+    hostile.armed = 1;
+    hostile.instanceType = 1;
+    GmCoreActionFacts friendly = hostile;
+    friendly.allegiance = 1;
+    GmCoreActionFacts dead = hostile;
+    dead.dead = 1;
+    GmCoreActionFacts item = hostile;
+    item.type = GM_CORE_TYPE_ITEM;
+    GmCoreActionFacts own = hostile;
+    own.own = 1;
+    GmCoreActionFacts gone = hostile;
+    gone.valid = 0;
+    GmCoreActionFacts watching = hostile;
+    watching.observing = 1;
+    GmCoreActionFacts ghost = hostile;  // the player's own character is dead
+    ghost.playerDead = 1;
+    constexpr uint32_t held208 = GM_VIEW_HELD_208, held148 = GM_VIEW_HELD_148;
+    constexpr uint32_t noCall = GM_VIEW_NO_TARGET_CALL;
+    struct Case {
+        const char* name;
+        const GmCoreActionFacts* f;
+        uint32_t mode, flags, view;
+        bool controlled;
+        GmTargetPlan plan;
+    };
+    const Case cases[] = {
+        // The key (flags 0): attack a hostile, walk to it in mode 1.
+        {"key attacks", &hostile, 0, 0, 0, true, {GM_TARGET_PERFORM, 0, 0, false, false}},
+        {"mode 1 walks", &hostile, 1, 0, 0, true, {GM_TARGET_PERFORM, 1, 0, false, false}},
+        // A single click notes the click move and makes no call-out.
+        {"click attacks", &hostile, 0, 2, 0, true, {GM_TARGET_PERFORM, 0, 0, true, true}},
+        {"double click", &hostile, 0, 3, 0, true, {GM_TARGET_PERFORM, 0, 0, true, false}},
+        // A single click on a friendly character does nothing; a double one walks there.
+        {"click friendly", &friendly, 0, 2, 0, true, {}},
+        {"double friendly", &friendly, 0, 3, 0, true, {GM_TARGET_PERFORM, 1, 0, true, false}},
+        // Preference 21 off: single clicks do nothing.
+        {"no target call", &hostile, 0, 2, noCall, true, {}},
+        // Mode 1 picks an item up by walking to it.
+        {"item mode 1", &item, 1, 0, 0, true, {GM_TARGET_PERFORM, 1, 0, false, false}},
+        {"item", &item, 0, 0, 0, true, {GM_TARGET_PERFORM, 3, 0, false, false}},
+        // 208 held, the own character, a dead player, no controlled one: only
+        // the call-out with the report key held (kind 0 for a dead target).
+        {"208 held", &hostile, 0, 0, held208, true, {}},
+        {"208 and 148",
+         &hostile,
+         0,
+         0,
+         held208 | held148,
+         true,
+         {GM_TARGET_CALL, 0, 10, false, false}},
+        {"own, 148", &own, 0, 0, held148, true, {GM_TARGET_CALL, 0, 10, false, false}},
+        {"dead target, 148",
+         &dead,
+         0,
+         0,
+         held208 | held148,
+         true,
+         {GM_TARGET_CALL, 0, 0, false, false}},
+        {"player dead", &ghost, 0, 0, held148, true, {GM_TARGET_CALL, 0, 10, false, false}},
+        {"nobody controlled",
+         &hostile,
+         0,
+         0,
+         held148,
+         false,
+         {GM_TARGET_CALL, 0, 10, false, false}},
+        {"single click no call", &own, 0, 2, held148, true, {}},
+        // Nothing for a target without a view, or while observing.
+        {"gone", &gone, 0, 0, held148, true, {}},
+        {"observing", &watching, 0, 0, held148, true, {}},
+    };
+    for (const Case& c : cases) {
+        const GmTargetPlan p = GmViewPlanTarget(*c.f, c.mode, c.flags, c.view, c.controlled);
+        EXPECT_EQ(p.what, c.plan.what) << c.name;
+        EXPECT_EQ(p.index, c.plan.index) << c.name;
+        EXPECT_EQ(p.callKind, c.plan.callKind) << c.name;
+        EXPECT_EQ(p.noteClick, c.plan.noteClick) << c.name;
+        EXPECT_EQ(p.single, c.plan.single) << c.name;
+    }
 }
 
 }  // namespace
