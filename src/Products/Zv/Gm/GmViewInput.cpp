@@ -18,9 +18,11 @@
 #include "client/core/EvtApi.h"
 #include "client/core/EvtInput.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliHero.h"
 #include "client/game/CharCliMove.h"
 #include "client/game/CharMsg.h"
 #include "client/game/MsCli.h"
+#include "client/game/PyCli.h"
 
 namespace {
 
@@ -42,6 +44,7 @@ constexpr uint32_t kEvtTemplateSave = 0x100001b6;
 constexpr uint32_t kModShift = 4;
 constexpr uint32_t kNotifyQuit = 11;
 constexpr uint32_t kChildTrade = 111, kEvtTradeRequest = 0x1000019e;
+constexpr uint32_t kHeroNone = 38;
 
 // Actions bound in every view, then those of the player's view.
 constexpr uint32_t kBindAll[] = {
@@ -129,6 +132,36 @@ void pClick(FrameId view, const FrameMouseMsg* m) {
     GmWalkClickToMove(pos);
 }
 
+// A hero skill key (229-252): slot (action - 229) % 8 of the player's hero at
+// party position (action - 229) / 8; with 208 held the slot is switched on
+// or off, else in an explorable area a casting slot is cancelled and another
+// used on the current target.
+void pHeroSkill(uint32_t action) {
+    const uint32_t position = (action - 229) / 8, slot = (action - 229) % 8;
+    const uint32_t own = MsCliGetPlayerId();
+    uint32_t agent = 0;
+    for (uint32_t i = 0, seen = 0; i < PyCliGetHeroCount(0); ++i) {
+        const PartyClient::Hero* h = PyCliGetHero(0, i);
+        if (!h || h->ownerId != own || h->heroId == kHeroNone) continue;
+        if (seen++ == position) {
+            agent = h->agentId;
+            break;
+        }
+    }
+    if (!agent) return;
+    const CharCliSkillSlot* s = CharCliSkillbarGetSlot(agent, slot);
+    if (!s || !s->skillId) return;
+    if (GmViewGetState().flags & GM_VIEW_HELD_208) {
+        CharCliHeroSkillToggle(agent, slot);
+        return;
+    }
+    if (GmViewGetState().instanceType != 1) return;
+    if (CharCliSkillbarIsSlotCasting(agent, slot))
+        CharCliHeroCancelSkill(agent, slot);
+    else
+        CharCliHeroUseSkill(agent, slot, AvGetTarget());
+}
+
 // Start-menu entries bound to the action: the first enabled one decides; an
 // action bound only to disabled entries is ignored.
 bool pStartMenuAllows(uint32_t action) {
@@ -214,6 +247,12 @@ void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
             return;
         case 133:
             GmViewCloseAll(view);
+            return;
+        case 160:
+            if (const uint32_t agent = CharCliGetControlledAgentId()) AvSetSelection(agent);
+            return;
+        case 227:
+            AvSetSelection(0);
             return;
         case 134:
             pSendChild(view, kChildWeaponBar, 65, (modifiers & kModShift) ? 0 : 1);
@@ -309,6 +348,7 @@ void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
             pCameraHold(action, 1);
             return;
         default:
+            if (action >= 229 && action <= 252) pHeroSkill(action);
             return;
     }
 }

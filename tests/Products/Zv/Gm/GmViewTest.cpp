@@ -17,7 +17,10 @@
 #include "Products/Zv/Ui/UiFrameQueue.h"
 #include "client/core/EvtApi.h"
 #include "client/game/ConstTable.h"
+#include "Products/Zv/Av/AvCharData.h"
+#include "client/game/CharMsg.h"
 #include "client/game/CommCli.h"
+#include "client/game/PyCli.h"
 #include "client/game/GuCli.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlTestUtil.h"
@@ -950,6 +953,99 @@ TEST(GmViewTarget, ThePlanOfActingOnATarget) {
         EXPECT_EQ(p.noteClick, c.plan.noteClick) << c.name;
         EXPECT_EQ(p.single, c.plan.single) << c.name;
     }
+}
+
+std::vector<std::vector<uintptr_t>>& pSent() {
+    static std::vector<std::vector<uintptr_t>> sent;
+    return sent;
+}
+void pSender(const uintptr_t* words, uint32_t count) { pSent().emplace_back(words, words + count); }
+
+// The player 7 controls agent 40; the own party holds henchman 41 and the
+// player's hero on agent 60, whose bar has skill 100 in slot 2.
+class GmViewSideTest : public GmViewTest {
+protected:
+    void SetUp() override {
+        GmViewTest::SetUp();
+        MsCliInstance i{};
+        i.type = 1;
+        i.mapId = 120;
+        i.playerId = 7;
+        MsCliSetInstance(&i);
+        CharCliSetControlled(40, 7);
+        CharCliPlayerSet(7, 40, nullptr);
+        CharCliSetInstanceType(1);
+        PyCliSetOwnParty(12);
+        PyCliPartyAddPlayer(12, 7, 1);
+        PartyClient::Henchman h{};
+        h.agentId = 41;
+        PyCliPartyAddHenchman(12, &h);
+        PartyClient::Hero other{};  // another player's hero comes first
+        other.agentId = 59;
+        other.ownerId = 8;
+        other.heroId = 3;
+        PyCliPartyAddHero(12, &other);
+        PartyClient::Hero hero{};
+        hero.agentId = 60;
+        hero.ownerId = 7;
+        hero.heroId = 4;
+        PyCliPartyAddHero(12, &hero);
+        CharCliSkillbarCreate(60);
+        CharCliSkillbarCreate(59);
+        const CharCliSkillSlot slot{0, 0, 0, 100, 1};
+        CharCliSkillbarFill(60, 2, &slot);
+        CharCliSkillbarFill(59, 2, &slot);
+        pSent().clear();
+        CharMsgSetSender(pSender);
+    }
+    void TearDown() override {
+        CharMsgSetSender(nullptr);
+        PyCliShutdown();
+        AvCharDataShutdown();
+        CharCliShutdown();
+        GmViewTest::TearDown();
+    }
+    static std::vector<uintptr_t> Ids() {
+        std::vector<uintptr_t> ids;
+        for (const auto& m : pSent()) ids.push_back(m[0]);
+        return ids;
+    }
+};
+
+TEST_F(GmViewSideTest, SelectingAnnouncesTheSidesMembersOnly) {
+    View();
+    GmViewSelect(0, 7);
+    GmViewSelect(0, 8);   // a stranger: nothing
+    GmViewSelect(41, 0);  // the henchman, while the own character lives: nothing
+    ASSERT_EQ(pSent().size(), 1u);
+    EXPECT_EQ(pSent()[0], (std::vector<uintptr_t>{75, 7}));
+    AvCharDataGet(40)->flags = AV_CHAR_DEAD;
+    GmViewSelect(41, 0);
+    ASSERT_EQ(pSent().size(), 2u);
+    EXPECT_EQ(pSent()[1], (std::vector<uintptr_t>{73, 41}));
+    // Holding 208 selects without a word to the server.
+    GmViewActionDown(m_view, 208, 0);
+    GmViewSelect(0, 7);
+    EXPECT_EQ(pSent().size(), 2u);
+}
+
+TEST_F(GmViewSideTest, HeroSkillKeysUseCancelOrSwitchTheSlotOfThePlayersHero) {
+    const FrameId view = View();
+    // 231: slot 2 of the player's first hero (agent 60, not the other player's 59).
+    GmViewActionDown(view, 231, 0);
+    ASSERT_EQ(pSent().size(), 1u);
+    EXPECT_EQ(pSent()[0][0], 0x21u);
+    EXPECT_EQ(pSent()[0][1], 60u);
+    // An empty slot, and a hero the player does not have: nothing.
+    GmViewActionDown(view, 232, 0);
+    GmViewActionDown(view, 239, 0);
+    EXPECT_EQ(pSent().size(), 1u);
+    CharCliSkillbarSetCasting(60, 2);
+    GmViewActionDown(view, 231, 0);
+    GmViewActionDown(view, 208, 0);
+    GmViewActionDown(view, 231, 0);
+    EXPECT_EQ(Ids(), (std::vector<uintptr_t>{0x21, 0x22, 0x1d}));
+    EXPECT_EQ(pSent()[2], (std::vector<uintptr_t>{0x1d, 60, 2}));
 }
 
 }  // namespace
