@@ -26,7 +26,7 @@
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Av/AvSelect.h"
-#include "Engine/Agent/Agent.h"
+#include "client/game/CharCliAgent.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Gm/GmHooks.h"
@@ -504,7 +504,7 @@ void pSelectionChanged(FrameId view, const AvSelectEvent* e) {
         const FrameId trade = FrGetChild(view, kChildTradeWindow);
         const bool tradeOpen = trade && FrSendMsg(trade, kMsgTradeOpen, 0, 0) != 0;
         const bool show = agent && agent != CharCliGetControlledAgentId() && AvIsPlayer(agent) &&
-                          AgAgentGetAllegiance(agent) != kAllegianceHostile && !tradeOpen;
+                          CharCliAgentGetAllegiance(agent) != kAllegianceHostile && !tradeOpen;
         GmViewSetHidden(view, kChildTrade, show, GM_HIDE_STATE);
     }
     if ((pState().flags & GM_VIEW_EXAMINE) && e->selection && e->selectionChanged) GmViewExamine();
