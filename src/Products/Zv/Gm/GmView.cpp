@@ -280,6 +280,8 @@ void pSubscribe(FrameId view) {
         AV_EVENT_SELECTION,
         GM_EVENT_AGENT_CHOSEN,
         GM_EVENT_PLAYER_CHOSEN,
+        GM_EVENT_FORCED_HOVER,
+        GM_EVENT_HELD_208_QUERY,
     };
     for (uint32_t e : kLabelEvents) FrSubscribe(view, e);
 }
@@ -815,6 +817,18 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
         case GU_EVENT_JOINED:
         case GU_EVENT_LEFT:
             pEndLabelWait(view, GM_VIEW_LABEL_DEFERRED);
+            return 0;
+        case GM_EVENT_FORCED_HOVER:
+            // A forced hover holds the hover agent until it ends.
+            if (w && static_cast<uint32_t>(w) < GM_VIEW_AGENT_LIMIT) {
+                s.flags |= GM_VIEW_HOVER_FORCED;
+                AvSetHover(static_cast<uint32_t>(w));
+            } else {
+                s.flags &= ~GM_VIEW_HOVER_FORCED;
+            }
+            return 0;
+        case GM_EVENT_HELD_208_QUERY:
+            if (w) *reinterpret_cast<uint32_t*>(w) = (s.flags & GM_VIEW_HELD_208) ? 1u : 0u;
             return 0;
         case GM_EVENT_AGENT_CHOSEN:
             GmViewAgentChosen(static_cast<uint32_t>(w), static_cast<uint32_t>(l), 0);

@@ -35,6 +35,7 @@ enum : uint32_t {
 // Flags of the view (GmViewFlags).
 enum : uint32_t {
     GM_VIEW_MOUSE_PENDING = 0x1,
+    GM_VIEW_HOVER_FORCED = 0x2,
     GM_VIEW_EXAMINE = 0x8,
     GM_VIEW_HIDDEN_START = 0x20,
     GM_VIEW_LABEL_DEFERRED = 0x40,
@@ -75,6 +76,8 @@ enum : uint32_t {
     GM_EVENT_SHAKE_FROM_POINT = 0x10000073,  // {intensity, duration, x, y}
     GM_EVENT_AGENT_CHOSEN = 0x100000b0,      // {flags, agent}
     GM_EVENT_PLAYER_CHOSEN = 0x100000b1,     // {flags, player}
+    GM_EVENT_FORCED_HOVER = 0x10000183,      // {agent}, 0 ends it
+    GM_EVENT_HELD_208_QUERY = 0x10000199,    // address of a word: 1 while 208 is held
     GM_EVENT_EXAMINE = 0x1000018f,
     GM_EVENT_EXAMINE_TOGGLE = 0x10000190,
 };

@@ -1048,4 +1048,19 @@ TEST_F(GmViewSideTest, HeroSkillKeysUseCancelOrSwitchTheSlotOfThePlayersHero) {
     EXPECT_EQ(pSent()[2], (std::vector<uintptr_t>{0x1d, 60, 2}));
 }
 
+// The skill bar asks whether 208 is held; a null address is ignored.
+TEST_F(GmViewTest, TheHeld208QueryAnswersWhileItIsHeld) {
+    const FrameId view = View();
+    uint32_t held = 7;
+    FrBroadcast(GM_EVENT_HELD_208_QUERY, reinterpret_cast<FrWord>(&held), 0);
+    EXPECT_EQ(held, 0u);
+    GmViewActionDown(view, 208, 0);
+    FrBroadcast(GM_EVENT_HELD_208_QUERY, reinterpret_cast<FrWord>(&held), 0);
+    EXPECT_EQ(held, 1u);
+    GmViewActionUp(view, 208);
+    FrBroadcast(GM_EVENT_HELD_208_QUERY, reinterpret_cast<FrWord>(&held), 0);
+    EXPECT_EQ(held, 0u);
+    FrBroadcast(GM_EVENT_HELD_208_QUERY, 0, 0);
+}
+
 }  // namespace
