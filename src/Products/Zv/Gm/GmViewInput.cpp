@@ -162,6 +162,17 @@ void pHeroSkill(uint32_t action) {
         CharCliHeroUseSkill(agent, slot, AvGetTarget());
 }
 
+// The next-agent cycle over the names of a held-key class (0x8000 or
+// 0x2000, in its transient form): the agent it reaches becomes the selection.
+void pCycle(uint32_t held, bool forward) {
+    const GmViewState& s = GmViewGetState();
+    const uint32_t mask = GmViewNameMask(held, true, s.instanceType, s.observing != 0);
+    if (forward)
+        AvTargetNext(mask);
+    else
+        AvTargetPrevious(mask);
+}
+
 // Start-menu entries bound to the action: the first enabled one decides; an
 // action bound only to disabled entries is ignored.
 bool pStartMenuAllows(uint32_t action) {
@@ -247,6 +258,14 @@ void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
             return;
         case 133:
             GmViewCloseAll(view);
+            return;
+        case 149:
+        case 158:
+            pCycle(GM_VIEW_HELD_148, (action == 149) != ((modifiers & kModShift) != 0));
+            return;
+        case 196:
+        case 197:
+            pCycle(0x2000, (action == 196) != ((modifiers & kModShift) != 0));
             return;
         case 160:
             if (const uint32_t agent = CharCliGetControlledAgentId()) AvSetSelection(agent);
