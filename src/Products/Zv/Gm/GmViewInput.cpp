@@ -406,7 +406,8 @@ void GmViewActionUp(FrameId view, uint32_t action) {
 }
 
 void GmViewMouseDown(FrameId view, const FrameMouseMsg* m) {
-    if (pOverlayOpen()) return;
+    // The world takes no clicks under the open mission map or during a cinematic.
+    if (pOverlayOpen() || GmViewGetState().cinematic) return;
     const GmHooks& h = GmGetHooks();
     if (m->button == 0) {
         if (m->buttons == 1) {

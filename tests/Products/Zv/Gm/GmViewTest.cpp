@@ -1063,4 +1063,23 @@ TEST_F(GmViewTest, TheHeld208QueryAnswersWhileItIsHeld) {
     FrBroadcast(GM_EVENT_HELD_208_QUERY, 0, 0);
 }
 
+// During a cinematic the mouse buttons do nothing: a ground click walks only after it.
+TEST_F(GmViewTest, ACinematicTakesTheMouseButtons) {
+    GmHooks h{};
+    h.camNoteClickMove = [] { pCalls().push_back("click move"); };
+    GmSetHooks(&h);
+    PrSetFlag(23, 1);
+    const FrameId view = View();
+    FrameMouseMsg left{};
+    left.button = 0;
+    left.buttons = 1;
+    pCalls().clear();
+    FrBroadcast(GM_EVENT_CINEMATIC_BEGIN, 0, 0);
+    GmViewMouseDown(view, &left);
+    EXPECT_TRUE(pCalls().empty());
+    FrBroadcast(GM_EVENT_CINEMATIC_END, 0, 0);
+    GmViewMouseDown(view, &left);
+    EXPECT_EQ(pCalls(), std::vector<std::string>{"click move"});
+}
+
 }  // namespace
