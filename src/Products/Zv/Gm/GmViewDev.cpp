@@ -16,6 +16,8 @@
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Gm/GmViewInt.h"
+#include "Products/Zv/Gm/GmWalk.h"
+#include "client/game/CharCli.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/DlgDev.h"
 #include "client/core/PrApi.h"
@@ -106,6 +108,13 @@ bool GmViewDevKey(FrameId view, uint32_t code, uint32_t modifiers) {
         case 70:
             pToggleFreeCamera(view);
             return true;
+        case 84: {
+            // The character goes to the ground under the mouse.
+            Vector3 hit{};
+            uint32_t plane = 0;
+            if (GmWalkPickGround(s.mousePos, &hit, &plane)) CharCliMoveToPoint(hit.x, hit.y, plane);
+            return true;
+        }
         case 86:
             MapSetPref(0, MapGetPref(0) ? 0u : 1u);
             MapApplyPrefs();

@@ -1082,4 +1082,25 @@ TEST_F(GmViewTest, ACinematicTakesTheMouseButtons) {
     EXPECT_EQ(pCalls(), std::vector<std::string>{"click move"});
 }
 
+// Key 84 sends the character to the ground under the mouse (message 79 {x, y, plane}).
+TEST_F(GmViewDevTest, TheGoThereKeyMovesToTheGroundUnderTheMouse) {
+    GmHooks h{};
+    h.mapPickRay = [](const Vector3*, const Vector3*, Vector3* hit, uint32_t* plane) -> uint32_t {
+        *hit = Vector3{100.0f, 200.0f, 0.0f};
+        *plane = 2;
+        return 1;
+    };
+    GmSetHooks(&h);
+    CharCliSetControlled(40, 7);
+    pSent().clear();
+    CharMsgSetSender(pSender);
+    const FrameId view = View();
+    GmViewActionDown(view, 84, 6);
+    CharMsgSetSender(nullptr);
+    CharCliShutdown();
+    ASSERT_EQ(pSent().size(), 1u);
+    // 100.0f and 200.0f as IEEE-754 bits: 0x42C80000, 0x43480000.
+    EXPECT_EQ(pSent()[0], (std::vector<uintptr_t>{79, 0x42C80000u, 0x43480000u, 2}));
+}
+
 }  // namespace
