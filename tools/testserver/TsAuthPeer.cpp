@@ -233,7 +233,10 @@ const TsProtocol& TsGameProtocol() {
          {81, {V(), V(), V(), X(64), V(), V(), X(64)}},
          {84, {V(), V(), V(), X(64), V(), X(16), V(), V(), X(64), V(), X(16)}},
          {90, {V()}},
-         {92, {V(), V()}}},
+         {92, {V(), V()}},
+         // The game view's selection of a side member: an agent, a player.
+         {73, {V()}},
+         {75, {V()}}},
     };
     return s;
 }

@@ -335,6 +335,13 @@ GmHooks ZvUiGmHooks() {
     h.camSetReverse = GmCamSetReverse;
     h.camSetFreeLook = GmCamSetFreeLook;
     h.skUseSlot = GmSkUseSlot;
+    h.camShake = GmCamShake;
+    h.camShakeSmooth = GmCamShakeSmooth;
+    h.camGetView = GmCamGetView;
+    h.camGetRequest = GmCamGetRequest;
+    h.camBindFreeKeys = GmCamBindFreeKeys;
+    h.camFreeKeyDown = GmCamFreeKeyDown;
+    h.camFreeKeyUp = GmCamFreeKeyUp;
     return h;
 }
 

@@ -61,6 +61,9 @@ constexpr MsgDef k69[] = {69, U32, U32, U32};
 constexpr MsgDef k78[] = {78, U32, U32, U32};
 constexpr MsgDef k85[] = {85, U32, MsgField(MSG_FIELD_BLOCK, 244)};
 constexpr MsgDef k93[] = {93, U32, U32};
+// The game view's selection of a member of the player's side: an agent, a player.
+constexpr MsgDef k73[] = {73, U32};
+constexpr MsgDef k75[] = {75, U32};
 
 #define CHAR_DEF(d) \
     { d, uint32_t(std::size(d)) }
@@ -74,7 +77,7 @@ const MsgSendEntry kSend[] = {
     CHAR_DEF(k0x65), CHAR_DEF(k0x68), CHAR_DEF(k45),   CHAR_DEF(k58),   CHAR_DEF(k64),
     CHAR_DEF(k70),   CHAR_DEF(k74),   CHAR_DEF(k86),   CHAR_DEF(k87),   CHAR_DEF(k88),
     CHAR_DEF(k50),   CHAR_DEF(k68),   CHAR_DEF(k69),   CHAR_DEF(k78),   CHAR_DEF(k85),
-    CHAR_DEF(k93)};
+    CHAR_DEF(k93),   CHAR_DEF(k73),   CHAR_DEF(k75)};
 
 // The game protocol's id (protocol 0).
 constexpr uint32_t kGameProtocol = 0;

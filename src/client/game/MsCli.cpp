@@ -222,6 +222,7 @@ uint32_t MsCliIsObserving() { return pS().observing; }
 
 void MsCliSetTerritory(int32_t territory) { pS().territory = territory; }
 void MsCliSetAccountTerritory(int32_t territory) { pS().accountTerritory = territory; }
+int32_t MsCliGetTerritory() { return pS().territory; }
 
 uint32_t MsCliChatUnrestricted() {
     const MsCliInstance& i = pS().instance;

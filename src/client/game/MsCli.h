@@ -89,6 +89,7 @@ uint32_t MsCliIsObserving();
 // instance's territory and the account's.
 void MsCliSetTerritory(int32_t territory);
 void MsCliSetAccountTerritory(int32_t territory);
+int32_t MsCliGetTerritory();
 // 1 when chat on the current map is exempt from the territory's character
 // sets: map type 4, or territory -2, or instance type 1 on a map with flag
 // 0x40000 or of type 6.

@@ -16,6 +16,7 @@
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/ZvUi.h"
 #include "client/game/CharCli.h"
+#include "client/game/MsCli.h"
 
 namespace {
 
@@ -141,6 +142,36 @@ TEST_F(GmCamWineTest, ACinematicsLetterboxCoversItsRowsOfTheDrawnFrame) {
     FrBroadcast(GM_EVENT_CINEMATIC_END, 0, 0);
     DrawFrame();
     EXPECT_EQ(BlackRowsFromTop(400), 0u);
+}
+
+// On a developer instance the developer keys reach the program's camera and
+// the shell's developer windows: key 70 switches the free camera on and off,
+// 36 and 37 open the sound and text windows, which draw on the device.
+TEST_F(GmCamWineTest, DeveloperKeysSwitchTheFreeCameraAndOpenTheDeveloperWindows) {
+    ASSERT_NO_FATAL_FAILURE(OpenView());
+    MsCliInstance dev{};
+    dev.type = 1;
+    dev.mapId = 120;
+    dev.flags = 4;
+    MsCliSetInstance(&dev);
+    ASSERT_EQ(MsCliGetInstanceFlag2(), 1u);
+    DrawFrame();
+    const FrameActionMsg free{70, 0, 6};
+    FrMsgSendTop(m_view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&free), 0);
+    EXPECT_EQ(GmCamGetRequest(2), 1u);
+    EXPECT_EQ(GmCamGetModeId(), uint32_t(GM_CAM_MODE_FREE));
+    for (uint32_t key : {36u, 37u}) {
+        const FrameActionMsg open{key, 0, 6};
+        FrMsgSendTop(m_view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&open), 0);
+    }
+    EXPECT_NE(FrGetChild(m_view, 15), 0u);
+    EXPECT_NE(FrGetChild(m_view, 16), 0u);
+    DrawFrame();
+    DrawFrame();
+    ASSERT_EQ(Pixels().size(), size_t{kWidth} * kHeight);
+    FrMsgSendTop(m_view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&free), 0);
+    EXPECT_EQ(GmCamGetRequest(2), 0u);
+    MsCliShutdown();
 }
 
 }  // namespace

@@ -567,7 +567,7 @@ void pWalk(const UiGmApi& t, std::vector<Slot>* out) {
     pAdd(out, table, "skillImageCacheRelease", t.skillImageCacheRelease != nullptr);
     pAdd(out, table, "skillImageCacheTrim", t.skillImageCacheTrim != nullptr);
 }
-static_assert(sizeof(GmHooks) == 18 * sizeof(void*), "a slot of GmHooks is not walked");
+static_assert(sizeof(GmHooks) == 25 * sizeof(void*), "a slot of GmHooks is not walked");
 void pWalk(const GmHooks& t, std::vector<Slot>* out) {
     const char* const table = "GmHooks";
     pAdd(out, table, "camUpdate", t.camUpdate != nullptr);
@@ -588,6 +588,13 @@ void pWalk(const GmHooks& t, std::vector<Slot>* out) {
     pAdd(out, table, "camSetReverse", t.camSetReverse != nullptr);
     pAdd(out, table, "camSetFreeLook", t.camSetFreeLook != nullptr);
     pAdd(out, table, "skUseSlot", t.skUseSlot != nullptr);
+    pAdd(out, table, "camShake", t.camShake != nullptr);
+    pAdd(out, table, "camShakeSmooth", t.camShakeSmooth != nullptr);
+    pAdd(out, table, "camGetView", t.camGetView != nullptr);
+    pAdd(out, table, "camGetRequest", t.camGetRequest != nullptr);
+    pAdd(out, table, "camBindFreeKeys", t.camBindFreeKeys != nullptr);
+    pAdd(out, table, "camFreeKeyDown", t.camFreeKeyDown != nullptr);
+    pAdd(out, table, "camFreeKeyUp", t.camFreeKeyUp != nullptr);
 }
 
 // The game view's window rows, panes and start-menu icons, filled for the

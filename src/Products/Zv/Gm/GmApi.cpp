@@ -1,6 +1,14 @@
 #include "Products/Zv/Gm/GmApi.h"
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
+#include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvCharData.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliMap.h"
+#include "client/game/ConstMission.h"
+#include "client/game/MsCli.h"
+#include "client/game/PyCli.h"
 
 namespace {
 
@@ -31,6 +39,22 @@ constexpr uint32_t kList0[] = {1, 0, 0, 1};
 constexpr uint32_t kList16[] = {2, 2, 0, 0, 1, 1};
 constexpr uint32_t kList17[] = {0, 0, 1, 1, 2, 2, 3, 7, 4, 3, 5, 4, 6, 5, 7, 6};
 constexpr uint32_t kList18[] = {2, 2, 0, 0, 1, 1};
+
+// Words of a map's constant row read by the label kind.
+constexpr uint32_t kRowType = 3, kRowFlags = 4, kRowUnlock = 14;
+constexpr uint32_t kFlagGated = 0x100;
+constexpr uint32_t kUnlockAlways = 1440;
+constexpr uint32_t kKindLocked = 10;
+constexpr uint32_t kMapThreeBits = 38, kKindThreeBits = 5;
+
+// A bit of a character client's set; a bit beyond the set's words is clear.
+bool pBitSet(const Array<uint32_t>* set, uint32_t bit) {
+    return set && bit / 32 < set->Count() && ((*set)[bit / 32] >> (bit % 32) & 1u) != 0;
+}
+
+bool pOwnCharacterDead(uint32_t agent) {
+    return agent != 0 && (AvCharDataGetFlags(agent) & AV_CHAR_DEAD) != 0;
+}
 
 }  // namespace
 
@@ -77,4 +101,49 @@ void GmApiGetChoiceValues(uint32_t list, const uint32_t** pairs, uint32_t* count
         default:
             break;
     }
+}
+
+uint32_t GmApiGetMapLabelKind(uint32_t map) {
+    if (map >= CONST_MAP_COUNT) {
+        LogPrintfA(kLogError, "GmApi: no label kind for map %u", map);
+        return kKindLocked;
+    }
+    if (map == kMapThreeBits) {
+        // Bits 20-22 of word 3 (maps 116-118), each in either progress set.
+        for (uint32_t bit = 3 * 32 + 20; bit <= 3 * 32 + 22; ++bit)
+            if (!pBitSet(CharCliMapGetProgressSet1(), bit) &&
+                !pBitSet(CharCliMapGetProgressSet2(), bit))
+                return kKindLocked;
+        return kKindThreeBits;
+    }
+    const ConstMapRow* row = ConstMissionGetMap(map);
+    if (!row) return kKindLocked;
+    const uint32_t type = row[kRowType], unlock = row[kRowUnlock];
+    if ((type != 4 && type != 5) || !(row[kRowFlags] & kFlagGated) || CharCliMapGetProgress(map) ||
+        unlock == kUnlockAlways)
+        return type;
+    return pBitSet(CharCliGetUnlockBits(), unlock) ? type : kKindLocked;
+}
+
+uint32_t GmIsPartyPlayer(uint32_t player) {
+    if (player == 0) return 0;
+    if (MsCliIsObserving()) return 1;
+    const uint32_t own = MsCliGetPlayerId();
+    if (own == 0) return 0;
+    if (player == own) return 1;
+    if (!pOwnCharacterDead(CharCliPlayerGetAgentId(own))) return 0;
+    uint32_t index = 0;
+    return PyCliFindPlayer(0, player, &index) ? 1u : 0u;
+}
+
+uint32_t GmIsPartyAgent(uint32_t agent) {
+    if (agent == 0) return 0;
+    if (const uint32_t player = AvGetPlayerNumber(agent)) return GmIsPartyPlayer(player);
+    if (MsCliIsObserving()) return 1;
+    const uint32_t controlled = CharCliGetControlledAgentId();
+    if (controlled == 0) return 0;
+    if (agent == controlled) return 1;
+    if (!pOwnCharacterDead(controlled)) return 0;
+    uint32_t index = 0;
+    return PyCliFindHenchman(0, agent, &index) || PyCliFindHero(0, agent, &index) ? 1u : 0u;
 }

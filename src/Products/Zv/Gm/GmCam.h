@@ -118,6 +118,12 @@ float& GmCamFirstPersonExit();
 uint32_t GmCamGetFadedAgent();
 uint8_t GmCamGetFadeAlpha();
 
+// The free camera's report line: the rig's look-at point and eye, the eye's
+// heading around the look-at point and its elevation in degrees, the distance
+// and the field of view in degrees.
+constexpr uint32_t GM_CAM_REPORT_CHARS = 256;
+void GmCamFreeReport(const GmCamRig& rig, char16_t* out, uint32_t n);
+
 // The opacity of the followed character at a squared eye distance (255:
 // no fade).
 uint8_t GmCamFadeAlphaFor(float distanceSquared);

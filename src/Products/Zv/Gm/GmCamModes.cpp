@@ -1,14 +1,17 @@
 // The camera modes: the player's follow, chase and trail cameras, and the
 // cinematic, orbit, free, overview, observer and pair cameras.
 #include <cmath>
+#include <cstdio>
 
 #include "Base/rtl/Log.h"
+#include "Engine/frame/TextApi.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapQuery.h"
 #include "Products/Zv/Gm/GmCamInt.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMove.h"
 #include "client/game/CiCli.h"
+#include "client/game/CommCli.h"
 
 namespace {
 
@@ -284,6 +287,9 @@ public:
 
 // ---- Free (debugging)
 
+constexpr uint32_t kChannelLocal = 10, kTextPlain = 8;
+constexpr float kDegrees = 57.29578f;
+
 struct GmCamFreeMode : public GmCamMode {
 public:
     explicit GmCamFreeMode(GmCamRig& rig) {
@@ -330,6 +336,18 @@ public:
                           : std::fmax(m_turnSpeed - k * dt * 3500.0f, k * 50.0f);
         rig.SetMinDistance(25.0f);
         rig.SetMaxDistance(750.0f);
+        // The report key posts the camera's placement once per press.
+        if (keys & 64) {
+            if (!m_reported) {
+                char16_t line[GM_CAM_REPORT_CHARS];
+                GmCamFreeReport(rig, line, GM_CAM_REPORT_CHARS);
+                CommCliPostMessage(kChannelLocal, TextEncodeFmt(kTextPlain, TEXT_PARAM_STR1, line,
+                                                                TEXT_PARAM_END));
+            }
+            m_reported = 1;
+        } else {
+            m_reported = 0;
+        }
         rig.Update(dt, 1.5f, m_position, {1.0f, 0.0f}, GM_CAM_FOV);
         return 1;
     }
@@ -349,6 +367,7 @@ private:
     Vector3 m_position{};
     float m_moveSpeed = 50.0f;
     float m_turnSpeed = 50.0f;
+    uint32_t m_reported = 0;
 };
 
 // ---- Overview and observer
@@ -601,3 +620,24 @@ GmCamMode* GmCamNewObserverMode(GmCamRig& rig, uint32_t agentId, uint32_t marker
 }
 
 GmCamMode* GmCamNewPairMode(GmCamRig& rig) { return new GmCamPairMode(rig); }
+
+void GmCamFreeReport(const GmCamRig& rig, char16_t* out, uint32_t n) {
+    if (!out || n == 0) return;
+    const Vector3& look = rig.lookAt.current;
+    const Vector3& eye = rig.eye.current;
+    const Vector3 d{look.x - eye.x, look.y - eye.y, look.z - eye.z};
+    const float distance = std::sqrt(d.LengthSquared());
+    float heading = (std::atan2(d.y, d.x) - 3.14159265f) * kDegrees;
+    if (heading < 0.0f) heading += 360.0f;
+    const float elevation = distance > 0.0f ? std::asin(d.z / distance) * kDegrees : 0.0f;
+    char text[GM_CAM_REPORT_CHARS];
+    std::snprintf(text, sizeof text,
+                  "TargetPos: (%.0f, %.0f, %.0f)    CameraPos: (%.0f, %.0f, %.0f)    Angle: (%.0f, "
+                  "%.0f)    ViewDistance: (%.0f)    Fov: (%.0f)",
+                  double(look.x), double(look.y), double(look.z), double(eye.x), double(eye.y),
+                  double(eye.z), double(heading), double(elevation), double(distance),
+                  double(rig.fov.current * kDegrees));
+    uint32_t i = 0;
+    for (; i + 1 < n && text[i]; ++i) out[i] = char16_t(static_cast<unsigned char>(text[i]));
+    out[i] = 0;
+}

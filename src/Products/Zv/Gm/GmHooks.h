@@ -34,6 +34,16 @@ struct GmHooks {
     void (*camSetFreeLook)(uint32_t on);
     // Uses a skill-bar slot (below 8) of the controlled agent.
     void (*skUseSlot)(uint32_t agent, uint32_t slot);
+    // Camera shake: plain jitter, and the smooth curve with its period.
+    void (*camShake)(float amplitude, float duration);
+    void (*camShakeSmooth)(float amplitude, float period, float duration);
+    // The camera's view now (the reverse view allowed), for the view's query event.
+    void (*camGetView)(Vector3* eye, Vector3* lookAt, float* fov);
+    // The free camera: its request, its keys' bindings and the keys themselves.
+    uint32_t (*camGetRequest)(uint32_t request);
+    void (*camBindFreeKeys)(uint32_t frame);
+    void (*camFreeKeyDown)(uint32_t code, uint32_t* handled);
+    void (*camFreeKeyUp)(uint32_t code, uint32_t* handled);
 };
 
 void GmSetHooks(const GmHooks* hooks);  // null empties the table

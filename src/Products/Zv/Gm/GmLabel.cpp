@@ -13,12 +13,58 @@
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmApi.h"
+#include "client/game/ConstMission.h"
+#include "client/game/GuCli.h"
+#include "client/game/MsCli.h"
 
 namespace {
 
 constexpr uint32_t kTitleStyle = 37120;
 constexpr uint32_t kTitleFont = 10;
 constexpr uint32_t kTimerShow = 0, kTimerSubtitle = 1, kTimerHide = 2;
+constexpr uint32_t kMapNoLabel = 646;
+constexpr uint32_t kRowName = 29;
+constexpr uint32_t kKindGuildHall = 4;
+constexpr uint32_t kGuildText = 510;
+constexpr uint32_t kNoText = 0;
+
+// The subtitle text of a map's label kind (0: none).
+uint32_t pSubtitleOf(uint32_t kind) {
+    switch (kind) {
+        case 0:
+            return 819;
+        case 1:
+        case 12:
+        case 15:
+            return 23682;
+        case 2:
+        case 14:
+            return 23681;
+        case 5:
+        case 6:
+            return 31435;
+        case 7:
+            return 818;
+        case 8:
+            return 1213;
+        case 9:
+            return 820;
+        case 10:
+            return 32240;
+        case 11:
+            return 31434;
+        case 13:
+            return 32241;
+        case 18:
+            return 71287;
+        case 19:
+            return 77605;
+        default:
+            return kNoText;
+    }
+}
 
 Array<uint32_t>& pList() {
     static Array<uint32_t> list;
@@ -151,4 +197,34 @@ void GmLabelGetTimes(FrameId label, uint32_t* hold, uint32_t* fade) {
     const uint32_t v = FrGetUserData(label);
     if (hold) *hold = v >> 16;
     if (fade) *fade = v & 0xFFFF;
+}
+
+FrameId GmLabelShowMap(FrameId view) {
+    const uint32_t map = MsCliGetMapId();
+    const ConstMapRow* row = map < CONST_MAP_COUNT ? ConstMissionGetMap(map) : nullptr;
+    if (!row || map == kMapNoLabel) return 0;
+    const uint32_t kind = GmApiGetMapLabelKind(map);
+    if (kind != 2 && kind != 14 && kind != 18 && MsCliGetInstanceType() != 0) return 0;
+    GmLabelDesc d{};
+    d.title = row[kRowName] ? TextEncodeId(row[kRowName]) : nullptr;
+    d.subtitleFont = 9;
+    if (kind == kKindGuildHall) {
+        // The hall's guild comes from the server: without one the label has no second line.
+        const uint32_t guild = GuCliGetHallGuild();
+        const char16_t* name = guild ? GuCliGetGuildName(guild) : nullptr;
+        if (name && name[0]) {
+            d.subtitle = TextEncodeFmt(kGuildText, TEXT_PARAM_STR1, name, TEXT_PARAM_END);
+            d.subtitleFont = 8;
+        } else {
+            LogPrintfA(kLogError, "GmLabel: the guild hall of map %u names no guild", map);
+        }
+    } else if (const uint32_t sub = pSubtitleOf(kind)) {
+        d.subtitle = TextEncodeId(sub);
+    }
+    d.colour = 0;
+    d.delay = 3.0f;
+    d.hold = 6.0f;
+    d.fade = 2.0f;
+    GmLabelHideAll();
+    return FrCreate(view, 0, 0, GmLabelProc, reinterpret_cast<FrWord>(&d), nullptr);
 }

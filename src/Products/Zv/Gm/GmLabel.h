@@ -32,6 +32,10 @@ struct GmLabelText {
 uint32_t GmLabelProc(FrameMsg* msg, FrWord w, FrWord l);
 // Hides the earlier labels, then shows the record's as child childId of the view.
 FrameId GmLabelShowText(FrameId view, uint32_t childId, const GmLabelText* text);
+// The current map's name with a line on what kind of place it is, as child 0
+// of the view (0 when the map shows none: map 646, or a label kind other than
+// 2, 14 and 18 outside an outpost).
+FrameId GmLabelShowMap(FrameId view);
 // Fades every label out over a second and forgets them.
 void GmLabelHideAll();
 // The labels created since the last GmLabelHideAll, ascending.

@@ -7,6 +7,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
+#include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Map/Map.h"
 #include "Engine/frame/FrContent.h"
@@ -15,6 +16,8 @@
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTimer.h"
+#include "Engine/frame/FrTip.h"
+#include "Engine/frame/TextApi.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrTrans.h"
@@ -22,18 +25,28 @@
 #include "Engine/sound/SndMain.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvManager.h"
+#include "Products/Zv/Av/AvSelect.h"
+#include "client/game/CharCliAgent.h"
 #include "Products/Zv/Gm/GmCinematic.h"
+#include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmLabel.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmViewInt.h"
 #include "Products/Zv/Gm/GmWalk.h"
 #include "Products/Zv/Gm/HelpGuideHistory.h"
+#include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "Products/Zv/Ui/UiCtlDistrict.h"
+#include "Products/Zv/Ui/UiFrameQueue.h"
 #include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/Ui/UiRoot.h"
 #include "Products/Zv/Ui/UiStart.h"
+#include "Products/Zv/Ui/UiTip.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliEffect.h"
+#include "client/game/ConstMission.h"
+#include "client/game/GuCli.h"
 #include "client/game/MsCli.h"
 
 namespace {
@@ -42,6 +55,8 @@ constexpr float kFrustumLimit = 1000000.0f;
 constexpr float kFarPlane = 48000.0f;
 constexpr uint32_t kPrefDoubleTap = 66, kPrefTargetCall = 21, kPrefClickMove = 23;
 constexpr uint32_t kMapTypeNoHistory = 14;
+// Words of the map's constant row: its type (4 a guild hall) and its owner word.
+constexpr uint32_t kRowType = 3, kRowOwner = 10, kTypeGuildHall = 4;
 constexpr uint32_t kTimerFadeError = 0, kTimerMissionMap = 1;
 constexpr uint32_t kChildCinematic = 1, kChildError = 4;
 // The mouse-interest flags of the view: buttons, drop target and wheel.
@@ -127,13 +142,29 @@ constexpr GmViewPaneSlot kPaneSlots[] = {
     {13, "Compass"},       {14, "DamageMonitor"}, {74, "Effects"},
     {76, "DnStat"},        {78, "LevelProgress"}, {83, "MissionProgress"},
     {84, "MissionStatus"}, {85, "ObserveAuto"},   {87, "ObservedPartiesHud"},
-    {91, "NpcDialogue1"},  {92, "NpcDialogue2"},  {93, "Blurb"},
-    {94, "Hint"},          {95, "NotifyText"},    {100, "SkillBar"},
-    {101, "SkillMonitor"}, {102, "SkillUpkeep"},  {103, "SkillWarmup"},
-    {107, "StatEnergy"},   {108, "StatHealth"},   {109, "StartMenuBar"},
-    {110, "Target"},       {111, "BtnTrade"},     {112, "WeaponBar"},
+    {100, "SkillBar"},     {101, "SkillMonitor"}, {102, "SkillUpkeep"},
+    {103, "SkillWarmup"},  {107, "StatEnergy"},   {108, "StatHealth"},
+    {109, "StartMenuBar"}, {110, "Target"},       {112, "WeaponBar"},
     {132, "MissionMap"},
 };
+
+// The panes that are frame queues, with their queue priorities.
+struct QueuePane {
+    uint32_t child;
+    uint32_t priority;
+};
+constexpr QueuePane kQueuePanes[] = {{91, 3}, {92, 3}, {93, 0}, {94, 2}, {95, 0}};
+const uint32_t* pQueuePriority(uint32_t child) {
+    for (const QueuePane& q : kQueuePanes)
+        if (q.child == child) return &q.priority;
+    return nullptr;
+}
+
+constexpr uint32_t kChildDistrict = 75, kDistrictStyle = 2048;
+constexpr uint32_t kChildTrade = 111, kChildTradeWindow = 70;
+constexpr uint32_t kTextTrade = 1094, kTextTradeTip = 39368;
+constexpr uint32_t kMsgTradeOpen = 65;
+constexpr uint32_t kAllegianceHostile = 3;
 
 FrameProc& pChildProc(uint32_t childId) {
     static FrameProc procs[GM_VIEW_CHILDREN] = {};
@@ -185,11 +216,32 @@ void pCreatePanes(FrameId view) {
     for (const PaneChild& c : kPaneChildren) {
         if (c.playerOnly && observing) continue;
         if ((c.child == 85 || c.child == 87) && !observing) continue;
-        const FrameProc proc = pChildProc(c.child);
+        const uint32_t* priority = pQueuePriority(c.child);
+        FrWord arg = reinterpret_cast<FrWord>(priority);
+        FrameProc proc = priority ? UiFrameQueue : pChildProc(c.child);
+        if (c.child == kChildTrade) {
+            // The trade button, shown only while another player is selected.
+            proc = UiCtlBtn;
+            arg = reinterpret_cast<FrWord>(TextEncodeId(kTextTrade));
+            pState().childHidden[kChildTrade] |= 1u << GM_HIDE_STATE;
+        }
         if (!proc) continue;
-        const FrameId f = FrCreate(view, c.style, c.child, proc, 0, c.name);
+        const FrameId f = FrCreate(view, c.style, c.child, proc, arg, c.name);
+        if (c.child == kChildTrade) {
+            const EncodedText tip = TextEncodeId(kTextTradeTip);
+            FrSetTip(f, 0, UiTipText, tip, (StrLenW(tip) + 1) * sizeof(char16_t));
+        }
         if (c.sortKey) FrSetZOrder(f, c.sortKey);
         if (pState().childHidden[c.child]) FrShow(f, 0);
+    }
+    // An outpost's district choice, set to the district the player is in.
+    if (pState().instanceType == 0 && MsCliGetDistrictNumber() > 0) {
+        const FrameId d =
+            FrCreate(view, kDistrictStyle, kChildDistrict, UiCtlDistrictDrop, 0, u"District");
+        DistrictChoice c{pState().mapId, MsCliGetTerritory(), MsCliGetDistrictRegion(),
+                         static_cast<uint32_t>(MsCliGetDistrictNumber())};
+        FrSendMsg(d, UI_DISTRICT_SET, reinterpret_cast<FrWord>(&c), 0);
+        if (pState().childHidden[kChildDistrict]) FrShow(d, 0);
     }
     // The start-menu icons, from the last entry down.
     for (uint32_t e = GM_START_MENU_ENTRIES; e-- > 0;)
@@ -213,6 +265,25 @@ void pSubscribe(FrameId view) {
         GM_EVENT_CAMERA_MARKER,     GM_EVENT_ORBIT,
     };
     for (uint32_t e : kCameraEvents) FrSubscribe(view, e);
+    // The labels' and the camera shake's events.
+    static const uint32_t kLabelEvents[] = {
+        GM_EVENT_LABEL,
+        GU_EVENT_JOINED,
+        GU_EVENT_LEFT,
+        GM_EVENT_CAMERA_QUERY,
+        GM_EVENT_SHAKE,
+        GM_EVENT_SHAKE_SMOOTH,
+        GM_EVENT_SHAKE_FROM_AGENT,
+        GM_EVENT_SHAKE_FROM_POINT,
+        GM_EVENT_EXAMINE,
+        GM_EVENT_EXAMINE_TOGGLE,
+        AV_EVENT_SELECTION,
+        GM_EVENT_AGENT_CHOSEN,
+        GM_EVENT_PLAYER_CHOSEN,
+        GM_EVENT_FORCED_HOVER,
+        GM_EVENT_HELD_208_QUERY,
+    };
+    for (uint32_t e : kLabelEvents) FrSubscribe(view, e);
 }
 
 void pOnCreate(FrameId view, FrWord createWord) {
@@ -248,6 +319,10 @@ void pOnCreate(FrameId view, FrWord createWord) {
     pSubscribe(view);
     FrSetMouseFlags(view, kMouseInterest, 0);
 
+    // A guild hall or a map with an owner waits for the guild client before its label.
+    if (const ConstMapRow* row = s.mapId < CONST_MAP_COUNT ? ConstMissionGetMap(s.mapId) : nullptr;
+        row && (row[kRowType] == kTypeGuildHall || row[kRowOwner] != 0))
+        s.flags |= GM_VIEW_LABEL_DEFERRED;
     const bool hidden = (createWord & 1) != 0;
     if (hidden) {
         s.flags |= GM_VIEW_HIDDEN_START | GM_VIEW_NO_WORLD;
@@ -258,6 +333,7 @@ void pOnCreate(FrameId view, FrWord createWord) {
             FrCreate(view, hidden ? 1152 : 128, kChildCinematic, cinematic, 0, nullptr);
         FrSetZOrder(c, 5);
     }
+    if (!(s.flags & (GM_VIEW_HIDDEN_START | GM_VIEW_LABEL_DEFERRED))) GmLabelShowMap(view);
     if (MsCliGetMapType() != kMapTypeNoHistory && s.mapId < 877 && HelpGuideHistoryExists())
         HelpGuideNoteMap(s.mapId, s.instanceType);
 }
@@ -342,6 +418,14 @@ void pTimer(FrameId view, uint32_t timer) {
     }
 }
 
+// One of the two waits of the map label ends; the later one shows it.
+void pEndLabelWait(FrameId view, uint32_t flag) {
+    GmViewState& s = pState();
+    if (!(s.flags & flag)) return;
+    s.flags &= ~flag;
+    if (!(s.flags & (GM_VIEW_HIDDEN_START | GM_VIEW_LABEL_DEFERRED))) GmLabelShowMap(view);
+}
+
 void pCinematic(FrameId view, bool begins) {
     GmViewState& s = pState();
     const GmHooks& h = GmGetHooks();
@@ -352,12 +436,88 @@ void pCinematic(FrameId view, bool begins) {
         GmWalkClearAutoRun();
         GmViewHideRange(view, 1, false);
         AvHideAll();
+        GmLabelHideAll();
         return;
     }
     if (h.camSetRequest) h.camSetRequest(0, 0);
     GmViewHideRange(view, 1, true);
     AvShowAll();
-    s.flags &= ~GM_VIEW_HIDDEN_START;
+    pEndLabelWait(view, GM_VIEW_HIDDEN_START);
+}
+
+// Shake events: the words are f32 bits, word 2 of the message their count.
+float pWordFloat(const uint32_t* words, uint32_t i) {
+    float f;
+    std::memcpy(&f, &words[i], sizeof f);
+    return f;
+}
+
+void pShake(uint32_t event, const uint32_t* words, uint32_t count) {
+    const GmHooks& h = GmGetHooks();
+    const uint32_t need = event == GM_EVENT_SHAKE ? 2 : event == GM_EVENT_SHAKE_FROM_POINT ? 4 : 3;
+    if (!words || count < need) {
+        LogPrintfA(kLogError, "GmView: a shake event 0x%x with %u words is ignored", event, count);
+        return;
+    }
+    for (uint32_t i = 0; i < need; ++i) {
+        if (event == GM_EVENT_SHAKE_FROM_AGENT && i == 2) continue;
+        if (!std::isfinite(pWordFloat(words, i))) {
+            LogPrintfA(kLogError, "GmView: a shake event 0x%x with a non-finite word", event);
+            return;
+        }
+    }
+    if (event == GM_EVENT_SHAKE_SMOOTH) {
+        if (h.camShakeSmooth)
+            h.camShakeSmooth(pWordFloat(words, 0), pWordFloat(words, 1), pWordFloat(words, 2));
+        return;
+    }
+    float intensity = pWordFloat(words, 0);
+    if (event != GM_EVENT_SHAKE) {
+        // The shake fades with the focus agent's distance from its source.
+        const GmCamAgents& a = GmCamGetAgents();
+        const uint32_t focus = a.getFocusAgent();
+        if (!focus || !a.isValid(focus)) return;
+        Vector3 at{};
+        a.getPosition(&at, focus);
+        float distance = 0.0f;
+        if (event == GM_EVENT_SHAKE_FROM_AGENT) {
+            if (!words[2] || !a.isValid(words[2])) return;
+            Vector3 from{};
+            a.getPosition(&from, words[2]);
+            const Vector3 d{from.x - at.x, from.y - at.y, from.z - at.z};
+            distance = std::sqrt(d.LengthSquared());
+        } else {
+            const float dx = pWordFloat(words, 2) - at.x, dy = pWordFloat(words, 3) - at.y;
+            distance = std::sqrt(dx * dx + dy * dy);
+        }
+        intensity -= 0.0032f * distance;
+        if (!(intensity > 0.0f)) return;
+    }
+    if (h.camShake) h.camShake(intensity, pWordFloat(words, 1));
+}
+
+// A selection change: the trade button shows for another player's agent that
+// is not hostile while no trade is open; examine mode asks about the selection.
+void pSelectionChanged(FrameId view, const AvSelectEvent* e) {
+    if (!e) return;
+    if (const FrameId button = FrGetChild(view, kChildTrade)) {
+        (void)button;
+        const uint32_t agent = e->selection;
+        const FrameId trade = FrGetChild(view, kChildTradeWindow);
+        const bool tradeOpen = trade && FrSendMsg(trade, kMsgTradeOpen, 0, 0) != 0;
+        const bool show = agent && agent != CharCliGetControlledAgentId() && AvIsPlayer(agent) &&
+                          CharCliAgentGetAllegiance(agent) != kAllegianceHostile && !tradeOpen;
+        GmViewSetHidden(view, kChildTrade, show, GM_HIDE_STATE);
+    }
+    if ((pState().flags & GM_VIEW_EXAMINE) && e->selection && e->selectionChanged) GmViewExamine();
+}
+
+// The camera's view written through the query's three pointers.
+void pCameraQuery(const FrWord* record) {
+    if (!record || !record[0] || !record[1] || !record[2] || !GmGetHooks().camGetView) return;
+    GmGetHooks().camGetView(reinterpret_cast<Vector3*>(record[0]),
+                            reinterpret_cast<Vector3*>(record[1]),
+                            reinterpret_cast<float*>(record[2]));
 }
 
 }  // namespace
@@ -650,6 +810,51 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
                 FrSetZOrder(flash, 1);
                 FrFadeAlpha(flash, 5, 0.5f, 0.0f, 0.25f);
             }
+            return 0;
+        case GM_EVENT_LABEL:
+            GmLabelShowText(view, 0, reinterpret_cast<const GmLabelText*>(w));
+            return 0;
+        case GU_EVENT_JOINED:
+        case GU_EVENT_LEFT:
+            pEndLabelWait(view, GM_VIEW_LABEL_DEFERRED);
+            return 0;
+        case GM_EVENT_FORCED_HOVER:
+            // A forced hover holds the hover agent until it ends.
+            if (w && static_cast<uint32_t>(w) < GM_VIEW_AGENT_LIMIT) {
+                s.flags |= GM_VIEW_HOVER_FORCED;
+                AvSetHover(static_cast<uint32_t>(w));
+            } else {
+                s.flags &= ~GM_VIEW_HOVER_FORCED;
+            }
+            return 0;
+        case GM_EVENT_HELD_208_QUERY:
+            if (w) *reinterpret_cast<uint32_t*>(w) = (s.flags & GM_VIEW_HELD_208) ? 1u : 0u;
+            return 0;
+        case GM_EVENT_AGENT_CHOSEN:
+            GmViewAgentChosen(static_cast<uint32_t>(w), static_cast<uint32_t>(l), 0);
+            return 0;
+        case GM_EVENT_PLAYER_CHOSEN:
+            if (const uint32_t player = static_cast<uint32_t>(l))
+                GmViewAgentChosen(static_cast<uint32_t>(w), CharCliPlayerGetAgentId(player),
+                                  player);
+            return 0;
+        case AV_EVENT_SELECTION:
+            pSelectionChanged(view, reinterpret_cast<const AvSelectEvent*>(w));
+            return 0;
+        case GM_EVENT_EXAMINE:
+            GmViewExamine();
+            return 0;
+        case GM_EVENT_EXAMINE_TOGGLE:
+            GmViewToggleExamine();
+            return 0;
+        case GM_EVENT_CAMERA_QUERY:
+            pCameraQuery(reinterpret_cast<const FrWord*>(w));
+            return 0;
+        case GM_EVENT_SHAKE:
+        case GM_EVENT_SHAKE_SMOOTH:
+        case GM_EVENT_SHAKE_FROM_AGENT:
+        case GM_EVENT_SHAKE_FROM_POINT:
+            pShake(msg->msgId, reinterpret_cast<const uint32_t*>(w), static_cast<uint32_t>(l));
             return 0;
         case UI_CUSTOMIZE_EVENT_QUERY:
             if (w) GmViewAnswerPaneQuery(view, reinterpret_cast<UiWindowQuery*>(w));

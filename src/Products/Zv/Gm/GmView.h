@@ -35,6 +35,8 @@ enum : uint32_t {
 // Flags of the view (GmViewFlags).
 enum : uint32_t {
     GM_VIEW_MOUSE_PENDING = 0x1,
+    GM_VIEW_HOVER_FORCED = 0x2,
+    GM_VIEW_EXAMINE = 0x8,
     GM_VIEW_HIDDEN_START = 0x20,
     GM_VIEW_LABEL_DEFERRED = 0x40,
     GM_VIEW_NO_TARGET_CALL = 0x80,
@@ -47,6 +49,7 @@ enum : uint32_t {
     GM_VIEW_HELD_208 = 0x10000,
     GM_VIEW_NO_WORLD = 0x40000,
     GM_VIEW_MISSION_MAP_OPEN = 0x80000,
+    GM_VIEW_CONCISE_HELD = 0x20000,
 };
 
 // Game events of the view.
@@ -64,6 +67,19 @@ enum : uint32_t {
     GM_EVENT_LEAVE_DIALOG = 0x1000016a,
     GM_EVENT_OPTIONS = 0x1000016b,
     GM_EVENT_OBSERVER_QUIT = 0x10000176,
+    GM_EVENT_LABEL = 0x10000029,         // address of a GmLabelText
+    GM_EVENT_CAMERA_QUERY = 0x1000006e,  // address of {eye*, lookAt*, fov*}
+    // Camera shake; word 1 points at f32 words, word 2 is their count.
+    GM_EVENT_SHAKE = 0x10000070,             // {amplitude, duration}
+    GM_EVENT_SHAKE_SMOOTH = 0x10000071,      // {amplitude, period, duration}
+    GM_EVENT_SHAKE_FROM_AGENT = 0x10000072,  // {intensity, duration, agent}
+    GM_EVENT_SHAKE_FROM_POINT = 0x10000073,  // {intensity, duration, x, y}
+    GM_EVENT_AGENT_CHOSEN = 0x100000b0,      // {flags, agent}
+    GM_EVENT_PLAYER_CHOSEN = 0x100000b1,     // {flags, player}
+    GM_EVENT_FORCED_HOVER = 0x10000183,      // {agent}, 0 ends it
+    GM_EVENT_HELD_208_QUERY = 0x10000199,    // address of a word: 1 while 208 is held
+    GM_EVENT_EXAMINE = 0x1000018f,
+    GM_EVENT_EXAMINE_TOGGLE = 0x10000190,
 };
 
 // The camera's snapshot of the last drawn frame.
@@ -165,6 +181,39 @@ void GmViewChildNotify(FrameId view, const FrameNotify* n);
 void GmViewDropQuery(const struct FrameDragMsg* d);
 void GmViewDrop(FrameId view, const struct FrameDragMsg* d);
 void GmViewPartyCommand(FrameId view);
+
+// ---- Targets (GmViewTarget.cpp) --------------------------------------------------------
+
+// What acting on a target does: nothing, a core action (index 0-5), or the
+// call-out of the target to the party (kind 0 for a dead character, else 10).
+enum : uint32_t { GM_TARGET_NONE = 0, GM_TARGET_PERFORM = 1, GM_TARGET_CALL = 2 };
+struct GmTargetPlan {
+    uint32_t what;
+    uint32_t index;
+    uint32_t callKind;
+    bool noteClick;  // a click: the camera notes a click move first
+    bool single;     // a single click: the core action makes no call-out
+};
+// The plan for a target's facts, the mode (0, or 1 for action 204), the
+// click flags (2 a click, 3 a double click) and the view's flags.
+GmTargetPlan GmViewPlanTarget(const struct GmCoreActionFacts& f, uint32_t mode, uint32_t flags,
+                              uint32_t viewFlags, bool controlled);
+void GmViewActOnTarget(uint32_t agent, uint32_t mode, uint32_t flags);
+// The agent becomes the selection; a member of the player's side is announced.
+void GmViewSelect(uint32_t agent, uint32_t player);
+// An agent (or a player's agent) was clicked or chosen (events 0x100000b0, 0x100000b1).
+void GmViewAgentChosen(uint32_t flags, uint32_t agent, uint32_t player);
+
+// ---- Developer keys (GmViewDev.cpp), on developer instances only -----------------------
+
+void GmViewBindDevKeys(FrameId view);
+// An action down with the developer modifiers (exactly 6): true when handled.
+bool GmViewDevKey(FrameId view, uint32_t code, uint32_t modifiers);
+// The release of the held concise-description key: true when handled.
+bool GmViewDevKeyUp(FrameId view, uint32_t code);
+// Sends "/.examine" for the current target; flips the examine mode.
+void GmViewExamine();
+void GmViewToggleExamine();
 
 // ---- Shared with the input and the window table ----------------------------------------
 

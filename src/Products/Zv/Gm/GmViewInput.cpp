@@ -8,6 +8,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvManager.h"
+#include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
@@ -17,9 +18,11 @@
 #include "client/core/EvtApi.h"
 #include "client/core/EvtInput.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliHero.h"
 #include "client/game/CharCliMove.h"
 #include "client/game/CharMsg.h"
 #include "client/game/MsCli.h"
+#include "client/game/PyCli.h"
 
 namespace {
 
@@ -40,6 +43,8 @@ constexpr uint32_t kEvtTemplateLoad = 0x100001b4, kEvtTemplateManage = 0x100001b
 constexpr uint32_t kEvtTemplateSave = 0x100001b6;
 constexpr uint32_t kModShift = 4;
 constexpr uint32_t kNotifyQuit = 11;
+constexpr uint32_t kChildTrade = 111, kEvtTradeRequest = 0x1000019e;
+constexpr uint32_t kHeroNone = 38;
 
 // Actions bound in every view, then those of the player's view.
 constexpr uint32_t kBindAll[] = {
@@ -60,6 +65,16 @@ constexpr ActionRow kActionRows[] = {{138, 8},  {139, 17}, {142, 39}, {143, 10},
                                      {189, 41}, {228, 16}, {253, 28}};
 
 bool pObserving() { return GmViewGetState().observing != 0; }
+bool pFreeCamera() { return GmGetHooks().camGetRequest && GmGetHooks().camGetRequest(2) != 0; }
+
+// The developer keys, then the free camera's while its request is on.
+void pBindLater(FrameId view) {
+    if (MsCliGetInstanceFlag2())
+        GmViewBindDevKeys(view);
+    else
+        GmViewGetState().flags &= ~GM_VIEW_EXAMINE;
+    if (pFreeCamera() && GmGetHooks().camBindFreeKeys) GmGetHooks().camBindFreeKeys(view);
+}
 
 // The names the held keys ask for go to the agent views' name display.
 void pApplyNameMask() {
@@ -117,6 +132,47 @@ void pClick(FrameId view, const FrameMouseMsg* m) {
     GmWalkClickToMove(pos);
 }
 
+// A hero skill key (229-252): slot (action - 229) % 8 of the player's hero at
+// party position (action - 229) / 8; with 208 held the slot is switched on
+// or off, else in an explorable area a casting slot is cancelled and another
+// used on the current target.
+void pHeroSkill(uint32_t action) {
+    const uint32_t position = (action - 229) / 8, slot = (action - 229) % 8;
+    const uint32_t own = MsCliGetPlayerId();
+    uint32_t agent = 0;
+    for (uint32_t i = 0, seen = 0; i < PyCliGetHeroCount(0); ++i) {
+        const PartyClient::Hero* h = PyCliGetHero(0, i);
+        if (!h || h->ownerId != own || h->heroId == kHeroNone) continue;
+        if (seen++ == position) {
+            agent = h->agentId;
+            break;
+        }
+    }
+    if (!agent) return;
+    const CharCliSkillSlot* s = CharCliSkillbarGetSlot(agent, slot);
+    if (!s || !s->skillId) return;
+    if (GmViewGetState().flags & GM_VIEW_HELD_208) {
+        CharCliHeroSkillToggle(agent, slot);
+        return;
+    }
+    if (GmViewGetState().instanceType != 1) return;
+    if (CharCliSkillbarIsSlotCasting(agent, slot))
+        CharCliHeroCancelSkill(agent, slot);
+    else
+        CharCliHeroUseSkill(agent, slot, AvGetTarget());
+}
+
+// The next-agent cycle over the names of a held-key class (0x8000 or
+// 0x2000, in its transient form): the agent it reaches becomes the selection.
+void pCycle(uint32_t held, bool forward) {
+    const GmViewState& s = GmViewGetState();
+    const uint32_t mask = GmViewNameMask(held, true, s.instanceType, s.observing != 0);
+    if (forward)
+        AvTargetNext(mask);
+    else
+        AvTargetPrevious(mask);
+}
+
 // Start-menu entries bound to the action: the first enabled one decides; an
 // action bound only to disabled entries is ignored.
 bool pStartMenuAllows(uint32_t action) {
@@ -132,11 +188,15 @@ bool pStartMenuAllows(uint32_t action) {
 
 void GmViewBindActions(FrameId view) {
     for (uint32_t a : kBindAll) FrBindAction(view, a, kBindFlags);
-    if (pObserving()) return;
+    if (pObserving()) {
+        pBindLater(view);
+        return;
+    }
     for (uint32_t a : kBindPlayer) FrBindAction(view, a, kBindFlags);
     for (uint32_t a = 164; a <= 171; ++a) FrBindAction(view, a, kBindFlags);
     for (uint32_t a = 229; a <= 252; ++a) FrBindAction(view, a, kBindFlags);
     GmWalkBindActions(view);
+    pBindLater(view);
 }
 
 namespace {
@@ -152,13 +212,19 @@ void pCameraHold(uint32_t action, uint32_t on) {
 
 void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
     GmViewState& s = GmViewGetState();
+    if (MsCliGetInstanceFlag2() && GmViewDevKey(view, action, modifiers)) return;
+    if (pFreeCamera() && GmGetHooks().camFreeKeyDown) {
+        uint32_t handled = 0;
+        GmGetHooks().camFreeKeyDown(action, &handled);
+        if (handled) return;
+    }
     if (!pStartMenuAllows(action)) return;
     if (action == kActionMissionMap) {
         GmViewToggleMissionMap(view);
         return;
     }
     if (pOverlayOpen()) return;
-    if (!pObserving()) {
+    if (!pObserving() && !pFreeCamera()) {
         bool handled = false;
         GmWalkActionDown(action, &handled);
         if (handled) return;
@@ -186,8 +252,26 @@ void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
             if (GmGetHooks().skUseSlot && CharCliGetControlledAgentId())
                 GmGetHooks().skUseSlot(CharCliGetControlledAgentId(), action - 164);
             return;
+        case 128:
+        case 204:
+            GmViewActOnTarget(AvGetTarget(), action == 204 ? 1 : 0, 0);
+            return;
         case 133:
             GmViewCloseAll(view);
+            return;
+        case 149:
+        case 158:
+            pCycle(GM_VIEW_HELD_148, (action == 149) != ((modifiers & kModShift) != 0));
+            return;
+        case 196:
+        case 197:
+            pCycle(0x2000, (action == 196) != ((modifiers & kModShift) != 0));
+            return;
+        case 160:
+            if (const uint32_t agent = CharCliGetControlledAgentId()) AvSetSelection(agent);
+            return;
+        case 227:
+            AvSetSelection(0);
             return;
         case 134:
             pSendChild(view, kChildWeaponBar, 65, (modifiers & kModShift) ? 0 : 1);
@@ -283,12 +367,18 @@ void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
             pCameraHold(action, 1);
             return;
         default:
+            if (action >= 229 && action <= 252) pHeroSkill(action);
             return;
     }
 }
 
 void GmViewActionUp(FrameId view, uint32_t action) {
     GmViewState& s = GmViewGetState();
+    if (GmViewDevKeyUp(view, action)) return;
+    if (GmGetHooks().camFreeKeyUp) {
+        uint32_t handled = 0;
+        GmGetHooks().camFreeKeyUp(action, &handled);
+    }
     switch (action) {
         case 137:
             s.flags &= ~GM_VIEW_HELD_137;
@@ -316,7 +406,8 @@ void GmViewActionUp(FrameId view, uint32_t action) {
 }
 
 void GmViewMouseDown(FrameId view, const FrameMouseMsg* m) {
-    if (pOverlayOpen()) return;
+    // The world takes no clicks under the open mission map or during a cinematic.
+    if (pOverlayOpen() || GmViewGetState().cinematic) return;
     const GmHooks& h = GmGetHooks();
     if (m->button == 0) {
         if (m->buttons == 1) {
@@ -363,6 +454,9 @@ void GmViewChildNotify(FrameId view, const FrameNotify* n) {
             return;
         case kChildObserverDialog:
             if (n->code == 11) FrBroadcast(GM_EVENT_OBSERVER_QUIT, 0, 0);
+            return;
+        case kChildTrade:
+            if (n->code == 6) FrBroadcast(kEvtTradeRequest, AvGetTarget(), 0);
             return;
         case kChildNotifyText:
             if (n->code == kNotifyQuit) EvtRequestQuit();

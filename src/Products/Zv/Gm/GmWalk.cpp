@@ -579,3 +579,7 @@ void GmWalkGoTo(const CharCliMapPoint* point) {
 }
 
 void GmWalkSetClock(uint32_t (*clock)()) { pClock() = clock; }
+
+bool GmWalkPickGround(const float pos[2], Vector3* hit, uint32_t* plane) {
+    return pPick(pos, hit, plane);
+}

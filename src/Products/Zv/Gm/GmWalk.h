@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/RtlMath.h"
 #include "Engine/frame/FrFrame.h"
 #include "client/game/CharCliMove.h"
 
@@ -45,6 +46,8 @@ void GmWalkMouseMove(const float pos[2]);
 void GmWalkMouseButtons(uint32_t mask, bool pressed);
 void GmWalkMouseEnd();
 void GmWalkClickToMove(const float pos[2]);
+// The ground point under a view position (-1..1): true with the point and its plane.
+bool GmWalkPickGround(const float pos[2], Vector3* hit, uint32_t* plane);
 void GmWalkGoTo(const CharCliMapPoint* point);
 void GmWalkToPoint(const CharCliMapPoint* point);
 // Whether a drift d (with |d|^2 = deviation) after elapsed ms is resent.

@@ -9,6 +9,11 @@
 #include "Products/Zv/Gm/GmApi.h"
 #include "Products/Zv/Gm/GmChat.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
+#include "ConstTableFixture.h"
+#include "Products/Zv/Av/AvCharData.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliMap.h"
+#include "client/game/ConstTable.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 
@@ -188,6 +193,135 @@ TEST(GmStartMenuIcons, DropAnchorsToTheNearerEdgeUnlessTheCentreIsNearer) {
     // Equal left and centre distances anchor left: W 400, x 90 gives left 90,
     // right |40 + 90 - 400| = 270, centre |20 + 90 - 200| = 90.
     EXPECT_EQ(GmStartMenuDropAnchors(90, 280, 40, 40, 400, 600) & 0xA, 0x2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A map table of zero rows but for the maps set here: {map, type, flags, unlock}.
+class GmApiMapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TableChunk maps = ZeroTable("MAPS", 31, 877);
+        struct Row {
+            uint32_t map, type, flags, unlock;
+        };
+        for (const Row& r : {Row{100, 2, 0, 0}, Row{101, 4, 0x100, 7}, Row{102, 5, 0x100, 1440},
+                             Row{103, 4, 0x100, 9}, Row{104, 4, 0x100, 40}, Row{105, 4, 0, 9},
+                             Row{106, 14, 0x100, 9}}) {
+            maps.words[r.map * 31 + 3] = r.type;
+            maps.words[r.map * 31 + 4] = r.flags;
+            maps.words[r.map * 31 + 14] = r.unlock;
+        }
+        const std::vector<uint8_t> file = MakeTableFile({maps});
+        ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
+    }
+    void TearDown() override {
+        CharCliMapShutdown();
+        ConstTableReset();
+    }
+};
+
+TEST_F(GmApiMapTest, LabelKindIsTheTypeUnlessAGatedMapIsStillLocked) {
+    // Type other than 4 and 5, or no flag 0x100: the type as it stands.
+    EXPECT_EQ(GmApiGetMapLabelKind(100), 2u);
+    EXPECT_EQ(GmApiGetMapLabelKind(105), 4u);
+    EXPECT_EQ(GmApiGetMapLabelKind(106), 14u);
+    // Unlock word 1440 always shows the type.
+    EXPECT_EQ(GmApiGetMapLabelKind(102), 5u);
+    // Gated, no progress, unlock bit 7 clear: 10.
+    EXPECT_EQ(GmApiGetMapLabelKind(101), 10u);
+    const uint32_t unlock[1] = {1u << 7};
+    CharCliMapSetBits(CHAR_BITS_UNLOCK, 1, unlock);
+    EXPECT_EQ(GmApiGetMapLabelKind(101), 4u);
+    // Unlock bit 40 lies beyond the one-word set: clear.
+    EXPECT_EQ(GmApiGetMapLabelKind(104), 10u);
+    // Progress on map 103 (bit 7 of word 3 of progress set 2) shows its type.
+    EXPECT_EQ(GmApiGetMapLabelKind(103), 10u);
+    const uint32_t progress[4] = {0, 0, 0, 1u << 7};
+    CharCliMapSetBits(CHAR_BITS_PROGRESS2, 4, progress);
+    EXPECT_EQ(GmApiGetMapLabelKind(103), 4u);
+    // A map id out of range is refused.
+    EXPECT_EQ(GmApiGetMapLabelKind(877), 10u);
+}
+
+TEST_F(GmApiMapTest, MapThirtyEightNeedsItsThreeBitsAcrossTheTwoProgressSets) {
+    EXPECT_EQ(GmApiGetMapLabelKind(38), 10u);
+    // Bits 20 and 22 of word 3 in one set, bit 21 in the other: 5.
+    const uint32_t a[4] = {0, 0, 0, (1u << 20) | (1u << 22)};
+    const uint32_t b[4] = {0, 0, 0, 1u << 21};
+    CharCliMapSetBits(CHAR_BITS_PROGRESS1, 4, a);
+    EXPECT_EQ(GmApiGetMapLabelKind(38), 10u);
+    CharCliMapSetBits(CHAR_BITS_PROGRESS2, 4, b);
+    EXPECT_EQ(GmApiGetMapLabelKind(38), 5u);
+    // A set of three words holds none of them.
+    CharCliMapSetBits(CHAR_BITS_PROGRESS2, 3, b);
+    EXPECT_EQ(GmApiGetMapLabelKind(38), 10u);
+}
+
+class GmApiPartyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MsCliShutdown();
+        MsCliInstance i{};
+        i.type = 1;
+        i.mapId = 120;
+        i.playerId = kOwnPlayer;
+        MsCliSetInstance(&i);
+        CharCliSetControlled(kOwnAgent, kOwnPlayer);
+        CharCliPlayerSet(kOwnPlayer, kOwnAgent, nullptr);
+        PyCliSetOwnParty(12);
+        PyCliPartyAddPlayer(12, kMate, 1);
+        PartyClient::Henchman h{};
+        h.agentId = kHenchman;
+        PyCliPartyAddHenchman(12, &h);
+        PartyClient::Hero hero{};
+        hero.agentId = kHero;
+        PyCliPartyAddHero(12, &hero);
+    }
+    void TearDown() override {
+        PyCliShutdown();
+        CharCliShutdown();
+        AvCharDataShutdown();
+        MsCliShutdown();
+    }
+    static void SetDead(bool dead) {
+        AvCharDataGet(kOwnAgent)->flags = dead ? uint32_t(AV_CHAR_DEAD) : 0u;
+    }
+    static constexpr uint32_t kOwnPlayer = 7, kOwnAgent = 40, kMate = 8, kStranger = 9;
+    static constexpr uint32_t kHenchman = 41, kHero = 42, kOther = 43;
+};
+
+TEST_F(GmApiPartyTest, OthersJoinTheSideOnlyOnceTheOwnCharacterIsDead) {
+    EXPECT_EQ(GmIsPartyPlayer(0), 0u);
+    EXPECT_EQ(GmIsPartyAgent(0), 0u);
+    EXPECT_EQ(GmIsPartyPlayer(kOwnPlayer), 1u);
+    EXPECT_EQ(GmIsPartyAgent(kOwnAgent), 1u);
+    SetDead(false);
+    EXPECT_EQ(GmIsPartyPlayer(kMate), 0u);
+    EXPECT_EQ(GmIsPartyAgent(kHenchman), 0u);
+    EXPECT_EQ(GmIsPartyAgent(kHero), 0u);
+    SetDead(true);
+    EXPECT_EQ(GmIsPartyPlayer(kMate), 1u);
+    EXPECT_EQ(GmIsPartyPlayer(kStranger), 0u);
+    EXPECT_EQ(GmIsPartyAgent(kHenchman), 1u);
+    EXPECT_EQ(GmIsPartyAgent(kHero), 1u);
+    EXPECT_EQ(GmIsPartyAgent(kOther), 0u);
+}
+
+TEST_F(GmApiPartyTest, ObservingCountsEveryoneAndNoOwnIdsCountNoOne) {
+    MsCliSetObserving(1);
+    EXPECT_EQ(GmIsPartyPlayer(kStranger), 1u);
+    EXPECT_EQ(GmIsPartyAgent(kOther), 1u);
+    EXPECT_EQ(GmIsPartyPlayer(0), 0u);
+    MsCliSetObserving(0);
+    // No player id of this client, no controlled character: nobody else.
+    SetDead(true);
+    MsCliShutdown();
+    CharCliSetControlled(0, 0);
+    EXPECT_EQ(GmIsPartyPlayer(kMate), 0u);
+    EXPECT_EQ(GmIsPartyAgent(kHenchman), 0u);
 }
 
 }  // namespace

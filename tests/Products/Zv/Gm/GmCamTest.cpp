@@ -7,12 +7,15 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 
+#include "Base/rtl/Prop.h"
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Gm/GmCamRig.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMove.h"
 #include "client/game/CiCli.h"
+#include "client/game/CommCli.h"
 #include "client/game/MsCli.h"
 
 namespace {
@@ -559,6 +562,59 @@ TEST_F(GmCamTest, ThePairCameraFramesThePartnerOrFollowsAlone) {
     GmCamOnBuffRemoved(9);
     EXPECT_EQ(GmCamGetModeId(), GM_CAM_MODE_FOLLOW);
     MsCliShutdown();
+}
+
+// The report line, against a hand computation: look-at (100, 200, -50), eye
+// (-200, -200, -350): lookAt - eye = (300, 400, 300), distance sqrt(340000) =
+// 583.1; heading atan2(400, 300) - 180 deg = -126.87, +360 = 233.13;
+// elevation asin(300 / 583.1) = 30.96 deg; the rig's 75 degrees.
+TEST_F(GmCamTest, TheFreeCameraReportLine) {
+    GmCamRig rig;
+    rig.lookAt.current = {100, 200, -50};
+    rig.eye.current = {-200, -200, -350};
+    char16_t line[GM_CAM_REPORT_CHARS];
+    GmCamFreeReport(rig, line, GM_CAM_REPORT_CHARS);
+    EXPECT_EQ(std::u16string(line),
+              u"TargetPos: (100, 200, -50)    CameraPos: (-200, -200, -350)    Angle: (233, 31)"
+              u"    ViewDistance: (583)    Fov: (75)");
+    // A short buffer is cut and terminated.
+    char16_t shortLine[10];
+    GmCamFreeReport(rig, shortLine, 10);
+    EXPECT_EQ(std::u16string(shortLine), u"TargetPos");
+}
+
+std::vector<uint32_t>& pLines() {
+    static std::vector<uint32_t> lines;
+    return lines;
+}
+
+// Holding the report key posts one line on the local channel per press.
+TEST_F(GmCamTest, TheFreeCameraReportsOncePerPress) {
+    PropContext* old = PropGetCurrent();
+    PropContext* prop = PropCreate(PROP_FLAG_INTERACTIVE);
+    PropSetCurrent(prop);
+    pLines().clear();
+    CharCliSetBroadcast([](uint32_t code, uintptr_t channel, uintptr_t) {
+        if (code == COMM_EVENT_LINE) pLines().push_back(uint32_t(channel));
+    });
+    GmCamFollowAgent(7);
+    GmCamSetRequest(2, 1);
+    Vector3 eye{}, look{};
+    float fov = 0.0f;
+    uint32_t handled = 0;
+    GmCamFreeKeyDown(0, &handled);
+    Frames(3, 0.05f, &eye, &look, &fov);
+    EXPECT_EQ(pLines(), std::vector<uint32_t>{10});
+    GmCamFreeKeyUp(0, &handled);
+    Frames(1, 0.05f, &eye, &look, &fov);
+    GmCamFreeKeyDown(0, &handled);
+    Frames(2, 0.05f, &eye, &look, &fov);
+    GmCamFreeKeyUp(0, &handled);
+    EXPECT_EQ(pLines().size(), 2u);
+    GmCamSetRequest(2, 0);
+    CharCliSetBroadcast(nullptr);
+    PropSetCurrent(old);
+    PropDestroy(prop);
 }
 
 }  // namespace

@@ -9,6 +9,19 @@
 #include <vector>
 
 #include "Base/rtl/Prop.h"
+#include "ConstTableFixture.h"
+#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Av/AvSelect.h"
+#include "Products/Zv/Gm/GmCoreAction.h"
+#include "Products/Zv/Gm/GmLabel.h"
+#include "Products/Zv/Ui/UiFrameQueue.h"
+#include "client/core/EvtApi.h"
+#include "client/game/ConstTable.h"
+#include "Products/Zv/Av/AvCharData.h"
+#include "client/game/CharMsg.h"
+#include "client/game/CommCli.h"
+#include "client/game/PyCli.h"
+#include "client/game/GuCli.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTimer.h"
@@ -480,6 +493,614 @@ TEST(GmViewNames, MasksOfTheHeldKeys) {
     // Both held and 0x2000: 0x2000001 | 0x6a0 | 0x1000600 = 0x30006a1.
     EXPECT_EQ(GmViewNameMask(0xE000, false, 0, false), 0x30006a1u);
     EXPECT_EQ(GmViewNameMask(0, false, 1, false), 0u);
+}
+
+// The map label over a map table of this test's own: map 120 a district
+// map (type 2), 121 a guild hall (type 4), 122 a plain area (type 3), 646.
+class GmViewLabelTest : public GmViewTest {
+protected:
+    void SetUp() override {
+        GmViewTest::SetUp();
+        TableChunk maps = ZeroTable("MAPS", 31, 877);
+        for (auto [map, type] : {std::pair{120u, 2u}, {121u, 4u}, {122u, 3u}, {646u, 2u}}) {
+            maps.words[map * 31 + 3] = type;
+            maps.words[map * 31 + 29] = 5000 + map;
+        }
+        const std::vector<uint8_t> file = MakeTableFile({maps});
+        ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
+    }
+    void TearDown() override {
+        GmViewTest::TearDown();
+        ConstTableReset();
+    }
+    static void Enter(uint32_t map, uint32_t instanceType) {
+        MsCliInstance i{};
+        i.type = instanceType;
+        i.mapId = map;
+        i.baseMapId = map;
+        MsCliSetInstance(&i);
+    }
+    // The label frame: the view's child 0.
+    FrameId Label() { return FrGetChild(m_view, 0); }
+};
+
+TEST_F(GmViewLabelTest, TheMapLabelShowsForDistrictMapsAndOutpostsButNeverOnMap646) {
+    struct Case {
+        uint32_t map, instanceType;
+        bool shown;
+    };
+    for (const Case& c : {Case{120, 1, true}, Case{122, 1, false}, Case{122, 0, true},
+                          Case{646, 1, false}, Case{646, 0, false}}) {
+        Enter(c.map, c.instanceType);
+        View();
+        EXPECT_EQ(Label() != 0, c.shown) << "map " << c.map << " type " << c.instanceType;
+        if (Label()) {
+            // Delay 3 s, hold 6 s, fade 2 s.
+            uint32_t hold = 0, fade = 0;
+            GmLabelGetTimes(Label(), &hold, &fade);
+            EXPECT_EQ(hold, 6u);
+            EXPECT_EQ(fade, 2u);
+        }
+        FrDestroy(m_view);
+        m_view = 0;
+    }
+}
+
+TEST_F(GmViewLabelTest, AGuildHallsLabelWaitsForTheGuildClientAndAHiddenStartForTheCinematic) {
+    Enter(121, 0);
+    View(1);
+    EXPECT_EQ(Label(), 0u);
+    // The guild client first: the hidden start still holds the label.
+    FrBroadcast(GU_EVENT_JOINED, 0, 0);
+    EXPECT_EQ(Label(), 0u);
+    FrBroadcast(GM_EVENT_CINEMATIC_BEGIN, 0, 0);
+    FrBroadcast(GM_EVENT_CINEMATIC_END, 0, 0);
+    ASSERT_NE(Label(), 0u);
+    EXPECT_EQ(GmLabelCount(), 1u);
+    // A cinematic's start fades every label out and forgets it.
+    FrBroadcast(GM_EVENT_CINEMATIC_BEGIN, 0, 0);
+    EXPECT_EQ(GmLabelCount(), 0u);
+}
+
+// Agents of the shake tests: the focus agent 1 at (0, 0, 100), agent 2
+// 500 units away in 3D (300, 400, 100), agent 3 5000 units away.
+struct ShakeCall {
+    float amplitude, period, duration;
+    bool smooth;
+};
+std::vector<ShakeCall>& pShakes() {
+    static std::vector<ShakeCall> calls;
+    return calls;
+}
+uint32_t pAgentValid(uint32_t agent) { return agent >= 1 && agent <= 3; }
+void pAgentPosition(Vector3* out, uint32_t agent) {
+    *out = agent == 2   ? Vector3{300, 400, 100}
+           : agent == 3 ? Vector3{3000, 4000, 100}
+                        : Vector3{0, 0, 100};
+}
+uint32_t pFocus() { return 1; }
+
+class GmViewShakeTest : public GmViewTest {
+protected:
+    void SetUp() override {
+        GmViewTest::SetUp();
+        pShakes().clear();
+        GmHooks h{};
+        h.camShake = [](float a, float d) { pShakes().push_back({a, 0, d, false}); };
+        h.camShakeSmooth = [](float a, float p, float d) { pShakes().push_back({a, p, d, true}); };
+        h.camGetView = [](Vector3* eye, Vector3* look, float* fov) {
+            *eye = {1, 2, 3};
+            *look = {4, 5, 6};
+            *fov = 1.25f;
+        };
+        m_hooks = h;
+        GmSetHooks(&m_hooks);
+        m_agents = GmCamGetAgents();
+        m_agents.isValid = pAgentValid;
+        m_agents.getPosition = pAgentPosition;
+        m_agents.getFocusAgent = pFocus;
+        GmCamSetAgents(&m_agents);
+    }
+    void TearDown() override {
+        GmCamSetAgents(nullptr);
+        GmViewTest::TearDown();
+    }
+    static uint32_t Bits(float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    }
+    GmHooks m_hooks{};
+    GmCamAgents m_agents{};
+};
+
+TEST_F(GmViewShakeTest, ShakesReachTheCameraAndFadeWithTheDistanceFromTheirSource) {
+    View();
+    const uint32_t plain[2] = {Bits(2.0f), Bits(0.5f)};
+    FrBroadcast(GM_EVENT_SHAKE, reinterpret_cast<FrWord>(plain), 2);
+    const uint32_t smooth[3] = {Bits(3.0f), Bits(0.1f), Bits(1.5f)};
+    FrBroadcast(GM_EVENT_SHAKE_SMOOTH, reinterpret_cast<FrWord>(smooth), 3);
+    // 16 - 0.0032 * 500 = 14.4.
+    const uint32_t near[3] = {Bits(16.0f), Bits(0.25f), 2};
+    FrBroadcast(GM_EVENT_SHAKE_FROM_AGENT, reinterpret_cast<FrWord>(near), 3);
+    // 16 - 0.0032 * 5000 = 0: no shake.
+    const uint32_t far[3] = {Bits(16.0f), Bits(0.25f), 3};
+    FrBroadcast(GM_EVENT_SHAKE_FROM_AGENT, reinterpret_cast<FrWord>(far), 3);
+    // An unknown agent: none.
+    const uint32_t unknown[3] = {Bits(16.0f), Bits(0.25f), 9};
+    FrBroadcast(GM_EVENT_SHAKE_FROM_AGENT, reinterpret_cast<FrWord>(unknown), 3);
+    // A point 50 units away on the ground plane (z plays no part): 16 - 0.16 = 15.84.
+    const uint32_t point[4] = {Bits(16.0f), Bits(0.75f), Bits(30.0f), Bits(40.0f)};
+    FrBroadcast(GM_EVENT_SHAKE_FROM_POINT, reinterpret_cast<FrWord>(point), 4);
+    // Short records and non-finite values are ignored.
+    FrBroadcast(GM_EVENT_SHAKE, reinterpret_cast<FrWord>(plain), 1);
+    FrBroadcast(GM_EVENT_SHAKE_FROM_POINT, reinterpret_cast<FrWord>(point), 3);
+    const uint32_t nan[2] = {0x7fc00000u, Bits(0.5f)};
+    FrBroadcast(GM_EVENT_SHAKE, reinterpret_cast<FrWord>(nan), 2);
+    FrBroadcast(GM_EVENT_SHAKE, 0, 2);
+
+    ASSERT_EQ(pShakes().size(), 4u);
+    EXPECT_FALSE(pShakes()[0].smooth);
+    EXPECT_FLOAT_EQ(pShakes()[0].amplitude, 2.0f);
+    EXPECT_FLOAT_EQ(pShakes()[0].duration, 0.5f);
+    EXPECT_TRUE(pShakes()[1].smooth);
+    EXPECT_FLOAT_EQ(pShakes()[1].amplitude, 3.0f);
+    EXPECT_FLOAT_EQ(pShakes()[1].period, 0.1f);
+    EXPECT_FLOAT_EQ(pShakes()[1].duration, 1.5f);
+    EXPECT_NEAR(pShakes()[2].amplitude, 14.4f, 1e-4f);
+    EXPECT_FLOAT_EQ(pShakes()[2].duration, 0.25f);
+    EXPECT_NEAR(pShakes()[3].amplitude, 15.84f, 1e-4f);
+    EXPECT_FLOAT_EQ(pShakes()[3].duration, 0.75f);
+}
+
+TEST_F(GmViewShakeTest, TheCameraQueryWritesThroughItsThreePointers) {
+    View();
+    Vector3 eye{}, look{};
+    float fov = 0;
+    const FrWord record[3] = {reinterpret_cast<FrWord>(&eye), reinterpret_cast<FrWord>(&look),
+                              reinterpret_cast<FrWord>(&fov)};
+    FrBroadcast(GM_EVENT_CAMERA_QUERY, reinterpret_cast<FrWord>(record), 0);
+    EXPECT_EQ(eye.x, 1.0f);
+    EXPECT_EQ(look.z, 6.0f);
+    EXPECT_EQ(fov, 1.25f);
+    // A record with a null pointer is left alone.
+    const FrWord partial[3] = {reinterpret_cast<FrWord>(&eye), 0, reinterpret_cast<FrWord>(&fov)};
+    fov = 0;
+    FrBroadcast(GM_EVENT_CAMERA_QUERY, reinterpret_cast<FrWord>(partial), 0);
+    EXPECT_EQ(fov, 0.0f);
+}
+
+// A developer instance (instance flag bit 2) binds the developer keys, which
+// answer only with the modifiers 6 exactly.
+class GmViewDevTest : public GmViewTest {
+protected:
+    void SetUp() override {
+        GmViewTest::SetUp();
+        Developer(true);
+        CommCliShutdown();
+    }
+    void TearDown() override {
+        GmViewTest::TearDown();
+        CommCliShutdown();
+    }
+    static void Developer(bool on) {
+        MsCliInstance i{};
+        i.type = 1;
+        i.mapId = 120;
+        i.flags = on ? 4u : 0u;
+        MsCliSetInstance(&i);
+    }
+    static std::u16string Sent() {
+        const char16_t* t = CommCliGetSentText(0);
+        return t ? t : u"";
+    }
+};
+
+TEST_F(GmViewDevTest, TheDeveloperWindowsAndCommandsAnswerTheirKeys) {
+    const FrameId view = View();
+    GmViewActionDown(view, 36, 5);
+    EXPECT_EQ(FrGetChild(view, 15), 0u);
+    GmViewActionDown(view, 36, 6);
+    EXPECT_NE(FrGetChild(view, 15), 0u);
+    GmViewActionDown(view, 36, 6);
+    EXPECT_EQ(FrGetChild(view, 15), 0u);
+    GmViewActionDown(view, 37, 6);
+    EXPECT_NE(FrGetChild(view, 16), 0u);
+    GmViewActionDown(view, 41, 6);
+    EXPECT_EQ(Sent(), u"/.write");
+    GmViewActionDown(view, 90, 6);
+    EXPECT_EQ(Sent(), u"/.hotkey 1 4");
+    GmViewActionDown(view, 37, 6);
+    EXPECT_EQ(FrGetChild(view, 16), 0u);
+}
+
+TEST_F(GmViewDevTest, OutsideADeveloperInstanceTheKeysDoNothing) {
+    Developer(false);
+    const FrameId view = View();
+    GmViewActionDown(view, 36, 6);
+    GmViewActionDown(view, 41, 6);
+    EXPECT_EQ(FrGetChild(view, 15), 0u);
+    EXPECT_EQ(Sent(), u"");
+}
+
+TEST_F(GmViewDevTest, TheConciseKeyFlipsItsPreferenceWhileHeld) {
+    const FrameId view = View();
+    const uint32_t before = PrGetFlag(50);
+    GmViewActionDown(view, 68, 6);
+    EXPECT_NE(PrGetFlag(50), before);
+    EXPECT_NE(GmViewGetFlags() & GM_VIEW_CONCISE_HELD, 0u);
+    // A repeated press while held changes nothing.
+    GmViewActionDown(view, 68, 6);
+    EXPECT_NE(PrGetFlag(50), before);
+    GmViewActionUp(view, 68);
+    EXPECT_EQ(PrGetFlag(50), before);
+    EXPECT_EQ(GmViewGetFlags() & GM_VIEW_CONCISE_HELD, 0u);
+}
+
+uint32_t g_freeRequest = 0;
+
+TEST_F(GmViewDevTest, TheFreeCameraTakesTheKeysWhileItsRequestIsOn) {
+    g_freeRequest = 0;
+    GmHooks h{};
+    h.camSetRequest = [](uint32_t r, uint32_t on) {
+        if (r == 2) g_freeRequest = on;
+    };
+    h.camGetRequest = [](uint32_t r) { return r == 2 ? g_freeRequest : 0u; };
+    h.camBindFreeKeys = [](uint32_t) { pCalls().push_back("bind free"); };
+    h.camFreeKeyDown = [](uint32_t code, uint32_t* handled) {
+        pCalls().push_back("down " + std::to_string(code));
+        *handled = code == 87;
+    };
+    h.camFreeKeyUp = [](uint32_t code, uint32_t*) {
+        pCalls().push_back("up " + std::to_string(code));
+    };
+    h.camWheel = pWheel;
+    GmSetHooks(&h);
+    const FrameId view = View();
+    pCalls().clear();
+    // Off: actions go their usual way; releases still reach the free camera.
+    GmViewActionDown(view, 206, 0);
+    GmViewActionUp(view, 87);
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"wheel 1", "up 87"}));
+    pCalls().clear();
+    GmViewActionDown(view, 70, 6);
+    EXPECT_EQ(g_freeRequest, 1u);
+    EXPECT_EQ(pCalls(), std::vector<std::string>{"bind free"});
+    pCalls().clear();
+    // On: a handled key stops there, another goes on to the view.
+    GmViewActionDown(view, 87, 0);
+    GmViewActionDown(view, 206, 0);
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"down 87", "down 206", "wheel 1"}));
+    GmViewActionDown(view, 70, 6);
+    EXPECT_EQ(g_freeRequest, 0u);
+}
+
+std::vector<std::u16string>& pPosted() {
+    static std::vector<std::u16string> lines;
+    return lines;
+}
+
+TEST_F(GmViewDevTest, TheExamineToggleSaysSoOnTheLocalChannel) {
+    pPosted().clear();
+    CharCliSetBroadcast([](uint32_t code, uintptr_t channel, uintptr_t text) {
+        if (code == COMM_EVENT_LINE && channel == 10)
+            pPosted().push_back(reinterpret_cast<const char16_t*>(text));
+    });
+    View();
+    FrBroadcast(GM_EVENT_EXAMINE_TOGGLE, 0, 0);
+    EXPECT_NE(GmViewGetFlags() & GM_VIEW_EXAMINE, 0u);
+    FrBroadcast(GM_EVENT_EXAMINE_TOGGLE, 0, 0);
+    EXPECT_EQ(GmViewGetFlags() & GM_VIEW_EXAMINE, 0u);
+    EXPECT_EQ(pPosted().size(), 2u);
+    // A rebind outside a developer instance leaves examine mode off.
+    FrBroadcast(GM_EVENT_EXAMINE_TOGGLE, 0, 0);
+    Developer(false);
+    FrBroadcast(GM_EVENT_REBIND, 0, 0);
+    EXPECT_EQ(GmViewGetFlags() & GM_VIEW_EXAMINE, 0u);
+    CharCliSetBroadcast(nullptr);
+}
+
+// A queued notification asks its queue (child 95) whether another one waits
+// behind it: the queue answers, and the view, for which code 11 from child 95
+// means quit, never hears the question.
+TEST_F(GmViewTest, ANotificationAskingForItsSuccessorNeverQuits) {
+    ASSERT_EQ(EvtSchedulerQuitting(), 0u);
+    const FrameId view = View();
+    const FrameId queue = FrGetChild(view, 95);
+    ASSERT_NE(queue, 0u);
+    UiPlacementChild c{0, 1, pPaneProc, 0};
+    FrameId first = 0, second = 0;
+    FrSendMsg(queue, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&c), reinterpret_cast<FrWord>(&first));
+    c.childId = 2;
+    FrSendMsg(queue, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&c), reinterpret_cast<FrWord>(&second));
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    uint32_t waits = 0;
+    FrNotifyParent(first, UI_QUEUE_NOTIFY_HAS_NEXT, 0, reinterpret_cast<FrWord>(&waits));
+    EXPECT_EQ(waits, 1u);
+    EXPECT_EQ(EvtSchedulerQuitting(), 0u);
+    // The last one has none behind it.
+    FrNotifyParent(second, UI_QUEUE_NOTIFY_HAS_NEXT, 0, reinterpret_cast<FrWord>(&waits));
+    EXPECT_EQ(waits, 0u);
+    EXPECT_EQ(EvtSchedulerQuitting(), 0u);
+}
+
+TEST_F(GmViewTest, TheQueuePanesAndAnOutpostsDistrictChoiceComeWithTheView) {
+    View();
+    for (uint32_t child : {91u, 92u, 93u, 94u, 95u}) EXPECT_NE(FrGetChild(m_view, child), 0u);
+    EXPECT_EQ(FrGetChild(m_view, 75), 0u);
+    FrDestroy(m_view);
+    // An outpost in district 2: the district choice.
+    MsCliInstance i{};
+    i.type = 0;
+    i.mapId = 120;
+    i.districtNumber = 2;
+    i.districtRegion = 0;
+    MsCliSetInstance(&i);
+    View();
+    EXPECT_NE(FrGetChild(m_view, 75), 0u);
+}
+
+uint32_t g_tradeRequests = 0;
+uint32_t pTradeListener(FrameMsg* msg, FrWord, FrWord) {
+    if (msg->msgId == 0x1000019e) ++g_tradeRequests;
+    return 0;
+}
+
+// The trade button starts hidden for the game state, stays hidden while the
+// selection is no other player, and its click asks for a trade.
+TEST_F(GmViewTest, TheTradeButtonWaitsForAnotherPlayerAndAsksForATrade) {
+    const FrameId view = View();
+    const FrameId button = FrGetChild(view, 111);
+    ASSERT_NE(button, 0u);
+    EXPECT_FALSE(GmViewIsShownFor(111, GM_HIDE_STATE));
+    EXPECT_FALSE(FrIsShown(button));
+    AvSelectEvent e{};
+    e.selectionChanged = 1;
+    FrBroadcast(AV_EVENT_SELECTION, reinterpret_cast<FrWord>(&e), 6);
+    EXPECT_FALSE(GmViewIsShownFor(111, GM_HIDE_STATE));
+    g_tradeRequests = 0;
+    const FrameId listener = FrCreate(m_parent, 0, 40, pTradeListener, 0, nullptr);
+    FrSubscribe(listener, 0x1000019e);
+    FrNotifyParent(button, 6, 0, 0);
+    EXPECT_EQ(g_tradeRequests, 1u);
+    FrDestroy(listener);
+}
+
+// Acting on a target, by the rules: {facts, mode, flags, view flags, a
+// controlled character} to {what, index, call kind, note click, single}.
+TEST(GmViewTarget, ThePlanOfActingOnATarget) {
+    GmCoreActionFacts hostile{};
+    hostile.valid = 1;
+    hostile.type = GM_CORE_TYPE_CHARACTER;
+    hostile.allegiance = 3;
+    hostile.armed = 1;
+    hostile.instanceType = 1;
+    GmCoreActionFacts friendly = hostile;
+    friendly.allegiance = 1;
+    GmCoreActionFacts dead = hostile;
+    dead.dead = 1;
+    GmCoreActionFacts item = hostile;
+    item.type = GM_CORE_TYPE_ITEM;
+    GmCoreActionFacts own = hostile;
+    own.own = 1;
+    GmCoreActionFacts gone = hostile;
+    gone.valid = 0;
+    GmCoreActionFacts watching = hostile;
+    watching.observing = 1;
+    GmCoreActionFacts ghost = hostile;  // the player's own character is dead
+    ghost.playerDead = 1;
+    constexpr uint32_t held208 = GM_VIEW_HELD_208, held148 = GM_VIEW_HELD_148;
+    constexpr uint32_t noCall = GM_VIEW_NO_TARGET_CALL;
+    struct Case {
+        const char* name;
+        const GmCoreActionFacts* f;
+        uint32_t mode, flags, view;
+        bool controlled;
+        GmTargetPlan plan;
+    };
+    const Case cases[] = {
+        // The key (flags 0): attack a hostile, walk to it in mode 1.
+        {"key attacks", &hostile, 0, 0, 0, true, {GM_TARGET_PERFORM, 0, 0, false, false}},
+        {"mode 1 walks", &hostile, 1, 0, 0, true, {GM_TARGET_PERFORM, 1, 0, false, false}},
+        // A single click notes the click move and makes no call-out.
+        {"click attacks", &hostile, 0, 2, 0, true, {GM_TARGET_PERFORM, 0, 0, true, true}},
+        {"double click", &hostile, 0, 3, 0, true, {GM_TARGET_PERFORM, 0, 0, true, false}},
+        // A single click on a friendly character does nothing; a double one walks there.
+        {"click friendly", &friendly, 0, 2, 0, true, {}},
+        {"double friendly", &friendly, 0, 3, 0, true, {GM_TARGET_PERFORM, 1, 0, true, false}},
+        // Preference 21 off: single clicks do nothing.
+        {"no target call", &hostile, 0, 2, noCall, true, {}},
+        // Mode 1 picks an item up by walking to it.
+        {"item mode 1", &item, 1, 0, 0, true, {GM_TARGET_PERFORM, 1, 0, false, false}},
+        {"item", &item, 0, 0, 0, true, {GM_TARGET_PERFORM, 3, 0, false, false}},
+        // 208 held, the own character, a dead player, no controlled one: only
+        // the call-out with the report key held (kind 0 for a dead target).
+        {"208 held", &hostile, 0, 0, held208, true, {}},
+        {"208 and 148",
+         &hostile,
+         0,
+         0,
+         held208 | held148,
+         true,
+         {GM_TARGET_CALL, 0, 10, false, false}},
+        {"own, 148", &own, 0, 0, held148, true, {GM_TARGET_CALL, 0, 10, false, false}},
+        {"dead target, 148",
+         &dead,
+         0,
+         0,
+         held208 | held148,
+         true,
+         {GM_TARGET_CALL, 0, 0, false, false}},
+        {"player dead", &ghost, 0, 0, held148, true, {GM_TARGET_CALL, 0, 10, false, false}},
+        {"nobody controlled",
+         &hostile,
+         0,
+         0,
+         held148,
+         false,
+         {GM_TARGET_CALL, 0, 10, false, false}},
+        {"single click no call", &own, 0, 2, held148, true, {}},
+        // Nothing for a target without a view, or while observing.
+        {"gone", &gone, 0, 0, held148, true, {}},
+        {"observing", &watching, 0, 0, held148, true, {}},
+    };
+    for (const Case& c : cases) {
+        const GmTargetPlan p = GmViewPlanTarget(*c.f, c.mode, c.flags, c.view, c.controlled);
+        EXPECT_EQ(p.what, c.plan.what) << c.name;
+        EXPECT_EQ(p.index, c.plan.index) << c.name;
+        EXPECT_EQ(p.callKind, c.plan.callKind) << c.name;
+        EXPECT_EQ(p.noteClick, c.plan.noteClick) << c.name;
+        EXPECT_EQ(p.single, c.plan.single) << c.name;
+    }
+}
+
+std::vector<std::vector<uintptr_t>>& pSent() {
+    static std::vector<std::vector<uintptr_t>> sent;
+    return sent;
+}
+void pSender(const uintptr_t* words, uint32_t count) { pSent().emplace_back(words, words + count); }
+
+// The player 7 controls agent 40; the own party holds henchman 41 and the
+// player's hero on agent 60, whose bar has skill 100 in slot 2.
+class GmViewSideTest : public GmViewTest {
+protected:
+    void SetUp() override {
+        GmViewTest::SetUp();
+        MsCliInstance i{};
+        i.type = 1;
+        i.mapId = 120;
+        i.playerId = 7;
+        MsCliSetInstance(&i);
+        CharCliSetControlled(40, 7);
+        CharCliPlayerSet(7, 40, nullptr);
+        CharCliSetInstanceType(1);
+        PyCliSetOwnParty(12);
+        PyCliPartyAddPlayer(12, 7, 1);
+        PartyClient::Henchman h{};
+        h.agentId = 41;
+        PyCliPartyAddHenchman(12, &h);
+        PartyClient::Hero other{};  // another player's hero comes first
+        other.agentId = 59;
+        other.ownerId = 8;
+        other.heroId = 3;
+        PyCliPartyAddHero(12, &other);
+        PartyClient::Hero hero{};
+        hero.agentId = 60;
+        hero.ownerId = 7;
+        hero.heroId = 4;
+        PyCliPartyAddHero(12, &hero);
+        CharCliSkillbarCreate(60);
+        CharCliSkillbarCreate(59);
+        const CharCliSkillSlot slot{0, 0, 0, 100, 1};
+        CharCliSkillbarFill(60, 2, &slot);
+        CharCliSkillbarFill(59, 2, &slot);
+        pSent().clear();
+        CharMsgSetSender(pSender);
+    }
+    void TearDown() override {
+        CharMsgSetSender(nullptr);
+        PyCliShutdown();
+        AvCharDataShutdown();
+        CharCliShutdown();
+        GmViewTest::TearDown();
+    }
+    static std::vector<uintptr_t> Ids() {
+        std::vector<uintptr_t> ids;
+        for (const auto& m : pSent()) ids.push_back(m[0]);
+        return ids;
+    }
+};
+
+TEST_F(GmViewSideTest, SelectingAnnouncesTheSidesMembersOnly) {
+    View();
+    GmViewSelect(0, 7);
+    GmViewSelect(0, 8);   // a stranger: nothing
+    GmViewSelect(41, 0);  // the henchman, while the own character lives: nothing
+    ASSERT_EQ(pSent().size(), 1u);
+    EXPECT_EQ(pSent()[0], (std::vector<uintptr_t>{75, 7}));
+    AvCharDataGet(40)->flags = AV_CHAR_DEAD;
+    GmViewSelect(41, 0);
+    ASSERT_EQ(pSent().size(), 2u);
+    EXPECT_EQ(pSent()[1], (std::vector<uintptr_t>{73, 41}));
+    // Holding 208 selects without a word to the server.
+    GmViewActionDown(m_view, 208, 0);
+    GmViewSelect(0, 7);
+    EXPECT_EQ(pSent().size(), 2u);
+}
+
+TEST_F(GmViewSideTest, HeroSkillKeysUseCancelOrSwitchTheSlotOfThePlayersHero) {
+    const FrameId view = View();
+    // 231: slot 2 of the player's first hero (agent 60, not the other player's 59).
+    GmViewActionDown(view, 231, 0);
+    ASSERT_EQ(pSent().size(), 1u);
+    EXPECT_EQ(pSent()[0][0], 0x21u);
+    EXPECT_EQ(pSent()[0][1], 60u);
+    // An empty slot, and a hero the player does not have: nothing.
+    GmViewActionDown(view, 232, 0);
+    GmViewActionDown(view, 239, 0);
+    EXPECT_EQ(pSent().size(), 1u);
+    CharCliSkillbarSetCasting(60, 2);
+    GmViewActionDown(view, 231, 0);
+    GmViewActionDown(view, 208, 0);
+    GmViewActionDown(view, 231, 0);
+    EXPECT_EQ(Ids(), (std::vector<uintptr_t>{0x21, 0x22, 0x1d}));
+    EXPECT_EQ(pSent()[2], (std::vector<uintptr_t>{0x1d, 60, 2}));
+}
+
+// The skill bar asks whether 208 is held; a null address is ignored.
+TEST_F(GmViewTest, TheHeld208QueryAnswersWhileItIsHeld) {
+    const FrameId view = View();
+    uint32_t held = 7;
+    FrBroadcast(GM_EVENT_HELD_208_QUERY, reinterpret_cast<FrWord>(&held), 0);
+    EXPECT_EQ(held, 0u);
+    GmViewActionDown(view, 208, 0);
+    FrBroadcast(GM_EVENT_HELD_208_QUERY, reinterpret_cast<FrWord>(&held), 0);
+    EXPECT_EQ(held, 1u);
+    GmViewActionUp(view, 208);
+    FrBroadcast(GM_EVENT_HELD_208_QUERY, reinterpret_cast<FrWord>(&held), 0);
+    EXPECT_EQ(held, 0u);
+    FrBroadcast(GM_EVENT_HELD_208_QUERY, 0, 0);
+}
+
+// During a cinematic the mouse buttons do nothing: a ground click walks only after it.
+TEST_F(GmViewTest, ACinematicTakesTheMouseButtons) {
+    GmHooks h{};
+    h.camNoteClickMove = [] { pCalls().push_back("click move"); };
+    GmSetHooks(&h);
+    PrSetFlag(23, 1);
+    const FrameId view = View();
+    FrameMouseMsg left{};
+    left.button = 0;
+    left.buttons = 1;
+    pCalls().clear();
+    FrBroadcast(GM_EVENT_CINEMATIC_BEGIN, 0, 0);
+    GmViewMouseDown(view, &left);
+    EXPECT_TRUE(pCalls().empty());
+    FrBroadcast(GM_EVENT_CINEMATIC_END, 0, 0);
+    GmViewMouseDown(view, &left);
+    EXPECT_EQ(pCalls(), std::vector<std::string>{"click move"});
+}
+
+// Key 84 sends the character to the ground under the mouse (message 79 {x, y, plane}).
+TEST_F(GmViewDevTest, TheGoThereKeyMovesToTheGroundUnderTheMouse) {
+    GmHooks h{};
+    h.mapPickRay = [](const Vector3*, const Vector3*, Vector3* hit, uint32_t* plane) -> uint32_t {
+        *hit = Vector3{100.0f, 200.0f, 0.0f};
+        *plane = 2;
+        return 1;
+    };
+    GmSetHooks(&h);
+    CharCliSetControlled(40, 7);
+    pSent().clear();
+    CharMsgSetSender(pSender);
+    const FrameId view = View();
+    GmViewActionDown(view, 84, 6);
+    CharMsgSetSender(nullptr);
+    CharCliShutdown();
+    ASSERT_EQ(pSent().size(), 1u);
+    // 100.0f and 200.0f as IEEE-754 bits: 0x42C80000, 0x43480000.
+    EXPECT_EQ(pSent()[0], (std::vector<uintptr_t>{79, 0x42C80000u, 0x43480000u, 2}));
 }
 
 }  // namespace
