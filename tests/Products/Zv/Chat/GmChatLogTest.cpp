@@ -25,7 +25,7 @@
 namespace {
 
 const std::u16string kSkill = u"OEjExUJFAIAEVDAQG8PAQg7C";  // a skill template code
-constexpr uint32_t kTextLine = 1;  // "<a=1>%str1%</a>: <quote>%str2%"
+constexpr uint32_t kTextLine = 1;                           // "<a=1>%str1%</a>: <quote>%str2%"
 
 // Every template code window request seen, as "kind:code:name".
 std::vector<std::string>& Requests() {
@@ -65,7 +65,8 @@ protected:
         s[GM_CHAT_TEXT_LABEL_SKILLS] = u"Skills";
         s[GM_CHAT_TEXT_LABEL_EQUIP] = u"Gear";
         FakeFiles::Files()[u"#0"] = FileOf(s);
-        CharCliSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
+        CharCliSetBroadcast(
+            [](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
         // The preferences stamp their changes with the context's time.
         TimeSetContextTime(1000, TimeSecondsToFileTime(730900800));
         PrUnload();
