@@ -59,6 +59,28 @@ void pSetOpacityNow(FrameId frame, float alpha) {
 
 int64_t pEnd(const CtlViewScrollInfo& s) { return int64_t{s.max} - s.page + 1; }
 
+bool pAtEnd(const CtlViewScrollInfo& s) { return s.page == 0 || int64_t{s.pos} >= pEnd(s); }
+
+void pScrollToEnd(FrameId view) {
+    CtlViewScrollInfo s{};
+    CtlViewGetVScroll(view, &s);
+    const int64_t end = pEnd(s);
+    CtlSend7FFFFFF4W(view, static_cast<uint32_t>(end > 0 ? end : 0));
+}
+
+// Pushed on the log's view: a view at its end before a layout is at the new
+// end after it. The view's own size notification misses the growth when the
+// list has already taken its new size, so the log follows at every layout.
+uint32_t pFollowEnd(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId != FR_MSG_LAYOUT) return FrDefProc(msg, w, l);
+    const FrameId view = msg->frameId;
+    CtlViewScrollInfo before{};
+    CtlViewGetVScroll(view, &before);
+    const uint32_t r = FrDefProc(msg, w, l);
+    if (FrIsValid(view) && pAtEnd(before)) pScrollToEnd(view);
+    return r;
+}
+
 struct CChatLog {
     FrameId frame;
     uint32_t lineCount;
@@ -72,6 +94,7 @@ struct CChatLog {
         FrSetMouseFlags(frame, 0, ~0u);
         const FrameId view = FrCreate(frame, kViewStyle, 0, UiCtlView, 0, nullptr);
         CtlSend7FFFFFF5Args3(view, 0, CtlFrameListProc, 0);
+        FrPushHandler(view, pFollowEnd, 0);
         FrPushHandler(List(), pContentMargins, 0);
         uint32_t cursor = 0, channel = CT_CHANNELS;
         while (const char16_t* text = CtChatLogEnum(&cursor, &channel)) AddLine(channel, text, 1);
@@ -213,7 +236,7 @@ struct CChatLog {
     }
 
     void OnResized(const CtlViewResized* r) {
-        if (r->oldVert.page == 0 || int64_t{r->oldVert.pos} >= pEnd(r->oldVert)) {
+        if (pAtEnd(r->oldVert)) {
             const int64_t end = pEnd(r->newVert);
             CtlSend7FFFFFF4W(View(), static_cast<uint32_t>(end > 0 ? end : 0));
         }

@@ -4,6 +4,7 @@
 // template links that open the code window and sender clicks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Time.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
@@ -258,6 +260,60 @@ TEST_F(GmChatLogTest, TabStripFaceAndModeButton) {
     ExpectRect(margins, 0, 0, 0, 0);
     FrSendMsg(strip, GM_CHATPAGE_SET_STATE, 1, 0);
     FrDestroy(strip);
+}
+
+// While the reader has scrolled back in the active log, the recycled oldest
+// line's height comes off the position, so the lines in view stay in place;
+// at the end the view follows the newest line.
+TEST_F(GmChatLogTest, RecyclingKeepsAScrolledBackViewInPlace) {
+    const FrameId log = MakeLog();
+    for (uint32_t i = 0; i < 256; ++i) Post(2, u"A", u"line");
+    FrSendMsg(log, GM_CHATLOG_SET_ACTIVE, 1, 0);
+    Settle();
+    const FrameId view = FrGetChild(log, 0);
+    CtlViewScrollInfo s{};
+    CtlViewGetVScroll(view, &s);
+    ASSERT_GT(s.max, s.page) << "the lines do not overflow the view";
+    // The active log followed the newest line to the end.
+    EXPECT_EQ(int64_t{s.pos}, int64_t{s.max} - s.page + 1);
+    const uint32_t back = s.pos / 2;
+    CtlSend7FFFFFF4W(view, back);
+    FrSize first{};
+    FrGetGeometry(Lines(log)[0], nullptr, &first, nullptr, nullptr);
+    ASSERT_GT(first.height, 0.0f);
+    Post(2, u"B", u"newest");
+    CtlViewGetVScroll(view, &s);
+    EXPECT_EQ(s.pos, back - static_cast<uint32_t>(std::lround(first.height)));
+    FrDestroy(log);
+}
+
+// The mode button draws the state's cell on layer 5: none for state 3, the
+// same cell for states 1 and 2, another for state 0.
+TEST_F(GmChatLogTest, ModeButtonIconByState) {
+    char16_t name[4];
+    FileMakeName(GM_CHAT_FILE_BTN_ICONS, name);
+    std::u16string loadable(name);
+    for (char16_t& c : loadable) c = (c >= u'A' && c <= u'Z') ? c + 32 : c;
+    Fake().files[loadable] = true;
+    const FrameId btn = Make(GmChatBtnProc, 0x4000, 40, 32);
+    EXPECT_NE(FrHasHandler(btn, UiCtlBtn), 0u);
+    auto cell = [&](uint32_t state) {
+        FrSendMsg(btn, GM_CHATBTN_SET_STATE, state, 0);
+        Paint();
+        const std::vector<CtlItem> items = CtlLayerItems(btn, 5);
+        if (items.empty()) return std::vector<float>{};
+        EXPECT_EQ(items.size(), 1u);
+        return std::vector<float>(items[0].uv, items[0].uv + 4);
+    };
+    EXPECT_TRUE(cell(3).empty());
+    const std::vector<float> open = cell(1);
+    ASSERT_EQ(open.size(), 4u);
+    EXPECT_EQ(cell(2), open);
+    const std::vector<float> closed = cell(0);
+    ASSERT_EQ(closed.size(), 4u);
+    EXPECT_NE(closed, open);
+    EXPECT_TRUE(cell(3).empty());
+    FrDestroy(btn);
 }
 
 }  // namespace
