@@ -568,6 +568,8 @@ FORMS = [
     ("CharCreate-Doll", [("DefSize", [800, 28]), ("Download", [0, 0, 800, 28, "LRTB"])]),
     ("CharCreate-CameraHelp", [("DefSize", [380, 240]), ("TxtHelp", [80, 16, 284, 200, "LRT"]),
                                ("ImgHelp", [8, 16, 64, 128, "LT"])]),
+    # The game view: the chat pane's size (its place comes from its window preference).
+    ("GmView", [("DefSize", [4096, 4096]), ("Chat", [16, 2896, 1400, 1000, "LB"])]),
 ]
 
 # Sound categories: volume and reverb send in hundredths of a decibel, the

@@ -26,6 +26,7 @@
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmTarget.h"
+#include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
 #include "Products/Zv/Gm/GmView.h"
@@ -401,6 +402,8 @@ void ZvUiInstall() {
     // The game view's panes built so far; the others wait (ZvWaiting).
     GmViewSetChildProc(GM_VIEW_CHILD_CINEMATIC, GmCinematicEffects);
     GmViewSetChildProc(GM_VIEW_CHILD_TARGET, GmAgentSelection);
+    // Until the chat window lands, its pane is the chat log it hosts.
+    GmViewSetChildProc(GM_VIEW_CHILD_CHAT, GmChatLogProc);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};

@@ -7,6 +7,9 @@
 // The UI draws through the recording back end; everything runs in the test's
 // hand-turned event context.
 
+// Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
+#include "Engine/frame/FrRect.h"
+
 #include <winsock2.h>
 #include <windows.h>
 
@@ -48,6 +51,12 @@
 #include "Engine/frame/FrMouse.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Chat/GmChatLog.h"
+#include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlView.h"
+#include "client/game/CommCli.h"
+#include "Products/Zv/ZvUi.h"
+#include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmWalk.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMove.h"
@@ -885,3 +894,42 @@ TEST_F(ZvGameFlowWine, TravelsInTheWorldAreSentToTheGameServer) {
 }
 
 }  // namespace
+
+// Chat lines in the game view the program starts into: a line from the game
+// server (checked by the comm client) and the play-time reminder reach the
+// chat log that the view's chat pane holds.
+TEST_F(ZvGameFlowWine, ServerLinesAndThePlayTimeReminderReachTheViewsChatLog) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    const uint32_t words[3] = {1, 2, 3};
+    InContext([&] {
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        ASSERT_NE(view, 0u);
+        const FrameId log = FrGetChild(view, GM_VIEW_CHILD_CHAT);
+        ASSERT_NE(log, 0u) << "the view has no chat pane";
+        ASSERT_NE(FrHasHandler(log, GmChatLogProc), 0u);
+        const FrameId list = CtlQuery7FFFFFFC(FrGetChild(log, 0));
+        // The channels of the log's lines, oldest first.
+        auto channels = [&] {
+            std::vector<uint32_t> out;
+            FrameId item = 0;
+            uint32_t id = 0;
+            CtlSend67Args4(list, CTLFRAMELIST_WALK_FIRST, 0, &item, &id);
+            while (item) {
+                out.push_back(FrGetUserData(item));
+                CtlSend67Args4(list, CTLFRAMELIST_WALK_NEXT, id, &item, &id);
+            }
+            return out;
+        };
+        const size_t before = channels().size();
+        const std::u16string line = TextEncodeId(1);
+        ASSERT_EQ(CommCliOnServerText(9, line.c_str(), uint32_t(line.size() + 1)), 1u);
+        ZvUiPostPlayTime(1, 90);
+        const std::vector<uint32_t> after = channels();
+        ASSERT_EQ(after.size(), before + 2);
+        EXPECT_EQ(after[before], 9u);
+        EXPECT_EQ(after[before + 1], 2u);  // the reminder's local channel
+    });
+}

@@ -100,6 +100,8 @@ void GmViewAnswerPaneQuery(FrameId view, struct UiWindowQuery* query);
 constexpr uint32_t GM_VIEW_CHILD_CINEMATIC = 1;
 constexpr uint32_t GM_VIEW_CHILD_FLASH = 9;
 constexpr uint32_t GM_VIEW_CHILD_TARGET = 110;
+// The chat window's pane ("Chat").
+constexpr uint32_t GM_VIEW_CHILD_CHAT = 12;
 void GmViewSetChildProc(uint32_t childId, FrameProc proc);
 FrameProc GmViewGetChildProc(uint32_t childId);
 // The children whose procedures the program fills, with a name for its checks.

@@ -1,0 +1,180 @@
+// The chat log and the chat tab strip on the real Direct3D 9 device under
+// Wine's virtual display: lines on two channels show their senders in the
+// channels' colours (channel 0 0xFFC060, channel 9 0x00FF60, the sender
+// colours of the chat colour table), hiding channel 0 leaves only channel
+// 9's colour, and after 18.5 s and the 2.5 s fade no line colour is left.
+// The tab strip's selected page shows the chat's own page face.
+
+#include "UiWineRootFixture_win.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlPage.h"
+#include "Engine/Controls/CtlView.h"
+#include "client/game/CtChat.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/TextApi.h"
+#include "Products/Zv/Chat/GmChatLog.h"
+#include "Products/Zv/ZvUi.h"
+#include "Products/Zv/ZvGame.h"
+#include "client/game/CharCli.h"
+#include "client/game/CommCli.h"
+
+namespace {
+
+constexpr uint32_t kOrange = 0xFFC060, kGreen = 0x00FF60, kFace = 0x2040C0;
+
+// Nothing clears the screen between frames of a root without a world view:
+// a black texture under everything overdraws what the last frame showed.
+constexpr FileId kBlackFile = 77001;
+uint32_t pBackgroundProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_PAINT) {
+        const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
+        if (info->layerMask & 1) {
+            char16_t name[4];
+            FileMakeName(kBlackFile, name);
+            const uint32_t size[2] = {128, 128};
+            FrContentAddBorderThirds(msg->frameId, info->frameRect, name, size, 7, 0, 0, nullptr);
+        }
+    }
+    return FrDefProc(msg, w, l);
+}
+
+uint32_t pReaderProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_FRAME_END) UiWineRootTestOf<800, 600>::ReadBackFrame();
+    return FrDefProc(msg, w, l);
+}
+
+// A window as large as the screen's units, so that glyphs are drawn unscaled.
+class GmChatLogWineTest : public UiWineRootTestOf<800, 600> {
+protected:
+    // Sends one frame whose time step is ms.
+    static void Frame(uint32_t ms) {
+        EvtContext* ctx = EvtGetContext();
+        auto send = [&](uint32_t type, const void* data, uint32_t size) {
+            EvtDispatch(&ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);
+        };
+        const uint32_t screen[2] = {kWidth, kHeight};
+        send(32, screen, 8);
+        const uint32_t param = 1;
+        send(1, &ms, 4);
+        send(2, &param, 4);
+    }
+};
+
+bool pNear(uint32_t a, uint32_t b, int tolerance = 40) {
+    for (int s = 0; s < 24; s += 8)
+        if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+// The test's one text: a built-in string of a literal, so a line's markup
+// (the sender part, "<quote>" and the body) is the literal itself.
+constexpr uint32_t kTextLiteral = 5;
+
+std::u16string pText(const std::u16string& literal) {
+    return TextEncodeFmt(kTextLiteral, TEXT_PARAM_STR1, literal.c_str(), TEXT_PARAM_END);
+}
+
+TEST_F(GmChatLogWineTest, LinesShowInTheirChannelColoursAndFadeOut) {
+    // The chat tab face: a 32 x 32 nine-part texture of one colour.
+    std::vector<std::pair<FileId, std::vector<uint8_t>>> files;
+    files.emplace_back(kBlackFile, Tga([](uint32_t, uint32_t) { return 0xFF000000u; }));
+    files.emplace_back(GM_CHAT_FILE_TAB_FACE,
+                       Tga([](uint32_t, uint32_t) { return 0xFF000000u | kFace; }));
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    h.textSetClock = ZvUiTextClock;
+    ASSERT_NO_FATAL_FAILURE(Start(h, files));
+    static const char16_t* const kTable[TEXT_LANGUAGES] = {u"%str1%"};
+    TextSetBuiltinTable(kTextLiteral, kTable);
+    const FrSize units = FrRectGetScreen();
+    ASSERT_GT(units.width, 0.0f);
+    // Unit rectangle to pixel rectangle (rows from the top).
+    const float sx = kWidth / units.width, sy = kHeight / units.height;
+
+    const FrameId background = FrCreate(m_root, 0, 60, pBackgroundProc, 0, nullptr);
+    FrSetPosition(background, FrPoint{0, 0}, units);
+    FrSetZOrder(background, -10);
+    const float lx = 10, ly = 20, lw = units.width - 20, lh = 100;
+    const FrameId log = FrCreate(m_root, 0, 61, GmChatLogProc, 0, u"Log");
+    FrSetPosition(log, FrPoint{lx, ly}, FrSize{lw, lh});
+    const FrameId reader = FrCreate(0, 0, 21, pReaderProc, 0, nullptr);
+    FrSubscribe(reader, FR_MSG_FRAME_END);
+
+    // The comm client's lines reach the frames as the program wires them.
+    CharCliSetBroadcast(ZvGameBroadcast);
+    const std::u16string ann = pText(u"<a=1>AAAAAAAA</a>: <quote>hello");
+    const std::u16string bo = pText(u"<a=1>BBBBBBBB</a>: <quote>guild");
+    CommCliPostMessage(0, ann.c_str());
+    CommCliPostMessage(9, bo.c_str());
+
+    // The strip with two pages, the second selected.
+    const float tx = 10, ty = 140, tw = 120, th = 80;
+    const FrameId strip = FrCreate(m_root, 0, 62, GmChatPageProc, 0, u"Tabs");
+    FrSetPosition(strip, FrPoint{tx, ty}, FrSize{tw, th});
+    const std::u16string tab0 = pText(u"One"), tab1 = pText(u"Two");
+    CtlQuery64Args5(strip, tab0.c_str(), 0, 0, CtlPageProc, 0);
+    CtlQuery64Args5(strip, tab1.c_str(), 0, 1, CtlPageProc, 0);
+    CtlSend71W(strip, 1);
+
+    // Counts the lit pixels inside the log's rectangle whose colour, scaled
+    // to full brightness (glyph edges blend with the black background), is
+    // near the colour.
+    auto count = [&](uint32_t colour) {
+        uint32_t n = 0;
+        const uint32_t x0 = uint32_t(lx * sx), x1 = uint32_t((lx + lw) * sx);
+        const uint32_t r0 = kHeight - uint32_t((ly + lh) * sy), r1 = kHeight - uint32_t(ly * sy);
+        for (uint32_t row = r0; row < r1 && row < kHeight; ++row)
+            for (uint32_t x = x0; x < x1 && x < kWidth; ++x) {
+                const uint32_t c = PixelAt(x, row);
+                const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                const uint32_t top = std::max(r, std::max(g, b));
+                if (top < 96) continue;
+                const uint32_t scaled =
+                    (r * 255 / top) << 16 | (g * 255 / top) << 8 | (b * 255 / top);
+                if (pNear(scaled, colour, 24)) ++n;
+            }
+        return n;
+    };
+    for (int frame = 0; frame < 6; ++frame) Frame(16);
+    ASSERT_EQ(Pixels().size(), size_t{kWidth} * kHeight);
+    EXPECT_GT(count(kOrange), 20u) << "channel 0's sender";
+    EXPECT_GT(count(kGreen), 20u) << "channel 9's sender";
+    // The selected page shows the face in its middle; nothing left of the strip.
+    EXPECT_TRUE(pNear(Pixel(tx + tw / 2, ty + th / 3), kFace, 24))
+        << std::hex << Pixel(tx + tw / 2, ty + th / 3);
+    EXPECT_EQ(Pixel(tx - 6, ty + th / 3), 0u);
+
+    // Channel 0 hidden (its flag preference 4): only channel 9's colour stays.
+    PrSetFlag(4, 1);
+    FrBroadcast(GM_CHAT_EVENT_PREF_FLAG, 4, 0);
+    for (int frame = 0; frame < 3; ++frame) Frame(16);
+
+    EXPECT_EQ(count(kOrange), 0u);
+    EXPECT_GT(count(kGreen), 20u);
+
+    // Still fully shown just before 18.5 s, then faded out within 2.5 s.
+    Frame(18000);
+    Frame(16);
+    EXPECT_GT(count(kGreen), 20u) << "faded before its time";
+    uint32_t left = count(kGreen);
+    for (int frame = 0; frame < 40 && left; ++frame) {
+        Frame(frame == 0 ? 600 : 250);
+        left = count(kGreen);
+    }
+    EXPECT_EQ(left, 0u) << "the line did not fade";
+
+    FrDestroy(strip);
+    FrDestroy(log);
+    FrDestroy(background);
+    FrDestroy(reader);
+    CharCliSetBroadcast(nullptr);
+}
+
+}  // namespace
