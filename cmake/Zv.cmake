@@ -228,6 +228,32 @@ function(zv_test_compile_settings exe)
   endif()
 endfunction()
 
+# The Windows builds compile the portable test files in batches (CMake's unity
+# build): most of a test file's time goes to the code it instantiates from the
+# shared headers, which a batch makes once. The host builds still compile each
+# of those files alone, so a missing include is found there; the Windows-only
+# test files (*_win.cpp) are built alone here, their only build.
+set(ZV_TEST_UNITY_BATCH 8 CACHE STRING "Test files per batch in the Windows builds (0: none)")
+function(zv_test_unity exe)
+  if(NOT ZV_WIN32 OR NOT ZV_TEST_UNITY_BATCH)
+    return()
+  endif()
+  set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZV_TEST_UNITY_BATCH})
+  # A batch includes its files, so the compiler takes their fixtures in
+  # anonymous namespaces for a header's, which it warns about.
+  target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
+  get_target_property(srcs ${exe} SOURCES)
+  get_target_property(dir ${exe} SOURCE_DIR)
+  foreach(src ${srcs})
+    if(src MATCHES "_win\\.cpp$")
+      if(NOT IS_ABSOLUTE "${src}")
+        set(src "${dir}/${src}")
+      endif()
+      set_property(SOURCE "${src}" TARGET_DIRECTORY ${exe} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # GoogleTest's header takes longer to parse than most test files take to
 # compile: one precompiled header of it serves every test executable of a
 # build (same flags, so one image). Only the test files that include it use
@@ -363,6 +389,9 @@ function(zv_test lib)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   zv_test_compile_settings(${exe})
   zv_test_use_pch(${exe})
+  if(NOT ARG_WIN32_ONLY)
+    zv_test_unity(${exe})
+  endif()
   zv_source_definitions(${exe} ZV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   add_test(NAME ${exe} COMMAND ${exe} --gtest_color=no)
   set_tests_properties(${exe} PROPERTIES TIMEOUT 900)
@@ -383,10 +412,14 @@ macro(zv_add_googletest)
   # Under Wine a crash reports and fails instead of waiting on a crash dialog.
   # Every test program starts in its own build folder, which its fixture paths
   # are relative to.
+  # Built once, as objects every test program links.
   if(WIN32)
-    target_sources(zv_gtest_main INTERFACE ${PROJECT_SOURCE_DIR}/tests/TestCrashGuard_win.cpp
-                                           ${PROJECT_SOURCE_DIR}/tests/TestWorkDir_win.cpp)
+    add_library(zv_test_main_objects OBJECT ${PROJECT_SOURCE_DIR}/tests/TestCrashGuard_win.cpp
+                                            ${PROJECT_SOURCE_DIR}/tests/TestWorkDir_win.cpp)
   else()
-    target_sources(zv_gtest_main INTERFACE ${PROJECT_SOURCE_DIR}/tests/TestWorkDir_host.cpp)
+    add_library(zv_test_main_objects OBJECT ${PROJECT_SOURCE_DIR}/tests/TestWorkDir_host.cpp)
   endif()
+  target_link_libraries(zv_test_main_objects PRIVATE zv_options gtest)
+  zv_test_compile_settings(zv_test_main_objects)
+  target_sources(zv_gtest_main INTERFACE $<TARGET_OBJECTS:zv_test_main_objects>)
 endmacro()

@@ -8,7 +8,11 @@ foreach(case ${ZV_CASES})
   list(GET case 2 expect)
   execute_process(COMMAND ${CMAKE_COMMAND} --build ${ZV_BINARY_DIR} --target ${target}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  # gcc and clang word a missing header apart.
   string(FIND "${out}" "${header}: No such file or directory" missing)
+  if(missing EQUAL -1)
+    string(FIND "${out}" "'${header}' file not found" missing)
+  endif()
   if(expect STREQUAL "allowed" AND NOT rc EQUAL 0)
     message("${target}: ${header} should compile:\n${out}")
     set(failed 1)

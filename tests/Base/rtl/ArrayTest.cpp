@@ -193,7 +193,8 @@ TEST(ArrayTest, AssignCopiesStepAndNeverLowersTheCapacity) {
     EXPECT_EQ(big.Capacity(), 100u);
     EXPECT_EQ(big.Count(), 2u);
     EXPECT_EQ(big.Step(), 3u);
-    big = big;  // self: no-op
+    Array<uint32_t>& same = big;
+    big = same;  // self: no-op
     EXPECT_EQ(big[1], 2u);
 }
 

@@ -272,7 +272,8 @@ TEST(KeyHashTest, TablesKeepTheGivenWords) {
 TEST(KeyHashTest, ByteHashesStartFromTheSeed) {
     EXPECT_EQ(HashKeyBytes("", 0), 0x325D1EAEu);
     // First step by hand: h = seed + (T[0x32] ^ T['a'] ^ (seed >> 6)).
-    uint32_t one = 0x325D1EAEu + (g_hashTableT[0x32] ^ g_hashTableT['a'] ^ (0x325D1EAEu >> 6));
+    uint32_t one =
+        0x325D1EAEu + (g_hashTableT[0x32] ^ g_hashTableT[uint8_t('a')] ^ (0x325D1EAEu >> 6));
     EXPECT_EQ(HashKeyBytes("a", 1), one);
     const uint8_t word[4] = {0x78, 0x56, 0x34, 0x12};
     EXPECT_EQ(HashKeyU32(0x12345678), ReferenceByteHash(word, 4));

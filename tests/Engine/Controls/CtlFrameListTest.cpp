@@ -229,7 +229,7 @@ TEST_F(FrameListTest, LayoutAndMeasureProceduresReplaceTheBuiltInOnes) {
         EXPECT_FLOAT_EQ(Measure(list).width, 77);
         EXPECT_FLOAT_EQ(Measure(list).height, style ? 3 : 2);
         // Back to the built-in ones.
-        CtlSend76W(list, 0);
+        CtlSend76W(list, FrWord{0});
         FrSendMsg(list, CTLFRAMELIST_SETMEASUREPROC, 0, 0);
         EXPECT_FLOAT_EQ(Measure(list).height, style ? 30 : 20);
         FrDestroy(list);

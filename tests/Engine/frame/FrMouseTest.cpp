@@ -18,35 +18,36 @@ namespace {
 
 class MouseTest : public InputTest {};
 
-std::string S(FrameId f) { return std::to_string(f); }
+std::string pFrameName(FrameId f) { return std::to_string(f); }
 
 TEST_F(MouseTest, ReleaseReachesThePressedFrameWhereverTheCursorIs) {
     FrameId a = Box(100, 75, 200, 150);
     FrameId b = Box(400, 75, 200, 150);
     Move(150, 150);
     // Entering A: message 29 (1), then the move in client coordinates.
-    EXPECT_EQ(FrTraceJoin(), S(a) + ":29:=1 " + S(a) + ":36:b0o1h0@50,75");
+    EXPECT_EQ(FrTraceJoin(), pFrameName(a) + ":29:=1 " + pFrameName(a) + ":36:b0o1h0@50,75");
     EXPECT_EQ(FrGetMouseOver(), a);
     EXPECT_TRUE(FrIsMouseOver(a));
 
     Down(0, 150, 150, 1);
     // The press, then notification code 5 to the frame itself.
-    EXPECT_EQ(FrTraceJoin(), S(a) + ":28:b0o1h1@50,75 " + S(a) + ":41:n5");
+    EXPECT_EQ(FrTraceJoin(), pFrameName(a) + ":28:b0o1h1@50,75 " + pFrameName(a) + ":41:n5");
     // Held: moving onto B keeps A the mouse-over frame and moves reach A only.
     Move(500, 150, 1);
-    EXPECT_EQ(FrTraceJoin(), S(a) + ":36:b0o0h1@400,75");
+    EXPECT_EQ(FrTraceJoin(), pFrameName(a) + ":36:b0o0h1@400,75");
     EXPECT_EQ(FrGetMouseOver(), a);
     // Released over B: A gets 38 with over = 0, B nothing.
     Up(0, 500, 150, 0);
-    EXPECT_EQ(FrTraceJoin(), S(a) + ":38:b0o0h0@400,75");
+    EXPECT_EQ(FrTraceJoin(), pFrameName(a) + ":38:b0o0h0@400,75");
     // The next move hands the mouse-over frame to B.
     Move(500, 150);
-    EXPECT_EQ(FrTraceJoin(), S(a) + ":29:=0 " + S(b) + ":29:=1 " + S(b) + ":36:b0o1h0@100,75");
+    EXPECT_EQ(FrTraceJoin(), pFrameName(a) + ":29:=0 " + pFrameName(b) + ":29:=1 " + pFrameName(b) +
+                                 ":36:b0o1h0@100,75");
     // A click is a 28 and a 38 with over = 1 on the same frame.
     Down(0, 500, 150, 1);
     Up(0, 500, 150, 0);
-    EXPECT_EQ(FrTraceJoin(),
-              S(b) + ":28:b0o1h1@100,75 " + S(b) + ":41:n5 " + S(b) + ":38:b0o1h0@100,75");
+    EXPECT_EQ(FrTraceJoin(), pFrameName(b) + ":28:b0o1h1@100,75 " + pFrameName(b) + ":41:n5 " +
+                                 pFrameName(b) + ":38:b0o1h0@100,75");
 }
 
 TEST_F(MouseTest, LaterButtonsGoToTheFrameThatGotTheFirstPress) {
@@ -59,14 +60,15 @@ TEST_F(MouseTest, LaterButtonsGoToTheFrameThatGotTheFirstPress) {
     FrTraceJoin();
     // Right press over B while left is held: the 28 goes to A.
     Down(2, 500, 150, 5);
-    EXPECT_EQ(FrTraceJoin(), S(a) + ":28:b2o1h5@400,75 " + S(a) + ":41:n5");
+    EXPECT_EQ(FrTraceJoin(), pFrameName(a) + ":28:b2o1h5@400,75 " + pFrameName(a) + ":41:n5");
     // Raw movement goes once to each frame holding a held button.
     FrMouseEvent d{0, 0, 3.0f, -2.0f, 5, 0};
     FrMouseOnDelta(&d);
-    EXPECT_EQ(FrTraceJoin(), S(a) + ":37:d3,-2");
+    EXPECT_EQ(FrTraceJoin(), pFrameName(a) + ":37:d3,-2");
     Up(2, 500, 150, 1);
     Up(0, 150, 150, 0);
-    EXPECT_EQ(FrTraceJoin(), S(a) + ":38:b2o0h1@400,75 " + S(a) + ":38:b0o1h0@50,75");
+    EXPECT_EQ(FrTraceJoin(),
+              pFrameName(a) + ":38:b2o0h1@400,75 " + pFrameName(a) + ":38:b0o1h0@50,75");
 }
 
 TEST_F(MouseTest, WhichFrameIsUnderTheCursor) {
@@ -92,7 +94,8 @@ TEST_F(MouseTest, WhichFrameIsUnderTheCursor) {
         EXPECT_EQ(FrGetMouseOver(), r.expect) << r.what;
         std::string t = FrTraceJoin();
         if (r.expect)
-            EXPECT_NE(t.find(S(r.expect) + ":28:"), std::string::npos) << r.what << ": " << t;
+            EXPECT_NE(t.find(pFrameName(r.expect) + ":28:"), std::string::npos)
+                << r.what << ": " << t;
         else
             EXPECT_EQ(t.find(":28:"), std::string::npos) << r.what << ": " << t;
         Move(700, 525);  // off mid, onto low
@@ -126,7 +129,7 @@ TEST_F(MouseTest, WheelNeedsItsFlagAndDisabledFramesGetNothing) {
     FrMouseEvent e = Ev(static_cast<uint32_t>(-120), 150, 150, 0);
     FrMouseOnWheel(&e);
     // top lacks flag 32: the wheel reaches low below it.
-    EXPECT_EQ(FrTraceJoin(), S(low) + ":39:b-120o1h0@150,150");
+    EXPECT_EQ(FrTraceJoin(), pFrameName(low) + ":39:b-120o1h0@150,150");
     FrEnable(low, 0);
     FrMouseOnWheel(&e);
     EXPECT_EQ(FrTraceJoin(), "");
@@ -141,8 +144,8 @@ TEST_F(MouseTest, ExtraButtonsArriveAsKeys) {
     Up(4, 150, 150, 0);
     Down(3, 700, 525, 8);  // anywhere: no hit testing
     Up(3, 700, 525, 0);
-    EXPECT_EQ(FrTraceJoin(), S(a) + ":24:a111r0m0 " + S(a) + ":26:a111r0m0 " + S(a) +
-                                 ":24:a110r0m0 " + S(a) + ":26:a110r0m0");
+    EXPECT_EQ(FrTraceJoin(), pFrameName(a) + ":24:a111r0m0 " + pFrameName(a) + ":26:a111r0m0 " +
+                                 pFrameName(a) + ":24:a110r0m0 " + pFrameName(a) + ":26:a110r0m0");
     EXPECT_EQ(FrGetMouseOver(), 0u);
 }
 
@@ -184,7 +187,7 @@ TEST_F(MouseTest, HoverReachesTheTipAndNonClientParts) {
     EXPECT_EQ(state(nc), "12/12");  // the press reached nc's non-client part
     Up(0, 500, 150, 0);
     EXPECT_EQ(state(nc), "0/12");
-    EXPECT_EQ(FrTraceJoin(), S(a) + ":29:=0");  // and no 28 without a mouse-over frame
+    EXPECT_EQ(FrTraceJoin(), pFrameName(a) + ":29:=0");  // and no 28 without a mouse-over frame
     FrMouseOnLeave();
     EXPECT_EQ(FrGetMouseOver(), 0u);
     // Destroying the hover frame lets go of its non-client part first.
@@ -226,8 +229,8 @@ TEST_F(MouseTest, StillCursorFollowsFramesThatVanishOrAppear) {
     FrTraceJoin();
     FrShow(top, 0);
     FrMouseRecheckIfDirty();  // the frame pass, before drawing
-    EXPECT_EQ(FrTraceJoin(),
-              S(top) + ":29:=0 " + S(low) + ":29:=1 " + S(low) + ":36:b0o1h0@150,150");
+    EXPECT_EQ(FrTraceJoin(), pFrameName(top) + ":29:=0 " + pFrameName(low) + ":29:=1 " +
+                                 pFrameName(low) + ":36:b0o1h0@150,150");
     FrMouseRecheckIfDirty();  // nothing asked for it again
     EXPECT_EQ(FrTraceJoin(), "");
     FrameId again = Box(100, 75, 200, 150);
@@ -238,7 +241,7 @@ TEST_F(MouseTest, StillCursorFollowsFramesThatVanishOrAppear) {
 TEST_F(MouseTest, ViewportFramesGetMinusOneToOne) {
     FrameId v = Box(100, 75, 200, 150, FRAME_STYLE_VIEWPORT);
     Move(150, 112.5f);  // a quarter across, a quarter up: (2*50/200-1, 2*37.5/150-1)
-    EXPECT_EQ(FrTraceJoin(), S(v) + ":29:=1 " + S(v) + ":36:b0o1h0@-0.5,-0.5");
+    EXPECT_EQ(FrTraceJoin(), pFrameName(v) + ":29:=1 " + pFrameName(v) + ":36:b0o1h0@-0.5,-0.5");
 }
 
 TEST_F(MouseTest, DisablingOrDestroyingAPressedFrameReleasesItsPresses) {
@@ -248,7 +251,7 @@ TEST_F(MouseTest, DisablingOrDestroyingAPressedFrameReleasesItsPresses) {
     FrTraceJoin();
     FrEnable(a, 0);
     // 38 at once with over = 0; the later real release finds no press.
-    EXPECT_EQ(FrTraceJoin(), S(a) + ":38:b0o0h0@50,75 " + S(a) + ":29:=0");
+    EXPECT_EQ(FrTraceJoin(), pFrameName(a) + ":38:b0o0h0@50,75 " + pFrameName(a) + ":29:=0");
     Up(0, 150, 150, 0);
     EXPECT_EQ(FrTraceJoin(), "");
     EXPECT_EQ(FrGetMouseOver(), 0u);
@@ -295,15 +298,16 @@ TEST_F(MouseTest, DragDropsOnAnAcceptingTargetAtTheRelease) {
     FrDragStart(src, 0, 0, 3, &item, sizeof(item));
     item = 99;  // the frame system kept a copy
     // The last event runs again as a drag move: no target yet.
-    EXPECT_EQ(FrTraceJoin(), S(src) + ":31:r0");
+    EXPECT_EQ(FrTraceJoin(), pFrameName(src) + ":31:r0");
     EXPECT_EQ(FrMouseGetDragSource(), src);
 
     Move(500, 150, 1);
-    EXPECT_EQ(FrTraceJoin(), S(yes) + ":33:=1 " + S(yes) + ":34:k3 " + S(src) + ":31:r1");
+    EXPECT_EQ(FrTraceJoin(), pFrameName(yes) + ":33:=1 " + pFrameName(yes) + ":34:k3 " +
+                                 pFrameName(src) + ":31:r1");
     EXPECT_TRUE(FrGetState(yes) & FRAME_STATE_DROP_TARGET);
     Move(200, 375, 1);
-    EXPECT_EQ(FrTraceJoin(),
-              S(yes) + ":33:=0 " + S(no) + ":33:=1 " + S(no) + ":34:k3 " + S(src) + ":31:r0");
+    EXPECT_EQ(FrTraceJoin(), pFrameName(yes) + ":33:=0 " + pFrameName(no) + ":33:=1 " +
+                                 pFrameName(no) + ":34:k3 " + pFrameName(src) + ":31:r0");
     Move(500, 150, 1);
     FrTraceJoin();
     // A drag image follows the mouse until the drop.
@@ -322,8 +326,9 @@ TEST_F(MouseTest, DragDropsOnAnAcceptingTargetAtTheRelease) {
         },
         0);
     Up(0, 500, 150, 0);
-    EXPECT_EQ(FrTraceJoin(), S(yes) + ":34:k3 " + S(yes) + ":32:k3 " + S(src) + ":30:r1 " + S(yes) +
-                                 ":33:=0 " + S(src) + ":38:b0o0h0@500,150");
+    EXPECT_EQ(FrTraceJoin(), pFrameName(yes) + ":34:k3 " + pFrameName(yes) + ":32:k3 " +
+                                 pFrameName(src) + ":30:r1 " + pFrameName(yes) + ":33:=0 " +
+                                 pFrameName(src) + ":38:b0o0h0@500,150");
     EXPECT_EQ(dropped, 7u);
     EXPECT_FALSE(FrIsValid(image));  // the drag image closed with the drag
     EXPECT_FALSE(FrCursorIsCursorFrame(image));
@@ -342,7 +347,8 @@ TEST_F(MouseTest, DropOnATargetThatDeclinesEndsWithResultZero) {
     FrTraceJoin();
     Up(0, 500, 150, 0);
     // No 32 for a target that left the result at 0.
-    EXPECT_EQ(FrTraceJoin(), S(no) + ":34:k5 " + S(src) + ":30:r0 " + S(no) + ":33:=0 " + S(src) +
+    EXPECT_EQ(FrTraceJoin(), pFrameName(no) + ":34:k5 " + pFrameName(src) + ":30:r0 " +
+                                 pFrameName(no) + ":33:=0 " + pFrameName(src) +
                                  ":38:b0o0h0@500,150");
 }
 
@@ -359,8 +365,8 @@ TEST_F(MouseTest, StickyDragSurvivesTheReleaseAndDropsAtTheNextPress) {
     Move(500, 150);
     FrTraceJoin();
     Down(0, 500, 150, 1);
-    EXPECT_EQ(FrTraceJoin(),
-              S(yes) + ":34:k2 " + S(yes) + ":32:k2 " + S(src) + ":30:r1 " + S(yes) + ":33:=0");
+    EXPECT_EQ(FrTraceJoin(), pFrameName(yes) + ":34:k2 " + pFrameName(yes) + ":32:k2 " +
+                                 pFrameName(src) + ":30:r1 " + pFrameName(yes) + ":33:=0");
     EXPECT_EQ(FrMouseGetDragSource(), 0u);  // the press that dropped goes nowhere else
     Up(0, 500, 150, 0);
 }
@@ -376,12 +382,12 @@ TEST_F(MouseTest, EscapeCancelsADragAndANewDragEndsTheOldOne) {
     FrKeyOnDown(FR_KEY_ESCAPE, 0, 0);
     FrKeyOnUp(FR_KEY_ESCAPE, 0, 0);
     // The source hears the end with 0; the focus frame never sees the key.
-    EXPECT_EQ(FrTraceJoin(), S(src) + ":30:r0");
+    EXPECT_EQ(FrTraceJoin(), pFrameName(src) + ":30:r0");
     FrDragStart(src, 0, 0, 1, nullptr, 0);
     FrTraceJoin();
     FrDragStart(other, 0, 0, 2, nullptr, 0);
     std::string t = FrTraceJoin();
-    EXPECT_EQ(t.find(S(src) + ":30:r0"), 0u) << t;
+    EXPECT_EQ(t.find(pFrameName(src) + ":30:r0"), 0u) << t;
     EXPECT_EQ(FrMouseGetDragSource(), other);
     FrDestroy(other);  // the source leaves: the drag is cancelled
     EXPECT_EQ(FrMouseGetDragSource(), 0u);

@@ -13,15 +13,15 @@
 
 namespace {
 
-std::vector<std::u16string> g_lines;
-void Sink(uint32_t, const char16_t* text) { g_lines.emplace_back(text); }
+std::vector<std::u16string> g_fntFontLines;
+void FntFontSink(uint32_t, const char16_t* text) { g_fntFontLines.emplace_back(text); }
 
 struct LogCapture {
     LogCapture() {
-        g_lines.clear();
-        LogAddSink(&Sink);
+        g_fntFontLines.clear();
+        LogAddSink(&FntFontSink);
     }
-    ~LogCapture() { LogRemoveSink(&Sink); }
+    ~LogCapture() { LogRemoveSink(&FntFontSink); }
 };
 
 struct Expect {
@@ -96,8 +96,8 @@ TEST(GrFontTest, MissingRangeFileFailsOnce) {
     LogCapture log;
     EXPECT_EQ(GrFontFindGlyph(font, 0x120, nullptr), nullptr);
     EXPECT_EQ(GrFontFindGlyph(font, 0x121, nullptr), nullptr);
-    ASSERT_EQ(g_lines.size(), 1u);
-    EXPECT_EQ(g_lines[0], u"Failed to load font range 0x100 - 0x180");
+    ASSERT_EQ(g_fntFontLines.size(), 1u);
+    EXPECT_EQ(g_fntFontLines[0], u"Failed to load font range 0x100 - 0x180");
     EXPECT_EQ(GrFontGetRange(font, 0)->state, uint32_t(GR_FONT_RANGE_FAILED));
     HandleClose(font);
 }
@@ -213,8 +213,8 @@ TEST_F(GrFontFileTest, LoadSweepAndReload) {
     EXPECT_EQ(GrFontFindGlyph(font, 0x101, nullptr), nullptr);
     EXPECT_EQ(GrFontFindGlyph(font, 0x100, nullptr), nullptr);
     EXPECT_EQ(GrFontGetRange(font, 1)->state, uint32_t(GR_FONT_RANGE_FAILED));
-    ASSERT_EQ(g_lines.size(), 2u);  // the reader's line, then the range's
-    EXPECT_EQ(g_lines[1], u"Failed to load font range 0x100 - 0x110");
+    ASSERT_EQ(g_fntFontLines.size(), 2u);  // the reader's line, then the range's
+    EXPECT_EQ(g_fntFontLines[1], u"Failed to load font range 0x100 - 0x110");
 
     // Used at 1000: still loaded at 301000, unloaded after that, reloaded on use.
     g_now = 301000;

@@ -12,19 +12,19 @@ namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-struct Rec {
+struct StageRec {
     uint32_t colorOp, alphaOp, stageFlags, texture;
-    bool operator==(const Rec&) const = default;
+    bool operator==(const StageRec&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& o, const Rec& r) {
+std::ostream& operator<<(std::ostream& o, const StageRec& r) {
     return o << "{" << r.colorOp << ", " << r.alphaOp << ", 0x" << std::hex << r.stageFlags
              << std::dec << ", " << int32_t(r.texture) << "}";
 }
 
 // Builds every pass with the given per-pass limit; false when the setup refused.
 bool BuildAll(const std::vector<uint32_t>& ops, const std::vector<uint32_t>& flags, uint32_t limit,
-              std::vector<std::vector<Rec>>* passes) {
+              std::vector<std::vector<StageRec>>* passes) {
     std::vector<uint32_t> counts;
     for (uint32_t pass = 0; pass < 16; ++pass) {
         counts.push_back(limit);
@@ -33,7 +33,7 @@ bool BuildAll(const std::vector<uint32_t>& ops, const std::vector<uint32_t>& fla
         if (!GrStageBuildPass(uint32_t(ops.size()), ops.data(), flags.data(), pass, counts.data(),
                               out.data(), &last))
             return false;
-        std::vector<Rec> recs;
+        std::vector<StageRec> recs;
         for (uint32_t i = 0; i < counts[pass]; ++i)
             recs.push_back({out[i].colorOp, out[i].alphaOp, out[i].stageFlags, out[i].texture});
         passes->push_back(recs);
@@ -47,7 +47,7 @@ TEST(GrMatStageTest, LayersBecomePasses) {
         const char* what;
         std::vector<uint32_t> ops, flags;
         uint32_t limit;
-        std::vector<std::vector<Rec>> passes;
+        std::vector<std::vector<StageRec>> passes;
     } cases[] = {
         // Op 0 with combine bit 0 and source bit 3: the texture stage with
         // combine op 3 (blend 0 passes the blend test: alpha 16), then the end.
@@ -83,7 +83,7 @@ TEST(GrMatStageTest, LayersBecomePasses) {
          {{{0, 16, 0x80000, 0}, {3, 16, 0x80000, 1}, {0, 24, 0x80000, kNone}}}},
     };
     for (const Case& c : cases) {
-        std::vector<std::vector<Rec>> passes;
+        std::vector<std::vector<StageRec>> passes;
         ASSERT_TRUE(BuildAll(c.ops, c.flags, c.limit, &passes)) << c.what;
         EXPECT_EQ(passes, c.passes) << c.what;
     }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint32_t kGrModelDdiNone = 0xFFFFFFFFu;
 
 // Rows {x, y, z, translation}: a quarter turn about z, moved by (3, 4, 6).
 const float kA[3][4] = {{0, -1, 0, 3}, {1, 0, 0, 4}, {0, 0, 1, 6}};
@@ -169,7 +169,7 @@ TEST_F(GrModelDdiTest, BumpMatricesReduceTheAuxiliarySlots) {
         EXPECT_FLOAT_EQ(b[1][k], wantB[k]);
     }
     // A stage without a source keeps what the last call left.
-    const uint32_t second[2] = {0x101, kNone};
+    const uint32_t second[2] = {0x101, kGrModelDdiNone};
     cb.modelGetStageTransforms(IdOf(model), 2, second, &b);
     for (int k = 0; k < 4; ++k) {
         EXPECT_FLOAT_EQ(b[0][k], wantB[k]);
@@ -186,7 +186,7 @@ TEST_F(GrModelDdiTest, TextureTransformsInFullAndTwoCoordinateForm) {
 
     const DdiCallbacks& cb = GrDdiCallbackTable();
     const float(*m)[16] = nullptr;
-    const uint32_t sources[3] = {0x201, kNone, 1};
+    const uint32_t sources[3] = {0x201, kGrModelDdiNone, 1};
     const uint32_t flags[3] = {1, 0, 0};
     cb.modelGetTextureTransforms(IdOf(model), 3, sources, flags, &m);
     // Full: u' = 2u + 3v + 7, v' = 5u - v + 8 as a row-vector 4x4.
@@ -198,7 +198,7 @@ TEST_F(GrModelDdiTest, TextureTransformsInFullAndTwoCoordinateForm) {
     EXPECT_FLOAT_EQ(1 * m[2][1] + 2 * m[2][5] + 1 * m[2][9], 11.0f);
 
     // Stage 1 stays untouched across calls; slot 0 exists (zero-filled) but 2 does not.
-    const uint32_t again[2] = {kNone, kNone};
+    const uint32_t again[2] = {kGrModelDdiNone, kGrModelDdiNone};
     cb.modelGetTextureTransforms(IdOf(model), 2, again, flags, &m);
     ExpectMatrix(m[0], {2, 5, 0, 0, 3, -1, 0, 0, 0, 0, 1, 0, 7, 8, 0, 1});
     const uint32_t beyond[1] = {2};

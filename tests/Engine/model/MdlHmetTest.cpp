@@ -13,11 +13,11 @@
 
 namespace {
 
-std::vector<std::string> g_lines;
-void Sink(uint32_t, const char16_t* text) {
+std::vector<std::string> g_mdlHmetLines;
+void MdlHmetSink(uint32_t, const char16_t* text) {
     std::string s;
     for (const char16_t* p = text; *p; ++p) s += char(*p);
-    g_lines.push_back(s);
+    g_mdlHmetLines.push_back(s);
 }
 
 template <size_t N>
@@ -40,10 +40,10 @@ void Put(std::vector<uint8_t>* d, uint32_t at, uint32_t v) { ByteStore32(&(*d)[a
 class HmetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_lines.clear();
-        LogAddSink(&Sink);
+        g_mdlHmetLines.clear();
+        LogAddSink(&MdlHmetSink);
     }
-    void TearDown() override { LogRemoveSink(&Sink); }
+    void TearDown() override { LogRemoveSink(&MdlHmetSink); }
 };
 
 // The full image (tools/mdlbuild/hmetbuild.py full_image): keys 3 and 0x0A;
@@ -125,7 +125,7 @@ TEST_F(HmetTest, CheckAcceptsOnlyWholeFilesWithEveryIndexInsideItsTable) {
         EXPECT_EQ(HmetCheck(&data, &header), c.result) << c.what;
         EXPECT_EQ(header, c.result ? data.Data() : nullptr) << c.what;
     }
-    EXPECT_TRUE(g_lines.empty()) << "rejections are silent";
+    EXPECT_TRUE(g_mdlHmetLines.empty()) << "rejections are silent";
 }
 
 TEST_F(HmetTest, ArchiveFormNeedsNoNames) {

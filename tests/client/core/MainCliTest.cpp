@@ -10,18 +10,18 @@
 
 namespace {
 
-std::vector<std::string> g_log;
-uint32_t g_exits;
+std::vector<std::string> g_mainCliLog;
+uint32_t g_mainCliExits;
 ClientConfig g_seen;
 
-void pExit() { ++g_exits; }
+void pMainCliExit() { ++g_mainCliExits; }
 void pNop(ExePollProc) {}
-const EvtPlatformHooks kEvtHooks{pNop, pNop, pExit};
+const EvtPlatformHooks kEvtHooks{pNop, pNop, pMainCliExit};
 
 // The main wait of the host: runs the scheduler as the workers would, sends
 // focus lost and gained, then quits and waits for the last context.
 void pDrivenWait() {
-    g_log.push_back("wait");
+    g_mainCliLog.push_back("wait");
     uint32_t now = ExeTimeGetMs() + 1000;
     if (EvtSchedulerUsers() == 0) return;
     EvtSchedulerPass(now, 1);
@@ -35,7 +35,7 @@ void pDrivenWait() {
 // A program whose phases record themselves; start-up starts the first
 // context with a recognisable configuration.
 void pStartup() {
-    g_log.push_back("startup");
+    g_mainCliLog.push_back("startup");
     ClientConfig c{};
     c.volUi = 77;
     c.character[0] = u'Q';
@@ -43,12 +43,12 @@ void pStartup() {
     MainCliStartContext(&c);
 }
 void pStart(ClientConfig* c) {
-    g_log.push_back("start");
+    g_mainCliLog.push_back("start");
     g_seen = *c;
 }
-void pQuit() { g_log.push_back("quit"); }
-void pFocus(uint32_t gained) { g_log.push_back(gained ? "focus+" : "focus-"); }
-void pShutdown() { g_log.push_back("shutdown"); }
+void pQuit() { g_mainCliLog.push_back("quit"); }
+void pFocus(uint32_t gained) { g_mainCliLog.push_back(gained ? "focus+" : "focus-"); }
+void pShutdown() { g_mainCliLog.push_back("shutdown"); }
 
 const uint32_t kFlags[] = {PARAM_NOSOUND, PARAM_MUTE,     PARAM_DSOUND,
                            PARAM_SNDASIO, PARAM_SNDWINMM, PARAM_SNDFASTBUF};
@@ -64,8 +64,8 @@ protected:
         MainCliSetHooks(&hooks);
         EvtSchedulerReset();
         EvtSetPlatformHooks(&kEvtHooks);
-        g_log.clear();
-        g_exits = 0;
+        g_mainCliLog.clear();
+        g_mainCliExits = 0;
         g_seen = ClientConfig{};
     }
     void TearDown() override {
@@ -108,31 +108,31 @@ TEST_F(MainCliTest, SoundOptionPrecedence) {
 TEST_F(MainCliTest, RunsTheProgramsPhasesInOrder) {
     const MainCliProgram program{pStartup, pStart, pQuit, pFocus, pShutdown};
     EXPECT_EQ(MainCliRun(&program), 0);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"startup", "wait", "start", "focus-", "focus+",
-                                               "quit", "shutdown"}));
+    EXPECT_EQ(g_mainCliLog, (std::vector<std::string>{"startup", "wait", "start", "focus-",
+                                                      "focus+", "quit", "shutdown"}));
     EXPECT_EQ(g_seen.volUi, 77u);
     EXPECT_EQ(g_seen.character[0], u'Q');
     EXPECT_EQ(g_seen.soundQuality, 5u);
     EXPECT_EQ(EvtSchedulerUsers(), 0u);
-    EXPECT_EQ(g_exits, 1u);
+    EXPECT_EQ(g_mainCliExits, 1u);
     // After the run the program table is gone: late handlers reach nothing.
-    g_log.clear();
+    g_mainCliLog.clear();
     MainCliOnQuit(nullptr, nullptr);
     MainCliStartup();
     MainCliShutdown();
-    EXPECT_TRUE(g_log.empty());
+    EXPECT_TRUE(g_mainCliLog.empty());
 }
 
 // A program that ends start-up by quitting never starts a context; null
 // phases are skipped.
 TEST_F(MainCliTest, QuitDuringStartupEndsAtOnce) {
     const MainCliProgram program{[] {
-                                     g_log.push_back("startup");
+                                     g_mainCliLog.push_back("startup");
                                      EvtRequestQuit();
                                  },
                                  nullptr, nullptr, nullptr, nullptr};
     EXPECT_EQ(MainCliRun(&program), 0);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"startup", "wait"}));
-    EXPECT_EQ(g_exits, 1u);
+    EXPECT_EQ(g_mainCliLog, (std::vector<std::string>{"startup", "wait"}));
+    EXPECT_EQ(g_mainCliExits, 1u);
     EXPECT_EQ(EvtSchedulerUsers(), 0u);
 }

@@ -12,13 +12,13 @@
 
 namespace {
 
-struct Event {
+struct CharCliAgentEvent {
     uint32_t code;
     uintptr_t address;
     std::vector<uint32_t> record;  // the first words at the address in word 0
 };
 
-std::vector<Event> g_events;
+std::vector<CharCliAgentEvent> g_charCliAgentEvents;
 
 // Words of each event's record: {agent, mask}, {agent}; the account events
 // carry the account record itself.
@@ -26,19 +26,19 @@ uint32_t pRecordWords(uint32_t code) {
     return code == 0x1000004d ? 2 : code == 0x10000046 || code == 0x10000047 ? 1 : 0;
 }
 
-void pEvent(uint32_t code, uintptr_t w0, uintptr_t) {
-    Event e{code, w0, {}};
+void pCharCliAgentEvent(uint32_t code, uintptr_t w0, uintptr_t) {
+    CharCliAgentEvent e{code, w0, {}};
     const uint32_t* r = reinterpret_cast<const uint32_t*>(w0);
     for (uint32_t i = 0; i < pRecordWords(code); ++i) e.record.push_back(r[i]);
-    g_events.push_back(e);
+    g_charCliAgentEvents.push_back(e);
 }
 
 class CharCliAgentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_events.clear();
+        g_charCliAgentEvents.clear();
         CharCliInit();
-        CharCliSetBroadcast(pEvent);
+        CharCliSetBroadcast(pCharCliAgentEvent);
     }
     void TearDown() override { CharCliShutdown(); }
 };
@@ -162,11 +162,11 @@ TEST_F(CharCliAgentTest, PerAgentWordsAndTheirEvents) {
         {0x10000047, {40}}, {0x10000046, {40}}, {0x1000004d, {40, 0x0204}},
         {0x10000046, {40}}, {0x10000047, {40}},
     };
-    ASSERT_EQ(g_events.size(), expect.size());
+    ASSERT_EQ(g_charCliAgentEvents.size(), expect.size());
     for (size_t i = 0; i < expect.size(); ++i) {
-        EXPECT_EQ(g_events[i].code, expect[i].first) << i;
+        EXPECT_EQ(g_charCliAgentEvents[i].code, expect[i].first) << i;
         for (size_t w = 0; w < expect[i].second.size(); ++w)
-            EXPECT_EQ(g_events[i].record[w], expect[i].second[w]) << i;
+            EXPECT_EQ(g_charCliAgentEvents[i].record[w], expect[i].second[w]) << i;
     }
     EXPECT_EQ(CharCliAgentGetMorale(40), 110u);
     EXPECT_EQ(CharCliAgentGetCounter(40), 0u);
@@ -232,7 +232,7 @@ TEST_F(CharCliAgentTest, AccountRecordEvents) {
     CharCliNameRecordSetValues(values);  // before the account: ignored
     CharCliNameRecordSetName(u"Early");
     EXPECT_EQ(CharCliGetNameRecord(), nullptr);
-    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(g_charCliAgentEvents.empty());
 
     CharCliNameRecordSetAccount(u"Account One", values);
     const CharCliNameRecord* r = CharCliGetNameRecord();
@@ -245,10 +245,10 @@ TEST_F(CharCliAgentTest, AccountRecordEvents) {
     CharCliNameRecordSetAccount(u"Again", values);
     EXPECT_EQ(CharCliGetNameRecord(), r);  // made once
     const uint32_t codes[] = {0x1000002A, 0x1000002C, 0x1000002B, 0x1000002A};
-    ASSERT_EQ(g_events.size(), std::size(codes));
+    ASSERT_EQ(g_charCliAgentEvents.size(), std::size(codes));
     for (size_t i = 0; i < std::size(codes); ++i) {
-        EXPECT_EQ(g_events[i].code, codes[i]) << i;
-        EXPECT_EQ(g_events[i].address, reinterpret_cast<uintptr_t>(r)) << i;
+        EXPECT_EQ(g_charCliAgentEvents[i].code, codes[i]) << i;
+        EXPECT_EQ(g_charCliAgentEvents[i].address, reinterpret_cast<uintptr_t>(r)) << i;
     }
     EXPECT_EQ(std::u16string(r->name), u"Again");
     // The record's first word points to the name.

@@ -11,19 +11,19 @@
 
 namespace {
 
-struct Event {
+struct CharCliMapEvent {
     uint32_t code;
     uint32_t a, b;
 };
-std::vector<Event> g_events;
+std::vector<CharCliMapEvent> g_charCliMapEvents;
 std::vector<std::vector<uint32_t>> g_sent;
 
-void pEvent(uint32_t code, uintptr_t w0, uintptr_t) {
+void pCharCliMapEvent(uint32_t code, uintptr_t w0, uintptr_t) {
     const uint32_t* r = reinterpret_cast<const uint32_t*>(w0);
     if (code == CHAR_EVENT_MAP_COUNTERS || code == CHAR_EVENT_MAP_COUNTERS_DONE)
-        g_events.push_back({code, r[0], r[1]});
+        g_charCliMapEvents.push_back({code, r[0], r[1]});
     else
-        g_events.push_back({code, 0, 0});
+        g_charCliMapEvents.push_back({code, 0, 0});
 }
 
 void pCapture(const uintptr_t* w, uint32_t n) {
@@ -34,10 +34,10 @@ void pCapture(const uintptr_t* w, uint32_t n) {
 class CharCliMapTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_events.clear();
+        g_charCliMapEvents.clear();
         g_sent.clear();
         CharCliInit();
-        CharCliSetBroadcast(pEvent);
+        CharCliSetBroadcast(pCharCliMapEvent);
         CharMsgSetSender(pCapture);
     }
     void TearDown() override {
@@ -112,13 +112,13 @@ TEST_F(CharCliMapTest, CountersModeFactionAndFlags) {
     CharCliMapSetCounters(2, 5);
     CharCliMapSetCounters(2, 5);
     CharCliMapSetCounters(3, 4);
-    ASSERT_EQ(g_events.size(), 4u);
-    const Event expect[] = {
+    ASSERT_EQ(g_charCliMapEvents.size(), 4u);
+    const CharCliMapEvent expect[] = {
         {0x1000006c, 2, 5}, {0x10000152, 2, 5}, {0x1000006c, 3, 4}, {0x10000152, 3, 4}};
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(g_events[i].code, expect[i].code) << i;
-        EXPECT_EQ(g_events[i].a, expect[i].a) << i;
-        EXPECT_EQ(g_events[i].b, expect[i].b) << i;
+        EXPECT_EQ(g_charCliMapEvents[i].code, expect[i].code) << i;
+        EXPECT_EQ(g_charCliMapEvents[i].a, expect[i].a) << i;
+        EXPECT_EQ(g_charCliMapEvents[i].b, expect[i].b) << i;
     }
     EXPECT_EQ(CharCliMapCounterA(), 3u);
     EXPECT_EQ(CharCliMapCounterB(), 4u);

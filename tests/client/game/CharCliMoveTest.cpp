@@ -18,12 +18,12 @@
 
 namespace {
 
-std::vector<std::vector<uint32_t>> g_sent;
+std::vector<std::vector<uint32_t>> g_charCliMoveSent;
 
-void pCapture(const uintptr_t* w, uint32_t n) {
+void pCharCliMoveCapture(const uintptr_t* w, uint32_t n) {
     std::vector<uint32_t> words;
     for (uint32_t i = 0; i < n; ++i) words.push_back(uint32_t(w[i]));
-    g_sent.push_back(words);
+    g_charCliMoveSent.push_back(words);
 }
 
 uint32_t g_now = 0;
@@ -38,10 +38,10 @@ uint32_t pBits(float f) {
 class CharCliMoveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_sent.clear();
+        g_charCliMoveSent.clear();
         AgWorldShutdown();
         CharCliInit();
-        CharMsgSetSender(pCapture);
+        CharMsgSetSender(pCharCliMoveCapture);
         AddAgent(50, 10.0f, 20.0f, 0);
         AddAgent(60, 30.0f, 20.0f, 0);
         CharCliMoveSetMapRect(0, 0, 100, 100);
@@ -84,21 +84,21 @@ TEST_F(CharCliMoveTest, MovementNeedsAControlledCharacterFreeToActInTheWorld) {
         EXPECT_EQ(CharCliWalkDirection(&dir, 1, 768, 0, true), 0u) << c.what;
         EXPECT_EQ(CharCliWalkToPoint(&point), 0u) << c.what;
         EXPECT_EQ(CharCliAccountNameSet(0, u"x"), c.agent == 77 ? 1u : 0u) << c.what;
-        g_sent.erase(
-            std::remove_if(g_sent.begin(), g_sent.end(), [](const auto& m) { return m[0] == 85; }),
-            g_sent.end());
+        g_charCliMoveSent.erase(std::remove_if(g_charCliMoveSent.begin(), g_charCliMoveSent.end(),
+                                               [](const auto& m) { return m[0] == 85; }),
+                                g_charCliMoveSent.end());
     }
-    EXPECT_TRUE(g_sent.empty());
+    EXPECT_TRUE(g_charCliMoveSent.empty());
 
     // Points outside the map rectangle are not walked to.
     CharCliSetControlled(50, 7);
     CharCliSetStateFlags(0);
     const CharCliMapPoint outside[] = {{-1, 50, 0}, {50, 100.5f, 0}, {NAN, 50, 0}};
     for (const CharCliMapPoint& p : outside) EXPECT_EQ(CharCliWalkToPoint(&p), 0u) << p.x;
-    EXPECT_TRUE(g_sent.empty());
+    EXPECT_TRUE(g_charCliMoveSent.empty());
     EXPECT_EQ(CharCliWalkToPoint(&point), 1u);
-    ASSERT_EQ(g_sent.size(), 1u);
-    EXPECT_EQ(g_sent[0], (std::vector<uint32_t>{69, pBits(50), pBits(50), 0}));
+    ASSERT_EQ(g_charCliMoveSent.size(), 1u);
+    EXPECT_EQ(g_charCliMoveSent[0], (std::vector<uint32_t>{69, pBits(50), pBits(50), 0}));
 }
 
 TEST_F(CharCliMoveTest, MovementKindsAndLocalHeading) {
@@ -111,10 +111,10 @@ TEST_F(CharCliMoveTest, MovementKindsAndLocalHeading) {
                  {-1, -1, 5}, {0, 0, 1}, {0, 1, 8},  {0, -1, 7}};
     const CharCliVector2 dir = {0, -2};
     for (const auto& k : kinds) {
-        g_sent.clear();
+        g_charCliMoveSent.clear();
         ASSERT_EQ(CharCliWalkDirection(&dir, k.forward, 768, k.strafe, true), 1u);
-        ASSERT_EQ(g_sent.size(), 1u);
-        EXPECT_EQ(g_sent[0],
+        ASSERT_EQ(g_charCliMoveSent.size(), 1u);
+        EXPECT_EQ(g_charCliMoveSent[0],
                   (std::vector<uint32_t>{68, pBits(10), pBits(20), 0, pBits(0), pBits(-2), k.kind}))
             << k.forward << " " << k.strafe;
     }
@@ -124,10 +124,10 @@ TEST_F(CharCliMoveTest, MovementKindsAndLocalHeading) {
     EXPECT_FLOAT_EQ(d.x, 0.0f);
     EXPECT_FLOAT_EQ(d.y, -1.0f);
     // Without send only the local heading changes.
-    g_sent.clear();
+    g_charCliMoveSent.clear();
     const CharCliVector2 east = {3, 4};
     EXPECT_EQ(CharCliWalkDirection(&east, 1, 2, 0, false), 1u);
-    EXPECT_TRUE(g_sent.empty());
+    EXPECT_TRUE(g_charCliMoveSent.empty());
     AgAgentGetDirection(&d, 50);
     EXPECT_FLOAT_EQ(d.x, 0.6f);
     EXPECT_FLOAT_EQ(d.y, 0.8f);
@@ -146,13 +146,14 @@ TEST_F(CharCliMoveTest, StopIsSentOnlyAfterAUnitOfMovementOrAPlaneChange) {
     };
     for (const auto& s : steps) {
         MoveAgent(50, s.x, s.y, s.plane);
-        g_sent.clear();
+        g_charCliMoveSent.clear();
         EXPECT_EQ(CharCliStopMoving(), s.sent) << s.x << " " << s.y << " " << s.plane;
         if (s.sent) {
-            ASSERT_EQ(g_sent.size(), 1u);
-            EXPECT_EQ(g_sent[0], (std::vector<uint32_t>{78, pBits(s.x), pBits(s.y), s.plane}));
+            ASSERT_EQ(g_charCliMoveSent.size(), 1u);
+            EXPECT_EQ(g_charCliMoveSent[0],
+                      (std::vector<uint32_t>{78, pBits(s.x), pBits(s.y), s.plane}));
         } else {
-            EXPECT_TRUE(g_sent.empty());
+            EXPECT_TRUE(g_charCliMoveSent.empty());
         }
     }
     // A new connection starts without a last stop.

@@ -14,24 +14,24 @@
 
 namespace {
 
-const uint8_t kSecret[20] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x97, 0x93, 0x23, 0x84,
-                             0x62, 0x64, 0x33, 0x83, 0x27, 0x95, 0x02, 0x88, 0x41, 0x97};
+const uint8_t kCharCliPeerSecret[20] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x97, 0x93, 0x23, 0x84,
+                                        0x62, 0x64, 0x33, 0x83, 0x27, 0x95, 0x02, 0x88, 0x41, 0x97};
 const uint8_t kRc4Key[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
-const uint8_t kSeed[20] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+const uint8_t kCharCliPeerSeed[20] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
 
 class CharCliPeerTest : public gamepeer::CGamePeerTest {
 protected:
     void SetUp() override {
         CharCliInit();
         CharMsgRegister();
-        ASSERT_NO_FATAL_FAILURE(Connect(peer.server, kSeed, kRc4Key));
+        ASSERT_NO_FATAL_FAILURE(Connect(peer.server, kCharCliPeerSeed, kRc4Key));
     }
     void ShutdownClients() override {
         CharCliShutdown();
         ChCliShutdown();
     }
 
-    CTsGamePeer peer{kSecret, sizeof(kSecret)};
+    CTsGamePeer peer{kCharCliPeerSecret, sizeof(kCharCliPeerSecret)};
 };
 
 TEST_F(CharCliPeerTest, RequestsReachThePeerFieldByField) {

@@ -13,17 +13,17 @@
 
 namespace {
 
-struct Event {
+struct CharCliEvent {
     uint32_t code;
     uintptr_t w0, w1;
 };
 
-std::vector<std::vector<uint8_t>> g_sent;
-std::vector<Event> g_events;
+std::vector<std::vector<uint8_t>> g_charCliSent;
+std::vector<CharCliEvent> g_charCliEvents;
 
 // Lays a request out as its message bytes: u32 words, with the blocks of
 // message 76 (count-sized) and 83 (two 64-byte id lists) inline.
-void pCapture(const uintptr_t* w, uint32_t n) {
+void pCharCliCapture(const uintptr_t* w, uint32_t n) {
     std::vector<uint8_t> out;
     auto u32 = [&](uint32_t v) {
         uint8_t b[4];
@@ -42,10 +42,12 @@ void pCapture(const uintptr_t* w, uint32_t n) {
         else
             u32(uint32_t(w[i]));
     }
-    g_sent.push_back(out);
+    g_charCliSent.push_back(out);
 }
 
-void pEvent(uint32_t code, uintptr_t w0, uintptr_t w1) { g_events.push_back({code, w0, w1}); }
+void pCharCliEvent(uint32_t code, uintptr_t w0, uintptr_t w1) {
+    g_charCliEvents.push_back({code, w0, w1});
+}
 
 std::vector<uint8_t> pWords(std::initializer_list<uint32_t> words) {
     std::vector<uint8_t> out;
@@ -57,11 +59,11 @@ std::vector<uint8_t> pWords(std::initializer_list<uint32_t> words) {
 class CharCliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_sent.clear();
-        g_events.clear();
+        g_charCliSent.clear();
+        g_charCliEvents.clear();
         CharCliInit();
-        CharCliSetBroadcast(pEvent);
-        CharMsgSetSender(pCapture);
+        CharCliSetBroadcast(pCharCliEvent);
+        CharMsgSetSender(pCharCliCapture);
     }
     void TearDown() override {
         CharMsgSetSender(nullptr);
@@ -76,12 +78,12 @@ TEST_F(CharCliTest, UnguardedRequestsBytes) {
     CharCliCallTarget(3, 77);
     CharMsgSendMsg72(77, 4);
     CharMsgSendAppearance(0xA8688D2B);
-    ASSERT_EQ(g_sent.size(), 5u);
-    EXPECT_EQ(g_sent[0], pWords({102, 0, 5}));
-    EXPECT_EQ(g_sent[1], pWords({0x29, 10, 0x1234}));
-    EXPECT_EQ(g_sent[2], pWords({0x29, 3, 77}));
-    EXPECT_EQ(g_sent[3], pWords({72, 77, 4}));
-    EXPECT_EQ(g_sent[4], pWords({91, 0xA8688D2B}));
+    ASSERT_EQ(g_charCliSent.size(), 5u);
+    EXPECT_EQ(g_charCliSent[0], pWords({102, 0, 5}));
+    EXPECT_EQ(g_charCliSent[1], pWords({0x29, 10, 0x1234}));
+    EXPECT_EQ(g_charCliSent[2], pWords({0x29, 3, 77}));
+    EXPECT_EQ(g_charCliSent[3], pWords({72, 77, 4}));
+    EXPECT_EQ(g_charCliSent[4], pWords({91, 0xA8688D2B}));
 }
 
 TEST_F(CharCliTest, GuardedRequestsNeedAFreeControlledCharacter) {
@@ -95,78 +97,78 @@ TEST_F(CharCliTest, GuardedRequestsNeedAFreeControlledCharacter) {
     };
     // No controlled character: nothing goes out.
     sendAll();
-    EXPECT_TRUE(g_sent.empty());
+    EXPECT_TRUE(g_charCliSent.empty());
     // A controlled character in state flag 16: still nothing.
     CharCliSetControlled(50, 7);
     CharCliSetStateFlags(CHAR_STATE_BUSY);
     sendAll();
-    EXPECT_TRUE(g_sent.empty());
+    EXPECT_TRUE(g_charCliSent.empty());
     // Free to act; the bundle drop waits for a bundle.
     CharCliSetStateFlags(0x04);
     sendAll();
-    ASSERT_EQ(g_sent.size(), 4u);
-    EXPECT_EQ(g_sent[0], pWords({0x42, 0x85}));
+    ASSERT_EQ(g_charCliSent.size(), 4u);
+    EXPECT_EQ(g_charCliSent[0], pWords({0x42, 0x85}));
     // 1.5f = 0x3FC00000, -2.0f = 0xC0000000
-    EXPECT_EQ(g_sent[1], pWords({79, 0x3FC00000, 0xC0000000, 3}));
-    EXPECT_EQ(g_sent[2], pWords({82, 9}));
-    ASSERT_EQ(g_sent[3].size(), 156u);
+    EXPECT_EQ(g_charCliSent[1], pWords({79, 0x3FC00000, 0xC0000000, 3}));
+    EXPECT_EQ(g_charCliSent[2], pWords({82, 9}));
+    ASSERT_EQ(g_charCliSent[3].size(), 156u);
     std::vector<uint8_t> quote = pWords({83, 2, 1, 100, 2, 0x111, 0x222});
     quote.resize(4 * 21, 0);
     const std::vector<uint8_t> tail = pWords({0, 0});
     quote.insert(quote.end(), tail.begin(), tail.end());
     quote.resize(156, 0);
-    EXPECT_EQ(g_sent[3], quote);
+    EXPECT_EQ(g_charCliSent[3], quote);
     CharCliSetBundle(50, 0x999);
     EXPECT_EQ(CharCliBundleDrop(), 1u);
-    EXPECT_EQ(g_sent.back(), pWords({0x35}));
+    EXPECT_EQ(g_charCliSent.back(), pWords({0x35}));
 }
 
 TEST_F(CharCliTest, PrefsGoOutOnlyWithACurrentCharacter) {
     const uint8_t prefs[5] = {1, 2, 3, 4, 5};
     ChCliSendPrefs(5, prefs);
-    EXPECT_TRUE(g_sent.empty());
+    EXPECT_TRUE(g_charCliSent.empty());
     ChCliSetCharacterCurrent(1);
     std::vector<uint8_t> big(257, 0xAB);
     ChCliSendPrefs(257, big.data());
-    EXPECT_TRUE(g_sent.empty());
+    EXPECT_TRUE(g_charCliSent.empty());
     ChCliSendPrefs(5, prefs);
-    ASSERT_EQ(g_sent.size(), 1u);
+    ASSERT_EQ(g_charCliSent.size(), 1u);
     std::vector<uint8_t> expect = pWords({76, 5});
     expect.insert(expect.end(), prefs, prefs + 5);
-    EXPECT_EQ(g_sent[0], expect);
+    EXPECT_EQ(g_charCliSent[0], expect);
 }
 
 TEST_F(CharCliTest, CreationProfessionAnswerEventOrder) {
     const uint32_t items[5] = {0x10001, 0x10002, 0x10003, 0x10004, 0x10005};
     CharCliOnCreationProfession(50, 6, items);
-    ASSERT_EQ(g_events.size(), 6u);
-    EXPECT_EQ(g_events[0].code, 0x1000004eu);
-    EXPECT_EQ(g_events[0].w0, 50u);
-    EXPECT_EQ(g_events[0].w1, 6u);
+    ASSERT_EQ(g_charCliEvents.size(), 6u);
+    EXPECT_EQ(g_charCliEvents[0].code, 0x1000004eu);
+    EXPECT_EQ(g_charCliEvents[0].w0, 50u);
+    EXPECT_EQ(g_charCliEvents[0].w1, 6u);
     for (uint32_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(g_events[1 + i].code, 0x100000f4u + i);
-        EXPECT_EQ(g_events[1 + i].w0, items[i]);
+        EXPECT_EQ(g_charCliEvents[1 + i].code, 0x100000f4u + i);
+        EXPECT_EQ(g_charCliEvents[1 + i].w0, items[i]);
     }
     // A profession beyond 10 from the server is dropped.
-    g_events.clear();
+    g_charCliEvents.clear();
     CharCliOnCreationProfession(50, 11, items);
-    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(g_charCliEvents.empty());
 }
 
 TEST_F(CharCliTest, CounterAndFlagEvents) {
     CharCliPointsSet(13, 40);
     CharCliPointsSet(15, 1);  // out of range: logged, ignored
-    ASSERT_EQ(g_events.size(), 1u);
-    EXPECT_EQ(g_events[0].code, 0x10000066u);
-    EXPECT_EQ(g_events[0].w0, 13u);
+    ASSERT_EQ(g_charCliEvents.size(), 1u);
+    EXPECT_EQ(g_charCliEvents[0].code, 0x10000066u);
+    EXPECT_EQ(g_charCliEvents[0].w0, 13u);
     EXPECT_EQ(CharCliPointsGet(13), 40u);
     CharCliSetFlags8(0x05);
     CharCliSetFlags8(0x84);
-    ASSERT_EQ(g_events.size(), 3u);
-    EXPECT_EQ(g_events[1].code, 0x1000006bu);
-    EXPECT_EQ(g_events[1].w0, 0x05u);
-    EXPECT_EQ(g_events[2].w0, 0x81u);  // changed bits
-    EXPECT_EQ(g_events[2].w1, 0x84u);
+    ASSERT_EQ(g_charCliEvents.size(), 3u);
+    EXPECT_EQ(g_charCliEvents[1].code, 0x1000006bu);
+    EXPECT_EQ(g_charCliEvents[1].w0, 0x05u);
+    EXPECT_EQ(g_charCliEvents[2].w0, 0x81u);  // changed bits
+    EXPECT_EQ(g_charCliEvents[2].w1, 0x84u);
 }
 
 TEST_F(CharCliTest, PlayerRowsAreSparseAndBounded) {
@@ -193,7 +195,7 @@ TEST_F(CharCliTest, PlayerRowsAreSparseAndBounded) {
 TEST_F(CharCliTest, AttributeChangesAndPendingOnConnectionLoss) {
     CharCliAttributeSetPoints(50, 10, 0);
     CharCliAttributeSet(50, 7, 6, 6);
-    g_events.clear();
+    g_charCliEvents.clear();
     // Level 6 -> 7 costs 7 points (cost table 1,2,3,4,5,6,7,...).
     EXPECT_EQ(CharCliAttributeIncrease(50, 7), 1u);
     EXPECT_EQ(CharCliAttributePointsFree(50), 3u);
@@ -204,15 +206,15 @@ TEST_F(CharCliTest, AttributeChangesAndPendingOnConnectionLoss) {
     // Next level costs 9, only 3 free: refused, nothing sent.
     EXPECT_EQ(CharCliAttributeIncrease(50, 7), 0u);
     EXPECT_EQ(CharCliAttributeDecrease(50, 8), 0u);  // bought level 0
-    ASSERT_EQ(g_sent.size(), 1u);
-    EXPECT_EQ(g_sent[0], pWords({16, 50, 1, 7}));
-    ASSERT_EQ(g_events.size(), 1u);
-    EXPECT_EQ(g_events[0].code, 0x10000030u);
-    EXPECT_EQ(g_events[0].w1, reinterpret_cast<uintptr_t>(a));
+    ASSERT_EQ(g_charCliSent.size(), 1u);
+    EXPECT_EQ(g_charCliSent[0], pWords({16, 50, 1, 7}));
+    ASSERT_EQ(g_charCliEvents.size(), 1u);
+    EXPECT_EQ(g_charCliEvents[0].code, 0x10000030u);
+    EXPECT_EQ(g_charCliEvents[0].w1, reinterpret_cast<uintptr_t>(a));
 
     CharCliAttributeDecrease(50, 7);
     CharCliAttributeDecrease(50, 7);
-    EXPECT_EQ(g_sent[2], pWords({14, 50, 3, 7}));
+    EXPECT_EQ(g_charCliSent[2], pWords({14, 50, 3, 7}));
     EXPECT_EQ(CharCliAttributePointsFree(50), 16u);  // 3 + 7 + 6
     CharCliAttributeConfirm(1);
     EXPECT_EQ(CharCliAttributePendingCount(), 2u);
@@ -225,17 +227,17 @@ TEST_F(CharCliTest, AttributeChangesAndPendingOnConnectionLoss) {
 
 TEST_F(CharCliTest, SkillPlaceReplyOnlyWhileAsked) {
     CharCliSkillPlaceReply(2);
-    EXPECT_TRUE(g_sent.empty());
+    EXPECT_TRUE(g_charCliSent.empty());
     CharCliSkillPlaceAsk();
     CharCliSkillPlaceReply(0xFFFFFFFF);
     CharCliSkillPlaceReply(3);
-    ASSERT_EQ(g_sent.size(), 1u);
-    EXPECT_EQ(g_sent[0], pWords({67, 0xFFFFFFFF}));
+    ASSERT_EQ(g_charCliSent.size(), 1u);
+    EXPECT_EQ(g_charCliSent[0], pWords({67, 0xFFFFFFFF}));
     // An open request dies with the connection.
     CharCliSkillPlaceAsk();
     CharCliOnConnectionLost();
     CharCliSkillPlaceReply(1);
-    EXPECT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_charCliSent.size(), 1u);
 }
 
 TEST_F(CharCliTest, StateQueries) {
@@ -312,10 +314,10 @@ TEST_F(CharCliTest, SkillbarSlotsAndGuards) {
     EXPECT_EQ(CharCliSkillbarIsSlotDisabled(50, 5), 1u);
     EXPECT_EQ(CharCliSkillbarIsSlotDisabled(50, 2), 0u);
     EXPECT_EQ(CharCliSkillbarGetAdrenaline(50, 5), 25u);
-    ASSERT_EQ(g_events.size(), 1u);
-    EXPECT_EQ(g_events[0].code, 0x1000005eu);
-    EXPECT_EQ(g_events[0].w0, 50u);
-    EXPECT_EQ(g_sent.back(), pWords({0x64, 50, 0x333, 1, 0x444, 0}));
+    ASSERT_EQ(g_charCliEvents.size(), 1u);
+    EXPECT_EQ(g_charCliEvents[0].code, 0x1000005eu);
+    EXPECT_EQ(g_charCliEvents[0].w0, 50u);
+    EXPECT_EQ(g_charCliSent.back(), pWords({0x64, 50, 0x333, 1, 0x444, 0}));
 
     // Outside an outpost the bar stays as it is, unless state bit 1 allows it.
     CharCliSetInstanceType(1);
@@ -323,7 +325,7 @@ TEST_F(CharCliTest, SkillbarSlotsAndGuards) {
     CharCliSetStateFlags(CHAR_STATE_ANY_BAR);
     EXPECT_EQ(CharCliSkillbarSetSlot(50, 5, 0x555, 0), 1u);
     EXPECT_EQ(CharCliSkillbarIsSlotDisabled(50, 5), 0u);
-    EXPECT_EQ(g_sent.back(), pWords({0x62, 50, 5, 0x555, 0}));
+    EXPECT_EQ(g_charCliSent.back(), pWords({0x62, 50, 5, 0x555, 0}));
 }
 
 TEST_F(CharCliTest, GuardsOfAgentRequests) {
@@ -336,10 +338,10 @@ TEST_F(CharCliTest, GuardsOfAgentRequests) {
     EXPECT_EQ(CharCliUseGadget(5, 0), 0u);
     CharCliSetStateFlags(CHAR_STATE_BUSY);
     EXPECT_EQ(CharCliApproachAgent(5), 0u);
-    EXPECT_TRUE(g_sent.empty());
+    EXPECT_TRUE(g_charCliSent.empty());
     CharCliSetControlled(0, 0);
     EXPECT_EQ(CharCliUpkeepRemove(3), 0u);
-    EXPECT_TRUE(g_sent.empty());
+    EXPECT_TRUE(g_charCliSent.empty());
 }
 
 TEST_F(CharCliTest, TitlesAndActiveHeroes) {

@@ -12,14 +12,14 @@
 
 namespace {
 
-struct Event {
+struct FriendEvent {
     uint32_t code;
     uintptr_t w0, w1;
 };
-std::vector<Event> g_events;
+std::vector<FriendEvent> g_friendEvents;
 std::vector<FriendChange> g_changes;  // copies: the payload lives only during the broadcast
-void pRecord(uint32_t code, uintptr_t w0, uintptr_t w1) {
-    g_events.push_back({code, w0, w1});
+void pFriendRecord(uint32_t code, uintptr_t w0, uintptr_t w1) {
+    g_friendEvents.push_back({code, w0, w1});
     if (code == FRIEND_EVENT_CHANGED)
         g_changes.push_back(*reinterpret_cast<const FriendChange*>(w0));
 }
@@ -48,11 +48,11 @@ GcFriendRecord Answer(uint32_t result, uint32_t type, const char16_t* first, con
 class FriendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_events.clear();
+        g_friendEvents.clear();
         g_adds.clear();
         g_status.clear();
         CharCliInit();
-        CharCliSetBroadcast(pRecord);
+        CharCliSetBroadcast(pFriendRecord);
         const FriendAuthHooks hooks{pAdd, pAddPair, pStatus};
         FriendSetAuthHooks(&hooks);
         FriendStart();
@@ -65,16 +65,16 @@ protected:
 
 TEST_F(FriendTest, LocalListsChangeAtOnceAndKeepKnownNames) {
     FriendAdd(u"Party Pal", u"Pal Char", 3);
-    ASSERT_EQ(g_events.size(), 1u);
-    EXPECT_EQ(g_events[0].code, FRIEND_EVENT_ADDED);
-    const auto* r = reinterpret_cast<const FriendRecord*>(g_events[0].w0);
+    ASSERT_EQ(g_friendEvents.size(), 1u);
+    EXPECT_EQ(g_friendEvents[0].code, FRIEND_EVENT_ADDED);
+    const auto* r = reinterpret_cast<const FriendRecord*>(g_friendEvents[0].w0);
     EXPECT_EQ(r->type, 3u);
     EXPECT_EQ(std::u16string(r->name), u"Party Pal");
     EXPECT_EQ(std::u16string(r->characterName), u"Pal Char");
     EXPECT_TRUE(g_adds.empty());
     // The same name again (any case), even for the other local list: no second record.
     FriendAdd(u"party pal", nullptr, 4);
-    EXPECT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_friendEvents.size(), 1u);
     EXPECT_EQ(FriendGetCount(3), 1u);
     EXPECT_EQ(FriendGetCount(4), 0u);
     // Without a character name the display name stands for it.
@@ -83,13 +83,13 @@ TEST_F(FriendTest, LocalListsChangeAtOnceAndKeepKnownNames) {
 
     const uint32_t id = FriendFindByName(u"Party Pal")->id;
     FriendChangeType(id, 4);
-    ASSERT_EQ(g_events.back().code, FRIEND_EVENT_CHANGED);
+    ASSERT_EQ(g_friendEvents.back().code, FRIEND_EVENT_CHANGED);
     EXPECT_EQ(g_changes.back().record->type, 4u);
     EXPECT_EQ(FriendGetCount(4), 2u);
 
     FriendRemove(id);
-    EXPECT_EQ(g_events.back().code, FRIEND_EVENT_REMOVED);
-    EXPECT_EQ(g_events.back().w0, id);
+    EXPECT_EQ(g_friendEvents.back().code, FRIEND_EVENT_REMOVED);
+    EXPECT_EQ(g_friendEvents.back().w0, id);
     EXPECT_EQ(FriendGet(id), nullptr);
     // A new record takes the freed id.
     FriendAdd(u"Next", nullptr, 3);
@@ -102,13 +102,13 @@ TEST_F(FriendTest, ServerListsGoThroughTheAuthServerAndItsAnswer) {
     EXPECT_EQ(g_adds[0].name, u"Buddy");
     EXPECT_EQ(g_adds[0].characterName, u"Buddy Char");
     EXPECT_EQ(g_adds[0].type, 1u);
-    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(g_friendEvents.empty());
     EXPECT_EQ(FriendGetCount(1), 0u);
 
     GcFriendRecord a = Answer(0, 1, u"Buddy", u"Buddy Char");
     FriendOnAuthAnswer(&a);
-    ASSERT_EQ(g_events.size(), 1u);
-    EXPECT_EQ(g_events[0].code, FRIEND_EVENT_ADDED);
+    ASSERT_EQ(g_friendEvents.size(), 1u);
+    EXPECT_EQ(g_friendEvents[0].code, FRIEND_EVENT_ADDED);
     EXPECT_EQ(FriendGetCount(1), 1u);
     // The one-name form: the name is the display name.
     GcFriendRecord b = Answer(0, 2, u"", u"Pest");
@@ -120,7 +120,7 @@ TEST_F(FriendTest, ServerListsGoThroughTheAuthServerAndItsAnswer) {
     EXPECT_EQ(g_adds.back().type, 1u);
     GcFriendRecord c = Answer(0, 1, u"", u"Pest");
     FriendOnAuthAnswer(&c);
-    EXPECT_EQ(g_events.back().code, FRIEND_EVENT_CHANGED);
+    EXPECT_EQ(g_friendEvents.back().code, FRIEND_EVENT_CHANGED);
     EXPECT_EQ(FriendGet(id)->type, 1u);
     EXPECT_EQ(FriendGetCount(1), 2u);
     EXPECT_EQ(FriendGetCount(2), 0u);
@@ -128,7 +128,7 @@ TEST_F(FriendTest, ServerListsGoThroughTheAuthServerAndItsAnswer) {
     // A refusal re-enables the windows' fields.
     GcFriendRecord refused = Answer(7, 1, u"", u"Nobody");
     FriendOnAuthAnswer(&refused);
-    EXPECT_EQ(g_events.back().code, FRIEND_EVENT_REFUSED);
+    EXPECT_EQ(g_friendEvents.back().code, FRIEND_EVENT_REFUSED);
     EXPECT_EQ(FriendGetCount(1), 2u);
 }
 
@@ -139,34 +139,34 @@ TEST_F(FriendTest, BadAnswersAndNamesAreRefused) {
     GcFriendRecord localType = Answer(0, 3, u"", u"Odd");
     GcFriendRecord noName = Answer(0, 1, u"", u"");
     for (GcFriendRecord* a : {&unterminated, &badType, &localType, &noName}) {
-        g_events.clear();
+        g_friendEvents.clear();
         FriendOnAuthAnswer(a);
-        ASSERT_EQ(g_events.size(), 1u);
-        EXPECT_EQ(g_events[0].code, FRIEND_EVENT_REFUSED);
+        ASSERT_EQ(g_friendEvents.size(), 1u);
+        EXPECT_EQ(g_friendEvents[0].code, FRIEND_EVENT_REFUSED);
     }
     uint32_t cursor = 0;
     EXPECT_EQ(FriendEnum(&cursor), nullptr);
 
     // 19 characters fit the 20-unit field; 20 do not.
     FriendAdd(std::u16string(19, u'n').c_str(), nullptr, 3);
-    EXPECT_EQ(g_events.back().code, FRIEND_EVENT_ADDED);
+    EXPECT_EQ(g_friendEvents.back().code, FRIEND_EVENT_ADDED);
     FriendAdd(std::u16string(20, u'm').c_str(), nullptr, 3);
-    EXPECT_EQ(g_events.back().code, FRIEND_EVENT_REFUSED);
+    EXPECT_EQ(g_friendEvents.back().code, FRIEND_EVENT_REFUSED);
     FriendAdd(u"", nullptr, 1);
-    EXPECT_EQ(g_events.back().code, FRIEND_EVENT_REFUSED);
+    EXPECT_EQ(g_friendEvents.back().code, FRIEND_EVENT_REFUSED);
     EXPECT_TRUE(g_adds.empty());
 
     // Without the auth client a server list refuses at once.
     FriendSetAuthHooks(nullptr);
     FriendAdd(u"Somebody", nullptr, 1);
-    EXPECT_EQ(g_events.back().code, FRIEND_EVENT_REFUSED);
+    EXPECT_EQ(g_friendEvents.back().code, FRIEND_EVENT_REFUSED);
 
     // Stopped, the module ignores answers.
     FriendStop();
-    g_events.clear();
+    g_friendEvents.clear();
     GcFriendRecord late = Answer(0, 1, u"", u"Late");
     FriendOnAuthAnswer(&late);
-    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(g_friendEvents.empty());
 }
 
 TEST_F(FriendTest, OwnStatusAndFriendStatus) {

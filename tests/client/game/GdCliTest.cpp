@@ -9,12 +9,12 @@
 namespace {
 
 std::vector<uintptr_t> g_dialogue;  // agent ids of the dialogue events
-void pRecord(uint32_t code, uintptr_t w0, uintptr_t) {
+void pGdCliRecord(uint32_t code, uintptr_t w0, uintptr_t) {
     if (code == GD_EVENT_DIALOGUE) g_dialogue.push_back(reinterpret_cast<const uintptr_t*>(w0)[1]);
 }
 
 TEST(GdCliTest, NamesFallBackToTheKind) {
-    GdCliSetBroadcast(pRecord);
+    GdCliSetBroadcast(pGdCliRecord);
     GdCliGadgetRowRec row{0x1234, 5, 150, u"Chest"};
     GdCliGadgetSetRow(7, &row);
     GdCliGadgetSetRow(GD_GADGETS_MAX, &row);  // out of range: ignored

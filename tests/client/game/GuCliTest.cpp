@@ -11,21 +11,22 @@
 
 namespace {
 
-struct Event {
+struct GuCliEvent {
     uint32_t code;
     uintptr_t w0, w1;
 };
-std::vector<Event> g_events;
-std::vector<GuCliMemberChange> g_changes;  // copies: the payload lives only during the broadcast
-void pRecord(uint32_t code, uintptr_t w0, uintptr_t w1) {
-    g_events.push_back({code, w0, w1});
+std::vector<GuCliEvent> g_guCliEvents;
+std::vector<GuCliMemberChange>
+    g_guCliChanges;  // copies: the payload lives only during the broadcast
+void pGuCliRecord(uint32_t code, uintptr_t w0, uintptr_t w1) {
+    g_guCliEvents.push_back({code, w0, w1});
     if (code == GU_EVENT_MEMBER_CHANGED)
-        g_changes.push_back(*reinterpret_cast<const GuCliMemberChange*>(w0));
+        g_guCliChanges.push_back(*reinterpret_cast<const GuCliMemberChange*>(w0));
 }
 
 std::vector<uint32_t> Codes() {
     std::vector<uint32_t> c;
-    for (const Event& e : g_events) c.push_back(e.code);
+    for (const GuCliEvent& e : g_guCliEvents) c.push_back(e.code);
     return c;
 }
 
@@ -39,9 +40,9 @@ GuCliGuild Guild(const char16_t* name, uint32_t status) {
 class GuCliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_events.clear();
+        g_guCliEvents.clear();
         CharCliInit();
-        CharCliSetBroadcast(pRecord);
+        CharCliSetBroadcast(pGuCliRecord);
     }
     void TearDown() override {
         GuCliShutdown();
@@ -62,8 +63,8 @@ TEST_F(GuCliTest, RecordWordsAndTheOwnGuild) {
     g.statusCode = 2;
     GuCliSetGuild(12, &g);
     EXPECT_EQ(Codes(), (std::vector<uint32_t>{GU_EVENT_GUILD_ADDED, GU_EVENT_STATUS}));
-    EXPECT_EQ(g_events[1].w0, 12u);
-    EXPECT_EQ(g_events[1].w1, 40u);
+    EXPECT_EQ(g_guCliEvents[1].w0, 12u);
+    EXPECT_EQ(g_guCliEvents[1].w1, 40u);
 
     EXPECT_EQ(std::u16string(GuCliGetGuildName(12)), u"Order of Tests");
     EXPECT_EQ(std::u16string(GuCliGetGuildTag(12)), u"OT");
@@ -101,21 +102,21 @@ TEST_F(GuCliTest, RecordWordsAndTheOwnGuild) {
     EXPECT_EQ(GuCliGetHallGuild(), 12u);
 
     // Changes of the own guild's words report each value.
-    g_events.clear();
+    g_guCliEvents.clear();
     g.words[10] = 111;
     g.words[11] = 39;  // below the hall status
     g.words[29] = 0;
     GuCliSetGuild(12, &g);
     EXPECT_EQ(Codes(), (std::vector<uint32_t>{GU_EVENT_GUILD_CHANGED, GU_EVENT_STATUS,
                                               GU_EVENT_VALUE11, GU_EVENT_FACTION}));
-    EXPECT_EQ(g_events[2].w0, 111u);
-    EXPECT_EQ(g_events[3].w0, 0u);
-    EXPECT_EQ(g_events[3].w1, 3000u);
+    EXPECT_EQ(g_guCliEvents[2].w0, 111u);
+    EXPECT_EQ(g_guCliEvents[3].w0, 0u);
+    EXPECT_EQ(g_guCliEvents[3].w1, 3000u);
     EXPECT_EQ(GuCliGetOwnGuildHallMap(), 877u);
 
     GuCliSetOwnRank(5);
     GuCliSetOwnRank(5);  // no change, no event
-    g_events.clear();
+    g_guCliEvents.clear();
     GuCliReset();
     EXPECT_EQ(Codes(), (std::vector<uint32_t>{GU_EVENT_LEFT}));
     EXPECT_EQ(GuCliGetOwnGuildId(), 0u);
@@ -147,9 +148,9 @@ TEST_F(GuCliTest, CapeNeedsACapeAndStatus20) {
     GuCliGuild g = Guild(u"Caped", 20);
     g.hasCape = 1;
     g.cape[0] = 77;
-    g_events.clear();
+    g_guCliEvents.clear();
     GuCliSetGuild(1, &g);
-    EXPECT_EQ(g_events.back().code, GU_EVENT_REFRESHED);
+    EXPECT_EQ(g_guCliEvents.back().code, GU_EVENT_REFRESHED);
 }
 
 TEST_F(GuCliTest, AllianceLeaderAndFactionWithoutAGuildArgument) {
@@ -196,7 +197,7 @@ TEST_F(GuCliTest, AllianceLeaderAndFactionWithoutAGuildArgument) {
     EXPECT_EQ(GuCliIsAllianceLeader(), 1u);
 
     GuCliAllianceRemove(3);
-    EXPECT_EQ(g_events.back().code, GU_EVENT_ALLIANCE_REMOVED);
+    EXPECT_EQ(g_guCliEvents.back().code, GU_EVENT_ALLIANCE_REMOVED);
     EXPECT_EQ(GuCliGetAllianceLeaderGuild(), 0u);
     GuCliAllianceClear();
     EXPECT_EQ(GuCliNextAllianceEntry(nullptr), nullptr);
@@ -224,12 +225,12 @@ TEST_F(GuCliTest, MembersInvitationsHistoryAndMotd) {
     change.rank = 4;
     change.status = 1;
     change.receiptMs = 500;
-    g_events.clear();
+    g_guCliEvents.clear();
     GuCliMemberSet(&change);
     ASSERT_EQ(Codes(), (std::vector<uint32_t>{GU_EVENT_MEMBER_CHANGED}));
-    ASSERT_EQ(g_changes.size(), 1u);
-    EXPECT_EQ(g_changes[0].member->rank, 4u);
-    EXPECT_EQ(g_changes[0].previousStatus, 0u);
+    ASSERT_EQ(g_guCliChanges.size(), 1u);
+    EXPECT_EQ(g_guCliChanges[0].member->rank, 4u);
+    EXPECT_EQ(g_guCliChanges[0].previousStatus, 0u);
     EXPECT_EQ(GuCliGetMember(10)->status, 1u);
 
     GuCliInvitation inv{};
@@ -246,7 +247,7 @@ TEST_F(GuCliTest, MembersInvitationsHistoryAndMotd) {
     EXPECT_EQ(GuCliGetInvitationKey(8), nullptr);
     EXPECT_EQ(GuCliGetInvitationKey(9)[15], 0x77);
     GuCliInvitationRemove(8);
-    EXPECT_EQ(g_events.back().code, GU_EVENT_INVITATION_GONE);
+    EXPECT_EQ(g_guCliEvents.back().code, GU_EVENT_INVITATION_GONE);
     cursor = 0;
     EXPECT_EQ(GuCliInviteEnum(&cursor)->index, 9u);
     EXPECT_EQ(GuCliInviteEnum(&cursor), nullptr);
@@ -260,7 +261,7 @@ TEST_F(GuCliTest, MembersInvitationsHistoryAndMotd) {
     // Without an author the author's address is the (empty) message.
     EXPECT_EQ(GuCliGetMotdAuthor(), GuCliGetMotd());
     GuCliSetMotdText(u"Raid tonight", u"Officer");
-    EXPECT_EQ(g_events.back().code, GU_EVENT_MOTD);
+    EXPECT_EQ(g_guCliEvents.back().code, GU_EVENT_MOTD);
     EXPECT_EQ(std::u16string(GuCliGetMotd()), u"Raid tonight");
     EXPECT_EQ(std::u16string(GuCliGetMotdAuthor()), u"Officer");
 }
@@ -272,8 +273,8 @@ TEST_F(GuCliTest, OutpostsAreFoundByMapId) {
         o.words[1] = map == 12 ? 1 : 0;
         GuCliOutpostSet(&o);
     }
-    EXPECT_EQ(g_events.size(), 4u);
-    for (const Event& e : g_events) EXPECT_EQ(e.code, GU_EVENT_TERRITORIES);
+    EXPECT_EQ(g_guCliEvents.size(), 4u);
+    for (const GuCliEvent& e : g_guCliEvents) EXPECT_EQ(e.code, GU_EVENT_TERRITORIES);
     for (uint32_t map : {12u, 300u, 500u}) {
         const GuCliOutpost* o = GuCliGetOutpostGuild(map);
         ASSERT_NE(o, nullptr) << map;
@@ -301,7 +302,7 @@ TEST_F(GuCliTest, ServerRecordsOutOfShapeAreIgnored) {
     std::u16string longText(GU_HISTORY_CHARS, u'h');
     GuCliHistoryAdd(1, longText.c_str());
     GuCliSetOwnRank(9);
-    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(g_guCliEvents.empty());
     EXPECT_EQ(GuCliGetGuildName(5), nullptr);
     EXPECT_EQ(GuCliGetMember(1), nullptr);
     EXPECT_EQ(GuCliGetHistoryEntry(0), nullptr);

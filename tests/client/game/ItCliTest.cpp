@@ -13,8 +13,8 @@ struct Ev {
     uint32_t code;
     uint32_t rec[4];
 };
-std::vector<Ev> g_events;
-void pRecord(uint32_t code, uintptr_t w0, uintptr_t) {
+std::vector<Ev> g_itCliEvents;
+void pItCliRecord(uint32_t code, uintptr_t w0, uintptr_t) {
     Ev e{code, {}};
     // Sizes of the item events' records.
     const uint32_t n = code == ITEM_EVENT_ITEM_PLACED || code == ITEM_EVENT_ITEM_LEFT ||
@@ -24,10 +24,10 @@ void pRecord(uint32_t code, uintptr_t w0, uintptr_t) {
                        : code == ITEM_EVENT_ITEM_CHANGED || code == ITEM_EVENT_RECORD_READY ? 1
                                                                                             : 2;
     for (uint32_t i = 0; i < n; ++i) e.rec[i] = reinterpret_cast<const uint32_t*>(w0)[i];
-    g_events.push_back(e);
+    g_itCliEvents.push_back(e);
 }
 
-constexpr uint32_t kInv = 0x900;
+constexpr uint32_t kItCliInv = 0x900;
 
 void pItem(uint32_t id, const std::vector<ItCliModifier>& mods = {}, uint32_t complete = 1) {
     ItCliItemInfo i{};
@@ -42,9 +42,9 @@ void pItem(uint32_t id, const std::vector<ItCliModifier>& mods = {}, uint32_t co
 class ItCliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_events.clear();
-        ItCliSetBroadcast(pRecord);
-        ItCliInventorySet(kInv, 1);
+        g_itCliEvents.clear();
+        ItCliSetBroadcast(pItCliRecord);
+        ItCliInventorySet(kItCliInv, 1);
     }
     void TearDown() override { ItCliShutdown(); }
 };
@@ -94,114 +94,117 @@ TEST_F(ItCliTest, ModifierQueriesAndTheirDefaults) {
 }
 
 TEST_F(ItCliTest, PlacesAndEquipmentMoveItemsWithTheirEvents) {
-    ItCliBagSet(kInv, 0, 0x500, 0, 3);
-    ItCliBagSet(kInv, 1, 0x501, 0x41, 2);
+    ItCliBagSet(kItCliInv, 0, 0x500, 0, 3);
+    ItCliBagSet(kItCliInv, 1, 0x501, 0x41, 2);
     pItem(0x11);
     pItem(0x12);
-    g_events.clear();
+    g_itCliEvents.clear();
 
-    ItCliItemPlace(kInv, 0x11, 0, 2);
-    ItCliItemPlace(kInv, 0x12, 0, 2);  // the slot's item leaves it
-    ItCliItemEquip(kInv, 0x12, 4, 1);  // leaves its slot for the equipment
-    ItCliItemUnequip(kInv, 4);
+    ItCliItemPlace(kItCliInv, 0x11, 0, 2);
+    ItCliItemPlace(kItCliInv, 0x12, 0, 2);  // the slot's item leaves it
+    ItCliItemEquip(kItCliInv, 0x12, 4, 1);  // leaves its slot for the equipment
+    ItCliItemUnequip(kItCliInv, 4);
     const std::vector<std::vector<uint32_t>> expect = {
-        {ITEM_EVENT_ITEM_PLACED, kInv, 0x11, 0, 2}, {ITEM_EVENT_ITEM_LEFT, kInv, 0x11, 0, 2},
-        {ITEM_EVENT_ITEM_PLACED, kInv, 0x12, 0, 2}, {ITEM_EVENT_ITEM_LEFT, kInv, 0x12, 0, 2},
-        {ITEM_EVENT_EQUIPPED, kInv, 0x12, 4, 1},    {ITEM_EVENT_UNEQUIPPED, kInv, 0x12, 4},
+        {ITEM_EVENT_ITEM_PLACED, kItCliInv, 0x11, 0, 2},
+        {ITEM_EVENT_ITEM_LEFT, kItCliInv, 0x11, 0, 2},
+        {ITEM_EVENT_ITEM_PLACED, kItCliInv, 0x12, 0, 2},
+        {ITEM_EVENT_ITEM_LEFT, kItCliInv, 0x12, 0, 2},
+        {ITEM_EVENT_EQUIPPED, kItCliInv, 0x12, 4, 1},
+        {ITEM_EVENT_UNEQUIPPED, kItCliInv, 0x12, 4},
     };
-    ASSERT_EQ(g_events.size(), expect.size());
+    ASSERT_EQ(g_itCliEvents.size(), expect.size());
     for (size_t i = 0; i < expect.size(); ++i) {
-        EXPECT_EQ(g_events[i].code, expect[i][0]) << i;
+        EXPECT_EQ(g_itCliEvents[i].code, expect[i][0]) << i;
         for (size_t w = 1; w < expect[i].size(); ++w)
-            EXPECT_EQ(g_events[i].rec[w - 1], expect[i][w]) << i;
+            EXPECT_EQ(g_itCliEvents[i].rec[w - 1], expect[i][w]) << i;
     }
     EXPECT_EQ(ItCliItemGetBagIndex(0x11), ITEM_BAG_NONE);
     EXPECT_EQ(ItCliItemGetEquipSlot(0x12), ITEM_EQUIP_NONE);
     EXPECT_EQ(ItCliBagGetItemCount(0), 0u);
 
     // Removing a bag reports each of its items, then the bag.
-    ItCliItemPlace(kInv, 0x11, 1, 0);
-    ItCliItemPlace(kInv, 0x12, 1, 1);
+    ItCliItemPlace(kItCliInv, 0x11, 1, 0);
+    ItCliItemPlace(kItCliInv, 0x12, 1, 1);
     uint32_t bag = 0, count = 0;
     ItCliItemGetBagInfo(0x41, &bag, &count);
     EXPECT_EQ(bag, 1u);
     EXPECT_EQ(count, 2u);
-    g_events.clear();
-    ItCliBagRemove(kInv, 1);
-    ASSERT_EQ(g_events.size(), 3u);
-    EXPECT_EQ(g_events[0].code, uint32_t(ITEM_EVENT_ITEM_LEFT));
-    EXPECT_EQ(g_events[1].code, uint32_t(ITEM_EVENT_ITEM_LEFT));
-    EXPECT_EQ(g_events[2].code, uint32_t(ITEM_EVENT_BAG_REMOVED));
+    g_itCliEvents.clear();
+    ItCliBagRemove(kItCliInv, 1);
+    ASSERT_EQ(g_itCliEvents.size(), 3u);
+    EXPECT_EQ(g_itCliEvents[0].code, uint32_t(ITEM_EVENT_ITEM_LEFT));
+    EXPECT_EQ(g_itCliEvents[1].code, uint32_t(ITEM_EVENT_ITEM_LEFT));
+    EXPECT_EQ(g_itCliEvents[2].code, uint32_t(ITEM_EVENT_BAG_REMOVED));
     EXPECT_EQ(ItCliBagExists(1), 0u);
     ItCliItemGetBagInfo(0x41, &bag, &count);
     EXPECT_EQ(bag, ITEM_BAG_NONE);
 }
 
 TEST_F(ItCliTest, OutOfRangePlacesAreIgnored) {
-    ItCliBagSet(kInv, 0, 0x500, 0, 2);
+    ItCliBagSet(kItCliInv, 0, 0x500, 0, 2);
     pItem(0x11);
-    g_events.clear();
-    ItCliBagSet(kInv, 16, 0x510, 0, 2);          // no bag index 16
-    ItCliBagSet(kInv, 2, 0x502, 0, 0x10000000);  // a slot count that would size a huge table
-    ItCliBagSet(0x77, 0, 0x520, 0, 2);           // unknown inventory
-    ItCliItemPlace(kInv, 0x11, 0, 2);            // past the bag's end
-    ItCliItemPlace(kInv, 0x11, 3, 0);            // absent bag
-    ItCliItemPlace(kInv, 0x99, 0, 0);            // unknown item
-    ItCliItemEquip(kInv, 0x11, 9, 1);            // no equip slot 9
+    g_itCliEvents.clear();
+    ItCliBagSet(kItCliInv, 16, 0x510, 0, 2);          // no bag index 16
+    ItCliBagSet(kItCliInv, 2, 0x502, 0, 0x10000000);  // a slot count that would size a huge table
+    ItCliBagSet(0x77, 0, 0x520, 0, 2);                // unknown inventory
+    ItCliItemPlace(kItCliInv, 0x11, 0, 2);            // past the bag's end
+    ItCliItemPlace(kItCliInv, 0x11, 3, 0);            // absent bag
+    ItCliItemPlace(kItCliInv, 0x99, 0, 0);            // unknown item
+    ItCliItemEquip(kItCliInv, 0x11, 9, 1);            // no equip slot 9
     ItCliWeaponSetSet(4, 1, 2);
     ItCliActiveWeaponSetSet(4);
-    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(g_itCliEvents.empty());
     EXPECT_EQ(ItCliBagExists(2), 0u);
     EXPECT_EQ(ItCliGetActiveWeaponSet(), 0u);
 
     // A bag that shrinks lets the items beyond its end go.
-    ItCliItemPlace(kInv, 0x11, 0, 1);
-    ItCliBagSet(kInv, 0, 0x500, 0, 1);
+    ItCliItemPlace(kItCliInv, 0x11, 0, 1);
+    ItCliBagSet(kItCliInv, 0, 0x500, 0, 1);
     EXPECT_EQ(ItCliItemGetBagIndex(0x11), ITEM_BAG_NONE);
     EXPECT_EQ(ItCliBagGetSlotCount(0), 1u);
 }
 
 TEST_F(ItCliTest, InventoryItemsListBagsThenEquipment) {
-    ItCliBagSet(kInv, 0, 0x500, 0, 2);
-    ItCliBagSet(kInv, 4, 0x504, 0, 2);
-    ItCliBagSet(kInv, 6, 0x506, 0, 2);  // not a carried bag
+    ItCliBagSet(kItCliInv, 0, 0x500, 0, 2);
+    ItCliBagSet(kItCliInv, 4, 0x504, 0, 2);
+    ItCliBagSet(kItCliInv, 6, 0x506, 0, 2);  // not a carried bag
     for (uint32_t id = 1; id <= 5; ++id) pItem(id);
-    ItCliItemPlace(kInv, 1, 4, 1);
-    ItCliItemPlace(kInv, 2, 0, 1);
-    ItCliItemPlace(kInv, 3, 6, 0);
-    ItCliItemEquip(kInv, 4, 2, 1);
+    ItCliItemPlace(kItCliInv, 1, 4, 1);
+    ItCliItemPlace(kItCliInv, 2, 0, 1);
+    ItCliItemPlace(kItCliInv, 3, 6, 0);
+    ItCliItemEquip(kItCliInv, 4, 2, 1);
     uint32_t ids[8] = {}, count = 99;
-    ItCliInventoryGetItems(kInv, 8, ids, &count);
+    ItCliInventoryGetItems(kItCliInv, 8, ids, &count);
     ASSERT_EQ(count, 3u);
     EXPECT_EQ(std::vector<uint32_t>(ids, ids + 3), (std::vector<uint32_t>{2, 1, 4}));
-    ItCliInventoryGetItems(kInv, 2, ids, &count);  // held to the caller's room
+    ItCliInventoryGetItems(kItCliInv, 2, ids, &count);  // held to the caller's room
     EXPECT_EQ(count, 2u);
     ItCliInventoryGetItems(0x77, 8, ids, &count);
     EXPECT_EQ(count, 0u);
 }
 
 TEST_F(ItCliTest, GoldAndEquipmentRecord) {
-    ItCliGoldSet(kInv, 1000, 0);
-    ItCliGoldSet(kInv, 1000, 0);  // no change, no event
+    ItCliGoldSet(kItCliInv, 1000, 0);
+    ItCliGoldSet(kItCliInv, 1000, 0);  // no change, no event
     EXPECT_EQ(ItCliGetGoldCharacter(), 1000u);
-    ASSERT_EQ(g_events.size(), 1u);
-    EXPECT_EQ(g_events[0].code, uint32_t(ITEM_EVENT_GOLD_CARRIED));
-    EXPECT_EQ(g_events[0].rec[1], 1000u);
+    ASSERT_EQ(g_itCliEvents.size(), 1u);
+    EXPECT_EQ(g_itCliEvents[0].code, uint32_t(ITEM_EVENT_GOLD_CARRIED));
+    EXPECT_EQ(g_itCliEvents[0].rec[1], 1000u);
 
     uint32_t rec[ITEM_RECORD_WORDS] = {8};  // more than 7 rows: refused
     uint32_t out[ITEM_RECORD_WORDS];
-    ItCliEquipRecordSet(kInv, rec);
-    EXPECT_EQ(ItCliEquipRecordGet(kInv, out), 0u);
-    ItCliRequestPvpEquipment(kInv);  // no sender: dropped, the record stays unready
-    EXPECT_EQ(ItCliHasPvpEquipment(kInv), 0u);
+    ItCliEquipRecordSet(kItCliInv, rec);
+    EXPECT_EQ(ItCliEquipRecordGet(kItCliInv, out), 0u);
+    ItCliRequestPvpEquipment(kItCliInv);  // no sender: dropped, the record stays unready
+    EXPECT_EQ(ItCliHasPvpEquipment(kItCliInv), 0u);
     rec[0] = 2;
     rec[49] = 0xABC;
-    ItCliEquipRecordSet(kInv, rec);
-    ASSERT_EQ(ItCliEquipRecordGet(kInv, out), 1u);
-    EXPECT_EQ(ItCliHasPvpEquipment(kInv), 1u);
+    ItCliEquipRecordSet(kItCliInv, rec);
+    ASSERT_EQ(ItCliEquipRecordGet(kItCliInv, out), 1u);
+    EXPECT_EQ(ItCliHasPvpEquipment(kItCliInv), 1u);
     EXPECT_EQ(out[0], 2u);
     EXPECT_EQ(out[49], 0xABCu);
-    EXPECT_EQ(g_events.back().code, uint32_t(ITEM_EVENT_RECORD_READY));
+    EXPECT_EQ(g_itCliEvents.back().code, uint32_t(ITEM_EVENT_RECORD_READY));
 }
 
 }  // namespace
@@ -217,14 +220,14 @@ TEST_F(ItCliTest, EquipClassesComeFromTheTypeTable) {
     EXPECT_EQ(ItemNameTypeGetClass(46), ITEM_NAME_CLASS_NONE);
     EXPECT_EQ(ItemNameTypeGetClass(0xFFFFFFFF), ITEM_NAME_CLASS_NONE);
 
-    ItCliBagSet(kInv, 6, 0x506, 0, 2);
+    ItCliBagSet(kItCliInv, 6, 0x506, 0, 2);
     for (uint32_t id : {1u, 2u, 3u}) {
         ItCliItemInfo i{};
         i.id = id;
         i.data.type = id == 3 ? 17 : 16;
         ItCliItemSet(&i);
     }
-    ItCliItemPlace(kInv, 2, 6, 0);
+    ItCliItemPlace(kItCliInv, 2, 6, 0);
     EXPECT_EQ(ItCliItemGetEquipClassMask(1), 0x80u);
     EXPECT_EQ(ItCliItemIsEquippable(1), 1u);
     EXPECT_EQ(ItCliItemIsEquippable(2), 0u);  // lies in bag 6

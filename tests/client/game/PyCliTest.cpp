@@ -8,31 +8,31 @@
 
 namespace {
 
-std::vector<uint32_t> g_sent;  // codes sent
+std::vector<uint32_t> g_pyCliSent;  // codes sent
 struct Ev {
     uint32_t code;
     uintptr_t w0, w1;
     uint32_t rec[3];
 };
-std::vector<Ev> g_events;
-void pCapture(const uintptr_t* words, uint32_t) { g_sent.push_back(uint32_t(words[0])); }
-void pRecord(uint32_t code, uintptr_t w0, uintptr_t w1) {
+std::vector<Ev> g_pyCliEvents;
+void pPyCliCapture(const uintptr_t* words, uint32_t) { g_pyCliSent.push_back(uint32_t(words[0])); }
+void pPyCliRecord(uint32_t code, uintptr_t w0, uintptr_t w1) {
     Ev e{code, w0, w1, {}};
     if (code == PY_EVENT_START_ANSWER)
         for (uint32_t i = 0; i < 3; ++i)
             e.rec[i] = uint32_t(reinterpret_cast<const uintptr_t*>(w0)[i]);
     if (code == PY_EVENT_HERO_REMOVED)
         for (uint32_t i = 0; i < 3; ++i) e.rec[i] = reinterpret_cast<const uint32_t*>(w0)[i];
-    g_events.push_back(e);
+    g_pyCliEvents.push_back(e);
 }
 
 class PyCliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_sent.clear();
-        g_events.clear();
-        CharMsgSetSender(pCapture);
-        PyCliSetBroadcast(pRecord);
+        g_pyCliSent.clear();
+        g_pyCliEvents.clear();
+        CharMsgSetSender(pPyCliCapture);
+        PyCliSetBroadcast(pPyCliRecord);
     }
     void TearDown() override {
         CharMsgSetSender(nullptr);
@@ -57,20 +57,20 @@ TEST_F(PyCliTest, StartRequestsAreRefusedByTheirRules) {
     };
     for (const auto& c : cases) {
         PyCliSetFlags(c.flags);
-        g_sent.clear();
-        g_events.clear();
+        g_pyCliSent.clear();
+        g_pyCliEvents.clear();
         if (c.kind == 0) PyCliRequestStart();
         if (c.kind == 1) PyCliRequestStartCancel();
         if (c.kind == 2) PyCliRequestEnterCancel();
         if (c.sent) {
-            EXPECT_EQ(g_sent, std::vector<uint32_t>{c.sent}) << c.flags << " " << c.kind;
+            EXPECT_EQ(g_pyCliSent, std::vector<uint32_t>{c.sent}) << c.flags << " " << c.kind;
             EXPECT_NE(PyCliGetFlags() & PY_FLAG_PENDING, 0u);
-            EXPECT_TRUE(g_events.empty());
+            EXPECT_TRUE(g_pyCliEvents.empty());
         } else {
-            EXPECT_TRUE(g_sent.empty()) << c.flags << " " << c.kind;
-            ASSERT_EQ(g_events.size(), 1u) << c.flags << " " << c.kind;
-            EXPECT_EQ(g_events[0].code, uint32_t(PY_EVENT_REFUSED));
-            EXPECT_EQ(g_events[0].w0, c.refusal) << c.flags << " " << c.kind;
+            EXPECT_TRUE(g_pyCliSent.empty()) << c.flags << " " << c.kind;
+            ASSERT_EQ(g_pyCliEvents.size(), 1u) << c.flags << " " << c.kind;
+            EXPECT_EQ(g_pyCliEvents[0].code, uint32_t(PY_EVENT_REFUSED));
+            EXPECT_EQ(g_pyCliEvents[0].w0, c.refusal) << c.flags << " " << c.kind;
         }
     }
 }
@@ -89,18 +89,18 @@ TEST_F(PyCliTest, EntryRequestsAreRefusedByTheirRules) {
     for (const auto& c : entry) {
         PyCliSetFlags(c.flags);
         PyCliSetEnterPending(c.enterPending);
-        g_sent.clear();
-        g_events.clear();
+        g_pyCliSent.clear();
+        g_pyCliEvents.clear();
         PyCliRequestEntry(c.record, u"x");
         if (c.sent) {
-            EXPECT_EQ(g_sent, std::vector<uint32_t>{c.sent});
+            EXPECT_EQ(g_pyCliSent, std::vector<uint32_t>{c.sent});
             EXPECT_NE(PyCliGetFlags() & PY_FLAG_ENTER_PENDING, 0u);
         } else {
-            EXPECT_TRUE(g_sent.empty()) << c.flags;
-            ASSERT_EQ(g_events.size(), 1u);
-            EXPECT_EQ(g_events[0].code, uint32_t(PY_EVENT_START_ANSWER));
-            EXPECT_EQ(g_events[0].rec[0], c.refusal) << c.flags << " " << c.enterPending;
-            EXPECT_EQ(g_events[0].rec[1], 8u);
+            EXPECT_TRUE(g_pyCliSent.empty()) << c.flags;
+            ASSERT_EQ(g_pyCliEvents.size(), 1u);
+            EXPECT_EQ(g_pyCliEvents[0].code, uint32_t(PY_EVENT_START_ANSWER));
+            EXPECT_EQ(g_pyCliEvents[0].rec[0], c.refusal) << c.flags << " " << c.enterPending;
+            EXPECT_EQ(g_pyCliEvents[0].rec[1], 8u);
         }
     }
     // Entering a map: 172 for no map, 173 for a map; refusals 2, 42, 55.
@@ -113,14 +113,14 @@ TEST_F(PyCliTest, EntryRequestsAreRefusedByTheirRules) {
     for (const auto& c : enter) {
         PyCliSetFlags(c.flags);
         PyCliSetEnterPending(c.enterPending);
-        g_sent.clear();
-        g_events.clear();
+        g_pyCliSent.clear();
+        g_pyCliEvents.clear();
         PyCliRequestEnterMap(c.map, 0, 1);
         if (c.sent) {
-            EXPECT_EQ(g_sent, std::vector<uint32_t>{c.sent});
+            EXPECT_EQ(g_pyCliSent, std::vector<uint32_t>{c.sent});
         } else {
-            ASSERT_EQ(g_events.size(), 1u);
-            EXPECT_EQ(g_events[0].rec[0], c.refusal) << c.flags << " " << c.enterPending;
+            ASSERT_EQ(g_pyCliEvents.size(), 1u);
+            EXPECT_EQ(g_pyCliEvents[0].rec[0], c.refusal) << c.flags << " " << c.enterPending;
         }
     }
 }
@@ -148,26 +148,26 @@ TEST_F(PyCliTest, PartyZeroIsTheOwnParty) {
     EXPECT_EQ(*PyCliGetMinion(0, 0), 0x70u);
 
     // Events name the own party as 0; a removed hero carries its owner.
-    g_events.clear();
+    g_pyCliEvents.clear();
     PyCliPartyRemoveHero(12, 0x60);
     PyCliPartyRemovePlayer(40, 9);
-    ASSERT_EQ(g_events.size(), 2u);
-    EXPECT_EQ(g_events[0].code, uint32_t(PY_EVENT_HERO_REMOVED));
-    EXPECT_EQ(g_events[0].rec[0], 0u);
-    EXPECT_EQ(g_events[0].rec[1], 0x60u);
-    EXPECT_EQ(g_events[0].rec[2], 7u);
-    EXPECT_EQ(g_events[1].code, uint32_t(PY_EVENT_PLAYER_REMOVED));
-    EXPECT_EQ(g_events[1].w0, 40u);
-    EXPECT_EQ(g_events[1].w1, 9u);
+    ASSERT_EQ(g_pyCliEvents.size(), 2u);
+    EXPECT_EQ(g_pyCliEvents[0].code, uint32_t(PY_EVENT_HERO_REMOVED));
+    EXPECT_EQ(g_pyCliEvents[0].rec[0], 0u);
+    EXPECT_EQ(g_pyCliEvents[0].rec[1], 0x60u);
+    EXPECT_EQ(g_pyCliEvents[0].rec[2], 7u);
+    EXPECT_EQ(g_pyCliEvents[1].code, uint32_t(PY_EVENT_PLAYER_REMOVED));
+    EXPECT_EQ(g_pyCliEvents[1].w0, 40u);
+    EXPECT_EQ(g_pyCliEvents[1].w1, 9u);
 
     // Leaving needs two members.
-    g_sent.clear();
+    g_pyCliSent.clear();
     PyCliLeaveParty();
-    EXPECT_TRUE(g_sent.empty());
+    EXPECT_TRUE(g_pyCliSent.empty());
     const PartyClient::Henchman henchman{0x80, u"H", {}};
     PyCliPartyAddHenchman(12, &henchman);
     PyCliLeaveParty();
-    EXPECT_EQ(g_sent, std::vector<uint32_t>{169});
+    EXPECT_EQ(g_pyCliSent, std::vector<uint32_t>{169});
 }
 
 TEST_F(PyCliTest, PartyListsAreHeldToTheirCap) {
@@ -213,22 +213,22 @@ TEST_F(PyCliTest, SearchEntriesReportWhatChanged) {
         e.partySize = c.size;
         e.flags = c.flags;
         e.category = c.category;
-        g_events.clear();
+        g_pyCliEvents.clear();
         PyCliSearchSetEntry(&e);
-        ASSERT_EQ(g_events.size(), 1u);
-        EXPECT_EQ(g_events[0].code, uint32_t(PY_EVENT_SEARCH_CHANGED));
-        EXPECT_EQ(g_events[0].w1, c.bits) << c.size << " " << c.flags << " " << c.category;
+        ASSERT_EQ(g_pyCliEvents.size(), 1u);
+        EXPECT_EQ(g_pyCliEvents[0].code, uint32_t(PY_EVENT_SEARCH_CHANGED));
+        EXPECT_EQ(g_pyCliEvents[0].w1, c.bits) << c.size << " " << c.flags << " " << c.category;
     }
     PyCliSearchSetRelation(9, 1);
     EXPECT_EQ(PyCliSearchHasAskedUs(9), 1u);
     EXPECT_EQ(PyCliSearchWeAsked(9), 0u);
     PyCliSearchSetRelation(11, 2);  // unknown entry: ignored
     EXPECT_EQ(PyCliSearchWeAsked(11), 0u);
-    g_events.clear();
+    g_pyCliEvents.clear();
     PyCliSearchRemoveEntry(9);
     EXPECT_EQ(PyCliSearchHasAskedUs(9), 0u);
-    ASSERT_EQ(g_events.size(), 1u);
-    EXPECT_EQ(g_events[0].code, uint32_t(PY_EVENT_SEARCH_REMOVED));
+    ASSERT_EQ(g_pyCliEvents.size(), 1u);
+    EXPECT_EQ(g_pyCliEvents[0].code, uint32_t(PY_EVENT_SEARCH_REMOVED));
     for (uint32_t id = 1; id <= PY_SEARCH_MAX + 5; ++id) {
         e.id = id;
         PyCliSearchSetEntry(&e);

@@ -26,15 +26,17 @@ struct Event {
     uint32_t code;
     uintptr_t w0, w1;
 };
-std::vector<Event> g_events;
-void pRecord(uint32_t code, uintptr_t w0, uintptr_t w1) { g_events.push_back({code, w0, w1}); }
+std::vector<Event> g_socialPeerEvents;
+void pSocialPeerRecord(uint32_t code, uintptr_t w0, uintptr_t w1) {
+    g_socialPeerEvents.push_back({code, w0, w1});
+}
 
 class SocialPeerTest : public gamepeer::CGamePeerTest {
 protected:
     void SetUp() override {
-        g_events.clear();
+        g_socialPeerEvents.clear();
         CharCliInit();
-        CharCliSetBroadcast(pRecord);
+        CharCliSetBroadcast(pSocialPeerRecord);
         CharMsgRegister();
         CommCliRegister();
         CiCliRegister();
@@ -116,18 +118,18 @@ TEST_F(SocialPeerTest, GuildRequestsFollowTheRankLimits) {
     std::vector<size_t> sent;
     for (const auto& c : cases) {
         GuCliSetOwnRank(c.rank);
-        g_events.clear();
+        g_socialPeerEvents.clear();
         const uint32_t ok = GuCliRequest(c.op, c.arg, ++id);
         SCOPED_TRACE(testing::Message() << "op " << c.op << " rank " << c.rank);
         if (c.code == 0) {
             EXPECT_EQ(ok, 0u);
-            ASSERT_EQ(g_events.size(), 1u);
-            EXPECT_EQ(g_events[0].code, GU_EVENT_REQUEST_DONE);
-            EXPECT_EQ(g_events[0].w0, id);
-            EXPECT_EQ(g_events[0].w1, c.error);
+            ASSERT_EQ(g_socialPeerEvents.size(), 1u);
+            EXPECT_EQ(g_socialPeerEvents[0].code, GU_EVENT_REQUEST_DONE);
+            EXPECT_EQ(g_socialPeerEvents[0].w0, id);
+            EXPECT_EQ(g_socialPeerEvents[0].w1, c.error);
         } else {
             EXPECT_EQ(ok, 1u);
-            EXPECT_TRUE(g_events.empty());
+            EXPECT_TRUE(g_socialPeerEvents.empty());
         }
     }
     ToPeer();
@@ -182,11 +184,11 @@ TEST_F(SocialPeerTest, LeavingTheAllianceIsRefusedToItsLeadingGuildAndMotdNeedsA
     const GuCliAllianceEntry lead{7, 0, 3, 0, {}};
     GuCliAllianceSet(&lead);
     GuCliSetOwnRank(5);
-    g_events.clear();
+    g_socialPeerEvents.clear();
     EXPECT_EQ(GuCliRequest(14, 0, 55), 0u);
-    ASSERT_EQ(g_events.size(), 1u);
-    EXPECT_EQ(g_events[0].code, GU_EVENT_REQUEST_DONE);
-    EXPECT_EQ(g_events[0].w0, 55u);
+    ASSERT_EQ(g_socialPeerEvents.size(), 1u);
+    EXPECT_EQ(g_socialPeerEvents[0].code, GU_EVENT_REQUEST_DONE);
+    EXPECT_EQ(g_socialPeerEvents[0].w0, 55u);
 
     GuCliSetOwnRank(3);
     EXPECT_EQ(GuCliSetMotd(u"nope", 56), 0u);

@@ -9,27 +9,27 @@
 namespace {
 
 std::vector<std::vector<uint32_t>> g_requests;
-std::vector<std::pair<uint32_t, uintptr_t>> g_events;
+std::vector<std::pair<uint32_t, uintptr_t>> g_trdCliEvents;
 void pRequest(uint32_t request, uint32_t w0, uint32_t w1) {
     g_requests.push_back({request, w0, w1});
 }
-void pRecord(uint32_t code, uintptr_t w0, uintptr_t) { g_events.push_back({code, w0}); }
+void pTrdCliRecord(uint32_t code, uintptr_t w0, uintptr_t) { g_trdCliEvents.push_back({code, w0}); }
 
 class TrdCliTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_requests.clear();
-        g_events.clear();
+        g_trdCliEvents.clear();
         TrdCliSetRequestProc(pRequest);
-        TrdCliSetBroadcast(pRecord);
+        TrdCliSetBroadcast(pTrdCliRecord);
         TrdCliOnStart(1, 77);
     }
     void TearDown() override { TrdCliShutdown(); }
 };
 
 TEST_F(TrdCliTest, OfferFollowsTheAnswers) {
-    EXPECT_EQ(g_events.back().first, uint32_t(TRD_EVENT_STARTED));
-    EXPECT_EQ(g_events.back().second, 1u);
+    EXPECT_EQ(g_trdCliEvents.back().first, uint32_t(TRD_EVENT_STARTED));
+    EXPECT_EQ(g_trdCliEvents.back().second, 1u);
     EXPECT_TRUE(TrdCliOfferAddItem(0x11, 3));
     EXPECT_TRUE(TrdCliIsBusy());
     EXPECT_FALSE(TrdCliOfferAddItem(0x12, 1));  // one request at a time
@@ -54,7 +54,7 @@ TEST_F(TrdCliTest, OfferFollowsTheAnswers) {
     EXPECT_EQ(gold, 500u);
     EXPECT_EQ(count, 0u);
     std::vector<uint32_t> codes;
-    for (const auto& e : g_events) codes.push_back(e.first);
+    for (const auto& e : g_trdCliEvents) codes.push_back(e.first);
     EXPECT_EQ(codes,
               (std::vector<uint32_t>{TRD_EVENT_STARTED, TRD_EVENT_ITEM_ADDED, TRD_EVENT_SUCCEEDED,
                                      TRD_EVENT_FAILED, TRD_EVENT_SUCCEEDED, TRD_EVENT_ITEM_REMOVED,
@@ -114,12 +114,12 @@ TEST_F(TrdCliTest, PartnerOfferAndEnd) {
 
     ASSERT_TRUE(TrdCliOfferAddItem(0x11, 1));
     TrdCliOnAnswer(1);
-    g_events.clear();
+    g_trdCliEvents.clear();
     TrdCliOnEnd();
-    ASSERT_EQ(g_events.size(), 2u);
-    EXPECT_EQ(g_events[0].first, uint32_t(TRD_EVENT_ITEM_REMOVED));
-    EXPECT_EQ(g_events[0].second, 0x11u);
-    EXPECT_EQ(g_events[1].first, uint32_t(TRD_EVENT_ENDED));
+    ASSERT_EQ(g_trdCliEvents.size(), 2u);
+    EXPECT_EQ(g_trdCliEvents[0].first, uint32_t(TRD_EVENT_ITEM_REMOVED));
+    EXPECT_EQ(g_trdCliEvents[0].second, 0x11u);
+    EXPECT_EQ(g_trdCliEvents[1].first, uint32_t(TRD_EVENT_ENDED));
     TrdCliGetPartnerOffer(&gold, &count, &records);
     EXPECT_EQ(count, 0u);
     EXPECT_FALSE(TrdCliIsOpen());
@@ -127,7 +127,7 @@ TEST_F(TrdCliTest, PartnerOfferAndEnd) {
     EXPECT_TRUE(TrdCliCancel());  // no trade: nothing to cancel
     EXPECT_TRUE(g_requests.empty());
     TrdCliOnAnswer(1);  // no request pending: ignored
-    EXPECT_EQ(g_events.back().first, uint32_t(TRD_EVENT_ENDED));
+    EXPECT_EQ(g_trdCliEvents.back().first, uint32_t(TRD_EVENT_ENDED));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t N = 0xFFFFFFFFu;
+constexpr uint32_t kStageWords = 0xFFFFFFFFu;
 
 // The tracked states and their defaults after a device reset.
 bool RenderDefault(uint32_t s, uint32_t* v) {
@@ -102,12 +102,14 @@ Dx9StageCaps Caps(uint32_t stages = 2) {
 }
 
 GrMatStage Stage(uint32_t args, uint32_t colorOp, uint32_t alphaOp, uint32_t flags = 0,
-                 uint32_t texture = 0, uint32_t uv = 0, uint32_t transform = N) {
-    return {args, colorOp, alphaOp, flags, texture, uv, transform, N, N};
+                 uint32_t texture = 0, uint32_t uv = 0, uint32_t transform = kStageWords) {
+    return {args, colorOp, alphaOp, flags, texture, uv, transform, kStageWords, kStageWords};
 }
-GrMatStage End(uint32_t blend, uint32_t flags = 0) { return {0, blend, 24, flags, N, 0, N, N, N}; }
+GrMatStage GrDx9StageEnd(uint32_t blend, uint32_t flags = 0) {
+    return {0, blend, 24, flags, kStageWords, 0, kStageWords, kStageWords, kStageWords};
+}
 
-std::vector<uint32_t> Words(const Array<uint32_t>& a) {
+std::vector<uint32_t> GrDx9StageWords(const Array<uint32_t>& a) {
     return std::vector<uint32_t>(a.begin(), a.end());
 }
 
@@ -117,7 +119,7 @@ std::vector<uint32_t> Build(const std::vector<GrMatStage>& recs, uint32_t pass, 
     Dx9StageResult r =
         Dx9BuildPassBlock(&data, recs.data(), uint32_t(recs.size()), pass, desc, caps);
     if (result) *result = r;
-    return Words(data);
+    return GrDx9StageWords(data);
 }
 
 TEST(GrDx9StageTest, SingleTextureStagePass) {
@@ -126,16 +128,17 @@ TEST(GrDx9StageTest, SingleTextureStagePass) {
     // has magnification 2, minification 2 and point mip filtering; the pass
     // end adds cull mode 1 (none) and stencil pass operation 3.
     Dx9StageResult r;
-    auto data = Build({Stage(0x3, 0, 0), End(0)}, 0, 0, Caps(), &r);
+    auto data = Build({Stage(0x3, 0, 0), GrDx9StageEnd(0)}, 0, 0, Caps(), &r);
     ASSERT_EQ(r, DX9_STAGE_OK);
-    const std::vector<uint32_t> expect = {0,        0,        0,     // blend, pass flags, key flags
-                                          0,        N,               // coordinate words
-                                          0,        N,               // textures
-                                          N,        N,               // transforms
-                                          0x2,      2,               // stage 0
-                                          0xE0,     2,        2, 1,  // sampler 0
-                                          0,        0,               // stage 1: empty
-                                          0x400000, 0x800000, 1, 3};  // cull 1, stencil pass 3
+    const std::vector<uint32_t> expect = {
+        0,           0,           0,      // blend, pass flags, key flags
+        0,           kStageWords,         // coordinate words
+        0,           kStageWords,         // textures
+        kStageWords, kStageWords,         // transforms
+        0x2,         2,                   // stage 0
+        0xE0,        2,           2, 1,   // sampler 0
+        0,           0,                   // stage 1: empty
+        0x400000,    0x800000,    1, 3};  // cull 1, stencil pass 3
     EXPECT_EQ(data, expect);
 }
 
@@ -154,10 +157,11 @@ TEST(GrDx9StageTest, TwoStagePassWithEveryWordKind) {
     // texture factor complemented second; alpha op 16 (select argument 2).
     // Projected view-space position through a three-dimensional bump
     // transform 5, clamp V, point mip filter, bias up.
-    GrMatStage s1 = Stage(0x10 | 0x40 | 0x100 | 0x1000, 15, 16,
-                          0x1000 | 0x1000000 | 0x100 | 0x10000 | 0x4000 | 0x800000, 1, N, 5);
+    GrMatStage s1 =
+        Stage(0x10 | 0x40 | 0x100 | 0x1000, 15, 16,
+              0x1000 | 0x1000000 | 0x100 | 0x10000 | 0x4000 | 0x800000, 1, kStageWords, 5);
     // Pass end: blend 4 (source alpha, one, alpha test), wireframe.
-    GrMatStage e = End(4, 0x400000);
+    GrMatStage e = GrDx9StageEnd(4, 0x400000);
     Dx9StageResult r;
     auto data = Build({s0, s1, e}, 1, 0x40000000 | 0x40 | 0x8 | 0x2000000, caps, &r);
     ASSERT_EQ(r, DX9_STAGE_OK);
@@ -167,7 +171,7 @@ TEST(GrDx9StageTest, TwoStagePassWithEveryWordKind) {
         0x01,                        // diffuse used (args bit 4)
         0x8001,                      // set 1, two-dimensional matrix
         0x2C + 0x100 + 0x10000,      // view position, four components, 3D matrix
-        N, 0, 1, N, 2, 5 | 0x100, N,
+        kStageWords, 0, 1, kStageWords, 2, 5 | 0x100, kStageWords,
         // Stage 0: colour op 2; sampler: clamp U, mag 2, min 3, mip 2, bias -0.5, aniso 4.
         0x2, 2, 0x5E2, 3, 2, 3, 2, 0xBF000000u, 4,
         // Stage 1: modulate, diffuse, factor | complement, alpha select 2, projected.
@@ -206,14 +210,15 @@ TEST(GrDx9StageTest, BlendBlocks) {
     };
     for (const auto& c : cases) {
         Array<uint32_t> data;
-        ASSERT_EQ(Dx9BuildBlendBlock(&data, End(c.mode, c.endFlags), c.desc, c.alphaRef, Caps()),
+        ASSERT_EQ(Dx9BuildBlendBlock(&data, GrDx9StageEnd(c.mode, c.endFlags), c.desc, c.alphaRef,
+                                     Caps()),
                   DX9_STAGE_OK);
         std::vector<uint32_t> expect = {0, 0};
         expect.insert(expect.end(), c.render.begin(), c.render.end());
-        EXPECT_EQ(Words(data), expect) << "mode " << c.mode << " ref " << c.alphaRef;
+        EXPECT_EQ(GrDx9StageWords(data), expect) << "mode " << c.mode << " ref " << c.alphaRef;
     }
     Array<uint32_t> data;
-    EXPECT_EQ(Dx9BuildBlendBlock(&data, End(24), 0, false, Caps()), DX9_STAGE_BAD_DATA);
+    EXPECT_EQ(Dx9BuildBlendBlock(&data, GrDx9StageEnd(24), 0, false, Caps()), DX9_STAGE_BAD_DATA);
 }
 
 TEST(GrDx9StageTest, StageOperationsAndArguments) {
@@ -268,14 +273,14 @@ TEST(GrDx9StageTest, StageOperationsAndArguments) {
         {"op past the table", 1, Stage(0x3, 30, 0), nullptr, DX9_STAGE_BAD_DATA, {}},
         {"projected without 3D",
          1,
-         Stage(0x3, 0, 0, 0x1000, 0, N),
+         Stage(0x3, 0, 0, 0x1000, 0, kStageWords),
          nullptr,
          DX9_STAGE_BAD_DATA,
          {}},
         // Without a texture, projection and clamps are not looked at.
         {"no texture",
          1,
-         Stage(0x3, 0, 0, 0x1000 | 0x80, N, 0),
+         Stage(0x3, 0, 0, 0x1000 | 0x80, kStageWords, 0),
          nullptr,
          DX9_STAGE_OK,
          {0x12, 2, 2, 0xE0, 2, 2, 1}},
@@ -287,7 +292,7 @@ TEST(GrDx9StageTest, StageOperationsAndArguments) {
                   c.result)
             << c.what;
         if (c.result == DX9_STAGE_OK) {
-            EXPECT_EQ(Words(data), c.block) << c.what;
+            EXPECT_EQ(GrDx9StageWords(data), c.block) << c.what;
         }
     }
 }
@@ -298,23 +303,23 @@ TEST(GrDx9StageTest, CoordinateWords) {
         Dx9StageResult result;
         uint32_t word;
     } cases[] = {
-        {0, 0, N, DX9_STAGE_OK, 0},
+        {0, 0, kStageWords, DX9_STAGE_OK, 0},
         {3, 0, 7, DX9_STAGE_OK, 0x8003},
         {3, 0x1000000, 7, DX9_STAGE_OK, 0x10003},
-        {N, 0, N, DX9_STAGE_OK, 0x22C},
-        {uint32_t(-2), 0x1000000, N, DX9_STAGE_OK, 0x22B},
-        {uint32_t(-3), 0, N, DX9_STAGE_OK, 0x2228},
+        {kStageWords, 0, kStageWords, DX9_STAGE_OK, 0x22C},
+        {uint32_t(-2), 0x1000000, kStageWords, DX9_STAGE_OK, 0x22B},
+        {uint32_t(-3), 0, kStageWords, DX9_STAGE_OK, 0x2228},
         {uint32_t(-2), 0x1000000, 1, DX9_STAGE_OK, 0x1002B},
-        {N, 0x1001000, N, DX9_STAGE_OK, 0x32C},
-        {uint32_t(-4), 0, N, DX9_STAGE_BAD_DATA, 0},
-        {0, 0x1001000, N, DX9_STAGE_BAD_DATA, 0},  // projected set
-        {N, 0x1000, N, DX9_STAGE_BAD_DATA, 0},     // projected without bit 24
-        {8, 0, N, DX9_STAGE_BAD_DATA, 0},          // no ninth set
+        {kStageWords, 0x1001000, kStageWords, DX9_STAGE_OK, 0x32C},
+        {uint32_t(-4), 0, kStageWords, DX9_STAGE_BAD_DATA, 0},
+        {0, 0x1001000, kStageWords, DX9_STAGE_BAD_DATA, 0},         // projected set
+        {kStageWords, 0x1000, kStageWords, DX9_STAGE_BAD_DATA, 0},  // projected without bit 24
+        {8, 0, kStageWords, DX9_STAGE_BAD_DATA, 0},                 // no ninth set
     };
     for (const auto& c : cases) {
         Dx9StageResult r;
-        auto data =
-            Build({Stage(0x3, 0, 0, c.flags, 0, c.uv, c.transform), End(0)}, 0, 0, Caps(), &r);
+        auto data = Build({Stage(0x3, 0, 0, c.flags, 0, c.uv, c.transform), GrDx9StageEnd(0)}, 0, 0,
+                          Caps(), &r);
         EXPECT_EQ(r, c.result) << std::hex << c.uv << " " << c.flags;
         if (r == DX9_STAGE_OK && c.result == DX9_STAGE_OK) {
             EXPECT_EQ(data[3], c.word) << c.uv;
@@ -335,12 +340,13 @@ TEST(GrDx9StageTest, PassFlags) {
         {0, 0x40, 0, 0x8},           //
     };
     for (const auto& c : cases) {
-        auto data = Build({Stage(0x3, 0, 0, c.stageFlags), End(0)}, c.pass, c.desc, Caps());
+        auto data =
+            Build({Stage(0x3, 0, 0, c.stageFlags), GrDx9StageEnd(0)}, c.pass, c.desc, Caps());
         ASSERT_GT(data.size(), 2u);
         EXPECT_EQ(data[1], c.flags) << c.pass << " " << std::hex << c.desc;
     }
     // A pass end naming a program cannot be drawn by stages.
-    GrMatStage e = End(0);
+    GrMatStage e = GrDx9StageEnd(0);
     e.pixelProgram = 3;
     Dx9StageResult r;
     Build({Stage(0x3, 0, 0), e}, 0, 0, Caps(), &r);
@@ -379,14 +385,14 @@ TEST(GrDx9StageTest, CompileLowersTheRecordCountUntilThePassFits) {
     // three-record form uses an op the device lacks, so it is asked again
     // for two and the two-record form is translated from an empty pass.
     Material m;
-    const std::vector<GrMatStage> two = {Stage(0x3, 13, 0), End(3)};
-    m.byCount[0] = {two, {Stage(0x3, 0, 0), Stage(0x3, 2, 0, 0, 1), End(0)}};
+    const std::vector<GrMatStage> two = {Stage(0x3, 13, 0), GrDx9StageEnd(3)};
+    m.byCount[0] = {two, {Stage(0x3, 0, 0), Stage(0x3, 2, 0, 0, 1), GrDx9StageEnd(0)}};
     Dx9StagePasses p;
     EXPECT_EQ(Dx9CompilePass(&p, 0, Caps(2), Records, &m), DX9_COMPILE_OK);
     EXPECT_EQ(m.asked, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 3}, {0, 2}}));
     EXPECT_EQ(p.passCount, 1u);
     EXPECT_EQ(p.recordCounts[0], 2u);
-    EXPECT_EQ(Words(p.data), Build(two, 0, 0, Caps(2)));
+    EXPECT_EQ(GrDx9StageWords(p.data), Build(two, 0, 0, Caps(2)));
     EXPECT_EQ(p.data.Capacity(), p.data.Count());
 
     Dx9StagePass view;
@@ -403,7 +409,7 @@ TEST(GrDx9StageTest, CompileLowersTheRecordCountUntilThePassFits) {
 
 TEST(GrDx9StageTest, CompileStartsAtSevenRecordsAtMost) {
     Material m;
-    m.byCount[0] = {{Stage(0x3, 0, 0), End(0)}};
+    m.byCount[0] = {{Stage(0x3, 0, 0), GrDx9StageEnd(0)}};
     Dx9StagePasses p;
     EXPECT_EQ(Dx9CompilePass(&p, 0, Caps(8), Records, &m), DX9_COMPILE_OK);
     ASSERT_EQ(m.asked.size(), 1u);
@@ -414,8 +420,8 @@ TEST(GrDx9StageTest, MultiPassDataFollowsEachOther) {
     Material m;
     m.lastPass = 1;
     m.desc = 0x4000000;
-    m.byCount[0] = {{Stage(0x3, 0, 0), End(0)}};
-    m.byCount[1] = {{Stage(0x3, 0, 0, 0, 2), Stage(0x3, 13, 0, 0, 3), End(9)}};
+    m.byCount[0] = {{Stage(0x3, 0, 0), GrDx9StageEnd(0)}};
+    m.byCount[1] = {{Stage(0x3, 0, 0, 0, 2), Stage(0x3, 13, 0, 0, 3), GrDx9StageEnd(9)}};
     Dx9StagePasses p;
     ASSERT_EQ(Dx9CompilePass(&p, 0, Caps(2), Records, &m), DX9_COMPILE_OK);
     EXPECT_EQ(p.passCount, 0u);
@@ -441,30 +447,42 @@ TEST(GrDx9StageTest, CompileFailuresLeaveEarlierPassesAlone) {
         Dx9CompileResult result;
         size_t asks;
     } cases[] = {
-        {"bad data fails at once", {Stage(0x2, 0, 0), End(0)}, 0, DX9_COMPILE_BAD_DATA, 1},
-        {"unsupported down to two records", {unsupported, End(0)}, 0, DX9_COMPILE_UNSUPPORTED, 1},
-        {"more records than allowed", {Stage(0x3, 0, 0), End(0)}, 5, DX9_COMPILE_BAD_DATA, 1},
-        {"fewer than two", {Stage(0x3, 0, 0), End(0)}, -1, DX9_COMPILE_BAD_DATA, 1},
+        {"bad data fails at once",
+         {Stage(0x2, 0, 0), GrDx9StageEnd(0)},
+         0,
+         DX9_COMPILE_BAD_DATA,
+         1},
+        {"unsupported down to two records",
+         {unsupported, GrDx9StageEnd(0)},
+         0,
+         DX9_COMPILE_UNSUPPORTED,
+         1},
+        {"more records than allowed",
+         {Stage(0x3, 0, 0), GrDx9StageEnd(0)},
+         5,
+         DX9_COMPILE_BAD_DATA,
+         1},
+        {"fewer than two", {Stage(0x3, 0, 0), GrDx9StageEnd(0)}, -1, DX9_COMPILE_BAD_DATA, 1},
         {"no such pass", {}, 0, DX9_COMPILE_NO_PASS, 1},
     };
     for (const auto& c : cases) {
         Material m;
         m.lastPass = 1;
-        m.byCount[0] = {{Stage(0x3, 0, 0), End(0)}};
+        m.byCount[0] = {{Stage(0x3, 0, 0), GrDx9StageEnd(0)}};
         if (!c.records.empty()) m.byCount[1] = {c.records};
         Dx9StagePasses p;
         ASSERT_EQ(Dx9CompilePass(&p, 0, Caps(2), Records, &m), DX9_COMPILE_OK);
-        const std::vector<uint32_t> before = Words(p.data);
+        const std::vector<uint32_t> before = GrDx9StageWords(p.data);
         m.asked.clear();
         m.overstate = c.overstate;
         EXPECT_EQ(Dx9CompilePass(&p, 1, Caps(2), Records, &m), c.result) << c.what;
         EXPECT_EQ(m.asked.size(), c.asks) << c.what;
-        EXPECT_EQ(Words(p.data), before) << c.what;
+        EXPECT_EQ(GrDx9StageWords(p.data), before) << c.what;
         EXPECT_EQ(p.passCount, 0u) << c.what;
     }
     // The two-stage device asks for three, then two records.
     Material m;
-    m.byCount[0] = {{unsupported, End(0)}, {unsupported, unsupported, End(0)}};
+    m.byCount[0] = {{unsupported, GrDx9StageEnd(0)}, {unsupported, unsupported, GrDx9StageEnd(0)}};
     Dx9StagePasses p;
     EXPECT_EQ(Dx9CompilePass(&p, 0, Caps(2), Records, &m), DX9_COMPILE_UNSUPPORTED);
     EXPECT_EQ(m.asked, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 3}, {0, 2}}));

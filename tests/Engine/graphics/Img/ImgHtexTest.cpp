@@ -21,13 +21,13 @@ uint32_t pLevelBytes(ImgFormat f, uint32_t w, uint32_t h) {
     return (w + 3) / 4 * ((h + 3) / 4) * pBlockBytes(f);
 }
 
-struct Image {
+struct ImgHtexImage {
     ImgImage* table = nullptr;
-    Image(ImgFormat f, uint32_t w, uint32_t h, uint32_t levels) {
+    ImgHtexImage(ImgFormat f, uint32_t w, uint32_t h, uint32_t levels) {
         ImgSize s{w, h};
         table = ImgImageAlloc(f, &s, levels, nullptr);
     }
-    ~Image() { MemFree(table); }
+    ~ImgHtexImage() { MemFree(table); }
 };
 
 std::vector<uint8_t> pBytes(const Array<uint8_t>& a) {
@@ -52,7 +52,7 @@ void pPutTransparent(uint8_t* b) {
 }
 
 TEST(ImgHtexTest, TransparentDxt1BlockFile) {
-    Image img(IMG_FORMAT_DXT1, 4, 4, 1);
+    ImgHtexImage img(IMG_FORMAT_DXT1, 4, 4, 1);
     ByteStore32(img.table[0], 0x00200010u);  // c0 < c1
     ByteStore32(img.table[0] + 4, 0xFFFFFFFFu);
     ImgSize s{4, 4};
@@ -72,7 +72,7 @@ TEST(ImgHtexTest, TransparentDxt1BlockFile) {
     ASSERT_EQ(ImgHtexProbe(f.data(), uint32_t(f.size()), &fmt, &sz, &levels), 1u);
     EXPECT_EQ(fmt, IMG_FORMAT_DXT1);
     EXPECT_EQ(levels, 1u);
-    Image back(IMG_FORMAT_DXT1, 4, 4, 1);
+    ImgHtexImage back(IMG_FORMAT_DXT1, 4, 4, 1);
     ImgHtexDecode(f.data(), uint32_t(f.size()), fmt, &sz, levels, back.table, nullptr);
     EXPECT_EQ(ByteLoad32(back.table[0]), 0xFFFFFFFEu);
     EXPECT_EQ(ByteLoad32(back.table[0] + 4), 0xFFFFFFFFu);
@@ -90,7 +90,7 @@ TEST(ImgHtexTest, RunCodes) {
     };
     for (const Case& c : cases) {
         uint32_t n = uint32_t(std::strlen(c.pattern));
-        Image img(IMG_FORMAT_DXT1, 4 * n, 4, 1);
+        ImgHtexImage img(IMG_FORMAT_DXT1, 4 * n, 4, 1);
         for (uint32_t i = 0; i < n; ++i) {
             uint8_t* b = img.table[0] + 8 * i;
             if (c.pattern[i] == 'T') {
@@ -109,14 +109,14 @@ TEST(ImgHtexTest, RunCodes) {
         uint32_t stored = 0;
         for (uint32_t i = 0; i < n; ++i) stored += c.pattern[i] == 'S';
         EXPECT_EQ(pLe32(f, 12), 12u + 8 * stored) << c.pattern;
-        Image back(IMG_FORMAT_DXT1, 4 * n, 4, 1);
+        ImgHtexImage back(IMG_FORMAT_DXT1, 4 * n, 4, 1);
         ASSERT_TRUE(pProbeDecode(f, back.table));
         EXPECT_EQ(std::memcmp(back.table[0], img.table[0], 8 * n), 0) << c.pattern;
     }
 }
 
 TEST(ImgHtexTest, ConstantAlpha8StoresOneValue) {
-    Image img(IMG_FORMAT_DXT5, 16, 16, 1);
+    ImgHtexImage img(IMG_FORMAT_DXT5, 16, 16, 1);
     for (uint32_t i = 0; i < 16; ++i) {
         uint8_t* b = img.table[0] + 16 * i;
         ByteStore32(b, 0xFFFF0000u);  // a0 = a1 = 0, every code 7: 255
@@ -133,7 +133,7 @@ TEST(ImgHtexTest, ConstantAlpha8StoresOneValue) {
     EXPECT_EQ(pLe32(f, 20) >> 24, 255u);
     EXPECT_EQ((pLe32(f, 20) >> 16) & 0xFF, 0x07u);
     EXPECT_EQ(pLe32(f, 12), 8u + 4 + 16 * 8);  // one stream word and only the colour words
-    Image back(IMG_FORMAT_DXT5, 16, 16, 1);
+    ImgHtexImage back(IMG_FORMAT_DXT5, 16, 16, 1);
     ASSERT_TRUE(pProbeDecode(f, back.table));
     for (uint32_t i = 0; i < 16; ++i) {
         EXPECT_EQ(ByteLoad32(back.table[0] + 16 * i), 255u * 257);  // canonical constant block
@@ -143,7 +143,7 @@ TEST(ImgHtexTest, ConstantAlpha8StoresOneValue) {
 }
 
 TEST(ImgHtexTest, SolidRunRebuildsCanonicalBlock) {
-    Image img(IMG_FORMAT_DXT1, 4, 4, 1);
+    ImgHtexImage img(IMG_FORMAT_DXT1, 4, 4, 1);
     ByteStore32(img.table[0], 0x001FF800u);  // c0 red > c1 blue, every index 0: red
     ByteStore32(img.table[0] + 4, 0);
     ImgSize s{4, 4};
@@ -153,7 +153,7 @@ TEST(ImgHtexTest, SolidRunRebuildsCanonicalBlock) {
     EXPECT_EQ(pLe32(f, 16), 8u);
     uint32_t colour = pLe32(f, 20) >> 8;
     EXPECT_EQ(colour, 0xFF0000u);
-    Image back(IMG_FORMAT_DXT1, 4, 4, 1);
+    ImgHtexImage back(IMG_FORMAT_DXT1, 4, 4, 1);
     ASSERT_TRUE(pProbeDecode(f, back.table));
     uint32_t solid[2];
     ImgDxtEncodeSolidBlock(solid, 0xFF000000u | colour, 1);
@@ -209,7 +209,7 @@ TEST(ImgHtexTest, RoundTripEveryFormat) {
         for (const ImgSize& s : sizes)
             for (uint32_t magic : {IMG_HTEX_MAGIC, IMG_HTTX_MAGIC}) {
                 uint32_t levels = ImgCalcMipCount(&s);
-                Image img(f, s.width, s.height, levels);
+                ImgHtexImage img(f, s.width, s.height, levels);
                 Gen g{f * 977 + s.width};
                 for (uint32_t l = 0; l < levels; ++l)
                     pFillLevel(img.table[l], f, ImgCalcLevelSide(s.width, l),
@@ -228,7 +228,7 @@ TEST(ImgHtexTest, RoundTripEveryFormat) {
                 ASSERT_EQ(ImgHtexProbe(file.data(), uint32_t(file.size()), &fmt, &sz, &n), 1u);
                 ASSERT_EQ(fmt, f);
                 ASSERT_EQ(n, levels);
-                Image back(f, s.width, s.height, levels);
+                ImgHtexImage back(f, s.width, s.height, levels);
                 ImgHtexDecode(file.data(), uint32_t(file.size()), fmt, &sz, n, back.table, nullptr);
                 for (uint32_t l = 0; l < levels; ++l)
                     EXPECT_EQ(std::memcmp(back.table[l], img.table[l],
@@ -241,7 +241,7 @@ TEST(ImgHtexTest, RoundTripEveryFormat) {
 }
 
 TEST(ImgHtexTest, HttxLeavesOutMirroredBorders) {
-    Image img(IMG_FORMAT_DXT3, 256, 256, 1);
+    ImgHtexImage img(IMG_FORMAT_DXT3, 256, 256, 1);
     Gen g{99};
     pFillLevel(img.table[0], IMG_FORMAT_DXT3, 256, 256, g);
     // Give the texture mirrored borders by decoding an HTTX file of it once.
@@ -251,7 +251,7 @@ TEST(ImgHtexTest, HttxLeavesOutMirroredBorders) {
     std::vector<uint8_t> httx = pBytes(out);
     EXPECT_EQ(std::memcmp(httx.data(), "HTTX", 4), 0);
     EXPECT_TRUE(pLe32(httx, 16) & IMG_HTEX_MIRROR);
-    Image mirrored(IMG_FORMAT_DXT3, 256, 256, 1);
+    ImgHtexImage mirrored(IMG_FORMAT_DXT3, 256, 256, 1);
     ASSERT_TRUE(pProbeDecode(httx, mirrored.table));
     // A border block is its inner neighbour mirrored: column 0 from column 3, left to right.
     const uint8_t* border = mirrored.table[0] + 16 * (64 * 10 + 0);
@@ -270,7 +270,7 @@ TEST(ImgHtexTest, HttxLeavesOutMirroredBorders) {
     std::vector<uint8_t> htex = pBytes(out2);
     EXPECT_FALSE(pLe32(htex, 16) & IMG_HTEX_MIRROR);
     EXPECT_GT(htex.size(), httx.size());
-    Image back(IMG_FORMAT_DXT3, 256, 256, 1);
+    ImgHtexImage back(IMG_FORMAT_DXT3, 256, 256, 1);
     ASSERT_TRUE(pProbeDecode(htex, back.table));
     EXPECT_EQ(std::memcmp(back.table[0], mirrored.table[0], 4096 * 16), 0);
     // And the mirrored texture as HTTX decodes to itself.
@@ -282,7 +282,7 @@ TEST(ImgHtexTest, HttxLeavesOutMirroredBorders) {
 }
 
 TEST(ImgHtexTest, EncoderRefusals) {
-    Image img(IMG_FORMAT_ARGB8888, 4, 4, 1);
+    ImgHtexImage img(IMG_FORMAT_ARGB8888, 4, 4, 1);
     ImgSize s{4, 4};
     Array<uint8_t> out;
     EXPECT_EQ(ImgHtexWrite(img.table, nullptr, IMG_FORMAT_ARGB8888, &s, 1, &out), 0u);
@@ -368,7 +368,7 @@ TEST(ImgHtexTest, EveryPrefixOfAFileIsReadInBounds) {
         const uint32_t expect = n == 52 ? 1 : n == 68 ? 2 : 0;
         EXPECT_EQ(ok ? levels : 0u, expect) << n;
         if (!ok) continue;
-        Image img(f, 8, 8, levels);
+        ImgHtexImage img(f, 8, 8, levels);
         ImgHtexDecode(cut.data(), uint32_t(n), f, &s, levels, img.table, nullptr);
     }
 }
@@ -376,7 +376,7 @@ TEST(ImgHtexTest, EveryPrefixOfAFileIsReadInBounds) {
 // ---- DnBloat ----
 
 std::vector<uint8_t> pOneLevelFile(ImgFormat f, uint32_t w, uint32_t h) {
-    Image img(f, w, h, 1);
+    ImgHtexImage img(f, w, h, 1);
     Gen g{7};
     pFillLevel(img.table[0], f, w, h, g);
     ImgSize s{w, h};
@@ -411,7 +411,7 @@ TEST(ImgHtexTest, DnBloatStepsAndResult) {
     Array<uint8_t> whole;
     EXPECT_EQ(DnBloat(uint32_t(file.size()), file.data(), &whole, nullptr), 1u);
     EXPECT_EQ(pBytes(whole), out);
-    Image a(IMG_FORMAT_DXT1, 256, 256, 1), b(IMG_FORMAT_DXT1, 256, 256, 9);
+    ImgHtexImage a(IMG_FORMAT_DXT1, 256, 256, 1), b(IMG_FORMAT_DXT1, 256, 256, 9);
     ImgHtexDecode(file.data(), uint32_t(file.size()), IMG_FORMAT_DXT1, &s, 1, a.table, nullptr);
     ImgHtexDecode(out.data(), uint32_t(out.size()), IMG_FORMAT_DXT1, &s, 9, b.table, nullptr);
     EXPECT_EQ(std::memcmp(a.table[0], b.table[0], 256 * 256 / 2), 0);
@@ -425,7 +425,7 @@ TEST(ImgHtexTest, DnBloatFailuresLeaveNoState) {
     EXPECT_EQ(DnBloat(uint32_t(bad.size()), bad.data(), &out, &state), 0u);
     EXPECT_EQ(state, nullptr);
     // Two stored levels of a format other than DXTN: refused, not asserted.
-    Image img(IMG_FORMAT_DXT5, 8, 8, 2);
+    ImgHtexImage img(IMG_FORMAT_DXT5, 8, 8, 2);
     Gen g{3};
     pFillLevel(img.table[0], IMG_FORMAT_DXT5, 8, 8, g);
     pFillLevel(img.table[1], IMG_FORMAT_DXT5, 4, 4, g);

@@ -32,7 +32,7 @@ namespace {
 using namespace avchar_test;
 
 constexpr uint32_t kAgent = 21, kRow = 5, kKey = CHAR_KEY_TYPE + kRow;
-constexpr FileId kFxOwnFile = 0x4300, kFxNoneFile = 0x4301, kMissingFile = 0x4399;
+constexpr FileId kFxOwnFile = 0x4300, kFxNoneFile = 0x4301;
 
 // The link location of the parent that holds the child, 0 when none.
 uint32_t LinkedAt(HModel parent, HModel child) {

@@ -16,7 +16,7 @@ struct Posted {
 };
 std::vector<Posted> g_posted;
 
-uint32_t pListener(FrameMsg* msg, FrWord w, FrWord l) {
+uint32_t pAvLabelListener(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId >= AV_EVENT_LABEL_SHOW && msg->msgId <= AV_EVENT_LABEL_CHANGE) {
         const auto* words = reinterpret_cast<const uint32_t*>(w);
         g_posted.push_back({msg->msgId, std::vector<uint32_t>(words, words + l)});
@@ -48,7 +48,7 @@ protected:
     void SetUp() override {
         g_posted.clear();
         m_root = FrFrameSystemStart();
-        FrameId f = FrCreate(0, 0, 1, pListener, 0, nullptr);
+        FrameId f = FrCreate(0, 0, 1, pAvLabelListener, 0, nullptr);
         for (uint32_t e : {AV_EVENT_LABEL_SHOW, AV_EVENT_LABEL_HIDE, AV_EVENT_LABEL_CHANGE})
             FrSubscribe(f, e);
         AgWorldShutdown();

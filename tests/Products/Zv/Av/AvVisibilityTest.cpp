@@ -33,7 +33,7 @@ public:
     uint32_t lastNotVisible = 9;
 };
 
-CStillView* pAddView(uint32_t id, float x, float y, uint32_t type = AV_TYPE_ITEM) {
+CStillView* pAddStillView(uint32_t id, float x, float y, uint32_t type = AV_TYPE_ITEM) {
     AgAgentInfo info{};
     info.id = id;
     info.kind = AG_KIND_CHARACTER;
@@ -45,7 +45,7 @@ CStillView* pAddView(uint32_t id, float x, float y, uint32_t type = AV_TYPE_ITEM
     return v;
 }
 
-void pCollect() {
+void pAvVisibilityCollect() {
     Array<HGrModel> list;
     uint32_t first = 0, count = 0;
     AvCollect(&list, &first, 0.016f, &count);
@@ -77,9 +77,9 @@ protected:
 
 TEST_F(AvVisibilityTest, WithoutAMapTheCameraRangeDecides) {
     Start(0.0f, 0.0f);
-    CStillView* near = pAddView(1, 4900.0f, 0.0f);
-    CStillView* far = pAddView(2, 5200.0f, 0.0f);
-    pCollect();
+    CStillView* near = pAddStillView(1, 4900.0f, 0.0f);
+    CStillView* far = pAddStillView(2, 5200.0f, 0.0f);
+    pAvVisibilityCollect();
     EXPECT_EQ(AvManagerIsVisible(near), 1u);
     EXPECT_EQ(near->lastNotVisible, 0u);
     EXPECT_EQ(AvManagerIsVisible(far), 0u);
@@ -94,17 +94,17 @@ TEST_F(AvVisibilityTest, OverAMapTheSeenCellsDecide) {
     const float cx = rect.minX + 10.0f, cy = (rect.minY + rect.maxY) * 0.5f;
     ASSERT_GT(rect.maxX - cx, 5000.0f) << "the map is too small for the cases";
     Start(cx, cy);
-    CStillView* a = pAddView(1, cx + 100.0f, cy);
-    CStillView* b = pAddView(2, cx + 4990.0f, cy);
+    CStillView* a = pAddStillView(1, cx + 100.0f, cy);
+    CStillView* b = pAddStillView(2, cx + 4990.0f, cy);
     // Nothing seen yet (the map's visibility starts empty): no view is
     // visible, even next to the camera.
-    pCollect();
+    pAvVisibilityCollect();
     EXPECT_EQ(AvManagerIsVisible(a), 0u);
     EXPECT_EQ(a->lastNotVisible, 1u);
     EXPECT_EQ(AvManagerIsVisible(b), 0u);
     // Everything seen: the views of the cells around the camera are.
     MapVisSetAllVisible();
-    pCollect();
+    pAvVisibilityCollect();
     EXPECT_EQ(AvManagerIsVisible(a), 1u);
     EXPECT_EQ(a->lastNotVisible, 0u);
     EXPECT_EQ(AvManagerIsVisible(b), 1u);
@@ -113,7 +113,7 @@ TEST_F(AvVisibilityTest, OverAMapTheSeenCellsDecide) {
     AgVector2 still{0.0f, 0.0f}, facing{1.0f, 0.0f};
     ASSERT_EQ(AgAgentSetMotion(1, &p, &still, &facing), 1u);
     AvFrame(0.01f);
-    pCollect();
+    pAvVisibilityCollect();
     EXPECT_EQ(AvManagerIsVisible(a), 0u);
     EXPECT_EQ(AvManagerIsVisible(b), 1u);
     // A rectangle query finds views by their cells and leaves the frame's
@@ -131,12 +131,12 @@ TEST_F(AvVisibilityTest, OverAMapTheSeenCellsDecide) {
 
 TEST_F(AvVisibilityTest, TheCameraIsRestoredAfterTheCharacterViews) {
     Start(0.0f, 0.0f);
-    pAddView(1, 100.0f, 0.0f, AV_TYPE_CHAR);
+    pAddStillView(1, 100.0f, 0.0f, AV_TYPE_CHAR);
     const GrTransform view = *GrTransGetTop(GR_STACK_VIEW);
     const GrTransform projection = *GrTransGetTop(GR_STACK_PROJECTION);
     const uint32_t depths[2] = {GrTransGetDepth(GR_STACK_VIEW),
                                 GrTransGetDepth(GR_STACK_PROJECTION)};
-    pCollect();
+    pAvVisibilityCollect();
     EXPECT_EQ(GrTransGetDepth(GR_STACK_VIEW), depths[0]);
     EXPECT_EQ(GrTransGetDepth(GR_STACK_PROJECTION), depths[1]);
     const GrTransform* v = GrTransGetTop(GR_STACK_VIEW);

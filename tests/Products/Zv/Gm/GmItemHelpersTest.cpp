@@ -67,7 +67,7 @@ TEST(GmItemMasks, HandAndBodySlots) {
     EXPECT_DEATH(GmItemMaskHasBodySlot(0x200), "");
 }
 
-const uint8_t kSeed[20] = {1, 4, 1, 4, 2, 1, 3, 5, 6, 2, 3, 7, 3, 0, 9, 5, 0, 4, 8, 8};
+const uint8_t kGmItemHelpersSeed[20] = {1, 4, 1, 4, 2, 1, 3, 5, 6, 2, 3, 7, 3, 0, 9, 5, 0, 4, 8, 8};
 
 class GmItemGamePeerTest : public gamepeer::CGamePeerTest {
 protected:
@@ -75,7 +75,7 @@ protected:
         CharCliInit();
         CharMsgRegister();
         ItCliRegister();
-        ASSERT_NO_FATAL_FAILURE(Connect(peer.server, kSeed));
+        ASSERT_NO_FATAL_FAILURE(Connect(peer.server, kGmItemHelpersSeed));
         pSetUpOwners();
     }
     void ShutdownClients() override {

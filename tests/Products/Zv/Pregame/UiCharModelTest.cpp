@@ -36,10 +36,10 @@ TEST(UiCharModelTest, LettersMapToAnimationIds) {
 }
 
 // A model's sequence table by animation id: {count, first}.
-struct FakeTable {
+struct SequenceTable {
     std::map<uint32_t, std::pair<uint32_t, uint32_t>> runs;
     static void Find(void* ctx, uint32_t id, uint32_t* count, uint32_t* first) {
-        const auto& runs = static_cast<FakeTable*>(ctx)->runs;
+        const auto& runs = static_cast<SequenceTable*>(ctx)->runs;
         auto it = runs.find(id);
         *count = it == runs.end() ? 0 : it->second.first;
         *first = it == runs.end() ? 7 : it->second.second;
@@ -50,7 +50,7 @@ TEST(UiCharModelTest, PoseIsTheFirstAnimationOfTheRowThatExists) {
     const uint32_t s = UiCharModelAnimationId('s'), t = UiCharModelAnimationId('t');
     const uint32_t r = UiCharModelAnimationId('r'), pad = UiCharModelAnimationId(0);
     struct Case {
-        FakeTable table;
+        SequenceTable table;
         uint32_t row, want;
     };
     const Case cases[] = {
@@ -67,8 +67,8 @@ TEST(UiCharModelTest, PoseIsTheFirstAnimationOfTheRowThatExists) {
         {{{{s, {0, 5}}}}, 0, 0},  // a run of no rows does not count
     };
     for (const Case& c : cases) {
-        FakeTable table = c.table;
-        EXPECT_EQ(UiCharModelChooseSequence(c.row, FakeTable::Find, &table), c.want) << c.row;
+        SequenceTable table = c.table;
+        EXPECT_EQ(UiCharModelChooseSequence(c.row, SequenceTable::Find, &table), c.want) << c.row;
     }
 }
 

@@ -46,13 +46,13 @@ const StoreRequestHooks kRequests = {
 };
 
 // The account: game 1 owned.
-const StoreAccountHooks kAccount = {[](uint32_t) -> uint64_t { return 1; },
-                                    [](uint32_t) -> uint64_t { return 0; },
-                                    [](uint16_t) { return 0u; },
-                                    [] { return 1u; },
-                                    [] { return 0u; },
-                                    nullptr,
-                                    nullptr};
+const StoreAccountHooks kStoreRootAccount = {[](uint32_t) -> uint64_t { return 1; },
+                                             [](uint32_t) -> uint64_t { return 0; },
+                                             [](uint16_t) { return 0u; },
+                                             [] { return 1u; },
+                                             [] { return 0u; },
+                                             nullptr,
+                                             nullptr};
 
 class StoreRootTest : public ControlTextTest {
 protected:
@@ -62,7 +62,7 @@ protected:
         Requests().clear();
         PurchaseCodes().clear();
         StoreSetRequestHooks(&kRequests);
-        StoreSetAccountHooks(&kAccount);
+        StoreSetAccountHooks(&kStoreRootAccount);
         StoreCreateRecord record = {7, 4, 0};
         m_store = FrCreate(m_parent, 64, 4, CStoreRoot, reinterpret_cast<FrWord>(&record), nullptr);
     }

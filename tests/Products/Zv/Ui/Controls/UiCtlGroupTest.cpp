@@ -86,12 +86,12 @@ TEST_F(UiCtlGroupTest, StatNumbersUseTextFourOrFiveWithTheMagnitude) {
     EXPECT_DEATH(FrSendMsg(s, UI_STAT_SET_LABEL, 0, 0), "");
 }
 
-uint32_t PlainProc(FrameMsg* msg, FrWord w, FrWord l) { return FrDefProc(msg, w, l); }
+uint32_t UiCtlGroupPlainProc(FrameMsg* msg, FrWord w, FrWord l) { return FrDefProc(msg, w, l); }
 
 TEST_F(UiCtlGroupTest, ShyLabelFadesWhileTheMouseIsOverItsWatchedSibling) {
     FrameId label = Make(UiCtlTextShy, 0, 100, 20);
-    FrameId watched = FrCreate(m_parent, 0, 5, PlainProc, 0, nullptr);
-    FrameId inner = FrCreate(watched, 0, 1, PlainProc, 0, nullptr);
+    FrameId watched = FrCreate(m_parent, 0, 5, UiCtlGroupPlainProc, 0, nullptr);
+    FrameId inner = FrCreate(watched, 0, 1, UiCtlGroupPlainProc, 0, nullptr);
     auto over = [&](FrameId now, FrameId before) {
         const FrameId change[2] = {now, before};
         FrMsgBroadcastSystem(FR_MSG_MOUSE_OVER_CHANGED, reinterpret_cast<FrWord>(change), 0);

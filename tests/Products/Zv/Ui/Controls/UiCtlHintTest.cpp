@@ -14,7 +14,7 @@
 
 namespace {
 
-uint32_t PlainProc(FrameMsg* msg, FrWord w, FrWord l) {
+uint32_t UiCtlHintPlainProc(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_GET_MARGINS) {
         *reinterpret_cast<FrameRect*>(l) = FrameRect{1, 2, 3, 4};
         return 0;
@@ -79,7 +79,7 @@ TEST_F(UiCtlHintTest, HintBordersCloseBoxAndMargins) {
         {UI_HINT_CLOSABLE | UI_HINT_ALT_B, "f344369(-10,-12,90,38)", "f151820(72,12,88,28)", 26},
     };
     for (const auto& c : cases) {
-        FrameId f = Make(PlainProc, 0, 100, 50);
+        FrameId f = Make(UiCtlHintPlainProc, 0, 100, 50);
         FrPushHandler(f, UiCtlHint, c.flags);
         Paint();
         ExpectRect(Margins(f), 10, 12, 10, c.upper);
@@ -104,7 +104,7 @@ TEST_F(UiCtlHintTest, HintBordersCloseBoxAndMargins) {
 }
 
 TEST_F(UiCtlHintTest, CloseBoxLightsUnderTheMouse) {
-    FrameId f = Make(PlainProc, 0, 100, 50);
+    FrameId f = Make(UiCtlHintPlainProc, 0, 100, 50);
     FrPushHandler(f, UiCtlHint, UI_HINT_CLOSABLE);
     Paint();
     ASSERT_EQ(UiSkinItems(f, 2).size(), 1u);
@@ -121,7 +121,7 @@ TEST_F(UiCtlHintTest, ListsLoadedTwiceOrFreedUnloadedAreFatal) {
     FrameMsg start{0, FR_MSG_CLASS_START, nullptr, 0, 0, 0};
     EXPECT_DEATH(UiCtlBtnExpand(&start, 0, 0), "loaded twice");
     FrDestroy(f);
-    FrameId h = Make(PlainProc, 0, 10, 10);
+    FrameId h = Make(UiCtlHintPlainProc, 0, 10, 10);
     FrPushHandler(h, UiCtlHint, 0);
     EXPECT_DEATH(UiCtlHint(&start, 0, 0), "loaded twice");
     FrDestroy(h);

@@ -40,7 +40,7 @@ std::string Handlers() {
 }
 
 // Overrides every handler and writes down the slot and the words it got.
-class CAll : public UiCtlInstance {
+class CAll final : public UiCtlInstance {
 public:
     static inline int live = 0;
     static inline FrameId seenInConstructor = 99;
@@ -101,7 +101,7 @@ uint32_t AllProc(FrameMsg* msg, FrWord w, FrWord l) {
     return UiCtlInstanceProc<CAll>(msg, w, l);
 }
 
-class CNothing : public UiCtlInstance {};
+class CNothing final : public UiCtlInstance {};
 
 uint32_t NothingProc(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_CLASS_QUERY) *reinterpret_cast<FrameClassInfo*>(w)->baseProc = BaseRec;
@@ -109,7 +109,7 @@ uint32_t NothingProc(FrameMsg* msg, FrWord w, FrWord l) {
 }
 
 // Destroys its own frame from a handler.
-class CSelfDestroy : public UiCtlInstance {
+class CSelfDestroy final : public UiCtlInstance {
 public:
     static inline int live = 0;
     CSelfDestroy() { ++live; }
@@ -118,7 +118,7 @@ public:
 };
 
 // A class whose base is CAll: two instances on one frame.
-class CDerived : public UiCtlInstance {
+class CDerived final : public UiCtlInstance {
 public:
     static inline int live = 0;
     CDerived() { ++live; }
