@@ -9,15 +9,15 @@
 namespace {
 
 std::vector<uint32_t> g_pyCliSent;  // codes sent
-struct Ev {
+struct PyCliEv {
     uint32_t code;
     uintptr_t w0, w1;
     uint32_t rec[3];
 };
-std::vector<Ev> g_pyCliEvents;
+std::vector<PyCliEv> g_pyCliEvents;
 void pPyCliCapture(const uintptr_t* words, uint32_t) { g_pyCliSent.push_back(uint32_t(words[0])); }
 void pPyCliRecord(uint32_t code, uintptr_t w0, uintptr_t w1) {
-    Ev e{code, w0, w1, {}};
+    PyCliEv e{code, w0, w1, {}};
     if (code == PY_EVENT_START_ANSWER)
         for (uint32_t i = 0; i < 3; ++i)
             e.rec[i] = uint32_t(reinterpret_cast<const uintptr_t*>(w0)[i]);

@@ -26,7 +26,7 @@
 
 namespace {
 
-const std::u16string kSkill = u"OEjExUJFAIAEVDAQG8PAQg7C";  // a skill template code
+const std::u16string kGmChatLogSkill = u"OEjExUJFAIAEVDAQG8PAQg7C";  // a skill template code
 constexpr uint32_t kTextLine = 1;                           // "<a=1>%str1%</a>: <quote>%str2%"
 
 // Every template code window request seen, as "kind:code:name".
@@ -135,7 +135,7 @@ TEST_F(GmChatLogTest, ServerLinesReachTheLogWithTheirLinks) {
     const FrameId log = MakeLog();
     ASSERT_NE(FrGetChild(log, 0), 0u);
     // A chat line from the game server as the comm client checks it.
-    const std::u16string body = u"w1 [N;" + kSkill + u"] w2";
+    const std::u16string body = u"w1 [N;" + kGmChatLogSkill + u"] w2";
     std::vector<char16_t> words;
     for (const char16_t* p = Line(u"Ann", body); *p; ++p) words.push_back(*p);
     words.push_back(0);
@@ -153,7 +153,7 @@ TEST_F(GmChatLogTest, ServerLinesReachTheLogWithTheirLinks) {
     // A click on the template link opens the code window with the code and name.
     FrNotifyParent(FrGetChild(lines[0], 0), CTLTEXTML_NOTIFY_LINK, 2, 0);
     ASSERT_EQ(Requests().size(), 1u);
-    EXPECT_EQ(Requests()[0], "0:0:" + pNarrow(kSkill) + ":N");
+    EXPECT_EQ(Requests()[0], "0:0:" + pNarrow(kGmChatLogSkill) + ":N");
     // A click on the sender reaches the log's parent as notification 6 with the name.
     CtlNotes().clear();
     FrNotifyParent(FrGetChild(lines[0], 0), CTLTEXTML_NOTIFY_LINK, 1, 0);

@@ -21,9 +21,9 @@ namespace {
 
 using gamepeer::kSecret;
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kGmWalkPi = 3.14159265358979323846;
 
-double pDegrees(double y, double x) { return std::atan2(y, x) * 180.0 / kPi; }
+double pDegrees(double y, double x) { return std::atan2(y, x) * 180.0 / kGmWalkPi; }
 
 TEST(GmWalkRules, ForwardWithStrafeWalksTwentySixDegreesOffTheFacing) {
     // Facing +y; its right-hand perpendicular is +x. 2f + p = (1, 2): atan(1/2) = 26.565 degrees.
@@ -78,7 +78,7 @@ float g_pickPos[2] = {0, 0};
 
 void pViewVector(Vector3* out) { *out = Vector3{0, 5, 3}; }
 
-const uint8_t kSeed[20] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+const uint8_t kGmWalkSeed[20] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
 class GmWalkPeerTest : public gamepeer::CGamePeerTest {
 protected:
@@ -86,7 +86,7 @@ protected:
         AgWorldShutdown();
         CharCliInit();
         CharMsgRegister();
-        ASSERT_NO_FATAL_FAILURE(Connect(peer.server, kSeed));
+        ASSERT_NO_FATAL_FAILURE(Connect(peer.server, kGmWalkSeed));
         AgAgentInfo info = {};
         info.id = 50;
         info.kind = AG_KIND_CHARACTER;

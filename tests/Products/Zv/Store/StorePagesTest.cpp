@@ -160,7 +160,7 @@ std::vector<uint32_t>& Offered() {
     static std::vector<uint32_t> o;
     return o;
 }
-const StoreAccountHooks kAccount = {[](uint32_t) -> uint64_t { return 1; },
+const StoreAccountHooks kStorePagesAccount = {[](uint32_t) -> uint64_t { return 1; },
                                     [](uint32_t) -> uint64_t { return 0; },
                                     [](uint16_t) { return 0u; },
                                     [] { return 1u; },
@@ -223,7 +223,7 @@ protected:
         Notes().clear();
         TheCart() = StoreCart{};
         TheCart().broadcast = FrBroadcast;
-        StoreSetAccountHooks(&kAccount);
+        StoreSetAccountHooks(&kStorePagesAccount);
         m_root = FrCreate(m_parent, 0, 4, pRootStandIn, 0, nullptr);
         FrSetPosition(m_root, FrPoint{0, 0}, FrSize{800, 600});
         for (uint32_t m : {uint32_t(StoreEvtGetCart), uint32_t(StoreEvtShowGroup),
