@@ -38,6 +38,7 @@
 #include "Products/Zv/Pregame/UiLoginAuth.h"
 #include "Products/Zv/Pregame/UiSkillOffer.h"
 #include "Products/Zv/Store/Store.h"
+#include "Products/Zv/Win/AtnContext.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiGmApi.h"
@@ -197,18 +198,22 @@ void pApplyViewConfig(const ClientConfig* config) {
     MapApplyPrefs();
 }
 
-// The account's contexts: the district counts and the in-game UI context.
+// The account's contexts: the district counts, the in-game UI context and
+// the tournament context that lives with it.
 void pContextsCreate() {
     UiDistrictCountsCreate();
     GmContextCreate();
+    AtnContextCreate();
 }
 void pContextsDestroy() {
     UiDistrictCountsDestroy();
     GmContextDestroy();
+    AtnContextDestroy();
 }
 void pContextsReset() {
     UiDistrictCountsClear();
     GmContextReset();
+    AtnContextReset();
 }
 
 // A tabard's picture: the cape painted by the composite module (in full or
