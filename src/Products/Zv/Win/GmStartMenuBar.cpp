@@ -127,7 +127,7 @@ struct CStartMenuRow {
                 break;
             }
             case FR_MSG_MOUSE_OVER:
-                SetHot(reinterpret_cast<const FrameMouseMsg*>(w)->over);
+                SetHot(w ? 1 : 0);
                 break;
             case FR_MSG_MOUSE_DOWN: {
                 const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
@@ -304,6 +304,7 @@ struct CStartMenuBar {
     static void ClassQuery(FrameClassInfo* info) {
         *info->baseProc = UiCtlBtn;
         *info->style |= 0xE000;
+        *info->baseCreateParam = 0;
     }
     static void ClassStart() {
         ASSERTMSG(pBarList() == nullptr, "GmStartMenu: the bar's image list is loaded twice");

@@ -81,6 +81,8 @@ struct CStartMenuIcon {
     static void ClassQuery(FrameClassInfo* info) {
         *info->baseProc = UiCtlBtn;
         *info->style |= 0x8000;
+        // The create parameter is the entry, not the button's text.
+        *info->baseCreateParam = 0;
     }
 
     void OnCreate(FrWord w) {
@@ -122,7 +124,7 @@ struct CStartMenuIcon {
                 break;
             }
             case FR_MSG_MOUSE_OVER: {
-                const uint32_t over = reinterpret_cast<const FrameMouseMsg*>(w)->over;
+                const uint32_t over = w ? 1 : 0;
                 if (FrTestStyle(frame, GM_ICON_STYLE_HAND)) {
                     if (over)
                         pCursorImage(frame, kFileHand, 7, 14);

@@ -105,7 +105,8 @@ TEST_F(CreditsTest, CategoriesSplitNamesAndFollowTheLocale) {
     // A locale change re-splits the texts and drops the lines left over.
     FakeFiles::Files()[u"#1"] = FileOf({u"Heads", u"Solo", u"Art", u"Team", u"Lead", u"A;B"});
     static const char16_t* const other[1] = {u"#1"};
-    TextSetLanguageFiles(0, 1, other);
+    TextSetLanguageFiles(1, 1, other);
+    TextSetLanguage(1);
     LocaleChanged(1);
     Decode();
     EXPECT_EQ(Line(team, 2), u"Lead");
@@ -115,6 +116,7 @@ TEST_F(CreditsTest, CategoriesSplitNamesAndFollowTheLocale) {
     // Chapter 5 has no records: the list empties.
     FrSendMsg(browse, CREDITS_MSG_CHAPTER, 5, 0);
     EXPECT_EQ(FrGetChild(list, 1), 0u);
+    TextSetLanguage(0);
 }
 
 }  // namespace

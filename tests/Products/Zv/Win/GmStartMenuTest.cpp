@@ -37,6 +37,7 @@ TEST_F(GmStartMenuTest, MenuListsOfferedEntriesAndReportsEnabledChoices) {
 
     const FrameId bar = Make(GmStartMenu, 32, 84, 21);
     Mouse(bar, FR_MSG_MOUSE_DOWN, 5, 5, 0, 1);
+    CtlNotesJoin();  // the button base's own press notifications
     const FrameId menu = GmStartMenuGetMenu(bar);
     ASSERT_NE(menu, 0u);
     // Not observing: 11 is not offered; outside an instance 13 and 14 are not.
