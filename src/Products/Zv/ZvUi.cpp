@@ -25,6 +25,7 @@
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmTarget.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
@@ -39,6 +40,9 @@
 #include "Products/Zv/Pregame/UiSkillOffer.h"
 #include "Products/Zv/Store/Store.h"
 #include "Products/Zv/Win/AtnContext.h"
+#include "Products/Zv/Win/Credits.h"
+#include "Products/Zv/Win/GmStartMenuBar.h"
+#include "Products/Zv/Win/GmStartMenuIcon.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiGmApi.h"
@@ -389,6 +393,11 @@ void ZvUiInstall() {
     // The game view's panes built so far; the others wait (ZvWaiting).
     GmViewSetChildProc(GM_VIEW_CHILD_CINEMATIC, GmCinematicEffects);
     GmViewSetChildProc(GM_VIEW_CHILD_TARGET, GmAgentSelection);
+    // The start menu and its free-standing icons, and the credits.
+    GmViewSetChildProc(109, GmStartMenu);
+    GmStartMenuSetIconProc(GmStartMenuIcon);
+    GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_ROLL, CreditsScreenProc);
+    GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_WINDOW, CreditsScreenProc);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};

@@ -87,11 +87,9 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmViewPanes.SkillWarmup", "Skill warm-up bar"},
     {"GmViewPanes.StatEnergy", "Energy and health bars"},
     {"GmViewPanes.StatHealth", "Energy and health bars"},
-    {"GmViewPanes.StartMenuBar", "Start menu bar"},
     {"GmViewPanes.BtnTrade", "Shared game controls"},
     {"GmViewPanes.WeaponBar", "Weapon bar"},
     {"GmViewPanes.MissionMap", "World map window"},
-    {"GmStartMenu.iconProc", "Start menu bar"},
 };
 constexpr uint32_t kWaitingCount = sizeof(kWaiting) / sizeof(kWaiting[0]);
 

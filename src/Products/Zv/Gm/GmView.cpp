@@ -133,6 +133,7 @@ constexpr GmViewPaneSlot kPaneSlots[] = {
     {107, "StatEnergy"},   {108, "StatHealth"},   {109, "StartMenuBar"},
     {110, "Target"},       {111, "BtnTrade"},     {112, "WeaponBar"},
     {132, "MissionMap"},
+    {2, "CreditsRoll"},    {3, "CreditsWindow"},
 };
 
 FrameProc& pChildProc(uint32_t childId) {
@@ -213,6 +214,11 @@ void pSubscribe(FrameId view) {
         GM_EVENT_CAMERA_MARKER,     GM_EVENT_ORBIT,
     };
     for (uint32_t e : kCameraEvents) FrSubscribe(view, e);
+    // The credits and the tournament window's ways in.
+    static const uint32_t kWindowEvents[] = {GM_EVENT_CREDITS_ROLL, GM_EVENT_CREDITS_WINDOW,
+                                             GM_EVENT_TOURN_TOGGLE, GM_EVENT_TOURN_OPEN,
+                                             GM_EVENT_TOURN_SHOW};
+    for (uint32_t e : kWindowEvents) FrSubscribe(view, e);
 }
 
 void pOnCreate(FrameId view, FrWord createWord) {
@@ -664,6 +670,17 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case PR_EVENT_WINDOW:
             pApplyPanes(view, static_cast<int32_t>(w));
+            return 0;
+        case GM_EVENT_CREDITS_ROLL:
+            GmViewShowCredits(view, false, static_cast<uint32_t>(w));
+            return 0;
+        case GM_EVENT_CREDITS_WINDOW:
+            GmViewShowCredits(view, true, 5);
+            return 0;
+        case GM_EVENT_TOURN_TOGGLE:
+        case GM_EVENT_TOURN_OPEN:
+        case GM_EVENT_TOURN_SHOW:
+            GmViewTournamentEvent(view, msg->msgId, w);
             return 0;
         default:
             return 0;
