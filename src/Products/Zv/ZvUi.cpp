@@ -40,6 +40,7 @@
 #include "Products/Zv/Pregame/UiSkillOffer.h"
 #include "Products/Zv/Store/Store.h"
 #include "Products/Zv/Win/AtnContext.h"
+#include "Products/Zv/Win/AtnMain.h"
 #include "Products/Zv/Win/Credits.h"
 #include "Products/Zv/Win/GmStartMenuBar.h"
 #include "Products/Zv/Win/GmStartMenuIcon.h"
@@ -398,6 +399,8 @@ void ZvUiInstall() {
     GmStartMenuSetIconProc(GmStartMenuIcon);
     GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_ROLL, CreditsScreenProc);
     GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_WINDOW, CreditsScreenProc);
+    // The automated tournament window (row 9, "AutoTourn").
+    GmWindowSetProc(9, AtnMain);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};

@@ -74,6 +74,10 @@ void AtnContextSetRound(uint32_t tournamentId, uint32_t round) {
         a.Insert(at, CAtnRemembered{tournamentId, round});
 }
 
+EncodedText AtnTextOrNone(const char16_t* text) {
+    return text ? text : TextEncodeId(ATN_NO_TEXT);
+}
+
 uint64_t AtnTimeToFileTime(uint32_t seconds) {
     return (uint64_t(seconds) + ATN_EPOCH_2001_SECONDS) * 10000000ull;
 }
@@ -102,7 +106,8 @@ EncodedText AtnTournamentGetTitle(const TournamentRec* rec) {
 
 EncodedText AtnTournamentGetNameDate(const TournamentRec* rec) {
     const uint64_t start = AtnTimeToFileTime(rec->startTime);
-    const EncodedText date = ConstTimeFormatDate(0, uint32_t(start), uint32_t(start >> 32));
+    const EncodedText date =
+        AtnTextOrNone(ConstTimeFormatDate(0, uint32_t(start), uint32_t(start >> 32)));
     return TextEncodeFmt(61756, TEXT_PARAM_TEXT1, TextEncodeId(rec->nameId), TEXT_PARAM_TEXT2,
                          date, TEXT_PARAM_END);
 }

@@ -45,6 +45,9 @@ bool AtnContextExists();
 uint32_t AtnContextGetRound(uint32_t tournamentId);
 void AtnContextSetRound(uint32_t tournamentId, uint32_t round);
 
+// A text of the game-rule tables, or the no-text id when their text
+// services are missing (a nested text is never null).
+EncodedText AtnTextOrNone(const char16_t* text);
 // A tournament time as a Windows file time.
 uint64_t AtnTimeToFileTime(uint32_t seconds);
 // The five name-part texts of an end-time month (1-12; others give 10666 five times).

@@ -1,0 +1,136 @@
+// The tournament window over records fed to the mission client, with a
+// recording tournament link in place of the game server.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Base/rtl/Time.h"
+#include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/frame/FrTree.h"
+#include "Products/Zv/Win/AtnContext.h"
+#include "Products/Zv/Win/AtnMain.h"
+#include "client/core/PrApi.h"
+#include "client/game/MsCli.h"
+#include "client/game/MsCliTourn.h"
+
+namespace {
+
+std::vector<std::vector<uint32_t>> g_requests;
+std::vector<uint32_t> g_openStates;
+
+uint32_t pWatcher(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == ATN_EVENT_OPEN_STATE) g_openStates.push_back(uint32_t(w));
+    return FrDefProc(msg, w, l);
+}
+
+class AtnMainTest : public ControlTextTest {
+protected:
+    void SetUp() override {
+        ControlTextTest::SetUp();
+        TimeUseContextClock();
+        TimeSetContextTime(100000, 1);
+        g_requests.clear();
+        g_openStates.clear();
+        MsCliTournSetRequestProc([](uint32_t t, uint32_t r, uint32_t) {
+            g_requests.push_back({t, r});
+        });
+        MsCliSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t w1) {
+            FrBroadcast(code, FrWord(w0), FrWord(w1));
+        });
+        AtnContextCreate();
+        PrLoad();
+        const FrameId watcher = FrCreate(m_parent, 0, 9, pWatcher, 0, nullptr);
+        FrSubscribe(watcher, ATN_EVENT_OPEN_STATE);
+    }
+    void TearDown() override {
+        AtnContextDestroy();
+        PrUnload();
+        MsCliTournShutdown();
+        MsCliTournSetRequestProc(nullptr);
+        MsCliSetBroadcast(nullptr);
+        TimeUseRealClock();
+        ControlTextTest::TearDown();
+    }
+    static void Tourn(uint32_t id, uint32_t rounds, uint32_t start) {
+        TournamentRec r{};
+        r.id = id;
+        r.roundCount = rounds;
+        r.startTime = start;
+        r.titleFormat = 100267;
+        r.state = 2;
+        r.progressLimit = 3;
+        r.progress = 1;
+        MsCliTournSet(&r);
+    }
+};
+
+TEST_F(AtnMainTest, OpensInListModeAndShowsATournamentsRound) {
+    Tourn(5, 3, 2000);
+    Tourn(4, 2, 1000);
+    TournamentRegistration reg{5, 2, 1, {}};
+    MsCliTournSetRegistration(&reg);
+    const FrameId w = Make(AtnMain, 0, 500, 400);
+    EXPECT_EQ(g_openStates, std::vector<uint32_t>{1});
+    uint32_t open = 0;
+    FrBroadcast(ATN_EVENT_QUERY_OPEN, reinterpret_cast<FrWord>(&open), 0);
+    EXPECT_EQ(open, 1u);
+    EXPECT_EQ(AtnMainGetState(w).mode, uint32_t(ATN_MODE_LIST));
+    EXPECT_TRUE(g_requests.empty());  // no party list while the list shows
+    // The list page's first row is the earliest start (tournament 4) and is selected.
+    const FrameId rows = FrGetChild(FrGetChild(FrGetChild(w, 1), 3), 0);
+    ASSERT_NE(FrGetChild(rows, 4), 0u);
+    ASSERT_NE(FrGetChild(rows, 5), 0u);
+    EXPECT_TRUE(FrIsEnabled(FrGetChild(FrGetChild(w, 1), 1)));
+
+    // Message 64 opens tournament 5 without a back button, on the registered round.
+    const uint32_t rec[1] = {5};
+    FrSendMsg(w, 64, reinterpret_cast<FrWord>(rec), 0);
+    AtnMainState s = AtnMainGetState(w);
+    EXPECT_EQ(s.mode, uint32_t(ATN_MODE_PARTIES));
+    EXPECT_EQ(s.tournamentId, 5u);
+    EXPECT_EQ(s.round, 2u);
+    EXPECT_FALSE(FrIsShown(FrGetChild(FrGetChild(w, 0), 1)));
+    ASSERT_EQ(g_requests.size(), 1u);
+    EXPECT_EQ(g_requests[0], (std::vector<uint32_t>{5, 2}));
+    EXPECT_EQ(AtnContextGetRound(5), 2u);
+    FrDestroy(w);
+    EXPECT_EQ(g_openStates, (std::vector<uint32_t>{1, 0}));
+    open = 0;
+    FrBroadcast(ATN_EVENT_QUERY_OPEN, reinterpret_cast<FrWord>(&open), 0);
+    EXPECT_EQ(open, 0u);
+}
+
+TEST_F(AtnMainTest, PartyViewListsTheRoundsParties) {
+    Tourn(8, 2, 500);
+    MsCliTournRoundBegin(8, 1);
+    for (uint32_t i = 0; i < 3; ++i) {
+        TournamentParty p{};
+        p.opponent = i == 0 ? 1 : i == 1 ? 0 : ATN_NO_OPPONENT;
+        p.status = 1;
+        p.standing = 1;
+        p.name[0] = char16_t(u'A' + i);
+        MsCliTournRoundAddParty(8, 1, &p);
+    }
+    MsCliTournRoundEnd(8, 1);
+    const FrameId w = Make(AtnMain, 0, 500, 400);
+    const uint32_t rec[1] = {8};
+    FrSendMsg(w, 64, reinterpret_cast<FrWord>(rec), 0);
+    // Phase 2 (running): category 1 then category 2, each with three rows.
+    const FrameId list = FrGetChild(FrGetChild(w, 0), 6);
+    const FrameId blocks = FrGetChild(list, 0);
+    for (uint32_t c : {1u, 2u}) {
+        const FrameId block = FrGetChild(blocks, c);
+        ASSERT_NE(block, 0u) << c;
+        const FrameId rows = FrGetChild(block, 1);
+        for (uint32_t r = 1; r <= 3; ++r) EXPECT_NE(FrGetChild(rows, r), 0u) << c << " " << r;
+        EXPECT_EQ(FrGetChild(rows, 4), 0u);
+    }
+    EXPECT_FALSE(FrIsShown(FrGetChild(list, 1)));
+    // A round without parties shows the empty text instead.
+    FrNotifyParent(FrGetChild(w, 0), 8, 2, 0);
+    EXPECT_EQ(AtnMainGetState(w).round, 2u);
+    EXPECT_TRUE(FrIsShown(FrGetChild(list, 1)));
+    EXPECT_FALSE(FrIsShown(blocks));
+}
+
+}  // namespace
