@@ -219,6 +219,7 @@ struct CCreditsScreen {
     uint32_t lastMs;
     float position;
     float end;
+    uint32_t laidOut;  // the end is known once the list was measured
 
     bool Browsing() const { return FrTestStyle(frame, CREDITS_STYLE_BROWSE) != 0; }
 
@@ -264,7 +265,9 @@ struct CCreditsScreen {
         const uint32_t dt = now - lastMs;
         lastMs = now;
         position += float(dt) * CREDITS_UNITS_PER_MS;
-        if (position > end) {
+        // A tick before the first layout (the driver ticks before it draws)
+        // moves the list but cannot end the roll.
+        if (laidOut && position > end) {
             FrDestroy(frame);
             return;
         }
@@ -285,6 +288,7 @@ struct CCreditsScreen {
                 const FrSize s = FrMeasure(list, FrSize{m->clientWidth, 1e9f});
                 FrSetPosition(list, FrPoint{0, -s.height}, FrSize{s.width, s.height});
                 end = s.height + m->clientHeight;
+                laidOut = 1;
                 break;
             }
             case FR_MSG_TIME_TICK:

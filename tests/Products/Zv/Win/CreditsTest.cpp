@@ -51,6 +51,11 @@ protected:
 TEST_F(CreditsTest, RollMovesSixteenUnitsPerSecondAndEndsAfterTheScreen) {
     const FrameId roll = Make(CreditsScreenProc, 128, 200, 100);
     FrSendMsg(roll, CREDITS_MSG_CHAPTER, 1, 0);  // chapter 1 has no credits
+    // A tick before the first layout does not end the roll (its end is not known yet).
+    TimeAdvance(10);
+    float times[2] = {0.01f, 0.01f};
+    FrMsgBroadcastSystem(FR_MSG_TIME_TICK, reinterpret_cast<FrWord>(times), 0);
+    ASSERT_TRUE(FrIsValid(roll));
     FrRectUpdateAll();
     // The empty list sits at the screen's lower edge; the roll ends once it
     // has crossed the screen's height.
@@ -64,8 +69,9 @@ TEST_F(CreditsTest, RollMovesSixteenUnitsPerSecondAndEndsAfterTheScreen) {
     // Whatever the frame rate: 4 ticks of 250 ms move another 16 units.
     for (int i = 0; i < 4; ++i) Tick(250);
     EXPECT_FLOAT_EQ(ListBottom(roll), start + 32);
-    // The end is the list's height (0) plus the screen's: height / 16 s in all.
-    Tick(uint32_t(height / 16 * 1000) - 2000);
+    // The end is the list's height (0) plus the screen's: height / 16 s in all
+    // (the 10 ms before the layout count too).
+    Tick(uint32_t(height / 16 * 1000) - 2000 - 10);
     ASSERT_TRUE(FrIsValid(roll));
     EXPECT_FLOAT_EQ(ListBottom(roll), start + height);
     Tick(100);
