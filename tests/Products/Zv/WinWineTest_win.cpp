@@ -46,7 +46,9 @@ uint32_t pReaderProc(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-bool pRed(uint32_t c) { return ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60; }
+bool pRed(uint32_t c) {
+    return ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60;
+}
 
 TEST_F(WinWineTest, CreditsRollSixteenUnitsPerSecondAndTournamentWindowShows) {
     // The dialog body of the tournament window: a solid green 128 x 128 texture.
@@ -90,8 +92,7 @@ TEST_F(WinWineTest, CreditsRollSixteenUnitsPerSecondAndTournamentWindowShows) {
         // height (40) plus the distance moved, to a pixel.
         const float top = blockTop();
         const float unit = units.height / kHeight;
-        EXPECT_NEAR(top, 0.016f * float(TimeGetMs() - created), 1.0f + unit)
-            << "second " << second;
+        EXPECT_NEAR(top, 0.016f * float(TimeGetMs() - created), 1.0f + unit) << "second " << second;
         tops[second] = top;
     }
     // One second apart: 16 units, to a pixel.

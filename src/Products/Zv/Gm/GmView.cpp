@@ -132,8 +132,7 @@ constexpr GmViewPaneSlot kPaneSlots[] = {
     {101, "SkillMonitor"}, {102, "SkillUpkeep"},  {103, "SkillWarmup"},
     {107, "StatEnergy"},   {108, "StatHealth"},   {109, "StartMenuBar"},
     {110, "Target"},       {111, "BtnTrade"},     {112, "WeaponBar"},
-    {132, "MissionMap"},
-    {2, "CreditsRoll"},    {3, "CreditsWindow"},
+    {132, "MissionMap"},   {2, "CreditsRoll"},    {3, "CreditsWindow"},
 };
 
 FrameProc& pChildProc(uint32_t childId) {

@@ -302,7 +302,7 @@ void GmViewTournamentEvent(FrameId view, uint32_t event, FrWord word) {
         GmViewWindowToggle(view, kRowTournament);
         return;
     }
-    const FrameId w = GmViewWindowSet(view, kRowTournament, true,
-                                      event == GM_EVENT_TOURN_OPEN ? word : 0);
+    const FrameId w =
+        GmViewWindowSet(view, kRowTournament, true, event == GM_EVENT_TOURN_OPEN ? word : 0);
     if (w && event == GM_EVENT_TOURN_SHOW) FrSendMsg(w, 64, word, 0);
 }

@@ -74,9 +74,7 @@ void AtnContextSetRound(uint32_t tournamentId, uint32_t round) {
         a.Insert(at, CAtnRemembered{tournamentId, round});
 }
 
-EncodedText AtnTextOrNone(const char16_t* text) {
-    return text ? text : TextEncodeId(ATN_NO_TEXT);
-}
+EncodedText AtnTextOrNone(const char16_t* text) { return text ? text : TextEncodeId(ATN_NO_TEXT); }
 
 uint64_t AtnTimeToFileTime(uint32_t seconds) {
     return (uint64_t(seconds) + ATN_EPOCH_2001_SECONDS) * 10000000ull;
@@ -108,8 +106,8 @@ EncodedText AtnTournamentGetNameDate(const TournamentRec* rec) {
     const uint64_t start = AtnTimeToFileTime(rec->startTime);
     const EncodedText date =
         AtnTextOrNone(ConstTimeFormatDate(0, uint32_t(start), uint32_t(start >> 32)));
-    return TextEncodeFmt(61756, TEXT_PARAM_TEXT1, TextEncodeId(rec->nameId), TEXT_PARAM_TEXT2,
-                         date, TEXT_PARAM_END);
+    return TextEncodeFmt(61756, TEXT_PARAM_TEXT1, TextEncodeId(rec->nameId), TEXT_PARAM_TEXT2, date,
+                         TEXT_PARAM_END);
 }
 
 uint32_t AtnTournamentGetPhase(const TournamentRec* rec) {
@@ -132,8 +130,9 @@ uint32_t AtnCategoryGetCollapsePref(uint32_t category) {
 }
 
 uint32_t AtnPartyGetStatusText(uint32_t status) {
-    static const uint32_t kTexts[14] = {ATN_NO_TEXT, 61760, 61761, 61762, 61763, 63121, 63126,
-                                        61764,       61765, 63123, 63122, ATN_NO_TEXT, 63125, 63247};
+    static const uint32_t kTexts[14] = {ATN_NO_TEXT, 61760,       61761, 61762, 61763,
+                                        63121,       63126,       61764, 61765, 63123,
+                                        63122,       ATN_NO_TEXT, 63125, 63247};
     return status < 14 ? kTexts[status] : ATN_NO_TEXT;
 }
 
@@ -187,5 +186,6 @@ void AtnPartyListOrder(uint32_t tournamentId, uint32_t round, uint32_t category,
         }
         alone.Append(i);
     }
-    for (uint32_t i = 0; i < alone.Count(); ++i) out.Append(AtnPartyEntry{alone[i], ATN_SLOT_ALONE});
+    for (uint32_t i = 0; i < alone.Count(); ++i)
+        out.Append(AtnPartyEntry{alone[i], ATN_SLOT_ALONE});
 }

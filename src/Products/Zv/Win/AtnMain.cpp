@@ -106,10 +106,10 @@ struct CAtnTournamentDetailFrame {
             case 2:
             case 3:
             case 4:
-                return TextEncodeFmt(r->state == 4 ? 73511 : 73510, TEXT_PARAM_TEXT1,
-                                     AtnTextOrNone(ConstTournamentGetText(
-                                         r->type, r->progressLimit, r->progress)),
-                                     TEXT_PARAM_END);
+                return TextEncodeFmt(
+                    r->state == 4 ? 73511 : 73510, TEXT_PARAM_TEXT1,
+                    AtnTextOrNone(ConstTournamentGetText(r->type, r->progressLimit, r->progress)),
+                    TEXT_PARAM_END);
             case 5:
                 return TextEncodeId(59879);
             default:
@@ -276,13 +276,12 @@ struct CAtnTournamentListFrame {
         std::sort(snap.begin(), snap.end(),
                   [](const TournamentRec* a, const TournamentRec* b) { return a->id < b->id; });
         auto known = [&](uint32_t id) {
-            return std::binary_search(snap.begin(), snap.end(), id,
-                                      [](auto a, auto b) {
-                                          if constexpr (std::is_same_v<decltype(a), uint32_t>)
-                                              return a < b->id;
-                                          else
-                                              return a->id < b;
-                                      });
+            return std::binary_search(snap.begin(), snap.end(), id, [](auto a, auto b) {
+                if constexpr (std::is_same_v<decltype(a), uint32_t>)
+                    return a < b->id;
+                else
+                    return a->id < b;
+            });
         };
         // Rows of tournaments that are gone go first.
         Array<uint32_t> gone;
@@ -433,10 +432,9 @@ struct CAtnPartyRow {
         const TournamentParty* p = d->party;
         const uint32_t colour = d->phase == 2 && d->category == 2 ? kGrey : kNormal;
         for (uint32_t id = 0; id < 5; ++id) pColour(FrGetChild(frame, id), colour);
-        EncodedText name = p->tag[0]
-                               ? TextEncodeFmt(2654, TEXT_PARAM_STR1, p->name, TEXT_PARAM_STR2,
-                                               p->tag, TEXT_PARAM_END)
-                               : TextEncodeFmt(8, TEXT_PARAM_STR1, p->name, TEXT_PARAM_END);
+        EncodedText name = p->tag[0] ? TextEncodeFmt(2654, TEXT_PARAM_STR1, p->name,
+                                                     TEXT_PARAM_STR2, p->tag, TEXT_PARAM_END)
+                                     : TextEncodeFmt(8, TEXT_PARAM_STR1, p->name, TEXT_PARAM_END);
         if (p->seed)
             name = TextEncodeFmt(61757, TEXT_PARAM_TEXT1, name, TEXT_PARAM_NUM1, p->seed,
                                  TEXT_PARAM_END);
@@ -717,13 +715,14 @@ struct CAtnViewPartiesFrame {
     }
 
     void Status(const TournamentRec* r) {
-        EncodedText t = r->state == 0 || r->state == 5 ? TextEncodeId(59860)
-                        : r->state == 1
-                            ? TextEncodeId(59858)
-                            : TextEncodeFmt(73505, TEXT_PARAM_TEXT1,
-                                            AtnTextOrNone(ConstTournamentGetText(
-                                                r->type, r->progressLimit, r->progress)),
-                                            TEXT_PARAM_END);
+        EncodedText t =
+            r->state == 0 || r->state == 5 ? TextEncodeId(59860)
+            : r->state == 1
+                ? TextEncodeId(59858)
+                : TextEncodeFmt(
+                      73505, TEXT_PARAM_TEXT1,
+                      AtnTextOrNone(ConstTournamentGetText(r->type, r->progressLimit, r->progress)),
+                      TEXT_PARAM_END);
         CtlTextSetText(FrGetChild(frame, 3), t);
     }
 
@@ -745,7 +744,8 @@ struct CAtnViewPartiesFrame {
                 ASSERTMSG(w != 0, "AtnViewParties: round 0");
                 round = uint32_t(w);
                 const FrameId list = FrGetChild(frame, 4);
-                if (round - 1 < CtlQuery68P(list)) FrSendMsg(list, CTLDROPLIST_SELECT, round - 1, 0);
+                if (round - 1 < CtlQuery68P(list))
+                    FrSendMsg(list, CTLDROPLIST_SELECT, round - 1, 0);
                 const uint32_t rec[2] = {tournamentId, round};
                 FrSendMsg(FrGetChild(frame, 6), 65, reinterpret_cast<FrWord>(rec), 0);
                 break;

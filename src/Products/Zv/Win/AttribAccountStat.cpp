@@ -30,7 +30,8 @@ struct CAttribAccountStat {
         const uint32_t value = row.value ? rec->values[row.value - 1] : 0;
         const FrameId stat = FrGetChild(frame, 0);
         if (index == kIndexZeroAsText && value == 0)
-            FrSendMsg(stat, UI_STAT_SET_VALUE, reinterpret_cast<FrWord>(TextEncodeId(kZeroText)), 0);
+            FrSendMsg(stat, UI_STAT_SET_VALUE, reinterpret_cast<FrWord>(TextEncodeId(kZeroText)),
+                      0);
         else
             FrSendMsg(stat, UI_STAT_SET_NUMBER, static_cast<FrWord>(int32_t(value)), 0);
     }

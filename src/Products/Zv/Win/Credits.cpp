@@ -180,8 +180,8 @@ struct CCreditsCategory {
             extent->width = top.width;
             if (extent->width < col[0].width + col[1].width)
                 extent->width = col[0].width + col[1].width;
-            extent->height = top.height + (col[0].height > col[1].height ? col[0].height
-                                                                         : col[1].height);
+            extent->height =
+                top.height + (col[0].height > col[1].height ? col[0].height : col[1].height);
         }
     }
 
@@ -235,7 +235,8 @@ struct CCreditsScreen {
             static const CtlViewContent kContent{0, CtlFrameListProc, 0};
             FrCreate(frame, CTLVIEW_STYLE_VSCROLL8, kChildList, CtlViewProc,
                      reinterpret_cast<FrWord>(&kContent), nullptr);
-            const FrameId drop = FrCreate(frame, 0x100, kChildChapters, CtlDropListProc, 0, nullptr);
+            const FrameId drop =
+                FrCreate(frame, 0x100, kChildChapters, CtlDropListProc, 0, nullptr);
             FrPushHandler(drop, UiCtlDropListSkin, 0);
             for (uint32_t c = kFirstChapter; c <= kLastChapter; ++c)
                 CtlDropListAddItem(drop, TextEncodeId(ConstChapterGetName(c)), c);

@@ -23,8 +23,8 @@
 namespace {
 
 constexpr uint32_t S = GM_START_MENU_SEPARATOR;
-constexpr uint32_t kOrder[GM_START_MENU_ORDER_ROWS] = {3, 12, 6,  S, 16, 13, 14, 5, 4, S,
-                                                       10, 11, 9, 8, S, 15, 2,  0, 7, 1};
+constexpr uint32_t kOrder[GM_START_MENU_ORDER_ROWS] = {3,  12, 6, S, 16, 13, 14, 5, 4, S,
+                                                       10, 11, 9, 8, S,  15, 2,  0, 7, 1};
 constexpr uint32_t kFileBar = 143780, kFileBorder = 143778;
 constexpr uint32_t kFileArrow = 8957, kFileNamedCursor = 89820, kFileAccepted = 9075;
 constexpr uint32_t kCaption = 0xFFF0F0F0u, kEnabled = 0xFFFFEAB8u, kDisabled = 0xFFA0A0A0u;
@@ -464,8 +464,7 @@ uint32_t GmStartMenuHitTest(FrameId menu, float x, float y) {
         FrPoint pos{};
         FrSize size{};
         FrGetGeometry(row, &pos, &size, nullptr, nullptr);
-        if (pos.x <= x && x < pos.x + size.width && pos.y <= y && y < pos.y + size.height)
-            return e;
+        if (pos.x <= x && x < pos.x + size.width && pos.y <= y && y < pos.y + size.height) return e;
     }
     return GM_START_MENU_NONE;
 }

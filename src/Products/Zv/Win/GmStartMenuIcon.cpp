@@ -229,7 +229,6 @@ uint32_t GmStartMenuIconPicture(uint32_t entry) {
 uint32_t GmStartMenuIconListRefs() { return pList().refs; }
 
 void GmStartMenuIconShowDragPicture(uint32_t entry) {
-    const FrameId f =
-        FrCreateCursorFrame(0, pDragPictureProc, 0, FrSize{24, 24}, FrPoint{12, 12});
+    const FrameId f = FrCreateCursorFrame(0, pDragPictureProc, 0, FrSize{24, 24}, FrPoint{12, 12});
     if (f) FrSetUserData(f, entry);
 }

@@ -54,9 +54,9 @@ protected:
 };
 
 std::u16string pTitle(uint32_t format, const uint32_t p[5]) {
-    const std::u16string middle(TextEncodeFmt(88057, TEXT_PARAM_TEXT1, TextEncodeId(p[1]),
-                                              TEXT_PARAM_TEXT2, TextEncodeId(p[2]),
-                                              TEXT_PARAM_TEXT3, TextEncodeId(p[3]), TEXT_PARAM_END));
+    const std::u16string middle(
+        TextEncodeFmt(88057, TEXT_PARAM_TEXT1, TextEncodeId(p[1]), TEXT_PARAM_TEXT2,
+                      TextEncodeId(p[2]), TEXT_PARAM_TEXT3, TextEncodeId(p[3]), TEXT_PARAM_END));
     return TextEncodeFmt(format, TEXT_PARAM_TEXT1, TextEncodeId(p[0]), TEXT_PARAM_TEXT2,
                          middle.c_str(), TEXT_PARAM_TEXT3, TextEncodeId(p[4]), TEXT_PARAM_END);
 }
@@ -112,7 +112,7 @@ TEST_F(AtnContextTest, PhasesCategoriesAndStatusTexts) {
     EXPECT_EQ(AtnCategoryGetCollapsePref(1), 0u);
     EXPECT_EQ(AtnCategoryGetCollapsePref(2), 1u);
     EXPECT_DEATH(AtnCategoryGetCollapsePref(0), "");
-    const uint32_t texts[] = {100267, 61760, 61761, 61762, 61763, 63121, 63126,  61764,
+    const uint32_t texts[] = {100267, 61760, 61761, 61762,  61763, 63121, 63126, 61764,
                               61765,  63123, 63122, 100267, 63125, 63247, 100267};
     for (uint32_t s = 0; s < std::size(texts); ++s)
         EXPECT_EQ(AtnPartyGetStatusText(s), texts[s]) << "status " << s;
@@ -149,8 +149,15 @@ TEST_F(AtnContextTest, PairsAreListedOnceAndAlternateSlots) {
     // 0-1 a pair; 2 names 4 but 4 names 5: 2 alone, 4-5 a pair; 3 alone;
     // 6-7 name each other but both have status 5: both alone; 8 has standing 0.
     Round(3, 1,
-          {{1, 1, 1}, {0, 1, 1}, {4, 1, 1}, {N, 1, 1}, {5, 1, 1}, {4, 1, 1}, {7, 5, 1},
-           {6, 5, 1}, {N, 1, 0}});
+          {{1, 1, 1},
+           {0, 1, 1},
+           {4, 1, 1},
+           {N, 1, 1},
+           {5, 1, 1},
+           {4, 1, 1},
+           {7, 5, 1},
+           {6, 5, 1},
+           {N, 1, 0}});
     EXPECT_EQ(Order(3, 1, 2, true), "0/0 1/1 4/2 5/3 2/4 3/4 6/4 7/4 8/4");
     // Category 1 leaves out standing 2 (standing 0).
     EXPECT_EQ(Order(3, 1, 1, true), "0/0 1/1 4/2 5/3 2/4 3/4 6/4 7/4");
