@@ -27,7 +27,7 @@ constexpr uint32_t kOrder[GM_START_MENU_ORDER_ROWS] = {3,  12, 6, S, 16, 13, 14,
                                                        10, 11, 9, 8, S,  15, 2,  0, 7, 1};
 constexpr uint32_t kFileBar = 143780, kFileBorder = 143778;
 constexpr uint32_t kFileArrow = 8957, kFileNamedCursor = 89820, kFileAccepted = 9075;
-constexpr uint32_t kCaption = 0xFFF0F0F0u, kEnabled = 0xFFFFEAB8u, kDisabled = 0xFFA0A0A0u;
+constexpr uint32_t kEnabled = 0xFFFFEAB8u, kDisabled = 0xFFA0A0A0u;
 constexpr uint32_t kChildMenu = 0;
 constexpr uint32_t kRowIcon = 0, kRowLabel = 2, kRowKey = 3;
 constexpr float kRowHeight = 24, kMinWidth = 180;
