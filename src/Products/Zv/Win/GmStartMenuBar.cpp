@@ -26,7 +26,6 @@ constexpr uint32_t S = GM_START_MENU_SEPARATOR;
 constexpr uint32_t kOrder[GM_START_MENU_ORDER_ROWS] = {3,  12, 6, S, 16, 13, 14, 5, 4, S,
                                                        10, 11, 9, 8, S,  15, 2,  0, 7, 1};
 constexpr uint32_t kFileBar = 143780, kFileBorder = 143778;
-constexpr uint32_t kFileArrow = 8957, kFileNamedCursor = 89820, kFileAccepted = 9075;
 constexpr uint32_t kEnabled = 0xFFFFEAB8u, kDisabled = 0xFFA0A0A0u;
 constexpr uint32_t kChildMenu = 0;
 constexpr uint32_t kRowIcon = 0, kRowLabel = 2, kRowKey = 3;
@@ -37,12 +36,6 @@ uint32_t pSeparatorId(uint32_t n) { return uint32_t(-16 + int32_t(n)); }
 HFrameImageList& pBarList() {
     static HFrameImageList list = nullptr;
     return list;
-}
-
-void pCursorImage(FrameId frame, uint32_t file) {
-    char16_t name[16];
-    FileMakeName(file, name);
-    FrSetCursorImage(frame, name, FrCursorHotspot{0, 0});
 }
 
 void pSetColour(FrameId text, uint32_t colour) {
@@ -148,22 +141,13 @@ struct CStartMenuRow {
                 FrDragStart(frame, 0, 0, GM_DRAG_KIND_MENU_ENTRY, &entry, sizeof entry);
                 break;
             }
-            case FR_MSG_DRAG_MOVE: {
-                const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
-                if (d->result == 0) {
-                    pCursorImage(frame, kFileArrow);
-                    char16_t name[16];
-                    FileMakeName(kFileNamedCursor, name);
-                    FrSetCursorName(frame, name);
-                } else if (d->result == 9) {
-                    pCursorImage(frame, kFileAccepted);
-                }
+            case FR_MSG_DRAG_MOVE:
+                GmStartMenuIconDragFeedback(frame,
+                                            reinterpret_cast<const FrameDragMsg*>(w)->result);
                 break;
-            }
             case FR_MSG_DRAG_END: {
                 const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
-                FrCloseCursorFrame();
-                FrClearCursor(frame);
+                GmStartMenuIconDragDone(frame);
                 dragging = 0;
                 if (d->result == 0) break;
                 const FrPoint p =

@@ -145,22 +145,13 @@ struct CStartMenuIcon {
                 FrDragStart(frame, 0, 0, GM_DRAG_KIND_MENU_ICON, &entry, sizeof entry);
                 break;
             }
-            case FR_MSG_DRAG_MOVE: {
-                const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
-                if (d->result == 0) {
-                    pCursorImage(frame, kFileArrow, 0, 0);
-                    char16_t name[16];
-                    FileMakeName(kFileNamedCursor, name);
-                    FrSetCursorName(frame, name);
-                } else if (d->result == 9 || d->result == 10) {
-                    pCursorImage(frame, kFileAccepted, 0, 0);
-                }
+            case FR_MSG_DRAG_MOVE:
+                GmStartMenuIconDragFeedback(frame,
+                                            reinterpret_cast<const FrameDragMsg*>(w)->result);
                 break;
-            }
             case FR_MSG_DRAG_END: {
                 const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
-                FrCloseCursorFrame();
-                FrClearCursor(frame);
+                GmStartMenuIconDragDone(frame);
                 dragging = 0;
                 if (d->result == 10) {
                     // The picture's centre sat at the cursor: its corner is 12 units off.
@@ -231,4 +222,20 @@ uint32_t GmStartMenuIconListRefs() { return pList().refs; }
 void GmStartMenuIconShowDragPicture(uint32_t entry) {
     const FrameId f = FrCreateCursorFrame(0, pDragPictureProc, 0, FrSize{24, 24}, FrPoint{12, 12});
     if (f) FrSetUserData(f, entry);
+}
+
+void GmStartMenuIconDragFeedback(FrameId frame, FrWord answer) {
+    if (answer == 0) {
+        pCursorImage(frame, kFileArrow, 0, 0);
+        char16_t name[16];
+        FileMakeName(kFileNamedCursor, name);
+        FrSetCursorName(frame, name);
+    } else if (answer == 9 || answer == 10) {
+        pCursorImage(frame, kFileAccepted, 0, 0);
+    }
+}
+
+void GmStartMenuIconDragDone(FrameId frame) {
+    FrCloseCursorFrame();
+    FrClearCursor(frame);
 }

@@ -32,3 +32,8 @@ uint32_t GmStartMenuIconListRefs();
 // Opens the frame that follows the cursor with the entry's idle picture,
 // 24 x 24 with its centre at the cursor.
 void GmStartMenuIconShowDragPicture(uint32_t entry);
+// The cursor over a drop target while a start-menu entry or icon is dragged
+// (answer 0: refused; 9 or 10: accepted).
+void GmStartMenuIconDragFeedback(FrameId frame, FrWord answer);
+// Closes the drag picture and the dragging frame's cursor at the drag's end.
+void GmStartMenuIconDragDone(FrameId frame);
