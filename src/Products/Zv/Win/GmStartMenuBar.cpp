@@ -132,13 +132,8 @@ struct CStartMenuRow {
                 if (!dragging) FrNotifyParent(frame, 7, entry, 0);
                 break;
             case FR_MSG_MOUSE_MOVE: {
-                const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
-                if (!(m->buttons & 1) || dragging) break;
-                const float dx = m->x - press.x, dy = m->y - press.y;
-                if (dx * dx + dy * dy < 16) break;
-                GmStartMenuIconShowDragPicture(entry);
-                dragging = 1;
-                FrDragStart(frame, 0, 0, GM_DRAG_KIND_MENU_ENTRY, &entry, sizeof entry);
+                GmStartMenuIconMaybeDrag(frame, reinterpret_cast<const FrameMouseMsg*>(w), press,
+                                         16, GM_DRAG_KIND_MENU_ENTRY, entry, &dragging);
                 break;
             }
             case FR_MSG_DRAG_MOVE:
@@ -150,8 +145,7 @@ struct CStartMenuRow {
                 GmStartMenuIconDragDone(frame);
                 dragging = 0;
                 if (d->result == 0) break;
-                const FrPoint p =
-                    FrMapPoint(frame, FrPoint{d->x - 12, d->y + 12}, FrGetParent(frame));
+                const FrPoint p = GmStartMenuIconDropPoint(frame, d);
                 const float xy[2] = {p.x, p.y};
                 FrNotifyParent(frame, 6, entry, reinterpret_cast<FrWord>(xy));
                 break;

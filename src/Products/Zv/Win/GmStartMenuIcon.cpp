@@ -136,13 +136,9 @@ struct CStartMenuIcon {
                 break;
             }
             case FR_MSG_MOUSE_MOVE: {
-                const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
-                if (!(m->buttons & 1) || dragging) break;
-                const float dx = m->x - press.x, dy = m->y - press.y;
-                if (dx * dx + dy * dy < float(GM_ICON_DRAG_DISTANCE2)) break;
-                GmStartMenuIconShowDragPicture(entry);
-                dragging = 1;
-                FrDragStart(frame, 0, 0, GM_DRAG_KIND_MENU_ICON, &entry, sizeof entry);
+                GmStartMenuIconMaybeDrag(frame, reinterpret_cast<const FrameMouseMsg*>(w), press,
+                                         float(GM_ICON_DRAG_DISTANCE2), GM_DRAG_KIND_MENU_ICON,
+                                         entry, &dragging);
                 break;
             }
             case FR_MSG_DRAG_MOVE:
@@ -154,9 +150,7 @@ struct CStartMenuIcon {
                 GmStartMenuIconDragDone(frame);
                 dragging = 0;
                 if (d->result == 10) {
-                    // The picture's centre sat at the cursor: its corner is 12 units off.
-                    const FrameId owner = FrGetParent(frame);
-                    FrPoint p = FrMapPoint(frame, FrPoint{d->x - 12, d->y + 12}, owner);
+                    const FrPoint p = GmStartMenuIconDropPoint(frame, d);
                     const float xy[2] = {p.x, p.y};
                     FrNotifyParent(frame, 11, reinterpret_cast<FrWord>(xy), 0);
                 } else if (d->result == 9) {
@@ -171,10 +165,9 @@ struct CStartMenuIcon {
             }
             case FR_MSG_RECT_CHANGED: {
                 const FrameId parent = FrGetParent(frame);
-                FrPoint pos{}, size{};
+                FrPoint pos{};
                 FrSize s{}, ps{};
                 FrGetGeometry(frame, &pos, &s, &ps, nullptr);
-                (void)size;
                 const uint32_t h = pos.x <= ps.width / 2 ? 2 : 4;
                 const bool upper = pos.y + s.height >= ps.height / 2;
                 if (parent)
@@ -238,4 +231,19 @@ void GmStartMenuIconDragFeedback(FrameId frame, FrWord answer) {
 void GmStartMenuIconDragDone(FrameId frame) {
     FrCloseCursorFrame();
     FrClearCursor(frame);
+}
+
+void GmStartMenuIconMaybeDrag(FrameId frame, const FrameMouseMsg* m, FrPoint press,
+                              float minDistance2, uint32_t kind, uint32_t entry,
+                              uint32_t* dragging) {
+    if (!(m->buttons & 1) || *dragging) return;
+    const float dx = m->x - press.x, dy = m->y - press.y;
+    if (dx * dx + dy * dy < minDistance2) return;
+    GmStartMenuIconShowDragPicture(entry);
+    *dragging = 1;
+    FrDragStart(frame, 0, 0, kind, &entry, sizeof entry);
+}
+
+FrPoint GmStartMenuIconDropPoint(FrameId frame, const FrameDragMsg* d) {
+    return FrMapPoint(frame, FrPoint{d->x - 12, d->y + 12}, FrGetParent(frame));
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrRect.h"
 
 enum : uint32_t {
     GM_ICON_STYLE_NO_TIP = 0x200000,
@@ -35,5 +36,14 @@ void GmStartMenuIconShowDragPicture(uint32_t entry);
 // The cursor over a drop target while a start-menu entry or icon is dragged
 // (answer 0: refused; 9 or 10: accepted).
 void GmStartMenuIconDragFeedback(FrameId frame, FrWord answer);
+// Starts dragging the entry (drag kind, with the drag picture) once the first
+// button is held and the pointer has moved minDistance2 (squared) from the
+// press point; sets *dragging.
+void GmStartMenuIconMaybeDrag(FrameId frame, const struct FrameMouseMsg* m, FrPoint press,
+                              float minDistance2, uint32_t kind, uint32_t entry,
+                              uint32_t* dragging);
+// Where the dragged picture's corner was dropped, in the parent's frame (the
+// picture's centre sat at the cursor, 12 units from its corner).
+FrPoint GmStartMenuIconDropPoint(FrameId frame, const struct FrameDragMsg* d);
 // Closes the drag picture and the dragging frame's cursor at the drag's end.
 void GmStartMenuIconDragDone(FrameId frame);
