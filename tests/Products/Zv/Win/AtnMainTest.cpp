@@ -2,11 +2,14 @@
 // recording tournament link in place of the game server.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/frame/TextApi.h"
 #include "Products/Zv/Win/AtnContext.h"
 #include "Products/Zv/Win/AtnMain.h"
 #include "client/core/PrApi.h"
@@ -131,6 +134,74 @@ TEST_F(AtnMainTest, PartyViewListsTheRoundsParties) {
     EXPECT_EQ(AtnMainGetState(w).round, 2u);
     EXPECT_TRUE(FrIsShown(FrGetChild(list, 1)));
     EXPECT_FALSE(FrIsShown(blocks));
+}
+
+}  // namespace
+
+namespace {
+
+std::u16string pText(FrameId f) {
+    Array<char16_t> out;
+    CtlTextGet(f, &out);
+    return out.Count() ? out.Data() : u"";
+}
+
+TEST_F(AtnMainTest, RowsAndDetailsShowTheRecordsTexts) {
+    // Tournament 6 in state 5 (phase 3: progress 3 of 3), no extra count, no title.
+    TournamentRec r{};
+    r.id = 6;
+    r.roundCount = 1;
+    r.titleFormat = 100267;
+    r.state = 5;
+    r.progressLimit = 3;
+    r.progress = 3;
+    r.kind = 1;
+    r.countLow = 2;
+    r.countHigh = 8;
+    MsCliTournSet(&r);
+    MsCliTournRoundBegin(6, 1);
+    TournamentParty p{};
+    p.opponent = ATN_NO_OPPONENT;
+    p.status = 12;
+    p.standing = 1;
+    p.seed = 4;
+    p.name[0] = u'N';
+    p.tag[0] = u'T';
+    // scoreA: c0-c3 = 1, 2, 3, 4; x = 7, y = 9 (scoreB stays 0).
+    const uint32_t score[6] = {1, 2, 3, 4, 7, 9};
+    for (uint32_t i = 0; i < 6; ++i) p.scoreA[i] = score[i];
+    MsCliTournRoundAddParty(6, 1, &p);
+    MsCliTournRoundEnd(6, 1);
+    const FrameId w = Make(AtnMain, 0, 500, 400);
+    const uint32_t rec[1] = {6};
+    FrSendMsg(w, 64, reinterpret_cast<FrWord>(rec), 0);
+    const FrameId view = FrGetChild(w, 0);
+    // Phase 3 lists category 2 with score block A.
+    const FrameId block = FrGetChild(FrGetChild(FrGetChild(view, 6), 0), 2);
+    ASSERT_NE(block, 0u);
+    const FrameId row = FrGetChild(FrGetChild(block, 1), 1);
+    ASSERT_NE(row, 0u);
+    const std::u16string name(
+        TextEncodeFmt(2654, TEXT_PARAM_STR1, u"N", TEXT_PARAM_STR2, u"T", TEXT_PARAM_END));
+    EXPECT_EQ(pText(FrGetChild(row, 0)),
+              std::u16string(TextEncodeFmt(61757, TEXT_PARAM_TEXT1, name.c_str(), TEXT_PARAM_NUM1,
+                                           4u, TEXT_PARAM_END)));
+    EXPECT_EQ(pText(FrGetChild(row, 1)),
+              std::u16string(TextEncodeFmt(4, TEXT_PARAM_NUM1, 1u, TEXT_PARAM_END)));
+    // First number c0 + c3 = 5, then c1 and c2.
+    EXPECT_EQ(pText(FrGetChild(row, 2)),
+              std::u16string(TextEncodeFmt(59857, TEXT_PARAM_NUM1, 5u, TEXT_PARAM_NUM2, 2u,
+                                           TEXT_PARAM_NUM3, 3u, TEXT_PARAM_END)));
+    EXPECT_EQ(pText(FrGetChild(row, 3)),
+              std::u16string(TextEncodeFmt(59855, TEXT_PARAM_NUM1, 9u, TEXT_PARAM_STR1, u"007",
+                                           TEXT_PARAM_END)));
+    EXPECT_EQ(pText(FrGetChild(row, 4)), std::u16string(TextEncodeId(63125)));
+    // The detail pane: no title line, no extra-count line, the state line of state 5.
+    const FrameId detail = FrGetChild(view, 0);
+    EXPECT_FALSE(FrIsShown(FrGetChild(detail, 0)));
+    EXPECT_FALSE(FrIsShown(FrGetChild(detail, 1)));
+    EXPECT_TRUE(FrIsShown(FrGetChild(detail, 5)));
+    EXPECT_EQ(pText(FrGetChild(view, 3)), std::u16string(TextEncodeId(59860)));
 }
 
 }  // namespace
