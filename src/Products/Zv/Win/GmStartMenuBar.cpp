@@ -1,10 +1,13 @@
 #include "Products/Zv/Win/GmStartMenuBar.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrContent.h"
@@ -26,7 +29,7 @@ constexpr uint32_t S = GM_START_MENU_SEPARATOR;
 constexpr uint32_t kOrder[GM_START_MENU_ORDER_ROWS] = {3,  12, 6, S, 16, 13, 14, 5, 4, S,
                                                        10, 11, 9, 8, S,  15, 2,  0, 7, 1};
 constexpr uint32_t kFileBar = 143780, kFileBorder = 143778;
-constexpr uint32_t kEnabled = 0xFFFFEAB8u, kDisabled = 0xFFA0A0A0u;
+constexpr uint32_t kCaption = 0xFFF0F0F0u, kEnabled = 0xFFFFEAB8u, kDisabled = 0xFFA0A0A0u;
 constexpr uint32_t kChildMenu = 0;
 constexpr uint32_t kRowIcon = 0, kRowLabel = 2, kRowKey = 3;
 constexpr float kRowHeight = 24, kMinWidth = 180;
@@ -298,6 +301,7 @@ struct CStartMenuBar {
 
     void OnCreate(FrWord) {
         FrSetMouseFlags(frame, FR_MOUSE_DROP_TARGET, 0);
+        FrSetFont(frame, 7);
         FrSendMsg(frame, CTLBTN_SETTEXT, reinterpret_cast<FrWord>(TextEncodeId(842)), 0);
     }
 
@@ -338,7 +342,43 @@ struct CStartMenuBar {
         const float w = 128 * unit;
         const float r[4] = {mirrored ? 0 : info->width - w, -3 * unit, mirrored ? w : info->width,
                             info->height + 3 * unit};
-        FrContentAddImage(frame, r, pBarList(), state, 4, nullptr);
+        // Mirrored, the art runs from the left edge; else it is flipped and
+        // runs from the right edge.
+        float uvSize[2], uvOrigin[2];
+        HFrMaterial material = FrImageListGetImage(pBarList(), state, uvSize, uvOrigin);
+        if (!mirrored) {
+            uvOrigin[0] += uvSize[0];
+            uvSize[0] = -uvSize[0];
+        }
+        FrContentAddQuad(frame, r, material, uvSize, uvOrigin, 4, nullptr);
+        HandleClose(material);
+    }
+
+    // The caption: 9 units from the edge without art, s = min(22, room) on
+    // the art's side. The base button then skips its own drawing.
+    void DrawCaption(CtlDrawTextMsg* d) {
+        if (d->flags & 1) return;
+        const float full[4] = {d->rect[0], d->rect[1], d->rect[2], d->rect[3]};
+        const float textWidth = FrMeasureText(frame, d->text, uint32_t(d->length), full, 64,
+                                              FR_TEXT_FRAME_STYLE, 0, nullptr)
+                                    .width;
+        const float s = std::min(22.0f, full[2] - 9 - textWidth);
+        float r[4] = {full[0], full[1], full[2], full[3]};
+        if (mirrored) {
+            r[0] += s;
+            r[2] -= 9;
+        } else {
+            r[0] += 9;
+            r[2] -= s;
+        }
+        if (r[2] < r[0]) r[2] = r[0];
+        FrContentAddText(frame, d->text, uint32_t(d->length), r, 64, FR_TEXT_FRAME_STYLE,
+                         d->styleFlags, kCaption, d->record, d->items, 6);
+        d->flags |= 1;
+    }
+
+    void OnClassMsg(FrameMsg* msg, FrWord w, FrWord) {
+        if (msg->msgId == CTLBTN_DRAWTEXT && w) DrawCaption(reinterpret_cast<CtlDrawTextMsg*>(w));
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
