@@ -17,6 +17,7 @@
 #include "Products/Zv/Win/AtnContext.h"
 #include "Products/Zv/Win/AtnMain.h"
 #include "Products/Zv/Win/Credits.h"
+#include "Products/Zv/Win/GmStartMenuBar.h"
 #include "client/game/MsCliTourn.h"
 
 namespace {
@@ -140,6 +141,42 @@ TEST_F(WinWineTest, CreditsRollSixteenUnitsPerSecondAndTournamentWindowShows) {
     FrDestroy(win);
     MsCliTournShutdown();
     AtnContextDestroy();
+    FrDestroy(reader);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WinWineTest, StartMenuBarArtRunsFromItsOuterEdge) {
+    // The bar's art: texels left of column 64 red, the others blue. A bar in
+    // the left half draws it from its left edge; one in the right half draws
+    // it flipped from its right edge, so red lies at the outer edge of both.
+    std::vector<std::pair<FileId, std::vector<uint8_t>>> files;
+    files.emplace_back(
+        143780, Tga([](uint32_t x, uint32_t) { return x < 64 ? 0xFFFF0000u : 0xFF0000FFu; }));
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(Start(h, files));
+    const FrSize units = FrRectGetScreen();
+    const FrameId reader = FrCreate(0, 0, 21, pReaderProc, 0, nullptr);
+    FrSubscribe(reader, FR_MSG_FRAME_END);
+    const float barH = 21 * 3, barW = 84 * 3, y = 100;  // unit = 3: the art is 384 wide
+    const float leftX = 30, rightX = units.width - 30 - barW;
+    const FrameId left = FrCreate(m_root, 0, 40, GmStartMenu, 0, nullptr);
+    FrSetPosition(left, FrPoint{leftX, y}, FrSize{barW, barH});
+    const FrameId right = FrCreate(m_root, 0, 41, GmStartMenu, 0, nullptr);
+    FrSetPosition(right, FrPoint{rightX, y}, FrSize{barW, barH});
+    for (int i = 0; i < 3; ++i) DrawFrame();
+    auto blue = [](uint32_t c) { return (c & 0xFF) > 200 && ((c >> 16) & 0xFF) < 60; };
+    const float my = y + barH / 2;
+    // Texel 64 lies 64 x 3 = 192 units from the art's start.
+    EXPECT_TRUE(pRed(Pixel(leftX + 20, my))) << std::hex << Pixel(leftX + 20, my);
+    EXPECT_TRUE(blue(Pixel(leftX + 230, my))) << std::hex << Pixel(leftX + 230, my);
+    EXPECT_TRUE(pRed(Pixel(rightX + barW - 20, my))) << std::hex << Pixel(rightX + barW - 20, my);
+    EXPECT_TRUE(blue(Pixel(rightX + barW - 230, my))) << std::hex << Pixel(rightX + barW - 230, my);
+    FrDestroy(left);
+    FrDestroy(right);
     FrDestroy(reader);
 }
 
