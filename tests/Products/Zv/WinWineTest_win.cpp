@@ -12,6 +12,7 @@
 
 #include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlView.h"
 #include "Engine/frame/FrContent.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Win/AtnContext.h"
@@ -116,7 +117,7 @@ TEST_F(WinWineTest, CreditsRollSixteenUnitsPerSecondAndTournamentWindowShows) {
     FrSetPosition(win, FrPoint{units.width / 2, 20}, FrSize{units.width / 2 - 10, 150});
     for (int i = 0; i < 3; ++i) DrawFrame();
     EXPECT_EQ(AtnMainGetState(win).mode, uint32_t(ATN_MODE_LIST));
-    const FrameId rows = FrGetChild(FrGetChild(FrGetChild(win, 1), 3), 0);
+    const FrameId rows = CtlQuery7FFFFFFC(FrGetChild(FrGetChild(FrGetChild(win, 1), 3), 0));
     EXPECT_NE(FrGetChild(rows, 3), 0u);
     EXPECT_NE(FrGetChild(rows, 4), 0u);
     // The dialog's body texture shows inside the window and not left of it.

@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextMl.h"
+#include "Engine/Controls/CtlView.h"
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrNonclient.h"
@@ -252,11 +253,15 @@ struct CAtnTournamentListFrame {
     FrameId frame;
     uint32_t selected;
 
-    FrameId Rows() const { return FrGetChild(frame, 0); }
+    // The rows' selecting list, the content of the scrolling view (child 0).
+    FrameId Rows() const { return CtlQuery7FFFFFFC(FrGetChild(frame, 0)); }
 
     void OnCreate(FrWord) {
-        const FrameId rows = FrCreate(frame, 0x6000, 0, CtlFrameListSelectProc, 0, nullptr);
-        FrSendMsg(rows, CTLFRAMELIST_SETCOMPAREPROC, reinterpret_cast<FrWord>(pRowAfter), 0);
+        static const CtlViewContent kRows{0x6000, CtlFrameListSelectProc, 0};
+        const FrameId view =
+            FrCreate(frame, 0x8000, 0, CtlViewProc, reinterpret_cast<FrWord>(&kRows), nullptr);
+        FrPushHandler(view, UiCtlViewSkin, 0);
+        FrSendMsg(Rows(), CTLFRAMELIST_SETCOMPAREPROC, reinterpret_cast<FrWord>(pRowAfter), 0);
         FrCreate(frame, 0x300, 1, AtnTournamentDetail, 0, nullptr);
     }
 
@@ -345,7 +350,7 @@ struct CAtnTournamentListFrame {
                     MarginsInset(1, &r, FrGetFontHeight(frame));
                 }
             }
-            MarginsPlace(Rows(), 96, &r, nullptr);
+            MarginsPlace(FrGetChild(frame, 0), 96, &r, nullptr);
         } else if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             if (n->childId != 0) return;
@@ -588,12 +593,16 @@ struct CAtnPartyListFrame {
     uint32_t plain;
     uint32_t tournamentId;
 
-    FrameId Blocks() const { return FrGetChild(frame, 0); }
+    // The category blocks' list, the content of the scrolling view (child 0).
+    FrameId Blocks() const { return CtlQuery7FFFFFFC(FrGetChild(frame, 0)); }
 
     void OnCreate(FrWord) {
         phase = ATN_PHASE_NONE;
         plain = 2;
-        FrCreate(frame, 0x1000, 0, CtlFrameListProc, 0, nullptr);
+        static const CtlViewContent kBlocks{0x1000, CtlFrameListProc, 0};
+        const FrameId view =
+            FrCreate(frame, 0x8000, 0, CtlViewProc, reinterpret_cast<FrWord>(&kBlocks), nullptr);
+        FrPushHandler(view, UiCtlViewSkin, 0);
         FrCreate(frame, 0x100, 1, CtlTextProc, 0, nullptr);
     }
 
@@ -639,7 +648,7 @@ struct CAtnPartyListFrame {
                     break;
             }
         }
-        FrShow(Blocks(), count != 0);
+        FrShow(FrGetChild(frame, 0), count != 0);
         const FrameId empty = FrGetChild(frame, 1);
         FrShow(empty, count == 0);
         if (count == 0) CtlTextSetText(empty, TextEncodeId(phase ? 61759 : 61758));

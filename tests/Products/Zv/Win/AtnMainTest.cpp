@@ -8,6 +8,7 @@
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlView.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Win/AtnContext.h"
@@ -80,7 +81,7 @@ TEST_F(AtnMainTest, OpensInListModeAndShowsATournamentsRound) {
     EXPECT_EQ(AtnMainGetState(w).mode, uint32_t(ATN_MODE_LIST));
     EXPECT_TRUE(g_requests.empty());  // no party list while the list shows
     // The list page's first row is the earliest start (tournament 4) and is selected.
-    const FrameId rows = FrGetChild(FrGetChild(FrGetChild(w, 1), 3), 0);
+    const FrameId rows = CtlQuery7FFFFFFC(FrGetChild(FrGetChild(FrGetChild(w, 1), 3), 0));
     ASSERT_NE(FrGetChild(rows, 4), 0u);
     ASSERT_NE(FrGetChild(rows, 5), 0u);
     EXPECT_TRUE(FrIsEnabled(FrGetChild(FrGetChild(w, 1), 1)));
@@ -120,7 +121,7 @@ TEST_F(AtnMainTest, PartyViewListsTheRoundsParties) {
     FrSendMsg(w, 64, reinterpret_cast<FrWord>(rec), 0);
     // Phase 2 (running): category 1 then category 2, each with three rows.
     const FrameId list = FrGetChild(FrGetChild(w, 0), 6);
-    const FrameId blocks = FrGetChild(list, 0);
+    const FrameId blocks = CtlQuery7FFFFFFC(FrGetChild(list, 0));
     for (uint32_t c : {1u, 2u}) {
         const FrameId block = FrGetChild(blocks, c);
         ASSERT_NE(block, 0u) << c;
@@ -133,7 +134,7 @@ TEST_F(AtnMainTest, PartyViewListsTheRoundsParties) {
     FrNotifyParent(FrGetChild(w, 0), 8, 2, 0);
     EXPECT_EQ(AtnMainGetState(w).round, 2u);
     EXPECT_TRUE(FrIsShown(FrGetChild(list, 1)));
-    EXPECT_FALSE(FrIsShown(blocks));
+    EXPECT_FALSE(FrIsShown(FrGetChild(list, 0)));
 }
 
 }  // namespace
@@ -177,7 +178,7 @@ TEST_F(AtnMainTest, RowsAndDetailsShowTheRecordsTexts) {
     FrSendMsg(w, 64, reinterpret_cast<FrWord>(rec), 0);
     const FrameId view = FrGetChild(w, 0);
     // Phase 3 lists category 2 with score block A.
-    const FrameId block = FrGetChild(FrGetChild(FrGetChild(view, 6), 0), 2);
+    const FrameId block = FrGetChild(CtlQuery7FFFFFFC(FrGetChild(FrGetChild(view, 6), 0)), 2);
     ASSERT_NE(block, 0u);
     const FrameId row = FrGetChild(FrGetChild(block, 1), 1);
     ASSERT_NE(row, 0u);
