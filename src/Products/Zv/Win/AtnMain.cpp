@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Str.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDropList.h"
@@ -16,12 +17,14 @@
 #include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Ui/Controls/UiCtlGroup.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "Products/Zv/Ui/UiTip.h"
 #include "Products/Zv/Win/AtnContext.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
@@ -586,6 +589,66 @@ uint32_t pPartyCategoryProc(FrameMsg* m, FrWord w, FrWord l) {
     return CtlInstance<CAtnPartyCategoryFrame>::Proc(m, w, l);
 }
 
+// The column header of the party list: a divider behind the column titles,
+// each with its tip; message 64 (tournament kind) sets the round column.
+struct CAtnPartyListHeader {
+    FrameId frame;
+
+    static void Tip(FrameId f, uint32_t tip) {
+        const EncodedText t = TextEncodeId(tip);
+        FrSetTip(f, 1024, UiTipText, t, (StrLenW(t) + 1) * sizeof(char16_t));
+        FrSetTipPlacement(f, 10, 3, FrPoint{0, 0});
+    }
+
+    void OnCreate(FrWord) {
+        FrSetFont(frame, 3);
+        FrCreate(frame, 0x300, 0, UiCtlDivider, 0, nullptr);
+        static const uint32_t kTexts[6] = {0, 59851, 0, 59853, 59852, 61754};
+        static const uint32_t kTips[6] = {0, 61752, 0, 61751, 61753, 61755};
+        for (uint32_t id = 1; id < 6; ++id) {
+            const FrameId t =
+                FrCreate(frame, id == 2 ? 0x20800 : 0x21000, id, CtlTextProc, 0, nullptr);
+            FrSetMouseFlags(t, FR_MOUSE_HOVER, 0);
+            if (kTexts[id]) {
+                CtlTextSetText(t, TextEncodeId(kTexts[id]));
+                Tip(t, kTips[id]);
+            }
+        }
+    }
+    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
+        if (msg->msgId == FR_MSG_MEASURE) {
+            const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+            m->size[0] = m->maxWidth;
+            m->size[1] = FrGetFontHeight(frame) + 6;
+        } else if (msg->msgId == FR_MSG_LAYOUT) {
+            FrameRect r = pRect(w);
+            MarginsPlace(FrGetChild(frame, 0), 33, &r, nullptr);
+            MarginsInset(12, &r, 4);
+            MarginsConstraint c40{MARGINS_FIXED_WIDTH, 40, 0, 0, 0, 0, 0};
+            MarginsConstraint c100{MARGINS_FIXED_WIDTH, 100, 0, 0, 0, 0, 0};
+            MarginsConstraint c80{MARGINS_FIXED_WIDTH, 80, 0, 0, 0, 0, 0};
+            MarginsPlace(FrGetChild(frame, 1), 148, &r, &c40);
+            MarginsInset(4, &r, 2);
+            MarginsPlace(FrGetChild(frame, 5), 152, &r, &c100);
+            MarginsInset(8, &r, 2);
+            MarginsPlace(FrGetChild(frame, 4), 152, &r, &c80);
+            MarginsInset(8, &r, 2);
+            MarginsPlace(FrGetChild(frame, 3), 152, &r, &c80);
+            MarginsInset(8, &r, 2);
+            MarginsPlace(FrGetChild(frame, 2), 48, &r, nullptr);
+        }
+    }
+    void OnClassMsg(FrameMsg* msg, FrWord w, FrWord) {
+        if (msg->msgId != 64) return;
+        const FrameId round = FrGetChild(frame, 2);
+        CtlTextSetText(round, TextEncodeId(w == 1 ? 59849 : 59850));
+        Tip(round, w == 1 ? 61749 : 61750);
+    }
+};
+uint32_t pPartyListHeaderProc(FrameMsg* m, FrWord w, FrWord l) {
+    return CtlInstance<CAtnPartyListHeader>::Proc(m, w, l);
+}
+
 struct CAtnPartyListFrame {
     FrameId frame;
     uint32_t round;
@@ -603,6 +666,7 @@ struct CAtnPartyListFrame {
         const FrameId view =
             FrCreate(frame, 0x8000, 0, CtlViewProc, reinterpret_cast<FrWord>(&kBlocks), nullptr);
         FrPushHandler(view, UiCtlViewSkin, 0);
+        CtlViewSetHeader(view, 0, pPartyListHeaderProc, 0);
         FrCreate(frame, 0x100, 1, CtlTextProc, 0, nullptr);
     }
 
@@ -649,6 +713,7 @@ struct CAtnPartyListFrame {
             }
         }
         FrShow(FrGetChild(frame, 0), count != 0);
+        FrSendMsg(FrGetChild(frame, 0), CTLVIEW_SHOWHEADER, count != 0 && phase != 0, 0);
         const FrameId empty = FrGetChild(frame, 1);
         FrShow(empty, count == 0);
         if (count == 0) CtlTextSetText(empty, TextEncodeId(phase ? 61759 : 61758));
@@ -670,6 +735,9 @@ struct CAtnPartyListFrame {
             tournamentId = r[0];
             round = r[1];
             FrSendMsg(Blocks(), CTLFRAMELIST_CLEAR, 0, 0);
+            const TournamentRec* rec = MsCliTournGet(tournamentId);
+            if (const FrameId header = CtlViewGetHeader(FrGetChild(frame, 0)))
+                FrSendMsg(header, 64, rec ? rec->kind : 0, 0);
         }
         if (msg->msgId == 66) plain = uint32_t(w);
     }

@@ -187,7 +187,7 @@ struct CStartMenuList {
         hot = GM_START_MENU_NONE;
         for (uint32_t e : kOrder) {
             if (e == S) {
-                FrCreate(frame, 0x300, pSeparatorId(separators++), UiCtlSeparator, 0, nullptr);
+                FrCreate(frame, 0x300, pSeparatorId(separators++), UiCtlDivider, 0, nullptr);
                 continue;
             }
             if (GmStartMenuIsEntryOffered(e)) FrCreate(frame, 0x300, e, pRowProc, e, nullptr);

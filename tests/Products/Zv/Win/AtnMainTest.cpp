@@ -130,6 +130,13 @@ TEST_F(AtnMainTest, PartyViewListsTheRoundsParties) {
         EXPECT_EQ(FrGetChild(rows, 4), 0u);
     }
     EXPECT_FALSE(FrIsShown(FrGetChild(list, 1)));
+    // The column header shows, its round column named for a tournament of kind 0.
+    const FrameId header = CtlViewGetHeader(FrGetChild(list, 0));
+    ASSERT_NE(header, 0u);
+    EXPECT_TRUE(FrIsShown(header));
+    Array<char16_t> label;
+    CtlTextGet(FrGetChild(header, 2), &label);
+    EXPECT_EQ(std::u16string(label.Data()), std::u16string(TextEncodeId(59850)));
     // A round without parties shows the empty text instead.
     FrNotifyParent(FrGetChild(w, 0), 8, 2, 0);
     EXPECT_EQ(AtnMainGetState(w).round, 2u);
