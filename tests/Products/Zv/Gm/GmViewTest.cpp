@@ -483,3 +483,53 @@ TEST(GmViewNames, MasksOfTheHeldKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// The credits screens and the tournament window come with their events:
+// the roll once as child 2 with each chapter sent on, the browsing window as
+// child 3 on chapter 5, the tournament window (row 9) toggled, opened with a
+// record and shown a tournament.
+uint32_t pCreditsProc(FrameMsg* msg, FrWord w, FrWord) {
+    if (msg->msgId == FR_MSG_CREATE)
+        pCalls().push_back("credits " + std::to_string(FrTestStyle(msg->frameId, 0xFFFFFFFFu)));
+    if (msg->msgId == 64) pCalls().push_back("chapter " + std::to_string(w));
+    return 0;
+}
+uint32_t pTournProc(FrameMsg* msg, FrWord w, FrWord) {
+    if (msg->msgId == FR_MSG_CREATE)
+        pCalls().push_back("tourn " + std::to_string(*reinterpret_cast<const FrWord*>(w)));
+    if (msg->msgId == 64)
+        pCalls().push_back("show " + std::to_string(*reinterpret_cast<const uint32_t*>(w)));
+    return 0;
+}
+
+TEST_F(GmViewTest, CreditsAndTournamentEventsOpenTheirFrames) {
+    GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_ROLL, pCreditsProc);
+    GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_WINDOW, pCreditsProc);
+    GmWindowSetProc(9, pTournProc);
+    const FrameId view = View();
+    pCalls().clear();
+    FrBroadcast(GM_EVENT_CREDITS_ROLL, 3, 0);
+    FrBroadcast(GM_EVENT_CREDITS_ROLL, 4, 0);
+    EXPECT_NE(FrGetChild(view, 2), 0u);
+    FrBroadcast(GM_EVENT_CREDITS_WINDOW, 0, 0);
+    ASSERT_NE(FrGetChild(view, 3), 0u);
+    EXPECT_TRUE(FrTestStyle(FrGetChild(view, 3), 1024));
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"credits 128", "chapter 3", "chapter 4",
+                                                  "credits 1056", "chapter 5"}));
+    pCalls().clear();
+    FrBroadcast(GM_EVENT_TOURN_TOGGLE, 0, 0);
+    EXPECT_NE(Window(9), 0u);
+    FrBroadcast(GM_EVENT_TOURN_TOGGLE, 0, 0);
+    EXPECT_EQ(Window(9), 0u);
+    const uint32_t id[1] = {12};
+    FrBroadcast(GM_EVENT_TOURN_SHOW, reinterpret_cast<FrWord>(id), 0);
+    EXPECT_NE(Window(9), 0u);
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"tourn 0", "tourn 0", "show 12"}));
+    GmWindowSetProc(9, nullptr);
+    GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_ROLL, nullptr);
+    GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_WINDOW, nullptr);
+}
+
+}  // namespace
