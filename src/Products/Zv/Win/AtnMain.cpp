@@ -931,10 +931,11 @@ struct CAtnMainFrame {
     void OnCreate(FrWord w) {
         mode = ATN_MODE_NONE;
         const auto* rec = reinterpret_cast<const uint32_t*>(pCreateParam(w));
-        if (rec && AgAgentIsValid(rec[0]))
-            FrSetCaption(frame, CharCliAgentGetName(rec[0]));
-        else
-            FrSetCaption(frame, TextEncodeId(63120));
+        // The character client keeps plain names: text 8 shows one as it stands.
+        const char16_t* name =
+            rec && AgAgentIsValid(rec[0]) ? CharCliAgentGetName(rec[0]) : nullptr;
+        FrSetCaption(frame, name ? TextEncodeFmt(8, TEXT_PARAM_STR1, name, TEXT_PARAM_END)
+                                 : TextEncodeId(63120));
         FrCreate(frame, 0, 0, AtnViewParties, 0, nullptr);
         FrCreate(frame, 0, 1, AtnTournamentList, 0, nullptr);
         static const uint32_t kEvents[] = {MS_EVENT_TOURN_LIST, MS_EVENT_TOURN_CHANGED,
