@@ -4,8 +4,9 @@
 // label, bound key) with separators. A click or a press-drag-release onto an
 // enabled row activates it (notification 10 with the entry); a row dragged
 // out of the menu and dropped where a shortcut is accepted is reported with
-// notification 9 and the address of {entry, x, y} (the point in the bar's
-// parent's frame). Icons dragged onto the bar are accepted (answer 9).
+// notification 9 (word 1 the entry, word 2 the address of {x, y}, the point
+// in the bar's parent's frame). Icons dragged onto the bar are accepted
+// (answer 9).
 
 #include <cstdint>
 

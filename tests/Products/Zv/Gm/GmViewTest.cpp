@@ -17,6 +17,7 @@
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmWalk.h"
 #include "Products/Zv/Gm/HelpGuideHistory.h"
 #include "Products/Zv/Ui/UiOptions.h"
@@ -530,6 +531,58 @@ TEST_F(GmViewTest, CreditsAndTournamentEventsOpenTheirFrames) {
     GmWindowSetProc(9, nullptr);
     GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_ROLL, nullptr);
     GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_WINDOW, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A 24 x 24 stand-in of the start-menu icon.
+uint32_t pIconStandIn(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_MEASURE) {
+        const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+        m->size[0] = m->size[1] = 24;
+        return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(GmViewTest, DroppedShortcutsAreKeptWhereTheyWereDropped) {
+    GmStartMenuSetIconProc(pIconStandIn);
+    const FrameId view = View();
+    FrRectUpdateAll();
+    FrSize whole{};
+    FrGetGeometry(view, nullptr, &whole, nullptr, nullptr);
+    ASSERT_GT(whole.width, 200.0f);
+    const uint32_t entry = 6, id = GM_VIEW_ICON_FIRST + entry;
+    // A row dragged out of the menu near the lower left corner: anchored left
+    // and bottom, and placed there again from the preference.
+    const float low[2] = {10, 20};
+    FrameNotify n{FrGetChild(view, 109), 109, 9, entry, reinterpret_cast<FrWord>(low), 0};
+    GmViewChildNotify(view, &n);
+    ASSERT_NE(FrGetChild(view, id), 0u);
+    PrWindow w{};
+    PrGetWindow(GmStartMenuIconPref(entry), &w);
+    EXPECT_EQ(w.flags, 0x1u | 0x4u | 0x20u);
+    EXPECT_TRUE(GmStartMenuHasIcon(entry));
+    GmStartMenuPlaceIcon(entry, view, id);
+    FrRectUpdateAll();
+    FrPoint at{};
+    FrGetGeometry(FrGetChild(view, id), &at, nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(at.x, 10);
+    EXPECT_FLOAT_EQ(at.y, 20);
+    // The icon moved near the upper right corner: anchored right and top.
+    const float high[2] = {whole.width - 30, whole.height - 40};
+    FrameNotify moved{FrGetChild(view, id), id, 11, reinterpret_cast<FrWord>(high), 0, 0};
+    GmViewChildNotify(view, &moved);
+    PrGetWindow(GmStartMenuIconPref(entry), &w);
+    EXPECT_EQ(w.flags, 0x1u | 0x10u | 0x8u);
+    GmStartMenuPlaceIcon(entry, view, id);
+    FrRectUpdateAll();
+    FrGetGeometry(FrGetChild(view, id), &at, nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(at.x, whole.width - 30);
+    EXPECT_FLOAT_EQ(at.y, whole.height - 40);
+    GmStartMenuSetIconProc(nullptr);
 }
 
 }  // namespace
