@@ -188,6 +188,8 @@ struct CAtnTournamentRow {
 
     void OnCreate(FrWord) {
         const FrameId t = FrCreate(frame, 0x8300, 1, CtlTextProc, 0, nullptr);
+        // The texts leave the mouse to the row.
+        FrSetMouseFlags(t, 0, ~0u);
         FrSendMsg(t, CTLTEXT_SETSTYLE, 64, 0);
         pColour(t, kNormal);
     }
@@ -225,6 +227,7 @@ struct CAtnTournamentRow {
                 const FrameId mark = FrGetChild(frame, 2);
                 if (w && !mark) {
                     const FrameId m = FrCreate(frame, 0x8300, 2, CtlTextProc, 0, nullptr);
+                    FrSetMouseFlags(m, 0, ~0u);
                     FrSetFont(m, 2);
                     CtlTextSetText(m, TextEncodeId(65453));
                     FrInvalidateLayout(frame);

@@ -68,6 +68,8 @@ struct CStartMenuRow {
                                       kRowIcon, GmStartMenuIcon, entry, nullptr);
         FrSetMouseFlags(icon, FR_MOUSE_HOVER, FR_MOUSE_LEFT);
         const FrameId label = FrCreate(frame, 0x8B00, kRowLabel, CtlTextProc, 0, nullptr);
+        // The texts leave the mouse to the row.
+        FrSetMouseFlags(label, 0, ~0u);
         FrSetFont(label, 7);
         FrSendMsg(label, CTLTEXT_SETSTYLE, 16, 0);
         CtlTextSetText(label, GmStartMenuGetTitle(entry));
@@ -77,6 +79,7 @@ struct CStartMenuRow {
         GmStartMenuGetBinding(entry, nullptr, &key);
         if (key < GM_START_MENU_NO_KEY) {
             const FrameId k = FrCreate(frame, 0x9300, kRowKey, CtlTextProc, 0, nullptr);
+            FrSetMouseFlags(k, 0, ~0u);
             FrSetFont(k, 7);
             FrSendMsg(k, CTLTEXT_SETSTYLE, 16, 0);
             CtlTextSetText(k, ConstKeyGetName(key));

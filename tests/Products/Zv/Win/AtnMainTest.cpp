@@ -7,8 +7,10 @@
 
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Win/AtnContext.h"
@@ -210,6 +212,35 @@ TEST_F(AtnMainTest, RowsAndDetailsShowTheRecordsTexts) {
     EXPECT_FALSE(FrIsShown(FrGetChild(detail, 1)));
     EXPECT_TRUE(FrIsShown(FrGetChild(detail, 5)));
     EXPECT_EQ(pText(FrGetChild(view, 3)), std::u16string(TextEncodeId(59860)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AtnMainTest, AClickOnATournamentRowSelectsIt) {
+    Tourn(1, 2, 100);
+    Tourn(2, 2, 200);
+    const FrameId w = Make(AtnMain, 0, 500, 400);
+    FrRectUpdateAll();
+    const FrameId rows = CtlQuery7FFFFFFC(FrGetChild(FrGetChild(FrGetChild(w, 1), 3), 0));
+    CtlFrameListSelection s{0, 0};
+    FrSendMsg(rows, CTLFRAMELIST_GETSELECTION, 0, reinterpret_cast<FrWord>(&s));
+    ASSERT_EQ(s.hasSelection, 1u);
+    EXPECT_EQ(s.childId, 1u);  // the earliest start
+    // A press and release of the first button over row 2's text, through the mouse routing.
+    const FrameRect r = FrRectGetFrame(FrGetChild(rows, 2));
+    const FrSize screen = FrRectGetScreen();
+    const FrMouseEvent e{0, 0, (r.left + 20) / screen.width, (r.bottom + r.top) / 2 / screen.height,
+                         1, 0};
+    FrMouseOnMove(&e);
+    FrMouseOnDown(&e);
+    FrMouseEvent up = e;
+    up.held = 0;
+    FrMouseOnUp(&up);
+    FrSendMsg(rows, CTLFRAMELIST_GETSELECTION, 0, reinterpret_cast<FrWord>(&s));
+    EXPECT_EQ(s.childId, 2u);
+    EXPECT_TRUE(FrIsEnabled(FrGetChild(FrGetChild(w, 1), 1)));
 }
 
 }  // namespace
