@@ -315,10 +315,9 @@ struct CStartMenuBar {
         FrPoint pos{};
         FrSize size{}, parent{};
         FrGetGeometry(frame, &pos, &size, &parent, nullptr);
+        // The measured size includes the menu's margins.
         const FrSize m = FrMeasure(menu, FrSize{1000, 1000});
-        const FrameRect margins = FrGetMargins(menu);
-        const float mw = m.width + margins.left + margins.right;
-        const float mh = m.height + margins.bottom + margins.top;
+        const float mw = m.width, mh = m.height;
         bool right = false, low = false;
         pSides(frame, &right, &low);
         // Upper half: the menu hangs below, its top 15 units above the bar's
@@ -470,7 +469,12 @@ struct CStartMenuBar {
 }  // namespace
 
 uint32_t GmStartMenu(FrameMsg* msg, FrWord w, FrWord l) {
-    return CtlInstance<CStartMenuBar>::Proc(msg, w, l);
+    const uint32_t r = CtlInstance<CStartMenuBar>::Proc(msg, w, l);
+    // The bar has no margins, whatever the skinned button base answers: the
+    // menu hangs from its own edges.
+    if (msg->msgId == FR_MSG_GET_MARGINS && l)
+        *reinterpret_cast<FrameRect*>(l) = FrameRect{0, 0, 0, 0};
+    return r;
 }
 
 const uint32_t* GmStartMenuOrder() { return kOrder; }

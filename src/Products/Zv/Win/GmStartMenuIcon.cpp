@@ -201,7 +201,13 @@ struct CStartMenuIcon {
 }  // namespace
 
 uint32_t GmStartMenuIcon(FrameMsg* msg, FrWord w, FrWord l) {
-    // Messages 1 and 13 keep the button base's answers untouched.
+    // The icon draws its own picture: the button base neither paints its
+    // background parts (message 1) nor keeps margins (message 13).
+    if (msg->msgId == FR_MSG_PAINT_RECT) return 0;
+    if (msg->msgId == FR_MSG_GET_MARGINS) {
+        if (l) *reinterpret_cast<FrameRect*>(l) = FrameRect{0, 0, 0, 0};
+        return 0;
+    }
     return CtlInstance<CStartMenuIcon>::Proc(msg, w, l);
 }
 

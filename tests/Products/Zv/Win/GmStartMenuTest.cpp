@@ -7,6 +7,7 @@
 
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
@@ -85,6 +86,43 @@ TEST_F(GmStartMenuTest, IconDragStartsAtEightUnitsAndSharesItsImageList) {
     EXPECT_EQ(GmStartMenuIconListRefs(), 1u);
     FrDestroy(b);
     EXPECT_EQ(GmStartMenuIconListRefs(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A routed press and release at a point of the screen (frame units).
+void pClick(float x, float y) {
+    const FrSize screen = FrRectGetScreen();
+    const FrMouseEvent e{0, 0, x / screen.width, y / screen.height, 1, 0};
+    FrMouseOnMove(&e);
+    FrMouseOnDown(&e);
+    FrMouseEvent up = e;
+    up.held = 0;
+    FrMouseOnUp(&up);
+}
+
+TEST_F(GmStartMenuTest, ClicksOpenTheMenuAndChooseAnEntry) {
+    // The bar near the top of the screen: the menu hangs below it.
+    const FrameId bar = Make(GmStartMenu, 32, 84, 21);
+    FrSetPosition(bar, FrPoint{10, 500}, FrSize{84, 21});
+    FrRectUpdateAll();
+    pClick(30, 510);
+    const FrameId menu = GmStartMenuGetMenu(bar);
+    ASSERT_NE(menu, 0u);
+    Paint();
+    const FrameRect m = FrRectGetFrame(menu), b = FrRectGetFrame(bar);
+    // Its top 15 units above the bar's lower edge, left-aligned with the bar.
+    EXPECT_FLOAT_EQ(m.top, b.bottom + 15);
+    EXPECT_FLOAT_EQ(m.left, b.left);
+    EXPECT_LT(m.bottom, b.bottom);
+    CtlNotesJoin();
+    // A click on entry 12's row (options) chooses it and closes the menu.
+    const FrameRect row = FrRectGetFrame(FrGetChild(menu, 12));
+    pClick(row.left + 60, (row.bottom + row.top) / 2);
+    EXPECT_NE(CtlNotesJoin().find("10:12"), std::string::npos);
+    EXPECT_EQ(GmStartMenuGetMenu(bar), 0u);
 }
 
 }  // namespace
