@@ -1004,6 +1004,45 @@ def images():
             (0x3900, argb(255, 180, 60, 40)), (0x3901, argb(255, 50, 140, 70)),
             (0x3902, argb(255, 70, 90, 180)), (0x3903, argb(255, 170, 140, 50)),
             (0x3904, argb(255, 120, 70, 150))])
+    ] + [
+        # The start menu: the bar's four states, the menu's border, the
+        # entries' icons, and the cursors of a dragged icon.
+        *start_menu_images(),
+    ]
+
+
+def start_menu_images():
+    """The bar: four 128 x 27 cells (idle, hovered, pressed, pressed and
+    hovered) stacked in a 128 x 128 texture; the menu border; 72 icon cells
+    of 24 x 24, ten a row in 256 x 256, four states per picture, each picture
+    in its own hue."""
+    bar = Image(128, 128)
+    states = [(SLATE, DARK), (SLATE_LIGHT, SLATE), (DARK, SLATE), (SLATE, SLATE_LIGHT)]
+    for i, (top, bottom) in enumerate(states):
+        cell = framed(128, 27, top, bottom)
+        for y in range(27):
+            for x in range(128):
+                bar.put(x, i * 27 + y, cell.px[y * 128 + x])
+    icons = Image(256, 256)
+    for i in range(72):
+        picture, state = i // 4, i % 4
+        hue = [(200, 80, 60), (80, 160, 90), (70, 110, 200), (200, 170, 60), (150, 90, 190),
+               (60, 170, 170)][picture % 6]
+        shade = 0.6 + 0.4 * (picture % 3) / 2
+        base = argb(255, *[int(c * shade) for c in hue])
+        lit = lerp(base, WHITE, 0.35 if state & 1 else 0.0)
+        x0, y0 = (i % 10) * 24, (i // 10) * 24
+        cell = framed(24, 24, lit, lerp(lit, INK, 0.5 if state & 2 else 0.25))
+        for y in range(24):
+            for x in range(24):
+                icons.put(x0 + x, y0 + y, cell.px[y * 24 + x])
+    return [
+        (143780, "start_menu_bar.tga", bar),
+        (143778, "start_menu_border.tga", framed(128, 128, DARK, DARK)),
+        (143781, "start_menu_icons.tga", icons),
+        (134684, "cursor_hand_hover.tga", hand_cursor()),
+        (9075, "cursor_drop_ok.tga", arrow_cursor()),
+        (89820, "cursor_drag.tga", hand_cursor()),
     ]
 
 

@@ -25,6 +25,7 @@
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmTarget.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
@@ -42,6 +43,11 @@
 #include "Products/Zv/Store/StoreCart.h"
 #include "Products/Zv/Store/StorePages.h"
 #include "Products/Zv/Ui/UiIcon.h"
+#include "Products/Zv/Win/AtnContext.h"
+#include "Products/Zv/Win/AtnMain.h"
+#include "Products/Zv/Win/Credits.h"
+#include "Products/Zv/Win/GmStartMenuBar.h"
+#include "Products/Zv/Win/GmStartMenuIcon.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiGmApi.h"
@@ -201,18 +207,22 @@ void pApplyViewConfig(const ClientConfig* config) {
     MapApplyPrefs();
 }
 
-// The account's contexts: the district counts and the in-game UI context.
+// The account's contexts: the district counts, the in-game UI context and
+// the tournament context that lives with it.
 void pContextsCreate() {
     UiDistrictCountsCreate();
     GmContextCreate();
+    AtnContextCreate();
 }
 void pContextsDestroy() {
     UiDistrictCountsDestroy();
     GmContextDestroy();
+    AtnContextDestroy();
 }
 void pContextsReset() {
     UiDistrictCountsClear();
     GmContextReset();
+    AtnContextReset();
 }
 
 // A tabard's picture: the cape painted by the composite module (in full or
@@ -404,6 +414,13 @@ void ZvUiInstall() {
     GmViewSetChildProc(GM_VIEW_CHILD_TARGET, GmAgentSelection);
     // Until the chat window lands, its pane is the chat log it hosts.
     GmViewSetChildProc(GM_VIEW_CHILD_CHAT, GmChatLogProc);
+    // The start menu and its free-standing icons, and the credits.
+    GmViewSetChildProc(109, GmStartMenu);
+    GmStartMenuSetIconProc(GmStartMenuIcon);
+    GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_ROLL, CreditsScreenProc);
+    GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_WINDOW, CreditsScreenProc);
+    // The automated tournament window (row 9, "AutoTourn").
+    GmWindowSetProc(9, AtnMain);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};

@@ -17,7 +17,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row6", "Agent commander windows"},
     {"GmWindowTable.row7", "Announcement window"},
     {"GmWindowTable.row8", "Attributes window"},
-    {"GmWindowTable.row9", "Tournaments, credits, start menu and statistics"},
     {"GmWindowTable.row10", "Deck builder window"},
     {"GmWindowTable.row11", "Dye window"},
     {"GmWindowTable.row12", "Guild and feats"},
@@ -81,10 +80,8 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmViewPanes.SkillWarmup", "Skill warm-up bar"},
     {"GmViewPanes.StatEnergy", "Energy and health bars"},
     {"GmViewPanes.StatHealth", "Energy and health bars"},
-    {"GmViewPanes.StartMenuBar", "Start menu bar"},
     {"GmViewPanes.WeaponBar", "Weapon bar"},
     {"GmViewPanes.MissionMap", "World map window"},
-    {"GmStartMenu.iconProc", "Start menu bar"},
 };
 constexpr uint32_t kWaitingCount = sizeof(kWaiting) / sizeof(kWaiting[0]);
 

@@ -61,9 +61,8 @@ const uint32_t* pZeroKeys() {
     static const uint32_t keys[PR_KEYS] = {};
     return keys;
 }
-const PrMapPair* pNoTable(uint32_t, uint32_t* count) {
-    *count = 0;
-    return nullptr;
+const PrMapPair* pNoTable(uint32_t index, uint32_t* count) {
+    return PrConstNumberMap(index, count);
 }
 void pEvtTimerSet(uint32_t store, float seconds) {
     EvtTimerSet(pOnSaveTimer, store, seconds);

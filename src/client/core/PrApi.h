@@ -30,17 +30,12 @@ constexpr uint32_t PR_EVENT_WINDOW = 0x1000013F;  // {index, PrWindow*}
 constexpr uint32_t PR_SAVE_DELAY_VALUE_MS = 3000;
 constexpr uint32_t PR_SAVE_DELAY_WINDOW_MS = 120000;
 
-// A pair of a mapping table: the internal value and the value stored on the servers.
-struct PrMapPair {
-    uint32_t internal;
-    uint32_t stored;
-};
-
 // What the preferences use of other subsystems. Null members use the
 // defaults: events and the key map go nowhere, the timers are event timers of
 // the current context, the clock is the context clock, the user's language
 // comes from the start-up hooks, the adapter reports nothing, the built-in
-// key table is all zero, mapped numbers map to themselves, and the record
+// key table is all zero, mapped numbers use the built-in tables
+// (PrConstNumberMap), and the record
 // streams are logged but not sent.
 struct PrHooks {
     void (*broadcast)(uint32_t code, uint32_t word0, uintptr_t word1);

@@ -189,6 +189,18 @@ const PrFlagDef& PrConstFlag(uint32_t index) {
     ASSERTMSG(index < PR_FLAGS, "PrConst: index < PR_FLAGS");
     return kFlags[index];
 }
+const PrMapPair* PrConstNumberMap(uint32_t index, uint32_t* count) {
+    // AutoTournPartySort: 1 (plain list) is stored as 0, so an account that
+    // never changed it sees the plain list.
+    static const PrMapPair kPartySort[] = {{1, 0}, {0, 1}};
+    if (index == PR_NUMBER_AUTO_TOURN_PARTY_SORT) {
+        *count = 2;
+        return kPartySort;
+    }
+    *count = 0;
+    return nullptr;
+}
+
 const PrNumberDef& PrConstNumber(uint32_t index) {
     ASSERTMSG(index < PR_NUMBERS, "PrConst: index < PR_NUMBERS");
     return kNumbers[index];

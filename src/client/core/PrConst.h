@@ -49,6 +49,7 @@ enum : uint32_t {
     PR_CHOICE_SHADOW_QUALITY = 4,
     PR_CHOICE_TERRAIN_QUALITY = 5,
     PR_FLAG_POST_PROCESS = 44,
+    PR_NUMBER_AUTO_TOURN_PARTY_SORT = 0,
     PR_NUMBER_SCREEN_SIZE_X = 14,
     PR_NUMBER_TEXTURE_LOD = 22,
     PR_NUMBER_VOL_MUSIC = 27,
@@ -93,6 +94,16 @@ struct PrWindowDef {
     uint32_t store;
     uint32_t defOpen;
 };
+
+// A pair of a mapping table: the internal value and the value stored on the servers.
+struct PrMapPair {
+    uint32_t internal;
+    uint32_t stored;
+};
+
+// The built-in mapping table of a mapped number (null and 0 pairs when it
+// maps its values to themselves).
+const PrMapPair* PrConstNumberMap(uint32_t index, uint32_t* count);
 
 const PrChoiceDef& PrConstChoice(uint32_t index);
 const PrFlagDef& PrConstFlag(uint32_t index);

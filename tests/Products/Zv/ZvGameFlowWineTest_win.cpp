@@ -715,16 +715,18 @@ TEST_F(ZvGameFlowWine, TheGameViewWalksByKeysAndMouse) {
     ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
     const uint32_t words[3] = {1, 2, 3};
     FrameId view = 0;
-    bool isGameView = false;
+    bool isGameView = false, startMenu = false;
     InContext([&] {
         PrSetFlag(23, 1);  // a click on the ground walks
         FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
         FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
         view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
         isGameView = view && FrHasHandler(view, GmViewProc);
+        startMenu = view && FrGetChild(view, 109) != 0;
     });
     ASSERT_NE(view, 0u);
     ASSERT_TRUE(isGameView) << "the game root opened another frame than the game view";
+    EXPECT_TRUE(startMenu) << "the game view has no start-menu bar";
 
     // The character messages go to a loopback game peer.
     CTsGamePeer peer{gamepeer::kSecret, sizeof(gamepeer::kSecret)};

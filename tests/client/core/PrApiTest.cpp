@@ -174,6 +174,30 @@ TEST_F(PrApiTest, MappedNumbersKeepTheirStoredPairs) {
     EXPECT_EQ(PrGetNumber(0), 1u);
 }
 
+TEST_F(PrApiTest, PartySortMapsPlainListToStoredZero) {
+    // Without a mapping hook the built-in table of number 0 holds: client 1
+    // (plain list) is stored as 0, client 0 (paired) as 1, on wire id 27.
+    PrHooks h{};
+    h.broadcast = PrTestWorld::Broadcast;
+    h.timerSet = PrTestWorld::TimerSet;
+    h.timerKill = PrTestWorld::TimerKill;
+    h.timeNowMs = PrTestWorld::Now;
+    PrSetHooks(&h);
+    Load();
+    EXPECT_EQ(PrGetNumber(PR_NUMBER_AUTO_TOURN_PARTY_SORT), 1u);
+    EXPECT_EQ(PrNumberStoredValue(PR_NUMBER_AUTO_TOURN_PARTY_SORT), 0u);
+    PrSetNumber(PR_NUMBER_AUTO_TOURN_PARTY_SORT, 0);
+    EXPECT_EQ(PrNumberStoredValue(PR_NUMBER_AUTO_TOURN_PARTY_SORT), 1u);
+    ASSERT_EQ(PrMappedCount(), 1u);
+    EXPECT_EQ(PrMappedGet(0).internal, 27u);
+    EXPECT_EQ(PrMappedGet(0).stored, 1u);
+    // A stored 0 from the server reads back as the plain list.
+    PrCoreSetNumberStored(PR_NUMBER_AUTO_TOURN_PARTY_SORT, 0);
+    EXPECT_EQ(PrGetNumber(PR_NUMBER_AUTO_TOURN_PARTY_SORT), 1u);
+    PrCoreSetNumberStored(PR_NUMBER_AUTO_TOURN_PARTY_SORT, 1);
+    EXPECT_EQ(PrGetNumber(PR_NUMBER_AUTO_TOURN_PARTY_SORT), 0u);
+}
+
 TEST_F(PrApiTest, WindowsCompareRoundedAndConvertToPlacements) {
     Load();
     PrWindow w;

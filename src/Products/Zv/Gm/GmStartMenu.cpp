@@ -158,6 +158,29 @@ FrameId GmStartMenuPlaceIcon(uint32_t entry, FrameId parent, uint32_t childId) {
     return icon;
 }
 
+FrameId GmStartMenuDropIcon(uint32_t entry, FrameId parent, uint32_t childId,
+                            const float point[2]) {
+    const Entry& e = pEntry(entry);
+    if (const FrameId old = FrGetChild(parent, childId)) FrDestroy(old);
+    if (!pIconProc()) return 0;
+    const FrameId icon = FrCreate(parent, 0, childId, pIconProc(), entry, nullptr);
+    const FrSize size = FrMeasure(icon, FrSize{1000, 1000});
+    FrSize whole{};
+    FrGetGeometry(parent, nullptr, &whole, nullptr, nullptr);
+    const uint32_t anchors = GmStartMenuDropAnchors(point[0], point[1], size.width, size.height,
+                                                    whole.width, whole.height);
+    FrSetPositionAnchored(icon, FrPoint{point[0], point[1]}, size, anchors);
+    FramePlacement p{};
+    FrGetPlacement(icon, &p);
+    PrWindow w{0x1, {p.left, p.top, p.right, p.bottom}};
+    if (p.anchors & 0x2) w.flags |= 0x4;
+    if (p.anchors & 0x4) w.flags |= 0x20;
+    if (p.anchors & 0x8) w.flags |= 0x10;
+    if (p.anchors & 0x10) w.flags |= 0x8;
+    PrSetWindow(e.iconPref, &w);
+    return icon;
+}
+
 void GmStartMenuRemoveIcon(uint32_t entry, FrameId parent, uint32_t childId) {
     const Entry& e = pEntry(entry);
     if (const FrameId old = FrGetChild(parent, childId)) FrDestroy(old);

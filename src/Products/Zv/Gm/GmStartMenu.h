@@ -37,6 +37,10 @@ FrameProc GmStartMenuGetIconProc();
 // Creates the entry's icon as the parent's child and places it from the
 // entry's preference; any earlier child of that id goes first.
 FrameId GmStartMenuPlaceIcon(uint32_t entry, FrameId parent, uint32_t childId);
+// Creates the entry's icon at a drop point (x, y up from the parent's lower
+// edge), anchors it to the nearer edges (GmStartMenuDropAnchors) and stores
+// its placement in the entry's preference.
+FrameId GmStartMenuDropIcon(uint32_t entry, FrameId parent, uint32_t childId, const float point[2]);
 // Destroys the parent's child and records {flags 0x3, 0, 0, 0, 0}: no icon.
 void GmStartMenuRemoveIcon(uint32_t entry, FrameId parent, uint32_t childId);
 // The anchors of an icon of size (w, h) dropped at (x, y), y up from the

@@ -145,7 +145,7 @@ constexpr GmViewPaneSlot kPaneSlots[] = {
     {100, "SkillBar"},     {101, "SkillMonitor"}, {102, "SkillUpkeep"},
     {103, "SkillWarmup"},  {107, "StatEnergy"},   {108, "StatHealth"},
     {109, "StartMenuBar"}, {110, "Target"},       {112, "WeaponBar"},
-    {132, "MissionMap"},
+    {132, "MissionMap"},   {2, "CreditsRoll"},    {3, "CreditsWindow"},
 };
 
 // The panes that are frame queues, with their queue priorities.
@@ -284,6 +284,11 @@ void pSubscribe(FrameId view) {
         GM_EVENT_HELD_208_QUERY,
     };
     for (uint32_t e : kLabelEvents) FrSubscribe(view, e);
+    // The credits and the tournament window's ways in.
+    static const uint32_t kWindowEvents[] = {GM_EVENT_CREDITS_ROLL, GM_EVENT_CREDITS_WINDOW,
+                                             GM_EVENT_TOURN_TOGGLE, GM_EVENT_TOURN_OPEN,
+                                             GM_EVENT_TOURN_SHOW};
+    for (uint32_t e : kWindowEvents) FrSubscribe(view, e);
 }
 
 void pOnCreate(FrameId view, FrWord createWord) {
@@ -869,6 +874,17 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case PR_EVENT_WINDOW:
             pApplyPanes(view, static_cast<int32_t>(w));
+            return 0;
+        case GM_EVENT_CREDITS_ROLL:
+            GmViewShowCredits(view, false, static_cast<uint32_t>(w));
+            return 0;
+        case GM_EVENT_CREDITS_WINDOW:
+            GmViewShowCredits(view, true, 5);
+            return 0;
+        case GM_EVENT_TOURN_TOGGLE:
+        case GM_EVENT_TOURN_OPEN:
+        case GM_EVENT_TOURN_SHOW:
+            GmViewTournamentEvent(view, msg->msgId, w);
             return 0;
         default:
             return 0;

@@ -80,6 +80,11 @@ enum : uint32_t {
     GM_EVENT_HELD_208_QUERY = 0x10000199,    // address of a word: 1 while 208 is held
     GM_EVENT_EXAMINE = 0x1000018f,
     GM_EVENT_EXAMINE_TOGGLE = 0x10000190,
+    GM_EVENT_CREDITS_ROLL = 0x10000096,    // the word: the chapter
+    GM_EVENT_CREDITS_WINDOW = 0x10000169,  // the browsing credits window
+    GM_EVENT_TOURN_TOGGLE = 0x10000168,
+    GM_EVENT_TOURN_OPEN = 0x10000041,  // the word: the window's create record
+    GM_EVENT_TOURN_SHOW = 0x10000185,  // the word: {tournament id}
 };
 
 // The camera's snapshot of the last drawn frame.
@@ -102,6 +107,7 @@ constexpr uint32_t GM_VIEW_CHILD_FLASH = 9;
 constexpr uint32_t GM_VIEW_CHILD_TARGET = 110;
 // The chat window's pane ("Chat").
 constexpr uint32_t GM_VIEW_CHILD_CHAT = 12;
+constexpr uint32_t GM_VIEW_CHILD_CREDITS_ROLL = 2, GM_VIEW_CHILD_CREDITS_WINDOW = 3;
 void GmViewSetChildProc(uint32_t childId, FrameProc proc);
 FrameProc GmViewGetChildProc(uint32_t childId);
 // The children whose procedures the program fills, with a name for its checks.
@@ -168,6 +174,11 @@ void GmViewCloseAll(FrameId view);
 void GmViewCloseTransient(FrameId view);
 // A table window's notification (child id 17-73).
 void GmViewWindowNotify(FrameId view, const FrameNotify* n);
+// The credits roll of a chapter (child 2, once) or the browsing window (child 3).
+void GmViewShowCredits(FrameId view, bool browse, uint32_t chapter);
+// The tournament window's ways in: toggle, open with a create record, or
+// open and show a tournament ({tournament id}).
+void GmViewTournamentEvent(FrameId view, uint32_t event, FrWord word);
 // The start-menu bar's command for an entry (below 17, enabled).
 void GmViewStartMenuCommand(FrameId view, uint32_t entry);
 

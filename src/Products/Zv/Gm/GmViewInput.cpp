@@ -443,6 +443,9 @@ void GmViewChildNotify(FrameId view, const FrameNotify* n) {
         const uint32_t entry = id - GM_VIEW_ICON_FIRST;
         if (n->code == 6) GmViewStartMenuCommand(view, entry);
         if (n->code == 9) GmStartMenuRemoveIcon(entry, view, id);
+        // The shortcut was moved: word 1 is the address of its new corner.
+        if (n->code == 11 && n->word1)
+            GmStartMenuDropIcon(entry, view, id, reinterpret_cast<const float*>(n->word1));
         return;
     }
     switch (id) {
@@ -451,6 +454,11 @@ void GmViewChildNotify(FrameId view, const FrameNotify* n) {
             return;
         case 109:
             if (n->code == 10) GmViewStartMenuCommand(view, static_cast<uint32_t>(n->word1));
+            // A row dragged out of the menu becomes a shortcut icon at the drop point.
+            if (n->code == 9 && n->word1 < GM_START_MENU_ENTRIES && n->word2)
+                GmStartMenuDropIcon(static_cast<uint32_t>(n->word1), view,
+                                    GM_VIEW_ICON_FIRST + static_cast<uint32_t>(n->word1),
+                                    reinterpret_cast<const float*>(n->word2));
             return;
         case kChildObserverDialog:
             if (n->code == 11) FrBroadcast(GM_EVENT_OBSERVER_QUIT, 0, 0);

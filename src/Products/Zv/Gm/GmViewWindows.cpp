@@ -275,3 +275,34 @@ void GmViewStartMenuCommand(FrameId view, uint32_t entry) {
             return;
     }
 }
+
+void GmViewShowCredits(FrameId view, bool browse, uint32_t chapter) {
+    const uint32_t childId = browse ? GM_VIEW_CHILD_CREDITS_WINDOW : GM_VIEW_CHILD_CREDITS_ROLL;
+    const FrameProc proc = GmViewGetChildProc(childId);
+    if (!proc) {
+        LogPrintfA(kLogError, "GmView: no credits screen in this client");
+        return;
+    }
+    FrameId f = FrGetChild(view, childId);
+    if (!f && browse) {
+        f = FrCreate(view, 0x420, childId, proc, 0, nullptr);
+        FrPushHandler(f, UiCtlDlg, 0x59);
+        FrSetMinSize(f, 300, 300);
+        FrSetPosition(f, FrPoint{362, 234}, FrSize{300, 300});
+    } else if (!f) {
+        f = FrCreate(view, 128, childId, proc, 0, nullptr);
+        FrSetZOrder(f, -4);
+    }
+    FrSendMsg(f, 64, chapter, 0);
+}
+
+void GmViewTournamentEvent(FrameId view, uint32_t event, FrWord word) {
+    constexpr uint32_t kRowTournament = 9;
+    if (event == GM_EVENT_TOURN_TOGGLE) {
+        GmViewWindowToggle(view, kRowTournament);
+        return;
+    }
+    const FrameId w =
+        GmViewWindowSet(view, kRowTournament, true, event == GM_EVENT_TOURN_OPEN ? word : 0);
+    if (w && event == GM_EVENT_TOURN_SHOW) FrSendMsg(w, 64, word, 0);
+}

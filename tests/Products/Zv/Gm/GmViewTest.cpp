@@ -30,6 +30,7 @@
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmWalk.h"
 #include "Products/Zv/Gm/HelpGuideHistory.h"
 #include "Products/Zv/Ui/UiOptions.h"
@@ -1101,6 +1102,108 @@ TEST_F(GmViewDevTest, TheGoThereKeyMovesToTheGroundUnderTheMouse) {
     ASSERT_EQ(pSent().size(), 1u);
     // 100.0f and 200.0f as IEEE-754 bits: 0x42C80000, 0x43480000.
     EXPECT_EQ(pSent()[0], (std::vector<uintptr_t>{79, 0x42C80000u, 0x43480000u, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+// The credits screens and the tournament window come with their events:
+// the roll once as child 2 with each chapter sent on, the browsing window as
+// child 3 on chapter 5, the tournament window (row 9) toggled, opened with a
+// record and shown a tournament.
+uint32_t pCreditsProc(FrameMsg* msg, FrWord w, FrWord) {
+    if (msg->msgId == FR_MSG_CREATE)
+        pCalls().push_back("credits " + std::to_string(FrTestStyle(msg->frameId, 0xFFFFFFFFu)));
+    if (msg->msgId == 64) pCalls().push_back("chapter " + std::to_string(w));
+    return 0;
+}
+uint32_t pTournProc(FrameMsg* msg, FrWord w, FrWord) {
+    if (msg->msgId == FR_MSG_CREATE)
+        pCalls().push_back("tourn " + std::to_string(*reinterpret_cast<const FrWord*>(w)));
+    if (msg->msgId == 64)
+        pCalls().push_back("show " + std::to_string(*reinterpret_cast<const uint32_t*>(w)));
+    return 0;
+}
+
+TEST_F(GmViewTest, CreditsAndTournamentEventsOpenTheirFrames) {
+    GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_ROLL, pCreditsProc);
+    GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_WINDOW, pCreditsProc);
+    GmWindowSetProc(9, pTournProc);
+    const FrameId view = View();
+    pCalls().clear();
+    FrBroadcast(GM_EVENT_CREDITS_ROLL, 3, 0);
+    FrBroadcast(GM_EVENT_CREDITS_ROLL, 4, 0);
+    EXPECT_NE(FrGetChild(view, 2), 0u);
+    FrBroadcast(GM_EVENT_CREDITS_WINDOW, 0, 0);
+    ASSERT_NE(FrGetChild(view, 3), 0u);
+    EXPECT_TRUE(FrTestStyle(FrGetChild(view, 3), 1024));
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"credits 128", "chapter 3", "chapter 4",
+                                                  "credits 1056", "chapter 5"}));
+    pCalls().clear();
+    FrBroadcast(GM_EVENT_TOURN_TOGGLE, 0, 0);
+    EXPECT_NE(Window(9), 0u);
+    FrBroadcast(GM_EVENT_TOURN_TOGGLE, 0, 0);
+    EXPECT_EQ(Window(9), 0u);
+    const uint32_t id[1] = {12};
+    FrBroadcast(GM_EVENT_TOURN_SHOW, reinterpret_cast<FrWord>(id), 0);
+    EXPECT_NE(Window(9), 0u);
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"tourn 0", "tourn 0", "show 12"}));
+    GmWindowSetProc(9, nullptr);
+    GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_ROLL, nullptr);
+    GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_WINDOW, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A 24 x 24 stand-in of the start-menu icon.
+uint32_t pIconStandIn(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_MEASURE) {
+        const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+        m->size[0] = m->size[1] = 24;
+        return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(GmViewTest, DroppedShortcutsAreKeptWhereTheyWereDropped) {
+    GmStartMenuSetIconProc(pIconStandIn);
+    const FrameId view = View();
+    FrRectUpdateAll();
+    FrSize whole{};
+    FrGetGeometry(view, nullptr, &whole, nullptr, nullptr);
+    ASSERT_GT(whole.width, 200.0f);
+    const uint32_t entry = 6, id = GM_VIEW_ICON_FIRST + entry;
+    // A row dragged out of the menu near the lower left corner: anchored left
+    // and bottom, and placed there again from the preference.
+    const float low[2] = {10, 20};
+    FrameNotify n{FrGetChild(view, 109), 109, 9, entry, reinterpret_cast<FrWord>(low), 0};
+    GmViewChildNotify(view, &n);
+    ASSERT_NE(FrGetChild(view, id), 0u);
+    PrWindow w{};
+    PrGetWindow(GmStartMenuIconPref(entry), &w);
+    EXPECT_EQ(w.flags, 0x1u | 0x4u | 0x20u);
+    EXPECT_TRUE(GmStartMenuHasIcon(entry));
+    GmStartMenuPlaceIcon(entry, view, id);
+    FrRectUpdateAll();
+    FrPoint at{};
+    FrGetGeometry(FrGetChild(view, id), &at, nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(at.x, 10);
+    EXPECT_FLOAT_EQ(at.y, 20);
+    // The icon moved near the upper right corner: anchored right and top.
+    const float high[2] = {whole.width - 30, whole.height - 40};
+    FrameNotify moved{FrGetChild(view, id), id, 11, reinterpret_cast<FrWord>(high), 0, 0};
+    GmViewChildNotify(view, &moved);
+    PrGetWindow(GmStartMenuIconPref(entry), &w);
+    EXPECT_EQ(w.flags, 0x1u | 0x10u | 0x8u);
+    GmStartMenuPlaceIcon(entry, view, id);
+    FrRectUpdateAll();
+    FrGetGeometry(FrGetChild(view, id), &at, nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(at.x, whole.width - 30);
+    EXPECT_FLOAT_EQ(at.y, whole.height - 40);
+    GmStartMenuSetIconProc(nullptr);
 }
 
 }  // namespace

@@ -172,6 +172,8 @@ enum : uint32_t {
 constexpr uint32_t UI_BULLET_SET = 68;
 
 uint32_t UiCtlSeparator(FrameMsg* msg, FrWord w, FrWord l);
+// The divider line under headings and between groups of rows is the separator.
+constexpr FrameProc UiCtlDivider = UiCtlSeparator;
 uint32_t UiCtlSliderSkin(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t UiCtlBullet(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t UiCtlTextLabel(FrameMsg* msg, FrWord w, FrWord l);

@@ -1,0 +1,255 @@
+#include "Products/Zv/Win/GmStartMenuIcon.h"
+
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Str.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/frame/CtlInstance.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrCursor.h"
+#include "Engine/frame/FrImageList.h"
+#include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTip.h"
+#include "Engine/frame/FrTree.h"
+#include "Products/Zv/Gm/GmStartMenu.h"
+#include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "Products/Zv/Ui/UiTip.h"
+
+namespace {
+
+constexpr uint32_t kPictures[GM_START_MENU_ENTRIES] = {2,  0,  3,  9,  8,  7,  17, 1, 6,
+                                                       12, 14, 15, 11, 13, 13, 5,  10};
+constexpr uint32_t kFileIcons = 143781, kFileArrow = 8957, kFileHand = 134684;
+constexpr uint32_t kFileNamedCursor = 89820, kFileAccepted = 9075;
+constexpr uint32_t kLayer = 5;
+
+struct IconList {
+    HFrameImageList list = nullptr;
+    uint32_t refs = 0;
+};
+IconList& pList() {
+    static IconList l;
+    return l;
+}
+
+void pAddRef() {
+    IconList& l = pList();
+    if (l.refs++ > 0) return;
+    ASSERTMSG(l.list == nullptr, "GmStartMenuIcon: the image list is loaded twice");
+    char16_t name[16];
+    FileMakeName(kFileIcons, name);
+    const uint32_t cell[2] = {24, 24}, texture[2] = {256, 256};
+    l.list = FrImageListLoad(0, UI_SKIN_BLEND_DEFAULT, 0, cell, texture, name, 72);
+}
+
+void pRelease() {
+    IconList& l = pList();
+    ASSERTMSG(l.refs > 0, "GmStartMenuIcon: the image list is closed with no icon");
+    if (--l.refs > 0) return;
+    if (l.list) FrImageListDestroy(l.list);
+    l.list = nullptr;
+}
+
+void pCursorImage(FrameId frame, uint32_t file, uint32_t x, uint32_t y) {
+    char16_t name[16];
+    FileMakeName(file, name);
+    FrSetCursorImage(frame, name, FrCursorHotspot{x, y});
+}
+
+// The drag picture: the entry's idle cell over the whole cursor frame.
+uint32_t pDragPictureProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_PAINT) {
+        const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
+        if ((info->layerMask & (1u << kLayer)) && pList().list) {
+            const float r[4] = {0, 0, info->width, info->height};
+            FrContentAddImage(msg->frameId, r, pList().list,
+                              kPictures[FrGetUserData(msg->frameId)] * 4, kLayer, nullptr);
+        }
+    }
+    return FrDefProc(msg, w, l);
+}
+
+struct CStartMenuIcon {
+    FrameId frame;
+    FrPoint press;
+    uint32_t dragging;
+    uint32_t highlighted;
+    uint32_t baseCell;
+    uint32_t entry;
+
+    static void ClassQuery(FrameClassInfo* info) {
+        *info->baseProc = UiCtlBtn;
+        *info->style |= 0x8000;
+        // The create parameter is the entry, not the button's text.
+        *info->baseCreateParam = 0;
+    }
+
+    void OnCreate(FrWord w) {
+        entry = uint32_t(*reinterpret_cast<const FrWord*>(w));
+        ASSERTMSG(entry < GM_START_MENU_ENTRIES, "GmStartMenuIcon: an entry out of range");
+        FrSetMouseFlags(frame, FR_MOUSE_DROP_TARGET, 0);
+        pAddRef();
+        baseCell = kPictures[entry] * 4;
+        FrInvalidate(frame);
+        if (!FrTestStyle(frame, GM_ICON_STYLE_NO_TIP)) {
+            const EncodedText label = GmStartMenuGetTitle(entry);
+            FrSetTip(frame, 0, UiTipText, label, (StrLenW(label) + 1) * sizeof(char16_t));
+        }
+    }
+
+    ~CStartMenuIcon() { pRelease(); }
+
+    bool Hot() const { return FrIsMouseOver(frame) || FrHasFocus(frame) || highlighted; }
+
+    void Paint(const FramePaintInfo* info) {
+        if (!(info->layerMask & (1u << kLayer)) || !pList().list) return;
+        uint32_t pressed = 0;
+        FrSendMsg(frame, CTLBTN_GETPRESSED, 0, reinterpret_cast<FrWord>(&pressed));
+        const uint32_t state = (pressed ? 2 : 0) + (Hot() ? 1 : 0);
+        const float r[4] = {0, -3, info->width * 8 / 7, info->height};
+        FrContentAddImage(frame, r, pList().list, baseCell + state, kLayer, nullptr);
+    }
+
+    void OnSystem(FrameMsg* msg, FrWord w, FrWord l) {
+        switch (msg->msgId) {
+            case FR_MSG_PAINT:
+                Paint(reinterpret_cast<const FramePaintInfo*>(w));
+                break;
+            case FR_MSG_MOUSE_DOWN: {
+                const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
+                if (m->button != 0) break;
+                press = FrPoint{m->x, m->y};
+                dragging = 0;
+                break;
+            }
+            case FR_MSG_MOUSE_OVER: {
+                const uint32_t over = w ? 1 : 0;
+                if (FrTestStyle(frame, GM_ICON_STYLE_HAND)) {
+                    if (over)
+                        pCursorImage(frame, kFileHand, 7, 14);
+                    else
+                        pCursorImage(frame, kFileArrow, 0, 0);
+                }
+                FrInvalidate(frame);
+                FrNotifyParent(frame, 10, over, 0);
+                break;
+            }
+            case FR_MSG_MOUSE_MOVE: {
+                GmStartMenuIconMaybeDrag(frame, reinterpret_cast<const FrameMouseMsg*>(w), press,
+                                         float(GM_ICON_DRAG_DISTANCE2), GM_DRAG_KIND_MENU_ICON,
+                                         entry, &dragging);
+                break;
+            }
+            case FR_MSG_DRAG_MOVE:
+                GmStartMenuIconDragFeedback(frame,
+                                            reinterpret_cast<const FrameDragMsg*>(w)->result);
+                break;
+            case FR_MSG_DRAG_END: {
+                const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
+                GmStartMenuIconDragDone(frame);
+                dragging = 0;
+                if (d->result == 10) {
+                    const FrPoint p = GmStartMenuIconDropPoint(frame, d);
+                    const float xy[2] = {p.x, p.y};
+                    FrNotifyParent(frame, 11, reinterpret_cast<FrWord>(xy), 0);
+                } else if (d->result == 9) {
+                    FrNotifyParent(frame, 9, 0, 0);
+                }
+                break;
+            }
+            case FR_MSG_DRAG_QUERY: {
+                const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
+                if (d->kind == GM_DRAG_KIND_MENU_ICON) *reinterpret_cast<uint32_t*>(d->result) = 10;
+                break;
+            }
+            case FR_MSG_RECT_CHANGED: {
+                const FrameId parent = FrGetParent(frame);
+                FrPoint pos{};
+                FrSize s{}, ps{};
+                FrGetGeometry(frame, &pos, &s, &ps, nullptr);
+                const uint32_t h = pos.x <= ps.width / 2 ? 2 : 4;
+                const bool upper = pos.y + s.height >= ps.height / 2;
+                if (parent)
+                    FrSetTipPlacement(frame, upper ? (h | 8) : (h | 1), upper ? (h | 1) : (h | 8),
+                                      FrPoint{0, 0});
+                break;
+            }
+            case FR_MSG_MEASURE: {
+                const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+                m->size[0] = 24;
+                m->size[1] = 24;
+                break;
+            }
+            default:
+                break;
+        }
+        (void)l;
+    }
+
+    void OnClassMsg(FrameMsg* msg, FrWord w, FrWord l) {
+        if (msg->msgId == GM_ICON_MSG_HIGHLIGHT) {
+            highlighted = w ? 1 : 0;
+            FrInvalidate(frame);
+        } else if (msg->msgId == GM_ICON_MSG_DRAG_PICTURE) {
+            GmStartMenuIconShowDragPicture(entry);
+            if (l) *reinterpret_cast<FrameId*>(l) = 0;
+        }
+    }
+};
+
+}  // namespace
+
+uint32_t GmStartMenuIcon(FrameMsg* msg, FrWord w, FrWord l) {
+    // The icon draws its own picture: the button base neither paints its
+    // background parts (message 1) nor keeps margins (message 13).
+    if (msg->msgId == FR_MSG_PAINT_RECT) return 0;
+    if (msg->msgId == FR_MSG_GET_MARGINS) {
+        if (l) *reinterpret_cast<FrameRect*>(l) = FrameRect{0, 0, 0, 0};
+        return 0;
+    }
+    return CtlInstance<CStartMenuIcon>::Proc(msg, w, l);
+}
+
+uint32_t GmStartMenuIconPicture(uint32_t entry) {
+    ASSERTMSG(entry < GM_START_MENU_ENTRIES, "GmStartMenuIcon: an entry out of range");
+    return kPictures[entry];
+}
+
+uint32_t GmStartMenuIconListRefs() { return pList().refs; }
+
+void GmStartMenuIconShowDragPicture(uint32_t entry) {
+    const FrameId f = FrCreateCursorFrame(0, pDragPictureProc, 0, FrSize{24, 24}, FrPoint{12, 12});
+    if (f) FrSetUserData(f, entry);
+}
+
+void GmStartMenuIconDragFeedback(FrameId frame, FrWord answer) {
+    if (answer == 0) {
+        pCursorImage(frame, kFileArrow, 0, 0);
+        char16_t name[16];
+        FileMakeName(kFileNamedCursor, name);
+        FrSetCursorName(frame, name);
+    } else if (answer == 9 || answer == 10) {
+        pCursorImage(frame, kFileAccepted, 0, 0);
+    }
+}
+
+void GmStartMenuIconDragDone(FrameId frame) {
+    FrCloseCursorFrame();
+    FrClearCursor(frame);
+}
+
+void GmStartMenuIconMaybeDrag(FrameId frame, const FrameMouseMsg* m, FrPoint press,
+                              float minDistance2, uint32_t kind, uint32_t entry,
+                              uint32_t* dragging) {
+    if (!(m->buttons & 1) || *dragging) return;
+    const float dx = m->x - press.x, dy = m->y - press.y;
+    if (dx * dx + dy * dy < minDistance2) return;
+    GmStartMenuIconShowDragPicture(entry);
+    *dragging = 1;
+    FrDragStart(frame, 0, 0, kind, &entry, sizeof entry);
+}
+
+FrPoint GmStartMenuIconDropPoint(FrameId frame, const FrameDragMsg* d) {
+    return FrMapPoint(frame, FrPoint{d->x - 12, d->y + 12}, FrGetParent(frame));
+}
