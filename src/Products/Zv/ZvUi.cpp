@@ -27,7 +27,9 @@
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmTarget.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
+#include "Products/Zv/Sk/GmSkBar.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
+#include "Products/Zv/Sk/GmWeaponBar.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Engine/graphics/GrDev.h"
@@ -384,6 +386,8 @@ void ZvUiInstall() {
     // The game view's panes built so far; the others wait (ZvWaiting).
     GmViewSetChildProc(GM_VIEW_CHILD_CINEMATIC, GmCinematicEffects);
     GmViewSetChildProc(GM_VIEW_CHILD_TARGET, GmAgentSelection);
+    GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
+    GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};

@@ -81,7 +81,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmViewPanes.Blurb", "Notice blurb"},
     {"GmViewPanes.Hint", "Hint panel"},
     {"GmViewPanes.NotifyText", "Notification text and unlock blurbs"},
-    {"GmViewPanes.SkillBar", "Skill bar"},
     {"GmViewPanes.SkillMonitor", "Skill monitor"},
     {"GmViewPanes.SkillUpkeep", "Effect monitor"},
     {"GmViewPanes.SkillWarmup", "Skill warm-up bar"},
@@ -89,9 +88,9 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmViewPanes.StatHealth", "Energy and health bars"},
     {"GmViewPanes.StartMenuBar", "Start menu bar"},
     {"GmViewPanes.BtnTrade", "Shared game controls"},
-    {"GmViewPanes.WeaponBar", "Weapon bar"},
     {"GmViewPanes.MissionMap", "World map window"},
     {"GmStartMenu.iconProc", "Start menu bar"},
+    {"GmWeaponBarHooks.itemTexture", "Item icons"},
 };
 constexpr uint32_t kWaitingCount = sizeof(kWaiting) / sizeof(kWaiting[0]);
 

@@ -187,9 +187,14 @@ void pCreatePanes(FrameId view) {
         if ((c.child == 85 || c.child == 87) && !observing) continue;
         const FrameProc proc = pChildProc(c.child);
         if (!proc) continue;
-        const FrameId f = FrCreate(view, c.style, c.child, proc, 0, c.name);
+        // No weapon bar on maps of kind 5 in an explorable instance.
+        if (c.child == 112 && pState().instanceType == 1 && MsCliIsMapKind5()) continue;
+        // The skill bar is edited in the deck builder while in an outpost.
+        const uint32_t style = c.child == 100 && pState().instanceType == 0 ? c.style | 2048 : c.style;
+        const FrameId f = FrCreate(view, style, c.child, proc, 0, c.name);
         if (c.sortKey) FrSetZOrder(f, c.sortKey);
         if (pState().childHidden[c.child]) FrShow(f, 0);
+        if (c.child == 100) FrSendMsg(f, 65, CharCliGetControlledAgentId(), 0);
     }
     // The start-menu icons, from the last entry down.
     for (uint32_t e = GM_START_MENU_ENTRIES; e-- > 0;)

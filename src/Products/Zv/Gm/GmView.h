@@ -84,6 +84,8 @@ void GmViewAnswerPaneQuery(FrameId view, struct UiWindowQuery* query);
 constexpr uint32_t GM_VIEW_CHILD_CINEMATIC = 1;
 constexpr uint32_t GM_VIEW_CHILD_FLASH = 9;
 constexpr uint32_t GM_VIEW_CHILD_TARGET = 110;
+constexpr uint32_t GM_VIEW_CHILD_SKILL_BAR = 100;
+constexpr uint32_t GM_VIEW_CHILD_WEAPON_BAR = 112;
 void GmViewSetChildProc(uint32_t childId, FrameProc proc);
 FrameProc GmViewGetChildProc(uint32_t childId);
 // The children whose procedures the program fills, with a name for its checks.

@@ -4,15 +4,32 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <new>
+#include <utility>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Mem.h"
+#include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTip.h"
+#include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Av/AvSelect.h"
+#include "Products/Zv/Gm/GmChat.h"
+#include "Products/Zv/Sk/GmCtlSkImage.h"
+#include "Products/Zv/Sk/GmSkHelpers.h"
 #include "client/core/PrApi.h"
 #include "client/game/AcctCli.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliHero.h"
+#include "client/game/CharCliSkill.h"
+#include "client/game/CharMsg.h"
 #include "client/game/CommCli.h"
 #include "client/game/ConstSkill.h"
 #include "client/game/MsCli.h"
@@ -152,4 +169,470 @@ uint32_t GmSkBarPlaceSkill(uint32_t agentId, uint32_t slot, uint32_t skillId) {
     ASSERTMSG(copyZeroSlot < GM_SK_BAR_SLOTS, "GmSkBar: every copy placed but none is copy 0");
     CharCliSkillbarSetSlot(agentId, copyZeroSlot, 0, 0);
     return CharCliSkillbarSetSlot(agentId, slot, placed, 0);
+}
+
+// ---- The frames ------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kWordAdrenaline = 14;
+constexpr uint32_t kPrefHotkeyNoTip = 52;
+constexpr uint32_t kEventPreference = 0x1000013d;
+constexpr uint32_t kEventGain = 0x10000058;
+constexpr uint32_t kEventHeroToggleQuery = 0x10000199;
+constexpr uint32_t kEventEditorToggle = 0x1000018b;
+constexpr uint32_t kInstanceOutpost = 0, kInstanceExplorable = 1;
+constexpr uint32_t kTipKindSkill = 0;
+constexpr uint32_t kPassedStyles = GM_SK_BAR_TIPS_ALWAYS | GM_SK_BAR_EDITED_ELSEWHERE |
+                                   GM_SK_BAR_USABLE;
+
+struct Backdrop {
+    uint32_t file;
+    float margins[4];  // left, lower, right, upper
+    uint32_t tipAnchor, tipAlign;
+    float tipOffset[2];
+    uint32_t mirror;
+};
+constexpr Backdrop kBackdrops[8] = {
+    {143021, {16, 11, 16, 7}, 10, 3, {0, 18}, 0},  {143022, {11, 16, 7, 16}, 12, 10, {18, 0}, 0},
+    {143022, {7, 16, 11, 16}, 10, 12, {-18, 0}, 1}, {143021, {16, 7, 16, 11}, 3, 10, {0, -18}, 2},
+    {143023, {16, 11, 16, 7}, 10, 3, {0, 18}, 0},  {143024, {11, 16, 7, 16}, 12, 10, {18, 0}, 0},
+    {143024, {7, 16, 11, 16}, 10, 12, {-18, 0}, 1}, {143023, {16, 7, 16, 11}, 3, 10, {0, -18}, 2},
+};
+const Backdrop& pBackdrop(int32_t tipSide, int32_t lockRow) {
+    ASSERTMSG(tipSide >= 0 && tipSide < 4 && lockRow >= 0 && lockRow < 2,
+              "GmSkBar: tip side or lock row out of range");
+    return kBackdrops[tipSide + 4 * lockRow];
+}
+
+struct SkBarRec {
+    FrameId frame;
+    uint32_t agentId;
+    int32_t tipSide;
+    int32_t lockRow;
+};
+
+struct SkBarSlotRec {
+    FrameId frame;
+    uint32_t agentId;
+    int32_t slot;
+    uint32_t dim;
+    uint32_t skillId;
+    uint32_t copy;
+    int32_t tipSide;
+    int32_t lockRow;
+};
+
+// The tooltip's record of a slot.
+struct SlotTip {
+    uint32_t skillId, heroMode, levelMode, agentId, unused;
+};
+
+FrameProc& pTipProc() {
+    static FrameProc proc = nullptr;
+    return proc;
+}
+
+template <class T>
+T* pRec(FrameMsg* msg) {
+    auto** slot = reinterpret_cast<T**>(msg->instance);
+    ASSERTMSG(slot && *slot, "GmSkBar: a message before create");
+    return *slot;
+}
+
+template <class T>
+T* pCreateRec(FrameMsg* msg) {
+    auto** slot = reinterpret_cast<T**>(msg->instance);
+    ASSERTMSG(slot && !*slot, "GmSkBar: created twice");
+    *slot = new (ALLOCZERO(sizeof(T))) T{};
+    (*slot)->frame = msg->frameId;
+    return *slot;
+}
+
+template <class T>
+void pFreeRec(FrameMsg* msg) {
+    auto** slot = reinterpret_cast<T**>(msg->instance);
+    if (!slot || !*slot) return;
+    FREE(*slot);
+    *slot = nullptr;
+}
+
+FrameId pImage(const SkBarSlotRec* r) { return FrGetChild(r->frame, GM_SK_BAR_SLOT_IMAGE); }
+
+uint32_t pSendImage(const SkBarSlotRec* r, uint32_t msgId, FrWord w) {
+    const FrameId image = pImage(r);
+    return image ? FrSendMsg(image, msgId, w, 0) : 0;
+}
+
+bool pIsHero(uint32_t agentId) {
+    return agentId && agentId != CharCliGetControlledAgentId() && CharCliHeroFindByAgent(agentId);
+}
+
+void pPlaceTip(SkBarSlotRec* r) {
+    if (r->tipSide >= 4 || r->lockRow >= 2) return;
+    const Backdrop& b = pBackdrop(r->tipSide, r->lockRow);
+    FrSetTipPlacement(r->frame, b.tipAnchor, b.tipAlign, {b.tipOffset[0], b.tipOffset[1]});
+}
+
+void pTip(SkBarSlotRec* r) {
+    const bool hidden = PrGetFlag(kPrefHotkeyNoTip) && !FrTestStyle(r->frame, GM_SK_BAR_TIPS_ALWAYS);
+    if (!r->skillId || hidden || !pTipProc()) {
+        FrClearTip(r->frame);
+        return;
+    }
+    SlotTip tip{r->skillId, 0, 0, r->agentId, 0};
+    if (pIsHero(r->agentId))
+        tip.heroMode = CharCliSkillbarIsSlotDisabled(r->agentId, uint32_t(r->slot)) ? 2 : 1;
+    FrSetTip(r->frame, kTipKindSkill, pTipProc(), &tip, sizeof(tip));
+    pPlaceTip(r);
+}
+
+void pKeyLabel(SkBarSlotRec* r) {
+    uint32_t key = FR_KEY_COUNT;
+    if (FrTestStyle(r->frame, GM_SK_BAR_USABLE) && r->agentId &&
+        r->agentId == CharCliGetControlledAgentId())
+        key = GmSkBarKeyIndex(uint32_t(r->slot));
+    pSendImage(r, 74, key);
+}
+
+void pAdrenaline(SkBarSlotRec* r) {
+    if (r->skillId && MsCliGetInstanceType() == kInstanceExplorable) {
+        const uint32_t state[2] = {CharCliSkillbarGetAdrenaline(r->agentId, uint32_t(r->slot)),
+                                   ConstSkillGet(r->skillId)[kWordAdrenaline]};
+        pSendImage(r, 67, reinterpret_cast<FrWord>(state));
+    } else {
+        pSendImage(r, 67, 0);
+    }
+}
+
+void pRecharge(SkBarSlotRec* r) {
+    float times[2] = {0, 0};
+    if (r->skillId) GmSkBarGetRecharge(r->agentId, uint32_t(r->slot), times);
+    pSendImage(r, 78, reinterpret_cast<FrWord>(times));
+}
+
+// Reads the slot's skill and copy from the character client; a skill id
+// the tables do not hold is logged and shown as an empty slot.
+void pReadSlot(SkBarSlotRec* r, uint32_t* skill, uint32_t* copy) {
+    *skill = *copy = 0;
+    if (!r->agentId) return;
+    CharCliSkillbarGetSlotTiming(r->agentId, uint32_t(r->slot), skill, copy);
+    if (*skill >= CONST_SKILL_COUNT) {
+        LogPrintfA(kLogError, "GmSkBar: slot %d holds skill %u", r->slot, *skill);
+        *skill = *copy = 0;
+    }
+}
+
+void pRefresh(SkBarSlotRec* r) {
+    const uint32_t slot = uint32_t(r->slot);
+    const bool skill = r->skillId != 0 && r->agentId != 0;
+    pSendImage(r, 81, r->skillId);
+    pAdrenaline(r);
+    pSendImage(r, 69, skill ? CharCliSkillbarIsSlotDisabled(r->agentId, slot) : 0);
+    pSendImage(r, 76, skill ? CharCliSkillbarIsSkillActive(r->agentId, slot) : 0);
+    pSendImage(r, 77, skill ? CharCliSkillbarIsSlotCasting(r->agentId, slot) : 0);
+    pRecharge(r);
+    pSendImage(r, 72, GmSkIsAllowed(r->skillId) ? 0 : 1);
+    pSendImage(r, 80,
+               FrTestStyle(r->frame, GM_SK_BAR_USABLE) && skill &&
+                   MsCliGetInstanceType() == kInstanceExplorable);
+    pTip(r);
+}
+
+// The slot's record mirrors the character client: a disagreement is logged
+// and the slot reads the client again.
+void pCheck(SkBarSlotRec* r) {
+    uint32_t skill = 0, copy = 0;
+    pReadSlot(r, &skill, &copy);
+    if (skill == r->skillId && copy == r->copy) return;
+    LogPrintfA(kLogError, "GmSkBar: slot %d showed skill %u, the client holds %u", r->slot,
+               r->skillId, skill);
+    r->skillId = skill;
+    r->copy = copy;
+    pRefresh(r);
+}
+
+void pOnBarChanged(SkBarSlotRec* r) {
+    uint32_t skill = 0, copy = 0;
+    pReadSlot(r, &skill, &copy);
+    if (skill && skill != r->skillId && MsCliGetInstanceType() == kInstanceExplorable)
+        pSendImage(r, 64, 0);
+    r->skillId = skill;
+    r->copy = copy;
+    pRefresh(r);
+}
+
+void pClick(SkBarSlotRec* r) {
+    pCheck(r);
+    const uint32_t slot = uint32_t(r->slot);
+    const bool hero = pIsHero(r->agentId);
+    if (hero && r->skillId) {
+        uint32_t held = 0;
+        FrBroadcast(kEventHeroToggleQuery, reinterpret_cast<FrWord>(&held), 0);
+        if (held) {
+            CharCliHeroSkillToggle(r->agentId, slot);
+            return;
+        }
+    }
+    if (GmReportModifierHeld() && MsCliGetInstanceType() == kInstanceOutpost) {
+        CharMsgSendCallTarget(9, r->agentId);
+        return;
+    }
+    if (FrTestStyle(r->frame, GM_SK_BAR_EDITED_ELSEWHERE)) {
+        FrBroadcast(kEventEditorToggle, r->agentId, 0);
+        return;
+    }
+    const bool usable = FrTestStyle(r->frame, GM_SK_BAR_USABLE) && r->skillId &&
+                        MsCliGetInstanceType() == kInstanceExplorable;
+    if (!usable) return;
+    if (!hero) {
+        GmSkUseSlot(r->agentId, slot);
+    } else if (CharCliSkillbarIsSlotCasting(r->agentId, slot)) {
+        CharCliHeroCancelSkill(r->agentId, slot);
+    } else {
+        CharCliHeroUseSkill(r->agentId, slot, AvGetTarget());
+    }
+}
+
+void pSetAgent(SkBarSlotRec* r, uint32_t agentId) {
+    if (agentId == r->agentId) return;
+    r->agentId = agentId;
+    pSendImage(r, 66, agentId);
+    pReadSlot(r, &r->skillId, &r->copy);
+    pRefresh(r);
+    pKeyLabel(r);
+}
+
+template <class E>
+const E* pEvent(FrWord w) {
+    return reinterpret_cast<const E*>(w);
+}
+
+void pOnEvent(SkBarSlotRec* r, uint32_t id, FrWord w) {
+    if (!r->agentId) return;
+    const uint32_t slot = uint32_t(r->slot);
+    switch (id) {
+        case kEventGain: {
+            // {agent id, f32 gain}
+            const auto* e = pEvent<uint32_t>(w);
+            if (!e || e[0] != r->agentId) return;
+            float gain = 0;
+            std::memcpy(&gain, &e[1], sizeof(gain));
+            pSendImage(r, 68, reinterpret_cast<FrWord>(&gain));
+            return;
+        }
+        case CHAR_EVENT_ADRENALINE:
+            if (uint32_t(w) == r->agentId) pAdrenaline(r);
+            return;
+        case CHAR_EVENT_SLOT_DISABLED: {
+            const auto* e = pEvent<CharCliSlotEvent>(w);
+            if (e && e->agentId == r->agentId && e->slot == slot) {
+                pSendImage(r, 69, e->disabled);
+                pTip(r);
+            }
+            return;
+        }
+        case CHAR_EVENT_SKILL_ACTIVE:
+        case CHAR_EVENT_SKILL_CASTING: {
+            const auto* e = pEvent<CharCliSkillEvent>(w);
+            if (e && e->agentId == r->agentId && e->skillId == r->skillId && e->copy == r->copy)
+                pSendImage(r, id == CHAR_EVENT_SKILL_ACTIVE ? 76 : 77, e->flag);
+            return;
+        }
+        case CHAR_EVENT_RECHARGE: {
+            const auto* e = pEvent<CharCliRechargeEvent>(w);
+            if (e && e->agentId == r->agentId && e->skillId == r->skillId && e->copy == r->copy) {
+                const float times[2] = {e->remaining, e->total};
+                pSendImage(r, 78, reinterpret_cast<FrWord>(times));
+            }
+            return;
+        }
+        case CHAR_EVENT_SKILLBAR:
+            if (uint32_t(w) == r->agentId) pOnBarChanged(r);
+            return;
+        case kEventPreference: {
+            const auto* e = pEvent<uint32_t>(w);
+            if (e && e[0] == kPrefHotkeyNoTip) pTip(r);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+constexpr uint32_t kSlotEvents[] = {
+    kEventGain,          CHAR_EVENT_ADRENALINE, CHAR_EVENT_SLOT_DISABLED, CHAR_EVENT_SKILL_ACTIVE,
+    CHAR_EVENT_SKILL_CASTING, CHAR_EVENT_RECHARGE, CHAR_EVENT_SKILLBAR, kEventPreference,
+};
+
+void pLayoutSlots(const SkBarRec* r, float width, float height) {
+    const GmSkBarGrid grid = GmSkBarGetGrid(width, height, FrTestStyle(r->frame, ~0u));
+    for (uint32_t i = 0; i < GM_SK_BAR_SLOTS; ++i) {
+        const FrameId slot = FrGetChild(r->frame, i);
+        if (!slot) continue;
+        float at[2];
+        GmSkBarSlotPosition(grid, height, i, at);
+        FrSetPosition(slot, {at[0], at[1]}, {grid.cell, grid.cell});
+    }
+}
+
+void pPaintBackdrop(const SkBarRec* r, const FramePaintInfo* p) {
+    if (!p || !(p->layerMask & 1) || !FrTestStyle(r->frame, GM_SK_BAR_BACKDROP)) return;
+    if (r->tipSide >= 4 || r->lockRow >= 2) return;
+    const Backdrop& b = pBackdrop(r->tipSide, r->lockRow);
+    float rect[4] = {-b.margins[0], -b.margins[1], p->width + b.margins[2],
+                     p->height + b.margins[3]};
+    if (b.mirror & 1) std::swap(rect[0], rect[2]);
+    if (b.mirror & 2) std::swap(rect[1], rect[3]);
+    char16_t name[8] = {};
+    FileMakeName(FileId(b.file), name);
+    static const uint32_t kSize[2] = {256, 64};
+    FrContentAddBorderThirds(r->frame, rect, name, kSize, 7, 0x180, 0, nullptr);
+}
+
+void pSetTipSide(SkBarRec* r, int32_t tipSide) {
+    if (tipSide == r->tipSide) return;
+    r->tipSide = tipSide;
+    const int32_t pair[2] = {r->tipSide, r->lockRow};
+    for (uint32_t i = 0; i < GM_SK_BAR_SLOTS; ++i)
+        if (const FrameId slot = FrGetChild(r->frame, i))
+            FrSendMsg(slot, GM_SK_BAR_SET_AGENT, reinterpret_cast<FrWord>(pair), 0);
+    FrInvalidate(r->frame);
+}
+
+}  // namespace
+
+void GmSkBarSetTipProc(FrameProc proc) { pTipProc() = proc; }
+
+uint32_t GmSkBarProc(FrameMsg* msg, FrWord w, FrWord l) {
+    switch (msg->msgId) {
+        case FR_MSG_CREATE: {
+            SkBarRec* r = pCreateRec<SkBarRec>(msg);
+            r->tipSide = 4;
+            r->lockRow = 2;
+            const uint32_t style = FrTestStyle(msg->frameId, kPassedStyles);
+            for (uint32_t i = 0; i < GM_SK_BAR_SLOTS; ++i)
+                FrCreate(msg->frameId, style, i, GmSkBarSlotProc, i, nullptr);
+            r->lockRow = MsCliGetInstanceType() == kInstanceOutpost ? 1 : 0;
+            pSetTipSide(r, 0);
+            return 0;
+        }
+        case FR_MSG_DESTROY:
+            pFreeRec<SkBarRec>(msg);
+            return 0;
+        case FR_MSG_PAINT:
+            pPaintBackdrop(pRec<SkBarRec>(msg), reinterpret_cast<const FramePaintInfo*>(w));
+            return 0;
+        case FR_MSG_RECT_CHANGED: {
+            const auto* m = reinterpret_cast<const FrameRectMsg*>(w);
+            if (m)
+                pSetTipSide(pRec<SkBarRec>(msg),
+                            int32_t(GmSkBarTipSide(m->x, m->y, m->width, m->height,
+                                                   m->parentClientWidth, m->parentClientHeight)));
+            return FrDefProc(msg, w, l);
+        }
+        case FR_MSG_LAYOUT: {
+            const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
+            if (m) pLayoutSlots(pRec<SkBarRec>(msg), m->clientWidth, m->clientHeight);
+            return 0;
+        }
+        case FR_MSG_MEASURE: {
+            const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+            if (m && m->size) {
+                const GmSkBarGrid g =
+                    GmSkBarGetGrid(m->maxWidth, m->maxHeight, FrTestStyle(msg->frameId, ~0u));
+                m->size[0] = float(g.columns) * g.cell;
+                m->size[1] = float(g.rows) * g.cell;
+            }
+            return 0;
+        }
+        case GM_SK_BAR_GET_SLOT_RECT: {
+            ASSERTMSG(w, "GmSkBar: no out rectangle");
+            FrPoint at{};
+            FrSize size{};
+            if (const FrameId slot = FrGetChild(msg->frameId, 0))
+                FrGetGeometry(slot, &at, &size, nullptr, nullptr);
+            const float rect[4] = {at.x, at.y, at.x + size.width, at.y + size.height};
+            std::memcpy(reinterpret_cast<void*>(w), rect, sizeof(rect));
+            return 1;
+        }
+        case GM_SK_BAR_SET_AGENT: {
+            SkBarRec* r = pRec<SkBarRec>(msg);
+            if (uint32_t(w) == r->agentId) return 0;
+            r->agentId = uint32_t(w);
+            for (uint32_t i = 0; i < GM_SK_BAR_SLOTS; ++i)
+                if (const FrameId slot = FrGetChild(msg->frameId, i))
+                    FrSendMsg(slot, GM_SK_BAR_GET_SLOT_RECT, w, 0);
+            return 0;
+        }
+        default:
+            return FrDefProc(msg, w, l);
+    }
+}
+
+uint32_t GmSkBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
+    switch (msg->msgId) {
+        case FR_MSG_CREATE: {
+            ASSERTMSG(w < GM_SK_BAR_SLOTS, "GmSkBar: slot index out of range");
+            SkBarSlotRec* r = pCreateRec<SkBarSlotRec>(msg);
+            r->slot = int32_t(w);
+            r->tipSide = 4;
+            r->lockRow = 2;
+            const FrameId image =
+                FrCreate(msg->frameId, 2176, GM_SK_BAR_SLOT_IMAGE, GmCtlSkImageProc, 0, nullptr);
+            FrSetMouseFlags(image, 0, 0xFFFFFFFFu);
+            FrSetZOrder(image, 0);
+            pRefresh(r);
+            pKeyLabel(r);
+            FrSetMouseFlags(msg->frameId, FR_MOUSE_DROP_TARGET, 0);
+            FrSubscribe(msg->frameId, FR_MSG_KEY_MAP_CHANGED);
+            for (uint32_t e : kSlotEvents) FrSubscribe(msg->frameId, e);
+            return 0;
+        }
+        case FR_MSG_DESTROY:
+            pFreeRec<SkBarSlotRec>(msg);
+            return 0;
+        case FR_MSG_LAYOUT: {
+            const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
+            if (const FrameId image = m ? pImage(pRec<SkBarSlotRec>(msg)) : 0)
+                FrSetPosition(image, {0, 0}, {m->clientWidth, m->clientHeight});
+            return 0;
+        }
+        case FR_MSG_MOUSE_DOWN: {
+            const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
+            if (m && m->button == 0) pClick(pRec<SkBarSlotRec>(msg));
+            return FrDefProc(msg, w, l);
+        }
+        case FR_MSG_MOUSE_OVER: {
+            SkBarSlotRec* r = pRec<SkBarSlotRec>(msg);
+            if (FrTestStyle(msg->frameId, GM_SK_BAR_EDITED_ELSEWHERE)) return FrDefProc(msg, w, l);
+            const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
+            const bool enter = m && m->over;
+            if (!(enter && !r->skillId)) pSendImage(r, 75, enter ? 1 : 0);
+            return FrDefProc(msg, w, l);
+        }
+        case FR_MSG_KEY_MAP_CHANGED:
+            pKeyLabel(pRec<SkBarSlotRec>(msg));
+            return 0;
+        case GM_SK_BAR_GET_SLOT_RECT:
+            pSetAgent(pRec<SkBarSlotRec>(msg), uint32_t(w));
+            return 0;
+        case GM_SK_BAR_SET_AGENT: {
+            SkBarSlotRec* r = pRec<SkBarSlotRec>(msg);
+            int32_t pair[2];
+            std::memcpy(pair, reinterpret_cast<const void*>(w), sizeof(pair));
+            ASSERTMSG(pair[0] >= 0 && pair[0] < 4 && pair[1] >= 0 && pair[1] < 2,
+                      "GmSkBar: tip side or lock row out of range");
+            r->tipSide = pair[0];
+            r->lockRow = pair[1];
+            pPlaceTip(r);
+            return 0;
+        }
+        default:
+            if (msg->msgId >= 0x10000000u) {
+                pOnEvent(pRec<SkBarSlotRec>(msg), msg->msgId, w);
+                return 0;
+            }
+            return FrDefProc(msg, w, l);
+    }
 }
