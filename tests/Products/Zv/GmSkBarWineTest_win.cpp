@@ -14,6 +14,7 @@
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmCtlSkImageEffect.h"
 #include "Products/Zv/Sk/GmSkBar.h"
+#include "Products/Zv/ZvGame.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliSkill.h"
 #include "client/game/ConstTable.h"
@@ -32,8 +33,8 @@ constexpr uint32_t kSkillA = 10, kSkillB = 11;
 constexpr uint32_t kFileA = 70010, kFileB = 70011;
 // Picture A is half transparent, picture B opaque (0xAARRGGBB).
 constexpr uint32_t kPictureA = 0x80C86428u, kPictureB = 0xFF3CC878u;
-// The capture flash's texture.
-constexpr uint32_t kFlashFile = 85012, kFlash = 0xFFF014E6u;
+// The capture flash's texture: its squares add it to what lies below.
+constexpr uint32_t kFlashFile = 85012, kFlash = 0xFF000028u;
 
 uint32_t pWatcherProc(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_FRAME_END) {
@@ -57,7 +58,6 @@ int pChannel(uint32_t c, int shift) { return int((c >> shift) & 0xFF); }
 
 class CBar {
 public:
-
     // The game rules' skill rows, the agent's bar (A in every slot but 1, B
     // in slot 1), and the bar over the bottom of the screen, one row of eight.
     void Open(FrameId root) {
@@ -66,6 +66,8 @@ public:
         skills.words[kSkillB * 40 + 35] = kFileB;
         const std::vector<uint8_t> file = MakeTableFile({skills});
         ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
+        // The character client's reports reach the frames as the program sends them.
+        CharCliSetBroadcast(ZvGameBroadcast);
         CharCliSkillbarCreate(kAgent);
         for (uint32_t slot = 0; slot < 8; ++slot) {
             const CharCliSkillSlot s{0, 0, 0, slot == 1 ? kSkillB : kSkillA, slot == 1 ? 0 : slot};
@@ -140,7 +142,8 @@ TEST_F(GmSkBarWineTest, SlotsShowTheirPicturesAndTheRechargeClockCoversWhatIsLef
     // Picture A: colour x alpha (0x80 / 255) over the screen, the model opaque:
     // (200, 100, 40) x 128 / 255.
     const int ar = 200 * 128 / 255, ag = 100 * 128 / 255, ab = 40 * 128 / 255;
-    for (uint32_t slot : {0u, 2u, 7u}) EXPECT_TRUE(pNear(b.At(slot, 0.5f, 0.5f), ar, ag, ab)) << slot;
+    for (uint32_t slot : {0u, 2u, 7u})
+        EXPECT_TRUE(pNear(b.At(slot, 0.5f, 0.5f), ar, ag, ab)) << slot;
     // The border sheet's opaque white edge lies over the picture's edge.
     EXPECT_TRUE(pNear(b.At(0, 0.02f, 0.5f), 255, 255, 255, 24));
     EXPECT_TRUE(pNear(b.At(0, 0.5f, 0.98f), 255, 255, 255, 24));
@@ -170,11 +173,18 @@ TEST_F(GmSkBarWineTest, TheCaptureFlashCoversThePictureForThreeSeconds) {
     ASSERT_NO_FATAL_FAILURE(b.Open(m_root));
     FrSendMsg(b.Image(1), GM_SK_IMAGE_CAPTURE, 0, 0);
     ASSERT_NE(FrGetChild(b.Image(1), 2), 0u);
-    // 1.5 s in (90 frames of 16 ms), the fade is full: the squares' texture
-    // at full colour covers the picture's centre; slot 0 is untouched.
+    // 1.44 s in (90 frames of 16 ms, t = 0.48) the fade is full and the
+    // squares add their texture's blue (40) at full colour. All three cover
+    // the centre of slot 1: 120 + 3 x 40. Only square 2 reaches the centre of
+    // slot 0, one cell away: its half side is 0.8 x 1.14 cells and it has
+    // turned by about 45 degrees, so it reaches 0.91 x 1.41 cells along the
+    // bar; squares 0 and 1 (half side 0.71) reach at most 0.71 x (|cos| +
+    // |sin|) of their turns (pi t and -1.885 t), below 1. So 20 + 40 there.
     for (uint32_t i = 0; i < 90; ++i) DrawFrame();
-    EXPECT_TRUE(pNear(b.At(1, 0.5f, 0.5f), 0xF0, 0x14, 0xE6));
-    EXPECT_TRUE(pNear(b.At(0, 0.5f, 0.5f), 200 * 128 / 255, 100 * 128 / 255, 40 * 128 / 255));
+    EXPECT_TRUE(pNear(b.At(1, 0.5f, 0.5f), 60, 200, 240));
+    EXPECT_TRUE(pNear(b.At(0, 0.5f, 0.5f), 200 * 128 / 255, 100 * 128 / 255, 40 * 128 / 255 + 40));
+    // Slot 3, two cells away, lies beyond every square.
+    EXPECT_TRUE(pNear(b.At(3, 0.5f, 0.5f), 200 * 128 / 255, 100 * 128 / 255, 40 * 128 / 255));
     // Past three seconds the flash has ended its frame and the picture shows.
     for (uint32_t i = 0; i < 110; ++i) DrawFrame();
     EXPECT_EQ(FrGetChild(b.Image(1), 2), 0u);

@@ -379,7 +379,8 @@ void pOnClassMsg(SkImageRec* r, uint32_t id, FrWord w) {
     const FrameId f = r->frameId;
     switch (id) {
         case GM_SK_IMAGE_CAPTURE:
-            if (!FrGetChild(f, kChildCapture)) pToggle(f, kChildCapture, true, 14, GmCtlSkCaptureProc);
+            if (!FrGetChild(f, kChildCapture))
+                pToggle(f, kChildCapture, true, 14, GmCtlSkCaptureProc);
             break;
         case GM_SK_IMAGE_GET_MODEL: {
             ASSERTMSG(w, "GmCtlSkImage: no out record for the model");

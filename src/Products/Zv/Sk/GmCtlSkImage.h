@@ -48,7 +48,6 @@ GmSkImageShown GmCtlSkImageArbitrate(const GmSkImageOverlays& present);
 
 // ---- The control ---------------------------------------------------------------------
 
-
 // Class messages of the control.
 enum : uint32_t {
     GM_SK_IMAGE_CAPTURE = 64,

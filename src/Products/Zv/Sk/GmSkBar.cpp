@@ -183,8 +183,8 @@ constexpr uint32_t kEventHeroToggleQuery = 0x10000199;
 constexpr uint32_t kEventEditorToggle = 0x1000018b;
 constexpr uint32_t kInstanceOutpost = 0, kInstanceExplorable = 1;
 constexpr uint32_t kTipKindSkill = 0;
-constexpr uint32_t kPassedStyles = GM_SK_BAR_TIPS_ALWAYS | GM_SK_BAR_EDITED_ELSEWHERE |
-                                   GM_SK_BAR_USABLE;
+constexpr uint32_t kPassedStyles =
+    GM_SK_BAR_TIPS_ALWAYS | GM_SK_BAR_EDITED_ELSEWHERE | GM_SK_BAR_USABLE;
 
 struct Backdrop {
     uint32_t file;
@@ -194,9 +194,9 @@ struct Backdrop {
     uint32_t mirror;
 };
 constexpr Backdrop kBackdrops[8] = {
-    {143021, {16, 11, 16, 7}, 10, 3, {0, 18}, 0},  {143022, {11, 16, 7, 16}, 12, 10, {18, 0}, 0},
+    {143021, {16, 11, 16, 7}, 10, 3, {0, 18}, 0},   {143022, {11, 16, 7, 16}, 12, 10, {18, 0}, 0},
     {143022, {7, 16, 11, 16}, 10, 12, {-18, 0}, 1}, {143021, {16, 7, 16, 11}, 3, 10, {0, -18}, 2},
-    {143023, {16, 11, 16, 7}, 10, 3, {0, 18}, 0},  {143024, {11, 16, 7, 16}, 12, 10, {18, 0}, 0},
+    {143023, {16, 11, 16, 7}, 10, 3, {0, 18}, 0},   {143024, {11, 16, 7, 16}, 12, 10, {18, 0}, 0},
     {143024, {7, 16, 11, 16}, 10, 12, {-18, 0}, 1}, {143023, {16, 7, 16, 11}, 3, 10, {0, -18}, 2},
 };
 const Backdrop& pBackdrop(int32_t tipSide, int32_t lockRow) {
@@ -275,7 +275,8 @@ void pPlaceTip(SkBarSlotRec* r) {
 }
 
 void pTip(SkBarSlotRec* r) {
-    const bool hidden = PrGetFlag(kPrefHotkeyNoTip) && !FrTestStyle(r->frame, GM_SK_BAR_TIPS_ALWAYS);
+    const bool hidden =
+        PrGetFlag(kPrefHotkeyNoTip) && !FrTestStyle(r->frame, GM_SK_BAR_TIPS_ALWAYS);
     if (!r->skillId || hidden || !pTipProc()) {
         FrClearTip(r->frame);
         return;
@@ -461,8 +462,14 @@ void pOnEvent(SkBarSlotRec* r, uint32_t id, FrWord w) {
 }
 
 constexpr uint32_t kSlotEvents[] = {
-    kEventGain,          CHAR_EVENT_ADRENALINE, CHAR_EVENT_SLOT_DISABLED, CHAR_EVENT_SKILL_ACTIVE,
-    CHAR_EVENT_SKILL_CASTING, CHAR_EVENT_RECHARGE, CHAR_EVENT_SKILLBAR, kEventPreference,
+    kEventGain,
+    CHAR_EVENT_ADRENALINE,
+    CHAR_EVENT_SLOT_DISABLED,
+    CHAR_EVENT_SKILL_ACTIVE,
+    CHAR_EVENT_SKILL_CASTING,
+    CHAR_EVENT_RECHARGE,
+    CHAR_EVENT_SKILLBAR,
+    kEventPreference,
 };
 
 void pLayoutSlots(const SkBarRec* r, float width, float height) {
@@ -573,9 +580,11 @@ uint32_t GmSkBarProc(FrameMsg* msg, FrWord w, FrWord l) {
 uint32_t GmSkBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
-            ASSERTMSG(w < GM_SK_BAR_SLOTS, "GmSkBar: slot index out of range");
+            // The create parameter arrives by address.
+            const FrWord index = w ? *reinterpret_cast<const FrWord*>(w) : GM_SK_BAR_SLOTS;
+            ASSERTMSG(index < GM_SK_BAR_SLOTS, "GmSkBar: slot index out of range");
             SkBarSlotRec* r = pCreateRec<SkBarSlotRec>(msg);
-            r->slot = int32_t(w);
+            r->slot = int32_t(index);
             r->tipSide = 4;
             r->lockRow = 2;
             const FrameId image =

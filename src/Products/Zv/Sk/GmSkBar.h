@@ -49,7 +49,6 @@ uint32_t GmSkBarPlaceSkill(uint32_t agentId, uint32_t slot, uint32_t skillId);
 
 // ---- The frames ------------------------------------------------------------------------
 
-
 // Class messages of the bar and its slots.
 enum : uint32_t {
     GM_SK_BAR_GET_SLOT_RECT = 64,  // bar: out rectangle of slot 0; slot: agent id

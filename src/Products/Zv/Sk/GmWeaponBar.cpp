@@ -280,8 +280,7 @@ void pPaintButton(SlotRec* r, const FramePaintInfo* p) {
     HandleCloseSafe(back);
     // The off-hand item's icon under the weapon's, shifted left while the set holds any.
     const GmWeaponBarHooks* h = GmWeaponBarGetHooks();
-    const float origin[2] = {(r->items[0] || r->items[1]) ? -0.09375f : 0.0f, 0},
-                unit[2] = {1, 1};
+    const float origin[2] = {(r->items[0] || r->items[1]) ? -0.09375f : 0.0f, 0}, unit[2] = {1, 1};
     for (uint32_t k : {1u, 0u}) {
         if (!r->items[k] || !h || !h->itemTexture) continue;
         HGrTexture icon = h->itemTexture(r->items[k]);
@@ -310,7 +309,8 @@ uint32_t GmWeaponBarProc(FrameMsg* msg, FrWord w, FrWord l) {
             FrSetMouseFlags(msg->frameId, 0, 0xFFFFFFFFu);
             for (uint32_t s = 0; s < GM_WEAPON_SETS; ++s)
                 if (GmWeaponBarSetEnabled(s)) pCreateButton(msg->frameId, s);
-            for (uint32_t e : {kEventPreference, uint32_t(ITEM_EVENT_WEAPON_SET), kEventSwitchFailed})
+            for (uint32_t e :
+                 {kEventPreference, uint32_t(ITEM_EVENT_WEAPON_SET), kEventSwitchFailed})
                 FrSubscribe(msg->frameId, e);
             return 0;
         }
@@ -385,15 +385,18 @@ uint32_t GmWeaponBarProc(FrameMsg* msg, FrWord w, FrWord l) {
 uint32_t GmWeaponBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
-            ASSERTMSG(w < GM_WEAPON_SETS, "GmWeaponBar: set out of range");
+            // The create parameter arrives by address.
+            const FrWord set = w ? *reinterpret_cast<const FrWord*>(w) : GM_WEAPON_SETS;
+            ASSERTMSG(set < GM_WEAPON_SETS, "GmWeaponBar: set out of range");
             SlotRec* r = pCreateRec<SlotRec>(msg);
-            r->set = uint32_t(w);
+            r->set = uint32_t(set);
             r->scale = 0.75f;
             r->keyIndex = 0xFFFFFFFFu;
             r->selected = ItCliGetActiveWeaponSet() == r->set;
             FrSetMouseFlags(msg->frameId, FR_MOUSE_DROP_TARGET, 0);
             FrSetTipPlacement(msg->frameId, 10, 3, {0, 0});
-            for (uint32_t e : {kEventIconArrived, kEventSetChanged, uint32_t(FR_MSG_KEY_MAP_CHANGED)})
+            for (uint32_t e :
+                 {kEventIconArrived, kEventSetChanged, uint32_t(FR_MSG_KEY_MAP_CHANGED)})
                 FrSubscribe(msg->frameId, e);
             pKeyLookup(r);
             if (r->selected) FrSubscribe(msg->frameId, FR_MSG_TIME_TICK);

@@ -54,8 +54,7 @@ struct GmWeaponBarGrid {
 // The grid of a bar of w x h: neighbouring buttons overlap by a quarter cell.
 GmWeaponBarGrid GmWeaponBarGetGrid(float width, float height);
 // The lower left corner of the button of set i in a bar of height h.
-void GmWeaponBarSlotPosition(const GmWeaponBarGrid& grid, float height, uint32_t set,
-                             float out[2]);
+void GmWeaponBarSlotPosition(const GmWeaponBarGrid& grid, float height, uint32_t set, float out[2]);
 // Whether a point of a button of size w x h at a scale lies on its drawn square.
 bool GmWeaponBarHitTest(float x, float y, float width, float height, float scale);
 
