@@ -41,6 +41,14 @@ constexpr uint32_t kActionSlot0 = 164;
 constexpr uint32_t kPrefSealedSeed = 34;
 constexpr uint32_t kWordRecharge = 19;
 
+// The skill and copy index the character client holds in a slot (0, 0 for
+// an agent without a bar).
+void pSlotSkill(uint32_t agentId, uint32_t slot, uint32_t* skill, uint32_t* copy) {
+    const CharCliSkillSlot* s = CharCliSkillbarGetSlot(agentId, slot);
+    *skill = s ? s->skillId : 0;
+    *copy = s ? s->copy : 0;
+}
+
 uint32_t pPlacedSkill(uint32_t skill) {
     const ConstSkillRow* row = ConstSkillGet(skill);
     const uint32_t related = row[CONST_SKILL_WORD_RELATED];
@@ -137,8 +145,7 @@ uint32_t GmSkBarPlaceSkill(uint32_t agentId, uint32_t slot, uint32_t skillId) {
     ASSERTMSG(slot < GM_SK_BAR_SLOTS, "GmSkBar: slot out of range");
     if (skillId == 0 || skillId >= CONST_SKILL_COUNT) return 0;
     uint32_t bar[GM_SK_BAR_SLOTS] = {}, copies[GM_SK_BAR_SLOTS] = {};
-    for (uint32_t i = 0; i < GM_SK_BAR_SLOTS; ++i)
-        CharCliSkillbarGetSlotTiming(agentId, i, &bar[i], &copies[i]);
+    for (uint32_t i = 0; i < GM_SK_BAR_SLOTS; ++i) pSlotSkill(agentId, i, &bar[i], &copies[i]);
     ASSERTMSG(bar[slot] != skillId, "GmSkBar: the slot already holds the skill");
     const uint32_t placed = pPlacedSkill(skillId);
     const uint32_t count = pCopies(agentId, placed);
@@ -317,7 +324,7 @@ void pRecharge(SkBarSlotRec* r) {
 void pReadSlot(SkBarSlotRec* r, uint32_t* skill, uint32_t* copy) {
     *skill = *copy = 0;
     if (!r->agentId) return;
-    CharCliSkillbarGetSlotTiming(r->agentId, uint32_t(r->slot), skill, copy);
+    pSlotSkill(r->agentId, uint32_t(r->slot), skill, copy);
     if (*skill >= CONST_SKILL_COUNT) {
         LogPrintfA(kLogError, "GmSkBar: slot %d holds skill %u", r->slot, *skill);
         *skill = *copy = 0;
