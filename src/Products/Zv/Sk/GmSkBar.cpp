@@ -500,7 +500,7 @@ void pPaintBackdrop(const SkBarRec* r, const FramePaintInfo* p) {
     if (b.mirror & 2) std::swap(rect[1], rect[3]);
     char16_t name[8] = {};
     FileMakeName(FileId(b.file), name);
-    static const uint32_t kSize[2] = {256, 64};
+    static const uint32_t kSize[2] = {128, 128};
     FrContentAddBorderThirds(r->frame, rect, name, kSize, 7, 0x180, 0, nullptr);
 }
 
