@@ -24,6 +24,7 @@
 #include "Products/Zv/Gm/GmChat.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
+#include "Products/Zv/Sk/GmTipSkill.h"
 #include "client/core/PrApi.h"
 #include "client/game/AcctCli.h"
 #include "client/game/CharCli.h"
@@ -230,16 +231,6 @@ struct SkBarSlotRec {
     int32_t lockRow;
 };
 
-// The tooltip's record of a slot.
-struct SlotTip {
-    uint32_t skillId, heroMode, levelMode, agentId, unused;
-};
-
-FrameProc& pTipProc() {
-    static FrameProc proc = nullptr;
-    return proc;
-}
-
 template <class T>
 T* pRec(FrameMsg* msg) {
     auto** slot = reinterpret_cast<T**>(msg->instance);
@@ -284,14 +275,17 @@ void pPlaceTip(SkBarSlotRec* r) {
 void pTip(SkBarSlotRec* r) {
     const bool hidden =
         PrGetFlag(kPrefHotkeyNoTip) && !FrTestStyle(r->frame, GM_SK_BAR_TIPS_ALWAYS);
-    if (!r->skillId || hidden || !pTipProc()) {
+    if (!r->skillId || hidden) {
         FrClearTip(r->frame);
         return;
     }
-    SlotTip tip{r->skillId, 0, 0, r->agentId, 0};
+    // The hint word says enabled (1) or disabled (2) hero slot.
+    SkTipData tip{r->skillId, 0, SK_TIP_LEVEL_AGENT, r->agentId, 0};
     if (pIsHero(r->agentId))
-        tip.heroMode = CharCliSkillbarIsSlotDisabled(r->agentId, uint32_t(r->slot)) ? 2 : 1;
-    FrSetTip(r->frame, kTipKindSkill, pTipProc(), &tip, sizeof(tip));
+        tip.hintFlags = CharCliSkillbarIsSlotDisabled(r->agentId, uint32_t(r->slot))
+                            ? SK_TIP_HERO_DISABLED
+                            : SK_TIP_HERO_ENABLED;
+    FrSetTip(r->frame, kTipKindSkill, GmTipSkillProc, &tip, sizeof(tip));
     pPlaceTip(r);
 }
 
@@ -515,8 +509,6 @@ void pSetTipSide(SkBarRec* r, int32_t tipSide) {
 }
 
 }  // namespace
-
-void GmSkBarSetTipProc(FrameProc proc) { pTipProc() = proc; }
 
 uint32_t GmSkBarProc(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {

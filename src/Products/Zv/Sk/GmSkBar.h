@@ -59,5 +59,3 @@ constexpr uint32_t GM_SK_BAR_SLOT_IMAGE = 2;
 
 uint32_t GmSkBarProc(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t GmSkBarSlotProc(FrameMsg* msg, FrWord w, FrWord l);
-// The skill tooltip's procedure the slots hand to the tip mechanism (null: no tips).
-void GmSkBarSetTipProc(FrameProc proc);

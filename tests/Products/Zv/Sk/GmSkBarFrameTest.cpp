@@ -7,19 +7,25 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ConstTableFixture.h"
 #include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/Controls/CtlTextMl.h"
+#include "Engine/frame/TextApi.h"
+#include "client/game/ConstText.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/Time.h"
 #include "Engine/graphics/GrTestUtil.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmCtlSkImageEffect.h"
 #include "Products/Zv/Sk/GmSkBar.h"
+#include "Products/Zv/Sk/GmTipSkill.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliSkill.h"
@@ -29,10 +35,12 @@ namespace {
 
 constexpr uint32_t kAgent = 9;
 
-class GmSkBarFrameTest : public ControlTest {
+class GmSkBarFrameTest : public ControlTextTest {
 protected:
     void SetUp() override {
-        ControlTest::SetUp();
+        ControlTextTest::SetUp();
+        // The engine and the preferences read the context's time.
+        TimeSetContextTime(1000, TimeSecondsToFileTime(730900800));
         m_gr.SetUpEngine();
         PrUnload();
         PrLoad();
@@ -55,7 +63,7 @@ protected:
         PrUnload();
         // The frame system stops the picture's class (its shared art) before
         // the engine goes.
-        ControlTest::TearDown();
+        ControlTextTest::TearDown();
         m_gr.TearDownEngine();
     }
     void Fill(uint32_t slot, uint32_t skill, uint32_t copy = 0) {
@@ -149,6 +157,79 @@ TEST_F(GmSkBarFrameTest, ASkillIdPastTheTablesShowsAnEmptySlot) {
     std::memcpy(&one, &out[3], sizeof(one));
     EXPECT_EQ(one, 1.0f);
     HandleCloseSafe(model);
+}
+
+}  // namespace
+
+// ---- The skill tooltip ----------------------------------------------------------------
+
+namespace {
+
+class GmTipSkillTest : public GmSkBarFrameTest {
+protected:
+    // Skill 20: recharge 20 s, activation 0.75 s and energy index 12 (cost
+    // 25); skill 21 has none of the stats.
+    void SetUp() override {
+        GmSkBarFrameTest::SetUp();
+        TableChunk skills = ZeroTable("SKIL", 40, 3410);
+        uint32_t* row = &skills.words[20 * 40];
+        row[13] = 12u << 8;  // byte 53
+        float activation = 0.75f;
+        std::memcpy(&row[15], &activation, sizeof(activation));
+        row[19] = 20;
+        row[37] = 900;
+        skills.words[21 * 40 + 37] = 901;
+        // Input code 208 is named by text 4208.
+        TableChunk keys = ZeroTable("KEYN", 1, 262);
+        keys.words[208] = 4208;
+        const std::vector<uint8_t> file = MakeTableFile({skills, keys});
+        ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
+        static const ConstTextServices kTexts = {
+            [](uint32_t id, const ConstTextParam*, uint32_t) { return TextEncodeId(id); }, nullptr};
+        ConstTextSetServices(&kTexts);
+    }
+    void TearDown() override {
+        ConstTextSetServices(nullptr);
+        GmSkBarFrameTest::TearDown();
+    }
+    FrameId Tip(const SkTipData& d) {
+        const FrWord data = reinterpret_cast<FrWord>(&d);
+        return FrCreate(m_parent, 0, 50, GmTipSkillProc, data, nullptr);
+    }
+    static std::u16string Encoded(FrameId text) {
+        Array<char16_t> out;
+        FrSendMsg(text, CTLTEXTML_GETENCODED, 0, reinterpret_cast<FrWord>(&out));
+        std::u16string s = out.Count() ? std::u16string(out.Data(), out.Count()) : u"";
+        while (!s.empty() && s.back() == 0) s.pop_back();
+        return s;
+    }
+};
+
+TEST_F(GmTipSkillTest, StatsShowOnlyForWhatTheSkillHas) {
+    const FrameId tip = Tip({20, 0, SK_TIP_LEVEL_RANGE, 0, 0});
+    ASSERT_NE(tip, 0u);
+    for (uint32_t kind : {3u, 5u, 6u}) EXPECT_NE(FrGetChild(tip, kind), 0u) << kind;
+    for (uint32_t kind : {1u, 4u, 7u, 9u}) EXPECT_EQ(FrGetChild(tip, kind), 0u) << kind;
+    EXPECT_EQ(Encoded(FrGetChild(tip, GM_TIP_SKILL_NAME)), std::u16string(TextEncodeId(900)));
+    FrDestroy(tip);
+    // Without costs, activation or recharge: the name and the description only.
+    const FrameId plain = Tip({21, 0, SK_TIP_LEVEL_FIXED, 0, 3});
+    for (uint32_t kind = 1; kind <= 9; ++kind) EXPECT_EQ(FrGetChild(plain, kind), 0u) << kind;
+    EXPECT_NE(FrGetChild(plain, GM_TIP_SKILL_DESCRIPTION), 0u);
+    FrDestroy(plain);
+}
+
+TEST_F(GmTipSkillTest, HeroSlotsAddTheHintNamingTheToggleAction) {
+    // No key is bound to action 208: the hint names the action itself.
+    const FrameId tip = Tip({21, SK_TIP_HERO_DISABLED, SK_TIP_LEVEL_FIXED, 0, 0});
+    const std::u16string text = Encoded(FrGetChild(tip, GM_TIP_SKILL_DESCRIPTION));
+    const std::u16string hint(TextAppendFmt(TextEncodeId(7), 56680, TEXT_PARAM_TEXT1,
+                                            TextEncodeId(4208), TEXT_PARAM_END));
+    ASSERT_GE(text.size(), hint.size());
+    EXPECT_EQ(text.substr(text.size() - hint.size()), hint);
+    FrDestroy(tip);
+    EXPECT_DEATH(Tip({21, 3, SK_TIP_LEVEL_FIXED, 0, 0}), "");
+    EXPECT_DEATH(Tip({0, 0, SK_TIP_LEVEL_FIXED, 0, 0}), "");
 }
 
 }  // namespace
