@@ -190,7 +190,8 @@ void pCreatePanes(FrameId view) {
         // No weapon bar on maps of kind 5 in an explorable instance.
         if (c.child == 112 && pState().instanceType == 1 && MsCliIsMapKind5()) continue;
         // The skill bar is edited in the deck builder while in an outpost.
-        const uint32_t style = c.child == 100 && pState().instanceType == 0 ? c.style | 2048 : c.style;
+        const bool outpost = pState().instanceType == 0;
+        const uint32_t style = c.child == 100 && outpost ? c.style | 2048 : c.style;
         const FrameId f = FrCreate(view, style, c.child, proc, 0, c.name);
         if (c.sortKey) FrSetZOrder(f, c.sortKey);
         if (pState().childHidden[c.child]) FrShow(f, 0);
