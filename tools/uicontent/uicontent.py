@@ -1165,7 +1165,25 @@ def skill_images():
         (143024, "skillbar_unlocked_v.tga", framed(128, 128, SLATE_LIGHT, SLATE)),
         (144758, "weapon_button.tga", weapon_button()),
         (143032, "weapon_keys.tga", key_sheet(25)),
+        # The skill stat icons: eleven 16 x 16 cells on 128 x 32.
+        (9131, "skill_stats.tga", stat_icons()),
     ]
+
+
+def stat_icons():
+    """128 x 32: eleven 16 x 16 cells (8 a row), each a small coloured gem."""
+    colours = [argb(255, 90, 140, 230), argb(255, 60, 110, 220), argb(255, 230, 200, 90),
+               argb(255, 200, 200, 210), argb(255, 220, 90, 60), argb(255, 160, 90, 200),
+               argb(255, 200, 200, 200), argb(255, 200, 60, 60), argb(255, 120, 120, 120),
+               argb(255, 90, 190, 120), argb(255, 240, 160, 40)]
+    img = Image(128, 32)
+    for i, c in enumerate(colours):
+        x0, y0 = (i % 8) * 16, (i // 8) * 16
+        for y in range(16):
+            for x in range(16):
+                if abs(x - 7.5) + abs(y - 7.5) < 6.5:
+                    img.put(x0 + x, y0 + y, lerp(c, WHITE, max(0.0, 0.4 - y / 30)))
+    return img
 
 
 def weapon_button():
