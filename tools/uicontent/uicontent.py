@@ -1167,7 +1167,37 @@ def skill_images():
         (143032, "weapon_keys.tga", key_sheet(25)),
         # The skill stat icons: eleven 16 x 16 cells on 128 x 32.
         (9131, "skill_stats.tga", stat_icons()),
+        # The skill picture's effects (the disabled and casting marks are
+        # cells of the small check button's sheet): a corner mark, the
+        # highlight, the ready mark, the drop highlight, and the 16-frame
+        # active pulse and adrenaline fill.
+        (265557, "skill_corner.tga", overlay_ring(64, argb(200, 230, 200, 90), 3)),
+        (144753, "skill_highlight.tga", overlay_ring(64, argb(255, 255, 255, 255), 2)),
+        (143776, "skill_ready.tga", overlay_ring(64, argb(255, 120, 230, 120), 2)),
+        (265562, "skill_drop.tga", overlay(64, 64, argb(90, 140, 200, 255))),
+        (143774, "skill_pulse.tga", frames16(lambda t: argb(int(60 + 120 * t), 255, 240, 160))),
+        (143772, "skill_fill.tga", frames16(lambda t: argb(150, 200, int(40 + 60 * t), 40))),
     ]
+
+
+def overlay_ring(size, colour, width):
+    """A clear square with a frame of the colour `width` texels wide."""
+    img = Image(size, size)
+    for i in range(width):
+        img.rect(i, i, size - i, i + 1, colour)
+        img.rect(i, size - 1 - i, size - i, size - i, colour)
+        img.rect(i, i, i + 1, size - i, colour)
+        img.rect(size - 1 - i, i, size - i, size - i, colour)
+    return img
+
+
+def frames16(colour):
+    """256 x 256 of sixteen 64 x 64 animation cells, cell k filled with colour(k / 15)."""
+    img = Image(256, 256)
+    for k in range(16):
+        x0, y0 = (k % 4) * 64, (k // 4) * 64
+        img.rect(x0, y0, x0 + 64, y0 + 64, colour(k / 15))
+    return img
 
 
 def stat_icons():

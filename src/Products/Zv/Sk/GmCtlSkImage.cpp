@@ -9,7 +9,9 @@
 #include "Base/rtl/Mem.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/frame/Margins.h"
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrPrim.h"
@@ -295,41 +297,24 @@ FrameId pToggle(FrameId frame, uint32_t childId, bool on, int32_t zOrder, FrameP
     return c;
 }
 
-// The solid overlays: disabled (dark), not allowed (white), highlight,
-// casting and drop target (light), each a translucent quad over the picture.
-struct OverlayColour {
-    uint32_t childId;
-    uint8_t colour[4];  // R, G, B, A
-};
-constexpr OverlayColour kOverlays[] = {
-    {kChildDisabled, {0, 0, 0, 128}},       {kChildCover, {255, 255, 255, 96}},
-    {kChildHighlight, {255, 255, 255, 48}}, {kChildCasting, {255, 224, 128, 64}},
-    {kChildDrop, {128, 192, 255, 80}},
-};
-
-uint32_t pOverlayProc(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId != FR_MSG_PAINT) return FrDefProc(msg, w, l);
-    const auto* p = reinterpret_cast<const FramePaintInfo*>(w);
-    if (!p || !(p->layerMask & 1)) return 0;
-    const uint32_t id = FrGetChildId(msg->frameId);
-    for (const OverlayColour& o : kOverlays) {
-        if (o.childId != id) continue;
-        HGrMaterial m = GrMatCreateSolidColor(o.colour, kMaterialFlags, 0);
-        const float rect[4] = {0, 0, p->width, p->height}, size[2] = {1, 1}, origin[2] = {0, 0};
-        FrContentAddQuad(msg->frameId, rect, m, size, origin, 0, nullptr);
-        HandleCloseSafe(m);
-    }
-    return 0;
-}
-
-// Which overlays show: the cover hides the clock; the frames stay, hidden.
-void pArbitrate(FrameId frame) {
+// Which overlays show (the frames stay, hidden): the cover hides the clock,
+// the pulse and the fill; the clock hides the pulse; the pulse hides the
+// fill; the ready mark shows only over an otherwise bare picture.
+void pArbitrate(SkImageRec* r) {
+    const FrameId f = r->frameId;
+    const FrameId clock = FrGetChild(f, kChildClock), pulse = FrGetChild(f, GM_SK_EFFECT_ACTIVE),
+                  fill = FrGetChild(f, GM_SK_EFFECT_ADRENALINE);
     GmSkImageOverlays present{};
-    const FrameId cover = FrGetChild(frame, kChildCover), clock = FrGetChild(frame, kChildClock);
-    present.cover = cover != 0;
+    present.cover = FrGetChild(f, kChildCover) != 0;
     present.clock = clock != 0;
+    present.pulse = pulse != 0;
+    present.fill = fill != 0;
+    present.idle = r->idleMark != 0;
     const GmSkImageShown shown = GmCtlSkImageArbitrate(present);
     if (clock) FrShow(clock, shown.clock);
+    if (pulse) FrShow(pulse, shown.pulse);
+    if (fill) FrShow(fill, shown.fill);
+    pToggle(f, GM_SK_EFFECT_READY, shown.ready, 7, GmSkEffectStaticProc);
 }
 
 void pSetSkill(SkImageRec* r, uint32_t skillId) {
@@ -372,7 +357,40 @@ void pRecharge(SkImageRec* r, FrWord w) {
     } else if (clock) {
         pToggle(r->frameId, kChildClock, false, 0, nullptr);
     }
-    pArbitrate(r->frameId);
+    pArbitrate(r);
+}
+
+// The adrenaline fill shows while the value is below the full amount.
+void pAdrenaline(SkImageRec* r, FrWord w) {
+    uint32_t state[2] = {0, 0};
+    if (w) std::memcpy(state, reinterpret_cast<const void*>(w), sizeof(state));
+    const FrameId f = r->frameId;
+    FrameId fill = FrGetChild(f, GM_SK_EFFECT_ADRENALINE);
+    if (w && state[0] < state[1]) {
+        if (!fill) fill = pToggle(f, GM_SK_EFFECT_ADRENALINE, true, 3, GmSkEffectAdrenalineProc);
+        const float fraction = float(state[0]) / float(state[1]);
+        FrSendMsg(fill, GM_SK_EFFECT_FILL_FRACTION, reinterpret_cast<FrWord>(&fraction), 0);
+    } else if (fill) {
+        pToggle(f, GM_SK_EFFECT_ADRENALINE, false, 0, nullptr);
+    }
+    pArbitrate(r);
+}
+
+void pKey(SkImageRec* r, uint32_t key) {
+    ASSERTMSG(key <= 117, "GmCtlSkImage: key code out of range");
+    const FrameId f = r->frameId;
+    FrameId label = FrGetChild(f, GM_SK_EFFECT_KEY);
+    if (key == 117) {
+        if (label) FrDestroy(label);
+        return;
+    }
+    if (!label) {
+        label = FrCreate(f, 256, GM_SK_EFFECT_KEY, GmSkEffectKeyLabelProc, 0, nullptr);
+        FrSetZOrder(label, 10);
+        FrSetMouseFlags(label, 0, 0xFFFFFFFFu);
+        FrInvalidateLayout(f);
+    }
+    FrSendMsg(label, GM_SK_EFFECT_KEY_SET, key, 0);
 }
 
 void pOnClassMsg(SkImageRec* r, uint32_t id, FrWord w) {
@@ -394,11 +412,16 @@ void pOnClassMsg(SkImageRec* r, uint32_t id, FrWord w) {
         case GM_SK_IMAGE_AGENT:
             r->agentId = uint32_t(w);
             break;
+        case GM_SK_IMAGE_ADRENALINE:
+            pAdrenaline(r, w);
+            break;
         case GM_SK_IMAGE_ADRENALINE_GAIN:
             ASSERTMSG(w, "GmCtlSkImage: adrenaline gain without its value");
+            if (const FrameId fill = FrGetChild(f, GM_SK_EFFECT_ADRENALINE))
+                FrSendMsg(fill, GM_SK_EFFECT_FILL_COUNTDOWN, w, 0);
             break;
         case GM_SK_IMAGE_DISABLED:
-            pToggle(f, kChildDisabled, w != 0, 8, pOverlayProc);
+            pToggle(f, kChildDisabled, w != 0, 8, GmSkEffectStaticProc);
             break;
         case GM_SK_IMAGE_GREYED:
             if ((w != 0) != (r->greyed != 0)) {
@@ -408,26 +431,34 @@ void pOnClassMsg(SkImageRec* r, uint32_t id, FrWord w) {
             }
             break;
         case GM_SK_IMAGE_NOT_ALLOWED:
-            pToggle(f, kChildCover, w != 0, 11, pOverlayProc);
-            pArbitrate(f);
+            pToggle(f, kChildCover, w != 0, 11, GmSkEffectWhitenProc);
+            pArbitrate(r);
+            break;
+        case GM_SK_IMAGE_MARK:
+            pToggle(f, GM_SK_EFFECT_MARK, w != 0, 12, GmSkEffectStaticProc);
             break;
         case GM_SK_IMAGE_KEY:
-            ASSERTMSG(uint32_t(w) <= 117, "GmCtlSkImage: key code out of range");
+            pKey(r, uint32_t(w));
             break;
         case GM_SK_IMAGE_HIGHLIGHT:
-            pToggle(f, kChildHighlight, w != 0, 13, pOverlayProc);
+            pToggle(f, kChildHighlight, w != 0, 13, GmSkEffectStaticProc);
+            break;
+        case GM_SK_IMAGE_ACTIVE:
+            pToggle(f, GM_SK_EFFECT_ACTIVE, w != 0, 6, GmSkEffectPulseProc);
+            pArbitrate(r);
             break;
         case GM_SK_IMAGE_CASTING:
-            pToggle(f, kChildCasting, w != 0, 9, pOverlayProc);
+            pToggle(f, kChildCasting, w != 0, 9, GmSkEffectStaticProc);
             break;
         case GM_SK_IMAGE_RECHARGE:
             pRecharge(r, w);
             break;
         case GM_SK_IMAGE_DROP:
-            pToggle(f, kChildDrop, w != 0, 5, pOverlayProc);
+            pToggle(f, kChildDrop, w != 0, 5, GmSkEffectStaticProc);
             break;
         case GM_SK_IMAGE_USABLE:
             r->idleMark = w != 0;
+            pArbitrate(r);
             break;
         case GM_SK_IMAGE_SKILL:
             pSetSkill(r, uint32_t(w));
@@ -469,9 +500,20 @@ uint32_t GmCtlSkImageProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
-            if (n && n->childId == kChildClock && n->code == GM_SK_EFFECT_CLOCK_ENDED) {
+            if (n && n->childId == kChildClock && n->code == GM_SK_EFFECT_CLOCK_ENDED && slot &&
+                *slot) {
                 pToggle(msg->frameId, kChildClock, false, 0, nullptr);
-                pArbitrate(msg->frameId);
+                pArbitrate(*slot);
+            }
+            return 0;
+        }
+        case FR_MSG_LAYOUT: {
+            // The key label in the bottom right corner (y grows upward).
+            const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
+            const FrameId label = FrGetChild(msg->frameId, GM_SK_EFFECT_KEY);
+            if (m && label) {
+                FrameRect rect{0, 0, m->clientWidth, m->clientHeight};
+                MarginsPlace(label, MARGINS_BOTTOM | MARGINS_RIGHT, &rect, nullptr);
             }
             return 0;
         }

@@ -140,6 +140,44 @@ TEST_F(GmSkBarFrameTest, ClockRunsOutOnTheFrameTickAndLeavesThePicture) {
     EXPECT_EQ(FrGetChild(Image(bar, 0), GM_SK_EFFECT_CLOCK), 0u);
 }
 
+TEST_F(GmSkBarFrameTest, PictureEffectsComeAndGoWithTheirMessages) {
+    const FrameId bar = Bar(400, 50);
+    const FrameId image = Image(bar, 0);
+    // Adrenaline {value, full}: below full shows the fill, full or more removes it.
+    const uint32_t empty[2] = {0, 5}, full[2] = {5, 5}, over[2] = {6, 5};
+    FrSendMsg(image, GM_SK_IMAGE_ADRENALINE, reinterpret_cast<FrWord>(empty), 0);
+    EXPECT_NE(FrGetChild(image, GM_SK_EFFECT_ADRENALINE), 0u);
+    FrSendMsg(image, GM_SK_IMAGE_ADRENALINE, reinterpret_cast<FrWord>(full), 0);
+    EXPECT_EQ(FrGetChild(image, GM_SK_EFFECT_ADRENALINE), 0u);
+    FrSendMsg(image, GM_SK_IMAGE_ADRENALINE, reinterpret_cast<FrWord>(over), 0);
+    EXPECT_EQ(FrGetChild(image, GM_SK_EFFECT_ADRENALINE), 0u);
+    // A key code shows the label, 117 removes it, a code above 117 is refused.
+    FrSendMsg(image, GM_SK_IMAGE_KEY, 50, 0);
+    EXPECT_NE(FrGetChild(image, GM_SK_EFFECT_KEY), 0u);
+    FrSendMsg(image, GM_SK_IMAGE_KEY, 117, 0);
+    EXPECT_EQ(FrGetChild(image, GM_SK_EFFECT_KEY), 0u);
+    EXPECT_DEATH(FrSendMsg(image, GM_SK_IMAGE_KEY, 118, 0), "");
+    // On/off marks.
+    struct Case {
+        uint32_t msg, child;
+    };
+    for (const Case& c :
+         {Case{GM_SK_IMAGE_DISABLED, 0}, Case{GM_SK_IMAGE_MARK, 5}, Case{GM_SK_IMAGE_HIGHLIGHT, 8},
+          Case{GM_SK_IMAGE_CASTING, 10}, Case{GM_SK_IMAGE_DROP, 14}}) {
+        FrSendMsg(image, c.msg, 1, 0);
+        EXPECT_NE(FrGetChild(image, c.child), 0u) << c.msg;
+        FrSendMsg(image, c.msg, 0, 0);
+        EXPECT_EQ(FrGetChild(image, c.child), 0u) << c.msg;
+    }
+    // The ready mark shows only over a bare picture: the active pulse hides it.
+    FrSendMsg(image, GM_SK_IMAGE_USABLE, 1, 0);
+    EXPECT_NE(FrGetChild(image, GM_SK_EFFECT_READY), 0u);
+    FrSendMsg(image, GM_SK_IMAGE_ACTIVE, 1, 0);
+    EXPECT_EQ(FrGetChild(image, GM_SK_EFFECT_READY), 0u);
+    FrSendMsg(image, GM_SK_IMAGE_ACTIVE, 0, 0);
+    EXPECT_NE(FrGetChild(image, GM_SK_EFFECT_READY), 0u);
+}
+
 TEST_F(GmSkBarFrameTest, ASkillIdPastTheTablesShowsAnEmptySlot) {
     // The server filled slot 2 with a skill the tables do not hold: the bar
     // still opens and its picture shows no skill (the change report reads it).
