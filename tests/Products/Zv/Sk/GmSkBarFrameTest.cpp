@@ -26,6 +26,7 @@
 #include "Products/Zv/Sk/GmCtlSkImageEffect.h"
 #include "Products/Zv/Sk/GmSkBar.h"
 #include "Products/Zv/Sk/GmTipSkill.h"
+#include "Products/Zv/Sk/GmWeaponBar.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliSkill.h"
@@ -198,6 +199,63 @@ TEST_F(GmSkBarFrameTest, ASkillIdPastTheTablesShowsAnEmptySlot) {
 }
 
 }  // namespace
+
+// ---- The weapon bar ----------------------------------------------------------------
+
+TEST(GmWeaponBarGrid, ButtonsOverlapByAQuarterCell) {
+    struct Case {
+        float w, h;
+        uint32_t columns, rows;
+        float cell;
+    };
+    // 200 x 56 (ratio 3.6): 4 x 1 (|4 - 3.6| beats |1 - 3.6|), cell min(200 / 3.25, 56) = 56;
+    // 100 x 100: 2 x 2, cell 100 / 1.75; 0 high: 4 x 1 of 0.
+    const Case cases[] = {{200, 56, 4, 1, 56}, {100, 100, 2, 2, 100 / 1.75f}, {50, 0, 4, 1, 0}};
+    for (const Case& c : cases) {
+        const GmWeaponBarGrid g = GmWeaponBarGetGrid(c.w, c.h);
+        EXPECT_EQ(g.columns, c.columns) << c.w << "x" << c.h;
+        EXPECT_EQ(g.rows, c.rows) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(g.cell, c.cell) << c.w << "x" << c.h;
+    }
+    // Set i at column i mod n, x = column x 0.75 cell, y = h - row x 0.75 cell - cell.
+    const GmWeaponBarGrid g = GmWeaponBarGetGrid(100, 100);
+    float at[2];
+    GmWeaponBarSlotPosition(g, 100, 3, at);
+    EXPECT_FLOAT_EQ(at[0], 0.75f * g.cell);
+    EXPECT_FLOAT_EQ(at[1], 100 - 0.75f * g.cell - g.cell);
+    // A 52-unit button at scale 0.75 draws 39 units from 4.875: strictly inside only.
+    EXPECT_TRUE(GmWeaponBarHitTest(26, 26, 52, 52, 0.75f));
+    EXPECT_FALSE(GmWeaponBarHitTest(4.875f, 26, 52, 52, 0.75f));
+    EXPECT_TRUE(GmWeaponBarHitTest(5, 43.8f, 52, 52, 0.75f));
+    EXPECT_FALSE(GmWeaponBarHitTest(26, 43.875f, 52, 52, 0.75f));
+}
+
+TEST_F(GmSkBarFrameTest, WeaponBarHasAButtonForEachEnabledSet) {
+    for (uint32_t s = 0; s < 4; ++s) PrSetFlag(GM_WEAPON_PREF_FIRST + s, s != 1);
+    const FrameId bar = FrCreate(m_parent, 0, 112, GmWeaponBarProc, 0, u"WeaponBar");
+    FrSetPosition(bar, {0, 0}, {200, 56});
+    FrRectUpdateAll();
+    EXPECT_EQ(FrGetChild(bar, GM_WEAPON_SLOT_FIRST + 1), 0u);
+    const float x[4] = {0, 42, 84, 126};
+    for (uint32_t s : {0u, 2u, 3u}) {
+        const FrameId b = FrGetChild(bar, GM_WEAPON_SLOT_FIRST + s);
+        ASSERT_NE(b, 0u) << s;
+        FrPoint at{};
+        FrSize size{};
+        FrGetGeometry(b, &at, &size, nullptr, nullptr);
+        EXPECT_FLOAT_EQ(at.x, x[s]) << s;
+        EXPECT_FLOAT_EQ(size.width, 56) << s;
+    }
+    // Giving set 1 its button again adds it; taking set 3's removes that one.
+    PrSetFlag(GM_WEAPON_PREF_FIRST + 1, 1);
+    const uint32_t on[2] = {GM_WEAPON_PREF_FIRST + 1, 1};
+    FrBroadcast(0x1000013d, reinterpret_cast<FrWord>(on), 0);
+    EXPECT_NE(FrGetChild(bar, GM_WEAPON_SLOT_FIRST + 1), 0u);
+    PrSetFlag(GM_WEAPON_PREF_FIRST + 3, 0);
+    const uint32_t off[2] = {GM_WEAPON_PREF_FIRST + 3, 0};
+    FrBroadcast(0x1000013d, reinterpret_cast<FrWord>(off), 0);
+    EXPECT_EQ(FrGetChild(bar, GM_WEAPON_SLOT_FIRST + 3), 0u);
+}
 
 // ---- The skill tooltip ----------------------------------------------------------------
 
