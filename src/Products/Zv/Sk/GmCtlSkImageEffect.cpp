@@ -19,6 +19,7 @@
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Products/Zv/Sk/GmSkRec.h"
 
 namespace {
 
@@ -219,27 +220,6 @@ float pSeconds(FrWord w) {
     return dt;
 }
 
-template <class T>
-T* pMake(FrameMsg* msg) {
-    auto** slot = reinterpret_cast<T**>(msg->instance);
-    ASSERTMSG(slot && !*slot, "SkEffect: created twice");
-    *slot = new (ALLOCZERO(sizeof(T))) T{};
-    return *slot;
-}
-template <class T>
-T* pGet(FrameMsg* msg) {
-    auto** slot = reinterpret_cast<T**>(msg->instance);
-    return slot ? *slot : nullptr;
-}
-template <class T>
-void pFree(FrameMsg* msg) {
-    auto** slot = reinterpret_cast<T**>(msg->instance);
-    if (slot && *slot) {
-        FREE(*slot);
-        *slot = nullptr;
-    }
-}
-
 struct KeyRec {
     FrameId frame;
     uint32_t keyCode;
@@ -320,11 +300,10 @@ uint32_t GmSkEffectKeyLabelProc(FrameMsg* msg, FrWord w, FrWord l) {
             pClose(&pList(0));
             return 0;
         case FR_MSG_CREATE:
-            pMake<KeyRec>(msg)->keyCode = 117;
-            pGet<KeyRec>(msg)->frame = msg->frameId;
+            GmSkRecMake<KeyRec>(msg)->keyCode = 117;
             return 0;
         case FR_MSG_DESTROY:
-            pFree<KeyRec>(msg);
+            GmSkRecFree<KeyRec>(msg);
             return 0;
         case FR_MSG_MEASURE: {
             const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
@@ -335,7 +314,7 @@ uint32_t GmSkEffectKeyLabelProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         }
         case GM_SK_EFFECT_KEY_SET: {
-            KeyRec* r = pGet<KeyRec>(msg);
+            KeyRec* r = GmSkRecFind<KeyRec>(msg);
             ASSERTMSG(r && w <= 117, "SkEffectKeyLabel: key code out of range");
             if (r->keyCode != uint32_t(w)) {
                 r->keyCode = uint32_t(w);
@@ -344,7 +323,7 @@ uint32_t GmSkEffectKeyLabelProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         }
         case FR_MSG_PAINT: {
-            const KeyRec* r = pGet<KeyRec>(msg);
+            const KeyRec* r = GmSkRecFind<KeyRec>(msg);
             const int32_t image = r ? GmSkEffectKeyImage(r->keyCode) : -1;
             if (image >= 0) pDraw(msg->frameId, pPaint(w), pList(0), uint32_t(image));
             return 0;
@@ -363,18 +342,17 @@ uint32_t GmSkEffectPulseProc(FrameMsg* msg, FrWord w, FrWord l) {
             pClose(&pList(1));
             return 0;
         case FR_MSG_CREATE: {
-            PulseRec* r = pMake<PulseRec>(msg);
-            r->frame = msg->frameId;
+            PulseRec* r = GmSkRecMake<PulseRec>(msg);
             r->animFrame = RandomInt() & 15;
             r->phase = float(RandomFloat()) * kFrameSeconds;
             FrSubscribe(msg->frameId, FR_MSG_TIME_TICK);
             return 0;
         }
         case FR_MSG_DESTROY:
-            pFree<PulseRec>(msg);
+            GmSkRecFree<PulseRec>(msg);
             return 0;
         case FR_MSG_TIME_TICK: {
-            PulseRec* r = pGet<PulseRec>(msg);
+            PulseRec* r = GmSkRecFind<PulseRec>(msg);
             if (!r) return 0;
             r->phase += pSeconds(w);
             if (r->phase >= kFrameSeconds) {
@@ -385,7 +363,7 @@ uint32_t GmSkEffectPulseProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         }
         case FR_MSG_PAINT:
-            if (const PulseRec* r = pGet<PulseRec>(msg))
+            if (const PulseRec* r = GmSkRecFind<PulseRec>(msg))
                 pDraw(msg->frameId, pPaint(w), pList(1), r->animFrame);
             return 0;
         default:
@@ -402,22 +380,21 @@ uint32_t GmSkEffectAdrenalineProc(FrameMsg* msg, FrWord w, FrWord l) {
             pClose(&pList(2));
             return 0;
         case FR_MSG_CREATE: {
-            FillRec* r = pMake<FillRec>(msg);
-            r->frame = msg->frameId;
+            FillRec* r = GmSkRecMake<FillRec>(msg);
             r->a = GmSkEffectAdrenalineMake(RandomInt() & 15, float(RandomFloat()) * kFrameSeconds);
             FrSubscribe(msg->frameId, FR_MSG_TIME_TICK);
             return 0;
         }
         case FR_MSG_DESTROY:
-            pFree<FillRec>(msg);
+            GmSkRecFree<FillRec>(msg);
             return 0;
         case FR_MSG_TIME_TICK:
-            if (FillRec* r = pGet<FillRec>(msg))
+            if (FillRec* r = GmSkRecFind<FillRec>(msg))
                 if (GmSkEffectAdrenalineTick(&r->a, pSeconds(w)))
                     FrInvalidateLayers(msg->frameId, 1);
             return 0;
         case GM_SK_EFFECT_FILL_FRACTION: {
-            FillRec* r = pGet<FillRec>(msg);
+            FillRec* r = GmSkRecFind<FillRec>(msg);
             const float f = std::clamp(pSeconds(w), 0.0f, 1.0f);
             if (r && f != r->a.fraction) {
                 r->a.fraction = f;
@@ -427,10 +404,11 @@ uint32_t GmSkEffectAdrenalineProc(FrameMsg* msg, FrWord w, FrWord l) {
         }
         case GM_SK_EFFECT_FILL_COUNTDOWN:
             ASSERTMSG(w, "SkEffectAdrenaline: countdown without its seconds");
-            if (FillRec* r = pGet<FillRec>(msg)) GmSkEffectAdrenalineCountdown(&r->a, pSeconds(w));
+            if (FillRec* r = GmSkRecFind<FillRec>(msg))
+                GmSkEffectAdrenalineCountdown(&r->a, pSeconds(w));
             return 0;
         case FR_MSG_PAINT: {
-            const FillRec* r = pGet<FillRec>(msg);
+            const FillRec* r = GmSkRecFind<FillRec>(msg);
             const FramePaintInfo* p = pPaint(w);
             if (!r || !p || !(p->layerMask & 1) || !pList(2)) return 0;
             const float split = GmSkEffectAdrenalineSplit(r->a, 0, p->height);

@@ -23,6 +23,7 @@
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmChat.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
+#include "Products/Zv/Sk/GmSkRec.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
 #include "Products/Zv/Sk/GmTipSkill.h"
 #include "client/core/PrApi.h"
@@ -230,30 +231,6 @@ struct SkBarSlotRec {
     int32_t tipSide;
     int32_t lockRow;
 };
-
-template <class T>
-T* pRec(FrameMsg* msg) {
-    auto** slot = reinterpret_cast<T**>(msg->instance);
-    ASSERTMSG(slot && *slot, "GmSkBar: a message before create");
-    return *slot;
-}
-
-template <class T>
-T* pCreateRec(FrameMsg* msg) {
-    auto** slot = reinterpret_cast<T**>(msg->instance);
-    ASSERTMSG(slot && !*slot, "GmSkBar: created twice");
-    *slot = new (ALLOCZERO(sizeof(T))) T{};
-    (*slot)->frame = msg->frameId;
-    return *slot;
-}
-
-template <class T>
-void pFreeRec(FrameMsg* msg) {
-    auto** slot = reinterpret_cast<T**>(msg->instance);
-    if (!slot || !*slot) return;
-    FREE(*slot);
-    *slot = nullptr;
-}
 
 FrameId pImage(const SkBarSlotRec* r) { return FrGetChild(r->frame, GM_SK_BAR_SLOT_IMAGE); }
 
@@ -513,7 +490,7 @@ void pSetTipSide(SkBarRec* r, int32_t tipSide) {
 uint32_t GmSkBarProc(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
-            SkBarRec* r = pCreateRec<SkBarRec>(msg);
+            SkBarRec* r = GmSkRecMake<SkBarRec>(msg);
             r->tipSide = 4;
             r->lockRow = 2;
             const uint32_t style = FrTestStyle(msg->frameId, kPassedStyles);
@@ -524,22 +501,22 @@ uint32_t GmSkBarProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         }
         case FR_MSG_DESTROY:
-            pFreeRec<SkBarRec>(msg);
+            GmSkRecFree<SkBarRec>(msg);
             return 0;
         case FR_MSG_PAINT:
-            pPaintBackdrop(pRec<SkBarRec>(msg), reinterpret_cast<const FramePaintInfo*>(w));
+            pPaintBackdrop(GmSkRecGet<SkBarRec>(msg), reinterpret_cast<const FramePaintInfo*>(w));
             return 0;
         case FR_MSG_RECT_CHANGED: {
             const auto* m = reinterpret_cast<const FrameRectMsg*>(w);
             if (m)
-                pSetTipSide(pRec<SkBarRec>(msg),
+                pSetTipSide(GmSkRecGet<SkBarRec>(msg),
                             int32_t(GmSkBarTipSide(m->x, m->y, m->width, m->height,
                                                    m->parentClientWidth, m->parentClientHeight)));
             return FrDefProc(msg, w, l);
         }
         case FR_MSG_LAYOUT: {
             const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
-            if (m) pLayoutSlots(pRec<SkBarRec>(msg), m->clientWidth, m->clientHeight);
+            if (m) pLayoutSlots(GmSkRecGet<SkBarRec>(msg), m->clientWidth, m->clientHeight);
             return 0;
         }
         case FR_MSG_MEASURE: {
@@ -563,7 +540,7 @@ uint32_t GmSkBarProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 1;
         }
         case GM_SK_BAR_SET_AGENT: {
-            SkBarRec* r = pRec<SkBarRec>(msg);
+            SkBarRec* r = GmSkRecGet<SkBarRec>(msg);
             if (uint32_t(w) == r->agentId) return 0;
             r->agentId = uint32_t(w);
             for (uint32_t i = 0; i < GM_SK_BAR_SLOTS; ++i)
@@ -582,7 +559,7 @@ uint32_t GmSkBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
             // The create parameter arrives by address.
             const FrWord index = w ? *reinterpret_cast<const FrWord*>(w) : GM_SK_BAR_SLOTS;
             ASSERTMSG(index < GM_SK_BAR_SLOTS, "GmSkBar: slot index out of range");
-            SkBarSlotRec* r = pCreateRec<SkBarSlotRec>(msg);
+            SkBarSlotRec* r = GmSkRecMake<SkBarSlotRec>(msg);
             r->slot = int32_t(index);
             r->tipSide = 4;
             r->lockRow = 2;
@@ -598,21 +575,21 @@ uint32_t GmSkBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         }
         case FR_MSG_DESTROY:
-            pFreeRec<SkBarSlotRec>(msg);
+            GmSkRecFree<SkBarSlotRec>(msg);
             return 0;
         case FR_MSG_LAYOUT: {
             const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
-            if (const FrameId image = m ? pImage(pRec<SkBarSlotRec>(msg)) : 0)
+            if (const FrameId image = m ? pImage(GmSkRecGet<SkBarSlotRec>(msg)) : 0)
                 FrSetPosition(image, {0, 0}, {m->clientWidth, m->clientHeight});
             return 0;
         }
         case FR_MSG_MOUSE_DOWN: {
             const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
-            if (m && m->button == 0) pClick(pRec<SkBarSlotRec>(msg));
+            if (m && m->button == 0) pClick(GmSkRecGet<SkBarSlotRec>(msg));
             return FrDefProc(msg, w, l);
         }
         case FR_MSG_MOUSE_OVER: {
-            SkBarSlotRec* r = pRec<SkBarSlotRec>(msg);
+            SkBarSlotRec* r = GmSkRecGet<SkBarSlotRec>(msg);
             if (FrTestStyle(msg->frameId, GM_SK_BAR_EDITED_ELSEWHERE)) return FrDefProc(msg, w, l);
             const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
             const bool enter = m && m->over;
@@ -620,13 +597,13 @@ uint32_t GmSkBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
             return FrDefProc(msg, w, l);
         }
         case FR_MSG_KEY_MAP_CHANGED:
-            pKeyLabel(pRec<SkBarSlotRec>(msg));
+            pKeyLabel(GmSkRecGet<SkBarSlotRec>(msg));
             return 0;
         case GM_SK_BAR_GET_SLOT_RECT:
-            pSetAgent(pRec<SkBarSlotRec>(msg), uint32_t(w));
+            pSetAgent(GmSkRecGet<SkBarSlotRec>(msg), uint32_t(w));
             return 0;
         case GM_SK_BAR_SET_AGENT: {
-            SkBarSlotRec* r = pRec<SkBarSlotRec>(msg);
+            SkBarSlotRec* r = GmSkRecGet<SkBarSlotRec>(msg);
             int32_t pair[2];
             std::memcpy(pair, reinterpret_cast<const void*>(w), sizeof(pair));
             ASSERTMSG(pair[0] >= 0 && pair[0] < 4 && pair[1] >= 0 && pair[1] < 2,
@@ -638,7 +615,7 @@ uint32_t GmSkBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
         }
         default:
             if (msg->msgId >= 0x10000000u) {
-                pOnEvent(pRec<SkBarSlotRec>(msg), msg->msgId, w);
+                pOnEvent(GmSkRecGet<SkBarSlotRec>(msg), msg->msgId, w);
                 return 0;
             }
             return FrDefProc(msg, w, l);

@@ -19,6 +19,7 @@
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
+#include "Products/Zv/Sk/GmSkRec.h"
 #include "Products/Zv/Gm/GmChat.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
@@ -158,30 +159,6 @@ struct SlotRec {
     float width, height;
 };
 
-template <class T>
-T* pRec(FrameMsg* msg) {
-    auto** slot = reinterpret_cast<T**>(msg->instance);
-    ASSERTMSG(slot && *slot, "GmWeaponBar: a message before create");
-    return *slot;
-}
-
-template <class T>
-T* pCreateRec(FrameMsg* msg) {
-    auto** slot = reinterpret_cast<T**>(msg->instance);
-    ASSERTMSG(slot && !*slot, "GmWeaponBar: created twice");
-    *slot = new (ALLOCZERO(sizeof(T))) T{};
-    (*slot)->frame = msg->frameId;
-    return *slot;
-}
-
-template <class T>
-void pFreeRec(FrameMsg* msg) {
-    auto** slot = reinterpret_cast<T**>(msg->instance);
-    if (!slot || !*slot) return;
-    FREE(*slot);
-    *slot = nullptr;
-}
-
 void pCreateButton(FrameId bar, uint32_t set) {
     if (FrGetChild(bar, GM_WEAPON_SLOT_FIRST + set)) return;
     char16_t name[8] = u"Slot0";
@@ -304,7 +281,7 @@ void pPaintButton(SlotRec* r, const FramePaintInfo* p) {
 uint32_t GmWeaponBarProc(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
-            BarRec* r = pCreateRec<BarRec>(msg);
+            BarRec* r = GmSkRecMake<BarRec>(msg);
             r->state = {ItCliGetActiveWeaponSet(), GM_WEAPON_SET_NONE};
             FrSetMouseFlags(msg->frameId, 0, 0xFFFFFFFFu);
             for (uint32_t s = 0; s < GM_WEAPON_SETS; ++s)
@@ -315,13 +292,13 @@ uint32_t GmWeaponBarProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         }
         case FR_MSG_DESTROY:
-            pFreeRec<BarRec>(msg);
+            GmSkRecFree<BarRec>(msg);
             return 0;
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             if (n && n->code == FR_NOTIFY_ACTIVATED && n->childId >= GM_WEAPON_SLOT_FIRST &&
                 n->childId < GM_WEAPON_SLOT_FIRST + GM_WEAPON_SETS)
-                pSwitch(pRec<BarRec>(msg), uint32_t(n->word1));
+                pSwitch(GmSkRecGet<BarRec>(msg), uint32_t(n->word1));
             return 0;
         }
         case FR_MSG_LAYOUT: {
@@ -339,10 +316,10 @@ uint32_t GmWeaponBarProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         }
         case GM_WEAPON_BAR_SWITCH:
-            pSwitch(pRec<BarRec>(msg), uint32_t(w));
+            pSwitch(GmSkRecGet<BarRec>(msg), uint32_t(w));
             return 0;
         case GM_WEAPON_BAR_CYCLE: {
-            BarRec* r = pRec<BarRec>(msg);
+            BarRec* r = GmSkRecGet<BarRec>(msg);
             const uint32_t start = r->state.active;
             uint32_t set = start;
             do {
@@ -352,14 +329,14 @@ uint32_t GmWeaponBarProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         }
         case ITEM_EVENT_WEAPON_SET: {
-            BarRec* r = pRec<BarRec>(msg);
+            BarRec* r = GmSkRecGet<BarRec>(msg);
             const auto* e = reinterpret_cast<const uint32_t*>(w);
             GmWeaponBarOnSwitched(&r->state, e ? e[1] : GM_WEAPON_SET_NONE);
             pTellButtons(msg->frameId, r->state.active);
             return 0;
         }
         case kEventSwitchFailed: {
-            BarRec* r = pRec<BarRec>(msg);
+            BarRec* r = GmSkRecGet<BarRec>(msg);
             GmWeaponBarOnFailed(&r->state);
             pTellButtons(msg->frameId, r->state.active);
             return 0;
@@ -388,7 +365,7 @@ uint32_t GmWeaponBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
             // The create parameter arrives by address.
             const FrWord set = w ? *reinterpret_cast<const FrWord*>(w) : GM_WEAPON_SETS;
             ASSERTMSG(set < GM_WEAPON_SETS, "GmWeaponBar: set out of range");
-            SlotRec* r = pCreateRec<SlotRec>(msg);
+            SlotRec* r = GmSkRecMake<SlotRec>(msg);
             r->set = uint32_t(set);
             r->scale = 0.75f;
             r->keyIndex = 0xFFFFFFFFu;
@@ -403,14 +380,14 @@ uint32_t GmWeaponBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         }
         case FR_MSG_DESTROY:
-            pFreeRec<SlotRec>(msg);
+            GmSkRecFree<SlotRec>(msg);
             return 0;
         case FR_MSG_PAINT:
-            pPaintButton(pRec<SlotRec>(msg), reinterpret_cast<const FramePaintInfo*>(w));
+            pPaintButton(GmSkRecGet<SlotRec>(msg), reinterpret_cast<const FramePaintInfo*>(w));
             return 0;
         case FR_MSG_HIT_TEST: {
             const auto* m = reinterpret_cast<const FrameHitTestMsg*>(w);
-            const SlotRec* r = pRec<SlotRec>(msg);
+            const SlotRec* r = GmSkRecGet<SlotRec>(msg);
             if (m && m->result)
                 *m->result = GmWeaponBarHitTest(m->x, m->y, m->width, m->height, r->scale) ? 1 : 0;
             return 0;
@@ -418,7 +395,7 @@ uint32_t GmWeaponBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_MOUSE_DOWN: {
             const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
             if (m && m->button == 0)
-                FrNotifyParent(msg->frameId, FR_NOTIFY_ACTIVATED, pRec<SlotRec>(msg)->set, 0);
+                FrNotifyParent(msg->frameId, FR_NOTIFY_ACTIVATED, GmSkRecGet<SlotRec>(msg)->set, 0);
             return FrDefProc(msg, w, l);
         }
         case FR_MSG_DRAG_QUERY: {
@@ -432,7 +409,7 @@ uint32_t GmWeaponBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
         }
         case FR_MSG_DROP: {
             const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
-            SlotRec* r = pRec<SlotRec>(msg);
+            SlotRec* r = GmSkRecGet<SlotRec>(msg);
             if (!d || d->kind != kDragItem || !d->data) return 0;
             uint32_t item = 0;
             std::memcpy(&item, d->data, sizeof(item));
@@ -446,7 +423,7 @@ uint32_t GmWeaponBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         }
         case FR_MSG_TIME_TICK: {
-            SlotRec* r = pRec<SlotRec>(msg);
+            SlotRec* r = GmSkRecGet<SlotRec>(msg);
             float dt = 0;
             if (w) std::memcpy(&dt, reinterpret_cast<const void*>(w), sizeof(dt));
             if (!GmWeaponBarScaleStep(&r->scale, r->selected != 0, dt))
@@ -455,10 +432,10 @@ uint32_t GmWeaponBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         }
         case FR_MSG_KEY_MAP_CHANGED:
-            pKeyLookup(pRec<SlotRec>(msg));
+            pKeyLookup(GmSkRecGet<SlotRec>(msg));
             return 0;
         case ITEM_EVENT_WEAPON_SET: {
-            SlotRec* r = pRec<SlotRec>(msg);
+            SlotRec* r = GmSkRecGet<SlotRec>(msg);
             const auto* e = reinterpret_cast<const uint32_t*>(w);
             r->selected = e && e[1] == r->set;
             FrSetZOrder(msg->frameId, r->selected ? 1 : 0);
@@ -467,11 +444,11 @@ uint32_t GmWeaponBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
         }
         case kEventSetChanged: {
             const auto* e = reinterpret_cast<const uint32_t*>(w);
-            if (e && e[1] == pRec<SlotRec>(msg)->set) FrInvalidate(msg->frameId);
+            if (e && e[1] == GmSkRecGet<SlotRec>(msg)->set) FrInvalidate(msg->frameId);
             return 0;
         }
         case kEventIconArrived: {
-            const SlotRec* r = pRec<SlotRec>(msg);
+            const SlotRec* r = GmSkRecGet<SlotRec>(msg);
             if (w && (uint32_t(w) == r->items[0] || uint32_t(w) == r->items[1]))
                 FrInvalidate(msg->frameId);
             return 0;
