@@ -14,6 +14,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
@@ -192,6 +193,10 @@ constexpr uint32_t kEventHeroToggleQuery = 0x10000199;
 constexpr uint32_t kEventEditorToggle = 0x1000018b;
 constexpr uint32_t kInstanceOutpost = 0, kInstanceExplorable = 1;
 constexpr uint32_t kTipKindSkill = 0;
+constexpr uint32_t kDragSkill = 8;
+constexpr uint32_t kFromOutside = 8;
+constexpr uint32_t kDropNowhere = 5;
+constexpr uint32_t kCursorNoTaker = 8957, kCursorTaker = 9075;
 constexpr uint32_t kPassedStyles =
     GM_SK_BAR_TIPS_ALWAYS | GM_SK_BAR_EDITED_ELSEWHERE | GM_SK_BAR_USABLE;
 
@@ -341,6 +346,80 @@ void pOnBarChanged(SkBarSlotRec* r) {
     pRefresh(r);
 }
 
+// The skill under the cursor while it is dragged: a picture of the slot's size.
+void pStartDrag(SkBarSlotRec* r) {
+    FrSize size{};
+    FrGetGeometry(r->frame, nullptr, &size, nullptr, nullptr);
+    const FrameId cursor =
+        FrCreateCursorFrame(0, GmCtlSkImageProc, 0, size, {size.width / 2, size.height / 2});
+    if (cursor) FrSendMsg(cursor, GM_SK_IMAGE_SKILL, r->skillId, 0);
+    const SkBarDragData d{r->skillId, r->agentId, uint32_t(r->slot)};
+    FrDragStart(r->frame, 0, 0, kDragSkill, &d, sizeof(d));
+}
+
+void pSetCursor(FrameId frame, uint32_t file) {
+    char16_t name[8] = {};
+    FileMakeName(FileId(file), name);
+    FrSetCursorImage(frame, name, {0, 0});
+}
+
+// At the target: a skill of the same agent, not the slot's own, from the
+// bar (or from outside while in an outpost).
+bool pAccepts(const SkBarSlotRec* r, const SkBarDragData& d) {
+    return r->agentId && d.agentId == r->agentId && d.skillId != r->skillId &&
+           (MsCliGetInstanceType() == kInstanceOutpost || d.sourceSlot != kFromOutside);
+}
+
+uint32_t pOnDrag(SkBarSlotRec* r, uint32_t id, const FrameDragMsg* m) {
+    if (!m) return 0;
+    switch (id) {
+        case FR_MSG_DRAG_QUERY: {
+            bool accept = false;
+            if (m->kind == kDragSkill && m->data) {
+                SkBarDragData d{};
+                std::memcpy(&d, m->data, sizeof(d));
+                accept = pAccepts(r, d);
+            }
+            pSendImage(r, 79, accept ? 1 : 0);
+            if (m->result) *reinterpret_cast<uint32_t*>(m->result) = accept ? 3 : 0;
+            return 0;
+        }
+        case FR_MSG_DRAG_OVER:
+            pSendImage(r, 79, 0);
+            return 0;
+        case FR_MSG_DROP: {
+            ASSERTMSG(m->kind == kDragSkill && m->data, "GmSkBar: a drop of another kind");
+            ASSERTMSG(r->agentId, "GmSkBar: a drop on a slot without an agent");
+            SkBarDragData d{};
+            std::memcpy(&d, m->data, sizeof(d));
+            ASSERTMSG(d.skillId && d.agentId && d.sourceSlot <= kFromOutside,
+                      "GmSkBar: a drop without skill, agent or source slot");
+            pCheck(r);
+            if (d.sourceSlot < GM_SK_BAR_SLOTS) {
+                uint32_t held = 0, copy = 0;
+                pSlotSkill(d.agentId, d.sourceSlot, &held, &copy);
+                if (held == d.skillId)
+                    CharCliSkillbarSwapSlots(r->agentId, d.sourceSlot, uint32_t(r->slot));
+            } else if (d.skillId != r->skillId) {
+                GmSkBarPlaceSkill(r->agentId, uint32_t(r->slot), d.skillId);
+            }
+            pSendImage(r, 79, 0);
+            return 0;
+        }
+        case FR_MSG_DRAG_MOVE:
+            pSetCursor(r->frame, m->result ? kCursorTaker : kCursorNoTaker);
+            return 0;
+        case FR_MSG_DRAG_END:
+            if (m->result == kDropNowhere && r->agentId)
+                CharCliSkillbarSetSlot(r->agentId, uint32_t(r->slot), 0, 0);
+            FrClearCursor(r->frame);
+            FrCloseCursorFrame();
+            return 0;
+        default:
+            return 0;
+    }
+}
+
 void pClick(SkBarSlotRec* r) {
     pCheck(r);
     const uint32_t slot = uint32_t(r->slot);
@@ -363,7 +442,10 @@ void pClick(SkBarSlotRec* r) {
     }
     const bool usable = FrTestStyle(r->frame, GM_SK_BAR_USABLE) && r->skillId &&
                         MsCliGetInstanceType() == kInstanceExplorable;
-    if (!usable) return;
+    if (!usable) {
+        if (r->skillId) pStartDrag(r);
+        return;
+    }
     if (!hero) {
         GmSkUseSlot(r->agentId, slot);
     } else if (CharCliSkillbarIsSlotCasting(r->agentId, slot)) {
@@ -599,6 +681,13 @@ uint32_t GmSkBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_KEY_MAP_CHANGED:
             pKeyLabel(GmSkRecGet<SkBarSlotRec>(msg));
             return 0;
+        case FR_MSG_DRAG_END:
+        case FR_MSG_DRAG_MOVE:
+        case FR_MSG_DROP:
+        case FR_MSG_DRAG_OVER:
+        case FR_MSG_DRAG_QUERY:
+            return pOnDrag(GmSkRecGet<SkBarSlotRec>(msg), msg->msgId,
+                           reinterpret_cast<const FrameDragMsg*>(w));
         case GM_SK_BAR_GET_SLOT_RECT:
             pSetAgent(GmSkRecGet<SkBarSlotRec>(msg), uint32_t(w));
             return 0;

@@ -54,6 +54,10 @@ enum : uint32_t {
     GM_SK_BAR_GET_SLOT_RECT = 64,  // bar: out rectangle of slot 0; slot: agent id
     GM_SK_BAR_SET_AGENT = 65,      // bar: agent id; slot: address of {tip side, lock row}
 };
+// The data of a skill drag (kind 8): source slot 8 is outside the bar.
+struct SkBarDragData {
+    uint32_t skillId, agentId, sourceSlot;
+};
 // The slot's skill picture.
 constexpr uint32_t GM_SK_BAR_SLOT_IMAGE = 2;
 

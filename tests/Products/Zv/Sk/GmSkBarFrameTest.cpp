@@ -31,6 +31,7 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharCliSkill.h"
 #include "client/game/ConstTable.h"
+#include "client/game/MsCli.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ protected:
     void TearDown() override {
         FrDestroyChildren(m_parent);
         CharCliShutdown();
+        MsCliShutdown();
         ConstTableReset();
         PrUnload();
         // The frame system stops the picture's class (its shared art) before
@@ -177,6 +179,47 @@ TEST_F(GmSkBarFrameTest, PictureEffectsComeAndGoWithTheirMessages) {
     EXPECT_EQ(FrGetChild(image, GM_SK_EFFECT_READY), 0u);
     FrSendMsg(image, GM_SK_IMAGE_ACTIVE, 0, 0);
     EXPECT_NE(FrGetChild(image, GM_SK_EFFECT_READY), 0u);
+}
+
+TEST_F(GmSkBarFrameTest, SkillsDraggedBetweenSlotsSwapAndOutsideSkillsWaitForAnOutpost) {
+    MsCliInstance explorable{};
+    explorable.type = 1;
+    MsCliSetInstance(&explorable);
+    const FrameId bar = Bar(400, 50);
+    auto drag = [&](uint32_t slot, uint32_t msg, const SkBarDragData& d, uint32_t* result) {
+        FrameDragMsg m{};
+        m.kind = 8;
+        m.data = &d;
+        m.result = reinterpret_cast<FrWord>(result);
+        return FrMsgSendTop(FrGetChild(bar, slot), msg, reinterpret_cast<FrWord>(&m), 0);
+    };
+    // Over slot 3 (skill 11): slot 0's skill 10 is taken (effect 3); a skill
+    // from the skill list is not in an explorable instance; nor is slot 3's own.
+    uint32_t result = 99;
+    drag(3, FR_MSG_DRAG_QUERY, {10, kAgent, 0}, &result);
+    EXPECT_EQ(result, 3u);
+    drag(3, FR_MSG_DRAG_QUERY, {12, kAgent, 8}, &result);
+    EXPECT_EQ(result, 0u);
+    drag(3, FR_MSG_DRAG_QUERY, {11, kAgent, 6}, &result);
+    EXPECT_EQ(result, 0u);
+    drag(3, FR_MSG_DRAG_QUERY, {10, kAgent + 1, 0}, &result);
+    EXPECT_EQ(result, 0u);
+    // The drop swaps the two slots through the character client, and the
+    // slots show what it holds.
+    drag(3, FR_MSG_DROP, {10, kAgent, 0}, nullptr);
+    EXPECT_EQ(CharCliSkillbarGetSlot(kAgent, 3)->skillId, 10u);
+    EXPECT_EQ(CharCliSkillbarGetSlot(kAgent, 0)->skillId, 11u);
+    // A drop of another kind is a programming error.
+    FrameDragMsg other{};
+    other.kind = 5;
+    EXPECT_DEATH(FrMsgSendTop(FrGetChild(bar, 3), FR_MSG_DROP, reinterpret_cast<FrWord>(&other), 0),
+                 "");
+    // In an outpost a skill from outside the bar is taken.
+    MsCliInstance outpost{};
+    outpost.type = 0;
+    MsCliSetInstance(&outpost);
+    drag(3, FR_MSG_DRAG_QUERY, {12, kAgent, 8}, &result);
+    EXPECT_EQ(result, 3u);
 }
 
 TEST_F(GmSkBarFrameTest, ASkillIdPastTheTablesShowsAnEmptySlot) {
