@@ -13,6 +13,7 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
+#include "Engine/Controls/CtlImg.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrKey.h"
@@ -21,6 +22,7 @@
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/graphics/GrPrim.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmChat.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
@@ -191,6 +193,10 @@ constexpr uint32_t kEventPreference = 0x1000013d;
 constexpr uint32_t kEventGain = 0x10000058;
 constexpr uint32_t kEventHeroToggleQuery = 0x10000199;
 constexpr uint32_t kEventEditorToggle = 0x1000018b;
+constexpr uint32_t kEventDim = 0x10000189;       // {word}: the deck builder's dimming
+constexpr uint32_t kEventDimQuery = 0x1000018a;  // {out word}
+constexpr uint32_t kEventHint = 0x10000198;      // {hint kind}
+constexpr uint32_t kChildDimCover = 0;
 constexpr uint32_t kInstanceOutpost = 0, kInstanceExplorable = 1;
 constexpr uint32_t kTipKindSkill = 0;
 constexpr uint32_t kDragSkill = 8;
@@ -455,6 +461,26 @@ void pClick(SkBarSlotRec* r) {
     }
 }
 
+// The dimming cover of a bar edited elsewhere: black at alpha 160 over the
+// slot while the deck builder says so.
+void pDim(SkBarSlotRec* r, uint32_t on) {
+    if (!FrTestStyle(r->frame, GM_SK_BAR_EDITED_ELSEWHERE) || (on != 0) == (r->dim != 0)) return;
+    r->dim = on != 0;
+    if (r->dim) {
+        const FrameId cover = FrCreate(r->frame, 128, kChildDimCover, CtlImgProc, 0, nullptr);
+        FrSetMouseFlags(cover, 0, 0xFFFFFFFFu);
+        FrSetZOrder(cover, 2);
+        static const uint8_t kBlack[4] = {0, 0, 0, 160};
+        HGrMaterial m = GrMatCreateSolidColor(kBlack, 992, 0);
+        const float one[2] = {1, 1}, origin[2] = {0, 0};
+        CtlImgSetImage(cover, m, one, one, origin);
+        HandleCloseSafe(m);
+    } else if (const FrameId cover = FrGetChild(r->frame, kChildDimCover)) {
+        FrDestroy(cover);
+    }
+    pSendImage(r, 70, r->dim);
+}
+
 void pSetAgent(SkBarSlotRec* r, uint32_t agentId) {
     if (agentId == r->agentId) return;
     r->agentId = agentId;
@@ -462,6 +488,11 @@ void pSetAgent(SkBarSlotRec* r, uint32_t agentId) {
     pReadSlot(r, &r->skillId, &r->copy);
     pRefresh(r);
     pKeyLabel(r);
+    if (FrTestStyle(r->frame, GM_SK_BAR_EDITED_ELSEWHERE)) {
+        uint32_t dim = 0;
+        FrBroadcast(kEventDimQuery, reinterpret_cast<FrWord>(&dim), 0);
+        pDim(r, dim);
+    }
 }
 
 template <class E>
@@ -516,6 +547,13 @@ void pOnEvent(SkBarSlotRec* r, uint32_t id, FrWord w) {
             if (e && e[0] == kPrefHotkeyNoTip) pTip(r);
             return;
         }
+        case kEventDim:
+            pDim(r, uint32_t(w));
+            return;
+        case kEventHint:
+            if (uint32_t(w) == slot + 6 && r->agentId == CharCliGetControlledAgentId())
+                pSendImage(r, 64, 0);
+            return;
         default:
             return;
     }
@@ -530,6 +568,8 @@ constexpr uint32_t kSlotEvents[] = {
     CHAR_EVENT_RECHARGE,
     CHAR_EVENT_SKILLBAR,
     kEventPreference,
+    kEventDim,
+    kEventHint,
 };
 
 void pLayoutSlots(const SkBarRec* r, float width, float height) {
@@ -653,6 +693,8 @@ uint32_t GmSkBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
             pKeyLabel(r);
             FrSetMouseFlags(msg->frameId, FR_MOUSE_DROP_TARGET, 0);
             FrSubscribe(msg->frameId, FR_MSG_KEY_MAP_CHANGED);
+            if (FrTestStyle(msg->frameId, GM_SK_BAR_EDITED_ELSEWHERE))
+                FrSubscribe(msg->frameId, FR_MSG_MOUSE_OVER_CHANGED);
             for (uint32_t e : kSlotEvents) FrSubscribe(msg->frameId, e);
             return 0;
         }
@@ -681,6 +723,14 @@ uint32_t GmSkBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_KEY_MAP_CHANGED:
             pKeyLabel(GmSkRecGet<SkBarSlotRec>(msg));
             return 0;
+        case FR_MSG_MOUSE_OVER_CHANGED: {
+            // A bar edited elsewhere lights all its slots while the mouse is over it.
+            const auto* m = reinterpret_cast<const FrMouseOverChange*>(w);
+            const FrameId bar = FrGetParent(msg->frameId);
+            const bool on = m && m->now && FrIsAncestorOf(bar, m->now);
+            pSendImage(GmSkRecGet<SkBarSlotRec>(msg), 75, on ? 1 : 0);
+            return 0;
+        }
         case FR_MSG_DRAG_END:
         case FR_MSG_DRAG_MOVE:
         case FR_MSG_DROP:

@@ -222,6 +222,23 @@ TEST_F(GmSkBarFrameTest, SkillsDraggedBetweenSlotsSwapAndOutsideSkillsWaitForAnO
     EXPECT_EQ(result, 3u);
 }
 
+TEST_F(GmSkBarFrameTest, ABarEditedElsewhereDimsForTheDeckBuilderAndHintsFlashTheirSlot) {
+    CharCliSetControlled(kAgent, 3);
+    const FrameId bar =
+        FrCreate(m_parent, GM_SK_BAR_EDITED_ELSEWHERE, 100, GmSkBarProc, 0, nullptr);
+    FrSetPosition(bar, {0, 0}, {400, 50});
+    FrSendMsg(bar, GM_SK_BAR_SET_AGENT, kAgent, 0);
+    FrBroadcast(0x10000189, 1, 0);
+    for (uint32_t slot = 0; slot < 8; ++slot) EXPECT_NE(FrGetChild(FrGetChild(bar, slot), 0), 0u);
+    FrBroadcast(0x10000189, 0, 0);
+    for (uint32_t slot = 0; slot < 8; ++slot) EXPECT_EQ(FrGetChild(FrGetChild(bar, slot), 0), 0u);
+    // Hint kind 6 + slot names a slot of the controlled agent's bar: its
+    // picture plays the capture flash (child 2).
+    FrBroadcast(0x10000198, 6 + 3, 0);
+    EXPECT_NE(FrGetChild(Image(bar, 3), 2), 0u);
+    EXPECT_EQ(FrGetChild(Image(bar, 2), 2), 0u);
+}
+
 TEST_F(GmSkBarFrameTest, ASkillIdPastTheTablesShowsAnEmptySlot) {
     // The server filled slot 2 with a skill the tables do not hold: the bar
     // still opens and its picture shows no skill (the change report reads it).
