@@ -13,6 +13,8 @@ at start, with the file ids taken from the manifest.
         come from the builder's "sans-<point size>.expect" files.
   TSTY  per text style {font index, run flags, red, green, blue, alpha, 0};
         alpha 0 leaves the style undefined.
+  SKIL  3410 skill rows of 40 words: rows 1-8 name their pictures (word
+        35), the manifest's "uicontent:skill_<n>.tga"; the rest are empty.
   CNTY  the two-letter codes of the 196 countries (tools/accountbuild
         worldcountries.py; their names are texts 203 on).
 
@@ -94,6 +96,13 @@ def tables(manifest, built):
     style_rows = [[0] * 7 for _ in range(15)]
     for index, (font, flags, r, g, b) in STYLES.items():
         style_rows[index] = [font, flags, r, g, b, 255, 0]
+    skill_rows = [[0] * 40 for _ in range(3410)]
+    for n in range(1, 9):
+        picture = files.get(("uicontent", "skill_%d.tga" % n))
+        if picture is None:
+            raise ValueError("the manifest names no uicontent:skill_%d.tga" % n)
+        skill_rows[n][0] = n
+        skill_rows[n][35] = picture
     countries = [[code] for code, _ in worldcountries.COUNTRIES]
     # One neutral skin and hair colour (brightness byte 128, contrast 64, hue
     # 0, saturation 64; byte 4 128; flag 1) for every race, sex and
@@ -102,7 +111,8 @@ def tables(manifest, built):
     colours = {"HCLG": [[1, 0] for _ in range(88)], "SCLG": [[1, 0] for _ in range(88)],
                "HCLR": [neutral for _ in range(243)], "SCLR": [neutral for _ in range(161)]}
     return {"revision": 1, "tables": {"TLNG": tlng, "FONT": font_rows, "TSTY": style_rows,
-                                      "CNTY": countries, "STOR": store_rows(), **colours}}
+                                      "CNTY": countries, "STOR": store_rows(), "SKIL": skill_rows,
+                                      **colours}}
 
 
 # The store's 100 product rows (product id = row index): group, limit and

@@ -14,6 +14,10 @@ byte, then the image).
 
   tools/matbuild/matbuild.py tests/Engine/graphics/GrMatFixtures.inc fuzz/seeds/HmatFuzz
 
+With 'skimage' first it writes the skill picture's two materials:
+
+  tools/matbuild/matbuild.py skimage src/Products/Zv/Sk/GmSkImagePrograms.inc
+
 With 'dx9s' first it writes the precompiled-shader chunks of the chunk
 reader's tests (their bytes and the positions of their records) and the
 seeds of its fuzz target (two control bytes, then the chunk):
@@ -346,6 +350,10 @@ if __name__ == '__main__':
     if len(sys.argv) > 1 and sys.argv[1] == 'sky':
         import sky
         sky.main(sys.argv[2] if len(sys.argv) > 2 else 'MapSkyPrograms.inc')
+        sys.exit(0)
+    if len(sys.argv) > 1 and sys.argv[1] == 'skimage':
+        import skimage
+        skimage.main(sys.argv[2] if len(sys.argv) > 2 else 'GmSkImagePrograms.inc')
         sys.exit(0)
     if len(sys.argv) > 1 and sys.argv[1] == 'dx9s':
         main_dx9s(sys.argv[2] if len(sys.argv) > 2 else 'GrDx9sFixtures.inc',

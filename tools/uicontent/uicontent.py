@@ -947,6 +947,8 @@ def images():
         # faction pictures and the icon frames (the selection ring draws the
         # cards' glow picture).
         *creation_images(),
+        # The skill pictures and the skill and weapon bars' art.
+        *skill_images(),
         # Progress bars: the four colour strips (filled left of column 180,
         # the edge 180-185, empty from 186), the frame border and the two
         # glow borders of a pulse.
@@ -1133,6 +1135,152 @@ def icon_frames():
                 img.put(x0 + 55 - t, y0 + i, edge)
         if c >= 2:
             img.rect(x0 + 44, y0 + 4, x0 + 52, y0 + 12, edge)
+    return img
+
+
+# The skill pictures of the local world's skill rows (tools/localworld
+# gamerules.py names them by file name): skill n shows picture n.
+SKILL_PICTURES = [(330100 + n, "skill_%d.tga" % n) for n in range(1, 9)]
+SKILL_HUES = [argb(255, 200, 60, 50), argb(255, 60, 150, 220), argb(255, 70, 170, 80),
+              argb(255, 210, 170, 60), argb(255, 150, 80, 200), argb(255, 60, 180, 180),
+              argb(255, 220, 120, 40), argb(255, 180, 180, 190)]
+
+
+def skill_picture(n):
+    """64 x 64: a hue's gradient with a lighter disc of n spokes."""
+    hue = SKILL_HUES[(n - 1) % len(SKILL_HUES)]
+    img = Image(64, 64)
+    for y in range(64):
+        img.rect(0, y, 64, y + 1, lerp(lerp(hue, WHITE, 0.25), lerp(hue, INK, 0.55), y / 63))
+    for y in range(64):
+        for x in range(64):
+            dx, dy = x - 31.5, y - 31.5
+            r = math.hypot(dx, dy)
+            spoke = math.cos(n * math.atan2(dy, dx)) > 0.6
+            if r < 20 and (r < 8 or spoke):
+                img.put(x, y, lerp(hue, WHITE, 0.7 - r / 60))
+    return img
+
+
+def border_sheet():
+    """256 x 256 cut into 56 x 56 cells (4 a row): cell i has a frame 3
+    texels wide in the colour of its kind, clear inside; elite cells (odd)
+    add a gold inner line."""
+    kinds = [argb(255, 223, 177, 62), argb(255, 233, 61, 181), argb(255, 168, 212, 56),
+             argb(255, 78, 156, 73), argb(255, 195, 193, 187), argb(255, 190, 159, 73)]
+    img = Image(256, 256)
+    for cell in range(12):
+        x0, y0 = (cell % 4) * 56, (cell // 4) * 56
+        c = kinds[(cell // 2) % len(kinds)]
+        for i, col in ((0, INK), (1, c), (2, c)):
+            img.rect(x0 + i, y0 + i, x0 + 56 - i, y0 + i + 1, col)
+            img.rect(x0 + i, y0 + 55 - i, x0 + 56 - i, y0 + 56 - i, col)
+            img.rect(x0 + i, y0 + i, x0 + i + 1, y0 + 56 - i, col)
+            img.rect(x0 + 55 - i, y0 + i, x0 + 56 - i, y0 + 56 - i, col)
+        if cell % 2:
+            img.rect(x0 + 3, y0 + 3, x0 + 53, y0 + 4, GOLD)
+            img.rect(x0 + 3, y0 + 52, x0 + 53, y0 + 53, GOLD)
+            img.rect(x0 + 3, y0 + 3, x0 + 4, y0 + 53, GOLD)
+            img.rect(x0 + 52, y0 + 3, x0 + 53, y0 + 53, GOLD)
+    return img
+
+
+def capture_flash():
+    """128 x 128 soft white light fading out from the centre (the flash adds it)."""
+    img = Image(128, 128)
+    for y in range(128):
+        for x in range(128):
+            v = max(0.0, 1 - math.hypot(x - 63.5, y - 63.5) / 64)
+            b = int(255 * v * v)
+            img.put(x, y, argb(255, b, b, int(b * 0.8)))
+    return img
+
+
+def key_sheet(cells):
+    """A sheet of 24 x 24 label cells, 5 a row on 128 x 128, each a small dark plate."""
+    img = Image(128, 128)
+    for c in range(cells):
+        x0, y0 = (c % 5) * 24 + 1, (c // 5) * 24 + 1
+        img.rect(x0 + 4, y0 + 4, x0 + 20, y0 + 20, argb(200, 16, 20, 28))
+        img.rect(x0 + 5, y0 + 5, x0 + 19, y0 + 6, GOLD)
+    return img
+
+
+def skill_images():
+    out = [(f, name, skill_picture(n + 1)) for n, (f, name) in enumerate(SKILL_PICTURES)]
+    return out + [
+        # The skill picture's border sheet and the picture of no skill.
+        (265556, "skill_borders.tga", border_sheet()),
+        (265559, "skill_none.tga", gradient(64, 64, SLATE_LIGHT, INK)),
+        # The capture flash; the skill bar's four backdrops; the weapon
+        # bar's buttons (back and face halves) and its key labels.
+        (85012, "skill_capture.tga", capture_flash()),
+        (143021, "skillbar_locked_h.tga", framed(128, 128, SLATE, INK)),
+        (143022, "skillbar_locked_v.tga", framed(128, 128, SLATE, INK)),
+        (143023, "skillbar_unlocked_h.tga", framed(128, 128, SLATE_LIGHT, SLATE)),
+        (143024, "skillbar_unlocked_v.tga", framed(128, 128, SLATE_LIGHT, SLATE)),
+        (144758, "weapon_button.tga", weapon_button()),
+        (143032, "weapon_keys.tga", key_sheet(25)),
+        # The skill stat icons: eleven 16 x 16 cells on 128 x 32.
+        (9131, "skill_stats.tga", stat_icons()),
+        # The skill picture's effects (the disabled and casting marks are
+        # cells of the small check button's sheet): a corner mark, the
+        # highlight, the ready mark, the drop highlight, and the 16-frame
+        # active pulse and adrenaline fill.
+        (265557, "skill_corner.tga", overlay_ring(64, argb(200, 230, 200, 90), 3)),
+        (144753, "skill_highlight.tga", overlay_ring(64, argb(255, 255, 255, 255), 2)),
+        (143776, "skill_ready.tga", overlay_ring(64, argb(255, 120, 230, 120), 2)),
+        (265562, "skill_drop.tga", overlay(64, 64, argb(90, 140, 200, 255))),
+        (143774, "skill_pulse.tga", frames16(lambda t: argb(int(60 + 120 * t), 255, 240, 160))),
+        (143772, "skill_fill.tga", frames16(lambda t: argb(150, 200, int(40 + 60 * t), 40))),
+    ]
+
+
+def overlay_ring(size, colour, width):
+    """A clear square with a frame of the colour `width` texels wide."""
+    img = Image(size, size)
+    for i in range(width):
+        img.rect(i, i, size - i, i + 1, colour)
+        img.rect(i, size - 1 - i, size - i, size - i, colour)
+        img.rect(i, i, i + 1, size - i, colour)
+        img.rect(size - 1 - i, i, size - i, size - i, colour)
+    return img
+
+
+def frames16(colour):
+    """256 x 256 of sixteen 64 x 64 animation cells, cell k filled with colour(k / 15)."""
+    img = Image(256, 256)
+    for k in range(16):
+        x0, y0 = (k % 4) * 64, (k // 4) * 64
+        img.rect(x0, y0, x0 + 64, y0 + 64, colour(k / 15))
+    return img
+
+
+def stat_icons():
+    """128 x 32: eleven 16 x 16 cells (8 a row), each a small coloured gem."""
+    colours = [argb(255, 90, 140, 230), argb(255, 60, 110, 220), argb(255, 230, 200, 90),
+               argb(255, 200, 200, 210), argb(255, 220, 90, 60), argb(255, 160, 90, 200),
+               argb(255, 200, 200, 200), argb(255, 200, 60, 60), argb(255, 120, 120, 120),
+               argb(255, 90, 190, 120), argb(255, 240, 160, 40)]
+    img = Image(128, 32)
+    for i, c in enumerate(colours):
+        x0, y0 = (i % 8) * 16, (i // 8) * 16
+        for y in range(16):
+            for x in range(16):
+                if abs(x - 7.5) + abs(y - 7.5) < 6.5:
+                    img.put(x0 + x, y0 + y, lerp(c, WHITE, max(0.0, 0.4 - y / 30)))
+    return img
+
+
+def weapon_button():
+    """128 x 64: the button's back (left half) and its framed face (right half)."""
+    img = Image(128, 64)
+    back = framed(64, 64, SLATE_LIGHT, INK)
+    face = framed(64, 64, argb(0, 0, 0, 0), argb(0, 0, 0, 0))
+    for y in range(64):
+        for x in range(64):
+            img.put(x, y, back.px[y * 64 + x])
+            img.put(64 + x, y, face.px[y * 64 + x])
     return img
 
 

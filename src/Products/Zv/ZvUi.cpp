@@ -29,7 +29,9 @@
 #include "Products/Zv/Gm/GmTarget.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
+#include "Products/Zv/Sk/GmSkBar.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
+#include "Products/Zv/Sk/GmWeaponBar.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Engine/graphics/GrDev.h"
@@ -421,6 +423,8 @@ void ZvUiInstall() {
     GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_WINDOW, CreditsScreenProc);
     // The automated tournament window (row 9, "AutoTourn").
     GmWindowSetProc(9, AtnMain);
+    GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
+    GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};

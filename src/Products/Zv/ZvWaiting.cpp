@@ -74,14 +74,13 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmViewPanes.MissionStatus", "Mission status display"},
     {"GmViewPanes.ObserveAuto", "Party and observer windows"},
     {"GmViewPanes.ObservedPartiesHud", "Party and observer windows"},
-    {"GmViewPanes.SkillBar", "Skill bar"},
     {"GmViewPanes.SkillMonitor", "Skill monitor"},
     {"GmViewPanes.SkillUpkeep", "Effect monitor"},
     {"GmViewPanes.SkillWarmup", "Skill warm-up bar"},
     {"GmViewPanes.StatEnergy", "Energy and health bars"},
     {"GmViewPanes.StatHealth", "Energy and health bars"},
-    {"GmViewPanes.WeaponBar", "Weapon bar"},
     {"GmViewPanes.MissionMap", "World map window"},
+    {"GmWeaponBarHooks.itemTexture", "Item icons"},
 };
 constexpr uint32_t kWaitingCount = sizeof(kWaiting) / sizeof(kWaiting[0]);
 

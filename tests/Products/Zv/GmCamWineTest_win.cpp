@@ -39,6 +39,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Start(h, {}));
         // The program's tables: the camera hooks and the view's cinematic layer.
         ZvUiInstall();
+        // The tests read the rows along the bottom edge: no heads-up bars over them.
+        GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, nullptr);
+        GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, nullptr);
         m_reader = FrCreate(0, 0, 21, pReader, 0, nullptr);
         FrSubscribe(m_reader, FR_MSG_FRAME_END);
         m_behind = FrCreate(m_root, FRAME_STYLE_FILL_PARENT, 300, GmOverlay,

@@ -62,6 +62,7 @@
 #include "Products/Zv/ZvNet.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
+#include "Products/Zv/Sk/GmWeaponBar.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiGmApi.h"
 #include "Products/Zv/ZvProgram.h"
@@ -608,6 +609,8 @@ void pWalkGameView(std::vector<Slot>* out) {
     for (uint32_t i = 0; i < count; ++i)
         pAdd(out, "GmViewPanes", panes[i].name, GmViewGetChildProc(panes[i].childId) != nullptr);
     pAdd(out, "GmStartMenu", "iconProc", GmStartMenuGetIconProc() != nullptr);
+    const GmWeaponBarHooks* weapon = GmWeaponBarGetHooks();
+    pAdd(out, "GmWeaponBarHooks", "itemTexture", weapon && weapon->itemTexture != nullptr);
 }
 
 // The start handler's last step: the UI runs and the root exists.

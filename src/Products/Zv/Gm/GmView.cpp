@@ -226,13 +226,19 @@ void pCreatePanes(FrameId view) {
             pState().childHidden[kChildTrade] |= 1u << GM_HIDE_STATE;
         }
         if (!proc) continue;
-        const FrameId f = FrCreate(view, c.style, c.child, proc, arg, c.name);
+        // No weapon bar on maps of kind 5 in an explorable instance.
+        if (c.child == 112 && pState().instanceType == 1 && MsCliIsMapKind5()) continue;
+        // The skill bar is edited in the deck builder while in an outpost.
+        const bool outpost = pState().instanceType == 0;
+        const uint32_t style = c.child == 100 && outpost ? c.style | 2048 : c.style;
+        const FrameId f = FrCreate(view, style, c.child, proc, arg, c.name);
         if (c.child == kChildTrade) {
             const EncodedText tip = TextEncodeId(kTextTradeTip);
             FrSetTip(f, 0, UiTipText, tip, (StrLenW(tip) + 1) * sizeof(char16_t));
         }
         if (c.sortKey) FrSetZOrder(f, c.sortKey);
         if (pState().childHidden[c.child]) FrShow(f, 0);
+        if (c.child == 100) FrSendMsg(f, 65, CharCliGetControlledAgentId(), 0);
     }
     // An outpost's district choice, set to the district the player is in.
     if (pState().instanceType == 0 && MsCliGetDistrictNumber() > 0) {

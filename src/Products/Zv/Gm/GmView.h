@@ -108,6 +108,8 @@ constexpr uint32_t GM_VIEW_CHILD_TARGET = 110;
 // The chat window's pane ("Chat").
 constexpr uint32_t GM_VIEW_CHILD_CHAT = 12;
 constexpr uint32_t GM_VIEW_CHILD_CREDITS_ROLL = 2, GM_VIEW_CHILD_CREDITS_WINDOW = 3;
+constexpr uint32_t GM_VIEW_CHILD_SKILL_BAR = 100;
+constexpr uint32_t GM_VIEW_CHILD_WEAPON_BAR = 112;
 void GmViewSetChildProc(uint32_t childId, FrameProc proc);
 FrameProc GmViewGetChildProc(uint32_t childId);
 // The children whose procedures the program fills, with a name for its checks.

@@ -1,7 +1,24 @@
 // The skill pictures' shared texture cache and its users.
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 
+#include <cstring>
+#include <new>
+
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Mem.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/frame/Margins.h"
+#include "Engine/graphics/GrGeoset.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Products/Zv/Sk/GmCtlSkCapture.h"
+#include "Products/Zv/Sk/GmCtlSkImageEffect.h"
+#include "Products/Zv/Ui/UiStart.h"
 #include "client/game/ConstSkill.h"
 #include "client/game/ConstTable.h"
 
@@ -122,4 +139,408 @@ GmSkImageShown GmCtlSkImageArbitrate(const GmSkImageOverlays& p) {
     if (p.unmet) shown |= 16;
     s.ready = p.idle && shown == 0;
     return s;
+}
+
+// ---- The control ---------------------------------------------------------------------
+
+namespace {
+
+#include "Products/Zv/Sk/GmSkImagePrograms.inc"
+
+constexpr uint32_t kMaterialFlags = 992;
+constexpr uint32_t kLayerPicture = 5;
+constexpr uint32_t kModelLayer = 6;
+constexpr uint32_t kBorderTextureFlags = 16;
+
+// Child ids of the overlays, with their sibling order.
+enum : uint32_t {
+    kChildDisabled = 0,
+    kChildCapture = 2,
+    kChildCover = 4,
+    kChildHighlight = 8,
+    kChildCasting = 10,
+    kChildClock = GM_SK_EFFECT_CLOCK,
+    kChildDrop = 14,
+};
+
+struct SkImageShared {
+    HGrTexture grey;
+    HGrTexture borderSheet;
+    HGrMaterial defaultPlain;
+    HGrMaterial defaultGrey;
+    HGrGeoset borders[12];
+    bool built;
+};
+SkImageShared& pShared() {
+    static SkImageShared s{};
+    return s;
+}
+
+struct SkImageRec {
+    FrameId frameId;
+    uint32_t greyed;
+    HGrMaterial material;
+    HGrModel model;
+    uint32_t skillId;
+    uint32_t imageFileId;
+    uint32_t idleMark;
+    uint32_t agentId;
+};
+
+HGrTexture pLoadTexture(uint32_t fileId, uint32_t flags) {
+    char16_t name[8] = {};
+    FileMakeName(FileId(fileId), name);
+    return GrTextureCreateFromFile(name, flags);
+}
+
+// The material over a picture: plain over (picture, border sheet), grey over
+// (picture, border sheet, grey texture).
+HGrMaterial pMaterial(HGrTexture picture, bool grey) {
+    const SkImageShared& sh = pShared();
+    const HHandle textures[3] = {picture, sh.borderSheet, sh.grey};
+    if (grey)
+        return GrMatCreateShader(sizeof(kSkImageShaderGrey), kSkImageShaderGrey, 3, textures, 0,
+                                 nullptr, kMaterialFlags);
+    return GrMatCreateShader(sizeof(kSkImageShaderPlain), kSkImageShaderPlain, 2, textures, 0,
+                             nullptr, kMaterialFlags);
+}
+
+struct BorderVertex {
+    float x, y, z;
+    float u0, v0;  // the picture, v flipped, its outer sixteenth cut
+    float u1, v1;  // one cell of the border sheet
+};
+
+HGrGeoset pBorderGeoset(uint32_t border) {
+    const uint32_t cell = GmCtlSkImageBorderCell(border);
+    const float x = float(cell % 4) * 56.0f, y = float(cell / 4) * 56.0f;
+    const float s0 = x / 256.0f + 0.5f / 256.0f, t0 = y / 256.0f + 0.5f / 256.0f;
+    const float s1 = (x + 56.0f) / 256.0f - 0.5f / 256.0f;
+    const float t1 = (y + 56.0f) / 256.0f - 0.5f / 256.0f;
+    const BorderVertex v[4] = {
+        {0, 0, 0, 0.0625f, 0.9375f, s0, t1},
+        {1, 0, 0, 0.9375f, 0.9375f, s1, t1},
+        {0, 1, 0, 0.0625f, 0.0625f, s0, t0},
+        {1, 1, 0, 0.9375f, 0.0625f, s1, t0},
+    };
+    static const uint16_t kIndices[6] = {0, 2, 1, 1, 2, 3};
+    return GrGeosetCreate(4, GrFvfCode(769), v, 6, kIndices, 0);
+}
+
+void pClassStart() {
+    SkImageShared& sh = pShared();
+    ASSERTMSG(!sh.built, "GmCtlSkImage: class resources already built");
+    GmCtlSkImageCacheAddRef();
+    static const uint8_t kGrey[4] = {64, 64, 64, 192};
+    sh.grey = GrTextureCreateSolidColor(kGrey, 0);
+    sh.borderSheet = pLoadTexture(GM_SK_IMAGE_BORDER_FILE, kBorderTextureFlags);
+    HGrTexture picture = nullptr;
+    TextureCacheAddRef(GmCtlSkImageCacheGet(), GM_SK_IMAGE_DEFAULT_FILE, &picture);
+    sh.defaultGrey = pMaterial(picture, true);
+    sh.defaultPlain = pMaterial(picture, false);
+    HandleCloseSafe(picture);
+    for (uint32_t i = 12; i-- > 0;) sh.borders[i] = pBorderGeoset(i);
+    sh.built = true;
+}
+
+void pClassStop() {
+    SkImageShared& sh = pShared();
+    ASSERTMSG(sh.built, "GmCtlSkImage: class resources missing");
+    HandleCloseSafe(sh.grey);
+    TextureCacheRelease(GmCtlSkImageCacheGet(), GM_SK_IMAGE_DEFAULT_FILE);
+    HandleCloseSafe(sh.defaultGrey);
+    HandleCloseSafe(sh.defaultPlain);
+    HandleCloseSafe(sh.borderSheet);
+    for (HGrGeoset& g : sh.borders) {
+        ASSERTMSG(g, "GmCtlSkImage: a border geoset is missing");
+        HandleClose(g);
+        g = nullptr;
+    }
+    sh.built = false;
+    GmCtlSkImageCacheRelease();
+}
+
+void pDropModel(SkImageRec* r) {
+    HandleCloseSafe(r->model);
+    HandleCloseSafe(r->material);
+}
+
+void pBuildModel(SkImageRec* r) {
+    if (r->model) return;
+    const SkImageShared& sh = pShared();
+    if (!r->material) {
+        if (r->skillId) {
+            HGrTexture picture = nullptr;
+            TextureCacheGet(GmCtlSkImageCacheGet(), r->imageFileId, &picture);
+            r->material = pMaterial(picture, r->greyed != 0);
+            HandleCloseSafe(picture);
+        } else {
+            r->material = HandleDuplicate(r->greyed ? sh.defaultGrey : sh.defaultPlain);
+        }
+    }
+    const uint32_t border = GmCtlSkImageBorderIndex(r->skillId, FrTestStyle(r->frameId, ~0u));
+    r->model = GrModelCreate(1, &sh.borders[border], &r->material, nullptr, nullptr);
+    if (r->model) GrModelSetLayer(r->model, kModelLayer);
+}
+
+// Creates or destroys an overlay child.
+FrameId pToggle(FrameId frame, uint32_t childId, bool on, int32_t zOrder, FrameProc proc) {
+    FrameId c = FrGetChild(frame, childId);
+    if (on && !c) {
+        c = FrCreate(frame, 128, childId, proc, 0, nullptr);
+        FrSetZOrder(c, zOrder);
+        FrSetMouseFlags(c, 0, 0xFFFFFFFFu);
+    } else if (!on && c) {
+        FrDestroy(c);
+        c = 0;
+    }
+    return c;
+}
+
+// Which overlays show (the frames stay, hidden): the cover hides the clock,
+// the pulse and the fill; the clock hides the pulse; the pulse hides the
+// fill; the ready mark shows only over an otherwise bare picture.
+void pArbitrate(SkImageRec* r) {
+    const FrameId f = r->frameId;
+    const FrameId clock = FrGetChild(f, kChildClock), pulse = FrGetChild(f, GM_SK_EFFECT_ACTIVE),
+                  fill = FrGetChild(f, GM_SK_EFFECT_ADRENALINE);
+    GmSkImageOverlays present{};
+    present.cover = FrGetChild(f, kChildCover) != 0;
+    present.clock = clock != 0;
+    present.pulse = pulse != 0;
+    present.fill = fill != 0;
+    present.idle = r->idleMark != 0;
+    const GmSkImageShown shown = GmCtlSkImageArbitrate(present);
+    if (clock) FrShow(clock, shown.clock);
+    if (pulse) FrShow(pulse, shown.pulse);
+    if (fill) FrShow(fill, shown.fill);
+    pToggle(f, GM_SK_EFFECT_READY, shown.ready, 7, GmSkEffectStaticProc);
+}
+
+void pSetSkill(SkImageRec* r, uint32_t skillId) {
+    ASSERTMSG(skillId < CONST_SKILL_COUNT, "GmCtlSkImage: skill id out of range");
+    if (skillId == r->skillId) return;
+    r->skillId = skillId;
+    pDropModel(r);
+    FrInvalidateLayers(r->frameId, 1u << kLayerPicture);
+    if (r->imageFileId) {
+        TextureCacheRelease(GmCtlSkImageCacheGet(), r->imageFileId);
+        r->imageFileId = 0;
+    }
+    if (skillId) {
+        r->imageFileId = UiSkillGetImageFile(skillId);
+        TextureCacheAddRef(GmCtlSkImageCacheGet(), r->imageFileId, nullptr);
+    }
+}
+
+void pPaint(SkImageRec* r, const FramePaintInfo* p) {
+    if (!p || !(p->layerMask & (1u << kLayerPicture))) return;
+    pBuildModel(r);
+    if (!r->model) return;
+    const Vector3 scale = {p->width, p->height, 1}, origin = {0, 0, 0};
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    GrTransScaleTranslate(GR_STACK_WORLD, &scale, &origin);
+    GrModelSetTransform(r->model, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
+    HFrModel m = r->model;
+    FrContentAddItems(r->frameId, 1, &m, kLayerPicture);
+}
+
+void pRecharge(SkImageRec* r, FrWord w) {
+    float times[2] = {0, 0};
+    if (w) std::memcpy(times, reinterpret_cast<const void*>(w), sizeof(times));
+    FrameId clock = FrGetChild(r->frameId, kChildClock);
+    if (times[0] > 0) {
+        if (!clock) clock = pToggle(r->frameId, kChildClock, true, 4, GmSkEffectClockProc);
+        FrSendMsg(clock, GM_SK_EFFECT_CLOCK_START, reinterpret_cast<FrWord>(times), 0);
+    } else if (clock) {
+        pToggle(r->frameId, kChildClock, false, 0, nullptr);
+    }
+    pArbitrate(r);
+}
+
+// The adrenaline fill shows while the value is below the full amount.
+void pAdrenaline(SkImageRec* r, FrWord w) {
+    uint32_t state[2] = {0, 0};
+    if (w) std::memcpy(state, reinterpret_cast<const void*>(w), sizeof(state));
+    const FrameId f = r->frameId;
+    FrameId fill = FrGetChild(f, GM_SK_EFFECT_ADRENALINE);
+    if (w && state[0] < state[1]) {
+        if (!fill) fill = pToggle(f, GM_SK_EFFECT_ADRENALINE, true, 3, GmSkEffectAdrenalineProc);
+        const float fraction = float(state[0]) / float(state[1]);
+        FrSendMsg(fill, GM_SK_EFFECT_FILL_FRACTION, reinterpret_cast<FrWord>(&fraction), 0);
+    } else if (fill) {
+        pToggle(f, GM_SK_EFFECT_ADRENALINE, false, 0, nullptr);
+    }
+    pArbitrate(r);
+}
+
+void pKey(SkImageRec* r, uint32_t key) {
+    ASSERTMSG(key <= 117, "GmCtlSkImage: key code out of range");
+    const FrameId f = r->frameId;
+    FrameId label = FrGetChild(f, GM_SK_EFFECT_KEY);
+    if (key == 117) {
+        if (label) FrDestroy(label);
+        return;
+    }
+    if (!label) {
+        label = FrCreate(f, 256, GM_SK_EFFECT_KEY, GmSkEffectKeyLabelProc, 0, nullptr);
+        FrSetZOrder(label, 10);
+        FrSetMouseFlags(label, 0, 0xFFFFFFFFu);
+        FrInvalidateLayout(f);
+    }
+    FrSendMsg(label, GM_SK_EFFECT_KEY_SET, key, 0);
+}
+
+void pOnClassMsg(SkImageRec* r, uint32_t id, FrWord w) {
+    const FrameId f = r->frameId;
+    switch (id) {
+        case GM_SK_IMAGE_CAPTURE:
+            if (!FrGetChild(f, kChildCapture))
+                pToggle(f, kChildCapture, true, 14, GmCtlSkCaptureProc);
+            break;
+        case GM_SK_IMAGE_GET_MODEL: {
+            ASSERTMSG(w, "GmCtlSkImage: no out record for the model");
+            pBuildModel(r);
+            const uint32_t out[5] = {0, 0, 0, 0x3F800000u, 0x3F800000u};
+            std::memcpy(reinterpret_cast<void*>(w), out, sizeof(out));
+            HGrModel clone = r->model ? GrModelClone(r->model) : nullptr;
+            std::memcpy(reinterpret_cast<void*>(w), &clone, sizeof(clone));
+            break;
+        }
+        case GM_SK_IMAGE_AGENT:
+            r->agentId = uint32_t(w);
+            break;
+        case GM_SK_IMAGE_ADRENALINE:
+            pAdrenaline(r, w);
+            break;
+        case GM_SK_IMAGE_ADRENALINE_GAIN:
+            ASSERTMSG(w, "GmCtlSkImage: adrenaline gain without its value");
+            if (const FrameId fill = FrGetChild(f, GM_SK_EFFECT_ADRENALINE))
+                FrSendMsg(fill, GM_SK_EFFECT_FILL_COUNTDOWN, w, 0);
+            break;
+        case GM_SK_IMAGE_DISABLED:
+            pToggle(f, kChildDisabled, w != 0, 8, GmSkEffectStaticProc);
+            break;
+        case GM_SK_IMAGE_GREYED:
+            if ((w != 0) != (r->greyed != 0)) {
+                r->greyed = w != 0;
+                pDropModel(r);
+                FrInvalidateLayers(f, 1u << kLayerPicture);
+            }
+            break;
+        case GM_SK_IMAGE_NOT_ALLOWED:
+            pToggle(f, kChildCover, w != 0, 11, GmSkEffectWhitenProc);
+            pArbitrate(r);
+            break;
+        case GM_SK_IMAGE_MARK:
+            pToggle(f, GM_SK_EFFECT_MARK, w != 0, 12, GmSkEffectStaticProc);
+            break;
+        case GM_SK_IMAGE_KEY:
+            pKey(r, uint32_t(w));
+            break;
+        case GM_SK_IMAGE_HIGHLIGHT:
+            pToggle(f, kChildHighlight, w != 0, 13, GmSkEffectStaticProc);
+            break;
+        case GM_SK_IMAGE_ACTIVE:
+            pToggle(f, GM_SK_EFFECT_ACTIVE, w != 0, 6, GmSkEffectPulseProc);
+            pArbitrate(r);
+            break;
+        case GM_SK_IMAGE_CASTING:
+            pToggle(f, kChildCasting, w != 0, 9, GmSkEffectStaticProc);
+            break;
+        case GM_SK_IMAGE_RECHARGE:
+            pRecharge(r, w);
+            break;
+        case GM_SK_IMAGE_DROP:
+            pToggle(f, kChildDrop, w != 0, 5, GmSkEffectStaticProc);
+            break;
+        case GM_SK_IMAGE_USABLE:
+            r->idleMark = w != 0;
+            pArbitrate(r);
+            break;
+        case GM_SK_IMAGE_SKILL:
+            pSetSkill(r, uint32_t(w));
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+uint32_t GmCtlSkImageProc(FrameMsg* msg, FrWord w, FrWord l) {
+    auto** slot = reinterpret_cast<SkImageRec**>(msg->instance);
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_START:
+            pClassStart();
+            return 0;
+        case FR_MSG_CLASS_STOP:
+            pClassStop();
+            return 0;
+        case FR_MSG_CREATE: {
+            ASSERTMSG(slot && !*slot, "GmCtlSkImage: created twice");
+            auto* r = new (ALLOCZERO(sizeof(SkImageRec))) SkImageRec{};
+            r->frameId = msg->frameId;
+            *slot = r;
+            return 0;
+        }
+        case FR_MSG_DESTROY:
+            if (slot && *slot) {
+                SkImageRec* r = *slot;
+                pDropModel(r);
+                if (r->imageFileId) TextureCacheRelease(GmCtlSkImageCacheGet(), r->imageFileId);
+                FREE(r);
+                *slot = nullptr;
+            }
+            return 0;
+        case FR_MSG_PAINT:
+            if (slot && *slot) pPaint(*slot, reinterpret_cast<const FramePaintInfo*>(w));
+            return 0;
+        case FR_MSG_CHILD_NOTIFY: {
+            const auto* n = reinterpret_cast<const FrameNotify*>(w);
+            if (n && n->childId == kChildClock && n->code == GM_SK_EFFECT_CLOCK_ENDED && slot &&
+                *slot) {
+                pToggle(msg->frameId, kChildClock, false, 0, nullptr);
+                pArbitrate(*slot);
+            }
+            return 0;
+        }
+        case FR_MSG_LAYOUT: {
+            // The key label in the bottom right corner (y grows upward).
+            const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
+            const FrameId label = FrGetChild(msg->frameId, GM_SK_EFFECT_KEY);
+            if (m && label) {
+                FrameRect rect{0, 0, m->clientWidth, m->clientHeight};
+                MarginsPlace(label, MARGINS_BOTTOM | MARGINS_RIGHT, &rect, nullptr);
+            }
+            return 0;
+        }
+        default:
+            if (msg->msgId >= FR_MSG_CLASS_FIRST && msg->msgId <= GM_SK_IMAGE_SKILL) {
+                ASSERTMSG(slot && *slot, "GmCtlSkImage: a message before create");
+                pOnClassMsg(*slot, msg->msgId, w);
+            }
+            return 0;
+    }
+}
+
+HGrModel GmCtlSkImageCreateQuad(const float rect[4], const HGrMaterial* material,
+                                const float origin[2], const float size[2]) {
+    ASSERTMSG(material, "GmCtlSkImage: no material for the quad");
+    struct V {
+        float x, y, z, u, v;
+    };
+    const float x0 = origin[0], y0 = origin[1], x1 = origin[0] + size[0], y1 = origin[1] + size[1];
+    const V v[4] = {{rect[0], rect[3], 0, x0, y1},
+                    {rect[2], rect[3], 0, x1, y1},
+                    {rect[0], rect[1], 0, x0, y0},
+                    {rect[2], rect[1], 0, x1, y0}};
+    static const uint16_t kIndices[6] = {0, 2, 1, 1, 2, 3};
+    HGrGeoset g = GrGeosetCreate(4, GrFvfCode(257), v, 6, kIndices, 0);
+    HGrModel m = GrModelCreate(1, &g, material, nullptr, nullptr);
+    HandleCloseSafe(g);
+    if (m) GrModelSetLayer(m, kModelLayer);
+    return m;
 }

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrMsg.h"
+#include "Engine/graphics/GrModel.h"
 #include "Products/Zv/Sk/GmCtlTextureCache.h"
 
 void GmCtlSkImageCacheAddRef();
@@ -42,3 +45,36 @@ struct GmSkImageShown {
     bool cover, clock, pulse, fill, ready;
 };
 GmSkImageShown GmCtlSkImageArbitrate(const GmSkImageOverlays& present);
+
+// ---- The control ---------------------------------------------------------------------
+
+// Class messages of the control.
+enum : uint32_t {
+    GM_SK_IMAGE_CAPTURE = 64,
+    GM_SK_IMAGE_GET_MODEL = 65,  // out: {model, 0, 0, 1.0, 1.0}; the caller owns the model
+    GM_SK_IMAGE_AGENT = 66,
+    GM_SK_IMAGE_ADRENALINE = 67,  // address of {u32 value, u32 full} or null
+    GM_SK_IMAGE_ADRENALINE_GAIN = 68,
+    GM_SK_IMAGE_DISABLED = 69,
+    GM_SK_IMAGE_GREYED = 70,
+    GM_SK_IMAGE_DURATION = 71,
+    GM_SK_IMAGE_NOT_ALLOWED = 72,
+    GM_SK_IMAGE_MARK = 73,
+    GM_SK_IMAGE_KEY = 74,
+    GM_SK_IMAGE_HIGHLIGHT = 75,
+    GM_SK_IMAGE_ACTIVE = 76,
+    GM_SK_IMAGE_CASTING = 77,
+    GM_SK_IMAGE_RECHARGE = 78,  // address of {f32 remaining, f32 total} or null
+    GM_SK_IMAGE_DROP = 79,
+    GM_SK_IMAGE_USABLE = 80,
+    GM_SK_IMAGE_SKILL = 81,
+};
+// The picture shown without a skill, and the border sheet.
+constexpr uint32_t GM_SK_IMAGE_DEFAULT_FILE = 265559;
+constexpr uint32_t GM_SK_IMAGE_BORDER_FILE = 265556;
+
+uint32_t GmCtlSkImageProc(FrameMsg* msg, FrWord w, FrWord l);
+// A new model of one quad over the position rectangle {left, bottom, right,
+// top} with texture coordinates from origin to origin + size; layer 6.
+HGrModel GmCtlSkImageCreateQuad(const float rect[4], const HGrMaterial* material,
+                                const float origin[2], const float size[2]);

@@ -4,13 +4,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Mem.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Random.h"
 #include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrImageList.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Products/Zv/Sk/GmSkRec.h"
 
 namespace {
 
@@ -145,4 +154,271 @@ void GmSkEffectDurationValues(float remaining, float total, uint32_t maximum, ui
     }
     *value = uint32_t(std::floor(float(maximum) * remaining / total));
     *drain = -(float(maximum) / total);
+}
+
+// ---- The image effects -----------------------------------------------------------------
+
+namespace {
+
+struct ListSpec {
+    uint32_t childId;
+    uint32_t format, stageOp, flags;
+    uint32_t cell[2], texture[2];
+    uint32_t file, images, drawn;
+};
+// The static effects' lists by child id, and the image each draws.
+constexpr ListSpec kStatic[] = {
+    {GM_SK_EFFECT_DISABLED, 0, 7, 410, {32, 32}, {64, 64}, 157942, 4, 3},
+    {GM_SK_EFFECT_MARK, 2, 7, 384, {56, 56}, {64, 64}, 265557, 1, 0},
+    {GM_SK_EFFECT_HIGHLIGHT, 21, 14, 0x100180, {64, 64}, {64, 64}, 144753, 1, 0},
+    {GM_SK_EFFECT_CASTING, 0, 7, 410, {32, 32}, {64, 64}, 157942, 4, 1},
+    {GM_SK_EFFECT_READY, 21, 14, 0x100180, {64, 64}, {64, 64}, 143776, 1, 0},
+    {GM_SK_EFFECT_DROP, 2, 7, 410, {56, 56}, {64, 64}, 265562, 1, 0},
+};
+constexpr ListSpec kKeyLabel = {GM_SK_EFFECT_KEY, 17, 7, 10, {24, 24}, {128, 128}, 143032, 22, 0};
+constexpr ListSpec kPulse = {GM_SK_EFFECT_ACTIVE, 21,     14, 0x100180, {64, 64},
+                             {256, 256},          143774, 16, 0};
+constexpr ListSpec kFill = {
+    GM_SK_EFFECT_ADRENALINE, 15, 13, 394, {64, 64}, {256, 256}, 143772, 16, 0};
+constexpr uint32_t kWhitenFile = 122685;
+
+HFrameImageList pLoad(const ListSpec& s) {
+    char16_t name[8] = {};
+    FileMakeName(FileId(s.file), name);
+    return FrImageListLoad(s.format, s.stageOp, s.flags, s.cell, s.texture, name, s.images);
+}
+
+// A list whose file could not be opened is null: the effect then draws nothing.
+void pClose(HFrameImageList* list) {
+    if (*list) FrImageListDestroy(*list);
+    *list = nullptr;
+}
+
+struct StaticLists {
+    HFrameImageList lists[std::size(kStatic)];
+};
+StaticLists& pStatic() {
+    static StaticLists s{};
+    return s;
+}
+HFrameImageList& pList(uint32_t which) {
+    static HFrameImageList lists[4] = {};  // key label, pulse, fill, whiten
+    return lists[which];
+}
+
+void pDraw(FrameId frame, const FramePaintInfo* p, HFrameImageList list, uint32_t image) {
+    if (!p || !(p->layerMask & 1) || !list) return;
+    const float rect[4] = {0, 0, p->width, p->height};
+    FrContentAddImage(frame, rect, list, image, 0, nullptr);
+}
+
+const FramePaintInfo* pPaint(FrWord w) { return reinterpret_cast<const FramePaintInfo*>(w); }
+
+float pSeconds(FrWord w) {
+    float dt = 0;
+    if (w) std::memcpy(&dt, reinterpret_cast<const void*>(w), sizeof(dt));
+    return dt;
+}
+
+struct KeyRec {
+    FrameId frame;
+    uint32_t keyCode;
+};
+struct PulseRec {
+    FrameId frame;
+    uint32_t animFrame;
+    float phase;
+};
+struct FillRec {
+    FrameId frame;
+    GmSkEffectAdrenaline a;
+};
+
+}  // namespace
+
+uint32_t GmSkEffectStaticProc(FrameMsg* msg, FrWord w, FrWord l) {
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_START:
+            for (size_t i = 0; i < std::size(kStatic); ++i) pStatic().lists[i] = pLoad(kStatic[i]);
+            return 0;
+        case FR_MSG_CLASS_STOP:
+            for (HFrameImageList& list : pStatic().lists) pClose(&list);
+            return 0;
+        case FR_MSG_PAINT: {
+            const uint32_t id = FrGetChildId(msg->frameId);
+            for (size_t i = 0; i < std::size(kStatic); ++i)
+                if (kStatic[i].childId == id)
+                    pDraw(msg->frameId, pPaint(w), pStatic().lists[i], kStatic[i].drawn);
+            return 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+uint32_t GmSkEffectWhitenProc(FrameMsg* msg, FrWord w, FrWord l) {
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_START: {
+            static const uint32_t kCell[2] = {56, 56};
+            pList(3) = FrImageListCreate(15, 7, 410, kCell, 1);
+            char16_t name[8] = {};
+            FileMakeName(FileId(kWhitenFile), name);
+            HGrTexture t = GrTextureCreateFromFile(name, 16);
+            static const uint32_t kOrigin[2] = {0, 0};
+            if (pList(3) && t) {
+                const uint32_t index = FrImageListAllocIndex(pList(3));
+                FrImageListSetImage(pList(3), index, t, kOrigin, 0, 0);
+            }
+            HandleCloseSafe(t);
+            return 0;
+        }
+        case FR_MSG_CLASS_STOP:
+            pClose(&pList(3));
+            return 0;
+        case FR_MSG_PAINT: {
+            const FramePaintInfo* p = pPaint(w);
+            if (!p || !(p->layerMask & 1) || !pList(3)) return 0;
+            const float rect[4] = {0, 0, p->width, p->height};
+            HFrModel model = nullptr;
+            FrContentAddImage(msg->frameId, rect, pList(3), 0, 0, &model);
+            // Bytes B, G, R, A = 255, 255, 255, 128.
+            const uint32_t colour = 0x80FFFFFFu;
+            if (model) GrModelSetColor(model, &colour);
+            return 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+uint32_t GmSkEffectKeyLabelProc(FrameMsg* msg, FrWord w, FrWord l) {
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_START:
+            pList(0) = pLoad(kKeyLabel);
+            return 0;
+        case FR_MSG_CLASS_STOP:
+            pClose(&pList(0));
+            return 0;
+        case FR_MSG_CREATE:
+            GmSkRecMake<KeyRec>(msg)->keyCode = 117;
+            return 0;
+        case FR_MSG_DESTROY:
+            GmSkRecFree<KeyRec>(msg);
+            return 0;
+        case FR_MSG_MEASURE: {
+            const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+            if (m && m->size) {
+                m->size[0] = std::min(m->maxWidth, 24.0f);
+                m->size[1] = std::min(m->maxHeight, 24.0f);
+            }
+            return 0;
+        }
+        case GM_SK_EFFECT_KEY_SET: {
+            KeyRec* r = GmSkRecFind<KeyRec>(msg);
+            ASSERTMSG(r && w <= 117, "SkEffectKeyLabel: key code out of range");
+            if (r->keyCode != uint32_t(w)) {
+                r->keyCode = uint32_t(w);
+                FrInvalidateLayers(msg->frameId, 1);
+            }
+            return 0;
+        }
+        case FR_MSG_PAINT: {
+            const KeyRec* r = GmSkRecFind<KeyRec>(msg);
+            const int32_t image = r ? GmSkEffectKeyImage(r->keyCode) : -1;
+            if (image >= 0) pDraw(msg->frameId, pPaint(w), pList(0), uint32_t(image));
+            return 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+uint32_t GmSkEffectPulseProc(FrameMsg* msg, FrWord w, FrWord l) {
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_START:
+            pList(1) = pLoad(kPulse);
+            return 0;
+        case FR_MSG_CLASS_STOP:
+            pClose(&pList(1));
+            return 0;
+        case FR_MSG_CREATE: {
+            PulseRec* r = GmSkRecMake<PulseRec>(msg);
+            r->animFrame = RandomInt() & 15;
+            r->phase = float(RandomFloat()) * kFrameSeconds;
+            FrSubscribe(msg->frameId, FR_MSG_TIME_TICK);
+            return 0;
+        }
+        case FR_MSG_DESTROY:
+            GmSkRecFree<PulseRec>(msg);
+            return 0;
+        case FR_MSG_TIME_TICK: {
+            PulseRec* r = GmSkRecFind<PulseRec>(msg);
+            if (!r) return 0;
+            r->phase += pSeconds(w);
+            if (r->phase >= kFrameSeconds) {
+                r->animFrame = (r->animFrame + 1) % 16;
+                r->phase = 0;
+                FrInvalidateLayers(msg->frameId, 1);
+            }
+            return 0;
+        }
+        case FR_MSG_PAINT:
+            if (const PulseRec* r = GmSkRecFind<PulseRec>(msg))
+                pDraw(msg->frameId, pPaint(w), pList(1), r->animFrame);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+uint32_t GmSkEffectAdrenalineProc(FrameMsg* msg, FrWord w, FrWord l) {
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_START:
+            pList(2) = pLoad(kFill);
+            return 0;
+        case FR_MSG_CLASS_STOP:
+            pClose(&pList(2));
+            return 0;
+        case FR_MSG_CREATE: {
+            FillRec* r = GmSkRecMake<FillRec>(msg);
+            r->a = GmSkEffectAdrenalineMake(RandomInt() & 15, float(RandomFloat()) * kFrameSeconds);
+            FrSubscribe(msg->frameId, FR_MSG_TIME_TICK);
+            return 0;
+        }
+        case FR_MSG_DESTROY:
+            GmSkRecFree<FillRec>(msg);
+            return 0;
+        case FR_MSG_TIME_TICK:
+            if (FillRec* r = GmSkRecFind<FillRec>(msg))
+                if (GmSkEffectAdrenalineTick(&r->a, pSeconds(w)))
+                    FrInvalidateLayers(msg->frameId, 1);
+            return 0;
+        case GM_SK_EFFECT_FILL_FRACTION: {
+            FillRec* r = GmSkRecFind<FillRec>(msg);
+            const float f = std::clamp(pSeconds(w), 0.0f, 1.0f);
+            if (r && f != r->a.fraction) {
+                r->a.fraction = f;
+                FrInvalidateLayers(msg->frameId, 1);
+            }
+            return 0;
+        }
+        case GM_SK_EFFECT_FILL_COUNTDOWN:
+            ASSERTMSG(w, "SkEffectAdrenaline: countdown without its seconds");
+            if (FillRec* r = GmSkRecFind<FillRec>(msg))
+                GmSkEffectAdrenalineCountdown(&r->a, pSeconds(w));
+            return 0;
+        case FR_MSG_PAINT: {
+            const FillRec* r = GmSkRecFind<FillRec>(msg);
+            const FramePaintInfo* p = pPaint(w);
+            if (!r || !p || !(p->layerMask & 1) || !pList(2)) return 0;
+            const float split = GmSkEffectAdrenalineSplit(r->a, 0, p->height);
+            // The fill rises from the bottom edge to the split; above it the
+            // picture stays clear.
+            const float below[4] = {0, 0, p->width, split};
+            if (split > 0) FrContentAddImage(msg->frameId, below, pList(2), r->a.frame, 0, nullptr);
+            return 0;
+        }
+        default:
+            return 0;
+    }
 }

@@ -45,3 +45,32 @@ float GmSkEffectAdrenalineSplit(const GmSkEffectAdrenaline& a, float y0, float y
 // bar of the maximum: full without drain for an endless time, empty for no total.
 void GmSkEffectDurationValues(float remaining, float total, uint32_t maximum, uint32_t* value,
                               float* drain);
+
+// More child ids of the effects (the clock is 12).
+enum : uint32_t {
+    GM_SK_EFFECT_DISABLED = 0,
+    GM_SK_EFFECT_ADRENALINE = 1,
+    GM_SK_EFFECT_COVER = 4,
+    GM_SK_EFFECT_MARK = 5,
+    GM_SK_EFFECT_KEY = 6,
+    GM_SK_EFFECT_HIGHLIGHT = 8,
+    GM_SK_EFFECT_ACTIVE = 9,
+    GM_SK_EFFECT_CASTING = 10,
+    GM_SK_EFFECT_READY = 11,
+    GM_SK_EFFECT_DROP = 14,
+};
+// Class messages of the adrenaline fill (addresses of f32) and the key label.
+constexpr uint32_t GM_SK_EFFECT_FILL_FRACTION = 64;
+constexpr uint32_t GM_SK_EFFECT_FILL_COUNTDOWN = 65;
+constexpr uint32_t GM_SK_EFFECT_KEY_SET = 64;
+
+// One image of its child id's list over the frame: children 0, 5, 8, 10, 11, 14.
+uint32_t GmSkEffectStaticProc(FrameMsg* msg, FrWord w, FrWord l);
+// The not-allowed cover (child 4): the empty-slot picture in half-transparent white.
+uint32_t GmSkEffectWhitenProc(FrameMsg* msg, FrWord w, FrWord l);
+// The key label (child 6): the image of a key code, at most 24 x 24.
+uint32_t GmSkEffectKeyLabelProc(FrameMsg* msg, FrWord w, FrWord l);
+// The active pulse (child 9): a 16-frame loop at 1/16 s a frame.
+uint32_t GmSkEffectPulseProc(FrameMsg* msg, FrWord w, FrWord l);
+// The adrenaline fill (child 1): the animated fill up to its fraction, blinking before it ends.
+uint32_t GmSkEffectAdrenalineProc(FrameMsg* msg, FrWord w, FrWord l);

@@ -1,9 +1,22 @@
 // The skill stat texts.
 #include "Products/Zv/Sk/GmCtlSkStat.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Mem.h"
+#include "Base/rtl/Str.h"
+#include "Engine/Controls/CtlImageList.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/frame/FrImageList.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTip.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/frame/Margins.h"
+#include "Products/Zv/Ui/UiTip.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
 #include "client/game/ConstSkill.h"
@@ -67,4 +80,104 @@ EncodedText GmCtlSkStatGetValueText(uint32_t skillId, uint32_t kind) {
 EncodedText GmCtlSkStatGetTipText(uint32_t skillId, uint32_t kind) {
     return TextEncodeFmt(GmCtlSkStatGetKind(kind).tipText, TEXT_PARAM_TEXT1,
                          GmCtlSkStatGetValueText(skillId, kind), TEXT_PARAM_END);
+}
+
+// ---- The control ---------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kIconFile = 9131;
+
+struct SkStatRec {
+    FrameId frameId;
+    uint32_t skillId;
+    uint32_t kind;
+};
+
+HFrameImageList& pIcons() {
+    static HFrameImageList list = nullptr;
+    return list;
+}
+
+void pClassStart() {
+    ASSERTMSG(!pIcons(), "GmCtlSkStat: the icon list is loaded twice");
+    char16_t name[8] = {};
+    FileMakeName(FileId(kIconFile), name);
+    static const uint32_t kCell[2] = {16, 16}, kTexture[2] = {128, 32};
+    pIcons() = FrImageListLoad(19, 7, 18, kCell, kTexture, name, 11);
+}
+
+void pClassStop() {
+    if (pIcons()) FrImageListDestroy(pIcons());
+    pIcons() = nullptr;
+}
+
+void pCreate(FrameMsg* msg, FrWord w) {
+    auto** slot = reinterpret_cast<SkStatRec**>(msg->instance);
+    ASSERTMSG(slot && !*slot, "GmCtlSkStat: created twice");
+    const auto* c =
+        w ? reinterpret_cast<const GmSkStatCreate*>(*reinterpret_cast<const FrWord*>(w)) : nullptr;
+    ASSERTMSG(c, "GmCtlSkStat: no skill and kind");
+    auto* r = new (ALLOCZERO(sizeof(SkStatRec))) SkStatRec{msg->frameId, c->skillId, c->kind};
+    *slot = r;
+    const GmSkStatKind& k = GmCtlSkStatGetKind(c->kind);
+    const FrameId icon = FrCreate(msg->frameId, 768, 0, CtlImageListProc, 0, nullptr);
+    if (pIcons()) CtlSend67Args2(icon, pIcons(), k.image);
+    const FrameId text = FrCreate(msg->frameId, 0x22300, 1, CtlTextProc, 0, nullptr);
+    CtlTextSetText(text, GmCtlSkStatGetValueText(c->skillId, c->kind));
+    const EncodedText tip = GmCtlSkStatGetTipText(c->skillId, c->kind);
+    FrSetTip(msg->frameId, 0, UiTipText, tip, (StrLenW(tip) + 1) * sizeof(char16_t));
+}
+
+void pLayout(FrameId frame, const FrameLayoutMsg* m) {
+    FrameRect rect{0, 0, m->clientWidth, m->clientHeight};
+    const uint32_t flags = MARGINS_RIGHT | MARGINS_CENTRE | MARGINS_CONSUME_WIDTH;
+    if (const FrameId icon = FrGetChild(frame, 0)) MarginsPlace(icon, flags, &rect, nullptr);
+    MarginsInset(MARGINS_TOP, &rect, 4);
+    if (const FrameId text = FrGetChild(frame, 1)) MarginsPlace(text, flags, &rect, nullptr);
+}
+
+void pMeasure(FrameId frame, const FrameMeasureMsg* m) {
+    float width = 0, height = 0;
+    for (uint32_t id : {0u, 1u}) {
+        const FrameId c = FrGetChild(frame, id);
+        if (!c) continue;
+        const FrSize s = FrMeasure(c, {m->maxWidth, m->maxHeight});
+        width += s.width;
+        height = std::max(height, s.height);
+    }
+    m->size[0] = width;
+    m->size[1] = height;
+}
+
+}  // namespace
+
+uint32_t GmCtlSkStatProc(FrameMsg* msg, FrWord w, FrWord l) {
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_START:
+            pClassStart();
+            return 0;
+        case FR_MSG_CLASS_STOP:
+            pClassStop();
+            return 0;
+        case FR_MSG_CREATE:
+            pCreate(msg, w);
+            return 0;
+        case FR_MSG_DESTROY: {
+            auto** slot = reinterpret_cast<SkStatRec**>(msg->instance);
+            if (slot && *slot) {
+                FREE(*slot);
+                *slot = nullptr;
+            }
+            return 0;
+        }
+        case FR_MSG_LAYOUT:
+            if (w) pLayout(msg->frameId, reinterpret_cast<const FrameLayoutMsg*>(w));
+            return 0;
+        case FR_MSG_MEASURE:
+            if (w) pMeasure(msg->frameId, reinterpret_cast<const FrameMeasureMsg*>(w));
+            return 0;
+        default:
+            return 0;
+    }
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "Engine/frame/EncodedText.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrMsg.h"
 
 constexpr uint32_t GM_SK_STAT_KINDS = 10;
 
@@ -18,3 +20,10 @@ const GmSkStatKind& GmCtlSkStatGetKind(uint32_t kind);
 EncodedText GmCtlSkStatGetValueText(uint32_t skillId, uint32_t kind);
 // The tooltip: the kind's text with the value text as its argument.
 EncodedText GmCtlSkStatGetTipText(uint32_t skillId, uint32_t kind);
+
+// The control: an icon and the value text of one property, with a tooltip
+// naming it. Created with the address of {skill id, stat kind}.
+struct GmSkStatCreate {
+    uint32_t skillId, kind;
+};
+uint32_t GmCtlSkStatProc(FrameMsg* msg, FrWord w, FrWord l);

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrMsg.h"
+
 // Bar styles.
 enum : uint32_t {
     GM_SK_BAR_TIPS_ALWAYS = 1024,
@@ -43,3 +46,20 @@ uint32_t GmSkBarKeyIndex(uint32_t slot);
 // after the slots it conflicts with are emptied; with every owned copy on the
 // bar the skill moves instead. 1 when a request went out.
 uint32_t GmSkBarPlaceSkill(uint32_t agentId, uint32_t slot, uint32_t skillId);
+
+// ---- The frames ------------------------------------------------------------------------
+
+// Class messages of the bar and its slots.
+enum : uint32_t {
+    GM_SK_BAR_GET_SLOT_RECT = 64,  // bar: out rectangle of slot 0; slot: agent id
+    GM_SK_BAR_SET_AGENT = 65,      // bar: agent id; slot: address of {tip side, lock row}
+};
+// The data of a skill drag (kind 8): source slot 8 is outside the bar.
+struct SkBarDragData {
+    uint32_t skillId, agentId, sourceSlot;
+};
+// The slot's skill picture.
+constexpr uint32_t GM_SK_BAR_SLOT_IMAGE = 2;
+
+uint32_t GmSkBarProc(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t GmSkBarSlotProc(FrameMsg* msg, FrWord w, FrWord l);

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrMsg.h"
+#include "Engine/graphics/GrTex2d.h"
+
 constexpr uint32_t GM_WEAPON_SETS = 4;
 constexpr uint32_t GM_WEAPON_SET_NONE = 0xFFFFFFFFu;
 constexpr uint32_t GM_WEAPON_PREF_FIRST = 13;  // flag preference of set 0
@@ -32,3 +36,35 @@ void GmWeaponBarOnFailed(GmWeaponBarState* bar);
 bool GmWeaponBarScaleStep(float* scale, bool selected, float dt);
 // The key sheet's cell of a key-map index (24 blank).
 uint32_t GmWeaponBarKeyCell(uint32_t keyIndex);
+
+// ---- The frames ------------------------------------------------------------------------
+
+// The buttons are child ids GM_WEAPON_SLOT_FIRST + set, frames "Slot1" to "Slot4".
+constexpr uint32_t GM_WEAPON_SLOT_FIRST = 0x10000000u;
+// Class messages of the bar: 64 switch to a set, 65 cycle (0 previous, else next).
+enum : uint32_t {
+    GM_WEAPON_BAR_SWITCH = 64,
+    GM_WEAPON_BAR_CYCLE = 65,
+};
+
+struct GmWeaponBarGrid {
+    uint32_t columns, rows;
+    float cell;
+};
+// The grid of a bar of w x h: neighbouring buttons overlap by a quarter cell.
+GmWeaponBarGrid GmWeaponBarGetGrid(float width, float height);
+// The lower left corner of the button of set i in a bar of height h.
+void GmWeaponBarSlotPosition(const GmWeaponBarGrid& grid, float height, uint32_t set, float out[2]);
+// Whether a point of a button of size w x h at a scale lies on its drawn square.
+bool GmWeaponBarHitTest(float x, float y, float width, float height, float scale);
+
+// The item picture an icon list holds for an item (the caller closes it; null
+// while none is loaded), filled by the program.
+struct GmWeaponBarHooks {
+    HGrTexture (*itemTexture)(uint32_t itemId);
+};
+void GmWeaponBarSetHooks(const GmWeaponBarHooks* hooks);
+const GmWeaponBarHooks* GmWeaponBarGetHooks();
+
+uint32_t GmWeaponBarProc(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t GmWeaponBarSlotProc(FrameMsg* msg, FrWord w, FrWord l);

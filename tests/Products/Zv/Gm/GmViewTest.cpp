@@ -122,6 +122,52 @@ protected:
     PropContext* m_prop = nullptr;
 };
 
+// The skill bar and the weapon bar are panes 100 and 112: the bar takes style
+// 12288 (14336 in an outpost) and then the controlled agent as message 65;
+// an explorable map of kind 5 has no weapon bar.
+uint32_t pBarProc(FrameMsg* msg, FrWord w, FrWord) {
+    if (msg->msgId == FR_MSG_CREATE)
+        pCalls().push_back("create " + std::to_string(FrGetChildId(msg->frameId)) + " " +
+                           std::to_string(FrTestStyle(msg->frameId, 0xFFFFu)));
+    if (msg->msgId == 65) pCalls().push_back("agent " + std::to_string(w));
+    return 0;
+}
+
+TEST_F(GmViewTest, TheSkillAndWeaponBarsArePanesOfThePlayersView) {
+    GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, pBarProc);
+    GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, pBarProc);
+    CharCliSetControlled(50, 7);
+    struct Case {
+        uint32_t type, kind;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {1, 3, {"create 100 12288", "agent 50", "create 112 0"}},
+        {0, 3, {"create 100 14336", "agent 50", "create 112 0"}},
+        {1, 5, {"create 100 12288", "agent 50"}},
+        {0, 5, {"create 100 14336", "agent 50", "create 112 0"}},
+    };
+    for (const Case& c : cases) {
+        MsCliInstance i{};
+        i.type = c.type;
+        i.mapId = 120;
+        i.baseMapId = 120;
+        i.mapType = 3;
+        i.mapKind = c.kind;
+        MsCliSetInstance(&i);
+        pCalls().clear();
+        View();
+        std::vector<std::string> bars;
+        for (const std::string& call : pCalls())
+            if (call.rfind("create 1", 0) == 0 || call.rfind("agent", 0) == 0) bars.push_back(call);
+        EXPECT_EQ(bars, c.calls) << c.type << " " << c.kind;
+        FrDestroy(m_view);
+        m_view = 0;
+    }
+    GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, nullptr);
+    GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, nullptr);
+}
+
 // The customization page's broadcast is answered with the view's pane table:
 // 25 panes for a player (the chat 12 at slot 4, the start-menu bar 109 always
 // shown), 9 while observing, and the overlays' first child id 134.

@@ -102,12 +102,14 @@ protected:
         skills.words[31 * 40 + 4] = 1u << 2;
         skills.words[41 * 40 + 19] = 20;
         skills.words[42 * 40 + 19] = 0x7fffffff;
+        skills.words[43 * 40 + 4] = 1u << 4;  // copies may stand side by side
         for (uint32_t s = 0; s < 3410; ++s) skills.words[s * 40 + 11] = 3410;
         LoadSkills();
         CharCliSetControlled(50, 7);
         CharCliSetInstanceType(0);
         CharCliSkillbarCreate(50);
         for (uint32_t s : {20u, 21u, 22u, 23u, 30u, 31u, 40u}) CharCliSkillSetUnlocked(s, 1);
+        CharCliSkillSetUnlocked(43, 2);
         m_broadcast = CharCliGetBroadcast();
         CharCliSetBroadcast(pBroadcast);
         pLines().clear();
@@ -156,6 +158,15 @@ TEST_F(GmSkBarPeerTest, ThirdLimitedSkillKeepsTheOthers) {
     ASSERT_EQ(GmSkBarPlaceSkill(50, 0, 22), 1u);
     EXPECT_EQ(SetSlots(), (std::vector<std::vector<uint32_t>>{{50, 0, 22, 0}}));
     EXPECT_TRUE(pLines().empty());
+}
+
+TEST_F(GmSkBarPeerTest, ASecondCopyTakesTheLowestCopyIndexNotOnTheBar) {
+    // Copy 1 of a skill owned twice stands in slot 2: the drop places copy 0
+    // beside it (the slot's adrenaline, 0, is not its copy index).
+    const CharCliSkillSlot s{0, 0, 0, 43, 1};
+    CharCliSkillbarFill(50, 2, &s);
+    ASSERT_EQ(GmSkBarPlaceSkill(50, 5, 43), 1u);
+    EXPECT_EQ(SetSlots(), (std::vector<std::vector<uint32_t>>{{50, 5, 43, 0}}));
 }
 
 TEST_F(GmSkBarPeerTest, SecondEliteEmptiesTheFirstAndAnOwnedOnceSkillMoves) {
