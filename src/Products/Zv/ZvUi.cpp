@@ -425,6 +425,9 @@ void ZvUiInstall() {
     GmWindowSetProc(9, AtnMain);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
+    // The weapon bar's item pictures come from the shared item icons.
+    static const GmWeaponBarHooks kWeaponBar = {UiIconGetItem};
+    GmWeaponBarSetHooks(&kWeaponBar);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};

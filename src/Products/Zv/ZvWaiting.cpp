@@ -80,7 +80,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmViewPanes.StatEnergy", "Energy and health bars"},
     {"GmViewPanes.StatHealth", "Energy and health bars"},
     {"GmViewPanes.MissionMap", "World map window"},
-    {"GmWeaponBarHooks.itemTexture", "Item icons"},
 };
 constexpr uint32_t kWaitingCount = sizeof(kWaiting) / sizeof(kWaiting[0]);
 

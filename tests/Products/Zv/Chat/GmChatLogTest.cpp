@@ -27,7 +27,7 @@
 namespace {
 
 const std::u16string kGmChatLogSkill = u"OEjExUJFAIAEVDAQG8PAQg7C";  // a skill template code
-constexpr uint32_t kTextLine = 1;                           // "<a=1>%str1%</a>: <quote>%str2%"
+constexpr uint32_t kTextLine = 1;  // "<a=1>%str1%</a>: <quote>%str2%"
 
 // Every template code window request seen, as "kind:code:name".
 std::vector<std::string>& Requests() {
