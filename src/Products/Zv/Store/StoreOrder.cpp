@@ -63,6 +63,13 @@ float pAmount(const uint32_t* words, uint32_t i) {
     return f;
 }
 
+// A constant table's text, or its id's text where the table's text service
+// is not installed.
+EncodedText pOr(EncodedText text, uint32_t id) { return text ? text : TextEncodeId(id); }
+EncodedText pMonthName(uint32_t month) {
+    return pOr(ConstTimeGetMonthName(month, 0), 1606 + month - 1);
+}
+
 // ---- Field helpers ------------------------------------------------------------------
 
 FrameId pLabelledEdit(FrameId parent, uint32_t id, uint32_t style, uint32_t maximum,
@@ -274,7 +281,7 @@ public:
         const uint32_t year = pYear();
         const FrameId em = pDropList(frameId, STORE_PAY_EXPIRY_MONTH, 1792);
         const FrameId ey = pDropList(frameId, STORE_PAY_EXPIRY_YEAR, 1792);
-        for (uint32_t m = 1; m <= 12; ++m) CtlDropListAddItem(em, ConstTimeGetMonthName(m, 0), m);
+        for (uint32_t m = 1; m <= 12; ++m) CtlDropListAddItem(em, pMonthName(m), m);
         for (uint32_t y = year; y <= year + 20; ++y) AddYear(ey, y);
         for (const PayField& f : kPayFields)
             pLabelledEdit(frameId, f.id, f.style, f.maximum, f.label);
@@ -282,7 +289,7 @@ public:
         FrShow(FrCreate(frameId, 0x300, STORE_PAY_TYPE8_IMAGE, CtlImgProc, 0, nullptr), 0);
         const FrameId sm = pDropList(frameId, STORE_PAY_START_MONTH, 1793);
         const FrameId sy = pDropList(frameId, STORE_PAY_START_YEAR, 1793);
-        for (uint32_t m = 1; m <= 12; ++m) CtlDropListAddItem(sm, ConstTimeGetMonthName(m, 0), m);
+        for (uint32_t m = 1; m <= 12; ++m) CtlDropListAddItem(sm, pMonthName(m), m);
         for (uint32_t y = 2000; y <= year; ++y) AddYear(sy, y);
         FrCreate(frameId, 8961, STORE_PAY_NO_START, UiCtlBtn,
                  reinterpret_cast<FrWord>(TextEncodeId(44249)), nullptr);
@@ -371,8 +378,10 @@ public:
             for (uint32_t k = 0; k < CtlQuery68P(list); ++k)
                 if (CtlQuery72Args(list, k) == apply) CtlSend75W(list, k);
             Apply(apply);
-        } else {
+        } else if (CtlQuery68P(list)) {
+            // Item 0 is chosen as it stands; its fields are the ones shown.
             CtlSend75W(list, 0);
+            selected = CtlQuery72Args(list, 0);
         }
         FrEnable(list, 1);
         Check();
@@ -395,9 +404,7 @@ public:
         FrInvalidateLayout(frameId);
     }
 
-    bool Ticked() const {
-        return FrSendMsg(FrGetChild(frameId, STORE_PAY_NO_START), CTLBTN_GETCHECK, 0, 0) != 0;
-    }
+    bool Ticked() const { return CtlQuery66(FrGetChild(frameId, STORE_PAY_NO_START)) != 0; }
 
     uint32_t IsComplete() const {
         if (selected >= STORE_PAY_METHODS) return 0;
@@ -425,7 +432,7 @@ public:
     }
 
     void Write(StorePurchaseRecord* r) const {
-        ASSERTMSG(selected < STORE_PAY_METHODS, "StoreCheckout: no payment method chosen");
+        // Without a chosen method (no quote yet) the order carries type 0.
         const uint32_t type = Type();
         r->payType = type;
         pRead(frameId, STORE_PAY_NUMBER, r->cardNumber, 64);
@@ -552,13 +559,13 @@ public:
     void FillCountries() {
         const FrameId list = Child(STORE_BILL_COUNTRY_LIST);
         for (uint32_t i = 0; i < CONST_COUNTRY_COUNT; ++i)
-            CtlDropListAddItem(list, ConstCountryGetName(i),
+            CtlDropListAddItem(list, pOr(ConstCountryGetName(i), ConstCountryGetNameTextId(i)),
                                StoreCountryCode(ConstCountryGetCode(i)));
     }
     void FillStates() {
         const FrameId list = Child(STORE_BILL_STATE_LIST);
         for (uint32_t i = 0; i < CONST_US_STATE_COUNT; ++i)
-            CtlDropListAddItem(list, ConstUsStateGetName(i),
+            CtlDropListAddItem(list, pOr(ConstUsStateGetName(i), CONST_US_STATE_TEXT_FIRST + i),
                                StoreCountryCode(ConstUsStateGetCode(i)));
     }
     static void SelectCode(FrameId list, uint32_t code) {
