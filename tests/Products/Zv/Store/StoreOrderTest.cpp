@@ -62,34 +62,7 @@ const StoreAccountHooks kAccount = {[](uint32_t) -> uint64_t { return 1; },
                                     nullptr,
                                     nullptr};
 
-void Put32(std::vector<uint8_t>* out, uint32_t v) { StoreTest::Put32(out, v); }
-uint32_t Code(const char* c) { return uint32_t(uint8_t(c[0])) | uint32_t(uint8_t(c[1])) << 8; }
-
-// The store table with a country table (country 0 "US", 1 "FR", 2 "CA",
-// the rest "Q" + a letter) and a state table (0 "AL", 1 "CA", 2 "DE", ...,
-// 60 "Ot").
-bool LoadTables() {
-    std::vector<uint8_t> t = StoreTest::TableBytes();
-    t.insert(t.end(), {'C', 'N', 'T', 'Y'});
-    Put32(&t, 8 + 196 * 4);
-    Put32(&t, 1);
-    Put32(&t, 196);
-    for (uint32_t i = 0; i < 196; ++i) {
-        const char* fixed[3] = {"US", "FR", "CA"};
-        Put32(&t, i < 3 ? Code(fixed[i]) : (uint32_t('Q') | uint32_t('A' + i % 26) << 8));
-    }
-    t.insert(t.end(), {'U', 'S', 'S', 'T'});
-    Put32(&t, 8 + 61 * 4);
-    Put32(&t, 1);
-    Put32(&t, 61);
-    for (uint32_t i = 0; i < 61; ++i) {
-        const char* fixed[3] = {"AL", "CA", "DE"};
-        Put32(&t, i < 3     ? Code(fixed[i])
-                  : i == 60 ? Code("Ot")
-                            : (uint32_t('S') | uint32_t('A' + i % 26) << 8));
-    }
-    return ConstTableLoad(t.data(), uint32_t(t.size())) == 1;
-}
+using StoreTest::Code;
 
 StoreQuoteAnswer Answer(uint32_t status, uint32_t currency,
                         std::vector<std::pair<uint32_t, uint32_t>> methods = {}) {
@@ -111,7 +84,7 @@ class StoreOrderTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
-        ASSERT_TRUE(LoadTables());
+        ASSERT_TRUE(StoreTest::LoadWithCountries());
         S() = Sent{};
         StoreSetRequestHooks(&kRequests);
         StoreSetAccountHooks(&kAccount);
