@@ -148,6 +148,7 @@ float pHeight(FrameId f, float width) { return FrMeasure(f, FrSize{width, 10000}
 struct Column {
     FrameId parent;
     float x, width, top, gap;
+    bool place;  // false: only measures
     void Row(std::initializer_list<uint32_t> ids) {
         float h = 0;
         uint32_t count = 0;
@@ -161,7 +162,7 @@ struct Column {
             const FrameId f = FrGetChild(parent, id);
             const float fh = pHeight(f, w);
             h = fh > h ? fh : h;
-            FrSetPosition(f, FrPoint{left, top - fh}, FrSize{w, fh});
+            if (place) FrSetPosition(f, FrPoint{left, top - fh}, FrSize{w, fh});
             left += w;
         }
         top -= h + gap;
@@ -486,24 +487,37 @@ public:
         }
     }
 
+    // The rows from the top; hidden rows take no room.
+    void Rows(Column* c) const {
+        c->Row({STORE_PAY_TITLE});
+        c->Row({STORE_PAY_NOTE});
+        c->Row({STORE_PAY_HOLDER});
+        c->Row({STORE_PAY_METHOD_LIST, STORE_PAY_TYPE8_IMAGE});
+        c->Row({STORE_PAY_NUMBER});
+        c->Row({STORE_PAY_SECURITY, STORE_PAY_LOGOS});
+        c->Row({STORE_PAY_EXPIRY_LABEL, STORE_PAY_EXPIRY_MONTH, STORE_PAY_EXPIRY_YEAR});
+        c->Row({STORE_PAY_BANK1});
+        c->Row({STORE_PAY_BANK3});
+        c->Row({STORE_PAY_BANK2});
+        c->Row({STORE_PAY_START_LABEL, STORE_PAY_START_MONTH, STORE_PAY_START_YEAR,
+                STORE_PAY_NO_START});
+        c->Row({STORE_PAY_ISSUE});
+    }
+
     void OnLayout(FrWord w) override {
         const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
         if (!m) return;
-        const float line = FrGetFontHeight(frameId);
-        Column c{frameId, 0, m->clientWidth, m->clientHeight, line / 2};
-        c.Row({STORE_PAY_TITLE});
-        c.Row({STORE_PAY_NOTE});
-        c.Row({STORE_PAY_HOLDER});
-        c.Row({STORE_PAY_METHOD_LIST, STORE_PAY_TYPE8_IMAGE});
-        c.Row({STORE_PAY_NUMBER});
-        c.Row({STORE_PAY_SECURITY, STORE_PAY_LOGOS});
-        c.Row({STORE_PAY_EXPIRY_LABEL, STORE_PAY_EXPIRY_MONTH, STORE_PAY_EXPIRY_YEAR});
-        c.Row({STORE_PAY_BANK1});
-        c.Row({STORE_PAY_BANK3});
-        c.Row({STORE_PAY_BANK2});
-        c.Row({STORE_PAY_START_LABEL, STORE_PAY_START_MONTH, STORE_PAY_START_YEAR,
-               STORE_PAY_NO_START});
-        c.Row({STORE_PAY_ISSUE});
+        Column c{frameId, 0, m->clientWidth, m->clientHeight, FrGetFontHeight(frameId) / 2, true};
+        Rows(&c);
+    }
+
+    void OnMeasure(FrWord w) override {
+        auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
+        if (!m) return;
+        Column c{frameId, 0, m->maxWidth, 0, FrGetFontHeight(frameId) / 2, false};
+        Rows(&c);
+        m->size[0] = m->maxWidth;
+        m->size[1] = -c.top;
     }
 };
 
@@ -667,7 +681,7 @@ public:
     void OnLayout(FrWord w) override {
         const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
         if (!m) return;
-        Column c{frameId, 0, m->clientWidth, m->clientHeight, FrGetFontHeight(frameId) / 2};
+        Column c{frameId, 0, m->clientWidth, m->clientHeight, FrGetFontHeight(frameId) / 2, true};
         c.Row({STORE_BILL_TITLE});
         c.Row({STORE_BILL_STREET1});
         c.Row({STORE_BILL_STREET2});
