@@ -683,7 +683,8 @@ void CTsAuthPeer::PriceWords(const std::vector<uint8_t>& m, size_t codes, size_t
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t code = TsWord(m, codes + 4 * i), quantity = TsWord(m, quantities + 4 * i);
         for (const CatalogEntry& c : catalog)
-            if (c.code == code && catalogCurrency < 4) sum += c.list[catalogCurrency] * float(quantity);
+            if (c.code == code && catalogCurrency < 4)
+                sum += c.list[catalogCurrency] * float(quantity);
     }
     uint32_t bits;
     std::memcpy(&bits, &sum, 4);

@@ -66,7 +66,9 @@ inline bool Load(uint32_t (*file)(uint32_t, uint32_t) = nullptr) {
 // The store table with a country table (country 0 "US", 1 "FR", 2 "CA",
 // the rest "Q" + a letter) and a United States table (0 "AL", 1 "CA",
 // 2 "DE", 60 "Ot", the rest "S" + a letter), for the billing address.
-inline uint32_t Code(const char* c) { return uint32_t(uint8_t(c[0])) | uint32_t(uint8_t(c[1])) << 8; }
+inline uint32_t Code(const char* c) {
+    return uint32_t(uint8_t(c[0])) | uint32_t(uint8_t(c[1])) << 8;
+}
 inline bool LoadWithCountries() {
     std::vector<uint8_t> t = TableBytes();
     const char* const countries[3] = {"US", "FR", "CA"};
