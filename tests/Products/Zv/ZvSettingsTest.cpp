@@ -211,8 +211,8 @@ TEST_F(ZvSettingsTest, QuoteRetriesAreTakenOrRefused) {
     const struct {
         const char* value;
         uint32_t refused, limit;
-    } cases[] = {{"5", 0, 5},     {"1000", 0, 1000}, {"0", 1, 60}, {"1001", 1, 60},
-                 {"-3", 1, 60},   {"4x", 1, 60},     {"", 1, 60},  {"99999999999", 1, 60}};
+    } cases[] = {{"5", 0, 5},   {"1000", 0, 1000}, {"0", 1, 60}, {"1001", 1, 60},
+                 {"-3", 1, 60}, {"4x", 1, 60},     {"", 1, 60},  {"99999999999", 1, 60}};
     for (const auto& c : cases) {
         StoreCheckoutSetQuoteRetryLimit(0);
         Load(std::string("zv-settings 1\nstore.quote-retries = ") + c.value + "\n");
