@@ -123,7 +123,7 @@ const StorePageDef kPages[STORE_PAGE_COUNT] = {
     {u"CreateLogin", pPageFrame, 0x4, 0, 0, 1, 0, 1},
     {u"CreateNew", pPageFrame, 0x8, 0, 0, 1, 0, 1},
     {u"NewNext", pButton<28, 0x1000>, 0x4, 0, 0, 0, 1, 0},
-    {u"LinkExisting", pPageFrame, 0x30, -1, 0, 1, 0, 1},
+    {u"LinkExisting", CStoreLinkAccount, 0x30, -1, 0, 1, 0, 1},
     {u"LoginNext", pButton<28, 0x1000>, 0x20, 1, 0, 0, 1, 0},
     {u"Logo", pLogo, 0x7FF & ~0x100u, 5, 0, 0, 0, 0},
     {u"PhonePayment", pPageFrame, 0x40, 1, 0, 1, 0, 0},
@@ -353,9 +353,11 @@ public:
 
     void LinkAccount() {
         FrEnable(frameId, 0);
-        if (const FrameId f = Child(STORE_CHILD_LINK_EXISTING)) FrSendMsg(f, 65, 0, 0);
+        StoreLinkRecord record{};
+        if (const FrameId f = Child(STORE_CHILD_LINK_EXISTING))
+            FrSendMsg(f, STORE_LINK_MSG_READ, 0, reinterpret_cast<FrWord>(&record));
         WaitBox(STORE_CHILD_WAIT_ACCOUNT, 0x30);
-        g_requests.linkAccount(u"", u"");
+        StoreLinkSend(&record, g_requests.linkAccount);
         accountLink = 1;
     }
 

@@ -15,6 +15,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTimer.h"
@@ -962,6 +963,118 @@ public:
     }
 };
 
+// ---- Account link page --------------------------------------------------------------
+
+class CStoreLinkAccountObj final : public UiCtlInstance {
+public:
+    FrameId Child(uint32_t id) const { return FrGetChild(frameId, id); }
+
+    void OnCreate(FrWord) override {
+        const FrameId panel = FrCreate(frameId, 768, STORE_LINK_PANEL, UiCtlFrameSkin, 0, nullptr);
+        FrSetMouseFlags(panel, 0, ~0u);
+        pLabel(frameId, STORE_LINK_TEXT, 768, 34850);
+        FrCreate(frameId, 0x10300, STORE_LINK_SIGN_IN, UiCtlBtn,
+                 reinterpret_cast<FrWord>(TextEncodeId(34852)), nullptr);
+        FrCreate(frameId, 0x10300, STORE_LINK_CREATE, UiCtlBtn,
+                 reinterpret_cast<FrWord>(TextEncodeId(34851)), nullptr);
+        // The server takes at most 35 and 15 characters.
+        for (const PayField& f : {PayField{STORE_LINK_LOGIN, 0, 35, 34877},
+                                  PayField{STORE_LINK_PASSWORD, CTLEDIT_STYLE_PASSWORD, 15, 172}}) {
+            const UiCtlLabelledEditCreate create = {f.style, TextEncodeId(f.label)};
+            const FrameId e = FrCreate(frameId, 770, f.id, UiCtlLabelledEdit,
+                                       reinterpret_cast<FrWord>(&create), nullptr);
+            FrPushHandler(FrGetChild(e, 0), CStoreEditFilter, 0);
+            CtlSend68W(e, f.maximum + 1);
+            LabelColour(e, 0xFFA0A0A0u);
+        }
+        FrCreate(frameId, 768, STORE_LINK_PICTURE, CtlImgProc, 0, nullptr);
+        FrSubscribe(frameId, StoreEvtLinkShown);
+    }
+
+    void OnDestroy() override { pWipeField(frameId, STORE_LINK_PASSWORD); }
+
+    static void LabelColour(FrameId field, uint32_t colour) {
+        FrSendMsg(field, 77, reinterpret_cast<FrWord>(&colour), 0);
+    }
+    bool Checked(uint32_t id) const { return CtlQuery66(Child(id)) != 0; }
+    uint32_t Filled() const {
+        return pLength(frameId, STORE_LINK_LOGIN) && pLength(frameId, STORE_LINK_PASSWORD) ? 1 : 0;
+    }
+
+    void Fields(bool on) {
+        for (uint32_t id : {STORE_LINK_LOGIN, STORE_LINK_PASSWORD}) {
+            FrEnable(Child(id), on ? 1 : 0);
+            LabelColour(Child(id), on ? 0xFFF0F0F0u : 0xFFA0A0A0u);
+        }
+    }
+    void SignIn(bool notify) {
+        if (notify) {
+            FrNotifyParent(frameId, 7, 1, 0);
+            FrSetFocus(FrGetChild(Child(STORE_LINK_LOGIN), 0));
+        }
+        Fields(true);
+        FrNotifyParent(frameId, 6, Filled(), 0);
+    }
+    void CreateNew(bool notify) {
+        if (notify) FrNotifyParent(frameId, 7, 0, 0);
+        Fields(false);
+        FrSetFocus(0);
+    }
+    void Reapply() {
+        if (Checked(STORE_LINK_CREATE))
+            CreateNew(false);
+        else if (Checked(STORE_LINK_SIGN_IN))
+            SignIn(false);
+    }
+
+    void Read(StoreLinkRecord* r) const {
+        pRead(frameId, STORE_LINK_LOGIN, r->login, 36);
+        pRead(frameId, STORE_LINK_PASSWORD, r->password, 16);
+    }
+
+    void OnChildNotify(FrWord w) override {
+        const auto* n = reinterpret_cast<const FrameNotify*>(w);
+        if (n->childId == STORE_LINK_SIGN_IN && n->code == 7) SignIn(true);
+        if (n->childId == STORE_LINK_CREATE && n->code == 7) CreateNew(true);
+        if ((n->childId == STORE_LINK_LOGIN || n->childId == STORE_LINK_PASSWORD) && n->code == 6)
+            FrNotifyParent(frameId, 6, Filled(), 0);
+    }
+
+    void OnLayout(FrWord w) override {
+        const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
+        if (!m) return;
+        const float half = FrGetFontHeight(frameId) / 2;
+        float top = m->clientHeight;
+        const FrameId picture = Child(STORE_LINK_PICTURE);
+        FrSetPosition(picture, FrPoint{(m->clientWidth - 256) / 2, top - 128}, FrSize{256, 128});
+        top -= 128 + half;
+        const FrameId text = Child(STORE_LINK_TEXT);
+        const float th = pHeight(text, m->clientWidth);
+        FrSetPosition(text, FrPoint{0, top - th}, FrSize{m->clientWidth, th});
+        top -= th + half;
+        FrSetPosition(Child(STORE_LINK_PANEL), FrPoint{0, 0},
+                      FrSize{m->clientWidth, top > 0 ? top : 0});
+        float label = 0;
+        for (uint32_t id : {STORE_LINK_LOGIN, STORE_LINK_PASSWORD}) {
+            float size[2] = {};
+            UiCtlLabelledEditGetLabelSize(Child(id), size);
+            label = size[0] > label ? size[0] : label;
+        }
+        const float fieldWidth = label + half + 120;
+        top -= half;
+        for (uint32_t id :
+             {STORE_LINK_SIGN_IN, STORE_LINK_CREATE, STORE_LINK_LOGIN, STORE_LINK_PASSWORD}) {
+            const FrameId f = Child(id);
+            const bool field = id == STORE_LINK_LOGIN || id == STORE_LINK_PASSWORD;
+            const FrSize s = FrMeasure(f, FrSize{field ? fieldWidth : m->clientWidth, 10000});
+            const float width = field ? fieldWidth : s.width;
+            FrSetPosition(f, FrPoint{(m->clientWidth - width) / 2, top - s.height},
+                          FrSize{width, s.height});
+            top -= s.height + half;
+        }
+    }
+};
+
 template <class T>
 uint32_t pInstance(FrameMsg* msg, FrWord w, FrWord l) {
     return UiCtlInstanceProc<T>(msg, w, l);
@@ -1082,4 +1195,30 @@ uint32_t CStoreConfirm(FrameMsg* msg, FrWord w, FrWord l) {
         return 0;
     }
     return pInstance<CStoreConfirmObj>(msg, w, l);
+}
+
+uint32_t CStoreLinkAccount(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CLASS_QUERY) {
+        *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlDefProc;
+        return 0;
+    }
+    if (auto* o = pObj<CStoreLinkAccountObj>(msg)) switch (msg->msgId) {
+            case STORE_LINK_MSG_CLEAR:
+                pWipeField(msg->frameId, STORE_LINK_PASSWORD);
+                return 0;
+            case STORE_LINK_MSG_READ:
+                if (l) o->Read(reinterpret_cast<StoreLinkRecord*>(l));
+                return 0;
+            case StoreEvtLinkShown:
+                o->Reapply();
+                return 0;
+        }
+    return pInstance<CStoreLinkAccountObj>(msg, w, l);
+}
+
+void StoreLinkSend(StoreLinkRecord* r, void (*send)(const char16_t*, const char16_t*)) {
+    r->login[35] = 0;
+    r->password[15] = 0;
+    send(r->login, r->password);
+    GcWipe(r, sizeof(*r));
 }

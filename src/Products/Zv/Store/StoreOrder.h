@@ -168,3 +168,30 @@ enum : uint32_t {
     STORE_CONFIRM_MESSAGE = 2,
     STORE_CONFIRM_SUMMARY = 3,
 };
+
+// ---- Account link page --------------------------------------------------------------
+
+// What the root sends to link a store account (104 bytes).
+struct StoreLinkRecord {
+    char16_t login[36];
+    char16_t password[16];
+};
+static_assert(sizeof(StoreLinkRecord) == 104, "StoreLinkRecord is 104 bytes");
+static_assert(offsetof(StoreLinkRecord, password) == 72);
+
+uint32_t CStoreLinkAccount(FrameMsg* msg, FrWord w, FrWord l);
+enum : uint32_t {
+    STORE_LINK_MSG_CLEAR = 64,  // empties the password
+    STORE_LINK_MSG_READ = 65,   // word 2: StoreLinkRecord*
+};
+enum : uint32_t {
+    STORE_LINK_PANEL = 0,
+    STORE_LINK_SIGN_IN = 1,
+    STORE_LINK_CREATE = 2,
+    STORE_LINK_LOGIN = 3,
+    STORE_LINK_PASSWORD = 4,
+    STORE_LINK_PICTURE = 5,
+    STORE_LINK_TEXT = 6,
+};
+// Sends the record's login name and password with send, then wipes it.
+void StoreLinkSend(StoreLinkRecord* record, void (*send)(const char16_t*, const char16_t*));

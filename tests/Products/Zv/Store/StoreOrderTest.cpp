@@ -52,7 +52,9 @@ const StoreRequestHooks kRequests = {
     },
     [] {},
     [](const uint32_t*, const char16_t* const*) {},
-    [](const char16_t*, const char16_t*) {}};
+    [](const char16_t* login, const char16_t* password) {
+        S().strings = {login, password};
+    }};
 
 const StoreAccountHooks kAccount = {[](uint32_t) -> uint64_t { return 1; },
                                     [](uint32_t) -> uint64_t { return 0; },
@@ -505,6 +507,46 @@ TEST_F(StoreOrderTest, ConfirmationShowsTheOrderAndItsButtonsNotify) {
     FrNotifyParent(FrGetChild(page, STORE_CONFIRM_BTN_DONE), 6, 0, 0);
     FrNotifyParent(FrGetChild(page, STORE_CONFIRM_BTN_SHOP), 6, 0, 0);
     EXPECT_EQ(CtlNotes(), (std::vector<std::string>{"6:0", "7:0"}));
+}
+
+TEST_F(StoreOrderTest, LinkPageReportsTheChoiceAndTheFields) {
+    const FrameId page = Make(CStoreLinkAccount, 0, 600, 500);
+    Type(page, STORE_LINK_LOGIN, u"buyer");
+    CtlNotes().clear();
+    // The new account: the fields are disabled though they hold text, no code 6.
+    FrNotifyParent(FrGetChild(page, STORE_LINK_CREATE), 7, 0, 0);
+    EXPECT_EQ(CtlNotes(), std::vector<std::string>{"7:0"});
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(page, STORE_LINK_LOGIN)));
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(page, STORE_LINK_PASSWORD)));
+    CtlNotes().clear();
+    FrNotifyParent(FrGetChild(page, STORE_LINK_SIGN_IN), 7, 0, 0);
+    EXPECT_EQ(CtlNotes(), (std::vector<std::string>{"7:1", "6:0"}));
+    EXPECT_TRUE(FrIsEnabled(FrGetChild(page, STORE_LINK_PASSWORD)));
+    CtlNotes().clear();
+    Type(page, STORE_LINK_LOGIN, u"");
+    Type(page, STORE_LINK_PASSWORD, u"secret");
+    Type(page, STORE_LINK_LOGIN, u"b");
+    EXPECT_EQ(CtlNotes(), (std::vector<std::string>{"6:0", "6:0", "6:1"}));
+    EXPECT_TRUE(
+        FrTestStyle(FrGetChild(FrGetChild(page, STORE_LINK_PASSWORD), 0), CTLEDIT_STYLE_PASSWORD));
+    // Message 64 empties the password only.
+    FrSendMsg(page, STORE_LINK_MSG_CLEAR, 0, 0);
+    EXPECT_EQ(Text(page, STORE_LINK_PASSWORD), u"");
+    EXPECT_EQ(Text(page, STORE_LINK_LOGIN), u"b");
+    // The fields hold at most 35 and 15 characters.
+    const std::u16string longName(40, u'n'), longWord(20, u'p');
+    Type(page, STORE_LINK_LOGIN, longName.c_str());
+    Type(page, STORE_LINK_PASSWORD, longWord.c_str());
+    StoreLinkRecord r{};
+    FrSendMsg(page, STORE_LINK_MSG_READ, 0, reinterpret_cast<FrWord>(&r));
+    EXPECT_EQ(std::u16string(r.login), std::u16string(35, u'n'));
+    EXPECT_EQ(std::u16string(r.password), std::u16string(15, u'p'));
+    // Sent, then wiped.
+    StoreLinkSend(&r, kRequests.linkAccount);
+    EXPECT_EQ(S().strings,
+              (std::vector<std::u16string>{std::u16string(35, u'n'), std::u16string(15, u'p')}));
+    const StoreLinkRecord zero{};
+    EXPECT_EQ(std::memcmp(&r, &zero, sizeof(r)), 0);
 }
 
 }  // namespace
