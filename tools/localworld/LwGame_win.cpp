@@ -1,5 +1,6 @@
 #include "LwGame_win.h"
 
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -43,6 +44,15 @@ std::string pHex(const uint8_t* le, size_t n) {
         s.push_back(kDigits[le[i] & 15]);
     }
     return s;
+}
+
+// Hex, most significant digit first, as little-endian bytes.
+std::vector<uint8_t> pLittleEndian(const char* hex) {
+    auto digit = [](char c) { return uint8_t(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10); };
+    std::vector<uint8_t> out;
+    for (size_t n = std::strlen(hex); n >= 2; n -= 2)
+        out.push_back(uint8_t(digit(hex[n - 2]) << 4 | digit(hex[n - 1])));
+    return out;
 }
 
 // Account names compare without regard to ASCII letter case.
@@ -90,7 +100,7 @@ struct CLwGame::Session {
     bool keyReplied = false;
     bool broken = false;
     size_t checked = 0, noted = 0;
-    uint32_t accepted = 0, refused = 0, summaries = 0;
+    uint32_t accepted = 0, refused = 0, summaries = 0, purchases = 0;
     CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
 };
 
@@ -216,6 +226,14 @@ void CLwGame::pNoteSeen(Session& s) {
         m_seen.summaryKey = s.authPeer->summaryKey;
         m_seen.summary = s.authPeer->summary;
     }
+    if (s.authPeer->purchases != s.purchases) {
+        s.purchases = s.authPeer->purchases;
+        ++m_seen.purchases;
+        m_seen.purchase = s.authPeer->purchase;
+        m_seen.purchaseSecret = s.authPeer->purchaseSecret;
+        m_seen.purchaseCart = s.authPeer->cart;
+        m_seen.problem = s.authPeer->problem;
+    }
 }
 
 void CLwGame::pRun() {
@@ -262,6 +280,13 @@ void CLwGame::pRun() {
                     {3, {0, 4.99f, 4.49f, 2.99f}, {}, {}, u"Character Slot"},
                     {25, {0, 14.99f, 12.99f, 9.99f}, {}, {}, u"Campaign Add-on"},
                     {38, {0, 2.49f, 2.19f, 1.79f}, {}, {}, u"Storage Pane"}};
+                // Checkout: quotes and purchases priced from that catalogue,
+                // paid by card (type 1) or by one preselected card of type 2;
+                // the purchase's card fields decrypted with the key's private half.
+                s->authPeer->priceFromCatalog = true;
+                s->authPeer->quoteMethods = {{1, 0xFFFFFFFFu}, {2, 0}};
+                s->authPeer->rsaModulus = pLittleEndian(kRsaModulus);
+                s->authPeer->rsaPrivateExponent = pLittleEndian(kRsaPrivateExponent);
             } else {
                 s->gamePeer = std::make_unique<CTsGamePeer>(m_secret, sizeof(m_secret));
             }

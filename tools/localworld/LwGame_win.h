@@ -62,6 +62,13 @@ public:
         uint32_t summaries = 0;
         std::u16string summaryName;
         std::vector<uint8_t> summaryKey, summary;
+        // The last store purchase: its clear strings, the decrypted card
+        // number and code, its item codes, and a fault the peer found.
+        uint32_t purchases = 0;
+        std::vector<std::u16string> purchase;
+        std::string purchaseSecret;
+        std::vector<uint32_t> purchaseCart;
+        std::string problem;
     };
     Seen TakeSeen() const;
 

@@ -605,6 +605,17 @@ bool CTsAuthPeer::OnAccountMessage(uint32_t code, const std::vector<uint8_t>& m)
                 problem = "cart lists of different lengths";
                 return false;
             }
+            ++purchases;
+            purchaseSecret.clear();
+            if (!rsaModulus.empty()) {
+                std::vector<uint8_t> secret;
+                if (TsRsaOaepDecrypt(cipher.data(), cipher.size(), rsaModulus, rsaPrivateExponent,
+                                     &secret))
+                    purchaseSecret.assign(secret.begin(), secret.end());
+                else
+                    problem = "purchase ciphertext does not decrypt";
+            }
+            if (priceFromCatalog) PriceWords(m, f[21], f[23], n1, ++orderNumber);
             SendStoreWords(id);
             Send(TsPack(28).Value(id).Value(0x2854));
             result(0);
@@ -627,15 +638,23 @@ bool CTsAuthPeer::OnAccountMessage(uint32_t code, const std::vector<uint8_t>& m)
             const uint32_t n = TsWord(m, f[1]);
             cart.clear();
             for (uint32_t i = 0; i < n; ++i) cart.push_back(TsWord(m, f[2] + 4 * i));
+            if (priceFromCatalog) PriceWords(m, f[2], f[4], n, 0);
             SendStoreWords(id);
             TsPack a(31);
             std::vector<uint8_t> first, second;
-            for (uint32_t i = 0; i < 3; ++i)
-                PutLe(first, 0x100 + i, 4), PutLe(second, 0x200 + i, 4);
-            a.Value(id).Value(3);
+            uint32_t firstCount = 3, secondCount = checkoutSecondCount;
+            if (priceFromCatalog) {
+                firstCount = secondCount = uint32_t(quoteMethods.size());
+                for (const auto& method : quoteMethods)
+                    PutLe(first, method.second, 4), PutLe(second, method.first, 4);
+            } else {
+                for (uint32_t i = 0; i < 3; ++i)
+                    PutLe(first, 0x100 + i, 4), PutLe(second, 0x200 + i, 4);
+            }
+            a.Value(id).Value(firstCount);
             first.resize(64);
             second.resize(64);
-            a.Fixed(first.data(), 64).Value(checkoutSecondCount).Fixed(second.data(), 64);
+            a.Fixed(first.data(), 64).Value(secondCount).Fixed(second.data(), 64);
             Send(a);
             result(0);
             break;
@@ -659,6 +678,22 @@ bool CTsAuthPeer::OnAccountMessage(uint32_t code, const std::vector<uint8_t>& m)
             break;
     }
     return true;
+}
+
+void CTsAuthPeer::PriceWords(const std::vector<uint8_t>& m, size_t codes, size_t quantities,
+                             uint32_t count, uint32_t order) {
+    float sum = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t code = TsWord(m, codes + 4 * i), quantity = TsWord(m, quantities + 4 * i);
+        for (const CatalogEntry& c : catalog)
+            if (c.code == code && catalogCurrency < 4)
+                sum += c.list[catalogCurrency] * float(quantity);
+    }
+    uint32_t bits;
+    std::memcpy(&bits, &sum, 4);
+    // The client reads the words in the order 0, 2, 1, 3-7: currency at 2, order number at 1.
+    const uint32_t w[8] = {0, order, catalogCurrency, bits, 0, 0, 0, bits};
+    std::memcpy(storeWords, w, sizeof(w));
 }
 
 void CTsAuthPeer::SendStoreWords(uint32_t id) {

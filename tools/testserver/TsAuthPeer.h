@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Builds a packed message field by field (the peer's own packed notation).
@@ -125,6 +126,18 @@ public:
     uint32_t catalogCurrency = 0x29B, catalogMode = 0x29A;
     uint32_t storeWords[8] = {};
     uint32_t checkoutSecondCount = 3;
+    // Quotes and purchases priced from the catalogue: the answer's words hold
+    // the catalogue's currency, the sum of list price x quantity as subtotal
+    // and total, and (purchases) the next order number; the quote lists these
+    // payment methods {type, data}. Off: the fixed storeWords and lists above.
+    bool priceFromCatalog = false;
+    std::vector<std::pair<uint32_t, uint32_t>> quoteMethods;
+    uint32_t orderNumber = 0;
+    // The credential key's private half (little-endian, with its modulus):
+    // when set, the purchase's ciphertext is decrypted into purchaseSecret.
+    std::vector<uint8_t> rsaModulus, rsaPrivateExponent;
+    std::string purchaseSecret;  // UTF-8 "card number:security code"
+    uint32_t purchases = 0;
     // ... and what it saw.
     std::u16string created, newAccount, createdCharacter, lastName, commText, phoneText, loginCode;
     std::vector<uint8_t> createdData, cipher;
@@ -147,6 +160,8 @@ private:
     bool OnAccountMessage(uint32_t code, const std::vector<uint8_t>& m);
     bool CheckChallenge(const std::vector<uint8_t>& m, const std::u16string& name,
                         const std::u16string& secret);
+    void PriceWords(const std::vector<uint8_t>& m, size_t codes, size_t quantities, uint32_t count,
+                    uint32_t order);
     void SendStoreWords(uint32_t id);
     std::vector<uint32_t> Fields(uint32_t code) const;
     bool OnLogin(const std::vector<uint8_t>& m, bool withPassword);

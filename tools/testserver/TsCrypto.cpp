@@ -2,6 +2,9 @@
 
 #include "TsCrypto.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace {
 
 uint32_t RotateLeft(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
@@ -214,4 +217,38 @@ std::vector<uint8_t> TsSha1(const uint8_t* data, size_t size) {
     for (uint32_t v : h)
         for (int b = 3; b >= 0; --b) out.push_back(uint8_t(v >> (8 * b)));
     return out;
+}
+
+namespace {
+
+void pMgf1Xor(const std::vector<uint8_t>& seed, uint8_t* out, size_t length) {
+    size_t done = 0;
+    for (uint32_t counter = 0; done < length; ++counter) {
+        std::vector<uint8_t> in = seed;
+        for (int i = 3; i >= 0; --i) in.push_back(uint8_t(counter >> (8 * i)));
+        for (uint8_t h : TsSha1(in.data(), in.size()))
+            if (done < length) out[done++] ^= h;
+    }
+}
+
+}  // namespace
+
+bool TsRsaOaepDecrypt(const uint8_t* cipher, size_t size, const std::vector<uint8_t>& modulus,
+                      const std::vector<uint8_t>& privateExponent, std::vector<uint8_t>* text) {
+    if (size != modulus.size() || size < 2 * 20 + 2) return false;
+    std::vector<uint8_t> le(cipher, cipher + size), m;
+    std::reverse(le.begin(), le.end());
+    if (!TsModExp(le, privateExponent, modulus, m)) return false;
+    std::vector<uint8_t> block(m.rbegin(), m.rend());
+    if (block[0] != 0) return false;
+    std::vector<uint8_t> seed(block.begin() + 1, block.begin() + 21);
+    std::vector<uint8_t> db(block.begin() + 21, block.end());
+    pMgf1Xor(db, seed.data(), seed.size());
+    pMgf1Xor(seed, db.data(), db.size());
+    if (std::vector<uint8_t>(db.begin(), db.begin() + 20) != TsSha1(block.data(), 0)) return false;
+    size_t i = 20;
+    while (i < db.size() && db[i] == 0) ++i;
+    if (i == db.size() || db[i] != 1) return false;
+    text->assign(db.begin() + std::ptrdiff_t(i) + 1, db.end());
+    return true;
 }

@@ -33,3 +33,9 @@ bool TsModExp(const std::vector<uint8_t>& base, const std::vector<uint8_t>& expo
 
 // Standard SHA-1 of data, the digest in the usual (big-endian) byte order.
 std::vector<uint8_t> TsSha1(const uint8_t* data, size_t size);
+
+// RSA decryption with a private exponent (both little-endian, as TsModExp
+// takes them) of a ciphertext in the usual big-endian byte order, then the
+// OAEP padding (SHA-1, empty label) removed. False on any padding fault.
+bool TsRsaOaepDecrypt(const uint8_t* cipher, size_t size, const std::vector<uint8_t>& modulus,
+                      const std::vector<uint8_t>& privateExponent, std::vector<uint8_t>* text);

@@ -10,6 +10,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Profile.h"
+#include "Products/Zv/Store/StoreOrder.h"
 #include "client/core/EdMail.h"
 #include "client/game/ConstManifest.h"
 #include "client/net/DiagReport.h"
@@ -216,6 +217,24 @@ void pApplyManifest(uint32_t* refused) {
     text.Free();
 }
 
+// store.quote-retries (decimal, 1-1000): how often the checkout page asks
+// again for a quote the server has not ready yet.
+void pApplyStoreRetries(uint32_t* refused) {
+    const char* v = CfgSettingsGet("store.quote-retries");
+    if (!v) return;
+    uint32_t n = 0;
+    bool ok = *v != 0;
+    for (const char* p = v; *p && ok; ++p) {
+        ok = *p >= '0' && *p <= '9' && n <= 1000;
+        n = n * 10 + uint32_t(*p - '0');
+    }
+    if (!ok || n == 0 || n > 1000) {
+        pRefuse(refused, "store.quote-retries");
+        return;
+    }
+    StoreCheckoutSetQuoteRetryLimit(n);
+}
+
 }  // namespace
 
 uint32_t ZvSettingsApply() {
@@ -232,5 +251,6 @@ uint32_t ZvSettingsApply() {
     pApplyUpdateKey(&refused);
     pApplyPortalKey(&refused);
     pApplyManifest(&refused);
+    pApplyStoreRetries(&refused);
     return refused;
 }

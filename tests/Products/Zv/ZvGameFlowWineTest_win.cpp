@@ -78,6 +78,11 @@
 #include "Products/Zv/ZvSettings.h"
 #include "Products/Zv/ZvStartup.h"
 #include "Products/Zv/ZvUi.h"
+#include "Products/Zv/Store/Store.h"
+#include "Products/Zv/Store/StoreCart.h"
+#include "Products/Zv/Store/StoreOrder.h"
+#include "Products/Zv/Store/StoreTestTable.h"
+#include "Engine/Controls/CtlDropList.h"
 #include "client/core/CfgSettings.h"
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
@@ -892,6 +897,99 @@ TEST_F(ZvGameFlowWine, TravelsInTheWorldAreSentToTheGameServer) {
         CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
+    });
+}
+
+// The store opened from the game root and walked to a purchase against the
+// local world's auth server: the quote arrives, the forms take a test card and
+// an address, and the server finds the typed fields in the purchase: the
+// clear ones in its strings, the card number and code in the ciphertext that
+// it decrypts with the credential key's private half.
+TEST_F(ZvGameFlowWine, StoreCheckoutSendsThePurchaseToTheAuthServer) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    FrameId store = 0;
+    InContext([&] {
+        ASSERT_TRUE(StoreTest::LoadWithCountries());
+        StorePaySetYearProc([] { return 2026u; });
+        ASSERT_EQ(UiGameGetHooks().storeProc, &CStoreRoot);
+        store = FrCreate(Game(), 64, UI_GAME_CHILD_STORE, UiGameGetHooks().storeProc, 0, nullptr);
+    });
+    ASSERT_NE(store, 0u);
+    auto view = [&] {
+        StoreRootView v{};
+        InContext([&] { StoreRootGetView(store, &v); });
+        return v;
+    };
+    ASSERT_TRUE(Pump([&] { return view().state == StoreStateStart; })) << "no catalogue";
+    FrameId page = 0;
+    InContext([&] {
+        StoreRootView v{};
+        ASSERT_EQ(StoreRootGetView(store, &v), 1u);
+        StoreCart* cart = const_cast<StoreCart*>(v.cart);
+        StoreCartAdd(cart, 19);  // item code 3, 4.99 in currency 1
+        StoreCartAdd(cart, 19);
+        FrNotifyParent(FrGetChild(store, STORE_CHILD_NAV_BAR), STORE_NAV_NOTIFY_CHECKOUT, 0, 0);
+        page = FrGetChild(store, STORE_CHILD_CHECKOUT);
+        FrTimerTick(1.1f);  // the quote goes a second after the page opens
+    });
+    ASSERT_NE(page, 0u);
+    ASSERT_TRUE(Pump([&] {
+        uint32_t bits = 0;
+        InContext([&] { bits = StoreCheckoutGetReadyBits(page); });
+        return (bits & 4) != 0;
+    })) << "no quote";
+    InContext([&] {
+        const FrameId pay = FrGetChild(page, STORE_CHECKOUT_CHILD_PAYMENT);
+        const FrameId bill = FrGetChild(page, STORE_CHECKOUT_CHILD_BILLING);
+        auto type = [](FrameId form, uint32_t id, const char16_t* text) {
+            CtlEditSetText(FrGetChild(form, id), text);
+            FrNotifyParent(FrGetChild(form, id), 6, 0, 0);
+        };
+        auto pick = [](FrameId form, uint32_t id, uint32_t value) {
+            const FrameId list = FrGetChild(form, id);
+            for (uint32_t k = 0; k < CtlQuery68P(list); ++k)
+                if (CtlQuery72Args(list, k) == value) {
+                    CtlSend75W(list, k);
+                    FrNotifyParent(list, 6, k, 0);
+                }
+        };
+        // The server's second method (type 2) came preselected.
+        type(pay, STORE_PAY_HOLDER, u"Ann Example");
+        type(pay, STORE_PAY_NUMBER, u"4111111111111111");
+        type(pay, STORE_PAY_SECURITY, u"123");
+        pick(pay, STORE_PAY_EXPIRY_MONTH, 3);
+        pick(pay, STORE_PAY_EXPIRY_YEAR, 2027);
+        type(bill, STORE_BILL_STREET1, u"1 Main Street");
+        type(bill, STORE_BILL_CITY, u"Springfield");
+        type(bill, STORE_BILL_POSTAL, u"12345");
+        pick(bill, STORE_BILL_COUNTRY_LIST, StoreTest::Code("FR"));
+        ASSERT_EQ(StoreCheckoutGetReadyBits(page), 15u);
+        FrNotifyParent(FrGetChild(store, STORE_CHILD_CHECKOUT_NEXT), 6, 0, 0);
+    });
+    ASSERT_TRUE(Pump([&] { return view().state == StoreStateConfirm; })) << "no confirmation";
+    const CLwGame::Seen seen = game.TakeSeen();
+    EXPECT_EQ(seen.problem, "");
+    ASSERT_EQ(seen.purchases, 1u);
+    EXPECT_EQ(seen.purchaseCart, std::vector<uint32_t>{3});
+    EXPECT_EQ(seen.purchaseSecret, "4111111111111111:123");
+    ASSERT_EQ(seen.purchase.size(), 13u);
+    EXPECT_EQ(seen.purchase[0], u"11");  // the card number's last two characters
+    EXPECT_EQ(seen.purchase[1], u"Ann Example");
+    EXPECT_EQ(seen.purchase[2], u"1 Main Street");
+    EXPECT_EQ(seen.purchase[3], u"Springfield");
+    EXPECT_EQ(seen.purchase[4], u"Ot");
+    EXPECT_EQ(seen.purchase[6], u"12345");
+    EXPECT_EQ(seen.purchase[7], u"03/2027");
+    // The confirmation page is up; the card fields are empty.
+    InContext([&] {
+        ASSERT_NE(FrGetChild(store, STORE_CHILD_CONFIRM), 0u);
+        char16_t text[64] = {1};
+        CtlEditGetText(FrGetChild(FrGetChild(page, STORE_CHECKOUT_CHILD_PAYMENT), STORE_PAY_NUMBER),
+                       64, text);
+        EXPECT_EQ(std::u16string(text), u"");
+        FrDestroy(store);
+        StorePaySetYearProc(nullptr);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
 #include "Products/Zv/ZvSettings.h"
+#include "Products/Zv/Store/StoreOrder.h"
 #include "client/core/CfgSettings.h"
 #include "client/core/EdMail.h"
 #include "client/game/ConstManifest.h"
@@ -27,6 +28,7 @@ protected:
         EdMailSetConfig(saved);
         DnUpdateSetKey(nullptr);
         GcPortalSetKey(nullptr);
+        StoreCheckoutSetQuoteRetryLimit(0);
     }
     void Load(const std::string& text) {
         uint32_t bad = 0;
@@ -201,6 +203,22 @@ std::string pIds(uint32_t first, uint32_t count) {
     std::string s;
     for (uint32_t i = 0; i < count; ++i) s += (i ? "," : "") + std::to_string(first + i);
     return s;
+}
+
+// store.quote-retries sets how often a quote that is not ready is asked
+// again (1-1000); anything else is refused and the default (60) kept.
+TEST_F(ZvSettingsTest, QuoteRetriesAreTakenOrRefused) {
+    const struct {
+        const char* value;
+        uint32_t refused, limit;
+    } cases[] = {{"5", 0, 5},   {"1000", 0, 1000}, {"0", 1, 60}, {"1001", 1, 60},
+                 {"-3", 1, 60}, {"4x", 1, 60},     {"", 1, 60},  {"99999999999", 1, 60}};
+    for (const auto& c : cases) {
+        StoreCheckoutSetQuoteRetryLimit(0);
+        Load(std::string("zv-settings 1\nstore.quote-retries = ") + c.value + "\n");
+        EXPECT_EQ(ZvSettingsApply(), c.refused) << c.value;
+        EXPECT_EQ(StoreCheckoutGetQuoteRetryLimit(), c.limit) << c.value;
+    }
 }
 
 }  // namespace

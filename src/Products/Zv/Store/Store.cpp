@@ -22,6 +22,7 @@
 #include "Products/Zv/Store/StoreCart.h"
 #include "Products/Zv/Store/StoreCtl.h"
 #include "Products/Zv/Store/StoreFile.h"
+#include "Products/Zv/Store/StoreOrder.h"
 #include "Products/Zv/Store/StorePages.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -117,13 +118,13 @@ const StorePageDef kPages[STORE_PAGE_COUNT] = {
     {u"BtnPrev", pButton<27, 0x800>, 0x4d, 1, 0, 0, 0, 0},
     {u"BtnShopPrev", pButton<27, 0x800>, 0x600, 1, 0, 0, 0, 0},
     {u"Categories", CStoreCategoryBar, 0x680, 2, 0, 0, 0, 0},
-    {u"Checkout", pPageFrame, 0x1, 0, 0, 1, 0, 1},
+    {u"Checkout", CStoreCheckout, 0x1, 0, 0, 1, 0, 1},
     {u"CheckoutNext", pButton<37736, 0x1000>, 0x1, 0, 0, 0, 1, 0},
-    {u"Confirm", pPageFrame, 0x2, 0, 0, 1, 0, 1},
+    {u"Confirm", CStoreConfirm, 0x2, 0, 0, 1, 0, 1},
     {u"CreateLogin", pPageFrame, 0x4, 0, 0, 1, 0, 1},
     {u"CreateNew", pPageFrame, 0x8, 0, 0, 1, 0, 1},
     {u"NewNext", pButton<28, 0x1000>, 0x4, 0, 0, 0, 1, 0},
-    {u"LinkExisting", pPageFrame, 0x30, -1, 0, 1, 0, 1},
+    {u"LinkExisting", CStoreLinkAccount, 0x30, -1, 0, 1, 0, 1},
     {u"LoginNext", pButton<28, 0x1000>, 0x20, 1, 0, 0, 1, 0},
     {u"Logo", pLogo, 0x7FF & ~0x100u, 5, 0, 0, 0, 0},
     {u"PhonePayment", pPageFrame, 0x40, 1, 0, 1, 0, 0},
@@ -329,21 +330,12 @@ public:
 
     void Purchase() {
         FrEnable(frameId, 0);
-        // The checkout page that fills the purchase record is not part of
-        // this program: the request carries the cart's lines and empty fields.
-        uint32_t codes[STORE_CART_ITEMS], quantities[STORE_CART_ITEMS];
-        uint32_t count = 0;
-        for (const StoreCartLine& line : cart.lines) {
-            if (count == 100) break;
-            codes[count] = StoreItemCode(StoreRowId(line.product));
-            quantities[count++] = line.quantity;
-        }
-        if (const FrameId page = Child(STORE_CHILD_CHECKOUT)) FrSendMsg(page, 64, 0, 0);
+        // The checkout page writes the order; the record is wiped once sent.
+        StorePurchaseRecord record{};
+        if (const FrameId page = Child(STORE_CHILD_CHECKOUT))
+            FrSendMsg(page, STORE_CHECKOUT_MSG_FILL, 0, reinterpret_cast<FrWord>(&record));
         WaitBox(STORE_CHILD_WAIT_PURCHASE, 0x30);
-        const uint32_t words[5] = {};
-        const char16_t* strings[14];
-        for (auto& s : strings) s = u"";
-        g_requests.purchase(count, codes, quantities, words, strings);
+        StorePurchaseSend(&record, g_requests.purchase);
     }
 
     // The account pages that fill the account and link records are not part
@@ -362,9 +354,11 @@ public:
 
     void LinkAccount() {
         FrEnable(frameId, 0);
-        if (const FrameId f = Child(STORE_CHILD_LINK_EXISTING)) FrSendMsg(f, 65, 0, 0);
+        StoreLinkRecord record{};
+        if (const FrameId f = Child(STORE_CHILD_LINK_EXISTING))
+            FrSendMsg(f, STORE_LINK_MSG_READ, 0, reinterpret_cast<FrWord>(&record));
         WaitBox(STORE_CHILD_WAIT_ACCOUNT, 0x30);
-        g_requests.linkAccount(u"", u"");
+        StoreLinkSend(&record, g_requests.linkAccount);
         accountLink = 1;
     }
 

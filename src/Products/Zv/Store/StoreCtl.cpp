@@ -149,7 +149,8 @@ uint32_t CStoreEditFilter(FrameMsg* msg, FrWord w, FrWord l) {
 uint32_t StoreFrameDecorate(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_PAINT: {
-            const uint32_t flags = uint32_t(w);
+            // The paint record's layer mask: layers 0 and 1 both repainted.
+            const uint32_t flags = w ? reinterpret_cast<const FramePaintInfo*>(w)->layerMask : 0;
             if ((flags & 3) == 3) {
                 FrSize size{};
                 FrGetGeometry(msg->frameId, nullptr, &size, nullptr, nullptr);

@@ -63,4 +63,31 @@ inline bool Load(uint32_t (*file)(uint32_t, uint32_t) = nullptr) {
     return ConstTableLoad(bytes.data(), uint32_t(bytes.size())) == 1;
 }
 
+// The store table with a country table (country 0 "US", 1 "FR", 2 "CA",
+// the rest "Q" + a letter) and a United States table (0 "AL", 1 "CA",
+// 2 "DE", 60 "Ot", the rest "S" + a letter), for the billing address.
+inline uint32_t Code(const char* c) {
+    return uint32_t(uint8_t(c[0])) | uint32_t(uint8_t(c[1])) << 8;
+}
+inline bool LoadWithCountries() {
+    std::vector<uint8_t> t = TableBytes();
+    const char* const countries[3] = {"US", "FR", "CA"};
+    const char* const states[3] = {"AL", "CA", "DE"};
+    for (const char* tag : {"CNTY", "USST"}) {
+        const bool country = tag[0] == 'C';
+        const uint32_t rows = country ? 196 : 61;
+        t.insert(t.end(), tag, tag + 4);
+        Put32(&t, 8 + rows * 4);
+        Put32(&t, 1);
+        Put32(&t, rows);
+        for (uint32_t i = 0; i < rows; ++i) {
+            uint32_t code = uint32_t(country ? 'Q' : 'S') | uint32_t('A' + i % 26) << 8;
+            if (i < 3) code = Code(country ? countries[i] : states[i]);
+            if (!country && i == 60) code = Code("Ot");
+            Put32(&t, code);
+        }
+    }
+    return ConstTableLoad(t.data(), uint32_t(t.size())) == 1;
+}
+
 }  // namespace StoreTest
