@@ -56,13 +56,13 @@ const StoreRequestHooks kRequests = {
         S().strings = {login, password};
     }};
 
-const StoreAccountHooks kAccount = {[](uint32_t) -> uint64_t { return 1; },
-                                    [](uint32_t) -> uint64_t { return 0; },
-                                    [](uint16_t) { return 0u; },
-                                    [] { return 1u; },
-                                    [] { return 0u; },
-                                    nullptr,
-                                    nullptr};
+const StoreAccountHooks kStoreOrderAccount = {[](uint32_t) -> uint64_t { return 1; },
+                                              [](uint32_t) -> uint64_t { return 0; },
+                                              [](uint16_t) { return 0u; },
+                                              [] { return 1u; },
+                                              [] { return 0u; },
+                                              nullptr,
+                                              nullptr};
 
 using StoreTest::Code;
 
@@ -89,7 +89,7 @@ protected:
         ASSERT_TRUE(StoreTest::LoadWithCountries());
         S() = Sent{};
         StoreSetRequestHooks(&kRequests);
-        StoreSetAccountHooks(&kAccount);
+        StoreSetAccountHooks(&kStoreOrderAccount);
         StoreCheckoutSetQuoteProc([](uint32_t n, const uint32_t* c, const uint32_t* q) {
             std::vector<uint32_t> v(c, c + n);
             v.insert(v.end(), q, q + n);

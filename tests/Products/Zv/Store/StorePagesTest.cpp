@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint32_t kStorePagesNone = 0xFFFFFFFFu;
 
 TEST(StoreBannerTest, EntryFlagsChooseBannerAndTarget) {
     struct Case {
@@ -161,16 +161,16 @@ std::vector<uint32_t>& Offered() {
     return o;
 }
 const StoreAccountHooks kStorePagesAccount = {[](uint32_t) -> uint64_t { return 1; },
-                                    [](uint32_t) -> uint64_t { return 0; },
-                                    [](uint16_t) { return 0u; },
-                                    [] { return 1u; },
-                                    [] { return 0u; },
-                                    [](uint32_t p) -> uint32_t {
-                                        for (uint32_t o : Offered())
-                                            if (o == p) return 1;
-                                        return 0;
-                                    },
-                                    nullptr};
+                                              [](uint32_t) -> uint64_t { return 0; },
+                                              [](uint16_t) { return 0u; },
+                                              [] { return 1u; },
+                                              [] { return 0u; },
+                                              [](uint32_t p) -> uint32_t {
+                                                  for (uint32_t o : Offered())
+                                                      if (o == p) return 1;
+                                                  return 0;
+                                              },
+                                              nullptr};
 
 // The store root's place: answers the cart query and the shop group query,
 // keeps the store events it hears.
@@ -203,7 +203,7 @@ std::vector<uint32_t> pTiles(FrameId list) {
     FrameId item = 0;
     CtlSend67Args4(list, CTLFRAMELIST_WALK_FIRST, 0, &item, nullptr);
     while (item) {
-        uint32_t p = kNone;
+        uint32_t p = kStorePagesNone;
         FrSendMsg(item, STORE_TILE_MSG_PRODUCT, 0, reinterpret_cast<FrWord>(&p));
         products.push_back(p);
         const uint32_t id = p;  // the tiles' child ids are their products
@@ -248,7 +248,7 @@ TEST_F(StorePagesTest, GridFillsTheGroupsAvailableProductsInOrderAndSlidesIn) {
     StoreGridView v{};
     ASSERT_EQ(StoreGridGetView(grid, &v), 1u);
     EXPECT_EQ(v.group, 2u);
-    EXPECT_EQ(v.selected, kNone);
+    EXPECT_EQ(v.selected, kStorePagesNone);
     FrBroadcast(StoreEvtShopGroup, 0, 0);
     ASSERT_EQ(StoreGridGetView(grid, &v), 1u);
     EXPECT_EQ(v.group, 0u);
@@ -312,13 +312,13 @@ TEST_F(StorePagesTest, ProductPagePicksTheFirstAvailableProductAndSlidesPanes) {
     EXPECT_EQ(v.activePane, 2u);
     // Nobody answers the shop group: group 2, nothing shown.
     EXPECT_EQ(v.group, 2u);
-    EXPECT_EQ(v.product, kNone);
+    EXPECT_EQ(v.product, kStorePagesNone);
     // Nothing available: the list is pushed out, no product.
     FrBroadcast(StoreEvtShopGroup, 1, 0);
     ASSERT_EQ(StoreProductPageGetView(page, &v), 1u);
     EXPECT_EQ(v.group, 1u);
     EXPECT_EQ(v.listTarget, 0.0f);
-    EXPECT_EQ(v.product, kNone);
+    EXPECT_EQ(v.product, kStorePagesNone);
     // Group 0's list order: 17, 66, 14, 65, 7, 8, ... 31: 8 (region 2) is
     // skipped, 31 is found before 19 (which group 0's list does not hold).
     Offered() = {8, 31, 19};
@@ -544,7 +544,7 @@ protected:
         FrMsgSendTop(list, FR_MSG_TEXT_DECODED, reinterpret_cast<FrWord>(&m), 0);
     }
     static std::vector<uint32_t> Row(FrameId items, uint32_t id) {
-        uint32_t s[2] = {kNone, kNone};
+        uint32_t s[2] = {kStorePagesNone, kStorePagesNone};
         StoreSkillRowGet(CtlQuery69W(items, id), s);
         return {s[0], s[1]};
     }

@@ -30,7 +30,7 @@ std::vector<uint32_t>& PurchaseCodes() {
     return c;
 }
 
-const StoreRequestHooks kRequests = {
+const StoreRequestHooks kStoreRootRequests = {
     [](uint32_t word) { Requests().push_back("29:" + std::to_string(word)); },
     [] { Requests().push_back("39"); },
     [] { Requests().push_back("48"); },
@@ -61,7 +61,7 @@ protected:
         ASSERT_TRUE(StoreTest::Load());
         Requests().clear();
         PurchaseCodes().clear();
-        StoreSetRequestHooks(&kRequests);
+        StoreSetRequestHooks(&kStoreRootRequests);
         StoreSetAccountHooks(&kStoreRootAccount);
         StoreCreateRecord record = {7, 4, 0};
         m_store = FrCreate(m_parent, 64, 4, CStoreRoot, reinterpret_cast<FrWord>(&record), nullptr);
