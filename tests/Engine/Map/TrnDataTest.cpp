@@ -258,14 +258,12 @@ TEST_F(DataTest, ImportBuildsTheTerrain) {
     ASSERT_EQ(out[flagsAt + 5], 3);
     out[flagsAt + 6] = 200;
     out[flagsAt + 7] = 0x85;
-    std::vector<float> seen;
+    // The meter's context is a 32-bit word: the values go to a vector of this file.
+    static std::vector<float> seen;
+    seen.clear();
     MsProgress meter;
     MsProgressInit(
-        &meter,
-        [](uint32_t, uint32_t context, float v) {
-            reinterpret_cast<std::vector<float>*>(uintptr_t(context))->push_back(v);
-        },
-        uint32_t(reinterpret_cast<uintptr_t>(&seen)));
+        &meter, [](uint32_t, uint32_t, float v) { seen.push_back(v); }, 0);
     const char16_t names[] = u"shiny.tex\0grass.tex\0rock.tex\0";
     Terrain* t = TrnDataImport(rect, kTrnFlagShinyName | kTrnFlagVariant, out.Count(), out.Data(),
                                names, &meter);

@@ -35,10 +35,10 @@ const StoreFileHooks kHooks = {
     },
     [](FileId id, uint32_t, uint32_t*) -> HFile {
         TheFiles().opened.push_back(id);
-        return TheFiles().present.count(id) ? HFile(kHandle + id) : HFile(0);
+        return TheFiles().present.count(id) ? HFile(uintptr_t(kHandle + id)) : HFile(0);
     },
-    [](HFile f) { return TheFiles().arrived.count(uint32_t(f) - kHandle) ? 1u : 0u; },
-    [](HHandle f) { TheFiles().closed.push_back(uint32_t(f) - kHandle); },
+    [](HFile f) { return TheFiles().arrived.count(uint32_t(uintptr_t(f)) - kHandle) ? 1u : 0u; },
+    [](HHandle f) { TheFiles().closed.push_back(uint32_t(uintptr_t(f)) - kHandle); },
     [](uint32_t id, FrWord w, FrWord) {
         if (id == StoreEvtFileReady) TheFiles().readyEvents.push_back(uint32_t(w));
     },
