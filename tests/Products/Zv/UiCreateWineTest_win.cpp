@@ -388,7 +388,10 @@ TEST_F(UiCreateWine, CreationFromTheGameRootWithItsPreviewRefusalAndResend) {
     InContext([card] {
         Press(CR_CHILD_NEXT);
         ASSERT_NE(Child(CR_CHILD_PROFESSION), 0u);
-        FrNotifyParent(FrGetChild(Child(CR_CHILD_PROFESSION), 0), 7, 0, card);
+        // The carousel's choice notice: {double click, card index}.
+        uint32_t choice[2] = {0, card};
+        FrNotifyParent(FrGetChild(Child(CR_CHILD_PROFESSION), 0), 7,
+                       reinterpret_cast<FrWord>(choice), 0);
     });
     for (int i = 0; i < 3; ++i) {
         Frames(2);
