@@ -621,12 +621,6 @@ void pBodyScalePlace(FrameId page, BodyScalePage& p) {
 
 float CrBodyScaleTrackShift(float seconds) { return 0.011021f * std::sin(5.737337f * seconds); }
 
-uint32_t CrBodyScaleTrackCount() {
-    uint32_t n = 0;
-    for (const auto& t : pScaleTracks()) n += t.second != nullptr;
-    return n;
-}
-
 uint32_t CrBodyScalePage(FrameMsg* msg, FrWord w, FrWord l) {
     static std::unordered_map<FrameId, BodyScalePage> pages;
     const FrameId page = msg->frameId;

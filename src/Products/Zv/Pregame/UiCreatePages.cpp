@@ -168,7 +168,7 @@ std::unordered_map<FrameId, ChapterPage>& pChapters() {
 void pChapterBuild(FrameId page, CrContext* cx) {
     const uint32_t mask = CrContextIsPvp(cx) ? MsCliGetChapterMaskAlt() : MsCliGetChapterMask();
     const FrameId row = pCardRowCreate(page, kCardRowChild, kChapterCards);
-    CardDef defs[3];
+    CardDef defs[3] = {};
     for (uint32_t k = 1; k <= 3; ++k)
         defs[k - 1] = CardDef{(mask >> k) & 1u, kFileFaces[k - 1], ConstChapterGetCardText(k), 0};
     pCardsAdd(row, defs, 3, kWholePicture, 0);
@@ -194,7 +194,7 @@ void pProfessionBuild(FrameId page, ProfessionPage& p) {
     uint32_t list[10];
     const uint32_t n = CrProfessionCards(chapter, list, 10);
     p.professions.assign(list, list + n);
-    CardDef defs[10];
+    CardDef defs[10] = {};
     for (uint32_t i = 0; i < n; ++i)
         defs[i] =
             CardDef{1, kFileProfessions[list[i] - 1], ConstCharGetProfessionCardText(list[i]), 1};

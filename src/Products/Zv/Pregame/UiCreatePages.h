@@ -28,8 +28,6 @@ uint32_t CrAppearanceGroup(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t CrBodyScalePage(FrameMsg* msg, FrWord w, FrWord l);
 // The sideways shift of the body-scale slider track's texture after seconds.
 float CrBodyScaleTrackShift(float seconds);
-// Body-scale slider tracks drawn so far and not yet destroyed.
-uint32_t CrBodyScaleTrackCount();
 uint32_t CrItemColorGroup(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t CrDoll(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t CrDownload(FrameMsg* msg, FrWord w, FrWord l);
