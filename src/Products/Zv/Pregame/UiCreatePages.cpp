@@ -82,6 +82,13 @@ UiCardSelectParams pProfessionCards(uint32_t chapter) {
     return {0.33296f, 1.3f, 0.0f, 0.98899f, 1.0f, chapter == 1 ? 8u : 10u};
 }
 
+// A page shown again flips its cards in anew.
+void pCardsShown(FrameId page) {
+    if (FrIsShown(page))
+        if (const FrameId row = FrGetChild(page, kCardRowChild))
+            FrSendMsg(row, UI_CARDSEL_MSG_RESTART, 0, 0);
+}
+
 FrameId pCardRowCreate(FrameId page, uint32_t childId, const UiCardSelectParams& params) {
     FrDestroy(FrGetChild(page, childId));
     const FrameId row =
@@ -274,6 +281,9 @@ uint32_t CrChapterPage(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case FR_MSG_LAYOUT:
             return pLayoutWithRow(msg, w, l, kCardRowChild);
+        case FR_MSG_SHOW_CHANGED:
+            pCardsShown(page);
+            break;
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             const auto it = pChapters().find(page);
@@ -329,6 +339,9 @@ uint32_t CrProfessionPage(FrameMsg* msg, FrWord w, FrWord l) {
         }
         case FR_MSG_LAYOUT:
             return pLayoutWithRow(msg, w, l, kCardRowChild);
+        case FR_MSG_SHOW_CHANGED:
+            pCardsShown(page);
+            break;
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             const auto it = pProfessions().find(page);
@@ -364,6 +377,9 @@ uint32_t CrSexPage(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         case FR_MSG_LAYOUT:
             return pLayoutWithRow(msg, w, l, kCardRowChild);
+        case FR_MSG_SHOW_CHANGED:
+            pCardsShown(page);
+            break;
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             const auto it = pSexes().find(page);
