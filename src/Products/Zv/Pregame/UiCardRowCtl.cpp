@@ -263,9 +263,15 @@ struct CUiCardSelect : public CUiCardRowHost {
     void SetCaption(const UiCardSelectCaption* s) {
         ASSERTMSG(s && s->index < captions.size(), "UiCardSelect: card index out of range");
         Caption& c = captions[s->index];
-        c.text.assign(s->text ? s->text : u"");
-        c.text.push_back(0);
         c.decodedStart = std::u16string::npos;
+        c.text.clear();
+        if (!s->text || !s->text[0]) {
+            // No caption: nothing to decode.
+            pCloseModels(c);
+            return;
+        }
+        c.text.assign(s->text);
+        c.text.push_back(0);
         c.vertical = s->flags & 1u;
         row.cards[s->index].flags = (row.cards[s->index].flags & ~UI_CARD_VERTICAL) |
                                     (c.vertical ? uint32_t(UI_CARD_VERTICAL) : 0u);
@@ -275,6 +281,7 @@ struct CUiCardSelect : public CUiCardRowHost {
     void OnDecoded(const FrTextDecodedMsg* d) {
         if (!d || d->word >= captions.size()) return;
         Caption& c = captions[d->word];
+        if (c.text.empty()) return;  // the caption was taken away meanwhile
         if (c.decodedStart != std::u16string::npos) c.text.resize(c.decodedStart);
         c.decodedStart = c.text.size();
         c.text.append(d->text ? d->text : u"");
