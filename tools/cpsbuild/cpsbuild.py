@@ -267,18 +267,23 @@ def wine_models():
     import mdlbuild as mb
     skeleton = dict(cm.combine_models())["cmb-composite-base"]
 
-    def strip(points):
+    def strip(points, vertices=cm.skinned_vertices, indices=cm.STRIP_INDICES):
         material = mb.stage_material(blend=0x01, stages=[mb.stage(flags=0, ref=0, stype=2)])
         geom = mb.geometry(model_sig=cm.SIG_MODEL, vis_sig=cm.SIG_VIS, materials=[material],
                            switch=1,
-                           meshes=[mb.mesh(cm.STRIP_INDICES, cm.skinned_vertices(points),
+                           meshes=[mb.mesh(indices, vertices(points),
                                            fvf=cm.FVF_SKINNED, bones=[2])],
                            vis=[[(0, 0)]])
         return mb.model(geom=geom, textures=["face.tex"])
 
     face = strip([(-1, 0, 0, 1), (1, 0, 1, 1), (1, 1, 1, 0), (-1, 1, 0, 0)])
     nothing = strip([(0, 0, 0, 0)] * 4)
-    return {"cps-skeleton.mdl": skeleton, "cps-face.mdl": face, "cps-nothing.mdl": nothing}
+    # A character-sized upright panel with the face's texture: 60 units wide
+    # (x -30..30) from the feet at z 0 to the head at z -180, both sides drawn.
+    standing = strip([(-30, 0, 0, 1), (30, 0, 1, 1), (30, -180, 1, 0), (-30, -180, 0, 0)],
+                     cm.standing_vertices, cm.STRIP_INDICES + [0, 2, 1, 0, 3, 2])
+    return {"cps-skeleton.mdl": skeleton, "cps-face.mdl": face, "cps-nothing.mdl": nothing,
+            "cps-standing.mdl": standing}
 
 
 def seeds(folder):

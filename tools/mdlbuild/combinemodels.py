@@ -71,6 +71,17 @@ def skinned_vertices(points, groups=None):
     return out
 
 
+def standing_vertices(points, groups=None):
+    """Vertices of format 0x17 from (x, z, u, v) in the upright x-z plane
+    (world up is -z), normal (0, 1, 0) toward a camera on +y."""
+    out = b''
+    for k, (x, z, u, v) in enumerate(points):
+        group = groups[k] if groups else 0
+        out += mb.f32(x) + mb.f32(0) + mb.f32(z) + mb.u32(group) + mb.f32(0) + mb.f32(1) + \
+            mb.f32(0) + mb.f32(u) + mb.f32(v)
+    return out
+
+
 def many_groups(n):
     """n vertices, each in a group of its own bone k."""
     points = [(k / n, 0, 0, 0) for k in range(n)]

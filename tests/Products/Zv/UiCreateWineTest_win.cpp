@@ -4,7 +4,8 @@
 // character's kind choice and creation connection open the creation root
 // from the game root; its character messages go to a loopback game peer.
 // The profession card's request and answer, a face picked on the
-// appearance page (the preview model takes the other face), a refusal, the
+// appearance page (the preview model takes the other face, and its pixels
+// on the device turn from blue to red), a refusal, the
 // code-104 resend, the created character in the account's list, then played.
 
 // Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
@@ -73,6 +74,9 @@ using gccontext::RecordOf;
 // The character view fixtures' drawn player: skeleton, face strip (drawing
 // the face composite's texture), an empty part, the face textures.
 constexpr FileId kSkeleton = 0x3000, kFace = 0x3100, kNothing = 0x3120;
+// The blue and red faces draw their texture on a character-sized upright
+// panel, so that the preview shows the face's colour on the screen.
+constexpr FileId kStanding = 0x3130;
 constexpr FileId kFaceTexture = 0x5200, kFaceMask = 0x5210;
 // The second face's texture.
 constexpr FileId kRedTexture = 0x5220;
@@ -116,19 +120,19 @@ std::vector<uint8_t> pCompositeData() {
         {0, {}},
         {0, {{0, kSkeleton}, {5, kSkeleton}}},
         {1,
-         {{0, kFace},
+         {{0, kStanding},
           {1, kFaceTexture},
           {2, kFaceMask},
-          {5, kFace},
+          {5, kStanding},
           {6, kFaceTexture},
           {7, kFaceMask}}},
         {2, {}},
         {3, {{0, kNothing}, {5, kNothing}}},
         {1,
-         {{0, kFace},
+         {{0, kStanding},
           {1, kRedTexture},
           {2, kFaceMask},
-          {5, kFace},
+          {5, kStanding},
           {6, kRedTexture},
           {7, kFaceMask}}},
         {1, {{0, kFace}, {5, kFace}}},
@@ -176,6 +180,32 @@ std::vector<uint8_t> pDds(uint32_t side, uint16_t rgb565, uint8_t (*alpha)(uint3
 uint8_t pOpaque(uint32_t) { return 0xFF; }
 // The mask: opaque in the left eighth.
 uint8_t pMaskAlpha(uint32_t column) { return column < 8 ? 0xFF : 0; }
+
+// The back buffer of the last drawn frame, read at its end before it is shown.
+std::vector<uint32_t>& pPreviewPixels() {
+    static std::vector<uint32_t> pixels;
+    return pixels;
+}
+uint32_t pPreviewWatcher(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_FRAME_END) {
+        const uint32_t size[2] = {320, 240};
+        pPreviewPixels().assign(size[0] * size[1], 0);
+        GrDevReadPixels(0, IMG_FORMAT_ARGB8888, size, pPreviewPixels().data());
+        return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
+// Read-back pixels within 40 of the colour 0xRRGGBB on every channel.
+uint32_t pPreviewCount(uint32_t rgb) {
+    uint32_t n = 0;
+    for (uint32_t p : pPreviewPixels()) {
+        bool close = true;
+        for (int shift : {16, 8, 0})
+            close = close && std::abs(int((p >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) <= 40;
+        n += close;
+    }
+    return n;
+}
 
 class UiCreateWine : public ZvLwClientWineTest {
 protected:
@@ -352,6 +382,7 @@ TEST_F(UiCreateWine, CreationFromTheGameRootWithItsPreviewRefusalAndResend) {
         ASSERT_EQ(CpsDataLoadImage(data.data(), uint32_t(data.size())), 1u);
         ASSERT_NO_FATAL_FAILURE(StoreFixture(kSkeleton, 2, "walk-skeleton.mdl"));
         ASSERT_NO_FATAL_FAILURE(StoreFixture(kFace, 2, "cps-face.mdl"));
+        ASSERT_NO_FATAL_FAILURE(StoreFixture(kStanding, 2, "cps-standing.mdl"));
         ASSERT_NO_FATAL_FAILURE(StoreFixture(kNothing, 2, "cps-nothing.mdl"));
         // Faces of 256 x 256 texels: blue (5-6-5 0x220C) and red (0xE104).
         GrDx9TestFileStore(kFaceTexture, 0, pDds(256, 0x220C, pOpaque));
@@ -388,7 +419,10 @@ TEST_F(UiCreateWine, CreationFromTheGameRootWithItsPreviewRefusalAndResend) {
     InContext([card] {
         Press(CR_CHILD_NEXT);
         ASSERT_NE(Child(CR_CHILD_PROFESSION), 0u);
-        FrNotifyParent(FrGetChild(Child(CR_CHILD_PROFESSION), 0), 7, 0, card);
+        // The carousel's choice notice: {double click, card index}.
+        uint32_t choice[2] = {0, card};
+        FrNotifyParent(FrGetChild(Child(CR_CHILD_PROFESSION), 0), 7,
+                       reinterpret_cast<FrWord>(choice), 0);
     });
     for (int i = 0; i < 3; ++i) {
         Frames(2);
@@ -412,6 +446,13 @@ TEST_F(UiCreateWine, CreationFromTheGameRootWithItsPreviewRefusalAndResend) {
         return p ? p->base[0].compositeId : 0u;
     };
     InContext([&] { faceBefore = face(); });
+    InContext([] {
+        const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 63, pPreviewWatcher, 0, nullptr);
+        FrSubscribe(watcher, FR_MSG_FRAME_END);
+    });
+    Frames(2);
+    // The blue face (5-6-5 0x220C: 33, 65, 99) and the red one (0xE104: 231, 32, 33).
+    const uint32_t blueBefore = pPreviewCount(0x214163), redBefore = pPreviewCount(0xE72021);
     InContext([&] {
         const FrameId pick = FrGetChild(Child(CR_CHILD_APPEARANCE), 2);
         ASSERT_NE(pick, 0u);
@@ -435,6 +476,14 @@ TEST_F(UiCreateWine, CreationFromTheGameRootWithItsPreviewRefusalAndResend) {
     EXPECT_EQ(faceAfter, 5u) << "the preview model kept its face";
     EXPECT_EQ(faceField, 1u);
     EXPECT_EQ(ready, 1u) << "the preview model's files did not load";
+    // The preview's pixels on the device: the blue face's panel before the
+    // change, the red one's after it (each well over a fiftieth of the screen).
+    const uint32_t blueAfter = pPreviewCount(0x214163), redAfter = pPreviewCount(0xE72021);
+    const uint32_t many = 320 * 240 / 50, few = 320 * 240 / 200;
+    EXPECT_GT(blueBefore, many) << "the preview drew no blue face";
+    EXPECT_LT(redBefore, few);
+    EXPECT_GT(redAfter, many) << "the preview does not show the new face";
+    EXPECT_LT(blueAfter, few) << "the old face is still drawn";
 
     // On to the name; the peer refuses code 33, then code 104.
     m_peer.refusals = {33, 104};

@@ -299,3 +299,36 @@ void UiCardRowScrollIntoView(UiCardRow* row) {
         return;
     row->scroll.target = row->scroll.value - d;
 }
+
+uint32_t UiCardRowCaptionBox(const UiCardRow* row, float out[4]) {
+    const float W = row->viewSize[0], H = row->viewSize[1];
+    if (!(W > 0.0f) || !(H > 0.0f) || !std::isfinite(W) || !std::isfinite(H)) return 0;
+    const UiCardSelectParams& p = row->params;
+    // Depth of the middle of the path in front of the eye; one text unit (a
+    // pixel of the frame) spans 2 tan(fovX / 2) depth / W there, across and up.
+    const float depth = p.depthMiddle + 1.3032253f;
+    const float perUnit = 2.0f * std::tan(row->fovX * 0.5f) * depth * p.textScale / W;
+    if (!(perUnit > 0.0f) || !std::isfinite(perUnit)) return 0;
+    const float innerW = p.cardWidth * 0.875f, innerH = p.cardHeight * 0.875f;
+    out[0] = innerW / perUnit;
+    out[1] = innerH / perUnit;
+    out[2] = innerW / out[0];
+    out[3] = innerH / out[1];
+    return 1;
+}
+
+Vector3 UiCardRowCaptionOffset(const float textBox[2], const float (*rects)[4], uint32_t count,
+                               uint32_t how) {
+    if (count == 0) return {0.0f, 0.0f, 0.0f};
+    constexpr float kDrop = 0.46875f;  // the caption's base sits this far below the centre
+    if (how == UI_CARD_CAPTION_STACKED) {
+        float height = 0.0f;
+        for (uint32_t i = 0; i < count; ++i) height += rects[i][3] - rects[i][1];
+        const float* last = rects[count - 1];
+        return {-(last[0] + last[2]) * 0.5f, height - last[1] - kDrop * textBox[1], 0.0f};
+    }
+    const float* r = rects[0];
+    if (how == UI_CARD_CAPTION_TURNED)
+        return {-r[0] - kDrop * textBox[1], -r[1] - kDrop * textBox[0], 0.0f};
+    return {-(r[0] + r[2]) * 0.5f, -r[1] - kDrop * textBox[1], 0.0f};
+}

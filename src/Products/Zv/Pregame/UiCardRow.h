@@ -130,3 +130,23 @@ void UiCardRowChoose(UiCardRow* row, uint32_t index, uint32_t doubleClick);
 // Makes index the selected one (UI_CARD_NONE: none) and scrolls it into view.
 void UiCardRowSelect(UiCardRow* row, uint32_t index);
 void UiCardRowScrollIntoView(UiCardRow* row);
+
+// How a caption sits on its card.
+enum : uint32_t {
+    UI_CARD_CAPTION_ACROSS = 0,   // one run across the card
+    UI_CARD_CAPTION_TURNED = 1,   // a vertical caption turned by 90 degrees
+    UI_CARD_CAPTION_STACKED = 2,  // a vertical caption, one character under the other
+};
+// Text language whose vertical captions are stacked rather than turned.
+constexpr uint32_t UI_CARD_STACKED_LANGUAGE = 7;
+
+// The caption box of the laid-out row: the picture's width and height as the
+// camera shows them at the path's middle depth, in the frame's text units
+// (out[0], out[1]), and the scale from text units to card units (out[2],
+// out[3]). 0 while the last layout had no real size.
+uint32_t UiCardRowCaptionBox(const UiCardRow* row, float out[4]);
+// Where the caption's models go on the card (in text units) for its laid-out
+// rectangles {left, top, right, bottom} (y up: top is the lower edge): one
+// rectangle for the whole caption, or one per character when stacked.
+Vector3 UiCardRowCaptionOffset(const float textBox[2], const float (*rects)[4], uint32_t count,
+                               uint32_t how);

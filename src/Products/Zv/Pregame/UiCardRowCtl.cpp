@@ -1,6 +1,9 @@
 #include "Products/Zv/Pregame/UiCardRowCtl.h"
 
+#include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
@@ -10,6 +13,8 @@
 #include "Engine/frame/FrCache.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrText.h"
+#include "Engine/frame/TextApi.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPrim.h"
@@ -36,6 +41,23 @@ struct CardModels {
     HGrModel frame;  // a clone of the shared card frame
     HGrModel glow;   // two rings around the picture while the card is selected
 };
+
+// A card's caption: its encoded text, then once decoded the decoded text,
+// and the models laid out from it.
+struct Caption {
+    std::u16string text;  // encoded, then decoded from decodedStart on
+    size_t decodedStart = std::u16string::npos;
+    uint32_t vertical = 0;
+    std::vector<HGrModel> models;
+    std::vector<std::array<float, 4>> glyphRects;  // stacked captions: one per model
+    Vector3 offset{};
+};
+
+void pCloseModels(Caption& c) {
+    for (HGrModel& m : c.models) HandleCloseSafe(m);
+    c.models.clear();
+    c.glyphRects.clear();
+}
 
 // The card frame is built once and shared by every card in the process.
 struct SharedFrame {
@@ -109,6 +131,10 @@ struct CUiCardSelect : public CUiCardRowHost {
     UiCardRow row{};
     uint32_t ready = 0;
     Array<CardModels> models;
+    std::vector<Caption> captions;  // one per card
+    float textBox[2] = {};
+    float textToWorld[2] = {};
+    uint32_t textReady = 0;  // a layout with a real size has set the caption box
     HGrMaterial glowMaterials[2] = {};
     float inner[4] = {};  // left, bottom, right, top (y up)
     Array<HGrModel> drawList;
@@ -122,6 +148,7 @@ struct CUiCardSelect : public CUiCardRowHost {
         if (ready && FrIsValid(frame)) {
             FrUnsubscribe(frame, FR_MSG_UPDATE);
             FrUnsubscribe(frame, FR_MSG_RENDER);
+            FrUnsubscribe(frame, FR_MSG_LOCALE_CHANGED);
         }
         Clear();
         models.Free();
@@ -208,6 +235,7 @@ struct CUiCardSelect : public CUiCardRowHost {
         m.frame = pFrameAcquire();
         m.glow = BuildGlow();
         models.Append(m);
+        captions.emplace_back();
         UiCardRowAdd(&row, a->enabled);
     }
 
@@ -218,8 +246,134 @@ struct CUiCardSelect : public CUiCardRowHost {
             HandleCloseSafe(m.glow);
             pFrameRelease();
         }
+        for (Caption& c : captions) pCloseModels(c);
+        captions.clear();
         models.Clear();
         UiCardRowClear(&row);
+    }
+
+    // ---- Captions ----
+
+    static uint32_t How(const Caption& c) {
+        if (!c.vertical) return UI_CARD_CAPTION_ACROSS;
+        return TextGetLanguage() == UI_CARD_STACKED_LANGUAGE ? UI_CARD_CAPTION_STACKED
+                                                             : UI_CARD_CAPTION_TURNED;
+    }
+
+    void SetCaption(const UiCardSelectCaption* s) {
+        ASSERTMSG(s && s->index < captions.size(), "UiCardSelect: card index out of range");
+        Caption& c = captions[s->index];
+        c.decodedStart = std::u16string::npos;
+        c.text.clear();
+        if (!s->text || !s->text[0]) {
+            // No caption: nothing to decode.
+            pCloseModels(c);
+            return;
+        }
+        c.text.assign(s->text);
+        c.text.push_back(0);
+        c.vertical = s->flags & 1u;
+        row.cards[s->index].flags = (row.cards[s->index].flags & ~UI_CARD_VERTICAL) |
+                                    (c.vertical ? uint32_t(UI_CARD_VERTICAL) : 0u);
+        FrRequestText(frame, c.text.c_str(), s->index);
+    }
+
+    void OnDecoded(const FrTextDecodedMsg* d) {
+        if (!d || d->word >= captions.size()) return;
+        Caption& c = captions[d->word];
+        if (c.text.empty()) return;  // the caption was taken away meanwhile
+        if (c.decodedStart != std::u16string::npos) c.text.resize(c.decodedStart);
+        c.decodedStart = c.text.size();
+        c.text.append(d->text ? d->text : u"");
+        c.text.push_back(0);
+        LayoutCaption(d->word);
+    }
+
+    void OnLocale() {
+        for (uint32_t i = 0; i < captions.size(); ++i) {
+            Caption& c = captions[i];
+            if (c.text.empty()) continue;
+            if (c.decodedStart != std::u16string::npos) c.text.resize(c.decodedStart);
+            c.decodedStart = std::u16string::npos;
+            FrRequestText(frame, c.text.c_str(), i);
+        }
+    }
+
+    // Builds the caption's models in the caption box: grey on a disabled card.
+    void LayoutCaption(uint32_t index) {
+        Caption& c = captions[index];
+        if (!textReady || c.decodedStart == std::u16string::npos) return;
+        const uint32_t colour =
+            (row.cards[index].flags & UI_CARD_ENABLED) ? 0xFFFFFFFFu : 0xFFA0A0A0u;
+        const char16_t* text = c.text.c_str() + c.decodedStart;
+        const uint32_t length = uint32_t(c.text.size() - c.decodedStart - 1);
+        const uint32_t how = How(c);
+        const float box[4] = {0, 0, how == UI_CARD_CAPTION_ACROSS ? textBox[0] : textBox[1],
+                              how == UI_CARD_CAPTION_ACROSS ? textBox[1] : textBox[0]};
+        Array<HFrModel> built;
+        std::vector<std::array<float, 4>> rects;
+        auto build = [&](const char16_t* t, uint32_t n) {
+            float bounds[4] = {};
+            FrTextRecord rec{FR_TEXT_REC_BOUNDS, bounds, nullptr, nullptr, nullptr};
+            const uint32_t before = built.Count();
+            FrBuildText(frame, t, n, box, FR_TEXT_CENTER, FR_TEXT_FRAME_STYLE, 64, colour, &rec,
+                        &built);
+            for (uint32_t k = before; k < built.Count(); ++k)
+                rects.push_back({bounds[0], bounds[1], bounds[2], bounds[3]});
+        };
+        if (how == UI_CARD_CAPTION_STACKED) {
+            for (uint32_t k = 0; k < length; ++k) build(text + k, 1);
+        } else if (length > 0) {
+            build(text, length);
+        }
+        pCloseModels(c);
+        c.offset =
+            UiCardRowCaptionOffset(textBox, reinterpret_cast<const float(*)[4]>(rects.data()),
+                                   uint32_t(rects.size()), how);
+        for (HFrModel m : built) c.models.push_back(m);
+        if (how == UI_CARD_CAPTION_STACKED) c.glyphRects = rects;
+        built.Free();
+    }
+
+    void LayoutCaptions() {
+        float box[4];
+        textReady = UiCardRowCaptionBox(&row, box);
+        if (!textReady) return;
+        textBox[0] = box[0], textBox[1] = box[1];
+        textToWorld[0] = box[2], textToWorld[1] = box[3];
+        for (uint32_t i = 0; i < captions.size(); ++i) LayoutCaption(i);
+    }
+
+    // The caption's models over the card: scaled to card units, then turned,
+    // stacked downward or placed across as the caption runs.
+    void PlaceCaption(const Caption& c) {
+        if (c.models.empty()) return;
+        GrTransPush(GR_STACK_WORLD);
+        const Vector3 scale{textToWorld[0], textToWorld[1], 1};
+        GrTransScale3(GR_STACK_WORLD, &scale);
+        const uint32_t how = How(c);
+        if (how == UI_CARD_CAPTION_STACKED) {
+            GrTransTranslate(GR_STACK_WORLD, &c.offset);
+            if (!c.glyphRects.empty()) {
+                const Vector3 half{(c.glyphRects[0][2] - c.glyphRects[0][0]) * 0.5f, 0, 0};
+                GrTransTranslate(GR_STACK_WORLD, &half);
+            }
+            for (size_t k = 0; k < c.models.size(); ++k) {
+                const float h =
+                    k < c.glyphRects.size() ? c.glyphRects[k][3] - c.glyphRects[k][1] : 0.0f;
+                const Vector3 down{0, -h, 0};
+                GrTransTranslate(GR_STACK_WORLD, &down);
+                GrModelSetTransform(c.models[k], 0);
+            }
+        } else {
+            if (how == UI_CARD_CAPTION_TURNED) {
+                const Vector3 zAxis{0, 0, 1};
+                GrTransRotate(GR_STACK_WORLD, &zAxis, -kHalfPi);
+            }
+            GrTransTranslate(GR_STACK_WORLD, &c.offset);
+            for (HGrModel m : c.models) GrModelSetTransform(m, 0);
+        }
+        GrTransPop(GR_STACK_WORLD, 1);
     }
 
     // Places every drawn card's models: the path's frame at the card, the
@@ -269,6 +423,7 @@ struct CUiCardSelect : public CUiCardRowHost {
             }
             GrTransScale(GR_STACK_WORLD, c.zoom.value);
             if (m.face) GrModelSetTransform(m.face, 0);
+            if (i < captions.size()) PlaceCaption(captions[i]);
             if (m.glow) {
                 GrModelSetTransform(m.glow, 0);
                 GrTransPush(GR_STACK_TEXTURE);
@@ -287,6 +442,8 @@ struct CUiCardSelect : public CUiCardRowHost {
         for (uint32_t i = 0; i < models.Count(); ++i) {
             if (!(row.cards[i].flags & UI_CARD_DRAWN)) continue;
             if (models[i].face) drawList.Append(models[i].face);
+            if (i < captions.size())
+                for (HGrModel c : captions[i].models) drawList.Append(c);
             if (models[i].glow && i == row.selected) drawList.Append(models[i].glow);
             if (models[i].frame) drawList.Append(models[i].frame);
         }
@@ -322,6 +479,7 @@ struct CUiCardSelect : public CUiCardRowHost {
         }
         FrSubscribe(frame, FR_MSG_UPDATE);
         FrSubscribe(frame, FR_MSG_RENDER);
+        FrSubscribe(frame, FR_MSG_LOCALE_CHANGED);
         for (uint32_t action :
              {UI_CARD_KEY_DOWN, UI_CARD_KEY_LEFT, UI_CARD_KEY_RIGHT, UI_CARD_KEY_UP})
             FrBindAction(frame, action, 4);
@@ -334,7 +492,14 @@ struct CUiCardSelect : public CUiCardRowHost {
                 if (w) {
                     const auto* lm = reinterpret_cast<const FrameLayoutMsg*>(w);
                     UiCardRowLayout(&row, lm->clientWidth, lm->clientHeight);
+                    LayoutCaptions();
                 }
+                return;
+            case FR_MSG_TEXT_DECODED:
+                OnDecoded(reinterpret_cast<const FrTextDecodedMsg*>(w));
+                return;
+            case FR_MSG_LOCALE_CHANGED:
+                OnLocale();
                 return;
             case FR_MSG_UPDATE:
                 if (w) {
@@ -378,10 +543,12 @@ struct CUiCardSelect : public CUiCardRowHost {
             case UI_CARDSEL_MSG_DISABLE:
                 ASSERTMSG(index < row.cards.Count(), "UiCardSelect: card index out of range");
                 UiCardRowDisable(&row, index);
+                LayoutCaption(index);
                 return;
             case UI_CARDSEL_MSG_ENABLE:
                 ASSERTMSG(index < row.cards.Count(), "UiCardSelect: card index out of range");
                 UiCardRowEnable(&row, index);
+                LayoutCaption(index);
                 return;
             case UI_CARDSEL_MSG_GET_SELECTED:
                 if (l) *reinterpret_cast<uint32_t*>(l) = row.selected;
@@ -405,6 +572,9 @@ struct CUiCardSelect : public CUiCardRowHost {
                     GrModelSetPartMaterial(models[s->index].face, 0, s->face);
                 return;
             }
+            case UI_CARDSEL_MSG_SET_CAPTION:
+                SetCaption(reinterpret_cast<const UiCardSelectCaption*>(w));
+                return;
             default:
                 return;
         }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Engine/frame/EncodedText.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrTex2d.h"
@@ -25,6 +26,7 @@ enum : uint32_t {
     UI_CARDSEL_MSG_RESTART = 70,       // the intro again
     UI_CARDSEL_MSG_SELECT = 71,        // w card index or UI_CARD_NONE
     UI_CARDSEL_MSG_SET_MATERIAL = 72,  // w UiCardSelectMaterial*
+    UI_CARDSEL_MSG_SET_CAPTION = 73,   // w UiCardSelectCaption*
 };
 
 struct UiCardSelectAdd {
@@ -35,6 +37,13 @@ struct UiCardSelectAdd {
 struct UiCardSelectMaterial {
     uint32_t index;
     HGrMaterial face;
+};
+
+struct UiCardSelectCaption {
+    uint32_t index;
+    uint32_t flags;  // bit 0: a vertical caption
+    uint32_t unused;
+    EncodedText text;  // copied
 };
 
 // The card back and glow textures.

@@ -8,6 +8,7 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlGraphics.h"
 #include "Engine/Controls/CtlSlider.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrContent.h"
@@ -18,12 +19,14 @@
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Base/rtl/Handle.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Pregame/UiAnimSelection.h"
 #include "Products/Zv/Pregame/UiCreate.h"
 #include "Products/Zv/Pregame/UiCreateArt.h"
 #include "Products/Zv/Pregame/UiCreateContext.h"
 #include "Products/Zv/Pregame/UiCreatePages.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/game/CharData.h"
@@ -510,7 +513,73 @@ struct BodyScalePage {
     CrContext* cx = nullptr;
     float lastLow = 1, lastHigh = 1;  // the screen range the slider was placed for
     uint32_t hiding = 0;
+    float elapsed = 0;  // seconds the page has been updated, for the track's sway
 };
+
+// The body-scale slider's track models, by slider frame: the page moves
+// their texture every update.
+constexpr uint32_t kFileScaleTrack = 164459;
+std::unordered_map<FrameId, HFrModel>& pScaleTracks() {
+    static std::unordered_map<FrameId, HFrModel> tracks;
+    return tracks;
+}
+
+uint32_t pScaleSliderProc(FrameMsg* msg, FrWord w, FrWord l) {
+    const FrameId slider = msg->frameId;
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_QUERY: {
+            auto* info = reinterpret_cast<FrameClassInfo*>(w);
+            *info->baseProc = CtlSliderProc;
+            *info->style |= CTLSLIDER_STYLE_VERTICAL;
+            break;
+        }
+        case FR_MSG_DESTROY: {
+            const auto it = pScaleTracks().find(slider);
+            if (it != pScaleTracks().end()) {
+                HandleCloseSafe(it->second);
+                pScaleTracks().erase(it);
+            }
+            break;
+        }
+        case CTLSLIDER_GETMETRICS: {
+            auto* m = reinterpret_cast<float*>(w);
+            ASSERTMSG(m != nullptr, "CharCreate: null slider metrics record");
+            // The thumb is as wide as the half screen the page covers.
+            m[0] = 16;
+            m[1] = 32;
+            m[2] = FrRectGetScreen().width * 0.5f;
+            return 0;
+        }
+        case FR_MSG_PAINT_RECT: {
+            const auto* m = reinterpret_cast<const FramePaintRectMsg*>(w);
+            if (m->partCode != 1) break;
+            // The creation track's texture, read through texture transform
+            // slot 0 like every frame texture, so that the page can sway it.
+            HFrModel item = nullptr;
+            const uint32_t texels[2] = {64, 32}, origin[2] = {0, 0};
+            FrContentAddTexture(slider, m->rect, UiArtFileName(kFileScaleTrack).text, texels,
+                                origin, texels, 7, 0, m->layer, &item);
+            HFrModel& track = pScaleTracks()[slider];
+            HandleCloseSafe(track);
+            track = item ? HandleDuplicate(item) : nullptr;
+            if (m->outItem) *m->outItem = item;
+            return 0;
+        }
+        default:
+            break;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+// Sways the track's texture sideways as the page's time runs.
+void pScaleTrackSway(FrameId slider, float seconds) {
+    const auto it = pScaleTracks().find(slider);
+    if (it == pScaleTracks().end() || !it->second) return;
+    const CtlGraphics& g = CtlGraphicsGet();
+    if (!g.modelSetTexTransform) return;
+    const float rows[12] = {1, 0, 0, CrBodyScaleTrackShift(seconds), 0, 1, 0, 0, 0, 0, 1, 0};
+    g.modelSetTexTransform(it->second, 0, rows);
+}
 constexpr float kSliderFadeSeconds = 1.0f;
 
 int32_t pBodyScale(const CrContext* cx) {
@@ -550,6 +619,8 @@ void pBodyScalePlace(FrameId page, BodyScalePage& p) {
 
 }  // namespace
 
+float CrBodyScaleTrackShift(float seconds) { return 0.011021f * std::sin(5.737337f * seconds); }
+
 uint32_t CrBodyScalePage(FrameMsg* msg, FrWord w, FrWord l) {
     static std::unordered_map<FrameId, BodyScalePage> pages;
     const FrameId page = msg->frameId;
@@ -561,7 +632,7 @@ uint32_t CrBodyScalePage(FrameMsg* msg, FrWord w, FrWord l) {
             const FrameId label = FrCreate(page, 0x9000, 0, CtlTextProc, 0, u"Label");
             CtlTextSetText(label, TextEncodeId(418));
             FrSetMouseFlags(label, 0, ~0u);
-            const FrameId slider = FrCreate(page, 0x800, 1, CtlSliderProc, 0, u"ScaleSlider");
+            const FrameId slider = FrCreate(page, 0x800, 1, pScaleSliderProc, 0, u"ScaleSlider");
             CtlSliderSetRange(slider, -8, 7);
             CtlSliderSetValue(slider, pBodyScale(p.cx));
             const FrameId marker = FrCreate(page, 0, 2, FrDefProc, 0, u"SliderMarker");
@@ -583,7 +654,12 @@ uint32_t CrBodyScalePage(FrameMsg* msg, FrWord w, FrWord l) {
                 CtlSliderSetValue(FrGetChild(page, 1), pBodyScale(pages[page].cx));
             return 0;
         case FR_MSG_UPDATE:
-            if (pages.count(page)) pBodyScalePlace(page, pages[page]);
+            if (pages.count(page)) {
+                BodyScalePage& p = pages[page];
+                if (w) p.elapsed += *reinterpret_cast<const float*>(w);
+                pBodyScalePlace(page, p);
+                pScaleTrackSway(FrGetChild(page, 1), p.elapsed);
+            }
             return 0;
         case FR_MSG_LAYOUT:
             if (pages.count(page)) {

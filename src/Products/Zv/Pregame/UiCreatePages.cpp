@@ -20,6 +20,10 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/frame/FrText.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexProc.h"
+#include "Products/Zv/Pregame/UiCardRowCtl.h"
 #include "Products/Zv/Pregame/UiCreate.h"
 #include "Products/Zv/Pregame/UiCreateArt.h"
 #include "Products/Zv/Pregame/UiCreateContext.h"
@@ -51,148 +55,105 @@ CrContext* pContextArg(FrWord w) {
 }
 
 // ---- Card row -----------------------------------------------------------------------------
-// The choice pages' cards: one card frame per choice side by side, each its
-// picture and its text. Notifies the page with code 6 {1, index} when a
-// card is highlighted, 7 {double click, index} when a selectable card is
-// chosen and 8 {index} when an unselectable one is clicked.
+// The choice pages' cards: the card carousel with one card per choice, its
+// picture (greyed when it cannot be chosen) and its caption. The carousel
+// notifies the page with code 6 {&{by pointer, index}} when a card is
+// highlighted, 7 {&{double click, index}} when a selectable card is chosen
+// and 8 {index} when an unselectable one is clicked.
 
 struct CardDef {
     uint32_t selectable;
     uint32_t fileId;
     uint32_t text;
+    uint32_t vertical;  // the caption runs down the card
 };
 
-struct CardRow {
-    std::vector<CardDef> cards;
-    uint32_t current = 0;
-};
+// Picture rectangles of the cards in texture coordinates.
+constexpr float kWholePicture[4] = {0, 0, 1, 1};
+constexpr float kProfessionPicture[4] = {0, 0, 0.8984375f, 0.876953125f};
 
-std::unordered_map<FrameId, CardRow>& pRows() {
-    static std::unordered_map<FrameId, CardRow> rows;
-    return rows;
+constexpr UiCardSelectParams kPvpCards = {0.6f, 0.6f, -0.2f, 0.0f, 1.0f, 4};
+constexpr UiCardSelectParams kChapterCards = {0.5f, 0.5f, 0.0f, 0.5f, 1.0f, 5};
+constexpr UiCardSelectParams kSexCards = {0.4f, 0.4f * 512 / 256, -0.2f, 0.0f, 1.0f, 4};
+constexpr uint32_t kCardFont = 9;
+constexpr uint32_t kTexLockable = 0x40;
+
+UiCardSelectParams pProfessionCards(uint32_t chapter) {
+    return {0.33296f, 1.3f, 0.0f, 0.98899f, 1.0f, chapter == 1 ? 8u : 10u};
 }
 
-void pCardRowLayout(FrameId row) {
-    const auto it = pRows().find(row);
-    if (it == pRows().end()) return;
-    const FrSize size = CrFrameSize(row);
-    const uint32_t n = uint32_t(it->second.cards.size());
-    if (n == 0) return;
-    const float w = size.width / float(n);
-    for (uint32_t i = 0; i < n; ++i)
-        if (const FrameId c = FrGetChild(row, i))
-            FrSetPosition(c, FrPoint{w * float(i) + 4, 0}, FrSize{w - 8, size.height});
+// A page shown again flips its cards in anew.
+void pCardsShown(FrameId page) {
+    if (FrIsShown(page))
+        if (const FrameId row = FrGetChild(page, kCardRowChild))
+            FrSendMsg(row, UI_CARDSEL_MSG_RESTART, 0, 0);
 }
 
-void pCardMark(FrameId row) {
-    const auto it = pRows().find(row);
-    if (it == pRows().end()) return;
-    for (uint32_t i = 0; i < it->second.cards.size(); ++i)
-        if (const FrameId c = FrGetChild(row, i))
-            FrSetAlpha(c, i == it->second.current ? 1.0f : 0.6f);
-}
-
-uint32_t pCardProc(FrameMsg* msg, FrWord w, FrWord l) {
-    const FrameId card = msg->frameId;
-    switch (msg->msgId) {
-        case FR_MSG_MOUSE_DOWN: {
-            const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
-            if (!m || m->button != 0) return 1;
-            const FrameId row = FrGetParent(card);
-            const auto it = pRows().find(row);
-            const uint32_t index = FrGetChildId(card);
-            if (it == pRows().end() || index >= it->second.cards.size()) return 1;
-            if (!it->second.cards[index].selectable) {
-                FrNotifyParent(row, 8, index, 0);
-                return 1;
-            }
-            it->second.current = index;
-            pCardMark(row);
-            FrNotifyParent(row, 7, m->dbl, index);
-            return 1;
-        }
-        case FR_MSG_MOUSE_OVER: {
-            const FrameId row = FrGetParent(card);
-            FrNotifyParent(row, 6, FrIsMouseOver(card), FrGetChildId(card));
-            break;
-        }
-        case FR_MSG_LAYOUT: {
-            const FrSize s = CrFrameSize(card);
-            if (const FrameId pic = FrGetChild(card, 0))
-                FrSetPosition(pic, FrPoint{0, 28}, FrSize{s.width, s.height - 28});
-            if (const FrameId text = FrGetChild(card, 1))
-                FrSetPosition(text, FrPoint{0, 0}, FrSize{s.width, 24});
-            return 0;
-        }
-        default:
-            break;
-    }
-    return FrDefProc(msg, w, l);
-}
-
-uint32_t pCardRowProc(FrameMsg* msg, FrWord w, FrWord l) {
-    const FrameId row = msg->frameId;
-    switch (msg->msgId) {
-        case FR_MSG_CREATE:
-            pRows()[row] = CardRow{};
-            break;
-        case FR_MSG_DESTROY:
-            pRows().erase(row);
-            break;
-        case FR_MSG_LAYOUT:
-            pCardRowLayout(row);
-            return 0;
-        case FR_MSG_CHILD_NOTIFY: {
-            // Card notices go on to the page unchanged.
-            const auto* n = reinterpret_cast<const FrameNotify*>(w);
-            if (n->code >= 6) FrNotifyParent(row, n->code, n->word1, n->word2);
-            return 0;
-        }
-        default:
-            break;
-    }
-    return FrDefProc(msg, w, l);
-}
-
-// The page's own layout, then its card row over the whole page where the
-// form leaves it without a size.
-uint32_t pLayoutWithRow(FrameMsg* msg, FrWord w, FrWord l, uint32_t rowChild) {
-    const uint32_t r = FrDefProc(msg, w, l);
-    const FrameId row = FrGetChild(msg->frameId, rowChild);
-    if (row && CrFrameSize(row).width <= 0) {
-        FrSetPosition(row, FrPoint{0, 0}, CrFrameSize(msg->frameId));
-        pCardRowLayout(row);
-    }
-    return r;
-}
-
-FrameId pCardRowCreate(FrameId page, uint32_t childId) {
+FrameId pCardRowCreate(FrameId page, uint32_t childId, const UiCardSelectParams& params) {
     FrDestroy(FrGetChild(page, childId));
-    return FrCreate(page, 128, childId, pCardRowProc, 0, u"Cards");
+    const FrameId row =
+        FrCreate(page, 128, childId, UiCardSelectProc, reinterpret_cast<FrWord>(&params), u"Cards");
+    FrSetFont(row, kCardFont);
+    return row;
 }
 
-void pCardAdd(FrameId row, const CardDef& def) {
-    CardRow& r = pRows()[row];
-    const uint32_t index = uint32_t(r.cards.size());
-    r.cards.push_back(def);
-    const FrameId card = FrCreate(row, 0, index, pCardProc, 0, nullptr);
-    const uint32_t flags = def.selectable ? 0u : uint32_t(CR_IMAGE_GREY);
-    CrImageCreate(card, 0, 0, def.fileId, nullptr, flags | CR_IMAGE_PARENT_MOUSE);
-    const FrameId text = FrCreate(card, 0x9000, 1, CtlTextProc, 0, nullptr);
-    CtlTextSetText(text, TextEncodeId(def.text));
-    FrSetMouseFlags(text, 0, ~0u);
-    pCardRowLayout(row);
+void pCardAdd(FrameId row, const CardDef& def, const float picture[4], uint32_t textureFlags) {
+    char16_t name[16];
+    FileMakeName(def.fileId, name);
+    // A greyed picture is changed in memory: it must be lockable.
+    HGrTexture texture =
+        GrTextureCreateFromFile(name, textureFlags | (def.selectable ? 0u : kTexLockable));
+    if (!texture) LogPrintfA(kLogError, "CharCreate: card picture %u missing", def.fileId);
+    if (texture && !def.selectable) GrTextureAdjustColor(texture, 0.0f, 1.0f, 0.0f, 0.3f, 0.8f);
+    HGrMaterial face = texture ? UiCardSelectMaterialFromTexture(texture, 1) : nullptr;
+    HandleCloseSafe(texture);
+    const UiCardSelectAdd card{def.selectable, face,       picture[0],
+                               picture[1],     picture[2], picture[3]};
+    FrSendMsg(row, UI_CARDSEL_MSG_ADD, reinterpret_cast<FrWord>(&card), 0);
+    HandleCloseSafe(face);
+}
+
+void pCardCaption(FrameId row, uint32_t index, const CardDef& def) {
+    const UiCardSelectCaption caption{index, def.vertical, 0, TextEncodeId(def.text)};
+    FrSendMsg(row, UI_CARDSEL_MSG_SET_CAPTION, reinterpret_cast<FrWord>(&caption), 0);
+}
+
+void pCardsAdd(FrameId row, const CardDef* defs, uint32_t n, const float picture[4],
+               uint32_t textureFlags) {
+    for (uint32_t i = 0; i < n; ++i) {
+        pCardAdd(row, defs[i], picture, textureFlags);
+        pCardCaption(row, i, defs[i]);
+    }
 }
 
 void pCardSetCurrent(FrameId row, uint32_t index) {
-    CardRow& r = pRows()[row];
-    if (index < r.cards.size()) r.current = index;
-    pCardMark(row);
+    FrSendMsg(row, UI_CARDSEL_MSG_SELECT, index, 0);
 }
 
 uint32_t pCardCurrent(FrameId row) {
-    const auto it = pRows().find(row);
-    return it == pRows().end() ? 0 : it->second.current;
+    uint32_t index = UI_CARD_NONE;
+    if (row) FrSendMsg(row, UI_CARDSEL_MSG_GET_SELECTED, 0, reinterpret_cast<FrWord>(&index));
+    return index == UI_CARD_NONE ? 0 : index;
+}
+
+// A carousel notice: the record's first word and the card index.
+struct CardNotice {
+    uint32_t word;
+    uint32_t index;
+};
+CardNotice pCardNotice(const FrameNotify* n) {
+    if (n->code == UI_CARD_NOTIFY_DISABLED) return {0, uint32_t(n->word1)};
+    const auto* record = reinterpret_cast<const uint32_t*>(n->word1);
+    return record ? CardNotice{record[0], record[1]} : CardNotice{0, UI_CARD_NONE};
+}
+
+// The carousel fills the page where the form leaves it without a size.
+uint32_t pLayoutWithRow(FrameMsg* msg, FrWord w, FrWord l, uint32_t rowChild) {
+    const uint32_t r = FrDefProc(msg, w, l);
+    const FrameId row = FrGetChild(msg->frameId, rowChild);
+    if (row && CrFrameSize(row).width <= 0)
+        FrSetPosition(row, FrPoint{0, 0}, CrFrameSize(msg->frameId));
+    return r;
 }
 
 void pPlayFile(uint32_t fileId) {
@@ -213,9 +174,11 @@ std::unordered_map<FrameId, ChapterPage>& pChapters() {
 
 void pChapterBuild(FrameId page, CrContext* cx) {
     const uint32_t mask = CrContextIsPvp(cx) ? MsCliGetChapterMaskAlt() : MsCliGetChapterMask();
-    const FrameId row = pCardRowCreate(page, kCardRowChild);
+    const FrameId row = pCardRowCreate(page, kCardRowChild, kChapterCards);
+    CardDef defs[3] = {};
     for (uint32_t k = 1; k <= 3; ++k)
-        pCardAdd(row, CardDef{(mask >> k) & 1u, kFileFaces[k - 1], ConstChapterGetCardText(k)});
+        defs[k - 1] = CardDef{(mask >> k) & 1u, kFileFaces[k - 1], ConstChapterGetCardText(k), 0};
+    pCardsAdd(row, defs, 3, kWholePicture, 0);
     const uint32_t current = CrChapterCurrentCard(mask);
     pCardSetCurrent(row, current);
     CrContextSetChapter(cx, current + 1);
@@ -233,15 +196,18 @@ std::unordered_map<FrameId, ProfessionPage>& pProfessions() {
 }
 
 void pProfessionBuild(FrameId page, ProfessionPage& p) {
-    const FrameId row = pCardRowCreate(page, kCardRowChild);
+    const uint32_t chapter = CrContextGetChapter(p.context);
+    const FrameId row = pCardRowCreate(page, kCardRowChild, pProfessionCards(chapter));
     uint32_t list[10];
-    const uint32_t n = CrProfessionCards(CrContextGetChapter(p.context), list, 10);
+    const uint32_t n = CrProfessionCards(chapter, list, 10);
     p.professions.assign(list, list + n);
-    for (uint32_t i = 0; i < n; ++i) {
-        pCardAdd(row, CardDef{1, kFileProfessions[list[i] - 1],
-                              ConstCharGetProfessionCardText(list[i])});
+    CardDef defs[10] = {};
+    for (uint32_t i = 0; i < n; ++i)
+        defs[i] =
+            CardDef{1, kFileProfessions[list[i] - 1], ConstCharGetProfessionCardText(list[i]), 1};
+    pCardsAdd(row, defs, n, kProfessionPicture, 32);
+    for (uint32_t i = 0; i < n; ++i)
         if (list[i] == CrContextGetProfession(p.context)) pCardSetCurrent(row, i);
-    }
 }
 
 void pProfessionTexts(FrameId page, const ProfessionPage& p) {
@@ -315,18 +281,22 @@ uint32_t CrChapterPage(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case FR_MSG_LAYOUT:
             return pLayoutWithRow(msg, w, l, kCardRowChild);
+        case FR_MSG_SHOW_CHANGED:
+            pCardsShown(page);
+            break;
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             const auto it = pChapters().find(page);
             if (it == pChapters().end() || n->childId != kCardRowChild) return 0;
-            if (n->code == 7) {
-                CrContextSetChapter(it->second.context, uint32_t(n->word2) + 1);
-                if (n->word1) FrNotifyParent(page, 6, 0, 0);
+            const CardNotice card = pCardNotice(n);
+            if (n->code == 7 && card.index < 3) {
+                CrContextSetChapter(it->second.context, card.index + 1);
+                if (card.word) FrNotifyParent(page, 6, 0, 0);
             }
             if (n->code == 8) {
                 FrDestroy(FrGetChild(page, 1));
                 static uint32_t s_card;
-                s_card = uint32_t(n->word1);
+                s_card = card.index;
                 FrCreate(page, 0, 1, CrAdFactions, reinterpret_cast<FrWord>(&s_card),
                          u"Advertisement");
                 FrSetForm(page, u"CharCreate-Chapter");
@@ -369,14 +339,17 @@ uint32_t CrProfessionPage(FrameMsg* msg, FrWord w, FrWord l) {
         }
         case FR_MSG_LAYOUT:
             return pLayoutWithRow(msg, w, l, kCardRowChild);
+        case FR_MSG_SHOW_CHANGED:
+            pCardsShown(page);
+            break;
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             const auto it = pProfessions().find(page);
             if (it == pProfessions().end() || n->childId != kCardRowChild || n->code != 7) return 0;
-            const uint32_t index = uint32_t(n->word2);
-            if (index < it->second.professions.size())
-                CrContextRequestProfession(it->second.context, it->second.professions[index]);
-            if (n->word1) FrNotifyParent(page, 6, 0, 0);
+            const CardNotice card = pCardNotice(n);
+            if (card.index < it->second.professions.size())
+                CrContextRequestProfession(it->second.context, it->second.professions[card.index]);
+            if (card.word) FrNotifyParent(page, 6, 0, 0);
             return 0;
         }
         default:
@@ -391,9 +364,10 @@ uint32_t CrSexPage(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CREATE: {
             CrContext* cx = pContextArg(w);
             pSexes()[page] = cx;
-            const FrameId row = pCardRowCreate(page, kCardRowChild);
-            for (uint32_t s = 0; s < 2; ++s)
-                pCardAdd(row, CardDef{1, kFileSexes[s], kTextSexes[s]});
+            const FrameId row = pCardRowCreate(page, kCardRowChild, kSexCards);
+            const CardDef defs[2] = {{1, kFileSexes[0], kTextSexes[0], 0},
+                                     {1, kFileSexes[1], kTextSexes[1], 0}};
+            pCardsAdd(row, defs, 2, kWholePicture, 0);
             pCardSetCurrent(row, CrContextGetSex(cx));
             FrSetForm(page, u"CharCreate-Sex");
             break;
@@ -403,12 +377,17 @@ uint32_t CrSexPage(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         case FR_MSG_LAYOUT:
             return pLayoutWithRow(msg, w, l, kCardRowChild);
+        case FR_MSG_SHOW_CHANGED:
+            pCardsShown(page);
+            break;
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             const auto it = pSexes().find(page);
             if (it == pSexes().end() || n->childId != kCardRowChild || n->code != 7) return 0;
-            CrContextSetSex(it->second, uint32_t(n->word2) & 1u);
-            if (n->word1) FrNotifyParent(page, 6, 0, 0);
+            const CardNotice card = pCardNotice(n);
+            if (card.index > 1) return 0;
+            CrContextSetSex(it->second, card.index);
+            if (card.word) FrNotifyParent(page, 6, 0, 0);
             return 0;
         }
         default:
@@ -478,12 +457,12 @@ uint32_t CrPvpChoice(FrameMsg* msg, FrWord w, FrWord l) {
             const FrameId title = FrCreate(page, 0x9000, 1, CtlTextProc, 0, u"Title");
             CtlTextSetText(title, TextEncodeId(379));
             FrSetZOrder(title, 1);
-            FrDestroy(FrGetChild(page, 2));
-            const FrameId row = FrCreate(page, 128, 2, pCardRowProc, 0, u"Cards");
+            const FrameId row = pCardRowCreate(page, 2, kPvpCards);
             FrSetZOrder(row, -1);
             const uint32_t open[2] = {MsCliGetChapterMask() != 0, MsCliGetChapterMaskAlt() != 0};
-            for (uint32_t i = 0; i < 2; ++i)
-                pCardAdd(row, CardDef{open[i], kFilePvp[i], kTextPvp[i]});
+            const CardDef defs[2] = {{open[0], kFilePvp[0], kTextPvp[0], 0},
+                                     {open[1], kFilePvp[1], kTextPvp[1], 0}};
+            pCardsAdd(row, defs, 2, kWholePicture, 0);
             if (open[0] || open[1]) pCardSetCurrent(row, open[0] ? 0 : 1);
             FrSetForm(page, u"CharCreate-PvpPvm");
             break;
@@ -492,8 +471,8 @@ uint32_t CrPvpChoice(FrameMsg* msg, FrWord w, FrWord l) {
             return pLayoutWithRow(msg, w, l, 2);
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
-            if (n->childId == 2 && n->code == 7 && n->word1)
-                FrNotifyParent(page, 7, pCardCurrent(n->frame), 0);
+            if (n->childId == 2 && n->code == 7 && pCardNotice(n).word)
+                FrNotifyParent(page, 7, pCardNotice(n).index, 0);
             if (n->childId == 4 && n->code == 6) {
                 pPlayFile(CR_FILE_CLICK);
                 FrNotifyParent(page, 7, pCardCurrent(FrGetChild(page, 2)), 0);

@@ -26,6 +26,8 @@ uint32_t CrNamePage(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t CrPvpChoice(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t CrAppearanceGroup(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t CrBodyScalePage(FrameMsg* msg, FrWord w, FrWord l);
+// The sideways shift of the body-scale slider track's texture after seconds.
+float CrBodyScaleTrackShift(float seconds);
 uint32_t CrItemColorGroup(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t CrDoll(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t CrDownload(FrameMsg* msg, FrWord w, FrWord l);

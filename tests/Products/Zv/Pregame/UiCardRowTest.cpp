@@ -319,3 +319,65 @@ TEST_F(UiCardRowTest, HighlightNoticesAndZoom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiCardRowTest, CaptionBoxIsThePictureAsTheCameraShowsIt) {
+    // Expected by Python: the picture's corners at the middle depth through a
+    // look-at from (0, 0, -1.3032253) and the perspective window at near 100,
+    // the projected differences times half the frame size over the text scale.
+    struct Case {
+        UiCardSelectParams p;
+        float w, h, boxX, boxY, perUnit;
+    };
+    const Case cases[] = {
+        {kSelector, 800, 600, 79.215681f, 79.215681f, 0.00441832f},
+        {{0.33296f, 1.3f, 0.0f, 0.98899f, 1.0f, 8},
+         1024,
+         768,
+         81.545660f,
+         318.384664f,
+         0.00357272f},
+        {{0.4f, 0.8f, -0.2f, 0.0f, 1.0f, 4}, 300, 600, 52.500005f, 105.000010f, 0.00666667f},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(UiCardRowInit(&row, &c.p, &host), 1u);
+        float out[4] = {};
+        EXPECT_EQ(UiCardRowCaptionBox(&row, out), 0u) << "no layout yet";
+        UiCardRowLayout(&row, c.w, c.h);
+        ASSERT_EQ(UiCardRowCaptionBox(&row, out), 1u);
+        EXPECT_NEAR(out[0], c.boxX, 1e-3f) << c.w;
+        EXPECT_NEAR(out[1], c.boxY, 1e-3f) << c.w;
+        EXPECT_NEAR(out[2], c.perUnit, 1e-7f) << c.w;
+        EXPECT_NEAR(out[3], c.perUnit, 1e-7f) << c.w;
+        UiCardRowLayout(&row, 0, 600);
+        EXPECT_EQ(UiCardRowCaptionBox(&row, out), 0u) << "a zero-sized frame lays out nothing";
+        UiCardRowShutdown(&row);
+    }
+}
+
+TEST(UiCardCaptionTest, OffsetPerWayOfRunning) {
+    const float box[2] = {80, 40};
+    // Across: centred on x, base 0.46875 of the box height below the centre:
+    // (-(10 + 70) / 2, -5 - 18.75).
+    const float across[1][4] = {{10, 5, 70, 25}};
+    Vector3 o = UiCardRowCaptionOffset(box, across, 1, UI_CARD_CAPTION_ACROSS);
+    EXPECT_FLOAT_EQ(o.x, -40.0f);
+    EXPECT_FLOAT_EQ(o.y, -23.75f);
+    // Turned (laid out in the box with its sides swapped): (-2 - 18.75, -4 - 37.5).
+    const float turned[1][4] = {{2, 4, 30, 60}};
+    o = UiCardRowCaptionOffset(box, turned, 1, UI_CARD_CAPTION_TURNED);
+    EXPECT_FLOAT_EQ(o.x, -20.75f);
+    EXPECT_FLOAT_EQ(o.y, -41.5f);
+    // Stacked: heights 12 + 14 + 12 = 38; x centres the last character
+    // (-(2 + 8) / 2); y = 38 - 1 - 18.75.
+    const float stacked[3][4] = {{0, 0, 10, 12}, {1, 0, 9, 14}, {2, 1, 8, 13}};
+    o = UiCardRowCaptionOffset(box, stacked, 3, UI_CARD_CAPTION_STACKED);
+    EXPECT_FLOAT_EQ(o.x, -5.0f);
+    EXPECT_FLOAT_EQ(o.y, 18.25f);
+    o = UiCardRowCaptionOffset(box, stacked, 0, UI_CARD_CAPTION_STACKED);
+    EXPECT_FLOAT_EQ(o.x, 0.0f);
+    EXPECT_FLOAT_EQ(o.y, 0.0f);
+}
+
+}  // namespace

@@ -12,6 +12,8 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/TextApi.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiCharSelDlg.h"
@@ -744,6 +746,37 @@ TEST_F(UiCharSelTest, TheCarouselControlKeepsItsCards) {
     FrSendMsg(bad, UI_CARDSEL_MSG_GET_SELECTED, 0, reinterpret_cast<FrWord>(&out));
     EXPECT_EQ(out, 77u);
     FrDestroy(bad);
+    FrDestroy(parent);
+}
+
+// A card's caption is decoded for the carousel and built into models once
+// the carousel has a size; a new caption replaces the old models, and the
+// models go with the carousel.
+TEST_F(UiCharSelTest, CarouselCaptionsAreBuiltOnceDecoded) {
+    Strings({u"zero", u"Warrior", u"Ranger"});
+    const UiCardSelectParams params{0.4f, 0.4f, 0, 1, 1, 8};
+    const FrameId parent = FrCreate(m_holder, 0, 5, CarouselParent, 0, nullptr);
+    const FrameId c =
+        FrCreate(parent, 128, 3, UiCardSelectProc, reinterpret_cast<FrWord>(&params), u"Carousel");
+    const UiCardSelectAdd card{1, nullptr, 0, 0, 1, 1};
+    FrSendMsg(c, UI_CARDSEL_MSG_ADD, reinterpret_cast<FrWord>(&card), 0);
+    const int before = FakeLive();
+    const UiCardSelectCaption caption{0, 0, 0, TextEncodeId(1)};
+    FrSendMsg(c, UI_CARDSEL_MSG_SET_CAPTION, reinterpret_cast<FrWord>(&caption), 0);
+    Decode();
+    EXPECT_EQ(FakeLive(), before) << "no caption models before the carousel has a size";
+    FrSetPosition(parent, FrPoint{0, 0}, FrSize{400, 300});
+    FrSetPosition(c, FrPoint{0, 0}, FrSize{400, 300});
+    FrRectUpdateAll();
+    const int built = FakeLive();
+    EXPECT_GT(built, before) << "the decoded caption was not built";
+    const UiCardSelectCaption other{0, 0, 0, TextEncodeId(2)};
+    FrSendMsg(c, UI_CARDSEL_MSG_SET_CAPTION, reinterpret_cast<FrWord>(&other), 0);
+    Decode();
+    EXPECT_EQ(FakeLive(), built) << "the old caption's models were kept";
+    FrDestroy(c);
+    // (The frame text keeps its own cached glyph material until the fixture ends.)
+    EXPECT_LT(FakeLive(), built) << "caption models left behind";
     FrDestroy(parent);
 }
 

@@ -21,7 +21,9 @@
 #include "Base/rtl/Time.h"
 #include "MsgTestServer.h"
 #include "Net/Msg/Msg.h"
+#include "Engine/Controls/CtlSlider.h"
 #include "Products/Zv/Pregame/UiAnimSelection.h"
+#include "Products/Zv/Pregame/UiCardRowCtl.h"
 #include "Products/Zv/Pregame/UiCharSelList.h"
 #include "Products/Zv/Pregame/UiCreate.h"
 #include "Products/Zv/Pregame/UiCreateContext.h"
@@ -340,6 +342,12 @@ TEST_F(CrContextTest, BodyScaleSliderFollowsTheCharactersScreenRange) {
         update(-0.25f, 0.75f);
         EXPECT_FLOAT_EQ(FrGetAlpha(slider), 1.0f) << h.a << " " << h.b;
     }
+    // The slider stands upright, its thumb as wide as the half screen and 32 high.
+    EXPECT_NE(FrTestStyle(slider, CTLSLIDER_STYLE_VERTICAL), 0u);
+    float metrics[3] = {};
+    FrSendMsg(slider, CTLSLIDER_GETMETRICS, reinterpret_cast<FrWord>(metrics), 0);
+    EXPECT_EQ((std::vector<float>{metrics[0], metrics[1], metrics[2]}),
+              (std::vector<float>{16, 32, half}));
     FrDestroy(page);
     FrDestroy(preview);
 }
@@ -821,6 +829,34 @@ TEST_F(CharCreateFlowTest, KindChoiceReportsTheCard) {
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[1].first, 6u);
     FrDestroy(holder);
+}
+
+}  // namespace
+
+namespace {
+
+// The chapter page's carousel: with chapters 1 and 3 open the last open card
+// (chapter 3) is current and asked for; a double click on card 0 takes
+// chapter 1 and moves on to the professions; a click on a grey card opens
+// the faction advertisement instead.
+TEST_F(CharCreateFlowTest, ChapterCardsOnTheCarousel) {
+    MsCliSetChapterMasks(0b1010, 0, 0);
+    Open(0);
+    Exchange();
+    const FrameId cards = FrGetChild(Child(CR_CHILD_CHAPTER), 0);
+    ASSERT_NE(cards, 0u);
+    uint32_t current = 77;
+    FrSendMsg(cards, UI_CARDSEL_MSG_GET_SELECTED, 0, reinterpret_cast<FrWord>(&current));
+    EXPECT_EQ(current, 2u);
+    ASSERT_FALSE(peer.professions.empty());
+    EXPECT_EQ(peer.professions.back().first, 3u);
+    FrNotifyParent(cards, UI_CARD_NOTIFY_DISABLED, 1, 0);
+    EXPECT_NE(FrGetChild(Child(CR_CHILD_CHAPTER), 1), 0u) << "no advertisement";
+    uint32_t choice[2] = {1, 0};
+    FrNotifyParent(cards, UI_CARD_NOTIFY_CHOSEN, reinterpret_cast<FrWord>(choice), 0);
+    Exchange();
+    EXPECT_EQ(peer.professions.back().first, 1u);
+    EXPECT_NE(Child(CR_CHILD_PROFESSION), 0u) << "a double click moves on";
 }
 
 }  // namespace
