@@ -90,7 +90,7 @@ uint32_t pLogo(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         }
         case FR_MSG_PAINT:
-            if (uint32_t(w) & 1) pPaintTexture(msg->frameId, kFileLogo, 512, 128, 1);
+            if (StorePaintLayers(w) & 1) pPaintTexture(msg->frameId, kFileLogo, 512, 128, 1);
             break;
         case FR_MSG_MOUSE_DOWN:
             if (w && *reinterpret_cast<const uint32_t*>(w) == 0) {
@@ -104,7 +104,7 @@ uint32_t pLogo(FrameMsg* msg, FrWord w, FrWord l) {
 }
 
 uint32_t pTopBar(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_PAINT && (uint32_t(w) & 1))
+    if (msg->msgId == FR_MSG_PAINT && (StorePaintLayers(w) & 1))
         pPaintTexture(msg->frameId, kFileTopBar, 256, 8, 0);
     return FrDefProc(msg, w, l);
 }
