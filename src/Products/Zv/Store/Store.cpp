@@ -121,8 +121,8 @@ const StorePageDef kPages[STORE_PAGE_COUNT] = {
     {u"Checkout", CStoreCheckout, 0x1, 0, 0, 1, 0, 1},
     {u"CheckoutNext", pButton<37736, 0x1000>, 0x1, 0, 0, 0, 1, 0},
     {u"Confirm", CStoreConfirm, 0x2, 0, 0, 1, 0, 1},
-    {u"CreateLogin", pPageFrame, 0x4, 0, 0, 1, 0, 1},
-    {u"CreateNew", pPageFrame, 0x8, 0, 0, 1, 0, 1},
+    {u"CreateLogin", CStoreCreateLogin, 0x4, 0, 0, 1, 0, 1},
+    {u"CreateNew", CStoreCreateAccount, 0x8, 0, 0, 1, 0, 1},
     {u"NewNext", pButton<28, 0x1000>, 0x4, 0, 0, 0, 1, 0},
     {u"LinkExisting", CStoreLinkAccount, 0x30, -1, 0, 1, 0, 1},
     {u"LoginNext", pButton<28, 0x1000>, 0x20, 1, 0, 0, 1, 0},
@@ -338,17 +338,15 @@ public:
         StorePurchaseSend(&record, g_requests.purchase);
     }
 
-    // The account pages that fill the account and link records are not part
-    // of this program: the requests carry empty fields.
+    // Both account pages write their fields; the record is wiped once sent.
     void CreateAccount() {
         FrEnable(frameId, 0);
+        StoreAccountRecord record{};
         for (uint32_t page : {STORE_CHILD_CREATE_NEW, STORE_CHILD_CREATE_LOGIN})
-            if (const FrameId f = Child(page)) FrSendMsg(f, 64, 0, 0);
+            if (const FrameId f = Child(page))
+                FrSendMsg(f, STORE_ACCOUNT_MSG_WRITE, 0, reinterpret_cast<FrWord>(&record));
         WaitBox(STORE_CHILD_WAIT_ACCOUNT, 0x2030);
-        const uint32_t words[5] = {};
-        const char16_t* strings[16];
-        for (auto& str : strings) str = u"";
-        g_requests.createAccount(words, strings);
+        StoreAccountSend(&record, g_requests.createAccount);
         accountLink = 1;
     }
 

@@ -31,6 +31,7 @@ struct Sent {
     std::vector<uint32_t> codes, quantities, words;
     std::vector<std::u16string> strings;
     uint32_t purchases = 0;
+    uint32_t accounts = 0;
 };
 Sent& S() {
     static Sent s;
@@ -51,7 +52,11 @@ const StoreRequestHooks kRequests = {
         for (int i = 0; i < 14; ++i) S().strings.push_back(strings[i]);
     },
     [] {},
-    [](const uint32_t*, const char16_t* const*) {},
+    [](const uint32_t* words, const char16_t* const* strings) {
+        ++S().accounts;
+        S().words.assign(words, words + 5);
+        S().strings.assign(strings, strings + 16);
+    },
     [](const char16_t* login, const char16_t* password) {
         S().strings = {login, password};
     }};
@@ -546,6 +551,166 @@ TEST_F(StoreOrderTest, LinkPageReportsTheChoiceAndTheFields) {
     EXPECT_EQ(S().strings,
               (std::vector<std::u16string>{std::u16string(35, u'n'), std::u16string(15, u'p')}));
     const StoreLinkRecord zero{};
+    EXPECT_EQ(std::memcmp(&r, &zero, sizeof(r)), 0);
+}
+
+// ---- Account creation pages ----
+
+TEST_F(StoreOrderTest, LoginPageRules) {
+    const struct {
+        const char16_t *password, *again;
+        uint32_t valid;
+    } passwords[] = {
+        {u"abcdefg1", u"abcdefg1", 1},                  // eight, a letter first, a digit
+        {u"abcdefgh", u"abcdefgh", 0},                  // letters only
+        {u"abcdefghijklmnop", u"abcdefghijklmnop", 0},  // letters only, however long
+        {u"Abcdefg1", u"aBCDEFG1", 0},                  // the confirmation differs in case
+        {u"1bcdefgh", u"1bcdefgh", 0},                  // a digit first
+        {u"abcdef1", u"abcdef1", 0},                    // seven characters
+        {u"abcdefg1", u"abcdefg2", 0},
+        {u"a b-c.d!", u"a b-c.d!", 1},
+    };
+    for (const auto& c : passwords)
+        EXPECT_EQ(StorePasswordIsValid(c.password, c.again), c.valid)
+            << std::string(c.password, c.password + std::char_traits<char16_t>::length(c.password));
+    EXPECT_EQ(StoreLoginNameIsValid(u"abcde"), 1u);
+    EXPECT_EQ(StoreLoginNameIsValid(u"abcd"), 0u);
+    EXPECT_EQ(StoreLoginNameIsValid(u"1abcd"), 0u);
+    EXPECT_EQ(StoreQuestionIsValid(u"abc", u"x"), 1u);
+    EXPECT_EQ(StoreQuestionIsValid(u"ab", u"x"), 0u);
+    EXPECT_EQ(StoreQuestionIsValid(u"abc", u""), 0u);
+}
+
+TEST_F(StoreOrderTest, BirthDateAndTelephoneRules) {
+    // Today is 15 June 2026.
+    const struct {
+        uint32_t year, month, day, complete;
+    } dates[] = {
+        {2013, 6, 15, 1},  // the 13th birthday itself
+        {2013, 6, 16, 0},  // one day short
+        {2013, 5, 31, 1}, {2013, 7, 1, 0},  {2012, 7, 1, 1},
+        {2014, 1, 1, 0},  {2000, 2, 30, 0},  // no such day
+        {2000, 2, 29, 1},                    // 2000 is a leap year
+        {1900, 2, 29, 0},                    // 1900 is not
+        {2001, 4, 31, 0}, {2027, 1, 1, 0},
+    };
+    for (const auto& d : dates)
+        EXPECT_EQ(StoreBirthDateIsComplete(d.year, d.month, d.day, 2026, 6, 15), d.complete)
+            << d.year << "-" << d.month << "-" << d.day;
+
+    char16_t phone[20] = u"555abc12-34x5";
+    EXPECT_EQ(StorePhoneClean(phone), 1u);
+    EXPECT_EQ(std::u16string(phone), u"55512-34x5");
+    char16_t kept[20] = u"+1 (55) 5/12\\3X";
+    EXPECT_EQ(StorePhoneClean(kept), 0u);
+    EXPECT_EQ(std::u16string(kept), u"+1 (55) 5/12\\3X");
+    EXPECT_EQ(StorePhoneDigitCount(u"(555) 123-45"), 8u);
+    EXPECT_EQ(StorePhoneDigitCount(u"+1 (555) 123-4567"), 11u);
+}
+
+TEST_F(StoreOrderTest, LoginPageMarksAndReportsButNotWhileDisabled) {
+    const FrameId page = Make(CStoreCreateLogin, 0, 600, 500);
+    const FrameId name = FrGetChild(page, STORE_LOGIN_MARK_NAME);
+    EXPECT_EQ(StoreFieldMarkIsMissing(name), 1u);
+    CtlNotes().clear();
+    Type(page, STORE_LOGIN_NAME, u"player");
+    EXPECT_EQ(StoreFieldMarkIsMissing(name), 0u);
+    Type(page, STORE_LOGIN_PASSWORD, u"secret12");
+    Type(page, STORE_LOGIN_PASSWORD_AGAIN, u"secret12");
+    EXPECT_EQ(StoreFieldMarkIsMissing(FrGetChild(page, STORE_LOGIN_MARK_PASSWORD)), 0u);
+    Type(page, STORE_LOGIN_QUESTION, u"Pet?");
+    Type(page, STORE_LOGIN_ANSWER, u"Rex");
+    EXPECT_EQ(CtlNotes(), (std::vector<std::string>{"6:0", "6:0", "6:0", "6:0", "6:1"}));
+    EXPECT_TRUE(
+        FrTestStyle(FrGetChild(FrGetChild(page, STORE_LOGIN_PASSWORD), 0), CTLEDIT_STYLE_PASSWORD));
+    // Disabled: a change notifies nothing and the marks keep their state.
+    FrEnable(page, 0);
+    CtlNotes().clear();
+    Type(page, STORE_LOGIN_NAME, u"abc");
+    EXPECT_TRUE(CtlNotes().empty());
+    EXPECT_EQ(StoreFieldMarkIsMissing(name), 0u);
+}
+
+TEST_F(StoreOrderTest, AccountCreationSendsWhatBothPagesHoldAndWipesIt) {
+    StoreAccountSetDateProc([](uint32_t d[3]) { d[0] = 2026, d[1] = 6, d[2] = 15; });
+    StoreCreateRecord record = {0, 0, 0};
+    m_store = FrCreate(m_parent, 64, 4, CStoreRoot, reinterpret_cast<FrWord>(&record), nullptr);
+    const uint32_t unlinked[1] = {176};
+    Post(GC_EVENT_STORE_VALUE, unlinked, sizeof(unlinked));
+    GcCatalogRecord c{};
+    c.second = 1;
+    Post(GC_EVENT_STORE_CATALOG, &c, sizeof(c));
+    FrBroadcast(StoreEvtShowGroup, 0, 0);
+    StoreCartAdd(const_cast<StoreCart*>(View().cart), 19);
+    FrNotifyParent(FrGetChild(m_store, STORE_CHILD_NAV_BAR), STORE_NAV_NOTIFY_CHECKOUT, 0, 0);
+    ASSERT_EQ(View().state, uint32_t(StoreStateLinkChoice));
+    FrNotifyParent(FrGetChild(m_store, STORE_CHILD_LINK_EXISTING), 7, 0, 0);
+    FrNotifyParent(FrGetChild(m_store, STORE_CHILD_BTN_NEXT), 6, 0, 0);
+    ASSERT_EQ(View().state, uint32_t(StoreStateCreateAccount));
+
+    const FrameId holder = FrGetChild(m_store, STORE_CHILD_CREATE_NEW);
+    ASSERT_NE(holder, 0u);
+    Type(holder, STORE_HOLDER_FIRST_NAME, u"Ann");
+    Type(holder, STORE_HOLDER_LAST_NAME, u"Lee");
+    PickIndex(holder, STORE_HOLDER_MONTH, 2);   // March
+    PickIndex(holder, STORE_HOLDER_DAY, 3);     // the 4th
+    PickIndex(holder, STORE_HOLDER_YEAR, 100);  // 2000
+    Type(holder, STORE_HOLDER_STREET1, u"1 Main Street");
+    Type(holder, STORE_HOLDER_CITY, u"Springfield");
+    Type(holder, STORE_HOLDER_POSTAL, u"12345");
+    // A state chosen in the United States, then another country: no state any more.
+    Pick(holder, STORE_HOLDER_COUNTRY_LIST, Code("US"));
+    EXPECT_TRUE(Shown(holder, STORE_HOLDER_STATE_LIST));
+    Pick(holder, STORE_HOLDER_STATE_LIST, Code("Ot"));
+    EXPECT_TRUE(Shown(holder, STORE_HOLDER_STATE_TEXT));
+    Type(holder, STORE_HOLDER_STATE_TEXT, u"Somewhere");
+    Pick(holder, STORE_HOLDER_COUNTRY_LIST, Code("FR"));
+    EXPECT_FALSE(Shown(holder, STORE_HOLDER_STATE_LIST));
+    EXPECT_FALSE(Shown(holder, STORE_HOLDER_STATE_TEXT));
+    Type(holder, STORE_HOLDER_PHONE, u"0123 456 78");  // nine digits
+    EXPECT_EQ(StoreCreateAccountGetBits(holder), 31u - 16u);
+    Type(holder, STORE_HOLDER_EMAIL, u"ann@examplecom");
+    EXPECT_EQ(StoreCreateAccountGetBits(holder), 31u - 16u);
+    Type(holder, STORE_HOLDER_EMAIL, u"ann@example.com");
+    EXPECT_EQ(StoreCreateAccountGetBits(holder), 31u);
+    // Letters are taken out of the telephone field.
+    Type(holder, STORE_HOLDER_PHONE, u"0123 4a56 78");
+    EXPECT_EQ(Text(holder, STORE_HOLDER_PHONE), u"0123 456 78");
+    ASSERT_EQ(View().forward, int32_t(StoreStateCreateLogin));
+    FrNotifyParent(FrGetChild(m_store, STORE_CHILD_BTN_NEXT), 6, 0, 0);
+    ASSERT_EQ(View().state, uint32_t(StoreStateCreateLogin));
+
+    const FrameId login = FrGetChild(m_store, STORE_CHILD_CREATE_LOGIN);
+    ASSERT_NE(login, 0u);
+    Type(login, STORE_LOGIN_NAME, u"player1");
+    Type(login, STORE_LOGIN_PASSWORD, u"secret12");
+    Type(login, STORE_LOGIN_PASSWORD_AGAIN, u"secret12");
+    Type(login, STORE_LOGIN_QUESTION, u"Pet?");
+    Type(login, STORE_LOGIN_ANSWER, u"Rex");
+    EXPECT_NE(View().forward, -1);
+    FrNotifyParent(FrGetChild(m_store, STORE_CHILD_NEW_NEXT), 6, 0, 0);
+    ASSERT_EQ(S().accounts, 1u);
+    EXPECT_EQ(S().words, (std::vector<uint32_t>{2000, 3, 4, 0, 0}));
+    EXPECT_EQ(S().strings,
+              (std::vector<std::u16string>{u"player1", u"secret12", u"Pet?", u"Rex", u"Ann", u"Lee",
+                                           u"1 Main Street", u"", u"Springfield", u"Ot", u"", u"FR",
+                                           u"", u"12345", u"0123 456 78", u"ann@example.com"}));
+    StoreAccountSetDateProc(nullptr);
+}
+
+TEST_F(StoreOrderTest, AccountRecordIsSentInOrderAndWiped) {
+    StoreAccountRecord r{};
+    r.birthYear = 1990;
+    r.loginOption = 1;
+    const std::u16string full(40, u'p');
+    std::memcpy(r.password, full.data(), sizeof(r.password));  // no terminator of its own
+    std::memcpy(r.email, u"a@b.c", 12);
+    StoreAccountSend(&r, kRequests.createAccount);
+    EXPECT_EQ(S().words, (std::vector<uint32_t>{1990, 0, 0, 0, 1}));
+    ASSERT_EQ(S().strings.size(), 16u);
+    EXPECT_EQ(S().strings[1], std::u16string(15, u'p'));
+    EXPECT_EQ(S().strings[15], u"a@b.c");
+    const StoreAccountRecord zero{};
     EXPECT_EQ(std::memcmp(&r, &zero, sizeof(r)), 0);
 }
 
