@@ -24,6 +24,7 @@
 #include "Products/Zv/Store/StoreFile.h"
 #include "Products/Zv/Store/StoreOrder.h"
 #include "Products/Zv/Store/StorePages.h"
+#include "Products/Zv/Store/StorePhone.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiError.h"
@@ -109,9 +110,6 @@ uint32_t pTopBar(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-// A page whose own screen is not part of this program: an empty frame in its place.
-uint32_t pPageFrame(FrameMsg* msg, FrWord w, FrWord l) { return FrDefProc(msg, w, l); }
-
 const StorePageDef kPages[STORE_PAGE_COUNT] = {
     {u"BtnCancel", pButton<24, 0x800>, 0x30, 1, 0, 0, 0, 0},
     {u"BtnNext", pButton<28, 0x1000>, 0x18, 1, 0, 0, 1, 0},
@@ -127,7 +125,7 @@ const StorePageDef kPages[STORE_PAGE_COUNT] = {
     {u"LinkExisting", CStoreLinkAccount, 0x30, -1, 0, 1, 0, 1},
     {u"LoginNext", pButton<28, 0x1000>, 0x20, 1, 0, 0, 1, 0},
     {u"Logo", pLogo, 0x7FF & ~0x100u, 5, 0, 0, 0, 0},
-    {u"PhonePayment", pPageFrame, 0x40, 1, 0, 1, 0, 0},
+    {u"PhonePayment", CStorePhonePage, 0x40, 1, 0, 1, 0, 0},
     {u"Promo", CStorePromoPage, 0x80, 2, 0, 1, 0, 0},
     {u"NavBar", CStoreNavBar, 0x780, 4, 0, 0, 0, 0},
     {u"StartPage", CStoreStartPage, 0x100, 1, 0, 1, 0, 0},
