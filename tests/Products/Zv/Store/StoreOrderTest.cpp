@@ -20,6 +20,8 @@
 #include "Products/Zv/Store/Store.h"
 #include "Products/Zv/Store/StoreCart.h"
 #include "Products/Zv/Store/StoreOrder.h"
+#include "Products/Zv/Store/StorePhone.h"
+#include "Products/Zv/Ui/UiStart.h"
 #include "StoreTestTable.h"
 #include "client/game/ConstTable.h"
 #include "client/net/GcApi.h"
@@ -712,6 +714,166 @@ TEST_F(StoreOrderTest, AccountRecordIsSentInOrderAndWiped) {
     EXPECT_EQ(S().strings[15], u"a@b.c");
     const StoreAccountRecord zero{};
     EXPECT_EQ(std::memcmp(&r, &zero, sizeof(r)), 0);
+}
+
+// ---- Pay-by-phone page ----
+
+GcPhoneConfirmRecord PhoneAnswer(uint32_t status, const char16_t* country, const char16_t* one,
+                                 const char16_t* zero) {
+    GcPhoneConfirmRecord r{};
+    r.result = status;
+    std::memcpy(r.s1, country, std::char_traits<char16_t>::length(country) * 2);
+    std::memcpy(r.s2, one, std::char_traits<char16_t>::length(one) * 2);
+    std::memcpy(r.s3, zero, std::char_traits<char16_t>::length(zero) * 2);
+    return r;
+}
+
+TEST_F(StoreOrderTest, PhoneDetailsAreBoundedAndCheckedAsTheyArrive) {
+    StorePhoneDetails d{};
+    GcPhoneConfirmRecord r = PhoneAnswer(0, u"DE", u"call 0900", u"text PAY");
+    ASSERT_EQ(StorePhoneReadDetails(&r, sizeof(r), &d), 1u);
+    EXPECT_EQ(d.country, 1);
+    EXPECT_EQ(std::u16string(d.details1), u"call 0900");
+    EXPECT_EQ(std::u16string(d.details0), u"text PAY");
+    // Fields filled to the brim end one character short of their size.
+    for (char16_t& c : r.s1) c = u'G';
+    for (char16_t& c : r.s2) c = u'1';
+    for (char16_t& c : r.s3) c = u'0';
+    ASSERT_EQ(StorePhoneReadDetails(&r, sizeof(r), &d), 1u);
+    EXPECT_EQ(d.country, -1);
+    EXPECT_EQ(std::u16string(d.countryCode), u"GGG");
+    EXPECT_EQ(std::u16string(d.details1), std::u16string(19, u'1'));
+    EXPECT_EQ(std::u16string(d.details0), std::u16string(15, u'0'));
+    // Failures: a status, word 1 at 4, a short answer.
+    r = PhoneAnswer(7, u"GB", u"", u"");
+    EXPECT_EQ(StorePhoneReadDetails(&r, sizeof(r), &d), 0u);
+    EXPECT_EQ(d.status, 7u);
+    r = PhoneAnswer(0, u"GB", u"", u"");
+    r.a = 4;
+    EXPECT_EQ(StorePhoneReadDetails(&r, sizeof(r), &d), 0u);
+    EXPECT_NE(d.status, 0u);
+    EXPECT_EQ(StorePhoneReadDetails(&r, 91, &d), 0u);
+    EXPECT_NE(d.status, 0u);
+}
+
+TEST_F(StoreOrderTest, PhoneProviderAddresses) {
+    char16_t url[256];
+    StorePhoneSetProviderHost(nullptr);
+    EXPECT_EQ(StorePhoneLinkAddress(STORE_PHONE_TERMS, 1, 0, url, 256), 0u);  // no host, no page
+    StorePhoneSetProviderHost(u"https://pay.test");
+    EXPECT_EQ(StorePhoneLinkAddress(STORE_PHONE_TERMS, 0, 0, url, 256), 1u);
+    EXPECT_EQ(std::u16string(url), u"https://pay.test/terms.aspx?PaywinID=922");
+    EXPECT_EQ(StorePhoneLinkAddress(STORE_PHONE_SUPPORT, 2, 7, url, 256), 1u);
+    EXPECT_EQ(std::u16string(url), u"https://pay.test/support.aspx?PaywinID=2131&langID=2");
+    EXPECT_EQ(StorePhoneLinkAddress(STORE_PHONE_PRIVACY, 1, 2, url, 256), 1u);
+    EXPECT_EQ(std::u16string(url), u"https://pay.test/privacy.aspx?PaywinID=2102");
+    EXPECT_EQ(StorePhoneLinkAddress(STORE_PHONE_PRIVACY, 0, 2, url, 256), 0u);  // row 0 has none
+    EXPECT_EQ(url[0], 0);
+    const std::pair<uint32_t, int32_t> products[] = {{37, 0}, {42, 0}, {19, 1},  {55, 2},
+                                                     {49, 3}, {53, 7}, {20, -1}, {43, -1}};
+    for (const auto& p : products) EXPECT_EQ(StorePhoneProductIndex(p.first), p.second) << p.first;
+    EXPECT_EQ(StorePhoneLinkRow(1, 0), 2u);
+    EXPECT_EQ(StorePhoneLinkRow(0, 1), 1u);
+    EXPECT_EQ(StorePhoneLinkRow(-1, 0), 0u);
+    StorePhoneSetProviderHost(nullptr);
+}
+
+struct PhoneSent {
+    std::vector<std::vector<uint32_t>> queries, purchases;
+    std::vector<std::u16string> codes;
+    std::vector<std::string> urls;
+};
+PhoneSent& P() {
+    static PhoneSent p;
+    return p;
+}
+
+uint32_t pUrlRecorder(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == UI_EVENT_URL_OPEN && w) P().urls.push_back(reinterpret_cast<const char*>(w));
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(StoreOrderTest, PhonePageAsksForTheMethodAndSendsTheTypedCode) {
+    P() = PhoneSent{};
+    const StorePhoneRequests phone = {
+        [](uint32_t code, uint32_t flag) {
+            P().queries.push_back({code, flag});
+        },
+        [](uint32_t code, uint32_t flag, uint32_t one, const char16_t* text) {
+            P().purchases.push_back({code, flag, one});
+            P().codes.push_back(text);
+        }};
+    StorePhoneSetRequests(&phone);
+    StorePhoneSetProviderHost(u"https://pay.test");
+    const FrameId recorder = Make(FrDefProc, 0, 10, 10);
+    FrPushHandler(recorder, pUrlRecorder, 0);
+    FrSubscribe(recorder, UI_EVENT_URL_OPEN);
+
+    StoreCreateRecord record = {0, 0, 0};
+    m_store = FrCreate(m_parent, 64, 4, CStoreRoot, reinterpret_cast<FrWord>(&record), nullptr);
+    const uint32_t opened[1] = {0};
+    Post(GC_EVENT_STORE_VALUE, opened, sizeof(opened));
+    GcCatalogRecord c{};
+    c.second = 1;
+    Post(GC_EVENT_STORE_CATALOG, &c, sizeof(c));
+    StoreRootView v{};
+    StoreRootGetView(m_store, &v);
+    // Product 19 (item code 3) has no phone price: method 1 is asked for at once.
+    StoreCartSetPhoneProduct(const_cast<StoreCart*>(v.cart), 19);
+    ASSERT_EQ(View().state, uint32_t(StoreStatePhonePay));
+    const FrameId page = FrGetChild(m_store, STORE_CHILD_PHONE_PAYMENT);
+    ASSERT_NE(page, 0u);
+    EXPECT_EQ(P().queries, (std::vector<std::vector<uint32_t>>{{3, 0}}));
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(page, STORE_PHONE_METHOD0)));
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(page, STORE_PHONE_METHOD1)));
+    EXPECT_NE(FrGetChild(page, STORE_PHONE_WAIT), 0u);
+
+    const GcPhoneConfirmRecord a = PhoneAnswer(0, u"DE", u"call 0900", u"");
+    Post(GC_EVENT_PHONE_CONFIRM, &a, sizeof(a));
+    EXPECT_TRUE(FrIsEnabled(page));
+    EXPECT_EQ(FrGetChild(page, STORE_PHONE_WAIT), 0u);
+    const FrameId panel = FrGetChild(page, STORE_PHONE_PANEL1);
+    const FrameId submit = FrGetChild(panel, STORE_PHONE_ENTRY_SUBMIT);
+    EXPECT_FALSE(FrIsEnabled(submit));  // nothing typed yet
+    const FrameId edit = FrGetChild(panel, STORE_PHONE_ENTRY_CODE);
+    CtlEditSetText(edit, u"12345");
+    FrNotifyParent(edit, 6, 0, 0);
+    EXPECT_TRUE(FrIsEnabled(submit));
+    // The provider links of a German answer use row 2.
+    FrNotifyParent(FrGetChild(panel, STORE_PHONE_ENTRY_TERMS), 7, 0, 0);
+    EXPECT_EQ(P().urls,
+              std::vector<std::string>{"https://pay.test/terms.aspx?PaywinID=941&langID=2"});
+    FrNotifyParent(submit, 6, 0, 0);
+    EXPECT_EQ(P().purchases, (std::vector<std::vector<uint32_t>>{{3, 0, 1}}));
+    EXPECT_EQ(P().codes, std::vector<std::u16string>{u"12345"});
+    EXPECT_FALSE(FrIsEnabled(edit));
+    // The root's answer resets the panel.
+    const GcStoreWordsRecord done{};
+    Post(GC_EVENT_STORE_PHONE, &done, sizeof(done));
+    EXPECT_EQ(Text(panel, STORE_PHONE_ENTRY_CODE), u"");
+
+    StorePhoneSetRequests(nullptr);
+    StorePhoneSetProviderHost(nullptr);
+}
+
+TEST_F(StoreOrderTest, FailedPhoneDetailsGoBackWithTheErrorDialog) {
+    const StorePhoneRequests phone = {[](uint32_t, uint32_t) {}, nullptr};
+    StorePhoneSetRequests(&phone);
+    StoreCreateRecord record = {0, 0, 0};
+    m_store = FrCreate(m_parent, 64, 4, CStoreRoot, reinterpret_cast<FrWord>(&record), nullptr);
+    const uint32_t opened[1] = {0};
+    Post(GC_EVENT_STORE_VALUE, opened, sizeof(opened));
+    GcCatalogRecord c{};
+    c.second = 1;
+    Post(GC_EVENT_STORE_CATALOG, &c, sizeof(c));
+    StoreCartSetPhoneProduct(const_cast<StoreCart*>(View().cart), 19);
+    ASSERT_EQ(View().state, uint32_t(StoreStatePhonePay));
+    GcPhoneConfirmRecord a = PhoneAnswer(0, u"GB", u"", u"");
+    a.a = 9;  // outside the record's limit
+    Post(GC_EVENT_PHONE_CONFIRM, &a, sizeof(a));
+    EXPECT_NE(View().state, uint32_t(StoreStatePhonePay));
+    EXPECT_NE(FrGetChild(m_store, STORE_CHILD_ERROR_PHONE), 0u);
+    StorePhoneSetRequests(nullptr);
 }
 
 }  // namespace
