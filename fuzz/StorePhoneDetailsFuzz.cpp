@@ -1,0 +1,54 @@
+// Feeds arbitrary bytes as the phone method details answer (92 bytes, or any
+// length): a taken answer has status 0 and word 1 below 4, and its three
+// strings end inside their fields.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Products/Zv/Store/StorePhone.h"
+#include "platform/ExeAddr.h"
+#include "platform/ExeApi.h"
+
+// The store's library reaches the server client and the archive, whose name
+// lookup thread and asynchronous files are not part of this build.
+void ExeAddrLookup(uint32_t*, ExeAddrProc, const char16_t*, uint32_t, uint32_t) {}
+void ExeAddrCancel(ExeAddrProc, uint32_t) {}
+ExeIoFile* ExeFileOpen(const char16_t*, ExeFileProc, uint32_t* status, uint32_t, uintptr_t,
+                       uint64_t*, uint64_t*) {
+    if (status) *status = 2;
+    return nullptr;
+}
+
+namespace {
+
+void pPhoneCheck(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+template <size_t N>
+bool pEnds(const char16_t (&s)[N]) {
+    for (char16_t c : s)
+        if (!c) return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The answer in a buffer of its own size, so that reads past it are caught.
+    uint8_t* copy = new uint8_t[size ? size : 1];
+    if (size) std::memcpy(copy, data, size);
+    StorePhoneDetails d{};
+    const uint32_t taken = StorePhoneReadDetails(copy, uint32_t(size), &d);
+    uint32_t words[2] = {};
+    if (size >= 8) std::memcpy(words, data, 8);
+    pPhoneCheck(taken == (size >= 92 && words[0] == 0 && words[1] < 4 ? 1u : 0u));
+    if (taken) {
+        pPhoneCheck(pEnds(d.countryCode) && pEnds(d.details1) && pEnds(d.details0));
+        pPhoneCheck(d.country >= -1 && d.country <= 1);
+    } else {
+        pPhoneCheck(d.status != 0);
+    }
+    delete[] copy;
+    return 0;
+}
