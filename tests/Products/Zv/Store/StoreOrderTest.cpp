@@ -119,15 +119,20 @@ protected:
         FrMsgBroadcastSystem(FR_MSG_PLATFORM_EVENT, reinterpret_cast<FrWord>(&m), 0);
     }
     void Quote(const StoreQuoteAnswer& a) { Post(GC_EVENT_STORE_CHECKOUT, &a, sizeof(a)); }
-    // The root, linked, with product 19 twice (item code 3) in the cart, on the checkout page.
-    void OpenCheckout() {
+    // The root with its opening status (0 linked, 176 without a store
+    // account) and an empty catalogue in currency 1.
+    void OpenStore(uint32_t status) {
         StoreCreateRecord record = {0, 0, 0};
         m_store = FrCreate(m_parent, 64, 4, CStoreRoot, reinterpret_cast<FrWord>(&record), nullptr);
-        const uint32_t opened[1] = {0};
+        const uint32_t opened[1] = {status};
         Post(GC_EVENT_STORE_VALUE, opened, sizeof(opened));
         GcCatalogRecord c{};
         c.second = 1;
         Post(GC_EVENT_STORE_CATALOG, &c, sizeof(c));
+    }
+    // The root, linked, with product 19 twice (item code 3) in the cart, on the checkout page.
+    void OpenCheckout() {
+        OpenStore(0);
         FrBroadcast(StoreEvtShowGroup, 0, 0);
         StoreRootView v{};
         StoreRootGetView(m_store, &v);
@@ -635,13 +640,7 @@ TEST_F(StoreOrderTest, LoginPageMarksAndReportsButNotWhileDisabled) {
 
 TEST_F(StoreOrderTest, AccountCreationSendsWhatBothPagesHoldAndWipesIt) {
     StoreAccountSetDateProc([](uint32_t d[3]) { d[0] = 2026, d[1] = 6, d[2] = 15; });
-    StoreCreateRecord record = {0, 0, 0};
-    m_store = FrCreate(m_parent, 64, 4, CStoreRoot, reinterpret_cast<FrWord>(&record), nullptr);
-    const uint32_t unlinked[1] = {176};
-    Post(GC_EVENT_STORE_VALUE, unlinked, sizeof(unlinked));
-    GcCatalogRecord c{};
-    c.second = 1;
-    Post(GC_EVENT_STORE_CATALOG, &c, sizeof(c));
+    OpenStore(176);
     FrBroadcast(StoreEvtShowGroup, 0, 0);
     StoreCartAdd(const_cast<StoreCart*>(View().cart), 19);
     FrNotifyParent(FrGetChild(m_store, STORE_CHILD_NAV_BAR), STORE_NAV_NOTIFY_CHECKOUT, 0, 0);
@@ -809,13 +808,7 @@ TEST_F(StoreOrderTest, PhonePageAsksForTheMethodAndSendsTheTypedCode) {
     FrPushHandler(recorder, pUrlRecorder, 0);
     FrSubscribe(recorder, UI_EVENT_URL_OPEN);
 
-    StoreCreateRecord record = {0, 0, 0};
-    m_store = FrCreate(m_parent, 64, 4, CStoreRoot, reinterpret_cast<FrWord>(&record), nullptr);
-    const uint32_t opened[1] = {0};
-    Post(GC_EVENT_STORE_VALUE, opened, sizeof(opened));
-    GcCatalogRecord c{};
-    c.second = 1;
-    Post(GC_EVENT_STORE_CATALOG, &c, sizeof(c));
+    OpenStore(0);
     StoreRootView v{};
     StoreRootGetView(m_store, &v);
     // Product 19 (item code 3) has no phone price: method 1 is asked for at once.
@@ -859,13 +852,7 @@ TEST_F(StoreOrderTest, PhonePageAsksForTheMethodAndSendsTheTypedCode) {
 TEST_F(StoreOrderTest, FailedPhoneDetailsGoBackWithTheErrorDialog) {
     const StorePhoneRequests phone = {[](uint32_t, uint32_t) {}, nullptr};
     StorePhoneSetRequests(&phone);
-    StoreCreateRecord record = {0, 0, 0};
-    m_store = FrCreate(m_parent, 64, 4, CStoreRoot, reinterpret_cast<FrWord>(&record), nullptr);
-    const uint32_t opened[1] = {0};
-    Post(GC_EVENT_STORE_VALUE, opened, sizeof(opened));
-    GcCatalogRecord c{};
-    c.second = 1;
-    Post(GC_EVENT_STORE_CATALOG, &c, sizeof(c));
+    OpenStore(0);
     StoreCartSetPhoneProduct(const_cast<StoreCart*>(View().cart), 19);
     ASSERT_EQ(View().state, uint32_t(StoreStatePhonePay));
     GcPhoneConfirmRecord a = PhoneAnswer(0, u"GB", u"", u"");
