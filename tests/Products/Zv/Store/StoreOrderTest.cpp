@@ -699,6 +699,40 @@ TEST_F(StoreOrderTest, AccountCreationSendsWhatBothPagesHoldAndWipesIt) {
     StoreAccountSetDateProc(nullptr);
 }
 
+TEST_F(StoreOrderTest, HolderPageWritesAUnitedStatesAddressAndItsMarks) {
+    const FrameId page = Make(CStoreCreateAccount, 0, 700, 700);
+    // No group is complete at first: every mark shows it missing.
+    for (uint32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(StoreFieldMarkIsMissing(FrGetChild(page, STORE_HOLDER_MARK_FIRST + i)), 1u) << i;
+    EXPECT_EQ(CtlQuery70P(FrGetChild(page, STORE_HOLDER_MONTH)), ~0u);
+    Type(page, STORE_HOLDER_STREET1, u"2 Oak Road");
+    Type(page, STORE_HOLDER_CITY, u"Mobile");
+    Type(page, STORE_HOLDER_POSTAL, u"36602");
+    EXPECT_EQ(StoreCreateAccountGetBits(page) & 4u, 0u);  // no country yet
+    Pick(page, STORE_HOLDER_COUNTRY_LIST, Code("US"));
+    Pick(page, STORE_HOLDER_STATE_LIST, Code("AL"));
+    EXPECT_FALSE(Shown(page, STORE_HOLDER_STATE_TEXT));
+    EXPECT_EQ(StoreCreateAccountGetBits(page) & 4u, 4u);
+    EXPECT_EQ(StoreFieldMarkIsMissing(FrGetChild(page, STORE_HOLDER_MARK_FIRST + 2)), 0u);
+    // "Other" asks for the state's name, and the address waits for it.
+    Pick(page, STORE_HOLDER_STATE_LIST, Code("Ot"));
+    EXPECT_TRUE(Shown(page, STORE_HOLDER_STATE_TEXT));
+    EXPECT_EQ(StoreCreateAccountGetBits(page) & 4u, 0u);
+    Type(page, STORE_HOLDER_STATE_TEXT, u"Guam");
+    EXPECT_EQ(StoreCreateAccountGetBits(page) & 4u, 4u);
+    StoreAccountRecord r{};
+    FrSendMsg(page, STORE_ACCOUNT_MSG_WRITE, 0, reinterpret_cast<FrWord>(&r));
+    EXPECT_EQ(std::u16string(r.stateCode), u"Ot");
+    EXPECT_EQ(std::u16string(r.stateText), u"Guam");
+    EXPECT_EQ(std::u16string(r.countryCode), u"US");
+    EXPECT_EQ(std::u16string(r.street1), u"2 Oak Road");
+    EXPECT_EQ(r.birthYear, 0u);  // no date chosen
+    Pick(page, STORE_HOLDER_STATE_LIST, Code("AL"));
+    FrSendMsg(page, STORE_ACCOUNT_MSG_WRITE, 0, reinterpret_cast<FrWord>(&r));
+    EXPECT_EQ(std::u16string(r.stateCode), u"AL");
+    EXPECT_EQ(std::u16string(r.stateText), u"");
+}
+
 TEST_F(StoreOrderTest, AccountRecordIsSentInOrderAndWiped) {
     StoreAccountRecord r{};
     r.birthYear = 1990;
